@@ -1,0 +1,49 @@
+// Zone memory: the tagged heap on which long-lived data lives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum zonetag_t : int32_t
+{
+	ZT_STATIC = 1,
+	ZT_LUA = 2,
+	ZT_SOUND = 11,
+	ZT_MUSIC = 12,
+	ZT_PATCH = 14,
+	ZT_PATCH_LOWPRIORITY = 15,
+	ZT_PATCH_ROTATED = 16,
+	ZT_PATCH_DATA = 17,
+	ZT_SPRITE = 18,
+	ZT_HUDGFX = 19,
+	ZT_HWR_PATCHINFO = 21,
+	ZT_HWR_COLORMAP = 22,
+	ZT_HWR_MODELTEXTURE = 23,
+	ZT_HWR_TEXTURE = 48,
+	ZT_CACHE = 49,
+	ZT_LEVEL = 50,
+	ZT_LEVSPEC = 51,
+	ZT_HWR_PLANE = 52,
+	ZT_PURGELEVEL = 100,
+	ZT_HWR_UNLOCKED = 102,
+	ZT_HWR_MODELTEXTURE_UNLOCKED = 103,
+};
+
+void Z_Init();
+void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
+void *Z_Calloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
+void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
+void Z_Free2(void *ptr, const char *file, int32_t line);
+void Z_FreeTags(int32_t lowtag, int32_t hightag);
+void Z_IterateTags(int32_t lowtag, int32_t hightag, bool (*iterfunc)(void *));
+void Z_CheckMemCleanup();
+void Z_CheckHeap(int32_t site);
+void Z_ChangeTag(void *ptr, int32_t tag);
+void Z_SetUser(void *ptr, void **newuser);
+std::size_t Z_TagsUsage(int32_t lowtag, int32_t hightag);
+char *Z_StrDup(const char *text);
+
+#define Z_Malloc(s, t, u) Z_Malloc2(s, t, u, 8, __FILE__, __LINE__)
+#define Z_Calloc(s, t, u) Z_Calloc2(s, t, u, 8, __FILE__, __LINE__)
+#define Z_Realloc(p, s, t, u) Z_Realloc2(p, s, t, u, 8, __FILE__, __LINE__)
+#define Z_Free(p) Z_Free2(p, __FILE__, __LINE__)

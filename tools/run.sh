@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs, builds and runs the program. Without arguments it starts headless
+# as a dedicated server, runs its "+" commands and quits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+tools/build.sh >/dev/null
+if [ $# -eq 0 ]; then
+  set -- -dedicated -home "${YRVO_HOME:-$PWD/build/home}" +echo "Quelvarine is running" +quit
+fi
+exec build/src/quelvarine "$@"
