@@ -32,10 +32,3 @@ void I_OutputMsg(const char *format, ...)
 	std::vfprintf(stderr, format, ap);
 	va_end(ap);
 }
-
-std::size_t I_GetFreeMem(std::size_t *total)
-{
-	if (total)
-		*total = 48u << 20;
-	return 48u << 20;
-}
