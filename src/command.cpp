@@ -42,8 +42,8 @@ size_t COM_CheckParm(const char *word)
 	return 0;
 }
 
-void COM_BufAddTextEx(const char *text, int) { com_text += text; }
-void COM_BufInsertText(const char *text) { com_text.insert(0, text); }
+void COM_BufAddTextEx(const char *text, int32_t) { com_text += text; }
+void COM_BufInsertTextEx(const char *text, int32_t) { com_text.insert(0, text); }
 
 static void run_line(const std::string &line)
 {
@@ -79,3 +79,18 @@ void COM_BufExecute()
 
 void COM_BufTicker() { COM_BufExecute(); }
 void COM_Init() {}
+
+// Work in progress: the full console language follows.
+CV_PossibleValue_t CV_OnOff[] = {{0, "Off"}, {1, "On"}, {0, nullptr}};
+CV_PossibleValue_t CV_YesNo[] = {{0, "No"}, {1, "Yes"}, {0, nullptr}};
+CV_PossibleValue_t CV_TrueFalse[] = {{0, "False"}, {1, "True"}, {0, nullptr}};
+CV_PossibleValue_t CV_Unsigned[] = {{0, "MIN"}, {999999999, "MAX"}, {0, nullptr}};
+CV_PossibleValue_t CV_Natural[] = {{1, "MIN"}, {999999999, "MAX"}, {0, nullptr}};
+CV_PossibleValue_t kartspeed_cons_t[] = {{-1, "Auto Gear"}, {0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"}, {0, nullptr}};
+CV_PossibleValue_t dummykartspeed_cons_t[] = {{0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"}, {0, nullptr}};
+CV_PossibleValue_t gpdifficulty_cons_t[] = {{0, "Relaxed"}, {1, "Intense"}, {2, "Vicious"}, {3, "Master"}, {0, nullptr}};
+consvar_t *consvar_vars;
+uint16_t consvar_number_of_netids;
+bool execversion_enabled;
+consvar_t cv_cheats, cv_execversion;
+void CV_RegisterVar(consvar_t *) {}
