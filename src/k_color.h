@@ -5,3 +5,12 @@
 
 // Number of skin colours, colour 0 (none) included.
 extern int32_t numskincolors;
+
+struct CV_PossibleValue_t;
+
+// Built-in colours, colour 0 (none) included.
+constexpr int32_t MAXSKINCOLORS = 1194;
+// Every colour by number and name, for the player colour settings.
+extern CV_PossibleValue_t Color_cons_t[MAXSKINCOLORS + 1];
+// "Opposite" and "Match", then the same colours, for the follower colour settings.
+extern CV_PossibleValue_t Followercolor_cons_t[MAXSKINCOLORS + 3];
