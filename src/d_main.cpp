@@ -6,6 +6,7 @@
 #include "i_system.h"
 #include "m_argv.h"
 
+char yrvohome[256] = ".";
 bool dedicated = false;
 
 // Stand-in: the real start-up reads the command line and response files, finds
