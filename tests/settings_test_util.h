@@ -1,0 +1,85 @@
+// Helpers for tests of the built-in settings: the lists as declared, registered
+// in start-up order, and a temporary home folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_test_util.h"
+#include "cvars.h"
+#include "d_main.h"
+#include "d_startup_settings.h"
+
+// What each list held before registration emptied it.
+inline const std::map<std::string, std::vector<consvar_t *>> &DeclaredLists()
+{
+	static const std::map<std::string, std::vector<consvar_t *>> lists = [] {
+		COM_Init(); // registers the command list and declares the palette variables
+		std::map<std::string, std::vector<consvar_t *>> copy;
+		const std::pair<const char *, CVarList *> named[] = {{"player", cvlist_player}, {"server", cvlist_server},
+			{"console", cvlist_console}, {"graphics_driver", cvlist_graphics_driver}, {"opengl", cvlist_opengl},
+			{"screen", cvlist_screen}, {"timer", cvlist_timer}, {"execversion", cvlist_execversion}};
+		for (auto [name, list] : named)
+			for (size_t i = 0; i < list->size(); i++)
+				copy[name].push_back((*list)[i]);
+		D_RegisterBuiltinSettings();
+		CV_RegisterList(cvlist_execversion);
+		return copy;
+	}();
+	return lists;
+}
+
+inline std::string ReadFile(const std::filesystem::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+inline void WriteFile(const std::filesystem::path &path, const std::string &text)
+{
+	std::ofstream(path, std::ios::binary) << text;
+}
+
+// Built-in settings registered, and yrvohome pointing at a fresh folder.
+class SettingsTest : public ConsoleTest
+{
+protected:
+	std::filesystem::path home;
+
+	void SetUp() override
+	{
+		ConsoleTest::SetUp();
+		DeclaredLists();
+		char pattern[] = "/tmp/yrvo-settings-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		home = pattern;
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", pattern);
+	}
+
+	void TearDown() override
+	{
+		ConsoleTest::TearDown();
+		std::error_code ec;
+		std::filesystem::remove_all(home, ec);
+	}
+
+	// Puts every registered variable back to its default.
+	static void ResetAll()
+	{
+		bool was_server = server;
+		server = true;
+		for (consvar_t *var = consvar_vars; var; var = var->next)
+			if (var != &cv_execversion)
+				CV_StealthSet(var, var->defaultvalue);
+		server = was_server;
+	}
+};
