@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -56,7 +57,8 @@ struct consalias_t
 	std::string value;
 };
 
-std::vector<conscommand_t *> command_order; // registration order
+std::deque<conscommand_t> command_order; // registration order
+std::deque<std::string> lua_command_names;
 std::unordered_map<std::string, conscommand_t *, NameHash, NameEqual> command_index;
 std::vector<consalias_t> aliases; // definition order; later ones shadow earlier ones
 std::unordered_map<std::string, size_t, NameHash, NameEqual> alias_index;
@@ -269,6 +271,14 @@ void append_bytes(const char *bytes, size_t len)
 	com_text.size += len;
 }
 
+conscommand_t *new_command(const char *name, com_func_t func)
+{
+	conscommand_t *newest = command_order.empty() ? nullptr : &command_order.back();
+	conscommand_t &cmd = command_order.emplace_back(conscommand_t{name, newest, func, 0});
+	command_index.emplace(name, &cmd);
+	return &cmd;
+}
+
 conscommand_t *find_command(const char *name)
 {
 	auto it = command_index.find(std::string_view(name));
@@ -410,11 +420,7 @@ conscommand_t *COM_AddCommand(const char *name, com_func_t func)
 			return nullptr;
 		I_Error("Command %s already exists\n", name);
 	}
-	auto *cmd = static_cast<conscommand_t *>(Z_Malloc(sizeof(conscommand_t), ZT_STATIC, nullptr));
-	*cmd = {name, command_order.empty() ? nullptr : command_order.back(), func, 0};
-	command_order.push_back(cmd);
-	command_index.emplace(name, cmd);
-	return cmd;
+	return new_command(name, func);
 }
 
 void COM_AddDebugCommand(const char *name, com_func_t func)
@@ -432,11 +438,8 @@ int32_t COM_AddLuaCommand(const char *name)
 		existing->function = COM_Lua_f;
 		return 1;
 	}
-	auto *cmd = static_cast<conscommand_t *>(Z_Malloc(sizeof(conscommand_t), ZT_STATIC, nullptr));
 	// The script's name text is not guaranteed to live: keep a copy.
-	*cmd = {Z_StrDup(name), command_order.empty() ? nullptr : command_order.back(), COM_Lua_f, 0};
-	command_order.push_back(cmd);
-	command_index.emplace(cmd->name, cmd);
+	new_command(lua_command_names.emplace_back(name).c_str(), COM_Lua_f);
 	return 0;
 }
 
@@ -460,7 +463,7 @@ bool COM_CommandNamedExactly(const char *name)
 void COM_ForEachCommand(void (*visit)(const char *name, void *context), void *context)
 {
 	for (auto it = command_order.rbegin(); it != command_order.rend(); ++it)
-		visit((*it)->name, context);
+		visit(it->name, context);
 }
 
 void COM_DefineAlias(const char *name, const char *value)
@@ -520,8 +523,8 @@ const char *COM_CompleteCommand(const char *prefix, size_t skip)
 	if (!len)
 		return nullptr;
 	for (auto it = command_order.rbegin(); it != command_order.rend(); ++it)
-		if (!std::strncmp((*it)->name, prefix, len) && skip-- == 0)
-			return (*it)->name;
+		if (!std::strncmp(it->name, prefix, len) && skip-- == 0)
+			return it->name;
 	return nullptr;
 }
 
