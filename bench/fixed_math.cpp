@@ -55,6 +55,21 @@ void RunPairs(benchmark::State &state, Op op)
 	state.SetItemsProcessed(state.iterations() * COUNT);
 }
 
+template<typename Op>
+void RunDoubles(benchmark::State &state, Op op)
+{
+	const auto &a = A();
+	const auto &b = B();
+	for (auto _ : state)
+	{
+		double acc = 0;
+		for (std::size_t i = 0; i < COUNT; i++)
+			acc += op(a[i], b[i]);
+		benchmark::DoNotOptimize(acc);
+	}
+	state.SetItemsProcessed(state.iterations() * COUNT);
+}
+
 void BM_MulShift(benchmark::State &state)
 {
 	RunPairs(state, [](int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16); });
@@ -81,15 +96,7 @@ BENCHMARK(BM_FixedDiv);
 
 void BM_StdSqrt(benchmark::State &state)
 {
-	const auto &a = A();
-	for (auto _ : state)
-	{
-		double acc = 0;
-		for (std::size_t i = 0; i < COUNT; i++)
-			acc += std::sqrt(static_cast<double>(static_cast<uint32_t>(a[i])) * 65536.0);
-		benchmark::DoNotOptimize(acc);
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	RunDoubles(state, [](int32_t a, int32_t) { return std::sqrt(static_cast<double>(static_cast<uint32_t>(a)) * 65536.0); });
 }
 BENCHMARK(BM_StdSqrt);
 
@@ -101,16 +108,7 @@ BENCHMARK(BM_FixedSqrt);
 
 void BM_StdHypot(benchmark::State &state)
 {
-	const auto &a = A();
-	const auto &b = B();
-	for (auto _ : state)
-	{
-		double acc = 0;
-		for (std::size_t i = 0; i < COUNT; i++)
-			acc += std::hypot(static_cast<double>(a[i]), static_cast<double>(b[i]));
-		benchmark::DoNotOptimize(acc);
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	RunDoubles(state, [](int32_t a, int32_t b) { return std::hypot(static_cast<double>(a), static_cast<double>(b)); });
 }
 BENCHMARK(BM_StdHypot);
 
@@ -122,15 +120,7 @@ BENCHMARK(BM_FixedHypot);
 
 void BM_StdSin(benchmark::State &state)
 {
-	const auto &a = A();
-	for (auto _ : state)
-	{
-		double acc = 0;
-		for (std::size_t i = 0; i < COUNT; i++)
-			acc += std::sin(static_cast<double>(static_cast<uint32_t>(a[i])) * (M_PI / 2147483648.0));
-		benchmark::DoNotOptimize(acc);
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	RunDoubles(state, [](int32_t a, int32_t) { return std::sin(static_cast<double>(static_cast<uint32_t>(a)) * (M_PI / 2147483648.0)); });
 }
 BENCHMARK(BM_StdSin);
 
@@ -140,45 +130,37 @@ void BM_FineSine(benchmark::State &state)
 }
 BENCHMARK(BM_FineSine);
 
-void BM_MinstdRand(benchmark::State &state)
+template<typename Draw>
+void RunDraws(benchmark::State &state, Draw draw)
 {
-	std::minstd_rand gen(12345);
 	for (auto _ : state)
 	{
 		uint32_t acc = 0;
 		for (std::size_t i = 0; i < COUNT; i++)
-			acc ^= static_cast<uint32_t>(gen());
+			acc ^= static_cast<uint32_t>(draw());
 		benchmark::DoNotOptimize(acc);
 	}
 	state.SetItemsProcessed(state.iterations() * COUNT);
+}
+
+void BM_MinstdRand(benchmark::State &state)
+{
+	std::minstd_rand gen(12345);
+	RunDraws(state, [&gen] { return gen(); });
 }
 BENCHMARK(BM_MinstdRand);
 
 void BM_PRandom(benchmark::State &state)
 {
 	P_SetRandSeed(0, 12345);
-	for (auto _ : state)
-	{
-		uint32_t acc = 0;
-		for (std::size_t i = 0; i < COUNT; i++)
-			acc ^= P_Random(0);
-		benchmark::DoNotOptimize(acc);
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	RunDraws(state, [] { return P_Random(0); });
 }
 BENCHMARK(BM_PRandom);
 
 void BM_PRandomKey(benchmark::State &state)
 {
 	P_SetRandSeed(0, 12345);
-	for (auto _ : state)
-	{
-		uint32_t acc = 0;
-		for (std::size_t i = 0; i < COUNT; i++)
-			acc ^= static_cast<uint32_t>(P_RandomKey(0, 100));
-		benchmark::DoNotOptimize(acc);
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	RunDraws(state, [] { return P_RandomKey(0, 100); });
 }
 BENCHMARK(BM_PRandomKey);
 
