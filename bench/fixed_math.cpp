@@ -40,34 +40,32 @@ const std::vector<fixed16_t> &B()
 	return v;
 }
 
-template<typename Op>
-void RunPairs(benchmark::State &state, Op op)
+// Applies op to each input pair, folding the results so nothing is optimised away.
+template<typename Acc, typename Op>
+void Run(benchmark::State &state, Op op)
 {
 	const auto &a = A();
 	const auto &b = B();
 	for (auto _ : state)
 	{
-		int32_t acc = 0;
+		Acc acc = 0;
 		for (std::size_t i = 0; i < COUNT; i++)
-			acc ^= op(a[i], b[i]);
+			acc += static_cast<Acc>(op(a[i], b[i]));
 		benchmark::DoNotOptimize(acc);
 	}
 	state.SetItemsProcessed(state.iterations() * COUNT);
 }
 
 template<typename Op>
+void RunPairs(benchmark::State &state, Op op)
+{
+	Run<uint32_t>(state, op);
+}
+
+template<typename Op>
 void RunDoubles(benchmark::State &state, Op op)
 {
-	const auto &a = A();
-	const auto &b = B();
-	for (auto _ : state)
-	{
-		double acc = 0;
-		for (std::size_t i = 0; i < COUNT; i++)
-			acc += op(a[i], b[i]);
-		benchmark::DoNotOptimize(acc);
-	}
-	state.SetItemsProcessed(state.iterations() * COUNT);
+	Run<double>(state, op);
 }
 
 void BM_MulShift(benchmark::State &state)

@@ -154,39 +154,95 @@ vector2_t *FV2_Copy(vector2_t *dst, const vector2_t *src)
 	return dst;
 }
 
-vector2_t *FV2_AddEx(const vector2_t *a, const vector2_t *b, vector2_t *out) { return Combine(a, b, out, FixedWrapAdd); }
-vector2_t *FV2_Add(vector2_t *a, const vector2_t *b) { return FV2_AddEx(a, b, a); }
-vector2_t *FV2_SubEx(const vector2_t *a, const vector2_t *b, vector2_t *out) { return Combine(a, b, out, FixedWrapSub); }
-vector2_t *FV2_Sub(vector2_t *a, const vector2_t *b) { return FV2_SubEx(a, b, a); }
+vector2_t *FV2_AddEx(const vector2_t *a, const vector2_t *b, vector2_t *out)
+{
+	return Combine(a, b, out, FixedWrapAdd);
+}
+
+vector2_t *FV2_Add(vector2_t *a, const vector2_t *b)
+{
+	return FV2_AddEx(a, b, a);
+}
+
+vector2_t *FV2_SubEx(const vector2_t *a, const vector2_t *b, vector2_t *out)
+{
+	return Combine(a, b, out, FixedWrapSub);
+}
+
+vector2_t *FV2_Sub(vector2_t *a, const vector2_t *b)
+{
+	return FV2_SubEx(a, b, a);
+}
 
 vector2_t *FV2_MulEx(const vector2_t *a, fixed16_t k, vector2_t *out)
 {
 	return Map(a, out, [k](fixed16_t c) { return FixedMul(c, k); });
 }
 
-vector2_t *FV2_Mul(vector2_t *a, fixed16_t k) { return FV2_MulEx(a, k, a); }
+vector2_t *FV2_Mul(vector2_t *a, fixed16_t k)
+{
+	return FV2_MulEx(a, k, a);
+}
 
 vector2_t *FV2_DivideEx(const vector2_t *a, fixed16_t k, vector2_t *out)
 {
 	return Map(a, out, [k](fixed16_t c) { return FixedDiv(c, k); });
 }
 
-vector2_t *FV2_Divide(vector2_t *a, fixed16_t k) { return FV2_DivideEx(a, k, a); }
+vector2_t *FV2_Divide(vector2_t *a, fixed16_t k)
+{
+	return FV2_DivideEx(a, k, a);
+}
 
 vector2_t *FV2_NegateEx(const vector2_t *a, vector2_t *out)
 {
 	return Map(a, out, [](fixed16_t c) { return FixedWrapSub(0, c); });
 }
 
-vector2_t *FV2_Negate(vector2_t *a) { return FV2_NegateEx(a, a); }
-vector2_t *FV2_Point2Vec(const vector2_t *p, const vector2_t *q, vector2_t *out) { return FV2_SubEx(p, q, out); }
-fixed16_t FV2_Dot(const vector2_t *a, const vector2_t *b) { return Dot(a, b); }
-fixed16_t FV2_Magnitude(const vector2_t *a) { return Magnitude(a); }
-fixed16_t FV2_Distance(const vector2_t *a, const vector2_t *b) { return Distance(a, b); }
-fixed16_t FV2_NormalizeEx(const vector2_t *a, vector2_t *out) { return NormalizeEx(a, out); }
-fixed16_t FV2_Normalize(vector2_t *a) { return NormalizeEx(a, a); }
-vector2_t *FV2_Midpoint(const vector2_t *a, const vector2_t *b, vector2_t *out) { return Midpoint(a, b, out); }
-bool FV2_Equal(const vector2_t *a, const vector2_t *b) { return Differ(a, b); }
+vector2_t *FV2_Negate(vector2_t *a)
+{
+	return FV2_NegateEx(a, a);
+}
+
+vector2_t *FV2_Point2Vec(const vector2_t *p, const vector2_t *q, vector2_t *out)
+{
+	return FV2_SubEx(p, q, out);
+}
+
+fixed16_t FV2_Dot(const vector2_t *a, const vector2_t *b)
+{
+	return Dot(a, b);
+}
+
+fixed16_t FV2_Magnitude(const vector2_t *a)
+{
+	return Magnitude(a);
+}
+
+fixed16_t FV2_Distance(const vector2_t *a, const vector2_t *b)
+{
+	return Distance(a, b);
+}
+
+fixed16_t FV2_NormalizeEx(const vector2_t *a, vector2_t *out)
+{
+	return NormalizeEx(a, out);
+}
+
+fixed16_t FV2_Normalize(vector2_t *a)
+{
+	return NormalizeEx(a, a);
+}
+
+vector2_t *FV2_Midpoint(const vector2_t *a, const vector2_t *b, vector2_t *out)
+{
+	return Midpoint(a, b, out);
+}
+
+bool FV2_Equal(const vector2_t *a, const vector2_t *b)
+{
+	return Differ(a, b);
+}
 
 vector3_t *FV3_Load(vector3_t *v, fixed16_t x, fixed16_t y, fixed16_t z)
 {
@@ -208,39 +264,95 @@ vector3_t *FV3_Copy(vector3_t *dst, const vector3_t *src)
 	return dst;
 }
 
-vector3_t *FV3_AddEx(const vector3_t *a, const vector3_t *b, vector3_t *out) { return Combine(a, b, out, FixedWrapAdd); }
-vector3_t *FV3_Add(vector3_t *a, const vector3_t *b) { return FV3_AddEx(a, b, a); }
-vector3_t *FV3_SubEx(const vector3_t *a, const vector3_t *b, vector3_t *out) { return Combine(a, b, out, FixedWrapSub); }
-vector3_t *FV3_Sub(vector3_t *a, const vector3_t *b) { return FV3_SubEx(a, b, a); }
+vector3_t *FV3_AddEx(const vector3_t *a, const vector3_t *b, vector3_t *out)
+{
+	return Combine(a, b, out, FixedWrapAdd);
+}
+
+vector3_t *FV3_Add(vector3_t *a, const vector3_t *b)
+{
+	return FV3_AddEx(a, b, a);
+}
+
+vector3_t *FV3_SubEx(const vector3_t *a, const vector3_t *b, vector3_t *out)
+{
+	return Combine(a, b, out, FixedWrapSub);
+}
+
+vector3_t *FV3_Sub(vector3_t *a, const vector3_t *b)
+{
+	return FV3_SubEx(a, b, a);
+}
 
 vector3_t *FV3_MulEx(const vector3_t *a, fixed16_t k, vector3_t *out)
 {
 	return Map(a, out, [k](fixed16_t c) { return FixedMul(c, k); });
 }
 
-vector3_t *FV3_Mul(vector3_t *a, fixed16_t k) { return FV3_MulEx(a, k, a); }
+vector3_t *FV3_Mul(vector3_t *a, fixed16_t k)
+{
+	return FV3_MulEx(a, k, a);
+}
 
 vector3_t *FV3_DivideEx(const vector3_t *a, fixed16_t k, vector3_t *out)
 {
 	return Map(a, out, [k](fixed16_t c) { return FixedDiv(c, k); });
 }
 
-vector3_t *FV3_Divide(vector3_t *a, fixed16_t k) { return FV3_DivideEx(a, k, a); }
+vector3_t *FV3_Divide(vector3_t *a, fixed16_t k)
+{
+	return FV3_DivideEx(a, k, a);
+}
 
 vector3_t *FV3_NegateEx(const vector3_t *a, vector3_t *out)
 {
 	return Map(a, out, [](fixed16_t c) { return FixedWrapSub(0, c); });
 }
 
-vector3_t *FV3_Negate(vector3_t *a) { return FV3_NegateEx(a, a); }
-vector3_t *FV3_Point2Vec(const vector3_t *p, const vector3_t *q, vector3_t *out) { return FV3_SubEx(p, q, out); }
-fixed16_t FV3_Dot(const vector3_t *a, const vector3_t *b) { return Dot(a, b); }
-fixed16_t FV3_Magnitude(const vector3_t *a) { return Magnitude(a); }
-fixed16_t FV3_Distance(const vector3_t *a, const vector3_t *b) { return Distance(a, b); }
-fixed16_t FV3_NormalizeEx(const vector3_t *a, vector3_t *out) { return NormalizeEx(a, out); }
-fixed16_t FV3_Normalize(vector3_t *a) { return NormalizeEx(a, a); }
-vector3_t *FV3_Midpoint(const vector3_t *a, const vector3_t *b, vector3_t *out) { return Midpoint(a, b, out); }
-bool FV3_Equal(const vector3_t *a, const vector3_t *b) { return Differ(a, b); }
+vector3_t *FV3_Negate(vector3_t *a)
+{
+	return FV3_NegateEx(a, a);
+}
+
+vector3_t *FV3_Point2Vec(const vector3_t *p, const vector3_t *q, vector3_t *out)
+{
+	return FV3_SubEx(p, q, out);
+}
+
+fixed16_t FV3_Dot(const vector3_t *a, const vector3_t *b)
+{
+	return Dot(a, b);
+}
+
+fixed16_t FV3_Magnitude(const vector3_t *a)
+{
+	return Magnitude(a);
+}
+
+fixed16_t FV3_Distance(const vector3_t *a, const vector3_t *b)
+{
+	return Distance(a, b);
+}
+
+fixed16_t FV3_NormalizeEx(const vector3_t *a, vector3_t *out)
+{
+	return NormalizeEx(a, out);
+}
+
+fixed16_t FV3_Normalize(vector3_t *a)
+{
+	return NormalizeEx(a, a);
+}
+
+vector3_t *FV3_Midpoint(const vector3_t *a, const vector3_t *b, vector3_t *out)
+{
+	return Midpoint(a, b, out);
+}
+
+bool FV3_Equal(const vector3_t *a, const vector3_t *b)
+{
+	return Differ(a, b);
+}
 
 vector3_t *FV3_Cross(const vector3_t *a, const vector3_t *b, vector3_t *out)
 {
@@ -378,10 +490,25 @@ bool FV3_PointInsideBox(const vector3_t *p, const vector3_t *box)
 	return true;
 }
 
-binangle_t FV2_AngleBetweenVectors(const vector2_t *a, const vector2_t *b) { return AngleBetween(a, b); }
-binangle_t FV3_AngleBetweenVectors(const vector3_t *a, const vector3_t *b) { return AngleBetween(a, b); }
-bool FV2_InsidePolygon(const vector2_t *p, const vector2_t *poly, int32_t n) { return InsidePolygon(p, poly, n); }
-bool FV3_InsidePolygon(const vector3_t *p, const vector3_t *poly, int32_t n) { return InsidePolygon(p, poly, n); }
+binangle_t FV2_AngleBetweenVectors(const vector2_t *a, const vector2_t *b)
+{
+	return AngleBetween(a, b);
+}
+
+binangle_t FV3_AngleBetweenVectors(const vector3_t *a, const vector3_t *b)
+{
+	return AngleBetween(a, b);
+}
+
+bool FV2_InsidePolygon(const vector2_t *p, const vector2_t *poly, int32_t n)
+{
+	return InsidePolygon(p, poly, n);
+}
+
+bool FV3_InsidePolygon(const vector3_t *p, const vector3_t *poly, int32_t n)
+{
+	return InsidePolygon(p, poly, n);
+}
 
 bool FV3_IntersectedPolygon(const vector3_t *poly, const vector3_t *line, int32_t n, vector3_t *out)
 {
