@@ -58,17 +58,40 @@ void apng_destroy_info_struct(png_structp png, apng_info **ainfo)
 		std::free(*ainfo);
 }
 
+// Output through the caller's own write function is no standard stream: the
+// defaults would treat the caller's record as one. Flushing it then does
+// nothing, and seeking it without a seek function fails as a libpng error.
+static void apng_no_flush(png_structp) {}
+
+static void apng_unseekable_seek(png_structp png, long)
+{
+	png_error(png, "Seek Error");
+}
+
+static long apng_unseekable_tell(png_structp png)
+{
+	png_error(png, "Tell Error");
+}
+
 void apng_set_write_fn(png_structp png, apng_info *ainfo, png_voidp stream, png_rw_ptr write_fn,
 	apng_flush_ptr flush_fn, apng_seek_ptr seek_fn, apng_tell_ptr tell_fn)
 {
 	if (!png || !ainfo)
 		return;
+	bool own_output = write_fn != nullptr;
+	if (!flush_fn && own_output)
+		flush_fn = apng_no_flush;
 	png_set_write_fn(png, stream, write_fn, flush_fn);
 	ainfo->output_flush_fn = flush_fn ? flush_fn : apng_default_flush;
 	if (seek_fn)
 	{
 		ainfo->output_seek_fn = seek_fn;
-		ainfo->output_tell_fn = tell_fn;
+		ainfo->output_tell_fn = tell_fn ? tell_fn : apng_unseekable_tell;
+	}
+	else if (own_output)
+	{
+		ainfo->output_seek_fn = apng_unseekable_seek;
+		ainfo->output_tell_fn = apng_unseekable_tell;
 	}
 	else
 	{
