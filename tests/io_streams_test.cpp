@@ -257,10 +257,17 @@ std::vector<std::byte> deflate_with(std::span<const std::byte> data, int window_
 	return out;
 }
 
-// Inflates everything, reading in steps of the given size.
-std::vector<std::byte> inflate_all(std::vector<std::byte> packed, ZlibFormat format, std::size_t step)
+// An input stream that is not in memory and delivers few bytes per read.
+struct TrickleStream
 {
-	ZlibInputStream in(VecStream(std::move(packed)), format);
+	VecStream source;
+	std::size_t read(std::span<std::byte> s) { return source.read(s.first(std::min<std::size_t>(s.size(), 777))); }
+};
+
+template <typename Inner>
+std::vector<std::byte> inflate_all(Inner inner, ZlibFormat format, std::size_t step)
+{
+	ZlibInputStream in(std::move(inner), format);
 	std::vector<std::byte> out, buf(step);
 	while (std::size_t n = in.read(buf))
 		out.insert(out.end(), buf.begin(), buf.begin() + n);
@@ -294,7 +301,8 @@ TEST(ZlibInputStream, InflatesZlibGzipAndRawDeflate)
 				if (step == 1 && size > 5000)
 					continue;
 				SCOPED_TRACE(std::string(f.name) + " size " + std::to_string(size) + " step " + std::to_string(step));
-				EXPECT_EQ(inflate_all(packed, f.format, step), data);
+				EXPECT_EQ(inflate_all(SpanStream(packed), f.format, step), data);
+				EXPECT_EQ(inflate_all(TrickleStream{VecStream(packed)}, f.format, step), data);
 			}
 		}
 	}
@@ -340,20 +348,23 @@ TEST(ZlibInputStream, BadDataThrowsWithZlibsReason)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ZlibInputStream in{VecStream(c.bytes)};
 		std::vector<std::byte> buf(data.size() + 1);
-		try
-		{
-			while (in.read(buf) != 0)
+		auto expect_reason = [&](auto &&in) {
+			try
 			{
+				while (in.read(buf) != 0)
+				{
+				}
+				ADD_FAILURE() << "no exception";
 			}
-			ADD_FAILURE() << "no exception";
-		}
-		catch (const ZlibException &e)
-		{
-			EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-			EXPECT_EQ(std::string(e.what()).rfind("yrvo::io::ZlibException: zlib error: ", 0), 0u);
-		}
+			catch (const ZlibException &e)
+			{
+				EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+				EXPECT_EQ(std::string(e.what()).rfind("yrvo::io::ZlibException: zlib error: ", 0), 0u);
+			}
+		};
+		expect_reason(ZlibInputStream{VecStream(c.bytes)});
+		expect_reason(ZlibInputStream{TrickleStream{VecStream(c.bytes)}});
 	}
 }
 

@@ -130,6 +130,10 @@ public:
 		return static_cast<int64_t>(position_);
 	}
 
+	// The unread bytes, and moving past them without a check.
+	std::span<const std::byte> rest() const { return span_.subspan(std::min<uint64_t>(position_, span_.size())); }
+	void skip(uint64_t n) { position_ += n; }
+
 	uint64_t position() const { return position_; }
 	uint64_t bytes_left() const { return position_ < span_.size() ? span_.size() - position_ : 0; }
 	std::span<const std::byte> span() const { return span_; }
@@ -176,6 +180,12 @@ public:
 		position_ = static_cast<uint64_t>(detail::checked_seek_target(base, offset, origin));
 		return static_cast<int64_t>(position_);
 	}
+
+	std::span<const std::byte> rest() const
+	{
+		return std::span<const std::byte>(vec_).subspan(std::min<uint64_t>(position_, vec_.size()));
+	}
+	void skip(uint64_t n) { position_ += n; }
 
 	uint64_t position() const { return position_; }
 	std::vector<std::byte> &vector() { return vec_; }

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace yrvo::io
 {
 
@@ -66,31 +68,33 @@ Inflater::~Inflater()
 		inflateEnd(z_.get());
 }
 
-static void point_input(z_stream &z, std::span<const std::byte> input)
+// Returns how many bytes zlib was given: at most what one call can take.
+static uInt point_input(z_stream &z, std::span<const std::byte> input)
 {
 	// zlib never writes through next_in.
 	z.next_in = reinterpret_cast<Bytef *>(const_cast<std::byte *>(input.data()));
-	z.avail_in = static_cast<uInt>(input.size());
+	z.avail_in = static_cast<uInt>(std::min<std::size_t>(input.size(), UINT32_MAX));
+	return z.avail_in;
 }
 
 std::size_t Inflater::start(std::span<const std::byte> input, ZlibFormat format)
 {
 	z_stream &z = *z_;
 	z = z_stream{};
-	point_input(z, input);
+	uInt given = point_input(z, input);
 	// 32: a zlib or gzip header, detected; -15: raw deflate with the largest window.
 	int window_bits = format == ZlibFormat::kRawDeflate ? -MAX_WBITS : 32;
 	int result = inflateInit2(&z, window_bits);
 	if (result != Z_OK)
 		throw ZlibException(result, z.msg);
 	started_ = true;
-	return input.size() - z.avail_in;
+	return given - z.avail_in;
 }
 
 Inflater::Step Inflater::inflate(std::span<const std::byte> input, std::span<std::byte> output)
 {
 	z_stream &z = *z_;
-	point_input(z, input);
+	uInt given = point_input(z, input);
 	z.next_out = reinterpret_cast<Bytef *>(output.data());
 	// Huge spans are inflated in several calls by the caller's loop.
 	z.avail_out = static_cast<uInt>(std::min<std::size_t>(output.size(), UINT32_MAX));
@@ -98,7 +102,7 @@ Inflater::Step Inflater::inflate(std::span<const std::byte> input, std::span<std
 	int result = ::inflate(&z, Z_NO_FLUSH);
 	if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
 		throw ZlibException(result, z.msg);
-	return Step{input.size() - z.avail_in, out_before - z.avail_out, result == Z_STREAM_END};
+	return Step{given - z.avail_in, out_before - z.avail_out, result == Z_STREAM_END};
 }
 
 void Inflater::end()

@@ -69,10 +69,18 @@ private:
 
 } // namespace detail
 
+// An in-memory stream whose unread bytes the inflater can use where they lie.
+template <typename S>
+concept ContiguousInputStream = requires(S &s, const S &cs, std::size_t n) {
+	{ cs.rest() } -> std::convertible_to<std::span<const std::byte>>;
+	s.skip(n);
+};
+
 template <typename Inner>
 class ZlibInputStream
 {
 public:
+	// Compressed bytes read ahead from a stream that is not in memory.
 	static constexpr std::size_t kInputChunk = 2048;
 
 	explicit ZlibInputStream(Inner inner, ZlibFormat format = ZlibFormat::kAuto)
@@ -89,12 +97,16 @@ public:
 		std::size_t produced = 0;
 		while (produced < buffer.size() && !ended_)
 		{
-			refill();
-			// With no input left the inflater may still hold output to hand out.
-			std::size_t step = inflate(buffer.subspan(produced));
-			if (!progressed_ && !ended_ && inner_exhausted_)
+			// Even with no input left the inflater may still hold output.
+			std::span<const std::byte> input = next_input();
+			if (!inflater_.started())
+				consume(inflater_.start(input, format_));
+			auto step = inflater_.inflate(next_input(), buffer.subspan(produced));
+			consume(step.consumed);
+			ended_ = step.ended;
+			if (step.consumed == 0 && step.produced == 0 && !ended_)
 				throw ZlibException(-5, "unexpected end of compressed data");
-			produced += step;
+			produced += step.produced;
 		}
 		return produced;
 	}
@@ -109,46 +121,43 @@ public:
 	Inner &stream() { return inner_; }
 
 private:
+	std::span<const std::byte> next_input()
+	{
+		if constexpr (ContiguousInputStream<Inner>)
+			return inner_.rest();
+		else
+		{
+			refill();
+			return std::span<const std::byte>(input_).subspan(consumed_);
+		}
+	}
+
+	void consume(std::size_t n)
+	{
+		if constexpr (ContiguousInputStream<Inner>)
+			inner_.skip(n);
+		else
+		{
+			consumed_ += n;
+			compact();
+		}
+	}
+
 	void refill()
 	{
-		if (input_.size() >= kInputChunk || inner_exhausted_)
+		if (input_.size() >= kInputChunk)
 			return;
 		std::size_t held = input_.size();
 		input_.resize(kInputChunk);
 		std::size_t got = inner_.read(std::span(input_).subspan(held));
 		input_.resize(held + got);
-		if (got == 0)
-			inner_exhausted_ = true;
-	}
-
-	std::size_t inflate(std::span<std::byte> out)
-	{
-		progressed_ = false;
-		if (!inflater_.started())
-		{
-			consumed_ += inflater_.start(unconsumed(), format_);
-			compact();
-		}
-		if (ended_)
-			return 0;
-		auto step = inflater_.inflate(unconsumed(), out);
-		ended_ = step.ended;
-		progressed_ = step.consumed != 0 || step.produced != 0;
-		consumed_ += step.consumed;
-		compact();
-		return step.produced;
-	}
-
-	std::span<const std::byte> unconsumed() const
-	{
-		return std::span<const std::byte>(input_).subspan(consumed_);
 	}
 
 	void compact()
 	{
 		if (consumed_ == 0)
 			return;
-		input_.erase(input_.begin(), input_.begin() + consumed_);
+		input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(consumed_));
 		consumed_ = 0;
 	}
 
@@ -158,8 +167,6 @@ private:
 	std::size_t consumed_ = 0;
 	ZlibFormat format_;
 	bool ended_ = false;
-	bool inner_exhausted_ = false;
-	bool progressed_ = false;
 };
 
 } // namespace yrvo::io
