@@ -5,13 +5,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apng.h"
 
-namespace fs = std::filesystem;
+#include "temp_dir.hpp"
 
 namespace
 {
@@ -155,14 +154,7 @@ std::vector<std::string> types(const std::vector<Chunk> &chunks)
 class ApngTest : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		char tmpl[] = "/tmp/yrvo_apng_XXXXXX";
-		dir_ = mkdtemp(tmpl);
-		path_ = (dir_ / "anim.png").string();
-		hook_call = {};
-	}
-	void TearDown() override { fs::remove_all(dir_); }
+	void SetUp() override { hook_call = {}; }
 
 	std::vector<Chunk> write(bool set_counts, Header header, png_uint_32 frames = 5)
 	{
@@ -176,8 +168,8 @@ protected:
 		return chunks;
 	}
 
-	fs::path dir_;
-	std::string path_;
+	TempDir dir_;
+	std::string path_ = dir_.file("anim.png");
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -11,26 +10,13 @@
 #include "io/streams.hpp"
 #include "io/zlib_stream.hpp"
 
-namespace fs = std::filesystem;
+#include "temp_dir.hpp"
+
 using namespace yrvo::io;
 
 namespace
 {
 
-class TempDir
-{
-public:
-	TempDir()
-	{
-		char tmpl[] = "/tmp/yrvo_io_XXXXXX";
-		path_ = mkdtemp(tmpl);
-	}
-	~TempDir() { fs::remove_all(path_); }
-	std::string file(const std::string &name) const { return (path_ / name).string(); }
-
-private:
-	fs::path path_;
-};
 
 std::vector<std::byte> make_bytes(std::size_t n, uint32_t seed = 1)
 {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,7 +9,8 @@
 #include "md5.h"
 #include "modp_b64/modp_b64.h"
 
-namespace fs = std::filesystem;
+#include "temp_dir.hpp"
+
 
 namespace
 {
@@ -43,20 +43,6 @@ std::string random_bytes(std::size_t n, uint32_t seed)
 	return s;
 }
 
-class TempDir
-{
-public:
-	TempDir()
-	{
-		char tmpl[] = "/tmp/yrvo_md5_XXXXXX";
-		path_ = mkdtemp(tmpl);
-	}
-	~TempDir() { fs::remove_all(path_); }
-	std::string file(const std::string &name) const { return (path_ / name).string(); }
-
-private:
-	fs::path path_;
-};
 
 std::string write_file(const TempDir &dir, const std::string &data)
 {

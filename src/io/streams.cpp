@@ -140,8 +140,11 @@ void FileStream::close()
 namespace detail
 {
 
-int64_t checked_seek_target(int64_t base, int64_t offset, SeekFrom origin)
+int64_t memory_seek_target(SeekFrom origin, int64_t offset, uint64_t position, uint64_t size)
 {
+	int64_t base = origin == SeekFrom::kStart ? 0
+		: origin == SeekFrom::kCurrent ? static_cast<int64_t>(position)
+		: static_cast<int64_t>(size);
 	int64_t target;
 	bool overflow = __builtin_add_overflow(base, offset, &target);
 	if (origin == SeekFrom::kEnd)

@@ -100,8 +100,9 @@ private:
 
 namespace detail
 {
-// Position after moving offset from base, or a logic error for a negative result.
-int64_t checked_seek_target(int64_t base, int64_t offset, SeekFrom origin);
+// Where a seek in an in-memory stream of the given size lands; a logic error
+// for a position before the start.
+int64_t memory_seek_target(SeekFrom origin, int64_t offset, uint64_t position, uint64_t size);
 }
 
 // Reads a span it does not own.
@@ -123,10 +124,7 @@ public:
 	// A position past the end is accepted; reads there deliver nothing.
 	int64_t seek(SeekFrom origin, int64_t offset)
 	{
-		int64_t base = origin == SeekFrom::kStart ? 0
-			: origin == SeekFrom::kCurrent ? static_cast<int64_t>(position_)
-			: static_cast<int64_t>(span_.size());
-		position_ = static_cast<uint64_t>(detail::checked_seek_target(base, offset, origin));
+		position_ = static_cast<uint64_t>(detail::memory_seek_target(origin, offset, position_, span_.size()));
 		return static_cast<int64_t>(position_);
 	}
 
@@ -174,10 +172,7 @@ public:
 	// As for a span stream; a later write past the end fills the gap with zeros.
 	int64_t seek(SeekFrom origin, int64_t offset)
 	{
-		int64_t base = origin == SeekFrom::kStart ? 0
-			: origin == SeekFrom::kCurrent ? static_cast<int64_t>(position_)
-			: static_cast<int64_t>(vec_.size());
-		position_ = static_cast<uint64_t>(detail::checked_seek_target(base, offset, origin));
+		position_ = static_cast<uint64_t>(detail::memory_seek_target(origin, offset, position_, vec_.size()));
 		return static_cast<int64_t>(position_);
 	}
 
