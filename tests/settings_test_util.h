@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +15,7 @@
 #include "cvars.h"
 #include "d_main.h"
 #include "d_startup_settings.h"
+#include "temp_dir.hpp"
 
 // What each list held before registration emptied it.
 inline const std::map<std::string, std::vector<consvar_t *>> &DeclaredLists()
@@ -53,23 +53,14 @@ inline void WriteFile(const std::filesystem::path &path, const std::string &text
 class SettingsTest : public ConsoleTest
 {
 protected:
-	std::filesystem::path home;
+	TempDir folder;
+	const std::filesystem::path &home = folder.path();
 
 	void SetUp() override
 	{
 		ConsoleTest::SetUp();
 		DeclaredLists();
-		char pattern[] = "/tmp/yrvo-settings-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		home = pattern;
-		std::snprintf(yrvohome, sizeof yrvohome, "%s", pattern);
-	}
-
-	void TearDown() override
-	{
-		ConsoleTest::TearDown();
-		std::error_code ec;
-		std::filesystem::remove_all(home, ec);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.c_str());
 	}
 
 	// Puts every registered variable back to its default.

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "m_config.h"
+#include "m_joinedips.h"
+
 // Stand-in: the real platform layer runs the shutdown ladder, the error box,
 // the exit-function table and the log file; this keeps the program linkable.
 void I_Error(const char *format, ...)
@@ -19,6 +22,8 @@ void I_Error(const char *format, ...)
 
 void I_Quit()
 {
+	M_SaveConfig(nullptr);
+	M_SaveJoinedIPs();
 	std::exit(0);
 }
 
