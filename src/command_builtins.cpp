@@ -16,6 +16,7 @@
 
 #include "command_internal.h"
 #include "console.h"
+#include "cvar_shown.h"
 #include "d_netxcmd.h"
 #include "hu_stuff.h"
 #include "m_random.h"
@@ -276,11 +277,11 @@ void print_var_help(const consvar_t *var)
 	if (!current)
 		current = var->string;
 	if (current)
-		CONS_Printf(" Current value: %s\n", current);
+		CONS_Printf(" Current value: %s\n", CV_ShownValue(var, current));
 	else
 		CONS_Printf(" Current value: %d\n", var->value);
 	if (var->revertstring && var->string && std::strcmp(var->revertstring, var->string))
-		CONS_Printf(" Value before netgame: %s\n", var->revertstring);
+		CONS_Printf(" Value before netgame: %s\n", CV_ShownValue(var, var->revertstring));
 }
 
 void COM_Help_f()

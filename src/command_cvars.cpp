@@ -10,6 +10,7 @@
 
 #include "command_internal.h"
 #include "console.h"
+#include "cvar_shown.h"
 #include "cvars.h"
 #include "d_netxcmd.h"
 #include "g_game.h"
@@ -122,10 +123,10 @@ void set_decimal(consvar_t *var, int32_t number)
 void print_set_line(const consvar_t *var)
 {
 	if (var->flags & (CV_SHOWMODIF | CV_SHOWMODIFONETIME))
-		CONS_Printf("%s set to %s\n", var->name, var->string);
+		CONS_Printf("%s set to %s\n", var->name, CV_ShownValue(var, var->string));
 	else if (debugfile)
 	{
-		std::fprintf(debugfile, "%s set to %s\n", var->name, var->string);
+		std::fprintf(debugfile, "%s set to %s\n", var->name, CV_ShownValue(var, var->string));
 		std::fflush(debugfile);
 	}
 }
@@ -335,7 +336,7 @@ bool CV_Command()
 		return false;
 	if (COM_Argc() == 1)
 	{
-		CONS_Printf("\"%s\" is \"%s\" default is \"%s\"\n", var->name, var->string, var->defaultvalue);
+		CONS_Printf("\"%s\" is \"%s\" default is \"%s\"\n", var->name, CV_ShownValue(var, var->string), var->defaultvalue);
 		return true;
 	}
 	CV_SetCVar(var, COM_Argv(1), false);

@@ -69,11 +69,6 @@ consvar_t *find_netid(uint16_t netid)
 	return nullptr;
 }
 
-const char *shown_value(const consvar_t *var, const char *text)
-{
-	return CV_IsSecret(var) ? "(hidden)" : text;
-}
-
 void set_aside(consvar_t *var)
 {
 	if (var->revertstring)
@@ -110,7 +105,7 @@ consvar_t *ReadNetVar(const uint8_t **p, const uint8_t *end, const char **text, 
 	}
 	if (debugfile)
 	{
-		std::fprintf(debugfile, "Netvar received: %s [netid=%d] value %s\n", var->name, netid, shown_value(var, value));
+		std::fprintf(debugfile, "Netvar received: %s [netid=%d] value %s\n", var->name, netid, CV_ShownValue(var, value));
 		std::fflush(debugfile);
 	}
 	*text = value;

@@ -629,6 +629,11 @@ consvar_t cv_speed = ObjectPlace.name("op_speed").defaultvalue("16").min_max(1, 
 
 consvar_t cv_dummyconsvar = Server.name("dummyconsvar").defaultvalue("Off").values(CV_OnOff).onchange(DummyConsvar_OnChange).dont_save().no_show_help();
 
+const char *CV_ShownValue(const consvar_t *var, const char *text)
+{
+	return text && text[0] && CV_IsSecret(var) ? "(set)" : text;
+}
+
 bool CV_IsSecret(const consvar_t *var)
 {
 	static const char *const secrets[] = {"masterserver_token"};

@@ -2,10 +2,7 @@
 #pragma once
 
 #include "command.h"
-
-// True for a variable whose value must not be shown (a key or token): the
-// console shows only whether it is set, and logs never carry it.
-bool CV_IsSecret(const consvar_t *var);
+#include "cvar_shown.h"
 
 // Value tables that other modules read.
 extern CV_PossibleValue_t kartdebugitem_cons_t[];

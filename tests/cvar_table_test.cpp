@@ -10,6 +10,8 @@
 #include "k_color.h"
 #include "settings_test_util.h"
 
+using ::testing::HasSubstr;
+
 namespace
 {
 using Rows = std::vector<std::pair<int32_t, std::string>>;
@@ -199,5 +201,31 @@ TEST_F(BuiltinSettings, RangesAndNamedValuesResolve)
 		EXPECT_EQ(c.var->value, c.value);
 	}
 	ResetAll();
+}
+
+// The master-server token is shown only as set, never as its value, and the
+// network debug file never carries it.
+TEST_F(BuiltinSettings, SecretsAreNeverShown)
+{
+	std::FILE *log = std::tmpfile();
+	debugfile = log;
+	CV_Set(&cv_masterserver_token, "s3cr3t-token");
+	debugfile = nullptr;
+	cv_masterserver_token.flags |= CV_SHOWMODIFONETIME;
+	std::string out = Run("masterserver_token\nhelp masterserver_token\nmasterserver_token other-token\n");
+	EXPECT_THAT(out, HasSubstr("\"masterserver_token\" is \"(set)\""));
+	EXPECT_THAT(out, HasSubstr("Current value: (set)"));
+	EXPECT_THAT(out, HasSubstr("masterserver_token set to (set)"));
+	EXPECT_EQ(out.find("s3cr3t"), std::string::npos) << out;
+	EXPECT_EQ(out.find("other-token"), std::string::npos) << out;
+
+	std::rewind(log);
+	char logged[256] = {};
+	EXPECT_GT(std::fread(logged, 1, sizeof logged - 1, log), 0u);
+	std::fclose(log);
+	EXPECT_STREQ(logged, "masterserver_token set to (set)\n");
+
+	CV_Set(&cv_masterserver_token, "");
+	EXPECT_THAT(Run("masterserver_token\n"), HasSubstr("\"masterserver_token\" is \"\""));
 }
 }
