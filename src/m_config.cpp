@@ -1,5 +1,6 @@
 #include "m_config.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -226,9 +227,18 @@ void Command_SaveConfig_f()
 		CONS_Printf("saveconfig <filename[.cfg]> [-silent] : save config to a file\n");
 		return;
 	}
-	std::optional<std::string> path = command_file_name(COM_Argv(1));
-	if (!path || !M_SaveConfig(path->c_str()))
-		return;
+	// The file in use may lie anywhere ("-config" chose it); any other goes in the home folder.
+	if (with_cfg_extension(COM_Argv(1)) == configfile)
+	{
+		if (!M_SaveConfig(nullptr))
+			return;
+	}
+	else
+	{
+		std::optional<std::string> path = command_file_name(COM_Argv(1));
+		if (!path || !M_SaveConfig(path->c_str()))
+			return;
+	}
 	if (COM_Argc() < 3 || strcasecmp(COM_Argv(2), "-silent"))
 		CONS_Printf("config saved as %s\n", configfile);
 }

@@ -261,6 +261,14 @@ TEST_F(ConfigFile, LoadAndChangeConfigCommands)
 	EXPECT_THAT(ReadFile(home / "partial.cfg"), HasSubstr("chatheight \"20\"\n"));
 	EXPECT_EQ(cv_chatwidth.value, 100);
 	EXPECT_EQ(std::string(configfile), (home / "next.cfg").string());
+
+	// A file in use outside the home folder ("-config") is still saved by changeconfig.
+	TempDir elsewhere;
+	std::snprintf(configfile, sizeof configfile, "%s", elsewhere.file("mine.cfg").c_str());
+	CV_Set(&cv_chatwidth, "90");
+	Run("changeconfig next\n");
+	EXPECT_THAT(ReadFile(elsewhere.file("mine.cfg")), HasSubstr("chatwidth \"90\"\n"));
+	EXPECT_EQ(cv_chatwidth.value, 100);
 }
 
 TEST_F(ConfigFile, FileWithoutVersionLoadsAsVersionOne)
