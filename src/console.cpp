@@ -259,11 +259,11 @@ void lay_out(std::size_t columns)
 	con_scrollup = 0;
 }
 
-// Prints one kept line again: its bytes without trailing blanks (a blank
-// line keeps one), then a line feed.
+// Prints one kept line again: its bytes up to a zero byte and without
+// trailing blanks (a blank line keeps one), then a line feed.
 void reprint_line(const char *line, std::size_t width, char *scratch)
 {
-	std::size_t length = std::min(width, CON_BUFFERSIZE - 2);
+	std::size_t length = strnlen(line, std::min(width, CON_BUFFERSIZE - 2));
 	std::memcpy(scratch, line, length);
 	while (length > 1 && scratch[length - 1] == ' ')
 		length--;
@@ -364,8 +364,9 @@ void CON_InitBuffer(std::size_t columns)
 {
 	{
 		ConsoleLock lock;
-		std::memset(con_buffer, 0, CON_BUFFERSIZE);
 		lay_out(columns);
+		// Lines never written start with a zero byte, so a later re-layout skips them.
+		std::memset(con_buffer, 0, CON_BUFFERSIZE);
 	}
 	CON_SetupColormaps();
 	con_started = true;
