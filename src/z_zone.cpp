@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "command.h"
 #include "console.h"
@@ -40,8 +42,46 @@ zoneblock_t head = {nullptr, 0, 0, 0, 0, nullptr, 0, &head, &head};
 
 // Most zone use is on the main thread, but network-service threads and sky
 // drawing jobs reach it too. One lock serialises the block list; it is
-// re-entrant because a free may call back into code that allocates or frees.
-std::recursive_mutex zone_mutex;
+// re-entrant because a free may call back into code that allocates or frees,
+// and a spin lock because it is nearly always free and held only briefly.
+class ZoneLock
+{
+public:
+	void lock()
+	{
+		uintptr_t self = thread_marker();
+		if (owner.load(std::memory_order_relaxed) == self)
+		{
+			depth++;
+			return;
+		}
+		uintptr_t expected = 0;
+		while (!owner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
+		{
+			expected = 0;
+			std::this_thread::yield();
+		}
+		depth = 1;
+	}
+
+	void unlock()
+	{
+		if (--depth == 0)
+			owner.store(0, std::memory_order_release);
+	}
+
+private:
+	std::atomic<uintptr_t> owner{0};
+	uint32_t depth = 0;
+
+	static uintptr_t thread_marker()
+	{
+		static thread_local char marker;
+		return reinterpret_cast<uintptr_t>(&marker);
+	}
+};
+
+ZoneLock zone_mutex;
 
 zoneblock_t *header_of(void *payload)
 {
@@ -75,7 +115,8 @@ void unlink_block(zoneblock_t *block)
 // The steps every free shares after the block has left the list.
 void release_unlinked(zoneblock_t *block, const char *file, int32_t line)
 {
-	CONS_Debug(DBG_MEMORY, "Z_Free at %s:%d\n", file, line);
+	if (cht_debug & DBG_MEMORY)
+		CONS_Debug(DBG_MEMORY, "Z_Free at %s:%d\n", file, line);
 	if (block->tag != ZT_LUA)
 		LUA_InvalidateUserdata(payload_of(block));
 	if (block->user)
