@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-enum alerttype_t
+enum alerttype_t : int32_t
 {
 	ALERT_NOTICE = 0,
 	ALERT_WARNING = 1,

@@ -27,6 +27,12 @@ constexpr int32_t TAG_PURGABLE = 150;
 class Zone : public testing::Test
 {
 protected:
+	// Owner variables that outlive the blocks TearDown frees.
+	void *owners[4] = {};
+	void *kept = nullptr;
+	void *purgable[3] = {};
+	void *newest_owner = nullptr;
+
 	void TearDown() override
 	{
 		Z_FreeTags(TAG_A, TAG_C);
@@ -158,7 +164,6 @@ bool record_and_free_high_ids(void *payload)
 
 TEST_F(Zone, TagRangesFreeNewestFirstAndClearOwners)
 {
-	void *owners[4] = {};
 	int32_t tags[4] = {TAG_A, TAG_B, TAG_C, 63};
 	for (int i = 0; i < 4; i++)
 		*static_cast<int *>(Z_Malloc(sizeof(int), tags[i], &owners[i])) = i;
@@ -204,8 +209,6 @@ void *failing_alloc(std::size_t bytes)
 
 TEST_F(Zone, OutOfMemoryPurgesOnceAndRetries)
 {
-	void *purgable[3] = {};
-	void *kept = nullptr;
 	for (auto &owner : purgable)
 		Z_Malloc(64, TAG_PURGABLE, &owner);
 	Z_Malloc(64, TAG_A, &kept);
@@ -258,15 +261,14 @@ uint8_t *header_address(void *payload)
 
 TEST_F(Zone, HeapCheckNamesTheBrokenBlock)
 {
-	void *owner = nullptr;
 	void *older = Z_Malloc(16, TAG_A, nullptr);
-	void *newest = Z_Malloc(16, TAG_B, &owner);
+	void *newest = Z_Malloc(16, TAG_B, &newest_owner);
 	Z_CheckHeap(1);
 
 	const std::string block1 = "Z_CheckHeap 7: block 1\\(owned by .*zone_test.cpp:[0-9]+\\) ";
 	EXPECT_FATAL(
 		{
-			owner = nullptr;
+			newest_owner = nullptr;
 			Z_CheckHeap(7);
 		},
 		block1 + "doesn't have a proper user");
