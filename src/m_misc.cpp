@@ -29,46 +29,23 @@ char *va(const char *format, ...)
 namespace
 {
 
-// Room for the 20 digits of a 64-bit number and its terminator.
-constexpr std::size_t SIZEU_BUFFER = 28;
-
-const char *format_size(char (&buffer)[SIZEU_BUFFER], std::size_t num)
+// Each instance owns the buffer of one sizeu routine: room for the 20 digits
+// of a 64-bit number and its terminator.
+template <int Routine>
+const char *format_size(std::size_t num)
 {
+	static char buffer[28];
 	std::snprintf(buffer, sizeof buffer, "%zu", num);
 	return buffer;
 }
 
 } // namespace
 
-const char *sizeu1(std::size_t num)
-{
-	static char buffer[SIZEU_BUFFER];
-	return format_size(buffer, num);
-}
-
-const char *sizeu2(std::size_t num)
-{
-	static char buffer[SIZEU_BUFFER];
-	return format_size(buffer, num);
-}
-
-const char *sizeu3(std::size_t num)
-{
-	static char buffer[SIZEU_BUFFER];
-	return format_size(buffer, num);
-}
-
-const char *sizeu4(std::size_t num)
-{
-	static char buffer[SIZEU_BUFFER];
-	return format_size(buffer, num);
-}
-
-const char *sizeu5(std::size_t num)
-{
-	static char buffer[SIZEU_BUFFER];
-	return format_size(buffer, num);
-}
+const char *sizeu1(std::size_t num) { return format_size<1>(num); }
+const char *sizeu2(std::size_t num) { return format_size<2>(num); }
+const char *sizeu3(std::size_t num) { return format_size<3>(num); }
+const char *sizeu4(std::size_t num) { return format_size<4>(num); }
+const char *sizeu5(std::size_t num) { return format_size<5>(num); }
 
 const char *M_Ftrim(double x)
 {
