@@ -52,6 +52,31 @@ void BM_ZoneMallocFreeMixed(benchmark::State &state)
 }
 BENCHMARK(BM_ZoneMallocFreeMixed);
 
+// Temporary buffers: each block is freed right after it was taken.
+void BM_MallocFreeImmediate(benchmark::State &state)
+{
+	std::size_t i = 0;
+	for (auto _ : state)
+	{
+		void *p = std::malloc(mixed_sizes[i++ % mixed_sizes.size()]);
+		benchmark::DoNotOptimize(p);
+		std::free(p);
+	}
+}
+BENCHMARK(BM_MallocFreeImmediate);
+
+void BM_ZoneMallocFreeImmediate(benchmark::State &state)
+{
+	std::size_t i = 0;
+	for (auto _ : state)
+	{
+		void *p = Z_Malloc(mixed_sizes[i++ % mixed_sizes.size()], ZT_LEVEL, nullptr);
+		benchmark::DoNotOptimize(p);
+		Z_Free(p);
+	}
+}
+BENCHMARK(BM_ZoneMallocFreeImmediate);
+
 void BM_ZoneFreeTags(benchmark::State &state)
 {
 	const auto blocks = static_cast<int>(state.range(0));

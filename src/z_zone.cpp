@@ -3,11 +3,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "command.h"
+#include "core/biased_lock.h"
 #include "console.h"
 #include "d_net.h"
 #include "i_system.h"
@@ -41,47 +40,10 @@ static_assert(ZONE_HEADER_SIZE % 16 == 0, "payloads keep the system allocator's 
 zoneblock_t head = {nullptr, 0, 0, 0, 0, nullptr, 0, &head, &head};
 
 // Most zone use is on the main thread, but network-service threads and sky
-// drawing jobs reach it too. One lock serialises the block list; it is
-// re-entrant because a free may call back into code that allocates or frees,
-// and a spin lock because it is nearly always free and held only briefly.
-class ZoneLock
-{
-public:
-	void lock()
-	{
-		uintptr_t self = thread_marker();
-		if (owner.load(std::memory_order_relaxed) == self)
-		{
-			depth++;
-			return;
-		}
-		uintptr_t expected = 0;
-		while (!owner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
-		{
-			expected = 0;
-			std::this_thread::yield();
-		}
-		depth = 1;
-	}
-
-	void unlock()
-	{
-		if (--depth == 0)
-			owner.store(0, std::memory_order_release);
-	}
-
-private:
-	std::atomic<uintptr_t> owner{0};
-	uint32_t depth = 0;
-
-	static uintptr_t thread_marker()
-	{
-		static thread_local char marker;
-		return reinterpret_cast<uintptr_t>(&marker);
-	}
-};
-
-ZoneLock zone_mutex;
+// drawing jobs reach it too. One lock serialises the block list: nearly free
+// for the main thread, which builds it during static initialisation, and
+// re-entrant because a free may call back into code that allocates or frees.
+BiasedLock zone_mutex;
 
 zoneblock_t *header_of(void *payload)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -304,22 +305,40 @@ TEST_F(Zone, StrDupCopiesIntoAStaticBlock)
 	Z_Free(copy);
 }
 
+// Takes and frees blocks, keeping every third one; returns the usage kept.
+std::size_t churn(int32_t tag, int rounds)
+{
+	std::size_t kept = 0;
+	for (int i = 0; i < rounds; i++)
+	{
+		std::size_t size = 16 + i % 64;
+		void *block = Z_Malloc(size, tag, nullptr);
+		if (i % 3)
+			Z_Free(block);
+		else
+			kept += size + 128;
+	}
+	return kept;
+}
+
 TEST_F(Zone, ThreadsMayAllocateAndFreeAtOnce)
 {
+	// The main thread works on the list while the other threads do; a block
+	// lost from the list or a broken link shows in the usage or the check.
+	std::atomic<int> running{3};
+	std::atomic<std::size_t> kept{0};
 	std::vector<std::thread> threads;
-	for (int t = 0; t < 4; t++)
-		threads.emplace_back([t] {
-			for (int i = 0; i < 2000; i++)
-			{
-				void *block = Z_Malloc(16 + i % 64, TAG_A + t % 3, nullptr);
-				if (i % 3)
-					Z_Free(block);
-			}
+	for (int t = 0; t < 3; t++)
+		threads.emplace_back([t, &running, &kept] {
+			kept += churn(TAG_A + t, 1000);
+			running--;
 		});
+	while (running)
+		kept += churn(TAG_A, 100);
 	for (auto &thread : threads)
 		thread.join();
 	Z_CheckHeap(2);
-	EXPECT_GT(Z_TagsUsage(TAG_A, TAG_C), 0u);
+	EXPECT_EQ(Z_TagsUsage(TAG_A, TAG_C), kept.load());
 }
 
 TEST_F(Zone, InitAndDebugCommandsReport)
