@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "d_net.h"
+#include "d_netxcmd.h"
 #include "i_system.h"
 #include "s_sound.h"
 #include "z_zone.h"

@@ -3,3 +3,6 @@
 
 void D_YRVOMain();
 [[noreturn]] void D_YRVOLoop();
+
+// Non-zero on a dedicated server (no window, no local players).
+extern bool dedicated;

@@ -1,5 +1,11 @@
-// Script layer services that the rest of the engine calls.
+// Script bindings.
 #pragma once
 
+struct consvar_t;
+
+// Records the variable as the one changed last, for scripts' change handlers.
+void LUA_CVarChanged(consvar_t *var);
+// Shared handler of every command registered by a script.
+void COM_Lua_f();
 // Forgets every script handle on the given address before its memory goes away.
 void LUA_InvalidateUserdata(void *data);

@@ -8,7 +8,7 @@
 #include "command.h"
 #include "core/biased_lock.h"
 #include "console.h"
-#include "d_net.h"
+#include "d_netxcmd.h"
 #include "i_system.h"
 #include "lua_script.h"
 #include "m_misc.h"

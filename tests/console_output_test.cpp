@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console.h"
-#include "d_net.h"
+#include "d_netxcmd.h"
 
 namespace
 {

@@ -343,6 +343,7 @@ TEST_F(Zone, ThreadsMayAllocateAndFreeAtOnce)
 
 TEST_F(Zone, InitAndDebugCommandsReport)
 {
+	COM_Init();
 	testing::internal::CaptureStderr();
 	Z_Init();
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "System memory: 48MB - Free: 48MB\n");
