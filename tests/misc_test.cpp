@@ -1,30 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "m_misc.h"
+#include "temp_dir.hpp"
 #include "z_zone.h"
 
 namespace
 {
-
-class TempFolder
-{
-public:
-	TempFolder()
-	{
-		char pattern[] = "/tmp/yrvo-misc-XXXXXX";
-		path = mkdtemp(pattern);
-	}
-	~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-	std::string operator/(const std::string &name) const { return path + "/" + name; }
-	std::string path;
-};
 
 bool is_folder(const std::string &path)
 {
@@ -125,31 +112,31 @@ TEST(Paths, PartsCountNonEmptyComponents)
 
 TEST(Paths, MkdirEachUntilCreatesOnlyTheFoldersBetweenStartAndEnd)
 {
-	TempFolder temp;
-	int32_t base = M_PathParts(temp.path.c_str());
-	ASSERT_EQ(mkdir((temp / "a").c_str(), 0755), 0);
+	TempDir temp;
+	int32_t base = M_PathParts(temp.path().c_str());
+	ASSERT_EQ(mkdir(temp.file("a").c_str(), 0755), 0);
 
-	M_MkdirEachUntil((temp / "a/b/c/d").c_str(), base + 1, base + 3, 0755);
-	EXPECT_TRUE(is_folder(temp / "a/b"));
-	EXPECT_TRUE(is_folder(temp / "a/b/c"));
-	EXPECT_FALSE(is_folder(temp / "a/b/c/d"));
+	M_MkdirEachUntil(temp.file("a/b/c/d").c_str(), base + 1, base + 3, 0755);
+	EXPECT_TRUE(is_folder(temp.file("a/b")));
+	EXPECT_TRUE(is_folder(temp.file("a/b/c")));
+	EXPECT_FALSE(is_folder(temp.file("a/b/c/d")));
 
 	// No end, or a start at the end, makes nothing.
-	M_MkdirEachUntil((temp / "x/y").c_str(), base, 0, 0755);
-	M_MkdirEachUntil((temp / "x/y").c_str(), base + 2, base + 2, 0755);
-	EXPECT_FALSE(is_folder(temp / "x"));
+	M_MkdirEachUntil(temp.file("x/y").c_str(), base, 0, 0755);
+	M_MkdirEachUntil(temp.file("x/y").c_str(), base + 2, base + 2, 0755);
+	EXPECT_FALSE(is_folder(temp.file("x")));
 
-	M_MkdirEach((temp / "x/y/z").c_str(), base, 0755);
-	EXPECT_TRUE(is_folder(temp / "x/y/z"));
+	M_MkdirEach(temp.file("x/y/z").c_str(), base, 0755);
+	EXPECT_TRUE(is_folder(temp.file("x/y/z")));
 	// Existing folders are passed over.
-	M_MkdirEach((temp / "x/y/z/w").c_str(), base, 0755);
-	EXPECT_TRUE(is_folder(temp / "x/y/z/w"));
+	M_MkdirEach(temp.file("x/y/z/w").c_str(), base, 0755);
+	EXPECT_TRUE(is_folder(temp.file("x/y/z/w")));
 }
 
 TEST(Files, WriteThenReadGivesTheBytesAndATerminator)
 {
-	TempFolder temp;
-	std::string path = temp / "data.bin";
+	TempDir temp;
+	std::string path = temp.file("data.bin");
 	const char data[] = {'k', 0, 'r', 't'};
 	ASSERT_TRUE(FIL_WriteFile(path.c_str(), data, sizeof data));
 
@@ -167,24 +154,24 @@ TEST(Files, WriteThenReadGivesTheBytesAndATerminator)
 	EXPECT_EQ(buffer[0], 0);
 	Z_Free(buffer);
 
-	EXPECT_FALSE(FIL_WriteFile((temp / "missing/data.bin").c_str(), data, sizeof data));
+	EXPECT_FALSE(FIL_WriteFile(temp.file("missing/data.bin").c_str(), data, sizeof data));
 }
 
 TEST(Files, FailedReadsLeaveTheBufferAlone)
 {
-	TempFolder temp;
+	TempDir temp;
 	uint8_t marker = 0;
 	uint8_t *buffer = &marker;
-	EXPECT_EQ(FIL_ReadFileTag((temp / "missing").c_str(), &buffer, ZT_STATIC), 0u);
-	EXPECT_EQ(FIL_ReadFileTag(temp.path.c_str(), &buffer, ZT_STATIC), 0u);
+	EXPECT_EQ(FIL_ReadFileTag(temp.file("missing").c_str(), &buffer, ZT_STATIC), 0u);
+	EXPECT_EQ(FIL_ReadFileTag(temp.path().c_str(), &buffer, ZT_STATIC), 0u);
 	EXPECT_EQ(buffer, &marker);
 }
 
 TEST(Files, AccessTestsAndTextToBinaryCopy)
 {
-	TempFolder temp;
-	std::string source = temp / "in.txt";
-	std::string copy = temp / "out.bin";
+	TempDir temp;
+	std::string source = temp.file("in.txt");
+	std::string copy = temp.file("out.bin");
 	const char text[] = "line one\r\nline two\n";
 	ASSERT_TRUE(FIL_WriteFile(source.c_str(), text, sizeof text - 1));
 	EXPECT_TRUE(FIL_FileExists(source.c_str()));
@@ -198,8 +185,8 @@ TEST(Files, AccessTestsAndTextToBinaryCopy)
 	ASSERT_EQ(FIL_ReadFile(copy.c_str(), &buffer), sizeof text - 1);
 	EXPECT_STREQ(reinterpret_cast<char *>(buffer), text);
 	Z_Free(buffer);
-	EXPECT_FALSE(FIL_ConvertTextFileToBinary((temp / "none").c_str(), copy.c_str()));
-	EXPECT_FALSE(FIL_ConvertTextFileToBinary(source.c_str(), (temp / "no/such").c_str()));
+	EXPECT_FALSE(FIL_ConvertTextFileToBinary(temp.file("none").c_str(), copy.c_str()));
+	EXPECT_FALSE(FIL_ConvertTextFileToBinary(source.c_str(), temp.file("no/such").c_str()));
 }
 
 TEST(Files, FileErrorTellsEndOfFileFromErrors)
