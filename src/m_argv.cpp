@@ -57,18 +57,23 @@ const char *M_GetUrlProtocolArg()
 
 void M_PushSpecialParameters()
 {
+	M_PushSpecialParameters(COM_BufAddTextEx);
+}
+
+void M_PushSpecialParameters(m_addtext_fn add)
+{
 	for (int i = 1; i < myargc; i++)
 	{
 		if (myargv[i][0] != '+')
 			continue;
-		COM_BufAddTextEx(myargv[i] + 1, 0);
+		add(myargv[i] + 1, 0);
 		while (i + 1 < myargc && is_value(myargv[i + 1]))
 		{
 			i++;
 			std::string quoted = std::string(" \"") + myargv[i] + '"';
-			COM_BufAddTextEx(quoted.c_str(), 0);
+			add(quoted.c_str(), 0);
 		}
-		COM_BufAddTextEx("\n", 0);
+		add("\n", 0);
 	}
 }
 

@@ -18,6 +18,9 @@ const char *M_GetUrlProtocolArg();
 
 // Queues every "+command value..." group as one console line.
 void M_PushSpecialParameters();
+// The same, handing each piece to add instead of the command buffer.
+using m_addtext_fn = void (*)(const char *text, int flags);
+void M_PushSpecialParameters(m_addtext_fn add);
 
 // Expands the first "@file" argument into the words of that file.
 void M_FindResponseFile();

@@ -1,0 +1,67 @@
+// Helpers for tests that run the built program or need scratch folders.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A scratch folder, removed with everything in it.
+class TempDir
+{
+public:
+	TempDir()
+	{
+		std::string pattern = (std::filesystem::temp_directory_path() / "yrvo-test-XXXXXX").string();
+		path_ = mkdtemp(pattern.data());
+	}
+	~TempDir()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(path_, ignored);
+	}
+	TempDir(const TempDir &) = delete;
+	TempDir &operator=(const TempDir &) = delete;
+
+	const std::string &path() const { return path_; }
+	std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+	std::string path_;
+};
+
+inline std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+inline void write_file(const std::string &path, const std::string &text)
+{
+	std::ofstream(path, std::ios::binary) << text;
+}
+
+struct ProgramRun
+{
+	int status;         // as waitpid reports it
+	std::string output; // standard output and standard error together
+};
+
+struct ProgramOptions
+{
+	std::vector<std::string> args;
+	std::string home;        // HOME for the program; empty: unset
+	std::string cwd;         // working folder; empty: unchanged
+};
+
+// Starts the program with stdin from /dev/null, DISPLAY unset; returns its pid
+// and the read end of its output.
+pid_t start_program(const ProgramOptions &options, int *output_fd);
+// Runs the program to its end.
+ProgramRun run_program(const ProgramOptions &options);
+// Reads what is left of a started program's output and waits for it.
+ProgramRun finish_program(pid_t pid, int output_fd);
