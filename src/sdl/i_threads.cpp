@@ -166,6 +166,9 @@ int I_thread_is_stopped()
 
 void I_spawn_thread(const char *name, I_thread_fn function, void *context)
 {
+	// After the stop the registry mutexes are gone: nothing may be listed.
+	if (SDL_AtomicGet(&i_threads_running) == 0)
+		return;
 	thread_record *record = allocate<thread_record>();
 	record->function = function;
 	record->context = context;
