@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ void expand_with_file(const std::string &contents, std::vector<std::string> &res
 	M_FindResponseFile();
 	result = current_args();
 	EXPECT_EQ(myargmalloc, 1);
+	// The program keeps both for its whole run; the test gives them back.
+	std::free(myargv[1] - (contents[0] == '"' ? 1 : 0));
+	std::free(myargv);
 }
 
 // Runs in a death-test child: expands the response file and exits with 0.
