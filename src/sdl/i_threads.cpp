@@ -1,6 +1,7 @@
 #include "i_threads.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <cstdlib>
 
 namespace
@@ -35,7 +36,7 @@ SDL_mutex *i_thread_pool_mutex = nullptr;
 SDL_mutex *i_mutex_pool_mutex = nullptr;
 SDL_mutex *i_cond_pool_mutex = nullptr;
 
-SDL_atomic_t i_threads_running = {1};
+std::atomic<int> i_threads_running{1};
 
 // Every failure of the underlying facilities ends the process at once.
 void check(bool ok)
@@ -63,13 +64,14 @@ void unlock(SDL_mutex *m)
 }
 
 // Creates the slot's object on first use; two racing first users make one.
+// Release on the store and acquire on the load hand the finished object over.
 void *lazy_object(void **slot, SDL_mutex *registry_mutex, object_node **registry, void *(*create)())
 {
-	void *object = SDL_AtomicGetPtr(slot);
+	void *object = std::atomic_ref<void *>(*slot).load(std::memory_order_acquire);
 	if (object)
 		return object;
 	lock(registry_mutex);
-	object = SDL_AtomicGetPtr(slot);
+	object = std::atomic_ref<void *>(*slot).load(std::memory_order_acquire);
 	if (!object)
 	{
 		object = create();
@@ -80,7 +82,7 @@ void *lazy_object(void **slot, SDL_mutex *registry_mutex, object_node **registry
 		if (*registry)
 			(*registry)->prev = node;
 		*registry = node;
-		SDL_AtomicSetPtr(slot, object);
+		std::atomic_ref<void *>(*slot).store(object, std::memory_order_release);
 	}
 	unlock(registry_mutex);
 	return object;
@@ -110,10 +112,10 @@ int Worker(void *data)
 	node->record->function(node->record->context);
 
 	// Once stopping has begun, the stopper owns the record and waits for us.
-	if (SDL_AtomicGet(&i_threads_running) == 0)
+	if (i_threads_running.load() == 0)
 		return 0;
 	lock(i_thread_pool_mutex);
-	if (SDL_AtomicGet(&i_threads_running) == 1)
+	if (i_threads_running.load() == 1)
 	{
 		SDL_DetachThread(node->record->thread);
 		if (node->prev)
@@ -161,13 +163,13 @@ void I_start_threads()
 
 int I_thread_is_stopped()
 {
-	return SDL_AtomicGet(&i_threads_running) == 0;
+	return i_threads_running.load() == 0;
 }
 
 void I_spawn_thread(const char *name, I_thread_fn function, void *context)
 {
 	// After the stop the registry mutexes are gone: nothing may be listed.
-	if (SDL_AtomicGet(&i_threads_running) == 0)
+	if (i_threads_running.load() == 0)
 		return;
 	thread_record *record = allocate<thread_record>();
 	record->function = function;
@@ -180,7 +182,7 @@ void I_spawn_thread(const char *name, I_thread_fn function, void *context)
 	if (i_thread_pool)
 		i_thread_pool->prev = node;
 	i_thread_pool = node;
-	if (SDL_AtomicGet(&i_threads_running) == 1)
+	if (i_threads_running.load() == 1)
 	{
 		record->thread = SDL_CreateThread(Worker, name, node);
 		check(record->thread != nullptr);
@@ -190,9 +192,9 @@ void I_spawn_thread(const char *name, I_thread_fn function, void *context)
 
 void I_stop_threads()
 {
-	if (SDL_AtomicGet(&i_threads_running) == 0)
+	if (i_threads_running.load() == 0)
 		return;
-	SDL_AtomicSet(&i_threads_running, 0);
+	i_threads_running.store(0);
 
 	lock(i_thread_pool_mutex);
 	thread_node *list = i_thread_pool;
