@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -321,23 +322,13 @@ void I_ShowErrorMessageBox(const char *message, int crashed)
 // that a failing piece is skipped on the next attempt.
 static void shut_down_one_more_piece(const char *format, va_list ap)
 {
+	static void (*const ladder[])() = {SDLforceUngrabMouse, I_ShutdownMusic, I_ShutdownSound, I_ShutdownGraphics,
+		I_ShutdownInput, I_ShutdownSystem, SDL_Quit, G_DirtyGameData};
 	errorcount++;
-	if (errorcount == 1)
-		SDLforceUngrabMouse();
-	if (errorcount == 2)
-		I_ShutdownMusic();
-	if (errorcount == 3)
-		I_ShutdownSound();
-	if (errorcount == 4)
-		I_ShutdownGraphics();
-	if (errorcount == 5)
-		I_ShutdownInput();
-	if (errorcount == 6)
-		I_ShutdownSystem();
-	if (errorcount == 7)
-		SDL_Quit();
-	if (errorcount == 8)
-		G_DirtyGameData();
+	// The count names the one piece that this attempt shuts down first.
+	for (int step = 1; step <= static_cast<int>(std::size(ladder)); step++)
+		if (errorcount == step)
+			ladder[step - 1]();
 	if (errorcount > 20)
 	{
 		char message[8192];
