@@ -115,9 +115,9 @@ static void print_arguments()
 	CONS_Printf("%d command-line args:\n", myargc - 1);
 	for (int i = 1; i < myargc; i++)
 	{
-		// The password stays out of the log and the terminal.
+		// The password stays out of the log and the terminal; so does its length.
 		if (i > 1 && !strcasecmp(myargv[i - 1], "-password"))
-			CONS_Printf("%s\n", std::string(std::strlen(myargv[i]), '*').c_str());
+			CONS_Printf("********\n");
 		else
 			CONS_Printf("%s\n", myargv[i]);
 	}

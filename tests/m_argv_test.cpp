@@ -155,7 +155,7 @@ TEST(CommandLine, ResponseFileListsArgumentsWithThePasswordHidden)
 	write_file(path, "-password hunter2 -connect example");
 	std::string at = "@" + path;
 	EXPECT_EXIT(expand_and_exit({"prog", at}), testing::ExitedWithCode(0),
-		"Found response file .*secret.rsp\n4 command-line args:\n-password\n\\*\\*\\*\\*\\*\\*\\*\n-connect\nexample\n");
+		"Found response file .*secret.rsp\n4 command-line args:\n-password\n\\*{8}\n-connect\nexample\n");
 }
 
 TEST(CommandLine, ResponseFileErrorsAreFatal)
