@@ -85,9 +85,18 @@ void never_runs(void *)
 void stop_waits_for_running_threads()
 {
 	I_start_threads();
+	lazy_mutex_t old_mutex = nullptr;
+	lazy_cond_t old_cond = nullptr;
+	I_lock_mutex(&old_mutex);
+	I_wake_all_cond(&old_cond);
+	I_unlock_mutex(old_mutex);
 	for (int i = 0; i < 3; i++)
 		I_spawn_thread("slow", slow_job, nullptr);
 	I_stop_threads();
+	// Printing late in a shutdown may still reach for a mutex.
+	I_lock_mutex(&old_mutex);
+	I_wake_all_cond(&old_cond);
+	I_unlock_mutex(old_mutex);
 	const int done_at_stop = late_done.load();
 	I_spawn_thread("late", never_runs, nullptr);
 	std::this_thread::sleep_for(std::chrono::milliseconds(20));

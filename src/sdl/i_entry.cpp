@@ -1,5 +1,6 @@
 #include "i_entry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -38,6 +38,11 @@ SDL_mutex *i_cond_pool_mutex = nullptr;
 
 std::atomic<int> i_threads_running{1};
 
+// Set once every thread has been waited for and every object destroyed. Only
+// the main thread is left then; what it still prints during the rest of a
+// shutdown must not touch destroyed mutexes, so the operations do nothing.
+std::atomic<bool> i_objects_destroyed{false};
+
 // Every failure of the underlying facilities ends the process at once.
 void check(bool ok)
 {
@@ -216,30 +221,41 @@ void I_stop_threads()
 	SDL_DestroyMutex(i_mutex_pool_mutex);
 	SDL_DestroyMutex(i_cond_pool_mutex);
 	i_thread_pool_mutex = i_mutex_pool_mutex = i_cond_pool_mutex = nullptr;
+	i_objects_destroyed.store(true);
 }
 
 void I_lock_mutex(lazy_mutex_t *mutex)
 {
+	if (i_objects_destroyed.load())
+		return;
 	lock(lazy_mutex(mutex));
 }
 
 void I_unlock_mutex(lazy_mutex_t mutex)
 {
+	if (i_objects_destroyed.load())
+		return;
 	unlock(static_cast<SDL_mutex *>(mutex));
 }
 
 void I_hold_cond(lazy_cond_t *cond, lazy_mutex_t mutex)
 {
+	if (i_objects_destroyed.load())
+		return;
 	check(SDL_CondWait(lazy_cond(cond), static_cast<SDL_mutex *>(mutex)) == 0);
 }
 
 void I_wake_one_cond(lazy_cond_t *cond)
 {
+	if (i_objects_destroyed.load())
+		return;
 	check(SDL_CondSignal(lazy_cond(cond)) == 0);
 }
 
 void I_wake_all_cond(lazy_cond_t *cond)
 {
+	if (i_objects_destroyed.load())
+		return;
 	check(SDL_CondBroadcast(lazy_cond(cond)) == 0);
 }
 

@@ -1,5 +1,6 @@
 #include "i_tty.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
