@@ -15,6 +15,8 @@
 char yrvohome[256] = ".";
 char yrvopath[256] = ".";
 
+bool dedicated = false;
+
 inputevent_t events[MAXEVENTS];
 int32_t eventhead = 0;
 int32_t eventtail = 0;
@@ -39,6 +41,7 @@ const char *D_Home()
 void D_YRVOMain()
 {
 	M_FindResponseFile();
+	dedicated = M_CheckParm("-dedicated") != 0;
 
 	const char *home = D_Home();
 	if (!home)

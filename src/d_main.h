@@ -8,5 +8,8 @@ extern char yrvopath[256];
 void D_YRVOMain();
 [[noreturn]] void D_YRVOLoop();
 
+// Non-zero on a dedicated server (no window, no local players).
+extern bool dedicated;
+
 // The "-home" folder, else $HOME; nullptr when there is neither.
 const char *D_Home();

@@ -1,7 +1,13 @@
 #include "g_game.h"
 
-int consoleplayer = 0;
 bool demorecording = false;
+bool usedCheats = false;
+
+// Stand-in: the real one also prints the notice and ends a running time attack.
+void G_SetUsedCheats()
+{
+	usedCheats = true;
+}
 
 // Stand-in: the real one sets the progress record's unclean mark and writes
 // byte 1 at offset 5 of "queldata.dat" in the home folder.

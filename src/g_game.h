@@ -1,12 +1,14 @@
-// Game state, game data and replays.
+// The game-state machine, game data and replays.
 #pragma once
 
 #include "d_event.h"
 
-extern int consoleplayer;
+extern bool usedCheats;
 // Set while a replay is being recorded.
 extern bool demorecording;
 
+// Records that cheats were used in this run.
+void G_SetUsedCheats();
 // Marks the progress file as not closed cleanly.
 void G_DirtyGameData();
 // Saves the progress file and the profiles.

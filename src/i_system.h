@@ -6,6 +6,9 @@
 
 // Starts the platform layer: terminal console, threads, signal handlers, SDL.
 int I_StartupSystem();
+// Records the calling thread as the main thread, the only one whose fatal
+// errors shut the program down (I_StartupSystem does this).
+void I_SetMainThread();
 // Restores the terminal, runs the exit functions (newest first), closes the log.
 void I_ShutdownSystem();
 

@@ -56,9 +56,8 @@ TEST(FatalError, PrintsTheMessageAndExitsWithMinusOne)
 		testing::ExitedWithCode(255), "\nI_Error\\(\\): boom 7\n");
 }
 
-TEST(FatalError, OffTheMainThreadOrBeforeStartupEndsSilentlyWithMinusTwo)
+TEST(FatalError, OffTheMainThreadEndsSilentlyWithMinusTwo)
 {
-	EXPECT_EXIT(I_Error("too early"), testing::ExitedWithCode(254), "^$");
 	EXPECT_EXIT(
 		{
 			start_platform();

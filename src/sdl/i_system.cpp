@@ -16,6 +16,7 @@
 
 #include "core/thread_pool.h"
 #include "d_clisrv.h"
+#include "d_netxcmd.h"
 #include "d_main.h"
 #include "g_game.h"
 #include "i_joy.h"
@@ -50,6 +51,12 @@ static constexpr int MAX_BACKTRACE_FRAMES = 1024;
 static bool on_main_thread()
 {
 	return main_thread_known.load() && pthread_equal(pthread_self(), g_main_thread_id);
+}
+
+void I_SetMainThread()
+{
+	g_main_thread_id = pthread_self();
+	main_thread_known.store(true);
 }
 
 void I_AddExitFunc(void (*func)())
@@ -218,8 +225,7 @@ int I_StartupSystem()
 	I_ThreadPoolInit();
 	I_AddExitFunc(I_ThreadPoolShutdown);
 
-	g_main_thread_id = pthread_self();
-	main_thread_known.store(true);
+	I_SetMainThread();
 
 	// The first backtrace loads its unwinder; do it now, not inside a crash.
 	void *frame;
