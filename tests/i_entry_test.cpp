@@ -154,13 +154,13 @@ class ProgramLog : public testing::Test
 protected:
 	TempDir dir;
 
-	std::string quel() const { return dir / "quelvarine"; }
+	std::string quel() const { return dir.file("quelvarine"); }
 
 	ProgramRun run(std::vector<std::string> args)
 	{
-		args.insert(args.begin(), {"-dedicated", "-home", dir.path()});
+		args.insert(args.begin(), {"-dedicated", "-home", dir.path().string()});
 		args.push_back("+quit");
-		return run_program({args, dir.path(), ""});
+		return run_program({args, dir.path().string(), ""});
 	}
 
 	std::vector<fs::path> logs(const std::string &folder) const
@@ -223,9 +223,9 @@ TEST_F(ProgramLog, AFileOfTheUsersAtTheLinkPathStays)
 
 TEST_F(ProgramLog, RelativeHomeGivesALinkThatResolves)
 {
-	ProgramRun result = run_program({{"-dedicated", "-home", "rel", "+quit"}, dir.path(), dir.path()});
+	ProgramRun result = run_program({{"-dedicated", "-home", "rel", "+quit"}, dir.path().string(), dir.path().string()});
 	ASSERT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.output;
-	const std::string link = dir / "rel/quelvarine/latest-log.txt";
+	const std::string link = dir.file("rel/quelvarine/latest-log.txt");
 	ASSERT_TRUE(fs::is_symlink(link));
 	EXPECT_TRUE(fs::exists(link)) << "dangling link to " << fs::read_symlink(link);
 }
@@ -233,11 +233,11 @@ TEST_F(ProgramLog, RelativeHomeGivesALinkThatResolves)
 TEST_F(ProgramLog, WithoutAnyHomeTheLogGoesToTheCurrentFolder)
 {
 	// Start-up then stops for the missing home, after the log was made.
-	ProgramRun result = run_program({{"-dedicated", "+quit"}, "", dir.path()});
+	ProgramRun result = run_program({{"-dedicated", "+quit"}, "", dir.path().string()});
 	ASSERT_TRUE(WIFEXITED(result.status)) << result.output;
 	EXPECT_EQ(WEXITSTATUS(result.status), 255);
 	EXPECT_NE(result.output.find("I_Error(): Please set $HOME to your home directory"), std::string::npos);
-	EXPECT_EQ(logs(dir / "logs").size(), 1u);
-	const fs::path target = fs::read_symlink(dir / "latest-log.txt");
+	EXPECT_EQ(logs(dir.file("logs")).size(), 1u);
+	const fs::path target = fs::read_symlink(dir.file("latest-log.txt"));
 	EXPECT_TRUE(target.string().starts_with("./logs/log-")) << target;
 }

@@ -70,7 +70,7 @@ TEST(FatalError, OffTheMainThreadEndsSilentlyWithMinusTwo)
 TEST(FatalError, ALongMessageIsCutNotOverrun)
 {
 	TempDir dir;
-	const std::string log = dir / "log.txt";
+	const std::string log = dir.file("log.txt");
 	EXPECT_EXIT(
 		{
 			start_platform();
@@ -199,13 +199,13 @@ void crash(const std::string &home, int sig)
 TEST(CrashReport, AppendsOneBlockPerCrash)
 {
 	TempDir home;
-	EXPECT_EXIT(crash(home.path(), SIGSEGV), testing::KilledBySignal(SIGSEGV),
+	EXPECT_EXIT(crash(home.path().string(), SIGSEGV), testing::KilledBySignal(SIGSEGV),
 		"Send this stack trace.*\\(Or find crash-log.txt in your Quelvarine directory.\\)\n\nBacktrace:\n"
 		".*Process killed by signal: SIGSEGV - segment violation\n");
-	EXPECT_EXIT(crash(home.path(), SIGABRT), testing::KilledBySignal(SIGABRT),
+	EXPECT_EXIT(crash(home.path().string(), SIGABRT), testing::KilledBySignal(SIGABRT),
 		"Process killed by signal: SIGABRT - abnormal termination triggered by abort call\n");
 
-	const std::string log = read_file(home / "crash-log.txt");
+	const std::string log = read_file(home.file("crash-log.txt"));
 	const std::string head = "------------------------\n\n"
 		"An error occurred within Quelvarine! Send this stack trace to someone who can help!\n"
 		"Time of crash: ";
@@ -216,14 +216,14 @@ TEST(CrashReport, AppendsOneBlockPerCrash)
 	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGSEGV) + "\n\nBacktrace:\n"), std::string::npos);
 	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGABRT) + "\n\nBacktrace:\n", second), std::string::npos);
 	EXPECT_TRUE(log.ends_with("\n\n"));
-	EXPECT_EQ(fs::status(home / "crash-log.txt").permissions() & fs::perms::all,
+	EXPECT_EQ(fs::status(home.file("crash-log.txt")).permissions() & fs::perms::all,
 		fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(CrashReport, WithoutAWritableFileTheReportGoesToStandardError)
 {
 	TempDir home;
-	EXPECT_EXIT(crash(home / "missing", SIGFPE), testing::KilledBySignal(SIGFPE),
+	EXPECT_EXIT(crash(home.file("missing"), SIGFPE), testing::KilledBySignal(SIGFPE),
 		"WARNING: Couldn't open crash log for writing!.*Backtrace:\n.*signal: SIGFPE - mathematical exception\n");
 }
 
@@ -232,11 +232,11 @@ TEST(CrashReport, AFatalSignalOnAnotherThreadExitsWithMinusTwo)
 	TempDir home;
 	EXPECT_EXIT(
 		{
-			start_platform(home.path());
+			start_platform(home.path().string());
 			std::thread([] { raise(SIGSEGV); }).join();
 		},
 		testing::ExitedWithCode(254), "");
-	EXPECT_FALSE(fs::exists(home / "crash-log.txt"));
+	EXPECT_FALSE(fs::exists(home.file("crash-log.txt")));
 }
 
 namespace
@@ -251,9 +251,9 @@ TEST(Program, TerminationRequestQuitsInOrder)
 {
 	TempDir dir;
 	int fd = -1;
-	pid_t pid = start_program({{"-dedicated", "-home", dir.path()}, dir.path(), ""}, &fd);
+	pid_t pid = start_program({{"-dedicated", "-home", dir.path().string()}, dir.path().string(), ""}, &fd);
 	ASSERT_GT(pid, 0);
-	const std::string link = dir / "quelvarine/latest-log.txt";
+	const std::string link = dir.file("quelvarine/latest-log.txt");
 	for (int i = 0; i < 500 && read_file(link).find("Entering main game loop") == std::string::npos; i++)
 		usleep(10000);
 	kill(pid, SIGTERM);
@@ -265,10 +265,10 @@ TEST(Program, TerminationRequestQuitsInOrder)
 TEST(Program, AFatalErrorIsLoggedAndEndsWithMinusOne)
 {
 	TempDir dir;
-	ProgramRun run = run_program({{"-dedicated", "-home", dir.path(), "@" + (dir / "nothing.rsp")}, dir.path(), ""});
+	ProgramRun run = run_program({{"-dedicated", "-home", dir.path().string(), "@" + dir.file("nothing.rsp")}, dir.path().string(), ""});
 	EXPECT_TRUE(exited_with(run, 255)) << run.output;
-	const std::string log = read_file(dir / "quelvarine/latest-log.txt");
-	EXPECT_NE(log.find("\nI_Error(): Response file " + (dir / "nothing.rsp") + " not found\n"), std::string::npos)
+	const std::string log = read_file(dir.file("quelvarine/latest-log.txt"));
+	EXPECT_NE(log.find("\nI_Error(): Response file " + dir.file("nothing.rsp") + " not found\n"), std::string::npos)
 		<< log;
 	EXPECT_TRUE(log.ends_with("I_ShutdownSystem(): end of logstream.\n")) << log;
 }
@@ -289,12 +289,12 @@ TEST(Program, TerminalConsoleFallsBackWithoutATty)
 	for (const Case &c : cases)
 	{
 		TempDir dir;
-		ProgramRun run = run_program({{"-dedicated", c.option, "-home", dir.path(), "+quit"}, dir.path(), ""});
+		ProgramRun run = run_program({{"-dedicated", c.option, "-home", dir.path().string(), "+quit"}, dir.path().string(), ""});
 		EXPECT_TRUE(exited_with(run, 0)) << run.output;
 		EXPECT_EQ(run.output.find("stdin is not a tty, tty console mode failed\n") != std::string::npos,
 			c.tty_message) << c.option << ": " << run.output;
 		EXPECT_EQ(!run.output.empty(), c.any_output) << c.option << ": " << run.output;
-		EXPECT_NE(read_file(dir / "quelvarine/latest-log.txt").find("Entering main game loop"), std::string::npos)
+		EXPECT_NE(read_file(dir.file("quelvarine/latest-log.txt")).find("Entering main game loop"), std::string::npos)
 			<< c.option;
 	}
 }

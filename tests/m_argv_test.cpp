@@ -98,7 +98,7 @@ struct ResponseCase
 void expand_with_file(const std::string &contents, std::vector<std::string> &result)
 {
 	TempDir dir;
-	std::string path = dir / "args.rsp";
+	std::string path = dir.file("args.rsp");
 	write_file(path, contents);
 	std::string at = "@" + path;
 	ScopedArgs args{"prog", "-server", at.c_str(), "-nosound"};
@@ -151,7 +151,7 @@ TEST(CommandLine, ResponseFileExpansion)
 TEST(CommandLine, ResponseFileListsArgumentsWithThePasswordHidden)
 {
 	TempDir dir;
-	std::string path = dir / "secret.rsp";
+	std::string path = dir.file("secret.rsp");
 	write_file(path, "-password hunter2 -connect example");
 	std::string at = "@" + path;
 	EXPECT_EXIT(expand_and_exit({"prog", at}), testing::ExitedWithCode(0),
@@ -161,20 +161,20 @@ TEST(CommandLine, ResponseFileListsArgumentsWithThePasswordHidden)
 TEST(CommandLine, ResponseFileErrorsAreFatal)
 {
 	TempDir dir;
-	write_file(dir / "empty.rsp", "");
+	write_file(dir.file("empty.rsp"), "");
 	std::string big;
 	for (int i = 0; i < 300; i++)
 		big += "w ";
-	write_file(dir / "big.rsp", big);
+	write_file(dir.file("big.rsp"), big);
 	struct Case
 	{
 		std::string arg;
 		const char *message;
 	};
 	const Case cases[] = {
-		{"@" + (dir / "missing.rsp"), "Response file .*missing.rsp not found"},
-		{"@" + (dir / "empty.rsp"), "Couldn't read response file because end-of-file"},
-		{"@" + (dir / "big.rsp"), "too many arguments"},
+		{"@" + dir.file("missing.rsp"), "Response file .*missing.rsp not found"},
+		{"@" + dir.file("empty.rsp"), "Couldn't read response file because end-of-file"},
+		{"@" + dir.file("big.rsp"), "too many arguments"},
 	};
 	for (const Case &c : cases)
 	{

@@ -1,4 +1,4 @@
-// Helpers for tests that run the built program or need scratch folders.
+// Helpers for tests that run the built program or read and write scratch files.
 #pragma once
 
 #include <cstdlib>
@@ -8,29 +8,7 @@
 #include <string>
 #include <vector>
 
-// A scratch folder, removed with everything in it.
-class TempDir
-{
-public:
-	TempDir()
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "yrvo-test-XXXXXX").string();
-		path_ = mkdtemp(pattern.data());
-	}
-	~TempDir()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(path_, ignored);
-	}
-	TempDir(const TempDir &) = delete;
-	TempDir &operator=(const TempDir &) = delete;
-
-	const std::string &path() const { return path_; }
-	std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-	std::string path_;
-};
+#include "temp_dir.hpp"
 
 inline std::string read_file(const std::string &path)
 {

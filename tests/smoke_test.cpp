@@ -9,7 +9,7 @@
 TEST(Program, StartsAndQuits)
 {
 	TempDir home;
-	std::string cmd = std::string(YRVO_PROGRAM_PATH) + " -dedicated -nolog -home " + home.path() + " +quit >/dev/null 2>&1";
+	std::string cmd = std::string(YRVO_PROGRAM_PATH) + " -dedicated -nolog -home " + home.path().string() + " +quit >/dev/null 2>&1";
 	int status = std::system(cmd.c_str());
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0);
