@@ -52,10 +52,6 @@ uint8_t con_hudlines = 0;
 int32_t con_hudtime[CON_MAXHUDLINES];
 int con_hudupdate = 0;
 
-// Set by the platform's fatal-signal handler, so that a crash report can
-// still print when the crashed code held the console lock.
-__attribute__((weak)) int g_in_exiting_signal_handler = 0;
-
 namespace
 {
 

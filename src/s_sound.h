@@ -1,13 +1,14 @@
-// Sound effects.
+// Sound effects and music at the game level.
 #pragma once
 
-#include <cstdint>
+struct mobj_t;
 
-// Sound-effect numbers used outside the sound module.
-enum sfxenum_t : int32_t
-{
-	sfx_radio = 169,
-};
+// Stops every playing sound effect and clears the captions.
+void S_StopSounds();
+// Starts a sound effect at full volume for an origin (nullptr: not positioned).
+void S_StartSound(const mobj_t *origin, int sfx);
 
-// Starts an effect at full volume for the origin object (none: not positioned).
-void S_StartSound(const void *origin, int32_t sound);
+// Sound effect "etexpl", played on a fatal error.
+constexpr int sfx_etexpl = 1097;
+// Sound effect "radio", played by console messages that start with byte 3 or 4.
+constexpr int sfx_radio = 169;
