@@ -14,6 +14,7 @@
 #include "d_main.h"
 #include "g_input.h"
 #include "m_argv.h"
+#include "m_misc.h"
 
 char configfile[512];
 bool gameconfig_loaded = false;
@@ -24,21 +25,12 @@ namespace
 {
 constexpr int32_t CONFIG_VERSION = 4;
 
-// The name with its extension replaced by ".cfg" (a leading dot is no extension).
-std::string with_cfg_extension(const std::string &name)
+// The name with its extension replaced by ".cfg"; empty when that does not fit.
+std::string with_cfg_extension(const char *name)
 {
-	size_t keep = name.size();
-	for (size_t i = name.size(); i-- > 1;)
-	{
-		if (name[i] == '/')
-			break;
-		if (name[i] == '.')
-		{
-			keep = i;
-			break;
-		}
-	}
-	return name.substr(0, keep) + ".cfg";
+	char path[sizeof configfile];
+	std::snprintf(path, sizeof path, "%s", name);
+	return FIL_ForceExtension(path, ".cfg") ? path : "";
 }
 
 // The file a command names, inside the home folder; nothing when the name
@@ -65,6 +57,11 @@ std::optional<std::string> resolve_in_home(const std::string &name)
 std::optional<std::string> command_file_name(const char *argument)
 {
 	std::string name = with_cfg_extension(argument);
+	if (name.empty())
+	{
+		CONS_Alert(ALERT_ERROR, "Config file name is too long\n");
+		return std::nullopt;
+	}
 	std::optional<std::string> path = resolve_in_home(name);
 	if (!path)
 		CONS_Alert(ALERT_ERROR, "Config file %s must be inside the home folder\n", name.c_str());

@@ -71,7 +71,7 @@ TEST_F(ConfigFile, FirstStartWritesCompleteFile)
 	Save();
 	EXPECT_FALSE(std::filesystem::exists(home / "quelconfig.cfg.tmp"));
 
-	std::vector<std::string> lines = lines_of(ReadFile(home / "quelconfig.cfg"));
+	std::vector<std::string> lines = lines_of(read_file(home / "quelconfig.cfg"));
 	std::vector<std::string> expected = {"// Quelvarine configuration file.", "execversion \"4\""};
 	for (const consvar_t *var = consvar_vars; var; var = var->next)
 		if (var->flags & CV_SAVE)
@@ -82,7 +82,7 @@ TEST_F(ConfigFile, FirstStartWritesCompleteFile)
 	EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
 	EXPECT_EQ(lines[expected.size()], "setcontrol \"up\" \"KEY0\"");
 	EXPECT_EQ(lines.back(), "setcontrol4 \"startlossless\" \"KEY0\"");
-	EXPECT_THAT(ReadFile(home / "quelconfig.cfg"), Not(HasSubstr("lastprofile")));
+	EXPECT_THAT(read_file(home / "quelconfig.cfg"), Not(HasSubstr("lastprofile")));
 }
 
 // Whatever is saved reads back to the same values, bindings included.
@@ -102,7 +102,7 @@ TEST_F(ConfigFile, ReadingBackReproducesEveryValue)
 	for (consvar_t *var = consvar_vars; var; var = var->next)
 		if (var->flags & CV_SAVE)
 			saved.emplace_back(var, var->value);
-	std::string file = (Save(), ReadFile(home / "quelconfig.cfg"));
+	std::string file = (Save(), read_file(home / "quelconfig.cfg"));
 	EXPECT_THAT(file, HasSubstr("volume \"100\"\n"));
 	EXPECT_THAT(file, HasSubstr("cam_speed \"0.000000\"\n"));
 	EXPECT_THAT(file, HasSubstr("setcontrol \"a\" \"x\" \"SPACE\"\n"));
@@ -125,16 +125,16 @@ TEST_F(ConfigFile, DedicatedServerFileHasNoBindings)
 	M_SetDefaultConfigFile();
 	FirstLoad();
 	Save();
-	std::string file = ReadFile(home / "dquelconfig.cfg");
+	std::string file = read_file(home / "dquelconfig.cfg");
 	EXPECT_THAT(file, StartsWith("// Quelvarine configuration file.\n"));
 	EXPECT_THAT(file, Not(HasSubstr("setcontrol")));
 }
 
 TEST_F(ConfigFile, NothingIsWrittenBeforeTheFirstLoad)
 {
-	WriteFile(home / "quelconfig.cfg", "fpscap \"60\"\n");
+	write_file(home / "quelconfig.cfg", "fpscap \"60\"\n");
 	EXPECT_FALSE(M_SaveConfig(nullptr));
-	EXPECT_EQ(ReadFile(home / "quelconfig.cfg"), "fpscap \"60\"\n");
+	EXPECT_EQ(read_file(home / "quelconfig.cfg"), "fpscap \"60\"\n");
 }
 
 // A client loading its file during a network game keeps the values for
@@ -148,9 +148,9 @@ TEST_F(ConfigFile, ClientKeepsItsOwnValues)
 	CV_LoadNetVars(snap.data(), snap.size());
 	ASSERT_STREQ(cv_maxplayers.string, "4");
 	Save();
-	EXPECT_THAT(ReadFile(home / "quelconfig.cfg"), HasSubstr("maxplayers \"12\"\n"));
+	EXPECT_THAT(read_file(home / "quelconfig.cfg"), HasSubstr("maxplayers \"12\"\n"));
 
-	WriteFile(home / "other.cfg", "maxplayers \"2\"\nfpscap \"100\"\n");
+	write_file(home / "other.cfg", "maxplayers \"2\"\nfpscap \"100\"\n");
 	Run("loadconfig other\n");
 	EXPECT_STREQ(cv_maxplayers.string, "4");
 	EXPECT_STREQ(cv_fpscap.string, "Match refresh rate");
@@ -164,7 +164,7 @@ TEST_F(ConfigFile, ValueThatCannotBeQuotedIsLeftOut)
 {
 	FirstLoad();
 	CV_Set(&cv_servername, "My \"best\" server");
-	std::string file = (Save(), ReadFile(home / "quelconfig.cfg"));
+	std::string file = (Save(), read_file(home / "quelconfig.cfg"));
 	EXPECT_THAT(file, Not(HasSubstr("servername ")));
 	EXPECT_THAT(file, HasSubstr("server_contact \"\"\n"));
 }
@@ -174,7 +174,7 @@ TEST_F(ConfigFile, SaveConfigCommand)
 	FirstLoad();
 	struct Case
 	{
-		const char *line;
+		std::string line;
 		const char *file; // written in home; nullptr when refused
 		std::string message; // empty: nothing printed
 	};
@@ -186,6 +186,7 @@ TEST_F(ConfigFile, SaveConfigCommand)
 		{"saveconfig ../escape\n", nullptr, "must be inside the home folder"},
 		{"saveconfig /tmp/yrvo-outside\n", nullptr, "must be inside the home folder"},
 		{"saveconfig\n", nullptr, "saveconfig <filename[.cfg]> [-silent] : save config to a file\n"},
+		{"saveconfig " + std::string(600, 'n') + "\n", nullptr, "Config file name is too long"},
 	};
 	for (const Case &c : cases)
 	{
@@ -217,11 +218,11 @@ TEST_F(ConfigFile, SaveConfigCommand)
 TEST_F(ConfigFile, FailedSaveKeepsTheOldFile)
 {
 	FirstLoad();
-	WriteFile(home / "quelconfig.cfg", "old\n");
+	write_file(home / "quelconfig.cfg", "old\n");
 	std::filesystem::create_directory(home / "quelconfig.cfg.tmp");
 	std::string out = Save();
 	EXPECT_THAT(out, HasSubstr("Couldn't save game config file " + (home / "quelconfig.cfg").string()));
-	EXPECT_EQ(ReadFile(home / "quelconfig.cfg"), "old\n");
+	EXPECT_EQ(read_file(home / "quelconfig.cfg"), "old\n");
 
 	// The move fails: the destination is a folder that is not empty.
 	std::filesystem::create_directories(home / "taken.cfg" / "inside");
@@ -245,7 +246,7 @@ TEST_F(ConfigFile, LoadAndChangeConfigCommands)
 
 	// Only control "a" of player 1 is bound: every other control keeps its default.
 	gamecontroldefault[1][0] = 'w';
-	WriteFile(home / "partial.cfg", "setcontrol \"a\" \"q\"\nchatheight \"12\"\n");
+	write_file(home / "partial.cfg", "setcontrol \"a\" \"q\"\nchatheight \"12\"\n");
 	gamecontrol[3][1][0] = 'z';
 	Run("loadconfig partial.txt\n");
 	EXPECT_EQ(gamecontrol[0][5][0], 'q');
@@ -256,9 +257,9 @@ TEST_F(ConfigFile, LoadAndChangeConfigCommands)
 
 	// changeconfig saves the file in use, then loads the other one.
 	CV_Set(&cv_chatheight, "20");
-	WriteFile(home / "next.cfg", "chatwidth \"100\"\n");
+	write_file(home / "next.cfg", "chatwidth \"100\"\n");
 	Run("changeconfig next\n");
-	EXPECT_THAT(ReadFile(home / "partial.cfg"), HasSubstr("chatheight \"20\"\n"));
+	EXPECT_THAT(read_file(home / "partial.cfg"), HasSubstr("chatheight \"20\"\n"));
 	EXPECT_EQ(cv_chatwidth.value, 100);
 	EXPECT_EQ(std::string(configfile), (home / "next.cfg").string());
 
@@ -267,7 +268,7 @@ TEST_F(ConfigFile, LoadAndChangeConfigCommands)
 	std::snprintf(configfile, sizeof configfile, "%s", elsewhere.file("mine.cfg").c_str());
 	CV_Set(&cv_chatwidth, "90");
 	Run("changeconfig next\n");
-	EXPECT_THAT(ReadFile(elsewhere.file("mine.cfg")), HasSubstr("chatwidth \"90\"\n"));
+	EXPECT_THAT(read_file(elsewhere.file("mine.cfg")), HasSubstr("chatwidth \"90\"\n"));
 	EXPECT_EQ(cv_chatwidth.value, 100);
 }
 
@@ -276,7 +277,7 @@ TEST_F(ConfigFile, FileWithoutVersionLoadsAsVersionOne)
 	static int32_t seen = -1;
 	FirstLoad();
 	COM_AddCommand("recordversion", [] { seen = cv_execversion.value; });
-	WriteFile(home / "old.cfg", "recordversion\n");
+	write_file(home / "old.cfg", "recordversion\n");
 	Run("loadconfig old\n");
 	EXPECT_EQ(seen, 1);
 	EXPECT_EQ(cv_execversion.value, 4);
@@ -285,7 +286,7 @@ TEST_F(ConfigFile, FileWithoutVersionLoadsAsVersionOne)
 TEST_F(ConfigFile, ConfigParameterNamesTheFile)
 {
 	std::string path = (home / "elsewhere.cfg").string();
-	WriteFile(path, "chatheight \"7\"\n");
+	write_file(path, "chatheight \"7\"\n");
 	std::vector<std::string> args = {"quelvarine", "-config", path};
 	std::vector<char *> argv;
 	for (std::string &a : args)

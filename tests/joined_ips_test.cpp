@@ -62,7 +62,7 @@ TEST_F(JoinedIPs, SaveAndLoadBack)
 	Join("10.0.0.1", "");
 	Join("example.invalid:5029", "name;with;semicolons");
 	M_SaveJoinedIPs();
-	EXPECT_EQ(ReadFile(home / "quelsavedips.txt"), "example.invalid:5029;name;with;semicolons\n10.0.0.1;\n");
+	EXPECT_EQ(read_file(home / "quelsavedips.txt"), "example.invalid:5029;name;with;semicolons\n10.0.0.1;\n");
 	EXPECT_FALSE(std::filesystem::exists(home / "quelsavedips.txt.tmp"));
 
 	M_InitJoinedIPArray();
@@ -72,9 +72,9 @@ TEST_F(JoinedIPs, SaveAndLoadBack)
 
 TEST_F(JoinedIPs, EmptyListLeavesTheFileAlone)
 {
-	WriteFile(home / "quelsavedips.txt", "kept;\n");
+	write_file(home / "quelsavedips.txt", "kept;\n");
 	M_SaveJoinedIPs();
-	EXPECT_EQ(ReadFile(home / "quelsavedips.txt"), "kept;\n");
+	EXPECT_EQ(read_file(home / "quelsavedips.txt"), "kept;\n");
 }
 
 TEST_F(JoinedIPs, LoadingReadsAtMostThreeLines)
@@ -94,7 +94,7 @@ TEST_F(JoinedIPs, LoadingReadsAtMostThreeLines)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.file);
-		WriteFile(home / "quelsavedips.txt", c.file);
+		write_file(home / "quelsavedips.txt", c.file);
 		M_InitJoinedIPArray();
 		M_LoadJoinedIPs();
 		EXPECT_EQ(entries(), c.expected);

@@ -262,7 +262,7 @@ TEST_F(NetVars, CheatReceivedInANetworkGameIsAnnounced)
 	p = record.data();
 	testing::internal::CaptureStderr();
 	Got_NetVar(&p, 0);
-	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Host cheats:\x80 debugitem BANANA"));
+	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Host cheats: debugitem BANANA"));
 	EXPECT_EQ(cv_kartdebugitem.value, 4);
 	netgame = false;
 	CV_Set(&cv_cheats, "Off");

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +13,7 @@
 #include "cvars.h"
 #include "d_main.h"
 #include "d_startup_settings.h"
-#include "temp_dir.hpp"
+#include "process_helpers.h"
 
 // What each list held before registration emptied it.
 inline const std::map<std::string, std::vector<consvar_t *>> &DeclaredLists()
@@ -34,19 +32,6 @@ inline const std::map<std::string, std::vector<consvar_t *>> &DeclaredLists()
 		return copy;
 	}();
 	return lists;
-}
-
-inline std::string ReadFile(const std::filesystem::path &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-inline void WriteFile(const std::filesystem::path &path, const std::string &text)
-{
-	std::ofstream(path, std::ios::binary) << text;
 }
 
 // Built-in settings registered, and yrvohome pointing at a fresh folder.
