@@ -11,3 +11,6 @@ void D_YRVOLoop()
 {
 	I_Quit();
 }
+
+char yrvohome[256] = ".";
+char yrvopath[256] = ".";

@@ -3,3 +3,8 @@
 
 void D_YRVOMain();
 [[noreturn]] void D_YRVOLoop();
+
+// The home folder of the game's files and the data folder of the base archives
+// (at most 255 characters each); "." until start-up sets them.
+extern char yrvohome[256];
+extern char yrvopath[256];
