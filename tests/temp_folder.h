@@ -1,0 +1,113 @@
+// Test helpers: a temporary folder removed at the end, environment variables
+// and the working folder restored at the end.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "m_argv.h"
+
+class TempFolder
+{
+public:
+	TempFolder()
+	{
+		std::string pattern = (std::filesystem::temp_directory_path() / "yrvo-XXXXXX").string();
+		path_ = mkdtemp(pattern.data());
+	}
+	~TempFolder()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(path_, ignored);
+	}
+	TempFolder(const TempFolder &) = delete;
+	TempFolder &operator=(const TempFolder &) = delete;
+
+	const std::filesystem::path &path() const { return path_; }
+	std::string str() const { return path_.string(); }
+
+	// Writes a file below the folder, creating the folders on the way.
+	std::string Write(const std::filesystem::path &relative, const std::string &contents = "x") const
+	{
+		const std::filesystem::path file = path_ / relative;
+		std::filesystem::create_directories(file.parent_path());
+		std::ofstream(file, std::ios::binary) << contents;
+		return file.string();
+	}
+
+private:
+	std::filesystem::path path_;
+};
+
+class ScopedEnv
+{
+public:
+	// Sets (or, with nullptr, removes) a variable until the end of the scope.
+	ScopedEnv(const char *name, const char *value) : name_(name)
+	{
+		if (const char *old = std::getenv(name))
+			old_ = old;
+		if (value)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	}
+	~ScopedEnv()
+	{
+		if (old_)
+			setenv(name_.c_str(), old_->c_str(), 1);
+		else
+			unsetenv(name_.c_str());
+	}
+	ScopedEnv(const ScopedEnv &) = delete;
+	ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+	std::string name_;
+	std::optional<std::string> old_;
+};
+
+class ScopedWorkingFolder
+{
+public:
+	ScopedWorkingFolder() : old_(std::filesystem::current_path()) {}
+	~ScopedWorkingFolder() { std::filesystem::current_path(old_); }
+
+private:
+	std::filesystem::path old_;
+};
+
+// Replaces the program's command line until the end of the scope.
+class ScopedArgs
+{
+public:
+	explicit ScopedArgs(std::initializer_list<const char *> args) : oldc_(myargc), oldv_(myargv)
+	{
+		storage_.emplace_back("quelvarine");
+		storage_.insert(storage_.end(), args.begin(), args.end());
+		for (std::string &arg : storage_)
+			argv_.push_back(arg.data());
+		argv_.push_back(nullptr);
+		myargc = static_cast<int>(storage_.size());
+		myargv = argv_.data();
+	}
+	~ScopedArgs()
+	{
+		myargc = oldc_;
+		myargv = oldv_;
+	}
+	ScopedArgs(const ScopedArgs &) = delete;
+	ScopedArgs &operator=(const ScopedArgs &) = delete;
+
+private:
+	int oldc_;
+	char **oldv_;
+	std::vector<std::string> storage_;
+	std::vector<char *> argv_;
+};
