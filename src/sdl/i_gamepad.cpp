@@ -72,13 +72,15 @@ void I_StartupInput()
 
 void I_ShutdownInput()
 {
+	// Stopping the controller system may stop the joystick system it started.
+	const bool joysticks_running = SDL_WasInit(SDL_INIT_JOYSTICK);
 	if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
 	{
 		CONS_Printf("Shutting down gamecontroller system\n");
 		SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 		I_OutputMsg("I_Joystick: SDL's Game Controller system has been shutdown\n");
 	}
-	if (SDL_WasInit(SDL_INIT_JOYSTICK))
+	if (joysticks_running)
 	{
 		CONS_Printf("Shutting down joy system\n");
 		SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
