@@ -83,21 +83,44 @@ TEST_F(GameClock, FirstUpdateDoesNotCountTimeSinceBoot)
 	EXPECT_EQ(I_GetTime(), 3u);
 }
 
-TEST_F(GameClock, TimeScaleSetsTheTicRate)
+// The time scale sets the tic rate, except while the title screen's attract
+// replay fades out, which runs at half speed.
+TEST_F(GameClock, TicRateFollowsTimeScaleAndAttractFade)
 {
 	struct Case
 	{
+		int32_t setting;
+		int32_t playback;
+		uint8_t attract;
+		uint32_t countdown;
 		int32_t scale;
 		uint32_t tics; // after 4.01 seconds in updates 10 ms apart
 	};
-	for (const Case c : {Case{1 << 16, 140}, Case{1 << 17, 280}, Case{3276, 7}, Case{20 << 16, 2807}})
+	const uint32_t none = UINT32_MAX;
+	const Case cases[] = {
+		{1 << 16, 0, DEMO_ATTRACT_OFF, none, 1 << 16, 140},
+		{1 << 17, 0, DEMO_ATTRACT_OFF, none, 1 << 17, 280},
+		{3276, 0, DEMO_ATTRACT_OFF, none, 3276, 7},
+		{20 << 16, 0, DEMO_ATTRACT_OFF, none, 20 << 16, 2807},
+		{1 << 17, 1, DEMO_ATTRACT_TITLE, 15, 1 << 15, 70},
+		{1 << 16, 1, DEMO_ATTRACT_TITLE, 0, 1 << 15, 70},
+		{1 << 16, 1, DEMO_ATTRACT_TITLE, 16, 1 << 16, 140},
+		{1 << 16, 0, DEMO_ATTRACT_TITLE, 10, 1 << 16, 140},
+		{1 << 16, 1, DEMO_ATTRACT_OFF, 10, 1 << 16, 140},
+		{1 << 16, 1, 2, 10, 1 << 16, 140},
+	};
+	for (const Case &c : cases)
 	{
-		SCOPED_TRACE(c.scale);
-		timescale_setting = c.scale;
+		SCOPED_TRACE(::testing::Message() << c.setting << " " << c.playback << "/" << int(c.attract) << "/"
+										  << c.countdown);
+		timescale_setting = c.setting;
+		demo.playback = c.playback;
+		demo.attract = c.attract;
+		attractcountdown = c.countdown;
 		I_InitializeTime();
 		Run(401, 10'000);
-		EXPECT_EQ(I_GetTime(), c.tics);
 		EXPECT_EQ(I_GetTimeScale(), c.scale);
+		EXPECT_EQ(I_GetTime(), c.tics);
 	}
 }
 
@@ -126,37 +149,6 @@ TEST_F(GameClock, FractionFollowsTheTicInProgress)
 	Run(1, 1001);
 	EXPECT_EQ(I_GetTime(), 1u);
 	EXPECT_EQ(g_time.timefrac, 0);
-}
-
-TEST_F(GameClock, AttractReplayFadeOutRunsAtHalfSpeed)
-{
-	struct Case
-	{
-		int32_t playback;
-		uint8_t attract;
-		uint32_t countdown;
-		int32_t scale;
-		uint32_t tics; // after 1.01 seconds
-	};
-	const Case cases[] = {
-		{1, DEMO_ATTRACT_TITLE, 15, 1 << 15, 17},
-		{1, DEMO_ATTRACT_TITLE, 0, 1 << 15, 17},
-		{1, DEMO_ATTRACT_TITLE, 16, 1 << 16, 35},
-		{0, DEMO_ATTRACT_TITLE, 10, 1 << 16, 35},
-		{1, DEMO_ATTRACT_OFF, 10, 1 << 16, 35},
-		{1, 2, 10, 1 << 16, 35},
-	};
-	for (const Case &c : cases)
-	{
-		SCOPED_TRACE(::testing::Message() << c.playback << "/" << int(c.attract) << "/" << c.countdown);
-		demo.playback = c.playback;
-		demo.attract = c.attract;
-		attractcountdown = c.countdown;
-		I_InitializeTime();
-		Run(101, 10'000);
-		EXPECT_EQ(I_GetTimeScale(), c.scale);
-		EXPECT_EQ(I_GetTime(), c.tics);
-	}
 }
 
 TEST_F(GameClock, SleepDurationSleepsInStepsThenSpinsToTheEnd)
