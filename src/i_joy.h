@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#define MAXSPLITSCREENPLAYERS 4
+// The local players of a split-screen game.
+constexpr int JOYPLAYERS = 4;
 
 // Per-player stick handling, set by the "padscale" change handlers.
 struct JoyType_t
@@ -17,12 +18,12 @@ struct SDLJoyInfo_t
 	int32_t scale; // axis values are rounded toward zero to a multiple of this
 };
 
-extern JoyType_t Joystick[MAXSPLITSCREENPLAYERS];
-extern SDLJoyInfo_t JoyInfo[MAXSPLITSCREENPLAYERS];
+extern JoyType_t Joystick[JOYPLAYERS];
+extern SDLJoyInfo_t JoyInfo[JOYPLAYERS];
 
 // Stand-in: the values of "padscale" to "padscale4"; the console-variable table
 // binds these settings to its variables and calls the handlers below on change.
-extern int32_t padscale_setting[MAXSPLITSCREENPLAYERS];
+extern int32_t padscale_setting[JOYPLAYERS];
 
 void I_JoyScale();
 void I_JoyScale2();

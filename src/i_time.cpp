@@ -5,6 +5,8 @@
 #include "f_finale.h"
 #include "g_demo.h"
 
+static constexpr double kTicsPerSecond = 35.0;
+
 timestate_t g_time;
 
 int32_t timescale_setting = 1 << 16;
@@ -53,9 +55,9 @@ int32_t I_GetTimeScale()
 static double TicRate()
 {
 	if (AttractFadeOut())
-		return TICRATE / 2.0;
+		return kTicsPerSecond / 2.0;
 	const float scale = static_cast<float>(timescale_setting) * (1.0f / 65536.0f);
-	return static_cast<double>(scale) * TICRATE;
+	return static_cast<double>(scale) * kTicsPerSecond;
 }
 
 void I_UpdateTime()

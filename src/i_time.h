@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#define TICRATE 35
-
 struct timestate_t
 {
 	uint32_t time;    // whole tics since the clock started

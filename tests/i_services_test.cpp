@@ -193,10 +193,19 @@ TEST_F(Clipboard, CopyTakesAtMost255Bytes)
 	EXPECT_EQ(std::string(held), std::string(255, 'a'));
 	SDL_free(held);
 
-	EXPECT_EQ(I_ClipboardCopy("hello world", 5), 0);
-	held = SDL_GetClipboardText();
-	EXPECT_STREQ(held, "hello");
-	SDL_free(held);
+	struct Case
+	{
+		const char *text;
+		size_t length;
+		const char *held;
+	};
+	for (const Case c : {Case{"hello world", 5, "hello"}, Case{"short", 200, "short"}, Case{"gone", 0, ""}})
+	{
+		EXPECT_EQ(I_ClipboardCopy(c.text, c.length), 0);
+		held = SDL_GetClipboardText();
+		EXPECT_STREQ(held, c.held);
+		SDL_free(held);
+	}
 }
 
 std::vector<std::string> opened;

@@ -9,9 +9,9 @@
 #include "i_system.h"
 #include "m_argv.h"
 
-JoyType_t Joystick[MAXSPLITSCREENPLAYERS];
-SDLJoyInfo_t JoyInfo[MAXSPLITSCREENPLAYERS] = {{1}, {1}, {1}, {1}};
-int32_t padscale_setting[MAXSPLITSCREENPLAYERS] = {1, 1, 1, 1};
+JoyType_t Joystick[JOYPLAYERS];
+SDLJoyInfo_t JoyInfo[JOYPLAYERS] = {{1}, {1}, {1}, {1}};
+int32_t padscale_setting[JOYPLAYERS] = {1, 1, 1, 1};
 
 static void JoyScaleFor(int player)
 {

@@ -212,8 +212,7 @@ std::size_t I_GetFreeMem(std::size_t *total)
 int32_t I_ClipboardCopy(const char *data, size_t size)
 {
 	char copy[256];
-	if (size > sizeof copy - 1)
-		size = sizeof copy - 1;
+	size = strnlen(data, size < sizeof copy - 1 ? size : sizeof copy - 1);
 	std::memcpy(copy, data, size);
 	copy[size] = '\0';
 	return SDL_SetClipboardText(copy);
