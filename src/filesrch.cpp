@@ -43,11 +43,15 @@ struct FileSearch
 		{
 			if (entry->d_name[0] == '.')
 				continue;
+			// Plain files need no status: only their names matter.
+			const bool plain_file = entry->d_type == DT_REG;
+			if (plain_file && strcasecmp(entry->d_name, wanted.c_str()) != 0)
+				continue;
 			const std::string path = folder + '/' + entry->d_name;
 			struct stat info;
-			if (stat(path.c_str(), &info) != 0)
+			if (!plain_file && stat(path.c_str(), &info) != 0)
 				continue;
-			if (S_ISDIR(info.st_mode))
+			if (!plain_file && S_ISDIR(info.st_mode))
 			{
 				if (level < maxdepth && visited.insert({info.st_dev, info.st_ino}).second && Walk(path, level + 1))
 					return true;
