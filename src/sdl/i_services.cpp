@@ -55,7 +55,8 @@ static void CutToFolder(char *path)
 	{
 		if (*p == '/' || *p == '\\')
 		{
-			*p = '\0';
+			// A file in the root folder keeps the root as its folder.
+			p[p == path ? 1 : 0] = '\0';
 			return;
 		}
 		if (*p == ':')
