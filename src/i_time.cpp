@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "command.h"
+#include "cvars.h"
 #include "f_finale.h"
 #include "g_demo.h"
 
@@ -16,12 +18,6 @@ static uint64_t enterprecise, oldenterprecise;
 static double tictimer;
 static int32_t entertic, oldentertics;
 
-// Stand-in: "timescale" lives on the list cvlist_timer, which the clock registers
-// here once the console-variable table exists.
-static void RegisterTimerVariables()
-{
-}
-
 // The title screen's attract replay slows to half speed while it fades out.
 static bool AttractFadeOut()
 {
@@ -34,7 +30,7 @@ void I_InitializeTime()
 	g_time.timefrac = 0;
 	tictimer = 0.0;
 	entertic = oldentertics = 0;
-	RegisterTimerVariables();
+	CV_RegisterList(cvlist_timer);
 	I_StartupTimer();
 	// The clock starts from this reading; the counter's value since boot is not game time.
 	enterprecise = oldenterprecise = I_GetPreciseTime();

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "filesrch.h"
-#include "temp_folder.h"
+#include "scoped_state.h"
+#include "temp_dir.hpp"
 
 namespace
 {
@@ -43,9 +44,9 @@ TEST(FileSearch, DepthIsBounded)
 			 Case{20, 20, FS_NOTFOUND}, Case{3, 0, FS_NOTFOUND}})
 	{
 		SCOPED_TRACE(::testing::Message() << c.below << " in " << c.maxdepth);
-		TempFolder root;
-		const std::string file = root.Write(Nested(c.below) + "bios.pk3");
-		const Search found = Find("bios.pk3", root.str(), true, c.maxdepth);
+		TempDir root;
+		const std::string file = WriteFile(root.path(), Nested(c.below) + "bios.pk3");
+		const Search found = Find("bios.pk3", root.path().string(), true, c.maxdepth);
 		EXPECT_EQ(found.status, c.status);
 		if (c.status == FS_FOUND)
 		{
@@ -56,41 +57,41 @@ TEST(FileSearch, DepthIsBounded)
 
 TEST(FileSearch, NamesMatchWithoutCaseAndDotEntriesAreSkipped)
 {
-	TempFolder root;
-	root.Write(".hidden/bios.pk3");
-	root.Write(".bios.pk3");
-	const std::string file = root.Write("games/Data/BIOS.Pk3");
+	TempDir root;
+	WriteFile(root.path(), ".hidden/bios.pk3");
+	WriteFile(root.path(), ".bios.pk3");
+	const std::string file = WriteFile(root.path(), "games/Data/BIOS.Pk3");
 
-	EXPECT_EQ(Find("bios.pk3", root.str()).result, file);
-	const Search bare = Find("bios.pk3", root.str() + "/", false);
+	EXPECT_EQ(Find("bios.pk3", root.path().string()).result, file);
+	const Search bare = Find("bios.pk3", root.path().string() + "/", false);
 	EXPECT_EQ(bare.status, FS_FOUND);
 	EXPECT_EQ(bare.result, "BIOS.Pk3");
 }
 
 TEST(FileSearch, LinkLoopsEndAndLinkedFoldersAreSearched)
 {
-	TempFolder root, elsewhere;
+	TempDir root, elsewhere;
 	std::filesystem::create_directories(root.path() / "a/b");
 	std::filesystem::create_directory_symlink(root.path(), root.path() / "a/b/up");
 	std::filesystem::create_directory_symlink(root.path() / "a", root.path() / "a/b/again");
-	EXPECT_EQ(Find("missing.pk3", root.str(), true, 1000).status, FS_NOTFOUND);
+	EXPECT_EQ(Find("missing.pk3", root.path().string(), true, 1000).status, FS_NOTFOUND);
 
-	elsewhere.Write("store/bios.pk3");
+	WriteFile(elsewhere.path(), "store/bios.pk3");
 	std::filesystem::create_directory_symlink(elsewhere.path() / "store", root.path() / "a/linked");
-	EXPECT_EQ(Find("bios.pk3", root.str(), true, 1000).result, root.str() + "/a/linked/bios.pk3");
+	EXPECT_EQ(Find("bios.pk3", root.path().string(), true, 1000).result, root.path().string() + "/a/linked/bios.pk3");
 }
 
 TEST(FileSearch, MissingStartAndOverlongPathsAreNotFound)
 {
-	TempFolder root;
-	EXPECT_EQ(Find("bios.pk3", root.str() + "/absent").status, FS_NOTFOUND);
-	EXPECT_EQ(Find("bios.pk3", root.Write("plain-file")).status, FS_NOTFOUND);
+	TempDir root;
+	EXPECT_EQ(Find("bios.pk3", root.path().string() + "/absent").status, FS_NOTFOUND);
+	EXPECT_EQ(Find("bios.pk3", WriteFile(root.path(), "plain-file")).status, FS_NOTFOUND);
 
 	// A full path that would not fit the 256-byte name buffer is passed over.
 	const std::string deep(120, 'x');
-	root.Write(deep + "/" + deep + "/bios.pk3");
+	WriteFile(root.path(), deep + "/" + deep + "/bios.pk3");
 	char buffer[256] = "bios.pk3";
-	EXPECT_EQ(filesearch(buffer, root.str().c_str(), nullptr, true, 20), FS_NOTFOUND);
+	EXPECT_EQ(filesearch(buffer, root.path().string().c_str(), nullptr, true, 20), FS_NOTFOUND);
 	EXPECT_STREQ(buffer, "bios.pk3");
 }
 

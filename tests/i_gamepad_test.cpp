@@ -9,7 +9,8 @@
 
 #include "d_main.h"
 #include "i_joy.h"
-#include "temp_folder.h"
+#include "scoped_state.h"
+#include "temp_dir.hpp"
 
 namespace
 {
@@ -50,7 +51,7 @@ class Gamepads : public ::testing::Test
 {
 protected:
 	ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
-	TempFolder data, home;
+	TempDir data, home;
 	char saved_path[256], saved_home[256];
 	SDL_GameController *controller = nullptr;
 	int device_index = -1;
@@ -59,8 +60,8 @@ protected:
 	{
 		std::memcpy(saved_path, yrvopath, sizeof saved_path);
 		std::memcpy(saved_home, yrvohome, sizeof saved_home);
-		std::strcpy(yrvopath, data.str().c_str());
-		std::strcpy(yrvohome, home.str().c_str());
+		std::strcpy(yrvopath, data.path().string().c_str());
+		std::strcpy(yrvohome, home.path().string().c_str());
 		calls = {};
 	}
 
@@ -108,7 +109,7 @@ protected:
 		return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) + 1;
 	}
 
-	static void WriteMapping(const TempFolder &folder, const char *file, const std::string &line)
+	static void WriteMapping(const TempDir &folder, const char *file, const std::string &line)
 	{
 		std::ofstream(folder.path() / file) << "# test mappings\n" << line << "\n";
 	}

@@ -10,7 +10,8 @@
 #include "d_main.h"
 #include "i_services.h"
 #include "i_system.h"
-#include "temp_folder.h"
+#include "scoped_state.h"
+#include "temp_dir.hpp"
 
 namespace
 {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 class DataFolderSearch : public ::testing::Test
 {
 protected:
-	TempFolder root;
+	TempDir root;
 	ScopedWorkingFolder keep_cwd;
 	ScopedEnv home{"HOME", (root.path() / "home").c_str()};
 	ScopedEnv wad_dir{"QUELVARINEWADDIR", nullptr};
@@ -51,8 +52,8 @@ protected:
 
 TEST_F(DataFolderSearch, FolderFromTheEnvironmentComesFirst)
 {
-	root.Write("home/quelvarine/bios.pk3");
-	const std::string data = fs::path(root.Write("data/bios.pk3")).parent_path();
+	WriteFile(root.path(), "home/quelvarine/bios.pk3");
+	const std::string data = fs::path(WriteFile(root.path(), "data/bios.pk3")).parent_path();
 	ScopedEnv variable("QUELVARINEWADDIR", data.c_str());
 
 	const auto [found, output] = Locate();
@@ -63,7 +64,7 @@ TEST_F(DataFolderSearch, FolderFromTheEnvironmentComesFirst)
 
 TEST_F(DataFolderSearch, RunningFromTheDataFolderKeepsIt)
 {
-	root.Write("cwd/bios.pk3");
+	WriteFile(root.path(), "cwd/bios.pk3");
 	ScopedEnv variable("QUELVARINEWADDIR", (root.path() / "nowhere").c_str());
 
 	const auto [found, output] = Locate();
@@ -94,7 +95,7 @@ TEST_F(DataFolderSearch, CandidatesAreTriedInOrder)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.archive);
-		const std::string archive = root.Write(c.archive);
+		const std::string archive = WriteFile(root.path(), c.archive);
 		fs::current_path(root.path() / "cwd");
 
 		const auto [found, output] = Locate();
@@ -107,7 +108,7 @@ TEST_F(DataFolderSearch, CandidatesAreTriedInOrder)
 
 TEST_F(DataFolderSearch, NothingFoundLeavesTheWorkingFolder)
 {
-	root.Write("home/.hidden/bios.pk3");
+	WriteFile(root.path(), "home/.hidden/bios.pk3");
 	const auto [found, output] = Locate();
 	EXPECT_EQ(found, "(null)");
 	EXPECT_EQ(output, "Looking for WADs in: QUELVARINEWADDIR,.,HOME/quelvarine," + Home() + "/quelvarine," +
@@ -128,11 +129,11 @@ TEST_F(DataFolderSearch, OverlongFoldersAreSkippedSafely)
 
 TEST(DataFolder, BaseArchiveInTheDataFolderIsReadable)
 {
-	TempFolder data;
-	data.Write("bios.pk3", "PK\x03\x04");
+	TempDir data;
+	WriteFile(data.path(), "bios.pk3", "PK\x03\x04");
 	ScopedWorkingFolder keep_cwd;
-	ScopedEnv variable("QUELVARINEWADDIR", data.str().c_str());
-	ScopedEnv home("HOME", data.str().c_str());
+	ScopedEnv variable("QUELVARINEWADDIR", data.path().string().c_str());
+	ScopedEnv home("HOME", data.path().string().c_str());
 	::testing::internal::CaptureStderr();
 	const char *found = I_LocateWad();
 	::testing::internal::GetCapturedStderr();
@@ -282,8 +283,8 @@ TEST(Environment, PutEnvKeepsItsOwnCopy)
 
 TEST(FolderServices, MkdirFreeSpaceAndMemory)
 {
-	TempFolder root;
-	const std::string folder = root.str() + "/made";
+	TempDir root;
+	const std::string folder = root.path().string() + "/made";
 	EXPECT_EQ(I_mkdir(folder.c_str(), 0x10000 | 0700), 0);
 	struct stat info;
 	ASSERT_EQ(stat(folder.c_str(), &info), 0);
@@ -294,10 +295,10 @@ TEST(FolderServices, MkdirFreeSpaceAndMemory)
 	char saved[sizeof yrvohome];
 	std::strcpy(saved, yrvohome);
 	int64_t space = -1;
-	std::strcpy(yrvohome, root.str().c_str());
+	std::strcpy(yrvohome, root.path().string().c_str());
 	I_GetDiskFreeSpace(&space);
 	EXPECT_GE(space, 0);
-	std::strcpy(yrvohome, (root.str() + "/absent").c_str());
+	std::strcpy(yrvohome, (root.path().string() + "/absent").c_str());
 	I_GetDiskFreeSpace(&space);
 	EXPECT_EQ(space, 2147483647);
 	std::strcpy(yrvohome, saved);

@@ -1,5 +1,5 @@
-// Test helpers: a temporary folder removed at the end, environment variables
-// and the working folder restored at the end.
+// Test helpers: files written into test folders, and environment variables,
+// the working folder and the command line restored at the end of a scope.
 #pragma once
 
 #include <unistd.h>
@@ -13,37 +13,15 @@
 
 #include "m_argv.h"
 
-class TempFolder
+// Writes a file below root, creating the folders on the way; returns its path.
+inline std::string WriteFile(const std::filesystem::path &root, const std::filesystem::path &relative,
+	const std::string &contents = "x")
 {
-public:
-	TempFolder()
-	{
-		std::string pattern = (std::filesystem::temp_directory_path() / "yrvo-XXXXXX").string();
-		path_ = mkdtemp(pattern.data());
-	}
-	~TempFolder()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(path_, ignored);
-	}
-	TempFolder(const TempFolder &) = delete;
-	TempFolder &operator=(const TempFolder &) = delete;
-
-	const std::filesystem::path &path() const { return path_; }
-	std::string str() const { return path_.string(); }
-
-	// Writes a file below the folder, creating the folders on the way.
-	std::string Write(const std::filesystem::path &relative, const std::string &contents = "x") const
-	{
-		const std::filesystem::path file = path_ / relative;
-		std::filesystem::create_directories(file.parent_path());
-		std::ofstream(file, std::ios::binary) << contents;
-		return file.string();
-	}
-
-private:
-	std::filesystem::path path_;
-};
+	const std::filesystem::path file = root / relative;
+	std::filesystem::create_directories(file.parent_path());
+	std::ofstream(file, std::ios::binary) << contents;
+	return file.string();
+}
 
 class ScopedEnv
 {
