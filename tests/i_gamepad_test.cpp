@@ -10,6 +10,7 @@
 #include "d_main.h"
 #include "i_joy.h"
 #include "scoped_state.h"
+#include "test_args.h"
 #include "temp_dir.hpp"
 
 namespace
@@ -147,7 +148,7 @@ TEST_F(Gamepads, NoJoyStartsNothingAndReadsNoMappings)
 {
 	const char *guid = "03000000f00d0000beef000000000000";
 	WriteMapping(data, "gamecontrollerdb.txt", std::string(guid) + ",Unread Pad,a:b0,platform:Linux,");
-	ScopedArgs args({"-nojoy"});
+	ScopedArgs args({"quelvarine", "-nojoy"});
 
 	I_StartupInput();
 	EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
@@ -183,7 +184,7 @@ TEST_F(Gamepads, UserMappingReplacesTheShippedOne)
 
 TEST_F(Gamepads, HintParametersAreApplied)
 {
-	ScopedArgs args({"-noxinput", "-nohidapi"});
+	ScopedArgs args({"quelvarine", "-noxinput", "-nohidapi"});
 	I_StartupInput();
 	EXPECT_STREQ(SDL_GetHint("SDL_XINPUT_ENABLED"), "0");
 	EXPECT_STREQ(SDL_GetHint("SDL_JOYSTICK_HIDAPI"), "0");

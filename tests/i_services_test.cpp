@@ -11,6 +11,7 @@
 #include "i_services.h"
 #include "i_system.h"
 #include "scoped_state.h"
+#include "test_args.h"
 #include "temp_dir.hpp"
 
 namespace
@@ -312,16 +313,15 @@ TEST(FolderServices, MkdirFreeSpaceAndMemory)
 TEST(NetworkDriver, NetParameterIsRefused)
 {
 	{
-		ScopedArgs args({"-server"});
+		ScopedArgs args({"quelvarine", "-server"});
 		EXPECT_EQ(I_InitNetwork(), 0);
 	}
-	// What a fatal error prints depends on the platform layer's state; the process fails.
 	EXPECT_EXIT(
 		{
-			ScopedArgs args({"-net"});
+			ScopedArgs args({"quelvarine", "-net"});
 			I_InitNetwork();
 		},
-		[](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
+		::testing::ExitedWithCode(255), "I_Error\\(\\): -net not supported, use -server and -connect\nsee docs for more");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Test helpers: files written into test folders, and environment variables,
-// the working folder and the command line restored at the end of a scope.
+// Test helpers: files written into test folders, and environment variables and
+// the working folder restored at the end of a scope.
 #pragma once
 
 #include <unistd.h>
@@ -9,9 +9,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include "m_argv.h"
 
 // Writes a file below root, creating the folders on the way; returns its path.
 inline std::string WriteFile(const std::filesystem::path &root, const std::filesystem::path &relative,
@@ -59,33 +56,4 @@ public:
 
 private:
 	std::filesystem::path old_;
-};
-
-// Replaces the program's command line until the end of the scope.
-class ScopedArgs
-{
-public:
-	explicit ScopedArgs(std::initializer_list<const char *> args) : oldc_(myargc), oldv_(myargv)
-	{
-		storage_.emplace_back("quelvarine");
-		storage_.insert(storage_.end(), args.begin(), args.end());
-		for (std::string &arg : storage_)
-			argv_.push_back(arg.data());
-		argv_.push_back(nullptr);
-		myargc = static_cast<int>(storage_.size());
-		myargv = argv_.data();
-	}
-	~ScopedArgs()
-	{
-		myargc = oldc_;
-		myargv = oldv_;
-	}
-	ScopedArgs(const ScopedArgs &) = delete;
-	ScopedArgs &operator=(const ScopedArgs &) = delete;
-
-private:
-	int oldc_;
-	char **oldv_;
-	std::vector<std::string> storage_;
-	std::vector<char *> argv_;
 };

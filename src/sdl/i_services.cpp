@@ -15,23 +15,14 @@
 #include "i_services.h"
 #include "i_system.h"
 #include "m_argv.h"
+#include "m_misc.h"
 
 #define WADKEYWORD "bios.pk3"
 #define WADDIR_ENV "QUELVARINEWADDIR"
 
-static const char pandf[] = "%s/%s";
 
 static char returnWadPath[256];
 static char tempsw[256];
-
-static bool FileReadable(const char *path)
-{
-	FILE *file = std::fopen(path, "rb");
-	if (!file)
-		return false;
-	std::fclose(file);
-	return true;
-}
 
 // A candidate holds the data when "folder/bios.pk3" can be read; a joined path
 // too long for the path buffer never does.
@@ -39,7 +30,7 @@ static bool HoldsWad(const char *folder)
 {
 	char path[256];
 	const int length = std::snprintf(path, sizeof path, pandf, folder, WADKEYWORD);
-	return length >= 0 && length < static_cast<int>(sizeof path) && FileReadable(path);
+	return length >= 0 && length < static_cast<int>(sizeof path) && FIL_ReadFileOK(path);
 }
 
 // Where the game would run from an application bundle it reads the bundle's

@@ -1,0 +1,14 @@
+// Sound effects and music at the game level.
+#pragma once
+
+struct mobj_t;
+
+// Stops every playing sound effect and clears the captions.
+void S_StopSounds();
+// Starts a sound effect at full volume for an origin (nullptr: not positioned).
+void S_StartSound(const mobj_t *origin, int sfx);
+
+// Sound effect "etexpl", played on a fatal error.
+constexpr int sfx_etexpl = 1097;
+// Sound effect "radio", played by console messages that start with byte 3 or 4.
+constexpr int sfx_radio = 169;
