@@ -10,6 +10,7 @@
 #include "console.h"
 #include "cvar_table.h"
 #include "d_netxcmd.h"
+#include "g_demo.h"
 #include "z_zone.h"
 
 bool serverloading = false;
@@ -252,11 +253,10 @@ size_t CV_LoadVars(const uint8_t *bytes, size_t length, netvar_reader_t reader, 
 	return static_cast<size_t>(cursor - bytes);
 }
 
-// Stand-in: a machine that plays a replay also sets its values aside; the
-// replay module will tell this loader when one plays.
+// A client, and any machine playing a replay, keeps its own values for later.
 size_t CV_LoadNetVars(const uint8_t *bytes, size_t length)
 {
-	return CV_LoadVars(bytes, length, ReadNetVar, !server);
+	return CV_LoadVars(bytes, length, ReadNetVar, !server || demo.playback);
 }
 
 size_t CV_LoadDemoVars(const uint8_t *bytes, size_t length)

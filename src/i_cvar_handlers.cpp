@@ -2,11 +2,6 @@
 
 // Stand-in: the real one opens or releases the mouse as the mouse setting says.
 void I_StartupMouse() {}
-// Stand-in: the real ones apply each player's gamepad scale.
-void I_JoyScale() {}
-void I_JoyScale2() {}
-void I_JoyScale3() {}
-void I_JoyScale4() {}
 
 namespace yrvo::cvarhandler
 {

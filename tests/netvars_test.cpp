@@ -7,6 +7,7 @@
 
 #include "cv_netvars.h"
 #include "cvar_table.h"
+#include "g_demo.h"
 #include "settings_test_util.h"
 
 using ::testing::HasSubstr;
@@ -134,14 +135,21 @@ TEST_F(NetVars, SecondLoadKeepsTheFirstValueSetAside)
 	EXPECT_STREQ(cv_maxplayers.string, "12");
 }
 
-TEST_F(NetVars, ServerOnlyResetsWithoutSettingAside)
+// The server only resets, unless it plays a replay.
+TEST_F(NetVars, ServerSetsAsideOnlyDuringReplays)
 {
-	CV_Set(&cv_maxplayers, "12");
-	Bytes bytes = snapshot({});
-	CV_LoadNetVars(bytes.data(), bytes.size());
-	EXPECT_EQ(cv_maxplayers.revertstring, nullptr);
-	CV_RevertNetVars();
-	EXPECT_STREQ(cv_maxplayers.string, "8");
+	for (int32_t playback : {0, 1})
+	{
+		SCOPED_TRACE(playback);
+		CV_Set(&cv_maxplayers, "12");
+		Bytes bytes = snapshot({});
+		demo.playback = playback;
+		CV_LoadNetVars(bytes.data(), bytes.size());
+		demo.playback = 0;
+		EXPECT_EQ(cv_maxplayers.revertstring != nullptr, playback != 0);
+		CV_RevertNetVars();
+		EXPECT_STREQ(cv_maxplayers.string, playback ? "12" : "8");
+	}
 }
 
 // Records naming nothing here, id 0 included, are skipped; the rest load and
