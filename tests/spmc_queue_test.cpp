@@ -133,8 +133,7 @@ TEST(SpmcQueue, LastElementGoesToExactlyOne)
 		for (int r = 0; r < kRounds; r++)
 		{
 			while (round.load() < r)
-			{
-			}
+				std::this_thread::yield();
 			if (queue.steal())
 				stolen++;
 			thief_done = r;
@@ -149,8 +148,7 @@ TEST(SpmcQueue, LastElementGoesToExactlyOne)
 		if (queue.pop())
 			popped++;
 		while (thief_done.load() < r)
-		{
-		}
+			std::this_thread::yield();
 		ASSERT_TRUE(queue.empty());
 	}
 	thief.join();

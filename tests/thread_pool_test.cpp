@@ -17,21 +17,32 @@ namespace
 {
 
 // Holds every worker of a pool inside a job until released, so that the
-// queues keep what the main thread schedules afterwards.
+// queues keep what the main thread schedules afterwards. Blockers go out in
+// whole rounds (one per queue, so the next job still goes to queue 0): a
+// sleeping worker is only woken for its own queue, and its blocker may have
+// been stolen by a worker that is now held. Blockers beyond the first ones
+// to start return at once.
 class WorkerBlock
 {
 public:
 	WorkerBlock(ThreadPool &pool, std::size_t workers)
 	{
-		for (std::size_t i = 0; i < workers; i++)
-			pool.schedule([this] {
-				started_++;
-				while (!released_.load())
-					std::this_thread::yield();
-			});
-		pool.notify();
 		while (started_.load() < workers)
-			std::this_thread::yield();
+		{
+			for (std::size_t i = 0; i < workers; i++)
+				pool.schedule([this, workers] {
+					if (started_.fetch_add(1) >= workers)
+						return;
+					while (!released_.load())
+						std::this_thread::yield();
+				});
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+			while (started_.load() < workers && std::chrono::steady_clock::now() < deadline)
+			{
+				pool.notify();
+				std::this_thread::yield();
+			}
+		}
 	}
 	~WorkerBlock() { release(); }
 	void release() { released_ = true; }
@@ -226,10 +237,12 @@ TEST(ThreadPool, SleepingWorkersWakeOnNotify)
 				on_main = true;
 			done++;
 		});
-	pool.notify();
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
 	while (done.load() < 4 && std::chrono::steady_clock::now() < deadline)
+	{
+		pool.notify();
 		std::this_thread::yield();
+	}
 	EXPECT_EQ(done.load(), 4);
 	EXPECT_FALSE(on_main.load());
 	pool.shutdown();

@@ -33,9 +33,10 @@ class alignas(64) SpMcQueue
 	static constexpr std::size_t kCacheLine = 64;
 	static constexpr std::size_t kWords = (sizeof(T) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
 
+	// Left uninitialised: a slot is only used once a push has written it.
 	struct Slot
 	{
-		std::uint64_t words[kWords] = {};
+		std::uint64_t words[kWords];
 	};
 
 public:
@@ -45,7 +46,7 @@ public:
 		std::int64_t mask;
 		std::unique_ptr<Slot[]> elements;
 
-		explicit RingBuff(std::int64_t cap) : capacity(cap), mask(cap - 1), elements(new Slot[cap]) {}
+		explicit RingBuff(std::int64_t cap) : capacity(cap), mask(cap - 1), elements(std::make_unique_for_overwrite<Slot[]>(cap)) {}
 
 		void store(std::int64_t i, const T &value)
 		{
