@@ -163,6 +163,41 @@ TEST(ThreadPool, EmptyGroupHasNoCounter)
 	EXPECT_EQ(ran.load(), 1);
 }
 
+// The group counter lives as long as its handle or its unfinished jobs,
+// whichever goes last: jobs finished before the group closes, and a handle
+// dropped while its jobs still wait, both end cleanly (checked for leaks and
+// stale reads by the sanitizer builds).
+TEST(ThreadPool, GroupCounterOutlivesEitherOwner)
+{
+	ThreadPool pool(2);
+	std::atomic<int> ran{0};
+
+	pool.begin_sema();
+	for (int i = 0; i < 20; i++)
+		pool.schedule([&ran] { ran++; });
+	pool.wait_idle();
+	while (ran.load() < 20)
+		std::this_thread::yield();
+	ThreadPool::Sema finished = pool.end_sema();
+	EXPECT_TRUE(finished.has_counter());
+	EXPECT_EQ(finished.pending(), 0u);
+	pool.wait_sema(finished);
+
+	pool.begin_sema();
+	for (int i = 0; i < 20; i++)
+		pool.schedule([&ran] { ran++; });
+	pool.end_sema(); // handle dropped at once
+	pool.shutdown();
+	EXPECT_EQ(ran.load(), 40);
+
+	// A group still open when the pool goes.
+	ThreadPool other(1);
+	other.begin_sema();
+	other.schedule([&ran] { ran++; });
+	other.shutdown();
+	EXPECT_EQ(ran.load(), 41);
+}
+
 // A throwing job is dropped quietly and still counts as finished.
 TEST(ThreadPool, ThrowingJobStillCompletesItsGroup)
 {

@@ -12,7 +12,9 @@
 // happen when the swap then fails, and it is dropped without being used.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +26,15 @@
 namespace yrvo
 {
 
+// An element type may say how many of its leading bytes are in use, so that
+// only those are copied: `header_bytes` leading bytes are always copied and
+// must be enough for `used_bytes()` to answer.
+template <typename T>
+concept PartlyUsedElement = requires(const T &value) {
+	{ T::header_bytes } -> std::convertible_to<std::size_t>;
+	{ value.used_bytes() } -> std::convertible_to<std::size_t>;
+};
+
 template <typename T>
 class alignas(64) SpMcQueue
 {
@@ -31,13 +42,27 @@ class alignas(64) SpMcQueue
 	static_assert(std::is_default_constructible_v<T>, "queue elements must be default-constructible");
 
 	static constexpr std::size_t kCacheLine = 64;
-	static constexpr std::size_t kWords = (sizeof(T) + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
+	static constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+	static constexpr std::size_t kWords = (sizeof(T) + kWordBytes - 1) / kWordBytes;
 
 	// Left uninitialised: a slot is only used once a push has written it.
 	struct Slot
 	{
 		std::uint64_t words[kWords];
 	};
+
+	static std::size_t words_in_use(const T &value)
+	{
+		if constexpr (PartlyUsedElement<T>)
+			return std::min(kWords, (static_cast<std::size_t>(value.used_bytes()) + kWordBytes - 1) / kWordBytes);
+		else
+			return kWords;
+	}
+
+	static constexpr std::size_t bytes_of_word(std::size_t w)
+	{
+		return std::min(kWordBytes, sizeof(T) - w * kWordBytes);
+	}
 
 public:
 	struct RingBuff
@@ -46,25 +71,50 @@ public:
 		std::int64_t mask;
 		std::unique_ptr<Slot[]> elements;
 
-		explicit RingBuff(std::int64_t cap) : capacity(cap), mask(cap - 1), elements(std::make_unique_for_overwrite<Slot[]>(cap)) {}
+		explicit RingBuff(std::int64_t cap)
+			: capacity(cap), mask(cap - 1), elements(std::make_unique_for_overwrite<Slot[]>(cap))
+		{
+		}
 
 		void store(std::int64_t i, const T &value)
 		{
-			std::uint64_t words[kWords] = {};
-			std::memcpy(words, &value, sizeof(T));
+			const auto *src = reinterpret_cast<const unsigned char *>(&value);
 			Slot &slot = elements[i & mask];
-			for (std::size_t w = 0; w < kWords; w++)
-				std::atomic_ref<std::uint64_t>(slot.words[w]).store(words[w], std::memory_order_relaxed);
+			const std::size_t words = words_in_use(value);
+			for (std::size_t w = 0; w < words; w++)
+			{
+				std::uint64_t word = 0;
+				std::memcpy(&word, src + w * kWordBytes, bytes_of_word(w));
+				std::atomic_ref<std::uint64_t>(slot.words[w]).store(word, std::memory_order_relaxed);
+			}
+		}
+
+		void load_into(std::int64_t i, T &value) const
+		{
+			auto *dst = reinterpret_cast<unsigned char *>(&value);
+			Slot &slot = elements[i & mask];
+			auto copy = [&](std::size_t from, std::size_t to) {
+				for (std::size_t w = from; w < to; w++)
+				{
+					std::uint64_t word = std::atomic_ref<std::uint64_t>(slot.words[w]).load(std::memory_order_relaxed);
+					std::memcpy(dst + w * kWordBytes, &word, bytes_of_word(w));
+				}
+			};
+			if constexpr (PartlyUsedElement<T>)
+			{
+				// A torn header (a lost race) still gives a bounded size.
+				constexpr std::size_t header = (T::header_bytes + kWordBytes - 1) / kWordBytes;
+				copy(0, header);
+				copy(header, std::max(header, words_in_use(value)));
+			}
+			else
+				copy(0, kWords);
 		}
 
 		T load(std::int64_t i) const
 		{
-			std::uint64_t words[kWords];
-			Slot &slot = elements[i & mask];
-			for (std::size_t w = 0; w < kWords; w++)
-				words[w] = std::atomic_ref<std::uint64_t>(slot.words[w]).load(std::memory_order_relaxed);
 			T value;
-			std::memcpy(&value, words, sizeof(T));
+			load_into(i, value);
 			return value;
 		}
 
@@ -96,11 +146,14 @@ public:
 	void push(const T &value)
 	{
 		std::int64_t b = bottom_.load(std::memory_order_relaxed);
-		std::int64_t t = top_.load(std::memory_order_acquire);
 		RingBuff *buf = buffer_.load(std::memory_order_relaxed);
-		if (buf->capacity <= b - t)
+		// top only grows, so an old reading that says "not full" is right; the
+		// shared line is read again only when the buffer looks full.
+		if (buf->capacity <= b - cached_top_)
+			cached_top_ = top_.load(std::memory_order_acquire);
+		if (buf->capacity <= b - cached_top_)
 		{
-			std::unique_ptr<RingBuff> grown = buf->resize(b, t);
+			std::unique_ptr<RingBuff> grown = buf->resize(b, cached_top_);
 			buf = grown.get();
 			retired_.push_back(std::move(current_));
 			current_ = std::move(grown);
@@ -119,7 +172,8 @@ public:
 		std::int64_t b = bottom_.load(std::memory_order_acquire);
 		if (t >= b)
 			return std::nullopt;
-		T value = buffer_.load(std::memory_order_acquire)->load(t);
+		std::optional<T> value(std::in_place);
+		buffer_.load(std::memory_order_acquire)->load_into(t, *value);
 		if (!top_.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst, std::memory_order_relaxed))
 			return std::nullopt;
 		return value;
@@ -146,7 +200,9 @@ public:
 			if (!won)
 				return std::nullopt;
 		}
-		return buf->load(b);
+		std::optional<T> value(std::in_place);
+		buf->load_into(b, *value);
+		return value;
 	}
 
 	// A snapshot; exact only on the producer while no consumer runs.
@@ -167,6 +223,7 @@ private:
 	alignas(kCacheLine) std::atomic<std::int64_t> bottom_{0};
 	alignas(kCacheLine) std::atomic<std::int64_t> top_{0};
 	alignas(kCacheLine) std::atomic<RingBuff *> buffer_{nullptr};
+	std::int64_t cached_top_ = 0; // the producer's last reading of top
 	std::unique_ptr<RingBuff> current_;
 	std::vector<std::unique_ptr<RingBuff>> retired_;
 };

@@ -141,6 +141,7 @@ ThreadPool::ThreadPool(ThreadPool &&other) noexcept
 	  threads_(std::move(other.threads_)),
 	  next_queue_(std::exchange(other.next_queue_, 0)),
 	  current_group_(std::move(other.current_group_)),
+	  jobs_in_group_(std::exchange(other.jobs_in_group_, 0)),
 	  immediate_(std::exchange(other.immediate_, true)),
 	  grouping_(std::exchange(other.grouping_, false))
 {
@@ -158,6 +159,7 @@ ThreadPool &ThreadPool::operator=(ThreadPool &&other) noexcept
 		threads_ = std::move(other.threads_);
 		next_queue_ = std::exchange(other.next_queue_, 0);
 		current_group_ = std::move(other.current_group_);
+		jobs_in_group_ = std::exchange(other.jobs_in_group_, 0);
 		immediate_ = std::exchange(other.immediate_, true);
 		grouping_ = std::exchange(other.grouping_, false);
 	}
@@ -175,6 +177,9 @@ ThreadPool::~ThreadPool()
 // ownership of everything they touch.
 void ThreadPool::release()
 {
+	close_group();
+	current_group_ = Sema();
+	grouping_ = false;
 	if (!threads_.empty())
 	{
 		stop_workers();
@@ -207,21 +212,35 @@ void ThreadPool::run_task(Task &task)
 	{
 	}
 	task.destroy(task.storage);
-	if (task.sema)
-	{
-		task.sema->pending.fetch_sub(1, std::memory_order_seq_cst);
+	if (task.sema && task.sema->pending.fetch_sub(1, std::memory_order_seq_cst) == 1)
 		group_release(task.sema);
-	}
 }
 
 detail::GroupCounter *ThreadPool::count_job_in_group()
 {
 	if (!current_group_.counter_)
-		current_group_.counter_ = new detail::GroupCounter();
+	{
+		auto *counter = new detail::GroupCounter();
+		counter->pending.store(detail::GroupCounter::kOpenBias, std::memory_order_relaxed);
+		group_acquire(counter); // held by the group's unfinished jobs
+		current_group_.counter_ = counter;
+		jobs_in_group_ = 0;
+	}
+	jobs_in_group_++;
+	return current_group_.counter_;
+}
+
+// Replaces the open group's bias by its job count; whoever brings the count
+// to 0 gives back the jobs' reference.
+void ThreadPool::close_group()
+{
 	detail::GroupCounter *counter = current_group_.counter_;
-	counter->pending.fetch_add(1, std::memory_order_seq_cst);
-	group_acquire(counter);
-	return counter;
+	if (!counter)
+		return;
+	std::uint32_t change = jobs_in_group_ - detail::GroupCounter::kOpenBias;
+	if (counter->pending.fetch_add(change, std::memory_order_seq_cst) + change == 0)
+		group_release(counter);
+	jobs_in_group_ = 0;
 }
 
 void ThreadPool::push_task(const Task &task)
@@ -239,6 +258,7 @@ void ThreadPool::begin_sema()
 ThreadPool::Sema ThreadPool::end_sema()
 {
 	grouping_ = false;
+	close_group();
 	return std::move(current_group_);
 }
 

@@ -26,10 +26,15 @@ namespace yrvo
 
 namespace detail
 {
-// A group's count of unfinished jobs, kept alive by counted references from
-// the group's handle and from each of its queued jobs.
+// A group's count of unfinished jobs. It is freed with its last reference:
+// the handles hold one each, and all unfinished jobs together hold one.
+// While the group is open the count carries a large bias, so finishing jobs
+// cannot bring it to 0 and the scheduling thread need not touch it per job;
+// closing the group swaps the bias for the number of jobs scheduled.
 struct GroupCounter
 {
+	static constexpr std::uint32_t kOpenBias = 1u << 31;
+
 	std::atomic<std::uint32_t> pending{0};
 	std::atomic<std::uint32_t> refs{1};
 };
@@ -51,14 +56,19 @@ class ThreadPool
 {
 public:
 	// One queued job. It is copied bytewise between queue slots and threads,
-	// so it holds a plain pointer to its group's counter; the reference it
-	// stands for is given back once the job has run.
+	// so it holds a plain pointer to its group's counter (kept alive while the
+	// group has unfinished jobs). Only the bytes the callable uses are copied.
 	struct Task
 	{
 		void (*call)(void *) = nullptr;
 		void (*destroy)(void *) = nullptr;
 		detail::GroupCounter *sema = nullptr;
+		std::uint32_t size = 0;
 		alignas(16) std::byte storage[480];
+
+		// Everything before storage.
+		static constexpr std::size_t header_bytes = 32;
+		std::size_t used_bytes() const { return header_bytes + size; }
 	};
 
 	// Handle of a closed group; empty when the group received no job.
@@ -85,6 +95,7 @@ public:
 	};
 
 	using Queue = SpMcQueue<Task>;
+	static_assert(offsetof(Task, storage) == Task::header_bytes);
 
 	// An immediate pool: every job runs at once on the calling thread.
 	ThreadPool();
@@ -122,6 +133,7 @@ public:
 private:
 	void push_task(const Task &task);
 	detail::GroupCounter *count_job_in_group();
+	void close_group();
 	void stop_workers();
 	void release();
 
@@ -132,6 +144,7 @@ private:
 	std::vector<std::thread> threads_;
 	std::size_t next_queue_ = 0;
 	Sema current_group_;
+	std::uint32_t jobs_in_group_ = 0;
 	bool immediate_ = true;
 	bool grouping_ = false;
 };
@@ -162,6 +175,7 @@ void ThreadPool::schedule(F &&callable)
 	task.call = &callable_caller<Callable>;
 	task.destroy = &callable_destroyer<Callable>;
 	task.sema = grouping_ ? count_job_in_group() : nullptr;
+	task.size = sizeof(Callable);
 	::new (static_cast<void *>(task.storage)) Callable(std::forward<F>(callable));
 	push_task(task);
 }
