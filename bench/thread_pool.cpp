@@ -18,7 +18,7 @@ namespace
 constexpr int kJobs = 4096;
 
 // Roughly 2 µs of dependent arithmetic.
-constexpr int kWorkRounds = 1800;
+constexpr int kWorkRounds = 1000;
 
 std::uint64_t work(std::uint64_t seed, int rounds)
 {

@@ -38,6 +38,65 @@ inline void cpu_relax()
 }
 
 using Queue = ThreadPool::Queue;
+using Task = ThreadPool::Task;
+
+// Runs a job; an exception it throws is dropped, and the job counts as done.
+void invoke_task(Task &task)
+{
+	try
+	{
+		task.call(task.storage);
+	}
+	catch (...)
+	{
+	}
+	task.destroy(task.storage);
+}
+
+// Counts finished jobs of a group; whoever finishes its last job gives back
+// the jobs' reference to the counter.
+void finish_jobs(detail::GroupCounter *counter, std::uint32_t jobs)
+{
+	if (counter && counter->pending.fetch_sub(jobs, std::memory_order_seq_cst) == jobs)
+		group_release(counter);
+}
+
+void run_task(Task &task)
+{
+	invoke_task(task);
+	finish_jobs(task.sema, 1);
+}
+
+// A worker's finished jobs of one group not yet subtracted from its counter.
+// They are held only while the worker goes on with another job of the same
+// group, which keeps that count above 0 anyway, so the waiting thread never
+// waits longer; meanwhile the workers do not fight over the counter per job.
+struct FinishedJobs
+{
+	detail::GroupCounter *counter = nullptr;
+	std::uint32_t jobs = 0;
+
+	void flush()
+	{
+		finish_jobs(counter, jobs);
+		counter = nullptr;
+		jobs = 0;
+	}
+
+	// Before running a job of `next`.
+	void prepare(detail::GroupCounter *next)
+	{
+		if (next != counter)
+			flush();
+	}
+
+	void add(detail::GroupCounter *group)
+	{
+		counter = group;
+		if (group)
+			jobs++;
+	}
+};
 
 std::optional<ThreadPool::Task> take_task(Queue &own, const std::vector<std::shared_ptr<Queue>> &steal_order)
 {
@@ -56,14 +115,18 @@ void pool_executor(std::size_t index, std::shared_ptr<std::atomic<bool>> running
 	profiler::set_thread_name(fmt::format("Thread Pool Thread {}", index));
 
 	unsigned idle = 0;
+	FinishedJobs finished;
 	for (;;)
 	{
 		if (auto task = take_task(*own, steal_order))
 		{
-			ThreadPool::run_task(*task);
+			finished.prepare(task->sema);
+			invoke_task(*task);
+			finished.add(task->sema);
 			idle = 0;
 			continue;
 		}
+		finished.flush();
 		if (idle < kSpinRounds)
 		{
 			idle++;
@@ -200,20 +263,6 @@ void ThreadPool::stop_workers()
 		std::lock_guard lock(*mutexes_[i]);
 		conditions_[i]->notify_all();
 	}
-}
-
-void ThreadPool::run_task(Task &task)
-{
-	try
-	{
-		task.call(task.storage);
-	}
-	catch (...)
-	{
-	}
-	task.destroy(task.storage);
-	if (task.sema && task.sema->pending.fetch_sub(1, std::memory_order_seq_cst) == 1)
-		group_release(task.sema);
 }
 
 detail::GroupCounter *ThreadPool::count_job_in_group()

@@ -128,8 +128,6 @@ public:
 	bool immediate() const { return immediate_; }
 	std::size_t worker_count() const { return threads_.size(); }
 
-	static void run_task(Task &task);
-
 private:
 	void push_task(const Task &task);
 	detail::GroupCounter *count_job_in_group();
