@@ -1,0 +1,16 @@
+// HUD messages: chat and centre messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct player_t;
+
+void HU_DoTitlecardCEcho(player_t *player, const char *text, bool interrupt);
+void HU_SetCEchoFlags(int32_t flags);
+void HU_SetCEchoDuration(int32_t seconds);
+
+// The centre message last asked for, its flags and duration.
+extern std::string hu_cecho_text;
+extern int32_t hu_cecho_flags;
+extern int32_t hu_cecho_duration;

@@ -1,0 +1,7 @@
+// The audio device and the music player.
+#pragma once
+
+// Replaces the music player with an empty one.
+void I_ShutdownMusic();
+// Closes the audio device; safe when sound never started.
+void I_ShutdownSound();

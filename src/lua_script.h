@@ -1,0 +1,9 @@
+// Script bindings.
+#pragma once
+
+struct consvar_t;
+
+// Records the variable as the one changed last, for scripts' change handlers.
+void LUA_CVarChanged(consvar_t *var);
+// Shared handler of every command registered by a script.
+void COM_Lua_f();

@@ -1,0 +1,7 @@
+#include "s_sound.h"
+
+// Stand-in: the real one stops every channel and clears the closed captions.
+void S_StopSounds() {}
+
+// Stand-in: the real one starts the effect on a free channel when sound is on.
+void S_StartSound(const mobj_t *, int) {}
