@@ -25,17 +25,20 @@ namespace
 class WorkerBlock
 {
 public:
-	WorkerBlock(ThreadPool &pool, std::size_t workers)
+	WorkerBlock(ThreadPool &pool, std::size_t workers) : pool_(pool)
 	{
 		while (started_.load() < workers)
 		{
 			for (std::size_t i = 0; i < workers; i++)
+			{
+				scheduled_++;
 				pool.schedule([this, workers] {
-					if (started_.fetch_add(1) >= workers)
-						return;
-					while (!released_.load())
-						std::this_thread::yield();
+					if (started_.fetch_add(1) < workers)
+						while (!released_.load())
+							std::this_thread::yield();
+					finished_++;
 				});
+			}
 			auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
 			while (started_.load() < workers && std::chrono::steady_clock::now() < deadline)
 			{
@@ -44,11 +47,23 @@ public:
 			}
 		}
 	}
-	~WorkerBlock() { release(); }
+
+	// Every blocker has to be over before this object goes.
+	~WorkerBlock()
+	{
+		release();
+		pool_.wait_idle();
+		while (finished_.load() < scheduled_)
+			std::this_thread::yield();
+	}
+
 	void release() { released_ = true; }
 
 private:
+	ThreadPool &pool_;
+	std::size_t scheduled_ = 0;
 	std::atomic<std::size_t> started_{0};
+	std::atomic<std::size_t> finished_{0};
 	std::atomic<bool> released_{false};
 };
 
