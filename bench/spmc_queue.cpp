@@ -67,8 +67,9 @@ T make(std::int64_t i)
 	return v;
 }
 
-template <typename Q, typename T>
-void BM_PushPop(benchmark::State &state)
+// Fills a batch, then takes it all back from the bottom (pop) or the top (steal).
+template <typename Q, typename T, bool FromTop>
+void BM_PushTake(benchmark::State &state)
 {
 	Q queue(2048);
 	for (auto _ : state)
@@ -76,21 +77,12 @@ void BM_PushPop(benchmark::State &state)
 		for (int i = 0; i < kBatch; i++)
 			queue.push(make<T>(i));
 		for (int i = 0; i < kBatch; i++)
-			benchmark::DoNotOptimize(queue.pop());
-	}
-	state.SetItemsProcessed(state.iterations() * kBatch);
-}
-
-template <typename Q, typename T>
-void BM_PushSteal(benchmark::State &state)
-{
-	Q queue(2048);
-	for (auto _ : state)
-	{
-		for (int i = 0; i < kBatch; i++)
-			queue.push(make<T>(i));
-		for (int i = 0; i < kBatch; i++)
-			benchmark::DoNotOptimize(queue.steal());
+		{
+			if constexpr (FromTop)
+				benchmark::DoNotOptimize(queue.steal());
+			else
+				benchmark::DoNotOptimize(queue.pop());
+		}
 	}
 	state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -124,13 +116,13 @@ using Task = yrvo::ThreadPool::Task;
 
 } // namespace
 
-BENCHMARK(BM_PushPop<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t>);
-BENCHMARK(BM_PushPop<LockedDeque<std::uint64_t>, std::uint64_t>);
-BENCHMARK(BM_PushPop<yrvo::SpMcQueue<Task>, Task>);
-BENCHMARK(BM_PushPop<LockedDeque<Task>, Task>);
-BENCHMARK(BM_PushSteal<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t>);
-BENCHMARK(BM_PushSteal<LockedDeque<std::uint64_t>, std::uint64_t>);
-BENCHMARK(BM_PushSteal<yrvo::SpMcQueue<Task>, Task>);
-BENCHMARK(BM_PushSteal<LockedDeque<Task>, Task>);
+BENCHMARK(BM_PushTake<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t, false>);
+BENCHMARK(BM_PushTake<LockedDeque<std::uint64_t>, std::uint64_t, false>);
+BENCHMARK(BM_PushTake<yrvo::SpMcQueue<Task>, Task, false>);
+BENCHMARK(BM_PushTake<LockedDeque<Task>, Task, false>);
+BENCHMARK(BM_PushTake<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t, true>);
+BENCHMARK(BM_PushTake<LockedDeque<std::uint64_t>, std::uint64_t, true>);
+BENCHMARK(BM_PushTake<yrvo::SpMcQueue<Task>, Task, true>);
+BENCHMARK(BM_PushTake<LockedDeque<Task>, Task, true>);
 BENCHMARK(BM_ContendedSteal<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t>)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContendedSteal<LockedDeque<std::uint64_t>, std::uint64_t>)->UseRealTime()->Unit(benchmark::kMillisecond);
