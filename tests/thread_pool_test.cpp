@@ -1,6 +1,6 @@
 #include "core/thread_pool.h"
 
-#include "m_argv.h"
+#include "test_args.h"
 
 #include <gtest/gtest.h>
 
@@ -65,33 +65,6 @@ private:
 	std::atomic<std::size_t> started_{0};
 	std::atomic<std::size_t> finished_{0};
 	std::atomic<bool> released_{false};
-};
-
-// Puts argv in place for M_CheckParm and restores it afterwards.
-class CommandLine
-{
-public:
-	explicit CommandLine(std::vector<std::string> args) : args_(std::move(args))
-	{
-		saved_argc_ = myargc;
-		saved_argv_ = myargv;
-		for (auto &a : args_)
-			ptrs_.push_back(a.data());
-		ptrs_.push_back(nullptr);
-		myargc = static_cast<int>(args_.size());
-		myargv = ptrs_.data();
-	}
-	~CommandLine()
-	{
-		myargc = saved_argc_;
-		myargv = saved_argv_;
-	}
-
-private:
-	std::vector<std::string> args_;
-	std::vector<char *> ptrs_;
-	int saved_argc_;
-	char **saved_argv_;
 };
 
 } // namespace
@@ -403,7 +376,7 @@ void count_call(void *data)
 
 TEST(ThreadPool, SingleThreadedProgramPoolRunsJobsInline)
 {
-	CommandLine args({"quelvarine", "-singlethreaded"});
+	ScopedArgs args{"quelvarine", "-singlethreaded"};
 	I_ThreadPoolInit();
 	ASSERT_TRUE(yrvo::g_main_threadpool);
 	EXPECT_TRUE(yrvo::g_main_threadpool->immediate());
@@ -420,7 +393,7 @@ TEST(ThreadPool, SingleThreadedProgramPoolRunsJobsInline)
 // still run.
 TEST(ThreadPool, ProgramPoolLifecycle)
 {
-	CommandLine args({"quelvarine"});
+	ScopedArgs args{"quelvarine"};
 	std::atomic<int> ran{0};
 	I_ThreadPoolSubmit(count_call, &ran);
 	EXPECT_EQ(ran.load(), 1);
