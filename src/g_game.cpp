@@ -7,3 +7,9 @@ void G_SetUsedCheats()
 {
 	usedCheats = true;
 }
+
+// Stand-in: the real game-state machine and the time-attack and marathon modes set these.
+gamestate_t gamestate = GS_NULL;
+uint8_t paused = 0;
+uint8_t modeattacking = 0;
+uint8_t marathonmode = 0;

@@ -5,3 +5,6 @@ void LUA_CVarChanged(consvar_t *) {}
 
 // Stand-in: the real handler calls the script function registered for the command.
 void COM_Lua_f() {}
+
+// Stand-in: the real bindings run every script hook of that kind.
+void LUA_HookBool(bool, int) {}

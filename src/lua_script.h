@@ -7,3 +7,10 @@ struct consvar_t;
 void LUA_CVarChanged(consvar_t *var);
 // Shared handler of every command registered by a script.
 void COM_Lua_f();
+
+enum hookbool_e
+{
+	HOOK_GameQuit,
+};
+// Runs the scripts' hooks of a kind with a boolean argument.
+void LUA_HookBool(bool value, int hook);
