@@ -299,7 +299,7 @@ static void Impl_HandleMouseWheelEvent(const SDL_MouseWheelEvent &evt)
 
 static void Impl_HandleControllerAxisEvent(const SDL_ControllerAxisEvent &evt)
 {
-	if (evt.axis > SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+	if (evt.axis > SDL_CONTROLLER_AXIS_MAX)
 		return;
 	const uint8_t slot = static_cast<uint8_t>(evt.which & 0xFF);
 	const int32_t value = I_AxisEventValue(evt.value, axis_is_digital(slot), axis_scale(slot));
