@@ -29,8 +29,7 @@ extern inputevent_t events[MAXEVENTS];
 extern int32_t eventhead;
 extern int32_t eventtail;
 
-// Queues a copy of the event. Never blocks: when the ring wraps before the game
-// drains it, the queued events are lost.
-void D_PostEvent(const inputevent_t *event);
+// Stores one event at eventhead; never blocks (a full ring wraps and reads as empty).
+void D_PostEvent(const inputevent_t *ev);
 // Hands every queued event to its consumers in order.
 void D_ProcessEvents();

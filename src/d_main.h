@@ -1,8 +1,15 @@
 // Game start-up and the main loop.
 #pragma once
 
+// The home folder of the game's files ("<home>/quelvarine") and the data folder.
+extern char yrvohome[256];
+extern char yrvopath[256];
+
 void D_YRVOMain();
 [[noreturn]] void D_YRVOLoop();
 
 // Non-zero on a dedicated server (no window, no local players).
 extern bool dedicated;
+
+// The "-home" folder, else $HOME; nullptr when there is neither.
+const char *D_Home();

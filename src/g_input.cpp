@@ -91,7 +91,7 @@ int32_t G_KeyStringtoNum(const char *name)
 }
 
 // Stand-in: the real device registry keeps a key-down array for the keyboard
-// and mouse and one for every registered gamepad, with their responding flags.
+// and mouse and one for every registered gamepad.
 static int32_t keyboard_keydown[NUMINPUTS];
 
 int32_t *G_GetDeviceGameKeyDownArray(int32_t device)
@@ -103,5 +103,3 @@ void G_ResetAllDeviceGameKeyDown()
 {
 	std::memset(keyboard_keydown, 0, sizeof keyboard_keydown);
 }
-
-void G_ResetAllDeviceResponding() {}

@@ -61,4 +61,3 @@ int32_t G_KeyStringtoNum(const char *name);
 // otherwise a gamepad's device number; nullptr for an unknown device.
 int32_t *G_GetDeviceGameKeyDownArray(int32_t device);
 void G_ResetAllDeviceGameKeyDown();
-void G_ResetAllDeviceResponding();

@@ -4,15 +4,35 @@
 #include <cstddef>
 #include <cstdint>
 
+// Starts the platform layer: terminal console, threads, signal handlers, SDL.
+int I_StartupSystem();
+// Records the calling thread as the main thread, the only one whose fatal
+// errors shut the program down (I_StartupSystem does this).
+void I_SetMainThread();
+// Restores the terminal, runs the exit functions (newest first), closes the log.
+void I_ShutdownSystem();
+
 // Ends the program with a fatal error; never returns.
 [[noreturn]] void I_Error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Orderly quit: saves, shuts down and exits with status 0.
 [[noreturn]] void I_Quit();
 
-// Registers a function that the system shutdown calls, newest first.
+// Runs I_Quit when an interrupt or termination request has arrived. The main
+// loop calls it: the signal handler itself only records the request.
+void I_HandleQuitRequest();
+
+// Registers a function that the system shutdown calls, newest first (16 at most).
 void I_AddExitFunc(void (*func)());
 void I_RemoveExitFunc(void (*func)());
+
+// Shows the fatal-error box (never with "-dedicated" or without a display).
+void I_ShowErrorMessageBox(const char *message, int crashed);
+// Breaks the box text at blanks to the width of its third line.
+void I_WrapErrorText(char *text);
+
+// Set while the fatal-signal handler runs: console printing then takes no lock.
+extern int g_in_exiting_signal_handler;
 
 // Writes a message to the log file (flushed) and standard error.
 void I_OutputMsg(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,8 +1,10 @@
-// The process's command line: parameter queries and response files.
+// The process's command line: parameter queries, response files and "+" commands.
 #pragma once
 
 extern int myargc;
 extern char **myargv;
+// 1 once myargv was allocated by the response-file expansion.
+extern int myargmalloc;
 
 // Index (1 or more) of the first argument equal to name, ignoring case; 0 when absent.
 int M_CheckParm(const char *name);
@@ -10,3 +12,15 @@ int M_CheckParm(const char *name);
 bool M_IsNextParm();
 // The argument after the last found one (and advances), or nullptr.
 const char *M_GetNextParm();
+
+// The text after "quelvarine://" of the first link argument, or nullptr.
+const char *M_GetUrlProtocolArg();
+
+// Queues every "+command value..." group as one console line.
+void M_PushSpecialParameters();
+// The same, handing each piece to add instead of the command buffer.
+using m_addtext_fn = void (*)(const char *text, int flags);
+void M_PushSpecialParameters(m_addtext_fn add);
+
+// Expands the first "@file" argument into the words of that file.
+void M_FindResponseFile();

@@ -1,7 +1,10 @@
 #include "s_sound.h"
 
-// Stand-in: the real sound module sets the music volume from its setting,
-// stops the sound channels and drives the audio device.
-void S_SetMusicVolume() {}
+// Stand-in: the real one stops every channel and clears the closed captions.
 void S_StopSounds() {}
-void I_SetMusicVolume(int32_t) {}
+
+// Stand-in: the real one starts the effect on a free channel when sound is on.
+void S_StartSound(const mobj_t *, int) {}
+
+// Stand-in: the real one sets the music volume from its setting.
+void S_SetMusicVolume() {}

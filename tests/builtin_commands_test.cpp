@@ -95,6 +95,8 @@ TEST_F(BuiltinCommands, CentreMessages)
 	EXPECT_EQ(hu_cecho_duration, 7);
 }
 
+namespace
+{
 class TempDir
 {
 public:
@@ -114,6 +116,7 @@ public:
 private:
 	std::string path_;
 };
+} // namespace
 
 TEST_F(BuiltinCommands, Exec)
 {

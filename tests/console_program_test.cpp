@@ -13,7 +13,7 @@ TEST(ConsoleProgram, RunsCommandLineCommands)
 	char pattern[] = "/tmp/yrvo_home_XXXXXX";
 	std::string home = mkdtemp(pattern);
 	std::string cmd = "HOME=" + home + " " + YRVO_PROGRAM_PATH + " -dedicated -home " + home +
-		" +alias g \"echo \\$1 done\" +g hi 2>&1";
+		" +alias g \"echo \\$1 done\" +g hi +quit 2>&1";
 	FILE *pipe = popen(cmd.c_str(), "r");
 	ASSERT_NE(pipe, nullptr);
 	std::string output;

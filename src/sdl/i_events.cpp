@@ -13,10 +13,12 @@
 #include "g_input.h"
 #include "hu_stuff.h"
 #include "i_system.h"
+#include "i_tty.h"
 #include "i_video.h"
 #include "keys.h"
 #include "lua_script.h"
 #include "m_menu.h"
+#include "i_sound.h"
 #include "s_sound.h"
 #include "screen.h"
 #include "sdl/sdlmain.h"
@@ -395,10 +397,10 @@ static uint8_t modifier_pair(SDL_Keymod mods, int left, int right)
 	return static_cast<uint8_t>(((mods & left) ? 1 : 0) | ((mods & right) ? 2 : 0));
 }
 
-// Stand-in: the terminal console's keys are read here first once the terminal
-// console module provides them.
 void I_OsPolling()
 {
+	if (consolevent)
+		I_GetConsoleEvents();
 	if (SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == (SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER))
 		SDL_GameControllerUpdate();
 	I_GetEvent();

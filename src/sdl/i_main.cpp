@@ -1,14 +1,39 @@
-#include "d_main.h"
+#include <cstdlib>
+#include <new>
+
+#include "i_entry.h"
 #include "i_system.h"
 #include "m_argv.h"
 
-// Stand-in: the real entry opens the log file, starts the platform layer and
-// turns escaping exceptions into fatal errors.
+// The global allocation operators go straight to the system allocator.
+// Compiled code assumes that this operator never returns null, so exhaustion
+// is thrown and ends as a fatal error rather than as a write through null.
+void *operator new(std::size_t size)
+{
+	void *pointer = std::malloc(size ? size : 1);
+	if (!pointer)
+		throw std::bad_alloc();
+	return pointer;
+}
+
+void operator delete(void *pointer) noexcept
+{
+	std::free(pointer);
+}
+
+void operator delete(void *pointer, std::size_t) noexcept
+{
+	std::free(pointer);
+}
+
 int main(int argc, char **argv)
 {
 	myargc = argc;
 	myargv = argv;
-	D_YRVOMain();
-	D_YRVOLoop();
-	return 0;
+
+	if (!M_CheckParm("-nolog"))
+		I_OpenLogFile();
+
+	I_StartupSystem();
+	I_RunGame();
 }

@@ -16,6 +16,7 @@
 #include "d_main.h"
 #include "hardware/hw_drv.h"
 #include "i_system.h"
+#include "i_tty.h"
 #include "m_argv.h"
 #include "m_menu.h"
 #include "screen.h"
@@ -374,6 +375,7 @@ void I_ShutdownGraphics()
 		sdlglcontext = nullptr;
 	}
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	framebuffer = 0;
 	// Stopping the video subsystem took the window and its contexts with it.
 	if (!SDL_WasInit(SDL_INIT_VIDEO))
 	{

@@ -1,0 +1,9 @@
+// Client/server game state and its connections.
+#pragma once
+
+// Leaves a network game when one is running.
+void D_QuitNetGame();
+// Forgets a paused file download.
+void CL_AbortDownloadResume();
+// True while a game is being played.
+bool Playing();

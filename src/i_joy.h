@@ -1,0 +1,5 @@
+// Gamepads.
+#pragma once
+
+// Stops the game-controller and joystick subsystems when running.
+void I_ShutdownInput();

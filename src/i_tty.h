@@ -1,0 +1,37 @@
+// The terminal console and the lowest text output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The terminal console is on; "-framebuffer" keeps standard error quiet.
+extern int consolevent;
+extern int framebuffer;
+// The terminal's erase character.
+extern int tty_erase;
+
+// This run's log file path (empty with "-nolog") and the open log, or null.
+extern char logfilename[1024];
+extern FILE *logstream;
+
+// Switches standard input to raw reads when it is a terminal (else prints why not).
+void I_StartupTTY();
+// Restores the terminal settings saved by I_StartupTTY.
+void I_ShutdownTTY();
+
+// Reads at most one byte from the terminal and posts its key event.
+void I_GetConsoleEvents();
+// Erases the typed line from the terminal.
+void tty_Clear();
+// Drains the event queue; the key of its last key event, or 0.
+int I_GetKey();
+
+// Prints the "ENDOOM" lump to standard output in terminal colours.
+void ShowEndTxt();
+// The terminal text for an 80x25 text screen of (character, attribute) cells.
+std::string I_FormatEndTxt(const uint8_t *lump, std::size_t size);
+
+int strupr(char *text);
+int strlwr(char *text);

@@ -1,0 +1,5 @@
+// Power levels.
+#pragma once
+
+// Books the power-level loss of a forfeit for the player when the rules count one.
+void K_PlayerForfeit(int playernum, bool pointloss);

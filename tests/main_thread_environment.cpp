@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "i_system.h"
+
+// Fatal errors shut down only from the main thread; tests raise them from the
+// thread that runs the tests (and from death-test children forked from it).
+// No error box may wait for a click while tests run.
+namespace
+{
+class MainThreadEnvironment : public testing::Environment
+{
+public:
+	void SetUp() override
+	{
+		unsetenv("DISPLAY");
+		unsetenv("WAYLAND_DISPLAY");
+		I_SetMainThread();
+	}
+};
+
+const auto *const environment = testing::AddGlobalTestEnvironment(new MainThreadEnvironment);
+} // namespace

@@ -1,0 +1,58 @@
+#include "process_helpers.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+pid_t start_program(const ProgramOptions &options, int *output_fd)
+{
+	int pipefd[2];
+	if (pipe(pipefd) != 0)
+		return -1;
+	pid_t pid = fork();
+	if (pid == 0)
+	{
+		int devnull = open("/dev/null", O_RDONLY);
+		dup2(devnull, STDIN_FILENO);
+		dup2(pipefd[1], STDOUT_FILENO);
+		dup2(pipefd[1], STDERR_FILENO);
+		close(pipefd[0]);
+		if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+			_exit(127);
+		unsetenv("DISPLAY");
+		unsetenv("WAYLAND_DISPLAY");
+		if (options.home.empty())
+			unsetenv("HOME");
+		else
+			setenv("HOME", options.home.c_str(), 1);
+		std::vector<char *> argv;
+		argv.push_back(const_cast<char *>(YRVO_PROGRAM_PATH));
+		for (const std::string &arg : options.args)
+			argv.push_back(const_cast<char *>(arg.c_str()));
+		argv.push_back(nullptr);
+		execv(YRVO_PROGRAM_PATH, argv.data());
+		_exit(127);
+	}
+	close(pipefd[1]);
+	*output_fd = pipefd[0];
+	return pid;
+}
+
+ProgramRun finish_program(pid_t pid, int output_fd)
+{
+	ProgramRun run{};
+	char buffer[4096];
+	ssize_t n;
+	while ((n = read(output_fd, buffer, sizeof buffer)) > 0)
+		run.output.append(buffer, static_cast<size_t>(n));
+	close(output_fd);
+	waitpid(pid, &run.status, 0);
+	return run;
+}
+
+ProgramRun run_program(const ProgramOptions &options)
+{
+	int fd = -1;
+	pid_t pid = start_program(options, &fd);
+	return finish_program(pid, fd);
+}

@@ -1,0 +1,45 @@
+// Helpers for tests that run the built program or read and write scratch files.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_dir.hpp"
+
+inline std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+inline void write_file(const std::string &path, const std::string &text)
+{
+	std::ofstream(path, std::ios::binary) << text;
+}
+
+struct ProgramRun
+{
+	int status;         // as waitpid reports it
+	std::string output; // standard output and standard error together
+};
+
+struct ProgramOptions
+{
+	std::vector<std::string> args;
+	std::string home;        // HOME for the program; empty: unset
+	std::string cwd;         // working folder; empty: unchanged
+};
+
+// Starts the program with stdin from /dev/null, DISPLAY unset; returns its pid
+// and the read end of its output.
+pid_t start_program(const ProgramOptions &options, int *output_fd);
+// Runs the program to its end.
+ProgramRun run_program(const ProgramOptions &options);
+// Reads what is left of a started program's output and waits for it.
+ProgramRun finish_program(pid_t pid, int output_fd);
