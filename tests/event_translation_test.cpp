@@ -12,35 +12,20 @@
 #include "i_video.h"
 #include "keys.h"
 #include "m_argv.h"
+#include "video_test_util.h"
 
 namespace
 {
 
-class EventTranslation : public ::testing::Test
+class EventTranslation : public VideoTest
 {
 protected:
 	void SetUp() override
 	{
 		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		myargc = 0;
-		if (!graphics_started)
-		{
-			testing::internal::CaptureStderr();
-			I_StartupGraphics();
-			testing::internal::GetCapturedStderr();
-		}
+		StartGraphics({});
 		ASSERT_TRUE(graphics_started);
 		Collect();
-	}
-
-	// Polls and returns every event posted since the last call.
-	static std::vector<inputevent_t> Collect()
-	{
-		I_OsPolling();
-		std::vector<inputevent_t> posted;
-		for (; eventtail != eventhead; eventtail = (eventtail + 1) % MAXEVENTS)
-			posted.push_back(events[eventtail]);
-		return posted;
 	}
 
 	static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }

@@ -13,46 +13,17 @@
 #include "i_video.h"
 #include "m_argv.h"
 #include "screen.h"
+#include "video_test_util.h"
 
 namespace
 {
 
-class DummyVideo : public ::testing::Test
+class DummyVideo : public VideoTest
 {
 protected:
-	void SetUp() override
-	{
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		COM_Init();
-		rendermode = render_soft;
-		chosenrendermode = render_none;
-		vid.glstate = VID_GL_LIBRARY_NOTLOADED;
-		setmodeneeded = 0;
-		setrenderneeded = 0;
-	}
-	void TearDown() override
-	{
-		testing::internal::CaptureStderr();
-		I_ShutdownGraphics();
-		testing::internal::GetCapturedStderr();
-		myargc = 0;
-		myargv = nullptr;
-	}
+	void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
-	// Starts graphics with the given parameters; returns what was printed.
-	std::string Start(std::vector<std::string> params)
-	{
-		args_ = {"quelvarine"};
-		args_.insert(args_.end(), params.begin(), params.end());
-		argv_.clear();
-		for (std::string &arg : args_)
-			argv_.push_back(arg.data());
-		myargc = static_cast<int>(argv_.size());
-		myargv = argv_.data();
-		testing::internal::CaptureStderr();
-		I_StartupGraphics();
-		return testing::internal::GetCapturedStderr();
-	}
+	std::string Start(const std::vector<std::string> &params) { return StartGraphics(params); }
 
 	static std::string Run(const std::string &text)
 	{
@@ -61,9 +32,6 @@ protected:
 		COM_BufExecute();
 		return testing::internal::GetCapturedStderr();
 	}
-
-	std::vector<std::string> args_;
-	std::vector<char *> argv_;
 };
 
 const std::string modelist =

@@ -20,6 +20,7 @@
 #include "rhi/rhi.h"
 #include "screen.h"
 #include "sdl/sdlmain.h"
+#include "../video_test_util.h"
 
 namespace
 {
@@ -29,36 +30,12 @@ bool fake_driver_init()
 	return true;
 }
 
-class Window : public ::testing::Test
+class Window : public VideoTest
 {
 protected:
-	void TearDown() override
+	void Start(const std::vector<std::string> &params)
 	{
-		testing::internal::CaptureStderr();
-		I_ShutdownGraphics();
-		testing::internal::GetCapturedStderr();
-		myargc = 0;
-		myargv = nullptr;
-	}
-
-	void Start(std::vector<std::string> params)
-	{
-		args_ = {"quelvarine"};
-		args_.insert(args_.end(), params.begin(), params.end());
-		for (std::string &arg : args_)
-			argv_.push_back(arg.data());
-		myargc = static_cast<int>(argv_.size());
-		myargv = argv_.data();
-		COM_Init();
-		rendermode = render_soft;
-		chosenrendermode = render_none;
-		vid.glstate = VID_GL_LIBRARY_NOTLOADED;
-		allow_fullscreen = 0;
-		setmodeneeded = 0;
-		setrenderneeded = 0;
-		testing::internal::CaptureStderr();
-		I_StartupGraphics();
-		testing::internal::GetCapturedStderr();
+		StartGraphics(params);
 		ASSERT_TRUE(graphics_started);
 		ASSERT_NE(window, nullptr);
 	}
@@ -72,19 +49,7 @@ protected:
 		}
 	}
 
-	static std::vector<inputevent_t> Collect()
-	{
-		I_OsPolling();
-		std::vector<inputevent_t> posted;
-		for (; eventtail != eventhead; eventtail = (eventtail + 1) % MAXEVENTS)
-			posted.push_back(events[eventtail]);
-		return posted;
-	}
-
 	static bool Fullscreen() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP; }
-
-	std::vector<std::string> args_;
-	std::vector<char *> argv_;
 };
 
 TEST_F(Window, StartsAs320By200WithAPresenterContext)
