@@ -304,8 +304,12 @@ static void history_forward()
 // ---------------------------------------------------------------------------
 // The responder
 
+// Key code 0 marks an empty slot, never a key: a motion event (key 0) must not
+// look like a release of an unbound slot of the console control.
 static bool is_control_key(int32_t control, int32_t key)
 {
+	if (key == KEY_NULL)
+		return false;
 	for (int32_t slot = 0; slot < MAXINPUTMAPPING; slot++)
 		if (gamecontrol[0][control][slot] == key)
 			return true;

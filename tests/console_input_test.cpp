@@ -20,6 +20,7 @@
 #include "i_video.h"
 #include "m_menu.h"
 #include "screen.h"
+#include "z_zone.h"
 
 namespace
 {
@@ -49,7 +50,11 @@ protected:
 			started = true;
 		}
 		for (char *&binding : bindtable)
-			binding = nullptr;
+			if (binding)
+			{
+				Z_Free(binding);
+				binding = nullptr;
+			}
 		std::memset(inputlines, 0, sizeof inputlines);
 		inputline = inputhist = 0;
 		CON_InputClear();
@@ -288,6 +293,12 @@ TEST_F(ConsoleInput, ConsoleKeyTogglesOncePerPress)
 	EXPECT_FALSE(Send(ev_keyup, KEY_CONSOLE));
 	EXPECT_TRUE(Press(KEY_CONSOLE));
 	EXPECT_TRUE(consoletoggle);
+
+	// Mouse motion carries key 0, which the empty slots of the control hold.
+	consoletoggle = false;
+	EXPECT_FALSE(Send(ev_mouse, 0));
+	EXPECT_TRUE(Press(KEY_CONSOLE));
+	EXPECT_FALSE(consoletoggle) << "motion is no release of the console key";
 
 	consoletoggle = false;
 	consoleready = true;

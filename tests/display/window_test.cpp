@@ -194,11 +194,15 @@ protected:
 	// Gives the window both focuses, as a window manager would.
 	static bool Focus()
 	{
-		SDL_RaiseWindow(window);
-		SDL_SetWindowInputFocus(window);
-		SDL_WarpMouseInWindow(window, 10, 10);
-		for (int i = 0; i < 50 && !(SDL_GetKeyboardFocus() == window && SDL_GetMouseFocus() == window); i++)
+		// The X server answers asynchronously: ask again now and then, for up to two seconds.
+		for (int i = 0; i < 400 && !(SDL_GetKeyboardFocus() == window && SDL_GetMouseFocus() == window); i++)
 		{
+			if (i % 40 == 0)
+			{
+				SDL_RaiseWindow(window);
+				SDL_SetWindowInputFocus(window);
+				SDL_WarpMouseInWindow(window, 10, 10);
+			}
 			SDL_PumpEvents();
 			SDL_Delay(5);
 		}
