@@ -1,13 +1,11 @@
 #include "con_display.h"
 
 // Stand-in: the real console display opens, closes and slides the console and
-// derives these from its geometry and the text buffer.
+// derives these from its geometry.
 int32_t con_destlines = 0;
 int32_t con_curlines = 0;
 bool consoletoggle = false;
 bool consoleready = false;
-int32_t con_scrollup = 0;
-int32_t con_totallines = 0;
 
 char inputlines[CON_INPUTLINES][CON_MAXPROMPTCHARS];
 int32_t inputline = 0;

@@ -12,9 +12,6 @@ extern int32_t con_curlines;
 extern bool consoletoggle;
 // The console is open far enough to take typing.
 extern bool consoleready;
-// Lines scrolled back from the newest, and the lines the text buffer holds.
-extern int32_t con_scrollup;
-extern int32_t con_totallines;
 
 // The input line: a circular history of 32 lines of 256 bytes; inputline is the
 // line being edited, inputhist the one being browsed. The text between

@@ -1,10 +1,9 @@
 #include "con_input.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "command.h"
 #include "con_display.h"
@@ -13,8 +12,10 @@
 #include "g_game.h"
 #include "g_input.h"
 #include "hu_stuff.h"
+#include "i_services.h"
 #include "i_video.h"
 #include "m_menu.h"
+#include "m_misc.h"
 #include "screen.h"
 #include "z_zone.h"
 
@@ -29,68 +30,25 @@ static char *line()
 	return inputlines[inputline];
 }
 
-// ---------------------------------------------------------------------------
-// Stand-in: the text utilities' M_JumpWord and M_JumpWordReverse replace these
-// once they land.
-
-static bool is_ascii_punct(unsigned char c)
-{
-	return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-}
-
-static size_t run_length(const char *text, bool (*test)(unsigned char))
-{
-	size_t n = 0;
-	while (text[n] && test(static_cast<unsigned char>(text[n])))
-		n++;
-	return n;
-}
-
 static size_t jump_word(const char *text)
 {
-	auto blank = [](unsigned char c) { return c == ' '; };
-	auto word = [](unsigned char c) { return c != ' ' && !is_ascii_punct(c); };
-	const unsigned char first = static_cast<unsigned char>(text[0]);
-	if (std::isspace(first))
-		return run_length(text, blank);
-	if (std::ispunct(first))
-		return run_length(text, is_ascii_punct);
-	if (std::isspace(static_cast<unsigned char>(text[1])))
-		return 1 + run_length(text + 1, blank);
-	return run_length(text, word);
+	return static_cast<size_t>(M_JumpWord(text));
 }
 
 static size_t jump_word_reverse(const char *text, size_t offset)
 {
-	auto cls = [](unsigned char c) { return std::isspace(c) ? 0 : std::ispunct(c) ? 1 : 2; };
-	const int kind = cls(static_cast<unsigned char>(text[offset - 1]));
-	while (offset > 0 && cls(static_cast<unsigned char>(text[offset - 1])) == kind)
-		offset--;
-	return offset;
-}
-
-// Stand-in: the operating-system services' I_ClipboardCopy and
-// I_ClipboardPaste replace these once they land.
-static void clipboard_copy(const char *text, size_t length)
-{
-	std::string copy(text, length);
-	SDL_SetClipboardText(copy.c_str());
+	return static_cast<size_t>(M_JumpWordReverse(text, static_cast<int32_t>(offset)));
 }
 
 static std::string clipboard_paste()
 {
-	std::string text;
-	if (char *pasted = SDL_GetClipboardText())
-	{
-		text = pasted;
-		SDL_free(pasted);
-	}
-	return text;
+	const char *text = I_ClipboardPaste();
+	return text ? text : "";
 }
-// ---------------------------------------------------------------------------
 
 void CON_InputAddChar(char ch)
 {
+	std::lock_guard<std::recursive_mutex> lock(con_mutex);
 	if (input_len >= CON_MAXPROMPTCHARS - 1)
 		return;
 	char *text = line();
@@ -102,6 +60,7 @@ void CON_InputAddChar(char ch)
 
 void CON_InputAddString(const char *text)
 {
+	std::lock_guard<std::recursive_mutex> lock(con_mutex);
 	const size_t length = std::strlen(text);
 	if (input_len + length >= CON_MAXPROMPTCHARS)
 		return;
@@ -116,6 +75,7 @@ void CON_InputAddString(const char *text)
 
 void CON_InputSetString(const char *text)
 {
+	std::lock_guard<std::recursive_mutex> lock(con_mutex);
 	char *edited = line();
 	std::memset(edited, 0, CON_MAXPROMPTCHARS);
 	const size_t length = std::min(std::strlen(text), CON_MAXPROMPTCHARS - 1);
@@ -125,12 +85,14 @@ void CON_InputSetString(const char *text)
 
 void CON_InputClear()
 {
+	std::lock_guard<std::recursive_mutex> lock(con_mutex);
 	std::memset(line(), 0, CON_MAXPROMPTCHARS);
 	input_len = input_cur = input_sel = 0;
 }
 
 void CON_InputDelChar()
 {
+	std::lock_guard<std::recursive_mutex> lock(con_mutex);
 	if (!input_cur)
 		return;
 	char *text = line();
@@ -141,6 +103,7 @@ void CON_InputDelChar()
 
 void CON_InputDelSelection()
 {
+	std::lock_guard<std::recursive_mutex> lock(con_mutex);
 	const size_t start = std::min(input_cur, input_sel);
 	const size_t end = std::max(input_cur, input_sel);
 	if (start >= end)
@@ -324,9 +287,11 @@ static bool is_any_control_key(int32_t key)
 	return false;
 }
 
-static int32_t scroll_limit()
+// The farthest the text scrolls back; never below 0.
+static size_t scroll_limit()
 {
-	return con_totallines - ((con_curlines - 16) >> 3);
+	const int64_t limit = static_cast<int64_t>(con_totallines) - ((con_curlines - 16) >> 3);
+	return limit > 0 ? static_cast<size_t>(limit) : 0;
 }
 
 static void run_line()
@@ -374,7 +339,7 @@ static void delete_key(int32_t key)
 static void copy_selection()
 {
 	const size_t start = std::min(input_cur, input_sel);
-	clipboard_copy(line() + start, std::max(input_cur, input_sel) - start);
+	I_ClipboardCopy(line() + start, std::max(input_cur, input_sel) - start);
 }
 
 static void ctrl_key(int32_t key)

@@ -1,9 +1,11 @@
 // Console output: messages, alerts, debug output and the console text buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 
-enum alerttype_t
+enum alerttype_t : int32_t
 {
 	ALERT_NOTICE = 0,
 	ALERT_WARNING = 1,
@@ -30,9 +32,65 @@ enum debugflags_t : uint32_t
 	DBG_DEMO = 0x2000,
 };
 
+// The switched-on debug categories.
 extern uint32_t cht_debug;
+
+struct debugFlagNames_s
+{
+	const char *str;
+	uint32_t flag;
+};
+// Category names for the developer-mode command; ends with a row without name.
+extern const debugFlagNames_s debug_flag_names[];
+
+// Bits the add-ons menu reads after loading a file: a warning (0x04) or an
+// error (0x08) was printed. Other bits belong to the resource loader.
+extern uint8_t refreshdirmenu;
+constexpr uint8_t REFRESHDIR_WARNING = 0x04;
+constexpr uint8_t REFRESHDIR_ERROR = 0x08;
 
 void CONS_Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void CONS_Alert(alerttype_t level, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void CONS_Debug(uint32_t debugflags, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// To standard error and the log file only, without control and colour bytes.
 void CON_LogMessage(const char *msg);
+
+// Guards the text buffer, the HUD lines and every other console state.
+extern std::recursive_mutex con_mutex;
+
+// ---------------------------------------------------------------- text buffer
+
+// Text colour codes 0x80 (white) to 0x8F (tan) select the colour of the
+// glyphs after them; each line keeps this many spare bytes for them.
+constexpr std::size_t CON_COLOURSPACE = 11;
+constexpr std::size_t CON_BUFFERSIZE = 16384;
+constexpr std::size_t CON_MAXHUDLINES = 20;
+
+extern char con_buffer[CON_BUFFERSIZE];
+extern std::size_t con_width;      // bytes per line: columns + CON_COLOURSPACE
+extern std::size_t con_totallines; // lines in the circular buffer
+extern std::size_t con_cy;         // number of the line being written; only grows
+extern std::size_t con_cx;         // byte position in that line
+extern char *con_line;             // the line being written
+extern std::size_t con_scrollup;   // lines the open console is scrolled back
+extern bool con_started;           // the buffer keeps text
+
+extern uint8_t con_hudlines;                    // newest lines shown over the game view
+extern int32_t con_hudtime[CON_MAXHUDLINES];    // tics each shown line stays
+extern int con_hudupdate;                       // the HUD must redraw behind the lines
+
+// Writes text into the buffer; a first byte 3 or 4 plays the radio sound, and
+// 4 is rewritten to yellow in the caller's text.
+void CON_Print(char *msg);
+// Hides every HUD line at once.
+void CON_ClearHUD();
+// Zeroes the buffer, lays it out for the given text columns, builds the
+// colour maps and starts keeping text.
+void CON_InitBuffer(std::size_t columns);
+// Lays the buffer out for new text columns, wrapping the kept lines again.
+void CON_ResizeBuffer(std::size_t columns);
+
+// Palette translations of the text colours 1 to 15, 256 bytes each.
+extern uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap,
+	*lavendermap, *goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
+void CON_SetupColormaps();

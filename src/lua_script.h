@@ -7,6 +7,8 @@ struct consvar_t;
 void LUA_CVarChanged(consvar_t *var);
 // Shared handler of every command registered by a script.
 void COM_Lua_f();
+// Forgets every script handle on the given address before its memory goes away.
+void LUA_InvalidateUserdata(void *data);
 
 enum hookbool_e
 {

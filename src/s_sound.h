@@ -14,3 +14,5 @@ void S_SetMusicVolume();
 
 // Sound effect "etexpl", played on a fatal error.
 constexpr int sfx_etexpl = 1097;
+// Sound effect "radio", played by console messages that start with byte 3 or 4.
+constexpr int sfx_radio = 169;

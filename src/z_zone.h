@@ -29,6 +29,9 @@ enum zonetag_t : int32_t
 	ZT_HWR_MODELTEXTURE_UNLOCKED = 103,
 };
 
+// Every payload sits this many bytes after its block header.
+constexpr std::size_t ZONE_HEADER_SIZE = 64;
+
 void Z_Init();
 void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
 void *Z_Calloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
@@ -42,6 +45,10 @@ void Z_ChangeTag(void *ptr, int32_t tag);
 void Z_SetUser(void *ptr, void **newuser);
 std::size_t Z_TagsUsage(int32_t lowtag, int32_t hightag);
 char *Z_StrDup(const char *text);
+
+// The system allocator the zone takes its blocks from; std::malloc unless a
+// test swaps in one that fails.
+extern void *(*Z_SystemAlloc)(std::size_t bytes);
 
 #define Z_Malloc(s, t, u) Z_Malloc2(s, t, u, 8, __FILE__, __LINE__)
 #define Z_Calloc(s, t, u) Z_Calloc2(s, t, u, 8, __FILE__, __LINE__)

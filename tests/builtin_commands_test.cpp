@@ -218,7 +218,8 @@ TEST_F(BuiltinCommands, ChooseQueuesOneOption)
 TEST_F(BuiltinCommands, Help)
 {
 	std::string out = Run("help b_flags\n");
-	EXPECT_EQ(out, "\x82Variable b_flags:\n  flags :AUTOSAVE NETVAR \n Possible values:\n  range from 0 to 9\n"
+	// The terminal copy carries no colour codes.
+	EXPECT_EQ(out, "Variable b_flags:\n  flags :AUTOSAVE NETVAR \n Possible values:\n  range from 0 to 9\n"
 		" Current value: 0\n");
 	out = Run("help b_range\n");
 	EXPECT_THAT(out, HasSubstr("  range from 0 to 5\n  -1 : Off\n Current value: 3\n"));
@@ -226,7 +227,7 @@ TEST_F(BuiltinCommands, Help)
 	EXPECT_THAT(out, HasSubstr("  On or Off (Yes or No, True or False, 1 or 0)\n Current value: Off\n"));
 
 	out = Run("help echo\n");
-	EXPECT_THAT(out, HasSubstr("\x82" "Command echo:\n  help is not available for commands"));
+	EXPECT_THAT(out, HasSubstr("Command echo:\n  help is not available for commands"));
 	EXPECT_THAT(out, HasSubstr("for more or try typing echo without arguments\n"));
 
 	// A hidden variable is only found as part of names.
@@ -238,8 +239,8 @@ TEST_F(BuiltinCommands, Help)
 	EXPECT_THAT(out, Not(HasSubstr("echo ")));
 
 	out = Run("help\n");
-	EXPECT_THAT(out, HasSubstr("\x82Variables:\n"));
-	EXPECT_THAT(out, HasSubstr("\x82\nCommands:\n"));
+	EXPECT_THAT(out, HasSubstr("Variables:\n"));
+	EXPECT_THAT(out, HasSubstr("\nCommands:\n"));
 	EXPECT_THAT(out, HasSubstr("chooseweighted "));
 	EXPECT_THAT(out, HasSubstr("for more or type help <command or variable>\n"));
 }

@@ -12,6 +12,7 @@
 #include "command.h"
 #include "con_display.h"
 #include "con_input.h"
+#include "console.h"
 #include "cvars.h"
 #include "d_event.h"
 #include "g_game.h"
@@ -103,11 +104,23 @@ protected:
 		return taken;
 	}
 	static std::string Line() { return inputlines[inputline]; }
+	// What a key printed, as the terminal shows it (colour codes removed).
 	static std::string Printed(int32_t key, uint8_t ctrl = 0)
 	{
+		CON_InitBuffer(70);
 		testing::internal::CaptureStderr();
 		WithModifiers(0, ctrl, key);
 		return testing::internal::GetCapturedStderr();
+	}
+
+	// A finished line of the console's text buffer, colour codes included
+	// (back = 1 is the newest), with its trailing blanks cut.
+	static std::string BufferLine(size_t back)
+	{
+		size_t number = (con_cy - back) % con_totallines;
+		std::string row(&con_buffer[number * con_width], con_width);
+		row.erase(row.find_last_not_of(std::string(" \0", 2)) + 1);
+		return row;
 	}
 };
 
@@ -220,8 +233,8 @@ TEST_F(ConsoleInput, TabDoesNothingOnUnsuitableLines)
 TEST_F(ConsoleInput, CtrlTabListsMatchesUnderHeadings)
 {
 	Type("zqv");
-	EXPECT_EQ(Printed(KEY_TAB, 1),
-		"\nCommands:\n  (none)\nVariables:\n  \x83zqv\x80" "ar\nAliases:\n  (none)\n");
+	EXPECT_EQ(Printed(KEY_TAB, 1), "\nCommands:\n  (none)\nVariables:\n  zqvar\nAliases:\n  (none)\n");
+	EXPECT_NE(BufferLine(3).find("  \x83zqv\x80" "ar"), std::string::npos) << "the prefix is green";
 	// The listing ended the prefix: Tab now starts from the line as it stands.
 	CON_InputSetString("zqa");
 	Press(KEY_TAB);
@@ -231,7 +244,8 @@ TEST_F(ConsoleInput, CtrlTabListsMatchesUnderHeadings)
 TEST_F(ConsoleInput, EnterQueuesAndEchoesTheLine)
 {
 	Type("zqa");
-	EXPECT_EQ(Printed(KEY_ENTER), "\x86$\x80zqa\n");
+	EXPECT_EQ(Printed(KEY_ENTER), "$zqa\n");
+	EXPECT_EQ(BufferLine(1), "\x86$\x80zqa") << "a gray dollar sign and the line in white";
 	EXPECT_EQ(Line(), "");
 	EXPECT_EQ(inputline, 1);
 	Execute();
@@ -352,8 +366,10 @@ TEST_F(ConsoleInput, BindCommand)
 		COM_BufExecute();
 		return testing::internal::GetCapturedStderr();
 	};
-	const std::string usage = "bind <keyname> [<command>]: create shortcut keys to command(s)\n\x82" "Bind table :\n";
+	const std::string usage = "bind <keyname> [<command>]: create shortcut keys to command(s)\nBind table :\n";
+	CON_InitBuffer(70);
 	EXPECT_EQ(run("bind\n"), usage + "(empty)\n");
+	EXPECT_EQ(BufferLine(2), "\x80\x82" "Bind table :") << "the heading is yellow";
 	EXPECT_EQ(run("bind nosuchkey zqa\n"), "NOTICE: Invalid key name\n");
 	EXPECT_EQ(run("bind KEY301 zqa\n"), "NOTICE: Invalid key name\n");
 	EXPECT_EQ(run("bind \"up arrow\" \"echo up\"\nbind MOUSE1 zqb\nbind k zqa\n"), "");

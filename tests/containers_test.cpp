@@ -119,8 +119,10 @@ TEST(AATree, ZoneOwnerTreeStoresZoneBlocks)
 	M_AATreeSet(tree, 6, nullptr);
 	EXPECT_EQ(M_AATreeGet(tree, 5), block);
 	EXPECT_EQ(M_AATreeGet(tree, 6), nullptr);
-	M_AATreeFree(tree);
+	// The block goes first: its owner variable lives in a node of the tree.
 	Z_Free(block);
+	EXPECT_EQ(M_AATreeGet(tree, 5), nullptr);
+	M_AATreeFree(tree);
 }
 
 namespace

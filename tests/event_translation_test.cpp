@@ -9,6 +9,7 @@
 
 #include "d_event.h"
 #include "g_input.h"
+#include "i_joy.h"
 #include "i_video.h"
 #include "keys.h"
 #include "m_argv.h"
@@ -164,6 +165,35 @@ TEST_F(EventTranslation, ControllerAxes)
 		ASSERT_EQ(posted.size(), 1u) << "axis " << c.axis;
 		ExpectEvent(posted[0], ev_gamepad_axis, c.pair, c.first, c.second, 3);
 	}
+}
+
+TEST_F(EventTranslation, AxesFollowThePlayersPadSettings)
+{
+	struct Case
+	{
+		int32_t which;
+		int32_t digital, scale;
+		int32_t result;
+	};
+	// The slot is the low byte of the instance number; slots past the fourth read analog, unscaled.
+	const Case cases[] = {{2, 0, 4, 1020}, {2, 1, 4, 1}, {258, 0, 4, 1020}, {5, 1, 4, 1023}};
+	for (const Case &c : cases)
+	{
+		Joystick[2].bDigital = c.digital;
+		JoyInfo[2].scale = c.scale;
+		SDL_Event event{};
+		event.type = SDL_CONTROLLERAXISMOTION;
+		event.caxis.which = c.which;
+		event.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+		event.caxis.value = 32767;
+		Push(event);
+		std::vector<inputevent_t> posted = Collect();
+		ASSERT_EQ(posted.size(), 1u);
+		EXPECT_EQ(posted[0].data2, c.result) << "instance " << c.which;
+		EXPECT_EQ(posted[0].device, c.which + 1);
+	}
+	Joystick[2].bDigital = 0;
+	JoyInfo[2].scale = 1;
 }
 
 TEST(AxisValue, DigitalAndScaled)

@@ -12,6 +12,7 @@
 #include "g_game.h"
 #include "g_input.h"
 #include "hu_stuff.h"
+#include "i_joy.h"
 #include "i_system.h"
 #include "i_tty.h"
 #include "i_video.h"
@@ -173,15 +174,15 @@ static int32_t Impl_SDL_Scancode_To_Keycode(SDL_Scancode code)
 	}
 }
 
-// Stand-in: the gamepad module's per-slot records (digital flag and axis
-// scale of each local player's gamepad) will answer these.
-static bool axis_is_digital(uint8_t)
+// Slots 0 to 3 are the local players' gamepad settings; any other slot reads
+// its axes as analog and unscaled.
+static bool axis_is_digital(uint8_t slot)
 {
-	return false;
+	return slot < JOYPLAYERS && Joystick[slot].bDigital;
 }
-static int32_t axis_scale(uint8_t)
+static int32_t axis_scale(uint8_t slot)
 {
-	return 1;
+	return slot < JOYPLAYERS ? JoyInfo[slot].scale : 1;
 }
 
 int32_t I_AxisEventValue(int32_t value, bool digital, int32_t scale)

@@ -1,0 +1,120 @@
+// Zone memory against the system allocator, and the frame arena against a
+// standard monotonic buffer.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory_resource>
+#include <new>
+#include <vector>
+
+#include "core/memory.h"
+#include "z_zone.h"
+
+namespace
+{
+
+// Sizes from small records to pictures, visited in a scrambled order.
+constexpr std::array<std::size_t, 16> mixed_sizes = {24, 4096, 64, 200, 16, 1500, 96, 48, 8192, 32, 640, 128, 3000, 40, 256, 72};
+constexpr int LIVE = 64;
+
+void BM_MallocFreeMixed(benchmark::State &state)
+{
+	std::array<void *, LIVE> live{};
+	std::size_t i = 0;
+	for (auto _ : state)
+	{
+		std::size_t slot = i % LIVE;
+		std::free(live[slot]);
+		live[slot] = std::malloc(mixed_sizes[i % mixed_sizes.size()]);
+		benchmark::DoNotOptimize(live[slot]);
+		i++;
+	}
+	for (void *p : live)
+		std::free(p);
+}
+BENCHMARK(BM_MallocFreeMixed);
+
+void BM_ZoneMallocFreeMixed(benchmark::State &state)
+{
+	std::array<void *, LIVE> live{};
+	std::size_t i = 0;
+	for (auto _ : state)
+	{
+		std::size_t slot = i % LIVE;
+		Z_Free(live[slot]);
+		live[slot] = Z_Malloc(mixed_sizes[i % mixed_sizes.size()], ZT_LEVEL, nullptr);
+		benchmark::DoNotOptimize(live[slot]);
+		i++;
+	}
+	for (void *p : live)
+		Z_Free(p);
+}
+BENCHMARK(BM_ZoneMallocFreeMixed);
+
+// Temporary buffers: each block is freed right after it was taken.
+void BM_MallocFreeImmediate(benchmark::State &state)
+{
+	std::size_t i = 0;
+	for (auto _ : state)
+	{
+		void *p = std::malloc(mixed_sizes[i++ % mixed_sizes.size()]);
+		benchmark::DoNotOptimize(p);
+		std::free(p);
+	}
+}
+BENCHMARK(BM_MallocFreeImmediate);
+
+void BM_ZoneMallocFreeImmediate(benchmark::State &state)
+{
+	std::size_t i = 0;
+	for (auto _ : state)
+	{
+		void *p = Z_Malloc(mixed_sizes[i++ % mixed_sizes.size()], ZT_LEVEL, nullptr);
+		benchmark::DoNotOptimize(p);
+		Z_Free(p);
+	}
+}
+BENCHMARK(BM_ZoneMallocFreeImmediate);
+
+void BM_ZoneFreeTags(benchmark::State &state)
+{
+	const auto blocks = static_cast<int>(state.range(0));
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		for (int i = 0; i < blocks; i++)
+			Z_Malloc(mixed_sizes[i % mixed_sizes.size()] / 8 + 8, i % 2 ? ZT_LEVEL : ZT_LEVSPEC, nullptr);
+		state.ResumeTiming();
+		Z_FreeTags(ZT_LEVEL, ZT_LEVSPEC);
+	}
+	state.SetItemsProcessed(state.iterations() * blocks);
+}
+BENCHMARK(BM_ZoneFreeTags)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAlloc(benchmark::State &state)
+{
+	for (auto _ : state)
+	{
+		Z_Frame_Reset();
+		for (int i = 0; i < 1000; i++)
+			benchmark::DoNotOptimize(Z_Frame_Alloc(mixed_sizes[i % mixed_sizes.size()] / 4));
+	}
+	state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FrameAlloc);
+
+void BM_MonotonicBufferAlloc(benchmark::State &state)
+{
+	static std::vector<std::byte> storage(FRAME_ARENA_SIZE);
+	for (auto _ : state)
+	{
+		std::pmr::monotonic_buffer_resource arena(storage.data(), storage.size(), std::pmr::null_memory_resource());
+		for (int i = 0; i < 1000; i++)
+			benchmark::DoNotOptimize(arena.allocate(mixed_sizes[i % mixed_sizes.size()] / 4, 16));
+	}
+	state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_MonotonicBufferAlloc);
+
+} // namespace

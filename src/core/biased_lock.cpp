@@ -1,0 +1,61 @@
+#include "core/biased_lock.h"
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+// The home thread announces itself with plain stores; a guest makes those
+// visible by a process-wide memory barrier before it looks (the asymmetric
+// form of Dekker's mutual exclusion). Thread sanitizers cannot see that
+// barrier, so their builds lock plainly.
+#if defined(__SANITIZE_THREAD__)
+#define YRVO_PLAIN_LOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define YRVO_PLAIN_LOCKS 1
+#endif
+#endif
+
+namespace
+{
+
+bool register_barriers()
+{
+#ifdef YRVO_PLAIN_LOCKS
+	return false;
+#else
+	long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+	return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED)
+		&& syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+#endif
+}
+
+void process_wide_barrier()
+{
+	syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+}
+
+} // namespace
+
+BiasedLock::BiasedLock() : home(thread_marker()), biased(register_barriers())
+{
+}
+
+void BiasedLock::lock_guest()
+{
+	guest_mutex.lock();
+	if (guest_depth++ > 0 || !biased)
+		return;
+	guest_inside.store(1, std::memory_order_relaxed);
+	process_wide_barrier();
+	while (home_busy.load(std::memory_order_acquire))
+		std::this_thread::yield();
+}
+
+void BiasedLock::unlock_guest()
+{
+	if (--guest_depth == 0 && biased)
+		guest_inside.store(0, std::memory_order_release);
+	guest_mutex.unlock();
+}

@@ -1,0 +1,49 @@
+// Operating-system services: the data-folder search, environment, folders,
+// free space, clipboard and web addresses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Searches for the folder holding "bios.pk3", makes it the working folder and
+// returns it; nullptr means the current folder (it holds the archive, or
+// nothing was found).
+const char *I_LocateWad();
+
+// The system folders the search tries after the user's: folders tried as they
+// stand, then folders walked in depth.
+struct wadsearchplaces_t
+{
+	std::span<const char *const> fixed;
+	std::span<const char *const> deep;
+};
+const char *I_LocateWadIn(const wadsearchplaces_t &places);
+
+const char *I_GetEnv(const char *name);
+int32_t I_PutEnv(const char *text);
+const char *I_GetUserName();
+int32_t I_mkdir(const char *path, int32_t mode);
+void I_GetDiskFreeSpace(int64_t *freespace);
+
+int32_t I_ClipboardCopy(const char *data, size_t size);
+const char *I_ClipboardPaste();
+
+int32_t I_HasOpenURL();
+// Opens an http or https address in the default browser; other addresses are refused.
+void I_OpenURL(const char *data);
+// Replaces the program that opens web addresses (tests record the calls);
+// nullptr restores the system's.
+void I_SetUrlOpener(int (*opener)(const char *url));
+
+int32_t I_InitNetwork();
+
+// Empty hooks of this platform.
+struct JoyFF_t;
+void I_RegisterSysCommands();
+void I_BeginRead();
+void I_EndRead();
+void I_Tactile(int32_t type, const JoyFF_t *effect);
+void I_Tactile2(int32_t type, const JoyFF_t *effect);
+void I_Tactile3(int32_t type, const JoyFF_t *effect);
+void I_Tactile4(int32_t type, const JoyFF_t *effect);

@@ -1,0 +1,42 @@
+// The game clock (tics at 35 per second, scaled), the platform's precise timer and sleeping.
+#pragma once
+
+#include <cstdint>
+
+struct timestate_t
+{
+	uint32_t time;    // whole tics since the clock started
+	int32_t timefrac; // 16.16 fraction of the tic in progress at the last update
+};
+
+extern timestate_t g_time;
+
+// Stand-in: the values of "timescale" (16.16) and "cpusleep" (milliseconds);
+// the console-variable table binds these settings to its variables.
+extern int32_t timescale_setting;
+extern int32_t cpusleep_setting;
+
+void I_InitializeTime();
+uint32_t I_GetTime();
+int32_t I_GetTimeScale();
+void I_UpdateTime();
+// Waits until the precise timer has advanced duration counts past its reading at the call.
+void I_SleepDuration(int64_t duration);
+
+// The platform's clocks.
+uint64_t I_GetPreciseTime();
+uint64_t I_GetPrecisePrecision();
+void I_StartupTimer();
+double I_GetFrameTime();
+void I_Sleep(uint32_t ms);
+void I_WaitVBL(int32_t count);
+
+// Replaces the high-resolution counter and the sleep call (tests drive the clock
+// with a fake source); nullptr restores the system ones.
+struct precisetimer_t
+{
+	uint64_t (*now)();
+	uint64_t frequency;
+	void (*sleep)(uint32_t ms);
+};
+void I_SetPreciseTimer(const precisetimer_t *source);

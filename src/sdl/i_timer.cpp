@@ -1,0 +1,77 @@
+#include <SDL.h>
+
+#include "i_time.h"
+#include "r_fps.h"
+
+static precisetimer_t timer_source;
+
+// Frame-time state of the frame-rate cap.
+static uint64_t timer_frequency;
+static int32_t frame_rate;
+static uint64_t frame_epoch;
+static double frame_frequency;
+static double elapsed_frames;
+
+void I_SetPreciseTimer(const precisetimer_t *source)
+{
+	timer_source = source ? *source : precisetimer_t{};
+}
+
+uint64_t I_GetPreciseTime()
+{
+	if (timer_source.now)
+		return timer_source.now();
+	return SDL_GetPerformanceCounter();
+}
+
+uint64_t I_GetPrecisePrecision()
+{
+	if (timer_source.now)
+		return timer_source.frequency;
+	return SDL_GetPerformanceFrequency();
+}
+
+void I_Sleep(uint32_t ms)
+{
+	if (timer_source.sleep)
+		timer_source.sleep(ms);
+	else
+		SDL_Delay(ms);
+}
+
+void I_WaitVBL(int32_t)
+{
+	I_Sleep(1);
+}
+
+static void SetFrameRate(int32_t rate)
+{
+	frame_rate = rate;
+	frame_frequency = rate ? static_cast<double>(timer_frequency) / rate : 1.0;
+}
+
+void I_StartupTimer()
+{
+	timer_frequency = I_GetPrecisePrecision();
+	SetFrameRate(R_GetFramerateCap());
+	// Frames count from start-up, not from the counter's origin.
+	frame_epoch = I_GetPreciseTime();
+	elapsed_frames = 0.0;
+}
+
+double I_GetFrameTime()
+{
+	const uint64_t now = I_GetPreciseTime();
+	const int32_t cap = R_GetFramerateCap();
+	if (cap != frame_rate)
+	{
+		SetFrameRate(cap);
+		frame_epoch = now;
+	}
+	if (frame_rate)
+		elapsed_frames += static_cast<double>(now - frame_epoch) / frame_frequency;
+	else
+		elapsed_frames += 1.0;
+	frame_epoch = now;
+	return elapsed_frames;
+}
