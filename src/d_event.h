@@ -1,4 +1,4 @@
-// Input events and the ring the platform layer posts them into.
+// Input events and the ring that carries them from the platform layer to the game.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@ enum evtype_t : int32_t
 {
 	ev_keydown = 0,
 	ev_keyup = 1,
-	ev_console = 2,
+	ev_console = 2, // a key typed in the terminal console
 	ev_mouse = 3,
 	ev_gamepad_axis = 4,
 	ev_gamepad_device_added = 5,
@@ -16,11 +16,11 @@ enum evtype_t : int32_t
 
 struct inputevent_t
 {
-	int32_t type;
-	int32_t data1; // key code, or the axis pair
-	int32_t data2;
-	int32_t data3;
-	int32_t device; // 0 keyboard and mouse, else a gamepad's instance number plus 1
+	int32_t type = 0;
+	int32_t data1 = 0; // key code, or the axis pair
+	int32_t data2 = 0; // key-repeat flag, horizontal motion, first axis of a pair
+	int32_t data3 = 0; // vertical motion, second axis of a pair
+	int32_t device = 0; // 0 keyboard and mouse, else a gamepad's instance number + 1
 };
 
 constexpr int MAXEVENTS = 128;
@@ -31,3 +31,5 @@ extern int32_t eventtail;
 
 // Stores one event at eventhead; never blocks (a full ring wraps and reads as empty).
 void D_PostEvent(const inputevent_t *ev);
+// Hands every queued event to its consumers in order.
+void D_ProcessEvents();

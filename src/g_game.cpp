@@ -28,3 +28,9 @@ void G_ResetAllDeviceResponding() {}
 
 // Stand-in: the real one registers an added gamepad and drops a removed one.
 void HandleGamepadDeviceEvents(const inputevent_t *) {}
+
+// Stand-in: the real game-state machine and the time-attack and marathon modes set these.
+gamestate_t gamestate = GS_NULL;
+uint8_t paused = 0;
+uint8_t modeattacking = 0;
+uint8_t marathonmode = 0;

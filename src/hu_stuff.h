@@ -14,3 +14,8 @@ void HU_SetCEchoDuration(int32_t seconds);
 extern std::string hu_cecho_text;
 extern int32_t hu_cecho_flags;
 extern int32_t hu_cecho_duration;
+
+// True while the chat input line is open.
+extern bool chat_on;
+// Maps a character (below 128) to the one the same key types with Shift held.
+extern const char *shiftxform;

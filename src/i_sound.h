@@ -5,3 +5,5 @@
 void I_ShutdownMusic();
 // Closes the audio device; safe when sound never started.
 void I_ShutdownSound();
+// Sets the music volume of the audio device directly (0 to 100).
+void I_SetMusicVolume(int volume);

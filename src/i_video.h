@@ -1,7 +1,89 @@
-// The window, its graphics context and the mouse grab.
+// The window, its graphics contexts, the renderer choice, video modes and the
+// translation of window, keyboard, mouse and gamepad events into input events.
 #pragma once
 
-// Tears the video side down; safe when graphics never started.
+#include <cstdint>
+
+struct consvar_t;
+struct CV_PossibleValue_t;
+
+enum rendermode_t : int32_t
+{
+	render_soft = 1,
+	render_opengl = 2,
+	render_none = 3, // dedicated server, after shutdown; "none chosen" in chosenrendermode
+};
+
+extern rendermode_t rendermode;
+extern rendermode_t chosenrendermode;
+extern bool graphics_started;
+extern int32_t allow_fullscreen;
+extern int32_t disable_fullscreen;
+extern int32_t borderlesswindow;
+// Size of the video mode last applied to the window.
+extern uint16_t realwidth, realheight;
+
+extern CV_PossibleValue_t cv_renderer_t[];
+
+void I_StartupGraphics();
 void I_ShutdownGraphics();
-// Releases the mouse when a window exists.
+// Applies a mode of the mode table (clamped to 0..17), then the renderer; returns 1.
+int32_t VID_SetMode(int32_t modenum);
+// Applies a pending renderer switch and sets the window to the current mode;
+// true when the renderer changed.
+bool VID_CheckRenderer();
+// Binds the legacy driver's functions (once) and starts the driver.
+void VID_StartupOpenGL();
+int32_t I_GetRefreshRate();
+void I_UpdateNoVsync();
+// Copies the visible software screen into dest; software mode only.
+void I_ReadScreen(uint8_t *dest);
+void I_UpdateNoBlit();
+void I_SetPalette(const void *palette);
+void VID_CheckGLLoaded();
+
+// Video modes
+constexpr int32_t MAXWINMODES = 18;
+int32_t VID_NumModes();
+// "Fallback" for -1, "WxH" for 0..17 (each mode keeps its own text), else nullptr.
+const char *VID_GetModeName(int32_t modenum);
+// The mode of exactly that size, or -1.
+int32_t VID_GetModeForSize(int32_t width, int32_t height);
+// Permits full screen.
+void VID_PrepareModeList();
+void VID_Command_NumModes_f();
+void VID_Command_ModeList_f();
+void VID_Command_Mode_f();
+void VID_Command_Info_f();
+
+namespace yrvo::cvarhandler
+{
+void on_set_vid_wait();
+}
+
+// Event translation, polling and mouse grab
+extern int32_t disable_mouse;
+extern bool wrapmouseok;
+extern int32_t mousemovex, mousemovey;
+extern int32_t window_x, window_y;
+extern bool window_notinfocus;
+// Modifier keys: 0 none, 1 left only, 2 right only, 3 both.
+extern uint8_t shiftdown, ctrldown, altdown;
+extern int32_t capslock;
+
+// Polls every input source; the game's one entry point for input.
+void I_OsPolling();
+// Drains SDL's event queue into input events.
+void I_GetEvent();
+// Captures the mouse when the rules allow; never releases it.
+void I_UpdateMouseGrab();
+// Change handler of "use_mouse".
+void I_StartupMouse();
+// The value an axis event carries for an SDL axis value (-32768..32767):
+// -1, 0 or 1 on a digital slot, else value / 32 reduced to a multiple of scale.
+int32_t I_AxisEventValue(int32_t value, bool digital, int32_t scale);
+// Releases the mouse (fatal-error and quit paths).
 void SDLforceUngrabMouse();
+
+// Stand-in: declared by the variable table once it lands.
+extern consvar_t cv_fullscreen, cv_renderer, cv_vidwait, cv_usemouse, cv_alwaysgrabmouse, cv_bgaudio, cv_constextsize;

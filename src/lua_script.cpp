@@ -10,3 +10,5 @@ void COM_Lua_f() {}
 // userdata and from the per-object variables, and sets the address held inside
 // the script-side handle to none. Without a script state there is nothing to do.
 void LUA_InvalidateUserdata(void *) {}
+// Stand-in: the real bindings run every script hook of that kind.
+void LUA_HookBool(bool, int) {}

@@ -9,3 +9,10 @@ void LUA_CVarChanged(consvar_t *var);
 void COM_Lua_f();
 // Forgets every script handle on the given address before its memory goes away.
 void LUA_InvalidateUserdata(void *data);
+
+enum hookbool_e
+{
+	HOOK_GameQuit,
+};
+// Runs the scripts' hooks of a kind with a boolean argument.
+void LUA_HookBool(bool value, int hook);

@@ -5,3 +5,6 @@ void S_StopSounds() {}
 
 // Stand-in: the real one starts the effect on a free channel when sound is on.
 void S_StartSound(const mobj_t *, int) {}
+
+// Stand-in: the real one sets the music volume from its setting.
+void S_SetMusicVolume() {}

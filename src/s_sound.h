@@ -1,12 +1,16 @@
 // Sound effects and music at the game level.
 #pragma once
 
+#include <cstdint>
+
 struct mobj_t;
 
 // Stops every playing sound effect and clears the captions.
 void S_StopSounds();
 // Starts a sound effect at full volume for an origin (nullptr: not positioned).
 void S_StartSound(const mobj_t *origin, int sfx);
+// Applies the music volume of its setting.
+void S_SetMusicVolume();
 
 // Sound effect "etexpl", played on a fatal error.
 constexpr int sfx_etexpl = 1097;

@@ -1,14 +1,418 @@
+// The window, its OpenGL contexts and the choice of renderer.
 #include "i_video.h"
 
-#include "i_system.h"
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
 
-// Stand-in: the real one also unloads the OpenGL library, deletes the
-// presenter's context and stops SDL's video subsystem when graphics started.
-void I_ShutdownGraphics()
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <strings.h>
+
+#include "command.h"
+#include "console.h"
+#include "cvar_table.h"
+#include "cvars.h"
+#include "d_main.h"
+#include "hardware/hw_drv.h"
+#include "i_system.h"
+#include "i_tty.h"
+#include "m_argv.h"
+#include "m_menu.h"
+#include "screen.h"
+#include "sdl/rhi_gl2_platform.h"
+#include "sdl/sdlmain.h"
+
+SDL_Window *window = nullptr;
+rendermode_t rendermode = render_soft;
+rendermode_t chosenrendermode = render_none;
+bool graphics_started = false;
+int32_t allow_fullscreen = 0;
+int32_t disable_fullscreen = 0;
+int32_t borderlesswindow = 0;
+uint16_t realwidth = 320, realheight = 200;
+
+static int32_t refresh_rate = 0;
+static SDL_GLContext sdlglcontext = nullptr;
+static SDL_GLContext g_legacy_gl_context = nullptr;
+static std::unique_ptr<yrvo::rhi::Rhi> g_rhi;
+static bool nomousegrab = false;
+
+namespace yrvo::sys
 {
-	I_OutputMsg("I_ShutdownGraphics(): ");
+rhi::Rhi *get_rhi(rhi::Handle<rhi::Rhi>)
+{
+	return g_rhi.get();
+}
+} // namespace yrvo::sys
+
+void I_CreateDebugInterface(SDL_GLContext context)
+{
+	if (ImGui::GetCurrentContext())
+		return;
+	ImGui::CreateContext();
+	ImGuiIO &io = ImGui::GetIO();
+	io.IniFilename = nullptr;
+	ImGui_ImplSDL2_InitForOpenGL(window, context);
+	io.BackendPlatformName = "YRVO SDL 2 RHI";
+	io.BackendFlags = ImGuiBackendFlags_None;
+	unsigned char *pixels = nullptr;
+	int width = 0, height = 0;
+	io.Fonts->AddFontDefault();
+	io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+	ImGui::StyleColorsDark();
 }
 
-// Stand-in: the real one shows the cursor and ends the window grab and the
-// relative mouse mode.
-void SDLforceUngrabMouse() {}
+[[noreturn]] static void context_failed(const char *format)
+{
+	SDL_DestroyWindow(window);
+	window = nullptr;
+	I_Error(format, SDL_GetError());
+}
+
+// Creates, once, the context the render mode needs and makes it current.
+static void Impl_CreateContext()
+{
+	// Without a window there is nothing to create a context for; the context
+	// is made together with the window.
+	if (!window)
+		return;
+	if (rendermode == render_opengl)
+	{
+		if (!g_legacy_gl_context)
+		{
+			SDL_GL_ResetAttributes();
+			g_legacy_gl_context = SDL_GL_CreateContext(window);
+			if (!g_legacy_gl_context)
+				context_failed("Failed to create a Legacy GL context: %s\n");
+		}
+		I_CreateDebugInterface(g_legacy_gl_context);
+		SDL_GL_MakeCurrent(window, g_legacy_gl_context);
+		return;
+	}
+	if (!sdlglcontext)
+	{
+		SDL_GL_ResetAttributes();
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+		sdlglcontext = SDL_GL_CreateContext(window);
+		if (!sdlglcontext)
+			context_failed("Failed to create an RHI GL context: %s\n");
+	}
+	I_CreateDebugInterface(sdlglcontext);
+	SDL_GL_MakeCurrent(window, sdlglcontext);
+	if (!g_rhi)
+	{
+		auto platform = std::make_unique<yrvo::rhi::SdlGl2Platform>(window);
+		g_rhi = std::make_unique<yrvo::rhi::Gl2Rhi>(std::move(platform), SDL_GL_GetProcAddress);
+	}
+}
+
+static void Impl_CreateWindow(bool fullscreen)
+{
+	uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+	if (fullscreen)
+		flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+	if (borderlesswindow)
+		flags |= SDL_WINDOW_BORDERLESS;
+	window = SDL_CreateWindow("Quelvarine v2.3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+		realwidth, realheight, flags);
+	if (!window)
+	{
+		CONS_Printf("Couldn't create window: %s\n", SDL_GetError());
+		return;
+	}
+	Impl_CreateContext();
+}
+
+static void SDLSetMode(int32_t width, int32_t height, bool fullscreen, bool reposition)
+{
+	static bool wasfullscreen = false;
+	realwidth = static_cast<uint16_t>(width);
+	realheight = static_cast<uint16_t>(height);
+	if (window)
+	{
+		if (fullscreen)
+		{
+			wasfullscreen = true;
+			SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+			return;
+		}
+		if (wasfullscreen)
+		{
+			wasfullscreen = false;
+			SDL_SetWindowFullscreen(window, 0);
+		}
+		SDL_SetWindowSize(window, width, height);
+		if (reposition)
+		{
+			int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+			SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+				SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+		}
+		return;
+	}
+	if (rendermode == render_none)
+		return;
+	Impl_CreateWindow(fullscreen);
+	if (!window)
+		return;
+	wasfullscreen = fullscreen;
+	SDL_SetWindowSize(window, width, height);
+	if (fullscreen)
+		SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+static void reallocate_screen_buffer()
+{
+	vid.rowbytes = static_cast<size_t>(vid.width) * vid.bpp;
+	vid.direct = nullptr;
+	std::free(vid.buffer);
+	vid.buffer = static_cast<uint8_t *>(std::calloc(5, vid.rowbytes * vid.height));
+	if (!vid.buffer)
+		I_Error("%s", "Not enough memory for video buffer\n");
+}
+
+bool VID_CheckRenderer()
+{
+	if (dedicated)
+		return false;
+	bool rendererchanged = false;
+	if (setrenderneeded)
+	{
+		rendermode = static_cast<rendermode_t>(setrenderneeded);
+		Impl_CreateContext();
+		rendererchanged = true;
+		if (rendermode == render_opengl)
+		{
+			VID_StartupOpenGL();
+			rendererchanged = vid.glstate == VID_GL_LIBRARY_LOADED;
+		}
+		setrenderneeded = 0;
+	}
+
+	bool fullscreen = !disable_fullscreen && allow_fullscreen && cv_fullscreen.value;
+	SDLSetMode(vid.width, vid.height, fullscreen, setmodeneeded != 0);
+
+	if (rendermode == render_opengl)
+		OglSdlSurface(vid.width, vid.height);
+	else
+		SDL_GL_SetSwapInterval(cv_vidwait.value ? 1 : 0);
+
+	if (window)
+		SDL_GetWindowSize(window, &vid.realwidth, &vid.realheight);
+	if (graphics_started)
+		I_UpdateNoVsync();
+
+	reallocate_screen_buffer();
+
+	if (rendermode == render_soft)
+		SCR_SetDrawFuncs();
+	else if (rendermode == render_opengl && rendererchanged)
+	{
+		HWR_Switch();
+		V_SetPalette(0);
+	}
+	M_RefreshAdvancedVideoOptions();
+	return rendererchanged;
+}
+
+void VID_StartupOpenGL()
+{
+	static bool glstartup = false;
+	if (!glstartup)
+	{
+		CONS_Printf("VID_StartupOpenGL()...\n");
+		for (int slot = 0; slot < HW_NUMSLOTS; slot++)
+			hwdriver.slots[slot] = hwdriver_slotnames[slot] ? hwSym(hwdriver_slotnames[slot], nullptr) : nullptr;
+		glstartup = true;
+	}
+	if (hwdriver.init())
+		vid.glstate = VID_GL_LIBRARY_LOADED;
+	else
+	{
+		vid.glstate = VID_GL_LIBRARY_ERROR;
+		rendermode = render_soft;
+		setrenderneeded = 0;
+	}
+}
+
+static void read_refresh_rate()
+{
+	refresh_rate = 0;
+	if (!SDL_WasInit(SDL_INIT_VIDEO))
+		return;
+	int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+	SDL_DisplayMode mode;
+	if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+		refresh_rate = mode.refresh_rate;
+}
+
+int32_t I_GetRefreshRate()
+{
+	return refresh_rate;
+}
+
+static void choose_renderer()
+{
+	if (M_CheckParm("-renderer"))
+	{
+		const char *name = M_GetNextParm();
+		for (const CV_PossibleValue_t *row = cv_renderer_t; name && row->name; row++)
+			if (!strcasecmp(name, row->name))
+				chosenrendermode = static_cast<rendermode_t>(row->value);
+	}
+	else if (M_CheckParm("-software"))
+		chosenrendermode = render_soft;
+	else if (M_CheckParm("-opengl"))
+		chosenrendermode = render_opengl;
+
+	if (M_CheckParm("-nogl"))
+	{
+		vid.glstate = VID_GL_LIBRARY_ERROR;
+		if (chosenrendermode == render_opengl)
+		{
+			chosenrendermode = render_none;
+			return;
+		}
+	}
+	if (chosenrendermode != render_none)
+		rendermode = chosenrendermode;
+}
+
+static void register_video_commands()
+{
+	static bool registered = false;
+	if (registered)
+		return;
+	registered = true;
+	COM_AddCommand("vid_nummodes", VID_Command_NumModes_f);
+	COM_AddCommand("vid_info", VID_Command_Info_f);
+	COM_AddCommand("vid_modelist", VID_Command_ModeList_f);
+	COM_AddCommand("vid_mode", VID_Command_Mode_f);
+	CV_RegisterList(cvlist_graphics_driver);
+}
+
+void I_StartupGraphics()
+{
+	if (dedicated)
+	{
+		rendermode = render_none;
+		return;
+	}
+	if (graphics_started)
+		return;
+
+	register_video_commands();
+	disable_mouse = M_CheckParm("-nomouse");
+	disable_fullscreen = M_CheckParm("-win") != 0;
+
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
+	{
+		CONS_Printf("Couldn't initialize SDL's Video System: %s\n", SDL_GetError());
+		return;
+	}
+	choose_renderer();
+	borderlesswindow = M_CheckParm("-borderless") != 0;
+	VID_Command_ModeList_f();
+
+	if (rendermode == render_opengl)
+		VID_StartupOpenGL();
+	VID_SetMode(MAXWINMODES - 1);
+
+	vid.width = 320;
+	vid.height = 200;
+	vid.recalc = 1;
+	vid.direct = nullptr;
+	vid.bpp = 1;
+	VID_SetMode(MAXWINMODES - 1);
+
+	nomousegrab = M_CheckParm("-nomousegrab") != 0;
+	realwidth = static_cast<uint16_t>(vid.width);
+	realheight = static_cast<uint16_t>(vid.height);
+
+	SDLdoUngrabMouse();
+	if (window)
+		SDL_RaiseWindow(window);
+	if (!nomousegrab && !disable_mouse)
+		SDLdoGrabMouse();
+
+	graphics_started = true;
+}
+
+void I_ShutdownGraphics()
+{
+	rendermode = render_none;
+	I_OutputMsg("I_ShutdownGraphics(): ");
+	if (!graphics_started)
+		return;
+	graphics_started = false;
+	if (GLUhandle)
+	{
+		hwClose(GLUhandle);
+		GLUhandle = nullptr;
+	}
+	if (sdlglcontext)
+	{
+		SDL_GL_DeleteContext(sdlglcontext);
+		sdlglcontext = nullptr;
+	}
+	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	framebuffer = 0;
+	// Stopping the video subsystem took the window and its contexts with it.
+	if (!SDL_WasInit(SDL_INIT_VIDEO))
+	{
+		window = nullptr;
+		g_legacy_gl_context = nullptr;
+	}
+}
+
+int32_t VID_SetMode(int32_t modenum)
+{
+	SDLdoUngrabMouse();
+	vid.recalc = 1;
+	vid.bpp = 1;
+	modenum = std::clamp(modenum, 0, MAXWINMODES - 1);
+	vid.width = vid.realwidth = windowedModes[modenum][0];
+	vid.height = vid.realheight = windowedModes[modenum][1];
+	vid.modenum = modenum;
+	read_refresh_rate();
+	VID_CheckRenderer();
+	return 1;
+}
+
+namespace yrvo::cvarhandler
+{
+void on_set_vid_wait()
+{
+	int interval = cv_vidwait.value > 0 ? 1 : 0;
+	SDL_GLContext context = nullptr;
+	if (rendermode == render_opengl)
+		context = g_legacy_gl_context;
+	else if (rendermode == render_soft)
+		context = sdlglcontext;
+	if (context && SDL_GL_GetCurrentContext() == context)
+		SDL_GL_SetSwapInterval(interval);
+}
+} // namespace yrvo::cvarhandler
+
+void I_UpdateNoVsync()
+{
+	int32_t real = cv_vidwait.value;
+	cv_vidwait.value = 0;
+	I_FinishUpdate();
+	cv_vidwait.value = real;
+}
+
+void I_ReadScreen(uint8_t *dest)
+{
+	if (rendermode != render_soft)
+		I_Error("I_ReadScreen: called while in non-software mode");
+	VID_BlitLinearScreen(screens[0], dest, static_cast<size_t>(vid.width) * vid.bpp, vid.height, vid.rowbytes,
+		vid.rowbytes);
+}
+
+void I_UpdateNoBlit() {}
+void I_SetPalette(const void *) {}
+void VID_CheckGLLoaded() {}

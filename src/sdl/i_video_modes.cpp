@@ -1,0 +1,81 @@
+// The table of video modes and the commands that list and choose them.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "command.h"
+#include "console.h"
+#include "i_video.h"
+#include "screen.h"
+#include "sdl/sdlmain.h"
+
+const int32_t windowedModes[MAXWINMODES][2] = {
+	{1920, 1200}, {1920, 1080}, {1680, 1050}, {1600, 1200}, {1600, 900}, {1366, 768},
+	{1440, 900}, {1280, 1024}, {1280, 960}, {1280, 800}, {1280, 720}, {1152, 864},
+	{1024, 768}, {800, 600}, {640, 480}, {640, 400}, {320, 240}, {320, 200},
+};
+
+int32_t VID_NumModes()
+{
+	return MAXWINMODES;
+}
+
+const char *VID_GetModeName(int32_t modenum)
+{
+	// One slot per mode, so every name handed out stays valid.
+	static char vidModeName[MAXWINMODES][32];
+	if (modenum == -1)
+		return "Fallback";
+	if (modenum < 0 || modenum >= MAXWINMODES)
+		return nullptr;
+	std::snprintf(vidModeName[modenum], sizeof vidModeName[modenum], "%dx%d", windowedModes[modenum][0],
+		windowedModes[modenum][1]);
+	return vidModeName[modenum];
+}
+
+int32_t VID_GetModeForSize(int32_t width, int32_t height)
+{
+	for (int32_t mode = 0; mode < MAXWINMODES; mode++)
+		if (windowedModes[mode][0] == width && windowedModes[mode][1] == height)
+			return mode;
+	return -1;
+}
+
+void VID_PrepareModeList()
+{
+	allow_fullscreen = 1;
+}
+
+void VID_Command_NumModes_f()
+{
+	CONS_Printf("%d video mode(s) available(s)\n", VID_NumModes());
+}
+
+void VID_Command_ModeList_f()
+{
+	CONS_Printf("NOTE: Under SDL2, all modes are supported on all platforms.\n");
+	CONS_Printf("Under opengl, fullscreen only supports native desktop resolution.\n");
+	CONS_Printf("Under software, the mode is stretched up to desktop resolution.\n");
+	for (int32_t mode = 0; mode < MAXWINMODES; mode++)
+		CONS_Printf("%2d: %dx%d\n", mode, windowedModes[mode][0], windowedModes[mode][1]);
+}
+
+void VID_Command_Mode_f()
+{
+	if (COM_Argc() != 2)
+	{
+		CONS_Printf("vid_mode <modenum> : set video mode, current video mode %i\n", vid.modenum);
+		return;
+	}
+	// Text that is not a number reads as 0; huge numbers saturate.
+	long number = std::strtol(COM_Argv(1), nullptr, 10);
+	int32_t modenum = static_cast<int32_t>(std::clamp<long>(number, INT32_MIN + 1, INT32_MAX));
+	if (modenum >= VID_NumModes())
+		CONS_Printf("Video mode not present\n");
+	else
+		setmodeneeded = modenum + 1;
+}
+
+void VID_Command_Info_f() {}
