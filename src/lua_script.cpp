@@ -6,9 +6,5 @@ void LUA_CVarChanged(consvar_t *) {}
 // Stand-in: the real handler calls the script function registered for the command.
 void COM_Lua_f() {}
 
-// Stand-in: the real script layer drops the address from its table of valid
-// userdata and from the per-object variables, and sets the address held inside
-// the script-side handle to none. Without a script state there is nothing to do.
-void LUA_InvalidateUserdata(void *) {}
 // Stand-in: the real bindings run every script hook of that kind.
 void LUA_HookBool(bool, int) {}

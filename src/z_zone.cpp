@@ -43,7 +43,11 @@ zoneblock_t head = {nullptr, 0, 0, 0, 0, nullptr, 0, &head, &head};
 // drawing jobs reach it too. One lock serialises the block list: nearly free
 // for the main thread, which builds it during static initialisation, and
 // re-entrant because a free may call back into code that allocates or frees.
+#ifdef EXP_NOLOCK
+struct NoLock { void lock() {} void unlock() {} }; NoLock zone_mutex;
+#else
 BiasedLock zone_mutex;
+#endif
 
 zoneblock_t *header_of(void *payload)
 {
@@ -74,11 +78,14 @@ void unlink_block(zoneblock_t *block)
 	block->next->prev = block->prev;
 }
 
-// The steps every free shares after the block has left the list.
-void release_unlinked(zoneblock_t *block, const char *file, int32_t line)
+[[gnu::cold, gnu::noinline]] void report_free(const char *file, int32_t line)
 {
-	if (cht_debug & DBG_MEMORY)
-		CONS_Debug(DBG_MEMORY, "Z_Free at %s:%d\n", file, line);
+	CONS_Debug(DBG_MEMORY, "Z_Free at %s:%d\n", file, line);
+}
+
+// The steps every free shares after the block has left the list.
+void release_unlinked(zoneblock_t *block)
+{
 	if (block->tag != ZT_LUA)
 		LUA_InvalidateUserdata(payload_of(block));
 	if (block->user)
@@ -111,7 +118,9 @@ void free_range(int32_t lowtag, int32_t hightag)
 	while (doomed)
 	{
 		zoneblock_t *next = doomed->next;
-		release_unlinked(doomed, __FILE__, __LINE__);
+		if (cht_debug & DBG_MEMORY)
+			report_free(__FILE__, __LINE__);
+		release_unlinked(doomed);
 		doomed = next;
 	}
 }
@@ -303,12 +312,15 @@ void Z_Free2(void *ptr, const char *file, int32_t line)
 {
 	if (!ptr)
 		return;
+	// Tested here, so that the fast path keeps nothing but the block.
+	if (cht_debug & DBG_MEMORY) [[unlikely]]
+		report_free(file, line);
 	zoneblock_t *block = header_of(ptr);
 	{
 		std::lock_guard lock(zone_mutex);
 		unlink_block(block);
 	}
-	release_unlinked(block, file, line);
+	release_unlinked(block);
 }
 
 void Z_FreeTags(int32_t lowtag, int32_t hightag)

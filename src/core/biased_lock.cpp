@@ -42,6 +42,34 @@ BiasedLock::BiasedLock() : home(thread_marker()), biased(register_barriers())
 {
 }
 
+void BiasedLock::lock_home_nested_or_plain(uint32_t depth)
+{
+	if (depth > 0)
+		return;
+	guest_mutex.lock();
+	home_took_mutex = true;
+}
+
+void BiasedLock::lock_home_behind_guest()
+{
+	// Step back so the guest inside can finish, and queue behind it. Guests
+	// cannot get in while the home thread holds the mutex, so the depth may
+	// be raised again at once.
+	home_depth.store(0, std::memory_order_release);
+	guest_mutex.lock();
+	home_depth.store(1, std::memory_order_relaxed);
+	home_took_mutex = true;
+}
+
+void BiasedLock::unlock_home_nested_or_mutex(uint32_t depth)
+{
+	home_depth.store(depth, std::memory_order_release);
+	if (depth > 0)
+		return;
+	home_took_mutex = false;
+	guest_mutex.unlock();
+}
+
 void BiasedLock::lock_guest()
 {
 	guest_mutex.lock();
@@ -49,7 +77,7 @@ void BiasedLock::lock_guest()
 		return;
 	guest_inside.store(1, std::memory_order_relaxed);
 	process_wide_barrier();
-	while (home_busy.load(std::memory_order_acquire))
+	while (home_depth.load(std::memory_order_acquire))
 		std::this_thread::yield();
 }
 
