@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "command.h"
 #include "core/biased_lock.h"
@@ -100,7 +99,7 @@ void free_range(int32_t lowtag, int32_t hightag)
 {
 	zoneblock_t *doomed = nullptr;
 	{
-		std::lock_guard lock(zone_mutex);
+		BiasedLock::Scope lock(zone_mutex);
 		zoneblock_t **tail = &doomed;
 		for (zoneblock_t *block = head.next; block != &head;)
 		{
@@ -220,7 +219,7 @@ void Command_Memdump_f()
 {
 	int32_t mintag = option_value("-min", 0);
 	int32_t maxtag = option_value("-max", INT32_MAX);
-	std::lock_guard lock(zone_mutex);
+	BiasedLock::Scope lock(zone_mutex);
 	for (zoneblock_t *block = head.next; block != &head; block = block->next)
 		if (in_range(block, mintag, maxtag))
 			CONS_Printf("[%3d] %s (%s) bytes @ %s:%d\n", block->tag, sizeu1(block->realsize),
@@ -267,7 +266,7 @@ void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t, const ch
 	if (user)
 		*block->user = payload;
 
-	std::lock_guard lock(zone_mutex);
+	BiasedLock::Scope lock(zone_mutex);
 	link_block(block);
 	return payload;
 }
@@ -317,7 +316,7 @@ void Z_Free2(void *ptr, const char *file, int32_t line)
 		report_free(file, line);
 	zoneblock_t *block = header_of(ptr);
 	{
-		std::lock_guard lock(zone_mutex);
+		BiasedLock::Scope lock(zone_mutex);
 		unlink_block(block);
 	}
 	release_unlinked(block);
@@ -333,7 +332,7 @@ void Z_IterateTags(int32_t lowtag, int32_t hightag, bool (*iterfunc)(void *))
 {
 	if (!iterfunc)
 		I_Error("Z_IterateTags: no iterator function was given");
-	std::lock_guard lock(zone_mutex);
+	BiasedLock::Scope lock(zone_mutex);
 	for (zoneblock_t *block = head.next; block != &head;)
 	{
 		zoneblock_t *next = block->next;
@@ -348,7 +347,7 @@ void Z_CheckMemCleanup()
 	static int32_t nextcleanup = 2000;
 	bool due;
 	{
-		std::lock_guard lock(zone_mutex);
+		BiasedLock::Scope lock(zone_mutex);
 		due = nextcleanup-- == 0;
 		if (due)
 			nextcleanup = 2000;
@@ -364,7 +363,7 @@ void Z_CheckHeap(int32_t site)
 	const char *file = nullptr;
 	int32_t line = 0;
 	{
-		std::lock_guard lock(zone_mutex);
+		BiasedLock::Scope lock(zone_mutex);
 		for (zoneblock_t *block = head.next; block != &head && !fault; block = block->next)
 		{
 			number++;
@@ -409,7 +408,7 @@ void Z_SetUser(void *ptr, void **newuser)
 std::size_t Z_TagsUsage(int32_t lowtag, int32_t hightag)
 {
 	std::size_t bytes = 0;
-	std::lock_guard lock(zone_mutex);
+	BiasedLock::Scope lock(zone_mutex);
 	for (zoneblock_t *block = head.next; block != &head; block = block->next)
 		if (in_range(block, lowtag, hightag))
 			bytes += block->realsize + ZONE_HEADER_SIZE;

@@ -40,14 +40,17 @@ void process_wide_barrier()
 
 BiasedLock::BiasedLock() : home(thread_marker()), biased(register_barriers())
 {
+	guest_inside.store(biased ? 0 : 1, std::memory_order_relaxed);
 }
 
-void BiasedLock::lock_home_nested_or_plain(uint32_t depth)
+void BiasedLock::unlock()
 {
-	if (depth > 0)
-		return;
-	guest_mutex.lock();
-	home_took_mutex = true;
+	if (!is_home())
+		return unlock_guest();
+	uint32_t depth = home_depth.load(std::memory_order_relaxed) - 1;
+	if (depth == 0 && home_took_mutex)
+		return unlock_home_mutex();
+	home_depth.store(depth, std::memory_order_release);
 }
 
 void BiasedLock::lock_home_behind_guest()
@@ -61,11 +64,9 @@ void BiasedLock::lock_home_behind_guest()
 	home_took_mutex = true;
 }
 
-void BiasedLock::unlock_home_nested_or_mutex(uint32_t depth)
+void BiasedLock::unlock_home_mutex()
 {
-	home_depth.store(depth, std::memory_order_release);
-	if (depth > 0)
-		return;
+	home_depth.store(0, std::memory_order_relaxed);
 	home_took_mutex = false;
 	guest_mutex.unlock();
 }

@@ -9,43 +9,48 @@
 
 class BiasedLock
 {
+	struct Entry
+	{
+		uint32_t depth; // the home thread's depth before it came in
+		enum Path : uint8_t
+		{
+			HOME_FAST,
+			HOME_MUTEX,
+			GUEST,
+		} path;
+	};
+
 public:
 	// The calling thread becomes the home thread.
 	BiasedLock();
 	BiasedLock(const BiasedLock &) = delete;
 	BiasedLock &operator=(const BiasedLock &) = delete;
 
-	void lock()
+	// Holds the lock for its lifetime. Cheaper than std::lock_guard: it
+	// remembers how it came in, so leaving is a single store for the home thread.
+	class Scope
 	{
-		if (!is_home()) [[unlikely]]
-			return lock_guest();
-		uint32_t depth = home_depth.load(std::memory_order_relaxed);
-		home_depth.store(depth + 1, std::memory_order_relaxed);
-		if (depth > 0 || !biased) [[unlikely]]
-			return lock_home_nested_or_plain(depth);
-		// A depth above zero is the home thread's announcement; only the
-		// compiler must keep the order: a guest's process-wide barrier orders
-		// the processor side.
-		std::atomic_signal_fence(std::memory_order_seq_cst);
-		if (guest_inside.load(std::memory_order_acquire)) [[unlikely]]
-			lock_home_behind_guest();
-	}
+	public:
+		explicit Scope(BiasedLock &lock) : owner(lock), entry(lock.enter()) {}
+		~Scope() { owner.leave(entry); }
+		Scope(const Scope &) = delete;
+		Scope &operator=(const Scope &) = delete;
 
-	void unlock()
-	{
-		if (!is_home()) [[unlikely]]
-			return unlock_guest();
-		uint32_t depth = home_depth.load(std::memory_order_relaxed) - 1;
-		if (depth > 0 || home_took_mutex) [[unlikely]]
-			return unlock_home_nested_or_mutex(depth);
-		home_depth.store(0, std::memory_order_release);
-	}
+	private:
+		BiasedLock &owner;
+		Entry entry;
+	};
+
+	void lock() { enter(); }
+	void unlock();
 
 private:
 	// Other threads queue here; the home thread too when one of them is inside.
 	std::recursive_mutex guest_mutex;
 	// Written by the home thread only; above zero while it is inside.
 	std::atomic<uint32_t> home_depth{0};
+	// Stays set for good when the home thread must always take the mutex, so
+	// its fast path needs no second test.
 	std::atomic<int> guest_inside{0};
 	uintptr_t home;
 	uint32_t guest_depth = 0; // held under guest_mutex
@@ -60,9 +65,41 @@ private:
 	}
 	bool is_home() const { return thread_marker() == home; }
 
-	void lock_home_nested_or_plain(uint32_t depth);
+	Entry enter()
+	{
+		if (!is_home()) [[unlikely]]
+		{
+			lock_guest();
+			return {0, Entry::GUEST};
+		}
+		uint32_t depth = home_depth.load(std::memory_order_relaxed);
+		home_depth.store(depth + 1, std::memory_order_relaxed);
+		if (depth > 0)
+			return {depth, Entry::HOME_FAST};
+		// A depth above zero is the home thread's announcement; only the
+		// compiler must keep the order: a guest's process-wide barrier orders
+		// the processor side.
+		std::atomic_signal_fence(std::memory_order_seq_cst);
+		if (guest_inside.load(std::memory_order_acquire)) [[unlikely]]
+		{
+			lock_home_behind_guest();
+			return {0, Entry::HOME_MUTEX};
+		}
+		return {0, Entry::HOME_FAST};
+	}
+
+	void leave(Entry entry)
+	{
+		if (entry.path == Entry::HOME_FAST) [[likely]]
+			home_depth.store(entry.depth, std::memory_order_release);
+		else if (entry.path == Entry::HOME_MUTEX)
+			unlock_home_mutex();
+		else
+			unlock_guest();
+	}
+
 	void lock_home_behind_guest();
-	void unlock_home_nested_or_mutex(uint32_t depth);
+	void unlock_home_mutex();
 	void lock_guest();
 	void unlock_guest();
 };
