@@ -124,17 +124,22 @@ void free_range(int32_t lowtag, int32_t hightag)
 	}
 }
 
-void *take_system_memory(std::size_t size)
+[[gnu::cold, gnu::noinline]] void *purge_and_retry(std::size_t size)
 {
-	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD);
-	if (memory)
-		return memory;
 	Z_CheckHeap(HEAPCHECK_SITE);
 	free_range(ZT_PURGELEVEL, INT32_MAX);
-	memory = Z_SystemAlloc(size + BLOCK_OVERHEAD);
+	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD);
 	if (!memory)
 		I_Error("Out of memory allocating %s bytes", sizeu1(size + ZONE_HEADER_SIZE));
 	return memory;
+}
+
+void *take_system_memory(std::size_t size)
+{
+	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD);
+	if (memory) [[likely]]
+		return memory;
+	return purge_and_retry(size);
 }
 
 // Sums the requested size plus 128 over a tag range, in KiB, as text.
@@ -254,14 +259,11 @@ void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t, const ch
 	if (!user && tag >= ZT_PURGELEVEL)
 		I_Error("Z_Malloc: attempted to allocate purgable block (size %s) with no user", sizeu1(size));
 
+	// Built before the system call, so that only the block's address is kept
+	// across it in a register.
+	const zoneblock_t fields = {static_cast<void **>(user), tag, ZONEID, size + ZONE_HEADER_SIZE, size, file, line, nullptr, nullptr};
 	auto *block = static_cast<zoneblock_t *>(take_system_memory(size));
-	block->user = static_cast<void **>(user);
-	block->tag = tag;
-	block->id = ZONEID;
-	block->realsize = size + ZONE_HEADER_SIZE;
-	block->size = size;
-	block->file = file;
-	block->line = line;
+	std::memcpy(block, &fields, offsetof(zoneblock_t, next));
 	void *payload = payload_of(block);
 	if (user)
 		*block->user = payload;

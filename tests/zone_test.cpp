@@ -341,6 +341,31 @@ TEST_F(Zone, ThreadsMayAllocateAndFreeAtOnce)
 	EXPECT_EQ(Z_TagsUsage(TAG_A, TAG_C), kept.load());
 }
 
+TEST_F(Zone, ThreadsMayFreeFromInsideAnIteration)
+{
+	// An iteration holds the lock while its iterator frees, so each thread
+	// takes the lock again inside it while the others work on the list.
+	auto fill_and_drain = [](int32_t tag, int blocks) {
+		for (int i = 0; i < blocks; i++)
+			Z_Malloc(16 + i % 48, tag, nullptr);
+		Z_IterateTags(tag, tag, [](void *) { return true; });
+	};
+	std::atomic<int> running{2};
+	std::vector<std::thread> threads;
+	for (int t = 1; t <= 2; t++)
+		threads.emplace_back([t, &running, &fill_and_drain] {
+			for (int round = 0; round < 50; round++)
+				fill_and_drain(TAG_A + t, 20);
+			running--;
+		});
+	while (running)
+		fill_and_drain(TAG_A, 20);
+	for (auto &thread : threads)
+		thread.join();
+	Z_CheckHeap(3);
+	EXPECT_EQ(Z_TagsUsage(TAG_A, TAG_C), 0u);
+}
+
 TEST_F(Zone, InitAndDebugCommandsReport)
 {
 	COM_Init();
