@@ -42,11 +42,7 @@ zoneblock_t head = {nullptr, 0, 0, 0, 0, nullptr, 0, &head, &head};
 // drawing jobs reach it too. One lock serialises the block list: nearly free
 // for the main thread, which builds it during static initialisation, and
 // re-entrant because a free may call back into code that allocates or frees.
-#ifdef EXP_NOLOCK
-struct NoLock { void lock() {} void unlock() {} }; NoLock zone_mutex;
-#else
 BiasedLock zone_mutex;
-#endif
 
 zoneblock_t *header_of(void *payload)
 {
@@ -73,8 +69,10 @@ void link_block(zoneblock_t *block)
 
 void unlink_block(zoneblock_t *block)
 {
-	block->prev->next = block->next;
-	block->next->prev = block->prev;
+	zoneblock_t *next = block->next;
+	zoneblock_t *prev = block->prev;
+	prev->next = next;
+	next->prev = prev;
 }
 
 [[gnu::cold, gnu::noinline]] void report_free(const char *file, int32_t line)
@@ -231,6 +229,13 @@ void Command_Memdump_f()
 				sizeu2(block->size), base_name(block->file), block->line);
 }
 
+[[noreturn, gnu::cold]] void refuse_allocation(std::size_t size)
+{
+	if (size >= SIZE_MAX - (BLOCK_OVERHEAD - 1))
+		I_Error("You are allocating memory too large!");
+	I_Error("Z_Malloc: attempted to allocate purgable block (size %s) with no user", sizeu1(size));
+}
+
 [[noreturn]] void purgable_without_owner()
 {
 	I_Error("Internal memory management error: tried to make block purgable but it has no owner");
@@ -254,10 +259,8 @@ void Z_Init()
 
 void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t, const char *file, int32_t line)
 {
-	if (size >= SIZE_MAX - (BLOCK_OVERHEAD - 1))
-		I_Error("You are allocating memory too large!");
-	if (!user && tag >= ZT_PURGELEVEL)
-		I_Error("Z_Malloc: attempted to allocate purgable block (size %s) with no user", sizeu1(size));
+	if (size >= SIZE_MAX - (BLOCK_OVERHEAD - 1) || (!user && tag >= ZT_PURGELEVEL)) [[unlikely]]
+		refuse_allocation(size);
 
 	// Built before the system call, so that only the block's address is kept
 	// across it in a register.

@@ -53,6 +53,14 @@ void BiasedLock::unlock()
 	home_depth.store(depth, std::memory_order_release);
 }
 
+BiasedLock::Entry BiasedLock::enter_home_nested_or_behind_guest(uint32_t depth)
+{
+	if (depth > 0)
+		return {depth, Entry::HOME_FAST};
+	lock_home_behind_guest();
+	return {0, Entry::HOME_MUTEX};
+}
+
 void BiasedLock::lock_home_behind_guest()
 {
 	// Step back so the guest inside can finish, and queue behind it. Guests

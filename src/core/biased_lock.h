@@ -51,17 +51,22 @@ private:
 	std::atomic<uint32_t> home_depth{0};
 	// Stays set for good when the home thread must always take the mutex, so
 	// its fast path needs no second test.
-	std::atomic<int> guest_inside{0};
+	std::atomic<uint32_t> guest_inside{0};
 	uintptr_t home;
 	uint32_t guest_depth = 0; // held under guest_mutex
 	bool home_took_mutex = false;
 	// Without process-wide memory barriers the home thread takes the mutex too.
 	bool biased;
 
+	// Any address that differs between live threads will do.
 	static uintptr_t thread_marker()
 	{
+#if __has_builtin(__builtin_thread_pointer)
+		return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+#else
 		static thread_local char marker;
 		return reinterpret_cast<uintptr_t>(&marker);
+#endif
 	}
 	bool is_home() const { return thread_marker() == home; }
 
@@ -73,18 +78,14 @@ private:
 			return {0, Entry::GUEST};
 		}
 		uint32_t depth = home_depth.load(std::memory_order_relaxed);
-		home_depth.store(depth + 1, std::memory_order_relaxed);
-		if (depth > 0)
-			return {depth, Entry::HOME_FAST};
 		// A depth above zero is the home thread's announcement; only the
 		// compiler must keep the order: a guest's process-wide barrier orders
 		// the processor side.
+		home_depth.store(depth + 1, std::memory_order_relaxed);
 		std::atomic_signal_fence(std::memory_order_seq_cst);
-		if (guest_inside.load(std::memory_order_acquire)) [[unlikely]]
-		{
-			lock_home_behind_guest();
-			return {0, Entry::HOME_MUTEX};
-		}
+		// One test for both rare cases: already inside, or a guest is.
+		if ((depth | guest_inside.load(std::memory_order_acquire)) != 0) [[unlikely]]
+			return enter_home_nested_or_behind_guest(depth);
 		return {0, Entry::HOME_FAST};
 	}
 
@@ -98,6 +99,7 @@ private:
 			unlock_guest();
 	}
 
+	Entry enter_home_nested_or_behind_guest(uint32_t depth);
 	void lock_home_behind_guest();
 	void unlock_home_mutex();
 	void lock_guest();
