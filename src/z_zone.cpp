@@ -262,17 +262,19 @@ void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t, const ch
 	if (size >= SIZE_MAX - (BLOCK_OVERHEAD - 1) || (!user && tag >= ZT_PURGELEVEL)) [[unlikely]]
 		refuse_allocation(size);
 
-	// Built before the system call, so that only the block's address is kept
-	// across it in a register.
-	const zoneblock_t fields = {static_cast<void **>(user), tag, ZONEID, size + ZONE_HEADER_SIZE, size, file, line, nullptr, nullptr};
 	auto *block = static_cast<zoneblock_t *>(take_system_memory(size));
-	std::memcpy(block, &fields, offsetof(zoneblock_t, next));
+	block->user = static_cast<void **>(user);
+	block->tag = tag;
+	block->id = ZONEID;
+	block->realsize = size + ZONE_HEADER_SIZE;
+	block->size = size;
+	block->file = file;
+	block->line = line;
 	void *payload = payload_of(block);
 	if (user)
 		*block->user = payload;
 
-	BiasedLock::Scope lock(zone_mutex);
-	link_block(block);
+	zone_mutex.run([block] { link_block(block); });
 	return payload;
 }
 
@@ -320,10 +322,7 @@ void Z_Free2(void *ptr, const char *file, int32_t line)
 	if (cht_debug & DBG_MEMORY) [[unlikely]]
 		report_free(file, line);
 	zoneblock_t *block = header_of(ptr);
-	{
-		BiasedLock::Scope lock(zone_mutex);
-		unlink_block(block);
-	}
+	zone_mutex.run([block] { unlink_block(block); });
 	release_unlinked(block);
 }
 

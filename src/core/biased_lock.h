@@ -41,6 +41,28 @@ public:
 		Entry entry;
 	};
 
+	// Runs the work under the lock. For short work on the home thread: the
+	// rare paths sit out of line, so the caller keeps nothing across calls.
+	template <class Work>
+	void run(Work &&work)
+	{
+		if (is_home()) [[likely]]
+		{
+			uint32_t depth = home_depth.load(std::memory_order_relaxed);
+			home_depth.store(depth + 1, std::memory_order_relaxed);
+			std::atomic_signal_fence(std::memory_order_seq_cst);
+			if ((depth | guest_inside.load(std::memory_order_acquire)) == 0) [[likely]]
+			{
+				work();
+				home_depth.store(0, std::memory_order_release);
+				return;
+			}
+			// Withdraw the announcement; the full path makes it again.
+			home_depth.store(depth, std::memory_order_relaxed);
+		}
+		run_in_scope(work);
+	}
+
 	void lock() { enter(); }
 	void unlock();
 
@@ -97,6 +119,13 @@ private:
 			unlock_home_mutex();
 		else
 			unlock_guest();
+	}
+
+	template <class Work>
+	[[gnu::noinline]] void run_in_scope(Work work)
+	{
+		Scope scope(*this);
+		work();
 	}
 
 	Entry enter_home_nested_or_behind_guest(uint32_t depth);
