@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "cvar_table.h"
 #include "d_startup_settings.h"
 #include "con_display.h"
 #include "con_input.h"
