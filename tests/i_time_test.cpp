@@ -47,6 +47,7 @@ protected:
 		cv_sleep.value = 1;
 		demo = {};
 		attractcountdown = UINT32_MAX;
+		COM_Init(); // "cheats" before the timer settings, as at start-up
 		I_InitializeTime();
 	}
 	void TearDown() override
@@ -129,7 +130,6 @@ TEST_F(GameClock, TicRateFollowsTimeScaleAndAttractFade)
 
 TEST_F(GameClock, TimeScaleSettingChangesTheRate)
 {
-	COM_Init();
 	CV_Set(&cv_cheats, "On"); // the clock speed is a cheat
 	CV_Set(&cv_timescale, "2.5");
 	I_InitializeTime();

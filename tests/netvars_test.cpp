@@ -48,15 +48,6 @@ Bytes snapshot(const std::vector<Bytes> &records)
 class NetVars : public SettingsTest
 {
 protected:
-	void TearDown() override
-	{
-		server = true;
-		netgame = false;
-		CV_RevertNetVars();
-		ResetAll();
-		SettingsTest::TearDown();
-	}
-
 	static Bytes save(bool replay)
 	{
 		Bytes buffer(4096);
