@@ -13,7 +13,9 @@
 
 #include "command_internal.h"
 #include "console.h"
+#include "cv_netvars.h"
 #include "cvars.h"
+#include "d_netxcmd.h"
 #include "i_system.h"
 #include "lua_script.h"
 #include "z_zone.h"
@@ -550,4 +552,5 @@ void COM_Init()
 	com_text.size = 0;
 	CV_RegisterList(cvlist_command);
 	COM_RegisterBuiltins();
+	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
 }

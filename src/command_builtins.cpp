@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -19,7 +16,9 @@
 #include "cvar_shown.h"
 #include "d_netxcmd.h"
 #include "hu_stuff.h"
+#include "m_misc.h"
 #include "m_random.h"
+#include "z_zone.h"
 
 namespace
 {
@@ -28,55 +27,24 @@ constexpr size_t MAX_CECHO = 1023;
 constexpr size_t MAX_EXEC_NAME = 255;
 constexpr size_t MAX_WEIGHTED_PAIRS = 39;
 
-// The fractional digits of x for printing after its whole part: 0.25 gives
-// ".25", a whole number gives "".
-std::string fraction_digits(double x)
-{
-	double whole;
-	double fraction = std::fabs(std::modf(x, &whole));
-	char text[32];
-	std::snprintf(text, sizeof text, "%.6f", fraction);
-	std::string digits(std::strchr(text, '.'));
-	while (!digits.empty() && digits.back() == '0')
-		digits.pop_back();
-	return digits == "." ? std::string() : digits;
-}
-
 // A 16.16 or decimal number as whole part and fraction; keeps the sign of
 // numbers between -1 and 0, whose whole part alone would lose it.
 std::string decimal_text(double x)
 {
 	long whole = static_cast<long>(x);
 	std::string text = (x < 0 && whole == 0) ? "-0" : std::to_string(whole);
-	return text + fraction_digits(x);
+	return text + M_Ftrim(x);
 }
 
-// Up to 8 hexadecimal digits from the start of the text.
-int32_t hex_reading(const char *text)
+// A whole file as text; false when it cannot be read as a regular file.
+bool read_whole_file(const char *path, std::string *out)
 {
-	uint32_t value = 0;
-	for (int i = 0; i < 8 && std::isxdigit(static_cast<unsigned char>(text[i])); i++)
-	{
-		char c = text[i];
-		uint32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-		value = value << 4 | digit;
-	}
-	return static_cast<int32_t>(value);
-}
-
-bool read_whole_file(const std::string &path, std::string *out)
-{
-	std::error_code error;
-	if (!std::filesystem::is_regular_file(path, error))
+	uint8_t *data = nullptr;
+	std::size_t length = FIL_ReadFileTag(path, &data, ZT_STATIC);
+	if (!data)
 		return false;
-	std::ifstream file(path, std::ios::binary);
-	if (!file)
-		return false;
-	std::ostringstream content;
-	content << file.rdbuf();
-	if (file.bad())
-		return false;
-	*out = content.str();
+	out->assign(reinterpret_cast<const char *>(data), length);
+	Z_Free(data);
 	return true;
 }
 
@@ -136,7 +104,7 @@ void COM_CEchoFlags_f()
 		return;
 	}
 	const char *arg = COM_Argv(1);
-	HU_SetCEchoFlags(!std::strncmp(arg, "0x", 2) ? hex_reading(arg + 2) : std::atoi(arg));
+	HU_SetCEchoFlags(!std::strncmp(arg, "0x", 2) ? axtoi(arg + 2) : std::atoi(arg));
 }
 
 void COM_CEchoDuration_f()
@@ -156,7 +124,7 @@ void COM_Exec_f()
 	bool noerror = COM_CheckParm("-noerror") != 0;
 	bool silent = COM_CheckParm("-silent") != 0;
 	std::string content;
-	bool found = read_whole_file(name, &content);
+	bool found = read_whole_file(name.c_str(), &content);
 	if (!found && name.size() <= MAX_EXEC_NAME)
 	{
 		char path[MAX_EXEC_NAME + 1 + 1024] = {};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command.h"
+#include "cvar_table.h"
 #include "con_display.h"
 #include "console.h"
 #include "d_event.h"

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cvar_table.h"
 #include "d_netxcmd.h"
 #include "i_system.h"
+#include "i_time.h"
 #include "s_sound.h"
 #include "z_zone.h"
 
@@ -59,7 +61,6 @@ constexpr std::size_t MESSAGE_SIZE = 8192;
 // Terminal copies go out in pieces of at most this many bytes.
 constexpr std::size_t TERMINAL_PIECE = 8190;
 constexpr uint8_t COLOUR_WHITE = 0x80;
-constexpr int32_t TICRATE = 35;
 
 // Any thread may print; each formats into its own storage.
 thread_local char printf_message[MESSAGE_SIZE];
@@ -87,11 +88,9 @@ private:
 	bool held;
 };
 
-// Stand-in: the console variable "con_hudtime" (seconds, default 5) will be
-// read here once the console display registers it.
 int32_t hud_seconds()
 {
-	return 5;
+	return cons_hudtime.value;
 }
 
 // A HUD timer is a 32-bit tic count; longer settings are capped.

@@ -18,12 +18,6 @@ bool serverloading = false;
 // Longest net command 4 a sender builds: netid, 132 characters, zero, stealth.
 constexpr size_t NETVAR_RECORD_MAX = 136;
 
-// Stand-in: the real ones belong to the network game: the slot of the
-// server's own player, and the kick that tells every machine to drop a player.
-int32_t serverplayer = 0;
-void SendKick(int32_t, uint8_t) {}
-constexpr uint8_t KICK_MSG_CON_FAIL = 9;
-
 namespace
 {
 const char *player_name(int32_t playernum)

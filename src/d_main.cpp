@@ -1,19 +1,22 @@
 #include "d_main.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <thread>
 
 #include "command.h"
+#include "con_input.h"
+#include "core/memory.h"
 #include "d_event.h"
 #include "d_netcmd.h"
 #include "d_startup_settings.h"
 #include "i_system.h"
+#include "i_time.h"
+#include "i_video.h"
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_joinedips.h"
+#include "z_zone.h"
 
 char yrvohome[256] = ".";
 char yrvopath[256] = ".";
@@ -38,10 +41,9 @@ const char *D_Home()
 }
 
 // Stand-in: the real start-up also finds the data folder, checks the base
-// archives and starts every subsystem in order behind the loading bar. This
-// one expands the response file, sets the home folder, registers the built-in
-// settings, loads the configuration and the joined-server list, and queues the
-// "+" commands.
+// archives, loads the profiles and the game data and starts every subsystem in
+// order behind the loading bar. This one runs the steps the engine's
+// foundation has, in their place in that order.
 void D_YRVOMain()
 {
 	M_FindResponseFile();
@@ -58,26 +60,50 @@ void D_YRVOMain()
 	M_SetDefaultConfigFile();
 	M_LoadJoinedIPs();
 
+	Z_Init();
 	COM_Init();
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
+	// "bind" exists before the configuration and the start-up scripts run.
+	CON_InputInit();
 	M_FirstLoadConfig();
+
+	// A dedicated server opens no window; this call only notes that.
+	I_StartupGraphics();
+	// The worker pool was started with the system layer, before this.
+	I_InitializeTime();
 	M_PushSpecialParameters();
 }
 
-// Stand-in: the real main loop counts due tics and hands them to the tic
-// runner, draws frames and paces them. This one runs the command buffer once
-// per tic and answers quit requests.
+// Waits out what is left of the tic in progress.
+static void SleepRestOfTic()
+{
+	const double scale = I_GetTimeScale() / 65536.0;
+	const double ticlength = static_cast<double>(I_GetPrecisePrecision()) / (TICRATE * scale);
+	const double left = ticlength * (65536 - g_time.timefrac) / 65536.0;
+	I_SleepDuration(static_cast<int64_t>(left));
+}
+
+// Stand-in: the real main loop hands each due tic to the tic runner (network
+// exchange, game logic), draws a frame when one is due and paces by the frame
+// cap. This one polls input, runs the command buffer once for each batch of due
+// tics and sleeps out the rest of the tic; quit requests end it.
 void D_YRVOLoop()
 {
-	using clock = std::chrono::steady_clock;
-	constexpr auto tic = std::chrono::nanoseconds(1'000'000'000 / 35);
-	auto next = clock::now();
+	I_UpdateTime();
+	uint32_t lasttic = I_GetTime();
 	for (;;)
 	{
+		Z_Frame_Reset();
 		I_HandleQuitRequest();
-		COM_BufTicker();
-		next += tic;
-		std::this_thread::sleep_until(next);
+		I_OsPolling();
+		D_ProcessEvents();
+		I_UpdateTime();
+		if (I_GetTime() != lasttic)
+		{
+			lasttic = I_GetTime();
+			COM_BufTicker();
+		}
+		SleepRestOfTic();
 	}
 }

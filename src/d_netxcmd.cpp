@@ -5,6 +5,7 @@ bool netgame = false;
 bool server = true;
 bool addedtogame = false;
 int32_t consoleplayer = 0;
+int32_t serverplayer = 0;
 char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
 FILE *debugfile = nullptr;
 
@@ -24,8 +25,22 @@ void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload
 	netxcmd_sent.push_back({localplayer, id, std::vector<uint8_t>(bytes, bytes + length)});
 }
 
-// Stand-in: the real table runs each receiver when its command comes back in a tic.
-void RegisterNetXCmd(netxcmd_t, void (*)(const uint8_t **, int32_t)) {}
+netxcmd_receiver_t netxcmd_receivers[256];
+
+// Stand-in: the real one hands the kick to the network game; this queues net
+// command 3 with the player and the reason.
+void SendKick(int32_t playernum, uint8_t reason)
+{
+	const uint8_t payload[2] = {static_cast<uint8_t>(playernum), reason};
+	SendNetXCmdForPlayer(0, XD_KICK, payload, sizeof payload);
+}
+
+// Stand-in: the real table also runs each receiver when its command comes back
+// in a tic; this only keeps the registrations.
+void RegisterNetXCmd(netxcmd_t id, netxcmd_receiver_t receiver)
+{
+	netxcmd_receivers[id] = receiver;
+}
 
 // Stand-in: the real search walks the home, data and current folders.
 int32_t findfile(char *, const uint8_t *, bool)

@@ -8,6 +8,7 @@
 
 enum netxcmd_t : uint8_t
 {
+	XD_KICK = 3,
 	XD_NETVAR = 4,
 };
 
@@ -18,15 +19,25 @@ extern bool netgame;
 extern bool server;
 extern bool addedtogame;
 extern int32_t consoleplayer;
+// The server's own player.
+extern int32_t serverplayer;
 extern char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
 // Network debug log; nullptr unless one is open.
 extern FILE *debugfile;
 
 bool IsPlayerAdmin(int32_t playernum);
 
+// Kick reasons.
+constexpr uint8_t KICK_MSG_CON_FAIL = 9; // shown as leaving with a synch failure
+// The server tells every machine to drop the player, with the reason.
+void SendKick(int32_t playernum, uint8_t reason);
+
 // Queues a net command for one local player.
 void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload, size_t length);
-void RegisterNetXCmd(netxcmd_t id, void (*receiver)(const uint8_t **p, int32_t playernum));
+using netxcmd_receiver_t = void (*)(const uint8_t **p, int32_t playernum);
+void RegisterNetXCmd(netxcmd_t id, netxcmd_receiver_t receiver);
+// The receiver registered for each net command id, nullptr where none is.
+extern netxcmd_receiver_t netxcmd_receivers[256];
 
 // One queued net command, kept so that tests can read what was sent.
 struct sentnetxcmd_t

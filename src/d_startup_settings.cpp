@@ -1,9 +1,7 @@
 #include "d_startup_settings.h"
 
 #include "command.h"
-#include "cv_netvars.h"
 #include "cvars.h"
-#include "d_netxcmd.h"
 #include "g_input.h"
 #include "m_config.h"
 
@@ -18,7 +16,6 @@ void D_RegisterBuiltinSettings()
 		return;
 	registered = true;
 	COM_Init();
-	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
 	CV_RegisterList(cvlist_timer);
 	CV_RegisterList(cvlist_graphics_driver);
 	CV_RegisterList(cvlist_opengl);

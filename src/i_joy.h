@@ -21,10 +21,8 @@ struct SDLJoyInfo_t
 extern JoyType_t Joystick[JOYPLAYERS];
 extern SDLJoyInfo_t JoyInfo[JOYPLAYERS];
 
-// Stand-in: the values of "padscale" to "padscale4"; the console-variable table
-// binds these settings to its variables and calls the handlers below on change.
-extern int32_t padscale_setting[JOYPLAYERS];
-
+// Change handlers of "padscale" to "padscale4": 0 makes the pad's axes digital,
+// any other value is the step axis values are rounded to.
 void I_JoyScale();
 void I_JoyScale2();
 void I_JoyScale3();

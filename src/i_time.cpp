@@ -3,16 +3,12 @@
 #include <cmath>
 
 #include "command.h"
+#include "cvar_table.h"
 #include "cvars.h"
 #include "f_finale.h"
 #include "g_demo.h"
 
-static constexpr double kTicsPerSecond = 35.0;
-
 timestate_t g_time;
-
-int32_t timescale_setting = 1 << 16;
-int32_t cpusleep_setting = 1;
 
 static uint64_t enterprecise, oldenterprecise;
 static double tictimer;
@@ -45,15 +41,14 @@ int32_t I_GetTimeScale()
 {
 	if (AttractFadeOut())
 		return 1 << 15;
-	return timescale_setting;
+	// Zero until the timer settings are registered: the clock runs at normal speed.
+	return cv_timescale.value > 0 ? cv_timescale.value : 1 << 16;
 }
 
 static double TicRate()
 {
-	if (AttractFadeOut())
-		return kTicsPerSecond / 2.0;
-	const float scale = static_cast<float>(timescale_setting) * (1.0f / 65536.0f);
-	return static_cast<double>(scale) * kTicsPerSecond;
+	const float scale = static_cast<float>(I_GetTimeScale()) * (1.0f / 65536.0f);
+	return static_cast<double>(scale) * TICRATE;
 }
 
 void I_UpdateTime()
@@ -83,7 +78,7 @@ void I_UpdateTime()
 void I_SleepDuration(int64_t duration)
 {
 	const uint64_t frequency = I_GetPrecisePrecision();
-	const int32_t step = cpusleep_setting;
+	const int32_t step = cv_sleep.value;
 	const uint64_t start = I_GetPreciseTime();
 	const uint64_t end = start + static_cast<uint64_t>(duration);
 

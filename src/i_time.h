@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Game tics per second at normal speed.
+constexpr int32_t TICRATE = 35;
+
 struct timestate_t
 {
 	uint32_t time;    // whole tics since the clock started
@@ -10,11 +13,6 @@ struct timestate_t
 };
 
 extern timestate_t g_time;
-
-// Stand-in: the values of "timescale" (16.16) and "cpusleep" (milliseconds);
-// the console-variable table binds these settings to its variables.
-extern int32_t timescale_setting;
-extern int32_t cpusleep_setting;
 
 void I_InitializeTime();
 uint32_t I_GetTime();

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-struct consvar_t;
 struct CV_PossibleValue_t;
 
 enum rendermode_t : int32_t
@@ -85,5 +84,3 @@ int32_t I_AxisEventValue(int32_t value, bool digital, int32_t scale);
 // Releases the mouse (fatal-error and quit paths).
 void SDLforceUngrabMouse();
 
-// Stand-in: declared by the variable table once it lands.
-extern consvar_t cv_fullscreen, cv_renderer, cv_vidwait, cv_usemouse, cv_alwaysgrabmouse, cv_bgaudio, cv_constextsize;

@@ -12,6 +12,7 @@
 #include "console_test_util.h"
 #include "cvars.h"
 #include "hu_stuff.h"
+#include "process_helpers.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -95,52 +96,37 @@ TEST_F(BuiltinCommands, CentreMessages)
 	EXPECT_EQ(hu_cecho_duration, 7);
 }
 
-namespace
+// A script file in the folder; returns its path.
+std::string WriteScript(const TempDir &dir, const std::string &name, const std::string &content)
 {
-class TempDir
-{
-public:
-	TempDir()
-	{
-		char pattern[] = "/tmp/yrvo_exec_XXXXXX";
-		path_ = mkdtemp(pattern);
-	}
-	~TempDir() { std::filesystem::remove_all(path_); }
-	std::string Write(const std::string &name, const std::string &content) const
-	{
-		std::string file = path_ + "/" + name;
-		std::ofstream(file, std::ios::binary) << content;
-		return file;
-	}
-
-private:
-	std::string path_;
-};
-} // namespace
+	const std::string path = dir.file(name);
+	write_file(path, content);
+	return path;
+}
 
 TEST_F(BuiltinCommands, Exec)
 {
 	TempDir dir;
-	std::string script = dir.Write("my.cfg", "echo one; b_free two\r\n// comment\necho three\n");
+	std::string script = WriteScript(dir, "my.cfg", "echo one; b_free two\r\n// comment\necho three\n");
 	EXPECT_EQ(Run("exec " + script + "\n"), "executing " + script + "\none \nthree \n");
 	EXPECT_STREQ(cv_b_free.string, "two");
 	EXPECT_EQ(Run("exec " + script + " -SILENT\n"), "one \nthree \n");
 
-	std::string missing = dir.Write("x", "") + "missing.cfg";
+	std::string missing = WriteScript(dir, "x", "") + "missing.cfg";
 	EXPECT_EQ(Run("exec " + missing + "\n"), "couldn't execute file " + missing + "\n");
 	EXPECT_EQ(Run("exec " + missing + " -noerror\n"), "");
 	EXPECT_THAT(Run("exec /tmp\n"), HasSubstr("couldn't execute file /tmp"));
 
 	// The file runs at once, ahead of the queue, and its lines are not
 	// cut by the entries of the buffer.
-	std::string order = dir.Write("order.cfg", "echo from-file\n");
+	std::string order = WriteScript(dir, "order.cfg", "echo from-file\n");
 	testing::internal::CaptureStderr();
 	COM_BufAddText(("exec " + order + " -silent\necho queued\n").c_str());
 	COM_BufExecute();
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "from-file \nqueued \n");
 
 	// Zero bytes inside a file end a line but never the read.
-	std::string zeros = dir.Write("zeros.cfg", std::string("echo a\0b\necho c\n", 16));
+	std::string zeros = WriteScript(dir, "zeros.cfg", std::string("echo a\0b\necho c\n", 16));
 	EXPECT_EQ(Run("exec " + zeros + " -silent\n"), "a \nc \n");
 }
 

@@ -38,15 +38,6 @@ protected:
 		M_SetDefaultConfigFile();
 	}
 
-	void TearDown() override
-	{
-		server = true;
-		dedicated = false;
-		CV_RevertNetVars();
-		ResetAll();
-		SettingsTest::TearDown();
-	}
-
 	static std::string FirstLoad()
 	{
 		testing::internal::CaptureStderr();

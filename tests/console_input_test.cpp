@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "cvar_table.h"
 #include "d_startup_settings.h"
 #include "con_display.h"
 #include "con_input.h"
@@ -377,7 +378,7 @@ TEST_F(ConsoleInput, BindCommand)
 	EXPECT_EQ(run("bind a b c\n"),
 		usage + "k : \"zqa\"\nUP ARROW : \"echo up\"\nMOUSE1 : \"zqb\"\n");
 	run("bind k\n");
-	EXPECT_EQ(bindtable['k'], nullptr) << "two arguments clear the binding";
+	EXPECT_EQ(bindtable[int('k')], nullptr) << "two arguments clear the binding";
 	ASSERT_NE(bindtable[KEY_MOUSE1], nullptr);
 	EXPECT_STREQ(bindtable[KEY_MOUSE1], "zqb");
 }
@@ -400,8 +401,8 @@ TEST_F(ConsoleInput, BindingsReadFromAConfigurationFile)
 	EXPECT_STREQ(bindtable[KEY_PGDN], "zqa");
 	ASSERT_NE(bindtable[KEY_JOY1], nullptr);
 	EXPECT_STREQ(bindtable[KEY_JOY1], "say hi");
-	ASSERT_NE(bindtable['z'], nullptr);
-	EXPECT_STREQ(bindtable['z'], "zqb");
+	ASSERT_NE(bindtable[int('z')], nullptr);
+	EXPECT_STREQ(bindtable[int('z')], "zqb");
 }
 
 TEST(ConsoleShiftChar, ShiftAndCapsLock)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console.h"
+#include "cvar_table.h"
 #include "d_netxcmd.h"
 
 namespace
@@ -20,6 +21,7 @@ protected:
 	{
 		CON_InitBuffer(10);
 		con_hudlines = 4;
+		cons_hudtime.value = 5;
 		CON_ClearHUD();
 		cht_debug = 0;
 		refreshdirmenu = 0;

@@ -76,7 +76,9 @@ TEST_F(BuiltinSettings, NetworkNumbersFollowStartUpOrder)
 	uint16_t next = base + 3;
 	for (const consvar_t *var : DeclaredLists().at("server"))
 		if (var->flags & CV_NETVAR)
+		{
 			EXPECT_EQ(var->netid, next++) << var->name;
+		}
 	EXPECT_EQ(cv_pause.netid, base + 3);
 	EXPECT_EQ(cv_autobalance.netid, base + 4);
 	EXPECT_EQ(cv_items[0].netid, cv_duelspectatorreentry.netid + 1);

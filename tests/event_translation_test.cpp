@@ -277,11 +277,11 @@ TEST_F(EventTranslation, FocusLossClearsHeldKeys)
 	SDL_Event event{};
 	event.type = SDL_WINDOWEVENT;
 	event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-	G_GetDeviceGameKeyDownArray(0)['w'] = 1;
+	G_GetDeviceGameKeyDownArray(0)[int('w')] = 1;
 	Push(event);
 	Collect();
 	EXPECT_TRUE(window_notinfocus);
-	EXPECT_EQ(G_GetDeviceGameKeyDownArray(0)['w'], 0);
+	EXPECT_EQ(G_GetDeviceGameKeyDownArray(0)[int('w')], 0);
 
 	// Only the mouse coming back is not enough to count as focused again.
 	event.window.event = SDL_WINDOWEVENT_ENTER;

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "cvar_table.h"
 #include "d_main.h"
 #include "i_joy.h"
 #include "scoped_state.h"
+#include "settings_test_util.h"
 #include "test_args.h"
 #include "temp_dir.hpp"
 
@@ -321,28 +323,26 @@ TEST_F(Gamepads, UnknownDevicesAreIgnored)
 	}
 }
 
-TEST(PadScale, HandlersSetDigitalFlagAndAxisScale)
+// The "padscale" variables drive each pad's digital flag and axis step.
+TEST(PadScale, SettingsSetDigitalFlagAndAxisScale)
 {
-	void (*const handlers[])() = {I_JoyScale, I_JoyScale2, I_JoyScale3, I_JoyScale4};
+	DeclaredLists();
 	struct Case
 	{
-		int32_t settings[4];
+		const char *settings[4];
 		int32_t digital[4];
 		int32_t scale[4];
 	};
 	const Case cases[] = {
-		{{1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}},
-		{{1, 1, 0, 1}, {0, 0, 1, 0}, {1, 1, 1, 1}},
-		{{1, 5, 4, 2}, {0, 0, 0, 0}, {1, 5, 4, 2}},
-		{{0, 3, 1, 0}, {1, 0, 0, 1}, {1, 3, 1, 1}},
+		{{"1", "1", "1", "1"}, {0, 0, 0, 0}, {1, 1, 1, 1}},
+		{{"1", "1", "0", "1"}, {0, 0, 1, 0}, {1, 1, 1, 1}},
+		{{"1", "5", "4", "2"}, {0, 0, 0, 0}, {1, 5, 4, 2}},
+		{{"0", "3", "1", "0"}, {1, 0, 0, 1}, {1, 3, 1, 1}},
 	};
 	for (const Case &c : cases)
 	{
 		for (int player = 0; player < 4; player++)
-		{
-			padscale_setting[player] = c.settings[player];
-			handlers[player]();
-		}
+			CV_Set(&cv_joyscale[player], c.settings[player]);
 		for (int player = 0; player < 4; player++)
 		{
 			SCOPED_TRACE(player);
@@ -350,11 +350,8 @@ TEST(PadScale, HandlersSetDigitalFlagAndAxisScale)
 			EXPECT_EQ(JoyInfo[player].scale, c.scale[player]);
 		}
 	}
-	for (int player = 0; player < 4; player++)
-	{
-		padscale_setting[player] = 1;
-		handlers[player]();
-	}
+	for (consvar_t &setting : cv_joyscale)
+		CV_Set(&setting, "1");
 }
 
 } // namespace

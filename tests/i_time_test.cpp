@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "command.h"
+#include "cvar_table.h"
 #include "f_finale.h"
 #include "g_demo.h"
 #include "i_time.h"
@@ -41,17 +43,18 @@ protected:
 		FakeTimer::frequency = 1'000'000;
 		FakeTimer::sleeps.clear();
 		Use(1'000'000);
-		timescale_setting = 1 << 16;
-		cpusleep_setting = 1;
+		cv_timescale.value = 1 << 16;
+		cv_sleep.value = 1;
 		demo = {};
 		attractcountdown = UINT32_MAX;
+		COM_Init(); // "cheats" before the timer settings, as at start-up
 		I_InitializeTime();
 	}
 	void TearDown() override
 	{
 		I_SetPreciseTimer(nullptr);
-		timescale_setting = 1 << 16;
-		cpusleep_setting = 1;
+		cv_timescale.value = 1 << 16;
+		cv_sleep.value = 1;
 		demo = {};
 		attractcountdown = UINT32_MAX;
 	}
@@ -99,6 +102,7 @@ TEST_F(GameClock, TicRateFollowsTimeScaleAndAttractFade)
 	const uint32_t none = UINT32_MAX;
 	const Case cases[] = {
 		{1 << 16, 0, DEMO_ATTRACT_OFF, none, 1 << 16, 140},
+		{0, 0, DEMO_ATTRACT_OFF, none, 1 << 16, 140}, // not registered yet
 		{1 << 17, 0, DEMO_ATTRACT_OFF, none, 1 << 17, 280},
 		{3276, 0, DEMO_ATTRACT_OFF, none, 3276, 7},
 		{20 << 16, 0, DEMO_ATTRACT_OFF, none, 20 << 16, 2807},
@@ -113,7 +117,7 @@ TEST_F(GameClock, TicRateFollowsTimeScaleAndAttractFade)
 	{
 		SCOPED_TRACE(::testing::Message() << c.setting << " " << c.playback << "/" << int(c.attract) << "/"
 										  << c.countdown);
-		timescale_setting = c.setting;
+		cv_timescale.value = c.setting;
 		demo.playback = c.playback;
 		demo.attract = c.attract;
 		attractcountdown = c.countdown;
@@ -122,6 +126,18 @@ TEST_F(GameClock, TicRateFollowsTimeScaleAndAttractFade)
 		EXPECT_EQ(I_GetTimeScale(), c.scale);
 		EXPECT_EQ(I_GetTime(), c.tics);
 	}
+}
+
+TEST_F(GameClock, TimeScaleSettingChangesTheRate)
+{
+	CV_Set(&cv_cheats, "On"); // the clock speed is a cheat
+	CV_Set(&cv_timescale, "2.5");
+	I_InitializeTime();
+	Run(401, 10'000);
+	EXPECT_EQ(I_GetTimeScale(), 5 << 15);
+	EXPECT_EQ(I_GetTime(), 350u);
+	CV_Set(&cv_cheats, "Off");
+	EXPECT_EQ(I_GetTimeScale(), 1 << 16) << "switching cheats off restores normal speed";
 }
 
 TEST_F(GameClock, TicCountsOnlyWhenMoreThanATicHasPassed)
@@ -171,7 +187,7 @@ TEST_F(GameClock, SleepDurationSleepsInStepsThenSpinsToTheEnd)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(::testing::Message() << c.step << "/" << c.duration);
-		cpusleep_setting = c.step;
+		cv_sleep.value = c.step;
 		FakeTimer::sleeps.clear();
 		const uint64_t start = FakeTimer::now;
 		I_SleepDuration(c.duration);

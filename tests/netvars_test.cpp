@@ -48,15 +48,6 @@ Bytes snapshot(const std::vector<Bytes> &records)
 class NetVars : public SettingsTest
 {
 protected:
-	void TearDown() override
-	{
-		server = true;
-		netgame = false;
-		CV_RevertNetVars();
-		ResetAll();
-		SettingsTest::TearDown();
-	}
-
 	static Bytes save(bool replay)
 	{
 		Bytes buffer(4096);
@@ -216,8 +207,11 @@ TEST_F(NetVars, SaveRefusesABufferTooSmall)
 	EXPECT_EQ(p, buffer.data());
 }
 
-TEST_F(NetVars, ReceiverAcceptsTheServerAdminsAndSnapshotLoads)
+// The console's start-up registers the receiver; the cases go through that registration.
+TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 {
+	const netxcmd_receiver_t receive = netxcmd_receivers[XD_NETVAR];
+	ASSERT_EQ(receive, &Got_NetVar);
 	std::snprintf(player_names[3], sizeof player_names[3], "Intruder");
 	struct Case
 	{
@@ -234,14 +228,22 @@ TEST_F(NetVars, ReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 		record.push_back(0xAB); // the next command
 		const uint8_t *p = record.data();
 		serverloading = c.loading;
+		netxcmd_sent.clear();
 		testing::internal::CaptureStderr();
-		Got_NetVar(&p, c.player);
+		receive(&p, c.player);
 		std::string out = testing::internal::GetCapturedStderr();
 		serverloading = false;
 		EXPECT_EQ(*p, 0xAB);
 		EXPECT_STREQ(cv_maxplayers.string, c.accepted ? "5" : "8");
 		if (!c.accepted)
+		{
 			EXPECT_THAT(out, HasSubstr("Illegal netvar command received from Intruder"));
+			ASSERT_EQ(netxcmd_sent.size(), 1u); // the server kicks the sender
+			EXPECT_EQ(netxcmd_sent[0].id, XD_KICK);
+			EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{3, KICK_MSG_CON_FAIL}));
+		}
+		else
+			EXPECT_TRUE(netxcmd_sent.empty());
 	}
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console_test_util.h"
+#include "cv_netvars.h"
 #include "cvars.h"
 #include "d_main.h"
 #include "d_startup_settings.h"
@@ -46,6 +47,17 @@ protected:
 		ConsoleTest::SetUp();
 		DeclaredLists();
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.c_str());
+	}
+
+	// Leaves the network state offline and every setting at its default.
+	void TearDown() override
+	{
+		server = true;
+		netgame = false;
+		dedicated = false;
+		CV_RevertNetVars();
+		ResetAll();
+		ConsoleTest::TearDown();
 	}
 
 	// Puts every registered variable back to its default.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "command.h"
+#include "cvar_table.h"
 #include "con_display.h"
 #include "d_event.h"
 #include "g_game.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "cvar_table.h"
 #include "d_main.h"
 #include "i_joy.h"
 #include "i_system.h"
@@ -11,11 +12,10 @@
 
 JoyType_t Joystick[JOYPLAYERS];
 SDLJoyInfo_t JoyInfo[JOYPLAYERS] = {{1}, {1}, {1}, {1}};
-int32_t padscale_setting[JOYPLAYERS] = {1, 1, 1, 1};
 
 static void JoyScaleFor(int player)
 {
-	const int32_t value = padscale_setting[player];
+	const int32_t value = cv_joyscale[player].value;
 	Joystick[player].bDigital = value == 0;
 	JoyInfo[player].scale = value ? value : 1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command.h"
+#include "cvar_table.h"
 #include "con_display.h"
 #include "d_event.h"
 #include "g_game.h"
