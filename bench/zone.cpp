@@ -92,6 +92,38 @@ void BM_ZoneFreeTags(benchmark::State &state)
 }
 BENCHMARK(BM_ZoneFreeTags)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The list walk alone, which every tag-range free makes first: it shows how
+// much of the time above goes to visiting the blocks rather than releasing them.
+void BM_ZoneCheckHeap(benchmark::State &state)
+{
+	const auto blocks = static_cast<int>(state.range(0));
+	for (int i = 0; i < blocks; i++)
+		Z_Malloc(mixed_sizes[i % mixed_sizes.size()] / 8 + 8, ZT_LEVEL, nullptr);
+	for (auto _ : state)
+		Z_CheckHeap(0);
+	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
+	state.SetItemsProcessed(state.iterations() * blocks);
+}
+BENCHMARK(BM_ZoneCheckHeap)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Releasing the same blocks one by one, newest first, without any walk.
+void BM_ZoneFreeEach(benchmark::State &state)
+{
+	const auto blocks = static_cast<std::size_t>(state.range(0));
+	std::vector<void *> payloads(blocks);
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		for (std::size_t i = 0; i < blocks; i++)
+			payloads[i] = Z_Malloc(mixed_sizes[i % mixed_sizes.size()] / 8 + 8, i % 2 ? ZT_LEVEL : ZT_LEVSPEC, nullptr);
+		state.ResumeTiming();
+		for (std::size_t i = blocks; i-- > 0;)
+			Z_Free(payloads[i]);
+	}
+	state.SetItemsProcessed(state.iterations() * blocks);
+}
+BENCHMARK(BM_ZoneFreeEach)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_FrameAlloc(benchmark::State &state)
 {
 	for (auto _ : state)
