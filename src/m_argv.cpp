@@ -152,6 +152,7 @@ void M_FindResponseFile()
 	{
 		const char *why = M_FileError(handle);
 		std::fclose(handle);
+		std::free(file);
 		I_Error("Couldn't read response file because %s", why);
 	}
 	std::fclose(handle);
@@ -162,7 +163,10 @@ void M_FindResponseFile()
 
 	const int kept = myargc - at - 1;
 	if (1 + words.size() + kept > MAXARGVS)
+	{
+		std::free(file);
 		I_Error("Response file %s holds too many arguments (at most %d)", name, MAXARGVS - 1);
+	}
 
 	char **newargv = static_cast<char **>(std::calloc(MAXARGVS, sizeof(char *)));
 	if (!newargv)
