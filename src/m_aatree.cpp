@@ -10,23 +10,34 @@ aa_tree_t *M_AATreeAlloc(uint32_t flags)
 	return tree;
 }
 
-static void FreeNodes(aa_node_t *node)
+// A stored zone block must not keep a value field as its owner once the
+// field holds something else or its node is gone.
+static void ReleaseValue(aa_node_t *node, uint32_t flags)
+{
+	if (flags & AATREE_ZONEOWNER)
+		Z_DropUser(node->value, &node->value);
+}
+
+static void FreeNodes(aa_node_t *node, uint32_t flags)
 {
 	if (!node)
 		return;
-	FreeNodes(node->left);
-	FreeNodes(node->right);
+	FreeNodes(node->left, flags);
+	FreeNodes(node->right, flags);
+	ReleaseValue(node, flags);
 	Z_Free(node);
 }
 
 void M_AATreeFree(aa_tree_t *tree)
 {
-	FreeNodes(tree->root);
+	FreeNodes(tree->root, tree->flags);
 	Z_Free(tree);
 }
 
 static void StoreValue(aa_node_t *node, void *value, uint32_t flags)
 {
+	if (node->value != value)
+		ReleaseValue(node, flags);
 	if ((flags & AATREE_ZONEOWNER) && value)
 		Z_SetUser(value, &node->value);
 	else

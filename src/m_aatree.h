@@ -4,6 +4,8 @@
 #include <cstdint>
 
 // Stored values are zone blocks; freeing one clears its value in the tree.
+// A value replaced or left by freeing the tree stays allocated without an
+// owner, except a purgable one, which is freed.
 constexpr uint32_t AATREE_ZONEOWNER = 1;
 
 struct aa_node_t
@@ -23,7 +25,7 @@ struct aa_tree_t
 using aa_iter_t = void (*)(int32_t key, void *value);
 
 aa_tree_t *M_AATreeAlloc(uint32_t flags);
-// Frees the nodes and the tree; the values are not touched.
+// Frees the nodes and the tree; see AATREE_ZONEOWNER for the values.
 void M_AATreeFree(aa_tree_t *tree);
 // Stores value under key, replacing the value of an existing key.
 void M_AATreeSet(aa_tree_t *tree, int32_t key, void *value);

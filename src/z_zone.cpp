@@ -409,6 +409,19 @@ void Z_SetUser(void *ptr, void **newuser)
 		*newuser = ptr;
 }
 
+void Z_DropUser(void *ptr, void **user)
+{
+	if (!ptr)
+		return;
+	zoneblock_t *block = header_of(ptr);
+	if (!user || block->user != user)
+		return;
+	if (block->tag >= ZT_PURGELEVEL)
+		Z_Free2(ptr, __FILE__, __LINE__);
+	else
+		block->user = nullptr;
+}
+
 std::size_t Z_TagsUsage(int32_t lowtag, int32_t hightag)
 {
 	std::size_t bytes = 0;

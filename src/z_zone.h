@@ -43,6 +43,10 @@ void Z_CheckMemCleanup();
 void Z_CheckHeap(int32_t site);
 void Z_ChangeTag(void *ptr, int32_t tag);
 void Z_SetUser(void *ptr, void **newuser);
+// The owner variable user lets go of the block, if it still owns it: a
+// purgable block is freed (it may not live without an owner), any other
+// block lives on without one.
+void Z_DropUser(void *ptr, void **user);
 std::size_t Z_TagsUsage(int32_t lowtag, int32_t hightag);
 char *Z_StrDup(const char *text);
 

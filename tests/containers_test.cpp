@@ -125,6 +125,39 @@ TEST(AATree, ZoneOwnerTreeStoresZoneBlocks)
 	M_AATreeFree(tree);
 }
 
+// A value the tree lets go of (replaced, or left when the tree goes) no longer
+// has the tree as its owner: freeing it later touches neither the new value
+// nor the freed node, and a purgable one, which may not live without owner,
+// goes with it.
+TEST(AATree, ZoneOwnerTreeLetsGoOfReplacedAndLeftValues)
+{
+	constexpr int32_t kPurgableTag = ZT_PURGELEVEL + 7;
+	aa_tree_t *tree = M_AATreeAlloc(AATREE_ZONEOWNER);
+	void *first = Z_Malloc(16, ZT_STATIC, nullptr);
+	void *second = Z_Malloc(16, ZT_STATIC, nullptr);
+	M_AATreeSet(tree, 5, first);
+	M_AATreeSet(tree, 5, second);
+	Z_Free(first);
+	EXPECT_EQ(M_AATreeGet(tree, 5), second);
+
+	void *purgable = nullptr;
+	Z_Malloc(32, kPurgableTag, &purgable);
+	M_AATreeSet(tree, 6, purgable);
+	M_AATreeSet(tree, 6, nullptr);
+	EXPECT_EQ(Z_TagsUsage(kPurgableTag, kPurgableTag), 0u);
+	EXPECT_EQ(M_AATreeGet(tree, 6), nullptr);
+
+	void *left = Z_Malloc(16, ZT_STATIC, nullptr);
+	Z_Malloc(32, kPurgableTag, &purgable);
+	M_AATreeSet(tree, 7, left);
+	M_AATreeSet(tree, 8, purgable);
+	M_AATreeFree(tree);
+	EXPECT_EQ(Z_TagsUsage(kPurgableTag, kPurgableTag), 0u);
+	Z_CheckHeap(1);
+	Z_Free(left);
+	Z_Free(second);
+}
+
 namespace
 {
 
