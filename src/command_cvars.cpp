@@ -1,4 +1,5 @@
 // Console variables: registration, value resolution, the change path, stepping and cheats.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -219,19 +220,17 @@ void step_chooseskin(consvar_t *var, int32_t amount)
 	const CV_PossibleValue_t *table = var->PossibleValue;
 	if (!table)
 		return;
-	constexpr int32_t last = 254;
-	int32_t row = var->value - 1;
-	for (int32_t tries = 0; tries <= last; tries++)
-	{
-		if (amount > 0)
-			row = row >= last ? 0 : row + 1;
-		else
-			row = row <= 0 ? last : row - 1;
-		if (table[row].name)
-			break;
-	}
-	if (!table[row].name)
+	// One row at a time, wrapping at the table's end (row 254 at most); the
+	// table is built at run time and may hold a single row.
+	const int32_t rows = static_cast<int32_t>(std::min<size_t>(count_rows(table), 255));
+	if (rows == 0)
 		return;
+	const int32_t last = rows - 1;
+	int32_t row = var->value - 1;
+	if (amount > 0)
+		row = row >= 0 && row < last ? row + 1 : 0;
+	else
+		row = row > 0 && row <= last ? row - 1 : last;
 	var->value = row + 1;
 	var->string = table[row].name;
 	if (var->func)

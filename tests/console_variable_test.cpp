@@ -39,6 +39,7 @@ consvar_t cv_hiddennet = UnsavedNetVar.name("t_hiddennet").defaultvalue("0").hid
 consvar_t cv_net2 = UnsavedNetVar.name("t_net2").defaultvalue("0").list(&test_list);
 consvar_t cv_gamespeed = NetVar.name("gamespeed").defaultvalue("Auto Gear").values(kartspeed_cons_t).list(&test_list);
 consvar_t cv_encore = NetVar.name("encore").defaultvalue("Off").values(CV_OnOff).list(&test_list);
+consvar_t cv_chooser = MenuDummy.name("chooseskin").defaultvalue("p").values({{1, "p"}, {2, "q"}, {3, "r"}}).list(&test_list);
 consvar_t cv_nohelp = Builder(test_list).name("t_nohelp").defaultvalue("0").no_show_help();
 consvar_t cv_duplicate = Builder(test_list).name("T_ONOFF").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_cmdname = Builder(test_list).name("echo").defaultvalue("x");
@@ -306,6 +307,25 @@ TEST_F(ConsoleVariables, Stepping)
 		CV_AddValue(c.var, c.amount);
 		EXPECT_STREQ(c.var->string, c.to) << c.var->name << " from " << c.from << " by " << c.amount;
 		EXPECT_EQ(c.var->changed, c.amount != 0) << c.var->name;
+	}
+}
+
+// The character chooser moves one row whatever the amount and wraps at the
+// end of its table, never past it.
+TEST_F(ConsoleVariables, CharacterChooserStaysInsideItsTable)
+{
+	const StepCase cases[] = {
+		{&cv_chooser, "p", 1, "q"},
+		{&cv_chooser, "q", 5, "r"},
+		{&cv_chooser, "r", 1, "p"},
+		{&cv_chooser, "p", -1, "r"},
+		{&cv_chooser, "r", -3, "q"},
+	};
+	for (const StepCase &c : cases)
+	{
+		CV_Set(c.var, c.from);
+		CV_AddValue(c.var, c.amount);
+		EXPECT_STREQ(c.var->string, c.to) << "from " << c.from << " by " << c.amount;
 	}
 }
 
