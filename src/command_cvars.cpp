@@ -65,10 +65,12 @@ bool is_playercolor(const consvar_t *var)
 	return is_named(var, "color") || is_named(var, "color2") || is_named(var, "color3") || is_named(var, "color4");
 }
 
-// The integer reading of a text, as the standard conversion reads it.
+// The integer reading of a text, as the standard conversion reads it; a
+// number beyond 32 bits is held at the nearest end rather than cut to its low
+// bits, which would turn a huge number into a small or negative one.
 int32_t int_reading(const char *text)
 {
-	return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+	return static_cast<int32_t>(std::clamp<long>(std::strtol(text, nullptr, 10), INT32_MIN, INT32_MAX));
 }
 
 int32_t fixed_reading(const char *text)
