@@ -26,6 +26,7 @@ constexpr const char *HELP_SITE = "https://quelvarine.example/wiki";
 constexpr size_t MAX_CECHO = 1023;
 constexpr size_t MAX_EXEC_NAME = 255;
 constexpr size_t MAX_WEIGHTED_PAIRS = 39;
+constexpr int32_t MAX_EXEC_DEPTH = 64; // files run by files run by exec
 
 // A 16.16 or decimal number as whole part and fraction; keeps the sign of
 // numbers between -1 and 0, whose whole part alone would lose it.
@@ -138,9 +139,19 @@ void COM_Exec_f()
 			CONS_Printf("couldn't execute file %s\n", name.c_str());
 		return;
 	}
+	// A file that runs itself, directly or through others, would recurse
+	// until the stack is gone.
+	static int32_t exec_depth = 0;
+	if (exec_depth >= MAX_EXEC_DEPTH)
+	{
+		CONS_Alert(ALERT_WARNING, "Files run by exec nest too deeply, %s not run\n", name.c_str());
+		return;
+	}
 	if (!silent)
 		CONS_Printf("executing %s\n", name.c_str());
+	exec_depth++;
 	COM_ImmedExecuteBytes(content.data(), content.size());
+	exec_depth--;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,8 +346,15 @@ void COM_Add_f()
 		return;
 	if (var->flags & CV_FLOAT)
 	{
-		float n = static_cast<float>(var->value) / 65536.0f + static_cast<float>(std::atof(COM_Argv(2)));
-		CV_Set(var, decimal_text(n).c_str());
+		// Beyond the 16.16 range the sum is held at its ends (the variable
+		// clamps there anyway); nor may a huge amount or "nan" reach the
+		// conversion to a whole number, which is undefined for them.
+		double amount = std::atof(COM_Argv(2));
+		if (std::isnan(amount))
+			return;
+		amount = std::clamp(amount, -65536.0, 65536.0);
+		float n = static_cast<float>(var->value) / 65536.0f + static_cast<float>(amount);
+		CV_Set(var, decimal_text(std::clamp(n, -32767.0f, 32767.0f)).c_str());
 	}
 	else
 		CV_AddValue(var, std::atoi(COM_Argv(2)));

@@ -1,4 +1,5 @@
 // Console variables: registration, value resolution, the change path, stepping and cheats.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -64,10 +65,12 @@ bool is_playercolor(const consvar_t *var)
 	return is_named(var, "color") || is_named(var, "color2") || is_named(var, "color3") || is_named(var, "color4");
 }
 
-// The integer reading of a text, as the standard conversion reads it.
+// The integer reading of a text, as the standard conversion reads it; a
+// number beyond 32 bits is held at the nearest end rather than cut to its low
+// bits, which would turn a huge number into a small or negative one.
 int32_t int_reading(const char *text)
 {
-	return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+	return static_cast<int32_t>(std::clamp<long>(std::strtol(text, nullptr, 10), INT32_MIN, INT32_MAX));
 }
 
 int32_t fixed_reading(const char *text)
@@ -219,19 +222,17 @@ void step_chooseskin(consvar_t *var, int32_t amount)
 	const CV_PossibleValue_t *table = var->PossibleValue;
 	if (!table)
 		return;
-	constexpr int32_t last = 254;
-	int32_t row = var->value - 1;
-	for (int32_t tries = 0; tries <= last; tries++)
-	{
-		if (amount > 0)
-			row = row >= last ? 0 : row + 1;
-		else
-			row = row <= 0 ? last : row - 1;
-		if (table[row].name)
-			break;
-	}
-	if (!table[row].name)
+	// One row at a time, wrapping at the table's end (row 254 at most); the
+	// table is built at run time and may hold a single row.
+	const int32_t rows = static_cast<int32_t>(std::min<size_t>(count_rows(table), 255));
+	if (rows == 0)
 		return;
+	const int32_t last = rows - 1;
+	int32_t row = var->value - 1;
+	if (amount > 0)
+		row = row >= 0 && row < last ? row + 1 : 0;
+	else
+		row = row > 0 && row <= last ? row - 1 : last;
 	var->value = row + 1;
 	var->string = table[row].name;
 	if (var->func)

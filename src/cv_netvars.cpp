@@ -1,5 +1,6 @@
 #include "cv_netvars.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -235,14 +236,25 @@ size_t CV_LoadVars(const uint8_t *bytes, size_t length, netvar_reader_t reader, 
 			set_aside(var);
 		Setvalue(var, var->defaultvalue, true);
 	}
+	struct setting_t
+	{
+		consvar_t *var;
+		const char *text;
+		uint8_t stealth;
+	};
+	std::vector<setting_t> settings;
 	for (const record_t &record : records)
 	{
 		const uint8_t *p = record.start;
-		const char *text = nullptr;
-		uint8_t stealth = 0;
-		if (consvar_t *var = reader(&p, end, &text, &stealth))
-			Setvalue(var, text, stealth != 0);
+		setting_t setting{nullptr, nullptr, 0};
+		if ((setting.var = reader(&p, end, &setting.text, &setting.stealth)))
+			settings.push_back(setting);
 	}
+	// "cheats" first: the cheat gate of the other records must see the game's
+	// setting, not the default it was just reset to.
+	std::stable_partition(settings.begin(), settings.end(), [](const setting_t &s) { return s.var == &cv_cheats; });
+	for (const setting_t &setting : settings)
+		Setvalue(setting.var, setting.text, setting.stealth != 0);
 	serverloading = false;
 	return static_cast<size_t>(cursor - bytes);
 }

@@ -125,6 +125,14 @@ TEST_F(BuiltinCommands, Exec)
 	COM_BufExecute();
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "from-file \nqueued \n");
 
+	// A file that runs itself stops with a warning instead of exhausting the
+	// stack; the lines around the nesting still run.
+	std::string self = dir.file("self.cfg");
+	write_file(self, "exec " + self + " -silent\necho after\n");
+	std::string output = Run("exec " + self + " -silent\n");
+	EXPECT_THAT(output, HasSubstr("WARNING: Files run by exec nest too deeply, " + self + " not run\n"));
+	EXPECT_THAT(output, HasSubstr("after \n"));
+
 	// Zero bytes inside a file end a line but never the read.
 	std::string zeros = WriteScript(dir, "zeros.cfg", std::string("echo a\0b\necho c\n", 16));
 	EXPECT_EQ(Run("exec " + zeros + " -silent\n"), "a \nc \n");
@@ -169,6 +177,14 @@ TEST_F(BuiltinCommands, AddAndReset)
 	EXPECT_EQ(cv_b_float.value, -16384);
 	Run("add b_float 0.25\n");
 	EXPECT_STREQ(cv_b_float.string, "0");
+	// Sums beyond the 16.16 range stop at its ends; "nan" changes nothing.
+	Run("add b_float 1e30\n");
+	EXPECT_STREQ(cv_b_float.string, "32767");
+	Run("add b_float -1e300\n");
+	EXPECT_STREQ(cv_b_float.string, "-32767");
+	EXPECT_EQ(cv_b_float.value, -32767 * 65536);
+	Run("add b_float nan\n");
+	EXPECT_STREQ(cv_b_float.string, "-32767");
 
 	CV_Set(&cv_b_range, "4");
 	Run("add b_range 1\n");

@@ -39,6 +39,7 @@ consvar_t cv_hiddennet = UnsavedNetVar.name("t_hiddennet").defaultvalue("0").hid
 consvar_t cv_net2 = UnsavedNetVar.name("t_net2").defaultvalue("0").list(&test_list);
 consvar_t cv_gamespeed = NetVar.name("gamespeed").defaultvalue("Auto Gear").values(kartspeed_cons_t).list(&test_list);
 consvar_t cv_encore = NetVar.name("encore").defaultvalue("Off").values(CV_OnOff).list(&test_list);
+consvar_t cv_chooser = MenuDummy.name("chooseskin").defaultvalue("p").values({{1, "p"}, {2, "q"}, {3, "r"}}).list(&test_list);
 consvar_t cv_nohelp = Builder(test_list).name("t_nohelp").defaultvalue("0").no_show_help();
 consvar_t cv_duplicate = Builder(test_list).name("T_ONOFF").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_cmdname = Builder(test_list).name("echo").defaultvalue("x");
@@ -83,6 +84,8 @@ TEST_F(ConsoleVariables, SettingResolvesAgainstTheTable)
 		{&cv_range, "5abc", "5abc", 5, ""},
 		{&cv_range, "abc", "5abc", 5, "\"abc\" is not a possible value for \"t_range\"\n"},
 		{&cv_range, "max", "MAX", 10, ""},
+		{&cv_range, "3000000000", "MAX", 10, ""},
+		{&cv_range, "99999999999", "MAX", 10, ""},
 		{&cv_range, "0", "0", 0, ""},
 		{&cv_extras, "off", "Off", -1, ""},
 		{&cv_extras, "50", "Far", 50, ""},
@@ -96,6 +99,7 @@ TEST_F(ConsoleVariables, SettingResolvesAgainstTheTable)
 		{&cv_freefloat, "-2.25", "-2.25", -147456, ""},
 		{&cv_free, "any text", "any text", 0, ""},
 		{&cv_free, "42", "42", 42, ""},
+		{&cv_free, "4294967297", "4294967297", INT32_MAX, ""},
 		{&cv_named, "C", "c", 2, ""},
 		{&cv_named, "0", "a", 0, ""},
 		{&cv_named, "on", "a", 0, "\"on\" is not a possible value for \"t_named\"\n"},
@@ -306,6 +310,25 @@ TEST_F(ConsoleVariables, Stepping)
 		CV_AddValue(c.var, c.amount);
 		EXPECT_STREQ(c.var->string, c.to) << c.var->name << " from " << c.from << " by " << c.amount;
 		EXPECT_EQ(c.var->changed, c.amount != 0) << c.var->name;
+	}
+}
+
+// The character chooser moves one row whatever the amount and wraps at the
+// end of its table, never past it.
+TEST_F(ConsoleVariables, CharacterChooserStaysInsideItsTable)
+{
+	const StepCase cases[] = {
+		{&cv_chooser, "p", 1, "q"},
+		{&cv_chooser, "q", 5, "r"},
+		{&cv_chooser, "r", 1, "p"},
+		{&cv_chooser, "p", -1, "r"},
+		{&cv_chooser, "r", -3, "q"},
+	};
+	for (const StepCase &c : cases)
+	{
+		CV_Set(c.var, c.from);
+		CV_AddValue(c.var, c.amount);
+		EXPECT_STREQ(c.var->string, c.to) << "from " << c.from << " by " << c.amount;
 	}
 }
 

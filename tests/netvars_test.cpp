@@ -288,4 +288,32 @@ TEST_F(NetVars, CheatReceivedWithCheatsOffStaysAtDefault)
 	testing::internal::GetCapturedStderr();
 	EXPECT_STREQ(cv_kartdebugitem.string, "NONE");
 }
+
+// A game with cheats on and a cheat setting changed reaches a joining client
+// whole, in whichever order the records stand.
+TEST_F(NetVars, SnapshotWithCheatsOnKeepsItsCheatSettings)
+{
+	for (bool replay : {false, true})
+	{
+		SCOPED_TRACE(replay ? "replay" : "network");
+		CV_Set(&cv_cheats, "On");
+		CV_Set(&cv_kartdebugitem, "BANANA");
+		Bytes written = save(replay);
+		CV_Set(&cv_cheats, "Off");
+		ASSERT_STREQ(cv_kartdebugitem.string, "NONE");
+
+		server = false;
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(load(written, replay), written.size());
+		EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("cannot be used without cheats")));
+		EXPECT_STREQ(cv_cheats.string, "On");
+		EXPECT_STREQ(cv_kartdebugitem.string, "BANANA");
+
+		CV_RevertNetVars();
+		EXPECT_STREQ(cv_cheats.string, "Off");
+		EXPECT_STREQ(cv_kartdebugitem.string, "NONE");
+		server = true;
+		ResetAll();
+	}
+}
 }
