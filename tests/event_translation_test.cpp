@@ -246,6 +246,38 @@ TEST_F(EventTranslation, ControllerButtonsAndDevices)
 	ExpectEvent(posted[4], ev_gamepad_device_removed, 0, 0, 0, 5);
 }
 
+// A pad opened when it was plugged in is closed when it is pulled out, so its
+// handle is not kept (and not served by device id) after the removal.
+TEST_F(EventTranslation, UnpluggedPadIsClosed)
+{
+	testing::internal::CaptureStderr();
+	I_StartupInput();
+	testing::internal::GetCapturedStderr();
+	SDL_VirtualJoystickDesc desc{};
+	desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+	desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+	desc.naxes = 6;
+	desc.nbuttons = 15;
+	const int index = SDL_JoystickAttachVirtualEx(&desc);
+	ASSERT_GE(index, 0) << SDL_GetError();
+
+	std::vector<inputevent_t> posted = Collect();
+	ASSERT_EQ(posted.size(), 1u);
+	EXPECT_EQ(posted[0].type, ev_gamepad_device_added);
+	const SDL_JoystickID id = posted[0].device - 1;
+	EXPECT_NE(SDL_GameControllerFromInstanceID(id), nullptr);
+
+	SDL_JoystickDetachVirtual(index);
+	posted = Collect();
+	ASSERT_EQ(posted.size(), 1u);
+	ExpectEvent(posted[0], ev_gamepad_device_removed, 0, 0, 0, id + 1);
+	EXPECT_EQ(SDL_GameControllerFromInstanceID(id), nullptr) << "the handle was left open";
+
+	testing::internal::CaptureStderr();
+	I_ShutdownInput();
+	testing::internal::GetCapturedStderr();
+}
+
 TEST_F(EventTranslation, ModifierState)
 {
 	struct Case

@@ -327,6 +327,15 @@ static void Impl_HandleControllerAdded(const SDL_ControllerDeviceEvent &evt)
 	post(ev_gamepad_device_added, 0, 0, 0, id + 1);
 }
 
+// The handle opened when the pad was plugged in is closed with it, or every
+// unplugging would keep one.
+static void Impl_HandleControllerRemoved(const SDL_ControllerDeviceEvent &evt)
+{
+	post(ev_gamepad_device_removed, 0, 0, 0, evt.which + 1);
+	if (SDL_GameController *controller = SDL_GameControllerFromInstanceID(evt.which))
+		SDL_GameControllerClose(controller);
+}
+
 // True when the debug interface takes the event away from the game.
 static bool debug_interface_takes(const SDL_Event &evt)
 {
@@ -360,7 +369,7 @@ static void handle_event(const SDL_Event &evt)
 		Impl_HandleControllerButtonEvent(evt.cbutton, evt.type == SDL_CONTROLLERBUTTONDOWN);
 		break;
 	case SDL_CONTROLLERDEVICEADDED: Impl_HandleControllerAdded(evt.cdevice); break;
-	case SDL_CONTROLLERDEVICEREMOVED: post(ev_gamepad_device_removed, 0, 0, 0, evt.cdevice.which + 1); break;
+	case SDL_CONTROLLERDEVICEREMOVED: Impl_HandleControllerRemoved(evt.cdevice); break;
 	default: break;
 	}
 }

@@ -360,11 +360,13 @@ void I_ShutdownGraphics()
 	}
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	framebuffer = 0;
-	// Stopping the video subsystem took the window and its contexts with it.
+	// Stopping the video subsystem took the window and its contexts with it,
+	// and the interface object that presents to that window.
 	if (!SDL_WasInit(SDL_INIT_VIDEO))
 	{
 		window = nullptr;
 		g_legacy_gl_context = nullptr;
+		g_rhi.reset();
 	}
 }
 

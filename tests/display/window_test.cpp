@@ -76,6 +76,24 @@ TEST_F(Window, StartsAs320By200WithAPresenterContext)
 	EXPECT_GE(I_GetRefreshRate(), 0);
 }
 
+// The interface object presents to the window it was made for: stopping the
+// video side closes that window, so the object goes with it and a new start
+// makes one for the new window.
+TEST_F(Window, ShutdownDropsTheInterfaceOfTheClosedWindow)
+{
+	Start({});
+	ASSERT_NE(yrvo::sys::get_rhi({}), nullptr);
+	TearDown();
+	EXPECT_EQ(window, nullptr);
+	EXPECT_EQ(yrvo::sys::get_rhi({}), nullptr) << "kept an interface to a closed window";
+
+	Start({});
+	ASSERT_NE(yrvo::sys::get_rhi({}), nullptr);
+	SDL_ClearError();
+	I_FinishUpdate();
+	EXPECT_STREQ(SDL_GetError(), "");
+}
+
 TEST_F(Window, BorderlessParameter)
 {
 	Start({"-borderless"});
