@@ -95,7 +95,6 @@ void D_YRVOLoop()
 	for (;;)
 	{
 		Z_Frame_Reset();
-		I_HandleQuitRequest();
 		I_OsPolling();
 		D_ProcessEvents();
 		I_UpdateTime();

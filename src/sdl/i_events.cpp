@@ -410,6 +410,8 @@ static uint8_t modifier_pair(SDL_Keymod mods, int left, int right)
 
 void I_OsPolling()
 {
+	// A quit signal is answered wherever the game waits and polls, not only in the main loop.
+	I_HandleQuitRequest();
 	if (consolevent)
 		I_GetConsoleEvents();
 	if (SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == (SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER))
