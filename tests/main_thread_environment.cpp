@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "i_system.h"
+#include "sdl/i_system.h"
 
 // Fatal errors shut down only from the main thread; tests raise them from the
 // thread that runs the tests (and from death-test children forked from it).

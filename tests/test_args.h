@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "m_argv.h"
+#include "console/m_argv.h"
 
 class ScopedArgs
 {

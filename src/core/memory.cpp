@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "z_zone.h"
+#include "core/z_zone.h"
 
 namespace frame_arena
 {

@@ -1,7 +1,7 @@
 #include "core/thread_pool.h"
 
 #include "core/profiler.h"
-#include "m_argv.h"
+#include "console/m_argv.h"
 
 #include <algorithm>
 #include <system_error>

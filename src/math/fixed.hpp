@@ -3,7 +3,7 @@
 
 #include <compare>
 
-#include "m_fixed.h"
+#include "math/m_fixed.h"
 
 namespace yrvo::math
 {

@@ -1,4 +1,4 @@
-#include "i_entry.h"
+#include "sdl/i_entry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,12 +8,12 @@
 #include <typeinfo>
 #include <unistd.h>
 
-#include "console.h"
-#include "d_main.h"
-#include "i_system.h"
-#include "i_tty.h"
-#include "m_argv.h"
-#include "m_misc.h"
+#include "console/console.h"
+#include "game/d_main.h"
+#include "sdl/i_system.h"
+#include "sdl/i_tty.h"
+#include "console/m_argv.h"
+#include "core/m_misc.h"
 
 static constexpr const char DEFAULT_LOG_PATTERN[] = "log-%Y-%m-%d_%H-%M-%S.txt";
 static constexpr const char LINK_NAME[] = "latest-log.txt";

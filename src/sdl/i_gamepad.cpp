@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.h"
-#include "cvar_table.h"
-#include "d_main.h"
-#include "i_joy.h"
-#include "i_system.h"
-#include "m_argv.h"
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "game/d_main.h"
+#include "sdl/i_joy.h"
+#include "sdl/i_system.h"
+#include "console/m_argv.h"
 
 JoyType_t Joystick[JOYPLAYERS];
 SDLJoyInfo_t JoyInfo[JOYPLAYERS] = {{1}, {1}, {1}, {1}};

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "i_entry.h"
-#include "i_system.h"
-#include "m_argv.h"
+#include "sdl/i_entry.h"
+#include "sdl/i_system.h"
+#include "console/m_argv.h"
 
 // The global allocation operators go straight to the system allocator.
 // Compiled code assumes that this operator never returns null, so exhaustion

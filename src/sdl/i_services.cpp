@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "d_main.h"
-#include "filesrch.h"
-#include "i_services.h"
-#include "i_system.h"
-#include "m_argv.h"
-#include "m_misc.h"
+#include "game/d_main.h"
+#include "resources/filesrch.h"
+#include "sdl/i_services.h"
+#include "sdl/i_system.h"
+#include "console/m_argv.h"
+#include "core/m_misc.h"
 
 #define WADKEYWORD "bios.pk3"
 #define WADDIR_ENV "QUELVARINEWADDIR"

@@ -1,4 +1,4 @@
-#include "i_sound.h"
+#include "sdl/i_sound.h"
 
 // Stand-in: the real one swaps in an empty music player under the audio lock.
 void I_ShutdownMusic() {}

@@ -1,4 +1,4 @@
-#include "i_system.h"
+#include "sdl/i_system.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -15,21 +15,21 @@
 #include <unistd.h>
 
 #include "core/thread_pool.h"
-#include "d_clisrv.h"
-#include "d_netxcmd.h"
-#include "d_main.h"
-#include "g_game.h"
-#include "i_joy.h"
-#include "i_sound.h"
-#include "i_threads.h"
-#include "i_tty.h"
-#include "i_video.h"
-#include "k_pwrlv.h"
-#include "m_argv.h"
-#include "m_config.h"
-#include "m_joinedips.h"
-#include "s_sound.h"
-#include "w_wad.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "sdl/i_joy.h"
+#include "sdl/i_sound.h"
+#include "sdl/i_threads.h"
+#include "sdl/i_tty.h"
+#include "sdl/i_video.h"
+#include "race/k_pwrlv.h"
+#include "console/m_argv.h"
+#include "console/m_config.h"
+#include "core/m_joinedips.h"
+#include "audio/s_sound.h"
+#include "resources/w_wad.h"
 
 int g_in_exiting_signal_handler = 0;
 

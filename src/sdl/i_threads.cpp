@@ -1,4 +1,4 @@
-#include "i_threads.h"
+#include "sdl/i_threads.h"
 
 #include <SDL.h>
 #include <atomic>

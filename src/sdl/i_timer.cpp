@@ -1,7 +1,7 @@
 #include <SDL.h>
 
-#include "i_time.h"
-#include "r_fps.h"
+#include "core/i_time.h"
+#include "render/r_fps.h"
 
 static precisetimer_t timer_source;
 

@@ -1,4 +1,4 @@
-#include "i_tty.h"
+#include "sdl/i_tty.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,11 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "d_event.h"
-#include "g_game.h"
-#include "i_system.h"
-#include "w_wad.h"
-#include "z_zone.h"
+#include "game/d_event.h"
+#include "game/g_game.h"
+#include "sdl/i_system.h"
+#include "resources/w_wad.h"
+#include "core/z_zone.h"
 
 int consolevent = 0;
 int framebuffer = 0;

@@ -1,5 +1,5 @@
 // The window, its OpenGL contexts and the choice of renderer.
-#include "i_video.h"
+#include "sdl/i_video.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -10,17 +10,17 @@
 #include <memory>
 #include <strings.h>
 
-#include "command.h"
-#include "console.h"
-#include "cvar_table.h"
-#include "cvars.h"
-#include "d_main.h"
+#include "console/command.h"
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "console/cvars.h"
+#include "game/d_main.h"
 #include "hardware/hw_drv.h"
-#include "i_system.h"
-#include "i_tty.h"
-#include "m_argv.h"
-#include "m_menu.h"
-#include "screen.h"
+#include "sdl/i_system.h"
+#include "sdl/i_tty.h"
+#include "console/m_argv.h"
+#include "menus/m_menu.h"
+#include "screen/screen.h"
 #include "sdl/rhi_gl2_platform.h"
 #include "sdl/sdlmain.h"
 

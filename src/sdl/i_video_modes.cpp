@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command.h"
-#include "console.h"
-#include "i_video.h"
-#include "screen.h"
+#include "console/command.h"
+#include "console/console.h"
+#include "sdl/i_video.h"
+#include "screen/screen.h"
 #include "sdl/sdlmain.h"
 
 const int32_t windowedModes[MAXWINMODES][2] = {

@@ -1,0 +1,10 @@
+#include "audio/s_sound.h"
+
+// Stand-in: the real one stops every channel and clears the closed captions.
+void S_StopSounds() {}
+
+// Stand-in: the real one starts the effect on a free channel when sound is on.
+void S_StartSound(const mobj_t *, int) {}
+
+// Stand-in: the real one sets the music volume from its setting.
+void S_SetMusicVolume() {}

@@ -1,0 +1,33 @@
+// Console input: the key responder, input-line editing, name completion,
+// history and key bindings.
+#pragma once
+
+#include <cstdint>
+
+#include "game/keys.h"
+
+struct inputevent_t;
+
+// Each key code may be bound to a command line run while the console is closed.
+extern char *bindtable[NUMINPUTS];
+
+// Clears the bind table and registers "bind"; called by the console's start-up.
+void CON_InputInit();
+
+// True when the console takes the event.
+bool CON_Responder(inputevent_t *event);
+// The character a key types with the current Shift and Caps Lock state.
+int32_t CON_ShiftChar(int32_t key);
+
+void CON_InputAddChar(char ch);
+void CON_InputAddString(const char *text);
+void CON_InputSetString(const char *text);
+void CON_InputClear();
+void CON_InputDelChar();
+void CON_InputDelSelection();
+
+// One step of the console's text size, direction +1 or -1.
+void AdjustTextSize(int32_t direction);
+
+// Handler of "bind".
+void CONS_Bind_f();

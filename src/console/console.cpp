@@ -1,0 +1,425 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "console/cvar_table.h"
+#include "net/d_netxcmd.h"
+#include "sdl/i_system.h"
+#include "core/i_time.h"
+#include "audio/s_sound.h"
+#include "core/z_zone.h"
+
+uint32_t cht_debug = 0;
+uint8_t refreshdirmenu = 0;
+
+const debugFlagNames_s debug_flag_names[] = {
+	{"None", DBG_NONE},
+	{"Basic", DBG_BASIC},
+	{"Detailed", DBG_DETAILED},
+	{"Player", DBG_PLAYER},
+	{"Render", DBG_RENDER},
+	{"Renderer", DBG_RENDER},
+	{"Polyobj", DBG_POLYOBJ},
+	{"GameLogic", DBG_GAMELOGIC},
+	{"Game", DBG_GAMELOGIC},
+	{"Netplay", DBG_NETPLAY},
+	{"Memory", DBG_MEMORY},
+	{"Setup", DBG_SETUP},
+	{"Lua", DBG_LUA},
+	{"RNG", DBG_RNG},
+	{"Randomizer", DBG_RNG},
+	{"Music", DBG_MUSIC},
+	{"PwrLv", DBG_PWRLV},
+	{"PowerLevel", DBG_PWRLV},
+	{"Demo", DBG_DEMO},
+	{"Replay", DBG_DEMO},
+	{nullptr, 0},
+};
+
+std::recursive_mutex con_mutex;
+
+char con_buffer[CON_BUFFERSIZE];
+std::size_t con_width = 0;
+std::size_t con_totallines = 0;
+std::size_t con_cy = 0;
+std::size_t con_cx = 0;
+char *con_line = con_buffer;
+std::size_t con_scrollup = 0;
+bool con_started = false;
+
+uint8_t con_hudlines = 0;
+int32_t con_hudtime[CON_MAXHUDLINES];
+int con_hudupdate = 0;
+
+namespace
+{
+
+constexpr std::size_t MESSAGE_SIZE = 8192;
+// Terminal copies go out in pieces of at most this many bytes.
+constexpr std::size_t TERMINAL_PIECE = 8190;
+constexpr uint8_t COLOUR_WHITE = 0x80;
+
+// Any thread may print; each formats into its own storage.
+thread_local char printf_message[MESSAGE_SIZE];
+thread_local char alert_message[MESSAGE_SIZE];
+thread_local char debug_message[MESSAGE_SIZE];
+thread_local char terminal_piece[TERMINAL_PIECE + 1];
+
+class ConsoleLock
+{
+public:
+	ConsoleLock() : held(!g_in_exiting_signal_handler)
+	{
+		if (held)
+			con_mutex.lock();
+	}
+	~ConsoleLock()
+	{
+		if (held)
+			con_mutex.unlock();
+	}
+	ConsoleLock(const ConsoleLock &) = delete;
+	ConsoleLock &operator=(const ConsoleLock &) = delete;
+
+private:
+	bool held;
+};
+
+int32_t hud_seconds()
+{
+	return cons_hudtime.value;
+}
+
+// A HUD timer is a 32-bit tic count; longer settings are capped.
+int32_t hud_tics()
+{
+	int32_t seconds = hud_seconds();
+	return seconds > INT32_MAX / TICRATE ? INT32_MAX : seconds * TICRATE;
+}
+
+std::size_t hud_slots()
+{
+	return std::min<std::size_t>(con_hudlines, CON_MAXHUDLINES);
+}
+
+void set_hud_timer(std::size_t line)
+{
+	if (std::size_t slots = hud_slots())
+		con_hudtime[line % slots] = hud_tics();
+}
+
+// Copies text to the terminal and log without control bytes (the line feed
+// stays) and without colour or glyph codes.
+void output_filtered(const char *text)
+{
+	std::size_t count = 0;
+	for (const char *p = text; *p; p++)
+	{
+		auto byte = static_cast<uint8_t>(*p);
+		if ((byte < 0x20 && byte != '\n') || byte >= 0x80)
+			continue;
+		terminal_piece[count++] = static_cast<char>(byte);
+		if (count == TERMINAL_PIECE)
+		{
+			terminal_piece[count] = '\0';
+			I_OutputMsg("%s", terminal_piece);
+			count = 0;
+		}
+	}
+	terminal_piece[count] = '\0';
+	I_OutputMsg("%s", terminal_piece);
+}
+
+// Writes one message into the text buffer, wrapping words at the line width.
+class LineWriter
+{
+public:
+	explicit LineWriter(uint8_t first) : columns(con_width - CON_COLOURSPACE)
+	{
+		if (first < 0x80)
+		{
+			put(static_cast<char>(COLOUR_WHITE));
+			codes = 1;
+		}
+	}
+
+	void write(const char *text)
+	{
+		while (*text)
+		{
+			auto byte = static_cast<uint8_t>(*text);
+			if (byte >= 0x21 && byte <= 0x7F)
+			{
+				text = word(text);
+				continue;
+			}
+			text++;
+			if (byte >= 0x80)
+				colour_code(byte);
+			else if (byte == '\t')
+				tab();
+			else if (byte == '\n')
+				line_break();
+			else if (byte == '\r')
+				carriage_return();
+			else if (byte == ' ')
+			{
+				put(' ');
+				break_if_full();
+			}
+		}
+	}
+
+private:
+	std::size_t columns;
+	std::size_t codes = 0; // bytes in the current line that take no column
+	uint8_t colour = COLOUR_WHITE;
+
+	std::size_t column() const { return con_cx - codes; }
+
+	void put(char byte)
+	{
+		if (con_cx >= con_width)
+			line_break();
+		con_line[con_cx++] = byte;
+	}
+
+	void break_if_full()
+	{
+		if (column() >= columns)
+			line_break();
+	}
+
+	const char *word(const char *text)
+	{
+		std::size_t length = 0;
+		while (length < columns && static_cast<uint8_t>(text[length]) >= 0x21 && static_cast<uint8_t>(text[length]) <= 0x7F)
+			length++;
+		if (column() + length > columns || con_cx + length > con_width)
+			line_break();
+		std::memcpy(con_line + con_cx, text, length);
+		con_cx += length;
+		return text + length;
+	}
+
+	void colour_code(uint8_t byte)
+	{
+		put(static_cast<char>(byte));
+		codes++;
+		colour = byte;
+	}
+
+	void tab()
+	{
+		for (std::size_t blanks = 4 - column() % 4; blanks > 0; blanks--)
+			put(' ');
+		break_if_full();
+	}
+
+	void carriage_return()
+	{
+		set_hud_timer(con_cy - 1);
+		std::memset(con_line, ' ', con_width);
+		con_cx = 0;
+		codes = 0;
+		colour = COLOUR_WHITE;
+		con_hudupdate = 1;
+	}
+
+	void line_break()
+	{
+		set_hud_timer(con_cy);
+		con_cy++;
+		con_line = &con_buffer[(con_cy % con_totallines) * con_width];
+		std::memset(con_line, ' ', con_width);
+		con_hudupdate = 1;
+		con_line[0] = static_cast<char>(colour);
+		con_cx = 1;
+		codes = 1;
+	}
+};
+
+// Sets the line width and puts an empty buffer's write position on its last line.
+void lay_out(std::size_t columns)
+{
+	con_width = columns ? columns + CON_COLOURSPACE : 49;
+	con_totallines = CON_BUFFERSIZE / con_width;
+	std::memset(con_buffer, ' ', CON_BUFFERSIZE);
+	con_cx = 0;
+	con_cy = con_totallines ? con_totallines - 1 : 0;
+	con_line = &con_buffer[con_totallines ? con_cy * con_width : 0];
+	con_scrollup = 0;
+}
+
+// Prints one kept line again: its bytes up to a zero byte and without
+// trailing blanks (a blank line keeps one), then a line feed.
+void reprint_line(const char *line, std::size_t width, char *scratch)
+{
+	std::size_t length = strnlen(line, std::min(width, CON_BUFFERSIZE - 2));
+	std::memcpy(scratch, line, length);
+	while (length > 1 && scratch[length - 1] == ' ')
+		length--;
+	scratch[length] = '\n';
+	scratch[length + 1] = '\0';
+	CON_Print(scratch);
+}
+
+} // namespace
+
+void CONS_Printf(const char *format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(printf_message, MESSAGE_SIZE, format, args);
+	va_end(args);
+
+	ConsoleLock lock;
+	if (debugfile)
+	{
+		std::fputs(printf_message, debugfile);
+		std::fflush(debugfile);
+	}
+	if (con_started)
+		CON_Print(printf_message);
+	output_filtered(printf_message);
+	con_scrollup = 0;
+}
+
+void CONS_Alert(alerttype_t level, const char *format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(alert_message, MESSAGE_SIZE, format, args);
+	va_end(args);
+
+	// Prefix and message stay together when other threads print.
+	ConsoleLock lock;
+	switch (level)
+	{
+	case ALERT_NOTICE:
+		CONS_Printf("%s", "\x83" "NOTICE:" "\x80 ");
+		break;
+	case ALERT_WARNING:
+		refreshdirmenu |= REFRESHDIR_WARNING;
+		CONS_Printf("%s", "\x82" "WARNING:" "\x80 ");
+		break;
+	case ALERT_ERROR:
+		refreshdirmenu |= REFRESHDIR_ERROR;
+		CONS_Printf("%s", "\x85" "ERROR:" "\x80 ");
+		break;
+	}
+	CONS_Printf("%s", alert_message);
+}
+
+void CONS_Debug(uint32_t debugflags, const char *format, ...)
+{
+	if ((cht_debug & debugflags) != debugflags)
+		return;
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(debug_message, MESSAGE_SIZE, format, args);
+	va_end(args);
+	CONS_Printf("%s", debug_message);
+}
+
+void CON_LogMessage(const char *msg)
+{
+	output_filtered(msg);
+}
+
+void CON_Print(char *msg)
+{
+	if (!msg)
+		return;
+	if (msg[0] == 3)
+		S_StartSound(nullptr, sfx_radio);
+	else if (msg[0] == 4)
+	{
+		msg[0] = '\x82';
+		S_StartSound(nullptr, sfx_radio);
+	}
+
+	ConsoleLock lock;
+	if (!con_totallines)
+		return;
+	LineWriter writer(static_cast<uint8_t>(msg[0]));
+	writer.write(msg);
+}
+
+void CON_ClearHUD()
+{
+	ConsoleLock lock;
+	std::fill_n(con_hudtime, hud_slots(), 0);
+}
+
+void CON_InitBuffer(std::size_t columns)
+{
+	{
+		ConsoleLock lock;
+		lay_out(columns);
+		// Lines never written start with a zero byte, so a later re-layout skips them.
+		std::memset(con_buffer, 0, CON_BUFFERSIZE);
+	}
+	CON_SetupColormaps();
+	con_started = true;
+}
+
+void CON_ResizeBuffer(std::size_t columns)
+{
+	auto *old_text = static_cast<char *>(Z_Malloc(CON_BUFFERSIZE, ZT_STATIC, nullptr));
+	auto *scratch = static_cast<char *>(Z_Malloc(CON_BUFFERSIZE, ZT_STATIC, nullptr));
+	{
+		ConsoleLock lock;
+		std::size_t old_width = con_width;
+		std::size_t old_lines = con_totallines;
+		std::size_t old_cy = con_cy;
+		std::memcpy(old_text, con_buffer, CON_BUFFERSIZE);
+		lay_out(columns);
+
+		// The unfinished line con_cy itself is not carried over.
+		if (old_width && old_lines)
+			for (std::size_t n = old_cy + 1; n < old_cy + old_lines; n++)
+			{
+				const char *line = &old_text[(n % old_lines) * old_width];
+				if (line[0])
+					reprint_line(line, old_width, scratch);
+			}
+	}
+	Z_Free(scratch);
+	Z_Free(old_text);
+}
+
+// ---------------------------------------------------------------- colour maps
+
+uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap,
+	*lavendermap, *goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
+
+void CON_SetupColormaps()
+{
+	constexpr std::size_t MAPS = 15, MAPSIZE = 256;
+	static uint8_t *block = nullptr;
+	if (!block)
+		block = static_cast<uint8_t *>(Z_Malloc(MAPS * MAPSIZE, ZT_STATIC, nullptr));
+
+	uint8_t **maps[MAPS] = {&purplemap, &yellowmap, &greenmap, &bluemap, &redmap, &graymap,
+		&orangemap, &skymap, &lavendermap, &goldmap, &aquamap, &magentamap, &pinkmap, &brownmap, &tanmap};
+	// The glyph colour that index 0 becomes in each map, purple to tan.
+	constexpr uint8_t glyph_colour[MAPS] = {163, 73, 98, 148, 34, 10, 52, 132, 192, 65, 121, 182, 210, 224, 217};
+	for (std::size_t m = 0; m < MAPS; m++)
+	{
+		uint8_t *map = block + m * MAPSIZE;
+		*maps[m] = map;
+		for (std::size_t i = 0; i < MAPSIZE; i++)
+			map[i] = static_cast<uint8_t>(i);
+		map[0] = glyph_colour[m];
+	}
+
+	// Yellow tints a whole range of glyph shades.
+	static const uint8_t yellow_shades[][2] = {{1, 73}, {3, 74}, {6, 74}, {7, 190}, {8, 190}, {10, 190},
+		{12, 190}, {14, 149}, {15, 149}, {16, 149}, {21, 152}, {23, 173}, {24, 167}};
+	for (const auto &[index, value] : yellow_shades)
+		yellowmap[index] = value;
+}

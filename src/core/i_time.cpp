@@ -1,0 +1,104 @@
+#include "core/i_time.h"
+
+#include <cmath>
+
+#include "console/command.h"
+#include "console/cvar_table.h"
+#include "console/cvars.h"
+#include "game/f_finale.h"
+#include "game/g_demo.h"
+
+timestate_t g_time;
+
+static uint64_t enterprecise, oldenterprecise;
+static double tictimer;
+static int32_t entertic, oldentertics;
+
+// The title screen's attract replay slows to half speed while it fades out.
+static bool AttractFadeOut()
+{
+	return demo.playback && demo.attract == DEMO_ATTRACT_TITLE && F_AttractDemoExitFade() != 0;
+}
+
+void I_InitializeTime()
+{
+	g_time.time = 0;
+	g_time.timefrac = 0;
+	tictimer = 0.0;
+	entertic = oldentertics = 0;
+	CV_RegisterList(cvlist_timer);
+	I_StartupTimer();
+	// The clock starts from this reading; the counter's value since boot is not game time.
+	enterprecise = oldenterprecise = I_GetPreciseTime();
+}
+
+uint32_t I_GetTime()
+{
+	return g_time.time;
+}
+
+int32_t I_GetTimeScale()
+{
+	if (AttractFadeOut())
+		return 1 << 15;
+	// Zero until the timer settings are registered: the clock runs at normal speed.
+	return cv_timescale.value > 0 ? cv_timescale.value : 1 << 16;
+}
+
+static double TicRate()
+{
+	const float scale = static_cast<float>(I_GetTimeScale()) * (1.0f / 65536.0f);
+	return static_cast<double>(scale) * TICRATE;
+}
+
+void I_UpdateTime()
+{
+	const double rate = TicRate();
+	enterprecise = I_GetPreciseTime();
+	tictimer += static_cast<double>(enterprecise - oldenterprecise) / static_cast<double>(I_GetPrecisePrecision());
+
+	const double ticlength = 1.0 / rate;
+	while (tictimer > ticlength)
+	{
+		tictimer -= ticlength;
+		entertic++;
+	}
+
+	g_time.time += static_cast<uint32_t>(entertic - oldentertics);
+	oldentertics = entertic;
+	oldenterprecise = enterprecise;
+
+	double whole;
+	const float frac = static_cast<float>(std::modf(rate * tictimer, &whole));
+	const int32_t timefrac = static_cast<int32_t>(frac * 65536.0);
+	// Rounding to single precision can turn 0.99999... into 1.0; a fraction stays below one tic.
+	g_time.timefrac = timefrac > 0xFFFF ? 0xFFFF : timefrac;
+}
+
+void I_SleepDuration(int64_t duration)
+{
+	const uint64_t frequency = I_GetPrecisePrecision();
+	const int32_t step = cv_sleep.value;
+	const uint64_t start = I_GetPreciseTime();
+	const uint64_t end = start + static_cast<uint64_t>(duration);
+
+	if (duration <= 0)
+		return;
+
+	if (step <= 0)
+	{
+		while (static_cast<int64_t>(end - I_GetPreciseTime()) > 0)
+			;
+		return;
+	}
+
+	// Sleep only while more than 2.1 steps remain, then spin to the exact end.
+	const int64_t threshold = std::llround(static_cast<double>(frequency / 1000) * step * 2.1);
+	int64_t remaining = duration;
+	while (remaining > 0)
+	{
+		if (remaining > threshold)
+			I_Sleep(static_cast<uint32_t>(step));
+		remaining = static_cast<int64_t>(end - I_GetPreciseTime());
+	}
+}

@@ -1,4 +1,0 @@
-#include "g_demo.h"
-
-// Stand-in: replays set these flags when they start and end.
-demovars_t demo;

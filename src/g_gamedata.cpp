@@ -1,8 +1,0 @@
-#include "g_gamedata.h"
-
-// Stand-in: the game-data module will return the total play time of the
-// loaded progress record (gamedata), 0 while none is loaded.
-uint32_t G_TotalPlayTime()
-{
-	return 0;
-}

@@ -1,0 +1,4 @@
+#include "game/g_demo.h"
+
+// Stand-in: replays set these flags when they start and end.
+demovars_t demo;

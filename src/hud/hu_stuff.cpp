@@ -1,0 +1,38 @@
+#include "hud/hu_stuff.h"
+
+// Stand-in: the real HUD draws the centre message over every view; this keeps
+// what was asked for.
+std::string hu_cecho_text;
+int32_t hu_cecho_flags = 0;
+int32_t hu_cecho_duration = 5;
+
+void HU_DoTitlecardCEcho(player_t *, const char *text, bool)
+{
+	hu_cecho_text = text;
+}
+
+void HU_SetCEchoFlags(int32_t flags)
+{
+	hu_cecho_flags = flags;
+}
+
+void HU_SetCEchoDuration(int32_t seconds)
+{
+	hu_cecho_duration = seconds;
+}
+
+// Stand-in: the real chat input opens and closes the chat line.
+bool chat_on = false;
+
+// US keyboard layout: what each key types with Shift held.
+static const char english_shiftxform[128] = {
+	0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+	25, 26, 27, 28, 29, 30, 31,
+	' ', '!', '"', '#', '$', '%', '&', '"', '(', ')', '*', '+', '<', '_', '>', '?',
+	')', '!', '@', '#', '$', '%', '^', '&', '*', '(', ':', ':', '<', '+', '>', '?',
+	'@', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O',
+	'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '{', '|', '}', '^', '_',
+	'~', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O',
+	'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '{', '|', '}', '~', 127,
+};
+const char *shiftxform = english_shiftxform;

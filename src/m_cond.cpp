@@ -1,8 +1,0 @@
-#include "m_cond.h"
-
-// Stand-in: the real check reads the game data (or the network game's unlock
-// set); nothing is unlocked until the game data exists.
-bool M_SecretUnlocked(int32_t, bool)
-{
-	return false;
-}

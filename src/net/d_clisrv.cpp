@@ -1,0 +1,14 @@
+#include "net/d_clisrv.h"
+
+// Stand-in: the real one tells the server or every node that this machine
+// leaves, closes the connection and clears the net-game state.
+void D_QuitNetGame() {}
+
+// Stand-in: the real one deletes a paused download's partial file.
+void CL_AbortDownloadResume() {}
+
+// Stand-in: the real one is true for a running server or a fully joined client.
+bool Playing()
+{
+	return false;
+}

@@ -1,0 +1,53 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sdl/i_video.h"
+#include "rhi/rhi.h"
+
+viddef_t vid;
+uint8_t *screens[5];
+int32_t setmodeneeded = 0;
+uint8_t setrenderneeded = 0;
+
+// Stand-in: the real one picks the column and span drawers for the screen size
+// and sets every scale of vid. This sets the planes and the integer scale.
+void SCR_SetDrawFuncs()
+{
+	for (int i = 0; i < 5; i++)
+		screens[i] = vid.buffer ? vid.buffer + i * vid.rowbytes * vid.height : nullptr;
+	vid.dup = std::max(1, std::min(vid.width / 320, vid.height / 200));
+}
+
+// Stand-in: the real presenter flushes the frame's 2D batch, blits the software
+// screen with its post effects and presents. This clears and swaps.
+void I_FinishUpdate()
+{
+	if (rendermode != render_soft)
+		return;
+	if (yrvo::rhi::Rhi *rhi = yrvo::sys::get_rhi({}))
+	{
+		rhi->clear(0.f, 0.f, 0.f, 1.f);
+		rhi->present();
+	}
+}
+
+// Stand-in: the real one loads the palettes and hands the chosen one on.
+void V_SetPalette(int32_t) {}
+
+void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes, size_t destrowbytes)
+{
+	if (width == srcrowbytes && width == destrowbytes)
+	{
+		std::memcpy(dest, src, width * height);
+		return;
+	}
+	for (size_t row = 0; row < height; row++)
+		std::memcpy(dest + row * destrowbytes, src + row * srcrowbytes, width);
+}
+
+// Stand-in: the real one switches between windowed and fullscreen mode.
+void SCR_ChangeFullscreen() {}
+// Stand-in: the real one switches between the software and the legacy OpenGL renderer.
+void SCR_ChangeRenderer() {}

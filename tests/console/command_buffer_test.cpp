@@ -1,0 +1,281 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_test_util.h"
+#include "console/cvars.h"
+
+using ::testing::HasSubstr;
+
+namespace
+{
+std::string recorded_args;
+int32_t recorded_flags;
+std::vector<std::string> recorded_argv;
+
+void Record_f()
+{
+	const char *args = COM_Args();
+	recorded_args = args ? args : "<none>";
+	recorded_flags = COM_Flags();
+	recorded_argv.clear();
+	for (size_t i = 0; i < COM_Argc(); i++)
+		recorded_argv.push_back(COM_Argv(i));
+}
+
+class CommandBuffer : public ConsoleTest
+{
+protected:
+	void SetUp() override
+	{
+		ConsoleTest::SetUp();
+		static bool registered = false;
+		if (!registered)
+			COM_AddCommand("rec", Record_f);
+		registered = true;
+	}
+};
+
+struct LineCase
+{
+	const char *text;
+	const char *output;
+};
+
+TEST_F(CommandBuffer, LanguageTable)
+{
+	const LineCase cases[] = {
+		{"echo a b\n", "a b \n"},
+		{"echo\n", "\n"},
+		{"echo a; echo b\n", "a \nb \n"},
+		{"echo \"a; b\"\n", "a; b \n"},
+		{"echo a\recho b", "a \nb \n"},
+		// A quoted part does not protect a line end.
+		{"echo \"a\nb\"\n", "a \n"},
+		// A quote in the middle of a word ends the line; the next line's
+		// closing quote is malformed in turn.
+		{"alias y \"echo why\"\necho x\"y\"\n", "x \nwhy \n"},
+		{"// note\n", ""},
+		{"echo a // b\n", "a \n"},
+		{"echo a/b /c\n", "a/b /c \n"},
+		{"echo \"\" x\n", " x \n"},
+		{"echo a\x82" "b\n", "a b \n"},
+		{"ECHO case\n", "case \n"},
+		{"nosuchcommand\n", ""},
+		{";;\n\n", ""},
+	};
+	for (const LineCase &c : cases)
+		EXPECT_EQ(Run(c.text), c.output) << "line: " << c.text;
+}
+
+TEST_F(CommandBuffer, EntriesWithoutLineEndRunOn)
+{
+	testing::internal::CaptureStderr();
+	COM_BufAddText("echo a");
+	COM_BufAddText("echo b\n");
+	COM_BufExecute();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "a echo b \n");
+}
+
+TEST_F(CommandBuffer, ArgumentsNeverCarryEntryMarkers)
+{
+	COM_BufAddText("rec a");
+	COM_BufAddText(" \"b c\" \x1b" "d\n");
+	COM_BufExecute();
+	EXPECT_EQ(recorded_args, "a \"b c\" d");
+	EXPECT_EQ(recorded_argv, (std::vector<std::string>{"rec", "a", "b c", "d"}));
+	EXPECT_STREQ(COM_Argv(static_cast<size_t>(-1)), "");
+	EXPECT_STREQ(COM_Argv(9), "");
+
+	Run("rec\n");
+	EXPECT_EQ(recorded_args, "<none>");
+}
+
+TEST_F(CommandBuffer, TokenLimitAndParameterQueries)
+{
+	std::string line = "rec";
+	for (int i = 1; i <= 100; i++)
+		line += " " + std::to_string(i);
+	Run(line + "\n");
+	EXPECT_EQ(recorded_argv.size(), 80u);
+	EXPECT_EQ(recorded_argv.back(), "79");
+
+	Run("rec -Silent x -noError\n");
+	EXPECT_EQ(COM_CheckParm("-silent"), 1u);
+	EXPECT_EQ(COM_CheckParm("-noerror"), 3u);
+	EXPECT_EQ(COM_CheckParm("rec"), 0u);
+	EXPECT_EQ(COM_CheckPartialParm("-NO"), 3u);
+	EXPECT_EQ(COM_FirstOption(), 1u);
+}
+
+TEST_F(CommandBuffer, LineFlagsFollowTheirEntry)
+{
+	Run("rec a; rec b\n", COM_FROMLUA);
+	EXPECT_EQ(recorded_flags, COM_FROMLUA);
+	Run("rec c\n", 0);
+	EXPECT_EQ(recorded_flags, 0);
+
+	// The second line of a script entry keeps the flag after an insertion
+	// moved the rest of the queue aside.
+	Run("alias noop \"echo\"\n");
+	testing::internal::CaptureStderr();
+	COM_BufAddTextEx("noop; rec d\n", COM_FROMLUA);
+	COM_BufExecute();
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(recorded_argv.at(1), "d");
+	EXPECT_EQ(recorded_flags, COM_FROMLUA);
+}
+
+struct WaitCase
+{
+	const char *text;
+	std::vector<std::string> per_call;
+};
+
+TEST_F(CommandBuffer, WaitsDelayTheRestOfTheBuffer)
+{
+	const WaitCase cases[] = {
+		{"wait 2; echo a\n", {"", "", "a \n"}},
+		{"wait 1; echo a\n", {"", "a \n"}},
+		{"wait; echo a\n", {"", "a \n"}},
+		{"wait 0; echo a\n", {"a \n"}},
+		{"wait -5; echo a\n", {"a \n"}},
+		{"wait nonsense; echo a\n", {"a \n"}},
+		{"echo a; wait 1; echo b\n", {"a \n", "b \n"}},
+		// The expansion's own run takes the first count off, the line that
+		// ran the alias the second.
+		{"alias w \"wait 2\"\nw; echo a\n", {"", "a \n"}},
+		{"alias w1 \"wait 1\"\nw1; echo a\n", {"a \n"}},
+	};
+	for (const WaitCase &c : cases)
+	{
+		COM_BufAddText(c.text);
+		for (size_t call = 0; call < c.per_call.size(); call++)
+			EXPECT_EQ(Ticker(), c.per_call[call]) << c.text << " call " << call;
+		EXPECT_EQ(COM_BufSize(), 0u) << c.text;
+		EXPECT_EQ(COM_WaitCount(), 0) << c.text;
+	}
+}
+
+TEST_F(CommandBuffer, Aliases)
+{
+	const LineCase cases[] = {
+		{"alias g \"echo $1 done\"\ng hi\n", "hi done \n"},
+		{"alias greet echo hello world\ngreet\n", "hello world \n"},
+		{"alias two \"echo a; echo b\"\ntwo\n", "a \nb \n"},
+		{"alias two echo c; echo d\ntwo\n", "d \nc \n"},
+		{"alias args \"echo [$1] [$2] $0 $x $$3\"\nargs p\n", "[p] [] $0 $x $ \n"},
+		{"alias redef \"echo old\"\nalias redef \"echo new\"\nredef\n", "new \n"},
+		{"alias echo \"echo shadowed\"\necho plain\n", "plain \n"},
+		{"alias\n", "alias <name> <command>: create a shortcut command that executes other command(s)\n"},
+	};
+	for (const LineCase &c : cases)
+		EXPECT_EQ(Run(c.text), c.output) << "line: " << c.text;
+	EXPECT_STREQ(COM_CompleteAlias("gre", 0), "greet");
+	EXPECT_EQ(COM_CompleteAlias("", 0), nullptr);
+}
+
+TEST_F(CommandBuffer, AliasRecursionStopsWithOneWarning)
+{
+	std::string out = Run("alias loop loop\nloop; echo after\n");
+	size_t first = out.find("Alias recursion cycle detected!");
+	ASSERT_NE(first, std::string::npos);
+	EXPECT_EQ(out.find("Alias recursion cycle detected!", first + 1), std::string::npos);
+	EXPECT_THAT(out, HasSubstr("after \n"));
+}
+
+TEST_F(CommandBuffer, ScriptFlagSurvivesAliasExpansion)
+{
+	CVarList list;
+	static consvar_t closed = consvar_t::Builder(list).name("test_closedtolua").defaultvalue("0").no_lua();
+	CV_RegisterList(&list);
+	Run("alias opensesame \"test_closedtolua 7\"\n");
+	Run("opensesame\n", COM_FROMLUA);
+	Run("test_closedtolua 5\n", COM_FROMLUA);
+	EXPECT_EQ(closed.value, 0);
+	Run("opensesame\n");
+	EXPECT_EQ(closed.value, 7);
+}
+
+TEST_F(CommandBuffer, UnknownCommandOnlyWithConsoleOrDedicated)
+{
+	EXPECT_EQ(Run("mistyped\n"), "");
+	dedicated = true;
+	EXPECT_EQ(Run("mistyped\n"), "Unknown command 'mistyped'\n");
+	dedicated = false;
+	con_destlines = 100;
+	EXPECT_EQ(Run("mistyped x\n"), "Unknown command 'mistyped'\n");
+}
+
+TEST_F(CommandBuffer, FullBufferRefusesInsteadOfFailing)
+{
+	std::string comments;
+	while (comments.size() < 32000)
+		comments += "//\n";
+	COM_BufAddText(comments.c_str());
+	size_t before = COM_BufSize();
+
+	testing::internal::CaptureStderr();
+	COM_BufAddText(std::string(1000, 'x').c_str());
+	COM_BufInsertText("echo inserted\n");
+	std::string insert_too_big(800, ' ');
+	COM_BufInsertText((insert_too_big + "echo big\n").c_str());
+	std::string out = testing::internal::GetCapturedStderr();
+	EXPECT_THAT(out, HasSubstr("Command buffer full!"));
+	EXPECT_THAT(out, HasSubstr("inserted \n"));
+	EXPECT_THAT(out, ::testing::Not(HasSubstr("big")));
+	EXPECT_EQ(COM_BufSize(), before);
+
+	// An insertion whose leftovers do not fit back keeps the old queue.
+	testing::internal::CaptureStderr();
+	COM_BufInsertText("echo now; wait 1; echo later\n");
+	COM_BufInsertText((std::string("wait 1;") + std::string(700, ' ') + "echo left\n").c_str());
+	out = testing::internal::GetCapturedStderr();
+	EXPECT_THAT(out, HasSubstr("now \n"));
+	EXPECT_LT(COM_BufSize(), 32768u);
+}
+
+TEST_F(CommandBuffer, OverlongLineIsRefused)
+{
+	std::string out = Run("echo " + std::string(1100, 'z') + "\necho next\n");
+	EXPECT_THAT(out, ::testing::Not(HasSubstr("zzz")));
+	EXPECT_THAT(out, HasSubstr("next \n"));
+
+	out = Run("alias big \"echo $1$1$1$1$1$1\"\nbig " + std::string(200, 'q') + "\n");
+	EXPECT_THAT(out, ::testing::Not(HasSubstr("qqq")));
+}
+
+TEST_F(CommandBuffer, ImmediateExecution)
+{
+	testing::internal::CaptureStderr();
+	COM_BufAddText("echo queued\n");
+	COM_ImmedExecute("echo a; wait 3; echo b\necho c");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "a \nb \nc \n");
+	EXPECT_EQ(COM_WaitCount(), 3);
+	// A quote opening a later line is malformed and stops the rest.
+	testing::internal::CaptureStderr();
+	COM_ImmedExecute("echo one\n\"echo two\"\necho three\n");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "one \n");
+}
+
+TEST_F(CommandBuffer, CommandRegistry)
+{
+	EXPECT_EXIT(COM_AddCommand("echo", Record_f), ::testing::ExitedWithCode(255), "Command echo already exists");
+	EXPECT_EQ(COM_AddLuaCommand("test_luacmd"), 0);
+	EXPECT_EQ(COM_AddCommand("TEST_LUACMD", Record_f), nullptr);
+	COM_AddDebugCommand("test_luacmd", Record_f);
+	EXPECT_FALSE(COM_IsDebugCommand("test_luacmd"));
+	EXPECT_TRUE(COM_IsDebugCommand("help"));
+	COM_AddCommand("test_takeover", Record_f);
+	EXPECT_EQ(COM_AddLuaCommand("test_takeover"), 1);
+	recorded_argv.clear();
+	Run("test_takeover x\n");
+	EXPECT_TRUE(recorded_argv.empty());
+	EXPECT_STREQ(COM_CompleteCommand("chooseweig", 0), "chooseweighted");
+	EXPECT_STREQ(COM_CompleteCommand("cecho", 0), "cechoduration");
+	EXPECT_STREQ(COM_CompleteCommand("cecho", 2), "cecho");
+	EXPECT_EQ(COM_CompleteCommand("cecho", 3), nullptr);
+}
+} // namespace

@@ -1,0 +1,54 @@
+// Helpers for tests of the console language: a started console and captured output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/command.h"
+#include "console/command_internal.h"
+#include "net/d_netxcmd.h"
+
+// Starts the console language once and leaves the buffer and the network
+// state clean around each test.
+class ConsoleTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		COM_Init();
+		Drain();
+		netgame = false;
+		server = true;
+		dedicated = false;
+		con_destlines = 0;
+		execversion_enabled = false;
+		netxcmd_sent.clear();
+	}
+	void TearDown() override { Drain(); }
+
+	static void Drain()
+	{
+		while (COM_WaitCount() > 0)
+			COM_BufTicker();
+		testing::internal::CaptureStderr();
+		COM_BufExecute();
+		testing::internal::GetCapturedStderr();
+	}
+
+	// Queues text and runs the buffer; returns what was printed.
+	static std::string Run(const std::string &text, int32_t flags = 0)
+	{
+		testing::internal::CaptureStderr();
+		COM_BufAddTextEx(text.c_str(), flags);
+		COM_BufExecute();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	static std::string Ticker()
+	{
+		testing::internal::CaptureStderr();
+		COM_BufTicker();
+		return testing::internal::GetCapturedStderr();
+	}
+};

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/m_tokenizer.h"
+#include "core/z_zone.h"
+
+namespace
+{
+
+std::vector<std::string> all_get_tokens(const std::string &text)
+{
+	std::vector<std::string> tokens;
+	for (char *t = M_GetToken(text.c_str()); t; t = M_GetToken(nullptr))
+	{
+		tokens.emplace_back(t);
+		Z_Free(t);
+	}
+	EXPECT_EQ(M_GetToken(nullptr), nullptr); // stays at the end
+	EXPECT_EQ(M_GetTokenPos(), text.size());
+	return tokens;
+}
+
+// Reads from an exact-size copy with no terminator, so any read past the
+// end of the text lands outside the buffer.
+std::vector<std::string> all_tokenizer_tokens(const std::string &text)
+{
+	std::vector<char> exact(text.begin(), text.end());
+	M_TokenizerOpen(exact.data(), exact.size());
+	std::vector<std::string> tokens;
+	uint32_t slot = 0;
+	while (const char *t = M_TokenizerRead(slot))
+	{
+		tokens.emplace_back(t);
+		slot ^= 1;
+	}
+	EXPECT_EQ(M_TokenizerRead(0), nullptr);
+	EXPECT_EQ(M_TokenizerGetEndPos(), text.size());
+	M_TokenizerClose();
+	return tokens;
+}
+
+using Tokens = std::vector<std::string>;
+
+} // namespace
+
+TEST(Tokenizer, BothTokenizersSplitTextsAlike)
+{
+	struct Case
+	{
+		std::string text;
+		Tokens tokens;
+	};
+	const Case cases[] = {
+		{"key = \"a b\"; {x,y}", {"key", "a b", "{", "x", ",", "y", "}"}},
+		{"  ;\t= // note\n /* block */ ;\r\n", {}},
+		{"", {}},
+		{"a // no line feed", {"a"}},
+		{"a /* never closed b c", {"a"}},
+		{"foo\"bar", {"foo\"bar"}},
+		{"\"open quote runs on", {"open quote runs on"}},
+		{"\"\" x", {"", "x"}},
+		{"a//x", {"a//x"}},
+		{"ab//x\nc", {"ab", "c"}},
+		{"ab/*x*/c", {"ab", "c"}},
+		{"ab/*/c", {"ab", "c"}},
+		{"/*/x", {"x"}},
+		{"a*/b", {"a*/b"}},
+		{"{a}b,c", {"{", "a", "}", "b", ",", "c"}},
+		{"x;y=z", {"x", "y", "z"}},
+		{"/", {"/"}},
+		{"x /", {"x", "/"}},
+		{"x /*", {"x"}},
+		{"//\nend", {"end"}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		EXPECT_EQ(all_get_tokens(c.text), c.tokens);
+		EXPECT_EQ(all_tokenizer_tokens(c.text), c.tokens);
+	}
+}
+
+TEST(Tokenizer, ZeroBytesSeparateButStayInWords)
+{
+	const std::string text("a\0b c\0", 6);
+	// A zero byte before a token is a separator; inside a word it is part of it.
+	EXPECT_EQ(all_tokenizer_tokens(std::string("\0x", 2)), Tokens{"x"});
+	std::vector<char> exact(text.begin(), text.end());
+	M_TokenizerOpen(exact.data(), exact.size());
+	const char *t = M_TokenizerRead(0);
+	ASSERT_NE(t, nullptr);
+	EXPECT_EQ(std::string(t, 3), std::string("a\0b", 3));
+	EXPECT_EQ(M_TokenizerGetEndPos(), 3u);
+	M_TokenizerClose();
+}
+
+TEST(Tokenizer, UnGetTokenRepeatsTheLastToken)
+{
+	char *t = M_GetToken("x y");
+	Z_Free(t);
+	M_UnGetToken();
+	t = M_GetToken(nullptr);
+	EXPECT_STREQ(t, "x");
+	Z_Free(t);
+
+	// Also when the word opened a comment on its way.
+	t = M_GetToken("ab//comment\ncd");
+	Z_Free(t);
+	M_UnGetToken();
+	t = M_GetToken(nullptr);
+	EXPECT_STREQ(t, "ab");
+	Z_Free(t);
+	t = M_GetToken(nullptr);
+	EXPECT_STREQ(t, "cd");
+	Z_Free(t);
+}
+
+TEST(Tokenizer, SlotsQuotedFlagAndPositions)
+{
+	const std::string text = "\"1\" 1 key value";
+	M_TokenizerOpen(text.data(), text.size());
+	EXPECT_STREQ(M_TokenizerRead(0), "1");
+	EXPECT_TRUE(M_TokenizerJustReadString());
+	EXPECT_STREQ(M_TokenizerRead(0), "1");
+	EXPECT_FALSE(M_TokenizerJustReadString());
+
+	uint32_t block = M_TokenizerGetEndPos();
+	const char *key = M_TokenizerRead(0);
+	const char *value = M_TokenizerRead(1);
+	EXPECT_STREQ(key, "key"); // slot 0 survives a read into slot 1
+	EXPECT_STREQ(value, "value");
+	EXPECT_EQ(M_TokenizerRead(1), nullptr);
+
+	M_TokenizerSetEndPos(block);
+	EXPECT_STREQ(M_TokenizerRead(0), "key");
+	M_TokenizerSetEndPos(1000);
+	EXPECT_EQ(M_TokenizerRead(0), nullptr);
+	EXPECT_EQ(M_TokenizerRead(2), nullptr);
+	M_TokenizerClose();
+	EXPECT_EQ(M_TokenizerRead(0), nullptr);
+	EXPECT_FALSE(M_TokenizerJustReadString());
+}
+
+TEST(Tokenizer, LongWordsGrowTheSlot)
+{
+	const std::string word(3000, 'w');
+	const std::string text = "short " + word + " \"" + word + "x\"";
+	M_TokenizerOpen(text.data(), text.size());
+	EXPECT_STREQ(M_TokenizerRead(0), "short");
+	EXPECT_EQ(M_TokenizerRead(0), word);
+	EXPECT_EQ(M_TokenizerRead(0), word + "x");
+	M_TokenizerClose();
+}
