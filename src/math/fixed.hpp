@@ -1,9 +1,12 @@
-// Value types over the 16.16 fixed-point number for the newer modules.
+// Value types over the 16.16 fixed-point number for the newer modules. They
+// wrap the functions of m_fixed.h and convert to and from the vectors of
+// m_vector.h, so both styles compute with the same arithmetic.
 #pragma once
 
 #include <compare>
 
 #include "math/m_fixed.h"
+#include "math/m_vector.h"
 
 namespace yrvo::math
 {
@@ -61,6 +64,17 @@ struct Vec2
 	constexpr Vec2 &operator-=(const Vec2 &b) { return *this = *this - b; }
 	friend constexpr bool operator==(const Vec2 &a, const Vec2 &b) = default;
 };
+
+// The simulation's plain vector and the value type hold the same numbers.
+constexpr Vec2<Fixed> to_vec2(const vector2_t &v)
+{
+	return {Fixed(v.x), Fixed(v.y)};
+}
+
+constexpr vector2_t to_vector2(const Vec2<Fixed> &v)
+{
+	return {v.x.value(), v.y.value()};
+}
 
 // Two points a and b.
 template<typename T>

@@ -220,4 +220,17 @@ TEST(FixedValueType, OperatorsFollowTheScalarRules)
 	EXPECT_EQ(segment.b, b);
 }
 
+TEST(FixedValueType, VectorsAgreeWithThePlainVectorFunctions)
+{
+	using yrvo::math::Fixed;
+	using yrvo::math::Vec2;
+	const Vec2<Fixed> a{INT32_MAX, F(-2.5)}, b{F(1.0), F(0.25)};
+	vector2_t plain = yrvo::math::to_vector2(a);
+	const vector2_t other = yrvo::math::to_vector2(b);
+	FV2_Add(&plain, &other);
+	EXPECT_EQ(yrvo::math::to_vec2(plain), a + b);
+	FV2_Mul(&plain, F(0.5));
+	EXPECT_EQ(yrvo::math::to_vec2(plain), (a + b) * Fixed(F(0.5)));
+}
+
 } // namespace
