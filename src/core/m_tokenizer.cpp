@@ -263,4 +263,7 @@ uint32_t M_TokenizerGetEndPos()
 void M_TokenizerSetEndPos(uint32_t position)
 {
 	tokenizerEndPos = position;
+	// Positions come from M_TokenizerGetEndPos, just after a token: never inside
+	// a comment. A comment that starts right there is found again on the next read.
+	tokenizerInComment = NO_COMMENT;
 }

@@ -25,4 +25,5 @@ const char *M_TokenizerRead(uint32_t slot);
 // Whether the last token read came from a quoted string.
 bool M_TokenizerJustReadString();
 uint32_t M_TokenizerGetEndPos();
+// Continues reading at a position that M_TokenizerGetEndPos gave.
 void M_TokenizerSetEndPos(uint32_t position);

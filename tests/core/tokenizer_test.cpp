@@ -143,6 +143,21 @@ TEST(Tokenizer, SlotsQuotedFlagAndPositions)
 	EXPECT_FALSE(M_TokenizerJustReadString());
 }
 
+TEST(Tokenizer, GoingBackLeavesAnOpenCommentBehind)
+{
+	// The read ends inside an unclosed comment; a stored position still reads.
+	const std::string text = "block{ key } /* open";
+	M_TokenizerOpen(text.data(), text.size());
+	EXPECT_STREQ(M_TokenizerRead(0), "block");
+	const uint32_t block = M_TokenizerGetEndPos();
+	while (M_TokenizerRead(0))
+		;
+	M_TokenizerSetEndPos(block);
+	EXPECT_STREQ(M_TokenizerRead(0), "{");
+	EXPECT_STREQ(M_TokenizerRead(0), "key");
+	M_TokenizerClose();
+}
+
 TEST(Tokenizer, LongWordsGrowTheSlot)
 {
 	const std::string word(3000, 'w');
