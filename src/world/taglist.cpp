@@ -188,16 +188,6 @@ void Taglist_InitGlobalTables()
 			AppendAtLoad(tags_lines, lines[i].taglist.tags[j], i);
 }
 
-int32_t Tag_Iterate_Sectors(mtag_t tag, std::size_t n)
-{
-	return Taggroup_Iterate(tags_sectors, numsectors, tag, n);
-}
-
-int32_t Tag_Iterate_Lines(mtag_t tag, std::size_t n)
-{
-	return Taggroup_Iterate(tags_lines, numlines, tag, n);
-}
-
 int32_t Tag_Iterate_Things(mtag_t tag, std::size_t n)
 {
 	if (tag == -1)

@@ -63,9 +63,18 @@ inline int32_t Taggroup_Iterate(taggroup_t *const table[], std::size_t limit, mt
 // Rebuilds both group tables and the bit set from the loaded sectors and lines.
 void Taglist_InitGlobalTables();
 
+// The level's element counts (owned by the map loader).
+extern std::size_t numsectors, numlines;
+
 // Loop n = 0, 1, ... until the result is negative.
-int32_t Tag_Iterate_Sectors(mtag_t tag, std::size_t n);
-int32_t Tag_Iterate_Lines(mtag_t tag, std::size_t n);
+inline int32_t Tag_Iterate_Sectors(mtag_t tag, std::size_t n)
+{
+	return Taggroup_Iterate(tags_sectors, numsectors, tag, n);
+}
+inline int32_t Tag_Iterate_Lines(mtag_t tag, std::size_t n)
+{
+	return Taggroup_Iterate(tags_lines, numlines, tag, n);
+}
 int32_t Tag_Iterate_Things(mtag_t tag, std::size_t n);
 
 int32_t Tag_FindLineSpecial(int16_t special, mtag_t tag);

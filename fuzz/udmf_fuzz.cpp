@@ -1,0 +1,65 @@
+// Fuzz target: a TEXTMAP lump loaded into the map model. Map loading ends the
+// program for maps it cannot use; here such an end becomes an exception, so
+// one run can go on with the next input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/m_tokenizer.h"
+#include "core/z_zone.h"
+#include "render/r_data.h"
+#include "sdl/i_system.h"
+#include "world/p_setup.h"
+#include "world/taglist.h"
+
+namespace
+{
+
+struct MapRefused
+{
+};
+
+void FreeLevel()
+{
+	M_TokenizerClose();
+	std::free(foundflats);
+	foundflats = nullptr;
+	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
+	vertexes = nullptr;
+	sectors = nullptr;
+	sides = nullptr;
+	lines = nullptr;
+	mapthings = nullptr;
+	levelflats = nullptr;
+	numlevelflats = 0;
+	extra_colormaps = nullptr;
+	numvertexes = numsectors = numsides = numlines = nummapthings = 0;
+}
+
+} // namespace
+
+// Linked with --wrap of I_Error's (mangled) name: every fatal error of the
+// engine lands here.
+extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
+{
+	throw MapRefused{};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
+{
+	static const bool started = [] {
+		I_SetMainThread();
+		return true;
+	}();
+	(void)started;
+	try
+	{
+		if (P_LoadTextmapMap(reinterpret_cast<const char *>(data), size))
+			Taglist_InitGlobalTables();
+	}
+	catch (const MapRefused &)
+	{
+	}
+	FreeLevel();
+	return 0;
+}
