@@ -11,10 +11,12 @@ namespace
 class LevelFlats : public MapTest
 {
 protected:
-	void SetUp() override
+	// The load-time table, as a map load makes it.
+	static levelflat_t *Found()
 	{
-		MapTest::SetUp();
-		foundflats = static_cast<levelflat_t *>(std::calloc(MAXLEVELFLATS, sizeof(levelflat_t)));
+		if (!foundflats)
+			foundflats = static_cast<levelflat_t *>(std::calloc(MAXLEVELFLATS, sizeof(levelflat_t)));
+		return foundflats;
 	}
 	void TearDown() override
 	{
@@ -27,7 +29,7 @@ protected:
 TEST_F(LevelFlats, NamesMatchOnEightCharactersInAnyCase)
 {
 	ScopedTextures tex({"AASMELLY", "FLOOR1", "LONGNAME"});
-	EXPECT_EQ(P_AddLevelFlat("floor1", foundflats), 0u);
+	EXPECT_EQ(P_AddLevelFlat("floor1", Found()), 0u);
 	EXPECT_EQ(P_AddLevelFlat("FLOOR1", foundflats), 0u);
 	EXPECT_EQ(P_AddLevelFlat("longname_a", foundflats), 1u);
 	EXPECT_EQ(P_AddLevelFlat("LONGNAME_B", foundflats), 1u);
@@ -51,7 +53,7 @@ TEST_F(LevelFlats, NamesMatchOnEightCharactersInAnyCase)
 TEST_F(LevelFlats, WithoutAnyTextureTheFlatShowsNothing)
 {
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(P_AddLevelFlat("grass", foundflats), 0u);
+	EXPECT_EQ(P_AddLevelFlat("grass", Found()), 0u);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "flat #000: GRASS\n");
 	EXPECT_EQ(foundflats[0].type, LEVELFLAT_NONE);
 	EXPECT_EQ(foundflats[0].basetexturenum, -1);
@@ -93,7 +95,7 @@ using LevelFlatsDeathTest = LevelFlats;
 TEST_F(LevelFlatsDeathTest, The257thFlatWhileLoadingIsFatal)
 {
 	for (int i = 0; i < 256; i++)
-		P_AddLevelFlat(("F" + std::to_string(i)).c_str(), foundflats);
+		P_AddLevelFlat(("F" + std::to_string(i)).c_str(), Found());
 	EXPECT_EQ(numlevelflats, 256u);
 	EXPECT_EQ(P_AddLevelFlat("F255", foundflats), 255u);
 	EXPECT_DEATH(P_AddLevelFlat("F256", foundflats), "Too many flats in level");

@@ -15,8 +15,35 @@ namespace
 
 using Q = TextmapWriter;
 
+
+// One key in one block of the room, and the field it must give.
+struct KeyCase
+{
+	const char *kind;
+	const char *key;
+	std::string value;
+	int64_t expected;
+	std::function<int64_t()> field;
+};
+
 class UdmfReader : public MapTest
 {
+protected:
+	// Loads the room plus one thing, with each case's key added, one case at a time.
+	void ExpectKeys(const std::vector<KeyCase> &cases, int version = 0)
+	{
+		for (const KeyCase &c : cases)
+		{
+			ResetLevel();
+			Q map = Q::Room();
+			if (version)
+				map.Version(version);
+			map.Block("thing", {{"type", "1"}});
+			map.Set(c.kind, 0, c.key, c.value);
+			ASSERT_TRUE(Load(map)) << c.key << ": " << log;
+			EXPECT_EQ(c.field(), c.expected) << c.kind << " " << c.key << " = " << c.value;
+		}
+	}
 };
 
 TEST_F(UdmfReader, MinimalRoomFillsTheModelWithDefaults)
@@ -91,35 +118,6 @@ TEST_F(UdmfReader, MinimalRoomFillsTheModelWithDefaults)
 	EXPECT_EQ(lines[3].angle, ANGLE_180);
 }
 
-// One key in one block of the room, and the field it must give.
-struct KeyCase
-{
-	const char *kind;
-	const char *key;
-	std::string value;
-	int64_t expected;
-	std::function<int64_t()> field;
-};
-
-void ExpectKeys(UdmfReader *test, const std::vector<KeyCase> &cases, int version = 0)
-{
-	for (const KeyCase &c : cases)
-	{
-		ResetLevel();
-		Q map = Q::Room();
-		if (version)
-			map.Version(version);
-		map.Block("thing", {{"type", "1"}});
-		map.Set(c.kind, 0, c.key, c.value);
-		testing::internal::CaptureStderr();
-		const std::string text = map.Text();
-		ASSERT_TRUE(P_LoadTextmapMap(text.data(), text.size())) << c.key;
-		testing::internal::GetCapturedStderr();
-		EXPECT_EQ(c.field(), c.expected) << c.kind << " " << c.key << " = " << c.value;
-	}
-	(void)test;
-}
-
 const sector_t &S()
 {
 	return sectors[0];
@@ -135,7 +133,7 @@ const mapthing_t &T()
 
 TEST_F(UdmfReader, SectorKeysSetTheirFields)
 {
-	ExpectKeys(this, {
+	ExpectKeys({
 		{"sector", "heightfloor", "12.75", 12 * FRACUNIT, [] { return S().floorheight; }},
 		{"sector", "heightceiling", "-5", -5 * FRACUNIT, [] { return S().ceilingheight; }},
 		{"sector", "heightfloor", "0x10", 0, [] { return S().floorheight; }},
@@ -254,14 +252,14 @@ TEST_F(UdmfReader, BooleanKeysSetTheirBitOnlyForTrue)
 		for (const char *value : {"true", "false", "1", "TRUE"})
 		{
 			const bool set = std::string(value) == "true";
-			ExpectKeys(this, {{c.kind, c.key, value, set ? c.base | c.bit : c.base, [&] { return int64_t{c.word()}; }}});
+			ExpectKeys({{c.kind, c.key, value, set ? c.base | c.bit : c.base, [&] { return int64_t{c.word()}; }}});
 		}
 	}
 }
 
 TEST_F(UdmfReader, FlagsThatClearOrNeedTheirOwnCheck)
 {
-	ExpectKeys(this, {
+	ExpectKeys({
 		{"sector", "flipspecial_nofloor", "true", 0, [] { return S().flags; }},
 		{"sector", "flipspecial_nofloor", "false", MSF_FLIPSPECIAL_FLOOR, [] { return S().flags; }},
 		// The room's lines have "blocking = true"; a later false or 1 does not clear it.
@@ -278,7 +276,7 @@ TEST_F(UdmfReader, FlagsThatClearOrNeedTheirOwnCheck)
 
 TEST_F(UdmfReader, LinedefSidedefAndVertexKeys)
 {
-	ExpectKeys(this, {
+	ExpectKeys({
 		{"linedef", "special", "2001", 2001, [] { return L().special; }},
 		{"linedef", "special", "2001", 2001, [] { return sides[0].special; }},
 		{"linedef", "id", "9", 9, [] { return Tag_FGet(&L().taglist); }},
@@ -315,7 +313,7 @@ TEST_F(UdmfReader, LinedefSidedefAndVertexKeys)
 TEST_F(UdmfReader, SidedefTexturesAreLookedUpByName)
 {
 	ScopedTextures tex({"AASMELLY", "BRICK", "brick2"});
-	ExpectKeys(this, {
+	ExpectKeys({
 		{"sidedef", "texturemiddle", Q::Quote("brick"), 1, [] { return sides[0].midtexture; }},
 		{"sidedef", "texturetop", Q::Quote("BRICK2"), 2, [] { return sides[0].toptexture; }},
 		{"sidedef", "texturebottom", Q::Quote("missing"), 0, [] { return sides[0].bottomtexture; }},
@@ -338,13 +336,15 @@ TEST_F(UdmfReader, ThingKeysFollowTheVersion)
 		{"thing", "foflayer", "258", 2, [] { return T().layer; }},
 		{"thing", "thingarg9", "5", 5, [] { return T().args[9]; }},
 		{"thing", "thingarg-1", "5", 0, [] { return T().args[0]; }},
+		{"thing", "thingstringarg-1", Q::Quote("x"), 1, [] { return T().stringargs[0] == nullptr; }},
+		{"thing", "thingstringarg2", Q::Quote("x"), 1, [] { return T().stringargs[1] == nullptr; }},
 		{"thing", "thingstringarg1", Q::Quote("hi"), 'h', [] { return T().stringargs[1][0]; }},
 		{"thing", "type", "1", INT32_MAX, [] { return T().absolutez; }},
 		{"thing", "type", "1", FRACUNIT, [] { return T().spritexscale; }},
 	};
-	ExpectKeys(this, both);
-	ExpectKeys(this, both, 1);
-	ExpectKeys(this, {
+	ExpectKeys(both);
+	ExpectKeys(both, 1);
+	ExpectKeys({
 		{"thing", "arg3", "7", 7, [] { return T().args[3]; }},
 		{"thing", "arg3", "7", 0, [] { return T().specialargs[3]; }},
 		{"thing", "stringarg0", Q::Quote("s"), 's', [] { return T().stringargs[0][0]; }},
@@ -353,7 +353,7 @@ TEST_F(UdmfReader, ThingKeysFollowTheVersion)
 		{"thing", "scaley", "0.5", FRACUNIT / 2, [] { return T().scale; }},
 		{"thing", "scale", "2", FRACUNIT, [] { return T().spritexscale; }},
 	});
-	ExpectKeys(this, {
+	ExpectKeys({
 		{"thing", "arg3", "7", 0, [] { return T().args[3]; }},
 		{"thing", "arg3", "7", 7, [] { return T().specialargs[3]; }},
 		{"thing", "stringarg0", Q::Quote("s"), 's', [] { return T().specialstringargs[0][0]; }},
@@ -366,7 +366,7 @@ TEST_F(UdmfReader, ThingKeysFollowTheVersion)
 		{"thing", "scaley", "0.5", FRACUNIT, [] { return T().spritexscale; }},
 	}, 1);
 	// A negative version counts as none.
-	ExpectKeys(this, {{"thing", "arg3", "7", 7, [] { return T().args[3]; }}}, -2);
+	ExpectKeys({{"thing", "arg3", "7", 7, [] { return T().args[3]; }}}, -2);
 }
 
 TEST_F(UdmfReader, DecimalsAreSinglePrecisionAndSaturate)
