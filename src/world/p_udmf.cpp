@@ -108,9 +108,8 @@ binangle_t Degrees(const char *val)
 
 char *LevelString(const char *text)
 {
-	const std::size_t length = std::strlen(text);
-	char *copy = static_cast<char *>(Z_Malloc(length + 1, ZT_LEVEL, nullptr));
-	std::memcpy(copy, text, length + 1);
+	char *copy = Z_StrDup(text);
+	Z_ChangeTag(copy, ZT_LEVEL);
 	return copy;
 }
 
