@@ -168,6 +168,7 @@ TEST_F(UdmfReader, SectorKeysSetTheirFields)
 		{"sector", "args", "8", 8, [] { return S().args[0]; }},
 		{"sector", "arg10", "8", 0, [] { return S().args[0]; }},
 		{"sector", "arg-1", "8", 0, [] { return S().args[0]; }},
+		{"sector", "stringarg1", Q::Quote("up"), 'u', [] { return S().stringargs[1][0]; }},
 		{"sector", "id", "5", 5, [] { return Tag_FGet(&S().taglist); }},
 		{"sector", "id", "-3", -3, [] { return Tag_FGet(&S().taglist); }},
 	});
@@ -281,6 +282,8 @@ TEST_F(UdmfReader, LinedefSidedefAndVertexKeys)
 		{"linedef", "special", "2001", 2001, [] { return sides[0].special; }},
 		{"linedef", "id", "9", 9, [] { return Tag_FGet(&L().taglist); }},
 		{"linedef", "arg4", "300", 300, [] { return L().args[4]; }},
+		{"linedef", "stringarg0", Q::Quote("go"), 'g', [] { return L().stringargs[0][0]; }},
+		{"linedef", "stringarg2", Q::Quote("go"), 1, [] { return L().stringargs[0] == nullptr; }},
 		{"linedef", "alpha", "0.5", FRACUNIT / 2, [] { return L().alpha; }},
 		{"linedef", "blendmode", Q::Quote("translucent"), AST_ALPHA, [] { return L().blendmode; }},
 		{"linedef", "blendmode", Q::Quote("add"), AST_ADD, [] { return L().blendmode; }},
