@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/md5.h"
+#include "game/d_main.h"
 #include "wad_test_util.h"
 
 using namespace wadtest;
@@ -515,4 +516,18 @@ TEST_F(WadTest, ShutdownEmptiesTheRegistryAndItsCaches)
 	EXPECT_EQ(numwadfiles, 0);
 	EXPECT_EQ(W_CheckNumForName("A"), LUMPERROR); // the lookup cache went too
 	EXPECT_EQ(W_LumpLength(0), 0u);
+}
+
+TEST_F(WadTest, FileNotAtItsPathIsSearchedInTheDataFolders)
+{
+	char saved[sizeof yrvohome];
+	std::memcpy(saved, yrvohome, sizeof saved);
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", dir_.path().c_str());
+	const std::string found = Write("elsewhere.wad", WadBuilder().Lump("A", "a").Build());
+	testing::internal::CaptureStderr();
+	const uint16_t result = W_InitFile("no/such/folder/elsewhere.wad", false, false);
+	const std::string output = testing::internal::GetCapturedStderr();
+	std::memcpy(yrvohome, saved, sizeof saved);
+	ASSERT_EQ(result, 1) << output;
+	EXPECT_EQ(wadfiles[0]->filename, found);
 }
