@@ -8,6 +8,8 @@
 
 #include "core/md5.h"
 #include "game/d_main.h"
+#include "hardware/hw_drv.h"
+#include "sdl/i_video.h"
 #include "wad_test_util.h"
 
 using namespace wadtest;
@@ -192,6 +194,9 @@ TEST_F(WadTest, CorruptArchivesAddedAtRunTimeAreRefusedAndLeaveNothing)
 	too_many[5] = 0x80; // 32,768 lumps
 	Bytes negative_position = wadbody;
 	negative_position[entry + 3] = 0x80;
+	Bytes many_entries = Pk3Builder().File("a.txt", "a").Build();
+	many_entries[many_entries.size() - 22 + 10] = 0x00;
+	many_entries[many_entries.size() - 22 + 11] = 0x80;
 	Bytes zwad_claim = WadBuilder("ZWAD").Lump("DATA", yrvo::fixtures::Compressible(1000)).Build();
 	zwad_claim[12 + 2] = 0x7F; // the size word claims ~8 MB from a few hundred bytes
 
@@ -210,6 +215,7 @@ TEST_F(WadTest, CorruptArchivesAddedAtRunTimeAreRefusedAndLeaveNothing)
 		{"many.wad", too_many, "many.wad has more than 32767 lumps"},
 		{"claim.wad", zwad_claim, "Corrupt wadfile directory (lump DATA claims more data than it holds)"},
 		{"nothing.pk3", ToBytes("just some bytes"), "Missing central directory"},
+		{"many.pk3", many_entries, "many.pk3 has more than 32767 lumps"},
 		{"badcentral.pk3", Pk3Builder().File("a.txt", "a").BadCentralSignature(0).Build(),
 			"Central directory is corrupt"},
 		{"storedclaim.pk3", Pk3Builder().File("a.txt", "abc").ClaimSize(0, 4).Build(), "Central directory is corrupt"},
@@ -497,6 +503,21 @@ TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 	const Bytes init = Pk3Builder().File("Lua/a.lua", "a").File("init.LUA", "i").File("Init.lua2", "j").Build();
 	ASSERT_EQ(Add("init.pk3", init), 3);
 	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 1}}));
+}
+
+TEST_F(WadTest, ShaderListsAreReadOnlyInTheLegacyRendererOnceItIsLoaded)
+{
+	const rendermode_t saved_mode = rendermode;
+	void *const saved_library = GLUhandle;
+	int library = 0;
+	ASSERT_EQ(Add("a.wad", WadBuilder().Lump("SHADERS", "s").Build()), 1);
+	rendermode = render_opengl;
+	ASSERT_EQ(Add("b.wad", WadBuilder().Lump("SHADERS", "t").Build()), 1);
+	GLUhandle = &library;
+	ASSERT_EQ(Add("c.PK3", Pk3Builder().File("SHADERS", "u").Build()), 1);
+	rendermode = saved_mode;
+	GLUhandle = saved_library;
+	EXPECT_EQ(hwr_customshader_calls, (std::vector<std::pair<uint16_t, bool>>{{2, true}}));
 }
 
 TEST_F(WadTest, ProgressFileNamedByADefinitionIsReadAgain)
