@@ -48,12 +48,20 @@ void lumphashindex_t::build(const std::vector<lumpentry_t> &lumps)
 	mask = static_cast<uint32_t>(buckets - 1);
 	head.assign(buckets, kNone);
 	next.assign(lumps.size(), kNone);
+	hashes.resize(lumps.size());
+	// About 16 bits per lump keep false hits of the filter near one in ten.
+	const std::size_t bits = std::max<std::size_t>(64, buckets * 16);
+	filtermask = static_cast<uint32_t>(bits - 1);
+	filter.assign(bits / 64, 0);
 	// From the last lump down, so that each chain runs in increasing order.
 	for (std::size_t i = lumps.size(); i-- > 0;)
 	{
-		uint16_t &first = head[lumps[i].hash & mask];
+		const uint32_t hash = lumps[i].hash;
+		uint16_t &first = head[hash & mask];
 		next[i] = first;
 		first = static_cast<uint16_t>(i);
+		hashes[i] = hash;
+		filter[(hash & filtermask) >> 6] |= uint64_t{1} << (hash & 63);
 	}
 }
 

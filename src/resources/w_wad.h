@@ -83,15 +83,20 @@ struct lumpentry_t
 };
 
 // Per-file index of lumps by hash: chains in increasing lump order, so a
-// search from any start finds the same lump as a walk from that start.
+// search from any start finds the same lump as a walk from that start. A bit
+// per hash value (folded) answers most misses with one load.
 struct lumphashindex_t
 {
 	static constexpr uint16_t kNone = UINT16_MAX;
-	std::vector<uint16_t> head; // first lump of each bucket
-	std::vector<uint16_t> next; // next lump of the same bucket
+	std::vector<uint16_t> head;   // first lump of each bucket
+	std::vector<uint16_t> next;   // next lump of the same bucket
+	std::vector<uint32_t> hashes; // each lump's hash, beside the chains
+	std::vector<uint64_t> filter; // bit hash & filtermask: some lump may have that hash
 	uint32_t mask = 0;
+	uint32_t filtermask = 0;
 
 	void build(const std::vector<lumpentry_t> &lumps);
+	bool maybe(uint32_t hash) const { return filter[(hash & filtermask) >> 6] >> (hash & 63) & 1; }
 };
 
 struct resourcefile_t

@@ -3,6 +3,11 @@
 // the cross-file lookups.
 #include <strings.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cstring>
 
 #include "resources/w_wad.h"
@@ -17,13 +22,16 @@ namespace
 constexpr uint16_t kNotFound = MAX_LUMPS_PER_FILE;
 constexpr std::size_t kCacheSize = 64;
 constexpr std::size_t kCacheNameSize = 32;
+constexpr std::size_t kHintSize = 256;
 
 // The hashes sit apart from the names so that a search scans them quickly.
 struct LumpNumCache
 {
-	uint32_t hashes[kCacheSize];
+	alignas(16) uint32_t hashes[kCacheSize];
+	uint64_t shortkeys[kCacheSize]; // the first 8 characters folded to lower case
 	char names[kCacheSize][kCacheNameSize];
 	lumpnum_t lumpnums[kCacheSize];
+	uint8_t hints[kHintSize]; // by hash: the entry stored last for it
 	uint16_t index; // the entry used last
 };
 
@@ -35,23 +43,107 @@ enum class CacheKind
 	kLongName,  // compares whole names
 };
 
-// Searches from the entry used last backwards over all 64; a hit becomes the
-// entry used last.
-bool CacheFind(const char *name, uint32_t hash, CacheKind kind, lumpnum_t *lumpnum)
+inline char FoldCase(char c)
 {
-	std::size_t i = lumpnumcache.index;
-	for (std::size_t n = 0; n < kCacheSize; n++, i = (i - 1) & (kCacheSize - 1))
+	return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Case-insensitive equality over at most limit characters.
+inline bool SameName(const char *a, const char *b, std::size_t limit)
+{
+	for (std::size_t i = 0; i < limit; i++)
 	{
-		if (lumpnumcache.hashes[i] != hash)
-			continue;
-		const char *entry = lumpnumcache.names[i];
-		const bool same = kind == CacheKind::kShortName ? entry[8] == '\0' && strncasecmp(entry, name, 8) == 0
-		                                                : strcasecmp(entry, name) == 0;
-		if (!same)
-			continue;
-		lumpnumcache.index = static_cast<uint16_t>(i);
-		*lumpnum = lumpnumcache.lumpnums[i];
-		return true;
+		if (FoldCase(a[i]) != FoldCase(b[i]))
+			return false;
+		if (!a[i])
+			return true;
+	}
+	return true;
+}
+
+// A short name's hash together with its first 8 characters folded to lower
+// case (zero after its end) as one number, so that short names compare in one step.
+struct ShortName
+{
+	uint32_t hash;
+	uint64_t key;
+};
+
+inline ShortName ShortNameOf(const char *name)
+{
+	ShortName result{5381, 0};
+	for (std::size_t i = 0; i < 8 && name[i]; i++)
+	{
+		const char c = FoldCase(name[i]);
+		result.hash = (result.hash * 33) ^ static_cast<uint8_t>(c);
+		result.key |= static_cast<uint64_t>(static_cast<uint8_t>(c)) << (i * 8);
+	}
+	return result;
+}
+
+// Bit i set: entry i has the hash.
+uint64_t CacheEntriesWithHash(uint32_t hash)
+{
+	uint64_t mask = 0;
+#if defined(__SSE2__)
+	const __m128i wanted = _mm_set1_epi32(static_cast<int>(hash));
+	for (std::size_t i = 0; i < kCacheSize; i += 4)
+	{
+		const __m128i held = _mm_load_si128(reinterpret_cast<const __m128i *>(&lumpnumcache.hashes[i]));
+		const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(held, wanted)));
+		mask |= static_cast<uint64_t>(bits) << i;
+	}
+#else
+	for (std::size_t i = 0; i < kCacheSize; i++)
+		mask |= static_cast<uint64_t>(lumpnumcache.hashes[i] == hash) << i;
+#endif
+	return mask;
+}
+
+struct CacheQuery
+{
+	const char *name;
+	uint32_t hash;
+	CacheKind kind;
+	uint64_t key; // short names only
+};
+
+bool EntryMatches(std::size_t i, const CacheQuery &query)
+{
+	if (lumpnumcache.hashes[i] != query.hash)
+		return false;
+	const char *entry = lumpnumcache.names[i];
+	if (query.kind == CacheKind::kShortName)
+		return entry[8] == '\0' && lumpnumcache.shortkeys[i] == query.key;
+	return SameName(entry, query.name, kCacheNameSize);
+}
+
+bool CacheHit(std::size_t i, lumpnum_t *lumpnum)
+{
+	lumpnumcache.index = static_cast<uint16_t>(i);
+	*lumpnum = lumpnumcache.lumpnums[i];
+	return true;
+}
+
+// Searches from the entry used last backwards over all 64; a hit becomes the
+// entry used last. A query matches at most one entry (each is stored only
+// after a search for it failed), so the entry last stored for the hash is
+// tried first.
+bool CacheFind(const CacheQuery &query, lumpnum_t *lumpnum)
+{
+	const std::size_t guess = lumpnumcache.hints[query.hash & (kHintSize - 1)];
+	if (EntryMatches(guess, query))
+		return CacheHit(guess, lumpnum);
+	// Rotated so that the entry used last is the top bit and the search order
+	// runs down from it.
+	const unsigned shift = static_cast<unsigned>(kCacheSize - 1 - lumpnumcache.index);
+	for (uint64_t order = std::rotl(CacheEntriesWithHash(query.hash), static_cast<int>(shift)); order != 0;)
+	{
+		const unsigned bit = 63 - static_cast<unsigned>(std::countl_zero(order));
+		order &= ~(uint64_t{1} << bit);
+		const std::size_t i = (bit - shift) & (kCacheSize - 1);
+		if (EntryMatches(i, query))
+			return CacheHit(i, lumpnum);
 	}
 	return false;
 }
@@ -66,7 +158,9 @@ void CacheStore(const char *name, uint32_t hash, CacheKind kind, lumpnum_t lumpn
 	std::memset(lumpnumcache.names[i], 0, kCacheNameSize);
 	std::memcpy(lumpnumcache.names[i], name, length);
 	lumpnumcache.hashes[i] = hash;
+	lumpnumcache.shortkeys[i] = ShortNameOf(lumpnumcache.names[i]).key;
 	lumpnumcache.lumpnums[i] = lumpnum;
+	lumpnumcache.hints[hash & (kHintSize - 1)] = static_cast<uint8_t>(i);
 }
 
 // Walks the lumps of file from start whose stored hash is hash, in order,
@@ -75,10 +169,24 @@ template <typename Match>
 uint16_t FindByHash(const resourcefile_t *file, uint32_t hash, uint16_t start, Match match)
 {
 	const lumphashindex_t &index = file->index;
+	if (!index.maybe(hash))
+		return kNotFound;
 	for (uint16_t i = index.head[hash & index.mask]; i != lumphashindex_t::kNone; i = index.next[i])
-		if (i >= start && file->lumps[i].hash == hash && match(file->lumps[i]))
+		if (i >= start && index.hashes[i] == hash && match(file->lumps[i]))
 			return i;
 	return kNotFound;
+}
+
+// Per-file searches with the name's 8-character hash already made.
+uint16_t FindShortName(const resourcefile_t *file, const char *name, uint32_t hash, uint16_t start)
+{
+	return FindByHash(file, hash, start, [name](const lumpentry_t &lump) { return SameName(lump.name, name, 8); });
+}
+
+uint16_t FindLongName(const resourcefile_t *file, const char *name, uint32_t hash, uint16_t start)
+{
+	return FindByHash(file, hash, start,
+		[name](const lumpentry_t &lump) { return strcasecmp(lump.longname.c_str(), name) == 0; });
 }
 
 bool StartsWithNoCase(const std::string &text, const char *prefix, std::size_t length)
@@ -110,8 +218,7 @@ uint16_t W_CheckNumForNamePwad(const char *name, uint16_t wad, uint16_t startlum
 	const resourcefile_t *file = FileAt(wad);
 	if (!file)
 		return kNotFound;
-	return FindByHash(file, quickncasehash(name, 8), startlump,
-		[name](const lumpentry_t &lump) { return strncasecmp(lump.name, name, 8) == 0; });
+	return FindShortName(file, name, quickncasehash(name, 8), startlump);
 }
 
 uint16_t W_CheckNumForLongNamePwad(const char *name, uint16_t wad, uint16_t startlump)
@@ -119,8 +226,7 @@ uint16_t W_CheckNumForLongNamePwad(const char *name, uint16_t wad, uint16_t star
 	const resourcefile_t *file = FileAt(wad);
 	if (!file)
 		return kNotFound;
-	return FindByHash(file, quickncasehash(name, 8), startlump,
-		[name](const lumpentry_t &lump) { return strcasecmp(lump.longname.c_str(), name) == 0; });
+	return FindLongName(file, name, quickncasehash(name, 8), startlump);
 }
 
 uint16_t W_CheckNumForMarkerStartPwad(const char *name, uint16_t wad, uint16_t startlump)
@@ -203,13 +309,14 @@ lumpnum_t W_CheckNumForName(const char *name)
 {
 	if (!name || !*name)
 		return LUMPERROR;
-	const uint32_t hash = quickncasehash(name, 8);
+	const ShortName shortname = ShortNameOf(name);
+	const uint32_t hash = shortname.hash;
 	lumpnum_t found = LUMPERROR;
-	if (CacheFind(name, hash, CacheKind::kShortName, &found))
+	if (CacheFind({name, hash, CacheKind::kShortName, shortname.key}, &found))
 		return found;
 	for (uint16_t wad = numwadfiles; wad-- > 0;)
 	{
-		const uint16_t lump = W_CheckNumForNamePwad(name, wad, 0);
+		const uint16_t lump = FindShortName(wadfiles[wad], name, hash, 0);
 		if (lump != kNotFound)
 		{
 			found = MakeLumpNum(wad, lump);
@@ -226,11 +333,12 @@ lumpnum_t W_CheckNumForLongName(const char *name)
 		return LUMPERROR;
 	const uint32_t hash = quickncasehash(name, kCacheNameSize);
 	lumpnum_t found = LUMPERROR;
-	if (CacheFind(name, hash, CacheKind::kLongName, &found))
+	if (CacheFind({name, hash, CacheKind::kLongName, 0}, &found))
 		return found;
+	const uint32_t filehash = quickncasehash(name, 8);
 	for (uint16_t wad = numwadfiles; wad-- > 0;)
 	{
-		const uint16_t lump = W_CheckNumForLongNamePwad(name, wad, 0);
+		const uint16_t lump = FindLongName(wadfiles[wad], name, filehash, 0);
 		if (lump != kNotFound)
 		{
 			found = MakeLumpNum(wad, lump);
@@ -247,7 +355,7 @@ lumpnum_t W_CheckNumForMap(const char *name, bool checktofirst)
 		return LUMPERROR;
 	const uint32_t hash = quickncasehash(name, kCacheNameSize);
 	lumpnum_t found = LUMPERROR;
-	if (CacheFind(name, hash, CacheKind::kLongName, &found))
+	if (CacheFind({name, hash, CacheKind::kLongName, 0}, &found))
 		return found;
 	const uint16_t lowest = checktofirst || partadd_earliestfile == UINT16_MAX ? 0 : partadd_earliestfile;
 	const uint32_t filehash = quickncasehash(name, 8);
