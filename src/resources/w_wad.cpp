@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "console/console.h"
 #include "core/i_time.h"
-#include "core/m_misc.h"
 #include "core/md5.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -102,14 +102,37 @@ std::FILE *W_OpenWadFile(const char **path, bool report)
 namespace
 {
 
+// The digest of the whole file, read in large pieces.
+bool DigestFile(std::FILE *handle, uint8_t *digest, const char **reason)
+{
+	constexpr std::size_t kPiece = 1 << 20;
+	std::vector<uint8_t> piece(kPiece);
+	md5_ctx context;
+	md5_init_ctx(&context);
+	const uint64_t size = FileSize(handle);
+	for (uint64_t done = 0; done < size;)
+	{
+		const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kPiece, size - done));
+		if (!ReadAt(handle, done, piece.data(), n, reason))
+			return false;
+		if (n == kPiece)
+			md5_process_block(piece.data(), n, &context);
+		else
+			md5_process_bytes(piece.data(), n, &context);
+		done += n;
+	}
+	md5_finish_ctx(&context, digest);
+	return true;
+}
+
 bool MakeMD5(std::FILE *handle, const char *path, uint8_t *digest)
 {
 	CONS_Debug(DBG_SETUP, "Making MD5 for %s\n", path);
 	const uint32_t started = I_GetTime();
-	std::rewind(handle);
-	if (md5_stream(handle, digest) != 0)
+	const char *reason = nullptr;
+	if (!DigestFile(handle, digest, &reason))
 	{
-		CONS_Alert(ALERT_ERROR, "Can't read %s to make its MD5 (%s)\n", path, M_FileError(handle));
+		CONS_Alert(ALERT_ERROR, "Can't read %s to make its MD5 (%s)\n", path, reason);
 		return false;
 	}
 	CONS_Debug(DBG_SETUP, "MD5 calc for %s took %f seconds\n", path, (I_GetTime() - started) / 35.0);
