@@ -78,6 +78,13 @@ std::FILE *W_OpenWadFile(const char **path, bool report)
 {
 	if (*path != filenamebuf)
 	{
+		// A path cut to fit would name another file.
+		if (std::strlen(*path) >= sizeof filenamebuf)
+		{
+			if (report)
+				CONS_Alert(ALERT_ERROR, "The path %s is too long\n", *path);
+			return nullptr;
+		}
 		std::snprintf(filenamebuf, sizeof filenamebuf, "%s", *path);
 		*path = filenamebuf;
 	}
@@ -221,12 +228,6 @@ uint16_t W_InitFile(const char *path, bool mainfile, bool startup)
 		refreshdirmenu |= REFRESHDIR_MAX;
 		return RefuseFile(path, startup);
 	}
-	if (std::strlen(path) >= MAX_WADPATH)
-	{
-		CONS_Alert(ALERT_ERROR, "The path %s is too long\n", path);
-		return RefuseFile(path, startup);
-	}
-
 	std::unique_ptr<std::FILE, int (*)(std::FILE *)> handle(W_OpenWadFile(&path, true), std::fclose);
 	if (!handle)
 		return RefuseFile(path, startup);

@@ -319,8 +319,10 @@ TEST_F(WadTest, PathsTooLongAreRefusedNotCut)
 	const std::string path = "/" + std::string(600, 'a') + ".wad";
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(W_InitFile(path.c_str(), false, false), MAX_LUMPS_PER_FILE);
+	EXPECT_EQ(W_VerifyNMUSlumps(path.c_str(), false), -1);
 	const std::string output = testing::internal::GetCapturedStderr();
 	EXPECT_NE(output.find("is too long"), std::string::npos) << output;
+	EXPECT_EQ(numwadfiles, 0);
 }
 
 // ----------------------------------------------------------------- the registry
