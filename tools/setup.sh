@@ -5,9 +5,11 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang
   # libraries the engine links
-  libsdl2-dev zlib1g-dev libpng-dev libfmt-dev nlohmann-json3-dev libsodium-dev libimgui-dev
+  libsdl2-dev zlib1g-dev libpng-dev libfmt-dev nlohmann-json3-dev libsodium-dev libimgui-dev liblzf-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev libssl-dev
+  # reference tools the tests and benchmarks run: zip checking, archive listing
+  unzip python3
   # a display for window and GL tests
   xvfb xauth libgl1-mesa-dri libgl-dev
 )

@@ -14,6 +14,7 @@
 #include "console/command_internal.h"
 #include "console/console.h"
 #include "console/cvar_shown.h"
+#include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "hud/hu_stuff.h"
 #include "core/m_misc.h"
@@ -130,7 +131,7 @@ void COM_Exec_f()
 	{
 		char path[MAX_EXEC_NAME + 1 + 1024] = {};
 		std::memcpy(path, name.c_str(), name.size());
-		if (findfile(path, nullptr, true) == 2)
+		if (findfile(path, nullptr, true) == FS_FOUND)
 			found = read_whole_file(path, &content);
 	}
 	if (!found)

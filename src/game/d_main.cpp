@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "console/command.h"
+#include "console/console.h"
 #include "console/con_input.h"
 #include "core/memory.h"
 #include "game/d_event.h"
@@ -17,6 +21,7 @@
 #include "console/m_config.h"
 #include "core/m_joinedips.h"
 #include "core/z_zone.h"
+#include "resources/w_wad.h"
 
 char yrvohome[256] = ".";
 char yrvopath[256] = ".";
@@ -40,10 +45,35 @@ const char *D_Home()
 	return std::getenv("HOME");
 }
 
-// Stand-in: the real start-up also finds the data folder, checks the base
-// archives, loads the profiles and the game data and starts every subsystem in
-// order behind the loading bar. This one runs the steps the engine's
-// foundation has, in their place in that order.
+// The "-file" add-ons, unless the command line joins a server without hosting.
+static std::vector<std::string> CommandLineAddons()
+{
+	std::vector<std::string> files;
+	const bool joining = M_GetUrlProtocolArg() || M_CheckParm("-connect");
+	if ((joining && !M_CheckParm("-server")) || !M_CheckParm("-file"))
+		return files;
+	while (M_IsNextParm())
+		files.emplace_back(M_GetNextParm());
+	return files;
+}
+
+static void LoadAddons(const std::vector<std::string> &files)
+{
+	if (files.empty())
+		return;
+	std::vector<const char *> list;
+	for (const std::string &file : files)
+		list.push_back(file.c_str());
+	list.push_back(nullptr);
+	CONS_Printf("W_InitMultipleFiles(): Adding external PWADs.\n");
+	W_InitMultipleFiles(list.data(), true);
+}
+
+// Stand-in: the real start-up also finds the data folder, loads and checks the
+// base archives, loads the profiles and the game data and starts every
+// subsystem in order behind the loading bar. This one runs the steps the
+// engine's foundation and the resource archives have, in their place in that
+// order; without base archives only "-file" add-ons are loaded.
 void D_YRVOMain()
 {
 	M_FindResponseFile();
@@ -62,6 +92,8 @@ void D_YRVOMain()
 
 	Z_Init();
 	COM_Init();
+	const std::vector<std::string> addons = CommandLineAddons();
+	LoadAddons(addons);
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
 	// "bind" exists before the configuration and the start-up scripts run.

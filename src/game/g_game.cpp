@@ -34,3 +34,22 @@ gamestate_t gamestate = GS_NULL;
 uint8_t paused = 0;
 uint8_t modeattacking = 0;
 uint8_t marathonmode = 0;
+
+bool modifiedgame = false;
+std::vector<std::pair<bool, bool>> g_setgamemodified_calls;
+int32_t g_loadgamedata_calls = 0;
+
+// Stand-in: the real one marks the game as modified only once the base archives
+// are loaded and while the add-ons menu is not loading files, and with major
+// ends a running time attack or leaves a marathon run. This one records the call.
+void G_SetGameModified(bool silent, bool major)
+{
+	g_setgamemodified_calls.emplace_back(silent, major);
+}
+
+// Stand-in: the real one reads the progress file into the progress record.
+// This one counts the calls.
+void G_LoadGameData()
+{
+	g_loadgamedata_calls++;
+}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/d_event.h"
 
@@ -45,3 +47,14 @@ extern uint8_t paused;
 // Non-zero in time attack and in marathon play.
 extern uint8_t modeattacking;
 extern uint8_t marathonmode;
+
+// Set when an add-on that changes gameplay was added.
+extern bool modifiedgame;
+// Marks the game as modified by add-ons; with major also as majorly modified.
+void G_SetGameModified(bool silent, bool major);
+// The calls G_SetGameModified received: (silent, major).
+extern std::vector<std::pair<bool, bool>> g_setgamemodified_calls;
+// Reads the progress file.
+void G_LoadGameData();
+// How often G_LoadGameData ran.
+extern int32_t g_loadgamedata_calls;

@@ -6,3 +6,16 @@ bool M_SecretUnlocked(int32_t, bool)
 {
 	return false;
 }
+
+// Stand-in: the real progress record holds unlocks, records, statistics and
+// the challenge grid, and is created when the progress file is read. Only the
+// add-on flag exists so far, and nothing creates the record.
+gamedata_t *gamedata = nullptr;
+int32_t m_updateunlockables_calls = 0;
+
+// Stand-in: the real one re-evaluates the condition sets and grants their
+// unlockables and medals. This one counts the calls.
+void M_UpdateUnlockablesAndExtraEmblems(bool, bool)
+{
+	m_updateunlockables_calls++;
+}

@@ -1,6 +1,10 @@
 // Script bindings.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 struct consvar_t;
 
 // Records the variable as the one changed last, for scripts' change handlers.
@@ -20,3 +24,8 @@ enum hookbool_e
 };
 // Runs the scripts' hooks of a kind with a boolean argument.
 void LUA_HookBool(bool value, int hook);
+
+// Runs lump lump of file wad as an add-on script.
+void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults);
+// The lumps LUA_LoadLump was asked to run: (file, lump).
+extern std::vector<std::pair<uint16_t, uint16_t>> lua_loadlump_calls;

@@ -41,9 +41,3 @@ void RegisterNetXCmd(netxcmd_t id, netxcmd_receiver_t receiver)
 {
 	netxcmd_receivers[id] = receiver;
 }
-
-// Stand-in: the real search walks the home, data and current folders.
-int32_t findfile(char *, const uint8_t *, bool)
-{
-	return 0;
-}

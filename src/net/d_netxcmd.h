@@ -47,7 +47,3 @@ struct sentnetxcmd_t
 	std::vector<uint8_t> payload;
 };
 extern std::vector<sentnetxcmd_t> netxcmd_sent;
-
-// Looks for a file in the home, data and current folders; 2 when found (with
-// completepath the name is replaced by the full path), else 0 or 1.
-int32_t findfile(char *filename, const uint8_t *wantedmd5, bool completepath);

@@ -1,5 +1,7 @@
 #include "resources/filesrch.h"
 
+#include "net/d_netfil.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -25,11 +27,9 @@ struct FileSearch
 	std::string found;
 	std::string foundname;
 
-	// Stand-in: the network file layer will compare the file's digest with the
-	// wanted one; until then a wanted digest cannot be confirmed.
-	bool DigestMatches(const std::string &) const
+	bool DigestMatches(const std::string &path) const
 	{
-		return md5 == nullptr;
+		return checkfilemd5(path.c_str(), md5) == FS_FOUND;
 	}
 
 	// The first folder level is the start folder itself; at the deepest level

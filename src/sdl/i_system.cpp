@@ -408,7 +408,7 @@ void I_Quit()
 	I_ShutdownSystem();
 	SDL_Quit();
 
-	if (!M_CheckParm("-noendtxt") && W_CheckNumForName("ENDOOM") >= 0)
+	if (!M_CheckParm("-noendtxt") && W_CheckNumForName("ENDOOM") != LUMPERROR)
 	{
 		std::fputs("\r", stdout);
 		ShowEndTxt();

@@ -224,7 +224,7 @@ std::string I_FormatEndTxt(const uint8_t *lump, std::size_t size)
 
 void ShowEndTxt()
 {
-	int32_t lump = W_GetNumForName("ENDOOM");
+	lumpnum_t lump = W_GetNumForName("ENDOOM");
 	void *data = W_CacheLumpNum(lump, ZT_CACHE);
 	std::string text = I_FormatEndTxt(static_cast<const uint8_t *>(data), W_LumpLength(lump));
 	write_out(text.data(), text.size());
