@@ -12,3 +12,7 @@ enum unlocktype_t : int32_t
 
 // Non-zero when an unlockable of the type is unlocked.
 bool M_SecretUnlocked(int32_t type, bool local);
+
+// Medal rows that definition files defined, the highest medal number seen.
+constexpr int32_t MAXEMBLEMS = 4096;
+extern int32_t numemblems;

@@ -1,5 +1,15 @@
 #include "lua/lua_script.h"
 
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "console/console.h"
+#include "resources/deh_lua.h"
+
 // Stand-in: the real bindings run the scripts' change handlers for the variable.
 void LUA_CVarChanged(consvar_t *) {}
 
@@ -8,3 +18,472 @@ void COM_Lua_f() {}
 
 // Stand-in: the real bindings run every script hook of that kind.
 void LUA_HookBool(bool, int) {}
+
+// Stand-in: the real one binds the state to the script function stored under
+// the name in the script-defined action table; without a script state there is none.
+bool LUA_SetLuaAction(state_t *, const char *)
+{
+	return false;
+}
+
+// Stand-in: the real evaluator compiles the chunk in a fresh script state with
+// the arithmetic library and the strict constant resolver, under an
+// instruction budget. This one reads the same integer expressions directly:
+// the dialect's numbers, names resolved strictly, its operators with their
+// priorities, and its error messages; it does not know strings, tables or the
+// library's functions.
+namespace
+{
+constexpr std::size_t kChunkLimit = 1022;
+constexpr int32_t kMaxNesting = 200;
+constexpr int32_t kStepBudget = 100000;
+
+struct eval_failure
+{
+	std::string message;
+};
+
+struct lua_value
+{
+	enum kind_e
+	{
+		nil,
+		boolean,
+		number,
+	} kind = nil;
+	int32_t n = 0;
+};
+
+const char *TypeName(const lua_value &v)
+{
+	return v.kind == lua_value::nil ? "nil" : v.kind == lua_value::boolean ? "boolean" : "number";
+}
+
+bool IsTrue(const lua_value &v)
+{
+	return v.kind != lua_value::nil && v.n != 0;
+}
+
+lua_value Number(int32_t n)
+{
+	return {lua_value::number, n};
+}
+
+lua_value Boolean(bool b)
+{
+	return {lua_value::boolean, b};
+}
+
+enum class op
+{
+	none, or_, and_, lt, gt, le, ge, ne, eq, concat, add, sub, band, bor, bxor, mul, div, mod, shl, shr, pow,
+};
+
+struct op_priority
+{
+	int left;
+	int right;
+};
+
+op_priority Priority(op o)
+{
+	switch (o)
+	{
+	case op::or_: return {1, 1};
+	case op::and_: return {2, 2};
+	case op::lt: case op::gt: case op::le: case op::ge: case op::ne: case op::eq: return {3, 3};
+	case op::concat: return {5, 4};
+	case op::add: case op::sub: case op::band: case op::bor: case op::bxor: return {6, 6};
+	case op::mul: case op::div: case op::mod: case op::shl: case op::shr: return {7, 7};
+	case op::pow: return {10, 9};
+	default: return {0, 0};
+	}
+}
+
+constexpr int kUnaryPriority = 8;
+
+class math_evaluator
+{
+public:
+	explicit math_evaluator(std::string chunk) : text(std::move(chunk)) {}
+
+	int32_t Run()
+	{
+		Next();
+		Expect("return");
+		lua_value result = Expression();
+		while (token == ",")
+		{
+			Next();
+			Expression();
+		}
+		if (token == ";")
+			Next();
+		if (kind != token_kind::eof)
+			SyntaxError("'<eof>' expected");
+		return result.kind == lua_value::number ? result.n : 0;
+	}
+
+private:
+	enum class token_kind
+	{
+		eof,
+		number,
+		name,
+		symbol,
+	};
+
+	std::string text;
+	std::size_t pos = 0;
+	int32_t line = 1;
+	token_kind kind = token_kind::eof;
+	std::string token;
+	int32_t depth = 0;
+	int32_t steps = 0;
+	int32_t dead = 0; // inside the unevaluated side of "and" / "or"
+
+	std::string Where() const
+	{
+		std::string first = text.substr(0, text.find('\n'));
+		if (first.size() > 45 || first.size() < text.size())
+			first = first.substr(0, 45) + "...";
+		return "[string \"" + first + "\"]:" + std::to_string(line) + ": ";
+	}
+
+	[[noreturn]] void SyntaxError(const std::string &message) const
+	{
+		const std::string near = kind == token_kind::eof ? "<eof>" : token;
+		throw eval_failure{Where() + message + " near '" + near + "'"};
+	}
+
+	[[noreturn]] void RuntimeError(const std::string &message) const { throw eval_failure{Where() + message}; }
+
+	void Step()
+	{
+		if (++steps > kStepBudget)
+			throw eval_failure{Where() + "expression too complex"};
+	}
+
+	void SkipBlanksAndComments()
+	{
+		for (;;)
+		{
+			while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+				line += text[pos++] == '\n';
+			if (text.compare(pos, 2, "--") == 0 || text.compare(pos, 2, "//") == 0)
+			{
+				while (pos < text.size() && text[pos] != '\n')
+					pos++;
+				continue;
+			}
+			if (text.compare(pos, 2, "/*") == 0)
+			{
+				const std::size_t end = text.find("*/", pos + 2);
+				for (std::size_t i = pos; i < std::min(end, text.size()); i++)
+					line += text[i] == '\n';
+				if (end == std::string::npos)
+				{
+					pos = text.size();
+					kind = token_kind::eof;
+					SyntaxError("unfinished long comment");
+				}
+				pos = end + 2;
+				continue;
+			}
+			return;
+		}
+	}
+
+	static bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+	void LexNumber()
+	{
+		const std::size_t start = pos;
+		while (pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.'))
+			pos++;
+		if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E'))
+		{
+			pos++;
+			if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+				pos++;
+		}
+		while (pos < text.size() && IsNameChar(text[pos]))
+			pos++;
+		kind = token_kind::number;
+		token = text.substr(start, pos - start);
+	}
+
+	void Next()
+	{
+		Step();
+		SkipBlanksAndComments();
+		if (pos >= text.size())
+		{
+			kind = token_kind::eof;
+			token.clear();
+			return;
+		}
+		const char c = text[pos];
+		if (std::isdigit(static_cast<unsigned char>(c)))
+			return LexNumber();
+		if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
+		{
+			const std::size_t start = pos;
+			while (pos < text.size() && IsNameChar(text[pos]))
+				pos++;
+			kind = token_kind::name;
+			token = text.substr(start, pos - start);
+			return;
+		}
+		static const char *const symbols[] = {"^^", "<<", ">>", "==", "~=", "!=", "<=", ">=", "..."};
+		kind = token_kind::symbol;
+		for (const char *symbol : symbols)
+		{
+			if (text.compare(pos, std::strlen(symbol), symbol) == 0)
+			{
+				token = symbol;
+				pos += token.size();
+				return;
+			}
+		}
+		token = text.substr(pos, text.compare(pos, 2, "..") == 0 ? 2 : 1);
+		pos += token.size();
+	}
+
+	void Expect(const char *word)
+	{
+		if (token != word)
+			SyntaxError(std::string("'") + word + "' expected");
+		Next();
+	}
+
+	int32_t ConvertNumber() const
+	{
+		const char *start = token.c_str();
+		char *end = nullptr;
+		unsigned long long value = std::strtoull(start, &end, 10);
+		if (*end == 'x' || *end == 'X')
+			value = std::strtoull(start, &end, 16);
+		if (*end != '\0' || end == start)
+			SyntaxError("malformed number");
+		return static_cast<int32_t>(static_cast<uint32_t>(value));
+	}
+
+	lua_value Resolve(const std::string &name) const
+	{
+		if (dead)
+			return Number(0);
+		const constant_t answer = DEH_ResolveConstant(name, true);
+		if (answer.kind == constant_t::error)
+			throw eval_failure{answer.message};
+		return answer.kind == constant_t::value ? Number(answer.number) : lua_value{};
+	}
+
+	lua_value Simple()
+	{
+		lua_value v;
+		if (kind == token_kind::number)
+			v = Number(ConvertNumber());
+		else if (token == "nil" || token == "true" || token == "false")
+			v = token == "nil" ? lua_value{} : Boolean(token == "true");
+		else if (kind == token_kind::name && !IsKeyword(token))
+			v = Resolve(token);
+		else if (token == "(")
+		{
+			Next();
+			v = Expression();
+			if (token != ")")
+				SyntaxError("')' expected");
+		}
+		else
+			SyntaxError("unexpected symbol");
+		Next();
+		if (token == "(" || token == "[" || token == "." || token == ":" || token == "{")
+		{
+			if (!dead)
+				RuntimeError(std::string(token == "(" ? "attempt to call a " : "attempt to index a ") + TypeName(v) + " value");
+			SyntaxError("unexpected symbol");
+		}
+		return v;
+	}
+
+	static bool IsKeyword(const std::string &word)
+	{
+		static const char *const keywords[] = {"and", "break", "continue", "do", "else", "elseif", "end", "false",
+			"for", "function", "if", "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until",
+			"while"};
+		for (const char *keyword : keywords)
+			if (word == keyword)
+				return true;
+		return false;
+	}
+
+	op BinaryOperator() const
+	{
+		static const std::pair<const char *, op> table[] = {{"or", op::or_}, {"and", op::and_}, {"<", op::lt},
+			{">", op::gt}, {"<=", op::le}, {">=", op::ge}, {"~=", op::ne}, {"!=", op::ne}, {"==", op::eq},
+			{"..", op::concat}, {"+", op::add}, {"-", op::sub}, {"&", op::band}, {"|", op::bor}, {"^^", op::bxor},
+			{"*", op::mul}, {"/", op::div}, {"%", op::mod}, {"<<", op::shl}, {">>", op::shr}, {"^", op::pow}};
+		if (kind != token_kind::symbol && kind != token_kind::name)
+			return op::none;
+		for (const auto &[symbol, o] : table)
+			if (token == symbol)
+				return o;
+		return op::none;
+	}
+
+	int32_t Arithmetic(const lua_value &v) const
+	{
+		if (v.kind != lua_value::number)
+			RuntimeError(std::string("attempt to perform arithmetic on a ") + TypeName(v) + " value");
+		return v.n;
+	}
+
+	lua_value Unary(const std::string &u, const lua_value &v) const
+	{
+		if (dead)
+			return Number(0);
+		if (u == "not")
+			return Boolean(!IsTrue(v));
+		if (u == "#")
+			RuntimeError(std::string("attempt to get length of a ") + TypeName(v) + " value");
+		const uint32_t a = static_cast<uint32_t>(Arithmetic(v));
+		return Number(static_cast<int32_t>(u == "-" ? 0u - a : ~a));
+	}
+
+	static int32_t Power(int32_t a, int32_t b)
+	{
+		const float result = static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+		if (std::isnan(result) || result >= 2147483648.0f || result < -2147483648.0f)
+			return INT32_MIN;
+		return static_cast<int32_t>(result);
+	}
+
+	lua_value Compare(op o, const lua_value &a, const lua_value &b) const
+	{
+		if (o == op::eq || o == op::ne)
+			return Boolean((a.kind == b.kind && a.n == b.n) == (o == op::eq));
+		if (a.kind != lua_value::number || b.kind != lua_value::number)
+		{
+			if (a.kind == b.kind)
+				RuntimeError(std::string("attempt to compare two ") + TypeName(a) + " values");
+			RuntimeError(std::string("attempt to compare ") + TypeName(a) + " with " + TypeName(b));
+		}
+		switch (o)
+		{
+		case op::lt: return Boolean(a.n < b.n);
+		case op::gt: return Boolean(a.n > b.n);
+		case op::le: return Boolean(a.n <= b.n);
+		default: return Boolean(a.n >= b.n);
+		}
+	}
+
+	lua_value Binary(op o, const lua_value &a, const lua_value &b) const
+	{
+		if (dead)
+			return Number(0);
+		if (o >= op::lt && o <= op::eq)
+			return Compare(o, a, b);
+		if (o == op::concat)
+			RuntimeError(std::string("attempt to concatenate a ") + TypeName(a.kind != lua_value::number ? a : b) + " value");
+		const int32_t x = Arithmetic(a);
+		const int32_t y = Arithmetic(b);
+		const uint32_t ux = static_cast<uint32_t>(x);
+		const uint32_t uy = static_cast<uint32_t>(y);
+		switch (o)
+		{
+		case op::add: return Number(static_cast<int32_t>(ux + uy));
+		case op::sub: return Number(static_cast<int32_t>(ux - uy));
+		case op::mul: return Number(static_cast<int32_t>(ux * uy));
+		case op::band: return Number(static_cast<int32_t>(ux & uy));
+		case op::bor: return Number(static_cast<int32_t>(ux | uy));
+		case op::bxor: return Number(static_cast<int32_t>(ux ^ uy));
+		case op::shl: return Number(static_cast<int32_t>(ux << (uy & 31)));
+		case op::shr: return Number(static_cast<int32_t>(ux >> (uy & 31)));
+		case op::pow: return Number(Power(x, y));
+		case op::div:
+			if (y == 0)
+				RuntimeError("divide by zero error");
+			return Number(static_cast<int32_t>(static_cast<int64_t>(x) / y));
+		default:
+			if (y == 0)
+				RuntimeError("modulo by zero error");
+			return Number(static_cast<int32_t>(static_cast<int64_t>(x) % y));
+		}
+	}
+
+	lua_value Expression() { return Subexpression(0); }
+
+	lua_value Subexpression(int limit)
+	{
+		if (++depth > kMaxNesting)
+			SyntaxError("chunk has too many syntax levels");
+		lua_value v;
+		if (token == "not" || token == "-" || token == "#" || token == "~" || token == "!")
+		{
+			const std::string u = token == "!" ? "~" : token;
+			Next();
+			v = Unary(u, Subexpression(kUnaryPriority));
+		}
+		else
+			v = Simple();
+		for (op o = BinaryOperator(); o != op::none && Priority(o).left > limit; o = BinaryOperator())
+		{
+			Next();
+			v = ApplyBinary(o, v, Priority(o).right);
+		}
+		depth--;
+		return v;
+	}
+
+	// "and" and "or" leave their right side unevaluated when the left decides.
+	lua_value ApplyBinary(op o, const lua_value &left, int right_priority)
+	{
+		if (o != op::and_ && o != op::or_)
+			return Binary(o, left, Subexpression(right_priority));
+		const bool decided = (o == op::and_) != IsTrue(left);
+		dead += decided;
+		const lua_value right = Subexpression(right_priority);
+		dead -= decided;
+		return decided ? left : right;
+	}
+};
+
+// "return " and the text with each caret doubled, cut at the chunk limit.
+std::string MathChunk(const char *text)
+{
+	std::string chunk = "return ";
+	for (const char *c = text; *c && chunk.size() < kChunkLimit; c++)
+	{
+		chunk += *c;
+		if (*c == '^')
+			chunk += '^';
+	}
+	if (chunk.size() > kChunkLimit)
+		chunk.resize(kChunkLimit);
+	return chunk;
+}
+} // namespace
+
+int32_t LUA_EvalMathEx(const char *text, std::string *error)
+{
+	error->clear();
+	try
+	{
+		return math_evaluator(MathChunk(text)).Run();
+	}
+	catch (const eval_failure &failure)
+	{
+		*error = failure.message;
+		return 0;
+	}
+}
+
+int32_t LUA_EvalMath(const char *text)
+{
+	std::string error;
+	const int32_t value = LUA_EvalMathEx(text, &error);
+	if (!error.empty())
+		CONS_Alert(ALERT_WARNING, "%s%s", error.c_str(), error.back() == '\n' ? "" : "\n");
+	return value;
+}

@@ -1,6 +1,9 @@
 // Script bindings.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 struct consvar_t;
 
 // Records the variable as the one changed last, for scripts' change handlers.
@@ -20,3 +23,14 @@ enum hookbool_e
 };
 // Runs the scripts' hooks of a kind with a boolean argument.
 void LUA_HookBool(bool value, int hook);
+
+struct state_t;
+// Binds the state to the script-defined action of that name; false when there is none.
+bool LUA_SetLuaAction(state_t *state, const char *name);
+
+// Evaluates "return <text>" (each "^" doubled, so it is the exclusive or) with
+// the constants of definition files and returns the integer result. A text
+// that fails gives 0 after a console warning with the error.
+int32_t LUA_EvalMath(const char *text);
+// The same, but the error goes to *error (empty on success) instead of the console.
+int32_t LUA_EvalMathEx(const char *text, std::string *error);

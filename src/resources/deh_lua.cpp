@@ -1,0 +1,399 @@
+#include "resources/deh_lua.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "audio/sounds.h"
+#include "game/g_game.h"
+#include "playsim/p_mobj.h"
+#include "resources/deh_tables.h"
+
+namespace
+{
+// First position of each name of a table; placeholders are left out.
+using name_index = std::unordered_map<std::string_view, int32_t>;
+
+template <typename List>
+name_index IndexOf(const List &list, std::size_t count, std::size_t skip = 0)
+{
+	name_index index;
+	index.reserve(count);
+	for (std::size_t i = 0; i < count; i++)
+		if (std::strcmp(list[i], DEH_PLACEHOLDER))
+			index.try_emplace(std::string_view(list[i]).substr(skip), static_cast<int32_t>(i));
+	return index;
+}
+
+name_index BuildIntConstIndex()
+{
+	name_index index;
+	for (int32_t i = 0; INT_CONST[i].n; i++)
+		index.try_emplace(INT_CONST[i].n, i);
+	return index;
+}
+
+const int32_t *Find(const name_index &index, std::string_view name)
+{
+	const auto found = index.find(name);
+	return found == index.end() ? nullptr : &found->second;
+}
+
+name_index free_states, free_mobjs, free_colors;
+
+name_index &FreeIndex(freename_kind kind)
+{
+	switch (kind)
+	{
+	case freename_kind::state: return free_states;
+	case freename_kind::mobjtype: return free_mobjs;
+	default: return free_colors;
+	}
+}
+
+char *const *FreeNames(freename_kind kind)
+{
+	switch (kind)
+	{
+	case freename_kind::state: return FREE_STATES;
+	case freename_kind::mobjtype: return FREE_MOBJS;
+	default: return FREE_SKINCOLORS;
+	}
+}
+
+constant_t Value(int32_t number)
+{
+	return {constant_t::value, number, {}};
+}
+
+constant_t Nothing()
+{
+	return {};
+}
+
+constant_t Error(const char *format, std::string_view key)
+{
+	const std::string text(key);
+	char message[256];
+	std::snprintf(message, sizeof message, format, text.c_str());
+	return {constant_t::error, 0, message};
+}
+
+// "strict" families fail only in strict mode; "always" ones in both.
+enum class failure
+{
+	strict,
+	always,
+	never,
+};
+
+constant_t NotFound(std::string_view key, bool strict, const char *format, failure when)
+{
+	if (when == failure::always || (when == failure::strict && strict))
+		return Error(format, key);
+	return Nothing();
+}
+
+constant_t Bit(int32_t position)
+{
+	return Value(static_cast<int32_t>(1u << position));
+}
+
+struct bit_family
+{
+	const char *prefix;
+	const char *const *list;
+	std::size_t count;
+	bool flags; // 1 << p, else p
+	const char *notfound;
+};
+
+const bit_family kBitFamilies[] = {
+	{"MF_", MOBJFLAG_LIST, std::size(MOBJFLAG_LIST), true, "mobjflag '%s' could not be found.\n"},
+	{"MF2_", MOBJFLAG2_LIST, std::size(MOBJFLAG2_LIST), true, "mobjflag2 '%s' could not be found.\n"},
+	{"MFE_", MOBJEFLAG_LIST, std::size(MOBJEFLAG_LIST), true, "mobjeflag '%s' could not be found.\n"},
+	{"MTF_", MAPTHINGFLAG_LIST, std::size(MAPTHINGFLAG_LIST), true, "mapthingflag '%s' could not be found.\n"},
+	{"PF_", PLAYERFLAG_LIST, std::size(PLAYERFLAG_LIST), true, "playerflag '%s' could not be found.\n"},
+};
+
+const bit_family kSectorFamilies[] = {
+	{"SSF_", SSF_LIST, std::size(SSF_LIST), true, "sector special flag '%s' could not be found.\n"},
+	{"SD_", SD_LIST, std::size(SD_LIST), false, "sector damagetype '%s' could not be found.\n"},
+	{"TO_", TO_LIST, std::size(TO_LIST), false, "sector triggerer '%s' could not be found.\n"},
+};
+
+const name_index &FamilyIndex(const bit_family &family)
+{
+	static std::unordered_map<const bit_family *, name_index> indexes;
+	auto found = indexes.find(&family);
+	if (found == indexes.end())
+		found = indexes.emplace(&family, IndexOf(family.list, family.count)).first;
+	return found->second;
+}
+
+constant_t ResolveFamily(const bit_family &family, std::string_view key, bool strict)
+{
+	const int32_t *p = Find(FamilyIndex(family), key.substr(std::strlen(family.prefix)));
+	if (!p)
+		return NotFound(key, strict, family.notfound, failure::strict);
+	return family.flags ? Bit(*p) : Value(*p);
+}
+
+constant_t ResolveListWithAliases(std::string_view key, bool strict, const bit_family &family,
+	std::initializer_list<std::pair<std::string_view, int32_t>> aliases)
+{
+	const std::string_view rest = key.substr(std::strlen(family.prefix));
+	if (const int32_t *p = Find(FamilyIndex(family), rest))
+		return Bit(*p);
+	for (const auto &[alias, value] : aliases)
+		if (rest == alias)
+			return Value(value);
+	return NotFound(key, strict, family.notfound, failure::strict);
+}
+
+const bit_family kLineFlags = {"ML_", ML_LIST, std::size(ML_LIST), true, "linedef flag '%s' could not be found.\n"};
+const bit_family kSectorFlags = {"MSF_", MSF_LIST, std::size(MSF_LIST), true, "sector flag '%s' could not be found.\n"};
+const bit_family kRules = {"GTR_", GAMETYPERULE_LIST, std::size(GAMETYPERULE_LIST), true,
+	"game type rule '%s' could not be found.\n"};
+
+constant_t ResolveGametype(std::string_view key, bool strict)
+{
+	for (int32_t i = 0; gametypes[i]; i++)
+		if (gametypes[i]->constant && key == gametypes[i]->constant)
+			return Value(i);
+	return NotFound(key, strict, "gametype '%s' could not be found.\n", failure::strict);
+}
+
+constant_t ResolveTypeOfLevel(std::string_view key, bool strict)
+{
+	const std::string_view rest = key.substr(4);
+	for (int32_t i = 0; TYPEOFLEVEL[i].name; i++)
+		if (rest == TYPEOFLEVEL[i].name)
+			return Value(static_cast<int32_t>(TYPEOFLEVEL[i].flag));
+	return NotFound(key, strict, "typeoflevel '%s' could not be found.\n", failure::strict);
+}
+
+// S_ and MT_: FIRSTFREESLOT, then the free names, then the built-in list.
+constant_t ResolveSlotted(std::string_view key, std::size_t prefix, int32_t firstfree, freename_kind kind,
+	const name_index &builtin, const char *notfound)
+{
+	const std::string_view rest = key.substr(prefix);
+	if (rest == "FIRSTFREESLOT")
+		return Value(firstfree);
+	if (const int32_t *p = Find(FreeIndex(kind), rest))
+		return Value(firstfree + *p);
+	if (const int32_t *p = Find(builtin, key))
+		return Value(*p);
+	return Error(notfound, key);
+}
+
+const name_index &StateIndex()
+{
+	static const name_index index = IndexOf(STATE_LIST, STATE_LIST.size());
+	return index;
+}
+
+const name_index &MobjTypeIndex()
+{
+	static const name_index index = IndexOf(MOBJTYPE_LIST, MOBJTYPE_LIST.size());
+	return index;
+}
+
+// Four letters of a name table: the key's next four characters must be there and equal them.
+bool FourLettersMatch(const char *entry, std::string_view rest)
+{
+	return rest.size() >= 4 && entry[4] == '\0' && !std::memcmp(entry, rest.data(), 4);
+}
+
+constant_t ResolveSprite(std::string_view key, bool strict)
+{
+	const std::string_view rest = key.substr(4);
+	if (rest == "FIRSTFREESLOT")
+		return Value(SPR_FIRSTFREESLOT);
+	for (int32_t i = 0; i < NUMSPRITES; i++)
+		if (FourLettersMatch(sprnames[i], rest))
+			return Value(i);
+	return NotFound(key, strict, "sprite '%s' could not be found.\n", failure::strict);
+}
+
+constant_t ResolveSprite2(std::string_view key, bool strict)
+{
+	const std::string_view rest = key.substr(5);
+	for (int32_t i = 0; i < free_spr2; i++)
+	{
+		const char *set = spr2names[i];
+		if (FourLettersMatch(set, rest))
+			return Value(i);
+		if (set[4] == '\0' && set[3] == '_' && rest.size() == 3 && !std::memcmp(set, rest.data(), 3))
+			return Value(i);
+	}
+	return NotFound(key, strict, "player sprite '%s' could not be found.\n", failure::strict);
+}
+
+constant_t ResolveSoundExact(std::string_view key)
+{
+	const std::string_view rest = key.substr(4);
+	for (int32_t i = 0; i < NUMSFX; i++)
+		if (S_sfx[i].name && rest == S_sfx[i].name)
+			return Value(i);
+	return Nothing();
+}
+
+bool EqualIgnoringCase(std::string_view a, const char *b)
+{
+	return std::strlen(b) == a.size() && !strncasecmp(a.data(), b, a.size());
+}
+
+constant_t ResolveSoundAnyCase(std::string_view key, std::size_t prefix)
+{
+	const std::string_view rest = key.substr(prefix);
+	for (int32_t i = 0; i < NUMSFX; i++)
+		if (S_sfx[i].name && EqualIgnoringCase(rest, S_sfx[i].name))
+			return Value(i);
+	return Error("sfx '%s' could not be found.\n", key);
+}
+
+constant_t ResolveSkincolor(std::string_view key)
+{
+	static const name_index builtin = IndexOf(COLOR_ENUMS, std::size(COLOR_ENUMS));
+	const std::string_view rest = key.substr(10);
+	if (const int32_t *p = Find(free_colors, rest))
+		return Value(SKINCOLOR_FIRSTFREESLOT + *p);
+	if (const int32_t *p = Find(builtin, rest))
+		return Value(*p);
+	return Error("skincolor '%s' could not be found.\n", key);
+}
+
+constant_t ResolvePrecip(std::string_view key)
+{
+	const std::string_view rest = key.substr(7);
+	for (int32_t i = 0; i < MAXPRECIP && precipprops[i].name; i++)
+		if (rest == precipprops[i].name)
+			return Value(i);
+	return Error("weather type '%s' does not exist.\n", key);
+}
+
+constant_t ResolveKartHud(std::string_view key, std::size_t prefix, bool anycase, bool strict)
+{
+	const std::string_view rest = key.substr(prefix);
+	for (int32_t i = 0; i < static_cast<int32_t>(std::size(KARTHUD_LIST)); i++)
+		if (anycase ? EqualIgnoringCase(rest, KARTHUD_LIST[i]) : rest == KARTHUD_LIST[i])
+			return Value(i);
+	return NotFound(key, strict, "karthud '%s' could not be found.\n", anycase ? failure::always : failure::strict);
+}
+
+constant_t ResolveAction(std::string_view key)
+{
+	for (int32_t i = 0; actionpointers[i].name; i++)
+		if (EqualIgnoringCase(key, actionpointers[i].name))
+			return {constant_t::action, i, {}};
+	return Nothing();
+}
+
+// The families a prefix selects; nothing when no prefix matches.
+std::optional<constant_t> ResolveByPrefix(std::string_view key, bool strict)
+{
+	for (const bit_family &family : kBitFamilies)
+		if (key.starts_with(family.prefix))
+			return ResolveFamily(family, key, strict);
+	if (key.starts_with("GT_"))
+		return ResolveGametype(key, strict);
+	if (key.starts_with("GTR_"))
+		return ResolveFamily(kRules, key, strict);
+	if (key.starts_with("TOL_"))
+		return ResolveTypeOfLevel(key, strict);
+	if (key.starts_with("ML_"))
+		return ResolveListWithAliases(key, strict, kLineFlags,
+			{{"EFFECT1", 32}, {"EFFECT2", 128}, {"EFFECT3", 256}, {"EFFECT4", 512}, {"EFFECT5", 1024}});
+	if (key.starts_with("MSF_"))
+		return ResolveListWithAliases(key, strict, kSectorFlags, {{"FLIPSPECIAL_BOTH", 3}});
+	for (const bit_family &family : kSectorFamilies)
+		if (key.starts_with(family.prefix))
+			return ResolveFamily(family, key, strict);
+	if (key.starts_with("S_"))
+		return ResolveSlotted(key, 2, S_FIRSTFREESLOT, freename_kind::state, StateIndex(), "state '%s' does not exist.\n");
+	if (key.starts_with("MT_"))
+		return ResolveSlotted(key, 3, MT_FIRSTFREESLOT, freename_kind::mobjtype, MobjTypeIndex(),
+			"mobjtype '%s' does not exist.\n");
+	if (key.starts_with("SPR_"))
+		return ResolveSprite(key, strict);
+	if (key.starts_with("SPR2_"))
+		return ResolveSprite2(key, strict);
+	if (key.starts_with("sfx_"))
+		return ResolveSoundExact(key);
+	if (key.starts_with("SKINCOLOR_"))
+		return ResolveSkincolor(key);
+	if (key.starts_with("PRECIP_"))
+		return ResolvePrecip(key);
+	if (strict && key.starts_with("SFX_"))
+		return ResolveSoundAnyCase(key, 4);
+	if (strict && key.starts_with("DS"))
+		return ResolveSoundAnyCase(key, 2);
+	if (strict && key.starts_with("KHUD_"))
+		return ResolveKartHud(key, 5, false, strict);
+	if (!strict && key.starts_with("khud_"))
+		return ResolveKartHud(key, 5, true, strict);
+	return std::nullopt;
+}
+} // namespace
+
+constant_t DEH_ResolveConstant(std::string_view key, bool strict)
+{
+	if (key.size() == 1)
+	{
+		if (key[0] >= 'A' && key[0] <= '~')
+			return Value(key[0] - 'A');
+		return strict ? Error("constant '%s' could not be parsed.\n", key) : Nothing();
+	}
+	if (std::optional<constant_t> answer = ResolveByPrefix(key, strict))
+		return *answer;
+	if (!strict && key.starts_with("A_"))
+		return ResolveAction(key);
+	static const name_index intconsts = BuildIntConstIndex();
+	if (const int32_t *p = Find(intconsts, key))
+		return Value(INT_CONST[*p].v);
+	return strict ? Error("constant '%s' could not be parsed.\n", key) : Nothing();
+}
+
+void DEH_NoteFreeName(freename_kind kind, int32_t index)
+{
+	FreeIndex(kind).try_emplace(FreeNames(kind)[index], index);
+}
+
+void DEH_ForgetFreeNames()
+{
+	free_states.clear();
+	free_mobjs.clear();
+	free_colors.clear();
+}
+
+const char *LUA_GetActionName(actionfn_t action)
+{
+	for (int32_t i = 0; actionpointers[i].name; i++)
+		if (actionpointers[i].action == action)
+			return actionpointers[i].name;
+	return nullptr;
+}
+
+void LUA_SetActionByName(state_t *state, const char *name)
+{
+	for (int32_t i = 0; actionpointers[i].name; i++)
+	{
+		if (!strcasecmp(actionpointers[i].name, name))
+		{
+			state->action = actionpointers[i].action;
+			return;
+		}
+	}
+}
+
+int32_t LUA_GetActionNumByName(const char *name)
+{
+	int32_t i = 0;
+	for (; actionpointers[i].name; i++)
+		if (!strcasecmp(actionpointers[i].name, name))
+			return i;
+	return i;
+}
