@@ -479,7 +479,6 @@ bool SplitFreeslotLine(char *line, char **kind, char **name)
 
 std::optional<int32_t> DEH_AllocateFreeslot(const char *kind, const char *name, freeslot_caller caller, uint16_t wad)
 {
-	DEH_ClearFreeslotsOnce();
 	const freeslot_kind *row = FindKind(kind);
 	if (!row)
 	{
@@ -517,9 +516,9 @@ std::optional<int32_t> DEH_ScriptFreeslot(const char *text, uint16_t wad, std::s
 	}
 	UpperCase(kind);
 	UpperCase(name);
-	std::optional<int32_t> number = DEH_AllocateFreeslot(kind, name, freeslot_caller::script, wad);
+	DEH_ClearFreeslotsOnce();
 	deh_loaded = true;
-	return number;
+	return DEH_AllocateFreeslot(kind, name, freeslot_caller::script, wad);
 }
 
 void readfreeslots(deffile_t *f)

@@ -39,7 +39,7 @@ enum class freeslot_caller
 	addon_file, // counted warning, nothing allocated
 	script,     // console warning, nothing returned
 };
-// Clears the free-slot names the first time anything allocates after start-up.
+// Clears the free-slot names while no definition lump or script free-slot call has run yet.
 void DEH_ClearFreeslotsOnce();
 // Gives a free slot of a kind (MT, S, SPR, SPR2, SKINCOLOR, SFX, TOL, PRECIP)
 // the name, printing what the caller's front end prints. The number is
