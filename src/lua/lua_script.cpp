@@ -1,5 +1,6 @@
 #include "lua/lua_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -112,12 +113,12 @@ public:
 		Next();
 		Expect("return");
 		lua_value result = Expression();
-		while (token == ",")
+		while (Is(','))
 		{
 			Next();
 			Expression();
 		}
-		if (token == ";")
+		if (Is(';'))
 			Next();
 		if (kind != token_kind::eof)
 			SyntaxError("'<eof>' expected");
@@ -164,19 +165,31 @@ private:
 			throw eval_failure{Where() + "expression too complex"};
 	}
 
+	char At(std::size_t i) const { return i < text.size() ? text[i] : '\0'; }
+
+	// Whether the token is the one-character symbol c.
+	bool Is(char c) const { return kind == token_kind::symbol && token.size() == 1 && token[0] == c; }
+
+	static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+	static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+	static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+	static bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c); }
+
 	void SkipBlanksAndComments()
 	{
 		for (;;)
 		{
-			while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+			while (pos < text.size() && IsBlank(text[pos]))
 				line += text[pos++] == '\n';
-			if (text.compare(pos, 2, "--") == 0 || text.compare(pos, 2, "//") == 0)
+			const char c = At(pos);
+			const char next = At(pos + 1);
+			if ((c == '-' && next == '-') || (c == '/' && next == '/'))
 			{
 				while (pos < text.size() && text[pos] != '\n')
 					pos++;
 				continue;
 			}
-			if (text.compare(pos, 2, "/*") == 0)
+			if (c == '/' && next == '*')
 			{
 				const std::size_t end = text.find("*/", pos + 2);
 				for (std::size_t i = pos; i < std::min(end, text.size()); i++)
@@ -194,23 +207,35 @@ private:
 		}
 	}
 
-	static bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
 	void LexNumber()
 	{
 		const std::size_t start = pos;
-		while (pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.'))
+		while (IsDigit(At(pos)) || At(pos) == '.')
 			pos++;
-		if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E'))
+		if (At(pos) == 'e' || At(pos) == 'E')
 		{
 			pos++;
-			if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+			if (At(pos) == '+' || At(pos) == '-')
 				pos++;
 		}
-		while (pos < text.size() && IsNameChar(text[pos]))
+		while (IsNameChar(At(pos)))
 			pos++;
 		kind = token_kind::number;
-		token = text.substr(start, pos - start);
+		token.assign(text, start, pos - start);
+	}
+
+	// Length of the symbol at pos: the two- and three-character operators, else one.
+	std::size_t SymbolLength() const
+	{
+		const char c = At(pos);
+		const char next = At(pos + 1);
+		if (c == '.' && next == '.')
+			return At(pos + 2) == '.' ? 3 : 2;
+		if ((c == '^' && next == '^') || (c == '<' && next == '<') || (c == '>' && next == '>'))
+			return 2;
+		if (next == '=' && (c == '=' || c == '~' || c == '!' || c == '<' || c == '>'))
+			return 2;
+		return 1;
 	}
 
 	void Next()
@@ -224,30 +249,21 @@ private:
 			return;
 		}
 		const char c = text[pos];
-		if (std::isdigit(static_cast<unsigned char>(c)))
+		if (IsDigit(c))
 			return LexNumber();
-		if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
+		const std::size_t start = pos;
+		if (IsLetter(c))
 		{
-			const std::size_t start = pos;
-			while (pos < text.size() && IsNameChar(text[pos]))
+			while (IsNameChar(At(pos)))
 				pos++;
 			kind = token_kind::name;
-			token = text.substr(start, pos - start);
-			return;
 		}
-		static const char *const symbols[] = {"^^", "<<", ">>", "==", "~=", "!=", "<=", ">=", "..."};
-		kind = token_kind::symbol;
-		for (const char *symbol : symbols)
+		else
 		{
-			if (text.compare(pos, std::strlen(symbol), symbol) == 0)
-			{
-				token = symbol;
-				pos += token.size();
-				return;
-			}
+			pos += SymbolLength();
+			kind = token_kind::symbol;
 		}
-		token = text.substr(pos, text.compare(pos, 2, "..") == 0 ? 2 : 1);
-		pos += token.size();
+		token.assign(text, start, pos - start);
 	}
 
 	void Expect(const char *word)
@@ -284,24 +300,24 @@ private:
 		lua_value v;
 		if (kind == token_kind::number)
 			v = Number(ConvertNumber());
-		else if (token == "nil" || token == "true" || token == "false")
+		else if (kind == token_kind::name && (token == "nil" || token == "true" || token == "false"))
 			v = token == "nil" ? lua_value{} : Boolean(token == "true");
 		else if (kind == token_kind::name && !IsKeyword(token))
 			v = Resolve(token);
-		else if (token == "(")
+		else if (Is('('))
 		{
 			Next();
 			v = Expression();
-			if (token != ")")
+			if (!Is(')'))
 				SyntaxError("')' expected");
 		}
 		else
 			SyntaxError("unexpected symbol");
 		Next();
-		if (token == "(" || token == "[" || token == "." || token == ":" || token == "{")
+		if (Is('(') || Is('[') || Is('.') || Is(':') || Is('{'))
 		{
 			if (!dead)
-				RuntimeError(std::string(token == "(" ? "attempt to call a " : "attempt to index a ") + TypeName(v) + " value");
+				RuntimeError(std::string(Is('(') ? "attempt to call a " : "attempt to index a ") + TypeName(v) + " value");
 			SyntaxError("unexpected symbol");
 		}
 		return v;
@@ -309,6 +325,8 @@ private:
 
 	static bool IsKeyword(const std::string &word)
 	{
+		if (!std::islower(static_cast<unsigned char>(word[0])))
+			return false; // every keyword is in lower case
 		static const char *const keywords[] = {"and", "break", "continue", "do", "else", "elseif", "end", "false",
 			"for", "function", "if", "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until",
 			"while"};
@@ -320,16 +338,29 @@ private:
 
 	op BinaryOperator() const
 	{
-		static const std::pair<const char *, op> table[] = {{"or", op::or_}, {"and", op::and_}, {"<", op::lt},
-			{">", op::gt}, {"<=", op::le}, {">=", op::ge}, {"~=", op::ne}, {"!=", op::ne}, {"==", op::eq},
-			{"..", op::concat}, {"+", op::add}, {"-", op::sub}, {"&", op::band}, {"|", op::bor}, {"^^", op::bxor},
-			{"*", op::mul}, {"/", op::div}, {"%", op::mod}, {"<<", op::shl}, {">>", op::shr}, {"^", op::pow}};
-		if (kind != token_kind::symbol && kind != token_kind::name)
+		if (kind == token_kind::name)
+			return token == "or" ? op::or_ : token == "and" ? op::and_ : op::none;
+		if (kind != token_kind::symbol)
 			return op::none;
-		for (const auto &[symbol, o] : table)
-			if (token == symbol)
-				return o;
-		return op::none;
+		const char second = token.size() > 1 ? token[1] : '\0';
+		switch (token[0])
+		{
+		case '<': return second == '<' ? op::shl : second == '=' ? op::le : op::lt;
+		case '>': return second == '>' ? op::shr : second == '=' ? op::ge : op::gt;
+		case '~': return second == '=' ? op::ne : op::none;
+		case '!': return second == '=' ? op::ne : op::none;
+		case '=': return second == '=' ? op::eq : op::none;
+		case '.': return token == ".." ? op::concat : op::none;
+		case '+': return op::add;
+		case '-': return op::sub;
+		case '&': return op::band;
+		case '|': return op::bor;
+		case '^': return second == '^' ? op::bxor : op::pow;
+		case '*': return op::mul;
+		case '/': return op::div;
+		case '%': return op::mod;
+		default: return op::none;
+		}
 	}
 
 	int32_t Arithmetic(const lua_value &v) const
@@ -339,16 +370,17 @@ private:
 		return v.n;
 	}
 
-	lua_value Unary(const std::string &u, const lua_value &v) const
+	// u: 'n' for "not", else the operator's character.
+	lua_value Unary(char u, const lua_value &v) const
 	{
 		if (dead)
 			return Number(0);
-		if (u == "not")
+		if (u == 'n')
 			return Boolean(!IsTrue(v));
-		if (u == "#")
+		if (u == '#')
 			RuntimeError(std::string("attempt to get length of a ") + TypeName(v) + " value");
 		const uint32_t a = static_cast<uint32_t>(Arithmetic(v));
-		return Number(static_cast<int32_t>(u == "-" ? 0u - a : ~a));
+		return Number(static_cast<int32_t>(u == '-' ? 0u - a : ~a));
 	}
 
 	static int32_t Power(int32_t a, int32_t b)
@@ -419,9 +451,9 @@ private:
 		if (++depth > kMaxNesting)
 			SyntaxError("chunk has too many syntax levels");
 		lua_value v;
-		if (token == "not" || token == "-" || token == "#" || token == "~" || token == "!")
+		if ((kind == token_kind::name && token == "not") || Is('-') || Is('#') || Is('~') || Is('!'))
 		{
-			const std::string u = token == "!" ? "~" : token;
+			const char u = kind == token_kind::name ? 'n' : Is('!') ? '~' : token[0];
 			Next();
 			v = Unary(u, Subexpression(kUnaryPriority));
 		}
@@ -453,6 +485,7 @@ private:
 std::string MathChunk(const char *text)
 {
 	std::string chunk = "return ";
+	chunk.reserve(std::min(kChunkLimit, chunk.size() + 2 * std::strlen(text)));
 	for (const char *c = text; *c && chunk.size() < kChunkLimit; c++)
 	{
 		chunk += *c;
@@ -465,9 +498,50 @@ std::string MathChunk(const char *text)
 }
 } // namespace
 
+namespace
+{
+bool IsAsciiLetter(char c)
+{
+	return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// A text that is one upper-case name or a short decimal number, blanks around
+// it allowed, evaluates without the parser to the same result.
+bool EvalSimple(const char *text, int32_t *value, std::string *error)
+{
+	while (*text == ' ' || *text == '\t')
+		text++;
+	const char *end = text;
+	const bool name = IsAsciiLetter(*text) && !(*text >= 'a' && *text <= 'z');
+	while (IsAsciiLetter(*end) || (*end >= '0' && *end <= '9'))
+		end++;
+	const std::size_t length = static_cast<std::size_t>(end - text);
+	for (const char *rest = end; *rest; rest++)
+		if (*rest != ' ' && *rest != '\t')
+			return false;
+	if (length == 0 || length > 64)
+		return false;
+	if (!name)
+	{
+		if (length > 9 || !std::all_of(text, end, [](char c) { return c >= '0' && c <= '9'; }))
+			return false;
+		*value = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+		return true;
+	}
+	const constant_t answer = DEH_ResolveConstant(std::string_view(text, length), true);
+	*value = answer.kind == constant_t::value ? answer.number : 0;
+	if (answer.kind == constant_t::error)
+		*error = answer.message;
+	return true;
+}
+} // namespace
+
 int32_t LUA_EvalMathEx(const char *text, std::string *error)
 {
 	error->clear();
+	int32_t simple = 0;
+	if (EvalSimple(text, &simple, error))
+		return simple;
 	try
 	{
 		return math_evaluator(MathChunk(text)).Run();

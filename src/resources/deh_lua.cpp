@@ -339,6 +339,103 @@ std::optional<constant_t> ResolveByPrefix(std::string_view key, bool strict)
 }
 } // namespace
 
+namespace
+{
+struct transparent_hash
+{
+	using is_transparent = void;
+	std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using fixed_index = std::unordered_map<std::string, int32_t, transparent_hash, std::equal_to<>>;
+
+// Prefixes whose answers change at run time or depend on the mode; names
+// beginning with them are never answered from the fixed index.
+constexpr std::string_view kChangingPrefixes[] = {"GT_", "TOL_", "SPR_", "SPR2_", "sfx_", "PRECIP_", "SFX_", "DS",
+	"KHUD_", "khud_", "A_"};
+
+bool HasChangingPrefix(std::string_view key)
+{
+	if (key.empty() || !std::strchr("GTSsPDKkA", key[0]))
+		return false;
+	for (std::string_view prefix : kChangingPrefixes)
+		if (key.starts_with(prefix))
+			return true;
+	return false;
+}
+
+void AddList(fixed_index &index, std::string_view prefix, const char *const *list, std::size_t count, bool flags)
+{
+	for (std::size_t i = 0; i < count; i++)
+		if (std::strcmp(list[i], DEH_PLACEHOLDER))
+			index.try_emplace(std::string(prefix) + list[i], flags ? static_cast<int32_t>(1u << i) : static_cast<int32_t>(i));
+}
+
+// Every name whose answer never changes, by its whole key, first match kept:
+// the flag lists with their aliases, the built-in states, object types and
+// colours, and the general constants that no family prefix claims.
+fixed_index BuildFixedIndex()
+{
+	fixed_index index;
+	for (const bit_family &family : kBitFamilies)
+		AddList(index, family.prefix, family.list, family.count, family.flags);
+	for (const bit_family *family : {&kRules, &kLineFlags, &kSectorFlags})
+		AddList(index, family->prefix, family->list, family->count, family->flags);
+	for (const bit_family &family : kSectorFamilies)
+		AddList(index, family.prefix, family.list, family.count, family.flags);
+	for (const auto &[alias, value] : {std::pair<const char *, int32_t>{"ML_EFFECT1", 32}, {"ML_EFFECT2", 128},
+			 {"ML_EFFECT3", 256}, {"ML_EFFECT4", 512}, {"ML_EFFECT5", 1024}, {"MSF_FLIPSPECIAL_BOTH", 3}})
+		index.try_emplace(alias, value);
+	index.try_emplace("S_FIRSTFREESLOT", S_FIRSTFREESLOT);
+	index.try_emplace("MT_FIRSTFREESLOT", MT_FIRSTFREESLOT);
+	AddList(index, "", STATE_LIST.data(), STATE_LIST.size(), false);
+	AddList(index, "", MOBJTYPE_LIST.data(), MOBJTYPE_LIST.size(), false);
+	AddList(index, "SKINCOLOR_", COLOR_ENUMS, std::size(COLOR_ENUMS), false);
+	for (int32_t i = 0; INT_CONST[i].n; i++)
+		if (!ResolveByPrefix(INT_CONST[i].n, true) && !HasChangingPrefix(INT_CONST[i].n))
+			index.try_emplace(INT_CONST[i].n, INT_CONST[i].v);
+	return index;
+}
+
+// Free names come before the built-in ones of their family.
+const int32_t *FindFreeFirst(std::string_view key, int32_t *slot)
+{
+	struct family
+	{
+		std::string_view prefix;
+		const name_index &names;
+		int32_t first;
+	};
+	const family families[] = {{"S_", free_states, S_FIRSTFREESLOT}, {"MT_", free_mobjs, MT_FIRSTFREESLOT},
+		{"SKINCOLOR_", free_colors, SKINCOLOR_FIRSTFREESLOT}};
+	if (key[0] != 'S' && key[0] != 'M')
+		return nullptr;
+	for (const family &f : families)
+	{
+		if (!key.starts_with(f.prefix) || key.substr(f.prefix.size()) == "FIRSTFREESLOT")
+			continue;
+		if (const int32_t *p = Find(f.names, key.substr(f.prefix.size())))
+		{
+			*slot = f.first + *p;
+			return slot;
+		}
+		return nullptr;
+	}
+	return nullptr;
+}
+
+// The answer when the key names something that never depends on the mode.
+const int32_t *FastAnswer(std::string_view key, int32_t *slot)
+{
+	if (const int32_t *p = FindFreeFirst(key, slot))
+		return p;
+	if (HasChangingPrefix(key))
+		return nullptr;
+	static const fixed_index fixed = BuildFixedIndex();
+	const auto found = fixed.find(key);
+	return found == fixed.end() ? nullptr : &found->second;
+}
+} // namespace
+
 constant_t DEH_ResolveConstant(std::string_view key, bool strict)
 {
 	if (key.size() == 1)
@@ -347,6 +444,9 @@ constant_t DEH_ResolveConstant(std::string_view key, bool strict)
 			return Value(key[0] - 'A');
 		return strict ? Error("constant '%s' could not be parsed.\n", key) : Nothing();
 	}
+	int32_t slot = 0;
+	if (const int32_t *answer = FastAnswer(key, &slot))
+		return Value(*answer);
 	if (std::optional<constant_t> answer = ResolveByPrefix(key, strict))
 		return *answer;
 	if (!strict && key.starts_with("A_"))
@@ -396,4 +496,28 @@ int32_t LUA_GetActionNumByName(const char *name)
 		if (!strcasecmp(actionpointers[i].name, name))
 			return i;
 	return i;
+}
+
+namespace
+{
+int32_t FindBareName(const name_index &free, int32_t first, const name_index &builtin, std::string_view prefix,
+	const char *name)
+{
+	if (const int32_t *p = Find(free, name))
+		return first + *p;
+	const std::string key = std::string(prefix) + name;
+	if (const int32_t *p = Find(builtin, key))
+		return *p;
+	return -1;
+}
+} // namespace
+
+int32_t DEH_FindStateName(const char *name)
+{
+	return FindBareName(free_states, S_FIRSTFREESLOT, StateIndex(), "S_", name);
+}
+
+int32_t DEH_FindMobjTypeName(const char *name)
+{
+	return FindBareName(free_mobjs, MT_FIRSTFREESLOT, MobjTypeIndex(), "MT_", name);
 }

@@ -38,6 +38,10 @@ enum class freename_kind
 void DEH_NoteFreeName(freename_kind kind, int32_t index);
 // Every free-slot name was cleared.
 void DEH_ForgetFreeNames();
+// The state or object type of a name without its prefix: free slots first,
+// then the built-in names; -1 when none has it.
+int32_t DEH_FindStateName(const char *name);
+int32_t DEH_FindMobjTypeName(const char *name);
 
 // The name of the first action row with this routine, or none.
 const char *LUA_GetActionName(actionfn_t action);

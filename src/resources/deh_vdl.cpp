@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/sounds.h"
@@ -25,10 +27,12 @@
 
 namespace
 {
+// ASCII upper case in place.
 void UpperCase(char *text)
 {
 	for (; *text; text++)
-		*text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+		if (*text >= 'a' && *text <= 'z')
+			*text = static_cast<char>(*text - 'a' + 'A');
 }
 
 void DropTrailingNewline(char *text)
@@ -54,11 +58,12 @@ const char *SkipPrefix(const char *word, const char *prefix)
 	return std::strncmp(word, prefix, length) ? word : word + length;
 }
 
-// A line buffer of the block readers.
+// The line buffer of the block readers; one block is read at a time.
+char blockline[MAXLINELEN];
+
 struct line_reader
 {
 	deffile_t *f;
-	std::vector<char> buffer = std::vector<char>(MAXLINELEN);
 
 	// The next line of the block with its comment cut off; none at the block's
 	// end (an empty line or the end of the file). Lines starting with "#" are skipped.
@@ -66,7 +71,7 @@ struct line_reader
 	{
 		for (;;)
 		{
-			char *line = myfgets(buffer.data(), MAXLINELEN, f);
+			char *line = myfgets(blockline, MAXLINELEN, f);
 			if (!line || line[0] == '\n')
 				return nullptr;
 			if (char *comment = std::strchr(line, '#'))
@@ -143,16 +148,6 @@ int32_t FindFreeName(char *const *names, int32_t count, const char *word)
 	return -1;
 }
 
-template <std::size_t N>
-int32_t FindBuiltinName(const std::array<const char *, N> &list, std::size_t prefix, const char *word)
-{
-	for (std::size_t i = 0; i < N; i++)
-		if (!std::strcmp(list[i] + (std::strlen(list[i]) >= prefix ? prefix : 0), word) &&
-			std::strcmp(list[i], DEH_PLACEHOLDER))
-			return static_cast<int32_t>(i);
-	return -1;
-}
-
 // Four letters with an unset fifth byte, compared with the first four bytes of word.
 bool FourLettersEqual(const char *entry, const char *word)
 {
@@ -165,10 +160,8 @@ int32_t get_mobjtype(const char *word)
 	if (StartsWithDigit(word))
 		return LeadingNumber(word);
 	word = SkipPrefix(word, "MT_");
-	if (const int32_t i = FindFreeName(FREE_MOBJS, NUMMOBJFREESLOTS, word); i >= 0)
-		return MT_FIRSTFREESLOT + i;
-	if (const int32_t i = FindBuiltinName(MOBJTYPE_LIST, 3, word); i >= 0)
-		return i;
+	if (const int32_t type = DEH_FindMobjTypeName(word); type >= 0)
+		return type;
 	deh_warning("Couldn't find mobjtype named 'MT_%s'", word);
 	return 0;
 }
@@ -178,10 +171,8 @@ int32_t get_state(const char *word)
 	if (StartsWithDigit(word))
 		return LeadingNumber(word);
 	word = SkipPrefix(word, "S_");
-	if (const int32_t i = FindFreeName(FREE_STATES, NUMSTATEFREESLOTS, word); i >= 0)
-		return S_FIRSTFREESLOT + i;
-	if (const int32_t i = FindBuiltinName(STATE_LIST, 2, word); i >= 0)
-		return i;
+	if (const int32_t state = DEH_FindStateName(word); state >= 0)
+		return state;
 	deh_warning("Couldn't find state named 'S_%s'", word);
 	return 0;
 }
@@ -590,6 +581,18 @@ constexpr thing_field kThingFields[] = {
 	{"RAISESTATE", &mobjinfo_t::raisestate, field_kind::state},
 };
 
+const thing_field *FindThingField(const char *key)
+{
+	static const std::unordered_map<std::string_view, const thing_field *> fields = [] {
+		std::unordered_map<std::string_view, const thing_field *> index;
+		for (const thing_field &row : kThingFields)
+			index.emplace(row.key, &row);
+		return index;
+	}();
+	const auto found = fields.find(key);
+	return found == fields.end() ? nullptr : found->second;
+}
+
 void SetThingField(int32_t num, const thing_field &field, const char *key, const char *value)
 {
 	int32_t &target = mobjinfo[num].*field.field;
@@ -616,11 +619,7 @@ void readthing(deffile_t *f, int32_t num)
 		char *value = nullptr;
 		if (!SplitWords(line, &key, &value))
 			break;
-		const thing_field *field = nullptr;
-		for (const thing_field &row : kThingFields)
-			if (!std::strcmp(row.key, key))
-				field = &row;
-		if (field)
+		if (const thing_field *field = FindThingField(key))
 			SetThingField(num, *field, key, value);
 		else
 			deh_warning("Thing %d: unknown word '%s'", num, key);

@@ -103,7 +103,7 @@ char DecodeCaret(deffile_t *f)
 }
 
 // Reads one byte with its escape into *out; false for a dropped carriage return.
-bool ReadDecoded(deffile_t *f, char *out)
+inline bool ReadDecoded(deffile_t *f, char *out)
 {
 	const char c = *f->curpos++;
 	if (c == '\r')
@@ -118,14 +118,21 @@ char *myfgets(char *buf, std::size_t size, deffile_t *f)
 	if (AtEnd(f))
 		return nullptr;
 	dbg_line++;
+	const char *end = f->data + f->size;
 	std::size_t stored = 0;
-	while (stored + 1 < size && !AtEnd(f))
+	while (stored + 1 < size && f->curpos < end)
 	{
-		const bool newline = *f->curpos == '\n';
+		const char c = *f->curpos;
+		if (c != '\\' && c != '^' && c != '\r')
+		{
+			f->curpos++;
+			buf[stored++] = c;
+			if (c == '\n')
+				break;
+			continue;
+		}
 		if (ReadDecoded(f, &buf[stored]))
 			stored++;
-		if (newline)
-			break;
 	}
 	buf[stored] = '\0';
 	return buf;
@@ -174,10 +181,12 @@ void DEH_UpdateMaxFreeslots()
 
 namespace
 {
+// ASCII upper case in place.
 void UpperCase(char *text)
 {
 	for (; *text; text++)
-		*text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
+		if (*text >= 'a' && *text <= 'z')
+			*text = static_cast<char>(*text - 'a' + 'A');
 }
 
 void DropTrailingNewline(char *text)
