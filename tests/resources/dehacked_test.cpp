@@ -145,7 +145,9 @@ TEST_F(VdlDispatch, ChecksEveryBlockHeader)
 		{"CONDITIONSET 0\n", true, "Condition set number 0 out of range (1 - 1024)"},
 		{"CUP ABCDEFGHIJKLMNOP\n", false, "Cup header's name ABCDEFGHIJKLMNOP is too long (16 characters VS 15 max)"},
 		{"WEATHER 71\n", false, "Weather number 71 out of range (1 - 70)"},
-		{"PRECIP NOSUCH\n", false, "Couldn't find weather type named 'PRECIP_NOSUCH'"},
+		{"PRECIP NOSUCH\n", false, "Couldn't find weather type named 'PRECIP_NOSUCH'"}, // then rain
+		{"PRECIPITATION PREC\n", false, "Couldn't find weather type named 'PRECIP_'"},   // stops at the text's end
+		{"WEATHER PRECIP_SNOW\n", false, ""},
 		{"QUELVARINE X\n", false, "Quelvarine version definition has incorrect format, use \"QUELVARINE 2\""},
 		{"QUELVARINE 3\n", false, "Patch is for Quelvarine version 3, only version 2 is supported"},
 		{"QUELVARINE 2\n", false, ""},
@@ -176,12 +178,17 @@ TEST_F(VdlDispatch, RejectedAndUnbuiltBlocksAreReadPast)
 	const std::string output = Load("THING 0\nSPEED = 5\n\n"
 									"LEVEL MAP01\nLEVELNAME = Somewhere\n\n"
 									"CUTSCENE 1\nSCENE = 1\n\n"
+									"GAMETYPE Capture the Flag\nRULES = 1\n\n"
+									"WIPES\nLEVEL_TOBLACK = 1\n\n"
+									"FOLLOWER\nNAME = Pal\n\n"
 									"HELLO 1\n");
-	EXPECT_THAT(output, Not(HasSubstr("SPEED")));
-	EXPECT_THAT(output, Not(HasSubstr("LEVELNAME")));
-	EXPECT_THAT(output, Not(HasSubstr("SCENE")));
-	EXPECT_THAT(output, HasSubstr("Line 9: Unknown word: HELLO"));
+	for (const char *key : {"SPEED", "LEVELNAME", "SCENE", "RULES", "LEVEL_TOBLACK", "NAME"})
+		EXPECT_THAT(output, Not(HasSubstr(key)));
+	EXPECT_THAT(output, HasSubstr("Line 18: Unknown word: HELLO"));
 	EXPECT_EQ(deh_num_warning, 2u);
+	EXPECT_FALSE(modifiedgame);
+	Load("MAINCFG\nGAMEDATA = mine.dat\n");
+	EXPECT_TRUE(modifiedgame);
 }
 
 TEST_F(VdlDispatch, EmblemRaisesTheMedalCount)
