@@ -8,6 +8,7 @@
 #include "console/con_input.h"
 #include "core/memory.h"
 #include "game/d_event.h"
+#include "game/g_game.h"
 #include "net/d_netcmd.h"
 #include "objects/info.h"
 #include "game/d_startup_settings.h"
@@ -49,6 +50,7 @@ const char *D_Home()
 void D_YRVOMain()
 {
 	M_FindResponseFile();
+	G_LoadGameSettings();
 	dedicated = M_CheckParm("-dedicated") != 0;
 	devparm = M_CheckParm("-debug") != 0;
 	M_InitJoinedIPArray();

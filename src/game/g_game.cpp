@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "audio/sounds.h"
+#include "console/command.h"
 #include "core/z_zone.h"
+#include "objects/info.h"
 
 bool demorecording = false;
 bool usedCheats = false;
@@ -142,4 +145,18 @@ void G_AddTOL(uint32_t newtol, const char *name)
 		row.flag = newtol;
 		return;
 	}
+}
+
+void G_LoadGameSettings()
+{
+	S_InitRuntimeSounds();
+	for (int32_t color = 0; color < MAXSKINCOLORS; color++)
+	{
+		Color_cons_t[color] = {color, skincolors[color].name};
+		Followercolor_cons_t[color + 2] = Color_cons_t[color];
+	}
+	Color_cons_t[MAXSKINCOLORS] = {0, nullptr};
+	Followercolor_cons_t[0] = {65534, "Opposite"};
+	Followercolor_cons_t[1] = {65535, "Match"};
+	Followercolor_cons_t[MAXSKINCOLORS + 2] = {0, nullptr};
 }

@@ -142,3 +142,7 @@ int32_t G_GetGametypeByName(const char *name);
 char *G_PrepareGametypeConstant(const char *name);
 // Stores a copy of the name with the flag in the first free level-type row.
 void G_AddTOL(uint32_t newtol, const char *name);
+
+// Prepares the settings' tables before the configuration loads: the sound
+// table's free slots, and the colour settings' values (one row per colour with its name).
+void G_LoadGameSettings();

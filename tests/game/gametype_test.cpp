@@ -26,3 +26,22 @@ TEST(Gametypes, LookupByNameAndConstants)
 	}
 }
 } // namespace
+
+#include "console/command.h"
+#include "kart/k_color.h"
+#include "objects/info.h"
+
+namespace
+{
+TEST(GameSettings, ColourTablesFollowTheColourNames)
+{
+	G_LoadGameSettings();
+	EXPECT_STREQ(Color_cons_t[0].name, "Default");
+	EXPECT_EQ(Color_cons_t[1].value, 1);
+	EXPECT_EQ(Color_cons_t[1].name, skincolors[1].name); // renamed colours show their new name
+	EXPECT_EQ(Color_cons_t[MAXSKINCOLORS].name, nullptr);
+	EXPECT_EQ(Followercolor_cons_t[1].value, 65535);
+	EXPECT_EQ(Followercolor_cons_t[3].name, skincolors[1].name);
+	EXPECT_EQ(Followercolor_cons_t[MAXSKINCOLORS + 2].name, nullptr);
+}
+} // namespace
