@@ -138,7 +138,7 @@ private:
 	std::size_t pos = 0;
 	int32_t line = 1;
 	token_kind kind = token_kind::eof;
-	std::string token;
+	std::string_view token; // inside text
 	int32_t depth = 0;
 	int32_t steps = 0;
 	int32_t dead = 0; // inside the unevaluated side of "and" / "or"
@@ -153,7 +153,7 @@ private:
 
 	[[noreturn]] void SyntaxError(const std::string &message) const
 	{
-		const std::string near = kind == token_kind::eof ? "<eof>" : token;
+		const std::string near = kind == token_kind::eof ? "<eof>" : std::string(token);
 		throw eval_failure{Where() + message + " near '" + near + "'"};
 	}
 
@@ -221,7 +221,7 @@ private:
 		while (IsNameChar(At(pos)))
 			pos++;
 		kind = token_kind::number;
-		token.assign(text, start, pos - start);
+		token = std::string_view(text).substr(start, pos - start);
 	}
 
 	// Length of the symbol at pos: the two- and three-character operators, else one.
@@ -245,7 +245,7 @@ private:
 		if (pos >= text.size())
 		{
 			kind = token_kind::eof;
-			token.clear();
+			token = {};
 			return;
 		}
 		const char c = text[pos];
@@ -263,19 +263,20 @@ private:
 			pos += SymbolLength();
 			kind = token_kind::symbol;
 		}
-		token.assign(text, start, pos - start);
+		token = std::string_view(text).substr(start, pos - start);
 	}
 
-	void Expect(const char *word)
+	void Expect(std::string_view word)
 	{
 		if (token != word)
-			SyntaxError(std::string("'") + word + "' expected");
+			SyntaxError("'" + std::string(word) + "' expected");
 		Next();
 	}
 
 	int32_t ConvertNumber() const
 	{
-		const char *start = token.c_str();
+		const std::string digits(token);
+		const char *start = digits.c_str();
 		char *end = nullptr;
 		unsigned long long value = std::strtoull(start, &end, 10);
 		if (*end == 'x' || *end == 'X')
@@ -285,7 +286,7 @@ private:
 		return static_cast<int32_t>(static_cast<uint32_t>(value));
 	}
 
-	lua_value Resolve(const std::string &name) const
+	lua_value Resolve(std::string_view name) const
 	{
 		if (dead)
 			return Number(0);
@@ -323,7 +324,7 @@ private:
 		return v;
 	}
 
-	static bool IsKeyword(const std::string &word)
+	static bool IsKeyword(std::string_view word)
 	{
 		if (!std::islower(static_cast<unsigned char>(word[0])))
 			return false; // every keyword is in lower case

@@ -13,8 +13,15 @@
 
 namespace
 {
-// First position of each name of a table; placeholders are left out.
-using name_index = std::unordered_map<std::string_view, int32_t>;
+struct transparent_hash
+{
+	using is_transparent = void;
+	std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// First position of each name of a table; placeholders are left out. The
+// names are copied into the index, so a lookup reads no other memory.
+using name_index = std::unordered_map<std::string, int32_t, transparent_hash, std::equal_to<>>;
 
 template <typename List>
 name_index IndexOf(const List &list, std::size_t count, std::size_t skip = 0)
@@ -23,7 +30,7 @@ name_index IndexOf(const List &list, std::size_t count, std::size_t skip = 0)
 	index.reserve(count);
 	for (std::size_t i = 0; i < count; i++)
 		if (std::strcmp(list[i], DEH_PLACEHOLDER))
-			index.try_emplace(std::string_view(list[i]).substr(skip), static_cast<int32_t>(i));
+			index.try_emplace(std::string(std::string_view(list[i]).substr(skip)), static_cast<int32_t>(i));
 	return index;
 }
 
@@ -341,12 +348,7 @@ std::optional<constant_t> ResolveByPrefix(std::string_view key, bool strict)
 
 namespace
 {
-struct transparent_hash
-{
-	using is_transparent = void;
-	std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using fixed_index = std::unordered_map<std::string, int32_t, transparent_hash, std::equal_to<>>;
+using fixed_index = name_index;
 
 // Prefixes whose answers change at run time or depend on the mode; names
 // beginning with them are never answered from the fixed index.
@@ -355,8 +357,11 @@ constexpr std::string_view kChangingPrefixes[] = {"GT_", "TOL_", "SPR_", "SPR2_"
 
 bool HasChangingPrefix(std::string_view key)
 {
-	if (key.empty() || !std::strchr("GTSsPDKkA", key[0]))
-		return false;
+	switch (key.empty() ? '\0' : key[0])
+	{
+	case 'G': case 'T': case 'S': case 's': case 'P': case 'D': case 'K': case 'k': case 'A': break;
+	default: return false;
+	}
 	for (std::string_view prefix : kChangingPrefixes)
 		if (key.starts_with(prefix))
 			return true;
@@ -459,7 +464,7 @@ constant_t DEH_ResolveConstant(std::string_view key, bool strict)
 
 void DEH_NoteFreeName(freename_kind kind, int32_t index)
 {
-	FreeIndex(kind).try_emplace(FreeNames(kind)[index], index);
+	FreeIndex(kind).try_emplace(std::string(FreeNames(kind)[index]), index);
 }
 
 void DEH_ForgetFreeNames()
@@ -505,7 +510,8 @@ int32_t FindBareName(const name_index &free, int32_t first, const name_index &bu
 {
 	if (const int32_t *p = Find(free, name))
 		return first + *p;
-	const std::string key = std::string(prefix) + name;
+	char key[64];
+	std::snprintf(key, sizeof key, "%.*s%s", static_cast<int>(prefix.size()), prefix.data(), name);
 	if (const int32_t *p = Find(builtin, key))
 		return *p;
 	return -1;

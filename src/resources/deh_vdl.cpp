@@ -85,22 +85,37 @@ struct line_reader
 	}
 };
 
+// Cuts the token that starts at the first character that is not a blank (nor
+// "=" with equals), upper-cased and without a trailing newline; *rest points
+// after it. None when the text holds no such character.
+char *NextToken(char *text, bool equals, char **rest)
+{
+	const auto separates = [equals](char c) { return c == ' ' || (equals && c == '='); };
+	while (separates(*text))
+		text++;
+	if (*text == '\0')
+		return nullptr;
+	char *end = text;
+	for (; *end && !separates(*end); end++)
+		if (*end >= 'a' && *end <= 'z')
+			*end = static_cast<char>(*end - 'a' + 'A');
+	*rest = *end ? end + 1 : end;
+	*end = '\0';
+	if (end > text && end[-1] == '\n')
+		end[-1] = '\0';
+	return text;
+}
+
 // Word form: the key is the first blank-separated word, the value the next
 // token split at blanks and "=". False (the block ends) when either is missing.
 bool SplitWords(char *line, char **key, char **value)
 {
-	char *save = nullptr;
-	*key = strtok_r(line, " ", &save);
+	char *rest = nullptr;
+	*key = NextToken(line, false, &rest);
 	if (!*key)
 		return false;
-	*value = strtok_r(nullptr, " =", &save);
-	if (!*value)
-		return false;
-	UpperCase(*key);
-	DropTrailingNewline(*key);
-	UpperCase(*value);
-	DropTrailingNewline(*value);
-	return true;
+	*value = NextToken(rest, true, &rest);
+	return *value != nullptr;
 }
 
 // Warns about a value outside 0 .. count - 1 of its table; true when it fits.

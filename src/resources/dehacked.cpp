@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -113,6 +115,17 @@ inline bool ReadDecoded(deffile_t *f, char *out)
 }
 } // namespace
 
+namespace
+{
+// Bytes myfgets cannot copy as they are: escapes, carriage returns and the line's end.
+constexpr auto kSpecialBytes = [] {
+	std::array<bool, 256> special{};
+	for (unsigned char c : {'\\', '^', '\r', '\n'})
+		special[c] = true;
+	return special;
+}();
+} // namespace
+
 char *myfgets(char *buf, std::size_t size, deffile_t *f)
 {
 	if (AtEnd(f))
@@ -122,14 +135,20 @@ char *myfgets(char *buf, std::size_t size, deffile_t *f)
 	std::size_t stored = 0;
 	while (stored + 1 < size && f->curpos < end)
 	{
-		const char c = *f->curpos;
-		if (c != '\\' && c != '^' && c != '\r')
+		// Copy the run of ordinary bytes at once.
+		const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(end - f->curpos), size - 1 - stored);
+		std::size_t run = 0;
+		while (run < limit && !kSpecialBytes[static_cast<unsigned char>(f->curpos[run])])
+			run++;
+		std::memcpy(buf + stored, f->curpos, run);
+		stored += run;
+		f->curpos += run;
+		if (stored + 1 >= size || f->curpos >= end)
+			break;
+		if (*f->curpos == '\n')
 		{
-			f->curpos++;
-			buf[stored++] = c;
-			if (c == '\n')
-				break;
-			continue;
+			buf[stored++] = *f->curpos++;
+			break;
 		}
 		if (ReadDecoded(f, &buf[stored]))
 			stored++;
@@ -615,7 +634,7 @@ void DEH_LoadDehackedText(const char *text, std::size_t size, uint16_t wad, bool
 	std::vector<char> original(MAXLINELEN);
 	while (myfgets(line.data(), MAXLINELEN, &f))
 	{
-		std::memcpy(original.data(), line.data(), MAXLINELEN);
+		std::memcpy(original.data(), line.data(), std::strlen(line.data()) + 1);
 		if (line[0] == '#' || line[0] == '\n')
 			continue;
 		DispatchLine(&f, line.data(), original.data());
