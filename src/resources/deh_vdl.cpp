@@ -497,29 +497,30 @@ std::optional<int32_t> DEH_AllocateFreeslot(const char *kind, const char *name, 
 
 std::optional<int32_t> DEH_ScriptFreeslot(const char *text, uint16_t wad, std::string *error)
 {
+	error->clear();
 	std::string copy = text;
 	char *line = copy.data();
 	if (char *newline = std::strchr(line, '\n'))
 		*newline = '\0';
 	while (*line == '_')
 		line++;
-	char *underscore = std::strchr(line, '_');
 	char message[1100];
-	if (!*line || !underscore)
+	if (!*line)
 	{
 		std::snprintf(message, sizeof message, "Unknown enum type in '%s'\n", text);
 		*error = message;
 		return std::nullopt;
 	}
-	char *kind = line;
-	char *name = underscore + 1;
-	*underscore = '\0';
-	if (!*name)
+	char *underscore = std::strchr(line, '_');
+	if (!underscore || !underscore[1])
 	{
 		std::snprintf(message, sizeof message, "Missing enum name in '%s'\n", text);
 		*error = message;
 		return std::nullopt;
 	}
+	*underscore = '\0';
+	char *kind = line;
+	char *name = underscore + 1;
 	UpperCase(kind);
 	UpperCase(name);
 	DEH_ClearFreeslotsOnce();

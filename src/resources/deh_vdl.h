@@ -48,5 +48,6 @@ void DEH_ClearFreeslotsOnce();
 std::optional<int32_t> DEH_AllocateFreeslot(const char *kind, const char *name, freeslot_caller caller, uint16_t wad);
 
 // The script call freeslot(text) for one argument: the number allocated, or
-// nothing; a text without a kind or a name gives the script error in `error`.
+// nothing; a text without a kind or a name gives the script error in `error`
+// (empty otherwise).
 std::optional<int32_t> DEH_ScriptFreeslot(const char *text, uint16_t wad, std::string *error);

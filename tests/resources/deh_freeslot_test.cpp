@@ -201,10 +201,19 @@ TEST_F(VdlFreeslots, ScriptCallsReturnNumbersAndReportTheirOwnWay)
 	EXPECT_EQ(DEH_ScriptFreeslot("BAR_X", 1, &error), std::nullopt);
 	EXPECT_EQ(error, "");
 
-	EXPECT_EQ(DEH_ScriptFreeslot("NOUNDERSCORE", 1, &error), std::nullopt);
-	EXPECT_EQ(error, "Unknown enum type in 'NOUNDERSCORE'\n");
-	EXPECT_EQ(DEH_ScriptFreeslot("MT_", 1, &error), std::nullopt);
-	EXPECT_EQ(error, "Missing enum name in 'MT_'\n");
+	const std::pair<const char *, const char *> refused[] = {
+		{"___", "Unknown enum type in '___'\n"},
+		{"", "Unknown enum type in ''\n"},
+		{"NOUNDERSCORE", "Missing enum name in 'NOUNDERSCORE'\n"},
+		{"MT_", "Missing enum name in 'MT_'\n"},
+		{"MT_\nFOO", "Missing enum name in 'MT_\nFOO'\n"},
+	};
+	for (const auto &[text, message] : refused)
+	{
+		error.clear();
+		EXPECT_EQ(DEH_ScriptFreeslot(text, 1, &error), std::nullopt) << text;
+		EXPECT_EQ(error, message) << text;
+	}
 
 	Load(Declarations("MT", NUMMOBJFREESLOTS));
 	output = Captured([&] { number = DEH_ScriptFreeslot("MT_LATE", 1, &error); });
