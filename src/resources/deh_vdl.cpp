@@ -27,26 +27,6 @@
 
 namespace
 {
-// ASCII upper case in place.
-void UpperCase(char *text)
-{
-	for (; *text; text++)
-		if (*text >= 'a' && *text <= 'z')
-			*text = static_cast<char>(*text - 'a' + 'A');
-}
-
-void DropTrailingNewline(char *text)
-{
-	const std::size_t length = std::strlen(text);
-	if (length && text[length - 1] == '\n')
-		text[length - 1] = '\0';
-}
-
-int32_t LeadingNumber(const char *text)
-{
-	return static_cast<int32_t>(std::strtoll(text, nullptr, 10));
-}
-
 bool StartsWithDigit(const char *text)
 {
 	return std::isdigit(static_cast<unsigned char>(text[0]));
@@ -146,7 +126,7 @@ bool deh_splitassignment(char *line, char **key, char **value)
 		equals[-1] = '\0';
 	*key = line;
 	*value = equals[1] != '\0' ? equals + 2 : equals + 1;
-	UpperCase(*key);
+	deh_upper(*key);
 	return true;
 }
 
@@ -173,7 +153,7 @@ bool FourLettersEqual(const char *entry, const char *word)
 int32_t get_mobjtype(const char *word)
 {
 	if (StartsWithDigit(word))
-		return LeadingNumber(word);
+		return deh_number(word);
 	word = SkipPrefix(word, "MT_");
 	if (const int32_t type = DEH_FindMobjTypeName(word); type >= 0)
 		return type;
@@ -184,7 +164,7 @@ int32_t get_mobjtype(const char *word)
 int32_t get_state(const char *word)
 {
 	if (StartsWithDigit(word))
-		return LeadingNumber(word);
+		return deh_number(word);
 	word = SkipPrefix(word, "S_");
 	if (const int32_t state = DEH_FindStateName(word); state >= 0)
 		return state;
@@ -195,7 +175,7 @@ int32_t get_state(const char *word)
 int32_t get_sprite(const char *word)
 {
 	if (StartsWithDigit(word))
-		return LeadingNumber(word);
+		return deh_number(word);
 	word = SkipPrefix(word, "SPR_");
 	for (int32_t i = 0; i < NUMSPRITES; i++)
 		if (FourLettersEqual(sprnames[i], word))
@@ -207,7 +187,7 @@ int32_t get_sprite(const char *word)
 uint16_t get_skincolor(const char *word)
 {
 	if (StartsWithDigit(word))
-		return static_cast<uint16_t>(LeadingNumber(word));
+		return static_cast<uint16_t>(deh_number(word));
 	word = SkipPrefix(word, "SKINCOLOR_");
 	if (const int32_t i = FindFreeName(FREE_SKINCOLORS, NUMCOLORFREESLOTS, word); i >= 0)
 		return static_cast<uint16_t>(SKINCOLOR_FIRSTFREESLOT + i);
@@ -221,7 +201,7 @@ uint16_t get_skincolor(const char *word)
 int32_t get_sprite2(const char *word)
 {
 	if (StartsWithDigit(word))
-		return LeadingNumber(word);
+		return deh_number(word);
 	word = SkipPrefix(word, "SPR2_");
 	for (int32_t i = 0; i < NUMPLAYERSPRITES; i++)
 		if (FourLettersEqual(spr2names[i], word))
@@ -233,7 +213,7 @@ int32_t get_sprite2(const char *word)
 int32_t get_sfx(const char *word)
 {
 	if (StartsWithDigit(word))
-		return LeadingNumber(word);
+		return deh_number(word);
 	if (!std::strncmp(word, "DS", 2))
 		word += 2;
 	else
@@ -248,7 +228,7 @@ int32_t get_sfx(const char *word)
 int32_t get_precip(const char *word)
 {
 	if (StartsWithDigit(word))
-		return LeadingNumber(word);
+		return deh_number(word);
 	// "PREC" stands for "PRECIP_"; a shorter text is skipped only to its end.
 	if (!std::strncmp(word, "PREC", 4))
 		word += std::min<std::size_t>(7, std::strlen(word));
@@ -474,11 +454,11 @@ bool SplitFreeslotLine(char *line, char **kind, char **name)
 	*underscore = '\0';
 	*kind = line;
 	*name = underscore + 1;
-	DropTrailingNewline(*name);
+	deh_dropnewline(*name);
 	if (!**name)
 		return false;
-	UpperCase(*kind);
-	UpperCase(*name);
+	deh_upper(*kind);
+	deh_upper(*name);
 	return true;
 }
 } // namespace
@@ -521,8 +501,8 @@ std::optional<int32_t> DEH_ScriptFreeslot(const char *text, uint16_t wad, std::s
 	*underscore = '\0';
 	char *kind = line;
 	char *name = underscore + 1;
-	UpperCase(kind);
-	UpperCase(name);
+	deh_upper(kind);
+	deh_upper(name);
 	DEH_ClearFreeslotsOnce();
 	deh_loaded = true;
 	return DEH_AllocateFreeslot(kind, name, freeslot_caller::script, wad);
@@ -614,7 +594,7 @@ void SetThingField(int32_t num, const thing_field &field, const char *key, const
 	int32_t &target = mobjinfo[num].*field.field;
 	if (field.kind == field_kind::decimal)
 	{
-		target = LeadingNumber(value);
+		target = deh_number(value);
 		return;
 	}
 	const int32_t number = get_number(value);
@@ -649,7 +629,7 @@ void SetFrameAction(int32_t num, const char *value)
 	char name[32];
 	std::snprintf(name, sizeof name, "%s", value);
 	name[std::strcspn(name, "\r\n")] = '\0';
-	UpperCase(name);
+	deh_upper(name);
 	if (LUA_SetLuaAction(&states[num], name))
 		return;
 	for (int32_t i = 0; actionpointers[i].name; i++)
@@ -668,7 +648,7 @@ void SetFrameField(int32_t num, const char *key, const char *value)
 	state_t &state = states[num];
 	if (!std::strcmp(key, "SPRITENUMBER") || !std::strcmp(key, "SPRITENAME"))
 	{
-		const int32_t sprite = StartsWithDigit(value) ? LeadingNumber(value) : get_sprite(value);
+		const int32_t sprite = StartsWithDigit(value) ? deh_number(value) : get_sprite(value);
 		if (FitsTable(sprite, NUMSPRITES, "Frame", num, key))
 			state.sprite = sprite;
 	}
@@ -726,7 +706,7 @@ void readsound(deffile_t *f, int32_t num)
 		if (!deh_splitassignment(line, &key, &value))
 			break;
 		sfxinfo_t &sound = S_sfx[num];
-		const int32_t number = LeadingNumber(value);
+		const int32_t number = deh_number(value);
 		if (!std::strcmp(key, "SINGULAR"))
 			sound.singular = number;
 		else if (!std::strcmp(key, "PRIORITY"))
@@ -798,7 +778,7 @@ void SetColorRamp(int32_t num, char *value)
 
 bool ReadsTrue(const char *value)
 {
-	return LeadingNumber(value) != 0 || value[0] == 'T' || value[0] == 'Y';
+	return deh_number(value) != 0 || value[0] == 'T' || value[0] == 'Y';
 }
 
 void SetColorField(int32_t num, const char *key, char *value)
@@ -872,14 +852,14 @@ void readlight(deffile_t *f, int32_t num)
 		char *key = strtok_r(line, " ", &save);
 		if (!key)
 			break;
-		UpperCase(key);
-		DropTrailingNewline(key);
+		deh_upper(key);
+		deh_dropnewline(key);
 		float real = 0;
 		int32_t whole = 0;
 		if (equals)
 		{
 			real = static_cast<float>(std::atof(equals + 1));
-			whole = LeadingNumber(equals + 1);
+			whole = deh_number(equals + 1);
 		}
 		else
 		{

@@ -198,29 +198,27 @@ void DEH_UpdateMaxFreeslots()
 	freeslotusage[1][1] = freeslotusage[1][0];
 }
 
-namespace
-{
-// ASCII upper case in place.
-void UpperCase(char *text)
+void deh_upper(char *text)
 {
 	for (; *text; text++)
 		if (*text >= 'a' && *text <= 'z')
 			*text = static_cast<char>(*text - 'a' + 'A');
 }
 
-void DropTrailingNewline(char *text)
+void deh_dropnewline(char *text)
 {
 	const std::size_t length = std::strlen(text);
 	if (length && text[length - 1] == '\n')
 		text[length - 1] = '\0';
 }
 
-// Leading decimal number of a text, wrapped to 32 bits; 0 without one.
-int32_t LeadingNumber(const char *text)
+int32_t deh_number(const char *text)
 {
 	return static_cast<int32_t>(std::strtoll(text, nullptr, 10));
 }
 
+namespace
+{
 // What one block header holds while it is dispatched.
 struct block_header
 {
@@ -561,8 +559,8 @@ void DispatchLine(deffile_t *f, char *line, const char *original)
 		deh_warning("No word in this line: %s", original);
 		return;
 	}
-	UpperCase(word);
-	DropTrailingNewline(word);
+	deh_upper(word);
+	deh_dropnewline(word);
 	block_header h{f, word, nullptr, original, 0};
 	if (const dispatch_row *row = FindWord(kPlainWords, word))
 	{
@@ -575,9 +573,9 @@ void DispatchLine(deffile_t *f, char *line, const char *original)
 		deh_warning("missing argument for '%s'", word);
 		return;
 	}
-	UpperCase(h.argument);
-	DropTrailingNewline(h.argument);
-	h.number = LeadingNumber(h.argument);
+	deh_upper(h.argument);
+	deh_dropnewline(h.argument);
+	h.number = deh_number(h.argument);
 	if (const dispatch_row *row = FindWord(kArgumentWords, word))
 		row->handler(h);
 	else

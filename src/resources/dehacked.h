@@ -48,5 +48,11 @@ char *myfgets(char *buf, std::size_t size, deffile_t *f);
 // Text up to a number sign over several lines, escapes decoded; none at the end.
 char *myhashfgets(char *buf, std::size_t size, deffile_t *f);
 
+// Text helpers of the readers: ASCII upper case in place, a trailing newline
+// dropped, and the leading decimal number (wrapped to 32 bits, 0 without one).
+void deh_upper(char *text);
+void deh_dropnewline(char *text);
+int32_t deh_number(const char *text);
+
 // The value of an expression over numbers and named constants; 0 with a warning when it fails.
 int32_t get_number(const char *text);
