@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "audio/sounds.h"
+#include "console/command.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "hardware/hw_light.h"
 #include "kart/k_color.h"
-#include "console/command.h"
 #include "lua/lua_script.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
