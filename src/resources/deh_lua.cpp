@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "audio/sounds.h"
 #include "game/g_game.h"
@@ -13,24 +14,92 @@
 
 namespace
 {
-struct transparent_hash
+// First position of each name of a table, placeholders left out: an
+// open-addressing table whose slots hold the names themselves, so a lookup
+// touches one run of memory.
+class name_index
 {
-	using is_transparent = void;
-	std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+public:
+	// Adds the name unless it is there; the first value stays.
+	void try_emplace(std::string_view name, int32_t value)
+	{
+		if ((count + 1) * 2 > slots.size())
+			Grow();
+		Place(std::string(name), std::hash<std::string_view>{}(name), value);
+	}
+
+	const int32_t *find(std::string_view name) const
+	{
+		if (slots.empty())
+			return nullptr;
+		const std::size_t hash = std::hash<std::string_view>{}(name);
+		for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1))
+		{
+			const slot &s = slots[i];
+			if (!s.used)
+				return nullptr;
+			if (s.hash == hash && s.key == name)
+				return &s.value;
+		}
+	}
+
+	void clear()
+	{
+		slots.clear();
+		count = 0;
+	}
+
+	void reserve(std::size_t names)
+	{
+		while (slots.size() < names * 2)
+			Grow();
+	}
+
+private:
+	struct slot
+	{
+		std::size_t hash = 0;
+		std::string key;
+		int32_t value = 0;
+		bool used = false;
+	};
+	std::vector<slot> slots;
+	std::size_t count = 0;
+
+	void Place(std::string key, std::size_t hash, int32_t value)
+	{
+		for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1))
+		{
+			slot &s = slots[i];
+			if (!s.used)
+			{
+				s = {hash, std::move(key), value, true};
+				count++;
+				return;
+			}
+			if (s.hash == hash && s.key == key)
+				return;
+		}
+	}
+
+	void Grow()
+	{
+		std::vector<slot> old = std::move(slots);
+		slots.assign(old.empty() ? 64 : old.size() * 2, slot{});
+		count = 0;
+		for (slot &s : old)
+			if (s.used)
+				Place(std::move(s.key), s.hash, s.value);
+	}
 };
 
-// First position of each name of a table; placeholders are left out. The
-// names are copied into the index, so a lookup reads no other memory.
-using name_index = std::unordered_map<std::string, int32_t, transparent_hash, std::equal_to<>>;
-
-template <typename List>
-name_index IndexOf(const List &list, std::size_t count, std::size_t skip = 0)
+name_index IndexOf(const char *const *list, std::size_t count, std::size_t skip = 0)
 {
 	name_index index;
 	index.reserve(count);
 	for (std::size_t i = 0; i < count; i++)
 		if (std::strcmp(list[i], DEH_PLACEHOLDER))
-			index.try_emplace(std::string(std::string_view(list[i]).substr(skip)), static_cast<int32_t>(i));
+			index.try_emplace(std::string_view(list[i]).substr(skip), static_cast<int32_t>(i));
 	return index;
 }
 
@@ -44,8 +113,7 @@ name_index BuildIntConstIndex()
 
 const int32_t *Find(const name_index &index, std::string_view name)
 {
-	const auto found = index.find(name);
-	return found == index.end() ? nullptr : &found->second;
+	return index.find(name);
 }
 
 name_index free_states, free_mobjs, free_colors;
@@ -198,13 +266,13 @@ constant_t ResolveSlotted(std::string_view key, std::size_t prefix, int32_t firs
 
 const name_index &StateIndex()
 {
-	static const name_index index = IndexOf(STATE_LIST, STATE_LIST.size());
+	static const name_index index = IndexOf(STATE_LIST.data(), STATE_LIST.size());
 	return index;
 }
 
 const name_index &MobjTypeIndex()
 {
-	static const name_index index = IndexOf(MOBJTYPE_LIST, MOBJTYPE_LIST.size());
+	static const name_index index = IndexOf(MOBJTYPE_LIST.data(), MOBJTYPE_LIST.size());
 	return index;
 }
 
@@ -436,8 +504,7 @@ const int32_t *FastAnswer(std::string_view key, int32_t *slot)
 	if (HasChangingPrefix(key))
 		return nullptr;
 	static const fixed_index fixed = BuildFixedIndex();
-	const auto found = fixed.find(key);
-	return found == fixed.end() ? nullptr : &found->second;
+	return fixed.find(key);
 }
 } // namespace
 
@@ -464,7 +531,7 @@ constant_t DEH_ResolveConstant(std::string_view key, bool strict)
 
 void DEH_NoteFreeName(freename_kind kind, int32_t index)
 {
-	FreeIndex(kind).try_emplace(std::string(FreeNames(kind)[index]), index);
+	FreeIndex(kind).try_emplace(FreeNames(kind)[index], index);
 }
 
 void DEH_ForgetFreeNames()
