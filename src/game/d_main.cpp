@@ -12,7 +12,9 @@
 #include "console/con_input.h"
 #include "core/memory.h"
 #include "game/d_event.h"
+#include "game/g_game.h"
 #include "net/d_netcmd.h"
+#include "objects/info.h"
 #include "game/d_startup_settings.h"
 #include "sdl/i_system.h"
 #include "core/i_time.h"
@@ -27,6 +29,7 @@ char yrvohome[256] = ".";
 char yrvopath[256] = ".";
 
 bool dedicated = false;
+bool devparm = false;
 
 inputevent_t events[MAXEVENTS];
 int32_t eventhead = 0;
@@ -77,7 +80,9 @@ static void LoadAddons(const std::vector<std::string> &files)
 void D_YRVOMain()
 {
 	M_FindResponseFile();
+	G_LoadGameSettings();
 	dedicated = M_CheckParm("-dedicated") != 0;
+	devparm = M_CheckParm("-debug") != 0;
 	M_InitJoinedIPArray();
 
 	const char *home = D_Home();
@@ -102,8 +107,10 @@ void D_YRVOMain()
 
 	// A dedicated server opens no window; this call only notes that.
 	I_StartupGraphics();
+	P_PatchInfoTables();
 	// The worker pool was started with the system layer, before this.
 	I_InitializeTime();
+	P_BackupTables();
 	M_PushSpecialParameters();
 }
 

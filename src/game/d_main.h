@@ -13,3 +13,5 @@ extern bool dedicated;
 
 // The "-home" folder, else $HOME; nullptr when there is neither.
 const char *D_Home();
+// Developer mode ("-debug"): definition-file warnings are fatal.
+extern bool devparm;

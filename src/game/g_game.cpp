@@ -1,5 +1,15 @@
 #include "game/g_game.h"
 
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "audio/sounds.h"
+#include "console/command.h"
+#include "core/z_zone.h"
+#include "objects/info.h"
+
 bool demorecording = false;
 bool usedCheats = false;
 
@@ -35,15 +45,18 @@ uint8_t paused = 0;
 uint8_t modeattacking = 0;
 uint8_t marathonmode = 0;
 
+bool multiplayer = false;
 bool modifiedgame = false;
 std::vector<std::pair<bool, bool>> g_setgamemodified_calls;
 int32_t g_loadgamedata_calls = 0;
 
 // Stand-in: the real one marks the game as modified only once the base archives
 // are loaded and while the add-ons menu is not loading files, and with major
-// ends a running time attack or leaves a marathon run. This one records the call.
+// ends a running time attack or leaves a marathon run. This one sets the flag
+// and records the call.
 void G_SetGameModified(bool silent, bool major)
 {
+	modifiedgame = true;
 	g_setgamemodified_calls.emplace_back(silent, major);
 }
 
@@ -52,4 +65,107 @@ void G_SetGameModified(bool silent, bool major)
 void G_LoadGameData()
 {
 	g_loadgamedata_calls++;
+}
+
+int32_t nummapheaders = 0;
+int32_t basenummapheaders = 0;
+
+cupheader_t *kartcupheaders = nullptr;
+uint16_t numkartcupheaders = 0;
+uint16_t basenumkartcupheaders = 0;
+unloaded_cupheader_t *unloadedcupheaders = nullptr;
+
+namespace
+{
+// Rule bits of the built-in gametypes.
+constexpr uint32_t GTR_CIRCUIT = 1u << 0, GTR_BOTS = 1u << 1, GTR_BUMPERS = 1u << 2, GTR_SPHERES = 1u << 3,
+				   GTR_CLOSERPLAYERS = 1u << 4, GTR_BATTLESTARTS = 1u << 5, GTR_PAPERITEMS = 1u << 6,
+				   GTR_POWERSTONES = 1u << 7, GTR_KARMA = 1u << 8, GTR_ITEMARROWS = 1u << 9, GTR_CHECKPOINTS = 1u << 10,
+				   GTR_PRISONS = 1u << 11, GTR_CATCHER = 1u << 12, GTR_ROLLINGSTART = 1u << 13,
+				   GTR_SPECIALSTART = 1u << 14, GTR_BOSS = 1u << 15, GTR_POINTLIMIT = 1u << 16,
+				   GTR_TIMELIMIT = 1u << 17, GTR_OVERTIME = 1u << 18, GTR_ENCORE = 1u << 19, GTR_NOMP = 1u << 23,
+				   GTR_NOCUPSELECT = 1u << 24, GTR_NOPOSITION = 1u << 25;
+enum : uint8_t
+{
+	int_none = 0,
+	int_time = 1,
+	int_scoreortimeattack = 3,
+};
+
+gametypedef_t gametype_race = {"Race", "GT_RACE", GTR_CIRCUIT | GTR_BOTS | GTR_ENCORE, TOL_RACE, int_time, -1, 0, 0, "", ""};
+gametypedef_t gametype_battle = {"Battle", "GT_BATTLE",
+	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BATTLESTARTS | GTR_PAPERITEMS | GTR_POWERSTONES | GTR_KARMA |
+		GTR_ITEMARROWS | GTR_PRISONS | GTR_POINTLIMIT | GTR_TIMELIMIT | GTR_OVERTIME,
+	TOL_BATTLE, int_scoreortimeattack, 0, 0, 3, "TT_RNDB", "TT_RNSB"};
+gametypedef_t gametype_special = {"Special", "GT_SPECIAL",
+	GTR_CIRCUIT | GTR_CATCHER | GTR_ROLLINGSTART | GTR_SPECIALSTART | GTR_NOPOSITION, TOL_SPECIAL, int_time, -1, 0, 0,
+	"TT_RNDSS", "TT_RNSSS"};
+gametypedef_t gametype_versus = {"Versus", "GT_VERSUS",
+	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BOSS | GTR_POINTLIMIT | GTR_ENCORE | GTR_NOCUPSELECT, TOL_VERSUS,
+	int_scoreortimeattack, 0, 0, 0, "", ""};
+gametypedef_t gametype_tutorial = {"Tutorial", "GT_TUTORIAL", GTR_CHECKPOINTS | GTR_NOMP | GTR_NOCUPSELECT | GTR_NOPOSITION,
+	TOL_TUTORIAL, int_none, 0, 0, 0, "", ""};
+} // namespace
+
+gametypedef_t *gametypes[MAXGAMETYPES + 1] = {
+	&gametype_race, &gametype_battle, &gametype_special, &gametype_versus, &gametype_tutorial, nullptr,
+};
+int16_t numgametypes = 5;
+int16_t gametype = 0;
+
+tolinfo_t TYPEOFLEVEL[NUMTOLNAMES] = {
+	{"RACE", TOL_RACE}, {"BATTLE", TOL_BATTLE}, {"SPECIAL", TOL_SPECIAL},
+	{"VERSUS", TOL_VERSUS}, {"TUTORIAL", TOL_TUTORIAL}, {"TV", TOL_TV},
+};
+uint32_t lastcustomtol = 0x200;
+
+int32_t G_GetGametypeByName(const char *name)
+{
+	for (int32_t i = 0; gametypes[i]; i++)
+		if (!strcasecmp(gametypes[i]->name, name))
+			return i;
+	return -1;
+}
+
+char *G_PrepareGametypeConstant(const char *name)
+{
+	const std::size_t length = std::strlen(name);
+	char *constant = static_cast<char *>(Z_Calloc(length + 4, ZT_STATIC, nullptr));
+	std::memcpy(constant, "GT_", 3);
+	char *out = constant + 3;
+	for (const char *in = name; *in; in++)
+	{
+		if (std::strchr(" !#%&()*+,-./:;<=>?@[]^{}~", *in))
+			continue;
+		*out++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*in)));
+	}
+	return constant;
+}
+
+void G_AddTOL(uint32_t newtol, const char *name)
+{
+	for (tolinfo_t &row : TYPEOFLEVEL)
+	{
+		if (&row == &TYPEOFLEVEL[NUMTOLNAMES - 1])
+			return; // the end row stays empty
+		if (row.name)
+			continue;
+		row.name = Z_StrDup(name);
+		row.flag = newtol;
+		return;
+	}
+}
+
+void G_LoadGameSettings()
+{
+	S_InitRuntimeSounds();
+	for (int32_t color = 0; color < MAXSKINCOLORS; color++)
+	{
+		Color_cons_t[color] = {color, skincolors[color].name};
+		Followercolor_cons_t[color + 2] = Color_cons_t[color];
+	}
+	Color_cons_t[MAXSKINCOLORS] = {0, nullptr};
+	Followercolor_cons_t[0] = {65534, "Opposite"};
+	Followercolor_cons_t[1] = {65535, "Match"};
+	Followercolor_cons_t[MAXSKINCOLORS + 2] = {0, nullptr};
 }

@@ -26,3 +26,6 @@ extern gamedata_t *gamedata;
 void M_UpdateUnlockablesAndExtraEmblems(bool loud, bool doall);
 // How often M_UpdateUnlockablesAndExtraEmblems ran.
 extern int32_t m_updateunlockables_calls;
+// Medal rows that definition files defined, the highest medal number seen.
+constexpr int32_t MAXEMBLEMS = 4096;
+extern int32_t numemblems;

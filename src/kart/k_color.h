@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// Number of skin colours, colour 0 (none) included.
+// Number of skin colours in use, colour 0 (none) included; kept with the colour table.
 extern int32_t numskincolors;
 
 struct CV_PossibleValue_t;

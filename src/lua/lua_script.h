@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+#include <string>
 
 struct consvar_t;
 
@@ -29,3 +30,13 @@ void LUA_HookBool(bool value, int hook);
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults);
 // The lumps LUA_LoadLump was asked to run: (file, lump).
 extern std::vector<std::pair<uint16_t, uint16_t>> lua_loadlump_calls;
+struct state_t;
+// Binds the state to the script-defined action of that name; false when there is none.
+bool LUA_SetLuaAction(state_t *state, const char *name);
+
+// Evaluates "return <text>" (each "^" doubled, so it is the exclusive or) with
+// the constants of definition files and returns the integer result. A text
+// that fails gives 0 after a console warning with the error.
+int32_t LUA_EvalMath(const char *text);
+// The same, but the error goes to *error (empty on success) instead of the console.
+int32_t LUA_EvalMathEx(const char *text, std::string *error);

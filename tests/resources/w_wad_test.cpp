@@ -161,11 +161,14 @@ TEST_F(WadTest, SingleDefinitionAndScriptFilesAreOneLump)
 		const char *lump;
 		restype_t type;
 	};
+	std::string output;
 	for (const Case &c : {Case{"objects.vdl", "VDL_INIT", RET_VDL}, Case{"script.LUA", "LUA_INIT", RET_LUA}})
 	{
 		SCOPED_TRACE(c.file);
 		const Bytes body = ToBytes(std::string("contents of ") + c.file);
-		ASSERT_EQ(Add(c.file, body), 1);
+		std::string added;
+		ASSERT_EQ(Add(c.file, body, &added), 1);
+		output += added;
 		const resourcefile_t *file = wadfiles[Newest()];
 		EXPECT_EQ(file->type, c.type);
 		EXPECT_STREQ(file->lumps[0].name, c.lump);
@@ -175,7 +178,7 @@ TEST_F(WadTest, SingleDefinitionAndScriptFilesAreOneLump)
 		EXPECT_EQ(ToBytes(read), body);
 	}
 	// The definition file ran as one, the script as a script.
-	EXPECT_EQ(deh_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}}));
+	EXPECT_NE(output.find("Loading VDL from " + dir_.file("objects.vdl")), std::string::npos) << output;
 	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 0}}));
 }
 
@@ -466,7 +469,7 @@ TEST_F(WadTest, GameplayCheckAllowsOnlyMusicSoundAndGraphics)
 TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 {
 	const Bytes wad = WadBuilder()
-		.Lump("VDL_A", "a")
+		.Lump("VDL_A", "FREESLOT\nMT_WADTEST\n")
 		.Lump("LUA_ONE", "1")
 		.Lump("MAINCFG", "m")
 		.Lump("vdl_low", "case matters")
@@ -476,7 +479,6 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 	std::string output;
 	ASSERT_EQ(Add("defs.wad", wad, &output), 6);
 	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}, {0, 4}}));
-	EXPECT_EQ(deh_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {0, 2}, {0, 5}}));
 	const std::size_t vdl = output.find("Loading VDL from " + dir_.file("defs.wad") + "|VDL_A");
 	const std::size_t main = output.find("Loading main config from " + dir_.file("defs.wad"));
 	const std::size_t objects = output.find("Loading object config from " + dir_.file("defs.wad"));
@@ -485,7 +487,7 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 	EXPECT_NE(objects, std::string::npos) << output;
 	// Then terrain and the free-slot update, once per file.
 	EXPECT_EQ(k_initterrain_calls, std::vector<uint16_t>{0});
-	EXPECT_EQ(deh_updatemaxfreeslots_calls, 1);
+	EXPECT_EQ(freeslotusage[1][1], 1);
 }
 
 TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
@@ -497,9 +499,10 @@ TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 		.File("VDL/objects.txt", "v")
 		.File("Other.lua", "not in the folder")
 		.Build();
-	ASSERT_EQ(Add("folder.pk3", folder), 5);
+	std::string output;
+	ASSERT_EQ(Add("folder.pk3", folder, &output), 5);
 	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}, {0, 2}}));
-	EXPECT_EQ(deh_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 3}}));
+	EXPECT_NE(output.find("Loading VDL from " + dir_.file("folder.pk3") + "|VDL/objects.txt"), std::string::npos) << output;
 
 	lua_loadlump_calls.clear();
 	const Bytes init = Pk3Builder().File("Lua/a.lua", "a").File("init.LUA", "i").File("Init.lua2", "j").Build();

@@ -49,8 +49,8 @@ protected:
 		k_initterrain_calls.clear();
 		hwr_customshader_calls.clear();
 		lua_loadlump_calls.clear();
-		deh_loadlump_calls.clear();
-		deh_updatemaxfreeslots_calls = 0;
+		freeslotusage[0][0] = freeslotusage[0][1] = 0;
+		freeslotusage[1][0] = freeslotusage[1][1] = 0;
 	}
 
 	// Writes the bytes as a file of that name in the scratch folder.

@@ -1,0 +1,120 @@
+#include "audio/sounds.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "sdl/i_system.h"
+
+sfxinfo_t S_sfx[NUMSFX];
+int32_t sfxfree = sfx_freeslot0;
+
+namespace
+{
+// A free slot's name; eight bytes so the seven-character defaults of the last
+// slots ("fr10000" ...) keep their terminator. Claimed names hold at most six.
+char freeslotnames[NUMSFXFREESLOTS][8];
+
+// Stand-in: the built-in effects are compiled content data; only the rows
+// other code names exist so far.
+const bool builtin_rows_filled = [] {
+	struct named_row
+	{
+		int32_t sfx;
+		const char *name;
+	};
+	constexpr named_row named[] = {{0, "none"}, {19, "thok"}, {169, "radio"}, {1097, "etexpl"}};
+	for (int32_t i = 0; i < sfx_freeslot0; i++)
+	{
+		S_sfx[i].volume = -1;
+		S_sfx[i].skinsound = -1;
+		S_sfx[i].usefulness = -1;
+		S_sfx[i].lumpnum = -1;
+	}
+	for (const named_row &row : named)
+	{
+		S_sfx[row.sfx].name = row.name;
+		S_sfx[row.sfx].priority = 64;
+	}
+	return true;
+}();
+
+void ResetSlot(sfxinfo_t &slot)
+{
+	slot.singular = 0;
+	slot.flags = 0;
+	slot.volume = -1;
+	slot.data = nullptr;
+	slot.length = 0;
+	slot.skinsound = -1;
+	slot.usefulness = -1;
+	slot.lumpnum = -1;
+}
+
+int32_t FindSlot(bool skinsound)
+{
+	if (!skinsound)
+		return sfxfree < NUMSFX ? sfxfree++ : sfx_None;
+	for (int32_t i = sfx_skinsoundslot0; i < NUMSFX; i++)
+		if (S_sfx[i].priority == 0)
+			return i;
+	return sfx_None;
+}
+} // namespace
+
+void S_InitRuntimeSounds()
+{
+	for (int32_t s = sfx_freeslot0; s < NUMSFX; s++)
+	{
+		const int32_t n = s - sfx_freeslot0 + 1;
+		char *name = freeslotnames[n - 1];
+		if (n <= 9)
+			std::snprintf(name, sizeof freeslotnames[0], "fre00%d", n);
+		else if (n <= 99)
+			std::snprintf(name, sizeof freeslotnames[0], "fre0%d", n);
+		else if (n <= 999)
+			std::snprintf(name, sizeof freeslotnames[0], "fre%d", n);
+		else
+			std::snprintf(name, sizeof freeslotnames[0], "fr%d", n);
+		sfxinfo_t &slot = S_sfx[s];
+		slot.name = name;
+		slot.priority = 0;
+		slot.caption[0] = '\0';
+		ResetSlot(slot);
+	}
+	sfxfree = sfx_freeslot0;
+}
+
+int32_t S_TryAddSoundFx(const char *name, bool singular, int32_t flags, bool skinsound)
+{
+	const int32_t slot = FindSlot(skinsound);
+	if (slot == sfx_None)
+		return sfx_None;
+	char *buffer = freeslotnames[slot - sfx_freeslot0];
+	std::memset(buffer, 0, sizeof freeslotnames[0]);
+	std::strncpy(buffer, name, 6);
+	sfxinfo_t &row = S_sfx[slot];
+	row.name = buffer;
+	ResetSlot(row);
+	row.singular = singular;
+	row.flags = flags;
+	row.priority = 60;
+	return slot;
+}
+
+int32_t S_AddSoundFx(const char *name, bool singular, int32_t flags, bool skinsound)
+{
+	const int32_t slot = S_TryAddSoundFx(name, singular, flags, skinsound);
+	if (slot == sfx_None)
+		I_Error("Out of Sound Freeslots while allocating \"%s\"\nLoad less addons to fix this.", name);
+	return slot;
+}
+
+void S_RemoveSoundFx(int32_t sfx)
+{
+	if (sfx < sfx_freeslot0 || sfx >= NUMSFX || S_sfx[sfx].priority == 0)
+		return;
+	// Stand-in: the audio device frees the decoded sound here (silencing its channels).
+	S_sfx[sfx].lumpnum = -1;
+	S_sfx[sfx].data = nullptr;
+	S_sfx[sfx].priority = 0;
+}

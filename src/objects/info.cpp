@@ -1,0 +1,241 @@
+#include "objects/info.h"
+
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <algorithm>
+
+#include "core/z_zone.h"
+#include "resources/deh_tables.h"
+
+char sprnames[NUMSPRITES + 1][5];
+state_t states[NUMSTATES];
+mobjinfo_t mobjinfo[NUMMOBJTYPES];
+skincolor_t skincolors[MAXSKINCOLORS];
+char spr2names[NUMPLAYERSPRITES][5] = {
+	"STIN", "STIL", "STIR", "STGL", "STGR", "STLL", "STLR", "SLWN", "SLWL", "SLWR", "SLGL", "SLGR",
+	"SLLL", "SLLR", "FSTN", "FSTL", "FSTR", "FSGL", "FSGR", "FSLL", "FSLR", "DRLN", "DRLO", "DRLI",
+	"DRRN", "DRRO", "DRRI", "SPIN", "DEAD", "SIGN", "SIGL", "SSIG", "XTRA", "TALK",
+};
+int32_t free_spr2 = SPR2_FIRSTFREESLOT;
+int32_t numskincolors = SKINCOLOR_FIRSTFREESLOT;
+
+namespace
+{
+enum spr2_e : int32_t
+{
+	SPR2_STIN, SPR2_STIL, SPR2_STIR, SPR2_STGL, SPR2_STGR, SPR2_STLL, SPR2_STLR, SPR2_SLWN, SPR2_SLWL,
+	SPR2_SLWR, SPR2_SLGL, SPR2_SLGR, SPR2_SLLL, SPR2_SLLR, SPR2_FSTN, SPR2_FSTL, SPR2_FSTR, SPR2_FSGL,
+	SPR2_FSGR, SPR2_FSLL, SPR2_FSLR, SPR2_DRLN, SPR2_DRLO, SPR2_DRLI, SPR2_DRRN, SPR2_DRRO, SPR2_DRRI,
+	SPR2_SPIN, SPR2_DEAD, SPR2_SIGN, SPR2_SIGL, SPR2_SSIG,
+};
+} // namespace
+
+int32_t spr2defaults[NUMPLAYERSPRITES];
+
+namespace
+{
+// Sets not listed fall back to STIN (0).
+constexpr std::pair<spr2_e, spr2_e> kSpr2Fallbacks[] = {
+	{SPR2_STLL, SPR2_STGL}, {SPR2_STLR, SPR2_STGR}, {SPR2_SLWL, SPR2_SLWN}, {SPR2_SLWR, SPR2_SLWN},
+	{SPR2_SLGL, SPR2_SLWN}, {SPR2_SLGR, SPR2_SLWN}, {SPR2_SLLL, SPR2_SLGL}, {SPR2_SLLR, SPR2_SLGR},
+	{SPR2_FSTL, SPR2_FSTN}, {SPR2_FSTR, SPR2_FSTN}, {SPR2_FSGL, SPR2_FSTN}, {SPR2_FSGR, SPR2_FSTN},
+	{SPR2_FSLL, SPR2_FSGL}, {SPR2_FSLR, SPR2_FSGR}, {SPR2_DRLO, SPR2_DRLN}, {SPR2_DRLI, SPR2_DRLN},
+	{SPR2_DRRO, SPR2_DRRN}, {SPR2_DRRI, SPR2_DRRN}, {SPR2_SIGL, SPR2_SIGN}, {SPR2_SSIG, SPR2_SIGN},
+};
+
+void FillSpr2Defaults()
+{
+	for (const auto &[set, fallback] : kSpr2Fallbacks)
+		spr2defaults[set] = fallback;
+}
+} // namespace
+
+namespace
+{
+void NameSprite(int32_t sprite, const char *name)
+{
+	std::memset(sprnames[sprite], 0, sizeof sprnames[sprite]);
+	std::memcpy(sprnames[sprite], name, std::min<std::size_t>(std::strlen(name), 4));
+}
+
+// Stand-in: the full sprite list comes with the object behaviours; the sprites
+// not named yet hold a placeholder no name matches.
+void FillBuiltinSprites()
+{
+	for (int32_t i = 0; i < SPR_FIRSTFREESLOT; i++)
+		NameSprite(i, DEH_PLACEHOLDER);
+	const char *const named[] = {"NULL", "NONE", "UNKN", "THOK", "PLAY", "ZUDA"};
+	for (int32_t i = 0; i < 6; i++)
+		NameSprite(i, named[i]);
+	NameSprite(SPR_FIRSTFREESLOT - 1, "VIEW");
+}
+
+// "WHITE" -> "White".
+std::string TitleCase(std::string word)
+{
+	for (std::size_t i = 0; i < word.size(); i++)
+		word[i] = static_cast<char>(i == 0 ? word[i] : std::tolower(static_cast<unsigned char>(word[i])));
+	return word;
+}
+
+// The display name of a built-in colour from its constant name.
+std::string BuiltinColorName(int32_t color)
+{
+	const std::string id = COLOR_ENUMS[color];
+	const std::string step = id.substr(id.size() - 1);
+	if (color == 0)
+		return "Default";
+	if (color < FIRSTSUPERCOLOR)
+		return TitleCase(id);
+	if (id.starts_with("SUPER"))
+		return "Super " + TitleCase(id.substr(5, id.size() - 6)) + " " + step;
+	if (id.starts_with("CHAOSEMERALD"))
+		return "Vuviv Urezizu " + step;
+	if (id == "INVINCFLASH")
+		return "Invinc Flash";
+	if (id == "POSNUM")
+		return "Position";
+	if (id.starts_with("INTERMISSION"))
+		return "Intermission " + step;
+	// Stand-in: the other position colours' display names come with the colour
+	// content; "POSNUM_WIN1" reads "Position Win 1" until then.
+	const std::string rest = id.substr(7, id.size() - 8);
+	return "Position " + TitleCase(rest) + " " + step;
+}
+
+struct given_color
+{
+	int32_t color;
+	uint8_t ramp[16];
+	uint16_t invcolor;
+	uint8_t invshade;
+	uint16_t chatcolor;
+};
+
+// Stand-in: the colours' ramps and opposites are content data; the rows other
+// code relies on are given, the rest stay zero until the content arrives.
+constexpr given_color kGivenColors[] = {
+	{1, {0, 0, 0, 0, 1, 2, 5, 8, 9, 11, 14, 17, 20, 22, 25, 28}, 5, 8, 0},
+	{3, {}, 3, 0, 0x9000},
+	{68, {0, 0, 128, 128, 129, 146, 133, 134, 135, 149, 149, 173, 173, 174, 175, 31}, 98, 10, 0x8000},
+	{146, {0, 88, 188, 98, 114, 116, 117, 119}, 0, 0, 0},
+	{154, {8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 26, 27, 29, 30}, 0, 0, 0},
+};
+
+void FillBuiltinColors()
+{
+	for (int32_t color = 0; color < SKINCOLOR_FIRSTFREESLOT; color++)
+	{
+		skincolor_t &row = skincolors[color];
+		std::snprintf(row.name, sizeof row.name, "%s", BuiltinColorName(color).c_str());
+		row.accessible = color >= 1 && color < FIRSTSUPERCOLOR;
+		row.spraycan = SPRAYCAN_NONE;
+	}
+	for (const given_color &given : kGivenColors)
+	{
+		skincolor_t &row = skincolors[given.color];
+		std::memcpy(row.ramp, given.ramp, sizeof row.ramp);
+		row.invcolor = given.invcolor;
+		row.invshade = given.invshade;
+		row.chatcolor = given.chatcolor;
+	}
+}
+
+// Stand-in: the built-in states and object types are content data that come
+// with the object behaviours; until then every built-in row is empty and no
+// built-in type is spawned by a map thing.
+void FillBuiltinObjects()
+{
+	for (int32_t type = 0; type < MT_FIRSTFREESLOT; type++)
+		mobjinfo[type].doomednum = -1;
+}
+
+const bool builtin_rows_filled = [] {
+	FillBuiltinSprites();
+	FillBuiltinColors();
+	FillBuiltinObjects();
+	FillSpr2Defaults();
+	return true;
+}();
+} // namespace
+
+void P_PatchInfoTables()
+{
+	for (int32_t i = SPR_FIRSTFREESLOT; i <= SPR_LASTFREESLOT; i++)
+		std::snprintf(sprnames[i], sizeof sprnames[i], "%04d", i - SPR_FIRSTFREESLOT + 1);
+	std::memset(sprnames[NUMSPRITES], 0, sizeof sprnames[NUMSPRITES]);
+	std::memset(&states[S_FIRSTFREESLOT], 0, sizeof(state_t) * NUMSTATEFREESLOTS);
+	std::memset(&mobjinfo[MT_FIRSTFREESLOT], 0, sizeof(mobjinfo_t) * NUMMOBJFREESLOTS);
+	for (int32_t type = MT_FIRSTFREESLOT; type <= MT_LASTFREESLOT; type++)
+		mobjinfo[type].doomednum = -1;
+	std::memset(&skincolors[SKINCOLOR_FIRSTFREESLOT], 0, sizeof(skincolor_t) * NUMCOLORFREESLOTS);
+}
+
+namespace
+{
+struct table_backup
+{
+	void *table;
+	std::size_t tablesize;
+	uint8_t *copy = nullptr;
+	std::size_t copysize = 0; // compressed length; 0 when the copy is raw
+};
+
+table_backup backups[] = {
+	{sprnames, sizeof sprnames},
+	{states, sizeof states},
+	{mobjinfo, sizeof mobjinfo},
+	{skincolors, sizeof skincolors},
+};
+
+void TakeBackup(table_backup &backup)
+{
+	uLongf length = backup.tablesize;
+	if (compress2(backup.copy, &length, static_cast<const Bytef *>(backup.table), backup.tablesize, Z_BEST_SPEED) == Z_OK &&
+		length < backup.tablesize)
+	{
+		backup.copysize = length;
+		backup.copy = static_cast<uint8_t *>(Z_Realloc(backup.copy, length, ZT_STATIC, nullptr));
+		return;
+	}
+	backup.copysize = 0;
+	std::memcpy(backup.copy, backup.table, backup.tablesize);
+}
+
+void RestoreBackup(const table_backup &backup)
+{
+	if (!backup.copy)
+		return;
+	if (backup.copysize == 0)
+	{
+		std::memcpy(backup.table, backup.copy, backup.tablesize);
+		return;
+	}
+	uLongf length = backup.tablesize;
+	uncompress(static_cast<Bytef *>(backup.table), &length, backup.copy, backup.copysize);
+}
+} // namespace
+
+void P_BackupTables()
+{
+	for (table_backup &backup : backups)
+	{
+		if (backup.copy)
+			Z_Free(backup.copy);
+		backup.copy = static_cast<uint8_t *>(Z_Malloc(backup.tablesize, ZT_STATIC, nullptr));
+	}
+	for (table_backup &backup : backups)
+		TakeBackup(backup);
+}
+
+void P_ResetData(int32_t flags)
+{
+	for (int32_t i = 0; i < 4; i++)
+		if (flags & (1 << i))
+			RestoreBackup(backups[i]);
+}

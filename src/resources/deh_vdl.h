@@ -1,0 +1,53 @@
+// Definition-file block readers and the name lookups of their values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct deffile_t;
+
+// Skips lines up to and including the next empty line.
+void ignorelines(deffile_t *f);
+
+// Splits "KEY = value" in place: the key is the text before the blank written
+// before "=", the value begins two characters after it. A line starting with
+// "=" has an empty key; a value past the line's end is empty. False without "=".
+bool deh_splitassignment(char *line, char **key, char **value);
+
+void readfreeslots(deffile_t *f);
+void readthing(deffile_t *f, int32_t num);
+void readframe(deffile_t *f, int32_t num);
+void readsound(deffile_t *f, int32_t num);
+void readskincolor(deffile_t *f, int32_t num);
+void readsprite2(deffile_t *f, int32_t num);
+void readlight(deffile_t *f, int32_t num);
+
+// Name lookups of block headers and values; a text starting with a digit is a number.
+int32_t get_mobjtype(const char *word);
+int32_t get_state(const char *word);
+int32_t get_sprite(const char *word);
+uint16_t get_skincolor(const char *word);
+int32_t get_sprite2(const char *word);
+int32_t get_sfx(const char *word);
+int32_t get_precip(const char *word);
+
+// Who asks for a free slot, which decides what a full table does.
+enum class freeslot_caller
+{
+	base_file,  // fatal
+	addon_file, // counted warning, nothing allocated
+	script,     // console warning, nothing returned
+};
+// Clears the free-slot names while no definition lump or script free-slot call has run yet.
+void DEH_ClearFreeslotsOnce();
+// Gives a free slot of a kind (MT, S, SPR, SPR2, SKINCOLOR, SFX, TOL, PRECIP)
+// the name, printing what the caller's front end prints. The number is
+// returned when a slot was taken; nothing for a name already declared, an
+// unknown kind or a full table.
+std::optional<int32_t> DEH_AllocateFreeslot(const char *kind, const char *name, freeslot_caller caller, uint16_t wad);
+
+// The script call freeslot(text) for one argument: the number allocated, or
+// nothing; a text without a kind or a name gives the script error in `error`
+// (empty otherwise).
+std::optional<int32_t> DEH_ScriptFreeslot(const char *text, uint16_t wad, std::string *error);

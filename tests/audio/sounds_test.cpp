@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "audio/sounds.h"
+#include "resources/vdl_test_util.h"
+
+namespace
+{
+class SoundTable : public VdlTest
+{
+};
+
+TEST_F(SoundTable, FreeSlotsAreNamedAndClaimedInOrder)
+{
+	const std::pair<int32_t, const char *> names[] = {
+		{1381, "fre001"}, {1390, "fre010"}, {1480, "fre100"}, {2380, "fr1000"}, {11395, "fr10015"}};
+	for (const auto &[slot, name] : names)
+		EXPECT_STREQ(S_sfx[slot].name, name);
+
+	EXPECT_EQ(S_AddSoundFx("longname", true, 4, false), 1381);
+	EXPECT_STREQ(S_sfx[1381].name, "longna");
+	EXPECT_EQ(S_sfx[1381].singular, 1);
+	EXPECT_EQ(S_sfx[1381].flags, 4);
+	EXPECT_EQ(S_sfx[1381].priority, 60);
+	EXPECT_EQ(S_AddSoundFx("next", false, 0, false), 1382);
+}
+
+TEST_F(SoundTable, CharacterSoundsReuseReleasedSlots)
+{
+	EXPECT_EQ(S_AddSoundFx("a", false, 0, true), sfx_skinsoundslot0);
+	EXPECT_EQ(S_AddSoundFx("b", false, 0, true), sfx_skinsoundslot0 + 1);
+	S_RemoveSoundFx(sfx_skinsoundslot0);
+	EXPECT_EQ(S_AddSoundFx("c", false, 0, true), sfx_skinsoundslot0);
+	EXPECT_EQ(sfxfree, sfx_freeslot0);
+
+	const int32_t before = S_sfx[19].priority;
+	S_RemoveSoundFx(19);
+	EXPECT_EQ(S_sfx[19].priority, before);
+}
+
+TEST_F(SoundTable, RunningOutIsReportedOrFatal)
+{
+	sfxfree = NUMSFX - 1;
+	EXPECT_EQ(S_TryAddSoundFx("last", false, 0, false), NUMSFX - 1);
+	EXPECT_EQ(S_TryAddSoundFx("more", false, 0, false), sfx_None);
+	EXPECT_EXIT(S_AddSoundFx("more", false, 0, false), testing::ExitedWithCode(255),
+		"Out of Sound Freeslots while allocating \"more\"");
+}
+} // namespace

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "core/z_zone.h"
+#include "game/g_game.h"
+
+namespace
+{
+TEST(Gametypes, LookupByNameAndConstants)
+{
+	EXPECT_EQ(G_GetGametypeByName("battle"), 1);
+	EXPECT_EQ(G_GetGametypeByName("TUTORIAL"), 4);
+	EXPECT_EQ(G_GetGametypeByName("Capture"), -1);
+	EXPECT_EQ(gametypes[0]->rules, 0x80003u);
+	EXPECT_EQ(gametypes[1]->rules, 0x70BFCu);
+	EXPECT_EQ(gametypes[2]->rules, 0x2007001u);
+	EXPECT_EQ(gametypes[3]->rules, 0x109801Cu);
+	EXPECT_EQ(gametypes[4]->rules, 0x3800400u);
+
+	const std::pair<const char *, const char *> constants[] = {
+		{"Capture the Flag!", "GT_CAPTURETHEFLAG"}, {"Tag (Team)", "GT_TAGTEAM"}, {"a_b$c", "GT_A_B$C"}};
+	for (const auto &[name, constant] : constants)
+	{
+		char *made = G_PrepareGametypeConstant(name);
+		EXPECT_STREQ(made, constant);
+		Z_Free(made);
+	}
+}
+} // namespace
+
+#include "console/command.h"
+#include "kart/k_color.h"
+#include "objects/info.h"
+
+namespace
+{
+TEST(GameSettings, ColourTablesFollowTheColourNames)
+{
+	G_LoadGameSettings();
+	EXPECT_STREQ(Color_cons_t[0].name, "Default");
+	EXPECT_EQ(Color_cons_t[1].value, 1);
+	EXPECT_EQ(Color_cons_t[1].name, skincolors[1].name); // renamed colours show their new name
+	EXPECT_EQ(Color_cons_t[MAXSKINCOLORS].name, nullptr);
+	EXPECT_EQ(Followercolor_cons_t[1].value, 65535);
+	EXPECT_EQ(Followercolor_cons_t[3].name, skincolors[1].name);
+	EXPECT_EQ(Followercolor_cons_t[MAXSKINCOLORS + 2].name, nullptr);
+}
+} // namespace

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "lua/lua_script.h"
+
+using testing::HasSubstr;
+
+namespace
+{
+struct eval_case
+{
+	std::string text;
+	int32_t value;
+	const char *error; // a part of the message; none when it succeeds
+};
+
+TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
+{
+	const eval_case cases[] = {
+		{"1 + 2 << 3", 17, nullptr},
+		{"1 | 2 & 2", 2, nullptr},
+		{"6 ^ 3", 5, nullptr}, // the caret is the exclusive or
+		{"-2 ^ 2", -4, nullptr},
+		{"2 * (3 + 4) % 5", 4, nullptr},
+		{"0x1F + 0XfF", 286, nullptr},
+		{"2147483648", INT32_MIN, nullptr},
+		{"0x7FFFFFFF + 1", INT32_MIN, nullptr},
+		{"-2147483648 / -1", INT32_MIN, nullptr},
+		{"-2147483648 % -1", 0, nullptr},
+		{"-7 / 2", -3, nullptr},
+		{"-7 % 2", -1, nullptr},
+		{"1 << 33", 2, nullptr},
+		{"-1 >> 28", 15, nullptr},
+		{"~0", -1, nullptr},
+		{"!5", -6, nullptr},
+		{"3 > 2", 0, nullptr}, // a boolean is no number
+		{"3 > 2 and 5 or 6", 5, nullptr},
+		{"0 and 1/0 or 4", 4, nullptr},
+		{"nil or 9", 9, nullptr},
+		{"1 != 2 and 7", 7, nullptr},
+		{"FRACUNIT * 2 // a comment", 131072, nullptr},
+		{"MF_SOLID|MF_SHOOTABLE", 6, nullptr},
+		{"C", 2, nullptr},
+		{"1" + std::string(1100, ' ') + "+ 5", 1, nullptr}, // the chunk is cut at 1,022 bytes
+		{"7 / 0", 0, "[string \"return 7 / 0\"]:1: divide by zero error"},
+		{"7 % 0", 0, "modulo by zero error"},
+		{"1 ^^ 2", 0, "unexpected symbol near '^^'"},
+		{"1.5", 0, "malformed number near '1.5'"},
+		{"3 +", 0, "unexpected symbol near '<eof>'"},
+		{"3 3", 0, "'<eof>' expected near '3'"},
+		{"(1", 0, "')' expected near '<eof>'"},
+		{"S_NOPE", 0, "state 'S_NOPE' does not exist."},
+		{"abs(1)", 0, "constant 'abs' could not be parsed."},
+		{"FRACUNIT(2)", 0, "attempt to call a number value"},
+		{"-nil", 0, "attempt to perform arithmetic on a nil value"},
+		{"1 < true", 0, "attempt to compare number with boolean"},
+		{"#3", 0, "attempt to get length of a number value"},
+		{std::string(300, '(') + "1" + std::string(300, ')'), 0, "chunk has too many syntax levels"},
+		{std::string(150, '(') + "1" + std::string(150, ')'), 1, nullptr},
+		{std::string(1000, '-') + "\n1", 1, nullptr}, // "--" starts a comment
+		{[] {
+			 std::string minus;
+			 for (int i = 0; i < 400; i++)
+				 minus += "- ";
+			 return minus + "1";
+		 }(),
+			0, "chunk has too many syntax levels"},
+	};
+	for (const eval_case &c : cases)
+	{
+		std::string error;
+		EXPECT_EQ(LUA_EvalMathEx(c.text.c_str(), &error), c.value) << c.text;
+		if (c.error)
+			EXPECT_THAT(error, HasSubstr(c.error)) << c.text;
+		else
+			EXPECT_EQ(error, "") << c.text;
+	}
+}
+
+TEST(EvalMath, FailurePrintsAWarningAndGivesZero)
+{
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(LUA_EvalMath("1/0"), 0);
+	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("divide by zero error\n"));
+}
+} // namespace

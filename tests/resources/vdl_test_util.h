@@ -1,0 +1,112 @@
+// Helpers for tests of definition files: the tables they change put back as
+// they were at start-up, and texts read with their console output captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "audio/sounds.h"
+#include "core/z_zone.h"
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "game/m_cond.h"
+#include "hardware/hw_light.h"
+#include "objects/info.h"
+#include "playsim/p_mobj.h"
+#include "render/r_draw.h"
+#include "resources/deh_lua.h"
+#include "resources/deh_tables.h"
+#include "resources/deh_vdl.h"
+#include "resources/dehacked.h"
+
+namespace vdl_test
+{
+struct pristine_tables
+{
+	char spr2names[NUMPLAYERSPRITES][5];
+	int32_t spr2defaults[NUMPLAYERSPRITES];
+	sfxinfo_t sounds[NUMSFX];
+};
+
+inline const pristine_tables &Pristine()
+{
+	static const pristine_tables *const copy = [] {
+		P_PatchInfoTables();
+		P_BackupTables();
+		S_InitRuntimeSounds();
+		auto *tables = new pristine_tables;
+		std::memcpy(tables->spr2names, spr2names, sizeof spr2names);
+		std::memcpy(tables->spr2defaults, spr2defaults, sizeof spr2defaults);
+		std::memcpy(tables->sounds, S_sfx, sizeof S_sfx);
+		return tables;
+	}();
+	return *copy;
+}
+
+inline void ResetCups()
+{
+	while (cupheader_t *cup = kartcupheaders)
+	{
+		kartcupheaders = cup->next;
+		Z_Free(cup);
+	}
+	numkartcupheaders = basenumkartcupheaders = 0;
+	unloadedcupheaders = nullptr;
+}
+
+// Every table and counter definition files change, as at start-up.
+inline void ResetDefinitionState()
+{
+	const pristine_tables &pristine = Pristine();
+	P_ResetData(RESET_SPRITES | RESET_STATES | RESET_MOBJINFO | RESET_SKINCOLORS);
+	deh_loaded = false;
+	DEH_ClearFreeslotsOnce();
+	std::memset(freeslotusage, 0, sizeof freeslotusage);
+	numskincolors = SKINCOLOR_FIRSTFREESLOT;
+	free_spr2 = SPR2_FIRSTFREESLOT;
+	std::memcpy(spr2names, pristine.spr2names, sizeof spr2names);
+	std::memcpy(spr2defaults, pristine.spr2defaults, sizeof spr2defaults);
+	std::memcpy(S_sfx, pristine.sounds, sizeof S_sfx);
+	S_InitRuntimeSounds();
+	for (int32_t i = 6; i < NUMTOLNAMES; i++)
+		TYPEOFLEVEL[i] = {nullptr, 0};
+	lastcustomtol = 0x200;
+	for (int32_t i = PRECIP_FIRSTFREESLOT; i < MAXPRECIP; i++)
+		precipprops[i] = {nullptr, 0, 0};
+	precip_freeslot = PRECIP_FIRSTFREESLOT;
+	ResetCups();
+	std::memset(skincolor_modified, 0, sizeof skincolor_modified);
+	std::memset(lspr, 0, sizeof lspr);
+	numemblems = 0;
+	modifiedgame = false;
+	devparm = false;
+	dbg_line = -1;
+	deh_num_warning = 0;
+}
+
+// A definition text read as a lump of an add-on (or a base file); returns what it printed.
+inline std::string Load(const std::string &text, bool mainfile = false, uint16_t wad = 1)
+{
+	testing::internal::CaptureStderr();
+	DEH_LoadDehackedText(text.data(), text.size(), wad, mainfile);
+	return testing::internal::GetCapturedStderr();
+}
+
+// Runs a few calls with their console output captured; returns the output.
+template <typename F>
+std::string Captured(F &&calls)
+{
+	testing::internal::CaptureStderr();
+	calls();
+	return testing::internal::GetCapturedStderr();
+}
+} // namespace vdl_test
+
+class VdlTest : public testing::Test
+{
+protected:
+	void SetUp() override { vdl_test::ResetDefinitionState(); }
+	void TearDown() override { vdl_test::ResetDefinitionState(); }
+};
