@@ -1,5 +1,6 @@
 #include "lobject.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -21,13 +22,141 @@ bool luaO_rawequalObj(const TaggedValue* a, const TaggedValue* b) {
   }
 }
 
-int luaO_log2(unsigned int x) {
-  int l = -1;
-  while (x) {
-    l++;
-    x >>= 1;
+namespace {
+
+struct ByteLog2 {
+  lu_byte value[256];
+  constexpr ByteLog2() : value{} {
+    for (int i = 2; i < 256; i++) value[i] = lu_byte(value[i / 2] + 1);
   }
-  return l;
+};
+constexpr ByteLog2 log2Table;
+
+} // namespace
+
+int luaO_log2(unsigned int x) {
+  if (x == 0) return -1;
+  int l = 0;
+  while (x >= 256) {
+    l += 8;
+    x >>= 8;
+  }
+  return l + log2Table.value[x];
+}
+
+int luaO_int2fb(unsigned int x) {
+  int e = 0;
+  while (x >= 16) {
+    x = (x + 1) >> 1;
+    e++;
+  }
+  if (x < 8) return int(x);
+  return ((e + 1) << 3) | (int(x) - 8);
+}
+
+int luaO_fb2int(int x) {
+  int e = (x >> 3) & 31;
+  if (e == 0) return x;
+  return ((x & 7) + 8) << (e - 1);
+}
+
+lua_Number luai_numpow(lua_Number a, lua_Number b) {
+  float f = static_cast<float>(std::pow(double(a), double(b)));
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN; // NaN too
+  return static_cast<lua_Number>(f);
+}
+
+namespace {
+
+int hexvalue(int c) { return lisdigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// strtol(s, &end, 10) of the C locale: saturates at the 64-bit limits.
+int64_t parseDecimal(const char* s, const char** end) {
+  const char* p = s;
+  while (lisspace(static_cast<unsigned char>(*p))) p++;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!lisdigit(static_cast<unsigned char>(*p))) {
+    *end = s; // nothing converted
+    return 0;
+  }
+  uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+  uint64_t value = 0;
+  bool overflow = false;
+  for (; lisdigit(static_cast<unsigned char>(*p)); p++) {
+    unsigned digit = unsigned(*p - '0');
+    if (value > (limit - digit) / 10) overflow = true;
+    else value = value * 10 + digit;
+  }
+  *end = p;
+  if (overflow) return negative ? INT64_MIN : INT64_MAX;
+  return negative ? int64_t(0 - value) : int64_t(value);
+}
+
+// strtoul(s, &end, 16) of the C locale: an optional sign and "0x"; saturates.
+uint64_t parseHex(const char* s, const char** end) {
+  const char* p = s;
+  while (lisspace(static_cast<unsigned char>(*p))) p++;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && lisxdigit(static_cast<unsigned char>(p[2]))) p += 2;
+  if (!lisxdigit(static_cast<unsigned char>(*p))) {
+    *end = s;
+    return 0;
+  }
+  uint64_t value = 0;
+  bool overflow = false;
+  for (; lisxdigit(static_cast<unsigned char>(*p)); p++) {
+    if (value > (UINT64_MAX >> 4)) overflow = true;
+    else value = (value << 4) | unsigned(hexvalue(static_cast<unsigned char>(*p)));
+  }
+  *end = p;
+  if (overflow) return UINT64_MAX;
+  return negative ? 0 - value : value;
+}
+
+} // namespace
+
+int luaO_str2d(const char* s, lua_Number* result) {
+  const char* end;
+  uint64_t value = uint64_t(parseDecimal(s, &end));
+  if (end == s) return 0;
+  if (*end == 'x' || *end == 'X') value = parseHex(s, &end);
+  while (lisspace(static_cast<unsigned char>(*end))) end++;
+  if (*end != '\0') return 0;
+  *result = static_cast<lua_Number>(static_cast<uint32_t>(value));
+  return 1;
+}
+
+void luaO_chunkid(char* out, const char* source, size_t bufflen) {
+  if (*source == '=') {
+    std::strncpy(out, source + 1, bufflen);
+    out[bufflen - 1] = '\0';
+    return;
+  }
+  if (*source == '@') {
+    source++;
+    size_t room = bufflen - 8;
+    size_t l = std::strlen(source);
+    out[0] = '\0';
+    if (l > room) {
+      source += l - room;
+      std::strcat(out, "...");
+    }
+    std::strcat(out, source);
+    return;
+  }
+  size_t len = std::strcspn(source, "\n\r"); // the first line only
+  size_t room = bufflen - 17;
+  if (len > room) len = room;
+  std::strcpy(out, "[string \"");
+  if (source[len] != '\0') {
+    std::strncat(out, source, len);
+    std::strcat(out, "...");
+  } else {
+    std::strcat(out, source);
+  }
+  std::strcat(out, "\"]");
 }
 
 namespace {

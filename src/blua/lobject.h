@@ -256,6 +256,39 @@ bool luaO_rawequalObj(const TaggedValue* a, const TaggedValue* b);
 
 // Floor of log2(x); -1 for 0.
 int luaO_log2(unsigned int x);
+// Size hints as "floating-point bytes": eeeeexxx is xxx when eeeee is 0,
+// else (1xxx) * 2^(eeeee-1); encoding rounds up.
+int luaO_int2fb(unsigned int x);
+int luaO_fb2int(int x);
+
+// The text-to-number conversion: a decimal integer, or hexadecimal after an
+// "x"; the low 32 bits of the (saturated) value; only white space may follow.
+// Returns 1 and the number, or 0.
+int luaO_str2d(const char* s, lua_Number* result);
+// The short form of a chunk name, at most bufflen - 1 characters.
+void luaO_chunkid(char* out, const char* source, size_t bufflen);
+
+// Character classes of the C locale, whatever the process locale is.
+inline bool lisdigit(int c) { return c >= '0' && c <= '9'; }
+inline bool lisalpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool lisalnum(int c) { return lisalpha(c) || lisdigit(c); }
+inline bool lisspace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool lisxdigit(int c) { return lisdigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+inline bool liscntrl(int c) { return (c >= 0 && c < 32) || c == 127; }
+
+// Integer arithmetic shared by constant folding and the interpreter; every
+// result wraps in 32 bits and nothing traps.
+inline lua_Number luai_numadd(lua_Number a, lua_Number b) { return lua_Number(uint32_t(a) + uint32_t(b)); }
+inline lua_Number luai_numsub(lua_Number a, lua_Number b) { return lua_Number(uint32_t(a) - uint32_t(b)); }
+inline lua_Number luai_nummul(lua_Number a, lua_Number b) { return lua_Number(uint32_t(a) * uint32_t(b)); }
+inline lua_Number luai_numunm(lua_Number a) { return lua_Number(0u - uint32_t(a)); }
+// Quotient truncated toward zero; b must not be 0. INT_MIN / -1 gives INT_MIN.
+inline lua_Number luai_numdiv(lua_Number a, lua_Number b) { return b == -1 ? luai_numunm(a) : a / b; }
+// Remainder with the dividend's sign; b must not be 0. INT_MIN % -1 gives 0.
+inline lua_Number luai_nummod(lua_Number a, lua_Number b) { return b == -1 ? 0 : a % b; }
+// The C library power in doubles, through single precision, truncated; NaN
+// or out of the 32-bit range gives INT_MIN.
+lua_Number luai_numpow(lua_Number a, lua_Number b);
 inline int ceillog2(unsigned int x) { return luaO_log2(x - 1) + 1; }
 
 // Pushes a formatted message as a string (%s %c %d %f %p %%; any other

@@ -4,6 +4,36 @@
 #include "lobject.h"
 
 inline constexpr size_t LUA_MINBUFFER = 32;
+inline constexpr int EOZ = -1; // end of input
+
+// The host's source of script text: returns the next block and its size;
+// null or a size of 0 ends the input. The block stays valid until the next
+// call.
+using lua_Reader = const char* (*)(lua_State* L, void* data, size_t* size);
+
+// The buffered input of one load.
+struct SourceStream {
+  size_t n;      // unread bytes of the current block
+  const char* p; // next byte
+  lua_Reader reader;
+  void* data;
+  lua_State* L;
+};
+
+void luaZ_init(lua_State* L, SourceStream* z, lua_Reader reader, void* data);
+// Reads the next block; returns its first byte (consumed) or EOZ.
+int luaZ_fill(SourceStream* z);
+// The next byte without consuming it, or EOZ.
+int luaZ_lookahead(SourceStream* z);
+// Copies n bytes; returns how many were left unread (0 on success).
+size_t luaZ_read(SourceStream* z, void* b, size_t n);
+inline int zgetc(SourceStream* z) {
+  if (z->n > 0) {
+    z->n--;
+    return static_cast<unsigned char>(*z->p++);
+  }
+  return luaZ_fill(z);
+}
 
 struct TextBuffer {
   char* buffer = nullptr;
