@@ -738,7 +738,7 @@ void restassign(LexerState* ls, AssignTarget* lh, int nvars) {
     nv.prev = lh;
     primaryexp(ls, &nv.v);
     if (nv.v.k == VLOCAL) check_conflict(ls, lh, &nv.v);
-    checklimit(fs, nvars, LUAI_MAXCCALLS - ls->L->nCcalls, "variables in assignment");
+    checklimit(fs, nvars + 1, LUAI_MAXCCALLS - ls->L->nCcalls, "variables in assignment");
     fs->targets = &nv;
     fs->ntargets++;
     fs->exprpos++;

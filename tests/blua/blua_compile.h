@@ -48,6 +48,8 @@ inline std::vector<std::string> instructions(lua_State* L, const std::string& co
         clean += rest[i];
       }
     }
+    size_t address = clean.find("0x");
+    if (address != std::string::npos) clean = clean.substr(0, address) + "ADDR";
     out.push_back(clean);
   }
   return out;

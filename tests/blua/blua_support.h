@@ -49,12 +49,13 @@ struct Outcome {
   std::string message;
 };
 inline Outcome protect(lua_State* L, const std::function<void()>& body) {
-  StkId oldtop = L->top;
+  ptrdiff_t oldtop = L->top - L->stack; // the stack may move meanwhile
   auto trampoline = [](lua_State*, void* ud) { (*static_cast<const std::function<void()>*>(ud))(); };
   int status = luaD_rawrunprotected(L, trampoline, const_cast<std::function<void()>*>(&body));
   Outcome out{status, {}};
-  if (status == LUA_ERRRUN && L->top > oldtop && ttisstring(L->top - 1)) out.message = svalue(L->top - 1);
-  L->top = oldtop;
+  if (status == LUA_ERRRUN && L->top > L->stack + oldtop && ttisstring(L->top - 1))
+    out.message = svalue(L->top - 1);
+  L->top = L->stack + oldtop;
   return out;
 }
 

@@ -198,7 +198,7 @@ void appendFunction(std::string& out, const FunctionProto* f) {
 int bluac_compile(lua_State* L, std::string_view text, const char* chunkname, FunctionProto** proto,
                   std::string* error) {
   CompileJob job{{text}, chunkname, {}};
-  StkId oldtop = L->top;
+  ptrdiff_t oldtop = L->top - L->stack; // the stack may move while compiling
   unsigned short oldCcalls = L->nCcalls;
   int status = luaD_rawrunprotected(L, compileStep, &job);
   luaZ_freebuffer(L, &job.buffer);
@@ -207,9 +207,9 @@ int bluac_compile(lua_State* L, std::string_view text, const char* chunkname, Fu
     return 0;
   }
   L->nCcalls = oldCcalls;
-  luaD_seterrorobj(L, status, oldtop);
+  luaD_seterrorobj(L, status, L->stack + oldtop);
   *error = ttisstring(L->top - 1) ? svalue(L->top - 1) : "?";
-  L->top = oldtop;
+  L->top = L->stack + oldtop;
   return status;
 }
 
