@@ -6,7 +6,6 @@
 #include "lparser.h"
 
 inline constexpr int NO_JUMP = -1; // end of a jump list
-inline constexpr int LUA_MULTRET = -1;
 inline constexpr int MAXSTACK = 250;
 
 enum BinOpr {

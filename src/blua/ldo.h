@@ -3,6 +3,7 @@
 
 #include "lobject.h"
 #include "lstate.h"
+#include "lzio.h"
 
 using Pfunc = void (*)(lua_State* L, void* ud);
 
@@ -34,4 +35,24 @@ inline void incr_top(lua_State* L) {
   L->top++;
 }
 
+inline ptrdiff_t savestack(lua_State* L, const TaggedValue* p) {
+  return reinterpret_cast<const char*>(p) - reinterpret_cast<const char*>(L->stack);
+}
+inline StkId restorestack(lua_State* L, ptrdiff_t n) {
+  return reinterpret_cast<StkId>(reinterpret_cast<char*>(L->stack) + n);
+}
+
+// Results of luaD_precall.
+inline constexpr int PCRLUA = 0;   // a script function is ready to run
+inline constexpr int PCRC = 1;     // a host function ran
+inline constexpr int PCRYIELD = 2; // a host function yielded
+
+inline constexpr int LUAI_MAXCALLS = 20000;
+inline constexpr int LUAI_MAXCSTACK = 8000;
+
+int luaD_precall(lua_State* L, StkId func, int nresults);
+int luaD_poscall(lua_State* L, StkId firstResult);
 void luaD_call(lua_State* L, StkId func, int nresults);
+int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
+void luaD_callhook(lua_State* L, int event, int line);
+int luaD_protectedparser(lua_State* L, SourceStream* z, const char* name);

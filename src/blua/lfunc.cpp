@@ -128,3 +128,13 @@ void luaF_freeclosure(lua_State* L, Closure* c) {
   size_t size = c->c.isC ? sizeHostClosure(c->c.nupvalues) : sizeLuaClosure(c->c.nupvalues);
   luaM_freemem(L, c, size);
 }
+
+const char* luaF_getlocalname(const FunctionProto* f, int local_number, int pc) {
+  for (int i = 0; i < f->sizelocvars && f->locvars[i].startpc <= pc; i++) {
+    if (pc < f->locvars[i].endpc) { // the variable is active
+      local_number--;
+      if (local_number == 0) return f->locvars[i].varname->data();
+    }
+  }
+  return nullptr;
+}

@@ -15,3 +15,5 @@ void luaF_close(lua_State* L, StkId level);
 void luaF_freeproto(lua_State* L, FunctionProto* f);
 void luaF_freeclosure(lua_State* L, Closure* c);
 void luaF_freeupval(lua_State* L, UpvalueObject* uv);
+// The name of the n-th local active at instruction pc, or null.
+const char* luaF_getlocalname(const FunctionProto* f, int local_number, int pc);

@@ -6,11 +6,6 @@
 inline constexpr size_t LUA_MINBUFFER = 32;
 inline constexpr int EOZ = -1; // end of input
 
-// The host's source of script text: returns the next block and its size;
-// null or a size of 0 ends the input. The block stays valid until the next
-// call.
-using lua_Reader = const char* (*)(lua_State* L, void* data, size_t* size);
-
 // The buffered input of one load.
 struct SourceStream {
   size_t n;      // unread bytes of the current block
