@@ -10,6 +10,7 @@
 #include "lstring.h"
 #include "ltable.h"
 #include "ltm.h"
+#include "lundump.h"
 #include "lvm.h"
 
 namespace {
@@ -503,6 +504,12 @@ int lua_load(lua_State* L, lua_Reader reader, void* data, const char* chunkname)
   SourceStream z;
   luaZ_init(L, &z, reader, data);
   return luaD_protectedparser(L, &z, chunkname);
+}
+
+int lua_dump(lua_State* L, lua_Writer writer, void* data) {
+  TaggedValue* o = L->top - 1;
+  if (!(ttisfunction(o) && !clvalue(o)->c.isC)) return 1; // only script functions
+  return luaU_dump(L, clvalue(o)->lc.p, writer, data, 0);
 }
 
 int lua_status(lua_State* L) { return L->status; }

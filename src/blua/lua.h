@@ -179,6 +179,7 @@ void lua_call(lua_State* L, int nargs, int nresults);
 int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc);
 int lua_cpcall(lua_State* L, lua_CFunction func, void* ud);
 int lua_load(lua_State* L, lua_Reader reader, void* dt, const char* chunkname);
+int lua_dump(lua_State* L, lua_Writer writer, void* data);
 
 // Coroutines.
 int lua_yield(lua_State* L, int nresults);
