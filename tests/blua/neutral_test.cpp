@@ -2,9 +2,9 @@
 // as a black box) and compares the listings once addresses are removed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,15 +21,30 @@ std::string run(const std::string& command) {
   return out;
 }
 
+// Replaces every "0x<hex digits>" by "ADDR".
+std::string withoutAddresses(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); i++) {
+    if (line.compare(i, 2, "0x") == 0) {
+      out += "ADDR";
+      i += 2;
+      while (i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i]))) i++;
+      i--;
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
 // The listing split per function, addresses removed.
 std::vector<std::vector<std::string>> functions(const std::string& listing) {
-  static const std::regex address("0x[0-9a-f]+");
   std::vector<std::vector<std::string>> out;
   size_t pos = 0;
   while (pos < listing.size()) {
     size_t end = listing.find('\n', pos);
     if (end == std::string::npos) end = listing.size();
-    std::string line = std::regex_replace(listing.substr(pos, end - pos), address, "ADDR");
+    std::string line = withoutAddresses(listing.substr(pos, end - pos));
     pos = end + 1;
     if (line.rfind("main <", 0) == 0 || line.rfind("function <", 0) == 0) out.emplace_back();
     if (!line.empty() && !out.empty()) out.back().push_back(line);
