@@ -40,55 +40,146 @@ void addinfo(lua_State* L, const char* msg) {
   }
 }
 
-// The instruction that last set register `reg` before `lastpc` (the
-// function's final RETURN when none did).
-Instruction symbexec(const FunctionProto* pt, int lastpc, int reg) {
-  int last = pt->sizecode - 1;
-  for (int pc = 0; pc < lastpc && pc < pt->sizecode; pc++) {
+bool precheck(const FunctionProto* pt) {
+  if (pt->maxstacksize > 250) return false;
+  if (pt->numparams > pt->maxstacksize) return false;
+  if (pt->sizeupvalues > pt->nups) return false;
+  if (!(pt->sizelineinfo == pt->sizecode || pt->sizelineinfo == 0)) return false;
+  return pt->sizecode > 0 && GET_OPCODE(pt->code[pt->sizecode - 1]) == OP_RETURN;
+}
+
+bool checkreg(const FunctionProto* pt, int reg) { return reg < pt->maxstacksize; }
+
+bool checkArgMode(const FunctionProto* pt, int r, OpArgMask mode) {
+  switch (mode) {
+  case OpArgN: return r == 0;
+  case OpArgU: return true;
+  case OpArgR: return checkreg(pt, r);
+  case OpArgK: return ISK(r) ? INDEXK(r) < pt->sizek : checkreg(pt, r);
+  }
+  return true;
+}
+
+// The structural check of a prototype's code and, when `reg` is a register,
+// the instruction that last set it before `lastpc` (the final RETURN when
+// none did). Returns false when the code fails the check.
+bool symbexec(const FunctionProto* pt, int lastpc, int reg, Instruction* result) {
+  int last = pt->sizecode - 1; // the final RETURN
+  if (!precheck(pt)) return false;
+  for (int pc = 0; pc < lastpc; pc++) {
     Instruction i = pt->code[pc];
-    OpCode op = GET_OPCODE(i);
+    int op = GET_OPCODE(i);
+    if (op >= NUM_OPCODES) return false;
+    OpCode o = OpCode(op);
     int a = GETARG_A(i);
     int b = 0;
     int c = 0;
-    if (op >= NUM_OPCODES) return pt->code[last];
-    switch (getOpMode(op)) {
+    if (!checkreg(pt, a)) return false;
+    switch (getOpMode(o)) {
     case iABC:
       b = GETARG_B(i);
       c = GETARG_C(i);
+      if (!checkArgMode(pt, b, getBMode(o)) || !checkArgMode(pt, c, getCMode(o))) return false;
       break;
-    case iABx: b = GETARG_Bx(i); break;
-    case iAsBx: b = GETARG_sBx(i); break;
+    case iABx:
+      b = GETARG_Bx(i);
+      if (getBMode(o) == OpArgK && b >= pt->sizek) return false;
+      break;
+    case iAsBx:
+      b = GETARG_sBx(i);
+      if (getBMode(o) == OpArgR) {
+        int dest = pc + 1 + b;
+        if (!(0 <= dest && dest < pt->sizecode)) return false;
+        if (dest > 0) { // not on the extra word of a SETLIST
+          Instruction d = pt->code[dest - 1];
+          if (GET_OPCODE(d) == OP_SETLIST && GETARG_C(d) == 0) return false;
+        }
+      }
+      break;
     }
-    if (testAMode(op) && a == reg) last = pc;
-    switch (op) {
+    if (testAMode(o) && a == reg) last = pc;
+    if (testTMode(o)) { // a jump must follow a test
+      if (pc + 2 >= pt->sizecode) return false;
+      if (GET_OPCODE(pt->code[pc + 1]) != OP_JMP) return false;
+    }
+    switch (o) {
+    case OP_LOADBOOL:
+      if (c == 1 && pc + 2 >= pt->sizecode) return false; // the skipped instruction exists
+      break;
     case OP_LOADNIL:
       if (a <= reg && reg <= b) last = pc;
       break;
+    case OP_GETUPVAL:
+    case OP_SETUPVAL:
+      if (b >= pt->nups) return false;
+      break;
+    case OP_GETGLOBAL:
+    case OP_SETGLOBAL:
+      if (!ttisstring(&pt->k[b])) return false;
+      break;
     case OP_SELF:
+      if (!checkreg(pt, a + 1)) return false;
       if (reg == a + 1) last = pc;
       break;
-    case OP_CALL:
-    case OP_TAILCALL:
-      if (reg >= a) last = pc;
+    case OP_CONCAT:
+      if (b >= c) return false; // at least two operands
       break;
     case OP_TFORLOOP:
+      if (c < 1) return false;
+      if (!checkreg(pt, a + 2 + c)) return false;
       if (reg >= a + 2) last = pc;
       break;
-    case OP_JMP: { // follow forward jumps that stay before lastpc
+    case OP_FORLOOP:
+    case OP_FORPREP:
+      if (!checkreg(pt, a + 3)) return false;
+      [[fallthrough]];
+    case OP_JMP: {
       int dest = pc + 1 + b;
-      if (pc < dest && dest <= lastpc) pc += b;
+      // A forward jump that stays before lastpc is followed.
+      if (reg != NO_REG && pc < dest && dest <= lastpc) pc += b;
       break;
     }
-    case OP_CLOSURE:
-      if (b < pt->sizep) pc += pt->p[b]->nups; // the upvalue pseudo-instructions
+    case OP_CALL:
+    case OP_TAILCALL:
+      if (b != 0 && !checkreg(pt, a + b - 1)) return false;
+      c--; // results
+      if (c == LUA_MULTRET) {
+        if (pc + 1 >= pt->sizecode || !luaG_checkopenop(pt->code[pc + 1])) return false;
+      } else if (c != 0 && !checkreg(pt, a + c - 1)) {
+        return false;
+      }
+      if (reg >= a) last = pc;
+      break;
+    case OP_RETURN:
+      b--; // values returned
+      if (b > 0 && !checkreg(pt, a + b - 1)) return false;
       break;
     case OP_SETLIST:
+      if (b > 0 && !checkreg(pt, a + b)) return false;
       if (c == 0) pc++; // the batch word
+      break;
+    case OP_CLOSURE: {
+      if (b >= pt->sizep) return false;
+      int nup = pt->p[b]->nups;
+      if (pc + nup >= pt->sizecode) return false;
+      for (int j = 1; j <= nup; j++) {
+        OpCode op1 = GET_OPCODE(pt->code[pc + j]);
+        if (op1 != OP_GETUPVAL && op1 != OP_MOVE) return false;
+      }
+      if (reg != NO_REG) pc += nup; // the pseudo-instructions
+      break;
+    }
+    case OP_VARARG:
+      if (!(pt->is_vararg & VARARG_ISVARARG)) return false;
+      b--;
+      if (b == LUA_MULTRET && (pc + 1 >= pt->sizecode || !luaG_checkopenop(pt->code[pc + 1]))) return false;
+      if (b > 0 && !checkreg(pt, a + b - 1)) return false;
       break;
     default: break;
     }
   }
-  return pt->code[last];
+  *result = pt->code[last];
+  return true;
 }
 
 const char* kname(const FunctionProto* p, int c) {
@@ -102,7 +193,8 @@ const char* getobjname(lua_State* L, CallFrame* ci, int stackpos, const char** n
   int pc = currentpc(L, ci);
   *name = luaF_getlocalname(p, stackpos + 1, pc);
   if (*name) return "local";
-  Instruction i = symbexec(p, pc, stackpos);
+  Instruction i;
+  if (!symbexec(p, pc, stackpos, &i)) return nullptr; // a failed check gives no name
   switch (GET_OPCODE(i)) {
   case OP_GETGLOBAL:
     *name = svalue(&p->k[GETARG_Bx(i)]);
@@ -145,6 +237,11 @@ bool isinstack(const CallFrame* ci, const TaggedValue* o) {
 }
 
 } // namespace
+
+bool luaG_checkcode(const FunctionProto* pt) {
+  Instruction i;
+  return symbexec(pt, pt->sizecode, NO_REG, &i);
+}
 
 bool luaG_checkopenop(Instruction i) {
   switch (GET_OPCODE(i)) {

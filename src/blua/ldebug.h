@@ -12,5 +12,7 @@
 [[noreturn]] void luaG_concaterror(lua_State* L, StkId p1, StkId p2);
 [[noreturn]] void luaG_aritherror(lua_State* L, const TaggedValue* p1, const TaggedValue* p2);
 [[noreturn]] void luaG_ordererror(lua_State* L, const TaggedValue* p1, const TaggedValue* p2);
+// The structural check of a prototype's code.
+bool luaG_checkcode(const FunctionProto* pt);
 // True for the instructions that may follow an open call.
 bool luaG_checkopenop(Instruction i);

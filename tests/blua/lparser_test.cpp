@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "blua/ldebug.h"
+#include "blua/lopcodes.h"
 #include "blua_compile.h"
 
 namespace {
@@ -192,6 +194,57 @@ TEST_F(Compiler, TooManyRegisters) {
   for (int i = 0; i < 260; i++) code += i ? ",1" : "1";
   code += ")";
   EXPECT_EQ(compileError(L, code), "test:1: function or expression too complex near '1'");
+}
+
+} // namespace
+
+namespace {
+
+bool allPass(const FunctionProto* f) {
+  if (!luaG_checkcode(f)) return false;
+  for (int i = 0; i < f->sizep; i++)
+    if (!allPass(f->p[i])) return false;
+  return true;
+}
+
+TEST_F(Compiler, CodeCheckAcceptsCompiledCodeAndRefusesDamage) {
+  const char* chunks[] = {
+      "local a, b = ... for i = 1, 3 do local x = i continue end while a do break end",
+      "local t = {f(...)} return t, select('#', ...), function(...) return ... end",
+      "local u local function g() u = u .. 1 return #u < 3 and g() end for k, v in pairs(t) do end",
+      "t = {1, 2, 3; x = 1, [2] = 3} return t:m(1) or not t and -t ^ 2",
+  };
+  for (const char* code : chunks) {
+    FunctionProto* f = nullptr;
+    std::string error;
+    ASSERT_EQ(bluac_compile(L, code, "=test", &f, &error), 0) << error;
+    EXPECT_TRUE(allPass(f)) << code;
+    const struct {
+      const char* what;
+      void (*damage)(FunctionProto*);
+    } damages[] = {
+        {"unknown opcode", [](FunctionProto* p) { SET_OPCODE(p->code[0], OpCode(60)); }},
+        {"register beyond the frame", [](FunctionProto* p) { p->code[0] = CREATE_ABC(OP_MOVE, p->maxstacksize, 0, 0); }},
+        {"no final return", [](FunctionProto* p) { p->code[p->sizecode - 1] = CREATE_ABC(OP_MOVE, 0, 0, 0); }},
+        {"jump out of the code", [](FunctionProto* p) { p->code[0] = CREATE_ABx(OP_JMP, 0, MAXARG_sBx + 5000); }},
+        {"vararg in a fixed function", [](FunctionProto* p) {
+           p->is_vararg = 0;
+           p->code[0] = CREATE_ABC(OP_VARARG, 0, 2, 0);
+         }},
+    };
+    for (const auto& d : damages) {
+      Instruction first = f->code[0];
+      Instruction lastword = f->code[f->sizecode - 1];
+      lu_byte vararg = f->is_vararg;
+      d.damage(f);
+      EXPECT_FALSE(luaG_checkcode(f)) << d.what;
+      f->code[0] = first;
+      f->code[f->sizecode - 1] = lastword;
+      f->is_vararg = vararg;
+    }
+    EXPECT_TRUE(luaG_checkcode(f));
+    L->top--;
+  }
 }
 
 } // namespace
