@@ -115,6 +115,9 @@ TEST_F(VirtualMachine, NumericForNeverWraps) {
       {"local n, last = 0 for i = -2147483648, -2147483647 do n = n + 1 last = i end return n, last", {"2", "-2147483647"}},
       {"local n = 0 for i = 2147483647, 2147483647, -2147483648 do n = n + 1 end return n", {"1"}},
       {"local n = 0 for i = 3, 1 do n = n + 1 end return n", {"0"}},
+      // A step of 0 tests limit <= index: no iteration upward, endless downward.
+      {"local n = 0 for i = 1, 3, 0 do n = n + 1 end return n", {"0"}},
+      {"local n = 0 for i = 3, 1, 0 do n = n + 1 if n == 5 then break end end return n", {"5"}},
       {"local s = '' for i = '1', '3' do s = s .. i end return s", {"123"}},
       {"local s = '' for i = 10, 1, -4 do s = s .. i .. ',' end return s", {"10,6,2,"}},
   });
