@@ -20,9 +20,9 @@ static_assert(sizeof(void*) != 8 ||
                sizeLuaClosure(0) == 40 && sizeof(LocalVarRecord) == 16),
               "record sizes changed");
 
-namespace {
+bool luaC_gcstress = false;
 
-bool gcStress = false;
+namespace {
 
 constexpr lu_byte bitmask(int b) { return lu_byte(1u << b); }
 constexpr lu_byte maskmarks = lu_byte(~(bitmask(BLACKBIT) | WHITEBITS));
@@ -429,15 +429,8 @@ l_mem singlestep(lua_State* L) {
 
 } // namespace
 
-lu_byte otherwhite(const GlobalState* g) { return lu_byte(g->currentwhite ^ WHITEBITS); }
-lu_byte luaC_white(const GlobalState* g) { return lu_byte(g->currentwhite & WHITEBITS); }
-bool isdead(const GlobalState* g, const GCObject* o) {
-  return (reinterpret_cast<const GcHeader*>(o)->marked & otherwhite(g) & WHITEBITS) != 0;
-}
-void changewhite(GCObject* o) { o->gch.marked ^= WHITEBITS; }
-
-void luaC_setstress(bool on) { gcStress = on; }
-bool luaC_stress() { return gcStress; }
+void luaC_setstress(bool on) { luaC_gcstress = on; }
+bool luaC_stress() { return luaC_gcstress; }
 
 size_t luaC_separateudata(lua_State* L, int all) {
   GlobalState* g = G(L);
@@ -502,9 +495,6 @@ void luaC_step(lua_State* L) {
   }
 }
 
-void luaC_checkGC(lua_State* L) {
-  if (G(L)->totalbytes >= G(L)->GCthreshold || gcStress) luaC_step(L);
-}
 
 void luaC_fullgc(lua_State* L) {
   GlobalState* g = G(L);

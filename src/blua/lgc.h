@@ -2,8 +2,7 @@
 #pragma once
 
 #include "lobject.h"
-
-struct GlobalState;
+#include "lstate.h"
 
 // Phases.
 inline constexpr lu_byte GCSpause = 0;
@@ -34,17 +33,27 @@ inline bool iswhite(const GCObject* o) { return (reinterpret_cast<const GcHeader
 inline bool isblack(const GCObject* o) { return testbit(reinterpret_cast<const GcHeader*>(o)->marked, BLACKBIT); }
 inline bool isgray(const GCObject* o) { return !iswhite(o) && !isblack(o); }
 
-lu_byte otherwhite(const GlobalState* g);
-lu_byte luaC_white(const GlobalState* g);
+inline lu_byte otherwhite(const GlobalState* g) { return lu_byte(g->currentwhite ^ WHITEBITS); }
+inline lu_byte luaC_white(const GlobalState* g) { return lu_byte(g->currentwhite & WHITEBITS); }
 // Carries the white of the previous cycle, so the running sweep frees it.
-bool isdead(const GlobalState* g, const GCObject* o);
-void changewhite(GCObject* o);
+inline bool isdead(const GlobalState* g, const GCObject* o) {
+  return (reinterpret_cast<const GcHeader*>(o)->marked & otherwhite(g) & WHITEBITS) != 0;
+}
+inline void changewhite(GCObject* o) { reinterpret_cast<GcHeader*>(o)->marked ^= WHITEBITS; }
 
 void luaC_step(lua_State* L);
 void luaC_fullgc(lua_State* L);
+// Test-only: run a collector step at every check, to shake out missing
+// barriers and unrooted objects. Off in the game.
+extern bool luaC_gcstress;
+void luaC_setstress(bool on);
+bool luaC_stress();
+
 // One step when the allocated bytes have reached the threshold (or always,
 // under the test-only stress switch).
-void luaC_checkGC(lua_State* L);
+inline void luaC_checkGC(lua_State* L) {
+  if (G(L)->totalbytes >= G(L)->GCthreshold || luaC_gcstress) luaC_step(L);
+}
 
 void luaC_link(lua_State* L, GCObject* o, lu_byte tt);
 void luaC_linkupval(lua_State* L, UpvalueObject* uv);
@@ -72,8 +81,3 @@ inline void luaC_objbarriert(lua_State* L, TableObject* t, void* o) {
   if (iswhite(static_cast<GCObject*>(o)) && isblack(reinterpret_cast<GCObject*>(t)))
     luaC_barrierback(L, t);
 }
-
-// Test-only: run a collector step at every check, to shake out missing
-// barriers and unrooted objects. Off in the game.
-void luaC_setstress(bool on);
-bool luaC_stress();
