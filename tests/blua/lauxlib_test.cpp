@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,54 @@ TEST_F(Libraries, SortIsFixedForTies) {
       {"table.sort({1, 'x'})", {"error: attempt to compare string with number"}}, // a[2] < a[1] first
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.code), c.expected) << c.code;
+}
+
+TEST_F(Libraries, LoadingFiles) {
+  char dir[] = "/tmp/blua_loadXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string script = std::string(dir) + "/script.lua";
+  std::string binary = std::string(dir) + "/binary.lua";
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs("#!/usr/bin/env lua\nreturn 1 + 1, nothing.x", f);
+  std::fclose(f);
+  f = std::fopen(binary.c_str(), "w");
+  std::fputs("\x1bLuaQ", f);
+  std::fclose(f);
+  // The first line is skipped but counted.
+  ASSERT_EQ(luaL_loadfile(L, script.c_str()), 0);
+  EXPECT_EQ(lua_pcall(L, 0, 1, 0), LUA_ERRRUN);
+  EXPECT_EQ(std::string(lua_tostring(L, -1)), script + ":2: attempt to index global 'nothing' (a nil value)");
+  lua_settop(L, 0);
+  EXPECT_EQ(luaL_loadfile(L, binary.c_str()), LUA_ERRFILE);
+  EXPECT_EQ(std::string(lua_tostring(L, -1)).rfind("cannot handle binary " + binary + ": ", 0), 0u);
+  lua_settop(L, 0);
+  std::string missing = std::string(dir) + "/missing.lua";
+  EXPECT_EQ(luaL_loadfile(L, missing.c_str()), LUA_ERRFILE);
+  EXPECT_EQ(std::string(lua_tostring(L, -1)), "cannot open " + missing + ": No such file or directory");
+  lua_settop(L, 0);
+  std::remove(script.c_str());
+  std::remove(binary.c_str());
+  std::remove(dir);
+}
+
+TEST_F(Libraries, UpvaluesAndMovingValues) {
+  ASSERT_EQ(luaL_loadstring(L, "local a, b = 1, 2 return function() return a + b end"), 0);
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  EXPECT_STREQ(lua_getupvalue(L, 1, 2), "b");
+  EXPECT_EQ(lua_tonumber(L, -1), 2);
+  lua_pop(L, 1);
+  lua_pushnumber(L, 40);
+  EXPECT_STREQ(lua_setupvalue(L, 1, 1), "a");
+  EXPECT_EQ(lua_getupvalue(L, 1, 3), nullptr);
+  lua_call(L, 0, 1);
+  EXPECT_EQ(lua_tonumber(L, -1), 42);
+  lua_State* other = lua_newthread(L);
+  lua_pushvalue(L, 1);
+  lua_xmove(L, other, 1);
+  EXPECT_EQ(lua_tonumber(other, -1), 42);
+  lua_xmove(L, L, 1); // nothing happens
+  EXPECT_EQ(lua_gettop(L), 2);
+  lua_settop(L, 0);
 }
 
 int collect(lua_State*, const void* p, size_t sz, void* ud) {
