@@ -1,6 +1,11 @@
 // Compiles each script of neutral/ with bluac and with Debian's luac5.1 (run
-// as a black box) and compares the listings once addresses are removed.
+// as a black box) and compares the listings once addresses are removed; runs
+// each script of neutral_run/ here and under Debian's lua5.1 and compares
+// what they print.
 #include <gtest/gtest.h>
+
+#include "blua/lauxlib.h"
+#include "blua_run.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,6 +14,17 @@
 #include <vector>
 
 namespace {
+
+std::string read(const std::string& path) {
+  std::string out;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
 
 std::string run(const std::string& command) {
   std::string out;
@@ -90,6 +106,83 @@ TEST(NeutralScripts, ListingsMatchTheReferenceCompiler) {
     compared++;
   }
   EXPECT_GE(compared, 5);
+}
+
+// --- running: the same output under both interpreters ----------------------
+
+std::string printed;
+
+int print(lua_State* L) {
+  int n = lua_gettop(L);
+  for (int i = 1; i <= n; i++) {
+    if (i > 1) printed += '\t';
+    printed += blua_test::describe(L, i);
+  }
+  printed += '\n';
+  return 0;
+}
+
+int errorAt(lua_State* L) { // error(message) of level 1
+  lua_settop(L, 1);
+  if (lua_isstring(L, 1)) {
+    luaL_where(L, 1);
+    lua_pushvalue(L, 1);
+    lua_concat(L, 2);
+  }
+  return lua_error(L);
+}
+
+int ipairsStep(lua_State* L) {
+  int i = lua_tonumber(L, 2) + 1;
+  lua_pushnumber(L, i);
+  lua_rawgeti(L, 1, i);
+  return lua_isnil(L, -1) ? 0 : 2;
+}
+
+int ipairs(lua_State* L) {
+  lua_pushcfunction(L, ipairsStep);
+  lua_pushvalue(L, 1);
+  lua_pushnumber(L, 0);
+  return 3;
+}
+
+int select(lua_State* L) {
+  int n = lua_gettop(L);
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    lua_pushnumber(L, n - 1);
+    return 1;
+  }
+  return n - int(lua_tonumber(L, 1));
+}
+
+std::string runOurs(const std::string& code) {
+  lua_State* L = luaL_newstate();
+  blua_test::openHostFunctions(L);
+  luaopen_table(L);
+  lua_settop(L, 0);
+  lua_register(L, "print", print);
+  lua_register(L, "error", errorAt);
+  lua_register(L, "ipairs", ipairs);
+  lua_register(L, "select", select);
+  printed.clear();
+  if (luaL_loadbuffer(L, code.data(), code.size(), "=stdin") != 0 || lua_pcall(L, 0, 0, 0) != 0)
+    printed += std::string("error: ") + lua_tostring(L, -1) + "\n";
+  lua_close(L);
+  return printed;
+}
+
+TEST(NeutralScripts, RunAlikeUnderTheReferenceInterpreter) {
+  if (run("command -v lua5.1").empty()) GTEST_SKIP() << "lua5.1 is not installed (tools/setup.sh installs it)";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(YRVO_BLUA_NEUTRAL_RUN_DIR)) {
+    if (entry.path().extension() != ".lua") continue;
+    std::string file = entry.path().string();
+    std::string code = read(file);
+    // Standard input gives both interpreters the chunk name "stdin".
+    EXPECT_EQ(runOurs(code), run("lua5.1 - < '" + file + "'")) << file;
+    compared++;
+  }
+  EXPECT_GE(compared, 2);
 }
 
 } // namespace
