@@ -5,9 +5,13 @@
 
 unsigned int luaS_hash(const char* str, size_t l) {
   unsigned int h = static_cast<unsigned int>(l);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(str);
+  if (l < 32) { // every byte, from the last
+    for (size_t i = l; i > 0; i--) h ^= (h << 5) + (h >> 2) + bytes[i - 1];
+    return h;
+  }
   size_t step = (l >> 5) + 1;
-  for (size_t i = l; i >= step; i -= step)
-    h = h ^ ((h << 5) + (h >> 2) + static_cast<unsigned char>(str[i - 1]));
+  for (size_t i = l; i >= step; i -= step) h ^= (h << 5) + (h >> 2) + bytes[i - 1];
   return h;
 }
 
@@ -57,7 +61,7 @@ StringObject* luaS_newlstr(lua_State* L, const char* str, size_t l) {
   GlobalState* g = G(L);
   for (GCObject* o = g->strt.hash[h & unsigned(g->strt.size - 1)]; o != nullptr; o = o->gch.next) {
     StringObject* ts = rawgco2ts(o);
-    if (ts->hash == h && ts->len == l && std::memcmp(str, ts->data(), l) == 0) {
+    if (ts->hash == h && ts->len == l && (l == 0 || std::memcmp(str, ts->data(), l) == 0)) {
       if (isdead(g, o)) changewhite(o); // judged dead this cycle: revive it
       return ts;
     }
