@@ -12,6 +12,8 @@ packages=(
   unzip python3
   # a display for window and GL tests
   xvfb xauth libgl1-mesa-dri libgl-dev
+  # black-box reference for the script compiler's listings (run, never read)
+  lua5.1
 )
 missing=()
 for p in "${packages[@]}"; do
