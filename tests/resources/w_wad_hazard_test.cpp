@@ -132,3 +132,18 @@ TEST(AddonsOnTheCommandLine, AreAddedOrEndTheProgram)
 	EXPECT_NE(run.output.find("ZIP file has holes (5 extra bytes)"), std::string::npos) << run.output;
 	EXPECT_NE(run.output.find("I_Error(): " + bad + " was not found or not valid."), std::string::npos) << run.output;
 }
+
+TEST(AddonsOnTheCommandLine, DefinitionFilesRunAndReportTheirWarnings)
+{
+	TempDir home;
+	const std::string vdl = home.file("objects.vdl");
+	const std::string text = "FREESLOT\nMT_SPRINGBOARD\n\nTHING MT_SPRINGBOARD\nNOSUCHFIELD = 3\n";
+	yrvo::fixtures::WriteBytes(vdl, Bytes(text.begin(), text.end()));
+	const ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "-file", vdl, "+quit"}, home.path().string(), ""});
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	for (const std::string line : {"Loading VDL from " + vdl, std::string("MobjType MT_SPRINGBOARD allocated."),
+			 std::string("1 warning in the VDL lump"), "Added file " + vdl + " (1 lumps)"})
+		EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
