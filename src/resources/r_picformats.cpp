@@ -204,18 +204,12 @@ public:
 	const std::vector<const uint8_t *> &Read(int32_t x, bool flip)
 	{
 		const int32_t column = flip ? width_ - 1 - x : x;
-		std::fill(pixels_.begin(), pixels_.end(), nullptr);
 		if (!posts_)
 		{
-			const std::size_t bytes = static_cast<std::size_t>(bpp_ / 8);
-			for (std::size_t y = 0; y < pixels_.size(); y++)
-			{
-				const uint8_t *pixel = flat_ + (static_cast<std::size_t>(column) + y * width_) * bytes;
-				if (!Transparent(pixel, bpp_, true))
-					pixels_[y] = pixel;
-			}
+			ReadFlatColumn(column);
 			return pixels_;
 		}
+		std::fill(pixels_.begin(), pixels_.end(), nullptr);
 		const uint8_t *post = column < posts_->width ? posts_->Column(column) : nullptr;
 		if (!post)
 			return pixels_;
@@ -236,6 +230,30 @@ public:
 	int32_t bpp() const { return bpp_; }
 
 private:
+	// A flat's column; the transparency test per depth, outside the loop.
+	void ReadFlatColumn(int32_t column)
+	{
+		const std::size_t bytes = static_cast<std::size_t>(bpp_ / 8);
+		const std::size_t stride = static_cast<std::size_t>(width_) * bytes;
+		const uint8_t *pixel = flat_ + static_cast<std::size_t>(column) * bytes;
+		const std::size_t rows = pixels_.size();
+		switch (bpp_)
+		{
+		case 8:
+			for (std::size_t y = 0; y < rows; y++, pixel += stride)
+				pixels_[y] = pixel[0] != 0xFF ? pixel : nullptr;
+			break;
+		case 16:
+			for (std::size_t y = 0; y < rows; y++, pixel += stride)
+				pixels_[y] = pixel[1] >= 2 ? pixel : nullptr;
+			break;
+		default:
+			for (std::size_t y = 0; y < rows; y++, pixel += stride)
+				pixels_[y] = pixel[3] >= 2 ? pixel : nullptr;
+			break;
+		}
+	}
+
 	int32_t bpp_;
 	int32_t width_;
 	std::optional<PostPicture> posts_;
@@ -244,44 +262,56 @@ private:
 };
 
 // The scratch space a column-post picture is built in; refuses to grow past
-// its limit instead of writing past it.
+// its limit instead of writing past it. It keeps its room between pictures.
 class Scratch
 {
 public:
 	bool Put(const void *data, std::size_t n)
 	{
-		if (overflow_ || bytes_.size() + n > kScratchLimit)
+		if (overflow_ || n > kScratchLimit - size_)
 		{
 			overflow_ = true;
 			return false;
 		}
-		const auto *p = static_cast<const uint8_t *>(data);
-		bytes_.insert(bytes_.end(), p, p + n);
+		if (size_ + n > room_.size())
+			room_.resize(std::min(kScratchLimit, std::max(room_.size() * 2, size_ + n + 4096)));
+		std::memcpy(room_.data() + size_, data, n);
+		size_ += n;
 		return true;
 	}
 	bool PutByte(uint8_t b) { return Put(&b, 1); }
-	void Put16At(std::size_t at, int32_t value)
+	// Room for up to n bytes written straight at the pointer, then Commit of
+	// what was written; null when n bytes would pass the limit.
+	uint8_t *Reserve(std::size_t n)
 	{
-		bytes_[at] = static_cast<uint8_t>(value);
-		bytes_[at + 1] = static_cast<uint8_t>(value >> 8);
+		if (overflow_ || n > kScratchLimit - size_)
+		{
+			overflow_ = true;
+			return nullptr;
+		}
+		if (size_ + n > room_.size())
+			room_.resize(std::min(kScratchLimit, std::max(room_.size() * 2, size_ + n + 4096)));
+		return room_.data() + size_;
 	}
+	void Commit(std::size_t n) { size_ += n; }
 	void Put32At(std::size_t at, uint32_t value)
 	{
 		for (int i = 0; i < 4; i++)
-			bytes_[at + i] = static_cast<uint8_t>(value >> (8 * i));
+			room_[at + i] = static_cast<uint8_t>(value >> (8 * i));
 	}
-	uint8_t &At(std::size_t at) { return bytes_[at]; }
-	std::size_t size() const { return bytes_.size(); }
+	uint8_t &At(std::size_t at) { return room_[at]; }
+	std::size_t size() const { return size_; }
 	bool overflow() const { return overflow_; }
-	const std::vector<uint8_t> &bytes() const { return bytes_; }
+	const uint8_t *data() const { return room_.data(); }
 	void Reset()
 	{
-		bytes_.clear();
+		size_ = 0;
 		overflow_ = false;
 	}
 
 private:
-	std::vector<uint8_t> bytes_;
+	std::vector<uint8_t> room_;
+	std::size_t size_ = 0;
 	bool overflow_ = false;
 };
 
@@ -291,58 +321,64 @@ Scratch imgbuf;
 void BuildColumn(Scratch &out, const std::vector<const uint8_t *> &pixels, int32_t inbpp, int32_t outbpp)
 {
 	const std::size_t outbytes = static_cast<std::size_t>(outbpp / 8);
-	bool open = false;
-	std::size_t lengthat = 0;
-	int32_t length = 0;
+	const std::size_t rows = pixels.size();
+	// At most a post per pixel, the fillers of a tall column and the end.
+	uint8_t *const start = out.Reserve(rows * (4 + outbytes) + (rows / 254 + 2) * 4 + 1);
+	if (!start)
+		return;
+	uint8_t *p = start;
+	uint8_t *length = nullptr; // the open post's length byte
 	int32_t lasttop = -1;
-	uint8_t pixel[4];
-	static constexpr uint8_t kFiller[4] = {254, 0, 0, 0};
-	for (std::size_t row = 0; row < pixels.size(); row++)
+	auto filler = [&p] {
+		*p++ = 254;
+		*p++ = 0;
+		*p++ = 0;
+		*p++ = 0;
+	};
+	for (std::size_t row = 0; row < rows; row++)
 	{
 		const int32_t y = static_cast<int32_t>(row);
 		if (!pixels[row])
 		{
-			if (open)
-				out.PutByte(0);
-			open = false;
+			if (length)
+				*p++ = 0;
+			length = nullptr;
 			continue;
 		}
-		if (!open || length == 255)
+		if (!length || *length == 255)
 		{
-			if (open)
-				out.PutByte(0);
+			if (length)
+				*p++ = 0;
 			int32_t delta = y;
 			if (y >= 255)
 			{
 				if (lasttop <= 253)
 				{
-					out.Put(kFiller, 4);
+					filler();
 					lasttop = 254;
 				}
 				delta = y - lasttop;
 				while (delta >= 255)
 				{
-					out.Put(kFiller, 4);
+					filler();
 					lasttop += 254;
 					delta -= 254;
 				}
 			}
 			lasttop = y;
-			out.PutByte(static_cast<uint8_t>(delta));
-			lengthat = out.size();
-			out.PutByte(0);
-			out.PutByte(0);
-			open = true;
-			length = 0;
+			*p++ = static_cast<uint8_t>(delta);
+			length = p;
+			*p++ = 0;
+			*p++ = 0;
 		}
-		PutPixel(pixel, outbpp, pixels[row], inbpp);
-		if (!out.Put(pixel, outbytes))
-			return;
-		out.At(lengthat) = static_cast<uint8_t>(++length);
+		PutPixel(p, outbpp, pixels[row], inbpp);
+		p += outbytes;
+		++*length;
 	}
-	if (open)
-		out.PutByte(0);
-	out.PutByte(kColumnEnd);
+	if (length)
+		*p++ = 0;
+	*p++ = kColumnEnd;
+	out.Commit(static_cast<std::size_t>(p - start));
 }
 
 // A column-post picture of one transparent pixel, given for pictures too big to build.
@@ -353,12 +389,12 @@ void TransparentDot(Scratch &out)
 	out.Put(kDot, sizeof kDot);
 }
 
-void *CopyOut(const std::vector<uint8_t> &bytes, std::size_t *outsize)
+void *CopyOut(const Scratch &scratch, std::size_t *outsize)
 {
-	void *block = Z_Malloc(bytes.size(), ZT_STATIC, nullptr);
-	std::memcpy(block, bytes.data(), bytes.size());
+	void *block = Z_Malloc(scratch.size(), ZT_STATIC, nullptr);
+	std::memcpy(block, scratch.data(), scratch.size());
 	if (outsize)
-		*outsize = bytes.size();
+		*outsize = scratch.size();
 	return block;
 }
 
@@ -420,8 +456,9 @@ void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picfor
 	}
 	imgbuf.Put(header, sizeof header);
 	const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
+	static constexpr uint8_t kNoOffset[4] = {};
 	for (std::size_t x = 0; x < columns && !imgbuf.overflow(); x++)
-		imgbuf.Put("\0\0\0\0", 4);
+		imgbuf.Put(kNoOffset, 4);
 	if (columns > 0)
 	{
 		ColumnReader reader(informat, picture, insize, width, height);
@@ -441,7 +478,7 @@ void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picfor
 	}
 
 	std::size_t size = 0;
-	void *converted = CopyOut(imgbuf.bytes(), &size);
+	void *converted = CopyOut(imgbuf, &size);
 	if (!Picture_IsInternalPatchFormat(outformat))
 	{
 		if (outsize)

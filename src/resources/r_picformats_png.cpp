@@ -32,6 +32,9 @@ struct PngRead
 	// Decoded rows; freed here when libpng gives up half way.
 	uint8_t **rows;
 	uint32_t rowcount;
+	// Kept indices wanted as an 8-bit flat: the rows are its lines.
+	bool wantflat8;
+	uint8_t *flat;
 };
 
 colorlookup_t png_colorlookup;
@@ -101,7 +104,7 @@ void FreeRows(PngRead *read)
 {
 	if (!read->rows)
 		return;
-	for (uint32_t i = 0; i < read->rowcount; i++)
+	for (uint32_t i = 0; i < read->rowcount && !read->flat; i++)
 		std::free(read->rows[i]);
 	std::free(read->rows);
 	read->rows = nullptr;
@@ -168,6 +171,8 @@ bool DecodeRows(PngRead *read, uint32_t *width, uint32_t *height, bool *usepalet
 	{
 		png_destroy_read_struct(&png, &info, nullptr);
 		FreeRows(read);
+		Z_Free(read->flat);
+		read->flat = nullptr;
 		return false;
 	}
 	png_read_info(png, info);
@@ -178,8 +183,16 @@ bool DecodeRows(PngRead *read, uint32_t *width, uint32_t *height, bool *usepalet
 	const std::size_t rowbytes = png_get_rowbytes(png, info);
 	read->rows = static_cast<uint8_t **>(std::calloc(*height, sizeof(uint8_t *)));
 	read->rowcount = *height;
-	for (uint32_t y = 0; y < *height; y++)
-		read->rows[y] = static_cast<uint8_t *>(std::malloc(rowbytes));
+	if (*usepalette && read->wantflat8 && rowbytes == *width)
+	{
+		// Straight into the flat: nothing to convert.
+		read->flat = static_cast<uint8_t *>(Z_Malloc(rowbytes * *height, ZT_STATIC, nullptr));
+		for (uint32_t y = 0; y < *height; y++)
+			read->rows[y] = read->flat + static_cast<std::size_t>(y) * rowbytes;
+	}
+	else
+		for (uint32_t y = 0; y < *height; y++)
+			read->rows[y] = static_cast<uint8_t *>(std::malloc(rowbytes));
 	png_read_image(png, read->rows);
 	png_destroy_read_struct(&png, &info, nullptr);
 	return true;
@@ -259,7 +272,7 @@ void *Picture_PNGConvertOrNull(const uint8_t *png, picformatkind_t outformat, in
 	if (Picture_IsPatchFormat(outformat) && flatbpp == 8)
 		flatbpp = 16; // so that transparency survives
 
-	PngRead read = {png, size, 0, false, 0, 0, nullptr, 0};
+	PngRead read = {png, size, 0, false, 0, 0, nullptr, 0, flatbpp == 8, nullptr};
 	uint32_t w = 0, h = 0;
 	bool usepalette = false;
 	if (!DecodeRows(&read, &w, &h, &usepalette))
@@ -268,7 +281,7 @@ void *Picture_PNGConvertOrNull(const uint8_t *png, picformatkind_t outformat, in
 		return nullptr;
 	}
 	StoreOffsets(read, topoffset, leftoffset);
-	void *flat = RowsToFlat(read, w, h, usepalette, flatbpp);
+	void *flat = read.flat ? read.flat : RowsToFlat(read, w, h, usepalette, flatbpp);
 	FreeRows(&read);
 	if (width)
 		*width = static_cast<int32_t>(w);
@@ -325,7 +338,7 @@ bool ReadDimensions(PngRead *read, uint32_t *width, uint32_t *height)
 bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset,
 	int16_t *leftoffset, std::size_t size)
 {
-	PngRead read = {png, size, 0, false, 0, 0, nullptr, 0};
+	PngRead read = {png, size, 0, false, 0, 0, nullptr, 0, false, nullptr};
 	uint32_t w = 0, h = 0;
 	if (!ReadDimensions(&read, &w, &h))
 		I_Error("Picture_PNGDimensions: libpng load error!");
