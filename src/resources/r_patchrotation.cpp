@@ -8,6 +8,8 @@
 #include "math/m_fixed.h"
 #include "render/r_things.h"
 #include "resources/r_picformats.h"
+#include "resources/r_spriteinfo.h"
+#include "resources/w_wad.h"
 
 int32_t R_GetRollAngle(binangle_t angle)
 {
@@ -128,4 +130,39 @@ patch_t *Patch_GetRotated(patch_t *patch, int32_t step, bool flip)
 	if (step < 1 || step >= ROTANGLES || !patch->rotated)
 		return nullptr;
 	return patch->rotated->patches[step + (flip ? patch->rotated->angles : 0)];
+}
+
+patch_t *Patch_GetRotatedSprite(spriteframeinfo_t *frame, int32_t framenum, int32_t viewangle, bool flip,
+	bool adjustfeet, const spriteinfo_t *info, int32_t step)
+{
+	if (step < 1 || step >= ROTANGLES)
+		return nullptr;
+	rotsprite_t *&cache = frame->rolledpatches[adjustfeet ? 1 : 0][viewangle];
+	if (!cache)
+		cache = RotatedPatch_Create(ROTANGLES);
+	const int32_t slot = step + (flip ? cache->angles : 0);
+	if (cache->patches[slot])
+		return cache->patches[slot];
+	const lumpnum_t lump = frame->patchlump[viewangle];
+	if (lump == LUMPERROR)
+		return nullptr;
+	patch_t *patch = W_CachePatchNum(lump, ZT_SPRITE);
+	if (!patch)
+		return nullptr;
+	int32_t x = patch->leftoffset, y = patch->height / 2;
+	if (info && info->Has(framenum))
+	{
+		x = info->pivot[framenum].x;
+		y = info->pivot[framenum].y;
+	}
+	else if (info && info->Has(SPRINFO_DEFAULT_PIVOT))
+	{
+		x = info->pivot[SPRINFO_DEFAULT_PIVOT].x;
+		y = info->pivot[SPRINFO_DEFAULT_PIVOT].y;
+	}
+	RotatedPatch_DoRotation(cache, patch, step, x, y, flip);
+	patch_t *rotated = cache->patches[slot];
+	if (rotated && adjustfeet)
+		rotated->topoffset += 4;
+	return rotated;
 }

@@ -18,3 +18,12 @@ void RotatedPatch_DoRotation(rotsprite_t *cache, patch_t *patch, int32_t step, i
 void Patch_Rotate(patch_t *patch, int32_t step, int32_t xpivot, int32_t ypivot, bool flip);
 // The cached copy, or null when there is none (or the step is outside 1-71).
 patch_t *Patch_GetRotated(patch_t *patch, int32_t step, bool flip);
+
+struct spriteframeinfo_t;
+struct spriteinfo_t;
+// The frame's picture for viewangle rotated to step, made on first use about
+// the frame's pivot (else the default pivot, else the picture's left offset
+// and half its height); 4 more top offset with adjustfeet. Null for a step
+// outside 1-71 or a direction without a picture.
+patch_t *Patch_GetRotatedSprite(spriteframeinfo_t *frame, int32_t framenum, int32_t viewangle, bool flip,
+	bool adjustfeet, const spriteinfo_t *info, int32_t step);

@@ -6,6 +6,11 @@
 #include "picture_test_util.h"
 #include "render/r_things.h"
 #include "resources/r_patchrotation.h"
+#include "resources/r_spriteinfo.h"
+#include "wad_test_util.h"
+
+#include <algorithm>
+#include <iterator>
 
 using namespace picturetest;
 
@@ -114,4 +119,59 @@ TEST_F(RotationTest, LargePictureAboutAnOffCentrePivot)
 	EXPECT_EQ(PixelAt(rotated, 2897, 2897), board.at(100, 100));
 	EXPECT_EQ(rotated->leftoffset, 0 - 100 + 2897);
 	Patch_Free(patch);
+}
+
+namespace
+{
+
+class RotatedSpriteTest : public wadtest::WadTest
+{
+protected:
+	void SetUp() override
+	{
+		WadTest::SetUp();
+		R_InitRollTables();
+	}
+	ScopedTestPalette palette_;
+};
+
+} // namespace
+
+TEST_F(RotatedSpriteTest, FramesRotateAboutTheirPivotOnce)
+{
+	IndexedPicture picture{20, 10, 7, 30, std::vector<int16_t>(200, 5)};
+	ASSERT_EQ(Add("sprites.wad", wadtest::WadBuilder().Lump("PLAYA0", yrvo::fixtures::PatchLump(picture)).Build()), 1);
+	spriteframeinfo_t frame = {};
+	std::fill(std::begin(frame.patchlump), std::end(frame.patchlump), LUMPERROR);
+	frame.patchlump[0] = W_CheckNumForName("PLAYA0");
+
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 0), nullptr);
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 72), nullptr);
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 3, false, false, nullptr, 18), nullptr); // no picture that way
+
+	// Without sprite information: the left offset and half the height, off centre.
+	patch_t *plain = Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 18);
+	ASSERT_NE(plain, nullptr);
+	EXPECT_EQ(plain->width, 2 * 20); // never narrower than the picture
+	EXPECT_EQ(plain->height, 2 * 21);
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 18), plain);
+
+	// A frame pivot at the centre keeps the canvas single; the feet adjustment adds 4.
+	spriteinfo_t info = {};
+	info.pivot[2] = {10, 5, 2};
+	info.available[0] = 1 << 2;
+	patch_t *centred = Patch_GetRotatedSprite(&frame, 2, 0, false, true, &info, 18);
+	ASSERT_NE(centred, nullptr);
+	EXPECT_EQ(centred->width, 20);
+	EXPECT_EQ(centred->height, 21);
+	EXPECT_EQ(centred->topoffset, 30 - 5 + 21 / 2 + 4);
+	for (auto &caches : frame.rolledpatches)
+		for (rotsprite_t *cache : caches)
+			if (cache)
+			{
+				for (int32_t i = 0; i < 2 * cache->angles; i++)
+					Patch_Free(cache->patches[i]);
+				Z_Free(cache->patches);
+				Z_Free(cache);
+			}
 }
