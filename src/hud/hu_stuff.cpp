@@ -36,3 +36,7 @@ static const char english_shiftxform[128] = {
 	'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '{', '|', '}', '~', 127,
 };
 const char *shiftxform = english_shiftxform;
+
+// Stand-in: HU_Init will load the "MISSING" lump as this patch at start-up;
+// until then it stays null and caches hand out null in its place.
+patch_t *missingpat = nullptr;

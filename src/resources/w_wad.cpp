@@ -21,6 +21,7 @@
 #include "lua/lua_script.h"
 #include "net/d_netfil.h"
 #include "resources/dehacked.h"
+#include "resources/r_patch.h"
 #include "resources/w_wad_internal.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
@@ -260,6 +261,7 @@ uint16_t W_InitFile(const char *path, bool mainfile, bool startup)
 	file->startup = startup;
 	file->lumpcache.assign(file->numlumps, nullptr);
 	file->patchcache.assign(file->numlumps, nullptr);
+	file->badpatches.assign(file->numlumps, false);
 	file->index.build(file->lumps);
 	file->handle = handle.release();
 
@@ -387,7 +389,7 @@ void W_Shutdown()
 		for (void *&block : file->lumpcache)
 			Z_Free(block);
 		for (void *&block : file->patchcache)
-			Z_Free(block);
+			Patch_Free(static_cast<patch_t *>(block));
 		if (file->handle)
 			std::fclose(file->handle);
 		delete file;

@@ -107,6 +107,9 @@ struct resourcefile_t
 	// Cached lump data and patches: zone blocks whose owners are these slots.
 	std::vector<void *> lumpcache;
 	std::vector<void *> patchcache;
+	// Lumps of a file added at run time that failed to become patches: the
+	// error is printed once, later requests get the placeholder at once.
+	std::vector<bool> badpatches;
 	uint16_t numlumps = 0;
 	std::FILE *handle = nullptr; // open for the program's lifetime
 	uint32_t filesize = 0;
@@ -211,6 +214,26 @@ void *W_CacheLumpNumForce(lumpnum_t lump, int32_t tag);
 bool W_IsLumpCached(lumpnum_t lump, void *ptr);
 bool W_IsPatchCached(lumpnum_t lump, void *ptr);
 
+// ----------------------------------------------------------------- patches
+
+struct patch_t;
+
+// Makes a patch object (tag, owner) of a column-post or PNG picture; a
+// picture that can't be one ends the program.
+patch_t *MakePatch(const void *lumpdata, std::size_t size, int32_t tag, void *cache);
+// The lump as a patch, cached in the file's patch cache. A picture of a file
+// added while the game runs that can't be read prints an error naming the
+// lump and gives missingpat.
+patch_t *W_CacheSoftwarePatchNumPwad(uint16_t wad, uint16_t lump, int32_t tag);
+patch_t *W_CacheSoftwarePatchNum(lumpnum_t lumpnum, int32_t tag);
+// The same, with the legacy OpenGL record in any mode but software and none.
+patch_t *W_CachePatchNumPwad(uint16_t wad, uint16_t lump, int32_t tag);
+patch_t *W_CachePatchNum(lumpnum_t lumpnum, int32_t tag);
+// By short or long name; missingpat when no file has the name.
+patch_t *W_CachePatchName(const char *name, int32_t tag);
+patch_t *W_CachePatchLongName(const char *name, int32_t tag);
+void W_UnlockCachedPatch(patch_t *patch);
+
 // ----------------------------------------------------------------- a map's lumps
 
 struct vreslump_t
@@ -236,3 +259,5 @@ vres_t *vres_GetMap(lumpnum_t lumpnum);
 void vres_Free(vres_t *vres);
 // The first lump named exactly name, or null.
 vreslump_t *vres_Find(const vres_t *vres, const char *name);
+// A map lump as a new patch (tag, no owner); null for a null lump.
+patch_t *vres_GetPatch(vreslump_t *lump, int32_t tag);

@@ -1,4 +1,77 @@
 // Palettes, gamma and the colour cube.
 
+#include "screen/v_video.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "core/z_zone.h"
+#include "render/r_draw.h"
+#include "resources/w_wad.h"
+
 // Stand-in: the real one rebuilds the palette from the gamma, hue and saturation settings.
 void CV_palette_OnChange() {}
+
+RGBA_t *pMasterPalette = nullptr;
+RGBA_t *pLocalPalette = nullptr;
+
+// Stand-in: the real one also builds the gamma-corrected palette and, with
+// the colour-cube settings in use, a local palette of its own. This one
+// loads the lump as the master palette and shows it as it is.
+void LoadPalette(const char *lumpname)
+{
+	const lumpnum_t lump = W_GetNumForName(lumpname);
+	const std::size_t colours = W_LumpLength(lump) / 3;
+	const auto *bytes = static_cast<const uint8_t *>(W_CacheLumpNum(lump, ZT_CACHE));
+	Z_Free(pMasterPalette);
+	pMasterPalette = static_cast<RGBA_t *>(Z_Malloc(colours * sizeof(RGBA_t), ZT_STATIC, nullptr));
+	for (std::size_t i = 0; i < colours; i++)
+		pMasterPalette[i] = {bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2], 0xFF};
+	pLocalPalette = pMasterPalette;
+	Z_Free(const_cast<uint8_t *>(bytes));
+}
+
+namespace
+{
+
+constexpr uint16_t kNotComputed = 0xFFFF;
+
+std::size_t LutCell(uint8_t r, uint8_t g, uint8_t b)
+{
+	return static_cast<std::size_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+} // namespace
+
+void InitColorLUT(colorlookup_t *lut, const RGBA_t *palette, bool makecolors)
+{
+	if (lut->init && std::memcmp(lut->palette, palette, sizeof lut->palette) == 0)
+		return;
+	lut->init = true;
+	std::memcpy(lut->palette, palette, sizeof lut->palette);
+	std::fill(std::begin(lut->table), std::end(lut->table), kNotComputed);
+	if (!makecolors)
+		return;
+	for (int r = 0; r < 255; r++)
+		for (int g = 0; g < 255; g++)
+			for (int b = 0; b < 255; b++)
+			{
+				uint16_t &cell = lut->table[LutCell(r, g, b)];
+				if (cell == kNotComputed)
+					cell = NearestPaletteColor(r, g, b, lut->palette);
+			}
+}
+
+uint8_t GetColorLUT(colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b)
+{
+	uint16_t &cell = lut->table[LutCell(r, g, b)];
+	if (cell == kNotComputed)
+		cell = NearestPaletteColor(r, g, b, lut->palette);
+	return static_cast<uint8_t>(cell);
+}
+
+uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b)
+{
+	return static_cast<uint8_t>(lut->table[LutCell(r, g, b)]);
+}

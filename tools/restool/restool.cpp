@@ -1,7 +1,9 @@
 // restool: looks inside resource archives the way the game reads them.
 //
-//   restool list FILE...   every lump: index, short name, size, stored size,
-//                          compression and full name
+//   restool list FILE...          every lump: index, short name, size, stored
+//                                 size, compression and full name
+//   restool picture FILE LUMP     a picture lump (by long name, or full path in
+//                                 a PK3): its kind, size and offsets as read
 //
 // Exit status: 0 when every file could be read, 1 otherwise, 2 for bad usage.
 #include <cinttypes>
@@ -10,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "resources/r_patch.h"
+#include "resources/r_picformats.h"
 #include "resources/w_wad.h"
 
 namespace
@@ -71,9 +75,60 @@ bool List(const char *path)
 	return true;
 }
 
+// Adds the file quietly (the console's lines go to standard error).
+bool AddFile(const char *path)
+{
+	return W_InitFile(path, false, false) != MAX_LUMPS_PER_FILE;
+}
+
+uint16_t FindLump(const char *name)
+{
+	uint16_t lump = W_CheckNumForFullNamePK3(name, 0, 0);
+	if (lump == MAX_LUMPS_PER_FILE || std::strlen(W_CheckLongNameForNumPwad(0, lump)) == 0)
+		lump = W_CheckNumForLongNamePwad(name, 0, 0);
+	return lump;
+}
+
+bool Picture(const char *path, const char *name)
+{
+	if (!AddFile(path))
+		return false;
+	const uint16_t lump = FindLump(name);
+	if (lump == MAX_LUMPS_PER_FILE)
+	{
+		std::fprintf(stderr, "restool: %s has no lump %s\n", path, name);
+		return false;
+	}
+	std::vector<uint8_t> bytes(W_LumpLengthPwad(0, lump));
+	W_ReadLumpHeaderPwad(0, lump, bytes.data(), 0, 0);
+	const char *kind = Picture_IsLumpPNG(bytes.data(), bytes.size()) ? "PNG"
+		: Picture_CheckIfDoomPatch(bytes.data(), bytes.size())     ? "column-post patch"
+		                                                              : nullptr;
+	if (!kind)
+	{
+		std::printf("%s: not a picture (%zu bytes)\n", name, bytes.size());
+		return true;
+	}
+	int32_t width = 0, height = 0;
+	int16_t left = 0, top = 0;
+	if (Picture_IsLumpPNG(bytes.data(), bytes.size()))
+		Picture_PNGDimensions(bytes.data(), &width, &height, &top, &left, bytes.size());
+	else
+	{
+		patch_t *patch = Patch_Create(bytes.data(), bytes.size(), nullptr);
+		width = patch->width;
+		height = patch->height;
+		left = patch->leftoffset;
+		top = patch->topoffset;
+		Patch_Free(patch);
+	}
+	std::printf("%s: %s, %d x %d, offsets %d, %d\n", name, kind, width, height, left, top);
+	return true;
+}
+
 int Usage()
 {
-	std::fprintf(stderr, "usage: restool list FILE...\n");
+	std::fprintf(stderr, "usage: restool list FILE...\n       restool picture FILE LUMP\n");
 	return 2;
 }
 
@@ -81,6 +136,8 @@ int Usage()
 
 int main(int argc, char **argv)
 {
+	if (argc == 4 && std::strcmp(argv[1], "picture") == 0)
+		return Picture(argv[2], argv[3]) ? 0 : 1;
 	if (argc < 3 || std::strcmp(argv[1], "list") != 0)
 		return Usage();
 	bool ok = true;

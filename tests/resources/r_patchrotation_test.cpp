@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "picture_test_util.h"
+#include "render/r_things.h"
+#include "resources/r_patchrotation.h"
+#include "resources/r_spriteinfo.h"
+#include "wad_test_util.h"
+
+#include <algorithm>
+#include <iterator>
+
+using namespace picturetest;
+
+namespace
+{
+
+binangle_t Degrees(int32_t degrees)
+{
+	return FixedAngle(degrees * FRACUNIT);
+}
+
+class RotationTest : public ::testing::Test
+{
+protected:
+	void SetUp() override { R_InitRollTables(); }
+
+	static patch_t *MakePatch(const IndexedPicture &picture)
+	{
+		const Bytes lump = yrvo::fixtures::PatchLump(picture);
+		return Patch_Create(lump.data(), lump.size(), nullptr);
+	}
+
+	static int16_t PixelAt(const patch_t *patch, int32_t x, int32_t y)
+	{
+		const auto *pixel = static_cast<const uint8_t *>(Picture_GetPatchPixel(patch, PICFMT_PATCH, x, y, 0));
+		return pixel ? *pixel : -1;
+	}
+};
+
+} // namespace
+
+TEST_F(RotationTest, RollStepsOfFiveDegrees)
+{
+	const int32_t degrees[] = {0, 2, 3, 7, 8, 357, 358};
+	const int32_t steps[] = {0, 0, 1, 1, 2, 71, 0};
+	for (int i = 0; i < 7; i++)
+		EXPECT_EQ(R_GetRollAngle(Degrees(degrees[i])), steps[i]) << degrees[i];
+}
+
+TEST_F(RotationTest, RollTablesAreSinglePrecisionCosineAndSineOfTheNegatedStep)
+{
+	EXPECT_EQ(rollcosang[18], 0); // float cos(-pi/2) is -4.4e-8
+	EXPECT_EQ(rollsinang[18], -65536);
+	EXPECT_EQ(rollcosang[36], -65536);
+	EXPECT_EQ(rollcosang[9], 46340);
+	EXPECT_EQ(rollsinang[9], -46340);
+	// The binary angle's radians in double precision, then single precision
+	// from there on.
+	for (int32_t step = 1; step < ROTANGLES; step++)
+	{
+		const double exact = -(static_cast<double>(Degrees(step * 5)) * M_PI / 2147483648.0);
+		const float radians = static_cast<float>(exact);
+		EXPECT_EQ(rollcosang[step], static_cast<fixed16_t>(std::cos(radians) * 65536.0f)) << step;
+		EXPECT_EQ(rollsinang[step], static_cast<fixed16_t>(std::sin(radians) * 65536.0f)) << step;
+	}
+}
+
+TEST_F(RotationTest, QuarterTurnAboutTheCentreAndAboutACorner)
+{
+	IndexedPicture picture{32, 32, 16, 30, std::vector<int16_t>(32 * 32)};
+	for (int y = 0; y < 32; y++)
+		for (int x = 0; x < 32; x++)
+			picture.at(x, y) = static_cast<int16_t>((x * 5 + y * 3) % 200);
+	patch_t *patch = MakePatch(picture);
+	Patch_Rotate(patch, 18, 16, 16, false);
+	patch_t *rotated = Patch_GetRotated(patch, 18, false);
+	ASSERT_NE(rotated, nullptr);
+	EXPECT_EQ(rotated->width, 33);
+	EXPECT_EQ(rotated->height, 33);
+	EXPECT_EQ(rotated->leftoffset, 16 - 16 + 16);
+	EXPECT_EQ(rotated->topoffset, 30 - 16 + 16);
+	for (int y = 1; y < 33; y++)
+		for (int x = 0; x < 32; x++)
+			ASSERT_EQ(PixelAt(rotated, x, y), picture.at(32 - y, x)) << x << "," << y;
+	for (int x = 0; x < 33; x++)
+		EXPECT_EQ(PixelAt(rotated, x, 0), -1);
+
+	// About a corner the canvas doubles; flipped copies have slots of their own.
+	Patch_Rotate(patch, 18, 0, 0, true);
+	patch_t *corner = Patch_GetRotated(patch, 18, true);
+	ASSERT_NE(corner, nullptr);
+	EXPECT_EQ(corner->width, 66);
+	EXPECT_EQ(corner->height, 66);
+	EXPECT_EQ(Patch_GetRotated(patch, 18, false), rotated);
+	EXPECT_EQ(Patch_GetRotated(patch, 0, false), nullptr);
+	EXPECT_EQ(Patch_GetRotated(patch, 72, false), nullptr);
+	Patch_Rotate(patch, 0, 16, 16, false);
+	Patch_Rotate(patch, 72, 16, 16, false);
+	Patch_Free(patch); // frees both copies with it
+}
+
+TEST_F(RotationTest, LargePictureAboutAnOffCentrePivot)
+{
+	// 2048 x 2048 at 45 degrees about (100, 100): a canvas of 5794 x 5794.
+	IndexedPicture board{2048, 2048, 0, 0, std::vector<int16_t>(2048 * 2048)};
+	for (int y = 0; y < 2048; y++)
+		for (int x = 0; x < 2048; x++)
+			board.at(x, y) = (x + y) % 2 ? -1 : static_cast<int16_t>(x % 200);
+	patch_t *patch = MakePatch(board);
+	Patch_Rotate(patch, 9, 100, 100, false);
+	patch_t *rotated = Patch_GetRotated(patch, 9, false);
+	ASSERT_NE(rotated, nullptr);
+	EXPECT_EQ(rotated->width, 5794);
+	EXPECT_EQ(rotated->height, 5794);
+	// The pivot lands at the canvas centre.
+	EXPECT_EQ(PixelAt(rotated, 2897, 2897), board.at(100, 100));
+	EXPECT_EQ(rotated->leftoffset, 0 - 100 + 2897);
+	Patch_Free(patch);
+}
+
+namespace
+{
+
+class RotatedSpriteTest : public wadtest::WadTest
+{
+protected:
+	void SetUp() override
+	{
+		WadTest::SetUp();
+		R_InitRollTables();
+	}
+	ScopedTestPalette palette_;
+};
+
+} // namespace
+
+TEST_F(RotatedSpriteTest, FramesRotateAboutTheirPivotOnce)
+{
+	IndexedPicture picture{20, 10, 7, 30, std::vector<int16_t>(200, 5)};
+	ASSERT_EQ(Add("sprites.wad", wadtest::WadBuilder().Lump("PLAYA0", yrvo::fixtures::PatchLump(picture)).Build()), 1);
+	spriteframeinfo_t frame = {};
+	std::fill(std::begin(frame.patchlump), std::end(frame.patchlump), LUMPERROR);
+	frame.patchlump[0] = W_CheckNumForName("PLAYA0");
+
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 0), nullptr);
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 72), nullptr);
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 3, false, false, nullptr, 18), nullptr); // no picture that way
+
+	// Without sprite information: the left offset and half the height, off centre.
+	patch_t *plain = Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 18);
+	ASSERT_NE(plain, nullptr);
+	EXPECT_EQ(plain->width, 2 * 20); // never narrower than the picture
+	EXPECT_EQ(plain->height, 2 * 21);
+	EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 18), plain);
+
+	// A frame pivot at the centre keeps the canvas single; the feet adjustment adds 4.
+	spriteinfo_t info = {};
+	info.pivot[2] = {10, 5, 2};
+	info.available[0] = 1 << 2;
+	patch_t *centred = Patch_GetRotatedSprite(&frame, 2, 0, false, true, &info, 18);
+	ASSERT_NE(centred, nullptr);
+	EXPECT_EQ(centred->width, 20);
+	EXPECT_EQ(centred->height, 21);
+	EXPECT_EQ(centred->topoffset, 30 - 5 + 21 / 2 + 4);
+	for (auto &caches : frame.rolledpatches)
+		for (rotsprite_t *cache : caches)
+			if (cache)
+			{
+				for (int32_t i = 0; i < 2 * cache->angles; i++)
+					Patch_Free(cache->patches[i]);
+				Z_Free(cache->patches);
+				Z_Free(cache);
+			}
+}

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fixtures/archive_builder.h"
+#include "fixtures/picture_builder.h"
+#include "temp_dir.hpp"
+
+namespace
+{
+
+struct ToolRun
+{
+	int status;
+	std::string output;
+};
+
+ToolRun RunRestool(const std::string &arguments)
+{
+	const std::string command = std::string(YRVO_RESTOOL_PATH) + " " + arguments + " 2>/dev/null";
+	std::FILE *pipe = popen(command.c_str(), "r");
+	std::string output;
+	char buffer[256];
+	while (std::fgets(buffer, sizeof buffer, pipe))
+		output += buffer;
+	const int status = pclose(pipe);
+	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+} // namespace
+
+TEST(Restool, ListsLumpsAndDescribesPictures)
+{
+	using namespace yrvo::fixtures;
+	TempDir dir;
+	const std::string pk3 = dir.file("mod.pk3");
+	Pk3Builder()
+		.Folder("Gfx/")
+		.File("Gfx/FACE.png", PngFile({3, 2, PngPicture::Kind::kRgba, 8, Bytes(24, 0xFF), {}, {}, GrabOffsets(-5, 20)}),
+			kDeflated)
+		.File("Gfx/COLUMNS.lmp", PatchLump({4, 5, 2, 7, std::vector<int16_t>(20, 1)}), kLzfMethod)
+		.File("notes.txt", "hello")
+		.Write(pk3);
+	const std::string wad = dir.file("old.wad");
+	WadBuilder("ZWAD").Lump("TEXT", Compressible(400)).Write(wad);
+
+	ToolRun run = RunRestool("list " + pk3 + " " + wad);
+	EXPECT_EQ(run.status, 0) << run.output;
+	for (const char *line : {"    1  FACE", "deflate      Gfx/FACE.png", "lzf          Gfx/COLUMNS.lmp",
+			 "stored       notes.txt", "old.wad: WAD, 1 lumps", "       400"})
+		EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+
+	run = RunRestool("picture " + pk3 + " FACE");
+	EXPECT_EQ(run.output, "FACE: PNG, 3 x 2, offsets -5, 20\n");
+	run = RunRestool("picture " + pk3 + " Gfx/COLUMNS.lmp");
+	EXPECT_EQ(run.output, "Gfx/COLUMNS.lmp: column-post patch, 4 x 5, offsets 2, 7\n");
+	run = RunRestool("picture " + pk3 + " notes");
+	EXPECT_EQ(run.output, "notes: not a picture (5 bytes)\n");
+	EXPECT_EQ(RunRestool("picture " + pk3 + " MISSING").status, 1);
+	EXPECT_EQ(RunRestool("list " + dir.file("nothing.pk3")).status, 1);
+	EXPECT_EQ(RunRestool("frobnicate").status, 2);
+}
