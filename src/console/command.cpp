@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "console/command_internal.h"
+#include "console/con_hooks.h"
 #include "console/console.h"
-#include "console/cv_netvars.h"
 #include "console/cvars.h"
-#include "net/d_netxcmd.h"
 #include "sdl/i_system.h"
-#include "lua/lua_script.h"
+#include "core/host_hooks.h"
 #include "core/z_zone.h"
 
 struct conscommand_t
@@ -245,7 +244,7 @@ void execute_line(const char *line, size_t len, int32_t flags)
 	}
 	if (CV_Command())
 		return;
-	if (con_destlines != 0 || dedicated)
+	if (con_destlines != 0 || host_hooks.dedicated())
 		CONS_Printf("Unknown command '%s'\n", first.c_str());
 }
 
@@ -412,13 +411,19 @@ int32_t COM_WaitCount()
 // ---------------------------------------------------------------------------
 // Registry
 
+// The one handler of every command a script registered.
+static void run_script_command()
+{
+	con_hooks.script_command();
+}
+
 conscommand_t *COM_AddCommand(const char *name, com_func_t func)
 {
 	if (CV_NameTakenByVar(name))
 		I_Error("%s is a variable name\n", name);
 	if (conscommand_t *existing = find_command(name))
 	{
-		if (existing->function == COM_Lua_f)
+		if (existing->function == run_script_command)
 			return nullptr;
 		I_Error("Command %s already exists\n", name);
 	}
@@ -437,11 +442,11 @@ int32_t COM_AddLuaCommand(const char *name)
 		return -1;
 	if (conscommand_t *existing = find_command(name))
 	{
-		existing->function = COM_Lua_f;
+		existing->function = run_script_command;
 		return 1;
 	}
 	// The script's name text is not guaranteed to live: keep a copy.
-	new_command(lua_command_names.emplace_back(name).c_str(), COM_Lua_f);
+	new_command(lua_command_names.emplace_back(name).c_str(), run_script_command);
 	return 0;
 }
 
@@ -552,5 +557,4 @@ void COM_Init()
 	com_text.size = 0;
 	CV_RegisterList(cvlist_command);
 	COM_RegisterBuiltins();
-	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
 }

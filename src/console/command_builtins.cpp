@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "console/command_internal.h"
+#include "console/con_hooks.h"
 #include "console/console.h"
 #include "console/cvar_shown.h"
-#include "net/d_netxcmd.h"
-#include "hud/hu_stuff.h"
 #include "core/m_misc.h"
 #include "math/m_random.h"
 #include "core/z_zone.h"
@@ -94,7 +93,7 @@ void COM_CEcho_f()
 	}
 	if (text.size() > MAX_CECHO)
 		text.resize(MAX_CECHO);
-	HU_DoTitlecardCEcho(nullptr, text.c_str(), true);
+	con_hooks.cecho(text.c_str());
 }
 
 void COM_CEchoFlags_f()
@@ -105,13 +104,13 @@ void COM_CEchoFlags_f()
 		return;
 	}
 	const char *arg = COM_Argv(1);
-	HU_SetCEchoFlags(!std::strncmp(arg, "0x", 2) ? axtoi(arg + 2) : std::atoi(arg));
+	con_hooks.cecho_flags(!std::strncmp(arg, "0x", 2) ? axtoi(arg + 2) : std::atoi(arg));
 }
 
 void COM_CEchoDuration_f()
 {
 	if (COM_Argc() > 1)
-		HU_SetCEchoDuration(std::atoi(COM_Argv(1)));
+		con_hooks.cecho_duration(std::atoi(COM_Argv(1)));
 }
 
 void COM_Exec_f()
@@ -130,7 +129,7 @@ void COM_Exec_f()
 	{
 		char path[MAX_EXEC_NAME + 1 + 1024] = {};
 		std::memcpy(path, name.c_str(), name.size());
-		if (findfile(path, nullptr, true) == 2)
+		if (con_hooks.find_file(path, sizeof path))
 			found = read_whole_file(path, &content);
 	}
 	if (!found)

@@ -8,7 +8,6 @@
 
 #include "console/command.h"
 #include "console/con_display.h"
-#include "game/d_main.h"
 
 // Case-insensitive hashing and comparison of names for the lookup indexes.
 struct NameHash

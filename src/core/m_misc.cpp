@@ -14,6 +14,8 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 
+std::FILE *debugfile = nullptr;
+
 const char *pandf = "%s/%s";
 
 char *va(const char *format, ...)

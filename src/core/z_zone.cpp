@@ -7,9 +7,7 @@
 #include "console/command.h"
 #include "core/biased_lock.h"
 #include "console/console.h"
-#include "net/d_netxcmd.h"
 #include "sdl/i_system.h"
-#include "lua/lua_script.h"
 #include "core/m_misc.h"
 
 namespace
@@ -83,8 +81,8 @@ void unlink_block(zoneblock_t *block)
 // The steps every free shares after the block has left the list.
 void release_unlinked(zoneblock_t *block)
 {
-	if (block->tag != ZT_LUA)
-		LUA_InvalidateUserdata(payload_of(block));
+	if (Z_FreeHook && block->tag != ZT_LUA)
+		Z_FreeHook(payload_of(block));
 	if (block->user)
 		*block->user = nullptr;
 	std::free(block);
@@ -244,6 +242,7 @@ void Command_Memdump_f()
 } // namespace
 
 void *(*Z_SystemAlloc)(std::size_t bytes) = std::malloc;
+void (*Z_FreeHook)(void *payload) = nullptr;
 
 void Z_Init()
 {

@@ -50,6 +50,12 @@ void Z_DropUser(void *ptr, void **user);
 std::size_t Z_TagsUsage(int32_t lowtag, int32_t hightag);
 char *Z_StrDup(const char *text);
 
+// Called with the payload of every block about to be freed, except blocks
+// tagged ZT_LUA: the script layer forgets its handles on that memory. Null
+// (nothing to tell) until the script layer installs it; it runs on every free,
+// so it must be cheap and must not allocate or free zone memory.
+extern void (*Z_FreeHook)(void *payload);
+
 // The system allocator the zone takes its blocks from; std::malloc unless a
 // test swaps in one that fails.
 extern void *(*Z_SystemAlloc)(std::size_t bytes);

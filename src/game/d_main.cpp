@@ -46,6 +46,7 @@ const char *D_Home()
 // foundation has, in their place in that order.
 void D_YRVOMain()
 {
+	D_InstallFoundationHooks();
 	M_FindResponseFile();
 	dedicated = M_CheckParm("-dedicated") != 0;
 	M_InitJoinedIPArray();

@@ -22,8 +22,6 @@ extern int32_t consoleplayer;
 // The server's own player.
 extern int32_t serverplayer;
 extern char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
-// Network debug log; nullptr unless one is open.
-extern FILE *debugfile;
 
 bool IsPlayerAdmin(int32_t playernum);
 

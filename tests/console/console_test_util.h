@@ -7,6 +7,7 @@
 
 #include "console/command.h"
 #include "console/command_internal.h"
+#include "game/d_main.h"
 #include "net/d_netxcmd.h"
 
 // Starts the console language once and leaves the buffer and the network

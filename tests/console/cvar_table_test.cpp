@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/m_misc.h"
 #include "console/cvar_table.h"
 #include "kart/k_color.h"
 #include "console/settings_test_util.h"

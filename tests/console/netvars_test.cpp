@@ -207,7 +207,7 @@ TEST_F(NetVars, SaveRefusesABufferTooSmall)
 	EXPECT_EQ(p, buffer.data());
 }
 
-// The console's start-up registers the receiver; the cases go through that registration.
+// The start-up registers the receiver; the cases go through that registration.
 TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 {
 	const netxcmd_receiver_t receive = netxcmd_receivers[XD_NETVAR];

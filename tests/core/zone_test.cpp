@@ -40,7 +40,10 @@ protected:
 		Z_FreeTags(TAG_PURGABLE, TAG_PURGABLE);
 		cht_debug = 0;
 		Z_SystemAlloc = std::malloc;
+		Z_FreeHook = saved_free_hook;
 	}
+
+	void (*const saved_free_hook)(void *) = Z_FreeHook;
 };
 
 TEST_F(Zone, FreeingClearsTheOwnerAndFreeingNoneDoesNothing)
@@ -194,6 +197,28 @@ TEST_F(Zone, IteratorReturningTrueFreesTheWholeRangeIncludingScriptBlocks)
 	Z_IterateTags(ZT_LUA, ZT_LUA, [](void *p) { return *static_cast<int *>(p) == 200; });
 	EXPECT_EQ(script, nullptr);
 	EXPECT_FATAL(Z_IterateTags(0, 10, nullptr), "Z_IterateTags: no iterator function was given");
+}
+
+std::vector<void *> told_freed;
+
+// Every way a block goes tells the free hook its payload, except script blocks,
+// whose handles the script layer drops itself.
+TEST_F(Zone, FreeHookHearsOfEveryFreedBlockButScriptBlocks)
+{
+	Z_FreeHook = [](void *payload) { told_freed.push_back(payload); };
+	told_freed.clear();
+	void *single = Z_Malloc(8, TAG_A, nullptr);
+	void *script = Z_Malloc(8, ZT_LUA, nullptr);
+	void *ranged = Z_Malloc(8, TAG_B, nullptr);
+	void *iterated = Z_Malloc(8, TAG_C, nullptr);
+	void *moved = Z_Malloc(8, TAG_A, nullptr);
+	Z_Free(single);
+	Z_Free(script);
+	Z_FreeTags(TAG_B, TAG_B);
+	Z_IterateTags(TAG_C, TAG_C, [](void *) { return true; });
+	void *grown = Z_Realloc(moved, 64, TAG_A, nullptr);
+	EXPECT_EQ(told_freed, (std::vector<void *>{single, ranged, iterated, moved}));
+	Z_Free(grown);
 }
 
 // Fails every request until `failures` runs out.
