@@ -271,6 +271,33 @@ TEST(ThreadPool, SleepingWorkersWakeOnNotify)
 	pool.shutdown();
 }
 
+// A job announced by notify runs without the main thread waiting or draining,
+// even when the announcement meets the worker on its way to sleep: one job at a
+// time, each scheduled after an uneven pause so that the announcements land at
+// every point of the worker's turn from spinning to sleeping.
+TEST(ThreadPool, EveryNotifiedJobRunsWithoutTheMainThread)
+{
+	ThreadPool pool(1);
+	std::atomic<int> done{0};
+	int lost = 0;
+	for (int round = 0; round < 20000 && lost == 0; round++)
+	{
+		for (int spin = (round * 37) % 4000; spin > 0; spin--)
+			std::atomic_signal_fence(std::memory_order_seq_cst);
+		pool.schedule([&done] { done.fetch_add(1, std::memory_order_release); });
+		pool.notify();
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+		while (done.load(std::memory_order_acquire) <= round)
+			if (std::chrono::steady_clock::now() > deadline)
+			{
+				lost++;
+				break;
+			}
+	}
+	EXPECT_EQ(lost, 0);
+	pool.shutdown();
+}
+
 // Shutdown while workers are busy and queues are full: the queued jobs run on
 // the caller, the running ones finish, every worker is joined, nothing runs
 // twice and later jobs run inline instead of being lost.
