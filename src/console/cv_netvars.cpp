@@ -16,9 +16,6 @@
 
 bool serverloading = false;
 
-// Longest net command 4 a sender builds: netid, 132 characters, zero, stealth.
-constexpr size_t NETVAR_RECORD_MAX = 136;
-
 namespace
 {
 const char *player_name(int32_t playernum)
@@ -138,7 +135,7 @@ consvar_t *ReadDemoVar(const uint8_t **p, const uint8_t *end, const char **text,
 	return var;
 }
 
-void Got_NetVarBounded(const uint8_t **p, const uint8_t *end, int32_t playernum)
+void Got_NetVar(const uint8_t **p, const uint8_t *end, int32_t playernum)
 {
 	if (playernum != host_hooks.server_player() && !host_hooks.is_admin(playernum) && !serverloading)
 	{
@@ -166,11 +163,6 @@ void Got_NetVarBounded(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		CONS_Printf("\x85%s cheats:\x80 %s %s\n", player_name(playernum), var->name, received.c_str());
 }
 
-void Got_NetVar(const uint8_t **p, int32_t playernum)
-{
-	// The command carries no length; a record is never longer than a sender builds it.
-	Got_NetVarBounded(p, *p + NETVAR_RECORD_MAX, playernum);
-}
 
 bool CV_SaveVars(uint8_t **p, const uint8_t *end, bool replay)
 {

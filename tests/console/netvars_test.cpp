@@ -230,7 +230,7 @@ TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 		serverloading = c.loading;
 		netxcmd_sent.clear();
 		testing::internal::CaptureStderr();
-		receive(&p, c.player);
+		receive(&p, record.data() + record.size(), c.player);
 		std::string out = testing::internal::GetCapturedStderr();
 		serverloading = false;
 		EXPECT_EQ(*p, 0xAB);
@@ -251,13 +251,13 @@ TEST_F(NetVars, ReceiverStaysInsideItsPayload)
 {
 	Bytes truncated = {static_cast<uint8_t>(cv_maxplayers.netid & 0xFF), static_cast<uint8_t>(cv_maxplayers.netid >> 8), '5'};
 	const uint8_t *p = truncated.data();
-	Got_NetVarBounded(&p, truncated.data() + truncated.size(), 0);
+	netxcmd_receivers[XD_NETVAR](&p, truncated.data() + truncated.size(), 0);
 	EXPECT_EQ(p, truncated.data() + truncated.size());
 	EXPECT_STREQ(cv_maxplayers.string, "8");
 
 	Bytes stealth = net_record(cv_maxplayers.netid, "9", 1);
 	p = stealth.data();
-	Got_NetVarBounded(&p, stealth.data() + stealth.size(), 0);
+	Got_NetVar(&p, stealth.data() + stealth.size(), 0);
 	EXPECT_STREQ(cv_maxplayers.string, "9");
 }
 
@@ -267,11 +267,11 @@ TEST_F(NetVars, CheatReceivedInANetworkGameIsAnnounced)
 	netgame = true;
 	Bytes on = net_record(cv_cheats.netid, "On");
 	const uint8_t *p = on.data();
-	Got_NetVar(&p, 0);
+	Got_NetVar(&p, p + on.size(), 0);
 	Bytes record = net_record(cv_kartdebugitem.netid, "BANANA");
 	p = record.data();
 	testing::internal::CaptureStderr();
-	Got_NetVar(&p, 0);
+	Got_NetVar(&p, p + record.size(), 0);
 	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Host cheats: debugitem BANANA"));
 	EXPECT_EQ(cv_kartdebugitem.value, 4);
 	netgame = false;
@@ -284,7 +284,7 @@ TEST_F(NetVars, CheatReceivedWithCheatsOffStaysAtDefault)
 	Bytes record = net_record(cv_kartdebugitem.netid, "BANANA");
 	const uint8_t *p = record.data();
 	testing::internal::CaptureStderr();
-	Got_NetVar(&p, 0);
+	Got_NetVar(&p, p + record.size(), 0);
 	testing::internal::GetCapturedStderr();
 	EXPECT_STREQ(cv_kartdebugitem.string, "NONE");
 }
