@@ -33,6 +33,8 @@ enum zonetag_t : int32_t
 constexpr std::size_t ZONE_HEADER_SIZE = 64;
 
 void Z_Init();
+// alignbits: the alignment in bytes the payload needs (a power of two; every
+// payload has 16 at least).
 void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
 void *Z_Calloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
 void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);

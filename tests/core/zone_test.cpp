@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -219,6 +220,69 @@ TEST_F(Zone, FreeHookHearsOfEveryFreedBlockButScriptBlocks)
 	void *grown = Z_Realloc(moved, 64, TAG_A, nullptr);
 	EXPECT_EQ(told_freed, (std::vector<void *>{single, ranged, iterated, moved}));
 	Z_Free(grown);
+}
+
+// An iterator that frees other blocks of the walk, the next one included,
+// leaves the walk on live blocks only.
+std::vector<int> iterated;
+void *doomed_by_iterator[2];
+bool free_the_others(void *payload)
+{
+	iterated.push_back(*static_cast<int *>(payload));
+	for (void *&other : doomed_by_iterator)
+		if (other && other != payload)
+		{
+			Z_Free(other);
+			other = nullptr;
+		}
+	return false;
+}
+
+TEST_F(Zone, IteratorMayFreeOtherBlocksOfTheWalk)
+{
+	for (int i = 0; i < 4; i++)
+		*static_cast<int *>(Z_Malloc(sizeof(int), TAG_A, &owners[i])) = i;
+	// Newest first: 3 is visited first and frees 2 (next in the walk) and 0.
+	doomed_by_iterator[0] = owners[2];
+	doomed_by_iterator[1] = owners[0];
+	iterated.clear();
+	Z_IterateTags(TAG_A, TAG_A, free_the_others);
+	EXPECT_EQ(iterated, (std::vector<int>{3, 1}));
+	EXPECT_EQ(owners[2], nullptr);
+	EXPECT_EQ(owners[0], nullptr);
+	Z_CheckHeap(1);
+}
+
+TEST_F(Zone, FreeingWhatIsNotALiveBlockIsFatal)
+{
+	EXPECT_FATAL(
+		{
+			void *payload = Z_Malloc(16, TAG_A, nullptr);
+			Z_Free(payload);
+			Z_Free(payload);
+		},
+		"is not a live zone block");
+	alignas(16) static uint8_t foreign[ZONE_HEADER_SIZE + 16] = {};
+	EXPECT_FATAL(Z_Free(foreign + ZONE_HEADER_SIZE), "is not a live zone block");
+	EXPECT_FATAL(Z_Realloc(foreign + ZONE_HEADER_SIZE, 8, TAG_A, nullptr), "is not a live zone block");
+}
+
+TEST_F(Zone, PayloadsHaveTheAlignmentAskedFor)
+{
+	for (std::size_t alignment : {std::size_t{8}, std::size_t{16}, std::size_t{64}, std::size_t{256}, std::size_t{4096}})
+	{
+		SCOPED_TRACE(alignment);
+		void *owner = nullptr;
+		auto *payload = static_cast<uint8_t *>(Z_Calloc2(100, TAG_A, &owner, alignment, __FILE__, __LINE__));
+		EXPECT_EQ(reinterpret_cast<std::uintptr_t>(payload) % std::max<std::size_t>(alignment, 16), 0u);
+		EXPECT_EQ(payload[99], 0);
+		payload = static_cast<uint8_t *>(Z_Realloc2(payload, 200, TAG_A, &owner, alignment, __FILE__, __LINE__));
+		EXPECT_EQ(reinterpret_cast<std::uintptr_t>(payload) % std::max<std::size_t>(alignment, 16), 0u);
+		EXPECT_EQ(Z_TagsUsage(TAG_A, TAG_A), 200u + 128u);
+		Z_Free(payload);
+		EXPECT_EQ(owner, nullptr);
+	}
+	Z_CheckHeap(2);
 }
 
 // Fails every request until `failures` runs out.
