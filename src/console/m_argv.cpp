@@ -161,7 +161,8 @@ void M_FindResponseFile()
 	std::vector<char *> words;
 	split_words(file, static_cast<size_t>(length), words);
 
-	const int kept = myargc - at - 1;
+	// The file's words take its place; the arguments before and after it stay.
+	const int kept = myargc - 2;
 	if (1 + words.size() + kept > MAXARGVS)
 	{
 		std::free(file);
@@ -175,7 +176,8 @@ void M_FindResponseFile()
 		I_Error("Not enough memory to read response file");
 	}
 	int count = 0;
-	newargv[count++] = myargv[0];
+	for (int i = 0; i < at; i++)
+		newargv[count++] = myargv[i];
 	for (char *word : words)
 		newargv[count++] = word;
 	for (int i = at + 1; i < myargc; i++)
