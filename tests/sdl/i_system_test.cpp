@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -216,6 +220,12 @@ TEST(CrashReport, AppendsOneBlockPerCrash)
 	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGSEGV) + "\n\nBacktrace:\n"), std::string::npos);
 	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGABRT) + "\n\nBacktrace:\n", second), std::string::npos);
 	EXPECT_TRUE(log.ends_with("\n\n"));
+	// The time of the crash, in UTC: today's date, written as strftime writes it.
+	char today[32];
+	const time_t now = time(nullptr);
+	std::strftime(today, sizeof today, "%a, %d %b %Y ", gmtime(&now));
+	EXPECT_EQ(log.substr(head.size(), std::strlen(today)), today);
+	EXPECT_TRUE(std::regex_search(log, std::regex("Time of crash: .{17}[0-2][0-9]:[0-5][0-9]:[0-6][0-9] \\+0000\n"))) << log;
 	EXPECT_EQ(fs::status(home.file("crash-log.txt")).permissions() & fs::perms::all,
 		fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -225,6 +235,31 @@ TEST(CrashReport, WithoutAWritableFileTheReportGoesToStandardError)
 	TempDir home;
 	EXPECT_EXIT(crash(home.file("missing"), SIGFPE), testing::KilledBySignal(SIGFPE),
 		"WARNING: Couldn't open crash log for writing!.*Backtrace:\n.*signal: SIGFPE - mathematical exception\n");
+}
+
+// A crash while another thread holds the standard streams (as when the crash
+// happened inside them) still writes its report and ends by the signal: the
+// handler writes with plain system calls only.
+TEST(CrashReport, ReportIsWrittenWhileTheStreamsAreLocked)
+{
+	TempDir home;
+	EXPECT_EXIT(
+		{
+			start_platform(home.path().string());
+			std::atomic<bool> locked{false};
+			std::thread([&locked] {
+				flockfile(stderr);
+				locked = true;
+				pause();
+			}).detach();
+			while (!locked)
+				std::this_thread::yield();
+			alarm(5); // a handler that waits on the lock ends by SIGALRM instead
+			raise(SIGSEGV);
+		},
+		testing::KilledBySignal(SIGSEGV), "Backtrace:\n.*Process killed by signal: SIGSEGV - segment violation\n");
+	const std::string log = read_file(home.file("crash-log.txt"));
+	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGSEGV) + "\n\nBacktrace:\n"), std::string::npos) << log;
 }
 
 TEST(CrashReport, AFatalSignalOnAnotherThreadExitsWithMinusTwo)
