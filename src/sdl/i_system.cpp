@@ -429,12 +429,25 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 	}
 }
 
+// Off the main thread nothing is shut down (the main thread may be using it):
+// the message goes to standard error and the log, and the program ends at once.
+[[noreturn]] static void error_off_main_thread(const char *format, va_list ap)
+{
+	char message[8192];
+	std::vsnprintf(message, sizeof message, format, ap);
+	I_OutputMsg("\nI_Error(): %s\n", message);
+	_exit(-2);
+}
+
 void I_Error(const char *format, ...)
 {
-	if (!on_main_thread())
-		_exit(-2);
-
 	va_list ap;
+	if (!on_main_thread())
+	{
+		va_start(ap, format);
+		error_off_main_thread(format, ap);
+	}
+
 	if (!shutdowning)
 	{
 		S_StopSounds();

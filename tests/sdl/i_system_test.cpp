@@ -60,7 +60,7 @@ TEST(FatalError, PrintsTheMessageAndExitsWithMinusOne)
 		testing::ExitedWithCode(255), "\nI_Error\\(\\): boom 7\n");
 }
 
-TEST(FatalError, OffTheMainThreadEndsSilentlyWithMinusTwo)
+TEST(FatalError, OffTheMainThreadReportsTheMessageAndExitsWithMinusTwo)
 {
 	EXPECT_EXIT(
 		{
@@ -68,7 +68,7 @@ TEST(FatalError, OffTheMainThreadEndsSilentlyWithMinusTwo)
 			std::fputs("started\n", stderr);
 			std::thread([] { I_Error("from a worker"); }).join();
 		},
-		testing::ExitedWithCode(254), "^.*started\n$");
+		testing::ExitedWithCode(254), "started\n\nI_Error\\(\\): from a worker\n$");
 }
 
 TEST(FatalError, ALongMessageIsCutNotOverrun)
