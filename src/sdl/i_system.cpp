@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/thread_pool.h"
+#include "core/version.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "game/d_main.h"
@@ -404,7 +405,7 @@ void I_ShowErrorMessageBox(const char *message, int crashed)
 		crashed ? "crash-log.txt (very important!) and " : "",
 		logfilename[0] ? logfilename : "uh oh, one wasn't made!?", message);
 	I_WrapErrorText(finalmessage);
-	SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quelvarine v2.3 Error", finalmessage, nullptr);
+	SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Error", finalmessage, nullptr);
 }
 
 // One more piece is shut down for every error raised during the shutdown, so
@@ -423,7 +424,7 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 		char message[8192];
 		std::vsnprintf(message, sizeof message, format, ap);
 		if (can_show_box())
-			SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quelvarine v2.3 Recursive Error", message, nullptr);
+			SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Recursive Error", message, nullptr);
 		W_Shutdown();
 		std::exit(-1);
 	}

@@ -23,6 +23,7 @@
 #include "screen/screen.h"
 #include "sdl/rhi_gl2_platform.h"
 #include "sdl/sdlmain.h"
+#include "core/version.h"
 
 SDL_Window *window = nullptr;
 rendermode_t rendermode = render_soft;
@@ -116,7 +117,7 @@ static void Impl_CreateWindow(bool fullscreen)
 		flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 	if (borderlesswindow)
 		flags |= SDL_WINDOW_BORDERLESS;
-	window = SDL_CreateWindow("Quelvarine v2.3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+	window = SDL_CreateWindow(APPLICATION " " VERSIONSTRING, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
 		realwidth, realheight, flags);
 	if (!window)
 	{
