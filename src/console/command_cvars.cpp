@@ -133,7 +133,11 @@ void print_set_line(const consvar_t *var)
 // Keeps a value to apply after the network game (configuration-load mode on a client).
 void keep_revert(consvar_t *var, const char *resolved, bool is_row)
 {
-	if (var->revertowned)
+	// A value set aside for the network game may still be the one shown: the
+	// variable takes its block back instead of losing it under its string.
+	if (var->revertowned && var->revertstring == var->string)
+		var->ownedstring = var->revertstring;
+	else if (var->revertowned)
 		Z_Free(var->revertstring);
 	var->revertstring = is_row ? const_cast<char *>(resolved) : Z_StrDup(resolved);
 	var->revertowned = !is_row;

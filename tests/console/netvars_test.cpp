@@ -198,6 +198,23 @@ TEST_F(NetVars, DamagedSnapshotsAreRefused)
 	}
 }
 
+// A client loading a snapshot while a configuration file runs keeps a readable
+// value: the one set aside is still the one shown.
+TEST_F(NetVars, SnapshotDuringConfigurationLoadKeepsTheShownValue)
+{
+	CV_Set(&cv_shoutname, "Mine");
+	server = false;
+	CV_ToggleExecVersion(true);
+	Bytes bytes = snapshot({});
+	CV_LoadNetVars(bytes.data(), bytes.size());
+	CV_ToggleExecVersion(false);
+	EXPECT_STREQ(cv_shoutname.string, "Mine");
+	server = true;
+	CV_RevertNetVars();
+	CV_Set(&cv_shoutname, "After");
+	EXPECT_STREQ(cv_shoutname.string, "After");
+}
+
 TEST_F(NetVars, SaveRefusesABufferTooSmall)
 {
 	CV_Set(&cv_shoutname, "A rather long shout name");
