@@ -46,6 +46,20 @@ combuffer_t com_text;
 int32_t com_text_flags = 0;
 int32_t com_wait = 0;
 int32_t alias_depth = 0;
+int32_t immed_depth = 0; // texts run at once (exec'd files) inside other lines
+
+// The work one line of the buffer may set off through alias expansions and
+// files run by exec. Depth limits alone do not bound it: an alias or a file
+// that runs itself twice doubles its work at every level.
+constexpr size_t NESTED_LINE_BUDGET = 65536;
+constexpr size_t NESTED_BYTE_BUDGET = size_t{8} << 20;
+struct nestedwork_t
+{
+	size_t lines = 0;
+	size_t bytes = 0;
+	bool exhausted = false;
+};
+nestedwork_t nested_work;
 
 std::vector<std::string> com_argv;
 std::string com_args;
@@ -216,8 +230,31 @@ void expand_alias(const consalias_t &alias)
 	alias_depth--;
 }
 
+// False once the line that started this chain has used up its budget; warns once.
+bool within_budget(size_t len)
+{
+	if (alias_depth == 0 && immed_depth == 0)
+	{
+		nested_work = {};
+		return true;
+	}
+	if (!nested_work.exhausted)
+	{
+		nested_work.lines++;
+		nested_work.bytes += len;
+		if (nested_work.lines > NESTED_LINE_BUDGET || nested_work.bytes > NESTED_BYTE_BUDGET)
+		{
+			nested_work.exhausted = true;
+			CONS_Alert(ALERT_WARNING, "Aliases and exec'd files run too many commands, the rest is dropped\n");
+		}
+	}
+	return !nested_work.exhausted;
+}
+
 void execute_line(const char *line, size_t len, int32_t flags)
 {
+	if (!within_budget(len))
+		return;
 	if (len > MAX_LINE)
 	{
 		CONS_Alert(ALERT_WARNING, "Command line longer than %zu characters, not run\n", MAX_LINE);
@@ -253,17 +290,22 @@ void immed_execute(const char *text, size_t len)
 {
 	size_t pos = 0;
 	int32_t flags = 0;
+	// Run from outside any line (by the program itself): a chain of its own.
+	if (alias_depth == 0 && immed_depth == 0)
+		nested_work = {};
+	immed_depth++;
 	while (pos < len)
 	{
 		bool malformed;
 		size_t end = find_line_end(text, pos, len, &malformed);
 		if (malformed)
-			return;
+			break;
 		int32_t line_flags = flags;
 		flags = last_marker_flags(text + pos, end - pos, flags);
 		execute_line(text + pos, end - pos, line_flags);
 		pos = end + 1;
 	}
+	immed_depth--;
 }
 
 void append_bytes(const char *bytes, size_t len)

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <chrono>
 
 #include <string>
 #include <vector>
 
 #include "console/console_test_util.h"
 #include "console/cvars.h"
+#include "process_helpers.h"
 
 using ::testing::HasSubstr;
 
@@ -184,6 +186,31 @@ TEST_F(CommandBuffer, AliasRecursionStopsWithOneWarning)
 	ASSERT_NE(first, std::string::npos);
 	EXPECT_EQ(out.find("Alias recursion cycle detected!", first + 1), std::string::npos);
 	EXPECT_THAT(out, HasSubstr("after \n"));
+}
+
+// An alias or a file that runs itself twice doubles its work at every level;
+// the line that started it stops after a fixed amount of work, with one
+// warning, and the buffer goes on.
+TEST_F(CommandBuffer, SelfDoublingExpansionsStopWithOneWarning)
+{
+	TempDir dir;
+	const std::string twice = dir.file("twice.cfg");
+	write_file(twice, "exec " + twice + " -silent\nexec " + twice + " -silent\n");
+	const std::string lines[] = {"alias dbl \"dbl;dbl\"\ndbl\necho after\n", "exec " + twice + " -silent\necho after\n"};
+	for (const std::string &line : lines)
+	{
+		SCOPED_TRACE(line);
+		const auto start = std::chrono::steady_clock::now();
+		std::string out = Run(line);
+		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+		const std::string warning = "Aliases and exec'd files run too many commands, the rest is dropped";
+		size_t first = out.find(warning);
+		ASSERT_NE(first, std::string::npos);
+		EXPECT_EQ(out.find(warning, first + 1), std::string::npos);
+		EXPECT_TRUE(out.ends_with("after \n")) << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+	}
+	// The next line starts with a fresh budget.
+	EXPECT_EQ(Run("alias two \"echo x;echo y\"\ntwo\n"), "x \ny \n");
 }
 
 TEST_F(CommandBuffer, ScriptFlagSurvivesAliasExpansion)
