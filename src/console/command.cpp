@@ -286,7 +286,7 @@ void execute_line(const char *line, size_t len, int32_t flags)
 }
 
 // Runs every line of a text at once; a malformed quote stops the whole text.
-void immed_execute(const char *text, size_t len)
+void immed_execute(const char *text, size_t len, int32_t base_flags)
 {
 	size_t pos = 0;
 	int32_t flags = 0;
@@ -302,7 +302,7 @@ void immed_execute(const char *text, size_t len)
 			break;
 		int32_t line_flags = flags;
 		flags = last_marker_flags(text + pos, end - pos, flags);
-		execute_line(text + pos, end - pos, line_flags);
+		execute_line(text + pos, end - pos, line_flags | base_flags);
 		pos = end + 1;
 	}
 	immed_depth--;
@@ -430,12 +430,12 @@ void COM_BufTicker()
 
 void COM_ImmedExecute(const char *text)
 {
-	immed_execute(text, std::strlen(text));
+	immed_execute(text, std::strlen(text), 0);
 }
 
-void COM_ImmedExecuteBytes(const char *text, size_t len)
+void COM_ImmedExecuteBytes(const char *text, size_t len, int32_t flags)
 {
-	immed_execute(text, len);
+	immed_execute(text, len, flags);
 }
 
 void COM_Wait_f()

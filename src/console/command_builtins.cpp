@@ -149,7 +149,8 @@ void COM_Exec_f()
 	if (!silent)
 		CONS_Printf("executing %s\n", name.c_str());
 	exec_depth++;
-	COM_ImmedExecuteBytes(content.data(), content.size());
+	// A file run by a script line runs as the script's own lines.
+	COM_ImmedExecuteBytes(content.data(), content.size(), COM_Flags() & COM_FROMLUA);
 	exec_depth--;
 }
 
@@ -359,6 +360,14 @@ void COM_Add_f()
 		CV_AddValue(var, std::atoi(COM_Argv(2)));
 }
 
+// Queues a command line with the script flag of the line running now, so that
+// a script's choice cannot reach what is closed to scripts.
+void queue_as_this_line(const char *text)
+{
+	COM_BufAddTextEx(text, COM_Flags() & COM_FROMLUA);
+	COM_BufAddTextEx("\n", COM_Flags() & COM_FROMLUA);
+}
+
 void COM_Choose_f()
 {
 	if (COM_Argc() < 2)
@@ -367,8 +376,7 @@ void COM_Choose_f()
 		return;
 	}
 	int32_t choice = M_RandomKey(static_cast<int32_t>(COM_Argc() - 1)) + 1;
-	COM_BufAddText(COM_Argv(static_cast<size_t>(choice)));
-	COM_BufAddText("\n");
+	queue_as_this_line(COM_Argv(static_cast<size_t>(choice)));
 }
 
 void COM_ChooseWeighted_f()
@@ -391,8 +399,7 @@ void COM_ChooseWeighted_f()
 		r -= std::atoi(COM_Argv(2 + p * 2));
 		if (r <= 0)
 		{
-			COM_BufAddText(COM_Argv(1 + p * 2));
-			COM_BufAddText("\n");
+			queue_as_this_line(COM_Argv(1 + p * 2));
 			return;
 		}
 	}

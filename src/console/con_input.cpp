@@ -17,6 +17,8 @@
 #include "core/z_zone.h"
 
 char *bindtable[NUMINPUTS];
+// The script flag of the line that made each binding, carried to what it runs.
+static int32_t bindflags[NUMINPUTS];
 
 static char completion[80];
 static int32_t skips, com_skips, var_skips, alias_skips;
@@ -426,8 +428,8 @@ static bool key_down_gate(int32_t key, bool *taken)
 	{
 		if (con_hooks.menu_open() || !bindtable[key])
 			return true;
-		COM_BufAddTextEx(bindtable[key], 0);
-		COM_BufAddTextEx("\n", 0);
+		COM_BufAddTextEx(bindtable[key], bindflags[key]);
+		COM_BufAddTextEx("\n", bindflags[key]);
 		*taken = true;
 		return true;
 	}
@@ -508,7 +510,10 @@ void CONS_Bind_f()
 		bindtable[key] = nullptr;
 	}
 	if (argc == 3)
+	{
 		bindtable[key] = Z_StrDup(COM_Argv(2));
+		bindflags[key] = COM_Flags() & COM_FROMLUA;
+	}
 }
 
 void CON_InputInit()

@@ -360,6 +360,45 @@ TEST_F(ConsoleInput, BoundKeysRunWhileTheConsoleIsClosed)
 	EXPECT_EQ(zq_runs, 3);
 }
 
+// What a script's line queues or runs is the script's too: choices, files run
+// by exec and key bindings made by a script cannot reach a variable closed to
+// scripts, while the same lines typed by the player can.
+TEST_F(ConsoleInput, ScriptFlagFollowsWhatALineQueues)
+{
+	static CVarList list;
+	static consvar_t closed = consvar_t::Builder(list).name("zq_closedtoscripts").defaultvalue("0").no_lua();
+	if (!CV_FindVar("zq_closedtoscripts"))
+		CV_RegisterList(&list);
+	char path[] = "/tmp/yrvo_scriptflag_XXXXXX";
+	int fd = mkstemp(path);
+	ASSERT_GE(fd, 0);
+	const std::string text = "zq_closedtoscripts 7\n";
+	ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+	close(fd);
+	const std::string lines[] = {
+		"choose \"zq_closedtoscripts 7\"\n",
+		"chooseweighted \"zq_closedtoscripts 7\" 1\n",
+		std::string("exec ") + path + " -silent\n",
+		"bind k \"zq_closedtoscripts 7\"\n",
+	};
+	for (int32_t flags : {int32_t{COM_FROMLUA}, int32_t{0}})
+		for (const std::string &line : lines)
+		{
+			SCOPED_TRACE(line + (flags ? " from a script" : " typed"));
+			CV_StealthSet(&closed, "0");
+			COM_BufAddTextEx(line.c_str(), flags);
+			Execute();
+			consoleready = false;
+			Press('k');
+			consoleready = true;
+			Execute();
+			EXPECT_EQ(closed.value, flags ? 0 : 7);
+			COM_BufAddText("bind k\n");
+			Execute();
+		}
+	unlink(path);
+}
+
 TEST_F(ConsoleInput, BindCommand)
 {
 	auto run = [](const std::string &text) {
