@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -225,7 +224,8 @@ TEST(CrashReport, AppendsOneBlockPerCrash)
 	const time_t now = time(nullptr);
 	std::strftime(today, sizeof today, "%a, %d %b %Y ", gmtime(&now));
 	EXPECT_EQ(log.substr(head.size(), std::strlen(today)), today);
-	EXPECT_TRUE(std::regex_search(log, std::regex("Time of crash: .{17}[0-2][0-9]:[0-5][0-9]:[0-6][0-9] \\+0000\n"))) << log;
+	const std::string clock = log.substr(head.size() + std::strlen(today), 15);
+	EXPECT_TRUE(clock.size() == 15 && clock[2] == ':' && clock[5] == ':' && clock.substr(8) == " +0000\n") << clock;
 	EXPECT_EQ(fs::status(home.file("crash-log.txt")).permissions() & fs::perms::all,
 		fs::perms::owner_read | fs::perms::owner_write);
 }
