@@ -4,4 +4,4 @@
 #pragma once
 
 #define APPLICATION "Quelvarine"
-#define VERSIONSTRING "v2.3"
+#define VERSIONSTRING "v" YRVO_VERSION_STRING // "v2.3", from the project's version
