@@ -19,13 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	myargv = args;
 	myargmalloc = 0;
 	M_FindResponseFile();
-	if (myargmalloc)
-	{
-		// The file's words share one buffer, which starts at the first of them
-		// (after an opening quote, when there is one).
-		std::free(myargv[3] - (data[0] == '"' ? 1 : 0));
-		std::free(myargv);
-	}
+	M_ReleaseArguments();
 	myargc = 0;
 	myargv = nullptr;
 	myargmalloc = 0;

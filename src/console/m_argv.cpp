@@ -17,6 +17,8 @@ char **myargv = nullptr;
 int myargmalloc = 0;
 
 static int found = 0;
+// The response file's text, which its words in myargv point into.
+static char *response_text = nullptr;
 
 static constexpr int MAXARGVS = 256;
 static constexpr const char URL_PREFIX[] = "quelvarine://";
@@ -123,6 +125,18 @@ static void print_arguments()
 	}
 }
 
+void M_ReleaseArguments()
+{
+	if (!myargmalloc)
+		return;
+	std::free(myargv);
+	std::free(response_text);
+	response_text = nullptr;
+	myargv = nullptr;
+	myargc = 0;
+	myargmalloc = 0;
+}
+
 void M_FindResponseFile()
 {
 	if (myargc < 2)
@@ -183,6 +197,7 @@ void M_FindResponseFile()
 	for (int i = at + 1; i < myargc; i++)
 		newargv[count++] = myargv[i];
 
+	response_text = file;
 	myargv = newargv;
 	myargc = count;
 	myargmalloc = 1;

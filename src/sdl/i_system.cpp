@@ -510,13 +510,7 @@ void I_Quit()
 		std::fputs("\r", stdout);
 		ShowEndTxt();
 	}
-	if (myargmalloc)
-	{
-		std::free(myargv);
-		myargv = nullptr;
-		myargc = 0;
-		myargmalloc = 0;
-	}
+	M_ReleaseArguments();
 	W_Shutdown();
 	std::exit(0);
 }

@@ -105,10 +105,8 @@ void expand_with_file(const std::string &contents, std::vector<std::string> &res
 	M_FindResponseFile();
 	result = current_args();
 	EXPECT_EQ(myargmalloc, 1);
-	// The program keeps both for its whole run; the test gives them back
-	// (the file's first word follows "-server").
-	std::free(myargv[2] - (contents[0] == '"' ? 1 : 0));
-	std::free(myargv);
+	M_ReleaseArguments();
+	EXPECT_EQ(myargv, nullptr);
 }
 
 // Runs in a death-test child: expands the response file and exits with 0.

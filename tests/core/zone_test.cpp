@@ -255,6 +255,7 @@ TEST_F(Zone, IteratorMayFreeOtherBlocksOfTheWalk)
 
 TEST_F(Zone, FreeingWhatIsNotALiveBlockIsFatal)
 {
+#ifndef __SANITIZE_ADDRESS__ // there the second free is AddressSanitizer's to report
 	EXPECT_FATAL(
 		{
 			void *payload = Z_Malloc(16, TAG_A, nullptr);
@@ -262,6 +263,7 @@ TEST_F(Zone, FreeingWhatIsNotALiveBlockIsFatal)
 			Z_Free(payload);
 		},
 		"is not a live zone block");
+#endif
 	alignas(16) static uint8_t foreign[ZONE_HEADER_SIZE + 16] = {};
 	EXPECT_FATAL(Z_Free(foreign + ZONE_HEADER_SIZE), "is not a live zone block");
 	EXPECT_FATAL(Z_Realloc(foreign + ZONE_HEADER_SIZE, 8, TAG_A, nullptr), "is not a live zone block");
