@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,15 +289,22 @@ TEST_F(CommandBuffer, ImmediateExecution)
 TEST_F(CommandBuffer, CommandRegistry)
 {
 	EXPECT_EXIT(COM_AddCommand("echo", Record_f), ::testing::ExitedWithCode(255), "Command echo already exists");
-	EXPECT_EQ(COM_AddLuaCommand("test_luacmd"), 0);
-	EXPECT_EQ(COM_AddCommand("TEST_LUACMD", Record_f), nullptr);
-	COM_AddDebugCommand("test_luacmd", Record_f);
-	EXPECT_FALSE(COM_IsDebugCommand("test_luacmd"));
+	// Names of their own for each run: commands cannot be taken back.
+	static int run = 0;
+	const std::string luacmd = "test_luacmd" + std::to_string(run);
+	const std::string takeover = "test_takeover" + std::to_string(run++);
+	EXPECT_EQ(COM_AddLuaCommand(luacmd.c_str()), 0);
+	std::string upper = luacmd;
+	for (char &c : upper)
+		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+	EXPECT_EQ(COM_AddCommand(upper.c_str(), Record_f), nullptr);
+	COM_AddDebugCommand(luacmd.c_str(), Record_f);
+	EXPECT_FALSE(COM_IsDebugCommand(luacmd.c_str()));
 	EXPECT_TRUE(COM_IsDebugCommand("help"));
-	COM_AddCommand("test_takeover", Record_f);
-	EXPECT_EQ(COM_AddLuaCommand("test_takeover"), 1);
+	COM_AddCommand(strdup(takeover.c_str()), Record_f);
+	EXPECT_EQ(COM_AddLuaCommand(takeover.c_str()), 1);
 	recorded_argv.clear();
-	Run("test_takeover x\n");
+	Run(takeover + " x\n");
 	EXPECT_TRUE(recorded_argv.empty());
 	EXPECT_STREQ(COM_CompleteCommand("chooseweig", 0), "chooseweighted");
 	EXPECT_STREQ(COM_CompleteCommand("cecho", 0), "cechoduration");

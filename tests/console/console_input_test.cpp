@@ -73,7 +73,12 @@ protected:
 		con_scrollup = 0;
 		zq_runs = 0;
 		Execute();
-		Press(KEY_ESCAPE); // ends any completion left from an earlier test
+		// Ends any completion left from an earlier test (a typed letter does),
+		// and a console key an earlier test left down.
+		Press('x');
+		CON_InputClear();
+		Press(KEY_ESCAPE);
+		Send(ev_keyup, KEY_CONSOLE);
 		consoletoggle = false;
 	}
 
@@ -194,7 +199,8 @@ TEST_F(ConsoleInput, LineLengthLimits)
 TEST_F(ConsoleInput, TabCyclesCommandsThenVariablesThenAliases)
 {
 	Execute();
-	COM_BufAddText("alias zqal \"echo x\"\n");
+	if (!COM_CompleteAlias("zqal", 0)) // aliases stay defined for the whole run
+		COM_BufAddText("alias zqal \"echo x\"\n");
 	Execute();
 	Type("zq");
 	std::vector<std::string> seen;
@@ -366,20 +372,20 @@ TEST_F(ConsoleInput, BoundKeysRunWhileTheConsoleIsClosed)
 TEST_F(ConsoleInput, ScriptFlagFollowsWhatALineQueues)
 {
 	static CVarList list;
-	static consvar_t closed = consvar_t::Builder(list).name("zq_closedtoscripts").defaultvalue("0").no_lua();
-	if (!CV_FindVar("zq_closedtoscripts"))
+	static consvar_t closed = consvar_t::Builder(list).name("scriptclosed_t").defaultvalue("0").no_lua();
+	if (!CV_FindVar("scriptclosed_t"))
 		CV_RegisterList(&list);
 	char path[] = "/tmp/yrvo_scriptflag_XXXXXX";
 	int fd = mkstemp(path);
 	ASSERT_GE(fd, 0);
-	const std::string text = "zq_closedtoscripts 7\n";
+	const std::string text = "scriptclosed_t 7\n";
 	ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 	close(fd);
 	const std::string lines[] = {
-		"choose \"zq_closedtoscripts 7\"\n",
-		"chooseweighted \"zq_closedtoscripts 7\" 1\n",
+		"choose \"scriptclosed_t 7\"\n",
+		"chooseweighted \"scriptclosed_t 7\" 1\n",
 		std::string("exec ") + path + " -silent\n",
-		"bind k \"zq_closedtoscripts 7\"\n",
+		"bind k \"scriptclosed_t 7\"\n",
 	};
 	for (int32_t flags : {int32_t{COM_FROMLUA}, int32_t{0}})
 		for (const std::string &line : lines)

@@ -19,6 +19,10 @@ protected:
 	{
 		COM_Init();
 		Drain();
+		// An empty plain entry: the buffer's flags are those of a typed line
+		// again, whatever line an earlier test ran last.
+		COM_BufAddTextEx("\n", 0);
+		Drain();
 		netgame = false;
 		server = true;
 		dedicated = false;

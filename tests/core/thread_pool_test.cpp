@@ -168,8 +168,9 @@ TEST(ThreadPool, GroupCounterOutlivesEitherOwner)
 		std::this_thread::yield();
 	ThreadPool::Sema finished = pool.end_sema();
 	EXPECT_TRUE(finished.has_counter());
-	EXPECT_EQ(finished.pending(), 0u);
+	// A job counts as finished a moment after its body: wait, then look.
 	pool.wait_sema(finished);
+	EXPECT_EQ(finished.pending(), 0u);
 
 	pool.begin_sema();
 	for (int i = 0; i < 20; i++)

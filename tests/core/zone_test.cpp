@@ -460,9 +460,15 @@ TEST_F(Zone, ThreadsMayFreeFromInsideAnIteration)
 TEST_F(Zone, InitAndDebugCommandsReport)
 {
 	COM_Init();
-	testing::internal::CaptureStderr();
-	Z_Init();
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "System memory: 48MB - Free: 48MB\n");
+	// Start-up runs once; so does this part when the tests repeat in one process.
+	static bool started = false;
+	if (!started)
+	{
+		started = true;
+		testing::internal::CaptureStderr();
+		Z_Init();
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "System memory: 48MB - Free: 48MB\n");
+	}
 
 	const int levspec_line = __LINE__; Z_Malloc(100, ZT_LEVSPEC, nullptr);
 	const int level_line = __LINE__; Z_Malloc(7, ZT_LEVEL, nullptr);
