@@ -40,6 +40,19 @@ const char *D_Home()
 	return std::getenv("HOME");
 }
 
+// The player's or the server host's own script, run late in start-up (after
+// the configuration), before the command line's "+" commands. A server host
+// is told when it is missing; a player's is optional.
+static void RunStartupScript()
+{
+	char line[sizeof yrvohome + 48];
+	if (dedicated)
+		std::snprintf(line, sizeof line, "exec \"%s/quelserv.cfg\"\n", yrvohome);
+	else
+		std::snprintf(line, sizeof line, "exec \"%s/quelexec.cfg\" -noerror\n", yrvohome);
+	COM_ImmedExecute(line);
+}
+
 // Stand-in: the real start-up also finds the data folder, checks the base
 // archives, loads the profiles and the game data and starts every subsystem in
 // order behind the loading bar. This one runs the steps the engine's
@@ -65,14 +78,17 @@ void D_YRVOMain()
 	COM_Init();
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
-	// "bind" exists before the configuration and the start-up scripts run.
-	CON_InputInit();
+	// "bind" exists before the configuration and the start-up scripts run; a
+	// dedicated server has no key bindings.
+	if (!dedicated)
+		CON_InputInit();
 	M_FirstLoadConfig();
 
 	// A dedicated server opens no window; this call only notes that.
 	I_StartupGraphics();
 	// The worker pool was started with the system layer, before this.
 	I_InitializeTime();
+	RunStartupScript();
 	M_PushSpecialParameters();
 }
 
