@@ -655,4 +655,6 @@ void CV_EnforceExecVersion()
 		CV_StealthSetValue(&cv_execversion, 4);
 }
 
+// No variable is filtered by the configuration's version yet: every version
+// since the first reads every saved setting as it is.
 void CV_InitFilterVar() {}

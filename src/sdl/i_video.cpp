@@ -416,6 +416,11 @@ void I_ReadScreen(uint8_t *dest)
 		vid.rowbytes);
 }
 
+// Nothing to prepare short of presenting: I_FinishUpdate builds and shows the
+// whole frame.
 void I_UpdateNoBlit() {}
+// The presenter reads the palettes itself when it builds a frame.
 void I_SetPalette(const void *) {}
+// SDL loads the OpenGL library along with a window that needs it; there is no
+// separate loading to check.
 void VID_CheckGLLoaded() {}

@@ -78,4 +78,6 @@ void VID_Command_Mode_f()
 		setmodeneeded = modenum + 1;
 }
 
+// "vid_info" prints nothing on this platform: "vid_modelist" and "vid_mode"
+// show the modes and the current one.
 void VID_Command_Info_f() {}
