@@ -4,7 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-tools/build.sh >/dev/null
+# Quiet when the build succeeds; its whole output, compiler errors included, when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! tools/build.sh >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "tools/run.sh: the build failed (see above)" >&2
+  exit 1
+fi
+rm -f "$log"
 if [ $# -eq 0 ]; then
   set -- -dedicated -home "${YRVO_HOME:-$PWD/build/home}" +echo "Quelvarine is running" +quit
 fi

@@ -14,6 +14,9 @@ cmake --build "$tsan_dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target yrvo_test
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   "$tsan_dir/tests/yrvo_tests" --gtest_filter='ThreadPool*:SpmcQueue*'
 
+# Every fuzz target for a few seconds (clang build in build-fuzz/).
+tools/fuzz.sh
+
 # Everything through CTest, under a virtual X display for the window tests
 # (they take turns on the display; the rest run in parallel).
 cd "$root/$dir"

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "console/command_internal.h"
+#include "console/con_hooks.h"
 #include "console/console.h"
-#include "console/cv_netvars.h"
 #include "console/cvars.h"
-#include "net/d_netxcmd.h"
 #include "sdl/i_system.h"
-#include "lua/lua_script.h"
+#include "core/host_hooks.h"
 #include "core/z_zone.h"
 
 struct conscommand_t
@@ -47,6 +46,20 @@ combuffer_t com_text;
 int32_t com_text_flags = 0;
 int32_t com_wait = 0;
 int32_t alias_depth = 0;
+int32_t immed_depth = 0; // texts run at once (exec'd files) inside other lines
+
+// The work one line of the buffer may set off through alias expansions and
+// files run by exec. Depth limits alone do not bound it: an alias or a file
+// that runs itself twice doubles its work at every level.
+constexpr size_t NESTED_LINE_BUDGET = 65536;
+constexpr size_t NESTED_BYTE_BUDGET = size_t{8} << 20;
+struct nestedwork_t
+{
+	size_t lines = 0;
+	size_t bytes = 0;
+	bool exhausted = false;
+};
+nestedwork_t nested_work;
 
 std::vector<std::string> com_argv;
 std::string com_args;
@@ -217,8 +230,31 @@ void expand_alias(const consalias_t &alias)
 	alias_depth--;
 }
 
+// False once the line that started this chain has used up its budget; warns once.
+bool within_budget(size_t len)
+{
+	if (alias_depth == 0 && immed_depth == 0)
+	{
+		nested_work = {};
+		return true;
+	}
+	if (!nested_work.exhausted)
+	{
+		nested_work.lines++;
+		nested_work.bytes += len;
+		if (nested_work.lines > NESTED_LINE_BUDGET || nested_work.bytes > NESTED_BYTE_BUDGET)
+		{
+			nested_work.exhausted = true;
+			CONS_Alert(ALERT_WARNING, "Aliases and exec'd files run too many commands, the rest is dropped\n");
+		}
+	}
+	return !nested_work.exhausted;
+}
+
 void execute_line(const char *line, size_t len, int32_t flags)
 {
+	if (!within_budget(len))
+		return;
 	if (len > MAX_LINE)
 	{
 		CONS_Alert(ALERT_WARNING, "Command line longer than %zu characters, not run\n", MAX_LINE);
@@ -245,26 +281,31 @@ void execute_line(const char *line, size_t len, int32_t flags)
 	}
 	if (CV_Command())
 		return;
-	if (con_destlines != 0 || dedicated)
+	if (con_destlines != 0 || host_hooks.dedicated())
 		CONS_Printf("Unknown command '%s'\n", first.c_str());
 }
 
 // Runs every line of a text at once; a malformed quote stops the whole text.
-void immed_execute(const char *text, size_t len)
+void immed_execute(const char *text, size_t len, int32_t base_flags)
 {
 	size_t pos = 0;
 	int32_t flags = 0;
+	// Run from outside any line (by the program itself): a chain of its own.
+	if (alias_depth == 0 && immed_depth == 0)
+		nested_work = {};
+	immed_depth++;
 	while (pos < len)
 	{
 		bool malformed;
 		size_t end = find_line_end(text, pos, len, &malformed);
 		if (malformed)
-			return;
+			break;
 		int32_t line_flags = flags;
 		flags = last_marker_flags(text + pos, end - pos, flags);
-		execute_line(text + pos, end - pos, line_flags);
+		execute_line(text + pos, end - pos, line_flags | base_flags);
 		pos = end + 1;
 	}
+	immed_depth--;
 }
 
 void append_bytes(const char *bytes, size_t len)
@@ -389,12 +430,12 @@ void COM_BufTicker()
 
 void COM_ImmedExecute(const char *text)
 {
-	immed_execute(text, std::strlen(text));
+	immed_execute(text, std::strlen(text), 0);
 }
 
-void COM_ImmedExecuteBytes(const char *text, size_t len)
+void COM_ImmedExecuteBytes(const char *text, size_t len, int32_t flags)
 {
-	immed_execute(text, len);
+	immed_execute(text, len, flags);
 }
 
 void COM_Wait_f()
@@ -412,13 +453,19 @@ int32_t COM_WaitCount()
 // ---------------------------------------------------------------------------
 // Registry
 
+// The one handler of every command a script registered.
+static void run_script_command()
+{
+	con_hooks.script_command();
+}
+
 conscommand_t *COM_AddCommand(const char *name, com_func_t func)
 {
 	if (CV_NameTakenByVar(name))
 		I_Error("%s is a variable name\n", name);
 	if (conscommand_t *existing = find_command(name))
 	{
-		if (existing->function == COM_Lua_f)
+		if (existing->function == run_script_command)
 			return nullptr;
 		I_Error("Command %s already exists\n", name);
 	}
@@ -437,11 +484,11 @@ int32_t COM_AddLuaCommand(const char *name)
 		return -1;
 	if (conscommand_t *existing = find_command(name))
 	{
-		existing->function = COM_Lua_f;
+		existing->function = run_script_command;
 		return 1;
 	}
 	// The script's name text is not guaranteed to live: keep a copy.
-	new_command(lua_command_names.emplace_back(name).c_str(), COM_Lua_f);
+	new_command(lua_command_names.emplace_back(name).c_str(), run_script_command);
 	return 0;
 }
 
@@ -552,5 +599,4 @@ void COM_Init()
 	com_text.size = 0;
 	CV_RegisterList(cvlist_command);
 	COM_RegisterBuiltins();
-	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
 }

@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "console/command_internal.h"
+#include "console/con_hooks.h"
 #include "console/console.h"
 #include "console/cvar_shown.h"
-#include "net/d_netfil.h"
-#include "net/d_netxcmd.h"
-#include "hud/hu_stuff.h"
 #include "core/m_misc.h"
 #include "math/m_random.h"
 #include "core/z_zone.h"
@@ -95,7 +93,7 @@ void COM_CEcho_f()
 	}
 	if (text.size() > MAX_CECHO)
 		text.resize(MAX_CECHO);
-	HU_DoTitlecardCEcho(nullptr, text.c_str(), true);
+	con_hooks.cecho(text.c_str());
 }
 
 void COM_CEchoFlags_f()
@@ -106,13 +104,13 @@ void COM_CEchoFlags_f()
 		return;
 	}
 	const char *arg = COM_Argv(1);
-	HU_SetCEchoFlags(!std::strncmp(arg, "0x", 2) ? axtoi(arg + 2) : std::atoi(arg));
+	con_hooks.cecho_flags(!std::strncmp(arg, "0x", 2) ? axtoi(arg + 2) : std::atoi(arg));
 }
 
 void COM_CEchoDuration_f()
 {
 	if (COM_Argc() > 1)
-		HU_SetCEchoDuration(std::atoi(COM_Argv(1)));
+		con_hooks.cecho_duration(std::atoi(COM_Argv(1)));
 }
 
 void COM_Exec_f()
@@ -131,7 +129,7 @@ void COM_Exec_f()
 	{
 		char path[MAX_EXEC_NAME + 1 + 1024] = {};
 		std::memcpy(path, name.c_str(), name.size());
-		if (findfile(path, nullptr, true) == FS_FOUND)
+		if (con_hooks.find_file(path, sizeof path))
 			found = read_whole_file(path, &content);
 	}
 	if (!found)
@@ -151,7 +149,8 @@ void COM_Exec_f()
 	if (!silent)
 		CONS_Printf("executing %s\n", name.c_str());
 	exec_depth++;
-	COM_ImmedExecuteBytes(content.data(), content.size());
+	// A file run by a script line runs as the script's own lines.
+	COM_ImmedExecuteBytes(content.data(), content.size(), COM_Flags() & COM_FROMLUA);
 	exec_depth--;
 }
 
@@ -361,6 +360,14 @@ void COM_Add_f()
 		CV_AddValue(var, std::atoi(COM_Argv(2)));
 }
 
+// Queues a command line with the script flag of the line running now, so that
+// a script's choice cannot reach what is closed to scripts.
+void queue_as_this_line(const char *text)
+{
+	COM_BufAddTextEx(text, COM_Flags() & COM_FROMLUA);
+	COM_BufAddTextEx("\n", COM_Flags() & COM_FROMLUA);
+}
+
 void COM_Choose_f()
 {
 	if (COM_Argc() < 2)
@@ -369,8 +376,7 @@ void COM_Choose_f()
 		return;
 	}
 	int32_t choice = M_RandomKey(static_cast<int32_t>(COM_Argc() - 1)) + 1;
-	COM_BufAddText(COM_Argv(static_cast<size_t>(choice)));
-	COM_BufAddText("\n");
+	queue_as_this_line(COM_Argv(static_cast<size_t>(choice)));
 }
 
 void COM_ChooseWeighted_f()
@@ -393,8 +399,7 @@ void COM_ChooseWeighted_f()
 		r -= std::atoi(COM_Argv(2 + p * 2));
 		if (r <= 0)
 		{
-			COM_BufAddText(COM_Argv(1 + p * 2));
-			COM_BufAddText("\n");
+			queue_as_this_line(COM_Argv(1 + p * 2));
 			return;
 		}
 	}

@@ -13,14 +13,10 @@
 #include "console/console.h"
 #include "console/cvar_shown.h"
 #include "console/cvars.h"
-#include "net/d_netxcmd.h"
-#include "game/g_game.h"
+#include "console/con_hooks.h"
+#include "core/host_hooks.h"
+#include "core/m_misc.h"
 #include "sdl/i_system.h"
-#include "kart/k_color.h"
-#include "lua/lua_script.h"
-#include "game/m_cond.h"
-#include "playsim/p_user.h"
-#include "resources/r_skins.h"
 #include "core/z_zone.h"
 
 CV_PossibleValue_t CV_OnOff[] = {{0, "Off"}, {1, "On"}, {0, nullptr}};
@@ -137,7 +133,11 @@ void print_set_line(const consvar_t *var)
 // Keeps a value to apply after the network game (configuration-load mode on a client).
 void keep_revert(consvar_t *var, const char *resolved, bool is_row)
 {
-	if (var->revertowned)
+	// A value set aside for the network game may still be the one shown: the
+	// variable takes its block back instead of losing it under its string.
+	if (var->revertowned && var->revertstring == var->string)
+		var->ownedstring = var->revertstring;
+	else if (var->revertowned)
 		Z_Free(var->revertstring);
 	var->revertstring = is_row ? const_cast<char *>(resolved) : Z_StrDup(resolved);
 	var->revertowned = !is_row;
@@ -146,7 +146,7 @@ void keep_revert(consvar_t *var, const char *resolved, bool is_row)
 // The named-table row count, fewer while some choices are still locked.
 size_t unlocked_rows(const CV_PossibleValue_t *table, size_t rows)
 {
-	bool hardspeed = M_SecretUnlocked(SECRET_HARDSPEED, false);
+	bool hardspeed = con_hooks.unlocked(CON_UNLOCK_HARDSPEED);
 	if (!hardspeed)
 	{
 		if (table == kartspeed_cons_t)
@@ -154,7 +154,7 @@ size_t unlocked_rows(const CV_PossibleValue_t *table, size_t rows)
 		if (table == dummykartspeed_cons_t || table == gpdifficulty_cons_t)
 			return 2;
 	}
-	else if (table == gpdifficulty_cons_t && !M_SecretUnlocked(SECRET_MASTERMODE, false))
+	else if (table == gpdifficulty_cons_t && !con_hooks.unlocked(CON_UNLOCK_MASTER))
 		return 3;
 	return rows;
 }
@@ -210,10 +210,10 @@ void step_forceskin(consvar_t *var, int32_t amount)
 	{
 		n += amount;
 		if (n < -1)
-			n = numskins - 1;
-		else if (n >= numskins)
+			n = con_hooks.skin_count() - 1;
+		else if (n >= con_hooks.skin_count())
 			n = -1;
-	} while (n != start && !R_SkinUsable(-1, n, false));
+	} while (n != start && !con_hooks.skin_usable(n));
 	CV_SetValue(var, n);
 }
 
@@ -241,12 +241,13 @@ void step_chooseskin(consvar_t *var, int32_t amount)
 
 void step_playercolor(consvar_t *var, int32_t amount)
 {
-	if (numskincolors < 2 || !var->PossibleValue)
+	const int32_t colors = con_hooks.color_count();
+	if (colors < 2 || !var->PossibleValue)
 		return;
 	if (amount > 0)
-		var->value = var->value < numskincolors - 1 ? var->value + 1 : 1;
+		var->value = var->value < colors - 1 ? var->value + 1 : 1;
 	else
-		var->value = var->value >= 2 ? var->value - 1 : numskincolors - 1;
+		var->value = var->value >= 2 ? var->value - 1 : colors - 1;
 	var->string = var->PossibleValue[var->value].name;
 	if (var->func)
 		var->func();
@@ -353,8 +354,8 @@ int32_t CV_CompleteValue(consvar_t *var, const char **text, int32_t *value)
 	const char *given = *text;
 	if (is_forceskin(var))
 	{
-		int32_t skin = R_SkinAvailable(given);
-		*value = skin >= 0 && R_SkinUsable(-1, skin, false) ? skin : -1;
+		int32_t skin = con_hooks.skin_by_name(given);
+		*value = skin >= 0 && con_hooks.skin_usable(skin) ? skin : -1;
 		*text = nullptr;
 		return 1;
 	}
@@ -437,7 +438,7 @@ void Setvalue(consvar_t *var, const char *text, bool stealth)
 		}
 	}
 
-	if (!server && execversion_enabled)
+	if (!host_hooks.server() && execversion_enabled)
 	{
 		keep_revert(var, row_name ? row_name : text, row_name != nullptr);
 		return;
@@ -468,7 +469,7 @@ void Setvalue(consvar_t *var, const char *text, bool stealth)
 	print_set_line(var);
 	var->flags &= ~CV_SHOWMODIFONETIME;
 	var->flags |= CV_MODIFIED;
-	LUA_CVarChanged(var);
+	con_hooks.var_changed(var);
 	if (!stealth && (var->flags & CV_CALL) && var->func)
 		var->func();
 }
@@ -488,17 +489,17 @@ size_t CV_BuildNetVarPayload(const consvar_t *var, const char *text, bool stealt
 // May this machine change a network variable to this text?
 static bool netvar_change_allowed(consvar_t *var, const char *text)
 {
-	if (!server && !(addedtogame && IsPlayerAdmin(consoleplayer)))
+	if (!host_hooks.server() && !host_hooks.local_admin())
 	{
 		CONS_Printf("Only the server or admin can change: %s %s\n", var->name, var->string);
 		return false;
 	}
-	if (is_named(var, "encore") && !M_SecretUnlocked(SECRET_ENCORE, false))
+	if (is_named(var, "encore") && !con_hooks.unlocked(CON_UNLOCK_ENCORE))
 	{
 		CONS_Printf("You haven't unlocked Encore Mode yet!\n");
 		return false;
 	}
-	if (is_named(var, "gamespeed") && !M_SecretUnlocked(SECRET_HARDSPEED, false)
+	if (is_named(var, "gamespeed") && !con_hooks.unlocked(CON_UNLOCK_HARDSPEED)
 		&& (!strcasecmp(text, "Gear 3") || int_reading(text) >= 2))
 	{
 		CONS_Printf("You haven't unlocked this yet!\n");
@@ -506,8 +507,8 @@ static bool netvar_change_allowed(consvar_t *var, const char *text)
 	}
 	if (is_forceskin(var) && strcasecmp(text, "None"))
 	{
-		int32_t skin = R_SkinAvailable(text);
-		if (skin < 0 || !R_SkinUsable(-1, skin, false))
+		int32_t skin = con_hooks.skin_by_name(text);
+		if (skin < 0 || !con_hooks.skin_usable(skin))
 		{
 			CONS_Printf("Please provide a valid skin name (\"None\" disables).\n");
 			return false;
@@ -524,18 +525,18 @@ void CV_SetCVar(consvar_t *var, const char *text, bool stealth)
 		return;
 	if (!(var->flags & CV_NETVAR))
 	{
-		if ((var->flags & CV_NOTINNET) && netgame)
+		if ((var->flags & CV_NOTINNET) && host_hooks.netgame())
 		{
 			CONS_Printf("This variable can't be changed while in netgame: %s %s\n", var->name, var->string);
 			return;
 		}
 		return Setvalue(var, text, stealth);
 	}
-	if (!server && execversion_enabled)
+	if (!host_hooks.server() && execversion_enabled)
 		return Setvalue(var, text, true);
 	if (!netvar_change_allowed(var, text))
 		return;
-	if (netgame)
+	if (host_hooks.netgame())
 	{
 		uint8_t payload[NETVAR_PAYLOAD_AREA];
 		size_t length = CV_BuildNetVarPayload(var, text, stealth, payload, sizeof payload);
@@ -544,7 +545,7 @@ void CV_SetCVar(consvar_t *var, const char *text, bool stealth)
 			CONS_Alert(ALERT_WARNING, "The value for %s is too long to send\n", var->name);
 			return;
 		}
-		SendNetXCmdForPlayer(0, XD_NETVAR, payload, length);
+		host_hooks.send_netvar(payload, length);
 		return;
 	}
 	Setvalue(var, text, stealth);
@@ -562,9 +563,9 @@ void CV_StealthSet(consvar_t *var, const char *text)
 
 static void set_number(consvar_t *var, int32_t number, bool stealth)
 {
-	char text[SKINNAMESIZE + 1];
+	char text[64];
 	if (is_forceskin(var))
-		std::snprintf(text, sizeof text, "%s", number >= 0 && number < numskins ? R_SkinName(number) : "None");
+		std::snprintf(text, sizeof text, "%s", number >= 0 && number < con_hooks.skin_count() ? con_hooks.skin_name(number) : "None");
 	else
 		std::snprintf(text, sizeof text, "%d", number);
 	CV_SetCVar(var, text, stealth);
@@ -626,20 +627,21 @@ void CV_CheatsChanged()
 {
 	if (cv_cheats.value)
 	{
-		G_SetUsedCheats();
+		con_hooks.cheats_on();
 		return;
 	}
 	for (consvar_t *var = consvar_vars; var; var = var->next)
 		if (var->flags & CV_CHEAT)
 			CV_SetCVar(var, var->defaultvalue, false);
 	cht_debug = 0;
-	P_ResetPlayerCheats();
+	con_hooks.cheats_off();
 }
 
 void CV_CheaterWarning(uint8_t playernum, const char *text)
 {
-	if (netgame && playernum < MAXPLAYERS)
-		CONS_Printf("\x85%s cheats:\x80 %s\n", player_names[playernum], text);
+	const char *name = host_hooks.player_name(playernum);
+	if (host_hooks.netgame() && name)
+		CONS_Printf("\x85%s cheats:\x80 %s\n", name, text);
 }
 
 void CV_ToggleExecVersion(bool on)
@@ -653,4 +655,6 @@ void CV_EnforceExecVersion()
 		CV_StealthSetValue(&cv_execversion, 4);
 }
 
+// No variable is filtered by the configuration's version yet: every version
+// since the first reads every saved setting as it is.
 void CV_InitFilterVar() {}

@@ -8,7 +8,6 @@
 
 #include "console/command.h"
 #include "console/con_display.h"
-#include "game/d_main.h"
 
 // Case-insensitive hashing and comparison of names for the lookup indexes.
 struct NameHash
@@ -51,6 +50,8 @@ bool COM_CommandExists(const char *name);
 bool COM_CommandNamedExactly(const char *name);
 void COM_ForEachCommand(void (*visit)(const char *name, void *context), void *context);
 void COM_DefineAlias(const char *name, const char *value);
-void COM_ImmedExecuteBytes(const char *text, size_t len);
+// Runs every line of the text at once; each carries the given flags on top
+// of those of its entry markers.
+void COM_ImmedExecuteBytes(const char *text, size_t len, int32_t flags);
 void COM_RegisterBuiltins();
 int32_t COM_WaitCount();

@@ -9,18 +9,16 @@
 #include "console/cvar_table.h"
 #include "console/con_display.h"
 #include "console/console.h"
-#include "game/d_event.h"
-#include "game/g_game.h"
-#include "game/g_input.h"
-#include "hud/hu_stuff.h"
+#include "console/con_hooks.h"
+#include "core/inputevent.h"
 #include "sdl/i_services.h"
 #include "sdl/i_video.h"
-#include "menus/m_menu.h"
 #include "core/m_misc.h"
-#include "screen/screen.h"
 #include "core/z_zone.h"
 
 char *bindtable[NUMINPUTS];
+// The script flag of the line that made each binding, carried to what it runs.
+static int32_t bindflags[NUMINPUTS];
 
 static char completion[80];
 static int32_t skips, com_skips, var_skips, alias_skips;
@@ -121,7 +119,7 @@ void AdjustTextSize(int32_t direction)
 	int32_t level = (cv_constextsize.value >> 8) & 3;
 	if (level == 0)
 		level = 4;
-	const int32_t scale = vid.dup;
+	const int32_t scale = con_hooks.screen_scale();
 	const int32_t step = scale >= 3 ? 1 : 4 - scale;
 	if (level == 4 && direction > 0)
 		return;
@@ -135,14 +133,14 @@ int32_t CON_ShiftChar(int32_t key)
 	{
 		if ((shiftdown != 0) == (capslock != 0))
 			return key;
-		return shiftxform[key];
+		return con_hooks.shifted(key);
 	}
 	if (key >= KEY_KEYPAD7 && key <= KEY_KPADDEL)
 		return "789-456+1230."[key - KEY_KEYPAD7];
 	if (key == KEY_KPADSLASH)
 		return '/';
 	if (shiftdown && key >= 0 && key < 128)
-		return shiftxform[key];
+		return con_hooks.shifted(key);
 	return key;
 }
 
@@ -270,22 +268,14 @@ static void history_forward()
 
 // Key code 0 marks an empty slot, never a key: a motion event (key 0) must not
 // look like a release of an unbound slot of the console control.
-static bool is_control_key(int32_t control, int32_t key)
+static bool is_console_key(int32_t key)
 {
-	if (key == KEY_NULL)
-		return false;
-	for (int32_t slot = 0; slot < MAXINPUTMAPPING; slot++)
-		if (gamecontrol[0][control][slot] == key)
-			return true;
-	return false;
+	return key != KEY_NULL && con_hooks.is_console_key(key);
 }
 
 static bool is_any_control_key(int32_t key)
 {
-	for (int32_t control = 0; control < num_gamecontrols; control++)
-		if (is_control_key(control, key))
-			return true;
-	return false;
+	return key != KEY_NULL && con_hooks.is_control_key(key);
 }
 
 // The farthest the text scrolls back; never below 0.
@@ -420,11 +410,11 @@ static void plain_key(int32_t key)
 static bool key_down_gate(int32_t key, bool *taken)
 {
 	*taken = false;
-	if (modeattacking || marathonmode)
+	if (con_hooks.keys_locked())
 		return true;
 	if (key >= 256 && !is_any_control_key(key))
 		return true;
-	if (is_control_key(gc_console, key))
+	if (is_console_key(key))
 	{
 		if (!consdown)
 		{
@@ -436,10 +426,10 @@ static bool key_down_gate(int32_t key, bool *taken)
 	}
 	if (!consoleready && key < NUMINPUTS)
 	{
-		if (menuactive || !bindtable[key])
+		if (con_hooks.menu_open() || !bindtable[key])
 			return true;
-		COM_BufAddTextEx(bindtable[key], 0);
-		COM_BufAddTextEx("\n", 0);
+		COM_BufAddTextEx(bindtable[key], bindflags[key]);
+		COM_BufAddTextEx("\n", bindflags[key]);
 		*taken = true;
 		return true;
 	}
@@ -448,12 +438,12 @@ static bool key_down_gate(int32_t key, bool *taken)
 
 bool CON_Responder(inputevent_t *event)
 {
-	if (chat_on)
+	if (con_hooks.chat_open())
 		return false;
 	const int32_t key = event->data1;
 	if (event->type != ev_keydown && event->type != ev_console)
 	{
-		if (is_control_key(gc_console, key))
+		if (is_console_key(key))
 			consdown = false;
 		return false;
 	}
@@ -501,14 +491,14 @@ void CONS_Bind_f()
 		for (int32_t key = 0; key < NUMINPUTS; key++)
 			if (bindtable[key])
 			{
-				CONS_Printf("%s : \"%s\"\n", G_KeynumToString(key), bindtable[key]);
+				CONS_Printf("%s : \"%s\"\n", con_hooks.key_name(key), bindtable[key]);
 				any = true;
 			}
 		if (!any)
 			CONS_Printf("(empty)\n");
 		return;
 	}
-	const int32_t key = G_KeyStringtoNum(COM_Argv(1));
+	const int32_t key = con_hooks.key_number(COM_Argv(1));
 	if (key <= 0 || key >= NUMINPUTS)
 	{
 		CONS_Alert(ALERT_NOTICE, "Invalid key name\n");
@@ -520,7 +510,10 @@ void CONS_Bind_f()
 		bindtable[key] = nullptr;
 	}
 	if (argc == 3)
+	{
 		bindtable[key] = Z_StrDup(COM_Argv(2));
+		bindflags[key] = COM_Flags() & COM_FROMLUA;
+	}
 }
 
 void CON_InputInit()

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/keys.h"
+#include "core/keys.h"
 
 struct inputevent_t;
 

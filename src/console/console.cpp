@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "console/cvar_table.h"
-#include "net/d_netxcmd.h"
+#include "console/con_hooks.h"
+#include "core/m_misc.h"
 #include "sdl/i_system.h"
 #include "core/i_time.h"
-#include "audio/s_sound.h"
 #include "core/z_zone.h"
 
 uint32_t cht_debug = 0;
@@ -335,11 +335,11 @@ void CON_Print(char *msg)
 	if (!msg)
 		return;
 	if (msg[0] == 3)
-		S_StartSound(nullptr, sfx_radio);
+		con_hooks.alert_sound();
 	else if (msg[0] == 4)
 	{
 		msg[0] = '\x82';
-		S_StartSound(nullptr, sfx_radio);
+		con_hooks.alert_sound();
 	}
 
 	ConsoleLock lock;

@@ -10,20 +10,18 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "net/d_netxcmd.h"
-#include "game/g_demo.h"
+#include "core/host_hooks.h"
+#include "core/m_misc.h"
 #include "core/z_zone.h"
 
 bool serverloading = false;
-
-// Longest net command 4 a sender builds: netid, 132 characters, zero, stealth.
-constexpr size_t NETVAR_RECORD_MAX = 136;
 
 namespace
 {
 const char *player_name(int32_t playernum)
 {
-	return playernum >= 0 && playernum < MAXPLAYERS ? player_names[playernum] : "?";
+	const char *name = host_hooks.player_name(playernum);
+	return name ? name : "?";
 }
 
 // Reads a zero-terminated text that ends before end; nullptr when it does not.
@@ -137,13 +135,13 @@ consvar_t *ReadDemoVar(const uint8_t **p, const uint8_t *end, const char **text,
 	return var;
 }
 
-void Got_NetVarBounded(const uint8_t **p, const uint8_t *end, int32_t playernum)
+void Got_NetVar(const uint8_t **p, const uint8_t *end, int32_t playernum)
 {
-	if (playernum != serverplayer && !IsPlayerAdmin(playernum) && !serverloading)
+	if (playernum != host_hooks.server_player() && !host_hooks.is_admin(playernum) && !serverloading)
 	{
 		CONS_Alert(ALERT_WARNING, "Illegal netvar command received from %s\n", player_name(playernum));
-		if (server)
-			SendKick(playernum, KICK_MSG_CON_FAIL);
+		if (host_hooks.server())
+			host_hooks.reject_sender(playernum);
 		// Skip the record without looking the variable up.
 		uint16_t netid;
 		uint8_t stealth;
@@ -161,15 +159,10 @@ void Got_NetVarBounded(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	// The text lives in the command's bytes; keep a copy while handlers run.
 	std::string received = text;
 	Setvalue(var, received.c_str(), stealth != 0);
-	if ((var->flags & CV_CHEAT) && netgame && strcasecmp(var->string, var->defaultvalue))
+	if ((var->flags & CV_CHEAT) && host_hooks.netgame() && strcasecmp(var->string, var->defaultvalue))
 		CONS_Printf("\x85%s cheats:\x80 %s %s\n", player_name(playernum), var->name, received.c_str());
 }
 
-void Got_NetVar(const uint8_t **p, int32_t playernum)
-{
-	// The command carries no length; a record is never longer than a sender builds it.
-	Got_NetVarBounded(p, *p + NETVAR_RECORD_MAX, playernum);
-}
 
 bool CV_SaveVars(uint8_t **p, const uint8_t *end, bool replay)
 {
@@ -262,7 +255,7 @@ size_t CV_LoadVars(const uint8_t *bytes, size_t length, netvar_reader_t reader, 
 // A client, and any machine playing a replay, keeps its own values for later.
 size_t CV_LoadNetVars(const uint8_t *bytes, size_t length)
 {
-	return CV_LoadVars(bytes, length, ReadNetVar, !server || demo.playback);
+	return CV_LoadVars(bytes, length, ReadNetVar, !host_hooks.server() || host_hooks.replay_playing());
 }
 
 size_t CV_LoadDemoVars(const uint8_t *bytes, size_t length)

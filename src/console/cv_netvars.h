@@ -12,9 +12,8 @@ struct consvar_t;
 extern bool serverloading;
 
 // Receiver of net command 4; reads one record and advances *p past it.
-// The bounded form never reads at or past end.
-void Got_NetVar(const uint8_t **p, int32_t playernum);
-void Got_NetVarBounded(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// It never reads at or past end, the end of the command's payload.
+void Got_NetVar(const uint8_t **p, const uint8_t *end, int32_t playernum);
 
 // Record readers: each advances *p past the whole record, found or not, and
 // returns the variable (nullptr when none). *p becomes nullptr when the

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "console/cvars.h"
-#include "kart/k_color.h"
 
 // Change handlers of the modules that own the variables.
 void Advertise_OnChange();
@@ -524,10 +523,10 @@ consvar_t cv_follower[4] = {
 	Player.name("follower4").defaultvalue("None").onchange_noinit(Follower4_OnChange),
 };
 consvar_t cv_followercolor[4] = {
-	Player.name("followercolor").defaultvalue("Match").values(Followercolor_cons_t).onchange_noinit(Followercolor_OnChange),
-	Player.name("followercolor2").defaultvalue("Match").values(Followercolor_cons_t).onchange_noinit(Followercolor2_OnChange),
-	Player.name("followercolor3").defaultvalue("Match").values(Followercolor_cons_t).onchange_noinit(Followercolor3_OnChange),
-	Player.name("followercolor4").defaultvalue("Match").values(Followercolor_cons_t).onchange_noinit(Followercolor4_OnChange),
+	Player.name("followercolor").defaultvalue("Match").onchange_noinit(Followercolor_OnChange),
+	Player.name("followercolor2").defaultvalue("Match").onchange_noinit(Followercolor2_OnChange),
+	Player.name("followercolor3").defaultvalue("Match").onchange_noinit(Followercolor3_OnChange),
+	Player.name("followercolor4").defaultvalue("Match").onchange_noinit(Followercolor4_OnChange),
 };
 consvar_t cv_fov[4] = {
 	Player.name("fov").defaultvalue("100").min_max(3932160, 11730944).onchange(Fov_OnChange).dont_save().floating_point(),
@@ -550,10 +549,10 @@ consvar_t cv_kickstartaccel[4] = {
 };
 consvar_t cv_mindelay = Player.name("mindelay").defaultvalue("2").min_max(0, 15).onchange(weaponPrefChange);
 consvar_t cv_playercolor[4] = {
-	Player.name("color").defaultvalue("Default").values(Color_cons_t).onchange_noinit(Color1_OnChange),
-	Player.name("color2").defaultvalue("Default").values(Color_cons_t).onchange_noinit(Color2_OnChange),
-	Player.name("color3").defaultvalue("Default").values(Color_cons_t).onchange_noinit(Color3_OnChange),
-	Player.name("color4").defaultvalue("Default").values(Color_cons_t).onchange_noinit(Color4_OnChange),
+	Player.name("color").defaultvalue("Default").onchange_noinit(Color1_OnChange),
+	Player.name("color2").defaultvalue("Default").onchange_noinit(Color2_OnChange),
+	Player.name("color3").defaultvalue("Default").onchange_noinit(Color3_OnChange),
+	Player.name("color4").defaultvalue("Default").onchange_noinit(Color4_OnChange),
 };
 consvar_t cv_playername[4] = {
 	Player.name("name").defaultvalue("Dr. Bolzan").onchange_noinit(Name1_OnChange),
@@ -628,6 +627,14 @@ consvar_t cv_speed = ObjectPlace.name("op_speed").defaultvalue("16").min_max(1, 
 // Network test variable
 
 consvar_t cv_dummyconsvar = Server.name("dummyconsvar").defaultvalue("Off").values(CV_OnOff).onchange(DummyConsvar_OnChange).dont_save().no_show_help();
+
+void CV_SetColorTables(CV_PossibleValue_t *colors, CV_PossibleValue_t *followercolors)
+{
+	for (consvar_t &var : cv_playercolor)
+		var.PossibleValue = colors;
+	for (consvar_t &var : cv_followercolor)
+		var.PossibleValue = followercolors;
+}
 
 const char *CV_ShownValue(const consvar_t *var, const char *text)
 {

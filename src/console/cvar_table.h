@@ -299,6 +299,10 @@ extern consvar_t cv_joyscale[4];
 extern consvar_t cv_kickstartaccel[4];
 extern consvar_t cv_mindelay;
 extern consvar_t cv_playercolor[4];
+// The colour module hands in its value tables: every colour by number and
+// name for the player colours, and "Opposite" and "Match" before them for the
+// follower colours. Until then both settings take any text.
+void CV_SetColorTables(CV_PossibleValue_t *colors, CV_PossibleValue_t *followercolors);
 extern consvar_t cv_playername[4];
 extern consvar_t cv_rumble[4];
 extern consvar_t cv_shrinkme[4];

@@ -17,6 +17,8 @@ char **myargv = nullptr;
 int myargmalloc = 0;
 
 static int found = 0;
+// The response file's text, which its words in myargv point into.
+static char *response_text = nullptr;
 
 static constexpr int MAXARGVS = 256;
 static constexpr const char URL_PREFIX[] = "quelvarine://";
@@ -123,6 +125,18 @@ static void print_arguments()
 	}
 }
 
+void M_ReleaseArguments()
+{
+	if (!myargmalloc)
+		return;
+	std::free(myargv);
+	std::free(response_text);
+	response_text = nullptr;
+	myargv = nullptr;
+	myargc = 0;
+	myargmalloc = 0;
+}
+
 void M_FindResponseFile()
 {
 	if (myargc < 2)
@@ -161,7 +175,8 @@ void M_FindResponseFile()
 	std::vector<char *> words;
 	split_words(file, static_cast<size_t>(length), words);
 
-	const int kept = myargc - at - 1;
+	// The file's words take its place; the arguments before and after it stay.
+	const int kept = myargc - 2;
 	if (1 + words.size() + kept > MAXARGVS)
 	{
 		std::free(file);
@@ -175,12 +190,14 @@ void M_FindResponseFile()
 		I_Error("Not enough memory to read response file");
 	}
 	int count = 0;
-	newargv[count++] = myargv[0];
+	for (int i = 0; i < at; i++)
+		newargv[count++] = myargv[i];
 	for (char *word : words)
 		newargv[count++] = word;
 	for (int i = at + 1; i < myargc; i++)
 		newargv[count++] = myargv[i];
 
+	response_text = file;
 	myargv = newargv;
 	myargc = count;
 	myargmalloc = 1;

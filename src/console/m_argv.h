@@ -24,3 +24,6 @@ void M_PushSpecialParameters(m_addtext_fn add);
 
 // Expands the first "@file" argument into the words of that file.
 void M_FindResponseFile();
+// Frees the argument list a response file built (and the file's text it
+// points into); the list is empty afterwards. Nothing to do without one.
+void M_ReleaseArguments();

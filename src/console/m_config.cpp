@@ -11,8 +11,8 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvars.h"
-#include "game/d_main.h"
-#include "game/g_input.h"
+#include "console/con_hooks.h"
+#include "core/host_hooks.h"
 #include "console/m_argv.h"
 #include "core/m_misc.h"
 
@@ -38,7 +38,7 @@ std::string with_cfg_extension(const char *name)
 std::optional<std::string> resolve_in_home(const std::string &name)
 {
 	std::error_code ec;
-	fs::path home = fs::weakly_canonical(fs::absolute(yrvohome, ec), ec);
+	fs::path home = fs::weakly_canonical(fs::absolute(host_hooks.home(), ec), ec);
 	if (ec)
 		return std::nullopt;
 	fs::path path = fs::path(name).is_absolute() ? fs::path(name) : home / name;
@@ -79,8 +79,8 @@ bool write_config(std::FILE *f)
 	bool ok = std::fputs("// Quelvarine configuration file.\n", f) >= 0;
 	ok = ok && std::fprintf(f, "%s \"%d\"\n", cv_execversion.name, CONFIG_VERSION) > 0;
 	ok = ok && CV_SaveVariables(f);
-	if (!dedicated)
-		ok = ok && G_SaveKeySetting(f);
+	if (!host_hooks.dedicated())
+		ok = ok && con_hooks.save_controls(f);
 	return ok;
 }
 
@@ -127,12 +127,6 @@ void versioned_load()
 	CV_ToggleExecVersion(false);
 }
 
-void reset_controls()
-{
-	for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
-		G_ApplyControlScheme(p, gamecontroldefault);
-}
-
 void set_configfile(const std::string &path)
 {
 	std::snprintf(configfile, sizeof configfile, "%s", path.c_str());
@@ -141,7 +135,7 @@ void set_configfile(const std::string &path)
 
 void M_SetDefaultConfigFile()
 {
-	std::snprintf(configfile, sizeof configfile, "%s/%s", yrvohome, dedicated ? "dquelconfig.cfg" : "quelconfig.cfg");
+	std::snprintf(configfile, sizeof configfile, "%s/%s", host_hooks.home(), host_hooks.dedicated() ? "dquelconfig.cfg" : "quelconfig.cfg");
 }
 
 bool CV_SaveVariables(std::FILE *f)
@@ -210,8 +204,7 @@ void M_FirstLoadConfig()
 		set_configfile(M_GetNextParm());
 		CONS_Printf("config file: %s\n", configfile);
 	}
-	G_DefineDefaultControls();
-	reset_controls();
+	con_hooks.default_controls();
 	CV_RegisterList(cvlist_execversion);
 	versioned_load();
 	gameconfig_loaded = true;
@@ -251,8 +244,7 @@ void Command_LoadConfig_f()
 	if (!path)
 		return;
 	set_configfile(*path);
-	G_ClearAllControlKeys();
-	reset_controls();
+	con_hooks.reset_controls();
 	versioned_load();
 }
 

@@ -5,8 +5,6 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
-#include "game/f_finale.h"
-#include "game/g_demo.h"
 
 timestate_t g_time;
 
@@ -14,11 +12,7 @@ static uint64_t enterprecise, oldenterprecise;
 static double tictimer;
 static int32_t entertic, oldentertics;
 
-// The title screen's attract replay slows to half speed while it fades out.
-static bool AttractFadeOut()
-{
-	return demo.playback && demo.attract == DEMO_ATTRACT_TITLE && F_AttractDemoExitFade() != 0;
-}
+bool (*I_HalfSpeedHook)() = nullptr;
 
 void I_InitializeTime()
 {
@@ -39,7 +33,7 @@ uint32_t I_GetTime()
 
 int32_t I_GetTimeScale()
 {
-	if (AttractFadeOut())
+	if (I_HalfSpeedHook && I_HalfSpeedHook())
 		return 1 << 15;
 	// Zero until the timer settings are registered: the clock runs at normal speed.
 	return cv_timescale.value > 0 ? cv_timescale.value : 1 << 16;

@@ -14,6 +14,10 @@ struct timestate_t
 
 extern timestate_t g_time;
 
+// True while the game clock runs at half speed: the title screen's attract
+// replay fading out. Installed by the game; null means never.
+extern bool (*I_HalfSpeedHook)();
+
 void I_InitializeTime();
 uint32_t I_GetTime();
 int32_t I_GetTimeScale();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "game/d_main.h"
+#include "core/host_hooks.h"
 
 joinedip_t joinedIPlist[NUMLOGIP];
 
@@ -15,7 +15,7 @@ namespace
 {
 std::string list_path()
 {
-	return std::string(yrvohome) + "/" + JOINEDIPS_FILE;
+	return std::string(host_hooks.home()) + "/" + JOINEDIPS_FILE;
 }
 
 void copy_field(char (&field)[MAXSTRINGLENGTH], const char *text, size_t length)

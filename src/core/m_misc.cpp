@@ -14,6 +14,8 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 
+std::FILE *debugfile = nullptr;
+
 const char *pandf = "%s/%s";
 
 char *va(const char *format, ...)
@@ -239,8 +241,7 @@ void M_MkdirEachUntil(const char *path, int32_t start, int32_t end, int32_t mode
 		{
 			char separator = *p;
 			*p = '\0';
-			// Stand-in for the platform's folder creation; a folder that
-			// already exists or cannot be made is skipped.
+			// A folder that already exists or cannot be made is skipped.
 			mkdir(buffer, static_cast<mode_t>(mode & 0xFFFF));
 			*p = separator;
 		}

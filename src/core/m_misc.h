@@ -21,6 +21,10 @@ const char *sizeu5(std::size_t num);
 // The fractional digits of x after the point (".25"), or "" when all six are zero.
 const char *M_Ftrim(double x);
 
+// The network debug log, where the console, the settings and the zone copy
+// what they report; nullptr unless the network game opened one.
+extern std::FILE *debugfile;
+
 // Joins a folder and a file name.
 extern const char *pandf;
 

@@ -110,7 +110,7 @@ std::optional<ThreadPool::Task> take_task(Queue &own, const std::vector<std::sha
 
 void pool_executor(std::size_t index, std::shared_ptr<std::atomic<bool>> running,
 	std::shared_ptr<std::mutex> mutex, std::shared_ptr<std::condition_variable> condition,
-	std::shared_ptr<Queue> own, std::vector<std::shared_ptr<Queue>> steal_order)
+	std::shared_ptr<std::atomic<bool>> sleeping, std::shared_ptr<Queue> own, std::vector<std::shared_ptr<Queue>> steal_order)
 {
 	profiler::set_thread_name(fmt::format("Thread Pool Thread {}", index));
 
@@ -134,8 +134,15 @@ void pool_executor(std::size_t index, std::shared_ptr<std::atomic<bool>> running
 		}
 		// Spun long enough; from now on every empty round sleeps until a job has run.
 		idle++;
+		// The flag goes up before the queue is looked at, and notify looks at
+		// the flag after its push (both behind full fences): either this check
+		// sees the job, or notify sees the flag and wakes us under the mutex,
+		// which we hold from here until the wait lets go of it.
 		std::unique_lock lock(*mutex);
+		sleeping->store(true, std::memory_order_relaxed);
+		std::atomic_thread_fence(std::memory_order_seq_cst);
 		condition->wait(lock, [&] { return !own->empty() || !running->load(); });
+		sleeping->store(false, std::memory_order_relaxed);
 		if (!running->load())
 			return;
 	}
@@ -174,6 +181,7 @@ ThreadPool::ThreadPool(std::size_t n)
 		queues_.push_back(std::make_shared<Queue>(kQueueCapacity));
 		mutexes_.push_back(std::make_shared<std::mutex>());
 		conditions_.push_back(std::make_shared<std::condition_variable>());
+		sleeping_.push_back(std::make_shared<std::atomic<bool>>(false));
 	}
 
 	try
@@ -183,7 +191,7 @@ ThreadPool::ThreadPool(std::size_t n)
 			std::vector<std::shared_ptr<Queue>> steal_order;
 			for (std::size_t k = 1; k < n; k++)
 				steal_order.push_back(queues_[(i + k) % n]);
-			threads_.emplace_back(pool_executor, i, running_, mutexes_[i], conditions_[i], queues_[i],
+			threads_.emplace_back(pool_executor, i, running_, mutexes_[i], conditions_[i], sleeping_[i], queues_[i],
 				std::move(steal_order));
 		}
 	}
@@ -200,6 +208,7 @@ ThreadPool::ThreadPool(ThreadPool &&other) noexcept
 	: running_(std::move(other.running_)),
 	  mutexes_(std::move(other.mutexes_)),
 	  conditions_(std::move(other.conditions_)),
+	  sleeping_(std::move(other.sleeping_)),
 	  queues_(std::move(other.queues_)),
 	  threads_(std::move(other.threads_)),
 	  next_queue_(std::exchange(other.next_queue_, 0)),
@@ -218,6 +227,7 @@ ThreadPool &ThreadPool::operator=(ThreadPool &&other) noexcept
 		running_ = std::move(other.running_);
 		mutexes_ = std::move(other.mutexes_);
 		conditions_ = std::move(other.conditions_);
+		sleeping_ = std::move(other.sleeping_);
 		queues_ = std::move(other.queues_);
 		threads_ = std::move(other.threads_);
 		next_queue_ = std::exchange(other.next_queue_, 0);
@@ -311,11 +321,17 @@ ThreadPool::Sema ThreadPool::end_sema()
 	return std::move(current_group_);
 }
 
+// Cheap while the workers spin: a fence and one flag read per queue. Only a
+// worker that is going to sleep or asleep costs its mutex (see pool_executor).
 void ThreadPool::notify()
 {
+	std::atomic_thread_fence(std::memory_order_seq_cst);
 	for (std::size_t i = 0; i < queues_.size(); i++)
-		if (!queues_[i]->empty())
+		if (sleeping_[i]->load(std::memory_order_relaxed) && !queues_[i]->empty())
+		{
+			std::lock_guard lock(*mutexes_[i]);
 			conditions_[i]->notify_one();
+		}
 }
 
 void ThreadPool::notify_sema(const Sema &sema)

@@ -138,6 +138,8 @@ private:
 	std::shared_ptr<std::atomic<bool>> running_;
 	std::vector<std::shared_ptr<std::mutex>> mutexes_;
 	std::vector<std::shared_ptr<std::condition_variable>> conditions_;
+	// Per worker: set while it is about to sleep or sleeps on its condition.
+	std::vector<std::shared_ptr<std::atomic<bool>>> sleeping_;
 	std::vector<std::shared_ptr<Queue>> queues_;
 	std::vector<std::thread> threads_;
 	std::size_t next_queue_ = 0;

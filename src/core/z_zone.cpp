@@ -1,15 +1,15 @@
 #include "core/z_zone.h"
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/command.h"
 #include "core/biased_lock.h"
 #include "console/console.h"
-#include "net/d_netxcmd.h"
 #include "sdl/i_system.h"
-#include "lua/lua_script.h"
 #include "core/m_misc.h"
 
 namespace
@@ -29,6 +29,7 @@ struct zoneblock_t
 	std::size_t size;
 	const char *file;
 	int32_t line;
+	uint32_t offset; // from the system allocator's block to this header
 	zoneblock_t *next;
 	zoneblock_t *prev;
 };
@@ -36,7 +37,7 @@ static_assert(sizeof(zoneblock_t) <= ZONE_HEADER_SIZE);
 static_assert(ZONE_HEADER_SIZE % 16 == 0, "payloads keep the system allocator's alignment");
 
 // Sentinel of the circular list of live blocks; newest block right after it.
-zoneblock_t head = {nullptr, 0, 0, 0, 0, nullptr, 0, &head, &head};
+zoneblock_t head = {nullptr, 0, 0, 0, 0, nullptr, 0, 0, &head, &head};
 
 // Most zone use is on the main thread, but network-service threads and sky
 // drawing jobs reach it too. One lock serialises the block list: nearly free
@@ -80,15 +81,37 @@ void unlink_block(zoneblock_t *block)
 	CONS_Debug(DBG_MEMORY, "Z_Free at %s:%d\n", file, line);
 }
 
-// The steps every free shares after the block has left the list.
+// The steps every free shares after the block has left the list. The id is
+// wiped, so that a second free of the same payload is caught.
 void release_unlinked(zoneblock_t *block)
 {
-	if (block->tag != ZT_LUA)
-		LUA_InvalidateUserdata(payload_of(block));
+	if (Z_FreeHook && block->tag != ZT_LUA)
+		Z_FreeHook(payload_of(block));
 	if (block->user)
 		*block->user = nullptr;
-	std::free(block);
+	block->id = 0;
+	std::free(reinterpret_cast<uint8_t *>(block) - block->offset);
 }
+
+// A payload that is not a live block (freed already, or never the zone's)
+// would corrupt the block list: stop with a clear message instead.
+[[noreturn, gnu::cold, gnu::noinline]] void not_a_block(const void *payload, const char *file, int32_t line)
+{
+	I_Error("Z_Free at %s:%d: %p is not a live zone block (freed twice, or not from the zone)", file, line, payload);
+}
+
+zoneblock_t *live_block(void *payload, const char *file, int32_t line)
+{
+	zoneblock_t *block = header_of(payload);
+	if (block->id != ZONEID) [[unlikely]]
+		not_a_block(payload, file, line);
+	return block;
+}
+
+// Walk markers: linked behind the block whose iterator call is running, so
+// that the walk goes on from a link that callbacks cannot free. No tag range
+// holds INT32_MIN.
+constexpr int32_t CURSOR_TAG = INT32_MIN;
 
 // Frees a tag range newest first. The blocks are taken off the list before
 // any of them is released, so callbacks that free other blocks cannot leave
@@ -122,22 +145,45 @@ void free_range(int32_t lowtag, int32_t hightag)
 	}
 }
 
-[[gnu::cold, gnu::noinline]] void *purge_and_retry(std::size_t size)
+[[gnu::cold, gnu::noinline]] void *purge_and_retry(std::size_t size, std::size_t slack)
 {
 	Z_CheckHeap(HEAPCHECK_SITE);
 	free_range(ZT_PURGELEVEL, INT32_MAX);
-	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD);
+	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD + slack);
 	if (!memory)
 		I_Error("Out of memory allocating %s bytes", sizeu1(size + ZONE_HEADER_SIZE));
 	return memory;
 }
 
-void *take_system_memory(std::size_t size)
+void *take_system_memory(std::size_t size, std::size_t slack)
 {
-	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD);
+	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD + slack);
 	if (memory) [[likely]]
 		return memory;
-	return purge_and_retry(size);
+	return purge_and_retry(size, slack);
+}
+
+// Payloads sit ZONE_HEADER_SIZE bytes into the system allocator's blocks,
+// which keeps its 16-byte alignment; a larger alignment takes that much slack.
+constexpr std::size_t NATURAL_ALIGNMENT = 16;
+
+std::size_t alignment_slack(std::size_t alignment)
+{
+	return alignment > NATURAL_ALIGNMENT ? std::bit_ceil(alignment) - NATURAL_ALIGNMENT : 0;
+}
+
+zoneblock_t *place_block(void *memory, std::size_t alignment)
+{
+	auto base = reinterpret_cast<std::uintptr_t>(memory);
+	std::uintptr_t payload = base + ZONE_HEADER_SIZE;
+	if (alignment > NATURAL_ALIGNMENT) [[unlikely]]
+	{
+		const std::uintptr_t mask = std::bit_ceil(alignment) - 1;
+		payload = (payload + mask) & ~mask;
+	}
+	auto *block = reinterpret_cast<zoneblock_t *>(payload - ZONE_HEADER_SIZE);
+	block->offset = static_cast<uint32_t>(payload - ZONE_HEADER_SIZE - base);
+	return block;
 }
 
 // Sums the requested size plus 128 over a tag range, in KiB, as text.
@@ -244,6 +290,7 @@ void Command_Memdump_f()
 } // namespace
 
 void *(*Z_SystemAlloc)(std::size_t bytes) = std::malloc;
+void (*Z_FreeHook)(void *payload) = nullptr;
 
 void Z_Init()
 {
@@ -257,12 +304,13 @@ void Z_Init()
 	COM_AddDebugCommand("memdump", Command_Memdump_f);
 }
 
-void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t, const char *file, int32_t line)
+void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line)
 {
-	if (size >= SIZE_MAX - (BLOCK_OVERHEAD - 1) || (!user && tag >= ZT_PURGELEVEL)) [[unlikely]]
+	const std::size_t slack = alignment_slack(alignbits);
+	if (size >= SIZE_MAX - (BLOCK_OVERHEAD - 1) - slack || (!user && tag >= ZT_PURGELEVEL)) [[unlikely]]
 		refuse_allocation(size);
 
-	auto *block = static_cast<zoneblock_t *>(take_system_memory(size));
+	zoneblock_t *block = place_block(take_system_memory(size, slack), alignbits);
 	block->user = static_cast<void **>(user);
 	block->tag = tag;
 	block->id = ZONEID;
@@ -302,7 +350,7 @@ void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size
 		std::fflush(debugfile);
 	}
 
-	std::size_t oldsize = header_of(ptr)->size;
+	std::size_t oldsize = live_block(ptr, file, line)->size;
 	void *payload = Z_Malloc2(size, tag, user, alignbits, file, line);
 	std::memcpy(payload, ptr, oldsize < size ? oldsize : size);
 	// Freeing the old block clears its owner, which may be this call's owner too.
@@ -321,7 +369,7 @@ void Z_Free2(void *ptr, const char *file, int32_t line)
 	// Tested here, so that the fast path keeps nothing but the block.
 	if (cht_debug & DBG_MEMORY) [[unlikely]]
 		report_free(file, line);
-	zoneblock_t *block = header_of(ptr);
+	zoneblock_t *block = live_block(ptr, file, line);
 	zone_mutex.run([block] { unlink_block(block); });
 	release_unlinked(block);
 }
@@ -337,12 +385,23 @@ void Z_IterateTags(int32_t lowtag, int32_t hightag, bool (*iterfunc)(void *))
 	if (!iterfunc)
 		I_Error("Z_IterateTags: no iterator function was given");
 	BiasedLock::Scope lock(zone_mutex);
+	zoneblock_t cursor = {nullptr, CURSOR_TAG, ZONEID, 0, 0, __FILE__, __LINE__, 0, nullptr, nullptr};
 	for (zoneblock_t *block = head.next; block != &head;)
 	{
-		zoneblock_t *next = block->next;
-		if (in_range(block, lowtag, hightag) && iterfunc(payload_of(block)))
+		if (!in_range(block, lowtag, hightag))
+		{
+			block = block->next;
+			continue;
+		}
+		// The iterator may free any block, this one included; the cursor stays.
+		cursor.prev = block;
+		cursor.next = block->next;
+		block->next->prev = &cursor;
+		block->next = &cursor;
+		if (iterfunc(payload_of(block)))
 			Z_Free2(payload_of(block), __FILE__, __LINE__);
-		block = next;
+		block = cursor.next;
+		unlink_block(&cursor);
 	}
 }
 

@@ -33,6 +33,8 @@ enum zonetag_t : int32_t
 constexpr std::size_t ZONE_HEADER_SIZE = 64;
 
 void Z_Init();
+// alignbits: the alignment in bytes the payload needs (a power of two; every
+// payload has 16 at least).
 void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
 void *Z_Calloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
 void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
@@ -49,6 +51,12 @@ void Z_SetUser(void *ptr, void **newuser);
 void Z_DropUser(void *ptr, void **user);
 std::size_t Z_TagsUsage(int32_t lowtag, int32_t hightag);
 char *Z_StrDup(const char *text);
+
+// Called with the payload of every block about to be freed, except blocks
+// tagged ZT_LUA: the script layer forgets its handles on that memory. Null
+// (nothing to tell) until the script layer installs it; it runs on every free,
+// so it must be cheap and must not allocate or free zone memory.
+extern void (*Z_FreeHook)(void *payload);
 
 // The system allocator the zone takes its blocks from; std::malloc unless a
 // test swaps in one that fails.

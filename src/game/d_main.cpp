@@ -72,6 +72,19 @@ static void LoadAddons(const std::vector<std::string> &files)
 	W_InitMultipleFiles(list.data(), true);
 }
 
+// The player's or the server host's own script, run late in start-up (after
+// the configuration), before the command line's "+" commands. A server host
+// is told when it is missing; a player's is optional.
+static void RunStartupScript()
+{
+	char line[sizeof yrvohome + 48];
+	if (dedicated)
+		std::snprintf(line, sizeof line, "exec \"%s/quelserv.cfg\"\n", yrvohome);
+	else
+		std::snprintf(line, sizeof line, "exec \"%s/quelexec.cfg\" -noerror\n", yrvohome);
+	COM_ImmedExecute(line);
+}
+
 // Stand-in: the real start-up also finds the data folder, loads and checks the
 // base archives, loads the profiles and the game data and starts every
 // subsystem in order behind the loading bar. This one runs the steps the
@@ -79,6 +92,7 @@ static void LoadAddons(const std::vector<std::string> &files)
 // order; without base archives only "-file" add-ons are loaded.
 void D_YRVOMain()
 {
+	D_InstallFoundationHooks();
 	M_FindResponseFile();
 	G_LoadGameSettings();
 	dedicated = M_CheckParm("-dedicated") != 0;
@@ -101,8 +115,10 @@ void D_YRVOMain()
 	LoadAddons(addons);
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
-	// "bind" exists before the configuration and the start-up scripts run.
-	CON_InputInit();
+	// "bind" exists before the configuration and the start-up scripts run; a
+	// dedicated server has no key bindings.
+	if (!dedicated)
+		CON_InputInit();
 	M_FirstLoadConfig();
 
 	// A dedicated server opens no window; this call only notes that.
@@ -111,6 +127,7 @@ void D_YRVOMain()
 	// The worker pool was started with the system layer, before this.
 	I_InitializeTime();
 	P_BackupTables();
+	RunStartupScript();
 	M_PushSpecialParameters();
 }
 

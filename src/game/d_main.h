@@ -5,6 +5,9 @@
 extern char yrvohome[256];
 extern char yrvopath[256];
 
+// Gives the foundation (zone, clock, random streams, console) its answers
+// from the modules above it; the first step of D_YRVOMain.
+void D_InstallFoundationHooks();
 void D_YRVOMain();
 [[noreturn]] void D_YRVOLoop();
 

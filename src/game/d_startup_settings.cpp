@@ -4,11 +4,14 @@
 #include "console/cvars.h"
 #include "game/g_input.h"
 #include "console/m_config.h"
+#include "game/d_main.h"
 
 // Stand-in: the real start-up registers each list from the module that owns it
 // (clock, graphics driver, legacy renderer, screen, console, server and client
 // commands); this registers them in that same order, so that the network
-// numbers come out as they will.
+// numbers come out as they will. A dedicated server has neither a graphics
+// driver nor a console of its own: those two lists (which hold no network
+// variables) stay unregistered there.
 void D_RegisterBuiltinSettings()
 {
 	static bool registered = false;
@@ -17,10 +20,12 @@ void D_RegisterBuiltinSettings()
 	registered = true;
 	COM_Init();
 	CV_RegisterList(cvlist_timer);
-	CV_RegisterList(cvlist_graphics_driver);
+	if (!dedicated)
+		CV_RegisterList(cvlist_graphics_driver);
 	CV_RegisterList(cvlist_opengl);
 	CV_RegisterList(cvlist_screen);
-	CV_RegisterList(cvlist_console);
+	if (!dedicated)
+		CV_RegisterList(cvlist_console);
 
 	COM_AddCommand("saveconfig", Command_SaveConfig_f);
 	COM_AddCommand("loadconfig", Command_LoadConfig_f);

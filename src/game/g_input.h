@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "game/keys.h"
+#include "core/keys.h"
 
 enum gamecontrols_e
 {

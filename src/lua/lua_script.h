@@ -15,8 +15,8 @@ void COM_Lua_f();
 // Forgets every script handle on the given address before its memory goes away.
 // Stand-in: the real script layer drops the address from its table of valid
 // userdata and from the per-object variables, and sets the address held inside
-// the script-side handle to none. Without a script state there is nothing to do;
-// it stays inline until then, since every zone free calls it.
+// the script-side handle to none. Without a script state there is nothing to do.
+// The zone calls it on every free, through Z_FreeHook.
 inline void LUA_InvalidateUserdata(void *) {}
 
 enum hookbool_e

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "game/g_gamedata.h"
 
 namespace
 {
@@ -173,7 +172,10 @@ int32_t M_RandomRange(int32_t a, int32_t b)
 	return static_cast<int32_t>(static_cast<uint32_t>(a) + Unbiased(range, LocalDraw));
 }
 
+uint32_t (*M_PlayTimeHook)() = nullptr;
+
 uint32_t M_RandomizedSeed()
 {
-	return (G_TotalPlayTime() << 16) | static_cast<uint32_t>(M_RandomFixed());
+	const uint32_t played = M_PlayTimeHook ? M_PlayTimeHook() : 0;
+	return (played << 16) | static_cast<uint32_t>(M_RandomFixed());
 }

@@ -7,7 +7,6 @@ bool addedtogame = false;
 int32_t consoleplayer = 0;
 int32_t serverplayer = 0;
 char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
-FILE *debugfile = nullptr;
 
 std::vector<sentnetxcmd_t> netxcmd_sent;
 

@@ -22,8 +22,6 @@ extern int32_t consoleplayer;
 // The server's own player.
 extern int32_t serverplayer;
 extern char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
-// Network debug log; nullptr unless one is open.
-extern FILE *debugfile;
 
 bool IsPlayerAdmin(int32_t playernum);
 
@@ -34,7 +32,9 @@ void SendKick(int32_t playernum, uint8_t reason);
 
 // Queues a net command for one local player.
 void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload, size_t length);
-using netxcmd_receiver_t = void (*)(const uint8_t **p, int32_t playernum);
+// A receiver reads one command's payload from *p, never at or past end, and
+// leaves *p after what it read.
+using netxcmd_receiver_t = void (*)(const uint8_t **p, const uint8_t *end, int32_t playernum);
 void RegisterNetXCmd(netxcmd_t id, netxcmd_receiver_t receiver);
 // The receiver registered for each net command id, nullptr where none is.
 extern netxcmd_receiver_t netxcmd_receivers[256];

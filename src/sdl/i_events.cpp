@@ -17,7 +17,7 @@
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 #include "sdl/i_video.h"
-#include "game/keys.h"
+#include "core/keys.h"
 #include "lua/lua_script.h"
 #include "menus/m_menu.h"
 #include "sdl/i_sound.h"

@@ -266,10 +266,12 @@ int32_t I_InitNetwork()
 	return 0;
 }
 
+// This platform has no console commands or settings of its own to add.
 void I_RegisterSysCommands()
 {
 }
 
+// There is no disk-activity indicator on this platform.
 void I_BeginRead()
 {
 }
@@ -278,6 +280,8 @@ void I_EndRead()
 {
 }
 
+// Force feedback of local players 1 to 4 takes no effect here: gamepad
+// rumble goes through the gamepad layer's own rumble calls instead.
 void I_Tactile(int32_t, const JoyFF_t *)
 {
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/thread_pool.h"
+#include "core/version.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "game/d_main.h"
@@ -122,7 +123,12 @@ static void write_fd(int fd, const char *text)
 	}
 }
 
-static const char *signal_cause(int sig, char *buffer, size_t size)
+// Everything below runs inside the crash handler, after a crash that may have
+// happened anywhere, inside stdio, the allocator or SDL with their locks held:
+// it uses only calls that are safe there (write, open, close, time,
+// backtrace_symbols_fd) and formats by hand into its own buffers.
+
+static const char *signal_cause(int sig)
 {
 	switch (sig)
 	{
@@ -130,28 +136,103 @@ static const char *signal_cause(int sig, char *buffer, size_t size)
 	case SIGABRT: return "SIGABRT - abnormal termination triggered by abort call";
 	case SIGFPE: return "SIGFPE - mathematical exception";
 	case SIGSEGV: return "SIGSEGV - segment violation";
-	default:
-		std::snprintf(buffer, size, "signal number %d", sig);
-		return buffer;
+	default: return "an unexpected signal";
 	}
+}
+
+// To the log (when open) and to standard error (unless "-framebuffer").
+static void crash_out(const char *text)
+{
+	if (logstream)
+		write_fd(fileno_unlocked(logstream), text);
+	if (!framebuffer)
+		write_fd(STDERR_FILENO, text);
+}
+
+// Appends text to a bounded buffer; the result stays terminated.
+static void append(char *buffer, size_t size, const char *text)
+{
+	size_t used = std::strlen(buffer);
+	size_t room = size - 1 - used;
+	size_t length = std::min(std::strlen(text), room);
+	std::memcpy(buffer + used, text, length);
+	buffer[used + length] = '\0';
+}
+
+static void append_number(char *buffer, size_t size, long long number, int width)
+{
+	char digits[24];
+	int at = sizeof digits - 1;
+	digits[at] = '\0';
+	bool negative = number < 0;
+	unsigned long long value = negative ? 0ull - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+	do
+	{
+		digits[--at] = static_cast<char>('0' + value % 10);
+		value /= 10;
+		width--;
+	} while (value != 0 || width > 0);
+	if (negative)
+		digits[--at] = '-';
+	append(buffer, size, digits + at);
+}
+
+// The time as "Wed, 16 Dec 2026 07:24:48 +0000"; in UTC, since the local zone
+// cannot be looked up safely here.
+static void format_crash_time(char *buffer, size_t size)
+{
+	static const char *const weekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+	static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+	buffer[0] = '\0';
+	const long long now = static_cast<long long>(time(nullptr));
+	long long days = now / 86400, seconds = now % 86400;
+	if (seconds < 0)
+	{
+		seconds += 86400;
+		days--;
+	}
+	// Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+	const long long z = days + 719468;
+	const long long era = (z >= 0 ? z : z - 146096) / 146097;
+	const long long doe = z - era * 146097;
+	const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+	const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+	const long long mp = (5 * doy + 2) / 153;
+	const long long day = doy - (153 * mp + 2) / 5 + 1;
+	const long long month = mp < 10 ? mp + 3 : mp - 9;
+	const long long year = yoe + era * 400 + (month <= 2);
+	append(buffer, size, weekdays[((days % 7) + 7) % 7]);
+	append(buffer, size, ", ");
+	append_number(buffer, size, day, 2);
+	append(buffer, size, " ");
+	append(buffer, size, months[month - 1]);
+	append(buffer, size, " ");
+	append_number(buffer, size, year, 4);
+	append(buffer, size, " ");
+	append_number(buffer, size, seconds / 3600, 2);
+	append(buffer, size, ":");
+	append_number(buffer, size, seconds / 60 % 60, 2);
+	append(buffer, size, ":");
+	append_number(buffer, size, seconds % 60, 2);
+	append(buffer, size, " +0000");
 }
 
 static void write_crash_report(int sig)
 {
-	char path[512];
-	std::snprintf(path, sizeof path, "%s/%s", yrvohome, "crash-log.txt");
+	char path[sizeof yrvohome + 32] = "";
+	append(path, sizeof path, yrvohome);
+	append(path, sizeof path, "/crash-log.txt");
 	int fd = open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
 
 	void *frames[MAX_BACKTRACE_FRAMES];
 	int depth = backtrace(frames, MAX_BACKTRACE_FRAMES);
+	const int stderr_fd = framebuffer ? -1 : STDERR_FILENO;
 
 	if (fd >= 0)
 	{
-		char when[32] = "";
-		time_t now = std::time(nullptr);
-		struct tm local;
-		if (localtime_r(&now, &local))
-			std::strftime(when, sizeof when, "%a, %d %b %Y %T %z", &local);
+		char when[64];
+		format_crash_time(when, sizeof when);
+		const char *description = sigdescr_np(sig);
 		write_fd(fd, "------------------------\n");
 		write_fd(fd, "\n");
 		write_fd(fd, "An error occurred within Quelvarine! Send this stack trace to someone who can help!\n");
@@ -159,25 +240,27 @@ static void write_crash_report(int sig)
 		write_fd(fd, when);
 		write_fd(fd, "\n");
 		write_fd(fd, "Cause: ");
-		write_fd(fd, strsignal(sig));
+		write_fd(fd, description ? description : signal_cause(sig));
 		write_fd(fd, "\n");
 		write_fd(fd, "\nBacktrace:\n");
-		I_OutputMsg("\n");
-		I_OutputMsg("An error occurred within Quelvarine! Send this stack trace to someone who can help!\n");
-		I_OutputMsg("(Or find crash-log.txt in your Quelvarine directory.)\n");
-		I_OutputMsg("\nBacktrace:\n");
+		crash_out("\n");
+		crash_out("An error occurred within Quelvarine! Send this stack trace to someone who can help!\n");
+		crash_out("(Or find crash-log.txt in your Quelvarine directory.)\n");
+		crash_out("\nBacktrace:\n");
 		backtrace_symbols_fd(frames, depth, fd);
-		backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+		if (stderr_fd >= 0)
+			backtrace_symbols_fd(frames, depth, stderr_fd);
 		write_fd(fd, "\n");
 		close(fd);
 	}
 	else
 	{
-		I_OutputMsg("\nWARNING: Couldn't open crash log for writing! Make sure your permissions are correct. Please save the below report!\n");
-		I_OutputMsg("\n");
-		I_OutputMsg("An error occurred within Quelvarine! Send this stack trace to someone who can help!\n");
-		I_OutputMsg("\nBacktrace:\n");
-		backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+		crash_out("\nWARNING: Couldn't open crash log for writing! Make sure your permissions are correct. Please save the below report!\n");
+		crash_out("\n");
+		crash_out("An error occurred within Quelvarine! Send this stack trace to someone who can help!\n");
+		crash_out("\nBacktrace:\n");
+		if (stderr_fd >= 0)
+			backtrace_symbols_fd(frames, depth, stderr_fd);
 	}
 }
 
@@ -190,17 +273,18 @@ static void signal_handler(int sig)
 		raise(sig);
 		_exit(-2);
 	}
+	// The report first: the steps after it belong to other modules and may
+	// not finish after a crash inside them.
+	write_crash_report(sig);
+	crash_out("\nProcess killed by signal: ");
+	crash_out(signal_cause(sig));
+	crash_out("\n\n");
+
 	D_QuitNetGame();
 	CL_AbortDownloadResume();
 	G_DirtyGameData();
 
-	write_crash_report(sig);
-
-	char number[32];
-	const char *cause = signal_cause(sig, number, sizeof number);
-	I_OutputMsg("\nProcess killed by signal: %s\n\n", cause);
-	I_ShowErrorMessageBox(cause, 1);
-
+	// No error box here: showing one needs SDL, which may be what crashed.
 	set_handler(sig, SIG_DFL);
 	raise(sig);
 }
@@ -321,7 +405,7 @@ void I_ShowErrorMessageBox(const char *message, int crashed)
 		crashed ? "crash-log.txt (very important!) and " : "",
 		logfilename[0] ? logfilename : "uh oh, one wasn't made!?", message);
 	I_WrapErrorText(finalmessage);
-	SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quelvarine v2.3 Error", finalmessage, nullptr);
+	SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Error", finalmessage, nullptr);
 }
 
 // One more piece is shut down for every error raised during the shutdown, so
@@ -340,18 +424,31 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 		char message[8192];
 		std::vsnprintf(message, sizeof message, format, ap);
 		if (can_show_box())
-			SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quelvarine v2.3 Recursive Error", message, nullptr);
+			SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Recursive Error", message, nullptr);
 		W_Shutdown();
 		std::exit(-1);
 	}
 }
 
+// Off the main thread nothing is shut down (the main thread may be using it):
+// the message goes to standard error and the log, and the program ends at once.
+[[noreturn]] static void error_off_main_thread(const char *format, va_list ap)
+{
+	char message[8192];
+	std::vsnprintf(message, sizeof message, format, ap);
+	I_OutputMsg("\nI_Error(): %s\n", message);
+	_exit(-2);
+}
+
 void I_Error(const char *format, ...)
 {
-	if (!on_main_thread())
-		_exit(-2);
-
 	va_list ap;
+	if (!on_main_thread())
+	{
+		va_start(ap, format);
+		error_off_main_thread(format, ap);
+	}
+
 	if (!shutdowning)
 	{
 		S_StopSounds();
@@ -413,13 +510,7 @@ void I_Quit()
 		std::fputs("\r", stdout);
 		ShowEndTxt();
 	}
-	if (myargmalloc)
-	{
-		std::free(myargv);
-		myargv = nullptr;
-		myargc = 0;
-		myargmalloc = 0;
-	}
+	M_ReleaseArguments();
 	W_Shutdown();
 	std::exit(0);
 }

@@ -23,6 +23,7 @@
 #include "screen/screen.h"
 #include "sdl/rhi_gl2_platform.h"
 #include "sdl/sdlmain.h"
+#include "core/version.h"
 
 SDL_Window *window = nullptr;
 rendermode_t rendermode = render_soft;
@@ -116,7 +117,7 @@ static void Impl_CreateWindow(bool fullscreen)
 		flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 	if (borderlesswindow)
 		flags |= SDL_WINDOW_BORDERLESS;
-	window = SDL_CreateWindow("Quelvarine v2.3", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+	window = SDL_CreateWindow(APPLICATION " " VERSIONSTRING, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
 		realwidth, realheight, flags);
 	if (!window)
 	{
@@ -415,6 +416,11 @@ void I_ReadScreen(uint8_t *dest)
 		vid.rowbytes);
 }
 
+// Nothing to prepare short of presenting: I_FinishUpdate builds and shows the
+// whole frame.
 void I_UpdateNoBlit() {}
+// The presenter reads the palettes itself when it builds a frame.
 void I_SetPalette(const void *) {}
+// SDL loads the OpenGL library along with a window that needs it; there is no
+// separate loading to check.
 void VID_CheckGLLoaded() {}

@@ -72,10 +72,12 @@ void VID_Command_Mode_f()
 	// Text that is not a number reads as 0; huge numbers saturate.
 	long number = std::strtol(COM_Argv(1), nullptr, 10);
 	int32_t modenum = static_cast<int32_t>(std::clamp<long>(number, INT32_MIN + 1, INT32_MAX));
-	if (modenum >= VID_NumModes())
+	if (modenum < 0 || modenum >= VID_NumModes())
 		CONS_Printf("Video mode not present\n");
 	else
 		setmodeneeded = modenum + 1;
 }
 
+// "vid_info" prints nothing on this platform: "vid_modelist" and "vid_mode"
+// show the modes and the current one.
 void VID_Command_Info_f() {}

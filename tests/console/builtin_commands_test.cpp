@@ -37,10 +37,8 @@ protected:
 	{
 		ConsoleTest::SetUp();
 		CV_RegisterList(&builtin_list);
-		CV_Set(&cv_b_free, "a");
-		CV_Set(&cv_b_float, "1.5");
-		CV_Set(&cv_b_onoff, "Off");
-		CV_Set(&cv_b_range, "3");
+		for (consvar_t *var : {&cv_b_onoff, &cv_b_truefalse, &cv_b_free, &cv_b_speed, &cv_b_float, &cv_b_range, &cv_b_flags})
+			CV_Set(var, var->defaultvalue);
 	}
 };
 

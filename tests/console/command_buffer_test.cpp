@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console_test_util.h"
 #include "console/cvars.h"
+#include "process_helpers.h"
 
 using ::testing::HasSubstr;
 
@@ -186,6 +189,29 @@ TEST_F(CommandBuffer, AliasRecursionStopsWithOneWarning)
 	EXPECT_THAT(out, HasSubstr("after \n"));
 }
 
+// An alias or a file that runs itself twice doubles its work at every level;
+// the line that started it stops after a fixed amount of work, with one
+// warning, and the buffer goes on.
+TEST_F(CommandBuffer, SelfDoublingExpansionsStopWithOneWarning)
+{
+	TempDir dir;
+	const std::string twice = dir.file("twice.cfg");
+	write_file(twice, "exec " + twice + " -silent\nexec " + twice + " -silent\n");
+	const std::string lines[] = {"alias dbl \"dbl;dbl\"\ndbl\necho after\n", "exec " + twice + " -silent\necho after\n"};
+	for (const std::string &line : lines)
+	{
+		SCOPED_TRACE(line);
+		std::string out = Run(line);
+		const std::string warning = "Aliases and exec'd files run too many commands, the rest is dropped";
+		size_t first = out.find(warning);
+		ASSERT_NE(first, std::string::npos);
+		EXPECT_EQ(out.find(warning, first + 1), std::string::npos);
+		EXPECT_TRUE(out.ends_with("after \n")) << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+	}
+	// The next line starts with a fresh budget.
+	EXPECT_EQ(Run("alias two \"echo x;echo y\"\ntwo\n"), "x \ny \n");
+}
+
 TEST_F(CommandBuffer, ScriptFlagSurvivesAliasExpansion)
 {
 	CVarList list;
@@ -263,15 +289,22 @@ TEST_F(CommandBuffer, ImmediateExecution)
 TEST_F(CommandBuffer, CommandRegistry)
 {
 	EXPECT_EXIT(COM_AddCommand("echo", Record_f), ::testing::ExitedWithCode(255), "Command echo already exists");
-	EXPECT_EQ(COM_AddLuaCommand("test_luacmd"), 0);
-	EXPECT_EQ(COM_AddCommand("TEST_LUACMD", Record_f), nullptr);
-	COM_AddDebugCommand("test_luacmd", Record_f);
-	EXPECT_FALSE(COM_IsDebugCommand("test_luacmd"));
+	// Names of their own for each run: commands cannot be taken back.
+	static int run = 0;
+	const std::string luacmd = "test_luacmd" + std::to_string(run);
+	const std::string takeover = "test_takeover" + std::to_string(run++);
+	EXPECT_EQ(COM_AddLuaCommand(luacmd.c_str()), 0);
+	std::string upper = luacmd;
+	for (char &c : upper)
+		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+	EXPECT_EQ(COM_AddCommand(upper.c_str(), Record_f), nullptr);
+	COM_AddDebugCommand(luacmd.c_str(), Record_f);
+	EXPECT_FALSE(COM_IsDebugCommand(luacmd.c_str()));
 	EXPECT_TRUE(COM_IsDebugCommand("help"));
-	COM_AddCommand("test_takeover", Record_f);
-	EXPECT_EQ(COM_AddLuaCommand("test_takeover"), 1);
+	COM_AddCommand(strdup(takeover.c_str()), Record_f);
+	EXPECT_EQ(COM_AddLuaCommand(takeover.c_str()), 1);
 	recorded_argv.clear();
-	Run("test_takeover x\n");
+	Run(takeover + " x\n");
 	EXPECT_TRUE(recorded_argv.empty());
 	EXPECT_STREQ(COM_CompleteCommand("chooseweig", 0), "chooseweighted");
 	EXPECT_STREQ(COM_CompleteCommand("cecho", 0), "cechoduration");

@@ -267,7 +267,9 @@ TEST_F(ConfigFile, FileWithoutVersionLoadsAsVersionOne)
 {
 	static int32_t seen = -1;
 	FirstLoad();
-	COM_AddCommand("recordversion", [] { seen = cv_execversion.value; });
+	seen = -1;
+	if (!COM_CommandExists("recordversion"))
+		COM_AddCommand("recordversion", [] { seen = cv_execversion.value; });
 	write_file(home / "old.cfg", "recordversion\n");
 	Run("loadconfig old\n");
 	EXPECT_EQ(seen, 1);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "process_helpers.h"
@@ -38,3 +39,42 @@ TEST(ConfigProgram, FirstStartWritesConfigurationAndLaterRunsKeepChanges)
 	EXPECT_THAT(third, HasSubstr("name \"Test Driver\"\n"));
 }
 }
+
+namespace
+{
+// A dedicated server registers no graphics-driver or console settings and has
+// no "bind"; it runs the host's script, a normal start the player's, before the
+// command line's commands.
+TEST(ConfigProgram, DedicatedServerHasNoConsoleSettingsAndRunsTheServerScript)
+{
+	TempDir home;
+	std::filesystem::create_directories(home.path() / "quelvarine");
+	write_file(home.file("quelvarine/quelserv.cfg"), "echo from-quelserv\n");
+	write_file(home.file("quelvarine/quelexec.cfg"), "echo from-quelexec\n");
+
+	std::string out = run(home, {"-dedicated", "+echo", "from-line", "+bind", "k", "x"});
+	const size_t script = out.find("from-quelserv");
+	ASSERT_NE(script, std::string::npos) << out;
+	EXPECT_NE(out.find("from-line", script), std::string::npos) << out;
+	EXPECT_THAT(out, HasSubstr("Unknown command 'bind'"));
+	EXPECT_THAT(out, ::testing::Not(HasSubstr("from-quelexec")));
+	const std::string config = read_file(home.file("quelvarine/dquelconfig.cfg"));
+	for (const char *absent : {"\ncon_backcolor ", "\ncon_backpic ", "\ncon_height ", "\ncon_hudlines ",
+			 "\ncon_hudtime ", "\ncon_speed ", "\nvid_wait ", "\nalwaysgrabmouse "})
+		EXPECT_THAT(config, ::testing::Not(HasSubstr(absent))) << absent;
+	EXPECT_THAT(config, HasSubstr("\nmaxplayers "));
+
+	out = run(home, {"+echo", "from-line"});
+	EXPECT_THAT(out, HasSubstr("from-quelexec"));
+	EXPECT_THAT(out, ::testing::Not(HasSubstr("from-quelserv")));
+	EXPECT_THAT(read_file(home.file("quelvarine/quelconfig.cfg")), HasSubstr("\ncon_height "));
+}
+
+// Without the script files only the server host is told.
+TEST(ConfigProgram, OnlyAMissingServerScriptIsReported)
+{
+	TempDir home;
+	EXPECT_THAT(run(home, {"-dedicated"}), HasSubstr("couldn't execute file " + home.file("quelvarine/quelserv.cfg")));
+	EXPECT_THAT(run(home, {}), ::testing::Not(HasSubstr("quelexec.cfg")));
+}
+} // namespace

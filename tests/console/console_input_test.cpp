@@ -73,7 +73,12 @@ protected:
 		con_scrollup = 0;
 		zq_runs = 0;
 		Execute();
-		Press(KEY_ESCAPE); // ends any completion left from an earlier test
+		// Ends any completion left from an earlier test (a typed letter does),
+		// and a console key an earlier test left down.
+		Press('x');
+		CON_InputClear();
+		Press(KEY_ESCAPE);
+		Send(ev_keyup, KEY_CONSOLE);
 		consoletoggle = false;
 	}
 
@@ -194,7 +199,8 @@ TEST_F(ConsoleInput, LineLengthLimits)
 TEST_F(ConsoleInput, TabCyclesCommandsThenVariablesThenAliases)
 {
 	Execute();
-	COM_BufAddText("alias zqal \"echo x\"\n");
+	if (!COM_CompleteAlias("zqal", 0)) // aliases stay defined for the whole run
+		COM_BufAddText("alias zqal \"echo x\"\n");
 	Execute();
 	Type("zq");
 	std::vector<std::string> seen;
@@ -358,6 +364,45 @@ TEST_F(ConsoleInput, BoundKeysRunWhileTheConsoleIsClosed)
 	EXPECT_FALSE(Press('k')) << "the menu gets the key";
 	Execute();
 	EXPECT_EQ(zq_runs, 3);
+}
+
+// What a script's line queues or runs is the script's too: choices, files run
+// by exec and key bindings made by a script cannot reach a variable closed to
+// scripts, while the same lines typed by the player can.
+TEST_F(ConsoleInput, ScriptFlagFollowsWhatALineQueues)
+{
+	static CVarList list;
+	static consvar_t closed = consvar_t::Builder(list).name("scriptclosed_t").defaultvalue("0").no_lua();
+	if (!CV_FindVar("scriptclosed_t"))
+		CV_RegisterList(&list);
+	char path[] = "/tmp/yrvo_scriptflag_XXXXXX";
+	int fd = mkstemp(path);
+	ASSERT_GE(fd, 0);
+	const std::string text = "scriptclosed_t 7\n";
+	ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+	close(fd);
+	const std::string lines[] = {
+		"choose \"scriptclosed_t 7\"\n",
+		"chooseweighted \"scriptclosed_t 7\" 1\n",
+		std::string("exec ") + path + " -silent\n",
+		"bind k \"scriptclosed_t 7\"\n",
+	};
+	for (int32_t flags : {int32_t{COM_FROMLUA}, int32_t{0}})
+		for (const std::string &line : lines)
+		{
+			SCOPED_TRACE(line + (flags ? " from a script" : " typed"));
+			CV_StealthSet(&closed, "0");
+			COM_BufAddTextEx(line.c_str(), flags);
+			Execute();
+			consoleready = false;
+			Press('k');
+			consoleready = true;
+			Execute();
+			EXPECT_EQ(closed.value, flags ? 0 : 7);
+			COM_BufAddText("bind k\n");
+			Execute();
+		}
+	unlink(path);
 }
 
 TEST_F(ConsoleInput, BindCommand)

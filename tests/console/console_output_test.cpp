@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/m_misc.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "net/d_netxcmd.h"

@@ -7,6 +7,7 @@
 
 #include "console/command.h"
 #include "console/command_internal.h"
+#include "game/d_main.h"
 #include "net/d_netxcmd.h"
 
 // Starts the console language once and leaves the buffer and the network
@@ -17,6 +18,10 @@ protected:
 	void SetUp() override
 	{
 		COM_Init();
+		Drain();
+		// An empty plain entry: the buffer's flags are those of a typed line
+		// again, whatever line an earlier test ran last.
+		COM_BufAddTextEx("\n", 0);
 		Drain();
 		netgame = false;
 		server = true;

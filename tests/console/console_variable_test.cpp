@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/console_test_util.h"
+#include "console/cvar_table.h"
+#include "console/cv_netvars.h"
 #include "console/cvars.h"
 #include "game/g_game.h"
 
@@ -37,9 +40,6 @@ consvar_t cv_notinnet = ObjectPlace.name("t_notinnet").defaultvalue("0").list(&t
 consvar_t cv_net = NetVar.name("t_net").defaultvalue("1").min_max(0, 9).list(&test_list);
 consvar_t cv_hiddennet = UnsavedNetVar.name("t_hiddennet").defaultvalue("0").hide().list(&test_list);
 consvar_t cv_net2 = UnsavedNetVar.name("t_net2").defaultvalue("0").list(&test_list);
-consvar_t cv_gamespeed = NetVar.name("gamespeed").defaultvalue("Auto Gear").values(kartspeed_cons_t).list(&test_list);
-consvar_t cv_encore = NetVar.name("encore").defaultvalue("Off").values(CV_OnOff).list(&test_list);
-consvar_t cv_chooser = MenuDummy.name("chooseskin").defaultvalue("p").values({{1, "p"}, {2, "q"}, {3, "r"}}).list(&test_list);
 consvar_t cv_nohelp = Builder(test_list).name("t_nohelp").defaultvalue("0").no_show_help();
 consvar_t cv_duplicate = Builder(test_list).name("T_ONOFF").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_cmdname = Builder(test_list).name("echo").defaultvalue("x");
@@ -58,6 +58,12 @@ protected:
 			CV_RegisterList(&test_list);
 			registration_output = testing::internal::GetCapturedStderr();
 		}
+		// This file's variables start at their defaults, nothing set aside.
+		CV_RevertNetVars();
+		for (consvar_t *var = consvar_vars; var; var = var->next)
+			if (!std::strncmp(var->name, "t_", 2))
+				CV_StealthSet(var, var->defaultvalue);
+		netxcmd_sent.clear();
 		handler_calls = 0;
 	}
 };
@@ -271,10 +277,11 @@ TEST_F(ConsoleVariables, LockedChoices)
 	std::vector<std::string> seen;
 	for (int i = 0; i < 4; i++)
 	{
-		CV_AddValue(&cv_gamespeed, 1);
-		seen.push_back(cv_gamespeed.string);
+		CV_AddValue(&cv_kartspeed, 1);
+		seen.push_back(cv_kartspeed.string);
 	}
 	EXPECT_EQ(seen, (std::vector<std::string>{"Gear 1", "Gear 2", "Auto Gear", "Gear 1"}));
+	CV_StealthSet(&cv_kartspeed, cv_kartspeed.defaultvalue);
 }
 
 struct StepCase
@@ -317,12 +324,16 @@ TEST_F(ConsoleVariables, Stepping)
 // end of its table, never past it.
 TEST_F(ConsoleVariables, CharacterChooserStaysInsideItsTable)
 {
+	// The chooser's table is built at run time; this one has three rows.
+	static CV_PossibleValue_t three_rows[] = {{1, "p"}, {2, "q"}, {3, "r"}, {0, nullptr}};
+	CV_PossibleValue_t *const built = cv_chooseskin.PossibleValue;
+	cv_chooseskin.PossibleValue = three_rows;
 	const StepCase cases[] = {
-		{&cv_chooser, "p", 1, "q"},
-		{&cv_chooser, "q", 5, "r"},
-		{&cv_chooser, "r", 1, "p"},
-		{&cv_chooser, "p", -1, "r"},
-		{&cv_chooser, "r", -3, "q"},
+		{&cv_chooseskin, "p", 1, "q"},
+		{&cv_chooseskin, "q", 5, "r"},
+		{&cv_chooseskin, "r", 1, "p"},
+		{&cv_chooseskin, "p", -1, "r"},
+		{&cv_chooseskin, "r", -3, "q"},
 	};
 	for (const StepCase &c : cases)
 	{
@@ -330,6 +341,8 @@ TEST_F(ConsoleVariables, CharacterChooserStaysInsideItsTable)
 		CV_AddValue(c.var, c.amount);
 		EXPECT_STREQ(c.var->string, c.to) << "from " << c.from << " by " << c.amount;
 	}
+	cv_chooseskin.PossibleValue = built;
+	CV_StealthSet(&cv_chooseskin, cv_chooseskin.defaultvalue);
 }
 
 TEST_F(ConsoleVariables, ExecVersionHoldsOutsideConfigurationLoading)
@@ -342,5 +355,7 @@ TEST_F(ConsoleVariables, ExecVersionHoldsOutsideConfigurationLoading)
 	Run("execversion 3\n");
 	EXPECT_EQ(cv_execversion.value, 3);
 	CV_ToggleExecVersion(false);
+	CV_EnforceExecVersion();
+	EXPECT_EQ(cv_execversion.value, 4);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -90,7 +91,7 @@ TEST(CvarBuilder, AssignedTablesOutliveTheBuilder)
 	EXPECT_TRUE(dropped.expired());
 	EXPECT_EQ(list.size(), 0u);
 
-	static consvar_t kept = Builder(list).name("builder_kept").defaultvalue("two").values({{1, "one"}, {2, "two"}});
+	consvar_t kept = Builder(list).name("builder_kept").defaultvalue("two").values({{1, "one"}, {2, "two"}});
 	ASSERT_EQ(list.size(), 1u);
 	EXPECT_EQ(list[0], &kept);
 	// Fresh builders allocate over whatever a freed table left behind.
@@ -106,10 +107,14 @@ class CvarLists : public ConsoleTest
 
 TEST_F(CvarLists, RegistrationFollowsDeclarationOrder)
 {
+	// Registered variables live for the whole run under names of their own.
+	static int run = 0;
+	auto named = [](const char *stem) -> const char * { return strdup((stem + std::to_string(run)).c_str()); };
 	CVarList list;
-	static consvar_t first = UnsavedNetVar.name("order_first").defaultvalue("0").list(&list);
-	static consvar_t local = Server.name("order_local").defaultvalue("0").list(&list);
-	static consvar_t second = UnsavedNetVar.name("order_second").defaultvalue("0").list(&list);
+	consvar_t &first = *new consvar_t(UnsavedNetVar.name(named("order_first")).defaultvalue("0").list(&list));
+	consvar_t &local = *new consvar_t(Server.name(named("order_local")).defaultvalue("0").list(&list));
+	consvar_t &second = *new consvar_t(UnsavedNetVar.name(named("order_second")).defaultvalue("0").list(&list));
+	run++;
 	uint16_t base = consvar_number_of_netids;
 	CV_RegisterList(&list);
 	EXPECT_EQ(first.netid, base + 1);

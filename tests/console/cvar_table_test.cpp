@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/m_misc.h"
 #include "console/cvar_table.h"
 #include "kart/k_color.h"
 #include "console/settings_test_util.h"
@@ -167,7 +168,9 @@ TEST_F(BuiltinSettings, LookupByName)
 TEST_F(BuiltinSettings, HandlersRunOnChangeButNotAtRegistrationWhenNoInit)
 {
 	static int restarts = 0;
-	COM_AddCommand("restartaudio", [] { restarts++; });
+	restarts = 0;
+	if (!COM_CommandExists("restartaudio"))
+		COM_AddCommand("restartaudio", [] { restarts++; });
 	EXPECT_EQ(restarts, 0);
 	CV_Set(&cv_soundmixingbuffersize, "1024");
 	EXPECT_EQ(restarts, 1);

@@ -105,9 +105,8 @@ void expand_with_file(const std::string &contents, std::vector<std::string> &res
 	M_FindResponseFile();
 	result = current_args();
 	EXPECT_EQ(myargmalloc, 1);
-	// The program keeps both for its whole run; the test gives them back.
-	std::free(myargv[1] - (contents[0] == '"' ? 1 : 0));
-	std::free(myargv);
+	M_ReleaseArguments();
+	EXPECT_EQ(myargv, nullptr);
 }
 
 // Runs in a death-test child: expands the response file and exits with 0.
@@ -131,14 +130,14 @@ void expand_and_exit(const std::vector<std::string> &list, bool start_platform =
 TEST(CommandLine, ResponseFileExpansion)
 {
 	const ResponseCase cases[] = {
-		{"quoted name keeps its blank", "-file \"my map.wad\"", {"-file", "my map.wad", "-nosound"}},
-		{"last word ends at the end", "-warp 5", {"-warp", "5", "-nosound"}},
-		{"leading blank gives an empty first word", " -warp", {"", "-warp", "-nosound"}},
-		{"line breaks and tabs separate", "-a\n\t-b\r\n", {"-a", "-b", "-nosound"}},
-		{"quote may span lines", "\"x\ny\" z", {"x\ny", "z", "-nosound"}},
-		{"unterminated quote runs to the end", "-f \"abc", {"-f", "abc", "-nosound"}},
-		{"high bytes belong to words", "caf\xc3\xa9 x", {"caf\xc3\xa9", "x", "-nosound"}},
-		{"a word with an at sign stays plain", "@other", {"@other", "-nosound"}},
+		{"quoted name keeps its blank", "-file \"my map.wad\"", {"-server", "-file", "my map.wad", "-nosound"}},
+		{"last word ends at the end", "-warp 5", {"-server", "-warp", "5", "-nosound"}},
+		{"leading blank gives an empty first word", " -warp", {"-server", "", "-warp", "-nosound"}},
+		{"line breaks and tabs separate", "-a\n\t-b\r\n", {"-server", "-a", "-b", "-nosound"}},
+		{"quote may span lines", "\"x\ny\" z", {"-server", "x\ny", "z", "-nosound"}},
+		{"unterminated quote runs to the end", "-f \"abc", {"-server", "-f", "abc", "-nosound"}},
+		{"high bytes belong to words", "caf\xc3\xa9 x", {"-server", "caf\xc3\xa9", "x", "-nosound"}},
+		{"a word with an at sign stays plain", "@other", {"-server", "@other", "-nosound"}},
 	};
 	for (const ResponseCase &c : cases)
 	{

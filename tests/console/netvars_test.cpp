@@ -198,6 +198,23 @@ TEST_F(NetVars, DamagedSnapshotsAreRefused)
 	}
 }
 
+// A client loading a snapshot while a configuration file runs keeps a readable
+// value: the one set aside is still the one shown.
+TEST_F(NetVars, SnapshotDuringConfigurationLoadKeepsTheShownValue)
+{
+	CV_Set(&cv_shoutname, "Mine");
+	server = false;
+	CV_ToggleExecVersion(true);
+	Bytes bytes = snapshot({});
+	CV_LoadNetVars(bytes.data(), bytes.size());
+	CV_ToggleExecVersion(false);
+	EXPECT_STREQ(cv_shoutname.string, "Mine");
+	server = true;
+	CV_RevertNetVars();
+	CV_Set(&cv_shoutname, "After");
+	EXPECT_STREQ(cv_shoutname.string, "After");
+}
+
 TEST_F(NetVars, SaveRefusesABufferTooSmall)
 {
 	CV_Set(&cv_shoutname, "A rather long shout name");
@@ -207,7 +224,7 @@ TEST_F(NetVars, SaveRefusesABufferTooSmall)
 	EXPECT_EQ(p, buffer.data());
 }
 
-// The console's start-up registers the receiver; the cases go through that registration.
+// The start-up registers the receiver; the cases go through that registration.
 TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 {
 	const netxcmd_receiver_t receive = netxcmd_receivers[XD_NETVAR];
@@ -230,7 +247,7 @@ TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 		serverloading = c.loading;
 		netxcmd_sent.clear();
 		testing::internal::CaptureStderr();
-		receive(&p, c.player);
+		receive(&p, record.data() + record.size(), c.player);
 		std::string out = testing::internal::GetCapturedStderr();
 		serverloading = false;
 		EXPECT_EQ(*p, 0xAB);
@@ -251,13 +268,13 @@ TEST_F(NetVars, ReceiverStaysInsideItsPayload)
 {
 	Bytes truncated = {static_cast<uint8_t>(cv_maxplayers.netid & 0xFF), static_cast<uint8_t>(cv_maxplayers.netid >> 8), '5'};
 	const uint8_t *p = truncated.data();
-	Got_NetVarBounded(&p, truncated.data() + truncated.size(), 0);
+	netxcmd_receivers[XD_NETVAR](&p, truncated.data() + truncated.size(), 0);
 	EXPECT_EQ(p, truncated.data() + truncated.size());
 	EXPECT_STREQ(cv_maxplayers.string, "8");
 
 	Bytes stealth = net_record(cv_maxplayers.netid, "9", 1);
 	p = stealth.data();
-	Got_NetVarBounded(&p, stealth.data() + stealth.size(), 0);
+	Got_NetVar(&p, stealth.data() + stealth.size(), 0);
 	EXPECT_STREQ(cv_maxplayers.string, "9");
 }
 
@@ -267,11 +284,11 @@ TEST_F(NetVars, CheatReceivedInANetworkGameIsAnnounced)
 	netgame = true;
 	Bytes on = net_record(cv_cheats.netid, "On");
 	const uint8_t *p = on.data();
-	Got_NetVar(&p, 0);
+	Got_NetVar(&p, p + on.size(), 0);
 	Bytes record = net_record(cv_kartdebugitem.netid, "BANANA");
 	p = record.data();
 	testing::internal::CaptureStderr();
-	Got_NetVar(&p, 0);
+	Got_NetVar(&p, p + record.size(), 0);
 	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Host cheats: debugitem BANANA"));
 	EXPECT_EQ(cv_kartdebugitem.value, 4);
 	netgame = false;
@@ -284,7 +301,7 @@ TEST_F(NetVars, CheatReceivedWithCheatsOffStaysAtDefault)
 	Bytes record = net_record(cv_kartdebugitem.netid, "BANANA");
 	const uint8_t *p = record.data();
 	testing::internal::CaptureStderr();
-	Got_NetVar(&p, 0);
+	Got_NetVar(&p, p + record.size(), 0);
 	testing::internal::GetCapturedStderr();
 	EXPECT_STREQ(cv_kartdebugitem.string, "NONE");
 }

@@ -46,6 +46,10 @@ protected:
 	{
 		ConsoleTest::SetUp();
 		DeclaredLists();
+		// Whatever test ran before, no value is set aside and every setting
+		// starts at its default.
+		CV_RevertNetVars();
+		ResetAll();
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.c_str());
 	}
 

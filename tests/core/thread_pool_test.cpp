@@ -168,8 +168,9 @@ TEST(ThreadPool, GroupCounterOutlivesEitherOwner)
 		std::this_thread::yield();
 	ThreadPool::Sema finished = pool.end_sema();
 	EXPECT_TRUE(finished.has_counter());
-	EXPECT_EQ(finished.pending(), 0u);
+	// A job counts as finished a moment after its body: wait, then look.
 	pool.wait_sema(finished);
+	EXPECT_EQ(finished.pending(), 0u);
 
 	pool.begin_sema();
 	for (int i = 0; i < 20; i++)
@@ -268,6 +269,33 @@ TEST(ThreadPool, SleepingWorkersWakeOnNotify)
 	}
 	EXPECT_EQ(done.load(), 4);
 	EXPECT_FALSE(on_main.load());
+	pool.shutdown();
+}
+
+// A job announced by notify runs without the main thread waiting or draining,
+// even when the announcement meets the worker on its way to sleep: one job at a
+// time, each scheduled after an uneven pause so that the announcements land at
+// every point of the worker's turn from spinning to sleeping.
+TEST(ThreadPool, EveryNotifiedJobRunsWithoutTheMainThread)
+{
+	ThreadPool pool(1);
+	std::atomic<int> done{0};
+	int lost = 0;
+	for (int round = 0; round < 20000 && lost == 0; round++)
+	{
+		for (int spin = (round * 37) % 4000; spin > 0; spin--)
+			std::atomic_signal_fence(std::memory_order_seq_cst);
+		pool.schedule([&done] { done.fetch_add(1, std::memory_order_release); });
+		pool.notify();
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+		while (done.load(std::memory_order_acquire) <= round)
+			if (std::chrono::steady_clock::now() > deadline)
+			{
+				lost++;
+				break;
+			}
+	}
+	EXPECT_EQ(lost, 0);
 	pool.shutdown();
 }
 

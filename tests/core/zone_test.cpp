@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -40,7 +41,10 @@ protected:
 		Z_FreeTags(TAG_PURGABLE, TAG_PURGABLE);
 		cht_debug = 0;
 		Z_SystemAlloc = std::malloc;
+		Z_FreeHook = saved_free_hook;
 	}
+
+	void (*const saved_free_hook)(void *) = Z_FreeHook;
 };
 
 TEST_F(Zone, FreeingClearsTheOwnerAndFreeingNoneDoesNothing)
@@ -194,6 +198,93 @@ TEST_F(Zone, IteratorReturningTrueFreesTheWholeRangeIncludingScriptBlocks)
 	Z_IterateTags(ZT_LUA, ZT_LUA, [](void *p) { return *static_cast<int *>(p) == 200; });
 	EXPECT_EQ(script, nullptr);
 	EXPECT_FATAL(Z_IterateTags(0, 10, nullptr), "Z_IterateTags: no iterator function was given");
+}
+
+std::vector<void *> told_freed;
+
+// Every way a block goes tells the free hook its payload, except script blocks,
+// whose handles the script layer drops itself.
+TEST_F(Zone, FreeHookHearsOfEveryFreedBlockButScriptBlocks)
+{
+	Z_FreeHook = [](void *payload) { told_freed.push_back(payload); };
+	told_freed.clear();
+	void *single = Z_Malloc(8, TAG_A, nullptr);
+	void *script = Z_Malloc(8, ZT_LUA, nullptr);
+	void *ranged = Z_Malloc(8, TAG_B, nullptr);
+	void *iterated = Z_Malloc(8, TAG_C, nullptr);
+	void *moved = Z_Malloc(8, TAG_A, nullptr);
+	Z_Free(single);
+	Z_Free(script);
+	Z_FreeTags(TAG_B, TAG_B);
+	Z_IterateTags(TAG_C, TAG_C, [](void *) { return true; });
+	void *grown = Z_Realloc(moved, 64, TAG_A, nullptr);
+	EXPECT_EQ(told_freed, (std::vector<void *>{single, ranged, iterated, moved}));
+	Z_Free(grown);
+}
+
+// An iterator that frees other blocks of the walk, the next one included,
+// leaves the walk on live blocks only.
+std::vector<int> iterated;
+void *doomed_by_iterator[2];
+bool free_the_others(void *payload)
+{
+	iterated.push_back(*static_cast<int *>(payload));
+	for (void *&other : doomed_by_iterator)
+		if (other && other != payload)
+		{
+			Z_Free(other);
+			other = nullptr;
+		}
+	return false;
+}
+
+TEST_F(Zone, IteratorMayFreeOtherBlocksOfTheWalk)
+{
+	for (int i = 0; i < 4; i++)
+		*static_cast<int *>(Z_Malloc(sizeof(int), TAG_A, &owners[i])) = i;
+	// Newest first: 3 is visited first and frees 2 (next in the walk) and 0.
+	doomed_by_iterator[0] = owners[2];
+	doomed_by_iterator[1] = owners[0];
+	iterated.clear();
+	Z_IterateTags(TAG_A, TAG_A, free_the_others);
+	EXPECT_EQ(iterated, (std::vector<int>{3, 1}));
+	EXPECT_EQ(owners[2], nullptr);
+	EXPECT_EQ(owners[0], nullptr);
+	Z_CheckHeap(1);
+}
+
+TEST_F(Zone, FreeingWhatIsNotALiveBlockIsFatal)
+{
+#ifndef __SANITIZE_ADDRESS__ // there the second free is AddressSanitizer's to report
+	EXPECT_FATAL(
+		{
+			void *payload = Z_Malloc(16, TAG_A, nullptr);
+			Z_Free(payload);
+			Z_Free(payload);
+		},
+		"is not a live zone block");
+#endif
+	alignas(16) static uint8_t foreign[ZONE_HEADER_SIZE + 16] = {};
+	EXPECT_FATAL(Z_Free(foreign + ZONE_HEADER_SIZE), "is not a live zone block");
+	EXPECT_FATAL(Z_Realloc(foreign + ZONE_HEADER_SIZE, 8, TAG_A, nullptr), "is not a live zone block");
+}
+
+TEST_F(Zone, PayloadsHaveTheAlignmentAskedFor)
+{
+	for (std::size_t alignment : {std::size_t{8}, std::size_t{16}, std::size_t{64}, std::size_t{256}, std::size_t{4096}})
+	{
+		SCOPED_TRACE(alignment);
+		void *owner = nullptr;
+		auto *payload = static_cast<uint8_t *>(Z_Calloc2(100, TAG_A, &owner, alignment, __FILE__, __LINE__));
+		EXPECT_EQ(reinterpret_cast<std::uintptr_t>(payload) % std::max<std::size_t>(alignment, 16), 0u);
+		EXPECT_EQ(payload[99], 0);
+		payload = static_cast<uint8_t *>(Z_Realloc2(payload, 200, TAG_A, &owner, alignment, __FILE__, __LINE__));
+		EXPECT_EQ(reinterpret_cast<std::uintptr_t>(payload) % std::max<std::size_t>(alignment, 16), 0u);
+		EXPECT_EQ(Z_TagsUsage(TAG_A, TAG_A), 200u + 128u);
+		Z_Free(payload);
+		EXPECT_EQ(owner, nullptr);
+	}
+	Z_CheckHeap(2);
 }
 
 // Fails every request until `failures` runs out.
@@ -369,9 +460,15 @@ TEST_F(Zone, ThreadsMayFreeFromInsideAnIteration)
 TEST_F(Zone, InitAndDebugCommandsReport)
 {
 	COM_Init();
-	testing::internal::CaptureStderr();
-	Z_Init();
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "System memory: 48MB - Free: 48MB\n");
+	// Start-up runs once; so does this part when the tests repeat in one process.
+	static bool started = false;
+	if (!started)
+	{
+		started = true;
+		testing::internal::CaptureStderr();
+		Z_Init();
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "System memory: 48MB - Free: 48MB\n");
+	}
 
 	const int levspec_line = __LINE__; Z_Malloc(100, ZT_LEVSPEC, nullptr);
 	const int level_line = __LINE__; Z_Malloc(7, ZT_LEVEL, nullptr);

@@ -11,7 +11,7 @@
 #include "game/g_input.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_video.h"
-#include "game/keys.h"
+#include "core/keys.h"
 #include "console/m_argv.h"
 #include "sdl/video_test_util.h"
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -56,7 +59,7 @@ TEST(FatalError, PrintsTheMessageAndExitsWithMinusOne)
 		testing::ExitedWithCode(255), "\nI_Error\\(\\): boom 7\n");
 }
 
-TEST(FatalError, OffTheMainThreadEndsSilentlyWithMinusTwo)
+TEST(FatalError, OffTheMainThreadReportsTheMessageAndExitsWithMinusTwo)
 {
 	EXPECT_EXIT(
 		{
@@ -64,7 +67,7 @@ TEST(FatalError, OffTheMainThreadEndsSilentlyWithMinusTwo)
 			std::fputs("started\n", stderr);
 			std::thread([] { I_Error("from a worker"); }).join();
 		},
-		testing::ExitedWithCode(254), "^.*started\n$");
+		testing::ExitedWithCode(254), "started\n\nI_Error\\(\\): from a worker\n$");
 }
 
 TEST(FatalError, ALongMessageIsCutNotOverrun)
@@ -216,6 +219,13 @@ TEST(CrashReport, AppendsOneBlockPerCrash)
 	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGSEGV) + "\n\nBacktrace:\n"), std::string::npos);
 	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGABRT) + "\n\nBacktrace:\n", second), std::string::npos);
 	EXPECT_TRUE(log.ends_with("\n\n"));
+	// The time of the crash, in UTC: today's date, written as strftime writes it.
+	char today[32];
+	const time_t now = time(nullptr);
+	std::strftime(today, sizeof today, "%a, %d %b %Y ", gmtime(&now));
+	EXPECT_EQ(log.substr(head.size(), std::strlen(today)), today);
+	const std::string clock = log.substr(head.size() + std::strlen(today), 15);
+	EXPECT_TRUE(clock.size() == 15 && clock[2] == ':' && clock[5] == ':' && clock.substr(8) == " +0000\n") << clock;
 	EXPECT_EQ(fs::status(home.file("crash-log.txt")).permissions() & fs::perms::all,
 		fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -225,6 +235,31 @@ TEST(CrashReport, WithoutAWritableFileTheReportGoesToStandardError)
 	TempDir home;
 	EXPECT_EXIT(crash(home.file("missing"), SIGFPE), testing::KilledBySignal(SIGFPE),
 		"WARNING: Couldn't open crash log for writing!.*Backtrace:\n.*signal: SIGFPE - mathematical exception\n");
+}
+
+// A crash while another thread holds the standard streams (as when the crash
+// happened inside them) still writes its report and ends by the signal: the
+// handler writes with plain system calls only.
+TEST(CrashReport, ReportIsWrittenWhileTheStreamsAreLocked)
+{
+	TempDir home;
+	EXPECT_EXIT(
+		{
+			start_platform(home.path().string());
+			std::atomic<bool> locked{false};
+			std::thread([&locked] {
+				flockfile(stderr);
+				locked = true;
+				pause();
+			}).detach();
+			while (!locked)
+				std::this_thread::yield();
+			alarm(5); // a handler that waits on the lock ends by SIGALRM instead
+			raise(SIGSEGV);
+		},
+		testing::KilledBySignal(SIGSEGV), "Backtrace:\n.*Process killed by signal: SIGSEGV - segment violation\n");
+	const std::string log = read_file(home.file("crash-log.txt"));
+	EXPECT_NE(log.find(std::string("Cause: ") + strsignal(SIGSEGV) + "\n\nBacktrace:\n"), std::string::npos) << log;
 }
 
 TEST(CrashReport, AFatalSignalOnAnotherThreadExitsWithMinusTwo)

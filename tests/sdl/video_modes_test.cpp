@@ -102,14 +102,13 @@ TEST_F(DummyVideo, Commands)
 	};
 	const Case cases[] = {
 		{"vid_nummodes\n", "18 video mode(s) available(s)\n", 0},
-		{"vid_info\n", "", 0},
 		{"vid_mode\n", "vid_mode <modenum> : set video mode, current video mode 17\n", 0},
 		{"vid_mode 3 4\n", "vid_mode <modenum> : set video mode, current video mode 17\n", 0},
 		{"vid_mode 18\n", "Video mode not present\n", 0},
 		{"vid_mode 99999999999\n", "Video mode not present\n", 0},
 		{"vid_mode 5\n", "", 6},
-		{"vid_mode -1\n", "", 0},
-		{"vid_mode -5\n", "", -4},
+		{"vid_mode -1\n", "Video mode not present\n", 0},
+		{"vid_mode -5\n", "Video mode not present\n", 0},
 		{"vid_mode abc\n", "", 1},
 	};
 	for (const Case &c : cases)

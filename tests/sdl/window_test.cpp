@@ -15,7 +15,7 @@
 #include "game/g_game.h"
 #include "hardware/hw_drv.h"
 #include "sdl/i_video.h"
-#include "game/keys.h"
+#include "core/keys.h"
 #include "console/m_argv.h"
 #include "menus/m_menu.h"
 #include "rhi/rhi.h"

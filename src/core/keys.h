@@ -1,5 +1,6 @@
-// Key codes of input events: printable keys by their lower-case ASCII code,
-// other keyboard keys from 157 to 255, gamepad buttons, mouse buttons and wheel.
+// Key codes of input events, shared by the platform layer, the console and the
+// game's controls: printable keys by their lower-case ASCII code, other
+// keyboard keys from 157 to 255, gamepad buttons, mouse buttons and wheel.
 #pragma once
 
 enum key_input_e

@@ -1,0 +1,64 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "console/command.h"
+#include "console/con_input.h"
+#include "console/cvar_table.h"
+#include "console/cvars.h"
+#include "core/z_zone.h"
+#include "game/d_main.h"
+#include "game/d_startup_settings.h"
+#include "sdl/i_system.h"
+#include "sdl/i_tty.h"
+
+const std::string &fuzz_home()
+{
+	static const std::string home = [] {
+		char pattern[] = "/tmp/yrvo_fuzz_XXXXXX";
+		const char *made = mkdtemp(pattern);
+		if (!made)
+			std::abort();
+		return std::string(made);
+	}();
+	return home;
+}
+
+void fuzz_start_console()
+{
+	static bool started = false;
+	if (started)
+		return;
+	started = true;
+	framebuffer = 1; // the log is closed; nothing reaches standard error
+	I_SetMainThread();
+	D_InstallFoundationHooks();
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", fuzz_home().c_str());
+	if (chdir(fuzz_home().c_str()) != 0)
+		std::abort();
+	COM_Init();
+	D_RegisterBuiltinSettings();
+	CV_RegisterList(cvlist_execversion);
+	CON_InputInit();
+}
+
+std::string fuzz_write_file(const char *name, const uint8_t *data, std::size_t size)
+{
+	std::string path = fuzz_home() + "/" + name;
+	std::FILE *f = std::fopen(path.c_str(), "wb");
+	if (!f)
+		std::abort();
+	if (size && std::fwrite(data, 1, size, f) != size)
+		std::abort();
+	std::fclose(f);
+	return path;
+}
+
+void fuzz_run_buffer()
+{
+	COM_BufExecute();
+	for (int tic = 0; tic < 8 && COM_BufSize() > 0; tic++)
+		COM_BufTicker();
+}

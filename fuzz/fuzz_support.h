@@ -1,0 +1,17 @@
+// Start-up shared by the fuzz targets: the foundation with its hooks, quiet
+// output, and a scratch home folder that is also the working folder, so that
+// whatever a fuzzed command reads or writes stays inside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The console language with the built-in settings registered; once per process.
+void fuzz_start_console();
+// The scratch folder (the home folder and the working folder).
+const std::string &fuzz_home();
+// Writes bytes to a file of the scratch folder and returns its path.
+std::string fuzz_write_file(const char *name, const uint8_t *data, std::size_t size);
+// Runs what the buffer holds, ticking through at most a few waits.
+void fuzz_run_buffer();

@@ -1,0 +1,36 @@
+// Definition texts through both lexers: the zone-block one and the one with
+// two token slots.
+#include <string>
+
+#include "core/m_tokenizer.h"
+#include "core/z_zone.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	fuzz_start_console();
+	const std::string text(reinterpret_cast<const char *>(data), size);
+
+	int steps = 0;
+	for (char *token = M_GetToken(text.c_str()); token; token = M_GetToken(nullptr))
+	{
+		if (++steps % 7 == 0)
+			M_UnGetToken();
+		Z_Free(token);
+		if (steps > 100000)
+			break;
+	}
+
+	M_TokenizerOpen(text.data(), text.size());
+	for (int i = 0; i < 100000; i++)
+	{
+		const char *token = M_TokenizerRead(static_cast<uint32_t>(i & 1));
+		if (!token)
+			break;
+		(void)M_TokenizerJustReadString();
+		if (i % 11 == 5)
+			M_TokenizerSetEndPos(M_TokenizerGetEndPos());
+	}
+	M_TokenizerClose();
+	return 0;
+}

@@ -1,0 +1,152 @@
+// The answers the foundation's hooks get from the modules above it, installed
+// in one step at the start of the start-up (and by the test programs).
+#include <cstdio>
+
+#include "audio/s_sound.h"
+#include "console/con_hooks.h"
+#include "console/cv_netvars.h"
+#include "console/cvar_table.h"
+#include "core/host_hooks.h"
+#include "core/i_time.h"
+#include "core/z_zone.h"
+#include "game/d_main.h"
+#include "game/f_finale.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_gamedata.h"
+#include "game/g_input.h"
+#include "game/m_cond.h"
+#include "hud/hu_stuff.h"
+#include "kart/k_color.h"
+#include "lua/lua_script.h"
+#include "math/m_random.h"
+#include "menus/m_menu.h"
+#include "net/d_netfil.h"
+#include "net/d_netxcmd.h"
+#include "playsim/p_user.h"
+#include "resources/r_skins.h"
+#include "screen/screen.h"
+
+namespace
+{
+void install_startup()
+{
+	host_hooks.home = [] { return static_cast<const char *>(yrvohome); };
+	host_hooks.dedicated = [] { return dedicated; };
+}
+
+void install_net()
+{
+	host_hooks.netgame = [] { return netgame; };
+	host_hooks.server = [] { return server; };
+	host_hooks.local_admin = [] { return addedtogame && IsPlayerAdmin(consoleplayer); };
+	host_hooks.server_player = [] { return serverplayer; };
+	host_hooks.is_admin = IsPlayerAdmin;
+	host_hooks.player_name = [](int32_t playernum) -> const char * {
+		return playernum >= 0 && playernum < MAXPLAYERS ? player_names[playernum] : nullptr;
+	};
+	host_hooks.reject_sender = [](int32_t playernum) { SendKick(playernum, KICK_MSG_CON_FAIL); };
+	host_hooks.send_netvar = [](const void *payload, size_t length) {
+		SendNetXCmdForPlayer(0, XD_NETVAR, payload, length);
+	};
+	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
+	// findfile writes a path of up to 256 bytes into the buffer.
+	con_hooks.find_file = [](char *path, size_t size) { return size >= 256 && findfile(path, nullptr, true) == FS_FOUND; };
+}
+
+void install_scripts()
+{
+	Z_FreeHook = LUA_InvalidateUserdata;
+	con_hooks.script_command = COM_Lua_f;
+	con_hooks.var_changed = LUA_CVarChanged;
+}
+
+void install_hud_and_menus()
+{
+	con_hooks.cecho = [](const char *text) { HU_DoTitlecardCEcho(nullptr, text, true); };
+	con_hooks.cecho_flags = HU_SetCEchoFlags;
+	con_hooks.cecho_duration = HU_SetCEchoDuration;
+	con_hooks.chat_open = [] { return chat_on; };
+	con_hooks.shifted = [](int32_t c) { return static_cast<int32_t>(shiftxform[c]); };
+	con_hooks.menu_open = [] { return menuactive; };
+	con_hooks.screen_scale = [] { return vid.dup; };
+	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
+}
+
+void install_characters()
+{
+	con_hooks.skin_count = [] { return numskins; };
+	con_hooks.skin_by_name = R_SkinAvailable;
+	con_hooks.skin_usable = [](int32_t skin) { return R_SkinUsable(-1, skin, false); };
+	con_hooks.skin_name = R_SkinName;
+	con_hooks.color_count = [] { return numskincolors; };
+	CV_SetColorTables(Color_cons_t, Followercolor_cons_t);
+}
+
+bool unlocked(conunlock_t unlockable)
+{
+	switch (unlockable)
+	{
+	case CON_UNLOCK_HARDSPEED: return M_SecretUnlocked(SECRET_HARDSPEED, false);
+	case CON_UNLOCK_MASTER: return M_SecretUnlocked(SECRET_MASTERMODE, false);
+	case CON_UNLOCK_ENCORE: return M_SecretUnlocked(SECRET_ENCORE, false);
+	}
+	return false;
+}
+
+bool is_bound(int32_t control, int32_t key)
+{
+	for (int32_t slot = 0; slot < MAXINPUTMAPPING; slot++)
+		if (gamecontrol[0][control][slot] == key)
+			return true;
+	return false;
+}
+
+void apply_default_controls()
+{
+	for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
+		G_ApplyControlScheme(p, gamecontroldefault);
+}
+
+void install_game()
+{
+	con_hooks.unlocked = unlocked;
+	con_hooks.cheats_on = G_SetUsedCheats;
+	con_hooks.cheats_off = P_ResetPlayerCheats;
+	con_hooks.keys_locked = [] { return modeattacking != 0 || marathonmode != 0; };
+	con_hooks.is_console_key = [](int32_t key) { return is_bound(gc_console, key); };
+	con_hooks.is_control_key = [](int32_t key) {
+		for (int32_t control = 0; control < num_gamecontrols; control++)
+			if (is_bound(control, key))
+				return true;
+		return false;
+	};
+	con_hooks.key_name = G_KeynumToString;
+	con_hooks.key_number = G_KeyStringtoNum;
+	con_hooks.save_controls = G_SaveKeySetting;
+	con_hooks.default_controls = [] {
+		G_DefineDefaultControls();
+		apply_default_controls();
+	};
+	con_hooks.reset_controls = [] {
+		G_ClearAllControlKeys();
+		apply_default_controls();
+	};
+	// The title screen's attract replay slows to half speed while it fades out.
+	I_HalfSpeedHook = [] {
+		return demo.playback && demo.attract == DEMO_ATTRACT_TITLE && F_AttractDemoExitFade() != 0;
+	};
+	M_PlayTimeHook = G_TotalPlayTime;
+	host_hooks.replay_playing = [] { return demo.playback != 0; };
+}
+} // namespace
+
+void D_InstallFoundationHooks()
+{
+	install_startup();
+	install_net();
+	install_scripts();
+	install_hud_and_menus();
+	install_characters();
+	install_game();
+}

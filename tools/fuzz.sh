@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz/ (or $YRVO_FUZZ_DIR), writes
+# their starting corpora and runs each for $YRVO_FUZZ_SECONDS seconds (default 4).
+# Extra arguments go to every target (e.g. -runs=1000). A crash stops the script
+# and leaves its input as crash-* in the target's folder under build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${YRVO_FUZZ_DIR:-build-fuzz}
+seconds=${YRVO_FUZZ_SECONDS:-4}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYRVO_FUZZ=ON -DYRVO_BUILD_TESTS=OFF -DYRVO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target all
+targets=$(cat "$dir/fuzz/targets.txt" | tr ';' ' ')
+corpus="$(pwd)/$dir/corpus"
+rm -rf "$corpus"
+"$dir/fuzz/fuzz_make_seeds" "$corpus"
+for target in $targets; do
+  if [ -x "$dir/fuzz/fuzz_${target}_seeds" ]; then
+    "$dir/fuzz/fuzz_${target}_seeds" "$corpus/$target" >/dev/null
+  fi
+done
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
+for target in $targets; do
+  findings="$(pwd)/$dir/findings/$target"
+  mkdir -p "$findings" "$corpus/$target"
+  echo "fuzz_$target: ${seconds}s"
+  "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=0 -close_fd_mask=1 -detect_leaks=0 \
+    -artifact_prefix="$findings/" "$@" "$corpus/$target" 2>"$findings/log.txt" ||
+    { tail -n 60 "$findings/log.txt"; echo "fuzz_$target found a fault; input in $findings/"; exit 1; }
+done
