@@ -27,6 +27,7 @@ char yrvohome[256] = ".";
 char yrvopath[256] = ".";
 
 bool dedicated = false;
+bool devparm = false;
 
 inputevent_t events[MAXEVENTS];
 int32_t eventhead = 0;

@@ -10,6 +10,8 @@ void D_YRVOMain();
 
 // Non-zero on a dedicated server (no window, no local players).
 extern bool dedicated;
+// Developer mode: extra counters and messages.
+extern bool devparm;
 
 // The "-home" folder, else $HOME; nullptr when there is neither.
 const char *D_Home();
