@@ -327,6 +327,9 @@ TEST_F(MapLoad, LinksSharedAndLonelySectors)
 	map.text.Block("sidedef", {{"sector", "0"}});
 	map.text.Set("linedef", 0, "sideback", "4");
 	map.text.Set("linedef", 0, "twosided", "true");
+	// Line 1 claims a back side the map does not have.
+	map.text.Set("linedef", 1, "sideback", "99");
+	map.text.Set("linedef", 1, "twosided", "true");
 	ScopedMapLumps lumps(map);
 	ASSERT_TRUE(LoadMap()) << log;
 	EXPECT_EQ(sectors[0].linecount, 4u);
@@ -337,6 +340,9 @@ TEST_F(MapLoad, LinksSharedAndLonelySectors)
 	EXPECT_NE(log.find("P_LinkMapData: sector 1 has no lines"), std::string::npos) << log;
 	EXPECT_EQ(lines[0].backsector, &sectors[0]);
 	EXPECT_EQ(segs[5].backsector, &sectors[0]);
+	EXPECT_EQ(lines[1].backsector, nullptr);
+	EXPECT_FALSE(lines[1].flags & ML_TWOSIDED);
+	EXPECT_EQ(segs[0].backsector, nullptr);
 }
 
 TEST_F(MapLoad, LinkingRefusesSubsectorsWithoutASide)
