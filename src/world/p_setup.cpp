@@ -12,6 +12,7 @@
 #include "core/z_zone.h"
 #include "kart/k_terrain.h"
 #include "math/m_bbox.h"
+#include "render/r_data.h"
 #include "render/r_main.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
@@ -584,8 +585,7 @@ std::size_t P_PrecacheLevelFlats()
 		const levelflat_t &flat = levelflats[i];
 		if (flat.type != LEVELFLAT_FLAT)
 			continue;
-		// The flat cache keeps flat lumps as the lump cache holds them.
-		W_CacheLumpNum(flat.texturenum, ZT_CACHE);
+		R_GetFlat(static_cast<uint32_t>(flat.texturenum));
 		if (devparm)
 			flatmemory += W_LumpLength(flat.texturenum);
 	}

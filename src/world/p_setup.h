@@ -80,9 +80,9 @@ void P_SetLinedefV2(std::size_t line, uint16_t vertexnum);
 void P_SetSidedefSector(std::size_t side, uint16_t sectornum);
 
 // Loads a UDMF map from its TEXTMAP text: counts the blocks, allocates the
-// tables, reads every block, and builds the level-flat table. False after the
-// two scan errors (nothing allocated then); bad content is fatal. The text
-// must stay valid during the call.
+// tables, reads every block, runs the line pass and builds the level-flat
+// table. False after the two scan errors (nothing allocated then); bad content
+// is fatal. The text must stay valid during the call.
 bool P_LoadTextmapMap(const char *text, std::size_t length);
 // The same from a lump.
 bool P_LoadTextmapLump(int32_t lumpnum);
