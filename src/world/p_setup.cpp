@@ -85,12 +85,6 @@ std::size_t FindFlat(const levelflat_t *table, const char *name)
 	return SIZE_MAX;
 }
 
-template <typename T>
-T *LevelTable(std::size_t count)
-{
-	return count ? static_cast<T *>(Z_Calloc(count * sizeof(T), ZT_LEVEL, nullptr)) : nullptr;
-}
-
 void CheckCounts()
 {
 	if (numvertexes == 0)
@@ -106,11 +100,11 @@ void CheckCounts()
 void AllocateMapData()
 {
 	num_orig_vertexes = numvertexes;
-	vertexes = LevelTable<vertex_t>(numvertexes);
-	sectors = LevelTable<sector_t>(numsectors);
-	sides = LevelTable<side_t>(numsides);
-	lines = LevelTable<line_t>(numlines);
-	mapthings = LevelTable<mapthing_t>(nummapthings);
+	vertexes = P_LevelTable<vertex_t>(numvertexes);
+	sectors = P_LevelTable<sector_t>(numsectors);
+	sides = P_LevelTable<side_t>(numsides);
+	lines = P_LevelTable<line_t>(numlines);
+	mapthings = P_LevelTable<mapthing_t>(nummapthings);
 
 	foundflats = static_cast<levelflat_t *>(std::calloc(MAXLEVELFLATS, sizeof(levelflat_t)));
 	if (!foundflats)
@@ -122,7 +116,7 @@ void AllocateMapData()
 void FinishLevelFlats()
 {
 	skyflatnum = static_cast<int32_t>(P_AddLevelFlat("F_SKY1", foundflats));
-	levelflats = LevelTable<levelflat_t>(numlevelflats);
+	levelflats = P_LevelTable<levelflat_t>(numlevelflats);
 	std::memcpy(levelflats, foundflats, numlevelflats * sizeof(levelflat_t));
 	std::free(foundflats);
 	foundflats = nullptr;
@@ -252,7 +246,7 @@ void PlaceSoundOrigin(sector_t *sector)
 template <typename T>
 T *LevelCopy(const T *table, std::size_t count)
 {
-	T *copy = LevelTable<T>(count);
+	T *copy = P_LevelTable<T>(count);
 	if (count)
 		std::memcpy(copy, table, count * sizeof(T));
 	return copy;
@@ -466,7 +460,7 @@ void P_LinkMapData()
 	for (std::size_t i = 0; i < numsectors; i++)
 	{
 		sector_t *sector = &sectors[i];
-		sector->lines = LevelTable<line_t *>(sector->linecount);
+		sector->lines = P_LevelTable<line_t *>(sector->linecount);
 		if (!sector->lines)
 			CONS_Debug(DBG_SETUP, "P_LinkMapData: sector %s has no lines\n", sizeu1(i));
 		sector->linecount = 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/z_zone.h"
 #include "world/r_defs.h"
 
 struct mobj_t;
@@ -51,6 +52,13 @@ struct mapheader_t
 // Slot n - 1 holds the header of map number n, or null.
 extern mapheader_t **mapheaderinfo;
 extern int32_t nummapheaders;
+
+// A zero-filled level-tagged table of count elements; null for none.
+template <typename T>
+T *P_LevelTable(std::size_t count)
+{
+	return count ? static_cast<T *>(Z_Calloc(count * sizeof(T), ZT_LEVEL, nullptr)) : nullptr;
+}
 
 // True when the map came from a TEXTMAP lump; its version, 0 when it states none.
 extern bool udmf;

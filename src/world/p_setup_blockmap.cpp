@@ -30,12 +30,6 @@ namespace
 constexpr std::size_t MAXBLOCKMAPLUMP = 0x1FFFF;
 constexpr int32_t CELLSHIFT = 7; // 128 units
 
-template <typename T>
-T *LevelTable(std::size_t count)
-{
-	return count ? static_cast<T *>(Z_Calloc(count * sizeof(T), ZT_LEVEL, nullptr)) : nullptr;
-}
-
 bool BadLump(const char *why)
 {
 	CONS_Debug(DBG_SETUP, "P_LoadBlockMap: BLOCKMAP lump %s, building the blockmap instead\n", why);
@@ -149,9 +143,9 @@ void AddLineToCells(std::vector<CellLines> &cells, const line_t &line, int32_t l
 void AllocateBlockLinks()
 {
 	const std::size_t cells = static_cast<std::size_t>(bmapwidth) * static_cast<std::size_t>(bmapheight);
-	blocklinks = LevelTable<mobj_t *>(cells);
-	polyblocklinks = LevelTable<polyobj_t *>(cells);
-	precipblocklinks = LevelTable<void *>(cells);
+	blocklinks = P_LevelTable<mobj_t *>(cells);
+	polyblocklinks = P_LevelTable<polyobj_t *>(cells);
+	precipblocklinks = P_LevelTable<void *>(cells);
 }
 
 } // namespace
@@ -172,7 +166,7 @@ bool P_ReadBlockMapLump(const uint8_t *data, std::size_t size)
 	}
 	if (!BlockMapFits(words.data(), count))
 		return false;
-	blockmaplump = LevelTable<int32_t>(count);
+	blockmaplump = P_LevelTable<int32_t>(count);
 	std::memcpy(blockmaplump, words.data(), count * sizeof(int32_t));
 	blockmaplumpsize = count;
 	bmaporgx = static_cast<fixed16_t>(static_cast<uint32_t>(words[0]) << FRACBITS);
@@ -216,7 +210,7 @@ void P_CreateBlockMap()
 	for (const CellLines &cell : cells)
 		if (cell.count)
 			total += cell.count + 2;
-	blockmaplump = LevelTable<int32_t>(total);
+	blockmaplump = P_LevelTable<int32_t>(total);
 	blockmaplumpsize = total;
 	const std::size_t empty = 4 + ncells;
 	blockmaplump[empty] = 0;
@@ -260,6 +254,6 @@ void P_LoadReject(const uint8_t *data, std::size_t size)
 	}
 	// A short table reads as zeros past its end: every pair may see each other.
 	const std::size_t full = (numsectors * numsectors + 7) / 8;
-	rejectmatrix = LevelTable<uint8_t>(std::max(size, full));
+	rejectmatrix = P_LevelTable<uint8_t>(std::max(size, full));
 	std::memcpy(rejectmatrix, data, size);
 }

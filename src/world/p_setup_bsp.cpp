@@ -85,12 +85,6 @@ private:
 	std::size_t pos_ = 0;
 };
 
-template <typename T>
-T *LevelTable(std::size_t count)
-{
-	return count ? static_cast<T *>(Z_Calloc(count * sizeof(T), ZT_LEVEL, nullptr)) : nullptr;
-}
-
 enum class NodeFormat
 {
 	XNOD,
@@ -125,7 +119,7 @@ void AppendVertices(LumpReader &in, std::size_t added)
 	in.Need(added, 8, "extra vertices");
 	if (added == 0)
 		return;
-	vertex_t *grown = LevelTable<vertex_t>(numvertexes + added);
+	vertex_t *grown = P_LevelTable<vertex_t>(numvertexes + added);
 	std::memcpy(grown, vertexes, numvertexes * sizeof(vertex_t));
 	for (std::size_t i = 0; i < numlines; i++)
 	{
@@ -151,7 +145,7 @@ void ReadSubsectors(LumpReader &in)
 		Corrupt("the node tree has %u subsectors", count);
 	in.Need(count, 4, "subsectors");
 	numsubsectors = count;
-	subsectors = LevelTable<subsector_t>(numsubsectors);
+	subsectors = P_LevelTable<subsector_t>(numsubsectors);
 	std::size_t first = 0;
 	for (std::size_t i = 0; i < numsubsectors; i++)
 	{
@@ -307,7 +301,7 @@ void ReadExtendedNodes(LumpReader &in, NodeFormat format)
 		Corrupt("the node tree has %u nodes", count);
 	in.Need(count, format == NodeFormat::XGL3 ? 40 : 32, "nodes");
 	numnodes = count;
-	nodes = LevelTable<bspnode_t>(numnodes);
+	nodes = P_LevelTable<bspnode_t>(numnodes);
 	for (std::size_t i = 0; i < numnodes; i++)
 	{
 		bspnode_t *node = &nodes[i];
@@ -364,7 +358,7 @@ void P_LoadExtendedNodes(const uint8_t *data, std::size_t size, const char *cons
 	ReadSubsectors(in);
 	numsegs = subsectors[numsubsectors - 1].firstline + subsectors[numsubsectors - 1].numlines;
 	in.Need(numsegs, format == NodeFormat::XGL3 ? 13 : 11, "segs");
-	segs = LevelTable<seg_t>(numsegs);
+	segs = P_LevelTable<seg_t>(numsegs);
 	if (format == NodeFormat::XNOD)
 		ReadXnodSegs(in);
 	else
@@ -387,9 +381,9 @@ void P_LoadClassicBSP(const uint8_t *ssdata, std::size_t sssize, const uint8_t *
 	numsegs = segsize / 12;
 	if (numsubsectors > MAXTREEENTRIES || numnodes > MAXTREEENTRIES)
 		Corrupt("the node tree has %s subsectors and %s nodes", sizeu1(numsubsectors), sizeu2(numnodes));
-	subsectors = LevelTable<subsector_t>(numsubsectors);
-	nodes = LevelTable<bspnode_t>(numnodes);
-	segs = LevelTable<seg_t>(numsegs);
+	subsectors = P_LevelTable<subsector_t>(numsubsectors);
+	nodes = P_LevelTable<bspnode_t>(numnodes);
+	segs = P_LevelTable<seg_t>(numsegs);
 
 	LumpReader ssin(ssdata, sssize);
 	for (std::size_t i = 0; i < numsubsectors; i++)
