@@ -63,22 +63,24 @@ bool BlockMapFits(const int32_t *words, std::size_t count)
 	return true;
 }
 
-// The lines of each cell while the blockmap is built.
-struct CellLines
+// Every (cell, line) pair while the blockmap is built, in line order, and
+// the number of lines of each cell.
+struct CellEntries
 {
-	std::size_t count = 0, capacity = 0;
-	int32_t *lines = nullptr;
+	std::vector<std::pair<uint32_t, int32_t>> entries;
+	std::vector<uint32_t> counts;
 
-	void Add(int32_t line)
+	void Add(std::size_t cell, int32_t line)
 	{
-		if (count == capacity)
+		try
 		{
-			capacity = capacity ? capacity * 2 : 8;
-			lines = static_cast<int32_t *>(Z_Realloc(lines, capacity * sizeof(int32_t), ZT_CACHE, nullptr));
-			if (!lines)
-				I_Error("Out of Memory in P_CreateBlockMap");
+			entries.emplace_back(static_cast<uint32_t>(cell), line);
 		}
-		lines[count++] = line;
+		catch (const std::bad_alloc &)
+		{
+			I_Error("Out of Memory in P_CreateBlockMap");
+		}
+		counts[cell]++;
 	}
 };
 
@@ -108,7 +110,7 @@ bool CrossesCell(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t column,
 	return P_BoxOnLineSide(box, &relative) == -1;
 }
 
-void AddLineToCells(std::vector<CellLines> &cells, const line_t &line, int32_t linenum, int32_t minx, int32_t miny)
+void AddLineToCells(CellEntries &cells, const line_t &line, int32_t linenum, int32_t minx, int32_t miny)
 {
 	const int32_t x1 = (line.v1->x >> FRACBITS) - minx, y1 = (line.v1->y >> FRACBITS) - miny;
 	const int32_t x2 = (line.v2->x >> FRACBITS) - minx, y2 = (line.v2->y >> FRACBITS) - miny;
@@ -136,7 +138,7 @@ void AddLineToCells(std::vector<CellLines> &cells, const line_t &line, int32_t l
 			if (cell < 0 || cell >= ncells)
 				continue;
 			if (horizontal || vertical || CrossesCell(x1, y1, x2, y2, column, row))
-				cells[static_cast<std::size_t>(cell)].Add(linenum);
+				cells.Add(static_cast<std::size_t>(cell), linenum);
 		}
 }
 
@@ -194,10 +196,11 @@ void P_CreateBlockMap()
 	bmapheight = ((maxy - miny) >> CELLSHIFT) + 1;
 	const std::size_t ncells = static_cast<std::size_t>(bmapwidth) * static_cast<std::size_t>(bmapheight);
 
-	std::vector<CellLines> cells;
+	CellEntries cells;
 	try
 	{
-		cells.resize(ncells);
+		cells.counts.resize(ncells);
+		cells.entries.reserve(numlines * 4);
 	}
 	catch (const std::bad_alloc &)
 	{
@@ -206,32 +209,38 @@ void P_CreateBlockMap()
 	for (std::size_t i = 0; i < numlines; i++)
 		AddLineToCells(cells, lines[i], static_cast<int32_t>(i), minx, miny);
 
-	std::size_t total = 4 + ncells + 2;
-	for (const CellLines &cell : cells)
-		if (cell.count)
-			total += cell.count + 2;
-	blockmaplump = P_LevelTable<int32_t>(total);
-	blockmaplumpsize = total;
+	// Each non-empty cell's list gets its place in cell order; empty cells
+	// share one list after the cell words.
 	const std::size_t empty = 4 + ncells;
-	blockmaplump[empty] = 0;
-	blockmaplump[empty + 1] = -1;
-	std::size_t at = empty + 2;
+	std::size_t total = empty + 2;
+	std::vector<std::size_t> last(ncells); // the last line slot of each list
 	for (std::size_t c = 0; c < ncells; c++)
 	{
-		CellLines &cell = cells[c];
-		if (!cell.count)
+		if (cells.counts[c])
+		{
+			last[c] = total + cells.counts[c];
+			total += cells.counts[c] + 2;
+		}
+	}
+	blockmaplump = P_LevelTable<int32_t>(total);
+	blockmaplumpsize = total;
+	blockmaplump[empty] = 0;
+	blockmaplump[empty + 1] = -1;
+	for (std::size_t c = 0; c < ncells; c++)
+	{
+		if (!cells.counts[c])
 		{
 			blockmaplump[4 + c] = static_cast<int32_t>(empty);
 			continue;
 		}
-		blockmaplump[4 + c] = static_cast<int32_t>(at);
-		blockmaplump[at++] = 0;
-		for (std::size_t k = cell.count; k-- > 0;)
-			blockmaplump[at++] = cell.lines[k];
-		blockmaplump[at++] = -1;
-		Z_Free(cell.lines);
-		cell.lines = nullptr;
+		const std::size_t first = last[c] - cells.counts[c];
+		blockmaplump[4 + c] = static_cast<int32_t>(first);
+		blockmaplump[first] = 0;
+		blockmaplump[last[c] + 1] = -1;
 	}
+	// Lines arrive in ascending order; filled from the end, each list descends.
+	for (const auto &[cell, line] : cells.entries)
+		blockmaplump[last[cell]--] = line;
 	blockmap = blockmaplump + 4;
 }
 
