@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "map_test_util.h"
+#include "game/d_main.h"
 #include "render/r_main.h"
+#include "resources/wad_test_util.h"
 
 namespace
 {
@@ -98,6 +100,43 @@ TEST_F(LightOffsets, PrecacheCountsNothingWithoutFlatLumps)
 	flatmemory = 77;
 	EXPECT_EQ(P_PrecacheLevelFlats(), 0u);
 	EXPECT_EQ(flatmemory, 0u);
+}
+
+// Flat-lump level flats are loaded, and counted in developer mode only.
+class FlatPrecache : public wadtest::WadTest
+{
+protected:
+	void TearDown() override
+	{
+		devparm = false;
+		ResetLevel();
+		wadtest::WadTest::TearDown();
+	}
+};
+
+TEST_F(FlatPrecache, CountsFlatLumpsInDeveloperMode)
+{
+	const std::string path = Write("flats.wad",
+		wadtest::WadBuilder().Lump("FLATA", wadtest::Bytes(4096, 7)).Lump("FLATB", wadtest::Bytes(64)).Build());
+	testing::internal::CaptureStderr();
+	ASSERT_EQ(W_InitFile(path.c_str(), false, false), 2);
+	testing::internal::GetCapturedStderr();
+	levelflat_t table[3] = {};
+	table[0].type = LEVELFLAT_FLAT;
+	table[0].texturenum = 0;
+	table[1].type = LEVELFLAT_TEXTURE;
+	table[1].texturenum = 1;
+	table[2].type = LEVELFLAT_FLAT;
+	table[2].texturenum = 1;
+	levelflats = table;
+	numlevelflats = 3;
+	EXPECT_EQ(P_PrecacheLevelFlats(), 0u);
+	EXPECT_TRUE(W_IsLumpCached(0, nullptr));
+	devparm = true;
+	EXPECT_EQ(P_PrecacheLevelFlats(), 4096u + 64u);
+	EXPECT_EQ(flatmemory, 4096u + 64u);
+	levelflats = nullptr;
+	numlevelflats = 0;
 }
 
 } // namespace
