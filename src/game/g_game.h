@@ -51,7 +51,7 @@ extern int16_t gamemap;
 struct roundqueue_t
 {
 	uint8_t size;
-	bool writetextmap;
+	int32_t writetextmap; // 1 in map-writing mode
 };
 extern roundqueue_t roundqueue;
 extern uint8_t paused;

@@ -516,7 +516,7 @@ bool P_LoadMapFromFile()
 
 	P_LinkMapData();
 	Taglist_InitGlobalTables();
-	if (roundqueue.writetextmap && roundqueue.size)
+	if (roundqueue.writetextmap == 1 && roundqueue.size)
 		P_WriteTextmap();
 	P_MakeSpawnCopies();
 	MakeMapDigest(textmap->data, textmap->size);
