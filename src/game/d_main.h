@@ -13,8 +13,9 @@ void D_YRVOMain();
 
 // Non-zero on a dedicated server (no window, no local players).
 extern bool dedicated;
+// Developer mode ("-debug"): extra counters and messages; definition-file
+// warnings are fatal.
+extern bool devparm;
 
 // The "-home" folder, else $HOME; nullptr when there is neither.
 const char *D_Home();
-// Developer mode ("-debug"): definition-file warnings are fatal.
-extern bool devparm;

@@ -41,6 +41,8 @@ void HandleGamepadDeviceEvents(const inputevent_t *) {}
 
 // Stand-in: the real game-state machine and the time-attack and marathon modes set these.
 gamestate_t gamestate = GS_NULL;
+int16_t gamemap = 1;
+roundqueue_t roundqueue;
 uint8_t paused = 0;
 uint8_t modeattacking = 0;
 uint8_t marathonmode = 0;

@@ -43,6 +43,17 @@ enum gamestate_t : int32_t
 };
 
 extern gamestate_t gamestate;
+// The current map's number, 1-based (map n has header n - 1).
+extern int16_t gamemap;
+
+// Stand-in: the real round queue holds the rounds to play next; only what the
+// map loader asks of it so far (the writetextmap command's map-writing mode).
+struct roundqueue_t
+{
+	uint8_t size;
+	int32_t writetextmap; // 1 in map-writing mode
+};
+extern roundqueue_t roundqueue;
 extern uint8_t paused;
 // Non-zero in time attack and in marathon play.
 extern uint8_t modeattacking;

@@ -15,3 +15,10 @@ terraindef_t *K_GetTerrainForTextureName(const char *)
 {
 	return nullptr;
 }
+
+// Stand-in: no TERRAIN lump is read yet, so no texture has a terrain; the real
+// lookup answers the terrain the definitions attach to the texture.
+terraindef_t *K_GetTerrainForTextureNum(int32_t)
+{
+	return nullptr;
+}

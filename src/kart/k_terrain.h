@@ -4,7 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-struct terraindef_t;
+// Stand-in: the real record also holds the terrain's name, effects and
+// physics; only its flags so far.
+struct terraindef_t
+{
+	uint32_t flags;
+};
+inline constexpr uint32_t TRF_TRIPWIRE = 0x8;
 
 // Reads the TERRAIN definitions of one resource file.
 void K_InitTerrain(uint16_t wadnum);
@@ -14,3 +20,6 @@ extern std::vector<uint16_t> k_initterrain_calls;
 // The terrain assigned to the name (8 characters, any case), else the default
 // terrain, else null.
 terraindef_t *K_GetTerrainForTextureName(const char *name);
+// The terrain of a texture number (null when it has none); a number outside
+// the texture table gives the default terrain.
+terraindef_t *K_GetTerrainForTextureNum(int32_t texturenum);

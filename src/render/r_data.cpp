@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
+#include "resources/w_wad.h"
 
 customcolormap_t *extra_colormaps;
 
@@ -147,4 +148,12 @@ customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fad
 uint8_t *R_CreateLightTable(const customcolormap_t *)
 {
 	return nullptr;
+}
+
+// Stand-in: the real flat cache converts the flat lump into the renderer's
+// pixel format and keeps it under the flat's own purge tag; this one only reads
+// the lump into the lump cache.
+void *R_GetFlat(uint32_t lumpnum)
+{
+	return W_CacheLumpNum(lumpnum, ZT_CACHE);
 }

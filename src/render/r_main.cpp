@@ -8,6 +8,8 @@ void R_SetViewSize() {}
 // Stand-in: the real one recomputes the projection of every view for its new field of view.
 void Fov_OnChange() {}
 
+maplighting_t maplighting = {16, 0, false, 0};
+
 namespace
 {
 

@@ -10,6 +10,10 @@
 
 struct bspnode_t;
 struct subsector_t;
+struct maplighting_t;
+
+// The current level's wall lighting.
+extern maplighting_t maplighting;
 
 // 0 when the point is on the partition's front (right) side, 1 on its back;
 // a point on the line counts as back.

@@ -12,10 +12,16 @@
 #include "core/z_zone.h"
 #include "kart/k_terrain.h"
 #include "math/m_bbox.h"
+#include "render/r_data.h"
 #include "render/r_main.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
+#include "core/i_time.h"
+#include "core/md5.h"
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "world/p_spec.h"
 #include "world/p_udmf.h"
 
 std::size_t numvertexes, numsegs, numsectors, numsubsectors, numnodes, numlines, numsides, nummapthings;
@@ -36,6 +42,14 @@ std::size_t numlevelflats;
 levelflat_t *levelflats;
 levelflat_t *foundflats;
 int32_t skyflatnum;
+
+uint8_t mapmd5[16];
+sector_t *spawnsectors;
+line_t *spawnlines;
+side_t *spawnsides;
+mapheader_t **mapheaderinfo;
+int32_t nummapheaders;
+std::size_t flatmemory;
 
 namespace
 {
@@ -71,12 +85,6 @@ std::size_t FindFlat(const levelflat_t *table, const char *name)
 	return SIZE_MAX;
 }
 
-template <typename T>
-T *LevelTable(std::size_t count)
-{
-	return count ? static_cast<T *>(Z_Calloc(count * sizeof(T), ZT_LEVEL, nullptr)) : nullptr;
-}
-
 void CheckCounts()
 {
 	if (numvertexes == 0)
@@ -92,11 +100,11 @@ void CheckCounts()
 void AllocateMapData()
 {
 	num_orig_vertexes = numvertexes;
-	vertexes = LevelTable<vertex_t>(numvertexes);
-	sectors = LevelTable<sector_t>(numsectors);
-	sides = LevelTable<side_t>(numsides);
-	lines = LevelTable<line_t>(numlines);
-	mapthings = LevelTable<mapthing_t>(nummapthings);
+	vertexes = P_LevelTable<vertex_t>(numvertexes);
+	sectors = P_LevelTable<sector_t>(numsectors);
+	sides = P_LevelTable<side_t>(numsides);
+	lines = P_LevelTable<line_t>(numlines);
+	mapthings = P_LevelTable<mapthing_t>(nummapthings);
 
 	foundflats = static_cast<levelflat_t *>(std::calloc(MAXLEVELFLATS, sizeof(levelflat_t)));
 	if (!foundflats)
@@ -108,10 +116,153 @@ void AllocateMapData()
 void FinishLevelFlats()
 {
 	skyflatnum = static_cast<int32_t>(P_AddLevelFlat("F_SKY1", foundflats));
-	levelflats = LevelTable<levelflat_t>(numlevelflats);
+	levelflats = P_LevelTable<levelflat_t>(numlevelflats);
 	std::memcpy(levelflats, foundflats, numlevelflats * sizeof(levelflat_t));
 	std::free(foundflats);
 	foundflats = nullptr;
+	P_SetupLevelFlatAnims();
+}
+
+const mapheader_t *CurrentMapHeader()
+{
+	if (gamemap < 1 || gamemap > nummapheaders)
+		return nullptr;
+	return mapheaderinfo[gamemap - 1];
+}
+
+bool IsTripwireTexture(int32_t texture)
+{
+	const terraindef_t *terrain = K_GetTerrainForTextureNum(texture);
+	return terrain && (terrain->flags & TRF_TRIPWIRE);
+}
+
+// The target side shows the source's trip-wire texture so it reads the same from both sides.
+void CopyTripwire(const line_t &line, const side_t &source, side_t &target)
+{
+	target.midtexture = source.midtexture;
+	target.rowoffset = source.rowoffset;
+	fixed16_t width = 0;
+	if (source.midtexture >= 0 && source.midtexture < numtextures)
+		width = static_cast<fixed16_t>(static_cast<uint32_t>(textures[source.midtexture]->width) << FRACBITS);
+	target.textureoffset = FixedWrapSub(FixedWrapSub(width, source.textureoffset), FixedHypot(line.dx, line.dy));
+}
+
+void SetTripwire(line_t &line)
+{
+	side_t *front = &sides[line.sidenum[0]];
+	side_t *back = line.sidenum[1] != NO_SIDEDEF ? &sides[line.sidenum[1]] : nullptr;
+	side_t *source = nullptr, *target = nullptr;
+	if (IsTripwireTexture(front->midtexture))
+	{
+		source = front;
+		target = back;
+	}
+	else if (back && IsTripwireTexture(back->midtexture))
+	{
+		source = back;
+		target = front;
+	}
+	line.tripwire = source != nullptr;
+	if (!source)
+		return;
+	if (target)
+		CopyTripwire(line, *source, *target);
+	const mapheader_t *header = CurrentMapHeader();
+	line.alpha = FRACUNIT;
+	line.blendmode = header && (header->levelflags & LF_SUBTRACTNUM) ? 0 : AST_ADD;
+}
+
+void CheckSubsectorSeg(std::size_t i)
+{
+	const subsector_t &ss = subsectors[i];
+	char message[256];
+	if (ss.firstline >= numsegs)
+	{
+		std::snprintf(message, sizeof message,
+			"P_LinkMapData: ss->firstline invalid (subsector %s, firstline refers to %d of %s)", sizeu1(i),
+			ss.firstline, sizeu2(numsegs));
+		CorruptMapError(message);
+	}
+	const seg_t &seg = segs[ss.firstline];
+	if (!seg.sidedef)
+	{
+		std::snprintf(message, sizeof message, "P_LinkMapData: seg->sidedef is NULL (subsector %s, firstline is %d)",
+			sizeu1(i), ss.firstline);
+		CorruptMapError(message);
+	}
+	const std::size_t sidenum = static_cast<std::size_t>(seg.sidedef - sides);
+	if (seg.sidedef < sides || sidenum >= numsides)
+	{
+		std::snprintf(message, sizeof message,
+			"P_LinkMapData: seg->sidedef refers to sidedef %s of %s (subsector %s, firstline is %d)", sizeu1(sidenum),
+			sizeu2(numsides), sizeu3(i), ss.firstline);
+		CorruptMapError(message);
+	}
+	if (!seg.sidedef->sector)
+	{
+		std::snprintf(message, sizeof message,
+			"P_LinkMapData: seg->sidedef->sector is NULL (subsector %s, firstline is %d, sidedef is %s)", sizeu1(i),
+			ss.firstline, sizeu2(sidenum));
+		CorruptMapError(message);
+	}
+}
+
+// Each line once for its front sector and once for a different back sector.
+template <typename Visit>
+void ForEachLineSector(Visit visit)
+{
+	for (std::size_t i = 0; i < numlines; i++)
+	{
+		line_t *line = &lines[i];
+		visit(line->frontsector, line);
+		if (line->backsector && line->backsector != line->frontsector)
+			visit(line->backsector, line);
+	}
+}
+
+void PlaceSoundOrigin(sector_t *sector)
+{
+	if (!sector->linecount)
+	{
+		sector->soundorg.x = sector->soundorg.y = 0;
+		sector->soundorg.z = sector->floorheight;
+		return;
+	}
+	fixed16_t box[4];
+	M_ClearBox(box);
+	for (std::size_t k = 0; k < sector->linecount; k++)
+	{
+		const line_t *line = sector->lines[k];
+		M_AddToBox(box, line->v1->x, line->v1->y);
+		M_AddToBox(box, line->v2->x, line->v2->y);
+	}
+	const int64_t x = ((static_cast<int64_t>(box[BOXLEFT] >> FRACBITS) + (box[BOXRIGHT] >> FRACBITS)) / 2);
+	const int64_t y = ((static_cast<int64_t>(box[BOXBOTTOM] >> FRACBITS) + (box[BOXTOP] >> FRACBITS)) / 2);
+	sector->soundorg.x = static_cast<fixed16_t>(static_cast<uint32_t>(x) << FRACBITS);
+	sector->soundorg.y = static_cast<fixed16_t>(static_cast<uint32_t>(y) << FRACBITS);
+	sector->soundorg.z = sector->floorheight;
+}
+
+template <typename T>
+T *LevelCopy(const T *table, std::size_t count)
+{
+	T *copy = P_LevelTable<T>(count);
+	if (count)
+		std::memcpy(copy, table, count * sizeof(T));
+	return copy;
+}
+
+void MakeMapDigest(const uint8_t *data, std::size_t size)
+{
+	CONS_Debug(DBG_SETUP, "Making MD5\n");
+	const uint32_t start = I_GetTime();
+	md5_buffer(reinterpret_cast<const char *>(data), size, mapmd5);
+	CONS_Debug(DBG_SETUP, "MD5 calc took %f seconds\n", (I_GetTime() - start) / 35.0);
+}
+
+const vreslump_t *MapLump(const char *name)
+{
+	return curmapvirt ? vres_Find(curmapvirt, name) : nullptr;
 }
 
 void CheckSide(line_t *line, int side)
@@ -270,6 +421,8 @@ bool P_LoadTextmapMap(const char *text, std::size_t length)
 	AllocateMapData();
 	P_LoadTextmap();
 	M_TokenizerClose();
+	P_ProcessLinedefs();
+	R_ClearTextureNumCache(false);
 	FinishLevelFlats();
 	return true;
 }
@@ -281,4 +434,154 @@ bool P_LoadTextmapLump(int32_t lumpnum)
 	if (!text)
 		return P_LoadTextmapMap("", 0);
 	return P_LoadTextmapMap(text, length);
+}
+
+void P_ProcessLinedefs()
+{
+	for (std::size_t i = 0; i < numlines; i++)
+	{
+		line_t &line = lines[i];
+		line.frontsector = sides[line.sidenum[0]].sector;
+		line.backsector = line.sidenum[1] != NO_SIDEDEF ? sides[line.sidenum[1]].sector : nullptr;
+		SetTripwire(line);
+	}
+}
+
+void P_LinkMapData()
+{
+	for (std::size_t i = 0; i < numsubsectors; i++)
+	{
+		CheckSubsectorSeg(i);
+		subsectors[i].sector = segs[subsectors[i].firstline].sidedef->sector;
+	}
+	for (std::size_t i = 0; i < numsectors; i++)
+		sectors[i].linecount = 0;
+	ForEachLineSector([](sector_t *sector, line_t *) { sector->linecount++; });
+	for (std::size_t i = 0; i < numsectors; i++)
+	{
+		sector_t *sector = &sectors[i];
+		sector->lines = P_LevelTable<line_t *>(sector->linecount);
+		if (!sector->lines)
+			CONS_Debug(DBG_SETUP, "P_LinkMapData: sector %s has no lines\n", sizeu1(i));
+		sector->linecount = 0;
+	}
+	ForEachLineSector([](sector_t *sector, line_t *line) { sector->lines[sector->linecount++] = line; });
+	for (std::size_t i = 0; i < numsectors; i++)
+		PlaceSoundOrigin(&sectors[i]);
+}
+
+void P_MakeSpawnCopies()
+{
+	spawnsectors = LevelCopy(sectors, numsectors);
+	spawnlines = LevelCopy(lines, numlines);
+	spawnsides = LevelCopy(sides, numsides);
+	for (std::size_t i = 0; i < numsectors; i++)
+	{
+		tagset_t &tags = spawnsectors[i].taglist;
+		if (tags.count)
+			tags.tags = LevelCopy(tags.tags, tags.count);
+	}
+}
+
+void CorruptMapError(const char *message)
+{
+	char name[64];
+	const mapheader_t *header = CurrentMapHeader();
+	if (header && header->lumpname)
+		std::snprintf(name, sizeof name, "%s", header->lumpname);
+	else
+		std::snprintf(name, sizeof name, "ID %d", gamemap - 1);
+	std::string text = std::string("Map ") + name + " is corrupt: " + message + "\n";
+	CON_LogMessage(text.c_str());
+	I_Error("Invalid or corrupt map.\nLook in log file or text console for technical details.");
+}
+
+bool P_LoadMapFromFile()
+{
+	const vreslump_t *textmap = MapLump("TEXTMAP");
+	if (!textmap)
+	{
+		udmf = false;
+		udmf_version = 0;
+		return P_LoadBinaryMap();
+	}
+	if (!P_LoadTextmapMap(reinterpret_cast<const char *>(textmap->data), textmap->size))
+		return false;
+	P_LoadMapBSP();
+
+	const vreslump_t *reject = MapLump("REJECT");
+	P_LoadReject(reject ? reject->data : nullptr, reject ? reject->size : 0);
+	const vreslump_t *blockmaplumpdata = MapLump("BLOCKMAP");
+	P_LoadBlockMap(blockmaplumpdata ? blockmaplumpdata->data : nullptr, blockmaplumpdata ? blockmaplumpdata->size : 0);
+
+	P_LinkMapData();
+	Taglist_InitGlobalTables();
+	if (roundqueue.writetextmap == 1 && roundqueue.size)
+		P_WriteTextmap();
+	P_MakeSpawnCopies();
+	MakeMapDigest(textmap->data, textmap->size);
+	return true;
+}
+
+void P_UpdateSegLightOffset(seg_t *seg)
+{
+	const fixed16_t contrast = static_cast<fixed16_t>(maplighting.contrast) << FRACBITS;
+	const fixed16_t ndx = FixedWrapSub(seg->v1->x, seg->v2->x);
+	const fixed16_t ndy = FixedWrapSub(seg->v1->y, seg->v2->y);
+	fixed16_t factor;
+	if (maplighting.directional)
+	{
+		const binangle_t normal = R_PointToAngle2(0, 0, ndx, ndy) - ANGLE_90;
+		const binangle_t light = maplighting.angle;
+		const fixed16_t cosine = FixedMul(finecosine[normal >> ANGLETOFINESHIFT], finecosine[light >> ANGLETOFINESHIFT]);
+		const fixed16_t sine = FixedMul(finesine[normal >> ANGLETOFINESHIFT], finesine[light >> ANGLETOFINESHIFT]);
+		factor = (cosine + sine + FRACUNIT) / 2;
+	}
+	else
+	{
+		const binangle_t angle = R_PointToAngle2(0, 0, static_cast<fixed16_t>(FixedAbsU(ndx)),
+			static_cast<fixed16_t>(FixedAbsU(ndy)));
+		factor = FixedDiv2(static_cast<fixed16_t>(angle), static_cast<fixed16_t>(ANGLE_90));
+	}
+	const fixed16_t x = FixedMul(factor, contrast * 2) - contrast;
+	seg->lightoffset = static_cast<int8_t>(FixedInt(x / 8 + FRACUNIT / 2));
+	seg->finelightoffset = static_cast<int16_t>(FixedInt(x + FRACUNIT / 2));
+}
+
+bool P_SectorUsesDirectionalLighting(const sector_t *sector)
+{
+	if (!sector)
+		return false;
+	if (sector->flags & MSF_DIRECTIONLIGHTING)
+		return true;
+	if (sector->flags & MSF_FLATLIGHTING)
+		return false;
+	return sector->ceilingpic == skyflatnum;
+}
+
+bool P_ApplyLightOffset(int32_t lightlevel, const sector_t *sector)
+{
+	const int32_t level = lightlevel & 0xFF;
+	return P_SectorUsesDirectionalLighting(sector) && level >= 1 && level <= 30;
+}
+
+bool P_ApplyLightOffsetFine(int32_t lightlevel, const sector_t *sector)
+{
+	const int32_t level = lightlevel & 0xFF;
+	return P_SectorUsesDirectionalLighting(sector) && level >= 1 && level <= 254;
+}
+
+std::size_t P_PrecacheLevelFlats()
+{
+	flatmemory = 0;
+	for (std::size_t i = 0; i < numlevelflats; i++)
+	{
+		const levelflat_t &flat = levelflats[i];
+		if (flat.type != LEVELFLAT_FLAT)
+			continue;
+		R_GetFlat(static_cast<uint32_t>(flat.texturenum));
+		if (devparm)
+			flatmemory += W_LumpLength(flat.texturenum);
+	}
+	return flatmemory;
 }

@@ -4,7 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/z_zone.h"
 #include "world/r_defs.h"
+
+struct mobj_t;
+struct polyobj_t;
 
 // The level's tables: contiguous level-tagged zone arrays, freed with the level.
 extern std::size_t numvertexes, numsegs, numsectors, numsubsectors, numnodes, numlines, numsides,
@@ -18,6 +22,43 @@ extern bspnode_t *nodes;
 extern line_t *lines;
 extern side_t *sides;
 extern mapthing_t *mapthings;
+
+// A map's wall lighting: the range of its directional contrast, the sprites'
+// backlight, and the light's direction when it has one.
+struct maplighting_t
+{
+	uint8_t contrast;
+	int8_t backlight;
+	int32_t directional;
+	binangle_t angle;
+};
+
+// Level flags of a map header.
+enum : uint32_t
+{
+	LF_NOZONE = 2,
+	LF_SECTIONRACE = 4,
+	LF_SUBTRACTNUM = 8,
+};
+
+// Stand-in: the real header holds a map's titles, music, sky, rules, records
+// and attachments, read from level definitions; only what map loading reads so far.
+struct mapheader_t
+{
+	char *lumpname;
+	uint32_t levelflags;
+	maplighting_t lighting;
+};
+// Slot n - 1 holds the header of map number n, or null.
+extern mapheader_t **mapheaderinfo;
+extern int32_t nummapheaders;
+
+// A zero-filled level-tagged table of count elements; null for none.
+template <typename T>
+T *P_LevelTable(std::size_t count)
+{
+	return count ? static_cast<T *>(Z_Calloc(count * sizeof(T), ZT_LEVEL, nullptr)) : nullptr;
+}
 
 // True when the map came from a TEXTMAP lump; its version, 0 when it states none.
 extern bool udmf;
@@ -47,9 +88,85 @@ void P_SetLinedefV2(std::size_t line, uint16_t vertexnum);
 void P_SetSidedefSector(std::size_t side, uint16_t sectornum);
 
 // Loads a UDMF map from its TEXTMAP text: counts the blocks, allocates the
-// tables, reads every block, and builds the level-flat table. False after the
-// two scan errors (nothing allocated then); bad content is fatal. The text
-// must stay valid during the call.
+// tables, reads every block, runs the line pass and builds the level-flat
+// table. False after the two scan errors (nothing allocated then); bad content
+// is fatal. The text must stay valid during the call.
 bool P_LoadTextmapMap(const char *text, std::size_t length);
 // The same from a lump.
 bool P_LoadTextmapLump(int32_t lumpnum);
+
+// ------------------------------------------------------------------ the whole load
+
+// The digest of the current map's data (the MD5 of its TEXTMAP).
+extern uint8_t mapmd5[16];
+
+// Loads the map of curmapvirt into the tables, in the fixed order: the map
+// text, the line pass, the level flats, the node tree, blockmap and reject,
+// linking, tags, spawn copies and the digest. False after the map-text scan
+// errors and for maps this build cannot play; corrupt maps are fatal.
+bool P_LoadMapFromFile();
+// Writes "Map <name> is corrupt: <message>" to the log, then ends the program.
+[[noreturn]] void CorruptMapError(const char *message);
+
+// The line pass: each line's sectors and its trip-wire texture.
+void P_ProcessLinedefs();
+// Ties subsectors to sectors, lists each sector's lines and places its sound origin.
+void P_LinkMapData();
+// The spawn copies of sectors, lines and sides the network save compares against.
+extern sector_t *spawnsectors;
+extern line_t *spawnlines;
+extern side_t *spawnsides;
+void P_MakeSpawnCopies();
+// Reads a map in the binary lump format; false when it cannot.
+bool P_LoadBinaryMap();
+// Writes the loaded map as map text, for the writetextmap command.
+void P_WriteTextmap();
+
+// ------------------------------------------------------------------ the node tree
+
+// Reads the tree of the current map from curmapvirt: ZNODES for a map text;
+// SEGS, SSECTORS and NODES, or an extended lump in one of them, for a binary map.
+void P_LoadMapBSP();
+// Reads an extended tree (XGLN, XGL3, XNOD) whose signature allowed accepts.
+void P_LoadExtendedNodes(const uint8_t *data, std::size_t size, const char *const *allowed);
+// Reads the classic SSECTORS, NODES and SEGS lumps.
+void P_LoadClassicBSP(const uint8_t *ssectors, std::size_t sssize, const uint8_t *nodedata, std::size_t nodesize,
+	const uint8_t *segdata, std::size_t segsize);
+// Ties a seg to its side and sectors and computes its light offsets.
+void P_InitializeSeg(seg_t *seg);
+// The box (top, bottom, left, right, in fixed point) the whole map lies in:
+// the root node's two child boxes, or the vertices' box when the tree has no node.
+void P_GetMapBounds(fixed16_t *box);
+
+// ------------------------------------------------------------------ blockmap and reject
+
+extern fixed16_t bmaporgx, bmaporgy;
+extern int32_t bmapwidth, bmapheight;
+// Four header words, one list offset per cell, then the lists (0, lines..., -1).
+extern int32_t *blockmaplump;
+// The cell words: blockmaplump + 4.
+extern int32_t *blockmap;
+extern std::size_t blockmaplumpsize; // words in blockmaplump
+extern mobj_t **blocklinks;
+extern polyobj_t **polyblocklinks;
+extern void **precipblocklinks;
+extern uint8_t *rejectmatrix;
+
+// Takes the map's BLOCKMAP lump when it fits the map, else builds the
+// blockmap; then the three link tables.
+void P_LoadBlockMap(const uint8_t *data, std::size_t size);
+// False, with a developer message, when the lump does not fit the map.
+bool P_ReadBlockMapLump(const uint8_t *data, std::size_t size);
+void P_CreateBlockMap();
+// The reject bits, a copy at least numsectors squared bits long; null for an empty or missing lump.
+void P_LoadReject(const uint8_t *data, std::size_t size);
+
+// ------------------------------------------------------------------ light offsets
+
+void P_UpdateSegLightOffset(seg_t *seg);
+bool P_SectorUsesDirectionalLighting(const sector_t *sector);
+bool P_ApplyLightOffset(int32_t lightlevel, const sector_t *sector);
+bool P_ApplyLightOffsetFine(int32_t lightlevel, const sector_t *sector);
+// Loads the flat-lump level flats into the flat cache; the bytes counted.
+extern std::size_t flatmemory;
+std::size_t P_PrecacheLevelFlats();

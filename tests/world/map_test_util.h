@@ -13,6 +13,7 @@
 #include "core/z_zone.h"
 #include "fixtures/textmap_writer.h"
 #include "render/r_data.h"
+#include "resources/w_wad.h"
 #include "resources/r_textures.h"
 #include "world/p_setup.h"
 #include "world/taglist.h"
@@ -36,6 +37,18 @@ inline void ResetLevel()
 	extra_colormaps = nullptr;
 	udmf = false;
 	udmf_version = 0;
+	spawnsectors = nullptr;
+	spawnlines = nullptr;
+	spawnsides = nullptr;
+	blockmaplump = blockmap = nullptr;
+	blockmaplumpsize = 0;
+	bmaporgx = bmaporgy = 0;
+	bmapwidth = bmapheight = 0;
+	blocklinks = nullptr;
+	polyblocklinks = nullptr;
+	precipblocklinks = nullptr;
+	rejectmatrix = nullptr;
+	curmapvirt = nullptr;
 	Taglist_InitGlobalTables();
 }
 
