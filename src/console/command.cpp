@@ -51,8 +51,8 @@ int32_t immed_depth = 0; // texts run at once (exec'd files) inside other lines
 // The work one line of the buffer may set off through alias expansions and
 // files run by exec. Depth limits alone do not bound it: an alias or a file
 // that runs itself twice doubles its work at every level.
-constexpr size_t NESTED_LINE_BUDGET = 65536;
-constexpr size_t NESTED_BYTE_BUDGET = size_t{8} << 20;
+constexpr size_t NESTED_LINE_BUDGET = 16384;
+constexpr size_t NESTED_BYTE_BUDGET = size_t{2} << 20;
 struct nestedwork_t
 {
 	size_t lines = 0;

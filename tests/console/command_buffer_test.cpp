@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -301,7 +302,9 @@ TEST_F(CommandBuffer, CommandRegistry)
 	COM_AddDebugCommand(luacmd.c_str(), Record_f);
 	EXPECT_FALSE(COM_IsDebugCommand(luacmd.c_str()));
 	EXPECT_TRUE(COM_IsDebugCommand("help"));
-	COM_AddCommand(strdup(takeover.c_str()), Record_f);
+	// The registry keeps the name's address for the whole run.
+	static auto *const kept_names = new std::deque<std::string>;
+	COM_AddCommand(kept_names->emplace_back(takeover).c_str(), Record_f);
 	EXPECT_EQ(COM_AddLuaCommand(takeover.c_str()), 1);
 	recorded_argv.clear();
 	Run(takeover + " x\n");

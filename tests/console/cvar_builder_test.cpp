@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -91,7 +92,9 @@ TEST(CvarBuilder, AssignedTablesOutliveTheBuilder)
 	EXPECT_TRUE(dropped.expired());
 	EXPECT_EQ(list.size(), 0u);
 
-	consvar_t kept = Builder(list).name("builder_kept").defaultvalue("two").values({{1, "one"}, {2, "two"}});
+	// Kept for the whole run (never destroyed), as the table it takes is.
+	static auto *const kept_vars = new std::deque<consvar_t>;
+	consvar_t &kept = kept_vars->emplace_back(Builder(list).name("builder_kept").defaultvalue("two").values({{1, "one"}, {2, "two"}}));
 	ASSERT_EQ(list.size(), 1u);
 	EXPECT_EQ(list[0], &kept);
 	// Fresh builders allocate over whatever a freed table left behind.
