@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 tools/build.sh >/dev/null
+# The base archives the build made, unless the caller names other ones.
+export QUELVARINEWADDIR="${QUELVARINEWADDIR:-$PWD/build/data}"
 if [ $# -eq 0 ]; then
   set -- -dedicated -home "${YRVO_HOME:-$PWD/build/home}" +echo "Quelvarine is running" +quit
 fi
