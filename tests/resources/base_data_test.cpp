@@ -46,10 +46,10 @@ std::string ArchivePath(const std::string &folder, const std::string &name)
 }
 
 // Runs the generator into a folder; returns its exit status and output.
-ProgramRun Generate(const std::string &sources, const std::string &out)
+ProgramRun Generate(const std::string &sources, const std::string &out, const std::string &nodebuilder = YRVO_NODEBUILDER)
 {
 	const std::string command = std::string("'") + YRVO_BASEDATA_TOOL + "' '" + sources + "' '" + out + "' '" + out +
-		"/base_digests.h' '" + YRVO_NODEBUILDER + "' 2>&1";
+		"/base_digests.h' '" + nodebuilder + "' 2>&1";
 	ProgramRun run{};
 	if (std::FILE *pipe = popen(command.c_str(), "r"))
 	{
@@ -116,6 +116,18 @@ TEST(BaseDataGenerator, RefusesMapsThatAreNotClosed)
 		EXPECT_THAT(run.output, HasSubstr(fault.message)) << fault.what;
 		EXPECT_FALSE(fs::exists(out.file("base_digests.h"))) << fault.what;
 	}
+}
+
+TEST(BaseDataGenerator, RefusesCompressedNodes)
+{
+	TempDir out;
+	const std::string compressing = out.file("zdbsp-z");
+	write_file(compressing, std::string("#!/bin/sh\nexec '") + YRVO_NODEBUILDER + "' -z \"$@\"\n");
+	fs::permissions(compressing, fs::perms::owner_all);
+	const ProgramRun run = Generate(YRVO_DATA_SOURCES, out.path().string(), compressing);
+	EXPECT_EQ(ExitCode(run), 1);
+	EXPECT_THAT(run.output, HasSubstr("ZNODES of MAP01 are not uncompressed extended GL nodes"));
+	EXPECT_FALSE(fs::exists(out.file("base_digests.h")));
 }
 
 TEST(BaseDataArchives, AreConsistentZipFiles)
