@@ -34,9 +34,11 @@ struct ProgramOptions
 	std::vector<std::string> args;
 	std::string home;        // HOME for the program; empty: unset
 	std::string cwd;         // working folder; empty: unchanged
+	std::string datadir = {}; // QUELVARINEWADDIR; empty: the base archives this build made
 };
 
-// Starts the program with stdin from /dev/null, DISPLAY unset; returns its pid
+// Starts the program with stdin from /dev/null, DISPLAY unset, the data
+// folder set; returns its pid
 // and the read end of its output.
 pid_t start_program(const ProgramOptions &options, int *output_fd);
 // Runs the program to its end.

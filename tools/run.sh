@@ -13,6 +13,8 @@ if ! tools/build.sh >"$log" 2>&1; then
   exit 1
 fi
 rm -f "$log"
+# The base archives the build made, unless the caller names other ones.
+export QUELVARINEWADDIR="${QUELVARINEWADDIR:-$PWD/build/data}"
 if [ $# -eq 0 ]; then
   set -- -dedicated -home "${YRVO_HOME:-$PWD/build/home}" +echo "Quelvarine is running" +quit
 fi

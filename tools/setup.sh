@@ -14,6 +14,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri libgl-dev
   # black-box reference for the script compiler's listings (run, never read)
   lua5.1
+  # node builder for the base data set's maps (run, never read)
+  zdbsp
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -18,6 +20,8 @@
 #include "game/d_startup_settings.h"
 #include "sdl/i_system.h"
 #include "core/i_time.h"
+#include "core/m_misc.h"
+#include "sdl/i_services.h"
 #include "sdl/i_video.h"
 #include "console/m_argv.h"
 #include "console/m_config.h"
@@ -25,8 +29,13 @@
 #include "core/z_zone.h"
 #include "resources/w_wad.h"
 
+#include "base_digests.h"
+
 char yrvohome[256] = ".";
 char yrvopath[256] = ".";
+
+int32_t mainwads = 0;
+int32_t musicwads = 0;
 
 bool dedicated = false;
 bool devparm = false;
@@ -48,6 +57,72 @@ const char *D_Home()
 	return std::getenv("HOME");
 }
 
+// The base archives in load order; their digests are checked in this order.
+static const char *const kBaseArchives[] = {"bios.pk3", "scripts.pk3", "gfx.pk3", "textures_general.pk3",
+	"textures_quonzones.pk3", "textures_originalzones.pk3", "chars.pk3", "followers.pk3", "maps.pk3", "unlocks.pk3",
+	"staffghosts.pk3", "shaders.pk3"};
+static_assert(std::size(kBaseArchives) == std::size(kBaseArchiveDigests));
+
+// The data folder: where "bios.pk3" is found, else the current folder.
+static void LocateDataFolder()
+{
+	if (const char *found = I_LocateWad())
+		std::snprintf(yrvopath, sizeof yrvopath, "%s", found);
+	else if (!getcwd(yrvopath, sizeof yrvopath))
+		std::strcpy(yrvopath, ".");
+}
+
+static std::string DataPath(const char *name)
+{
+	return std::string(yrvopath) + "/" + name;
+}
+
+// The base archives, then each music archive that exists and holds only music
+// and sound lumps; one holding anything else ends the program.
+static std::vector<std::string> QueueBaseArchives()
+{
+	if (!FIL_ReadFileOK(DataPath("bios.pk3").c_str()))
+		I_Error("\"bios.pk3\" not found! Expected in %s\n", yrvopath);
+	std::vector<std::string> files;
+	for (const char *name : kBaseArchives)
+		files.push_back(DataPath(name));
+	musicwads = 0;
+	for (const char *name : {"sounds.pk3", "music.pk3", "altmusic.pk3"})
+	{
+		const std::string path = DataPath(name);
+		if (!FIL_ReadFileOK(path.c_str()))
+			continue;
+		if (W_VerifyNMUSlumps(path.c_str(), false) != 1)
+			I_Error("File %s has been modified with non-music/sound lumps", name);
+		files.push_back(path);
+		musicwads++;
+	}
+	return files;
+}
+
+static std::vector<const char *> PathList(const std::vector<std::string> &files)
+{
+	std::vector<const char *> list;
+	for (const std::string &file : files)
+		list.push_back(file.c_str());
+	list.push_back(nullptr);
+	return list;
+}
+
+static void LoadBaseArchives(const std::vector<std::string> &files)
+{
+	CONS_Printf("W_InitMultipleFiles(): Adding IWAD and main PWADs.\n");
+	W_InitMultipleFiles(PathList(files).data(), false);
+	// Each base archive must be the one this build made; a mismatch is fatal.
+	mainwads = 0;
+	W_VerifyFileMD5(0, kBaseArchiveDigests[0]);
+	while (mainwads + 1 < static_cast<int32_t>(std::size(kBaseArchiveDigests)))
+	{
+		mainwads++;
+		W_VerifyFileMD5(static_cast<uint16_t>(mainwads), kBaseArchiveDigests[mainwads]);
+	}
+}
+
 // The "-file" add-ons, unless the command line joins a server without hosting.
 static std::vector<std::string> CommandLineAddons()
 {
@@ -64,12 +139,8 @@ static void LoadAddons(const std::vector<std::string> &files)
 {
 	if (files.empty())
 		return;
-	std::vector<const char *> list;
-	for (const std::string &file : files)
-		list.push_back(file.c_str());
-	list.push_back(nullptr);
 	CONS_Printf("W_InitMultipleFiles(): Adding external PWADs.\n");
-	W_InitMultipleFiles(list.data(), true);
+	W_InitMultipleFiles(PathList(files).data(), true);
 }
 
 // The player's or the server host's own script, run late in start-up (after
@@ -85,16 +156,18 @@ static void RunStartupScript()
 	COM_ImmedExecute(line);
 }
 
-// Stand-in: the real start-up also finds the data folder, loads and checks the
-// base archives, loads the profiles and the game data and starts every
-// subsystem in order behind the loading bar. This one runs the steps the
-// engine's foundation and the resource archives have, in their place in that
-// order; without base archives only "-file" add-ons are loaded.
+// Stand-in: the real start-up also loads the profiles and the game data and
+// starts every subsystem in order behind the loading bar. This one runs the
+// steps the engine's foundation and the resource archives have, in their
+// place in that order: the base archives with their digest check, then the
+// "-file" add-ons.
 void D_YRVOMain()
 {
 	D_InstallFoundationHooks();
 	M_FindResponseFile();
 	G_LoadGameSettings();
+	LocateDataFolder();
+	const std::vector<std::string> basefiles = QueueBaseArchives();
 	dedicated = M_CheckParm("-dedicated") != 0;
 	devparm = M_CheckParm("-debug") != 0;
 	M_InitJoinedIPArray();
@@ -112,6 +185,11 @@ void D_YRVOMain()
 	Z_Init();
 	COM_Init();
 	const std::vector<std::string> addons = CommandLineAddons();
+	P_PatchInfoTables();
+	// The worker pool was started with the system layer, before this.
+	I_InitializeTime();
+	P_BackupTables();
+	LoadBaseArchives(basefiles);
 	LoadAddons(addons);
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
@@ -123,10 +201,6 @@ void D_YRVOMain()
 
 	// A dedicated server opens no window; this call only notes that.
 	I_StartupGraphics();
-	P_PatchInfoTables();
-	// The worker pool was started with the system layer, before this.
-	I_InitializeTime();
-	P_BackupTables();
 	RunStartupScript();
 	M_PushSpecialParameters();
 }

@@ -1,6 +1,8 @@
 // Game start-up and the main loop.
 #pragma once
 
+#include <cstdint>
+
 // The home folder of the game's files ("<home>/quelvarine") and the data folder.
 extern char yrvohome[256];
 extern char yrvopath[256];
@@ -8,6 +10,12 @@ extern char yrvopath[256];
 // Gives the foundation (zone, clock, random streams, console) its answers
 // from the modules above it; the first step of D_YRVOMain.
 void D_InstallFoundationHooks();
+
+// Index of the last base archive whose digest was checked (11 after start-up),
+// and the number of music archives loaded after the base archives (0 to 3).
+extern int32_t mainwads;
+extern int32_t musicwads;
+
 void D_YRVOMain();
 [[noreturn]] void D_YRVOLoop();
 

@@ -48,7 +48,6 @@ sector_t *spawnsectors;
 line_t *spawnlines;
 side_t *spawnsides;
 mapheader_t **mapheaderinfo;
-int32_t nummapheaders;
 std::size_t flatmemory;
 
 namespace

@@ -51,7 +51,7 @@ struct mapheader_t
 };
 // Slot n - 1 holds the header of map number n, or null.
 extern mapheader_t **mapheaderinfo;
-extern int32_t nummapheaders;
+extern int32_t nummapheaders; // owned by the game module with the other header counts
 
 // A zero-filled level-tagged table of count elements; null for none.
 template <typename T>

@@ -121,7 +121,7 @@ TEST(AddonsOnTheCommandLine, AreAddedOrEndTheProgram)
 	run = run_program({{"-dedicated", "-nolog", "-home", home.path().string(), "-connect", "127.0.0.1", "-file", good,
 						  "+quit"},
 		home.path().string(), ""});
-	EXPECT_EQ(run.output.find("Added file"), std::string::npos) << run.output;
+	EXPECT_EQ(run.output.find("Added file " + good), std::string::npos) << run.output;
 
 	const std::string bad = home.file("holes.pk3");
 	yrvo::fixtures::WriteBytes(bad, Pk3Builder().File("a.txt", "a").Comment("hello").Build());

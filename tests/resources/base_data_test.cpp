@@ -1,0 +1,397 @@
+// The base archives this build made in build/data: their load order and
+// digests, their forms as zip files, the colour tables, the missing-picture
+// patch, the textures the first map needs and the map itself; the
+// generator's reproducibility and the faults it refuses; the start-up check
+// that loads them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base_digests.h"
+#include "fixtures/textmap_writer.h"
+#include "process_helpers.h"
+#include "resources/r_patch.h"
+#include "resources/r_textures.h"
+#include "vdl_test_util.h"
+#include "wad_test_util.h"
+
+// The table builder arrives with the real texture table; until then the test
+// that uses it skips (and it stays disabled until its table can be reset
+// between tests).
+[[gnu::weak]] void R_LoadTextures();
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+const std::array<std::string, 12> kQueue = {"bios", "scripts", "gfx", "textures_general", "textures_quonzones",
+	"textures_originalzones", "chars", "followers", "maps", "unlocks", "staffghosts", "shaders"};
+
+std::string ArchivePath(const std::string &folder, const std::string &name)
+{
+	return folder + "/" + name + ".pk3";
+}
+
+// Runs the generator into a folder; returns its exit status and output.
+ProgramRun Generate(const std::string &sources, const std::string &out, const std::string &nodebuilder = YRVO_NODEBUILDER)
+{
+	const std::string command = std::string("'") + YRVO_BASEDATA_TOOL + "' '" + sources + "' '" + out + "' '" + out +
+		"/base_digests.h' '" + nodebuilder + "' 2>&1";
+	ProgramRun run{};
+	if (std::FILE *pipe = popen(command.c_str(), "r"))
+	{
+		char buffer[512];
+		while (std::fgets(buffer, sizeof buffer, pipe))
+			run.output += buffer;
+		run.status = pclose(pipe);
+	}
+	return run;
+}
+
+int ExitCode(const ProgramRun &run)
+{
+	return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
+}
+
+TEST(BaseDataGenerator, SameSourcesGiveSameBytesAsTheBuild)
+{
+	TempDir first, second;
+	for (const TempDir *out : {&first, &second})
+	{
+		const ProgramRun run = Generate(YRVO_DATA_SOURCES, out->path().string());
+		ASSERT_EQ(ExitCode(run), 0) << run.output;
+	}
+	for (const std::string &name : kQueue)
+	{
+		const std::string bytes = read_file(ArchivePath(first.path().string(), name));
+		ASSERT_FALSE(bytes.empty()) << name;
+		EXPECT_EQ(bytes, read_file(ArchivePath(second.path().string(), name))) << name;
+		EXPECT_EQ(bytes, read_file(ArchivePath(YRVO_DATA_DIR, name))) << name;
+	}
+	EXPECT_EQ(read_file(first.file("base_digests.h")), read_file(second.file("base_digests.h")));
+}
+
+// A copy of the sources with the first map's text edited.
+struct MapFault
+{
+	const char *what;
+	const char *from;
+	const char *to;
+	const char *message;
+};
+
+TEST(BaseDataGenerator, RefusesMapsThatAreNotClosed)
+{
+	const MapFault faults[] = {
+		{"a line to a missing vertex", "v2 = 0;", "v2 = 99;", "linedef v2 99 does not exist"},
+		{"a side of a missing sector", "sector = 3;", "sector = 9;", "sidedef sector 9 does not exist"},
+		{"a line without its front side", "sidefront = 0;", "sidefront = 40;", "linedef sidefront 40 does not exist"},
+		{"a sector left open", "v1 = 1;\nv2 = 0;", "v1 = 1;\nv2 = 4;", "do not close"},
+		{"broken text", "vertex\n{", "vertex\n{{", "map text"},
+	};
+	for (const MapFault &fault : faults)
+	{
+		TempDir sources, out;
+		fs::copy(YRVO_DATA_SOURCES, sources.path(), fs::copy_options::recursive);
+		const std::string map = (sources.path() / "maps" / "MAP01.textmap").string();
+		std::string text = read_file(map);
+		const std::size_t at = text.find(fault.from);
+		ASSERT_NE(at, std::string::npos) << fault.what;
+		write_file(map, text.replace(at, std::strlen(fault.from), fault.to));
+		const ProgramRun run = Generate(sources.path().string(), out.path().string());
+		EXPECT_EQ(ExitCode(run), 1) << fault.what;
+		EXPECT_THAT(run.output, HasSubstr(fault.message)) << fault.what;
+		EXPECT_FALSE(fs::exists(out.file("base_digests.h"))) << fault.what;
+	}
+}
+
+TEST(BaseDataGenerator, RefusesCompressedNodes)
+{
+	TempDir out;
+	const std::string compressing = out.file("zdbsp-z");
+	write_file(compressing, std::string("#!/bin/sh\nexec '") + YRVO_NODEBUILDER + "' -z \"$@\"\n");
+	fs::permissions(compressing, fs::perms::owner_all);
+	const ProgramRun run = Generate(YRVO_DATA_SOURCES, out.path().string(), compressing);
+	EXPECT_EQ(ExitCode(run), 1);
+	EXPECT_THAT(run.output, HasSubstr("ZNODES of MAP01 are not uncompressed extended GL nodes"));
+	EXPECT_FALSE(fs::exists(out.file("base_digests.h")));
+}
+
+TEST(BaseDataArchives, AreConsistentZipFiles)
+{
+	for (const std::string &name : kQueue)
+	{
+		const std::string path = ArchivePath(YRVO_DATA_DIR, name);
+		const std::string command = "unzip -tqq '" + path + "' >/dev/null 2>&1";
+		EXPECT_EQ(std::system(command.c_str()), 0) << name;
+		// Only music and sound lumps would make it 1; unreadable would be -1.
+		EXPECT_EQ(W_VerifyNMUSlumps(path.c_str(), false), 0) << name;
+	}
+}
+
+class BaseData : public wadtest::WadTest
+{
+protected:
+	void SetUp() override
+	{
+		WadTest::SetUp();
+		vdl_test::ResetDefinitionState();
+		std::vector<std::string> paths;
+		for (const std::string &name : kQueue)
+			paths.push_back(ArchivePath(YRVO_DATA_DIR, name));
+		std::vector<const char *> list;
+		for (const std::string &path : paths)
+			list.push_back(path.c_str());
+		list.push_back(nullptr);
+		testing::internal::CaptureStderr();
+		W_InitMultipleFiles(list.data(), false);
+		output_ = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(numwadfiles, kQueue.size()) << output_;
+	}
+	void TearDown() override
+	{
+		WadTest::TearDown();
+		vdl_test::ResetDefinitionState();
+	}
+
+	static std::string Lump(uint16_t wad, const char *name)
+	{
+		const uint16_t lump = W_CheckNumForNamePwad(name, wad, 0);
+		if (lump == MAX_LUMPS_PER_FILE)
+			return {};
+		std::string data(W_LumpLengthPwad(wad, lump), '\0');
+		W_ReadLumpPwad(wad, lump, data.data());
+		return data;
+	}
+
+	static std::vector<uint8_t> Bytes(const std::string &text) { return {text.begin(), text.end()}; }
+
+	std::string output_;
+};
+
+TEST_F(BaseData, LoadInQueueOrderWithTheDigestsOfTheTable)
+{
+	std::set<std::string> seen;
+	for (uint16_t i = 0; i < kQueue.size(); i++)
+	{
+		EXPECT_THAT(wadfiles[i]->filename, testing::EndsWith("/" + kQueue[i] + ".pk3"));
+		char digest[33];
+		PrintMD5String(wadfiles[i]->md5sum, digest);
+		EXPECT_STREQ(digest, kBaseArchiveDigests[i]) << kQueue[i];
+		EXPECT_TRUE(std::regex_match(kBaseArchiveDigests[i], std::regex("[0-9a-f]{32}")));
+		seen.insert(digest);
+		EXPECT_THAT(Lump(i, "DATAINFO"), HasSubstr(kQueue[i] + ".pk3")) << kQueue[i];
+	}
+	EXPECT_EQ(seen.size(), kQueue.size());
+}
+
+// Perceived brightness, enough to order shades.
+int Brightness(const std::vector<uint8_t> &palette, int index)
+{
+	return palette[index * 3] * 3 + palette[index * 3 + 1] * 6 + palette[index * 3 + 2];
+}
+
+TEST_F(BaseData, PaletteRunsInRampsDarkestLast)
+{
+	const std::vector<uint8_t> palette = Bytes(Lump(0, "PLAYPAL"));
+	ASSERT_EQ(palette.size(), 768u);
+	for (int ramp = 0; ramp < 16; ramp++)
+		for (int shade = 1; shade < 16; shade++)
+			EXPECT_LT(Brightness(palette, ramp * 16 + shade), Brightness(palette, ramp * 16 + shade - 1))
+				<< "ramp " << ramp << " shade " << shade;
+	EXPECT_EQ(Brightness(palette, 0), 255 * 10);
+	EXPECT_EQ(Brightness(palette, 15), 0);
+	// The recolourable run the skins name is one hue: green dominates it.
+	for (int i = 96; i < 112; i++)
+		EXPECT_GE(palette[i * 3 + 1], std::max(palette[i * 3], palette[i * 3 + 2])) << i;
+}
+
+TEST_F(BaseData, LightAndFadeTablesRunFromTheIdentity)
+{
+	const std::vector<uint8_t> palette = Bytes(Lump(0, "PLAYPAL"));
+	struct Table
+	{
+		const char *name;
+		int end_brightness; // of every colour in the last row
+	};
+	for (const Table &table : {Table{"COLORMAP", -1}, Table{"FADEMAP0", 0}, Table{"FADEMAP1", 2550}})
+	{
+		const std::vector<uint8_t> rows = Bytes(Lump(0, table.name));
+		ASSERT_EQ(rows.size(), 32u * 256) << table.name;
+		for (int i = 0; i < 256; i++)
+		{
+			EXPECT_EQ(rows[i], i) << table.name;
+			const int last = Brightness(palette, rows[31 * 256 + i]);
+			if (table.end_brightness >= 0)
+				EXPECT_EQ(last, table.end_brightness) << table.name << " colour " << i;
+			else // darkening ends near black and never brightens a colour
+				EXPECT_LE(last, std::min(Brightness(palette, i), 400)) << table.name << " colour " << i;
+		}
+	}
+}
+
+TEST_F(BaseData, MissingIsAPatch)
+{
+	const std::string lump = Lump(0, "MISSING");
+	ASSERT_FALSE(lump.empty());
+	patch_t *patch = Patch_Create(reinterpret_cast<const uint8_t *>(lump.data()), lump.size(), nullptr);
+	EXPECT_EQ(patch->width, 16);
+	EXPECT_EQ(patch->height, 16);
+	EXPECT_EQ(patch->leftoffset, 8);
+	Patch_Free(patch);
+}
+
+// Every texture and flat name the first map's sides and sectors use, with
+// the fallback texture and the sky.
+std::set<std::string> FirstMapTextureNames()
+{
+	std::set<std::string> names = {"AASMELLY", "SKY1", "F_SKY1"};
+	vres_t *vres = vres_GetMap(W_CheckNumForMap("MAP01", true));
+	if (!vres)
+		return names;
+	const vreslump_t *textmap = vres_Find(vres, "TEXTMAP");
+	const std::string text(reinterpret_cast<char *>(textmap->data), textmap->size);
+	vres_Free(vres);
+	const std::regex field("texture(?:top|middle|bottom|floor|ceiling)\\s*=\\s*\"([^\"]*)\"");
+	for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator(); ++it)
+		names.insert((*it)[1]);
+	return names;
+}
+
+TEST_F(BaseData, FirstMapHasItsTextAndNodes)
+{
+	const lumpnum_t map = W_CheckNumForMap("MAP01", true);
+	ASSERT_NE(map, LUMPERROR);
+	EXPECT_EQ(map >> 16, 8u); // maps.pk3
+	vres_t *vres = vres_GetMap(map);
+	ASSERT_NE(vres, nullptr);
+	const vreslump_t *textmap = vres_Find(vres, "TEXTMAP");
+	const vreslump_t *znodes = vres_Find(vres, "ZNODES");
+	ASSERT_NE(textmap, nullptr);
+	ASSERT_NE(znodes, nullptr);
+	ASSERT_GE(znodes->size, 8u);
+	EXPECT_EQ(std::string(reinterpret_cast<char *>(znodes->data), 4), "XGLN");
+	const std::string text(reinterpret_cast<char *>(textmap->data), textmap->size);
+	EXPECT_THAT(text, HasSubstr("namespace = \"quelvarine\""));
+	std::set<int> starts;
+	const std::regex type("type\\s*=\\s*(\\d+)");
+	for (auto it = std::sregex_iterator(text.begin(), text.end(), type); it != std::sregex_iterator(); ++it)
+		starts.insert(std::stoi((*it)[1]));
+	EXPECT_EQ(starts, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+	uint32_t original_vertices;
+	std::memcpy(&original_vertices, znodes->data + 4, 4);
+	const std::regex vertex("\\bvertex\\b");
+	EXPECT_EQ(original_vertices, std::distance(std::sregex_iterator(text.begin(), text.end(), vertex), std::sregex_iterator()));
+	vres_Free(vres);
+}
+
+// Until the texture table is built from these archives, the names are found
+// through the lump directory: flats by lump name, composites in TEXTURES.
+TEST_F(BaseData, TexturesTheFirstMapUsesExist)
+{
+	const uint16_t general = 3;
+	const uint16_t first_flat = W_CheckNumForFolderStartPK3("Flats/", general, 0);
+	EXPECT_STREQ(W_CheckNameForNumPwad(general, first_flat), "PLACEHLD");
+	std::string definitions;
+	for (uint16_t wad = 0; wad < numwadfiles; wad++)
+		definitions += Lump(wad, "TEXTURES");
+	for (const std::string &name : FirstMapTextureNames())
+	{
+		const bool composite = definitions.find("WallTexture \"" + name + "\"") != std::string::npos;
+		const bool flat = W_CheckNumForNameInFolder(name.c_str(), "Flats/") != LUMPERROR;
+		EXPECT_TRUE(composite || flat) << name;
+	}
+}
+
+TEST_F(BaseData, DISABLED_TextureTableStartsWithThePlaceholderAndHasTheMapsTextures)
+{
+	if (!R_LoadTextures)
+		GTEST_SKIP() << "no texture table builder yet";
+	R_LoadTextures();
+	ASSERT_GT(numtextures, 0);
+	EXPECT_EQ(std::string(textures[0]->name, strnlen(textures[0]->name, 8)), "PLACEHLD");
+	for (const std::string &name : FirstMapTextureNames())
+		EXPECT_GT(R_CheckTextureNumForName(name.c_str()), 0) << name;
+}
+
+// Start-up: the program finds the data folder, loads the twelve archives and
+// checks each digest; anything else ends it.
+class BaseDataStartup : public testing::Test
+{
+protected:
+	ProgramRun Run(const std::string &datadir, std::vector<std::string> extra = {})
+	{
+		std::vector<std::string> args = {"-dedicated", "-nolog", "-home", home_.path().string()};
+		args.insert(args.end(), extra.begin(), extra.end());
+		args.push_back("+quit");
+		return run_program({args, home_.path().string(), "", datadir});
+	}
+
+	TempDir home_;
+};
+
+TEST_F(BaseDataStartup, LoadsTheGeneratedArchivesThenAddOns)
+{
+	// An add-on modelled on maps.pk3; maps.pk3 itself is loaded already.
+	const std::string addon = home_.file("mymap.pk3");
+	yrvo::fixtures::Pk3Builder()
+		.File("maps/MAP02.wad", yrvo::fixtures::MapWad("MAP02", {{"TEXTMAP", yrvo::fixtures::ToBytes(TextmapWriter::Room().Text())}}))
+		.Write(addon);
+	const std::string maps = ArchivePath(YRVO_DATA_DIR, "maps");
+	const ProgramRun run = Run("", {"-file", addon, maps});
+	EXPECT_EQ(ExitCode(run), 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("W_InitMultipleFiles(): Adding IWAD and main PWADs.\n"));
+	EXPECT_THAT(run.output, HasSubstr("Added file " + addon));
+	EXPECT_THAT(run.output, HasSubstr(maps + " is already loaded"));
+}
+
+TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
+{
+	struct Case
+	{
+		const char *what;
+		std::function<void(const std::string &)> change;
+		std::string message;
+	};
+	const std::vector<Case> cases = {
+		{"no bios.pk3", [](const std::string &dir) { fs::remove(ArchivePath(dir, "bios")); },
+			"\"bios.pk3\" not found! Expected in"},
+		{"another shaders.pk3",
+			[](const std::string &dir) {
+				yrvo::fixtures::Pk3Builder().File("DATAINFO", "changed").Write(ArchivePath(dir, "shaders"));
+			},
+			"File is old, is corrupt or has been modified: "},
+		{"a sound archive with a map in it",
+			[](const std::string &dir) {
+				yrvo::fixtures::Pk3Builder()
+					.File("maps/MAP02.wad", yrvo::fixtures::MapWad("MAP02", {{"TEXTMAP", yrvo::fixtures::ToBytes("x")}}))
+					.Write(ArchivePath(dir, "sounds"));
+			},
+			"File sounds.pk3 has been modified with non-music/sound lumps"},
+	};
+	for (const Case &c : cases)
+	{
+		TempDir data;
+		for (const std::string &name : kQueue)
+			fs::copy_file(ArchivePath(YRVO_DATA_DIR, name), ArchivePath(data.path().string(), name));
+		c.change(data.path().string());
+		const ProgramRun run = Run(data.path().string());
+		EXPECT_EQ(ExitCode(run), 255) << c.what << "\n" << run.output;
+		EXPECT_THAT(run.output, HasSubstr(c.message)) << c.what;
+	}
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+# The base data set: the twelve base archives, made from the text sources in
+# data/ and pictures drawn by code, into build/data/, with the table of their
+# digests for the start-up check. The generator uses the fixture builder's
+# writers and MD5 alone, never the engine that reads its output.
+find_program(YRVO_NODEBUILDER zdbsp REQUIRED)
+add_executable(gen_basedata
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/gen_basedata.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/mapcheck.cpp
+  ${PROJECT_SOURCE_DIR}/src/core/md5.cpp)
+target_include_directories(gen_basedata PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(gen_basedata PRIVATE yrvo_fixtures)
+
+set(YRVO_DATA_DIR ${CMAKE_BINARY_DIR}/data)
+set(YRVO_DATA_DIR ${YRVO_DATA_DIR} PARENT_SCOPE)
+set(YRVO_BASE_DIGESTS ${YRVO_GENERATED_DIR}/base_digests.h)
+set(YRVO_BASE_ARCHIVES "")
+foreach(name bios scripts gfx textures_general textures_quonzones textures_originalzones
+    chars followers maps unlocks staffghosts shaders)
+  list(APPEND YRVO_BASE_ARCHIVES ${YRVO_DATA_DIR}/${name}.pk3)
+endforeach()
+file(GLOB_RECURSE YRVO_DATA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
+add_custom_command(
+  OUTPUT ${YRVO_BASE_ARCHIVES} ${YRVO_BASE_DIGESTS}
+  COMMAND gen_basedata ${PROJECT_SOURCE_DIR}/data ${YRVO_DATA_DIR} ${YRVO_BASE_DIGESTS} ${YRVO_NODEBUILDER}
+  DEPENDS gen_basedata ${YRVO_DATA_SOURCES}
+  COMMENT "Making the base archives in ${YRVO_DATA_DIR}"
+  VERBATIM)
+add_custom_target(yrvo_basedata ALL DEPENDS ${YRVO_BASE_ARCHIVES} ${YRVO_BASE_DIGESTS})
+list(APPEND YRVO_GENERATED_SOURCES ${YRVO_BASE_DIGESTS})

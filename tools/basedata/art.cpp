@@ -1,0 +1,254 @@
+#include "basedata/art.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace basedata
+{
+
+namespace
+{
+
+struct Rgb
+{
+	int r, g, b;
+};
+
+// The bright end of each ramp, before the ramp fades it to a dark shade.
+constexpr std::array<Rgb, 16> kRampColours = {{
+	{255, 255, 255}, // 0: grey, white to black
+	{232, 40, 40},   // 1: red
+	{240, 128, 32},  // 2: orange
+	{240, 216, 48},  // 3: yellow
+	{160, 224, 48},  // 4: lime
+	{72, 160, 72},   // 5: moss
+	{48, 208, 96},   // 6: the recolourable run (green)
+	{40, 184, 168},  // 7: teal
+	{64, 216, 240},  // 8: cyan
+	{80, 144, 240},  // 9: sky
+	{48, 72, 224},   // 10: blue
+	{144, 72, 224},  // 11: purple
+	{224, 64, 208},  // 12: magenta
+	{240, 152, 184}, // 13: pink
+	{144, 96, 56},   // 14: brown
+	{224, 184, 144}, // 15: tan
+}};
+
+int RampChannel(int base, int shade)
+{
+	if (shade < 4)
+		return base + (255 - base) * (4 - shade) / 8;
+	return base * (12 - (shade - 4)) / 12;
+}
+
+Rgb PaletteColour(const Bytes &palette, int index)
+{
+	return {palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2]};
+}
+
+// The first palette entry closest to the colour.
+uint8_t Nearest(const Bytes &palette, Rgb colour)
+{
+	int best = 0;
+	long best_distance = -1;
+	for (int i = 0; i < 256; i++)
+	{
+		const Rgb p = PaletteColour(palette, i);
+		const long dr = p.r - colour.r, dg = p.g - colour.g, db = p.b - colour.b;
+		const long distance = dr * dr + dg * dg + db * db;
+		if (best_distance < 0 || distance < best_distance)
+		{
+			best = i;
+			best_distance = distance;
+		}
+	}
+	return static_cast<uint8_t>(best);
+}
+
+// Blends each palette colour step/steps of the way to target, rows 1 to
+// rows-1 (row 0 is the identity).
+Bytes BlendTable(const Bytes &palette, Rgb target, int steps, int rows)
+{
+	Bytes table(static_cast<std::size_t>(rows) * 256);
+	for (int row = 0; row < rows; row++)
+		for (int i = 0; i < 256; i++)
+		{
+			const Rgb c = PaletteColour(palette, i);
+			const Rgb blended = {c.r + (target.r - c.r) * row / steps, c.g + (target.g - c.g) * row / steps,
+				c.b + (target.b - c.b) * row / steps};
+			table[static_cast<std::size_t>(row) * 256 + i] = row == 0 ? static_cast<uint8_t>(i) : Nearest(palette, blended);
+		}
+	return table;
+}
+
+uint32_t NextRandom(uint32_t &state)
+{
+	state = state * 1664525u + 1013904223u;
+	return state >> 16;
+}
+
+IndexedPicture Blank(int width, int height)
+{
+	IndexedPicture picture;
+	picture.width = width;
+	picture.height = height;
+	picture.pixels.assign(static_cast<std::size_t>(width) * height, -1);
+	return picture;
+}
+
+} // namespace
+
+Bytes Palette()
+{
+	Bytes palette;
+	for (int ramp = 0; ramp < 16; ramp++)
+		for (int shade = 0; shade < kRampLength; shade++)
+		{
+			if (ramp == 0)
+			{
+				const int grey = 255 - shade * 17;
+				palette.insert(palette.end(), {static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey)});
+				continue;
+			}
+			const Rgb base = kRampColours[ramp];
+			palette.push_back(static_cast<uint8_t>(RampChannel(base.r, shade)));
+			palette.push_back(static_cast<uint8_t>(RampChannel(base.g, shade)));
+			palette.push_back(static_cast<uint8_t>(RampChannel(base.b, shade)));
+		}
+	return palette;
+}
+
+Bytes Colormap(const Bytes &palette)
+{
+	return BlendTable(palette, {0, 0, 0}, kLightRows, kLightRows);
+}
+
+Bytes Fademap(const Bytes &palette, bool to_white)
+{
+	const int end = to_white ? 255 : 0;
+	return BlendTable(palette, {end, end, end}, kLightRows - 1, kLightRows);
+}
+
+Bytes Flat(int ramp, int cell, uint32_t seed)
+{
+	Bytes flat(64 * 64);
+	for (int y = 0; y < 64; y++)
+		for (int x = 0; x < 64; x++)
+		{
+			const int checker = ((x / cell) + (y / cell)) & 1;
+			const int grain = static_cast<int>(NextRandom(seed) % 3);
+			flat[y * 64 + x] = static_cast<uint8_t>(Shade(ramp, 5 + checker * 2 + grain));
+		}
+	return flat;
+}
+
+IndexedPicture Bricks(int width, int height, int ramp, int brick_width, int brick_height)
+{
+	IndexedPicture picture = Blank(width, height);
+	for (int y = 0; y < height; y++)
+	{
+		const int row = y / brick_height;
+		const int shift = (row & 1) * brick_width / 2;
+		for (int x = 0; x < width; x++)
+		{
+			const bool mortar = y % brick_height == 0 || (x + shift) % brick_width == 0;
+			const int shade = mortar ? 12 : 4 + ((x + shift) / brick_width + row) % 3;
+			picture.at(x, y) = mortar ? Shade(0, 9) : Shade(ramp, shade);
+		}
+	}
+	return picture;
+}
+
+IndexedPicture Stripes(int width, int height, int ramp_a, int ramp_b, int stripe)
+{
+	IndexedPicture picture = Blank(width, height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			picture.at(x, y) = Shade(((x + y) / stripe) & 1 ? ramp_b : ramp_a, 4 + (y * 4) / height);
+	return picture;
+}
+
+IndexedPicture Sky(int width, int height)
+{
+	IndexedPicture picture = Blank(width, height);
+	uint32_t seed = 7;
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			picture.at(x, y) = Shade(9, 1 + y * 10 / height);
+	for (int cloud = 0; cloud < 6; cloud++)
+	{
+		const int cx = static_cast<int>(NextRandom(seed) % width), cy = 16 + static_cast<int>(NextRandom(seed) % (height / 2));
+		for (int y = -6; y <= 6; y++)
+			for (int x = -20; x <= 20; x++)
+				if (x * x + 11 * y * y <= 400 && cy + y >= 0 && cy + y < height)
+					picture.at((cx + x + width) % width, cy + y) = Shade(0, 1 + (y > 2));
+	}
+	return picture;
+}
+
+IndexedPicture Missing(int size)
+{
+	IndexedPicture picture = Blank(size, size);
+	for (int y = 0; y < size; y++)
+		for (int x = 0; x < size; x++)
+		{
+			const bool frame = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+			const bool checker = ((x * 4 / size) + (y * 4 / size)) & 1;
+			picture.at(x, y) = frame ? Shade(0, 0) : checker ? Shade(12, 3) : Shade(0, 15);
+		}
+	picture.leftoffset = size / 2;
+	picture.topoffset = size;
+	return picture;
+}
+
+IndexedPicture Kart(int rotation, int lean, int body_shade)
+{
+	// Sine of the view angle in eighths of a turn, times 1000.
+	constexpr std::array<int, 8> kSine = {0, 707, 1000, 707, 0, -707, -1000, -707};
+	const int width = 48, height = 32, cx = width / 2;
+	IndexedPicture picture = Blank(width, height);
+	const int sine = kSine[(rotation - 1) & 7];
+	const int half = 10 + std::abs(sine) * 10 / 1000;
+	for (int y = 8; y < height - 4; y++)
+	{
+		const int shift = lean * (height - 4 - y) / 8;
+		for (int x = -half; x <= half; x++)
+			picture.at(cx + x + shift, y) = Shade(6, body_shade + (y - 8) / 5);
+	}
+	for (int wheel : {-half, half - 5})
+		for (int y = height - 8; y < height; y++)
+			for (int x = 0; x < 6; x++)
+				picture.at(cx + wheel + x, y) = Shade(0, 13);
+	// The nose marks the kart's heading; it hides behind the body from the back.
+	if (rotation != 5)
+	{
+		const int nose = cx + sine * (half - 3) / 1000;
+		for (int y = 12; y < 18; y++)
+			for (int x = -2; x <= 2; x++)
+				picture.at(nose + x, y) = Shade(3, 2);
+	}
+	picture.leftoffset = cx;
+	picture.topoffset = height;
+	return picture;
+}
+
+Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette)
+{
+	yrvo::fixtures::PngPicture png;
+	png.width = picture.width;
+	png.height = picture.height;
+	png.kind = yrvo::fixtures::PngPicture::Kind::kRgba;
+	for (int16_t index : picture.pixels)
+	{
+		if (index < 0)
+		{
+			png.pixels.insert(png.pixels.end(), {0, 0, 0, 0});
+			continue;
+		}
+		png.pixels.insert(png.pixels.end(), {palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2], 255});
+	}
+	png.grab = yrvo::fixtures::GrabOffsets(picture.leftoffset, picture.topoffset);
+	return yrvo::fixtures::PngFile(png);
+}
+
+} // namespace basedata

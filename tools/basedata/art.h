@@ -1,0 +1,53 @@
+// Pictures and colour tables of the base data set, drawn by code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fixtures/archive_builder.h"
+#include "fixtures/picture_builder.h"
+
+namespace basedata
+{
+
+using yrvo::fixtures::Bytes;
+using yrvo::fixtures::IndexedPicture;
+
+// Palette layout: sixteen ramps of sixteen entries, brightest first, darkest
+// last. Ramp 0 runs from white to black; ramp 6 (entries 96 to 111) is the run
+// that skin colours replace.
+constexpr int kRampLength = 16;
+constexpr int kRecolourStart = 96;
+constexpr int kLightRows = 32;
+
+Bytes Palette();
+// Row 0 is the identity; row r maps each colour, darkened by r/32, to its
+// nearest palette entry.
+Bytes Colormap(const Bytes &palette);
+// 32 rows of 256: row r blends each colour r/31 of the way to black or white.
+Bytes Fademap(const Bytes &palette, bool to_white);
+
+// Palette index of ramp entry shade (0 brightest) of ramp.
+inline int16_t Shade(int ramp, int shade)
+{
+	return static_cast<int16_t>(ramp * kRampLength + shade);
+}
+
+// Raw 64x64 flat: a checker of two shades of a ramp, with a grain.
+Bytes Flat(int ramp, int cell, uint32_t seed);
+// Bricks: rows of offset blocks with mortar lines.
+IndexedPicture Bricks(int width, int height, int ramp, int brick_width, int brick_height);
+// Stripes running down, alternating two ramps.
+IndexedPicture Stripes(int width, int height, int ramp_a, int ramp_b, int stripe);
+// Sky: bands from light to dark top to bottom with a few clouds.
+IndexedPicture Sky(int width, int height);
+// The missing-picture sign: a magenta and black checker with a frame.
+IndexedPicture Missing(int size);
+// One sprite frame of a kart seen from direction rotation (1 front, counting
+// round by eighths), its body in the recolourable run; lean -1 left, 1 right.
+IndexedPicture Kart(int rotation, int lean, int body_shade);
+
+// An RGBA PNG of a picture, coloured through the palette, with its offsets.
+Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette);
+
+} // namespace basedata

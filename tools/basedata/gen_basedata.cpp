@@ -1,0 +1,234 @@
+// Builds the twelve base archives of the game from the text sources in data/
+// and pictures drawn by code, and writes the table of their MD5 digests that
+// the start-up check compiles in.
+//
+//   gen_basedata DATA_DIR OUT_DIR DIGEST_HEADER NODEBUILDER
+//
+// The same sources give the same bytes on every machine: entries in a fixed
+// order, fixed timestamps, one compression method, no comment, gaps or data
+// descriptors.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "basedata/art.h"
+#include "basedata/mapcheck.h"
+#include "core/md5.h"
+#include "fixtures/archive_builder.h"
+#include "fixtures/picture_builder.h"
+
+namespace
+{
+
+using basedata::Bytes;
+using yrvo::fixtures::PatchLump;
+using yrvo::fixtures::Pk3Builder;
+using yrvo::fixtures::ToBytes;
+namespace fs = std::filesystem;
+
+// In load order; the start-up check compares them in the same order.
+const char *const kArchives[] = {"bios", "scripts", "gfx", "textures_general", "textures_quonzones",
+	"textures_originalzones", "chars", "followers", "maps", "unlocks", "staffghosts", "shaders"};
+
+constexpr uint16_t kMethod = yrvo::fixtures::kDeflated;
+
+struct Sources
+{
+	fs::path data;
+	std::string nodebuilder;
+	fs::path work;
+};
+
+std::string ReadText(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	if (!in)
+		throw std::runtime_error("cannot read " + path.string());
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+// Every archive starts with its DATAINFO text, which makes each one unique.
+Pk3Builder Archive(const Sources &sources, const std::string &name)
+{
+	Pk3Builder pk3;
+	pk3.File("DATAINFO", ReadText(sources.data / name / "DATAINFO"), kMethod);
+	return pk3;
+}
+
+Pk3Builder Bios(const Sources &sources)
+{
+	const Bytes palette = basedata::Palette();
+	Pk3Builder pk3 = Archive(sources, "bios");
+	pk3.File("PLAYPAL", palette, kMethod);
+	pk3.File("COLORMAP", basedata::Colormap(palette), kMethod);
+	pk3.File("FADEMAP0", basedata::Fademap(palette, false), kMethod);
+	pk3.File("FADEMAP1", basedata::Fademap(palette, true), kMethod);
+	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);
+	return pk3;
+}
+
+Pk3Builder TexturesGeneral(const Sources &sources)
+{
+	const Bytes palette = basedata::Palette();
+	Pk3Builder pk3 = Archive(sources, "textures_general");
+	// The first texture of the whole set: number 0 means "no texture", so it
+	// must be one no map wants.
+	pk3.File("Flats/PLACEHLD", basedata::Flat(12, 8, 1), kMethod);
+	pk3.File("Flats/FLATGRAY", basedata::Flat(0, 16, 2), kMethod);
+	pk3.File("Flats/FLATROAD", basedata::Flat(0, 64, 3), kMethod);
+	pk3.File("Flats/FLATGRAS", basedata::Flat(5, 4, 4), kMethod);
+	pk3.File("Flats/F_SKY1", basedata::Flat(9, 64, 5), kMethod);
+	pk3.File("Patches/WALLP1", PatchLump(basedata::Bricks(64, 128, 14, 16, 8)), kMethod);
+	pk3.File("Patches/WALLP2", PatchLump(basedata::Stripes(64, 64, 1, 0, 8)), kMethod);
+	pk3.File("Patches/SMELLYP", PatchLump(basedata::Missing(64)), kMethod);
+	pk3.File("Patches/SKYP1", PatchLump(basedata::Sky(128, 128)), kMethod);
+	pk3.File("TEXTURES", ReadText(sources.data / "textures_general" / "TEXTURES"), kMethod);
+	pk3.File("Textures/PNGBRICK.png", basedata::PngOfPicture(basedata::Bricks(64, 64, 1, 32, 16), palette), kMethod);
+	pk3.File("Textures/PNGSTRIP.png", basedata::PngOfPicture(basedata::Stripes(32, 64, 3, 0, 16), palette), kMethod);
+	return pk3;
+}
+
+Pk3Builder TexturesQuonZones(const Sources &sources)
+{
+	Pk3Builder pk3 = Archive(sources, "textures_quonzones");
+	pk3.File("Flats/QZFLOOR", basedata::Flat(8, 8, 6), kMethod);
+	pk3.File("Patches/QZCURBP", PatchLump(basedata::Stripes(64, 32, 1, 0, 16)), kMethod);
+	pk3.File("TEXTURES", ReadText(sources.data / "textures_quonzones" / "TEXTURES"), kMethod);
+	return pk3;
+}
+
+Pk3Builder TexturesOriginalZones(const Sources &sources)
+{
+	Pk3Builder pk3 = Archive(sources, "textures_originalzones");
+	pk3.File("Flats/OZGRASS", basedata::Flat(4, 16, 7), kMethod);
+	pk3.File("Patches/OZSTONEP", PatchLump(basedata::Bricks(64, 64, 0, 32, 16)), kMethod);
+	pk3.File("TEXTURES", ReadText(sources.data / "textures_originalzones" / "TEXTURES"), kMethod);
+	return pk3;
+}
+
+// A skin: its S_SKIN text, then its sprites straight after it (a folder entry
+// in between would end the sprite range).
+void AddSkin(Pk3Builder &pk3, const Sources &sources, const std::string &name, int body_shade)
+{
+	const std::string folder = "Skins/" + name + "/";
+	pk3.File(folder + "S_SKIN", ReadText(sources.data / "chars" / (name + ".skin")), kMethod);
+	const struct
+	{
+		const char *prefix;
+		int lean;
+	} sets[] = {{"STIN", 0}, {"STIL", -1}, {"STIR", 1}};
+	for (const auto &set : sets)
+		for (int rotation = 1; rotation <= 8; rotation++)
+			pk3.File(folder + set.prefix + "A" + std::to_string(rotation),
+				PatchLump(basedata::Kart(rotation, set.lean, body_shade)), kMethod);
+}
+
+Pk3Builder Chars(const Sources &sources)
+{
+	Pk3Builder pk3 = Archive(sources, "chars");
+	AddSkin(pk3, sources, "bolzan", 3);
+	AddSkin(pk3, sources, "tinvarro", 6);
+	return pk3;
+}
+
+Bytes MapFile(const Sources &sources, const std::string &mapname)
+{
+	const std::string text = ReadText(sources.data / "maps" / (mapname + ".textmap"));
+	basedata::CheckMapGeometry(basedata::ParseTextmap(text));
+	const basedata::BuiltMap built = basedata::BuildNodes(mapname, text, sources.nodebuilder, sources.work.string());
+	return yrvo::fixtures::MapWad(mapname, {{"TEXTMAP", built.textmap}, {"ZNODES", built.znodes}});
+}
+
+Pk3Builder Maps(const Sources &sources)
+{
+	Pk3Builder pk3 = Archive(sources, "maps");
+	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01"), kMethod);
+	// Named apart from the maps, so a lookup of a map name never finds it.
+	pk3.File("VDL/maps.vdl", ReadText(sources.data / "maps" / "VDL" / "maps.vdl"), kMethod);
+	return pk3;
+}
+
+Pk3Builder Build(const Sources &sources, const std::string &name)
+{
+	if (name == "bios")
+		return Bios(sources);
+	if (name == "textures_general")
+		return TexturesGeneral(sources);
+	if (name == "textures_quonzones")
+		return TexturesQuonZones(sources);
+	if (name == "textures_originalzones")
+		return TexturesOriginalZones(sources);
+	if (name == "chars")
+		return Chars(sources);
+	if (name == "maps")
+		return Maps(sources);
+	return Archive(sources, name);
+}
+
+std::string HexDigest(const Bytes &data)
+{
+	unsigned char digest[MD5_DIGEST_SIZE];
+	md5_buffer(reinterpret_cast<const char *>(data.data()), data.size(), digest);
+	std::string hex;
+	char pair[3];
+	for (unsigned char byte : digest)
+	{
+		std::snprintf(pair, sizeof pair, "%02x", byte);
+		hex += pair;
+	}
+	return hex;
+}
+
+void WriteDigestHeader(const fs::path &path, const std::vector<std::string> &digests)
+{
+	std::ostringstream text;
+	text << "// Made by gen_basedata from data/: the MD5 digests of the base archives in\n"
+		 << "// load order, taken from the bytes it wrote.\n#pragma once\n\n"
+		 << "inline constexpr const char *kBaseArchiveDigests[" << digests.size() << "] = {\n";
+	for (const std::string &digest : digests)
+		text << "\t\"" << digest << "\",\n";
+	text << "};\n";
+	// Unchanged digests leave the header alone, so nothing recompiles.
+	const std::string wanted = text.str();
+	if (fs::exists(path) && ReadText(path) == wanted)
+		return;
+	std::ofstream(path, std::ios::binary) << wanted;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc != 5)
+	{
+		std::fprintf(stderr, "usage: gen_basedata DATA_DIR OUT_DIR DIGEST_HEADER NODEBUILDER\n");
+		return 2;
+	}
+	try
+	{
+		const fs::path out = argv[2];
+		fs::create_directories(out);
+		const Sources sources{argv[1], argv[4], out};
+		std::vector<std::string> digests;
+		for (const char *name : kArchives)
+		{
+			const Bytes bytes = Build(sources, name).Build();
+			yrvo::fixtures::WriteBytes((out / (std::string(name) + ".pk3")).string(), bytes);
+			digests.push_back(HexDigest(bytes));
+		}
+		WriteDigestHeader(argv[3], digests);
+	}
+	catch (const std::exception &error)
+	{
+		std::fprintf(stderr, "gen_basedata: %s\n", error.what());
+		return 1;
+	}
+	return 0;
+}
