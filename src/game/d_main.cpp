@@ -30,6 +30,8 @@ char yrvopath[256] = ".";
 
 bool dedicated = false;
 bool devparm = false;
+char *bootmap = nullptr;
+char customversionstring[32] = "";
 
 inputevent_t events[MAXEVENTS];
 int32_t eventhead = 0;

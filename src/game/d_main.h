@@ -15,3 +15,8 @@ extern bool dedicated;
 const char *D_Home();
 // Developer mode ("-debug"): definition-file warnings are fatal.
 extern bool devparm;
+
+// The map the game starts on instead of the title screen, and the version text
+// an add-on shows; set by definition files.
+extern char *bootmap;
+extern char customversionstring[32];

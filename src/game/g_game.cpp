@@ -2,13 +2,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "audio/sounds.h"
 #include "console/command.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
+#include "world/p_mapheader.h"
 
 bool demorecording = false;
 bool usedCheats = false;
@@ -168,4 +171,95 @@ void G_LoadGameSettings()
 	Followercolor_cons_t[0] = {65534, "Opposite"};
 	Followercolor_cons_t[1] = {65535, "Match"};
 	Followercolor_cons_t[MAXSKINCOLORS + 2] = {0, nullptr};
+}
+
+// Map numbers -----------------------------------------------------------------
+
+namespace
+{
+struct nextmap_code
+{
+	const char *name;
+	uint16_t code;
+};
+constexpr nextmap_code kNextmapCodes[] = {
+	{"TITLE", NEXTMAP_TITLE},
+	{"EVALUATION", NEXTMAP_EVALUATION},
+	{"CREDITS", NEXTMAP_CREDITS},
+	{"CEREMONY", NEXTMAP_CEREMONY},
+	{"VOTING", NEXTMAP_VOTING},
+	{"TUTORIALCHALLENGE", NEXTMAP_TUTORIALCHALLENGE},
+};
+
+// Header indexes by name hash, each list in index order, so the first match
+// is the first header of that name, as a scan of the table would find it.
+std::unordered_map<uint32_t, std::vector<int32_t>> &MapNameIndex()
+{
+	static std::unordered_map<uint32_t, std::vector<int32_t>> index;
+	return index;
+}
+} // namespace
+
+void G_IndexMapName(int32_t index)
+{
+	std::vector<int32_t> &bucket = MapNameIndex()[mapheaderinfo[index]->namehash];
+	bucket.insert(std::upper_bound(bucket.begin(), bucket.end(), index), index);
+}
+
+void G_ClearMapNameIndex()
+{
+	MapNameIndex().clear();
+}
+
+uint16_t G_MapNumber(const char *name)
+{
+	if (!strncasecmp(name, "NEXTMAP_", 8))
+	{
+		for (const nextmap_code &row : kNextmapCodes)
+			if (!strcasecmp(name + 8, row.name))
+				return row.code;
+		return NEXTMAP_INVALID;
+	}
+	const auto found = MapNameIndex().find(P_MapNameHash(name));
+	if (found == MapNameIndex().end())
+		return NEXTMAP_INVALID;
+	for (int32_t index : found->second)
+	{
+		const mapheader_t *header = index < nummapheaders ? mapheaderinfo[index] : nullptr;
+		if (header && header->lumpname && !strcasecmp(header->lumpname, name))
+			return static_cast<uint16_t>(index);
+	}
+	return NEXTMAP_INVALID;
+}
+
+const char *G_BuildMapName(int32_t map1)
+{
+	if (map1 < 1 || map1 > nummapheaders || !mapheaderinfo[map1 - 1])
+		return nullptr;
+	return mapheaderinfo[map1 - 1]->lumpname;
+}
+
+// Main-configuration settings -------------------------------------------------
+
+char *tutorialchallengemap = nullptr;
+char *podiummap = nullptr;
+uint16_t skincolor_redteam = 22, skincolor_blueteam = 82, skincolor_redring = 21, skincolor_bluering = 81;
+uint16_t invulntics = 700, sneakertics = 700, flashingtics = 52, fenroflytics = 280, underwatertics = 1050,
+		 spacetimetics = 402, extralifetics = 140, vespralinktics = 70;
+uint32_t gameovertics = 525;
+uint8_t ammoremovaltics = 70;
+uint8_t use1upSound = 0, maxXtraLife = 2;
+char gamedatafilename[64] = "queldata.dat";
+char timeattackfolder[64] = "quelvarine";
+char savegamename[256] = "";
+char gpbackup[256] = "";
+bool savemoddata = false;
+bool majormods = false;
+int32_t g_clearrecords_calls = 0;
+
+// Stand-in: the real one clears every map's time-attack record and every
+// cup's results in the progress record. This one counts the calls.
+void G_ClearRecords()
+{
+	g_clearrecords_calls++;
 }
