@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "audio/sounds.h"
+#include "console/console.h"
 #include "core/z_zone.h"
+#include "game/f_finale.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -91,6 +94,23 @@ inline void ResetGametypes()
 	numgametypes = 5;
 }
 
+// The progress file and title settings a main configuration changes.
+inline void ResetMainConfig()
+{
+	std::snprintf(gamedatafilename, sizeof gamedatafilename, "queldata.dat");
+	std::snprintf(timeattackfolder, sizeof timeattackfolder, "quelvarine");
+	savemoddata = false;
+	refreshdirmenu = 0;
+	introtoplay = 0;
+	gamestartchallenge = 600;
+	ttmode = 1;
+	ttname[0] = '\0';
+	hidetitlepics = 0;
+	invulntics = 700;
+	Z_Free(titlemap);
+	titlemap = nullptr;
+}
+
 // Every table and counter definition files change, as at start-up.
 inline void ResetDefinitionState()
 {
@@ -114,6 +134,7 @@ inline void ResetDefinitionState()
 	ResetMapHeaders();
 	ResetCups();
 	ResetGametypes();
+	ResetMainConfig();
 	gamedataadded = false;
 	std::memset(skincolor_modified, 0, sizeof skincolor_modified);
 	std::memset(lspr, 0, sizeof lspr);
