@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "audio/sounds.h"
 #include "console/command.h"
@@ -191,24 +191,117 @@ constexpr nextmap_code kNextmapCodes[] = {
 	{"TUTORIALCHALLENGE", NEXTMAP_TUTORIALCHALLENGE},
 };
 
-// Header indexes by name hash, each list in index order, so the first match
-// is the first header of that name, as a scan of the table would find it.
-std::unordered_map<uint32_t, std::vector<int32_t>> &MapNameIndex()
+// Map names by hash: open addressing with linear probing over slots that
+// hold the hash, the header's index and where its name sits in a copy of all
+// names, so a lookup touches two small arrays and never the headers. Headers
+// are named in index order, so along a probe sequence the first slot of a name
+// is the first header of that name.
+class map_name_index
 {
-	static std::unordered_map<uint32_t, std::vector<int32_t>> index;
+public:
+	void Add(uint32_t hash, int32_t index, const char *name)
+	{
+		if ((used_ + 1) * 2 > slots_.size())
+			Grow();
+		const uint32_t offset = static_cast<uint32_t>(names_.size());
+		names_.insert(names_.end(), name, name + std::strlen(name) + 1);
+		Place({hash, index, offset});
+		used_++;
+	}
+
+	void Clear()
+	{
+		slots_.clear();
+		names_.clear();
+		used_ = 0;
+	}
+
+	// The index of the first header of that name, or -1.
+	int32_t Find(uint32_t hash, const char *name) const
+	{
+		if (slots_.empty())
+			return -1;
+		const std::size_t mask = slots_.size() - 1;
+		for (std::size_t i = Spread(hash) & mask;; i = (i + 1) & mask)
+		{
+			const slot &s = slots_[i];
+			if (s.index < 0)
+				return -1;
+			if (s.hash == hash && SameName(&names_[s.offset], name))
+				return s.index;
+		}
+	}
+
+private:
+	struct slot
+	{
+		uint32_t hash;
+		int32_t index; // -1: a free slot
+		uint32_t offset;
+	};
+
+	static char Fold(char c)
+	{
+		return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+	}
+
+	static bool SameName(const char *a, const char *b)
+	{
+		for (; *a && Fold(*a) == Fold(*b); a++, b++)
+		{
+		}
+		return Fold(*a) == Fold(*b);
+	}
+
+	// Names that differ only in their last characters have hashes that differ
+	// only in a few bits; multiplying spreads them over the table.
+	static std::size_t Spread(uint32_t hash)
+	{
+		const uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
+		return static_cast<std::size_t>(mixed >> 32);
+	}
+
+	void Place(const slot &entry)
+	{
+		const std::size_t mask = slots_.size() - 1;
+		std::size_t i = Spread(entry.hash) & mask;
+		while (slots_[i].index >= 0)
+			i = (i + 1) & mask;
+		slots_[i] = entry;
+	}
+
+	// Doubles the table, keeping each name's slots in their probe order.
+	void Grow()
+	{
+		std::vector<slot> old = std::move(slots_);
+		slots_.assign(old.empty() ? 64 : old.size() * 2, slot{0, -1, 0});
+		std::sort(old.begin(), old.end(), [](const slot &a, const slot &b) { return a.index < b.index; });
+		for (const slot &entry : old)
+			if (entry.index >= 0)
+				Place(entry);
+	}
+
+	std::vector<slot> slots_;
+	std::vector<char> names_;
+	std::size_t used_ = 0;
+};
+
+map_name_index &MapNameIndex()
+{
+	static map_name_index index;
 	return index;
 }
 } // namespace
 
 void G_IndexMapName(int32_t index)
 {
-	std::vector<int32_t> &bucket = MapNameIndex()[mapheaderinfo[index]->namehash];
-	bucket.insert(std::upper_bound(bucket.begin(), bucket.end(), index), index);
+	const mapheader_t *header = mapheaderinfo[index];
+	MapNameIndex().Add(header->namehash, index, header->lumpname);
 }
 
 void G_ClearMapNameIndex()
 {
-	MapNameIndex().clear();
+	MapNameIndex().Clear();
 }
 
 uint16_t G_MapNumber(const char *name)
@@ -220,16 +313,8 @@ uint16_t G_MapNumber(const char *name)
 				return row.code;
 		return NEXTMAP_INVALID;
 	}
-	const auto found = MapNameIndex().find(P_MapNameHash(name));
-	if (found == MapNameIndex().end())
-		return NEXTMAP_INVALID;
-	for (int32_t index : found->second)
-	{
-		const mapheader_t *header = index < nummapheaders ? mapheaderinfo[index] : nullptr;
-		if (header && header->lumpname && !strcasecmp(header->lumpname, name))
-			return static_cast<uint16_t>(index);
-	}
-	return NEXTMAP_INVALID;
+	const int32_t index = MapNameIndex().Find(P_MapNameHash(name), name);
+	return index < 0 ? NEXTMAP_INVALID : static_cast<uint16_t>(index);
 }
 
 const char *G_BuildMapName(int32_t map1)
