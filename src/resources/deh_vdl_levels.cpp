@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/s_sound.h"
@@ -140,14 +142,16 @@ void ReadTunes(const level_line &l, char (*names)[7], uint8_t *count, const char
 		return;
 	}
 	uint8_t stored = 0;
-	const std::string context = Context("Level header %d: %s", l.num, what);
 	ForEachName(l.value, [&](const char *piece) {
 		if (stored == MAXMUSNAMES)
 		{
 			deh_warning(discarded, l.num, MAXMUSNAMES);
 			return false;
 		}
-		deh_strlcpy(names[stored++], piece, sizeof names[0], context.c_str());
+		if (std::strlen(piece) < sizeof names[0])
+			std::strcpy(names[stored++], piece);
+		else
+			deh_strlcpy(names[stored++], piece, sizeof names[0], Context("Level header %d: %s", l.num, what).c_str());
 		return true;
 	});
 	*count = stored;
@@ -327,7 +331,11 @@ bool ReadTextKey(const level_line &l)
 		if (std::strcmp(l.key, row.key))
 			continue;
 		char *field = reinterpret_cast<char *>(l.header) + row.offset;
-		deh_strlcpy(field, l.value, row.size, Context("Level header %d: %s", l.num, row.what).c_str());
+		const std::size_t length = std::strlen(l.value);
+		if (length < row.size)
+			std::memcpy(field, l.value, length + 1);
+		else
+			deh_strlcpy(field, l.value, row.size, Context("Level header %d: %s", l.num, row.what).c_str());
 		return true;
 	}
 	return false;
@@ -370,84 +378,106 @@ bool ReadLightingKey(const level_line &l)
 	return true;
 }
 
-// The keys with a number, an expression or a list.
-void ReadOtherKey(const level_line &l)
+using level_key_fn = void (*)(const level_line &);
+struct level_key
+{
+	const char *key;
+	level_key_fn read;
+};
+
+void ReadAct(const level_line &l)
+{
+	if (static_cast<uint32_t>(l.number) < 100)
+		l.header->actnum = static_cast<uint8_t>(l.number);
+	else
+		deh_warning("Level header %d: invalid act number %d", l.num, l.number);
+}
+
+void ReadPositionMusic(const level_line &l)
 {
 	mapheader_t *h = l.header;
-	const char *k = l.key;
-	const int32_t n = l.number;
-	if (!std::strcmp(k, "FOLLOWERS"))
-		ReadFollowers(l);
-	else if (!std::strcmp(k, "ACT"))
-	{
-		if (static_cast<uint32_t>(n) < 100)
-			h->actnum = static_cast<uint8_t>(n);
-		else
-			deh_warning("Level header %d: invalid act number %d", l.num, n);
-	}
-	else if (!std::strcmp(k, "TYPEOFLEVEL"))
-		ReadTypeOfLevel(l);
-	else if (!std::strcmp(k, "MUSIC"))
-		ReadTunes(l, h->musname, &h->musname_size, "music",
-			"Level header %d: additional music slots past %d discarded");
-	else if (!std::strcmp(k, "ENCOREMUSIC"))
-		ReadTunes(l, h->encoremusname, &h->encoremusname_size, "encore music",
-			"Level header %d: additional music slots past %d discarded");
-	else if (!std::strcmp(k, "ASSOCIATEDMUSIC"))
-		ReadTunes(l, h->associatedmus, &h->associatedmus_size, "associated music",
-			"Level header %d: additional associated music slots past %d discarded");
-	else if (!std::strcmp(k, "POSITIONMUSIC"))
-	{
-		if (!std::strcmp(l.value, "NONE"))
-			h->positionmusic[0] = '\0';
-		else
-			deh_strlcpy(h->positionmusic, l.value, sizeof h->positionmusic,
-				Context("Level header %d: POSITION!! music", l.num).c_str());
-	}
-	else if (!std::strcmp(k, "MUSICTRACK"))
-		h->mustrack = static_cast<uint16_t>(n - 1);
-	else if (!std::strcmp(k, "MUSICPOS"))
-		h->muspos = static_cast<uint32_t>(get_number(l.value));
-	else if (!std::strcmp(k, "WEATHER"))
-		h->weather = static_cast<uint8_t>(get_precip(l.value));
-	else if (!std::strcmp(k, "PRECUTSCENENUM"))
-		h->precutscenenum = static_cast<uint8_t>(n);
-	else if (!std::strcmp(k, "CUTSCENENUM"))
-		h->cutscenenum = static_cast<uint8_t>(n);
-	else if (!std::strcmp(k, "PALETTE"))
-		h->palette = static_cast<uint16_t>(n);
-	else if (!std::strcmp(k, "ENCOREPAL"))
-		h->encorepal = static_cast<uint16_t>(n);
-	else if (!std::strcmp(k, "NUMLAPS"))
-		h->numlaps = static_cast<uint8_t>(n);
-	else if (!std::strcmp(k, "LAPSPERSECTION"))
-		h->lapspersection = std::max<uint8_t>(1, static_cast<uint8_t>(n));
-	else if (!std::strcmp(k, "SKYBOXSCALE"))
-		h->skybox_scalex = h->skybox_scaley = h->skybox_scalez = static_cast<int16_t>(n);
-	else if (!std::strcmp(k, "SKYBOXSCALEX"))
-		h->skybox_scalex = static_cast<int16_t>(n);
-	else if (!std::strcmp(k, "SKYBOXSCALEY"))
-		h->skybox_scaley = static_cast<int16_t>(n);
-	else if (!std::strcmp(k, "SKYBOXSCALEZ"))
-		h->skybox_scalez = static_cast<int16_t>(n);
-	else if (!std::strcmp(k, "DARKNESS"))
-		h->darkness = DecimalToFixed(l.value);
-	else if (!std::strcmp(k, "GRAVITY"))
-		h->gravity = DecimalToFixed(l.value);
-	else if (!std::strcmp(k, "LEVELFLAGS"))
-		h->levelflags = static_cast<uint16_t>(get_number(l.value));
-	else if (!std::strcmp(k, "MENUFLAGS"))
-		h->menuflags = static_cast<uint16_t>(get_number(l.value));
-	else if (!std::strcmp(k, "MOBJSCALE"))
-		h->mobj_scale = get_number(l.value);
-	else if (!std::strcmp(k, "DEFAULTWAYPOINTRADIUS"))
-		h->waypointradius = get_number(l.value);
-	else if (!std::strcmp(k, "DESTROYOBJECTSFORCHALLENGES"))
-		ReadDestructibles(l);
-	else if (!std::strcmp(k, "LOBBYSIZE"))
-		ReadLobbySize(l);
+	if (!std::strcmp(l.value, "NONE"))
+		h->positionmusic[0] = '\0';
 	else
-		deh_warning("Level header %d: unknown word '%s'", l.num, k);
+		deh_strlcpy(h->positionmusic, l.value, sizeof h->positionmusic,
+			Context("Level header %d: POSITION!! music", l.num).c_str());
+}
+
+// The keys with a number, an expression or a list.
+constexpr level_key kOtherKeys[] = {
+	{"FOLLOWERS", ReadFollowers},
+	{"ACT", ReadAct},
+	{"TYPEOFLEVEL", ReadTypeOfLevel},
+	{"MUSIC",
+		[](const level_line &l) {
+			ReadTunes(l, l.header->musname, &l.header->musname_size, "music",
+				"Level header %d: additional music slots past %d discarded");
+		}},
+	{"ENCOREMUSIC",
+		[](const level_line &l) {
+			ReadTunes(l, l.header->encoremusname, &l.header->encoremusname_size, "encore music",
+				"Level header %d: additional music slots past %d discarded");
+		}},
+	{"ASSOCIATEDMUSIC",
+		[](const level_line &l) {
+			ReadTunes(l, l.header->associatedmus, &l.header->associatedmus_size, "associated music",
+				"Level header %d: additional associated music slots past %d discarded");
+		}},
+	{"POSITIONMUSIC", ReadPositionMusic},
+	{"MUSICTRACK", [](const level_line &l) { l.header->mustrack = static_cast<uint16_t>(l.number - 1); }},
+	{"MUSICPOS", [](const level_line &l) { l.header->muspos = static_cast<uint32_t>(get_number(l.value)); }},
+	{"WEATHER", [](const level_line &l) { l.header->weather = static_cast<uint8_t>(get_precip(l.value)); }},
+	{"PRECUTSCENENUM", [](const level_line &l) { l.header->precutscenenum = static_cast<uint8_t>(l.number); }},
+	{"CUTSCENENUM", [](const level_line &l) { l.header->cutscenenum = static_cast<uint8_t>(l.number); }},
+	{"PALETTE", [](const level_line &l) { l.header->palette = static_cast<uint16_t>(l.number); }},
+	{"ENCOREPAL", [](const level_line &l) { l.header->encorepal = static_cast<uint16_t>(l.number); }},
+	{"NUMLAPS", [](const level_line &l) { l.header->numlaps = static_cast<uint8_t>(l.number); }},
+	{"LAPSPERSECTION",
+		[](const level_line &l) { l.header->lapspersection = std::max<uint8_t>(1, static_cast<uint8_t>(l.number)); }},
+	{"SKYBOXSCALE",
+		[](const level_line &l) {
+			mapheader_t *h = l.header;
+			h->skybox_scalex = h->skybox_scaley = h->skybox_scalez = static_cast<int16_t>(l.number);
+		}},
+	{"SKYBOXSCALEX", [](const level_line &l) { l.header->skybox_scalex = static_cast<int16_t>(l.number); }},
+	{"SKYBOXSCALEY", [](const level_line &l) { l.header->skybox_scaley = static_cast<int16_t>(l.number); }},
+	{"SKYBOXSCALEZ", [](const level_line &l) { l.header->skybox_scalez = static_cast<int16_t>(l.number); }},
+	{"DARKNESS", [](const level_line &l) { l.header->darkness = DecimalToFixed(l.value); }},
+	{"GRAVITY", [](const level_line &l) { l.header->gravity = DecimalToFixed(l.value); }},
+	{"LEVELFLAGS", [](const level_line &l) { l.header->levelflags = static_cast<uint16_t>(get_number(l.value)); }},
+	{"MENUFLAGS", [](const level_line &l) { l.header->menuflags = static_cast<uint16_t>(get_number(l.value)); }},
+	{"MOBJSCALE", [](const level_line &l) { l.header->mobj_scale = get_number(l.value); }},
+	{"DEFAULTWAYPOINTRADIUS", [](const level_line &l) { l.header->waypointradius = get_number(l.value); }},
+	{"DESTROYOBJECTSFORCHALLENGES", ReadDestructibles},
+	{"LOBBYSIZE", ReadLobbySize},
+};
+
+// Every key of the block: its reader, or none when a table of its kind handles it.
+const std::unordered_map<std::string_view, level_key_fn> &LevelKeys()
+{
+	static const std::unordered_map<std::string_view, level_key_fn> keys = [] {
+		std::unordered_map<std::string_view, level_key_fn> map;
+		for (const level_key &row : kOtherKeys)
+			map.emplace(row.key, row.read);
+		for (const text_key &row : kTextKeys)
+			map.emplace(row.key, [](const level_line &l) { ReadTextKey(l); });
+		for (const flag_key &row : kFlagKeys)
+			map.emplace(row.key, [](const level_line &l) { ReadFlagKey(l); });
+		for (const char *key : {"LIGHTCONTRAST", "SPRITEBACKLIGHT", "LIGHTANGLE", "ENCORELIGHTCONTRAST",
+				 "ENCORESPRITEBACKLIGHT", "ENCORELIGHTANGLE"})
+			map.emplace(key, [](const level_line &l) { ReadLightingKey(l); });
+		return map;
+	}();
+	return keys;
+}
+
+void ReadLevelKey(const level_line &l)
+{
+	const auto found = LevelKeys().find(l.key);
+	if (found == LevelKeys().end())
+		deh_warning("Level header %d: unknown word '%s'", l.num, l.key);
+	else
+		found->second(l);
 }
 
 // The header of map name, created when the map is new; -1 when the table is
@@ -496,8 +526,7 @@ void readlevelheader(deffile_t *f, const char *name)
 		}
 		if (std::strcmp(key, "LEVELNAME") && std::strcmp(key, "MENUTITLE") && std::strcmp(key, "ZONETITLE"))
 			deh_upper(value);
-		if (!ReadTextKey(l) && !ReadFlagKey(l) && !ReadLightingKey(l))
-			ReadOtherKey(l);
+		ReadLevelKey(l);
 	}
 }
 
