@@ -205,13 +205,15 @@ public:
 			Grow();
 		const uint32_t offset = static_cast<uint32_t>(names_.size());
 		names_.insert(names_.end(), name, name + std::strlen(name) + 1);
-		Place({hash, index, offset});
+		entries_.push_back({hash, index, offset});
+		Place(entries_.back());
 		used_++;
 	}
 
 	void Clear()
 	{
 		slots_.clear();
+		entries_.clear();
 		names_.clear();
 		used_ = 0;
 	}
@@ -270,18 +272,16 @@ private:
 		slots_[i] = entry;
 	}
 
-	// Doubles the table, keeping each name's slots in their probe order.
+	// Doubles the table, placing the names again in the order they came.
 	void Grow()
 	{
-		std::vector<slot> old = std::move(slots_);
-		slots_.assign(old.empty() ? 64 : old.size() * 2, slot{0, -1, 0});
-		std::sort(old.begin(), old.end(), [](const slot &a, const slot &b) { return a.index < b.index; });
-		for (const slot &entry : old)
-			if (entry.index >= 0)
-				Place(entry);
+		slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, slot{0, -1, 0});
+		for (const slot &entry : entries_)
+			Place(entry);
 	}
 
 	std::vector<slot> slots_;
+	std::vector<slot> entries_; // in the order they were added
 	std::vector<char> names_;
 	std::size_t used_ = 0;
 };

@@ -116,6 +116,25 @@ TEST_F(VdlLevels, MapNumbersByNameAndCode)
 	EXPECT_TRUE(modifiedgame);
 }
 
+TEST_F(VdlLevels, MapNumbersStayRightAsTheIndexGrows)
+{
+	for (int i = 0; i < 300; i++)
+	{
+		P_AllocMapHeader(static_cast<int16_t>(i));
+		// Every third header repeats an earlier name: the first one answers.
+		P_NameMapHeader(i, ("Map" + std::to_string(i % 3 == 2 ? i - 1 : i)).c_str());
+	}
+	for (int i = 0; i < 300; i++)
+	{
+		const int expected = i % 3 == 2 ? -1 : i;
+		const uint16_t found = G_MapNumber(("MAP" + std::to_string(i)).c_str());
+		if (expected < 0)
+			EXPECT_EQ(found, NEXTMAP_INVALID) << i;
+		else
+			EXPECT_EQ(found, expected) << i;
+	}
+}
+
 struct key_case
 {
 	std::string lines;
