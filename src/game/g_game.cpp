@@ -204,8 +204,10 @@ public:
 		if ((used_ + 1) * 2 > slots_.size())
 			Grow();
 		const uint32_t offset = static_cast<uint32_t>(names_.size());
-		names_.insert(names_.end(), name, name + std::strlen(name) + 1);
-		entries_.push_back({hash, index, offset});
+		const std::size_t length = std::strlen(name);
+		for (std::size_t i = 0; i <= length; i++)
+			names_.push_back(Fold(name[i]));
+		entries_.push_back({hash, index, offset, static_cast<uint32_t>(length)});
 		Place(entries_.back());
 		used_++;
 	}
@@ -219,8 +221,19 @@ public:
 	}
 
 	// The index of the first header of that name, or -1.
-	int32_t Find(uint32_t hash, const char *name) const
+	int32_t Find(const char *name) const
 	{
+		// The name folded to lower case while its hash is taken.
+		char folded[65];
+		uint32_t hash = 5381;
+		std::size_t length = 0;
+		for (; name[length] && length < 64; length++)
+		{
+			folded[length] = Fold(name[length]);
+			hash = (hash * 33) ^ static_cast<uint8_t>(folded[length]);
+		}
+		folded[length] = '\0';
+		const bool longer = name[length] != '\0';
 		if (slots_.empty())
 			return -1;
 		const std::size_t mask = slots_.size() - 1;
@@ -229,7 +242,10 @@ public:
 			const slot &s = slots_[i];
 			if (s.index < 0)
 				return -1;
-			if (s.hash == hash && SameName(&names_[s.offset], name))
+			if (s.hash != hash)
+				continue;
+			const char *stored = &names_[s.offset];
+			if (longer ? SameName(stored, name) : s.length == length && !std::memcmp(stored, folded, length))
 				return s.index;
 		}
 	}
@@ -239,7 +255,8 @@ private:
 	{
 		uint32_t hash;
 		int32_t index; // -1: a free slot
-		uint32_t offset;
+		uint32_t offset; // of the lower-cased name in names_
+		uint32_t length;
 	};
 
 	static char Fold(char c)
@@ -275,7 +292,7 @@ private:
 	// Doubles the table, placing the names again in the order they came.
 	void Grow()
 	{
-		slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, slot{0, -1, 0});
+		slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, slot{0, -1, 0, 0});
 		for (const slot &entry : entries_)
 			Place(entry);
 	}
@@ -306,14 +323,14 @@ void G_ClearMapNameIndex()
 
 uint16_t G_MapNumber(const char *name)
 {
-	if (!strncasecmp(name, "NEXTMAP_", 8))
+	if ((name[0] == 'N' || name[0] == 'n') && !strncasecmp(name, "NEXTMAP_", 8))
 	{
 		for (const nextmap_code &row : kNextmapCodes)
 			if (!strcasecmp(name + 8, row.name))
 				return row.code;
 		return NEXTMAP_INVALID;
 	}
-	const int32_t index = MapNameIndex().Find(P_MapNameHash(name), name);
+	const int32_t index = MapNameIndex().Find(name);
 	return index < 0 ? NEXTMAP_INVALID : static_cast<uint16_t>(index);
 }
 
