@@ -8,3 +8,12 @@ void S_StartSound(const mobj_t *, int) {}
 
 // Stand-in: the real one sets the music volume from its setting.
 void S_SetMusicVolume() {}
+
+// Stand-in: the sound test comes with the music system; nothing plays yet.
+bool S_SoundTestPlaying()
+{
+	return false;
+}
+
+// Stand-in: the real one stops the sound test's tune and resets its cursor.
+void S_SoundTestStop() {}

@@ -16,3 +16,8 @@ void S_SetMusicVolume();
 constexpr int sfx_etexpl = 1097;
 // Sound effect "radio", played by console messages that start with byte 3 or 4.
 constexpr int sfx_radio = 169;
+
+// True while the sound test plays a tune.
+bool S_SoundTestPlaying();
+// Stops the sound test's tune.
+void S_SoundTestStop();

@@ -39,6 +39,8 @@ int32_t musicwads = 0;
 
 bool dedicated = false;
 bool devparm = false;
+char *bootmap = nullptr;
+char customversionstring[32] = "";
 
 inputevent_t events[MAXEVENTS];
 int32_t eventhead = 0;

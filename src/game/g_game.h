@@ -72,13 +72,46 @@ extern int32_t g_loadgamedata_calls;
 // Set when multiplayer rules are in effect.
 extern bool multiplayer;
 
+constexpr uint16_t NEXTMAP_INVALID = 32760;
 // Map headers: how many exist, and how many the base files made.
 extern int32_t nummapheaders;
 extern int32_t basenummapheaders;
 
+// Map numbers: an index into mapheaderinfo, or one of the codes from NEXTMAP_INVALID up.
+constexpr uint16_t NEXTMAP_TITLE = 32766, NEXTMAP_EVALUATION = 32765, NEXTMAP_CREDITS = 32764,
+				   NEXTMAP_CEREMONY = 32763, NEXTMAP_VOTING = 32762, NEXTMAP_TUTORIALCHALLENGE = 32761;
+// The index of the first map header of that lump name (any case), a code for
+// a "NEXTMAP_" name, or NEXTMAP_INVALID.
+uint16_t G_MapNumber(const char *name);
+// The lump name of 1-based map map1, or none.
+const char *G_BuildMapName(int32_t map1);
+// Adds the named header at index to the name index; headers are named in index order.
+void G_IndexMapName(int32_t index);
+// Forgets every indexed name (all headers were deleted).
+void G_ClearMapNameIndex();
+
+// Settings of the main configuration that the game flow reads.
+extern char *tutorialchallengemap;
+extern char *podiummap;
+extern uint16_t skincolor_redteam, skincolor_blueteam, skincolor_redring, skincolor_bluering;
+extern uint16_t invulntics, sneakertics, flashingtics, fenroflytics, underwatertics, spacetimetics, extralifetics,
+	vespralinktics;
+extern uint32_t gameovertics;
+extern uint8_t ammoremovaltics;
+extern uint8_t use1upSound, maxXtraLife;
+// The progress file's name and what is derived from it.
+extern char gamedatafilename[64];
+extern char timeattackfolder[64];
+extern char savegamename[256];
+extern char gpbackup[256];
+extern bool savemoddata;
+extern bool majormods;
+// Stand-in: the real ones clear the time-attack records and the cups' results.
+void G_ClearRecords();
+extern int32_t g_clearrecords_calls;
+
 // A cup: a named series of maps played as one grand prix.
 constexpr int32_t CUPCACHE_MAX = 9;
-constexpr uint16_t NEXTMAP_INVALID = 32760;
 constexpr uint16_t MAXUNLOCKABLES = 1024;
 struct cupwindata_t
 {

@@ -21,3 +21,28 @@ void M_UpdateUnlockablesAndExtraEmblems(bool, bool)
 {
 	m_updateunlockables_calls++;
 }
+
+uint16_t gamestartchallenge = 600;
+int32_t m_clearprogress_calls = 0;
+
+// Stand-in: the real one frees each unlockable's texts and zeroes the table.
+void M_ClearUnlockables() {}
+
+// Stand-in: the real one empties each of the 1024 condition sets.
+void M_ClearConditionSets() {}
+
+// Stand-in: the real one also frees each medal's texts and zeroes the table.
+void M_ClearEmblems()
+{
+	numemblems = 0;
+}
+
+// Stand-in: the real one resets the statistics of the progress record. This
+// one counts the calls.
+void M_ClearStats()
+{
+	m_clearprogress_calls++;
+}
+
+// Stand-in: the real one forgets the secrets found in the progress record.
+void M_ClearSecrets() {}

@@ -18,6 +18,8 @@ struct gamedata_t
 {
 	// An add-on was loaded at some time.
 	bool everloadedaddon = false;
+	// The progress file has been read into this record.
+	bool loaded = false;
 };
 // Null until the progress record exists.
 extern gamedata_t *gamedata;
@@ -29,3 +31,15 @@ extern int32_t m_updateunlockables_calls;
 // Medal rows that definition files defined, the highest medal number seen.
 constexpr int32_t MAXEMBLEMS = 4096;
 extern int32_t numemblems;
+
+// The challenge a new game starts at, MAXUNLOCKABLES (1024) for none.
+extern uint16_t gamestartchallenge;
+// Clear the definitions an add-on with its own progress file replaces.
+void M_ClearUnlockables();
+void M_ClearConditionSets();
+void M_ClearEmblems();
+// Clear the play statistics and the found secrets of the progress record.
+void M_ClearStats();
+void M_ClearSecrets();
+// How often the three definition clears ran together with the statistics.
+extern int32_t m_clearprogress_calls;

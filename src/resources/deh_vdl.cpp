@@ -108,6 +108,16 @@ bool FitsTable(int32_t value, int32_t count, const char *block, int32_t num, con
 }
 } // namespace
 
+char *DEH_NextBlockLine(deffile_t *f)
+{
+	return line_reader{f}.Next();
+}
+
+bool deh_splitwords(char *line, char **key, char **value)
+{
+	return SplitWords(line, key, value);
+}
+
 void ignorelines(deffile_t *f)
 {
 	std::vector<char> buffer(MAXLINELEN);

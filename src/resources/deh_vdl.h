@@ -10,6 +10,15 @@ struct deffile_t;
 // Skips lines up to and including the next empty line.
 void ignorelines(deffile_t *f);
 
+// The next line of a block with its comment cut off ("#" to the line's end;
+// lines starting with "#" are skipped); none at the block's end (an empty line
+// or the end of the lump). The line stays valid until the next call.
+char *DEH_NextBlockLine(deffile_t *f);
+
+// Word form: the key is the first blank-separated word, the value the next
+// token split at blanks and "=", both upper-cased. False when either is missing.
+bool deh_splitwords(char *line, char **key, char **value);
+
 // Splits "KEY = value" in place: the key is the text before the blank written
 // before "=", the value begins two characters after it. A line starting with
 // "=" has an empty key; a value past the line's end is empty. False without "=".
@@ -22,6 +31,32 @@ void readsound(deffile_t *f, int32_t num);
 void readskincolor(deffile_t *f, int32_t num);
 void readsprite2(deffile_t *f, int32_t num);
 void readlight(deffile_t *f, int32_t num);
+
+// Map headers, cups, gametypes and the main configuration.
+struct cupheader_t;
+struct maplighting_t;
+// Reads a LEVEL block into the header of map `name` (upper case, a checked
+// name), creating it when the map is new.
+void readlevelheader(deffile_t *f, const char *name);
+// Deletes every map header and un-resolves every cup's maps.
+void clear_levels();
+// The lighting record a lighting key addresses (ENCORE... the encore lighting).
+maplighting_t *usemaplighting(int32_t map, const char *key);
+void readcupheader(deffile_t *f, cupheader_t *cup);
+// Un-resolves map index `map` in every cup and clears its header's cup.
+void invalidateacrosscups(uint16_t map);
+// None for an empty text or "/"; otherwise a zone copy.
+char *MapNameOrRemoval(const char *text);
+// The first cup of exactly that name (case counts), or none.
+cupheader_t *VDLhelper_cupbyname(const char *name);
+// Reads a GAMETYPE block and adds the gametype `name` (case kept) when it may.
+void readgametype(deffile_t *f, const char *name);
+// Reads a MAINCFG block; mainfile while the base files load.
+void readmaincfg(deffile_t *f, bool mainfile);
+// A name a map header may have: no path separators, "..", or control bytes.
+bool DEH_ValidMapName(const char *name);
+// A progress file name an add-on may choose.
+bool DEH_ValidGameDataName(const char *name);
 
 // Name lookups of block headers and values; a text starting with a digit is a number.
 int32_t get_mobjtype(const char *word);

@@ -255,10 +255,9 @@ void NoteChangedRow(int32_t number, int32_t firstfree, int32_t usedbefore)
 		G_SetGameModified(multiplayer, true);
 }
 
-// Stand-in: the readers of level headers, cups, gametypes, the main
-// configuration, wipes, weather, followers, cutscenes, prompts, medals,
-// unlockables and condition sets come with those blocks; until then their
-// blocks are read past.
+// Stand-in: the readers of wipes, weather, followers, cutscenes, prompts,
+// medals, unlockables and condition sets come with those blocks; until then
+// their blocks are read past.
 void SkipUnbuiltBlock(const block_header &h)
 {
 	ignorelines(h.f);
@@ -272,7 +271,7 @@ void DoFreeslot(const block_header &h)
 void DoMainConfig(const block_header &h)
 {
 	G_SetGameModified(multiplayer, true);
-	SkipUnbuiltBlock(h);
+	readmaincfg(h.f, h.f->mainfile);
 }
 
 void DoThing(const block_header &h)
@@ -324,8 +323,16 @@ bool NameFits(const block_header &h, std::size_t longest, const char *format)
 
 void DoLevel(const block_header &h)
 {
-	if (NameFits(h, 63, "Map header's lumpname %s is too long (%s characters VS %d max)"))
-		SkipUnbuiltBlock(h);
+	if (!NameFits(h, 63, "Map header's lumpname %s is too long (%s characters VS %d max)"))
+		return;
+	// The name later names files (map texts, replays).
+	if (!DEH_ValidMapName(h.argument))
+	{
+		deh_warning("Map header's lumpname %s is not a valid name", h.argument);
+		ignorelines(h.f);
+		return;
+	}
+	readlevelheader(h.f, h.argument);
 }
 
 void DoGametype(const block_header &h)
@@ -337,8 +344,7 @@ void DoGametype(const block_header &h)
 	for (char &c : name)
 		if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80)
 			c = '\0';
-	static_cast<void>(name); // the gametype reader's name, in the case it was written in
-	SkipUnbuiltBlock(h);
+	readgametype(h.f, name.c_str());
 }
 
 void DoCutscene(const block_header &h)
@@ -464,12 +470,11 @@ void DoCup(const block_header &h)
 		if (cup->namehash == hash && !std::strcmp(cup->name, h.argument))
 		{
 			G_SetGameModified(multiplayer, true);
-			SkipUnbuiltBlock(h);
+			readcupheader(h.f, cup);
 			return;
 		}
 	}
-	CreateCup(h.argument, hash);
-	SkipUnbuiltBlock(h);
+	readcupheader(h.f, CreateCup(h.argument, hash));
 }
 
 void DoWeather(const block_header &h)

@@ -47,7 +47,6 @@ uint8_t mapmd5[16];
 sector_t *spawnsectors;
 line_t *spawnlines;
 side_t *spawnsides;
-mapheader_t **mapheaderinfo;
 std::size_t flatmemory;
 
 namespace

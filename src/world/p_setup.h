@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/z_zone.h"
+#include "world/p_mapheader.h"
 #include "world/r_defs.h"
 
 struct mobj_t;
@@ -23,35 +24,6 @@ extern line_t *lines;
 extern side_t *sides;
 extern mapthing_t *mapthings;
 
-// A map's wall lighting: the range of its directional contrast, the sprites'
-// backlight, and the light's direction when it has one.
-struct maplighting_t
-{
-	uint8_t contrast;
-	int8_t backlight;
-	int32_t directional;
-	binangle_t angle;
-};
-
-// Level flags of a map header.
-enum : uint32_t
-{
-	LF_NOZONE = 2,
-	LF_SECTIONRACE = 4,
-	LF_SUBTRACTNUM = 8,
-};
-
-// Stand-in: the real header holds a map's titles, music, sky, rules, records
-// and attachments, read from level definitions; only what map loading reads so far.
-struct mapheader_t
-{
-	char *lumpname;
-	uint32_t levelflags;
-	maplighting_t lighting;
-};
-// Slot n - 1 holds the header of map number n, or null.
-extern mapheader_t **mapheaderinfo;
-extern int32_t nummapheaders; // owned by the game module with the other header counts
 
 // A zero-filled level-tagged table of count elements; null for none.
 template <typename T>

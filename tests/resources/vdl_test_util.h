@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "audio/sounds.h"
+#include "console/console.h"
 #include "core/z_zone.h"
+#include "game/f_finale.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -20,6 +23,7 @@
 #include "resources/deh_tables.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
+#include "world/p_mapheader.h"
 
 namespace vdl_test
 {
@@ -50,10 +54,61 @@ inline void ResetCups()
 	while (cupheader_t *cup = kartcupheaders)
 	{
 		kartcupheaders = cup->next;
+		for (char *name : cup->levellist)
+			Z_Free(name);
+		for (char *name : {cup->bonusgame[0], cup->bonusgame[1], cup->specialstage, cup->altpodium})
+			Z_Free(name);
 		Z_Free(cup);
 	}
 	numkartcupheaders = basenumkartcupheaders = 0;
 	unloadedcupheaders = nullptr;
+}
+
+// No map headers, and none the progress file remembers.
+inline void ResetMapHeaders()
+{
+	clear_levels();
+	while (unloaded_mapheader_t *unloaded = unloadedmapheaders)
+	{
+		unloadedmapheaders = unloaded->next;
+		Z_Free(unloaded->lumpname);
+		Z_Free(unloaded);
+	}
+	if (mapheaderinfo)
+		Z_Free(mapheaderinfo);
+	mapheaderinfo = nullptr;
+	mapallocsize = 0;
+	basenummapheaders = 0;
+}
+
+// Only the five built-in gametypes.
+inline void ResetGametypes()
+{
+	for (int16_t i = 5; i < numgametypes; i++)
+	{
+		Z_Free(const_cast<char *>(gametypes[i]->name));
+		Z_Free(const_cast<char *>(gametypes[i]->constant));
+		Z_Free(gametypes[i]);
+		gametypes[i] = nullptr;
+	}
+	numgametypes = 5;
+}
+
+// The progress file and title settings a main configuration changes.
+inline void ResetMainConfig()
+{
+	std::snprintf(gamedatafilename, sizeof gamedatafilename, "queldata.dat");
+	std::snprintf(timeattackfolder, sizeof timeattackfolder, "quelvarine");
+	savemoddata = false;
+	refreshdirmenu = 0;
+	introtoplay = 0;
+	gamestartchallenge = 600;
+	ttmode = 1;
+	ttname[0] = '\0';
+	hidetitlepics = 0;
+	invulntics = 700;
+	Z_Free(titlemap);
+	titlemap = nullptr;
 }
 
 // Every table and counter definition files change, as at start-up.
@@ -76,7 +131,11 @@ inline void ResetDefinitionState()
 	for (int32_t i = PRECIP_FIRSTFREESLOT; i < MAXPRECIP; i++)
 		precipprops[i] = {nullptr, 0, 0};
 	precip_freeslot = PRECIP_FIRSTFREESLOT;
+	ResetMapHeaders();
 	ResetCups();
+	ResetGametypes();
+	ResetMainConfig();
+	gamedataadded = false;
 	std::memset(skincolor_modified, 0, sizeof skincolor_modified);
 	std::memset(lspr, 0, sizeof lspr);
 	numemblems = 0;
