@@ -503,8 +503,10 @@ void add_s(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
       luaL_addchar(b, news[i]);
       continue;
     }
-    i++; // the character after the escape (a final one is the terminator)
-    if (!lisdigit(static_cast<unsigned char>(news[i]))) {
+    i++;
+    if (i == l) { // a final escape stands for itself rather than the terminator
+      luaL_addchar(b, kEscape);
+    } else if (!lisdigit(static_cast<unsigned char>(news[i]))) {
       luaL_addchar(b, news[i]);
     } else if (news[i] == '0') {
       luaL_addlstring(b, s, size_t(e - s));

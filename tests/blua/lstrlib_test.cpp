@@ -122,6 +122,7 @@ TEST_F(StringLib, GsubReplacements) {
       {"return ('abc'):gsub('%w', '%0%0')", "aabbcc|3"},
       {"return ('abcd'):gsub('(b)(c)', '%2%1')", "acbd|1"},
       {"return ('abc'):gsub('b', '%%')", "a%c|1"},
+      {"return ('abc'):gsub('b', '%')", "a%c|1"}, // a final escape is kept, not a NUL byte
       {"return ('abc'):gsub('b', 7)", "a7c|1"},
       {"return ('hello world'):gsub('o', '0', 1)", "hell0 world|1"},
       {"return ('abc'):gsub('', '-')", "-a-b-c-|4"},
