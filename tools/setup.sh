@@ -12,8 +12,9 @@ packages=(
   unzip python3
   # a display for window and GL tests
   xvfb xauth libgl1-mesa-dri libgl-dev
-  # black-box reference for the script compiler's listings (run, never read)
-  lua5.1
+  # black-box reference for the script compiler's listings and the script
+  # interpreter (run, never read); time measures its peak memory
+  lua5.1 time
   # node builder for the base data set's maps (run, never read)
   zdbsp
 )

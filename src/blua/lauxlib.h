@@ -72,5 +72,9 @@ inline void luaL_addchar(luaL_Buffer* B, char c) {
 }
 inline void luaL_addsize(luaL_Buffer* B, size_t n) { B->p += n; }
 
-// Library openers.
+// Library openers, and the opening of all of them into a new state.
+int luaopen_base(lua_State* L);
 int luaopen_table(lua_State* L);
+int luaopen_io(lua_State* L);
+int luaopen_string(lua_State* L);
+void luaL_openlibs(lua_State* L);

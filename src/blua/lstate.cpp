@@ -145,6 +145,7 @@ lua_State* lua_newstate(lua_Alloc f, void* ud) {
   setnilvalue(registry(L));
   luaZ_initbuffer(&g->buff);
   g->panic = nullptr;
+  g->dofilehost = nullptr;
   g->gcstate = GCSpause;
   g->rootgc = obj2gco(L);
   g->sweepstrgc = 0;

@@ -7,6 +7,7 @@
 #include "blua/lzio.h"
 
 struct lua_longjmp; // a protected run's recovery point (ldo)
+class DofileHost;   // the archive side of dofile (lbaselib)
 
 inline constexpr int EXTRA_STACK = 5;      // spare slots past the last usable one
 inline constexpr int BASIC_CI_SIZE = 8;    // call frames of a new thread
@@ -54,6 +55,7 @@ struct GlobalState {
   UpvalueObject uvhead; // sentinel of the list of every open upvalue
   TableObject* mt[NUM_TAGS];
   StringObject* tmname[TM_N];
+  DofileHost* dofilehost; // null until the script host sets one
 };
 
 struct lua_State {

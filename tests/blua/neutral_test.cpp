@@ -1,14 +1,16 @@
 // Compiles each script of neutral/ with bluac and with Debian's luac5.1 (run
 // as a black box) and compares the listings once addresses are removed; runs
-// each script of neutral_run/ here and under Debian's lua5.1 and compares
-// what they print.
+// each script of neutral_run/ with blua and with Debian's lua5.1 and compares
+// what they print, their exit status and their first line of errors.
 #include <gtest/gtest.h>
 
 #include "blua/lauxlib.h"
+#include "blua/lgc.h"
 #include "blua_run.h"
 
 #include <cctype>
 #include <cstdio>
+#include <sys/wait.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,81 +110,74 @@ TEST(NeutralScripts, ListingsMatchTheReferenceCompiler) {
   EXPECT_GE(compared, 5);
 }
 
-// --- running: the same output under both interpreters ----------------------
+// --- running: the same behaviour under both interpreters --------------------
 
-std::string printed;
+struct RunResult {
+  std::string out;
+  int status = -1;
+  std::string firstErrorLine; // after the program name
+};
 
-int print(lua_State* L) {
-  int n = lua_gettop(L);
-  for (int i = 1; i <= n; i++) {
-    if (i > 1) printed += '\t';
-    printed += blua_test::describe(L, i);
-  }
-  printed += '\n';
-  return 0;
+// Runs `program file`, its standard error into a scratch file.
+RunResult runProgram(const std::string& program, const std::string& file) {
+  std::string errFile = testing::TempDir() + "blua_neutral_stderr.txt";
+  RunResult r;
+  FILE* p = popen((program + " '" + file + "' 2>'" + errFile + "'").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::string err = read(errFile);
+  std::string first = err.substr(0, err.find('\n'));
+  size_t colon = first.find(": ");
+  r.firstErrorLine = colon == std::string::npos ? first : first.substr(colon + 2);
+  std::remove(errFile.c_str());
+  return r;
 }
 
-int errorAt(lua_State* L) { // error(message) of level 1
-  lua_settop(L, 1);
-  if (lua_isstring(L, 1)) {
-    luaL_where(L, 1);
-    lua_pushvalue(L, 1);
-    lua_concat(L, 2);
-  }
-  return lua_error(L);
-}
-
-int ipairsStep(lua_State* L) {
-  int i = lua_tonumber(L, 2) + 1;
-  lua_pushnumber(L, i);
-  lua_rawgeti(L, 1, i);
-  return lua_isnil(L, -1) ? 0 : 2;
-}
-
-int ipairs(lua_State* L) {
-  lua_pushcfunction(L, ipairsStep);
-  lua_pushvalue(L, 1);
-  lua_pushnumber(L, 0);
-  return 3;
-}
-
-int select(lua_State* L) {
-  int n = lua_gettop(L);
-  if (lua_type(L, 1) == LUA_TSTRING) {
-    lua_pushnumber(L, n - 1);
-    return 1;
-  }
-  return n - int(lua_tonumber(L, 1));
-}
-
-std::string runOurs(const std::string& code) {
-  lua_State* L = luaL_newstate();
-  blua_test::openHostFunctions(L);
-  luaopen_table(L);
-  lua_settop(L, 0);
-  lua_register(L, "print", print);
-  lua_register(L, "error", errorAt);
-  lua_register(L, "ipairs", ipairs);
-  lua_register(L, "select", select);
-  printed.clear();
-  if (luaL_loadbuffer(L, code.data(), code.size(), "=stdin") != 0 || lua_pcall(L, 0, 0, 0) != 0)
-    printed += std::string("error: ") + lua_tostring(L, -1) + "\n";
-  lua_close(L);
-  return printed;
+std::vector<std::string> runCorpus() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(YRVO_BLUA_NEUTRAL_RUN_DIR))
+    if (entry.path().extension() == ".lua") files.push_back(entry.path().string());
+  return files;
 }
 
 TEST(NeutralScripts, RunAlikeUnderTheReferenceInterpreter) {
   if (run("command -v lua5.1").empty()) GTEST_SKIP() << "lua5.1 is not installed (tools/setup.sh installs it)";
-  int compared = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(YRVO_BLUA_NEUTRAL_RUN_DIR)) {
-    if (entry.path().extension() != ".lua") continue;
-    std::string file = entry.path().string();
-    std::string code = read(file);
-    // Standard input gives both interpreters the chunk name "stdin".
-    EXPECT_EQ(runOurs(code), run("lua5.1 - < '" + file + "'")) << file;
-    compared++;
+  auto files = runCorpus();
+  for (const std::string& file : files) {
+    RunResult ours = runProgram(YRVO_BLUA_PATH, file);
+    RunResult reference = runProgram("lua5.1", file);
+    EXPECT_EQ(ours.out, reference.out) << file;
+    EXPECT_EQ(ours.status, reference.status) << file;
+    EXPECT_EQ(ours.firstErrorLine, reference.firstErrorLine) << file;
   }
-  EXPECT_GE(compared, 2);
+  EXPECT_GE(files.size(), 5u);
+}
+
+// The corpus again, in this process with the collector stepping at every
+// allocation: the printed output must not change.
+TEST(NeutralScripts, RunAlikeWithTheStressedCollector) {
+  for (const std::string& file : runCorpus()) {
+    RunResult expected = runProgram(YRVO_BLUA_PATH, file);
+    lua_State* L = luaL_newstate();
+    luaC_setstress(true);
+    testing::internal::CaptureStdout();
+    int status = lua_cpcall(L, [](lua_State* S) { luaL_openlibs(S); return 0; }, nullptr);
+    if (status == 0) status = luaL_loadfile(L, file.c_str());
+    if (status == 0) status = lua_pcall(L, 0, 0, 0);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    luaC_setstress(false);
+    EXPECT_EQ(out, expected.out) << file;
+    EXPECT_EQ(status != 0, expected.status != 0) << file;
+    if (status != 0) {
+      EXPECT_EQ(std::string(lua_tostring(L, -1)), expected.firstErrorLine) << file;
+    }
+    lua_close(L);
+  }
 }
 
 } // namespace

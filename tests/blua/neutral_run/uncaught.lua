@@ -1,0 +1,4 @@
+print("before")
+local t = {}
+print(#t)
+error("fatal " .. #t)
