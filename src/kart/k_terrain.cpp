@@ -15,3 +15,9 @@ terraindef_t *K_GetTerrainForTextureName(const char *)
 {
 	return nullptr;
 }
+
+// Stand-in: the real one looks the texture's name up among the TERRAIN definitions.
+terraindef_t *K_GetTerrainForTextureNum(int32_t)
+{
+	return nullptr;
+}

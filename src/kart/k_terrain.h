@@ -14,3 +14,5 @@ extern std::vector<uint16_t> k_initterrain_calls;
 // The terrain assigned to the name (8 characters, any case), else the default
 // terrain, else null.
 terraindef_t *K_GetTerrainForTextureName(const char *name);
+// The terrain of the texture of that number, else the default terrain, else null.
+terraindef_t *K_GetTerrainForTextureNum(int32_t texturenum);
