@@ -1,5 +1,6 @@
 #include "resources/r_textures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -88,8 +89,67 @@ struct NameIndex
 	}
 };
 
+// Names already resolved (tidcache): an open-addressed table of name keys.
+struct NameCache
+{
+	struct Entry
+	{
+		uint64_t key; // 0: free
+		int32_t number;
+	};
+	std::vector<Entry> slots;
+	std::size_t count = 0;
+
+	static std::size_t Slot(uint64_t key, std::size_t mask)
+	{
+		return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+	}
+	const Entry *Find(uint64_t key) const
+	{
+		if (slots.empty() || key == 0)
+			return nullptr;
+		const std::size_t mask = slots.size() - 1;
+		for (std::size_t i = Slot(key, mask);; i = (i + 1) & mask)
+		{
+			if (slots[i].key == key)
+				return &slots[i];
+			if (slots[i].key == 0)
+				return nullptr;
+		}
+	}
+	void Insert(uint64_t key, int32_t number)
+	{
+		if (key == 0)
+			return;
+		if ((count + 1) * 2 > slots.size())
+			Grow();
+		const std::size_t mask = slots.size() - 1;
+		std::size_t i = Slot(key, mask);
+		while (slots[i].key != 0)
+			i = (i + 1) & mask;
+		slots[i] = {key, number};
+		count++;
+	}
+	void Grow()
+	{
+		std::vector<Entry> old = std::move(slots);
+		slots.assign(old.empty() ? 1024 : old.size() * 2, Entry{0, 0});
+		count = 0;
+		for (const Entry &entry : old)
+			if (entry.key != 0)
+				Insert(entry.key, entry.number);
+	}
+	void Clear()
+	{
+		if (count)
+			std::fill(slots.begin(), slots.end(), Entry{0, 0});
+		count = 0;
+	}
+	std::size_t size() const { return count; }
+};
+
 NameIndex g_index;
-std::unordered_map<uint64_t, int32_t> g_namecache; // tidcache
+NameCache g_namecache;
 int32_t g_fallback = -2;                           // -2: not looked up yet
 
 // --------------------------------------------------------------- the table
@@ -388,15 +448,18 @@ int32_t R_CheckTextureNumForName(const char *name)
 	if (name[0] == '-')
 		return 0;
 	const uint64_t key = NameKey(name);
-	if (const auto hit = g_namecache.find(key); hit != g_namecache.end())
-		return hit->second;
+	if (const NameCache::Entry *hit = g_namecache.Find(key))
+		return hit->number;
 	const int32_t number = g_index.Find(name, quickncasehash(name, 8));
 	if (number == -1)
 		return -1;
-	g_namecache.emplace(key, number);
-	char cached[9] = {};
-	std::strncpy(cached, name, 8);
-	CONS_Debug(DBG_SETUP, "texture #%s: %s\n", std::to_string(g_namecache.size()).c_str(), cached);
+	g_namecache.Insert(key, number);
+	if (cht_debug & DBG_SETUP)
+	{
+		char cached[9] = {};
+		std::strncpy(cached, name, 8);
+		CONS_Debug(DBG_SETUP, "texture #%s: %s\n", std::to_string(g_namecache.size()).c_str(), cached);
+	}
 	return number;
 }
 
@@ -418,13 +481,13 @@ void R_ClearTextureNumCache(bool tell)
 	if (tell)
 		CONS_Debug(DBG_SETUP, "Fun Fact: There are %d textures used in this map.\n",
 			static_cast<int32_t>(g_namecache.size()));
-	g_namecache.clear();
+	g_namecache.Clear();
 }
 
 void R_ReindexTextures()
 {
 	g_index.Clear();
-	g_namecache.clear();
+	g_namecache.Clear();
 	g_fallback = -2;
 }
 

@@ -104,7 +104,15 @@ void R_CheckFlatLength(drawspandata_t *ds, std::size_t size);
 
 uint8_t *R_GenerateTexture(int32_t texnum);
 void R_CheckTextureCache(int32_t texnum);
-uint8_t *R_GetColumn(int32_t texnum, int32_t col);
+// The column's data; the column number, taken as unsigned, wraps by the width.
+inline uint8_t *R_GetColumn(int32_t texnum, int32_t col)
+{
+	if (!texturecache[texnum])
+		R_GenerateTexture(texnum);
+	const auto width = static_cast<uint32_t>(texturewidth[texnum]);
+	const auto column = static_cast<uint32_t>(col);
+	return texturecache[texnum] + texturecolumnofs[texnum][(width & (width - 1)) == 0 ? column & (width - 1) : column % width];
+}
 void R_UpdateTextureBrightmap(int32_t tx, int32_t bm);
 bool R_TextureHasBrightmap(int32_t texnum);
 int32_t R_GetTextureBrightmap(int32_t texnum);

@@ -177,6 +177,12 @@ void DrawPost(uint8_t *column, const Placement &place, int32_t top, const uint8_
 	const int32_t start = place.flipy ? place.originy + place.patchheight - top - length : place.originy + top;
 	const int32_t first = std::max(0, -start);
 	const int32_t last = std::min(length, place.textureheight - start);
+	if (place.style == 0 && !place.flipy)
+	{
+		if (last > first)
+			std::memcpy(column + start + first, pixels + first, static_cast<std::size_t>(last - first));
+		return;
+	}
 	for (int32_t i = first; i < last; i++)
 	{
 		const uint8_t pixel = place.flipy ? pixels[length - 1 - i] : pixels[i];
@@ -365,11 +371,6 @@ void R_CheckTextureCache(int32_t texnum)
 		R_GenerateTexture(texnum);
 }
 
-uint8_t *R_GetColumn(int32_t texnum, int32_t col)
-{
-	R_CheckTextureCache(texnum);
-	return texturecache[texnum] + texturecolumnofs[texnum][WrapColumn(texnum, col)];
-}
 
 void R_UpdateTextureBrightmap(int32_t tx, int32_t bm)
 {
