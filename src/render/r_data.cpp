@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
+#include "kart/k_brightmap.h"
+#include "resources/r_textures.h"
 
 customcolormap_t *extra_colormaps;
 
@@ -147,4 +149,12 @@ customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fad
 uint8_t *R_CreateLightTable(const customcolormap_t *)
 {
 	return nullptr;
+}
+
+// Stand-in: the renderer's data set-up will also build the colormaps, light
+// tables and sprite data here; for now the textures and their brightmaps.
+void R_InitTextureData()
+{
+	R_LoadTextures();
+	K_InitBrightmaps();
 }

@@ -52,3 +52,6 @@ customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fad
 
 // The light table for the colormap's values (32 rows of 256 palette indices).
 uint8_t *R_CreateLightTable(const customcolormap_t *colormap);
+
+// Builds the texture table from every loaded archive, then reads the brightmaps.
+void R_InitTextureData();

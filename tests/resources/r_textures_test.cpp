@@ -234,6 +234,7 @@ TEST_F(Textures, AMistakeInATexturesLumpAtStartupIsFatal)
 		EXPECT_EXIT(R_LoadTextures(), testing::ExitedWithCode(255), broken.message);
 		W_Shutdown();
 	}
+	EXPECT_EXIT(R_LoadTextures(), testing::ExitedWithCode(255), "No textures detected in any WADs!");
 }
 
 TEST_F(Textures, PatchParametersAreRead)
