@@ -34,7 +34,6 @@
 char yrvohome[256] = ".";
 char yrvopath[256] = ".";
 
-int32_t mainwads = 0;
 int32_t musicwads = 0;
 
 bool dedicated = false;
@@ -118,10 +117,10 @@ static void LoadBaseArchives(const std::vector<std::string> &files)
 	// Each base archive must be the one this build made; a mismatch is fatal.
 	mainwads = 0;
 	W_VerifyFileMD5(0, kBaseArchiveDigests[0]);
-	while (mainwads + 1 < static_cast<int32_t>(std::size(kBaseArchiveDigests)))
+	while (mainwads + 1u < std::size(kBaseArchiveDigests))
 	{
 		mainwads++;
-		W_VerifyFileMD5(static_cast<uint16_t>(mainwads), kBaseArchiveDigests[mainwads]);
+		W_VerifyFileMD5(mainwads, kBaseArchiveDigests[mainwads]);
 	}
 }
 

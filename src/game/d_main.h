@@ -11,9 +11,8 @@ extern char yrvopath[256];
 // from the modules above it; the first step of D_YRVOMain.
 void D_InstallFoundationHooks();
 
-// Index of the last base archive whose digest was checked (11 after start-up),
-// and the number of music archives loaded after the base archives (0 to 3).
-extern int32_t mainwads;
+// The number of music archives loaded after the base archives (0 to 3). The
+// index of the last checked base archive, mainwads, is the archive layer's.
 extern int32_t musicwads;
 
 void D_YRVOMain();

@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
+#include "kart/k_brightmap.h"
+#include "resources/r_textures.h"
 #include "resources/w_wad.h"
 
 customcolormap_t *extra_colormaps;
@@ -150,10 +152,10 @@ uint8_t *R_CreateLightTable(const customcolormap_t *)
 	return nullptr;
 }
 
-// Stand-in: the real flat cache converts the flat lump into the renderer's
-// pixel format and keeps it under the flat's own purge tag; this one only reads
-// the lump into the lump cache.
-void *R_GetFlat(uint32_t lumpnum)
+// Stand-in: the renderer's data set-up will also build the colormaps, light
+// tables and sprite data here; for now the textures and their brightmaps.
+void R_InitTextureData()
 {
-	return W_CacheLumpNum(lumpnum, ZT_CACHE);
+	R_LoadTextures();
+	K_InitBrightmaps();
 }

@@ -53,5 +53,5 @@ customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fad
 // The light table for the colormap's values (32 rows of 256 palette indices).
 uint8_t *R_CreateLightTable(const customcolormap_t *colormap);
 
-// Loads a flat lump into the flat cache.
-void *R_GetFlat(uint32_t lumpnum);
+// Builds the texture table from every loaded archive, then reads the brightmaps.
+void R_InitTextureData();

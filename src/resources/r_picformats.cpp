@@ -9,6 +9,7 @@
 #include "core/z_zone.h"
 #include "render/r_draw.h"
 #include "resources/r_patch.h"
+#include "resources/r_textures.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 
@@ -576,4 +577,44 @@ bool Picture_CheckIfDoomPatch(const uint8_t *bytes, std::size_t size)
 			return false;
 	}
 	return true;
+}
+
+void *Picture_TextureToFlat(std::size_t texnum)
+{
+	if (texnum >= static_cast<std::size_t>(numtextures))
+		I_Error("Picture_TextureToFlat: invalid texture number!");
+	const auto number = static_cast<int32_t>(texnum);
+	R_CheckTextureCache(number);
+	const texture_t *texture = textures[texnum];
+	const std::size_t width = static_cast<std::size_t>(texture->width);
+	const std::size_t height = static_cast<std::size_t>(texture->height);
+	const std::size_t size = width * height;
+	auto *flat = static_cast<uint8_t *>(Z_Malloc(size, ZT_STATIC, nullptr));
+	std::memset(flat, 0xFF, size);
+	auto put = [&](std::size_t x, std::size_t y, uint8_t pixel) {
+		const std::size_t at = y * width + x;
+		if (pixel != 0xFF && at < size)
+			flat[at] = pixel;
+	};
+	for (std::size_t x = 0; x < width; x++)
+	{
+		const uint8_t *column = R_GetColumn(number, static_cast<int32_t>(x));
+		if (!texture->holes)
+		{
+			for (std::size_t y = 0; y < height; y++)
+				put(x, y, column[y]);
+			continue;
+		}
+		const uint8_t *post = column - 3;
+		int32_t prevtop = -1;
+		while (post[0] != 0xFF)
+		{
+			const int32_t top = post[0] <= prevtop ? prevtop + post[0] : post[0];
+			for (int32_t i = 0; i < post[1]; i++)
+				put(x, static_cast<std::size_t>(top + i), post[3 + i]);
+			prevtop = top;
+			post += post[1] + 4;
+		}
+	}
+	return flat;
 }

@@ -62,3 +62,7 @@ void *Picture_PNGConvertOrNull(const uint8_t *png, picformatkind_t outformat, in
 // Reads only the size and the "grAb" offsets (left as given without one).
 bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset,
 	int16_t *leftoffset, std::size_t size);
+
+// The composed texture of that number as a new flat (static block the caller
+// frees); 255 where no pixel is drawn.
+void *Picture_TextureToFlat(std::size_t texnum);

@@ -1,23 +1,123 @@
-// Textures by number and name.
+// The texture table: every picture walls and floors can show, numbered in
+// definition order; lookup by name; composition into columns; brightmaps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Stand-in: the real table also holds each texture's kind, patches, flat form
-// and terrain, and is built from every archive's flats and TEXTURES lumps.
+struct terraindef_t;
+struct levelflat_t;
+struct drawspandata_t;
+
+enum texturekind_t : uint8_t
+{
+	TEXTUREKIND_SINGLEPATCH = 1,
+	TEXTUREKIND_COMPOSITE = 2,
+	TEXTUREKIND_FLAT = 3,
+};
+
+enum texturepatchflip_t : uint8_t
+{
+	TEXTUREPATCH_FLIPX = 1,
+	TEXTUREPATCH_FLIPY = 2,
+};
+
+struct texturepatch_t
+{
+	int16_t originx, originy;
+	uint16_t wad, lump;
+	uint8_t flip;
+	uint8_t alpha; // opacity; only blending styles use it
+	int32_t style; // 0 plain copy, else a blend style
+};
+
 struct texture_t
 {
 	char name[8]; // NUL-padded, not terminated when all 8 are used
+	uint32_t hash;
+	uint8_t kind;
 	int16_t width, height;
+	int32_t holes; // set by composition: the block is in post form
+	uint8_t flip;  // flip bits of the composed form
+	uint8_t *flat; // the flat form, a level block owned by this field
+	terraindef_t *terrain;
+	int16_t patchcount;
+	texturepatch_t *patches; // patchcount records, in the texture's own allocation
 };
 
+// Arrays indexed by texture number, grown together by R_AllocateTextures.
 extern texture_t **textures;
-extern int32_t numtextures;
+extern int32_t *texturewidth;
+extern int32_t *textureheight; // 16.16 fixed point
+extern uint32_t **texturecolumnofs;
+extern uint8_t **texturecache;          // level blocks owned by their entries
+extern uint8_t **texturebrightmapcache; // level blocks owned by their entries
+extern int32_t *texturetranslation;
+extern int32_t *texturebrightmaps;
 
-// The number of the texture of that name (8 characters, any case; the one
-// defined last wins), 0 for a name beginning with '-', or -1.
+extern int32_t numtextures;
+extern std::size_t texturememory;
+extern int32_t g_texturenum_dbgline;
+
+// ----------------------------------------------------------- the table
+
+// The side of a square raw flat of that many bytes.
+uint16_t R_FlatDimensionsFromLumpSize(std::size_t size);
+// Lumps in an archive's marker block (WAD) or folder (PK3), folder entries not counted.
+uint16_t count_range(const char *markstart, const char *markend, const char *folder, uint16_t wadnum);
+void R_AllocateTextures(int32_t add);
+// Defines one archive's flats, TEXTURES composites and single pictures from
+// number first on; returns the next free number.
+int32_t R_DefineTextures(int32_t first, uint16_t wadnum);
+// Builds the table over every loaded archive (start-up; errors are fatal).
+void R_LoadTextures();
+// Adds the textures of an archive added while the game runs.
+void R_LoadTexturesPwad(uint16_t wadnum);
+// Frees the whole table and forgets every cached lookup (shutdown, tests).
+void R_FreeTextures();
+
+// ------------------------------------------------------- TEXTURES lumps
+
+int32_t R_CountTexturesInTEXTURESLump(uint16_t wadnum, uint16_t lumpnum);
+// Defines the lump's textures from *texindex on and advances it. A lump of an
+// archive loaded at start-up ends the program on a mistake; one added later
+// reports it, defines none of the lump's textures and returns false.
+bool R_ParseTEXTURESLump(uint16_t wadnum, uint16_t lumpnum, int32_t *texindex);
+
+// ------------------------------------------------------------- lookup
+
 int32_t R_CheckTextureNumForName(const char *name);
-// The same, never -1: a missing name gives "AASMELLY", or 1 without it.
 int32_t R_TextureNumForName(const char *name);
-// Empties the cache of names already resolved.
 void R_ClearTextureNumCache(bool tell);
+// The table was filled or replaced by other means: re-index it, empty the
+// name cache and forget the fallback.
+void R_ReindexTextures();
+int32_t R_GetTextureNum(int32_t texnum);
+bool R_TextureCanRemap(int32_t texnum);
+void *R_GetFlat(uint32_t lumpnum);
+uint8_t *R_GenerateTextureAsFlat(int32_t texnum);
+void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat);
+void R_CheckPowersOfTwo(drawspandata_t *ds);
+void R_CheckFlatLength(drawspandata_t *ds, std::size_t size);
+
+// -------------------------------------------------------- composition
+
+uint8_t *R_GenerateTexture(int32_t texnum);
+void R_CheckTextureCache(int32_t texnum);
+// The column's data; the column number, taken as unsigned, wraps by the width.
+inline uint8_t *R_GetColumn(int32_t texnum, int32_t col)
+{
+	if (!texturecache[texnum])
+		R_GenerateTexture(texnum);
+	const auto width = static_cast<uint32_t>(texturewidth[texnum]);
+	const auto column = static_cast<uint32_t>(col);
+	return texturecache[texnum] + texturecolumnofs[texnum][(width & (width - 1)) == 0 ? column & (width - 1) : column % width];
+}
+void R_UpdateTextureBrightmap(int32_t tx, int32_t bm);
+bool R_TextureHasBrightmap(int32_t texnum);
+int32_t R_GetTextureBrightmap(int32_t texnum);
+uint8_t *R_GenerateTextureBrightmap(int32_t texnum);
+uint8_t *R_GetBrightmapColumn(int32_t texnum, int32_t col);
+
+// Stand-in: the OpenGL renderer will build its texture records here.
+void HWR_LoadMapTextures(int32_t count);

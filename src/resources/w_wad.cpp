@@ -30,6 +30,7 @@ using namespace wad_detail;
 
 resourcefile_t *wadfiles[MAX_WADFILES];
 uint16_t numwadfiles = 0;
+uint16_t mainwads = 0;
 lumpnum_t wadnamelump = LUMPERROR;
 uint16_t partadd_earliestfile = UINT16_MAX;
 

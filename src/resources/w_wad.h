@@ -122,6 +122,8 @@ struct resourcefile_t
 
 extern resourcefile_t *wadfiles[MAX_WADFILES];
 extern uint16_t numwadfiles;
+// The number of the last base archive; later ones are add-ons.
+extern uint16_t mainwads;
 // The newest lump named WADNAME; LUMPERROR while none was loaded.
 extern lumpnum_t wadnamelump;
 // First file of the add-on batch being set up, 0xFFFF when none.

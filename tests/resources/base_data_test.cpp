@@ -26,11 +26,6 @@
 #include "vdl_test_util.h"
 #include "wad_test_util.h"
 
-// The table builder arrives with the real texture table; until then the test
-// that uses it skips (and it stays disabled until its table can be reset
-// between tests).
-[[gnu::weak]] void R_LoadTextures();
-
 namespace
 {
 
@@ -163,6 +158,7 @@ protected:
 	}
 	void TearDown() override
 	{
+		R_FreeTextures();
 		WadTest::TearDown();
 		vdl_test::ResetDefinitionState();
 	}
@@ -316,10 +312,8 @@ TEST_F(BaseData, TexturesTheFirstMapUsesExist)
 	}
 }
 
-TEST_F(BaseData, DISABLED_TextureTableStartsWithThePlaceholderAndHasTheMapsTextures)
+TEST_F(BaseData, TextureTableStartsWithThePlaceholderAndHasTheMapsTextures)
 {
-	if (!R_LoadTextures)
-		GTEST_SKIP() << "no texture table builder yet";
 	R_LoadTextures();
 	ASSERT_GT(numtextures, 0);
 	EXPECT_EQ(std::string(textures[0]->name, strnlen(textures[0]->name, 8)), "PLACEHLD");

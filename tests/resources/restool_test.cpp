@@ -63,3 +63,24 @@ TEST(Restool, ListsLumpsAndDescribesPictures)
 	EXPECT_EQ(RunRestool("list " + dir.file("nothing.pk3")).status, 1);
 	EXPECT_EQ(RunRestool("frobnicate").status, 2);
 }
+
+TEST(Restool, ListsTheTextureTable)
+{
+	using namespace yrvo::fixtures;
+	TempDir dir;
+	const std::string wad = dir.file("tex.wad");
+	IndexedPicture solid{4, 2, 0, 0, std::vector<int16_t>(8, 3)};
+	WadBuilder()
+		.Lump("WALL", PatchLump(solid))
+		.Lump("TEXTURES", "Texture BIG, 16, 8 { Patch WALL, 0, 0 Patch WALL, 4, 0 }")
+		.Marker("TX_START")
+		.Lump("WALL", PatchLump(solid))
+		.Marker("TX_END")
+		.Write(wad);
+	const ToolRun run = RunRestool("textures " + wad);
+	EXPECT_EQ(run.status, 0);
+	EXPECT_NE(run.output.find("    0  BIG       composite     16 x 8          2  " + wad + "|WALL\n"), std::string::npos)
+		<< run.output;
+	EXPECT_NE(run.output.find("    1  WALL      single         4 x 2          1  " + wad + "|WALL\n"), std::string::npos)
+		<< run.output;
+}

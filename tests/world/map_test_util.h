@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "fixtures/textmap_writer.h"
+#include "resources/w_wad.h"
 #include "render/r_data.h"
 #include "resources/w_wad.h"
 #include "resources/r_textures.h"
@@ -88,15 +89,18 @@ public:
 		for (std::size_t i = 0; i < names.size(); i++)
 		{
 			std::memcpy(store_[i].name, names[i], std::min(std::strlen(names[i]), sizeof(store_[i].name)));
+			store_[i].hash = quickncasehash(store_[i].name, 8);
 			pointers_.push_back(&store_[i]);
 		}
 		textures = pointers_.data();
 		numtextures = static_cast<int32_t>(names.size());
+		R_ReindexTextures();
 	}
 	~ScopedTextures()
 	{
 		textures = nullptr;
 		numtextures = 0;
+		R_ReindexTextures();
 	}
 	ScopedTextures(const ScopedTextures &) = delete;
 	ScopedTextures &operator=(const ScopedTextures &) = delete;

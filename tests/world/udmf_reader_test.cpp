@@ -303,7 +303,8 @@ TEST_F(UdmfReader, LinedefSidedefAndVertexKeys)
 		{"sidedef", "repeatcnt", "3", 3, [] { return sides[0].repeatcnt; }},
 		{"sidedef", "sector", "7", 0, [] { return sides[0].sector - sectors; }},
 		{"sidedef", "texturetop", Q::Quote("-"), 0, [] { return sides[0].toptexture; }},
-		{"sidedef", "texturebottom", Q::Quote("NOSUCH"), 1, [] { return sides[0].bottomtexture; }},
+		// Without a texture table a missing name falls back to 0, never past the table.
+		{"sidedef", "texturebottom", Q::Quote("NOSUCH"), 0, [] { return sides[0].bottomtexture; }},
 		{"vertex", "x", "12.75", 835584, [] { return vertexes[0].x; }},
 		{"vertex", "y", "-0.5", -FRACUNIT / 2, [] { return vertexes[0].y; }},
 		{"vertex", "zfloor", "8", 8 * FRACUNIT, [] { return vertexes[0].floorz; }},

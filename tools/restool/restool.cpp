@@ -4,6 +4,9 @@
 //                                 size, compression and full name
 //   restool picture FILE LUMP     a picture lump (by long name, or full path in
 //                                 a PK3): its kind, size and offsets as read
+//   restool textures FILE...      the texture table the files build, in
+//                                 number order: name, kind, size, patches and
+//                                 the lump of the first patch
 //
 // Exit status: 0 when every file could be read, 1 otherwise, 2 for bad usage.
 #include <cinttypes>
@@ -14,6 +17,7 @@
 
 #include "resources/r_patch.h"
 #include "resources/r_picformats.h"
+#include "resources/r_textures.h"
 #include "resources/w_wad.h"
 
 namespace
@@ -126,9 +130,43 @@ bool Picture(const char *path, const char *name)
 	return true;
 }
 
+const char *TextureKindName(uint8_t kind)
+{
+	switch (kind)
+	{
+	case TEXTUREKIND_FLAT:
+		return "flat";
+	case TEXTUREKIND_COMPOSITE:
+		return "composite";
+	default:
+		return "single";
+	}
+}
+
+bool Textures(int count, char **paths)
+{
+	for (int i = 0; i < count; i++)
+		if (!AddFile(paths[i]))
+		{
+			std::fprintf(stderr, "restool: can't add %s\n", paths[i]);
+			return false;
+		}
+	R_LoadTextures();
+	std::printf("%5s  %-8s  %-9s  %11s  %7s  %s\n", "num", "name", "kind", "size", "patches", "first patch");
+	for (int32_t i = 0; i < numtextures; i++)
+	{
+		const texture_t *texture = textures[i];
+		const texturepatch_t &patch = texture->patches[0];
+		std::printf("%5d  %-8.8s  %-9s  %5d x %-3d  %7d  %s|%s\n", i, texture->name, TextureKindName(texture->kind),
+			texture->width, texture->height, texture->patchcount, wadfiles[patch.wad]->filename.c_str(),
+			wadfiles[patch.wad]->lumps[patch.lump].fullname.c_str());
+	}
+	return true;
+}
+
 int Usage()
 {
-	std::fprintf(stderr, "usage: restool list FILE...\n       restool picture FILE LUMP\n");
+	std::fprintf(stderr, "usage: restool list FILE...\n       restool picture FILE LUMP\n       restool textures FILE...\n");
 	return 2;
 }
 
@@ -138,6 +176,8 @@ int main(int argc, char **argv)
 {
 	if (argc == 4 && std::strcmp(argv[1], "picture") == 0)
 		return Picture(argv[2], argv[3]) ? 0 : 1;
+	if (argc >= 3 && std::strcmp(argv[1], "textures") == 0)
+		return Textures(argc - 2, argv + 2) ? 0 : 1;
 	if (argc < 3 || std::strcmp(argv[1], "list") != 0)
 		return Usage();
 	bool ok = true;

@@ -1,0 +1,119 @@
+#include "kart/k_brightmap.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "console/console.h"
+#include "core/m_tokenizer.h"
+#include "core/z_zone.h"
+#include "resources/r_textures.h"
+#include "resources/w_wad.h"
+
+namespace
+{
+
+struct BrightmapDef
+{
+	char texture[9] = {};
+	uint32_t texturehash = 0;
+	char brightmap[9] = {};
+	uint32_t brightmaphash = 0;
+};
+
+std::vector<BrightmapDef> brightmapStorage;
+
+// The next token, or none when the text ends (or the token lies past the lump).
+std::string NextToken(const char *text, std::size_t length, bool *ok)
+{
+	char *token = M_GetToken(text);
+	*ok = token && M_GetTokenPos() <= length;
+	std::string result = token ? token : "";
+	if (token)
+		Z_Free(token);
+	return result;
+}
+
+BrightmapDef &EntryFor(const std::string &name)
+{
+	char key[9] = {};
+	std::strncpy(key, name.c_str(), 8);
+	const uint32_t hash = quickncasehash(key, 8);
+	for (BrightmapDef &entry : brightmapStorage)
+		if (entry.texturehash == hash && std::strncmp(entry.texture, key, 8) == 0)
+			return entry;
+	BrightmapDef &entry = brightmapStorage.emplace_back();
+	std::memcpy(entry.texture, key, sizeof(key));
+	entry.texturehash = hash;
+	return entry;
+}
+
+void ReadLump(const char *text, std::size_t length)
+{
+	bool ok;
+	for (std::string keyword = NextToken(text, length, &ok); ok; keyword = NextToken(nullptr, length, &ok))
+	{
+		if (strcasecmp(keyword.c_str(), "texture") != 0)
+		{
+			CONS_Alert(ALERT_ERROR, "Unknown keyword '%s' found in BRIGHT lump.\n", keyword.c_str());
+			return;
+		}
+		const std::string texture = NextToken(nullptr, length, &ok);
+		if (!ok)
+		{
+			CONS_Alert(ALERT_ERROR, "No texture for brightmap definition.\n");
+			return;
+		}
+		BrightmapDef &entry = EntryFor(texture);
+		const std::string brightmap = NextToken(nullptr, length, &ok);
+		if (!ok)
+		{
+			CONS_Alert(ALERT_ERROR, "No brightmap for brightmap definition.\n");
+			return;
+		}
+		std::memset(entry.brightmap, 0, sizeof(entry.brightmap));
+		std::strncpy(entry.brightmap, brightmap.c_str(), 8);
+		entry.brightmaphash = quickncasehash(entry.brightmap, 8);
+	}
+}
+
+void ApplyDefinitions()
+{
+	for (const BrightmapDef &entry : brightmapStorage)
+	{
+		const int32_t texture = R_CheckTextureNumForName(entry.texture);
+		if (texture == -1)
+			continue;
+		const int32_t brightmap = R_CheckTextureNumForName(entry.brightmap);
+		R_UpdateTextureBrightmap(texture, brightmap == -1 ? 0 : brightmap);
+	}
+}
+
+} // namespace
+
+void K_InitBrightmapsPwad(uint16_t wadnum)
+{
+	constexpr uint16_t kNotFound = INT16_MAX;
+	for (uint16_t lump = W_CheckNumForNamePwad("BRIGHT", wadnum, 0); lump != kNotFound;
+		 lump = W_CheckNumForNamePwad("BRIGHT", wadnum, static_cast<uint16_t>(lump + 1)))
+	{
+		const std::size_t length = W_LumpLengthPwad(wadnum, lump);
+		CONS_Printf("Loading BRIGHT from %s|%s\n", wadfiles[wadnum]->filename.c_str(),
+			wadfiles[wadnum]->lumps[lump].fullname.c_str());
+		std::string text(length, '\0');
+		if (length)
+			W_ReadLumpPwad(wadnum, lump, text.data());
+		ReadLump(text.c_str(), length);
+	}
+	if (!brightmapStorage.empty())
+		ApplyDefinitions();
+	R_ClearTextureNumCache(false);
+	brightmapStorage.clear();
+}
+
+void K_InitBrightmaps()
+{
+	for (uint16_t wad = 0; wad < numwadfiles; wad++)
+		K_InitBrightmapsPwad(wad);
+}

@@ -1,0 +1,532 @@
+// Texture composition: blocks of columns made on first use, brightmap blocks
+// laid out like their textures, and the flat forms the span drawer reads.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "console/console.h"
+#include "core/z_zone.h"
+#include "kart/k_terrain.h"
+#include "render/r_draw.h"
+#include "resources/r_picformats.h"
+#include "resources/r_textures.h"
+#include "resources/w_wad.h"
+#include "world/r_defs.h"
+
+namespace
+{
+
+constexpr const char *kOutOfBounds = "Patch column offsets go out of bounds. Make sure the lump is in Doom Graphics "
+									 "format and not a Flat or PNG or anything else.";
+
+uint32_t Read32(const uint8_t *p)
+{
+	return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// A column-post picture read only inside its bytes.
+struct PatchView
+{
+	const uint8_t *bytes = nullptr;
+	std::size_t size = 0;
+	int32_t width = 0, height = 0;
+
+	bool Open(const uint8_t *data, std::size_t length)
+	{
+		bytes = data;
+		size = length;
+		if (!data || length < 8)
+			return false;
+		width = static_cast<int16_t>(data[0] | data[1] << 8);
+		height = static_cast<int16_t>(data[2] | data[3] << 8);
+		return true;
+	}
+
+	// Offset of column x's first post, or size when the table leaves the lump.
+	std::size_t ColumnStart(int32_t x) const
+	{
+		const std::size_t entry = 8 + 4 * static_cast<std::size_t>(x);
+		if (x < 0 || entry + 4 > size)
+			return size;
+		return Read32(bytes + entry);
+	}
+
+	// Calls post(top, pixels, length) for each post of column x; false when
+	// the column leaves the lump (posts before that were already passed on).
+	template <typename Post>
+	bool Walk(int32_t x, Post &&post) const
+	{
+		std::size_t at = ColumnStart(x);
+		int32_t prevtop = -1;
+		for (;;)
+		{
+			if (at >= size)
+				return false;
+			const uint8_t topdelta = bytes[at];
+			if (topdelta == 0xFF)
+				return true;
+			if (at + 2 > size)
+				return false;
+			const uint8_t length = bytes[at + 1];
+			if (at + 4 + length > size)
+				return false;
+			const int32_t top = topdelta <= prevtop ? prevtop + topdelta : topdelta;
+			post(top, bytes + at + 3, static_cast<int32_t>(length));
+			prevtop = top;
+			at += 4 + length;
+		}
+	}
+
+	bool ColumnInBounds(int32_t x) const
+	{
+		return Walk(x, [](int32_t, const uint8_t *, int32_t) {});
+	}
+};
+
+void TooSmall(const char *name, std::size_t length, uint16_t wad, uint16_t lump)
+{
+	CONS_Alert(ALERT_ERROR, "%.8s: texture lump data is too small. Expected %s bytes, got %s. (%s)\n", name, "8",
+		std::to_string(length).c_str(), wadfiles[wad]->lumps[lump].fullname.c_str());
+}
+
+uint8_t *AllocateBlock(std::size_t size, uint8_t **owner)
+{
+	auto *block = static_cast<uint8_t *>(Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(owner)));
+	texturememory += size;
+	return block;
+}
+
+uint8_t *BlankForm(int32_t texnum)
+{
+	texture_t *texture = textures[texnum];
+	const int32_t width = texturewidth[texnum];
+	uint8_t *block = AllocateBlock(4 * static_cast<std::size_t>(width) + 4, &texturecache[texnum]);
+	block[0] = 0xFF;
+	block[1] = block[2] = block[3] = 0;
+	auto *columns = reinterpret_cast<uint32_t *>(block + 4);
+	for (int32_t x = 0; x < width; x++)
+		columns[x] = 3;
+	texturecolumnofs[texnum] = columns;
+	texture->holes = true;
+	texture->flip = 0;
+	return block;
+}
+
+// Whether a column-post patch leaves holes in the texture.
+bool HasHoles(const PatchView &patch, int32_t width, int32_t height)
+{
+	if (patch.width < width || patch.height < height)
+		return true;
+	for (int32_t x = 0; x < patch.width; x++)
+	{
+		int32_t y = 0;
+		bool gap = false;
+		patch.Walk(x, [&](int32_t top, const uint8_t *, int32_t length) {
+			if (gap || top > y)
+			{
+				gap = true;
+				return;
+			}
+			y = top + length + 1;
+		});
+		if (y < height)
+			return true;
+	}
+	return false;
+}
+
+// A copy of the patch lump; every column past the patch's width points at an
+// end mark after the copy, so it reads as an empty column.
+uint8_t *HoleyForm(int32_t texnum, const PatchView &patch, uint8_t flip)
+{
+	texture_t *texture = textures[texnum];
+	const int32_t width = texturewidth[texnum];
+	const std::size_t endmark = patch.size;
+	const std::size_t table = (patch.size + 4 + 3) & ~static_cast<std::size_t>(3);
+	uint8_t *block = AllocateBlock(table + 4 * static_cast<std::size_t>(width), &texturecache[texnum]);
+	std::memcpy(block, patch.bytes, patch.size);
+	std::memset(block + endmark, 0, table - endmark);
+	block[endmark] = 0xFF;
+	auto *columns = reinterpret_cast<uint32_t *>(block + table);
+	const int32_t covered = std::min(patch.width, width);
+	for (int32_t x = 0; x < width; x++)
+	{
+		if (x >= covered)
+		{
+			columns[x] = static_cast<uint32_t>(endmark + 3);
+			continue;
+		}
+		const int32_t source = (flip & TEXTUREPATCH_FLIPX) ? covered - 1 - x : x;
+		columns[x] = static_cast<uint32_t>(patch.ColumnStart(source) + 3);
+	}
+	texturecolumnofs[texnum] = columns;
+	texture->holes = true;
+	texture->flip = flip;
+	return block;
+}
+
+struct Placement
+{
+	int32_t originy, patchheight, textureheight;
+	uint8_t style, alpha;
+	bool flipy;
+};
+
+void DrawPost(uint8_t *column, const Placement &place, int32_t top, const uint8_t *pixels, int32_t length)
+{
+	const int32_t start = place.flipy ? place.originy + place.patchheight - top - length : place.originy + top;
+	const int32_t first = std::max(0, -start);
+	const int32_t last = std::min(length, place.textureheight - start);
+	if (place.style == 0 && !place.flipy)
+	{
+		if (last > first)
+			std::memcpy(column + start + first, pixels + first, static_cast<std::size_t>(last - first));
+		return;
+	}
+	for (int32_t i = first; i < last; i++)
+	{
+		const uint8_t pixel = place.flipy ? pixels[length - 1 - i] : pixels[i];
+		uint8_t &dest = column[start + i];
+		if (place.style == 0)
+			dest = pixel;
+		else if (pixel != 0xFF)
+			dest = ASTBlendPaletteIndexes(dest, pixel, place.style, place.alpha);
+	}
+}
+
+// The patch's picture as a column-post picture: the lump itself, or a
+// converted copy in *converted that the caller frees.
+bool PatchPicture(const texture_t *texture, const texturepatch_t &entry, PatchView *view, void **converted)
+{
+	*converted = nullptr;
+	const auto *bytes = static_cast<const uint8_t *>(W_CacheLumpNumPwad(entry.wad, entry.lump, ZT_CACHE));
+	const std::size_t size = W_LumpLengthPwad(entry.wad, entry.lump);
+	std::size_t outsize = 0;
+	if (Picture_IsLumpPNG(bytes, size))
+	{
+		int32_t width, height;
+		int16_t top, left;
+		const char *error = nullptr;
+		*converted = Picture_PNGConvertOrNull(
+			bytes, PICFMT_DOOMPATCH, &width, &height, &top, &left, size, &outsize, 0, &error);
+		if (!*converted)
+			CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, error ? error : "bad PNG picture");
+		return *converted && view->Open(static_cast<uint8_t *>(*converted), outsize);
+	}
+	if (texture->kind == TEXTUREKIND_FLAT)
+	{
+		const std::size_t pixels = static_cast<std::size_t>(texture->width) * texture->height;
+		std::vector<uint8_t> flat(pixels, 0xFF);
+		std::memcpy(flat.data(), bytes, std::min(pixels, size));
+		*converted = Picture_Convert(PICFMT_FLAT, flat.data(), PICFMT_DOOMPATCH, 0, &outsize, texture->width,
+			texture->height, 0, 0, 0);
+		return view->Open(static_cast<uint8_t *>(*converted), outsize);
+	}
+	return view->Open(bytes, size);
+}
+
+void DrawPatch(const texture_t *texture, const texturepatch_t &entry, uint8_t *block, const uint32_t *columns)
+{
+	PatchView patch;
+	void *converted = nullptr;
+	if (!PatchPicture(texture, entry, &patch, &converted))
+	{
+		Z_Free(converted);
+		return;
+	}
+	const int32_t width = texture->width, height = texture->height;
+	const int32_t ox = entry.originx, oy = entry.originy;
+	const bool outside = ox > width || ox + patch.width < 0 || oy > height || oy + patch.height < 0;
+	const Placement place{oy, patch.height, height, static_cast<uint8_t>(entry.style), entry.alpha,
+		(entry.flip & TEXTUREPATCH_FLIPY) != 0};
+	bool warned = false;
+	for (int32_t x = std::max(ox, 0); !outside && x < std::min(ox + patch.width, width); x++)
+	{
+		const int32_t source = (entry.flip & TEXTUREPATCH_FLIPX) ? ox + patch.width - 1 - x : x - ox;
+		if (!patch.ColumnInBounds(source))
+		{
+			if (!warned)
+				CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, kOutOfBounds);
+			warned = true;
+			continue;
+		}
+		uint8_t *column = block + columns[x];
+		patch.Walk(source, [&](int32_t top, const uint8_t *pixels, int32_t length) {
+			DrawPost(column, place, top, pixels, length);
+		});
+	}
+	if (converted)
+		Z_Free(converted);
+}
+
+uint8_t *CompositeForm(int32_t texnum)
+{
+	texture_t *texture = textures[texnum];
+	const std::size_t width = static_cast<std::size_t>(texturewidth[texnum]);
+	const std::size_t height = static_cast<std::size_t>(texture->height);
+	const std::size_t size = width * (height + 4) + 1;
+	auto *block = static_cast<uint8_t *>(Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(&texturecache[texnum])));
+	texturememory += width * (height + 4);
+	std::memset(block, 0xFF, size);
+	auto *columns = reinterpret_cast<uint32_t *>(block);
+	for (std::size_t x = 0; x < width; x++)
+		columns[x] = static_cast<uint32_t>(width * 4 + x * height);
+	texturecolumnofs[texnum] = columns;
+	texture->holes = false;
+	texture->flip = 0;
+	for (int16_t i = 0; i < texture->patchcount; i++)
+		DrawPatch(texture, texture->patches[i], block, columns);
+	return block;
+}
+
+uint32_t WrapColumn(int32_t texnum, int32_t col)
+{
+	const uint32_t width = static_cast<uint32_t>(texturewidth[texnum]);
+	const uint32_t column = static_cast<uint32_t>(col);
+	return (width & (width - 1)) == 0 ? column & (width - 1) : column % width;
+}
+
+// ------------------------------------------------------------- brightmaps
+
+// The rows a source column covers, 0xFFFF where it has no post.
+void RenderSourceColumn(const PatchView &source, int32_t x, std::vector<uint16_t> &rows)
+{
+	std::fill(rows.begin(), rows.end(), 0xFFFF);
+	source.Walk(x, [&](int32_t top, const uint8_t *pixels, int32_t length) {
+		if (static_cast<std::size_t>(top + length) > rows.size())
+			rows.resize(static_cast<std::size_t>(top + length), 0xFFFF);
+		for (int32_t i = 0; i < length; i++)
+			rows[static_cast<std::size_t>(top + i)] = pixels[i];
+	});
+}
+
+struct BrightmapSource
+{
+	PatchView view;
+	uint8_t *owned = nullptr;
+	int32_t usable = 0; // columns 0 to usable - 1 may be read
+};
+
+void OpenBrightmapSource(int32_t brightmap, BrightmapSource *source)
+{
+	if (brightmap <= 0 || brightmap >= numtextures || !textures[brightmap])
+		return;
+	const texture_t *texture = textures[brightmap];
+	if (texture->patchcount >= 2)
+		CONS_Alert(ALERT_WARNING, "%.8s: BRIGHTMAP should not be a composite texture. Only using the first patch.\n",
+			texture->name);
+	const texturepatch_t &entry = texture->patches[0];
+	const std::size_t size = W_LumpLengthPwad(entry.wad, entry.lump);
+	if (size < 8)
+	{
+		TooSmall(texture->name, size, entry.wad, entry.lump);
+		return;
+	}
+	source->owned = static_cast<uint8_t *>(Z_Malloc(size, ZT_STATIC, nullptr));
+	W_ReadLumpPwad(entry.wad, entry.lump, source->owned);
+	source->view.Open(source->owned, size);
+	for (source->usable = 0; source->usable < source->view.width; source->usable++)
+		if (!source->view.ColumnInBounds(source->usable))
+		{
+			CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, kOutOfBounds);
+			break;
+		}
+}
+
+} // namespace
+
+uint8_t *R_GenerateTexture(int32_t texnum)
+{
+	texture_t *texture = textures[texnum];
+	if (texture->patchcount == 1)
+	{
+		const texturepatch_t &entry = texture->patches[0];
+		const std::size_t size = W_LumpLengthPwad(entry.wad, entry.lump);
+		if (size < 8)
+		{
+			TooSmall(texture->name, size, entry.wad, entry.lump);
+			return BlankForm(texnum);
+		}
+		const auto *bytes = static_cast<const uint8_t *>(W_CacheLumpNumPwad(entry.wad, entry.lump, ZT_CACHE));
+		if (!Picture_IsLumpPNG(bytes, size) && texture->kind != TEXTUREKIND_FLAT)
+		{
+			PatchView patch;
+			patch.Open(bytes, size);
+			for (int32_t x = 0; x < patch.width; x++)
+				if (!patch.ColumnInBounds(x))
+				{
+					CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, kOutOfBounds);
+					return BlankForm(texnum);
+				}
+			if (HasHoles(patch, texture->width, texture->height))
+				return HoleyForm(texnum, patch, entry.flip);
+		}
+	}
+	return CompositeForm(texnum);
+}
+
+void R_CheckTextureCache(int32_t texnum)
+{
+	if (!texturecache[texnum])
+		R_GenerateTexture(texnum);
+}
+
+
+void R_UpdateTextureBrightmap(int32_t tx, int32_t bm)
+{
+	if (tx >= 0 && tx < numtextures)
+		texturebrightmaps[tx] = bm;
+}
+
+bool R_TextureHasBrightmap(int32_t texnum)
+{
+	return texnum >= 0 && texnum < numtextures && texturebrightmaps[texnum] != 0;
+}
+
+int32_t R_GetTextureBrightmap(int32_t texnum)
+{
+	return texnum >= 0 && texnum < numtextures ? texturebrightmaps[texnum] : 0;
+}
+
+uint8_t *R_GenerateTextureBrightmap(int32_t texnum)
+{
+	texture_t *texture = textures[texnum];
+	BrightmapSource source;
+	OpenBrightmapSource(texturebrightmaps[texnum], &source);
+	const texturepatch_t &first = texture->patches[0];
+	const std::size_t firstsize = W_LumpLengthPwad(first.wad, first.lump);
+	if (firstsize < 8)
+	{
+		// The brightmap keeps the texture's layout, with nothing bright.
+		TooSmall(texture->name, firstsize, first.wad, first.lump);
+		source.usable = 0;
+	}
+	R_CheckTextureCache(texnum);
+
+	const uint8_t *texblock = texturecache[texnum];
+	const uint32_t *columns = texturecolumnofs[texnum];
+	const int32_t width = texturewidth[texnum];
+	const std::size_t size = texture->holes
+		? static_cast<std::size_t>(reinterpret_cast<const uint8_t *>(columns) - texblock) + 4 * static_cast<std::size_t>(width)
+		: static_cast<std::size_t>(width) * (static_cast<std::size_t>(texture->height) + 4) + 1;
+	auto *block = static_cast<uint8_t *>(
+		Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(&texturebrightmapcache[texnum])));
+	texturememory += size;
+	std::vector<uint16_t> rows(static_cast<std::size_t>(std::max<int32_t>(texture->height, 1)) + 256);
+	auto sourcepixel = [&](int32_t y) -> uint8_t {
+		return y >= 0 && static_cast<std::size_t>(y) < rows.size() && rows[static_cast<std::size_t>(y)] != 0xFFFF
+			? static_cast<uint8_t>(rows[static_cast<std::size_t>(y)])
+			: 0xFF;
+	};
+	if (texture->holes)
+	{
+		std::memcpy(block, texblock, size);
+		for (int32_t x = 0; x < width; x++)
+		{
+			if (x < source.usable)
+				RenderSourceColumn(source.view, x, rows);
+			else
+				std::fill(rows.begin(), rows.end(), 0xFFFF);
+			std::size_t at = columns[x] - 3;
+			int32_t prevtop = -1;
+			while (at + 4 <= size && block[at] != 0xFF)
+			{
+				const int32_t length = block[at + 1];
+				if (at + 4 + static_cast<std::size_t>(length) > size)
+					break;
+				const int32_t top = block[at] <= prevtop ? prevtop + block[at] : block[at];
+				for (int32_t i = 0; i < length; i++)
+					block[at + 3 + static_cast<std::size_t>(i)] = sourcepixel(top + i);
+				prevtop = top;
+				at += 4 + static_cast<std::size_t>(length);
+			}
+		}
+	}
+	else
+	{
+		std::memset(block, 0xFF, size);
+		std::memcpy(block, columns, 4 * static_cast<std::size_t>(width));
+		for (int32_t x = 0; x < std::min(width, source.usable); x++)
+		{
+			RenderSourceColumn(source.view, x, rows);
+			uint8_t *column = block + columns[x];
+			for (int32_t y = 0; y < texture->height; y++)
+				if (static_cast<std::size_t>(y) < rows.size() && rows[static_cast<std::size_t>(y)] != 0xFFFF)
+					column[y] = static_cast<uint8_t>(rows[static_cast<std::size_t>(y)]);
+		}
+	}
+	if (source.owned)
+		Z_Free(source.owned);
+	return block;
+}
+
+uint8_t *R_GetBrightmapColumn(int32_t texnum, int32_t col)
+{
+	R_CheckTextureCache(texnum);
+	if (!texturebrightmapcache[texnum])
+		R_GenerateTextureBrightmap(texnum);
+	return texturebrightmapcache[texnum] + texturecolumnofs[texnum][WrapColumn(texnum, col)];
+}
+
+// ---------------------------------------------------------------- flats
+
+void *R_GetFlat(uint32_t lumpnum)
+{
+	return W_CacheLumpNumPwad(WADFILENUM(lumpnum), LUMPNUM(lumpnum), ZT_LEVEL);
+}
+
+uint8_t *R_GenerateTextureAsFlat(int32_t texnum)
+{
+	texture_t *texture = textures[texnum];
+	if (texture->flat)
+		return texture->flat;
+	const std::size_t size = static_cast<std::size_t>(texture->width) * texture->height;
+	auto *converted = static_cast<uint8_t *>(Picture_TextureToFlat(static_cast<std::size_t>(texnum)));
+	Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(&texture->flat));
+	std::memcpy(texture->flat, converted, size);
+	Z_Free(converted);
+	return texture->flat;
+}
+
+void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat)
+{
+	if (levelflat->type != LEVELFLAT_TEXTURE)
+		return levelflat->picture;
+	const int32_t texnum = levelflat->texturenum;
+	texture_t *texture = textures[texnum];
+	if (texnum != levelflat->texture || !levelflat->picture || !texture->flat)
+	{
+		levelflat->picture = R_GenerateTextureAsFlat(texnum);
+		levelflat->width = static_cast<uint16_t>(texture->width);
+		levelflat->height = static_cast<uint16_t>(texture->height);
+	}
+	ds->flatwidth = levelflat->width;
+	ds->flatheight = levelflat->height;
+	levelflat->texture = texnum;
+	return texture->flat;
+}
+
+void R_CheckPowersOfTwo(drawspandata_t *ds)
+{
+	const uint16_t width = ds->flatwidth;
+	ds->powersoftwo = (width & (width - 1)) == 0 && width == ds->flatheight;
+}
+
+void R_CheckFlatLength(drawspandata_t *ds, std::size_t size)
+{
+	const uint16_t side = R_FlatDimensionsFromLumpSize(size);
+	int32_t k = 0;
+	while ((1 << (k + 1)) <= side)
+		k++;
+	ds->flatwidth = ds->flatheight = side;
+	ds->nflatxshift = 32 - k;
+	ds->nflatyshift = 32 - 2 * k;
+	ds->nflatshiftup = 16 - k;
+	ds->nflatmask = static_cast<int32_t>((side - 1) * side);
+}
+
+bool R_TextureCanRemap(int32_t texnum)
+{
+	// A texture without a terrain definition (its own or the default one) may be remapped.
+	return K_GetTerrainForTextureNum(texnum) == nullptr;
+}
