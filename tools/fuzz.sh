@@ -15,6 +15,7 @@ corpus="$(pwd)/$dir/corpus"
 rm -rf "$corpus"
 "$dir/fuzz/fuzz_make_seeds" "$corpus"
 for target in $targets; do
+  mkdir -p "$corpus/$target"
   if [ -x "$dir/fuzz/fuzz_${target}_seeds" ]; then
     "$dir/fuzz/fuzz_${target}_seeds" "$corpus/$target" >/dev/null
   fi
