@@ -160,38 +160,47 @@ bool FourLettersEqual(const char *entry, const char *word)
 }
 } // namespace
 
-int32_t get_mobjtype(const char *word)
+namespace
+{
+// A number as written, else the named entry (prefix optional) that find gives;
+// a name find does not know is warned about and gives 0.
+template <typename Find>
+int32_t NumberOrName(const char *word, const char *prefix, const char *kind, Find find)
 {
 	if (StartsWithDigit(word))
 		return deh_number(word);
-	word = SkipPrefix(word, "MT_");
-	if (const int32_t type = DEH_FindMobjTypeName(word); type >= 0)
-		return type;
-	deh_warning("Couldn't find mobjtype named 'MT_%s'", word);
+	word = SkipPrefix(word, prefix);
+	if (const int32_t found = find(word); found >= 0)
+		return found;
+	deh_warning("Couldn't find %s named '%s%s'", kind, prefix, word);
 	return 0;
+}
+
+// The first of count four-letter names equal to word's first four letters, or -1.
+template <typename Names>
+int32_t FindFourLetterName(const Names &names, int32_t count, const char *word)
+{
+	for (int32_t i = 0; i < count; i++)
+		if (FourLettersEqual(names[i], word))
+			return i;
+	return -1;
+}
+} // namespace
+
+int32_t get_mobjtype(const char *word)
+{
+	return NumberOrName(word, "MT_", "mobjtype", DEH_FindMobjTypeName);
 }
 
 int32_t get_state(const char *word)
 {
-	if (StartsWithDigit(word))
-		return deh_number(word);
-	word = SkipPrefix(word, "S_");
-	if (const int32_t state = DEH_FindStateName(word); state >= 0)
-		return state;
-	deh_warning("Couldn't find state named 'S_%s'", word);
-	return 0;
+	return NumberOrName(word, "S_", "state", DEH_FindStateName);
 }
 
 int32_t get_sprite(const char *word)
 {
-	if (StartsWithDigit(word))
-		return deh_number(word);
-	word = SkipPrefix(word, "SPR_");
-	for (int32_t i = 0; i < NUMSPRITES; i++)
-		if (FourLettersEqual(sprnames[i], word))
-			return i;
-	deh_warning("Couldn't find sprite named 'SPR_%s'", word);
-	return 0;
+	return NumberOrName(
+		word, "SPR_", "sprite", [](const char *name) { return FindFourLetterName(sprnames, NUMSPRITES, name); });
 }
 
 uint16_t get_skincolor(const char *word)
@@ -210,14 +219,8 @@ uint16_t get_skincolor(const char *word)
 
 int32_t get_sprite2(const char *word)
 {
-	if (StartsWithDigit(word))
-		return deh_number(word);
-	word = SkipPrefix(word, "SPR2_");
-	for (int32_t i = 0; i < NUMPLAYERSPRITES; i++)
-		if (FourLettersEqual(spr2names[i], word))
-			return i;
-	deh_warning("Couldn't find sprite named 'SPR2_%s'", word);
-	return 0;
+	return NumberOrName(
+		word, "SPR2_", "sprite", [](const char *name) { return FindFourLetterName(spr2names, NUMPLAYERSPRITES, name); });
 }
 
 int32_t get_sfx(const char *word)
