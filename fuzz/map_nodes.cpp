@@ -11,6 +11,7 @@
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "fixtures/textmap_writer.h"
+#include "map_fuzz.h"
 #include "render/r_data.h"
 #include "render/r_main.h"
 #include "sdl/i_system.h"
@@ -19,36 +20,9 @@
 
 namespace
 {
+using map_fuzz::FreeLevel;
+using map_fuzz::MapRefused;
 
-struct MapRefused
-{
-};
-
-void FreeLevel()
-{
-	M_TokenizerClose();
-	std::free(foundflats);
-	foundflats = nullptr;
-	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-	vertexes = nullptr;
-	sectors = nullptr;
-	sides = nullptr;
-	lines = nullptr;
-	mapthings = nullptr;
-	segs = nullptr;
-	subsectors = nullptr;
-	nodes = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	extra_colormaps = nullptr;
-	blockmaplump = blockmap = nullptr;
-	blocklinks = nullptr;
-	polyblocklinks = nullptr;
-	precipblocklinks = nullptr;
-	rejectmatrix = nullptr;
-	numvertexes = numsectors = numsides = numlines = nummapthings = 0;
-	numsegs = numsubsectors = numnodes = 0;
-}
 
 const char *const anyExtended[] = {"XGLN", "XGL3", "XNOD", nullptr};
 
@@ -89,11 +63,6 @@ void WalkTree()
 }
 
 } // namespace
-
-extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
-{
-	throw MapRefused{};
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {

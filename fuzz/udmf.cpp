@@ -12,38 +12,10 @@
 #include "world/p_setup.h"
 #include "world/taglist.h"
 
-namespace
-{
+#include "map_fuzz.h"
 
-struct MapRefused
-{
-};
-
-void FreeLevel()
-{
-	M_TokenizerClose();
-	std::free(foundflats);
-	foundflats = nullptr;
-	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-	vertexes = nullptr;
-	sectors = nullptr;
-	sides = nullptr;
-	lines = nullptr;
-	mapthings = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	extra_colormaps = nullptr;
-	numvertexes = numsectors = numsides = numlines = nummapthings = 0;
-}
-
-} // namespace
-
-// Linked with --wrap of I_Error's (mangled) name: every fatal error of the
-// engine lands here.
-extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
-{
-	throw MapRefused{};
-}
+using map_fuzz::FreeLevel;
+using map_fuzz::MapRefused;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
