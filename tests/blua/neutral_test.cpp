@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,9 +119,12 @@ struct RunResult {
   std::string firstErrorLine; // after the program name
 };
 
-// Runs `program file`, its standard error into a scratch file.
+// Runs `program file`, its standard error into a scratch file of this process
+// (tests run side by side in several processes).
 RunResult runProgram(const std::string& program, const std::string& file) {
-  std::string errFile = testing::TempDir() + "blua_neutral_stderr.txt";
+  static int runs = 0;
+  std::string errFile = testing::TempDir() + "blua_neutral_stderr_" + std::to_string(getpid()) + "_" +
+                        std::to_string(runs++) + ".txt";
   RunResult r;
   FILE* p = popen((program + " '" + file + "' 2>'" + errFile + "'").c_str(), "r");
   if (!p) return r;
