@@ -21,7 +21,7 @@
 #include "core/md5.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
-#include "world/p_spec.h"
+#include "world/p_specials.h"
 #include "world/p_udmf.h"
 
 std::size_t numvertexes, numsegs, numsectors, numsubsectors, numnodes, numlines, numsides, nummapthings;
