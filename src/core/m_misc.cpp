@@ -260,6 +260,16 @@ bool M_IsPathAbsolute(const char *path)
 	return path[0] == '/';
 }
 
+bool M_IsPlainFileName(const char *name)
+{
+	if (name == nullptr || name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+		return false;
+	for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c)
+		if (*c == '/' || *c == '\\' || *c < 0x20 || *c == 0x7F)
+			return false;
+	return true;
+}
+
 const char *M_FileError(std::FILE *stream)
 {
 	return std::ferror(stream) ? std::strerror(errno) : "end-of-file";

@@ -67,6 +67,10 @@ int32_t M_PathParts(const char *path);
 void M_MkdirEach(const char *path, int32_t start, int32_t mode);
 void M_MkdirEachUntil(const char *path, int32_t start, int32_t end, int32_t mode);
 bool M_IsPathAbsolute(const char *path);
+// True for a name that can only mean one file inside a folder: not empty, not
+// "." or "..", without '/', '\\' or control bytes. Names from add-ons, maps
+// and peers must pass this before they become part of a path.
+bool M_IsPlainFileName(const char *name);
 // The system's text for the stream's error, or "end-of-file".
 const char *M_FileError(std::FILE *stream);
 

@@ -110,6 +110,20 @@ TEST(Paths, PartsCountNonEmptyComponents)
 	EXPECT_FALSE(M_IsPathAbsolute("x/"));
 }
 
+TEST(Paths, PlainFileNamesNameOneFileInsideAFolder)
+{
+	struct Case
+	{
+		const char *name;
+		bool plain;
+	};
+	for (Case c : {Case{"MAP01", true}, Case{"track.pk3", true}, Case{"..x", true}, Case{"a b", true},
+			 Case{"\xC3\xA9t\xC3\xA9", true}, Case{nullptr, false}, Case{"", false}, Case{".", false},
+			 Case{"..", false}, Case{"a/b", false}, Case{"/etc", false}, Case{"..\\x", false},
+			 Case{"a\nb", false}, Case{"a\x7F", false}, Case{"tab\there", false}})
+		EXPECT_EQ(M_IsPlainFileName(c.name), c.plain) << (c.name ? c.name : "(none)");
+}
+
 TEST(Paths, MkdirEachUntilCreatesOnlyTheFoldersBetweenStartAndEnd)
 {
 	TempDir temp;
