@@ -1,4 +1,5 @@
 #include "render/r_data.h"
+#include "world/p_specials.h"
 
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -153,9 +154,11 @@ uint8_t *R_CreateLightTable(const customcolormap_t *)
 }
 
 // Stand-in: the renderer's data set-up will also build the colormaps, light
-// tables and sprite data here; for now the textures and their brightmaps.
+// tables and sprite data here; for now the textures, their animations and
+// their brightmaps.
 void R_InitTextureData()
 {
 	R_LoadTextures();
+	P_InitPicAnims();
 	K_InitBrightmaps();
 }
