@@ -278,7 +278,7 @@ void P_SetupLevelFlatAnims()
 		if ((anim->starttexture ^ anim->endtexture) > 0xFFFF)
 		{
 			char message[96];
-			std::snprintf(message, sizeof(message), "AnimatedFlat start %s not in same wad as end %s\n",
+			std::snprintf(message, sizeof(message), "AnimatedFlat start %.8s not in same wad as end %.8s\n",
 				textures[anim->starttexture]->name, textures[anim->endtexture]->name);
 			if (FromStartup(*anim))
 				I_Error("%s", message);

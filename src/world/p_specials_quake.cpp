@@ -6,6 +6,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "math/m_easing.h"
+#include "math/m_vector.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"

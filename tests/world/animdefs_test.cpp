@@ -125,8 +125,12 @@ TEST_F(Animdefs, MistakesInStartupArchivesAreFatal)
 		{"TEXTURE OPTIONAL RANGE B TICS 2", "\"OPTIONAL\" is a keyword; you cannot use it as the startname"},
 		{"TEXTURE A RANGE B ALLOWDECALS TICS 2",
 			"Expected \"TICS\" in animation definition for \"A\", got \"ALLOWDECALS\""},
-		{"TEXTURE A RANGE B\nTICS 2", "Unexpected end of file where \"A\"'s \"TICS\" should be"},
-		{"TEXTURE A\nRANGE B TICS 2", "Unexpected end of file where \"RANGE\" after \"A\"'s startname should be"},
+		// A definition must stand on one line: the next line's first word is read as a keyword.
+		{"TEXTURE A RANGE B\nTICS 2", "Expected \"TEXTURE\", got \"TICS\""},
+		{"TEXTURE A\nRANGE B TICS 2", "Expected \"TEXTURE\", got \"RANGE\""},
+		{"TEXTURE A RANGE B", "Unexpected end of file where \"A\"'s \"TICS\" should be"},
+		{"TEXTURE A", "Unexpected end of file where \"RANGE\" after \"A\"'s startname should be"},
+		{"TEXTURE A RANGE", "Unexpected end of file where \"A\"'s end texture/flat name should be"},
 		{"FLAT A RANGE B TICS 2", "FLats are no longer supported by Quelvarine"},
 		{"OSCILLATE", "\"OSCILLATE\" \\(the animation plays in reverse"},
 		{"TEXTURE A PIC 1 TICS 2", "\"PIC\" \\(specific frames instead of a consecutive range\\)"},
@@ -140,7 +144,12 @@ TEST_F(Animdefs, MistakesInStartupArchivesAreFatal)
 	{
 		SCOPED_TRACE(c.text);
 		AddAtStartup("base.wad", ArchiveWithAnimdefs(c.text));
-		EXPECT_DEATH(Build(), c.message);
+		EXPECT_DEATH(
+			{
+				R_LoadTextures();
+				P_InitPicAnims();
+			},
+			c.message);
 		W_Shutdown();
 		R_FreeTextures();
 	}
@@ -227,14 +236,24 @@ TEST_F(Animdefs, LevelFlatsInARunAnimateFromTheirPlaceInIt)
 
 TEST_F(Animdefs, ARunAcrossArchivesStopsTheLoad)
 {
+	// Numbers above 0xFFFF need that many textures: every slot shows one of two.
 	AddAtStartup("base.wad", ArchiveWithAnimdefs(""));
 	Build();
+	texture_t start{}, end{};
+	std::snprintf(start.name, sizeof(start.name), "A");
+	std::snprintf(end.name, sizeof(end.name), "B");
+	std::vector<texture_t *> many(0x10003, &start);
+	many[0x10002] = &end;
+	texture_t **saved = textures;
+	textures = many.data();
+
 	delete[] anims;
 	anims = new anim_t[2]{};
-	anims[0] = {1, 0x10001, 0, 0x10002, 4, 0, 0};
+	anims[0] = {1, 0x10002, 0xFFFF, 4, 4, 0, 0};
 	anims[1].kind = 255;
 	lastanim = &anims[1];
 	EXPECT_DEATH(P_SetupLevelFlatAnims(), "AnimatedFlat start A not in same wad as end B");
+	textures = saved;
 }
 
 } // namespace

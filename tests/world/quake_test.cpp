@@ -105,7 +105,7 @@ TEST_F(Quakes, VeryLongQuakesKeepTheirFraction)
 	g_quakes->time = 49999; // half way through
 	EXPECT_EQ(Shake(0), Easing_InCubic(FRACUNIT / 2, kIntensity, 0));
 	g_quakes->time = 0;
-	EXPECT_EQ(Shake(0), Easing_InCubic(FRACUNIT * 99999 / 100000, kIntensity, 0));
+	EXPECT_EQ(Shake(0), Easing_InCubic(static_cast<fixed16_t>(int64_t{FRACUNIT} * 99999 / 100000), kIntensity, 0));
 }
 
 TEST_F(Quakes, DistanceFromTheEpicentreWeakensTheShake)
