@@ -33,16 +33,6 @@ bool K_IsMissileOrZudaItem(const mobj_t *mo)
 	return (mo->flags & MF_MISSILE) != 0;
 }
 
-fixed16_t P_GetMobjFeet(const mobj_t *mo)
-{
-	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z + mo->height : mo->z;
-}
-
-fixed16_t P_GetMobjHead(const mobj_t *mo)
-{
-	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z : mo->z + mo->height;
-}
-
 bool P_IsObjectOnGround(const mobj_t *mo)
 {
 	if (mo->eflags & MFE_VERTICALFLIP)

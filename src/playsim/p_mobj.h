@@ -230,8 +230,14 @@ struct line_t;
 // True for missiles and item objects.
 bool K_IsMissileOrZudaItem(const mobj_t *mo);
 // The bottom and top of an object in its own gravity's terms.
-fixed16_t P_GetMobjFeet(const mobj_t *mo);
-fixed16_t P_GetMobjHead(const mobj_t *mo);
+inline fixed16_t P_GetMobjFeet(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z + mo->height : mo->z;
+}
+inline fixed16_t P_GetMobjHead(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z : mo->z + mo->height;
+}
 // True when the object stands on its floor (its ceiling when upside down).
 bool P_IsObjectOnGround(const mobj_t *mo);
 // The floor or ceiling height of sector at (x, y) for the object, bounded by

@@ -29,11 +29,6 @@ void P_AnimateLevelSpecials() {}
 // for an end sector); tube waypoints do not exist yet.
 void P_ProcessZoomTube(player_t *, mtag_t, bool) {}
 
-bool P_CanActivateSpecial(int16_t special)
-{
-	return (special >= 400 && special <= 499) || special == 2001 || (special >= 2003 && special <= 2005);
-}
-
 sector_t *P_FirstSectorOfTag(mtag_t tag)
 {
 	const int32_t index = Tag_Iterate_Sectors(tag, 0);

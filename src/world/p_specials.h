@@ -53,7 +53,10 @@ struct activator_t
 
 // True for the numbers that crossing, pushing, things and sector actions may
 // run: 400-499, 2001 and 2003-2005.
-bool P_CanActivateSpecial(int16_t special);
+inline bool P_CanActivateSpecial(int16_t special)
+{
+	return (special >= 400 && special <= 499) || special == 2001 || (special >= 2003 && special <= 2005);
+}
 
 // A zero-filled activator (level memory) holding a reference to mo; and its
 // release: the reference is dropped before the record is freed.

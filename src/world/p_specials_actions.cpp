@@ -21,17 +21,24 @@
 namespace
 {
 
-// Calls visit(sector) for every sector of tag, in ascending index order.
+// Calls visit(sector) for every sector of tag, in ascending index order. The
+// group is read once: visit must not change tags (409 walks on its own).
 template <typename Visit>
 void ForEachSectorOfTag(mtag_t tag, Visit visit)
 {
-	for (std::size_t n = 0;; n++)
+	if (tag == -1)
 	{
-		const int32_t index = Tag_Iterate_Sectors(tag, n);
-		if (index < 0)
-			return;
-		visit(sectors[index]);
+		for (std::size_t i = 0; i < numsectors; i++)
+			visit(sectors[i]);
+		return;
 	}
+	const taggroup_t *group = tags_sectors[static_cast<uint16_t>(tag)];
+	if (!group)
+		return;
+	const std::size_t *elements = group->elements;
+	const std::size_t count = group->count;
+	for (std::size_t n = 0; n < count; n++)
+		visit(sectors[elements[n]]);
 }
 
 template <typename Visit>
