@@ -7,6 +7,7 @@
 #include "game/g_game.h"
 #include "kart/k_kart.h"
 #include "net/d_netxcmd.h"
+#include "objects/info.h"
 #include "objects/k_objects.h"
 #include "playsim/p_user.h"
 #include "race/k_pwrlv.h"
@@ -308,6 +309,114 @@ TEST_F(Laps, LowestLapRisingUpdatesRocks)
 	Forwards(second.get());
 	EXPECT_EQ(obj_updaterocks_calls, 1);
 	EXPECT_EQ(lastLowestLap, 1);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ the winner's sign
+
+namespace
+{
+
+class Signs : public Laps
+{
+protected:
+	void SetUp() override
+	{
+		Laps::SetUp();
+		p_spawnmobj_calls.clear();
+		subsector.sector = &sectors[0];
+		kart->subsector = &subsector;
+		kart->x = 3 * FRACUNIT;
+		kart->y = 4 * FRACUNIT;
+		kart->floorz = 8 * FRACUNIT;
+	}
+	// The chain of pieces behind a sign, by hnext.
+	static std::vector<mobj_t *> Pieces(mobj_t *sign)
+	{
+		std::vector<mobj_t *> pieces;
+		for (mobj_t *p = sign->hnext; p; p = p->hnext)
+			pieces.push_back(p);
+		return pieces;
+	}
+	subsector_t subsector{};
+};
+
+TEST_F(Signs, AWinnerWithoutASignGetsANewOne)
+{
+	P_SetupSignExit(racer.get(), false);
+	ASSERT_EQ(p_spawnmobj_calls.size(), 6u); // the sign and its five pieces
+	mobj_t *sign = p_spawnmobj_calls[0];
+	EXPECT_EQ(sign->type, MT_SIGN);
+	EXPECT_EQ(sign->x, kart->x);
+	EXPECT_EQ(sign->movefactor, 8 * FRACUNIT);
+	EXPECT_EQ(sign->z, 8 * FRACUNIT + 576 * FRACUNIT * 5 / 2);
+	EXPECT_EQ(sign->scale, FRACUNIT * 5 / 2);
+	EXPECT_EQ(sign->target, kart.get());
+	EXPECT_EQ(sign->state, &states[S_SIGN_POLE]);
+	EXPECT_EQ(sign->angle, ANGLE_180) << "facing back along the momentum";
+	EXPECT_EQ(sign->extravalue1, 180);
+	const std::vector<mobj_t *> pieces = Pieces(sign);
+	ASSERT_EQ(pieces.size(), 5u);
+	const int32_t states_[5] = {S_SIGN_FACE, S_SIGN_ERROR, S_SIGN_BACK, S_SIGN_SIDE, S_SIGN_SIDE};
+	const int32_t extras[5][2] = {{6, 0}, {7, 0}, {6, 2}, {30, 1}, {30, 3}};
+	for (int i = 0; i < 5; i++)
+	{
+		EXPECT_EQ(pieces[i]->type, MT_SIGN_PIECE);
+		EXPECT_EQ(pieces[i]->state, &states[states_[i]]) << i;
+		EXPECT_EQ(pieces[i]->extravalue1, extras[i][0]) << i;
+		EXPECT_EQ(pieces[i]->extravalue2, extras[i][1]) << i;
+		EXPECT_EQ(pieces[i]->target, sign);
+		EXPECT_EQ(pieces[i]->hprev, i ? pieces[i - 1] : sign);
+	}
+}
+
+TEST_F(Signs, AnUnusedSignNearbyIsDressedInstead)
+{
+	mobj_t *sign = P_SpawnMobj(0, 0, 0, MT_SIGN);
+	sign->state = &states[mobjinfo[MT_SIGN].spawnstate];
+	msecnode_t node{};
+	node.m_thing = sign;
+	node.m_sector = &sectors[0];
+	sectors[0].touching_thinglist = &node;
+	p_spawnmobj_calls.clear();
+	P_SetupSignExit(racer.get(), false);
+	EXPECT_EQ(sign->target, kart.get());
+	EXPECT_EQ(Pieces(sign)[1]->state, &states[S_ZUDA_SIGN]) << "a dressed sign shows the winner";
+	EXPECT_EQ(p_spawnmobj_calls.size(), 5u) << "only the pieces";
+
+	// A tie takes the sign's angle and spawns a new one, showing the face.
+	sign->angle = ANGLE_90;
+	p_spawnmobj_calls.clear();
+	P_SetupSignExit(racer.get(), true);
+	ASSERT_EQ(p_spawnmobj_calls.size(), 6u);
+	EXPECT_EQ(p_spawnmobj_calls[0]->angle, ANGLE_90);
+	EXPECT_EQ(Pieces(p_spawnmobj_calls[0])[1]->state, &states[S_ZUDA_SIGN]);
+	sectors[0].touching_thinglist = nullptr;
+}
+
+TEST_F(Signs, OnlyTheLeaderOutsideSpecialStagesRaisesASign)
+{
+	racer->position = 2;
+	P_SetupSignExit(racer.get(), false);
+	racer->position = 1;
+	gametyperules |= GTR_SPECIALSTART;
+	P_SetupSignExit(racer.get(), false);
+	EXPECT_TRUE(p_spawnmobj_calls.empty());
+	gametyperules &= ~GTR_SPECIALSTART;
+	kart->health = 0;
+	P_SetupSignExit(racer.get(), false);
+	EXPECT_TRUE(p_spawnmobj_calls.empty()) << "no new sign for a dead kart";
+}
+
+TEST_F(Signs, AFlippedSignHangsDown)
+{
+	mobj_t *sign = P_SpawnMobj(0, 0, 1000 * FRACUNIT, MT_SIGN);
+	sign->eflags |= MFE_VERTICALFLIP;
+	P_SetupSignObject(sign, kart.get(), true);
+	EXPECT_EQ(sign->z, 1000 * FRACUNIT - 576 * FRACUNIT * 5 / 2);
+	EXPECT_EQ(sign->old_z, sign->z);
+	EXPECT_EQ(sign->movecount, 1);
 }
 
 } // namespace

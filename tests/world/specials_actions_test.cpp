@@ -548,3 +548,68 @@ TEST_F(SpecialCalls, FadeColormapAtOnceOrByAThinker)
 }
 
 } // namespace
+
+namespace
+{
+
+// A carrying scroller on sector 0, whose line list ends with line 3.
+TEST_F(Scrollers, CarryingFollowsTheLastLineRule)
+{
+	Q map = Rooms(2);
+	map.Set("sector", 1, "id", "6");
+	LoadRooms(map);
+	FakeObject rider, flier;
+	rider.PlaceIn(&sectors[0], 0);
+	flier.PlaceIn(&sectors[0], 0);
+	flier->flags = MF_NOGRAVITY;
+	msecnode_t a{}, b{};
+	a.m_thing = rider.get();
+	b.m_thing = flier.get();
+	a.m_thinglist_next = &b;
+	sectors[0].touching_thinglist = &a;
+	scroller_t *carry = AddScroller(SC_CARRY, 0, 5, 7);
+
+	p_doscrollmove_calls.clear();
+	T_Scroll(carry);
+	ASSERT_EQ(p_doscrollmove_calls.size(), 1u) << "objects without gravity ride nothing";
+	EXPECT_EQ(p_doscrollmove_calls[0].mo, rider.get());
+	EXPECT_EQ(p_doscrollmove_calls[0].dx, 5);
+	EXPECT_EQ(p_doscrollmove_calls[0].dy, 7);
+
+	// A 3D-floor line first in the list: the sector still carries on its own floor.
+	lines[0].special = 100;
+	lines[0].args[0] = 6;
+	p_doscrollmove_calls.clear();
+	T_Scroll(carry);
+	EXPECT_EQ(p_doscrollmove_calls.size(), 1u);
+
+	// The last line a 3D-floor line: a control sector, its own floor carries nothing.
+	lines[0].special = 0;
+	lines[3].special = 100;
+	lines[3].args[0] = 6;
+	p_doscrollmove_calls.clear();
+	T_Scroll(carry);
+	EXPECT_TRUE(p_doscrollmove_calls.empty());
+
+	// Riders on the underside of that 3D floor in sector 1 are carried.
+	ffloor_t rover{};
+	rover.master = &lines[3];
+	rover.target = &sectors[1];
+	rover.fofflags = FOF_EXISTS;
+	sectors[1].ffloors = &rover;
+	FakeObject under;
+	under.PlaceIn(&sectors[1], -32 * FRACUNIT); // head at the control sector's floor 0
+	msecnode_t c{};
+	c.m_thing = under.get();
+	sectors[1].touching_thinglist = &c;
+	T_Scroll(carry);
+	ASSERT_EQ(p_doscrollmove_calls.size(), 1u);
+	EXPECT_EQ(p_doscrollmove_calls[0].mo, under.get());
+	under->eflags |= MFE_PUSHED;
+	T_Scroll(carry);
+	EXPECT_EQ(p_doscrollmove_calls.size(), 1u) << "pushed once per tic";
+	sectors[1].ffloors = nullptr;
+	sectors[0].touching_thinglist = sectors[1].touching_thinglist = nullptr;
+}
+
+} // namespace

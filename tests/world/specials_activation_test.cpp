@@ -3,7 +3,9 @@
 // of binary-format maps.
 #include <gtest/gtest.h>
 
+#include "game/m_cond.h"
 #include "kart/k_kart.h"
+#include "render/r_draw.h"
 #include "specials_test_util.h"
 
 namespace
@@ -354,6 +356,96 @@ TEST_F(TriggerChains, BadUnlockIdsFailWithTheirMessage)
 	racer->unlocktriggers = 0x7FFFFFFF;
 	EXPECT_FALSE(P_RunTriggerLinedef(&lines[0], kart.get(), nullptr));
 	EXPECT_TRUE(P_RunTriggerLinedef(&lines[0], nullptr, nullptr)) << "without a player the condition holds";
+}
+
+} // namespace
+
+namespace
+{
+
+// Each trigger condition, tried on line 0 (its chain counts 3 when it holds).
+TEST_F(TriggerChains, TriggerConditions)
+{
+	FakeObject kart, rival, crate;
+	FakePlayer racer, other;
+	racer.Attach(kart);
+	other.Attach(rival);
+	racer->rings = 5;
+	other->rings = 7;
+	racer->ctfteam = 2;
+	racer->dye = R_GetColorByName("12");
+	crate->color = 9;
+	m_netunlocked = {40};
+	msecnode_t pushable{};
+	FakeObject box;
+	box->flags = MF_PUSHABLE;
+	pushable.m_thing = box.get();
+	sectors[1].touching_thinglist = &pushable;
+
+	struct Case
+	{
+		const char *name;
+		int16_t special;
+		std::vector<int32_t> args;
+		mobj_t *actor;
+		sector_t *caller;
+		const char *text;
+		bool holds;
+	};
+	const Case cases[] = {
+		{"own rings equal", 303, {0, 5, 0, 0}, kart.get(), nullptr, nullptr, true},
+		{"own rings at most", 303, {0, 4, 1, 0}, kart.get(), nullptr, nullptr, false},
+		{"own rings at least", 303, {0, 4, 2, 0}, kart.get(), nullptr, nullptr, true},
+		{"everyone's rings", 303, {0, 12, 0, 1}, nullptr, nullptr, nullptr, true},
+		{"rings without a player", 303, {0, 0, 0, 0}, crate.get(), nullptr, nullptr, false},
+		{"blue team", 309, {0, 1}, kart.get(), nullptr, nullptr, true},
+		{"red team", 309, {0, 0}, kart.get(), nullptr, nullptr, false},
+		{"pushables", 314, {0, 1, 0}, nullptr, &sectors[1], nullptr, true},
+		{"pushables without a caller", 314, {0, 0, 0}, nullptr, nullptr, nullptr, false},
+		{"unlocked", 319, {0, 40}, nullptr, nullptr, nullptr, true},
+		{"locked", 319, {0, 41}, nullptr, nullptr, nullptr, false},
+		{"colour of the dye", 334, {0, 0}, kart.get(), nullptr, "12", true},
+		{"colour inverted", 334, {0, 1}, kart.get(), nullptr, "12", false},
+		{"colour without an object", 334, {0, 0}, nullptr, nullptr, nullptr, false},
+		{"character without a text", 331, {0, 0}, kart.get(), nullptr, nullptr, false},
+		{"no condition", 305, {0}, nullptr, nullptr, nullptr, true},
+	};
+	for (const Case &c : cases)
+	{
+		lines[0].special = c.special;
+		std::copy(c.args.begin(), c.args.end(), lines[0].args);
+		lines[0].stringargs[0] = const_cast<char *>(c.text);
+		ResetRuns();
+		EXPECT_EQ(P_RunTriggerLinedef(&lines[0], c.actor, c.caller), c.holds) << c.name;
+		EXPECT_EQ(Runs(), c.holds ? 3 : 0) << c.name;
+	}
+	lines[0].stringargs[0] = nullptr;
+	sectors[1].touching_thinglist = nullptr;
+	m_netunlocked.clear();
+
+	testing::internal::CaptureStderr();
+	lines[0].special = 319;
+	lines[0].args[1] = 1025;
+	EXPECT_FALSE(P_RunTriggerLinedef(&lines[0], nullptr, nullptr));
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unlockable check (sidedef 0): bad unlockable ID 1025\n");
+}
+
+TEST_F(TriggerChains, BinaryDelaysComeFromTheBackSectorsHeights)
+{
+	MakeCounter(lines[0]);
+	lines[0].executordelay = 1;
+	lines[0].backsector = &sectors[1];
+	sectors[1].floorheight = 2 * FRACUNIT + FRACUNIT / 2;
+	sectors[1].ceilingheight = FRACUNIT;
+	P_ActivateLinedefExecutor(&lines[0], nullptr, nullptr);
+	RunSpecialThinkers();
+	RunSpecialThinkers();
+	EXPECT_EQ(Runs(), 0);
+	RunSpecialThinkers();
+	EXPECT_EQ(Runs(), 1) << "2 + 1 tics";
+
+	lines[0].backsector = nullptr;
+	EXPECT_DEATH(P_ActivateLinedefExecutor(&lines[0], nullptr, nullptr), "P_AddExecutorDelay: Line has no backsector!");
 }
 
 } // namespace

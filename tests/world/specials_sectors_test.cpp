@@ -10,6 +10,8 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"
 #include "specials_test_util.h"
+#include "world/p_floor.h"
+#include "world/p_polyobj.h"
 
 namespace
 {
@@ -24,6 +26,7 @@ protected:
 		SpecialsTest::SetUp();
 		interstandin = {};
 		userstandin = {};
+		moverstandin = {};
 		kartstandin = {};
 		s_startsound_calls.clear();
 		k_terraineffect_calls.clear();
@@ -388,6 +391,273 @@ TEST_F(SectorSpecials, UpdateChecksTheLimits)
 {
 	P_UpdateSpecials();
 	EXPECT_EQ(interstandin.limitchecks, 2);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ 3D floors, polyobjects and the touching order
+
+namespace
+{
+
+// Sector 0 holds a 3D floor made from sector 1 (floor 40, ceiling 64); the
+// kart is 32 units tall.
+class TouchingOrder : public SectorSpecials
+{
+protected:
+	void SetUp() override
+	{
+		SectorSpecials::SetUp();
+		LoadRoom({});
+		control = &sectors[1];
+		control->floorheight = 40 * FRACUNIT;
+		control->ceilingheight = 64 * FRACUNIT;
+		master.frontsector = control;
+		rover.master = &master;
+		rover.target = &sectors[0];
+		rover.fofflags = FOF_EXISTS;
+		sectors[0].ffloors = &rover;
+		racer.Attach(kart);
+	}
+	void TearDown() override
+	{
+		sectors[0].ffloors = nullptr;
+		SectorSpecials::TearDown();
+	}
+	sector_t *control = nullptr;
+	line_t master{};
+	ffloor_t rover{};
+};
+
+TEST_F(TouchingOrder, ThreeDFloorsComeBeforeTheOwnSector)
+{
+	control->specialflags = SSF_FAN;
+	sectors[0].specialflags = SSF_FAN;
+	struct Case
+	{
+		uint32_t fofflags;
+		fixed16_t z;
+		sector_t *expected;
+	};
+	const Case cases[] = {
+		{FOF_EXISTS, 50 * FRACUNIT, &sectors[1]},              // inside a non-solid slab
+		{FOF_EXISTS, 8 * FRACUNIT, &sectors[1]},                // head just reaching its bottom
+		{FOF_EXISTS, 0, &sectors[0]},                           // below it
+		{FOF_EXISTS, 64 * FRACUNIT, &sectors[1]},               // feet at its top
+		{FOF_EXISTS | FOF_SOLID, 64 * FRACUNIT, &sectors[1]},   // standing on a solid slab
+		{FOF_EXISTS | FOF_SOLID, 50 * FRACUNIT, &sectors[0]},   // inside a solid one is no contact
+		{FOF_EXISTS | FOF_SOLID, 8 * FRACUNIT, &sectors[0]},    // under it without the ceiling flag
+		{FOF_SOLID, 64 * FRACUNIT, &sectors[0]},                // a slab that does not exist
+	};
+	for (const Case &c : cases)
+	{
+		rover.fofflags = c.fofflags;
+		kart.PlaceIn(&sectors[0], c.z);
+		EXPECT_EQ(P_MobjTouchingSectorSpecialFlag(kart.get(), SSF_FAN), c.expected)
+			<< "flags " << c.fofflags << " z " << c.z;
+	}
+	sectors[0].specialflags = 0;
+	rover.fofflags = FOF_EXISTS;
+	kart.PlaceIn(&sectors[0], 0);
+	EXPECT_EQ(P_MobjTouchingSectorSpecialFlag(kart.get(), SSF_FAN), nullptr);
+}
+
+TEST_F(TouchingOrder, ThreeDFloorSpecialsReachThePlayer)
+{
+	control->damagetype = SD_INSTAKILL;
+	kart.PlaceIn(&sectors[0], 50 * FRACUNIT);
+	P_PlayerInSpecialSector(racer.get());
+	ASSERT_EQ(interstandin.damage.size(), 1u);
+	EXPECT_EQ(interstandin.damage[0].kind, DMG_INSTAKILL);
+	interstandin = {};
+	kart->z = 0;
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_TRUE(interstandin.damage.empty());
+}
+
+TEST_F(TouchingOrder, ThreeDFloorActionsUseTheMiddleOfTheSlab)
+{
+	CountingAction(*control, SECSPAC_REPEATSPECIAL | SECSPAC_FLOOR);
+	kart.PlaceIn(&sectors[0], 52 * FRACUNIT); // feet at the middle
+	P_CheckMobjTouchingSectorActions(kart.get(), false, false);
+	EXPECT_EQ(Runs(), 1);
+	kart->z = 51 * FRACUNIT;
+	P_CheckMobjTouchingSectorActions(kart.get(), false, false);
+	EXPECT_EQ(Runs(), 1) << "below the middle";
+	kart->z = 100 * FRACUNIT;
+	P_CheckMobjTouchingSectorActions(kart.get(), false, false);
+	EXPECT_EQ(Runs(), 1) << "above the slab";
+}
+
+TEST_F(TouchingOrder, PolyobjectsCountInsideOrOnTheirLines)
+{
+	sectors[0].ffloors = nullptr;
+	// The polyobject's outline is room 1's lines (x 256..384); its control sector is sector 1.
+	// Turned to face out, as a polyobject's lines do.
+	line_t *outline[4] = {&lines[4], &lines[5], &lines[6], &lines[7]};
+	for (line_t *l : outline)
+	{
+		std::swap(l->v1, l->v2);
+		P_InitializeLinedef(l);
+		l->backsector = control;
+	}
+	polyobj_t po{};
+	po.lines = outline;
+	po.numlines = 4;
+	subsector_t sub{};
+	sub.sector = &sectors[0];
+	sub.polyList = &po;
+	control->specialflags = SSF_FAN;
+	kart->subsector = &sub;
+	kart->z = 0;
+	struct Case
+	{
+		fixed16_t x;
+		uint32_t flags;
+		uint32_t touchflag;
+		bool touching;
+	};
+	const Case cases[] = {
+		{320, 0, 0, true},                  // inside
+		{250, 0, 0, true},                  // across a line: not wholly in front of any
+		{100, 0, 0, false},                 // outside
+		{100, 0, MSF_TRIGGERSPECIAL_TOUCH, false},
+		{320, POF_NOSPECIALS, 0, false},
+		{320, POF_TESTHEIGHT, 0, false},    // not overlapping 40..64
+	};
+	for (const Case &c : cases)
+	{
+		po.flags = c.flags;
+		control->flags = c.touchflag;
+		kart->x = c.x * FRACUNIT;
+		kart->y = 64 * FRACUNIT;
+		EXPECT_EQ(P_MobjTouchingSectorSpecialFlag(kart.get(), SSF_FAN), c.touching ? control : nullptr)
+			<< c.x << " flags " << c.flags;
+	}
+	kart->z = 50 * FRACUNIT;
+	po.flags = POF_TESTHEIGHT;
+	kart->x = 320 * FRACUNIT;
+	EXPECT_EQ(P_MobjTouchingSectorSpecialFlag(kart.get(), SSF_FAN), control);
+}
+
+TEST_F(TouchingOrder, OtherSectorsCountWithTheTouchFlag)
+{
+	sectors[0].ffloors = nullptr;
+	msecnode_t own{}, other{};
+	own.m_sector = &sectors[0];
+	other.m_sector = &sectors[1];
+	own.m_sectorlist_next = &other;
+	kart.PlaceIn(&sectors[0], 0);
+	kart->touching_sectorlist = &own;
+	control->specialflags = SSF_FAN;
+	EXPECT_EQ(P_MobjTouchingSectorSpecialFlag(kart.get(), SSF_FAN), nullptr);
+	control->flags |= MSF_TRIGGERSPECIAL_TOUCH;
+	EXPECT_EQ(P_MobjTouchingSectorSpecialFlag(kart.get(), SSF_FAN), control);
+	kart->touching_sectorlist = nullptr;
+}
+
+// ------------------------------------------------------------------ binary triggers
+
+class BinaryTriggers : public SectorSpecials
+{
+protected:
+	void SetUp() override
+	{
+		SectorSpecials::SetUp();
+		LoadRoom({});
+		udmf = false;
+		// Line 0 triggers the chain around room 0 on tag 5; lines 1-3 count.
+		lines[0].special = 300;
+		Tag_FSet(&lines[0].taglist, 5);
+		for (int i = 1; i <= 3; i++)
+		{
+			lines[i].special = 468;
+			lines[i].args[0] = 9;
+			lines[i].args[2] = 1;
+			lines[i].args[3] = 1;
+		}
+		Taglist_InitGlobalTables();
+		racer.Attach(kart);
+		kart.PlaceIn(&sectors[0], 0);
+	}
+};
+
+TEST_F(BinaryTriggers, PlayerTriggersFireOnThePlaneOrAnywhere)
+{
+	sectors[0].triggertag = 5;
+	sectors[0].flags |= MSF_TRIGGERLINE_PLANE;
+	kart->z = 10 * FRACUNIT;
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(Runs(), 0) << "in the air over a plane trigger";
+	kart->z = 0;
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(Runs(), 3);
+	sectors[0].flags &= ~MSF_TRIGGERLINE_PLANE;
+	kart->z = 10 * FRACUNIT;
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(Runs(), 6);
+	sectors[0].triggerer = TO_MOBJ;
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(Runs(), 6) << "object triggers are not the players'";
+}
+
+TEST_F(BinaryTriggers, AllPlayersMustStandInTheTrigger)
+{
+	sectors[0].triggertag = 5;
+	sectors[0].triggerer = TO_ALLPLAYERS;
+	FakeObject kart2;
+	FakePlayer second;
+	second.Attach(kart2);
+	kart2.PlaceIn(&sectors[1], 0);
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(Runs(), 0);
+	sectors[1].triggertag = 5;
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(Runs(), 3);
+	sectors[1].triggertag = 0;
+	second->spectator = true;
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(Runs(), 6) << "spectators are not waited for";
+}
+
+TEST_F(BinaryTriggers, ObjectTriggersNeedTheFlagOrAPushable)
+{
+	FakeObject crate;
+	crate.PlaceIn(&sectors[0], 0);
+	sectors[0].triggertag = 5;
+	sectors[0].triggerer = TO_MOBJ;
+	P_CheckMobjTrigger(crate.get(), false);
+	EXPECT_EQ(Runs(), 0);
+	P_CheckMobjTrigger(crate.get(), true);
+	EXPECT_EQ(Runs(), 3);
+	sectors[0].flags |= MSF_TRIGGERLINE_MOBJ;
+	P_CheckMobjTrigger(crate.get(), false);
+	EXPECT_EQ(Runs(), 6);
+	udmf = true;
+	P_CheckMobjTrigger(crate.get(), true);
+	EXPECT_EQ(Runs(), 6);
+}
+
+TEST_F(BinaryTriggers, CapsuleOpensOnceFromItsThreeDFloor)
+{
+	sector_t *control = &sectors[1];
+	control->special = 9 << 4; // section 2
+	FakeObject trap;
+	trap->type = MT_BLZTRAP;
+	P_AddThinker(THINK_MOBJ, &trap->thinker);
+	P_ProcessSpecialSector(racer.get(), control, &sectors[0]);
+	ASSERT_EQ(interstandin.kills.size(), 1u);
+	EXPECT_EQ(interstandin.kills[0].first, trap.get());
+	EXPECT_EQ(interstandin.kills[0].second, kart.get());
+	EXPECT_EQ(control->special, 0);
+	EXPECT_EQ(userstandin.allexits, 1);
+	ASSERT_EQ(moverstandin.calls.size(), 3u);
+	EXPECT_EQ(moverstandin.calls[0].name, "EV_DoElevator");
+	EXPECT_EQ(moverstandin.calls[0].values, (std::vector<int64_t>{680, 1}));
+	EXPECT_EQ(moverstandin.calls[1].values, (std::vector<int64_t>{681, 0}));
+	EXPECT_EQ(moverstandin.calls[2].values, (std::vector<int64_t>{682, 1}));
+	P_ProcessSpecialSector(racer.get(), control, &sectors[0]);
+	EXPECT_EQ(userstandin.allexits, 1);
 }
 
 } // namespace
