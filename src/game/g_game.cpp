@@ -360,3 +360,15 @@ void G_ClearRecords()
 {
 	g_clearrecords_calls++;
 }
+
+uint32_t gametyperules;
+bool g_timeattackstart;
+int32_t nextmapoverride;
+int32_t skipstats;
+
+// Stand-in: the real one asks the time-attack state (mode, start, the
+// clock's wait); until time attack exists the flag above answers.
+bool G_TimeAttackStart()
+{
+	return g_timeattackstart;
+}

@@ -26,6 +26,17 @@ enum carrytype_t : int32_t
 
 constexpr int32_t KSHIELD_TOP = 4;
 
+// Entries of the kart HUD array.
+// Stand-in: the HUD module fixes the order of all 21 entries; until then only
+// the entries the lap logic writes are named.
+enum karthudtype_t : int32_t
+{
+	khud_lapanimation = 0,
+	khud_laphand = 1,
+	khud_fault = 2,
+	NUMKARTHUD = 21,
+};
+
 // Player flags; bit n is entry n of the player-flag name list.
 enum playerflags_t : uint32_t
 {
@@ -102,6 +113,23 @@ struct player_t
 	int32_t awayviewtics;
 	int32_t respawnstate; // 0 when not respawning
 	int32_t fastfall;
+
+	// Race standing and laps.
+	int32_t ctfteam;         // 0 none, 1 red, 2 blue
+	int16_t spheres;
+	uint16_t dye;            // the kart's colour
+	uint32_t unlocktriggers; // bits the unlock-trigger special sets
+	uint8_t position;        // race position, 1 leads
+	int32_t respawnstart;    // the respawn's start flag (with respawnstate 1: lap crossings do not count)
+	uint16_t bigwaypointgap; // runs while the player is far off the waypoint path
+	int32_t laptime;         // tics of the current lap; -1 for a lap that cannot count
+	int32_t bestlap, lastlap;
+	int32_t lappoints;
+	uint8_t startboost;
+	uint16_t lapblink;       // blink counter of a fault before the start
+	int32_t karthud[NUMKARTHUD];
+	int32_t faultrecorded;   // set once per round when the player faulted
+	int32_t roundconditionscheck;
 };
 
 extern player_t players[MAXPLAYERS];

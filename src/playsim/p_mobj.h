@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
@@ -223,3 +224,36 @@ struct precipprops_t
 extern precipprops_t precipprops[MAXPRECIP];
 // The next free weather kind.
 extern int32_t precip_freeslot;
+
+// ------------------------------------------------------------------ services the level code calls
+
+struct sector_t;
+struct line_t;
+
+// True for missiles and item objects.
+bool K_IsMissileOrZudaItem(const mobj_t *mo);
+// The bottom and top of an object in its own gravity's terms.
+inline fixed16_t P_GetMobjFeet(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z + mo->height : mo->z;
+}
+inline fixed16_t P_GetMobjHead(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z : mo->z + mo->height;
+}
+// The floor or ceiling height of sector at (x, y) for the object, bounded by
+// boundsector (a 3D floor's target).
+fixed16_t P_MobjFloorZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+fixed16_t P_MobjCeilingZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+
+mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type);
+// False when the object was removed.
+bool P_SetMobjState(mobj_t *mo, int32_t state);
+void P_SetScale(mobj_t *mo, fixed16_t scale);
+// Places an object at once, keeping the interpolation from its old place.
+bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z);
+
+// Stand-in records: the objects the stand-ins above spawned, in order.
+extern std::vector<mobj_t *> p_spawnmobj_calls;

@@ -134,7 +134,7 @@ void P_DoQuakeOffset(uint8_t view, const vector3_t *viewposition, vector3_t *off
 {
 	if (cv_screenshake.value == 0)
 		return;
-	const int32_t reduced = (gametypes[gametype]->rules & GTR_PRISONS) && !battleprisons ? 1 : 0;
+	const int32_t reduced = (gametyperules & GTR_PRISONS) && !battleprisons ? 1 : 0;
 
 	fixed16_t shake = 0;
 	for (const earthquake_t *quake = g_quakes; quake; quake = quake->next)

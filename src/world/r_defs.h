@@ -182,6 +182,19 @@ struct botcontroller_t
 	binangle_t forceangle;
 };
 
+struct sector_t;
+
+// One link between an object and a sector its box overlaps. Each node is on
+// two lists: the object's sectors and the sector's objects.
+struct msecnode_t
+{
+	sector_t *m_sector;
+	mobj_t *m_thing;
+	msecnode_t *m_sectorlist_prev, *m_sectorlist_next; // the object's list
+	msecnode_t *m_thinglist_prev, *m_thinglist_next;   // the sector's list
+	bool visited;
+};
+
 struct sector_t
 {
 	fixed16_t floorheight, ceilingheight;
@@ -193,6 +206,10 @@ struct sector_t
 	mobj_t *thinglist;
 
 	thinker_t *floordata, *ceilingdata, *lightingdata, *fadecolormapdata;
+	// Plane speeds of the movers, for the interpolation of drawn planes.
+	fixed16_t floorspeed, ceilspeed;
+	// The objects whose boxes overlap the sector.
+	msecnode_t *touching_thinglist;
 
 	fixed16_t floorxoffset, flooryoffset, ceilingxoffset, ceilingyoffset;
 	binangle_t floorangle, ceilingangle;

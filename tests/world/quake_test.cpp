@@ -24,7 +24,7 @@ protected:
 		g_quakes = nullptr;
 		leveltime = 0;
 		mapobjectscale = FRACUNIT;
-		gametype = 0;
+		gametyperules = 0;
 		battleprisons = false;
 		savedShake_ = cv_screenshake.value;
 		cv_screenshake.value = 2;
@@ -40,7 +40,7 @@ protected:
 		Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
 		g_quakes = nullptr;
 		leveltime = 0;
-		gametype = 0;
+		gametyperules = 0;
 		cv_screenshake.value = savedShake_;
 		for (int32_t view = 0; view < 4; view++)
 			cv_cam_height[view].value = savedHeight_[view];
@@ -147,7 +147,7 @@ TEST_F(Quakes, SettingsCapsAndPrisonBattlesLimitTheShake)
 
 	cv_cam_height[0].value = 64 * FRACUNIT; // cap: 64 * 3 / 4 = 48 units
 	EXPECT_EQ(Shake(0), 48 * FRACUNIT);
-	gametype = 1; // battle: with prisons but not a prison break the shake halves, the cap is 64 * 3 / 8
+	gametyperules = GTR_PRISONS; // battle with prisons but not a prison break the shake halves, the cap is 64 * 3 / 8
 	EXPECT_EQ(Shake(0), 24 * FRACUNIT);
 	battleprisons = true;
 	EXPECT_EQ(Shake(0), 48 * FRACUNIT);
