@@ -107,7 +107,7 @@ void StartVertexSlopeThinker(pslope_t *slope, const std::array<const mapthing_t 
 	for (std::size_t i = 0; i < 3; i++)
 	{
 		const int32_t control = Tag_FindLineSpecial(799, things[i]->tid);
-		if (control < 0)
+		if (control < 0 || !lines[control].frontsector)
 			return; // the slope stays fixed
 		heightsectors[i] = lines[control].frontsector;
 		if (lines[control].args[0])
@@ -473,9 +473,10 @@ void SpawnAnchorSlopes()
 			continue;
 		}
 		const int32_t flags = line->args[1];
-		if ((flags & 4) && !line->backsector)
+		sector_t *sector = (flags & 4) ? line->backsector : line->frontsector;
+		if (!sector)
 			continue;
-		SlopeFromAnchors((flags & 4) ? line->backsector : line->frontsector, flags, planes, line->args[2]);
+		SlopeFromAnchors(sector, flags, planes, line->args[2]);
 	}
 	for (std::size_t i = 0; i < numsectors; i++)
 	{
@@ -536,6 +537,9 @@ fixed16_t GetExtent(const sector_t *sector, const line_t *line)
 void P_CopySectorSlope(line_t *line)
 {
 	sector_t *front = line->frontsector, *back = line->backsector;
+	line->special = 0;
+	if (!front)
+		return;
 	bool frontgained = TakeTaggedPlane(front, line->args[0], &sector_t::f_slope);
 	frontgained |= TakeTaggedPlane(front, line->args[1], &sector_t::c_slope);
 	if (back)
@@ -557,7 +561,6 @@ void P_CopySectorSlope(line_t *line)
 	}
 	if (frontgained)
 		MarkWithTargets(front);
-	line->special = 0;
 }
 
 void P_SpawnSlopes(bool fromnetsave)

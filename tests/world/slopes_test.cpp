@@ -483,6 +483,27 @@ TEST_F(SlopeSpawn, CopiesFromTaggedSectors)
 	EXPECT_TRUE(sectors[0].planeslopes) << "marked by the plane it took from the tag";
 }
 
+TEST_F(SlopeSpawn, PlaneEquationsFromTheMapText)
+{
+	RoomRow row = TwoRooms(0, 0);
+	// Floor: z = x / 2 (-0.5x + z = 0); ceiling: z = 200.
+	for (auto [key, value] : {std::pair{"floorplane_a", "-0.5"}, {"floorplane_b", "0"}, {"floorplane_c", "1"},
+			 {"floorplane_d", "0"}, {"ceilingplane_a", "0"}, {"ceilingplane_b", "0"}, {"ceilingplane_c", "-1"},
+			 {"ceilingplane_d", "200"}})
+		row.map.text.Set("sector", 1, key, value);
+	LoadMap(row.map);
+	ASSERT_NE(sectors[1].f_slope, nullptr);
+	ASSERT_NE(sectors[1].c_slope, nullptr);
+	EXPECT_TRUE(sectors[1].planeslopes);
+	EXPECT_EQ(sectors[1].f_slope->id, 1) << "made while the text is read, in order";
+	EXPECT_EQ(sectors[1].c_slope->id, 2);
+	EXPECT_EQ(sectors[1].f_slope->equation[0], -U / 2);
+	EXPECT_NEAR(FloorAt(1, 200, 64), 100 * U, U / 16);
+	EXPECT_NEAR(CeilingAt(1, 200, 64), 200 * U, U / 16);
+	SpawnSlopes();
+	EXPECT_EQ(slopecount, 2) << "spawning leaves them";
+}
+
 TEST_F(SlopeSpawn, FromNetSaveStartsNoThinkers)
 {
 	RoomRow row = TwoRooms(0, 64);
