@@ -12,6 +12,7 @@ precipprops_t precipprops[MAXPRECIP] = {
 	{"STORM_NOSTRIKES", 0, PRECIPFX_THUNDER},
 };
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
+fixed16_t mapobjectscale = FRACUNIT;
 
 // Stand-in: the real think routine runs the object's tic (momentum, state,
 // behaviours); until objects exist it only marks the object as alive.

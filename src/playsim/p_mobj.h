@@ -198,6 +198,9 @@ struct precipmobj_t
 	int32_t lastThink;
 };
 
+// The map's object scale: sizes and distances of objects are multiplied by it.
+extern fixed16_t mapobjectscale;
+
 // The think routine of a live object. Stand-in: the real one runs the object's
 // tic (momentum, state, behaviours); until objects exist it does nothing.
 void P_MobjThinker(thinker_t *thinker);
