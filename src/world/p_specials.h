@@ -1,5 +1,6 @@
 // Level specials: line specials and the one dispatcher that runs them, sector
-// specials and actions, the finish line, animated textures and flats.
+// specials and actions, the finish line, animated textures and flats, and the
+// neighbour queries that movers and lights pick their destinations from.
 #pragma once
 
 #include <cstddef>
@@ -263,3 +264,18 @@ void K_HandleLapDecrement(player_t *player);
 // Raises the end-of-race sign for a winner (tie: two or more finished in the same tic).
 void P_SetupSignExit(player_t *player, bool tie);
 void P_SetupSignObject(mobj_t *sign, mobj_t *playerobject, bool error);
+
+#include "math/m_fixed.h"
+
+struct sector_t;
+
+// ------------------------------------------------------------------ neighbour queries
+// The neighbours of a sector are the sectors across its two-sided lines.
+fixed16_t P_FindLowestFloorSurrounding(const sector_t *sector);  // own floor included
+fixed16_t P_FindHighestFloorSurrounding(const sector_t *sector); // -500 units without neighbours
+fixed16_t P_FindNextHighestFloor(const sector_t *sector, fixed16_t height); // height when none
+fixed16_t P_FindNextLowestFloor(const sector_t *sector, fixed16_t height);  // height when none
+fixed16_t P_FindLowestCeilingSurrounding(const sector_t *sector);  // 32000 units without neighbours
+fixed16_t P_FindHighestCeilingSurrounding(const sector_t *sector); // 0 without neighbours
+int16_t P_FindMinSurroundingLight(const sector_t *sector, int16_t max);
+

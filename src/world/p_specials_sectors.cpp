@@ -303,9 +303,9 @@ void Capsule(player_t *player, sector_t *sector, const sector_t *roversector)
 		P_KillMobj(mo, nullptr, player->mo, 0);
 	}
 	sector->special = 0;
-	EV_DoElevator(680, nullptr, elevateDown);
-	EV_DoFloor(681, nullptr, raiseFloorToNearestFast);
-	EV_DoCeiling(682, nullptr, lowerToLowestFast);
+	EV_DoElevateDown(680);
+	EV_DoRaiseFloorToNearestFast(681);
+	EV_DoLowerCeilingToLowestFast(682);
 	P_DoAllPlayersExit(0, false);
 }
 

@@ -7,6 +7,7 @@
 #include "core/z_zone.h"
 #include "render/r_data.h"
 #include "specials_test_util.h"
+#include "world/p_ceilng.h"
 #include "world/p_floor.h"
 #include "world/p_lights.h"
 
@@ -376,7 +377,6 @@ protected:
 	void SetUp() override
 	{
 		SpecialActions::SetUp();
-		moverstandin = {};
 		lightstandin = {};
 		LoadTagged(2, {{1, "5"}});
 		sectors[0].floorpic = 3;
@@ -384,51 +384,76 @@ protected:
 		sectors[0].floorheight = -16 * FRACUNIT;
 		sectors[1].lightlevel = 120;
 	}
-	std::vector<std::string> Names() const
-	{
-		std::vector<std::string> names;
-		for (const auto &call : moverstandin.calls)
-			names.push_back(call.name);
-		return names;
-	}
 };
 
 TEST_F(SpecialCalls, PlaneSpecialsStartTheirMovers)
 {
 	activator_t fromRoom0 = LineActivator(&lines[0]);
+	// The mover a special leaves on the tagged room: its kind, speed,
+	// completion tag and final flat (-1: none); kind -1 means no mover.
+	struct Mover
+	{
+		int32_t type = -1;
+		fixed16_t speed = 0;
+		int32_t donetag = 0, flat = -1;
+	};
 	struct Case
 	{
 		int16_t special;
 		std::vector<int32_t> args;
-		std::vector<std::pair<std::string, std::vector<int64_t>>> calls;
+		Mover floor, ceiling;
+		int32_t elevatorType = -1;
+		fixed16_t elevatorSpeed = 0;
 	};
-	const fixed16_t floor = -16 * FRACUNIT, ceiling = 128 * FRACUNIT;
 	const Case cases[] = {
-		{400, {0, 5, 0, 0}, {{"EV_DoInstantMoveFloorByHeight", {5, floor, -1}}}},
-		{400, {0, 5, 1, 1}, {{"EV_DoInstantMoveCeilingByHeight", {5, ceiling, 4}}}},
-		{400, {0, 5, 2, 1},
-			{{"EV_DoInstantMoveFloorByHeight", {5, floor, 3}}, {"EV_DoInstantMoveCeilingByHeight", {5, ceiling, 4}}}},
-		{403, {0, 5, 1, 8, 0x10003, 1}, {{"EV_DoMoveCeilingByHeight", {5, ceiling, 8 << 13, 3, 4}}}},
-		{403, {0, 5, 0, 8, 0, 0}, {{"EV_DoMoveFloorByHeight", {5, floor, 8 << 13, 0, -1}}}},
-		{405, {5, 2, -16, 4, 1},
-			{{"EV_DoMoveFloorByDistance", {5, -16 * FRACUNIT, 4 << 13, 1}},
-				{"EV_DoMoveCeilingByDistance", {5, -16 * FRACUNIT, 4 << 13, 1}}}},
-		{428, {5, 2, 3, 4, 0}, {{"EV_DoContinuousElevator", {5, 2 << 14, 3, 4, 1}}}},
-		{429, {5, 0, 3}, {{"EV_DoCrushFloorOnce", {5, 3 << 14}}}},
-		{429, {5, 1, 3}, {{"EV_DoCrushCeilingOnce", {5, 3 << 14}}}},
-		{429, {5, 7, 3}, {{"EV_DoCrushBothOnce", {5, 3 << 14}}}},
+		{400, {0, 5, 0, 0}, {3, INSTANT_SPEED, 0, -1}, {}},
+		{400, {0, 5, 1, 1}, {}, {8, INSTANT_SPEED, 0, 4}},
+		{400, {0, 5, 2, 1}, {3, INSTANT_SPEED, 0, 3}, {8, INSTANT_SPEED, 0, 4}},
+		{403, {0, 5, 1, 8, 0x10003, 1}, {}, {7, 8 << 13, 3, 4}},
+		{403, {0, 5, 0, 8, 0, 0}, {2, 8 << 13, 0, -1}, {}},
+		{405, {5, 2, -16, 4, 1}, {4, INSTANT_SPEED, 0, -1}, {9, INSTANT_SPEED, 0, -1}},
+		{428, {5, 2, 3, 4, 0}, {}, {}, 2, 2 << 14},
+		{429, {5, 0, 3}, {7, 3 << 14, 0, -1}, {}},
+		{429, {5, 1, 3}, {}, {5, 3 << 14, 0, -1}},
 	};
 	for (const Case &c : cases)
 	{
-		moverstandin = {};
+		P_InitThinkers();
+		sectors[1].floordata = sectors[1].ceilingdata = nullptr;
 		EXPECT_TRUE(Run(c.special, c.args, &fromRoom0)) << c.special;
-		ASSERT_EQ(moverstandin.calls.size(), c.calls.size()) << c.special;
-		for (std::size_t i = 0; i < c.calls.size(); i++)
+		if (c.elevatorType >= 0)
 		{
-			EXPECT_EQ(moverstandin.calls[i].name, c.calls[i].first) << c.special;
-			EXPECT_EQ(moverstandin.calls[i].values, c.calls[i].second) << c.special << " " << c.calls[i].first;
+			auto *elevator = reinterpret_cast<elevator_t *>(sectors[1].floordata);
+			ASSERT_NE(elevator, nullptr) << c.special;
+			EXPECT_EQ(elevator->type, c.elevatorType);
+			EXPECT_EQ(elevator->speed, c.elevatorSpeed);
+			continue;
+		}
+		auto *floor = reinterpret_cast<floormover_t *>(sectors[1].floordata);
+		ASSERT_EQ(floor != nullptr, c.floor.type >= 0) << c.special << " " << c.args[2];
+		if (floor)
+		{
+			EXPECT_EQ(floor->type, c.floor.type) << c.special;
+			EXPECT_EQ(floor->speed, c.floor.speed) << c.special;
+			EXPECT_EQ(floor->donetag, c.floor.donetag) << c.special;
+			EXPECT_EQ(floor->finalflat, c.floor.flat) << c.special;
+		}
+		auto *ceiling = reinterpret_cast<ceiling_t *>(sectors[1].ceilingdata);
+		ASSERT_EQ(ceiling != nullptr, c.ceiling.type >= 0) << c.special << " " << c.args[2];
+		if (ceiling)
+		{
+			EXPECT_EQ(ceiling->type, c.ceiling.type) << c.special;
+			EXPECT_EQ(ceiling->speed, c.ceiling.speed) << c.special;
+			EXPECT_EQ(ceiling->donetag, c.ceiling.donetag) << c.special;
+			EXPECT_EQ(ceiling->finalflat, c.ceiling.flat) << c.special;
 		}
 	}
+	// Crushing both planes leaves one ceiling record that moves the pair.
+	P_InitThinkers();
+	sectors[1].floordata = sectors[1].ceilingdata = nullptr;
+	EXPECT_TRUE(Run(429, {5, 7, 3}, &fromRoom0));
+	ASSERT_NE(sectors[1].ceilingdata, nullptr);
+	EXPECT_EQ(reinterpret_cast<ceiling_t *>(sectors[1].ceilingdata)->type, 6);
 }
 
 TEST_F(SpecialCalls, LightSpecialsPickTheirSecondLevel)

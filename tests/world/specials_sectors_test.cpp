@@ -26,7 +26,6 @@ protected:
 		SpecialsTest::SetUp();
 		interstandin = {};
 		userstandin = {};
-		moverstandin = {};
 		kartstandin = {};
 		s_startsound_calls.clear();
 		k_terraineffect_calls.clear();
@@ -645,17 +644,16 @@ TEST_F(BinaryTriggers, CapsuleOpensOnceFromItsThreeDFloor)
 	FakeObject trap;
 	trap->type = MT_BLZTRAP;
 	P_AddThinker(THINK_MOBJ, &trap->thinker);
+	Tag_SectorAdd(0, 681); // the capsule's floor rises
+	Tag_SectorAdd(1, 682); // and its ceiling lowers
 	P_ProcessSpecialSector(racer.get(), control, &sectors[0]);
 	ASSERT_EQ(interstandin.kills.size(), 1u);
 	EXPECT_EQ(interstandin.kills[0].first, trap.get());
 	EXPECT_EQ(interstandin.kills[0].second, kart.get());
 	EXPECT_EQ(control->special, 0);
 	EXPECT_EQ(userstandin.allexits, 1);
-	ASSERT_EQ(moverstandin.calls.size(), 3u);
-	EXPECT_EQ(moverstandin.calls[0].name, "EV_DoElevator");
-	EXPECT_EQ(moverstandin.calls[0].values, (std::vector<int64_t>{680, 1}));
-	EXPECT_EQ(moverstandin.calls[1].values, (std::vector<int64_t>{681, 0}));
-	EXPECT_EQ(moverstandin.calls[2].values, (std::vector<int64_t>{682, 1}));
+	EXPECT_NE(sectors[0].floordata, nullptr);
+	EXPECT_NE(sectors[1].ceilingdata, nullptr);
 	P_ProcessSpecialSector(racer.get(), control, &sectors[0]);
 	EXPECT_EQ(userstandin.allexits, 1);
 }
