@@ -44,6 +44,8 @@ void HandleGamepadDeviceEvents(const inputevent_t *) {}
 
 // Stand-in: the real game-state machine and the time-attack and marathon modes set these.
 gamestate_t gamestate = GS_NULL;
+int32_t displayplayers[4];
+uint8_t r_splitscreen;
 int16_t gamemap = 1;
 roundqueue_t roundqueue;
 uint8_t paused = 0;

@@ -42,6 +42,10 @@ enum gamestate_t : int32_t
 	GS_WAITINGPLAYERS = 13,
 };
 
+// The player shown in each local view, and the number of extra local views
+// (0 with one screen).
+extern int32_t displayplayers[4];
+extern uint8_t r_splitscreen;
 extern gamestate_t gamestate;
 // The current map's number, 1-based (map n has header n - 1).
 extern int16_t gamemap;

@@ -102,6 +102,7 @@ struct player_t
 	int32_t awayviewtics;
 	int32_t respawnstate; // 0 when not respawning
 	int32_t fastfall;
+	uint16_t spindash; // non-zero while charging a spin dash
 };
 
 extern player_t players[MAXPLAYERS];

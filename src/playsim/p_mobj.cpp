@@ -1,5 +1,12 @@
 #include "playsim/p_mobj.h"
 
+#include "core/z_zone.h"
+#include "objects/info.h"
+#include "playsim/d_player.h"
+#include "render/r_main.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
+
 // Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
 // come with the object-type table's rows; until then they spawn nothing.
 precipprops_t precipprops[MAXPRECIP] = {
@@ -16,5 +23,124 @@ int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
 // Stand-in: the real think routine runs the object's tic (momentum, state,
 // behaviours); until objects exist it only marks the object as alive.
 void P_MobjThinker(thinker_t *)
+{
+}
+
+// ------------------------------------------------------------------ stand-ins of the object layer
+
+namespace
+{
+
+msecnode_t *NewSecnode(sector_t *sector, mobj_t *mobj)
+{
+	auto *node = static_cast<msecnode_t *>(Z_Calloc(sizeof(msecnode_t), ZT_LEVEL, nullptr));
+	node->m_sector = sector;
+	node->m_thing = mobj;
+	node->m_thinglist_next = sector->touching_thinglist;
+	if (sector->touching_thinglist)
+		sector->touching_thinglist->m_thinglist_prev = node;
+	sector->touching_thinglist = node;
+	return node;
+}
+
+} // namespace
+
+mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
+{
+	auto *mobj = static_cast<mobj_t *>(Z_Calloc(sizeof(mobj_t), ZT_LEVEL, nullptr));
+	mobjinfo_t *info = &mobjinfo[type];
+	mobj->type = type;
+	mobj->info = info;
+	mobj->x = x;
+	mobj->y = y;
+	mobj->z = z;
+	mobj->radius = info->radius;
+	mobj->height = info->height;
+	mobj->flags = static_cast<uint32_t>(info->flags);
+	mobj->health = info->spawnhealth;
+	mobj->scale = mobj->destscale = FRACUNIT;
+	mobj->friction = 0xF500;
+	mobj->movefactor = FRACUNIT;
+	mobj->thinker.function = P_MobjThinker;
+	P_AddThinker(THINK_MOBJ, &mobj->thinker);
+	P_SetThingPosition(mobj);
+	return mobj;
+}
+
+void P_RemoveMobj(mobj_t *mobj)
+{
+	if (P_MobjWasRemoved(mobj))
+		return;
+	P_UnsetThingPosition(mobj);
+	P_RemoveThinker(&mobj->thinker);
+}
+
+bool P_DamageMobj(mobj_t *target, mobj_t *, mobj_t *, int32_t damage, uint8_t)
+{
+	target->health -= damage;
+	return true;
+}
+
+void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool)
+{
+	if (special->type != MT_RING || !toucher || !toucher->player)
+		return;
+	toucher->player->rings++;
+	P_RemoveMobj(special);
+}
+
+void P_UnsetThingPosition(mobj_t *mobj)
+{
+	for (msecnode_t *node = mobj->touching_sectorlist; node; node = node->m_sectorlist_next)
+	{
+		if (node->m_thinglist_prev)
+			node->m_thinglist_prev->m_thinglist_next = node->m_thinglist_next;
+		else
+			node->m_sector->touching_thinglist = node->m_thinglist_next;
+		if (node->m_thinglist_next)
+			node->m_thinglist_next->m_thinglist_prev = node->m_thinglist_prev;
+	}
+	mobj->touching_sectorlist = nullptr;
+}
+
+void P_SetThingPosition(mobj_t *mobj)
+{
+	if (!subsectors)
+		return; // no map
+	mobj->subsector = R_PointInSubsector(mobj->x, mobj->y);
+	if (!(mobj->flags & MF_NOSECTOR))
+		mobj->touching_sectorlist = NewSecnode(mobj->subsector->sector, mobj);
+}
+
+void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	P_UnsetThingPosition(mobj);
+	mobj->x = mobj->old_x = mobj->old_x2 = x;
+	mobj->y = mobj->old_y = mobj->old_y2 = y;
+	mobj->z = mobj->old_z = mobj->old_z2 = z;
+	P_SetThingPosition(mobj);
+}
+
+void P_Thrust(mobj_t *mobj, binangle_t angle, fixed16_t move)
+{
+	mobj->momx += FixedMul(move, finecosine[angle >> ANGLETOFINESHIFT]);
+	mobj->momy += FixedMul(move, finesine[angle >> ANGLETOFINESHIFT]);
+}
+
+fixed16_t P_MobjFloorZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t, fixed16_t, const line_t *,
+	bool, bool)
+{
+	return sector->floorheight;
+}
+
+fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t, fixed16_t,
+	const line_t *, bool, bool)
+{
+	return sector->ceilingheight;
+}
+
+// Stand-in: no weather drops exist yet; the real one recomputes the fall range
+// of every drop in the sector.
+void P_RecalcPrecipInSector(sector_t *)
 {
 }

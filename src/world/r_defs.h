@@ -13,6 +13,8 @@
 #include "world/taglist.h"
 
 struct mobj_t;
+struct msecnode_t;
+struct sector_t;
 struct ffloor_t;
 struct lightlist_t;
 struct pslope_t;
@@ -175,6 +177,17 @@ struct degenmobj_t
 	fixed16_t x, y, z;
 };
 
+// One object touching one sector: a link in both the object's list of the
+// sectors it touches and the sector's list of the objects touching it.
+struct msecnode_t
+{
+	sector_t *m_sector;
+	mobj_t *m_thing;
+	msecnode_t *m_sectorlist_prev, *m_sectorlist_next; // the object's list
+	msecnode_t *m_thinglist_prev, *m_thinglist_next;   // the sector's list
+	int32_t visited;
+};
+
 struct botcontroller_t
 {
 	uint8_t trick;
@@ -191,6 +204,7 @@ struct sector_t
 	tagset_t taglist;
 	degenmobj_t soundorg;
 	mobj_t *thinglist;
+	msecnode_t *touching_thinglist; // every object whose box reaches into the sector
 
 	thinker_t *floordata, *ceilingdata, *lightingdata, *fadecolormapdata;
 
@@ -216,6 +230,7 @@ struct sector_t
 	int32_t numlights;
 
 	int32_t moved;
+	int32_t crumblestate; // of a crumbling 3D floor's control sector (CRUMBLE_ values)
 
 	customcolormap_t *colormap;
 	int32_t colormapprotected;
