@@ -1,7 +1,7 @@
 // One game tic of the level's special thinkers: 1,000 each of fire flickers,
 // strobes, glows, light fades, disappearing 3D floors and 3D-floor fades,
 // beside a walk of as many thinkers with empty routines (the list walk's own
-// cost). The "tic_share" counter is the part of a 1/35 s tic one run takes.
+// cost). The "tic_percent" counter is the part of a 1/35 s tic one run takes.
 //
 // Colormap fades: 1,000 running fades over 35 tics add a list entry per new
 // value and look every value up. The whole fade tic on tic 1 and tic 35 (the
@@ -56,7 +56,7 @@ Level &Map()
 			rooms[5 * kEach + k] =
 				RoomSpec{.tag = kControlTag + k, .floor = 32, .ceiling = 64, .special = 100, .args = {k + 1}};
 		}
-		RoomMap map = RoomRow(rooms);
+		RoomMap map = RoomRow(rooms, "XGLN", 100);
 		Level l;
 		l.text = map.text.Text();
 		l.znodes = map.nodes.Build();
@@ -134,8 +134,9 @@ void BM_SpecialsTic(benchmark::State &state)
 		P_RunThinkerList(THINK_MAIN);
 		leveltime++;
 	}
-	state.counters["tic_share"] = benchmark::Counter(1.0 / 35, benchmark::Counter::kIsIterationInvariantRate
-			| benchmark::Counter::kInvert);
+	// Seconds per run over 1/35 s, as a percentage.
+	state.counters["tic_percent"] = benchmark::Counter(1.0 / 35 / 100,
+		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 	FreeLevel();
 }
 BENCHMARK(BM_SpecialsTic)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
