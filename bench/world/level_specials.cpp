@@ -56,7 +56,7 @@ Level &Map()
 			rooms[5 * kEach + k] =
 				RoomSpec{.tag = kControlTag + k, .floor = 32, .ceiling = 64, .special = 100, .args = {k + 1}};
 		}
-		RoomMap map = RoomRow(rooms, "XGLN", 100);
+		RoomMap map = SpecialRooms(rooms, "XGLN", 100);
 		Level l;
 		l.text = map.text.Text();
 		l.znodes = map.nodes.Build();

@@ -1,10 +1,13 @@
 #include "playsim/p_mobj.h"
 
+
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "render/r_main.h"
 #include "world/p_setup.h"
+#include "world/p_slopes.h"
 #include "world/r_defs.h"
 
 // Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
@@ -19,11 +22,67 @@ precipprops_t precipprops[MAXPRECIP] = {
 	{"STORM_NOSTRIKES", 0, PRECIPFX_THUNDER},
 };
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
+fixed16_t mapobjectscale = FRACUNIT;
 
 // Stand-in: the real think routine runs the object's tic (momentum, state,
 // behaviours); until objects exist it only marks the object as alive.
 void P_MobjThinker(thinker_t *)
 {
+}
+
+#include <vector>
+
+void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move)
+{
+	const uint32_t fine = angle >> ANGLETOFINESHIFT;
+	mo->momx = FixedWrapAdd(mo->momx, FixedMul(move, finecosine[fine]));
+	mo->momy = FixedWrapAdd(mo->momy, FixedMul(move, finesine[fine]));
+}
+
+namespace
+{
+fixed16_t standInGravity = -FRACUNIT / 2;
+std::vector<pitchroll_record_t> pitchRollRecords;
+} // namespace
+
+// Stand-in: the real gravity comes from the level, the sector, the object's
+// type, its scale and its water state; this one is a settable value, turned
+// over for objects under reversed gravity.
+fixed16_t P_GetMobjGravity(const mobj_t *mo)
+{
+	return P_MobjFlip(mo) == 1 ? standInGravity : FixedWrapSub(0, standInGravity);
+}
+
+void P_SetMobjGravityStandIn(fixed16_t gravity)
+{
+	standInGravity = gravity;
+}
+
+// Stand-in: the real one sets pitch and roll so that the object lies in the
+// slope's plane; until objects are drawn tilted this one records the call.
+void P_SetPitchRollFromSlope(mobj_t *mo, const pslope_t *slope)
+{
+	pitchRollRecords.push_back({mo, slope});
+}
+
+const pitchroll_record_t *P_PitchRollRecords(std::size_t *count)
+{
+	*count = pitchRollRecords.size();
+	return pitchRollRecords.data();
+}
+
+void P_ClearPitchRollRecords()
+{
+	pitchRollRecords.clear();
+}
+
+std::size_t precipRecalcCalls = 0;
+
+// Stand-in: precipitation drops do not exist yet; the real one recomputes the
+// fall range of every drop in the sector. This one counts the calls.
+void P_RecalcPrecipInSector(sector_t *)
+{
+	precipRecalcCalls++;
 }
 
 // ------------------------------------------------------------------ stand-ins of the object layer
@@ -101,6 +160,7 @@ void P_UnsetThingPosition(mobj_t *mobj)
 			node->m_thinglist_next->m_thinglist_prev = node->m_thinglist_prev;
 	}
 	mobj->touching_sectorlist = nullptr;
+	P_UnlinkMobjFromSector(mobj);
 }
 
 void P_SetThingPosition(mobj_t *mobj)
@@ -108,8 +168,10 @@ void P_SetThingPosition(mobj_t *mobj)
 	if (!subsectors)
 		return; // no map
 	mobj->subsector = R_PointInSubsector(mobj->x, mobj->y);
-	if (!(mobj->flags & MF_NOSECTOR))
-		mobj->touching_sectorlist = NewSecnode(mobj->subsector->sector, mobj);
+	if (mobj->flags & MF_NOSECTOR)
+		return;
+	P_LinkMobjToSector(mobj, mobj->subsector->sector);
+	mobj->touching_sectorlist = NewSecnode(mobj->subsector->sector, mobj);
 }
 
 void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
@@ -121,26 +183,14 @@ void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
 	P_SetThingPosition(mobj);
 }
 
-void P_Thrust(mobj_t *mobj, binangle_t angle, fixed16_t move)
-{
-	mobj->momx += FixedMul(move, finecosine[angle >> ANGLETOFINESHIFT]);
-	mobj->momy += FixedMul(move, finesine[angle >> ANGLETOFINESHIFT]);
-}
-
-fixed16_t P_MobjFloorZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t, fixed16_t, const line_t *,
-	bool, bool)
-{
-	return sector->floorheight;
-}
-
-fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t, fixed16_t,
+fixed16_t P_MobjFloorZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t x, fixed16_t y,
 	const line_t *, bool, bool)
 {
-	return sector->ceilingheight;
+	return P_GetSectorFloorZAt(sector, x, y);
 }
 
-// Stand-in: no weather drops exist yet; the real one recomputes the fall range
-// of every drop in the sector.
-void P_RecalcPrecipInSector(sector_t *)
+fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t x, fixed16_t y,
+	const line_t *, bool, bool)
 {
+	return P_GetSectorCeilingZAt(sector, x, y);
 }

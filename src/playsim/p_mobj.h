@@ -2,6 +2,7 @@
 // weather kinds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "math/m_fixed.h"
@@ -199,6 +200,9 @@ struct precipmobj_t
 	int32_t lastThink;
 };
 
+// The map's object scale: sizes and distances of objects are multiplied by it.
+extern fixed16_t mapobjectscale;
+
 // The think routine of a live object. Stand-in: the real one runs the object's
 // tic (momentum, state, behaviours); until objects exist it does nothing.
 void P_MobjThinker(thinker_t *thinker);
@@ -233,20 +237,15 @@ void P_UnsetThingPosition(mobj_t *mobj);
 void P_SetThingPosition(mobj_t *mobj);
 // Places an object at once.
 void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
-// Adds move along angle to the horizontal momentum.
-void P_Thrust(mobj_t *mobj, binangle_t angle, fixed16_t move);
 
 // The floor or ceiling height of sector at (x, y) for an object, or of a 3D
-// floor seen from boundsec. Stand-in: the real ones follow slopes over the
-// object's box; these answer the plane heights.
+// floor seen from boundsec. Stand-in: the real ones take the highest (or
+// lowest) point of the slope under the object's box; these take the plane's
+// height at (x, y).
 fixed16_t P_MobjFloorZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
 	fixed16_t y, const line_t *line, bool lowest, bool perfect);
 fixed16_t P_MobjCeilingZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
 	fixed16_t y, const line_t *line, bool lowest, bool perfect);
-
-// Recomputes the fall ranges of the weather drops in a sector after its planes
-// or 3D floors changed.
-void P_RecalcPrecipInSector(sector_t *sector);
 
 // Weather kinds: seven built in, then free slots that definition files and scripts name.
 constexpr int32_t PRECIP_FIRSTFREESLOT = 7;
@@ -262,3 +261,31 @@ struct precipprops_t
 extern precipprops_t precipprops[MAXPRECIP];
 // The next free weather kind.
 extern int32_t precip_freeslot;
+
+// -1 under reversed gravity, else 1.
+inline int32_t P_MobjFlip(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? -1 : 1;
+}
+// Adds move along angle to the horizontal momentum.
+void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move);
+// The signed gravity added to the object's vertical momentum per tic.
+fixed16_t P_GetMobjGravity(const mobj_t *mo);
+// Stand-in setting of the gravity above, for tests (default 0.5 downward).
+void P_SetMobjGravityStandIn(fixed16_t gravity);
+// Tilts the object into the slope's plane (flat for none).
+void P_SetPitchRollFromSlope(mobj_t *mo, const pslope_t *slope);
+struct pitchroll_record_t
+{
+	mobj_t *mo;
+	const pslope_t *slope;
+};
+// Stand-in record of the tilts asked for, in order.
+const pitchroll_record_t *P_PitchRollRecords(std::size_t *count);
+void P_ClearPitchRollRecords();
+
+struct sector_t;
+// Recomputes the fall ranges of the precipitation in a sector after its planes moved.
+void P_RecalcPrecipInSector(sector_t *sector);
+// Stand-in count of the calls above.
+extern std::size_t precipRecalcCalls;

@@ -33,7 +33,7 @@ bool thwompsactive;
 namespace
 {
 
-constexpr fixed16_t INSTANT_SPEED = 0x3FFFFFFF;
+
 
 template <typename Visit>
 void ForEachTaggedSector(mtag_t tag, Visit visit)

@@ -1,6 +1,8 @@
 // Level specials.
 #include "world/p_specials.h"
 
+#include <vector>
+
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "world/p_setup.h"
@@ -51,3 +53,26 @@ void T_Friction(friction_t *) {}
 // Stand-in: the real pusher thinker blows or drags the objects in the
 // affectee; pushers do not act on objects yet.
 void T_Pusher(pusher_t *) {}
+
+namespace
+{
+std::vector<linedefexecute_record_t> executeRecords;
+}
+
+// Stand-in: line specials do not run yet; the real one runs every linedef
+// executor tagged tag with the actor and the calling sector. This one records the call.
+void P_LinedefExecute(int16_t tag, mobj_t *actor, sector_t *caller)
+{
+	executeRecords.push_back({tag, actor, caller});
+}
+
+const linedefexecute_record_t *P_LinedefExecuteRecords(std::size_t *count)
+{
+	*count = executeRecords.size();
+	return executeRecords.data();
+}
+
+void P_ClearLinedefExecuteRecords()
+{
+	executeRecords.clear();
+}

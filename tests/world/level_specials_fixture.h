@@ -63,8 +63,12 @@ protected:
 	// Loads a row of rooms (room k is sector k, its first line is line 4k).
 	void LoadRooms(const std::vector<yrvo::fixtures::RoomSpec> &rooms)
 	{
+		LoadMap(yrvo::fixtures::SpecialRooms(rooms));
+	}
+	void LoadMap(const yrvo::fixtures::RoomMap &map)
+	{
 		textures_ = std::make_unique<ScopedTextures>(std::vector<const char *>{"-", "WALL", "TOP", "BOTTOM"});
-		lumps_ = std::make_unique<ScopedMapLumps>(yrvo::fixtures::RoomRow(rooms));
+		lumps_ = std::make_unique<ScopedMapLumps>(map);
 		testing::internal::CaptureStderr();
 		const bool loaded = P_LoadMapFromFile();
 		log = testing::internal::GetCapturedStderr();

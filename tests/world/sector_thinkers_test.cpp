@@ -100,19 +100,22 @@ TEST_F(SectorThinkers, ShatteringUsesItsSettingsLine)
 		std::vector<int> args; // of the settings line; empty: none
 		std::size_t debris;
 		int32_t fuse;
+		std::string type = "";
 	} cases[] = {
 		{{}, 16, 105},
 		{{0, -1}, 16, 0},
-		{{-8, 0}, 16, 105}, // a negative spacing is the default, not an endless loop
+		{{-8, 0}, 16, 105},     // a negative spacing is the default, not an endless loop
+		{{40000, 0}, 16, 105},  // so is one too wide for fixed point
 		{{32, 7}, 16, 7},
 		{{16, 3}, 64 * 2, 3},
+		{{32, 0}, 16, 105, "99999"}, // no such object type: the rocks
 	};
 	for (const Case &c : cases)
 	{
 		Restart();
 		RoomSpec settings;
 		if (!c.args.empty())
-			settings = RoomSpec{.special = 14, .args = c.args, .linetag = 9};
+			settings = RoomSpec{.special = 14, .args = c.args, .stringarg0 = c.type, .linetag = 9};
 		Load(settings);
 		ffloor_t *rover = AddFakeFloor(0, 1, FOF_EXISTS | FOF_SOLID);
 		const uint32_t lights = P_GetRandSeed(0);
