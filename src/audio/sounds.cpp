@@ -22,7 +22,8 @@ const bool builtin_rows_filled = [] {
 		int32_t sfx;
 		const char *name;
 	};
-	constexpr named_row named[] = {{0, "none"}, {19, "thok"}, {169, "radio"}, {1097, "etexpl"}};
+	constexpr named_row named[] = {{0, "none"}, {19, "thok"}, {169, "radio"}, {1097, "etexpl"}, {sfx_appear, "appear"},
+		{sfx_laser, "laser"}, {sfx_thwomp, "thwomp"}};
 	for (int32_t i = 0; i < sfx_freeslot0; i++)
 	{
 		S_sfx[i].volume = -1;

@@ -11,6 +11,11 @@ constexpr int32_t sfx_skinsoundslot0 = 2981; // first slot for character sounds
 constexpr int32_t NUMSFXFREESLOTS = NUMSFX - sfx_freeslot0;
 constexpr int32_t SFX_CAPTION_LENGTH = 32;
 
+// Built-in effects the level code plays by name.
+constexpr int32_t sfx_appear = 1200; // a disappearing 3D floor comes back
+constexpr int32_t sfx_laser = 1201;  // a laser 3D floor hums
+constexpr int32_t sfx_thwomp = 1202; // a thwomp lands
+
 struct sfxinfo_t
 {
 	const char *name; // at most 6 characters; none for an unused built-in row

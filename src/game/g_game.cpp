@@ -80,6 +80,7 @@ uint16_t numkartcupheaders = 0;
 uint16_t basenumkartcupheaders = 0;
 unloaded_cupheader_t *unloadedcupheaders = nullptr;
 int32_t displayplayers[4] = {};
+uint8_t r_splitscreen = 0;
 
 namespace
 {

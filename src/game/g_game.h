@@ -175,8 +175,10 @@ extern int16_t gametype;
 constexpr int16_t GT_TUTORIAL = 4;
 // The race speed in play (0 easy, 1 normal, 2 hard).
 extern uint8_t gamespeed;
-// The player shown in each split-screen view.
+// The player shown in each split-screen view, and the number of views beyond
+// the first (0 on one screen).
 extern int32_t displayplayers[4];
+extern uint8_t r_splitscreen;
 
 // Level types: flags that map headers carry; the table can be extended.
 struct tolinfo_t

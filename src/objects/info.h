@@ -37,6 +37,20 @@ enum : int32_t
 	MT_UNKNOWN = 2,
 	MT_THOK = 3,
 	MT_PLAYER = 4,
+	MT_RING = 14,
+	MT_SUPERSPARK = 20,
+	MT_CRUMBLEOBJ = 270,
+	MT_ROCKCRUMBLE1 = 271, // ... MT_ROCKCRUMBLE16 = 286
+	MT_PARTICLE = 290,
+	MT_SEED = 291,         // the types from here to MT_MEDIUMBUBBLE are bubbles and seeds
+	MT_SMALLBUBBLE = 298,
+	MT_MEDIUMBUBBLE = 299,
+	MT_DROWNNUMBERS = 300,
+	MT_HOOP = 312,
+	MT_HOOPCOLLIDE = 313,
+	MT_GHOST = 330,
+	MT_OVERLAY = 331,
+	MT_RANDOMITEM = 360,
 };
 // Stand-in: numbers for the types the level specials name, until the
 // enumeration is complete; the real table gives each its place among the 686.

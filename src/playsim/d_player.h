@@ -130,6 +130,7 @@ struct player_t
 	int32_t karthud[NUMKARTHUD];
 	int32_t faultrecorded;   // set once per round when the player faulted
 	int32_t roundconditionscheck;
+	uint16_t spindash; // non-zero while charging a spin dash
 };
 
 extern player_t players[MAXPLAYERS];

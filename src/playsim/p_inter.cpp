@@ -1,12 +1,16 @@
 #include "playsim/p_inter.h"
 
+#include "playsim/p_mobj.h"
+
 interstandin_t interstandin;
 
 // Stand-in: the real one applies the damage kind (spin-out, tumble, death,
-// pits); this one records the call.
-bool P_DamageMobj(mobj_t *target, mobj_t *, mobj_t *, int32_t, uint8_t damagetype)
+// pits) and kills at no health; this one records the call and takes the
+// damage from health.
+bool P_DamageMobj(mobj_t *target, mobj_t *, mobj_t *, int32_t damage, uint8_t damagetype)
 {
 	interstandin.damage.push_back({target, damagetype});
+	target->health -= damage;
 	return true;
 }
 

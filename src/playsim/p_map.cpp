@@ -1,11 +1,15 @@
 // Movement and collision against the map.
 #include "playsim/p_map.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "playsim/p_mobj.h"
+#include "render/r_main.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
+#include "world/p_specials.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -97,4 +101,25 @@ const crushrecord_t *P_CrushRecords(std::size_t *count)
 void P_ClearCrushRecords()
 {
 	crushes.clear();
+}
+
+// Stand-in: the real one also follows the sector's sloped floor and the 3D
+// floors' slopes over the body's box; this one asks the sector under the point.
+fixed16_t P_FloorzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height)
+{
+	const sector_t *sector = R_PointInSubsector(x, y)->sector;
+	fixed16_t floorz = sector->floorheight;
+	for (const ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
+	{
+		if (!(rover->fofflags & FOF_EXISTS) || !(rover->fofflags & FOF_SOLID))
+			continue;
+		const fixed16_t top = P_GetFFloorTopZAt(rover, x, y);
+		const fixed16_t bottom = P_GetFFloorBottomZAt(rover, x, y);
+		// A slab nearer the body's feet than its head lies below it.
+		const int64_t mid = bottom + (static_cast<int64_t>(top) - bottom) / 2;
+		const int64_t below = std::llabs(z - mid), above = std::llabs(static_cast<int64_t>(z) + height - mid);
+		if (below < above && top > floorz)
+			floorz = top;
+	}
+	return floorz;
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "math/m_fixed.h"
+
 struct mobj_t;
 struct sector_t;
 
@@ -28,3 +30,7 @@ struct crushrecord_t
 };
 const crushrecord_t *P_CrushRecords(std::size_t *count);
 void P_ClearCrushRecords();
+
+// The highest floor (the sector's floor or a solid 3D floor's top) at (x, y)
+// on which a body of that height standing at z would rest.
+fixed16_t P_FloorzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height);

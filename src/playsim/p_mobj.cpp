@@ -1,7 +1,13 @@
 #include "playsim/p_mobj.h"
 
+
 #include "core/z_zone.h"
 #include "objects/info.h"
+#include "playsim/d_player.h"
+#include "playsim/p_map.h"
+#include "render/r_main.h"
+#include "world/p_setup.h"
+#include "world/p_slopes.h"
 #include "world/r_defs.h"
 
 // Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
@@ -24,69 +30,6 @@ void P_MobjThinker(thinker_t *)
 {
 }
 
-std::vector<mobj_t *> p_spawnmobj_calls;
-
-// Stand-in: the real one asks the object type (missiles, thrown and dropped
-// items); until the type table exists only the missile flag counts.
-bool K_IsMissileOrZudaItem(const mobj_t *mo)
-{
-	return (mo->flags & MF_MISSILE) != 0;
-}
-
-// Stand-in: the real ones follow slopes and 3D floors; until slopes reach
-// objects they answer the plane heights of the sector.
-fixed16_t P_MobjFloorZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t, fixed16_t,
-	const line_t *, bool, bool)
-{
-	return sector->floorheight;
-}
-
-fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t, fixed16_t,
-	const line_t *, bool, bool)
-{
-	return sector->ceilingheight;
-}
-
-// Stand-in: the real one sets the object up from its type (state, size,
-// flags, health, position links) and runs its spawn behaviour; this one makes
-// a bare live object at the place, on the object list, and records it.
-mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
-{
-	auto *mo = static_cast<mobj_t *>(Z_Calloc(sizeof(mobj_t), ZT_LEVEL, nullptr));
-	mo->thinker.function = P_MobjThinker;
-	mo->x = mo->old_x = x;
-	mo->y = mo->old_y = y;
-	mo->z = mo->old_z = z;
-	mo->type = type;
-	mo->scale = mo->destscale = mapobjectscale;
-	mo->health = 1;
-	P_AddThinker(THINK_MOBJ, &mo->thinker);
-	p_spawnmobj_calls.push_back(mo);
-	return mo;
-}
-
-// Stand-in: the real one runs the state's action and follows zero-tic states.
-bool P_SetMobjState(mobj_t *mo, int32_t state)
-{
-	mo->state = &states[state];
-	return !P_MobjWasRemoved(mo);
-}
-
-// Stand-in: the real one also rescales the radius and height.
-void P_SetScale(mobj_t *mo, fixed16_t scale)
-{
-	mo->scale = scale;
-}
-
-// Stand-in: the real one relinks the object into its sector and blockmap
-// lists and checks its new position.
-bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
-{
-	mo->x = x;
-	mo->y = y;
-	mo->z = z;
-	return true;
-}
 
 void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move)
 {
@@ -139,4 +82,141 @@ std::size_t precipRecalcCalls = 0;
 void P_RecalcPrecipInSector(sector_t *)
 {
 	precipRecalcCalls++;
+}
+
+std::vector<mobj_t *> p_spawnmobj_calls;
+
+// Stand-in: the real one asks the object type (missiles, thrown and dropped
+// items); until the type table exists only the missile flag counts.
+bool K_IsMissileOrZudaItem(const mobj_t *mo)
+{
+	return (mo->flags & MF_MISSILE) != 0;
+}
+
+// Stand-in: the real one runs the state's action and follows zero-tic states.
+bool P_SetMobjState(mobj_t *mo, int32_t state)
+{
+	mo->state = &states[state];
+	return !P_MobjWasRemoved(mo);
+}
+
+// Stand-in: the real one also rescales the radius and height.
+void P_SetScale(mobj_t *mo, fixed16_t scale)
+{
+	mo->scale = scale;
+}
+
+// Stand-in: the real one relinks the object into its sector and blockmap
+// lists and checks its new position.
+bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	mo->x = x;
+	mo->y = y;
+	mo->z = z;
+	return true;
+}
+
+// ------------------------------------------------------------------ stand-ins of the object layer
+
+namespace
+{
+
+msecnode_t *NewSecnode(sector_t *sector, mobj_t *mobj)
+{
+	auto *node = static_cast<msecnode_t *>(Z_Calloc(sizeof(msecnode_t), ZT_LEVEL, nullptr));
+	node->m_sector = sector;
+	node->m_thing = mobj;
+	node->m_thinglist_next = sector->touching_thinglist;
+	if (sector->touching_thinglist)
+		sector->touching_thinglist->m_thinglist_prev = node;
+	sector->touching_thinglist = node;
+	return node;
+}
+
+} // namespace
+
+mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
+{
+	auto *mobj = static_cast<mobj_t *>(Z_Calloc(sizeof(mobj_t), ZT_LEVEL, nullptr));
+	mobjinfo_t *info = &mobjinfo[type];
+	mobj->type = type;
+	mobj->info = info;
+	mobj->x = mobj->old_x = x;
+	mobj->y = mobj->old_y = y;
+	mobj->z = mobj->old_z = z;
+	mobj->radius = info->radius;
+	mobj->height = info->height;
+	mobj->flags = static_cast<uint32_t>(info->flags);
+	mobj->health = info->spawnhealth;
+	mobj->scale = mobj->destscale = FRACUNIT;
+	mobj->friction = 0xF500;
+	mobj->movefactor = FRACUNIT;
+	mobj->thinker.function = P_MobjThinker;
+	P_AddThinker(THINK_MOBJ, &mobj->thinker);
+	P_SetThingPosition(mobj);
+	p_spawnmobj_calls.push_back(mobj);
+	return mobj;
+}
+
+void P_RemoveMobj(mobj_t *mobj)
+{
+	if (P_MobjWasRemoved(mobj))
+		return;
+	P_UnsetThingPosition(mobj);
+	P_RemoveThinker(&mobj->thinker);
+}
+
+void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool)
+{
+	if (special->type != MT_RING || !toucher || !toucher->player)
+		return;
+	toucher->player->rings++;
+	P_RemoveMobj(special);
+}
+
+void P_UnsetThingPosition(mobj_t *mobj)
+{
+	for (msecnode_t *node = mobj->touching_sectorlist; node; node = node->m_sectorlist_next)
+	{
+		if (node->m_thinglist_prev)
+			node->m_thinglist_prev->m_thinglist_next = node->m_thinglist_next;
+		else
+			node->m_sector->touching_thinglist = node->m_thinglist_next;
+		if (node->m_thinglist_next)
+			node->m_thinglist_next->m_thinglist_prev = node->m_thinglist_prev;
+	}
+	mobj->touching_sectorlist = nullptr;
+	P_UnlinkMobjFromSector(mobj);
+}
+
+void P_SetThingPosition(mobj_t *mobj)
+{
+	if (!subsectors)
+		return; // no map
+	mobj->subsector = R_PointInSubsector(mobj->x, mobj->y);
+	if (mobj->flags & MF_NOSECTOR)
+		return;
+	P_LinkMobjToSector(mobj, mobj->subsector->sector);
+	mobj->touching_sectorlist = NewSecnode(mobj->subsector->sector, mobj);
+}
+
+void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	P_UnsetThingPosition(mobj);
+	mobj->x = mobj->old_x = mobj->old_x2 = x;
+	mobj->y = mobj->old_y = mobj->old_y2 = y;
+	mobj->z = mobj->old_z = mobj->old_z2 = z;
+	P_SetThingPosition(mobj);
+}
+
+fixed16_t P_MobjFloorZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t x, fixed16_t y,
+	const line_t *, bool, bool)
+{
+	return P_GetSectorFloorZAt(sector, x, y);
+}
+
+fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t x, fixed16_t y,
+	const line_t *, bool, bool)
+{
+	return P_GetSectorCeilingZAt(sector, x, y);
 }

@@ -8,6 +8,7 @@
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_tick.h"
 
 struct mobjinfo_t;
@@ -20,6 +21,8 @@ struct mapthing_t;
 struct terraindef_t;
 struct player_t;
 struct msecnode_t;
+struct sector_t;
+struct line_t;
 
 using mobjtype_t = int32_t;
 
@@ -210,6 +213,36 @@ inline bool P_MobjWasRemoved(const mobj_t *mobj)
 {
 	return mobj == nullptr || mobj->thinker.function != P_MobjThinker;
 }
+
+
+// A new object of the type at the position. Stand-in: the real one runs the
+// type's spawn state and set-up, places the object on its floor and keeps the
+// interpolation; this one fills the record from the type's table row, puts it
+// on the object list and links it into the sector under it.
+mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type);
+// Stand-in: the real one runs the removal effects and unlinks the object from
+// the blockmap too; this one takes it out of its sectors and ends its thinking.
+void P_RemoveMobj(mobj_t *mobj);
+// Stand-in: the real one runs the pickup of every collectible kind; this one
+// collects a ring for a player's object and removes it.
+void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck);
+
+// Take an object out of, and put it into, its sector lists around a direct
+// change of x and y. Stand-in: the real ones also keep the blockmap and link
+// every sector the box reaches; these link the sector under the centre.
+void P_UnsetThingPosition(mobj_t *mobj);
+void P_SetThingPosition(mobj_t *mobj);
+// Places an object at once.
+void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
+
+// The floor or ceiling height of sector at (x, y) for an object, or of a 3D
+// floor seen from boundsec. Stand-in: the real ones take the highest (or
+// lowest) point of the slope under the object's box; these take the plane's
+// height at (x, y).
+fixed16_t P_MobjFloorZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+fixed16_t P_MobjCeilingZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
 
 // Weather kinds: seven built in, then free slots that definition files and scripts name.
 constexpr int32_t PRECIP_FIRSTFREESLOT = 7;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <unordered_map>
+
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "kart/k_brightmap.h"
@@ -28,12 +30,77 @@ customcolormap_t *NewColormap(uint32_t rgba, uint32_t fadergba, uint8_t fadestar
 	return colormap;
 }
 
-bool SameValues(const customcolormap_t *c, uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend,
-	uint8_t flags)
+// The five values of a colormap, packed for the index.
+struct ColormapKey
 {
-	return c->rgba == rgba && c->fadergba == fadergba && c->fadestart == fadestart && c->fadeend == fadeend
-		&& c->flags == flags;
+	uint64_t colours;
+	uint32_t params;
+	bool operator==(const ColormapKey &) const = default;
+};
+
+ColormapKey KeyOf(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend, uint8_t flags)
+{
+	return {(static_cast<uint64_t>(fadergba) << 32) | rgba,
+		static_cast<uint32_t>(fadestart) | (static_cast<uint32_t>(fadeend) << 8) | (static_cast<uint32_t>(flags) << 16)};
 }
+
+struct ColormapKeyHash
+{
+	std::size_t operator()(const ColormapKey &key) const
+	{
+		uint64_t h = key.colours * 0x9E3779B97F4A7C15ull ^ (key.params + 0x632BE59BD9B4E019ull);
+		return static_cast<std::size_t>(h ^ (h >> 29));
+	}
+};
+
+// Lookups by value would walk the whole list, which fades grow by one entry
+// per new value. The index maps each set of values to the first entry from the
+// head that holds it, with its position for the debug line. It follows the
+// list as long as the list changes only through R_ClearColormaps and
+// R_AddColormapToList, and rebuilds itself when it finds another head.
+struct ColormapIndex
+{
+	struct Entry
+	{
+		customcolormap_t *colormap;
+		int32_t position;
+	};
+	std::unordered_map<ColormapKey, Entry, ColormapKeyHash> entries;
+	customcolormap_t *head = nullptr;
+	customcolormap_t *tail = nullptr;
+	int32_t count = 0;
+
+	void Reset()
+	{
+		entries.clear();
+		head = tail = nullptr;
+		count = 0;
+	}
+	void Append(customcolormap_t *c)
+	{
+		entries.try_emplace(KeyOf(c->rgba, c->fadergba, c->fadestart, c->fadeend, c->flags), Entry{c, count});
+		tail = c;
+		count++;
+	}
+	// Brings the index up to the current list: from scratch for a new head,
+	// else any entries linked past the last one seen.
+	void Sync()
+	{
+		if (head != extra_colormaps)
+		{
+			Reset();
+			head = extra_colormaps;
+			for (customcolormap_t *c = head; c; c = c->next)
+				Append(c);
+			return;
+		}
+		if (tail)
+			for (customcolormap_t *c = tail->next; c; c = c->next)
+				Append(c);
+	}
+};
+
+ColormapIndex colormap_index;
 
 } // namespace
 
@@ -41,6 +108,8 @@ void R_ClearColormaps()
 {
 	// The old list went, or goes, with the level's zone tag.
 	extra_colormaps = R_CreateDefaultColormap(true);
+	colormap_index.Reset();
+	colormap_index.Sync();
 }
 
 customcolormap_t *R_CreateDefaultColormap(bool lighttable)
@@ -70,13 +139,15 @@ void R_AddColormapToList(customcolormap_t *colormap)
 	{
 		colormap->prev = nullptr;
 		extra_colormaps = colormap;
+		colormap_index.Reset();
+		colormap_index.Sync();
 		return;
 	}
-	customcolormap_t *tail = extra_colormaps;
-	while (tail->next)
-		tail = tail->next;
+	colormap_index.Sync();
+	customcolormap_t *tail = colormap_index.tail;
 	tail->next = colormap;
 	colormap->prev = tail;
+	colormap_index.Append(colormap);
 }
 
 bool R_CheckDefaultColormapByValues(bool checkrgba, bool checkfadergba, bool checkparams, uint32_t rgba,
@@ -116,17 +187,15 @@ bool R_CheckEqualColormaps(const customcolormap_t *a, const customcolormap_t *b,
 customcolormap_t *R_GetColormapFromListByValues(uint32_t rgba, uint32_t fadergba, uint8_t fadestart,
 	uint8_t fadeend, uint8_t flags)
 {
-	int32_t position = 0;
-	for (customcolormap_t *c = extra_colormaps; c; c = c->next, position++)
-	{
-		if (!SameValues(c, rgba, fadergba, fadestart, fadeend, flags))
-			continue;
-		CONS_Debug(DBG_RENDER, "Found Colormap %d: rgba(%d,%d,%d,%d) fadergba(%d,%d,%d,%d)\n", position,
-			rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24, fadergba & 0xFF,
-			(fadergba >> 8) & 0xFF, (fadergba >> 16) & 0xFF, fadergba >> 24);
-		return c;
-	}
-	return nullptr;
+	colormap_index.Sync();
+	auto found = colormap_index.entries.find(KeyOf(rgba, fadergba, fadestart, fadeend, flags));
+	if (found == colormap_index.entries.end())
+		return nullptr;
+	const ColormapIndex::Entry &entry = found->second;
+	CONS_Debug(DBG_RENDER, "Found Colormap %d: rgba(%d,%d,%d,%d) fadergba(%d,%d,%d,%d)\n", entry.position,
+		rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24, fadergba & 0xFF, (fadergba >> 8) & 0xFF,
+		(fadergba >> 16) & 0xFF, fadergba >> 24);
+	return entry.colormap;
 }
 
 customcolormap_t *R_GetColormapFromList(const customcolormap_t *colormap)

@@ -1,5 +1,8 @@
 // Sector movers: the plane step every mover goes through, floor movers,
-// elevators and continuously falling sectors.
+// elevators and continuously falling sectors; and the sector thinkers built
+// on them: water-bobbing and bouncing 3D floors, crumbling floors and their
+// debris, item blocks, thwomps, rising platforms, the camera scanner, plane
+// displacement and the binary-format trigger thinkers.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,10 @@
 
 struct sector_t;
 struct line_t;
+struct mobj_t;
+struct player_t;
+struct ffloor_t;
+struct msecnode_t;
 
 // A distance per tic that reaches any destination on the first tic.
 inline constexpr fixed16_t INSTANT_SPEED = 0x3FFFFFFF;
@@ -102,3 +109,176 @@ void EV_DoElevator(int16_t tag, line_t *line, int32_t kind);
 // One continuous fall for the sector, falling to (or rising from) the heights
 // of backsector (null: the sector itself); takes no mover slot.
 void EV_DoContinuousFall(sector_t *sector, sector_t *backsector, fixed16_t speed, bool backwards);
+
+// ------------------------------------------------------------------ sector thinkers
+
+// The crumble state of a control sector (crumblestate).
+enum : int32_t
+{
+	CRUMBLE_NONE = 0,
+	CRUMBLE_READY = 1,
+	CRUMBLE_ACTIVATED = 2,
+	CRUMBLE_FALL = 3,
+	CRUMBLE_RESTORE = 4,
+};
+
+// Crumbler flags.
+enum : uint8_t
+{
+	CF_RETURN = 1,
+	CF_FLOATBOB = 2,
+	CF_REVERSE = 4,
+};
+
+// Rising-platform flags.
+enum : uint8_t
+{
+	RF_REVERSE = 1,
+	RF_SPINDASH = 2,
+	RF_DYNAMIC = 4,
+};
+
+struct floatsector_t
+{
+	thinker_t thinker;
+	line_t *sourceline; // the 3D floor's master line
+	sector_t *sector;   // the control sector
+	int16_t tag;        // the target sectors
+};
+
+struct bouncingsector_t
+{
+	thinker_t thinker;
+	line_t *sourceline;
+	sector_t *sector;
+	fixed16_t momz; // positive downward
+	fixed16_t distance;
+	fixed16_t floorrest, ceilingrest;
+	int32_t low;
+};
+
+struct crumbler_t
+{
+	thinker_t thinker;
+	line_t *sourceline;
+	sector_t *sector;
+	player_t *player;
+	int32_t direction;
+	int32_t origalpha;
+	int32_t timer;
+	fixed16_t speed;
+	fixed16_t floorstart, ceilingstart;
+	uint8_t flags;
+};
+
+struct marioblock_t
+{
+	thinker_t thinker;
+	sector_t *sector;
+	fixed16_t speed;
+	int32_t direction;
+	fixed16_t floorstart, ceilingstart;
+	int16_t tag;
+};
+
+struct mariocheck_t
+{
+	thinker_t thinker;
+	line_t *sourceline;
+	sector_t *sector;
+};
+
+struct thwompsector_t
+{
+	thinker_t thinker;
+	line_t *sourceline;
+	sector_t *sector;
+	fixed16_t crushspeed, retractspeed;
+	int32_t direction; // 0 armed, -1 falling, 1 rising
+	fixed16_t floorstart, ceilingstart;
+	int32_t delay;
+	int16_t tag;
+	int16_t sound;
+	int32_t initdelay;
+};
+
+struct risingplatform_t
+{
+	thinker_t thinker;
+	int16_t tag;
+	sector_t *sector;
+	fixed16_t bottom, top; // bounds of the ceiling
+	fixed16_t basespeed, extraspeed;
+	uint8_t shaketimer;
+	uint8_t flags;
+};
+
+struct noenemies_t
+{
+	thinker_t thinker;
+	line_t *sourceline;
+};
+
+struct eachtime_t
+{
+	thinker_t thinker;
+	line_t *sourceline;
+	int32_t playersinarea[16];
+	int32_t triggeronexit;
+};
+
+struct planedisplace_t
+{
+	thinker_t thinker;
+	int32_t affectee, control;
+	fixed16_t lastheight;
+	fixed16_t speed;
+	uint8_t reverse;
+	int32_t type; // 0 floor, 1 ceiling, 2 both
+};
+
+// The camera scanner uses the elevator record (kind 3); its crush field holds
+// the angle in whole degrees.
+
+// While false thwomps wait; set when the race starts.
+extern bool thwompsactive;
+
+// A player landing on a water-bobbing 3D floor sets it bouncing.
+void EV_BounceSector(sector_t *control, fixed16_t momz, line_t *sourceline);
+// Starts a crumbling 3D floor; false when its control sector is busy.
+bool EV_StartCrumble(sector_t *control, ffloor_t *rover, bool floating, player_t *player, int32_t origalpha,
+	bool crumblereturn);
+// Shatters a 3D floor into debris: in sector, or with sector null in every
+// sector the control sector is attached to.
+void EV_CrumbleChain(sector_t *sector, ffloor_t *rover);
+// A block 3D floor hit from below by puncher in sector.
+void EV_MarioBlock(ffloor_t *rover, sector_t *sector, mobj_t *puncher);
+// The item inside a block: from a sector's touching list, or null.
+mobj_t *SearchMarioNode(msecnode_t *node);
+
+// Makers of the records the 3D-floor and special set-up create.
+floatsector_t *P_SpawnFloatSector(line_t *sourceline, sector_t *control, int16_t tag);
+mariocheck_t *P_SpawnMarioBlockChecker(line_t *sourceline, sector_t *control);
+thwompsector_t *P_SpawnThwomp(line_t *sourceline, sector_t *control, fixed16_t crushspeed, fixed16_t retractspeed,
+	int16_t tag, int16_t sound, int32_t initdelay);
+risingplatform_t *P_SpawnRisingPlatform(int16_t tag, sector_t *control, fixed16_t bottom, fixed16_t top,
+	fixed16_t speed, uint8_t flags);
+elevator_t *P_SpawnCameraScanner(sector_t *source, sector_t *watched, int32_t angle);
+// Forgets the camera settings the scanners saved (at a level start).
+void P_ResetCameraScanner();
+// Plane displacement (special 65): one for every sector tagged args[0].
+void P_SpawnPlaneDisplacement(line_t *line);
+noenemies_t *P_SpawnNoEnemiesCheck(line_t *sourceline);
+eachtime_t *P_SpawnEachTimeThinker(line_t *sourceline, bool triggeronexit);
+
+void T_FloatSector(floatsector_t *floater);
+void T_BounceCheese(bouncingsector_t *bouncer);
+void T_StartCrumble(crumbler_t *crumble);
+void T_MarioBlock(marioblock_t *block);
+void T_MarioBlockChecker(mariocheck_t *block);
+void T_ThwompSector(thwompsector_t *thwomp);
+void T_RaiseSector(risingplatform_t *raise);
+void T_CameraScanner(elevator_t *elevator);
+void T_PlaneDisplace(planedisplace_t *pd);
+void T_NoEnemiesSector(noenemies_t *nobaddies);
+void T_EachTimeThinker(eachtime_t *eachtime);

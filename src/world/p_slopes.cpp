@@ -8,6 +8,7 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "world/p_mapheader.h"
+#include "world/p_specials.h"
 
 pslope_t *slopelist = nullptr;
 uint16_t slopecount = 0;
@@ -247,4 +248,14 @@ void P_AddDynVertexSlopeThinker(pslope_t *slope, sector_t *const heightsectors[3
 	}
 	dyn->relativemask = relativemask;
 	P_AddThinker(THINK_DYNSLOPE, &dyn->thinker);
+}
+
+fixed16_t P_GetFFloorTopZAt(const ffloor_t *rover, fixed16_t x, fixed16_t y)
+{
+	return P_GetZAt(*rover->t_slope, x, y, *rover->topheight);
+}
+
+fixed16_t P_GetFFloorBottomZAt(const ffloor_t *rover, fixed16_t x, fixed16_t y)
+{
+	return P_GetZAt(*rover->b_slope, x, y, *rover->bottomheight);
 }

@@ -126,3 +126,8 @@ void P_SlopeLaunch(mobj_t *mo);
 fixed16_t P_GetWallTransferMomZ(const mobj_t *mo, const pslope_t *slope);
 void P_HandleSlopeLanding(mobj_t *mo, pslope_t *slope);
 void P_ButteredSlope(mobj_t *mo);
+
+// The height of a 3D floor's top or bottom at (x, y): through its slope when
+// it has one, else its plane's height.
+fixed16_t P_GetFFloorTopZAt(const ffloor_t *rover, fixed16_t x, fixed16_t y);
+fixed16_t P_GetFFloorBottomZAt(const ffloor_t *rover, fixed16_t x, fixed16_t y);

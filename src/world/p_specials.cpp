@@ -6,6 +6,18 @@
 #include "world/p_specials_branches.h"
 #include "world/taglist.h"
 
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "world/r_defs.h"
+
+fixed16_t gravity = FRACUNIT / 2;
+
+// Stand-in: the real friction thinker gives the objects on the affectee's floor
+// its grip; friction does not act on objects yet.
+void T_Friction(friction_t *) {}
+// Stand-in: the real pusher thinker blows or drags the objects in the
+// affectee; pushers do not act on objects yet.
+void T_Pusher(pusher_t *) {}
 
 std::vector<scrollmove_t> p_doscrollmove_calls;
 

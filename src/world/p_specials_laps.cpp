@@ -23,6 +23,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/p_setup.h"
+#include "world/p_floor.h"
 #include "world/p_specials.h"
 #include "world/p_specials_branches.h"
 
@@ -31,7 +32,6 @@ int32_t numcheatchecks;
 uint32_t starttime;
 uint32_t linecrossed;
 uint8_t lastLowestLap;
-bool thwompsactive;
 bool rainbowstartavailable;
 
 bool P_SpecialFinishLine(activator_t *activator, int32_t *args)

@@ -13,6 +13,8 @@
 #include "world/taglist.h"
 
 struct mobj_t;
+struct msecnode_t;
+struct sector_t;
 struct ffloor_t;
 struct lightlist_t;
 struct pslope_t;
@@ -175,24 +177,22 @@ struct degenmobj_t
 	fixed16_t x, y, z;
 };
 
-struct botcontroller_t
-{
-	uint8_t trick;
-	uint32_t flags;
-	binangle_t forceangle;
-};
-
-struct sector_t;
-
-// One link between an object and a sector its box overlaps. Each node is on
-// two lists: the object's sectors and the sector's objects.
+// One object touching one sector: a link in both the object's list of the
+// sectors it touches and the sector's list of the objects touching it.
 struct msecnode_t
 {
 	sector_t *m_sector;
 	mobj_t *m_thing;
 	msecnode_t *m_sectorlist_prev, *m_sectorlist_next; // the object's list
 	msecnode_t *m_thinglist_prev, *m_thinglist_next;   // the sector's list
-	bool visited;
+	int32_t visited;
+};
+
+struct botcontroller_t
+{
+	uint8_t trick;
+	uint32_t flags;
+	binangle_t forceangle;
 };
 
 struct sector_t
@@ -204,12 +204,11 @@ struct sector_t
 	tagset_t taglist;
 	degenmobj_t soundorg;
 	mobj_t *thinglist;
+	msecnode_t *touching_thinglist; // every object whose box reaches into the sector
 
 	thinker_t *floordata, *ceilingdata, *lightingdata, *fadecolormapdata;
 	// Plane speeds of the movers, for the interpolation of drawn planes.
 	fixed16_t floorspeed, ceilspeed;
-	// The objects whose boxes overlap the sector.
-	msecnode_t *touching_thinglist;
 
 	fixed16_t floorxoffset, flooryoffset, ceilingxoffset, ceilingyoffset;
 	binangle_t floorangle, ceilingangle;
@@ -233,6 +232,7 @@ struct sector_t
 	int32_t numlights;
 
 	int32_t moved;
+	int32_t crumblestate; // of a crumbling 3D floor's control sector (CRUMBLE_ values)
 
 	customcolormap_t *colormap;
 	int32_t colormapprotected;

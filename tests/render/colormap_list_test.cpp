@@ -75,3 +75,40 @@ TEST_F(ColormapList, DefaultAndEqualityChecksLookOnlyAtTheSelectedParts)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ColormapList, LookupsAnswerTheFirstEqualEntryAndFollowANewList)
+{
+	R_ClearColormaps();
+	customcolormap_t *first = R_CopyColormap(nullptr, false);
+	first->rgba = 0x05FF0000;
+	customcolormap_t *second = R_CopyColormap(first, false);
+	customcolormap_t *other = R_CopyColormap(first, false);
+	other->flags = CMF_FOG;
+	R_AddColormapToList(first);
+	R_AddColormapToList(other);
+	R_AddColormapToList(second);
+	EXPECT_EQ(R_GetColormapFromList(second), first) << "equal values: the one nearer the head";
+	EXPECT_EQ(R_GetColormapFromList(other), other);
+	EXPECT_EQ(other->next, second);
+	EXPECT_EQ(second->prev, other);
+
+	cht_debug = DBG_RENDER;
+	testing::internal::CaptureStderr();
+	R_GetColormapFromList(other);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Found Colormap 2: rgba(0,0,255,5) fadergba(0,0,0,25)\n");
+	cht_debug = 0;
+
+	// A level change starts an empty list: nothing of the old one is found.
+	Reset();
+	EXPECT_EQ(R_GetColormapFromListByValues(0x05FF0000, DEFAULT_FADERGBA, 0, 31, 0), nullptr);
+	customcolormap_t *alone = R_CreateColormap(0x05FF0000, DEFAULT_FADERGBA, 0, 31, 0);
+	EXPECT_EQ(R_GetColormapFromList(alone), alone);
+	EXPECT_EQ(R_GetDefaultColormap(), alone) << "the first entry of an empty list is its head";
+	R_ClearColormaps();
+	EXPECT_EQ(R_GetColormapFromList(alone), nullptr);
+}
+
+} // namespace

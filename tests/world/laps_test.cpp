@@ -11,6 +11,7 @@
 #include "objects/k_objects.h"
 #include "playsim/p_user.h"
 #include "race/k_pwrlv.h"
+#include "world/p_floor.h"
 #include "specials_test_util.h"
 
 namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstring>
 
 #include "core/z_zone.h"
 #include "render/r_data.h"
@@ -377,7 +379,6 @@ protected:
 	void SetUp() override
 	{
 		SpecialActions::SetUp();
-		lightstandin = {};
 		LoadTagged(2, {{1, "5"}});
 		sectors[0].floorpic = 3;
 		sectors[0].ceilingpic = 4;
@@ -456,35 +457,55 @@ TEST_F(SpecialCalls, PlaneSpecialsStartTheirMovers)
 	EXPECT_EQ(reinterpret_cast<ceiling_t *>(sectors[1].ceilingdata)->type, 6);
 }
 
+// The light record a special left on sector 1 equals the one its spawner makes
+// directly on sector 0 with the expected levels (all but the sector field).
+template <typename Record, typename Spawn>
+void ExpectSameLight(Spawn spawn, int16_t special)
+{
+	auto *made = reinterpret_cast<Record *>(sectors[1].lightingdata);
+	ASSERT_NE(made, nullptr) << special;
+	Record *expected = spawn(&sectors[0]);
+	ASSERT_NE(expected, nullptr) << special;
+	EXPECT_EQ(made->thinker.function, expected->thinker.function) << special;
+	const std::size_t from = offsetof(Record, sector) + sizeof(sector_t *);
+	EXPECT_EQ(std::memcmp(reinterpret_cast<const char *>(made) + from, reinterpret_cast<const char *>(expected) + from,
+				  sizeof(Record) - from),
+		0)
+		<< special;
+}
+
 TEST_F(SpecialCalls, LightSpecialsPickTheirSecondLevel)
 {
-	struct Case
-	{
-		int16_t special;
-		std::vector<int32_t> args;
-		int32_t kind;
-		std::vector<int32_t> values;
+	auto reset = [] {
+		P_InitThinkers();
+		sectors[0].lightingdata = sectors[1].lightingdata = nullptr;
+		sectors[1].lightlevel = 120;
 	};
-	const Case cases[] = {
-		{416, {5, 10, 200, 0, 100}, 416, {200, 100, 10}},
-		{416, {5, 10, 200, 1, 100}, 416, {200, 120, 10}},
-		{417, {5, 6, 30, 0, 0x10064}, 417, {30, 100, 6}},
-		{418, {5, 3, 4, 150, 1, 50}, 418, {150, 120, 3, 4, 0}},
-		{418, {5, 3, 4, 150, 2, 50}, 418, {150, 50, 3, 4, 1}},
-	};
-	for (const Case &c : cases)
-	{
-		lightstandin = {};
-		EXPECT_TRUE(Run(c.special, c.args));
-		ASSERT_EQ(lightstandin.calls.size(), 1u) << c.special;
-		EXPECT_EQ(lightstandin.calls[0].kind, c.kind);
-		EXPECT_EQ(lightstandin.calls[0].sector, &sectors[1]);
-		EXPECT_EQ(lightstandin.calls[0].values, c.values) << c.special;
-	}
-	lightstandin = {};
+	// 416 flickers: the second level is args[4], or the sector's own light with args[3] set.
+	reset();
+	EXPECT_TRUE(Run(416, {5, 10, 200, 0, 100}));
+	ExpectSameLight<fireflicker_t>([](sector_t *s) { return P_SpawnAdjustableFireFlicker(s, 200, 100, 10); }, 416);
+	reset();
+	EXPECT_TRUE(Run(416, {5, 10, 200, 1, 100}));
+	ExpectSameLight<fireflicker_t>([](sector_t *s) { return P_SpawnAdjustableFireFlicker(s, 200, 120, 10); }, 416);
+	// 417 glows; its level is read as a 16-bit value.
+	reset();
+	EXPECT_TRUE(Run(417, {5, 6, 30, 0, 0x10064}));
+	ExpectSameLight<glow_t>([](sector_t *s) { return P_SpawnAdjustableGlowingLight(s, 30, 100, 6); }, 417);
+	// 418 strobes: args[4] 1 takes the sector's light, 2 takes args[5] and syncs.
+	reset();
+	EXPECT_TRUE(Run(418, {5, 3, 4, 150, 1, 50}));
+	ExpectSameLight<strobe_t>([](sector_t *s) { return P_SpawnAdjustableStrobeFlash(s, 150, 120, 3, 4, false); }, 418);
+	reset();
+	EXPECT_TRUE(Run(418, {5, 3, 4, 150, 2, 50}));
+	ExpectSameLight<strobe_t>([](sector_t *s) { return P_SpawnAdjustableStrobeFlash(s, 150, 50, 3, 4, true); }, 418);
+	// 420 fades tic-based and forced toward level 100.
+	reset();
 	EXPECT_TRUE(Run(420, {5, 100, 35, 6}));
-	ASSERT_EQ(lightstandin.calls.size(), 1u);
-	EXPECT_EQ(lightstandin.calls[0].values, (std::vector<int32_t>{5, 100, 35, 1, 1, 0}));
+	auto *fade = reinterpret_cast<lightlevel_t *>(sectors[1].lightingdata);
+	ASSERT_NE(fade, nullptr);
+	EXPECT_EQ(fade->destlevel, 100);
+	EXPECT_EQ(fade->timer, 35);
 }
 
 TEST_F(SpecialCalls, StoppingRemovesEachThinkerOnce)

@@ -1,0 +1,160 @@
+// A level full of light effects, 3D-floor fades and sector thinkers runs the
+// same on every machine: it draws only from streams 0 and 4, and a digest of
+// its state after a few hundred tics is fixed.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "level_specials_fixture.h"
+#include "world/p_lights.h"
+
+namespace
+{
+
+using yrvo::fixtures::RoomSpec;
+
+class LevelSpecialsRun : public LevelSpecialsTest
+{
+protected:
+	// Rooms 0-3 are targets (tags 1-4); rooms 4-8 control rooms.
+	void Build()
+	{
+		LoadRooms({
+			RoomSpec{.tag = 1, .ceiling = 256, .light = 120},
+			RoomSpec{.tag = 2, .ceiling = 256, .light = 180},
+			RoomSpec{.tag = 3, .ceiling = 256, .light = 60},
+			RoomSpec{.tag = 4, .ceiling = 256, .light = 200},
+			RoomSpec{.tag = 11, .floor = 32, .ceiling = 64, .light = 220, .special = 100, .args = {1}},
+			RoomSpec{.tag = 12, .floor = 64, .ceiling = 96, .special = 170, .args = {2}},
+			RoomSpec{.tag = 13, .floor = 128, .ceiling = 160, .special = 251, .args = {3}},
+			RoomSpec{.tag = 14, .floor = 0, .ceiling = 48, .special = 254, .args = {4}},
+			RoomSpec{.tag = 15, .floor = 16, .ceiling = 40, .special = 258, .args = {1}},
+		});
+		fade = AddFakeFloor(0, 4, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL);
+		crumble = AddFakeFloor(1, 5, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CRUMBLE);
+		thwomp = AddFakeFloor(2, 6, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL);
+		bust = AddFakeFloor(3, 7, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL);
+		laser = AddFakeFloor(0, 8, FOF_EXISTS | FOF_RENDERALL, 200);
+	}
+
+	void StartLights()
+	{
+		P_SpawnAdjustableFireFlicker(&sectors[0], 200, 100, 6);
+		P_SpawnAdjustableStrobeFlash(&sectors[1], 250, 40, 3, 5, false);
+		P_SpawnAdjustableGlowingLight(&sectors[2], 20, 140, 16);
+		P_FadeLightBySector(&sectors[3], 10, 70, true);
+		P_SpawnLightningFlash(&sectors[4]);
+	}
+
+	void StartEverything()
+	{
+		StartLights();
+		const std::array<int32_t, NUM_SCRIPT_ARGS> fadeargs{1, 11, 40, 6};
+		P_StartFakeFloorFades(fadeargs.data());
+		EV_StartCrumble(&sectors[5], crumble, false, nullptr, crumble->alpha, true);
+		thwompsactive = true;
+		P_SpawnThwomp(MasterOf(6), &sectors[6], 8 * FRACUNIT, 2 * FRACUNIT, 3, 0, 5);
+		auto *timer = P_NewLevelThinker<disappear_t>(T_Disappear);
+		*timer = {timer->thinker, 7, 9, 3, 1, 4 * 4, 4 * 4, 1};
+		auto *beam = P_NewLevelThinker<laserthink_t>(T_LaserFlash);
+		beam->tag = 1;
+		beam->sourceline = MasterOf(8);
+		P_SpawnRisingPlatform(2, &sectors[5], 48 * FRACUNIT, 96 * FRACUNIT, FRACUNIT, RF_DYNAMIC);
+		mobj_t *hurt = PlaceObject(0, 20 * FRACUNIT);
+		hurt->flags |= MF_SHOOTABLE;
+		hurt->health = 1000;
+	}
+
+	static uint64_t Digest()
+	{
+		uint64_t h = 0xCBF29CE484222325ull;
+		auto mix = [&h](int64_t v) {
+			for (int i = 0; i < 8; i++)
+			{
+				h ^= static_cast<uint8_t>(v >> (8 * i));
+				h *= 0x100000001B3ull;
+			}
+		};
+		for (std::size_t s = 0; s < numsectors; s++)
+		{
+			const sector_t &sector = sectors[s];
+			mix(sector.floorheight);
+			mix(sector.ceilingheight);
+			mix(sector.lightlevel);
+			mix(sector.crumblestate);
+			for (const ffloor_t *rover = sector.ffloors; rover; rover = rover->next)
+			{
+				mix(rover->alpha);
+				mix(rover->fofflags);
+			}
+		}
+		for (const mobj_t *mo : Objects())
+		{
+			mix(mo->x);
+			mix(mo->y);
+			mix(mo->z);
+			mix(mo->angle);
+			mix(mo->health);
+		}
+		return h;
+	}
+
+	ffloor_t *fade = nullptr, *crumble = nullptr, *thwomp = nullptr, *bust = nullptr, *laser = nullptr;
+};
+
+std::array<uint32_t, PRNUMCLASS> Seeds()
+{
+	std::array<uint32_t, PRNUMCLASS> seeds{};
+	for (int c = 0; c < PRNUMCLASS; c++)
+		seeds[c] = P_GetRandSeed(static_cast<randclass_t>(c));
+	return seeds;
+}
+
+std::vector<int> ChangedStreams(const std::array<uint32_t, PRNUMCLASS> &before)
+{
+	std::vector<int> changed;
+	const auto after = Seeds();
+	for (int c = 0; c < PRNUMCLASS; c++)
+		if (after[c] != before[c])
+			changed.push_back(c);
+	return changed;
+}
+
+TEST_F(LevelSpecialsRun, LightsDrawOnlyFromStreamZero)
+{
+	Build();
+	const auto before = Seeds();
+	StartLights();
+	RunTics(200);
+	EXPECT_EQ(ChangedStreams(before), std::vector<int>{0});
+}
+
+TEST_F(LevelSpecialsRun, EverythingDrawsOnlyFromStreamsZeroAndFour)
+{
+	Build();
+	const auto before = Seeds();
+	StartEverything();
+	RunTics(150);
+	const std::array<int32_t, NUM_SCRIPT_ARGS> shatter{4, 14};
+	EXPECT_TRUE(P_ShatterFakeFloors(shatter.data()));
+	RunTics(150);
+	EXPECT_EQ(ChangedStreams(before), (std::vector<int>{0, 4}));
+}
+
+TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)
+{
+	Build();
+	StartEverything();
+	RunTics(150);
+	const std::array<int32_t, NUM_SCRIPT_ARGS> shatter{4, 14};
+	P_ShatterFakeFloors(shatter.data());
+	RunTics(150);
+	EXPECT_FALSE(bust->fofflags & FOF_EXISTS);
+	EXPECT_GT(Objects().size(), 10u);
+	EXPECT_NE(sectors[6].floorheight, 128 * FRACUNIT) << "the thwomp is on its way";
+	EXPECT_EQ(fade->alpha, 40);
+	// The same in every build type and compiler.
+	EXPECT_EQ(Digest(), 10834371027483068213ull);
+}
+
+} // namespace
