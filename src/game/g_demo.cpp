@@ -2,3 +2,9 @@
 
 // Stand-in: replays set these flags when they start and end.
 demovars_t demo;
+
+// Stand-in: no replay of an older version plays back yet.
+bool G_CompatLevel(uint16_t)
+{
+	return false;
+}

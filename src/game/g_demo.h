@@ -18,3 +18,7 @@ struct demovars_t
 
 // Stand-in: the replay module fills this record as it records and plays replays.
 extern demovars_t demo;
+
+// True while a replay recorded by an older version with that compatibility
+// level or below plays back.
+bool G_CompatLevel(uint16_t level);

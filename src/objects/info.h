@@ -37,6 +37,15 @@ enum : int32_t
 	MT_UNKNOWN = 2,
 	MT_THOK = 3,
 	MT_PLAYER = 4,
+	MT_TUBEWAYPOINT = 320,
+};
+
+// States the code names.
+// Stand-in: the real enumeration comes with the state table.
+enum : int32_t
+{
+	S_NULL = 0,
+	S_ZUDA_SPINOUT = 39,
 };
 
 constexpr int32_t SKINCOLOR_FIRSTFREESLOT = 170;

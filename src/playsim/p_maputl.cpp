@@ -3,6 +3,8 @@
 
 #include "math/m_bbox.h"
 #include "render/r_main.h"
+#include "playsim/p_mobj.h"
+#include "world/p_setup.h"
 #include "world/r_defs.h"
 
 namespace
@@ -73,4 +75,59 @@ void P_ClosestPointOnLine(fixed16_t x, fixed16_t y, const line_t *line, vertex_t
 	const fixed16_t t = FixedWrapAdd(FixedMul(ux, FixedWrapSub(x, x1)), FixedMul(uy, FixedWrapSub(y, y1)));
 	result->x = FixedWrapAdd(x1, FixedMul(ux, t));
 	result->y = FixedWrapAdd(y1, FixedMul(uy, t));
+}
+
+void P_UnsetThingPosition(mobj_t *thing)
+{
+	if (!(thing->flags & MF_NOSECTOR) && thing->sprev)
+	{
+		*thing->sprev = thing->snext;
+		if (thing->snext)
+			thing->snext->sprev = thing->sprev;
+		thing->snext = nullptr;
+		thing->sprev = nullptr;
+	}
+	if (!(thing->flags & MF_NOBLOCKMAP) && thing->bprev)
+	{
+		*thing->bprev = thing->bnext;
+		if (thing->bnext)
+			thing->bnext->bprev = thing->bprev;
+		thing->bnext = nullptr;
+		thing->bprev = nullptr;
+	}
+}
+
+// Stand-in: the touching-sector nodes and the step-down mark of a player
+// come with sector node lists; linking keeps the sector list and blockmap.
+void P_SetThingPosition(mobj_t *thing)
+{
+	thing->subsector = R_PointInSubsector(thing->x, thing->y);
+	if (!(thing->flags & MF_NOSECTOR))
+	{
+		sector_t *sector = thing->subsector->sector;
+		thing->sprev = &sector->thinglist;
+		thing->snext = sector->thinglist;
+		if (thing->snext)
+			thing->snext->sprev = &thing->snext;
+		sector->thinglist = thing;
+	}
+	if (!(thing->flags & MF_NOBLOCKMAP) && blocklinks)
+	{
+		const uint32_t column = static_cast<uint32_t>(FixedWrapSub(thing->x, bmaporgx)) >> (FRACBITS + 7);
+		const uint32_t row = static_cast<uint32_t>(FixedWrapSub(thing->y, bmaporgy)) >> (FRACBITS + 7);
+		if (column < static_cast<uint32_t>(bmapwidth) && row < static_cast<uint32_t>(bmapheight))
+		{
+			mobj_t **head = &blocklinks[row * static_cast<uint32_t>(bmapwidth) + column];
+			thing->bprev = head;
+			thing->bnext = *head;
+			if (thing->bnext)
+				thing->bnext->bprev = &thing->bnext;
+			*head = thing;
+		}
+		else
+		{
+			thing->bnext = nullptr;
+			thing->bprev = nullptr;
+		}
+	}
 }

@@ -16,3 +16,11 @@ int32_t P_PointOnLineSide(fixed16_t x, fixed16_t y, const line_t *line);
 int32_t P_BoxOnLineSide(const fixed16_t *box, const line_t *line);
 // The point of the infinite line through line nearest (x, y).
 void P_ClosestPointOnLine(fixed16_t x, fixed16_t y, const line_t *line, vertex_t *result);
+
+struct mobj_t;
+
+// Take an object out of, and put it into, its sector's thing list and its
+// blockmap cell around a direct change of x and y; linking also finds its
+// subsector. MF_NOSECTOR and MF_NOBLOCKMAP objects skip those lists.
+void P_UnsetThingPosition(mobj_t *thing);
+void P_SetThingPosition(mobj_t *thing);

@@ -1,5 +1,7 @@
 #include "playsim/p_mobj.h"
 
+#include "objects/info.h"
+
 // Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
 // come with the object-type table's rows; until then they spawn nothing.
 precipprops_t precipprops[MAXPRECIP] = {
@@ -12,6 +14,19 @@ precipprops_t precipprops[MAXPRECIP] = {
 	{"STORM_NOSTRIKES", 0, PRECIPFX_THUNDER},
 };
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
+
+// Stand-in: the real one runs the state's action, follows zero-tic states
+// and picks the skin's animation set; this one only enters the state.
+bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state)
+{
+	if (P_MobjWasRemoved(mobj))
+		return false;
+	if (state <= S_NULL || state >= NUMSTATES)
+		return false;
+	mobj->state = &states[state];
+	mobj->tics = states[state].tics;
+	return true;
+}
 
 // Stand-in: the real think routine runs the object's tic (momentum, state,
 // behaviours); until objects exist it only marks the object as alive.

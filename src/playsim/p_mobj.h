@@ -206,6 +206,10 @@ inline bool P_MobjWasRemoved(const mobj_t *mobj)
 	return mobj == nullptr || mobj->thinker.function != P_MobjThinker;
 }
 
+// Puts a player's object into a state (state 0 is refused); false when the
+// object was removed.
+bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state);
+
 // Weather kinds: seven built in, then free slots that definition files and scripts name.
 constexpr int32_t PRECIP_FIRSTFREESLOT = 7;
 constexpr int32_t MAXPRECIP = 71;
