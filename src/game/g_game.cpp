@@ -117,6 +117,7 @@ gametypedef_t *gametypes[MAXGAMETYPES + 1] = {
 };
 int16_t numgametypes = 5;
 int16_t gametype = 0;
+uint8_t gamespeed = 1;
 
 tolinfo_t TYPEOFLEVEL[NUMTOLNAMES] = {
 	{"RACE", TOL_RACE}, {"BATTLE", TOL_BATTLE}, {"SPECIAL", TOL_SPECIAL},

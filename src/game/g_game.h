@@ -171,6 +171,9 @@ constexpr int32_t MAXGAMETYPES = 132;
 extern gametypedef_t *gametypes[MAXGAMETYPES + 1];
 extern int16_t numgametypes;
 extern int16_t gametype;
+constexpr int16_t GT_TUTORIAL = 4;
+// The race speed in play (0 easy, 1 normal, 2 hard).
+extern uint8_t gamespeed;
 
 // Level types: flags that map headers carry; the table can be extended.
 struct tolinfo_t

@@ -1,9 +1,36 @@
-// Object movement against the map: position checks and moves.
+// Movement and collision against the map: position checks and moves, and
+// what objects do when the planes around them move.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "math/m_fixed.h"
+
+struct mobj_t;
+struct sector_t;
+
+// After a sector's planes moved: re-fits every object touching the sector (and
+// the sectors carrying its 3D floors), carrying those that rest on a moved
+// plane; crushes the ones that no longer fit when crush is set. True when some
+// object no longer fits between its floor and ceiling.
+bool P_CheckSector(sector_t *sector, bool crush);
+
+// Stand-in: objects are not positioned by movement yet, so tests and callers
+// link them into a sector's object list (sector->thinglist through snext/sprev)
+// by hand; the real P_SetThingPosition links every object it places.
+void P_LinkMobjToSector(mobj_t *mo, sector_t *sector);
+void P_UnlinkMobjFromSector(mobj_t *mo);
+
+// Stand-in record of the crushes P_CheckSector dealt, in order; the real one
+// damages the crushed objects instead.
+struct crushrecord_t
+{
+	mobj_t *mo;
+	sector_t *sector;
+};
+const crushrecord_t *P_CrushRecords(std::size_t *count);
+void P_ClearCrushRecords();
 
 struct ffloor_t;
 struct line_t;
@@ -41,10 +68,5 @@ struct trymoveresult_t
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result);
 // Moves the object to (x, y) when it fits; whether it moved.
 bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymoveresult_t *result);
-struct sector_t;
-// After a sector's planes moved: checks the objects touching it, crushing
-// them when crush is set; true when some object no longer fits.
-bool P_CheckSector(sector_t *sector, bool crush);
-
 // Adds a line to the collection of the swept collision test.
 void P_TestLine(line_t *line);

@@ -2,6 +2,7 @@
 // weather kinds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "math/m_fixed.h"
@@ -224,3 +225,31 @@ struct precipprops_t
 extern precipprops_t precipprops[MAXPRECIP];
 // The next free weather kind.
 extern int32_t precip_freeslot;
+
+// -1 under reversed gravity, else 1.
+inline int32_t P_MobjFlip(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? -1 : 1;
+}
+// Adds move along angle to the horizontal momentum.
+void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move);
+// The signed gravity added to the object's vertical momentum per tic.
+fixed16_t P_GetMobjGravity(const mobj_t *mo);
+// Stand-in setting of the gravity above, for tests (default 0.5 downward).
+void P_SetMobjGravityStandIn(fixed16_t gravity);
+// Tilts the object into the slope's plane (flat for none).
+void P_SetPitchRollFromSlope(mobj_t *mo, const pslope_t *slope);
+struct pitchroll_record_t
+{
+	mobj_t *mo;
+	const pslope_t *slope;
+};
+// Stand-in record of the tilts asked for, in order.
+const pitchroll_record_t *P_PitchRollRecords(std::size_t *count);
+void P_ClearPitchRollRecords();
+
+struct sector_t;
+// Recomputes the fall ranges of the precipitation in a sector after its planes moved.
+void P_RecalcPrecipInSector(sector_t *sector);
+// Stand-in count of the calls above.
+extern std::size_t precipRecalcCalls;

@@ -118,3 +118,14 @@ bool P_MobjIsFrozen(const mobj_t *mobj)
 		return true;
 	return mobj->frozen != 0;
 }
+
+// Stand-in: the real level ticker (P_Ticker) runs the players, all four lists,
+// scripts and the level's specials in its fixed order; this one runs only the
+// world's own thinkers (polyobject movers, specials, dynamic slopes).
+void P_RunWorldTic()
+{
+	P_RunThinkerList(THINK_POLYOBJ);
+	P_RunThinkerList(THINK_MAIN);
+	P_RunThinkerList(THINK_DYNSLOPE);
+	leveltime++;
+}

@@ -80,3 +80,7 @@ bool P_FreezeCheat();
 void P_SetFreezeCheat(int32_t value);
 void P_SetFreezeLevel(int32_t value);
 bool P_MobjIsFrozen(const mobj_t *mobj);
+
+// Stand-in for the level ticker's world work until the whole tic exists:
+// runs thinker lists 0, 1 and 3 once, then advances leveltime.
+void P_RunWorldTic();
