@@ -80,7 +80,7 @@ void ForEachObjectInCells(int32_t bottom, int32_t top, int32_t left, int32_t rig
 	for (int32_t y = bottom; y <= top; y++)
 		for (int32_t x = left; x <= right; x++)
 		{
-			if (!CellInGrid(x, y))
+			if (!CellInGrid(x, y) || !blocklinks[y * bmapwidth + x])
 				continue;
 			for (mobj_t *mo : CellObjects(x, y))
 				visit(mo);
