@@ -449,6 +449,29 @@ TEST_F(PolyMovers, VisibilitySolidityAndTranslucencySpecials)
 	EXPECT_EQ(log, "PolyFade: bad polyobj 5\n");
 }
 
+// Map arguments at their extremes wrap by definition: nothing overflows and
+// the movers run.
+TEST_F(PolyMovers, ExtremeArgumentsWrap)
+{
+	MakeOne();
+	Waypoint(0, 0, 300, 300, 32);
+	for (int32_t v : {INT32_MIN, INT32_MAX, -1})
+	{
+		Special(PolyRotate, {1, v, v, 0x8});
+		Special(PolyMove, {1, v, v, v, 1});
+		Special(PolyWaypoint, {1, v, 0, v, v});
+		Special(PolyFade, {1, v, v, v});
+		Special(PolyTranslucency, {1, v, v});
+		Special(PolyDoorSwing, {1, v, v, v});
+		EV_DoPolyObjRotDisplace(1, &sectors[0], v, 3);
+		EV_DoPolyObjFlag(1, v, static_cast<binangle_t>(v), v);
+		Tics(3);
+	}
+	sectors[0].floorheight = INT32_MIN;
+	Tics(3);
+	EXPECT_GT(CountMovers(), 0);
+}
+
 TEST_F(PolyMovers, ThinkerOfAVanishedPolyobjectRemovesItself)
 {
 	MakeOne();
