@@ -13,11 +13,23 @@ void S_StopSounds();
 void S_StartSound(const mobj_t *origin, int sfx);
 // Stand-in record: the (origin, sound) of each S_StartSound call.
 extern std::vector<std::pair<const mobj_t *, int>> s_startsound_calls;
+// Stand-in: the last sound started and the number started so far, for the
+// callers' tests, until sounds play.
+struct startsoundcall_t
+{
+	const mobj_t *origin;
+	int sfx;
+};
+extern startsoundcall_t laststartsound;
+extern int32_t startsoundcalls;
 // Applies the music volume of its setting.
 void S_SetMusicVolume();
 
 // Sound effect "etexpl", played on a fatal error.
 constexpr int sfx_etexpl = 1097;
+// Stand-in: sound effect "spin" (zoom-tube entry); its number is fixed by the
+// built-in sound table, which is not compiled in yet.
+constexpr int sfx_spin = 20;
 // Sound effect "radio", played by console messages that start with byte 3 or 4.
 constexpr int sfx_radio = 169;
 

@@ -4,3 +4,8 @@
 demovars_t demo;
 
 uint8_t demo_extradata[16];
+// Stand-in: no replay of an older version plays back yet.
+bool G_CompatLevel(uint16_t)
+{
+	return false;
+}

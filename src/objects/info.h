@@ -48,6 +48,7 @@ enum : int32_t
 	MT_DROWNNUMBERS = 300,
 	MT_HOOP = 312,
 	MT_HOOPCOLLIDE = 313,
+	MT_TUBEWAYPOINT = 320,
 	MT_GHOST = 330,
 	MT_OVERLAY = 331,
 	MT_RANDOMITEM = 360,
@@ -71,6 +72,14 @@ enum : int32_t
 	S_ZUDA_SIGN = 2003,
 	S_SIGN_BACK = 2004,
 	S_SIGN_SIDE = 2005,
+};
+
+// States the code names.
+// Stand-in: the real enumeration comes with the state table.
+enum : int32_t
+{
+	S_NULL = 0,
+	S_ZUDA_SPINOUT = 39,
 };
 
 constexpr int32_t SKINCOLOR_FIRSTFREESLOT = 170;

@@ -93,6 +93,7 @@ struct player_t
 	int32_t followitem;
 	mobj_t *followmobj;
 	int8_t rings;
+	binangle_t controlangle; // the facing the commands build up
 	int32_t onconveyor;
 	fixed16_t cmomx, cmomy;
 	fixed16_t rmomx, rmomy;

@@ -19,3 +19,10 @@ void P_ClosestPointOnLine(fixed16_t x, fixed16_t y, const line_t *line, vertex_t
 
 // True when the line's middle texture is a trip wire (the line pass marks it).
 bool P_IsLineTripWire(const line_t *line);
+struct mobj_t;
+
+// Take an object out of, and put it into, its sector's thing list and its
+// blockmap cell around a direct change of x and y; linking also finds its
+// subsector. MF_NOSECTOR and MF_NOBLOCKMAP objects skip those lists.
+void P_UnsetThingPosition(mobj_t *thing);
+void P_SetThingPosition(mobj_t *thing);

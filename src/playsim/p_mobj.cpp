@@ -9,6 +9,7 @@
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
+#include "objects/info.h"
 
 // Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
 // come with the object-type table's rows; until then they spawn nothing.
@@ -23,6 +24,19 @@ precipprops_t precipprops[MAXPRECIP] = {
 };
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
 fixed16_t mapobjectscale = FRACUNIT;
+
+// Stand-in: the real one runs the state's action, follows zero-tic states
+// and picks the skin's animation set; this one only enters the state.
+bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state)
+{
+	if (P_MobjWasRemoved(mobj))
+		return false;
+	if (state <= S_NULL || state >= NUMSTATES)
+		return false;
+	mobj->state = &states[state];
+	mobj->tics = states[state].tics;
+	return true;
+}
 
 // Stand-in: the real think routine runs the object's tic (momentum, state,
 // behaviours); until objects exist it only marks the object as alive.
@@ -121,17 +135,6 @@ bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 namespace
 {
 
-msecnode_t *NewSecnode(sector_t *sector, mobj_t *mobj)
-{
-	auto *node = static_cast<msecnode_t *>(Z_Calloc(sizeof(msecnode_t), ZT_LEVEL, nullptr));
-	node->m_sector = sector;
-	node->m_thing = mobj;
-	node->m_thinglist_next = sector->touching_thinglist;
-	if (sector->touching_thinglist)
-		sector->touching_thinglist->m_thinglist_prev = node;
-	sector->touching_thinglist = node;
-	return node;
-}
 
 } // namespace
 
@@ -172,32 +175,6 @@ void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool)
 		return;
 	toucher->player->rings++;
 	P_RemoveMobj(special);
-}
-
-void P_UnsetThingPosition(mobj_t *mobj)
-{
-	for (msecnode_t *node = mobj->touching_sectorlist; node; node = node->m_sectorlist_next)
-	{
-		if (node->m_thinglist_prev)
-			node->m_thinglist_prev->m_thinglist_next = node->m_thinglist_next;
-		else
-			node->m_sector->touching_thinglist = node->m_thinglist_next;
-		if (node->m_thinglist_next)
-			node->m_thinglist_next->m_thinglist_prev = node->m_thinglist_prev;
-	}
-	mobj->touching_sectorlist = nullptr;
-	P_UnlinkMobjFromSector(mobj);
-}
-
-void P_SetThingPosition(mobj_t *mobj)
-{
-	if (!subsectors)
-		return; // no map
-	mobj->subsector = R_PointInSubsector(mobj->x, mobj->y);
-	if (mobj->flags & MF_NOSECTOR)
-		return;
-	P_LinkMobjToSector(mobj, mobj->subsector->sector);
-	mobj->touching_sectorlist = NewSecnode(mobj->subsector->sector, mobj);
 }
 
 void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)

@@ -243,6 +243,9 @@ fixed16_t P_MobjFloorZ(const mobj_t *mobj, const sector_t *sector, const sector_
 	fixed16_t y, const line_t *line, bool lowest, bool perfect);
 fixed16_t P_MobjCeilingZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
 	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+// Puts a player's object into a state (state 0 is refused); false when the
+// object was removed.
+bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state);
 
 // Weather kinds: seven built in, then free slots that definition files and scripts name.
 constexpr int32_t PRECIP_FIRSTFREESLOT = 7;

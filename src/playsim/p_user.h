@@ -40,3 +40,9 @@ struct userstandin_t
 	std::vector<const player_t *> displayed; // P_IsDisplayPlayer and P_IsPartyPlayer answer true for these
 };
 extern userstandin_t userstandin;
+#include "math/tables.h"
+
+struct player_t;
+
+// Sets the player's facing and the angle its next commands start from.
+void P_SetPlayerAngle(player_t *player, binangle_t angle);

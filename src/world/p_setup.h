@@ -10,6 +10,7 @@
 
 struct mobj_t;
 struct polyobj_t;
+struct polymaplink_t;
 
 // The level's tables: contiguous level-tagged zone arrays, freed with the level.
 extern std::size_t numvertexes, numsegs, numsectors, numsubsectors, numnodes, numlines, numsides,
@@ -120,7 +121,7 @@ extern int32_t *blockmaplump;
 extern int32_t *blockmap;
 extern std::size_t blockmaplumpsize; // words in blockmaplump
 extern mobj_t **blocklinks;
-extern polyobj_t **polyblocklinks;
+extern polymaplink_t **polyblocklinks;
 extern void **precipblocklinks;
 extern uint8_t *rejectmatrix;
 

@@ -20,7 +20,7 @@ int32_t *blockmaplump;
 int32_t *blockmap;
 std::size_t blockmaplumpsize;
 mobj_t **blocklinks;
-polyobj_t **polyblocklinks;
+polymaplink_t **polyblocklinks;
 void **precipblocklinks;
 uint8_t *rejectmatrix;
 
@@ -146,7 +146,7 @@ void AllocateBlockLinks()
 {
 	const std::size_t cells = static_cast<std::size_t>(bmapwidth) * static_cast<std::size_t>(bmapheight);
 	blocklinks = P_LevelTable<mobj_t *>(cells);
-	polyblocklinks = P_LevelTable<polyobj_t *>(cells);
+	polyblocklinks = P_LevelTable<polymaplink_t *>(cells);
 	precipblocklinks = P_LevelTable<void *>(cells);
 }
 

@@ -339,8 +339,8 @@ void P_InitializeSeg(seg_t *seg)
 		seg->backsector = (line->flags & ML_TWOSIDED) && other != NO_SIDEDEF ? sides[other].sector : nullptr;
 	}
 	seg->rendererwords[0] = seg->rendererwords[1] = nullptr;
-	seg->polyseg = nullptr;
-	seg->dontrenderme = 0;
+	seg->polyowner = nullptr;
+	seg->polyhidden = 0;
 	seg->glseg = 0;
 	P_UpdateSegLightOffset(seg);
 }

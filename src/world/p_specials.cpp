@@ -9,6 +9,8 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "world/r_defs.h"
+#include <vector>
+
 
 fixed16_t gravity = FRACUNIT / 2;
 
@@ -30,9 +32,6 @@ void P_DoScrollMove(mobj_t *mo, fixed16_t dx, fixed16_t dy, int32_t)
 }
 
 
-// Stand-in: the real one puts the player into the zoom tube of tag (backwards
-// for an end sector); tube waypoints do not exist yet.
-void P_ProcessZoomTube(player_t *, mtag_t, bool) {}
 
 sector_t *P_FirstSectorOfTag(mtag_t tag)
 {
@@ -86,10 +85,24 @@ bool P_ProcessSpecial(activator_t *activator, int16_t special, int32_t *args, ch
 	case 469: return P_SpecialChangeGravity(args, stringargs);
 
 	// ---- 3D floors and their fades
+	case 436: return P_ShatterFakeFloors(args);
+	case 445: return P_SetFakeFloorsExist(args);
+	case 446: return P_CrumbleFakeFloors(args, activator ? activator->mo : nullptr);
+	case 452: return P_SetFakeFloorsAlpha(args);
+	case 453: return P_StartFakeFloorFades(args);
+	case 454: return P_StopFakeFloorFades(args);
 
 	// ---- objects, players, level state and scripts
 
 	// ---- polyobject movers
+	case 480: return PolyDoor(args);
+	case 481: return PolyDoorSwing(args);
+	case 482: return PolyMove(args);
+	case 484: return PolyRotate(args);
+	case 488: return PolyWaypoint(args);
+	case 489: return PolySetVisibilityTangibility(args);
+	case 491: return PolyTranslucency(args);
+	case 492: return PolyFade(args);
 
 	// ---- finish line
 	case 2001: return P_SpecialFinishLine(activator, args);

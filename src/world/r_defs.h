@@ -323,8 +323,8 @@ struct seg_t
 	fixed16_t length;
 	void *rendererwords[2];
 	float flength;
-	polyobj_t *polyseg;
-	int32_t dontrenderme;
+	polyobj_t *polyowner; // the polyobject the seg belongs to
+	int32_t polyhidden; // a polyobject's back-side seg, not drawn
 	int32_t glseg;
 	int32_t minisegment;
 	int8_t lightoffset;
