@@ -964,7 +964,6 @@ bool SwitchGameData(const deffile_t *f, const char *value)
 	G_ClearRecords();
 	M_ClearStats();
 	M_ClearSecrets();
-	constexpr int32_t SECRET_SOUNDTEST = 18;
 	if (S_SoundTestPlaying() && !M_SecretUnlocked(SECRET_SOUNDTEST, true))
 		S_SoundTestStop();
 	return true;
