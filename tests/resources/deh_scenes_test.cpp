@@ -298,6 +298,7 @@ TEST_F(VdlScenes, MetaPagesCopyFromPagesInRange)
 
 TEST_F(VdlScenes, ASecondBlockChangesOnlyWhatItNames)
 {
+	// A one-line text ends at its number sign; the keys after it are still read.
 	Load("PROMPT 3\nNUMPAGES 1\nPAGE 1\nPAGETEXT = keep#\nLINES = 2\nBACKCOLOR = 5\nHIDEHUD = 0\n");
 	Load("PROMPT 3\nPAGE 1\nTEXTSPEED = 9\n");
 	const textpage_t &p = Page(2, 0);
