@@ -23,3 +23,6 @@ int32_t titlescrollxspeed = 16, titlescrollyspeed = 0;
 int32_t titlemusicstart = 38749;
 uint8_t numDemos = 0;
 int32_t demoDelayTime = 525, demoIdleTime = 105;
+
+cutscene_t *cutscenes[MAXCUTSCENES];
+textprompt_t *textprompts[MAX_PROMPTS];

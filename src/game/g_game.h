@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/d_event.h"
+#include "game/m_cond.h"
 
 extern bool usedCheats;
 // Set while a replay is being recorded.
@@ -112,7 +113,6 @@ extern int32_t g_clearrecords_calls;
 
 // A cup: a named series of maps played as one grand prix.
 constexpr int32_t CUPCACHE_MAX = 9;
-constexpr uint16_t MAXUNLOCKABLES = 1024;
 struct cupwindata_t
 {
 	uint8_t data[32];

@@ -1,6 +1,33 @@
 #include "game/m_cond.h"
 
+#include <cstring>
+
+#include "core/z_zone.h"
+
+unlockdef_t unlockables[MAXUNLOCKABLES];
+emblemdef_t emblemlocations[MAXEMBLEMS];
 int32_t numemblems = 0;
+conditiongroup_t conditionSets[MAXCONDITIONSETS];
+
+void M_AddRawCondition(uint16_t set, uint8_t id, uint32_t type, int32_t requirement, int16_t extra1,
+	int16_t extra2, char *text)
+{
+	conditiongroup_t &group = conditionSets[set];
+	group.condition = static_cast<condition_t *>(
+		Z_Realloc(group.condition, sizeof(condition_t) * (group.numconditions + 1), ZT_STATIC, nullptr));
+	group.condition[group.numconditions++] = {id, type, requirement, extra1, extra2, text};
+}
+
+void M_ClearConditionSet(uint16_t set)
+{
+	conditiongroup_t &group = conditionSets[set];
+	for (uint32_t i = 0; i < group.numconditions; i++)
+		Z_Free(group.condition[i].text);
+	Z_Free(group.condition);
+	group = {};
+	if (gamedata)
+		gamedata->achieved[set] = false;
+}
 
 // Stand-in: the real check reads the game data (or the network game's unlock
 // set); nothing is unlocked until the game data exists.
@@ -11,7 +38,7 @@ bool M_SecretUnlocked(int32_t, bool)
 
 // Stand-in: the real progress record holds unlocks, records, statistics and
 // the challenge grid, and is created when the progress file is read. Only the
-// add-on flag exists so far, and nothing creates the record.
+// add-on flag and the achieved sets exist so far, and nothing creates the record.
 gamedata_t *gamedata = nullptr;
 int32_t m_updateunlockables_calls = 0;
 
@@ -25,15 +52,31 @@ void M_UpdateUnlockablesAndExtraEmblems(bool, bool)
 uint16_t gamestartchallenge = 600;
 int32_t m_clearprogress_calls = 0;
 
-// Stand-in: the real one frees each unlockable's texts and zeroes the table.
-void M_ClearUnlockables() {}
+void M_ClearUnlockables()
+{
+	for (unlockdef_t &row : unlockables)
+	{
+		Z_Free(row.vartext);
+		Z_Free(row.icon);
+	}
+	std::memset(unlockables, 0, sizeof unlockables);
+}
 
-// Stand-in: the real one empties each of the 1024 condition sets.
-void M_ClearConditionSets() {}
+void M_ClearConditionSets()
+{
+	for (uint16_t set = 0; set < MAXCONDITIONSETS; set++)
+		M_ClearConditionSet(set);
+}
 
-// Stand-in: the real one also frees each medal's texts and zeroes the table.
 void M_ClearEmblems()
 {
+	for (emblemdef_t &medal : emblemlocations)
+	{
+		Z_Free(medal.mapname);
+		Z_Free(medal.vartext);
+		Z_Free(medal.var2text);
+	}
+	std::memset(emblemlocations, 0, sizeof emblemlocations);
 	numemblems = 0;
 }
 

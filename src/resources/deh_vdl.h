@@ -58,6 +58,29 @@ bool DEH_ValidMapName(const char *name);
 // A progress file name an add-on may choose.
 bool DEH_ValidGameDataName(const char *name);
 
+// A block line split as "KEY = value" with its newline dropped; false at the
+// block's end (its end, an empty line or a line without "=").
+bool DEH_NextAssignment(deffile_t *f, char **key, char **value);
+
+// Wipes, weather, unlockables, medals and condition sets.
+void readwipes(deffile_t *f);
+// Weather kind num (1..70).
+void readweather(deffile_t *f, int32_t num);
+// Unlockable row index (0-based).
+void readunlockable(deffile_t *f, int32_t index);
+// Medal number num (1-based).
+void reademblemdata(deffile_t *f, int32_t num);
+// The unlockable kind of an upper-case word; 0 for none.
+int16_t parseunlockabletype(const char *word);
+// Condition set `set` (0-based): emptied, then one condition per line.
+void readconditionset(deffile_t *f, uint16_t set);
+// Cutscene and text prompt index (0-based); created on first use.
+void readcutscene(deffile_t *f, int32_t index);
+void readtextprompt(deffile_t *f, int32_t index);
+// Appends one follower or follower category.
+void readfollower(deffile_t *f);
+void readfollowercategory(deffile_t *f);
+
 // Name lookups of block headers and values; a text starting with a digit is a number.
 int32_t get_mobjtype(const char *word);
 int32_t get_state(const char *word);

@@ -79,17 +79,6 @@ void ForEachName(const char *text, Each each)
 	ForEachPiece(text, [&](const char *piece) { return *piece == '\0' || each(piece); });
 }
 
-// A block line split into key and value, with its newline dropped; false at
-// the block's end (its end, an empty line or a line without "=").
-bool NextAssignment(deffile_t *f, char **key, char **value)
-{
-	char *line = DEH_NextBlockLine(f);
-	if (!line)
-		return false;
-	deh_dropnewline(line);
-	return deh_splitassignment(line, key, value);
-}
-
 std::string Context(const char *format, int32_t num, const char *what = "")
 {
 	char text[160];
@@ -516,7 +505,7 @@ void readlevelheader(deffile_t *f, const char *name)
 	}
 	char *key = nullptr;
 	char *value = nullptr;
-	while (NextAssignment(f, &key, &value))
+	while (DEH_NextAssignment(f, &key, &value))
 	{
 		level_line l{num, mapheaderinfo[num], key, value, deh_number(value)};
 		if (!std::strncmp(key, "LUA.", 4))
@@ -662,7 +651,7 @@ void readcupheader(deffile_t *f, cupheader_t *cup)
 {
 	char *key = nullptr;
 	char *value = nullptr;
-	while (NextAssignment(f, &key, &value))
+	while (DEH_NextAssignment(f, &key, &value))
 	{
 		deh_upper(value);
 		const int32_t number = deh_number(value);
@@ -964,7 +953,6 @@ bool SwitchGameData(const deffile_t *f, const char *value)
 	G_ClearRecords();
 	M_ClearStats();
 	M_ClearSecrets();
-	constexpr int32_t SECRET_SOUNDTEST = 18;
 	if (S_SoundTestPlaying() && !M_SecretUnlocked(SECRET_SOUNDTEST, true))
 		S_SoundTestStop();
 	return true;
@@ -1125,7 +1113,7 @@ void readmaincfg(deffile_t *f, bool mainfile)
 	bool clearlevels = false;
 	char *key = nullptr;
 	char *value = nullptr;
-	while (NextAssignment(f, &key, &value))
+	while (DEH_NextAssignment(f, &key, &value))
 	{
 		deh_upper(value);
 		const int32_t number = deh_number(value);

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
+#include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
@@ -255,12 +256,19 @@ void NoteChangedRow(int32_t number, int32_t firstfree, int32_t usedbefore)
 		G_SetGameModified(multiplayer, true);
 }
 
-// Stand-in: the readers of wipes, weather, followers, cutscenes, prompts,
-// medals, unlockables and condition sets come with those blocks; until then
-// their blocks are read past.
-void SkipUnbuiltBlock(const block_header &h)
+void DoWipes(const block_header &h)
 {
-	ignorelines(h.f);
+	readwipes(h.f);
+}
+
+void DoFollower(const block_header &h)
+{
+	readfollower(h.f);
+}
+
+void DoFollowerCategory(const block_header &h)
+{
+	readfollowercategory(h.f);
 }
 
 void DoFreeslot(const block_header &h)
@@ -349,14 +357,14 @@ void DoGametype(const block_header &h)
 
 void DoCutscene(const block_header &h)
 {
-	if (InRange(h, h.number, 1, 128, "Cutscene number %d out of range (1 - %d)"))
-		SkipUnbuiltBlock(h);
+	if (InRange(h, h.number, 1, MAXCUTSCENES, "Cutscene number %d out of range (1 - %d)"))
+		readcutscene(h.f, h.number - 1);
 }
 
 void DoPrompt(const block_header &h)
 {
-	if (InRange(h, h.number, 1, 291, "Prompt number %d out of range (1 - %d)"))
-		SkipUnbuiltBlock(h);
+	if (InRange(h, h.number, 1, MAX_PROMPTS, "Prompt number %d out of range (1 - %d)"))
+		readtextprompt(h.f, h.number - 1);
 }
 
 void DoFrame(const block_header &h)
@@ -391,19 +399,19 @@ void DoEmblem(const block_header &h)
 		return;
 	if (h.number > numemblems)
 		numemblems = h.number;
-	SkipUnbuiltBlock(h);
+	reademblemdata(h.f, h.number);
 }
 
 void DoUnlockable(const block_header &h)
 {
 	if (HasGameData(h) && InRange(h, h.number, 1, MAXUNLOCKABLES, "Unlockable number %d out of range (1 - %d)"))
-		SkipUnbuiltBlock(h);
+		readunlockable(h.f, h.number - 1);
 }
 
 void DoConditionSet(const block_header &h)
 {
-	if (HasGameData(h) && InRange(h, h.number, 1, MAXUNLOCKABLES, "Condition set number %d out of range (1 - %d)"))
-		SkipUnbuiltBlock(h);
+	if (HasGameData(h) && InRange(h, h.number, 1, MAXCONDITIONSETS, "Condition set number %d out of range (1 - %d)"))
+		readconditionset(h.f, static_cast<uint16_t>(h.number - 1));
 }
 
 // A warning caption with the block's name filled in.
@@ -481,7 +489,7 @@ void DoWeather(const block_header &h)
 {
 	const int32_t kind = NumberOrName(h, get_precip);
 	if (InRange(h, kind, 1, MAXPRECIP - 1, "Weather number %d out of range (1 - %d)"))
-		SkipUnbuiltBlock(h);
+		readweather(h.f, kind);
 }
 
 constexpr int32_t QUELVARINE_VERSION = 2;
@@ -514,9 +522,9 @@ struct dispatch_row
 constexpr dispatch_row kPlainWords[] = {
 	{"FREESLOT", DoFreeslot},
 	{"MAINCFG", DoMainConfig},
-	{"WIPES", SkipUnbuiltBlock},
-	{"FOLLOWER", SkipUnbuiltBlock},
-	{"FOLLOWERCATEGORY", SkipUnbuiltBlock},
+	{"WIPES", DoWipes},
+	{"FOLLOWER", DoFollower},
+	{"FOLLOWERCATEGORY", DoFollowerCategory},
 };
 
 constexpr dispatch_row kArgumentWords[] = {

@@ -173,19 +173,19 @@ TEST_F(VdlDispatch, ChecksEveryBlockHeader)
 	}
 }
 
-TEST_F(VdlDispatch, RejectedAndUnbuiltBlocksAreReadPast)
+TEST_F(VdlDispatch, RejectedBlocksAreReadPast)
 {
 	const std::string output = Load("THING 0\nSPEED = 5\n\n"
 									"LEVEL MAP01\nLEVELNAME = Somewhere\n\n"
-									"CUTSCENE 1\nSCENE = 1\n\n"
+									"CUTSCENE 129\nSCENE 1\n\n"
 									"GAMETYPE Capture the Flag\nRULES = 1\n\n"
-									"WIPES\nLEVEL_TOBLACK = 1\n\n"
-									"FOLLOWER\nNAME = Pal\n\n"
+									"WEATHER 71\nTYPE = 1\n\n"
+									"EMBLEM 1\nTYPE = MAP\n\n"
 									"HELLO 1\n");
-	for (const char *key : {"SPEED", "LEVELNAME", "SCENE", "RULES", "LEVEL_TOBLACK", "NAME"})
+	for (const char *key : {"SPEED", "LEVELNAME", "SCENE", "RULES", "TYPE"})
 		EXPECT_THAT(output, Not(HasSubstr(key)));
 	EXPECT_THAT(output, HasSubstr("Line 18: Unknown word: HELLO"));
-	EXPECT_EQ(deh_num_warning, 2u);
+	EXPECT_EQ(deh_num_warning, 5u);
 	EXPECT_FALSE(modifiedgame);
 	Load("MAINCFG\nGAMEDATA = mine.dat\n");
 	EXPECT_TRUE(modifiedgame);

@@ -13,9 +13,11 @@
 #include "core/z_zone.h"
 #include "game/f_finale.h"
 #include "game/d_main.h"
+#include "game/f_wipe.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
+#include "kart/k_follower.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
 #include "render/r_draw.h"
@@ -32,6 +34,7 @@ struct pristine_tables
 	char spr2names[NUMPLAYERSPRITES][5];
 	int32_t spr2defaults[NUMPLAYERSPRITES];
 	sfxinfo_t sounds[NUMSFX];
+	precipprops_t weather[PRECIP_FIRSTFREESLOT];
 };
 
 inline const pristine_tables &Pristine()
@@ -44,6 +47,7 @@ inline const pristine_tables &Pristine()
 		std::memcpy(tables->spr2names, spr2names, sizeof spr2names);
 		std::memcpy(tables->spr2defaults, spr2defaults, sizeof spr2defaults);
 		std::memcpy(tables->sounds, S_sfx, sizeof S_sfx);
+		std::memcpy(tables->weather, precipprops, sizeof tables->weather);
 		return tables;
 	}();
 	return *copy;
@@ -111,6 +115,35 @@ inline void ResetMainConfig()
 	titlemap = nullptr;
 }
 
+// No cutscenes or prompts, the default wipes, and no unlockables, medals,
+// condition sets or followers.
+inline void ResetProgressTables()
+{
+	std::memcpy(wipedefs, wipedefaults, sizeof wipedefs);
+	M_ClearUnlockables();
+	M_ClearConditionSets();
+	M_ClearEmblems();
+	for (cutscene_t *&cutscene : cutscenes)
+	{
+		if (cutscene)
+			for (scene_t &scene : cutscene->scenes)
+				Z_Free(scene.text);
+		Z_Free(cutscene);
+		cutscene = nullptr;
+	}
+	for (textprompt_t *&prompt : textprompts)
+	{
+		if (prompt)
+			for (textpage_t &page : prompt->page)
+				Z_Free(page.text);
+		Z_Free(prompt);
+		prompt = nullptr;
+	}
+	std::memset(followers, 0, sizeof followers);
+	std::memset(followercategories, 0, sizeof followercategories);
+	numfollowers = numfollowercategories = 0;
+}
+
 // Every table and counter definition files change, as at start-up.
 inline void ResetDefinitionState()
 {
@@ -128,6 +161,7 @@ inline void ResetDefinitionState()
 	for (int32_t i = 6; i < NUMTOLNAMES; i++)
 		TYPEOFLEVEL[i] = {nullptr, 0};
 	lastcustomtol = 0x200;
+	std::memcpy(precipprops, pristine.weather, sizeof pristine.weather);
 	for (int32_t i = PRECIP_FIRSTFREESLOT; i < MAXPRECIP; i++)
 		precipprops[i] = {nullptr, 0, 0};
 	precip_freeslot = PRECIP_FIRSTFREESLOT;
@@ -138,7 +172,7 @@ inline void ResetDefinitionState()
 	gamedataadded = false;
 	std::memset(skincolor_modified, 0, sizeof skincolor_modified);
 	std::memset(lspr, 0, sizeof lspr);
-	numemblems = 0;
+	ResetProgressTables();
 	modifiedgame = false;
 	devparm = false;
 	dbg_line = -1;
