@@ -12,3 +12,6 @@ precipprops_t precipprops[MAXPRECIP] = {
 	{"STORM_NOSTRIKES", 0, PRECIPFX_THUNDER},
 };
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
+
+player_t players[MAXPLAYERS];
+bool playeringame[MAXPLAYERS];
