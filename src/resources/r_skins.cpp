@@ -182,11 +182,6 @@ void SetDefaults(skin_t &skin, int32_t number, uint16_t wadnum)
 
 // ---------------------------------------------------------------- lump text
 
-struct SkinText
-{
-	std::vector<std::string> tokens;
-};
-
 // Tokens split at line ends, "=" and blanks; "#" and "//" comment out the
 // rest of their line.
 std::vector<std::string> Tokenize(const std::string &text)
@@ -256,28 +251,48 @@ uint16_t FindPrefix(uint16_t wadnum, const char *prefix, uint32_t start)
 	return file->numlumps;
 }
 
+// Whether a stored (lower-case) skin name equals a name in any case.
+bool SameName(const char *stored, const char *name)
+{
+	for (;; stored++, name++)
+	{
+		char c = *name;
+		if (c >= 'A' && c <= 'Z')
+			c = static_cast<char>(c - 'A' + 'a');
+		if (*stored != c)
+			return false;
+		if (!c)
+			return true;
+	}
+}
+
 // Loaded skins by name hash: open addressing with linear probing, twice as
-// many slots as skins can exist.
+// many slots as skins can exist. Each slot keeps a copy of its skin's hash
+// and name, so a lookup stays inside this small table.
 class SkinIndex
 {
 public:
-	void Clear() { std::fill(std::begin(slots_), std::end(slots_), kEmpty); }
+	void Clear()
+	{
+		for (Slot &slot : slots_)
+			slot = Slot{};
+	}
 	void Add(int32_t skinnum)
 	{
-		uint32_t slot = skins[skinnum].namehash & kMask;
-		while (slots_[slot] != kEmpty)
+		const skin_t &skin = skins[skinnum];
+		uint32_t slot = skin.namehash & kMask;
+		while (slots_[slot].skin != kEmpty)
 			slot = (slot + 1) & kMask;
-		slots_[slot] = static_cast<int16_t>(skinnum);
+		slots_[slot].hash = skin.namehash;
+		slots_[slot].skin = static_cast<int16_t>(skinnum);
+		std::memcpy(slots_[slot].name, skin.name, sizeof skin.name);
 	}
 	int32_t Find(const char *name) const
 	{
 		const uint32_t hash = quickncasehash(name, SKINNAMESIZE);
-		for (uint32_t slot = hash & kMask; slots_[slot] != kEmpty; slot = (slot + 1) & kMask)
-		{
-			const skin_t &skin = skins[slots_[slot]];
-			if (skin.namehash == hash && !strcasecmp(skin.name, name))
-				return slots_[slot];
-		}
+		for (uint32_t slot = hash & kMask; slots_[slot].skin != kEmpty; slot = (slot + 1) & kMask)
+			if (slots_[slot].hash == hash && SameName(slots_[slot].name, name))
+				return slots_[slot].skin;
 		return -1;
 	}
 
@@ -285,16 +300,18 @@ private:
 	static constexpr uint32_t kSize = 512;
 	static constexpr uint32_t kMask = kSize - 1;
 	static constexpr int16_t kEmpty = -1;
-	int16_t slots_[kSize] = {kEmpty};
+	struct Slot
+	{
+		uint32_t hash = 0;
+		int16_t skin = kEmpty;
+		char name[SKINNAMESIZE + 1] = {};
+	};
+	Slot slots_[kSize];
 };
 
 SkinIndex &Index()
 {
-	static SkinIndex index = [] {
-		SkinIndex made;
-		made.Clear();
-		return made;
-	}();
+	static SkinIndex index;
 	return index;
 }
 

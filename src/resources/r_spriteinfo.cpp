@@ -327,18 +327,13 @@ bool R_ParseSpriteInfo(bool sprite2)
 	return true;
 }
 
-void CopyTo(spriteinfo_t &target, const spriteinfo_t &record)
-{
-	target = record;
-}
-
 void ApplyToSkin(const Application &application, int32_t skin)
 {
 	if (application.number < 0)
 		for (int32_t set = 0; set < NUMPLAYERSPRITES; set++)
-			CopyTo(skins[skin].sprinfo[set], application.record);
+			skins[skin].sprinfo[set] = application.record;
 	else
-		CopyTo(skins[skin].sprinfo[application.number], application.record);
+		skins[skin].sprinfo[application.number] = application.record;
 }
 
 void Commit(const Application &application)
@@ -348,7 +343,7 @@ void Commit(const Application &application)
 		if (application.number < 0)
 			std::fill(std::begin(spriteinfo), std::end(spriteinfo), application.record);
 		else
-			CopyTo(spriteinfo[application.number], application.record);
+			spriteinfo[application.number] = application.record;
 		return;
 	}
 	if (application.allskins)

@@ -384,3 +384,29 @@ TEST_F(SkinTest, StartUpLoadsEveryFileQuietlyAndCountsTheBaseSkins)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(SkinTest, TheBaseDataHoldsTheDefaultCharacters)
+{
+	testing::internal::CaptureStderr();
+	ASSERT_NE(W_InitFile(YRVO_DATA_DIR "/chars.pk3", true, true), INT16_MAX);
+	testing::internal::GetCapturedStderr();
+	mainwads = 0;
+	R_InitSkins();
+	ASSERT_EQ(numskins, 2);
+	EXPECT_EQ(Skin("bolzan"), 0);
+	EXPECT_EQ(R_BotDefaultSkin(), 1);
+	EXPECT_STREQ(skins[1].name, "tinvarro");
+	EXPECT_STREQ(skins[1].rivals[0], "bolzan");
+	EXPECT_EQ(g_discord_skins, 2);
+	for (int32_t skin = 0; skin < 2; skin++)
+		for (int32_t set = 0; set < 3; set++)
+		{
+			ASSERT_EQ(skins[skin].sprites[set].numframes, 1u) << skin << " " << set;
+			EXPECT_EQ(skins[skin].sprites[set].framelist[0].rotationmode, ROTMODE_EIGHT);
+		}
+}
+
+} // namespace
