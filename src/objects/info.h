@@ -27,6 +27,18 @@ constexpr int32_t NUMMOBJFREESLOTS = 1024;
 constexpr int32_t MT_LASTFREESLOT = MT_FIRSTFREESLOT + NUMMOBJFREESLOTS - 1;
 constexpr int32_t NUMMOBJTYPES = MT_LASTFREESLOT + 1;
 
+// Object types the code names.
+// Stand-in: the real enumeration lists all 686 built-in types in order with the
+// object-type table; until then only these numbers are fixed.
+enum : int32_t
+{
+	MT_NULL = 0,
+	MT_RAY = 1,
+	MT_UNKNOWN = 2,
+	MT_THOK = 3,
+	MT_PLAYER = 4,
+};
+
 constexpr int32_t SKINCOLOR_FIRSTFREESLOT = 170;
 constexpr int32_t NUMCOLORFREESLOTS = MAXSKINCOLORS - SKINCOLOR_FIRSTFREESLOT;
 constexpr int32_t FIRSTSUPERCOLOR = 101;

@@ -5,11 +5,6 @@
 
 grandprixinfo_t grandprixinfo;
 
-namespace
-{
-constexpr int16_t GT_TUTORIAL = 4;
-}
-
 // Stand-in: the real one also says no while a tutorial challenge runs.
 bool K_CanChangeRules(bool allowreplays)
 {

@@ -6,3 +6,69 @@ int32_t R_GetFramerateCap()
 {
 	return 35;
 }
+
+#include <vector>
+
+namespace
+{
+std::vector<interpolator_record_t> interpolators;
+std::vector<const thinker_t *> clears;
+
+void Record(levelinterpolator_type_e type, thinker_t *thinker, const void *target, bool ceiling)
+{
+	interpolators.push_back({type, thinker, target, ceiling});
+}
+} // namespace
+
+// Stand-in: nothing is drawn between tics yet; each registration below is
+// recorded, and the real ones keep the followed state of the previous and the
+// current tic for the frame interpolation.
+void R_CreateInterpolator_SectorPlane(thinker_t *thinker, sector_t *sector, bool ceiling)
+{
+	Record(LVLINTERP_SectorPlane, thinker, sector, ceiling);
+}
+
+void R_CreateInterpolator_SectorScroll(thinker_t *thinker, sector_t *sector, bool ceiling)
+{
+	Record(LVLINTERP_SectorScroll, thinker, sector, ceiling);
+}
+
+void R_CreateInterpolator_SideScroll(thinker_t *thinker, side_t *side)
+{
+	Record(LVLINTERP_SideScroll, thinker, side, false);
+}
+
+void R_CreateInterpolator_Polyobj(thinker_t *thinker, polyobj_t *polyobj)
+{
+	Record(LVLINTERP_Polyobj, thinker, polyobj, false);
+}
+
+void R_CreateInterpolator_DynSlope(thinker_t *thinker, pslope_t *slope)
+{
+	Record(LVLINTERP_DynSlope, thinker, slope, false);
+}
+
+// Stand-in: the real one copies the current state over the previous one, so
+// the next frame shows a jump instead of motion; this one records the call.
+void R_ClearLevelInterpolatorState(thinker_t *thinker)
+{
+	clears.push_back(thinker);
+}
+
+const interpolator_record_t *R_InterpolatorRecords(std::size_t *count)
+{
+	*count = interpolators.size();
+	return interpolators.data();
+}
+
+const thinker_t *const *R_InterpolatorClearRecords(std::size_t *count)
+{
+	*count = clears.size();
+	return clears.data();
+}
+
+void R_ClearInterpolatorRecords()
+{
+	interpolators.clear();
+	clears.clear();
+}

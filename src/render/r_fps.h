@@ -1,7 +1,52 @@
 // Frame pacing and view interpolation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The frame-rate cap in frames per second; 0 means uncapped.
 int32_t R_GetFramerateCap();
+
+struct thinker_t;
+// Stand-in: the real one destroys the level interpolators owned by the thinker;
+// level interpolators do not exist yet.
+inline void R_DestroyLevelInterpolators(thinker_t *) {}
+
+struct sector_t;
+struct side_t;
+struct polyobj_t;
+struct pslope_t;
+
+// What a level interpolator follows between tics.
+enum levelinterpolator_type_e : int32_t
+{
+	LVLINTERP_SectorPlane,
+	LVLINTERP_SectorScroll,
+	LVLINTERP_SideScroll,
+	LVLINTERP_Polyobj,
+	LVLINTERP_DynSlope,
+};
+
+// Registers interpolators owned by a thinker, so moving planes, scrolling
+// textures, polyobjects and dynamic slopes are drawn smoothly between tics.
+void R_CreateInterpolator_SectorPlane(thinker_t *thinker, sector_t *sector, bool ceiling);
+void R_CreateInterpolator_SectorScroll(thinker_t *thinker, sector_t *sector, bool ceiling);
+void R_CreateInterpolator_SideScroll(thinker_t *thinker, side_t *side);
+void R_CreateInterpolator_Polyobj(thinker_t *thinker, polyobj_t *polyobj);
+void R_CreateInterpolator_DynSlope(thinker_t *thinker, pslope_t *slope);
+// Makes the thinker's interpolators jump to the current state.
+void R_ClearLevelInterpolatorState(thinker_t *thinker);
+
+// Stand-in records of the calls above, in order, for tests; the real level
+// interpolators keep their old and new states instead.
+struct interpolator_record_t
+{
+	levelinterpolator_type_e type;
+	thinker_t *thinker;
+	const void *target; // sector, side, polyobject or slope
+	bool ceiling;
+};
+const interpolator_record_t *R_InterpolatorRecords(std::size_t *count);
+// The thinkers whose state was cleared, once per call.
+const thinker_t *const *R_InterpolatorClearRecords(std::size_t *count);
+void R_ClearInterpolatorRecords();

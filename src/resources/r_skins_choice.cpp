@@ -16,6 +16,7 @@
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "race/k_grandprix.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-constexpr int16_t GT_TUTORIAL = 4;
 constexpr uint8_t NOSKIN = 255;
 constexpr randclass_t PR_DECORATION = 3;
 constexpr randclass_t PR_RANDOMSKIN = 9;
@@ -262,7 +262,7 @@ void SetSkin(player_t *player, int32_t skinnum)
 	// Stand-in: the real one also sets the object's scale again and re-enters
 	// its state so that the new skin's sets are drawn at once.
 	if (player->mo)
-		player->mo->skin = &skin;
+		player->mo->skin = &skins[skinnum];
 	const int32_t playernum = PlayerNumber(player);
 	if (playernum >= 0 && playernum < MAXPLAYERS)
 		demo_extradata[playernum] |= DXD_SKIN;

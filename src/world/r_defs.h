@@ -8,10 +8,10 @@
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "playsim/p_tick.h"
 #include "world/k_mapuser.h"
 #include "world/taglist.h"
 
-struct thinker_t;
 struct mobj_t;
 struct ffloor_t;
 struct lightlist_t;
@@ -167,10 +167,11 @@ struct vertex_t
 	fixed16_t floorz, ceilingz;
 };
 
-// A sector's sound origin. It will begin with a thinker header once thinkers
-// exist, so sounds can treat it like an object.
+// A sector's sound origin. It begins like an object (a thinker header, then
+// the position), so sounds can treat it as one.
 struct degenmobj_t
 {
+	thinker_t thinker;
 	fixed16_t x, y, z;
 };
 

@@ -15,6 +15,7 @@
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "race/k_grandprix.h"
 #include "resources/r_skins.h"

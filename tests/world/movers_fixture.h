@@ -1,0 +1,94 @@
+// A row of rooms with thinkers, object stand-ins and the recording stand-ins
+// reset around each test; ticks run the world's thinker lists.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "playsim/p_map.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "render/r_fps.h"
+#include "world/p_specials.h"
+#include "world_map_fixture.h"
+
+class MoverTest : public WorldMapTest
+{
+protected:
+	struct Room
+	{
+		int floor = 0, ceiling = 128, tag = 0;
+	};
+
+	void SetUp() override
+	{
+		WorldMapTest::SetUp();
+		ResetWorld();
+	}
+	void TearDown() override
+	{
+		ResetWorld();
+		WorldMapTest::TearDown();
+	}
+
+	void ResetWorld()
+	{
+		P_InitThinkers();
+		Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
+		leveltime = 0;
+		P_ClearCrushRecords();
+		P_ClearLinedefExecuteRecords();
+		R_ClearInterpolatorRecords();
+		P_ClearPitchRollRecords();
+		precipRecalcCalls = 0;
+		objects_.clear();
+	}
+
+	// The row of rooms as a map, before loading.
+	static yrvo::fixtures::RoomRow Row(const std::vector<Room> &rooms)
+	{
+		yrvo::fixtures::RoomRow row = yrvo::fixtures::MakeRoomRow(static_cast<int>(rooms.size()));
+		for (std::size_t i = 0; i < rooms.size(); i++)
+		{
+			row.map.text.Set("sector", i, "heightfloor", std::to_string(rooms[i].floor));
+			row.map.text.Set("sector", i, "heightceiling", std::to_string(rooms[i].ceiling));
+			if (rooms[i].tag)
+				row.map.text.Set("sector", i, "id", std::to_string(rooms[i].tag));
+		}
+		return row;
+	}
+	void LoadRooms(const std::vector<Room> &rooms) { LoadMap(Row(rooms).map); }
+
+	void Tics(int n)
+	{
+		for (int i = 0; i < n; i++)
+			P_RunWorldTic();
+	}
+
+	// A live stand-in object of that height resting on the sector's floor, in its list.
+	mobj_t *AddObject(std::size_t sector, int height, int x = 64, int y = 64)
+	{
+		mobj_t &mo = objects_.emplace_back();
+		mo.thinker.function = P_MobjThinker;
+		mo.x = (static_cast<int>(sector) * 128 + x) * FRACUNIT;
+		mo.y = y * FRACUNIT;
+		mo.height = height * FRACUNIT;
+		mo.floorz = mo.z = sectors[sector].floorheight;
+		mo.ceilingz = sectors[sector].ceilingheight;
+		P_LinkMobjToSector(&mo, &sectors[sector]);
+		return &mo;
+	}
+
+	static std::size_t CountThinkers(int list)
+	{
+		std::size_t count = 0;
+		for (thinker_t *t = thlist[list].next; t != &thlist[list]; t = t->next)
+			count += t->function != P_RemoveThinkerDelayed;
+		return count;
+	}
+
+	static fixed16_t Floor(std::size_t s) { return sectors[s].floorheight; }
+	static fixed16_t Ceiling(std::size_t s) { return sectors[s].ceilingheight; }
+
+	std::deque<mobj_t> objects_;
+};

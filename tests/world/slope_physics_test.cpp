@@ -1,0 +1,221 @@
+// Slope physics on stand-in objects: launches, landings, wall transfers and
+// the downhill push.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/z_zone.h"
+#include "game/g_game.h"
+#include "kart/k_kart.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "world/p_slopes.h"
+
+namespace
+{
+
+constexpr fixed16_t U = FRACUNIT;
+
+double Units(fixed16_t v)
+{
+	return static_cast<double>(v) / U;
+}
+
+class SlopePhysics : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		P_InitSlopes();
+		P_ClearPitchRollRecords();
+		K_SetPlayerEBrakeStandIn(false);
+		K_SetGameSpeedScalarStandIn(U);
+		P_SetMobjGravityStandIn(-U / 2);
+		mo.thinker.function = P_MobjThinker;
+		mo.friction = 0xF500;
+	}
+	void TearDown() override
+	{
+		Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
+		P_InitSlopes();
+		P_ClearPitchRollRecords();
+		K_SetPlayerEBrakeStandIn(false);
+		P_SetMobjGravityStandIn(-U / 2);
+	}
+
+	// A plane rising along +x by rise units every 64.
+	static pslope_t *RisingAlongX(int rise, uint8_t flags = 0)
+	{
+		pslope_t *slope = P_AddSlope(flags);
+		P_ReconfigureViaVertexes(slope, {0, 0, 0}, {0, 64 * U, 0}, {64 * U, 0, rise * U});
+		return slope;
+	}
+
+	mobj_t mo{};
+	player_t player{};
+};
+
+TEST_F(SlopePhysics, LaunchTurnsMomentumIntoThePlane)
+{
+	pslope_t *ramp = RisingAlongX(64);
+	mo.standingslope = ramp;
+	mo.momx = 8 * U; // uphill
+	mo.player = &player;
+	player.stairjank = 17;
+	P_SlopeLaunch(&mo);
+	EXPECT_TRUE(mo.eflags & MFE_SLOPELAUNCHED);
+	EXPECT_EQ(mo.standingslope, nullptr);
+	EXPECT_EQ(player.stairjank, 0);
+	EXPECT_NEAR(Units(mo.momx), 8 / std::sqrt(2.0), 0.05);
+	EXPECT_NEAR(Units(mo.momz), 8 / std::sqrt(2.0), 0.05) << "running up the ramp launches upward";
+
+	// A level plane launches nothing but is still left.
+	mobj_t still{};
+	still.thinker.function = P_MobjThinker;
+	still.standingslope = RisingAlongX(0);
+	still.momx = 8 * U;
+	still.terrain = reinterpret_cast<terraindef_t *>(&still);
+	P_SlopeLaunch(&still);
+	EXPECT_EQ(still.momx, 8 * U);
+	EXPECT_EQ(still.momz, 0);
+	EXPECT_FALSE(still.eflags & MFE_SLOPELAUNCHED);
+	EXPECT_EQ(still.standingslope, nullptr);
+	EXPECT_EQ(still.terrain, nullptr);
+}
+
+TEST_F(SlopePhysics, Landings)
+{
+	const struct
+	{
+		const char *name;
+		int rise;
+		uint8_t flags;
+		bool ebrake;
+		fixed16_t momz;
+		bool sticks, converts;
+	} cases[] = {
+		{"tilted: the fall becomes speed along the slope", 64, 0, false, -8 * U, true, true},
+		{"no physics: sticks without conversion", 64, SL_NOPHYSICS, false, -8 * U, true, false},
+		{"e-braking: sticks without conversion", 64, 0, true, -8 * U, true, false},
+		{"level: sticks", 0, 0, false, -8 * U, true, false},
+		{"level, moving away: nothing", 0, 0, false, 8 * U, false, false},
+		{"tilted, moving away: nothing", 64, 0, false, 8 * U, false, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		P_ClearPitchRollRecords();
+		K_SetPlayerEBrakeStandIn(c.ebrake);
+		pslope_t *slope = RisingAlongX(c.rise, c.flags);
+		mobj_t lander{};
+		lander.thinker.function = P_MobjThinker;
+		lander.player = &player;
+		lander.momz = c.momz;
+		P_HandleSlopeLanding(&lander, slope);
+		std::size_t tilts;
+		P_PitchRollRecords(&tilts);
+		EXPECT_EQ(lander.standingslope == slope, c.sticks);
+		EXPECT_EQ(tilts, c.sticks ? 1u : 0u);
+		if (c.sticks)
+		{
+			EXPECT_EQ(lander.momz, -1) << "one raw unit into the surface";
+		}
+		EXPECT_EQ(lander.momx != 0, c.converts);
+	}
+
+	// Under reversed gravity "into the surface" is upward.
+	K_SetPlayerEBrakeStandIn(false);
+	mobj_t flipped{};
+	flipped.thinker.function = P_MobjThinker;
+	flipped.eflags = MFE_VERTICALFLIP;
+	flipped.momz = 8 * U;
+	P_HandleSlopeLanding(&flipped, RisingAlongX(0));
+	EXPECT_EQ(flipped.momz, 1);
+}
+
+TEST_F(SlopePhysics, WallTransfers)
+{
+	pslope_t *standing = RisingAlongX(64);
+	mo.momx = 8 * U;
+	EXPECT_EQ(P_GetWallTransferMomZ(&mo, standing), 0) << "not standing on a slope";
+	mo.standingslope = standing;
+
+	pslope_t flat = *standing;
+	flat.zangle = 0; // rotated by -15 degrees
+	EXPECT_NEAR(std::abs(Units(P_GetWallTransferMomZ(&mo, &flat))), 8 * std::sin(15 * M_PI / 180), 0.05);
+	pslope_t steep = *standing;
+	steep.zangle = 80 * ANG1; // 95 degrees: held at 90
+	EXPECT_NEAR(std::abs(Units(P_GetWallTransferMomZ(&mo, &steep))), 8, 0.05);
+	EXPECT_EQ(mo.momx, 8 * U) << "the object's momentum is not changed";
+
+	mo.standingslope = RisingAlongX(0);
+	EXPECT_EQ(P_GetWallTransferMomZ(&mo, standing), 0) << "standing on a level plane";
+}
+
+TEST_F(SlopePhysics, ButteredSlopes)
+{
+	const struct
+	{
+		const char *name;
+		int rise; // per 64 units
+		uint8_t flags;
+		bool player, moving, ebrake, nogravity;
+		bool pushed;
+	} cases[] = {
+		{"a quarter, standing zuda: no push", 16, 0, true, false, false, false, false},
+		{"a quarter, moving zuda: push", 16, 0, true, true, false, false, true},
+		{"a half, standing zuda: push", 32, 0, true, false, false, false, true},
+		{"the gentlest, moving zuda: none", 3, 0, true, true, false, false, false},
+		{"e-braking: none", 32, 0, true, true, true, false, false},
+		{"no gravity: none", 32, 0, false, false, false, true, false},
+		{"no physics: none", 32, SL_NOPHYSICS, false, false, false, false, false},
+		{"level: none", 0, 0, false, false, false, false, false},
+		{"a quarter, object without a player: push", 16, 0, false, false, false, false, true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		K_SetPlayerEBrakeStandIn(c.ebrake);
+		mobj_t pushed{};
+		pushed.thinker.function = P_MobjThinker;
+		pushed.friction = 0xF500;
+		pushed.standingslope = RisingAlongX(c.rise, c.flags);
+		player_t rider{};
+		if (c.player)
+			pushed.player = &rider;
+		if (c.moving)
+			pushed.momy = rider.rmomy = U;
+		if (c.nogravity)
+			pushed.flags = MF_NOGRAVITY;
+		P_ButteredSlope(&pushed);
+		EXPECT_EQ(pushed.momx != 0, c.pushed);
+		if (c.pushed)
+		{
+			EXPECT_LT(pushed.momx, 0) << "downhill is -x";
+		}
+	}
+}
+
+TEST_F(SlopePhysics, ThePushGrowsGoingDownhill)
+{
+	pslope_t *slope = RisingAlongX(16);
+	const auto push = [&](fixed16_t momx) {
+		mobj_t body{};
+		body.thinker.function = P_MobjThinker;
+		body.friction = 0xF500;
+		body.standingslope = slope;
+		body.momx = momx;
+		P_ButteredSlope(&body);
+		return Units(body.momx - momx);
+	};
+	const double standing = push(0);
+	// 5/4 sin(atan(1/4)) at half a unit of gravity.
+	EXPECT_NEAR(standing, -1.25 * std::sin(std::atan(0.25)) * 0.5, 0.002);
+	EXPECT_NEAR(push(-U) / standing, 11.0 / 3, 0.02) << "straight downhill";
+	EXPECT_NEAR(push(U) / standing, 1.0, 0.02) << "straight uphill";
+
+	P_SetMobjGravityStandIn(-U);
+	EXPECT_NEAR(push(0) / standing, 2.0, 0.01) << "scaled by the gravity";
+}
+
+} // namespace
