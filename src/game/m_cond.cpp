@@ -117,9 +117,9 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 
 // Stand-in: the progression owns the unlock state and fills netUnlocked on the
 // server; this one reads the tables as the real one does.
-bool M_CheckNetUnlockByID(uint16_t id)
+bool M_CheckNetUnlockByID(int32_t id)
 {
-	if (id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
+	if (id < 0 || id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
 		return true;
 	if (netgame || demo.playback)
 		return netUnlocked[id];

@@ -242,8 +242,8 @@ extern int32_t m_clearprogress_calls;
 // cached), else its number when it is a loaded skin; -1 otherwise.
 int32_t M_UnlockableSkinNum(unlockdef_t *unlock);
 // Whether unlockable id is unlocked for everyone: true for an empty row or a
-// number past the table; the server's unlocks in a network game or replay,
+// number outside the table; the server's unlocks in a network game or replay,
 // this machine's otherwise.
-bool M_CheckNetUnlockByID(uint16_t id);
+bool M_CheckNetUnlockByID(int32_t id);
 // The server's unlocks, the same on every machine of a network game.
 extern bool netUnlocked[MAXUNLOCKABLES];

@@ -149,7 +149,7 @@ bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins)
 	if (ingame)
 		return skinnum >= 0 && skinnum < MAXSKINS && HasBit(players[playernum].availabilities, skinnum);
 	if (playernum == -1)
-		return M_CheckNetUnlockByID(static_cast<uint16_t>(unlockable));
+		return M_CheckNetUnlockByID(unlockable);
 	return LocallyUnlocked(unlockable);
 }
 
@@ -180,7 +180,7 @@ uint8_t *R_GetSkinAvailabilities(bool demolock, int32_t botforcecharacter)
 		else if (botforcecharacter == -1)
 			set = LocallyUnlocked(i);
 		else
-			set = M_CheckNetUnlockByID(static_cast<uint16_t>(i)) || skin == botforcecharacter;
+			set = M_CheckNetUnlockByID(i) || skin == botforcecharacter;
 		if (set)
 			available[skin / 8] |= static_cast<uint8_t>(1u << (skin % 8));
 	}
@@ -215,7 +215,7 @@ int32_t GetSkinNumClosestToStats(uint8_t kartspeed, uint8_t kartweight, uint32_t
 			{
 				const int32_t unlockable = FirstSkinUnlockable(n);
 				if (!IsForcedSkin(n) && gametype != GT_TUTORIAL && unlockable >= 0 &&
-					!M_CheckNetUnlockByID(static_cast<uint16_t>(unlockable)))
+					!M_CheckNetUnlockByID(unlockable))
 					continue;
 			}
 			const skin_t &skin = skins[n];
