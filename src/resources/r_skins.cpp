@@ -132,11 +132,25 @@ bool ReadSkinSound(skin_t &skin, const char *key, const char *value)
 		const sfxinfo_t &row = S_sfx[i];
 		if (!row.name || row.skinsound < 0 || row.skinsound >= NUMSKINSOUNDS || strcasecmp(row.name, sound))
 			continue;
-		const int32_t added = S_AddSoundFx(replacement, row.singular, row.flags, true);
-		skin.soundsid[row.skinsound] = added;
-		if (claimedsounds)
-			claimedsounds->push_back(added);
 		found = true;
+		if (!claimedsounds)
+		{
+			skin.soundsid[row.skinsound] = S_AddSoundFx(replacement, row.singular, row.flags, true);
+			continue;
+		}
+		// A key repeated in the same lump gives its earlier sound back.
+		const auto earlier = std::find(claimedsounds->begin(), claimedsounds->end(), skin.soundsid[row.skinsound]);
+		if (earlier != claimedsounds->end())
+		{
+			S_RemoveSoundFx(*earlier);
+			claimedsounds->erase(earlier);
+		}
+		const int32_t added = S_TryAddSoundFx(replacement, row.singular, row.flags, true);
+		if (added == sfx_None)
+			throw LumpRefusal{std::string("Out of Sound Freeslots while allocating \"") + replacement +
+				"\"\nLoad less addons to fix this."};
+		skin.soundsid[row.skinsound] = added;
+		claimedsounds->push_back(added);
 	}
 	return found;
 }

@@ -230,6 +230,28 @@ TEST_F(SkinTest, SoundKeysClaimCharacterSoundsAndUnknownKeysAreReported)
 	EXPECT_THAT(output, HasSubstr("Unknown keyword 'wobble'"));
 }
 
+TEST_F(SkinTest, RepeatedSoundKeysHoldOneSlotAndRunningOutRefusesTheSkin)
+{
+	WadBuilder wad;
+	AddSkin(wad, "DSKWIN = DSWIN1\nDSKWIN = DSWIN2\nDSKWIN = DSWIN3\n");
+	AddSkins("repeat.wad", wad.Build());
+	ASSERT_EQ(numskins, 1);
+	EXPECT_STREQ(S_sfx[skins[0].soundsid[SKSKWIN]].name, "WIN3");
+	int32_t claimed = 0;
+	for (int32_t s = sfx_skinsoundslot0; s < NUMSFX; s++)
+		claimed += S_sfx[s].priority != 0;
+	EXPECT_EQ(claimed, 1);
+
+	while (S_TryAddSoundFx("fill", false, 0, true) != sfx_None)
+	{
+	}
+	WadBuilder more;
+	AddSkin(more, "name = loud\nDSKWIN = DSLOUD\n");
+	const std::string output = AddSkins("loud.wad", more.Build());
+	EXPECT_THAT(output, HasSubstr("Out of Sound Freeslots while allocating \"LOUD\""));
+	EXPECT_EQ(numskins, 1);
+}
+
 TEST_F(SkinTest, PatchesChangeWhatTheyNameAndSkipBadLumps)
 {
 	cht_debug = DBG_SETUP;
