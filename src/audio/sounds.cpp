@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "sdl/i_system.h"
 
@@ -35,6 +36,20 @@ const bool builtin_rows_filled = [] {
 	{
 		S_sfx[row.sfx].name = row.name;
 		S_sfx[row.sfx].priority = 64;
+	}
+	// The sounds a character may replace, one per character-sound slot, in
+	// slot order; "thok" (slot 15) is row 19 above, the others follow at 1300.
+	static constexpr const char *skinsounds[] = {"spin", "putput", "pudpud", "altow1", "altow2", "altow3", "altow4",
+		"altdi1", "altdi2", "altdi3", "altdi4", "victr1", "victr2", "victr3", "victr4", "thok", "spndsh", "zoom",
+		"skid", "gasp", "jump", "kwin", "klose", "khurt1", "khurt2", "kattk1", "kattk2", "kbost1", "kbost2", "kslow",
+		"khitem", "kgloat", "ktalk"};
+	constexpr int32_t firstrow = 1300, thokslot = 15;
+	for (int32_t slot = 0; slot < static_cast<int32_t>(std::size(skinsounds)); slot++)
+	{
+		sfxinfo_t &row = S_sfx[slot == thokslot ? 19 : firstrow + slot];
+		row.name = skinsounds[slot];
+		row.priority = 64;
+		row.skinsound = slot;
 	}
 	return true;
 }();

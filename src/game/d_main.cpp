@@ -27,6 +27,7 @@
 #include "console/m_config.h"
 #include "core/m_joinedips.h"
 #include "core/z_zone.h"
+#include "resources/r_skins.h"
 #include "resources/w_wad.h"
 
 #include "base_digests.h"
@@ -161,7 +162,7 @@ static void RunStartupScript()
 // starts every subsystem in order behind the loading bar. This one runs the
 // steps the engine's foundation and the resource archives have, in their
 // place in that order: the base archives with their digest check, then the
-// "-file" add-ons.
+// "-file" add-ons, then the characters they hold.
 void D_YRVOMain()
 {
 	D_InstallFoundationHooks();
@@ -192,6 +193,7 @@ void D_YRVOMain()
 	P_BackupTables();
 	LoadBaseArchives(basefiles);
 	LoadAddons(addons);
+	R_InitSkins();
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
 	// "bind" exists before the configuration and the start-up scripts run; a

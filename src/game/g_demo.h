@@ -9,12 +9,34 @@ enum : uint8_t
 	DEMO_ATTRACT_TITLE = 1,
 };
 
+constexpr uint8_t DEMO_ATTRACT_CREDITS = 2;
+
+// One skin a replay was recorded with.
+struct demoskin_t
+{
+	char name[17];
+	uint32_t namehash; // quickncasehash of name
+	uint8_t mapping;   // the local skin it plays as; 255 when none matched
+	uint8_t kartspeed, kartweight;
+	uint32_t flags;
+	bool unlockrequired; // the skin needed an unlock when recorded
+};
+
 struct demovars_t
 {
 	int32_t recording; // non-zero while a replay is recorded
 	int32_t playback;  // non-zero while a replay plays back
 	uint8_t attract;   // DEMO_ATTRACT_TITLE for the title screen's attract replay
+	// The skins of the replay playing, in recorded order, and each player's
+	// entry in it.
+	demoskin_t *skinlist;
+	uint8_t numskins;
+	uint8_t currentskinid[16];
 };
+
+// Per player, what changed this tic and must go into the replay being recorded.
+constexpr uint8_t DXD_SKIN = 4;
+extern uint8_t demo_extradata[16];
 
 // Stand-in: the replay module fills this record as it records and plays replays.
 extern demovars_t demo;

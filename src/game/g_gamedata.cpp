@@ -6,3 +6,5 @@ uint32_t G_TotalPlayTime()
 {
 	return 0;
 }
+
+unloaded_skin_t *unloadedskins = nullptr;

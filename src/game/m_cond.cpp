@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "core/z_zone.h"
+#include "game/g_demo.h"
+#include "net/d_netxcmd.h"
+#include "resources/r_skins.h"
 
 unlockdef_t unlockables[MAXUNLOCKABLES];
 emblemdef_t emblemlocations[MAXEMBLEMS];
@@ -90,14 +93,35 @@ void M_ClearStats()
 // Stand-in: the real one forgets the secrets found in the progress record.
 void M_ClearSecrets() {}
 
-std::vector<uint16_t> m_netunlocked;
+bool netUnlocked[MAXUNLOCKABLES];
 
-// Stand-in: the real one reads the server's unlock set in network games and
-// replays, else the local progress; until then the list above answers.
-bool M_CheckNetUnlockByID(uint16_t id)
+// Stand-in: the progression resolves what every kind of unlockable names;
+// only characters so far.
+int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 {
-	for (uint16_t unlocked : m_netunlocked)
-		if (unlocked == id)
-			return true;
-	return false;
+	if (unlock->type != SECRET_SKIN)
+		return -1;
+	if (unlock->vartext)
+	{
+		if (unlock->varcache >= 0)
+			return unlock->varcache;
+		const int32_t found = R_SkinAvailableEx(unlock->vartext, false);
+		if (found >= 0)
+		{
+			unlock->varcache = static_cast<int16_t>(found);
+			return found;
+		}
+	}
+	return unlock->var >= 0 && unlock->var < numskins ? unlock->var : -1;
+}
+
+// Stand-in: the progression owns the unlock state and fills netUnlocked on the
+// server; this one reads the tables as the real one does.
+bool M_CheckNetUnlockByID(int32_t id)
+{
+	if (id < 0 || id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
+		return true;
+	if (netgame || demo.playback)
+		return netUnlocked[id];
+	return gamedata && gamedata->unlocked[id];
 }

@@ -217,6 +217,8 @@ struct gamedata_t
 	bool loaded = false;
 	// Condition sets achieved, by set.
 	bool achieved[MAXCONDITIONSETS] = {};
+	// Unlockables unlocked in this machine's progress, by row.
+	bool unlocked[MAXUNLOCKABLES] = {};
 };
 // Null until the progress record exists.
 extern gamedata_t *gamedata;
@@ -237,7 +239,12 @@ void M_ClearSecrets();
 // How often the three definition clears ran together with the statistics.
 extern int32_t m_clearprogress_calls;
 
-// Whether unlockable id (1-1024) is unlocked in the net unlock set.
-bool M_CheckNetUnlockByID(uint16_t id);
-// Stand-in: the ids M_CheckNetUnlockByID answers true for.
-extern std::vector<uint16_t> m_netunlocked;
+// The skin a character unlockable names: its text resolved by name (and
+// cached), else its number when it is a loaded skin; -1 otherwise.
+int32_t M_UnlockableSkinNum(unlockdef_t *unlock);
+// Whether unlockable id is unlocked for everyone: true for an empty row or a
+// number outside the table; the server's unlocks in a network game or replay,
+// this machine's otherwise.
+bool M_CheckNetUnlockByID(int32_t id);
+// The server's unlocks, the same on every machine of a network game.
+extern bool netUnlocked[MAXUNLOCKABLES];

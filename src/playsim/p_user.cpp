@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 
@@ -71,7 +72,9 @@ bool P_IsDisplayPlayer(const player_t *player)
 	return std::find(userstandin.displayed.begin(), userstandin.displayed.end(), player) != userstandin.displayed.end();
 }
 
+// Stand-in: the real party holds every split-screen player of this machine;
+// until parties exist the console player and the listed players are this machine's.
 bool P_IsPartyPlayer(const player_t *player)
 {
-	return P_IsDisplayPlayer(player);
+	return player == &players[consoleplayer] || P_IsDisplayPlayer(player);
 }

@@ -27,3 +27,28 @@ struct spriteframeinfo_t
 	uint16_t mirrorbits;
 	rotsprite_t *rolledpatches[2][16];
 };
+
+// Rotation modes of a frame.
+constexpr uint8_t ROTMODE_SINGLE = 0;
+constexpr uint8_t ROTMODE_EIGHT = 1;
+constexpr uint8_t ROTMODE_SIXTEEN = 2;
+constexpr uint8_t ROTMODE_LEFT = 4;
+constexpr uint8_t ROTMODE_RIGHT = 8;
+constexpr uint8_t ROTMODE_LEFTRIGHT = 12;
+constexpr uint8_t ROTMODE_NONE = 255;
+
+// A sprite's frames; an empty definition has none and no list.
+struct spritedefinition_t
+{
+	uint64_t numframes;
+	spriteframeinfo_t *framelist; // zone block owned by the definition
+};
+
+// Fills definition from the lumps startlump up to (not including) endlump of
+// archive wadnum whose names begin with the four letters of name; frames the
+// definition already had stay unless a lump replaces them. True when a lump
+// of this archive was taken.
+bool R_AddSingleSpriteDef(const char *name, spritedefinition_t *definition, uint16_t wadnum, uint16_t startlump,
+	uint16_t endlump);
+// Frees a definition's frames and empties it.
+void R_FreeSpriteDef(spritedefinition_t *definition);

@@ -375,7 +375,7 @@ TEST_F(TriggerChains, TriggerConditions)
 	racer->ctfteam = 2;
 	racer->dye = R_GetColorByName("12");
 	crate->color = 9;
-	m_netunlocked = {40};
+	unlockables[41].conditionset = 1; // row 41 is locked; the empty row 40 counts as unlocked
 	msecnode_t pushable{};
 	FakeObject box;
 	box->flags = MF_PUSHABLE;
@@ -421,7 +421,7 @@ TEST_F(TriggerChains, TriggerConditions)
 	}
 	lines[0].stringargs[0] = nullptr;
 	sectors[1].touching_thinglist = nullptr;
-	m_netunlocked.clear();
+	unlockables[41].conditionset = 0;
 
 	testing::internal::CaptureStderr();
 	lines[0].special = 319;

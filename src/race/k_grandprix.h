@@ -1,0 +1,15 @@
+// The grand prix: a cup's rounds played in a row, and the rule settings it locks.
+#pragma once
+
+// Stand-in: the real record holds the cup, the round, the difficulty and the
+// players' standings; only whether a grand prix runs exists so far.
+struct grandprixinfo_t
+{
+	bool gp; // a grand prix runs
+};
+extern grandprixinfo_t grandprixinfo;
+
+// Whether the rule settings may change the round now: never in a grand prix,
+// a marathon, an attack mode or the tutorial gametype; otherwise always with
+// allowreplays, else only while no replay plays back.
+bool K_CanChangeRules(bool allowreplays);

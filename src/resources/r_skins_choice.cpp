@@ -1,0 +1,376 @@
+// Choosing skins: which skin a name or statistics mean, who may use which,
+// and applying a skin or a disguise to a player.
+#include "resources/r_skins.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "audio/s_sound.h"
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/m_cond.h"
+#include "math/m_random.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
+#include "race/k_grandprix.h"
+#include "sdl/i_system.h"
+
+namespace
+{
+constexpr uint8_t NOSKIN = 255;
+constexpr randclass_t PR_DECORATION = 3;
+constexpr randclass_t PR_RANDOMSKIN = 9;
+constexpr int32_t sfx_disguise1 = 692, sfx_disguise2 = 637, sfx_undisguise = 481;
+
+bool IsForcedSkin(int32_t skinnum)
+{
+	return K_CanChangeRules(true) && cv_forceskin.value == skinnum;
+}
+
+// The first character unlockable naming the skin; -1 when none does.
+int32_t FirstSkinUnlockable(int32_t skinnum)
+{
+	for (int32_t i = 0; i < MAXUNLOCKABLES; i++)
+		if (unlockables[i].type == SECRET_SKIN && M_UnlockableSkinNum(&unlockables[i]) == skinnum)
+			return i;
+	return -1;
+}
+
+bool LocallyUnlocked(int32_t unlockable)
+{
+	return gamedata && gamedata->unlocked[unlockable];
+}
+
+bool HasBit(const uint8_t *set, int32_t n)
+{
+	return set[n / 8] >> (n % 8) & 1;
+}
+
+bool InReplayList(int32_t index)
+{
+	return demo.skinlist && index >= 0 && index < demo.numskins;
+}
+
+// During playback the skins are numbered by the replay's list.
+int32_t ChoosableSkinCount()
+{
+	return demo.playback ? demo.numskins : numskins;
+}
+
+bool PlayerOwnsSkin(int32_t playernum, int32_t skinnum, bool demoskins)
+{
+	if (!demoskins)
+	{
+		if (!InReplayList(skinnum))
+			return false;
+		skinnum = demo.skinlist[skinnum].mapping;
+	}
+	// A number the replay's list does not hold is no skin the player recorded.
+	if (!InReplayList(skinnum))
+		return false;
+	if (!demo.skinlist[skinnum].unlockrequired)
+		return true;
+	return HasBit(players[playernum].availabilities, skinnum);
+}
+
+int32_t PlayerNumber(const player_t *player)
+{
+	return static_cast<int32_t>(player - players);
+}
+
+// The statistics and drawn skin of a skin number (a replay list index during playback).
+struct SkinLook
+{
+	uint8_t kartspeed, kartweight;
+	uint32_t flags;
+	int32_t drawn; // loaded skin number; -1 when none
+};
+
+SkinLook LookOf(int32_t skinnum)
+{
+	if (demo.playback)
+	{
+		if (!InReplayList(skinnum))
+			return {5, 5, 0, -1};
+		const demoskin_t &entry = demo.skinlist[skinnum];
+		return {entry.kartspeed, entry.kartweight, entry.flags, entry.mapping < numskins ? entry.mapping : -1};
+	}
+	if (skinnum < 0 || skinnum >= numskins)
+		return {5, 5, 0, -1};
+	const skin_t &skin = skins[skinnum];
+	return {skin.kartspeed, skin.kartweight, skin.flags, skinnum};
+}
+
+// Stand-in: the real disguise also spawns the magician box of six
+// MT_MAGICIANBOX objects around the object and ten magician particles.
+void ShowDisguise(player_t *player, bool fast)
+{
+	(void)fast;
+	S_StartSound(player->mo, sfx_disguise1);
+	S_StartSound(player->mo, sfx_disguise2);
+	P_RandomRange(PR_DECORATION, 0, 359); // the box's base angle
+}
+
+// Looks for the first usable skin from 0 and applies it.
+void SetFirstUsableSkin(int32_t playernum)
+{
+	for (int32_t n = 0; n < ChoosableSkinCount(); n++)
+		if (R_SkinUsable(playernum, n, false))
+		{
+			SetSkin(&players[playernum], n);
+			return;
+		}
+	I_Error("All characters are locked!");
+}
+
+bool MayHearAboutOthers()
+{
+	return server || IsPlayerAdmin(consoleplayer);
+}
+} // namespace
+
+bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins)
+{
+	if (skinnum == -1 || IsForcedSkin(skinnum) || gametype == GT_TUTORIAL)
+		return true;
+	const bool ingame = (Playing() || demo.playback) && playernum >= 0 && playernum < MAXPLAYERS;
+	if (ingame && demo.playback)
+		return PlayerOwnsSkin(playernum, skinnum, demoskins);
+	const int32_t unlockable = FirstSkinUnlockable(skinnum);
+	if (unlockable < 0)
+		return true;
+	if (ingame)
+		return skinnum >= 0 && skinnum < MAXSKINS && HasBit(players[playernum].availabilities, skinnum);
+	if (playernum == -1)
+		return M_CheckNetUnlockByID(unlockable);
+	return LocallyUnlocked(unlockable);
+}
+
+bool R_CanShowSkinInDemo(int32_t skinnum)
+{
+	if (!modeattacking && !(demo.playback && demo.attract))
+		return true;
+	if (skinnum == -1 || IsForcedSkin(skinnum) || gametype == GT_TUTORIAL)
+		return true;
+	const int32_t unlockable = FirstSkinUnlockable(skinnum);
+	return unlockable < 0 || LocallyUnlocked(unlockable);
+}
+
+uint8_t *R_GetSkinAvailabilities(bool demolock, int32_t botforcecharacter)
+{
+	static uint8_t available[32];
+	std::fill(std::begin(available), std::end(available), 0);
+	for (int32_t i = 0; i < MAXUNLOCKABLES; i++)
+	{
+		if (unlockables[i].type != SECRET_SKIN)
+			continue;
+		const int32_t skin = M_UnlockableSkinNum(&unlockables[i]);
+		if (skin < 0 || skin >= MAXSKINS)
+			continue;
+		bool set;
+		if (demolock)
+			set = true;
+		else if (botforcecharacter == -1)
+			set = LocallyUnlocked(i);
+		else
+			set = M_CheckNetUnlockByID(i) || skin == botforcecharacter;
+		if (set)
+			available[skin / 8] |= static_cast<uint8_t>(1u << (skin % 8));
+	}
+	return available;
+}
+
+int32_t R_GetLocalRandomSkin()
+{
+	std::vector<int32_t> candidates;
+	for (int32_t n = 0; n < numskins; n++)
+	{
+		const int32_t unlockable = FirstSkinUnlockable(n);
+		if (IsForcedSkin(n) || gametype == GT_TUTORIAL || unlockable < 0 || LocallyUnlocked(unlockable))
+			candidates.push_back(n);
+	}
+	if (candidates.empty())
+		I_Error("R_GetLocalRandomSkin: No valid skins to pick from!?");
+	return candidates[static_cast<std::size_t>(M_RandomKey(static_cast<int32_t>(candidates.size())))];
+}
+
+int32_t GetSkinNumClosestToStats(uint8_t kartspeed, uint8_t kartweight, uint32_t flags, bool unlocked)
+{
+	int32_t result = 0;
+	int32_t best = 256; // above every 8-bit distance
+	bool taken = false;
+	for (int32_t pass = 1; pass <= 2; pass++)
+	{
+		int32_t last = -1;
+		for (int32_t n = 0; n < numskins; n++)
+		{
+			if (!unlocked)
+			{
+				const int32_t unlockable = FirstSkinUnlockable(n);
+				if (!IsForcedSkin(n) && gametype != GT_TUTORIAL && unlockable >= 0 &&
+					!M_CheckNetUnlockByID(unlockable))
+					continue;
+			}
+			const skin_t &skin = skins[n];
+			last = static_cast<uint8_t>(std::abs(skin.kartspeed - kartspeed) + std::abs(skin.kartweight - kartweight));
+			if (last < best && (pass == 2 || (skin.flags & flags) == flags))
+			{
+				result = n;
+				best = last;
+				taken = true;
+			}
+		}
+		// Nothing to visit: no pass can take a skin.
+		if (last < 0 || last == 0 || (pass == 2 && taken))
+			break;
+	}
+	return result;
+}
+
+uint8_t R_GetEngineClass(int32_t kartspeed, int32_t kartweight, uint32_t flags)
+{
+	if (flags & SF_IRONMAN)
+		return 9;
+	const auto group = [](int32_t statistic) {
+		const int32_t s = static_cast<int8_t>(statistic);
+		return std::clamp((s - 1) / 3, 0, 2);
+	};
+	return static_cast<uint8_t>(group(kartspeed) + 3 * group(kartweight));
+}
+
+void SetSkin(player_t *player, int32_t skinnum)
+{
+	if (demo.playback)
+		skinnum = InReplayList(skinnum) ? demo.skinlist[skinnum].mapping : -1;
+	if (skinnum < 0 || skinnum >= numskins)
+		return;
+	const skin_t &skin = skins[skinnum];
+	player->skin = skinnum;
+	player->followitem = skin.followitem;
+	player->kartspeed = skin.kartspeed;
+	player->kartweight = skin.kartweight;
+	player->charflags = skin.flags;
+	// Stand-in: the real one removes the follow item's object.
+	player->followmobj = nullptr;
+	// Stand-in: the real one also sets the object's scale again and re-enters
+	// its state so that the new skin's sets are drawn at once.
+	if (player->mo)
+		player->mo->skin = &skins[skinnum];
+	const int32_t playernum = PlayerNumber(player);
+	if (playernum >= 0 && playernum < MAXPLAYERS)
+		demo_extradata[playernum] |= DXD_SKIN;
+	// Stand-in: the console player's chat-service presence is refreshed here.
+}
+
+void SetPlayerSkin(int32_t playernum, const char *skinname)
+{
+	const int32_t skinnum = R_SkinAvailable(skinname);
+	if (skinnum != -1 && R_SkinUsable(playernum, skinnum, false))
+	{
+		SetSkin(&players[playernum], skinnum);
+		return;
+	}
+	if (P_IsPartyPlayer(&players[playernum]))
+		CONS_Alert(ALERT_WARNING, "Skin '%s' not found.\n", skinname);
+	else if (MayHearAboutOthers())
+		CONS_Alert(ALERT_WARNING, "Player %d (%s) skin '%s' not found\n", playernum, player_names[playernum], skinname);
+	SetFirstUsableSkin(playernum);
+}
+
+void SetPlayerSkinByNum(int32_t playernum, int32_t skinnum)
+{
+	if (skinnum >= 0 && skinnum < numskins && R_SkinUsable(playernum, skinnum, false))
+	{
+		SetSkin(&players[playernum], skinnum);
+		return;
+	}
+	if (P_IsPartyPlayer(&players[playernum]))
+		CONS_Alert(ALERT_WARNING, "Requested skin %d not found\n", skinnum);
+	else if (MayHearAboutOthers())
+		CONS_Alert(ALERT_WARNING, "Player %d (%s) skin %d not found\n", playernum, player_names[playernum], skinnum);
+	SetFirstUsableSkin(playernum);
+}
+
+void SetFakePlayerSkin(player_t *player, int32_t skinnum)
+{
+	if (player->fakeskin != skinnum)
+	{
+		if (player->fakeskin != NOSKIN)
+			player->lastfakeskin = player->fakeskin;
+		player->fakeskin = static_cast<uint8_t>(skinnum);
+	}
+	const SkinLook look = LookOf(skinnum);
+	player->kartspeed = look.kartspeed;
+	player->kartweight = look.kartweight;
+	player->charflags = look.flags;
+	if (player->mo && look.drawn >= 0)
+		player->mo->skin = &skins[look.drawn];
+}
+
+void SetRandomFakePlayerSkin(player_t *player, bool fast, bool instant)
+{
+	const int32_t playernum = PlayerNumber(player);
+	std::vector<int32_t> candidates;
+	for (int32_t n = 0; n < ChoosableSkinCount(); n++)
+		if (n != player->lastfakeskin && !(LookOf(n).flags & SF_IRONMAN) && R_SkinUsable(playernum, n, true))
+			candidates.push_back(n);
+	if (candidates.empty())
+		I_Error("SetRandomFakePlayerSkin: No valid skins to pick from!?");
+	const int32_t pick = P_RandomKey(PR_RANDOMSKIN, static_cast<int32_t>(candidates.size()));
+	SetFakePlayerSkin(player, candidates[static_cast<std::size_t>(pick)]);
+	if (!instant && !player->spectator && !(player->pflags & PF_VOID) && player->mo)
+		ShowDisguise(player, fast);
+}
+
+void ClearFakePlayerSkin(player_t *player)
+{
+	const int32_t playernum = PlayerNumber(player);
+	const int32_t own = demo.playback ? demo.currentskinid[playernum] : player->skin;
+	if ((LookOf(own).flags & SF_IRONMAN) && player->mo)
+	{
+		SetFakePlayerSkin(player, own);
+		// Stand-in: the real one also spawns five magician particles.
+		if (!player->spectator && !player->mo->hitlag)
+			S_StartSound(player->mo, sfx_undisguise);
+	}
+	player->fakeskin = NOSKIN;
+}
+
+uint8_t P_GetSkinSprite2(const skin_t *skin, uint8_t spr2, const player_t *)
+{
+	const auto known = [](int32_t number) { return number >= 0 && (number & ~FF_SPR2SUPER) < free_spr2; };
+	const auto drawn = [skin](int32_t number) { return skin->sprites[number].numframes > 0 || number == 1; };
+	if (!skin || !known(spr2))
+		return 0;
+	if (drawn(spr2))
+		return spr2;
+	int32_t number = spr2;
+	int32_t super = 0;
+	for (int32_t step = 0; step < 31; step++)
+	{
+		if (number & FF_SPR2SUPER)
+		{
+			super = FF_SPR2SUPER;
+			number &= ~FF_SPR2SUPER;
+		}
+		else
+		{
+			const int32_t fallback = spr2defaults[number];
+			if (fallback < 0 || fallback >= free_spr2)
+				return 0;
+			number = fallback | super;
+		}
+		if (!known(number))
+			return 0;
+		if (drawn(number))
+			return static_cast<uint8_t>(number);
+	}
+	return 0;
+}
