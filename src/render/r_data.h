@@ -50,6 +50,11 @@ customcolormap_t *R_GetColormapFromList(const customcolormap_t *colormap);
 customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend,
 	uint8_t flags);
 
+// The colormap a binary map's colormap line names in its three texture
+// fields: the colour "#RRGGBBA" (or an alpha letter), the range "#FSSEE"
+// (flags, fade start, fade end) and the fade colour; each at most 8 characters.
+customcolormap_t *R_CreateColormapFromLinedef(const char *colour, const char *range, const char *fade);
+
 // The light table for the colormap's values (32 rows of 256 palette indices).
 uint8_t *R_CreateLightTable(const customcolormap_t *colormap);
 
