@@ -179,6 +179,15 @@ char *MakeEntry(uint8_t type, const char *name, bool folder)
 	return entry;
 }
 
+// The parent and no-results entries carry length fields of their own.
+char *MakeSpecialEntry(uint8_t type, const char *name, uint8_t lengthfield)
+{
+	char *entry = MakeEntry(type, name, false);
+	if (entry)
+		entry[DIR_LEN] = static_cast<char>(lengthfield);
+	return entry;
+}
+
 const char *EntryName(const char *entry)
 {
 	return entry + DIR_STRING;
@@ -327,7 +336,7 @@ void searchfilemenu(char *keepname)
 		if (found.empty())
 		{
 			dirmenu = static_cast<char **>(std::malloc(sizeof(char *)));
-			if (!dirmenu || !(dirmenu[0] = MakeEntry(EXT_NORESULTS, "No results...", false)))
+			if (!dirmenu || !(dirmenu[0] = MakeSpecialEntry(EXT_NORESULTS, "No results...", 11)))
 				ListingFatal("searchfilemenu(): could not create \"No results...\".");
 			sizedirmenu = 1;
 			dir_on[menudepthleft] = 0;
@@ -435,7 +444,7 @@ bool preparefilemenu(bool samedepth, bool replays)
 	std::size_t made = 0;
 	if (up)
 	{
-		if (!(coredirmenu[made++] = MakeEntry(EXT_UP, "UP...", false)))
+		if (!(coredirmenu[made++] = MakeSpecialEntry(EXT_UP, "UP...", 5)))
 			ListingFatal("preparefilemenu(): could not create \"UP...\".");
 	}
 	for (char *folder : folders)

@@ -150,7 +150,7 @@ TEST_F(BinaryMapLoad, TextureFieldsCarryTextNumbersAndColormaps)
 	EXPECT_EQ(sides[1].toptexture, 0);
 	EXPECT_EQ(sides[2].toptexture, 100 + 20 + 8 + 1 + 9000);
 	EXPECT_EQ(sides[2].bottomtexture, sides[2].toptexture);
-	EXPECT_EQ(sides[2].midtexture, 0);
+	EXPECT_EQ(sides[2].midtexture, 1) << "the middle field stays a texture";
 	ASSERT_NE(sides[3].colormap, nullptr);
 	EXPECT_EQ(sides[3].colormap->rgba, 0x090000FFu);
 	EXPECT_EQ(sides[3].colormap->fadergba, 0x19204510u);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "temp_dir.hpp"
 #include "world/p_mapheader.h"
 #include "world/p_slopes.h"
+#include "world/p_udmf.h"
 
 namespace
 {
@@ -449,7 +451,10 @@ TEST_F(BinaryTextmapOutput, ConversionCases)
 				EXPECT_NE(log.find("Linedef 0 is a linedef executor, which is not supported in UDMF. Use ACS instead."),
 					std::string::npos);
 			}},
-		{"sector trigger settings are reported", [](BinaryMap &m) { m.sectors[1].special = 0x0010; },
+		{"sector trigger settings are reported", [](BinaryMap &m) {
+				m.sectors[1].special = 0x0010;
+				m.sectors[1].tag = 5;
+			},
 			[](const std::string &, const std::string &log) {
 				EXPECT_NE(log.find("Sector 1 uses a linedef executor trigger tag"), std::string::npos);
 				EXPECT_NE(log.find("Sector 1 uses a linedef executor trigger effect"), std::string::npos);
