@@ -321,8 +321,6 @@ struct Working
 	void AdvanceFreshTag()
 	{
 		freshtag = freshtag == -1 ? -1 : Tag_NextUnused(static_cast<mtag_t>(freshtag + 1));
-		if (freshtag == 0)
-			freshtag = -1; // wrapped past the last tag
 	}
 };
 
@@ -583,20 +581,31 @@ void ConvertBinary(Working &w)
 
 // ------------------------------------------------------------------ blocks
 
-bool IsWaypointType(uint16_t type)
+// The map numbers of the waypoint, riser and anchor object types; the level
+// start writes these things after their waypoint parameters are set.
+struct WaypointTypes
 {
-	static const char *const names[] = {"MT_WAYPOINT_RISER", "MT_WAYPOINT_ANCHOR"};
-	if (mobjinfo[MT_WAYPOINT].doomednum >= 0 && type == mobjinfo[MT_WAYPOINT].doomednum)
-		return true;
-	for (const char *name : names)
+	int32_t numbers[3] = {-1, -1, -1};
+
+	WaypointTypes()
 	{
-		const int32_t objecttype = DEH_FindMobjTypeName(name);
-		if (objecttype >= 0 && objecttype < NUMMOBJTYPES && mobjinfo[objecttype].doomednum >= 0
-			&& type == mobjinfo[objecttype].doomednum)
-			return true;
+		numbers[0] = mobjinfo[MT_WAYPOINT].doomednum;
+		const char *const names[] = {"WAYPOINT_RISER", "WAYPOINT_ANCHOR"};
+		for (int k = 0; k < 2; k++)
+		{
+			const int32_t objecttype = DEH_FindMobjTypeName(names[k]);
+			if (objecttype >= 0 && objecttype < NUMMOBJTYPES)
+				numbers[k + 1] = mobjinfo[objecttype].doomednum;
+		}
 	}
-	return false;
-}
+	bool Has(uint16_t type) const
+	{
+		for (int32_t n : numbers)
+			if (n >= 0 && type == n)
+				return true;
+		return false;
+	}
+};
 
 void WriteThing(TextOut &out, const mapthing_t &mt, std::size_t number)
 {
@@ -871,9 +880,10 @@ void WriteMap(TextOut &out, Working &w)
 	out.Raw("namespace = \"quelvarine\";\n");
 	out.Raw("version = 1;\n");
 	std::size_t written = 0;
+	const WaypointTypes waypoints;
 	for (const mapthing_t &mt : w.things)
 	{
-		if (!udmf && IsWaypointType(mt.type))
+		if (!udmf && waypoints.Has(mt.type))
 			continue;
 		WriteThing(out, mt, written++);
 	}
@@ -953,8 +963,9 @@ void P_AppendTextmapWaypoints()
 	if (!file)
 		return;
 	TextOut out(file);
+	const WaypointTypes waypoints;
 	for (std::size_t i = 0; i < nummapthings; i++)
-		if (IsWaypointType(mapthings[i].type))
+		if (waypoints.Has(mapthings[i].type))
 			WriteThing(out, mapthings[i], i);
 	if (!out.Close())
 	{
