@@ -2,6 +2,8 @@
 // converted to a map text file in the home folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,6 +120,14 @@ TEST_F(WriteTextmapCommand, ConvertsABinaryMapIntoTheHomeFolder)
 	EXPECT_EQ(nummapthings, 2u);
 	EXPECT_EQ(sectors[1].floorheight, 16 * FRACUNIT);
 	EXPECT_EQ(lines[6].backsector, &sectors[0]);
+
+	// A file that cannot be written ends the run with the count, not the success line.
+	std::filesystem::remove(file);
+	ASSERT_EQ(symlink("/dev/full", file.c_str()), 0);
+	const std::string failed = Run("writetextmap MAP02");
+	EXPECT_NE(failed.find("writetextmap: 1 of 1 TEXTMAPs could not be written"), std::string::npos) << failed;
+	EXPECT_EQ(failed.find("Find your TEXTMAPs"), std::string::npos);
+	EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
 }
 
 } // namespace

@@ -123,15 +123,15 @@ TEST_F(AddonsListing, FoldersComeFirstAndOnlyLoadableFilesAreListed)
 	for (std::size_t i = 1; i < shown.size(); i++)
 		files.insert(shown[i].name);
 	EXPECT_EQ(files, (std::set<std::string>{"a.txt", "b.pk3", "MAPS.WAD"}));
-	for (const Entry &e : shown)
-	{
-		if (e.name == "b.pk3")
-			EXPECT_EQ(e.type, EXT_PK3);
-		if (e.name == "MAPS.WAD")
-			EXPECT_EQ(e.type, EXT_WAD);
-		if (e.name == "a.txt")
-			EXPECT_EQ(e.length, 6);
-	}
+	const auto find = [&](const std::string &name) {
+		for (const Entry &e : shown)
+			if (e.name == name)
+				return e;
+		return Entry{};
+	};
+	EXPECT_EQ(find("b.pk3").type, EXT_PK3);
+	EXPECT_EQ(find("MAPS.WAD").type, EXT_WAD);
+	EXPECT_EQ(find("a.txt").length, 6);
 	EXPECT_EQ(dir_on[menudepthleft], 0u);
 
 	cv_addons_showall.value = 1;
@@ -183,15 +183,17 @@ TEST_F(AddonsListing, LoadedFilesLogsAndTheConfigurationAreMarked)
 
 	// By contents, a different file of the same name is not the loaded one.
 	cv_addons_md5.value = 1;
+	const auto addonMarked = [] {
+		for (const Entry &e : Shown())
+			if (e.name == "addon.pk3")
+				return e.marked;
+		return false;
+	};
 	ASSERT_TRUE(preparefilemenu(false, false));
-	for (const Entry &e : Shown())
-		if (e.name == "addon.pk3")
-			EXPECT_TRUE(e.marked);
+	EXPECT_TRUE(addonMarked());
 	WriteFile(root.path(), "addon.pk3", "another file");
 	ASSERT_TRUE(preparefilemenu(false, false));
-	for (const Entry &e : Shown())
-		if (e.name == "addon.pk3")
-			EXPECT_FALSE(e.marked);
+	EXPECT_FALSE(addonMarked());
 }
 
 TEST_F(AddonsListing, SearchByStartOrAnywhereWithOrWithoutCase)
@@ -271,6 +273,13 @@ TEST_F(AddonsListing, LongNamesAreCutAndPathsThatDoNotFitAreSkipped)
 			cut = true;
 		}
 	EXPECT_TRUE(cut);
+
+	// The search reads whole names, however long.
+	const std::string needle = std::string(200, 'a') + "needle.pk3";
+	WriteFile(root.path(), needle);
+	ASSERT_TRUE(preparefilemenu(false, false));
+	Search("NEEDLE");
+	EXPECT_EQ(Names(), std::vector<std::string>{needle});
 
 	// Deep inside, entries whose full path would pass menupath's end are left out.
 	std::string deep = root.path().string();
