@@ -250,7 +250,7 @@ struct Scanned
 	uint8_t type;
 };
 
-bool ScanEntry(const dirent *entry, std::size_t base, bool replays, Scanned &out)
+bool ScanEntry(DIR *dir, const dirent *entry, std::size_t base, bool replays, Scanned &out)
 {
 	if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
 		return false;
@@ -258,8 +258,9 @@ bool ScanEntry(const dirent *entry, std::size_t base, bool replays, Scanned &out
 	if (base + length + 1 >= MENUPATH_SIZE)
 		return false; // the path would not fit
 	std::memcpy(menupath + base, entry->d_name, length + 1);
+	// The status of the name inside the open folder: the same file as menupath names.
 	struct stat info;
-	const bool found = stat(menupath, &info) == 0;
+	const bool found = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0;
 	if (!found)
 	{
 		menupath[base] = '\0';
@@ -412,7 +413,7 @@ bool preparefilemenu(bool samedepth, bool replays)
 	while (const dirent *entry = readdir(dir.get()))
 	{
 		Scanned scanned;
-		if (ScanEntry(entry, base, replays, scanned))
+		if (ScanEntry(dir.get(), entry, base, replays, scanned))
 		{
 			const uint8_t marks = scanned.folder ? 0 : FileMarks(scanned.type, entry->d_name, menupath);
 			char *made = MakeEntry(static_cast<uint8_t>(scanned.type | marks), entry->d_name, scanned.folder);
