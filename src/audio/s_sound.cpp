@@ -3,8 +3,14 @@
 // Stand-in: the real one stops every channel and clears the closed captions.
 void S_StopSounds() {}
 
-// Stand-in: the real one starts the effect on a free channel when sound is on.
-void S_StartSound(const mobj_t *, int) {}
+std::vector<std::pair<const mobj_t *, int>> s_startsound_calls;
+
+// Stand-in: the real one starts the effect on a free channel when sound is
+// on; this one records the call.
+void S_StartSound(const mobj_t *origin, int sfx)
+{
+	s_startsound_calls.emplace_back(origin, sfx);
+}
 
 // Stand-in: the real one sets the music volume from its setting.
 void S_SetMusicVolume() {}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 struct mobj_t;
 
@@ -9,6 +11,8 @@ struct mobj_t;
 void S_StopSounds();
 // Starts a sound effect at full volume for an origin (nullptr: not positioned).
 void S_StartSound(const mobj_t *origin, int sfx);
+// Stand-in record: the (origin, sound) of each S_StartSound call.
+extern std::vector<std::pair<const mobj_t *, int>> s_startsound_calls;
 // Applies the music volume of its setting.
 void S_SetMusicVolume();
 

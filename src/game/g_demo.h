@@ -18,3 +18,7 @@ struct demovars_t
 
 // Stand-in: the replay module fills this record as it records and plays replays.
 extern demovars_t demo;
+
+// Per-player bits of extra data a replay records.
+constexpr uint8_t DXD_START = 0x40; // the time-attack start of this player
+extern uint8_t demo_extradata[16];

@@ -106,17 +106,10 @@ cupheader_t *kartcupheaders = nullptr;
 uint16_t numkartcupheaders = 0;
 uint16_t basenumkartcupheaders = 0;
 unloaded_cupheader_t *unloadedcupheaders = nullptr;
+int32_t displayplayers[4] = {};
 
 namespace
 {
-// Rule bits of the built-in gametypes.
-constexpr uint32_t GTR_CIRCUIT = 1u << 0, GTR_BOTS = 1u << 1, GTR_BUMPERS = 1u << 2, GTR_SPHERES = 1u << 3,
-				   GTR_CLOSERPLAYERS = 1u << 4, GTR_BATTLESTARTS = 1u << 5, GTR_PAPERITEMS = 1u << 6,
-				   GTR_POWERSTONES = 1u << 7, GTR_KARMA = 1u << 8, GTR_ITEMARROWS = 1u << 9, GTR_CHECKPOINTS = 1u << 10,
-				   GTR_PRISONS = 1u << 11, GTR_CATCHER = 1u << 12, GTR_ROLLINGSTART = 1u << 13,
-				   GTR_SPECIALSTART = 1u << 14, GTR_BOSS = 1u << 15, GTR_POINTLIMIT = 1u << 16,
-				   GTR_TIMELIMIT = 1u << 17, GTR_OVERTIME = 1u << 18, GTR_ENCORE = 1u << 19, GTR_NOMP = 1u << 23,
-				   GTR_NOCUPSELECT = 1u << 24, GTR_NOPOSITION = 1u << 25;
 enum : uint8_t
 {
 	int_none = 0,
@@ -393,4 +386,16 @@ int32_t g_clearrecords_calls = 0;
 void G_ClearRecords()
 {
 	g_clearrecords_calls++;
+}
+
+uint32_t gametyperules;
+bool g_timeattackstart;
+int32_t nextmapoverride;
+int32_t skipstats;
+
+// Stand-in: the real one asks the time-attack state (mode, start, the
+// clock's wait); until time attack exists the flag above answers.
+bool G_TimeAttackStart()
+{
+	return g_timeattackstart;
 }

@@ -159,6 +159,7 @@ struct unloaded_cupheader_t
 extern unloaded_cupheader_t *unloadedcupheaders;
 
 // Gametypes: five built in, then those that definition files and scripts add.
+
 struct gametypedef_t
 {
 	const char *name;
@@ -177,6 +178,8 @@ constexpr int32_t MAXGAMETYPES = 132;
 extern gametypedef_t *gametypes[MAXGAMETYPES + 1];
 extern int16_t numgametypes;
 extern int16_t gametype;
+// The player shown in each split-screen view.
+extern int32_t displayplayers[4];
 
 // Level types: flags that map headers carry; the table can be extended.
 struct tolinfo_t
@@ -202,3 +205,30 @@ void G_AddTOL(uint32_t newtol, const char *name);
 // Prepares the settings' tables before the configuration loads: the sound
 // table's free slots, and the colour settings' values (one row per colour with its name).
 void G_LoadGameSettings();
+
+// Gametype rule bits.
+enum gametyperule_t : uint32_t
+{
+	GTR_CIRCUIT = 1u << 0, GTR_BOTS = 1u << 1, GTR_BUMPERS = 1u << 2, GTR_SPHERES = 1u << 3,
+	GTR_CLOSERPLAYERS = 1u << 4, GTR_BATTLESTARTS = 1u << 5, GTR_PAPERITEMS = 1u << 6, GTR_POWERSTONES = 1u << 7,
+	GTR_KARMA = 1u << 8, GTR_ITEMARROWS = 1u << 9, GTR_CHECKPOINTS = 1u << 10, GTR_PRISONS = 1u << 11,
+	GTR_CATCHER = 1u << 12, GTR_ROLLINGSTART = 1u << 13, GTR_SPECIALSTART = 1u << 14, GTR_BOSS = 1u << 15,
+	GTR_POINTLIMIT = 1u << 16, GTR_TIMELIMIT = 1u << 17, GTR_OVERTIME = 1u << 18, GTR_ENCORE = 1u << 19,
+	GTR_TEAMS = 1u << 20, GTR_NOTEAMS = 1u << 21, GTR_TEAMSTARTS = 1u << 22, GTR_NOMP = 1u << 23,
+	GTR_NOCUPSELECT = 1u << 24, GTR_NOPOSITION = 1u << 25,
+};
+// The rules of the current gametype.
+extern uint32_t gametyperules;
+// Bits of modeattacking.
+constexpr uint8_t ATTACKING_SPB = 4;
+
+// True while a time-attack start is in effect (the clock waits for the first
+// crossing of the finish line).
+bool G_TimeAttackStart();
+// Stand-in: what G_TimeAttackStart answers until time attack exists.
+extern bool g_timeattackstart;
+
+// The map the round goes to next when set by the level (an exit sector's
+// line), and whether the round end skips its statistics.
+extern int32_t nextmapoverride;
+extern int32_t skipstats;

@@ -46,3 +46,15 @@ void M_ClearStats()
 
 // Stand-in: the real one forgets the secrets found in the progress record.
 void M_ClearSecrets() {}
+
+std::vector<uint16_t> m_netunlocked;
+
+// Stand-in: the real one reads the server's unlock set in network games and
+// replays, else the local progress; until then the list above answers.
+bool M_CheckNetUnlockByID(uint16_t id)
+{
+	for (uint16_t unlocked : m_netunlocked)
+		if (unlocked == id)
+			return true;
+	return false;
+}

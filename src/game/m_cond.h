@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 enum unlocktype_t : int32_t
 {
@@ -43,3 +44,8 @@ void M_ClearStats();
 void M_ClearSecrets();
 // How often the three definition clears ran together with the statistics.
 extern int32_t m_clearprogress_calls;
+
+// Whether unlockable id (1-1024) is unlocked in the net unlock set.
+bool M_CheckNetUnlockByID(uint16_t id);
+// Stand-in: the ids M_CheckNetUnlockByID answers true for.
+extern std::vector<uint16_t> m_netunlocked;

@@ -1,5 +1,68 @@
 #include "kart/k_kart.h"
 
+#include <algorithm>
+
+kartstandin_t kartstandin;
+
+namespace
+{
+
+template <typename T>
+bool Listed(const std::vector<T> &list, T item)
+{
+	return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+} // namespace
+
+// Stand-in: the real one starts the trip-wire pass (speed check, rebound or boost).
+void K_ApplyTripWire(player_t *player, int32_t state)
+{
+	if (state == 1)
+		kartstandin.tripwires.push_back(player);
+}
+
+// Stand-in: the real one asks the player's floating top; here the test's list answers.
+bool K_IsRidingFloatingTop(const player_t *player)
+{
+	return Listed(kartstandin.ridingtops, player);
+}
+
+// Stand-in: the real one drops the held item, the roulette and the item effects.
+void K_StripItems(player_t *player)
+{
+	kartstandin.strippeditems.push_back(player);
+}
+
+// Stand-in: the real one sorts the race positions of every player.
+void K_UpdateAllPlayerPositions()
+{
+	kartstandin.positionupdates++;
+}
+
+// Stand-in: the real one measures the momentum; here every object faces east.
+binangle_t K_MomentumAngleEx(const mobj_t *, fixed16_t)
+{
+	return 0;
+}
+
+// Stand-in: the real one spawns the boost explosion of the drift stage.
+void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
+{
+	kartstandin.startboosts.push_back(player);
+}
+
+// Stand-in: the real one spawns electric sparks around the kart.
+void K_SpawnDriftElectricSparks(player_t *, int32_t, bool) {}
+
+// Stand-in: the real one compares the position with the field; here the test's list answers.
+bool K_IsPlayerLosing(const player_t *player)
+{
+	return Listed(kartstandin.losing, player);
+}
+
+bool inDuel;
+
 // Stand-in: the built-in object types are not numbered yet; the real one
 // answers true for the Bolzan item box, banana, mine, land mine, drop target,
 // Vedevar centre, duel bomb and pogo spring types.

@@ -1,7 +1,45 @@
-// The kart rules shared with the map code.
+// The kart model: driving, items, race positions and the effects of the track.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "math/m_fixed.h"
+#include "math/tables.h"
+
+struct mobj_t;
+struct player_t;
+
+// A player passes a trip-wire line (state 1: entering).
+void K_ApplyTripWire(player_t *player, int32_t state);
+// True while the player rides a floating top that is not grinding.
+bool K_IsRidingFloatingTop(const player_t *player);
+// Removes the player's items.
+void K_StripItems(player_t *player);
+// Recomputes every player's race position.
+void K_UpdateAllPlayerPositions();
+// The direction of an object's momentum; its facing when slower than threshold.
+binangle_t K_MomentumAngleEx(const mobj_t *mo, fixed16_t threshold);
+// Start-boost effects.
+void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
+void K_SpawnDriftElectricSparks(player_t *player, int32_t color, bool shockwave);
+// Whether a player is in a losing position.
+bool K_IsPlayerLosing(const player_t *player);
+
+// Stand-in records: what the stand-ins above were asked to do, for tests.
+struct kartstandin_t
+{
+	std::vector<player_t *> tripwires;      // K_ApplyTripWire with state 1
+	std::vector<player_t *> strippeditems;
+	int32_t positionupdates;
+	std::vector<player_t *> startboosts;    // K_SpawnDriftBoostExplosion
+	std::vector<const player_t *> losing;   // players K_IsPlayerLosing answers true for
+	std::vector<const player_t *> ridingtops; // K_IsRidingFloatingTop answers true for
+};
+extern kartstandin_t kartstandin;
 
 // True for the object types placed as items in duel maps.
 bool K_IsDuelItem(int32_t type);
+
+// True in a race of exactly two players.
+extern bool inDuel;

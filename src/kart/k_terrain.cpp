@@ -22,3 +22,12 @@ terraindef_t *K_GetTerrainForTextureNum(int32_t)
 {
 	return nullptr;
 }
+
+std::vector<mobj_t *> k_terraineffect_calls;
+
+// Stand-in: the real one applies the TERRAIN effects (offroad, friction,
+// damage, springs) under the object.
+void K_ProcessTerrainEffect(mobj_t *mo)
+{
+	k_terraineffect_calls.push_back(mo);
+}

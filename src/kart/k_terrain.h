@@ -23,3 +23,9 @@ terraindef_t *K_GetTerrainForTextureName(const char *name);
 // The terrain of a texture number (null when it has none); a number outside
 // the texture table gives the default terrain.
 terraindef_t *K_GetTerrainForTextureNum(int32_t texturenum);
+
+struct mobj_t;
+// Applies the terrain under a player's object.
+void K_ProcessTerrainEffect(mobj_t *mo);
+// The objects K_ProcessTerrainEffect was called for, in order.
+extern std::vector<mobj_t *> k_terraineffect_calls;

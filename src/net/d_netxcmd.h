@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "playsim/d_player.h"
+
 enum netxcmd_t : uint8_t
 {
 	XD_KICK = 3,
 	XD_NETVAR = 4,
 };
 
-constexpr int32_t MAXPLAYERS = 16;
 constexpr size_t MAXPLAYERNAME = 21;
 
 extern bool netgame;

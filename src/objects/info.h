@@ -31,6 +31,38 @@ constexpr int32_t MT_SPIKE = 46;
 constexpr int32_t MT_WALLSPIKE = 47;
 constexpr int32_t MT_WAYPOINT = 463;
 
+// Object types the code names.
+// Stand-in: the real enumeration lists all 686 built-in types in order with the
+// object-type table; until then only these numbers are fixed.
+enum : int32_t
+{
+	MT_NULL = 0,
+	MT_RAY = 1,
+	MT_UNKNOWN = 2,
+	MT_THOK = 3,
+	MT_PLAYER = 4,
+};
+// Stand-in: numbers for the types the level specials name, until the
+// enumeration is complete; the real table gives each its place among the 686.
+enum : int32_t
+{
+	MT_BLZTRAP = 600,
+	MT_CHEATCHECK = 601,
+	MT_SIGN = 602,
+	MT_SIGN_PIECE = 603,
+	MT_SPB = 604,
+};
+// Stand-in: the finish sign's states, numbered until the state enumeration is complete.
+enum : int32_t
+{
+	S_SIGN_POLE = 2000,
+	S_SIGN_FACE = 2001,
+	S_SIGN_ERROR = 2002,
+	S_ZUDA_SIGN = 2003,
+	S_SIGN_BACK = 2004,
+	S_SIGN_SIDE = 2005,
+};
+
 constexpr int32_t SKINCOLOR_FIRSTFREESLOT = 170;
 constexpr int32_t NUMCOLORFREESLOTS = MAXSKINCOLORS - SKINCOLOR_FIRSTFREESLOT;
 constexpr int32_t FIRSTSUPERCOLOR = 101;

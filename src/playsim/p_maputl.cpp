@@ -74,3 +74,8 @@ void P_ClosestPointOnLine(fixed16_t x, fixed16_t y, const line_t *line, vertex_t
 	result->x = FixedWrapAdd(x1, FixedMul(ux, t));
 	result->y = FixedWrapAdd(y1, FixedMul(uy, t));
 }
+
+bool P_IsLineTripWire(const line_t *line)
+{
+	return line->tripwire != 0;
+}

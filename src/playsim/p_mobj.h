@@ -1,7 +1,214 @@
-// Map objects.
+// Map objects: the object record, its flag words, precipitation drops and the
+// weather kinds.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "math/m_fixed.h"
+#include "math/tables.h"
+#include "playsim/p_tick.h"
+
+struct mobjinfo_t;
+struct state_t;
+struct skin_t;
+struct subsector_t;
+struct ffloor_t;
+struct pslope_t;
+struct mapthing_t;
+struct terraindef_t;
+struct player_t;
+struct msecnode_t;
+
+using mobjtype_t = int32_t;
+
+// flags
+enum mobjflag_t : uint32_t
+{
+	MF_SPECIAL = 1u << 0, MF_SOLID = 1u << 1, MF_SHOOTABLE = 1u << 2, MF_NOSECTOR = 1u << 3,
+	MF_NOBLOCKMAP = 1u << 4, MF_PAPERCOLLISION = 1u << 5, MF_PUSHABLE = 1u << 6, MF_BOSS = 1u << 7,
+	MF_SPAWNCEILING = 1u << 8, MF_NOGRAVITY = 1u << 9, MF_DRAWFROMFARAWAY = 1u << 10, MF_SLIDEME = 1u << 11,
+	MF_NOCLIP = 1u << 12, MF_FLOAT = 1u << 13, MF_SLOPE = 1u << 14, MF_MISSILE = 1u << 15,
+	MF_SPRING = 1u << 16, MF_ELEMENTAL = 1u << 17, MF_NOTHINK = 1u << 18, MF_NOCLIPHEIGHT = 1u << 19,
+	MF_ENEMY = 1u << 20, MF_SCENERY = 1u << 21, MF_PAIN = 1u << 22, MF_DONTPUNT = 1u << 23,
+	MF_APPLYTERRAIN = 1u << 24, MF_NOCLIPTHING = 1u << 25, MF_GRENADEBOUNCE = 1u << 26,
+	MF_RUNSPAWNFUNC = 1u << 27, MF_DONTENCOREMAP = 1u << 28, MF_PICKUPFROMBELOW = 1u << 29,
+	MF_NOSQUISH = 1u << 30, MF_NOHITLAGFORME = 1u << 31,
+};
+
+// flags2; bits 1, 3, 30 and 31 carry no flag.
+enum mobjflag2_t : uint32_t
+{
+	MF2_AXIS = 1u << 0, MF2_DONTRESPAWN = 1u << 2, MF2_AUTOMATIC = 1u << 4, MF2_RAILRING = 1u << 5,
+	MF2_BOUNCERING = 1u << 6, MF2_EXPLOSION = 1u << 7, MF2_SCATTER = 1u << 8, MF2_BEYONDTHEGRAVE = 1u << 9,
+	MF2_SLIDEPUSH = 1u << 10, MF2_CLASSICPUSH = 1u << 11, MF2_INVERTAIMABLE = 1u << 12, MF2_INFLOAT = 1u << 13,
+	MF2_DEBRIS = 1u << 14, MF2_VESPRAPULL = 1u << 15, MF2_JUSTATTACKED = 1u << 16, MF2_FIRING = 1u << 17,
+	MF2_SUPERFIRE = 1u << 18, MF2_ALREADYHIT = 1u << 19, MF2_STRONGBOX = 1u << 20, MF2_OBJECTFLIP = 1u << 21,
+	MF2_SKULLFLY = 1u << 22, MF2_FRET = 1u << 23, MF2_BOSSNOTRAP = 1u << 24, MF2_BOSSFLEE = 1u << 25,
+	MF2_BOSSDEAD = 1u << 26, MF2_AMBUSH = 1u << 27, MF2_LINKDRAW = 1u << 28, MF2_SHIELD = 1u << 29,
+};
+
+// eflags
+enum mobjeflag_t : uint16_t
+{
+	MFE_ONGROUND = 1u << 0, MFE_JUSTHITFLOOR = 1u << 1, MFE_TOUCHWATER = 1u << 2, MFE_UNDERWATER = 1u << 3,
+	MFE_JUSTSTEPPEDDOWN = 1u << 4, MFE_VERTICALFLIP = 1u << 5, MFE_GOOWATER = 1u << 6, MFE_TOUCHLAVA = 1u << 7,
+	MFE_PUSHED = 1u << 8, MFE_SPRUNG = 1u << 9, MFE_APPLYPMOMZ = 1u << 10, MFE_TRACERANGLE = 1u << 11,
+	MFE_JUSTBOUNCEDWALL = 1u << 12, MFE_DAMAGEHITLAG = 1u << 13, MFE_SLOPELAUNCHED = 1u << 14,
+	// Unnamed: set by the object thinker on each tic spent in hit-lag; the object counts as frozen.
+	MFE_HITLAGPAUSE = 1u << 15,
+};
+
+constexpr int32_t NUM_MOBJ_ARGS = 10, NUM_MOBJ_STRINGARGS = 2;
+
+// One map object. The layout is shared by the renderers, the network save and
+// scripts; counted references are stored through P_SetTarget2 only.
+struct mobj_t
+{
+	thinker_t thinker;
+	fixed16_t x, y, z;
+	fixed16_t old_x, old_y, old_z;
+	fixed16_t old_x2, old_y2, old_z2;
+	mobjtype_t type;
+	mobjinfo_t *info;
+	mobj_t *bnext;
+	mobj_t **bprev;
+	binangle_t angle, pitch, roll;
+	binangle_t old_angle, old_pitch, old_roll;
+	binangle_t old_angle2, old_pitch2, old_roll2;
+	binangle_t rollangle;
+	int32_t sprite;
+	uint32_t frame;
+	uint8_t sprite2;
+	uint16_t anim_duration;
+	uint32_t renderflags;
+	fixed16_t spritexscale, spriteyscale;
+	fixed16_t spritexoffset, spriteyoffset;
+	fixed16_t old_spritexscale, old_spriteyscale, old_spritexoffset, old_spriteyoffset;
+	pslope_t *floorspriteslope;
+	int16_t lightlevel;
+	msecnode_t *touching_sectorlist;
+	subsector_t *subsector;
+	fixed16_t floorz, ceilingz;
+	ffloor_t *floorrover, *ceilingrover;
+	fixed16_t floordrop, ceilingdrop;
+	fixed16_t radius, height;
+	fixed16_t momx, momy, momz;
+	fixed16_t pmomz;
+	int32_t tics;
+	state_t *state;
+	uint32_t flags;
+	uint32_t flags2;
+	uint16_t eflags;
+	int16_t tid;
+	mobj_t *tidnext;
+	mobj_t **tidprev;
+	skin_t *skin;
+	uint16_t color;
+	mobj_t *snext;
+	mobj_t **sprev;
+	mobj_t *hnext, *hprev; // counted
+	mobj_t *trackernext;   // counted
+	int32_t health;
+	int32_t movedir;
+	int32_t movecount;
+	mobj_t *target; // counted
+	int32_t reactiontime;
+	int32_t threshold;
+	player_t *player;
+	int32_t lastlook;
+	mapthing_t *spawnpoint;
+	mobj_t *tracer; // counted
+	fixed16_t friction;
+	fixed16_t movefactor;
+	fixed16_t lastmomz;
+	int32_t fuse;
+	fixed16_t watertop, waterbottom;
+	uint32_t mobjnum;
+	fixed16_t scale;
+	fixed16_t old_scale, old_scale2;
+	fixed16_t destscale;
+	fixed16_t scalespeed;
+	int32_t extravalue1, extravalue2, cusval, cvmem;
+	pslope_t *standingslope;
+	int32_t resetinterp;
+	int32_t colorized;
+	int32_t mirrored;
+	fixed16_t shadowscale;
+	int32_t whiteshadow;
+	uint8_t shadowcolor;
+	fixed16_t sprxoff, spryoff, sprzoff;
+	terraindef_t *terrain;
+	mobj_t *terrainoverlay; // counted
+	int32_t hitlag;
+	uint8_t waterskip;
+	int32_t dispoffset;
+	int32_t args[NUM_MOBJ_ARGS];
+	char *stringargs[NUM_MOBJ_STRINGARGS];
+	int16_t special;
+	int32_t script_args[NUM_MOBJ_ARGS];
+	char *script_stringargs[NUM_MOBJ_STRINGARGS];
+	int32_t frozen;
+	int32_t reappear;
+	mobj_t *punt_ref; // counted
+	mobj_t *owner;    // counted
+	uint32_t lastpomovecount;
+};
+
+// Precipitation drop flags.
+constexpr uint32_t PCF_SPLASH = 0x2, PCF_NOWATER = 0x4, PCF_NOSPLASH = 0x8, PCF_FLIP = 0x10;
+
+// A precipitation drop: the object record's fields from thinker to flags, with
+// precipflags in the place of pmomz.
+struct precipmobj_t
+{
+	thinker_t thinker;
+	fixed16_t x, y, z;
+	fixed16_t old_x, old_y, old_z;
+	fixed16_t old_x2, old_y2, old_z2;
+	mobjtype_t type;
+	mobjinfo_t *info;
+	precipmobj_t *bnext;
+	precipmobj_t **bprev;
+	binangle_t angle, pitch, roll;
+	binangle_t old_angle, old_pitch, old_roll;
+	binangle_t old_angle2, old_pitch2, old_roll2;
+	binangle_t rollangle;
+	int32_t sprite;
+	uint32_t frame;
+	uint8_t sprite2;
+	uint16_t anim_duration;
+	uint32_t renderflags;
+	fixed16_t spritexscale, spriteyscale;
+	fixed16_t spritexoffset, spriteyoffset;
+	fixed16_t old_spritexscale, old_spriteyscale, old_spritexoffset, old_spriteyoffset;
+	pslope_t *floorspriteslope;
+	int16_t lightlevel;
+	msecnode_t *touching_sectorlist;
+	subsector_t *subsector;
+	fixed16_t floorz, ceilingz;
+	ffloor_t *floorrover, *ceilingrover;
+	fixed16_t floordrop, ceilingdrop;
+	fixed16_t radius, height;
+	fixed16_t momx, momy, momz;
+	uint32_t precipflags;
+	int32_t tics;
+	state_t *state;
+	uint32_t flags;
+	int32_t lastThink;
+};
+
+// The map's object scale: sizes and distances of objects are multiplied by it.
+extern fixed16_t mapobjectscale;
+
+// The think routine of a live object. Stand-in: the real one runs the object's
+// tic (momentum, state, behaviours); until objects exist it does nothing.
+void P_MobjThinker(thinker_t *thinker);
+// True when mobj is none or no longer alive; test every stored pointer with it.
+inline bool P_MobjWasRemoved(const mobj_t *mobj)
+{
+	return mobj == nullptr || mobj->thinker.function != P_MobjThinker;
+}
 
 // Weather kinds: seven built in, then free slots that definition files and scripts name.
 constexpr int32_t PRECIP_FIRSTFREESLOT = 7;
@@ -17,3 +224,36 @@ struct precipprops_t
 extern precipprops_t precipprops[MAXPRECIP];
 // The next free weather kind.
 extern int32_t precip_freeslot;
+
+// ------------------------------------------------------------------ services the level code calls
+
+struct sector_t;
+struct line_t;
+
+// True for missiles and item objects.
+bool K_IsMissileOrZudaItem(const mobj_t *mo);
+// The bottom and top of an object in its own gravity's terms.
+inline fixed16_t P_GetMobjFeet(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z + mo->height : mo->z;
+}
+inline fixed16_t P_GetMobjHead(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) ? mo->z : mo->z + mo->height;
+}
+// The floor or ceiling height of sector at (x, y) for the object, bounded by
+// boundsector (a 3D floor's target).
+fixed16_t P_MobjFloorZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+fixed16_t P_MobjCeilingZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+
+mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type);
+// False when the object was removed.
+bool P_SetMobjState(mobj_t *mo, int32_t state);
+void P_SetScale(mobj_t *mo, fixed16_t scale);
+// Places an object at once, keeping the interpolation from its old place.
+bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z);
+
+// Stand-in records: the objects the stand-ins above spawned, in order.
+extern std::vector<mobj_t *> p_spawnmobj_calls;

@@ -1,4 +1,70 @@
 #include "playsim/p_user.h"
 
+#include <algorithm>
+
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+
 // Stand-in: the real one clears each player's cheat states and object scale.
 void P_ResetPlayerCheats() {}
+
+player_t players[MAXPLAYERS];
+int32_t playeringame[MAXPLAYERS];
+
+bool P_IsObjectInGoop(const mobj_t *mo)
+{
+	if ((mo->player && mo->player->spectator) || (mo->flags & MF_NOGRAVITY))
+		return false;
+	return (mo->eflags & (MFE_UNDERWATER | MFE_GOOWATER)) == (MFE_UNDERWATER | MFE_GOOWATER);
+}
+
+bool P_IsObjectOnGround(const mobj_t *mo)
+{
+	if (P_IsObjectInGoop(mo))
+		return false;
+	if (mo->eflags & MFE_VERTICALFLIP)
+		return mo->z + mo->height >= mo->ceilingz;
+	return mo->z <= mo->floorz;
+}
+
+userstandin_t userstandin;
+
+// Stand-in: the real one clears jumps, spins and carrying; this one records the call.
+void P_ResetPlayer(player_t *player)
+{
+	userstandin.resets.push_back(player);
+}
+
+// Stand-in: the real one sets the exit timer, the finish time and the
+// position, and starts the round's end; this one marks the player exited.
+void P_DoPlayerExit(player_t *player, uint32_t flags)
+{
+	userstandin.exits.emplace_back(player, flags);
+	player->exiting = 1;
+}
+
+// Stand-in: the real one ends the race for every player; this one records the call.
+void P_DoAllPlayersExit(uint32_t, bool)
+{
+	userstandin.allexits++;
+}
+
+uint8_t P_FindLowestLap()
+{
+	uint8_t lowest = 255;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && !players[i].spectator)
+			lowest = std::min(lowest, players[i].laps);
+	return lowest;
+}
+
+// Stand-in: the real ones compare with the local views and parties; the list above answers.
+bool P_IsDisplayPlayer(const player_t *player)
+{
+	return std::find(userstandin.displayed.begin(), userstandin.displayed.end(), player) != userstandin.displayed.end();
+}
+
+bool P_IsPartyPlayer(const player_t *player)
+{
+	return P_IsDisplayPlayer(player);
+}

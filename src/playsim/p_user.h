@@ -3,3 +3,40 @@
 
 // Clears every player's cheat states.
 void P_ResetPlayerCheats();
+
+struct mobj_t;
+// In goo: under goo water, unless a spectator's or without gravity.
+bool P_IsObjectInGoop(const mobj_t *mo);
+// Standing on its floor (on its ceiling under reversed gravity), never in goo.
+bool P_IsObjectOnGround(const mobj_t *mo);
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct player_t;
+struct mobj_t;
+
+// Clears the player's transient movement states.
+void P_ResetPlayer(player_t *player);
+// The player finishes the race with exit flags.
+void P_DoPlayerExit(player_t *player, uint32_t flags);
+// Every player finishes.
+void P_DoAllPlayersExit(uint32_t flags, bool hold);
+// The lowest lap among the players still racing.
+uint8_t P_FindLowestLap();
+// True for a player shown in a local view; for a player controlled on this machine.
+bool P_IsDisplayPlayer(const player_t *player);
+bool P_IsPartyPlayer(const player_t *player);
+
+// Exit flag of a special-stage finish without the prize.
+constexpr uint32_t PF_EXITEMPTYHANDED = 0x800;
+
+// Stand-in records and answers for the stand-ins above.
+struct userstandin_t
+{
+	std::vector<player_t *> resets;
+	std::vector<std::pair<player_t *, uint32_t>> exits;
+	int32_t allexits;
+	std::vector<const player_t *> displayed; // P_IsDisplayPlayer and P_IsPartyPlayer answer true for these
+};
+extern userstandin_t userstandin;

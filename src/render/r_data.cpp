@@ -1,6 +1,7 @@
 #include "render/r_data.h"
 
 #include <cstring>
+#include <algorithm>
 
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -246,4 +247,47 @@ void R_InitTextureData()
 {
 	R_LoadTextures();
 	K_InitBrightmaps();
+}
+
+namespace
+{
+
+int32_t Channel(uint32_t rgba, int shift)
+{
+	return static_cast<int32_t>((rgba >> shift) & 0xFF);
+}
+
+int32_t Combine(int32_t base, int32_t add, bool subtract, int32_t high)
+{
+	return std::clamp(subtract ? base - add : base + add, 0, high);
+}
+
+uint32_t CombineRgba(uint32_t base, uint32_t add, const bool sub[4], int32_t addAlpha)
+{
+	const int32_t r = Combine(Channel(base, 0), Channel(add, 0), sub[0], 255);
+	const int32_t g = Combine(Channel(base, 8), Channel(add, 8), sub[1], 255);
+	const int32_t b = Combine(Channel(base, 16), Channel(add, 16), sub[2], 255);
+	const int32_t a = Combine(Channel(base, 24), addAlpha, sub[3], 25);
+	return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
+		static_cast<uint32_t>(a) << 24;
+}
+
+} // namespace
+
+customcolormap_t *R_AddColormaps(const customcolormap_t *augend, const customcolormap_t *addend, bool subR, bool subG,
+	bool subB, bool subA, bool subFadeR, bool subFadeG, bool subFadeB, bool subFadeA, bool subFadeStart,
+	bool subFadeEnd, bool ignoreFlags, bool lighttable)
+{
+	const customcolormap_t *base = augend ? augend : R_GetDefaultColormap();
+	const customcolormap_t *add = addend ? addend : R_GetDefaultColormap();
+	const bool light[4] = {subR, subG, subB, subA};
+	const bool fade[4] = {subFadeR, subFadeG, subFadeB, subFadeA};
+	const uint32_t rgba = CombineRgba(base->rgba, add->rgba, light, Channel(add->rgba, 24));
+	const int32_t addFadeAlpha = add->fadergba == DEFAULT_FADERGBA ? 0 : Channel(add->fadergba, 24);
+	const uint32_t fadergba = CombineRgba(base->fadergba, add->fadergba, fade, addFadeAlpha);
+	const int32_t addFadeEnd = (add->fadeend == 31 && add->fadestart == 0) ? 0 : add->fadeend;
+	const auto fadestart = static_cast<uint8_t>(Combine(base->fadestart, add->fadestart, subFadeStart, 31));
+	const auto fadeend = static_cast<uint8_t>(Combine(base->fadeend, addFadeEnd, subFadeEnd, 31));
+	const uint8_t flags = ignoreFlags ? base->flags : add->flags;
+	return NewColormap(rgba, fadergba, fadestart, fadeend, flags, lighttable);
 }

@@ -54,6 +54,11 @@ customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fad
 // fields: the colour "#RRGGBBA" (or an alpha letter), the range "#FSSEE"
 // (flags, fade start, fade end) and the fade colour; each at most 8 characters.
 customcolormap_t *R_CreateColormapFromLinedef(const char *colour, const char *range, const char *fade);
+// A new unlisted colormap: augend plus (or, with the matching sub flag,
+// minus) addend, field by field, clamped; null stands for the default.
+customcolormap_t *R_AddColormaps(const customcolormap_t *augend, const customcolormap_t *addend, bool subR, bool subG,
+	bool subB, bool subA, bool subFadeR, bool subFadeG, bool subFadeB, bool subFadeA, bool subFadeStart,
+	bool subFadeEnd, bool ignoreFlags, bool lighttable);
 
 // The light table for the colormap's values (32 rows of 256 palette indices).
 uint8_t *R_CreateLightTable(const customcolormap_t *colormap);

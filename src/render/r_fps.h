@@ -5,3 +5,8 @@
 
 // The frame-rate cap in frames per second; 0 means uncapped.
 int32_t R_GetFramerateCap();
+
+struct thinker_t;
+// Stand-in: the real one destroys the level interpolators owned by the thinker;
+// level interpolators do not exist yet.
+inline void R_DestroyLevelInterpolators(thinker_t *) {}

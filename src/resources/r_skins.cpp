@@ -1,4 +1,5 @@
 #include "resources/r_skins.h"
+#include "playsim/d_player.h"
 
 // Stand-in: the real module loads the characters from the resource archives;
 // until then there are none.
@@ -17,4 +18,17 @@ bool R_SkinUsable(int32_t, int32_t skinnum, bool)
 const char *R_SkinName(int32_t)
 {
 	return "";
+}
+
+// Stand-in: the real one picks a random usable character for the disguise
+// and shows the change; this one only marks a disguise.
+void SetRandomFakePlayerSkin(player_t *player, bool, bool)
+{
+	player->fakeskin = 0;
+}
+
+// Stand-in: the real one also restores the sprite; this one drops the disguise.
+void ClearFakePlayerSkin(player_t *player)
+{
+	player->fakeskin = 255;
 }

@@ -13,3 +13,10 @@ int32_t R_SkinAvailable(const char *name);
 bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins);
 // The name of a loaded character.
 const char *R_SkinName(int32_t skinnum);
+
+struct player_t;
+// Skin flags.
+constexpr uint32_t SF_IRONMAN = 0x2;
+// Disguises the player as a random character; drops the disguise.
+void SetRandomFakePlayerSkin(player_t *player, bool fast, bool instant);
+void ClearFakePlayerSkin(player_t *player);

@@ -1,28 +1,96 @@
-// Level specials.
+// Level specials: the dispatcher of line specials.
 #include "world/p_specials.h"
 
-#include "world/r_defs.h"
+#include "world/p_floor.h"
+#include "world/p_setup.h"
+#include "world/p_specials_branches.h"
+#include "world/taglist.h"
 
 // Stand-in: no ANIMDEFS lump is read yet, so no level flat animates; the real
 // one gives each level flat in an animation's range its base texture, its
 // place in the run, the run's length and its speed.
 void P_SetupLevelFlatAnims() {}
 
-// Stand-in: the sector specials arrive with the line and sector actions; this
-// one already does all the real one does for the binary-map conversion.
-void P_ApplyFlatAlignment(sector_t *sector, binangle_t angle, fixed16_t xoffs, fixed16_t yoffs, bool floor,
-	bool ceiling)
+std::vector<scrollmove_t> p_doscrollmove_calls;
+
+// Stand-in: the real carrier moves the object by the step (pushing it
+// through P_TryMove, with the exclusive rule and the conveyor momentum); this
+// one records the call.
+void P_DoScrollMove(mobj_t *mo, fixed16_t dx, fixed16_t dy, int32_t)
 {
-	if (floor)
+	p_doscrollmove_calls.push_back({mo, dx, dy});
+}
+
+// Stand-in: the per-tic advance of the animated textures and level flats
+// comes with the ANIMDEFS reader; nothing animates yet.
+void P_AnimateLevelSpecials() {}
+
+// Stand-in: the real one puts the player into the zoom tube of tag (backwards
+// for an end sector); tube waypoints do not exist yet.
+void P_ProcessZoomTube(player_t *, mtag_t, bool) {}
+
+sector_t *P_FirstSectorOfTag(mtag_t tag)
+{
+	const int32_t index = Tag_Iterate_Sectors(tag, 0);
+	return index < 0 ? nullptr : &sectors[index];
+}
+
+line_t *P_FirstLineOfTag(mtag_t tag)
+{
+	const int32_t index = Tag_Iterate_Lines(tag, 0);
+	return index < 0 ? nullptr : &lines[index];
+}
+
+sector_t *P_SpecialSourceSector(const activator_t *activator, mtag_t tag)
+{
+	if (tag != 0)
+		return P_FirstSectorOfTag(tag);
+	if (!activator || !activator->line)
+		return nullptr;
+	return activator->line->frontsector;
+}
+
+bool P_ProcessSpecial(activator_t *activator, int16_t special, int32_t *args, char **stringargs)
+{
+	switch (special)
 	{
-		sector->floorangle = angle;
-		sector->floorxoffset += xoffs;
-		sector->flooryoffset += yoffs;
-	}
-	if (ceiling)
-	{
-		sector->ceilingangle = angle;
-		sector->ceilingxoffset += xoffs;
-		sector->ceilingyoffset += yoffs;
+	// ---- sector planes and movers, lights, tags, flats, textures, line
+	// arguments, gravity, colormaps, scrollers
+	case 400: return P_SpecialSetPlanes(activator, args);
+	case 402: return P_SpecialCopyLight(activator, args);
+	case 403: return P_SpecialMovePlanesToSource(activator, args);
+	case 405: return P_SpecialMovePlanesByDistance(args);
+	case 408: return P_SpecialCopyFlats(activator, args);
+	case 409: return P_SpecialChangeSectorTags(args);
+	case 410: return P_SpecialChangeFrontSectorTag(activator, args);
+	case 411: return P_SpecialStopPlanes(args);
+	case 416:
+	case 417: return P_SpecialFlickerOrGlow(special, args);
+	case 418: return P_SpecialStrobe(args);
+	case 420: return P_SpecialFadeLight(args);
+	case 421: return P_SpecialStopLighting(args);
+	case 428: return EV_DoContinuousElevator(P_SpecialTag(args[0]), args[1] << 14, args[2], args[3], args[4] == 0), true;
+	case 429: return P_SpecialCrushOnce(args);
+	case 435: return P_SpecialChangeScrollers(args);
+	case 439: return P_SpecialCopyWallTextures(activator, args);
+	case 447: return P_SpecialChangeColormap(activator, args);
+	case 455: return P_SpecialFadeColormap(activator, args);
+	case 456: return P_SpecialStopColormapFade(args);
+	case 467: return P_SpecialSetLightLevel(args);
+	case 468: return P_SpecialChangeLineArg(args);
+	case 469: return P_SpecialChangeGravity(args, stringargs);
+
+	// ---- 3D floors and their fades
+
+	// ---- objects, players, level state and scripts
+
+	// ---- polyobject movers
+
+	// ---- finish line
+	case 2001: return P_SpecialFinishLine(activator, args);
+
+	default:
+		// Numbers without a branch do nothing and succeed.
+		return true;
 	}
 }

@@ -8,10 +8,10 @@
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "playsim/p_tick.h"
 #include "world/k_mapuser.h"
 #include "world/taglist.h"
 
-struct thinker_t;
 struct mobj_t;
 struct ffloor_t;
 struct lightlist_t;
@@ -167,10 +167,11 @@ struct vertex_t
 	fixed16_t floorz, ceilingz;
 };
 
-// A sector's sound origin. It will begin with a thinker header once thinkers
-// exist, so sounds can treat it like an object.
+// A sector's sound origin. It begins like an object (a thinker header, then
+// the position), so sounds can treat it as one.
 struct degenmobj_t
 {
+	thinker_t thinker;
 	fixed16_t x, y, z;
 };
 
@@ -179,6 +180,19 @@ struct botcontroller_t
 	uint8_t trick;
 	uint32_t flags;
 	binangle_t forceangle;
+};
+
+struct sector_t;
+
+// One link between an object and a sector its box overlaps. Each node is on
+// two lists: the object's sectors and the sector's objects.
+struct msecnode_t
+{
+	sector_t *m_sector;
+	mobj_t *m_thing;
+	msecnode_t *m_sectorlist_prev, *m_sectorlist_next; // the object's list
+	msecnode_t *m_thinglist_prev, *m_thinglist_next;   // the sector's list
+	bool visited;
 };
 
 struct sector_t
@@ -192,6 +206,10 @@ struct sector_t
 	mobj_t *thinglist;
 
 	thinker_t *floordata, *ceilingdata, *lightingdata, *fadecolormapdata;
+	// Plane speeds of the movers, for the interpolation of drawn planes.
+	fixed16_t floorspeed, ceilspeed;
+	// The objects whose boxes overlap the sector.
+	msecnode_t *touching_thinglist;
 
 	fixed16_t floorxoffset, flooryoffset, ceilingxoffset, ceilingyoffset;
 	binangle_t floorangle, ceilingangle;

@@ -1,0 +1,136 @@
+// The player record: one per player slot, kept for as long as the program runs.
+#pragma once
+
+#include <cstdint>
+
+#include "math/m_fixed.h"
+#include "math/tables.h"
+
+struct mobj_t;
+
+constexpr int32_t MAXPLAYERS = 16;
+
+enum playerstate_t : int32_t
+{
+	PST_LIVE = 0,
+	PST_DEAD = 1,
+	PST_REBORN = 2,
+};
+
+enum carrytype_t : int32_t
+{
+	CR_NONE = 0,
+	CR_SLIDING = 1,
+	CR_ZOOMTUBE = 2,
+};
+
+constexpr int32_t KSHIELD_TOP = 4;
+
+// Entries of the kart HUD array.
+// Stand-in: the HUD module fixes the order of all 21 entries; until then only
+// the entries the lap logic writes are named.
+enum karthudtype_t : int32_t
+{
+	khud_lapanimation = 0,
+	khud_laphand = 1,
+	khud_fault = 2,
+	NUMKARTHUD = 21,
+};
+
+// Player flags; bit n is entry n of the player-flag name list.
+enum playerflags_t : uint32_t
+{
+	PF_GODMODE = 1u << 0,
+	PF_UPDATEMYRESPAWN = 1u << 1,
+	PF_AUTOROULETTE = 1u << 2,
+	PF_GAINAX = 1u << 3,
+	PF_KICKSTARTACCEL = 1u << 4,
+	PF_POINTME = 1u << 5,
+	PF_CASTSHADOW = 1u << 6,
+	PF_WANTSTOJOIN = 1u << 7,
+	PF_STASIS = 1u << 8,
+	PF_FAULT = 1u << 9,
+	PF_ELIMINATED = 1u << 10,
+	PF_NOCONTEST = 1u << 11,
+	PF_LOSTLIFE = 1u << 12,
+	PF_RINGLOCK = 1u << 13,
+	PF_ANALOGSTICK = 1u << 14,
+	PF_TRUSTWAYPOINTS = 1u << 15,
+	PF_FREEZEWAYPOINTS = 1u << 16,
+	PF_AUTORING = 1u << 17,
+	PF_DRIFTINPUT = 1u << 18,
+	PF_GETSPARKS = 1u << 19,
+	PF_DRIFTEND = 1u << 20,
+	PF_BRAKEDRIFT = 1u << 21,
+	PF_AIRFAILSAFE = 1u << 22,
+	PF_TRICKDELAY = 1u << 23,
+	PF_TUMBLELASTBOUNCE = 1u << 24,
+	PF_TUMBLESOUND = 1u << 25,
+	PF_HITFINISHLINE = 1u << 26,
+	PF_WRONGWAY = 1u << 27,
+	PF_SHRINKME = 1u << 28,
+	PF_SHRINKACTIVE = 1u << 29,
+	PF_VOID = 1u << 30,
+	PF_NOFASTFALL = 1u << 31,
+};
+
+
+// Stand-in: the real record holds every subsystem's per-player state (items,
+// bots, respawn, HUD, rounds, followers); this one holds the fields the level
+// code reads and writes so far. Code adds fields here as it needs them.
+struct player_t
+{
+	mobj_t *mo;
+	int32_t playerstate;
+	int32_t spectator;
+	uint32_t pflags;
+	int32_t skin;
+	uint8_t availabilities[32];
+	uint8_t fakeskin; // 255 none
+	uint8_t lastfakeskin;
+	uint8_t kartspeed, kartweight;
+	uint32_t charflags;
+	int32_t followitem;
+	mobj_t *followmobj;
+	int8_t rings;
+	int32_t onconveyor;
+	fixed16_t cmomx, cmomy;
+	fixed16_t rmomx, rmomy;
+	int32_t carry;
+	fixed16_t speed;
+	fixed16_t boostpower;
+	binangle_t drawangle;
+	uint16_t flashing;
+	binangle_t aizdrifttilt;
+	binangle_t underwatertilt;
+	uint8_t stairjank;
+	int32_t curshield;
+	uint8_t laps, latestlap;
+	int32_t cheatchecknum;
+	uint32_t exiting;
+	int32_t nocontrol;
+	mobj_t *awayviewmobj;
+	int32_t awayviewtics;
+	int32_t respawnstate; // 0 when not respawning
+	int32_t fastfall;
+
+	// Race standing and laps.
+	int32_t ctfteam;         // 0 none, 1 red, 2 blue
+	int16_t spheres;
+	uint16_t dye;            // the kart's colour
+	uint32_t unlocktriggers; // bits the unlock-trigger special sets
+	uint8_t position;        // race position, 1 leads
+	int32_t respawnstart;    // the respawn's start flag (with respawnstate 1: lap crossings do not count)
+	uint16_t bigwaypointgap; // runs while the player is far off the waypoint path
+	int32_t laptime;         // tics of the current lap; -1 for a lap that cannot count
+	int32_t bestlap, lastlap;
+	int32_t lappoints;
+	uint8_t startboost;
+	uint16_t lapblink;       // blink counter of a fault before the start
+	int32_t karthud[NUMKARTHUD];
+	int32_t faultrecorded;   // set once per round when the player faulted
+	int32_t roundconditionscheck;
+};
+
+extern player_t players[MAXPLAYERS];
+extern int32_t playeringame[MAXPLAYERS];

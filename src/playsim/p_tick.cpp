@@ -1,0 +1,120 @@
+#include "playsim/p_tick.h"
+
+#include "core/z_zone.h"
+#include "lua/lua_script.h"
+#include "objects/info.h"
+#include "playsim/p_mobj.h"
+#include "render/r_fps.h"
+
+thinker_t thlist[NUM_THINKERLISTS];
+thinker_t *currentthinker = nullptr;
+uint32_t thinker_era = 0;
+int32_t thinkersCompleted = 0;
+uint32_t leveltime = 0;
+mobj_t *mobjcache = nullptr;
+int32_t g_freezeCheat = 0, g_freezeLevel = 0;
+
+void P_InitThinkers()
+{
+	thinker_era++;
+	for (thinker_t &head : thlist)
+		head.prev = head.next = &head;
+	// Stand-in: the real start also empties the item respawn queue, forgets the
+	// waypoint, tracker and title-camera objects, clears the skybox view and
+	// centre points and the saved object lists; none of them exist yet.
+}
+
+void P_InvalidateThinkersWithoutInit()
+{
+	thinker_era++;
+}
+
+void P_AddThinker(int32_t list, thinker_t *thinker)
+{
+	thinker_t *head = &thlist[list];
+	thinker->next = head;
+	thinker->prev = head->prev;
+	head->prev->next = thinker;
+	head->prev = thinker;
+	thinker->references = 0;
+	thinker->cachable = list == THINK_MOBJ;
+}
+
+void P_RemoveThinker(thinker_t *thinker)
+{
+	LUA_InvalidateUserdata(thinker);
+	thinker->function = P_RemoveThinkerDelayed;
+}
+
+static void UnlinkAndRecycle(thinker_t *thinker)
+{
+	thinker->next->prev = thinker->prev;
+	thinker->prev->next = thinker->next;
+	if (thinker->cachable)
+	{
+		mobj_t *mobj = reinterpret_cast<mobj_t *>(thinker);
+		mobj->hnext = mobjcache;
+		mobjcache = mobj;
+	}
+	else
+		Z_Free(thinker);
+}
+
+void P_RemoveThinkerDelayed(thinker_t *thinker)
+{
+	if (thinker->references != 0)
+		return;
+	R_DestroyLevelInterpolators(thinker);
+	currentthinker = thinker->prev;
+	UnlinkAndRecycle(thinker);
+}
+
+void P_UnlinkThinker(thinker_t *thinker)
+{
+	UnlinkAndRecycle(thinker);
+}
+
+void P_RunThinkerList(int32_t list)
+{
+	thinker_t *head = &thlist[list];
+	for (currentthinker = head->next; currentthinker != head; currentthinker = currentthinker->next)
+		currentthinker->function(currentthinker);
+}
+
+// Stand-in: the round-win camera that freezes play belongs to the round end;
+// until it exists it never freezes.
+static bool K_EndCameraIsFreezing()
+{
+	return false;
+}
+
+bool P_LevelIsFrozen()
+{
+	return g_freezeLevel != 0 || g_freezeCheat != 0 || K_EndCameraIsFreezing();
+}
+
+bool P_FreezeCheat()
+{
+	return P_LevelIsFrozen();
+}
+
+void P_SetFreezeCheat(int32_t value)
+{
+	g_freezeCheat = value;
+}
+
+void P_SetFreezeLevel(int32_t value)
+{
+	g_freezeLevel = value;
+}
+
+bool P_MobjIsFrozen(const mobj_t *mobj)
+{
+	if (g_freezeCheat == 1 && mobj->type != MT_PLAYER)
+		return true;
+	if (g_freezeLevel == 1 || K_EndCameraIsFreezing())
+		return true;
+	if (mobj->eflags & MFE_HITLAGPAUSE)
+		return true;
+	return mobj->frozen != 0;
+}

@@ -1,0 +1,82 @@
+// Thinkers: the records that change by themselves during a level, their five
+// lists and the counted references between them.
+#pragma once
+
+#include <cstdint>
+
+struct thinker_t;
+using actionf_p1 = void (*)(thinker_t *);
+
+// The header at the start of every thinker, and the type of the list heads.
+struct thinker_t
+{
+	thinker_t *prev;
+	thinker_t *next; // none while the thinker is on no list
+	actionf_p1 function; // the think routine; also tells the thinker's kind
+	int32_t references;  // counted references pointing at this thinker
+	int32_t cachable;    // recycled through mobjcache instead of freed (list 2 only)
+};
+using thinkerhead_t = thinker_t;
+
+enum thinklistnum_t : int32_t
+{
+	THINK_POLYOBJ = 0,
+	THINK_MAIN = 1,
+	THINK_MOBJ = 2,
+	THINK_DYNSLOPE = 3,
+	THINK_PRECIP = 4,
+	NUM_THINKERLISTS = 5,
+};
+
+// Circular lists with the head as sentinel; an empty list points at itself.
+extern thinker_t thlist[NUM_THINKERLISTS];
+// The thinker whose routine the list walk is running.
+extern thinker_t *currentthinker;
+// Raised whenever every thinker becomes invalid (each level start). A holder of
+// a counted reference across level changes releases it only in its own era.
+extern uint32_t thinker_era;
+// False from the start of a level tic until the lists and map scripts have run.
+extern int32_t thinkersCompleted;
+// Tics since the level began.
+extern uint32_t leveltime;
+
+struct mobj_t;
+// Object records kept for reuse, linked through hnext.
+extern mobj_t *mobjcache;
+
+// Empties the five lists (freeing nothing: the level's memory is gone already)
+// and raises the era.
+void P_InitThinkers();
+void P_InvalidateThinkersWithoutInit();
+// Appends at the tail of the list; references start at 0.
+void P_AddThinker(int32_t list, thinker_t *thinker);
+// Marks the thinker removed; the list walk unlinks it once nothing refers to it.
+void P_RemoveThinker(thinker_t *thinker);
+// The think routine of a removed thinker.
+void P_RemoveThinkerDelayed(thinker_t *thinker);
+// Unlinks at once, ignoring references (precipitation only).
+void P_UnlinkThinker(thinker_t *thinker);
+// Runs every thinker of one list once. Removing the running thinker, or one
+// after it, during the walk is safe; thinkers added run in the same walk.
+void P_RunThinkerList(int32_t list);
+
+// The only way to store a counted reference: the old referent loses one, the
+// new one gains one. Either may be none. Returns target.
+template <typename T>
+T *P_SetTarget2(T **slot, T *target)
+{
+	if (*slot)
+		reinterpret_cast<thinker_t *>(*slot)->references--;
+	if (target)
+		reinterpret_cast<thinker_t *>(target)->references++;
+	*slot = target;
+	return target;
+}
+
+// Freezing.
+extern int32_t g_freezeCheat, g_freezeLevel;
+bool P_LevelIsFrozen();
+bool P_FreezeCheat();
+void P_SetFreezeCheat(int32_t value);
+void P_SetFreezeLevel(int32_t value);
+bool P_MobjIsFrozen(const mobj_t *mobj);

@@ -1,0 +1,3 @@
+#include "race/k_battle.h"
+
+bool battleprisons = false;

@@ -1,0 +1,10 @@
+#include "race/k_specialstage.h"
+
+specialstageinfo_t specialstageinfo;
+bool k_emptyhandedinspecial;
+
+// Stand-in: the real one asks whether the player holds the stage's emerald or prize.
+bool K_PlayerIsEmptyHandedInSpecial(const player_t *)
+{
+	return k_emptyhandedinspecial;
+}

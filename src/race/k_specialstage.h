@@ -1,0 +1,15 @@
+// Special stages: the prize, the catcher and their rules.
+#pragma once
+
+struct player_t;
+
+struct specialstageinfo_t
+{
+	bool valid; // a special stage is running
+};
+extern specialstageinfo_t specialstageinfo;
+
+// True when a player finishes a special stage without its prize.
+bool K_PlayerIsEmptyHandedInSpecial(const player_t *player);
+// Stand-in: what K_PlayerIsEmptyHandedInSpecial answers until special stages exist.
+extern bool k_emptyhandedinspecial;

@@ -1,0 +1,422 @@
+// The finish line: directions, one crossing per tic, cheat checks, going back
+// and forth, a fault before the start, lap points, lap sounds and the finish.
+#include <gtest/gtest.h>
+
+#include "acs/acs_interface.h"
+#include "audio/s_sound.h"
+#include "game/g_game.h"
+#include "kart/k_kart.h"
+#include "net/d_netxcmd.h"
+#include "objects/info.h"
+#include "objects/k_objects.h"
+#include "playsim/p_user.h"
+#include "race/k_pwrlv.h"
+#include "specials_test_util.h"
+
+namespace
+{
+
+constexpr int kSoundMissedCheatCheck = 368;
+
+class Laps : public SpecialsTest
+{
+protected:
+	void SetUp() override
+	{
+		SpecialsTest::SetUp();
+		LoadRooms(Rooms(1));
+		finish = &lines[0];
+		finish->special = 2001;
+		finish->activation = SPAC_CROSS | SPAC_REPEATSPECIAL;
+		gametyperules = GTR_CIRCUIT;
+		numlaps = 3;
+		numcheatchecks = 2;
+		starttime = 10;
+		leveltime = 100;
+		linecrossed = 0;
+		lastLowestLap = 0;
+		thwompsactive = rainbowstartavailable = false;
+		inDuel = false;
+		netgame = false;
+		g_timeattackstart = false;
+		userstandin = {};
+		kartstandin = {};
+		s_startsound_calls.clear();
+		acs_runlapscript_calls.clear();
+		k_updatepowerlevels_calls.clear();
+		obj_updaterocks_calls = 0;
+		racer.Attach(kart);
+		racer->position = 1;
+	}
+	void TearDown() override
+	{
+		gametyperules = 0;
+		leveltime = 0;
+		netgame = false;
+		SpecialsTest::TearDown();
+	}
+
+	// Crosses the finish line from side, then ends the tic.
+	void Cross(int side, player_t *player = nullptr)
+	{
+		player = player ? player : racer.get();
+		P_CrossSpecialLine(finish, side, player->mo);
+		player->pflags &= ~PF_HITFINISHLINE;
+	}
+	void Forwards(player_t *player = nullptr) { Cross(1, player); }
+	void Backwards(player_t *player = nullptr) { Cross(0, player); }
+	bool Heard(int sound) const
+	{
+		for (const auto &call : s_startsound_calls)
+			if (call.second == sound)
+				return true;
+		return false;
+	}
+
+	line_t *finish = nullptr;
+	FakeObject kart;
+	FakePlayer racer;
+};
+
+TEST_F(Laps, DirectionComesFromTheSideAndTheFirstArgument)
+{
+	struct Case
+	{
+		int32_t flip;
+		int side;
+		int lapsAfter; // from lap 1 with every cheat check passed
+	};
+	for (const Case &c : {Case{0, 1, 2}, Case{0, 0, 0}, Case{1, 0, 2}, Case{1, 1, 0}})
+	{
+		racer->laps = racer->latestlap = 1;
+		racer->cheatchecknum = 0; // going back needs no cheat check passed
+		if (c.lapsAfter == 2)
+			racer->cheatchecknum = numcheatchecks;
+		finish->args[0] = c.flip;
+		Cross(c.side);
+		EXPECT_EQ(racer->laps, c.lapsAfter) << "flip " << c.flip << " side " << c.side;
+	}
+	EXPECT_EQ(acs_runlapscript_calls.size(), 2u) << "lap scripts start on forward crossings only";
+}
+
+TEST_F(Laps, OneCrossingCountsPerTic)
+{
+	P_CrossSpecialLine(finish, 1, kart.get());
+	racer->cheatchecknum = numcheatchecks;
+	P_CrossSpecialLine(finish, 1, kart.get());
+	EXPECT_EQ(racer->laps, 1);
+	racer->pflags &= ~PF_HITFINISHLINE;
+	P_CrossSpecialLine(finish, 1, kart.get());
+	EXPECT_EQ(racer->laps, 2);
+}
+
+TEST_F(Laps, CheatChecksGateEveryLapButTheFirst)
+{
+	racer->cheatchecknum = 1;
+	Forwards();
+	EXPECT_EQ(racer->laps, 1) << "the first crossing counts whatever the cheat checks";
+	EXPECT_EQ(racer->cheatchecknum, 0);
+	EXPECT_EQ(racer->pflags & PF_TRUSTWAYPOINTS, PF_TRUSTWAYPOINTS);
+
+	Forwards();
+	EXPECT_EQ(racer->laps, 1);
+	EXPECT_FALSE(Heard(kSoundMissedCheatCheck)) << "no cheat check passed: silent";
+	racer->cheatchecknum = 1;
+	Forwards();
+	EXPECT_EQ(racer->laps, 1);
+	EXPECT_TRUE(Heard(kSoundMissedCheatCheck));
+	racer->cheatchecknum = 2;
+	Forwards();
+	EXPECT_EQ(racer->laps, 2);
+}
+
+TEST_F(Laps, BackAndForthRestoresTheLapWithoutReward)
+{
+	FakeObject kart2, kart3;
+	FakePlayer second, third;
+	second.Attach(kart2);
+	third.Attach(kart3);
+	racer->laps = racer->latestlap = 1;
+	racer->cheatchecknum = numcheatchecks;
+	racer->laptime = 500;
+	Forwards();
+	EXPECT_EQ(racer->laps, 2);
+	EXPECT_EQ(racer->bestlap, 500);
+	EXPECT_EQ(racer->lastlap, 500);
+	EXPECT_EQ(racer->lappoints, 2) << "the leader outside a duel";
+	EXPECT_EQ(racer->karthud[khud_lapanimation], 80);
+	EXPECT_EQ(racer->karthud[khud_laphand], 1);
+
+	racer->laptime = 40;
+	Backwards();
+	EXPECT_EQ(racer->laps, 1);
+	EXPECT_EQ(racer->cheatchecknum, numcheatchecks);
+	EXPECT_EQ(racer->laptime, -1);
+	Backwards();
+	EXPECT_EQ(racer->laps, 1) << "a second backward crossing needs the cheat checks cleared";
+
+	Forwards();
+	EXPECT_EQ(racer->laps, 2);
+	EXPECT_EQ(racer->latestlap, 2);
+	EXPECT_EQ(racer->lappoints, 2) << "no reward for a regained lap";
+	EXPECT_EQ(racer->bestlap, 500) << "the cancelled lap never becomes the best";
+	EXPECT_EQ(racer->laptime, -1);
+}
+
+TEST_F(Laps, BestLapOnlyImprovesOrStartsEmpty)
+{
+	struct Case
+	{
+		int32_t best, timer, expected;
+	};
+	for (const Case &c : {Case{0, 300, 300}, Case{200, 300, 200}, Case{400, 300, 300}, Case{0, -1, -1}, Case{200, -1, 200}})
+	{
+		racer->laps = racer->latestlap = 1;
+		racer->cheatchecknum = numcheatchecks;
+		racer->bestlap = c.best;
+		racer->laptime = c.timer;
+		Forwards();
+		EXPECT_EQ(racer->bestlap, c.expected) << c.best << " " << c.timer;
+	}
+}
+
+TEST_F(Laps, CrossingBeforeTheStartFaults)
+{
+	leveltime = 4;
+	userstandin.displayed = {racer.get()};
+	kart->old_x = 5 * FRACUNIT;
+	kart->x = 9 * FRACUNIT;
+	kart->momx = kart->momz = FRACUNIT;
+	Forwards();
+	EXPECT_EQ(racer->laps, 0);
+	EXPECT_TRUE(racer->pflags & PF_VOID);
+	EXPECT_EQ(racer->nocontrol, 65535);
+	EXPECT_EQ(kart->hitlag, 10 - 4 + 105);
+	EXPECT_EQ(kart->renderflags & 0xF00000u, 0xF00000u);
+	EXPECT_TRUE(kart->flags & MF_NOCLIPTHING);
+	EXPECT_EQ(kart->momx, 0);
+	EXPECT_EQ(kart->momz, 0);
+	EXPECT_EQ(kart->x, 5 * FRACUNIT) << "put back where it was a tic ago";
+	EXPECT_EQ(racer->karthud[khud_fault], 1);
+	EXPECT_EQ(racer->lapblink, 11);
+	EXPECT_TRUE(racer->faultrecorded);
+	EXPECT_EQ(kartstandin.strippeditems, (std::vector<player_t *>{racer.get()}));
+	EXPECT_TRUE(Heard(460));
+	EXPECT_TRUE(Heard(515));
+
+	// A rolling start has no fault.
+	racer->pflags = 0;
+	gametyperules |= GTR_ROLLINGSTART;
+	Forwards();
+	EXPECT_EQ(racer->laps, 1);
+}
+
+TEST_F(Laps, LapPointsByPositionFieldAndDuel)
+{
+	struct Case
+	{
+		int racers;
+		bool duel;
+		uint8_t position;
+		bool losing;
+		int32_t points;
+	};
+	const Case cases[] = {
+		{3, false, 1, false, 2}, {2, true, 1, false, 1}, {3, false, 2, false, 1}, {3, false, 3, true, 0},
+		{1, false, 1, false, 0},
+	};
+	for (const Case &c : cases)
+	{
+		std::vector<std::unique_ptr<FakeObject>> karts;
+		std::vector<std::unique_ptr<FakePlayer>> others;
+		for (int i = 1; i < c.racers; i++)
+		{
+			karts.push_back(std::make_unique<FakeObject>());
+			others.push_back(std::make_unique<FakePlayer>());
+			others.back()->Attach(*karts.back());
+		}
+		inDuel = c.duel;
+		kartstandin.losing.clear();
+		if (c.losing)
+			kartstandin.losing = {racer.get()};
+		racer->position = c.position;
+		racer->laps = racer->latestlap = 1;
+		racer->cheatchecknum = numcheatchecks;
+		racer->lappoints = 0;
+		Forwards();
+		EXPECT_EQ(racer->lappoints, c.points) << c.racers << " racers, position " << int(c.position);
+	}
+}
+
+TEST_F(Laps, LapSoundsForALocalPlayer)
+{
+	userstandin.displayed = {racer.get()};
+	std::vector<int> heard;
+	for (int lap = 0; lap < 4; lap++)
+	{
+		s_startsound_calls.clear();
+		racer->cheatchecknum = numcheatchecks;
+		Forwards();
+		heard.push_back(s_startsound_calls.empty() ? 0 : s_startsound_calls.back().second);
+	}
+	EXPECT_EQ(heard, (std::vector<int>{0, 292, 426, 428}));
+	EXPECT_EQ(userstandin.exits.size(), 1u);
+	EXPECT_EQ(racer->laps, 4);
+}
+
+TEST_F(Laps, FinishingInANetworkGameIsLogged)
+{
+	netgame = true;
+	std::snprintf(player_names[racer.get() - players], sizeof player_names[0], "Ruzi");
+	racer->laps = racer->latestlap = 3;
+	racer->cheatchecknum = numcheatchecks;
+	testing::internal::CaptureStderr();
+	Forwards();
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_NE(log.find("Ruzi has finished the race.\n"), std::string::npos) << log;
+	ASSERT_EQ(userstandin.exits.size(), 1u);
+	EXPECT_EQ(userstandin.exits[0].first, racer.get());
+	player_names[racer.get() - players][0] = '\0';
+}
+
+TEST_F(Laps, FinishLineNeedsAPlayerAndACircuit)
+{
+	activator_t none{};
+	int32_t args[NUM_SCRIPT_ARGS] = {};
+	EXPECT_FALSE(P_ProcessSpecial(&none, 2001, args, nullptr));
+	EXPECT_FALSE(P_ProcessSpecial(nullptr, 2001, args, nullptr));
+	FakeObject crate;
+	activator_t crateActivator{};
+	crateActivator.mo = crate.get();
+	EXPECT_FALSE(P_ProcessSpecial(&crateActivator, 2001, args, nullptr));
+
+	gametyperules = 0;
+	activator_t kartActivator{};
+	kartActivator.mo = kart.get();
+	kartActivator.side = 1;
+	EXPECT_TRUE(P_ProcessSpecial(&kartActivator, 2001, args, nullptr));
+	EXPECT_EQ(racer->laps, 0);
+}
+
+TEST_F(Laps, LowestLapRisingUpdatesRocks)
+{
+	FakeObject kart2;
+	FakePlayer second;
+	second.Attach(kart2);
+	Forwards();
+	EXPECT_EQ(obj_updaterocks_calls, 0) << "the other player is still on lap 0";
+	EXPECT_TRUE(thwompsactive);
+	Forwards(second.get());
+	EXPECT_EQ(obj_updaterocks_calls, 1);
+	EXPECT_EQ(lastLowestLap, 1);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ the winner's sign
+
+namespace
+{
+
+class Signs : public Laps
+{
+protected:
+	void SetUp() override
+	{
+		Laps::SetUp();
+		p_spawnmobj_calls.clear();
+		subsector.sector = &sectors[0];
+		kart->subsector = &subsector;
+		kart->x = 3 * FRACUNIT;
+		kart->y = 4 * FRACUNIT;
+		kart->floorz = 8 * FRACUNIT;
+	}
+	// The chain of pieces behind a sign, by hnext.
+	static std::vector<mobj_t *> Pieces(mobj_t *sign)
+	{
+		std::vector<mobj_t *> pieces;
+		for (mobj_t *p = sign->hnext; p; p = p->hnext)
+			pieces.push_back(p);
+		return pieces;
+	}
+	subsector_t subsector{};
+};
+
+TEST_F(Signs, AWinnerWithoutASignGetsANewOne)
+{
+	P_SetupSignExit(racer.get(), false);
+	ASSERT_EQ(p_spawnmobj_calls.size(), 6u); // the sign and its five pieces
+	mobj_t *sign = p_spawnmobj_calls[0];
+	EXPECT_EQ(sign->type, MT_SIGN);
+	EXPECT_EQ(sign->x, kart->x);
+	EXPECT_EQ(sign->movefactor, 8 * FRACUNIT);
+	EXPECT_EQ(sign->z, 8 * FRACUNIT + 576 * FRACUNIT * 5 / 2);
+	EXPECT_EQ(sign->scale, FRACUNIT * 5 / 2);
+	EXPECT_EQ(sign->target, kart.get());
+	EXPECT_EQ(sign->state, &states[S_SIGN_POLE]);
+	EXPECT_EQ(sign->angle, ANGLE_180) << "facing back along the momentum";
+	EXPECT_EQ(sign->extravalue1, 180);
+	const std::vector<mobj_t *> pieces = Pieces(sign);
+	ASSERT_EQ(pieces.size(), 5u);
+	const int32_t states_[5] = {S_SIGN_FACE, S_SIGN_ERROR, S_SIGN_BACK, S_SIGN_SIDE, S_SIGN_SIDE};
+	const int32_t extras[5][2] = {{6, 0}, {7, 0}, {6, 2}, {30, 1}, {30, 3}};
+	for (int i = 0; i < 5; i++)
+	{
+		EXPECT_EQ(pieces[i]->type, MT_SIGN_PIECE);
+		EXPECT_EQ(pieces[i]->state, &states[states_[i]]) << i;
+		EXPECT_EQ(pieces[i]->extravalue1, extras[i][0]) << i;
+		EXPECT_EQ(pieces[i]->extravalue2, extras[i][1]) << i;
+		EXPECT_EQ(pieces[i]->target, sign);
+		EXPECT_EQ(pieces[i]->hprev, i ? pieces[i - 1] : sign);
+	}
+}
+
+TEST_F(Signs, AnUnusedSignNearbyIsDressedInstead)
+{
+	mobj_t *sign = P_SpawnMobj(0, 0, 0, MT_SIGN);
+	sign->state = &states[mobjinfo[MT_SIGN].spawnstate];
+	msecnode_t node{};
+	node.m_thing = sign;
+	node.m_sector = &sectors[0];
+	sectors[0].touching_thinglist = &node;
+	p_spawnmobj_calls.clear();
+	P_SetupSignExit(racer.get(), false);
+	EXPECT_EQ(sign->target, kart.get());
+	EXPECT_EQ(Pieces(sign)[1]->state, &states[S_ZUDA_SIGN]) << "a dressed sign shows the winner";
+	EXPECT_EQ(p_spawnmobj_calls.size(), 5u) << "only the pieces";
+
+	// A tie takes the sign's angle and spawns a new one, showing the face.
+	sign->angle = ANGLE_90;
+	p_spawnmobj_calls.clear();
+	P_SetupSignExit(racer.get(), true);
+	ASSERT_EQ(p_spawnmobj_calls.size(), 6u);
+	EXPECT_EQ(p_spawnmobj_calls[0]->angle, ANGLE_90);
+	EXPECT_EQ(Pieces(p_spawnmobj_calls[0])[1]->state, &states[S_ZUDA_SIGN]);
+	sectors[0].touching_thinglist = nullptr;
+}
+
+TEST_F(Signs, OnlyTheLeaderOutsideSpecialStagesRaisesASign)
+{
+	racer->position = 2;
+	P_SetupSignExit(racer.get(), false);
+	racer->position = 1;
+	gametyperules |= GTR_SPECIALSTART;
+	P_SetupSignExit(racer.get(), false);
+	EXPECT_TRUE(p_spawnmobj_calls.empty());
+	gametyperules &= ~GTR_SPECIALSTART;
+	kart->health = 0;
+	P_SetupSignExit(racer.get(), false);
+	EXPECT_TRUE(p_spawnmobj_calls.empty()) << "no new sign for a dead kart";
+}
+
+TEST_F(Signs, AFlippedSignHangsDown)
+{
+	mobj_t *sign = P_SpawnMobj(0, 0, 1000 * FRACUNIT, MT_SIGN);
+	sign->eflags |= MFE_VERTICALFLIP;
+	P_SetupSignObject(sign, kart.get(), true);
+	EXPECT_EQ(sign->z, 1000 * FRACUNIT - 576 * FRACUNIT * 5 / 2);
+	EXPECT_EQ(sign->old_z, sign->z);
+	EXPECT_EQ(sign->movecount, 1);
+}
+
+} // namespace
