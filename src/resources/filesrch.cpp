@@ -401,6 +401,8 @@ bool preparefilemenu(bool samedepth, bool replays)
 		closefilemenu(true);
 		return false;
 	}
+	// Search results point at the entries about to be freed: drop them first.
+	FreeSeparateDirmenu();
 	for (std::size_t i = 0; i < sizecoredirmenu; i++)
 	{
 		std::free(coredirmenu[i]);
