@@ -1,5 +1,7 @@
 #include "game/g_game.h"
 
+#include "world/p_setup.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "audio/sounds.h"
+#include "console/console.h"
+#include "game/d_main.h"
 #include "console/command.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
@@ -46,6 +50,29 @@ void HandleGamepadDeviceEvents(const inputevent_t *) {}
 gamestate_t gamestate = GS_NULL;
 int16_t gamemap = 1;
 roundqueue_t roundqueue;
+
+// Stand-in: the real run queues the maps as a Grand Prix at the intense
+// difficulty, starts the first with a local map change, plays each through the
+// level start and ends with a congratulation card and the audience sound; this
+// one loads each map at once and prints the closing line.
+void G_RunTextmapConversion(const uint16_t *maps, std::size_t count)
+{
+	textmapwritefailures = 0;
+	roundqueue.writetextmap = 1;
+	for (std::size_t i = 0; i < count; i++)
+	{
+		roundqueue.size = static_cast<uint8_t>(count - i);
+		gamemap = static_cast<int16_t>(maps[i] + 1);
+		if (!P_LoadLevel(false, false))
+			textmapwritefailures++;
+	}
+	roundqueue = roundqueue_t{};
+	if (textmapwritefailures)
+		CONS_Alert(ALERT_ERROR, "writetextmap: %d of %d TEXTMAPs could not be written\n", textmapwritefailures,
+			static_cast<int>(count));
+	else
+		CONS_Printf("\n\n\x83writetextmap: Find your TEXTMAPs in %s\n", yrvohome);
+}
 uint8_t paused = 0;
 uint8_t modeattacking = 0;
 uint8_t marathonmode = 0;

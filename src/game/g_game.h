@@ -1,6 +1,7 @@
 // The game-state machine, game data and replays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -55,6 +56,11 @@ struct roundqueue_t
 	int32_t writetextmap; // 1 in map-writing mode
 };
 extern roundqueue_t roundqueue;
+// The maps of one writetextmap run (map numbers, 0-based), at most 10.
+inline constexpr int32_t MAXTEXTMAPCONVERSIONS = 10;
+// Runs the maps in the round queue's map-writing mode, so that each load
+// writes its map text, then reports where the files went (or how many failed).
+void G_RunTextmapConversion(const uint16_t *maps, std::size_t count);
 extern uint8_t paused;
 // Non-zero in time attack and in marathon play.
 extern uint8_t modeattacking;

@@ -91,3 +91,11 @@ void K_SetGameSpeedScalarStandIn(fixed16_t scalar)
 {
 	gameSpeedScalarStandIn = scalar;
 }
+
+// Stand-in: the built-in object types are not numbered yet; the real one
+// answers true for the Bolzan item box, banana, mine, land mine, drop target,
+// Vedevar centre, duel bomb and pogo spring types.
+bool K_IsDuelItem(int32_t)
+{
+	return false;
+}

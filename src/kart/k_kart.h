@@ -38,6 +38,9 @@ struct kartstandin_t
 };
 extern kartstandin_t kartstandin;
 
+// True for the object types placed as items in duel maps.
+bool K_IsDuelItem(int32_t type);
+
 // True in a race of exactly two players.
 extern bool inDuel;
 // The zuda model: speed, steering, drifting and the rules the world asks about.

@@ -26,6 +26,10 @@ constexpr int32_t MT_FIRSTFREESLOT = 686;
 constexpr int32_t NUMMOBJFREESLOTS = 1024;
 constexpr int32_t MT_LASTFREESLOT = MT_FIRSTFREESLOT + NUMMOBJFREESLOTS - 1;
 constexpr int32_t NUMMOBJTYPES = MT_LASTFREESLOT + 1;
+// Built-in object types the map code names by number.
+constexpr int32_t MT_SPIKE = 46;
+constexpr int32_t MT_WALLSPIKE = 47;
+constexpr int32_t MT_WAYPOINT = 463;
 
 // Object types the code names.
 // Stand-in: the real enumeration lists all 686 built-in types in order with the

@@ -1,6 +1,7 @@
 #include "render/r_data.h"
 #include "world/p_specials.h"
 
+#include <cstring>
 #include <algorithm>
 
 #include <unordered_map>
@@ -215,6 +216,92 @@ customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fad
 	customcolormap_t *colormap = NewColormap(rgba, fadergba, fadestart, fadeend, flags, true);
 	R_AddColormapToList(colormap);
 	return colormap;
+}
+
+namespace
+{
+
+int HexDigit(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return 0;
+}
+
+int DecimalDigit(char c)
+{
+	return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+bool IsLower(char c)
+{
+	return c >= 'a' && c <= 'z';
+}
+bool IsUpper(char c)
+{
+	return c >= 'A' && c <= 'Z';
+}
+
+int LetterAlpha(char c)
+{
+	return IsLower(c) ? c - 'a' : c - 'A';
+}
+
+// One colour field; fade fields keep alpha 25 where colour fields fall to 0.
+uint32_t ParseColourField(const char *text, bool fade)
+{
+	const std::size_t length = strnlen(text, 8);
+	const uint32_t fallback = fade ? 25 : 0;
+	if (length == 0)
+		return fallback << 24;
+	if (IsLower(text[0]) || IsUpper(text[0]))
+		return static_cast<uint32_t>(length == 1 ? LetterAlpha(text[0]) : static_cast<int>(fallback)) << 24;
+	if (text[0] != '#')
+		return fallback << 24;
+	if (length == 2 && (IsLower(text[1]) || IsUpper(text[1])))
+		return static_cast<uint32_t>(LetterAlpha(text[1])) << 24;
+	uint32_t channels[3] = {0, 0, 0};
+	for (std::size_t pair = 0; pair < 3; pair++)
+	{
+		const std::size_t at = 1 + 2 * pair;
+		if (at + 1 >= length)
+			return (channels[0] | channels[1] << 8 | channels[2] << 16) | 25u << 24;
+		channels[pair] = static_cast<uint32_t>(HexDigit(text[at]) * 16 + HexDigit(text[at + 1]));
+	}
+	uint32_t alpha = 25;
+	if (length > 7 && (IsLower(text[7]) || IsUpper(text[7])))
+		alpha = static_cast<uint32_t>(LetterAlpha(text[7]));
+	return channels[0] | channels[1] << 8 | channels[2] << 16 | alpha << 24;
+}
+
+} // namespace
+
+customcolormap_t *R_CreateColormapFromLinedef(const char *colour, const char *range, const char *fade)
+{
+	uint8_t flags = 0, fadestart = 0, fadeend = 31;
+	const std::size_t rangelength = strnlen(range, 8);
+	if (rangelength > 0 && range[0] == '#')
+	{
+		if (rangelength > 1)
+			flags = static_cast<uint8_t>(DecimalDigit(range[1]));
+		if (rangelength > 3)
+		{
+			fadestart = static_cast<uint8_t>(DecimalDigit(range[2]) * 10 + DecimalDigit(range[3]));
+			if (rangelength > 5)
+				fadeend = static_cast<uint8_t>(DecimalDigit(range[4]) * 10 + DecimalDigit(range[5]));
+		}
+	}
+	if (fadestart > 30)
+		fadestart = 0;
+	if (fadeend < 1 || fadeend > 31)
+		fadeend = 31;
+	// Stand-in: the encore remap of the tint waits for the palette tables; the
+	// real one maps the tint through the nearest palette index in encore mode.
+	return R_CreateColormap(ParseColourField(colour, false), ParseColourField(fade, true), fadestart, fadeend, flags);
 }
 
 // Stand-in: no palette or base light tables are loaded yet; the real one

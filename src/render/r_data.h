@@ -50,6 +50,10 @@ customcolormap_t *R_GetColormapFromList(const customcolormap_t *colormap);
 customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend,
 	uint8_t flags);
 
+// The colormap a binary map's colormap line names in its three texture
+// fields: the colour "#RRGGBBA" (or an alpha letter), the range "#FSSEE"
+// (flags, fade start, fade end) and the fade colour; each at most 8 characters.
+customcolormap_t *R_CreateColormapFromLinedef(const char *colour, const char *range, const char *fade);
 // A new unlisted colormap: augend plus (or, with the matching sub flag,
 // minus) addend, field by field, clamped; null stands for the default.
 customcolormap_t *R_AddColormaps(const customcolormap_t *augend, const customcolormap_t *addend, bool subR, bool subG,

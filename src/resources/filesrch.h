@@ -17,3 +17,61 @@ enum filestatus_t
 // name as spelled on disk.
 filestatus_t filesearch(char *filename, const char *startpath, const uint8_t *wantedmd5sum, bool completepath,
 	int maxdepth);
+
+// ------------------------------------------------------------------ the add-ons listing
+
+#include <cstddef>
+
+// An entry: byte DIR_TYPE the type (EXT_LOADED marks it), byte DIR_LEN the
+// length field (name length + 1 for files, + 2 for folders, which end in '/'),
+// then the name and a NUL.
+inline constexpr std::size_t DIR_TYPE = 0;
+inline constexpr std::size_t DIR_LEN = 1;
+inline constexpr std::size_t DIR_STRING = 2;
+
+enum ext_enum : uint8_t
+{
+	EXT_FOLDER = 0,
+	EXT_UP = 1,
+	EXT_NORESULTS = 2,
+	EXT_TXT = 3, // the replay listing's .lmp files too
+	EXT_CFG = 4,
+	EXT_WAD = 5,
+	EXT_DUNV = 6,
+	EXT_PK3 = 7,
+	EXT_VDL = 8,
+	EXT_LUA = 9,
+	EXT_OTHER = 10,
+	EXT_LOADED = 0x80,
+};
+
+inline constexpr std::size_t MENUPATH_SIZE = 1024;
+inline constexpr std::size_t MENUDEPTH = 20;
+inline constexpr std::size_t MENUSEARCH_SIZE = 40;
+
+extern char menupath[MENUPATH_SIZE];
+// 19 at the top folder, one less per folder entered.
+extern std::size_t menudepthleft;
+// For each depth, where entry names are appended to menupath.
+extern std::size_t menupathindex[MENUDEPTH];
+extern char **coredirmenu;
+extern std::size_t sizecoredirmenu;
+// coredirmenu itself, a separate array of search results, or one "No results..." entry.
+extern char **dirmenu;
+extern std::size_t sizedirmenu;
+extern std::size_t dir_on[MENUDEPTH];
+// Byte 0 the search text's length, then the text.
+extern char menusearch[MENUSEARCH_SIZE];
+// Base names of the loaded files, filled slot by slot when first needed.
+extern char filenamebuf[255][512];
+// A name the resource loader asks the listing to select; closefilemenu frees it.
+extern char *refreshdirname;
+
+// Builds the listing of menupath (only .lmp files for replays); false when it
+// is empty or the folder can't be opened. samedepth keeps the search text and
+// the selected entry.
+bool preparefilemenu(bool samedepth, bool replays);
+// Rebuilds dirmenu for the search text; selects keepname (which it frees) when listed.
+void searchfilemenu(char *keepname);
+// Frees the listings (and their entries when validsize).
+void closefilemenu(bool validsize);

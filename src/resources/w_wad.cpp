@@ -38,7 +38,7 @@ namespace
 {
 
 // The path a file is being opened and checked by.
-char filenamebuf[MAX_WADPATH];
+char openingpath[MAX_WADPATH];
 
 } // namespace
 
@@ -78,31 +78,31 @@ char *PrintMD5String(const uint8_t *md5, char *text)
 
 std::FILE *W_OpenWadFile(const char **path, bool report)
 {
-	if (*path != filenamebuf)
+	if (*path != openingpath)
 	{
 		// A path cut to fit would name another file.
-		if (std::strlen(*path) >= sizeof filenamebuf)
+		if (std::strlen(*path) >= sizeof openingpath)
 		{
 			if (report)
 				CONS_Alert(ALERT_ERROR, "The path %s is too long\n", *path);
 			return nullptr;
 		}
-		std::snprintf(filenamebuf, sizeof filenamebuf, "%s", *path);
-		*path = filenamebuf;
+		std::snprintf(openingpath, sizeof openingpath, "%s", *path);
+		*path = openingpath;
 	}
-	if (std::FILE *handle = std::fopen(filenamebuf, "rb"))
+	if (std::FILE *handle = std::fopen(openingpath, "rb"))
 		return handle;
 
-	nameonly(filenamebuf);
-	if (findfile(filenamebuf, nullptr, true) != FS_FOUND)
+	nameonly(openingpath);
+	if (findfile(openingpath, nullptr, true) != FS_FOUND)
 	{
 		if (report)
-			CONS_Alert(ALERT_ERROR, "File %s not found.\n", filenamebuf);
+			CONS_Alert(ALERT_ERROR, "File %s not found.\n", openingpath);
 		return nullptr;
 	}
-	std::FILE *handle = std::fopen(filenamebuf, "rb");
+	std::FILE *handle = std::fopen(openingpath, "rb");
 	if (!handle && report)
-		CONS_Alert(ALERT_ERROR, "Can't open %s\n", filenamebuf);
+		CONS_Alert(ALERT_ERROR, "Can't open %s\n", openingpath);
 	return handle;
 }
 

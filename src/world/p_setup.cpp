@@ -21,6 +21,7 @@
 #include "core/md5.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "world/p_binary.h"
 #include "world/p_specials.h"
 #include "world/p_udmf.h"
 
@@ -83,7 +84,16 @@ std::size_t FindFlat(const levelflat_t *table, const char *name)
 	return SIZE_MAX;
 }
 
-void CheckCounts()
+} // namespace
+
+char *P_LevelString(const char *text)
+{
+	char *copy = Z_StrDup(text);
+	Z_ChangeTag(copy, ZT_LEVEL);
+	return copy;
+}
+
+void P_CheckMapCounts()
 {
 	if (numvertexes == 0)
 		I_Error("Level has no vertices");
@@ -95,7 +105,7 @@ void CheckCounts()
 		I_Error("Level has no linedefs");
 }
 
-void AllocateMapData()
+void P_AllocateMapData()
 {
 	num_orig_vertexes = numvertexes;
 	vertexes = P_LevelTable<vertex_t>(numvertexes);
@@ -109,6 +119,9 @@ void AllocateMapData()
 		I_Error("Ran out of memory while loading sectors\n");
 	numlevelflats = 0;
 }
+
+namespace
+{
 
 // The sky flat joins the flats the sectors named; the table moves to the level's zone.
 void FinishLevelFlats()
@@ -263,6 +276,44 @@ const vreslump_t *MapLump(const char *name)
 	return curmapvirt ? vres_Find(curmapvirt, name) : nullptr;
 }
 
+void LoadBlockData()
+{
+	const vreslump_t *reject = MapLump("REJECT");
+	P_LoadReject(reject ? reject->data : nullptr, reject ? reject->size : 0);
+	const vreslump_t *blockmapdata = MapLump("BLOCKMAP");
+	P_LoadBlockMap(blockmapdata ? blockmapdata->data : nullptr, blockmapdata ? blockmapdata->size : 0);
+}
+
+bool InTextmapWritingMode()
+{
+	return roundqueue.writetextmap == 1 && roundqueue.size;
+}
+
+// Read only to be written out as map text: the level start refuses to play it.
+bool LoadBinaryMap()
+{
+	const BinaryMapLumps lumps = P_FindBinaryMapLumps();
+	P_ReadBinaryMap(lumps);
+	P_ProcessLinedefs();
+	P_BinaryLinePass();
+	R_ClearTextureNumCache(false);
+	FinishLevelFlats();
+	P_LoadMapBSP();
+	LoadBlockData();
+	P_LinkMapData();
+	P_AddBinaryMapTags();
+	Taglist_InitGlobalTables();
+	P_ConvertBinaryMap();
+	if (InTextmapWritingMode())
+		P_WriteTextmap();
+	P_MakeSpawnCopies();
+	const uint32_t start = I_GetTime();
+	P_BinaryMapDigest(lumps, mapmd5);
+	CONS_Debug(DBG_SETUP, "MD5 calc took %f seconds\n", (I_GetTime() - start) / 35.0);
+	return true;
+}
+
+
 void CheckSide(line_t *line, int side)
 {
 	uint16_t &num = line->sidenum[side];
@@ -415,8 +466,8 @@ bool P_LoadTextmapMap(const char *text, std::size_t length)
 		M_TokenizerClose();
 		return false;
 	}
-	CheckCounts();
-	AllocateMapData();
+	P_CheckMapCounts();
+	P_AllocateMapData();
 	P_LoadTextmap();
 	M_TokenizerClose();
 	P_ProcessLinedefs();
@@ -501,20 +552,16 @@ bool P_LoadMapFromFile()
 	{
 		udmf = false;
 		udmf_version = 0;
-		return P_LoadBinaryMap();
+		return LoadBinaryMap();
 	}
 	if (!P_LoadTextmapMap(reinterpret_cast<const char *>(textmap->data), textmap->size))
 		return false;
 	P_LoadMapBSP();
 
-	const vreslump_t *reject = MapLump("REJECT");
-	P_LoadReject(reject ? reject->data : nullptr, reject ? reject->size : 0);
-	const vreslump_t *blockmaplumpdata = MapLump("BLOCKMAP");
-	P_LoadBlockMap(blockmaplumpdata ? blockmaplumpdata->data : nullptr, blockmaplumpdata ? blockmaplumpdata->size : 0);
-
+	LoadBlockData();
 	P_LinkMapData();
 	Taglist_InitGlobalTables();
-	if (roundqueue.writetextmap == 1 && roundqueue.size)
+	if (InTextmapWritingMode())
 		P_WriteTextmap();
 	P_MakeSpawnCopies();
 	MakeMapDigest(textmap->data, textmap->size);
@@ -582,4 +629,32 @@ std::size_t P_PrecacheLevelFlats()
 			flatmemory += W_LumpLength(flat.texturenum);
 	}
 	return flatmemory;
+}
+
+// Stand-in: the level start with its fixed order of resets, wipes, music,
+// specials, map things, waypoints, ghosts and scripts comes with the game
+// flow; this one frees the previous level, loads the map data of gamemap, and
+// for a binary map appends the waypoint things to its map text and refuses
+// to play it outside the map-writing mode.
+bool P_LoadLevel(bool, bool)
+{
+	const mapheader_t *header = CurrentMapHeader();
+	if (!header)
+		return false;
+	if (header->maplump == -1)
+		I_Error("Map %s not found.\n", header->lumpname);
+	Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
+	extra_colormaps = nullptr;
+	curmapvirt = vres_GetMap(header->maplump);
+	const bool loaded = P_LoadMapFromFile();
+	if (loaded && !udmf)
+	{
+		if (InTextmapWritingMode())
+			P_AppendTextmapWaypoints();
+		else
+			I_Error("Playing binary maps is disabled; please convert to UDMF TEXTMAP and rebuild nodes.");
+	}
+	vres_Free(curmapvirt);
+	curmapvirt = nullptr;
+	return loaded;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "core/z_zone.h"
 #include "world/p_mapheader.h"
@@ -90,10 +91,29 @@ extern sector_t *spawnsectors;
 extern line_t *spawnlines;
 extern side_t *spawnsides;
 void P_MakeSpawnCopies();
-// Reads a map in the binary lump format; false when it cannot.
-bool P_LoadBinaryMap();
-// Writes the loaded map as map text, for the writetextmap command.
-void P_WriteTextmap();
+// A copy of text under the level tag.
+char *P_LevelString(const char *text);
+// Fatal when the map lacks vertices, sectors, sides or lines.
+void P_CheckMapCounts();
+// The level's tables for the counts, and the load-time level-flat table.
+void P_AllocateMapData();
+
+// ------------------------------------------------------------------ map text output
+
+// Writes the loaded map to "<home>/TEXTMAP.<map>.txt" (converted, for a
+// binary map); false, with the file removed, when it could not be written.
+bool P_WriteTextmap();
+// Writes the thing block of things[row], numbered number in its comment line;
+// false when a write failed.
+bool P_WriteTextmapThing(std::FILE *file, const mapthing_t *things, std::size_t row, std::size_t number);
+// Appends the waypoint things of a binary map to the file P_WriteTextmap
+// wrote, unless that failed.
+void P_AppendTextmapWaypoints();
+// Map text files that could not be written (or completed) since the count was cleared.
+extern int32_t textmapwritefailures;
+
+// Starts the level of gamemap; false when its map data could not be loaded.
+bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate);
 
 // ------------------------------------------------------------------ the node tree
 

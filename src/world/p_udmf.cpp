@@ -594,6 +594,8 @@ void TextmapVertexDefaults(vertex_t *vt)
 	vt->floorz = vt->ceilingz = 0;
 }
 
+} // namespace
+
 void TextmapSectorDefaults(sector_t *sec)
 {
 	sec->floorheight = sec->ceilingheight = 0;
@@ -624,6 +626,11 @@ void TextmapSectorDefaults(sector_t *sec)
 	textmap_planeceiling.defined = 0;
 }
 
+namespace
+{
+
+} // namespace
+
 void TextmapLinedefDefaults(line_t *ld)
 {
 	ld->flags = 0;
@@ -640,6 +647,9 @@ void TextmapLinedefDefaults(line_t *ld)
 	K_UserPropertiesClear(&ld->user);
 }
 
+namespace
+{
+
 void TextmapSidedefDefaults(side_t *sd)
 {
 	// line and special keep what the line initialisation gave them.
@@ -650,6 +660,8 @@ void TextmapSidedefDefaults(side_t *sd)
 	K_UserPropertiesClear(&sd->user);
 }
 
+} // namespace
+
 void TextmapThingDefaults(mapthing_t *mt)
 {
 	K_UserPropertiesClear(&mt->user);
@@ -657,6 +669,9 @@ void TextmapThingDefaults(mapthing_t *mt)
 	mt->scale = mt->spritexscale = mt->spriteyscale = FRACUNIT;
 	mt->absolutez = INT32_MAX;
 }
+
+namespace
+{
 
 // Colours go to the colormap with red in the lowest byte and the alpha on top.
 uint32_t ColormapRGBA(uint32_t rrggbb, uint8_t alpha)
@@ -684,6 +699,8 @@ pslope_t *PlaneSlope(const textmap_plane_t &plane)
 		return nullptr;
 	return MakeViaEquationConstants(plane.a, plane.b, plane.c, plane.d);
 }
+
+} // namespace
 
 void TextmapFinishSector(sector_t *sec)
 {
@@ -727,6 +744,9 @@ void TextmapFinishSector(sector_t *sec)
 	RotatePlaneOffsets(sec->floorxoffset, sec->flooryoffset, sec->floorangle);
 	RotatePlaneOffsets(sec->ceilingxoffset, sec->ceilingyoffset, sec->ceilingangle);
 }
+
+namespace
+{
 
 void LoadVertices()
 {

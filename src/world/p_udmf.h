@@ -19,6 +19,19 @@ bool TextmapCount();
 // sidedefs, things, each in text order. Missing required keys are fatal.
 void P_LoadTextmap();
 
+struct sector_t;
+struct line_t;
+struct mapthing_t;
+
+// The values a block starts from before its keys are read; a sector's
+// scratch colour and plane records are reset too.
+void TextmapSectorDefaults(sector_t *sec);
+void TextmapLinedefDefaults(line_t *ld);
+void TextmapThingDefaults(mapthing_t *mt);
+// The run-time fields of a sector read, and its colormap, plane slopes and
+// turned plane offsets made from the scratch records.
+void TextmapFinishSector(sector_t *sec);
+
 // Value conversions of the map text, shared with the writer's tests.
 // Decimal: read independently of the locale, through single precision, then
 // times 65536 truncated toward zero and held inside the 16.16 range (NaN 0).

@@ -304,13 +304,11 @@ TEST_F(MapLoad, CorruptMapsNameTheirMapHeader)
 	nummapheaders = 0;
 }
 
-TEST_F(MapLoad, MapsWithoutTextAreRefusedAndScanErrorsReturnFalse)
+TEST_F(MapLoad, MapsWithoutTextAreReadAsBinaryAndScanErrorsReturnFalse)
 {
 	ScopedMapLumps lumps;
 	lumps.Add("LINEDEFS", Bytes(14));
-	EXPECT_FALSE(LoadMap());
-	EXPECT_NE(log.find("binary-format maps cannot be loaded"), std::string::npos) << log;
-	EXPECT_FALSE(udmf);
+	EXPECT_DEATH(P_LoadMapFromFile(), "THINGS lump not found");
 
 	lumps.Add("TEXTMAP", ToBytes("vertex { x = 0; y = 0; }"));
 	EXPECT_FALSE(LoadMap());

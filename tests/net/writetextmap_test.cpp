@@ -1,0 +1,133 @@
+// The writetextmap command: its refusals, and a binary map of an added WAD
+// converted to a map text file in the home folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/command.h"
+#include "fixtures/binary_map.h"
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "net/d_netcmd.h"
+#include "resources/vdl_test_util.h"
+#include "resources/wad_test_util.h"
+#include "temp_dir.hpp"
+#include "world/map_test_util.h"
+
+namespace
+{
+
+using namespace yrvo::fixtures;
+
+class WriteTextmapCommand : public wadtest::WadTest
+{
+protected:
+	void SetUp() override
+	{
+		wadtest::WadTest::SetUp();
+		static const bool registered = [] {
+			D_RegisterClientCommands();
+			return true;
+		}();
+		(void)registered;
+		vdl_test::ResetDefinitionState();
+		std::snprintf(savedhome, sizeof savedhome, "%s", yrvohome);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.path().c_str());
+	}
+	void TearDown() override
+	{
+		gamestate = GS_NULL;
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", savedhome);
+		ResetLevel();
+		vdl_test::ResetDefinitionState();
+		wadtest::WadTest::TearDown();
+	}
+	std::string Run(const std::string &line)
+	{
+		testing::internal::CaptureStderr();
+		COM_ImmedExecute(line.c_str());
+		return testing::internal::GetCapturedStderr();
+	}
+
+	TempDir home;
+	char savedhome[256];
+};
+
+TEST_F(WriteTextmapCommand, RefusesWithoutTouchingAnything)
+{
+	vdl_test::Load("LEVEL MAP01\nLEVELNAME = One\n");
+	struct Case
+	{
+		const char *line;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"writetextmap", "writetextmap <map> [map2...]: Update a map to the latest UDMF version.\n- Use the full map "
+						 "name, e.g. QV_TestRun.\n- You can give this command UP TO 10 map names"},
+		{"writetextmap MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01",
+			"Cannot convert more than 10 maps. Try again."},
+		{"writetextmap MAP01 NOPE", "NOPE: Map doesn't exist. Not doing anything."},
+	};
+	for (const Case &c : cases)
+	{
+		const std::string log = Run(c.line);
+		EXPECT_NE(log.find(c.message), std::string::npos) << c.line << "\n" << log;
+		EXPECT_EQ(roundqueue.writetextmap, 0);
+		EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+	}
+	gamestate = GS_LEVEL;
+	EXPECT_NE(Run("writetextmap MAP01").find("This command cannot be used in-game. Return to the titlescreen first!"),
+		std::string::npos);
+}
+
+TEST_F(WriteTextmapCommand, ConvertsABinaryMapIntoTheHomeFolder)
+{
+	BinaryMap m = BinaryMap::TwoSectors();
+	m.sectors[1].special = 0x0002; // offroad: converted with a warning
+	const std::string path = Write("maps.wad", BinaryMapWad("MAP02", m));
+	testing::internal::CaptureStderr();
+	ASSERT_NE(W_InitFile(path.c_str(), false, false), UINT16_MAX);
+	testing::internal::GetCapturedStderr();
+	const uint16_t map = G_MapNumber("MAP02");
+	ASSERT_LT(map, nummapheaders) << "the WAD's level header";
+	// Stand-in for the map-data scan, which finds each header's map lump.
+	mapheaderinfo[map]->maplump = static_cast<int32_t>(W_CheckNumForMap("MAP02", false));
+	ScopedTextures textures({"AASMELLY", "WALL1"});
+
+	const std::string log = Run("writetextmap MAP02");
+	const std::string file = home.file("TEXTMAP.MAP02.txt");
+	ASSERT_TRUE(std::filesystem::exists(file)) << log;
+	EXPECT_NE(log.find("Offroad specials will be deprecated soon."), std::string::npos);
+	EXPECT_NE(log.find("writetextmap: Find your TEXTMAPs in " + home.path().string()), std::string::npos) << log;
+	EXPECT_EQ(roundqueue.writetextmap, 0);
+
+	std::ifstream in(file);
+	std::stringstream text;
+	text << in.rdbuf();
+	ResetLevel();
+	const std::string body = text.str();
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(P_LoadTextmapMap(body.data(), body.size()));
+	const std::string readlog = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(readlog.find("WARNING"), std::string::npos) << readlog;
+	EXPECT_EQ(numsectors, 2u);
+	EXPECT_EQ(numlines, 7u);
+	EXPECT_EQ(nummapthings, 2u);
+	EXPECT_EQ(sectors[1].floorheight, 16 * FRACUNIT);
+	EXPECT_EQ(lines[6].backsector, &sectors[0]);
+
+	// A file that cannot be written ends the run with the count, not the success line.
+	std::filesystem::remove(file);
+	ASSERT_EQ(symlink("/dev/full", file.c_str()), 0);
+	const std::string failed = Run("writetextmap MAP02");
+	EXPECT_NE(failed.find("writetextmap: 1 of 1 TEXTMAPs could not be written"), std::string::npos) << failed;
+	EXPECT_EQ(failed.find("Find your TEXTMAPs"), std::string::npos);
+	EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+}
+
+} // namespace
