@@ -108,6 +108,24 @@ TEST_F(Blocking, MovingAwayKeepsTheStepUnlessSectorsAreAttached)
 	sectors[0].attached = nullptr;
 }
 
+TEST_F(Blocking, ObjectsOfSectorsCarryingThe3DFloorsAreChecked)
+{
+	LoadRooms({{0, 128}, {0, 128}});
+	mobj_t *inside = AddObject(1, 200); // never fits room 1
+	std::size_t target = 1;
+	sectors[0].attached = &target;
+	sectors[0].numattached = 1;
+	EXPECT_EQ(T_MovePlane(&sectors[0], 8 * U, -64 * U, true, false, -1), MOVEPLANE_BLOCKED);
+	EXPECT_EQ(Floor(0), 0);
+	std::size_t count;
+	const crushrecord_t *crushes = P_CrushRecords(&count);
+	ASSERT_EQ(count, 2u) << "checked after the step and again after undoing it";
+	EXPECT_EQ(crushes[0].mo, inside);
+	EXPECT_EQ(crushes[0].sector, &sectors[1]);
+	sectors[0].attached = nullptr;
+	sectors[0].numattached = 0;
+}
+
 TEST_F(Blocking, FlippedObjectsRideTheCeilingAndRemovedOnesAreIgnored)
 {
 	LoadRooms({{0, 128}});
