@@ -39,6 +39,7 @@ protected:
 	{
 		Z_FreeTags(TAG_A, TAG_C);
 		Z_FreeTags(TAG_PURGABLE, TAG_PURGABLE);
+		Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
 		cht_debug = 0;
 		Z_SystemAlloc = std::malloc;
 		Z_FreeHook = saved_free_hook;
@@ -470,6 +471,8 @@ TEST_F(Zone, InitAndDebugCommandsReport)
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "System memory: 48MB - Free: 48MB\n");
 	}
 
+	// The dump lists every level block: start from an empty level, as a level start does.
+	Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
 	const int levspec_line = __LINE__; Z_Malloc(100, ZT_LEVSPEC, nullptr);
 	const int level_line = __LINE__; Z_Malloc(7, ZT_LEVEL, nullptr);
 	const int taga_line = __LINE__; Z_Malloc(5, TAG_A, nullptr);

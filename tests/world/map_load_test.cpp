@@ -296,6 +296,7 @@ TEST_F(MapLoad, CorruptMapsNameTheirMapHeader)
 	mapheader_t *table[] = {&header};
 	mapheaderinfo = table;
 	nummapheaders = 1;
+	gamemap = 1;
 	EXPECT_DEATH(CorruptMapError("broken"), "Map RR_TESTMAP is corrupt: broken\n.*Invalid or corrupt map.\nLook in log file or text console for technical details.");
 	gamemap = 3;
 	EXPECT_DEATH(CorruptMapError("broken"), "Map ID 2 is corrupt: broken");

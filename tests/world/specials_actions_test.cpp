@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/z_zone.h"
+#include "math/m_random.h"
 #include "render/r_data.h"
 #include "specials_test_util.h"
 #include "world/p_ceilng.h"
@@ -477,6 +478,7 @@ void ExpectSameLight(Spawn spawn, int16_t special)
 TEST_F(SpecialCalls, LightSpecialsPickTheirSecondLevel)
 {
 	auto reset = [] {
+		P_SetRandSeed(static_cast<randclass_t>(0), 0x1234); // strobes draw their first timer
 		P_InitThinkers();
 		sectors[0].lightingdata = sectors[1].lightingdata = nullptr;
 		sectors[1].lightlevel = 120;
