@@ -1,20 +1,22 @@
 // Players' per-tic logic.
 #pragma once
 
-// Clears every player's cheat states.
-void P_ResetPlayerCheats();
-
-struct mobj_t;
-// In goo: under goo water, unless a spectator's or without gravity.
-bool P_IsObjectInGoop(const mobj_t *mo);
-// Standing on its floor (on its ceiling under reversed gravity), never in goo.
-bool P_IsObjectOnGround(const mobj_t *mo);
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-struct player_t;
+#include "math/tables.h"
+
 struct mobj_t;
+struct player_t;
+
+// Clears every player's cheat states.
+void P_ResetPlayerCheats();
+
+// In goo: under goo water, unless a spectator's or without gravity.
+bool P_IsObjectInGoop(const mobj_t *mo);
+// Standing on its floor (on its ceiling under reversed gravity), never in goo.
+bool P_IsObjectOnGround(const mobj_t *mo);
 
 // Clears the player's transient movement states.
 void P_ResetPlayer(player_t *player);
@@ -40,9 +42,6 @@ struct userstandin_t
 	std::vector<const player_t *> displayed; // P_IsDisplayPlayer and P_IsPartyPlayer answer true for these
 };
 extern userstandin_t userstandin;
-#include "math/tables.h"
-
-struct player_t;
 
 // Sets the player's facing and the angle its next commands start from.
 void P_SetPlayerAngle(player_t *player, binangle_t angle);
