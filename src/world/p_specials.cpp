@@ -14,25 +14,6 @@
 
 fixed16_t gravity = FRACUNIT / 2;
 
-// Stand-in: the real friction thinker gives the objects on the affectee's floor
-// its grip; friction does not act on objects yet.
-void T_Friction(friction_t *) {}
-// Stand-in: the real pusher thinker blows or drags the objects in the
-// affectee; pushers do not act on objects yet.
-void T_Pusher(pusher_t *) {}
-
-std::vector<scrollmove_t> p_doscrollmove_calls;
-
-// Stand-in: the real carrier moves the object by the step (pushing it
-// through P_TryMove, with the exclusive rule and the conveyor momentum); this
-// one records the call.
-void P_DoScrollMove(mobj_t *mo, fixed16_t dx, fixed16_t dy, int32_t)
-{
-	p_doscrollmove_calls.push_back({mo, dx, dy});
-}
-
-
-
 sector_t *P_FirstSectorOfTag(mtag_t tag)
 {
 	const int32_t index = Tag_Iterate_Sectors(tag, 0);

@@ -557,3 +557,10 @@ struct pusher_t
 
 void T_Friction(friction_t *friction);
 void T_Pusher(pusher_t *pusher);
+
+// The level-start passes of P_SpawnSpecials that make the scrollers (500,
+// 502, 510), the friction thinkers (sector friction values) and the pushers
+// (541), each over every line or sector in order.
+void P_SpawnScrollers();
+void P_SpawnFriction();
+void P_SpawnPushers();
