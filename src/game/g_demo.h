@@ -1,12 +1,14 @@
 // Replay recording and playback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum : uint8_t
 {
 	DEMO_ATTRACT_OFF = 0,
 	DEMO_ATTRACT_TITLE = 1,
+	DEMO_ATTRACT_CREDITS = 2,
 };
 
 struct demovars_t
@@ -14,7 +16,25 @@ struct demovars_t
 	int32_t recording; // non-zero while a replay is recorded
 	int32_t playback;  // non-zero while a replay plays back
 	uint8_t attract;   // DEMO_ATTRACT_TITLE for the title screen's attract replay
+	bool rewinding;    // a playing replay is being rewound
 };
 
 // Stand-in: the replay module fills this record as it records and plays replays.
 extern demovars_t demo;
+
+// Writes the replay header and starts recording.
+void G_BeginRecording();
+// Opens a replay to record under the path.
+void G_RecordDemo(const char *name);
+// Frees every ghost record.
+void G_FreeGhosts();
+
+struct staffbrief_t;
+// Summarises a staff-ghost replay held in memory (its time); null when the
+// data is not a replay. The caller owns the zone block returned.
+staffbrief_t *G_GetStaffGhostBrief(const uint8_t *data, std::size_t size);
+// Plays the replay in buffer (a zone block, taken over) as a ghost; name is for messages.
+void G_AddGhost(void *buffer, const char *name);
+// The stand-in replay format G_GetStaffGhostBrief reads: "GHST" and the
+// finishing time as 32 bits, least significant byte first.
+constexpr char STANDIN_GHOST_MAGIC[] = "GHST";

@@ -196,3 +196,69 @@ void G_AddTOL(uint32_t newtol, const char *name);
 // Prepares the settings' tables before the configuration loads: the sound
 // table's free slots, and the colour settings' values (one row per colour with its name).
 void G_LoadGameSettings();
+
+// Rebuilds the player record for a new level, keeping what lasts between maps.
+void G_PlayerReborn(int32_t playernum, bool betweenmaps);
+// Spawns the player's object at a start.
+void G_SpawnPlayer(int32_t playernum);
+// Tells whether a time-attack retry is in progress.
+bool G_IsModeAttackRetrying();
+// Clears the time-attack retry flag.
+void G_ClearRetryFlag();
+// Shows the title card before the level starts.
+void G_PreLevelTitleCard();
+// Starts the level's title card.
+void G_StartTitleCard();
+// The best recorded time of the map, negative for none.
+int32_t G_GetBestTime(int16_t map);
+// Keeps the Grand Prix's save at a level start.
+void G_HandleSaveLevel(bool removecondition);
+// Tells whether the gametype lets players spectate.
+bool G_GametypeHasSpectators();
+// Switches the object-placement mode; the level start turns it off.
+void G_SetPlayerObjectPlacement(bool on);
+// Copies each playing player's tic command of the current game tic from the network buffer.
+void G_CopyLevelTiccmds();
+
+// The save slot of the game being played, -1 for none.
+extern int32_t cursaveslot;
+
+// Gametype rule bits (gametypedef_t::rules).
+constexpr uint32_t GTR_CIRCUIT = 1u << 0, GTR_BATTLESTARTS = 1u << 5, GTR_CATCHER = 1u << 12,
+				   GTR_ROLLINGSTART = 1u << 13, GTR_SPECIALSTART = 1u << 14, GTR_BOSS = 1u << 15,
+				   GTR_NOPOSITION = 1u << 25;
+constexpr int16_t GT_TUTORIAL = 4;
+// Whether the current gametype has all the rule bits.
+bool G_GametypeHasRule(uint32_t rules);
+
+// Game-flow state the level start reads and resets.
+extern gamestate_t wipegamestate;
+extern bool encoremode, prevencoremode;
+extern uint8_t tutorialchallenge; // 2 while the tutorial challenge runs
+extern bool titlemapinaction;
+extern bool g_attractnowipe;
+extern bool g_reloadingMap; // the map is being restarted
+extern uint8_t skipstats;
+extern int32_t pausedelay;
+extern int16_t nextmapoverride;
+// Non-zero while a Grand Prix runs (the cup record comes with the cups).
+extern bool grandprixactive;
+extern uint8_t grandprixgamespeed;
+
+struct mapthing_t;
+// Start points of the level, null where none.
+constexpr int32_t MAXDMSTARTS = 64;
+extern mapthing_t *playerstarts[16], *redctfstarts[16], *bluectfstarts[16], *deathmatchstarts[MAXDMSTARTS];
+extern mapthing_t *faultstart;
+extern int32_t numdmstarts, numredctfstarts, numbluectfstarts, numfaultstarts;
+extern uint8_t r_splitscreen; // local views beyond the first
+
+// The level's counters.
+extern uint32_t timeinmap, starttime;
+extern int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, battleprisons,
+	nummapspraycans, numchallengedestructibles, numcheatchecks;
+extern bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, franticitems, spectateGriefed,
+	thwompsactive;
+extern uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
+extern uint8_t gamespeed, encorescramble, speedscramble, lastLowestLap;
+extern int32_t spbplace;

@@ -1,5 +1,7 @@
 #include "game/m_cond.h"
 
+#include "core/calltrace.h"
+
 int32_t numemblems = 0;
 
 // Stand-in: the real check reads the game data (or the network game's unlock
@@ -46,3 +48,19 @@ void M_ClearStats()
 
 // Stand-in: the real one forgets the secrets found in the progress record.
 void M_ClearSecrets() {}
+
+// Stand-in: the real one tells whether the player has gone past the first-run sequence; this one only notes
+// the call.
+bool M_GameTrulyStarted()
+{
+	CallTrace_Note("M_GameTrulyStarted");
+	return false;
+}
+
+// Stand-in: the real one tells whether unlockable id is unlocked in the net unlock set; this one only notes
+// the call.
+bool M_CheckNetUnlockByID(int32_t)
+{
+	CallTrace_Note("M_CheckNetUnlockByID");
+	return false;
+}

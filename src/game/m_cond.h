@@ -43,3 +43,8 @@ void M_ClearStats();
 void M_ClearSecrets();
 // How often the three definition clears ran together with the statistics.
 extern int32_t m_clearprogress_calls;
+
+// Tells whether the player has gone past the first-run sequence.
+bool M_GameTrulyStarted();
+// Tells whether unlockable id is unlocked in the net unlock set.
+bool M_CheckNetUnlockByID(int32_t id);

@@ -1,4 +1,6 @@
 // Map geometry queries.
+
+#include "core/calltrace.h"
 #include "playsim/p_maputl.h"
 
 #include "math/m_bbox.h"
@@ -73,4 +75,10 @@ void P_ClosestPointOnLine(fixed16_t x, fixed16_t y, const line_t *line, vertex_t
 	const fixed16_t t = FixedWrapAdd(FixedMul(ux, FixedWrapSub(x, x1)), FixedMul(uy, FixedWrapSub(y, y1)));
 	result->x = FixedWrapAdd(x1, FixedMul(ux, t));
 	result->y = FixedWrapAdd(y1, FixedMul(uy, t));
+}
+
+// Stand-in: the real one resets the sector-node pool; this one only notes the call.
+void P_Initsecnode()
+{
+	CallTrace_Note("P_Initsecnode");
 }

@@ -16,3 +16,6 @@ int32_t P_PointOnLineSide(fixed16_t x, fixed16_t y, const line_t *line);
 int32_t P_BoxOnLineSide(const fixed16_t *box, const line_t *line);
 // The point of the infinite line through line nearest (x, y).
 void P_ClosestPointOnLine(fixed16_t x, fixed16_t y, const line_t *line, vertex_t *result);
+
+// Resets the sector-node pool.
+void P_Initsecnode();

@@ -1,5 +1,13 @@
 #include "race/k_pwrlv.h"
 
+#include "core/calltrace.h"
+
 // Stand-in: the real one books the power-level loss of a departure more than
 // 700 tics into a race or battle of a network game.
 void K_PlayerForfeit(int, bool) {}
+
+// Stand-in: the real one settles the power levels of the last round; this one only notes the call.
+void K_CashInPowerLevels()
+{
+	CallTrace_Note("K_CashInPowerLevels");
+}

@@ -1,5 +1,7 @@
 #include "render/r_data.h"
 
+#include "core/calltrace.h"
+
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "kart/k_brightmap.h"
@@ -158,4 +160,17 @@ void R_InitTextureData()
 {
 	R_LoadTextures();
 	K_InitBrightmaps();
+}
+
+// Stand-in: the real one rebuilds the light tables from the palette and the 256-byte remap; this one only
+// notes the call.
+void R_ReInitColormaps(uint16_t, const uint8_t *)
+{
+	CallTrace_Note("R_ReInitColormaps");
+}
+
+// Stand-in: the real one drops the cached colour translations; this one only notes the call.
+void R_FlushTranslationColormapCache()
+{
+	CallTrace_Note("R_FlushTranslationColormapCache");
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "math/tables.h"
+#include "core/calltrace.h"
 
 fixed16_t rollcosang[ROTANGLES];
 fixed16_t rollsinang[ROTANGLES];
@@ -17,4 +18,11 @@ void R_InitRollTables()
 		rollcosang[step] = static_cast<fixed16_t>(std::cos(radians) * 65536.0f);
 		rollsinang[step] = static_cast<fixed16_t>(std::sin(radians) * 65536.0f);
 	}
+}
+
+// Stand-in: the real one collects the frames and rotations of every sprite
+// the file brings.
+void R_AddSpriteDefs(uint16_t)
+{
+	CallTrace_Note("R_AddSpriteDefs");
 }

@@ -27,3 +27,6 @@ struct spriteframeinfo_t
 	uint16_t mirrorbits;
 	rotsprite_t *rolledpatches[2][16];
 };
+
+// The sprite definitions of an added file.
+void R_AddSpriteDefs(uint16_t wadnum);

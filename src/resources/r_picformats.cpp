@@ -12,6 +12,8 @@
 #include "resources/r_textures.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
+#include "core/calltrace.h"
+#include "resources/r_spriteinfo.h"
 
 bool Picture_IsPatchFormat(picformatkind_t format)
 {
@@ -617,4 +619,10 @@ void *Picture_TextureToFlat(std::size_t texnum)
 		}
 	}
 	return flat;
+}
+
+// Stand-in: the real one reads the sprite pivots of each SPRTINFO and "SPR_" lump.
+void R_LoadSpriteInfoLumps(uint16_t, uint16_t)
+{
+	CallTrace_Note("R_LoadSpriteInfoLumps");
 }

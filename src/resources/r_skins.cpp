@@ -1,4 +1,5 @@
 #include "resources/r_skins.h"
+#include "core/calltrace.h"
 
 // Stand-in: the real module loads the characters from the resource archives;
 // until then there are none.
@@ -17,4 +18,16 @@ bool R_SkinUsable(int32_t, int32_t skinnum, bool)
 const char *R_SkinName(int32_t)
 {
 	return "";
+}
+
+// Stand-in: the real one makes a character of each S_SKIN lump of the file.
+void R_AddSkins(uint16_t, bool)
+{
+	CallTrace_Note("R_AddSkins");
+}
+
+// Stand-in: the real one applies each P_SKIN lump of the file to its character.
+void R_PatchSkins(uint16_t, bool)
+{
+	CallTrace_Note("R_PatchSkins");
 }

@@ -13,3 +13,7 @@ int32_t R_SkinAvailable(const char *name);
 bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins);
 // The name of a loaded character.
 const char *R_SkinName(int32_t skinnum);
+
+// Creates a skin from every S_SKIN lump of one file; applies its P_SKIN lumps.
+void R_AddSkins(uint16_t wadnum, bool quiet);
+void R_PatchSkins(uint16_t wadnum, bool quiet);

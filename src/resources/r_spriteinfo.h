@@ -20,3 +20,6 @@ struct spriteinfo_t
 
 	bool Has(int32_t n) const { return available[n >> 3] >> (n & 7) & 1; }
 };
+
+// Reads the file's SPRTINFO and "SPR_" lumps in directory order.
+void R_LoadSpriteInfoLumps(uint16_t wadnum, uint16_t numlumps);

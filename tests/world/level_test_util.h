@@ -1,0 +1,155 @@
+// Helpers for tests of added files and the level start: level archives made
+// by the fixture builder, added while the game runs, and every table they
+// touch put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/music.h"
+#include "core/calltrace.h"
+#include "fixtures/archive_builder.h"
+#include "fixtures/node_writer.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "map_test_util.h"
+#include "net/d_netxcmd.h"
+#include "resources/vdl_test_util.h"
+#include "resources/w_wad.h"
+#include "sdl/i_video.h"
+#include "temp_dir.hpp"
+#include "world/p_setup.h"
+
+namespace level_test
+{
+using yrvo::fixtures::Bytes;
+using yrvo::fixtures::Pk3Builder;
+using yrvo::fixtures::ToBytes;
+using yrvo::fixtures::WadBuilder;
+
+// A staff-ghost lump of the form the replay stand-in summarises.
+inline Bytes StaffGhost(uint32_t time)
+{
+	Bytes data = ToBytes("GHST");
+	for (int shift = 0; shift < 32; shift += 8)
+		data.push_back(static_cast<uint8_t>(time >> shift));
+	return data;
+}
+
+// One level in a PK3: the map WAD (TEXTMAP and ZNODES, plus extra lumps) in
+// "maps/", its LEVEL header (with extra keys), a dummy flat before the real
+// textures, staff ghosts under "staffghosts/<map>/".
+struct LevelPk3
+{
+	std::string map = "MAP01";
+	TextmapWriter text = yrvo::fixtures::SplitRoom().text;
+	yrvo::fixtures::NodeLump nodes = yrvo::fixtures::SplitRoom().nodes;
+	std::string headerkeys;
+	std::vector<std::pair<std::string, Bytes>> maplumps;
+	std::vector<uint32_t> ghosts;
+	bool header = true;
+	bool level = true;
+
+	Bytes Build() const
+	{
+		Pk3Builder pk3;
+		pk3.Folder("Flats/").File("Flats/DUMMY.lmp", Bytes(4096, 0)).File("Flats/FLOOR1.lmp", Bytes(4096, 1));
+		if (header)
+			pk3.File("VDL/levels.txt", "LEVEL " + map + "\nLEVELNAME = Test\n" + headerkeys);
+		if (level)
+		{
+			std::vector<std::pair<std::string, Bytes>> lumps = {
+				{"TEXTMAP", ToBytes(text.Text())}, {"ZNODES", nodes.Build()}};
+			lumps.insert(lumps.end(), maplumps.begin(), maplumps.end());
+			pk3.File("maps/" + map + ".wad", yrvo::fixtures::MapWad(map, lumps));
+		}
+		if (!ghosts.empty())
+		{
+			pk3.Folder("staffghosts/" + map + "/");
+			for (std::size_t i = 0; i < ghosts.size(); i++)
+				pk3.File("staffghosts/" + map + "/g" + std::to_string(i) + ".lmp", StaffGhost(ghosts[i]));
+		}
+		return pk3.Build();
+	}
+};
+
+class LevelTest : public ::testing::Test
+{
+protected:
+	void SetUp() override { Reset(); }
+	void TearDown() override
+	{
+		CallTrace_Stop();
+		W_Shutdown();
+		Reset();
+	}
+
+	void Reset()
+	{
+		vdl_test::ResetDefinitionState();
+		ResetLevel();
+		Music_Reset();
+		partadd_stage = -1;
+		partadd_important = false;
+		partadd_earliestfile = UINT16_MAX;
+		refreshdirmenu = 0;
+		gamedata = nullptr;
+		gamemap = 1;
+		gamestate = GS_LEVEL;
+		gametype = 0;
+		modeattacking = 0;
+		multiplayer = netgame = false;
+		server = true;
+		encoremode = prevencoremode = false;
+		demo = {};
+		levelloading = false;
+		mapmusrng = 0;
+		g_reloadingMap = false;
+		rendermode = render_none;
+		netxcmd_sent.clear();
+		g_setgamemodified_calls.clear();
+		for (auto *&start : playerstarts)
+			start = nullptr;
+	}
+
+	// Writes an archive into the scratch folder; its path.
+	std::string Write(const std::string &name, const Bytes &bytes)
+	{
+		const std::string path = dir_.file(name);
+		yrvo::fixtures::WriteBytes(path, bytes);
+		return path;
+	}
+
+	// Runs calls with the console output kept in log.
+	template <typename F>
+	auto Logged(F &&calls)
+	{
+		testing::internal::CaptureStderr();
+		struct Restore
+		{
+			std::string *log;
+			~Restore() { *log = testing::internal::GetCapturedStderr(); }
+		} restore{&log};
+		return calls();
+	}
+
+	// Adds a level archive the way start-up does: the file, then the map scan.
+	void StartWith(const LevelPk3 &level, const std::string &name = "level.pk3")
+	{
+		const std::string path = Write(name, level.Build());
+		Logged([&] {
+			W_InitFile(path.c_str(), true, true);
+			P_InitMapData();
+			return 0;
+		});
+		basenummapheaders = nummapheaders;
+	}
+
+	std::string log;
+	TempDir dir_;
+};
+
+} // namespace level_test
