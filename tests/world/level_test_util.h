@@ -12,11 +12,12 @@
 #include "audio/music.h"
 #include "core/calltrace.h"
 #include "fixtures/archive_builder.h"
-#include "fixtures/node_writer.h"
+#include "fixtures/level_builder.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "map_test_util.h"
 #include "net/d_netxcmd.h"
+#include "resources/r_textures.h"
 #include "resources/vdl_test_util.h"
 #include "resources/w_wad.h"
 #include "sdl/i_video.h"
@@ -28,53 +29,9 @@ namespace level_test
 using yrvo::fixtures::Bytes;
 using yrvo::fixtures::Pk3Builder;
 using yrvo::fixtures::ToBytes;
+using yrvo::fixtures::LevelPk3;
+using yrvo::fixtures::StaffGhost;
 using yrvo::fixtures::WadBuilder;
-
-// A staff-ghost lump of the form the replay stand-in summarises.
-inline Bytes StaffGhost(uint32_t time)
-{
-	Bytes data = ToBytes("GHST");
-	for (int shift = 0; shift < 32; shift += 8)
-		data.push_back(static_cast<uint8_t>(time >> shift));
-	return data;
-}
-
-// One level in a PK3: the map WAD (TEXTMAP and ZNODES, plus extra lumps) in
-// "maps/", its LEVEL header (with extra keys), a dummy flat before the real
-// textures, staff ghosts under "staffghosts/<map>/".
-struct LevelPk3
-{
-	std::string map = "MAP01";
-	TextmapWriter text = yrvo::fixtures::SplitRoom().text;
-	yrvo::fixtures::NodeLump nodes = yrvo::fixtures::SplitRoom().nodes;
-	std::string headerkeys;
-	std::vector<std::pair<std::string, Bytes>> maplumps;
-	std::vector<uint32_t> ghosts;
-	bool header = true;
-	bool level = true;
-
-	Bytes Build() const
-	{
-		Pk3Builder pk3;
-		pk3.Folder("Flats/").File("Flats/DUMMY.lmp", Bytes(4096, 0)).File("Flats/FLOOR1.lmp", Bytes(4096, 1));
-		if (header)
-			pk3.File("VDL/levels.txt", "LEVEL " + map + "\nLEVELNAME = Test\n" + headerkeys);
-		if (level)
-		{
-			std::vector<std::pair<std::string, Bytes>> lumps = {
-				{"TEXTMAP", ToBytes(text.Text())}, {"ZNODES", nodes.Build()}};
-			lumps.insert(lumps.end(), maplumps.begin(), maplumps.end());
-			pk3.File("maps/" + map + ".wad", yrvo::fixtures::MapWad(map, lumps));
-		}
-		if (!ghosts.empty())
-		{
-			pk3.Folder("staffghosts/" + map + "/");
-			for (std::size_t i = 0; i < ghosts.size(); i++)
-				pk3.File("staffghosts/" + map + "/g" + std::to_string(i) + ".lmp", StaffGhost(ghosts[i]));
-		}
-		return pk3.Build();
-	}
-};
 
 class LevelTest : public ::testing::Test
 {
@@ -83,6 +40,8 @@ protected:
 	void TearDown() override
 	{
 		CallTrace_Stop();
+		R_FreeTextures(); // the level archives' flats joined the table
+		R_ReindexTextures();
 		W_Shutdown();
 		Reset();
 	}
