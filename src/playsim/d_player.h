@@ -102,6 +102,8 @@ struct player_t
 	int32_t awayviewtics;
 	int32_t respawnstate; // 0 when not respawning
 	int32_t fastfall;
+	uint8_t lives;
+	uint8_t xtralife;
 };
 
 extern player_t players[MAXPLAYERS];

@@ -37,6 +37,7 @@
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -163,6 +164,8 @@ void ResetPlayers()
 		S_StopMusicCredit();
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 	{
+		if (!grandprixactive)
+			players[slot].lives = 3;
 		G_PlayerReborn(slot, true);
 		K_UpdateShrinkCheat(slot);
 	}

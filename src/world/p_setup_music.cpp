@@ -48,6 +48,7 @@ void P_PostLoadLevel()
 			continue;
 		players[slot].mo = nullptr;
 		G_SpawnPlayer(slot);
+		players[slot].xtralife = 0;
 	}
 	K_UpdateAllPlayerPositions();
 	if (demo.recording)

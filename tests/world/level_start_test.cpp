@@ -70,8 +70,8 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 
 	std::vector<std::string> expected = {"CON_Drawer", "P_Initsecnode", "HU_ClearCEcho", "HU_ClearTitlecardCEcho",
 		"K_TimerReset", "P_FreeQuakes", "S_StopMusicCredit"};
-	const auto players = Repeated({"G_PlayerReborn", "K_UpdateShrinkCheat"}, 16);
-	expected.insert(expected.end(), players.begin(), players.end());
+	const auto reborn = Repeated({"G_PlayerReborn", "K_UpdateShrinkCheat"}, 16);
+	expected.insert(expected.end(), reborn.begin(), reborn.end());
 	const std::vector<std::string> rest = {"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo",
 		"G_IsModeAttackRetrying", "S_ClearSfx", "K_PodiumSequence", "Music_ResetLevelVolume", "K_PodiumSequence",
 		"F_EndTextPrompt",
@@ -94,6 +94,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	EXPECT_STREQ(Music_Song("level"), "TUNEA");
 	EXPECT_STREQ(levelskytexture, "SKY1");
 	EXPECT_EQ(numsectors, 1u);
+	EXPECT_EQ(players[15].lives, 3);
 }
 
 TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)

@@ -17,6 +17,7 @@
 #include "game/g_game.h"
 #include "map_test_util.h"
 #include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
 #include "resources/r_textures.h"
 #include "resources/vdl_test_util.h"
 #include "resources/w_wad.h"
@@ -72,6 +73,8 @@ protected:
 		g_setgamemodified_calls.clear();
 		for (auto *&start : playerstarts)
 			start = nullptr;
+		for (player_t &player : players)
+			player = {};
 	}
 
 	// Writes an archive into the scratch folder; its path.
