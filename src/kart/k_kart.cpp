@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/calltrace.h"
+
 kartstandin_t kartstandin;
 
 namespace
@@ -37,6 +39,7 @@ void K_StripItems(player_t *player)
 // Stand-in: the real one sorts the race positions of every player.
 void K_UpdateAllPlayerPositions()
 {
+	CallTrace_Note("K_UpdateAllPlayerPositions");
 	kartstandin.positionupdates++;
 }
 

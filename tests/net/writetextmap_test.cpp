@@ -18,6 +18,7 @@
 #include "resources/wad_test_util.h"
 #include "temp_dir.hpp"
 #include "world/map_test_util.h"
+#include "net/netcmd_test_util.h"
 
 namespace
 {
@@ -30,11 +31,8 @@ protected:
 	void SetUp() override
 	{
 		wadtest::WadTest::SetUp();
-		static const bool registered = [] {
-			D_RegisterClientCommands();
-			return true;
-		}();
-		(void)registered;
+		RegisterClientCommandsOnce();
+		gamestate = GS_NULL; // the command refuses to run in a level
 		vdl_test::ResetDefinitionState();
 		std::snprintf(savedhome, sizeof savedhome, "%s", yrvohome);
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.path().c_str());
