@@ -10,31 +10,13 @@
 
 #include "core/z_zone.h"
 #include "fixtures/level_builder.h"
+#include "resources/cup_test_util.h"
 #include "game/g_game.h"
 #include "resources/deh_vdl.h"
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
 
 #ifndef YRVO_FUZZ_SEEDS
-
-namespace
-{
-
-void DropCups()
-{
-	while (cupheader_t *cup = kartcupheaders)
-	{
-		kartcupheaders = cup->next;
-		for (char *name : cup->levellist)
-			Z_Free(name);
-		for (char *name : {cup->bonusgame[0], cup->bonusgame[1], cup->specialstage, cup->altpodium})
-			Z_Free(name);
-		Z_Free(cup);
-	}
-	numkartcupheaders = 0;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
@@ -49,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	W_Shutdown();
 	std::remove(path.c_str());
 	clear_levels();
-	DropCups();
+	DropCupHeaders();
 	return 0;
 }
 
