@@ -237,3 +237,6 @@ extern bool g_timeattackstart;
 // line), and whether the round end skips its statistics.
 extern int32_t nextmapoverride;
 extern int32_t skipstats;
+// Round flags the level sets: the clock stopped; the stage will end in failure.
+extern bool stoppedclock;
+extern bool stagefailed;

@@ -571,3 +571,12 @@ int32_t LUA_EvalMath(const char *text)
 		CONS_Alert(ALERT_WARNING, "%s%s", error.c_str(), error.back() == '\n' ? "" : "\n");
 	return value;
 }
+
+std::vector<std::string> lua_hookspecialexecute_calls;
+
+// Stand-in: the real one calls every script function hooked on that name;
+// scripts do not run yet, so this records the name.
+void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
+{
+	lua_hookspecialexecute_calls.emplace_back(stringargs[0]);
+}

@@ -78,3 +78,13 @@ bool P_IsPartyPlayer(const player_t *player)
 {
 	return player == &players[consoleplayer] || P_IsDisplayPlayer(player);
 }
+
+camera_t camera[NUMLOCALVIEWS];
+altview_t titlemapcam;
+
+// Stand-in: the real one also counts the points toward the round's ranking
+// and the point limit; this one adds to the round score.
+void P_AddPlayerScore(player_t *player, uint32_t amount)
+{
+	player->roundscore += amount;
+}

@@ -72,3 +72,18 @@ void R_ClearInterpolatorRecords()
 	interpolators.clear();
 	clears.clear();
 }
+
+std::vector<viewinterp_record_t> r_viewinterp_calls;
+
+// Stand-in: the real one marks the view's interpolation invalid so the next
+// frame draws the new position at once; views are not interpolated yet.
+void R_ResetViewInterpolation(uint8_t view)
+{
+	r_viewinterp_calls.push_back({view, 0, 0, 0, 0, false});
+}
+
+// Stand-in: the real one shifts the view's old and new states; this one records the call.
+void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle)
+{
+	r_viewinterp_calls.push_back({view, dx, dy, dz, dangle, true});
+}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "console/console.h"
 #include "core/m_misc.h"
@@ -657,4 +658,14 @@ bool P_LoadLevel(bool, bool)
 	vres_Free(curmapvirt);
 	curmapvirt = nullptr;
 	return loaded;
+}
+
+std::vector<levelskycall_t> p_setuplevelsky_calls;
+
+// Stand-in: the real one looks the texture up, keeps its name for the level
+// (and for the save when global) and prepares the sky's drawing; this one
+// records the call.
+void P_SetupLevelSky(const char *name, bool global)
+{
+	p_setuplevelsky_calls.push_back({name, global});
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/z_zone.h"
 #include "world/p_mapheader.h"
@@ -163,3 +164,14 @@ bool P_ApplyLightOffsetFine(int32_t lightlevel, const sector_t *sector);
 // Loads the flat-lump level flats into the flat cache; the bytes counted.
 extern std::size_t flatmemory;
 std::size_t P_PrecacheLevelFlats();
+
+// Shows the named sky texture; global: it becomes the level's sky for every
+// view and the network save.
+void P_SetupLevelSky(const char *name, bool global);
+// Stand-in record of the calls above: (name, global).
+struct levelskycall_t
+{
+	const char *name;
+	bool global;
+};
+extern std::vector<levelskycall_t> p_setuplevelsky_calls;
