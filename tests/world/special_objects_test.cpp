@@ -619,6 +619,23 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 	EXPECT_EQ(viewpoint->target, first->mo);
 	EXPECT_EQ(viewpoint->tracer, nullptr); // sequence number beyond 256
 
+	// Sequences 1 to 256 are tube-waypoint sequences 0 to 255, an empty one followed by nothing.
+	P_ClearTubeWaypoints();
+	mobj_t *waypoint = Spawn(MT_TUBEWAYPOINT, 100, 30, 12);
+	waypoint->angle = ANGLE_90;
+	P_AddTubeWaypoint(255, 0, waypoint);
+	EXPECT_TRUE(Run(422, {3, 10, 0, 256, 0}, leader->mo));
+	EXPECT_EQ(viewpoint->tracer, waypoint);
+	EXPECT_EQ(viewpoint->movedir, static_cast<int32_t>(ANGLE_90));
+	EXPECT_EQ(viewpoint->extravalue1, 100 * FRACUNIT);
+	EXPECT_EQ(viewpoint->cusval, 12 * FRACUNIT);
+	EXPECT_EQ(viewpoint->movefactor, 1872);
+	EXPECT_TRUE(Run(422, {3, 10, 0, 256, 4}, leader->mo));
+	EXPECT_EQ(viewpoint->movefactor, FRACUNIT / 4);
+	EXPECT_TRUE(Run(422, {3, 10, 0, 1, 4}, leader->mo));
+	EXPECT_EQ(viewpoint->tracer, nullptr);
+	P_ClearTubeWaypoints();
+
 	// The title map's camera, outside a level: no player needed.
 	gamestate = GS_TITLESCREEN;
 	r_viewinterp_calls.clear();
@@ -881,6 +898,22 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 			origins.push_back(o);
 		EXPECT_EQ(origins, c.origins) << c.source << " " << c.listener;
 	}
+
+	// Listener 2: inside a 3D floor whose control sector carries the tag.
+	ffloor_t rover{};
+	rover.secnum = 1; // floor 0, ceiling 128
+	sectors[0].ffloors = &rover;
+	viewer->mo->height = 32 * FRACUNIT;
+	for (const auto &[z, heard] :
+		std::vector<std::pair<int, bool>>{{0, true}, {128, true}, {129, false}, {-32, true}, {-33, false}})
+	{
+		viewer->mo->z = z * FRACUNIT;
+		s_startsound_calls.clear();
+		EXPECT_TRUE(Run(414, {0, 2, 2, 6}, nullptr, {"20"}));
+		EXPECT_EQ(s_startsound_calls.size(), heard ? 1u : 0u) << z;
+	}
+	sectors[0].ffloors = nullptr;
+	viewer->mo->z = 0;
 
 	// Listener 2 hears once the view stands in a tagged sector.
 	P_UnsetThingPosition(viewer->mo);
