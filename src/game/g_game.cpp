@@ -394,6 +394,7 @@ uint32_t gametyperules;
 bool g_timeattackstart;
 int32_t nextmapoverride;
 int32_t skipstats;
+bool stoppedclock;
 
 // Stand-in: the real one asks the time-attack state (mode, start, the
 // clock's wait); until time attack exists the flag above answers.

@@ -292,3 +292,5 @@ extern bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, fran
 extern uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 extern uint8_t encorescramble, speedscramble;
 extern int32_t spbplace;
+// The round's clock is stopped by the level.
+extern bool stoppedclock;

@@ -102,3 +102,12 @@ bool K_IsDuelItem(int32_t)
 {
 	return false;
 }
+
+std::vector<ringaward_t> k_awardplayerrings_calls;
+
+// Stand-in: the real one hands the rings out one by one over the next tics
+// with their sound, within the ring limits; this one records the call.
+void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload)
+{
+	k_awardplayerrings_calls.push_back({player, amount, overload});
+}

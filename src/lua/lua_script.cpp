@@ -585,3 +585,12 @@ void LUA_HookInt(int32_t, const char *)
 {
 	CallTrace_Note("LUA_HookInt");
 }
+
+std::vector<std::string> lua_hookspecialexecute_calls;
+
+// Stand-in: the real one calls every script function hooked on that name;
+// scripts do not run yet, so this records the name.
+void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
+{
+	lua_hookspecialexecute_calls.emplace_back(stringargs[0]);
+}

@@ -45,3 +45,10 @@ int32_t LUA_EvalMathEx(const char *text, std::string *error);
 void LUA_InvalidateLevel();
 // Runs a script hook with a number.
 void LUA_HookInt(int32_t value, const char *hook);
+
+struct activator_t;
+// Runs the script functions registered for the special-execute hook named
+// by stringargs[0], with the activator and the special's arguments.
+void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **stringargs);
+// Stand-in record: the hook names LUA_HookSpecialExecute was asked to run.
+extern std::vector<std::string> lua_hookspecialexecute_calls;

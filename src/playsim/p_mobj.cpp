@@ -10,17 +10,17 @@
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
 
-// Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
-// come with the object-type table's rows; until then they spawn nothing.
 precipprops_t precipprops[MAXPRECIP] = {
-	{"NONE", 0, 0},
-	{"RAIN", 0, 0},
-	{"SNOW", 0, 0},
-	{"BLIZZARD", 0, 0},
-	{"STORM", 0, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
-	{"STORM_NORAIN", 0, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
-	{"STORM_NOSTRIKES", 0, PRECIPFX_THUNDER},
+	{"NONE", MT_NULL, 0},
+	{"RAIN", MT_RAIN, 0},
+	{"SNOW", MT_SNOWFLAKE, 0},
+	{"BLIZZARD", MT_BLIZZARDSNOW, 0},
+	{"STORM", MT_RAIN, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
+	{"STORM_NORAIN", MT_NULL, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
+	{"STORM_NOSTRIKES", MT_RAIN, PRECIPFX_THUNDER},
 };
+int32_t curWeather = 0;
+uint8_t globalweather = 0;
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
 fixed16_t mapobjectscale = FRACUNIT;
 
@@ -235,12 +235,6 @@ void P_SpawnItemLine(mapthing_t *, mapthing_t *)
 	CallTrace_Note("P_SpawnItemLine");
 }
 
-// Stand-in: the real one spawns the level's weather; this one only notes the call.
-void P_SpawnPrecipitation()
-{
-	CallTrace_Note("P_SpawnPrecipitation");
-}
-
 // Stand-in: the real one empties the thing-ID hash; this one only notes the call.
 void P_InitTIDHash()
 {
@@ -257,4 +251,65 @@ void P_InitCachedActions()
 void P_RunCachedActions()
 {
 	CallTrace_Note("P_RunCachedActions");
+}
+
+// ------------------------------------------------------------------ precipitation
+
+int32_t p_spawnprecipitation_calls = 0;
+std::vector<precipmobj_t *> p_calculateprecipfloor_calls;
+
+void P_NullPrecipThinker(thinker_t *)
+{
+}
+
+// Stand-in: the real one spawns drops of curWeather over the whole map; until
+// drops are drawn and moved this one counts the calls.
+void P_SpawnPrecipitation()
+{
+	CallTrace_Note("P_SpawnPrecipitation");
+	p_spawnprecipitation_calls++;
+}
+
+// Stand-in: the real one also unlinks the drop from its sector's and the
+// blockmap's precipitation lists; drops are on no such list yet.
+void P_FreePrecipMobj(precipmobj_t *mobj)
+{
+	P_UnlinkThinker(&mobj->thinker); // frees it too
+}
+
+// Stand-in: the real one finds the floor and ceiling the drop falls between,
+// water and 3D floors included; this one records the call.
+void P_CalculatePrecipFloor(precipmobj_t *mobj)
+{
+	p_calculateprecipfloor_calls.push_back(mobj);
+}
+
+// ------------------------------------------------------------------ level-wide object state
+
+mobj_t *waypointcap = nullptr;
+mobj_t *skyboxviewpnts[NUMSKYBOXPOINTS];
+mobj_t *skyboxcenterpnts[NUMSKYBOXPOINTS];
+uint16_t bossdisabled = 0;
+
+// Stand-in: the real one follows the thing-ID hash's chain; this one walks
+// the object list in order.
+mobj_t *P_FindMobjFromTID(int16_t tid, mobj_t *previous, mobj_t *activator)
+{
+	if (tid == 0)
+		return previous ? nullptr : activator;
+	thinker_t *th = previous ? previous->thinker.next : thlist[THINK_MOBJ].next;
+	for (; th && th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (!P_MobjWasRemoved(mo) && mo->tid == tid)
+			return mo;
+	}
+	return nullptr;
+}
+
+// Stand-in: the real one refuses objects whose gravity is fixed by their type
+// or their current ride; until those exist every live object may change.
+bool P_MobjCanChangeFlip(const mobj_t *mo)
+{
+	return !P_MobjWasRemoved(mo);
 }

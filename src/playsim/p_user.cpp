@@ -86,3 +86,13 @@ void P_PlaceChaseCameras()
 {
 	CallTrace_Note("P_PlaceChaseCameras");
 }
+
+camera_t camera[NUMLOCALVIEWS];
+altview_t titlemapcam;
+
+// Stand-in: the real one also counts the points toward the round's ranking
+// and the point limit; this one adds to the round score.
+void P_AddPlayerScore(player_t *player, uint32_t amount)
+{
+	player->roundscore += amount;
+}

@@ -88,15 +88,25 @@ void R_InitMobjInterpolators()
 	CallTrace_Note("R_InitMobjInterpolators");
 }
 
-// Stand-in: the real one starts the view interpolation afresh (0: every view); this one only notes the call.
-void R_ResetViewInterpolation(uint8_t)
-{
-	CallTrace_Note("R_ResetViewInterpolation");
-}
-
 // Stand-in: the real one takes the objects' positions as the interpolation base; this one only notes the
 // call.
 void R_UpdateMobjInterpolators()
 {
 	CallTrace_Note("R_UpdateMobjInterpolators");
+}
+
+std::vector<viewinterp_record_t> r_viewinterp_calls;
+
+// Stand-in: the real one marks the view's interpolation invalid so the next
+// frame draws the new position at once; views are not interpolated yet.
+void R_ResetViewInterpolation(uint8_t view)
+{
+	CallTrace_Note("R_ResetViewInterpolation");
+	r_viewinterp_calls.push_back({view, 0, 0, 0, 0, false});
+}
+
+// Stand-in: the real one shifts the view's old and new states; this one records the call.
+void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle)
+{
+	r_viewinterp_calls.push_back({view, dx, dy, dz, dangle, true});
 }

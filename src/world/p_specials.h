@@ -572,3 +572,18 @@ void P_SpawnSpecialsThatRequireObjects(bool fromnetsave);
 void P_SpawnScrollers();
 void P_SpawnFriction();
 void P_SpawnPushers();
+
+// ------------------------------------------------------------------ objects, players, level state
+
+// The object of type placed by map things of thing ID tag (map text), or the
+// first of that type in the first sector of tag (binary maps); null for none.
+mobj_t *P_FindObjectTypeFromTag(int32_t type, mtag_t tag);
+// Changes the shown weather; a number outside the weather kinds becomes 0.
+void P_SwitchWeather(int32_t weather);
+// Mode 0: the player's skybox viewpoint changes, 1: its centre, 2: both;
+// nothing for a player who has exited.
+void P_SwitchSkybox(int32_t mode, player_t *player, mobj_t *viewpoint, mobj_t *centre);
+// Plays sound sfx for special 414 from source (0 mo, 1 the calling sector or
+// mo's, 2 everywhere, 3 every sector of tag) to listener (1 mo's player when
+// it is shown, 2 views inside sectors or 3D floors of tag, other: everyone).
+void P_PlaySFX(int32_t sfx, mobj_t *mo, sector_t *callsector, mtag_t tag, int32_t source, int32_t listener);
