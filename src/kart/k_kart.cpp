@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "game/g_game.h"
+#include "playsim/d_player.h"
+
 kartstandin_t kartstandin;
 
 namespace
@@ -98,4 +101,13 @@ void K_SetGameSpeedScalarStandIn(fixed16_t scalar)
 bool K_IsDuelItem(int32_t)
 {
 	return false;
+}
+
+int32_t K_GetZudaFlashing(const player_t *player)
+{
+	if (gametyperules & GTR_BUMPERS)
+		return 1;
+	if (!player)
+		return flashingtics;
+	return flashingtics + (flashingtics / 8) * player->kartspeed;
 }

@@ -60,3 +60,8 @@ fixed16_t K_GetZudaGameSpeedScalar(int32_t speed);
 // Stand-in settings of the two answers above, for tests.
 void K_SetPlayerEBrakeStandIn(bool braking);
 void K_SetGameSpeedScalarStandIn(fixed16_t scalar);
+
+// The full length, in tics, of a player's flashing (invulnerability) after a
+// hit: 1 in bumper gametypes, else the base time plus an eighth of it per
+// point of the speed stat (the base time for none).
+int32_t K_GetZudaFlashing(const player_t *player);
