@@ -103,7 +103,7 @@ void SpawnLineScroller(std::size_t i)
 {
 	const line_t *line = &lines[i];
 	const int32_t *args = line->args;
-	if (!ScrollSides(line, args[0], -(args[1] << 11), args[2] << 11, -1, false))
+	if (!ScrollSides(line, args[0], FixedWrapSub(0, args[1] << 11), args[2] << 11, -1, false))
 		CONS_Debug(DBG_GAMELOGIC, "Line special 500 (line #%s) missing back side!\n", sizeu1(i));
 }
 
