@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/calltrace.h"
 #include "game/g_game.h"
 #include "playsim/d_player.h"
 
@@ -40,6 +41,7 @@ void K_StripItems(player_t *player)
 // Stand-in: the real one sorts the race positions of every player.
 void K_UpdateAllPlayerPositions()
 {
+	CallTrace_Note("K_UpdateAllPlayerPositions");
 	kartstandin.positionupdates++;
 }
 

@@ -40,3 +40,8 @@ bool LUA_SetLuaAction(state_t *state, const char *name);
 int32_t LUA_EvalMath(const char *text);
 // The same, but the error goes to *error (empty on success) instead of the console.
 int32_t LUA_EvalMathEx(const char *text, std::string *error);
+
+// Invalidates the level's script userdata.
+void LUA_InvalidateLevel();
+// Runs a script hook with a number.
+void LUA_HookInt(int32_t value, const char *hook);

@@ -132,6 +132,8 @@ struct player_t
 	int32_t faultrecorded;   // set once per round when the player faulted
 	int32_t roundconditionscheck;
 	uint16_t spindash; // non-zero while charging a spin dash
+	uint8_t lives;
+	uint8_t xtralife;
 };
 
 extern player_t players[MAXPLAYERS];

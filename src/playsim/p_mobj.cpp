@@ -1,6 +1,6 @@
 #include "playsim/p_mobj.h"
 
-
+#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
@@ -9,7 +9,6 @@
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
-#include "objects/info.h"
 
 // Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
 // come with the object-type table's rows; until then they spawn nothing.
@@ -198,4 +197,66 @@ fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t 
 	const line_t *, bool, bool)
 {
 	return P_GetSectorCeilingZAt(sector, x, y);
+}
+
+// Stand-in: the real one opens the window in which map spawning may create objects; this one only notes the
+// call.
+void P_MapStart()
+{
+	CallTrace_Note("P_MapStart");
+}
+
+// Stand-in: the real one closes the map-spawning window; this one only notes the call.
+void P_MapEnd()
+{
+	CallTrace_Note("P_MapEnd");
+}
+
+// Stand-in: the real one spawns the map thing's object; this one only notes the call.
+mobj_t *P_SpawnMapThing(mapthing_t *)
+{
+	CallTrace_Note("P_SpawnMapThing");
+	return nullptr;
+}
+
+// Stand-in: the real one spawns the ring and item pattern of a map thing; this one only notes the call.
+void P_SpawnItemPattern(mapthing_t *)
+{
+	CallTrace_Note("P_SpawnItemPattern");
+}
+
+// Stand-in: the real one spawns a hoop; this one only notes the call.
+void P_SpawnHoop(mapthing_t *)
+{
+	CallTrace_Note("P_SpawnHoop");
+}
+
+// Stand-in: the real one spawns the items along a line between two map things; this one only notes the call.
+void P_SpawnItemLine(mapthing_t *, mapthing_t *)
+{
+	CallTrace_Note("P_SpawnItemLine");
+}
+
+// Stand-in: the real one spawns the level's weather; this one only notes the call.
+void P_SpawnPrecipitation()
+{
+	CallTrace_Note("P_SpawnPrecipitation");
+}
+
+// Stand-in: the real one empties the thing-ID hash; this one only notes the call.
+void P_InitTIDHash()
+{
+	CallTrace_Note("P_InitTIDHash");
+}
+
+// Stand-in: the real one empties the cached-action list; this one only notes the call.
+void P_InitCachedActions()
+{
+	CallTrace_Note("P_InitCachedActions");
+}
+
+// Stand-in: the real one runs the cached actions; this one only notes the call.
+void P_RunCachedActions()
+{
+	CallTrace_Note("P_RunCachedActions");
 }

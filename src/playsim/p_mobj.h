@@ -322,3 +322,24 @@ struct sector_t;
 void P_RecalcPrecipInSector(sector_t *sector);
 // Stand-in count of the calls above.
 extern std::size_t precipRecalcCalls;
+
+// Opens the window in which map spawning may create objects.
+void P_MapStart();
+// Closes the map-spawning window.
+void P_MapEnd();
+// Spawns the map thing's object.
+mobj_t *P_SpawnMapThing(mapthing_t *mthing);
+// Spawns the ring and item pattern of a map thing.
+void P_SpawnItemPattern(mapthing_t *mthing);
+// Spawns a hoop.
+void P_SpawnHoop(mapthing_t *mthing);
+// Spawns the items along a line between two map things.
+void P_SpawnItemLine(mapthing_t *mt1, mapthing_t *mt2);
+// Spawns the level's weather.
+void P_SpawnPrecipitation();
+// Empties the thing-ID hash.
+void P_InitTIDHash();
+// Empties the cached-action list.
+void P_InitCachedActions();
+// Runs the cached actions.
+void P_RunCachedActions();

@@ -5,6 +5,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "core/calltrace.h"
 
 // Stand-in: the real one clears each player's cheat states and object scale.
 void P_ResetPlayerCheats() {}
@@ -77,4 +78,11 @@ bool P_IsDisplayPlayer(const player_t *player)
 bool P_IsPartyPlayer(const player_t *player)
 {
 	return player == &players[consoleplayer] || P_IsDisplayPlayer(player);
+}
+
+// Stand-in: the real one places each local view's chase camera at its player or the first start; this one
+// only notes the call.
+void P_PlaceChaseCameras()
+{
+	CallTrace_Note("P_PlaceChaseCameras");
 }

@@ -45,3 +45,6 @@ extern userstandin_t userstandin;
 
 // Sets the player's facing and the angle its next commands start from.
 void P_SetPlayerAngle(player_t *player, binangle_t angle);
+
+// Places each local view's chase camera at its player or the first start.
+void P_PlaceChaseCameras();

@@ -50,3 +50,12 @@ const interpolator_record_t *R_InterpolatorRecords(std::size_t *count);
 // The thinkers whose state was cleared, once per call.
 const thinker_t *const *R_InterpolatorClearRecords(std::size_t *count);
 void R_ClearInterpolatorRecords();
+
+// Empties the level's interpolators.
+void R_InitializeLevelInterpolators();
+// Empties the object interpolators.
+void R_InitMobjInterpolators();
+// Starts the view interpolation afresh (0: every view).
+void R_ResetViewInterpolation(uint8_t view);
+// Takes the objects' positions as the interpolation base.
+void R_UpdateMobjInterpolators();

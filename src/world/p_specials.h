@@ -68,6 +68,8 @@ extern earthquake_t *g_quakes;
 void P_StartQuake(int32_t tics, int32_t intensity, int32_t radius, const vector3_t *epicenter);
 void P_StartQuakeFromMobj(int32_t tics, int32_t intensity, int32_t radius, mobj_t *mobj);
 void P_FreeQuake(earthquake_t *quake);
+// Forgets every quake at a level start; their memory goes with the level's.
+void P_FreeQuakes();
 // The tic step: ends finished quakes, counts the others down and moves
 // epicentres with their objects.
 void P_RunQuakes();
@@ -557,6 +559,12 @@ struct pusher_t
 
 void T_Friction(friction_t *friction);
 void T_Pusher(pusher_t *pusher);
+
+// Level start: resets the special-sector state; spawns the map's line and
+// sector specials; then those that need the map's objects.
+void P_InitSpecials();
+void P_SpawnSpecials(bool fromnetsave);
+void P_SpawnSpecialsThatRequireObjects(bool fromnetsave);
 
 // The level-start passes of P_SpawnSpecials that make the scrollers (500,
 // 502, 510), the friction thinkers (sector friction values) and the pushers
