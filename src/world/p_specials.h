@@ -568,7 +568,10 @@ void P_SpawnSpecialsThatRequireObjects(bool fromnetsave);
 
 // The level-start passes of P_SpawnSpecials that make the scrollers (500,
 // 502, 510), the friction thinkers (sector friction values) and the pushers
-// (541), each over every line or sector in order.
+// (541), each over every line or sector in order. P_SpawnSpecials runs them in
+// this order after its sector pass and before it gathers each sector's
+// friction and pusher thinkers for the 3D floors; the network flags of lines
+// do not apply to them.
 void P_SpawnScrollers();
 void P_SpawnFriction();
 void P_SpawnPushers();
