@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/calltrace.h"
+#include "game/g_game.h"
+#include "playsim/d_player.h"
 
 kartstandin_t kartstandin;
 
@@ -110,4 +112,13 @@ std::vector<ringaward_t> k_awardplayerrings_calls;
 void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload)
 {
 	k_awardplayerrings_calls.push_back({player, amount, overload});
+}
+
+int32_t K_GetZudaFlashing(const player_t *player)
+{
+	if (gametyperules & GTR_BUMPERS)
+		return 1;
+	if (!player)
+		return flashingtics;
+	return flashingtics + (flashingtics / 8) * player->kartspeed;
 }

@@ -71,3 +71,8 @@ struct ringaward_t
 	bool overload;
 };
 extern std::vector<ringaward_t> k_awardplayerrings_calls;
+
+// The full length, in tics, of a player's flashing (invulnerability) after a
+// hit: 1 in bumper gametypes, else the base time plus an eighth of it per
+// point of the speed stat (the base time for none).
+int32_t K_GetZudaFlashing(const player_t *player);

@@ -78,6 +78,14 @@ enum : int32_t
 	MT_SIGN_PIECE = 603,
 	MT_SPB = 604,
 };
+// Stand-in: numbers for the types pushers name (bubbles and tumbleweeds),
+// until the enumeration gives them their places among the 686.
+enum : int32_t
+{
+	MT_EXTRALARGEBUBBLE = 610,
+	MT_BIGTUMBLEWEED = 611,
+	MT_LITTLETUMBLEWEED = 612,
+};
 // Stand-in: the finish sign's states, numbered until the state enumeration is complete.
 enum : int32_t
 {

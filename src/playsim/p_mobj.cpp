@@ -38,9 +38,11 @@ bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state)
 }
 
 // Stand-in: the real think routine runs the object's tic (momentum, state,
-// behaviours); until objects exist it only marks the object as alive.
-void P_MobjThinker(thinker_t *)
+// behaviours); until objects exist it marks the object as alive and ends the
+// tic's push, so scrollers and pushers may move it again.
+void P_MobjThinker(thinker_t *thinker)
 {
+	reinterpret_cast<mobj_t *>(thinker)->eflags &= static_cast<uint16_t>(~MFE_PUSHED);
 }
 
 

@@ -185,15 +185,15 @@ struct scroller_t
 };
 void T_Scroll(scroller_t *s);
 
-// Moves one object by a carrying scroller's step.
+// Moves one object by a carrying scroller's step: adds it to the momentum (a
+// player's conveyor momentum too), scaled to the object's own friction;
+// exclusive marks the object pushed for this tic.
 void P_DoScrollMove(mobj_t *mo, fixed16_t dx, fixed16_t dy, int32_t exclusive);
-// Stand-in record: the objects P_DoScrollMove was asked to move and by how much.
-struct scrollmove_t
-{
-	mobj_t *mo;
-	fixed16_t dx, dy;
-};
-extern std::vector<scrollmove_t> p_doscrollmove_calls;
+// The scrollers of one sector for a plane-scrolling line: its args[1] picks the
+// planes (0 floor, 1 ceiling, else both), args[2] the effects (1 the flat, 2
+// carrying objects, else both). dx, dy: the flat's step per tic.
+void P_SpawnPlaneScroller(line_t *line, fixed16_t dx, fixed16_t dy, int32_t control, int32_t affectee, bool accel,
+	bool exclusive);
 
 // The fixed-point value of a decimal text: held at the ends of the 16.16
 // range when it does not fit; *valid false (and 0) for "nan".
@@ -568,7 +568,10 @@ void P_SpawnSpecialsThatRequireObjects(bool fromnetsave);
 
 // The level-start passes of P_SpawnSpecials that make the scrollers (500,
 // 502, 510), the friction thinkers (sector friction values) and the pushers
-// (541), each over every line or sector in order.
+// (541), each over every line or sector in order. P_SpawnSpecials runs them in
+// this order after its sector pass and before it gathers each sector's
+// friction and pusher thinkers for the 3D floors; the network flags of lines
+// do not apply to them.
 void P_SpawnScrollers();
 void P_SpawnFriction();
 void P_SpawnPushers();

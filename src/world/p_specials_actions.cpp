@@ -623,7 +623,8 @@ void CarryOnPlane(const scroller_t *s, sector_t *sector, fixed16_t x, fixed16_t 
 	}
 }
 
-void Carry(const scroller_t *s, fixed16_t x, fixed16_t y)
+// Out of line: inlined, its frame would be set up for every texture scroller too.
+[[gnu::noinline]] void Carry(const scroller_t *s, fixed16_t x, fixed16_t y)
 {
 	sector_t *sector = &sectors[s->affectee];
 	for (std::size_t i = 0; i < sector->linecount; i++)

@@ -617,27 +617,23 @@ TEST_F(Scrollers, CarryingFollowsTheLastLineRule)
 	sectors[0].touching_thinglist = &a;
 	scroller_t *carry = AddScroller(SC_CARRY, 0, 5, 7);
 
-	p_doscrollmove_calls.clear();
 	T_Scroll(carry);
-	ASSERT_EQ(p_doscrollmove_calls.size(), 1u) << "objects without gravity ride nothing";
-	EXPECT_EQ(p_doscrollmove_calls[0].mo, rider.get());
-	EXPECT_EQ(p_doscrollmove_calls[0].dx, 5);
-	EXPECT_EQ(p_doscrollmove_calls[0].dy, 7);
+	EXPECT_EQ(rider->momx, 5);
+	EXPECT_EQ(rider->momy, 7);
+	EXPECT_EQ(flier->momx, 0) << "objects without gravity ride nothing";
 
 	// A 3D-floor line first in the list: the sector still carries on its own floor.
 	lines[0].special = 100;
 	lines[0].args[0] = 6;
-	p_doscrollmove_calls.clear();
 	T_Scroll(carry);
-	EXPECT_EQ(p_doscrollmove_calls.size(), 1u);
+	EXPECT_EQ(rider->momx, 10);
 
 	// The last line a 3D-floor line: a control sector, its own floor carries nothing.
 	lines[0].special = 0;
 	lines[3].special = 100;
 	lines[3].args[0] = 6;
-	p_doscrollmove_calls.clear();
 	T_Scroll(carry);
-	EXPECT_TRUE(p_doscrollmove_calls.empty());
+	EXPECT_EQ(rider->momx, 10);
 
 	// Riders on the underside of that 3D floor in sector 1 are carried.
 	ffloor_t rover{};
@@ -651,11 +647,11 @@ TEST_F(Scrollers, CarryingFollowsTheLastLineRule)
 	c.m_thing = under.get();
 	sectors[1].touching_thinglist = &c;
 	T_Scroll(carry);
-	ASSERT_EQ(p_doscrollmove_calls.size(), 1u);
-	EXPECT_EQ(p_doscrollmove_calls[0].mo, under.get());
+	EXPECT_EQ(under->momx, 5);
+	EXPECT_EQ(rider->momx, 10);
 	under->eflags |= MFE_PUSHED;
 	T_Scroll(carry);
-	EXPECT_EQ(p_doscrollmove_calls.size(), 1u) << "pushed once per tic";
+	EXPECT_EQ(under->momx, 5) << "pushed once per tic";
 	sectors[1].ffloors = nullptr;
 	sectors[0].touching_thinglist = sectors[1].touching_thinglist = nullptr;
 }

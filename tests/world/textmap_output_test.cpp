@@ -50,6 +50,7 @@ protected:
 		table[0] = &header;
 		mapheaderinfo = table;
 		nummapheaders = 1;
+		savedgamemap = gamemap;
 		gamemap = 1;
 		textmapwritefailures = 0;
 	}
@@ -58,7 +59,7 @@ protected:
 		roundqueue = roundqueue_t{};
 		mapheaderinfo = nullptr;
 		nummapheaders = 0;
-		gamemap = 0;
+		gamemap = savedgamemap;
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", savedhome);
 		curmapvirt = nullptr;
 		MapTest::TearDown();
@@ -88,6 +89,7 @@ protected:
 
 	TempDir home;
 	char savedhome[256];
+	int16_t savedgamemap = 1;
 	char lumpname[16] = "MAP01";
 	mapheader_t header{};
 	mapheader_t *table[1];
