@@ -75,6 +75,7 @@ void G_RunTextmapConversion(const uint16_t *maps, std::size_t count)
 }
 uint8_t paused = 0;
 uint8_t modeattacking = 0;
+bool encoremode = false;
 uint8_t marathonmode = 0;
 
 bool multiplayer = false;

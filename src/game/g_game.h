@@ -65,6 +65,8 @@ extern uint8_t paused;
 // Non-zero in time attack and in marathon play.
 extern uint8_t modeattacking;
 extern uint8_t marathonmode;
+// Set while the rounds are played in encore mode.
+extern bool encoremode;
 
 // Set when an add-on that changes gameplay was added.
 extern bool modifiedgame;

@@ -23,6 +23,8 @@ precipprops_t precipprops[MAXPRECIP] = {
 	{"STORM_NOSTRIKES", 0, PRECIPFX_THUNDER},
 };
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
+uint8_t curWeather = 0;
+uint8_t globalweather = 0;
 fixed16_t mapobjectscale = FRACUNIT;
 
 // Stand-in: the real one runs the state's action, follows zero-tic states

@@ -261,6 +261,9 @@ struct precipprops_t
 extern precipprops_t precipprops[MAXPRECIP];
 // The next free weather kind.
 extern int32_t precip_freeslot;
+// The weather shown, and the level's own weather a new view starts with.
+extern uint8_t curWeather;
+extern uint8_t globalweather;
 
 // ------------------------------------------------------------------ services the level code calls
 

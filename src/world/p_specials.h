@@ -564,3 +564,23 @@ void T_Pusher(pusher_t *pusher);
 void P_SpawnScrollers();
 void P_SpawnFriction();
 void P_SpawnPushers();
+
+// ------------------------------------------------------------------ spawning the level's specials
+
+// Boss ids (bits 0-15) whose bosses stand still; set when a special stops the clock.
+extern uint16_t bossdisabled;
+extern bool stoppedclock;
+
+// Before the map loads: the map header's lighting, object scale, gravity and
+// weather; clears the check flags.
+void P_InitSpecials();
+// After the map, its tags and slopes: the sector specials, scrollers,
+// friction and pushers, then every line's load-time special (3D floors,
+// movers, lights, links between sectors) and the changes to 3D floors.
+// Lines meant for the other kind of game (network or local) are skipped,
+// except flat alignment.
+void P_SpawnSpecials(bool fromnetsave);
+// After the map things: the polyobjects and their spawn-time movers, objects
+// moved onto 3D floors, the skipped lines' specials cleared, and (unless the
+// level comes from a network save) the level-load triggers of binary maps.
+void P_SpawnSpecialsThatRequireObjects(bool fromnetsave);
