@@ -101,11 +101,20 @@ fixed16_t Units(int32_t whole)
 	return static_cast<fixed16_t>(static_cast<uint32_t>(whole) << FRACBITS);
 }
 
-// |value| shifted left, computed unsigned so the most negative value is safe.
+// |value|, computed unsigned so the most negative value is safe.
+uint32_t Magnitude(int32_t value)
+{
+	return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
+int32_t AbsArg(int32_t value)
+{
+	return static_cast<int32_t>(Magnitude(value));
+}
+
 fixed16_t AbsShifted(int32_t value, int shift)
 {
-	const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-	return static_cast<fixed16_t>(magnitude << shift);
+	return static_cast<fixed16_t>(Magnitude(value) << shift);
 }
 
 // A speed given as a signed 16-bit number of quarter units.
@@ -484,8 +493,8 @@ void SetCustomBinaryFields(ffloor_t &rover, const line_t &line)
 {
 	if (rover.fofflags & FOF_QUICKSAND)
 	{
-		rover.sinkspeed = AbsShifted(line.dx, 0) >> 1;
-		rover.friction = AbsShifted(line.dy, 0) >> 6;
+		rover.sinkspeed = AbsArg(line.dx) >> 1;
+		rover.friction = AbsArg(line.dy) >> 6;
 	}
 	if (rover.fofflags & FOF_BUSTUP)
 	{
@@ -666,9 +675,9 @@ void SpawnBouncers(line_t &line, int32_t floorkind, int32_t ceilingkind)
 void SpawnDisappearTimer(const line_t &line, const line_t &master)
 {
 	disappear_t *d = P_NewLevelThinker<disappear_t>(T_Disappear);
-	d->appeartime = std::abs(line.args[2]);
-	d->disappeartime = std::abs(line.args[3]);
-	d->offset = std::abs(line.args[4]);
+	d->appeartime = AbsArg(line.args[2]);
+	d->disappeartime = AbsArg(line.args[3]);
+	d->offset = AbsArg(line.args[4]);
 	d->timer = 1;
 	d->exists = true;
 	d->affectee = static_cast<int32_t>(&master - lines);

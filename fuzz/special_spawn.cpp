@@ -1,0 +1,64 @@
+// Fuzz target: the level-start passes over a map text's specials (3D floors,
+// movers, lights, links between sectors, the specials that need objects and
+// the load triggers), then the special thinkers for a few tics. The input's
+// length decides whether the level counts as a network game and whether it
+// comes from a network save.
+#include <cstddef>
+#include <cstdint>
+
+#include "net/d_netxcmd.h"
+#include "playsim/p_tick.h"
+#include "sdl/i_system.h"
+#include "world/p_setup.h"
+#include "world/p_specials.h"
+#include "world/taglist.h"
+
+#include "map_fuzz.h"
+
+using map_fuzz::FreeLevel;
+using map_fuzz::MapRefused;
+
+namespace
+{
+
+void SpawnAndRun(std::size_t size)
+{
+	netgame = (size & 1) != 0;
+	P_SpawnSpecials(false);
+	P_SpawnSpecialsThatRequireObjects((size & 2) != 0);
+	for (int tic = 0; tic < 4; tic++)
+	{
+		P_RunThinkerList(THINK_POLYOBJ);
+		P_RunThinkerList(THINK_MAIN);
+	}
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
+{
+	static const bool started = [] {
+		I_SetMainThread();
+		return true;
+	}();
+	(void)started;
+	P_InitThinkers();
+	try
+	{
+		if (P_LoadTextmapMap(reinterpret_cast<const char *>(data), size))
+		{
+			P_LoadBlockMap(nullptr, 0);
+			P_LinkMapData();
+			Taglist_InitGlobalTables();
+			SpawnAndRun(size);
+		}
+	}
+	catch (const MapRefused &)
+	{
+	}
+	FreeLevel();
+	Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
+	P_InitThinkers();
+	netgame = false;
+	return 0;
+}
