@@ -2,6 +2,7 @@
 // and links between sectors, and the later pass that needs the map things.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "level_specials_fixture.h"
 #include "net/d_netxcmd.h"
 #include "render/r_main.h"
+#include "world/p_lights.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 
@@ -181,6 +183,48 @@ TEST_F(SpecialSpawn, BustableAndQuicksandFieldsOfEachNewFakeFloor)
 	EXPECT_EQ(FakeFloorIn(0)->friction, 4 << 10);
 	EXPECT_TRUE(FakeFloorIn(0)->fofflags & FOF_RIPPLE);
 	EXPECT_TRUE(CheckForQuicksand);
+}
+
+// Custom 3D floors of binary maps take their bust and sink settings from the
+// line's geometry and flags.
+TEST_F(SpecialSpawn, CustomFakeFloorsOnBinaryMapsReadTheLine)
+{
+	struct Case
+	{
+		int bustarg;
+		bool midsolid, wrapmidtex;
+		uint8_t busttype;
+		uint32_t bustflags;
+		int16_t busttag;
+	} cases[] = {
+		{6, true, true, BT_REGULAR, FB_ONLYBOTTOM | FB_PUSHABLES | FB_EXECUTOR, 128}, // tag: the line's length
+		{-3, false, false, BT_TOUCH, FB_ONLYBOTTOM, 0},                               // negative remainder
+		{3, false, false, BT_STRONG, 0, 0},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.bustarg);
+		Restart();
+		Load({RoomSpec{.tag = 5}, RoomSpec{.floor = 32, .ceiling = 64, .special = 259,
+									  .args = {5, 255, 0, static_cast<int>(FOF_EXISTS | FOF_BUSTUP | FOF_QUICKSAND), c.bustarg}}},
+			[&](TextmapWriter &text) {
+				if (c.midsolid)
+					text.Set("linedef", 4, "midsolid", "true");
+				if (c.wrapmidtex)
+					text.Set("linedef", 4, "wrapmidtex", "true");
+			});
+		udmf = false;
+		Spawn();
+		const ffloor_t *rover = FakeFloorIn(0);
+		ASSERT_NE(rover, nullptr);
+		EXPECT_EQ(rover->busttype, c.busttype);
+		EXPECT_EQ(rover->bustflags, c.bustflags);
+		EXPECT_EQ(rover->busttag, c.busttag);
+		const line_t &line = lines[4];
+		EXPECT_EQ(rover->sinkspeed, std::abs(line.dx) >> 1);
+		EXPECT_EQ(rover->friction, std::abs(line.dy) >> 6);
+		EXPECT_NE(rover->sinkspeed | rover->friction, 0);
+	}
 }
 
 // Room 1 is a plain 3D floor in room 0 whose master line carries tag 9; room 2
@@ -414,6 +458,29 @@ TEST_F(SpecialSpawn, LinesLinkTheirTaggedSectorsToTheirFrontSector)
 	EXPECT_EQ(sectors[0].botController.trick, 0xFF);
 	EXPECT_EQ(sectors[0].botController.flags, 0x30u);
 	EXPECT_EQ(sectors[0].botController.forceangle, ANGLE_90);
+}
+
+TEST_F(SpecialSpawn, AdjustableLightsTakeTheirLevelsAndTimesFromTheArguments)
+{
+	Load({RoomSpec{.tag = 5, .light = 160}, RoomSpec{.tag = 6, .light = 160}, RoomSpec{.tag = 7, .light = 160},
+		RoomSpec{.special = 602, .args = {5, 8, 40, 1, 250}}, RoomSpec{.special = 603, .args = {6, 4, 200, 0, 90}},
+		RoomSpec{.special = 604, .args = {7, 5, 9, 30, 3, 250}}});
+	Spawn();
+	const auto glows = ThinkersOf(T_Glow);
+	ASSERT_EQ(glows.size(), 1u);
+	EXPECT_EQ(glows[0]->sector, &sectors[0]);
+	EXPECT_EQ(glows[0]->minlight, 40);
+	EXPECT_EQ(glows[0]->maxlight, 160); // args[3]: the sector's own level, not args[4]
+	const auto flickers = ThinkersOf(T_FireFlicker);
+	ASSERT_EQ(flickers.size(), 1u);
+	EXPECT_EQ(flickers[0]->minlight, 90);
+	EXPECT_EQ(flickers[0]->maxlight, 200);
+	const auto strobes = ThinkersOf(T_StrobeFlash);
+	ASSERT_EQ(strobes.size(), 1u);
+	EXPECT_EQ(strobes[0]->minlight, 30);
+	EXPECT_EQ(strobes[0]->maxlight, 160); // args[4] bit 0: the sector's own level
+	EXPECT_EQ(strobes[0]->darktime, 5);
+	EXPECT_EQ(strobes[0]->brighttime, 9);
 }
 
 TEST_F(SpecialSpawn, BinaryGravitySourceReplacesTheFlipFlag)
