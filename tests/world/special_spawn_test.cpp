@@ -9,6 +9,7 @@
 #include "audio/sounds.h"
 #include "game/g_game.h"
 #include "level_specials_fixture.h"
+#include "polyobj_test_util.h"
 #include "net/d_netxcmd.h"
 #include "render/r_main.h"
 #include "world/p_lights.h"
@@ -704,6 +705,63 @@ TEST_F(SpecialSpawn, PolyobjectDisplacementWithoutControlSectorReportsIt)
 	EXPECT_NE(output.find("PolyDisplace: No tagged sector to displace from (tag 99)!\n"), std::string::npos) << output;
 	EXPECT_NE(output.find("PolyRotDisplace: No tagged sector to displace from (tag 98)!\n"), std::string::npos)
 		<< output;
+}
+
+class SpawnPolyobjects : public PolyTest
+{
+protected:
+	template <typename T>
+	static T *MoverOf(void (*think)(thinker_t *))
+	{
+		for (thinker_t *th = thlist[THINK_POLYOBJ].next; th != &thlist[THINK_POLYOBJ]; th = th->next)
+			if (th->function == think)
+				return reinterpret_cast<T *>(th);
+		return nullptr;
+	}
+};
+
+// The room's walls (lines 0-2, in the room's sector) start the spawn-time
+// movers of three square polyobjects, built by the same pass.
+TEST_F(SpawnPolyobjects, SpawnTimeMoversTakeTheirArguments)
+{
+	using namespace yrvo::fixtures;
+	PolyMap map;
+	map.outlines = {SquareOutline(1, 100, 100, 64), SquareOutline(2, 300, 100, 64), SquareOutline(3, 500, 100, 64)};
+	LoadMap(map);
+	for (int k = 0; k < 3; k++)
+		Place(static_cast<int16_t>(k + 1), U(132 + 200 * k), U(132), U(132 + 200 * k), U(132));
+	const auto set = [](std::size_t line, int16_t special, std::vector<int32_t> args) {
+		lines[line].special = special;
+		std::copy(args.begin(), args.end(), lines[line].args);
+	};
+	set(0, 30, {1, 2, 90, 8});
+	set(1, 31, {2, 0, 16, 90});
+	set(2, 32, {3, 0, 4, 2, 1});
+	testing::internal::CaptureStderr();
+	P_SpawnSpecialsThatRequireObjects(false);
+	log = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(numPolyObjects, 3) << log;
+
+	const auto *flag = MoverOf<polymove_t>(T_PolyObjFlag);
+	ASSERT_NE(flag, nullptr) << log;
+	EXPECT_EQ(flag->polyid, 1);
+	EXPECT_EQ(flag->speed, 2);
+	EXPECT_EQ(flag->angle, FINEANGLES / 4u); // 90 degrees
+	EXPECT_EQ(flag->dx, 8);
+
+	// 16 units at 90 degrees: all of it along y, in 256ths per unit of height.
+	const auto *displace = MoverOf<polydisplace_t>(T_PolyObjDisplace);
+	ASSERT_NE(displace, nullptr);
+	EXPECT_EQ(displace->polyid, 2);
+	EXPECT_EQ(displace->control, &sectors[0]);
+	EXPECT_NEAR(displace->dx, 0, 2);
+	EXPECT_NEAR(displace->dy, 16 << 8, 2);
+
+	const auto *rotate = MoverOf<polyrotdisplace_t>(T_PolyObjRotDisplace);
+	ASSERT_NE(rotate, nullptr);
+	EXPECT_EQ(rotate->polyid, 3);
+	EXPECT_EQ(rotate->rotscale, FRACUNIT / 2); // args[3] / args[2]
+	EXPECT_EQ(rotate->turnflags, 1);
 }
 
 // ------------------------------------------------------------------ level-wide settings
