@@ -1,11 +1,12 @@
 // Fuzz target: the level-start passes over a map text's specials (3D floors,
 // movers, lights, links between sectors, the specials that need objects and
-// the load triggers), then the special thinkers for a few tics. The input's
-// length decides whether the level counts as a network game and whether it
-// comes from a network save.
+// the load triggers). The input's length decides whether the level counts as
+// a network game and whether it comes from a network save. The thinkers made
+// here are not run: the specials target runs them.
 #include <cstddef>
 #include <cstdint>
 
+#include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
@@ -24,13 +25,9 @@ namespace
 void SpawnAndRun(std::size_t size)
 {
 	netgame = (size & 1) != 0;
+	P_ClearRandom(0x1234); // light effects draw from the synchronised streams, seeded as a level start does
 	P_SpawnSpecials(false);
 	P_SpawnSpecialsThatRequireObjects((size & 2) != 0);
-	for (int tic = 0; tic < 4; tic++)
-	{
-		P_RunThinkerList(THINK_POLYOBJ);
-		P_RunThinkerList(THINK_MAIN);
-	}
 }
 
 } // namespace
