@@ -2,6 +2,7 @@
 // and links between sectors, and the later pass that needs the map things.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -499,6 +500,27 @@ TEST_F(SpecialSpawn, BinaryGravitySourceReplacesTheFlipFlag)
 	EXPECT_EQ(P_GetSectorGravityFactor(&sectors[0]), FRACUNIT / 4);
 	EXPECT_EQ(sectors[1].gravityptr, &sectors[3]);
 	EXPECT_FALSE(sectors[1].flags & MSF_GRAVITYFLIP);
+}
+
+TEST_F(SpecialSpawn, BinaryCameraScannersWarnForEachSector)
+{
+	Load({RoomSpec{.tag = 5}, RoomSpec{.tag = 5}, RoomSpec{.floor = 40, .ceiling = 300, .special = 5, .linetag = 5}});
+	udmf = false;
+	Spawn();
+	const std::string warning = "Detected a camera scanner effect (linedef type 5). This effect is deprecated and will "
+								"be removed in the future!\n";
+	EXPECT_NE(output.find(warning), std::string::npos) << output;
+	EXPECT_NE(output.find(warning, output.find(warning) + 1), std::string::npos) << "one warning per sector";
+	const auto scanners = ThinkersOf(T_CameraScanner);
+	ASSERT_EQ(scanners.size(), 2u);
+	const line_t &line = lines[8];
+	const double degrees = std::atan2(static_cast<double>(line.dy), static_cast<double>(line.dx)) * 180 / M_PI;
+	for (std::size_t i = 0; i < 2; i++)
+	{
+		EXPECT_EQ(scanners[i]->sector, &sectors[2]);
+		EXPECT_EQ(scanners[i]->othersector, &sectors[i]);
+		EXPECT_EQ(scanners[i]->crush, static_cast<int32_t>(std::lround(degrees + 360)) % 360);
+	}
 }
 
 // Rising platforms: the bounds, speed and flags each special gives.
