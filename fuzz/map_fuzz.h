@@ -22,25 +22,7 @@ inline void FreeLevel()
 	M_TokenizerClose();
 	std::free(foundflats);
 	foundflats = nullptr;
-	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-	vertexes = nullptr;
-	sectors = nullptr;
-	sides = nullptr;
-	lines = nullptr;
-	mapthings = nullptr;
-	segs = nullptr;
-	subsectors = nullptr;
-	nodes = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	extra_colormaps = nullptr;
-	blockmaplump = blockmap = nullptr;
-	blocklinks = nullptr;
-	polyblocklinks = nullptr;
-	precipblocklinks = nullptr;
-	rejectmatrix = nullptr;
-	numvertexes = numsectors = numsides = numlines = nummapthings = 0;
-	numsegs = numsubsectors = numnodes = 0;
+	P_UnloadLevel();
 }
 
 } // namespace map_fuzz

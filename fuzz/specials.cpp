@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "math/m_random.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_setup.h"
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	}();
 	(void)started;
 	P_InitThinkers();
+	P_ClearRandom(0x5EED); // the level start seeds the synchronised streams
 	try
 	{
 		if (P_LoadTextmapMap(reinterpret_cast<const char *>(data), size))

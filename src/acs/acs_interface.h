@@ -1,6 +1,9 @@
-// The game's side of the map scripts: script starts on game events.
+// Map scripts: the game's side of the ACS interpreter (script starts on game events).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,3 +14,32 @@ struct line_t;
 void ACS_RunLapScript(mobj_t *mo, line_t *line);
 // Stand-in record: the (object, line) of each ACS_RunLapScript call.
 extern std::vector<std::pair<mobj_t *, line_t *>> acs_runlapscript_calls;
+
+// Loads the map's script module.
+void ACS_LoadLevelScripts(uint16_t map);
+// Runs the level-start scripts.
+void ACS_RunLevelStartScripts();
+// Runs the player-enter script.
+void ACS_RunPlayerEnterScript(int32_t playernum);
+// Drops the map's script scope.
+void ACS_InvalidateMapScope();
+
+struct activator_t;
+// Starts the named map script with its integer and text arguments (the
+// Always form also when it runs already); suspends or ends it. Each answers
+// whether it succeeded.
+bool ACS_Execute(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
+	std::size_t numstringargs, activator_t *activator);
+bool ACS_ExecuteAlways(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
+	std::size_t numstringargs, activator_t *activator);
+bool ACS_Suspend(const char *name);
+bool ACS_Terminate(const char *name);
+// Stand-in record of the calls above.
+struct acscall_t
+{
+	std::string kind; // "Execute", "ExecuteAlways", "Suspend", "Terminate"
+	std::string name;
+	std::vector<int32_t> args;
+	std::vector<std::string> stringargs; // a missing text is recorded empty
+};
+extern std::vector<acscall_t> acs_calls;

@@ -1,9 +1,95 @@
 #include "audio/music.h"
 
-std::vector<std::string> music_stop_calls;
+#include <map>
+#include <string>
+#include <strings.h>
 
-// Stand-in: the real one stops the tune in the table of named tunes.
+#include "core/calltrace.h"
+
+// Stand-in: the real tune table plays the songs through the mixer and fades
+// between tunes by priority. This one keeps each tune's song, position and
+// whether it plays, so that the choices of the level start can be seen.
+namespace
+{
+struct Tune
+{
+	std::string song;
+	uint32_t position = 0;
+	bool playing = false;
+	bool exempt = false;
+};
+
+struct NoCase
+{
+	bool operator()(const std::string &a, const std::string &b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+std::map<std::string, Tune, NoCase> &Tunes()
+{
+	static std::map<std::string, Tune, NoCase> tunes;
+	return tunes;
+}
+} // namespace
+
+void Music_Remap(const char *tune, const char *song)
+{
+	Tune &t = Tunes()[tune];
+	t.song = song;
+	t.position = 0;
+	t.playing = true;
+}
+
+void Music_Seek(const char *tune, uint32_t ms)
+{
+	Tunes()[tune].position = ms;
+}
+
 void Music_Stop(const char *tune)
 {
-	music_stop_calls.emplace_back(tune);
+	auto it = Tunes().find(tune);
+	if (it != Tunes().end())
+		it->second.playing = false;
+}
+
+void Music_StopAll()
+{
+	for (auto &[name, tune] : Tunes())
+	{
+		if (!tune.exempt)
+			tune.playing = false;
+		tune.exempt = false;
+	}
+}
+
+void Music_BatchExempt(const char *tune)
+{
+	Tunes()[tune].exempt = true;
+}
+
+bool Music_Playing(const char *tune)
+{
+	auto it = Tunes().find(tune);
+	return it != Tunes().end() && it->second.playing;
+}
+
+const char *Music_Song(const char *tune)
+{
+	auto it = Tunes().find(tune);
+	return it != Tunes().end() ? it->second.song.c_str() : "";
+}
+
+uint32_t Music_Position(const char *tune)
+{
+	auto it = Tunes().find(tune);
+	return it != Tunes().end() ? it->second.position : 0;
+}
+
+void Music_ResetLevelVolume()
+{
+	CallTrace_Note("Music_ResetLevelVolume");
+}
+
+void Music_Reset()
+{
+	Tunes().clear();
 }

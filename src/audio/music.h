@@ -1,10 +1,23 @@
-// The named-tune layer: which tune plays, chosen each tic from named tunes.
+// Named tunes: slots such as "level" or "title" that each hold a song; the
+// game decides every tic which playing tune is heard.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstdint>
 
-// Stops a named tune ("level", "position", ...).
+// Assigns a song to a tune and starts it.
+void Music_Remap(const char *tune, const char *song);
+// Moves a tune's song to a position in milliseconds.
+void Music_Seek(const char *tune, uint32_t ms);
 void Music_Stop(const char *tune);
-// Stand-in record: the tunes Music_Stop was asked to stop.
-extern std::vector<std::string> music_stop_calls;
+// Stops every tune but those exempted since the last call.
+void Music_StopAll();
+// Keeps a tune out of the next Music_StopAll.
+void Music_BatchExempt(const char *tune);
+bool Music_Playing(const char *tune);
+// The song assigned to a tune, "" for none.
+const char *Music_Song(const char *tune);
+// The song position a tune was last moved to.
+uint32_t Music_Position(const char *tune);
+void Music_ResetLevelVolume();
+// Forgets every tune (tests).
+void Music_Reset();

@@ -1,6 +1,7 @@
 #include "audio/s_sound.h"
 
 #include "audio/sounds.h"
+#include "core/calltrace.h"
 
 // Stand-in: the real one stops every channel and clears the closed captions.
 void S_StopSounds() {}
@@ -30,3 +31,27 @@ bool S_SoundTestPlaying()
 
 // Stand-in: the real one stops the sound test's tune and resets its cursor.
 void S_SoundTestStop() {}
+
+// Stand-in: the real one frees the cached data of every sound; this one only notes the call.
+void S_ClearSfx()
+{
+	CallTrace_Note("S_ClearSfx");
+}
+
+// Stand-in: the real one hides the song credit; this one only notes the call.
+void S_StopMusicCredit()
+{
+	CallTrace_Note("S_StopMusicCredit");
+}
+
+// Stand-in: the real one reads the file's MUSICDEF lumps; this one only notes the call.
+void S_LoadMusicDefs(uint16_t)
+{
+	CallTrace_Note("S_LoadMusicDefs");
+}
+
+// Stand-in: the real one rebuilds the sound test's list; this one only notes the call.
+void S_PopulateSoundTestSequence()
+{
+	CallTrace_Note("S_PopulateSoundTestSequence");
+}

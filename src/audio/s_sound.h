@@ -37,3 +37,12 @@ constexpr int sfx_radio = 169;
 bool S_SoundTestPlaying();
 // Stops the sound test's tune.
 void S_SoundTestStop();
+
+// Frees the cached data of every sound.
+void S_ClearSfx();
+// Hides the song credit.
+void S_StopMusicCredit();
+// Reads the file's MUSICDEF lumps.
+void S_LoadMusicDefs(uint16_t wadnum);
+// Rebuilds the sound test's list.
+void S_PopulateSoundTestSequence();

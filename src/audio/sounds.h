@@ -15,6 +15,8 @@ constexpr int32_t SFX_CAPTION_LENGTH = 32;
 constexpr int32_t sfx_appear = 1200; // a disappearing 3D floor comes back
 constexpr int32_t sfx_laser = 1201;  // a laser 3D floor hums
 constexpr int32_t sfx_thwomp = 1202; // a thwomp lands
+constexpr int32_t sfx_mixup = 116;   // a teleport
+constexpr int32_t sfx_antiri = 161;  // rings taken away
 
 struct sfxinfo_t
 {

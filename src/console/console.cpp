@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include "core/calltrace.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -422,4 +424,16 @@ void CON_SetupColormaps()
 		{12, 190}, {14, 149}, {15, 149}, {16, 149}, {21, 152}, {23, 173}, {24, 167}};
 	for (const auto &[index, value] : yellow_shades)
 		yellowmap[index] = value;
+}
+
+// Stand-in: the real one draws the console; this one only notes the call.
+void CON_Drawer()
+{
+	CallTrace_Note("CON_Drawer");
+}
+
+// Stand-in: the real one rebuilds the console's background colours; this one only notes the call.
+void CON_SetupBackColormap()
+{
+	CallTrace_Note("CON_SetupBackColormap");
 }

@@ -94,3 +94,8 @@ void CON_ResizeBuffer(std::size_t columns);
 extern uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap,
 	*lavendermap, *goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
 void CON_SetupColormaps();
+
+// Draws the console.
+void CON_Drawer();
+// Rebuilds the console's background colours.
+void CON_SetupBackColormap();

@@ -29,6 +29,7 @@
 #include "core/z_zone.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
+#include "world/p_setup.h"
 
 #include "base_digests.h"
 
@@ -161,8 +162,9 @@ static void RunStartupScript()
 // Stand-in: the real start-up also loads the profiles and the game data and
 // starts every subsystem in order behind the loading bar. This one runs the
 // steps the engine's foundation and the resource archives have, in their
-// place in that order: the base archives with their digest check, then the
-// "-file" add-ons, then the characters they hold.
+// place in that order: the base archives with their digest check and the
+// map-data scan, then the "-file" add-ons and the scan again, then the
+// characters they hold.
 void D_YRVOMain()
 {
 	D_InstallFoundationHooks();
@@ -192,7 +194,11 @@ void D_YRVOMain()
 	I_InitializeTime();
 	P_BackupTables();
 	LoadBaseArchives(basefiles);
+	P_InitMapData();
+	basenummapheaders = nummapheaders;
+	basenumkartcupheaders = numkartcupheaders;
 	LoadAddons(addons);
+	P_InitMapData();
 	R_InitSkins();
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();

@@ -1,5 +1,8 @@
 #include "game/f_finale.h"
 
+#include "core/calltrace.h"
+#include "core/i_time.h"
+
 uint32_t attractcountdown = UINT32_MAX;
 
 int32_t F_AttractDemoExitFade()
@@ -26,3 +29,38 @@ int32_t demoDelayTime = 525, demoIdleTime = 105;
 
 cutscene_t *cutscenes[MAXCUTSCENES];
 textprompt_t *textprompts[MAX_PROMPTS];
+
+// Stand-in: the real one captures the screen a wipe starts from; this one only notes the call.
+void F_WipeStartScreen()
+{
+	CallTrace_Note("F_WipeStartScreen");
+}
+
+// Stand-in: the real one captures the screen a wipe ends on; this one only notes the call.
+void F_WipeEndScreen()
+{
+	CallTrace_Note("F_WipeEndScreen");
+}
+
+// Stand-in: the real one runs the wipe of that slot with the slot's style;
+// this one notes the call and records the tic the wipe ended at.
+void F_RunWipe(int32_t, bool, const char *, bool, bool)
+{
+	CallTrace_Note("F_RunWipe");
+	lastwipetic = I_GetTime();
+}
+
+uint32_t lastwipetic = 0;
+
+// Stand-in: the real one tells whether the wipe stage shows a title; this one only notes the call.
+bool WipeStageTitle()
+{
+	CallTrace_Note("WipeStageTitle");
+	return false;
+}
+
+// Stand-in: the real one ends the text prompt that runs; this one only notes the call.
+void F_EndTextPrompt(bool, bool)
+{
+	CallTrace_Note("F_EndTextPrompt");
+}

@@ -108,3 +108,16 @@ struct textprompt_t
 };
 // Each created zeroed by the first block of its number.
 extern textprompt_t *textprompts[MAX_PROMPTS];
+
+// Captures the screen a wipe starts from.
+void F_WipeStartScreen();
+// Captures the screen a wipe ends on.
+void F_WipeEndScreen();
+// Runs the wipe of that slot with the slot's style.
+void F_RunWipe(int32_t kind, bool drawmenu, const char *fademap, bool reverse, bool encorewiggle);
+// Tells whether the wipe stage shows a title.
+bool WipeStageTitle();
+// Ends the text prompt that runs.
+void F_EndTextPrompt(bool forceexec, bool noexec);
+// The real-time tic at which the last wipe ended.
+extern uint32_t lastwipetic;

@@ -1,5 +1,11 @@
 #include "game/g_demo.h"
 
+#include <cstring>
+
+#include "core/calltrace.h"
+#include "core/z_zone.h"
+#include "world/p_mapheader.h"
+
 // Stand-in: replays set these flags when they start and end.
 demovars_t demo;
 
@@ -8,4 +14,43 @@ uint8_t demo_extradata[16];
 bool G_CompatLevel(uint16_t)
 {
 	return false;
+}
+
+// Stand-in: the real one writes the replay header and starts recording; this one only notes the call.
+void G_BeginRecording()
+{
+	CallTrace_Note("G_BeginRecording");
+}
+
+// Stand-in: the real one opens a replay to record under the path; this one only notes the call.
+void G_RecordDemo(const char *)
+{
+	CallTrace_Note("G_RecordDemo");
+}
+
+// Stand-in: the real one frees every ghost record; this one only notes the call.
+void G_FreeGhosts()
+{
+	CallTrace_Note("G_FreeGhosts");
+}
+
+// Stand-in: the real one reads the replay's header (its player name, time and
+// lap slots). Until replays exist this reads "GHST" and a 32-bit time.
+staffbrief_t *G_GetStaffGhostBrief(const uint8_t *data, std::size_t size)
+{
+	CallTrace_Note("G_GetStaffGhostBrief");
+	if (size < 8 || std::memcmp(data, STANDIN_GHOST_MAGIC, 4) != 0)
+		return nullptr;
+	auto *brief = static_cast<staffbrief_t *>(Z_Calloc(sizeof(staffbrief_t), ZT_STATIC, nullptr));
+	brief->time = static_cast<uint32_t>(data[4]) | static_cast<uint32_t>(data[5]) << 8 |
+		static_cast<uint32_t>(data[6]) << 16 | static_cast<uint32_t>(data[7]) << 24;
+	return brief;
+}
+
+// Stand-in: the real one checks the replay and spawns its ghost at the first
+// start; this one notes the call and frees the buffer.
+void G_AddGhost(void *buffer, const char *)
+{
+	CallTrace_Note("G_AddGhost");
+	Z_Free(buffer);
 }

@@ -1,15 +1,15 @@
 // Replay recording and playback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum : uint8_t
 {
 	DEMO_ATTRACT_OFF = 0,
 	DEMO_ATTRACT_TITLE = 1,
+	DEMO_ATTRACT_CREDITS = 2,
 };
-
-constexpr uint8_t DEMO_ATTRACT_CREDITS = 2;
 
 // One skin a replay was recorded with.
 struct demoskin_t
@@ -32,6 +32,7 @@ struct demovars_t
 	demoskin_t *skinlist;
 	uint8_t numskins;
 	uint8_t currentskinid[16];
+	bool rewinding;    // a playing replay is being rewound
 };
 
 // Per player, what changed this tic and must go into the replay being recorded.
@@ -47,3 +48,20 @@ extern uint8_t demo_extradata[16];
 // True while a replay recorded by an older version with that compatibility
 // level or below plays back.
 bool G_CompatLevel(uint16_t level);
+
+// Writes the replay header and starts recording.
+void G_BeginRecording();
+// Opens a replay to record under the path.
+void G_RecordDemo(const char *name);
+// Frees every ghost record.
+void G_FreeGhosts();
+
+struct staffbrief_t;
+// Summarises a staff-ghost replay held in memory (its time); null when the
+// data is not a replay. The caller owns the zone block returned.
+staffbrief_t *G_GetStaffGhostBrief(const uint8_t *data, std::size_t size);
+// Plays the replay in buffer (a zone block, taken over) as a ghost; name is for messages.
+void G_AddGhost(void *buffer, const char *name);
+// The stand-in replay format G_GetStaffGhostBrief reads: "GHST" and the
+// finishing time as 32 bits, least significant byte first.
+constexpr char STANDIN_GHOST_MAGIC[] = "GHST";

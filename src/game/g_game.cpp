@@ -1,7 +1,5 @@
 #include "game/g_game.h"
 
-#include "world/p_setup.h"
-
 #include <strings.h>
 
 #include <algorithm>
@@ -16,6 +14,8 @@
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "world/p_mapheader.h"
+#include "core/calltrace.h"
+#include "world/p_setup.h"
 
 bool demorecording = false;
 bool usedCheats = false;
@@ -75,7 +75,6 @@ void G_RunTextmapConversion(const uint16_t *maps, std::size_t count)
 }
 uint8_t paused = 0;
 uint8_t modeattacking = 0;
-bool encoremode = false;
 uint8_t marathonmode = 0;
 
 bool multiplayer = false;
@@ -395,6 +394,7 @@ uint32_t gametyperules;
 bool g_timeattackstart;
 int32_t nextmapoverride;
 int32_t skipstats;
+bool stoppedclock;
 
 // Stand-in: the real one asks the time-attack state (mode, start, the
 // clock's wait); until time attack exists the flag above answers.
@@ -402,3 +402,100 @@ bool G_TimeAttackStart()
 {
 	return g_timeattackstart;
 }
+
+// Stand-in: the real one rebuilds the player record for a new level, keeping what lasts between maps; this
+// one only notes the call.
+void G_PlayerReborn(int32_t, bool)
+{
+	CallTrace_Note("G_PlayerReborn");
+}
+
+// Stand-in: the real one spawns the player's object at a start; this one only notes the call.
+void G_SpawnPlayer(int32_t)
+{
+	CallTrace_Note("G_SpawnPlayer");
+}
+
+// Stand-in: the real one tells whether a time-attack retry is in progress; this one only notes the call.
+bool G_IsModeAttackRetrying()
+{
+	CallTrace_Note("G_IsModeAttackRetrying");
+	return false;
+}
+
+// Stand-in: the real one clears the time-attack retry flag; this one only notes the call.
+void G_ClearRetryFlag()
+{
+	CallTrace_Note("G_ClearRetryFlag");
+}
+
+// Stand-in: the real one shows the title card before the level starts; this one only notes the call.
+void G_PreLevelTitleCard()
+{
+	CallTrace_Note("G_PreLevelTitleCard");
+}
+
+// Stand-in: the real one starts the level's title card; this one only notes the call.
+void G_StartTitleCard()
+{
+	CallTrace_Note("G_StartTitleCard");
+}
+
+// Stand-in: the real one returns the best recorded time of the map, negative for none; this one only notes
+// the call.
+int32_t G_GetBestTime(int16_t)
+{
+	CallTrace_Note("G_GetBestTime");
+	return -1;
+}
+
+// Stand-in: the real one keeps the Grand Prix's save at a level start; this one only notes the call.
+void G_HandleSaveLevel(bool)
+{
+	CallTrace_Note("G_HandleSaveLevel");
+}
+
+// Stand-in: the real one tells whether the gametype lets players spectate; this one only notes the call.
+bool G_GametypeHasSpectators()
+{
+	CallTrace_Note("G_GametypeHasSpectators");
+	return false;
+}
+
+// Stand-in: the real one switches the object-placement mode; the level start turns it off; this one only
+// notes the call.
+void G_SetPlayerObjectPlacement(bool)
+{
+	CallTrace_Note("G_SetPlayerObjectPlacement");
+}
+
+// Stand-in: the real one copies each playing player's tic command of the current game tic from the network
+// buffer; this one only notes the call.
+void G_CopyLevelTiccmds()
+{
+	CallTrace_Note("G_CopyLevelTiccmds");
+}
+
+int32_t cursaveslot = -1;
+
+gamestate_t wipegamestate = GS_NULL;
+bool encoremode = false, prevencoremode = false;
+uint8_t tutorialchallenge = 0;
+bool titlemapinaction = false;
+bool g_attractnowipe = false;
+bool g_reloadingMap = false;
+int32_t pausedelay = 0;
+bool grandprixactive = false;
+uint8_t grandprixgamespeed = 0;
+
+mapthing_t *playerstarts[16], *redctfstarts[16], *bluectfstarts[16], *deathmatchstarts[MAXDMSTARTS];
+mapthing_t *faultstart = nullptr;
+int32_t numdmstarts = 0, numredctfstarts = 0, numbluectfstarts = 0, numfaultstarts = 0;
+
+uint32_t timeinmap = 0;
+int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
+	numchallengedestructibles;
+bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, franticitems, spectateGriefed;
+uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
+uint8_t encorescramble = 255, speedscramble = 255;
+int32_t spbplace = -1;

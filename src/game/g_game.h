@@ -65,8 +65,6 @@ extern uint8_t paused;
 // Non-zero in time attack and in marathon play.
 extern uint8_t modeattacking;
 extern uint8_t marathonmode;
-// Set while the rounds are played in encore mode.
-extern bool encoremode;
 
 // Set when an add-on that changes gameplay was added.
 extern bool modifiedgame;
@@ -224,7 +222,8 @@ enum gametyperule_t : uint32_t
 	GTR_TEAMS = 1u << 20, GTR_NOTEAMS = 1u << 21, GTR_TEAMSTARTS = 1u << 22, GTR_NOMP = 1u << 23,
 	GTR_NOCUPSELECT = 1u << 24, GTR_NOPOSITION = 1u << 25,
 };
-// The rules of the current gametype.
+// The rules of the current gametype. Stand-in: the game flow will refresh it
+// from the gametype's record whenever it changes the gametype.
 extern uint32_t gametyperules;
 // Bits of modeattacking.
 constexpr uint8_t ATTACKING_SPB = 4;
@@ -239,3 +238,59 @@ extern bool g_timeattackstart;
 // line), and whether the round end skips its statistics.
 extern int32_t nextmapoverride;
 extern int32_t skipstats;
+
+// Rebuilds the player record for a new level, keeping what lasts between maps.
+void G_PlayerReborn(int32_t playernum, bool betweenmaps);
+// Spawns the player's object at a start.
+void G_SpawnPlayer(int32_t playernum);
+// Tells whether a time-attack retry is in progress.
+bool G_IsModeAttackRetrying();
+// Clears the time-attack retry flag.
+void G_ClearRetryFlag();
+// Shows the title card before the level starts.
+void G_PreLevelTitleCard();
+// Starts the level's title card.
+void G_StartTitleCard();
+// The best recorded time of the map, negative for none.
+int32_t G_GetBestTime(int16_t map);
+// Keeps the Grand Prix's save at a level start.
+void G_HandleSaveLevel(bool removecondition);
+// Tells whether the gametype lets players spectate.
+bool G_GametypeHasSpectators();
+// Switches the object-placement mode; the level start turns it off.
+void G_SetPlayerObjectPlacement(bool on);
+// Copies each playing player's tic command of the current game tic from the network buffer.
+void G_CopyLevelTiccmds();
+
+// The save slot of the game being played, -1 for none.
+extern int32_t cursaveslot;
+
+// Game-flow state the level start reads and resets.
+extern gamestate_t wipegamestate;
+extern bool encoremode, prevencoremode;
+extern uint8_t tutorialchallenge; // 2 while the tutorial challenge runs
+extern bool titlemapinaction;
+extern bool g_attractnowipe;
+extern bool g_reloadingMap; // the map is being restarted
+extern int32_t pausedelay;
+// Non-zero while a Grand Prix runs (the cup record comes with the cups).
+extern bool grandprixactive;
+extern uint8_t grandprixgamespeed;
+
+struct mapthing_t;
+// Start points of the level, null where none.
+constexpr int32_t MAXDMSTARTS = 64;
+extern mapthing_t *playerstarts[16], *redctfstarts[16], *bluectfstarts[16], *deathmatchstarts[MAXDMSTARTS];
+extern mapthing_t *faultstart;
+extern int32_t numdmstarts, numredctfstarts, numbluectfstarts, numfaultstarts;
+
+// The level's counters.
+extern uint32_t timeinmap;
+extern int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets,
+	nummapspraycans, numchallengedestructibles;
+extern bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, franticitems, spectateGriefed;
+extern uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
+extern uint8_t encorescramble, speedscramble;
+extern int32_t spbplace;
+// The round's clock is stopped by the level.
+extern bool stoppedclock;

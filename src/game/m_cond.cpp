@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "net/d_netxcmd.h"
@@ -9,6 +10,7 @@
 
 unlockdef_t unlockables[MAXUNLOCKABLES];
 emblemdef_t emblemlocations[MAXEMBLEMS];
+
 int32_t numemblems = 0;
 conditiongroup_t conditionSets[MAXCONDITIONSETS];
 
@@ -119,9 +121,18 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 // server; this one reads the tables as the real one does.
 bool M_CheckNetUnlockByID(int32_t id)
 {
+	CallTrace_Note("M_CheckNetUnlockByID");
 	if (id < 0 || id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
 		return true;
 	if (netgame || demo.playback)
 		return netUnlocked[id];
 	return gamedata && gamedata->unlocked[id];
+}
+
+// Stand-in: the real one tells whether the player has gone past the first-run sequence; this one only notes
+// the call.
+bool M_GameTrulyStarted()
+{
+	CallTrace_Note("M_GameTrulyStarted");
+	return false;
 }

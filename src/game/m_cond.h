@@ -248,3 +248,6 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock);
 bool M_CheckNetUnlockByID(int32_t id);
 // The server's unlocks, the same on every machine of a network game.
 extern bool netUnlocked[MAXUNLOCKABLES];
+
+// Tells whether the player has gone past the first-run sequence.
+bool M_GameTrulyStarted();

@@ -26,3 +26,12 @@ void HWR_MakePatch(patch_t *patch, glpicture_t *record, glmiplevel_t *mipmap, bo
 void HWR_FreeTexture(patch_t *patch);
 // Lets the renderer purge a patch's texture.
 void HWR_UnlockCachedPatch(patch_t *patch);
+
+// Frees the legacy renderer's textures.
+void HWR_ClearAllTextures();
+// Frees the level's extra polygons.
+void HWR_FreeExtraSubsectors();
+// Builds the level's polygons.
+void HWR_LoadLevel();
+// Reloads the model list.
+void HWR_ReloadModels();

@@ -1,5 +1,7 @@
 #include "hud/hu_stuff.h"
 
+#include "core/calltrace.h"
+
 // Stand-in: the real HUD draws the centre message over every view; this keeps
 // what was asked for.
 std::string hu_cecho_text;
@@ -40,3 +42,21 @@ const char *shiftxform = english_shiftxform;
 // Stand-in: HU_Init will load the "MISSING" lump as this patch at start-up;
 // until then it stays null and caches hand out null in its place.
 patch_t *missingpat = nullptr;
+
+// Stand-in: the real one clears the centred message; this one only notes the call.
+void HU_ClearCEcho()
+{
+	CallTrace_Note("HU_ClearCEcho");
+}
+
+// Stand-in: the real one clears the title-card message; this one only notes the call.
+void HU_ClearTitlecardCEcho()
+{
+	CallTrace_Note("HU_ClearTitlecardCEcho");
+}
+
+// Stand-in: the real one reloads the HUD's fonts and pictures; this one only notes the call.
+void HU_LoadGraphics()
+{
+	CallTrace_Note("HU_LoadGraphics");
+}

@@ -24,3 +24,10 @@ extern int32_t hu_cecho_duration;
 extern bool chat_on;
 // Maps a character (below 128) to the one the same key types with Shift held.
 extern const char *shiftxform;
+
+// Clears the centred message.
+void HU_ClearCEcho();
+// Clears the title-card message.
+void HU_ClearTitlecardCEcho();
+// Reloads the HUD's fonts and pictures.
+void HU_LoadGraphics();

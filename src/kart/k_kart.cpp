@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/calltrace.h"
+
 kartstandin_t kartstandin;
 
 namespace
@@ -37,6 +39,7 @@ void K_StripItems(player_t *player)
 // Stand-in: the real one sorts the race positions of every player.
 void K_UpdateAllPlayerPositions()
 {
+	CallTrace_Note("K_UpdateAllPlayerPositions");
 	kartstandin.positionupdates++;
 }
 
@@ -98,4 +101,13 @@ void K_SetGameSpeedScalarStandIn(fixed16_t scalar)
 bool K_IsDuelItem(int32_t)
 {
 	return false;
+}
+
+std::vector<ringaward_t> k_awardplayerrings_calls;
+
+// Stand-in: the real one hands the rings out one by one over the next tics
+// with their sound, within the ring limits; this one records the call.
+void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload)
+{
+	k_awardplayerrings_calls.push_back({player, amount, overload});
 }

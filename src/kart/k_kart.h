@@ -60,3 +60,14 @@ fixed16_t K_GetZudaGameSpeedScalar(int32_t speed);
 // Stand-in settings of the two answers above, for tests.
 void K_SetPlayerEBrakeStandIn(bool braking);
 void K_SetGameSpeedScalarStandIn(fixed16_t scalar);
+
+// Gives (amount > 0) or takes rings; overload lets the count pass its usual cap.
+void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload);
+// Stand-in record of the calls above.
+struct ringaward_t
+{
+	player_t *player;
+	int32_t amount;
+	bool overload;
+};
+extern std::vector<ringaward_t> k_awardplayerrings_calls;

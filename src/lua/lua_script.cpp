@@ -1,5 +1,7 @@
 #include "lua/lua_script.h"
 
+#include "core/calltrace.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -570,4 +572,25 @@ int32_t LUA_EvalMath(const char *text)
 	if (!error.empty())
 		CONS_Alert(ALERT_WARNING, "%s%s", error.c_str(), error.back() == '\n' ? "" : "\n");
 	return value;
+}
+
+// Stand-in: the real one invalidates the level's script userdata; this one only notes the call.
+void LUA_InvalidateLevel()
+{
+	CallTrace_Note("LUA_InvalidateLevel");
+}
+
+// Stand-in: the real one runs a script hook with a number; this one only notes the call.
+void LUA_HookInt(int32_t, const char *)
+{
+	CallTrace_Note("LUA_HookInt");
+}
+
+std::vector<std::string> lua_hookspecialexecute_calls;
+
+// Stand-in: the real one calls every script function hooked on that name;
+// scripts do not run yet, so this records the name.
+void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
+{
+	lua_hookspecialexecute_calls.emplace_back(stringargs[0]);
 }

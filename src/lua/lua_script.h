@@ -40,3 +40,15 @@ bool LUA_SetLuaAction(state_t *state, const char *name);
 int32_t LUA_EvalMath(const char *text);
 // The same, but the error goes to *error (empty on success) instead of the console.
 int32_t LUA_EvalMathEx(const char *text, std::string *error);
+
+// Invalidates the level's script userdata.
+void LUA_InvalidateLevel();
+// Runs a script hook with a number.
+void LUA_HookInt(int32_t value, const char *hook);
+
+struct activator_t;
+// Runs the script functions registered for the special-execute hook named
+// by stringargs[0], with the activator and the special's arguments.
+void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **stringargs);
+// Stand-in record: the hook names LUA_HookSpecialExecute was asked to run.
+extern std::vector<std::string> lua_hookspecialexecute_calls;

@@ -10,6 +10,7 @@
 typedef uint8_t randclass_t;
 
 inline constexpr randclass_t PR_UNDEFINED = 0;
+inline constexpr randclass_t PR_MUSICSELECT = 12; // the level's tune
 inline constexpr randclass_t PR_INTERPHUDRANDOM = 29;
 inline constexpr int PRNUMSYNCED = 29;
 inline constexpr int PRNUMCLASS = 30;

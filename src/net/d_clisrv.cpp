@@ -1,4 +1,5 @@
 #include "net/d_clisrv.h"
+#include "core/calltrace.h"
 
 // Stand-in: the real one tells the server or every node that this machine
 // leaves, closes the connection and clears the net-game state.
@@ -11,4 +12,11 @@ void CL_AbortDownloadResume() {}
 bool Playing()
 {
 	return false;
+}
+
+// Stand-in: the real one answers and resends packets while the game waits;
+// this one only notes the call.
+void NetKeepAlive()
+{
+	CallTrace_Note("NetKeepAlive");
 }

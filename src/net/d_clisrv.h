@@ -7,3 +7,6 @@ void D_QuitNetGame();
 void CL_AbortDownloadResume();
 // True while a game is being played.
 bool Playing();
+
+// Keeps the network connection alive during a long wait.
+void NetKeepAlive();

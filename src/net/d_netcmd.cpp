@@ -1,15 +1,73 @@
 #include "net/d_netcmd.h"
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "console/command.h"
 #include "console/console.h"
 #include "game/g_game.h"
 #include "sdl/i_system.h"
+#include "world/p_mapheader.h"
+#include "world/p_setup.h"
 
 static void Command_Quit_f()
 {
 	I_Quit();
+}
+
+// A name that could smuggle a second command into a command buffer.
+static bool IsCommandSafeName(const char *name)
+{
+	for (const char *c = name; *c; c++)
+		if (!std::isprint(static_cast<unsigned char>(*c)) || *c == ';')
+			return false;
+	return true;
+}
+
+// Stand-in: the real command checks permissions and, in a network game,
+// sends the file's name and digest to every machine. This one adds each
+// named file here, once per name.
+static void Command_Addfile()
+{
+	const std::size_t argc = COM_Argc();
+	if (argc < 2)
+	{
+		CONS_Printf("addfile <filename.pk3/wad/lua/vdl> [filename2...] [...]: Load add-ons\n");
+		return;
+	}
+	std::vector<std::string> handled;
+	for (std::size_t i = 1; i < argc; i++)
+	{
+		const std::string name = COM_Argv(i);
+		bool seen = false;
+		for (const std::string &done : handled)
+			seen = seen || done == name;
+		if (seen)
+		{
+			CONS_Alert(ALERT_WARNING, "Already processed %s, skipping\n", name.c_str());
+			continue;
+		}
+		if (!IsCommandSafeName(name.c_str()))
+			return;
+		handled.push_back(name);
+		P_AddWadFile(name.c_str());
+	}
+}
+
+// Stand-in: the real command checks permissions and, in a network game,
+// sends the name to every machine. This one runs the file or lump here.
+static void Command_RunVDL()
+{
+	if (COM_Argc() != 2)
+	{
+		CONS_Printf("runvdl <vdlfile.vdl> or <lumpname>: run a vdl\n");
+		return;
+	}
+	if (P_RunVDL(COM_Argv(1)))
+		G_SetGameModified(multiplayer, false);
+	else
+		CONS_Printf("Could not find VDL.\n");
 }
 
 // Converts up to ten maps to map text, each written as it loads.
@@ -54,5 +112,7 @@ static void Command_WriteTextmap()
 void D_RegisterClientCommands()
 {
 	COM_AddCommand("quit", Command_Quit_f);
+	COM_AddCommand("addfile", Command_Addfile);
+	COM_AddCommand("runvdl", Command_RunVDL);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
 }

@@ -57,11 +57,22 @@ enum : int32_t
 	MT_OVERLAY = 331,
 	MT_RANDOMITEM = 360,
 };
+// Placeholder and weather types the level specials name.
+enum : int32_t
+{
+	MT_BLZTRAP = 12,       // a prison capsule
+	MT_RAIN = 292,         // the weather particles
+	MT_SNOWFLAKE = 293,
+	MT_BLIZZARDSNOW = 294,
+	MT_TELEPORTMAN = 317,  // a teleport destination
+	MT_ALTVIEWMAN = 318,   // an alternate viewpoint
+	MT_ANGLEMAN = 325,     // an angle anchor
+	MT_RIDEROID = 572,     // a rider vehicle
+};
 // Stand-in: numbers for the types the level specials name, until the
 // enumeration is complete; the real table gives each its place among the 686.
 enum : int32_t
 {
-	MT_BLZTRAP = 600,
 	MT_CHEATCHECK = 601,
 	MT_SIGN = 602,
 	MT_SIGN_PIECE = 603,
@@ -83,6 +94,7 @@ enum : int32_t
 enum : int32_t
 {
 	S_NULL = 0,
+	S_ZUDA_STILL = 12,
 	S_ZUDA_SPINOUT = 39,
 };
 

@@ -132,6 +132,14 @@ struct player_t
 	int32_t faultrecorded;   // set once per round when the player faulted
 	int32_t roundconditionscheck;
 	uint16_t spindash; // non-zero while charging a spin dash
+	uint8_t lives;
+	uint8_t xtralife;
+
+	// Specials on objects, views and rides.
+	uint32_t roundscore;
+	mobj_t *skyboxviewpoint, *skyboxcenterpoint; // counted
+	int32_t rideroid;  // riding a rider vehicle (its object is mo->tracer)
+	int32_t dlzrocket; // riding a rocket
 };
 
 extern player_t players[MAXPLAYERS];

@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "math/m_fixed.h"
+#include <vector>
 
 #include "math/m_fixed.h"
+#include "math/tables.h"
 
 struct mobj_t;
 struct sector_t;
@@ -75,3 +76,15 @@ bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *r
 bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymoveresult_t *result);
 // Adds a line to the collection of the swept collision test.
 void P_TestLine(line_t *line);
+
+// Teleports an object: a player's view snaps; flash gives the teleport
+// effects; unless keepmomentum is set the momentum is cleared.
+bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash,
+	bool keepmomentum);
+// Stand-in record of the teleports asked for, in order.
+struct teleportrecord_t
+{
+	mobj_t *thing;
+	bool flash, keepmomentum;
+};
+extern std::vector<teleportrecord_t> p_teleport_calls;

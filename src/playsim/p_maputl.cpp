@@ -1,4 +1,6 @@
 // Map geometry queries.
+
+#include "core/calltrace.h"
 #include "playsim/p_maputl.h"
 
 #include "core/z_zone.h"
@@ -169,4 +171,10 @@ void P_SetThingPosition(mobj_t *thing)
 			thing->bprev = nullptr;
 		}
 	}
+}
+
+// Stand-in: the real one resets the sector-node pool; this one only notes the call.
+void P_Initsecnode()
+{
+	CallTrace_Note("P_Initsecnode");
 }

@@ -26,3 +26,6 @@ struct mobj_t;
 // subsector. MF_NOSECTOR and MF_NOBLOCKMAP objects skip those lists.
 void P_UnsetThingPosition(mobj_t *thing);
 void P_SetThingPosition(mobj_t *thing);
+
+// Resets the sector-node pool.
+void P_Initsecnode();

@@ -1,6 +1,6 @@
 #include "playsim/p_mobj.h"
 
-
+#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
@@ -9,22 +9,19 @@
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
-#include "objects/info.h"
 
-// Stand-in: the built-in kinds' object types (rain, snowflake, blizzard snow)
-// come with the object-type table's rows; until then they spawn nothing.
 precipprops_t precipprops[MAXPRECIP] = {
-	{"NONE", 0, 0},
-	{"RAIN", 0, 0},
-	{"SNOW", 0, 0},
-	{"BLIZZARD", 0, 0},
-	{"STORM", 0, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
-	{"STORM_NORAIN", 0, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
-	{"STORM_NOSTRIKES", 0, PRECIPFX_THUNDER},
+	{"NONE", MT_NULL, 0},
+	{"RAIN", MT_RAIN, 0},
+	{"SNOW", MT_SNOWFLAKE, 0},
+	{"BLIZZARD", MT_BLIZZARDSNOW, 0},
+	{"STORM", MT_RAIN, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
+	{"STORM_NORAIN", MT_NULL, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
+	{"STORM_NOSTRIKES", MT_RAIN, PRECIPFX_THUNDER},
 };
-int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
-uint8_t curWeather = 0;
+int32_t curWeather = 0;
 uint8_t globalweather = 0;
+int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
 fixed16_t mapobjectscale = FRACUNIT;
 
 // Stand-in: the real one runs the state's action, follows zero-tic states
@@ -198,4 +195,121 @@ fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t 
 	const line_t *, bool, bool)
 {
 	return P_GetSectorCeilingZAt(sector, x, y);
+}
+
+// Stand-in: the real one opens the window in which map spawning may create objects; this one only notes the
+// call.
+void P_MapStart()
+{
+	CallTrace_Note("P_MapStart");
+}
+
+// Stand-in: the real one closes the map-spawning window; this one only notes the call.
+void P_MapEnd()
+{
+	CallTrace_Note("P_MapEnd");
+}
+
+// Stand-in: the real one spawns the map thing's object; this one only notes the call.
+mobj_t *P_SpawnMapThing(mapthing_t *)
+{
+	CallTrace_Note("P_SpawnMapThing");
+	return nullptr;
+}
+
+// Stand-in: the real one spawns the ring and item pattern of a map thing; this one only notes the call.
+void P_SpawnItemPattern(mapthing_t *)
+{
+	CallTrace_Note("P_SpawnItemPattern");
+}
+
+// Stand-in: the real one spawns a hoop; this one only notes the call.
+void P_SpawnHoop(mapthing_t *)
+{
+	CallTrace_Note("P_SpawnHoop");
+}
+
+// Stand-in: the real one spawns the items along a line between two map things; this one only notes the call.
+void P_SpawnItemLine(mapthing_t *, mapthing_t *)
+{
+	CallTrace_Note("P_SpawnItemLine");
+}
+
+// Stand-in: the real one empties the thing-ID hash; this one only notes the call.
+void P_InitTIDHash()
+{
+	CallTrace_Note("P_InitTIDHash");
+}
+
+// Stand-in: the real one empties the cached-action list; this one only notes the call.
+void P_InitCachedActions()
+{
+	CallTrace_Note("P_InitCachedActions");
+}
+
+// Stand-in: the real one runs the cached actions; this one only notes the call.
+void P_RunCachedActions()
+{
+	CallTrace_Note("P_RunCachedActions");
+}
+
+// ------------------------------------------------------------------ precipitation
+
+int32_t p_spawnprecipitation_calls = 0;
+std::vector<precipmobj_t *> p_calculateprecipfloor_calls;
+
+void P_NullPrecipThinker(thinker_t *)
+{
+}
+
+// Stand-in: the real one spawns drops of curWeather over the whole map; until
+// drops are drawn and moved this one counts the calls.
+void P_SpawnPrecipitation()
+{
+	CallTrace_Note("P_SpawnPrecipitation");
+	p_spawnprecipitation_calls++;
+}
+
+// Stand-in: the real one also unlinks the drop from its sector's and the
+// blockmap's precipitation lists; drops are on no such list yet.
+void P_FreePrecipMobj(precipmobj_t *mobj)
+{
+	P_UnlinkThinker(&mobj->thinker); // frees it too
+}
+
+// Stand-in: the real one finds the floor and ceiling the drop falls between,
+// water and 3D floors included; this one records the call.
+void P_CalculatePrecipFloor(precipmobj_t *mobj)
+{
+	p_calculateprecipfloor_calls.push_back(mobj);
+}
+
+// ------------------------------------------------------------------ level-wide object state
+
+mobj_t *waypointcap = nullptr;
+mobj_t *skyboxviewpnts[NUMSKYBOXPOINTS];
+mobj_t *skyboxcenterpnts[NUMSKYBOXPOINTS];
+uint16_t bossdisabled = 0;
+
+// Stand-in: the real one follows the thing-ID hash's chain; this one walks
+// the object list in order.
+mobj_t *P_FindMobjFromTID(int16_t tid, mobj_t *previous, mobj_t *activator)
+{
+	if (tid == 0)
+		return previous ? nullptr : activator;
+	thinker_t *th = previous ? previous->thinker.next : thlist[THINK_MOBJ].next;
+	for (; th && th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (!P_MobjWasRemoved(mo) && mo->tid == tid)
+			return mo;
+	}
+	return nullptr;
+}
+
+// Stand-in: the real one refuses objects whose gravity is fixed by their type
+// or their current ride; until those exist every live object may change.
+bool P_MobjCanChangeFlip(const mobj_t *mo)
+{
+	return !P_MobjWasRemoved(mo);
 }

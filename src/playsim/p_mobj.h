@@ -261,9 +261,37 @@ struct precipprops_t
 extern precipprops_t precipprops[MAXPRECIP];
 // The next free weather kind.
 extern int32_t precip_freeslot;
-// The weather shown, and the level's own weather a new view starts with.
-extern uint8_t curWeather;
+// The weather being shown, and the level's weather a new view starts with.
+extern int32_t curWeather;
 extern uint8_t globalweather;
+
+// The think routine of precipitation drops (list 4); the drops are moved by
+// the level ticker's own pass.
+void P_NullPrecipThinker(thinker_t *thinker);
+// Fills the map with drops of curWeather.
+void P_SpawnPrecipitation();
+// Unlinks one drop from its sector and the thinker list and frees it.
+void P_FreePrecipMobj(precipmobj_t *mobj);
+// Recomputes one drop's fall range.
+void P_CalculatePrecipFloor(precipmobj_t *mobj);
+// Stand-in records: calls of P_SpawnPrecipitation, and the drops given to P_CalculatePrecipFloor.
+extern int32_t p_spawnprecipitation_calls;
+extern std::vector<precipmobj_t *> p_calculateprecipfloor_calls;
+
+// The level's waypoint objects, linked through tracer (newest first).
+extern mobj_t *waypointcap;
+// Skybox view and centre points by skybox ID 0-15 (counted references).
+constexpr int32_t NUMSKYBOXPOINTS = 16;
+extern mobj_t *skyboxviewpnts[NUMSKYBOXPOINTS];
+extern mobj_t *skyboxcenterpnts[NUMSKYBOXPOINTS];
+// Bit n set: boss n does not think.
+extern uint16_t bossdisabled;
+
+// The next object after previous (null: the first) whose thing ID is tid;
+// tid 0 is the activator itself, once.
+mobj_t *P_FindMobjFromTID(int16_t tid, mobj_t *previous, mobj_t *activator);
+// Whether the object may change its gravity direction.
+bool P_MobjCanChangeFlip(const mobj_t *mo);
 
 // ------------------------------------------------------------------ services the level code calls
 
@@ -325,3 +353,24 @@ struct sector_t;
 void P_RecalcPrecipInSector(sector_t *sector);
 // Stand-in count of the calls above.
 extern std::size_t precipRecalcCalls;
+
+// Opens the window in which map spawning may create objects.
+void P_MapStart();
+// Closes the map-spawning window.
+void P_MapEnd();
+// Spawns the map thing's object.
+mobj_t *P_SpawnMapThing(mapthing_t *mthing);
+// Spawns the ring and item pattern of a map thing.
+void P_SpawnItemPattern(mapthing_t *mthing);
+// Spawns a hoop.
+void P_SpawnHoop(mapthing_t *mthing);
+// Spawns the items along a line between two map things.
+void P_SpawnItemLine(mapthing_t *mt1, mapthing_t *mt2);
+// Spawns the level's weather.
+void P_SpawnPrecipitation();
+// Empties the thing-ID hash.
+void P_InitTIDHash();
+// Empties the cached-action list.
+void P_InitCachedActions();
+// Runs the cached actions.
+void P_RunCachedActions();

@@ -1,9 +1,13 @@
 #include "playsim/p_tick.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/z_zone.h"
 #include "lua/lua_script.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
 #include "render/r_fps.h"
 
 thinker_t thlist[NUM_THINKERLISTS];
@@ -19,9 +23,13 @@ void P_InitThinkers()
 	thinker_era++;
 	for (thinker_t &head : thlist)
 		head.prev = head.next = &head;
+	// The objects these held went with the level: forgotten, not released.
+	waypointcap = nullptr;
+	titlemapcam.mobj = nullptr;
+	std::fill(std::begin(skyboxviewpnts), std::end(skyboxviewpnts), nullptr);
+	std::fill(std::begin(skyboxcenterpnts), std::end(skyboxcenterpnts), nullptr);
 	// Stand-in: the real start also empties the item respawn queue, forgets the
-	// waypoint, tracker and title-camera objects, clears the skybox view and
-	// centre points and the saved object lists; none of them exist yet.
+	// tracker objects and the saved object lists; none of them exist yet.
 }
 
 void P_InvalidateThinkersWithoutInit()

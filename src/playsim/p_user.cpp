@@ -5,6 +5,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "core/calltrace.h"
 
 // Stand-in: the real one clears each player's cheat states and object scale.
 void P_ResetPlayerCheats() {}
@@ -77,4 +78,21 @@ bool P_IsDisplayPlayer(const player_t *player)
 bool P_IsPartyPlayer(const player_t *player)
 {
 	return player == &players[consoleplayer] || P_IsDisplayPlayer(player);
+}
+
+// Stand-in: the real one places each local view's chase camera at its player or the first start; this one
+// only notes the call.
+void P_PlaceChaseCameras()
+{
+	CallTrace_Note("P_PlaceChaseCameras");
+}
+
+camera_t camera[NUMLOCALVIEWS];
+altview_t titlemapcam;
+
+// Stand-in: the real one also counts the points toward the round's ranking
+// and the point limit; this one adds to the round score.
+void P_AddPlayerScore(player_t *player, uint32_t amount)
+{
+	player->roundscore += amount;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "math/m_fixed.h"
 #include "math/tables.h"
 
 struct mobj_t;
@@ -45,3 +46,30 @@ extern userstandin_t userstandin;
 
 // Sets the player's facing and the angle its next commands start from.
 void P_SetPlayerAngle(player_t *player, binangle_t angle);
+
+// Places each local view's chase camera at its player or the first start.
+void P_PlaceChaseCameras();
+
+struct subsector_t;
+
+// The chase camera of one local view.
+struct camera_t
+{
+	bool chase; // following the player from behind
+	fixed16_t x, y, z;
+	subsector_t *subsector;
+};
+constexpr int32_t NUMLOCALVIEWS = 4;
+extern camera_t camera[NUMLOCALVIEWS];
+
+// An alternative view: an object to look from (counted) for tics (-1: until changed).
+struct altview_t
+{
+	mobj_t *mobj;
+	int32_t tics;
+};
+// The title map's camera.
+extern altview_t titlemapcam;
+
+// Adds to a player's score.
+void P_AddPlayerScore(player_t *player, uint32_t amount);

@@ -1,5 +1,5 @@
 #include "race/k_grandprix.h"
-
+#include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 
@@ -11,4 +11,10 @@ bool K_CanChangeRules(bool allowreplays)
 	if (grandprixinfo.gp || marathonmode || modeattacking || gametype == GT_TUTORIAL)
 		return false;
 	return allowreplays || !demo.playback;
+}
+
+// Stand-in: the real one updates the bots of a match race; this one only notes the call.
+void K_UpdateMatchRaceBots()
+{
+	CallTrace_Note("K_UpdateMatchRaceBots");
 }

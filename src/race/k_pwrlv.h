@@ -13,3 +13,6 @@ struct player_t;
 void K_UpdatePowerLevels(player_t *player, uint8_t lap, bool forfeit);
 // Stand-in record: the (player, lap) of each K_UpdatePowerLevels call.
 extern std::vector<std::pair<player_t *, uint8_t>> k_updatepowerlevels_calls;
+
+// Settles the power levels of the last round.
+void K_CashInPowerLevels();

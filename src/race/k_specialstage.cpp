@@ -1,4 +1,5 @@
 #include "race/k_specialstage.h"
+#include "core/calltrace.h"
 
 specialstageinfo_t specialstageinfo;
 bool k_emptyhandedinspecial;
@@ -7,4 +8,10 @@ bool k_emptyhandedinspecial;
 bool K_PlayerIsEmptyHandedInSpecial(const player_t *)
 {
 	return k_emptyhandedinspecial;
+}
+
+// Stand-in: the real one resets the special stage's state; this one only notes the call.
+void K_ResetSpecialStage()
+{
+	CallTrace_Note("K_ResetSpecialStage");
 }

@@ -1,6 +1,8 @@
 // Special stages: the prize, the catcher and their rules.
 #pragma once
 
+#include <cstdint>
+
 struct player_t;
 
 struct specialstageinfo_t
@@ -13,3 +15,6 @@ extern specialstageinfo_t specialstageinfo;
 bool K_PlayerIsEmptyHandedInSpecial(const player_t *player);
 // Stand-in: what K_PlayerIsEmptyHandedInSpecial answers until special stages exist.
 extern bool k_emptyhandedinspecial;
+
+// Resets the special stage's state.
+void K_ResetSpecialStage();

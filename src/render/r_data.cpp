@@ -6,6 +6,8 @@
 
 #include <unordered_map>
 
+#include "core/calltrace.h"
+
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "kart/k_brightmap.h"
@@ -362,4 +364,17 @@ customcolormap_t *R_AddColormaps(const customcolormap_t *augend, const customcol
 	const auto fadeend = static_cast<uint8_t>(Combine(base->fadeend, addFadeEnd, subFadeEnd, 31));
 	const uint8_t flags = ignoreFlags ? base->flags : add->flags;
 	return NewColormap(rgba, fadergba, fadestart, fadeend, flags, lighttable);
+}
+
+// Stand-in: the real one rebuilds the light tables from the palette and the 256-byte remap; this one only
+// notes the call.
+void R_ReInitColormaps(uint16_t, const uint8_t *)
+{
+	CallTrace_Note("R_ReInitColormaps");
+}
+
+// Stand-in: the real one drops the cached colour translations; this one only notes the call.
+void R_FlushTranslationColormapCache()
+{
+	CallTrace_Note("R_FlushTranslationColormapCache");
 }

@@ -65,3 +65,8 @@ uint8_t *R_CreateLightTable(const customcolormap_t *colormap);
 
 // Builds the texture table from every loaded archive, then reads the brightmaps.
 void R_InitTextureData();
+
+// Rebuilds the light tables from the palette and the 256-byte remap.
+void R_ReInitColormaps(uint16_t palette, const uint8_t *remap);
+// Drops the cached colour translations.
+void R_FlushTranslationColormapCache();

@@ -1,5 +1,9 @@
 #include "render/r_fps.h"
 
+#include <vector>
+
+#include "core/calltrace.h"
+
 // Stand-in: the renderer will answer from the "fpscap" setting and the display's
 // refresh rate; with nothing rendered yet the cap is the tic rate.
 int32_t R_GetFramerateCap()
@@ -7,7 +11,6 @@ int32_t R_GetFramerateCap()
 	return 35;
 }
 
-#include <vector>
 
 namespace
 {
@@ -71,4 +74,39 @@ void R_ClearInterpolatorRecords()
 {
 	interpolators.clear();
 	clears.clear();
+}
+
+// Stand-in: the real one empties the level's interpolators; this one only notes the call.
+void R_InitializeLevelInterpolators()
+{
+	CallTrace_Note("R_InitializeLevelInterpolators");
+}
+
+// Stand-in: the real one empties the object interpolators; this one only notes the call.
+void R_InitMobjInterpolators()
+{
+	CallTrace_Note("R_InitMobjInterpolators");
+}
+
+// Stand-in: the real one takes the objects' positions as the interpolation base; this one only notes the
+// call.
+void R_UpdateMobjInterpolators()
+{
+	CallTrace_Note("R_UpdateMobjInterpolators");
+}
+
+std::vector<viewinterp_record_t> r_viewinterp_calls;
+
+// Stand-in: the real one marks the view's interpolation invalid so the next
+// frame draws the new position at once; views are not interpolated yet.
+void R_ResetViewInterpolation(uint8_t view)
+{
+	CallTrace_Note("R_ResetViewInterpolation");
+	r_viewinterp_calls.push_back({view, 0, 0, 0, 0, false});
+}
+
+// Stand-in: the real one shifts the view's old and new states; this one records the call.
+void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle)
+{
+	r_viewinterp_calls.push_back({view, dx, dy, dz, dangle, true});
 }

@@ -3,6 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "math/m_fixed.h"
+#include "math/tables.h"
 
 // The frame-rate cap in frames per second; 0 means uncapped.
 int32_t R_GetFramerateCap();
@@ -50,3 +54,25 @@ const interpolator_record_t *R_InterpolatorRecords(std::size_t *count);
 // The thinkers whose state was cleared, once per call.
 const thinker_t *const *R_InterpolatorClearRecords(std::size_t *count);
 void R_ClearInterpolatorRecords();
+
+// Empties the level's interpolators.
+void R_InitializeLevelInterpolators();
+// Empties the object interpolators.
+void R_InitMobjInterpolators();
+// Starts the view interpolation afresh for view - 1 (0: every view).
+void R_ResetViewInterpolation(uint8_t view);
+// Takes the objects' positions as the interpolation base.
+void R_UpdateMobjInterpolators();
+
+// Moves view's interpolated position and angle by a teleport's offsets, so
+// the jump is not drawn as motion.
+void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle);
+// Stand-in records of the two calls above, in order.
+struct viewinterp_record_t
+{
+	uint8_t view;
+	fixed16_t dx, dy, dz;
+	binangle_t dangle;
+	bool relative; // false: a reset
+};
+extern std::vector<viewinterp_record_t> r_viewinterp_calls;

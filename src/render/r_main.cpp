@@ -1,4 +1,6 @@
 // The software renderer's view set-up and the shared geometry.
+
+#include "core/calltrace.h"
 #include "render/r_main.h"
 
 #include "world/p_setup.h"
@@ -85,4 +87,16 @@ subsector_t *R_PointInSubsector(fixed16_t x, fixed16_t y)
 		nodenum = node->children[R_PointOnSide(x, y, node)];
 	}
 	return &subsectors[nodenum & ~static_cast<std::size_t>(NF_SUBSECTOR)];
+}
+
+// Stand-in: the real one checks the field of view against the settings; this one only notes the call.
+void R_CheckFOV()
+{
+	CallTrace_Note("R_CheckFOV");
+}
+
+// Stand-in: the real one loads the level's graphics ahead of play; this one only notes the call.
+void R_PrecacheLevel()
+{
+	CallTrace_Note("R_PrecacheLevel");
 }

@@ -8,6 +8,7 @@
 #include "core/z_zone.h"
 #include "math/tables.h"
 #include "resources/w_wad.h"
+#include "core/calltrace.h"
 
 fixed16_t rollcosang[ROTANGLES];
 fixed16_t rollsinang[ROTANGLES];
@@ -156,4 +157,11 @@ void R_FreeSpriteDef(spritedefinition_t *definition)
 	Z_Free(definition->framelist);
 	definition->framelist = nullptr;
 	definition->numframes = 0;
+}
+
+// Stand-in: the real one collects the frames and rotations of every sprite
+// the file brings.
+void R_AddSpriteDefs(uint16_t)
+{
+	CallTrace_Note("R_AddSpriteDefs");
 }

@@ -52,3 +52,6 @@ bool R_AddSingleSpriteDef(const char *name, spritedefinition_t *definition, uint
 	uint16_t endlump);
 // Frees a definition's frames and empties it.
 void R_FreeSpriteDef(spritedefinition_t *definition);
+
+// The sprite definitions of an added file.
+void R_AddSpriteDefs(uint16_t wadnum);

@@ -22,11 +22,14 @@ constexpr std::array<const char *, N> PlaceholderList(std::initializer_list<std:
 } // namespace
 
 // Stand-in: the full state and object-type enumerations come with the object
-// behaviours; until then only their ends are named.
+// behaviours; until then only their ends and the types the code names are named.
 constinit const std::array<const char *, S_FIRSTFREESLOT> STATE_LIST =
 	PlaceholderList<S_FIRSTFREESLOT>({{0, "S_NULL"}, {S_FIRSTFREESLOT - 1, "S_BADNIK_EXPLOSION2"}});
 constinit const std::array<const char *, MT_FIRSTFREESLOT> MOBJTYPE_LIST = PlaceholderList<MT_FIRSTFREESLOT>(
-	{{0, "MT_NULL"}, {1, "MT_RAY"}, {2, "MT_UNKNOWN"}, {3, "MT_THOK"}, {MT_FIRSTFREESLOT - 1, "MT_PULLUPHOOK"}});
+	{{0, "MT_NULL"}, {1, "MT_RAY"}, {2, "MT_UNKNOWN"}, {3, "MT_THOK"}, {MT_BLZTRAP, "MT_BLZTRAP"}, {MT_RAIN, "MT_RAIN"},
+		{MT_SNOWFLAKE, "MT_SNOWFLAKE"}, {MT_BLIZZARDSNOW, "MT_BLIZZARDSNOW"}, {MT_TELEPORTMAN, "MT_TELEPORTMAN"},
+		{MT_ALTVIEWMAN, "MT_ALTVIEWMAN"}, {MT_ANGLEMAN, "MT_ANGLEMAN"}, {MT_RIDEROID, "MT_RIDEROID"},
+		{MT_FIRSTFREESLOT - 1, "MT_PULLUPHOOK"}});
 
 #define PLACEHOLDER DEH_PLACEHOLDER
 const char *const MOBJFLAG_LIST[32] = {

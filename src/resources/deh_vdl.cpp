@@ -177,8 +177,7 @@ int32_t NumberOrName(const char *word, const char *prefix, const char *kind, Fin
 }
 
 // The first of count four-letter names equal to word's first four letters, or -1.
-template <typename Names>
-int32_t FindFourLetterName(const Names &names, int32_t count, const char *word)
+int32_t FindFourLetterName(const char (*names)[5], int32_t count, const char *word)
 {
 	for (int32_t i = 0; i < count; i++)
 		if (FourLettersEqual(names[i], word))

@@ -52,6 +52,7 @@ enum compmethod_t : int32_t
 // Flags of refreshdirmenu (console/console.h) that this module sets or reads.
 constexpr uint8_t REFRESHDIR_NORMAL = 0x01;
 constexpr uint8_t REFRESHDIR_ADDFILE = 0x02;
+constexpr uint8_t REFRESHDIR_NOTLOADED = 0x10; // a file added at run time could not be loaded
 constexpr uint8_t REFRESHDIR_MAX = 0x20;      // the file limit was reached
 constexpr uint8_t REFRESHDIR_GAMEDATA = 0x40; // a definition file named a progress file of its own
 

@@ -1,5 +1,7 @@
 #include "screen/screen.h"
 
+#include "core/calltrace.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -51,3 +53,27 @@ void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_
 void SCR_ChangeFullscreen() {}
 // Stand-in: the real one switches between the software and the legacy OpenGL renderer.
 void SCR_ChangeRenderer() {}
+
+// Stand-in: the real one sets the palette lump the screen uses; this one only notes the call.
+void V_SetPaletteLump(const char *)
+{
+	CallTrace_Note("V_SetPaletteLump");
+}
+
+// Stand-in: the real one reloads the palette from its lump; this one only notes the call.
+void V_ReloadPalette()
+{
+	CallTrace_Note("V_ReloadPalette");
+}
+
+// Stand-in: the real one inverts the colours of the screen for the encore wipe; this one only notes the call.
+void V_EncoreInvertScreen()
+{
+	CallTrace_Note("V_EncoreInvertScreen");
+}
+
+// Stand-in: the real one fills a rectangle of the screen; this one only notes the call.
+void V_DrawFill(int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+	CallTrace_Note("V_DrawFill");
+}

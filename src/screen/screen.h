@@ -37,3 +37,12 @@ void SCR_SetDrawFuncs();
 void I_FinishUpdate();
 void V_SetPalette(int32_t palettenum);
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes, size_t destrowbytes);
+
+// Sets the palette lump the screen uses.
+void V_SetPaletteLump(const char *name);
+// Reloads the palette from its lump.
+void V_ReloadPalette();
+// Inverts the colours of the screen for the encore wipe.
+void V_EncoreInvertScreen();
+// Fills a rectangle of the screen.
+void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);

@@ -1,5 +1,7 @@
 #include "sdl/i_sound.h"
 
+#include "core/calltrace.h"
+
 // Stand-in: the real one swaps in an empty music player under the audio lock.
 void I_ShutdownMusic() {}
 
@@ -8,3 +10,10 @@ void I_ShutdownSound() {}
 
 // Stand-in: the real one sets the music player's volume under the audio lock.
 void I_SetMusicVolume(int) {}
+
+// Stand-in: the real one frees a sound's loaded data so that its next use reloads it; this one only notes
+// the call.
+void I_FreeSfx(int32_t)
+{
+	CallTrace_Note("I_FreeSfx");
+}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "console/console.h"
 #include "core/m_misc.h"
@@ -629,32 +630,4 @@ std::size_t P_PrecacheLevelFlats()
 			flatmemory += W_LumpLength(flat.texturenum);
 	}
 	return flatmemory;
-}
-
-// Stand-in: the level start with its fixed order of resets, wipes, music,
-// specials, map things, waypoints, ghosts and scripts comes with the game
-// flow; this one frees the previous level, loads the map data of gamemap, and
-// for a binary map appends the waypoint things to its map text and refuses
-// to play it outside the map-writing mode.
-bool P_LoadLevel(bool, bool)
-{
-	const mapheader_t *header = CurrentMapHeader();
-	if (!header)
-		return false;
-	if (header->maplump == -1)
-		I_Error("Map %s not found.\n", header->lumpname);
-	Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
-	extra_colormaps = nullptr;
-	curmapvirt = vres_GetMap(header->maplump);
-	const bool loaded = P_LoadMapFromFile();
-	if (loaded && !udmf)
-	{
-		if (InTextmapWritingMode())
-			P_AppendTextmapWaypoints();
-		else
-			I_Error("Playing binary maps is disabled; please convert to UDMF TEXTMAP and rebuild nodes.");
-	}
-	vres_Free(curmapvirt);
-	curmapvirt = nullptr;
-	return loaded;
 }

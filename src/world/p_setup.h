@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/z_zone.h"
 #include "world/p_mapheader.h"
@@ -163,3 +164,89 @@ bool P_ApplyLightOffsetFine(int32_t lightlevel, const sector_t *sector);
 // Loads the flat-lump level flats into the flat cache; the bytes counted.
 extern std::size_t flatmemory;
 std::size_t P_PrecacheLevelFlats();
+
+// ------------------------------------------------------------------ add-ons added while the game runs
+
+// The set-up of a batch of added files: -1 none pending, 0 files added, 1 and
+// 2 the next stage. partadd_important: a file of the batch holds gameplay
+// content (only then do stages 1 and 2 run). The batch's first file is
+// partadd_earliestfile (resources/w_wad.h).
+extern int8_t partadd_stage;
+extern bool partadd_important;
+
+// Registers one file and what can be registered per file: its sounds and
+// music, sprites, textures, brightmaps, skins, music definitions and sprite
+// information. False when the file could not be loaded.
+bool P_PartialAddWadFile(const char *name);
+// The partial add, then every pending stage at once; false when the file
+// could not be loaded.
+bool P_AddWadFile(const char *name);
+// A name holding ".vdl" (any case) is added as a file; any other names a lump, run as a
+// definition file when it exists. False when nothing was found to run.
+bool P_RunVDL(const char *name);
+int8_t P_PartialAddGetStage();
+// Runs the next stage of the pending set-up, or all of them with fullsetup;
+// true when the set-up is complete. Fatal with nothing pending.
+bool P_MultiSetupWadFiles(bool fullsetup);
+
+// The map number (1-based) whose lump is the newest WADNAME lump, 0 for none.
+extern int32_t wadnamemap;
+
+// Connects every map header with its lump, pictures, cup and staff ghosts.
+// Result bits: 1 a header got a new lump, 2 the current map's header did.
+constexpr uint8_t MAPDATA_CHANGED = 1, MAPDATA_CURRENTMAP = 2;
+uint8_t P_InitMapData();
+// Medal times from the staff ghosts' times (0 times are left out): platinum,
+// gold, silver, bronze; 1, 2, 3, 4 without a time.
+void P_SetMedalTimes(mapheader_t *header);
+
+// ------------------------------------------------------------------ the level start
+
+// Set while a level starts, until its first tic has run (or at the end of the
+// start when it rebuilds a network save).
+extern bool levelloading;
+extern bool g_reloadinggamestate;
+extern uint32_t maptol;
+extern char *maplumpname;
+extern int32_t numcoopstarts;
+extern uint8_t numlaps;
+extern int32_t oldbest;
+// Which of the map's tunes plays.
+extern uint8_t mapmusrng;
+
+// The frame the HUD draws the minimap in.
+struct minimapinfo_t
+{
+	patch_t *minimap_pic;
+	int32_t min_x, min_y, max_x, max_y; // map units
+	int32_t map_w, map_h;
+	int32_t minimap_w, minimap_h; // pixels
+	fixed16_t offs_x, offs_y;
+	fixed16_t zoom;
+};
+extern minimapinfo_t minimapinfo;
+
+// Map-thing type numbers the level start treats apart.
+constexpr uint16_t MT_AXIS_NUM = 1700, MT_AXISTRANSFER_NUM = 1701, MT_AXISTRANSFERLINE_NUM = 1702,
+				   MT_LOOPENDPOINT_NUM = 2020, MT_LOOPCENTERPOINT_NUM = 2021, MT_HOOP_NUM = 1713;
+
+// Turns gamemap into a running level; false when the map data could not be
+// loaded. A map without a lump, bad colour remaps and bad minimap bounds are fatal.
+bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate);
+// Spawns the players and starts the level's scripts, before its first tic.
+void P_PostLoadLevel();
+// Frees the level's zone memory and empties every table that points into it.
+void P_UnloadLevel();
+// The minimap frame from the bound things of the map, or the map's bounds.
+void P_InitMinimapInfo(const mapheader_t *header);
+// The number of leading player starts that are set.
+int32_t P_CountCoopStarts();
+
+// The sky texture (at most 8 characters); with global also the level's default sky.
+void P_SetupLevelSky(const char *name, bool global);
+// Chooses mapmusrng and starts its tune.
+void P_ResetLevelMusic();
+void P_LoadLevelMusic();
+bool P_UseContinuousLevelMusic();
+// Loads the time-attack ghosts: records, guest and staff ghosts.
+void P_LoadRecordGhosts();

@@ -1,6 +1,7 @@
 // Level specials: the dispatcher of line specials.
 #include "world/p_specials.h"
 
+#include "kart/k_bot.h"
 #include "world/p_floor.h"
 #include "world/p_setup.h"
 #include "world/p_specials_branches.h"
@@ -74,6 +75,41 @@ bool P_ProcessSpecial(activator_t *activator, int16_t special, int32_t *args, ch
 	case 454: return P_StopFakeFloorFades(args);
 
 	// ---- objects, players, level state and scripts
+	case 412: return P_SpecialTeleport(activator, args);
+	case 414: return P_SpecialPlaySound(activator, args, stringargs);
+	case 422: return P_SpecialAltView(activator, args);
+	case 423: return P_SpecialSky(activator, args, stringargs);
+	case 424: return P_SpecialWeather(activator, args);
+	case 425: return P_SpecialSetStateByTID(activator, args, stringargs);
+	case 426: return P_SpecialStopObject(activator, args);
+	case 427: return P_SpecialAddScore(activator, args);
+	case 433: return P_SpecialFlipGravity(activator, args);
+	case 437: return P_SpecialControlLock(activator, args);
+	case 438: return P_SpecialScale(activator, args);
+	case 441: return P_SpecialUnlockTrigger(activator, args);
+	case 442: return P_SpecialSetStateByType(args, stringargs);
+	case 443: return P_SpecialLuaHook(activator, args, stringargs);
+	case 444: return P_SpecialQuake(args);
+	case 448: return P_SpecialSkybox(activator, args);
+	case 449: return P_SpecialBossEnable(args);
+	case 450: return P_SpecialRunTriggers(activator, args, false);
+	case 451: return P_SpecialRunTriggers(activator, args, true);
+	case 457: return P_SpecialAngleTracking(activator, args);
+	case 458: return P_SpecialStopAngleTracking(activator);
+	case 460: return P_SpecialRings(activator, args);
+	case 461: return P_SpecialSpawnObject(args, stringargs);
+	case 462: return P_SpecialStopClock();
+	case 463: return P_SpecialDye(activator, stringargs);
+	case 464: return P_SpecialOpenCapsules(activator, args);
+	case 466: return P_SpecialStageResult(args);
+	case 475:
+	case 476:
+	case 477:
+	case 478: return P_SpecialRunScript(activator, special, args, stringargs);
+	case 499: return P_SpecialWaypoints(args);
+	case 2003: return P_SpecialFallLine(activator, args);
+	case 2004: return K_UpdateBotControllers(args), true;
+	case 2005: return P_SpecialDismount(activator);
 
 	// ---- polyobject movers
 	case 480: return PolyDoor(args);

@@ -68,6 +68,8 @@ extern earthquake_t *g_quakes;
 void P_StartQuake(int32_t tics, int32_t intensity, int32_t radius, const vector3_t *epicenter);
 void P_StartQuakeFromMobj(int32_t tics, int32_t intensity, int32_t radius, mobj_t *mobj);
 void P_FreeQuake(earthquake_t *quake);
+// Forgets every quake at a level start; their memory goes with the level's.
+void P_FreeQuakes();
 // The tic step: ends finished quakes, counts the others down and moves
 // epicentres with their objects.
 void P_RunQuakes();
@@ -558,19 +560,6 @@ struct pusher_t
 void T_Friction(friction_t *friction);
 void T_Pusher(pusher_t *pusher);
 
-// The level-start passes of P_SpawnSpecials that make the scrollers (500,
-// 502, 510), the friction thinkers (sector friction values) and the pushers
-// (541), each over every line or sector in order.
-void P_SpawnScrollers();
-void P_SpawnFriction();
-void P_SpawnPushers();
-
-// ------------------------------------------------------------------ spawning the level's specials
-
-// Boss ids (bits 0-15) whose bosses stand still; set when a special stops the clock.
-extern uint16_t bossdisabled;
-extern bool stoppedclock;
-
 // Before the map loads: the map header's lighting, object scale, gravity and
 // weather; clears the check flags.
 void P_InitSpecials();
@@ -584,3 +573,25 @@ void P_SpawnSpecials(bool fromnetsave);
 // moved onto 3D floors, the skipped lines' specials cleared, and (unless the
 // level comes from a network save) the level-load triggers of binary maps.
 void P_SpawnSpecialsThatRequireObjects(bool fromnetsave);
+
+// The level-start passes of P_SpawnSpecials that make the scrollers (500,
+// 502, 510), the friction thinkers (sector friction values) and the pushers
+// (541), each over every line or sector in order.
+void P_SpawnScrollers();
+void P_SpawnFriction();
+void P_SpawnPushers();
+
+// ------------------------------------------------------------------ objects, players, level state
+
+// The object of type placed by map things of thing ID tag (map text), or the
+// first of that type in the first sector of tag (binary maps); null for none.
+mobj_t *P_FindObjectTypeFromTag(int32_t type, mtag_t tag);
+// Changes the shown weather; a number outside the weather kinds becomes 0.
+void P_SwitchWeather(int32_t weather);
+// Mode 0: the player's skybox viewpoint changes, 1: its centre, 2: both;
+// nothing for a player who has exited.
+void P_SwitchSkybox(int32_t mode, player_t *player, mobj_t *viewpoint, mobj_t *centre);
+// Plays sound sfx for special 414 from source (0 mo, 1 the calling sector or
+// mo's, 2 everywhere, 3 every sector of tag) to listener (1 mo's player when
+// it is shown, 2 views inside sectors or 3D floors of tag, other: everyone).
+void P_PlaySFX(int32_t sfx, mobj_t *mo, sector_t *callsector, mtag_t tag, int32_t source, int32_t listener);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cvar_table.h"
+#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "math/m_easing.h"
@@ -75,6 +76,12 @@ void P_FreeQuake(earthquake_t *quake)
 	if (quake->epicenter)
 		Z_Free(quake->epicenter);
 	Z_Free(quake);
+}
+
+void P_FreeQuakes()
+{
+	CallTrace_Note("P_FreeQuakes");
+	g_quakes = nullptr;
 }
 
 void P_RunQuakes()

@@ -27,9 +27,6 @@
 #include "world/p_specials.h"
 #include "world/taglist.h"
 
-uint16_t bossdisabled;
-bool stoppedclock;
-
 namespace
 {
 

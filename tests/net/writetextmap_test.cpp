@@ -18,6 +18,8 @@
 #include "resources/wad_test_util.h"
 #include "temp_dir.hpp"
 #include "world/map_test_util.h"
+#include "world/p_setup.h"
+#include "net/netcmd_test_util.h"
 
 namespace
 {
@@ -30,11 +32,8 @@ protected:
 	void SetUp() override
 	{
 		wadtest::WadTest::SetUp();
-		static const bool registered = [] {
-			D_RegisterClientCommands();
-			return true;
-		}();
-		(void)registered;
+		RegisterClientCommandsOnce();
+		gamestate = GS_NULL; // the command refuses to run in a level
 		vdl_test::ResetDefinitionState();
 		std::snprintf(savedhome, sizeof savedhome, "%s", yrvohome);
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.path().c_str());
@@ -95,8 +94,10 @@ TEST_F(WriteTextmapCommand, ConvertsABinaryMapIntoTheHomeFolder)
 	testing::internal::GetCapturedStderr();
 	const uint16_t map = G_MapNumber("MAP02");
 	ASSERT_LT(map, nummapheaders) << "the WAD's level header";
-	// Stand-in for the map-data scan, which finds each header's map lump.
-	mapheaderinfo[map]->maplump = static_cast<int32_t>(W_CheckNumForMap("MAP02", false));
+	testing::internal::CaptureStderr();
+	P_InitMapData(); // finds each header's map lump
+	testing::internal::GetCapturedStderr();
+	ASSERT_EQ(mapheaderinfo[map]->maplump, static_cast<int32_t>(W_CheckNumForMap("MAP02", false)));
 	ScopedTextures textures({"AASMELLY", "WALL1"});
 
 	const std::string log = Run("writetextmap MAP02");

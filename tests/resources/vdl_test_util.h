@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "resources/cup_test_util.h"
 #include "audio/sounds.h"
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -55,16 +56,8 @@ inline const pristine_tables &Pristine()
 
 inline void ResetCups()
 {
-	while (cupheader_t *cup = kartcupheaders)
-	{
-		kartcupheaders = cup->next;
-		for (char *name : cup->levellist)
-			Z_Free(name);
-		for (char *name : {cup->bonusgame[0], cup->bonusgame[1], cup->specialstage, cup->altpodium})
-			Z_Free(name);
-		Z_Free(cup);
-	}
-	numkartcupheaders = basenumkartcupheaders = 0;
+	DropCupHeaders();
+	basenumkartcupheaders = 0;
 	unloadedcupheaders = nullptr;
 }
 

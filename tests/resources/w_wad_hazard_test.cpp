@@ -143,7 +143,7 @@ TEST(AddonsOnTheCommandLine, DefinitionFilesRunAndReportTheirWarnings)
 		{{"-dedicated", "-nolog", "-home", home.path().string(), "-file", vdl, "+quit"}, home.path().string(), ""});
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-	for (const std::string line : {"Loading VDL from " + vdl, std::string("MobjType MT_SPRINGBOARD allocated."),
+	for (const std::string &line : {"Loading VDL from " + vdl, std::string("MobjType MT_SPRINGBOARD allocated."),
 			 std::string("1 warning in the VDL lump"), "Added file " + vdl + " (1 lumps)"})
 		EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }

@@ -232,7 +232,7 @@ TEST_F(MapLoad, BrokenTreesAreRefused)
 {
 	const RefusedTree cases[] = {
 		{"XNOD in ZNODES", [](RoomMap &m) { m.nodes.signature = "XNOD"; },
-			"Unsupported BSP format detected.*Map ID 0 is corrupt: .*Invalid or corrupt map"},
+			"Unsupported BSP format detected.*Map .* is corrupt: .*Invalid or corrupt map"},
 		{"compressed GL", [](RoomMap &m) { m.nodes.signature = "ZGLN"; }, "Unsupported BSP format detected"},
 		{"compressed", [](RoomMap &m) { m.nodes.signature = "ZNOD"; }, "Unsupported BSP format detected"},
 		{"unknown", [](RoomMap &m) { m.nodes.signature = "QQQQ"; }, "Unsupported BSP format detected"},

@@ -22,33 +22,9 @@
 // Frees the level and empties every table that points into it.
 inline void ResetLevel()
 {
-	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-	numvertexes = numsegs = numsectors = numsubsectors = numnodes = numlines = numsides = nummapthings = 0;
-	num_orig_vertexes = 0;
-	vertexes = nullptr;
-	segs = nullptr;
-	sectors = nullptr;
-	subsectors = nullptr;
-	nodes = nullptr;
-	lines = nullptr;
-	sides = nullptr;
-	mapthings = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	extra_colormaps = nullptr;
+	P_UnloadLevel();
 	udmf = false;
 	udmf_version = 0;
-	spawnsectors = nullptr;
-	spawnlines = nullptr;
-	spawnsides = nullptr;
-	blockmaplump = blockmap = nullptr;
-	blockmaplumpsize = 0;
-	bmaporgx = bmaporgy = 0;
-	bmapwidth = bmapheight = 0;
-	blocklinks = nullptr;
-	polyblocklinks = nullptr;
-	precipblocklinks = nullptr;
-	rejectmatrix = nullptr;
 	curmapvirt = nullptr;
 	Taglist_InitGlobalTables();
 }

@@ -79,7 +79,9 @@ TEST_F(Quakes, StartRulesDecideWhatIsKept)
 		EXPECT_EQ(g_quakes->radius, c.radius);
 		EXPECT_EQ(g_quakes->epicenter != nullptr, c.hasEpicenter);
 		if (g_quakes->epicenter)
+		{
 			EXPECT_EQ(g_quakes->epicenter->y, point.y);
+		}
 	}
 }
 

@@ -35,7 +35,7 @@ protected:
 TEST_F(SpecialActions, NumbersWithoutABranchSucceedAndDoNothing)
 {
 	LoadTagged(1, {});
-	for (int16_t special : {0, 1, 300, 401, 404, 434, 440, 459, 465, 470, 479, 490, 498, 499, 500, 2002, 2006, -5})
+	for (int16_t special : {0, 1, 300, 401, 404, 434, 440, 459, 465, 470, 479, 490, 498, 500, 2002, 2006, -5})
 	{
 		EXPECT_TRUE(Run(special, {1, 2, 3})) << special;
 		EXPECT_EQ(log, "") << special;

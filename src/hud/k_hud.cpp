@@ -1,0 +1,21 @@
+#include "hud/k_hud.h"
+
+#include "core/calltrace.h"
+
+// Stand-in: the real one clears the persistent HUD messages; this one only notes the call.
+void K_ClearPersistentMessages()
+{
+	CallTrace_Note("K_ClearPersistentMessages");
+}
+
+// Stand-in: the real one closes the dialogue box; this one only notes the call.
+void K_UnsetDialogue()
+{
+	CallTrace_Note("K_UnsetDialogue");
+}
+
+// Stand-in: the real one starts the spectator camera director; this one only notes the call.
+void K_InitDirector()
+{
+	CallTrace_Note("K_InitDirector");
+}

@@ -1,0 +1,21 @@
+#include "kart/k_bot.h"
+
+#include "math/tables.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
+#include "world/taglist.h"
+
+void K_UpdateBotControllers(const int32_t *args)
+{
+	const mtag_t tag = static_cast<mtag_t>(static_cast<uint16_t>(args[0]));
+	for (std::size_t n = 0;; n++)
+	{
+		const int32_t index = Tag_Iterate_Sectors(tag, n);
+		if (index < 0)
+			return;
+		botcontroller_t &controller = sectors[index].botController;
+		controller.trick = static_cast<uint8_t>(args[1]);
+		controller.flags = static_cast<uint32_t>(args[2]);
+		controller.forceangle = FixedAngle(args[3] << 16);
+	}
+}

@@ -1,0 +1,7 @@
+// Movie recording.
+#pragma once
+
+#include <cstdint>
+
+// Captures a movie frame while movie mode is on.
+void M_LegacySaveFrame();

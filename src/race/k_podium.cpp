@@ -1,0 +1,17 @@
+#include "race/k_podium.h"
+
+#include "core/calltrace.h"
+
+// Stand-in: the real one tells whether the podium ceremony runs; this one only notes the call.
+bool K_PodiumSequence()
+{
+	CallTrace_Note("K_PodiumSequence");
+	return false;
+}
+
+// Stand-in: the real one tells whether the podium ceremony shows an emerald; this one only notes the call.
+bool K_PodiumHasEmerald()
+{
+	CallTrace_Note("K_PodiumHasEmerald");
+	return false;
+}

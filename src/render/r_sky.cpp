@@ -1,0 +1,13 @@
+#include "render/r_sky.h"
+
+#include "core/calltrace.h"
+
+int32_t skytexture = 0;
+char levelskytexture[9];
+char globallevelskytexture[9];
+
+// Stand-in: the real one sets up the sky's drawing for the texture; this one only notes the call.
+void R_SetupSkyDraw(int32_t)
+{
+	CallTrace_Note("R_SetupSkyDraw");
+}

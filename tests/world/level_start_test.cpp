@@ -1,0 +1,480 @@
+// The level start: its order of calls, what a network save and a reload leave
+// out, its fatal errors, the minimap frame, loop end points, starts, the
+// level's tune and the paths it refuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "level_test_util.h"
+#include "core/i_time.h"
+#include "game/f_finale.h"
+#include "game/m_cond.h"
+#include "playsim/d_player.h"
+#include "render/r_sky.h"
+#include "world/p_specials.h"
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace
+{
+
+using namespace level_test;
+
+class LevelStart : public LevelTest
+{
+protected:
+	bool Load(bool fromnetsave = false, bool reloading = false)
+	{
+		CallTrace_Start();
+		const bool loaded = Logged([&] { return P_LoadLevel(fromnetsave, reloading); });
+		CallTrace_Stop();
+		return loaded;
+	}
+	static std::vector<std::string> Calls() { return CallTrace_Calls(); }
+	static bool Called(const char *name)
+	{
+		const auto &calls = CallTrace_Calls();
+		return std::find(calls.begin(), calls.end(), name) != calls.end();
+	}
+	static std::string Thing(int type, int x, int y, int tid = 0, int arg0 = 0)
+	{
+		return "thing { type = " + std::to_string(type) + "; x = " + std::to_string(x) + ".0; y = " +
+			std::to_string(y) + ".0; id = " + std::to_string(tid) + "; arg0 = " + std::to_string(arg0) + "; }\n";
+	}
+	static LevelPk3 WithThings(const std::string &things)
+	{
+		LevelPk3 level;
+		level.text.Raw(things);
+		return level;
+	}
+};
+
+std::vector<std::string> Repeated(const std::vector<std::string> &names, int times)
+{
+	std::vector<std::string> out;
+	for (int i = 0; i < times; i++)
+		out.insert(out.end(), names.begin(), names.end());
+	return out;
+}
+
+// A fresh level in the level state, renderer off, no encore: every step in order.
+TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
+{
+	LevelPk3 level;
+	level.headerkeys = "MUSIC = TUNEA\n";
+	StartWith(level);
+	ASSERT_TRUE(Load()) << log;
+
+	std::vector<std::string> expected = {"CON_Drawer", "P_Initsecnode", "HU_ClearCEcho", "HU_ClearTitlecardCEcho",
+		"K_TimerReset", "P_FreeQuakes", "S_StopMusicCredit"};
+	const auto reborn = Repeated({"G_PlayerReborn", "K_UpdateShrinkCheat"}, 16);
+	expected.insert(expected.end(), reborn.begin(), reborn.end());
+	const std::vector<std::string> rest = {"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo",
+		"G_IsModeAttackRetrying", "S_ClearSfx", "K_PodiumSequence", "Music_ResetLevelVolume", "K_PodiumSequence",
+		"F_EndTextPrompt",
+		"K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
+		// the previous level freed, the new runtime
+		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators",
+		"P_InitTIDHash", "R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages",
+		"R_ReInitColormaps", "CON_SetupBackColormap", "R_SetupSkyDraw", "P_ClearTubeWaypoints", "P_MapStart",
+		"P_InitSpecials", "P_InitSlopes",
+		// after the map data
+		"P_SpawnSpecials", "P_SpawnSlopes", "P_SpawnSpecialsThatRequireObjects", "P_SpawnPrecipitation",
+		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
+		"K_CashInPowerLevels", "K_RaceLapCount", "G_ClearRetryFlag", "ACS_LoadLevelScripts",
+		"P_PlaceChaseCameras", "K_InitDirector", "G_GetBestTime", "P_MapEnd", "G_CopyLevelTiccmds"};
+	expected.insert(expected.end(), rest.begin(), rest.end());
+	EXPECT_EQ(Calls(), expected);
+	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
+	EXPECT_STREQ(maplumpname, "MAP01");
+	EXPECT_EQ(curmapvirt, nullptr) << "the map's lumps are closed at the end";
+	EXPECT_STREQ(Music_Song("level"), "TUNEA");
+	EXPECT_STREQ(levelskytexture, "SKY1");
+	EXPECT_EQ(numsectors, 1u);
+	EXPECT_EQ(players[15].lives, 3);
+}
+
+TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
+{
+	LevelPk3 level;
+	level.headerkeys = "MUSIC = TUNEA\n";
+	StartWith(level);
+	rendermode = render_soft;
+	modeattacking = 1; // ghosts would load
+	struct Case
+	{
+		bool fromnetsave, reloading;
+		std::vector<const char *> absent;
+		bool loading;
+	};
+	const Case cases[] = {
+		{false, false, {}, true},
+		{true, false, {"P_SpawnPrecipitation", "ACS_LoadLevelScripts", "K_CashInPowerLevels", "G_CopyLevelTiccmds"},
+			false},
+		{true, true, {"F_RunWipe", "G_StartTitleCard", "P_PlaceChaseCameras", "Music_ResetLevelVolume"}, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.fromnetsave * 10 + c.reloading);
+		Music_Reset();
+		ASSERT_TRUE(Load(c.fromnetsave, c.reloading)) << log;
+		for (const char *name : c.absent)
+			EXPECT_FALSE(Called(name)) << name;
+		if (!c.fromnetsave)
+		{
+			EXPECT_TRUE(Called("F_RunWipe"));
+			EXPECT_TRUE(Called("G_StartTitleCard"));
+		}
+		// Time attack plays the tune without syncing it to the level time.
+		EXPECT_STREQ(Music_Song("level_nosync"), c.fromnetsave ? "" : "TUNEA");
+		EXPECT_EQ(levelloading, c.loading);
+	}
+}
+
+TEST_F(LevelStart, MissingMapIsFatal)
+{
+	StartWith(LevelPk3{});
+	mapheaderinfo[0]->maplump = -1;
+	EXPECT_DEATH(P_LoadLevel(false, false), "Map MAP01 not found.");
+}
+
+TEST_F(LevelStart, ColourRemapMustHold256Bytes)
+{
+	for (std::size_t size : {255u, 257u})
+	{
+		W_Shutdown();
+		Reset();
+		LevelPk3 level;
+		level.maplumps = {{"ENCORE", Bytes(size, 1)}};
+		StartWith(level);
+		encoremode = true;
+		prevencoremode = true;
+		EXPECT_DEATH(P_LoadLevel(false, false), "MAP01: ENCORE lump is not 256 bytes \\(actual size " + std::to_string(size) + " bytes\\)");
+	}
+	W_Shutdown();
+	Reset();
+	LevelPk3 level;
+	level.maplumps = {{"ENCORE", Bytes(256, 1)}, {"TWEAKMAP", Bytes(3, 1)}};
+	StartWith(level);
+	encoremode = prevencoremode = true;
+	EXPECT_TRUE(Load()) << "a remap of 256 bytes, the other one not used";
+}
+
+TEST_F(LevelStart, MinimapBoundsMustBeTwo)
+{
+	for (int count : {1, 3})
+	{
+		W_Shutdown();
+		Reset();
+		std::string things;
+		for (int i = 0; i < count; i++)
+			things += Thing(770, 10 * i, 10 * i);
+		StartWith(WithThings(things));
+		EXPECT_DEATH(P_LoadLevel(false, false), std::string("P_InitMinimapInfo: Too ") + (count == 1 ? "few" : "many") +
+				" minimap helper objects! \\(found " + std::to_string(count) + " of mapthingnum 770, should have 2\\)");
+	}
+}
+
+TEST_F(LevelStart, MinimapFrameFromBoundsOrTheMap)
+{
+	struct Case
+	{
+		std::string things;
+		int32_t minx, miny, maxx, maxy;
+	};
+	const Case cases[] = {
+		{"", 0, 0, 128, 128},
+		{Thing(770, 1600, 800) + Thing(770, 0, 0), 0, 0, 1600, 800},
+		{Thing(770, 0, 800) + Thing(770, 1600, 0), 0, 0, 1600, 800},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.things);
+		W_Shutdown();
+		Reset();
+		StartWith(WithThings(c.things));
+		ASSERT_TRUE(Load()) << log;
+		EXPECT_EQ(minimapinfo.min_x, c.minx);
+		EXPECT_EQ(minimapinfo.min_y, c.miny);
+		EXPECT_EQ(minimapinfo.max_x, c.maxx);
+		EXPECT_EQ(minimapinfo.max_y, c.maxy);
+		EXPECT_EQ(minimapinfo.map_w, c.maxx - c.minx);
+	}
+	// 1600 by 800: the width fills the 100 pixels, the height half of them.
+	EXPECT_EQ(minimapinfo.minimap_w, 100);
+	EXPECT_EQ(minimapinfo.minimap_h, 50);
+	EXPECT_EQ(minimapinfo.zoom, 4096 - 4096 / 20);
+	EXPECT_EQ(minimapinfo.offs_x, FixedMul(minimapinfo.zoom, 800 * FRACUNIT));
+}
+
+TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
+{
+	struct Case
+	{
+		std::string things;
+		long lines;
+	};
+	const Case cases[] = {
+		{Thing(2020, 0, 0, 5, 1) + Thing(2020, 8, 0, 3, 0) + Thing(2020, 16, 0, 5, 1) + Thing(2020, 24, 0, 3, 0), 2},
+		{Thing(2020, 0, 0, 3, 0) + Thing(2020, 8, 0, 3, 1) + Thing(2020, 16, 0, 3, 0), 1},
+		{Thing(2020, 0, 0, 1, 0) + Thing(2020, 8, 0, 2, 0), 0},
+	};
+	for (const Case &c : cases)
+	{
+		W_Shutdown();
+		Reset();
+		StartWith(WithThings(c.things));
+		ASSERT_TRUE(Load()) << log;
+		const auto calls = Calls();
+		EXPECT_EQ(std::count(calls.begin(), calls.end(), "P_SpawnItemLine"), c.lines) << c.things;
+		EXPECT_EQ(std::count(calls.begin(), calls.end(), "P_SpawnMapThing"), 0) << "end points spawn only lines";
+	}
+}
+
+TEST_F(LevelStart, CoopStartsCountUntilTheFirstGap)
+{
+	mapthing_t start{};
+	struct Case
+	{
+		std::vector<int> set;
+		int32_t count;
+	};
+	const Case cases[] = {{{}, 0}, {{0, 1, 2}, 3}, {{0, 2, 3}, 1}, {{1}, 0}};
+	for (const Case &c : cases)
+	{
+		for (auto *&s : playerstarts)
+			s = nullptr;
+		for (int i : c.set)
+			playerstarts[i] = &start;
+		EXPECT_EQ(P_CountCoopStarts(), c.count);
+	}
+	for (auto *&s : playerstarts)
+		s = &start;
+	EXPECT_EQ(P_CountCoopStarts(), 16);
+}
+
+// A clock whose sleep advances it, a millisecond at a time at least.
+uint64_t fakenow = 0;
+uint64_t FakeNow()
+{
+	return fakenow;
+}
+void FakeSleep(uint32_t ms)
+{
+	fakenow += (ms ? ms : 1) * 1000ull;
+}
+
+TEST_F(LevelStart, EncoreEntryHoldsOnTheClock)
+{
+	StartWith(LevelPk3{});
+	const precisetimer_t fake{FakeNow, 1'000'000, FakeSleep};
+	fakenow = 5'000'000'000;
+	I_SetPreciseTimer(&fake);
+	I_InitializeTime();
+	encoremode = true;
+	prevencoremode = false;
+	const bool loaded = Load();
+	const uint32_t now = I_GetTime();
+	I_SetPreciseTimer(nullptr);
+	ASSERT_TRUE(loaded) << log;
+	const auto calls = Calls();
+	EXPECT_EQ(std::count(calls.begin(), calls.end(), "NetKeepAlive"), 52 + 26) << "one keep-alive per tic held";
+	EXPECT_GE(now, 78u);
+	const auto firstwipe = std::find(calls.begin(), calls.end(), "F_RunWipe");
+	ASSERT_NE(firstwipe, calls.end());
+	EXPECT_EQ(*(firstwipe + 1), "NetKeepAlive") << "the hold follows the wipe to white";
+}
+
+TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
+{
+	StartWith(LevelPk3{});
+	ASSERT_TRUE(Load());
+	playeringame[0] = playeringame[3] = 1;
+	players[3].spectator = 1;
+	CallTrace_Start();
+	P_PostLoadLevel();
+	CallTrace_Stop();
+	playeringame[0] = playeringame[3] = 0;
+	players[3].spectator = 0;
+	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots", "K_TimerInit",
+		"G_SetPlayerObjectPlacement", "G_SpawnPlayer", "G_SpawnPlayer", "K_UpdateAllPlayerPositions",
+		"P_RunCachedActions", "G_HandleSaveLevel", "ACS_RunLevelStartScripts", "LUA_HookInt",
+		"ACS_RunPlayerEnterScript", "P_MapEnd"};
+	EXPECT_EQ(Calls(), expected);
+	EXPECT_FALSE(levelloading);
+}
+
+TEST_F(LevelStart, SkyTakesEightCharactersAndTheGlobalFlag)
+{
+	std::strcpy(globallevelskytexture, "OLDSKY");
+	P_SetupLevelSky("", true);
+	EXPECT_STREQ(globallevelskytexture, "OLDSKY") << "an empty name changes nothing";
+	P_SetupLevelSky("LONGSKYNAME", false);
+	EXPECT_STREQ(levelskytexture, "LONGSKYN");
+	EXPECT_STREQ(globallevelskytexture, "OLDSKY");
+	P_SetupLevelSky("SKY2", true);
+	EXPECT_STREQ(globallevelskytexture, "SKY2");
+}
+
+// ------------------------------------------------------------------ the level's tune
+
+class LevelMusic : public LevelStart
+{
+protected:
+	void SetUp() override
+	{
+		LevelStart::SetUp();
+		LevelPk3 level;
+		level.headerkeys = "MUSIC = TUNEA,TUNEB,TUNEC\n";
+		StartWith(level);
+		mapheaderinfo[0]->musiclockcache[0] = mapheaderinfo[0]->musiclockcache[1] = MAXUNLOCKABLES;
+	}
+};
+
+TEST_F(LevelMusic, ChoiceFollowsReloadsRetriesAndLocks)
+{
+	struct Case
+	{
+		const char *name;
+		uint8_t tunes;
+		bool reloading;
+		uint8_t attacking;
+		uint8_t before;
+		uint8_t after;
+	};
+	const Case cases[] = {
+		{"one tune", 1, false, 0, 2, 0},
+		{"reload cycles", 3, true, 0, 1, 2},
+		{"reload wraps", 3, true, 0, 2, 0},
+		{"time attack retry keeps", 3, true, 1, 1, 1},
+		{"time attack entry cycles", 3, false, 1, 0, 1},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		mapheaderinfo[0]->musname_size = c.tunes;
+		g_reloadingMap = c.reloading;
+		modeattacking = c.attacking;
+		mapmusrng = c.before;
+		P_ResetLevelMusic();
+		EXPECT_EQ(mapmusrng, c.after);
+	}
+	// Tunes 2 and 3 locked: always the first.
+	mapheaderinfo[0]->musname_size = 3;
+	mapheaderinfo[0]->musiclockcache[0] = mapheaderinfo[0]->musiclockcache[1] = 5;
+	unlockables[6].conditionset = 1; // unlockable 6 (the cache holds it less one) not yet unlocked
+	for (int i = 0; i < 4; i++)
+	{
+		g_reloadingMap = false;
+		modeattacking = 0;
+		P_ResetLevelMusic();
+		EXPECT_EQ(mapmusrng, 0);
+	}
+	unlockables[6].conditionset = 0;
+}
+
+TEST_F(LevelMusic, LevelTuneSeeksToTheLevelTime)
+{
+	struct Case
+	{
+		uint32_t leveltime;
+		uint32_t ms;
+	};
+	starttime = 100;
+	for (const Case &c : {Case{0, 0}, Case{117, 0}, Case{117 + 35, 1000}})
+	{
+		leveltime = c.leveltime;
+		mapmusrng = 1;
+		P_LoadLevelMusic();
+		EXPECT_STREQ(Music_Song("level"), "TUNEB");
+		EXPECT_EQ(Music_Position("level"), c.ms);
+	}
+	leveltime = starttime = 0;
+}
+
+TEST_F(LevelMusic, ContinuousTuneKeepsPlaying)
+{
+	gametyperules |= GTR_NOPOSITION;
+	Music_Remap("level_nosync", "tunea");
+	Music_Remap("title", "TITLE");
+	mapmusrng = 0;
+	P_LoadLevelMusic();
+	gametyperules &= ~GTR_NOPOSITION;
+	EXPECT_TRUE(Music_Playing("level_nosync"));
+	EXPECT_FALSE(Music_Playing("title"));
+	EXPECT_STREQ(Music_Song("level_nosync"), "tunea") << "the same song, not restarted";
+}
+
+// ------------------------------------------------------------------ names that would become paths
+
+TEST_F(LevelStart, RunVDLFileMustBeAPlainName)
+{
+	Write("evil.vdl", ToBytes("LEVEL MAP08\n"));
+	LevelPk3 level;
+	level.headerkeys = "RUNVDL = sub/evil.vdl\n";
+	StartWith(level);
+	const uint16_t files = numwadfiles;
+	ASSERT_STREQ(mapheaderinfo[0]->runvdl, "SUB/EVIL.VDL") << "header texts are read in upper case";
+	ASSERT_TRUE(Load()) << log;
+	EXPECT_EQ(numwadfiles, files);
+	EXPECT_THAT(log, HasSubstr("runvdl \"SUB/EVIL.VDL\" is not a plain file name"));
+}
+
+TEST_F(LevelStart, RunVDLLumpRunsAndNumberSignRunsNothing)
+{
+	for (const char *value : {"#", "NOSUCH", "MYDEFS"})
+	{
+		W_Shutdown();
+		Reset();
+		LevelPk3 level;
+		level.headerkeys = std::string("RUNVDL = ") + value + "\n";
+		StartWith(level);
+		const std::string path = Write("defs.wad", WadBuilder().Lump("MYDEFS", "LEVEL MAP03\n").Build());
+		Logged([&] { return W_InitFile(path.c_str(), false, false); });
+		ASSERT_TRUE(Load()) << log;
+		const bool ran = std::string(value) == "MYDEFS";
+		EXPECT_EQ(log.find("Loading VDL lump") != std::string::npos, ran) << value << log;
+		EXPECT_EQ(G_MapNumber("MAP03") < nummapheaders, ran) << value;
+	}
+}
+
+TEST_F(LevelStart, GhostPathsTakeOnlyPlainMapNames)
+{
+	LevelPk3 level;
+	level.map = "MAP01";
+	StartWith(level);
+	Z_Free(mapheaderinfo[0]->lumpname);
+	mapheaderinfo[0]->lumpname = Z_StrDup("../MAP01");
+	CallTrace_Start();
+	Logged([] {
+		P_LoadRecordGhosts();
+		return 0;
+	});
+	EXPECT_THAT(log, HasSubstr("Map name \"../MAP01\" can't be part of a ghost path"));
+	EXPECT_THAT(CallTrace_Calls(), Not(Contains("G_AddGhost")));
+}
+
+TEST_F(LevelStart, StaffGhostsLoadOutsideTheAttackAgainstTheBomb)
+{
+	LevelPk3 level;
+	level.ghosts = {2100, 3000};
+	StartWith(level);
+	for (bool encore : {false, true})
+	{
+		encoremode = encore;
+		CallTrace_Start();
+		Logged([] {
+			P_LoadRecordGhosts();
+			return 0;
+		});
+		const auto calls = CallTrace_Calls();
+		EXPECT_EQ(std::count(calls.begin(), calls.end(), "G_AddGhost"), encore ? 0 : 2) << encore;
+	}
+}
+
+} // namespace
