@@ -560,10 +560,18 @@ struct pusher_t
 void T_Friction(friction_t *friction);
 void T_Pusher(pusher_t *pusher);
 
-// Level start: resets the special-sector state; spawns the map's line and
-// sector specials; then those that need the map's objects.
+// Before the map loads: the map header's lighting, object scale, gravity and
+// weather; clears the check flags.
 void P_InitSpecials();
+// After the map, its tags and slopes: the sector specials, scrollers,
+// friction and pushers, then every line's load-time special (3D floors,
+// movers, lights, links between sectors) and the changes to 3D floors.
+// Lines meant for the other kind of game (network or local) are skipped,
+// except flat alignment.
 void P_SpawnSpecials(bool fromnetsave);
+// After the map things: the polyobjects and their spawn-time movers, objects
+// moved onto 3D floors, the skipped lines' specials cleared, and (unless the
+// level comes from a network save) the level-load triggers of binary maps.
 void P_SpawnSpecialsThatRequireObjects(bool fromnetsave);
 
 // The level-start passes of P_SpawnSpecials that make the scrollers (500,

@@ -1,0 +1,61 @@
+// Fuzz target: the level-start passes over a map text's specials (3D floors,
+// movers, lights, links between sectors, the specials that need objects and
+// the load triggers). The input's length decides whether the level counts as
+// a network game and whether it comes from a network save. The thinkers made
+// here are not run: the specials target runs them.
+#include <cstddef>
+#include <cstdint>
+
+#include "math/m_random.h"
+#include "net/d_netxcmd.h"
+#include "playsim/p_tick.h"
+#include "sdl/i_system.h"
+#include "world/p_setup.h"
+#include "world/p_specials.h"
+#include "world/taglist.h"
+
+#include "map_fuzz.h"
+
+using map_fuzz::FreeLevel;
+using map_fuzz::MapRefused;
+
+namespace
+{
+
+void SpawnAndRun(std::size_t size)
+{
+	netgame = (size & 1) != 0;
+	P_ClearRandom(0x1234); // light effects draw from the synchronised streams, seeded as a level start does
+	P_SpawnSpecials(false);
+	P_SpawnSpecialsThatRequireObjects((size & 2) != 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
+{
+	static const bool started = [] {
+		I_SetMainThread();
+		return true;
+	}();
+	(void)started;
+	P_InitThinkers();
+	try
+	{
+		if (P_LoadTextmapMap(reinterpret_cast<const char *>(data), size))
+		{
+			P_LoadBlockMap(nullptr, 0);
+			P_LinkMapData();
+			Taglist_InitGlobalTables();
+			SpawnAndRun(size);
+		}
+	}
+	catch (const MapRefused &)
+	{
+	}
+	FreeLevel();
+	Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
+	P_InitThinkers();
+	netgame = false;
+	return 0;
+}
