@@ -2,7 +2,7 @@
 // movers, lights, links between sectors, the specials that need objects and
 // the load triggers). The input's length decides whether the level counts as
 // a network game and whether it comes from a network save. The thinkers made
-// here are not run: the specials target runs them.
+// then run for a few tics.
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +28,8 @@ void SpawnAndRun(std::size_t size)
 	P_ClearRandom(0x1234); // light effects draw from the synchronised streams, seeded as a level start does
 	P_SpawnSpecials(false);
 	P_SpawnSpecialsThatRequireObjects((size & 2) != 0);
+	for (int tic = 0; tic < 4; tic++)
+		P_RunWorldTic();
 }
 
 } // namespace
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	FreeLevel();
 	Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
 	P_InitThinkers();
+	leveltime = 0;
 	netgame = false;
 	return 0;
 }

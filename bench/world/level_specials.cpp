@@ -108,7 +108,7 @@ void SpawnSpecials()
 		const std::size_t control = 5 * kEach + k;
 		P_AddFakeFloor(&sectors[4 * kEach + k], &sectors[control], &lines[4 * control], 255, 0,
 			FOF_EXISTS | FOF_SOLID | FOF_RENDERALL, nullptr);
-		auto *timer = P_NewLevelThinker<disappear_t>(T_Disappear);
+		auto *timer = P_NewLevelThinker<T_Disappear>();
 		timer->appeartime = 20;
 		timer->disappeartime = 30;
 		timer->timer = 1;

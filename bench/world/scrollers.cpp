@@ -178,7 +178,7 @@ void KeepOnly(const std::function<bool(thinker_t *)> &keep)
 std::function<bool(thinker_t *)> ScrollersOfType(int32_t type)
 {
 	return [type](thinker_t *th) {
-		return P_ThinkerRuns(th, T_Scroll) && reinterpret_cast<scroller_t *>(th)->type == type;
+		return P_ThinkerRuns<T_Scroll>(th) && reinterpret_cast<scroller_t *>(th)->type == type;
 	};
 }
 
@@ -270,7 +270,7 @@ BENCHMARK(BM_CarryingScrollers)->Iterations(kTics)->Unit(benchmark::kMicrosecond
 void BM_Pushers(benchmark::State &state)
 {
 	LoadLevel();
-	KeepOnly([](thinker_t *th) { return P_ThinkerRuns(th, T_Pusher); });
+	KeepOnly([](thinker_t *th) { return P_ThinkerRuns<T_Pusher>(th); });
 	RunList(state);
 }
 BENCHMARK(BM_Pushers)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
@@ -278,7 +278,7 @@ BENCHMARK(BM_Pushers)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 void BM_Friction(benchmark::State &state)
 {
 	LoadLevel();
-	KeepOnly([](thinker_t *th) { return P_ThinkerRuns(th, T_Friction); });
+	KeepOnly([](thinker_t *th) { return P_ThinkerRuns<T_Friction>(th); });
 	RunList(state);
 }
 BENCHMARK(BM_Friction)->Iterations(kTics)->Unit(benchmark::kMicrosecond);

@@ -3,9 +3,43 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 struct thinker_t;
+// Every routine stored in a thinker takes the thinker header itself. A record
+// whose first member is the header and whose routine takes the record, such as
+// void T_Scroll(scroller_t *), stores P_ThinkerFunction<T_Scroll>(): an entry
+// that hands the header to the routine as its record. The kind of a thinker is
+// told by comparing its routine with that same value.
 using actionf_p1 = void (*)(thinker_t *);
+
+// The record type a think routine takes.
+template <typename Think>
+struct thinkrecord;
+template <typename T>
+struct thinkrecord<void (*)(T *)>
+{
+	using type = T;
+};
+template <auto Think>
+using thinkrecord_t = typename thinkrecord<decltype(Think)>::type;
+
+// Runs Think on the record that begins with thinker.
+template <auto Think>
+void P_ThinkerEntry(thinker_t *thinker)
+{
+	Think(reinterpret_cast<thinkrecord_t<Think> *>(thinker));
+}
+
+// The routine to store for Think; a routine that takes the header is its own.
+template <auto Think>
+constexpr actionf_p1 P_ThinkerFunction()
+{
+	if constexpr (std::is_same_v<decltype(Think), actionf_p1>)
+		return Think;
+	else
+		return &P_ThinkerEntry<Think>;
+}
 
 // The header at the start of every thinker, and the type of the list heads.
 struct thinker_t

@@ -95,7 +95,7 @@ fixed16_t Middle(const sector_t *sector)
 
 bouncingsector_t *StartBounce(sector_t *control, fixed16_t momz, line_t *sourceline)
 {
-	bouncingsector_t *bouncer = P_NewLevelThinker<bouncingsector_t>(T_BounceCheese);
+	bouncingsector_t *bouncer = P_NewLevelThinker<T_BounceCheese>();
 	bouncer->sourceline = sourceline;
 	bouncer->sector = control;
 	bouncer->momz = momz;
@@ -214,7 +214,7 @@ bool BounceIn(bouncingsector_t *bouncer, sector_t *target)
 
 floatsector_t *P_SpawnFloatSector(line_t *sourceline, sector_t *control, int16_t tag)
 {
-	floatsector_t *floater = P_NewLevelThinker<floatsector_t>(T_FloatSector);
+	floatsector_t *floater = P_NewLevelThinker<T_FloatSector>();
 	floater->sourceline = sourceline;
 	floater->sector = control;
 	floater->tag = tag;
@@ -367,7 +367,7 @@ bool EV_StartCrumble(sector_t *control, ffloor_t *rover, bool floating, player_t
 {
 	if (control->floordata || control->crumblestate > CRUMBLE_READY)
 		return false;
-	crumbler_t *crumble = P_NewLevelThinker<crumbler_t>(T_StartCrumble);
+	crumbler_t *crumble = P_NewLevelThinker<T_StartCrumble>();
 	crumble->sourceline = rover->master;
 	crumble->sector = control;
 	crumble->speed = 0;
@@ -577,7 +577,7 @@ mobj_t *SearchMarioNode(msecnode_t *node)
 
 mariocheck_t *P_SpawnMarioBlockChecker(line_t *sourceline, sector_t *control)
 {
-	mariocheck_t *check = P_NewLevelThinker<mariocheck_t>(T_MarioBlockChecker);
+	mariocheck_t *check = P_NewLevelThinker<T_MarioBlockChecker>();
 	check->sourceline = sourceline;
 	check->sector = control;
 	return check;
@@ -597,7 +597,7 @@ void EV_MarioBlock(ffloor_t *rover, sector_t *sector, mobj_t *puncher)
 		S_StartSound(puncher, 203);
 		return;
 	}
-	marioblock_t *block = P_NewLevelThinker<marioblock_t>(T_MarioBlock);
+	marioblock_t *block = P_NewLevelThinker<T_MarioBlock>();
 	block->sector = control;
 	block->speed = 4 * FRACUNIT;
 	block->direction = 1;
@@ -661,7 +661,7 @@ void T_MarioBlockChecker(mariocheck_t *block)
 thwompsector_t *P_SpawnThwomp(line_t *sourceline, sector_t *control, fixed16_t crushspeed, fixed16_t retractspeed,
 	int16_t tag, int16_t sound, int32_t initdelay)
 {
-	thwompsector_t *thwomp = P_NewLevelThinker<thwompsector_t>(T_ThwompSector);
+	thwompsector_t *thwomp = P_NewLevelThinker<T_ThwompSector>();
 	thwomp->sourceline = sourceline;
 	thwomp->sector = control;
 	thwomp->crushspeed = crushspeed;
@@ -751,7 +751,7 @@ void T_ThwompSector(thwompsector_t *thwomp)
 risingplatform_t *P_SpawnRisingPlatform(int16_t tag, sector_t *control, fixed16_t bottom, fixed16_t top,
 	fixed16_t speed, uint8_t flags)
 {
-	risingplatform_t *raise = P_NewLevelThinker<risingplatform_t>(T_RaiseSector);
+	risingplatform_t *raise = P_NewLevelThinker<T_RaiseSector>();
 	raise->tag = tag;
 	raise->sector = control;
 	raise->bottom = bottom;
@@ -907,7 +907,7 @@ void P_ResetCameraScanner()
 
 elevator_t *P_SpawnCameraScanner(sector_t *source, sector_t *watched, int32_t angle)
 {
-	elevator_t *scanner = P_NewLevelThinker<elevator_t>(T_CameraScanner);
+	elevator_t *scanner = P_NewLevelThinker<T_CameraScanner>();
 	scanner->type = 3;
 	scanner->sector = source;
 	scanner->othersector = watched;
@@ -947,7 +947,7 @@ void P_SpawnPlaneDisplacement(line_t *line)
 	if (!control)
 		return;
 	ForEachTaggedSector(static_cast<mtag_t>(line->args[0]), [line, control](sector_t *affectee) {
-		planedisplace_t *pd = P_NewLevelThinker<planedisplace_t>(T_PlaneDisplace);
+		planedisplace_t *pd = P_NewLevelThinker<T_PlaneDisplace>();
 		pd->affectee = static_cast<int32_t>(affectee - sectors);
 		pd->control = static_cast<int32_t>(control - sectors);
 		pd->lastheight = control->floorheight;
@@ -1025,7 +1025,7 @@ bool EnemiesRemain(mtag_t tag)
 
 noenemies_t *P_SpawnNoEnemiesCheck(line_t *sourceline)
 {
-	noenemies_t *check = P_NewLevelThinker<noenemies_t>(T_NoEnemiesSector);
+	noenemies_t *check = P_NewLevelThinker<T_NoEnemiesSector>();
 	check->sourceline = sourceline;
 	return check;
 }
@@ -1042,7 +1042,7 @@ void T_NoEnemiesSector(noenemies_t *nobaddies)
 
 eachtime_t *P_SpawnEachTimeThinker(line_t *sourceline, bool triggeronexit)
 {
-	eachtime_t *eachtime = P_NewLevelThinker<eachtime_t>(T_EachTimeThinker);
+	eachtime_t *eachtime = P_NewLevelThinker<T_EachTimeThinker>();
 	eachtime->sourceline = sourceline;
 	eachtime->triggeronexit = triggeronexit;
 	return eachtime;

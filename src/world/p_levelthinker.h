@@ -6,27 +6,28 @@
 #include "core/z_zone.h"
 #include "playsim/p_tick.h"
 
-// A zero-filled record whose think routine is think, on no list yet.
-template <typename T>
-T *P_AllocLevelThinker(void (*think)(T *))
+// A zero-filled record of the type Think takes, running Think, on no list yet.
+template <auto Think>
+thinkrecord_t<Think> *P_AllocLevelThinker()
 {
+	using T = thinkrecord_t<Think>;
 	T *record = static_cast<T *>(Z_Calloc(sizeof(T), ZT_LEVSPEC, nullptr));
-	record->thinker.function = reinterpret_cast<actionf_p1>(think);
+	record->thinker.function = P_ThinkerFunction<Think>();
 	return record;
 }
 
 // The same, added to the special thinker list.
-template <typename T>
-T *P_NewLevelThinker(void (*think)(T *))
+template <auto Think>
+thinkrecord_t<Think> *P_NewLevelThinker()
 {
-	T *record = P_AllocLevelThinker(think);
+	thinkrecord_t<Think> *record = P_AllocLevelThinker<Think>();
 	P_AddThinker(THINK_MAIN, &record->thinker);
 	return record;
 }
 
-// Whether the thinker runs think (a removed one runs nothing of ours).
-template <typename T>
-bool P_ThinkerRuns(const thinker_t *thinker, void (*think)(T *))
+// Whether the thinker runs Think (a removed one runs nothing of ours).
+template <auto Think>
+bool P_ThinkerRuns(const thinker_t *thinker)
 {
-	return thinker->function == reinterpret_cast<actionf_p1>(think);
+	return thinker->function == P_ThinkerFunction<Think>();
 }

@@ -15,11 +15,11 @@ namespace
 {
 
 // Every spawner takes the sector's light slot with a fresh record.
-template <typename T>
-T *NewLightThinker(sector_t *sector, void (*think)(T *))
+template <auto Think>
+thinkrecord_t<Think> *NewLightThinker(sector_t *sector)
 {
 	P_RemoveLighting(sector);
-	T *light = P_NewLevelThinker<T>(think);
+	thinkrecord_t<Think> *light = P_NewLevelThinker<Think>();
 	light->sector = sector;
 	sector->lightingdata = &light->thinker;
 	return light;
@@ -39,10 +39,10 @@ void ClampSectorLight(sector_t *sector, int16_t minlight, int16_t maxlight)
 		sector->lightlevel = minlight;
 }
 
-template <typename T>
-bool LightThinkerIs(const sector_t *sector, void (*think)(T *))
+template <auto Think>
+bool LightThinkerIs(const sector_t *sector)
 {
-	return sector->lightingdata && P_ThinkerRuns(sector->lightingdata, think);
+	return sector->lightingdata && P_ThinkerRuns<Think>(sector->lightingdata);
 }
 
 // The colormap channels that fade: the eight colour bytes, then the fade range.
@@ -133,7 +133,7 @@ void T_FireFlicker(fireflicker_t *flick)
 
 fireflicker_t *P_SpawnAdjustableFireFlicker(sector_t *sector, int16_t light1, int16_t light2, int32_t length)
 {
-	fireflicker_t *flick = NewLightThinker(sector, T_FireFlicker);
+	fireflicker_t *flick = NewLightThinker<T_FireFlicker>(sector);
 	flick->count = flick->resetcount = length / 4 ? length / 4 : 1;
 	OrderLevels(light1, light2, flick->minlight, flick->maxlight);
 	if (flick->minlight == flick->maxlight)
@@ -168,9 +168,9 @@ void P_SpawnLightningFlash(sector_t *sector)
 {
 	int32_t minlight = sector->lightlevel;
 	// Flashes in a row return to the level before the first one.
-	if (LightThinkerIs(sector, T_LightningFlash))
+	if (LightThinkerIs<T_LightningFlash>(sector))
 		minlight = reinterpret_cast<lightflash_t *>(sector->lightingdata)->minlight;
-	lightflash_t *flash = NewLightThinker(sector, T_LightningFlash);
+	lightflash_t *flash = NewLightThinker<T_LightningFlash>(sector);
 	flash->maxlight = 255;
 	flash->minlight = minlight;
 	sector->lightlevel = 255;
@@ -198,7 +198,7 @@ void T_StrobeFlash(strobe_t *strobe)
 strobe_t *P_SpawnAdjustableStrobeFlash(sector_t *sector, int16_t light1, int16_t light2, int32_t darktime,
 	int32_t brighttime, bool insync)
 {
-	strobe_t *strobe = NewLightThinker(sector, T_StrobeFlash);
+	strobe_t *strobe = NewLightThinker<T_StrobeFlash>(sector);
 	OrderLevels(light1, light2, strobe->minlight, strobe->maxlight);
 	if (strobe->minlight == strobe->maxlight)
 		strobe->minlight = 0;
@@ -236,7 +236,7 @@ void T_Glow(glow_t *glow)
 
 glow_t *P_SpawnAdjustableGlowingLight(sector_t *sector, int16_t light1, int16_t light2, int32_t length)
 {
-	glow_t *glow = NewLightThinker(sector, T_Glow);
+	glow_t *glow = NewLightThinker<T_Glow>(sector);
 	OrderLevels(light1, light2, glow->minlight, glow->maxlight);
 	glow->direction = 1;
 	glow->speed = static_cast<int16_t>(std::min(length / 4, (glow->maxlight - glow->minlight) / 2));
@@ -277,7 +277,7 @@ void P_FadeLightBySector(sector_t *sector, int32_t destvalue, int32_t speed, boo
 		sector->lightlevel = static_cast<int16_t>(destvalue);
 		return;
 	}
-	lightlevel_t *fade = NewLightThinker(sector, T_LightFade);
+	lightlevel_t *fade = NewLightThinker<T_LightFade>(sector);
 	fade->sourcelevel = sector->lightlevel;
 	fade->destlevel = static_cast<int16_t>(destvalue);
 	fade->fixedlevel = sector->lightlevel << FRACBITS;
@@ -303,7 +303,7 @@ void P_FadeLight(int16_t tag, int32_t destvalue, int32_t speed, bool ticbased, b
 			break;
 		sector_t *sector = &sectors[s];
 		const int32_t target = relative ? std::clamp(sector->lightlevel + destvalue, 0, 255) : destvalue;
-		if (ticbased && !force && LightThinkerIs(sector, T_LightFade))
+		if (ticbased && !force && LightThinkerIs<T_LightFade>(sector))
 		{
 			CONS_Debug(DBG_GAMELOGIC, "Line type 420 Executor: Fade light thinker already exists, timer: %d\n",
 				reinterpret_cast<lightlevel_t *>(sector->lightingdata)->timer);
@@ -318,7 +318,7 @@ void P_FadeLight(int16_t tag, int32_t destvalue, int32_t speed, bool ticbased, b
 fadecolormap_t *P_StartColormapFade(sector_t *sector, customcolormap_t *source, customcolormap_t *dest,
 	bool ticbased, int32_t duration)
 {
-	fadecolormap_t *fade = P_NewLevelThinker<fadecolormap_t>(T_FadeColormap);
+	fadecolormap_t *fade = P_NewLevelThinker<T_FadeColormap>();
 	fade->sector = sector;
 	fade->source_exc = source;
 	fade->dest_exc = dest;

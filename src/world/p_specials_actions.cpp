@@ -12,6 +12,7 @@
 #include "render/r_data.h"
 #include "world/p_ceilng.h"
 #include "world/p_floor.h"
+#include "world/p_levelthinker.h"
 #include "world/p_lights.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
@@ -547,7 +548,7 @@ bool P_SpecialChangeScrollers(int32_t *args)
 	const fixed16_t y = FixedMul(finesine[angle >> ANGLETOFINESHIFT], speed);
 	for (thinker_t *th = thlist[THINK_MAIN].next; th != &thlist[THINK_MAIN]; th = th->next)
 	{
-		if (th->function != reinterpret_cast<actionf_p1>(T_Scroll))
+		if (!P_ThinkerRuns<T_Scroll>(th))
 			continue;
 		auto *s = reinterpret_cast<scroller_t *>(th);
 		if (!ScrollerAffecteeHasTag(s, tag))

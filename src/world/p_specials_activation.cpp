@@ -176,7 +176,7 @@ void P_ActivateLinedefExecutor(line_t *line, mobj_t *actor, sector_t *caller)
 		return;
 	}
 	auto *e = static_cast<executordelay_t *>(Z_Calloc(sizeof(executordelay_t), ZT_LEVSPEC, nullptr));
-	e->thinker.function = reinterpret_cast<actionf_p1>(T_ExecutorDelay);
+	e->thinker.function = P_ThinkerFunction<T_ExecutorDelay>();
 	e->line = line;
 	P_SetTarget2(&e->caller, actor);
 	e->sector = caller;

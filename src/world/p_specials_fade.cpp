@@ -206,7 +206,7 @@ void StartColormapPart(fakefloorfade_t *fade, sector_t *control, fixed16_t facto
 // Special 453 with a speed: a new fade of the 3D floor toward destvalue.
 void CreateFade(ffloor_t *rover, sector_t *target, int16_t destvalue, int16_t speed, int32_t flags)
 {
-	fakefloorfade_t *fade = P_AllocLevelThinker<fakefloorfade_t>(T_Fade);
+	fakefloorfade_t *fade = P_AllocLevelThinker<T_Fade>();
 	fade->rover = rover;
 	fade->sectornum = static_cast<uint32_t>(target - sectors);
 	fade->ffloornum = P_GetFFloorID(rover);

@@ -93,24 +93,24 @@ void CopyRoverThinker(thinker_t *th, sector_t *control, sector_t *target)
 {
 	const auto controlnum = static_cast<int32_t>(SectorIndex(control));
 	const auto targetnum = static_cast<int32_t>(SectorIndex(target));
-	if (P_ThinkerRuns(th, T_Friction))
+	if (P_ThinkerRuns<T_Friction>(th))
 	{
 		const auto *source = reinterpret_cast<const friction_t *>(th);
 		if (source->affectee != controlnum)
 			return;
-		friction_t *copy = P_NewLevelThinker<friction_t>(T_Friction);
+		friction_t *copy = P_NewLevelThinker<T_Friction>();
 		copy->friction = source->friction;
 		copy->movefactor = source->movefactor;
 		copy->affectee = targetnum;
 		copy->referrer = controlnum;
 		copy->roverfriction = 1;
 	}
-	else if (P_ThinkerRuns(th, T_Pusher))
+	else if (P_ThinkerRuns<T_Pusher>(th))
 	{
 		const auto *source = reinterpret_cast<const pusher_t *>(th);
 		if (source->affectee != controlnum)
 			return;
-		pusher_t *copy = P_NewLevelThinker<pusher_t>(T_Pusher);
+		pusher_t *copy = P_NewLevelThinker<T_Pusher>();
 		copy->type = source->type;
 		copy->x_mag = source->x_mag;
 		copy->y_mag = source->y_mag;

@@ -57,7 +57,7 @@ void ForEachAffectedSector(const line_t *line, Visit visit)
 scroller_t *AddScroller(int32_t type, fixed16_t dx, fixed16_t dy, int32_t control, int32_t affectee, bool accel,
 	bool exclusive)
 {
-	scroller_t *s = P_NewLevelThinker<scroller_t>(T_Scroll);
+	scroller_t *s = P_NewLevelThinker<T_Scroll>();
 	s->type = type;
 	s->dx = dx;
 	s->dy = dy;
@@ -315,7 +315,7 @@ void SpawnPushers(const line_t *line)
 	const fixed16_t x = FixedMul(FixedDiv(line->dx, length), strength);
 	const fixed16_t y = FixedMul(FixedDiv(line->dy, length), strength);
 	ForEachAffectedSector(line, [&](int32_t sector) {
-		pusher_t *p = P_NewLevelThinker<pusher_t>(T_Pusher);
+		pusher_t *p = P_NewLevelThinker<T_Pusher>();
 		p->type = line->args[3];
 		p->x_mag = x;
 		p->y_mag = y;
@@ -452,7 +452,7 @@ void P_SpawnFriction()
 		if (friction == kDefaultFriction)
 			continue;
 		const fixed16_t f = friction < 0 ? 0 : (friction > FRACUNIT ? FRACUNIT : friction);
-		friction_t *thinker = P_NewLevelThinker<friction_t>(T_Friction);
+		friction_t *thinker = P_NewLevelThinker<T_Friction>();
 		thinker->friction = f;
 		thinker->movefactor = MoveFactor(f);
 		thinker->affectee = static_cast<int32_t>(i);

@@ -298,7 +298,7 @@ void Capsule(player_t *player, sector_t *sector, const sector_t *roversector)
 	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 	{
 		auto *mo = reinterpret_cast<mobj_t *>(th);
-		if (th->function == reinterpret_cast<actionf_p1>(P_RemoveThinkerDelayed) || mo->type != MT_BLZTRAP)
+		if (th->function == P_RemoveThinkerDelayed || mo->type != MT_BLZTRAP)
 			continue;
 		P_KillMobj(mo, nullptr, player->mo, 0);
 	}

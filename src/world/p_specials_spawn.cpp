@@ -179,9 +179,9 @@ void SpawnSectorSpecials()
 
 int32_t AffecteeOf(const thinker_t *th)
 {
-	if (P_ThinkerRuns(th, T_Friction))
+	if (P_ThinkerRuns<T_Friction>(th))
 		return reinterpret_cast<const friction_t *>(th)->affectee;
-	if (P_ThinkerRuns(th, T_Pusher))
+	if (P_ThinkerRuns<T_Pusher>(th))
 		return reinterpret_cast<const pusher_t *>(th)->affectee;
 	return -1;
 }
@@ -480,7 +480,7 @@ void SpawnThwompOn(line_t &master, const line_t &settings)
 
 void SpawnLaser(line_t &master, bool nobosses)
 {
-	laserthink_t *laser = P_NewLevelThinker<laserthink_t>(T_LaserFlash);
+	laserthink_t *laser = P_NewLevelThinker<T_LaserFlash>();
 	laser->tag = TagArg(master.args[0]);
 	laser->sourceline = &master;
 	laser->nobosses = nobosses;
@@ -671,7 +671,7 @@ void SpawnBouncers(line_t &line, int32_t floorkind, int32_t ceilingkind)
 
 void SpawnDisappearTimer(const line_t &line, const line_t &master)
 {
-	disappear_t *d = P_NewLevelThinker<disappear_t>(T_Disappear);
+	disappear_t *d = P_NewLevelThinker<T_Disappear>();
 	d->appeartime = AbsArg(line.args[2]);
 	d->disappeartime = AbsArg(line.args[3]);
 	d->offset = AbsArg(line.args[4]);

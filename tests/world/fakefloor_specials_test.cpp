@@ -183,7 +183,7 @@ TEST_F(FakeFloorSpecials, FadeAtItsDestinationMakesNoThinker)
 	const Args fade{5, 7, 150, 10};
 	EXPECT_TRUE(P_StartFakeFloorFades(fade.data()));
 	EXPECT_EQ(a->fadingdata, nullptr);
-	EXPECT_TRUE(ThinkersOf(T_Fade).empty());
+	EXPECT_TRUE(ThinkersOf<T_Fade>().empty());
 }
 
 TEST_F(FakeFloorSpecials, FadeRunsToItsEndWithTheControlSectorsLight)
@@ -197,7 +197,7 @@ TEST_F(FakeFloorSpecials, FadeRunsToItsEndWithTheControlSectorsLight)
 	ASSERT_NE(a->fadingdata, nullptr);
 	EXPECT_EQ(a->fadingdata->destlightlevel, 100 + FixedMul(100, FixedDiv(128, 255)));
 	EXPECT_EQ(a->fadingdata->ffloornum, 0u);
-	EXPECT_EQ(ThinkersOf(T_Fade).size(), 2u);
+	EXPECT_EQ(ThinkersOf<T_Fade>().size(), 2u);
 	EXPECT_NE(sectors[3].lightingdata, nullptr);
 
 	const std::string text = DebugOutput([&] { P_StartFakeFloorFades(fade.data()); });
@@ -207,7 +207,7 @@ TEST_F(FakeFloorSpecials, FadeRunsToItsEndWithTheControlSectorsLight)
 	RunTics(11);
 	EXPECT_EQ(a->alpha, 128);
 	EXPECT_EQ(a->fadingdata, nullptr);
-	EXPECT_TRUE(ThinkersOf(T_Fade).empty());
+	EXPECT_TRUE(ThinkersOf<T_Fade>().empty());
 	EXPECT_EQ(sectors[3].lightlevel, a->target->lightlevel + FixedMul(100, FixedDiv(128, 255)));
 	EXPECT_EQ(sectors[3].lightingdata, nullptr);
 }
@@ -235,7 +235,7 @@ TEST_F(FakeFloorSpecials, StopFinishesWhereTheFadeStandsOrFreezesIt)
 	EXPECT_TRUE(P_StopFakeFloorFades(freeze.data()));
 	EXPECT_EQ(a->fadingdata, nullptr);
 	EXPECT_EQ(a->alpha, 196);
-	EXPECT_TRUE(ThinkersOf(T_Fade).empty());
+	EXPECT_TRUE(ThinkersOf<T_Fade>().empty());
 
 	P_StartFakeFloorFades(fade.data());
 	RunTics(1);

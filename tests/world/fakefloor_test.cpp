@@ -159,14 +159,14 @@ TEST_F(FakeFloor, FlagsRaiseCheckFlagsAndStartTheirThinkers)
 
 	AddFakeFloor(0, 4, FOF_EXISTS | FOF_MARIO | FOF_GOOWATER);
 	EXPECT_TRUE(CheckForMarioBlocks);
-	EXPECT_TRUE(ThinkersOf(T_MarioBlockChecker).empty()) << "a block marked empty gets no item checker";
+	EXPECT_TRUE(ThinkersOf<T_MarioBlockChecker>().empty()) << "a block marked empty gets no item checker";
 	AddFakeFloor(1, 4, FOF_EXISTS | FOF_MARIO);
-	ASSERT_EQ(ThinkersOf(T_MarioBlockChecker).size(), 1u);
-	EXPECT_EQ(ThinkersOf(T_MarioBlockChecker)[0]->sector, &sectors[4]);
+	ASSERT_EQ(ThinkersOf<T_MarioBlockChecker>().size(), 1u);
+	EXPECT_EQ(ThinkersOf<T_MarioBlockChecker>()[0]->sector, &sectors[4]);
 
 	AddFakeFloor(0, 5, FOF_EXISTS | FOF_FLOATBOB);
 	EXPECT_TRUE(CheckForFloatBob);
-	const auto floaters = ThinkersOf(T_FloatSector);
+	const auto floaters = ThinkersOf<T_FloatSector>();
 	ASSERT_EQ(floaters.size(), 1u);
 	EXPECT_EQ(floaters[0]->tag, 5);
 	EXPECT_EQ(floaters[0]->sector, &sectors[5]);
@@ -175,14 +175,14 @@ TEST_F(FakeFloor, FlagsRaiseCheckFlagsAndStartTheirThinkers)
 
 TEST_F(FakeFloor, FrictionAndPushersOfTheControlSectorAreCopiedIntoTargets)
 {
-	auto *friction = P_NewLevelThinker<friction_t>(T_Friction);
+	auto *friction = P_NewLevelThinker<T_Friction>();
 	friction->friction = 0xE000;
 	friction->movefactor = 0x12000;
 	friction->affectee = 3;
 	friction->referrer = -1;
-	auto *elsewhere = P_NewLevelThinker<friction_t>(T_Friction);
+	auto *elsewhere = P_NewLevelThinker<T_Friction>();
 	elsewhere->affectee = 4;
-	auto *pusher = P_NewLevelThinker<pusher_t>(T_Pusher);
+	auto *pusher = P_NewLevelThinker<T_Pusher>();
 	pusher->type = 1;
 	pusher->x_mag = 3 * FRACUNIT;
 	pusher->y_mag = -FRACUNIT;
@@ -192,7 +192,7 @@ TEST_F(FakeFloor, FrictionAndPushersOfTheControlSectorAreCopiedIntoTargets)
 	pusher->affectee = 3;
 
 	AddFakeFloor(1, 3, FOF_EXISTS);
-	const auto frictions = ThinkersOf(T_Friction);
+	const auto frictions = ThinkersOf<T_Friction>();
 	ASSERT_EQ(frictions.size(), 3u);
 	const friction_t *copy = frictions[2];
 	EXPECT_EQ(copy->friction, 0xE000);
@@ -200,7 +200,7 @@ TEST_F(FakeFloor, FrictionAndPushersOfTheControlSectorAreCopiedIntoTargets)
 	EXPECT_EQ(copy->affectee, 1);
 	EXPECT_EQ(copy->referrer, 3);
 	EXPECT_TRUE(copy->roverfriction);
-	const auto pushers = ThinkersOf(T_Pusher);
+	const auto pushers = ThinkersOf<T_Pusher>();
 	ASSERT_EQ(pushers.size(), 2u);
 	const pusher_t *pcopy = pushers[1];
 	EXPECT_EQ(pcopy->type, 1);
@@ -219,14 +219,14 @@ TEST_F(FakeFloor, FrictionAndPushersOfTheControlSectorAreCopiedIntoTargets)
 	thinker_t *listed[] = {&friction->thinker};
 	lists[3] = {1, listed};
 	P_AddFakeFloor(&sectors[2], &sectors[3], MasterOf(3), 255, 0, FOF_EXISTS, lists.data());
-	EXPECT_EQ(ThinkersOf(T_Friction).size(), 4u);
-	EXPECT_EQ(ThinkersOf(T_Pusher).size(), 2u);
+	EXPECT_EQ(ThinkersOf<T_Friction>().size(), 4u);
+	EXPECT_EQ(ThinkersOf<T_Pusher>().size(), 2u);
 }
 
 TEST_F(FakeFloor, DisappearingFloorKeepsItsOffsetBeforeItFirstReturns)
 {
 	ffloor_t *rover = AddFakeFloor(0, 3, FOF_EXISTS | FOF_SOLID);
-	auto *timer = P_NewLevelThinker<disappear_t>(T_Disappear);
+	auto *timer = P_NewLevelThinker<T_Disappear>();
 	timer->appeartime = 10;
 	timer->disappeartime = 20;
 	timer->offset = 35;
@@ -253,7 +253,7 @@ TEST_F(FakeFloor, DisappearingFloorKeepsItsOffsetBeforeItFirstReturns)
 TEST_F(FakeFloor, LaserHurtsOnlyWhatIsStrictlyInsideItsSlab)
 {
 	AddFakeFloor(0, 3, FOF_EXISTS);
-	auto *laser = P_NewLevelThinker<laserthink_t>(T_LaserFlash);
+	auto *laser = P_NewLevelThinker<T_LaserFlash>();
 	laser->tag = 5;
 	laser->sourceline = MasterOf(3);
 	laser->nobosses = 1;

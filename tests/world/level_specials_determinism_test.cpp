@@ -54,9 +54,9 @@ protected:
 		EV_StartCrumble(&sectors[5], crumble, false, nullptr, crumble->alpha, true);
 		thwompsactive = true;
 		P_SpawnThwomp(MasterOf(6), &sectors[6], 8 * FRACUNIT, 2 * FRACUNIT, 3, 0, 5);
-		auto *timer = P_NewLevelThinker<disappear_t>(T_Disappear);
+		auto *timer = P_NewLevelThinker<T_Disappear>();
 		*timer = {timer->thinker, 7, 9, 3, 1, 4 * 4, 4 * 4, 1};
-		auto *beam = P_NewLevelThinker<laserthink_t>(T_LaserFlash);
+		auto *beam = P_NewLevelThinker<T_LaserFlash>();
 		beam->tag = 1;
 		beam->sourceline = MasterOf(8);
 		P_SpawnRisingPlatform(2, &sectors[5], 48 * FRACUNIT, 96 * FRACUNIT, FRACUNIT, RF_DYNAMIC);

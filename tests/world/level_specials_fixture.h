@@ -105,20 +105,17 @@ protected:
 	}
 
 	// The thinkers of a list that run think.
-	template <typename T>
-	static std::vector<T *> ThinkersOf(void (*think)(T *), int32_t list = THINK_MAIN)
+	template <auto Think, typename T = thinkrecord_t<Think>>
+	static std::vector<T *> ThinkersOf(int32_t list = THINK_MAIN)
 	{
 		std::vector<T *> found;
 		for (thinker_t *th = thlist[list].next; th != &thlist[list]; th = th->next)
-			if (th->function == reinterpret_cast<actionf_p1>(think))
+			if (th->function == P_ThinkerFunction<Think>())
 				found.push_back(reinterpret_cast<T *>(th));
 		return found;
 	}
 
-	static std::vector<mobj_t *> Objects()
-	{
-		return ThinkersOf<mobj_t>(reinterpret_cast<void (*)(mobj_t *)>(P_MobjThinker), THINK_MOBJ);
-	}
+	static std::vector<mobj_t *> Objects() { return ThinkersOf<P_MobjThinker, mobj_t>(THINK_MOBJ); }
 
 	// Console output of debug messages of the game-logic category while fn runs.
 	template <typename Fn>

@@ -54,7 +54,7 @@ TEST_F(LightEffects, SpawnersOrderAndWidenTheirRangeAndClampTheLight)
 		EXPECT_EQ(sectors[0].lightlevel, c.clamped) << c.light1;
 		EXPECT_EQ(sectors[0].lightingdata, &flick->thinker);
 	}
-	EXPECT_EQ(ThinkersOf(T_FireFlicker).size(), 1u) << "each spawner replaces the sector's light thinker";
+	EXPECT_EQ(ThinkersOf<T_FireFlicker>().size(), 1u) << "each spawner replaces the sector's light thinker";
 }
 
 TEST_F(LightEffects, FlickerOfLengthTwoChangesEveryTicFromStreamZero)
@@ -143,7 +143,7 @@ TEST_F(LightEffects, LightFadesReachTheirTarget)
 TEST_F(LightEffects, FadeByTagIsRelativeAndLeavesRunningTicBasedFadesAlone)
 {
 	P_FadeLight(2, 40, 5, true, false, true);
-	const auto fades = ThinkersOf(T_LightFade);
+	const auto fades = ThinkersOf<T_LightFade>();
 	ASSERT_EQ(fades.size(), 1u);
 	EXPECT_EQ(fades[0]->destlevel, 255) << "230 + 40, clamped";
 

@@ -36,12 +36,12 @@ void SetLine(Q &map, int line, int special, const std::vector<int> &args, int id
 		map.Set("linedef", static_cast<std::size_t>(line), "id", std::to_string(id));
 }
 
-template <typename T>
-std::vector<T *> ThinkersOf(void (*think)(T *))
+template <auto Think, typename T = thinkrecord_t<Think>>
+std::vector<T *> ThinkersOf()
 {
 	std::vector<T *> found;
 	for (thinker_t *th = thlist[THINK_MAIN].next; th != &thlist[THINK_MAIN]; th = th->next)
-		if (P_ThinkerRuns(th, think))
+		if (P_ThinkerRuns<Think>(th))
 			found.push_back(reinterpret_cast<T *>(th));
 	return found;
 }
@@ -131,7 +131,7 @@ TEST_F(ScrollerTest, FrictionPassMakesThinkersForFloorsOfTheirOwnGrip)
 		map.Set("sector", static_cast<std::size_t>(i), "friction", cases[i].friction);
 	LoadRooms(map);
 	Spawn();
-	const auto frictions = ThinkersOf(T_Friction);
+	const auto frictions = ThinkersOf<T_Friction>();
 	std::size_t next = 0;
 	for (int i = 0; i < count; i++)
 	{
@@ -159,7 +159,7 @@ TEST_F(ScrollerTest, TheSlipperiestFloorWins)
 	map.Set("sector", 1, "friction", "0.8125"); // 0xD000
 	LoadRooms(map);
 	Spawn();
-	const auto frictions = ThinkersOf(T_Friction);
+	const auto frictions = ThinkersOf<T_Friction>();
 	ASSERT_EQ(frictions.size(), 2u);
 
 	FakeObject kart, crate, flier, jumper;
@@ -199,7 +199,7 @@ TEST_F(ScrollerTest, RoverFrictionActsOnTheSlabTop)
 	map.Set("sector", 1, "heightfloor", "32");
 	map.Set("sector", 1, "heightceiling", "64");
 	LoadRooms(map);
-	auto *f = P_NewLevelThinker<friction_t>(T_Friction);
+	auto *f = P_NewLevelThinker<T_Friction>();
 	f->friction = 0xE000;
 	f->movefactor = FRACUNIT;
 	f->affectee = 0;
@@ -260,7 +260,7 @@ TEST_F(ScrollerTest, LineScrollerPicksItsSidesAndReportsAMissingBackSide)
 		ASSERT_EQ(count, static_cast<std::size_t>(c.front + c.back));
 		for (std::size_t i = 0; i < count; i++)
 			EXPECT_EQ(records[i].type, LVLINTERP_SideScroll);
-		for (const scroller_t *s : ThinkersOf(T_Scroll))
+		for (const scroller_t *s : ThinkersOf<T_Scroll>())
 		{
 			EXPECT_EQ(s->type, SC_SIDE);
 			EXPECT_EQ(s->control, -1);
@@ -285,7 +285,7 @@ TEST_F(ScrollerTest, TaggedLineScrollersFollowTheirControlSector)
 	map.Set("linedef", static_cast<std::size_t>(Line(2, 3)), "id", "9");
 	LoadRooms(map);
 	Spawn();
-	const auto scrollers = ThinkersOf(T_Scroll);
+	const auto scrollers = ThinkersOf<T_Scroll>();
 	ASSERT_EQ(scrollers.size(), 3u);
 	EXPECT_EQ(scrollers[0]->affectee, Line(1, 1));
 	EXPECT_EQ(scrollers[0]->dx, FRACUNIT);
@@ -337,7 +337,7 @@ TEST_F(ScrollerTest, PlaneScrollerPlanesAndEffects)
 		SetLine(map, Line(0, 1), 510, {0, c.planes, c.effects, 32, 4}); // east, 1 unit per tic
 		Reload(map);
 		Spawn();
-		const auto scrollers = ThinkersOf(T_Scroll);
+		const auto scrollers = ThinkersOf<T_Scroll>();
 		ASSERT_EQ(scrollers.size(), c.types.size());
 		bool carries = false;
 		std::size_t textures = 0;
@@ -372,7 +372,7 @@ TEST_F(ScrollerTest, PlaneScrollersReachTaggedSectorsWithTheirSpeedAndControl)
 	LoadRooms(map);
 	sectors[0].floorheight = 8 * FRACUNIT;
 	Spawn();
-	const auto scrollers = ThinkersOf(T_Scroll);
+	const auto scrollers = ThinkersOf<T_Scroll>();
 	ASSERT_EQ(scrollers.size(), 2u);
 	for (int i = 0; i < 2; i++)
 	{
@@ -441,7 +441,7 @@ TEST_F(ScrollerTest, ConveyorCarriesEachTic)
 	SetLine(map, Line(0, 3), 510, {0, 0, 2, 32, 0}); // a second one running west
 	LoadRooms(map);
 	Spawn();
-	ASSERT_EQ(ThinkersOf(T_Scroll).size(), 2u);
+	ASSERT_EQ(ThinkersOf<T_Scroll>().size(), 2u);
 	FakeObject crate, flier;
 	Stand(crate, 0);
 	Stand(flier, 0, MF_NOGRAVITY);
@@ -466,7 +466,7 @@ TEST_F(ScrollerTest, PusherPassMakesOnePusherPerSector)
 	SetLine(map, Line(0, 0), 541, {0, 2, 0, 0, 0});  // north, front sector, wind, exclusive
 	LoadRooms(map);
 	Spawn();
-	const auto pushers = ThinkersOf(T_Pusher);
+	const auto pushers = ThinkersOf<T_Pusher>();
 	ASSERT_EQ(pushers.size(), 3u);
 	// Lines in order: line 0 (north) first.
 	EXPECT_EQ(pushers[0]->affectee, 0);
@@ -497,7 +497,7 @@ TEST_F(ScrollerTest, ZeroLengthPusherLineStillMakesAPusher)
 	LoadRooms(map);
 	lines[Line(0, 1)].dx = lines[Line(0, 1)].dy = 0; // both ends at one point
 	Spawn();
-	const auto pushers = ThinkersOf(T_Pusher);
+	const auto pushers = ThinkersOf<T_Pusher>();
 	ASSERT_EQ(pushers.size(), 1u);
 	EXPECT_EQ(pushers[0]->x_mag, INT32_MAX);
 	EXPECT_EQ(pushers[0]->y_mag, INT32_MAX);
@@ -517,7 +517,7 @@ protected:
 
 	pusher_t *AddPusher(int32_t type, int32_t sector = 0, bool exclusive = false)
 	{
-		auto *p = P_NewLevelThinker<pusher_t>(T_Pusher);
+		auto *p = P_NewLevelThinker<T_Pusher>();
 		p->type = type;
 		p->x_mag = 256 * FRACUNIT; // full strength 2 units, half 1
 		p->y_mag = -512 * FRACUNIT;

@@ -167,7 +167,7 @@ TEST_F(ItemBlock, EmptyBlockDoesNotMove)
 {
 	EV_MarioBlock(rover, &sectors[0], puncher);
 	EXPECT_EQ(sectors[1].ceilingdata, nullptr);
-	EXPECT_TRUE(ThinkersOf(T_MarioBlock).empty());
+	EXPECT_TRUE(ThinkersOf<T_MarioBlock>().empty());
 	EXPECT_EQ(rover->fofflags & FOF_SOLID, FOF_SOLID) << "hitting it makes it solid for good";
 }
 
@@ -188,7 +188,7 @@ TEST_F(ItemBlock, RingBlockBumpsUpAndBackAndTheRingIsCollected)
 	EXPECT_EQ(sectors[1].ceilingheight, 96 * FRACUNIT);
 	EXPECT_EQ(sectors[1].floorheight, 64 * FRACUNIT);
 	EXPECT_EQ(sectors[1].ceilingdata, nullptr);
-	EXPECT_TRUE(ThinkersOf(T_MarioBlock).empty());
+	EXPECT_TRUE(ThinkersOf<T_MarioBlock>().empty());
 }
 
 TEST_F(ItemBlock, ShootableItemIsHurtAndMovedOntoTheBlock)
@@ -336,11 +336,11 @@ protected:
 TEST_F(WaterFloat, FloatRisesToTheSurfaceBobsAndSettles)
 {
 	RunTics(1);
-	ASSERT_EQ(ThinkersOf(T_BounceCheese).size(), 1u) << "under water: a bounce starts";
-	EXPECT_EQ(sectors[2].ceilingdata, &ThinkersOf(T_BounceCheese)[0]->thinker);
+	ASSERT_EQ(ThinkersOf<T_BounceCheese>().size(), 1u) << "under water: a bounce starts";
+	EXPECT_EQ(sectors[2].ceilingdata, &ThinkersOf<T_BounceCheese>()[0]->thinker);
 	fixed16_t highest = INT32_MIN;
 	int tics = 0;
-	while (!ThinkersOf(T_BounceCheese).empty() && tics < 2000)
+	while (!ThinkersOf<T_BounceCheese>().empty() && tics < 2000)
 	{
 		RunTics(1);
 		tics++;
@@ -353,7 +353,7 @@ TEST_F(WaterFloat, FloatRisesToTheSurfaceBobsAndSettles)
 	EXPECT_EQ(sectors[2].ceilingdata, nullptr);
 	// At rest on the water nothing starts again.
 	RunTics(10);
-	EXPECT_TRUE(ThinkersOf(T_BounceCheese).empty());
+	EXPECT_TRUE(ThinkersOf<T_BounceCheese>().empty());
 }
 
 TEST_F(WaterFloat, PlayerLandingSetsItBouncing)
@@ -361,11 +361,11 @@ TEST_F(WaterFloat, PlayerLandingSetsItBouncing)
 	sectors[2].floorheight = 90 * FRACUNIT;
 	sectors[2].ceilingheight = 110 * FRACUNIT;
 	EV_BounceSector(&sectors[2], 8 * FRACUNIT, MasterOf(2));
-	const auto bouncers = ThinkersOf(T_BounceCheese);
+	const auto bouncers = ThinkersOf<T_BounceCheese>();
 	ASSERT_EQ(bouncers.size(), 1u);
 	EXPECT_EQ(bouncers[0]->momz, 4 * FRACUNIT);
 	EV_BounceSector(&sectors[2], 8 * FRACUNIT, MasterOf(2));
-	EXPECT_EQ(ThinkersOf(T_BounceCheese).size(), 1u) << "the slot is taken";
+	EXPECT_EQ(ThinkersOf<T_BounceCheese>().size(), 1u) << "the slot is taken";
 	RunTics(1);
 	EXPECT_LT(sectors[2].ceilingheight, 110 * FRACUNIT) << "pushed under";
 }
@@ -393,7 +393,7 @@ TEST_F(TriggerThinkers, NoEnemiesFiresOnceTheLastOneIsDown)
 	EXPECT_EQ(text, "Running no-more-enemies exec with tag of 5\n");
 	EXPECT_EQ(runtriggerlog.calls, 1);
 	EXPECT_EQ(runtriggerlog.line, MasterOf(1));
-	EXPECT_TRUE(ThinkersOf(T_NoEnemiesSector).empty());
+	EXPECT_TRUE(ThinkersOf<T_NoEnemiesSector>().empty());
 	RunTics(5);
 	EXPECT_EQ(runtriggerlog.calls, 1);
 }

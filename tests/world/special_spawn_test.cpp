@@ -291,25 +291,25 @@ TEST_F(SpecialSpawn, ModifiersChangeFakeFloorsMadeBeforeThem)
 TEST_F(SpecialSpawn, FakeFloorsTakeTheirControlSectorsFrictionAndPushers)
 {
 	Load({RoomSpec{.tag = 5}, RoomSpec{.floor = 32, .ceiling = 64, .special = 100, .args = {5}}, RoomSpec{}});
-	friction_t *friction = P_NewLevelThinker<friction_t>(T_Friction);
+	friction_t *friction = P_NewLevelThinker<T_Friction>();
 	friction->affectee = 1;
 	friction->friction = 0xF000;
 	friction->movefactor = 0x9000;
-	pusher_t *pusher = P_NewLevelThinker<pusher_t>(T_Pusher);
+	pusher_t *pusher = P_NewLevelThinker<T_Pusher>();
 	pusher->affectee = 1;
 	pusher->x_mag = 3 * FRACUNIT;
-	pusher_t *elsewhere = P_NewLevelThinker<pusher_t>(T_Pusher);
+	pusher_t *elsewhere = P_NewLevelThinker<T_Pusher>();
 	elsewhere->affectee = -1;
 	Spawn();
 
-	const auto frictions = ThinkersOf(T_Friction);
+	const auto frictions = ThinkersOf<T_Friction>();
 	ASSERT_EQ(frictions.size(), 2u);
 	EXPECT_EQ(frictions[1]->affectee, 0);
 	EXPECT_EQ(frictions[1]->referrer, 1);
 	EXPECT_EQ(frictions[1]->roverfriction, 1);
 	EXPECT_EQ(frictions[1]->friction, 0xF000);
 	EXPECT_EQ(frictions[1]->movefactor, 0x9000);
-	const auto pushers = ThinkersOf(T_Pusher);
+	const auto pushers = ThinkersOf<T_Pusher>();
 	ASSERT_EQ(pushers.size(), 3u);
 	EXPECT_EQ(pushers[2]->affectee, 0);
 	EXPECT_EQ(pushers[2]->x_mag, 3 * FRACUNIT);
@@ -468,16 +468,16 @@ TEST_F(SpecialSpawn, AdjustableLightsTakeTheirLevelsAndTimesFromTheArguments)
 		RoomSpec{.special = 602, .args = {5, 8, 40, 1, 250}}, RoomSpec{.special = 603, .args = {6, 4, 200, 0, 90}},
 		RoomSpec{.special = 604, .args = {7, 5, 9, 30, 3, 250}}});
 	Spawn();
-	const auto glows = ThinkersOf(T_Glow);
+	const auto glows = ThinkersOf<T_Glow>();
 	ASSERT_EQ(glows.size(), 1u);
 	EXPECT_EQ(glows[0]->sector, &sectors[0]);
 	EXPECT_EQ(glows[0]->minlight, 40);
 	EXPECT_EQ(glows[0]->maxlight, 160); // args[3]: the sector's own level, not args[4]
-	const auto flickers = ThinkersOf(T_FireFlicker);
+	const auto flickers = ThinkersOf<T_FireFlicker>();
 	ASSERT_EQ(flickers.size(), 1u);
 	EXPECT_EQ(flickers[0]->minlight, 90);
 	EXPECT_EQ(flickers[0]->maxlight, 200);
-	const auto strobes = ThinkersOf(T_StrobeFlash);
+	const auto strobes = ThinkersOf<T_StrobeFlash>();
 	ASSERT_EQ(strobes.size(), 1u);
 	EXPECT_EQ(strobes[0]->minlight, 30);
 	EXPECT_EQ(strobes[0]->maxlight, 160); // args[4] bit 0: the sector's own level
@@ -511,7 +511,7 @@ TEST_F(SpecialSpawn, BinaryCameraScannersWarnForEachSector)
 								"be removed in the future!\n";
 	EXPECT_NE(output.find(warning), std::string::npos) << output;
 	EXPECT_NE(output.find(warning, output.find(warning) + 1), std::string::npos) << "one warning per sector";
-	const auto scanners = ThinkersOf(T_CameraScanner);
+	const auto scanners = ThinkersOf<T_CameraScanner>();
 	ASSERT_EQ(scanners.size(), 2u);
 	const line_t &line = lines[8];
 	const double degrees = std::atan2(static_cast<double>(line.dy), static_cast<double>(line.dx)) * 180 / M_PI;
@@ -555,7 +555,7 @@ TEST_F(SpecialSpawn, RisingPlatformsOfEachSpecial)
 		Load({RoomSpec{.tag = 5}, RoomSpec{.floor = 32, .ceiling = 64, .special = 100, .args = {5}, .linetag = 9},
 			c.maker});
 		Spawn();
-		const auto platforms = ThinkersOf(T_RaiseSector);
+		const auto platforms = ThinkersOf<T_RaiseSector>();
 		ASSERT_EQ(platforms.size(), 1u);
 		const risingplatform_t &p = *platforms[0];
 		EXPECT_EQ(p.sector, &sectors[c.control]);
@@ -578,7 +578,7 @@ TEST_F(SpecialSpawn, ThwompsOnlyOnResting3DFloors)
 	side_t &face = sides[lines[4].sidenum[0]];
 	face.bottomtexture = 3;
 	Spawn();
-	const auto thwomps = ThinkersOf(T_ThwompSector);
+	const auto thwomps = ThinkersOf<T_ThwompSector>();
 	ASSERT_EQ(thwomps.size(), 1u);
 	const thwompsector_t &t = *thwomps[0];
 	EXPECT_EQ(t.sector, &sectors[1]);
@@ -613,7 +613,7 @@ TEST_F(SpecialSpawn, AppearingFakeFloorsChooseTheirMasters)
 			RoomSpec{.tag = 8, .floor = 64, .ceiling = 96, .special = 100, .args = {5}, .linetag = 9},
 			RoomSpec{.special = 64, .args = c.args}});
 		Spawn();
-		const auto timers = ThinkersOf(T_Disappear);
+		const auto timers = ThinkersOf<T_Disappear>();
 		ASSERT_EQ(timers.size(), c.masters.size());
 		for (std::size_t i = 0; i < timers.size(); i++)
 		{
@@ -662,7 +662,7 @@ TEST_F(SpecialSpawn, GametypeAndTeamConditionsKeepOrClearTheirTrigger)
 		gametyperules = c.rules;
 		Spawn();
 		EXPECT_EQ(lines[0].special, c.kept ? c.special : 0);
-		EXPECT_EQ(ThinkersOf(T_EachTimeThinker).size(), c.kept ? 1u : 0u);
+		EXPECT_EQ(ThinkersOf<T_EachTimeThinker>().size(), c.kept ? 1u : 0u);
 	}
 }
 

@@ -297,7 +297,7 @@ protected:
 	scroller_t *AddScroller(int32_t type, int32_t affectee, fixed16_t dx = 0, fixed16_t dy = 0)
 	{
 		auto *s = static_cast<scroller_t *>(Z_Calloc(sizeof(scroller_t), ZT_LEVSPEC, nullptr));
-		s->thinker.function = reinterpret_cast<actionf_p1>(T_Scroll);
+		s->thinker.function = P_ThinkerFunction<T_Scroll>();
 		s->type = type;
 		s->affectee = affectee;
 		s->control = -1;
