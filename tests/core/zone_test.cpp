@@ -254,9 +254,18 @@ TEST_F(Zone, IteratorMayFreeOtherBlocksOfTheWalk)
 	Z_CheckHeap(1);
 }
 
+// Under AddressSanitizer (gcc's macro, clang's feature test) the second free is its to report.
+#if defined(__SANITIZE_ADDRESS__)
+#define YRVO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define YRVO_UNDER_ASAN 1
+#endif
+#endif
+
 TEST_F(Zone, FreeingWhatIsNotALiveBlockIsFatal)
 {
-#ifndef __SANITIZE_ADDRESS__ // there the second free is AddressSanitizer's to report
+#ifndef YRVO_UNDER_ASAN
 	EXPECT_FATAL(
 		{
 			void *payload = Z_Malloc(16, TAG_A, nullptr);
