@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "world/r_defs.h"
+#include "world/taglist.h"
 
 // Sector planes and movers.
 bool P_SpecialSetPlanes(activator_t *activator, int32_t *args);           // 400
@@ -77,3 +80,37 @@ bool P_SpecialRunScript(activator_t *activator, int16_t special, int32_t *args, 
 
 // Finish line.
 bool P_SpecialFinishLine(activator_t *activator, int32_t *args);          // 2001
+
+// ------------------------------------------------------------------ walking tags
+
+// Calls visit(sector) for every sector of tag, in ascending index order. The
+// group is read once: visit must not change tags (409 walks on its own).
+template <typename Visit>
+void ForEachSectorOfTag(mtag_t tag, Visit visit)
+{
+	if (tag == -1)
+	{
+		for (std::size_t i = 0; i < numsectors; i++)
+			visit(sectors[i]);
+		return;
+	}
+	const taggroup_t *group = tags_sectors[static_cast<uint16_t>(tag)];
+	if (!group)
+		return;
+	const std::size_t *elements = group->elements;
+	const std::size_t count = group->count;
+	for (std::size_t n = 0; n < count; n++)
+		visit(sectors[elements[n]]);
+}
+
+template <typename Visit>
+void ForEachLineOfTag(mtag_t tag, Visit visit)
+{
+	for (std::size_t n = 0;; n++)
+	{
+		const int32_t index = Tag_Iterate_Lines(tag, n);
+		if (index < 0)
+			return;
+		visit(lines[index]);
+	}
+}

@@ -60,18 +60,6 @@ int32_t Number(const char *text)
 	return text ? get_number(text) : 0;
 }
 
-template <typename Visit>
-void ForEachSectorOfTag(mtag_t tag, Visit visit)
-{
-	for (std::size_t n = 0;; n++)
-	{
-		const int32_t index = Tag_Iterate_Sectors(tag, n);
-		if (index < 0)
-			return;
-		visit(sectors[index]);
-	}
-}
-
 // The objects placed by the map things of thing ID tid, in map-thing order.
 template <typename Visit>
 void ForEachMapThingObject(mtag_t tid, Visit visit)

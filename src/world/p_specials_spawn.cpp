@@ -25,6 +25,7 @@
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
+#include "world/p_specials_branches.h"
 #include "world/taglist.h"
 
 namespace
@@ -41,30 +42,6 @@ bool IsFakeFloorMaster(const line_t &line)
 bool SkippedByNetwork(const line_t &line)
 {
 	return netgame ? (line.flags & ML_NONET) != 0 : (line.flags & ML_NETONLY) != 0;
-}
-
-template <typename Visit>
-void ForEachSectorOfTag(mtag_t tag, Visit visit)
-{
-	for (std::size_t n = 0;; n++)
-	{
-		const int32_t s = Tag_Iterate_Sectors(tag, n);
-		if (s < 0)
-			return;
-		visit(sectors[s]);
-	}
-}
-
-template <typename Visit>
-void ForEachLineOfTag(mtag_t tag, Visit visit)
-{
-	for (std::size_t n = 0;; n++)
-	{
-		const int32_t l = Tag_Iterate_Lines(tag, n);
-		if (l < 0)
-			return;
-		visit(lines[l]);
-	}
 }
 
 // The 3D-floor master lines among the lines tagged tag.
