@@ -26,6 +26,8 @@
 #include "world/p_specials.h"
 #include "world/taglist.h"
 
+#include "map_lumps.h"
+
 namespace
 {
 
@@ -35,20 +37,12 @@ constexpr int kEach = 1000;
 constexpr int kTics = 5000;
 constexpr int kControlTag = 20000;
 
-struct Level
-{
-	std::string text;
-	Bytes znodes;
-	std::vector<vreslump_t> lumps;
-	vres_t vres{};
-};
-
 // Rooms 0-3999 carry the light effects; rooms 4000-4999 are 3D-floor targets
 // (room 4000 + k has tag k + 1) and rooms 5000-5999 their control rooms
 // (tags from 20000).
-Level &Map()
+MapLumps &Map()
 {
-	static Level level = [] {
+	static MapLumps level([] {
 		std::vector<RoomSpec> rooms(6 * kEach);
 		for (int k = 0; k < kEach; k++)
 		{
@@ -56,22 +50,8 @@ Level &Map()
 			rooms[5 * kEach + k] =
 				RoomSpec{.tag = kControlTag + k, .floor = 32, .ceiling = 64, .special = 100, .args = {k + 1}};
 		}
-		RoomMap map = SpecialRooms(rooms, "XGLN", 100);
-		Level l;
-		l.text = map.text.Text();
-		l.znodes = map.nodes.Build();
-		vreslump_t textmap{}, znodes{};
-		std::strcpy(textmap.name, "TEXTMAP");
-		textmap.data = reinterpret_cast<uint8_t *>(l.text.data());
-		textmap.size = l.text.size();
-		std::strcpy(znodes.name, "ZNODES");
-		znodes.data = l.znodes.data();
-		znodes.size = l.znodes.size();
-		l.lumps = {textmap, znodes};
-		l.vres.numlumps = l.lumps.size();
-		l.vres.lumps = l.lumps.data();
-		return l;
-	}();
+		return SpecialRooms(rooms, "XGLN", 100);
+	}());
 	return level;
 }
 

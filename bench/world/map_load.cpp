@@ -16,38 +16,16 @@
 #include "world/p_setup.h"
 #include "world/taglist.h"
 
+#include "map_lumps.h"
+
 namespace
 {
 
 using namespace yrvo::fixtures;
 
-struct LargeMap
+MapLumps &Map()
 {
-	std::string text;
-	Bytes znodes;
-	std::vector<vreslump_t> lumps;
-	vres_t vres{};
-};
-
-LargeMap &Map()
-{
-	static LargeMap map = [] {
-		LargeMap m;
-		RoomMap rooms = RoomGrid(125, 100);
-		m.text = rooms.text.Text();
-		m.znodes = rooms.nodes.Build();
-		vreslump_t textmap{}, znodes{};
-		std::strcpy(textmap.name, "TEXTMAP");
-		textmap.data = reinterpret_cast<uint8_t *>(m.text.data());
-		textmap.size = m.text.size();
-		std::strcpy(znodes.name, "ZNODES");
-		znodes.data = m.znodes.data();
-		znodes.size = m.znodes.size();
-		m.lumps = {textmap, znodes};
-		m.vres.numlumps = m.lumps.size();
-		m.vres.lumps = m.lumps.data();
-		return m;
-	}();
+	static MapLumps map(RoomGrid(125, 100));
 	return map;
 }
 
@@ -61,7 +39,7 @@ void FreeLevel()
 
 void BM_LoadMapFromFile(benchmark::State &state)
 {
-	LargeMap &map = Map();
+	MapLumps &map = Map();
 	curmapvirt = &map.vres;
 	for (auto _ : state)
 	{
@@ -77,7 +55,7 @@ BENCHMARK(BM_LoadMapFromFile)->Unit(benchmark::kMillisecond);
 
 void BM_TextmapParse(benchmark::State &state)
 {
-	LargeMap &map = Map();
+	MapLumps &map = Map();
 	for (auto _ : state)
 	{
 		benchmark::DoNotOptimize(P_LoadTextmapMap(map.text.data(), map.text.size()));
@@ -92,7 +70,7 @@ BENCHMARK(BM_TextmapParse)->Unit(benchmark::kMillisecond);
 // The reference of the parse: every token of the text read once.
 void BM_TokenizerPass(benchmark::State &state)
 {
-	LargeMap &map = Map();
+	MapLumps &map = Map();
 	for (auto _ : state)
 	{
 		M_TokenizerOpen(map.text.data(), map.text.size());

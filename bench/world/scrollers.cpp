@@ -29,6 +29,8 @@
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 
+#include "map_lumps.h"
+
 namespace
 {
 
@@ -43,17 +45,9 @@ constexpr int kTics = 5000;
 // 2000-2999 carry objects on their floor.
 constexpr int kWallRooms = 0, kPlaneRooms = kEach, kCarryRooms = 2 * kEach;
 
-struct Level
+MapLumps &Map()
 {
-	std::string text;
-	Bytes znodes;
-	std::vector<vreslump_t> lumps;
-	vres_t vres{};
-};
-
-Level &Map()
-{
-	static Level level = [] {
+	static MapLumps level([] {
 		std::vector<RoomSpec> rooms(3 * kEach);
 		for (int k = 0; k < kEach; k++)
 		{
@@ -72,21 +66,8 @@ Level &Map()
 			map.text.Set("linedef", line, "arg4", "2");
 			map.text.Set("sector", static_cast<std::size_t>(kCarryRooms + k), "friction", "0.875");
 		}
-		Level l;
-		l.text = map.text.Text();
-		l.znodes = map.nodes.Build();
-		vreslump_t textmap{}, znodes{};
-		std::strcpy(textmap.name, "TEXTMAP");
-		textmap.data = reinterpret_cast<uint8_t *>(l.text.data());
-		textmap.size = l.text.size();
-		std::strcpy(znodes.name, "ZNODES");
-		znodes.data = l.znodes.data();
-		znodes.size = l.znodes.size();
-		l.lumps = {textmap, znodes};
-		l.vres.numlumps = l.lumps.size();
-		l.vres.lumps = l.lumps.data();
-		return l;
-	}();
+		return map;
+	}());
 	return level;
 }
 
