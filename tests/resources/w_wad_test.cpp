@@ -59,7 +59,7 @@ TEST_F(WadTest, WadDirectoryNamesLumpsByTheirEightBytes)
 	const Bytes wad = WadBuilder("PWAD")
 		.Lump("PLAYPAL", Bytes(768, 1))
 		.Marker("MAP01")
-		.Lump("TEXTMAP", "namespace = \"srb2\";")
+		.Lump("TEXTMAP", "namespace = \"vexm\";")
 		.Lump("LONGNAME", "eight")
 		.Build();
 	ASSERT_EQ(Add("plain.wad", wad), 4);

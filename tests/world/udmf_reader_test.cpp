@@ -538,8 +538,8 @@ TEST_F(UdmfReader, ScanMessagesAndRecoverableProblems)
 		{"// only a comment", false, "No namespace at beginning of lump!\n"},
 		{body, false, "No namespace at beginning of lump!\n"},
 		{room + "thing { type = 1;", false, "Unclosed brackets detected in textmap lump.\n"},
-		{"namespace = \"srb2\";\n" + body, true,
-			"Invalid namespace 'srb2', only 'quelvarine' is supported. This map may have issues loading.\n"},
+		{"namespace = \"vexmoor\";\n" + body, true,
+			"Invalid namespace 'vexmoor', only 'quelvarine' is supported. This map may have issues loading.\n"},
 		{room + "version = 2;", true,
 			"Map is intended for future UDMF version '2', current supported version is '1'. This map may have "
 			"issues loading.\n"},

@@ -22,7 +22,7 @@ TEST_F(UserProperties, PushFindAndClear)
 
 	const int32_t speed = 20, fast = 1;
 	const fixed16_t ratio = FRACUNIT / 2;
-	std::string source = "Sonic";
+	std::string source = "Tarvo";
 	K_UserPropertyPush(&list, "Speed", USER_PROP_INT, &speed);
 	EXPECT_EQ(list.capacity, 8u);
 	K_UserPropertyPush(&list, "fast", USER_PROP_BOOL, &fast);
@@ -38,7 +38,7 @@ TEST_F(UserProperties, PushFindAndClear)
 	EXPECT_EQ(K_UserPropertyFind(&list, "speeds"), nullptr);
 	EXPECT_EQ(K_UserPropertyFind(&list, "fast")->boolvalue, 1);
 	EXPECT_EQ(K_UserPropertyFind(&list, "Ratio")->fixedvalue, FRACUNIT / 2);
-	EXPECT_STREQ(K_UserPropertyFind(&list, "name")->stringvalue, "Sonic");
+	EXPECT_STREQ(K_UserPropertyFind(&list, "name")->stringvalue, "Tarvo");
 
 	K_UserPropertiesClear(&list);
 	EXPECT_EQ(list.properties, nullptr);
