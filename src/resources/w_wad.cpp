@@ -382,6 +382,8 @@ void W_VerifyFileMD5(uint16_t wadfilenum, const char *matchmd5)
 
 void W_Shutdown()
 {
+	// The placeholder sits in a patch cache slot: cleared first, it goes with its file.
+	missingpat = nullptr;
 	while (numwadfiles > 0)
 	{
 		resourcefile_t *file = wadfiles[--numwadfiles];
