@@ -93,21 +93,6 @@ void Warn(const char *format, const std::string &a = {}, const std::string &b = 
 	CONS_Alert(ALERT_WARNING, text.c_str(), a.c_str(), b.c_str());
 }
 
-int32_t FrameNumber(char c)
-{
-	if (c >= 'A' && c <= 'Z')
-		return c - 'A';
-	if (c >= '0' && c <= '9')
-		return c - '0' + 26;
-	if (c >= 'a' && c <= 'z')
-		return c - 'a' + 36;
-	if (c == '!')
-		return 62;
-	if (c == '@')
-		return 63;
-	return -1;
-}
-
 // The axis a word names, or -1 for a word that names none.
 int32_t AxisNamed(const std::string &word)
 {
@@ -182,7 +167,7 @@ bool R_ParseSpriteInfoFrame(DefinitionState &state, bool isdefault)
 			Warn("Unexpected end of file where sprite frame should be\n");
 			return false;
 		}
-		frame = token.size() == 1 ? FrameNumber(token[0]) : -1;
+		frame = token.size() == 1 ? R_SpriteFrameNumber(token[0]) : -1;
 		if (frame < 0)
 		{
 			Warn("Invalid frame \"%s\"\n", token);
@@ -381,6 +366,21 @@ void ReadDefinitions(const char *text)
 	}
 }
 } // namespace
+
+int32_t R_SpriteFrameNumber(char c)
+{
+	if (c >= 'A' && c <= 'Z')
+		return c - 'A';
+	if (c >= '0' && c <= '9')
+		return c - '0' + 26;
+	if (c >= 'a' && c <= 'z')
+		return c - 'a' + 36;
+	if (c == '!')
+		return 62;
+	if (c == '@')
+		return 63;
+	return -1;
+}
 
 bool R_ParseSPRTINFOLump(uint16_t wadnum, uint16_t lumpnum)
 {
