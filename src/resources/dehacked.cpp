@@ -557,28 +557,27 @@ const dispatch_row *FindWord(const dispatch_row (&rows)[N], const char *word)
 // Hands one block header to its reader.
 void DispatchLine(deffile_t *f, char *line, const char *original)
 {
-	char *word = std::strtok(line, " ");
+	char *rest = nullptr;
+	char *word = M_CutWord(line, " ", &rest);
 	if (!word)
 	{
 		deh_warning("No word in this line: %s", original);
 		return;
 	}
 	deh_upper(word);
-	deh_dropnewline(word);
 	block_header h{f, word, nullptr, original, 0};
 	if (const dispatch_row *row = FindWord(kPlainWords, word))
 	{
 		row->handler(h);
 		return;
 	}
-	h.argument = std::strtok(nullptr, " ");
+	h.argument = M_CutWord(rest, " ", &rest);
 	if (!h.argument)
 	{
 		deh_warning("missing argument for '%s'", word);
 		return;
 	}
 	deh_upper(h.argument);
-	deh_dropnewline(h.argument);
 	h.number = deh_number(h.argument);
 	if (const dispatch_row *row = FindWord(kArgumentWords, word))
 		row->handler(h);
