@@ -13,7 +13,6 @@
 #include "core/calltrace.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"
-#include "core/z_zone.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
@@ -40,15 +39,14 @@ const char *InternBrightmap(const std::string &name)
 	return BrightmapNames().insert(name).first->c_str();
 }
 
-// The next token of the lump being read, or false at its end.
-bool NextToken(std::string &out)
+// The next token of the lump being read (of text, when given: its first),
+// or false at its end.
+bool NextToken(std::string &out, const char *text = nullptr)
 {
-	char *token = M_GetToken(nullptr);
-	if (!token)
-		return false;
-	out = token;
-	Z_Free(token);
-	return true;
+	const M_Token token(M_GetToken(text));
+	if (token)
+		out = token.get();
+	return token != nullptr;
 }
 
 bool Is(const std::string &token, const char *keyword)
@@ -344,11 +342,9 @@ void Commit(const Application &application)
 // with a warning and keeps what came before it.
 void ReadDefinitions(const char *text)
 {
-	char *first = M_GetToken(text);
-	if (!first)
+	std::string token;
+	if (!NextToken(token, text))
 		return;
-	std::string token = first;
-	Z_Free(first);
 	for (;;)
 	{
 		bool ok;
