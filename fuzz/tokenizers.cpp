@@ -1,6 +1,7 @@
-// Definition texts through both lexers: the zone-block one and the one with
-// two token slots.
+// Definition texts through both lexers (the zone-block one and the one with
+// two token slots) and through the word splitter, on the text and in place.
 #include <string>
+#include <string_view>
 
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
@@ -32,5 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			M_TokenizerSetEndPos(M_TokenizerGetEndPos());
 	}
 	M_TokenizerClose();
+
+	std::size_t pos = 0;
+	while (!M_NextWord(text, pos, " =\t\r\n").empty())
+		;
+	std::string line = text;
+	char *rest = nullptr;
+	for (char *word = M_CutWord(line.data(), " ", &rest); word; word = M_CutWord(rest, " =", &rest))
+		;
 	return 0;
 }

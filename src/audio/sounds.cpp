@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "sdl/i_sound.h"
 #include "sdl/i_system.h"
 
 sfxinfo_t S_sfx[NUMSFX];
@@ -129,8 +130,6 @@ void S_RemoveSoundFx(int32_t sfx)
 {
 	if (sfx < sfx_freeslot0 || sfx >= NUMSFX || S_sfx[sfx].priority == 0)
 		return;
-	// Stand-in: the audio device frees the decoded sound here (silencing its channels).
-	S_sfx[sfx].lumpnum = -1;
-	S_sfx[sfx].data = nullptr;
+	I_FreeSfx(sfx);
 	S_sfx[sfx].priority = 0;
 }

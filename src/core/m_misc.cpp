@@ -285,16 +285,26 @@ void strcatbf(char *buffer, std::size_t buffersize, const char *first, const cha
 	std::snprintf(buffer, buffersize, "%s", joined.c_str());
 }
 
+int32_t M_HexDigitValue(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
 int32_t axtoi(const char *text)
 {
 	uint32_t value = 0;
 	for (int digits = 0; digits < 8; digits++)
 	{
-		int c = static_cast<unsigned char>(text[digits]);
-		if (!std::isxdigit(c))
+		const int32_t digit = M_HexDigitValue(text[digits]);
+		if (digit < 0)
 			break;
-		uint32_t digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
-		value = (value << 4) | digit;
+		value = (value << 4) | static_cast<uint32_t>(digit);
 	}
 	return static_cast<int32_t>(value);
 }

@@ -82,6 +82,8 @@ void strcatbf(char (&buffer)[N], const char *first, const char *second)
 	strcatbf(buffer, N, first, second);
 }
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int32_t M_HexDigitValue(char c);
 // Up to 8 leading hexadecimal digits as a signed 32-bit number.
 int32_t axtoi(const char *text);
 // First case-insensitive occurrence, or none; an empty needle gives the end.

@@ -1,5 +1,6 @@
 #include "core/m_tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/z_zone.h"
@@ -198,6 +199,11 @@ uint32_t M_GetTokenPos()
 	return endPos;
 }
 
+void M_TokenFree::operator()(char *token) const
+{
+	Z_Free(token);
+}
+
 void M_TokenizerOpen(const char *text, std::size_t length)
 {
 	tokenizerInput = text;
@@ -266,4 +272,33 @@ void M_TokenizerSetEndPos(uint32_t position)
 	// Positions come from M_TokenizerGetEndPos, just after a token: never inside
 	// a comment. A comment that starts right there is found again on the next read.
 	tokenizerInComment = NO_COMMENT;
+}
+
+std::string_view M_NextWord(std::string_view text, std::size_t &pos, std::string_view separators)
+{
+	const std::size_t start = text.find_first_not_of(separators, pos);
+	if (start == std::string_view::npos)
+	{
+		pos = text.size();
+		return text.substr(pos);
+	}
+	pos = std::min(text.find_first_of(separators, start), text.size());
+	return text.substr(start, pos - start);
+}
+
+char *M_CutWord(char *line, const char *separators, char **rest)
+{
+	std::size_t pos = 0;
+	const std::string_view word = M_NextWord(line, pos, separators);
+	char *end = line + pos;
+	if (word.empty())
+	{
+		*rest = end;
+		return nullptr;
+	}
+	*rest = *end ? end + 1 : end;
+	*end = '\0';
+	if (end[-1] == '\n')
+		end[-1] = '\0';
+	return line + (word.data() - line);
 }

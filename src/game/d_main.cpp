@@ -164,7 +164,7 @@ static void RunStartupScript()
 // steps the engine's foundation and the resource archives have, in their
 // place in that order: the base archives with their digest check and the
 // map-data scan, then the "-file" add-ons and the scan again, then the
-// characters they hold.
+// placeholder picture and the characters they hold.
 void D_YRVOMain()
 {
 	D_InstallFoundationHooks();
@@ -199,6 +199,7 @@ void D_YRVOMain()
 	basenumkartcupheaders = numkartcupheaders;
 	LoadAddons(addons);
 	P_InitMapData();
+	W_LoadMissingPatch();
 	R_InitSkins();
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();

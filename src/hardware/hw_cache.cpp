@@ -11,3 +11,7 @@ void HWR_FreeTexture(patch_t *) {}
 
 // Stand-in: the real one gives the patch's texture data a purgable tag.
 void HWR_UnlockCachedPatch(patch_t *) {}
+
+// Stand-in: the real one frees the renderer's wall-texture and flat tables and
+// makes new zeroed ones for count textures.
+void HWR_LoadMapTextures(int32_t) {}

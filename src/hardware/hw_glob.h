@@ -26,6 +26,8 @@ void HWR_MakePatch(patch_t *patch, glpicture_t *record, glmiplevel_t *mipmap, bo
 void HWR_FreeTexture(patch_t *patch);
 // Lets the renderer purge a patch's texture.
 void HWR_UnlockCachedPatch(patch_t *patch);
+// Makes new empty wall-texture and flat tables for count textures.
+void HWR_LoadMapTextures(int32_t count);
 
 // Frees the legacy renderer's textures.
 void HWR_ClearAllTextures();

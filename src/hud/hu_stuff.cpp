@@ -39,10 +39,6 @@ static const char english_shiftxform[128] = {
 };
 const char *shiftxform = english_shiftxform;
 
-// Stand-in: HU_Init will load the "MISSING" lump as this patch at start-up;
-// until then it stays null and caches hand out null in its place.
-patch_t *missingpat = nullptr;
-
 // Stand-in: the real one clears the centred message; this one only notes the call.
 void HU_ClearCEcho()
 {

@@ -5,11 +5,6 @@
 #include <string>
 
 struct player_t;
-struct patch_t;
-
-// The picture shown for a picture that can't be found or read; null until
-// the HUD loads it.
-extern patch_t *missingpat;
 
 void HU_DoTitlecardCEcho(player_t *player, const char *text, bool interrupt);
 void HU_SetCEchoFlags(int32_t flags);

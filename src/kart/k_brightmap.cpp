@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "core/m_tokenizer.h"
-#include "core/z_zone.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 
@@ -24,21 +23,10 @@ struct BrightmapDef
 
 std::vector<BrightmapDef> brightmapStorage;
 
-// The next token, or none when the text ends (or the token lies past the lump).
-std::string NextToken(const char *text, std::size_t length, bool *ok)
-{
-	char *token = M_GetToken(text);
-	*ok = token && M_GetTokenPos() <= length;
-	std::string result = token ? token : "";
-	if (token)
-		Z_Free(token);
-	return result;
-}
-
-BrightmapDef &EntryFor(const std::string &name)
+BrightmapDef &EntryFor(const char *name)
 {
 	char key[9] = {};
-	std::strncpy(key, name.c_str(), 8);
+	std::strncpy(key, name, 8);
 	const uint32_t hash = quickncasehash(key, 8);
 	for (BrightmapDef &entry : brightmapStorage)
 		if (entry.texturehash == hash && std::strncmp(entry.texture, key, 8) == 0)
@@ -49,31 +37,30 @@ BrightmapDef &EntryFor(const std::string &name)
 	return entry;
 }
 
-void ReadLump(const char *text, std::size_t length)
+void ReadLump(const char *text)
 {
-	bool ok;
-	for (std::string keyword = NextToken(text, length, &ok); ok; keyword = NextToken(nullptr, length, &ok))
+	for (M_Token keyword(M_GetToken(text)); keyword; keyword.reset(M_GetToken(nullptr)))
 	{
-		if (strcasecmp(keyword.c_str(), "texture") != 0)
+		if (strcasecmp(keyword.get(), "texture") != 0)
 		{
-			CONS_Alert(ALERT_ERROR, "Unknown keyword '%s' found in BRIGHT lump.\n", keyword.c_str());
+			CONS_Alert(ALERT_ERROR, "Unknown keyword '%s' found in BRIGHT lump.\n", keyword.get());
 			return;
 		}
-		const std::string texture = NextToken(nullptr, length, &ok);
-		if (!ok)
+		const M_Token texture(M_GetToken(nullptr));
+		if (!texture)
 		{
 			CONS_Alert(ALERT_ERROR, "No texture for brightmap definition.\n");
 			return;
 		}
-		BrightmapDef &entry = EntryFor(texture);
-		const std::string brightmap = NextToken(nullptr, length, &ok);
-		if (!ok)
+		BrightmapDef &entry = EntryFor(texture.get());
+		const M_Token brightmap(M_GetToken(nullptr));
+		if (!brightmap)
 		{
 			CONS_Alert(ALERT_ERROR, "No brightmap for brightmap definition.\n");
 			return;
 		}
 		std::memset(entry.brightmap, 0, sizeof(entry.brightmap));
-		std::strncpy(entry.brightmap, brightmap.c_str(), 8);
+		std::strncpy(entry.brightmap, brightmap.get(), 8);
 		entry.brightmaphash = quickncasehash(entry.brightmap, 8);
 	}
 }
@@ -104,7 +91,7 @@ void K_InitBrightmapsPwad(uint16_t wadnum)
 		std::string text(length, '\0');
 		if (length)
 			W_ReadLumpPwad(wadnum, lump, text.data());
-		ReadLump(text.c_str(), length);
+		ReadLump(text.c_str());
 	}
 	if (!brightmapStorage.empty())
 		ApplyDefinitions();

@@ -9,6 +9,7 @@
 #include "core/calltrace.h"
 
 #include "console/console.h"
+#include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "kart/k_brightmap.h"
 #include "resources/r_textures.h"
@@ -223,15 +224,10 @@ customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fad
 namespace
 {
 
-int HexDigit(char c)
+// A character that is no hexadecimal digit counts as 0.
+int DigitOrZero(char c)
 {
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return 0;
+	return std::max(0, M_HexDigitValue(c));
 }
 
 int DecimalDigit(char c)
@@ -272,7 +268,7 @@ uint32_t ParseColourField(const char *text, bool fade)
 		const std::size_t at = 1 + 2 * pair;
 		if (at + 1 >= length)
 			return (channels[0] | channels[1] << 8 | channels[2] << 16) | 25u << 24;
-		channels[pair] = static_cast<uint32_t>(HexDigit(text[at]) * 16 + HexDigit(text[at + 1]));
+		channels[pair] = static_cast<uint32_t>(DigitOrZero(text[at]) * 16 + DigitOrZero(text[at + 1]));
 	}
 	uint32_t alpha = 25;
 	if (length > 7 && (IsLower(text[7]) || IsUpper(text[7])))

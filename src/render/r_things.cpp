@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "math/tables.h"
+#include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"
 #include "core/calltrace.h"
 
@@ -28,22 +29,6 @@ void R_InitRollTables()
 namespace
 {
 constexpr int32_t MAXFRAMES = 64;
-
-// The frame index of a frame character, -1 for none.
-int32_t FrameIndex(char c)
-{
-	if (c >= 'A' && c <= 'Z')
-		return c - 'A';
-	if (c >= '0' && c <= '9')
-		return c - '0' + 26;
-	if (c >= 'a' && c <= 'z')
-		return c - 'a' + 36;
-	if (c == '!')
-		return 62;
-	if (c == '@')
-		return 63;
-	return -1;
-}
 
 // The rotation of a rotation character: 0-16, 17 left, 18 right; -1 for none.
 int32_t RotationIndex(char c)
@@ -113,7 +98,7 @@ bool R_AddSingleSpriteDef(const char *name, spritedefinition_t *definition, uint
 		const char *lumpname = wadfiles[wadnum]->lumps[lump].name;
 		if (std::strncmp(lumpname, name, 4) != 0)
 			continue;
-		const int32_t frame = FrameIndex(lumpname[4]);
+		const int32_t frame = R_SpriteFrameNumber(lumpname[4]);
 		const int32_t rotation = RotationIndex(lumpname[5]);
 		if (frame < 0 || rotation < 0)
 		{
@@ -127,7 +112,7 @@ bool R_AddSingleSpriteDef(const char *name, spritedefinition_t *definition, uint
 		maxframe = std::max(maxframe, frame);
 		if (lumpname[6])
 		{
-			const int32_t frame2 = FrameIndex(lumpname[6]);
+			const int32_t frame2 = R_SpriteFrameNumber(lumpname[6]);
 			const int32_t rotation2 = RotationIndex(lumpname[7]);
 			if (frame2 < 0 || rotation2 < 0)
 				CONS_Alert(ALERT_WARNING, "Bad sprite name: %s\n", lumpname);

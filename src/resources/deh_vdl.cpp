@@ -12,6 +12,7 @@
 #include "audio/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
+#include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "hardware/hw_light.h"
@@ -65,37 +66,21 @@ struct line_reader
 	}
 };
 
-// Cuts the token that starts at the first character that is not a blank (nor
-// "=" with equals), upper-cased and without a trailing newline; *rest points
-// after it. None when the text holds no such character.
-char *NextToken(char *text, bool equals, char **rest)
-{
-	const auto separates = [equals](char c) { return c == ' ' || (equals && c == '='); };
-	while (separates(*text))
-		text++;
-	if (*text == '\0')
-		return nullptr;
-	char *end = text;
-	for (; *end && !separates(*end); end++)
-		if (*end >= 'a' && *end <= 'z')
-			*end = static_cast<char>(*end - 'a' + 'A');
-	*rest = *end ? end + 1 : end;
-	*end = '\0';
-	if (end > text && end[-1] == '\n')
-		end[-1] = '\0';
-	return text;
-}
-
 // Word form: the key is the first blank-separated word, the value the next
-// token split at blanks and "=". False (the block ends) when either is missing.
+// word split at blanks and "=", both upper-cased. False (the block ends) when
+// either is missing.
 bool SplitWords(char *line, char **key, char **value)
 {
 	char *rest = nullptr;
-	*key = NextToken(line, false, &rest);
+	*key = M_CutWord(line, " ", &rest);
 	if (!*key)
 		return false;
-	*value = NextToken(rest, true, &rest);
-	return *value != nullptr;
+	deh_upper(*key);
+	*value = M_CutWord(rest, " =", &rest);
+	if (!*value)
+		return false;
+	deh_upper(*value);
+	return true;
 }
 
 // Warns about a value outside 0 .. count - 1 of its table; true when it fits.
@@ -781,9 +766,8 @@ void SetColorName(int32_t num, const char *value)
 
 void SetColorRamp(int32_t num, char *value)
 {
-	char *save = nullptr;
 	int32_t i = 0;
-	for (char *entry = strtok_r(value, ",", &save); entry && i < 16; entry = strtok_r(nullptr, ",", &save))
+	for (char *entry = M_CutWord(value, ",", &value); entry && i < 16; entry = M_CutWord(value, ",", &value))
 		skincolors[num].ramp[i++] = static_cast<uint8_t>(get_number(entry));
 	skincolor_modified[num] = true;
 }
@@ -860,12 +844,11 @@ void readlight(deffile_t *f, int32_t num)
 	while (char *line = lines.Next())
 	{
 		const char *equals = std::strchr(line, '=');
-		char *save = nullptr;
-		char *key = strtok_r(line, " ", &save);
+		char *rest = nullptr;
+		char *key = M_CutWord(line, " ", &rest);
 		if (!key)
 			break;
 		deh_upper(key);
-		deh_dropnewline(key);
 		float real = 0;
 		int32_t whole = 0;
 		if (equals)

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -51,23 +52,15 @@ char *SkipBlanks(char *text)
 	return text;
 }
 
-// Cuts the word at text, upper-cased; *rest points after it and its blanks.
-// None when text is empty.
+// Cuts the blank-separated word at text, upper-cased; *rest points after it
+// and its blanks. None when text is empty.
 char *CutWord(char *text, char **rest)
 {
-	if (*text == '\0')
-	{
-		*rest = text;
-		return nullptr;
-	}
-	char *end = text;
-	for (; *end && *end != ' '; end++)
-		if (*end >= 'a' && *end <= 'z')
-			*end = static_cast<char>(*end - 'a' + 'A');
-	if (*end)
-		*end++ = '\0';
-	*rest = SkipBlanks(end);
-	return text;
+	char *word = M_CutWord(text, " ", rest);
+	if (word)
+		deh_upper(word);
+	*rest = SkipBlanks(*rest);
+	return word;
 }
 
 // One condition line split into its words.

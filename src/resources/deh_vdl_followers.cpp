@@ -7,6 +7,7 @@
 #include "audio/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
+#include "core/m_tokenizer.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "objects/info.h"
@@ -19,26 +20,8 @@ namespace
 constexpr int32_t S_INVISIBLE = 2;
 constexpr int32_t DEFAULT_HORN = 1093;
 
-// Cuts the token at text (blanks, and "=" when equals, separate tokens),
-// without a trailing newline, letter case kept; *rest points after it.
-char *NextToken(char *text, bool equals, char **rest)
-{
-	const auto separates = [equals](char c) { return c == ' ' || (equals && c == '='); };
-	while (separates(*text))
-		text++;
-	if (*text == '\0')
-		return nullptr;
-	char *end = text;
-	while (*end && !separates(*end))
-		end++;
-	*rest = *end ? end + 1 : end;
-	*end = '\0';
-	if (end > text && end[-1] == '\n')
-		end[-1] = '\0';
-	return *text ? text : nullptr;
-}
-
-// The next key line of the block: the key upper-cased, the value as written;
+// The next key line of the block: the key (its first blank-separated word)
+// upper-cased, the value (the next word split at blanks and "=") as written;
 // false at the block's end (an empty line, the end, or a line without both).
 bool NextKeyValue(deffile_t *f, char **key, char **value)
 {
@@ -46,12 +29,12 @@ bool NextKeyValue(deffile_t *f, char **key, char **value)
 	if (!line)
 		return false;
 	char *rest = nullptr;
-	*key = NextToken(line, false, &rest);
-	if (!*key)
+	*key = M_CutWord(line, " ", &rest);
+	if (!*key || !**key)
 		return false;
 	deh_upper(*key);
-	*value = NextToken(rest, true, &rest);
-	return *value != nullptr;
+	*value = M_CutWord(rest, " =", &rest);
+	return *value && **value;
 }
 
 template <std::size_t N>

@@ -1,9 +1,12 @@
 // Definition blocks of cutscenes and text prompts: count lines and SCENE or
 // PAGE sub-blocks of key-value lines, each sub-block ended by an empty line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/f_finale.h"
 #include "resources/deh_vdl.h"
@@ -39,15 +42,13 @@ void CopyFixed(char (&field)[N], const char *value)
 // The first blank-separated word of a line, upper-cased into word; false when there is none.
 bool FirstWord(const char *line, char *word, std::size_t size)
 {
-	while (*line == ' ')
-		line++;
-	std::size_t length = 0;
-	for (; line[length] && line[length] != ' ' && line[length] != '\n'; length++)
-		if (length + 1 < size)
-			word[length] = line[length];
-	word[length < size ? length : size - 1] = '\0';
+	std::size_t pos = 0;
+	const std::string_view first = M_NextWord(line, pos, " \n");
+	const std::size_t length = std::min(first.size(), size - 1);
+	std::memcpy(word, first.data(), length);
+	word[length] = '\0';
 	deh_upper(word);
-	return length != 0;
+	return !first.empty();
 }
 
 // Reads a text key: the rest of its line after "= " and the lines after it up
@@ -341,16 +342,14 @@ void ReadPageKey(deffile_t *f, textprompt_t &prompt, textpage_t &page, int32_t n
 
 // Block level ---------------------------------------------------------------
 
-// The next blank-separated word (strtok style), upper-cased, without a
-// trailing newline; none when no word is left.
-char *NextWord(char *line)
+// The next blank-separated word of the line, upper-cased; none when no word is left.
+char *NextWord(char *line, char **rest)
 {
-	char *word = std::strtok(line, " ");
-	if (!word)
+	char *word = M_CutWord(line, " ", rest);
+	if (!word || !*word)
 		return nullptr;
 	deh_upper(word);
-	deh_dropnewline(word);
-	return *word ? word : nullptr;
+	return word;
 }
 
 // The next line of the block split into its keyword and value words; false at the block's end.
@@ -361,10 +360,11 @@ bool NextCountLine(deffile_t *f, char **keyword, char **value)
 		char *line = DEH_NextBlockLine(f);
 		if (!line)
 			return false;
-		*keyword = NextWord(line);
+		char *rest = nullptr;
+		*keyword = NextWord(line, &rest);
 		if (!*keyword)
 			return false;
-		*value = NextWord(nullptr);
+		*value = NextWord(rest, &rest);
 		if (*value)
 			return true;
 		deh_warning("No value for token %s", *keyword);

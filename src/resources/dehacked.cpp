@@ -14,6 +14,8 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "core/m_misc.h"
+#include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
@@ -61,17 +63,6 @@ void deh_strlcpy(char *dst, const char *src, std::size_t size, const char *what)
 
 namespace
 {
-int HexValue(int c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
 bool AtEnd(const deffile_t *f)
 {
 	return f->curpos >= f->data + f->size;
@@ -86,10 +77,10 @@ char DecodeBackslash(deffile_t *f)
 	const char next = *f->curpos++;
 	if (next == '\\')
 		return '\\';
-	const int high = HexValue(static_cast<unsigned char>(next));
+	const int high = M_HexDigitValue(next);
 	if (high < 0 || AtEnd(f))
 		return '?';
-	const int low = HexValue(static_cast<unsigned char>(*f->curpos++));
+	const int low = M_HexDigitValue(*f->curpos++);
 	return low < 0 ? '?' : static_cast<char>(high * 16 + low);
 }
 
@@ -101,7 +92,7 @@ char DecodeCaret(deffile_t *f)
 	const char next = *f->curpos++;
 	if (next == '^')
 		return '^';
-	const int code = HexValue(static_cast<unsigned char>(next));
+	const int code = M_HexDigitValue(next);
 	return static_cast<char>(0x80 + (code < 0 ? 0 : code));
 }
 
@@ -566,28 +557,27 @@ const dispatch_row *FindWord(const dispatch_row (&rows)[N], const char *word)
 // Hands one block header to its reader.
 void DispatchLine(deffile_t *f, char *line, const char *original)
 {
-	char *word = std::strtok(line, " ");
+	char *rest = nullptr;
+	char *word = M_CutWord(line, " ", &rest);
 	if (!word)
 	{
 		deh_warning("No word in this line: %s", original);
 		return;
 	}
 	deh_upper(word);
-	deh_dropnewline(word);
 	block_header h{f, word, nullptr, original, 0};
 	if (const dispatch_row *row = FindWord(kPlainWords, word))
 	{
 		row->handler(h);
 		return;
 	}
-	h.argument = std::strtok(nullptr, " ");
+	h.argument = M_CutWord(rest, " ", &rest);
 	if (!h.argument)
 	{
 		deh_warning("missing argument for '%s'", word);
 		return;
 	}
 	deh_upper(h.argument);
-	deh_dropnewline(h.argument);
 	h.number = deh_number(h.argument);
 	if (const dispatch_row *row = FindWord(kArgumentWords, word))
 		row->handler(h);

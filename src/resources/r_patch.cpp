@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "hardware/hw_glob.h"
-#include "hud/hu_stuff.h"
 #include "resources/r_picformats.h"
+#include "resources/w_wad.h"
 #include "sdl/i_system.h"
 
 namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/sounds.h"
@@ -18,6 +19,7 @@
 #include "console/console.h"
 #include "core/calltrace.h"
 #include "core/m_misc.h"
+#include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "game/g_gamedata.h"
@@ -202,28 +204,16 @@ void SetDefaults(skin_t &skin, int32_t number, uint16_t wadnum)
 // rest of their line.
 std::vector<std::string> Tokenize(const std::string &text)
 {
+	constexpr std::string_view separators = "\r\n= \t";
 	std::vector<std::string> tokens;
-	const auto separator = [](char c) { return c == '\r' || c == '\n' || c == '=' || c == ' ' || c == '\t'; };
 	std::size_t pos = 0;
-	while (pos < text.size())
+	for (std::string_view word = M_NextWord(text, pos, separators); !word.empty();
+		 word = M_NextWord(text, pos, separators))
 	{
-		if (separator(text[pos]))
-		{
-			pos++;
-			continue;
-		}
-		std::size_t end = pos;
-		while (end < text.size() && !separator(text[end]))
-			end++;
-		if (text[pos] == '#' || text.compare(pos, 2, "//") == 0)
-		{
-			pos = text.find_first_of("\r\n", pos);
-			if (pos == std::string::npos)
-				break;
-			continue;
-		}
-		tokens.emplace_back(text, pos, end - pos);
-		pos = end;
+		if (word[0] == '#' || word.substr(0, 2) == "//")
+			pos = std::min(text.find_first_of("\r\n", pos), text.size());
+		else
+			tokens.emplace_back(word);
 	}
 	return tokens;
 }

@@ -13,7 +13,6 @@
 #include "core/calltrace.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"
-#include "core/z_zone.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
@@ -40,15 +39,14 @@ const char *InternBrightmap(const std::string &name)
 	return BrightmapNames().insert(name).first->c_str();
 }
 
-// The next token of the lump being read, or false at its end.
-bool NextToken(std::string &out)
+// The next token of the lump being read (of text, when given: its first),
+// or false at its end.
+bool NextToken(std::string &out, const char *text = nullptr)
 {
-	char *token = M_GetToken(nullptr);
-	if (!token)
-		return false;
-	out = token;
-	Z_Free(token);
-	return true;
+	const M_Token token(M_GetToken(text));
+	if (token)
+		out = token.get();
+	return token != nullptr;
 }
 
 bool Is(const std::string &token, const char *keyword)
@@ -91,21 +89,6 @@ void Warn(const char *format, const std::string &a = {}, const std::string &b = 
 {
 	const std::string text = std::string(kPrefix) + format;
 	CONS_Alert(ALERT_WARNING, text.c_str(), a.c_str(), b.c_str());
-}
-
-int32_t FrameNumber(char c)
-{
-	if (c >= 'A' && c <= 'Z')
-		return c - 'A';
-	if (c >= '0' && c <= '9')
-		return c - '0' + 26;
-	if (c >= 'a' && c <= 'z')
-		return c - 'a' + 36;
-	if (c == '!')
-		return 62;
-	if (c == '@')
-		return 63;
-	return -1;
 }
 
 // The axis a word names, or -1 for a word that names none.
@@ -182,7 +165,7 @@ bool R_ParseSpriteInfoFrame(DefinitionState &state, bool isdefault)
 			Warn("Unexpected end of file where sprite frame should be\n");
 			return false;
 		}
-		frame = token.size() == 1 ? FrameNumber(token[0]) : -1;
+		frame = token.size() == 1 ? R_SpriteFrameNumber(token[0]) : -1;
 		if (frame < 0)
 		{
 			Warn("Invalid frame \"%s\"\n", token);
@@ -359,11 +342,9 @@ void Commit(const Application &application)
 // with a warning and keeps what came before it.
 void ReadDefinitions(const char *text)
 {
-	char *first = M_GetToken(text);
-	if (!first)
+	std::string token;
+	if (!NextToken(token, text))
 		return;
-	std::string token = first;
-	Z_Free(first);
 	for (;;)
 	{
 		bool ok;
@@ -381,6 +362,21 @@ void ReadDefinitions(const char *text)
 	}
 }
 } // namespace
+
+int32_t R_SpriteFrameNumber(char c)
+{
+	if (c >= 'A' && c <= 'Z')
+		return c - 'A';
+	if (c >= '0' && c <= '9')
+		return c - '0' + 26;
+	if (c >= 'a' && c <= 'z')
+		return c - 'a' + 36;
+	if (c == '!')
+		return 62;
+	if (c == '@')
+		return 63;
+	return -1;
+}
 
 bool R_ParseSPRTINFOLump(uint16_t wadnum, uint16_t lumpnum)
 {

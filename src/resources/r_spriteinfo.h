@@ -27,6 +27,10 @@ struct spriteinfo_t
 	bool Has(int32_t n) const { return available[n >> 3] >> (n & 7) & 1; }
 };
 
+// The frame number a frame character names in sprite lump names and SPRTINFO:
+// A-Z 0-25, 0-9 26-35, a-z 36-61, '!' 62, '@' 63; -1 for any other character.
+int32_t R_SpriteFrameNumber(char c);
+
 // One record per sprite of the sprite table.
 extern spriteinfo_t spriteinfo[NUMSPRITES];
 

@@ -9,11 +9,13 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
+#include "hardware/hw_glob.h"
 #include "kart/k_terrain.h"
 #include "resources/r_picformats.h"
 #include "resources/r_textures_dups.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
+#include "sdl/i_video.h"
 
 texture_t **textures;
 int32_t *texturewidth;
@@ -308,7 +310,8 @@ int32_t CountTextures(uint16_t wad)
 
 void FinishLoad()
 {
-	HWR_LoadMapTextures(numtextures);
+	if (rendermode == render_opengl)
+		HWR_LoadMapTextures(numtextures);
 	g_texturenum_dbgline = R_CheckTextureNumForName("DBGLINE");
 	R_PrintTextureWarnings();
 }
@@ -497,6 +500,3 @@ int32_t R_GetTextureNum(int32_t texnum)
 		return 0;
 	return texturetranslation[texnum];
 }
-
-// Stand-in: the OpenGL renderer will build its texture records here.
-void HWR_LoadMapTextures(int32_t) {}

@@ -118,6 +118,3 @@ bool R_TextureHasBrightmap(int32_t texnum);
 int32_t R_GetTextureBrightmap(int32_t texnum);
 uint8_t *R_GenerateTextureBrightmap(int32_t texnum);
 uint8_t *R_GetBrightmapColumn(int32_t texnum, int32_t col);
-
-// Stand-in: the OpenGL renderer will build its texture records here.
-void HWR_LoadMapTextures(int32_t count);

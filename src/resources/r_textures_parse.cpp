@@ -21,15 +21,9 @@
 namespace
 {
 
-struct TokenFree
+M_Token Next()
 {
-	void operator()(char *token) const { Z_Free(token); }
-};
-using Token = std::unique_ptr<char, TokenFree>;
-
-Token Next()
-{
-	return Token(M_GetToken(nullptr));
+	return M_Token(M_GetToken(nullptr));
 }
 
 // A mistake in the text; the whole lump is refused with this message.
@@ -99,7 +93,7 @@ int32_t StyleOf(const char *token, int32_t current)
 void ReadPatchParameters(PatchDef &patch)
 {
 	const char *name = patch.name.c_str();
-	Token token = Next();
+	M_Token token = Next();
 	if (!token)
 		Fail("Unexpected end of file where patch \"%s\"'s parameters should be", name);
 	while (std::strcmp(token.get(), "}") != 0)
@@ -107,7 +101,7 @@ void ReadPatchParameters(PatchDef &patch)
 		if (strcasecmp(token.get(), "ALPHA") == 0 || strcasecmp(token.get(), "STYLE") == 0)
 		{
 			const bool alpha = strcasecmp(token.get(), "ALPHA") == 0;
-			Token value = Next();
+			M_Token value = Next();
 			if (!value)
 				Fail("Unexpected end of file where patch \"%s\"'s parameter value should be", name);
 			if (alpha)
@@ -127,7 +121,7 @@ void ReadPatchParameters(PatchDef &patch)
 
 long ReadCoordinate(const char *name, const char *axis)
 {
-	Token token = Next();
+	M_Token token = Next();
 	if (!token)
 		Fail("Unexpected end of file where patch \"%s\"'s %s coordinate should be", name, axis);
 	long value;
@@ -139,7 +133,7 @@ long ReadCoordinate(const char *name, const char *axis)
 PatchDef ReadPatch()
 {
 	PatchDef patch;
-	Token token = Next();
+	M_Token token = Next();
 	if (!token)
 		Fail("Unexpected end of file where patch name should be");
 	if (std::strlen(token.get()) > 8)
@@ -172,7 +166,7 @@ PatchDef ReadPatch()
 
 int16_t ReadSize(const char *name, const char *what)
 {
-	Token token = Next();
+	M_Token token = Next();
 	if (!token)
 		Fail("Unexpected end of file where texture \"%s\"'s %s should be", name, what);
 	long value;
@@ -183,7 +177,7 @@ int16_t ReadSize(const char *name, const char *what)
 
 void ReadComma(const char *name, const char *after)
 {
-	Token token = Next();
+	M_Token token = Next();
 	if (!token)
 		Fail("Unexpected end of file where comma after texture \"%s\"'s %s should be", name, after);
 	if (std::strcmp(token.get(), ",") != 0)
@@ -194,7 +188,7 @@ void ReadComma(const char *name, const char *after)
 TextureDef ReadTexture(bool define)
 {
 	TextureDef texture;
-	Token token = Next();
+	M_Token token = Next();
 	if (!token)
 		Fail("Unexpected end of file where texture name should be");
 	if (std::strlen(token.get()) > 8)
@@ -234,7 +228,7 @@ TextureDef ReadTexture(bool define)
 std::vector<TextureDef> ReadLump(const char *text, bool define)
 {
 	std::vector<TextureDef> definitions;
-	for (Token token(M_GetToken(text)); token; token = Next())
+	for (M_Token token(M_GetToken(text)); token; token = Next())
 	{
 		if (strcasecmp(token.get(), "WALLTEXTURE") != 0 && strcasecmp(token.get(), "TEXTURE") != 0)
 			Fail("Expected \"WALLTEXTURE\" or \"TEXTURE\", got \"%s\"", token.get());

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "core/i_time.h"
+#include "core/m_misc.h"
 #include "core/md5.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -343,22 +344,6 @@ void W_LoadDehackedLumpsPK3(uint16_t wadnum, bool mainfile)
 
 // ----------------------------------------------------------------- digests and shutdown
 
-namespace
-{
-
-int HexDigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
-} // namespace
-
 void W_VerifyFileMD5(uint16_t wadfilenum, const char *matchmd5)
 {
 	const resourcefile_t *file = FileAt(wadfilenum);
@@ -366,8 +351,8 @@ void W_VerifyFileMD5(uint16_t wadfilenum, const char *matchmd5)
 	bool valid = std::strlen(matchmd5) == 32;
 	for (int i = 0; valid && i < 16; i++)
 	{
-		const int high = HexDigit(matchmd5[i * 2]);
-		const int low = HexDigit(matchmd5[i * 2 + 1]);
+		const int32_t high = M_HexDigitValue(matchmd5[i * 2]);
+		const int32_t low = M_HexDigitValue(matchmd5[i * 2 + 1]);
 		valid = high >= 0 && low >= 0;
 		wanted[i] = static_cast<uint8_t>(high << 4 | low);
 	}
@@ -382,6 +367,8 @@ void W_VerifyFileMD5(uint16_t wadfilenum, const char *matchmd5)
 
 void W_Shutdown()
 {
+	// The placeholder sits in a patch cache slot: cleared first, it goes with its file.
+	missingpat = nullptr;
 	while (numwadfiles > 0)
 	{
 		resourcefile_t *file = wadfiles[--numwadfiles];

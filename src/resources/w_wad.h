@@ -221,6 +221,13 @@ bool W_IsPatchCached(lumpnum_t lump, void *ptr);
 
 struct patch_t;
 
+// The shared placeholder handed out for a picture that no file has or that
+// can't be read; null until W_LoadMissingPatch, and again after W_Shutdown.
+extern patch_t *missingpat;
+// Makes missingpat from the lump "MISSING" (cached for good); fatal when no
+// file has the lump.
+void W_LoadMissingPatch();
+
 // Makes a patch object (tag, owner) of a column-post or PNG picture; a
 // picture that can't be one ends the program.
 patch_t *MakePatch(const void *lumpdata, std::size_t size, int32_t tag, void *cache);

@@ -6,7 +6,6 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "hardware/hw_glob.h"
-#include "hud/hu_stuff.h"
 #include "resources/r_patch.h"
 #include "resources/r_picformats.h"
 #include "resources/w_wad.h"
@@ -15,6 +14,8 @@
 #include "sdl/i_video.h"
 
 using namespace wad_detail;
+
+patch_t *missingpat = nullptr;
 
 namespace
 {
@@ -103,6 +104,14 @@ patch_t *MakePatch(const void *lumpdata, std::size_t size, int32_t tag, void *ca
 	if (TooBig(patch))
 		I_Error("Patch size cannot be greater than 2048x2048!");
 	return patch;
+}
+
+void W_LoadMissingPatch()
+{
+	const lumpnum_t lump = W_CheckNumForName("MISSING");
+	if (lump == LUMPERROR)
+		I_Error("HU_LoadGraphics: \"MISSING\" patch not present in resource files.");
+	missingpat = W_CachePatchNum(lump, ZT_STATIC);
 }
 
 patch_t *W_CacheSoftwarePatchNumPwad(uint16_t wad, uint16_t lump, int32_t tag)

@@ -1,5 +1,6 @@
 #include "sdl/i_sound.h"
 
+#include "audio/sounds.h"
 #include "core/calltrace.h"
 
 // Stand-in: the real one swaps in an empty music player under the audio lock.
@@ -11,9 +12,12 @@ void I_ShutdownSound() {}
 // Stand-in: the real one sets the music player's volume under the audio lock.
 void I_SetMusicVolume(int) {}
 
-// Stand-in: the real one frees a sound's loaded data so that its next use reloads it; this one only notes
-// the call.
-void I_FreeSfx(int32_t)
+// Stand-in: the real one also silences the players of the row's decoded sound
+// and deletes it under the audio lock; no sound is decoded yet, so only the
+// row is reset. It notes the call.
+void I_FreeSfx(int32_t sfx)
 {
 	CallTrace_Note("I_FreeSfx");
+	S_sfx[sfx].data = nullptr;
+	S_sfx[sfx].lumpnum = -1;
 }

@@ -8,6 +8,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "kart/k_follower.h"
+#include "resources/r_patch.h"
 #include "sdl/i_system.h"
 
 mapheader_t **mapheaderinfo = nullptr;
@@ -203,11 +204,8 @@ void P_FreeMapHeader(int32_t index)
 		Z_Free(header->customoptions);
 	P_DeleteHeaderFollowers(index);
 	FreeStaffGhosts(header);
-	// Stand-in: pictures are zone blocks until the patch cache frees them itself.
-	if (header->picture)
-		Z_Free(header->picture);
-	if (header->minimap)
-		Z_Free(header->minimap);
+	Patch_Free(header->picture);
+	Patch_Free(header->minimap);
 	if (header->lumpname)
 		Z_Free(header->lumpname);
 	Z_Free(header);

@@ -13,7 +13,6 @@
 #include "console/console.h"
 #include "core/calltrace.h"
 #include "core/m_tokenizer.h"
-#include "core/z_zone.h"
 #include "playsim/p_tick.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
@@ -32,12 +31,6 @@ namespace
 // The definitions read so far, in order; animdefs points into it.
 std::vector<animdef_t> definitions;
 
-struct TokenFree
-{
-	void operator()(char *token) const { Z_Free(token); }
-};
-using Token = std::unique_ptr<char, TokenFree>;
-
 // A mistake in a lump: fatal for an archive loaded at start-up, the lump's
 // definitions dropped for one added later.
 struct AnimdefsError
@@ -55,7 +48,7 @@ struct AnimdefsError
 	throw AnimdefsError{std::string("Error parsing ANIMDEFS lump: ") + message};
 }
 
-bool Is(const Token &token, const char *keyword)
+bool Is(const M_Token &token, const char *keyword)
 {
 	return strcasecmp(token.get(), keyword) == 0;
 }
@@ -102,7 +95,7 @@ bool FromStartup(const anim_t &anim)
 
 void P_ParseAnimationDefintion()
 {
-	Token token(M_GetToken(nullptr));
+	M_Token token(M_GetToken(nullptr));
 	if (!token)
 		Fail("Unexpected end of file where start texture/flat name should be");
 	if (Is(token, "OPTIONAL"))
@@ -162,7 +155,7 @@ static void ParseLines(const char *text)
 	const char *linestart = text;
 	for (;;)
 	{
-		Token token(M_GetToken(linestart));
+		M_Token token(M_GetToken(linestart));
 		if (!token)
 			break;
 		if (Is(token, "TEXTURE"))

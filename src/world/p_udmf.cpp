@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "console/console.h"
 #include "core/m_misc.h"
@@ -152,20 +153,13 @@ bool ParseArgument(const char *param, const char *val, int32_t *args, char **str
 // Adds each blank-separated number of the text as a tag.
 void AddMoreIds(tagset_t *set, const char *val)
 {
-	const char *p = val;
-	while (*p)
+	const std::string_view text(val);
+	std::size_t pos = 0;
+	for (std::string_view word = M_NextWord(text, pos, " \t"); !word.empty(); word = M_NextWord(text, pos, " \t"))
 	{
-		while (*p == ' ' || *p == '\t')
-			p++;
-		if (!*p)
-			break;
-		const char *end = p;
-		while (*end && *end != ' ' && *end != '\t')
-			end++;
 		char number[32] = {};
-		std::memcpy(number, p, std::min<std::size_t>(end - p, sizeof(number) - 1));
+		std::memcpy(number, word.data(), std::min(word.size(), sizeof(number) - 1));
 		Tag_Add(set, Int16(number));
-		p = end;
 	}
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -231,6 +232,18 @@ TEST(Text, AxtoiReadsUpToEightHexDigits)
 	for (Case c : {Case{"1f", 31}, Case{"123456789", 305419896}, Case{"g1", 0}, Case{"0x1F", 0}, Case{"FFFFFFFF", -1},
 			 Case{"", 0}, Case{"aB", 171}})
 		EXPECT_EQ(axtoi(c.text), c.value) << c.text;
+}
+
+TEST(Text, HexDigitValues)
+{
+	const std::string digits = "0123456789abcdef";
+	for (std::size_t i = 0; i < digits.size(); i++)
+	{
+		EXPECT_EQ(M_HexDigitValue(digits[i]), static_cast<int32_t>(i)) << digits[i];
+		EXPECT_EQ(M_HexDigitValue(static_cast<char>(std::toupper(digits[i]))), static_cast<int32_t>(i)) << digits[i];
+	}
+	for (char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xe9'})
+		EXPECT_EQ(M_HexDigitValue(c), -1) << static_cast<int>(c);
 }
 
 TEST(Text, CaseInsensitiveSearch)

@@ -168,3 +168,56 @@ TEST(Tokenizer, LongWordsGrowTheSlot)
 	EXPECT_EQ(M_TokenizerRead(0), word + "x");
 	M_TokenizerClose();
 }
+
+TEST(Tokenizer, WordsAreRunsBetweenSeparators)
+{
+	struct Case
+	{
+		std::string text;
+		const char *separators;
+		Tokens words;
+	};
+	const Case cases[] = {
+		{"name = racer\r\nkartspeed\t5", "\r\n= \t", {"name", "racer", "kartspeed", "5"}},
+		{"  ==  ", " =", {}},
+		{"", " ", {}},
+		{"a=b c", " ", {"a=b", "c"}},
+		{"\"quoted text\" {x}", " ", {"\"quoted", "text\"", "{x}"}}, // no quotes, no special characters
+		{"1,,2,3,", ",", {"1", "2", "3"}},
+	};
+	for (const Case &c : cases)
+	{
+		Tokens words;
+		std::size_t pos = 0;
+		for (std::string_view w = M_NextWord(c.text, pos, c.separators); !w.empty(); w = M_NextWord(c.text, pos, c.separators))
+		{
+			words.emplace_back(w);
+			ASSERT_LE(pos, c.text.size());
+		}
+		EXPECT_EQ(words, c.words) << c.text;
+		EXPECT_EQ(pos, c.text.size()) << c.text;
+	}
+}
+
+TEST(Tokenizer, CuttingWordsOfALineInPlace)
+{
+	char line[] = "  KEY = value\n";
+	char *rest = nullptr;
+	char *key = M_CutWord(line, " ", &rest);
+	EXPECT_STREQ(key, "KEY");
+	EXPECT_STREQ(rest, "= value\n");
+	char *value = M_CutWord(rest, " =", &rest);
+	EXPECT_STREQ(value, "value"); // the closing line end is dropped
+	EXPECT_STREQ(rest, "");
+	EXPECT_EQ(M_CutWord(rest, " =", &rest), nullptr);
+
+	char blank[] = "   \n";
+	char *word = M_CutWord(blank, " ", &rest);
+	ASSERT_NE(word, nullptr);
+	EXPECT_STREQ(word, ""); // a word that was only the line end
+	EXPECT_EQ(M_CutWord(rest, " ", &rest), nullptr);
+
+	char spaces[] = "   ";
+	EXPECT_EQ(M_CutWord(spaces, " ", &rest), nullptr);
+	EXPECT_EQ(rest, spaces + 3);
+}

@@ -267,27 +267,19 @@ TEST(PngPictures, GrayAndPalettedKindsBecomeColours)
 namespace
 {
 
+// File 0 holds the placeholder picture, loaded as missingpat.
 class PatchCacheTest : public WadTest
 {
 protected:
 	void SetUp() override
 	{
 		WadTest::SetUp();
-		const Bytes lump = yrvo::fixtures::PatchLump(SamplePicture(2, 2));
-		placeholder_ = Patch_Create(lump.data(), lump.size(), nullptr);
-		saved_ = missingpat;
-		missingpat = placeholder_;
-	}
-	void TearDown() override
-	{
-		WadTest::TearDown();
-		missingpat = saved_;
-		Patch_Free(placeholder_);
+		Add("missing.pk3", Pk3Builder().File("MISSING", yrvo::fixtures::PatchLump(SamplePicture(2, 2))).Build());
+		W_LoadMissingPatch();
+		ASSERT_NE(missingpat, nullptr);
 	}
 
 	ScopedTestPalette palette_;
-	patch_t *placeholder_ = nullptr;
-	patch_t *saved_ = nullptr;
 };
 
 } // namespace
@@ -305,8 +297,8 @@ TEST_F(PatchCacheTest, LumpsBecomeCachedPatches)
 	EXPECT_EQ(fromPng->topoffset, 20);
 	patch_t *columns = W_CachePatchName("COLUMNS", ZT_PURGELEVEL + 1);
 	EXPECT_EQ(columns->width, 5);
-	EXPECT_TRUE(W_IsPatchCached(1, columns));
-	EXPECT_FALSE(W_IsLumpCached(1, nullptr)); // building a patch leaves the lump cache alone
+	EXPECT_TRUE(W_IsPatchCached(1 << 16 | 1, columns));
+	EXPECT_FALSE(W_IsLumpCached(1 << 16 | 1, nullptr)); // building a patch leaves the lump cache alone
 	EXPECT_EQ(W_CachePatchName("COLUMNS", ZT_STATIC), columns);
 	EXPECT_EQ(W_CachePatchName("NOSUCH", ZT_STATIC), missingpat);
 	EXPECT_EQ(W_CachePatchLongName("nosuch", ZT_STATIC), missingpat);
@@ -348,6 +340,22 @@ TEST_F(PatchCacheTest, BrokenPicturesOfRunTimeFilesGiveThePlaceholderOnce)
 		EXPECT_EQ(output.find(c.message, first + 1), std::string::npos) << output;
 		EXPECT_NE(output.find("ERROR: "), std::string::npos) << output;
 	}
+}
+
+TEST_F(PatchCacheTest, ThePlaceholderIsTheCachedMissingLumpUntilShutdown)
+{
+	EXPECT_EQ(missingpat->width, 2);
+	EXPECT_EQ(W_CachePatchName("MISSING", ZT_PATCH), missingpat);
+	Patch_Free(missingpat); // its holders never free it
+	EXPECT_TRUE(W_IsPatchCached(W_GetNumForName("MISSING"), missingpat));
+	W_Shutdown();
+	EXPECT_EQ(missingpat, nullptr);
+}
+
+TEST_F(WadTest, NoMissingLumpForThePlaceholderIsFatal)
+{
+	Add("empty.pk3", Pk3Builder().File("OTHER", "x").Build());
+	EXPECT_DEATH(W_LoadMissingPatch(), "HU_LoadGraphics: \"MISSING\" patch not present in resource files.");
 }
 
 TEST_F(PatchCacheTest, BrokenPicturesOfStartUpFilesAreFatal)

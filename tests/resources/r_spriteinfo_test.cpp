@@ -37,6 +37,15 @@ protected:
 	static const spriteinfo_t &Skin(int32_t skin, int32_t set) { return skins[skin].sprinfo[set]; }
 };
 
+TEST(SpriteFrames, FrameCharactersNumberTheSixtyFourFrames)
+{
+	const std::string frames = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz!@";
+	for (std::size_t i = 0; i < frames.size(); i++)
+		EXPECT_EQ(R_SpriteFrameNumber(frames[i]), static_cast<int32_t>(i)) << frames[i];
+	for (char c : {'#', '[', '`', '{', '?', ' ', '\0', '\xc1'})
+		EXPECT_EQ(R_SpriteFrameNumber(c), -1) << static_cast<int>(c);
+}
+
 TEST_F(SpriteInfo, FramesSetPivotsAndTheirAvailableBits)
 {
 	Read("SPRITE play { FRAME A { XPIVOT 10 YPIVOT 20 brightmap GLOWPLAY } FRAME B\n"

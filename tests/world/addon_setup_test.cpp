@@ -7,6 +7,9 @@
 #include <string>
 
 #include "audio/sounds.h"
+#include "core/z_zone.h"
+#include "fixtures/picture_builder.h"
+#include "resources/r_patch.h"
 #include "level_test_util.h"
 #include "console/command.h"
 #include "net/d_netcmd.h"
@@ -190,6 +193,31 @@ TEST_F(AddonSetup, AddedHeaderWithoutLevelWaitsForOne)
 	ASSERT_TRUE(Add("level.pk3", LevelOnly("MAP02")));
 	EXPECT_THAT(log, HasSubstr("MAP02\n"));
 	EXPECT_EQ(WADFILENUM(static_cast<lumpnum_t>(Header("MAP02").maplump)), numwadfiles - 1);
+}
+
+// A broken picture gives the shared placeholder, which the header's release
+// leaves alone; a real one goes with all its data.
+TEST_F(AddonSetup, MapPicturesGoWithTheirHeader)
+{
+	LevelPk3 base;
+	base.header = base.level = false;
+	StartWith(base);
+	W_LoadMissingPatch();
+	yrvo::fixtures::IndexedPicture picture;
+	picture.width = picture.height = 6;
+	picture.pixels.assign(36, 9);
+	LevelPk3 level;
+	level.extras = false;
+	level.maplumps = {{"PICTURE", yrvo::fixtures::PatchLump(picture)}, {"MINIMAP", Bytes{1, 2, 3}}};
+	ASSERT_TRUE(Add("level.pk3", level.Build()));
+	EXPECT_EQ(Header("MAP01").picture->width, 6);
+	EXPECT_EQ(Header("MAP01").minimap, missingpat);
+
+	const std::size_t held = Z_TagsUsage(ZT_PATCH_DATA, ZT_PATCH_DATA);
+	clear_levels();
+	EXPECT_LT(Z_TagsUsage(ZT_PATCH_DATA, ZT_PATCH_DATA), held);
+	EXPECT_TRUE(W_IsPatchCached(W_GetNumForName("MISSING"), missingpat));
+	EXPECT_EQ(missingpat->width, 4);
 }
 
 TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
