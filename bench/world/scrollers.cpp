@@ -120,7 +120,6 @@ void FreeLevel()
 	levelflats = nullptr;
 	numlevelflats = 0;
 	curmapvirt = nullptr;
-	p_spawnmobj_calls.clear();
 }
 
 // Loads the rooms, runs the three passes and stands a pushable object in the

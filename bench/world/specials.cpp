@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/z_zone.h"
-#include "kart/k_terrain.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -104,7 +103,6 @@ void BM_SpecialsTic(benchmark::State &state)
 		for (auto &mo : level.objects)
 			P_CheckMobjTouchingSectorActions(mo.get(), true, true);
 		P_RunThinkerList(THINK_MAIN);
-		k_terraineffect_calls.clear();
 	}
 }
 BENCHMARK(BM_SpecialsTic)->Unit(benchmark::kMicrosecond);

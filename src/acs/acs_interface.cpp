@@ -1,14 +1,14 @@
 #include "acs/acs_interface.h"
 
+#include <string>
+
 #include "core/calltrace.h"
 
-std::vector<std::pair<mobj_t *, line_t *>> acs_runlapscript_calls;
-
 // Stand-in: the real one starts every LAP script of the map's modules with
-// the object as activator.
-void ACS_RunLapScript(mobj_t *mo, line_t *line)
+// the object as activator; this one notes the object.
+void ACS_RunLapScript(mobj_t *mo, line_t *)
 {
-	acs_runlapscript_calls.emplace_back(mo, line);
+	CallTrace_Note("ACS_RunLapScript", "%p", static_cast<void *>(mo));
 }
 
 // Stand-in: the real one loads the map's script module; this one only notes the call.
@@ -35,27 +35,29 @@ void ACS_InvalidateMapScope()
 	CallTrace_Note("ACS_InvalidateMapScope");
 }
 
-std::vector<acscall_t> acs_calls;
-
 namespace
 {
-acscall_t Call(const char *kind, const char *name, const int32_t *args, std::size_t numargs,
+// Notes the script's name, its numbers and its texts in quotes (a missing text as "").
+void NoteScriptCall(const char *function, const char *name, const int32_t *args, std::size_t numargs,
 	const char *const *stringargs, std::size_t numstringargs)
 {
-	acscall_t call{kind, name, {}, {}};
-	call.args.assign(args, args + numargs);
+	if (!CallTrace_On())
+		return;
+	std::string detail = name;
+	for (std::size_t i = 0; i < numargs; i++)
+		detail += " " + std::to_string(args[i]);
 	for (std::size_t i = 0; i < numstringargs; i++)
-		call.stringargs.emplace_back(stringargs[i] ? stringargs[i] : "");
-	return call;
+		detail += std::string(" \"") + (stringargs[i] ? stringargs[i] : "") + "\"";
+	CallTrace_Note(function, "%s", detail.c_str());
 }
 } // namespace
 
 // Stand-in: the real one starts the script in the map's modules unless it
-// runs already; map scripts do not run yet, so this records the call and fails.
+// runs already; map scripts do not run yet, so this notes the call and fails.
 bool ACS_Execute(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
 	std::size_t numstringargs, activator_t *)
 {
-	acs_calls.push_back(Call("Execute", name, args, numargs, stringargs, numstringargs));
+	NoteScriptCall("ACS_Execute", name, args, numargs, stringargs, numstringargs);
 	return false;
 }
 
@@ -63,19 +65,19 @@ bool ACS_Execute(const char *name, const int32_t *args, std::size_t numargs, con
 bool ACS_ExecuteAlways(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
 	std::size_t numstringargs, activator_t *)
 {
-	acs_calls.push_back(Call("ExecuteAlways", name, args, numargs, stringargs, numstringargs));
+	NoteScriptCall("ACS_ExecuteAlways", name, args, numargs, stringargs, numstringargs);
 	return false;
 }
 
-// Stand-in: the real ones pause or end the running script; these record the call.
+// Stand-in: the real ones pause or end the running script; these note the call.
 bool ACS_Suspend(const char *name)
 {
-	acs_calls.push_back(Call("Suspend", name, nullptr, 0, nullptr, 0));
+	CallTrace_Note("ACS_Suspend", "%s", name);
 	return false;
 }
 
 bool ACS_Terminate(const char *name)
 {
-	acs_calls.push_back(Call("Terminate", name, nullptr, 0, nullptr, 0));
+	CallTrace_Note("ACS_Terminate", "%s", name);
 	return false;
 }

@@ -84,6 +84,7 @@ uint32_t Music_Position(const char *tune)
 	return it != Tunes().end() ? it->second.position : 0;
 }
 
+// Stand-in: the real one fades the level volume back to 100 at the next tic; this one only notes the call.
 void Music_ResetLevelVolume()
 {
 	CallTrace_Note("Music_ResetLevelVolume");

@@ -6,18 +6,11 @@
 // Stand-in: the real one stops every channel and clears the closed captions.
 void S_StopSounds() {}
 
-std::vector<std::pair<const mobj_t *, int>> s_startsound_calls;
-
-startsoundcall_t laststartsound = {nullptr, sfx_None};
-int32_t startsoundcalls;
-
 // Stand-in: the real one starts the effect on a free channel when sound is
-// on; this one records the call.
+// on; this one notes the sound and its origin.
 void S_StartSound(const mobj_t *origin, int sfx)
 {
-	s_startsound_calls.emplace_back(origin, sfx);
-	laststartsound = {origin, sfx};
-	startsoundcalls++;
+	CallTrace_Note("S_StartSound", "%d %p", sfx, static_cast<const void *>(origin));
 }
 
 // Stand-in: the real one sets the music volume from its setting.

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 struct mobj_t;
 
@@ -11,17 +9,6 @@ struct mobj_t;
 void S_StopSounds();
 // Starts a sound effect at full volume for an origin (nullptr: not positioned).
 void S_StartSound(const mobj_t *origin, int sfx);
-// Stand-in record: the (origin, sound) of each S_StartSound call.
-extern std::vector<std::pair<const mobj_t *, int>> s_startsound_calls;
-// Stand-in: the last sound started and the number started so far, for the
-// callers' tests, until sounds play.
-struct startsoundcall_t
-{
-	const mobj_t *origin;
-	int sfx;
-};
-extern startsoundcall_t laststartsound;
-extern int32_t startsoundcalls;
 // Applies the music volume of its setting.
 void S_SetMusicVolume();
 

@@ -79,24 +79,22 @@ uint8_t marathonmode = 0;
 
 bool multiplayer = false;
 bool modifiedgame = false;
-std::vector<std::pair<bool, bool>> g_setgamemodified_calls;
-int32_t g_loadgamedata_calls = 0;
 
 // Stand-in: the real one marks the game as modified only once the base archives
 // are loaded and while the add-ons menu is not loading files, and with major
 // ends a running time attack or leaves a marathon run. This one sets the flag
-// and records the call.
+// and notes the call.
 void G_SetGameModified(bool silent, bool major)
 {
 	modifiedgame = true;
-	g_setgamemodified_calls.emplace_back(silent, major);
+	CallTrace_Note("G_SetGameModified", "%s%s", silent ? "silent" : "loud", major ? " major" : "");
 }
 
 // Stand-in: the real one reads the progress file into the progress record.
-// This one counts the calls.
+// This one only notes the call.
 void G_LoadGameData()
 {
-	g_loadgamedata_calls++;
+	CallTrace_Note("G_LoadGameData");
 }
 
 int32_t nummapheaders = 0;
@@ -381,13 +379,12 @@ char savegamename[256] = "";
 char gpbackup[256] = "";
 bool savemoddata = false;
 bool majormods = false;
-int32_t g_clearrecords_calls = 0;
 
 // Stand-in: the real one clears every map's time-attack record and every
-// cup's results in the progress record. This one counts the calls.
+// cup's results in the progress record. This one only notes the call.
 void G_ClearRecords()
 {
-	g_clearrecords_calls++;
+	CallTrace_Note("G_ClearRecords");
 }
 
 uint32_t gametyperules;

@@ -3,8 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "game/d_event.h"
 #include "game/m_cond.h"
@@ -70,12 +68,8 @@ extern uint8_t marathonmode;
 extern bool modifiedgame;
 // Marks the game as modified by add-ons; with major also as majorly modified.
 void G_SetGameModified(bool silent, bool major);
-// The calls G_SetGameModified received: (silent, major).
-extern std::vector<std::pair<bool, bool>> g_setgamemodified_calls;
 // Reads the progress file.
 void G_LoadGameData();
-// How often G_LoadGameData ran.
-extern int32_t g_loadgamedata_calls;
 // Set when multiplayer rules are in effect.
 extern bool multiplayer;
 
@@ -115,7 +109,6 @@ extern bool savemoddata;
 extern bool majormods;
 // Stand-in: the real ones clear the time-attack records and the cups' results.
 void G_ClearRecords();
-extern int32_t g_clearrecords_calls;
 
 // A cup: a named series of maps played as one grand prix.
 constexpr int32_t CUPCACHE_MAX = 9;

@@ -45,17 +45,15 @@ bool M_SecretUnlocked(int32_t, bool)
 // the challenge grid, and is created when the progress file is read. Only the
 // add-on flag and the achieved sets exist so far, and nothing creates the record.
 gamedata_t *gamedata = nullptr;
-int32_t m_updateunlockables_calls = 0;
 
 // Stand-in: the real one re-evaluates the condition sets and grants their
-// unlockables and medals. This one counts the calls.
+// unlockables and medals; this one only notes the call.
 void M_UpdateUnlockablesAndExtraEmblems(bool, bool)
 {
-	m_updateunlockables_calls++;
+	CallTrace_Note("M_UpdateUnlockablesAndExtraEmblems");
 }
 
 uint16_t gamestartchallenge = 600;
-int32_t m_clearprogress_calls = 0;
 
 void M_ClearUnlockables()
 {
@@ -85,11 +83,11 @@ void M_ClearEmblems()
 	numemblems = 0;
 }
 
-// Stand-in: the real one resets the statistics of the progress record. This
-// one counts the calls.
+// Stand-in: the real one resets the statistics of the progress record; this
+// one only notes the call.
 void M_ClearStats()
 {
-	m_clearprogress_calls++;
+	CallTrace_Note("M_ClearStats");
 }
 
 // Stand-in: the real one forgets the secrets found in the progress record.
@@ -121,7 +119,6 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 // server; this one reads the tables as the real one does.
 bool M_CheckNetUnlockByID(int32_t id)
 {
-	CallTrace_Note("M_CheckNetUnlockByID");
 	if (id < 0 || id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
 		return true;
 	if (netgame || demo.playback)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 // Unlockable rows and condition sets; row and set n (1-based) are entry n - 1.
 constexpr uint16_t MAXUNLOCKABLES = 1024;
@@ -225,8 +224,6 @@ extern gamedata_t *gamedata;
 
 // Re-evaluates the condition sets and grants what they unlock.
 void M_UpdateUnlockablesAndExtraEmblems(bool loud, bool doall);
-// How often M_UpdateUnlockablesAndExtraEmblems ran.
-extern int32_t m_updateunlockables_calls;
 // The challenge a new game starts at, MAXUNLOCKABLES (1024) for none.
 extern uint16_t gamestartchallenge;
 // Clear the definitions an add-on with its own progress file replaces.
@@ -236,8 +233,6 @@ void M_ClearEmblems();
 // Clear the play statistics and the found secrets of the progress record.
 void M_ClearStats();
 void M_ClearSecrets();
-// How often the three definition clears ran together with the statistics.
-extern int32_t m_clearprogress_calls;
 
 // The skin a character unlockable names: its text resolved by name (and
 // cached), else its number when it is a loaded skin; -1 otherwise.

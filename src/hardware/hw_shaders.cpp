@@ -1,12 +1,12 @@
 #include "hardware/hw_shaders.h"
 
-std::vector<std::pair<uint16_t, bool>> hwr_customshader_calls;
+#include "core/calltrace.h"
 
 // Stand-in: the real one reads the file's first SHADERS lump and takes the
-// shader sources it names (in a PK3 from "Shaders/"). This one records the call.
+// shader sources it names (in a PK3 from "Shaders/"). This one notes the call.
 void HWR_LoadCustomShadersFromFile(uint16_t wadnum, bool pk3)
 {
-	hwr_customshader_calls.emplace_back(wadnum, pk3);
+	CallTrace_Note("HWR_LoadCustomShadersFromFile", "%u%s", wadnum, pk3 ? " pk3" : "");
 }
 
 // Stand-in: the real one compiles every shader program through the driver.

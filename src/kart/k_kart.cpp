@@ -38,11 +38,10 @@ void K_StripItems(player_t *player)
 	kartstandin.strippeditems.push_back(player);
 }
 
-// Stand-in: the real one sorts the race positions of every player.
+// Stand-in: the real one sorts the race positions of every player; this one only notes the call.
 void K_UpdateAllPlayerPositions()
 {
 	CallTrace_Note("K_UpdateAllPlayerPositions");
-	kartstandin.positionupdates++;
 }
 
 // Stand-in: the real one measures the momentum; here every object faces east.
@@ -105,13 +104,12 @@ bool K_IsDuelItem(int32_t)
 	return false;
 }
 
-std::vector<ringaward_t> k_awardplayerrings_calls;
-
 // Stand-in: the real one hands the rings out one by one over the next tics
-// with their sound, within the ring limits; this one records the call.
+// with their sound, within the ring limits; this one notes the call.
 void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload)
 {
-	k_awardplayerrings_calls.push_back({player, amount, overload});
+	CallTrace_Note("K_AwardPlayerRings", "player %d rings %d%s", static_cast<int>(player - players), amount,
+		overload ? " overload" : "");
 }
 
 int32_t K_GetZudaFlashing(const player_t *player)

@@ -31,7 +31,6 @@ struct kartstandin_t
 {
 	std::vector<player_t *> tripwires;      // K_ApplyTripWire with state 1
 	std::vector<player_t *> strippeditems;
-	int32_t positionupdates;
 	std::vector<player_t *> startboosts;    // K_SpawnDriftBoostExplosion
 	std::vector<const player_t *> losing;   // players K_IsPlayerLosing answers true for
 	std::vector<const player_t *> ridingtops; // K_IsRidingFloatingTop answers true for
@@ -63,14 +62,6 @@ void K_SetGameSpeedScalarStandIn(fixed16_t scalar);
 
 // Gives (amount > 0) or takes rings; overload lets the count pass its usual cap.
 void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload);
-// Stand-in record of the calls above.
-struct ringaward_t
-{
-	player_t *player;
-	int32_t amount;
-	bool overload;
-};
-extern std::vector<ringaward_t> k_awardplayerrings_calls;
 
 // The full length, in tics, of a player's flashing (invulnerability) after a
 // hit: 1 in bumper gametypes, else the base time plus an eighth of it per

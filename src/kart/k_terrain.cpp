@@ -1,12 +1,12 @@
 #include "kart/k_terrain.h"
 
-std::vector<uint16_t> k_initterrain_calls;
+#include "core/calltrace.h"
 
 // Stand-in: the real one reads the file's TERRAIN lumps into the splash,
-// footstep, overlay and terrain tables. This one records the file.
+// footstep, overlay and terrain tables. This one notes the file.
 void K_InitTerrain(uint16_t wadnum)
 {
-	k_initterrain_calls.push_back(wadnum);
+	CallTrace_Note("K_InitTerrain", "%u", wadnum);
 }
 
 // Stand-in: no TERRAIN lump is read yet, so no name has a terrain and there is
@@ -23,11 +23,9 @@ terraindef_t *K_GetTerrainForTextureNum(int32_t)
 	return nullptr;
 }
 
-std::vector<mobj_t *> k_terraineffect_calls;
-
 // Stand-in: the real one applies the TERRAIN effects (offroad, friction,
-// damage, springs) under the object.
+// damage, springs) under the object; this one notes the object.
 void K_ProcessTerrainEffect(mobj_t *mo)
 {
-	k_terraineffect_calls.push_back(mo);
+	CallTrace_Note("K_ProcessTerrainEffect", "%p", static_cast<void *>(mo));
 }

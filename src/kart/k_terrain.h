@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 // Stand-in: the real record also holds the terrain's name, effects and
 // physics; only its flags so far.
@@ -14,8 +13,6 @@ inline constexpr uint32_t TRF_TRIPWIRE = 0x8;
 
 // Reads the TERRAIN definitions of one resource file.
 void K_InitTerrain(uint16_t wadnum);
-// The files K_InitTerrain was called for, in order.
-extern std::vector<uint16_t> k_initterrain_calls;
 
 // The terrain assigned to the name (8 characters, any case), else the default
 // terrain, else null.
@@ -27,5 +24,3 @@ terraindef_t *K_GetTerrainForTextureNum(int32_t texturenum);
 struct mobj_t;
 // Applies the terrain under a player's object.
 void K_ProcessTerrainEffect(mobj_t *mo);
-// The objects K_ProcessTerrainEffect was called for, in order.
-extern std::vector<mobj_t *> k_terraineffect_calls;

@@ -22,13 +22,11 @@ void COM_Lua_f() {}
 // Stand-in: the real bindings run every script hook of that kind.
 void LUA_HookBool(bool, int) {}
 
-std::vector<std::pair<uint16_t, uint16_t>> lua_loadlump_calls;
-
 // Stand-in: the real one compiles the lump as a chunk named after its file (and
-// lump) and runs it, unless "-nolua" was given. This one records the lump.
+// lump) and runs it, unless "-nolua" was given. This one notes the file and the lump.
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool)
 {
-	lua_loadlump_calls.emplace_back(wad, lump);
+	CallTrace_Note("LUA_LoadLump", "%u %u", wad, lump);
 }
 
 // Stand-in: the real one binds the state to the script function stored under
@@ -586,11 +584,9 @@ void LUA_HookInt(int32_t, const char *)
 	CallTrace_Note("LUA_HookInt");
 }
 
-std::vector<std::string> lua_hookspecialexecute_calls;
-
 // Stand-in: the real one calls every script function hooked on that name;
-// scripts do not run yet, so this records the name.
+// scripts do not run yet, so this notes the name.
 void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
 {
-	lua_hookspecialexecute_calls.emplace_back(stringargs[0]);
+	CallTrace_Note("LUA_HookSpecialExecute", "%s", stringargs[0]);
 }

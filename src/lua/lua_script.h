@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 #include <string>
 
 struct consvar_t;
@@ -28,8 +26,6 @@ void LUA_HookBool(bool value, int hook);
 
 // Runs lump lump of file wad as an add-on script.
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults);
-// The lumps LUA_LoadLump was asked to run: (file, lump).
-extern std::vector<std::pair<uint16_t, uint16_t>> lua_loadlump_calls;
 struct state_t;
 // Binds the state to the script-defined action of that name; false when there is none.
 bool LUA_SetLuaAction(state_t *state, const char *name);
@@ -50,5 +46,3 @@ struct activator_t;
 // Runs the script functions registered for the special-execute hook named
 // by stringargs[0], with the activator and the special's arguments.
 void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **stringargs);
-// Stand-in record: the hook names LUA_HookSpecialExecute was asked to run.
-extern std::vector<std::string> lua_hookspecialexecute_calls;

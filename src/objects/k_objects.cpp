@@ -1,25 +1,23 @@
 #include "objects/k_objects.h"
 
-int32_t obj_updaterocks_calls;
+#include "core/calltrace.h"
+#include "playsim/d_player.h"
 
-// Stand-in: the real one changes the rocks' state for the new lowest lap.
+// Stand-in: the real one changes the rocks' state for the new lowest lap; this one only notes the call.
 void Obj_UpdateRocks()
 {
-	obj_updaterocks_calls++;
+	CallTrace_Note("Obj_UpdateRocks");
 }
-
-std::vector<mobj_t *> obj_rideroiddismount_calls;
-std::vector<player_t *> obj_rocketdismount_calls;
 
 // Stand-in: the real one ends the ride and lets the player drive off with the
-// vehicle's speed; rider vehicles do not move yet, so this records the call.
+// vehicle's speed; rider vehicles do not move yet, so this notes the vehicle.
 void Obj_getPlayerOffRideroid(mobj_t *rideroid)
 {
-	obj_rideroiddismount_calls.push_back(rideroid);
+	CallTrace_Note("Obj_getPlayerOffRideroid", "%p", static_cast<void *>(rideroid));
 }
 
-// Stand-in: the real one ends the rocket ride and launches the player; this records the call.
+// Stand-in: the real one ends the rocket ride and launches the player; this one notes the player.
 void Obj_DLZRocketDismount(player_t *player)
 {
-	obj_rocketdismount_calls.push_back(player);
+	CallTrace_Note("Obj_DLZRocketDismount", "player %d", static_cast<int>(player - players));
 }

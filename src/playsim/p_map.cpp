@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/calltrace.h"
+
 #include "math/m_bbox.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
@@ -182,16 +184,15 @@ void P_TestLine(line_t *line)
 	g_lines.push_back(line);
 }
 
-std::vector<teleportrecord_t> p_teleport_calls;
-
 // Stand-in: the real one also checks the destination, runs the sector
 // transitions, snaps the player's views and, with flash, gives the player a
 // short freeze and the teleport effects; this one places the object, turns it
-// and records the call.
+// and notes the call.
 bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash,
 	bool keepmomentum)
 {
-	p_teleport_calls.push_back({thing, flash, keepmomentum});
+	CallTrace_Note("P_Teleport", "%p%s%s", static_cast<void *>(thing), flash ? " flash" : "",
+		keepmomentum ? " keepmomentum" : "");
 	P_SetOrigin(thing, x, y, z);
 	thing->angle = angle;
 	if (!keepmomentum)

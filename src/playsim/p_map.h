@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <vector>
-
 #include "math/m_fixed.h"
 #include "math/tables.h"
 
@@ -81,10 +79,3 @@ void P_TestLine(line_t *line);
 // effects; unless keepmomentum is set the momentum is cleared.
 bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash,
 	bool keepmomentum);
-// Stand-in record of the teleports asked for, in order.
-struct teleportrecord_t
-{
-	mobj_t *thing;
-	bool flash, keepmomentum;
-};
-extern std::vector<teleportrecord_t> p_teleport_calls;

@@ -99,8 +99,6 @@ void P_RecalcPrecipInSector(sector_t *)
 	precipRecalcCalls++;
 }
 
-std::vector<mobj_t *> p_spawnmobj_calls;
-
 // Stand-in: the real one asks the object type (missiles, thrown and dropped
 // items); until the type table exists only the missile flag counts.
 bool K_IsMissileOrZudaItem(const mobj_t *mo)
@@ -158,7 +156,6 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 	mobj->thinker.function = P_MobjThinker;
 	P_AddThinker(THINK_MOBJ, &mobj->thinker);
 	P_SetThingPosition(mobj);
-	p_spawnmobj_calls.push_back(mobj);
 	return mobj;
 }
 
@@ -257,19 +254,15 @@ void P_RunCachedActions()
 
 // ------------------------------------------------------------------ precipitation
 
-int32_t p_spawnprecipitation_calls = 0;
-std::vector<precipmobj_t *> p_calculateprecipfloor_calls;
-
 void P_NullPrecipThinker(thinker_t *)
 {
 }
 
 // Stand-in: the real one spawns drops of curWeather over the whole map; until
-// drops are drawn and moved this one counts the calls.
+// drops are drawn and moved this one only notes the call.
 void P_SpawnPrecipitation()
 {
 	CallTrace_Note("P_SpawnPrecipitation");
-	p_spawnprecipitation_calls++;
 }
 
 // Stand-in: the real one also unlinks the drop from its sector's and the
@@ -280,10 +273,10 @@ void P_FreePrecipMobj(precipmobj_t *mobj)
 }
 
 // Stand-in: the real one finds the floor and ceiling the drop falls between,
-// water and 3D floors included; this one records the call.
+// water and 3D floors included; this one notes the drop.
 void P_CalculatePrecipFloor(precipmobj_t *mobj)
 {
-	p_calculateprecipfloor_calls.push_back(mobj);
+	CallTrace_Note("P_CalculatePrecipFloor", "%p", static_cast<void *>(mobj));
 }
 
 // ------------------------------------------------------------------ level-wide object state

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
@@ -274,9 +273,6 @@ void P_SpawnPrecipitation();
 void P_FreePrecipMobj(precipmobj_t *mobj);
 // Recomputes one drop's fall range.
 void P_CalculatePrecipFloor(precipmobj_t *mobj);
-// Stand-in records: calls of P_SpawnPrecipitation, and the drops given to P_CalculatePrecipFloor.
-extern int32_t p_spawnprecipitation_calls;
-extern std::vector<precipmobj_t *> p_calculateprecipfloor_calls;
 
 // The level's waypoint objects, linked through tracer (newest first).
 extern mobj_t *waypointcap;
@@ -322,9 +318,6 @@ bool P_SetMobjState(mobj_t *mo, int32_t state);
 void P_SetScale(mobj_t *mo, fixed16_t scale);
 // Places an object at once, keeping the interpolation from its old place.
 bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z);
-
-// Stand-in records: the objects the stand-ins above spawned, in order.
-extern std::vector<mobj_t *> p_spawnmobj_calls;
 
 // -1 under reversed gravity, else 1.
 inline int32_t P_MobjFlip(const mobj_t *mo)

@@ -1,17 +1,16 @@
 #include "race/k_pwrlv.h"
 
 #include "core/calltrace.h"
+#include "playsim/d_player.h"
 
 // Stand-in: the real one books the power-level loss of a departure more than
 // 700 tics into a race or battle of a network game.
 void K_PlayerForfeit(int, bool) {}
 
-std::vector<std::pair<player_t *, uint8_t>> k_updatepowerlevels_calls;
-
-// Stand-in: the real one moves power levels by the positions at this lap.
+// Stand-in: the real one moves power levels by the positions at this lap; this one notes the player and the lap.
 void K_UpdatePowerLevels(player_t *player, uint8_t lap, bool)
 {
-	k_updatepowerlevels_calls.emplace_back(player, lap);
+	CallTrace_Note("K_UpdatePowerLevels", "player %d lap %u", static_cast<int>(player - players), lap);
 }
 
 // Stand-in: the real one settles the power levels of the last round; this one only notes the call.

@@ -95,18 +95,16 @@ void R_UpdateMobjInterpolators()
 	CallTrace_Note("R_UpdateMobjInterpolators");
 }
 
-std::vector<viewinterp_record_t> r_viewinterp_calls;
-
 // Stand-in: the real one marks the view's interpolation invalid so the next
-// frame draws the new position at once; views are not interpolated yet.
+// frame draws the new position at once; views are not interpolated yet, so
+// this one notes the view.
 void R_ResetViewInterpolation(uint8_t view)
 {
-	CallTrace_Note("R_ResetViewInterpolation");
-	r_viewinterp_calls.push_back({view, 0, 0, 0, 0, false});
+	CallTrace_Note("R_ResetViewInterpolation", "view %u", view);
 }
 
-// Stand-in: the real one shifts the view's old and new states; this one records the call.
+// Stand-in: the real one shifts the view's old and new states; this one notes the view and the offsets.
 void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle)
 {
-	r_viewinterp_calls.push_back({view, dx, dy, dz, dangle, true});
+	CallTrace_Note("R_RelativeTeleportViewInterpolation", "view %u by %d %d %d %u", view, dx, dy, dz, dangle);
 }

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
@@ -67,12 +66,3 @@ void R_UpdateMobjInterpolators();
 // Moves view's interpolated position and angle by a teleport's offsets, so
 // the jump is not drawn as motion.
 void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle);
-// Stand-in records of the two calls above, in order.
-struct viewinterp_record_t
-{
-	uint8_t view;
-	fixed16_t dx, dy, dz;
-	binangle_t dangle;
-	bool relative; // false: a reset
-};
-extern std::vector<viewinterp_record_t> r_viewinterp_calls;

@@ -17,7 +17,6 @@
 #include "audio/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/m_misc.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
@@ -553,7 +552,6 @@ void R_LoadSkinSprites(uint16_t wadnum, uint16_t *lump, uint16_t *lastlump, skin
 
 void R_AddSkins(uint16_t wadnum, bool quiet)
 {
-	CallTrace_Note("R_AddSkins");
 	const uint16_t numlumps = wadfiles[wadnum]->numlumps;
 	for (uint32_t lump = FindPrefix(wadnum, "S_SKIN", 0); lump < numlumps; lump = FindPrefix(wadnum, "S_SKIN", lump))
 	{
@@ -589,7 +587,6 @@ void R_AddSkins(uint16_t wadnum, bool quiet)
 
 void R_PatchSkins(uint16_t wadnum, bool quiet)
 {
-	CallTrace_Note("R_PatchSkins");
 	const uint16_t numlumps = wadfiles[wadnum]->numlumps;
 	for (uint32_t lump = FindPrefix(wadnum, "P_SKIN", 0); lump < numlumps; lump = FindPrefix(wadnum, "P_SKIN", lump + 1))
 	{

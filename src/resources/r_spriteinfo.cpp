@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/calltrace.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"
 #include "resources/r_skins.h"
@@ -407,7 +406,6 @@ bool R_ParseSPRTINFOLump(uint16_t wadnum, uint16_t lumpnum)
 
 void R_LoadSpriteInfoLumps(uint16_t wadnum, uint16_t numlumps)
 {
-	CallTrace_Note("R_LoadSpriteInfoLumps");
 	for (uint16_t lump = 0; lump < numlumps; lump++)
 	{
 		const char *name = W_CheckNameForNumPwad(wadnum, lump);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -16,7 +15,6 @@ uint16_t slopecount = 0;
 
 void P_InitSlopes()
 {
-	CallTrace_Note("P_InitSlopes");
 	slopelist = nullptr;
 	slopecount = 0;
 }

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "playsim/p_maputl.h"
@@ -566,7 +565,6 @@ void P_CopySectorSlope(line_t *line)
 
 void P_SpawnSlopes(bool fromnetsave)
 {
-	CallTrace_Note("P_SpawnSlopes");
 	SpawnVertexHeightSlopes();
 	for (std::size_t i = 0; i < numlines; i++)
 	{

@@ -266,17 +266,10 @@ void P_SetupLevelFlatAnims();
 
 // ------------------------------------------------------------------ sector specials
 
-// Runs the sector special of sector (or of the 3D floor's control sector
-// roversector) for a player touching it.
+// Applies the specials of sector to a player touching it; roversector is the
+// sector holding the 3D floor or polyobject through which sector was reached
+// (null for a plain sector), and counts as touched.
 void P_ProcessSpecialSector(player_t *player, sector_t *sector, sector_t *roversector);
-// The last call and the number of calls so far, noted for diagnostics and tests.
-struct specialsectorcall_t
-{
-	player_t *player;
-	sector_t *sector, *roversector;
-};
-extern specialsectorcall_t lastspecialsectorcall;
-extern int32_t specialsectorcalls;
 
 // ------------------------------------------------------------------ polyobject specials
 
@@ -327,18 +320,6 @@ int16_t P_FindMinSurroundingLight(const sector_t *sector, int16_t max);
 
 // The level's gravity (16.16), set from the map header when the level starts.
 extern fixed16_t gravity;
-
-// ------------------------------------------------------------------ trigger lines
-
-// Every call of P_RunTriggerLinedef, noted for diagnostics and tests.
-struct runtriggerlog_t
-{
-	int32_t calls;
-	line_t *line;
-	mobj_t *actor;
-	sector_t *caller;
-};
-extern runtriggerlog_t runtriggerlog;
 
 // ------------------------------------------------------------------ 3D floors
 

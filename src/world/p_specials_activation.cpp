@@ -409,14 +409,8 @@ void ClearSpentTrigger(line_t *L)
 
 } // namespace
 
-runtriggerlog_t runtriggerlog;
-
 bool P_RunTriggerLinedef(line_t *triggerline, mobj_t *actor, sector_t *caller)
 {
-	runtriggerlog.calls++;
-	runtriggerlog.line = triggerline;
-	runtriggerlog.actor = actor;
-	runtriggerlog.caller = caller;
 	if (udmf)
 		return false;
 	if (!TriggerConditionHolds(triggerline, actor, caller))

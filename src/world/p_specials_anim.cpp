@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/m_tokenizer.h"
 #include "playsim/p_tick.h"
 #include "resources/r_textures.h"
@@ -207,7 +206,6 @@ void P_ParseANIMDEFSLump(uint16_t wad, uint16_t lump)
 
 void P_InitPicAnims()
 {
-	CallTrace_Note("P_InitPicAnims");
 	definitions.clear();
 	maxanims = 0;
 	for (int32_t wad = numwadfiles - 1; wad >= 0; wad--)

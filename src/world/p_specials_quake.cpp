@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "math/m_easing.h"
@@ -80,7 +79,6 @@ void P_FreeQuake(earthquake_t *quake)
 
 void P_FreeQuakes()
 {
-	CallTrace_Note("P_FreeQuakes");
 	g_quakes = nullptr;
 }
 

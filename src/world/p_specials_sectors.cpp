@@ -316,13 +316,8 @@ bool Left(const player_t *player, const sector_t *start)
 
 } // namespace
 
-specialsectorcall_t lastspecialsectorcall;
-int32_t specialsectorcalls;
-
 void P_ProcessSpecialSector(player_t *player, sector_t *sector, sector_t *roversector)
 {
-	lastspecialsectorcall = {player, sector, roversector};
-	specialsectorcalls++;
 	if (!HasSomethingToDo(sector) || player->spectator || player->playerstate != PST_LIVE || !player->mo)
 		return;
 	const bool touching = roversector ? true : P_IsMobjTouchingSectorPlane(player->mo, sector);

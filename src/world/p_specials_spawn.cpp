@@ -7,7 +7,6 @@
 
 #include "audio/sounds.h"
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "math/tables.h"
@@ -1092,7 +1091,6 @@ void FireLevelLoadTriggers()
 
 void P_InitSpecials()
 {
-	CallTrace_Note("P_InitSpecials");
 	CheckForReverseGravity = CheckForFloatBob = CheckForMarioBlocks = false;
 	CheckForQuicksand = CheckForBouncySector = CheckForBustableBlocks = false;
 	const mapheader_t *header = CurrentHeader();
@@ -1106,7 +1104,6 @@ void P_InitSpecials()
 
 void P_SpawnSpecials(bool)
 {
-	CallTrace_Note("P_SpawnSpecials");
 	bossdisabled = 0;
 	stoppedclock = false;
 	SpawnSectorSpecials();
@@ -1121,7 +1118,6 @@ void P_SpawnSpecials(bool)
 
 void P_SpawnSpecialsThatRequireObjects(bool fromnetsave)
 {
-	CallTrace_Note("P_SpawnSpecialsThatRequireObjects");
 	Polyobj_InitLevel();
 	for (std::size_t i = 0; i < numlines; i++)
 	{

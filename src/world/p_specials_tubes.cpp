@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "audio/s_sound.h"
-#include "core/calltrace.h"
 #include "console/console.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
@@ -42,7 +41,6 @@ bool SamePlace(const mobj_t *a, const mobj_t *b)
 
 void P_ClearTubeWaypoints()
 {
-	CallTrace_Note("P_ClearTubeWaypoints");
 	for (int32_t s = 0; s < NUMTUBEWAYPOINTSEQUENCES; s++)
 	{
 		for (int32_t n = 0; n < numtubewaypoints[s]; n++)

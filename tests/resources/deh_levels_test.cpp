@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "core/calltrace.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
 #include "resources/vdl_test_util.h"
@@ -434,9 +435,10 @@ TEST_F(VdlMainConfig, AddOnsNeedTheirOwnProgressFile)
 	EXPECT_EQ(invulntics, 700);
 	EXPECT_EQ(deh_num_warning, 2u);
 
-	const int32_t records = g_clearrecords_calls;
 	numemblems = 5;
+	CallTrace_Start();
 	output = Load("MAINCFG\nGAMEDATA = MyMod.dat\nTITLEMAP = MAP01\nINVULNTICS = 2*35\n");
+	CallTrace_Stop();
 	EXPECT_EQ(deh_num_warning, 0u) << output;
 	EXPECT_STREQ(titlemap, "MAP01");
 	EXPECT_EQ(invulntics, 70);
@@ -446,7 +448,7 @@ TEST_F(VdlMainConfig, AddOnsNeedTheirOwnProgressFile)
 	EXPECT_STREQ(gpbackup, "/home/p/gpmymod.bkp");
 	EXPECT_TRUE(savemoddata);
 	EXPECT_TRUE(refreshdirmenu & REFRESHDIR_GAMEDATA);
-	EXPECT_EQ(g_clearrecords_calls, records + 1);
+	EXPECT_EQ(CallTrace_Count("G_ClearRecords"), 1u);
 	EXPECT_EQ(numemblems, 0);
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "wad_test_util.h"
 
 using namespace wadtest;
+using testing::ElementsAre;
 
 namespace
 {
@@ -179,7 +181,7 @@ TEST_F(WadTest, SingleDefinitionAndScriptFilesAreOneLump)
 	}
 	// The definition file ran as one, the script as a script.
 	EXPECT_NE(output.find("Loading VDL from " + dir_.file("objects.vdl")), std::string::npos) << output;
-	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 0}}));
+	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("1 0"));
 }
 
 // ----------------------------------------------------------------- refusals
@@ -244,7 +246,7 @@ TEST_F(WadTest, CorruptArchivesAddedAtRunTimeAreRefusedAndLeaveNothing)
 	}
 	// Nothing was added, so nothing counted as an add-on either.
 	EXPECT_FALSE(modifiedgame);
-	EXPECT_TRUE(k_initterrain_calls.empty());
+	EXPECT_EQ(CallTrace_Count("K_InitTerrain"), 0u);
 }
 
 TEST_F(WadTest, CentralDirectoryWalkStaysInsideTheDirectory)
@@ -373,7 +375,7 @@ TEST_F(WadTest, MultipleFilesAtStartUp)
 	const std::string output = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(numwadfiles, 2);
 	// Only b.pk3 changes gameplay: one modification mark per such file and pass.
-	EXPECT_EQ(g_setgamemodified_calls, (std::vector<std::pair<bool, bool>>{{true, false}}));
+	EXPECT_THAT(CallTrace_Details("G_SetGameModified"), ElementsAre("silent"));
 	EXPECT_FALSE(wadfiles[0]->gameplay);
 	EXPECT_TRUE(wadfiles[1]->gameplay);
 	EXPECT_TRUE(modifiedgame);
@@ -393,12 +395,12 @@ TEST_F(WadTest, AddonFlagIsSetOnceAndOnlyWhenTheFileLoads)
 	std::string output;
 	EXPECT_EQ(Add("bad.pk3", ToBytes("garbage"), &output), MAX_LUMPS_PER_FILE);
 	EXPECT_FALSE(progress.everloadedaddon);
-	EXPECT_EQ(m_updateunlockables_calls, 0);
+	EXPECT_EQ(CallTrace_Count("M_UpdateUnlockablesAndExtraEmblems"), 0u);
 
 	ASSERT_EQ(Add("good.wad", WadBuilder().Lump("A", "a").Build()), 1);
 	ASSERT_EQ(Add("more.wad", WadBuilder().Lump("B", "b").Build()), 1);
 	EXPECT_TRUE(progress.everloadedaddon);
-	EXPECT_EQ(m_updateunlockables_calls, 1);
+	EXPECT_EQ(CallTrace_Count("M_UpdateUnlockablesAndExtraEmblems"), 1u);
 }
 
 TEST_F(WadTest, BaseArchivesNeverMarkTheGameModified)
@@ -478,7 +480,7 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 		.Build();
 	std::string output;
 	ASSERT_EQ(Add("defs.wad", wad, &output), 6);
-	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}, {0, 4}}));
+	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 4"));
 	const std::size_t vdl = output.find("Loading VDL from " + dir_.file("defs.wad") + "|VDL_A");
 	const std::size_t main = output.find("Loading main config from " + dir_.file("defs.wad"));
 	const std::size_t objects = output.find("Loading object config from " + dir_.file("defs.wad"));
@@ -486,7 +488,7 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 	EXPECT_LT(main, objects) << output;
 	EXPECT_NE(objects, std::string::npos) << output;
 	// Then terrain and the free-slot update, once per file.
-	EXPECT_EQ(k_initterrain_calls, std::vector<uint16_t>{0});
+	EXPECT_THAT(CallTrace_Details("K_InitTerrain"), ElementsAre("0"));
 	EXPECT_EQ(freeslotusage[1][1], 1);
 }
 
@@ -501,13 +503,13 @@ TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 		.Build();
 	std::string output;
 	ASSERT_EQ(Add("folder.pk3", folder, &output), 5);
-	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}, {0, 2}}));
+	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 2"));
 	EXPECT_NE(output.find("Loading VDL from " + dir_.file("folder.pk3") + "|VDL/objects.txt"), std::string::npos) << output;
 
-	lua_loadlump_calls.clear();
+	CallTrace_Start();
 	const Bytes init = Pk3Builder().File("Lua/a.lua", "a").File("init.LUA", "i").File("Init.lua2", "j").Build();
 	ASSERT_EQ(Add("init.pk3", init), 3);
-	EXPECT_EQ(lua_loadlump_calls, (std::vector<std::pair<uint16_t, uint16_t>>{{1, 1}}));
+	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("1 1"));
 }
 
 TEST_F(WadTest, ShaderListsAreReadOnlyInTheLegacyRendererOnceItIsLoaded)
@@ -522,14 +524,14 @@ TEST_F(WadTest, ShaderListsAreReadOnlyInTheLegacyRendererOnceItIsLoaded)
 	ASSERT_EQ(Add("c.PK3", Pk3Builder().File("SHADERS", "u").Build()), 1);
 	rendermode = saved_mode;
 	GLUhandle = saved_library;
-	EXPECT_EQ(hwr_customshader_calls, (std::vector<std::pair<uint16_t, bool>>{{2, true}}));
+	EXPECT_THAT(CallTrace_Details("HWR_LoadCustomShadersFromFile"), ElementsAre("2 pk3"));
 }
 
 TEST_F(WadTest, ProgressFileNamedByADefinitionIsReadAgain)
 {
 	refreshdirmenu = REFRESHDIR_ADDFILE | REFRESHDIR_GAMEDATA;
 	ASSERT_EQ(Add("data.wad", WadBuilder().Lump("A", "a").Build()), 1);
-	EXPECT_EQ(g_loadgamedata_calls, 1);
+	EXPECT_EQ(CallTrace_Count("G_LoadGameData"), 1u);
 }
 
 TEST_F(WadTest, ShutdownEmptiesTheRegistryAndItsCaches)

@@ -8,12 +8,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "fixtures/archive_builder.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
-#include "hardware/hw_shaders.h"
-#include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "resources/dehacked.h"
 #include "resources/w_wad.h"
@@ -30,9 +29,14 @@ using yrvo::fixtures::ToBytes;
 class WadTest : public ::testing::Test
 {
 protected:
-	void SetUp() override { ResetState(); }
+	void SetUp() override
+	{
+		ResetState();
+		CallTrace_Start();
+	}
 	void TearDown() override
 	{
+		CallTrace_Stop();
 		W_Shutdown();
 		ResetState();
 	}
@@ -43,12 +47,6 @@ protected:
 		modifiedgame = false;
 		gamedata = nullptr;
 		partadd_earliestfile = UINT16_MAX;
-		g_setgamemodified_calls.clear();
-		g_loadgamedata_calls = 0;
-		m_updateunlockables_calls = 0;
-		k_initterrain_calls.clear();
-		hwr_customshader_calls.clear();
-		lua_loadlump_calls.clear();
 		freeslotusage[0][0] = freeslotusage[0][1] = 0;
 		freeslotusage[1][0] = freeslotusage[1][1] = 0;
 	}

@@ -15,6 +15,8 @@
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "resources/deh_vdl.h"
+#include "resources/r_skins.h"
+#include "resources/r_spriteinfo.h"
 #include "net/netcmd_test_util.h"
 
 using testing::ElementsAre;
@@ -138,14 +140,33 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 	EXPECT_THAT(log, HasSubstr("1 sounds replaced\n"));
 	EXPECT_THAT(log, HasSubstr("1 midi musics ignored\n"));
 	EXPECT_THAT(log, HasSubstr("2 digital musics replaced\n"));
-	const auto &calls = CallTrace_Calls();
-	EXPECT_EQ(std::count(calls.begin(), calls.end(), "I_FreeSfx"), 1);
-	// Per file, then in this order.
+	EXPECT_EQ(CallTrace_Count("I_FreeSfx"), 1u);
+	// Per file, the sprites before the music definitions.
 	std::vector<std::string> registered;
-	for (const std::string &call : calls)
-		if (call != "I_FreeSfx")
+	for (const std::string &call : CallTrace_Calls())
+		if (call == "R_AddSpriteDefs" || call == "S_LoadMusicDefs")
 			registered.push_back(call);
-	EXPECT_THAT(registered, ElementsAre("R_AddSpriteDefs", "R_AddSkins", "R_PatchSkins", "S_LoadMusicDefs", "R_LoadSpriteInfoLumps"));
+	EXPECT_THAT(registered, ElementsAre("R_AddSpriteDefs", "S_LoadMusicDefs"));
+}
+
+// A file's skins are added before its patches and its sprite information
+// read, so both may name a skin of the same file.
+TEST_F(AddonSetup, SkinsOfAFileComeBeforeItsPatchesAndSpriteInformation)
+{
+	ASSERT_TRUE(Partial("skin.wad", WadBuilder()
+											.Lump("S_SKIN", "name = newcomer\nkartweight = 3\n")
+											.Lump("STINA0", Bytes(16, 1))
+											.Lump("P_SKIN", "name = newcomer\nkartweight = 7\n")
+											.Lump("SPRTINFO", "SPRITE2 STIN { SKIN newcomer FRAME A { XPIVOT 4 } }")
+											.Build()));
+	EXPECT_THAT(log, HasSubstr("Added skin 'newcomer'\n"));
+	const int32_t skin = R_SkinAvailableEx("newcomer", false);
+	ASSERT_GE(skin, 0) << log;
+	EXPECT_EQ(skins[skin].kartweight, 7) << "the patch found the skin";
+	EXPECT_EQ(skins[skin].sprinfo[0].pivot[0].x, 4) << "the sprite information found the skin (set 0, STIN)";
+	EXPECT_THAT(log, Not(HasSubstr("Unknown skin")));
+	R_ClearSkins();
+	R_ClearSpriteInfo();
 }
 
 TEST_F(AddonSetup, PK3SoundsAreThoseInsideTheSoundsFolder)
@@ -223,6 +244,7 @@ TEST_F(AddonSetup, MapPicturesGoWithTheirHeader)
 TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 {
 	StartWith(LevelPk3{});
+	CallTrace_Start();
 	struct Case
 	{
 		int16_t map;
@@ -253,8 +275,9 @@ TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 			EXPECT_EQ(netxcmd_sent[0].id, XD_EXITLEVEL);
 		}
 	}
-	ASSERT_FALSE(g_setgamemodified_calls.empty());
-	EXPECT_TRUE(g_setgamemodified_calls.back().second) << "a replaced level is a major change";
+	const auto marks = CallTrace_Details("G_SetGameModified");
+	ASSERT_FALSE(marks.empty());
+	EXPECT_THAT(marks.back(), HasSubstr("major")) << "a replaced level is a major change";
 }
 
 TEST_F(AddonSetup, NetworkMessageNamesTheReplacedMap)

@@ -2,6 +2,9 @@
 // and forth, a fault before the start, lap points, lap sounds and the finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "acs/acs_interface.h"
 #include "audio/s_sound.h"
 #include "game/g_game.h"
@@ -12,6 +15,7 @@
 #include "playsim/p_user.h"
 #include "race/k_pwrlv.h"
 #include "world/p_floor.h"
+#include "sound_notes.h"
 #include "specials_test_util.h"
 
 namespace
@@ -42,10 +46,7 @@ protected:
 		g_timeattackstart = false;
 		userstandin = {};
 		kartstandin = {};
-		s_startsound_calls.clear();
-		acs_runlapscript_calls.clear();
-		k_updatepowerlevels_calls.clear();
-		obj_updaterocks_calls = 0;
+		CallTrace_Start();
 		racer.Attach(kart);
 		racer->position = 1;
 	}
@@ -54,6 +55,7 @@ protected:
 		gametyperules = 0;
 		leveltime = 0;
 		netgame = false;
+		CallTrace_Stop();
 		SpecialsTest::TearDown();
 	}
 
@@ -66,12 +68,10 @@ protected:
 	}
 	void Forwards(player_t *player = nullptr) { Cross(1, player); }
 	void Backwards(player_t *player = nullptr) { Cross(0, player); }
-	bool Heard(int sound) const
+	static bool Heard(int sound)
 	{
-		for (const auto &call : s_startsound_calls)
-			if (call.second == sound)
-				return true;
-		return false;
+		const std::vector<int> sounds = SoundsStarted();
+		return std::find(sounds.begin(), sounds.end(), sound) != sounds.end();
 	}
 
 	line_t *finish = nullptr;
@@ -97,7 +97,7 @@ TEST_F(Laps, DirectionComesFromTheSideAndTheFirstArgument)
 		Cross(c.side);
 		EXPECT_EQ(racer->laps, c.lapsAfter) << "flip " << c.flip << " side " << c.side;
 	}
-	EXPECT_EQ(acs_runlapscript_calls.size(), 2u) << "lap scripts start on forward crossings only";
+	EXPECT_EQ(CallTrace_Count("ACS_RunLapScript"), 2u) << "lap scripts start on forward crossings only";
 }
 
 TEST_F(Laps, OneCrossingCountsPerTic)
@@ -255,10 +255,11 @@ TEST_F(Laps, LapSoundsForALocalPlayer)
 	std::vector<int> heard;
 	for (int lap = 0; lap < 4; lap++)
 	{
-		s_startsound_calls.clear();
+		CallTrace_Start();
 		racer->cheatchecknum = numcheatchecks;
 		Forwards();
-		heard.push_back(s_startsound_calls.empty() ? 0 : s_startsound_calls.back().second);
+		const std::vector<int> sounds = SoundsStarted();
+		heard.push_back(sounds.empty() ? 0 : sounds.back());
 	}
 	EXPECT_EQ(heard, (std::vector<int>{0, 292, 426, 428}));
 	EXPECT_EQ(userstandin.exits.size(), 1u);
@@ -305,10 +306,10 @@ TEST_F(Laps, LowestLapRisingUpdatesRocks)
 	FakePlayer second;
 	second.Attach(kart2);
 	Forwards();
-	EXPECT_EQ(obj_updaterocks_calls, 0) << "the other player is still on lap 0";
+	EXPECT_EQ(CallTrace_Count("Obj_UpdateRocks"), 0u) << "the other player is still on lap 0";
 	EXPECT_TRUE(thwompsactive);
 	Forwards(second.get());
-	EXPECT_EQ(obj_updaterocks_calls, 1);
+	EXPECT_EQ(CallTrace_Count("Obj_UpdateRocks"), 1u);
 	EXPECT_EQ(lastLowestLap, 1);
 }
 
@@ -325,12 +326,22 @@ protected:
 	void SetUp() override
 	{
 		Laps::SetUp();
-		p_spawnmobj_calls.clear();
 		subsector.sector = &sectors[0];
 		kart->subsector = &subsector;
 		kart->x = 3 * FRACUNIT;
 		kart->y = 4 * FRACUNIT;
 		kart->floorz = 8 * FRACUNIT;
+		Mark();
+	}
+	// Spawned: the live objects added to the object list since the last Mark, in order.
+	void Mark() { marked_ = thlist[THINK_MOBJ].prev; }
+	std::vector<mobj_t *> Spawned() const
+	{
+		std::vector<mobj_t *> objects;
+		for (thinker_t *th = marked_->next; th != &thlist[THINK_MOBJ]; th = th->next)
+			if (th->function != P_RemoveThinkerDelayed)
+				objects.push_back(reinterpret_cast<mobj_t *>(th));
+		return objects;
 	}
 	// The chain of pieces behind a sign, by hnext.
 	static std::vector<mobj_t *> Pieces(mobj_t *sign)
@@ -341,13 +352,15 @@ protected:
 		return pieces;
 	}
 	subsector_t subsector{};
+	thinker_t *marked_ = nullptr;
 };
 
 TEST_F(Signs, AWinnerWithoutASignGetsANewOne)
 {
 	P_SetupSignExit(racer.get(), false);
-	ASSERT_EQ(p_spawnmobj_calls.size(), 6u); // the sign and its five pieces
-	mobj_t *sign = p_spawnmobj_calls[0];
+	const std::vector<mobj_t *> spawned = Spawned();
+	ASSERT_EQ(spawned.size(), 6u); // the sign and its five pieces
+	mobj_t *sign = spawned[0];
 	EXPECT_EQ(sign->type, MT_SIGN);
 	EXPECT_EQ(sign->x, kart->x);
 	EXPECT_EQ(sign->movefactor, 8 * FRACUNIT);
@@ -380,19 +393,20 @@ TEST_F(Signs, AnUnusedSignNearbyIsDressedInstead)
 	node.m_thing = sign;
 	node.m_sector = &sectors[0];
 	sectors[0].touching_thinglist = &node;
-	p_spawnmobj_calls.clear();
+	Mark();
 	P_SetupSignExit(racer.get(), false);
 	EXPECT_EQ(sign->target, kart.get());
 	EXPECT_EQ(Pieces(sign)[1]->state, &states[S_ZUDA_SIGN]) << "a dressed sign shows the winner";
-	EXPECT_EQ(p_spawnmobj_calls.size(), 5u) << "only the pieces";
+	EXPECT_EQ(Spawned().size(), 5u) << "only the pieces";
 
 	// A tie takes the sign's angle and spawns a new one, showing the face.
 	sign->angle = ANGLE_90;
-	p_spawnmobj_calls.clear();
+	Mark();
 	P_SetupSignExit(racer.get(), true);
-	ASSERT_EQ(p_spawnmobj_calls.size(), 6u);
-	EXPECT_EQ(p_spawnmobj_calls[0]->angle, ANGLE_90);
-	EXPECT_EQ(Pieces(p_spawnmobj_calls[0])[1]->state, &states[S_ZUDA_SIGN]);
+	const std::vector<mobj_t *> spawned = Spawned();
+	ASSERT_EQ(spawned.size(), 6u);
+	EXPECT_EQ(spawned[0]->angle, ANGLE_90);
+	EXPECT_EQ(Pieces(spawned[0])[1]->state, &states[S_ZUDA_SIGN]);
 	sectors[0].touching_thinglist = nullptr;
 }
 
@@ -403,11 +417,11 @@ TEST_F(Signs, OnlyTheLeaderOutsideSpecialStagesRaisesASign)
 	racer->position = 1;
 	gametyperules |= GTR_SPECIALSTART;
 	P_SetupSignExit(racer.get(), false);
-	EXPECT_TRUE(p_spawnmobj_calls.empty());
+	EXPECT_TRUE(Spawned().empty());
 	gametyperules &= ~GTR_SPECIALSTART;
 	kart->health = 0;
 	P_SetupSignExit(racer.get(), false);
-	EXPECT_TRUE(p_spawnmobj_calls.empty()) << "no new sign for a dead kart";
+	EXPECT_TRUE(Spawned().empty()) << "no new sign for a dead kart";
 }
 
 TEST_F(Signs, AFlippedSignHangsDown)

@@ -43,7 +43,6 @@ protected:
 		CheckForQuicksand = CheckForBouncySector = CheckForBustableBlocks = false;
 		thwompsactive = false;
 		gravity = FRACUNIT / 2;
-		runtriggerlog = {};
 		P_ResetCameraScanner();
 		for (int i = 0; i < MAXPLAYERS; i++)
 		{

@@ -14,6 +14,7 @@
 #include "game/m_cond.h"
 #include "playsim/d_player.h"
 #include "render/r_sky.h"
+#include "world/p_slopes.h"
 #include "world/p_specials.h"
 
 using testing::Contains;
@@ -71,7 +72,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	ASSERT_TRUE(Load()) << log;
 
 	std::vector<std::string> expected = {"CON_Drawer", "P_Initsecnode", "HU_ClearCEcho", "HU_ClearTitlecardCEcho",
-		"K_TimerReset", "P_FreeQuakes", "S_StopMusicCredit"};
+		"K_TimerReset", "S_StopMusicCredit"};
 	const auto reborn = Repeated({"G_PlayerReborn", "K_UpdateShrinkCheat"}, 16);
 	expected.insert(expected.end(), reborn.begin(), reborn.end());
 	const std::vector<std::string> rest = {"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo",
@@ -81,13 +82,13 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		// the previous level freed, the new runtime
 		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators",
 		"P_InitTIDHash", "R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages",
-		"R_ReInitColormaps", "CON_SetupBackColormap", "R_SetupSkyDraw", "P_ClearTubeWaypoints", "P_MapStart",
-		"P_InitSpecials", "P_InitSlopes",
+		"R_ReInitColormaps", "CON_SetupBackColormap", "R_SetupSkyDraw", "P_MapStart",
 		// after the map data
-		"P_SpawnSpecials", "P_SpawnSlopes", "P_SpawnSpecialsThatRequireObjects", "P_SpawnPrecipitation",
+		"P_SpawnPrecipitation",
 		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
 		"K_CashInPowerLevels", "K_RaceLapCount", "G_ClearRetryFlag", "ACS_LoadLevelScripts",
-		"P_PlaceChaseCameras", "K_InitDirector", "G_GetBestTime", "P_MapEnd", "G_CopyLevelTiccmds"};
+		"P_PlaceChaseCameras", "K_InitDirector", "M_UpdateUnlockablesAndExtraEmblems", "G_GetBestTime", "P_MapEnd",
+		"G_CopyLevelTiccmds"};
 	expected.insert(expected.end(), rest.begin(), rest.end());
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
@@ -97,6 +98,39 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	EXPECT_STREQ(levelskytexture, "SKY1");
 	EXPECT_EQ(numsectors, 1u);
 	EXPECT_EQ(players[15].lives, 3);
+}
+
+// What the level's own steps leave: the last level's quakes and tube
+// waypoints gone, the header's gravity, the specials' flags after their
+// reset, the slope after the slope list's reset, and the line only a network
+// game keeps cleared once the map things are in.
+TEST_F(LevelStart, FreshLevelSetsUpItsSpecialsAndSlopes)
+{
+	LevelPk3 level;
+	const yrvo::fixtures::RoomMap triangle = yrvo::fixtures::TriangleRoom();
+	level.text = triangle.text;
+	level.nodes = triangle.nodes;
+	level.text.Set("vertex", 1, "zfloor", "64");
+	level.text.Set("sector", 0, "gravityflip", "true");
+	level.text.Set("linedef", 0, "special", "443");
+	level.text.Set("linedef", 0, "netonly", "true");
+	level.headerkeys = "GRAVITY = 0.25\n";
+	StartWith(level);
+	P_StartQuake(10, FRACUNIT, 0, nullptr);
+	mobj_t waypoint{};
+	P_AddTubeWaypoint(3, 0, &waypoint);
+	ASSERT_NE(g_quakes, nullptr);
+	ASSERT_TRUE(Load()) << log;
+
+	EXPECT_EQ(g_quakes, nullptr);
+	EXPECT_EQ(P_GetFirstTubeWaypoint(3), nullptr);
+	EXPECT_EQ(numtubewaypoints[3], 0);
+	EXPECT_EQ(gravity, FRACUNIT / 4);
+	EXPECT_TRUE(CheckForReverseGravity);
+	ASSERT_EQ(numsectors, 1u);
+	EXPECT_NE(sectors[0].f_slope, nullptr);
+	EXPECT_EQ(slopecount, 1);
+	EXPECT_EQ(lines[0].special, 0);
 }
 
 TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)

@@ -71,7 +71,6 @@ protected:
 		g_reloadingMap = false;
 		rendermode = render_none;
 		netxcmd_sent.clear();
-		g_setgamemodified_calls.clear();
 		for (auto *&start : playerstarts)
 			start = nullptr;
 		for (player_t &player : players)

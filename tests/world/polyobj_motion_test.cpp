@@ -268,6 +268,9 @@ TEST_F(PolyMotion, TurningRidersFollowsTheFlags)
 	}
 }
 
+// The push runs the specials of the player's own sector, reached through the
+// control sector: its conveyor applies, and so does its floor damage although
+// the player is above the floor, since a sector reached that way counts as touched.
 TEST_F(PolyMotion, PushedPlayerTouchesTheControlSector)
 {
 	for (bool nospecials : {false, true})
@@ -277,15 +280,17 @@ TEST_F(PolyMotion, PushedPlayerTouchesTheControlSector)
 		Control()->flags |= MSF_TRIGGERSPECIAL_TOUCH;
 		if (nospecials)
 			po->flags |= POF_NOSPECIALS;
-		mobj_t *mo = SpawnPlayer(0, U(342), U(300));
+		mobj_t *mo = SpawnPlayer(0, U(342), U(300), U(16));
+		sector_t *own = mo->subsector->sector;
+		ASSERT_NE(own, Control());
+		own->specialflags |= SSF_CONVEYOR;
+		own->damagetype = SD_GENERIC;
+		interstandin = {};
 		ASSERT_TRUE(Polyobj_moveXY(po, U(1), 0, true));
-		EXPECT_EQ(specialsectorcalls, nospecials ? 0 : 1);
+		EXPECT_EQ(players[0].onconveyor, nospecials ? 0 : 4);
+		ASSERT_EQ(interstandin.damage.size(), nospecials ? 0u : 1u);
 		if (!nospecials)
-		{
-			EXPECT_EQ(lastspecialsectorcall.player, &players[0]);
-			EXPECT_EQ(lastspecialsectorcall.sector, mo->subsector->sector);
-			EXPECT_EQ(lastspecialsectorcall.roversector, Control());
-		}
+			EXPECT_EQ(interstandin.damage[0].target, mo);
 	}
 }
 

@@ -70,11 +70,8 @@ public:
 		numPolyObjects = 0;
 		bmap_freelist = nullptr;
 		P_ClearTubeWaypoints();
-		specialsectorcalls = 0;
-		startsoundcalls = 0;
 		for (player_t &p : players)
 			p = player_t{};
-		lastspecialsectorcall = {};
 		g_tm = {};
 	}
 

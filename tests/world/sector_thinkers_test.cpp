@@ -6,6 +6,7 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "level_specials_fixture.h"
+#include "sound_notes.h"
 
 namespace
 {
@@ -373,12 +374,34 @@ TEST_F(WaterFloat, PlayerLandingSetsItBouncing)
 class TriggerThinkers : public LevelSpecialsTest
 {
 protected:
-	// Room 0 is the arena (tag 5); the trigger line is room 1's first line.
+	// Room 0 is the arena (tag 5); the trigger line is room 1's first line,
+	// and the room's other lines are the executors it runs: the arena's light
+	// up by 10, a point for the activating player, and sound 20 from the
+	// sector that called. Trigger lines run on binary-format maps only.
 	void SetUp() override
 	{
 		LevelSpecialsTest::SetUp();
-		LoadRooms({RoomSpec{.tag = 5}, RoomSpec{.special = 313, .args = {5}, .linetag = 7}, RoomSpec{}});
+		yrvo::fixtures::RoomMap map = yrvo::fixtures::SpecialRooms(
+			{RoomSpec{.tag = 5}, RoomSpec{.special = 313, .args = {5}, .linetag = 7}, RoomSpec{}});
+		const std::vector<std::pair<std::size_t, TextmapWriter::Fields>> executors = {
+			{5, {{"special", "467"}, {"arg0", "5"}, {"arg1", "10"}, {"arg3", "1"}}},
+			{6, {{"special", "427"}, {"arg0", "1"}}},
+			{7, {{"special", "414"}, {"arg1", "1"}, {"stringarg0", TextmapWriter::Quote("20")}}},
+		};
+		for (const auto &[line, fields] : executors)
+			for (const auto &[key, value] : fields)
+				map.text.Set("linedef", line, key, value);
+		LoadMap(map);
+		udmf = false;
+		CallTrace_Start();
 	}
+	void TearDown() override
+	{
+		CallTrace_Stop();
+		LevelSpecialsTest::TearDown();
+	}
+	// How often the executors ran, read from the arena's light.
+	static int Runs() { return (sectors[0].lightlevel - 160) / 10; }
 };
 
 TEST_F(TriggerThinkers, NoEnemiesFiresOnceTheLastOneIsDown)
@@ -387,42 +410,45 @@ TEST_F(TriggerThinkers, NoEnemiesFiresOnceTheLastOneIsDown)
 	enemy->flags |= MF_ENEMY;
 	P_SpawnNoEnemiesCheck(MasterOf(1));
 	RunTics(5);
-	EXPECT_EQ(runtriggerlog.calls, 0);
+	EXPECT_EQ(Runs(), 0);
 	enemy->health = 0;
 	const std::string text = DebugOutput([] { RunTics(1); });
 	EXPECT_EQ(text, "Running no-more-enemies exec with tag of 5\n");
-	EXPECT_EQ(runtriggerlog.calls, 1);
-	EXPECT_EQ(runtriggerlog.line, MasterOf(1));
+	EXPECT_EQ(Runs(), 1);
+	EXPECT_EQ(MasterOf(1)->special, 0) << "the trigger is spent";
 	EXPECT_TRUE(ThinkersOf<T_NoEnemiesSector>().empty());
 	RunTics(5);
-	EXPECT_EQ(runtriggerlog.calls, 1);
+	EXPECT_EQ(Runs(), 1);
 }
 
 TEST_F(TriggerThinkers, EachTimeFiresOnEntryAndOnExitWhenAsked)
 {
-	udmf = false; // trigger sectors work on binary-format maps only
 	MasterOf(1)->special = 300; // a trigger that stays armed after it runs
 	sectors[0].triggertag = 7;
 	sectors[0].triggerer = TO_PLAYER;
+	const void *arena = &sectors[0].soundorg;
 	for (const bool onexit : {false, true})
 	{
 		SCOPED_TRACE(onexit);
-		runtriggerlog = {};
+		const int before = Runs();
+		CallTrace_Start();
 		eachtime_t *eachtime = P_SpawnEachTimeThinker(MasterOf(1), onexit);
 		playeringame[0] = 1;
 		mobj_t *mo = PlaceObject(2, 0, MT_PLAYER);
 		mo->player = &players[0];
 		players[0].mo = mo;
+		players[0].roundscore = 0;
 		RunTics(2);
-		EXPECT_EQ(runtriggerlog.calls, 0);
+		EXPECT_EQ(Runs(), before);
 		P_SetOrigin(mo, 64 * FRACUNIT, 64 * FRACUNIT, 0);
 		RunTics(3);
-		EXPECT_EQ(runtriggerlog.calls, 1) << "on entry, once";
-		EXPECT_EQ(runtriggerlog.actor, mo);
-		EXPECT_EQ(runtriggerlog.caller, &sectors[0]);
+		EXPECT_EQ(Runs(), before + 1) << "on entry, once";
+		EXPECT_EQ(players[0].roundscore, 1u) << "the player's object activated";
+		EXPECT_EQ(CallTrace_Details("S_StartSound"), std::vector<std::string>{SoundNote(arena, 20)})
+			<< "the arena called";
 		P_SetOrigin(mo, 2 * 160 * FRACUNIT + 64 * FRACUNIT, 64 * FRACUNIT, 0);
 		RunTics(1);
-		EXPECT_EQ(runtriggerlog.calls, onexit ? 2 : 1);
+		EXPECT_EQ(Runs(), before + (onexit ? 2 : 1));
 		P_RemoveThinker(&eachtime->thinker);
 		P_RemoveMobj(mo);
 		RunTics(1);

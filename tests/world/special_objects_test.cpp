@@ -1,8 +1,11 @@
 // The line specials that act on objects, players, level state, sounds and
 // scripts, with the weather and skybox switches and the special's sound player.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,7 +31,10 @@
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "render/r_sky.h"
+#include "sound_notes.h"
 #include "world/p_setup.h"
+
+using testing::ElementsAre;
 
 namespace
 {
@@ -55,6 +61,7 @@ protected:
 		gametyperules = savedRules_;
 		consoleplayer = savedConsoleplayer_;
 		ResetState();
+		CallTrace_Stop();
 		MoverTest::TearDown();
 	}
 
@@ -81,19 +88,9 @@ protected:
 		g_quakes = nullptr;
 		userstandin = {};
 		interstandin = {};
-		s_startsound_calls.clear();
-		p_teleport_calls.clear();
-		r_viewinterp_calls.clear();
+		CallTrace_Start(); // the stand-ins' notes of this test only
 		std::strcpy(levelskytexture, "SKY1");
 		std::strcpy(globallevelskytexture, "SKY1");
-		p_spawnprecipitation_calls = 0;
-		p_calculateprecipfloor_calls.clear();
-		p_spawnmobj_calls.clear();
-		k_awardplayerrings_calls.clear();
-		obj_rideroiddismount_calls.clear();
-		obj_rocketdismount_calls.clear();
-		lua_hookspecialexecute_calls.clear();
-		acs_calls.clear();
 	}
 
 	// count rooms in a row; things: (type, x, y, thing ID) placed as map things.
@@ -165,11 +162,11 @@ protected:
 
 	static bool Played(const mobj_t *origin, int sfx)
 	{
-		for (const auto &[o, s] : s_startsound_calls)
-			if (o == origin && s == sfx)
-				return true;
-		return false;
+		const auto notes = CallTrace_Details("S_StartSound");
+		return std::find(notes.begin(), notes.end(), SoundNote(origin, sfx)) != notes.end();
 	}
+	// The newest object on the object list.
+	static const mobj_t *Newest() { return reinterpret_cast<const mobj_t *>(thlist[THINK_MOBJ].prev); }
 
 	gamestate_t savedGamestate_{};
 	uint32_t savedRules_ = 0;
@@ -197,16 +194,15 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	EXPECT_EQ(mo->subsector->sector, &sectors[1]);
 	EXPECT_EQ(mo->momx, 5 * FRACUNIT); // momentum kept
 	EXPECT_EQ(mo->momz, -FRACUNIT);
-	EXPECT_TRUE(p_teleport_calls.empty()); // no flash
-	EXPECT_TRUE(s_startsound_calls.empty());
+	EXPECT_EQ(CallTrace_Count("P_Teleport"), 0u); // no flash
+	EXPECT_EQ(CallTrace_Count("S_StartSound"), 0u);
 	EXPECT_EQ(camera[0].x, 138 * FRACUNIT);
 	EXPECT_EQ(camera[0].z, 94 * FRACUNIT);
 	EXPECT_NE(camera[0].subsector, nullptr);
 	EXPECT_EQ(camera[1].x, 10 * FRACUNIT);
-	ASSERT_EQ(r_viewinterp_calls.size(), 1u);
-	EXPECT_TRUE(r_viewinterp_calls[0].relative);
-	EXPECT_EQ(r_viewinterp_calls[0].view, 0);
-	EXPECT_EQ(r_viewinterp_calls[0].dz, 64 * FRACUNIT);
+	EXPECT_EQ(CallTrace_Count("R_ResetViewInterpolation"), 0u);
+	const std::string moved = "view 0 by " + std::to_string(128 * FRACUNIT) + " 0 " + std::to_string(64 * FRACUNIT) + " 0";
+	EXPECT_THAT(CallTrace_Details("R_RelativeTeleportViewInterpolation"), ElementsAre(moved));
 }
 
 TEST_F(SpecialObjects, TeleportToTheDestinationOfTheThingID)
@@ -240,8 +236,10 @@ TEST_F(SpecialObjects, TeleportToTheDestinationOfTheThingID)
 		EXPECT_EQ(mo->y, 60 * FRACUNIT) << c.flags;
 		EXPECT_EQ(mo->angle, c.ownAngle ? ANGLE_45 : ANGLE_180) << c.flags;
 		EXPECT_EQ(mo->momx, c.keep ? FRACUNIT : 0) << c.flags;
-		ASSERT_EQ(p_teleport_calls.size(), 1u);
-		EXPECT_EQ(p_teleport_calls[0].flash, c.flash) << c.flags;
+		const auto teleports = CallTrace_Details("P_Teleport");
+		ASSERT_EQ(teleports.size(), 1u) << c.flags;
+		EXPECT_EQ(teleports[0].find(" flash") != std::string::npos, c.flash) << c.flags;
+		EXPECT_EQ(teleports[0].find(" keepmomentum") != std::string::npos, c.keep) << c.flags;
 		EXPECT_EQ(Played(destination, sfx_mixup), c.flash) << c.flags;
 	}
 	mobj_t *mo = Spawn(MT_PLAYER, 64, 64);
@@ -431,9 +429,10 @@ TEST_F(SpecialObjects, GravityFlipAndAngleTracking)
 TEST_F(SpecialObjects, SpawnObjectAtFixedOrRandomPlaces)
 {
 	Load(2);
+	const std::size_t before = CountThinkers(THINK_MOBJ);
 	EXPECT_TRUE(Run(461, {0, 100, 50, 16, 90}, nullptr, {"14"}));
-	ASSERT_EQ(p_spawnmobj_calls.size(), 1u);
-	const mobj_t *fixed = p_spawnmobj_calls[0];
+	ASSERT_EQ(CountThinkers(THINK_MOBJ), before + 1);
+	const mobj_t *fixed = Newest();
 	EXPECT_EQ(fixed->type, MT_RING);
 	EXPECT_EQ(fixed->x, 100 * FRACUNIT);
 	EXPECT_EQ(fixed->y, 50 * FRACUNIT);
@@ -445,7 +444,8 @@ TEST_F(SpecialObjects, SpawnObjectAtFixedOrRandomPlaces)
 	for (int i = 0; i < 20; i++)
 	{
 		ASSERT_TRUE(Run(461, {0, 10, 20, 0, 0, 1, 200, 30, 5}, nullptr, {"14"}));
-		const mobj_t *random = p_spawnmobj_calls.back();
+		const mobj_t *random = Newest();
+		ASSERT_NE(random, fixed);
 		EXPECT_GE(random->x, 10 * FRACUNIT);
 		EXPECT_LE(random->x, 200 * FRACUNIT);
 		EXPECT_GE(random->y, 20 * FRACUNIT);
@@ -454,13 +454,13 @@ TEST_F(SpecialObjects, SpawnObjectAtFixedOrRandomPlaces)
 	}
 
 	// Only types of the object table spawn; the others get the alert and succeed.
-	p_spawnmobj_calls.clear();
+	const std::size_t spawned = CountThinkers(THINK_MOBJ);
 	for (const char *type : {"-1", "1710", "-2147483648"})
 	{
 		EXPECT_TRUE(Run(461, {0, 100, 50, 16}, nullptr, {type})) << type;
 		EXPECT_NE(log.find("Special Type 461 - Spawn Object: Object did not spawn!\n"), std::string::npos) << log;
 	}
-	EXPECT_TRUE(p_spawnmobj_calls.empty());
+	EXPECT_EQ(CountThinkers(THINK_MOBJ), spawned);
 }
 
 TEST_F(SpecialObjects, CapsulesWaypointsAndDismounts)
@@ -496,11 +496,13 @@ TEST_F(SpecialObjects, CapsulesWaypointsAndDismounts)
 	player->rideroid = 1;
 	player->dlzrocket = 1;
 	EXPECT_TRUE(Run(2005, {}, player->mo));
-	EXPECT_EQ(obj_rideroiddismount_calls, std::vector<mobj_t *>{vehicle});
-	EXPECT_EQ(obj_rocketdismount_calls, std::vector<player_t *>{player});
+	char vehiclenote[32];
+	std::snprintf(vehiclenote, sizeof vehiclenote, "%p", static_cast<void *>(vehicle));
+	EXPECT_THAT(CallTrace_Details("Obj_getPlayerOffRideroid"), ElementsAre(vehiclenote));
+	EXPECT_THAT(CallTrace_Details("Obj_DLZRocketDismount"), ElementsAre("player 0"));
 	vehicle->type = MT_RING;
 	EXPECT_TRUE(Run(2005, {}, player->mo));
-	EXPECT_EQ(obj_rideroiddismount_calls.size(), 1u);
+	EXPECT_EQ(CallTrace_Count("Obj_getPlayerOffRideroid"), 1u);
 	EXPECT_TRUE(Run(2005, {}));
 }
 
@@ -582,12 +584,11 @@ TEST_F(SpecialObjects, RingsTakenDownToTheFloorOrAwarded)
 		player->pflags = c.pflags;
 		gametyperules = c.rules;
 		leveltime = c.time;
-		s_startsound_calls.clear();
-		k_awardplayerrings_calls.clear();
+		CallTrace_Start();
 		EXPECT_EQ(Run(460, {c.amount, c.period, c.overload}, player->mo), c.result) << c.amount << " " << int(c.rings);
 		EXPECT_EQ(player->rings, c.after) << c.amount << " " << int(c.rings);
 		EXPECT_EQ(Played(player->mo, sfx_antiri), c.sound) << c.amount;
-		EXPECT_EQ(k_awardplayerrings_calls.size(), c.awarded ? 1u : 0u) << c.amount;
+		EXPECT_EQ(CallTrace_Count("K_AwardPlayerRings"), c.awarded ? 1u : 0u) << c.amount;
 	}
 	gametyperules = 0;
 	EXPECT_FALSE(Run(460, {-1}, Spawn(MT_RING, 10, 10)));
@@ -611,15 +612,13 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 	EXPECT_TRUE(Run(422, {3, 50, -1}, first->mo));
 	EXPECT_EQ(first->awayviewmobj, viewpoint);
 	EXPECT_EQ(first->awayviewtics, 50);
-	EXPECT_TRUE(r_viewinterp_calls.empty()); // no view shows the first player
+	EXPECT_EQ(CallTrace_Count("R_ResetViewInterpolation"), 0u); // no view shows the first player
 	EXPECT_EQ(viewpoint->target, leader->mo);
 	EXPECT_EQ(viewpoint->angle, ANGLE_180);
 	EXPECT_EQ(viewpoint->tracer, nullptr);
 
 	EXPECT_TRUE(Run(422, {3, 10, -2, 300}, leader->mo));
-	ASSERT_EQ(r_viewinterp_calls.size(), 2u);
-	EXPECT_EQ(r_viewinterp_calls[0].view, 1);
-	EXPECT_EQ(r_viewinterp_calls[1].view, 2);
+	EXPECT_THAT(CallTrace_Details("R_ResetViewInterpolation"), ElementsAre("view 1", "view 2"));
 	EXPECT_EQ(viewpoint->target, first->mo);
 	EXPECT_EQ(viewpoint->tracer, nullptr); // sequence number beyond 256
 
@@ -642,13 +641,12 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 
 	// The title map's camera, outside a level: no player needed.
 	gamestate = GS_TITLESCREEN;
-	r_viewinterp_calls.clear();
+	CallTrace_Start();
 	EXPECT_TRUE(Run(422, {3, 10, 0}));
 	EXPECT_EQ(titlemapcam.mobj, viewpoint);
 	EXPECT_EQ(titlemapcam.tics, -1);
 	EXPECT_EQ(viewpoint->target, nullptr);
-	ASSERT_EQ(r_viewinterp_calls.size(), 1u);
-	EXPECT_EQ(r_viewinterp_calls[0].view, 0);
+	EXPECT_THAT(CallTrace_Details("R_ResetViewInterpolation"), ElementsAre("view 0"));
 	P_SetTarget2(&titlemapcam.mobj, static_cast<mobj_t *>(nullptr));
 	P_SetTarget2(&first->awayviewmobj, static_cast<mobj_t *>(nullptr));
 	P_SetTarget2(&leader->awayviewmobj, static_cast<mobj_t *>(nullptr));
@@ -674,13 +672,13 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	// 0 to 5: both without particles, so nothing changes, not even the number.
 	EXPECT_TRUE(Run(424, {5, 0}, player->mo));
 	EXPECT_EQ(curWeather, 0);
-	EXPECT_EQ(p_spawnprecipitation_calls, 0);
+	EXPECT_EQ(CallTrace_Count("P_SpawnPrecipitation"), 0u);
 
 	// 0 to 1 spawns the rain.
 	EXPECT_TRUE(Run(424, {1, 1}));
 	EXPECT_EQ(curWeather, 1);
 	EXPECT_EQ(globalweather, 1);
-	EXPECT_EQ(p_spawnprecipitation_calls, 1);
+	EXPECT_EQ(CallTrace_Count("P_SpawnPrecipitation"), 1u);
 	addDrops(3);
 
 	// 1 to 2 re-dresses the drops in place.
@@ -695,7 +693,7 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	mobjinfo[MT_SNOWFLAKE] = savedInfo;
 	EXPECT_EQ(curWeather, 2);
 	EXPECT_EQ(CountThinkers(THINK_PRECIP), 3u);
-	EXPECT_EQ(p_calculateprecipfloor_calls.size(), 3u);
+	EXPECT_EQ(CallTrace_Count("P_CalculatePrecipFloor"), 3u);
 	for (thinker_t *th = thlist[THINK_PRECIP].next; th != &thlist[THINK_PRECIP]; th = th->next)
 	{
 		const precipmobj_t *drop = reinterpret_cast<precipmobj_t *>(th);
@@ -853,7 +851,7 @@ TEST_F(SpecialObjects, SoundNumbersOutsideTheTableAreInvalid)
 		EXPECT_EQ(log, std::string("Line type 414 Executor: sfx number ") + sfx + " is invalid!\n");
 	}
 	EXPECT_TRUE(Run(414, {0, 0, 3}, mo));
-	EXPECT_TRUE(s_startsound_calls.empty());
+	EXPECT_EQ(CallTrace_Count("S_StartSound"), 0u);
 	EXPECT_EQ(log, "");
 	EXPECT_TRUE(Run(414, {0, 0, 3}, mo, {"11395"}));
 	EXPECT_TRUE(Played(mo, 11395));
@@ -892,15 +890,15 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 	};
 	for (const Case &c : cases)
 	{
-		s_startsound_calls.clear();
+		CallTrace_Start();
 		activator_t activator{};
 		activator.mo = c.activator ? c.activator->mo : nullptr;
 		activator.sector = c.callsector;
 		EXPECT_TRUE(RunWith(414, {0, c.source, c.listener, 6}, &activator, {"20"}));
-		std::vector<const mobj_t *> origins;
-		for (const auto &[o, sfx] : s_startsound_calls)
-			origins.push_back(o);
-		EXPECT_EQ(origins, c.origins) << c.source << " " << c.listener;
+		std::vector<std::string> heard;
+		for (const mobj_t *origin : c.origins)
+			heard.push_back(SoundNote(origin, 20));
+		EXPECT_EQ(CallTrace_Details("S_StartSound"), heard) << c.source << " " << c.listener;
 	}
 
 	// Listener 2: inside a 3D floor whose control sector carries the tag.
@@ -912,9 +910,9 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 		std::vector<std::pair<int, bool>>{{0, true}, {128, true}, {129, false}, {-32, true}, {-33, false}})
 	{
 		viewer->mo->z = z * FRACUNIT;
-		s_startsound_calls.clear();
+		CallTrace_Start();
 		EXPECT_TRUE(Run(414, {0, 2, 2, 6}, nullptr, {"20"}));
-		EXPECT_EQ(s_startsound_calls.size(), heard ? 1u : 0u) << z;
+		EXPECT_EQ(CallTrace_Count("S_StartSound"), heard ? 1u : 0u) << z;
 	}
 	sectors[0].ffloors = nullptr;
 	viewer->mo->z = 0;
@@ -923,9 +921,9 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 	P_UnsetThingPosition(viewer->mo);
 	viewer->mo->x = 320 * FRACUNIT;
 	P_SetThingPosition(viewer->mo);
-	s_startsound_calls.clear();
+	CallTrace_Start();
 	EXPECT_TRUE(Run(414, {0, 2, 2, 6}, nullptr, {"20"}));
-	EXPECT_EQ(s_startsound_calls.size(), 1u);
+	EXPECT_EQ(CallTrace_Count("S_StartSound"), 1u);
 }
 
 // ------------------------------------------------------------------ scripts and trigger lines
@@ -939,27 +937,30 @@ TEST_F(SpecialObjects, ScriptsAndTriggerLines)
 		std::string::npos)
 		<< log;
 	EXPECT_TRUE(Run(443, {}, nullptr, {"MyHook"}));
-	EXPECT_EQ(lua_hookspecialexecute_calls, std::vector<std::string>{"MyHook"});
+	EXPECT_THAT(CallTrace_Details("LUA_HookSpecialExecute"), ElementsAre("MyHook"));
 
 	for (int16_t special : {475, 476, 477, 478})
 	{
 		EXPECT_FALSE(Run(special, {1, 2}));
 		EXPECT_EQ(log, "Special type " + std::to_string(special) + ": No script name given\n");
 	}
-	EXPECT_TRUE(acs_calls.empty());
+	auto scriptCalls = [] {
+		std::vector<std::string> calls;
+		for (const std::string &call : CallTrace_Calls())
+			if (call.rfind("ACS_", 0) == 0)
+				calls.push_back(call);
+		return calls;
+	};
+	EXPECT_TRUE(scriptCalls().empty());
 	EXPECT_TRUE(Run(475, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, nullptr, {"OPEN", "text"}));
 	EXPECT_TRUE(Run(476, {0, 11}, nullptr, {"OPEN"}));
 	EXPECT_TRUE(Run(477, {}, nullptr, {"OPEN"}));
 	EXPECT_TRUE(Run(478, {}, nullptr, {"OPEN"}));
-	ASSERT_EQ(acs_calls.size(), 4u);
-	EXPECT_EQ(acs_calls[0].kind, "Execute");
-	EXPECT_EQ(acs_calls[0].args, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-	EXPECT_EQ(acs_calls[0].stringargs, std::vector<std::string>{"text"});
-	EXPECT_EQ(acs_calls[1].kind, "ExecuteAlways");
-	EXPECT_EQ(acs_calls[1].args[0], 11);
-	EXPECT_EQ(acs_calls[2].kind, "Suspend");
-	EXPECT_EQ(acs_calls[3].kind, "Terminate");
-	EXPECT_EQ(acs_calls[3].name, "OPEN");
+	EXPECT_THAT(scriptCalls(), ElementsAre("ACS_Execute", "ACS_ExecuteAlways", "ACS_Suspend", "ACS_Terminate"));
+	EXPECT_THAT(CallTrace_Details("ACS_Execute"), ElementsAre("OPEN 1 2 3 4 5 6 7 8 9 \"text\""));
+	EXPECT_THAT(CallTrace_Details("ACS_ExecuteAlways"), ElementsAre("OPEN 11 0 0 0 0 0 0 0 0 \"\""));
+	EXPECT_THAT(CallTrace_Details("ACS_Suspend"), ElementsAre("OPEN"));
+	EXPECT_THAT(CallTrace_Details("ACS_Terminate"), ElementsAre("OPEN"));
 
 	// Trigger lines: the tag given, or one drawn between the two bounds.
 	P_SetRandSeed(1, 99);

@@ -43,7 +43,6 @@ protected:
 		bossdisabled = 0;
 		stoppedclock = false;
 		gametyperules = 0;
-		runtriggerlog = {};
 	}
 
 	// Loads the rooms; extra sets map-text fields before the load.
@@ -666,22 +665,41 @@ TEST_F(SpecialSpawn, GametypeAndTeamConditionsKeepOrClearTheirTrigger)
 	}
 }
 
+// Each room's second line is an executor that sets the room's light, run
+// when the room's level-load trigger fires.
 TEST_F(SpecialSpawn, LevelLoadTriggersFireOnceButNotFromANetworkSave)
 {
-	const std::vector<RoomSpec> rooms{RoomSpec{.special = 323}, RoomSpec{.special = 399}, RoomSpec{.special = 328}};
-	Load(rooms, [](TextmapWriter &text) { text.Set("linedef", 8, "netonly", "true"); });
+	const std::vector<RoomSpec> rooms{
+		RoomSpec{.tag = 1, .special = 323}, RoomSpec{.tag = 2, .special = 399}, RoomSpec{.tag = 3, .special = 328}};
+	const auto executors = [](TextmapWriter &text) {
+		for (int room = 0; room < 3; room++)
+		{
+			const std::size_t line = 4 * static_cast<std::size_t>(room) + 1;
+			text.Set("linedef", line, "special", "467");
+			text.Set("linedef", line, "arg0", std::to_string(room + 1));
+			text.Set("linedef", line, "arg1", std::to_string(200 + room));
+		}
+	};
+	Load(rooms, [&](TextmapWriter &text) {
+		executors(text);
+		text.Set("linedef", 8, "netonly", "true");
+	});
 	udmf = false;
 	Spawn();
 	SpawnWithObjects();
-	EXPECT_EQ(runtriggerlog.calls, 2) << "the network-only line was cleared before the triggers";
-	EXPECT_EQ(runtriggerlog.line, &lines[4]);
+	EXPECT_EQ(sectors[0].lightlevel, 200);
+	EXPECT_EQ(sectors[1].lightlevel, 201);
+	EXPECT_EQ(sectors[2].lightlevel, 160) << "the network-only line was cleared before the triggers";
+	EXPECT_EQ(lines[4].special, 0) << "the level-load trigger is spent";
 
 	Restart();
-	Load(rooms);
+	Load(rooms, executors);
 	udmf = false;
 	Spawn();
 	SpawnWithObjects(true);
-	EXPECT_EQ(runtriggerlog.calls, 0);
+	for (std::size_t room = 0; room < 3; room++)
+		EXPECT_EQ(sectors[room].lightlevel, 160) << room;
+	EXPECT_EQ(lines[4].special, 399);
 }
 
 // ------------------------------------------------------------------ specials that need the map things

@@ -2,13 +2,12 @@
 // flags, the sector actions of map text and the legacy specials of binary maps.
 #include <gtest/gtest.h>
 
-#include "audio/s_sound.h"
 #include "game/g_game.h"
 #include "kart/k_kart.h"
-#include "kart/k_terrain.h"
 #include "objects/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"
+#include "sound_notes.h"
 #include "specials_test_util.h"
 #include "world/p_floor.h"
 #include "world/p_polyobj.h"
@@ -27,14 +26,14 @@ protected:
 		interstandin = {};
 		userstandin = {};
 		kartstandin = {};
-		s_startsound_calls.clear();
-		k_terraineffect_calls.clear();
+		CallTrace_Start();
 		nextmapoverride = skipstats = 0;
 		leveltime = 0;
 	}
 	void TearDown() override
 	{
 		leveltime = 0;
+		CallTrace_Stop();
 		SpecialsTest::TearDown();
 	}
 
@@ -131,7 +130,7 @@ TEST_F(SectorSpecials, DamageKindsHurtOnTheFloorOrAnywhere)
 			EXPECT_EQ(interstandin.damage[0].kind, c.expectedKind) << c.type;
 		}
 	}
-	EXPECT_EQ(k_terraineffect_calls.size(), std::size(cases)) << "the terrain applies every tic";
+	EXPECT_EQ(CallTrace_Count("K_ProcessTerrainEffect"), std::size(cases)) << "the terrain applies every tic";
 
 	// Riding a floating top spares the generic kind; spectators take nothing.
 	ResetLevel();
@@ -351,8 +350,7 @@ TEST_F(SectorSpecials, RingDrainTakesOneRingEverySeventeenTics)
 	EXPECT_EQ(rings[16], 1);
 	EXPECT_EQ(rings[17], 0);
 	EXPECT_EQ(rings[59], 0) << "never below zero";
-	EXPECT_EQ(s_startsound_calls.size(), 2u);
-	EXPECT_EQ(s_startsound_calls[0].second, 161);
+	EXPECT_EQ(SoundsStarted(), (std::vector<int>{161, 161}));
 
 	// Section 1 value 9 drains only on the plane.
 	sectors[0].special = 9;

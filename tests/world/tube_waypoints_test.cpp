@@ -2,6 +2,7 @@
 #include "audio/s_sound.h"
 #include "polyobj_test_util.h"
 #include "render/r_main.h"
+#include "sound_notes.h"
 
 namespace
 {
@@ -17,7 +18,12 @@ protected:
 		PolyMap map;
 		map.outlines.clear();
 		LoadMap(map);
-		startsoundcalls = 0;
+		CallTrace_Start();
+	}
+	void TearDown() override
+	{
+		CallTrace_Stop();
+		PolyTest::TearDown();
 	}
 
 	mobj_t *Waypoint(int sequence, int number, int x, int y, int z = 0)
@@ -164,6 +170,7 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 		Reset();
 		PolyMap map;
 		LoadMap(map);
+		CallTrace_Start();
 		mobj_t *first = Waypoint(5, 0, 300, 300);
 		mobj_t *last = Waypoint(5, 1, 100, 100);
 		ParameterLine(c.speed, 5);
@@ -183,9 +190,7 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 		EXPECT_EQ(players[0].carry, CR_ZOOMTUBE) << c.name;
 		EXPECT_EQ(mo->tracer, c.end ? last : first) << c.name;
 		EXPECT_EQ(mo->state, &states[S_ZUDA_SPINOUT]) << c.name;
-		EXPECT_EQ(startsoundcalls, 1) << c.name;
-		EXPECT_EQ(laststartsound.origin, mo);
-		EXPECT_EQ(laststartsound.sfx, sfx_spin);
+		EXPECT_EQ(CallTrace_Details("S_StartSound"), std::vector<std::string>{SoundNote(mo, sfx_spin)}) << c.name;
 	}
 }
 
@@ -246,7 +251,7 @@ TEST_F(TubeWaypoints, InTheTubeAlreadyOrSpinningOut)
 	P_SetPlayerMobjState(mo, S_ZUDA_SPINOUT);
 	Zoom(&players[0], false);
 	EXPECT_EQ(players[0].carry, CR_ZOOMTUBE);
-	EXPECT_EQ(startsoundcalls, 0); // already spinning out: no sound
+	EXPECT_EQ(CallTrace_Count("S_StartSound"), 0u); // already spinning out: no sound
 
 	// Touching again while in the tube changes nothing.
 	mobj_t *second = tubewaypoints[5][1];
