@@ -26,6 +26,7 @@
 #include "playsim/p_user.h"
 #include "resources/r_skins.h"
 #include "screen/screen.h"
+#include "sdl/i_system.h"
 
 namespace
 {
@@ -143,6 +144,7 @@ void install_game()
 
 void D_InstallFoundationHooks()
 {
+	I_InstallPlatformHooks();
 	install_startup();
 	install_net();
 	install_scripts();
