@@ -257,6 +257,11 @@ void step_playercolor(consvar_t *var, int32_t amount)
 // ---------------------------------------------------------------------------
 // Registration and lookup
 
+void CV_SetChangeHandler(consvar_t &var, void (*handler)())
+{
+	var.func = handler;
+}
+
 void CV_RegisterVar(consvar_t *var)
 {
 	if (CV_FindVarAny(var->name))

@@ -52,3 +52,6 @@ struct activator_t;
 void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **stringargs);
 // Stand-in record: the hook names LUA_HookSpecialExecute was asked to run.
 extern std::vector<std::string> lua_hookspecialexecute_calls;
+
+// Hands the script settings their change handler (before they register).
+void LUA_InstallCvarHandlers();
