@@ -33,3 +33,6 @@ void S_StopMusicCredit();
 void S_LoadMusicDefs(uint16_t wadnum);
 // Rebuilds the sound test's list.
 void S_PopulateSoundTestSequence();
+
+// Hands the sound settings their change handlers (before they register).
+void S_InstallCvarHandlers();

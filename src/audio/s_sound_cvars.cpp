@@ -1,5 +1,10 @@
 // Change handlers of the sound settings.
+#include "audio/s_sound.h"
 
+#include "console/cvar_table.h"
+
+namespace
+{
 // Stand-in: the real one shows or hides the closed captions of playing sounds.
 void Captioning_OnChange() {}
 // Stand-in: the real one starts or stops the music when the music switch changes.
@@ -12,3 +17,14 @@ void SetChannelsNum() {}
 void BGAudio_OnChange() {}
 // Stand-in: the real one plays the chosen entry of the sound test.
 void SoundTest_OnChange() {}
+} // namespace
+
+void S_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_closedcaptioning, Captioning_OnChange);
+	CV_SetChangeHandler(cv_gamedigimusic, GameDigiMusic_OnChange);
+	CV_SetChangeHandler(cv_gamesounds, GameSounds_OnChange);
+	CV_SetChangeHandler(cv_numChannels, SetChannelsNum);
+	CV_SetChangeHandler(cv_bgaudio, BGAudio_OnChange);
+	CV_SetChangeHandler(cv_soundtest, SoundTest_OnChange);
+}

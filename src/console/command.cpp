@@ -15,7 +15,7 @@
 #include "console/con_hooks.h"
 #include "console/console.h"
 #include "console/cvars.h"
-#include "sdl/i_system.h"
+#include "core/platform_hooks.h"
 #include "core/host_hooks.h"
 #include "core/z_zone.h"
 
@@ -462,12 +462,12 @@ static void run_script_command()
 conscommand_t *COM_AddCommand(const char *name, com_func_t func)
 {
 	if (CV_NameTakenByVar(name))
-		I_Error("%s is a variable name\n", name);
+		Platform_Error("%s is a variable name\n", name);
 	if (conscommand_t *existing = find_command(name))
 	{
 		if (existing->function == run_script_command)
 			return nullptr;
-		I_Error("Command %s already exists\n", name);
+		Platform_Error("Command %s already exists\n", name);
 	}
 	return new_command(name, func);
 }

@@ -142,6 +142,23 @@ extern consvar_t cv_cheats;
 extern consvar_t cv_execversion;
 
 void CV_RegisterVar(consvar_t *var);
+// Hands a variable declared with onchange() or onchange_noinit() the change
+// handler of the module that owns it; owners do so before the variable's list
+// registers, since registration may already call it. The array forms serve the
+// per-player copies: one handler for all, or one each.
+void CV_SetChangeHandler(consvar_t &var, void (*handler)());
+template <size_t N>
+void CV_SetChangeHandler(consvar_t (&vars)[N], void (*handler)())
+{
+	for (consvar_t &var : vars)
+		CV_SetChangeHandler(var, handler);
+}
+template <size_t N>
+void CV_SetChangeHandler(consvar_t (&vars)[N], void (*const (&handlers)[N])())
+{
+	for (size_t i = 0; i < N; i++)
+		CV_SetChangeHandler(vars[i], handlers[i]);
+}
 consvar_t *CV_FindVar(const char *name);
 void CV_Set(consvar_t *var, const char *text);
 void CV_StealthSet(consvar_t *var, const char *text);

@@ -16,7 +16,7 @@
 #include "console/con_hooks.h"
 #include "core/host_hooks.h"
 #include "core/m_misc.h"
-#include "sdl/i_system.h"
+#include "core/platform_hooks.h"
 #include "core/z_zone.h"
 
 CV_PossibleValue_t CV_OnOff[] = {{0, "Off"}, {1, "On"}, {0, nullptr}};
@@ -257,6 +257,11 @@ void step_playercolor(consvar_t *var, int32_t amount)
 // ---------------------------------------------------------------------------
 // Registration and lookup
 
+void CV_SetChangeHandler(consvar_t &var, void (*handler)())
+{
+	var.func = handler;
+}
+
 void CV_RegisterVar(consvar_t *var)
 {
 	if (CV_FindVarAny(var->name))
@@ -272,7 +277,7 @@ void CV_RegisterVar(consvar_t *var)
 	if (var->flags & CV_NETVAR)
 	{
 		if (consvar_number_of_netids == UINT16_MAX)
-			I_Error("Way too many netvars");
+			Platform_Error("Way too many netvars");
 		var->netid = ++consvar_number_of_netids;
 	}
 	if (!(var->flags & CV_HIDDEN))
@@ -433,7 +438,7 @@ void Setvalue(consvar_t *var, const char *text, bool stealth)
 		{
 			CONS_Printf("\"%s\" is not a possible value for \"%s\"\n", text, var->name);
 			if (text == var->defaultvalue)
-				I_Error("Variable %s default value \"%s\" is not a possible value\n", var->name, text);
+				Platform_Error("Variable %s default value \"%s\" is not a possible value\n", var->name, text);
 			return;
 		}
 	}

@@ -11,9 +11,8 @@
 #include "console/console.h"
 #include "console/con_hooks.h"
 #include "core/inputevent.h"
-#include "sdl/i_services.h"
-#include "sdl/i_video.h"
 #include "core/m_misc.h"
+#include "core/platform_hooks.h"
 #include "core/z_zone.h"
 
 char *bindtable[NUMINPUTS];
@@ -41,7 +40,7 @@ static size_t jump_word_reverse(const char *text, size_t offset)
 
 static std::string clipboard_paste()
 {
-	const char *text = I_ClipboardPaste();
+	const char *text = platform_hooks.clipboard_paste();
 	return text ? text : "";
 }
 
@@ -131,7 +130,7 @@ int32_t CON_ShiftChar(int32_t key)
 {
 	if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))
 	{
-		if ((shiftdown != 0) == (capslock != 0))
+		if (platform_hooks.shift_down() == platform_hooks.caps_lock())
 			return key;
 		return con_hooks.shifted(key);
 	}
@@ -139,7 +138,7 @@ int32_t CON_ShiftChar(int32_t key)
 		return "789-456+1230."[key - KEY_KEYPAD7];
 	if (key == KEY_KPADSLASH)
 		return '/';
-	if (shiftdown && key >= 0 && key < 128)
+	if (platform_hooks.shift_down() && key >= 0 && key < 128)
 		return con_hooks.shifted(key);
 	return key;
 }
@@ -190,7 +189,7 @@ static void cycle_completion()
 		if (!capture_prefix())
 			return;
 	}
-	else if (shiftdown)
+	else if (platform_hooks.shift_down())
 	{
 		if (skips > 0)
 			skips--;
@@ -300,10 +299,10 @@ static void run_line()
 static void move_cursor(int32_t key)
 {
 	if (key == KEY_LEFTARROW && input_cur > 0)
-		input_cur = ctrldown ? jump_word_reverse(line(), input_cur) : input_cur - 1;
+		input_cur = platform_hooks.ctrl_down() ? jump_word_reverse(line(), input_cur) : input_cur - 1;
 	else if (key == KEY_RIGHTARROW && input_cur < input_len)
-		input_cur += ctrldown ? jump_word(line() + input_cur) : 1;
-	if (!shiftdown)
+		input_cur += platform_hooks.ctrl_down() ? jump_word(line() + input_cur) : 1;
+	if (!platform_hooks.shift_down())
 		input_sel = input_cur;
 }
 
@@ -315,13 +314,13 @@ static void delete_key(int32_t key)
 		{
 			if (input_cur == input_len)
 				return;
-			input_sel = input_cur + (ctrldown ? jump_word(line() + input_cur) : 1);
+			input_sel = input_cur + (platform_hooks.ctrl_down() ? jump_word(line() + input_cur) : 1);
 		}
 		else
 		{
 			if (!input_cur)
 				return;
-			input_sel = ctrldown ? jump_word_reverse(line(), input_cur) : input_cur - 1;
+			input_sel = platform_hooks.ctrl_down() ? jump_word_reverse(line(), input_cur) : input_cur - 1;
 		}
 	}
 	CON_InputDelSelection();
@@ -330,7 +329,7 @@ static void delete_key(int32_t key)
 static void copy_selection()
 {
 	const size_t start = std::min(input_cur, input_sel);
-	I_ClipboardCopy(line() + start, std::max(input_cur, input_sel) - start);
+	platform_hooks.clipboard_copy(line() + start, std::max(input_cur, input_sel) - start);
 }
 
 static void ctrl_key(int32_t key)
@@ -373,7 +372,7 @@ static void plain_key(int32_t key)
 	case KEY_HOME:
 	case KEY_END:
 		input_cur = key == KEY_HOME ? 0 : input_len;
-		if (!shiftdown)
+		if (!platform_hooks.shift_down())
 			input_sel = input_cur;
 		return;
 	case KEY_PGUP:
@@ -470,7 +469,7 @@ bool CON_Responder(inputevent_t *event)
 		return true;
 	default: break;
 	}
-	if (ctrldown)
+	if (platform_hooks.ctrl_down())
 		ctrl_key(key);
 	else
 		plain_key(key);

@@ -10,7 +10,7 @@
 #include "console/cvar_table.h"
 #include "console/con_hooks.h"
 #include "core/m_misc.h"
-#include "sdl/i_system.h"
+#include "core/platform_hooks.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
 
@@ -73,7 +73,7 @@ thread_local char terminal_piece[TERMINAL_PIECE + 1];
 class ConsoleLock
 {
 public:
-	ConsoleLock() : held(!g_in_exiting_signal_handler)
+	ConsoleLock() : held(!platform_hooks.exiting_on_signal())
 	{
 		if (held)
 			con_mutex.lock();
@@ -127,12 +127,12 @@ void output_filtered(const char *text)
 		if (count == TERMINAL_PIECE)
 		{
 			terminal_piece[count] = '\0';
-			I_OutputMsg("%s", terminal_piece);
+			platform_hooks.output(terminal_piece);
 			count = 0;
 		}
 	}
 	terminal_piece[count] = '\0';
-	I_OutputMsg("%s", terminal_piece);
+	platform_hooks.output(terminal_piece);
 }
 
 // Writes one message into the text buffer, wrapping words at the line width.

@@ -8,103 +8,13 @@
 
 #include "console/cvars.h"
 
-// Change handlers of the modules that own the variables.
-void Advertise_OnChange();
-void AutoBalance_OnChange();
-void BGAudio_OnChange();
+// Change handlers of the console's own settings (console_cvars.cpp). Every
+// other variable declared with onchange() gets its handler from the module
+// that owns it (CV_SetChangeHandler) before its list registers.
 void CONS_backcolor_Change();
 void CONS_height_Change();
 void CONS_hudlines_Change();
-void CV_CamRotate_OnChange();
-void CV_CamRotate2_OnChange();
-void CV_CamRotate3_OnChange();
-void CV_CamRotate4_OnChange();
-void CV_SPBAttackChanged();
 void CV_constextsize_OnChange();
-void CV_glanisotropic_OnChange();
-void CV_glfiltermode_OnChange();
-void CV_palette_OnChange();
-void CapsuleTest_OnChange();
-void Captioning_OnChange();
-void ChaseCam_OnChange();
-void ChaseCam2_OnChange();
-void ChaseCam3_OnChange();
-void ChaseCam4_OnChange();
-void Color1_OnChange();
-void Color2_OnChange();
-void Color3_OnChange();
-void Color4_OnChange();
-void DRPC_UpdatePresence();
-void DummyConsvar_OnChange();
-void Dummygpdifficulty_OnChange();
-void Dummymenuplayer_OnChange();
-void Follower_OnChange();
-void Follower2_OnChange();
-void Follower3_OnChange();
-void Follower4_OnChange();
-void Followercolor_OnChange();
-void Followercolor2_OnChange();
-void Followercolor3_OnChange();
-void Followercolor4_OnChange();
-void ForceSkin_OnChange();
-void Fov_OnChange();
-void GameDigiMusic_OnChange();
-void GameSounds_OnChange();
-void Gravity_OnChange();
-void I_JoyScale();
-void I_JoyScale2();
-void I_JoyScale3();
-void I_JoyScale4();
-void I_StartupMouse();
-void ItemFinder_OnChange();
-void JoinTimeout_OnChange();
-void Joinable_OnChange();
-void Lagless_OnChange();
-void LiveStudioAudience_OnChange();
-void M_SortServerList();
-void M_UpdateAddonsSearch();
-void MasterClient_Ticker();
-void MasterServer_Debug_OnChange();
-void MasterServer_OnChange();
-void Mute_OnChange();
-void Name1_OnChange();
-void Name2_OnChange();
-void Name3_OnChange();
-void Name4_OnChange();
-void NetTimeout_OnChange();
-void NumLaps_OnChange();
-void PointLimit_OnChange();
-void R_SetViewSize();
-void SCR_ChangeFullscreen();
-void SCR_ChangeRenderer();
-void Schedule_OnChange();
-void SetChannelsNum();
-void Skin1_OnChange();
-void Skin2_OnChange();
-void Skin3_OnChange();
-void Skin4_OnChange();
-void SoundTest_OnChange();
-void Splitplayers_OnChange();
-void TeamScramble_OnChange();
-void TimeLimit_OnChange();
-void Update_parameters();
-void ZudaEliminateLast_OnChange();
-void ZudaEncore_OnChange();
-void ZudaFrantic_OnChange();
-void ZudaSpeed_OnChange();
-void lua_profile_OnChange();
-void rumble_off_handle();
-void rumble_off_handle2();
-void rumble_off_handle3();
-void rumble_off_handle4();
-void weaponPrefChange();
-void weaponPrefChange2();
-void weaponPrefChange3();
-void weaponPrefChange4();
-namespace yrvo::cvarhandler
-{
-void on_set_vid_wait();
-}
 
 // A new mixing-buffer size takes effect by restarting the sound device.
 static void SoundMixingBufferSize_OnChange()
@@ -149,41 +59,41 @@ consvar_t cv_alttitle = Player.name("alttitle").defaultvalue("Off").values(CV_On
 consvar_t cv_alwaysgrabmouse = GraphicsDriver.name("alwaysgrabmouse").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_apng_delay = Player.name("apng_speed").defaultvalue("1x").values({{1, "1x"}, {2, "1/2x"}, {3, "1/3x"}, {4, "1/4x"}});
 consvar_t cv_apng_downscale = Player.name("apng_downscale").defaultvalue("On").values(CV_OnOff);
-consvar_t cv_closedcaptioning = Player.name("closedcaptioning").defaultvalue("Off").values(CV_OnOff).onchange(Captioning_OnChange);
+consvar_t cv_closedcaptioning = Player.name("closedcaptioning").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_continuousmusic = Player.name("continuousmusic").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_streamersafemusic = Player.name("streamersafemusic").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_controlperkey = Player.name("controlperkey").defaultvalue("One").values({{1, "One"}, {2, "Several"}});
 consvar_t cv_mastervolume = Player.name("volume").defaultvalue("80").min_max(0, 100);
 consvar_t cv_digmusicvolume = Player.name("musicvolume").defaultvalue("80").min_max(0, 100);
 consvar_t cv_soundvolume = Player.name("soundvolume").defaultvalue("80").min_max(0, 100);
-consvar_t cv_discordasks = Player.name("discordasks").defaultvalue("Yes").values(CV_YesNo).onchange(DRPC_UpdatePresence);
-consvar_t cv_discordrp = Player.name("discordrp").defaultvalue("On").values(CV_OnOff).onchange(DRPC_UpdatePresence);
+consvar_t cv_discordasks = Player.name("discordasks").defaultvalue("Yes").values(CV_YesNo).onchange();
+consvar_t cv_discordrp = Player.name("discordrp").defaultvalue("On").values(CV_OnOff).onchange();
 consvar_t cv_discordstreamer = Player.name("discordstreamer").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_drawdist = Player.name("drawdist").defaultvalue("Normal").values({{3072, "Shortest"}, {4096, "Shorter"}, {6144, "Short"}, {8192, "Normal"}, {12288, "Far"}, {16384, "Farther"}, {20480, "Extreme"}, {24576, "Penultimate"}, {0, "Infinite"}});
 consvar_t cv_drawdist_precip = Player.name("drawdist_precip").defaultvalue("Normal").values({{256, "Shortest"}, {512, "Shorter"}, {768, "Short"}, {1024, "Normal"}, {1536, "Far"}, {2048, "Farthest"}, {0, "None"}});
 consvar_t cv_drawinput = Player.name("drawinput").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_ffloorclip = Player.name("ffloorclip").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_fpscap = Player.name("fpscap").defaultvalue("Match refresh rate").min_max(35, 300, {{-1, "Unlimited"}, {0, "Match refresh rate"}});
-consvar_t cv_fullscreen = Player.name("fullscreen").defaultvalue("Yes").values(CV_YesNo).onchange(SCR_ChangeFullscreen);
-consvar_t cv_gamedigimusic = Player.name("music").defaultvalue("On").values(CV_OnOff).onchange_noinit(GameDigiMusic_OnChange);
-consvar_t cv_gamesounds = Player.name("sounds").defaultvalue("On").values(CV_OnOff).onchange_noinit(GameSounds_OnChange);
+consvar_t cv_fullscreen = Player.name("fullscreen").defaultvalue("Yes").values(CV_YesNo).onchange();
+consvar_t cv_gamedigimusic = Player.name("music").defaultvalue("On").values(CV_OnOff).onchange_noinit();
+consvar_t cv_gamesounds = Player.name("sounds").defaultvalue("On").values(CV_OnOff).onchange_noinit();
 consvar_t cv_ghost_bestlap = Player.name("ghost_bestlap").defaultvalue("Show All").values(ghost_cons_t);
 consvar_t cv_ghost_besttime = Player.name("ghost_besttime").defaultvalue("Show All").values(ghost_cons_t);
 consvar_t cv_ghost_last = Player.name("ghost_last").defaultvalue("Show All").values(ghost_cons_t);
 consvar_t cv_ghost_guest = Player.name("ghost_guest").defaultvalue("Show").values(ghost2_cons_t);
 consvar_t cv_ghost_staff = Player.name("ghost_staff").defaultvalue("Show").values(ghost2_cons_t);
-consvar_t cv_itemfinder = Player.name("itemfinder").defaultvalue("Off").values(CV_OnOff).onchange(ItemFinder_OnChange).dont_save().no_show_help();
+consvar_t cv_itemfinder = Player.name("itemfinder").defaultvalue("Off").values(CV_OnOff).onchange().dont_save().no_show_help();
 consvar_t cv_maxportals = Player.name("maxportals").defaultvalue("2").min_max(0, 12);
 consvar_t cv_menuframeskip = Player.name("menuframeskip").defaultvalue("Off").min_max(35, 144, {{0, "Off"}});
 consvar_t cv_movebob = Player.name("movebob").defaultvalue("1.0").min_max(0, 262144).floating_point();
 consvar_t cv_netstat = Player.name("netstat").defaultvalue("Off").values(CV_OnOff).dont_save();
 consvar_t cv_netticbuffer = Player.name("netticbuffer").defaultvalue("1").min_max(0, 3);
-consvar_t cv_numChannels = Player.name("snd_channels").defaultvalue("64").values(CV_Unsigned).onchange(SetChannelsNum);
+consvar_t cv_numChannels = Player.name("snd_channels").defaultvalue("64").values(CV_Unsigned).onchange();
 consvar_t cv_soundmixingbuffersize = Player.name("snd_mixingbuffersize").defaultvalue("2048").values(soundmixingbuffersize_cons_t).onchange_noinit(SoundMixingBufferSize_OnChange);
 consvar_t cv_perfstats = Player.name("perfstats").defaultvalue("Off").values(perfstats_cons_t).dont_save();
-consvar_t cv_bgaudio = Player.name("bgaudio").defaultvalue("Nothing").values({{0, "Nothing"}, {1, "Music"}, {2, "Sounds"}, {3, "Music&Sounds"}}).onchange_noinit(BGAudio_OnChange);
+consvar_t cv_bgaudio = Player.name("bgaudio").defaultvalue("Nothing").values({{0, "Nothing"}, {1, "Music"}, {2, "Sounds"}, {3, "Music&Sounds"}}).onchange_noinit();
 consvar_t cv_pauseifunfocused = Player.name("pauseifunfocused").defaultvalue("Yes").values(CV_YesNo);
-consvar_t cv_renderer = Player.name("renderer").defaultvalue("Software").values(cv_renderer_t).onchange(SCR_ChangeRenderer).no_lua();
+consvar_t cv_renderer = Player.name("renderer").defaultvalue("Software").values(cv_renderer_t).onchange().no_lua();
 consvar_t cv_parallelsoftware = Player.name("parallelsoftware").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_renderview = Player.name("renderview").defaultvalue("On").values({{0, "Off"}, {1, "On"}, {2, "Force"}}).dont_save();
 consvar_t cv_rollingdemos = Player.name("rollingdemos").defaultvalue("On").values(CV_OnOff);
@@ -197,46 +107,46 @@ consvar_t cv_scr_y = Player.name("scr_y").defaultvalue("0.0").floating_point();
 consvar_t cv_seenames = Player.name("seenames").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_shadow = Player.name("shadow").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_showfocuslost = Player.name("showfocuslost").defaultvalue("Yes").values(CV_YesNo);
-consvar_t cv_showhud = Player.name("showhud").defaultvalue("Yes").values(CV_YesNo).onchange(R_SetViewSize).dont_save();
+consvar_t cv_showhud = Player.name("showhud").defaultvalue("Yes").values(CV_YesNo).onchange().dont_save();
 consvar_t cv_skybox = Player.name("skybox").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_songcredits = Player.name("songcredits").defaultvalue("On").values(CV_OnOff);
-consvar_t cv_soundtest = Player.name("soundtest").defaultvalue("0").onchange(SoundTest_OnChange).dont_save();
+consvar_t cv_soundtest = Player.name("soundtest").defaultvalue("0").onchange().dont_save();
 consvar_t cv_splitdevice = Player.name("splitdevice").defaultvalue("Off").values(CV_OnOff);
-consvar_t cv_splitplayers = Player.name("splitplayers").defaultvalue("One").values({{1, "One"}, {2, "Two"}, {3, "Three"}, {4, "Four"}}).onchange(Splitplayers_OnChange).dont_save();
+consvar_t cv_splitplayers = Player.name("splitplayers").defaultvalue("One").values({{1, "One"}, {2, "Two"}, {3, "Three"}, {4, "Four"}}).onchange().dont_save();
 consvar_t cv_ticrate = Player.name("showfps").defaultvalue("No").values(CV_YesNo).list(cvlist_screen);
 consvar_t cv_tilting = Player.name("tilting").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_tutorialprompt = Player.name("tutorialprompt").defaultvalue("On").values(CV_OnOff);
-consvar_t cv_usemouse = Player.name("use_mouse").defaultvalue("Off").values({{0, "Off"}, {1, "On"}, {2, "Force"}}).onchange(I_StartupMouse);
-consvar_t cv_vidwait = GraphicsDriver.name("vid_wait").defaultvalue("Off").values(CV_OnOff).onchange(yrvo::cvarhandler::on_set_vid_wait);
+consvar_t cv_usemouse = Player.name("use_mouse").defaultvalue("Off").values({{0, "Off"}, {1, "On"}, {2, "Force"}}).onchange();
+consvar_t cv_vidwait = GraphicsDriver.name("vid_wait").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t precachesound = Player.name("precachesound").defaultvalue("Off").values(CV_OnOff);
 consvar_t stereoreverse = Player.name("stereoreverse").defaultvalue("Off").values(CV_OnOff);
 
 // Server, connection and master-server settings
 
-consvar_t cv_allownewplayer = Server.name("allowjoin").defaultvalue("On").values(CV_OnOff).onchange(Joinable_OnChange);
-consvar_t cv_maxconnections = Server.name("maxconnections").defaultvalue("16").min_max(2, 16).onchange(Joinable_OnChange);
+consvar_t cv_allownewplayer = Server.name("allowjoin").defaultvalue("On").values(CV_OnOff).onchange();
+consvar_t cv_maxconnections = Server.name("maxconnections").defaultvalue("16").min_max(2, 16).onchange();
 consvar_t cv_autorecord = Server.name("autorecord").defaultvalue("Yes").values(CV_YesNo).dont_save();
-consvar_t cv_discordinvites = Server.name("discordinvites").defaultvalue("Everyone").values({{0, "Admins Only"}, {1, "Everyone"}}).onchange(Joinable_OnChange);
+consvar_t cv_discordinvites = Server.name("discordinvites").defaultvalue("Everyone").values({{0, "Admins Only"}, {1, "Everyone"}}).onchange();
 consvar_t cv_downloading = Server.name("downloading").defaultvalue("On").values(CV_OnOff).dont_save();
 consvar_t cv_homremoval = Server.name("homremoval").defaultvalue("Yes").values({{0, "No"}, {1, "Yes"}, {2, "Flash"}});
 consvar_t cv_httpsource = Server.name("http_source").defaultvalue("");
-consvar_t cv_jointimeout = Server.name("jointimeout").defaultvalue("210").min_max(5, 2100).onchange(JoinTimeout_OnChange);
+consvar_t cv_jointimeout = Server.name("jointimeout").defaultvalue("210").min_max(5, 2100).onchange();
 consvar_t cv_karthorns = Server.name("taunthorns").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_kartvoices = Server.name("tauntvoices").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_kartspeedometer = Server.name("speedometer").defaultvalue("Percentage").values({{0, "Off"}, {1, "Percentage"}, {2, "Kilometers"}, {3, "Miles"}, {4, "Fracunits"}});
 consvar_t cv_kicktime = Server.name("kicktime").defaultvalue("20").values(CV_Unsigned);
-consvar_t cv_masterserver = Server.name("masterserver").defaultvalue("https://ms.quelvarine.net/ms/api").onchange(MasterServer_OnChange);
+consvar_t cv_masterserver = Server.name("masterserver").defaultvalue("https://ms.quelvarine.net/ms/api").onchange();
 consvar_t cv_masterserver_nagattempts = Server.name("masterserver_nagattempts").defaultvalue("5").values(CV_Unsigned);
-consvar_t cv_masterserver_debug = Server.name("masterserver_debug").defaultvalue("Off").values(CV_OnOff).onchange(MasterServer_Debug_OnChange);
+consvar_t cv_masterserver_debug = Server.name("masterserver_debug").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_masterserver_timeout = Server.name("masterserver_timeout").defaultvalue("5").values(CV_Unsigned);
 consvar_t cv_masterserver_token = Server.name("masterserver_token").defaultvalue("");
-consvar_t cv_masterserver_update_rate = Server.name("masterserver_update_rate").defaultvalue("15").min_max(2, 60).onchange_noinit(MasterClient_Ticker);
+consvar_t cv_masterserver_update_rate = Server.name("masterserver_update_rate").defaultvalue("15").min_max(2, 60).onchange_noinit();
 consvar_t cv_maxping = Server.name("maxdelay").defaultvalue("20").min_max(0, 30);
 consvar_t cv_menujam = Server.name("menujam").defaultvalue("menu").values({{0, "menu"}, {1, "menu2"}, {2, "menu3"}});
 consvar_t cv_menujam_update = Server.name("menujam_update").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_netdemosyncquality = Server.name("netdemo_syncquality").defaultvalue("1").min_max(1, 35);
 consvar_t cv_netdemosize = Server.name("netdemo_size").defaultvalue("6").values(CV_Natural);
-consvar_t cv_nettimeout = Server.name("nettimeout").defaultvalue("210").min_max(5, 2100).onchange(NetTimeout_OnChange);
+consvar_t cv_nettimeout = Server.name("nettimeout").defaultvalue("210").min_max(5, 2100).onchange();
 consvar_t cv_pause = NetVar.name("pausepermission").defaultvalue("Server Admins").values({{0, "Server Admins"}, {1, "Everyone"}});
 consvar_t cv_pingmeasurement = Server.name("pingmeasurement").defaultvalue("Frames").values({{0, "Frames"}, {1, "Milliseconds"}});
 consvar_t cv_playbackspeed = Server.name("playbackspeed").defaultvalue("1").min_max(1, 10).dont_save();
@@ -244,9 +154,9 @@ consvar_t cv_recordmultiplayerdemos = Server.name("netdemo_record").defaultvalue
 consvar_t cv_reducevfx = Server.name("reducevfx").defaultvalue("No").values(CV_YesNo);
 consvar_t cv_screenshake = Server.name("screenshake").defaultvalue("Full").values({{0, "Off"}, {1, "Half"}, {2, "Full"}});
 consvar_t cv_rendezvousserver = Server.name("holepunchserver").defaultvalue("relay.quelvarine.net");
-consvar_t cv_server_contact = Server.name("server_contact").defaultvalue("").onchange_noinit(Update_parameters);
-consvar_t cv_servername = Server.name("servername").defaultvalue("Quelvarine server").onchange_noinit(Update_parameters);
-consvar_t cv_serversort = Server.name("serversort").defaultvalue("Recommended").values({{-1, "Recommended"}, {0, "Ping"}, {1, "AVG. Power Level"}, {2, "Most Players"}, {3, "Least Players"}, {4, "Max Player Slots"}, {5, "Gametype"}}).onchange(M_SortServerList).dont_save();
+consvar_t cv_server_contact = Server.name("server_contact").defaultvalue("").onchange_noinit();
+consvar_t cv_servername = Server.name("servername").defaultvalue("Quelvarine server").onchange_noinit();
+consvar_t cv_serversort = Server.name("serversort").defaultvalue("Recommended").values({{-1, "Recommended"}, {0, "Ping"}, {1, "AVG. Power Level"}, {2, "Most Players"}, {3, "Least Players"}, {4, "Max Player Slots"}, {5, "Gametype"}}).onchange().dont_save();
 consvar_t cv_showviewpointtext = Server.name("showviewpointtext").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_skipmapcheck = Server.name("skipmapcheck").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_sleep = Server.name("cpusleep").defaultvalue("1").min_max(0, 28);
@@ -254,18 +164,18 @@ consvar_t cv_stunserver = Server.name("stunserver").defaultvalue("stun.quelvarin
 
 // Game rules shared by every machine of a network game
 
-consvar_t cv_autobalance = NetVar.name("autobalance").defaultvalue("Off").values(CV_OnOff).onchange(AutoBalance_OnChange);
+consvar_t cv_autobalance = NetVar.name("autobalance").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_blamecfail = NetVar.name("blamecfail").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_downloadspeed = NetVar.name("downloadspeed").defaultvalue("32").min_max(1, 300);
 consvar_t cv_inttime = NetVar.name("inttime").defaultvalue("10").min_max(0, 3600);
 consvar_t cv_joindelay = NetVar.name("joindelay").defaultvalue("10").min_max(1, 3600, {{0, "Off"}});
-consvar_t cv_lagless = NetVar.name("lagless").defaultvalue("Off").values(CV_OnOff).onchange(Lagless_OnChange);
+consvar_t cv_lagless = NetVar.name("lagless").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_maxsend = NetVar.name("maxsend").defaultvalue("51200").min_max(0, 51200);
 consvar_t cv_noticedownload = NetVar.name("noticedownload").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_pingtimeout = NetVar.name("maxdelaytimeout").defaultvalue("10").min_max(8, 120);
 consvar_t cv_resynchattempts = NetVar.name("resynchattempts").defaultvalue("2").min_max(1, 20, {{0, "No"}});
 consvar_t cv_scrambleonchange = NetVar.name("scrambleonchange").defaultvalue("Off").values({{0, "Off"}, {1, "Random"}, {2, "Points"}});
-consvar_t cv_teamscramble = NetVar.name("teamscramble").defaultvalue("Off").values({{0, "Off"}, {1, "Random"}, {2, "Points"}}).onchange_noinit(TeamScramble_OnChange);
+consvar_t cv_teamscramble = NetVar.name("teamscramble").defaultvalue("Off").values({{0, "Off"}, {1, "Random"}, {2, "Points"}}).onchange_noinit();
 consvar_t cv_showjoinaddress = NetVar.name("showjoinaddress").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_zvote_delay = NetVar.name("zvote_delay").defaultvalue("20").values(CV_Unsigned);
 consvar_t cv_zvote_length = NetVar.name("zvote_length").defaultvalue("20").values(CV_Unsigned);
@@ -274,7 +184,7 @@ consvar_t cv_zvote_spectators = NetVar.name("zvote_spectator_votes").defaultvalu
 consvar_t cv_allowguests = NetVar.name("allowguests").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_gamestochat = NetVar.name("gamestochat").defaultvalue("0").min_max(0, 99);
 consvar_t cv_advancemap = UnsavedNetVar.name("advancemap").defaultvalue("Vote").values({{0, "Same"}, {1, "Next"}, {2, "Random"}, {3, "Vote"}});
-consvar_t cv_advertise = UnsavedNetVar.name("advertise").defaultvalue("No").values(CV_YesNo).onchange_noinit(Advertise_OnChange);
+consvar_t cv_advertise = UnsavedNetVar.name("advertise").defaultvalue("No").values(CV_YesNo).onchange_noinit();
 consvar_t cv_allowexitlevel = UnsavedNetVar.name("allowexitlevel").defaultvalue("No").values(CV_YesNo);
 consvar_t cv_allowmlook = UnsavedNetVar.name("allowmlook").defaultvalue("Yes").values(CV_YesNo);
 consvar_t cv_allowteamchange = UnsavedNetVar.name("allowteamchange").defaultvalue("Yes").values(CV_YesNo);
@@ -317,21 +227,21 @@ consvar_t cv_items[30] = {
 };
 consvar_t cv_kartbot = UnsavedNetVar.name("bots").defaultvalue("Off").values({{0, "Off"}, {1, "Lv.1"}, {2, "Lv.2"}, {3, "Lv.3"}, {4, "Lv.4"}, {5, "Lv.5"}, {6, "Lv.6"}, {7, "Lv.7"}, {8, "Lv.8"}, {9, "Lv.9"}, {10, "Lv.10"}, {11, "Lv.11"}, {12, "Lv.12"}, {13, "Lv.MAX"}});
 consvar_t cv_kartbumpers = UnsavedNetVar.name("battlebumpers").defaultvalue("3").min_max(0, 12);
-consvar_t cv_karteliminatelast = NetVar.name("eliminatelast").defaultvalue("Yes").values(CV_YesNo).onchange(ZudaEliminateLast_OnChange);
-consvar_t cv_kartencore = UnsavedNetVar.name("encore").defaultvalue("Auto").values({{-1, "Auto"}, {0, "Off"}, {1, "On"}}).onchange_noinit(ZudaEncore_OnChange);
-consvar_t cv_kartfrantic = UnsavedNetVar.name("franticitems").defaultvalue("Off").values(CV_OnOff).onchange_noinit(ZudaFrantic_OnChange);
-consvar_t cv_kartspeed = UnsavedNetVar.name("gamespeed").defaultvalue("Auto Gear").values(kartspeed_cons_t).onchange_noinit(ZudaSpeed_OnChange);
+consvar_t cv_karteliminatelast = NetVar.name("eliminatelast").defaultvalue("Yes").values(CV_YesNo).onchange();
+consvar_t cv_kartencore = UnsavedNetVar.name("encore").defaultvalue("Auto").values({{-1, "Auto"}, {0, "Off"}, {1, "On"}}).onchange_noinit();
+consvar_t cv_kartfrantic = UnsavedNetVar.name("franticitems").defaultvalue("Off").values(CV_OnOff).onchange_noinit();
+consvar_t cv_kartspeed = UnsavedNetVar.name("gamespeed").defaultvalue("Auto Gear").values(kartspeed_cons_t).onchange_noinit();
 consvar_t cv_kartusepwrlv = UnsavedNetVar.name("usepwrlv").defaultvalue("Yes").values(CV_YesNo);
-consvar_t cv_livestudioaudience = UnsavedNetVar.name("livestudioaudience").defaultvalue("Off").values(CV_OnOff).onchange(LiveStudioAudience_OnChange);
+consvar_t cv_livestudioaudience = UnsavedNetVar.name("livestudioaudience").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_maxplayers = NetVar.name("maxplayers").defaultvalue("8").min_max(1, 16);
 consvar_t cv_overtime = UnsavedNetVar.name("overtime").defaultvalue("Yes").values(CV_YesNo);
-consvar_t cv_pointlimit = UnsavedNetVar.name("pointlimit").defaultvalue("Auto").values(pointlimit_cons_t).onchange_noinit(PointLimit_OnChange);
-consvar_t cv_schedule = UnsavedNetVar.name("schedule").defaultvalue("On").values(CV_OnOff).onchange(Schedule_OnChange);
+consvar_t cv_pointlimit = UnsavedNetVar.name("pointlimit").defaultvalue("Auto").values(pointlimit_cons_t).onchange_noinit();
+consvar_t cv_schedule = UnsavedNetVar.name("schedule").defaultvalue("On").values(CV_OnOff).onchange();
 consvar_t cv_shoutcolor = UnsavedNetVar.name("shout_color").defaultvalue("Red").values({{-1, "Player color"}, {0, "White"}, {1, "Yellow"}, {2, "Purple"}, {3, "Green"}, {4, "Blue"}, {5, "Red"}, {6, "Gray"}, {7, "Orange"}, {8, "Sky-blue"}, {9, "Gold"}, {10, "Lavender"}, {11, "Aqua-green"}, {12, "Magenta"}, {13, "Pink"}, {14, "Brown"}, {15, "Tan"}});
 consvar_t cv_shoutname = UnsavedNetVar.name("shout_name").defaultvalue("SERVER");
 consvar_t cv_spectatorreentry = UnsavedNetVar.name("spectatorreentry").defaultvalue("30").min_max(0, 600);
 consvar_t cv_thunderdome = UnsavedNetVar.name("thunderdome").defaultvalue("Off").values(CV_OnOff);
-consvar_t cv_timelimit = UnsavedNetVar.name("timelimit").defaultvalue("Default").min_max(1, 1800, {{0, "None"}, {-1, "Default"}}).onchange_noinit(TimeLimit_OnChange);
+consvar_t cv_timelimit = UnsavedNetVar.name("timelimit").defaultvalue("Default").min_max(1, 1800, {{0, "None"}, {-1, "Default"}}).onchange_noinit();
 consvar_t cv_votetime = UnsavedNetVar.name("votetime").defaultvalue("20").min_max(10, 3600);
 
 // Cheats for testing, host-only cheats and local cheats
@@ -340,13 +250,13 @@ consvar_t cv_barriertime = OnlineCheat.name("barriertime").defaultvalue("30").va
 consvar_t cv_battlespawn = OnlineCheat.name("battlespawn").defaultvalue("0").values(CV_Unsigned).description("Spawn every player at the same spawnpoint in Battle (0 = random spawns)");
 consvar_t cv_battletest = OnlineCheat.name("battletest").defaultvalue("Off").values(CV_OnOff).description("Free Play goes to Battle instead of Prisons");
 consvar_t cv_battleufotest = OnlineCheat.name("battleufotest").defaultvalue("Off").values(CV_OnOff).description("Respawn Battle UFOs instantly after being destroyed");
-consvar_t cv_capsuletest = OnlineCheat.name("capsuletest").defaultvalue("Off").values(capsuletest_cons_t).onchange(CapsuleTest_OnChange).description("Force item capsule spawning rules");
+consvar_t cv_capsuletest = OnlineCheat.name("capsuletest").defaultvalue("Off").values(capsuletest_cons_t).onchange().description("Force item capsule spawning rules");
 consvar_t cv_debugcheese = OnlineCheat.name("debugcheese").defaultvalue("Off").values(CV_OnOff).description("Disable checks that prevent farming item boxes");
 consvar_t cv_debugencorevote = OnlineCheat.name("debugencorevote").defaultvalue("Off").values(CV_OnOff).description("Force encore choice to appear on vote screen");
 consvar_t cv_debuglapcheat = OnlineCheat.name("debuglapcheat").defaultvalue("Off").values(CV_OnOff).description("Permit far waypoint jumps and disable lap cheat prevention");
 consvar_t cv_debugnewchallenger = OnlineCheat.name("debugnewchallenger").defaultvalue("Off").values(CV_OnOff).description("Do not restart the map to toggle Duel mode");
 consvar_t cv_forcebots = OnlineCheat.name("forcebots").defaultvalue("No").values(CV_YesNo).description("Force bots to appear, even in wrong game modes");
-consvar_t cv_forceskin = OnlineCheat.name("forcecharacter").defaultvalue("None").onchange(ForceSkin_OnChange).description("Force all players to use one character");
+consvar_t cv_forceskin = OnlineCheat.name("forcecharacter").defaultvalue("None").onchange().description("Force all players to use one character");
 consvar_t cv_fuzz = OnlineCheat.name("fuzz").defaultvalue("Off").values(CV_OnOff).description("Human players spam random inputs, get random items");
 consvar_t cv_kartdebugamount = OnlineCheat.name("debugitemamount").defaultvalue("1").min_max(1, 255).description("If debugitem, give multiple copies of an item");
 consvar_t cv_kartdebugbots = OnlineCheat.name("debugbots").defaultvalue("Off").values(CV_OnOff).description("Bot AI debugger");
@@ -356,7 +266,7 @@ consvar_t cv_kartdebugbotwhip = OnlineCheat.name("debugbotwhip").defaultvalue("O
 consvar_t cv_kartdebugitem = OnlineCheat.name("debugitem").defaultvalue("NONE").values(kartdebugitem_cons_t).description("Force item boxes to only roll one kind of item");
 consvar_t cv_kartdebugstart = OnlineCheat.name("debugstart").defaultvalue("-1").min_max(-1, 16).description("Override playercount for POSITION time calcs. -1 default, 0 skip");
 consvar_t cv_kartdebugwaypoints = OnlineCheat.name("debugwaypoints").defaultvalue("Off").values({{0, "Off"}, {1, "Forwards"}, {2, "Backwards"}}).description("Make waypoints visible");
-consvar_t cv_numlaps = OnlineCheat.name("numlaps").defaultvalue("Map default").values(numlaps_cons_t).onchange(NumLaps_OnChange).description("Race maps always have the same number of laps");
+consvar_t cv_numlaps = OnlineCheat.name("numlaps").defaultvalue("Map default").values(numlaps_cons_t).onchange().description("Race maps always have the same number of laps");
 consvar_t cv_restrictskinchange = OnlineCheat.name("restrictskinchange").defaultvalue("Yes").values(CV_YesNo).description("Don't let players change their skin in the middle of gameplay");
 consvar_t cv_spbtest = OnlineCheat.name("spbtest").defaultvalue("Off").values(CV_OnOff).description("SPB can never target a player");
 consvar_t cv_showgremlins = OnlineCheat.name("showgremlins").defaultvalue("No").values(CV_YesNo).description("Show line collision errors");
@@ -364,7 +274,7 @@ consvar_t cv_timescale = OnlineCheat.name("timescale").defaultvalue("1.0").min_m
 consvar_t cv_ufo_follow = OnlineCheat.name("ufo_follow").defaultvalue("0").min_max(0, 16).description("Make UFO Catcher folow this player");
 consvar_t cv_ufo_health = OnlineCheat.name("ufo_health").defaultvalue("-1").min_max(-1, 100).description("Override UFO Catcher health -- applied at spawn or when value is changed");
 consvar_t cv_botscanvote = ServerCheat.name("botscanvote").defaultvalue("No").values(CV_YesNo);
-consvar_t cv_gravity = ServerCheat.name("gravity").defaultvalue("0.8").min_max(0, 13107200).onchange(Gravity_OnChange).floating_point().description("Change the default gravity");
+consvar_t cv_gravity = ServerCheat.name("gravity").defaultvalue("0.8").min_max(0, 13107200).onchange().floating_point().description("Change the default gravity");
 consvar_t cv_kartdebugcolorize = ServerCheat.name("debugcolorize").defaultvalue("Off").values(CV_OnOff).description("Show all colorized options on the HUD");
 consvar_t cv_kartdebugdirector = ServerCheat.name("debugdirector").defaultvalue("Off").values(CV_OnOff).description("Show director AI on the HUD");
 consvar_t cv_kartdebugnodes = ServerCheat.name("debugnodes").defaultvalue("Off").values(CV_OnOff).description("Show player node and latency on the HUD");
@@ -380,9 +290,9 @@ consvar_t cv_debugrender_visplanes = PlayerCheat.name("debugrender_visplanes").d
 consvar_t cv_debugvirtualkeyboard = PlayerCheat.name("debugvirtualkeyboard").defaultvalue("Off").values(CV_OnOff).description("Always show virtual keyboard instead of using real keyboard input.");
 consvar_t cv_devmode_screen = PlayerCheat.name("devmode_screen").defaultvalue("1").min_max(1, 4).description("Choose which splitscreen player devmode applies to");
 consvar_t cv_drawpickups = PlayerCheat.name("drawpickups").defaultvalue("Yes").values(CV_YesNo).description("Hide rings, spheres, item capsules, prison capsules (visual only)");
-consvar_t cv_lua_profile = PlayerCheat.name("lua_profile").defaultvalue("0").values(CV_Unsigned).onchange(lua_profile_OnChange).description("Show hook timings over an average of N tics");
-consvar_t cv_palette = PlayerCheat.name("palette").defaultvalue("").onchange_noinit(CV_palette_OnChange).description("Force palette to a different lump");
-consvar_t cv_palettenum = PlayerCheat.name("palettenum").defaultvalue("0").values(CV_Unsigned).onchange_noinit(CV_palette_OnChange).description("Use a different sub-palette by default");
+consvar_t cv_lua_profile = PlayerCheat.name("lua_profile").defaultvalue("0").values(CV_Unsigned).onchange().description("Show hook timings over an average of N tics");
+consvar_t cv_palette = PlayerCheat.name("palette").defaultvalue("").onchange_noinit().description("Force palette to a different lump");
+consvar_t cv_palettenum = PlayerCheat.name("palettenum").defaultvalue("0").values(CV_Unsigned).onchange_noinit().description("Use a different sub-palette by default");
 consvar_t cv_renderhitbox = PlayerCheat.name("renderhitbox").defaultvalue("Off").values(renderhitbox_cons_t).description("Show hitboxes around objects");
 
 // Hidden switches toggled by typed passwords
@@ -396,15 +306,15 @@ consvar_t cv_levelskull = UnsavedNetVar.name("levelskull").defaultvalue("Off").v
 // Menu working variables
 
 consvar_t cv_chooseskin = MenuDummy.name("chooseskin").defaultvalue("bolzan").values(skins_cons_t).list(cvlist_server);
-consvar_t cv_dummyaddonsearch = MenuDummy.name("dummyaddonsearch").defaultvalue("").onchange_noinit(M_UpdateAddonsSearch);
+consvar_t cv_dummyaddonsearch = MenuDummy.name("dummyaddonsearch").defaultvalue("").onchange_noinit();
 consvar_t cv_dummyextraspassword = MenuDummy.name("dummyextraspassword").defaultvalue("");
-consvar_t cv_dummygpdifficulty = MenuDummy.name("dummygpdifficulty").defaultvalue("Intense").values(gpdifficulty_cons_t).onchange(Dummygpdifficulty_OnChange);
+consvar_t cv_dummygpdifficulty = MenuDummy.name("dummygpdifficulty").defaultvalue("Intense").values(gpdifficulty_cons_t).onchange();
 consvar_t cv_dummygpencore = MenuDummy.name("dummygpencore").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_dummyip = MenuDummy.name("dummyip").defaultvalue("");
 consvar_t cv_dummyipselect = MenuDummy.name("dummyipselect").defaultvalue("0").min_max(0, 2);
 consvar_t cv_dummykartspeed = MenuDummy.name("dummykartspeed").defaultvalue("Gear 2").values(dummykartspeed_cons_t);
 consvar_t cv_dummymatchbots = MenuDummy.name("dummymatchbots").defaultvalue("Off").values({{0, "Off"}, {1, "Lv.1"}, {2, "Lv.2"}, {3, "Lv.3"}, {4, "Lv.4"}, {5, "Lv.5"}, {6, "Lv.6"}, {7, "Lv.7"}, {8, "Lv.8"}, {9, "Lv.9"}, {10, "Lv.10"}, {11, "Lv.11"}, {12, "Lv.12"}, {13, "Lv.MAX"}});
-consvar_t cv_dummymenuplayer = MenuDummy.name("dummymenuplayer").defaultvalue("P1").values({{0, "NOPE"}, {1, "P1"}, {2, "P2"}, {3, "P3"}, {4, "P4"}}).onchange(Dummymenuplayer_OnChange);
+consvar_t cv_dummymenuplayer = MenuDummy.name("dummymenuplayer").defaultvalue("P1").values({{0, "NOPE"}, {1, "P1"}, {2, "P2"}, {3, "P3"}, {4, "P4"}}).onchange();
 consvar_t cv_dummyprofileautoroulette = MenuDummy.name("dummyprofileautoroulette").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_dummyprofilefov = MenuDummy.name("dummyprofilefov").defaultvalue("100").min_max(70, 110);
 consvar_t cv_dummyprofilelitesteer = MenuDummy.name("dummyprofilelitesteer").defaultvalue("Off").values(CV_OnOff);
@@ -414,7 +324,7 @@ consvar_t cv_dummyprofilename = MenuDummy.name("dummyprofilename").defaultvalue(
 consvar_t cv_dummyprofileplayername = MenuDummy.name("dummyprofileplayername").defaultvalue("");
 consvar_t cv_dummyprofilerumble = MenuDummy.name("dummyprofilerumble").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_dummyscramble = MenuDummy.name("dummyscramble").defaultvalue("Random").values({{0, "Random"}, {1, "Points"}});
-consvar_t cv_dummyspbattack = MenuDummy.name("dummyspbattack").defaultvalue("Off").values(CV_OnOff).onchange(CV_SPBAttackChanged);
+consvar_t cv_dummyspbattack = MenuDummy.name("dummyspbattack").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_dummyspectate = MenuDummy.name("dummyspectate").defaultvalue("Spectator").values({{0, "Spectator"}, {1, "Playing"}});
 consvar_t cv_dummystaff = MenuDummy.name("dummystaff").defaultvalue("0").values(dummystaff_cons_t);
 consvar_t cv_dummyteam = MenuDummy.name("dummyteam").defaultvalue("Spectator").values({{0, "Spectator"}, {1, "Red"}, {2, "Blue"}});
@@ -457,22 +367,22 @@ consvar_t cv_zlib_window_bitsa = Player.name("apng_window_size").defaultvalue("3
 // Per-player controls, cameras and identity
 
 consvar_t cv_autoroulette[4] = {
-	Player.name("autoroulette").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange),
-	Player.name("autoroulette2").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange2),
-	Player.name("autoroulette3").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange3),
-	Player.name("autoroulette4").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange4),
+	Player.name("autoroulette").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("autoroulette2").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("autoroulette3").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("autoroulette4").defaultvalue("Off").values(CV_OnOff).onchange(),
 };
 consvar_t cv_litesteer[4] = {
-	Player.name("litesteer").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange),
-	Player.name("litesteer2").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange2),
-	Player.name("litesteer3").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange3),
-	Player.name("litesteer4").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange4),
+	Player.name("litesteer").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("litesteer2").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("litesteer3").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("litesteer4").defaultvalue("Off").values(CV_OnOff).onchange(),
 };
 consvar_t cv_autoring[4] = {
-	Player.name("autoring").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange),
-	Player.name("autoring2").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange2),
-	Player.name("autoring3").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange3),
-	Player.name("autoring4").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange4),
+	Player.name("autoring").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("autoring2").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("autoring3").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("autoring4").defaultvalue("Off").values(CV_OnOff).onchange(),
 };
 consvar_t cv_cam_dist[4] = {
 	Player.name("cam_dist").defaultvalue("190").floating_point(),
@@ -487,10 +397,10 @@ consvar_t cv_cam_height[4] = {
 	Player.name("cam4_height").defaultvalue("95").floating_point(),
 };
 consvar_t cv_cam_rotate[4] = {
-	Player.name("cam_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit(CV_CamRotate_OnChange).dont_save(),
-	Player.name("cam2_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit(CV_CamRotate2_OnChange).dont_save(),
-	Player.name("cam3_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit(CV_CamRotate3_OnChange).dont_save(),
-	Player.name("cam4_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit(CV_CamRotate4_OnChange).dont_save(),
+	Player.name("cam_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit().dont_save(),
+	Player.name("cam2_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit().dont_save(),
+	Player.name("cam3_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit().dont_save(),
+	Player.name("cam4_rotate").defaultvalue("0").min_max(-720, 720).onchange_noinit().dont_save(),
 };
 consvar_t cv_cam_speed[4] = {
 	Player.name("cam_speed").defaultvalue("0.4").min_max(0, 65536).floating_point(),
@@ -505,10 +415,10 @@ consvar_t cv_cam_still[4] = {
 	Player.name("cam4_still").defaultvalue("Off").values(CV_OnOff).dont_save(),
 };
 consvar_t cv_chasecam[4] = {
-	Player.name("chasecam").defaultvalue("On").values(CV_OnOff).onchange(ChaseCam_OnChange).dont_save(),
-	Player.name("chasecam2").defaultvalue("On").values(CV_OnOff).onchange(ChaseCam2_OnChange).dont_save(),
-	Player.name("chasecam3").defaultvalue("On").values(CV_OnOff).onchange(ChaseCam3_OnChange).dont_save(),
-	Player.name("chasecam4").defaultvalue("On").values(CV_OnOff).onchange(ChaseCam4_OnChange).dont_save(),
+	Player.name("chasecam").defaultvalue("On").values(CV_OnOff).onchange().dont_save(),
+	Player.name("chasecam2").defaultvalue("On").values(CV_OnOff).onchange().dont_save(),
+	Player.name("chasecam3").defaultvalue("On").values(CV_OnOff).onchange().dont_save(),
+	Player.name("chasecam4").defaultvalue("On").values(CV_OnOff).onchange().dont_save(),
 };
 consvar_t cv_deadzone[4] = {
 	Player.name("deadzone").defaultvalue("0.25").min_max(0, 65536).floating_point(),
@@ -517,66 +427,66 @@ consvar_t cv_deadzone[4] = {
 	Player.name("deadzone4").defaultvalue("0.25").min_max(0, 65536).floating_point(),
 };
 consvar_t cv_follower[4] = {
-	Player.name("follower").defaultvalue("None").onchange_noinit(Follower_OnChange),
-	Player.name("follower2").defaultvalue("None").onchange_noinit(Follower2_OnChange),
-	Player.name("follower3").defaultvalue("None").onchange_noinit(Follower3_OnChange),
-	Player.name("follower4").defaultvalue("None").onchange_noinit(Follower4_OnChange),
+	Player.name("follower").defaultvalue("None").onchange_noinit(),
+	Player.name("follower2").defaultvalue("None").onchange_noinit(),
+	Player.name("follower3").defaultvalue("None").onchange_noinit(),
+	Player.name("follower4").defaultvalue("None").onchange_noinit(),
 };
 consvar_t cv_followercolor[4] = {
-	Player.name("followercolor").defaultvalue("Match").onchange_noinit(Followercolor_OnChange),
-	Player.name("followercolor2").defaultvalue("Match").onchange_noinit(Followercolor2_OnChange),
-	Player.name("followercolor3").defaultvalue("Match").onchange_noinit(Followercolor3_OnChange),
-	Player.name("followercolor4").defaultvalue("Match").onchange_noinit(Followercolor4_OnChange),
+	Player.name("followercolor").defaultvalue("Match").onchange_noinit(),
+	Player.name("followercolor2").defaultvalue("Match").onchange_noinit(),
+	Player.name("followercolor3").defaultvalue("Match").onchange_noinit(),
+	Player.name("followercolor4").defaultvalue("Match").onchange_noinit(),
 };
 consvar_t cv_fov[4] = {
-	Player.name("fov").defaultvalue("100").min_max(3932160, 11730944).onchange(Fov_OnChange).dont_save().floating_point(),
-	Player.name("fov2").defaultvalue("100").min_max(3932160, 11730944).onchange(Fov_OnChange).dont_save().floating_point(),
-	Player.name("fov3").defaultvalue("100").min_max(3932160, 11730944).onchange(Fov_OnChange).dont_save().floating_point(),
-	Player.name("fov4").defaultvalue("100").min_max(3932160, 11730944).onchange(Fov_OnChange).dont_save().floating_point(),
+	Player.name("fov").defaultvalue("100").min_max(3932160, 11730944).onchange().dont_save().floating_point(),
+	Player.name("fov2").defaultvalue("100").min_max(3932160, 11730944).onchange().dont_save().floating_point(),
+	Player.name("fov3").defaultvalue("100").min_max(3932160, 11730944).onchange().dont_save().floating_point(),
+	Player.name("fov4").defaultvalue("100").min_max(3932160, 11730944).onchange().dont_save().floating_point(),
 };
 consvar_t cv_freecam_speed = Player.name("freecam_speed").defaultvalue("1").min_max(-64, 10).dont_save();
 consvar_t cv_joyscale[4] = {
-	Player.name("padscale").defaultvalue("1").onchange(I_JoyScale),
-	Player.name("padscale2").defaultvalue("1").onchange(I_JoyScale2),
-	Player.name("padscale3").defaultvalue("1").onchange(I_JoyScale3),
-	Player.name("padscale4").defaultvalue("1").onchange(I_JoyScale4),
+	Player.name("padscale").defaultvalue("1").onchange(),
+	Player.name("padscale2").defaultvalue("1").onchange(),
+	Player.name("padscale3").defaultvalue("1").onchange(),
+	Player.name("padscale4").defaultvalue("1").onchange(),
 };
 consvar_t cv_kickstartaccel[4] = {
-	Player.name("kickstartaccel").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange),
-	Player.name("kickstartaccel2").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange2),
-	Player.name("kickstartaccel3").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange3),
-	Player.name("kickstartaccel4").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange4),
+	Player.name("kickstartaccel").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("kickstartaccel2").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("kickstartaccel3").defaultvalue("Off").values(CV_OnOff).onchange(),
+	Player.name("kickstartaccel4").defaultvalue("Off").values(CV_OnOff).onchange(),
 };
-consvar_t cv_mindelay = Player.name("mindelay").defaultvalue("2").min_max(0, 15).onchange(weaponPrefChange);
+consvar_t cv_mindelay = Player.name("mindelay").defaultvalue("2").min_max(0, 15).onchange();
 consvar_t cv_playercolor[4] = {
-	Player.name("color").defaultvalue("Default").onchange_noinit(Color1_OnChange),
-	Player.name("color2").defaultvalue("Default").onchange_noinit(Color2_OnChange),
-	Player.name("color3").defaultvalue("Default").onchange_noinit(Color3_OnChange),
-	Player.name("color4").defaultvalue("Default").onchange_noinit(Color4_OnChange),
+	Player.name("color").defaultvalue("Default").onchange_noinit(),
+	Player.name("color2").defaultvalue("Default").onchange_noinit(),
+	Player.name("color3").defaultvalue("Default").onchange_noinit(),
+	Player.name("color4").defaultvalue("Default").onchange_noinit(),
 };
 consvar_t cv_playername[4] = {
-	Player.name("name").defaultvalue("Dr. Bolzan").onchange_noinit(Name1_OnChange),
-	Player.name("name2").defaultvalue("Fenro").onchange_noinit(Name2_OnChange),
-	Player.name("name3").defaultvalue("Velko").onchange_noinit(Name3_OnChange),
-	Player.name("name4").defaultvalue("Drumbeck").onchange_noinit(Name4_OnChange),
+	Player.name("name").defaultvalue("Dr. Bolzan").onchange_noinit(),
+	Player.name("name2").defaultvalue("Fenro").onchange_noinit(),
+	Player.name("name3").defaultvalue("Velko").onchange_noinit(),
+	Player.name("name4").defaultvalue("Drumbeck").onchange_noinit(),
 };
 consvar_t cv_rumble[4] = {
-	Player.name("rumble").defaultvalue("On").values(CV_OnOff).onchange(rumble_off_handle),
-	Player.name("rumble2").defaultvalue("On").values(CV_OnOff).onchange(rumble_off_handle2),
-	Player.name("rumble3").defaultvalue("On").values(CV_OnOff).onchange(rumble_off_handle3),
-	Player.name("rumble4").defaultvalue("On").values(CV_OnOff).onchange(rumble_off_handle4),
+	Player.name("rumble").defaultvalue("On").values(CV_OnOff).onchange(),
+	Player.name("rumble2").defaultvalue("On").values(CV_OnOff).onchange(),
+	Player.name("rumble3").defaultvalue("On").values(CV_OnOff).onchange(),
+	Player.name("rumble4").defaultvalue("On").values(CV_OnOff).onchange(),
 };
 consvar_t cv_shrinkme[4] = {
-	Player.name("shrinkme").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange).dont_save(),
-	Player.name("shrinkme2").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange2).dont_save(),
-	Player.name("shrinkme3").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange3).dont_save(),
-	Player.name("shrinkme4").defaultvalue("Off").values(CV_OnOff).onchange(weaponPrefChange4).dont_save(),
+	Player.name("shrinkme").defaultvalue("Off").values(CV_OnOff).onchange().dont_save(),
+	Player.name("shrinkme2").defaultvalue("Off").values(CV_OnOff).onchange().dont_save(),
+	Player.name("shrinkme3").defaultvalue("Off").values(CV_OnOff).onchange().dont_save(),
+	Player.name("shrinkme4").defaultvalue("Off").values(CV_OnOff).onchange().dont_save(),
 };
 consvar_t cv_skin[4] = {
-	Player.name("skin").defaultvalue("bolzan").onchange_noinit(Skin1_OnChange),
-	Player.name("skin2").defaultvalue("fenro").onchange_noinit(Skin2_OnChange),
-	Player.name("skin3").defaultvalue("velko").onchange_noinit(Skin3_OnChange),
-	Player.name("skin4").defaultvalue("drumbeck").onchange_noinit(Skin4_OnChange),
+	Player.name("skin").defaultvalue("bolzan").onchange_noinit(),
+	Player.name("skin2").defaultvalue("fenro").onchange_noinit(),
+	Player.name("skin3").defaultvalue("velko").onchange_noinit(),
+	Player.name("skin4").defaultvalue("drumbeck").onchange_noinit(),
 };
 
 // Console appearance
@@ -601,16 +511,16 @@ consvar_t cv_consolechat = Player.name("chatmode").defaultvalue("Yes").values({{
 
 // Chat muting
 
-consvar_t cv_mute = UnsavedNetVar.name("mute").defaultvalue("Off").values(CV_OnOff).onchange(Mute_OnChange);
+consvar_t cv_mute = UnsavedNetVar.name("mute").defaultvalue("Off").values(CV_OnOff).onchange();
 
 // Legacy OpenGL renderer
 
 consvar_t cv_fovchange = OpenGL.name("gr_fovchange").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_glallowshaders = OpenGL.name("gr_allowclientshaders").defaultvalue("On").values(CV_OnOff).dont_save().network();
 consvar_t cv_glshaders = OpenGL.name("gr_shaders").defaultvalue("On").values(glshaders_cons_t);
-consvar_t cv_glanisotropicmode = OpenGL.name("gr_anisotropicmode").defaultvalue("1").values(glanisotropicmode_cons_t).onchange(CV_glanisotropic_OnChange);
+consvar_t cv_glanisotropicmode = OpenGL.name("gr_anisotropicmode").defaultvalue("1").values(glanisotropicmode_cons_t).onchange();
 consvar_t cv_glbatching = OpenGL.name("gr_batching").defaultvalue("On").values(CV_OnOff).dont_save();
-consvar_t cv_glfiltermode = OpenGL.name("gr_filtermode").defaultvalue("Nearest").values(glfiltermode_cons_t).onchange(CV_glfiltermode_OnChange);
+consvar_t cv_glfiltermode = OpenGL.name("gr_filtermode").defaultvalue("Nearest").values(glfiltermode_cons_t).onchange();
 consvar_t cv_glmodels = OpenGL.name("gr_models").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_glshearing = OpenGL.name("gr_shearing").defaultvalue("Off").values({{0, "Off"}, {1, "On"}, {2, "Third-person"}});
 consvar_t cv_glskydome = OpenGL.name("gr_skydome").defaultvalue("On").values(CV_OnOff);
@@ -626,7 +536,7 @@ consvar_t cv_speed = ObjectPlace.name("op_speed").defaultvalue("16").min_max(1, 
 
 // Network test variable
 
-consvar_t cv_dummyconsvar = Server.name("dummyconsvar").defaultvalue("Off").values(CV_OnOff).onchange(DummyConsvar_OnChange).dont_save().no_show_help();
+consvar_t cv_dummyconsvar = Server.name("dummyconsvar").defaultvalue("Off").values(CV_OnOff).onchange().dont_save().no_show_help();
 
 void CV_SetColorTables(CV_PossibleValue_t *colors, CV_PossibleValue_t *followercolors)
 {

@@ -66,6 +66,9 @@ struct consvar_t::Builder
 	Builder &min_max(int32_t low, int32_t high, Rows rows = {}) &;
 	Builder &onchange(void (*handler)()) & { def.func = handler; def.flags |= CV_CALL; return *this; }
 	Builder &onchange_noinit(void (*handler)()) & { def.func = handler; def.flags |= CV_CALL | CV_NOINIT; return *this; }
+	// A handler that the module owning the variable hands over (CV_SetChangeHandler).
+	Builder &onchange() & { def.flags |= CV_CALL; return *this; }
+	Builder &onchange_noinit() & { def.flags |= CV_CALL | CV_NOINIT; return *this; }
 	Builder &dont_save() & { def.flags &= ~CV_SAVE; return *this; }
 	Builder &floating_point() & { def.flags |= CV_FLOAT; return *this; }
 	Builder &network() & { def.flags |= CV_NETVAR; return *this; }

@@ -9,7 +9,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
-#include "sdl/i_system.h"
+#include "core/platform_hooks.h"
 #include "core/m_misc.h"
 
 int myargc = 0;
@@ -150,7 +150,7 @@ void M_FindResponseFile()
 	const char *name = myargv[at] + 1;
 	FILE *handle = std::fopen(name, "rb");
 	if (!handle)
-		I_Error("Response file %s not found", name);
+		Platform_Error("Response file %s not found", name);
 	CONS_Printf("Found response file %s\n", name);
 
 	std::fseek(handle, 0, SEEK_END);
@@ -160,14 +160,14 @@ void M_FindResponseFile()
 		length = 0;
 	char *file = static_cast<char *>(std::malloc(static_cast<size_t>(length) + 1));
 	if (!file)
-		I_Error("No more free memory for the response file");
+		Platform_Error("No more free memory for the response file");
 	size_t got = length > 0 ? std::fread(file, 1, static_cast<size_t>(length), handle) : 0;
 	if (length == 0 || got != static_cast<size_t>(length))
 	{
 		const char *why = M_FileError(handle);
 		std::fclose(handle);
 		std::free(file);
-		I_Error("Couldn't read response file because %s", why);
+		Platform_Error("Couldn't read response file because %s", why);
 	}
 	std::fclose(handle);
 	file[length] = '\0';
@@ -180,14 +180,14 @@ void M_FindResponseFile()
 	if (1 + words.size() + kept > MAXARGVS)
 	{
 		std::free(file);
-		I_Error("Response file %s holds too many arguments (at most %d)", name, MAXARGVS - 1);
+		Platform_Error("Response file %s holds too many arguments (at most %d)", name, MAXARGVS - 1);
 	}
 
 	char **newargv = static_cast<char **>(std::calloc(MAXARGVS, sizeof(char *)));
 	if (!newargv)
 	{
 		std::free(file);
-		I_Error("Not enough memory to read response file");
+		Platform_Error("Not enough memory to read response file");
 	}
 	int count = 0;
 	for (int i = 0; i < at; i++)

@@ -1,10 +1,13 @@
 #include "core/i_time.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
+#include "core/platform_hooks.h"
 
 timestate_t g_time;
 
@@ -14,6 +17,37 @@ static int32_t entertic, oldentertics;
 
 bool (*I_HalfSpeedHook)() = nullptr;
 
+static precisetimer_t timer_source;
+
+void I_SetPreciseTimer(const precisetimer_t *source)
+{
+	timer_source = source ? *source : precisetimer_t{};
+}
+
+// The system's monotonic clock counts nanoseconds.
+uint64_t I_GetPreciseTime()
+{
+	if (timer_source.now)
+		return timer_source.now();
+	const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+	return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since_boot).count());
+}
+
+uint64_t I_GetPrecisePrecision()
+{
+	if (timer_source.now)
+		return timer_source.frequency;
+	return 1'000'000'000;
+}
+
+void I_Sleep(uint32_t ms)
+{
+	if (timer_source.sleep)
+		timer_source.sleep(ms);
+	else
+		std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 void I_InitializeTime()
 {
 	g_time.time = 0;
@@ -21,7 +55,7 @@ void I_InitializeTime()
 	tictimer = 0.0;
 	entertic = oldentertics = 0;
 	CV_RegisterList(cvlist_timer);
-	I_StartupTimer();
+	platform_hooks.start_frame_timer();
 	// The clock starts from this reading; the counter's value since boot is not game time.
 	enterprecise = oldenterprecise = I_GetPreciseTime();
 }

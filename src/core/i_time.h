@@ -1,4 +1,4 @@
-// The game clock (tics at 35 per second, scaled), the platform's precise timer and sleeping.
+// The game clock (tics at 35 per second, scaled), the precise timer and sleeping.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +25,11 @@ void I_UpdateTime();
 // Waits until the precise timer has advanced duration counts past its reading at the call.
 void I_SleepDuration(int64_t duration);
 
-// The platform's clocks.
+// The precise timer: the system's monotonic clock, in counts of
+// I_GetPrecisePrecision() per second.
 uint64_t I_GetPreciseTime();
 uint64_t I_GetPrecisePrecision();
-void I_StartupTimer();
-double I_GetFrameTime();
 void I_Sleep(uint32_t ms);
-void I_WaitVBL(int32_t count);
 
 // Replaces the high-resolution counter and the sleep call (tests drive the clock
 // with a fake source); nullptr restores the system ones.

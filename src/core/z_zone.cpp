@@ -9,7 +9,7 @@
 #include "console/command.h"
 #include "core/biased_lock.h"
 #include "console/console.h"
-#include "sdl/i_system.h"
+#include "core/platform_hooks.h"
 #include "core/m_misc.h"
 
 namespace
@@ -97,7 +97,7 @@ void release_unlinked(zoneblock_t *block)
 // would corrupt the block list: stop with a clear message instead.
 [[noreturn, gnu::cold, gnu::noinline]] void not_a_block(const void *payload, const char *file, int32_t line)
 {
-	I_Error("Z_Free at %s:%d: %p is not a live zone block (freed twice, or not from the zone)", file, line, payload);
+	Platform_Error("Z_Free at %s:%d: %p is not a live zone block (freed twice, or not from the zone)", file, line, payload);
 }
 
 zoneblock_t *live_block(void *payload, const char *file, int32_t line)
@@ -151,7 +151,7 @@ void free_range(int32_t lowtag, int32_t hightag)
 	free_range(ZT_PURGELEVEL, INT32_MAX);
 	void *memory = Z_SystemAlloc(size + BLOCK_OVERHEAD + slack);
 	if (!memory)
-		I_Error("Out of memory allocating %s bytes", sizeu1(size + ZONE_HEADER_SIZE));
+		Platform_Error("Out of memory allocating %s bytes", sizeu1(size + ZONE_HEADER_SIZE));
 	return memory;
 }
 
@@ -239,7 +239,7 @@ void Command_Memfree_f()
 	(void)opengl_rows;
 
 	std::size_t total = 0;
-	std::size_t available = I_GetFreeMem(&total);
+	std::size_t available = platform_hooks.free_memory(&total);
 	CONS_Printf("\x82%s", "System Memory Info\n");
 	CONS_Printf("    Total physical memory: %7u KB\n", static_cast<uint32_t>(total) >> 10);
 	CONS_Printf("Available physical memory: %7u KB\n", static_cast<uint32_t>(available) >> 10);
@@ -278,13 +278,13 @@ void Command_Memdump_f()
 [[noreturn, gnu::cold]] void refuse_allocation(std::size_t size)
 {
 	if (size >= SIZE_MAX - (BLOCK_OVERHEAD - 1))
-		I_Error("You are allocating memory too large!");
-	I_Error("Z_Malloc: attempted to allocate purgable block (size %s) with no user", sizeu1(size));
+		Platform_Error("You are allocating memory too large!");
+	Platform_Error("Z_Malloc: attempted to allocate purgable block (size %s) with no user", sizeu1(size));
 }
 
 [[noreturn]] void purgable_without_owner()
 {
-	I_Error("Internal memory management error: tried to make block purgable but it has no owner");
+	Platform_Error("Internal memory management error: tried to make block purgable but it has no owner");
 }
 
 } // namespace
@@ -297,7 +297,7 @@ void Z_Init()
 	// The list head is linked to itself from the start, so blocks taken before
 	// this call (there should be none) stay valid.
 	std::size_t total = 0;
-	std::size_t available = I_GetFreeMem(&total);
+	std::size_t available = platform_hooks.free_memory(&total);
 	CONS_Printf("System memory: %uMB - Free: %uMB\n", static_cast<uint32_t>(total >> 20),
 		static_cast<uint32_t>(available >> 20));
 	COM_AddDebugCommand("memfree", Command_Memfree_f);
@@ -383,7 +383,7 @@ void Z_FreeTags(int32_t lowtag, int32_t hightag)
 void Z_IterateTags(int32_t lowtag, int32_t hightag, bool (*iterfunc)(void *))
 {
 	if (!iterfunc)
-		I_Error("Z_IterateTags: no iterator function was given");
+		Platform_Error("Z_IterateTags: no iterator function was given");
 	BiasedLock::Scope lock(zone_mutex);
 	zoneblock_t cursor = {nullptr, CURSOR_TAG, ZONEID, 0, 0, __FILE__, __LINE__, 0, nullptr, nullptr};
 	for (zoneblock_t *block = head.next; block != &head;)
@@ -443,7 +443,7 @@ void Z_CheckHeap(int32_t site)
 		}
 	}
 	if (fault)
-		I_Error("Z_CheckHeap %d: block %u(owned by %s:%d) %s", site, number, file, line, fault);
+		Platform_Error("Z_CheckHeap %d: block %u(owned by %s:%d) %s", site, number, file, line, fault);
 }
 
 void Z_ChangeTag(void *ptr, int32_t tag)

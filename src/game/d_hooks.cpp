@@ -1,5 +1,6 @@
-// The answers the foundation's hooks get from the modules above it, installed
-// in one step at the start of the start-up (and by the test programs).
+// The answers the foundation's hooks get from the modules above it, and the
+// change handlers of the settings they own, installed in one step at the start
+// of the start-up (and by the test programs).
 #include <cstdio>
 
 #include "audio/s_sound.h"
@@ -16,16 +17,25 @@
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
 #include "game/m_cond.h"
+#include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "kart/k_color.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
+#include "net/discord.h"
+#include "net/mserv.h"
 #include "playsim/p_user.h"
+#include "render/r_main.h"
 #include "resources/r_skins.h"
 #include "screen/screen.h"
+#include "screen/v_video.h"
+#include "sdl/i_system.h"
+#include "sdl/i_video.h"
 
 namespace
 {
@@ -139,10 +149,31 @@ void install_game()
 	M_PlayTimeHook = G_TotalPlayTime;
 	host_hooks.replay_playing = [] { return demo.playback != 0; };
 }
+// Every module hands the settings it owns their change handlers before the
+// settings' lists register.
+void install_change_handlers()
+{
+	I_InstallCvarHandlers();
+	P_InstallCvarHandlers();
+	G_InstallCvarHandlers();
+	D_InstallNetCmdCvarHandlers();
+	CL_InstallCvarHandlers();
+	MS_InstallCvarHandlers();
+	DRPC_InstallCvarHandlers();
+	R_InstallCvarHandlers();
+	SCR_InstallCvarHandlers();
+	V_InstallCvarHandlers();
+	S_InstallCvarHandlers();
+	M_InstallCvarHandlers();
+	LUA_InstallCvarHandlers();
+	HWR_InstallCvarHandlers();
+}
 } // namespace
 
 void D_InstallFoundationHooks()
 {
+	I_InstallPlatformHooks();
+	install_change_handlers();
 	install_startup();
 	install_net();
 	install_scripts();

@@ -8,6 +8,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "console/cvar_table.h"
 
 const char *const gamecontrolname[num_gamecontrols] = {
 	"null", "up", "down", "left", "right", "a", "b", "c", "x", "y", "z", "l", "r",
@@ -172,7 +173,12 @@ void G_RegisterControlCommands()
 }
 
 // Stand-in: the real ones stop each player's gamepad rumble when it is switched off.
-void rumble_off_handle() {}
-void rumble_off_handle2() {}
-void rumble_off_handle3() {}
-void rumble_off_handle4() {}
+static void rumble_off_handle() {}
+static void rumble_off_handle2() {}
+static void rumble_off_handle3() {}
+static void rumble_off_handle4() {}
+
+void G_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_rumble, {rumble_off_handle, rumble_off_handle2, rumble_off_handle3, rumble_off_handle4});
+}

@@ -70,3 +70,6 @@ void G_ApplyControlScheme(int32_t player, const int32_t (*scheme)[MAXINPUTMAPPIN
 bool G_SaveKeySetting(std::FILE *f);
 // Registers "setcontrol" to "setcontrol4".
 void G_RegisterControlCommands();
+
+// Hands the rumble settings their change handlers (before they register).
+void G_InstallCvarHandlers();

@@ -46,3 +46,6 @@ struct activator_t;
 // Runs the script functions registered for the special-execute hook named
 // by stringargs[0], with the activator and the special's arguments.
 void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **stringargs);
+
+// Hands the script settings their change handler (before they register).
+void LUA_InstallCvarHandlers();

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "sdl/i_system.h"
+#include "core/platform_hooks.h"
 #include "math/tables.h"
 
 fixed16_t FixedDiv2(fixed16_t a, fixed16_t b)
 {
 	if (b == 0)
-		I_Error("FixedDiv: divide by zero");
+		Platform_Error("FixedDiv: divide by zero");
 	const int64_t quotient = static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(a)) << FRACBITS) / b;
 	if (quotient < INT32_MIN || quotient > INT32_MAX)
-		I_Error("FixedDiv: divide by zero");
+		Platform_Error("FixedDiv: divide by zero");
 	return static_cast<fixed16_t>(quotient);
 }
 

@@ -1,5 +1,10 @@
 // The menu engine.
+#include "menus/m_menu.h"
 
+#include "console/cvar_table.h"
+
+namespace
+{
 // Stand-in: the real one sorts the server browser's list by the chosen key.
 void M_SortServerList() {}
 // Stand-in: the real one filters the add-ons menu by the search text.
@@ -10,3 +15,13 @@ void Dummygpdifficulty_OnChange() {}
 void Dummymenuplayer_OnChange() {}
 // Stand-in: the real one switches the time-attack menu to the SPB attack mode.
 void CV_SPBAttackChanged() {}
+} // namespace
+
+void M_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_serversort, M_SortServerList);
+	CV_SetChangeHandler(cv_dummyaddonsearch, M_UpdateAddonsSearch);
+	CV_SetChangeHandler(cv_dummygpdifficulty, Dummygpdifficulty_OnChange);
+	CV_SetChangeHandler(cv_dummymenuplayer, Dummymenuplayer_OnChange);
+	CV_SetChangeHandler(cv_dummyspbattack, CV_SPBAttackChanged);
+}

@@ -6,3 +6,6 @@ extern bool menuactive;
 
 // Rebuilds the advanced video options after a mode or renderer change.
 void M_RefreshAdvancedVideoOptions();
+
+// Hands the menus' settings their change handlers (before they register).
+void M_InstallCvarHandlers();

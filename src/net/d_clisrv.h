@@ -10,3 +10,6 @@ bool Playing();
 
 // Keeps the network connection alive during a long wait.
 void NetKeepAlive();
+
+// Hands the connection settings their change handlers (before they register).
+void CL_InstallCvarHandlers();

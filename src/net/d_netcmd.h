@@ -3,3 +3,6 @@
 
 // Registers the client-side console commands.
 void D_RegisterClientCommands();
+
+// Hands the player and game-rule settings their change handlers (before they register).
+void D_InstallNetCmdCvarHandlers();

@@ -1,5 +1,10 @@
 // Change handlers of player and game-rule settings that travel as net commands.
+#include "net/d_netcmd.h"
 
+#include "console/cvar_table.h"
+
+namespace
+{
 // Stand-in: the real ones send each local player's driving preferences as a net command.
 void weaponPrefChange() {}
 void weaponPrefChange2() {}
@@ -66,3 +71,39 @@ void ForceSkin_OnChange() {}
 void NumLaps_OnChange() {}
 // Stand-in: the real one applies the new default gravity to the running level.
 void Gravity_OnChange() {}
+} // namespace
+
+void D_InstallNetCmdCvarHandlers()
+{
+	void (*const preferences[])() = {weaponPrefChange, weaponPrefChange2, weaponPrefChange3, weaponPrefChange4};
+	CV_SetChangeHandler(cv_autoroulette, preferences);
+	CV_SetChangeHandler(cv_litesteer, preferences);
+	CV_SetChangeHandler(cv_autoring, preferences);
+	CV_SetChangeHandler(cv_kickstartaccel, preferences);
+	CV_SetChangeHandler(cv_shrinkme, preferences);
+	CV_SetChangeHandler(cv_mindelay, weaponPrefChange);
+	CV_SetChangeHandler(cv_follower, {Follower_OnChange, Follower2_OnChange, Follower3_OnChange, Follower4_OnChange});
+	CV_SetChangeHandler(cv_followercolor,
+		{Followercolor_OnChange, Followercolor2_OnChange, Followercolor3_OnChange, Followercolor4_OnChange});
+	CV_SetChangeHandler(cv_playercolor, {Color1_OnChange, Color2_OnChange, Color3_OnChange, Color4_OnChange});
+	CV_SetChangeHandler(cv_playername, {Name1_OnChange, Name2_OnChange, Name3_OnChange, Name4_OnChange});
+	CV_SetChangeHandler(cv_skin, {Skin1_OnChange, Skin2_OnChange, Skin3_OnChange, Skin4_OnChange});
+	CV_SetChangeHandler(cv_itemfinder, ItemFinder_OnChange);
+	CV_SetChangeHandler(cv_splitplayers, Splitplayers_OnChange);
+	CV_SetChangeHandler(cv_dummyconsvar, DummyConsvar_OnChange);
+	CV_SetChangeHandler(cv_autobalance, AutoBalance_OnChange);
+	CV_SetChangeHandler(cv_teamscramble, TeamScramble_OnChange);
+	CV_SetChangeHandler(cv_karteliminatelast, ZudaEliminateLast_OnChange);
+	CV_SetChangeHandler(cv_kartencore, ZudaEncore_OnChange);
+	CV_SetChangeHandler(cv_kartfrantic, ZudaFrantic_OnChange);
+	CV_SetChangeHandler(cv_kartspeed, ZudaSpeed_OnChange);
+	CV_SetChangeHandler(cv_livestudioaudience, LiveStudioAudience_OnChange);
+	CV_SetChangeHandler(cv_pointlimit, PointLimit_OnChange);
+	CV_SetChangeHandler(cv_schedule, Schedule_OnChange);
+	CV_SetChangeHandler(cv_timelimit, TimeLimit_OnChange);
+	CV_SetChangeHandler(cv_mute, Mute_OnChange);
+	CV_SetChangeHandler(cv_capsuletest, CapsuleTest_OnChange);
+	CV_SetChangeHandler(cv_forceskin, ForceSkin_OnChange);
+	CV_SetChangeHandler(cv_numlaps, NumLaps_OnChange);
+	CV_SetChangeHandler(cv_gravity, Gravity_OnChange);
+}

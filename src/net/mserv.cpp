@@ -1,5 +1,10 @@
 // The master-server connection.
+#include "net/mserv.h"
 
+#include "console/cvar_table.h"
+
+namespace
+{
 // Stand-in: the real one re-registers the server with the new master server.
 void MasterServer_OnChange() {}
 // Stand-in: the real one switches the logging of master-server requests.
@@ -10,3 +15,14 @@ void MasterClient_Ticker() {}
 void Update_parameters() {}
 // Stand-in: the real one registers or unregisters the server with the master server.
 void Advertise_OnChange() {}
+} // namespace
+
+void MS_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_masterserver, MasterServer_OnChange);
+	CV_SetChangeHandler(cv_masterserver_debug, MasterServer_Debug_OnChange);
+	CV_SetChangeHandler(cv_masterserver_update_rate, MasterClient_Ticker);
+	CV_SetChangeHandler(cv_server_contact, Update_parameters);
+	CV_SetChangeHandler(cv_servername, Update_parameters);
+	CV_SetChangeHandler(cv_advertise, Advertise_OnChange);
+}

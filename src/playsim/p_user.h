@@ -73,3 +73,6 @@ extern altview_t titlemapcam;
 
 // Adds to a player's score.
 void P_AddPlayerScore(player_t *player, uint32_t amount);
+
+// Hands the chase-camera settings their change handlers (before they register).
+void P_InstallCvarHandlers();

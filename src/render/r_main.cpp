@@ -3,12 +3,19 @@
 #include "core/calltrace.h"
 #include "render/r_main.h"
 
+#include "console/cvar_table.h"
 #include "world/p_setup.h"
 
 // Stand-in: the real one recomputes the view size when the HUD is shown or hidden.
-void R_SetViewSize() {}
+static void R_SetViewSize() {}
 // Stand-in: the real one recomputes the projection of every view for its new field of view.
-void Fov_OnChange() {}
+static void Fov_OnChange() {}
+
+void R_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_showhud, R_SetViewSize);
+	CV_SetChangeHandler(cv_fov, Fov_OnChange);
+}
 
 maplighting_t maplighting = {16, 0, false, 0};
 

@@ -28,3 +28,6 @@ subsector_t *R_PointInSubsector(fixed16_t x, fixed16_t y);
 void R_CheckFOV();
 // Loads the level's graphics ahead of play.
 void R_PrecacheLevel();
+
+// Hands the view settings their change handlers (before they register).
+void R_InstallCvarHandlers();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/cvar_table.h"
 #include "sdl/i_video.h"
 #include "rhi/rhi.h"
 
@@ -50,9 +51,15 @@ void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_
 }
 
 // Stand-in: the real one switches between windowed and fullscreen mode.
-void SCR_ChangeFullscreen() {}
+static void SCR_ChangeFullscreen() {}
 // Stand-in: the real one switches between the software and the legacy OpenGL renderer.
-void SCR_ChangeRenderer() {}
+static void SCR_ChangeRenderer() {}
+
+void SCR_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_fullscreen, SCR_ChangeFullscreen);
+	CV_SetChangeHandler(cv_renderer, SCR_ChangeRenderer);
+}
 
 // Stand-in: the real one sets the palette lump the screen uses; this one only notes the call.
 void V_SetPaletteLump(const char *)

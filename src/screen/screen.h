@@ -46,3 +46,6 @@ void V_ReloadPalette();
 void V_EncoreInvertScreen();
 // Fills a rectangle of the screen.
 void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
+
+// Hands the screen-mode settings their change handlers (before they register).
+void SCR_InstallCvarHandlers();

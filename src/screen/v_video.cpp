@@ -6,12 +6,23 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "render/r_draw.h"
 #include "resources/w_wad.h"
 
 // Stand-in: the real one rebuilds the palette from the gamma, hue and saturation settings.
-void CV_palette_OnChange() {}
+static void CV_palette_OnChange() {}
+
+void V_InstallCvarHandlers()
+{
+	consvar_t *const settings[] = {&cv_palette, &cv_palettenum, &cv_globalgamma, &cv_globalsaturation, &cv_rhue,
+		&cv_yhue, &cv_ghue, &cv_chue, &cv_bhue, &cv_mhue, &cv_rgamma, &cv_ygamma, &cv_ggamma, &cv_cgamma, &cv_bgamma,
+		&cv_mgamma, &cv_rsaturation, &cv_ysaturation, &cv_gsaturation, &cv_csaturation, &cv_bsaturation,
+		&cv_msaturation};
+	for (consvar_t *setting : settings)
+		CV_SetChangeHandler(*setting, CV_palette_OnChange);
+}
 
 RGBA_t *pMasterPalette = nullptr;
 RGBA_t *pLocalPalette = nullptr;

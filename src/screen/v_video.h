@@ -34,3 +34,6 @@ void InitColorLUT(colorlookup_t *lut, const RGBA_t *palette, bool makecolors);
 uint8_t GetColorLUT(colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b);
 // The cell as stored, for lookups made with makecolors.
 uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b);
+
+// Hands the palette settings their change handler (before they register).
+void V_InstallCvarHandlers();

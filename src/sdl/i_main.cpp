@@ -28,6 +28,7 @@ void operator delete(void *pointer, std::size_t) noexcept
 
 int main(int argc, char **argv)
 {
+	I_InstallPlatformHooks();
 	myargc = argc;
 	myargv = argv;
 

@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "core/platform_hooks.h"
 #include "core/thread_pool.h"
 #include "core/version.h"
 #include "net/d_clisrv.h"
@@ -21,8 +22,10 @@
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "sdl/i_joy.h"
+#include "sdl/i_services.h"
 #include "sdl/i_sound.h"
 #include "sdl/i_threads.h"
+#include "sdl/i_timer.h"
 #include "sdl/i_tty.h"
 #include "sdl/i_video.h"
 #include "race/k_pwrlv.h"
@@ -33,6 +36,20 @@
 #include "resources/w_wad.h"
 
 int g_in_exiting_signal_handler = 0;
+
+void I_InstallPlatformHooks()
+{
+	platform_hooks.fatal_error = [](const char *message) { I_Error("%s", message); };
+	platform_hooks.output = [](const char *text) { I_OutputMsg("%s", text); };
+	platform_hooks.free_memory = I_GetFreeMem;
+	platform_hooks.clipboard_copy = I_ClipboardCopy;
+	platform_hooks.clipboard_paste = I_ClipboardPaste;
+	platform_hooks.shift_down = [] { return shiftdown != 0; };
+	platform_hooks.ctrl_down = [] { return ctrldown != 0; };
+	platform_hooks.caps_lock = [] { return capslock != 0; };
+	platform_hooks.exiting_on_signal = [] { return g_in_exiting_signal_handler != 0; };
+	platform_hooks.start_frame_timer = I_StartupTimer;
+}
 
 static constexpr int MAX_QUIT_FUNCS = 16;
 static void (*quit_funcs[MAX_QUIT_FUNCS])() = {};

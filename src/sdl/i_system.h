@@ -6,6 +6,9 @@
 
 // Starts the platform layer: terminal console, threads, signal handlers, SDL.
 int I_StartupSystem();
+// Hands the foundation the platform's answers (core/platform_hooks.h): the
+// program's entry does it first thing, D_InstallFoundationHooks again.
+void I_InstallPlatformHooks();
 // Records the calling thread as the main thread, the only one whose fatal
 // errors shut the program down (I_StartupSystem does this).
 void I_SetMainThread();

@@ -1,9 +1,7 @@
-#include <SDL.h>
+#include "sdl/i_timer.h"
 
 #include "core/i_time.h"
 #include "render/r_fps.h"
-
-static precisetimer_t timer_source;
 
 // Frame-time state of the frame-rate cap.
 static uint64_t timer_frequency;
@@ -11,33 +9,6 @@ static int32_t frame_rate;
 static uint64_t frame_epoch;
 static double frame_frequency;
 static double elapsed_frames;
-
-void I_SetPreciseTimer(const precisetimer_t *source)
-{
-	timer_source = source ? *source : precisetimer_t{};
-}
-
-uint64_t I_GetPreciseTime()
-{
-	if (timer_source.now)
-		return timer_source.now();
-	return SDL_GetPerformanceCounter();
-}
-
-uint64_t I_GetPrecisePrecision()
-{
-	if (timer_source.now)
-		return timer_source.frequency;
-	return SDL_GetPerformanceFrequency();
-}
-
-void I_Sleep(uint32_t ms)
-{
-	if (timer_source.sleep)
-		timer_source.sleep(ms);
-	else
-		SDL_Delay(ms);
-}
 
 void I_WaitVBL(int32_t)
 {

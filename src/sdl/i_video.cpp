@@ -16,6 +16,7 @@
 #include "console/cvars.h"
 #include "game/d_main.h"
 #include "hardware/hw_drv.h"
+#include "sdl/i_joy.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 #include "console/m_argv.h"
@@ -383,6 +384,13 @@ int32_t VID_SetMode(int32_t modenum)
 	read_refresh_rate();
 	VID_CheckRenderer();
 	return 1;
+}
+
+void I_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_joyscale, {I_JoyScale, I_JoyScale2, I_JoyScale3, I_JoyScale4});
+	CV_SetChangeHandler(cv_usemouse, I_StartupMouse);
+	CV_SetChangeHandler(cv_vidwait, yrvo::cvarhandler::on_set_vid_wait);
 }
 
 namespace yrvo::cvarhandler

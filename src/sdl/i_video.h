@@ -59,6 +59,8 @@ namespace yrvo::cvarhandler
 {
 void on_set_vid_wait();
 }
+// Hands the gamepad, mouse and video settings their change handlers (before they register).
+void I_InstallCvarHandlers();
 
 // Event translation, polling and mouse grab
 extern int32_t disable_mouse;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <deque>
 #include <memory>
 #include <string>
@@ -130,5 +132,40 @@ TEST_F(CvarLists, RegistrationFollowsDeclarationOrder)
 	EXPECT_EQ(list.size(), 0u);
 	CV_RegisterList(&list);
 	EXPECT_EQ(consvar_number_of_netids, base + 2);
+}
+
+// Counts of the calls each handler below got.
+int handed_calls[4];
+
+TEST_F(CvarLists, OwnersHandOverTheHandlerBeforeRegistration)
+{
+	static int run = 0;
+	auto named = [](const char *stem) -> const char * { return strdup((stem + std::to_string(run)).c_str()); };
+	std::fill(std::begin(handed_calls), std::end(handed_calls), 0);
+	CVarList list;
+	consvar_t &at_start = *new consvar_t(Server.name(named("handed_init")).defaultvalue("0").onchange().list(&list));
+	consvar_t &later = *new consvar_t(Server.name(named("handed_noinit")).defaultvalue("0").onchange_noinit().list(&list));
+	consvar_t(&pair)[2] = *new consvar_t[1][2]{{Server.name(named("handed_pair")).defaultvalue("0").onchange().list(&list),
+		Server.name(named("handed_pair2")).defaultvalue("0").onchange().list(&list)}};
+	run++;
+	// Declared with a handler to come, and none yet.
+	EXPECT_EQ(at_start.flags & CV_CALL, CV_CALL);
+	EXPECT_EQ(later.flags & (CV_CALL | CV_NOINIT), CV_CALL | CV_NOINIT);
+	EXPECT_EQ(at_start.func, nullptr);
+
+	CV_SetChangeHandler(at_start, [] { handed_calls[0]++; });
+	CV_SetChangeHandler(later, [] { handed_calls[1]++; });
+	CV_SetChangeHandler(pair, {[] { handed_calls[2]++; }, [] { handed_calls[3]++; }});
+	CV_RegisterList(&list);
+	EXPECT_EQ(handed_calls[0], 1); // registration runs it with the default value
+	EXPECT_EQ(handed_calls[1], 0);
+	EXPECT_EQ(handed_calls[2], 1);
+	EXPECT_EQ(handed_calls[3], 1);
+
+	CV_Set(&later, "1");
+	CV_Set(&pair[1], "1");
+	EXPECT_EQ(handed_calls[1], 1);
+	EXPECT_EQ(handed_calls[2], 1);
+	EXPECT_EQ(handed_calls[3], 2);
 }
 } // namespace

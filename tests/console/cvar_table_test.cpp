@@ -54,6 +54,21 @@ TEST_F(BuiltinSettings, EachListHoldsItsVariables)
 		107);
 }
 
+// The table declares which variables have a change handler; the module owning
+// each hands it over at start-up, before the lists register.
+TEST_F(BuiltinSettings, EveryDeclaredChangeHandlerIsHandedOver)
+{
+	size_t declared = 0;
+	for (const auto &[name, vars] : DeclaredLists())
+		for (const consvar_t *var : vars)
+			if (var->flags & CV_CALL)
+			{
+				declared++;
+				EXPECT_NE(var->func, nullptr) << var->name;
+			}
+	EXPECT_EQ(declared, 140u);
+}
+
 TEST_F(BuiltinSettings, PaletteFollowsEveryPlayerVariable)
 {
 	const auto &player = DeclaredLists().at("player");

@@ -7,6 +7,7 @@
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "core/i_time.h"
+#include "sdl/i_timer.h"
 
 namespace
 {

@@ -45,6 +45,7 @@ int main(int argc, char **argv)
 {
 	if (argc != 3)
 		return Usage();
+	I_InstallPlatformHooks();
 	I_SetMainThread();
 	if (W_InitFile(argv[1], false, false) == INT16_MAX)
 	{

@@ -1,0 +1,168 @@
+// The layer rule: a folder of src/ includes only folders below it in the
+// layer order (CMake's YRVO_LAYER_ORDER, lowest first). The upward includes
+// that exist are listed, folder to folder, in allowlist.txt; the list may only
+// shrink, so an entry nothing needs any more fails as well.
+//
+// This program links the foundation library alone (every object of it), so
+// its link proves the foundation needs nothing above it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using Edge = std::pair<std::string, std::string>; // from folder, to folder
+
+std::vector<std::string> Words(const std::string &text)
+{
+	std::istringstream in(text);
+	std::vector<std::string> words;
+	for (std::string word; in >> word;)
+		words.push_back(word);
+	return words;
+}
+
+bool IsSource(const fs::path &path)
+{
+	static const std::set<std::string> extensions = {".h", ".hpp", ".c", ".cpp", ".inl"};
+	return extensions.contains(path.extension().string());
+}
+
+// Every upward include under root, by edge: "file: include" for each.
+std::map<Edge, std::vector<std::string>> UpwardIncludes(const fs::path &root, const std::vector<std::string> &order)
+{
+	std::map<std::string, size_t> rank;
+	for (size_t i = 0; i < order.size(); i++)
+		rank[order[i]] = i;
+	static const std::regex include_line(R"(^\s*#\s*include\s*"([^"/]+)/([^"]+)\")");
+	std::map<Edge, std::vector<std::string>> upward;
+	for (const std::string &folder : order)
+	{
+		if (!fs::is_directory(root / folder))
+			continue;
+		for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / folder))
+		{
+			if (!entry.is_regular_file() || !IsSource(entry.path()))
+				continue;
+			std::ifstream in(entry.path());
+			std::smatch match;
+			for (std::string line; std::getline(in, line);)
+			{
+				if (!std::regex_search(line, match, include_line))
+					continue;
+				const auto target = rank.find(match[1].str());
+				if (target == rank.end() || target->second <= rank[folder])
+					continue;
+				upward[{folder, target->first}].push_back(
+					fs::relative(entry.path(), root).string() + ": " + match[1].str() + "/" + match[2].str());
+			}
+		}
+	}
+	return upward;
+}
+
+// Lines "from -> to"; blank lines and "#" comments are skipped. A malformed
+// line is reported as a failure.
+std::set<Edge> ReadAllowList(const fs::path &path)
+{
+	std::ifstream in(path);
+	EXPECT_TRUE(in) << "cannot read " << path;
+	std::set<Edge> edges;
+	int number = 0;
+	for (std::string line; std::getline(in, line);)
+	{
+		number++;
+		line = line.substr(0, line.find('#'));
+		const std::vector<std::string> words = Words(line);
+		if (words.empty())
+			continue;
+		if (words.size() != 3 || words[1] != "->")
+		{
+			ADD_FAILURE() << path << ":" << number << ": expected \"from -> to\", got \"" << line << "\"";
+			continue;
+		}
+		EXPECT_TRUE(edges.insert({words[0], words[2]}).second) << path << ":" << number << ": listed twice";
+	}
+	return edges;
+}
+
+const std::vector<std::string> &LayerOrder()
+{
+	static const std::vector<std::string> order = Words(YRVO_LAYER_ORDER);
+	return order;
+}
+
+TEST(LayerRule, EveryFolderOfTheSourceTreeHasALayer)
+{
+	const std::vector<std::string> &order = LayerOrder();
+	for (const fs::directory_entry &entry : fs::directory_iterator(YRVO_SOURCE_DIR))
+	{
+		if (!entry.is_directory())
+			continue;
+		const std::string folder = entry.path().filename().string();
+		EXPECT_NE(std::find(order.begin(), order.end(), folder), order.end())
+			<< "src/" << folder << " is missing from YRVO_LAYER_ORDER (src/CMakeLists.txt)";
+	}
+}
+
+TEST(LayerRule, NoUpwardIncludeBeyondTheAllowList)
+{
+	const std::set<Edge> allowed = ReadAllowList(YRVO_LAYER_ALLOWLIST);
+	for (const auto &[edge, includes] : UpwardIncludes(YRVO_SOURCE_DIR, LayerOrder()))
+	{
+		if (allowed.contains(edge))
+			continue;
+		std::string list;
+		for (const std::string &include : includes)
+			list += "\n  " + include;
+		ADD_FAILURE() << edge.first << "/ sits below " << edge.second
+			<< "/ and may not include it (reach it through a hook, or move the code):" << list;
+	}
+}
+
+TEST(LayerRule, EveryAllowListEntryIsStillNeeded)
+{
+	const std::map<Edge, std::vector<std::string>> upward = UpwardIncludes(YRVO_SOURCE_DIR, LayerOrder());
+	for (const Edge &edge : ReadAllowList(YRVO_LAYER_ALLOWLIST))
+		EXPECT_TRUE(upward.contains(edge)) << "\"" << edge.first << " -> " << edge.second
+			<< "\" is no upward include any more: remove it from " << YRVO_LAYER_ALLOWLIST;
+}
+
+// The walk itself, on a made-up tree.
+TEST(LayerRule, FindsUpwardIncludesOnlyBetweenKnownFolders)
+{
+	TempDir root;
+	auto write = [&](const std::string &name, const std::string &text) {
+		fs::create_directories((root.path() / name).parent_path());
+		std::ofstream(root.path() / name) << text;
+	};
+	write("low/a.cpp", "#include \"high/b.h\"\n  #  include \"mid/c.h\"\n#include \"low/d.h\"\n#include <high/e.h>\n");
+	write("low/deep/f.h", "#include \"high/g.h\"\n#include \"other/h.h\"\n#include \"local.h\"\n");
+	write("low/notes.txt", "#include \"high/i.h\"\n");
+	write("mid/j.cpp", "#include \"low/k.h\"\n// #include \"high/l.h\"\n");
+	write("high/m.cpp", "#include \"mid/n.h\"\n");
+
+	const auto upward = UpwardIncludes(root.path(), {"low", "mid", "high"});
+	const std::map<Edge, std::vector<std::string>> expected = {
+		{{"low", "high"}, {"low/a.cpp: high/b.h", "low/deep/f.h: high/g.h"}},
+		{{"low", "mid"}, {"low/a.cpp: mid/c.h"}},
+	};
+	std::map<Edge, std::vector<std::string>> sorted = upward;
+	for (auto &[edge, includes] : sorted)
+		std::sort(includes.begin(), includes.end());
+	EXPECT_EQ(sorted, expected);
+}
+} // namespace
