@@ -1,5 +1,7 @@
 #include "blua/lstring.h"
 
+#include <cstdint>
+
 #include "blua/lmem.h"
 #include "blua/lstate.h"
 
@@ -67,6 +69,23 @@ StringObject* luaS_newlstr(lua_State* L, const char* str, size_t l) {
     }
   }
   return newlstr(L, str, l, h);
+}
+
+StringObject* luaS_new(lua_State* L, const char* s) {
+  // The address picks the set; the text itself must still match, since the
+  // host may have put another text there. Cached strings come from
+  // zero-terminated texts, so they hold no zero byte and strcmp is equality.
+  StringObject** set = G(L)->strcache[reinterpret_cast<uintptr_t>(s) % STRCACHE_SETS];
+  for (int i = 0; i < STRCACHE_WAYS; i++)
+    if (set[i] != nullptr && std::strcmp(s, set[i]->data()) == 0) return set[i];
+  for (int i = STRCACHE_WAYS - 1; i > 0; i--) set[i] = set[i - 1];
+  set[0] = luaS_newlstr(L, s, std::strlen(s));
+  return set[0];
+}
+
+void luaS_clearcache(GlobalState* g) {
+  for (auto& set : g->strcache)
+    for (StringObject*& entry : set) entry = nullptr;
 }
 
 UserdataObject* luaS_newudata(lua_State* L, size_t size, TableObject* env) {
