@@ -3,6 +3,7 @@
 #include "core/calltrace.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -110,6 +111,34 @@ std::string WithoutPosition(const char *message, const std::string &chunk)
 	return std::string(text.substr(length));
 }
 
+// The two commonest values need no script state: a short decimal number, and
+// one name that the strict resolver turns into a number (the state would find
+// no global of that name and ask the same resolver; the arithmetic library's
+// names are no constants). Blanks may stand around either. Anything else,
+// failures included, goes through the state.
+bool EvalPlain(const char *text, int32_t *value)
+{
+	std::string_view word(text);
+	if (word.size() > kChunkLimit - std::strlen("return "))
+		return false; // the state would see it cut
+	const std::size_t first = word.find_first_not_of(" \t");
+	if (first == std::string_view::npos)
+		return false;
+	word = word.substr(first, word.find_last_not_of(" \t") + 1 - first);
+	const auto isdigit = [](char c) { return c >= '0' && c <= '9'; };
+	const auto isnamechar = [&](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || isdigit(c); };
+	if (word.size() <= 9 && std::all_of(word.begin(), word.end(), isdigit))
+	{
+		*value = std::atoi(std::string(word).c_str());
+		return true;
+	}
+	if (!(word[0] >= 'A' && word[0] <= 'Z') || !std::all_of(word.begin(), word.end(), isnamechar))
+		return false; // keywords are in lower case
+	const constant_t answer = DEH_ResolveConstant(word, true);
+	*value = answer.number;
+	return answer.kind == constant_t::value;
+}
+
 void OpenLibrary(lua_State *L, lua_CFunction open)
 {
 	lua_pushcfunction(L, open);
@@ -121,6 +150,9 @@ void OpenLibrary(lua_State *L, lua_CFunction open)
 int32_t LUA_EvalMathEx(const char *text, std::string *error)
 {
 	error->clear();
+	int32_t plain = 0;
+	if (EvalPlain(text, &plain))
+		return plain;
 	const std::string chunk = MathChunk(text);
 	LimitedAllocator limiter{LUA_Alloc, nullptr, kMemoryBudget};
 	lua_State *L = lua_newstate(LimitedAllocator::alloc, &limiter);

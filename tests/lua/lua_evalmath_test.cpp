@@ -56,6 +56,10 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		{"FRACUNIT * 2 // a comment", 131072, nullptr},
 		{"MF_SOLID|MF_SHOOTABLE", 6, nullptr},
 		{"C", 2, nullptr},
+		{" \tFRACUNIT ", 65536, nullptr},
+		{"0123", 123, nullptr},
+		{"(0123)", 123, nullptr},
+		{"999999999", 999999999, nullptr},
 		{"1" + std::string(1100, ' ') + "+ 5", 1, nullptr}, // the chunk is cut at 1,022 bytes
 		{"7 / 0", 0, "divide by zero error"}, // the chunk's name and line are left out
 		{"7 % 0", 0, "modulo by zero error"},
