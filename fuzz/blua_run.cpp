@@ -1,7 +1,9 @@
 // Compiles and runs arbitrary bytes as a script with the base, table and
-// string libraries, bounded by an instruction budget (a count hook, which
-// also counts pattern-matching steps) and a memory budget. The file library
-// stays closed and print writes nothing, so scripts reach no file.
+// string libraries, bounded by an instruction budget (which the libraries'
+// loops and pattern matching are charged to, and which pcall cannot catch for
+// good) and a memory budget. The file library stays closed and print writes
+// nothing, so scripts reach no file. newproxy is taken away: finalisers run
+// without hooks, so one could loop past the budget.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "blua/lalloc_limit.h"
 #include "blua/lauxlib.h"
+#include "blua/lbudget.h"
 #include "blua/lua.h"
 
 namespace {
@@ -19,11 +22,6 @@ void* plainAlloc(void*, void* block, size_t, size_t nsize) {
     return nullptr;
   }
   return std::realloc(block, nsize);
-}
-
-void budgetHook(lua_State* L, lua_Debug*) {
-  lua_pushstring(L, "instruction budget exceeded");
-  lua_error(L);
 }
 
 // print's conversions without the output.
@@ -52,6 +50,8 @@ int openAndRun(lua_State* L) {
   openLib(L, luaopen_table, "table");
   openLib(L, luaopen_string, "string");
   lua_register(L, "print", quietPrint);
+  lua_pushnil(L);
+  lua_setglobal(L, "newproxy");
   lua_settop(L, 0);
   if (luaL_loadbuffer(L, chunk->data(), chunk->size(), "=fuzz") != 0) return 0;
   lua_pcall(L, 0, 0, 0);
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LimitedAllocator limiter{plainAlloc, nullptr, 32u << 20};
   lua_State* L = lua_newstate(LimitedAllocator::alloc, &limiter);
   if (!L) return 0;
-  lua_sethook(L, budgetHook, LUA_MASKCOUNT, 200000);
+  StepBudget budget{200000, "instruction budget exceeded"};
+  budget.attach(L);
   std::string_view chunk(reinterpret_cast<const char*>(data), size);
   lua_cpcall(L, openAndRun, &chunk);
   lua_close(L);

@@ -332,9 +332,15 @@ void lua_gettable(lua_State* L, int idx) {
 
 void lua_getfield(lua_State* L, int idx, const char* k) {
   StkId t = index2adr(L, idx);
-  TaggedValue key;
-  setsvalue(&key, luaS_new(L, k));
-  luaV_gettable(L, t, &key, L->top);
+  StringObject* name = luaS_new(L, k);
+  const TaggedValue* res;
+  if (ttistable(t) && !ttisnil(res = luaH_getstr(hvalue(t), name))) { // no metamethod to ask
+    setobj(L->top, res);
+  } else {
+    TaggedValue key;
+    setsvalue(&key, name);
+    luaV_gettable(L, t, &key, L->top);
+  }
   api_incr_top(L);
 }
 
@@ -390,9 +396,17 @@ void lua_settable(lua_State* L, int idx) {
 
 void lua_setfield(lua_State* L, int idx, const char* k) {
   StkId t = index2adr(L, idx);
-  TaggedValue key;
-  setsvalue(&key, luaS_new(L, k));
-  luaV_settable(L, t, &key, L->top - 1);
+  StringObject* name = luaS_new(L, k);
+  if (ttistable(t) && hvalue(t)->metatable == nullptr) { // no metamethod to ask
+    TableObject* h = hvalue(t);
+    h->absentFlags = 0; // as luaH_set: the table may be a metatable
+    setobj(luaH_setstr(L, h, name), L->top - 1);
+    luaC_barriert(L, h, L->top - 1);
+  } else {
+    TaggedValue key;
+    setsvalue(&key, name);
+    luaV_settable(L, t, &key, L->top - 1);
+  }
   L->top--;
 }
 

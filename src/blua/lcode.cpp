@@ -468,15 +468,27 @@ void luaK_self(FunctionBuilder* fs, ExprInfo* e, ExprInfo* key) {
   e->k = VNONRELOC;
 }
 
-void luaK_goiftrue(FunctionBuilder* fs, ExprInfo* e) {
+namespace {
+
+// Jumps when e is false and falls through when it is true. A constant decides
+// at compile time, except that with keepvalue (the left side of `and`, whose
+// value may be the result) nil and 0 are tested at run time like a variable:
+// the test's jump carries them, where a bare jump would give false.
+void goiftrue(FunctionBuilder* fs, ExprInfo* e, bool keepvalue) {
   int pc; // the jump taken when false
   luaK_dischargevars(fs, e);
+  bool falseconst = e->k == VNIL || e->k == VFALSE || (e->k == VKNUM && e->u.nval == 0);
+  bool carried = keepvalue && e->k != VFALSE; // its value may be the result
   switch (e->k) {
   case VK:
   case VTRUE: pc = NO_JUMP; break; // always true
-  case VKNUM: pc = e->u.nval == 0 ? luaK_jump(fs) : NO_JUMP; break;
+  case VKNUM:
   case VNIL:
-  case VFALSE: pc = luaK_jump(fs); break; // always false
+  case VFALSE:
+    if (!falseconst) pc = NO_JUMP;
+    else if (carried) pc = jumponcond(fs, e, 0);
+    else pc = luaK_jump(fs); // always false
+    break;
   case VJMP:
     invertjump(fs, e);
     pc = e->u.s.info;
@@ -487,6 +499,10 @@ void luaK_goiftrue(FunctionBuilder* fs, ExprInfo* e) {
   luaK_patchtohere(fs, e->t);
   e->t = NO_JUMP;
 }
+
+} // namespace
+
+void luaK_goiftrue(FunctionBuilder* fs, ExprInfo* e) { goiftrue(fs, e, false); }
 
 void luaK_goiffalse(FunctionBuilder* fs, ExprInfo* e) {
   int pc; // the jump taken when true
@@ -533,7 +549,7 @@ void luaK_prefix(FunctionBuilder* fs, UnOpr op, ExprInfo* e) {
 
 void luaK_infix(FunctionBuilder* fs, BinOpr op, ExprInfo* v) {
   switch (op) {
-  case OPR_AND: luaK_goiftrue(fs, v); break;
+  case OPR_AND: goiftrue(fs, v, true); break;
   case OPR_OR: luaK_goiffalse(fs, v); break;
   case OPR_CONCAT: luaK_exp2nextreg(fs, v); break; // operands must be consecutive
   case OPR_ADD:

@@ -192,6 +192,16 @@ void luaD_callhook(lua_State* L, int event, int line) {
   }
 }
 
+void luaD_charge(lua_State* L, int64_t steps) {
+  if (!(L->hookmask & LUA_MASKCOUNT) || L->basehookcount <= 0) return;
+  while (steps >= L->hookcount) {
+    steps -= L->hookcount;
+    L->hookcount = L->basehookcount;
+    luaD_callhook(L, LUA_HOOKCOUNT, -1);
+  }
+  L->hookcount -= int(steps);
+}
+
 int luaD_precall(lua_State* L, StkId func, int nresults) {
   if (!ttisfunction(func)) func = tryfuncTM(L, func);
   ptrdiff_t funcr = savestack(L, func);

@@ -55,4 +55,8 @@ int luaD_poscall(lua_State* L, StkId firstResult);
 void luaD_call(lua_State* L, StkId func, int nresults);
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
 void luaD_callhook(lua_State* L, int event, int line);
+// Counts `steps` units of a library function's work against the count hook as
+// that many instructions: the hook runs each time the count runs out, and may
+// raise. A host's instruction budget so also bounds loops inside the libraries.
+void luaD_charge(lua_State* L, int64_t steps);
 int luaD_protectedparser(lua_State* L, SourceStream* z, const char* name);

@@ -380,6 +380,7 @@ void atomic(lua_State* L) {
   marktmu(g); // what finalisers will see stays alive this cycle
   udsize += propagateall(g);
   cleartable(g->weak);
+  luaS_clearcache(g);
   g->currentwhite = otherwhite(g);
   g->sweepstrgc = 0;
   g->sweepgc = &g->rootgc;

@@ -13,6 +13,8 @@ inline constexpr int EXTRA_STACK = 5;      // spare slots past the last usable o
 inline constexpr int BASIC_CI_SIZE = 8;    // call frames of a new thread
 inline constexpr int BASIC_STACK_SIZE = 2 * LUA_MINSTACK; // usable slots of a new thread
 inline constexpr int MINSTRTABSIZE = 32;   // string-table chains at start
+inline constexpr int STRCACHE_SETS = 64;   // sets of the host's string cache
+inline constexpr int STRCACHE_WAYS = 2;    // entries of each set
 
 struct StringTable {
   GCObject** hash = nullptr; // chain heads
@@ -56,6 +58,12 @@ struct GlobalState {
   TableObject* mt[NUM_TAGS];
   StringObject* tmname[TM_N];
   DofileHost* dofilehost; // null until the script host sets one
+  // The strings that the host last named by address (luaS_new), by address;
+  // emptied before every sweep, so it holds no string that may be freed.
+  struct CachedString {
+    const char* text; // the address the host named it by
+    StringObject* string;
+  } strcache[STRCACHE_SETS][STRCACHE_WAYS];
 };
 
 struct lua_State {

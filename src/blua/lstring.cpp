@@ -1,5 +1,7 @@
 #include "blua/lstring.h"
 
+#include <cstdint>
+
 #include "blua/lmem.h"
 #include "blua/lstate.h"
 
@@ -67,6 +69,39 @@ StringObject* luaS_newlstr(lua_State* L, const char* str, size_t l) {
     }
   }
   return newlstr(L, str, l, h);
+}
+
+namespace {
+
+// Whether the zero-terminated text s is the string's text; s is read no
+// further than its first difference or its end.
+bool sameText(const char* s, const StringObject* ts) {
+  const char* t = ts->data(); // cached strings hold no zero byte
+  while (*s == *t) {
+    if (*s == '\0') return true;
+    s++;
+    t++;
+  }
+  return false;
+}
+
+} // namespace
+
+StringObject* luaS_new(lua_State* L, const char* s) {
+  // The address picks the set and the entry; the text must still match,
+  // since the host may have put another text at that address.
+  uintptr_t address = reinterpret_cast<uintptr_t>(s);
+  GlobalState::CachedString* set = G(L)->strcache[((address >> 4) ^ (address >> 10)) % STRCACHE_SETS];
+  for (int i = 0; i < STRCACHE_WAYS; i++)
+    if (set[i].text == s && sameText(s, set[i].string)) return set[i].string;
+  for (int i = STRCACHE_WAYS - 1; i > 0; i--) set[i] = set[i - 1];
+  set[0] = {s, luaS_newlstr(L, s, std::strlen(s))};
+  return set[0].string;
+}
+
+void luaS_clearcache(GlobalState* g) {
+  for (auto& set : g->strcache)
+    for (GlobalState::CachedString& entry : set) entry = {};
 }
 
 UserdataObject* luaS_newudata(lua_State* L, size_t size, TableObject* env) {

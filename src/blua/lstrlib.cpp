@@ -86,7 +86,10 @@ int str_rep(lua_State* L) {
   if (l > (SIZE_MAX / 2) / size_t(n)) luaM_toobig(L);
   luaL_Buffer b;
   luaL_buffinit(L, &b);
-  while (n-- > 0) luaL_addlstring(&b, s, l);
+  while (n-- > 0) {
+    luaD_charge(L, 1);
+    luaL_addlstring(&b, s, l);
+  }
   luaL_pushresult(&b);
   return 1;
 }
@@ -143,14 +146,6 @@ struct MatchState {
   } capture[kMaxCaptures];
 };
 
-// Counts one matcher step against the count hook, which may raise.
-void chargeStep(MatchState* ms) {
-  lua_State* L = ms->L;
-  if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount <= 0) {
-    L->hookcount = L->basehookcount;
-    luaD_callhook(L, LUA_HOOKCOUNT, -1);
-  }
-}
 
 int check_capture(MatchState* ms, int l) {
   l -= '1';
@@ -247,7 +242,7 @@ const char* matchbalance(MatchState* ms, const char* s, const char* p) {
   char b = *p, e = *(p + 1);
   int cont = 1;
   while (++s < ms->src_end) {
-    chargeStep(ms);
+    luaD_charge(ms->L, 1);
     if (*s == e) {
       if (--cont == 0) return s + 1;
     } else if (*s == b) {
@@ -260,7 +255,7 @@ const char* matchbalance(MatchState* ms, const char* s, const char* p) {
 const char* max_expand(MatchState* ms, const char* s, const char* p, const char* ep) {
   ptrdiff_t i = 0;
   while (s + i < ms->src_end && singlematch(static_cast<unsigned char>(s[i]), p, ep)) {
-    chargeStep(ms);
+    luaD_charge(ms->L, 1);
     i++;
   }
   while (i >= 0) { // try with the longest run first
@@ -307,7 +302,7 @@ const char* match_capture(MatchState* ms, const char* s, int l) {
 
 const char* do_match(MatchState* ms, const char* s, const char* p) {
   for (;;) {
-    chargeStep(ms);
+    luaD_charge(ms->L, 1);
     if (p == ms->p_end) return s;
     switch (*p) {
     case '(':

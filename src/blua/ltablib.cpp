@@ -1,7 +1,9 @@
-// The table library.
+// The table library. Every loop charges its steps to the count hook
+// (luaD_charge), so a host's instruction budget bounds it.
 #include <cstddef>
 
 #include "blua/lauxlib.h"
+#include "blua/ldo.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ int foreachi(lua_State* L) {
   int n = aux_getn(L, 1);
   luaL_checktype(L, 2, LUA_TFUNCTION);
   for (int i = 1; i <= n; i++) {
+    luaD_charge(L, 1);
     lua_pushvalue(L, 2);
     lua_pushnumber(L, i);
     lua_rawgeti(L, 1, i);
@@ -29,6 +32,7 @@ int foreach (lua_State* L) {
   luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_pushnil(L); // first key
   while (lua_next(L, 1)) {
+    luaD_charge(L, 1);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, -3); // key
     lua_pushvalue(L, -3); // value
@@ -44,6 +48,7 @@ int maxn(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_pushnil(L);
   while (lua_next(L, 1)) {
+    luaD_charge(L, 1);
     lua_pop(L, 1); // the value
     if (lua_type(L, -1) == LUA_TNUMBER) {
       lua_Number v = lua_tonumber(L, -1);
@@ -73,6 +78,7 @@ int tinsert(lua_State* L) {
     pos = luaL_checknumber(L, 2);
     if (pos > e) e = pos; // the list grows to the position
     for (int i = e; i > pos; i--) { // move up the elements
+      luaD_charge(L, 1);
       lua_rawgeti(L, 1, i - 1);
       lua_rawseti(L, 1, i);
     }
@@ -90,6 +96,7 @@ int tremove(lua_State* L) {
   if (!(1 <= pos && pos <= e)) return 0; // nothing to remove
   lua_rawgeti(L, 1, pos);
   for (; pos < e; pos++) {
+    luaD_charge(L, 1);
     lua_rawgeti(L, 1, pos + 1);
     lua_rawseti(L, 1, pos);
   }
@@ -99,6 +106,7 @@ int tremove(lua_State* L) {
 }
 
 void addfield(lua_State* L, luaL_Buffer* b, int i) {
+  luaD_charge(L, 1);
   lua_rawgeti(L, 1, i);
   if (!lua_isstring(L, -1))
     luaL_error(L, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(L, -1), i);
@@ -131,6 +139,7 @@ void set2(lua_State* L, int i, int j) {
 
 // a < b, by the comparator (its result's truth) or the language's <.
 bool sort_comp(lua_State* L, int a, int b) {
+  luaD_charge(L, 1);
   if (!lua_isnil(L, 2)) {
     lua_pushvalue(L, 2);
     lua_pushvalue(L, a - 1); // -1 to compensate the function

@@ -3,15 +3,19 @@
 #include "core/calltrace.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <string_view>
 
+#include "blua/lalloc_limit.h"
+#include "blua/lauxlib.h"
+#include "blua/lbudget.h"
+#include "blua/llex.h"
+#include "blua/lobject.h"
 #include "console/console.h"
+#include "core/z_zone.h"
 #include "resources/deh_lua.h"
+#include "sdl/i_system.h"
 
 // Stand-in: the real bindings run the scripts' change handlers for the variable.
 void LUA_CVarChanged(consvar_t *) {}
@@ -36,531 +40,135 @@ bool LUA_SetLuaAction(state_t *, const char *)
 	return false;
 }
 
-// Stand-in: the real evaluator compiles the chunk in a fresh script state with
-// the arithmetic library and the strict constant resolver, under an
-// instruction budget. This one reads the same integer expressions directly:
-// the dialect's numbers, names resolved strictly, its operators with their
-// priorities, and its error messages; it does not know strings, tables or the
-// library's functions.
+void *LUA_Alloc(void *, void *block, std::size_t osize, std::size_t nsize)
+{
+	if (nsize != 0)
+		return Z_Realloc(block, nsize, ZT_LUA, nullptr);
+	if (block && osize != 0)
+		Z_Free(block);
+	return nullptr;
+}
+
+int LUA_Panic(lua_State *L)
+{
+	CONS_Alert(ALERT_ERROR, "LUA PANIC! %s\n", lua_tostring(L, -1));
+	I_Error("An unfortunate Lua processing error occurred in the exe itself. This is not a scripting error on your "
+			"part.");
+}
+
+// Stand-in: the real library registers the game's fixed-point, angle and
+// easing functions as globals and the "ease" table; it opens nothing yet.
+int LUA_MathLib(lua_State *)
+{
+	return 0;
+}
+
 namespace
 {
 constexpr std::size_t kChunkLimit = 1022;
-constexpr int32_t kMaxNesting = 200;
-constexpr int32_t kStepBudget = 100000;
+// An expression is a definition value: these bound what an add-on can make it
+// do, in instructions and in bytes.
+constexpr int64_t kStepBudget = 100000;
+constexpr std::size_t kMemoryBudget = 4u << 20;
 
-struct eval_failure
-{
-	std::string message;
-};
-
-struct lua_value
-{
-	enum kind_e
-	{
-		nil,
-		boolean,
-		number,
-	} kind = nil;
-	int32_t n = 0;
-};
-
-const char *TypeName(const lua_value &v)
-{
-	return v.kind == lua_value::nil ? "nil" : v.kind == lua_value::boolean ? "boolean" : "number";
-}
-
-bool IsTrue(const lua_value &v)
-{
-	return v.kind != lua_value::nil && v.n != 0;
-}
-
-lua_value Number(int32_t n)
-{
-	return {lua_value::number, n};
-}
-
-lua_value Boolean(bool b)
-{
-	return {lua_value::boolean, b};
-}
-
-enum class op
-{
-	none, or_, and_, lt, gt, le, ge, ne, eq, concat, add, sub, band, bor, bxor, mul, div, mod, shl, shr, pow,
-};
-
-struct op_priority
-{
-	int left;
-	int right;
-};
-
-op_priority Priority(op o)
-{
-	switch (o)
-	{
-	case op::or_: return {1, 1};
-	case op::and_: return {2, 2};
-	case op::lt: case op::gt: case op::le: case op::ge: case op::ne: case op::eq: return {3, 3};
-	case op::concat: return {5, 4};
-	case op::add: case op::sub: case op::band: case op::bor: case op::bxor: return {6, 6};
-	case op::mul: case op::div: case op::mod: case op::shl: case op::shr: return {7, 7};
-	case op::pow: return {10, 9};
-	default: return {0, 0};
-	}
-}
-
-constexpr int kUnaryPriority = 8;
-
-class math_evaluator
-{
-public:
-	explicit math_evaluator(std::string chunk) : text(std::move(chunk)) {}
-
-	int32_t Run()
-	{
-		Next();
-		Expect("return");
-		lua_value result = Expression();
-		while (Is(','))
-		{
-			Next();
-			Expression();
-		}
-		if (Is(';'))
-			Next();
-		if (kind != token_kind::eof)
-			SyntaxError("'<eof>' expected");
-		return result.kind == lua_value::number ? result.n : 0;
-	}
-
-private:
-	enum class token_kind
-	{
-		eof,
-		number,
-		name,
-		symbol,
-	};
-
-	std::string text;
-	std::size_t pos = 0;
-	int32_t line = 1;
-	token_kind kind = token_kind::eof;
-	std::string_view token; // inside text
-	int32_t depth = 0;
-	int32_t steps = 0;
-	int32_t dead = 0; // inside the unevaluated side of "and" / "or"
-
-	std::string Where() const
-	{
-		std::string first = text.substr(0, text.find('\n'));
-		if (first.size() > 45 || first.size() < text.size())
-			first = first.substr(0, 45) + "...";
-		return "[string \"" + first + "\"]:" + std::to_string(line) + ": ";
-	}
-
-	[[noreturn]] void SyntaxError(const std::string &message) const
-	{
-		const std::string near = kind == token_kind::eof ? "<eof>" : std::string(token);
-		throw eval_failure{Where() + message + " near '" + near + "'"};
-	}
-
-	[[noreturn]] void RuntimeError(const std::string &message) const { throw eval_failure{Where() + message}; }
-
-	void Step()
-	{
-		if (++steps > kStepBudget)
-			throw eval_failure{Where() + "expression too complex"};
-	}
-
-	char At(std::size_t i) const { return i < text.size() ? text[i] : '\0'; }
-
-	// Whether the token is the one-character symbol c.
-	bool Is(char c) const { return kind == token_kind::symbol && token.size() == 1 && token[0] == c; }
-
-	static bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-	static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-	static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-	static bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c); }
-
-	void SkipBlanksAndComments()
-	{
-		for (;;)
-		{
-			while (pos < text.size() && IsBlank(text[pos]))
-				line += text[pos++] == '\n';
-			const char c = At(pos);
-			const char next = At(pos + 1);
-			if ((c == '-' && next == '-') || (c == '/' && next == '/'))
-			{
-				while (pos < text.size() && text[pos] != '\n')
-					pos++;
-				continue;
-			}
-			if (c == '/' && next == '*')
-			{
-				const std::size_t end = text.find("*/", pos + 2);
-				for (std::size_t i = pos; i < std::min(end, text.size()); i++)
-					line += text[i] == '\n';
-				if (end == std::string::npos)
-				{
-					pos = text.size();
-					kind = token_kind::eof;
-					SyntaxError("unfinished long comment");
-				}
-				pos = end + 2;
-				continue;
-			}
-			return;
-		}
-	}
-
-	void LexNumber()
-	{
-		const std::size_t start = pos;
-		while (IsDigit(At(pos)) || At(pos) == '.')
-			pos++;
-		if (At(pos) == 'e' || At(pos) == 'E')
-		{
-			pos++;
-			if (At(pos) == '+' || At(pos) == '-')
-				pos++;
-		}
-		while (IsNameChar(At(pos)))
-			pos++;
-		kind = token_kind::number;
-		token = std::string_view(text).substr(start, pos - start);
-	}
-
-	// Length of the symbol at pos: the two- and three-character operators, else one.
-	std::size_t SymbolLength() const
-	{
-		const char c = At(pos);
-		const char next = At(pos + 1);
-		if (c == '.' && next == '.')
-			return At(pos + 2) == '.' ? 3 : 2;
-		if ((c == '^' && next == '^') || (c == '<' && next == '<') || (c == '>' && next == '>'))
-			return 2;
-		if (next == '=' && (c == '=' || c == '~' || c == '!' || c == '<' || c == '>'))
-			return 2;
-		return 1;
-	}
-
-	void Next()
-	{
-		Step();
-		SkipBlanksAndComments();
-		if (pos >= text.size())
-		{
-			kind = token_kind::eof;
-			token = {};
-			return;
-		}
-		const char c = text[pos];
-		if (IsDigit(c))
-			return LexNumber();
-		const std::size_t start = pos;
-		if (IsLetter(c))
-		{
-			while (IsNameChar(At(pos)))
-				pos++;
-			kind = token_kind::name;
-		}
-		else
-		{
-			pos += SymbolLength();
-			kind = token_kind::symbol;
-		}
-		token = std::string_view(text).substr(start, pos - start);
-	}
-
-	void Expect(std::string_view word)
-	{
-		if (token != word)
-			SyntaxError("'" + std::string(word) + "' expected");
-		Next();
-	}
-
-	int32_t ConvertNumber() const
-	{
-		const std::string digits(token);
-		const char *start = digits.c_str();
-		char *end = nullptr;
-		unsigned long long value = std::strtoull(start, &end, 10);
-		if (*end == 'x' || *end == 'X')
-			value = std::strtoull(start, &end, 16);
-		if (*end != '\0' || end == start)
-			SyntaxError("malformed number");
-		return static_cast<int32_t>(static_cast<uint32_t>(value));
-	}
-
-	lua_value Resolve(std::string_view name) const
-	{
-		if (dead)
-			return Number(0);
-		const constant_t answer = DEH_ResolveConstant(name, true);
-		if (answer.kind == constant_t::error)
-			throw eval_failure{answer.message};
-		return answer.kind == constant_t::value ? Number(answer.number) : lua_value{};
-	}
-
-	lua_value Simple()
-	{
-		lua_value v;
-		if (kind == token_kind::number)
-			v = Number(ConvertNumber());
-		else if (kind == token_kind::name && (token == "nil" || token == "true" || token == "false"))
-			v = token == "nil" ? lua_value{} : Boolean(token == "true");
-		else if (kind == token_kind::name && !IsKeyword(token))
-			v = Resolve(token);
-		else if (Is('('))
-		{
-			Next();
-			v = Expression();
-			if (!Is(')'))
-				SyntaxError("')' expected");
-		}
-		else
-			SyntaxError("unexpected symbol");
-		Next();
-		if (Is('(') || Is('[') || Is('.') || Is(':') || Is('{'))
-		{
-			if (!dead)
-				RuntimeError(std::string(Is('(') ? "attempt to call a " : "attempt to index a ") + TypeName(v) + " value");
-			SyntaxError("unexpected symbol");
-		}
-		return v;
-	}
-
-	static bool IsKeyword(std::string_view word)
-	{
-		if (!std::islower(static_cast<unsigned char>(word[0])))
-			return false; // every keyword is in lower case
-		static const char *const keywords[] = {"and", "break", "continue", "do", "else", "elseif", "end", "false",
-			"for", "function", "if", "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until",
-			"while"};
-		for (const char *keyword : keywords)
-			if (word == keyword)
-				return true;
-		return false;
-	}
-
-	op BinaryOperator() const
-	{
-		if (kind == token_kind::name)
-			return token == "or" ? op::or_ : token == "and" ? op::and_ : op::none;
-		if (kind != token_kind::symbol)
-			return op::none;
-		const char second = token.size() > 1 ? token[1] : '\0';
-		switch (token[0])
-		{
-		case '<': return second == '<' ? op::shl : second == '=' ? op::le : op::lt;
-		case '>': return second == '>' ? op::shr : second == '=' ? op::ge : op::gt;
-		case '~': return second == '=' ? op::ne : op::none;
-		case '!': return second == '=' ? op::ne : op::none;
-		case '=': return second == '=' ? op::eq : op::none;
-		case '.': return token == ".." ? op::concat : op::none;
-		case '+': return op::add;
-		case '-': return op::sub;
-		case '&': return op::band;
-		case '|': return op::bor;
-		case '^': return second == '^' ? op::bxor : op::pow;
-		case '*': return op::mul;
-		case '/': return op::div;
-		case '%': return op::mod;
-		default: return op::none;
-		}
-	}
-
-	int32_t Arithmetic(const lua_value &v) const
-	{
-		if (v.kind != lua_value::number)
-			RuntimeError(std::string("attempt to perform arithmetic on a ") + TypeName(v) + " value");
-		return v.n;
-	}
-
-	// u: 'n' for "not", else the operator's character.
-	lua_value Unary(char u, const lua_value &v) const
-	{
-		if (dead)
-			return Number(0);
-		if (u == 'n')
-			return Boolean(!IsTrue(v));
-		if (u == '#')
-			RuntimeError(std::string("attempt to get length of a ") + TypeName(v) + " value");
-		const uint32_t a = static_cast<uint32_t>(Arithmetic(v));
-		return Number(static_cast<int32_t>(u == '-' ? 0u - a : ~a));
-	}
-
-	static int32_t Power(int32_t a, int32_t b)
-	{
-		const float result = static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-		if (std::isnan(result) || result >= 2147483648.0f || result < -2147483648.0f)
-			return INT32_MIN;
-		return static_cast<int32_t>(result);
-	}
-
-	lua_value Compare(op o, const lua_value &a, const lua_value &b) const
-	{
-		if (o == op::eq || o == op::ne)
-			return Boolean((a.kind == b.kind && a.n == b.n) == (o == op::eq));
-		if (a.kind != lua_value::number || b.kind != lua_value::number)
-		{
-			if (a.kind == b.kind)
-				RuntimeError(std::string("attempt to compare two ") + TypeName(a) + " values");
-			RuntimeError(std::string("attempt to compare ") + TypeName(a) + " with " + TypeName(b));
-		}
-		switch (o)
-		{
-		case op::lt: return Boolean(a.n < b.n);
-		case op::gt: return Boolean(a.n > b.n);
-		case op::le: return Boolean(a.n <= b.n);
-		default: return Boolean(a.n >= b.n);
-		}
-	}
-
-	lua_value Binary(op o, const lua_value &a, const lua_value &b) const
-	{
-		if (dead)
-			return Number(0);
-		if (o >= op::lt && o <= op::eq)
-			return Compare(o, a, b);
-		if (o == op::concat)
-			RuntimeError(std::string("attempt to concatenate a ") + TypeName(a.kind != lua_value::number ? a : b) + " value");
-		const int32_t x = Arithmetic(a);
-		const int32_t y = Arithmetic(b);
-		const uint32_t ux = static_cast<uint32_t>(x);
-		const uint32_t uy = static_cast<uint32_t>(y);
-		switch (o)
-		{
-		case op::add: return Number(static_cast<int32_t>(ux + uy));
-		case op::sub: return Number(static_cast<int32_t>(ux - uy));
-		case op::mul: return Number(static_cast<int32_t>(ux * uy));
-		case op::band: return Number(static_cast<int32_t>(ux & uy));
-		case op::bor: return Number(static_cast<int32_t>(ux | uy));
-		case op::bxor: return Number(static_cast<int32_t>(ux ^ uy));
-		case op::shl: return Number(static_cast<int32_t>(ux << (uy & 31)));
-		case op::shr: return Number(static_cast<int32_t>(ux >> (uy & 31)));
-		case op::pow: return Number(Power(x, y));
-		case op::div:
-			if (y == 0)
-				RuntimeError("divide by zero error");
-			return Number(static_cast<int32_t>(static_cast<int64_t>(x) / y));
-		default:
-			if (y == 0)
-				RuntimeError("modulo by zero error");
-			return Number(static_cast<int32_t>(static_cast<int64_t>(x) % y));
-		}
-	}
-
-	lua_value Expression() { return Subexpression(0); }
-
-	lua_value Subexpression(int limit)
-	{
-		if (++depth > kMaxNesting)
-			SyntaxError("chunk has too many syntax levels");
-		lua_value v;
-		if ((kind == token_kind::name && token == "not") || Is('-') || Is('#') || Is('~') || Is('!'))
-		{
-			const char u = kind == token_kind::name ? 'n' : Is('!') ? '~' : token[0];
-			Next();
-			v = Unary(u, Subexpression(kUnaryPriority));
-		}
-		else
-			v = Simple();
-		for (op o = BinaryOperator(); o != op::none && Priority(o).left > limit; o = BinaryOperator())
-		{
-			Next();
-			v = ApplyBinary(o, v, Priority(o).right);
-		}
-		depth--;
-		return v;
-	}
-
-	// "and" and "or" leave their right side unevaluated when the left decides.
-	lua_value ApplyBinary(op o, const lua_value &left, int right_priority)
-	{
-		if (o != op::and_ && o != op::or_)
-			return Binary(o, left, Subexpression(right_priority));
-		const bool decided = (o == op::and_) != IsTrue(left);
-		dead += decided;
-		const lua_value right = Subexpression(right_priority);
-		dead -= decided;
-		return decided ? left : right;
-	}
-};
-
-// "return " and the text with each caret doubled, cut at the chunk limit.
+// "return " and the text with each caret doubled, so that it is the exclusive
+// or; copying stops once the chunk has 1,022 bytes (a doubled caret may make 1,023).
 std::string MathChunk(const char *text)
 {
 	std::string chunk = "return ";
-	chunk.reserve(std::min(kChunkLimit, chunk.size() + 2 * std::strlen(text)));
 	for (const char *c = text; *c && chunk.size() < kChunkLimit; c++)
 	{
 		chunk += *c;
 		if (*c == '^')
 			chunk += '^';
 	}
-	if (chunk.size() > kChunkLimit)
-		chunk.resize(kChunkLimit);
 	return chunk;
 }
-} // namespace
 
-namespace
+// The length of "<chunk id>:<line>: " at the start of the message, or 0.
+std::size_t PositionLength(std::string_view message, const std::string &chunk, std::size_t idsize)
 {
-bool IsAsciiLetter(char c)
-{
-	return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+	char id[LUA_IDSIZE_LEX];
+	luaO_chunkid(id, chunk.c_str(), idsize);
+	const std::string_view prefix(id);
+	if (!message.starts_with(prefix) || message.substr(prefix.size(), 1) != ":")
+		return 0;
+	std::size_t end = prefix.size() + 1;
+	while (end < message.size() && message[end] >= '0' && message[end] <= '9')
+		end++;
+	return message.substr(end, 2) == ": " ? end + 2 : 0;
 }
 
-// A text that is one upper-case name or a short decimal number, blanks around
-// it allowed, evaluates without the parser to the same result.
-bool EvalSimple(const char *text, int32_t *value, std::string *error)
+// The message without the chunk's name and line ("[string "..."]:1: ") in
+// front; the compiler and the run time shorten the name to different lengths.
+std::string WithoutPosition(const char *message, const std::string &chunk)
 {
-	while (*text == ' ' || *text == '\t')
-		text++;
-	const char *end = text;
-	const bool name = IsAsciiLetter(*text) && !(*text >= 'a' && *text <= 'z');
-	while (IsAsciiLetter(*end) || (*end >= '0' && *end <= '9'))
-		end++;
-	const std::size_t length = static_cast<std::size_t>(end - text);
-	for (const char *rest = end; *rest; rest++)
-		if (*rest != ' ' && *rest != '\t')
-			return false;
-	if (length == 0 || length > 64)
+	const std::string_view text = message ? message : "";
+	const std::size_t length =
+		std::max(PositionLength(text, chunk, LUA_IDSIZE), PositionLength(text, chunk, LUA_IDSIZE_LEX));
+	return std::string(text.substr(length));
+}
+
+// The two commonest values need no script state: a short decimal number, and
+// one name that the strict resolver turns into a number (the state would find
+// no global of that name and ask the same resolver; the arithmetic library's
+// names are no constants). Blanks may stand around either. Anything else,
+// failures included, goes through the state.
+bool EvalPlain(const char *text, int32_t *value)
+{
+	std::string_view word(text);
+	if (word.size() > kChunkLimit - std::strlen("return "))
+		return false; // the state would see it cut
+	const std::size_t first = word.find_first_not_of(" \t");
+	if (first == std::string_view::npos)
 		return false;
-	if (!name)
+	word = word.substr(first, word.find_last_not_of(" \t") + 1 - first);
+	const auto isdigit = [](char c) { return c >= '0' && c <= '9'; };
+	const auto isnamechar = [&](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || isdigit(c); };
+	if (word.size() <= 9 && std::all_of(word.begin(), word.end(), isdigit))
 	{
-		if (length > 9 || !std::all_of(text, end, [](char c) { return c >= '0' && c <= '9'; }))
-			return false;
-		*value = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+		*value = std::atoi(std::string(word).c_str());
 		return true;
 	}
-	const constant_t answer = DEH_ResolveConstant(std::string_view(text, length), true);
-	*value = answer.kind == constant_t::value ? answer.number : 0;
-	if (answer.kind == constant_t::error)
-		*error = answer.message;
-	return true;
+	if (!(word[0] >= 'A' && word[0] <= 'Z') || !std::all_of(word.begin(), word.end(), isnamechar))
+		return false; // keywords are in lower case
+	const constant_t answer = DEH_ResolveConstant(word, true);
+	*value = answer.number;
+	return answer.kind == constant_t::value;
+}
+
+void OpenLibrary(lua_State *L, lua_CFunction open)
+{
+	lua_pushcfunction(L, open);
+	lua_pushboolean(L, true);
+	lua_call(L, 1, 0);
 }
 } // namespace
 
 int32_t LUA_EvalMathEx(const char *text, std::string *error)
 {
 	error->clear();
-	int32_t simple = 0;
-	if (EvalSimple(text, &simple, error))
-		return simple;
-	try
-	{
-		return math_evaluator(MathChunk(text)).Run();
-	}
-	catch (const eval_failure &failure)
-	{
-		*error = failure.message;
-		return 0;
-	}
+	int32_t plain = 0;
+	if (EvalPlain(text, &plain))
+		return plain;
+	const std::string chunk = MathChunk(text);
+	LimitedAllocator limiter{LUA_Alloc, nullptr, kMemoryBudget};
+	lua_State *L = lua_newstate(LimitedAllocator::alloc, &limiter);
+	lua_atpanic(L, LUA_Panic);
+	OpenLibrary(L, LUA_EnumLib);
+	OpenLibrary(L, LUA_MathLib);
+	StepBudget budget{kStepBudget, "expression too complex"};
+	budget.attach(L);
+	int32_t value = 0;
+	int status = luaL_loadstring(L, chunk.c_str());
+	if (status == 0)
+		status = lua_pcall(L, 0, LUA_MULTRET, 0);
+	if (status != 0)
+		*error = WithoutPosition(lua_tostring(L, -1), chunk);
+	else if (lua_gettop(L) > 0)
+		value = lua_tonumber(L, -1);
+	lua_close(L);
+	return value;
 }
 
 int32_t LUA_EvalMath(const char *text)

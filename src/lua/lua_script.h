@@ -1,6 +1,7 @@
 // Script bindings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,9 +31,19 @@ struct state_t;
 // Binds the state to the script-defined action of that name; false when there is none.
 bool LUA_SetLuaAction(state_t *state, const char *name);
 
-// Evaluates "return <text>" (each "^" doubled, so it is the exclusive or) with
-// the constants of definition files and returns the integer result. A text
-// that fails gives 0 after a console warning with the error.
+struct lua_State;
+// The script states' allocator: zone memory under the script tag.
+void *LUA_Alloc(void *ud, void *block, std::size_t osize, std::size_t nsize);
+// The script states' panic function: an error outside any protected call is fatal.
+[[noreturn]] int LUA_Panic(lua_State *L);
+// Library opener: the arithmetic functions as globals and the "ease" table.
+int LUA_MathLib(lua_State *L);
+
+// Evaluates "return <text>" (each "^" doubled, so it is the exclusive or) in a
+// fresh script state with the strict constant resolver and the arithmetic
+// library, under an instruction and a memory budget, and returns the last
+// result as a number (0 for any other value). A text that fails gives 0 after
+// a console warning with the error.
 int32_t LUA_EvalMath(const char *text);
 // The same, but the error goes to *error (empty on success) instead of the console.
 int32_t LUA_EvalMathEx(const char *text, std::string *error);

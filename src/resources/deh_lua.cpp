@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/sounds.h"
+#include "blua/lauxlib.h"
 #include "game/g_game.h"
 #include "playsim/p_mobj.h"
 #include "resources/deh_tables.h"
@@ -527,6 +528,42 @@ constant_t DEH_ResolveConstant(std::string_view key, bool strict)
 	if (const int32_t *p = Find(intconsts, key))
 		return Value(INT_CONST[*p].v);
 	return strict ? Error("constant '%s' could not be parsed.\n", key) : Nothing();
+}
+
+namespace
+{
+// The globals' "__index": the value of the name, nothing, or the resolver's error.
+int lib_getenum(lua_State *L)
+{
+	if (lua_type(L, 2) != LUA_TSTRING)
+		return 0;
+	std::size_t length = 0;
+	const char *key = lua_tolstring(L, 2, &length);
+	const constant_t answer = DEH_ResolveConstant(std::string_view(key, length), lua_toboolean(L, lua_upvalueindex(1)));
+	switch (answer.kind)
+	{
+	case constant_t::value:
+		lua_pushnumber(L, answer.number);
+		return 1;
+	case constant_t::error:
+		return luaL_error(L, "%s", answer.message.c_str());
+	default:
+		// Stand-in: the game's script state answers actions with their action
+		// objects and other names with its game variables; it does not exist yet.
+		return 0;
+	}
+}
+} // namespace
+
+int LUA_EnumLib(lua_State *L)
+{
+	const bool strict = lua_toboolean(L, 1);
+	lua_newtable(L);
+	lua_pushboolean(L, strict);
+	lua_pushcclosure(L, lib_getenum, 1);
+	lua_setfield(L, -2, "__index");
+	lua_setmetatable(L, LUA_GLOBALSINDEX);
+	return 0;
 }
 
 void DEH_NoteFreeName(freename_kind kind, int32_t index)

@@ -27,6 +27,11 @@ struct constant_t
 // game's variables for a name that gives nothing.
 constant_t DEH_ResolveConstant(std::string_view key, bool strict);
 
+struct lua_State;
+// Library opener: gives the state's globals a metatable whose "__index" is the
+// constant resolver, strict when the opener's first argument is true.
+int LUA_EnumLib(lua_State *L);
+
 // Free-slot kinds whose names the resolver indexes.
 enum class freename_kind
 {

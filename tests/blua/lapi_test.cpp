@@ -52,6 +52,28 @@ TEST_F(HostInterface, ReadingAndPushing) {
   lua_settop(L, 0);
 }
 
+// Fields by name: plain tables, and tables whose metatable has handlers or
+// has just been given one by the host.
+TEST_F(HostInterface, FieldsByName) {
+  EXPECT_EQ(run("t = {a = 1} mt = {} u = setmetatable({}, mt) "
+                "used = setmetatable({b = 2}, {__usedindex = function(t, k, v) seen = v end}) "
+                "return u.x"),
+            Results{"nil"}); // mt is now known to have no __index
+  lua_getglobal(L, "t");
+  lua_getfield(L, -1, "a");
+  EXPECT_EQ(lua_tonumber(L, -1), 1);
+  lua_pushnumber(L, 5);
+  lua_setfield(L, -3, "a");
+  lua_getglobal(L, "mt");
+  lua_getglobal(L, "t");
+  lua_setfield(L, -2, "__index"); // mt.__index = t
+  lua_getglobal(L, "used");
+  lua_pushnumber(L, 9);
+  lua_setfield(L, -2, "b");
+  lua_settop(L, 0);
+  EXPECT_EQ(run("return t.a, u.a, used.b, seen"), (Results{"5", "5", "2", "9"}));
+}
+
 TEST_F(HostInterface, CollectorOptions) {
   GlobalState* g = G(L);
   EXPECT_EQ(lua_gc(L, 9, 0), -1);

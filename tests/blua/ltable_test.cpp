@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,25 @@ TEST_F(ScriptTable, SameHashStringsInternApart) {
   store(L, t, str(L, b.c_str()), num(2));
   EXPECT_EQ(nvalue(fetch(t, str(L, a.c_str()))), 1);
   EXPECT_EQ(nvalue(fetch(t, str(L, b.c_str()))), 2);
+}
+
+// luaS_new remembers strings by the text's address: another text at that
+// address, or a collection that frees the string, must not give the old one.
+TEST_F(ScriptTable, TextsAtOneAddressKeepTheirOwnStrings) {
+  char name[16] = "alpha";
+  StringObject* alpha = luaS_new(L, name);
+  EXPECT_EQ(luaS_new(L, name), alpha);
+  std::strcpy(name, "alp"); // a prefix of the cached string
+  StringObject* alp = luaS_new(L, name);
+  EXPECT_STREQ(alp->data(), "alp");
+  EXPECT_EQ(alp, luaS_newlstr(L, "alp", 3));
+  std::strcpy(name, "alphabet");
+  EXPECT_EQ(luaS_new(L, name), luaS_newlstr(L, "alphabet", 8));
+  for (int i = 0; i < 2; i++) luaC_fullgc(L); // none is rooted: all are freed
+  std::strcpy(name, "alpha");
+  StringObject* again = luaS_new(L, name);
+  EXPECT_STREQ(again->data(), "alpha");
+  EXPECT_EQ(again, luaS_newlstr(L, "alpha", 5));
 }
 
 TEST_F(ScriptTable, StringTableGrowsAndShrinks) {

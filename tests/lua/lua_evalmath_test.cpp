@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "lua/lua_script.h"
 
@@ -41,11 +42,26 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		{"0 and 1/0 or 4", 4, nullptr},
 		{"nil or 9", 9, nullptr},
 		{"1 != 2 and 7", 7, nullptr},
+		{"0 and 5", 0, nullptr},
+		{"2^3", 1, nullptr},
+		{"1, 2", 2, nullptr}, // the last value
+		{"'12' + 1", 13, nullptr},
+		{"'7'", 7, nullptr},
+		{"'x'", 0, nullptr},
+		{"(function(a) return a * 2 end)(21)", 42, nullptr},
+		{"(function() while 1 do end end)()", 0, "expression too complex"},
+		{"(function() local s = 'x' while 1 do s = s .. s end end)()", 0, "not enough memory"},
+		{"--\n--\n--\n--\n--\n--\n--\n--\n--\n--\n--\n1/0", 0, "divide by zero error"},
+
 		{"FRACUNIT * 2 // a comment", 131072, nullptr},
 		{"MF_SOLID|MF_SHOOTABLE", 6, nullptr},
 		{"C", 2, nullptr},
+		{" \tFRACUNIT ", 65536, nullptr},
+		{"0123", 123, nullptr},
+		{"(0123)", 123, nullptr},
+		{"999999999", 999999999, nullptr},
 		{"1" + std::string(1100, ' ') + "+ 5", 1, nullptr}, // the chunk is cut at 1,022 bytes
-		{"7 / 0", 0, "[string \"return 7 / 0\"]:1: divide by zero error"},
+		{"7 / 0", 0, "divide by zero error"}, // the chunk's name and line are left out
 		{"7 % 0", 0, "modulo by zero error"},
 		{"1 ^^ 2", 0, "unexpected symbol near '^^'"},
 		{"1.5", 0, "malformed number near '1.5'"},
@@ -54,7 +70,7 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		{"(1", 0, "')' expected near '<eof>'"},
 		{"S_NOPE", 0, "state 'S_NOPE' does not exist."},
 		{"abs(1)", 0, "constant 'abs' could not be parsed."},
-		{"FRACUNIT(2)", 0, "attempt to call a number value"},
+		{"FRACUNIT(2)", 0, "attempt to call global 'FRACUNIT' (a number value)"},
 		{"-nil", 0, "attempt to perform arithmetic on a nil value"},
 		{"1 < true", 0, "attempt to compare number with boolean"},
 		{"#3", 0, "attempt to get length of a number value"},
@@ -78,6 +94,40 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		else
 			EXPECT_EQ(error, "") << c.text;
 	}
+}
+
+// The message keeps no "[string "..."]:<line>: " in front, also when the text
+// holds a colon or spans lines; a message without that prefix stays whole.
+TEST(EvalMath, ErrorsLeaveOutTheChunkPosition)
+{
+	const std::pair<const char *, const char *> cases[] = {
+		{"1/0", "divide by zero error"},
+		{"1/0 --:", "divide by zero error"},
+		{"S_NOPE", "state 'S_NOPE' does not exist.\n"},
+		{"a:b", "function arguments expected near '<eof>'"},
+		{"--\n--\n--\n--\n--\n--\n--\n--\n--\n--\n1%0", "modulo by zero error"},
+		{"1 +", "unexpected symbol near '<eof>'"},
+		{"'x' .. {}", "attempt to concatenate a table value"},
+	};
+	for (const auto &[text, message] : cases)
+	{
+		std::string error;
+		EXPECT_EQ(LUA_EvalMathEx(text, &error), 0) << text;
+		EXPECT_EQ(error, message) << text;
+	}
+}
+
+// The chunk is cut after 1,022 bytes; a caret there is still doubled whole.
+TEST(EvalMath, LongTextsAreCut)
+{
+	const std::string prefix = "return ";
+	std::string text = "5" + std::string(1021 - prefix.size() - 1, ' ') + "^3";
+	std::string error;
+	EXPECT_EQ(LUA_EvalMathEx(text.c_str(), &error), 0);
+	EXPECT_EQ(error, "unexpected symbol near '<eof>'"); // "5 ... ^^" ends there
+	text = "5" + std::string(1022 - prefix.size() - 1, ' ') + "^3";
+	EXPECT_EQ(LUA_EvalMathEx(text.c_str(), &error), 5);
+	EXPECT_EQ(error, "");
 }
 
 TEST(EvalMath, FailurePrintsAWarningAndGivesZero)

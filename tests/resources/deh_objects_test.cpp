@@ -48,7 +48,7 @@ TEST_F(VdlObjects, ThingKeepsStatesAndSoundsOutsideTheirTables)
 	EXPECT_EQ(mobjinfo[5].deathsound, 4);
 	EXPECT_THAT(output, HasSubstr("Thing 5: SPAWNSTATE 10357 out of range (0 - 10356)"));
 	EXPECT_THAT(output, HasSubstr("Thing 5: DEATHSOUND -1 out of range (0 - 11395)"));
-	EXPECT_THAT(output, HasSubstr("Line 3: [string \"return 1/0\"]:1: divide by zero error"));
+	EXPECT_THAT(output, HasSubstr("Line 3: divide by zero error"));
 	EXPECT_EQ(mobjinfo[5].mass, 0);
 	EXPECT_EQ(deh_num_warning, 3u);
 }

@@ -16,5 +16,7 @@ if a == b or b ~= c and a < c then print(4) end
 while a and not b do a = g() end
 repeat b = h() until b or c
 local s = x and "yes" or "no"
+local k, m = nil and a, (nil and b) or c
+if nil and a then print(5) end
 print(x, y, z, w, n, eq, ne, lt, ge, s)
 return a > b, a <= b

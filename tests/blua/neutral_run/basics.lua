@@ -37,3 +37,6 @@ end
 print(str)
 repeat local z = 1 until z == 1
 print(10 == 10 and "eq" or "ne")
+print(nil and 1, false and 1, (nil and 1) or 2)
+local none
+print(none and 1, (none or nil) and 1)
