@@ -74,7 +74,9 @@ TEST_F(WriteTextmapCommand, RefusesWithoutTouchingAnything)
 						 "name, e.g. QV_TestRun.\n- You can give this command UP TO 10 map names"},
 		{"writetextmap MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01",
 			"Cannot convert more than 10 maps. Try again."},
-		{"writetextmap MAP01 NOPE", "NOPE: Map doesn't exist. Not doing anything."},
+		{"writetextmap NOPE MAP01", "NOPE: Map doesn't exist. Not doing anything."},
+		// A header without a map: nothing to load, and the game goes on.
+		{"writetextmap MAP01", "MAP01: Map doesn't exist. Not doing anything."},
 	};
 	for (const Case &c : cases)
 	{
