@@ -707,8 +707,16 @@ void WriteLines(TextOut &out, const Working &w)
 	}
 }
 
-void WriteTexture(TextOut &out, const char *key, int32_t texture, const BlockName &block)
+// A name the map gave that the table lacks is written as given, not as the
+// fallback texture the side shows in its place.
+void WriteTexture(TextOut &out, const char *key, std::size_t side, sidetexture_t which, int32_t texture,
+	const BlockName &block)
 {
+	if (const char *given = P_SideTextureGivenName(side, which, texture))
+	{
+		WriteText(out, key, given, block);
+		return;
+	}
 	if (texture <= 0 || texture >= numtextures)
 		return;
 	const char *name = textures[texture]->name;
@@ -727,9 +735,9 @@ void WriteSides(TextOut &out, const Working &w)
 			out.KeyInt("offsetx", sd.textureoffset >> FRACBITS);
 		if (sd.rowoffset)
 			out.KeyInt("offsety", sd.rowoffset >> FRACBITS);
-		WriteTexture(out, "texturetop", sd.toptexture, block);
-		WriteTexture(out, "texturebottom", sd.bottomtexture, block);
-		WriteTexture(out, "texturemiddle", sd.midtexture, block);
+		WriteTexture(out, "texturetop", i, SIDETEX_TOP, sd.toptexture, block);
+		WriteTexture(out, "texturebottom", i, SIDETEX_BOTTOM, sd.bottomtexture, block);
+		WriteTexture(out, "texturemiddle", i, SIDETEX_MIDDLE, sd.midtexture, block);
 		if (sd.repeatcnt)
 			out.KeyInt("repeatcnt", sd.repeatcnt);
 		WriteUserProperties(out, sd.user, block);

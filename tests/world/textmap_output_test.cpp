@@ -320,6 +320,20 @@ TEST_F(TextmapOutput, ValuesHoldingAQuoteAreLeftOutWithAWarning)
 	EXPECT_STREQ(sectors[0].user.properties[0].stringvalue, "ab");
 }
 
+TEST_F(TextmapOutput, SideTexturesTheTableLacksKeepTheirNames)
+{
+	TextmapWriter map = TextmapWriter::Room();
+	map.Set("sidedef", 0, "texturemiddle", TextmapWriter::Quote("NOTHERE"));
+	map.Set("sidedef", 1, "texturetop", TextmapWriter::Quote("WALL2"));
+	map.Set("sidedef", 1, "texturebottom", TextmapWriter::Quote("ELSEWHER"));
+	ASSERT_TRUE(Load(map)) << log;
+	EXPECT_EQ(sides[0].midtexture, 0) << "the side shows the fallback";
+	const std::string text = Write();
+	EXPECT_NE(text.find("texturemiddle = \"NOTHERE\";\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("texturetop = \"WALL2\";\ntexturebottom = \"ELSEWHER\";\n"), std::string::npos) << text;
+	EXPECT_EQ(text.find("AASMELLY"), std::string::npos) << text;
+}
+
 TEST_F(TextmapOutput, UnusedVerticesAreDroppedAndLinesRenumbered)
 {
 	TextmapWriter map;
@@ -412,6 +426,17 @@ TEST_F(BinaryTextmapOutput, TeleportersGetFreshTagsForTheirDestinations)
 	EXPECT_EQ(lines[0].args[0], 4);
 	EXPECT_EQ(lines[1].args[0], 5);
 	EXPECT_EQ(log.find("No unused tag"), std::string::npos);
+}
+
+TEST_F(BinaryTextmapOutput, SideTexturesTheTableLacksKeepTheirNames)
+{
+	BinaryMap m = BinaryMap::TwoSectors();
+	m.sides[0].middle = "NOTHERE";
+	m.sides[2].upper = "#1289"; // a number in the upper and lower fields, no texture
+	m.sides[2].middle = "ELSEWHER";
+	const std::string text = Convert(m);
+	EXPECT_NE(text.find("sidedef // 0\n{\nsector = 0;\ntexturemiddle = \"NOTHERE\";\n}\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("sidedef // 2\n{\nsector = 1;\ntexturemiddle = \"ELSEWHER\";\n}\n"), std::string::npos) << text;
 }
 
 TEST_F(BinaryTextmapOutput, ConversionCases)
