@@ -211,8 +211,9 @@ extern int32_t wadnamemap;
 // Result bits: 1 a header got a new lump, 2 the current map's header did.
 constexpr uint8_t MAPDATA_CHANGED = 1, MAPDATA_CURRENTMAP = 2;
 uint8_t P_InitMapData();
-// Medal times from the staff ghosts' times (0 times are left out): platinum,
-// gold, silver, bronze; 1, 2, 3, 4 without a time.
+// Medal times from the staff ghosts' times (ghosts without a time, 0 or all
+// bits set, are left out): platinum, gold, silver, bronze, each slower than
+// the one before until the 32-bit range ends; 1, 2, 3, 4 without a time.
 void P_SetMedalTimes(mapheader_t *header);
 
 // ------------------------------------------------------------------ the level start
