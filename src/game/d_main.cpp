@@ -27,6 +27,7 @@
 #include "console/m_config.h"
 #include "core/m_joinedips.h"
 #include "core/z_zone.h"
+#include "render/r_data.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
@@ -164,7 +165,7 @@ static void RunStartupScript()
 // steps the engine's foundation and the resource archives have, in their
 // place in that order: the base archives with their digest check and the
 // map-data scan, then the "-file" add-ons and the scan again, then the
-// placeholder picture and the characters they hold.
+// texture table, the placeholder picture and the characters they hold.
 void D_YRVOMain()
 {
 	D_InstallFoundationHooks();
@@ -199,6 +200,8 @@ void D_YRVOMain()
 	basenumkartcupheaders = numkartcupheaders;
 	LoadAddons(addons);
 	P_InitMapData();
+	CONS_Printf("R_InitTextureData()...\n");
+	R_InitTextureData();
 	W_LoadMissingPatch();
 	R_InitSkins();
 	D_RegisterBuiltinSettings();

@@ -97,7 +97,8 @@ static void Command_WriteTextmap()
 	for (std::size_t i = 1; i < argc; i++)
 	{
 		const uint16_t map = G_MapNumber(COM_Argv(i));
-		if (map >= nummapheaders)
+		// A header whose map was never found has nothing to load.
+		if (map >= nummapheaders || !mapheaderinfo[map] || mapheaderinfo[map]->maplump == -1)
 		{
 			CONS_Alert(ALERT_WARNING, "%s: Map doesn't exist. Not doing anything.\n", COM_Argv(i));
 			return;

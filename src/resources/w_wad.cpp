@@ -112,23 +112,26 @@ std::FILE *W_OpenWadFile(const char **path, bool report)
 namespace
 {
 
-// The digest of the whole file, read in large pieces.
+// The digest of the whole file, read in pieces of 1 MiB at most. The buffer
+// is no larger than the file and is not cleared: each piece is read in whole
+// before it is digested.
 bool DigestFile(std::FILE *handle, uint8_t *digest, const char **reason)
 {
 	constexpr std::size_t kPiece = 1 << 20;
-	std::vector<uint8_t> piece(kPiece);
 	md5_ctx context;
 	md5_init_ctx(&context);
 	const uint64_t size = FileSize(handle);
+	const auto piece =
+		std::make_unique_for_overwrite<uint8_t[]>(static_cast<std::size_t>(std::min<uint64_t>(kPiece, size)));
 	for (uint64_t done = 0; done < size;)
 	{
 		const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kPiece, size - done));
-		if (!ReadAt(handle, done, piece.data(), n, reason))
+		if (!ReadAt(handle, done, piece.get(), n, reason))
 			return false;
 		if (n == kPiece)
-			md5_process_block(piece.data(), n, &context);
+			md5_process_block(piece.get(), n, &context);
 		else
-			md5_process_bytes(piece.data(), n, &context);
+			md5_process_bytes(piece.get(), n, &context);
 		done += n;
 	}
 	md5_finish_ctx(&context, digest);

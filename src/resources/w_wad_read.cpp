@@ -314,7 +314,19 @@ std::vector<vreslump_t> EmbeddedWadLumps(lumpnum_t lumpnum)
 	return lumps;
 }
 
-// The marker and the lumps after it, up to the next empty lump.
+// A node builder that writes an extended tree into NODES or SSECTORS leaves
+// the other classic node lumps empty; the map's lumps go on after them.
+bool IsClassicNodeLump(const char *name)
+{
+	for (const char *node : {"SEGS", "SSECTORS", "NODES"})
+		if (std::strncmp(name, node, 8) == 0)
+			return true;
+	return false;
+}
+
+// The marker and the lumps after it, up to the next empty lump. Empty classic
+// node lumps are left out on the way, as a map WAD inside a PK3 leaves out
+// every empty lump.
 std::vector<vreslump_t> MarkerLumps(lumpnum_t lumpnum)
 {
 	std::vector<vreslump_t> lumps;
@@ -325,7 +337,11 @@ std::vector<vreslump_t> MarkerLumps(lumpnum_t lumpnum)
 	for (uint16_t i = LUMPNUM(lumpnum); i < file->numlumps; i++)
 	{
 		if (i != LUMPNUM(lumpnum) && file->lumps[i].size == 0)
+		{
+			if (IsClassicNodeLump(file->lumps[i].name))
+				continue;
 			break;
+		}
 		vreslump_t lump = {};
 		std::memcpy(lump.name, file->lumps[i].name, 8);
 		lump.size = file->lumps[i].size;

@@ -3,6 +3,7 @@
 // and offset a file claims is checked against the file before it is used.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -210,15 +211,19 @@ bool ReadWad(std::FILE *handle, const char *path, std::vector<lumpentry_t> &lump
 // the byte that follows it. A partial match carries over chunk boundaries.
 bool ResFindSignature(std::FILE *handle, const char *signature, uint64_t from, uint64_t *after)
 {
-	constexpr std::size_t kChunk = 128 * 1024;
+	constexpr uint64_t kChunk = 128 * 1024;
 	const std::size_t length = std::strlen(signature);
-	std::vector<char> chunk(kChunk);
+	// No larger than what is left of the file, and not cleared: the search
+	// looks only at the bytes each read delivers.
+	const uint64_t size = FileSize(handle);
+	const std::size_t chunksize = static_cast<std::size_t>(size > from ? std::min(kChunk, size - from) : kChunk);
+	const auto chunk = std::make_unique_for_overwrite<char[]>(chunksize);
 	const int fd = fileno(handle);
 	std::size_t matched = 0;
 	uint64_t position = from;
 	for (;;)
 	{
-		const ssize_t got = pread(fd, chunk.data(), kChunk, static_cast<off_t>(position));
+		const ssize_t got = pread(fd, chunk.get(), chunksize, static_cast<off_t>(position));
 		if (got < 0 && errno == EINTR)
 			continue;
 		if (got <= 0)

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -87,6 +89,45 @@ std::size_t FindFlat(const levelflat_t *table, const char *name)
 
 } // namespace
 
+namespace
+{
+
+// A side texture name the texture table lacks, and the fallback number the
+// side got in its place.
+struct GivenTextureName
+{
+	int32_t texture;
+	char name[9];
+};
+
+// Keyed by side number × 3 + sidetexture_t; emptied when a map's tables are made.
+std::unordered_map<std::size_t, GivenTextureName> g_giventexturenames;
+
+} // namespace
+
+int32_t P_SideTextureNumForName(std::size_t side, sidetexture_t which, const char *name)
+{
+	const std::size_t key = side * 3 + which;
+	const int32_t found = R_CheckTextureNumForName(name);
+	if (found != -1)
+	{
+		g_giventexturenames.erase(key);
+		return found;
+	}
+	GivenTextureName &given = g_giventexturenames[key];
+	given.texture = R_TextureNumForName(name);
+	std::snprintf(given.name, sizeof given.name, "%.8s", name);
+	return given.texture;
+}
+
+const char *P_SideTextureGivenName(std::size_t side, sidetexture_t which, int32_t texture)
+{
+	const auto given = g_giventexturenames.find(side * 3 + which);
+	if (given == g_giventexturenames.end() || given->second.texture != texture)
+		return nullptr;
+	return given->second.name;
+}
+
 char *P_LevelString(const char *text)
 {
 	char *copy = Z_StrDup(text);
@@ -114,6 +155,7 @@ void P_AllocateMapData()
 	sides = P_LevelTable<side_t>(numsides);
 	lines = P_LevelTable<line_t>(numlines);
 	mapthings = P_LevelTable<mapthing_t>(nummapthings);
+	g_giventexturenames.clear();
 
 	foundflats = static_cast<levelflat_t *>(std::calloc(MAXLEVELFLATS, sizeof(levelflat_t)));
 	if (!foundflats)

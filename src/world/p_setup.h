@@ -99,6 +99,21 @@ void P_CheckMapCounts();
 // The level's tables for the counts, and the load-time level-flat table.
 void P_AllocateMapData();
 
+// A side's three textures, in the order of its texture numbers.
+enum sidetexture_t : uint8_t
+{
+	SIDETEX_TOP,
+	SIDETEX_BOTTOM,
+	SIDETEX_MIDDLE,
+};
+// The number of the texture a map names for a side (R_TextureNumForName).
+// When the table lacks the name the side shows the fallback texture, and the
+// name the map gave is kept for the map text writer until the next map loads.
+int32_t P_SideTextureNumForName(std::size_t side, sidetexture_t which, const char *name);
+// The name the map gave a side texture the table lacks, while the side still
+// shows the fallback texture it got for it; null otherwise.
+const char *P_SideTextureGivenName(std::size_t side, sidetexture_t which, int32_t texture);
+
 // ------------------------------------------------------------------ map text output
 
 // Writes the loaded map to "<home>/TEXTMAP.<map>.txt" (converted, for a
@@ -196,8 +211,9 @@ extern int32_t wadnamemap;
 // Result bits: 1 a header got a new lump, 2 the current map's header did.
 constexpr uint8_t MAPDATA_CHANGED = 1, MAPDATA_CURRENTMAP = 2;
 uint8_t P_InitMapData();
-// Medal times from the staff ghosts' times (0 times are left out): platinum,
-// gold, silver, bronze; 1, 2, 3, 4 without a time.
+// Medal times from the staff ghosts' times (ghosts without a time, 0 or all
+// bits set, are left out): platinum, gold, silver, bronze, each slower than
+// the one before until the 32-bit range ends; 1, 2, 3, 4 without a time.
 void P_SetMedalTimes(mapheader_t *header);
 
 // ------------------------------------------------------------------ the level start

@@ -364,16 +364,23 @@ void ReadStaffGhosts(mapheader_t *header)
 	}
 }
 
-// Single precision throughout, as the medal times were always computed.
-uint32_t RoundUpToSecond(uint32_t time)
+// Single precision throughout, as the medal times were always computed; the
+// results are held in 64 bits, since growing a long time leaves 32.
+int64_t RoundUpToSecond(int64_t time)
 {
-	return static_cast<uint32_t>(std::ceil(static_cast<float>(time) / 35.0f) * 35.0f);
+	return static_cast<int64_t>(std::ceil(static_cast<float>(time) / 35.0f) * 35.0f);
 }
 
-uint32_t Grow(uint32_t time)
+int64_t Grow(int64_t time)
 {
 	const float grown = static_cast<float>(time) * 1.1f;
-	return static_cast<uint32_t>(std::ceil(grown));
+	return static_cast<int64_t>(std::ceil(grown));
+}
+
+// A replay without a time has every bit of its slot set.
+bool HasTime(const staffbrief_t *ghost)
+{
+	return ghost->time != 0 && ghost->time != UINT32_MAX;
 }
 
 void ReplacePictures(mapheader_t *header, vres_t *vres)
@@ -390,9 +397,9 @@ void ReplacePictures(mapheader_t *header, vres_t *vres)
 
 void P_SetMedalTimes(mapheader_t *header)
 {
-	std::vector<uint32_t> times;
+	std::vector<int64_t> times;
 	for (uint32_t i = 0; i < header->staffghostcount; i++)
-		if (header->staffghosts[i]->time)
+		if (HasTime(header->staffghosts[i]))
 			times.push_back(header->staffghosts[i]->time);
 	uint32_t *medal = header->automedaltimes;
 	if (times.empty())
@@ -402,15 +409,18 @@ void P_SetMedalTimes(mapheader_t *header)
 		return;
 	}
 	std::sort(times.begin(), times.end());
-	medal[0] = times[0];
-	medal[1] = std::max(RoundUpToSecond(times[times.size() / 2]), RoundUpToSecond(Grow(medal[0])));
+	int64_t medals[4];
+	medals[0] = times[0];
+	medals[1] = std::max(RoundUpToSecond(times[times.size() / 2]), RoundUpToSecond(Grow(medals[0])));
 	for (int32_t i = 1; i < 4; i++)
 	{
 		if (i > 1)
-			medal[i] = RoundUpToSecond(Grow(medal[i - 1]));
-		if (medal[i] == medal[i - 1])
-			medal[i]++;
+			medals[i] = RoundUpToSecond(Grow(medals[i - 1]));
+		if (medals[i] <= medals[i - 1])
+			medals[i] = medals[i - 1] + 1;
 	}
+	for (int32_t i = 0; i < 4; i++)
+		medal[i] = static_cast<uint32_t>(std::min<int64_t>(medals[i], UINT32_MAX));
 }
 
 uint8_t P_InitMapData()

@@ -134,6 +134,9 @@ bool IsUpperHexDigit(char c)
 void SetSideTextures(side_t &side, std::size_t sidenum, const uint8_t *record)
 {
 	const Field upper(record + 4), lower(record + 12), middle(record + 20);
+	const auto texture = [sidenum](sidetexture_t which, const Field &field) {
+		return P_SideTextureNumForName(sidenum, which, field.text);
+	};
 	const int16_t special = side.special;
 	line_t *line = side.line;
 	const bool front = line->sidenum[0] == sidenum;
@@ -160,19 +163,19 @@ void SetSideTextures(side_t &side, std::size_t sidenum, const uint8_t *record)
 			I_Error("Custom FOF (line id %s) needs a value in the linedef's back side upper texture field.",
 				sizeu1(static_cast<std::size_t>(line - lines)));
 		side.toptexture = static_cast<int32_t>(std::strtoul(upper.text, nullptr, 16));
-		side.midtexture = R_TextureNumForName(middle.text);
-		side.bottomtexture = R_TextureNumForName(lower.text);
+		side.midtexture = texture(SIDETEX_MIDDLE, middle);
+		side.bottomtexture = texture(SIDETEX_BOTTOM, lower);
 	}
 	else if (upper.text[0] == '#')
 	{
 		side.toptexture = side.bottomtexture = HashNumber(upper.text);
-		side.midtexture = R_TextureNumForName(middle.text);
+		side.midtexture = texture(SIDETEX_MIDDLE, middle);
 	}
 	else
 	{
-		side.toptexture = R_TextureNumForName(upper.text);
-		side.midtexture = R_TextureNumForName(middle.text);
-		side.bottomtexture = R_TextureNumForName(lower.text);
+		side.toptexture = texture(SIDETEX_TOP, upper);
+		side.midtexture = texture(SIDETEX_MIDDLE, middle);
+		side.bottomtexture = texture(SIDETEX_BOTTOM, lower);
 	}
 }
 

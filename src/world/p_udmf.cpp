@@ -506,11 +506,11 @@ void ParseTextmapSidedefParameter(std::size_t i, const char *param, const char *
 	else if (Is(param, "offsety"))
 		sd->rowoffset = WholeUnits(val);
 	else if (Is(param, "texturetop"))
-		sd->toptexture = R_TextureNumForName(val);
+		sd->toptexture = P_SideTextureNumForName(i, SIDETEX_TOP, val);
 	else if (Is(param, "texturebottom"))
-		sd->bottomtexture = R_TextureNumForName(val);
+		sd->bottomtexture = P_SideTextureNumForName(i, SIDETEX_BOTTOM, val);
 	else if (Is(param, "texturemiddle"))
-		sd->midtexture = R_TextureNumForName(val);
+		sd->midtexture = P_SideTextureNumForName(i, SIDETEX_MIDDLE, val);
 	else if (Is(param, "sector"))
 		P_SetSidedefSector(i, UInt16(val));
 	else if (Is(param, "repeatcnt"))

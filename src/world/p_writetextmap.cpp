@@ -52,14 +52,22 @@ public:
 		const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
 		Raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 	}
-	// A 16.16 value through single precision, six decimals.
+	// A 16.16 value through single precision, with six decimals. The reader
+	// truncates toward zero, so the decimals round away from zero: rounded to
+	// the nearest, 0x199A would be written 0.100006 and read back as 0x1999.
 	void Decimal(fixed16_t value)
 	{
-		const volatile float scaled = static_cast<float>(value) * (1.0f / 65536.0f);
-		char digits[64];
-		const auto end =
-			std::to_chars(digits, digits + sizeof digits, static_cast<double>(scaled), std::chars_format::fixed, 6).ptr;
-		Raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+		const volatile float single = static_cast<float>(value); // a whole number, 24 significant bits
+		const int64_t whole = static_cast<int64_t>(single);
+		const uint64_t magnitude = static_cast<uint64_t>(whole < 0 ? -whole : whole);
+		uint64_t millionths = (magnitude * 1000000 + 65535) / 65536;
+		if (whole < 0)
+			Raw("-");
+		Int(static_cast<int64_t>(millionths / 1000000));
+		char decimals[7] = {'.'};
+		for (int k = 6; k > 0; k--, millionths /= 10)
+			decimals[k] = static_cast<char>('0' + millionths % 10);
+		Raw(std::string_view(decimals, sizeof decimals));
 	}
 	void KeyInt(std::string_view key, int64_t value)
 	{
@@ -707,8 +715,16 @@ void WriteLines(TextOut &out, const Working &w)
 	}
 }
 
-void WriteTexture(TextOut &out, const char *key, int32_t texture, const BlockName &block)
+// A name the map gave that the table lacks is written as given, not as the
+// fallback texture the side shows in its place.
+void WriteTexture(TextOut &out, const char *key, std::size_t side, sidetexture_t which, int32_t texture,
+	const BlockName &block)
 {
+	if (const char *given = P_SideTextureGivenName(side, which, texture))
+	{
+		WriteText(out, key, given, block);
+		return;
+	}
 	if (texture <= 0 || texture >= numtextures)
 		return;
 	const char *name = textures[texture]->name;
@@ -727,9 +743,9 @@ void WriteSides(TextOut &out, const Working &w)
 			out.KeyInt("offsetx", sd.textureoffset >> FRACBITS);
 		if (sd.rowoffset)
 			out.KeyInt("offsety", sd.rowoffset >> FRACBITS);
-		WriteTexture(out, "texturetop", sd.toptexture, block);
-		WriteTexture(out, "texturebottom", sd.bottomtexture, block);
-		WriteTexture(out, "texturemiddle", sd.midtexture, block);
+		WriteTexture(out, "texturetop", i, SIDETEX_TOP, sd.toptexture, block);
+		WriteTexture(out, "texturebottom", i, SIDETEX_BOTTOM, sd.bottomtexture, block);
+		WriteTexture(out, "texturemiddle", i, SIDETEX_MIDDLE, sd.midtexture, block);
 		if (sd.repeatcnt)
 			out.KeyInt("repeatcnt", sd.repeatcnt);
 		WriteUserProperties(out, sd.user, block);

@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/command.h"
 #include "fixtures/binary_map.h"
@@ -20,6 +23,7 @@
 #include "world/map_test_util.h"
 #include "world/p_setup.h"
 #include "net/netcmd_test_util.h"
+#include "process_helpers.h"
 
 namespace
 {
@@ -70,7 +74,9 @@ TEST_F(WriteTextmapCommand, RefusesWithoutTouchingAnything)
 						 "name, e.g. QV_TestRun.\n- You can give this command UP TO 10 map names"},
 		{"writetextmap MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01",
 			"Cannot convert more than 10 maps. Try again."},
-		{"writetextmap MAP01 NOPE", "NOPE: Map doesn't exist. Not doing anything."},
+		{"writetextmap NOPE MAP01", "NOPE: Map doesn't exist. Not doing anything."},
+		// A header without a map: nothing to load, and the game goes on.
+		{"writetextmap MAP01", "MAP01: Map doesn't exist. Not doing anything."},
 	};
 	for (const Case &c : cases)
 	{
@@ -129,6 +135,29 @@ TEST_F(WriteTextmapCommand, ConvertsABinaryMapIntoTheHomeFolder)
 	EXPECT_NE(failed.find("writetextmap: 1 of 1 TEXTMAPs could not be written"), std::string::npos) << failed;
 	EXPECT_EQ(failed.find("Find your TEXTMAPs"), std::string::npos);
 	EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+}
+
+// The program converts the base data's first map: every wall texture the map
+// names comes out, which needs the texture table start-up builds.
+TEST(WriteTextmapProgram, ConvertsTheBaseMapWithItsWallTextures)
+{
+	TempDir home;
+	const ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "+writetextmap", "MAP01", "+quit"},
+			home.path().string(), ""});
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	const auto walls = [](const std::string &text) {
+		const std::regex key("texture(?:top|middle|bottom) = \"[^\"]+\";");
+		std::vector<std::string> found;
+		for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it)
+			found.push_back(it->str());
+		std::sort(found.begin(), found.end());
+		return found;
+	};
+	const std::vector<std::string> given = walls(read_file(YRVO_DATA_SOURCES "/maps/MAP01.textmap"));
+	ASSERT_FALSE(given.empty());
+	EXPECT_EQ(walls(read_file(home.file("quelvarine/TEXTMAP.MAP01.txt"))), given) << run.output;
 }
 
 } // namespace

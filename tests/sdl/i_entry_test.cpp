@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fixtures/level_builder.h"
 #include "sdl/i_entry.h"
 #include "process_helpers.h"
 #include "test_args.h"
@@ -240,4 +241,22 @@ TEST_F(ProgramLog, WithoutAnyHomeTheLogGoesToTheCurrentFolder)
 	EXPECT_EQ(logs(dir.file("logs")).size(), 1u);
 	const fs::path target = fs::read_symlink(dir.file("latest-log.txt"));
 	EXPECT_TRUE(target.string().starts_with("./logs/log-")) << target;
+}
+
+// Sorting the staff ghosts borrows a buffer through the nothrow allocation
+// form and gives it back through the plain release: every form reaches the
+// same allocator (the sanitizer build checks that they pair up).
+TEST(ProgramAllocation, AnAddOnWithStaffGhostsLoads)
+{
+	TempDir dir;
+	yrvo::fixtures::LevelPk3 level;
+	level.map = "MAP02";
+	level.ghosts = {3000, 2100};
+	yrvo::fixtures::WriteBytes(dir.file("ghosts.pk3"), level.Build());
+	const ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", dir.path().string(), "-file", dir.file("ghosts.pk3"), "+quit"},
+			dir.path().string(), ""});
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	EXPECT_NE(run.output.find("Added file " + dir.file("ghosts.pk3")), std::string::npos) << run.output;
 }

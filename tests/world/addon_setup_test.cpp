@@ -336,6 +336,12 @@ TEST_F(AddonSetup, MedalTimes)
 		{{0, 0}, {1, 2, 3, 4}},
 		{{35, 35}, {35, 70, 105, 140}},
 		{{5000, 0, 2100}, {2100, 5005, 5530, 6090}},
+		// A ghost without a time has 0xFFFFFFFF in its slot.
+		{{0xFFFFFFFF, 2100}, {2100, 2310, 2555, 2835}},
+		{{0xFFFFFFFF}, {1, 2, 3, 4}},
+		// Times past the 32-bit range stop at its end.
+		{{4000000000u}, {4000000000u, UINT32_MAX, UINT32_MAX, UINT32_MAX}},
+		{{3000000000u, 3900000000u, 4294967294u}, {3000000000u, 3900000000u, 4290000128u, UINT32_MAX}},
 	};
 	for (const Case &c : cases)
 	{

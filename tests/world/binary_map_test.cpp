@@ -12,6 +12,7 @@
 #include "map_lumps.h"
 #include "map_test_util.h"
 #include "render/r_data.h"
+#include "temp_dir.hpp"
 #include "world/p_binary.h"
 
 namespace
@@ -117,6 +118,61 @@ TEST_F(BinaryMapLoad, MissingLumpsAreFatalInOrder)
 	Publish(m);
 	lumps.Remove("LINEDEFS").Remove("THINGS");
 	EXPECT_DEATH(P_LoadMapFromFile(), "THINGS lump not found");
+}
+
+// The map's classic tree as an extended one (XNOD) in its NODES lump.
+NodeLump ExtendedTree(const BinaryMap &m)
+{
+	NodeLump tree;
+	tree.signature = "XNOD";
+	tree.mapvertices = static_cast<uint32_t>(m.vertices.size());
+	for (const ClassicNodes::Subsector &ss : m.nodes.subsectors)
+		tree.subsectors.push_back(ss.count);
+	for (const ClassicNodes::Seg &seg : m.nodes.segs)
+		tree.segs.push_back({static_cast<uint32_t>(seg.v1), static_cast<uint32_t>(seg.v2),
+			static_cast<uint32_t>(seg.line), static_cast<uint8_t>(seg.side)});
+	for (const ClassicNodes::Node &node : m.nodes.nodes)
+		tree.nodes.push_back({node.x, node.y, node.dx, node.dy, node.bbox,
+			{kSubsector | (node.children[0] & 0x7FFF), kSubsector | (node.children[1] & 0x7FFF)}});
+	return tree;
+}
+
+// A node builder writing an extended tree leaves SEGS and SSECTORS empty: the
+// lumps after them still belong to the map, behind a WAD's map marker as in a
+// map WAD inside a PK3.
+TEST_F(BinaryMapLoad, ExtendedTreeLoadsFromAWadAndFromAPk3)
+{
+	const BinaryMap m = BinaryMap::TwoSectors();
+	std::vector<std::pair<std::string, Bytes>> maplumps = m.Lumps();
+	for (auto &[name, data] : maplumps)
+		if (name == "SEGS" || name == "SSECTORS")
+			data.clear();
+		else if (name == "NODES")
+			data = ExtendedTree(m).Build();
+	const Bytes mapwad = MapWad("MAP01", maplumps, false);
+	TempDir dir;
+	const struct
+	{
+		const char *name;
+		Bytes file;
+	} cases[] = {{"map.wad", mapwad}, {"map.pk3", Pk3Builder().File("maps/MAP01.wad", mapwad).Build()}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		WriteBytes(dir.file(c.name), c.file);
+		testing::internal::CaptureStderr();
+		ASSERT_NE(W_InitFile(dir.file(c.name).c_str(), true, true), UINT16_MAX);
+		curmapvirt = vres_GetMap(W_CheckNumForMap("MAP01", true));
+		const bool loaded = P_LoadMapFromFile();
+		log = testing::internal::GetCapturedStderr();
+		EXPECT_TRUE(loaded) << log;
+		EXPECT_EQ(numsectors, 2u);
+		EXPECT_EQ(numsubsectors, 2u);
+		EXPECT_EQ(numsegs, 8u);
+		EXPECT_EQ(subsectors[1].sector, &sectors[0]);
+		ResetLevel();
+		W_Shutdown();
+	}
 }
 
 TEST_F(BinaryMapLoad, TextureFieldsCarryTextNumbersAndColormaps)

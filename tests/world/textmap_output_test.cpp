@@ -282,7 +282,7 @@ TEST_F(TextmapOutput, ValuesAreWrittenInTheReadersFormats)
 	const std::string text = Write();
 	ASSERT_TRUE(written) << log;
 	EXPECT_EQ(text.rfind("namespace = \"quelvarine\";\nversion = 1;\nvertex // 0\n{\n", 0), 0u) << text;
-	EXPECT_NE(text.find("x = 1234.567871;\n"), std::string::npos);
+	EXPECT_NE(text.find("x = 1234.567872;\n"), std::string::npos) << "rounded away from zero";
 	EXPECT_NE(text.find("x = 12345.000000;\n"), std::string::npos);
 	EXPECT_NE(text.find("sidedef // 0\n{\nsector = 0;\noffsetx = 0;\n"), std::string::npos) << "offset 0.5 gives 0";
 	EXPECT_NE(text.find("sidedef // 1\n{\nsector = 0;\noffsetx = -1;\n"), std::string::npos);
@@ -318,6 +318,45 @@ TEST_F(TextmapOutput, ValuesHoldingAQuoteAreLeftOutWithAWarning)
 	EXPECT_EQ(numlines, 4u);
 	ASSERT_EQ(sectors[0].user.count, 1u);
 	EXPECT_STREQ(sectors[0].user.properties[0].stringvalue, "ab");
+}
+
+TEST_F(TextmapOutput, DecimalsReadBackAsTheSameValue)
+{
+	ASSERT_TRUE(Load(TextmapWriter::Room())) << log;
+	// Six decimals to the nearest fall short of most of these, and the reader
+	// truncates. User properties take no sign: vertex heights carry the negative ones.
+	const fixed16_t positive[] = {1, 6554, FRACUNIT + 1, FRACUNIT / 128, 200 * FRACUNIT + 3, 0x00FFFFFF, 0,
+		FRACUNIT / 2};
+	const fixed16_t negative[] = {-1, -6554, -FRACUNIT / 128, -0x00FFFFFF, INT32_MIN};
+	for (std::size_t i = 0; i < std::size(positive); i++)
+		K_UserPropertyPush(&sectors[0].user, ("d" + std::to_string(i)).c_str(), USER_PROP_FIXED, &positive[i]);
+	for (std::size_t i = 0; i < std::size(negative); i++)
+	{
+		vertex_t &v = vertexes[i % 4];
+		(i < 4 ? v.floorzset : v.ceilingzset) = true;
+		(i < 4 ? v.floorz : v.ceilingz) = negative[i];
+	}
+	const std::string text = Write();
+	ReadBack(text);
+	ASSERT_EQ(sectors[0].user.count, std::size(positive));
+	for (std::size_t i = 0; i < std::size(positive); i++)
+		EXPECT_EQ(sectors[0].user.properties[i].fixedvalue, positive[i]) << text;
+	for (std::size_t i = 0; i < std::size(negative); i++)
+		EXPECT_EQ(i < 4 ? vertexes[i].floorz : vertexes[0].ceilingz, negative[i]) << text;
+}
+
+TEST_F(TextmapOutput, SideTexturesTheTableLacksKeepTheirNames)
+{
+	TextmapWriter map = TextmapWriter::Room();
+	map.Set("sidedef", 0, "texturemiddle", TextmapWriter::Quote("NOTHERE"));
+	map.Set("sidedef", 1, "texturetop", TextmapWriter::Quote("WALL2"));
+	map.Set("sidedef", 1, "texturebottom", TextmapWriter::Quote("ELSEWHER"));
+	ASSERT_TRUE(Load(map)) << log;
+	EXPECT_EQ(sides[0].midtexture, 0) << "the side shows the fallback";
+	const std::string text = Write();
+	EXPECT_NE(text.find("texturemiddle = \"NOTHERE\";\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("texturetop = \"WALL2\";\ntexturebottom = \"ELSEWHER\";\n"), std::string::npos) << text;
+	EXPECT_EQ(text.find("AASMELLY"), std::string::npos) << text;
 }
 
 TEST_F(TextmapOutput, UnusedVerticesAreDroppedAndLinesRenumbered)
@@ -412,6 +451,17 @@ TEST_F(BinaryTextmapOutput, TeleportersGetFreshTagsForTheirDestinations)
 	EXPECT_EQ(lines[0].args[0], 4);
 	EXPECT_EQ(lines[1].args[0], 5);
 	EXPECT_EQ(log.find("No unused tag"), std::string::npos);
+}
+
+TEST_F(BinaryTextmapOutput, SideTexturesTheTableLacksKeepTheirNames)
+{
+	BinaryMap m = BinaryMap::TwoSectors();
+	m.sides[0].middle = "NOTHERE";
+	m.sides[2].upper = "#1289"; // a number in the upper and lower fields, no texture
+	m.sides[2].middle = "ELSEWHER";
+	const std::string text = Convert(m);
+	EXPECT_NE(text.find("sidedef // 0\n{\nsector = 0;\ntexturemiddle = \"NOTHERE\";\n}\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("sidedef // 2\n{\nsector = 1;\ntexturemiddle = \"ELSEWHER\";\n}\n"), std::string::npos) << text;
 }
 
 TEST_F(BinaryTextmapOutput, ConversionCases)
