@@ -18,11 +18,8 @@
 #include "sdl/i_video.h"
 
 texture_t **textures;
-int32_t *texturewidth;
+texturecolumns_t *texturecolumns;
 int32_t *textureheight;
-uint32_t **texturecolumnofs;
-uint8_t **texturecache;
-uint8_t **texturebrightmapcache;
 int32_t *texturetranslation;
 int32_t *texturebrightmaps;
 
@@ -358,10 +355,7 @@ void R_AllocateTextures(int32_t add)
 	const int32_t n = numtextures;
 	const int32_t total = n + add;
 	Grow(textures, total);
-	Grow(texturecolumnofs, total);
-	Grow(texturecache, total);
-	Grow(texturebrightmapcache, total);
-	Grow(texturewidth, total);
+	Grow(texturecolumns, total);
 	Grow(textureheight, total);
 	Grow(texturetranslation, total + 1);
 	Grow(texturebrightmaps, total + 1);
@@ -377,10 +371,8 @@ void R_AllocateTextures(int32_t add)
 	for (int32_t i = n; i < total; i++)
 	{
 		textures[i] = nullptr;
-		texturecolumnofs[i] = nullptr;
-		texturecache[i] = nullptr;
-		texturebrightmapcache[i] = nullptr;
-		texturewidth[i] = textureheight[i] = 0;
+		texturecolumns[i] = {};
+		textureheight[i] = 0;
 		texturetranslation[i] = i;
 		texturebrightmaps[i] = 0;
 	}
@@ -428,16 +420,14 @@ void R_FreeTextures()
 		if (textures[i])
 			Z_Free(textures[i]);
 	}
-	for (void *array : {static_cast<void *>(textures), static_cast<void *>(texturewidth),
-			 static_cast<void *>(textureheight), static_cast<void *>(texturecolumnofs),
-			 static_cast<void *>(texturecache), static_cast<void *>(texturebrightmapcache),
-			 static_cast<void *>(texturetranslation), static_cast<void *>(texturebrightmaps)})
+	for (void *array : {static_cast<void *>(textures), static_cast<void *>(texturecolumns),
+			 static_cast<void *>(textureheight), static_cast<void *>(texturetranslation),
+			 static_cast<void *>(texturebrightmaps)})
 		if (array)
 			Z_Free(array);
 	textures = nullptr;
-	texturewidth = textureheight = texturetranslation = texturebrightmaps = nullptr;
-	texturecolumnofs = nullptr;
-	texturecache = texturebrightmapcache = nullptr;
+	texturecolumns = nullptr;
+	textureheight = texturetranslation = texturebrightmaps = nullptr;
 	numtextures = 0;
 	texturememory = 0;
 	g_texturenum_dbgline = -1;

@@ -45,15 +45,33 @@ struct texture_t
 	texturepatch_t *patches; // patchcount records, in the texture's own allocation
 };
 
+// What a column lookup reads of one texture, side by side so that a lookup
+// touches one record.
+struct texturecolumns_t
+{
+	uint8_t *cache;          // the composed block, a level block owned by this field
+	uint8_t *brightmapcache; // the composed brightmap, likewise
+	uint32_t *columnofs;     // the composed block's column offset table
+	int32_t width;
+};
+
 // Arrays indexed by texture number, grown together by R_AllocateTextures.
 extern texture_t **textures;
-extern int32_t *texturewidth;
+extern texturecolumns_t *texturecolumns;
 extern int32_t *textureheight; // 16.16 fixed point
-extern uint32_t **texturecolumnofs;
-extern uint8_t **texturecache;          // level blocks owned by their entries
-extern uint8_t **texturebrightmapcache; // level blocks owned by their entries
 extern int32_t *texturetranslation;
 extern int32_t *texturebrightmaps;
+
+// texturecache[n] and its kin read and write one field of texture n's record.
+template <typename T, T texturecolumns_t::*Field>
+struct texturecolumnfield_t
+{
+	T &operator[](std::ptrdiff_t texnum) const { return texturecolumns[texnum].*Field; }
+};
+inline constexpr texturecolumnfield_t<uint8_t *, &texturecolumns_t::cache> texturecache{};
+inline constexpr texturecolumnfield_t<uint8_t *, &texturecolumns_t::brightmapcache> texturebrightmapcache{};
+inline constexpr texturecolumnfield_t<uint32_t *, &texturecolumns_t::columnofs> texturecolumnofs{};
+inline constexpr texturecolumnfield_t<int32_t, &texturecolumns_t::width> texturewidth{};
 
 extern int32_t numtextures;
 extern std::size_t texturememory;
@@ -107,11 +125,12 @@ void R_CheckTextureCache(int32_t texnum);
 // The column's data; the column number, taken as unsigned, wraps by the width.
 inline uint8_t *R_GetColumn(int32_t texnum, int32_t col)
 {
-	if (!texturecache[texnum])
+	const texturecolumns_t &record = texturecolumns[texnum];
+	if (!record.cache)
 		R_GenerateTexture(texnum);
-	const auto width = static_cast<uint32_t>(texturewidth[texnum]);
+	const auto width = static_cast<uint32_t>(record.width);
 	const auto column = static_cast<uint32_t>(col);
-	return texturecache[texnum] + texturecolumnofs[texnum][(width & (width - 1)) == 0 ? column & (width - 1) : column % width];
+	return record.cache + record.columnofs[(width & (width - 1)) == 0 ? column & (width - 1) : column % width];
 }
 void R_UpdateTextureBrightmap(int32_t tx, int32_t bm);
 bool R_TextureHasBrightmap(int32_t texnum);

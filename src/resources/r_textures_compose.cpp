@@ -112,29 +112,6 @@ uint8_t *BlankForm(int32_t texnum)
 	return block;
 }
 
-// Whether a column-post patch leaves holes in the texture.
-bool HasHoles(const PatchView &patch, int32_t width, int32_t height)
-{
-	if (patch.width < width || patch.height < height)
-		return true;
-	for (int32_t x = 0; x < patch.width; x++)
-	{
-		int32_t y = 0;
-		bool gap = false;
-		patch.Walk(x, [&](int32_t top, const uint8_t *, int32_t length) {
-			if (gap || top > y)
-			{
-				gap = true;
-				return;
-			}
-			y = top + length + 1;
-		});
-		if (y < height)
-			return true;
-	}
-	return false;
-}
-
 // A copy of the patch lump; every column past the patch's width points at an
 // end mark after the copy, so it reads as an empty column.
 uint8_t *HoleyForm(int32_t texnum, const PatchView &patch, uint8_t flip)
@@ -163,35 +140,6 @@ uint8_t *HoleyForm(int32_t texnum, const PatchView &patch, uint8_t flip)
 	texture->holes = true;
 	texture->flip = flip;
 	return block;
-}
-
-struct Placement
-{
-	int32_t originy, patchheight, textureheight;
-	uint8_t style, alpha;
-	bool flipy;
-};
-
-void DrawPost(uint8_t *column, const Placement &place, int32_t top, const uint8_t *pixels, int32_t length)
-{
-	const int32_t start = place.flipy ? place.originy + place.patchheight - top - length : place.originy + top;
-	const int32_t first = std::max(0, -start);
-	const int32_t last = std::min(length, place.textureheight - start);
-	if (place.style == 0 && !place.flipy)
-	{
-		if (last > first)
-			std::memcpy(column + start + first, pixels + first, static_cast<std::size_t>(last - first));
-		return;
-	}
-	for (int32_t i = first; i < last; i++)
-	{
-		const uint8_t pixel = place.flipy ? pixels[length - 1 - i] : pixels[i];
-		uint8_t &dest = column[start + i];
-		if (place.style == 0)
-			dest = pixel;
-		else if (pixel != 0xFF)
-			dest = ASTBlendPaletteIndexes(dest, pixel, place.style, place.alpha);
-	}
 }
 
 // The patch's picture as a column-post picture: the lump itself, or a
@@ -225,41 +173,224 @@ bool PatchPicture(const texture_t *texture, const texturepatch_t &entry, PatchVi
 	return view->Open(bytes, size);
 }
 
-void DrawPatch(const texture_t *texture, const texturepatch_t &entry, uint8_t *block, const uint32_t *columns)
+struct Post
 {
-	PatchView patch;
-	void *converted = nullptr;
-	if (!PatchPicture(texture, entry, &patch, &converted))
+	const uint8_t *pixels;
+	int32_t top, length;
+};
+
+// A patch's picture while its texture is composed, with every column's posts
+// read once however often the patch is placed.
+class PatchColumns
+{
+public:
+	struct Span
 	{
-		Z_Free(converted);
+		uint32_t first, count; // count kOutside: the column leaves the lump
+	};
+	static constexpr uint32_t kOutside = UINT32_MAX;
+
+	PatchColumns(const PatchView &view, bool lump) : view_(view), lump_(lump)
+	{
+		spans_.reserve(static_cast<std::size_t>(std::max(view.width, 0)));
+		posts_.reserve(static_cast<std::size_t>(std::max(view.width, 0)));
+		for (int32_t x = 0; x < view.width; x++)
+		{
+			const std::size_t first = posts_.size();
+			const bool inside = view.Walk(x, [&](int32_t top, const uint8_t *pixels, int32_t length) {
+				posts_.push_back({pixels, top, length});
+			});
+			if (!inside)
+				posts_.resize(first);
+			spans_.push_back({static_cast<uint32_t>(first), inside ? static_cast<uint32_t>(posts_.size() - first) : kOutside});
+		}
+	}
+
+	const PatchView &View() const { return view_; }
+	// Whether the picture is the lump itself rather than a converted copy.
+	bool IsLump() const { return lump_; }
+	// One span a column, indexed by column.
+	const Span *Spans() const { return spans_.data(); }
+	const Post *Posts() const { return posts_.data(); }
+
+private:
+	PatchView view_;
+	bool lump_;
+	std::vector<Span> spans_;
+	std::vector<Post> posts_;
+};
+
+// The pictures of a texture's patches while it is composed: each distinct
+// lump is looked up, and converted when it must be, once.
+class PatchPictures
+{
+public:
+	explicit PatchPictures(const texture_t *texture) : texture_(texture)
+	{
+		// Room for every patch: pictures handed out never move.
+		pictures_.reserve(static_cast<std::size_t>(std::max<int16_t>(texture->patchcount, 0)));
+	}
+	~PatchPictures()
+	{
+		for (const Picture &picture : pictures_)
+			if (picture.converted)
+				Z_Free(picture.converted);
+	}
+	PatchPictures(const PatchPictures &) = delete;
+	PatchPictures &operator=(const PatchPictures &) = delete;
+
+	// The entry's picture, or null when it cannot be read.
+	PatchColumns *Find(const texturepatch_t &entry)
+	{
+		for (Picture &picture : pictures_)
+			if (picture.wad == entry.wad && picture.lump == entry.lump)
+				return picture.usable ? &picture.columns : nullptr;
+		PatchView view;
+		void *converted = nullptr;
+		const bool usable = PatchPicture(texture_, entry, &view, &converted);
+		Picture &picture = pictures_.emplace_back(
+			Picture{entry.wad, entry.lump, usable, converted, PatchColumns(usable ? view : PatchView{}, !converted)});
+		return usable ? &picture.columns : nullptr;
+	}
+
+private:
+	struct Picture
+	{
+		uint16_t wad, lump;
+		bool usable;
+		void *converted; // freed with the pictures
+		PatchColumns columns;
+	};
+	const texture_t *texture_;
+	std::vector<Picture> pictures_;
+};
+
+enum class SingleForm
+{
+	BROKEN, // a column leaves the lump
+	HOLEY,
+	SOLID,
+};
+
+// How a lone column-post patch stands for its texture: it has holes when it is
+// smaller than the texture or a column's posts leave a gap above the bottom.
+SingleForm ClassifySinglePatch(const PatchColumns &patch, int32_t width, int32_t height)
+{
+	const PatchView &view = patch.View();
+	bool holes = view.width < width || view.height < height;
+	for (int32_t x = 0; x < view.width; x++)
+	{
+		const PatchColumns::Span span = patch.Spans()[x];
+		if (span.count == PatchColumns::kOutside)
+			return SingleForm::BROKEN;
+		int32_t y = 0;
+		for (const Post *post = patch.Posts() + span.first, *end = post + span.count; post != end && post->top <= y; post++)
+			y = post->top + post->length + 1;
+		holes = holes || y < height;
+	}
+	return holes ? SingleForm::HOLEY : SingleForm::SOLID;
+}
+
+// A texture column being composed. Its rows above `ready` hold their pixels or
+// 255 already: the fill with 255 goes only where no patch draws first.
+struct ComposedColumn
+{
+	uint8_t *pixels;
+	int32_t ready;
+
+	void FillTo(int32_t row)
+	{
+		if (row <= ready)
+			return;
+		std::memset(pixels + ready, 0xFF, static_cast<std::size_t>(row - ready));
+		ready = row;
+	}
+};
+
+struct Placement
+{
+	int32_t originx, originy, patchwidth, patchheight, textureheight;
+	uint8_t style, alpha;
+	bool flipx, flipy;
+};
+
+// Draws a post into its rows of the column, clipped to the texture. Plain
+// copies (style 0, not flipped upside down) copy every byte in order, 255
+// included; the others go pixel by pixel.
+template <bool Plain>
+void DrawPost(ComposedColumn &column, const Placement &place, const Post &post)
+{
+	const int32_t start =
+		place.flipy ? place.originy + place.patchheight - post.top - post.length : place.originy + post.top;
+	const int32_t from = std::max(start, 0), to = std::min(start + post.length, place.textureheight);
+	if (from >= to)
+		return;
+	// A copy needs the rows above it filled; a blend also reads the rows it covers.
+	column.FillTo(place.style == 0 ? from : to);
+	column.ready = std::max(column.ready, to);
+	if constexpr (Plain)
+	{
+		std::memcpy(column.pixels + from, post.pixels + (from - start), static_cast<std::size_t>(to - from));
 		return;
 	}
-	const int32_t width = texture->width, height = texture->height;
-	const int32_t ox = entry.originx, oy = entry.originy;
-	const bool outside = ox > width || ox + patch.width < 0 || oy > height || oy + patch.height < 0;
-	const Placement place{oy, patch.height, height, static_cast<uint8_t>(entry.style), entry.alpha,
-		(entry.flip & TEXTUREPATCH_FLIPY) != 0};
-	bool warned = false;
-	for (int32_t x = std::max(ox, 0); !outside && x < std::min(ox + patch.width, width); x++)
+	for (int32_t row = from; row < to; row++)
 	{
-		const int32_t source = (entry.flip & TEXTUREPATCH_FLIPX) ? ox + patch.width - 1 - x : x - ox;
-		if (!patch.ColumnInBounds(source))
+		const int32_t i = row - start;
+		const uint8_t pixel = place.flipy ? post.pixels[post.length - 1 - i] : post.pixels[i];
+		uint8_t &dest = column.pixels[row];
+		if (place.style == 0)
+			dest = pixel;
+		else if (pixel != 0xFF)
+			dest = ASTBlendPaletteIndexes(dest, pixel, place.style, place.alpha);
+	}
+}
+
+// Draws one patch over the texture columns it covers; a column whose posts
+// leave the lump is left out whole.
+template <bool Plain>
+void DrawPatch(const texture_t *texture, const Placement place, const PatchColumns &patch, ComposedColumn *columns)
+{
+	const int32_t firstx = std::max(place.originx, 0);
+	const int32_t endx = std::min(place.originx + place.patchwidth, static_cast<int32_t>(texture->width));
+	const int32_t step = place.flipx ? -1 : 1;
+	int32_t source = place.flipx ? place.originx + place.patchwidth - 1 - firstx : firstx - place.originx;
+	const PatchColumns::Span *spans = patch.Spans();
+	const Post *posts = patch.Posts();
+	bool warned = false;
+	for (int32_t x = firstx; x < endx; x++, source += step)
+	{
+		const PatchColumns::Span span = spans[source];
+		if (span.count == PatchColumns::kOutside)
 		{
 			if (!warned)
 				CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, kOutOfBounds);
 			warned = true;
 			continue;
 		}
-		uint8_t *column = block + columns[x];
-		patch.Walk(source, [&](int32_t top, const uint8_t *pixels, int32_t length) {
-			DrawPost(column, place, top, pixels, length);
-		});
+		// A local copy: it stays in registers across the posts.
+		ComposedColumn column = columns[x];
+		for (const Post *post = posts + span.first, *end = post + span.count; post != end; post++)
+			DrawPost<Plain>(column, place, *post);
+		columns[x].ready = column.ready;
 	}
-	if (converted)
-		Z_Free(converted);
 }
 
-uint8_t *CompositeForm(int32_t texnum)
+void DrawPatch(const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch, ComposedColumn *columns)
+{
+	const PatchView &view = patch.View();
+	const int32_t width = texture->width, height = texture->height;
+	const int32_t ox = entry.originx, oy = entry.originy;
+	if (ox > width || ox + view.width < 0 || oy > height || oy + view.height < 0)
+		return;
+	const Placement place{ox, oy, view.width, view.height, height, static_cast<uint8_t>(entry.style), entry.alpha,
+		(entry.flip & TEXTUREPATCH_FLIPX) != 0, (entry.flip & TEXTUREPATCH_FLIPY) != 0};
+	if (place.style == 0 && !place.flipy)
+		DrawPatch<true>(texture, place, patch, columns);
+	else
+		DrawPatch<false>(texture, place, patch, columns);
+}
+
+uint8_t *CompositeForm(int32_t texnum, PatchPictures &pictures)
 {
 	texture_t *texture = textures[texnum];
 	const std::size_t width = static_cast<std::size_t>(texturewidth[texnum]);
@@ -267,15 +398,22 @@ uint8_t *CompositeForm(int32_t texnum)
 	const std::size_t size = width * (height + 4) + 1;
 	auto *block = static_cast<uint8_t *>(Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(&texturecache[texnum])));
 	texturememory += width * (height + 4);
-	std::memset(block, 0xFF, size);
-	auto *columns = reinterpret_cast<uint32_t *>(block);
+	block[size - 1] = 0xFF;
+	auto *offsets = reinterpret_cast<uint32_t *>(block);
+	std::vector<ComposedColumn> columns(width);
 	for (std::size_t x = 0; x < width; x++)
-		columns[x] = static_cast<uint32_t>(width * 4 + x * height);
-	texturecolumnofs[texnum] = columns;
+	{
+		offsets[x] = static_cast<uint32_t>(width * 4 + x * height);
+		columns[x] = {block + offsets[x], 0};
+	}
+	texturecolumnofs[texnum] = offsets;
 	texture->holes = false;
 	texture->flip = 0;
 	for (int16_t i = 0; i < texture->patchcount; i++)
-		DrawPatch(texture, texture->patches[i], block, columns);
+		if (PatchColumns *patch = pictures.Find(texture->patches[i]))
+			DrawPatch(texture, texture->patches[i], *patch, columns.data());
+	for (ComposedColumn &column : columns)
+		column.FillTo(static_cast<int32_t>(height));
 	return block;
 }
 
@@ -338,6 +476,7 @@ void OpenBrightmapSource(int32_t brightmap, BrightmapSource *source)
 uint8_t *R_GenerateTexture(int32_t texnum)
 {
 	texture_t *texture = textures[texnum];
+	PatchPictures pictures(texture);
 	if (texture->patchcount == 1)
 	{
 		const texturepatch_t &entry = texture->patches[0];
@@ -347,22 +486,21 @@ uint8_t *R_GenerateTexture(int32_t texnum)
 			TooSmall(texture->name, size, entry.wad, entry.lump);
 			return BlankForm(texnum);
 		}
-		const auto *bytes = static_cast<const uint8_t *>(W_CacheLumpNumPwad(entry.wad, entry.lump, ZT_CACHE));
-		if (!Picture_IsLumpPNG(bytes, size) && texture->kind != TEXTUREKIND_FLAT)
+		// A PNG picture or a flat is always composed.
+		PatchColumns *patch = pictures.Find(entry);
+		switch (patch && patch->IsLump() ? ClassifySinglePatch(*patch, texture->width, texture->height)
+										 : SingleForm::SOLID)
 		{
-			PatchView patch;
-			patch.Open(bytes, size);
-			for (int32_t x = 0; x < patch.width; x++)
-				if (!patch.ColumnInBounds(x))
-				{
-					CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, kOutOfBounds);
-					return BlankForm(texnum);
-				}
-			if (HasHoles(patch, texture->width, texture->height))
-				return HoleyForm(texnum, patch, entry.flip);
+		case SingleForm::BROKEN:
+			CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, kOutOfBounds);
+			return BlankForm(texnum);
+		case SingleForm::HOLEY:
+			return HoleyForm(texnum, patch->View(), entry.flip);
+		case SingleForm::SOLID:
+			break;
 		}
 	}
-	return CompositeForm(texnum);
+	return CompositeForm(texnum, pictures);
 }
 
 void R_CheckTextureCache(int32_t texnum)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <strings.h>
@@ -461,6 +462,116 @@ TEST_F(Composition, PatchesArePlacedFlippedAndBlended)
 	EXPECT_EQ(R_GetColumn(2, 0)[3], 40);
 	// A patch wholly outside draws nothing.
 	EXPECT_EQ(R_GetColumn(3, 29)[0], 0xFF);
+}
+
+// The texture composed from its pictures pixel by pixel, column after column:
+// what the composite form must hold.
+std::vector<uint8_t> ComposeByPixels(const texture_t &texture, const std::vector<IndexedPicture> &pictures)
+{
+	const int32_t width = texture.width, height = texture.height;
+	std::vector<uint8_t> pixels(static_cast<std::size_t>(width * height), 0xFF);
+	for (int16_t i = 0; i < texture.patchcount; i++)
+	{
+		const texturepatch_t &entry = texture.patches[i];
+		const IndexedPicture &picture = pictures[static_cast<std::size_t>(i)];
+		for (int32_t py = 0; py < picture.height; py++)
+			for (int32_t px = 0; px < picture.width; px++)
+			{
+				const int16_t index = picture.at(px, py);
+				const int32_t x = entry.originx + ((entry.flip & TEXTUREPATCH_FLIPX) ? picture.width - 1 - px : px);
+				const int32_t y = entry.originy + ((entry.flip & TEXTUREPATCH_FLIPY) ? picture.height - 1 - py : py);
+				if (index < 0 || x < 0 || x >= width || y < 0 || y >= height)
+					continue;
+				uint8_t &dest = pixels[static_cast<std::size_t>(x * height + y)];
+				if (entry.style == 0)
+					dest = static_cast<uint8_t>(index);
+				else if (index != 0xFF)
+					dest = ASTBlendPaletteIndexes(dest, static_cast<uint8_t>(index), entry.style, entry.alpha);
+			}
+	}
+	return pixels;
+}
+
+// A picture with transparent runs: several posts a column, some columns empty,
+// and opaque pixels of index 255.
+IndexedPicture GappyPicture(int32_t width, int32_t height, int16_t base)
+{
+	IndexedPicture picture{width, height, 0, 0, std::vector<int16_t>(static_cast<std::size_t>(width * height))};
+	for (int32_t y = 0; y < height; y++)
+		for (int32_t x = 0; x < width; x++)
+		{
+			const bool gap = (y + 2 * x) % 7 < 2 || x % 5 == 3;
+			picture.at(x, y) = gap ? -1 : (x + y) % 11 == 0 ? 255 : static_cast<int16_t>((base + x + 3 * y) % 255);
+		}
+	return picture;
+}
+
+TEST_F(Composition, CompositesMatchTheirPicturesPixelByPixel)
+{
+	const std::map<std::string, IndexedPicture> pictures = {
+		{"GAPPY", GappyPicture(16, 16, 10)},
+		{"TALL", GappyPicture(8, 300, 40)}, // posts past row 254 and taller than every texture
+		{"SMALL", GappyPicture(12, 6, 90)},
+		{"SOLID", [] {
+			 IndexedPicture p{6, 40, 0, 0, std::vector<int16_t>(240)};
+			 for (std::size_t i = 0; i < p.pixels.size(); i++)
+				 p.pixels[i] = static_cast<int16_t>(i % 200);
+			 return p;
+		 }()},
+	};
+	const std::vector<yrvo::fixtures::TextureDef> defs = {
+		// Overlapping plain copies, clipped at the top, the bottom and the right.
+		{"OVERLAP", 24, 32, {{"GAPPY", 0, 0}, {"TALL", 4, -6}, {"SMALL", 10, 20}, {"GAPPY", 20, 30}}},
+		// Flips, clipped on every side.
+		{"FLIPS", 20, 20, {{"GAPPY", -5, 3, true}, {"TALL", 6, -100, false, true}, {"SMALL", 15, 17, true, true}}},
+		// Blends over untouched rows, over copies, and flipped upside down.
+		{"BLENDS", 20, 24,
+			{{"SMALL", 2, 2, false, false, "0.5", "Add"}, {"GAPPY", 0, 0},
+				{"TALL", 3, -10, false, true, "0.75", "Subtract"}, {"GAPPY", 8, 8, true, false, "0.25", "Translucent"}}},
+		// One picture placed three times.
+		{"REPEAT", 48, 16, {{"GAPPY", 0, 0}, {"GAPPY", 16, 0}, {"GAPPY", 32, 0, true}}},
+		// One opaque patch taller than its texture: composed, not holey.
+		{"TALLONE", 6, 20, {{"SOLID", 0, 0}}},
+	};
+	std::vector<std::pair<std::string, Bytes>> lumps;
+	for (const auto &[name, picture] : pictures)
+		lumps.emplace_back(name, yrvo::fixtures::PatchLump(picture));
+	Load(lumps, yrvo::fixtures::TexturesLump(defs));
+	for (const yrvo::fixtures::TextureDef &def : defs)
+	{
+		const int32_t texnum = R_CheckTextureNumForName(def.name.c_str());
+		ASSERT_GE(texnum, 0) << def.name;
+		std::vector<IndexedPicture> used;
+		for (const auto &patch : def.patches)
+			used.push_back(pictures.at(patch.name));
+		const std::vector<uint8_t> expected = ComposeByPixels(*textures[texnum], used);
+		EXPECT_EQ(Compose(texnum), "") << def.name;
+		EXPECT_FALSE(textures[texnum]->holes) << def.name;
+		const int32_t height = textures[texnum]->height;
+		for (int32_t x = 0; x < textures[texnum]->width; x++)
+		{
+			const uint8_t *column = R_GetColumn(texnum, x);
+			ASSERT_EQ(std::vector<uint8_t>(column, column + height),
+				std::vector<uint8_t>(expected.begin() + x * height, expected.begin() + (x + 1) * height))
+				<< def.name << " column " << x;
+		}
+	}
+}
+
+TEST_F(Composition, AColumnLeavingItsLumpHalfwayIsLeftOutWhole)
+{
+	// Column 3 of BROKEN has two posts, the second cut off by the lump's end.
+	Bytes broken = SolidPatch(4, 8, 6, {2});
+	broken.resize(broken.size() - 2);
+	Load({{"BASE", SolidPatch(4, 8, 1)}, {"BROKEN", broken}, {"TOP", SolidPatch(4, 2, 9)}},
+		yrvo::fixtures::TexturesLump({{"HALF", 4, 8, {{"BASE", 0, 0}, {"BROKEN", 0, 0}, {"TOP", 0, 6}}}}));
+	const std::string log = Compose(0);
+	EXPECT_NE(log.find("HALF: Patch column offsets go out of bounds."), std::string::npos) << log;
+	EXPECT_EQ(std::vector<uint8_t>(R_GetColumn(0, 2), R_GetColumn(0, 2) + 8),
+		(std::vector<uint8_t>{6, 6, 1, 6, 6, 6, 9, 9}));
+	// Not even the first post of the broken column is drawn; later patches still are.
+	EXPECT_EQ(std::vector<uint8_t>(R_GetColumn(0, 3), R_GetColumn(0, 3) + 8),
+		(std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 9, 9}));
 }
 
 TEST_F(Composition, BrokenPatchLumpsComposeBlankOrLoseTheirColumns)
