@@ -238,6 +238,9 @@ void M_ClearStats();
 void M_ClearSecrets();
 // How often the three definition clears ran together with the statistics.
 extern int32_t m_clearprogress_calls;
+// No unlockables, condition sets, medals or network unlocks, no progress
+// record, and the first challenge as at start-up.
+void M_ResetProgress();
 
 // The skin a character unlockable names: its text resolved by name (and
 // cached), else its number when it is a loaded skin; -1 otherwise.

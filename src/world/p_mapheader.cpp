@@ -33,10 +33,12 @@ namespace
 // the base data set defines them.
 constexpr const char *kDefaultAudienceNames[3] = {"Pebble", "Sprout", "Tuft"};
 
+// Looked up once per set of headers: the follower table is filled before the first header.
+int16_t audience[3];
+bool looked_up = false;
+
 const int16_t *DefaultAudience()
 {
-	static int16_t audience[3];
-	static bool looked_up = false;
 	if (!looked_up)
 	{
 		for (int i = 0; i < 3; i++)
@@ -212,4 +214,22 @@ void P_FreeMapHeader(int32_t index)
 		Z_Free(header->lumpname);
 	Z_Free(header);
 	mapheaderinfo[index] = nullptr;
+}
+
+void P_ResetMapHeaders()
+{
+	for (int32_t i = nummapheaders - 1; i >= 0; i--)
+		P_FreeMapHeader(i);
+	nummapheaders = basenummapheaders = 0;
+	G_ClearMapNameIndex();
+	while (unloaded_mapheader_t *unloaded = unloadedmapheaders)
+	{
+		unloadedmapheaders = unloaded->next;
+		Z_Free(unloaded->lumpname);
+		Z_Free(unloaded);
+	}
+	Z_Free(mapheaderinfo);
+	mapheaderinfo = nullptr;
+	mapallocsize = 0;
+	looked_up = false;
 }
