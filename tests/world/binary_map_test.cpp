@@ -9,7 +9,7 @@
 
 #include "core/md5.h"
 #include "fixtures/binary_map.h"
-#include "map_lumps.h"
+#include "support/map_lumps.h"
 #include "map_test_util.h"
 #include "render/r_data.h"
 #include "world/p_binary.h"
@@ -22,10 +22,10 @@ using namespace yrvo::fixtures;
 class BinaryMapLoad : public MapTest
 {
 protected:
-	void TearDown() override
+	void SetUp() override
 	{
-		MapTest::TearDown();
-		curmapvirt = nullptr;
+		MapTest::SetUp();
+		UseTextures({"AASMELLY", "WALL1", "FLOOR1", "CEIL1"});
 	}
 
 	void Publish(const BinaryMap &m)
@@ -43,7 +43,6 @@ protected:
 		ASSERT_FALSE(udmf);
 	}
 
-	ScopedTextures textures{{"AASMELLY", "WALL1", "FLOOR1", "CEIL1"}};
 	ScopedMapLumps lumps;
 };
 
@@ -451,7 +450,7 @@ TEST_F(BinaryMapLoad, LineTypesBecomeSpecialsAndArguments)
 	for (const LineCase &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetLevel();
+		P_UnloadLevel();
 		BinaryMap m = BinaryMap::TwoSectors();
 		c.change(m);
 		LoadMap(m);

@@ -34,27 +34,8 @@ protected:
 		numcheatchecks = 2;
 		starttime = 10;
 		leveltime = 100;
-		linecrossed = 0;
-		lastLowestLap = 0;
-		thwompsactive = rainbowstartavailable = false;
-		inDuel = false;
-		netgame = false;
-		g_timeattackstart = false;
-		userstandin = {};
-		kartstandin = {};
-		s_startsound_calls.clear();
-		acs_runlapscript_calls.clear();
-		k_updatepowerlevels_calls.clear();
-		obj_updaterocks_calls = 0;
 		racer.Attach(kart);
 		racer->position = 1;
-	}
-	void TearDown() override
-	{
-		gametyperules = 0;
-		leveltime = 0;
-		netgame = false;
-		SpecialsTest::TearDown();
 	}
 
 	// Crosses the finish line from side, then ends the tic.

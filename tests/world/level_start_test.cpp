@@ -79,7 +79,8 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		"F_EndTextPrompt",
 		"K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
 		// the previous level freed, the new runtime
-		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators",
+		"R_FlushTranslationColormapCache", "G_FreeGhosts", "P_InitSlopes", "P_ClearTubeWaypoints",
+		"R_InitializeLevelInterpolators",
 		"P_InitTIDHash", "R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages",
 		"R_ReInitColormaps", "CON_SetupBackColormap", "R_SetupSkyDraw", "P_ClearTubeWaypoints", "P_MapStart",
 		"P_InitSpecials", "P_InitSlopes",
@@ -147,7 +148,6 @@ TEST_F(LevelStart, ColourRemapMustHold256Bytes)
 {
 	for (std::size_t size : {255u, 257u})
 	{
-		W_Shutdown();
 		Reset();
 		LevelPk3 level;
 		level.maplumps = {{"ENCORE", Bytes(size, 1)}};
@@ -156,7 +156,6 @@ TEST_F(LevelStart, ColourRemapMustHold256Bytes)
 		prevencoremode = true;
 		EXPECT_DEATH(P_LoadLevel(false, false), "MAP01: ENCORE lump is not 256 bytes \\(actual size " + std::to_string(size) + " bytes\\)");
 	}
-	W_Shutdown();
 	Reset();
 	LevelPk3 level;
 	level.maplumps = {{"ENCORE", Bytes(256, 1)}, {"TWEAKMAP", Bytes(3, 1)}};
@@ -169,7 +168,6 @@ TEST_F(LevelStart, MinimapBoundsMustBeTwo)
 {
 	for (int count : {1, 3})
 	{
-		W_Shutdown();
 		Reset();
 		std::string things;
 		for (int i = 0; i < count; i++)
@@ -195,7 +193,6 @@ TEST_F(LevelStart, MinimapFrameFromBoundsOrTheMap)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.things);
-		W_Shutdown();
 		Reset();
 		StartWith(WithThings(c.things));
 		ASSERT_TRUE(Load()) << log;
@@ -226,7 +223,6 @@ TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
 	};
 	for (const Case &c : cases)
 	{
-		W_Shutdown();
 		Reset();
 		StartWith(WithThings(c.things));
 		ASSERT_TRUE(Load()) << log;
@@ -429,7 +425,6 @@ TEST_F(LevelStart, RunVDLLumpRunsAndNumberSignRunsNothing)
 {
 	for (const char *value : {"#", "NOSUCH", "MYDEFS"})
 	{
-		W_Shutdown();
 		Reset();
 		LevelPk3 level;
 		level.headerkeys = std::string("RUNVDL = ") + value + "\n";

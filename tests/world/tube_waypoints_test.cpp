@@ -161,7 +161,7 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		PolyMap map;
 		LoadMap(map);
 		mobj_t *first = Waypoint(5, 0, 300, 300);
@@ -208,7 +208,7 @@ TEST_F(TubeWaypoints, FacingMayBeAtMostAQuarterTurnAway)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		PolyMap map;
 		LoadMap(map);
 		Waypoint(5, 0, 300, 300);
