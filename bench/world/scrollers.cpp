@@ -112,22 +112,12 @@ struct Animations
 	}
 };
 
-void FreeLevel()
-{
-	Z_FreeTags(ZT_LEVEL, ZT_LEVSPEC);
-	P_InitThinkers();
-	extra_colormaps = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	curmapvirt = nullptr;
-	p_spawnmobj_calls.clear();
-}
-
 // Loads the rooms, runs the three passes and stands a pushable object in the
 // middle of each carrying room.
 void LoadLevel()
 {
-	FreeLevel();
+	P_ResetLevelState();
+	p_spawnmobj_calls.clear();
 	curmapvirt = &Map().vres;
 	P_LoadMapFromFile();
 	P_SpawnScrollers();
@@ -178,7 +168,7 @@ void RunList(benchmark::State &state)
 		leveltime++;
 	}
 	SetTicCounter(state);
-	FreeLevel();
+	P_ResetLevelState();
 }
 
 void BM_WallScrollers(benchmark::State &state)
@@ -215,7 +205,7 @@ void BM_BareOffsetLoopReference(benchmark::State &state)
 		benchmark::ClobberMemory();
 	}
 	state.counters["offsets"] = static_cast<double>(steps.size());
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_BareOffsetLoopReference)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 
@@ -274,7 +264,7 @@ void BM_Animations(benchmark::State &state)
 		leveltime++;
 	}
 	SetTicCounter(state);
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_Animations)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 
@@ -294,7 +284,7 @@ void BM_WholeSet(benchmark::State &state)
 		thinkers++;
 	state.counters["thinkers"] = static_cast<double>(thinkers);
 	SetTicCounter(state);
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_WholeSet)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 
