@@ -33,7 +33,8 @@ namespace
 // the base data set defines them.
 constexpr const char *kDefaultAudienceNames[3] = {"Pebble", "Sprout", "Tuft"};
 
-// Looked up once per set of headers: the follower table is filled before the first header.
+// Kept once all three are defined; a header made before a definition file
+// names them looks them up again.
 int16_t audience[3];
 bool looked_up = false;
 
@@ -41,9 +42,12 @@ const int16_t *DefaultAudience()
 {
 	if (!looked_up)
 	{
-		for (int i = 0; i < 3; i++)
-			audience[i] = static_cast<int16_t>(K_FollowerAvailable(kDefaultAudienceNames[i]));
 		looked_up = true;
+		for (int i = 0; i < 3; i++)
+		{
+			audience[i] = static_cast<int16_t>(K_FollowerAvailable(kDefaultAudienceNames[i]));
+			looked_up &= audience[i] >= 0;
+		}
 	}
 	return audience;
 }
