@@ -13,6 +13,7 @@
 #include "playsim/p_tick.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 
 namespace
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 		for (leveltime = 0; leveltime < 40; leveltime += 7)
 			P_AnimatePics();
 	}
-	delete[] anims;
-	anims = lastanim = nullptr;
+	P_ResetPicAnims();
+	P_ResetLevelState();
 	R_FreeTextures();
 	W_Shutdown();
 	std::remove(path.c_str());

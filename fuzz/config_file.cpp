@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	COM_BufInsertTextEx(("exec \"" + path + "\" -silent\n").c_str(), 0);
 	CV_ToggleExecVersion(false);
 	fuzz_run_buffer();
-	server = true;
-	netgame = false;
+	D_ResetNetState();
 	CV_RevertNetVars();
 	return 0;
 }

@@ -85,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	catch (const MapRefused &)
 	{
 	}
-	curmapvirt = nullptr;
-	FreeLevel();
+	FreeLevel(); // forgets the current map too
 	return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "core/z_zone.h"
 #include "fixtures/level_builder.h"
-#include "resources/cup_test_util.h"
+#include "world/p_mapheader.h"
 #include "game/g_game.h"
 #include "resources/deh_vdl.h"
 #include "resources/w_wad.h"
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	P_AddWadFile(path.c_str());
 	W_Shutdown();
 	std::remove(path.c_str());
-	clear_levels();
-	DropCupHeaders();
+	P_ResetMapHeaders();
+	G_ResetCups();
 	return 0;
 }
 

@@ -1,6 +1,6 @@
 // Shared by the map fuzz targets: fatal map errors become a MapRefused
 // exception (the targets link with --wrap of I_Error's mangled name), and
-// FreeLevel empties the level between inputs.
+// FreeLevel closes a reading left half-way and resets the level between inputs.
 #pragma once
 
 #include <cstdlib>
@@ -20,9 +20,7 @@ struct MapRefused
 inline void FreeLevel()
 {
 	M_TokenizerClose();
-	std::free(foundflats);
-	foundflats = nullptr;
-	P_UnloadLevel();
+	P_ResetLevelState();
 }
 
 } // namespace map_fuzz

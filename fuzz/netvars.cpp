@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	default: CV_LoadDemoVars(payload, length); break;
 	}
 	CV_ToggleExecVersion(false);
-	demo.playback = 0;
-	server = true;
+	G_ResetDemo();
+	D_ResetNetState();
 	serverloading = false;
 	CV_RevertNetVars();
 	netxcmd_sent.clear();

@@ -135,12 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	catch (const MapRefused &)
 	{
 	}
-	P_InitThinkers();
-	Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
-	PolyObjects = nullptr;
-	numPolyObjects = 0;
-	bmap_freelist = nullptr;
-	P_ClearTubeWaypoints();
 	FreeLevel();
 	return 0;
 }

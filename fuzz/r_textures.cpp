@@ -20,6 +20,7 @@
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "screen/v_video.h"
+#include "world/p_setup.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 		ComposeEverything();
 	}
 	R_FreeTextures();
-	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
+	P_ResetLevelState(); // the composed columns are level blocks
 	W_Shutdown();
 	std::remove(path.c_str());
 	return 0;

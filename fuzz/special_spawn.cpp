@@ -68,9 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	{
 	}
 	FreeLevel();
-	Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
-	P_InitThinkers();
-	leveltime = 0;
-	netgame = false;
+	D_ResetNetState();
 	return 0;
 }

@@ -62,7 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	{
 	}
 	FreeLevel();
-	Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
-	P_InitThinkers();
 	return 0;
 }

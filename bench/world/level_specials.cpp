@@ -55,19 +55,9 @@ MapLumps &Map()
 	return level;
 }
 
-void FreeLevel()
-{
-	Z_FreeTags(ZT_LEVEL, ZT_LEVSPEC);
-	P_InitThinkers();
-	extra_colormaps = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	curmapvirt = nullptr;
-}
-
 void LoadLevel()
 {
-	FreeLevel();
+	P_ResetLevelState();
 	curmapvirt = &Map().vres;
 	P_LoadMapFromFile();
 	P_ClearRandom(1);
@@ -117,13 +107,13 @@ void BM_SpecialsTic(benchmark::State &state)
 	// Seconds per run over 1/35 s, as a percentage.
 	state.counters["tic_percent"] = benchmark::Counter(1.0 / 35 / 100,
 		benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_SpecialsTic)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyWalkReference(benchmark::State &state)
 {
-	FreeLevel();
+	P_ResetLevelState();
 	std::vector<thinker_t> thinkers(6 * kEach);
 	for (thinker_t &th : thinkers)
 	{
@@ -183,7 +173,7 @@ void BM_ColormapLookups(benchmark::State &state)
 			n++;
 		return n;
 	}();
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK_TEMPLATE(BM_ColormapLookups, true)->Arg(1)->Arg(34)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ColormapLookups, false)->Arg(1)->Arg(34)->Unit(benchmark::kMicrosecond);
@@ -201,7 +191,7 @@ void BM_ColormapFadeTic(benchmark::State &state)
 		state.ResumeTiming();
 		P_RunThinkerList(THINK_MAIN);
 	}
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_ColormapFadeTic)->Arg(1)->Arg(35)->Iterations(20)->Unit(benchmark::kMicrosecond);
 

@@ -29,26 +29,18 @@ MapLumps &Map()
 	return map;
 }
 
-void FreeLevel()
-{
-	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-	extra_colormaps = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-}
-
 void BM_LoadMapFromFile(benchmark::State &state)
 {
 	MapLumps &map = Map();
-	curmapvirt = &map.vres;
 	for (auto _ : state)
 	{
-		benchmark::DoNotOptimize(P_LoadMapFromFile());
 		state.PauseTiming();
-		FreeLevel();
+		P_UnloadLevel(); // forgets the current map too
+		curmapvirt = &map.vres;
 		state.ResumeTiming();
+		benchmark::DoNotOptimize(P_LoadMapFromFile());
 	}
-	curmapvirt = nullptr;
+	P_UnloadLevel();
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.text.size()));
 }
 BENCHMARK(BM_LoadMapFromFile)->Unit(benchmark::kMillisecond);
@@ -60,7 +52,7 @@ void BM_TextmapParse(benchmark::State &state)
 	{
 		benchmark::DoNotOptimize(P_LoadTextmapMap(map.text.data(), map.text.size()));
 		state.PauseTiming();
-		FreeLevel();
+		P_UnloadLevel();
 		state.ResumeTiming();
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.text.size()));

@@ -112,21 +112,11 @@ struct Animations
 	}
 };
 
-void FreeLevel()
-{
-	Z_FreeTags(ZT_LEVEL, ZT_LEVSPEC);
-	P_InitThinkers();
-	extra_colormaps = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	curmapvirt = nullptr;
-}
-
 // Loads the rooms, runs the three passes and stands a pushable object in the
 // middle of each carrying room.
 void LoadLevel()
 {
-	FreeLevel();
+	P_ResetLevelState();
 	curmapvirt = &Map().vres;
 	P_LoadMapFromFile();
 	P_SpawnScrollers();
@@ -177,7 +167,7 @@ void RunList(benchmark::State &state)
 		leveltime++;
 	}
 	SetTicCounter(state);
-	FreeLevel();
+	P_ResetLevelState();
 }
 
 void BM_WallScrollers(benchmark::State &state)
@@ -214,7 +204,7 @@ void BM_BareOffsetLoopReference(benchmark::State &state)
 		benchmark::ClobberMemory();
 	}
 	state.counters["offsets"] = static_cast<double>(steps.size());
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_BareOffsetLoopReference)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 
@@ -273,7 +263,7 @@ void BM_Animations(benchmark::State &state)
 		leveltime++;
 	}
 	SetTicCounter(state);
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_Animations)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 
@@ -293,7 +283,7 @@ void BM_WholeSet(benchmark::State &state)
 		thinkers++;
 	state.counters["thinkers"] = static_cast<double>(thinkers);
 	SetTicCounter(state);
-	FreeLevel();
+	P_ResetLevelState();
 }
 BENCHMARK(BM_WholeSet)->Iterations(kTics)->Unit(benchmark::kMicrosecond);
 

@@ -93,8 +93,7 @@ constexpr std::size_t EACH = 1000;
 // 3,000 sectors in triples: each sector's neighbours through one two-sided line.
 void MakeLevel(bool emptythinkers)
 {
-	Z_FreeTags(ZT_LEVEL, ZT_LEVSPEC);
-	P_InitThinkers();
+	P_UnloadLevel();
 	numsectors = 3 * EACH;
 	numlines = numsectors;
 	sectors = static_cast<sector_t *>(Z_Calloc(numsectors * sizeof(sector_t), ZT_LEVEL, nullptr));
@@ -132,9 +131,7 @@ void Tic(benchmark::State &state, bool empty)
 	const double per_tic = us / static_cast<double>(state.iterations());
 	state.counters["us_per_tic"] = per_tic;
 	state.counters["percent_of_tic"] = per_tic / (1e6 / 35) * 100;
-	Z_FreeTags(ZT_LEVEL, ZT_LEVSPEC);
-	numsectors = numlines = 0;
-	P_InitThinkers();
+	P_UnloadLevel();
 }
 
 void BM_MoversTic(benchmark::State &state)

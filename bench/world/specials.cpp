@@ -38,8 +38,7 @@ Level &MakeLevel()
 {
 	static Level level = [] {
 		Level l;
-		Z_FreeTags(ZT_LEVEL, ZT_LEVSPEC);
-		P_InitThinkers();
+		P_UnloadLevel();
 		udmf = true;
 		numsectors = SECTORS;
 		numlines = 0;

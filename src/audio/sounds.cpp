@@ -18,7 +18,8 @@ char freeslotnames[NUMSFXFREESLOTS][8];
 
 // Stand-in: the built-in effects are compiled content data; only the rows
 // other code names exist so far.
-const bool builtin_rows_filled = [] {
+void FillBuiltinRows()
+{
 	struct named_row
 	{
 		int32_t sfx;
@@ -28,6 +29,7 @@ const bool builtin_rows_filled = [] {
 		{sfx_laser, "laser"}, {sfx_thwomp, "thwomp"}};
 	for (int32_t i = 0; i < sfx_freeslot0; i++)
 	{
+		S_sfx[i] = sfxinfo_t{};
 		S_sfx[i].volume = -1;
 		S_sfx[i].skinsound = -1;
 		S_sfx[i].usefulness = -1;
@@ -52,6 +54,10 @@ const bool builtin_rows_filled = [] {
 		row.priority = 64;
 		row.skinsound = slot;
 	}
+}
+
+const bool builtin_rows_filled = [] {
+	FillBuiltinRows();
 	return true;
 }();
 
@@ -132,4 +138,10 @@ void S_RemoveSoundFx(int32_t sfx)
 		return;
 	I_FreeSfx(sfx);
 	S_sfx[sfx].priority = 0;
+}
+
+void S_ResetSounds()
+{
+	FillBuiltinRows();
+	S_InitRuntimeSounds();
 }

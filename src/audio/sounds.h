@@ -39,6 +39,9 @@ extern int32_t sfxfree;
 
 // Names and resets every free slot.
 void S_InitRuntimeSounds();
+// The built-in rows as compiled and every free slot reset: no definition has
+// changed a sound.
+void S_ResetSounds();
 // Claims a slot named name (cut to 6 characters): the next one in order, or,
 // for a character sound, the first character slot nobody holds. Returns
 // sfx_None when no slot is left.

@@ -17,6 +17,12 @@
 uint32_t cht_debug = 0;
 uint8_t refreshdirmenu = 0;
 
+void CON_ResetFlags()
+{
+	cht_debug = 0;
+	refreshdirmenu = 0;
+}
+
 const debugFlagNames_s debug_flag_names[] = {
 	{"None", DBG_NONE},
 	{"Basic", DBG_BASIC},

@@ -48,6 +48,8 @@ extern const debugFlagNames_s debug_flag_names[];
 extern uint8_t refreshdirmenu;
 constexpr uint8_t REFRESHDIR_WARNING = 0x04;
 constexpr uint8_t REFRESHDIR_ERROR = 0x08;
+// No debug category on and no loader bits set, as at start-up.
+void CON_ResetFlags();
 
 void CONS_Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void CONS_Alert(alerttype_t level, const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -48,6 +48,16 @@ inputevent_t events[MAXEVENTS];
 int32_t eventhead = 0;
 int32_t eventtail = 0;
 
+void D_ResetMain()
+{
+	musicwads = 0;
+	dedicated = devparm = false;
+	Z_Free(bootmap);
+	bootmap = nullptr;
+	customversionstring[0] = '\0';
+	eventhead = eventtail = 0;
+}
+
 void D_PostEvent(const inputevent_t *ev)
 {
 	events[eventhead] = *ev;

@@ -31,3 +31,6 @@ const char *D_Home();
 // an add-on shows; set by definition files.
 extern char *bootmap;
 extern char customversionstring[32];
+// As at start-up, the home and data folders aside: no dedicated server or
+// developer mode, no start map or version text, no queued events.
+void D_ResetMain();

@@ -2,6 +2,7 @@
 
 #include "core/calltrace.h"
 #include "core/i_time.h"
+#include "core/z_zone.h"
 
 uint32_t attractcountdown = UINT32_MAX;
 
@@ -63,4 +64,43 @@ bool WipeStageTitle()
 void F_EndTextPrompt(bool, bool)
 {
 	CallTrace_Note("F_EndTextPrompt");
+}
+
+void F_ResetFinale()
+{
+	attractcountdown = UINT32_MAX;
+	introtoplay = g_credits_cutscene = 0;
+	useSeal = 1;
+	looptitle = 1;
+	Z_Free(titlemap);
+	titlemap = nullptr;
+	hidetitlepics = 0;
+	ttmode = 1;
+	ttname[0] = '\0';
+	ttx = tty = 0;
+	ttloop = -1;
+	tttics = 1;
+	titlescrollxspeed = 16;
+	titlescrollyspeed = 0;
+	titlemusicstart = 38749;
+	numDemos = 0;
+	demoDelayTime = 525;
+	demoIdleTime = 105;
+	lastwipetic = 0;
+	for (cutscene_t *&cutscene : cutscenes)
+	{
+		if (cutscene)
+			for (scene_t &scene : cutscene->scenes)
+				Z_Free(scene.text);
+		Z_Free(cutscene);
+		cutscene = nullptr;
+	}
+	for (textprompt_t *&prompt : textprompts)
+	{
+		if (prompt)
+			for (textpage_t &page : prompt->page)
+				Z_Free(page.text);
+		Z_Free(prompt);
+		prompt = nullptr;
+	}
 }

@@ -121,3 +121,6 @@ bool WipeStageTitle();
 void F_EndTextPrompt(bool forceexec, bool noexec);
 // The real-time tic at which the last wipe ended.
 extern uint32_t lastwipetic;
+
+// The title and intro settings as at start-up, every cutscene and text prompt freed.
+void F_ResetFinale();

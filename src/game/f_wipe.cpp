@@ -1,5 +1,7 @@
 #include "game/f_wipe.h"
 
+#include <cstring>
+
 const uint8_t wipedefaults[NUMWIPEDEFS] = {
 	99, 0, 0, 0, 0, 0, 1, 99, 0, 0, 255, 99, 72, // leaving a state; 12 to invert
 	99, 255, 0, 0, 0, 0, 1, 99, 0, 0, 99, 99,    // 13 to white, then entering a state
@@ -11,3 +13,8 @@ uint8_t wipedefs[NUMWIPEDEFS] = {
 	99, 255, 0, 0, 0, 0, 1, 99, 0, 0, 99, 99,
 	0, 0,
 };
+
+void F_ResetWipes()
+{
+	std::memcpy(wipedefs, wipedefaults, sizeof wipedefs);
+}

@@ -12,5 +12,7 @@ constexpr uint8_t WIPE_DEFAULT = 99;
 
 // The wipe kind (fade-mask set 0..99) each slot plays.
 extern uint8_t wipedefs[NUMWIPEDEFS];
+// Every wipe slot back to its default.
+void F_ResetWipes();
 // The built-in kinds of every slot.
 extern const uint8_t wipedefaults[NUMWIPEDEFS];

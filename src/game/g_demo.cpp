@@ -10,6 +10,12 @@
 demovars_t demo;
 
 uint8_t demo_extradata[16];
+
+void G_ResetDemo()
+{
+	demo = demovars_t{};
+	std::memset(demo_extradata, 0, sizeof demo_extradata);
+}
 // Stand-in: no replay of an older version plays back yet.
 bool G_CompatLevel(uint16_t)
 {

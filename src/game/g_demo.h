@@ -45,6 +45,8 @@ extern demovars_t demo;
 // Per-player bits of extra data a replay records.
 constexpr uint8_t DXD_START = 0x40; // the time-attack start of this player
 extern uint8_t demo_extradata[16];
+// No replay recorded or played, as at start-up.
+void G_ResetDemo();
 // True while a replay recorded by an older version with that compatibility
 // level or below plays back.
 bool G_CompatLevel(uint16_t level);

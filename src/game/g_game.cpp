@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "audio/sounds.h"
@@ -496,3 +498,101 @@ bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, franticitem
 uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 uint8_t encorescramble = 255, speedscramble = 255;
 int32_t spbplace = -1;
+
+// Resets ------------------------------------------------------------------------
+
+void G_ResetCups()
+{
+	while (cupheader_t *cup = kartcupheaders)
+	{
+		kartcupheaders = cup->next;
+		for (char *name : cup->levellist)
+			Z_Free(name);
+		for (char *name : {cup->bonusgame[0], cup->bonusgame[1], cup->specialstage, cup->altpodium})
+			Z_Free(name);
+		Z_Free(cup);
+	}
+	numkartcupheaders = basenumkartcupheaders = 0;
+	while (unloaded_cupheader_t *unloaded = unloadedcupheaders)
+	{
+		unloadedcupheaders = unloaded->next;
+		Z_Free(unloaded);
+	}
+}
+
+void G_ResetGametypes()
+{
+	constexpr int16_t builtin = 5;
+	for (int16_t i = builtin; i < numgametypes; i++)
+	{
+		Z_Free(const_cast<char *>(gametypes[i]->name));
+		Z_Free(const_cast<char *>(gametypes[i]->constant));
+		Z_Free(gametypes[i]);
+		gametypes[i] = nullptr;
+	}
+	numgametypes = builtin;
+	constexpr int32_t builtintols = 6;
+	for (int32_t i = builtintols; i < NUMTOLNAMES; i++)
+	{
+		Z_Free(const_cast<char *>(TYPEOFLEVEL[i].name));
+		TYPEOFLEVEL[i] = {nullptr, 0};
+	}
+	lastcustomtol = 0x200;
+}
+
+void G_ResetGame()
+{
+	demorecording = usedCheats = false;
+	gamestate = wipegamestate = GS_NULL;
+	gamemap = 1;
+	roundqueue = roundqueue_t{};
+	paused = modeattacking = marathonmode = 0;
+	multiplayer = modifiedgame = majormods = false;
+	std::fill(std::begin(displayplayers), std::end(displayplayers), 0);
+	r_splitscreen = 0;
+	gametype = 0;
+	gamespeed = 1;
+	gametyperules = 0;
+	g_timeattackstart = stoppedclock = false;
+	nextmapoverride = skipstats = 0;
+	cursaveslot = -1;
+	encoremode = prevencoremode = titlemapinaction = g_attractnowipe = g_reloadingMap = false;
+	tutorialchallenge = 0;
+	pausedelay = 0;
+	grandprixactive = false;
+	grandprixgamespeed = 0;
+	timeinmap = 0;
+	modulothing = nummaprings = numgotboxes = nummapboxes = numtargets = maptargets = nummapspraycans =
+		numchallengedestructibles = 0;
+	stagefailed = exitfadestarted = g_exit = battleovertime = g_endcam = franticitems = spectateGriefed = false;
+	musiccountdown = exitcountdown = racecountdown = wantedcalcdelay = wantedfrequency = mapreset = 0;
+	encorescramble = speedscramble = 255;
+	spbplace = -1;
+	G_ResetMainConfig();
+}
+
+void G_ResetMainConfig()
+{
+	Z_Free(tutorialchallengemap);
+	Z_Free(podiummap);
+	tutorialchallengemap = podiummap = nullptr;
+	skincolor_redteam = 22;
+	skincolor_blueteam = 82;
+	skincolor_redring = 21;
+	skincolor_bluering = 81;
+	invulntics = sneakertics = 700;
+	flashingtics = 52;
+	fenroflytics = 280;
+	underwatertics = 1050;
+	spacetimetics = 402;
+	extralifetics = 140;
+	vespralinktics = 70;
+	gameovertics = 525;
+	ammoremovaltics = 70;
+	use1upSound = 0;
+	maxXtraLife = 2;
+	std::snprintf(gamedatafilename, sizeof gamedatafilename, "queldata.dat");
+	std::snprintf(timeattackfolder, sizeof timeattackfolder, "quelvarine");
+	savegamename[0] = gpbackup[0] = '\0';
+	savemoddata = false;
+}

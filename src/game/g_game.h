@@ -204,6 +204,17 @@ void G_AddTOL(uint32_t newtol, const char *name);
 // table's free slots, and the colour settings' values (one row per colour with its name).
 void G_LoadGameSettings();
 
+// Resets to the start-up state, for a new game world (the tests start each
+// case from one):
+// every cup and every cup the progress file remembered freed;
+void G_ResetCups();
+// only the built-in gametypes and level types;
+void G_ResetGametypes();
+// the game flow, the mode, the round counters and the main-configuration settings;
+void G_ResetGame();
+// the main-configuration settings alone.
+void G_ResetMainConfig();
+
 // Gametype rule bits.
 enum gametyperule_t : uint32_t
 {

@@ -8,3 +8,12 @@ uint32_t G_TotalPlayTime()
 }
 
 unloaded_skin_t *unloadedskins = nullptr;
+
+void G_ResetGameData()
+{
+	while (unloaded_skin_t *unloaded = unloadedskins)
+	{
+		unloadedskins = unloaded->next;
+		delete unloaded;
+	}
+}

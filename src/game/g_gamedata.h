@@ -27,3 +27,5 @@ struct unloaded_skin_t
 // Stand-in: the progress file will fill this list when it is read, and the
 // cups' best results will refer to its nodes; until then only tests add nodes.
 extern unloaded_skin_t *unloadedskins;
+// Frees every remembered character: no progress read, as at start-up.
+void G_ResetGameData();

@@ -1,6 +1,8 @@
 #include "game/m_cond.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/calltrace.h"
 #include "core/z_zone.h"
@@ -132,4 +134,14 @@ bool M_GameTrulyStarted()
 {
 	CallTrace_Note("M_GameTrulyStarted");
 	return false;
+}
+
+void M_ResetProgress()
+{
+	gamedata = nullptr; // first: the set clears below write into the record; its owner frees it
+	M_ClearUnlockables();
+	M_ClearConditionSets();
+	M_ClearEmblems();
+	std::fill(std::begin(netUnlocked), std::end(netUnlocked), false);
+	gamestartchallenge = 600;
 }

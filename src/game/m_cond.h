@@ -233,6 +233,9 @@ void M_ClearEmblems();
 // Clear the play statistics and the found secrets of the progress record.
 void M_ClearStats();
 void M_ClearSecrets();
+// No unlockables, condition sets, medals or network unlocks, no progress
+// record, and the first challenge as at start-up.
+void M_ResetProgress();
 
 // The skin a character unlockable names: its text resolved by name (and
 // cached), else its number when it is a loaded skin; -1 otherwise.

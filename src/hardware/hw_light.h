@@ -18,3 +18,5 @@ struct light_t
 constexpr int32_t NUMLIGHTS = 60;
 // Rows 1 to 59 are the ones definition files name; row 0 is no light.
 extern light_t lspr[NUMLIGHTS];
+// Every light row dark again, as at start-up.
+void HWR_ResetLights();

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <iterator>
+
 followerdef_t followers[MAXFOLLOWERS];
 int32_t numfollowers = 0;
 followergroup_t followercategories[MAXFOLLOWERCATEGORIES];
@@ -13,4 +16,11 @@ int32_t K_FollowerAvailable(const char *name)
 		if (!strncasecmp(followers[i].name, name, sizeof followers[i].name))
 			return i;
 	return -1;
+}
+
+void K_ResetFollowers()
+{
+	std::fill(std::begin(followers), std::end(followers), followerdef_t{});
+	std::fill(std::begin(followercategories), std::end(followercategories), followergroup_t{});
+	numfollowers = numfollowercategories = 0;
 }

@@ -65,3 +65,5 @@ extern int32_t numfollowercategories;
 
 // Number of the follower of that name (any case), or -1.
 int32_t K_FollowerAvailable(const char *name);
+// No followers and no follower categories, as at start-up.
+void K_ResetFollowers();

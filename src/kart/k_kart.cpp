@@ -72,6 +72,13 @@ bool ebrakeStandIn = false;
 fixed16_t gameSpeedScalarStandIn = FRACUNIT;
 } // namespace
 
+void K_ResetKart()
+{
+	inDuel = false;
+	ebrakeStandIn = false;
+	gameSpeedScalarStandIn = FRACUNIT;
+}
+
 // Stand-in: the real test reads the player's brake input, speed and spindash
 // state; this one answers a settable value.
 bool K_PlayerEBrake(const player_t *)

@@ -42,6 +42,8 @@ bool K_IsDuelItem(int32_t type);
 
 // True in a race of exactly two players.
 extern bool inDuel;
+// No duel, and the stand-in answers below as at start-up.
+void K_ResetKart();
 // The zuda model: speed, steering, drifting and the rules the world asks about.
 #pragma once
 

@@ -179,3 +179,10 @@ uint32_t M_RandomizedSeed()
 	const uint32_t played = M_PlayTimeHook ? M_PlayTimeHook() : 0;
 	return (played << 16) | static_cast<uint32_t>(M_RandomFixed());
 }
+
+void M_ResetRandom(uint32_t seed)
+{
+	P_ClearRandom(seed);
+	P_SetRandSeed(PR_INTERPHUDRANDOM, seed);
+	std::srand(seed);
+}

@@ -46,6 +46,9 @@ int32_t M_RandomKey(int32_t n);
 int32_t M_RandomRange(int32_t a, int32_t b);
 // A fresh seed for a new game or map.
 uint32_t M_RandomizedSeed();
+// Every stream from one seed: the gameplay streams as P_ClearRandom seeds
+// them, the HUD stream, and the local generator.
+void M_ResetRandom(uint32_t seed);
 // The total tics played over all runs, which M_RandomizedSeed mixes in;
 // installed by the game data, null (counted as 0) until then.
 extern uint32_t (*M_PlayTimeHook)();

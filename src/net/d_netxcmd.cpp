@@ -1,5 +1,7 @@
 #include "net/d_netxcmd.h"
 
+#include <cstring>
+
 // Stand-in: the real network layer sets these when a game is hosted or joined.
 bool netgame = false;
 bool server = true;
@@ -7,6 +9,14 @@ bool addedtogame = false;
 int32_t consoleplayer = 0;
 int32_t serverplayer = 0;
 char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
+
+void D_ResetNetState()
+{
+	netgame = addedtogame = false;
+	server = true;
+	consoleplayer = serverplayer = 0;
+	std::memset(player_names, 0, sizeof player_names);
+}
 
 std::vector<sentnetxcmd_t> netxcmd_sent;
 

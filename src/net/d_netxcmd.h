@@ -24,6 +24,8 @@ extern int32_t consoleplayer;
 // The server's own player.
 extern int32_t serverplayer;
 extern char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
+// A local game served here, with player 0 on this machine and no names, as at start-up.
+void D_ResetNetState();
 
 bool IsPlayerAdmin(int32_t playernum);
 

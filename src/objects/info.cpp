@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <algorithm>
+#include <iterator>
 
 #include "core/z_zone.h"
 #include "resources/deh_tables.h"
@@ -16,11 +17,16 @@ char sprnames[NUMSPRITES + 1][5];
 state_t states[NUMSTATES];
 mobjinfo_t mobjinfo[NUMMOBJTYPES];
 skincolor_t skincolors[MAXSKINCOLORS];
-char spr2names[NUMPLAYERSPRITES][5] = {
+namespace
+{
+constexpr char kSpr2Names[NUMPLAYERSPRITES][5] = {
 	"STIN", "STIL", "STIR", "STGL", "STGR", "STLL", "STLR", "SLWN", "SLWL", "SLWR", "SLGL", "SLGR",
 	"SLLL", "SLLR", "FSTN", "FSTL", "FSTR", "FSGL", "FSGR", "FSLL", "FSLR", "DRLN", "DRLO", "DRLI",
 	"DRRN", "DRRO", "DRRI", "SPIN", "DEAD", "SIGN", "SIGL", "SSIG", "XTRA", "TALK",
 };
+} // namespace
+
+char spr2names[NUMPLAYERSPRITES][5];
 int32_t free_spr2 = SPR2_FIRSTFREESLOT;
 int32_t numskincolors = SKINCOLOR_FIRSTFREESLOT;
 
@@ -50,6 +56,8 @@ constexpr std::pair<spr2_e, spr2_e> kSpr2Fallbacks[] = {
 
 void FillSpr2Defaults()
 {
+	std::memcpy(spr2names, kSpr2Names, sizeof spr2names);
+	std::fill(std::begin(spr2defaults), std::end(spr2defaults), 0);
 	for (const auto &[set, fallback] : kSpr2Fallbacks)
 		spr2defaults[set] = fallback;
 }
@@ -238,4 +246,12 @@ void P_ResetData(int32_t flags)
 	for (int32_t i = 0; i < 4; i++)
 		if (flags & (1 << i))
 			RestoreBackup(backups[i]);
+}
+
+void P_ResetInfo()
+{
+	P_ResetData(RESET_SPRITES | RESET_STATES | RESET_MOBJINFO | RESET_SKINCOLORS);
+	FillSpr2Defaults();
+	free_spr2 = SPR2_FIRSTFREESLOT;
+	numskincolors = SKINCOLOR_FIRSTFREESLOT;
 }

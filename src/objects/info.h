@@ -199,3 +199,6 @@ enum resetdata_e : int32_t
 };
 // Restores the chosen tables from their pristine copies; other bits are ignored.
 void P_ResetData(int32_t flags);
+// Every table of this module as after start-up: the four tables from their
+// pristine copies (once taken), the animation sets and the colour count.
+void P_ResetInfo();

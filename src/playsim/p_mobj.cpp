@@ -1,5 +1,8 @@
 #include "playsim/p_mobj.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
@@ -10,7 +13,9 @@
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
 
-precipprops_t precipprops[MAXPRECIP] = {
+namespace
+{
+constexpr precipprops_t kBuiltinPrecip[PRECIP_FIRSTFREESLOT] = {
 	{"NONE", MT_NULL, 0},
 	{"RAIN", MT_RAIN, 0},
 	{"SNOW", MT_SNOWFLAKE, 0},
@@ -19,9 +24,22 @@ precipprops_t precipprops[MAXPRECIP] = {
 	{"STORM_NORAIN", MT_NULL, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING},
 	{"STORM_NOSTRIKES", MT_RAIN, PRECIPFX_THUNDER},
 };
+} // namespace
+
+precipprops_t precipprops[MAXPRECIP] = {
+	kBuiltinPrecip[0], kBuiltinPrecip[1], kBuiltinPrecip[2], kBuiltinPrecip[3],
+	kBuiltinPrecip[4], kBuiltinPrecip[5], kBuiltinPrecip[6],
+};
 int32_t curWeather = 0;
 uint8_t globalweather = 0;
 int32_t precip_freeslot = PRECIP_FIRSTFREESLOT;
+
+void P_ResetPrecipTypes()
+{
+	std::copy(std::begin(kBuiltinPrecip), std::end(kBuiltinPrecip), precipprops);
+	std::fill(precipprops + PRECIP_FIRSTFREESLOT, std::end(precipprops), precipprops_t{});
+	precip_freeslot = PRECIP_FIRSTFREESLOT;
+}
 fixed16_t mapobjectscale = FRACUNIT;
 
 // Stand-in: the real one runs the state's action, follows zero-tic states

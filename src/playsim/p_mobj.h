@@ -260,6 +260,8 @@ struct precipprops_t
 extern precipprops_t precipprops[MAXPRECIP];
 // The next free weather kind.
 extern int32_t precip_freeslot;
+// The built-in weather types alone, as at start-up.
+void P_ResetPrecipTypes();
 // The weather being shown, and the level's weather a new view starts with.
 extern int32_t curWeather;
 extern uint8_t globalweather;

@@ -1,6 +1,7 @@
 #include "playsim/p_user.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -89,6 +90,14 @@ void P_PlaceChaseCameras()
 
 camera_t camera[NUMLOCALVIEWS];
 altview_t titlemapcam;
+
+void P_ResetPlayers()
+{
+	std::fill(std::begin(players), std::end(players), player_t{});
+	std::fill(std::begin(playeringame), std::end(playeringame), 0);
+	std::fill(std::begin(camera), std::end(camera), camera_t{});
+	titlemapcam = {};
+}
 
 // Stand-in: the real one also counts the points toward the round's ranking
 // and the point limit; this one adds to the round score.

@@ -49,6 +49,8 @@ void P_SetPlayerAngle(player_t *player, binangle_t angle);
 
 // Places each local view's chase camera at its player or the first start.
 void P_PlaceChaseCameras();
+// No player in the game, every player record and local camera empty, as at start-up.
+void P_ResetPlayers();
 
 struct subsector_t;
 

@@ -5,6 +5,11 @@
 
 grandprixinfo_t grandprixinfo;
 
+void K_ResetGrandPrix()
+{
+	grandprixinfo = grandprixinfo_t{};
+}
+
 // Stand-in: the real one also says no while a tutorial challenge runs.
 bool K_CanChangeRules(bool allowreplays)
 {

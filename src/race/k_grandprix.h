@@ -10,6 +10,8 @@ struct grandprixinfo_t
 	bool gp; // a grand prix runs
 };
 extern grandprixinfo_t grandprixinfo;
+// No Grand Prix in play, as at start-up.
+void K_ResetGrandPrix();
 
 // Whether the rule settings may change the round now: never in a grand prix,
 // a marathon, an attack mode or the tutorial gametype; otherwise always with

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +12,11 @@
 #include "world/r_defs.h"
 
 bool skincolor_modified[MAXSKINCOLORS];
+
+void R_ResetSkincolorMarks()
+{
+	std::fill(std::begin(skincolor_modified), std::end(skincolor_modified), false);
+}
 
 namespace
 {

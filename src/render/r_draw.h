@@ -9,6 +9,8 @@
 
 // Set for a colour whose values changed, so its cached translations are rebuilt.
 extern bool skincolor_modified[MAXSKINCOLORS];
+// No colour marked changed, as at start-up.
+void R_ResetSkincolorMarks();
 
 // The colour a text names: its number (1 to numskincolors - 1) or the first
 // colour from 1 whose name equals it in any case; 0 when none.

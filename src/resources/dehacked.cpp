@@ -40,6 +40,15 @@ int32_t dbg_line = -1;
 uint32_t deh_num_warning = 0;
 int32_t freeslotusage[2][2];
 
+void DEH_Reset()
+{
+	deh_loaded = gamedataadded = titlechanged = introchanged = false;
+	dbg_line = -1;
+	deh_num_warning = 0;
+	std::memset(freeslotusage, 0, sizeof freeslotusage);
+	DEH_ClearFreeslotsOnce();
+}
+
 void deh_warning(const char *format, ...)
 {
 	char message[1000];

@@ -28,6 +28,9 @@ extern uint32_t deh_num_warning;
 
 // Free slots taken: [0] states, [1] object types; [k][0] so far, [k][1] before the archive now loading.
 extern int32_t freeslotusage[2][2];
+// No definition read since start-up: the flags and counters above cleared and
+// every free-slot name forgotten (the tables they named have their owners' resets).
+void DEH_Reset();
 
 // Reads lump `lump` of archive `wad`; mainfile for the base archives.
 void DEH_LoadDehackedLumpPwad(uint16_t wad, uint16_t lump, bool mainfile);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -377,6 +378,17 @@ void closefilemenu(bool validsize)
 	}
 	std::free(refreshdirname);
 	refreshdirname = nullptr;
+}
+
+void resetfilemenu()
+{
+	closefilemenu(true);
+	menupath[0] = '\0';
+	menudepthleft = MENUDEPTH - 1;
+	std::fill(std::begin(menupathindex), std::end(menupathindex), 0);
+	std::fill(std::begin(dir_on), std::end(dir_on), 0);
+	std::memset(menusearch, 0, sizeof menusearch);
+	std::memset(filenamebuf, 0, sizeof filenamebuf);
 }
 
 bool preparefilemenu(bool samedepth, bool replays)

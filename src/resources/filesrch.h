@@ -75,3 +75,6 @@ bool preparefilemenu(bool samedepth, bool replays);
 void searchfilemenu(char *keepname);
 // Frees the listings (and their entries when validsize).
 void closefilemenu(bool validsize);
+// The listings freed and the path, depth, selection, search and base names
+// emptied, as at start-up.
+void resetfilemenu();

@@ -386,5 +386,8 @@ void W_Shutdown()
 		delete file;
 	}
 	wadnamelump = LUMPERROR;
+	mainwads = 0;
+	lastloadedmaplumpnum = LUMPERROR;
+	partadd_earliestfile = UINT16_MAX;
 	W_ClearLumpNumCache();
 }

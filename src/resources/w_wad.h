@@ -146,7 +146,7 @@ std::FILE *W_OpenWadFile(const char **path, bool report);
 int32_t W_VerifyNMUSlumps(const char *path, bool startup);
 // Fatal unless the file's digest equals the 32 hexadecimal digits.
 void W_VerifyFileMD5(uint16_t wadfilenum, const char *matchmd5);
-// Closes and frees every file.
+// Closes and frees every file; no file loaded, as at start-up.
 void W_Shutdown();
 
 void W_LoadDehackedLumps(uint16_t wadnum, bool mainfile);

@@ -29,6 +29,12 @@
 SDL_Window *window = nullptr;
 rendermode_t rendermode = render_soft;
 rendermode_t chosenrendermode = render_none;
+
+void I_ResetRenderMode()
+{
+	rendermode = render_soft;
+	chosenrendermode = render_none;
+}
 bool graphics_started = false;
 int32_t allow_fullscreen = 0;
 int32_t disable_fullscreen = 0;

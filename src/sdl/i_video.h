@@ -15,6 +15,9 @@ enum rendermode_t : int32_t
 
 extern rendermode_t rendermode;
 extern rendermode_t chosenrendermode;
+// The renderer as at start-up, before the graphics start: software, none chosen.
+// Only while the graphics are not started.
+void I_ResetRenderMode();
 extern bool graphics_started;
 extern int32_t allow_fullscreen;
 extern int32_t disable_fullscreen;

@@ -34,15 +34,21 @@ namespace
 // the base data set defines them.
 constexpr const char *kDefaultAudienceNames[3] = {"Pebble", "Sprout", "Tuft"};
 
+// Kept once all three are defined; a header made before a definition file
+// names them looks them up again.
+int16_t audience[3];
+bool looked_up = false;
+
 const int16_t *DefaultAudience()
 {
-	static int16_t audience[3];
-	static bool looked_up = false;
 	if (!looked_up)
 	{
-		for (int i = 0; i < 3; i++)
-			audience[i] = static_cast<int16_t>(K_FollowerAvailable(kDefaultAudienceNames[i]));
 		looked_up = true;
+		for (int i = 0; i < 3; i++)
+		{
+			audience[i] = static_cast<int16_t>(K_FollowerAvailable(kDefaultAudienceNames[i]));
+			looked_up &= audience[i] >= 0;
+		}
 	}
 	return audience;
 }
@@ -210,4 +216,22 @@ void P_FreeMapHeader(int32_t index)
 		Z_Free(header->lumpname);
 	Z_Free(header);
 	mapheaderinfo[index] = nullptr;
+}
+
+void P_ResetMapHeaders()
+{
+	for (int32_t i = nummapheaders - 1; i >= 0; i--)
+		P_FreeMapHeader(i);
+	nummapheaders = basenummapheaders = 0;
+	G_ClearMapNameIndex();
+	while (unloaded_mapheader_t *unloaded = unloadedmapheaders)
+	{
+		unloadedmapheaders = unloaded->next;
+		Z_Free(unloaded->lumpname);
+		Z_Free(unloaded);
+	}
+	Z_Free(mapheaderinfo);
+	mapheaderinfo = nullptr;
+	mapallocsize = 0;
+	looked_up = false;
 }

@@ -125,6 +125,10 @@ extern unloaded_mapheader_t *unloadedmapheaders;
 // Case-insensitive hash of at most the first 64 characters of a map name.
 uint32_t P_MapNameHash(const char *name);
 
+// Frees every map header, the table and the headers the progress file
+// remembered: no maps, as at start-up.
+void P_ResetMapHeaders();
+
 // Creates (or resets) the header at index id, which must be nummapheaders or
 // an existing one; grows the table when needed. Fatal for an index out of order
 // or past the last valid one.

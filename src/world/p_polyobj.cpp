@@ -536,11 +536,16 @@ int32_t ClipAllLines(polyobj_t *po)
 
 // ------------------------------------------------------------------ interface
 
-void Polyobj_InitLevel()
+void Polyobj_ResetLevel()
 {
 	PolyObjects = nullptr;
 	numPolyObjects = 0;
 	bmap_freelist = nullptr;
+}
+
+void Polyobj_InitLevel()
+{
+	Polyobj_ResetLevel();
 
 	std::vector<mobj_t *> anchors, spots;
 	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)

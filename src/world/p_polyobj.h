@@ -98,6 +98,8 @@ extern polymaplink_t *bmap_freelist;
 
 // Builds every polyobject of the level from the spawned objects and the map.
 void Polyobj_InitLevel();
+// Forgets the level's polyobjects and the free list of their block links.
+void Polyobj_ResetLevel();
 // The polyobject with that number, or null (broken ones are never found).
 polyobj_t *Polyobj_GetForNum(int32_t id);
 

@@ -251,8 +251,11 @@ constexpr uint16_t MT_AXIS_NUM = 1700, MT_AXISTRANSFER_NUM = 1701, MT_AXISTRANSF
 bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate);
 // Spawns the players and starts the level's scripts, before its first tic.
 void P_PostLoadLevel();
-// Frees the level's zone memory and empties every table that points into it.
+// Frees the level's zone memory and empties every table that points into it:
+// the map, its tags, slopes, polyobjects, thinker lists and player starts.
 void P_UnloadLevel();
+// The level unloaded and every level setting and counter as at start-up.
+void P_ResetLevelState();
 // The minimap frame from the bound things of the map, or the map's bounds.
 void P_InitMinimapInfo(const mapheader_t *header);
 // The number of leading player starts that are set.

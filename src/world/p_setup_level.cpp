@@ -39,6 +39,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -53,12 +54,14 @@
 #include "render/r_data.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
+#include "render/r_sky.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "world/p_floor.h"
+#include "world/p_polyobj.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/taglist.h"
@@ -321,7 +324,6 @@ void FreePreviousLevel()
 	G_FreeGhosts();
 	Patch_FreeTags(ZT_PATCH_LOWPRIORITY, ZT_PATCH_ROTATED);
 	P_UnloadLevel();
-	mobjcache = nullptr;
 }
 
 void InitLevelRuntime()
@@ -554,6 +556,8 @@ void P_UnloadLevel()
 	mapthings = nullptr;
 	levelflats = nullptr;
 	numlevelflats = 0;
+	std::free(foundflats); // left by a load that stopped half-way
+	foundflats = nullptr;
 	extra_colormaps = nullptr;
 	spawnsectors = nullptr;
 	spawnlines = nullptr;
@@ -566,7 +570,43 @@ void P_UnloadLevel()
 	polyblocklinks = nullptr;
 	precipblocklinks = nullptr;
 	rejectmatrix = nullptr;
-	g_quakes = nullptr; // quakes live in the level's memory
+	udmf = false;
+	udmf_version = 0;
+	curmapvirt = nullptr; // the map's lumps live in the level's memory
+	g_quakes = nullptr;
+	g_tm = {};
+	Taglist_InitGlobalTables();
+	P_InitSlopes();
+	Polyobj_ResetLevel();
+	P_InitThinkers();
+	mobjcache = nullptr;
+	ClearStarts();
+}
+
+void P_ResetLevelState()
+{
+	P_UnloadLevel();
+	levelloading = g_reloadinggamestate = levelretried = false;
+	maptol = 0;
+	maplumpname = nullptr;
+	numcoopstarts = 0;
+	oldbest = -1;
+	minimapinfo = {};
+	mapmusrng = 0;
+	leveltime = 0;
+	P_SetFreezeLevel(0);
+	P_SetFreezeCheat(0);
+	thwompsactive = false;
+	battleprisons = false;
+	bossdisabled = 0;
+	P_ResetCameraScanner();
+	P_ResetSpecials();
+	P_ResetLaps();
+	R_ResetSky();
+	partadd_stage = -1;
+	partadd_important = false;
+	wadnamemap = 0;
+	textmapwritefailures = 0;
 }
 
 int32_t P_CountCoopStarts()

@@ -34,6 +34,8 @@ extern std::size_t maxanims;
 // The resolved list; lastanim is its closing entry.
 extern anim_t *anims;
 extern anim_t *lastanim;
+// No animation definitions and no resolved list, as at start-up.
+void P_ResetPicAnims();
 
 // Rebuilds the animations from every ANIMDEFS lump, newest file first; the
 // first definition of a start name wins. Mistakes are fatal in archives loaded
@@ -237,6 +239,8 @@ extern uint32_t starttime;       // tic of the start signal
 extern uint32_t linecrossed;     // time attack: tic of the first crossing, 0 before
 extern uint8_t lastLowestLap;    // lowest lap of all players at the last counted crossing
 extern bool rainbowstartavailable;
+// The lap counts and times above as at start-up.
+void P_ResetLaps();
 
 void K_HandleLapIncrement(player_t *player);
 void K_HandleLapDecrement(player_t *player);
@@ -544,6 +548,9 @@ void T_Pusher(pusher_t *pusher);
 // Before the map loads: the map header's lighting, object scale, gravity and
 // weather; clears the check flags.
 void P_InitSpecials();
+// The check flags cleared and the lighting, object scale, gravity and weather
+// as at start-up.
+void P_ResetSpecials();
 // After the map, its tags and slopes: the sector specials, scrollers,
 // friction and pushers, then every line's load-time special (3D floors,
 // movers, lights, links between sectors) and the changes to 3D floors.

@@ -316,3 +316,12 @@ void P_AnimatePics()
 			(step + static_cast<uint32_t>(flat->animseq)) % static_cast<uint32_t>(flat->numpics));
 	}
 }
+
+void P_ResetPicAnims()
+{
+	definitions.clear();
+	maxanims = 0;
+	animdefs = nullptr;
+	delete[] anims;
+	anims = lastanim = nullptr;
+}

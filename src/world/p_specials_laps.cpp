@@ -34,6 +34,14 @@ uint32_t linecrossed;
 uint8_t lastLowestLap;
 bool rainbowstartavailable;
 
+void P_ResetLaps()
+{
+	numlaps = lastLowestLap = 0;
+	numcheatchecks = 0;
+	starttime = linecrossed = 0;
+	rainbowstartavailable = false;
+}
+
 bool P_SpecialFinishLine(activator_t *activator, int32_t *args)
 {
 	mobj_t *mo = activator ? activator->mo : nullptr;

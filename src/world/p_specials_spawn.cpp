@@ -1089,10 +1089,20 @@ void FireLevelLoadTriggers()
 
 } // namespace
 
-void P_InitSpecials()
+void P_ResetSpecials()
 {
 	CheckForReverseGravity = CheckForFloatBob = CheckForMarioBlocks = false;
 	CheckForQuicksand = CheckForBouncySector = CheckForBustableBlocks = false;
+	maplighting = {16, 0, false, 0};
+	mapobjectscale = FRACUNIT;
+	gravity = FRACUNIT / 2;
+	globalweather = 0;
+	curWeather = 0;
+}
+
+void P_InitSpecials()
+{
+	P_ResetSpecials();
 	const mapheader_t *header = CurrentHeader();
 	if (!header)
 		return;

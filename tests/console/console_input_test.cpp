@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/test_world.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/d_startup_settings.h"
@@ -34,7 +35,7 @@ void zq_command_f()
 	zq_runs++;
 }
 
-class ConsoleInput : public ::testing::Test
+class ConsoleInput : public TestWorld
 {
 protected:
 	void SetUp() override

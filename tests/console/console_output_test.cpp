@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_world.h"
 #include "core/m_misc.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -15,22 +16,21 @@ namespace
 {
 
 // A console ten columns wide (21 bytes a line) with four HUD lines.
-class ConsoleOutput : public testing::Test
+class ConsoleOutput : public TestWorld
 {
 protected:
 	void SetUp() override
 	{
+		TestWorld::SetUp();
 		CON_InitBuffer(10);
 		con_hudlines = 4;
 		cons_hudtime.value = 5;
 		CON_ClearHUD();
-		cht_debug = 0;
-		refreshdirmenu = 0;
 	}
 	void TearDown() override
 	{
 		con_hudlines = 0;
-		cht_debug = 0;
+		TestWorld::TearDown();
 	}
 
 	static std::string line(std::size_t number)

@@ -9,28 +9,30 @@
 #include "console/command_internal.h"
 #include "game/d_main.h"
 #include "net/d_netxcmd.h"
+#include "support/test_world.h"
 
-// Starts the console language once and leaves the buffer and the network
-// state clean around each test.
-class ConsoleTest : public ::testing::Test
+// Starts the console language once and leaves the buffer clean around each
+// test, in the test world.
+class ConsoleTest : public TestWorld
 {
 protected:
 	void SetUp() override
 	{
+		TestWorld::SetUp();
 		COM_Init();
 		Drain();
 		// An empty plain entry: the buffer's flags are those of a typed line
 		// again, whatever line an earlier test ran last.
 		COM_BufAddTextEx("\n", 0);
 		Drain();
-		netgame = false;
-		server = true;
-		dedicated = false;
 		con_destlines = 0;
 		execversion_enabled = false;
-		netxcmd_sent.clear();
 	}
-	void TearDown() override { Drain(); }
+	void TearDown() override
+	{
+		Drain();
+		TestWorld::TearDown();
+	}
 
 	static void Drain()
 	{

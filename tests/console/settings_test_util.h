@@ -56,9 +56,8 @@ protected:
 	// Leaves the network state offline and every setting at its default.
 	void TearDown() override
 	{
-		server = true;
-		netgame = false;
-		dedicated = false;
+		D_ResetNetState();
+		D_ResetMain();
 		CV_RevertNetVars();
 		ResetAll();
 		ConsoleTest::TearDown();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_world.h"
 #include "core/apng.h"
 
 #include "temp_dir.hpp"
@@ -151,7 +152,7 @@ std::vector<std::string> types(const std::vector<Chunk> &chunks)
 	return out;
 }
 
-class ApngTest : public ::testing::Test
+class ApngTest : public TestWorld
 {
 protected:
 	void SetUp() override { hook_call = {}; }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/test_world.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/f_finale.h"
@@ -34,11 +35,12 @@ struct FakeTimer
 	}
 };
 
-class GameClock : public ::testing::Test
+class GameClock : public TestWorld
 {
 protected:
 	void SetUp() override
 	{
+		TestWorld::SetUp();
 		FakeTimer::now = 123'456'789'000; // the counter runs from system start
 		FakeTimer::drift = 0;
 		FakeTimer::frequency = 1'000'000;
@@ -46,8 +48,6 @@ protected:
 		Use(1'000'000);
 		cv_timescale.value = 1 << 16;
 		cv_sleep.value = 1;
-		demo = {};
-		attractcountdown = UINT32_MAX;
 		COM_Init(); // "cheats" before the timer settings, as at start-up
 		I_InitializeTime();
 	}
@@ -56,8 +56,7 @@ protected:
 		I_SetPreciseTimer(nullptr);
 		cv_timescale.value = 1 << 16;
 		cv_sleep.value = 1;
-		demo = {};
-		attractcountdown = UINT32_MAX;
+		TestWorld::TearDown();
 	}
 
 	static void Use(uint64_t frequency)

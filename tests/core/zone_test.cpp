@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_world.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -26,7 +27,7 @@ constexpr int32_t TAG_PURGABLE = 150;
 // Fatal errors end the process with status -1 and their message.
 #define EXPECT_FATAL(statement, message) EXPECT_EXIT(statement, testing::ExitedWithCode(255), message)
 
-class Zone : public testing::Test
+class Zone : public TestWorld
 {
 protected:
 	// Owner variables that outlive the blocks TearDown frees.
@@ -40,9 +41,9 @@ protected:
 		Z_FreeTags(TAG_A, TAG_C);
 		Z_FreeTags(TAG_PURGABLE, TAG_PURGABLE);
 		Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
-		cht_debug = 0;
 		Z_SystemAlloc = std::malloc;
 		Z_FreeHook = saved_free_hook;
+		TestWorld::TearDown();
 	}
 
 	void (*const saved_free_hook)(void *) = Z_FreeHook;

@@ -37,17 +37,12 @@ protected:
 	{
 		wadtest::WadTest::SetUp();
 		RegisterClientCommandsOnce();
-		gamestate = GS_NULL; // the command refuses to run in a level
-		vdl_test::ResetDefinitionState();
 		std::snprintf(savedhome, sizeof savedhome, "%s", yrvohome);
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.path().c_str());
 	}
 	void TearDown() override
 	{
-		gamestate = GS_NULL;
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", savedhome);
-		ResetLevel();
-		vdl_test::ResetDefinitionState();
 		wadtest::WadTest::TearDown();
 	}
 	std::string Run(const std::string &line)
@@ -116,7 +111,7 @@ TEST_F(WriteTextmapCommand, ConvertsABinaryMapIntoTheHomeFolder)
 	std::ifstream in(file);
 	std::stringstream text;
 	text << in.rdbuf();
-	ResetLevel();
+	P_UnloadLevel();
 	const std::string body = text.str();
 	testing::internal::CaptureStderr();
 	ASSERT_TRUE(P_LoadTextmapMap(body.data(), body.size()));

@@ -75,7 +75,7 @@ TEST_F(InfoTables, ResetRestoresOnlyTheChosenTables)
 	};
 	for (const reset_case &c : cases)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		vdl_test::Load("FREESLOT\nSPR_MINE\nSKINCOLOR_MINE\n\nSKINCOLOR SKINCOLOR_MINE\nNAME = Mine\n\n"
 					   "FRAME 2165\nDURATION = 9\n\nTHING 686\nSPEED = 4\n");
 		P_ResetData(c.flags);

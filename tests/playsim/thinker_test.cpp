@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/test_world.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
@@ -28,22 +29,15 @@ void ProbeThink(thinker_t *t)
 		P_RemoveThinker(victim);
 }
 
-class Thinkers : public ::testing::Test
+class Thinkers : public TestWorld
 {
 public:
 	void SetUp() override
 	{
-		P_InitThinkers();
-		mobjcache = nullptr;
+		TestWorld::SetUp();
 		visits.clear();
 		for (auto &list : removeOnVisit)
 			list.clear();
-	}
-	void TearDown() override
-	{
-		Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
-		P_InitThinkers();
-		mobjcache = nullptr;
 	}
 	Probe *AddProbe(int32_t list, int32_t id)
 	{

@@ -1,6 +1,8 @@
 // The level's list of extra colormaps: made once per set of values and found again.
 #include <gtest/gtest.h>
 
+#include "support/test_world.h"
+#include "world/p_setup.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "render/r_data.h"
@@ -8,17 +10,8 @@
 namespace
 {
 
-class ColormapList : public ::testing::Test
+class ColormapList : public TestWorld
 {
-protected:
-	void SetUp() override { Reset(); }
-	void TearDown() override { Reset(); }
-	static void Reset()
-	{
-		Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-		extra_colormaps = nullptr;
-		cht_debug = 0;
-	}
 };
 
 TEST_F(ColormapList, EqualValuesShareOneColormap)
@@ -102,7 +95,7 @@ TEST_F(ColormapList, LookupsAnswerTheFirstEqualEntryAndFollowANewList)
 	cht_debug = 0;
 
 	// A level change starts an empty list: nothing of the old one is found.
-	Reset();
+	P_UnloadLevel();
 	EXPECT_EQ(R_GetColormapFromListByValues(0x05FF0000, DEFAULT_FADERGBA, 0, 31, 0), nullptr);
 	customcolormap_t *alone = R_CreateColormap(0x05FF0000, DEFAULT_FADERGBA, 0, 31, 0);
 	EXPECT_EQ(R_GetColormapFromList(alone), alone);

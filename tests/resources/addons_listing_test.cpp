@@ -13,6 +13,7 @@
 #include "resources/filesrch.h"
 #include "resources/w_wad.h"
 #include "scoped_state.h"
+#include "support/test_world.h"
 #include "temp_dir.hpp"
 
 namespace
@@ -49,33 +50,25 @@ std::vector<std::string> Names()
 	return out;
 }
 
-class AddonsListing : public ::testing::Test
+class AddonsListing : public TestWorld
 {
 protected:
 	void SetUp() override
 	{
+		TestWorld::SetUp();
 		saved = {cv_addons_showall.value, cv_addons_md5.value, cv_addons_search_case.value,
 			cv_addons_search_type.value};
-		std::memset(filenamebuf, 0, sizeof filenamebuf);
 		std::snprintf(savedconfig, sizeof savedconfig, "%s", configfile);
 		Enter(root.path().string() + "/", MENUDEPTH - 1);
 	}
 	void TearDown() override
 	{
-		closefilemenu(true);
 		cv_addons_showall.value = saved[0];
 		cv_addons_md5.value = saved[1];
 		cv_addons_search_case.value = saved[2];
 		cv_addons_search_type.value = saved[3];
 		std::snprintf(configfile, sizeof configfile, "%s", savedconfig);
-		menusearch[0] = 0;
-		menudepthleft = MENUDEPTH - 1;
-		std::memset(filenamebuf, 0, sizeof filenamebuf);
-		for (resourcefile_t *file : added)
-		{
-			wadfiles[--numwadfiles] = nullptr;
-			delete file;
-		}
+		TestWorld::TearDown();
 	}
 
 	// Shows a folder (ending in '/') at a depth, as the menu does.
@@ -91,19 +84,19 @@ protected:
 		std::snprintf(menusearch + 1, sizeof menusearch - 1, "%s", text);
 		searchfilemenu(keep);
 	}
-	void AddLoadedFile(const std::string &path, const std::string &contents)
+	// A loaded file of that name and contents, as the registry lists it (the
+	// registry's shut-down frees it).
+	static void AddLoadedFile(const std::string &path, const std::string &contents)
 	{
 		auto *file = new resourcefile_t;
 		file->filename = path;
 		md5_buffer(contents.data(), contents.size(), file->md5sum);
-		added.push_back(file);
 		wadfiles[numwadfiles++] = file;
 	}
 
 	TempDir root;
 	std::vector<int32_t> saved;
 	char savedconfig[512];
-	std::vector<resourcefile_t *> added;
 };
 
 TEST_F(AddonsListing, FoldersComeFirstAndOnlyLoadableFilesAreListed)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_world.h"
 #include "base_digests.h"
 #include "fixtures/textmap_writer.h"
 #include "process_helpers.h"
@@ -143,7 +144,6 @@ protected:
 	void SetUp() override
 	{
 		WadTest::SetUp();
-		vdl_test::ResetDefinitionState();
 		std::vector<std::string> paths;
 		for (const std::string &name : kQueue)
 			paths.push_back(ArchivePath(YRVO_DATA_DIR, name));
@@ -155,12 +155,6 @@ protected:
 		W_InitMultipleFiles(list.data(), false);
 		output_ = testing::internal::GetCapturedStderr();
 		ASSERT_EQ(numwadfiles, kQueue.size()) << output_;
-	}
-	void TearDown() override
-	{
-		R_FreeTextures();
-		WadTest::TearDown();
-		vdl_test::ResetDefinitionState();
 	}
 
 	static std::string Lump(uint16_t wad, const char *name)
@@ -323,7 +317,7 @@ TEST_F(BaseData, TextureTableStartsWithThePlaceholderAndHasTheMapsTextures)
 
 // Start-up: the program finds the data folder, loads the twelve archives and
 // checks each digest; anything else ends it.
-class BaseDataStartup : public testing::Test
+class BaseDataStartup : public TestWorld
 {
 protected:
 	ProgramRun Run(const std::string &datadir, std::vector<std::string> extra = {})

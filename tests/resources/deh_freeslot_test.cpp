@@ -145,7 +145,7 @@ TEST_F(VdlFreeslots, FullTableWarnsFromAnAddonAndReadingGoesOn)
 {
 	for (const exhaustion_case &c : kExhaustion)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const bool mobjs = std::string(c.kind) == "MT";
 		std::string text = "FREESLOT\n";
 		for (int i = 0; i <= c.capacity; i++)
@@ -164,7 +164,7 @@ TEST_F(VdlFreeslots, FullTableIsFatalFromABaseFile)
 {
 	for (const exhaustion_case &c : {kExhaustion[0], kExhaustion[5], kExhaustion[7]})
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string text = Declarations(c.kind, c.capacity + 1);
 		EXPECT_EXIT(DEH_LoadDehackedText(text.data(), text.size(), 0, true), testing::ExitedWithCode(255),
 			std::string("Out of ") + c.what + " Freeslots while allocating \"N" + std::to_string(c.capacity) + "\"")

@@ -63,6 +63,21 @@ TEST_F(VdlLevels, ANewHeaderHasItsDefaults)
 	EXPECT_EQ(G_BuildMapName(0), nullptr);
 }
 
+// A header made before the followers are defined does not keep the next
+// headers from showing them.
+TEST_F(VdlLevels, DefaultAudienceFollowsFollowersDefinedLater)
+{
+	Load("LEVEL MAP01\n");
+	ASSERT_NE(mapheaderinfo[0], nullptr);
+	EXPECT_EQ(mapheaderinfo[0]->audience[0], -1);
+	Load("FOLLOWER\nNAME = Pebble\n\nFOLLOWER\nNAME = Sprout\n\nFOLLOWER\nNAME = Tuft\n");
+	Load("LEVEL MAP02\n");
+	ASSERT_NE(mapheaderinfo[1], nullptr);
+	EXPECT_EQ(mapheaderinfo[1]->audience[0], 0);
+	EXPECT_EQ(mapheaderinfo[1]->audience[1], 1);
+	EXPECT_EQ(mapheaderinfo[1]->audience[2], 2);
+}
+
 TEST_F(VdlLevels, TheTableDoublesAndStopsAtTheLastValidIndex)
 {
 	for (int32_t i = 0; i < 17; i++)
@@ -215,7 +230,7 @@ TEST_F(VdlLevels, ReadsEveryKeyWithItsLimits)
 	};
 	for (const key_case &c : cases)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string output = Load("LEVEL MAP01\n" + c.lines, true);
 		ASSERT_EQ(nummapheaders, 1) << c.lines;
 		EXPECT_TRUE(c.check(*mapheaderinfo[0])) << c.lines;
@@ -243,7 +258,7 @@ TEST_F(VdlLevels, PathLikeNamesAreRefused)
 {
 	for (const char *name : {"../MAP01", "MAPS/MAP01", "MAP\\01", "MAP\x01X"})
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string output = Load(std::string("LEVEL ") + name + "\nLEVELNAME = Bad\n");
 		EXPECT_THAT(output, HasSubstr("is not a valid name")) << name;
 		EXPECT_EQ(nummapheaders, 0) << name;
@@ -294,7 +309,7 @@ TEST_F(VdlCupBlocks, ReadsEveryKey)
 	};
 	for (const cup_case &c : cases)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string output = Load("CUP RING\n" + c.lines, c.mainfile);
 		ASSERT_NE(kartcupheaders, nullptr);
 		EXPECT_TRUE(c.check(Cup())) << c.lines;
@@ -389,7 +404,7 @@ TEST_F(VdlGametypes, RefusesBadNamesAndWarnsAboutValues)
 	};
 	for (const auto &c : cases)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string output = Load(c.text);
 		EXPECT_EQ(numgametypes, c.count) << c.text;
 		if (c.warning.empty())
@@ -457,7 +472,7 @@ TEST_F(VdlMainConfig, BadProgressFileNames)
 	for (const char *name : {"my mod.dat", "../x.dat", "dir/x.dat", "gamedata.DAT", "QuelData.dat", "...dat", "....dat",
 			 ".dat", "mod.txt"})
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string output = Load(std::string("MAINCFG\nGAMEDATA = ") + name + "\nTITLEMAP = X\n");
 		EXPECT_THAT(output, HasSubstr("Maincfg: bad data file name")) << name;
 		EXPECT_THAT(output, HasSubstr("You must define a custom gamedata")) << name;
@@ -479,7 +494,7 @@ TEST_F(VdlMainConfig, ClearLevelsValues)
 		{"1\nCLEARLEVELS = 0", true}, {"0\nCLEARLEVELS = 1", false}};
 	for (const auto &c : cases)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		Load("LEVEL MAP01\n\nCUP RING\nLEVELLIST = MAP01\n", true);
 		kartcupheaders->cachedlevels[0] = 0;
 		Load(std::string("MAINCFG\nCLEARLEVELS = ") + c.value + "\n", true);
@@ -488,7 +503,7 @@ TEST_F(VdlMainConfig, ClearLevelsValues)
 		EXPECT_EQ(kartcupheaders->cachedlevels[0], c.cleared ? NEXTMAP_INVALID : 0) << c.value;
 	}
 	// A progress file of the add-on's own clears the headers too.
-	vdl_test::ResetDefinitionState();
+	yrvo::test::ResetDefinitions();
 	Load("LEVEL MAP01\n", true);
 	Load("MAINCFG\nGAMEDATA = mine.dat\n\nLEVEL MAP02\n");
 	EXPECT_EQ(nummapheaders, 1);
@@ -512,7 +527,7 @@ TEST_F(VdlMainConfig, ValuesAndTheirLimits)
 	};
 	for (const auto &c : cases)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string output = Load(std::string("MAINCFG\n") + c.line + "\n", true);
 		EXPECT_TRUE(c.check()) << c.line;
 		EXPECT_EQ(deh_num_warning, 0u) << c.line << output;

@@ -103,7 +103,7 @@ TEST_F(ConstantNames, FreeSlotsComeFirstAndSetsMayEndInAnUnderscore)
 	EXPECT_EQ(DEH_ResolveConstant("SPR2_AB__", true).number, SPR2_FIRSTFREESLOT);
 
 	// Names are forgotten when the tables are cleared again.
-	vdl_test::ResetDefinitionState();
+	yrvo::test::ResetDefinitions();
 	EXPECT_EQ(DEH_ResolveConstant("S_NULL", true).number, 0);
 	EXPECT_EQ(DEH_ResolveConstant("MT_THOK", true).number, 3);
 }

@@ -37,7 +37,7 @@ TEST_F(VdlWipes, ValuesAndSlotsThatMayNotBeDisabled)
 	};
 	for (const wipe_case &c : cases)
 	{
-		vdl_test::ResetProgressTables();
+		yrvo::test::ResetDefinitions();
 		const std::string out = Load(std::string("WIPES\n") + c.line + "\n");
 		EXPECT_EQ(wipedefs[c.slot], c.stored) << c.line;
 		if (c.warning)

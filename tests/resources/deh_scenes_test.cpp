@@ -125,7 +125,7 @@ TEST_F(VdlScenes, CountsAreClampedWithAWarning)
 	};
 	for (const clamp_case &c : cases)
 	{
-		vdl_test::ResetProgressTables();
+		yrvo::test::ResetDefinitions();
 		const std::string out = Load(c.text);
 		int32_t stored = -1;
 		if (cutscenes[0])

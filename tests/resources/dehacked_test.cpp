@@ -161,7 +161,7 @@ TEST_F(VdlDispatch, ChecksEveryBlockHeader)
 	};
 	for (const dispatch_case &c : cases)
 	{
-		vdl_test::ResetDefinitionState();
+		yrvo::test::ResetDefinitions();
 		const std::string output = Load(c.text, c.mainfile);
 		if (!c.warning.empty())
 		{

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/test_world.h"
 #include "picture_test_util.h"
 #include "render/r_things.h"
 #include "resources/r_patchrotation.h"
@@ -22,10 +23,14 @@ binangle_t Degrees(int32_t degrees)
 	return FixedAngle(degrees * FRACUNIT);
 }
 
-class RotationTest : public ::testing::Test
+class RotationTest : public TestWorld
 {
 protected:
-	void SetUp() override { R_InitRollTables(); }
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		R_InitRollTables();
+	}
 
 	static patch_t *MakePatch(const IndexedPicture &picture)
 	{

@@ -40,13 +40,13 @@ protected:
 		AddSkins("made.wad", wad.Build());
 	}
 
-	// Row `row` of the unlockables names skin `skin` by name.
+	// Row `row` of the unlockables names skin `skin` by name, as a definition file would set it.
 	void Lock(int32_t row, const char *skin)
 	{
 		unlockables[row].type = SECRET_SKIN;
 		unlockables[row].conditionset = 1;
 		unlockables[row].var = -1;
-		unlockables[row].vartext = const_cast<char *>(skin);
+		unlockables[row].vartext = Z_StrDup(skin); // the table owns its texts
 		unlockables[row].varcache = -1;
 	}
 

@@ -52,13 +52,6 @@ std::string Name(int32_t texnum)
 class Textures : public wadtest::WadTest
 {
 protected:
-	void TearDown() override
-	{
-		R_FreeTextures();
-		mainwads = 0;
-		WadTest::TearDown();
-	}
-
 	// Adds a file as if loaded at start-up (errors in it are fatal).
 	uint16_t AddAtStartup(const std::string &name, const Bytes &bytes)
 	{

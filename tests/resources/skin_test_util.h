@@ -1,6 +1,5 @@
 // Helpers for the skin tests: archives holding S_SKIN, P_SKIN and SPRTINFO
-// lumps with sprite lumps, loaded as base files or add-ons, and every table
-// the skins touch put back after each test.
+// lumps with sprite lumps, loaded as base files or add-ons.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,40 +49,7 @@ protected:
 	void SetUp() override
 	{
 		WadTest::SetUp();
-		Reset();
-	}
-	void TearDown() override
-	{
-		Reset();
-		WadTest::TearDown();
-	}
-
-	static void Reset()
-	{
-		R_ClearSkins();
-		R_ClearSpriteInfo();
-		S_InitRuntimeSounds();
-		for (unlockdef_t &unlock : unlockables)
-			unlock = unlockdef_t{};
-		std::fill(std::begin(netUnlocked), std::end(netUnlocked), false);
-		gamedata = nullptr;
-		demo = demovars_t{};
-		std::fill(std::begin(demo_extradata), std::end(demo_extradata), 0);
-		for (player_t &player : players)
-			player = player_t{};
-		cv_forceskin.value = -1;
-		grandprixinfo.gp = false;
-		gametype = 0;
-		modeattacking = 0;
-		cht_debug = 0;
-		netgame = false;
-		consoleplayer = 0;
-		while (unloadedskins)
-		{
-			unloaded_skin_t *next = unloadedskins->next;
-			delete unloadedskins;
-			unloadedskins = next;
-		}
+		cv_forceskin.value = -1; // no character forced
 	}
 
 	// Adds the archive while the game runs and loads its skins and sprite

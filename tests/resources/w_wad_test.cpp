@@ -180,7 +180,7 @@ TEST_F(WadTest, SingleDefinitionAndScriptFilesAreOneLump)
 		EXPECT_EQ(ToBytes(read), body);
 	}
 	// The definition file ran as one, the script as a script.
-	EXPECT_NE(output.find("Loading VDL from " + dir_.file("objects.vdl")), std::string::npos) << output;
+	EXPECT_NE(output.find("Loading VDL from " + scratch_.file("objects.vdl")), std::string::npos) << output;
 	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("1 0"));
 }
 
@@ -300,14 +300,14 @@ TEST_F(WadTest, StartUpFilesThatCantBeReadEndTheProgram)
 		"bad.pk3 was not found or not valid.\nCheck the log for more details.");
 	const std::string holes = Write("holes.pk3", Pk3Builder().File("a.txt", "a").Comment("hello").Build());
 	EXPECT_EXIT(W_InitFile(holes.c_str(), false, true), testing::ExitedWithCode(255), "holes.pk3 was not found");
-	const std::string missing = dir_.file("missing.wad");
+	const std::string missing = scratch_.file("missing.wad");
 	EXPECT_EXIT(W_InitFile(missing.c_str(), true, true), testing::ExitedWithCode(255), "missing.wad was not found");
 }
 
 TEST_F(WadTest, UnreadableFileIsReportedWithTheSystemsReason)
 {
 	// A folder opens but can't be read.
-	const std::string path = dir_.file("folder.wad");
+	const std::string path = scratch_.file("folder.wad");
 	mkdir(path.c_str(), 0755);
 	std::FILE *handle = std::fopen(path.c_str(), "rb");
 	ASSERT_NE(handle, nullptr);
@@ -460,7 +460,7 @@ TEST_F(WadTest, GameplayCheckAllowsOnlyMusicSoundAndGraphics)
 		EXPECT_EQ(W_VerifyNMUSlumps(path.c_str(), false), c.expected);
 		testing::internal::GetCapturedStderr();
 	}
-	const std::string missing = dir_.file("missing.pk3");
+	const std::string missing = scratch_.file("missing.pk3");
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(W_VerifyNMUSlumps(missing.c_str(), false), -1);
 	testing::internal::GetCapturedStderr();
@@ -481,9 +481,9 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 	std::string output;
 	ASSERT_EQ(Add("defs.wad", wad, &output), 6);
 	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 4"));
-	const std::size_t vdl = output.find("Loading VDL from " + dir_.file("defs.wad") + "|VDL_A");
-	const std::size_t main = output.find("Loading main config from " + dir_.file("defs.wad"));
-	const std::size_t objects = output.find("Loading object config from " + dir_.file("defs.wad"));
+	const std::size_t vdl = output.find("Loading VDL from " + scratch_.file("defs.wad") + "|VDL_A");
+	const std::size_t main = output.find("Loading main config from " + scratch_.file("defs.wad"));
+	const std::size_t objects = output.find("Loading object config from " + scratch_.file("defs.wad"));
 	EXPECT_LT(vdl, main) << output;
 	EXPECT_LT(main, objects) << output;
 	EXPECT_NE(objects, std::string::npos) << output;
@@ -504,7 +504,7 @@ TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 	std::string output;
 	ASSERT_EQ(Add("folder.pk3", folder, &output), 5);
 	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 2"));
-	EXPECT_NE(output.find("Loading VDL from " + dir_.file("folder.pk3") + "|VDL/objects.txt"), std::string::npos) << output;
+	EXPECT_NE(output.find("Loading VDL from " + scratch_.file("folder.pk3") + "|VDL/objects.txt"), std::string::npos) << output;
 
 	CallTrace_Start();
 	const Bytes init = Pk3Builder().File("Lua/a.lua", "a").File("init.LUA", "i").File("Init.lua2", "j").Build();
@@ -550,7 +550,7 @@ TEST_F(WadTest, FileNotAtItsPathIsSearchedInTheDataFolders)
 {
 	char saved[sizeof yrvohome];
 	std::memcpy(saved, yrvohome, sizeof saved);
-	std::snprintf(yrvohome, sizeof yrvohome, "%s", dir_.path().c_str());
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
 	const std::string found = Write("elsewhere.wad", WadBuilder().Lump("A", "a").Build());
 	testing::internal::CaptureStderr();
 	const uint16_t result = W_InitFile("no/such/folder/elsewhere.wad", false, false);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "fixtures/level_builder.h"
+#include "support/test_world.h"
 #include "sdl/i_entry.h"
 #include "process_helpers.h"
 #include "test_args.h"
@@ -150,7 +151,7 @@ TEST(ExceptionText, DescribesEveryNestedException)
 }
 
 // Whole-program runs: where the log goes, the link to it, and what a run leaves.
-class ProgramLog : public testing::Test
+class ProgramLog : public TestWorld
 {
 protected:
 	TempDir dir;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/test_world.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "sdl/i_joy.h"
@@ -50,7 +51,7 @@ void SetPlayerIndex(void *, int index)
 	calls.player_index = index;
 }
 
-class Gamepads : public ::testing::Test
+class Gamepads : public TestWorld
 {
 protected:
 	ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
@@ -79,6 +80,7 @@ protected:
 		::testing::internal::GetCapturedStderr();
 		std::memcpy(yrvopath, saved_path, sizeof saved_path);
 		std::memcpy(yrvohome, saved_home, sizeof saved_home);
+		TestWorld::TearDown();
 	}
 
 	// Attaches a virtual pad with 6 axes and 15 buttons; returns its GUID text.

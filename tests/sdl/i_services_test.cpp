@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_world.h"
 #include "game/d_main.h"
 #include "sdl/i_services.h"
 #include "sdl/i_system.h"
@@ -20,7 +21,7 @@ namespace
 namespace fs = std::filesystem;
 
 // A tree standing in for the home folder and the system folders.
-class DataFolderSearch : public ::testing::Test
+class DataFolderSearch : public TestWorld
 {
 protected:
 	TempDir root;
@@ -147,13 +148,17 @@ TEST(DataFolder, BaseArchiveInTheDataFolderIsReadable)
 	std::fclose(archive);
 }
 
-class Clipboard : public ::testing::Test
+class Clipboard : public TestWorld
 {
 protected:
 	ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
 
 	void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
-	void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+	void TearDown() override
+	{
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		TestWorld::TearDown();
+	}
 };
 
 TEST_F(Clipboard, PasteGivesOneCleanLine)

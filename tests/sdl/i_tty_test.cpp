@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/test_world.h"
 #include "game/d_event.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
@@ -112,7 +113,7 @@ std::vector<int> console_keys(const std::vector<inputevent_t> &list)
 
 // Feeds bytes to the terminal reader through a pipe in place of standard
 // input, and collects what it echoes on standard output.
-class TerminalInput : public testing::Test
+class TerminalInput : public TestWorld
 {
 protected:
 	void SetUp() override
@@ -134,6 +135,7 @@ protected:
 		close(in_[0]);
 		close(in_[1]);
 		drain_events();
+		TestWorld::TearDown();
 	}
 
 	std::string typed(const std::string &bytes)

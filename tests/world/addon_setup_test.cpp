@@ -115,7 +115,7 @@ TEST_F(AddonSetup, SetUpWithoutAddedFilesIsFatal)
 
 TEST_F(AddonSetup, FileThatCannotBeLoadedFailsAndLeavesNoSetUp)
 {
-	EXPECT_FALSE(Logged([&] { return P_AddWadFile(dir_.file("missing.pk3").c_str()); }));
+	EXPECT_FALSE(Logged([&] { return P_AddWadFile(scratch_.file("missing.pk3").c_str()); }));
 	EXPECT_TRUE(refreshdirmenu & REFRESHDIR_NOTLOADED);
 	EXPECT_EQ(P_PartialAddGetStage(), -1);
 	EXPECT_FALSE(Add("broken.wad", ToBytes("PWAD\x05\x00")));

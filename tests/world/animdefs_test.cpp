@@ -37,15 +37,6 @@ struct Resolved
 class Animdefs : public wadtest::WadTest
 {
 protected:
-	void TearDown() override
-	{
-		delete[] anims;
-		anims = lastanim = nullptr;
-		R_FreeTextures();
-		mainwads = 0;
-		leveltime = 0;
-		WadTest::TearDown();
-	}
 
 	uint16_t AddAtStartup(const std::string &name, const Bytes &bytes)
 	{

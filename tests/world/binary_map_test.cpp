@@ -9,7 +9,7 @@
 
 #include "core/md5.h"
 #include "fixtures/binary_map.h"
-#include "map_lumps.h"
+#include "support/map_lumps.h"
 #include "map_test_util.h"
 #include "render/r_data.h"
 #include "temp_dir.hpp"
@@ -23,10 +23,10 @@ using namespace yrvo::fixtures;
 class BinaryMapLoad : public MapTest
 {
 protected:
-	void TearDown() override
+	void SetUp() override
 	{
-		MapTest::TearDown();
-		curmapvirt = nullptr;
+		MapTest::SetUp();
+		UseTextures({"AASMELLY", "WALL1", "FLOOR1", "CEIL1"});
 	}
 
 	void Publish(const BinaryMap &m)
@@ -44,7 +44,6 @@ protected:
 		ASSERT_FALSE(udmf);
 	}
 
-	ScopedTextures textures{{"AASMELLY", "WALL1", "FLOOR1", "CEIL1"}};
 	ScopedMapLumps lumps;
 };
 
@@ -170,8 +169,7 @@ TEST_F(BinaryMapLoad, ExtendedTreeLoadsFromAWadAndFromAPk3)
 		EXPECT_EQ(numsubsectors, 2u);
 		EXPECT_EQ(numsegs, 8u);
 		EXPECT_EQ(subsectors[1].sector, &sectors[0]);
-		ResetLevel();
-		W_Shutdown();
+		yrvo::test::ResetEngine();
 	}
 }
 
@@ -507,7 +505,7 @@ TEST_F(BinaryMapLoad, LineTypesBecomeSpecialsAndArguments)
 	for (const LineCase &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetLevel();
+		P_UnloadLevel();
 		BinaryMap m = BinaryMap::TwoSectors();
 		c.change(m);
 		LoadMap(m);

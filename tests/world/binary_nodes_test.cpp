@@ -2,7 +2,7 @@
 // extended trees kept in SSECTORS or NODES. The map data comes from a map text.
 #include <gtest/gtest.h>
 
-#include "map_lumps.h"
+#include "support/map_lumps.h"
 #include "math/m_bbox.h"
 #include "map_test_util.h"
 
@@ -114,7 +114,7 @@ TEST_F(BinaryNodes, ExtendedTreesInTheirLumps)
 	P_LoadMapBSP();
 	EXPECT_EQ(numsubsectors, 2u);
 	EXPECT_EQ(numvertexes, 6u);
-	ResetLevel();
+	P_UnloadLevel();
 
 	ASSERT_TRUE(Load(RoomGrid(2, 1).text)) << log;
 	udmf = false;

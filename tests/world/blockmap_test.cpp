@@ -61,7 +61,7 @@ TEST_F(Blockmap, GridComesFromTheVerticesInWholeUnits)
 	EXPECT_EQ(bmapwidth, 1);
 	EXPECT_EQ(bmapheight, 1);
 
-	ResetLevel();
+	P_UnloadLevel();
 	Build({{-300, -20, 400, 900}});
 	EXPECT_EQ(bmaporgx, -300 * FRACUNIT);
 	EXPECT_EQ(bmaporgy, -20 * FRACUNIT);
@@ -179,7 +179,7 @@ TEST_F(BlockmapLumpRead, LumpsThatDoNotFitAreRebuilt)
 	};
 	for (const Case &c : cases)
 	{
-		ResetLevel();
+		P_UnloadLevel();
 		LoadRoom();
 		Read(c.make(RoomLump()));
 		EXPECT_TRUE(WasBuilt()) << c.name;

@@ -44,8 +44,7 @@ TEST_F(CeilingMovers, KindsAndTheirDestinations)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetWorld();
-		ResetLevel();
+		Restart();
 		LoadRooms({{0, 256}, {0, 128, 1}, {0, 64}});
 		EXPECT_EQ(c.start(), 1);
 		Tics(c.tics);
@@ -95,8 +94,7 @@ TEST_F(CeilingMovers, BouncingCeilings)
 	EXPECT_EQ(Ceiling(0), 96 * U);
 
 	// A pause of 35 waits a second at each end.
-	ResetWorld();
-	ResetLevel();
+	Restart();
 	LoadRooms({{0, 128, 1}});
 	EV_DoBounceCeiling(1, true, 96 * U, 32 * U, 128 * U, 16 * U, 0, 35);
 	Tics(2 + 35);
@@ -105,8 +103,7 @@ TEST_F(CeilingMovers, BouncingCeilings)
 	EXPECT_EQ(Ceiling(0), 112 * U);
 
 	// Eased: slow at the ends, faster midway.
-	ResetWorld();
-	ResetLevel();
+	Restart();
 	LoadRooms({{0, 256, 1}});
 	EV_DoBounceCeiling(1, false, 128 * U, 8 * U, 256 * U, 8 * U, 0, 0);
 	fixed16_t previous = Ceiling(0), fastest = 0, lowest = INT32_MAX;
@@ -211,8 +208,7 @@ TEST_F(Crushers, ObjectsStopTheCrusherAndAreCrushed)
 	EXPECT_EQ(crushes[0].mo, victim);
 
 	// The plain ceiling mover never crushes.
-	ResetWorld();
-	ResetLevel();
+	Restart();
 	LoadRooms({{0, 128, 1}});
 	AddObject(0, 64);
 	EV_DoMoveCeilingByHeight(1, 0, 32 * U, 0, -1);
@@ -237,8 +233,7 @@ TEST_F(Crushers, CrushReadsSpeedsFromTheLine)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetWorld();
-		ResetLevel();
+		Restart();
 		yrvo::fixtures::RoomRow row = Row({{0, 256}, {0, 128, 1}});
 		const int line = row.Divider(0);
 		row.map.text.Set("linedef", line, "arg2", "32"); // 8 units

@@ -15,16 +15,6 @@ using yrvo::fixtures::RoomSpec;
 class FakeFloorSlopes : public LevelSpecialsTest
 {
 protected:
-	void SetUp() override
-	{
-		LevelSpecialsTest::SetUp();
-		P_InitSlopes();
-	}
-	void TearDown() override
-	{
-		P_InitSlopes();
-		LevelSpecialsTest::TearDown();
-	}
 
 	static void Anchor(RoomMap &map, int x, int y, int height)
 	{

@@ -174,8 +174,7 @@ TEST_F(FloorMovers, KindsCompleteAtTheirDestinations)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetWorld();
-		ResetLevel();
+		Restart();
 		LoadRooms({{-32, 128}, {0, 128, 1}, {64, 128}});
 		c.start();
 		ASSERT_NE(sectors[1].floordata, nullptr);
@@ -347,8 +346,7 @@ TEST_F(Elevators, ContinuousElevatorsTravelBetweenNeighbours)
 	for (fixed16_t startspeed : {0, 4 * U})
 	{
 		SCOPED_TRACE(startspeed);
-		ResetWorld();
-		ResetLevel();
+		Restart();
 		LoadRooms({{-64, 128}, {0, 128, 1}, {64, 256}});
 		EV_DoContinuousElevator(1, startspeed, 0, 10, true);
 		fixed16_t lowest = 0, highest = 0, previous = 0, fastest = 0;
@@ -429,8 +427,7 @@ TEST_F(ContinuousFalls, EdgesOfTheRange)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetWorld();
-		ResetLevel();
+		Restart();
 		LoadRooms({{0, 128}, {c.backfloor, c.backceiling}});
 		EV_DoContinuousFall(&sectors[0], &sectors[1], 8 * U, c.backwards);
 		Tics(c.tics);

@@ -38,25 +38,8 @@ protected:
 		numcheatchecks = 2;
 		starttime = 10;
 		leveltime = 100;
-		linecrossed = 0;
-		lastLowestLap = 0;
-		thwompsactive = rainbowstartavailable = false;
-		inDuel = false;
-		netgame = false;
-		g_timeattackstart = false;
-		userstandin = {};
-		kartstandin = {};
-		CallTrace_Start();
 		racer.Attach(kart);
 		racer->position = 1;
-	}
-	void TearDown() override
-	{
-		gametyperules = 0;
-		leveltime = 0;
-		netgame = false;
-		CallTrace_Stop();
-		SpecialsTest::TearDown();
 	}
 
 	// Crosses the finish line from side, then ends the tic.

@@ -18,12 +18,6 @@ protected:
 			foundflats = static_cast<levelflat_t *>(std::calloc(MAXLEVELFLATS, sizeof(levelflat_t)));
 		return foundflats;
 	}
-	void TearDown() override
-	{
-		std::free(foundflats);
-		foundflats = nullptr;
-		MapTest::TearDown();
-	}
 };
 
 TEST_F(LevelFlats, NamesMatchOnEightCharactersInAnyCase)
@@ -113,7 +107,7 @@ TEST_F(LevelFlatsDeathTest, SectorsNamingTooManyFlatsAreFatal)
 	}
 	ASSERT_TRUE(Load(fits)) << log.substr(0, 200);
 	EXPECT_EQ(numlevelflats, 256u);
-	ResetLevel();
+	P_UnloadLevel();
 	full.Block("sector", {{"texturefloor", TextmapWriter::Quote("LAST")}});
 	const std::string text = full.Text();
 	EXPECT_DEATH(P_LoadTextmapMap(text.data(), text.size()), "Too many flats in level");

@@ -1,13 +1,12 @@
 // A level for tests of 3D floors, sector thinkers and light effects: a row of
-// rooms loaded with their node tree, clean thinker lists and random streams,
-// and objects placed by hand into a room's touching list.
+// rooms loaded with their node tree, and objects placed by hand into a room's
+// touching list.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "fixtures/node_writer.h"
-#include "map_lumps.h"
 #include "map_test_util.h"
 #include "math/m_random.h"
 #include "objects/info.h"
@@ -21,44 +20,6 @@
 class LevelSpecialsTest : public MapTest
 {
 protected:
-	void SetUp() override
-	{
-		MapTest::SetUp();
-		ResetSpecials();
-	}
-	void TearDown() override
-	{
-		lumps_.reset();
-		ResetSpecials();
-		MapTest::TearDown();
-	}
-
-	static void ResetSpecials()
-	{
-		Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
-		P_InitThinkers();
-		leveltime = 0;
-		P_ClearRandom(0x1234);
-		CheckForReverseGravity = CheckForFloatBob = CheckForMarioBlocks = false;
-		CheckForQuicksand = CheckForBouncySector = CheckForBustableBlocks = false;
-		thwompsactive = false;
-		gravity = FRACUNIT / 2;
-		P_ResetCameraScanner();
-		for (int i = 0; i < MAXPLAYERS; i++)
-		{
-			players[i] = player_t{};
-			playeringame[i] = 0;
-		}
-	}
-
-	// Forgets the loaded level and every special, for another load in the same test.
-	void Restart()
-	{
-		lumps_.reset();
-		ResetLevel();
-		ResetSpecials();
-	}
-
 	// Loads a row of rooms (room k is sector k, its first line is line 4k).
 	void LoadRooms(const std::vector<yrvo::fixtures::RoomSpec> &rooms)
 	{
@@ -66,12 +27,8 @@ protected:
 	}
 	void LoadMap(const yrvo::fixtures::RoomMap &map)
 	{
-		textures_ = std::make_unique<ScopedTextures>(std::vector<const char *>{"-", "WALL", "TOP", "BOTTOM"});
-		lumps_ = std::make_unique<ScopedMapLumps>(map);
-		testing::internal::CaptureStderr();
-		const bool loaded = P_LoadMapFromFile();
-		log = testing::internal::GetCapturedStderr();
-		ASSERT_TRUE(loaded) << log;
+		UseTextures({"-", "WALL", "TOP", "BOTTOM"});
+		TestWorld::LoadMap(map);
 	}
 
 	static line_t *MasterOf(std::size_t room) { return &lines[4 * room]; }
@@ -127,8 +84,4 @@ protected:
 		cht_debug = DBG_SETUP;
 		return text;
 	}
-
-private:
-	std::unique_ptr<ScopedTextures> textures_;
-	std::unique_ptr<ScopedMapLumps> lumps_;
 };

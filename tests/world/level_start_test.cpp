@@ -181,7 +181,6 @@ TEST_F(LevelStart, ColourRemapMustHold256Bytes)
 {
 	for (std::size_t size : {255u, 257u})
 	{
-		W_Shutdown();
 		Reset();
 		LevelPk3 level;
 		level.maplumps = {{"ENCORE", Bytes(size, 1)}};
@@ -190,7 +189,6 @@ TEST_F(LevelStart, ColourRemapMustHold256Bytes)
 		prevencoremode = true;
 		EXPECT_DEATH(P_LoadLevel(false, false), "MAP01: ENCORE lump is not 256 bytes \\(actual size " + std::to_string(size) + " bytes\\)");
 	}
-	W_Shutdown();
 	Reset();
 	LevelPk3 level;
 	level.maplumps = {{"ENCORE", Bytes(256, 1)}, {"TWEAKMAP", Bytes(3, 1)}};
@@ -203,7 +201,6 @@ TEST_F(LevelStart, MinimapBoundsMustBeTwo)
 {
 	for (int count : {1, 3})
 	{
-		W_Shutdown();
 		Reset();
 		std::string things;
 		for (int i = 0; i < count; i++)
@@ -229,7 +226,6 @@ TEST_F(LevelStart, MinimapFrameFromBoundsOrTheMap)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.things);
-		W_Shutdown();
 		Reset();
 		StartWith(WithThings(c.things));
 		ASSERT_TRUE(Load()) << log;
@@ -260,7 +256,6 @@ TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
 	};
 	for (const Case &c : cases)
 	{
-		W_Shutdown();
 		Reset();
 		StartWith(WithThings(c.things));
 		ASSERT_TRUE(Load()) << log;
@@ -463,7 +458,6 @@ TEST_F(LevelStart, RunVDLLumpRunsAndNumberSignRunsNothing)
 {
 	for (const char *value : {"#", "NOSUCH", "MYDEFS"})
 	{
-		W_Shutdown();
 		Reset();
 		LevelPk3 level;
 		level.headerkeys = std::string("RUNVDL = ") + value + "\n";

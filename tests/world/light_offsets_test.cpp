@@ -12,11 +12,6 @@ namespace
 class LightOffsets : public MapTest
 {
 protected:
-	void TearDown() override
-	{
-		maplighting = {16, 0, false, 0};
-		MapTest::TearDown();
-	}
 	// The offsets of a seg from (x1, y1) to (x2, y2), in units.
 	std::pair<int, int> Offsets(int x1, int y1, int x2, int y2)
 	{
@@ -106,12 +101,6 @@ TEST_F(LightOffsets, PrecacheCountsNothingWithoutFlatLumps)
 class FlatPrecache : public wadtest::WadTest
 {
 protected:
-	void TearDown() override
-	{
-		devparm = false;
-		ResetLevel();
-		wadtest::WadTest::TearDown();
-	}
 };
 
 TEST_F(FlatPrecache, CountsFlatLumpsInDeveloperMode)

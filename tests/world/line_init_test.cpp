@@ -36,7 +36,7 @@ TEST_F(LineInit, GeometryFollowsTheVertices)
 	};
 	for (const Case &c : cases)
 	{
-		ResetLevel();
+		P_UnloadLevel();
 		Q map = Q::Room();
 		map.Block("vertex", {{"x", std::to_string(c.x1)}, {"y", std::to_string(c.y1)}});
 		map.Block("vertex", {{"x", std::to_string(c.x2)}, {"y", std::to_string(c.y2)}});

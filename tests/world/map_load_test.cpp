@@ -7,10 +7,14 @@
 
 #include "core/md5.h"
 #include "game/g_game.h"
-#include "map_lumps.h"
+#include "support/map_lumps.h"
 #include "map_test_util.h"
 #include "math/m_bbox.h"
+#include "playsim/p_tick.h"
 #include "render/r_main.h"
+#include "world/p_polyobj.h"
+#include "world/p_slopes.h"
+#include "world/taglist.h"
 
 namespace
 {
@@ -30,6 +34,33 @@ protected:
 		return loaded;
 	}
 };
+
+// Nothing that pointed into a level outlives its unloading: the map's lumps,
+// its format, the tag groups, slopes, polyobjects and thinker lists.
+TEST_F(MapLoad, UnloadingForgetsEverythingThatPointedIntoTheLevel)
+{
+	ScopedTextures tex({"AASMELLY", "WALL", "FLOOR1"});
+	RoomMap map = SplitRoom();
+	map.text.Set("sector", 0, "id", "5");
+	ScopedMapLumps lumps(map);
+	ASSERT_TRUE(LoadMap()) << log;
+	ASSERT_EQ(Tag_Iterate_Sectors(5, 0), 0);
+	P_AddSlope(0);
+	auto *thinker = static_cast<thinker_t *>(Z_Calloc(sizeof(thinker_t), ZT_LEVEL, nullptr));
+	P_AddThinker(THINK_MAIN, thinker);
+
+	P_UnloadLevel();
+	EXPECT_EQ(curmapvirt, nullptr);
+	EXPECT_FALSE(udmf);
+	EXPECT_EQ(udmf_version, 0);
+	EXPECT_EQ(Tag_Iterate_Sectors(5, 0), -1);
+	EXPECT_EQ(slopelist, nullptr);
+	EXPECT_EQ(slopecount, 0);
+	EXPECT_EQ(PolyObjects, nullptr);
+	EXPECT_EQ(thlist[THINK_MAIN].next, &thlist[THINK_MAIN]);
+	EXPECT_EQ(foundflats, nullptr);
+	EXPECT_EQ(numsectors, 0u);
+}
 
 TEST_F(MapLoad, SplitRoomBuildsTreeSegsLinksAndDigest)
 {
@@ -181,7 +212,7 @@ TEST_F(MapLoad, ExtendedTreeVariants)
 		EXPECT_EQ(segs[2].linedef, &lines[3]);
 		EXPECT_TRUE(segs[3].minisegment);
 		EXPECT_EQ(nodes[0].x, 64 * FRACUNIT);
-		ResetLevel();
+		P_UnloadLevel();
 	}
 	{
 		SCOPED_TRACE("a subsector starting with a minisegment starts at its first wall");
@@ -195,7 +226,7 @@ TEST_F(MapLoad, ExtendedTreeVariants)
 		EXPECT_EQ(subsectors[0].numlines, 3);
 		EXPECT_EQ(segs[0].v2, segs[1].v1);
 		EXPECT_EQ(segs[3].v2, segs[0].v1); // the loop still closes
-		ResetLevel();
+		P_UnloadLevel();
 	}
 	{
 		SCOPED_TRACE("10 new vertices on a map of 500");
@@ -208,7 +239,7 @@ TEST_F(MapLoad, ExtendedTreeVariants)
 		EXPECT_EQ(num_orig_vertexes, 500u);
 		EXPECT_EQ(vertexes[509].x, 9 * FRACUNIT);
 		EXPECT_EQ(lines[499].v2, &vertexes[496]);
-		ResetLevel();
+		P_UnloadLevel();
 	}
 	{
 		SCOPED_TRACE("a subsector child with bit 31 and low bits 7 becomes 0x8007");

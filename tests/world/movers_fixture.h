@@ -1,5 +1,5 @@
-// A row of rooms with thinkers, object stand-ins and the recording stand-ins
-// reset around each test; ticks run the world's thinker lists.
+// A row of rooms with thinkers and object stand-ins; ticks run the world's
+// thinker lists.
 #pragma once
 
 #include <cstdlib>
@@ -23,27 +23,11 @@ protected:
 		int floor = 0, ceiling = 128, tag = 0;
 	};
 
-	void SetUp() override
+	// Another load in the same test: the level, its objects and the executed tags forgotten.
+	void Restart()
 	{
-		WorldMapTest::SetUp();
-		ResetWorld();
-	}
-	void TearDown() override
-	{
-		ResetWorld();
-		WorldMapTest::TearDown();
-	}
-
-	void ResetWorld()
-	{
-		P_InitThinkers();
-		Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
-		leveltime = 0;
-		P_ClearCrushRecords();
+		TestWorld::Restart();
 		executed_.clear();
-		R_ClearInterpolatorRecords();
-		P_ClearPitchRollRecords();
-		precipRecalcCalls = 0;
 		objects_.clear();
 	}
 

@@ -141,7 +141,7 @@ TEST_F(PolyBuild, EachFaultIsReportedAndTheLevelGoesOn)
 	};
 	for (const BuildFailure &c : cases)
 	{
-		Reset();
+		Restart();
 		PolyMap map = OneSquare();
 		c.edit(map);
 		LoadMap(map);
@@ -237,7 +237,7 @@ TEST_F(PolyBuild, FirstLineArgumentsGiveParentTranslucencyAndFlags)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		PolyMap map = OneSquare(c.flags);
 		map.outlines[0].translucency = c.translucency;
 		map.outlines[0].parent = c.parent;

@@ -82,7 +82,7 @@ TEST_F(PolyMotion, ObjectsInTheWayArePushedOutThroughTheFront)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		Make();
 		mobj_t *mo = Spawn(kThingType, U(342), U(300), c.z); // box 326 to 358 crosses x = 332
 		mo->flags = c.flags;
@@ -180,7 +180,7 @@ TEST_F(PolyMotion, RidersAreCarriedOnlyWhenStandingExactlyOnTop)
 	};
 	for (const RiderCase &c : cases)
 	{
-		Reset();
+		Restart();
 		Make();
 		mobj_t *mo = Spawn(kThingType, c.x, U(300), c.z);
 		mo->flags = c.flags;
@@ -209,7 +209,7 @@ TEST_F(PolyMotion, RidingPlayerIsMovedByMomentumOnly)
 	};
 	for (const Case &k : cases)
 	{
-		Reset();
+		Restart();
 		Make();
 		mobj_t *mo = SpawnPlayer(0, U(300), U(300), U(64));
 		mo->radius = U(8);
@@ -255,7 +255,7 @@ TEST_F(PolyMotion, TurningRidersFollowsTheFlags)
 	};
 	for (const Case &c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}})
 	{
-		Reset();
+		Restart();
 		Make();
 		mobj_t *rider = Spawn(kThingType, U(310), U(300), U(64));
 		rider->radius = U(4);
@@ -275,7 +275,7 @@ TEST_F(PolyMotion, PushedPlayerTouchesTheControlSector)
 {
 	for (bool nospecials : {false, true})
 	{
-		Reset();
+		Restart();
 		Make();
 		Control()->flags |= MSF_TRIGGERSPECIAL_TOUCH;
 		if (nospecials)
@@ -298,7 +298,7 @@ TEST_F(PolyMotion, CrushingPushRefreshesTheObjectsPlanes)
 {
 	for (bool shootable : {false, true})
 	{
-		Reset();
+		Restart();
 		Make(0x20);
 		mobj_t *mo = Spawn(kThingType, U(342), U(300));
 		mo->flags = shootable ? static_cast<uint32_t>(MF_SHOOTABLE) : 0u;

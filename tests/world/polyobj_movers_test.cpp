@@ -78,7 +78,7 @@ TEST_F(PolyMovers, RotationRunsItsWholeDistanceAndCutsTheLastStep)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		MakeOne();
 		Special(PolyRotate, {1, c.speed, c.degrees, 0});
 		EXPECT_EQ(po->thinker, thlist[THINK_POLYOBJ].next);
@@ -99,7 +99,7 @@ TEST_F(PolyMovers, RotationFlagsChooseWhoTurnsAlongAndHowLong)
 	};
 	for (const Case &c : {Case{0, true, false}, Case{0x1, false, false}, Case{0x2, true, true}, Case{0x3, false, true}})
 	{
-		Reset();
+		Restart();
 		MakeOne();
 		mobj_t *rider = Spawn(kThingType, U(310), U(300), U(64));
 		rider->radius = U(4);
@@ -113,7 +113,7 @@ TEST_F(PolyMovers, RotationFlagsChooseWhoTurnsAlongAndHowLong)
 	}
 
 	// Perpetual: still turning after many tics; the thrust comes from the speed.
-	Reset();
+	Restart();
 	MakeOne();
 	Special(PolyRotate, {1, 160, 90, 0x4});
 	EXPECT_EQ(po->thrust, 4 * FRACUNIT);
@@ -154,7 +154,7 @@ TEST_F(PolyMovers, MoveTravelsItsDistanceExactly)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		MakeOne();
 		Special(PolyMove, {1, c.speed, c.angle, c.distance, 0});
 		EXPECT_EQ(RunToEnd(), c.tics) << c.angle;
@@ -320,7 +320,7 @@ TEST_F(PolyMovers, DisplacementFollowsTheControlSectorHeights)
 	EXPECT_EQ(po->origin.x, U(308));
 	EXPECT_EQ(CountMovers(), 1);
 
-	Reset();
+	Restart();
 	MakeOne();
 	control = &sectors[0];
 	EXPECT_TRUE(EV_DoPolyObjRotDisplace(1, control, FRACUNIT, 0));
@@ -341,7 +341,7 @@ TEST_F(PolyMovers, FlagWavesHalfItsVertices)
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "EV_DoPolyFlag: Polyobject has odd # of vertices!\n");
 
 	// Two vertices (a line there and back): only the first moves.
-	Reset();
+	Restart();
 	PolyOutline stick;
 	stick.id = 1;
 	stick.points = {{100, 100}, {100, 164}};
@@ -363,7 +363,7 @@ TEST_F(PolyMovers, FadeToInvisibleStaysDrawnUntilTheLastTic)
 {
 	for (bool collision : {true, false})
 	{
-		Reset();
+		Restart();
 		MakeOne();
 		Special(PolyFade, {1, 10, 4, 0x4 | (collision ? 0 : 0x8)});
 		for (int tic = 1; tic < 4; tic++)

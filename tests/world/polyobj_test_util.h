@@ -38,41 +38,9 @@ public:
 	{
 		MapTest::SetUp();
 		cht_debug = DBG_SETUP | DBG_POLYOBJ | DBG_GAMELOGIC;
-		saved_[0] = mobjinfo[kAnchorType];
-		saved_[1] = mobjinfo[kSpotType];
-		saved_[2] = mobjinfo[kThingType];
 		mobjinfo[kAnchorType].doomednum = POLYOBJ_ANCHOR_DOOMEDNUM;
 		mobjinfo[kSpotType].doomednum = POLYOBJ_SPAWN_DOOMEDNUM;
 		mobjinfo[kThingType].doomednum = -1;
-		ResetWorld();
-	}
-	void TearDown() override
-	{
-		ResetWorld();
-		mobjinfo[kAnchorType] = saved_[0];
-		mobjinfo[kSpotType] = saved_[1];
-		mobjinfo[kThingType] = saved_[2];
-		MapTest::TearDown();
-	}
-
-	// A fresh level inside one test.
-	static void Reset()
-	{
-		ResetWorld();
-		ResetLevel();
-	}
-
-	static void ResetWorld()
-	{
-		P_InitThinkers();
-		Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
-		PolyObjects = nullptr;
-		numPolyObjects = 0;
-		bmap_freelist = nullptr;
-		P_ClearTubeWaypoints();
-		for (player_t &p : players)
-			p = player_t{};
-		g_tm = {};
 	}
 
 	// Loads the map with its tree, blockmap and links.
@@ -149,6 +117,5 @@ public:
 	bool Logged(const std::string &text) const { return log.find(text) != std::string::npos; }
 
 private:
-	mobjinfo_t saved_[3];
 	yrvo::fixtures::Bytes nodes_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/test_world.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -16,16 +17,12 @@ namespace
 
 constexpr fixed16_t kIntensity = 64 * FRACUNIT;
 
-class Quakes : public ::testing::Test
+class Quakes : public TestWorld
 {
 protected:
 	void SetUp() override
 	{
-		g_quakes = nullptr;
-		leveltime = 0;
-		mapobjectscale = FRACUNIT;
-		gametyperules = 0;
-		battleprisons = false;
+		TestWorld::SetUp();
 		savedShake_ = cv_screenshake.value;
 		cv_screenshake.value = 2;
 		for (int32_t view = 0; view < 4; view++)
@@ -37,14 +34,10 @@ protected:
 	}
 	void TearDown() override
 	{
-		Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
-		g_quakes = nullptr;
-		leveltime = 0;
-		gametyperules = 0;
 		cv_screenshake.value = savedShake_;
 		for (int32_t view = 0; view < 4; view++)
 			cv_cam_height[view].value = savedHeight_[view];
-		players[0] = player_t{};
+		TestWorld::TearDown();
 	}
 
 	static fixed16_t Shake(uint8_t view, vector3_t from = {0, 0, 0})

@@ -49,18 +49,6 @@ std::vector<T *> ThinkersOf()
 class ScrollerTest : public SpecialsTest
 {
 protected:
-	void SetUp() override
-	{
-		SpecialsTest::SetUp();
-		R_ClearInterpolatorRecords();
-		userstandin.resets.clear();
-	}
-	void TearDown() override
-	{
-		R_ClearInterpolatorRecords();
-		userstandin.resets.clear();
-		SpecialsTest::TearDown();
-	}
 
 	// The three level-start passes in their order; the debug lines land in log.
 	void Spawn()
@@ -77,7 +65,7 @@ protected:
 	{
 		P_InitThinkers();
 		Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
-		ResetLevel();
+		P_UnloadLevel();
 		R_ClearInterpolatorRecords();
 		LoadRooms(map);
 	}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/test_world.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "kart/k_kart.h"
@@ -21,26 +22,17 @@ double Units(fixed16_t v)
 	return static_cast<double>(v) / U;
 }
 
-class SlopePhysics : public ::testing::Test
+class SlopePhysics : public TestWorld
 {
 protected:
 	void SetUp() override
 	{
-		P_InitSlopes();
-		P_ClearPitchRollRecords();
+		TestWorld::SetUp();
 		K_SetPlayerEBrakeStandIn(false);
 		K_SetGameSpeedScalarStandIn(U);
 		P_SetMobjGravityStandIn(-U / 2);
 		mo.thinker.function = P_MobjThinker;
 		mo.friction = 0xF500;
-	}
-	void TearDown() override
-	{
-		Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-		P_InitSlopes();
-		P_ClearPitchRollRecords();
-		K_SetPlayerEBrakeStandIn(false);
-		P_SetMobjGravityStandIn(-U / 2);
 	}
 
 	// A plane rising along +x by rise units every 64.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "support/test_world.h"
 #include "render/r_main.h"
 #include "world/p_mapheader.h"
 #include "world/p_slopes.h"
@@ -37,15 +38,8 @@ private:
 	maplighting_t saved_;
 };
 
-class Slopes : public ::testing::Test
+class Slopes : public TestWorld
 {
-protected:
-	void SetUp() override { P_InitSlopes(); }
-	void TearDown() override
-	{
-		Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
-		P_InitSlopes();
-	}
 };
 
 TEST_F(Slopes, PlanesThroughThreePoints)
@@ -270,7 +264,7 @@ TEST_F(SlopeSpawn, VertexHeightsOfTriangles)
 	EXPECT_NEAR(FloorAt(0, 0, 64), 40 * U, U / 64);
 
 	// A square room's corner heights make nothing.
-	ResetLevel();
+	P_UnloadLevel();
 	P_InitSlopes();
 	RoomRow square = MakeRoomRow(1);
 	square.map.text.Set("vertex", 1, "zfloor", "64");
@@ -298,7 +292,7 @@ TEST_F(SlopeSpawn, LineSlopes)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetLevel();
+		P_UnloadLevel();
 		P_InitSlopes();
 		RoomRow row = TwoRooms(0, 64);
 		row.map.text.Set("sector", 1, "heightceiling", "192");
@@ -314,7 +308,7 @@ TEST_F(SlopeSpawn, LineSlopes)
 	}
 
 	// The front floor of room 0 (floor 0, 128 deep) rises to the back floor 64 at the line.
-	ResetLevel();
+	P_UnloadLevel();
 	P_InitSlopes();
 	RoomRow row = TwoRooms(0, 64);
 	SetArgs(row, row.Divider(0), 700, {1, 0, SL_NOPHYSICS});
@@ -409,7 +403,7 @@ TEST_F(SlopeSpawn, AnchorGroups)
 	EXPECT_EQ(mapthings[1].z, 32) << "and keep their absolute height";
 	EXPECT_EQ(sectors[0].c_slope, nullptr);
 
-	ResetLevel();
+	P_UnloadLevel();
 	P_InitSlopes();
 	LoadMap(build(3).map);
 	EXPECT_DEATH(P_SpawnSlopes(false),
@@ -452,7 +446,7 @@ TEST_F(SlopeSpawn, AnchorMirrorAndPlaneWarnings)
 	EXPECT_NEAR(CeilingAt(0, 0, 0), 128 * U, U / 64);
 
 	// Both planes asked for: the mirror is ignored, each plane uses its own anchors.
-	ResetLevel();
+	P_UnloadLevel();
 	P_InitSlopes();
 	LoadMap(build(3, 8).map);
 	SpawnSlopes();

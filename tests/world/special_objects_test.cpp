@@ -39,56 +39,26 @@ using testing::ElementsAre;
 namespace
 {
 
-// A row of rooms with objects spawned into it, players in slots, and every
-// piece of level state these specials touch reset around each test.
+// A row of rooms with objects spawned into it and players in slots, in a level
+// whose sky is SKY1.
 class SpecialObjects : public MoverTest
 {
 protected:
 	void SetUp() override
 	{
 		MoverTest::SetUp();
-		ResetState();
-		savedGamestate_ = gamestate;
-		savedRules_ = gametyperules;
-		savedConsoleplayer_ = consoleplayer;
-		consoleplayer = 0;
 		gamestate = GS_LEVEL;
-		gametyperules = 0;
+		SkyOne();
 	}
-	void TearDown() override
+	// Another load in the same test.
+	void Restart()
 	{
-		gamestate = savedGamestate_;
-		gametyperules = savedRules_;
-		consoleplayer = savedConsoleplayer_;
-		ResetState();
-		CallTrace_Stop();
-		MoverTest::TearDown();
+		MoverTest::Restart();
+		CallTrace_Start(); // the stand-ins' notes of this load only
+		SkyOne();
 	}
-
-	static void ResetState()
+	static void SkyOne()
 	{
-		for (int32_t i = 0; i < MAXPLAYERS; i++)
-		{
-			players[i] = player_t{};
-			playeringame[i] = 0;
-		}
-		curWeather = 0;
-		globalweather = 0;
-		waypointcap = nullptr;
-		std::memset(skyboxviewpnts, 0, sizeof skyboxviewpnts);
-		std::memset(skyboxcenterpnts, 0, sizeof skyboxcenterpnts);
-		bossdisabled = 0;
-		stoppedclock = stagefailed = false;
-		modeattacking = 0;
-		mapobjectscale = FRACUNIT;
-		std::memset(camera, 0, sizeof camera);
-		titlemapcam = {};
-		std::memset(displayplayers, 0, sizeof displayplayers);
-		r_splitscreen = 0;
-		g_quakes = nullptr;
-		userstandin = {};
-		interstandin = {};
-		CallTrace_Start(); // the stand-ins' notes of this test only
 		std::strcpy(levelskytexture, "SKY1");
 		std::strcpy(globallevelskytexture, "SKY1");
 	}
@@ -168,9 +138,6 @@ protected:
 	// The newest object on the object list.
 	static const mobj_t *Newest() { return reinterpret_cast<const mobj_t *>(thlist[THINK_MOBJ].prev); }
 
-	gamestate_t savedGamestate_{};
-	uint32_t savedRules_ = 0;
-	int32_t savedConsoleplayer_ = 0;
 };
 
 // ------------------------------------------------------------------ teleports
@@ -221,8 +188,7 @@ TEST_F(SpecialObjects, TeleportToTheDestinationOfTheThingID)
 	};
 	for (const Case &c : cases)
 	{
-		P_InitThinkers();
-		ResetState();
+		Restart();
 		Load(2, {{1, 200, 40, 7}, {317, 220, 60, 7}});
 		SpawnForThing(0, MT_RING); // the right ID, another type
 		mobj_t *destination = SpawnForThing(1, MT_TELEPORTMAN);
@@ -298,8 +264,7 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 		EXPECT_EQ(b->state, expected);
 		EXPECT_EQ(other->state, nullptr);
 		EXPECT_EQ(player->mo->state, nullptr); // players are left alone
-		P_InitThinkers();
-		ResetState();
+		Restart();
 	}
 	// Thing ID 0 is the activator itself.
 	mobj_t *self = Spawn(MT_RING, 20, 20);

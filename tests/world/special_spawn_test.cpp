@@ -26,25 +26,6 @@ using yrvo::fixtures::RoomSpec;
 class SpecialSpawn : public LevelSpecialsTest
 {
 protected:
-	void SetUp() override
-	{
-		LevelSpecialsTest::SetUp();
-		ResetSpawnState();
-	}
-	void TearDown() override
-	{
-		ResetSpawnState();
-		LevelSpecialsTest::TearDown();
-	}
-
-	static void ResetSpawnState()
-	{
-		netgame = false;
-		bossdisabled = 0;
-		stoppedclock = false;
-		gametyperules = 0;
-	}
-
 	// Loads the rooms; extra sets map-text fields before the load.
 	template <typename Extra>
 	void Load(const std::vector<RoomSpec> &rooms, Extra extra)

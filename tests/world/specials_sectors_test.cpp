@@ -20,22 +20,6 @@ using Q = TextmapWriter;
 class SectorSpecials : public SpecialsTest
 {
 protected:
-	void SetUp() override
-	{
-		SpecialsTest::SetUp();
-		interstandin = {};
-		userstandin = {};
-		kartstandin = {};
-		CallTrace_Start();
-		nextmapoverride = skipstats = 0;
-		leveltime = 0;
-	}
-	void TearDown() override
-	{
-		leveltime = 0;
-		CallTrace_Stop();
-		SpecialsTest::TearDown();
-	}
 
 	// Two rooms; line 7 (room 1) carries tag 9 and counts runs of the
 	// action 468 {9, 0, 1, 1} in its args[0]. Fields go to sector 0.
@@ -115,7 +99,7 @@ TEST_F(SectorSpecials, DamageKindsHurtOnTheFloorOrAnywhere)
 	};
 	for (const Case &c : cases)
 	{
-		ResetLevel();
+		P_UnloadLevel();
 		LoadRoom({{"damagetype", Q::Quote(c.type)}});
 		interstandin = {};
 		racer.Attach(kart);
@@ -133,7 +117,7 @@ TEST_F(SectorSpecials, DamageKindsHurtOnTheFloorOrAnywhere)
 	EXPECT_EQ(CallTrace_Count("K_ProcessTerrainEffect"), std::size(cases)) << "the terrain applies every tic";
 
 	// Riding a floating top spares the generic kind; spectators take nothing.
-	ResetLevel();
+	P_UnloadLevel();
 	LoadRoom({{"damagetype", Q::Quote("Generic")}});
 	interstandin = {};
 	kart.PlaceIn(&sectors[0], 0);

@@ -1,5 +1,5 @@
 // Helpers for tests of the level specials: a row of square rooms loaded as map
-// text, fake objects and players, and the thinker lists emptied around each test.
+// text, fake objects and players.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -133,13 +133,7 @@ protected:
 	void SetUp() override
 	{
 		MapTest::SetUp();
-		P_InitThinkers();
 		cht_debug = DBG_GAMELOGIC;
-	}
-	void TearDown() override
-	{
-		P_InitThinkers();
-		MapTest::TearDown();
 	}
 
 	// Loads the map, lists each sector's lines and builds the tag groups.

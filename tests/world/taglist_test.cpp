@@ -228,7 +228,7 @@ TEST_F(Taglist, NextUnusedTag)
 	std::vector<std::vector<mtag_t>> many(1);
 	for (int t = 30000; t <= 65534; t++)
 		many[0].push_back(static_cast<mtag_t>(t));
-	ResetLevel();
+	P_UnloadLevel();
 	MakeLevel(many, {});
 	EXPECT_EQ(Tag_NextUnused(static_cast<mtag_t>(30000)), -1);
 }

@@ -16,7 +16,7 @@
 #include "fixtures/binary_map.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
-#include "map_lumps.h"
+#include "support/map_lumps.h"
 #include "map_test_util.h"
 #include "objects/info.h"
 #include "render/r_data.h"
@@ -46,26 +46,18 @@ protected:
 		MapTest::SetUp();
 		std::snprintf(savedhome, sizeof savedhome, "%s", yrvohome);
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.path().c_str());
-		header.lumpname = lumpname;
-		table[0] = &header;
-		mapheaderinfo = table;
-		nummapheaders = 1;
-		savedgamemap = gamemap;
-		gamemap = 1;
-		textmapwritefailures = 0;
+		P_AllocMapHeader(0);
+		P_NameMapHeader(0, "MAP01");
+		UseTextures({"AASMELLY", "WALL1", "WALL2", "FLOOR1", "CEIL1", "WALL"});
 	}
 	void TearDown() override
 	{
-		roundqueue = roundqueue_t{};
-		mapheaderinfo = nullptr;
-		nummapheaders = 0;
-		gamemap = savedgamemap;
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", savedhome);
-		curmapvirt = nullptr;
 		MapTest::TearDown();
 	}
 
-	std::string OutputPath() const { return home.file(std::string("TEXTMAP.") + lumpname + ".txt"); }
+	static const char *LumpName() { return mapheaderinfo[0]->lumpname; }
+	std::string OutputPath() const { return home.file(std::string("TEXTMAP.") + LumpName() + ".txt"); }
 
 	// Writes the loaded map; its text, with the console output in log.
 	std::string Write()
@@ -78,7 +70,7 @@ protected:
 	// Loads text as the current map, replacing the loaded one.
 	void ReadBack(const std::string &text)
 	{
-		ResetLevel();
+		P_UnloadLevel();
 		std::string readlog;
 		testing::internal::CaptureStderr();
 		const bool loaded = P_LoadTextmapMap(text.data(), text.size());
@@ -89,12 +81,7 @@ protected:
 
 	TempDir home;
 	char savedhome[256];
-	int16_t savedgamemap = 1;
-	char lumpname[16] = "MAP01";
-	mapheader_t header{};
-	mapheader_t *table[1];
 	bool written = false;
-	ScopedTextures textures{{"AASMELLY", "WALL1", "WALL2", "FLOOR1", "CEIL1", "WALL"}};
 };
 
 // ------------------------------------------------------------------ round trip
@@ -398,7 +385,7 @@ TEST_F(TextmapOutput, AFailedWriteRemovesTheFileAndIsReported)
 	EXPECT_EQ(textmapwritefailures, 1);
 
 	// A name that is no plain file name never becomes part of the path.
-	std::snprintf(lumpname, sizeof lumpname, "../MAP01");
+	P_NameMapHeader(0, "../MAP01");
 	Write();
 	EXPECT_FALSE(written);
 	EXPECT_NE(log.find("Couldn't save map file"), std::string::npos);
@@ -528,7 +515,7 @@ TEST_F(BinaryTextmapOutput, ConversionCases)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		ResetLevel();
+		P_UnloadLevel();
 		BinaryMap m = BinaryMap::TwoSectors();
 		c.change(m);
 		const std::string text = Convert(m);
@@ -558,7 +545,7 @@ TEST_F(BinaryTextmapOutput, WaypointsAreLeftOutThenAppended)
 	EXPECT_EQ(mapthings[2].x, 96);
 
 	// A map whose file could not be written gets no waypoints either.
-	ResetLevel();
+	P_UnloadLevel();
 	std::filesystem::remove(OutputPath());
 	ASSERT_EQ(symlink("/dev/full", OutputPath().c_str()), 0);
 	Convert(m);

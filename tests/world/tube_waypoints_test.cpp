@@ -167,7 +167,7 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		PolyMap map;
 		LoadMap(map);
 		CallTrace_Start();
@@ -213,7 +213,7 @@ TEST_F(TubeWaypoints, FacingMayBeAtMostAQuarterTurnAway)
 	};
 	for (const Case &c : cases)
 	{
-		Reset();
+		Restart();
 		PolyMap map;
 		LoadMap(map);
 		Waypoint(5, 0, 300, 300);

@@ -34,7 +34,7 @@ protected:
 	{
 		for (const KeyCase &c : cases)
 		{
-			ResetLevel();
+			P_UnloadLevel();
 			Q map = Q::Room();
 			if (version)
 				map.Version(version);
@@ -266,7 +266,7 @@ TEST_F(UdmfReader, FlagsThatClearOrNeedTheirOwnCheck)
 		// The room's lines have "blocking = true"; a later false or 1 does not clear it.
 		{"linedef", "blocking", "false", ML_IMPASSABLE, [] { return L().flags; }},
 	});
-	ResetLevel();
+	P_UnloadLevel();
 	Q open = Q::Room();
 	open.Block("linedef", {{"v1", "0"}, {"v2", "2"}, {"sidefront", "0"}, {"blocking", "false"}});
 	open.Block("linedef", {{"v1", "0"}, {"v2", "2"}, {"sidefront", "0"}, {"blocking", "1"}});
@@ -550,12 +550,12 @@ TEST_F(UdmfReader, ScanMessagesAndRecoverableProblems)
 	};
 	for (const Case &c : cases)
 	{
-		ResetLevel();
+		P_UnloadLevel();
 		EXPECT_EQ(Load(c.text), c.loads) << c.text;
 		EXPECT_NE(log.find(c.message), std::string::npos) << "expected: " << c.message << "got: " << log;
 	}
 	// The failed scans allocated nothing.
-	ResetLevel();
+	P_UnloadLevel();
 	ASSERT_FALSE(Load(room + "sector {"));
 	EXPECT_EQ(vertexes, nullptr);
 }
@@ -573,7 +573,7 @@ TEST_F(UdmfReader, MalformedEndingsStayInsideTheLump)
 
 	// A quoted brace closes the block for the scan; the block reader then
 	// runs out of tokens at the end of the lump.
-	ResetLevel();
+	P_UnloadLevel();
 	ASSERT_TRUE(Load(room + "thing { angle = 90; type = \"}\"")) << log;
 	EXPECT_EQ(mapthings[0].angle, 90);
 	EXPECT_EQ(mapthings[0].type, 0);
@@ -581,14 +581,14 @@ TEST_F(UdmfReader, MalformedEndingsStayInsideTheLump)
 	// A closing brace as the last byte reads like one followed by a line feed.
 	for (const std::string &tail : {std::string("thing{type=9;}"), std::string("thing{type=9;}\n")})
 	{
-		ResetLevel();
+		P_UnloadLevel();
 		ASSERT_TRUE(Load(room + tail)) << log;
 		ASSERT_EQ(nummapthings, 1u);
 		EXPECT_EQ(mapthings[0].type, 9);
 	}
 
 	// An unclosed comment at the end does not hide the blocks before it.
-	ResetLevel();
+	P_UnloadLevel();
 	ASSERT_TRUE(Load(room + "thing{type=3;} /* open")) << log;
 	EXPECT_EQ(mapthings[0].type, 3);
 }
@@ -598,7 +598,7 @@ TEST_F(UdmfReader, TheLaterVersionStatementCounts)
 	ASSERT_TRUE(Load(Q::Room().Version(1).Version(0).Block("thing", {{"arg3", "7"}}))) << log;
 	EXPECT_EQ(udmf_version, 0);
 	EXPECT_EQ(mapthings[0].args[3], 7);
-	ResetLevel();
+	P_UnloadLevel();
 	ASSERT_TRUE(Load(Q::Room().Version(0).Version(1).Block("thing", {{"arg3", "7"}}))) << log;
 	EXPECT_EQ(udmf_version, 1);
 	EXPECT_EQ(mapthings[0].specialargs[3], 7);
@@ -611,7 +611,7 @@ TEST_F(UdmfReader, TooManyBlocksOfOneKindFailTheLoad)
 		text += "thing{}";
 	ASSERT_TRUE(Load(text)) << log.substr(0, 200);
 	EXPECT_EQ(nummapthings, MAXTEXTMAPBLOCKS);
-	ResetLevel();
+	P_UnloadLevel();
 	ASSERT_FALSE(Load(text + "thing{}"));
 	EXPECT_NE(log.find("Textmap lump has more than 65536 thing blocks.\n"), std::string::npos) << log;
 	EXPECT_EQ(mapthings, nullptr);

@@ -1,4 +1,5 @@
-// A map's lumps in memory, made the current map (curmapvirt) for one scope.
+// A map's lumps in memory, made the current map (curmapvirt) for one scope;
+// the level they fed is unloaded with them.
 #pragma once
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "fixtures/archive_builder.h"
 #include "fixtures/node_writer.h"
 #include "resources/w_wad.h"
+#include "world/p_setup.h"
 
 class ScopedMapLumps
 {
@@ -22,7 +24,11 @@ public:
 		Add("TEXTMAP", yrvo::fixtures::ToBytes(map.text.Text()));
 		Add("ZNODES", map.nodes.Build());
 	}
-	~ScopedMapLumps() { curmapvirt = nullptr; }
+	~ScopedMapLumps()
+	{
+		if (curmapvirt == &vres_)
+			P_UnloadLevel();
+	}
 	ScopedMapLumps(const ScopedMapLumps &) = delete;
 	ScopedMapLumps &operator=(const ScopedMapLumps &) = delete;
 
@@ -41,6 +47,11 @@ public:
 	ScopedMapLumps &Remove(const std::string &name)
 	{
 		store_.remove_if([&](const auto &entry) { return entry.first == name; });
+		return Publish();
+	}
+	ScopedMapLumps &Clear()
+	{
+		store_.clear();
 		return Publish();
 	}
 	const Bytes &Data(const std::string &name) const

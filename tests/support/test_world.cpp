@@ -1,0 +1,233 @@
+#include "support/test_world.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "acs/acs_interface.h"
+#include "audio/music.h"
+#include "audio/s_sound.h"
+#include "audio/sounds.h"
+#include "console/console.h"
+#include "core/z_zone.h"
+#include "game/d_main.h"
+#include "game/f_finale.h"
+#include "game/f_wipe.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_gamedata.h"
+#include "game/m_cond.h"
+#include "hardware/hw_light.h"
+#include "hardware/hw_shaders.h"
+#include "kart/k_follower.h"
+#include "kart/k_kart.h"
+#include "kart/k_terrain.h"
+#include "lua/lua_script.h"
+#include "math/m_random.h"
+#include "net/d_netxcmd.h"
+#include "objects/info.h"
+#include "objects/k_objects.h"
+#include "playsim/p_inter.h"
+#include "playsim/p_map.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
+#include "race/k_grandprix.h"
+#include "race/k_pwrlv.h"
+#include "render/r_draw.h"
+#include "render/r_fps.h"
+#include "resources/dehacked.h"
+#include "resources/filesrch.h"
+#include "resources/r_skins.h"
+#include "resources/r_spriteinfo.h"
+#include "resources/r_textures.h"
+#include "resources/w_wad.h"
+#include "sdl/i_video.h"
+#include "world/p_mapheader.h"
+#include "world/p_setup.h"
+#include "world/p_specials.h"
+
+namespace yrvo::test
+{
+
+void StartEngineOnce()
+{
+	static const bool started = [] {
+		P_PatchInfoTables();
+		P_BackupTables();
+		return true;
+	}();
+	(void)started;
+}
+
+// Stand-in: these records go with the stand-ins that keep them.
+void ResetStandIns()
+{
+	netxcmd_sent.clear();
+	userstandin = {};
+	interstandin = {};
+	kartstandin = {};
+	precipRecalcCalls = 0;
+	P_ClearCrushRecords();
+	P_ClearPitchRollRecords();
+	R_ClearInterpolatorRecords();
+	K_SetPlayerEBrakeStandIn(false);
+	K_SetGameSpeedScalarStandIn(FRACUNIT);
+	P_SetMobjGravityStandIn(-FRACUNIT / 2);
+}
+
+void ResetDefinitions()
+{
+	StartEngineOnce();
+	P_ResetMapHeaders();
+	G_ResetCups();
+	G_ResetGametypes();
+	G_ResetMainConfig();
+	F_ResetFinale();
+	F_ResetWipes();
+	M_ResetProgress();
+	K_ResetFollowers();
+	DEH_Reset();
+	P_ResetInfo();
+	S_ResetSounds();
+	P_ResetPrecipTypes();
+	R_ResetSkincolorMarks();
+	HWR_ResetLights();
+	G_ResetGameData();
+}
+
+void ResetEngine()
+{
+	StartEngineOnce();
+	CON_ResetFlags();
+	// The level first: it points into the tables below.
+	P_ResetLevelState();
+	R_FreeTextures();
+	R_ClearSkins();
+	R_ClearSpriteInfo();
+	P_ResetPicAnims();
+	resetfilemenu();
+	W_Shutdown();
+	ResetDefinitions();
+	// The game around the level.
+	G_ResetGame();
+	P_ResetPlayers();
+	D_ResetNetState();
+	D_ResetMain();
+	G_ResetDemo();
+	K_ResetGrandPrix();
+	K_ResetKart();
+	Music_Reset();
+	I_ResetRenderMode();
+	ResetStandIns();
+	M_ResetRandom(kWorldSeed);
+}
+
+namespace
+{
+// The start-up steps run before any test, as the program runs them before any archive loads.
+class EngineStartEnvironment : public testing::Environment
+{
+public:
+	void SetUp() override { StartEngineOnce(); }
+};
+
+const auto *const environment = testing::AddGlobalTestEnvironment(new EngineStartEnvironment);
+} // namespace
+
+} // namespace yrvo::test
+
+std::string TestWorld::Write(const std::string &name, const yrvo::fixtures::Bytes &bytes)
+{
+	const std::string path = scratch_.file(name);
+	yrvo::fixtures::WriteBytes(path, bytes);
+	return path;
+}
+
+bool TestWorld::LoadBaseArchive(const std::string &name)
+{
+	const std::string path = std::string(YRVO_DATA_DIR) + "/" + name + ".pk3";
+	uint16_t file = INT16_MAX;
+	log = yrvo::test::Captured([&] { file = W_InitFile(path.c_str(), true, true); });
+	return file != INT16_MAX;
+}
+
+uint16_t TestWorld::AddArchive(const std::string &name, const yrvo::fixtures::Bytes &bytes, std::string *output)
+{
+	const std::string path = Write(name, bytes);
+	uint16_t file = INT16_MAX;
+	const std::string text = yrvo::test::Captured([&] { file = W_InitFile(path.c_str(), false, false); });
+	if (output)
+		*output = text;
+	return file;
+}
+
+void TestWorld::StartWith(const yrvo::fixtures::LevelPk3 &level, const std::string &name)
+{
+	const std::string path = Write(name, level.Build());
+	log = yrvo::test::Captured([&] {
+		W_InitFile(path.c_str(), true, true);
+		P_InitMapData();
+	});
+	basenummapheaders = nummapheaders;
+}
+
+void TestWorld::UseTextures(const std::vector<const char *> &names)
+{
+	textures_.reset();
+	textures_ = std::make_unique<ScopedTextures>(names);
+}
+
+bool TestWorld::LoadMapText(const std::string &text)
+{
+	bool loaded = false;
+	log = yrvo::test::Captured([&] { loaded = P_LoadTextmapMap(text.data(), text.size()); });
+	return loaded;
+}
+
+ScopedMapLumps &TestWorld::UseMap(const yrvo::fixtures::RoomMap &map)
+{
+	lumps_.Clear();
+	lumps_.Add("TEXTMAP", yrvo::fixtures::ToBytes(map.text.Text()));
+	lumps_.Add("ZNODES", map.nodes.Build());
+	return lumps_;
+}
+
+bool TestWorld::LoadCurrentMap()
+{
+	bool loaded = false;
+	log = yrvo::test::Captured([&] { loaded = P_LoadMapFromFile(); });
+	return loaded;
+}
+
+void TestWorld::LoadMap(const yrvo::fixtures::RoomMap &map)
+{
+	UseMap(map);
+	ASSERT_TRUE(LoadCurrentMap()) << log;
+}
+
+void TestWorld::Restart()
+{
+	P_ResetLevelState();
+	P_ResetPlayers();
+	yrvo::test::ResetStandIns();
+	M_ResetRandom(yrvo::test::kWorldSeed);
+}
+
+ScopedTextures::ScopedTextures(const std::vector<const char *> &names)
+{
+	R_FreeTextures();
+	R_AllocateTextures(static_cast<int32_t>(names.size()));
+	for (std::size_t i = 0; i < names.size(); i++)
+	{
+		auto *texture = static_cast<texture_t *>(Z_Calloc(sizeof(texture_t), ZT_STATIC, nullptr));
+		std::memcpy(texture->name, names[i], std::min(std::strlen(names[i]), sizeof texture->name));
+		texture->hash = quickncasehash(texture->name, 8);
+		textures[i] = texture;
+	}
+	numtextures = static_cast<int32_t>(names.size());
+	R_ReindexTextures();
+}
+
+ScopedTextures::~ScopedTextures()
+{
+	R_FreeTextures();
+}
