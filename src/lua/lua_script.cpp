@@ -86,10 +86,12 @@ lua_value Boolean(bool b)
 	return {lua_value::boolean, b};
 }
 
+// clang-format off
 enum class op
 {
 	none, or_, and_, lt, gt, le, ge, ne, eq, concat, add, sub, band, bor, bxor, mul, div, mod, shl, shr, pow,
 };
+// clang-format on
 
 struct op_priority
 {
@@ -97,6 +99,7 @@ struct op_priority
 	int right;
 };
 
+// clang-format off
 op_priority Priority(op o)
 {
 	switch (o)
@@ -111,6 +114,7 @@ op_priority Priority(op o)
 	default: return {0, 0};
 	}
 }
+// clang-format on
 
 constexpr int kUnaryPriority = 8;
 
