@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the whole test suite. Display tests run under Xvfb.
+# $YRVO_JOBS caps the parallel compiles and tests (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+jobs=${YRVO_JOBS:-$(nproc)}
 tools/setup.sh
+# The code format first: it takes seconds.
+tools/format.sh --check
 tools/build.sh "$@"
 dir=${YRVO_BUILD_DIR:-build}
-# The thread pool and its task queue again under ThreadSanitizer (only the test
-# program is built there).
+# The thread pool and its task queue again under ThreadSanitizer (only their
+# own test program is built there).
 tsan_dir=build-tsan
 cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tsan_dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target yrvo_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  "$tsan_dir/tests/yrvo_tests" --gtest_filter='ThreadPool*:SpmcQueue*'
+cmake --build "$tsan_dir" --parallel "$jobs" --target yrvo_pool_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_dir/tests/yrvo_pool_tests"
 
 # Every fuzz target for a few seconds (clang build in build-fuzz/).
 tools/fuzz.sh
@@ -20,4 +23,4 @@ tools/fuzz.sh
 # Everything through CTest, under a virtual X display for the window tests
 # (they take turns on the display; the rest run in parallel).
 cd "$root/$dir"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs"

@@ -1,6 +1,7 @@
 // The host interface.
 #include <cstring>
 
+#include "blua/lassert.h"
 #include "blua/ldebug.h"
 #include "blua/ldo.h"
 #include "blua/lfunc.h"
@@ -21,6 +22,7 @@ Closure* curr_func(lua_State* L) { return clvalue(L->ci->func); }
 
 TaggedValue* index2adr(lua_State* L, int idx) {
   if (idx > 0) {
+    api_check(L, idx <= L->ci->top - L->base);
     TaggedValue* o = L->base + (idx - 1);
     if (o >= L->top) {
       setnilvalue(&nilobject_api);
@@ -28,7 +30,10 @@ TaggedValue* index2adr(lua_State* L, int idx) {
     }
     return o;
   }
-  if (idx > LUA_REGISTRYINDEX) return L->top + idx;
+  if (idx > LUA_REGISTRYINDEX) {
+    api_check(L, idx != 0 && -idx <= L->top - L->base);
+    return L->top + idx;
+  }
   switch (idx) {
   case LUA_REGISTRYINDEX: return registry(L);
   case LUA_ENVIRONINDEX: {
@@ -54,7 +59,15 @@ TableObject* getcurrenv(lua_State* L) {
   return curr_func(L)->c.env;
 }
 
-void api_incr_top(lua_State* L) { L->top++; }
+void api_incr_top(lua_State* L) {
+  api_check(L, L->top < L->ci->top);
+  L->top++;
+}
+
+// Room in the frame for the results of a call that takes nargs arguments.
+void api_checkresults(lua_State* L, int nargs, int nresults) {
+  api_check(L, nresults == LUA_MULTRET || L->ci->top - L->top >= nresults - nargs);
+}
 
 } // namespace
 
@@ -74,6 +87,8 @@ int lua_checkstack(lua_State* L, int size) {
 
 void lua_xmove(lua_State* from, lua_State* to, int n) {
   if (from == to) return;
+  api_checknelems(from, n);
+  api_check(from, to->ci->top - to->top >= n);
   from->top -= n;
   for (int i = 0; i < n; i++) setobj(to->top++, from->top + i);
 }
@@ -100,9 +115,11 @@ int lua_gettop(lua_State* L) { return int(L->top - L->base); }
 
 void lua_settop(lua_State* L, int idx) {
   if (idx >= 0) {
+    api_check(L, idx <= L->stack_last - L->base);
     while (L->top < L->base + idx) setnilvalue(L->top++);
     L->top = L->base + idx;
   } else {
+    api_check(L, -(idx + 1) <= L->top - L->base);
     L->top += idx + 1; // negative index
   }
 }
@@ -121,6 +138,7 @@ void lua_insert(lua_State* L, int idx) {
 
 void lua_replace(lua_State* L, int idx) {
   if (idx == LUA_ENVIRONINDEX && L->ci == L->base_ci) luaG_runerror(L, "no calling environment");
+  api_checknelems(L, 1);
   StkId o = index2adr(L, idx);
   if (idx == LUA_ENVIRONINDEX) {
     Closure* func = curr_func(L);
@@ -291,6 +309,7 @@ const char* lua_pushfstring(lua_State* L, const char* fmt, ...) {
 
 void lua_pushcclosure(lua_State* L, lua_CFunction fn, int n) {
   luaC_checkGC(L);
+  api_checknelems(L, n);
   Closure* cl = luaF_newCclosure(L, n, getcurrenv(L));
   cl->hc.f = fn;
   L->top -= n;
@@ -389,12 +408,14 @@ void lua_getfenv(lua_State* L, int idx) {
 // --- set functions ---------------------------------------------------------
 
 void lua_settable(lua_State* L, int idx) {
+  api_checknelems(L, 2);
   StkId t = index2adr(L, idx);
   luaV_settable(L, t, L->top - 2, L->top - 1);
   L->top -= 2; // pop key and value
 }
 
 void lua_setfield(lua_State* L, int idx, const char* k) {
+  api_checknelems(L, 1);
   StkId t = index2adr(L, idx);
   StringObject* name = luaS_new(L, k);
   if (ttistable(t) && hvalue(t)->metatable == nullptr) { // no metamethod to ask
@@ -411,6 +432,7 @@ void lua_setfield(lua_State* L, int idx, const char* k) {
 }
 
 void lua_rawset(lua_State* L, int idx) {
+  api_checknelems(L, 2);
   StkId t = index2adr(L, idx);
   setobj(luaH_set(L, hvalue(t), L->top - 2), L->top - 1);
   luaC_barriert(L, hvalue(t), L->top - 1);
@@ -418,6 +440,7 @@ void lua_rawset(lua_State* L, int idx) {
 }
 
 void lua_rawseti(lua_State* L, int idx, int n) {
+  api_checknelems(L, 1);
   StkId o = index2adr(L, idx);
   setobj(luaH_setnum(L, hvalue(o), n), L->top - 1);
   luaC_barriert(L, hvalue(o), L->top - 1);
@@ -425,6 +448,7 @@ void lua_rawseti(lua_State* L, int idx, int n) {
 }
 
 int lua_setmetatable(lua_State* L, int objindex) {
+  api_checknelems(L, 1);
   TaggedValue* obj = index2adr(L, objindex);
   TableObject* mt = ttisnil(L->top - 1) ? nullptr : hvalue(L->top - 1);
   switch (ttype(obj)) {
@@ -443,6 +467,7 @@ int lua_setmetatable(lua_State* L, int objindex) {
 }
 
 int lua_setfenv(lua_State* L, int idx) {
+  api_checknelems(L, 1);
   StkId o = index2adr(L, idx);
   int res = 1;
   switch (ttype(o)) {
@@ -493,12 +518,16 @@ void f_Ccall(lua_State* L, void* ud) {
 } // namespace
 
 void lua_call(lua_State* L, int nargs, int nresults) {
+  api_checknelems(L, nargs + 1);
+  api_checkresults(L, nargs, nresults);
   StkId func = L->top - (nargs + 1);
   luaD_call(L, func, nresults);
   adjustresults(L, nresults);
 }
 
 int lua_pcall(lua_State* L, int nargs, int nresults, int errfunc) {
+  api_checknelems(L, nargs + 1);
+  api_checkresults(L, nargs, nresults);
   ptrdiff_t func = errfunc == 0 ? 0 : savestack(L, index2adr(L, errfunc));
   CallS c;
   c.func = L->top - (nargs + 1);
@@ -578,6 +607,7 @@ int lua_next(lua_State* L, int idx) {
 }
 
 void lua_concat(lua_State* L, int n) {
+  api_checknelems(L, n);
   if (n >= 2) {
     luaC_checkGC(L);
     luaV_concat(L, n, int(L->top - L->base) - 1);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "blua/lassert.h"
 #include "blua/ldebug.h"
 #include "blua/lfunc.h"
 #include "blua/lgc.h"
@@ -142,6 +143,8 @@ void luaD_seterrorobj(lua_State* L, int errcode, StkId oldtop) {
 }
 
 void luaD_reallocstack(lua_State* L, int newsize) {
+  lua_assert(L->stack_last == L->stack + L->stacksize - EXTRA_STACK - 1);
+  lua_assert(L->top - L->stack <= newsize + EXTRA_STACK); // every slot in use fits
   int realsize = newsize + 1 + EXTRA_STACK;
   int oldsize = L->stacksize;
   auto oldbase = reinterpret_cast<uintptr_t>(L->stack);

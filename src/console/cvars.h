@@ -58,6 +58,7 @@ struct consvar_t::Builder
 
 	explicit constexpr Builder(CVarList &target, uint32_t flags = CV_SAVE) : target_list(&target) { def.flags = flags; }
 
+	// clang-format off
 	Builder &name(const char *text) & { def.name = text; return *this; }
 	Builder &defaultvalue(const char *text) & { def.defaultvalue = text; return *this; }
 	Builder &description(const char *text) & { def.description = text; return *this; }
@@ -110,6 +111,7 @@ struct consvar_t::Builder
 	Builder values(Rows rows) const & { Builder c(*this); c.values(rows); return c; }
 	Builder min_max(int32_t low, int32_t high, Rows rows = {}) const & { Builder c(*this); c.min_max(low, high, rows); return c; }
 	Builder combine_values(Rows first, Rows second) const & { Builder c(*this); c.combine_values(first, second); return c; }
+	// clang-format on
 };
 
 // The twelve presets: a list and base flags, never a value table.

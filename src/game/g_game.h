@@ -216,6 +216,7 @@ void G_ResetGame();
 void G_ResetMainConfig();
 
 // Gametype rule bits.
+// clang-format off
 enum gametyperule_t : uint32_t
 {
 	GTR_CIRCUIT = 1u << 0, GTR_BOTS = 1u << 1, GTR_BUMPERS = 1u << 2, GTR_SPHERES = 1u << 3,
@@ -226,6 +227,7 @@ enum gametyperule_t : uint32_t
 	GTR_TEAMS = 1u << 20, GTR_NOTEAMS = 1u << 21, GTR_TEAMSTARTS = 1u << 22, GTR_NOMP = 1u << 23,
 	GTR_NOCUPSELECT = 1u << 24, GTR_NOPOSITION = 1u << 25,
 };
+// clang-format on
 // The rules of the current gametype. Stand-in: the game flow will refresh it
 // from the gametype's record whenever it changes the gametype.
 extern uint32_t gametyperules;

@@ -10,15 +10,18 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 
+// clang-format off
 const char *const gamecontrolname[num_gamecontrols] = {
 	"null", "up", "down", "left", "right", "a", "b", "c", "x", "y", "z", "l", "r",
 	"start", "abc", "luaa", "luab", "luac", "console", "talk", "teamtalk", "rankings",
 	"screenshot", "startmovie", "startlossless",
 };
+// clang-format on
 
 int32_t gamecontrol[MAXSPLITSCREENPLAYERS][num_gamecontrols][MAXINPUTMAPPING];
 int32_t gamecontroldefault[num_gamecontrols][MAXINPUTMAPPING];
 
+// clang-format off
 const keyname_t keynames[] = {
 	{KEY_SPACE, "SPACE"}, {KEY_CAPSLOCK, "CAPS LOCK"}, {KEY_ENTER, "ENTER"}, {KEY_TAB, "TAB"},
 	{KEY_ESCAPE, "ESCAPE"}, {KEY_BACKSPACE, "BACKSPACE"}, {KEY_NUMLOCK, "NUM LOCK"},
@@ -59,6 +62,7 @@ const keyname_t keynames[] = {
 	{KEY_AXIS1 + 6, "R-STICK UP"}, {KEY_AXIS1 + 7, "R-STICK DOWN"},
 	{KEY_AXIS1 + 8, "L TRIGGER"}, {KEY_AXIS1 + 9, "R TRIGGER"},
 };
+// clang-format on
 const int32_t num_keynames = sizeof keynames / sizeof keynames[0];
 
 const char *G_KeynumToString(int32_t keynum)

@@ -5,6 +5,7 @@
 hwdriver_t hwdriver;
 void *GLUhandle = nullptr;
 
+// clang-format off
 const char *const hwdriver_slotnames[HW_NUMSLOTS] = {
 	"Init", "SetPalette", nullptr, "Draw2DLine", "DrawPolygon", "DrawIndexedTriangles",
 	"RenderSkyDome", "SetBlend", "ClearBuffer", "SetTexture", "UpdateTexture", "DeleteTexture",
@@ -15,6 +16,7 @@ const char *const hwdriver_slotnames[HW_NUMSLOTS] = {
 	"DrawScreenFinalTexture", "CompileShaders", "CleanShaders", "SetShader", "UnSetShader",
 	"SetShaderInfo", "LoadCustomShader",
 };
+// clang-format on
 
 // Stand-in: the real legacy renderer provides every driver function; until it
 // exists its start-up fails, so the program stays in software mode.

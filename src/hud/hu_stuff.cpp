@@ -27,6 +27,7 @@ void HU_SetCEchoDuration(int32_t seconds)
 bool chat_on = false;
 
 // US keyboard layout: what each key types with Shift held.
+// clang-format off
 static const char english_shiftxform[128] = {
 	0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
 	25, 26, 27, 28, 29, 30, 31,
@@ -37,6 +38,7 @@ static const char english_shiftxform[128] = {
 	'~', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O',
 	'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '{', '|', '}', '~', 127,
 };
+// clang-format on
 const char *shiftxform = english_shiftxform;
 
 // Stand-in: the real one clears the centred message; this one only notes the call.

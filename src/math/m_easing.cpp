@@ -314,6 +314,7 @@ fixed16_t Easing_InOutBackParameterized(fixed16_t t, fixed16_t start, fixed16_t 
 	return Blend(WeightInOutBack(t, c), start, end);
 }
 
+// clang-format off
 const easingfunc_t easing_funclist[EASE_MAX] = {
 	Easing_Linear,
 	Easing_InSine, Easing_OutSine, Easing_InOutSine,
@@ -324,7 +325,9 @@ const easingfunc_t easing_funclist[EASE_MAX] = {
 	Easing_InExpo, Easing_OutExpo, Easing_InOutExpo,
 	Easing_InBack, Easing_OutBack, Easing_InOutBack,
 };
+// clang-format on
 
+// clang-format off
 const char *const easing_funcnames[EASE_MAX] = {
 	"Linear",
 	"InSine", "OutSine", "InOutSine",
@@ -335,3 +338,4 @@ const char *const easing_funcnames[EASE_MAX] = {
 	"InExpo", "OutExpo", "InOutExpo",
 	"InBack", "OutBack", "InOutBack",
 };
+// clang-format on

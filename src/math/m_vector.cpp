@@ -634,12 +634,14 @@ void FM_Rotate(fmatrix_t *m, binangle_t angle, fixed16_t x, fixed16_t y, fixed16
 	const fixed16_t xy = FixedMul(X, FixedMul(k, Y)), xz = FixedMul(X, FixedMul(k, Z)), yz = FixedMul(Y, FixedMul(k, Z));
 	const fixed16_t sx = FixedMul(s, X), sy = FixedMul(s, Y), sz = FixedMul(s, Z);
 
+	// clang-format off
 	*m = {{
 		FixedWrapAdd(xx, c), FixedWrapAdd(xy, sz), FixedWrapSub(xz, sy), 0,
 		FixedWrapSub(xy, sz), FixedWrapAdd(yy, c), FixedWrapAdd(yz, sx), 0,
 		FixedWrapAdd(xz, sy), FixedWrapSub(yz, sx), FixedWrapAdd(zz, c), 0,
 		0, 0, 0, FRACUNIT,
 	}};
+	// clang-format on
 }
 
 const vector4_t *VectorMatrixMultiply(const vector4_t &vector, const matrix4_t &matrix)

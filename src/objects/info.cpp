@@ -17,6 +17,7 @@ char sprnames[NUMSPRITES + 1][5];
 state_t states[NUMSTATES];
 mobjinfo_t mobjinfo[NUMMOBJTYPES];
 skincolor_t skincolors[MAXSKINCOLORS];
+// clang-format off
 namespace
 {
 constexpr char kSpr2Names[NUMPLAYERSPRITES][5] = {
@@ -24,6 +25,7 @@ constexpr char kSpr2Names[NUMPLAYERSPRITES][5] = {
 	"SLLL", "SLLR", "FSTN", "FSTL", "FSTR", "FSGL", "FSGR", "FSLL", "FSLR", "DRLN", "DRLO", "DRLI",
 	"DRRN", "DRRO", "DRRI", "SPIN", "DEAD", "SIGN", "SIGL", "SSIG", "XTRA", "TALK",
 };
+// clang-format on
 } // namespace
 
 char spr2names[NUMPLAYERSPRITES][5];
@@ -32,6 +34,7 @@ int32_t numskincolors = SKINCOLOR_FIRSTFREESLOT;
 
 namespace
 {
+// clang-format off
 enum spr2_e : int32_t
 {
 	SPR2_STIN, SPR2_STIL, SPR2_STIR, SPR2_STGL, SPR2_STGR, SPR2_STLL, SPR2_STLR, SPR2_SLWN, SPR2_SLWL,
@@ -39,6 +42,7 @@ enum spr2_e : int32_t
 	SPR2_FSGR, SPR2_FSLL, SPR2_FSLR, SPR2_DRLN, SPR2_DRLO, SPR2_DRLI, SPR2_DRRN, SPR2_DRRO, SPR2_DRRI,
 	SPR2_SPIN, SPR2_DEAD, SPR2_SIGN, SPR2_SIGL, SPR2_SSIG,
 };
+// clang-format on
 } // namespace
 
 int32_t spr2defaults[NUMPLAYERSPRITES];
@@ -46,6 +50,7 @@ int32_t spr2defaults[NUMPLAYERSPRITES];
 namespace
 {
 // Sets not listed fall back to STIN (0).
+// clang-format off
 constexpr std::pair<spr2_e, spr2_e> kSpr2Fallbacks[] = {
 	{SPR2_STLL, SPR2_STGL}, {SPR2_STLR, SPR2_STGR}, {SPR2_SLWL, SPR2_SLWN}, {SPR2_SLWR, SPR2_SLWN},
 	{SPR2_SLGL, SPR2_SLWN}, {SPR2_SLGR, SPR2_SLWN}, {SPR2_SLLL, SPR2_SLGL}, {SPR2_SLLR, SPR2_SLGR},
@@ -53,6 +58,7 @@ constexpr std::pair<spr2_e, spr2_e> kSpr2Fallbacks[] = {
 	{SPR2_FSLL, SPR2_FSGL}, {SPR2_FSLR, SPR2_FSGR}, {SPR2_DRLO, SPR2_DRLN}, {SPR2_DRLI, SPR2_DRLN},
 	{SPR2_DRRO, SPR2_DRRN}, {SPR2_DRRI, SPR2_DRRN}, {SPR2_SIGL, SPR2_SIGN}, {SPR2_SSIG, SPR2_SIGN},
 };
+// clang-format on
 
 void FillSpr2Defaults()
 {

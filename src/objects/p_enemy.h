@@ -10,6 +10,7 @@ extern int32_t var1;
 extern int32_t var2;
 
 // The built-in actions in action-number order, each as (routine suffix, table name).
+// clang-format off
 #define YRVO_BUILTIN_ACTIONS(X) \
 	X(Explode, "A_EXPLODE") X(Pain, "A_PAIN") X(Fall, "A_FALL") X(Look, "A_LOOK") X(Chase, "A_CHASE") \
 	X(FaceStabChase, "A_FACESTABCHASE") X(FaceStabRev, "A_FACESTABREV") X(FaceStabHurl, "A_FACESTABHURL") \
@@ -109,6 +110,7 @@ extern int32_t var2;
 	X(RingShooterFace, "A_RINGSHOOTERFACE") X(SpawnSneakerPanel, "A_SPAWNSNEAKERPANEL") \
 	X(MakeSSCandle, "A_MAKESSCANDLE") X(HologramRandomTranslucency, "A_HOLOGRAMRANDOMTRANSLUCENCY") \
 	X(SSChainShatter, "A_SSCHAINSHATTER")
+// clang-format on
 
 #define YRVO_DECLARE_ACTION(routine, name) void A_##routine(mobj_t *actor);
 YRVO_BUILTIN_ACTIONS(YRVO_DECLARE_ACTION)

@@ -26,6 +26,7 @@ struct line_t;
 using mobjtype_t = int32_t;
 
 // flags
+// clang-format off
 enum mobjflag_t : uint32_t
 {
 	MF_SPECIAL = 1u << 0, MF_SOLID = 1u << 1, MF_SHOOTABLE = 1u << 2, MF_NOSECTOR = 1u << 3,
@@ -38,8 +39,10 @@ enum mobjflag_t : uint32_t
 	MF_RUNSPAWNFUNC = 1u << 27, MF_DONTENCOREMAP = 1u << 28, MF_PICKUPFROMBELOW = 1u << 29,
 	MF_NOSQUISH = 1u << 30, MF_NOHITLAGFORME = 1u << 31,
 };
+// clang-format on
 
 // flags2; bits 1, 3, 30 and 31 carry no flag.
+// clang-format off
 enum mobjflag2_t : uint32_t
 {
 	MF2_AXIS = 1u << 0, MF2_DONTRESPAWN = 1u << 2, MF2_AUTOMATIC = 1u << 4, MF2_RAILRING = 1u << 5,
@@ -50,8 +53,10 @@ enum mobjflag2_t : uint32_t
 	MF2_SKULLFLY = 1u << 22, MF2_FRET = 1u << 23, MF2_BOSSNOTRAP = 1u << 24, MF2_BOSSFLEE = 1u << 25,
 	MF2_BOSSDEAD = 1u << 26, MF2_AMBUSH = 1u << 27, MF2_LINKDRAW = 1u << 28, MF2_SHIELD = 1u << 29,
 };
+// clang-format on
 
 // eflags
+// clang-format off
 enum mobjeflag_t : uint16_t
 {
 	MFE_ONGROUND = 1u << 0, MFE_JUSTHITFLOOR = 1u << 1, MFE_TOUCHWATER = 1u << 2, MFE_UNDERWATER = 1u << 3,
@@ -61,6 +66,7 @@ enum mobjeflag_t : uint16_t
 	// Unnamed: set by the object thinker on each tic spent in hit-lag; the object counts as frozen.
 	MFE_HITLAGPAUSE = 1u << 15,
 };
+// clang-format on
 
 constexpr int32_t NUM_MOBJ_ARGS = 10, NUM_MOBJ_STRINGARGS = 2;
 

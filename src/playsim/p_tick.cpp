@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/m_assert.h"
 #include "core/z_zone.h"
 #include "lua/lua_script.h"
 #include "objects/info.h"
@@ -39,7 +40,9 @@ void P_InvalidateThinkersWithoutInit()
 
 void P_AddThinker(int32_t list, thinker_t *thinker)
 {
+	YRVO_ASSERT(list >= 0 && list < NUM_THINKERLISTS);
 	thinker_t *head = &thlist[list];
+	YRVO_ASSERT(head->prev->next == head);
 	thinker->next = head;
 	thinker->prev = head->prev;
 	head->prev->next = thinker;
@@ -56,6 +59,7 @@ void P_RemoveThinker(thinker_t *thinker)
 
 static void UnlinkAndRecycle(thinker_t *thinker)
 {
+	YRVO_ASSERT(thinker->next->prev == thinker && thinker->prev->next == thinker);
 	thinker->next->prev = thinker->prev;
 	thinker->prev->next = thinker->next;
 	if (thinker->cachable)
@@ -84,6 +88,7 @@ void P_UnlinkThinker(thinker_t *thinker)
 
 void P_RunThinkerList(int32_t list)
 {
+	YRVO_ASSERT(list >= 0 && list < NUM_THINKERLISTS);
 	thinker_t *head = &thlist[list];
 	for (currentthinker = head->next; currentthinker != head; currentthinker = currentthinker->next)
 		currentthinker->function(currentthinker);

@@ -15,6 +15,7 @@
 namespace
 {
 // Keywords by condition kind; entry 0 is unused.
+// clang-format off
 constexpr const char *kConditionNames[] = {
 	nullptr, "PLAYTIME", "ROUNDSPLAYED", "TOTALRINGS", "TOTALTUMBLETIME", "GAMECLEAR", "OVERALLTIME",
 	"MAPVISITED", "MAPBEATEN", "MAPENCORE", "MAPSPBATTACK", "MAPMYSTICMELODY", "MAPTIME", "CHARACTERWINS",
@@ -31,6 +32,7 @@ constexpr const char *kConditionNames[] = {
 	"HITMIDAIR", "HITDRAFTERLOOKBACK", "GIANTRACERSHRUNKENORBI", "RETURNMARKTOSENDER", "TRACKHAZARD",
 	"TARGETATTACKMETHOD", "DERURIZEMISER", "WETPLAYER",
 };
+// clang-format on
 static_assert(std::size(kConditionNames) == UC_LAST + 1);
 
 uint32_t FindConditionKind(const char *word)

@@ -61,11 +61,13 @@ const wipe_slot *FindWipeSlot(const char *key)
 	return nullptr;
 }
 
+// clang-format off
 constexpr const char *kUnlockableTypes[] = {
 	"EXTRAMEDAL", "CUP", "MAP", "ALTMUSIC", "SKIN", "FOLLOWER", "COLOR", "HARDSPEED", "MASTERMODE", "ENCORE",
 	"TIMEATTACK", "PRISONBREAK", "SPECIALATTACK", "SPBATTACK", "ONLINE", "ADDONS", "BLZTV", "SOUNDTEST",
 	"ALTTITLE", "ITEMFINDER",
 };
+// clang-format on
 static_assert(std::size(kUnlockableTypes) == SECRET_ITEMFINDER);
 
 void ReadUnlockableKey(unlockdef_t &row, int32_t num, const char *key, char *value)

@@ -205,12 +205,14 @@ int32_t BackColor(const char *value, int32_t number)
 		const char *word;
 		int32_t colour;
 	};
+	// clang-format off
 	constexpr colour_word words[] = {
 		{"WHITE", 0}, {"GRAY", 1}, {"GREY", 1}, {"BLACK", 1}, {"SEPIA", 2}, {"BROWN", 3}, {"PINK", 4},
 		{"RASPBERRY", 5}, {"RED", 6}, {"CREAMSICLE", 7}, {"ORANGE", 8}, {"GOLD", 9}, {"YELLOW", 10},
 		{"EMERALD", 11}, {"GREEN", 12}, {"CYAN", 13}, {"AQUA", 13}, {"STEEL", 14}, {"PERIWINKLE", 15},
 		{"BLUE", 16}, {"PURPLE", 17}, {"LAVENDER", 18},
 	};
+	// clang-format on
 	for (const colour_word &w : words)
 		if (!std::strcmp(value, w.word))
 			return w.colour;

@@ -26,6 +26,7 @@ enum skinflags_t : uint32_t
 };
 
 // Sounds a skin may replace: the index into soundsid.
+// clang-format off
 enum skinsound_t : int32_t
 {
 	SKSSPIN, SKSPUTPUT, SKSPUDPUD,
@@ -37,6 +38,7 @@ enum skinsound_t : int32_t
 	SKSKSLOW, SKSKHITM, SKSKPOWR, SKSKTALK,
 	NUMSKINSOUNDS
 };
+// clang-format on
 
 struct skin_t
 {

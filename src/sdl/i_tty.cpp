@@ -174,14 +174,18 @@ int I_GetKey()
 	return key;
 }
 
+// clang-format off
 static const char *const foreground_codes[16] = {
 	"30", "34", "32", "36", "31", "35", "33", "37",
 	"1;30", "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37",
 };
+// clang-format on
+// clang-format off
 static const char *const background_codes[16] = {
 	"40", "44", "42", "46", "41", "45", "43", "47",
 	"1;40", "1;44", "1;42", "1;46", "1;41", "1;45", "1;43", "1;47",
 };
+// clang-format on
 
 // Control bytes from an add-on's text screen would reach the terminal as
 // escape sequences of its own; they show as blanks.

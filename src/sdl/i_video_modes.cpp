@@ -11,11 +11,13 @@
 #include "screen/screen.h"
 #include "sdl/sdlmain.h"
 
+// clang-format off
 const int32_t windowedModes[MAXWINMODES][2] = {
 	{1920, 1200}, {1920, 1080}, {1680, 1050}, {1600, 1200}, {1600, 900}, {1366, 768},
 	{1440, 900}, {1280, 1024}, {1280, 960}, {1280, 800}, {1280, 720}, {1152, 864},
 	{1024, 768}, {800, 600}, {640, 480}, {640, 400}, {320, 240}, {320, 200},
 };
+// clang-format on
 
 int32_t VID_NumModes()
 {

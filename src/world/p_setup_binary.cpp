@@ -422,6 +422,7 @@ void AddBinaryTags()
 	for (std::size_t i = 0; i < numlines; i++)
 		if (lines[i].special == 96)
 			AddType96Tags(lines[i]);
+	// clang-format off
 	for (std::size_t i = 0; i < nummapthings; i++)
 	{
 		mapthing_t &mt = mapthings[i];
@@ -432,6 +433,7 @@ void AddBinaryTags()
 		default: break;
 		}
 	}
+	// clang-format on
 }
 
 // ------------------------------------------------------------------ digest

@@ -181,6 +181,7 @@ void ExecutorParameters(LineView &v)
 	}
 }
 
+// clang-format off
 void Fof100(LineView &v, int s)
 {
 	v.a[0] = v.tag;
@@ -210,6 +211,7 @@ void Fof100(LineView &v, int s)
 		v.a[4] |= 4;
 	v.line.special = 100;
 }
+// clang-format on
 
 void Fof120(LineView &v, int s)
 {
@@ -593,6 +595,7 @@ void Slope720(LineView &v, int s)
 }
 
 // One line of the table; false for specials the table does not list.
+// clang-format off
 bool ConvertLine(LineView &v)
 {
 	const int s = v.line.special;
@@ -1015,6 +1018,7 @@ bool ConvertLine(LineView &v)
 	default: return false;
 	}
 }
+// clang-format on
 
 // Translucency and blend specials keep their numbers.
 void AlphaAndBlend(line_t &line)

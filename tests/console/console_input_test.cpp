@@ -460,6 +460,7 @@ TEST(ConsoleShiftChar, ShiftAndCapsLock)
 		int32_t caps;
 		int32_t result;
 	};
+	// clang-format off
 	const Case cases[] = {
 		{'a', 0, 0, 'a'}, {'a', 1, 0, 'A'}, {'a', 0, 1, 'A'}, {'a', 1, 1, 'a'},
 		{'1', 1, 0, '!'}, {'1', 0, 1, '1'}, {'/', 1, 0, '?'}, {KEY_CONSOLE, 1, 0, '~'},
@@ -467,6 +468,7 @@ TEST(ConsoleShiftChar, ShiftAndCapsLock)
 		{KEY_KPADDEL, 0, 0, '.'}, {KEY_MINUSPAD, 0, 0, '-'}, {KEY_KPADSLASH, 1, 0, '/'},
 		{KEY_F1, 1, 0, KEY_F1},
 	};
+	// clang-format on
 	for (const Case &c : cases)
 	{
 		shiftdown = c.shift;

@@ -177,10 +177,12 @@ TEST(Base64, Rfc4648VectorsRoundTrip)
 
 TEST(Base64, DecodingRejectsInvalidText)
 {
+	// clang-format off
 	const std::string bad[] = {
 		"TWFu\n", "TW=u", "TQ", "TWF", "TWFuT", "====", "T===", "=AAA", "TQ=A", "TW u",
 		"TW-u", "TW_u", "TWF\xc3", std::string("TW\0u", 4), "TWFu====",
 	};
+	// clang-format on
 	for (const std::string &text : bad)
 	{
 		SCOPED_TRACE(text);

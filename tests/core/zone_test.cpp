@@ -483,9 +483,12 @@ TEST_F(Zone, InitAndDebugCommandsReport)
 
 	// The dump lists every level block: start from an empty level, as a level start does.
 	Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
-	const int levspec_line = __LINE__; Z_Malloc(100, ZT_LEVSPEC, nullptr);
-	const int level_line = __LINE__; Z_Malloc(7, ZT_LEVEL, nullptr);
-	const int taga_line = __LINE__; Z_Malloc(5, TAG_A, nullptr);
+	Z_Malloc(100, ZT_LEVSPEC, nullptr);
+	const int levspec_line = __LINE__ - 1;
+	Z_Malloc(7, ZT_LEVEL, nullptr);
+	const int level_line = __LINE__ - 1;
+	Z_Malloc(5, TAG_A, nullptr);
+	const int taga_line = __LINE__ - 1;
 	Z_Malloc(5, ZT_CACHE, nullptr);
 	testing::internal::CaptureStderr();
 	COM_BufAddText("memdump -max 99 -min 50\n");

@@ -219,6 +219,7 @@ TEST_F(VdlScenes, ChoiceValues)
 		const char *value;
 		int32_t stored;
 	};
+	// clang-format off
 	const choice_case cases[] = {
 		{"HIDEHUD", "FALSE", 0}, {"HIDEHUD", "NO", 0}, {"HIDEHUD", "0", 0}, {"HIDEHUD", "F", 0},
 		{"HIDEHUD", "TRUE", 1}, {"HIDEHUD", "1", 1}, {"HIDEHUD", "yes", 1}, {"HIDEHUD", "ALL", 2},
@@ -231,6 +232,7 @@ TEST_F(VdlScenes, ChoiceValues)
 		{"VERTICALALIGN", "RIGHT", 0}, {"VERTICALALIGN", "1", 1},
 		{"ICONALIGN", "LEFT", 0},
 	};
+	// clang-format on
 	for (const choice_case &c : cases)
 	{
 		Load(std::string("PROMPT 1\nPAGE 1\n") + c.key + " = " + c.value + "\n");

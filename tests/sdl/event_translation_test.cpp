@@ -57,6 +57,7 @@ TEST_F(EventTranslation, KeyboardScancodes)
 		int scancode;
 		int32_t key;
 	};
+	// clang-format off
 	const Case cases[] = {
 		{4, 'a'}, {29, 'z'}, {30, '1'}, {38, '9'}, {39, '0'}, {40, KEY_ENTER}, {88, KEY_ENTER},
 		{41, KEY_ESCAPE}, {42, KEY_BACKSPACE}, {43, KEY_TAB}, {44, KEY_SPACE}, {45, '-'}, {46, '='},
@@ -73,6 +74,7 @@ TEST_F(EventTranslation, KeyboardScancodes)
 		// No key code: nothing is posted.
 		{0, 0}, {3, 0}, {70, 0}, {101, 0}, {223, 0}, {232, 0}, {283, 0},
 	};
+	// clang-format on
 	for (const Case &c : cases)
 	{
 		Push(Key(SDL_KEYDOWN, static_cast<SDL_Scancode>(c.scancode)));
@@ -205,12 +207,14 @@ TEST(AxisValue, DigitalAndScaled)
 		int32_t scale;
 		int32_t result;
 	};
+	// clang-format off
 	const Case cases[] = {
 		{32767, false, 1, 1023}, {32767, false, 4, 1020}, {32767, true, 1, 1},
 		{-16384, true, 1, -1}, {-16383, true, 1, 0}, {16383, true, 1, 0}, {16384, true, 1, 1},
 		{-32768, false, 1, -1024}, {-32768, false, 3, -1023}, {-100, false, 1, -3},
 		{-31, false, 1, 0}, {1000, false, -4, 28}, {1000, false, 0, 31},
 	};
+	// clang-format on
 	for (const Case &c : cases)
 		EXPECT_EQ(I_AxisEventValue(c.value, c.digital, c.scale), c.result)
 			<< c.value << (c.digital ? " digital" : " analog") << " scale " << c.scale;

@@ -165,6 +165,7 @@ TEST_F(BlockmapLumpRead, LumpsThatDoNotFitAreRebuilt)
 		const char *name;
 		std::function<Bytes(BlockmapLump)> make;
 	};
+	// clang-format off
 	const Case cases[] = {
 		{"131,072 bytes", [](BlockmapLump l) { Bytes b = l.Build(); b.resize(0x20000); return b; }},
 		{"empty", [](BlockmapLump) { return Bytes{}; }},
@@ -177,6 +178,7 @@ TEST_F(BlockmapLumpRead, LumpsThatDoNotFitAreRebuilt)
 		{"line beyond the map", [](BlockmapLump l) { l.cells[3] = {1, 4}; return l.Build(); }},
 		{"unfinished list", [](BlockmapLump l) { Bytes b = l.Build(); b.resize(b.size() - 2); return b; }},
 	};
+	// clang-format on
 	for (const Case &c : cases)
 	{
 		P_UnloadLevel();
