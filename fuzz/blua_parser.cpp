@@ -9,30 +9,36 @@
 #include "listing.h"
 #include "blua/lstate.h"
 
-namespace {
+namespace
+{
 
-void* plainAlloc(void*, void* block, size_t, size_t nsize) {
-  if (nsize == 0) {
-    std::free(block);
-    return nullptr;
-  }
-  return std::realloc(block, nsize);
+void *plainAlloc(void *, void *block, size_t, size_t nsize)
+{
+	if (nsize == 0)
+	{
+		std::free(block);
+		return nullptr;
+	}
+	return std::realloc(block, nsize);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  LimitedAllocator limiter{plainAlloc, nullptr, 64u << 20};
-  lua_State* L = lua_newstate(LimitedAllocator::alloc, &limiter);
-  if (!L) return 0;
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  FunctionProto* f = nullptr;
-  std::string error;
-  if (bluac_compile(L, text, "=fuzz", &f, &error) == 0) {
-    volatile size_t n = bluac_listing(f).size();
-    (void)n;
-    L->top--;
-  }
-  lua_close(L);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	LimitedAllocator limiter{plainAlloc, nullptr, 64u << 20};
+	lua_State *L = lua_newstate(LimitedAllocator::alloc, &limiter);
+	if (!L)
+		return 0;
+	std::string_view text(reinterpret_cast<const char *>(data), size);
+	FunctionProto *f = nullptr;
+	std::string error;
+	if (bluac_compile(L, text, "=fuzz", &f, &error) == 0)
+	{
+		volatile size_t n = bluac_listing(f).size();
+		(void)n;
+		L->top--;
+	}
+	lua_close(L);
+	return 0;
 }

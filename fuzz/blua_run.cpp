@@ -14,60 +14,71 @@
 #include "blua/lbudget.h"
 #include "blua/lua.h"
 
-namespace {
+namespace
+{
 
-void* plainAlloc(void*, void* block, size_t, size_t nsize) {
-  if (nsize == 0) {
-    std::free(block);
-    return nullptr;
-  }
-  return std::realloc(block, nsize);
+void *plainAlloc(void *, void *block, size_t, size_t nsize)
+{
+	if (nsize == 0)
+	{
+		std::free(block);
+		return nullptr;
+	}
+	return std::realloc(block, nsize);
 }
 
 // print's conversions without the output.
-int quietPrint(lua_State* L) {
-  int n = lua_gettop(L);
-  lua_getglobal(L, "tostring");
-  for (int i = 1; i <= n; i++) {
-    lua_pushvalue(L, -1);
-    lua_pushvalue(L, i);
-    lua_call(L, 1, 1);
-    if (!lua_isstring(L, -1)) return luaL_error(L, "'tostring' must return a string to 'print'");
-    lua_pop(L, 1);
-  }
-  return 0;
+int quietPrint(lua_State *L)
+{
+	int n = lua_gettop(L);
+	lua_getglobal(L, "tostring");
+	for (int i = 1; i <= n; i++)
+	{
+		lua_pushvalue(L, -1);
+		lua_pushvalue(L, i);
+		lua_call(L, 1, 1);
+		if (!lua_isstring(L, -1))
+			return luaL_error(L, "'tostring' must return a string to 'print'");
+		lua_pop(L, 1);
+	}
+	return 0;
 }
 
-void openLib(lua_State* L, lua_CFunction open, const char* name) {
-  lua_pushcfunction(L, open);
-  lua_pushstring(L, name);
-  lua_call(L, 1, 0);
+void openLib(lua_State *L, lua_CFunction open, const char *name)
+{
+	lua_pushcfunction(L, open);
+	lua_pushstring(L, name);
+	lua_call(L, 1, 0);
 }
 
-int openAndRun(lua_State* L) {
-  auto* chunk = static_cast<const std::string_view*>(lua_touserdata(L, 1));
-  openLib(L, luaopen_base, "");
-  openLib(L, luaopen_table, "table");
-  openLib(L, luaopen_string, "string");
-  lua_register(L, "print", quietPrint);
-  lua_pushnil(L);
-  lua_setglobal(L, "newproxy");
-  lua_settop(L, 0);
-  if (luaL_loadbuffer(L, chunk->data(), chunk->size(), "=fuzz") != 0) return 0;
-  lua_pcall(L, 0, 0, 0);
-  return 0;
+int openAndRun(lua_State *L)
+{
+	auto *chunk = static_cast<const std::string_view *>(lua_touserdata(L, 1));
+	openLib(L, luaopen_base, "");
+	openLib(L, luaopen_table, "table");
+	openLib(L, luaopen_string, "string");
+	lua_register(L, "print", quietPrint);
+	lua_pushnil(L);
+	lua_setglobal(L, "newproxy");
+	lua_settop(L, 0);
+	if (luaL_loadbuffer(L, chunk->data(), chunk->size(), "=fuzz") != 0)
+		return 0;
+	lua_pcall(L, 0, 0, 0);
+	return 0;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  LimitedAllocator limiter{plainAlloc, nullptr, 32u << 20};
-  lua_State* L = lua_newstate(LimitedAllocator::alloc, &limiter);
-  if (!L) return 0;
-  StepBudget budget{200000, "instruction budget exceeded"};
-  budget.attach(L);
-  std::string_view chunk(reinterpret_cast<const char*>(data), size);
-  lua_cpcall(L, openAndRun, &chunk);
-  lua_close(L);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	LimitedAllocator limiter{plainAlloc, nullptr, 32u << 20};
+	lua_State *L = lua_newstate(LimitedAllocator::alloc, &limiter);
+	if (!L)
+		return 0;
+	StepBudget budget{200000, "instruction budget exceeded"};
+	budget.attach(L);
+	std::string_view chunk(reinterpret_cast<const char *>(data), size);
+	lua_cpcall(L, openAndRun, &chunk);
+	lua_close(L);
+	return 0;
 }

@@ -57,7 +57,8 @@ void command_seeds()
 {
 	const char *lines[] = {"echo hi \"a b\" // note\n", "alias g \"echo $1 done\"; g x\n", "alias d \"d;d\"\nd\n",
 		"choose \"echo a\" \"echo b\"\nchooseweighted \"echo a\" 2 \"echo b\" 1\n", "toggle cheats\nadd maxplayers 2\n",
-		"wait 2; echo later\n", "bind k \"echo key\"\nreset maxplayers\n", "help maxplayers\nexec missing.cfg -noerror\n"};
+		"wait 2; echo later\n", "bind k \"echo key\"\nreset maxplayers\n",
+		"help maxplayers\nexec missing.cfg -noerror\n"};
 	int n = 0;
 	for (const char *line : lines)
 	{

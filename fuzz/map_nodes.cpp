@@ -23,7 +23,6 @@ namespace
 using map_fuzz::FreeLevel;
 using map_fuzz::MapRefused;
 
-
 const char *const anyExtended[] = {"XGLN", "XGL3", "XNOD", nullptr};
 
 std::size_t Length16(const uint8_t *&data, std::size_t &size)
@@ -88,12 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 			ReadClassic(data + 1, size - 1);
 			WalkTree();
 			break;
-		case 2:
-			P_LoadBlockMap(data + 1, size - 1);
-			break;
-		default:
-			P_LoadReject(data + 1, size - 1);
-			break;
+		case 2: P_LoadBlockMap(data + 1, size - 1); break;
+		default: P_LoadReject(data + 1, size - 1); break;
 		}
 	}
 	catch (const MapRefused &)

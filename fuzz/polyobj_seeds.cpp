@@ -35,8 +35,8 @@ int main(int argc, char **argv)
 		Bytes input = {0};
 		const Bytes square = Square(1, 1);
 		input.insert(input.end(), square.begin(), square.end());
-		input.insert(input.end(), {2, 0, 100, 100, 1, 1, 36, 36, 1});  // a spot and an anchor for id 1
-		input.insert(input.end(), {special, 1, 16, 90, 40, 7});         // id 1, then small arguments
+		input.insert(input.end(), {2, 0, 100, 100, 1, 1, 36, 36, 1}); // a spot and an anchor for id 1
+		input.insert(input.end(), {special, 1, 16, 90, 40, 7});       // id 1, then small arguments
 		input.insert(input.end(), {0, 0, 0});
 		Write(folder / ("special" + std::to_string(special)), input);
 	}

@@ -48,7 +48,8 @@ void FuzzPng(const uint8_t *data, std::size_t size)
 	{
 		const char *error = nullptr;
 		int16_t left = 0, top = 0;
-		if (void *picture = Picture_PNGConvertOrNull(data, format, nullptr, nullptr, &top, &left, size, nullptr, 0, &error))
+		if (void *picture = Picture_PNGConvertOrNull(data, format, nullptr, nullptr, &top, &left, size, nullptr, 0,
+				&error))
 			FreePicture(format, picture);
 		else
 			return;

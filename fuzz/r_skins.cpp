@@ -27,7 +27,9 @@ Bytes Archive(uint8_t kind, const Bytes &lump)
 {
 	const Bytes sprite(16, 1);
 	WadBuilder wad;
-	wad.Lump("S_SKIN", "name = base\nrealname = Base_Racer\nkartspeed = 3\n").Lump("STINA0", sprite).Lump("SLWNA1A5", sprite);
+	wad.Lump("S_SKIN", "name = base\nrealname = Base_Racer\nkartspeed = 3\n")
+		.Lump("STINA0", sprite)
+		.Lump("SLWNA1A5", sprite);
 	if (kind % 3 == 0)
 		wad.Lump("S_SKIN", lump).Lump("STINA0", sprite).Lump("DRLNB0", sprite);
 	if (kind % 3 == 1)
@@ -89,12 +91,14 @@ int main(int argc, char **argv)
 		return 2;
 	}
 	const std::string seeds[] = {
-		std::string(1, '\0') + "name = Fuzzy_One\nkartspeed 12\nkartweight = -1\nrivals = base,,x,y,z\n"
-							   "MACHINE = yes\nflags = SF_IRONMAN|SF_BADNIK\nsupercolor = Gold\nprefcolor = Red\n"
-							   "highresscale = 0.75\nDSKWIN = DSFUZWIN\n# comment\nfollowitem = MT_NULL\n",
+		std::string(1, '\0') +
+			"name = Fuzzy_One\nkartspeed 12\nkartweight = -1\nrivals = base,,x,y,z\n"
+			"MACHINE = yes\nflags = SF_IRONMAN|SF_BADNIK\nsupercolor = Gold\nprefcolor = Red\n"
+			"highresscale = 0.75\nDSKWIN = DSFUZWIN\n# comment\nfollowitem = MT_NULL\n",
 		std::string(1, '\1') + "name = base\nrealname = Patched\nkartweight = 8\nsfx_kslow = sfx_slowed\n",
-		std::string(1, '\2') + "SPRITE PLAY { FRAME A { XPIVOT 10 YPIVOT 20 ROTAXIS PITCH BRIGHTMAP GLOW } FRAME B }\n"
-							   "SPRITE2 STIN { SKIN base SKIN * DEFAULT { YPIVOT 4 } }\nSPRITE * { DEFAULT { } }\n",
+		std::string(1, '\2') +
+			"SPRITE PLAY { FRAME A { XPIVOT 10 YPIVOT 20 ROTAXIS PITCH BRIGHTMAP GLOW } FRAME B }\n"
+			"SPRITE2 STIN { SKIN base SKIN * DEFAULT { YPIVOT 4 } }\nSPRITE * { DEFAULT { } }\n",
 	};
 	for (std::size_t i = 0; i < std::size(seeds); i++)
 		WriteBytes(std::string(argv[1]) + "/seed" + std::to_string(i), ToBytes(seeds[i]));

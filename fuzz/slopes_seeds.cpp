@@ -22,9 +22,9 @@ int main(int argc, char **argv)
 			row.map.text.Set("linedef", line, "arg" + std::to_string(i), std::to_string(args[i]));
 	};
 	const auto thing = [](RoomRow &row, int type, int x, int y, int height, int tid, int arg0) {
-		row.map.text.Block("thing", {{"type", std::to_string(type)}, {"x", std::to_string(x)},
-										{"y", std::to_string(y)}, {"height", std::to_string(height)},
-										{"id", std::to_string(tid)}, {"thingarg0", std::to_string(arg0)}});
+		row.map.text.Block("thing",
+			{{"type", std::to_string(type)}, {"x", std::to_string(x)}, {"y", std::to_string(y)},
+				{"height", std::to_string(height)}, {"id", std::to_string(tid)}, {"thingarg0", std::to_string(arg0)}});
 	};
 
 	std::vector<std::string> seeds;

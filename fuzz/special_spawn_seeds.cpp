@@ -18,14 +18,14 @@ int main(int argc, char **argv)
 
 	// Room 0 is the target of tag 5; room 1 a 3D floor whose master carries tag 9.
 	const auto withFloor = [](RoomSpec maker) {
-		return SpecialRooms({RoomSpec{.tag = 5}, RoomSpec{.tag = 7, .floor = 32, .ceiling = 64, .special = 100,
-																.args = {5}, .linetag = 9},
-			maker});
+		return SpecialRooms({RoomSpec{.tag = 5},
+			RoomSpec{.tag = 7, .floor = 32, .ceiling = 64, .special = 100, .args = {5}, .linetag = 9}, maker});
 	};
 	std::vector<std::string> seeds;
 	for (int special : {100, 120, 150, 160, 170, 190, 200, 202, 220, 223, 250, 251, 254, 257, 258, 259, 260})
-		seeds.push_back(withFloor(RoomSpec{.floor = 16, .ceiling = 48, .special = special, .args = {5, 128, 1, 7, 15, 3, 3}})
-							.text.Text());
+		seeds.push_back(
+			withFloor(RoomSpec{.floor = 16, .ceiling = 48, .special = special, .args = {5, 128, 1, 7, 15, 3, 3}})
+				.text.Text());
 	const std::vector<RoomSpec> makers = {
 		RoomSpec{.special = 7, .args = {5, 2}},
 		RoomSpec{.special = 8, .args = {5}},

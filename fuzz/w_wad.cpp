@@ -15,7 +15,6 @@
 #include "fixtures/archive_builder.h"
 #include "resources/w_wad.h"
 
-
 #ifndef YRVO_FUZZ_SEEDS
 
 namespace
@@ -80,7 +79,8 @@ int main(int argc, char **argv)
 	}
 	const Bytes map = MapWad("MAP01", {{"TEXTMAP", Compressible(200)}, {"ZNODES", Noise(40)}});
 	const std::vector<std::pair<uint8_t, Bytes>> seeds = {
-		{0, Pk3Builder()
+		{0,
+			Pk3Builder()
 				.Folder("Lua/")
 				.File("Lua/a.lua", "x = 1")
 				.File("Textures/WALL.png", Compressible(600), kDeflated)

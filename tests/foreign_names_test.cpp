@@ -19,9 +19,21 @@ namespace
 namespace fs = std::filesystem;
 
 const std::set<std::string> kForbiddenDigests = {
-	"2b0727227f44ec04", "a7cdbdf89457e384", "7da6940c6ef99d18", "bfd225f5fe24d2a7", "24c19c45f894fcad",
-	"d30179c7d3f1e346", "c8ae7bb37b941715", "30fe4cbec4529dec", "5bf4c8bec1337161", "a3f0ffeb46be7f95",
-	"70653ab7c42e96a6", "885f94e35ab18d9d", "fc34ef7685d41101", "c554923629c5de3c", "89d47c1440229f0a",
+	"2b0727227f44ec04",
+	"a7cdbdf89457e384",
+	"7da6940c6ef99d18",
+	"bfd225f5fe24d2a7",
+	"24c19c45f894fcad",
+	"d30179c7d3f1e346",
+	"c8ae7bb37b941715",
+	"30fe4cbec4529dec",
+	"5bf4c8bec1337161",
+	"a3f0ffeb46be7f95",
+	"70653ab7c42e96a6",
+	"885f94e35ab18d9d",
+	"fc34ef7685d41101",
+	"c554923629c5de3c",
+	"89d47c1440229f0a",
 };
 
 std::string DigestPrefix(const std::string &word)

@@ -32,8 +32,8 @@ struct ProgramRun
 struct ProgramOptions
 {
 	std::vector<std::string> args;
-	std::string home;        // HOME for the program; empty: unset
-	std::string cwd;         // working folder; empty: unchanged
+	std::string home;         // HOME for the program; empty: unset
+	std::string cwd;          // working folder; empty: unchanged
 	std::string datadir = {}; // QUELVARINEWADDIR; empty: the base archives this build made
 };
 

@@ -6,7 +6,8 @@
 TEST(Program, StartsAndQuits)
 {
 	TempDir home;
-	ProgramRun run = run_program({{"-dedicated", "-nolog", "-home", home.path().string(), "+quit"}, home.path().string(), ""});
+	ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "+quit"}, home.path().string(), ""});
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 }

@@ -121,7 +121,7 @@ std::vector<uint32_t> MakeArcCosine()
 	return table;
 }
 
-template<typename T>
+template <typename T>
 void WriteTable(FILE *out, const char *decl, const std::vector<T> &table)
 {
 	std::fprintf(out, "%s =\n{\n", decl);
@@ -140,7 +140,8 @@ void WriteTable(FILE *out, const char *decl, const std::vector<T> &table)
 		}
 		else
 		{
-			std::fprintf(out, "%s0x%08" PRIX32 "u,%s", lineStart ? "\t" : "", static_cast<uint32_t>(table[i]), lineEnd ? "\n" : " ");
+			std::fprintf(out, "%s0x%08" PRIX32 "u,%s", lineStart ? "\t" : "", static_cast<uint32_t>(table[i]),
+				lineEnd ? "\n" : " ");
 		}
 	}
 	std::fprintf(out, "};\n\n");

@@ -110,7 +110,8 @@ void BM_Reintern(benchmark::State& st) {
   std::vector<std::string> names = fieldNames(200);
   for (const std::string& name : names) luaS_fix(luaS_new(s.L, name.c_str()));
   for (auto _ : st) {
-    for (const std::string& name : names) benchmark::DoNotOptimize(luaS_newlstr(s.L, name.data(), name.size()));
+    for (const std::string& name : names)
+      benchmark::DoNotOptimize(luaS_newlstr(s.L, name.data(), name.size()));
   }
 }
 BENCHMARK(BM_Reintern);

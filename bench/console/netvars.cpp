@@ -123,7 +123,7 @@ void BM_ConfigWriteReference(benchmark::State &state)
 	}
 	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.config_text.size()));
 }
-}
+} // namespace
 
 BENCHMARK(BM_SnapshotCopy);
 BENCHMARK(BM_SnapshotSave);

@@ -124,5 +124,7 @@ BENCHMARK(BM_PushTake<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t, true>);
 BENCHMARK(BM_PushTake<LockedDeque<std::uint64_t>, std::uint64_t, true>);
 BENCHMARK(BM_PushTake<yrvo::SpMcQueue<Task>, Task, true>);
 BENCHMARK(BM_PushTake<LockedDeque<Task>, Task, true>);
-BENCHMARK(BM_ContendedSteal<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContendedSteal<yrvo::SpMcQueue<std::uint64_t>, std::uint64_t>)
+	->UseRealTime()
+	->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContendedSteal<LockedDeque<std::uint64_t>, std::uint64_t>)->UseRealTime()->Unit(benchmark::kMillisecond);

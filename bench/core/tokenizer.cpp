@@ -17,8 +17,8 @@ const std::string &text()
 		uint32_t n = 0;
 		while (s.size() < (1u << 20))
 		{
-			s += "thing // spawn point\n{\n  x = " + std::to_string(n * 64) + ";\n  y = -" + std::to_string(n)
-				+ ";\n  type = 1;\n  comment = \"start " + std::to_string(n) + "\";\n}\n/* block */\n";
+			s += "thing // spawn point\n{\n  x = " + std::to_string(n * 64) + ";\n  y = -" + std::to_string(n) +
+				";\n  type = 1;\n  comment = \"start " + std::to_string(n) + "\";\n}\n/* block */\n";
 			n++;
 		}
 		return s;

@@ -15,7 +15,8 @@ namespace
 {
 
 // Sizes from small records to pictures, visited in a scrambled order.
-constexpr std::array<std::size_t, 16> mixed_sizes = {24, 4096, 64, 200, 16, 1500, 96, 48, 8192, 32, 640, 128, 3000, 40, 256, 72};
+constexpr std::array<std::size_t, 16> mixed_sizes = {24, 4096, 64, 200, 16, 1500, 96, 48, 8192, 32, 640, 128, 3000, 40,
+	256, 72};
 constexpr int LIVE = 64;
 
 void BM_MallocFreeMixed(benchmark::State &state)

@@ -25,8 +25,8 @@ struct Corpus
 const Corpus &corpus()
 {
 	static const Corpus c = [] {
-		static const char *const words[] = {"thing", "sector", "linedef", "x", "y", "=", ";", "{", "}", "\n",
-			"texture", "height", "special", "arg0"};
+		static const char *const words[] = {"thing", "sector", "linedef", "x", "y", "=", ";", "{", "}", "\n", "texture",
+			"height", "special", "arg0"};
 		std::vector<std::byte> plain;
 		plain.reserve(kPlainSize);
 		uint32_t r = 1;

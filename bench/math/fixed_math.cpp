@@ -41,7 +41,7 @@ const std::vector<fixed16_t> &B()
 }
 
 // Applies op to each input pair, folding the results so nothing is optimised away.
-template<typename Acc, typename Op>
+template <typename Acc, typename Op>
 void Run(benchmark::State &state, Op op)
 {
 	const auto &a = A();
@@ -56,13 +56,13 @@ void Run(benchmark::State &state, Op op)
 	state.SetItemsProcessed(state.iterations() * COUNT);
 }
 
-template<typename Op>
+template <typename Op>
 void RunPairs(benchmark::State &state, Op op)
 {
 	Run<uint32_t>(state, op);
 }
 
-template<typename Op>
+template <typename Op>
 void RunDoubles(benchmark::State &state, Op op)
 {
 	Run<double>(state, op);
@@ -94,7 +94,8 @@ BENCHMARK(BM_FixedDiv);
 
 void BM_StdSqrt(benchmark::State &state)
 {
-	RunDoubles(state, [](int32_t a, int32_t) { return std::sqrt(static_cast<double>(static_cast<uint32_t>(a)) * 65536.0); });
+	RunDoubles(state,
+		[](int32_t a, int32_t) { return std::sqrt(static_cast<double>(static_cast<uint32_t>(a)) * 65536.0); });
 }
 BENCHMARK(BM_StdSqrt);
 
@@ -118,7 +119,9 @@ BENCHMARK(BM_FixedHypot);
 
 void BM_StdSin(benchmark::State &state)
 {
-	RunDoubles(state, [](int32_t a, int32_t) { return std::sin(static_cast<double>(static_cast<uint32_t>(a)) * (M_PI / 2147483648.0)); });
+	RunDoubles(state, [](int32_t a, int32_t) {
+		return std::sin(static_cast<double>(static_cast<uint32_t>(a)) * (M_PI / 2147483648.0));
+	});
 }
 BENCHMARK(BM_StdSin);
 
@@ -128,7 +131,7 @@ void BM_FineSine(benchmark::State &state)
 }
 BENCHMARK(BM_FineSine);
 
-template<typename Draw>
+template <typename Draw>
 void RunDraws(benchmark::State &state, Draw draw)
 {
 	for (auto _ : state)

@@ -118,8 +118,9 @@ public:
 			picture.pixels[i] = static_cast<int16_t>(i % 255);
 		WadBuilder()
 			.Lump("QUARTER", PatchLump(picture))
-			.Lump("TEXTURES", TexturesLump({{"BIG", 256, 256,
-									  {{"QUARTER", 0, 0}, {"QUARTER", 128, 0}, {"QUARTER", 0, 128}, {"QUARTER", 128, 128}}}}))
+			.Lump("TEXTURES",
+				TexturesLump({{"BIG", 256, 256,
+					{{"QUARTER", 0, 0}, {"QUARTER", 128, 0}, {"QUARTER", 0, 128}, {"QUARTER", 128, 128}}}}))
 			.Write(path);
 		// The name benchmarks' table is not the zone's: start an empty one.
 		textures = nullptr;

@@ -24,8 +24,8 @@ const std::string &Text()
 			s += "THING MT_BENCH" + i +
 				"\nSPEED = 8*FRACUNIT\nFLAGS = MF_SOLID|MF_SHOOTABLE|MF_NOGRAVITY\nSPAWNSTATE = S_BENCH" + i +
 				"\nRADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\nDOOMEDNUM " + i + "\n\nFRAME S_BENCH" + i +
-				"\nSPRITENAME = THOK\nSPRITEFRAME = B|FF_FULLBRIGHT|FF_ANIMATE\nDURATION = 2*TICRATE\nNEXT = S_BENCH" + i +
-				"\nVAR1 = MT_BENCH" + i + "\nVAR2 = (1<<4)-1\n\n";
+				"\nSPRITENAME = THOK\nSPRITEFRAME = B|FF_FULLBRIGHT|FF_ANIMATE\nDURATION = 2*TICRATE\nNEXT = S_BENCH" +
+				i + "\nVAR1 = MT_BENCH" + i + "\nVAR2 = (1<<4)-1\n\n";
 		}
 		return s;
 	}();

@@ -172,10 +172,11 @@ void BM_RestoolListProcess(benchmark::State &state)
 void BM_PythonZipfileListProcess(benchmark::State &state)
 {
 	for (auto _ : state)
-		Run(state, {"python3", "-c",
-			"import sys, zipfile\n"
-			"for info in zipfile.ZipFile(sys.argv[1]).infolist(): print(info.filename, info.file_size)",
-			Shared().path()});
+		Run(state,
+			{"python3", "-c",
+				"import sys, zipfile\n"
+				"for info in zipfile.ZipFile(sys.argv[1]).infolist(): print(info.filename, info.file_size)",
+				Shared().path()});
 }
 
 } // namespace

@@ -147,8 +147,8 @@ void StartColormapFades()
 customcolormap_t *LinearLookup(const customcolormap_t *c)
 {
 	for (customcolormap_t *e = extra_colormaps; e; e = e->next)
-		if (e->rgba == c->rgba && e->fadergba == c->fadergba && e->fadestart == c->fadestart
-			&& e->fadeend == c->fadeend && e->flags == c->flags)
+		if (e->rgba == c->rgba && e->fadergba == c->fadergba && e->fadestart == c->fadestart &&
+			e->fadeend == c->fadeend && e->flags == c->flags)
 			return e;
 	return nullptr;
 }

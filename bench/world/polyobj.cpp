@@ -122,8 +122,8 @@ void BM_PolyobjectTic(benchmark::State &state)
 			if (!PolyObjects[k].thinker)
 				EV_DoPolyDoor(k, POLY_DOOR_SLIDE, DOORSPEED, 0, DOORDISTANCE, DOORDELAY);
 	}
-	state.counters["tic_%"] = benchmark::Counter(
-		static_cast<double>(state.iterations()) / 3500.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["tic_%"] = benchmark::Counter(static_cast<double>(state.iterations()) / 3500.0,
+		benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PolyobjectTic)->Unit(benchmark::kMicrosecond);
 
@@ -182,8 +182,8 @@ void BM_BareVertexUpdates(benchmark::State &state)
 		benchmark::DoNotOptimize(shapes.data());
 		benchmark::ClobberMemory();
 	}
-	state.counters["tic_%"] = benchmark::Counter(
-		static_cast<double>(state.iterations()) / 3500.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["tic_%"] = benchmark::Counter(static_cast<double>(state.iterations()) / 3500.0,
+		benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareVertexUpdates)->Unit(benchmark::kMicrosecond);
 

@@ -56,7 +56,8 @@ void BM_BareExpression(benchmark::State &state)
 	for (auto _ : state)
 		for (std::size_t i = 0; i < POINTS; i++)
 		{
-			const fixed16_t z = s.o.z + FixedMul(FixedMul(p.x[i] - s.o.x, s.d.x) + FixedMul(p.y[i] - s.o.y, s.d.y), s.zdelta);
+			const fixed16_t z = s.o.z +
+				FixedMul(FixedMul(p.x[i] - s.o.x, s.d.x) + FixedMul(p.y[i] - s.o.y, s.d.y), s.zdelta);
 			benchmark::DoNotOptimize(z);
 		}
 	state.SetItemsProcessed(state.iterations() * POINTS);

@@ -9,15 +9,14 @@ namespace {
 
 constexpr int FREELIST_REF = 0; // slot 0 heads the free list of references
 
-int abs_index(lua_State* L, int i) {
-  return (i > 0 || i <= LUA_REGISTRYINDEX) ? i : lua_gettop(L) + i + 1;
-}
+int abs_index(lua_State* L, int i) { return (i > 0 || i <= LUA_REGISTRYINDEX) ? i : lua_gettop(L) + i + 1; }
 
 } // namespace
 
 int luaL_argerror(lua_State* L, int narg, const char* extramsg) {
   lua_Debug ar;
-  if (!lua_getstack(L, 0, &ar)) return luaL_error(L, "bad argument #%d (%s)", narg, extramsg); // no running function
+  if (!lua_getstack(L, 0, &ar))
+    return luaL_error(L, "bad argument #%d (%s)", narg, extramsg); // no running function
   lua_getinfo(L, "n", &ar);
   if (std::strcmp(ar.namewhat, "method") == 0) {
     narg--; // the receiver does not count
@@ -164,7 +163,7 @@ void luaI_openlib(lua_State* L, const char* libname, const luaL_Reg* l, int nup)
       lua_pushvalue(L, -1);
       lua_setfield(L, -3, libname); // _LOADED[libname] = new table
     }
-    lua_remove(L, -2); // _LOADED
+    lua_remove(L, -2);         // _LOADED
     lua_insert(L, -(nup + 1)); // the table goes below the upvalues
   }
   for (; l->name; l++) {

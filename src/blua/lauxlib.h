@@ -47,7 +47,9 @@ inline void luaL_argcheck(lua_State* L, bool cond, int numarg, const char* extra
   if (!cond) luaL_argerror(L, numarg, extramsg);
 }
 inline const char* luaL_checkstring(lua_State* L, int n) { return luaL_checklstring(L, n, nullptr); }
-inline const char* luaL_optstring(lua_State* L, int n, const char* d) { return luaL_optlstring(L, n, d, nullptr); }
+inline const char* luaL_optstring(lua_State* L, int n, const char* d) {
+  return luaL_optlstring(L, n, d, nullptr);
+}
 inline const char* luaL_typename(lua_State* L, int i) { return lua_typename(L, lua_type(L, i)); }
 inline void luaL_getmetatable(lua_State* L, const char* n) { lua_getfield(L, LUA_REGISTRYINDEX, n); }
 

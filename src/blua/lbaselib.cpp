@@ -169,8 +169,9 @@ int luaB_gcinfo(lua_State* L) {
 }
 
 int luaB_collectgarbage(lua_State* L) {
-  static const char* const opts[] = {"stop", "restart", "collect", "count", "step", "setpause", "setstepmul", nullptr};
-  static const int optsnum[] = {LUA_GCSTOP,  LUA_GCRESTART,  LUA_GCCOLLECT,   LUA_GCCOUNT,
+  static const char* const opts[] = {"stop", "restart",  "collect",    "count",
+                                     "step", "setpause", "setstepmul", nullptr};
+  static const int optsnum[] = {LUA_GCSTOP, LUA_GCRESTART,  LUA_GCCOLLECT,   LUA_GCCOUNT,
                                 LUA_GCSTEP, LUA_GCSETPAUSE, LUA_GCSETSTEPMUL};
   int o = luaL_checkoption(L, 1, "collect", opts);
   lua_Number ex = luaL_optnumber(L, 2, 0);
@@ -434,8 +435,9 @@ int luaB_corunning(lua_State* L) {
   return 1;
 }
 
-const luaL_Reg co_funcs[] = {{"create", luaB_cocreate}, {"resume", luaB_coresume}, {"running", luaB_corunning},
-                             {"status", luaB_costatus}, {"wrap", luaB_cowrap},     {"yield", luaB_yield},
+const luaL_Reg co_funcs[] = {{"create", luaB_cocreate},   {"resume", luaB_coresume},
+                             {"running", luaB_corunning}, {"status", luaB_costatus},
+                             {"wrap", luaB_cowrap},       {"yield", luaB_yield},
                              {nullptr, nullptr}};
 
 // A global closure over one host function upvalue.

@@ -196,26 +196,20 @@ const char* getobjname(lua_State* L, CallFrame* ci, int stackpos, const char** n
   Instruction i;
   if (!symbexec(p, pc, stackpos, &i)) return nullptr; // a failed check gives no name
   switch (GET_OPCODE(i)) {
-  case OP_GETGLOBAL:
-    *name = svalue(&p->k[GETARG_Bx(i)]);
-    return "global";
+  case OP_GETGLOBAL: *name = svalue(&p->k[GETARG_Bx(i)]); return "global";
   case OP_MOVE: {
     int a = GETARG_A(i);
     int b = GETARG_B(i);
     if (b < a) return getobjname(L, ci, b, name); // a copy of a lower register
     break;
   }
-  case OP_GETTABLE:
-    *name = kname(p, GETARG_C(i));
-    return "field";
+  case OP_GETTABLE: *name = kname(p, GETARG_C(i)); return "field";
   case OP_GETUPVAL: {
     int u = GETARG_B(i);
     *name = (p->upvalues && u < p->sizeupvalues && p->upvalues[u]) ? p->upvalues[u]->data() : "?";
     return "upvalue";
   }
-  case OP_SELF:
-    *name = kname(p, GETARG_C(i));
-    return "method";
+  case OP_SELF: *name = kname(p, GETARG_C(i)); return "method";
   default: break;
   }
   return nullptr;
@@ -415,7 +409,7 @@ int auxgetinfo(lua_State* L, const char* what, lua_Debug* ar, Closure* f, CallFr
       }
       break;
     case 'L':
-    case 'f': break; // handled by lua_getinfo
+    case 'f': break;     // handled by lua_getinfo
     default: status = 0; // invalid option
     }
   }

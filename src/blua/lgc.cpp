@@ -12,12 +12,10 @@
 // The traversal costs are these record sizes; they must not vary between
 // builds of one platform, or machines would pace their collectors apart.
 static_assert(sizeof(void*) != 8 ||
-              (sizeof(TaggedValue) == 16 && sizeof(StringObject) == 24 &&
-               sizeof(UserdataObject) == 40 && sizeof(TableObject) == 64 &&
-               sizeof(TableNode) == 40 && sizeof(UpvalueObject) == 40 &&
-               sizeof(FunctionProto) == 120 && sizeof(CallFrame) == 40 &&
-               sizeof(lua_State) == 184 && sizeHostClosure(0) == 40 &&
-               sizeLuaClosure(0) == 40 && sizeof(LocalVarRecord) == 16),
+                  (sizeof(TaggedValue) == 16 && sizeof(StringObject) == 24 && sizeof(UserdataObject) == 40 &&
+                   sizeof(TableObject) == 64 && sizeof(TableNode) == 40 && sizeof(UpvalueObject) == 40 &&
+                   sizeof(FunctionProto) == 120 && sizeof(CallFrame) == 40 && sizeof(lua_State) == 184 &&
+                   sizeHostClosure(0) == 40 && sizeLuaClosure(0) == 40 && sizeof(LocalVarRecord) == 16),
               "record sizes changed");
 
 bool luaC_gcstress = false;
@@ -164,8 +162,7 @@ void traverseclosure(GlobalState* g, Closure* cl) {
 void checkstacksizes(lua_State* L, StkId max) {
   if (L->size_ci > LUAI_MAXCALLS) return; // handling an overflow
   int ci_used = int(L->ci - L->base_ci);
-  if (4 * ci_used < L->size_ci && 2 * BASIC_CI_SIZE < L->size_ci)
-    luaD_reallocCI(L, L->size_ci / 2);
+  if (4 * ci_used < L->size_ci && 2 * BASIC_CI_SIZE < L->size_ci) luaD_reallocCI(L, L->size_ci / 2);
   int s_used = int(max - L->stack);
   if (4 * s_used < L->stacksize && 2 * (BASIC_STACK_SIZE + EXTRA_STACK) < L->stacksize)
     luaD_reallocstack(L, L->stacksize / 2);
@@ -310,8 +307,7 @@ void checkSizes(lua_State* L) {
 // Restores the hook flag and the threshold however a finaliser ends.
 class FinaliserScope {
 public:
-  explicit FinaliserScope(lua_State* L)
-      : L_(L), allowhook_(L->allowhook), threshold_(G(L)->GCthreshold) {
+  explicit FinaliserScope(lua_State* L) : L_(L), allowhook_(L->allowhook), threshold_(G(L)->GCthreshold) {
     L->allowhook = 0;
     G(L)->GCthreshold = 2 * G(L)->totalbytes; // no collection step inside
   }
@@ -391,9 +387,7 @@ void atomic(lua_State* L) {
 l_mem singlestep(lua_State* L) {
   GlobalState* g = G(L);
   switch (g->gcstate) {
-  case GCSpause:
-    markroot(L);
-    return 0;
+  case GCSpause: markroot(L); return 0;
   case GCSpropagate:
     if (g->gray) return propagatemark(g);
     atomic(L);
@@ -495,7 +489,6 @@ void luaC_step(lua_State* L) {
     setthreshold(g);
   }
 }
-
 
 void luaC_fullgc(lua_State* L) {
   GlobalState* g = G(L);

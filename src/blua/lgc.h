@@ -29,8 +29,12 @@ inline constexpr int SFIXEDBIT = 6; // the main thread
 inline constexpr lu_byte WHITEBITS = (1u << WHITE0BIT) | (1u << WHITE1BIT);
 
 inline bool testbit(lu_byte x, int b) { return (x >> b) & 1u; }
-inline bool iswhite(const GCObject* o) { return (reinterpret_cast<const GcHeader*>(o)->marked & WHITEBITS) != 0; }
-inline bool isblack(const GCObject* o) { return testbit(reinterpret_cast<const GcHeader*>(o)->marked, BLACKBIT); }
+inline bool iswhite(const GCObject* o) {
+  return (reinterpret_cast<const GcHeader*>(o)->marked & WHITEBITS) != 0;
+}
+inline bool isblack(const GCObject* o) {
+  return testbit(reinterpret_cast<const GcHeader*>(o)->marked, BLACKBIT);
+}
 inline bool isgray(const GCObject* o) { return !iswhite(o) && !isblack(o); }
 
 inline lu_byte otherwhite(const GlobalState* g) { return lu_byte(g->currentwhite ^ WHITEBITS); }
@@ -78,6 +82,5 @@ inline void luaC_objbarrier(lua_State* L, void* p, void* o) {
     luaC_barrierf(L, static_cast<GCObject*>(p), static_cast<GCObject*>(o));
 }
 inline void luaC_objbarriert(lua_State* L, TableObject* t, void* o) {
-  if (iswhite(static_cast<GCObject*>(o)) && isblack(reinterpret_cast<GCObject*>(t)))
-    luaC_barrierback(L, t);
+  if (iswhite(static_cast<GCObject*>(o)) && isblack(reinterpret_cast<GCObject*>(t))) luaC_barrierback(L, t);
 }

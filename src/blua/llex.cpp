@@ -10,12 +10,12 @@
 #include "blua/lstring.h"
 #include "blua/ltable.h"
 
-const char* const luaX_tokens[] = {
-    "and",  "break", "continue", "do",       "else",     "elseif",   "end",   "false",
-    "for",  "function", "if",    "in",       "local",    "nil",      "not",   "or",
-    "repeat", "return", "then",  "true",     "until",    "while",    "..",    "...",
-    "==",   ">=",    "<=",       "~=",       "<number>", "<name>",   "<string>", "<eof>",
-    "<<",   ">>",    "^^",       nullptr};
+const char* const luaX_tokens[] = {"and",      "break", "continue", "do",       "else",     "elseif",
+                                   "end",      "false", "for",      "function", "if",       "in",
+                                   "local",    "nil",   "not",      "or",       "repeat",   "return",
+                                   "then",     "true",  "until",    "while",    "..",       "...",
+                                   "==",       ">=",    "<=",       "~=",       "<number>", "<name>",
+                                   "<string>", "<eof>", "<<",       ">>",       "^^",       nullptr};
 
 static_assert(NUM_RESERVED == 22);
 static_assert(TK_XOR == 291);
@@ -55,16 +55,14 @@ const char* txtToken(LexerState* ls, int token) {
   switch (token) {
   case TK_NAME:
   case TK_STRING:
-  case TK_NUMBER:
-    save(ls, '\0');
-    return ls->buff->buffer;
+  case TK_NUMBER: save(ls, '\0'); return ls->buff->buffer;
   default: return luaX_token2str(ls, token);
   }
 }
 
 void inclinenumber(LexerState* ls) {
   int old = ls->current;
-  next(ls); // skip '\n' or '\r'
+  next(ls);                                              // skip '\n' or '\r'
   if (currIsNewline(ls) && ls->current != old) next(ls); // "\n\r" or "\r\n"
   if (++ls->linenumber >= MAX_LINES) luaX_syntaxerror(ls, "chunk has too many lines");
 }
@@ -102,8 +100,7 @@ void read_long_string(LexerState* ls, SemInfo* seminfo, int sep) {
   if (currIsNewline(ls)) inclinenumber(ls);
   for (;;) {
     switch (ls->current) {
-    case EOZ:
-      luaX_lexerror(ls, seminfo ? "unfinished long string" : "unfinished long comment", TK_EOS);
+    case EOZ: luaX_lexerror(ls, seminfo ? "unfinished long string" : "unfinished long comment", TK_EOS);
     case '[':
       if (skip_sep(ls) == sep) {
         save_and_next(ls);
@@ -137,7 +134,9 @@ int readhexdigits(LexerState* ls, unsigned* value) {
   int count = 0;
   *value = 0;
   while (lisxdigit(ls->current)) {
-    if (count < 6) *value = (*value << 4) | unsigned(lisdigit(ls->current) ? ls->current - '0' : (ls->current | 0x20) - 'a' + 10);
+    if (count < 6)
+      *value = (*value << 4) |
+               unsigned(lisdigit(ls->current) ? ls->current - '0' : (ls->current | 0x20) - 'a' + 10);
     count++;
     next(ls);
   }
@@ -452,7 +451,8 @@ void luaX_lookahead(LexerState* ls) {
 
 const char* luaX_token2str(LexerState* ls, int token) {
   if (token < FIRST_RESERVED) {
-    return liscntrl(token) ? luaO_pushfstring(ls->L, "char(%d)", token) : luaO_pushfstring(ls->L, "%c", token);
+    return liscntrl(token) ? luaO_pushfstring(ls->L, "char(%d)", token)
+                           : luaO_pushfstring(ls->L, "%c", token);
   }
   return luaX_tokens[token - FIRST_RESERVED];
 }

@@ -52,7 +52,7 @@ inline constexpr int NUM_RESERVED = TK_WHILE - FIRST_RESERVED + 1;
 extern const char* const luaX_tokens[];
 
 struct SemInfo {
-  lua_Number r;    // <number> and $
+  lua_Number r;     // <number> and $
   StringObject* ts; // <name> and <string>
 };
 

@@ -18,8 +18,7 @@ void* luaM_realloc_(lua_State* L, void* block, size_t osize, size_t nsize) {
 
 void luaM_toobig(lua_State* L) { luaG_runerror(L, "memory allocation error: block too big"); }
 
-void* luaM_growaux_(lua_State* L, void* block, int* size, size_t size_elem, int limit,
-                    const char* what) {
+void* luaM_growaux_(lua_State* L, void* block, int* size, size_t size_elem, int limit, const char* what) {
   int newsize;
   if (*size >= limit / 2) {
     if (*size >= limit) luaG_runerror(L, "%s", what);

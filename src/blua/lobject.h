@@ -16,7 +16,7 @@ using Instruction = uint32_t;
 // Internal tags, after the ones scripts can see.
 inline constexpr int LUA_TPROTO = 9;
 inline constexpr int LUA_TUPVAL = 10;
-inline constexpr int LUA_TDEADKEY = 11; // only ever a table key
+inline constexpr int LUA_TDEADKEY = 11;          // only ever a table key
 inline constexpr int NUM_TAGS = LUA_TTHREAD + 1; // tags that can have a per-type metatable
 
 union GCObject;

@@ -1,13 +1,12 @@
 #include "blua/lopcodes.h"
 
 const char* const luaP_opnames[NUM_OPCODES + 1] = {
-    "MOVE",     "LOADK",    "LOADBOOL", "LOADNIL",  "GETUPVAL", "GETGLOBAL", "GETTABLE",
-    "SETGLOBAL", "SETUPVAL", "SETTABLE", "NEWTABLE", "SELF",     "ADD",       "SUB",
-    "MUL",      "DIV",      "MOD",      "POW",      "UNM",      "NOT",       "LEN",
-    "CONCAT",   "JMP",      "EQ",       "LT",       "LE",       "TEST",      "TESTSET",
-    "CALL",     "TAILCALL", "RETURN",   "FORLOOP",  "FORPREP",  "TFORLOOP",  "SETLIST",
-    "CLOSE",    "CLOSURE",  "BITAND",   "BITOR",    "BITXOR",   "BITSHL",    "BITSHR",
-    "BITNOT",   "VARARG",   nullptr};
+    "MOVE",     "LOADK",    "LOADBOOL", "LOADNIL", "GETUPVAL", "GETGLOBAL", "GETTABLE", "SETGLOBAL",
+    "SETUPVAL", "SETTABLE", "NEWTABLE", "SELF",    "ADD",      "SUB",       "MUL",      "DIV",
+    "MOD",      "POW",      "UNM",      "NOT",     "LEN",      "CONCAT",    "JMP",      "EQ",
+    "LT",       "LE",       "TEST",     "TESTSET", "CALL",     "TAILCALL",  "RETURN",   "FORLOOP",
+    "FORPREP",  "TFORLOOP", "SETLIST",  "CLOSE",   "CLOSURE",  "BITAND",    "BITOR",    "BITXOR",
+    "BITSHL",   "BITSHR",   "BITNOT",   "VARARG",  nullptr};
 
 namespace {
 constexpr lu_byte opmode(int t, int a, OpArgMask b, OpArgMask c, OpMode m) {

@@ -632,13 +632,13 @@ const struct {
   lu_byte left;
   lu_byte right;
 } priority[] = {
-    {6, 6}, {6, 6}, {7, 7}, {7, 7}, {7, 7}, // + - * / %
-    {10, 9}, {5, 4},                        // ^ and .. (right associative)
-    {3, 3}, {3, 3},                         // ~= ==
-    {3, 3}, {3, 3}, {3, 3}, {3, 3},         // < <= > >=
-    {2, 2}, {1, 1},                         // and or
-    {6, 6}, {6, 6}, {6, 6},                 // & | ^^
-    {7, 7}, {7, 7},                         // << >>
+    {6, 6},  {6, 6}, {7, 7}, {7, 7}, {7, 7}, // + - * / %
+    {10, 9}, {5, 4},                         // ^ and .. (right associative)
+    {3, 3},  {3, 3},                         // ~= ==
+    {3, 3},  {3, 3}, {3, 3}, {3, 3},         // < <= > >=
+    {2, 2},  {1, 1},                         // and or
+    {6, 6},  {6, 6}, {6, 6},                 // & | ^^
+    {7, 7},  {7, 7},                         // << >>
 };
 static_assert(sizeof priority / sizeof priority[0] == OPR_NOBINOPR);
 
@@ -882,8 +882,8 @@ void forbody(LexerState* ls, int base, int line, int nvars, bool isnum) {
   leaveblock(fs);
   luaK_patchtohere(fs, prep);
   luaK_patchtohere(fs, fs->bl->continuelist); // the loop block
-  int endfor = isnum ? luaK_codeAsBx(fs, OP_FORLOOP, base, NO_JUMP)
-                     : luaK_codeABC(fs, OP_TFORLOOP, base, 0, nvars);
+  int endfor =
+      isnum ? luaK_codeAsBx(fs, OP_FORLOOP, base, NO_JUMP) : luaK_codeABC(fs, OP_TFORLOOP, base, 0, nvars);
   luaK_fixline(fs, line);
   luaK_patchlist(fs, isnum ? endfor : luaK_jump(fs), prep + 1);
 }

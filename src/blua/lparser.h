@@ -7,7 +7,7 @@
 
 // Kinds of expression descriptors.
 enum expkind {
-  VVOID,      // no value
+  VVOID, // no value
   VNIL,
   VTRUE,
   VFALSE,

@@ -9,12 +9,12 @@
 struct lua_longjmp; // a protected run's recovery point (ldo)
 class DofileHost;   // the archive side of dofile (lbaselib)
 
-inline constexpr int EXTRA_STACK = 5;      // spare slots past the last usable one
-inline constexpr int BASIC_CI_SIZE = 8;    // call frames of a new thread
+inline constexpr int EXTRA_STACK = 5;                     // spare slots past the last usable one
+inline constexpr int BASIC_CI_SIZE = 8;                   // call frames of a new thread
 inline constexpr int BASIC_STACK_SIZE = 2 * LUA_MINSTACK; // usable slots of a new thread
-inline constexpr int MINSTRTABSIZE = 32;   // string-table chains at start
-inline constexpr int STRCACHE_SETS = 64;   // sets of the host's string cache
-inline constexpr int STRCACHE_WAYS = 2;    // entries of each set
+inline constexpr int MINSTRTABSIZE = 32;                  // string-table chains at start
+inline constexpr int STRCACHE_SETS = 64;                  // sets of the host's string cache
+inline constexpr int STRCACHE_WAYS = 2;                   // entries of each set
 
 struct StringTable {
   GCObject** hash = nullptr; // chain heads
@@ -23,12 +23,12 @@ struct StringTable {
 };
 
 struct CallFrame {
-  StkId base;                   // base of the frame
-  StkId func;                   // function slot
-  StkId top;                    // top of the frame
-  const Instruction* savedpc;   // of a script function
-  int nresults;                 // expected results, -1 for all
-  int tailcalls;                // tail calls this frame replaced
+  StkId base;                 // base of the frame
+  StkId func;                 // function slot
+  StkId top;                  // top of the frame
+  const Instruction* savedpc; // of a script function
+  int nresults;               // expected results, -1 for all
+  int tailcalls;              // tail calls this frame replaced
 };
 
 struct GlobalState {
@@ -37,20 +37,20 @@ struct GlobalState {
   void* ud;
   lu_byte currentwhite; // white bit of this cycle plus the fixed bit
   lu_byte gcstate;
-  int sweepstrgc;       // string-table chain the sweep is at
-  GCObject* rootgc;     // every collectable object but the strings
-  GCObject** sweepgc;   // sweep position in rootgc
+  int sweepstrgc;     // string-table chain the sweep is at
+  GCObject* rootgc;   // every collectable object but the strings
+  GCObject** sweepgc; // sweep position in rootgc
   GCObject* gray;
-  GCObject* grayagain;  // traversed again in the atomic step
-  GCObject* weak;       // tables with weak keys or values
-  GCObject* tmudata;    // userdata to finalise: circular, points at the last
-  TextBuffer buff;      // scratch buffer of the lexer and the conversions
+  GCObject* grayagain; // traversed again in the atomic step
+  GCObject* weak;      // tables with weak keys or values
+  GCObject* tmudata;   // userdata to finalise: circular, points at the last
+  TextBuffer buff;     // scratch buffer of the lexer and the conversions
   lu_mem GCthreshold;
   lu_mem totalbytes;
-  lu_mem estimate;      // live bytes
-  lu_mem gcdept;        // how far the collector is behind
-  int gcpause;          // percent
-  int gcstepmul;        // percent
+  lu_mem estimate; // live bytes
+  lu_mem gcdept;   // how far the collector is behind
+  int gcpause;     // percent
+  int gcstepmul;   // percent
   lua_CFunction panic;
   TaggedValue l_registry;
   lua_State* mainthread;

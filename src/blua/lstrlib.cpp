@@ -138,14 +138,13 @@ struct MatchState {
   const char* src_end;  // its end
   const char* p_end;    // the pattern's end
   lua_State* L;
-  int depth;            // levels of recursion still allowed
-  int level;            // captures open or closed so far
+  int depth; // levels of recursion still allowed
+  int level; // captures open or closed so far
   struct {
     const char* init;
     ptrdiff_t len;
   } capture[kMaxCaptures];
 };
-
 
 int check_capture(MatchState* ms, int l) {
   l -= '1';
@@ -575,7 +574,7 @@ int str_gsub(lua_State* L) {
 // --- format -----------------------------------------------------------------
 
 constexpr char kFlags[] = "-+ #0";
-constexpr size_t kMaxItem = 512; // one formatted item; width and precision keep within it
+constexpr size_t kMaxItem = 512;  // one formatted item; width and precision keep within it
 constexpr size_t kMaxFormat = 20; // one item's directive
 
 void addquoted(lua_State* L, luaL_Buffer* b, int arg) {
@@ -696,11 +695,11 @@ int str_format(lua_State* L) {
   return 1;
 }
 
-const luaL_Reg strlib[] = {
-    {"byte", str_byte},     {"char", str_char},       {"find", str_find},     {"format", str_format},
-    {"gfind", str_gfind},   {"gmatch", str_gmatch},   {"gsub", str_gsub},     {"len", str_len},
-    {"lower", str_lower},   {"match", str_match},     {"rep", str_rep},       {"reverse", str_reverse},
-    {"sub", str_sub},       {"upper", str_upper},     {nullptr, nullptr}};
+const luaL_Reg strlib[] = {{"byte", str_byte},     {"char", str_char},   {"find", str_find},
+                           {"format", str_format}, {"gfind", str_gfind}, {"gmatch", str_gmatch},
+                           {"gsub", str_gsub},     {"len", str_len},     {"lower", str_lower},
+                           {"match", str_match},   {"rep", str_rep},     {"reverse", str_reverse},
+                           {"sub", str_sub},       {"upper", str_upper}, {nullptr, nullptr}};
 
 // Strings get a metatable whose __index is the library, so s:f() works.
 void createmetatable(lua_State* L) {

@@ -24,9 +24,7 @@ TaggedValue* luaH_setstr(lua_State* L, TableObject* t, StringObject* key);
 const TaggedValue* luaH_getnum_hash(TableObject* t, int key);
 TaggedValue* luaH_setnum_hash(lua_State* L, TableObject* t, int key);
 
-inline bool inarray(const TableObject* t, int key) {
-  return unsigned(key) - 1u < unsigned(t->sizearray);
-}
+inline bool inarray(const TableObject* t, int key) { return unsigned(key) - 1u < unsigned(t->sizearray); }
 inline const TaggedValue* luaH_getnum(TableObject* t, int key) {
   return inarray(t, key) ? &t->array[key - 1] : luaH_getnum_hash(t, key);
 }

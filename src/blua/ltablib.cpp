@@ -76,7 +76,7 @@ int tinsert(lua_State* L) {
   case 2: pos = e; break;
   case 3: {
     pos = luaL_checknumber(L, 2);
-    if (pos > e) e = pos; // the list grows to the position
+    if (pos > e) e = pos;           // the list grows to the position
     for (int i = e; i > pos; i--) { // move up the elements
       luaD_charge(L, 1);
       lua_rawgeti(L, 1, i - 1);
@@ -219,10 +219,9 @@ int sort(lua_State* L) {
   return 0;
 }
 
-const luaL_Reg tab_funcs[] = {{"concat", tconcat}, {"foreach", foreach}, {"foreachi", foreachi},
-                              {"getn", getn},       {"maxn", maxn},       {"insert", tinsert},
-                              {"remove", tremove},  {"setn", setn},       {"sort", sort},
-                              {nullptr, nullptr}};
+const luaL_Reg tab_funcs[] = {
+    {"concat", tconcat}, {"foreach", foreach}, {"foreachi", foreachi}, {"getn", getn}, {"maxn", maxn},
+    {"insert", tinsert}, {"remove", tremove},  {"setn", setn},         {"sort", sort}, {nullptr, nullptr}};
 
 } // namespace
 

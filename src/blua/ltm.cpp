@@ -4,16 +4,14 @@
 #include "blua/lstring.h"
 #include "blua/ltable.h"
 
-const char* const luaT_typenames[] = {"nil",      "boolean",  "userdata", "number",
-                                      "string",   "table",    "function", "userdata",
-                                      "thread",   "proto",    "upval"};
+const char* const luaT_typenames[] = {"nil",      "boolean",  "userdata", "number", "string", "table",
+                                      "function", "userdata", "thread",   "proto",  "upval"};
 
 void luaT_init(lua_State* L) {
   static const char* const eventnames[TM_N] = {
-      "__index", "__newindex", "__usedindex", "__gc",  "__mode", "__eq",  "__add",
-      "__sub",   "__mul",      "__div",       "__mod", "__pow",  "__unm", "__len",
-      "__lt",    "__le",       "__concat",    "__call", "__strhook", "__and", "__or",
-      "__xor",   "__shl",      "__shr",       "__not"};
+      "__index",   "__newindex", "__usedindex", "__gc",  "__mode", "__eq",  "__add", "__sub",    "__mul",
+      "__div",     "__mod",      "__pow",       "__unm", "__len",  "__lt",  "__le",  "__concat", "__call",
+      "__strhook", "__and",      "__or",        "__xor", "__shl",  "__shr", "__not"};
   for (int i = 0; i < TM_N; i++) {
     G(L)->tmname[i] = luaS_new(L, eventnames[i]);
     luaS_fix(G(L)->tmname[i]);
@@ -44,6 +42,4 @@ const TaggedValue* gfasttm(GlobalState* g, TableObject* et, TMS event) {
   return luaT_gettm(et, event, g->tmname[event]);
 }
 
-const TaggedValue* fasttm(lua_State* L, TableObject* et, TMS event) {
-  return gfasttm(G(L), et, event);
-}
+const TaggedValue* fasttm(lua_State* L, TableObject* et, TMS event) { return gfasttm(G(L), et, event); }

@@ -480,9 +480,7 @@ reentry: // a new script function
       if (b != 0) L->top = ra + b; // else the previous instruction set the top
       L->savedpc = pc;
       switch (luaD_precall(L, ra, nresults)) {
-      case PCRLUA:
-        nexeccalls++;
-        goto reentry;
+      case PCRLUA: nexeccalls++; goto reentry;
       case PCRC:
         if (nresults >= 0) L->top = L->ci->top; // fixed results: restore the frame's top
         base = L->base;
@@ -510,9 +508,7 @@ reentry: // a new script function
         L->ci--;
         goto reentry;
       }
-      case PCRC:
-        base = L->base;
-        continue;
+      case PCRC: base = L->base; continue;
       default: return;
       }
     }
@@ -523,7 +519,7 @@ reentry: // a new script function
       L->savedpc = pc;
       b = luaD_poscall(L, ra);
       if (--nexeccalls == 0) return; // the outermost entered call
-      if (b) L->top = L->ci->top;     // fixed results
+      if (b) L->top = L->ci->top;    // fixed results
       goto reentry;
     }
     case OP_FORLOOP: {

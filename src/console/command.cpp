@@ -31,7 +31,7 @@ namespace
 {
 constexpr size_t COM_BUF_SIZE = 32768;
 constexpr size_t MAX_ARGS = 80;
-constexpr size_t MAX_LINE = 1023;      // a line or alias expansion fits a 1024-byte area
+constexpr size_t MAX_LINE = 1023;        // a line or alias expansion fits a 1024-byte area
 constexpr int32_t MAX_ALIAS_DEPTH = 100; // nested alias expansions allowed
 constexpr char ESC = 0x1B;
 
@@ -219,7 +219,8 @@ void expand_alias(const consalias_t &alias)
 	}
 	if (expansion.size() > MAX_LINE)
 	{
-		CONS_Alert(ALERT_WARNING, "Alias %s expands to more than %zu characters, not run\n", alias.name.c_str(), MAX_LINE);
+		CONS_Alert(ALERT_WARNING, "Alias %s expands to more than %zu characters, not run\n", alias.name.c_str(),
+			MAX_LINE);
 		return;
 	}
 	// The expansion keeps the line's script flag, so an alias cannot open

@@ -19,10 +19,16 @@ struct conscommand_t;
 
 // Queues text at the end of the buffer; callers add their own line end.
 void COM_BufAddTextEx(const char *text, int32_t flags);
-inline void COM_BufAddText(const char *text) { COM_BufAddTextEx(text, 0); }
+inline void COM_BufAddText(const char *text)
+{
+	COM_BufAddTextEx(text, 0);
+}
 // Runs text at once, ahead of everything queued (up to its first wait).
 void COM_BufInsertTextEx(const char *text, int32_t flags);
-inline void COM_BufInsertText(const char *text) { COM_BufInsertTextEx(text, 0); }
+inline void COM_BufInsertText(const char *text)
+{
+	COM_BufInsertTextEx(text, 0);
+}
 // Runs queued lines until the buffer is empty or a wait is pending.
 void COM_BufExecute();
 // Called by the tic runner once per call in which tics are due.

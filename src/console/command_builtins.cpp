@@ -273,7 +273,9 @@ void COM_Help_f()
 	// Commands only by their exact name.
 	if (COM_CommandNamedExactly(name))
 	{
-		CONS_Printf("\x82""Command %s:\n", name);
+		CONS_Printf("\x82"
+					"Command %s:\n",
+			name);
 		CONS_Printf("  help is not available for commands");
 		print_closing_line((std::string("or try typing ") + name + " without arguments").c_str());
 		return;
@@ -384,7 +386,7 @@ void COM_ChooseWeighted_f()
 	if (COM_Argc() <= 2)
 	{
 		CONS_Printf("chooseweighted <option1> <weight1> [<option2> <weight2>] [<option3> <weight3>] [...]: "
-			"Picks a command with weighted randomization\n");
+					"Picks a command with weighted randomization\n");
 		return;
 	}
 	size_t pairs = std::min((COM_Argc() - 1) / 2, MAX_WEIGHTED_PAIRS);

@@ -26,16 +26,24 @@ CV_PossibleValue_t CV_Unsigned[] = {{0, "MIN"}, {999999999, "MAX"}, {0, nullptr}
 CV_PossibleValue_t CV_Natural[] = {{1, "MIN"}, {999999999, "MAX"}, {0, nullptr}};
 CV_PossibleValue_t kartspeed_cons_t[] = {{-1, "Auto Gear"}, {0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"}, {0, nullptr}};
 CV_PossibleValue_t dummykartspeed_cons_t[] = {{0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"}, {0, nullptr}};
-CV_PossibleValue_t gpdifficulty_cons_t[] = {{0, "Relaxed"}, {1, "Intense"}, {2, "Vicious"}, {3, "Master"}, {0, nullptr}};
+CV_PossibleValue_t gpdifficulty_cons_t[] = {{0, "Relaxed"}, {1, "Intense"}, {2, "Vicious"}, {3, "Master"},
+	{0, nullptr}};
 
 consvar_t *consvar_vars = nullptr;
 uint16_t consvar_number_of_netids = 0;
 bool execversion_enabled = false;
 
-consvar_t cv_cheats = UnsavedNetVar.name("cheats").defaultvalue("Off").values(CV_OnOff)
-	.onchange_noinit(CV_CheatsChanged).list(cvlist_command);
-consvar_t cv_execversion = Server.name("execversion").defaultvalue("1").values(CV_Unsigned)
-	.onchange(CV_EnforceExecVersion).dont_save().list(cvlist_execversion);
+consvar_t cv_cheats = UnsavedNetVar.name("cheats")
+						  .defaultvalue("Off")
+						  .values(CV_OnOff)
+						  .onchange_noinit(CV_CheatsChanged)
+						  .list(cvlist_command);
+consvar_t cv_execversion = Server.name("execversion")
+							   .defaultvalue("1")
+							   .values(CV_Unsigned)
+							   .onchange(CV_EnforceExecVersion)
+							   .dont_save()
+							   .list(cvlist_execversion);
 
 namespace
 {
@@ -343,7 +351,8 @@ bool CV_Command()
 		return false;
 	if (COM_Argc() == 1)
 	{
-		CONS_Printf("\"%s\" is \"%s\" default is \"%s\"\n", var->name, CV_ShownValue(var, var->string), var->defaultvalue);
+		CONS_Printf("\"%s\" is \"%s\" default is \"%s\"\n", var->name, CV_ShownValue(var, var->string),
+			var->defaultvalue);
 		return true;
 	}
 	CV_SetCVar(var, COM_Argv(1), false);
@@ -504,8 +513,8 @@ static bool netvar_change_allowed(consvar_t *var, const char *text)
 		CONS_Printf("You haven't unlocked Encore Mode yet!\n");
 		return false;
 	}
-	if (is_named(var, "gamespeed") && !con_hooks.unlocked(CON_UNLOCK_HARDSPEED)
-		&& (!strcasecmp(text, "Gear 3") || int_reading(text) >= 2))
+	if (is_named(var, "gamespeed") && !con_hooks.unlocked(CON_UNLOCK_HARDSPEED) &&
+		(!strcasecmp(text, "Gear 3") || int_reading(text) >= 2))
 	{
 		CONS_Printf("You haven't unlocked this yet!\n");
 		return false;
@@ -570,7 +579,8 @@ static void set_number(consvar_t *var, int32_t number, bool stealth)
 {
 	char text[64];
 	if (is_forceskin(var))
-		std::snprintf(text, sizeof text, "%s", number >= 0 && number < con_hooks.skin_count() ? con_hooks.skin_name(number) : "None");
+		std::snprintf(text, sizeof text, "%s",
+			number >= 0 && number < con_hooks.skin_count() ? con_hooks.skin_name(number) : "None");
 	else
 		std::snprintf(text, sizeof text, "%d", number);
 	CV_SetCVar(var, text, stealth);

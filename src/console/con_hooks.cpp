@@ -12,7 +12,7 @@ const char *key_number_text(int32_t key)
 	std::snprintf(text, sizeof text, "KEY%d", key);
 	return text;
 }
-}
+} // namespace
 
 conhooks_t con_hooks = {
 	.script_command = [] {},

@@ -40,7 +40,7 @@ struct conhooks_t
 	int32_t (*skin_by_name)(const char *name); // -1 when none has the name
 	bool (*skin_usable)(int32_t skin);         // -1 (no character) always is
 	const char *(*skin_name)(int32_t skin);
-	int32_t (*color_count)();                  // colour 0 (none) included
+	int32_t (*color_count)(); // colour 0 (none) included
 	// True when the unlockable is unlocked. Default: false.
 	bool (*unlocked)(conunlock_t unlockable);
 
@@ -53,9 +53,9 @@ struct conhooks_t
 	void (*alert_sound)();
 
 	// Key input. The first three default to false.
-	bool (*chat_open)();   // another input line holds the keyboard
-	bool (*menu_open)();   // bindings do not fire under a menu
-	bool (*keys_locked)(); // time attack and marathon play: console keys are ignored
+	bool (*chat_open)();       // another input line holds the keyboard
+	bool (*menu_open)();       // bindings do not fire under a menu
+	bool (*keys_locked)();     // time attack and marathon play: console keys are ignored
 	int32_t (*screen_scale)(); // the screen's integer scale; default 1
 	// Key bound to the first local player's console control; default the grave key.
 	bool (*is_console_key)(int32_t key);

@@ -452,11 +452,14 @@ bool CON_Responder(inputevent_t *event)
 
 	switch (key)
 	{
-	case KEY_LCTRL: case KEY_RCTRL: case KEY_LSHIFT: case KEY_RSHIFT: case KEY_LALT: case KEY_RALT:
-		return true;
-	case KEY_LEFTARROW: case KEY_RIGHTARROW:
-		move_cursor(key);
-		return true;
+	case KEY_LCTRL:
+	case KEY_RCTRL:
+	case KEY_LSHIFT:
+	case KEY_RSHIFT:
+	case KEY_LALT:
+	case KEY_RALT: return true;
+	case KEY_LEFTARROW:
+	case KEY_RIGHTARROW: move_cursor(key); return true;
 	case KEY_ESCAPE:
 		if (event->type == ev_keydown)
 		{
@@ -464,9 +467,8 @@ bool CON_Responder(inputevent_t *event)
 			return true;
 		}
 		break;
-	case KEY_DEL: case KEY_BACKSPACE:
-		delete_key(key);
-		return true;
+	case KEY_DEL:
+	case KEY_BACKSPACE: delete_key(key); return true;
 	default: break;
 	}
 	if (platform_hooks.ctrl_down())
@@ -485,7 +487,8 @@ void CONS_Bind_f()
 	if (argc == 1 || argc >= 4)
 	{
 		CONS_Printf("bind <keyname> [<command>]: create shortcut keys to command(s)\n");
-		CONS_Printf("\x82" "Bind table :\n");
+		CONS_Printf("\x82"
+					"Bind table :\n");
 		bool any = false;
 		for (int32_t key = 0; key < NUMINPUTS; key++)
 			if (bindtable[key])

@@ -204,7 +204,8 @@ private:
 	const char *word(const char *text)
 	{
 		std::size_t length = 0;
-		while (length < columns && static_cast<uint8_t>(text[length]) >= 0x21 && static_cast<uint8_t>(text[length]) <= 0x7F)
+		while (length < columns && static_cast<uint8_t>(text[length]) >= 0x21 &&
+			static_cast<uint8_t>(text[length]) <= 0x7F)
 			length++;
 		if (column() + length > columns || con_cx + length > con_width)
 			line_break();
@@ -308,15 +309,24 @@ void CONS_Alert(alerttype_t level, const char *format, ...)
 	switch (level)
 	{
 	case ALERT_NOTICE:
-		CONS_Printf("%s", "\x83" "NOTICE:" "\x80 ");
+		CONS_Printf("%s",
+			"\x83"
+			"NOTICE:"
+			"\x80 ");
 		break;
 	case ALERT_WARNING:
 		refreshdirmenu |= REFRESHDIR_WARNING;
-		CONS_Printf("%s", "\x82" "WARNING:" "\x80 ");
+		CONS_Printf("%s",
+			"\x82"
+			"WARNING:"
+			"\x80 ");
 		break;
 	case ALERT_ERROR:
 		refreshdirmenu |= REFRESHDIR_ERROR;
-		CONS_Printf("%s", "\x85" "ERROR:" "\x80 ");
+		CONS_Printf("%s",
+			"\x85"
+			"ERROR:"
+			"\x80 ");
 		break;
 	}
 	CONS_Printf("%s", alert_message);
@@ -402,8 +412,8 @@ void CON_ResizeBuffer(std::size_t columns)
 
 // ---------------------------------------------------------------- colour maps
 
-uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap,
-	*lavendermap, *goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
+uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap, *lavendermap, *goldmap,
+	*aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
 
 void CON_SetupColormaps()
 {
@@ -412,8 +422,8 @@ void CON_SetupColormaps()
 	if (!block)
 		block = static_cast<uint8_t *>(Z_Malloc(MAPS * MAPSIZE, ZT_STATIC, nullptr));
 
-	uint8_t **maps[MAPS] = {&purplemap, &yellowmap, &greenmap, &bluemap, &redmap, &graymap,
-		&orangemap, &skymap, &lavendermap, &goldmap, &aquamap, &magentamap, &pinkmap, &brownmap, &tanmap};
+	uint8_t **maps[MAPS] = {&purplemap, &yellowmap, &greenmap, &bluemap, &redmap, &graymap, &orangemap, &skymap,
+		&lavendermap, &goldmap, &aquamap, &magentamap, &pinkmap, &brownmap, &tanmap};
 	// The glyph colour that index 0 becomes in each map, purple to tan.
 	constexpr uint8_t glyph_colour[MAPS] = {163, 73, 98, 148, 34, 10, 52, 132, 192, 65, 121, 182, 210, 224, 217};
 	for (std::size_t m = 0; m < MAPS; m++)
@@ -426,8 +436,8 @@ void CON_SetupColormaps()
 	}
 
 	// Yellow tints a whole range of glyph shades.
-	static const uint8_t yellow_shades[][2] = {{1, 73}, {3, 74}, {6, 74}, {7, 190}, {8, 190}, {10, 190},
-		{12, 190}, {14, 149}, {15, 149}, {16, 149}, {21, 152}, {23, 173}, {24, 167}};
+	static const uint8_t yellow_shades[][2] = {{1, 73}, {3, 74}, {6, 74}, {7, 190}, {8, 190}, {10, 190}, {12, 190},
+		{14, 149}, {15, 149}, {16, 149}, {21, 152}, {23, 173}, {24, 167}};
 	for (const auto &[index, value] : yellow_shades)
 		yellowmap[index] = value;
 }

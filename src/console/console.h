@@ -77,9 +77,9 @@ extern char *con_line;             // the line being written
 extern std::size_t con_scrollup;   // lines the open console is scrolled back
 extern bool con_started;           // the buffer keeps text
 
-extern uint8_t con_hudlines;                    // newest lines shown over the game view
-extern int32_t con_hudtime[CON_MAXHUDLINES];    // tics each shown line stays
-extern int con_hudupdate;                       // the HUD must redraw behind the lines
+extern uint8_t con_hudlines;                 // newest lines shown over the game view
+extern int32_t con_hudtime[CON_MAXHUDLINES]; // tics each shown line stays
+extern int con_hudupdate;                    // the HUD must redraw behind the lines
 
 // Writes text into the buffer; a first byte 3 or 4 plays the radio sound, and
 // 4 is rewritten to yellow in the caller's text.
@@ -93,8 +93,8 @@ void CON_InitBuffer(std::size_t columns);
 void CON_ResizeBuffer(std::size_t columns);
 
 // Palette translations of the text colours 1 to 15, 256 bytes each.
-extern uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap,
-	*lavendermap, *goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
+extern uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap, *lavendermap,
+	*goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
 void CON_SetupColormaps();
 
 // Draws the console.

@@ -86,7 +86,7 @@ bool put(uint8_t **p, const uint8_t *end, const void *bytes, size_t length)
 	*p += length;
 	return true;
 }
-}
+} // namespace
 
 consvar_t *ReadNetVar(const uint8_t **p, const uint8_t *end, const char **text, uint8_t *stealth)
 {
@@ -105,7 +105,8 @@ consvar_t *ReadNetVar(const uint8_t **p, const uint8_t *end, const char **text, 
 	}
 	if (debugfile)
 	{
-		std::fprintf(debugfile, "Netvar received: %s [netid=%d] value %s\n", var->name, netid, CV_ShownValue(var, value));
+		std::fprintf(debugfile, "Netvar received: %s [netid=%d] value %s\n", var->name, netid,
+			CV_ShownValue(var, value));
 		std::fflush(debugfile);
 	}
 	*text = value;
@@ -162,7 +163,6 @@ void Got_NetVar(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	if ((var->flags & CV_CHEAT) && host_hooks.netgame() && strcasecmp(var->string, var->defaultvalue))
 		CONS_Printf("\x85%s cheats:\x80 %s %s\n", player_name(playernum), var->name, received.c_str());
 }
-
 
 bool CV_SaveVars(uint8_t **p, const uint8_t *end, bool replay)
 {

@@ -4,8 +4,8 @@
 
 // The lists and presets are constant-initialised, so declarations in any
 // translation unit may use them during static initialisation.
-static constinit CVarList list_player, list_server, list_command, list_console, list_graphics_driver,
-	list_opengl, list_screen, list_timer, list_execversion;
+static constinit CVarList list_player, list_server, list_command, list_console, list_graphics_driver, list_opengl,
+	list_screen, list_timer, list_execversion;
 
 CVarList *const cvlist_player = &list_player;
 CVarList *const cvlist_server = &list_server;

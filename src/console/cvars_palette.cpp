@@ -13,7 +13,9 @@ void CVarList::load()
 {
 	auto gamma = [](const char *name) { return Player.name(name).defaultvalue("0").min_max(-15, 5).onchange(); };
 	auto saturation = [](const char *name) { return Player.name(name).defaultvalue("10").min_max(0, 10).onchange(); };
-	auto hue = [](const char *name, const char *def) { return Player.name(name).defaultvalue(def).min_max(0, 23).onchange(); };
+	auto hue = [](const char *name, const char *def) {
+		return Player.name(name).defaultvalue(def).min_max(0, 23).onchange();
+	};
 	auto declare = [](consvar_t &var, const consvar_t::Builder &builder) {
 		void (*const handler)() = var.func;
 		var = builder;

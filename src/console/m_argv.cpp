@@ -99,7 +99,7 @@ static void split_words(char *buf, size_t size, std::vector<char *> &words)
 		{
 			word = buf + pos;
 			end = pos;
-			while (end < size && static_cast<unsigned char>(buf[end]) > ' ')
+			while (end<size &&static_cast<unsigned char>(buf[end])> ' ')
 				end++;
 		}
 		buf[end] = '\0';

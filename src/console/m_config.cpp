@@ -131,11 +131,12 @@ void set_configfile(const std::string &path)
 {
 	std::snprintf(configfile, sizeof configfile, "%s", path.c_str());
 }
-}
+} // namespace
 
 void M_SetDefaultConfigFile()
 {
-	std::snprintf(configfile, sizeof configfile, "%s/%s", host_hooks.home(), host_hooks.dedicated() ? "dquelconfig.cfg" : "quelconfig.cfg");
+	std::snprintf(configfile, sizeof configfile, "%s/%s", host_hooks.home(),
+		host_hooks.dedicated() ? "dquelconfig.cfg" : "quelconfig.cfg");
 }
 
 bool CV_SaveVariables(std::FILE *f)

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 constexpr png_uint_32 APNG_ACTL_WRITTEN = 0x1; // in mode: the placeholder is out
-constexpr png_uint_32 APNG_ACTL_SET = 0x1; // in valid: apng_set_acTL stored the counts
+constexpr png_uint_32 APNG_ACTL_SET = 0x1;     // in valid: apng_set_acTL stored the counts
 
 using apng_flush_ptr = void (*)(png_structp png);
 using apng_seek_ptr = void (*)(png_structp png, long position);
@@ -23,7 +23,7 @@ struct apng_info
 	png_uint_32 valid;
 	png_uint_32 num_frames;
 	png_uint_32 num_plays; // 0 plays for ever
-	long start_acTL; // output position of the placeholder chunk
+	long start_acTL;       // output position of the placeholder chunk
 	apng_flush_ptr output_flush_fn;
 	apng_seek_ptr output_seek_fn;
 	apng_tell_ptr output_tell_fn;

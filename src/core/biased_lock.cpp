@@ -26,8 +26,8 @@ bool register_barriers()
 	return false;
 #else
 	long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-	return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED)
-		&& syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+	return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+		syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
 #endif
 }
 

@@ -90,7 +90,10 @@ private:
 		return reinterpret_cast<uintptr_t>(&marker);
 #endif
 	}
-	bool is_home() const { return thread_marker() == home; }
+	bool is_home() const
+	{
+		return thread_marker() == home;
+	}
 
 	Entry enter()
 	{

@@ -18,8 +18,8 @@ enum evtype_t : int32_t
 struct inputevent_t
 {
 	int32_t type = 0;
-	int32_t data1 = 0; // key code, or the axis pair
-	int32_t data2 = 0; // key-repeat flag, horizontal motion, first axis of a pair
-	int32_t data3 = 0; // vertical motion, second axis of a pair
+	int32_t data1 = 0;  // key code, or the axis pair
+	int32_t data2 = 0;  // key-repeat flag, horizontal motion, first axis of a pair
+	int32_t data3 = 0;  // vertical motion, second axis of a pair
 	int32_t device = 0; // 0 keyboard and mouse, else a gamepad's instance number + 1
 };

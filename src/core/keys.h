@@ -59,8 +59,8 @@ enum key_input_e
 
 	KEY_JOY1 = 256, // gamepad button n is KEY_JOY1 + n, n = 0..20
 	NUM_GAMEPAD_BUTTONS = 21,
-	KEY_AXIS1 = 277, // stick directions and triggers, 277 to 286
-	KEY_MOUSE1 = 287, // MOUSE1 to MOUSE8 are 287 to 294
+	KEY_AXIS1 = 277,     // stick directions and triggers, 277 to 286
+	KEY_MOUSE1 = 287,    // MOUSE1 to MOUSE8 are 287 to 294
 	KEY_MOUSEMOVE = 295, // mouse up, down, left, right: 295 to 298
 	KEY_MOUSEWHEELUP = 299,
 	KEY_MOUSEWHEELDOWN = 300,

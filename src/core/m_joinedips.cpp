@@ -48,7 +48,7 @@ void parse_line(joinedip_t &entry, const char *line)
 	const char *name = line + address_length + 1;
 	copy_field(entry.name, name, std::strcspn(name, ";\r\n"));
 }
-}
+} // namespace
 
 void M_InitJoinedIPArray()
 {

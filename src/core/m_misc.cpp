@@ -43,11 +43,26 @@ const char *format_size(std::size_t num)
 
 } // namespace
 
-const char *sizeu1(std::size_t num) { return format_size<1>(num); }
-const char *sizeu2(std::size_t num) { return format_size<2>(num); }
-const char *sizeu3(std::size_t num) { return format_size<3>(num); }
-const char *sizeu4(std::size_t num) { return format_size<4>(num); }
-const char *sizeu5(std::size_t num) { return format_size<5>(num); }
+const char *sizeu1(std::size_t num)
+{
+	return format_size<1>(num);
+}
+const char *sizeu2(std::size_t num)
+{
+	return format_size<2>(num);
+}
+const char *sizeu3(std::size_t num)
+{
+	return format_size<3>(num);
+}
+const char *sizeu4(std::size_t num)
+{
+	return format_size<4>(num);
+}
+const char *sizeu5(std::size_t num)
+{
+	return format_size<5>(num);
+}
 
 const char *M_Ftrim(double x)
 {

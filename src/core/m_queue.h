@@ -9,8 +9,8 @@ struct queue_item_t
 
 struct queue_t
 {
-	queue_item_t *first; // where an item keeps its next: the queue stands in as the item before the first
-	queue_item_t *last; // the queue itself when empty
+	queue_item_t *first;  // where an item keeps its next: the queue stands in as the item before the first
+	queue_item_t *last;   // the queue itself when empty
 	queue_item_t *cursor; // the queue itself before a walk, none after its end
 };
 

@@ -97,8 +97,7 @@ Token ReadTokenAt(ScanState &s, uint32_t pos)
 	char first = s.text[pos];
 	if (first == '"')
 	{
-		const char *close = static_cast<const char *>(
-			std::memchr(s.text + pos + 1, '"', s.length - pos - 1));
+		const char *close = static_cast<const char *>(std::memchr(s.text + pos + 1, '"', s.length - pos - 1));
 		uint32_t end = close ? static_cast<uint32_t>(close - s.text) : s.length;
 		s.endPos = close ? end + 1 : s.length;
 		return Token{pos + 1, end - pos - 1, true};

@@ -11,8 +11,8 @@ constexpr std::size_t MD5_DIGEST_SIZE = 16;
 struct md5_ctx
 {
 	uint32_t A, B, C, D; // chaining state
-	uint32_t total[2]; // bytes processed, low word first
-	uint32_t buflen; // bytes waiting in buffer
+	uint32_t total[2];   // bytes processed, low word first
+	uint32_t buflen;     // bytes waiting in buffer
 	alignas(uint32_t) unsigned char buffer[128];
 };
 

@@ -5,10 +5,11 @@
 #include <cstdlib>
 
 platformhooks_t platform_hooks = {
-	.fatal_error = [](const char *message) {
-		std::fprintf(stderr, "\n%s\n", message);
-		std::exit(-1);
-	},
+	.fatal_error =
+		[](const char *message) {
+			std::fprintf(stderr, "\n%s\n", message);
+			std::exit(-1);
+		},
 	.output = [](const char *text) { std::fputs(text, stderr); },
 	.free_memory = [](size_t *total) -> size_t {
 		if (total)

@@ -13,13 +13,13 @@ namespace yrvo::sanitize
 
 enum class SanitizeMode : int32_t
 {
-	kPrintable = 0, // printable bytes only
+	kPrintable = 0,  // printable bytes only
 	kKeepColors = 1, // printable bytes and colour code bytes
 };
 
 enum class ParseMode : int32_t
 {
-	kReplace = 0, // each caret code becomes its colour byte
+	kReplace = 0,    // each caret code becomes its colour byte
 	kKeepCarets = 1, // the colour byte, then the caret code kept visible
 };
 

@@ -30,9 +30,14 @@ namespace yrvo
 // only those are copied: `header_bytes` leading bytes are always copied and
 // must be enough for `used_bytes()` to answer.
 template <typename T>
-concept PartlyUsedElement = requires(const T &value) {
-	{ T::header_bytes } -> std::convertible_to<std::size_t>;
-	{ value.used_bytes() } -> std::convertible_to<std::size_t>;
+concept PartlyUsedElement = requires(const T &value)
+{
+	{
+		T::header_bytes
+		} -> std::convertible_to<std::size_t>;
+	{
+		value.used_bytes()
+		} -> std::convertible_to<std::size_t>;
 };
 
 template <typename T>
@@ -206,10 +211,7 @@ public:
 	}
 
 	// A snapshot; exact only on the producer while no consumer runs.
-	bool empty() const
-	{
-		return bottom_.load(std::memory_order_relaxed) <= top_.load(std::memory_order_relaxed);
-	}
+	bool empty() const { return bottom_.load(std::memory_order_relaxed) <= top_.load(std::memory_order_relaxed); }
 
 	std::int64_t size() const
 	{

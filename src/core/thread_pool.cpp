@@ -108,9 +108,9 @@ std::optional<ThreadPool::Task> take_task(Queue &own, const std::vector<std::sha
 	return std::nullopt;
 }
 
-void pool_executor(std::size_t index, std::shared_ptr<std::atomic<bool>> running,
-	std::shared_ptr<std::mutex> mutex, std::shared_ptr<std::condition_variable> condition,
-	std::shared_ptr<std::atomic<bool>> sleeping, std::shared_ptr<Queue> own, std::vector<std::shared_ptr<Queue>> steal_order)
+void pool_executor(std::size_t index, std::shared_ptr<std::atomic<bool>> running, std::shared_ptr<std::mutex> mutex,
+	std::shared_ptr<std::condition_variable> condition, std::shared_ptr<std::atomic<bool>> sleeping,
+	std::shared_ptr<Queue> own, std::vector<std::shared_ptr<Queue>> steal_order)
 {
 	profiler::set_thread_name(fmt::format("Thread Pool Thread {}", index));
 
@@ -205,16 +205,11 @@ ThreadPool::ThreadPool(std::size_t n)
 }
 
 ThreadPool::ThreadPool(ThreadPool &&other) noexcept
-	: running_(std::move(other.running_)),
-	  mutexes_(std::move(other.mutexes_)),
-	  conditions_(std::move(other.conditions_)),
-	  sleeping_(std::move(other.sleeping_)),
-	  queues_(std::move(other.queues_)),
-	  threads_(std::move(other.threads_)),
-	  next_queue_(std::exchange(other.next_queue_, 0)),
-	  current_group_(std::move(other.current_group_)),
-	  jobs_in_group_(std::exchange(other.jobs_in_group_, 0)),
-	  immediate_(std::exchange(other.immediate_, true)),
+	: running_(std::move(other.running_)), mutexes_(std::move(other.mutexes_)),
+	  conditions_(std::move(other.conditions_)), sleeping_(std::move(other.sleeping_)),
+	  queues_(std::move(other.queues_)), threads_(std::move(other.threads_)),
+	  next_queue_(std::exchange(other.next_queue_, 0)), current_group_(std::move(other.current_group_)),
+	  jobs_in_group_(std::exchange(other.jobs_in_group_, 0)), immediate_(std::exchange(other.immediate_, true)),
 	  grouping_(std::exchange(other.grouping_, false))
 {
 }

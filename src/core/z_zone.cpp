@@ -97,7 +97,8 @@ void release_unlinked(zoneblock_t *block)
 // would corrupt the block list: stop with a clear message instead.
 [[noreturn, gnu::cold, gnu::noinline]] void not_a_block(const void *payload, const char *file, int32_t line)
 {
-	Platform_Error("Z_Free at %s:%d: %p is not a live zone block (freed twice, or not from the zone)", file, line, payload);
+	Platform_Error("Z_Free at %s:%d: %p is not a live zone block (freed twice, or not from the zone)", file, line,
+		payload);
 }
 
 zoneblock_t *live_block(void *payload, const char *file, int32_t line)
@@ -271,8 +272,8 @@ void Command_Memdump_f()
 	BiasedLock::Scope lock(zone_mutex);
 	for (zoneblock_t *block = head.next; block != &head; block = block->next)
 		if (in_range(block, mintag, maxtag))
-			CONS_Printf("[%3d] %s (%s) bytes @ %s:%d\n", block->tag, sizeu1(block->realsize),
-				sizeu2(block->size), base_name(block->file), block->line);
+			CONS_Printf("[%3d] %s (%s) bytes @ %s:%d\n", block->tag, sizeu1(block->realsize), sizeu2(block->size),
+				base_name(block->file), block->line);
 }
 
 [[noreturn, gnu::cold]] void refuse_allocation(std::size_t size)
@@ -333,7 +334,8 @@ void *Z_Calloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits
 	return payload;
 }
 
-void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line)
+void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file,
+	int32_t line)
 {
 	if (size == 0)
 	{

@@ -37,7 +37,8 @@ void Z_Init();
 // payload has 16 at least).
 void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
 void *Z_Calloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
-void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line);
+void *Z_Realloc2(void *ptr, std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file,
+	int32_t line);
 void Z_Free2(void *ptr, const char *file, int32_t line);
 void Z_FreeTags(int32_t lowtag, int32_t hightag);
 void Z_IterateTags(int32_t lowtag, int32_t hightag, bool (*iterfunc)(void *));

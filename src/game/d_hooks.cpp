@@ -61,7 +61,9 @@ void install_net()
 	};
 	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
 	// findfile writes a path of up to 256 bytes into the buffer.
-	con_hooks.find_file = [](char *path, size_t size) { return size >= 256 && findfile(path, nullptr, true) == FS_FOUND; };
+	con_hooks.find_file = [](char *path, size_t size) {
+		return size >= 256 && findfile(path, nullptr, true) == FS_FOUND;
+	};
 }
 
 void install_scripts()

@@ -64,15 +64,15 @@ extern cutscene_t *cutscenes[MAXCUTSCENES];
 // Text prompts: the in-level message boxes, filled from PROMPT blocks.
 constexpr int32_t MAX_PROMPTS = 291;
 constexpr int32_t MAX_PAGES = 128;
-constexpr int32_t PROMPTTAGLEN = 33;      // fixed width: no terminator when full
-constexpr int32_t PROMPTNAMELEN = 34;     // colour byte and up to 31 characters, always terminated
-constexpr int32_t PROMPTICONNAMELEN = 8;  // fixed width
+constexpr int32_t PROMPTTAGLEN = 33;     // fixed width: no terminator when full
+constexpr int32_t PROMPTNAMELEN = 34;    // colour byte and up to 31 characters, always terminated
+constexpr int32_t PROMPTICONNAMELEN = 8; // fixed width
 
 struct textpage_t
 {
 	uint8_t numpics;
-	uint8_t picmode;    // 0 stay on the last picture, 1 loop, 2 hide
-	uint8_t pictoloop;  // 1-based; 0 and 1 both mean the first
+	uint8_t picmode;   // 0 stay on the last picture, 1 loop, 2 hide
+	uint8_t pictoloop; // 1-based; 0 and 1 both mean the first
 	uint8_t pictostart;
 	char picname[MAXPICS][PICNAMELEN];
 	uint8_t pichires[MAXPICS];
@@ -87,7 +87,7 @@ struct textpage_t
 	char iconname[PROMPTICONNAMELEN];
 	int32_t rightside;
 	int32_t iconflip;
-	uint8_t hidehud;    // 0 show the HUD, 1 hide its low part, 2 hide it all
+	uint8_t hidehud; // 0 show the HUD, 1 hide its low part, 2 hide it all
 	uint8_t lines;
 	int32_t backcolor;
 	uint8_t align;         // 0 left, 1 right, 2 centre

@@ -32,7 +32,7 @@ struct demovars_t
 	demoskin_t *skinlist;
 	uint8_t numskins;
 	uint8_t currentskinid[16];
-	bool rewinding;    // a playing replay is being rewound
+	bool rewinding; // a playing replay is being rewound
 };
 
 // Per player, what changed this tic and must go into the replay being recorded.

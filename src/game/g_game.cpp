@@ -118,7 +118,8 @@ enum : uint8_t
 	int_scoreortimeattack = 3,
 };
 
-gametypedef_t gametype_race = {"Race", "GT_RACE", GTR_CIRCUIT | GTR_BOTS | GTR_ENCORE, TOL_RACE, int_time, -1, 0, 0, "", ""};
+gametypedef_t gametype_race = {"Race", "GT_RACE", GTR_CIRCUIT | GTR_BOTS | GTR_ENCORE, TOL_RACE, int_time, -1, 0, 0, "",
+	""};
 gametypedef_t gametype_battle = {"Battle", "GT_BATTLE",
 	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BATTLESTARTS | GTR_PAPERITEMS | GTR_POWERSTONES | GTR_KARMA |
 		GTR_ITEMARROWS | GTR_PRISONS | GTR_POINTLIMIT | GTR_TIMELIMIT | GTR_OVERTIME,
@@ -127,22 +128,31 @@ gametypedef_t gametype_special = {"Special", "GT_SPECIAL",
 	GTR_CIRCUIT | GTR_CATCHER | GTR_ROLLINGSTART | GTR_SPECIALSTART | GTR_NOPOSITION, TOL_SPECIAL, int_time, -1, 0, 0,
 	"TT_RNDSS", "TT_RNSSS"};
 gametypedef_t gametype_versus = {"Versus", "GT_VERSUS",
-	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BOSS | GTR_POINTLIMIT | GTR_ENCORE | GTR_NOCUPSELECT, TOL_VERSUS,
-	int_scoreortimeattack, 0, 0, 0, "", ""};
-gametypedef_t gametype_tutorial = {"Tutorial", "GT_TUTORIAL", GTR_CHECKPOINTS | GTR_NOMP | GTR_NOCUPSELECT | GTR_NOPOSITION,
-	TOL_TUTORIAL, int_none, 0, 0, 0, "", ""};
+	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BOSS | GTR_POINTLIMIT | GTR_ENCORE | GTR_NOCUPSELECT,
+	TOL_VERSUS, int_scoreortimeattack, 0, 0, 0, "", ""};
+gametypedef_t gametype_tutorial = {"Tutorial", "GT_TUTORIAL",
+	GTR_CHECKPOINTS | GTR_NOMP | GTR_NOCUPSELECT | GTR_NOPOSITION, TOL_TUTORIAL, int_none, 0, 0, 0, "", ""};
 } // namespace
 
 gametypedef_t *gametypes[MAXGAMETYPES + 1] = {
-	&gametype_race, &gametype_battle, &gametype_special, &gametype_versus, &gametype_tutorial, nullptr,
+	&gametype_race,
+	&gametype_battle,
+	&gametype_special,
+	&gametype_versus,
+	&gametype_tutorial,
+	nullptr,
 };
 int16_t numgametypes = 5;
 int16_t gametype = 0;
 uint8_t gamespeed = 1;
 
 tolinfo_t TYPEOFLEVEL[NUMTOLNAMES] = {
-	{"RACE", TOL_RACE}, {"BATTLE", TOL_BATTLE}, {"SPECIAL", TOL_SPECIAL},
-	{"VERSUS", TOL_VERSUS}, {"TUTORIAL", TOL_TUTORIAL}, {"TV", TOL_TV},
+	{"RACE", TOL_RACE},
+	{"BATTLE", TOL_BATTLE},
+	{"SPECIAL", TOL_SPECIAL},
+	{"VERSUS", TOL_VERSUS},
+	{"TUTORIAL", TOL_TUTORIAL},
+	{"TV", TOL_TV},
 };
 uint32_t lastcustomtol = 0x200;
 
@@ -278,15 +288,12 @@ private:
 	struct slot
 	{
 		uint32_t hash;
-		int32_t index; // -1: a free slot
+		int32_t index;   // -1: a free slot
 		uint32_t offset; // of the lower-cased name in names_
 		uint32_t length;
 	};
 
-	static char Fold(char c)
-	{
-		return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-	}
+	static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 	static bool SameName(const char *a, const char *b)
 	{

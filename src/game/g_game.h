@@ -79,8 +79,8 @@ extern int32_t nummapheaders;
 extern int32_t basenummapheaders;
 
 // Map numbers: an index into mapheaderinfo, or one of the codes from NEXTMAP_INVALID up.
-constexpr uint16_t NEXTMAP_TITLE = 32766, NEXTMAP_EVALUATION = 32765, NEXTMAP_CREDITS = 32764,
-				   NEXTMAP_CEREMONY = 32763, NEXTMAP_VOTING = 32762, NEXTMAP_TUTORIALCHALLENGE = 32761;
+constexpr uint16_t NEXTMAP_TITLE = 32766, NEXTMAP_EVALUATION = 32765, NEXTMAP_CREDITS = 32764, NEXTMAP_CEREMONY = 32763,
+				   NEXTMAP_VOTING = 32762, NEXTMAP_TUTORIALCHALLENGE = 32761;
 // The index of the first map header of that lump name (any case), a code for
 // a "NEXTMAP_" name, or NEXTMAP_INVALID.
 uint16_t G_MapNumber(const char *name);
@@ -185,7 +185,8 @@ struct tolinfo_t
 	const char *name; // none ends the table
 	uint32_t flag;
 };
-constexpr uint32_t TOL_RACE = 0x1, TOL_BATTLE = 0x2, TOL_SPECIAL = 0x4, TOL_VERSUS = 0x8, TOL_TUTORIAL = 0x10, TOL_TV = 0x100;
+constexpr uint32_t TOL_RACE = 0x1, TOL_BATTLE = 0x2, TOL_SPECIAL = 0x4, TOL_VERSUS = 0x8, TOL_TUTORIAL = 0x10,
+				   TOL_TV = 0x100;
 // The six built-in rows, one per flag from 0x200 to 0x40000000, and the end row.
 constexpr int32_t NUMTOLNAMES = 6 + 22 + 1;
 extern tolinfo_t TYPEOFLEVEL[NUMTOLNAMES];
@@ -292,8 +293,8 @@ extern int32_t numdmstarts, numredctfstarts, numbluectfstarts, numfaultstarts;
 
 // The level's counters.
 extern uint32_t timeinmap;
-extern int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets,
-	nummapspraycans, numchallengedestructibles;
+extern int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
+	numchallengedestructibles;
 extern bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, franticitems, spectateGriefed;
 extern uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 extern uint8_t encorescramble, speedscramble;

@@ -163,10 +163,22 @@ static void set_control(int32_t player)
 	CONS_Printf("Control '%s' unknown\n", COM_Argv(1));
 }
 
-static void Command_Setcontrol_f() { set_control(0); }
-static void Command_Setcontrol2_f() { set_control(1); }
-static void Command_Setcontrol3_f() { set_control(2); }
-static void Command_Setcontrol4_f() { set_control(3); }
+static void Command_Setcontrol_f()
+{
+	set_control(0);
+}
+static void Command_Setcontrol2_f()
+{
+	set_control(1);
+}
+static void Command_Setcontrol3_f()
+{
+	set_control(2);
+}
+static void Command_Setcontrol4_f()
+{
+	set_control(3);
+}
 
 void G_RegisterControlCommands()
 {

@@ -16,8 +16,8 @@ emblemdef_t emblemlocations[MAXEMBLEMS];
 int32_t numemblems = 0;
 conditiongroup_t conditionSets[MAXCONDITIONSETS];
 
-void M_AddRawCondition(uint16_t set, uint8_t id, uint32_t type, int32_t requirement, int16_t extra1,
-	int16_t extra2, char *text)
+void M_AddRawCondition(uint16_t set, uint8_t id, uint32_t type, int32_t requirement, int16_t extra1, int16_t extra2,
+	char *text)
 {
 	conditiongroup_t &group = conditionSets[set];
 	group.condition = static_cast<condition_t *>(

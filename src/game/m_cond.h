@@ -77,7 +77,7 @@ struct emblemdef_t
 	int32_t flags;     // GE_ or ME_ bits
 	int32_t var;       // time of a time medal, time limit of a timed global medal
 	int32_t var2;
-	char *vartext;     // var and var2 as written; zone texts or none
+	char *vartext; // var and var2 as written; zone texts or none
 	char *var2text;
 };
 // Medal rows that definition files defined, the highest medal number seen.
@@ -183,12 +183,12 @@ constexpr uint32_t UC_LAST = UC_WETPLAYER;
 // One condition of a set.
 struct condition_t
 {
-	uint32_t id;         // conditions with the same id must all hold
-	uint32_t type;       // conditiontype_t
+	uint32_t id;   // conditions with the same id must all hold
+	uint32_t type; // conditiontype_t
 	int32_t requirement;
 	int16_t extra1;
 	int16_t extra2;
-	char *text;          // owned zone text or none
+	char *text; // owned zone text or none
 };
 // One condition set: alternatives of condition groups, in definition order.
 struct conditiongroup_t
@@ -199,8 +199,8 @@ struct conditiongroup_t
 extern conditiongroup_t conditionSets[MAXCONDITIONSETS];
 
 // Appends a condition to set `set` (0-based); the condition takes `text`.
-void M_AddRawCondition(uint16_t set, uint8_t id, uint32_t type, int32_t requirement, int16_t extra1,
-	int16_t extra2, char *text);
+void M_AddRawCondition(uint16_t set, uint8_t id, uint32_t type, int32_t requirement, int16_t extra1, int16_t extra2,
+	char *text);
 // Frees the set's conditions and texts, leaves it empty and not achieved.
 void M_ClearConditionSet(uint16_t set);
 

@@ -18,12 +18,9 @@ static const char *open_text(FileStreamMode mode)
 {
 	switch (mode)
 	{
-	case FileStreamMode::kRead:
-		return "rb";
-	case FileStreamMode::kWrite:
-		return "wb";
-	case FileStreamMode::kAppend:
-		return "ab";
+	case FileStreamMode::kRead: return "rb";
+	case FileStreamMode::kWrite: return "wb";
+	case FileStreamMode::kAppend: return "ab";
 	}
 	throw std::invalid_argument("file stream mode unsupported");
 }
@@ -44,10 +41,7 @@ FileStream::FileStream(const std::string &path, FileStreamMode mode) : mode_(mod
 	}
 }
 
-FileStream::FileStream(FileStream &&other) noexcept
-	: file_(std::exchange(other.file_, nullptr)), mode_(other.mode_)
-{
-}
+FileStream::FileStream(FileStream &&other) noexcept : file_(std::exchange(other.file_, nullptr)), mode_(other.mode_) {}
 
 FileStream &FileStream::operator=(FileStream &&other) noexcept
 {
@@ -108,17 +102,10 @@ int64_t FileStream::seek(SeekFrom origin, int64_t offset)
 	int whence;
 	switch (origin)
 	{
-	case SeekFrom::kStart:
-		whence = SEEK_SET;
-		break;
-	case SeekFrom::kCurrent:
-		whence = SEEK_CUR;
-		break;
-	case SeekFrom::kEnd:
-		whence = SEEK_END;
-		break;
-	default:
-		throw std::invalid_argument("invalid SeekFrom");
+	case SeekFrom::kStart: whence = SEEK_SET; break;
+	case SeekFrom::kCurrent: whence = SEEK_CUR; break;
+	case SeekFrom::kEnd: whence = SEEK_END; break;
+	default: throw std::invalid_argument("invalid SeekFrom");
 	}
 	if (fseeko(file_, static_cast<off_t>(offset), whence) != 0)
 		throw make_exception_from_errno(errno);
@@ -143,8 +130,8 @@ namespace detail
 int64_t memory_seek_target(SeekFrom origin, int64_t offset, uint64_t position, uint64_t size)
 {
 	int64_t base = origin == SeekFrom::kStart ? 0
-		: origin == SeekFrom::kCurrent ? static_cast<int64_t>(position)
-		: static_cast<int64_t>(size);
+		: origin == SeekFrom::kCurrent        ? static_cast<int64_t>(position)
+											  : static_cast<int64_t>(size);
 	int64_t target;
 	bool overflow = __builtin_add_overflow(base, offset, &target);
 	if (origin == SeekFrom::kEnd)

@@ -37,18 +37,27 @@ enum class FileStreamMode : int32_t
 };
 
 template <typename S>
-concept InputStream = requires(S &s, std::span<std::byte> buffer) {
-	{ s.read(buffer) } -> std::convertible_to<std::size_t>;
+concept InputStream = requires(S &s, std::span<std::byte> buffer)
+{
+	{
+		s.read(buffer)
+		} -> std::convertible_to<std::size_t>;
 };
 
 template <typename S>
-concept OutputStream = requires(S &s, std::span<const std::byte> buffer) {
-	{ s.write(buffer) } -> std::convertible_to<std::size_t>;
+concept OutputStream = requires(S &s, std::span<const std::byte> buffer)
+{
+	{
+		s.write(buffer)
+		} -> std::convertible_to<std::size_t>;
 };
 
 template <typename S>
-concept SeekableStream = requires(S &s, SeekFrom origin, int64_t offset) {
-	{ s.seek(origin, offset) } -> std::convertible_to<int64_t>;
+concept SeekableStream = requires(S &s, SeekFrom origin, int64_t offset)
+{
+	{
+		s.seek(origin, offset)
+		} -> std::convertible_to<int64_t>;
 };
 
 class FileStreamException : public std::exception
@@ -103,7 +112,7 @@ namespace detail
 // Where a seek in an in-memory stream of the given size lands; a logic error
 // for a position before the start.
 int64_t memory_seek_target(SeekFrom origin, int64_t offset, uint64_t position, uint64_t size);
-}
+} // namespace detail
 
 // Reads a span it does not own.
 class SpanStream
@@ -275,7 +284,7 @@ private:
 	Inner inner_;
 	std::vector<std::byte> buffer_;
 	std::size_t begin_ = 0; // first byte not yet delivered
-	std::size_t end_ = 0; // one past the last byte read ahead
+	std::size_t end_ = 0;   // one past the last byte read ahead
 	uint64_t capacity_;
 };
 
@@ -366,8 +375,8 @@ uint32_t read_u32(S &stream)
 {
 	std::byte b[4];
 	read_fully(stream, std::span(b));
-	return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8
-		| static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+	return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+		static_cast<uint32_t>(b[3]) << 24;
 }
 
 template <OutputStream S>
@@ -387,8 +396,8 @@ void write_u16(S &stream, uint16_t value)
 template <OutputStream S>
 void write_u32(S &stream, uint32_t value)
 {
-	const std::byte b[4] = {std::byte(value & 0xFF), std::byte((value >> 8) & 0xFF),
-		std::byte((value >> 16) & 0xFF), std::byte(value >> 24)};
+	const std::byte b[4] = {std::byte(value & 0xFF), std::byte((value >> 8) & 0xFF), std::byte((value >> 16) & 0xFF),
+		std::byte(value >> 24)};
 	write_fully(stream, std::span(b));
 }
 

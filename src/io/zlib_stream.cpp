@@ -11,31 +11,20 @@ static const char *zlib_code_name(int32_t code)
 {
 	switch (code)
 	{
-	case Z_VERSION_ERROR:
-		return "(Z_VERSION_ERROR) ";
-	case Z_BUF_ERROR:
-		return "(Z_BUF_ERROR) ";
-	case Z_MEM_ERROR:
-		return "(Z_MEM_ERROR) ";
-	case Z_DATA_ERROR:
-		return "(Z_DATA_ERROR) ";
-	case Z_STREAM_ERROR:
-		return "(Z_STREAM_ERROR) ";
-	case Z_ERRNO:
-		return "(Z_ERRNO) ";
-	case Z_OK:
-		return "(Z_OK) ";
-	case Z_STREAM_END:
-		return "(Z_STREAM_END) ";
-	case Z_NEED_DICT:
-		return "(Z_NEED_DICT) ";
-	default:
-		return "(UNKNOWN) ";
+	case Z_VERSION_ERROR: return "(Z_VERSION_ERROR) ";
+	case Z_BUF_ERROR: return "(Z_BUF_ERROR) ";
+	case Z_MEM_ERROR: return "(Z_MEM_ERROR) ";
+	case Z_DATA_ERROR: return "(Z_DATA_ERROR) ";
+	case Z_STREAM_ERROR: return "(Z_STREAM_ERROR) ";
+	case Z_ERRNO: return "(Z_ERRNO) ";
+	case Z_OK: return "(Z_OK) ";
+	case Z_STREAM_END: return "(Z_STREAM_END) ";
+	case Z_NEED_DICT: return "(Z_NEED_DICT) ";
+	default: return "(UNKNOWN) ";
 	}
 }
 
-ZlibException::ZlibException(int32_t code, const char *zlib_message)
-	: code_(code)
+ZlibException::ZlibException(int32_t code, const char *zlib_message) : code_(code)
 {
 	message_ = "yrvo::io::ZlibException: zlib error: ";
 	message_ += zlib_code_name(code);

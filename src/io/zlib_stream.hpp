@@ -33,7 +33,7 @@ private:
 
 enum class ZlibFormat : int32_t
 {
-	kAuto = 0, // a zlib or a gzip header, told apart by the inflater
+	kAuto = 0,       // a zlib or a gzip header, told apart by the inflater
 	kRawDeflate = 1, // deflate data without any header
 };
 
@@ -71,8 +71,11 @@ private:
 
 // An in-memory stream whose unread bytes the inflater can use where they lie.
 template <typename S>
-concept ContiguousInputStream = requires(S &s, const S &cs, std::size_t n) {
-	{ cs.rest() } -> std::convertible_to<std::span<const std::byte>>;
+concept ContiguousInputStream = requires(S &s, const S &cs, std::size_t n)
+{
+	{
+		cs.rest()
+		} -> std::convertible_to<std::span<const std::byte>>;
 	s.skip(n);
 };
 

@@ -47,7 +47,7 @@ struct followerdef_t
 	int32_t hitconfirmstate;
 	int32_t hitconfirmtime; // tics
 	int32_t ringstate;
-	int32_t ringtime;       // tics
+	int32_t ringtime; // tics
 	int32_t hornsound;
 };
 extern followerdef_t followers[MAXFOLLOWERS];

@@ -29,10 +29,10 @@ bool K_IsPlayerLosing(const player_t *player);
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires;      // K_ApplyTripWire with state 1
+	std::vector<player_t *> tripwires; // K_ApplyTripWire with state 1
 	std::vector<player_t *> strippeditems;
-	std::vector<player_t *> startboosts;    // K_SpawnDriftBoostExplosion
-	std::vector<const player_t *> losing;   // players K_IsPlayerLosing answers true for
+	std::vector<player_t *> startboosts;      // K_SpawnDriftBoostExplosion
+	std::vector<const player_t *> losing;     // players K_IsPlayerLosing answers true for
 	std::vector<const player_t *> ridingtops; // K_IsRidingFloatingTop answers true for
 };
 extern kartstandin_t kartstandin;

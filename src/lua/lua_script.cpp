@@ -104,8 +104,8 @@ std::size_t PositionLength(std::string_view message, const std::string &chunk, s
 std::string WithoutPosition(const char *message, const std::string &chunk)
 {
 	const std::string_view text = message ? message : "";
-	const std::size_t length =
-		std::max(PositionLength(text, chunk, LUA_IDSIZE), PositionLength(text, chunk, LUA_IDSIZE_LEX));
+	const std::size_t length = std::max(PositionLength(text, chunk, LUA_IDSIZE),
+		PositionLength(text, chunk, LUA_IDSIZE_LEX));
 	return std::string(text.substr(length));
 }
 
@@ -124,7 +124,9 @@ bool EvalPlain(const char *text, int32_t *value)
 		return false;
 	word = word.substr(first, word.find_last_not_of(" \t") + 1 - first);
 	const auto isdigit = [](char c) { return c >= '0' && c <= '9'; };
-	const auto isnamechar = [&](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || isdigit(c); };
+	const auto isnamechar = [&](char c) {
+		return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || isdigit(c);
+	};
 	if (word.size() <= 9 && std::all_of(word.begin(), word.end(), isdigit))
 	{
 		*value = std::atoi(std::string(word).c_str());

@@ -20,7 +20,10 @@ public:
 	// From a raw 16.16 value.
 	constexpr Fixed(fixed16_t raw) : value_(raw) {}
 
-	static constexpr Fixed from_int(int32_t whole) { return Fixed(static_cast<fixed16_t>(static_cast<uint32_t>(whole) << FRACBITS)); }
+	static constexpr Fixed from_int(int32_t whole)
+	{
+		return Fixed(static_cast<fixed16_t>(static_cast<uint32_t>(whole) << FRACBITS));
+	}
 
 	constexpr fixed16_t value() const { return value_; }
 	constexpr explicit operator fixed16_t() const { return value_; }
@@ -46,7 +49,7 @@ private:
 };
 
 // A pair (x, y): a vector or a point.
-template<typename T>
+template <typename T>
 struct Vec2
 {
 	T x{};
@@ -77,7 +80,7 @@ constexpr vector2_t to_vector2(const Vec2<Fixed> &v)
 }
 
 // Two points a and b.
-template<typename T>
+template <typename T>
 struct LineSegment
 {
 	Vec2<T> a;

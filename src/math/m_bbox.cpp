@@ -25,6 +25,6 @@ bool M_PointInBox(const fixed16_t *box, fixed16_t x, fixed16_t y)
 
 bool M_CircleTouchBox(const fixed16_t *box, fixed16_t cx, fixed16_t cy, fixed16_t r)
 {
-	return !(FixedWrapSub(box[BOXLEFT], r) > cx || FixedWrapAdd(box[BOXRIGHT], r) < cx
-		|| FixedWrapSub(box[BOXBOTTOM], r) > cy || FixedWrapAdd(box[BOXTOP], r) < cy);
+	return !(FixedWrapSub(box[BOXLEFT], r) > cx || FixedWrapAdd(box[BOXRIGHT], r) < cx ||
+		FixedWrapSub(box[BOXBOTTOM], r) > cy || FixedWrapAdd(box[BOXTOP], r) < cy);
 }

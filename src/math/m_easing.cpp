@@ -11,8 +11,8 @@ constexpr fixed16_t F(int32_t whole)
 }
 
 constexpr fixed16_t HALF_TURN_DEGREES = F(180);
-constexpr fixed16_t BACK_OVERSHOOT = 111514;     // 1.70158
-constexpr fixed16_t BACK_OVERSHOOT_1 = 177050;   // the overshoot plus 1.0
+constexpr fixed16_t BACK_OVERSHOOT = 111514;      // 1.70158
+constexpr fixed16_t BACK_OVERSHOOT_1 = 177050;    // the overshoot plus 1.0
 constexpr fixed16_t INOUT_BACK_OVERSHOOT = 99942; // 1.525
 
 // 65536 * log2(1 + 2^-k) for k = 1 to 15, held as the engine has always had them.

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 namespace
 {
 
@@ -41,7 +40,7 @@ constexpr uint32_t SeedStep(uint32_t s)
 // Rejection sampling of 0 to range - 1 without modulo bias. A range of 0
 // stands for all 2^32 values (a key of 0, or a range from INT32_MIN to
 // INT32_MAX): every draw is then acceptable as it is.
-template<typename Draw>
+template <typename Draw>
 uint32_t Unbiased(uint32_t range, Draw draw)
 {
 	if (range == 0)
@@ -54,7 +53,7 @@ uint32_t Unbiased(uint32_t range, Draw draw)
 	return r % range;
 }
 
-template<typename Draw>
+template <typename Draw>
 uint8_t NonZeroByte(Draw draw)
 {
 	uint32_t r;

@@ -4,7 +4,7 @@ namespace
 {
 
 // Component access shared by the 2D and 3D forms.
-template<typename V>
+template <typename V>
 constexpr int DIMS = sizeof(V) / sizeof(fixed16_t);
 
 inline fixed16_t &Comp(vector2_t &v, int i)
@@ -28,7 +28,7 @@ inline fixed16_t Comp(const vector3_t &v, int i)
 }
 
 // Each out component = op(a component, b component); out may alias an input.
-template<typename V, typename Op>
+template <typename V, typename Op>
 V *Combine(const V *a, const V *b, V *out, Op op)
 {
 	V result;
@@ -38,13 +38,13 @@ V *Combine(const V *a, const V *b, V *out, Op op)
 	return out;
 }
 
-template<typename V, typename Op>
+template <typename V, typename Op>
 V *Map(const V *a, V *out, Op op)
 {
 	return Combine(a, a, out, [op](fixed16_t c, fixed16_t) { return op(c); });
 }
 
-template<typename V>
+template <typename V>
 fixed16_t Dot(const V *a, const V *b)
 {
 	fixed16_t sum = 0;
@@ -53,14 +53,14 @@ fixed16_t Dot(const V *a, const V *b)
 	return sum;
 }
 
-template<typename V>
+template <typename V>
 fixed16_t Magnitude(const V *a)
 {
 	return FixedSqrt(Dot(a, a));
 }
 
 // |b - a| with differences that do not wrap.
-template<typename V>
+template <typename V>
 fixed16_t Distance(const V *a, const V *b)
 {
 	fixed16_t sum = 0;
@@ -72,7 +72,7 @@ fixed16_t Distance(const V *a, const V *b)
 	return FixedSqrt(sum);
 }
 
-template<typename V>
+template <typename V>
 fixed16_t NormalizeEx(const V *a, V *out)
 {
 	const fixed16_t m = Magnitude(a);
@@ -80,13 +80,13 @@ fixed16_t NormalizeEx(const V *a, V *out)
 	return m;
 }
 
-template<typename V>
+template <typename V>
 V *Midpoint(const V *a, const V *b, V *out)
 {
 	return Combine(a, b, out, [](fixed16_t p, fixed16_t q) { return FixedWrapAdd(p, FixedWrapSub(q, p) / 2); });
 }
 
-template<typename V>
+template <typename V>
 bool Differ(const V *a, const V *b)
 {
 	for (int i = 0; i < DIMS<V>; i++)
@@ -97,7 +97,7 @@ bool Differ(const V *a, const V *b)
 	return false;
 }
 
-template<typename V>
+template <typename V>
 binangle_t AngleBetween(const V *a, const V *b)
 {
 	const fixed16_t lengths = FixedMul(Magnitude(a), Magnitude(b));
@@ -105,7 +105,7 @@ binangle_t AngleBetween(const V *a, const V *b)
 }
 
 // Sums the angles that the edges subtend at p: a full turn means inside.
-template<typename V>
+template <typename V>
 bool InsidePolygon(const V *p, const V *poly, int32_t n)
 {
 	if (n <= 0)
@@ -368,8 +368,9 @@ vector3_t *FV3_ClosestPointOnLine(const vector3_t *line, const vector3_t *p, vec
 	FV3_SubEx(&line[1], &line[0], &d);
 	FV3_NormalizeEx(&d, &d);
 
-	const fixed16_t t = FixedWrapAdd(FixedWrapAdd(FixedMul64(Diff(p->x, line[0].x), d.x),
-		FixedMul64(Diff(p->y, line[0].y), d.y)), FixedMul64(Diff(p->z, line[0].z), d.z));
+	const fixed16_t t = FixedWrapAdd(
+		FixedWrapAdd(FixedMul64(Diff(p->x, line[0].x), d.x), FixedMul64(Diff(p->y, line[0].y), d.y)),
+		FixedMul64(Diff(p->z, line[0].z), d.z));
 	if (t < 0)
 		*out = line[0];
 	else if (t > FV3_Distance(&line[0], &line[1]))
@@ -437,17 +438,21 @@ bool FV3_IntersectedPlane(const vector3_t *tri, const vector3_t *line, vector3_t
 	return FixedMul(h0, h1) < 0;
 }
 
-fixed16_t FV3_PlaneIntersection(const vector3_t *origin, const vector3_t *normal, const vector3_t *rorigin, const vector3_t *rdir)
+fixed16_t FV3_PlaneIntersection(const vector3_t *origin, const vector3_t *normal, const vector3_t *rorigin,
+	const vector3_t *rdir)
 {
 	const fixed16_t d = FV3_PlaneDistance(normal, origin);
 	return FixedWrapSub(0, FixedDiv(FixedWrapAdd(FV3_Dot(normal, rorigin), d), FV3_Dot(normal, rdir)));
 }
 
-fixed16_t FV3_IntersectRaySphere(const vector3_t *rorigin, const vector3_t *rdir, const vector3_t *centre, fixed16_t radius)
+fixed16_t FV3_IntersectRaySphere(const vector3_t *rorigin, const vector3_t *rdir, const vector3_t *centre,
+	fixed16_t radius)
 {
 	const int64_t qx = Diff(centre->x, rorigin->x), qy = Diff(centre->y, rorigin->y), qz = Diff(centre->z, rorigin->z);
-	const fixed16_t c = FixedSqrt(FixedWrapAdd(FixedWrapAdd(FixedMul64(qx, qx), FixedMul64(qy, qy)), FixedMul64(qz, qz)));
-	const fixed16_t v = FixedWrapAdd(FixedWrapAdd(FixedMul64(qx, rdir->x), FixedMul64(qy, rdir->y)), FixedMul64(qz, rdir->z));
+	const fixed16_t c = FixedSqrt(
+		FixedWrapAdd(FixedWrapAdd(FixedMul64(qx, qx), FixedMul64(qy, qy)), FixedMul64(qz, qz)));
+	const fixed16_t v = FixedWrapAdd(FixedWrapAdd(FixedMul64(qx, rdir->x), FixedMul64(qy, rdir->y)),
+		FixedMul64(qz, rdir->z));
 	const fixed16_t d = FixedWrapSub(FixedMul(radius, radius), FixedWrapSub(FixedMul(c, c), FixedMul(v, v)));
 	if (d < 0)
 		return -FRACUNIT;
@@ -556,8 +561,8 @@ void FM_LoadIdentity(fmatrix_t *m)
 	m->m[0] = m->m[5] = m->m[10] = m->m[15] = FRACUNIT;
 }
 
-void FM_CreateObjectMatrix(fmatrix_t *m, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t dx, fixed16_t dy, fixed16_t dz,
-	fixed16_t ux, fixed16_t uy, fixed16_t uz, fixed16_t radius)
+void FM_CreateObjectMatrix(fmatrix_t *m, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t dx, fixed16_t dy,
+	fixed16_t dz, fixed16_t ux, fixed16_t uy, fixed16_t uz, fixed16_t radius)
 {
 	const vector3_t up = {ux, uy, uz};
 	const vector3_t dir = {dx, dy, dz};
@@ -630,8 +635,10 @@ void FM_Rotate(fmatrix_t *m, binangle_t angle, fixed16_t x, fixed16_t y, fixed16
 	const fixed16_t s = finesine[angle >> ANGLETOFINESHIFT];
 	const fixed16_t c = finecosine[angle >> ANGLETOFINESHIFT];
 	const fixed16_t k = FixedWrapSub(FRACUNIT, c);
-	const fixed16_t xx = FixedMul(X, FixedMul(k, X)), yy = FixedMul(Y, FixedMul(k, Y)), zz = FixedMul(Z, FixedMul(k, Z));
-	const fixed16_t xy = FixedMul(X, FixedMul(k, Y)), xz = FixedMul(X, FixedMul(k, Z)), yz = FixedMul(Y, FixedMul(k, Z));
+	const fixed16_t xx = FixedMul(X, FixedMul(k, X)), yy = FixedMul(Y, FixedMul(k, Y)),
+					zz = FixedMul(Z, FixedMul(k, Z));
+	const fixed16_t xy = FixedMul(X, FixedMul(k, Y)), xz = FixedMul(X, FixedMul(k, Z)),
+					yz = FixedMul(Y, FixedMul(k, Z));
 	const fixed16_t sx = FixedMul(s, X), sy = FixedMul(s, Y), sz = FixedMul(s, Z);
 
 	// clang-format off

@@ -82,9 +82,11 @@ fixed16_t FV3_Normal(const vector3_t *tri, vector3_t *out);
 fixed16_t FV3_Strength(const vector3_t *a, const vector3_t *dir);
 fixed16_t FV3_PlaneDistance(const vector3_t *normal, const vector3_t *p);
 bool FV3_IntersectedPlane(const vector3_t *tri, const vector3_t *line, vector3_t *normal, fixed16_t *dist);
-fixed16_t FV3_PlaneIntersection(const vector3_t *origin, const vector3_t *normal, const vector3_t *rorigin, const vector3_t *rdir);
+fixed16_t FV3_PlaneIntersection(const vector3_t *origin, const vector3_t *normal, const vector3_t *rorigin,
+	const vector3_t *rdir);
 // Distance along the ray to the sphere, or -1.0 when it misses.
-fixed16_t FV3_IntersectRaySphere(const vector3_t *rorigin, const vector3_t *rdir, const vector3_t *centre, fixed16_t radius);
+fixed16_t FV3_IntersectRaySphere(const vector3_t *rorigin, const vector3_t *rdir, const vector3_t *centre,
+	fixed16_t radius);
 vector3_t *FV3_IntersectionPoint(const vector3_t *normal, const vector3_t *line, fixed16_t dist, vector3_t *out);
 // 1 when p lies right of the directed line in the x-y plane.
 uint8_t FV3_PointOnLineSide(const vector3_t *p, const vector3_t *line);
@@ -101,8 +103,8 @@ bool FV3_IntersectedPolygon(const vector3_t *poly, const vector3_t *line, int32_
 void FV3_Rotate(vector3_t *v, const vector3_t *axis, uint32_t fine);
 
 void FM_LoadIdentity(fmatrix_t *m);
-void FM_CreateObjectMatrix(fmatrix_t *m, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t dx, fixed16_t dy, fixed16_t dz,
-	fixed16_t ux, fixed16_t uy, fixed16_t uz, fixed16_t radius);
+void FM_CreateObjectMatrix(fmatrix_t *m, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t dx, fixed16_t dy,
+	fixed16_t dz, fixed16_t ux, fixed16_t uy, fixed16_t uz, fixed16_t radius);
 // out must differ from v.
 void FM_MultMatrixVec3(const fmatrix_t *m, const vector3_t *v, vector3_t *out);
 void FM_MultMatrix(fmatrix_t *dest, const fmatrix_t *multme);

@@ -76,7 +76,8 @@ binangle_t FixedAngleC(fixed16_t fa, fixed16_t factor)
 	if (factor == 0)
 		return FixedAngle(fa);
 
-	const fixed16_t halfturn = factor > 0 ? FixedMul(DEGREES_180, factor) : FixedDiv(DEGREES_180, FixedWrapSub(0, factor));
+	const fixed16_t halfturn = factor > 0 ? FixedMul(DEGREES_180, factor)
+										  : FixedDiv(DEGREES_180, FixedWrapSub(0, factor));
 	// A factor whose half turn is not positive is outside the domain: the
 	// step loop could never end, so such factors give no angle.
 	if (halfturn <= 0)

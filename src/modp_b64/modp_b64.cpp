@@ -71,7 +71,8 @@ std::size_t modp_b64_decode(char *dest, const char *src, std::size_t len)
 		uint8_t a = kDecode[s[i]], b = kDecode[s[i + 1]], c = kDecode[s[i + 2]], e = kDecode[s[i + 3]];
 		if ((a | b | c | e) & 0xC0)
 			return MODP_B64_ERROR;
-		uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(c) << 6 | e;
+		uint32_t v = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(c) << 6 |
+			e;
 		*d++ = static_cast<unsigned char>(v >> 16);
 		*d++ = static_cast<unsigned char>(v >> 8);
 		*d++ = static_cast<unsigned char>(v);

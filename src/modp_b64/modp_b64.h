@@ -7,9 +7,15 @@
 constexpr std::size_t MODP_B64_ERROR = static_cast<std::size_t>(-1);
 
 // Room the encoder needs for len bytes, terminator included.
-constexpr std::size_t modp_b64_encode_len(std::size_t len) { return (len + 2) / 3 * 4 + 1; }
+constexpr std::size_t modp_b64_encode_len(std::size_t len)
+{
+	return (len + 2) / 3 * 4 + 1;
+}
 // Room the decoder needs for a text of len characters.
-constexpr std::size_t modp_b64_decode_len(std::size_t len) { return len / 4 * 3 + 2; }
+constexpr std::size_t modp_b64_decode_len(std::size_t len)
+{
+	return len / 4 * 3 + 2;
+}
 
 // Writes the padded encoding and a terminating zero; returns its length
 // without the terminator.

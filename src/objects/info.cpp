@@ -210,7 +210,8 @@ table_backup backups[] = {
 void TakeBackup(table_backup &backup)
 {
 	uLongf length = backup.tablesize;
-	if (compress2(backup.copy, &length, static_cast<const Bytef *>(backup.table), backup.tablesize, Z_BEST_SPEED) == Z_OK &&
+	if (compress2(backup.copy, &length, static_cast<const Bytef *>(backup.table), backup.tablesize, Z_BEST_SPEED) ==
+			Z_OK &&
 		length < backup.tablesize)
 	{
 		backup.copysize = length;

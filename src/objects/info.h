@@ -46,7 +46,7 @@ enum : int32_t
 	MT_CRUMBLEOBJ = 270,
 	MT_ROCKCRUMBLE1 = 271, // ... MT_ROCKCRUMBLE16 = 286
 	MT_PARTICLE = 290,
-	MT_SEED = 291,         // the types from here to MT_MEDIUMBUBBLE are bubbles and seeds
+	MT_SEED = 291, // the types from here to MT_MEDIUMBUBBLE are bubbles and seeds
 	MT_SMALLBUBBLE = 298,
 	MT_MEDIUMBUBBLE = 299,
 	MT_DROWNNUMBERS = 300,
@@ -60,14 +60,14 @@ enum : int32_t
 // Placeholder and weather types the level specials name.
 enum : int32_t
 {
-	MT_BLZTRAP = 12,       // a prison capsule
-	MT_RAIN = 292,         // the weather particles
+	MT_BLZTRAP = 12, // a prison capsule
+	MT_RAIN = 292,   // the weather particles
 	MT_SNOWFLAKE = 293,
 	MT_BLIZZARDSNOW = 294,
-	MT_TELEPORTMAN = 317,  // a teleport destination
-	MT_ALTVIEWMAN = 318,   // an alternate viewpoint
-	MT_ANGLEMAN = 325,     // an angle anchor
-	MT_RIDEROID = 572,     // a rider vehicle
+	MT_TELEPORTMAN = 317, // a teleport destination
+	MT_ALTVIEWMAN = 318,  // an alternate viewpoint
+	MT_ANGLEMAN = 325,    // an angle anchor
+	MT_RIDEROID = 572,    // a rider vehicle
 };
 // Stand-in: numbers for the types the level specials name, until the
 // enumeration is complete; the real table gives each its place among the 686.

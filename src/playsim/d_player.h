@@ -74,7 +74,6 @@ enum playerflags_t : uint32_t
 	PF_NOFASTFALL = 1u << 31,
 };
 
-
 // Stand-in: the real record holds every subsystem's per-player state (items,
 // bots, respawn, HUD, rounds, followers); this one holds the fields the level
 // code reads and writes so far. Code adds fields here as it needs them.
@@ -116,7 +115,7 @@ struct player_t
 	int32_t fastfall;
 
 	// Race standing and laps.
-	int32_t ctfteam;         // 0 none, 1 red, 2 blue
+	int32_t ctfteam; // 0 none, 1 red, 2 blue
 	int16_t spheres;
 	uint16_t dye;            // the kart's colour
 	uint32_t unlocktriggers; // bits the unlock-trigger special sets
@@ -127,9 +126,9 @@ struct player_t
 	int32_t bestlap, lastlap;
 	int32_t lappoints;
 	uint8_t startboost;
-	uint16_t lapblink;       // blink counter of a fault before the start
+	uint16_t lapblink; // blink counter of a fault before the start
 	int32_t karthud[NUMKARTHUD];
-	int32_t faultrecorded;   // set once per round when the player faulted
+	int32_t faultrecorded; // set once per round when the player faulted
 	int32_t roundconditionscheck;
 	uint16_t spindash; // non-zero while charging a spin dash
 	uint8_t lives;
@@ -138,8 +137,8 @@ struct player_t
 	// Specials on objects, views and rides.
 	uint32_t roundscore;
 	mobj_t *skyboxviewpoint, *skyboxcenterpoint; // counted
-	int32_t rideroid;  // riding a rider vehicle (its object is mo->tracer)
-	int32_t dlzrocket; // riding a rocket
+	int32_t rideroid;                            // riding a rider vehicle (its object is mo->tracer)
+	int32_t dlzrocket;                           // riding a rocket
 };
 
 extern player_t players[MAXPLAYERS];

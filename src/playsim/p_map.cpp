@@ -188,8 +188,7 @@ void P_TestLine(line_t *line)
 // transitions, snaps the player's views and, with flash, gives the player a
 // short freeze and the teleport effects; this one places the object, turns it
 // and notes the call.
-bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash,
-	bool keepmomentum)
+bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash, bool keepmomentum)
 {
 	CallTrace_Note("P_Teleport", "%p%s%s", static_cast<void *>(thing), flash ? " flash" : "",
 		keepmomentum ? " keepmomentum" : "");

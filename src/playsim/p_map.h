@@ -77,5 +77,4 @@ void P_TestLine(line_t *line);
 
 // Teleports an object: a player's view snaps; flash gives the teleport
 // effects; unless keepmomentum is set the momentum is cleared.
-bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash,
-	bool keepmomentum);
+bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash, bool keepmomentum);

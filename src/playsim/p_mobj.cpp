@@ -27,8 +27,13 @@ constexpr precipprops_t kBuiltinPrecip[PRECIP_FIRSTFREESLOT] = {
 } // namespace
 
 precipprops_t precipprops[MAXPRECIP] = {
-	kBuiltinPrecip[0], kBuiltinPrecip[1], kBuiltinPrecip[2], kBuiltinPrecip[3],
-	kBuiltinPrecip[4], kBuiltinPrecip[5], kBuiltinPrecip[6],
+	kBuiltinPrecip[0],
+	kBuiltinPrecip[1],
+	kBuiltinPrecip[2],
+	kBuiltinPrecip[3],
+	kBuiltinPrecip[4],
+	kBuiltinPrecip[5],
+	kBuiltinPrecip[6],
 };
 int32_t curWeather = 0;
 uint8_t globalweather = 0;
@@ -62,7 +67,6 @@ void P_MobjThinker(thinker_t *thinker)
 {
 	reinterpret_cast<mobj_t *>(thinker)->eflags &= static_cast<uint16_t>(~MFE_PUSHED);
 }
-
 
 void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move)
 {
@@ -151,7 +155,6 @@ bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 
 namespace
 {
-
 
 } // namespace
 
@@ -272,9 +275,7 @@ void P_RunCachedActions()
 
 // ------------------------------------------------------------------ precipitation
 
-void P_NullPrecipThinker(thinker_t *)
-{
-}
+void P_NullPrecipThinker(thinker_t *) {}
 
 // Stand-in: the real one spawns drops of curWeather over the whole map; until
 // drops are drawn and moved this one only notes the call.

@@ -219,7 +219,6 @@ inline bool P_MobjWasRemoved(const mobj_t *mobj)
 	return mobj == nullptr || mobj->thinker.function != P_MobjThinker;
 }
 
-
 // A new object of the type at the position. Stand-in: the real one runs the
 // type's spawn state and set-up, places the object on its floor and keeps the
 // interpolation; this one fills the record from the type's table row, puts it
@@ -244,10 +243,10 @@ void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
 // floor seen from boundsec. Stand-in: the real ones take the highest (or
 // lowest) point of the slope under the object's box; these take the plane's
 // height at (x, y).
-fixed16_t P_MobjFloorZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
-	fixed16_t y, const line_t *line, bool lowest, bool perfect);
-fixed16_t P_MobjCeilingZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
-	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+fixed16_t P_MobjFloorZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x, fixed16_t y,
+	const line_t *line, bool lowest, bool perfect);
+fixed16_t P_MobjCeilingZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x, fixed16_t y,
+	const line_t *line, bool lowest, bool perfect);
 // Puts a player's object into a state (state 0 is refused); false when the
 // object was removed.
 bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state);
@@ -315,8 +314,8 @@ inline fixed16_t P_GetMobjHead(const mobj_t *mo)
 }
 // The floor or ceiling height of sector at (x, y) for the object, bounded by
 // boundsector (a 3D floor's target).
-fixed16_t P_MobjFloorZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x,
-	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+fixed16_t P_MobjFloorZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x, fixed16_t y,
+	const line_t *line, bool lowest, bool perfect);
 fixed16_t P_MobjCeilingZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x,
 	fixed16_t y, const line_t *line, bool lowest, bool perfect);
 

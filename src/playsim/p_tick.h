@@ -45,7 +45,7 @@ constexpr actionf_p1 P_ThinkerFunction()
 struct thinker_t
 {
 	thinker_t *prev;
-	thinker_t *next; // none while the thinker is on no list
+	thinker_t *next;     // none while the thinker is on no list
 	actionf_p1 function; // the think routine; also tells the thinker's kind
 	int32_t references;  // counted references pointing at this thinker
 	int32_t cachable;    // recycled through mobjcache instead of freed (list 2 only)

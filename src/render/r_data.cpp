@@ -45,7 +45,8 @@ struct ColormapKey
 ColormapKey KeyOf(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend, uint8_t flags)
 {
 	return {(static_cast<uint64_t>(fadergba) << 32) | rgba,
-		static_cast<uint32_t>(fadestart) | (static_cast<uint32_t>(fadeend) << 8) | (static_cast<uint32_t>(flags) << 16)};
+		static_cast<uint32_t>(fadestart) | (static_cast<uint32_t>(fadeend) << 8) |
+			(static_cast<uint32_t>(flags) << 16)};
 }
 
 struct ColormapKeyHash
@@ -172,8 +173,8 @@ bool R_CheckDefaultColormap(const customcolormap_t *colormap, bool checkrgba, bo
 		colormap->fadestart, colormap->fadeend, colormap->flags);
 }
 
-bool R_CheckEqualColormaps(const customcolormap_t *a, const customcolormap_t *b, bool checkrgba,
-	bool checkfadergba, bool checkparams)
+bool R_CheckEqualColormaps(const customcolormap_t *a, const customcolormap_t *b, bool checkrgba, bool checkfadergba,
+	bool checkparams)
 {
 	if (!a)
 		a = R_GetDefaultColormap();
@@ -188,28 +189,27 @@ bool R_CheckEqualColormaps(const customcolormap_t *a, const customcolormap_t *b,
 	return !checkfadergba || a->fadergba == b->fadergba;
 }
 
-customcolormap_t *R_GetColormapFromListByValues(uint32_t rgba, uint32_t fadergba, uint8_t fadestart,
-	uint8_t fadeend, uint8_t flags)
+customcolormap_t *R_GetColormapFromListByValues(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend,
+	uint8_t flags)
 {
 	colormap_index.Sync();
 	auto found = colormap_index.entries.find(KeyOf(rgba, fadergba, fadestart, fadeend, flags));
 	if (found == colormap_index.entries.end())
 		return nullptr;
 	const ColormapIndex::Entry &entry = found->second;
-	CONS_Debug(DBG_RENDER, "Found Colormap %d: rgba(%d,%d,%d,%d) fadergba(%d,%d,%d,%d)\n", entry.position,
-		rgba & 0xFF, (rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24, fadergba & 0xFF, (fadergba >> 8) & 0xFF,
+	CONS_Debug(DBG_RENDER, "Found Colormap %d: rgba(%d,%d,%d,%d) fadergba(%d,%d,%d,%d)\n", entry.position, rgba & 0xFF,
+		(rgba >> 8) & 0xFF, (rgba >> 16) & 0xFF, rgba >> 24, fadergba & 0xFF, (fadergba >> 8) & 0xFF,
 		(fadergba >> 16) & 0xFF, fadergba >> 24);
 	return entry.colormap;
 }
 
 customcolormap_t *R_GetColormapFromList(const customcolormap_t *colormap)
 {
-	return R_GetColormapFromListByValues(colormap->rgba, colormap->fadergba, colormap->fadestart,
-		colormap->fadeend, colormap->flags);
+	return R_GetColormapFromListByValues(colormap->rgba, colormap->fadergba, colormap->fadestart, colormap->fadeend,
+		colormap->flags);
 }
 
-customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend,
-	uint8_t flags)
+customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend, uint8_t flags)
 {
 	if (R_CheckDefaultColormapByValues(true, true, true, rgba, fadergba, fadestart, fadeend, flags))
 		return nullptr;

@@ -37,18 +37,17 @@ bool R_CheckDefaultColormapByValues(bool checkrgba, bool checkfadergba, bool che
 	uint32_t fadergba, uint8_t fadestart, uint8_t fadeend, uint8_t flags);
 bool R_CheckDefaultColormap(const customcolormap_t *colormap, bool checkrgba, bool checkfadergba, bool checkparams);
 // A null side stands for the default colormap.
-bool R_CheckEqualColormaps(const customcolormap_t *a, const customcolormap_t *b, bool checkrgba,
-	bool checkfadergba, bool checkparams);
+bool R_CheckEqualColormaps(const customcolormap_t *a, const customcolormap_t *b, bool checkrgba, bool checkfadergba,
+	bool checkparams);
 
 // The first listed colormap with all five values equal, or null.
-customcolormap_t *R_GetColormapFromListByValues(uint32_t rgba, uint32_t fadergba, uint8_t fadestart,
-	uint8_t fadeend, uint8_t flags);
+customcolormap_t *R_GetColormapFromListByValues(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend,
+	uint8_t flags);
 customcolormap_t *R_GetColormapFromList(const customcolormap_t *colormap);
 
 // Null for the default values; else the listed colormap with these values, or
 // a new one, lit and appended.
-customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend,
-	uint8_t flags);
+customcolormap_t *R_CreateColormap(uint32_t rgba, uint32_t fadergba, uint8_t fadestart, uint8_t fadeend, uint8_t flags);
 
 // The colormap a binary map's colormap line names in its three texture
 // fields: the colour "#RRGGBBA" (or an alpha letter), the range "#FSSEE"

@@ -108,8 +108,7 @@ uint32_t ASTBlendPixel(uint32_t background, uint32_t foreground, int32_t style, 
 		return Opaque((fr * a + br * (255 - a)) / 255, (fg * a + bg * (255 - a)) / 255,
 			(fb * a + bb * (255 - a)) / 255);
 	}
-	case AST_COPY:
-		return foreground | 0xFF000000u;
+	case AST_COPY: return foreground | 0xFF000000u;
 	case AST_ADD:
 	case AST_SUBTRACT:
 	case AST_REVERSESUBTRACT:
@@ -128,8 +127,7 @@ uint32_t ASTBlendPixel(uint32_t background, uint32_t foreground, int32_t style, 
 	case AST_MODULATE:
 		return Opaque(static_cast<int32_t>(br * (fr / 256.0f)), static_cast<int32_t>(bg * (fg / 256.0f)),
 			static_cast<int32_t>(bb * (fb / 256.0f)));
-	default:
-		return 0xFF000000u;
+	default: return 0xFF000000u;
 	}
 }
 
@@ -146,7 +144,7 @@ uint8_t ASTBlendPaletteIndexes(uint8_t background, uint8_t foreground, int32_t s
 		// Stand-in: until the translucency tables exist, blend the two colours
 		// and take the nearest palette entry.
 	}
-	const uint32_t blended =
-		ASTBlendPixel(ToColour(pMasterPalette[background]), ToColour(pMasterPalette[foreground]), style, alpha);
+	const uint32_t blended = ASTBlendPixel(ToColour(pMasterPalette[background]), ToColour(pMasterPalette[foreground]),
+		style, alpha);
 	return NearestPaletteColor(Channel(blended, 0), Channel(blended, 8), Channel(blended, 16), pMasterPalette);
 }

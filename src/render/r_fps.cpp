@@ -11,7 +11,6 @@ int32_t R_GetFramerateCap()
 	return 35;
 }
 
-
 namespace
 {
 std::vector<interpolator_record_t> interpolators;

@@ -48,7 +48,8 @@ void Install(spriteframeinfo_t &frame, uint32_t picture, int32_t rotation, bool 
 {
 	const auto put = [&](int32_t slot) {
 		frame.patchlump[slot] = picture;
-		frame.mirrorbits = static_cast<uint16_t>(mirrored ? frame.mirrorbits | 1u << slot : frame.mirrorbits & ~(1u << slot));
+		frame.mirrorbits = static_cast<uint16_t>(
+			mirrored ? frame.mirrorbits | 1u << slot : frame.mirrorbits & ~(1u << slot));
 		frame.rolledpatches[0][slot] = frame.rolledpatches[1][slot] = nullptr;
 	};
 	if (rotation == 0)
@@ -61,7 +62,8 @@ void Install(spriteframeinfo_t &frame, uint32_t picture, int32_t rotation, bool 
 	if (rotation >= 17)
 	{
 		const bool left = rotation == 17;
-		frame.rotationmode = static_cast<uint8_t>((frame.rotationmode == ROTMODE_NONE ? 0 : frame.rotationmode & ROTMODE_LEFTRIGHT) |
+		frame.rotationmode = static_cast<uint8_t>(
+			(frame.rotationmode == ROTMODE_NONE ? 0 : frame.rotationmode & ROTMODE_LEFTRIGHT) |
 			(left ? ROTMODE_LEFT : ROTMODE_RIGHT));
 		for (int32_t slot = 0; slot < 16; slot++)
 			if (((slot & 7) < 4) == left)
@@ -130,7 +132,8 @@ bool R_AddSingleSpriteDef(const char *name, spritedefinition_t *definition, uint
 	if (definition->numframes < numframes)
 	{
 		Z_Free(definition->framelist);
-		definition->framelist = static_cast<spriteframeinfo_t *>(Z_Malloc(numframes * sizeof *sprtemp, ZT_STATIC, nullptr));
+		definition->framelist = static_cast<spriteframeinfo_t *>(
+			Z_Malloc(numframes * sizeof *sprtemp, ZT_STATIC, nullptr));
 	}
 	definition->numframes = numframes;
 	std::memcpy(definition->framelist, sprtemp, numframes * sizeof *sprtemp);

@@ -22,7 +22,7 @@ struct rotsprite_t;
 struct spriteframeinfo_t
 {
 	uint8_t rotationmode;
-	uint32_t patchlump[16];   // lump numbers, all ones for no picture
+	uint32_t patchlump[16]; // lump numbers, all ones for no picture
 	uint64_t cacheindex[16];
 	uint16_t mirrorbits;
 	rotsprite_t *rolledpatches[2][16];

@@ -389,7 +389,8 @@ std::optional<constant_t> ResolveByPrefix(std::string_view key, bool strict)
 		if (key.starts_with(family.prefix))
 			return ResolveFamily(family, key, strict);
 	if (key.starts_with("S_"))
-		return ResolveSlotted(key, 2, S_FIRSTFREESLOT, freename_kind::state, StateIndex(), "state '%s' does not exist.\n");
+		return ResolveSlotted(key, 2, S_FIRSTFREESLOT, freename_kind::state, StateIndex(),
+			"state '%s' does not exist.\n");
 	if (key.starts_with("MT_"))
 		return ResolveSlotted(key, 3, MT_FIRSTFREESLOT, freename_kind::mobjtype, MobjTypeIndex(),
 			"mobjtype '%s' does not exist.\n");
@@ -428,7 +429,15 @@ bool HasChangingPrefix(std::string_view key)
 {
 	switch (key.empty() ? '\0' : key[0])
 	{
-	case 'G': case 'T': case 'S': case 's': case 'P': case 'D': case 'K': case 'k': case 'A': break;
+	case 'G':
+	case 'T':
+	case 'S':
+	case 's':
+	case 'P':
+	case 'D':
+	case 'K':
+	case 'k':
+	case 'A': break;
 	default: return false;
 	}
 	for (std::string_view prefix : kChangingPrefixes)
@@ -441,7 +450,8 @@ void AddList(fixed_index &index, std::string_view prefix, const char *const *lis
 {
 	for (std::size_t i = 0; i < count; i++)
 		if (std::strcmp(list[i], DEH_PLACEHOLDER))
-			index.try_emplace(std::string(prefix) + list[i], flags ? static_cast<int32_t>(1u << i) : static_cast<int32_t>(i));
+			index.try_emplace(std::string(prefix) + list[i],
+				flags ? static_cast<int32_t>(1u << i) : static_cast<int32_t>(i));
 }
 
 // Every name whose answer never changes, by its whole key, first match kept:
@@ -542,11 +552,8 @@ int lib_getenum(lua_State *L)
 	const constant_t answer = DEH_ResolveConstant(std::string_view(key, length), lua_toboolean(L, lua_upvalueindex(1)));
 	switch (answer.kind)
 	{
-	case constant_t::value:
-		lua_pushnumber(L, answer.number);
-		return 1;
-	case constant_t::error:
-		return luaL_error(L, "%s", answer.message.c_str());
+	case constant_t::value: lua_pushnumber(L, answer.number); return 1;
+	case constant_t::error: return luaL_error(L, "%s", answer.message.c_str());
 	default:
 		// Stand-in: the game's script state answers actions with their action
 		// objects and other names with its game variables; it does not exist yet.

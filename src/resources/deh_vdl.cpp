@@ -183,8 +183,8 @@ int32_t get_state(const char *word)
 
 int32_t get_sprite(const char *word)
 {
-	return NumberOrName(
-		word, "SPR_", "sprite", [](const char *name) { return FindFourLetterName(sprnames, NUMSPRITES, name); });
+	return NumberOrName(word, "SPR_", "sprite",
+		[](const char *name) { return FindFourLetterName(sprnames, NUMSPRITES, name); });
 }
 
 uint16_t get_skincolor(const char *word)
@@ -203,8 +203,8 @@ uint16_t get_skincolor(const char *word)
 
 int32_t get_sprite2(const char *word)
 {
-	return NumberOrName(
-		word, "SPR2_", "sprite", [](const char *name) { return FindFourLetterName(spr2names, NUMPLAYERSPRITES, name); });
+	return NumberOrName(word, "SPR2_", "sprite",
+		[](const char *name) { return FindFourLetterName(spr2names, NUMPLAYERSPRITES, name); });
 }
 
 int32_t get_sfx(const char *word)
@@ -269,9 +269,7 @@ std::optional<int32_t> Full(const freeslot_request &r, const char *what, const c
 	case freeslot_caller::addon_file:
 		deh_warning("Out of %s Freeslots while allocating \"%s\"\nLoad less addons to fix this.", what, r.name);
 		break;
-	case freeslot_caller::script:
-		CONS_Alert(ALERT_WARNING, "%s", scriptmessage);
-		break;
+	case freeslot_caller::script: CONS_Alert(ALERT_WARNING, "%s", scriptmessage); break;
 	}
 	return std::nullopt;
 }
@@ -317,7 +315,8 @@ std::optional<int32_t> AllocateMobjType(const freeslot_request &r)
 std::optional<int32_t> AllocateSkincolor(const freeslot_request &r)
 {
 	std::optional<int32_t> color = AllocateNamed(r, FREE_SKINCOLORS, NUMCOLORFREESLOTS, freename_kind::skincolor,
-		SKINCOLOR_FIRSTFREESLOT, "Skincolor", "Skincolor SKINCOLOR_%s allocated.\n", "Ran out of free skincolor slots!\n");
+		SKINCOLOR_FIRSTFREESLOT, "Skincolor", "Skincolor SKINCOLOR_%s allocated.\n",
+		"Ran out of free skincolor slots!\n");
 	if (color)
 	{
 		skincolors[*color].spraycan = SPRAYCAN_NONE;

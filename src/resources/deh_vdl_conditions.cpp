@@ -68,10 +68,10 @@ char *CutWord(char *text, char **rest)
 // One condition line split into its words.
 struct condition_line
 {
-	uint8_t id;    // the condition number
+	uint8_t id; // the condition number
 	uint32_t kind;
-	char *rest;    // the text after the keyword, as written
-	char *p1;      // none when missing
+	char *rest; // the text after the keyword, as written
+	char *p1;   // none when missing
 	char *p2;
 	char *p3;
 	char *afterp1; // the text after p1, as written
@@ -190,9 +190,9 @@ private:
 bool IsParameterless(uint32_t kind)
 {
 	return (kind >= UC_ADDON && kind <= UC_TUTORIALDONE) || (kind >= UC_AND && kind <= UC_COMMA) ||
-		   (kind >= UC_PREFIX_GRANDPRIX && kind <= UC_PREFIX_SEALEDSTAR) ||
-		   (kind >= UC_PODIUMEMERALD && kind <= UC_CHASEDBYSPB) ||
-		   (kind >= UC_TRIPWIREHYUU && kind <= UC_RETURNMARKTOSENDER) || kind == UC_DERURIZEMISER;
+		(kind >= UC_PREFIX_GRANDPRIX && kind <= UC_PREFIX_SEALEDSTAR) ||
+		(kind >= UC_PODIUMEMERALD && kind <= UC_CHASEDBYSPB) ||
+		(kind >= UC_TRIPWIREHYUU && kind <= UC_RETURNMARKTOSENDER) || kind == UC_DERURIZEMISER;
 }
 
 bool IsMapKind(uint32_t kind)
@@ -394,8 +394,7 @@ bool condition_reader::Expression(condition_value &v) const
 		deh_warning("Invalid time %s for condition ID %d", l_.p1, Shown());
 		return false;
 	case UC_RINGS:
-	case UC_RINGSEXACT:
-		return InRange(v.requirement, -20, 20, "Invalid ring count %d for condition ID %d");
+	case UC_RINGSEXACT: return InRange(v.requirement, -20, 20, "Invalid ring count %d for condition ID %d");
 	case UC_SPEEDOMETER:
 		return InRange(v.requirement, 100, 999, "Speed percent %d out of range (100 - 999) for condition ID %d");
 	case UC_DRAFTDURATION:
@@ -415,8 +414,7 @@ bool condition_reader::Other(condition_value &v) const
 	const uint32_t kind = l_.kind;
 	switch (kind)
 	{
-	case UC_ROUNDSPLAYED:
-		return RoundsPlayed(v);
+	case UC_ROUNDSPLAYED: return RoundsPlayed(v);
 	case UC_TOTALRINGS:
 		if (!Need(l_.p1, 1))
 			return false;
@@ -426,9 +424,7 @@ bool condition_reader::Other(condition_value &v) const
 		deh_warning("Total Rings requirement %d out of range (%d - %d) for condition ID %d", v.requirement, 2,
 			999999999, Shown());
 		return false;
-	case UC_GAMECLEAR:
-		v.requirement = l_.p1 ? deh_number(l_.p1) : 1;
-		return true;
+	case UC_GAMECLEAR: v.requirement = l_.p1 ? deh_number(l_.p1) : 1; return true;
 	case UC_MAPTIME:
 	{
 		int32_t map = 0;
@@ -445,38 +441,35 @@ bool condition_reader::Other(condition_value &v) const
 		v.extra1 = static_cast<int16_t>(deh_number(l_.p2));
 		v.text = Z_StrDup(l_.p1);
 		return true;
-	case UC_ALLCUPRECORDS:
-		return AllCupRecords(v);
+	case UC_ALLCUPRECORDS: return AllCupRecords(v);
 	case UC_ALLCHAOS:
 	case UC_ALLSUPER:
-	case UC_ALLEMERALDS:
-		v.requirement = 1;
-		return !l_.p1 || Difficulty(l_.p1, &v.requirement);
+	case UC_ALLEMERALDS: v.requirement = 1; return !l_.p1 || Difficulty(l_.p1, &v.requirement);
 	case UC_TOTALMEDALS:
 		if (!Need(l_.p1, 1))
 			return false;
 		v.requirement = deh_number(l_.p1);
 		return true;
 	case UC_EMBLEM:
-		return Need(l_.p1, 1) && InRange(v.requirement = deh_number(l_.p1), 1, MAXEMBLEMS,
-									 "Emblem %d out of range (1 - 4096) for condition ID %d");
+		return Need(l_.p1, 1) &&
+			InRange(v.requirement = deh_number(l_.p1), 1, MAXEMBLEMS,
+				"Emblem %d out of range (1 - 4096) for condition ID %d");
 	case UC_UNLOCKABLE:
-		return Need(l_.p1, 1) && InRange(v.requirement = deh_number(l_.p1), 1, MAXUNLOCKABLES,
-									 "Unlockable %d out of range (1 - 1024) for condition ID %d");
+		return Need(l_.p1, 1) &&
+			InRange(v.requirement = deh_number(l_.p1), 1, MAXUNLOCKABLES,
+				"Unlockable %d out of range (1 - 1024) for condition ID %d");
 	case UC_CONDITIONSET:
-		return Need(l_.p1, 1) && InRange(v.requirement = deh_number(l_.p1), 1, MAXCONDITIONSETS,
-									 "Condition set %d out of range (1 - 1024) for condition ID %d");
-	case UC_UNLOCKPERCENT:
-		return UnlockPercent(v);
+		return Need(l_.p1, 1) &&
+			InRange(v.requirement = deh_number(l_.p1), 1, MAXCONDITIONSETS,
+				"Condition set %d out of range (1 - 1024) for condition ID %d");
+	case UC_UNLOCKPERCENT: return UnlockPercent(v);
 	case UC_SPRAYCAN:
 		if (!Need(l_.p1, 1))
 			return false;
 		v.requirement = get_skincolor(l_.p1);
 		v.extra1 = l_.p2 && (l_.p2[0] == 'Y' || l_.p2[0] == 'T') ? 1 : 0;
 		return true;
-	case UC_PRISONBLZCD:
-		v.requirement = 32760;
-		return !l_.p1 || Map(l_.p1, &v.requirement);
+	case UC_PRISONBLZCD: v.requirement = 32760; return !l_.p1 || Map(l_.p1, &v.requirement);
 	case UC_ISENGINECLASS:
 		if (!Need(l_.p1, 1))
 			return false;
@@ -487,8 +480,7 @@ bool condition_reader::Other(condition_value &v) const
 		}
 		deh_warning("engine class requirement \"%s\" invalid for condition ID %d", l_.p1, Shown());
 		return false;
-	case UC_ISDIFFICULTY:
-		return Need(l_.p1, 1) && Difficulty(l_.p1, &v.requirement);
+	case UC_ISDIFFICULTY: return Need(l_.p1, 1) && Difficulty(l_.p1, &v.requirement);
 	case UC_ISGEAR:
 	{
 		if (!Need(l_.p1, 1))
@@ -502,8 +494,7 @@ bool condition_reader::Other(condition_value &v) const
 		deh_warning("gear requirement \"%s\" invalid for condition ID %d", l_.p1, Shown());
 		return false;
 	}
-	case UC_PODIUMCUP:
-		return PodiumCup(v);
+	case UC_PODIUMCUP: return PodiumCup(v);
 	case UC_MAPDESTROYOBJECTS:
 		if (!Need(l_.p1, 1) || !NeedText(l_.afterp1, 2))
 			return false;
@@ -531,7 +522,8 @@ bool condition_reader::Other(condition_value &v) const
 		return false;
 	case UC_TRIGGER:
 		return Need(l_.p1, 1) &&
-			   InRange(v.requirement = deh_number(l_.p1), 0, 31, "Trigger ID %d out of range (0 - 31) for condition ID %d");
+			InRange(v.requirement = deh_number(l_.p1), 0, 31,
+				"Trigger ID %d out of range (0 - 31) for condition ID %d");
 	case UC_TRACKHAZARD:
 		if (!Need(l_.p1, 1))
 			return false;
@@ -549,10 +541,8 @@ bool condition_reader::Other(condition_value &v) const
 		deh_warning("Unknown attack method %s for condition ID %d", l_.p1, Shown());
 		return false;
 	}
-	case UC_WETPLAYER:
-		return WetPlayer(v);
-	default:
-		return Expression(v);
+	case UC_WETPLAYER: return WetPlayer(v);
+	default: return Expression(v);
 	}
 }
 

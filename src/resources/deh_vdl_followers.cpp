@@ -306,8 +306,7 @@ bool TableHasRoom(const deffile_t *f, int32_t used, int32_t size, const char *me
 
 void readfollower(deffile_t *f)
 {
-	const bool room =
-		TableHasRoom(f, numfollowers, MAXFOLLOWERS, "Out of Followers\nLoad less addons to fix this.");
+	const bool room = TableHasRoom(f, numfollowers, MAXFOLLOWERS, "Out of Followers\nLoad less addons to fix this.");
 	follower_block b;
 	b.num = numfollowers;
 	char *key = nullptr;

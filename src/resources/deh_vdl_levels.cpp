@@ -300,7 +300,10 @@ struct text_key
 	std::size_t size;
 	const char *what;
 };
-#define TEXT_KEY(key, field, what) {key, offsetof(mapheader_t, field), sizeof(mapheader_t::field), what}
+#define TEXT_KEY(key, field, what) \
+	{ \
+		key, offsetof(mapheader_t, field), sizeof(mapheader_t::field), what \
+	}
 constexpr text_key kTextKeys[] = {
 	TEXT_KEY("LEVELNAME", lvlttl, "levelname"),
 	TEXT_KEY("ZONETITLE", zonttl, "zonetitle"),
@@ -658,7 +661,8 @@ void readcupheader(deffile_t *f, cupheader_t *cup)
 		if (!std::strcmp(key, "MONITOR"))
 			ReadMonitor(cup, value, number);
 		else if (!std::strcmp(key, "REALNAME"))
-			deh_strlcpy(cup->realname, value, sizeof cup->realname, (std::string(cup->name) + " Cup: realname").c_str());
+			deh_strlcpy(cup->realname, value, sizeof cup->realname,
+				(std::string(cup->name) + " Cup: realname").c_str());
 		else if (!std::strcmp(key, "ICON"))
 			deh_strlcpy(cup->icon, value, sizeof cup->icon, (std::string(cup->name) + " Cup: icon").c_str());
 		else if (!std::strcmp(key, "LEVELLIST"))
@@ -1138,8 +1142,8 @@ void readmaincfg(deffile_t *f, bool mainfile)
 				deh_warning("Maincfg: EXECCFG is only allowed in the base files");
 		}
 		else if (!SetExpression(kU16Keys, key, value) && !SetExpression(kS32Keys, key, value) &&
-				 !SetExpression(kS16Keys, key, value) && !SetExpression(kU8Keys, key, value) &&
-				 !SetExpression(kU32Keys, key, value) && !ReadSpecialKey(key, value, number))
+			!SetExpression(kS16Keys, key, value) && !SetExpression(kU8Keys, key, value) &&
+			!SetExpression(kU32Keys, key, value) && !ReadSpecialKey(key, value, number))
 			deh_warning("Maincfg: unknown word '%s'", key);
 	}
 	if (clearlevels)

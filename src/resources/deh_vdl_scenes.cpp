@@ -307,8 +307,7 @@ bool ReadPageLayoutKey(textpage_t &page, int32_t num, const sub_line &l)
 	return true;
 }
 
-void ReadPageKey(deffile_t *f, textprompt_t &prompt, textpage_t &page, int32_t num, const char *line,
-	const sub_line &l)
+void ReadPageKey(deffile_t *f, textprompt_t &prompt, textpage_t &page, int32_t num, const char *line, const sub_line &l)
 {
 	const char *k = l.key;
 	if (!l.value)
@@ -424,8 +423,7 @@ void readtextprompt(deffile_t *f, int32_t index)
 			textpage_t &page = prompt.page[number - 1];
 			page.backcolor = 1;
 			page.hidehud = 1;
-			ReadSubBlock(
-				f, [&](const char *line, const sub_line &l) { ReadPageKey(f, prompt, page, index, line, l); });
+			ReadSubBlock(f, [&](const char *line, const sub_line &l) { ReadPageKey(f, prompt, page, index, line, l); });
 		}
 		else
 			deh_warning("Prompt %d: unknown word '%s', Page <num> expected.", index, keyword);

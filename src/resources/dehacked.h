@@ -8,11 +8,11 @@
 // One definition lump being read.
 struct deffile_t
 {
-	char *data;      // the lump's bytes and one NUL after them
-	char *curpos;    // the next byte to read
+	char *data;       // the lump's bytes and one NUL after them
+	char *curpos;     // the next byte to read
 	std::size_t size; // without the NUL
-	uint16_t wad;    // the archive the lump came from
-	bool mainfile;   // a base archive: a full table is fatal instead of a warning
+	uint16_t wad;     // the archive the lump came from
+	bool mainfile;    // a base archive: a full table is fatal instead of a warning
 };
 
 constexpr std::size_t MAXLINELEN = 1024;

@@ -38,10 +38,7 @@ struct FileSearch
 	std::string found;
 	std::string foundname;
 
-	bool DigestMatches(const std::string &path) const
-	{
-		return checkfilemd5(path.c_str(), md5) == FS_FOUND;
-	}
+	bool DigestMatches(const std::string &path) const { return checkfilemd5(path.c_str(), md5) == FS_FOUND; }
 
 	// The first folder level is the start folder itself; at the deepest level
 	// sub-folders are not entered. The root folder is passed as the empty text.

@@ -20,7 +20,7 @@ struct patch_t
 	int32_t *columnofs; // each column's offset into columns
 	uint8_t *columns;   // the posts of every column
 	glpicture_t *hardware;
-	void *flats[4];     // 16-bit flats, one per flip variant
+	void *flats[4]; // 16-bit flats, one per flip variant
 	rotsprite_t *rotated;
 };
 

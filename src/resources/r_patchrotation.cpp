@@ -41,8 +41,8 @@ int32_t WholeExtent(int64_t extent)
 std::vector<uint16_t> Unpacked(const patch_t *patch, bool flip)
 {
 	std::size_t size = 0;
-	auto *flat = static_cast<uint16_t *>(Picture_Convert(PICFMT_PATCH, patch, PICFMT_FLAT16, 0, &size, 0, 0, 0, 0,
-		flip ? PICFLAGS_XFLIP : 0));
+	auto *flat = static_cast<uint16_t *>(
+		Picture_Convert(PICFMT_PATCH, patch, PICFMT_FLAT16, 0, &size, 0, 0, 0, 0, flip ? PICFLAGS_XFLIP : 0));
 	std::vector<uint16_t> pixels(flat, flat + size / 2);
 	Z_Free(flat);
 	return pixels;
@@ -71,10 +71,8 @@ void RotatedPatch_DoRotation(rotsprite_t *cache, patch_t *patch, int32_t step, i
 	const fixed16_t ca = rollcosang[step], sa = rollsinang[step];
 	const fixed16_t w = width * FRACUNIT, h = height * FRACUNIT;
 	auto mul = [](fixed16_t a, fixed16_t b) { return static_cast<int64_t>(FixedMul(a, b)); };
-	int32_t newwidth =
-		std::max({width, WholeExtent(mul(w, ca) - mul(h, sa)), WholeExtent(mul(-w, ca) - mul(h, sa))});
-	int32_t newheight =
-		std::max({height, WholeExtent(mul(w, sa) + mul(h, ca)), WholeExtent(mul(-w, sa) + mul(h, ca))});
+	int32_t newwidth = std::max({width, WholeExtent(mul(w, ca) - mul(h, sa)), WholeExtent(mul(-w, ca) - mul(h, sa))});
+	int32_t newheight = std::max({height, WholeExtent(mul(w, sa) + mul(h, ca)), WholeExtent(mul(-w, sa) + mul(h, ca))});
 	// Room all round an off-centre pivot.
 	if (xpivot != width / 2 || ypivot != height / 2)
 	{
@@ -109,8 +107,8 @@ void RotatedPatch_DoRotation(rotsprite_t *cache, patch_t *patch, int32_t step, i
 		}
 	}
 
-	auto *rotated = static_cast<patch_t *>(Picture_Convert(PICFMT_FLAT16, canvas, PICFMT_PATCH, pixels * 2, nullptr,
-		newwidth, newheight, 0, 0, 0));
+	auto *rotated = static_cast<patch_t *>(
+		Picture_Convert(PICFMT_FLAT16, canvas, PICFMT_PATCH, pixels * 2, nullptr, newwidth, newheight, 0, 0, 0));
 	Z_Free(canvas);
 	Z_ChangeTag(rotated, ZT_PATCH_ROTATED);
 	Z_SetUser(rotated, reinterpret_cast<void **>(&cache->patches[slot]));

@@ -39,19 +39,15 @@ int32_t Picture_FormatBPP(picformatkind_t format)
 	{
 	case PICFMT_PATCH:
 	case PICFMT_FLAT:
-	case PICFMT_DOOMPATCH:
-		return 8;
+	case PICFMT_DOOMPATCH: return 8;
 	case PICFMT_PATCH16:
 	case PICFMT_FLAT16:
-	case PICFMT_DOOMPATCH16:
-		return 16;
+	case PICFMT_DOOMPATCH16: return 16;
 	case PICFMT_PNG:
 	case PICFMT_PATCH32:
 	case PICFMT_FLAT32:
-	case PICFMT_DOOMPATCH32:
-		return 32;
-	default:
-		return 0;
+	case PICFMT_DOOMPATCH32: return 32;
+	default: return 0;
 	}
 }
 
@@ -146,12 +142,9 @@ bool Transparent(const uint8_t *pixel, int32_t bpp, bool flat)
 {
 	switch (bpp)
 	{
-	case 8:
-		return flat && pixel[0] == 0xFF;
-	case 16:
-		return pixel[1] < 2;
-	default:
-		return pixel[3] < 2;
+	case 8: return flat && pixel[0] == 0xFF;
+	case 16: return pixel[1] < 2;
+	default: return pixel[3] < 2;
 	}
 }
 
@@ -160,9 +153,7 @@ void PutPixel(uint8_t *out, int32_t outbpp, const uint8_t *in, int32_t inbpp)
 {
 	switch (outbpp)
 	{
-	case 8:
-		out[0] = inbpp == 32 ? NearestPaletteColor(in[0], in[1], in[2], nullptr) : in[0];
-		break;
+	case 8: out[0] = inbpp == 32 ? NearestPaletteColor(in[0], in[1], in[2], nullptr) : in[0]; break;
 	case 16:
 		if (inbpp == 16)
 			std::memcpy(out, in, 2);
@@ -424,9 +415,8 @@ void *Picture_Convert(picformatkind_t informat, const void *picture, picformatki
 	I_Error("Picture_Convert: output format was neither a patch nor a flat!");
 }
 
-void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat,
-	std::size_t insize, std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset,
-	int32_t intopoffset, uint8_t flags)
+void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
+	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset, int32_t intopoffset, uint8_t flags)
 {
 	CheckFormats("Picture_PatchConvert", informat, outformat);
 	if (informat > PICFMT_DOOMPATCH32)
@@ -495,8 +485,8 @@ void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picfor
 	return patch;
 }
 
-void *Picture_FlatConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat,
-	std::size_t insize, std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t, int32_t, uint8_t flags)
+void *Picture_FlatConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
+	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t, int32_t, uint8_t flags)
 {
 	CheckFormats("Picture_FlatConvert", informat, outformat);
 	if (Picture_FormatBPP(informat) == 0)
@@ -513,8 +503,9 @@ void *Picture_FlatConvert(picformatkind_t informat, const void *picture, picform
 		height = input.height;
 	}
 	const std::size_t outbytes = static_cast<std::size_t>(outbpp / 8);
-	const std::size_t pixels =
-		width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+	const std::size_t pixels = width > 0 && height > 0
+		? static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
+		: 0;
 	auto *flat = static_cast<uint8_t *>(Z_Calloc(pixels * outbytes, ZT_STATIC, nullptr));
 	if (outsize)
 		*outsize = pixels * outbytes;

@@ -57,11 +57,10 @@ void *Picture_PNGConvert(const uint8_t *png, picformatkind_t outformat, int32_t 
 	int16_t *topoffset, int16_t *leftoffset, std::size_t size, std::size_t *outsize, uint8_t flags);
 // The same, but such a PNG gives null and *error its message.
 void *Picture_PNGConvertOrNull(const uint8_t *png, picformatkind_t outformat, int32_t *width, int32_t *height,
-	int16_t *topoffset, int16_t *leftoffset, std::size_t size, std::size_t *outsize, uint8_t flags,
-	const char **error);
+	int16_t *topoffset, int16_t *leftoffset, std::size_t size, std::size_t *outsize, uint8_t flags, const char **error);
 // Reads only the size and the "grAb" offsets (left as given without one).
-bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset,
-	int16_t *leftoffset, std::size_t size);
+bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset, int16_t *leftoffset,
+	std::size_t size);
 
 // The composed texture of that number as a new flat (static block the caller
 // frees); 255 where no pixel is drawn.

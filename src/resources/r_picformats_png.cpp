@@ -261,8 +261,7 @@ bool Picture_IsLumpPNG(const uint8_t *bytes, std::size_t size)
 }
 
 void *Picture_PNGConvertOrNull(const uint8_t *png, picformatkind_t outformat, int32_t *width, int32_t *height,
-	int16_t *topoffset, int16_t *leftoffset, std::size_t size, std::size_t *outsize, uint8_t flags,
-	const char **error)
+	int16_t *topoffset, int16_t *leftoffset, std::size_t size, std::size_t *outsize, uint8_t flags, const char **error)
 {
 	if (!png)
 		I_Error("Picture_PNGConvert: picture was NULL!");
@@ -305,8 +304,8 @@ void *Picture_PNGConvert(const uint8_t *png, picformatkind_t outformat, int32_t 
 	int16_t *topoffset, int16_t *leftoffset, std::size_t size, std::size_t *outsize, uint8_t flags)
 {
 	const char *error = nullptr;
-	void *picture =
-		Picture_PNGConvertOrNull(png, outformat, width, height, topoffset, leftoffset, size, outsize, flags, &error);
+	void *picture = Picture_PNGConvertOrNull(png, outformat, width, height, topoffset, leftoffset, size, outsize, flags,
+		&error);
 	if (!picture)
 		I_Error("%s", error);
 	return picture;
@@ -335,8 +334,8 @@ bool ReadDimensions(PngRead *read, uint32_t *width, uint32_t *height)
 
 } // namespace
 
-bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset,
-	int16_t *leftoffset, std::size_t size)
+bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset, int16_t *leftoffset,
+	std::size_t size)
 {
 	PngRead read = {png, size, 0, false, 0, 0, nullptr, 0, false, nullptr};
 	uint32_t w = 0, h = 0;

@@ -120,7 +120,8 @@ void ReadRivals(skin_t &skin, const char *value)
 // "DS" or a four-character prefix comes off a sound name.
 const char *SoundNameOf(const char *text)
 {
-	if (std::toupper(static_cast<unsigned char>(text[0])) == 'D' && std::toupper(static_cast<unsigned char>(text[1])) == 'S')
+	if (std::toupper(static_cast<unsigned char>(text[0])) == 'D' &&
+		std::toupper(static_cast<unsigned char>(text[1])) == 'S')
 		return text + 2;
 	return text + std::min<std::size_t>(std::strlen(text), 4);
 }
@@ -421,7 +422,8 @@ void Commit(skin_t &working, int32_t n)
 {
 	working.namehash = quickncasehash(working.name, SKINNAMESIZE);
 	skins[n] = working;
-	skins[n].sprinfo = static_cast<spriteinfo_t *>(Z_Calloc(sizeof(spriteinfo_t) * NUMPLAYERSPRITES * 2, ZT_STATIC, nullptr));
+	skins[n].sprinfo = static_cast<spriteinfo_t *>(
+		Z_Calloc(sizeof(spriteinfo_t) * NUMPLAYERSPRITES * 2, ZT_STATIC, nullptr));
 	Forceskin_cons_t[n + 1] = {n, skins[n].name};
 	Forceskin_cons_t[n + 2] = {0, nullptr};
 	TakeOverUnloadedSkin(skins[n]);
@@ -588,7 +590,8 @@ void R_AddSkins(uint16_t wadnum, bool quiet)
 void R_PatchSkins(uint16_t wadnum, bool quiet)
 {
 	const uint16_t numlumps = wadfiles[wadnum]->numlumps;
-	for (uint32_t lump = FindPrefix(wadnum, "P_SKIN", 0); lump < numlumps; lump = FindPrefix(wadnum, "P_SKIN", lump + 1))
+	for (uint32_t lump = FindPrefix(wadnum, "P_SKIN", 0); lump < numlumps;
+		 lump = FindPrefix(wadnum, "P_SKIN", lump + 1))
 	{
 		std::vector<int32_t> sounds;
 		claimedsounds = &sounds;
@@ -667,4 +670,3 @@ uint8_t R_BotDefaultSkin()
 		botdefaultskin = std::max(R_SkinAvailableEx(kBotDefaultSkinName, false), 0);
 	return static_cast<uint8_t>(botdefaultskin);
 }
-

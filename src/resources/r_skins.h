@@ -48,7 +48,7 @@ struct skin_t
 	uint32_t flags; // skinflags_t
 	char realname[SKINNAMESIZE + 1];
 	uint8_t kartspeed, kartweight; // 1-9
-	int32_t followitem;           // object type
+	int32_t followitem;            // object type
 	uint8_t starttranscolor;
 	uint16_t prefcolor;
 	uint16_t supercolor;

@@ -214,8 +214,7 @@ int32_t GetSkinNumClosestToStats(uint8_t kartspeed, uint8_t kartweight, uint32_t
 			if (!unlocked)
 			{
 				const int32_t unlockable = FirstSkinUnlockable(n);
-				if (!IsForcedSkin(n) && gametype != GT_TUTORIAL && unlockable >= 0 &&
-					!M_CheckNetUnlockByID(unlockable))
+				if (!IsForcedSkin(n) && gametype != GT_TUTORIAL && unlockable >= 0 && !M_CheckNetUnlockByID(unlockable))
 					continue;
 			}
 			const skin_t &skin = skins[n];

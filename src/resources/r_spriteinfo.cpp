@@ -65,8 +65,8 @@ struct Application
 {
 	spriteinfo_t record;
 	bool sprite2;
-	int32_t number;            // sprite or sprite2 number; -1 for every one
-	bool allskins;             // sprite2: every loaded skin
+	int32_t number;             // sprite or sprite2 number; -1 for every one
+	bool allskins;              // sprite2: every loaded skin
 	std::vector<int32_t> skins; // sprite2: the listed skins
 };
 
@@ -148,8 +148,8 @@ bool Apply(const DefinitionState &state)
 		Warn("No skins specified in this sprite2 definition\n");
 		return false;
 	}
-	pending->push_back(Application{state.working, state.sprite2, state.every ? -1 : state.number, state.allskins,
-		state.skins});
+	pending->push_back(
+		Application{state.working, state.sprite2, state.every ? -1 : state.number, state.allskins, state.skins});
 	return true;
 }
 

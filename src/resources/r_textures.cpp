@@ -149,7 +149,7 @@ struct NameCache
 
 NameIndex g_index;
 NameCache g_namecache;
-int32_t g_fallback = -2;                           // -2: not looked up yet
+int32_t g_fallback = -2; // -2: not looked up yet
 
 // --------------------------------------------------------------- the table
 
@@ -319,24 +319,15 @@ uint16_t R_FlatDimensionsFromLumpSize(std::size_t size)
 {
 	switch (size)
 	{
-	case 64:
-		return 8;
-	case 256:
-		return 16;
-	case 1024:
-		return 32;
-	case 16384:
-		return 128;
-	case 65536:
-		return 256;
-	case 262144:
-		return 512;
-	case 1048576:
-		return 1024;
-	case 4194304:
-		return 2048;
-	default:
-		return 64;
+	case 64: return 8;
+	case 256: return 16;
+	case 1024: return 32;
+	case 16384: return 128;
+	case 65536: return 256;
+	case 262144: return 512;
+	case 1048576: return 1024;
+	case 4194304: return 2048;
+	default: return 64;
 	}
 }
 
@@ -420,9 +411,9 @@ void R_FreeTextures()
 		if (textures[i])
 			Z_Free(textures[i]);
 	}
-	for (void *array : {static_cast<void *>(textures), static_cast<void *>(texturecolumns),
-			 static_cast<void *>(textureheight), static_cast<void *>(texturetranslation),
-			 static_cast<void *>(texturebrightmaps)})
+	for (void *array :
+		{static_cast<void *>(textures), static_cast<void *>(texturecolumns), static_cast<void *>(textureheight),
+			static_cast<void *>(texturetranslation), static_cast<void *>(texturebrightmaps)})
 		if (array)
 			Z_Free(array);
 	textures = nullptr;

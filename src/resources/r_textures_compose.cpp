@@ -155,8 +155,8 @@ bool PatchPicture(const texture_t *texture, const texturepatch_t &entry, PatchVi
 		int32_t width, height;
 		int16_t top, left;
 		const char *error = nullptr;
-		*converted = Picture_PNGConvertOrNull(
-			bytes, PICFMT_DOOMPATCH, &width, &height, &top, &left, size, &outsize, 0, &error);
+		*converted = Picture_PNGConvertOrNull(bytes, PICFMT_DOOMPATCH, &width, &height, &top, &left, size, &outsize, 0,
+			&error);
 		if (!*converted)
 			CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, error ? error : "bad PNG picture");
 		return *converted && view->Open(static_cast<uint8_t *>(*converted), outsize);
@@ -202,7 +202,8 @@ public:
 			});
 			if (!inside)
 				posts_.resize(first);
-			spans_.push_back({static_cast<uint32_t>(first), inside ? static_cast<uint32_t>(posts_.size() - first) : kOutside});
+			spans_.push_back(
+				{static_cast<uint32_t>(first), inside ? static_cast<uint32_t>(posts_.size() - first) : kOutside});
 		}
 	}
 
@@ -284,7 +285,8 @@ SingleForm ClassifySinglePatch(const PatchColumns &patch, int32_t width, int32_t
 		if (span.count == PatchColumns::kOutside)
 			return SingleForm::BROKEN;
 		int32_t y = 0;
-		for (const Post *post = patch.Posts() + span.first, *end = post + span.count; post != end && post->top <= y; post++)
+		for (const Post *post = patch.Posts() + span.first, *end = post + span.count; post != end && post->top <= y;
+			 post++)
 			y = post->top + post->length + 1;
 		holes = holes || y < height;
 	}
@@ -320,8 +322,8 @@ struct Placement
 template <bool Plain>
 void DrawPost(ComposedColumn &column, const Placement &place, const Post &post)
 {
-	const int32_t start =
-		place.flipy ? place.originy + place.patchheight - post.top - post.length : place.originy + post.top;
+	const int32_t start = place.flipy ? place.originy + place.patchheight - post.top - post.length
+									  : place.originy + post.top;
 	const int32_t from = std::max(start, 0), to = std::min(start + post.length, place.textureheight);
 	if (from >= to)
 		return;
@@ -375,7 +377,8 @@ void DrawPatch(const texture_t *texture, const Placement place, const PatchColum
 	}
 }
 
-void DrawPatch(const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch, ComposedColumn *columns)
+void DrawPatch(const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch,
+	ComposedColumn *columns)
 {
 	const PatchView &view = patch.View();
 	const int32_t width = texture->width, height = texture->height;
@@ -488,16 +491,14 @@ uint8_t *R_GenerateTexture(int32_t texnum)
 		}
 		// A PNG picture or a flat is always composed.
 		PatchColumns *patch = pictures.Find(entry);
-		switch (patch && patch->IsLump() ? ClassifySinglePatch(*patch, texture->width, texture->height)
-										 : SingleForm::SOLID)
+		switch (
+			patch && patch->IsLump() ? ClassifySinglePatch(*patch, texture->width, texture->height) : SingleForm::SOLID)
 		{
 		case SingleForm::BROKEN:
 			CONS_Alert(ALERT_WARNING, "%.8s: %s\n", texture->name, kOutOfBounds);
 			return BlankForm(texnum);
-		case SingleForm::HOLEY:
-			return HoleyForm(texnum, patch->View(), entry.flip);
-		case SingleForm::SOLID:
-			break;
+		case SingleForm::HOLEY: return HoleyForm(texnum, patch->View(), entry.flip);
+		case SingleForm::SOLID: break;
 		}
 	}
 	return CompositeForm(texnum, pictures);
@@ -508,7 +509,6 @@ void R_CheckTextureCache(int32_t texnum)
 	if (!texturecache[texnum])
 		R_GenerateTexture(texnum);
 }
-
 
 void R_UpdateTextureBrightmap(int32_t tx, int32_t bm)
 {
@@ -545,7 +545,8 @@ uint8_t *R_GenerateTextureBrightmap(int32_t texnum)
 	const uint32_t *columns = texturecolumnofs[texnum];
 	const int32_t width = texturewidth[texnum];
 	const std::size_t size = texture->holes
-		? static_cast<std::size_t>(reinterpret_cast<const uint8_t *>(columns) - texblock) + 4 * static_cast<std::size_t>(width)
+		? static_cast<std::size_t>(reinterpret_cast<const uint8_t *>(columns) - texblock) +
+			4 * static_cast<std::size_t>(width)
 		: static_cast<std::size_t>(width) * (static_cast<std::size_t>(texture->height) + 4) + 1;
 	auto *block = static_cast<uint8_t *>(
 		Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(&texturebrightmapcache[texnum])));

@@ -299,8 +299,7 @@ bool FindPatchLumps(uint16_t wad, uint16_t lump, const std::vector<TextureDef> &
 
 texture_t *Create(const TextureDef &definition, const lumpnum_t *lumps)
 {
-	const std::size_t size =
-		sizeof(texture_t) + sizeof(texturepatch_t) * definition.patches.size();
+	const std::size_t size = sizeof(texture_t) + sizeof(texturepatch_t) * definition.patches.size();
 	auto *texture = static_cast<texture_t *>(Z_Calloc(size, ZT_STATIC, nullptr));
 	std::memcpy(texture->name, definition.name.data(), definition.name.size());
 	texture->hash = quickncasehash(texture->name, 8);

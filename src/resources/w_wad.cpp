@@ -121,8 +121,8 @@ bool DigestFile(std::FILE *handle, uint8_t *digest, const char **reason)
 	md5_ctx context;
 	md5_init_ctx(&context);
 	const uint64_t size = FileSize(handle);
-	const auto piece =
-		std::make_unique_for_overwrite<uint8_t[]>(static_cast<std::size_t>(std::min<uint64_t>(kPiece, size)));
+	const auto piece = std::make_unique_for_overwrite<uint8_t[]>(
+		static_cast<std::size_t>(std::min<uint64_t>(kPiece, size)));
 	for (uint64_t done = 0; done < size;)
 	{
 		const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kPiece, size - done));
@@ -191,19 +191,13 @@ void RunFileContents(uint16_t filenum, bool mainfile)
 	}
 	switch (file->type)
 	{
-	case RET_WAD:
-		W_LoadDehackedLumps(filenum, mainfile);
-		break;
+	case RET_WAD: W_LoadDehackedLumps(filenum, mainfile); break;
 	case RET_VDL:
 		CONS_Printf("Loading VDL from %s\n", file->filename.c_str());
 		DEH_LoadDehackedLumpPwad(filenum, 0, mainfile);
 		break;
-	case RET_LUA:
-		LUA_LoadLump(filenum, 0, true);
-		break;
-	case RET_PK3:
-		W_LoadDehackedLumpsPK3(filenum, mainfile);
-		break;
+	case RET_LUA: LUA_LoadLump(filenum, 0, true); break;
+	case RET_PK3: W_LoadDehackedLumpsPK3(filenum, mainfile); break;
 	}
 	K_InitTerrain(filenum);
 	if (refreshdirmenu & REFRESHDIR_GAMEDATA)

@@ -53,8 +53,8 @@ enum compmethod_t : int32_t
 constexpr uint8_t REFRESHDIR_NORMAL = 0x01;
 constexpr uint8_t REFRESHDIR_ADDFILE = 0x02;
 constexpr uint8_t REFRESHDIR_NOTLOADED = 0x10; // a file added at run time could not be loaded
-constexpr uint8_t REFRESHDIR_MAX = 0x20;      // the file limit was reached
-constexpr uint8_t REFRESHDIR_GAMEDATA = 0x40; // a definition file named a progress file of its own
+constexpr uint8_t REFRESHDIR_MAX = 0x20;       // the file limit was reached
+constexpr uint8_t REFRESHDIR_GAMEDATA = 0x40;  // a definition file named a progress file of its own
 
 // Case-insensitive name hash of lumps, textures, skins and the lookup cache:
 // djb2 with XOR over at most limit characters.

@@ -48,14 +48,10 @@ inline bool SizeClaimPossible(compmethod_t method, uint64_t size, uint64_t store
 {
 	switch (method)
 	{
-	case CM_NOCOMPRESSION:
-		return size == storedsize;
-	case CM_LZF:
-		return size <= storedsize * kMaxLzfRatio;
-	case CM_DEFLATE:
-		return size <= storedsize * kMaxDeflateRatio;
-	default:
-		return true;
+	case CM_NOCOMPRESSION: return size == storedsize;
+	case CM_LZF: return size <= storedsize * kMaxLzfRatio;
+	case CM_DEFLATE: return size <= storedsize * kMaxDeflateRatio;
+	default: return true;
 	}
 }
 

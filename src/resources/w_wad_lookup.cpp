@@ -32,7 +32,7 @@ struct LumpNumCache
 	char names[kCacheSize][kCacheNameSize];
 	lumpnum_t lumpnums[kCacheSize];
 	uint8_t hints[kHintSize]; // by hash: the entry stored last for it
-	uint16_t index; // the entry used last
+	uint16_t index;           // the entry used last
 };
 
 LumpNumCache lumpnumcache;

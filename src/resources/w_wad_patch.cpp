@@ -46,8 +46,8 @@ bool ToPostPicture(const void *lumpdata, std::size_t size, PostPicture &picture,
 	{
 		// The "grAb" offsets, or none.
 		int16_t left = 0, top = 0;
-		picture.converted =
-			Picture_PNGConvertOrNull(bytes, PICFMT_DOOMPATCH, nullptr, nullptr, &top, &left, size, &picture.size, 0, error);
+		picture.converted = Picture_PNGConvertOrNull(bytes, PICFMT_DOOMPATCH, nullptr, nullptr, &top, &left, size,
+			&picture.size, 0, error);
 		picture.bytes = static_cast<const uint8_t *>(picture.converted);
 		return picture.converted != nullptr;
 	}

@@ -56,17 +56,12 @@ const char *ZlibMessage(int32_t code)
 {
 	switch (code)
 	{
-	case -2:
-		return "invalid compression level\n";
+	case -2: return "invalid compression level\n";
 	case -3:
-	case -5:
-		return "invalid or incomplete deflate data\n";
-	case -4:
-		return "out of memory\n";
-	case -6:
-		return "zlib version mismatch!\n";
-	default:
-		return "\n";
+	case -5: return "invalid or incomplete deflate data\n";
+	case -4: return "out of memory\n";
+	case -6: return "zlib version mismatch!\n";
+	default: return "\n";
 	}
 }
 
@@ -155,18 +150,10 @@ std::size_t W_ReadLumpHeaderPwad(uint16_t wad, uint16_t lump, void *dest, std::s
 	bool read = false;
 	switch (entry.compression)
 	{
-	case CM_NOCOMPRESSION:
-		read = ReadStored(context, entry, out, count, offset);
-		break;
-	case CM_DEFLATE:
-		read = ReadDeflated(context, entry, out, count, offset);
-		break;
-	case CM_LZF:
-		read = ReadLzf(context, entry, out, count, offset);
-		break;
-	default:
-		read = context.Fail("wad %d, lump %d: unsupported compression type!");
-		break;
+	case CM_NOCOMPRESSION: read = ReadStored(context, entry, out, count, offset); break;
+	case CM_DEFLATE: read = ReadDeflated(context, entry, out, count, offset); break;
+	case CM_LZF: read = ReadLzf(context, entry, out, count, offset); break;
+	default: read = context.Fail("wad %d, lump %d: unsupported compression type!"); break;
 	}
 	if (read)
 		return count;

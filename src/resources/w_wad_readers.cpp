@@ -168,7 +168,8 @@ bool ReadWad(std::FILE *handle, const char *path, std::vector<lumpentry_t> &lump
 	if (diroffset < 0)
 		return WadError("Corrupt wadfile directory (%s)\n", std::strerror(EINVAL));
 	std::vector<uint8_t> directory(count * kWadEntrySize);
-	if (!directory.empty() && !ReadAt(handle, static_cast<uint64_t>(diroffset), directory.data(), directory.size(), &reason))
+	if (!directory.empty() &&
+		!ReadAt(handle, static_cast<uint64_t>(diroffset), directory.data(), directory.size(), &reason))
 		return WadError("Corrupt wadfile directory (%s)\n", reason);
 
 	lumps.resize(count);
@@ -338,14 +339,10 @@ compmethod_t CompressionOf(uint16_t method)
 {
 	switch (method)
 	{
-	case 0:
-		return CM_NOCOMPRESSION;
-	case 8:
-		return CM_DEFLATE;
-	case 14:
-		return CM_LZF;
-	default:
-		return CM_UNSUPPORTED;
+	case 0: return CM_NOCOMPRESSION;
+	case 8: return CM_DEFLATE;
+	case 14: return CM_LZF;
+	default: return CM_UNSUPPORTED;
 	}
 }
 
@@ -433,14 +430,10 @@ bool W_ReadDirectory(std::FILE *handle, const char *path, restype_t type, std::v
 	lumps.clear();
 	switch (type)
 	{
-	case RET_PK3:
-		return ReadZip(handle, path, lumps);
-	case RET_VDL:
-		return ReadStandalone(handle, "VDL_INIT", lumps);
-	case RET_LUA:
-		return ReadStandalone(handle, "LUA_INIT", lumps);
-	default:
-		return ReadWad(handle, path, lumps, startup);
+	case RET_PK3: return ReadZip(handle, path, lumps);
+	case RET_VDL: return ReadStandalone(handle, "VDL_INIT", lumps);
+	case RET_LUA: return ReadStandalone(handle, "LUA_INIT", lumps);
+	default: return ReadWad(handle, path, lumps, startup);
 	}
 }
 
@@ -452,8 +445,8 @@ namespace
 // Lumps whose names begin with one of these change only music, sound and graphics.
 constexpr const char *kHarmlessPrefixes[] = {"O_", "DS", "ENDOOM", "PLAYPAL", "COLORMAP", "PAL", "CLM", "TRANS",
 	"CONSBACK", "SAVE", "BLACXLVL", "GAMEDONE", "CONT", "STNONEX", "ULTIMATE", "CRFNT", "NTFNT", "NTFNO", "LTFNT",
-	"TTL", "STCFN", "TNYFN", "STLIVE", "CROSHAI", "INTERSC", "STT", "YB_", "M_", "MKFNT", "K_", "MUSICDEF",
-	"SHADERS", "SH_"};
+	"TTL", "STCFN", "TNYFN", "STLIVE", "CROSHAI", "INTERSC", "STT", "YB_", "M_", "MKFNT", "K_", "MUSICDEF", "SHADERS",
+	"SH_"};
 
 constexpr const char *kGameplayFolders[] = {"Lua/", "VDL/", "Sprites/", "Textures/", "Patches/", "Flats/", "Fades/"};
 
@@ -566,15 +559,9 @@ int32_t W_VerifyNMUSlumps(const char *path, bool startup)
 	switch (W_ResourceTypeOf(opened))
 	{
 	case RET_VDL:
-	case RET_LUA:
-		result = 0;
-		break;
-	case RET_PK3:
-		result = VerifyZip(handle);
-		break;
-	default:
-		result = VerifyWad(handle);
-		break;
+	case RET_LUA: result = 0; break;
+	case RET_PK3: result = VerifyZip(handle); break;
+	default: result = VerifyWad(handle); break;
 	}
 	std::fclose(handle);
 	if (result == -1)

@@ -39,7 +39,8 @@ void I_FinishUpdate()
 // Stand-in: the real one loads the palettes and hands the chosen one on.
 void V_SetPalette(int32_t) {}
 
-void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes, size_t destrowbytes)
+void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
+	size_t destrowbytes)
 {
 	if (width == srcrowbytes && width == destrowbytes)
 	{

@@ -9,12 +9,12 @@ struct viddef_t
 	int32_t modenum = 0;
 	uint8_t *buffer = nullptr; // five screen planes in one block
 	size_t rowbytes = 0;
-	int32_t width = 320, height = 200; // software screen in pixels
+	int32_t width = 320, height = 200;         // software screen in pixels
 	int32_t realwidth = 320, realheight = 200; // the window, target of the final blit
 	int32_t recalc = 0;
 	uint8_t *direct = nullptr;
 	int32_t bpp = 1;
-	int32_t dup = 1; // integer scale: the smaller of width / 320 and height / 200
+	int32_t dup = 1;     // integer scale: the smaller of width / 320 and height / 200
 	int32_t glstate = 0; // legacy OpenGL: -1 disabled or failed, 1 started
 };
 
@@ -36,7 +36,8 @@ void SCR_SetDrawFuncs();
 // Ends a frame and presents it.
 void I_FinishUpdate();
 void V_SetPalette(int32_t palettenum);
-void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes, size_t destrowbytes);
+void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
+	size_t destrowbytes);
 
 // Sets the palette lump the screen uses.
 void V_SetPaletteLump(const char *name);

@@ -115,7 +115,8 @@ static int32_t Impl_SDL_Scancode_To_Keycode(SDL_Scancode code)
 	switch (code)
 	{
 	case SDL_SCANCODE_0: return '0';
-	case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KEY_ENTER;
+	case SDL_SCANCODE_RETURN:
+	case SDL_SCANCODE_KP_ENTER: return KEY_ENTER;
 	case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
 	case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
 	case SDL_SCANCODE_TAB: return KEY_TAB;
@@ -124,7 +125,8 @@ static int32_t Impl_SDL_Scancode_To_Keycode(SDL_Scancode code)
 	case SDL_SCANCODE_EQUALS: return '=';
 	case SDL_SCANCODE_LEFTBRACKET: return '[';
 	case SDL_SCANCODE_RIGHTBRACKET: return ']';
-	case SDL_SCANCODE_BACKSLASH: case SDL_SCANCODE_NONUSBACKSLASH: return '\\';
+	case SDL_SCANCODE_BACKSLASH:
+	case SDL_SCANCODE_NONUSBACKSLASH: return '\\';
 	case SDL_SCANCODE_NONUSHASH: return '#';
 	case SDL_SCANCODE_SEMICOLON: return ';';
 	case SDL_SCANCODE_APOSTROPHE: return '\'';
@@ -213,8 +215,14 @@ static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
 	const bool oldmouse = mousefocus, oldkb = kbfocus;
 	switch (evt.event)
 	{
-	case SDL_WINDOWEVENT_MOVED: window_x = evt.data1; window_y = evt.data2; break;
-	case SDL_WINDOWEVENT_SIZE_CHANGED: vid.realwidth = evt.data1; vid.realheight = evt.data2; break;
+	case SDL_WINDOWEVENT_MOVED:
+		window_x = evt.data1;
+		window_y = evt.data2;
+		break;
+	case SDL_WINDOWEVENT_SIZE_CHANGED:
+		vid.realwidth = evt.data1;
+		vid.realheight = evt.data2;
+		break;
 	case SDL_WINDOWEVENT_ENTER: mousefocus = true; break;
 	case SDL_WINDOWEVENT_LEAVE: mousefocus = false; break;
 	case SDL_WINDOWEVENT_FOCUS_GAINED: mousefocus = kbfocus = true; break;
@@ -350,9 +358,7 @@ static void handle_event(const SDL_Event &evt)
 {
 	switch (evt.type)
 	{
-	case SDL_QUIT:
-		LUA_HookBool(true, HOOK_GameQuit);
-		I_Quit();
+	case SDL_QUIT: LUA_HookBool(true, HOOK_GameQuit); I_Quit();
 	case SDL_WINDOWEVENT: Impl_HandleWindowEvent(evt.window); break;
 	case SDL_KEYDOWN:
 	case SDL_KEYUP:

@@ -20,7 +20,6 @@
 #define WADKEYWORD "bios.pk3"
 #define WADDIR_ENV "QUELVARINEWADDIR"
 
-
 static char returnWadPath[256];
 static char tempsw[256];
 
@@ -35,9 +34,7 @@ static bool HoldsWad(const char *folder)
 
 // Where the game would run from an application bundle it reads the bundle's
 // resources folder; this platform has no bundles, so the buffer stays as it is.
-static void GetResourcesPath(char *)
-{
-}
+static void GetResourcesPath(char *) {}
 
 // Cuts the found file's path back to its folder.
 static void CutToFolder(char *path)
@@ -267,33 +264,19 @@ int32_t I_InitNetwork()
 }
 
 // This platform has no console commands or settings of its own to add.
-void I_RegisterSysCommands()
-{
-}
+void I_RegisterSysCommands() {}
 
 // There is no disk-activity indicator on this platform.
-void I_BeginRead()
-{
-}
+void I_BeginRead() {}
 
-void I_EndRead()
-{
-}
+void I_EndRead() {}
 
 // Force feedback of local players 1 to 4 takes no effect here: gamepad
 // rumble goes through the gamepad layer's own rumble calls instead.
-void I_Tactile(int32_t, const JoyFF_t *)
-{
-}
+void I_Tactile(int32_t, const JoyFF_t *) {}
 
-void I_Tactile2(int32_t, const JoyFF_t *)
-{
-}
+void I_Tactile2(int32_t, const JoyFF_t *) {}
 
-void I_Tactile3(int32_t, const JoyFF_t *)
-{
-}
+void I_Tactile3(int32_t, const JoyFF_t *) {}
 
-void I_Tactile4(int32_t, const JoyFF_t *)
-{
-}
+void I_Tactile4(int32_t, const JoyFF_t *) {}

@@ -182,7 +182,8 @@ static void append_number(char *buffer, size_t size, long long number, int width
 	int at = sizeof digits - 1;
 	digits[at] = '\0';
 	bool negative = number < 0;
-	unsigned long long value = negative ? 0ull - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+	unsigned long long value = negative ? 0ull - static_cast<unsigned long long>(number)
+										: static_cast<unsigned long long>(number);
 	do
 	{
 		digits[--at] = static_cast<char>('0' + value % 10);
@@ -199,7 +200,8 @@ static void append_number(char *buffer, size_t size, long long number, int width
 static void format_crash_time(char *buffer, size_t size)
 {
 	static const char *const weekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
-	static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+	static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+		"Dec"};
 	buffer[0] = '\0';
 	const long long now = static_cast<long long>(time(nullptr));
 	long long days = now / 86400, seconds = now % 86400;
@@ -272,7 +274,8 @@ static void write_crash_report(int sig)
 	}
 	else
 	{
-		crash_out("\nWARNING: Couldn't open crash log for writing! Make sure your permissions are correct. Please save the below report!\n");
+		crash_out("\nWARNING: Couldn't open crash log for writing! Make sure your permissions are correct. Please save "
+				  "the below report!\n");
 		crash_out("\n");
 		crash_out("An error occurred within Quelvarine! Send this stack trace to someone who can help!\n");
 		crash_out("\nBacktrace:\n");
@@ -441,7 +444,8 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 		char message[8192];
 		std::vsnprintf(message, sizeof message, format, ap);
 		if (can_show_box())
-			SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Recursive Error", message, nullptr);
+			SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Recursive Error", message,
+				nullptr);
 		W_Shutdown();
 		std::exit(-1);
 	}

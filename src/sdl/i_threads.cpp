@@ -95,14 +95,14 @@ void *lazy_object(void **slot, SDL_mutex *registry_mutex, object_node **registry
 
 SDL_mutex *lazy_mutex(lazy_mutex_t *slot)
 {
-	return static_cast<SDL_mutex *>(lazy_object(slot, i_mutex_pool_mutex, &i_mutex_pool,
-		[]() -> void * { return SDL_CreateMutex(); }));
+	return static_cast<SDL_mutex *>(
+		lazy_object(slot, i_mutex_pool_mutex, &i_mutex_pool, []() -> void * { return SDL_CreateMutex(); }));
 }
 
 SDL_cond *lazy_cond(lazy_cond_t *slot)
 {
-	return static_cast<SDL_cond *>(lazy_object(slot, i_cond_pool_mutex, &i_cond_pool,
-		[]() -> void * { return SDL_CreateCond(); }));
+	return static_cast<SDL_cond *>(
+		lazy_object(slot, i_cond_pool_mutex, &i_cond_pool, []() -> void * { return SDL_CreateCond(); }));
 }
 
 void free_thread_node(thread_node *node)

@@ -124,8 +124,8 @@ static void Impl_CreateWindow(bool fullscreen)
 		flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 	if (borderlesswindow)
 		flags |= SDL_WINDOW_BORDERLESS;
-	window = SDL_CreateWindow(APPLICATION " " VERSIONSTRING, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-		realwidth, realheight, flags);
+	window = SDL_CreateWindow(APPLICATION " " VERSIONSTRING, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, realwidth,
+		realheight, flags);
 	if (!window)
 	{
 		CONS_Printf("Couldn't create window: %s\n", SDL_GetError());

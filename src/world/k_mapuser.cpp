@@ -45,20 +45,11 @@ void K_UserPropertyPush(mapUserProperties_t *user, const char *key, int32_t type
 	prop.type = type;
 	switch (type)
 	{
-	case USER_PROP_BOOL:
-		prop.boolvalue = *static_cast<const int32_t *>(value);
-		break;
-	case USER_PROP_INT:
-		prop.intvalue = *static_cast<const int32_t *>(value);
-		break;
-	case USER_PROP_FIXED:
-		prop.fixedvalue = *static_cast<const fixed16_t *>(value);
-		break;
-	case USER_PROP_STR:
-		prop.stringvalue = LevelString(static_cast<const char *>(value));
-		break;
-	default:
-		break;
+	case USER_PROP_BOOL: prop.boolvalue = *static_cast<const int32_t *>(value); break;
+	case USER_PROP_INT: prop.intvalue = *static_cast<const int32_t *>(value); break;
+	case USER_PROP_FIXED: prop.fixedvalue = *static_cast<const fixed16_t *>(value); break;
+	case USER_PROP_STR: prop.stringvalue = LevelString(static_cast<const char *>(value)); break;
+	default: break;
 	}
 	user->count++;
 }

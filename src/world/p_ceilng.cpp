@@ -97,9 +97,7 @@ void CeilingReachedDestination(ceiling_t *mover)
 	switch (mover->type)
 	{
 	case 0:
-	case 9:
-		EndCeiling(mover);
-		break;
+	case 9: EndCeiling(mover); break;
 	case 7:
 		if (mover->donetag)
 			P_LinedefExecute(mover->donetag, nullptr, nullptr);
@@ -110,11 +108,8 @@ void CeilingReachedDestination(ceiling_t *mover)
 		EndCeiling(mover);
 		break;
 	case 10:
-	case 11:
-		TurnBouncingCeiling(mover);
-		break;
-	default:
-		break; // holds the destination and the slot
+	case 11: TurnBouncingCeiling(mover); break;
+	default: break; // holds the destination and the slot
 	}
 }
 
@@ -268,14 +263,10 @@ int32_t EV_DoCeiling(int16_t tag, line_t *line, int32_t kind)
 {
 	switch (kind)
 	{
-	case 0:
-		return EV_DoRaiseCeilingToHighest(tag);
-	case 1:
-		return EV_DoLowerCeilingToLowestFast(tag);
-	case 2:
-		return EV_DoInstantRaiseCeiling(tag);
-	default:
-		break;
+	case 0: return EV_DoRaiseCeilingToHighest(tag);
+	case 1: return EV_DoLowerCeilingToLowestFast(tag);
+	case 2: return EV_DoInstantRaiseCeiling(tag);
+	default: break;
 	}
 	if (!line || !line->frontsector)
 		return 0;
@@ -286,18 +277,15 @@ int32_t EV_DoCeiling(int16_t tag, line_t *line, int32_t kind)
 	case 7:
 		return EV_DoMoveCeilingByHeight(tag, front->ceilingheight, args[2] << 13,
 			args[1] == 1 ? static_cast<int16_t>(args[3]) : 0, args[4] ? front->ceilingpic : -1);
-	case 8:
-		return EV_DoInstantMoveCeilingByHeight(tag, front->ceilingheight, args[2] ? front->ceilingpic : -1);
-	case 9:
-		return EV_DoMoveCeilingByDistance(tag, args[2] << 16, args[3] << 13, args[4] != 0);
+	case 8: return EV_DoInstantMoveCeilingByHeight(tag, front->ceilingheight, args[2] ? front->ceilingpic : -1);
+	case 9: return EV_DoMoveCeilingByDistance(tag, args[2] << 16, args[3] << 13, args[4] != 0);
 	case 10:
 	case 11:
 		if (!line->backsector)
 			return 0;
-		return EV_DoBounceCeiling(tag, kind == 11, front->ceilingheight, args[2] << 14,
-			line->backsector->ceilingheight, args[3] << 14, args[4], args[5]);
-	default:
-		return 0;
+		return EV_DoBounceCeiling(tag, kind == 11, front->ceilingheight, args[2] << 14, line->backsector->ceilingheight,
+			args[3] << 14, args[4], args[5]);
+	default: return 0;
 	}
 }
 
@@ -349,11 +337,8 @@ int32_t EV_DoCrush(int16_t tag, line_t *line, int32_t kind)
 		const bool halfup = !udmf && !(line->flags & ML_MIDSOLID);
 		return EV_DoRaiseAndCrushCeiling(tag, speed, halfup ? speed / 2 : line->args[3] << 14);
 	}
-	case 5:
-		return EV_DoCrushCeilingOnce(tag, speed);
-	case 6:
-		return EV_DoCrushBothOnce(tag, speed);
-	default:
-		return 0;
+	case 5: return EV_DoCrushCeilingOnce(tag, speed);
+	case 6: return EV_DoCrushBothOnce(tag, speed);
+	default: return 0;
 	}
 }

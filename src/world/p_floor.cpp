@@ -100,9 +100,7 @@ void FloorReachedDestination(floormover_t *mover)
 		EndFloorMover(mover);
 		break;
 	case 5:
-	case 6:
-		TurnBouncingFloor(mover);
-		break;
+	case 6: TurnBouncingFloor(mover); break;
 	case 7:
 		if (mover->direction == 1)
 		{
@@ -114,9 +112,7 @@ void FloorReachedDestination(floormover_t *mover)
 		else
 			EndFloorMover(mover);
 		break;
-	default:
-		EndFloorMover(mover);
-		break;
+	default: EndFloorMover(mover); break;
 	}
 }
 
@@ -150,15 +146,15 @@ elevator_t *NewElevator(sector_t *sector, int32_t type, int32_t direction, fixed
 void EaseContinuousElevator(elevator_t *elevator)
 {
 	const sector_t *sector = elevator->sector;
-	const fixed16_t d = elevator->direction >= 0
-		? std::min(Distance(sector->ceilingheight, elevator->ceilingfrom),
-			  Distance(sector->ceilingheight, elevator->ceilingdest))
-		: std::min(Distance(sector->floorheight, elevator->floorfrom),
-			  Distance(sector->floorheight, elevator->floordest));
+	const fixed16_t d = elevator->direction >= 0 ? std::min(Distance(sector->ceilingheight, elevator->ceilingfrom),
+													   Distance(sector->ceilingheight, elevator->ceilingdest))
+												 : std::min(Distance(sector->floorheight, elevator->floorfrom),
+													   Distance(sector->floorheight, elevator->floordest));
 	const fixed16_t s = FixedWrapAdd(FixedDiv(d, 25 * FRACUNIT), FRACUNIT / 4);
 	if (elevator->startspeed)
 	{
-		const fixed16_t speed = std::min(FixedMul(s, FixedDiv(elevator->startspeed, 2 * FRACUNIT)), elevator->startspeed);
+		const fixed16_t speed = std::min(FixedMul(s, FixedDiv(elevator->startspeed, 2 * FRACUNIT)),
+			elevator->startspeed);
 		elevator->speed = speed < 2 ? 1 : speed;
 	}
 	else
@@ -344,23 +340,16 @@ void EV_DoFloor(int16_t tag, line_t *line, int32_t kind)
 		EV_DoMoveFloorByHeight(tag, front->floorheight, args[2] << 13, static_cast<int16_t>(args[3]),
 			args[4] ? front->floorpic : -1);
 		break;
-	case 3:
-		EV_DoInstantMoveFloorByHeight(tag, front->floorheight, args[2] ? front->floorpic : -1);
-		break;
-	case 4:
-		EV_DoMoveFloorByDistance(tag, args[2] << 16, args[3] << 13, args[4] != 0);
-		break;
+	case 3: EV_DoInstantMoveFloorByHeight(tag, front->floorheight, args[2] ? front->floorpic : -1); break;
+	case 4: EV_DoMoveFloorByDistance(tag, args[2] << 16, args[3] << 13, args[4] != 0); break;
 	case 5:
 	case 6:
 		if (line->backsector)
 			EV_DoBounceFloor(tag, kind == 6, front->floorheight, args[2] << 14, line->backsector->floorheight,
 				args[3] << 14, args[4], args[5]);
 		break;
-	case 7:
-		EV_DoCrushFloorOnce(tag, args[2] << 14);
-		break;
-	default:
-		break;
+	case 7: EV_DoCrushFloorOnce(tag, args[2] << 14); break;
+	default: break;
 	}
 }
 
@@ -450,24 +439,15 @@ void EV_DoElevator(int16_t tag, line_t *line, int32_t kind)
 {
 	switch (kind)
 	{
-	case 0:
-		EV_DoElevateUp(tag);
-		break;
-	case 1:
-		EV_DoElevateDown(tag);
-		break;
+	case 0: EV_DoElevateUp(tag); break;
+	case 1: EV_DoElevateDown(tag); break;
 	case 2:
 		if (line)
 			EV_DoContinuousElevator(tag, line->args[1] << 14, line->args[2], line->args[3], line->args[4] == 0);
 		break;
-	case 4:
-		EV_DoElevateHighest(tag);
-		break;
-	case 5:
-		EV_DoBridgeFall(tag);
-		break;
-	default:
-		break;
+	case 4: EV_DoElevateHighest(tag); break;
+	case 5: EV_DoBridgeFall(tag); break;
+	default: break;
 	}
 }
 
@@ -482,8 +462,8 @@ void T_ContinuousFalling(thinker_t *thinker)
 	sector->ceilingheight = FixedWrapAdd(sector->ceilingheight, step);
 	P_CheckSector(sector, false);
 
-	if ((fall->direction == 1 && sector->floorheight >= fall->dest)
-		|| (fall->direction == -1 && sector->ceilingheight <= fall->dest))
+	if ((fall->direction == 1 && sector->floorheight >= fall->dest) ||
+		(fall->direction == -1 && sector->ceilingheight <= fall->dest))
 	{
 		sector->floorheight = fall->floorstart;
 		sector->ceilingheight = fall->ceilingstart;

@@ -33,8 +33,6 @@ bool thwompsactive;
 namespace
 {
 
-
-
 template <typename Visit>
 void ForEachTaggedSector(mtag_t tag, Visit visit)
 {
@@ -190,8 +188,8 @@ bool BounceIn(bouncingsector_t *bouncer, sector_t *target)
 	else if (control->ceilingheight > bouncer->ceilingrest)
 		bouncer->momz += gravity;
 
-	if (std::abs(bouncer->momz) < 2 * FRACUNIT
-		&& std::abs(control->ceilingheight - bouncer->ceilingrest) <= FRACUNIT / 4)
+	if (std::abs(bouncer->momz) < 2 * FRACUNIT &&
+		std::abs(control->ceilingheight - bouncer->ceilingrest) <= FRACUNIT / 4)
 	{
 		control->floorheight = bouncer->floorrest;
 		P_CheckSector(control, false);
@@ -279,8 +277,8 @@ void ForEachFloatingCrumbleFloor(const crumbler_t *crumble, Visit visit)
 {
 	ForEachTaggedSector(static_cast<mtag_t>(crumble->sourceline->args[0]), [&](sector_t *target) {
 		for (ffloor_t *rover = target->ffloors; rover; rover = rover->next)
-			if ((rover->fofflags & FOF_CRUMBLE) && (rover->fofflags & FOF_FLOATBOB)
-				&& rover->master == crumble->sourceline)
+			if ((rover->fofflags & FOF_CRUMBLE) && (rover->fofflags & FOF_FLOATBOB) &&
+				rover->master == crumble->sourceline)
 				visit(rover);
 	});
 }
@@ -307,7 +305,8 @@ bool CountCrumbleTimer(crumbler_t *crumble, int32_t returndir)
 		const int32_t old = crumble->timer++;
 		if (old == -1)
 		{
-			ForEachFloatingCrumbleFloor(crumble, [crumble](ffloor_t *rover) { SetCrumbleAlpha(rover, crumble->origalpha); });
+			ForEachFloatingCrumbleFloor(crumble,
+				[crumble](ffloor_t *rover) { SetCrumbleAlpha(rover, crumble->origalpha); });
 			crumble->direction = returndir;
 			return false;
 		}
@@ -391,9 +390,8 @@ bool EV_StartCrumble(sector_t *control, ffloor_t *rover, bool floating, player_t
 	InterpolateBothPlanes(&crumble->thinker, control);
 
 	const fixed16_t z = crumble->direction == 1 ? control->floorheight : control->ceilingheight;
-	ForEachTaggedSector(static_cast<mtag_t>(rover->master->args[0]), [z](sector_t *target) {
-		P_SpawnMobj(target->soundorg.x, target->soundorg.y, z, MT_CRUMBLEOBJ);
-	});
+	ForEachTaggedSector(static_cast<mtag_t>(rover->master->args[0]),
+		[z](sector_t *target) { P_SpawnMobj(target->soundorg.x, target->soundorg.y, z, MT_CRUMBLEOBJ); });
 	return true;
 }
 
@@ -552,10 +550,8 @@ bool IsBlockFiller(const mobj_t *mo)
 	case MT_HOOPCOLLIDE:
 	case MT_GHOST:
 	case MT_OVERLAY:
-	case MT_RANDOMITEM:
-		return true;
-	default:
-		return mo->type >= MT_SEED && mo->type <= MT_MEDIUMBUBBLE;
+	case MT_RANDOMITEM: return true;
+	default: return mo->type >= MT_SEED && mo->type <= MT_MEDIUMBUBBLE;
 	}
 }
 
@@ -722,8 +718,8 @@ void T_ThwompSector(thwompsector_t *thwomp)
 		if (res != MOVEPLANE_BLOCKED)
 		{
 			const fixed16_t t = control->ceilingheight - control->floorheight;
-			const fixed16_t dest = P_FloorzAtPos(x, y, control->floorheight, t - thwomp->crushspeed) + t
-				- thwomp->crushspeed / 2;
+			const fixed16_t dest = P_FloorzAtPos(x, y, control->floorheight, t - thwomp->crushspeed) + t -
+				thwomp->crushspeed / 2;
 			T_MovePlane(control, thwomp->crushspeed, dest, false, true, -1);
 		}
 		if (res == MOVEPLANE_PASTDEST)
@@ -1011,9 +1007,8 @@ bool EnemiesRemain(mtag_t tag)
 			if (line->special < 100 || line->special > 299)
 				continue;
 			controls = true;
-			ForEachTaggedSector(static_cast<mtag_t>(line->args[0]), [&found](sector_t *target) {
-				found = found || HasLiveEnemy(target);
-			});
+			ForEachTaggedSector(static_cast<mtag_t>(line->args[0]),
+				[&found](sector_t *target) { found = found || HasLiveEnemy(target); });
 		}
 		if (!controls)
 			found = HasLiveEnemy(sector);

@@ -315,8 +315,8 @@ void P_FadeLight(int16_t tag, int32_t destvalue, int32_t speed, bool ticbased, b
 
 // ------------------------------------------------------------------ colormap fade
 
-fadecolormap_t *P_StartColormapFade(sector_t *sector, customcolormap_t *source, customcolormap_t *dest,
-	bool ticbased, int32_t duration)
+fadecolormap_t *P_StartColormapFade(sector_t *sector, customcolormap_t *source, customcolormap_t *dest, bool ticbased,
+	int32_t duration)
 {
 	fadecolormap_t *fade = P_NewLevelThinker<T_FadeColormap>();
 	fade->sector = sector;

@@ -89,8 +89,8 @@ void P_FadeLight(int16_t tag, int32_t destvalue, int32_t speed, bool ticbased, b
 // Starts a colormap fade of the sector from source to dest, taking the
 // sector's fade slot (any running one must be removed first); duration is
 // tics when ticbased, else the speed. The timer starts at duration.
-fadecolormap_t *P_StartColormapFade(sector_t *sector, customcolormap_t *source, customcolormap_t *dest,
-	bool ticbased, int32_t duration);
+fadecolormap_t *P_StartColormapFade(sector_t *sector, customcolormap_t *source, customcolormap_t *dest, bool ticbased,
+	int32_t duration);
 // Removes the sector's colormap fade, if any, and clears the slot.
 void P_RemoveColormapFade(sector_t *sector);
 

@@ -141,7 +141,8 @@ void P_AllocMapHeader(int16_t id)
 	if (id >= mapallocsize)
 	{
 		const int32_t size = mapallocsize ? mapallocsize * 2 : 16;
-		auto *table = static_cast<mapheader_t **>(Z_Realloc(mapheaderinfo, size * sizeof(mapheader_t *), ZT_STATIC, nullptr));
+		auto *table = static_cast<mapheader_t **>(
+			Z_Realloc(mapheaderinfo, size * sizeof(mapheader_t *), ZT_STATIC, nullptr));
 		if (!table)
 			I_Error("P_AllocMapHeader: Not enough memory to realloc mapheaderinfo (size %d)", size);
 		for (int32_t i = mapallocsize; i < size; i++)

@@ -21,7 +21,7 @@ struct maplighting_t
 // An option a script reads by name.
 struct customoption_t
 {
-	char name[32];   // lower case
+	char name[32]; // lower case
 	char value[256];
 };
 
@@ -33,7 +33,7 @@ struct staffbrief_t
 	uint32_t time;
 };
 
-constexpr int32_t MAXMAPS = 32760;       // valid map indexes are 0 .. MAXMAPS - 1
+constexpr int32_t MAXMAPS = 32760; // valid map indexes are 0 .. MAXMAPS - 1
 constexpr int32_t MAXHEADERFOLLOWERS = 32;
 constexpr int32_t MAXCUSTOMOPTIONS = 128;
 constexpr int32_t MAXMUSNAMES = 3;
@@ -45,9 +45,9 @@ constexpr uint16_t LF2_HIDEINMENU = 1, LF2_NOTIMEATTACK = 2, LF2_NOVISITNEEDED =
 
 struct mapheader_t
 {
-	char *lumpname;     // as first written; lookups ignore case
-	uint32_t namehash;  // P_MapNameHash(lumpname)
-	int32_t maplump;    // all ones until the map-data scan finds it
+	char *lumpname;    // as first written; lookups ignore case
+	uint32_t namehash; // P_MapNameHash(lumpname)
+	int32_t maplump;   // all ones until the map-data scan finds it
 	patch_t *picture;
 	patch_t *minimap;
 	uint8_t staffghostcount;
@@ -94,7 +94,7 @@ struct mapheader_t
 	maplighting_t encorelighting;
 	int32_t useencorelighting;
 	uint8_t audiencecount;
-	int16_t *audience; // follower numbers, -1 for a name no follower has
+	int16_t *audience;   // follower numbers, -1 for a name no follower has
 	char runvdl[33];     // "#..." means none
 	char scriptname[33]; // "#" means none
 	uint8_t precutscenenum;

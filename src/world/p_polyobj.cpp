@@ -357,9 +357,8 @@ bool RidesOn(const polyobj_t *po, const sector_t *control, const mobj_t *mo)
 {
 	if (mo->flags & (MF_NOGRAVITY | MF_NOCLIP))
 		return false;
-	const bool onplane = (mo->eflags & MFE_VERTICALFLIP)
-		? FixedWrapAdd(mo->z, mo->height) == control->floorheight
-		: mo->z == control->ceilingheight;
+	const bool onplane = (mo->eflags & MFE_VERTICALFLIP) ? FixedWrapAdd(mo->z, mo->height) == control->floorheight
+														 : mo->z == control->ceilingheight;
 	return onplane && P_MobjInsidePolyobj(po, mo);
 }
 
@@ -454,8 +453,10 @@ void RotateThings(polyobj_t *po, binangle_t delta, bool turnplayers, bool turnth
 
 bool OverlapsLine(const mobj_t *mo, const line_t *line)
 {
-	if (FixedWrapAdd(mo->x, mo->radius) <= line->bbox[BOXLEFT] || FixedWrapSub(mo->x, mo->radius) >= line->bbox[BOXRIGHT]
-		|| FixedWrapAdd(mo->y, mo->radius) <= line->bbox[BOXBOTTOM] || FixedWrapSub(mo->y, mo->radius) >= line->bbox[BOXTOP])
+	if (FixedWrapAdd(mo->x, mo->radius) <= line->bbox[BOXLEFT] ||
+		FixedWrapSub(mo->x, mo->radius) >= line->bbox[BOXRIGHT] ||
+		FixedWrapAdd(mo->y, mo->radius) <= line->bbox[BOXBOTTOM] ||
+		FixedWrapSub(mo->y, mo->radius) >= line->bbox[BOXTOP])
 		return false;
 	fixed16_t box[4];
 	ObjectBox(mo, box);

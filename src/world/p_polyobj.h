@@ -13,10 +13,10 @@ struct thinker_t;
 
 enum : uint32_t
 {
-	POF_CLIPLINES = 0x1,   // solid against objects at its sides
-	POF_CLIPPLANES = 0x2,  // solid against objects at its top and bottom
-	POF_SOLID = 0x3,       // pushes and carries objects only with one of these
-	POF_TESTHEIGHT = 0x4,  // touch tests check the height range too
+	POF_CLIPLINES = 0x1,  // solid against objects at its sides
+	POF_CLIPPLANES = 0x2, // solid against objects at its top and bottom
+	POF_SOLID = 0x3,      // pushes and carries objects only with one of these
+	POF_TESTHEIGHT = 0x4, // touch tests check the height range too
 	POF_RENDERSIDES = 0x8,
 	POF_RENDERTOP = 0x10,
 	POF_RENDERBOTTOM = 0x20,

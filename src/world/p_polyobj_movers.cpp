@@ -17,7 +17,7 @@ namespace
 {
 
 constexpr fixed16_t MAXTHRUST = 4 * FRACUNIT;
-constexpr uint32_t FINE_NORTH = FINEANGLES / 4; // 2048
+constexpr uint32_t FINE_NORTH = FINEANGLES / 4;        // 2048
 constexpr uint32_t FINE_HALFTURN_BIT = FINEANGLES / 2; // 0x1000
 
 int32_t Abs(int32_t value)
@@ -195,7 +195,8 @@ mobj_t *NextWaypoint(polywaypoint_t *th, mobj_t *target)
 		return next;
 	switch (th->returnmode)
 	{
-	case 2: {
+	case 2:
+	{
 		const bool wasforwards = th->direction > 0;
 		th->direction = -th->direction;
 		if (!th->repeat)
@@ -209,8 +210,7 @@ mobj_t *NextWaypoint(polywaypoint_t *th, mobj_t *target)
 			th->stopafter = true;
 		}
 		return th->direction < 0 ? P_GetLastTubeWaypoint(th->sequence) : P_GetFirstTubeWaypoint(th->sequence);
-	default:
-		return nullptr;
+	default: return nullptr;
 	}
 }
 
@@ -573,7 +573,8 @@ bool EV_DoPolyObjRotate(int32_t id, int32_t direction, int32_t speed, int32_t di
 	polyobj_t *po = FindForStart(id, "EV_DoPolyObjRotate");
 	if (!po)
 		return false;
-	const int32_t anglespeed = EighthDegrees(static_cast<int32_t>(static_cast<uint32_t>(speed) * static_cast<uint32_t>(direction)));
+	const int32_t anglespeed = EighthDegrees(
+		static_cast<int32_t>(static_cast<uint32_t>(speed) * static_cast<uint32_t>(direction)));
 	uint32_t angledistance;
 	if (flags & 0x4)
 		angledistance = POLYROTATE_FOREVER;
@@ -631,7 +632,8 @@ bool EV_DoPolyObjWaypoint(int32_t id, int32_t sequence, fixed16_t speed, int32_t
 	th->returnmode = static_cast<uint8_t>(returnmode);
 	th->repeat = (flags & 0x2) != 0;
 	th->stopafter = false;
-	const mobj_t *start = th->direction < 0 ? P_GetLastTubeWaypoint(th->sequence) : P_GetFirstTubeWaypoint(th->sequence);
+	const mobj_t *start = th->direction < 0 ? P_GetLastTubeWaypoint(th->sequence)
+											: P_GetFirstTubeWaypoint(th->sequence);
 	if (!start)
 	{
 		CONS_Debug(DBG_POLYOBJ, "EV_DoPolyObjWaypoint: Missing starting waypoint!\n");

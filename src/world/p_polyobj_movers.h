@@ -41,7 +41,7 @@ struct polywaypoint_t
 	fixed16_t speed;
 	int32_t sequence;
 	int32_t waypointnum;
-	int32_t direction; // 1 forwards, -1 backwards
+	int32_t direction;  // 1 forwards, -1 backwards
 	uint8_t returnmode; // 0 stop, 1 wrap to the other end, 2 come back
 	uint8_t repeat;
 	uint8_t stopafter;

@@ -356,7 +356,6 @@ bool LoadBinaryMap()
 	return true;
 }
 
-
 void CheckSide(line_t *line, int side)
 {
 	uint16_t &num = line->sidenum[side];
@@ -621,7 +620,8 @@ void P_UpdateSegLightOffset(seg_t *seg)
 	{
 		const binangle_t normal = R_PointToAngle2(0, 0, ndx, ndy) - ANGLE_90;
 		const binangle_t light = maplighting.angle;
-		const fixed16_t cosine = FixedMul(finecosine[normal >> ANGLETOFINESHIFT], finecosine[light >> ANGLETOFINESHIFT]);
+		const fixed16_t cosine = FixedMul(finecosine[normal >> ANGLETOFINESHIFT],
+			finecosine[light >> ANGLETOFINESHIFT]);
 		const fixed16_t sine = FixedMul(finesine[normal >> ANGLETOFINESHIFT], finesine[light >> ANGLETOFINESHIFT]);
 		factor = (cosine + sine + FRACUNIT) / 2;
 	}

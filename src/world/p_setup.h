@@ -15,8 +15,7 @@ struct polyobj_t;
 struct polymaplink_t;
 
 // The level's tables: contiguous level-tagged zone arrays, freed with the level.
-extern std::size_t numvertexes, numsegs, numsectors, numsubsectors, numnodes, numlines, numsides,
-	nummapthings;
+extern std::size_t numvertexes, numsegs, numsectors, numsubsectors, numnodes, numlines, numsides, nummapthings;
 extern std::size_t num_orig_vertexes;
 extern vertex_t *vertexes;
 extern seg_t *segs;
@@ -26,7 +25,6 @@ extern bspnode_t *nodes;
 extern line_t *lines;
 extern side_t *sides;
 extern mapthing_t *mapthings;
-
 
 // A zero-filled level-tagged table of count elements; null for none.
 template <typename T>

@@ -96,10 +96,15 @@ bool IsTextSpecial(int16_t special)
 {
 	switch (special)
 	{
-	case 9: case 14: case 15: case 425: case 442: case 443: case 461: case 463:
-		return true;
-	default:
-		return (special >= 331 && special <= 336) || (special >= 475 && special <= 478);
+	case 9:
+	case 14:
+	case 15:
+	case 425:
+	case 442:
+	case 443:
+	case 461:
+	case 463: return true;
+	default: return (special >= 331 && special <= 336) || (special >= 475 && special <= 478);
 	}
 }
 
@@ -293,12 +298,16 @@ void ConvertSectorType(sector_t &sec)
 	const int s1 = special & 0xF, s2 = (special >> 4) & 0xF, s3 = (special >> 8) & 0xF, s4 = special >> 12;
 	switch (s1)
 	{
-	case 1: case 5: sec.damagetype = SD_GENERIC; break;
-	case 2: case 3: case 4:
+	case 1:
+	case 5: sec.damagetype = SD_GENERIC; break;
+	case 2:
+	case 3:
+	case 4:
 		sec.offroad = Units(s1 - 1);
 		CONS_Alert(ALERT_WARNING, "Offroad specials will be deprecated soon. Use the TERRAIN effect!\n");
 		break;
-	case 6: case 7: sec.damagetype = SD_DEATHPIT; break;
+	case 6:
+	case 7: sec.damagetype = SD_DEATHPIT; break;
 	case 8: sec.damagetype = SD_INSTAKILL; break;
 	case 11: sec.damagetype = SD_STUMBLE; break;
 	case 12: sec.specialflags |= SSF_NOSTEPUP; break;

@@ -114,8 +114,8 @@ void FlatAlignment(LineView &v)
 		v.a[1] = floor ? 1 : ceiling ? 0 : 2;
 	if (v.F(0x2000))
 	{
-		const binangle_t angle =
-			static_cast<binangle_t>(0u - R_PointToAngle2(v.line.v1->x, v.line.v1->y, v.line.v2->x, v.line.v2->y));
+		const binangle_t angle = static_cast<binangle_t>(
+			0u - R_PointToAngle2(v.line.v1->x, v.line.v1->y, v.line.v2->x, v.line.v2->y));
 		const auto align = [&](sector_t &sec) {
 			P_ApplyFlatAlignment(&sec, angle, v.front->textureoffset, v.front->rowoffset, v.a[1] != 1, v.a[1] != 0);
 		};
@@ -485,8 +485,8 @@ void FadeColormap455(LineView &v)
 		v.a[2] = units;
 	else // an offset below one unit switches at once
 		v.a[2] = units ? static_cast<uint16_t>((units + 255) / units) : 0;
-	static const std::pair<uint32_t, int32_t> bits[] = {
-		{0x100, 1}, {0x20, 0x22}, {0x40, 0x44}, {0x80, 0x88}, {0x4000, 0x1000}, {0x400, 0x2000}};
+	static const std::pair<uint32_t, int32_t> bits[] = {{0x100, 1}, {0x20, 0x22}, {0x40, 0x44}, {0x80, 0x88},
+		{0x4000, 0x1000}, {0x400, 0x2000}};
 	for (const auto &[flag, value] : bits)
 		if (v.line.flags & flag)
 			v.a[3] |= value;
@@ -1028,7 +1028,8 @@ void AlphaAndBlend(line_t &line)
 		line.alpha = static_cast<fixed16_t>((909u - static_cast<uint32_t>(s)) * static_cast<uint32_t>(FRACUNIT) / 10u);
 	else if (s >= 910 && s <= 939)
 	{
-		line.alpha = static_cast<fixed16_t>((10u - static_cast<uint32_t>(s % 10)) * static_cast<uint32_t>(FRACUNIT) / 10u);
+		line.alpha = static_cast<fixed16_t>(
+			(10u - static_cast<uint32_t>(s % 10)) * static_cast<uint32_t>(FRACUNIT) / 10u);
 		line.blendmode = s < 920 ? AST_ADD : s < 930 ? AST_SUBTRACT : AST_REVERSESUBTRACT;
 	}
 	else if (s == 940)

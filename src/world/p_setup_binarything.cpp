@@ -309,9 +309,9 @@ void ConvertByType(mapthing_t &mt, std::size_t index)
 	const Bits b(mt.options);
 	const int type = mt.type;
 	int32_t *a = mt.args;
-	if ((type >= 1 && type <= 35)
-		|| InList(type, {103, 104, 105, 106, 117, 126, 128, 132, 136, 138, 294, 500, 1200, 1201, 1221, 1229, 1305,
-							1602, 2020}))
+	if ((type >= 1 && type <= 35) ||
+		InList(type,
+			{103, 104, 105, 106, 117, 126, 128, 132, 136, 138, 294, 500, 1200, 1201, 1221, 1229, 1305, 1602, 2020}))
 		a[0] = b.ambush;
 	else if (InList(type, {102, 111, 756, 1002, 1805, 2000, 3786}))
 		a[0] = mt.angle;
@@ -353,8 +353,8 @@ void ConvertByType(mapthing_t &mt, std::size_t index)
 		a[0] = mt.angle;
 		a[1] = mt.options & 7;
 	}
-	else if ((type >= 300 && type <= 309) || type == 312 || (type >= 320 && type <= 322)
-		|| (type >= 330 && type <= 335) || InList(type, {520, 521, 558, 559, 560, 1706, 1800}))
+	else if ((type >= 300 && type <= 309) || type == 312 || (type >= 320 && type <= 322) ||
+		(type >= 330 && type <= 335) || InList(type, {520, 521, 558, 559, 560, 1706, 1800}))
 		a[0] = !b.ambush;
 	else if (type == 409)
 		a[2] = !b.special && !b.ambush ? 1 : 0;

@@ -193,8 +193,8 @@ void ReadXnodSegs(LumpReader &in)
 			seg->v2 = &vertexes[v2];
 			const uint16_t line = in.U16();
 			if (line >= numlines)
-				I_Error("P_LoadExtendedSubsectorsAndSegs: Seg %s in subsector %d has invalid linedef %d!\n",
-					sizeu1(k), static_cast<int>(i), line);
+				I_Error("P_LoadExtendedSubsectorsAndSegs: Seg %s in subsector %d has invalid linedef %d!\n", sizeu1(k),
+					static_cast<int>(i), line);
 			seg->linedef = &lines[line];
 			seg->side = in.U8();
 			CheckSide(k, static_cast<uint8_t>(seg->side));
@@ -225,7 +225,8 @@ void ReadGlSegs(LumpReader &in, NodeFormat format)
 			if (line == NOLINE)
 				seg->minisegment = true;
 			else
-				SetLine(seg, k, i, line, "P_LoadExtendedSubsectorsAndSegs: Seg %s in subsector %s has invalid linedef %d!\n");
+				SetLine(seg, k, i, line,
+					"P_LoadExtendedSubsectorsAndSegs: Seg %s in subsector %s has invalid linedef %d!\n");
 			seg->side = in.U8();
 			CheckSide(k, static_cast<uint8_t>(seg->side));
 		}
@@ -453,8 +454,8 @@ void P_LoadMapBSP()
 	{
 		if (!nodelump)
 			NoNodes();
-		P_LoadClassicBSP(sslump ? sslump->data : nullptr, sslump ? sslump->size : 0, nodelump->data,
-			nodelump->size, segslump->data, segslump->size);
+		P_LoadClassicBSP(sslump ? sslump->data : nullptr, sslump ? sslump->size : 0, nodelump->data, nodelump->size,
+			segslump->data, segslump->size);
 	}
 	else if (sslump)
 		P_LoadExtendedNodes(sslump->data, sslump->size, ssectorsSignatures);

@@ -209,7 +209,7 @@ void ChooseGameSpeed()
 	{
 		if (open)
 			gamespeed = cv_kartspeed.value == -1 ? (speedscramble == 255 ? 1 : speedscramble)
-												: static_cast<uint8_t>(cv_kartspeed.value);
+												 : static_cast<uint8_t>(cv_kartspeed.value);
 		franticitems = cv_kartfrantic.value != 0;
 	}
 }

@@ -119,8 +119,8 @@ void P_ReconfigureViaVertexes(pslope_t *slope, const vector3_t &p1, const vector
 	}
 
 	// Scale so the largest component becomes 32.0: the cross product then fits 32 bits.
-	const uint32_t largest = std::max({FixedAbsU(u.x), FixedAbsU(u.y), FixedAbsU(u.z), FixedAbsU(w.x),
-		FixedAbsU(w.y), FixedAbsU(w.z)});
+	const uint32_t largest = std::max(
+		{FixedAbsU(u.x), FixedAbsU(u.y), FixedAbsU(u.z), FixedAbsU(w.x), FixedAbsU(w.y), FixedAbsU(w.z)});
 	const fixed16_t scale = static_cast<fixed16_t>(largest >> 5);
 	FV3_Divide(&u, scale);
 	FV3_Divide(&w, scale);
@@ -182,20 +182,11 @@ void T_DynamicSlopeLine(thinker_t *thinker)
 	fixed16_t h0, h1;
 	switch (dyn->plane)
 	{
-	case 0:
-		h0 = front->floorheight, h1 = back->floorheight;
-		break;
-	case 1:
-		h0 = front->ceilingheight, h1 = back->ceilingheight;
-		break;
-	case 2:
-		h0 = back->floorheight, h1 = front->floorheight;
-		break;
-	case 3:
-		h0 = back->ceilingheight, h1 = front->ceilingheight;
-		break;
-	default:
-		return;
+	case 0: h0 = front->floorheight, h1 = back->floorheight; break;
+	case 1: h0 = front->ceilingheight, h1 = back->ceilingheight; break;
+	case 2: h0 = back->floorheight, h1 = front->floorheight; break;
+	case 3: h0 = back->ceilingheight, h1 = front->ceilingheight; break;
+	default: return;
 	}
 	pslope_t *slope = dyn->slope;
 	slope->o.z = h0;

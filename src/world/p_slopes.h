@@ -22,10 +22,10 @@ struct pslope_t
 	uint16_t id;
 	pslope_t *next;
 
-	vector3_t o;      // a point of the plane
-	vector3_t normal; // unit normal, z never negative
-	vector2_t d;      // unit horizontal direction in which the plane rises
-	fixed16_t zdelta; // rise per unit along d
+	vector3_t o;            // a point of the plane
+	vector3_t normal;       // unit normal, z never negative
+	vector2_t d;            // unit horizontal direction in which the plane rises
+	fixed16_t zdelta;       // rise per unit along d
 	binangle_t zangle;      // the angle of (1, -zdelta)
 	binangle_t xydirection; // downhill direction
 

@@ -138,8 +138,8 @@ void P_ButteredSlope(mobj_t *mo)
 {
 	const fixed16_t scalar = K_GetZudaGameSpeedScalar(gamespeed);
 	const pslope_t *slope = mo->standingslope;
-	if ((mo->flags & (MF_NOGRAVITY | MF_NOCLIPHEIGHT)) || !slope || P_MobjWasRemoved(mo)
-		|| (slope->flags & SL_NOPHYSICS) || !Tilted(slope))
+	if ((mo->flags & (MF_NOGRAVITY | MF_NOCLIPHEIGHT)) || !slope || P_MobjWasRemoved(mo) ||
+		(slope->flags & SL_NOPHYSICS) || !Tilted(slope))
 		return;
 	if (mo->player)
 	{

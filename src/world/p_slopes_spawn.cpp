@@ -136,8 +136,7 @@ void SpawnViaMapthings(line_t *line, bool fromnetsave)
 		sector = line->backsector;
 		target = &sector->f_slope;
 		break;
-	default:
-		return;
+	default: return;
 	}
 	if (!sector)
 		return;
@@ -266,9 +265,11 @@ void SpawnViaLine(line_t *line, bool fromnetsave)
 		static_cast<fixed16_t>(line->v1->y + (static_cast<int64_t>(line->v2->y) - line->v1->y) / 2)};
 
 	const bool front = asks(1), back = asks(2);
-	if (front && !SpawnLineSide(line, {line->frontsector, line->backsector, {}, {}, 0, 0}, middle, normal, 1, fromnetsave))
+	if (front &&
+		!SpawnLineSide(line, {line->frontsector, line->backsector, {}, {}, 0, 0}, middle, normal, 1, fromnetsave))
 		return;
-	if (back && !SpawnLineSide(line, {line->backsector, line->frontsector, {}, {}, 0, 2}, middle, normal, 2, fromnetsave))
+	if (back &&
+		!SpawnLineSide(line, {line->backsector, line->frontsector, {}, {}, 0, 2}, middle, normal, 2, fromnetsave))
 		return;
 
 	if (line->args[2] & 4)
@@ -417,8 +418,8 @@ pslope_t *new_vertex_slope(mapthing_t *const anchors[3], int32_t flags)
 		sizeu1(static_cast<std::size_t>(sector - sectors)), group, found);
 }
 
-void slope_sector(pslope_t **slopeout, pslope_t **otherout, sector_t *sector, int32_t flags,
-	const anchortable_t &list, int32_t group)
+void slope_sector(pslope_t **slopeout, pslope_t **otherout, sector_t *sector, int32_t flags, const anchortable_t &list,
+	int32_t group)
 {
 	if (list.count < 3)
 		I_Error("At least three slope anchors are required to make a slope.");

@@ -12,7 +12,6 @@
 #include "world/r_defs.h"
 #include <vector>
 
-
 fixed16_t gravity = FRACUNIT / 2;
 
 sector_t *P_FirstSectorOfTag(mtag_t tag)
@@ -55,7 +54,8 @@ bool P_ProcessSpecial(activator_t *activator, int16_t special, int32_t *args, ch
 	case 418: return P_SpecialStrobe(args);
 	case 420: return P_SpecialFadeLight(args);
 	case 421: return P_SpecialStopLighting(args);
-	case 428: return EV_DoContinuousElevator(P_SpecialTag(args[0]), args[1] << 14, args[2], args[3], args[4] == 0), true;
+	case 428:
+		return EV_DoContinuousElevator(P_SpecialTag(args[0]), args[1] << 14, args[2], args[3], args[4] == 0), true;
 	case 429: return P_SpecialCrushOnce(args);
 	case 435: return P_SpecialChangeScrollers(args);
 	case 439: return P_SpecialCopyWallTextures(activator, args);

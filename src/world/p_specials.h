@@ -13,7 +13,7 @@ struct animdef_t
 	uint8_t kind; // 1 texture animation, 255 end of list
 	char endname[9];
 	char startname[9];
-	int32_t speed; // tics per picture
+	int32_t speed;      // tics per picture
 	uint16_t wad, lump; // where it was defined, for errors in archives added later
 };
 
@@ -176,11 +176,11 @@ enum scrolltype_t : int32_t
 struct scroller_t
 {
 	thinker_t thinker;
-	fixed16_t dx, dy;     // per tic
-	int32_t affectee;     // side (SC_SIDE) or sector
-	int32_t control;      // sector whose height changes drive it; -1 for none
+	fixed16_t dx, dy;      // per tic
+	int32_t affectee;      // side (SC_SIDE) or sector
+	int32_t control;       // sector whose height changes drive it; -1 for none
 	fixed16_t last_height; // control's floor + ceiling at the last tic
-	fixed16_t vdx, vdy;   // accumulated speed of an accelerating scroller
+	fixed16_t vdx, vdy;    // accumulated speed of an accelerating scroller
 	int32_t accel;
 	int32_t exclusive;
 	int32_t type;
@@ -233,11 +233,11 @@ void P_ApplyFlatAlignment(sector_t *sector, binangle_t angle, fixed16_t xoffs, f
 
 // ------------------------------------------------------------------ laps
 
-extern uint8_t numlaps;          // laps of the race
-extern int32_t numcheatchecks;   // cheat checks in the level
-extern uint32_t starttime;       // tic of the start signal
-extern uint32_t linecrossed;     // time attack: tic of the first crossing, 0 before
-extern uint8_t lastLowestLap;    // lowest lap of all players at the last counted crossing
+extern uint8_t numlaps;        // laps of the race
+extern int32_t numcheatchecks; // cheat checks in the level
+extern uint32_t starttime;     // tic of the start signal
+extern uint32_t linecrossed;   // time attack: tic of the first crossing, 0 before
+extern uint8_t lastLowestLap;  // lowest lap of all players at the last counted crossing
 extern bool rainbowstartavailable;
 // The lap counts and times above as at start-up.
 void P_ResetLaps();
@@ -314,12 +314,12 @@ void P_ProcessZoomTube(player_t *player, mtag_t tag, bool end);
 
 // ------------------------------------------------------------------ neighbour queries
 // The neighbours of a sector are the sectors across its two-sided lines.
-fixed16_t P_FindLowestFloorSurrounding(const sector_t *sector);  // own floor included
-fixed16_t P_FindHighestFloorSurrounding(const sector_t *sector); // -500 units without neighbours
+fixed16_t P_FindLowestFloorSurrounding(const sector_t *sector);             // own floor included
+fixed16_t P_FindHighestFloorSurrounding(const sector_t *sector);            // -500 units without neighbours
 fixed16_t P_FindNextHighestFloor(const sector_t *sector, fixed16_t height); // height when none
 fixed16_t P_FindNextLowestFloor(const sector_t *sector, fixed16_t height);  // height when none
-fixed16_t P_FindLowestCeilingSurrounding(const sector_t *sector);  // 32000 units without neighbours
-fixed16_t P_FindHighestCeilingSurrounding(const sector_t *sector); // 0 without neighbours
+fixed16_t P_FindLowestCeilingSurrounding(const sector_t *sector);           // 32000 units without neighbours
+fixed16_t P_FindHighestCeilingSurrounding(const sector_t *sector);          // 0 without neighbours
 int16_t P_FindMinSurroundingLight(const sector_t *sector, int16_t max);
 
 // The level's gravity (16.16), set from the map header when the level starts.
@@ -470,7 +470,7 @@ struct disappear_t
 struct laserthink_t
 {
 	thinker_t thinker;
-	int16_t tag; // the target sectors
+	int16_t tag;        // the target sectors
 	line_t *sourceline; // the master line
 	uint8_t nobosses;
 };
@@ -509,12 +509,12 @@ bool P_FadeFakeFloor(ffloor_t *rover, int16_t sourcevalue, int16_t destvalue, in
 // tag args[0] and matches the 3D floors whose control sector carries tag
 // args[1]; false, with a debug message, when there is nothing to act on.
 // activator: the activating object, or null.
-bool P_ShatterFakeFloors(const int32_t *args);                            // 436
-bool P_SetFakeFloorsExist(const int32_t *args);                           // 445
-bool P_CrumbleFakeFloors(const int32_t *args, mobj_t *activator);         // 446
-bool P_SetFakeFloorsAlpha(const int32_t *args);                           // 452
-bool P_StartFakeFloorFades(const int32_t *args);                          // 453
-bool P_StopFakeFloorFades(const int32_t *args);                           // 454
+bool P_ShatterFakeFloors(const int32_t *args);                    // 436
+bool P_SetFakeFloorsExist(const int32_t *args);                   // 445
+bool P_CrumbleFakeFloors(const int32_t *args, mobj_t *activator); // 446
+bool P_SetFakeFloorsAlpha(const int32_t *args);                   // 452
+bool P_StartFakeFloorFades(const int32_t *args);                  // 453
+bool P_StopFakeFloorFades(const int32_t *args);                   // 454
 
 // ------------------------------------------------------------------ friction and pushers
 

@@ -182,8 +182,8 @@ bool P_SpecialSetLightLevel(int32_t *args)
 	ForEachSectorOfTag(P_SpecialTag(args[0]), [&](sector_t &sector) {
 		P_RemoveLighting(&sector);
 		int16_t *field = args[2] == 2 ? &sector.ceilinglightlevel
-			: args[2] == 1           ? &sector.floorlightlevel
-			                         : &sector.lightlevel;
+			: args[2] == 1            ? &sector.floorlightlevel
+									  : &sector.lightlevel;
 		const int16_t value = static_cast<int16_t>(args[1]);
 		*field = static_cast<int16_t>(args[3] ? *field + value : value);
 		if (field == &sector.lightlevel)
@@ -246,7 +246,8 @@ bool P_SpecialChangeFrontSectorTag(activator_t *activator, int32_t *args)
 		line = P_FirstLineOfTag(tag);
 		if (!line)
 		{
-			CONS_Debug(DBG_GAMELOGIC, "Special type 410 Executor: No linedef with tag %d to change frontsector tag of!\n", tag);
+			CONS_Debug(DBG_GAMELOGIC,
+				"Special type 410 Executor: No linedef with tag %d to change frontsector tag of!\n", tag);
 			return false;
 		}
 	}
@@ -294,7 +295,8 @@ bool P_SpecialCopyWallTextures(activator_t *activator, int32_t *args)
 		source = P_FirstLineOfTag(tag);
 		if (!source)
 		{
-			CONS_Debug(DBG_GAMELOGIC, "Special type 439 Executor: No tagged line to copy textures from (tag %d)!\n", tag);
+			CONS_Debug(DBG_GAMELOGIC, "Special type 439 Executor: No tagged line to copy textures from (tag %d)!\n",
+				tag);
 			return false;
 		}
 	}
@@ -380,8 +382,7 @@ namespace
 
 // The colormap of the first sector of tag, or of the activating line's front
 // sector; false after the message when neither exists.
-bool ColormapSource(const activator_t *activator, mtag_t tag, int special, const char *role,
-	customcolormap_t **result)
+bool ColormapSource(const activator_t *activator, mtag_t tag, int special, const char *role, customcolormap_t **result)
 {
 	const sector_t *sector = P_SpecialSourceSector(activator, tag);
 	if (!sector)
@@ -476,8 +477,8 @@ bool P_SpecialFadeColormap(activator_t *activator, int32_t *args)
 		customcolormap_t *start = sector.colormap;
 		sector.colormap = nullptr;
 		start = FadeStart(sector, start, dest, args[3]);
-		customcolormap_t *end = ShareColormap((args[3] & 1) ? BlendColormaps(start, dest, args[3])
-		                                                     : R_CopyColormap(dest, false));
+		customcolormap_t *end = ShareColormap(
+			(args[3] & 1) ? BlendColormaps(start, dest, args[3]) : R_CopyColormap(dest, false));
 		P_RemoveColormapFade(&sector);
 		if (args[2] == 0 || R_CheckEqualColormaps(start, end, true, true, true))
 			sector.colormap = end;
@@ -569,7 +570,8 @@ void CarryOn3DFloors(const scroller_t *s, sector_t *control, const line_t *L, fi
 			if (!mo || !Carriable(mo))
 				continue;
 			const bool touches = s->type == SC_CARRY
-				? mo->z + mo->height == P_MobjFloorZ(mo, control, &target, mo->x, mo->y, nullptr, control != &target, true)
+				? mo->z + mo->height ==
+					P_MobjFloorZ(mo, control, &target, mo->x, mo->y, nullptr, control != &target, true)
 				: mo->z == P_MobjCeilingZ(mo, control, &target, mo->x, mo->y, nullptr, control == &target, true);
 			if (touches)
 				P_DoScrollMove(mo, x, y, s->exclusive);
@@ -628,29 +630,29 @@ void T_Scroll(scroller_t *s)
 	}
 	switch (s->type)
 	{
-	case SC_SIDE: {
+	case SC_SIDE:
+	{
 		side_t &side = sides[s->affectee];
 		side.textureoffset += x;
 		side.rowoffset += y;
 		break;
 	}
-	case SC_FLOOR: {
+	case SC_FLOOR:
+	{
 		sector_t &sector = sectors[s->affectee];
 		sector.floorxoffset += x;
 		sector.flooryoffset += y;
 		break;
 	}
-	case SC_CEILING: {
+	case SC_CEILING:
+	{
 		sector_t &sector = sectors[s->affectee];
 		sector.ceilingxoffset += x;
 		sector.ceilingyoffset += y;
 		break;
 	}
 	case SC_CARRY:
-	case SC_CARRY_CEILING:
-		Carry(s, x, y);
-		break;
-	default:
-		break;
+	case SC_CARRY_CEILING: Carry(s, x, y); break;
+	default: break;
 	}
 }

@@ -205,11 +205,18 @@ bool IsOnceModeTrigger(int16_t special)
 {
 	switch (special)
 	{
-	case 300: case 303: case 305: case 308: case 309: case 314:
-	case 317: case 319: case 331: case 334: case 337:
-		return true;
-	default:
-		return false;
+	case 300:
+	case 303:
+	case 305:
+	case 308:
+	case 309:
+	case 314:
+	case 317:
+	case 319:
+	case 331:
+	case 334:
+	case 337: return true;
+	default: return false;
 	}
 }
 
@@ -299,21 +306,21 @@ bool TriggerConditionHolds(line_t *L, mobj_t *actor, sector_t *caller)
 		if (args[3])
 			return CompareCount(RingsOfEveryone(), args[1], args[2]);
 		return player && CompareCount(player->rings, args[1], args[2]);
-	case 309:
-		return player && player->ctfteam == (args[1] == 0 ? 1 : 2);
-	case 314:
-		return caller && CompareCount(PushablesTouching(caller), args[1], args[2]);
+	case 309: return player && player->ctfteam == (args[1] == 0 ? 1 : 2);
+	case 314: return caller && CompareCount(PushablesTouching(caller), args[1], args[2]);
 	case 317:
 		if (args[1] < 0 || args[1] > 31)
 		{
-			CONS_Debug(DBG_GAMELOGIC, "Unlockable trigger (sidedef %hu): bad trigger ID %d\n", FrontSideNumber(L), args[1]);
+			CONS_Debug(DBG_GAMELOGIC, "Unlockable trigger (sidedef %hu): bad trigger ID %d\n", FrontSideNumber(L),
+				args[1]);
 			return false;
 		}
 		return !player || (player->unlocktriggers & (1u << args[1]));
 	case 319:
 		if (args[1] < 1 || args[1] > MAXUNLOCKABLES)
 		{
-			CONS_Debug(DBG_GAMELOGIC, "Unlockable check (sidedef %hu): bad unlockable ID %d\n", FrontSideNumber(L), args[1]);
+			CONS_Debug(DBG_GAMELOGIC, "Unlockable check (sidedef %hu): bad unlockable ID %d\n", FrontSideNumber(L),
+				args[1]);
 			return false;
 		}
 		if (modifiedgame && !savemoddata)
@@ -323,21 +330,22 @@ bool TriggerConditionHolds(line_t *L, mobj_t *actor, sector_t *caller)
 		if (L->callcount > 0)
 			return --L->callcount == 0;
 		return true;
-	case 331: {
+	case 331:
+	{
 		if (!player || !L->stringargs[0])
 			return false;
 		const bool match = strcasecmp(R_SkinName(player->skin), L->stringargs[0]) == 0;
 		return args[1] ? !match : match;
 	}
-	case 334: {
+	case 334:
+	{
 		if (!actor)
 			return false;
 		const uint16_t color = player ? player->dye : actor->color;
 		const uint16_t wanted = L->stringargs[0] ? R_GetColorByName(L->stringargs[0]) : 0;
 		return args[1] ? color != wanted : color == wanted;
 	}
-	default:
-		return true;
+	default: return true;
 	}
 }
 

@@ -288,8 +288,8 @@ void P_SetupLevelFlatAnims()
 			flat->animseq = flat->texturenum - anim->starttexture;
 			flat->numpics = anim->numpics;
 			flat->speed = anim->speed;
-			CONS_Debug(DBG_SETUP, "animflat: #%03d name:%.8s animseq:%d numpics:%d speed:%d\n",
-				static_cast<int>(i), flat->name, flat->animseq, flat->numpics, flat->speed);
+			CONS_Debug(DBG_SETUP, "animflat: #%03d name:%.8s animseq:%d numpics:%d speed:%d\n", static_cast<int>(i),
+				flat->name, flat->animseq, flat->numpics, flat->speed);
 		}
 	}
 }
@@ -303,8 +303,8 @@ void P_AnimatePics()
 			const uint32_t numpics = static_cast<uint32_t>(anim->numpics);
 			const uint32_t step = t / static_cast<uint32_t>(anim->speed);
 			for (uint32_t i = 0; i < numpics; i++)
-				texturetranslation[anim->starttexture + i] =
-					static_cast<int32_t>(static_cast<uint32_t>(anim->starttexture) + (step + i) % numpics);
+				texturetranslation[anim->starttexture + i] = static_cast<int32_t>(
+					static_cast<uint32_t>(anim->starttexture) + (step + i) % numpics);
 		}
 	for (std::size_t i = 0; i < numlevelflats; i++)
 	{

@@ -133,8 +133,7 @@ void ContinueFade(ffloor_t *rover, bool doexists, bool dotranslucent, bool dolig
 }
 
 // The opacity a tic-based fade has reached after speed - timer of its speed tics.
-int32_t TicBasedAlpha(int16_t sourcevalue, int16_t destvalue, int16_t speed, int32_t timer, bool down,
-	int32_t alpha)
+int32_t TicBasedAlpha(int16_t sourcevalue, int16_t destvalue, int16_t speed, int32_t timer, bool down, int32_t alpha)
 {
 	const fixed16_t factor = std::min(FixedDiv(speed - timer, speed), FRACUNIT);
 	const int32_t change = FixedMul(std::abs(destvalue - sourcevalue), factor);
@@ -184,7 +183,8 @@ void StartColormapPart(fakefloorfade_t *fade, sector_t *control, fixed16_t facto
 {
 	customcolormap_t *start = control->colormap ? control->colormap : R_GetDefaultColormap();
 	customcolormap_t *dest = R_CopyColormap(control->spawncolormap, false);
-	const auto alpha = static_cast<uint32_t>(FixedMul(static_cast<int32_t>(control->spawncolormap->rgba >> 24), factor));
+	const auto alpha = static_cast<uint32_t>(
+		FixedMul(static_cast<int32_t>(control->spawncolormap->rgba >> 24), factor));
 	dest->rgba = (dest->rgba & 0x00FFFFFFu) | (alpha << 24);
 	dest = ListedColormap(dest);
 	fade->dest_exc = dest;
@@ -391,9 +391,8 @@ bool P_ShatterFakeFloors(const int32_t *args)
 {
 	static constexpr SpecialMessages messages = {"Special type 436: Target sector #%d has no FOFs.\n",
 		"Special type 436: Can't find a FOF control sector with tag %d\n"};
-	return ForEachMatchedFakeFloor(args, messages, [](ffloor_t *rover, sector_t *target) {
-		EV_CrumbleChain(target, rover);
-	});
+	return ForEachMatchedFakeFloor(args, messages,
+		[](ffloor_t *rover, sector_t *target) { EV_CrumbleChain(target, rover); });
 }
 
 bool P_SetFakeFloorsExist(const int32_t *args)
@@ -487,8 +486,8 @@ bool P_StopFakeFloorFades(const int32_t *args)
 		{
 			const int32_t a = fade->alpha;
 			P_FadeFakeFloor(rover, fade->sourcevalue, static_cast<int16_t>(a < fade->destvalue ? a + 1 : a - 1), 0,
-				fade->ticbased, &fade->timer, fade->doexists, fade->dotranslucent, fade->dolighting,
-				fade->docollision, fade->doghostfade, fade->exactalpha);
+				fade->ticbased, &fade->timer, fade->doexists, fade->dotranslucent, fade->dolighting, fade->docollision,
+				fade->doghostfade, fade->exactalpha);
 		}
 		StopFade(rover);
 	});

@@ -355,7 +355,8 @@ void T_LaserFlash(laserthink_t *laser)
 			continue;
 
 		rover->alpha = (leveltime & 2) ? 176 : 144;
-		sector->soundorg.z = static_cast<fixed16_t>((static_cast<int64_t>(*rover->topheight) + *rover->bottomheight) / 2);
+		sector->soundorg.z = static_cast<fixed16_t>(
+			(static_cast<int64_t>(*rover->topheight) + *rover->bottomheight) / 2);
 		StartSectorSound(sector, sfx_laser);
 		HurtObjectsInside(sector, rover, laser->nobosses);
 	}

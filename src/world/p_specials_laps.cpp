@@ -179,7 +179,8 @@ void SpawnAttackSPB(player_t *player)
 	mobj_t *mo = player->mo;
 	const fixed16_t distance = 1000 * mapobjectscale;
 	const uint32_t fine = mo->angle >> ANGLETOFINESHIFT;
-	P_SpawnMobj(mo->x - FixedMul(distance, finecosine[fine]), mo->y - FixedMul(distance, finesine[fine]), mo->z, MT_SPB);
+	P_SpawnMobj(mo->x - FixedMul(distance, finecosine[fine]), mo->y - FixedMul(distance, finesine[fine]), mo->z,
+		MT_SPB);
 }
 
 void LapSounds(player_t *player)

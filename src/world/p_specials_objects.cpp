@@ -474,7 +474,8 @@ bool P_SpecialAngleTracking(activator_t *activator, int32_t *args)
 	P_SetTarget2(&mo->tracer, anchor);
 	mo->extravalue1 = static_cast<int32_t>(FixedAngle(static_cast<fixed16_t>(degrees << FRACBITS)));
 	mo->extravalue2 = args[3];
-	mo->cusval = mo->cvmem = static_cast<int32_t>(std::min<int64_t>(std::abs(static_cast<int64_t>(args[2])), INT32_MAX));
+	mo->cusval = mo->cvmem = static_cast<int32_t>(
+		std::min<int64_t>(std::abs(static_cast<int64_t>(args[2])), INT32_MAX));
 	mo->lastlook = args[4] != 0;
 	return true;
 }
@@ -795,8 +796,8 @@ bool P_SpecialSkybox(activator_t *activator, int32_t *args)
 	else if (player_t *player = ActivatorPlayer(activator))
 		P_SwitchSkybox(args[2], player, viewpoint, centre);
 	CONS_Debug(DBG_GAMELOGIC,
-		"Special type 448 Executor: viewid = %d, centerid = %d, viewpoint? = %s, centerpoint? = %s\n", args[0],
-		args[1], args[2] == 1 ? "no" : "yes", args[2] == 0 ? "no" : "yes");
+		"Special type 448 Executor: viewid = %d, centerid = %d, viewpoint? = %s, centerpoint? = %s\n", args[0], args[1],
+		args[2] == 1 ? "no" : "yes", args[2] == 0 ? "no" : "yes");
 	return true;
 }
 
@@ -843,7 +844,8 @@ bool P_SpecialStopClock()
 bool P_SpecialStageResult(int32_t *args)
 {
 	stagefailed = args[0] == 0;
-	CONS_Debug(DBG_GAMELOGIC, "%s", stagefailed ? "Stage will end in failure...\n" : "Stage can be completed successfully!\n");
+	CONS_Debug(DBG_GAMELOGIC, "%s",
+		stagefailed ? "Stage will end in failure...\n" : "Stage can be completed successfully!\n");
 	return true;
 }
 
@@ -853,8 +855,9 @@ bool P_SpecialLuaHook(activator_t *activator, int32_t *args, char **stringargs)
 {
 	if (!Text(stringargs, 0))
 	{
-		CONS_Alert(ALERT_WARNING, "Special 443 is missing the hook name of the Lua function to call! (This should "
-								  "be given in stringarg0)\n");
+		CONS_Alert(ALERT_WARNING,
+			"Special 443 is missing the hook name of the Lua function to call! (This should "
+			"be given in stringarg0)\n");
 		return true;
 	}
 	LUA_HookSpecialExecute(activator, args, stringargs);

@@ -134,9 +134,8 @@ void SpawnPlaneScrollers(line_t *line)
 	const fixed16_t dx = FixedMul(FixedDiv(line->dx, length), speed) >> 5;
 	const fixed16_t dy = FixedMul(FixedDiv(line->dy, length), speed) >> 5;
 	const bool exclusive = !(line->args[4] & 4);
-	ForEachAffectedSector(line, [&](int32_t sector) {
-		P_SpawnPlaneScroller(line, dx, dy, control, sector, accel, exclusive);
-	});
+	ForEachAffectedSector(line,
+		[&](int32_t sector) { P_SpawnPlaneScroller(line, dx, dy, control, sector, accel, exclusive); });
 }
 
 // ------------------------------------------------------------------ friction
@@ -334,7 +333,7 @@ void SpawnPushers(const line_t *line)
 void P_SpawnPlaneScroller(line_t *line, fixed16_t dx, fixed16_t dy, int32_t control, int32_t affectee, bool accel,
 	bool exclusive)
 {
-	const int32_t planes = line->args[1]; // 0 floor, 1 ceiling, else both
+	const int32_t planes = line->args[1];  // 0 floor, 1 ceiling, else both
 	const int32_t effects = line->args[2]; // 1 texture, 2 carrying, else both
 	const bool floor = planes != 1, ceiling = planes != 0;
 	const bool texture = effects != 2, carry = effects != 1;
@@ -429,17 +428,10 @@ void P_SpawnScrollers()
 	{
 		switch (lines[i].special)
 		{
-		case 500:
-			SpawnLineScroller(i);
-			break;
-		case 502:
-			SpawnTaggedLineScrollers(i);
-			break;
-		case 510:
-			SpawnPlaneScrollers(&lines[i]);
-			break;
-		default:
-			break;
+		case 500: SpawnLineScroller(i); break;
+		case 502: SpawnTaggedLineScrollers(i); break;
+		case 510: SpawnPlaneScrollers(&lines[i]); break;
+		default: break;
 		}
 	}
 }

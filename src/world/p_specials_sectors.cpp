@@ -244,9 +244,7 @@ void DamageFromSector(player_t *player, const sector_t *sector, bool touching)
 		if (touching)
 			P_DamageMobj(mo, nullptr, nullptr, 1, DMG_DEATHPIT);
 		break;
-	case SD_INSTAKILL:
-		P_DamageMobj(mo, nullptr, nullptr, 1, DMG_INSTAKILL);
-		break;
+	case SD_INSTAKILL: P_DamageMobj(mo, nullptr, nullptr, 1, DMG_INSTAKILL); break;
 	case SD_STUMBLE:
 		if (touching)
 			P_DamageMobj(mo, nullptr, nullptr, 1, DMG_STUMBLE);
@@ -340,7 +338,8 @@ void P_PlayerOnSpecial3DFloor(player_t *player, sector_t *sector)
 	for (ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
 	{
 		sector_t *control = ControlOf(rover);
-		if (!HasSomethingToDo(control) || !(rover->fofflags & FOF_EXISTS) || !P_IsMobjTouching3DFloor(mo, rover, sector))
+		if (!HasSomethingToDo(control) || !(rover->fofflags & FOF_EXISTS) ||
+			!P_IsMobjTouching3DFloor(mo, rover, sector))
 			continue;
 		if (SectorOf(mo) == sector || SectorHasTouchFlag(control))
 			P_ProcessSpecialSector(player, control, sector);
@@ -422,7 +421,7 @@ void P_EvaluateSpecialFlags(player_t *player, sector_t *sector)
 		{
 			const line_t &exitline = lines[index];
 			nextmapoverride = udmf ? exitline.args[0]
-			                       : (exitline.frontsector ? exitline.frontsector->floorheight / FRACUNIT : 0);
+								   : (exitline.frontsector ? exitline.frontsector->floorheight / FRACUNIT : 0);
 			if (exitline.args[1] & 1)
 				skipstats = 1;
 		}

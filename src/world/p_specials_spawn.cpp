@@ -131,12 +131,14 @@ void SpawnSectorSpecial(sector_t &sector)
 		sector.flags |= MSF_TRIGGERSPECIAL_TOUCH;
 	if (LegacySection(sector, 2) == 11 && !udmf)
 	{
-		CONS_Alert(ALERT_WARNING, "Deprecated sector type for global gravity detected. Please use the Gravity level "
-								  "header option instead.\n");
+		CONS_Alert(ALERT_WARNING,
+			"Deprecated sector type for global gravity detected. Please use the Gravity level "
+			"header option instead.\n");
 		gravity = sector.floorheight / 1000;
 	}
 	if (LegacySection(sector, 4) == 10 && !udmf)
-		CONS_Alert(ALERT_WARNING, "Deprecated finish line sector type detected. Please use the linedef type instead.\n");
+		CONS_Alert(ALERT_WARNING,
+			"Deprecated finish line sector type detected. Please use the linedef type instead.\n");
 }
 
 void SpawnSectorSpecials()
@@ -183,7 +185,8 @@ secthinkerlist_t *BuildSectorThinkerLists()
 	for (std::size_t i = 0; i < numsectors; i++)
 	{
 		if (lists[i].count)
-			lists[i].thinkers = static_cast<thinker_t **>(Z_Malloc(lists[i].count * sizeof(thinker_t *), ZT_STATIC, nullptr));
+			lists[i].thinkers = static_cast<thinker_t **>(
+				Z_Malloc(lists[i].count * sizeof(thinker_t *), ZT_STATIC, nullptr));
 		lists[i].count = 0;
 	}
 	ForEachSectorThinker([&](thinker_t *th, int32_t affectee) {
@@ -256,8 +259,8 @@ uint32_t GenericFakeFloorFlags(int32_t looks, int32_t tangibility, int32_t alpha
 
 uint32_t WaterFlags(int32_t looks)
 {
-	uint32_t flags = FOF_EXISTS | FOF_RENDERPLANES | FOF_SWIMMABLE | FOF_BOTHPLANES | FOF_EXTRA | FOF_CUTEXTRA
-		| FOF_CUTSPRITES | FOF_RIPPLE;
+	uint32_t flags = FOF_EXISTS | FOF_RENDERPLANES | FOF_SWIMMABLE | FOF_BOTHPLANES | FOF_EXTRA | FOF_CUTEXTRA |
+		FOF_CUTSPRITES | FOF_RIPPLE;
 	if (!(looks & 1))
 		flags |= FOF_RENDERSIDES | FOF_ALLSIDES;
 	if (looks & 2)
@@ -337,8 +340,8 @@ uint32_t BustableFlags(int32_t busttype, int32_t options)
 uint32_t TypedBaseFlags(int32_t kind, int32_t looks)
 {
 	if (looks & 4)
-		return FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_BOTHPLANES | FOF_EXTRA | FOF_FOG | FOF_INVERTPLANES
-			| FOF_ALLSIDES | FOF_INVERTSIDES;
+		return FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_BOTHPLANES | FOF_EXTRA | FOF_FOG | FOF_INVERTPLANES |
+			FOF_ALLSIDES | FOF_INVERTSIDES;
 	switch (kind & 3)
 	{
 	case 2: return FOF_RENDERALL | FOF_SWIMMABLE | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA | FOF_RIPPLE;
@@ -494,17 +497,13 @@ void SpawnFakeFloorSpecial(line_t &line, secthinkerlist_t *lists)
 	case 100:
 		AddFakeFloorsOfLine(line, LineAlpha(line, GenericFakeFloorFlags(args[3], args[4], args[1])), lists);
 		break;
-	case 120:
-		AddFakeFloorsOfLine(line, LineAlpha(line, WaterFlags(args[3])), lists);
-		break;
+	case 120: AddFakeFloorsOfLine(line, LineAlpha(line, WaterFlags(args[3])), lists); break;
 	case 150:
 		AddFakeFloorsOfLine(line, Opaque(FOF_EXISTS | FOF_SOLID | FOF_RENDERALL), lists);
 		if (control)
 			SpawnPlatformBelowCeiling(line, control, args[1], BobbingPlatformFlags(args[2]));
 		break;
-	case 160:
-		AddFakeFloorsOfLine(line, Opaque(FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_FLOATBOB), lists);
-		break;
+	case 160: AddFakeFloorsOfLine(line, Opaque(FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_FLOATBOB), lists); break;
 	case 170:
 		AddFakeFloorsOfLine(line, LineAlpha(line, CrumblingFlags(args[3], args[4], args[1])), lists);
 		if (control && (args[4] & 4))
@@ -526,19 +525,13 @@ void SpawnFakeFloorSpecial(line_t &line, secthinkerlist_t *lists)
 		break;
 	case 202:
 		AddFakeFloorsOfLine(line,
-			Opaque(FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA | FOF_FOG | FOF_INVERTPLANES
-				| FOF_INVERTSIDES | FOF_DOUBLESHADOW),
+			Opaque(FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA | FOF_FOG | FOF_INVERTPLANES |
+				FOF_INVERTSIDES | FOF_DOUBLESHADOW),
 			lists);
 		break;
-	case 220:
-		AddFakeFloorsOfLine(line, LineAlpha(line, IntangibleFlags(args[3])), lists);
-		break;
-	case 223:
-		AddFakeFloorsOfLine(line, Opaque(FOF_EXISTS | FOF_NOSHADE), lists);
-		break;
-	case 250:
-		AddFakeFloorsOfLine(line, Opaque(MarioFlags(args[1])), lists);
-		break;
+	case 220: AddFakeFloorsOfLine(line, LineAlpha(line, IntangibleFlags(args[3])), lists); break;
+	case 223: AddFakeFloorsOfLine(line, Opaque(FOF_EXISTS | FOF_NOSHADE), lists); break;
+	case 250: AddFakeFloorsOfLine(line, Opaque(MarioFlags(args[1])), lists); break;
 	case 251:
 		SpawnThwompOn(line, line);
 		AddFakeFloorsOfLine(line, Opaque(FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CUTLEVEL), lists);
@@ -552,8 +545,8 @@ void SpawnFakeFloorSpecial(line_t &line, secthinkerlist_t *lists)
 		break;
 	case 257:
 		AddFakeFloorsOfLine(line,
-			Opaque(FOF_EXISTS | FOF_RENDERALL | FOF_CUTSPRITES | FOF_ALLSIDES | FOF_QUICKSAND
-				| (args[1] ? 0u : FOF_RIPPLE)),
+			Opaque(FOF_EXISTS | FOF_RENDERALL | FOF_CUTSPRITES | FOF_ALLSIDES | FOF_QUICKSAND |
+				(args[1] ? 0u : FOF_RIPPLE)),
 			lists, [&](ffloor_t &rover) {
 				rover.sinkspeed = AbsShifted(args[2], 15);
 				rover.friction = AbsShifted(args[3], 10);
@@ -562,8 +555,9 @@ void SpawnFakeFloorSpecial(line_t &line, secthinkerlist_t *lists)
 	case 258:
 		SpawnLaser(line, args[3] & 1);
 		AddFakeFloorsOfLine(line,
-			LineAlpha(line, FOF_EXISTS | FOF_RENDERALL | FOF_NOSHADE | FOF_CUTEXTRA | FOF_EXTRA | FOF_TRANSLUCENT
-				| ((args[3] & 2) ? FOF_SPLAT : 0u)),
+			LineAlpha(line,
+				FOF_EXISTS | FOF_RENDERALL | FOF_NOSHADE | FOF_CUTEXTRA | FOF_EXTRA | FOF_TRANSLUCENT |
+					((args[3] & 2) ? FOF_SPLAT : 0u)),
 			lists);
 		break;
 	case 259:
@@ -602,8 +596,9 @@ void SpawnCameraScanners(line_t &line)
 {
 	const int32_t degrees = AngleFixed(line.angle) >> FRACBITS;
 	ForEachSectorOfTag(Tag_FGet(&line.taglist), [&](sector_t &sector) {
-		CONS_Alert(ALERT_WARNING, "Detected a camera scanner effect (linedef type 5). This effect is deprecated and "
-								  "will be removed in the future!\n");
+		CONS_Alert(ALERT_WARNING,
+			"Detected a camera scanner effect (linedef type 5). This effect is deprecated and "
+			"will be removed in the future!\n");
 		P_SpawnCameraScanner(line.frontsector, &sector, degrees);
 	});
 }
@@ -777,7 +772,8 @@ void SpawnAdjustableLights(line_t &line)
 			break;
 		default:
 			P_SpawnAdjustableStrobeFlash(&sector, static_cast<int16_t>(args[3]),
-				static_cast<int16_t>((args[4] & 1) ? sector.lightlevel : args[5]), args[1], args[2], (args[4] & 2) != 0);
+				static_cast<int16_t>((args[4] & 1) ? sector.lightlevel : args[5]), args[1], args[2],
+				(args[4] & 2) != 0);
 			break;
 		}
 	});
@@ -837,9 +833,15 @@ void SpawnBinaryLineSpecial(line_t &line)
 	case 5: SpawnCameraScanners(line); break;
 	case 50: EV_DoFloor(TagArg(line.args[0]), &line, 1); break;
 	case 51: EV_DoCeiling(TagArg(line.args[0]), &line, 2); break;
-	case 300: case 303: case 305: case 314: case 317: case 319: case 331: case 334: case 337:
-		SpawnEachTimeIfRepeating(line, 3);
-		break;
+	case 300:
+	case 303:
+	case 305:
+	case 314:
+	case 317:
+	case 319:
+	case 331:
+	case 334:
+	case 337: SpawnEachTimeIfRepeating(line, 3); break;
 	case 308: SpawnTriggerCondition(line, GametypeConditionHolds(line)); break;
 	case 309: SpawnTriggerCondition(line, (gametyperules & GTR_TEAMS) != 0); break;
 	case 313: P_SpawnNoEnemiesCheck(&line); break;
@@ -855,9 +857,7 @@ void SpawnTextmapLineSpecial(line_t &line)
 	{
 	case 70: SpawnRisingPlatformsToHeight(line); break;
 	case 71: SpawnBobbingPlatforms(line); break;
-	case 72:
-		ForEachMasterOfTag(TagArg(line.args[0]), [&](line_t &master) { SpawnThwompOn(master, line); });
-		break;
+	case 72: ForEachMasterOfTag(TagArg(line.args[0]), [&](line_t &master) { SpawnThwompOn(master, line); }); break;
 	case 73:
 		ForEachMasterOfTag(TagArg(line.args[0]), [&](line_t &master) { SpawnLaser(master, line.args[1] != 0); });
 		break;
@@ -890,7 +890,9 @@ void SpawnLineSpecial(line_t &line, secthinkerlist_t *lists)
 	case 65: P_SpawnPlaneDisplacement(&line); break;
 	case 449: SpawnBossDisable(line); break;
 	case 600: SpawnLightSectors(line); break;
-	case 602: case 603: case 604: SpawnAdjustableLights(line); break;
+	case 602:
+	case 603:
+	case 604: SpawnAdjustableLights(line); break;
 	case 606: SpawnColormaps(line); break;
 	case 2004: SpawnBotControllers(line); break;
 	default:
@@ -1067,9 +1069,7 @@ void SpawnObjectSpecial(line_t &line)
 {
 	switch (line.special)
 	{
-	case 30:
-		EV_DoPolyObjFlag(line.args[0], line.args[1], FixedAngle(Units(line.args[2])), line.args[3]);
-		break;
+	case 30: EV_DoPolyObjFlag(line.args[0], line.args[1], FixedAngle(Units(line.args[2])), line.args[3]); break;
 	case 31: SpawnPolyDisplace(line); break;
 	case 32: SpawnPolyRotDisplace(line); break;
 	case 80: MoveObjectsOntoFakeFloor(line); break;

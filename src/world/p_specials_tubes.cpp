@@ -102,7 +102,8 @@ mobj_t *P_GetClosestTubeWaypoint(int32_t sequence, const mobj_t *mo)
 		if (!waypoint)
 			continue;
 		const fixed16_t dist = FixedHypot(
-			FixedHypot(FixedWrapSub(mo->x, waypoint->x), FixedWrapSub(mo->y, waypoint->y)), FixedWrapSub(mo->z, waypoint->z));
+			FixedHypot(FixedWrapSub(mo->x, waypoint->x), FixedWrapSub(mo->y, waypoint->y)),
+			FixedWrapSub(mo->z, waypoint->z));
 		if (!closest || dist <= closestdist)
 		{
 			closest = waypoint;
@@ -138,7 +139,8 @@ void P_ProcessZoomTube(player_t *player, mtag_t tag, bool end)
 	mobj_t *mo = player->mo;
 	if (!mo)
 		return;
-	const bool intube = !P_MobjWasRemoved(mo->tracer) && mo->tracer->type == MT_TUBEWAYPOINT && player->carry == CR_ZOOMTUBE;
+	const bool intube = !P_MobjWasRemoved(mo->tracer) && mo->tracer->type == MT_TUBEWAYPOINT &&
+		player->carry == CR_ZOOMTUBE;
 	if (intube || player->respawnstate != 0)
 		return;
 

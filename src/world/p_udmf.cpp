@@ -439,8 +439,8 @@ void ParseTextmapSectorParameter(std::size_t i, const char *param, const char *v
 		if (IsTrue(val))
 			sec->flags &= ~MSF_FLIPSPECIAL_FLOOR;
 	}
-	else if (ParseFlagKey(sectorFlagKeys, sec->flags, param, val)
-		|| ParseFlagKey(sectorSpecialFlagKeys, sec->specialflags, param, val))
+	else if (ParseFlagKey(sectorFlagKeys, sec->flags, param, val) ||
+		ParseFlagKey(sectorSpecialFlagKeys, sec->specialflags, param, val))
 		return;
 	else if (Is(param, "friction"))
 		sec->friction = TextmapDecimal(val);
@@ -450,8 +450,8 @@ void ParseTextmapSectorParameter(std::size_t i, const char *param, const char *v
 		ParseDamageType(sec, val);
 	else if (Is(param, "action"))
 		sec->action = Int16(val);
-	else if (ParseArgument(param, val, sec->args, sec->stringargs, "arg", "stringarg")
-		|| ParseFlagKey(sectorActivationKeys, sec->activation, param, val))
+	else if (ParseArgument(param, val, sec->args, sec->stringargs, "arg", "stringarg") ||
+		ParseFlagKey(sectorActivationKeys, sec->activation, param, val))
 		return;
 	else
 		ParseUserProperty(&sec->user, param, val);
@@ -491,8 +491,8 @@ void ParseTextmapLinedefParameter(std::size_t i, const char *param, const char *
 			if (Is(val, s.name))
 				ld->blendmode = s.mode;
 	}
-	else if (ParseFlagKey(lineFlagKeys, ld->flags, param, val)
-		|| ParseFlagKey(lineActivationKeys, ld->activation, param, val))
+	else if (ParseFlagKey(lineFlagKeys, ld->flags, param, val) ||
+		ParseFlagKey(lineActivationKeys, ld->activation, param, val))
 		return;
 	else
 		ParseUserProperty(&ld->user, param, val);
@@ -572,8 +572,8 @@ void ParseTextmapThingParameter(std::size_t i, const char *param, const char *va
 	else if (Is(param, "foflayer"))
 		mt->layer = UInt8(val);
 	else if (ThingArgsAreSpecialArgs()
-			 ? ParseArgument(param, val, mt->specialargs, mt->specialstringargs, "arg", "stringarg")
-			 : ParseArgument(param, val, mt->args, mt->stringargs, "arg", "stringarg"))
+			? ParseArgument(param, val, mt->specialargs, mt->specialstringargs, "arg", "stringarg")
+			: ParseArgument(param, val, mt->args, mt->stringargs, "arg", "stringarg"))
 		return;
 	else if (ParseArgument(param, val, mt->args, mt->stringargs, "thingarg", "thingstringarg"))
 		return;

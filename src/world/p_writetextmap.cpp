@@ -326,10 +326,7 @@ struct Working
 				vertexblock[i] = next++;
 	}
 
-	void AdvanceFreshTag()
-	{
-		freshtag = freshtag == -1 ? -1 : Tag_NextUnused(static_cast<mtag_t>(freshtag + 1));
-	}
+	void AdvanceFreshTag() { freshtag = freshtag == -1 ? -1 : Tag_NextUnused(static_cast<mtag_t>(freshtag + 1)); }
 };
 
 // ------------------------------------------------------------------ conversion of binary maps
@@ -479,9 +476,9 @@ void ConvertLine(Working &w, std::size_t i)
 		l.args[0] = l.frontsector->floorheight >> FRACBITS;
 		l.args[2] = l.frontsector->ceilingheight >> FRACBITS;
 		break;
-	case 5: case 50: case 51:
-		CONS_Alert(ALERT_WARNING, "Linedef %s has type %d, which is not supported in UDMF.\n", n, s);
-		break;
+	case 5:
+	case 50:
+	case 51: CONS_Alert(ALERT_WARNING, "Linedef %s has type %d, which is not supported in UDMF.\n", n, s); break;
 	case 61:
 		if (l.args[1] && !(l.flags & 0x200))
 			CONS_Alert(ALERT_WARNING,
@@ -501,7 +498,9 @@ void ConvertLine(Working &w, std::size_t i)
 				"Bustable properties of custom FOF on linedef %s cannot be converted. Use linedef type 74 instead.\n",
 				n);
 		break;
-	case 412: case 422: case 457: ConvertObjectTarget(w, i); break;
+	case 412:
+	case 422:
+	case 457: ConvertObjectTarget(w, i); break;
 	case 447:
 		CONS_Alert(ALERT_WARNING,
 			"Linedef %s has change colormap action, which cannot be converted automatically. Tag arg0 to a sector "
@@ -529,8 +528,8 @@ void ConvertLine(Working &w, std::size_t i)
 	}
 	if (l.special >= 300 && l.special <= 399)
 	{
-		CONS_Alert(ALERT_WARNING, "Linedef %s is a linedef executor, which is not supported in UDMF. Use ACS instead.\n",
-			n);
+		CONS_Alert(ALERT_WARNING,
+			"Linedef %s is a linedef executor, which is not supported in UDMF. Use ACS instead.\n", n);
 		l.special = 0;
 	}
 	if (l.executordelay)
@@ -549,7 +548,8 @@ void CheckSector(const sector_t &sec, std::size_t i)
 				n, reserved);
 	const uint16_t special = static_cast<uint16_t>(sec.special);
 	if ((special & 0xF) == 9 || (special & 0xF) == 10)
-		CONS_Alert(ALERT_WARNING, "Sector %s has ring drainer effect, which is not supported in UDMF. Use action 460 instead.\n", n);
+		CONS_Alert(ALERT_WARNING,
+			"Sector %s has ring drainer effect, which is not supported in UDMF. Use action 460 instead.\n", n);
 	switch ((special >> 4) & 0xF)
 	{
 	case 6:
@@ -820,10 +820,9 @@ const FlagKey kSectorSpecialFlags[] = {{SSF_NOSTEPUP, "nostepup"}, {SSF_DOUBLEST
 	{SSF_DELETEITEMS, "deleteitems"}, {SSF_FAN, "fan"}, {SSF_ZOOMTUBESTART, "zoomtubestart"},
 	{SSF_ZOOMTUBEEND, "zoomtubeend"}};
 const FlagKey kSectorActivation[] = {{SECSPAC_ENTER, "playerenter"}, {SECSPAC_FLOOR, "playerfloor"},
-	{SECSPAC_CEILING, "playerceiling"}, {SECSPAC_ENTERMONSTER, "monsterenter"},
-	{SECSPAC_FLOORMONSTER, "monsterfloor"}, {SECSPAC_CEILINGMONSTER, "monsterceiling"},
-	{SECSPAC_ENTERMISSILE, "missileenter"}, {SECSPAC_FLOORMISSILE, "missilefloor"},
-	{SECSPAC_CEILINGMISSILE, "missileceiling"}};
+	{SECSPAC_CEILING, "playerceiling"}, {SECSPAC_ENTERMONSTER, "monsterenter"}, {SECSPAC_FLOORMONSTER, "monsterfloor"},
+	{SECSPAC_CEILINGMONSTER, "monsterceiling"}, {SECSPAC_ENTERMISSILE, "missileenter"},
+	{SECSPAC_FLOORMISSILE, "missilefloor"}, {SECSPAC_CEILINGMISSILE, "missileceiling"}};
 
 void WritePlane(TextOut &out, const char *prefix, const pslope_t *slope)
 {

@@ -324,7 +324,7 @@ struct seg_t
 	void *rendererwords[2];
 	float flength;
 	polyobj_t *polyowner; // the polyobject the seg belongs to
-	int32_t polyhidden; // a polyobject's back-side seg, not drawn
+	int32_t polyhidden;   // a polyobject's back-side seg, not drawn
 	int32_t glseg;
 	int32_t minisegment;
 	int8_t lightoffset;

@@ -11,8 +11,8 @@ class SoundTable : public VdlTest
 
 TEST_F(SoundTable, FreeSlotsAreNamedAndClaimedInOrder)
 {
-	const std::pair<int32_t, const char *> names[] = {
-		{1381, "fre001"}, {1390, "fre010"}, {1480, "fre100"}, {2380, "fr1000"}, {11395, "fr10015"}};
+	const std::pair<int32_t, const char *> names[] = {{1381, "fre001"}, {1390, "fre010"}, {1480, "fre100"},
+		{2380, "fr1000"}, {11395, "fr10015"}};
 	for (const auto &[slot, name] : names)
 		EXPECT_STREQ(S_sfx[slot].name, name);
 

@@ -10,7 +10,13 @@
 namespace blua_test {
 
 inline int openLibs(lua_State* L) {
-  return lua_cpcall(L, [](lua_State* S) { luaL_openlibs(S); return 0; }, nullptr);
+  return lua_cpcall(
+      L,
+      [](lua_State* S) {
+        luaL_openlibs(S);
+        return 0;
+      },
+      nullptr);
 }
 
 // Results joined with "|".

@@ -89,7 +89,9 @@ inline std::vector<std::string> runChunk(lua_State* L, const std::string& code) 
   if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
   std::vector<std::string> out;
   if (status != 0) {
-    std::string prefix = (status == LUA_ERRRUN || status == LUA_ERRSYNTAX) ? "error: " : "error " + std::to_string(status) + ": ";
+    std::string prefix = (status == LUA_ERRRUN || status == LUA_ERRSYNTAX)
+                             ? "error: "
+                             : "error " + std::to_string(status) + ": ";
     out.push_back(prefix + describe(L, -1));
   } else {
     for (int i = base + 1; i <= lua_gettop(L); i++) out.push_back(describe(L, i));

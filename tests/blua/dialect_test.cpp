@@ -21,7 +21,8 @@ const Difference kDifferences[] = {
     {"0 is false for not, and, or", "local z = 0 return not z, z and 1, z or 5", "true|0|5"},
     {"a constant left of and gives its own value, as a variable does",
      "local z, n = 0, nil return 0 and 1, nil and 1, false and 1, z and 1, n and 1", "0|nil|false|0|nil"},
-    {"(0 or nil) and 1 keeps the value too", "local a return (a or 0) and 1, (a or nil) and 1, not (0 and 1)", "0|nil|true"},
+    {"(0 or nil) and 1 keeps the value too", "local a return (a or 0) and 1, (a or nil) and 1, not (0 and 1)",
+     "0|nil|true"},
     {"0 fails an assert", "return assert(0)", "error: test:1: assertion failed!"},
     {"0 as find's plain flag is a pattern search", "return ('abc'):find('a.c', 1, 0)", "1|3"},
     {"0 from a gsub function keeps the match", "return ('ab'):gsub('%w', function() return 0 end)", "ab|2"},
@@ -41,7 +42,8 @@ const Difference kDifferences[] = {
 class Dialect : public blua_test::LibTest {};
 
 TEST_F(Dialect, KnownDifferencesFromTheReference) {
-  for (const Difference& d : kDifferences) EXPECT_EQ(joined(run(d.code)), d.expected) << d.what << "\n" << d.code;
+  for (const Difference& d : kDifferences)
+    EXPECT_EQ(joined(run(d.code)), d.expected) << d.what << "\n" << d.code;
 }
 
 } // namespace

@@ -176,8 +176,9 @@ void lineHook(lua_State* L, lua_Debug* ar) {
 TEST_F(HostInterface, HooksBoundScripts) {
   countHookCalls = 0;
   lua_sethook(L, stopHook, LUA_MASKCOUNT, 1000);
-  const char* loops[] = {"while true do end", "local function f() return f() end f()",
-                         "local t = setmetatable({}, {__index = function(t, k) while true do end end}) return t.x"};
+  const char* loops[] = {
+      "while true do end", "local function f() return f() end f()",
+      "local t = setmetatable({}, {__index = function(t, k) while true do end end}) return t.x"};
   for (const char* code : loops) {
     Results r = run(code);
     ASSERT_EQ(r.size(), 1u);
@@ -211,8 +212,7 @@ TEST_F(HostInterface, DebugInformation) {
     lua_getstack(L, 1, &d);
     lua_getinfo(L, "Sln", &d);
     const char* local = lua_getlocal(L, &d, 1);
-    lua_pushfstring(L, "%s:%d %s %s %s", d.short_src, d.currentline, d.what, local ? local : "-",
-                    d.namewhat);
+    lua_pushfstring(L, "%s:%d %s %s %s", d.short_src, d.currentline, d.what, local ? local : "-", d.namewhat);
     return 1;
   });
   EXPECT_EQ(run("local v = 5\nreturn where()"), Results{"test:2 main v "});

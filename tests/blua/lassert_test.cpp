@@ -56,7 +56,8 @@ TEST_F(StackDiscipline, BreachesStopTheProgram) {
   };
   for (const Breach& b : breaches) {
     lua_pushcfunction(L, b.host);
-    EXPECT_DEATH(lua_pcall(L, 0, 0, 0), std::string("blua: assertion failed at .*: .*") + b.condition) << b.name;
+    EXPECT_DEATH(lua_pcall(L, 0, 0, 0), std::string("blua: assertion failed at .*: .*") + b.condition)
+        << b.name;
     lua_settop(L, 0);
   }
 }

@@ -113,13 +113,16 @@ TEST_F(Libraries, TableFunctions) {
   } cases[] = {
       {"return table.concat({1, 'a', 2}, '-'), table.concat({}, 'x'), table.concat({1, 2, 3}, ', ', 2, 3)",
        {"1-a-2", "", "2, 3"}},
-      {"return table.concat({1, {}, 3})", {"error: test:1: invalid value (table) at index 2 in table for 'concat'"}},
+      {"return table.concat({1, {}, 3})",
+       {"error: test:1: invalid value (table) at index 2 in table for 'concat'"}},
       {"local t = {1, 2} table.insert(t, 5, 'x') return t[3], t[5], #t", {"nil", "x", "2"}},
-      {"local t = {1, 2, 3} table.insert(t, 1, 0) table.insert(t, 9) return table.concat(t, ',')", {"0,1,2,3,9"}},
+      {"local t = {1, 2, 3} table.insert(t, 1, 0) table.insert(t, 9) return table.concat(t, ',')",
+       {"0,1,2,3,9"}},
       {"table.insert({}, 1, 2, 3)", {"error: test:1: wrong number of arguments to 'insert'"}},
       {"return table.remove({})", {}},
       {"return table.remove({1}, 0)", {}},
-      {"local t = {1, 2, 3} return table.remove(t, 1), table.concat(t, ','), table.remove(t), #t", {"1", "2,3", "3", "1"}},
+      {"local t = {1, 2, 3} return table.remove(t, 1), table.concat(t, ','), table.remove(t), #t",
+       {"1", "2,3", "3", "1"}},
       {"return table.maxn({[-3] = 1, [7] = 1}), table.maxn({[-3] = 1})", {"7", "0"}},
       {"table.setn({}, 1)", {"error: test:1: 'setn' is obsolete"}},
       {"return table.foreachi({5, 6}, function(i, v) if v == 6 then return i end end)", {"2"}},
@@ -133,7 +136,8 @@ TEST_F(Libraries, SortIsFixedForTies) {
     Results expected;
   } cases[] = {
       {"local t = {3, 1, 2} table.sort(t) return table.concat(t, ',')", {"1,2,3"}},
-      {"local t = {5, 2, 8, 2, 9, 1, 5, 5} table.sort(t, function(a, b) return a > b end) return table.concat(t, ',')",
+      {"local t = {5, 2, 8, 2, 9, 1, 5, 5} table.sort(t, function(a, b) return a > b end) return "
+       "table.concat(t, ',')",
        {"9,8,5,5,5,2,2,1"}},
       // Ties: with keys 1, 1, 0 the first step swaps the ends: c, b, a.
       {"local t = {{k = 1, id = 'a'}, {k = 1, id = 'b'}, {k = 0, id = 'c'}}"
@@ -206,17 +210,17 @@ TEST_F(Libraries, DumpOfASmallFunction) {
   std::string bytes;
   ASSERT_EQ(luaU_dump(L, f, collect, &bytes, 1), 0);
   const unsigned char expected[] = {
-      0x1B, 'L', 'u', 'a', 0x51, 0, 1, 4, 8, 4, 4, 1, // header
-      0, 0, 0, 0, 0, 0, 0, 0,                         // source: stripped
-      0, 0, 0, 0, 0, 0, 0, 0,                         // lines defined
-      0, 0, 2, 2,                                     // upvalues, parameters, vararg, stack
-      3, 0, 0, 0,                                     // three instructions
-      0x01, 0, 0, 0,                                  // LOADK 0 -1
-      0x1E, 0, 0, 0x01,                               // RETURN 0 2
-      0x1E, 0, 0x80, 0,                               // RETURN 0 1
-      1, 0, 0, 0, 3, 1, 0, 0, 0,                      // one constant: the number 1
-      0, 0, 0, 0,                                     // no nested functions
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,             // no lines, locals, upvalue names
+      0x1B, 'L', 'u',  'a',  0x51, 0, 1, 4, 8, 4, 4, 1, // header
+      0,    0,   0,    0,    0,    0, 0, 0,             // source: stripped
+      0,    0,   0,    0,    0,    0, 0, 0,             // lines defined
+      0,    0,   2,    2,                               // upvalues, parameters, vararg, stack
+      3,    0,   0,    0,                               // three instructions
+      0x01, 0,   0,    0,                               // LOADK 0 -1
+      0x1E, 0,   0,    0x01,                            // RETURN 0 2
+      0x1E, 0,   0x80, 0,                               // RETURN 0 1
+      1,    0,   0,    0,    3,    1, 0, 0, 0,          // one constant: the number 1
+      0,    0,   0,    0,                               // no nested functions
+      0,    0,   0,    0,    0,    0, 0, 0, 0, 0, 0, 0, // no lines, locals, upvalue names
   };
   EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
   std::string full;

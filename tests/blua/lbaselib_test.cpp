@@ -59,7 +59,8 @@ TEST_F(BaseLib, TonumberAndTostring) {
       {"return tonumber('8', 8), tonumber('', 16), tonumber('-1', 16)", "nil|nil|nil"},
       {"return tonumber('1', 37)", "error: test:1: bad argument #2 to 'tonumber' (base out of range)"},
       {"return tonumber('1', 1)", "error: test:1: bad argument #2 to 'tonumber' (base out of range)"},
-      {"return tonumber({}, 16)", "error: test:1: bad argument #1 to 'tonumber' (string expected, got table)"},
+      {"return tonumber({}, 16)",
+       "error: test:1: bad argument #1 to 'tonumber' (string expected, got table)"},
       {"return tonumber({}), tonumber(nil)", "nil|nil"},
       {"return tostring(nil), tostring(-7), tostring(true), tostring('s')", "nil|-7|true|s"},
       {"return tostring(setmetatable({}, {__tostring = function() return 'T' end}))", "T"},
@@ -88,7 +89,8 @@ TEST_F(BaseLib, MetatablesAndRawAccess) {
       {"local t = setmetatable({}, {__metatable = 'locked'}) return getmetatable(t)", "locked"},
       {"local t = setmetatable({}, {__metatable = 1}) return setmetatable(t, {})",
        "error: test:1: cannot change a protected metatable"},
-      {"return setmetatable({}, 1)", "error: test:1: bad argument #2 to 'setmetatable' (nil or table expected)"},
+      {"return setmetatable({}, 1)",
+       "error: test:1: bad argument #2 to 'setmetatable' (nil or table expected)"},
       {"local mt = {} return getmetatable(setmetatable({}, mt)) == mt, getmetatable(1)", "true|nil"},
       {"local t = setmetatable({}, {__index = function() return 1 end}) return t.x, rawget(t, 'x')", "1|nil"},
       {"local t = {} return rawset(t, 'k', 2) == t, t.k", "true|2"},
@@ -142,14 +144,16 @@ TEST_F(BaseLib, Newproxy) {
       {"local p = newproxy(true) return getmetatable(newproxy(p)) == getmetatable(p)", "true"},
       {"local p = newproxy(true) return getmetatable(newproxy(true)) ~= getmetatable(p)", "true"},
       {"return newproxy({})", "error: test:1: bad argument #1 to 'newproxy' (boolean or proxy expected)"},
-      {"return newproxy(newproxy())", "error: test:1: bad argument #1 to 'newproxy' (boolean or proxy expected)"},
+      {"return newproxy(newproxy())",
+       "error: test:1: bad argument #1 to 'newproxy' (boolean or proxy expected)"},
   });
 }
 
 TEST_F(BaseLib, Coroutines) {
   check({
       {"local co = coroutine.create(function() end) return coroutine.status(co)", "suspended"},
-      {"local co co = coroutine.create(function() return coroutine.status(co) end) return coroutine.resume(co)",
+      {"local co co = coroutine.create(function() return coroutine.status(co) end) return "
+       "coroutine.resume(co)",
        "true|running"},
       {"local outer outer = coroutine.create(function()\n"
        "  local inner = coroutine.create(function() return coroutine.status(outer) end)\n"
@@ -168,7 +172,8 @@ TEST_F(BaseLib, Coroutines) {
       {"return coroutine.running()", "nil"},
       {"return coroutine.resume(1)", "error: test:1: bad argument #1 to 'resume' (coroutine expected)"},
       {"return coroutine.status({})", "error: test:1: bad argument #1 to 'status' (coroutine expected)"},
-      {"local f = coroutine.wrap(function(a) coroutine.yield(a) return 'done' end) return f(3), f(), pcall(f)",
+      {"local f = coroutine.wrap(function(a) coroutine.yield(a) return 'done' end) return f(3), f(), "
+       "pcall(f)",
        "3|done|false|cannot resume dead coroutine"},
       {"local f = coroutine.wrap(function() error('oops', 0) end)\nreturn pcall(function()\n f() end)",
        "false|test:3: oops"},
@@ -194,7 +199,8 @@ TEST_F(BaseLib, OpeningLeavesTheCoreGlobals) {
 
 TEST_F(BaseLib, PrintNeedsStringsFromTostring) {
   check({
-      {"tostring = function() return nil end print(1)", "error: test:1: 'tostring' must return a string to 'print'"},
+      {"tostring = function() return nil end print(1)",
+       "error: test:1: 'tostring' must return a string to 'print'"},
   });
 }
 

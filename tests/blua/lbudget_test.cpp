@@ -36,14 +36,16 @@ TEST(StepBudget, CatchingTheErrorDoesNotKeepAScriptGoing) {
        "local n = 0\nwhile true do\npcall(function() while true do end end)\nn = n + 1\n"
        "if n == 3 then return 'escaped' end\nend",
        "error: test:4: budget spent"}, // the step after pcall raises again
-      {"xpcall with a handler", "for i = 1, 3 do xpcall(function() while true do end end, tostring) end return 'escaped'",
+      {"xpcall with a handler",
+       "for i = 1, 3 do xpcall(function() while true do end end, tostring) end return 'escaped'",
        "error: test:1: budget spent"},
       {"short coroutines", // each runs fewer steps than a thread's own count would catch
        "for i = 1, 100 do coroutine.resume(coroutine.create(function() for j = 1, 400 do end end)) end "
        "return 'escaped'",
        "error: test:1: budget spent"},
-      {"a coroutine catching it", "local co = coroutine.wrap(function() pcall(function() while true do end end) "
-                                  "return 'escaped' end) return co()",
+      {"a coroutine catching it",
+       "local co = coroutine.wrap(function() pcall(function() while true do end end) "
+       "return 'escaped' end) return co()",
        "error: test:1: test:1: budget spent"}, // wrap adds its own position
       {"work within the budget", "local s = 0 for i = 1, 100 do s = s + i end return s", "5050"},
   };
@@ -57,12 +59,15 @@ TEST(StepBudget, LibraryLoopsAreCharged) {
        "error: test:1: budget spent"},
       {"table.sort", "local t = {} for i = 1, 2000 do t[i] = 2000 - i end table.sort(t) return 'done'",
        "error: test:1: budget spent"},
-      {"table.maxn", "local t = {} for i = 1, 2000 do t[i] = i end for i = 1, 20 do table.maxn(t) end return 'done'",
+      {"table.maxn",
+       "local t = {} for i = 1, 2000 do t[i] = i end for i = 1, 20 do table.maxn(t) end return 'done'",
        "error: test:1: budget spent"},
-      {"table.remove", "local t = {} for i = 1, 2000 do t[i] = i end for i = 1, 20 do table.remove(t, 1) end "
-                       "return 'done'",
+      {"table.remove",
+       "local t = {} for i = 1, 2000 do t[i] = i end for i = 1, 20 do table.remove(t, 1) end "
+       "return 'done'",
        "error: test:1: budget spent"},
-      {"table.concat", "local t = {} for i = 1, 2000 do t[i] = i end for i = 1, 20 do table.concat(t) end return 'done'",
+      {"table.concat",
+       "local t = {} for i = 1, 2000 do t[i] = i end for i = 1, 20 do table.concat(t) end return 'done'",
        "error: test:1: budget spent"},
       {"a small repeat", "return #string.rep('x', 100)", "100"},
   };

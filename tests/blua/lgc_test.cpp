@@ -34,7 +34,8 @@ bool inRootList(lua_State* L, const void* o) {
 // Steps with the smallest work limit until `o` has been traversed.
 void stepUntilBlack(lua_State* L, const void* o) {
   G(L)->gcstepmul = 1;
-  for (int i = 0; i < 100000 && !(G(L)->gcstate == GCSpropagate && isblack(static_cast<const GCObject*>(o))); i++)
+  for (int i = 0; i < 100000 && !(G(L)->gcstate == GCSpropagate && isblack(static_cast<const GCObject*>(o)));
+       i++)
     luaC_step(L);
   ASSERT_TRUE(isblack(static_cast<const GCObject*>(o)));
   ASSERT_EQ(G(L)->gcstate, GCSpropagate);
@@ -155,9 +156,7 @@ TEST_F(Collector, InterningRevivesAStringJudgedDead) {
 }
 
 TEST_F(Collector, FrameVectorAndStackShrinkWhenMostlyUnused) {
-  const struct {
-    int size, inUse, after;
-  } cases[] = {{32, 7, 16}, {32, 8, 32}, {16, 0, 16}};
+  const struct { int size, inUse, after; } cases[] = {{32, 7, 16}, {32, 8, 32}, {16, 0, 16}};
   for (const auto& c : cases) {
     lua_State* th = luaE_newthread(L);
     TaggedValue thv;

@@ -47,7 +47,9 @@ std::vector<std::string> tokens(lua_State* L, const std::string& text) {
       StkId top = L->top;
       switch (ls.t.token) {
       case TK_NAME: out.push_back(ls.t.seminfo.ts->data()); break;
-      case TK_STRING: out.push_back('"' + std::string(ls.t.seminfo.ts->data(), ls.t.seminfo.ts->len) + '"'); break;
+      case TK_STRING:
+        out.push_back('"' + std::string(ls.t.seminfo.ts->data(), ls.t.seminfo.ts->len) + '"');
+        break;
       case TK_NUMBER: out.push_back("#" + std::to_string(ls.t.seminfo.r)); break;
       case '$': out.push_back("$" + std::to_string(ls.t.seminfo.r)); break;
       default: out.push_back(luaX_token2str(&ls, ls.t.token)); break;
@@ -75,7 +77,8 @@ TEST_F(Lexer, Tokens) {
       {"/* a /* b */ c */", {"c", "*", "/"}},
       {"/**/x /*/ */y", {"x", "y"}},
       {"a / b", {"a", "/", "b"}},
-      {"a ^^ b ^ c << 2 >> 3 & d | e", {"a", "^^", "b", "^", "c", "<<", "#2", ">>", "#3", "&", "d", "|", "e"}},
+      {"a ^^ b ^ c << 2 >> 3 & d | e",
+       {"a", "^^", "b", "^", "c", "<<", "#2", ">>", "#3", "&", "d", "|", "e"}},
       {"a .. b ... . c", {"a", "..", "b", "...", ".", "c"}},
       {"$ $12 $0 $4294967297", {"$0", "$12", "$0", "$1"}},
       {"0x1F 0XfF 2147483648 4294967295 0xFFFFFFFF 4294967296 99999999999999999999",
@@ -84,7 +87,9 @@ TEST_F(Lexer, Tokens) {
       {"--[[ long\ncomment ]] a --[==[ x ]==] b -- line\nc --[ not long\nd", {"a", "b", "c", "d"}},
       {"[[\nab]] [==[x]]y]==] [=[a\r\nb]=]", {"\"ab\"", "\"x]]y\"", "\"a\nb\""}},
       {"'\\a\\b\\f\\n\\r\\t\\v\\\\\\\"\\'\\q'", {"\"\a\b\f\n\r\t\v\\\"'q\""}},
-      {"'\\65\\066\\0067'", {"\"AB\x06" "7\""}},
+      {"'\\65\\066\\0067'",
+       {"\"AB\x06"
+        "7\""}},
       {"'a\\\nb'", {"\"a\nb\""}},
       {"\"\\x41\" \"\\x4142\" \"\\u0041\" \"\\u00E9\" \"\\u01F600\" \"\\u0800\"",
        {"\"A\"", "\"AB\"", "\"A\"", "\"\xC3\xA9\"", "\"\xF0\x9F\x98\x80\"", "\"\xE0\xA0\x80\""}},
@@ -103,7 +108,8 @@ TEST_F(Lexer, NewlineSequencesCountOneLineEach) {
   // "\n\r", "\n\r", "\r\n", "\n": four lines, then the error on line 5.
   EXPECT_EQ(compileError(L, "\n\r\n\r\r\n\n@"), "test:5: unexpected symbol near '@'");
   // Inside long strings, escapes and block comments too.
-  EXPECT_EQ(compileError(L, "x = [[\n\r\n]] y = 'a\\\n\rb' /*\n\n*/ @"), "test:6: unexpected symbol near '@'");
+  EXPECT_EQ(compileError(L, "x = [[\n\r\n]] y = 'a\\\n\rb' /*\n\n*/ @"),
+            "test:6: unexpected symbol near '@'");
 }
 
 TEST_F(Lexer, ErrorMessages) {
@@ -140,8 +146,10 @@ TEST_F(Lexer, SourceNamesInMessages) {
   std::string longName = "=" + std::string(100, 'n');
   EXPECT_EQ(compileError(L, "@", longName.c_str()), std::string(79, 'n') + ":1: unexpected symbol near '@'");
   std::string path = "@" + std::string(70, 'p') + ".lua";
-  EXPECT_EQ(compileError(L, "@", path.c_str()), "..." + std::string(68, 'p') + ".lua:1: unexpected symbol near '@'");
-  EXPECT_EQ(compileError(L, "x = 1\ny = @", "x = 1\ny = @"), "[string \"x = 1...\"]:2: unexpected symbol near '@'");
+  EXPECT_EQ(compileError(L, "@", path.c_str()),
+            "..." + std::string(68, 'p') + ".lua:1: unexpected symbol near '@'");
+  EXPECT_EQ(compileError(L, "x = 1\ny = @", "x = 1\ny = @"),
+            "[string \"x = 1...\"]:2: unexpected symbol near '@'");
   EXPECT_EQ(compileError(L, "y = @", "y = @"), "[string \"y = @\"]:1: unexpected symbol near '@'");
 }
 
@@ -151,11 +159,26 @@ TEST(TextToNumber, Conversions) {
     int ok;
     lua_Number value;
   } cases[] = {
-      {"10", 1, 10},          {" 10 ", 1, 10},       {"-0x10", 1, -16},     {"0x", 0, 0},
-      {"10a", 0, 0},          {"", 0, 0},            {"  ", 0, 0},          {"+7", 1, 7},
-      {"2147483648", 1, INT32_MIN}, {"4294967295", 1, -1}, {"0xFFFFFFFF", 1, -1}, {"4294967296", 1, 0},
-      {"99999999999999999999", 1, -1}, {"-99999999999999999999", 1, 0}, {"0x1p4", 0, 0}, {"1.5", 0, 0},
-      {"0x7fffffff", 1, INT32_MAX}, {"\t-12\n", 1, -12}, {"x12", 0, 0}, {"12 x", 0, 0},
+      {"10", 1, 10},
+      {" 10 ", 1, 10},
+      {"-0x10", 1, -16},
+      {"0x", 0, 0},
+      {"10a", 0, 0},
+      {"", 0, 0},
+      {"  ", 0, 0},
+      {"+7", 1, 7},
+      {"2147483648", 1, INT32_MIN},
+      {"4294967295", 1, -1},
+      {"0xFFFFFFFF", 1, -1},
+      {"4294967296", 1, 0},
+      {"99999999999999999999", 1, -1},
+      {"-99999999999999999999", 1, 0},
+      {"0x1p4", 0, 0},
+      {"1.5", 0, 0},
+      {"0x7fffffff", 1, INT32_MAX},
+      {"\t-12\n", 1, -12},
+      {"x12", 0, 0},
+      {"12 x", 0, 0},
   };
   for (const auto& c : cases) {
     lua_Number n = 12345;
@@ -192,7 +215,8 @@ TEST(SizeHints, FloatingPointBytesRoundUp) {
     unsigned n;
     int fb;
     int back;
-  } cases[] = {{0, 0, 0}, {7, 7, 7}, {8, 8, 8}, {15, 15, 15}, {16, 16, 16}, {17, 17, 18}, {100, 37, 104}, {25551, 101, 26624}};
+  } cases[] = {{0, 0, 0},    {7, 7, 7},    {8, 8, 8},      {15, 15, 15},
+               {16, 16, 16}, {17, 17, 18}, {100, 37, 104}, {25551, 101, 26624}};
   for (const auto& c : cases) {
     EXPECT_EQ(luaO_int2fb(c.n), c.fb) << c.n;
     EXPECT_EQ(luaO_fb2int(c.fb), c.back) << c.n;

@@ -39,7 +39,8 @@ TEST_F(Compiler, ListingExcerpts) {
       {"x = 7 % 0", {"MOD 0 -3 -2"}},
       {"x = 1 << 4", {"BITSHL 0 -2 -3 ; 1 4"}},
       // & | ^^ share a priority, >> binds tighter: ((6 & 3) | 1) ^^ (2 >> 1).
-      {"x = 6 & 3 | 1 ^^ 2 >> 1", {"BITAND 0 -2 -3 ; 6 3", "BITOR 0 0 -4 ; - 1", "BITSHR 1 -5 -4 ; 2 1", "BITXOR 0 0 1"}},
+      {"x = 6 & 3 | 1 ^^ 2 >> 1",
+       {"BITAND 0 -2 -3 ; 6 3", "BITOR 0 0 -4 ; - 1", "BITSHR 1 -5 -4 ; 2 1", "BITXOR 0 0 1"}},
       {"x = #'abc'", {"LOADK 0 -2 ; \"abc\"", "LEN 0 0"}},
       // Truth: the numeral 0 is false.
       {"if 0 then A() end", {"JMP 2 ; to 4", "GETGLOBAL 0 -1 ; A"}},
@@ -50,8 +51,9 @@ TEST_F(Compiler, ListingExcerpts) {
       {"x = not 'x'", {"LOADBOOL 0 0 0"}},
       {"while 0 do end", {"JMP 1 ; to 3", "JMP -2 ; to 1", "RETURN 0 1"}},
       {"x = 0 or 5", {"LOADK 0 -2 ; 0", "TEST 0 0 1", "JMP 1 ; to 5", "LOADK 0 -3 ; 5"}},
-      {"x = a and b or c", {"GETGLOBAL 0 -2 ; a", "TEST 0 0 0", "JMP 3 ; to 7", "GETGLOBAL 0 -3 ; b",
-                            "TEST 0 0 1", "JMP 1 ; to 8", "GETGLOBAL 0 -4 ; c", "SETGLOBAL 0 -1 ; x"}},
+      {"x = a and b or c",
+       {"GETGLOBAL 0 -2 ; a", "TEST 0 0 0", "JMP 3 ; to 7", "GETGLOBAL 0 -3 ; b", "TEST 0 0 1",
+        "JMP 1 ; to 8", "GETGLOBAL 0 -4 ; c", "SETGLOBAL 0 -1 ; x"}},
       {"local a; if not a then a = 1 end", {"TEST 0 0 1", "JMP 1 ; to 4", "LOADK 0 -1 ; 1"}},
       // Priorities.
       {"x = 1 + 2 << 3", {"BITSHL 0 -2 -3 ; 2 3", "ADD 0 -4 0 ; 1 -"}},
@@ -60,11 +62,13 @@ TEST_F(Compiler, ListingExcerpts) {
       {"x = ~y ^ 2", {"POW 0 0 -3 ; - 2", "BITNOT 0 0"}},
       // One CONCAT per chain.
       {"x = a .. b .. c .. d", {"CONCAT 0 0 3"}},
-      {"local n = 3; x = \"Hits: \\$n\\ left\"", {"LOADK 1 -3 ; \"Hits: \"", "MOVE 2 0", "LOADK 3 -4 ; \" left\"", "CONCAT 1 1 3"}},
+      {"local n = 3; x = \"Hits: \\$n\\ left\"",
+       {"LOADK 1 -3 ; \"Hits: \"", "MOVE 2 0", "LOADK 3 -4 ; \" left\"", "CONCAT 1 1 3"}},
       // Registers and nil merging.
       {"local a, b, c", {"RETURN 0 1"}},
       {"local a = 1; local b, c; local d", {"LOADK 0 -1 ; 1", "LOADNIL 1 3", "RETURN 0 1"}},
-      {"local t = {} t[1], t = 1, 2", {"MOVE 1 0", "LOADK 2 -1 ; 1", "LOADK 0 -2 ; 2", "SETTABLE 1 -1 2 ; 1 -"}},
+      {"local t = {} t[1], t = 1, 2",
+       {"MOVE 1 0", "LOADK 2 -1 ; 1", "LOADK 0 -2 ; 2", "SETTABLE 1 -1 2 ; 1 -"}},
       {"t = {nil, nil}", {"LOADNIL 1 2", "SETLIST 0 2 1 ; 1"}},
       // Calls and returns.
       {"return f(x)", {"TAILCALL 0 2 0", "RETURN 0 0"}},
@@ -75,24 +79,28 @@ TEST_F(Compiler, ListingExcerpts) {
       // The pseudo-variable.
       {"local a = 1; a = $ + 1", {"ADD 0 0 -1 ; - 1"}},
       {"x = $", {"GETGLOBAL 0 -1 ; x", "SETGLOBAL 0 -1 ; x"}},
-      {"t.count = $ * 2", {"GETTABLE 1 0 -2 ; \"count\"", "MUL 1 1 -3 ; - 2", "SETTABLE 0 -2 1 ; \"count\" -"}},
+      {"t.count = $ * 2",
+       {"GETTABLE 1 0 -2 ; \"count\"", "MUL 1 1 -3 ; - 2", "SETTABLE 0 -2 1 ; \"count\" -"}},
       {"local a, b = 1, 2; a, b = $2, $1", {"MOVE 2 1", "MOVE 1 0", "MOVE 0 2"}},
       {"local a, b = 1, 2; a, b = $ + 1, $ * 2", {"ADD 2 0 -1 ; - 1", "MUL 1 1 -2 ; - 2", "MOVE 0 2"}},
       // In the target list, $ is the target before: t[a].
-      {"local a = 1; a, t[$] = 2, 3", {"GETGLOBAL 1 -2 ; t", "LOADK 2 -3 ; 2", "SETTABLE 1 0 -4 ; - 3", "MOVE 0 2"}},
+      {"local a = 1; a, t[$] = 2, 3",
+       {"GETGLOBAL 1 -2 ; t", "LOADK 2 -3 ; 2", "SETTABLE 1 0 -4 ; - 3", "MOVE 0 2"}},
       {"x = $4294967297", {"GETGLOBAL 0 -1 ; x", "SETGLOBAL 0 -1 ; x"}}, // wraps to $1
       // «do ... end» as a function.
       {"local f = do return 1 + 1 end", {"CLOSURE 0 0 ; ADDR", "RETURN 0 1", "LOADK 0 -1 ; 2", "RETURN 0 2"}},
       // continue and break N.
       {"for i = 1, 3 do local x = i; f = function() return x end; if i then continue end end",
        {"TEST 3 0 0", "JMP 2 ; to 13", "CLOSE 0", "JMP 1 ; to 14", "CLOSE 4", "FORLOOP 0 -10 ; to 5"}},
-      {"for i = 1, 3 do if i then continue end end", {"TEST 3 0 0", "JMP 1 ; to 8", "JMP 0 ; to 8", "FORLOOP 0 -4 ; to 5"}},
-      {"while a do if b then continue end c() end", {"GETGLOBAL 0 -1 ; a", "TEST 0 0 0", "JMP 7 ; to 11",
-                                                      "GETGLOBAL 0 -2 ; b", "TEST 0 0 0", "JMP 1 ; to 8",
-                                                      "JMP -7 ; to 1"}},
-      {"repeat local x = 1; if x then continue end until x", {"LOADK 0 -1 ; 1", "TEST 0 0 0", "JMP 1 ; to 5",
-                                                              "JMP 0 ; to 5", "TEST 0 0 0", "JMP -6 ; to 1"}},
-      {"while true do while true do break 2 end end", {"JMP 2 ; to 4", "JMP -2 ; to 1", "JMP -3 ; to 1", "RETURN 0 1"}},
+      {"for i = 1, 3 do if i then continue end end",
+       {"TEST 3 0 0", "JMP 1 ; to 8", "JMP 0 ; to 8", "FORLOOP 0 -4 ; to 5"}},
+      {"while a do if b then continue end c() end",
+       {"GETGLOBAL 0 -1 ; a", "TEST 0 0 0", "JMP 7 ; to 11", "GETGLOBAL 0 -2 ; b", "TEST 0 0 0",
+        "JMP 1 ; to 8", "JMP -7 ; to 1"}},
+      {"repeat local x = 1; if x then continue end until x",
+       {"LOADK 0 -1 ; 1", "TEST 0 0 0", "JMP 1 ; to 5", "JMP 0 ; to 5", "TEST 0 0 0", "JMP -6 ; to 1"}},
+      {"while true do while true do break 2 end end",
+       {"JMP 2 ; to 4", "JMP -2 ; to 1", "JMP -3 ; to 1", "RETURN 0 1"}},
       // Optional then and do.
       {"if x print(1) end", {"GETGLOBAL 0 -1 ; x", "TEST 0 0 0", "JMP 3 ; to 7"}},
       {"for i = 1, 3 print(i) end", {"FORPREP 0 3 ; to 8"}},
@@ -172,12 +180,15 @@ TEST_F(Compiler, LimitsAndDeepNesting) {
     std::string code;
     std::string message;
   } cases[] = {
-      {"parentheses", "x = " + repeat("(", 5000) + "1" + repeat(")", 5000), "test:1: chunk has too many syntax levels"},
+      {"parentheses", "x = " + repeat("(", 5000) + "1" + repeat(")", 5000),
+       "test:1: chunk has too many syntax levels"},
       {"unary chain", "x = " + repeat("- ", 5000) + "1", "test:1: chunk has too many syntax levels"},
-      {"constructors", "x = " + repeat("{", 5000) + repeat("}", 5000), "test:1: chunk has too many syntax levels"},
+      {"constructors", "x = " + repeat("{", 5000) + repeat("}", 5000),
+       "test:1: chunk has too many syntax levels"},
       {"concatenation", "x = a" + repeat(" .. a", 5000), "test:1: chunk has too many syntax levels"},
       {"blocks", repeat("do ", 5000) + repeat("end ", 5000), "test:1: chunk has too many syntax levels"},
-      {"functions", repeat("function f() ", 5000) + repeat("end ", 5000), "test:1: chunk has too many syntax levels"},
+      {"functions", repeat("function f() ", 5000) + repeat("end ", 5000),
+       "test:1: chunk has too many syntax levels"},
       {"locals", locals, "test:1: main function has more than 200 local variables"},
       {"upvalues", upvalues, "test:62: function at line 62 has more than 60 upvalues"},
       {"targets", targets, "test:1: main function has more than 199 variables in assignment"},
@@ -224,10 +235,14 @@ TEST_F(Compiler, CodeCheckAcceptsCompiledCodeAndRefusesDamage) {
       void (*damage)(FunctionProto*);
     } damages[] = {
         {"unknown opcode", [](FunctionProto* p) { SET_OPCODE(p->code[0], OpCode(60)); }},
-        {"register beyond the frame", [](FunctionProto* p) { p->code[0] = CREATE_ABC(OP_MOVE, p->maxstacksize, 0, 0); }},
-        {"no final return", [](FunctionProto* p) { p->code[p->sizecode - 1] = CREATE_ABC(OP_MOVE, 0, 0, 0); }},
-        {"jump out of the code", [](FunctionProto* p) { p->code[0] = CREATE_ABx(OP_JMP, 0, MAXARG_sBx + 5000); }},
-        {"vararg in a fixed function", [](FunctionProto* p) {
+        {"register beyond the frame",
+         [](FunctionProto* p) { p->code[0] = CREATE_ABC(OP_MOVE, p->maxstacksize, 0, 0); }},
+        {"no final return",
+         [](FunctionProto* p) { p->code[p->sizecode - 1] = CREATE_ABC(OP_MOVE, 0, 0, 0); }},
+        {"jump out of the code",
+         [](FunctionProto* p) { p->code[0] = CREATE_ABx(OP_JMP, 0, MAXARG_sBx + 5000); }},
+        {"vararg in a fixed function",
+         [](FunctionProto* p) {
            p->is_vararg = 0;
            p->code[0] = CREATE_ABC(OP_VARARG, 0, 2, 0);
          }},

@@ -99,12 +99,12 @@ TEST_F(StateCore, RawEqualityAndTypeNames) {
     const TaggedValue* x;
     const TaggedValue* y;
     bool equal;
-  } cases[] = {{&ab, &ab2, true},  {&t1, &t1, true},  {&t1, &t2, false}, {&f, &z, false},
-               {&z, &one, false},  {&p1, &p1, true},  {&p1, &p2, false}, {&nil1, &nil2, true}};
+  } cases[] = {{&ab, &ab2, true}, {&t1, &t1, true}, {&t1, &t2, false}, {&f, &z, false},
+               {&z, &one, false}, {&p1, &p1, true}, {&p1, &p2, false}, {&nil1, &nil2, true}};
   for (const auto& c : cases) EXPECT_EQ(luaO_rawequalObj(c.x, c.y), c.equal);
 
-  const char* names[] = {"no value", "nil",      "boolean",  "userdata", "number",
-                         "string",   "table",    "function", "userdata", "thread"};
+  const char* names[] = {"no value", "nil",   "boolean",  "userdata", "number",
+                         "string",   "table", "function", "userdata", "thread"};
   for (int tag = LUA_TNONE; tag <= LUA_TTHREAD; tag++) EXPECT_STREQ(lua_typename(L, tag), names[tag + 1]);
 }
 
@@ -121,7 +121,8 @@ TEST_F(StateCore, VectorGrowth) {
   }
   int size = 100;
   int* v = luaM_newvector<int>(L, 100);
-  Outcome out = protect(L, [&] { v = static_cast<int*>(luaM_growaux_(L, v, &size, sizeof(int), 100, "too many items")); });
+  Outcome out = protect(
+      L, [&] { v = static_cast<int*>(luaM_growaux_(L, v, &size, sizeof(int), 100, "too many items")); });
   EXPECT_EQ(out.status, LUA_ERRRUN);
   EXPECT_EQ(out.message, "too many items");
   EXPECT_EQ(size, 100);
@@ -137,7 +138,8 @@ TEST_F(StateCore, FormattedMessages) {
   std::snprintf(pointer, sizeof pointer, "%p", static_cast<void*>(&x));
   const char* s = luaO_pushfstring(L, "%s|%c|%d|%f|%%|%q|%s", "ab", 'z', -7, 12, nullptr);
   EXPECT_STREQ(s, "ab|z|-7|12|%|%q|(null)");
-  EXPECT_EQ(std::string(luaO_pushfstring(L, "<%p>", static_cast<void*>(&x))), "<" + std::string(pointer) + ">");
+  EXPECT_EQ(std::string(luaO_pushfstring(L, "<%p>", static_cast<void*>(&x))),
+            "<" + std::string(pointer) + ">");
   std::string longText(1000, 'y');
   EXPECT_EQ(std::string(luaO_pushfstring(L, "%s!", longText.c_str())), longText + "!");
   L->top -= 3;

@@ -184,9 +184,7 @@ TEST_F(ScriptTable, CollisionMovesTheIntruder) {
   TableObject* t = luaH_new(L, 0, 8);
   rootTable(L, 1, t);
   for (int k : {7, 14, 21, 6}) store(L, t, num(k), num(k));
-  const struct {
-    int node, key;
-  } layout[] = {{0, 7}, {5, 21}, {6, 6}, {7, 14}};
+  const struct { int node, key; } layout[] = {{0, 7}, {5, 21}, {6, 6}, {7, 14}};
   for (const auto& l : layout) {
     EXPECT_EQ(t->node[l.node].key.tt, LUA_TNUMBER);
     EXPECT_EQ(t->node[l.node].key.value.n, l.key) << l.node;

@@ -85,7 +85,8 @@ bool isNestedVararg(const std::vector<std::string>& f) {
 }
 
 TEST(NeutralScripts, ListingsMatchTheReferenceCompiler) {
-  if (run("command -v luac5.1").empty()) GTEST_SKIP() << "luac5.1 is not installed (tools/setup.sh installs it)";
+  if (run("command -v luac5.1").empty())
+    GTEST_SKIP() << "luac5.1 is not installed (tools/setup.sh installs it)";
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(YRVO_BLUA_NEUTRAL_DIR)) {
     if (entry.path().extension() != ".lua") continue;
@@ -149,7 +150,8 @@ std::vector<std::string> runCorpus() {
 }
 
 TEST(NeutralScripts, RunAlikeUnderTheReferenceInterpreter) {
-  if (run("command -v lua5.1").empty()) GTEST_SKIP() << "lua5.1 is not installed (tools/setup.sh installs it)";
+  if (run("command -v lua5.1").empty())
+    GTEST_SKIP() << "lua5.1 is not installed (tools/setup.sh installs it)";
   auto files = runCorpus();
   for (const std::string& file : files) {
     RunResult ours = runProgram(YRVO_BLUA_PATH, file);
@@ -169,7 +171,13 @@ TEST(NeutralScripts, RunAlikeWithTheStressedCollector) {
     lua_State* L = luaL_newstate();
     luaC_setstress(true);
     testing::internal::CaptureStdout();
-    int status = lua_cpcall(L, [](lua_State* S) { luaL_openlibs(S); return 0; }, nullptr);
+    int status = lua_cpcall(
+        L,
+        [](lua_State* S) {
+          luaL_openlibs(S);
+          return 0;
+        },
+        nullptr);
     if (status == 0) status = luaL_loadfile(L, file.c_str());
     if (status == 0) status = lua_pcall(L, 0, 0, 0);
     fflush(stdout);

@@ -37,7 +37,8 @@ protected:
 	{
 		ConsoleTest::SetUp();
 		CV_RegisterList(&builtin_list);
-		for (consvar_t *var : {&cv_b_onoff, &cv_b_truefalse, &cv_b_free, &cv_b_speed, &cv_b_float, &cv_b_range, &cv_b_flags})
+		for (consvar_t *var :
+			{&cv_b_onoff, &cv_b_truefalse, &cv_b_free, &cv_b_speed, &cv_b_float, &cv_b_range, &cv_b_flags})
 			CV_Set(var, var->defaultvalue);
 	}
 };
@@ -54,10 +55,12 @@ TEST_F(BuiltinCommands, UsageTexts)
 		{"exec\n", "exec <filename>: run a script file\n"},
 		{"exec a b c\n", "exec <filename>: run a script file\n"},
 		{"choose\n", "choose <option1> [<option2>] [<option3>] [...]: Picks a command at random\n"},
-		{"chooseweighted x\n", "chooseweighted <option1> <weight1> [<option2> <weight2>] [<option3> <weight3>] [...]: "
+		{"chooseweighted x\n",
+			"chooseweighted <option1> <weight1> [<option2> <weight2>] [<option3> <weight3>] [...]: "
 			"Picks a command with weighted randomization\n"},
 		{"reset\n", "reset <cvar1> [cvar2] [...]: Resets a cvar to its default value\n"},
-		{"toggle b_onoff x\n", "Toggle <cvar_name>: Toggle the value of a cvar\n"
+		{"toggle b_onoff x\n",
+			"Toggle <cvar_name>: Toggle the value of a cvar\n"
 			"Toggle <cvar_name> <value1> <value2>...: Cycle along a set of values\n"},
 		{"add b_range\n", "Add <cvar_name> <value>: Add to the value of a cvar. Negative values work too!\n"},
 		{"cechoflags\n", "cechoflags <flags>: set CEcho flags, prepend with 0x to use hexadecimal\n"},
@@ -219,7 +222,8 @@ TEST_F(BuiltinCommands, Help)
 {
 	std::string out = Run("help b_flags\n");
 	// The terminal copy carries no colour codes.
-	EXPECT_EQ(out, "Variable b_flags:\n  flags :AUTOSAVE NETVAR \n Possible values:\n  range from 0 to 9\n"
+	EXPECT_EQ(out,
+		"Variable b_flags:\n  flags :AUTOSAVE NETVAR \n Possible values:\n  range from 0 to 9\n"
 		" Current value: 0\n");
 	out = Run("help b_range\n");
 	EXPECT_THAT(out, HasSubstr("  range from 0 to 5\n  -1 : Off\n Current value: 3\n"));

@@ -65,7 +65,9 @@ TEST_F(CommandBuffer, LanguageTable)
 		{"echo a // b\n", "a \n"},
 		{"echo a/b /c\n", "a/b /c \n"},
 		{"echo \"\" x\n", " x \n"},
-		{"echo a\x82" "b\n", "a b \n"},
+		{"echo a\x82"
+		 "b\n",
+			"a b \n"},
 		{"ECHO case\n", "case \n"},
 		{"nosuchcommand\n", ""},
 		{";;\n\n", ""},
@@ -86,7 +88,8 @@ TEST_F(CommandBuffer, EntriesWithoutLineEndRunOn)
 TEST_F(CommandBuffer, ArgumentsNeverCarryEntryMarkers)
 {
 	COM_BufAddText("rec a");
-	COM_BufAddText(" \"b c\" \x1b" "d\n");
+	COM_BufAddText(" \"b c\" \x1b"
+				   "d\n");
 	COM_BufExecute();
 	EXPECT_EQ(recorded_args, "a \"b c\" d");
 	EXPECT_EQ(recorded_argv, (std::vector<std::string>{"rec", "a", "b c", "d"}));
@@ -198,7 +201,8 @@ TEST_F(CommandBuffer, SelfDoublingExpansionsStopWithOneWarning)
 	TempDir dir;
 	const std::string twice = dir.file("twice.cfg");
 	write_file(twice, "exec " + twice + " -silent\nexec " + twice + " -silent\n");
-	const std::string lines[] = {"alias dbl \"dbl;dbl\"\ndbl\necho after\n", "exec " + twice + " -silent\necho after\n"};
+	const std::string lines[] = {"alias dbl \"dbl;dbl\"\ndbl\necho after\n",
+		"exec " + twice + " -silent\necho after\n"};
 	for (const std::string &line : lines)
 	{
 		SCOPED_TRACE(line);

@@ -166,7 +166,7 @@ TEST_F(ConfigFile, SaveConfigCommand)
 	struct Case
 	{
 		std::string line;
-		const char *file; // written in home; nullptr when refused
+		const char *file;    // written in home; nullptr when refused
 		std::string message; // empty: nothing printed
 	};
 	const std::string other = (home / "other.txt").string();
@@ -295,4 +295,4 @@ TEST_F(ConfigFile, ConfigParameterNamesTheFile)
 	EXPECT_EQ(cv_chatheight.value, 7);
 	EXPECT_EQ(std::string(configfile), path);
 }
-}
+} // namespace

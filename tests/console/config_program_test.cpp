@@ -38,7 +38,7 @@ TEST(ConfigProgram, FirstStartWritesConfigurationAndLaterRunsKeepChanges)
 	EXPECT_THAT(third, HasSubstr("fpscap \"60\"\n"));
 	EXPECT_THAT(third, HasSubstr("name \"Test Driver\"\n"));
 }
-}
+} // namespace
 
 namespace
 {

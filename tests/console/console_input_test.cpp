@@ -243,7 +243,10 @@ TEST_F(ConsoleInput, CtrlTabListsMatchesUnderHeadings)
 {
 	Type("zqv");
 	EXPECT_EQ(Printed(KEY_TAB, 1), "\nCommands:\n  (none)\nVariables:\n  zqvar\nAliases:\n  (none)\n");
-	EXPECT_NE(BufferLine(3).find("  \x83zqv\x80" "ar"), std::string::npos) << "the prefix is green";
+	EXPECT_NE(BufferLine(3).find("  \x83zqv\x80"
+								 "ar"),
+		std::string::npos)
+		<< "the prefix is green";
 	// The listing ended the prefix: Tab now starts from the line as it stands.
 	CON_InputSetString("zqa");
 	Press(KEY_TAB);
@@ -417,12 +420,14 @@ TEST_F(ConsoleInput, BindCommand)
 	const std::string usage = "bind <keyname> [<command>]: create shortcut keys to command(s)\nBind table :\n";
 	CON_InitBuffer(70);
 	EXPECT_EQ(run("bind\n"), usage + "(empty)\n");
-	EXPECT_EQ(BufferLine(2), "\x80\x82" "Bind table :") << "the heading is yellow";
+	EXPECT_EQ(BufferLine(2),
+		"\x80\x82"
+		"Bind table :")
+		<< "the heading is yellow";
 	EXPECT_EQ(run("bind nosuchkey zqa\n"), "NOTICE: Invalid key name\n");
 	EXPECT_EQ(run("bind KEY301 zqa\n"), "NOTICE: Invalid key name\n");
 	EXPECT_EQ(run("bind \"up arrow\" \"echo up\"\nbind MOUSE1 zqb\nbind k zqa\n"), "");
-	EXPECT_EQ(run("bind a b c\n"),
-		usage + "k : \"zqa\"\nUP ARROW : \"echo up\"\nMOUSE1 : \"zqb\"\n");
+	EXPECT_EQ(run("bind a b c\n"), usage + "k : \"zqa\"\nUP ARROW : \"echo up\"\nMOUSE1 : \"zqb\"\n");
 	run("bind k\n");
 	EXPECT_EQ(bindtable[int('k')], nullptr) << "two arguments clear the binding";
 	ASSERT_NE(bindtable[KEY_MOUSE1], nullptr);
@@ -489,9 +494,15 @@ TEST(ConsoleTextSize, StepsByScreenScale)
 		int32_t result;
 	};
 	const Case cases[] = {
-		{"Medium", 3, +1, 768}, {"Medium", 3, -1, 256}, {"Large", 4, +1, 0},
-		{"Huge", 4, +1, 0}, {"Huge", 4, -1, 768}, {"Small", 3, -1, 256},
-		{"Medium", 1, +1, 0}, {"Huge", 1, -1, 256}, {"Small", 2, +1, 768},
+		{"Medium", 3, +1, 768},
+		{"Medium", 3, -1, 256},
+		{"Large", 4, +1, 0},
+		{"Huge", 4, +1, 0},
+		{"Huge", 4, -1, 768},
+		{"Small", 3, -1, 256},
+		{"Medium", 1, +1, 0},
+		{"Huge", 1, -1, 256},
+		{"Small", 2, +1, 768},
 	};
 	D_RegisterBuiltinSettings();
 	for (const Case &c : cases)

@@ -67,34 +67,56 @@ TEST_F(ConsoleOutput, LayoutPutsTheWritePositionOnTheLastLine)
 TEST_F(ConsoleOutput, TextStartsWhiteUnlessItBringsItsOwnColour)
 {
 	print("abc");
-	EXPECT_EQ(current(), "\x80" "abc");
+	EXPECT_EQ(current(),
+		"\x80"
+		"abc");
 	CON_InitBuffer(10);
-	print("\x85" "abc");
-	EXPECT_EQ(current(), "\x85" "abc");
+	print("\x85"
+		  "abc");
+	EXPECT_EQ(current(),
+		"\x85"
+		"abc");
 }
 
 TEST_F(ConsoleOutput, WordsWrapWholeAndOverlongWordsAreCut)
 {
 	std::size_t first = con_cy;
 	print("aaaa bbbbbbb\n");
-	EXPECT_EQ(trimmed(first), "\x80" "aaaa");
-	EXPECT_EQ(trimmed(first + 1), "\x80" "bbbbbbb");
+	EXPECT_EQ(trimmed(first),
+		"\x80"
+		"aaaa");
+	EXPECT_EQ(trimmed(first + 1),
+		"\x80"
+		"bbbbbbb");
 
 	CON_InitBuffer(10);
 	first = con_cy;
 	print("0123456789abcdefghijklmnopqrstuvwxyz\n");
-	EXPECT_EQ(trimmed(first), "\x80" "0123456789");
-	EXPECT_EQ(trimmed(first + 1), "\x80" "abcdefghij");
-	EXPECT_EQ(trimmed(first + 2), "\x80" "klmnopqrst");
-	EXPECT_EQ(trimmed(first + 3), "\x80" "uvwxyz");
+	EXPECT_EQ(trimmed(first),
+		"\x80"
+		"0123456789");
+	EXPECT_EQ(trimmed(first + 1),
+		"\x80"
+		"abcdefghij");
+	EXPECT_EQ(trimmed(first + 2),
+		"\x80"
+		"klmnopqrst");
+	EXPECT_EQ(trimmed(first + 3),
+		"\x80"
+		"uvwxyz");
 }
 
 TEST_F(ConsoleOutput, WrappedLinesKeepTheirColour)
 {
 	std::size_t first = con_cy;
-	print("\x85" "red text that wraps");
-	EXPECT_EQ(trimmed(first), "\x85" "red text");
-	EXPECT_EQ(trimmed(first + 1), "\x85" "that wraps");
+	print("\x85"
+		  "red text that wraps");
+	EXPECT_EQ(trimmed(first),
+		"\x85"
+		"red text");
+	EXPECT_EQ(trimmed(first + 1),
+		"\x85"
+		"that wraps");
 }
 
 TEST_F(ConsoleOutput, TabsStopAtMultiplesOfFour)
@@ -104,7 +126,13 @@ TEST_F(ConsoleOutput, TabsStopAtMultiplesOfFour)
 		const char *text;
 		const char *expected;
 	};
-	for (Case c : {Case{"\t|", "\x80    |"}, Case{"abc\t|", "\x80" "abc |"}, Case{"ab\t|", "\x80" "ab  |"}})
+	for (Case c : {Case{"\t|", "\x80    |"},
+			 Case{"abc\t|",
+				 "\x80"
+				 "abc |"},
+			 Case{"ab\t|",
+				 "\x80"
+				 "ab  |"}})
 	{
 		CON_InitBuffer(10);
 		print(c.text);
@@ -142,16 +170,21 @@ TEST_F(ConsoleOutput, HudTimersFollowFinishedLinesOnlyWhenHudLinesAreOn)
 
 TEST_F(ConsoleOutput, RadioBytePlaysAndTurnsYellow)
 {
-	char text[] = "\x04" "radio";
+	char text[] = "\x04"
+				  "radio";
 	CON_Print(text);
 	EXPECT_EQ(text[0], '\x82');
-	EXPECT_EQ(current(), "\x82" "radio");
+	EXPECT_EQ(current(),
+		"\x82"
+		"radio");
 	CON_Print(nullptr);
 }
 
 TEST_F(ConsoleOutput, TerminalCopyDropsControlAndColourBytes)
 {
-	EXPECT_EQ(print("\x82" "yel\x07low\tand\r\x85red\n"), "yellowandred\n");
+	EXPECT_EQ(print("\x82"
+					"yel\x07low\tand\r\x85red\n"),
+		"yellowandred\n");
 }
 
 TEST_F(ConsoleOutput, MessagesBeforeTheConsoleStartsReachOnlyTheTerminalAndDebugFile)
@@ -161,7 +194,9 @@ TEST_F(ConsoleOutput, MessagesBeforeTheConsoleStartsReachOnlyTheTerminalAndDebug
 	ASSERT_NE(log, nullptr);
 	debugfile = log;
 	std::string before(con_buffer, CON_BUFFERSIZE);
-	EXPECT_EQ(print("\x83" "early\n"), "early\n");
+	EXPECT_EQ(print("\x83"
+					"early\n"),
+		"early\n");
 	debugfile = nullptr;
 	EXPECT_EQ(std::string(con_buffer, CON_BUFFERSIZE), before);
 
@@ -169,7 +204,9 @@ TEST_F(ConsoleOutput, MessagesBeforeTheConsoleStartsReachOnlyTheTerminalAndDebug
 	std::rewind(log);
 	std::size_t count = std::fread(written, 1, sizeof written - 1, log);
 	std::fclose(log);
-	EXPECT_EQ(std::string(written, count), "\x83" "early\n");
+	EXPECT_EQ(std::string(written, count),
+		"\x83"
+		"early\n");
 }
 
 TEST_F(ConsoleOutput, DebugMessagesNeedEveryNamedCategory)
@@ -179,8 +216,9 @@ TEST_F(ConsoleOutput, DebugMessagesNeedEveryNamedCategory)
 		uint32_t enabled, flags;
 		bool prints;
 	};
-	for (Case c : {Case{DBG_MEMORY, DBG_MEMORY | DBG_SETUP, false}, Case{DBG_MEMORY | DBG_SETUP, DBG_MEMORY | DBG_SETUP, true},
-			 Case{0, DBG_NONE, true}, Case{DBG_BASIC, DBG_DETAILED, false}})
+	for (Case c :
+		{Case{DBG_MEMORY, DBG_MEMORY | DBG_SETUP, false}, Case{DBG_MEMORY | DBG_SETUP, DBG_MEMORY | DBG_SETUP, true},
+			Case{0, DBG_NONE, true}, Case{DBG_BASIC, DBG_DETAILED, false}})
 	{
 		cht_debug = c.enabled;
 		testing::internal::CaptureStderr();
@@ -208,9 +246,18 @@ TEST_F(ConsoleOutput, AlertsPrefixTheLevelAndFlagTheAddonsMenu)
 		const char *terminal;
 		uint8_t flag;
 	};
-	for (Case c : {Case{ALERT_NOTICE, "\x83" "NOTICE:\x80 \x80hi", "NOTICE: hi\n", 0},
-			 Case{ALERT_WARNING, "\x82" "WARNING:\x80 \x80hi", "WARNING: hi\n", REFRESHDIR_WARNING},
-			 Case{ALERT_ERROR, "\x85" "ERROR:\x80 \x80hi", "ERROR: hi\n", REFRESHDIR_ERROR},
+	for (Case c : {Case{ALERT_NOTICE,
+					   "\x83"
+					   "NOTICE:\x80 \x80hi",
+					   "NOTICE: hi\n", 0},
+			 Case{ALERT_WARNING,
+				 "\x82"
+				 "WARNING:\x80 \x80hi",
+				 "WARNING: hi\n", REFRESHDIR_WARNING},
+			 Case{ALERT_ERROR,
+				 "\x85"
+				 "ERROR:\x80 \x80hi",
+				 "ERROR: hi\n", REFRESHDIR_ERROR},
 			 Case{static_cast<alerttype_t>(7), "\x80hi", "hi\n", 0}})
 	{
 		CON_InitBuffer(30);
@@ -266,7 +313,9 @@ TEST_F(ConsoleOutput, ResizingWrapsTheKeptLinesAgain)
 	EXPECT_EQ(trimmed(cy - 4), "\x80one");
 	EXPECT_EQ(trimmed(cy - 3), "\x80\x80");
 	EXPECT_EQ(trimmed(cy - 2), "\x80\x80two three");
-	EXPECT_EQ(trimmed(cy - 1), "\x80\x80" "four");
+	EXPECT_EQ(trimmed(cy - 1),
+		"\x80\x80"
+		"four");
 }
 
 TEST_F(ConsoleOutput, ColourMapsTintGlyphColours)

@@ -26,8 +26,8 @@ TEST(ConsoleProgram, ResponseFileKeepsTheArgumentsAroundIt)
 	TempDir home, chosen;
 	const std::string file = home.file("args.rsp");
 	write_file(file, "+echo from-file");
-	ProgramRun run = run_program({{"-dedicated", "-nolog", "-home", chosen.path().string(), "@" + file, "+quit"},
-		home.path().string(), ""});
+	ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", chosen.path().string(), "@" + file, "+quit"}, home.path().string(), ""});
 	EXPECT_NE(run.output.find("from-file"), std::string::npos) << run.output;
 	EXPECT_TRUE(std::filesystem::exists(chosen.path() / "quelvarine" / "dquelconfig.cfg")) << run.output;
 	EXPECT_FALSE(std::filesystem::exists(home.path() / "quelvarine")) << run.output;

@@ -178,7 +178,8 @@ TEST_F(ConsoleVariables, Registration)
 
 TEST_F(ConsoleVariables, ImpossibleDefaultIsFatal)
 {
-	[[maybe_unused]] static consvar_t bad = Builder(*cvlist_screen).name("t_baddefault").defaultvalue("maybe").values(CV_OnOff);
+	[[maybe_unused]] static consvar_t bad =
+		Builder(*cvlist_screen).name("t_baddefault").defaultvalue("maybe").values(CV_OnOff);
 	EXPECT_EXIT(CV_RegisterList(cvlist_screen), ::testing::ExitedWithCode(255),
 		"Variable t_baddefault default value \"maybe\" is not a possible value");
 }

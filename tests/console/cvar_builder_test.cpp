@@ -96,7 +96,8 @@ TEST(CvarBuilder, AssignedTablesOutliveTheBuilder)
 
 	// Kept for the whole run (never destroyed), as the table it takes is.
 	static auto *const kept_vars = new std::deque<consvar_t>;
-	consvar_t &kept = kept_vars->emplace_back(Builder(list).name("builder_kept").defaultvalue("two").values({{1, "one"}, {2, "two"}}));
+	consvar_t &kept = kept_vars->emplace_back(
+		Builder(list).name("builder_kept").defaultvalue("two").values({{1, "one"}, {2, "two"}}));
 	ASSERT_EQ(list.size(), 1u);
 	EXPECT_EQ(list[0], &kept);
 	// Fresh builders allocate over whatever a freed table left behind.
@@ -144,9 +145,11 @@ TEST_F(CvarLists, OwnersHandOverTheHandlerBeforeRegistration)
 	std::fill(std::begin(handed_calls), std::end(handed_calls), 0);
 	CVarList list;
 	consvar_t &at_start = *new consvar_t(Server.name(named("handed_init")).defaultvalue("0").onchange().list(&list));
-	consvar_t &later = *new consvar_t(Server.name(named("handed_noinit")).defaultvalue("0").onchange_noinit().list(&list));
-	consvar_t(&pair)[2] = *new consvar_t[1][2]{{Server.name(named("handed_pair")).defaultvalue("0").onchange().list(&list),
-		Server.name(named("handed_pair2")).defaultvalue("0").onchange().list(&list)}};
+	consvar_t &later = *new consvar_t(
+		Server.name(named("handed_noinit")).defaultvalue("0").onchange_noinit().list(&list));
+	consvar_t(&pair)[2] = *new consvar_t[1][2]{
+		{Server.name(named("handed_pair")).defaultvalue("0").onchange().list(&list),
+			Server.name(named("handed_pair2")).defaultvalue("0").onchange().list(&list)}};
 	run++;
 	// Declared with a handler to come, and none yet.
 	EXPECT_EQ(at_start.flags & CV_CALL, CV_CALL);

@@ -80,8 +80,8 @@ TEST(CommandLine, PlusCommandsBecomeOneLineEach)
 	ScopedArgs args{"prog", "-dedicated", "+map", "MAP01", "-warp", "x", "+quit", "+echo", "a b", "say\"hi"};
 	pieces.clear();
 	M_PushSpecialParameters(record_piece);
-	const std::vector<std::string> expected = {
-		"map", " \"MAP01\"", "\n", "quit", "\n", "echo", " \"a b\"", " \"say\"hi\"", "\n"};
+	const std::vector<std::string> expected = {"map", " \"MAP01\"", "\n", "quit", "\n", "echo", " \"a b\"",
+		" \"say\"hi\"", "\n"};
 	EXPECT_EQ(pieces, expected);
 }
 
@@ -177,8 +177,8 @@ TEST(CommandLine, ResponseFileErrorsAreFatal)
 	};
 	for (const Case &c : cases)
 	{
-		EXPECT_EXIT(expand_and_exit({"prog", "-noconsole", "-dedicated", c.arg}, true),
-			testing::ExitedWithCode(255), c.message)
+		EXPECT_EXIT(expand_and_exit({"prog", "-noconsole", "-dedicated", c.arg}, true), testing::ExitedWithCode(255),
+			c.message)
 			<< c.arg;
 	}
 }

@@ -178,8 +178,8 @@ TEST_F(NetVars, DamagedSnapshotsAreRefused)
 	const std::vector<Bytes> damaged = {
 		{},
 		{5},
-		Bytes(whole.begin(), whole.end() - 1),                  // stealth byte missing
-		Bytes(whole.begin(), whole.end() - 3),                  // text without its end
+		Bytes(whole.begin(), whole.end() - 1), // stealth byte missing
+		Bytes(whole.begin(), whole.end() - 3), // text without its end
 		more_records_than_bytes,
 	};
 	for (const Bytes &bytes : damaged)
@@ -266,7 +266,8 @@ TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 
 TEST_F(NetVars, ReceiverStaysInsideItsPayload)
 {
-	Bytes truncated = {static_cast<uint8_t>(cv_maxplayers.netid & 0xFF), static_cast<uint8_t>(cv_maxplayers.netid >> 8), '5'};
+	Bytes truncated = {static_cast<uint8_t>(cv_maxplayers.netid & 0xFF), static_cast<uint8_t>(cv_maxplayers.netid >> 8),
+		'5'};
 	const uint8_t *p = truncated.data();
 	netxcmd_receivers[XD_NETVAR](&p, truncated.data() + truncated.size(), 0);
 	EXPECT_EQ(p, truncated.data() + truncated.size());
@@ -333,4 +334,4 @@ TEST_F(NetVars, SnapshotWithCheatsOnKeepsItsCheatSettings)
 		ResetAll();
 	}
 }
-}
+} // namespace

@@ -136,8 +136,8 @@ bool libpng_reads(const std::string &path)
 	}
 	png_init_io(png, f);
 	png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-	bool ok = png_get_image_width(png, info) == 4 && png_get_image_height(png, info) == 3
-		&& png_get_rows(png, info)[2][11] == 2 * 40 + 11;
+	bool ok = png_get_image_width(png, info) == 4 && png_get_image_height(png, info) == 3 &&
+		png_get_rows(png, info)[2][11] == 2 * 40 + 11;
 	png_destroy_read_struct(&png, &info, nullptr);
 	std::fclose(f);
 	return ok;

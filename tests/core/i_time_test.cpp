@@ -115,8 +115,8 @@ TEST_F(GameClock, TicRateFollowsTimeScaleAndAttractFade)
 	};
 	for (const Case &c : cases)
 	{
-		SCOPED_TRACE(::testing::Message() << c.setting << " " << c.playback << "/" << int(c.attract) << "/"
-										  << c.countdown);
+		SCOPED_TRACE(
+			::testing::Message() << c.setting << " " << c.playback << "/" << int(c.attract) << "/" << c.countdown);
 		cv_timescale.value = c.setting;
 		demo.playback = c.playback;
 		demo.attract = c.attract;

@@ -52,7 +52,8 @@ TEST_F(JoinedIPs, MostRecentFirstWithoutRepeats)
 
 	testing::internal::CaptureStderr();
 	M_AddToJoinedIPs("host:5029", "Friday race");
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Adding Friday race (host:5029) to list of manually joined IPs\n");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+		"Adding Friday race (host:5029) to list of manually joined IPs\n");
 	Join(std::string(300, 'x').c_str());
 	EXPECT_EQ(std::string(joinedIPlist[0].address).size(), 254u);
 }
@@ -111,7 +112,8 @@ TEST_F(JoinedIPs, UnwritableFolderWarns)
 	Join("a");
 	testing::internal::CaptureStderr();
 	M_SaveJoinedIPs();
-	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Could not save recent IP list into quelsavedips.txt"));
+	EXPECT_THAT(testing::internal::GetCapturedStderr(),
+		HasSubstr("Could not save recent IP list into quelsavedips.txt"));
 	EXPECT_STREQ(joinedIPlist[0].address, "a");
 }
-}
+} // namespace

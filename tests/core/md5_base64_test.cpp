@@ -11,7 +11,6 @@
 
 #include "temp_dir.hpp"
 
-
 namespace
 {
 
@@ -42,7 +41,6 @@ std::string random_bytes(std::size_t n, uint32_t seed)
 		c = static_cast<char>(rng());
 	return s;
 }
-
 
 std::string write_file(const TempDir &dir, const std::string &data)
 {

@@ -120,8 +120,8 @@ TEST(Paths, PlainFileNamesNameOneFileInsideAFolder)
 	};
 	for (Case c : {Case{"MAP01", true}, Case{"track.pk3", true}, Case{"..x", true}, Case{"a b", true},
 			 Case{"\xC3\xA9t\xC3\xA9", true}, Case{nullptr, false}, Case{"", false}, Case{".", false},
-			 Case{"..", false}, Case{"a/b", false}, Case{"/etc", false}, Case{"..\\x", false},
-			 Case{"a\nb", false}, Case{"a\x7F", false}, Case{"tab\there", false}})
+			 Case{"..", false}, Case{"a/b", false}, Case{"/etc", false}, Case{"..\\x", false}, Case{"a\nb", false},
+			 Case{"a\x7F", false}, Case{"tab\there", false}})
 		EXPECT_EQ(M_IsPlainFileName(c.name), c.plain) << (c.name ? c.name : "(none)");
 }
 
@@ -271,8 +271,8 @@ TEST(Text, WordJumps)
 		const char *line;
 		int32_t jump;
 	};
-	for (Right c : {Right{"a   b", 4}, Right{"ab  c", 2}, Right{"   x", 3}, Right{"!!x", 2}, Right{"", 0}, Right{"a", 1},
-			 Right{"word.next", 4}})
+	for (Right c : {Right{"a   b", 4}, Right{"ab  c", 2}, Right{"   x", 3}, Right{"!!x", 2}, Right{"", 0},
+			 Right{"a", 1}, Right{"word.next", 4}})
 		EXPECT_EQ(M_JumpWord(c.line), c.jump) << c.line;
 
 	struct Left
@@ -280,7 +280,8 @@ TEST(Text, WordJumps)
 		const char *line;
 		int32_t offset, landing;
 	};
-	for (Left c : {Left{"abc d", 5, 4}, Left{"abc d", 3, 0}, Left{"abc  d", 5, 3}, Left{"x.,y", 3, 1}, Left{"abc", 0, 0}})
+	for (Left c :
+		{Left{"abc d", 5, 4}, Left{"abc d", 3, 0}, Left{"abc  d", 5, 3}, Left{"x.,y", 3, 1}, Left{"abc", 0, 0}})
 		EXPECT_EQ(M_JumpWordReverse(c.line, c.offset), c.landing) << c.line << " " << c.offset;
 }
 

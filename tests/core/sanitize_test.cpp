@@ -16,7 +16,11 @@ TEST(Sanitize, KeepsPrintableBytesAndOptionallyColours)
 		std::string keep_colors;
 	};
 	const Case cases[] = {
-		{"A\tB\x85" "C", "ABC", "AB\x85" "C"},
+		{"A\tB\x85"
+		 "C",
+			"ABC",
+			"AB\x85"
+			"C"},
 		{"x\x90y\xBF\x7Fz\x80\x8F", "xyz", "xyz\x80\x8F"},
 		{std::string("a\0b\n", 4), "ab", "ab"},
 		{" ~", " ~", " ~"},
@@ -46,7 +50,9 @@ TEST(Sanitize, CaretCodesBecomeColourBytes)
 		{"^^1", "1", "^^1"},
 		{"end^", "end", "end^"},
 		{"^", "", "^"},
-		{"a\x83" "b", "ab", "ab"},
+		{"a\x83"
+		 "b",
+			"ab", "ab"},
 		{"^\x01x", "x", "^x"},
 		{"\t^2\n", "\x82", "\x82^2"},
 	};

@@ -189,7 +189,8 @@ TEST(Tokenizer, WordsAreRunsBetweenSeparators)
 	{
 		Tokens words;
 		std::size_t pos = 0;
-		for (std::string_view w = M_NextWord(c.text, pos, c.separators); !w.empty(); w = M_NextWord(c.text, pos, c.separators))
+		for (std::string_view w = M_NextWord(c.text, pos, c.separators); !w.empty();
+			 w = M_NextWord(c.text, pos, c.separators))
 		{
 			words.emplace_back(w);
 			ASSERT_LE(pos, c.text.size());

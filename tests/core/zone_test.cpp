@@ -282,7 +282,8 @@ TEST_F(Zone, FreeingWhatIsNotALiveBlockIsFatal)
 
 TEST_F(Zone, PayloadsHaveTheAlignmentAskedFor)
 {
-	for (std::size_t alignment : {std::size_t{8}, std::size_t{16}, std::size_t{64}, std::size_t{256}, std::size_t{4096}})
+	for (std::size_t alignment :
+		{std::size_t{8}, std::size_t{16}, std::size_t{64}, std::size_t{256}, std::size_t{4096}})
 	{
 		SCOPED_TRACE(alignment);
 		void *owner = nullptr;
@@ -494,9 +495,14 @@ TEST_F(Zone, InitAndDebugCommandsReport)
 	COM_BufAddText("memdump -max 99 -min 50\n");
 	COM_BufExecute();
 	std::string dump = testing::internal::GetCapturedStderr();
-	EXPECT_EQ(dump, "[ 60] 69 (5) bytes @ zone_test.cpp:" + std::to_string(taga_line) + "\n"
-		"[ 50] 71 (7) bytes @ zone_test.cpp:" + std::to_string(level_line) + "\n"
-		"[ 51] 164 (100) bytes @ zone_test.cpp:" + std::to_string(levspec_line) + "\n");
+	EXPECT_EQ(dump,
+		"[ 60] 69 (5) bytes @ zone_test.cpp:" + std::to_string(taga_line) +
+			"\n"
+			"[ 50] 71 (7) bytes @ zone_test.cpp:" +
+			std::to_string(level_line) +
+			"\n"
+			"[ 51] 164 (100) bytes @ zone_test.cpp:" +
+			std::to_string(levspec_line) + "\n");
 
 	testing::internal::CaptureStderr();
 	COM_BufAddText("memfree\n");
@@ -506,7 +512,9 @@ TEST_F(Zone, InitAndDebugCommandsReport)
 	EXPECT_NE(report.find("Special thinker        :       0 KB\n"), std::string::npos) << report;
 	EXPECT_NE(report.find("Locked cache           :       0 KB\n"), std::string::npos) << report;
 	EXPECT_NE(report.find("System Memory Info\n    Total physical memory:   49152 KB\n"
-		"Available physical memory:   49152 KB\n"), std::string::npos) << report;
+						  "Available physical memory:   49152 KB\n"),
+		std::string::npos)
+		<< report;
 	Z_FreeTags(ZT_CACHE, ZT_LEVSPEC);
 }
 

@@ -16,8 +16,8 @@ TEST(Gametypes, LookupByNameAndConstants)
 	EXPECT_EQ(gametypes[3]->rules, 0x109801Cu);
 	EXPECT_EQ(gametypes[4]->rules, 0x3800400u);
 
-	const std::pair<const char *, const char *> constants[] = {
-		{"Capture the Flag!", "GT_CAPTURETHEFLAG"}, {"Tag (Team)", "GT_TAGTEAM"}, {"a_b$c", "GT_A_B$C"}};
+	const std::pair<const char *, const char *> constants[] = {{"Capture the Flag!", "GT_CAPTURETHEFLAG"},
+		{"Tag (Team)", "GT_TAGTEAM"}, {"a_b$c", "GT_A_B$C"}};
 	for (const auto &[name, constant] : constants)
 	{
 		char *made = G_PrepareGametypeConstant(name);

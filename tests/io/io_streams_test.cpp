@@ -17,7 +17,6 @@ using namespace yrvo::io;
 namespace
 {
 
-
 std::vector<std::byte> make_bytes(std::size_t n, uint32_t seed = 1)
 {
 	std::vector<std::byte> v(n);
@@ -185,7 +184,8 @@ TEST(SpanStream, ExactReadsSeeksAndRemaining)
 
 	expect_throw_text<std::logic_error>([&] { s.seek(SeekFrom::kStart, -1); }, "start offset is out of bounds");
 	expect_throw_text<std::logic_error>([&] { s.seek(SeekFrom::kEnd, -101); }, "end offset is out of bounds");
-	expect_throw_text<std::logic_error>([&] { s.seek(SeekFrom::kCurrent, INT64_MAX); }, "start offset is out of bounds");
+	expect_throw_text<std::logic_error>([&] { s.seek(SeekFrom::kCurrent, INT64_MAX); },
+		"start offset is out of bounds");
 	EXPECT_EQ(s.position(), 100u);
 
 	// Past the end is accepted; reads there deliver nothing.

@@ -129,7 +129,7 @@ TEST(LayerRule, NoUpwardIncludeBeyondTheAllowList)
 		for (const std::string &include : includes)
 			list += "\n  " + include;
 		ADD_FAILURE() << edge.first << "/ sits below " << edge.second
-			<< "/ and may not include it (reach it through a hook, or move the code):" << list;
+					  << "/ and may not include it (reach it through a hook, or move the code):" << list;
 	}
 }
 
@@ -137,8 +137,9 @@ TEST(LayerRule, EveryAllowListEntryIsStillNeeded)
 {
 	const std::map<Edge, std::vector<std::string>> upward = UpwardIncludes(YRVO_SOURCE_DIR, LayerOrder());
 	for (const Edge &edge : ReadAllowList(YRVO_LAYER_ALLOWLIST))
-		EXPECT_TRUE(upward.contains(edge)) << "\"" << edge.first << " -> " << edge.second
-			<< "\" is no upward include any more: remove it from " << YRVO_LAYER_ALLOWLIST;
+		EXPECT_TRUE(upward.contains(edge))
+			<< "\"" << edge.first << " -> " << edge.second << "\" is no upward include any more: remove it from "
+			<< YRVO_LAYER_ALLOWLIST;
 }
 
 // The walk itself, on a made-up tree.

@@ -61,7 +61,7 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		{"(0123)", 123, nullptr},
 		{"999999999", 999999999, nullptr},
 		{"1" + std::string(1100, ' ') + "+ 5", 1, nullptr}, // the chunk is cut at 1,022 bytes
-		{"7 / 0", 0, "divide by zero error"}, // the chunk's name and line are left out
+		{"7 / 0", 0, "divide by zero error"},               // the chunk's name and line are left out
 		{"7 % 0", 0, "modulo by zero error"},
 		{"1 ^^ 2", 0, "unexpected symbol near '^^'"},
 		{"1.5", 0, "malformed number near '1.5'"},

@@ -44,7 +44,8 @@ TEST(Easing, WeightsOfEveryStandardCurve)
 	{
 		EXPECT_STREQ(easing_funcnames[i], cases[i].name);
 		for (int q = 0; q < 5; q++)
-			EXPECT_EQ(easing_funclist[i](q * 16384, 0, FRACUNIT), cases[i].w[q]) << cases[i].name << " at t = " << q << "/4";
+			EXPECT_EQ(easing_funclist[i](q * 16384, 0, FRACUNIT), cases[i].w[q])
+				<< cases[i].name << " at t = " << q << "/4";
 	}
 }
 

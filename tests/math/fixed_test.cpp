@@ -101,7 +101,13 @@ TEST(FixedSqrt, KnownRoots)
 	{
 		fixed16_t x, want;
 	} cases[] = {
-		{65536, 65536}, {131072, 92681}, {4, 512}, {0, 0}, {-1, 16777215}, {1, 256}, {INT32_MAX, 11863283},
+		{65536, 65536},
+		{131072, 92681},
+		{4, 512},
+		{0, 0},
+		{-1, 16777215},
+		{1, 256},
+		{INT32_MAX, 11863283},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(FixedSqrt(c.x), c.want) << c.x;

@@ -12,7 +12,7 @@ constexpr fixed16_t F(double v)
 	return static_cast<fixed16_t>(v * 65536.0);
 }
 
-template<typename T, std::size_t N>
+template <typename T, std::size_t N>
 uint64_t Fnv1a(const T (&table)[N])
 {
 	uint64_t hash = 14695981039346656037ull;
@@ -118,7 +118,12 @@ TEST(AngleFixed, BinaryAngleToDegrees)
 		binangle_t a;
 		fixed16_t want;
 	} cases[] = {
-		{0, 0}, {1, 0}, {0x100, 1}, {ANGLE_90, 5898240}, {ANGLE_180, F(180.0)}, {ANGLE_MAX, 23592956},
+		{0, 0},
+		{1, 0},
+		{0x100, 1},
+		{ANGLE_90, 5898240},
+		{ANGLE_180, F(180.0)},
+		{ANGLE_MAX, 23592956},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(AngleFixed(c.a), c.want) << c.a;
@@ -152,13 +157,14 @@ TEST(FixedAngleC, ScaledHalfTurn)
 {
 	// With a factor of 1.0 it must agree with FixedAngle everywhere, including
 	// the odd answers near whole turns.
-	const fixed16_t samples[] = {F(90.0), F(1.0), F(-90.0), F(360.0), F(720.0), F(360.0) - 1, F(360.0) - 3, F(-359.0), 12345, F(32000.0)};
+	const fixed16_t samples[] = {F(90.0), F(1.0), F(-90.0), F(360.0), F(720.0), F(360.0) - 1, F(360.0) - 3, F(-359.0),
+		12345, F(32000.0)};
 	for (fixed16_t fa : samples)
 		EXPECT_EQ(FixedAngleC(fa, FRACUNIT), FixedAngle(fa)) << fa;
 
 	EXPECT_EQ(FixedAngleC(F(90.0), 0), FixedAngle(F(90.0)));
-	EXPECT_EQ(FixedAngleC(F(180.0), F(2.0)), ANGLE_90);  // half turn at 360 degrees
-	EXPECT_EQ(FixedAngleC(F(45.0), -F(2.0)), ANGLE_90);  // half turn at 90 degrees
+	EXPECT_EQ(FixedAngleC(F(180.0), F(2.0)), ANGLE_90); // half turn at 360 degrees
+	EXPECT_EQ(FixedAngleC(F(45.0), -F(2.0)), ANGLE_90); // half turn at 90 degrees
 	EXPECT_EQ(FixedAngleC(F(-45.0), -F(2.0)), ANGLE_270);
 	EXPECT_EQ(FixedAngleC(0, F(2.0)), 0u);
 	// Factors whose half turn is not positive lie outside the domain.

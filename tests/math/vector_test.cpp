@@ -250,9 +250,7 @@ TEST(Vector, InsidePolygonByAngleSum)
 		vector2_t p;
 		bool inside;
 	} cases[] = {
-		{{0, 0}, true},
-		{{F(5.0), 0}, false},
-		{{F(0.5), F(0.5)}, false}, // the truncated angles fall one unit short
+		{{0, 0}, true}, {{F(5.0), 0}, false}, {{F(0.5), F(0.5)}, false}, // the truncated angles fall one unit short
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(FV2_InsidePolygon(&c.p, square, 4), c.inside) << c.p;
@@ -385,7 +383,10 @@ TEST(BoundingBox, ClearAddAndContain)
 		fixed16_t x, y;
 		bool in;
 	} points[] = {
-		{F(-1.0), F(4.0), true}, {0, 0, true}, {F(3.0) + 1, 0, false}, {0, F(-2.0) - 1, false},
+		{F(-1.0), F(4.0), true},
+		{0, 0, true},
+		{F(3.0) + 1, 0, false},
+		{0, F(-2.0) - 1, false},
 	};
 	for (const auto &p : points)
 		EXPECT_EQ(M_PointInBox(box, p.x, p.y), p.in) << p.x << ", " << p.y;

@@ -65,8 +65,9 @@ TEST_F(WriteTextmapCommand, RefusesWithoutTouchingAnything)
 		const char *message;
 	};
 	const Case cases[] = {
-		{"writetextmap", "writetextmap <map> [map2...]: Update a map to the latest UDMF version.\n- Use the full map "
-						 "name, e.g. QV_TestRun.\n- You can give this command UP TO 10 map names"},
+		{"writetextmap",
+			"writetextmap <map> [map2...]: Update a map to the latest UDMF version.\n- Use the full map "
+			"name, e.g. QV_TestRun.\n- You can give this command UP TO 10 map names"},
 		{"writetextmap MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01 MAP01",
 			"Cannot convert more than 10 maps. Try again."},
 		{"writetextmap NOPE MAP01", "NOPE: Map doesn't exist. Not doing anything."},

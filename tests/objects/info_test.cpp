@@ -37,9 +37,15 @@ TEST_F(InfoTables, BuiltInColoursAndAnimationSets)
 		const char *name;
 		bool accessible;
 	} names[] = {
-		{0, "Default", false}, {1, "White", true}, {100, "Taffy", true}, {101, "Super Silver 1", false},
-		{145, "Super Tan 5", false}, {146, "Vuviv Urezizu 1", false}, {153, "Invinc Flash", false},
-		{154, "Position", false}, {169, "Intermission 3", false},
+		{0, "Default", false},
+		{1, "White", true},
+		{100, "Taffy", true},
+		{101, "Super Silver 1", false},
+		{145, "Super Tan 5", false},
+		{146, "Vuviv Urezizu 1", false},
+		{153, "Invinc Flash", false},
+		{154, "Position", false},
+		{169, "Intermission 3", false},
 	};
 	for (const name_case &c : names)
 	{

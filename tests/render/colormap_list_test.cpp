@@ -32,8 +32,7 @@ TEST_F(ColormapList, EqualValuesShareOneColormap)
 
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(R_CreateColormap(0x0C0000FF, DEFAULT_FADERGBA, 0, 31, 0), red);
-	EXPECT_EQ(testing::internal::GetCapturedStderr(),
-		"Found Colormap 1: rgba(255,0,0,12) fadergba(0,0,0,25)\n");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Found Colormap 1: rgba(255,0,0,12) fadergba(0,0,0,25)\n");
 	// Any other value makes another one.
 	customcolormap_t *fog = R_CreateColormap(0x0C0000FF, DEFAULT_FADERGBA, 0, 31, CMF_FOG);
 	EXPECT_NE(fog, red);

@@ -14,7 +14,14 @@ class ColorNames : public VdlTest
 TEST_F(ColorNames, NumbersThenNamesInAnyCase)
 {
 	const std::pair<std::string, uint16_t> cases[] = {
-		{"0", 0}, {"nosuch", 0}, {"white", 1}, {"42", 42}, {"169", 169}, {"170", 0}, {"65537", 1}, {"Default", 0},
+		{"0", 0},
+		{"nosuch", 0},
+		{"white", 1},
+		{"42", 42},
+		{"169", 169},
+		{"170", 0},
+		{"65537", 1},
+		{"Default", 0},
 	};
 	for (const auto &[text, color] : cases)
 		EXPECT_EQ(R_GetColorByName(text.c_str()), color) << text;

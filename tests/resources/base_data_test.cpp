@@ -42,7 +42,8 @@ std::string ArchivePath(const std::string &folder, const std::string &name)
 }
 
 // Runs the generator into a folder; returns its exit status and output.
-ProgramRun Generate(const std::string &sources, const std::string &out, const std::string &nodebuilder = YRVO_NODEBUILDER)
+ProgramRun Generate(const std::string &sources, const std::string &out,
+	const std::string &nodebuilder = YRVO_NODEBUILDER)
 {
 	const std::string command = std::string("'") + YRVO_BASEDATA_TOOL + "' '" + sources + "' '" + out + "' '" + out +
 		"/base_digests.h' '" + nodebuilder + "' 2>&1";
@@ -284,7 +285,8 @@ TEST_F(BaseData, FirstMapHasItsTextAndNodes)
 	uint32_t original_vertices;
 	std::memcpy(&original_vertices, znodes->data + 4, 4);
 	const std::regex vertex("\\bvertex\\b");
-	EXPECT_EQ(original_vertices, std::distance(std::sregex_iterator(text.begin(), text.end(), vertex), std::sregex_iterator()));
+	EXPECT_EQ(original_vertices,
+		std::distance(std::sregex_iterator(text.begin(), text.end(), vertex), std::sregex_iterator()));
 	vres_Free(vres);
 }
 
@@ -336,7 +338,8 @@ TEST_F(BaseDataStartup, LoadsTheGeneratedArchivesThenAddOns)
 	// An add-on modelled on maps.pk3; maps.pk3 itself is loaded already.
 	const std::string addon = home_.file("mymap.pk3");
 	yrvo::fixtures::Pk3Builder()
-		.File("maps/MAP02.wad", yrvo::fixtures::MapWad("MAP02", {{"TEXTMAP", yrvo::fixtures::ToBytes(TextmapWriter::Room().Text())}}))
+		.File("maps/MAP02.wad",
+			yrvo::fixtures::MapWad("MAP02", {{"TEXTMAP", yrvo::fixtures::ToBytes(TextmapWriter::Room().Text())}}))
 		.Write(addon);
 	const std::string maps = ArchivePath(YRVO_DATA_DIR, "maps");
 	const ProgramRun run = Run("", {"-file", addon, maps});
@@ -365,7 +368,8 @@ TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
 		{"a sound archive with a map in it",
 			[](const std::string &dir) {
 				yrvo::fixtures::Pk3Builder()
-					.File("maps/MAP02.wad", yrvo::fixtures::MapWad("MAP02", {{"TEXTMAP", yrvo::fixtures::ToBytes("x")}}))
+					.File("maps/MAP02.wad",
+						yrvo::fixtures::MapWad("MAP02", {{"TEXTMAP", yrvo::fixtures::ToBytes("x")}}))
 					.Write(ArchivePath(dir, "sounds"));
 			},
 			"File sounds.pk3 has been modified with non-music/sound lumps"},

@@ -39,13 +39,14 @@ TEST_F(VdlFollowers, ANameAloneGetsTheDefaults)
 	EXPECT_EQ(f.hitconfirmtime, 35);
 	EXPECT_EQ(f.ringtime, 10);
 	EXPECT_EQ(f.hornsound, 1093);
-	for (int32_t state : {f.idlestate, f.followstate, f.hurtstate, f.winstate, f.losestate, f.hitconfirmstate,
-			 f.ringstate})
+	for (int32_t state :
+		{f.idlestate, f.followstate, f.hurtstate, f.winstate, f.losestate, f.hitconfirmstate, f.ringstate})
 		EXPECT_EQ(state, 2); // S_INVISIBLE
 	for (const char *key :
 		{"IDLESTATE", "FOLLOWSTATE", "HURTSTATE", "LOSESTATE", "WINSTATE", "HITCONFIRMSTATE", "RINGSTATE"})
-		EXPECT_THAT(out, HasSubstr(std::string("Follower 'Pal' is missing state definition for '") + key +
-							 "', no idlestate fallback was found"));
+		EXPECT_THAT(out,
+			HasSubstr(std::string("Follower 'Pal' is missing state definition for '") + key +
+				"', no idlestate fallback was found"));
 	EXPECT_EQ(deh_num_warning, 7u);
 	EXPECT_THAT(out, HasSubstr("Added follower 'Pal'"));
 }
@@ -161,8 +162,9 @@ TEST_F(VdlFollowers, DuplicateNamesAndCategories)
 	const std::string out = Load("FOLLOWER\nNAME = Tiny_Bird\nIDLESTATE = 3\n\n"
 								 "FOLLOWER\nNAME = tiny_bird\nIDLESTATE = 3\n\n"
 								 "FOLLOWERCATEGORY\nNAME = " +
-								 std::string(20, 'c') + "\nICON = " + std::string(12, 'i') + "\nWHATEVER = 1\n\n"
-								 "FOLLOWERCATEGORY\nNAME = cccccccccccccccccccc\n");
+		std::string(20, 'c') + "\nICON = " + std::string(12, 'i') +
+		"\nWHATEVER = 1\n\n"
+		"FOLLOWERCATEGORY\nNAME = cccccccccccccccccccc\n");
 	ASSERT_EQ(numfollowers, 2);
 	EXPECT_STREQ(followers[1].name, "Follower1");
 	EXPECT_THAT(out, HasSubstr("Follower1: Name \"tiny_bird\" already in use!"));

@@ -138,7 +138,8 @@ const exhaustion_case kExhaustion[] = {
 // A name of four letters that differ for every i below 26^3.
 std::string FourLetters(int i)
 {
-	return {static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i / 676), 'X'};
+	return {static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i / 676),
+		'X'};
 }
 
 TEST_F(VdlFreeslots, FullTableWarnsFromAnAddonAndReadingGoesOn)
@@ -178,7 +179,8 @@ TEST_F(VdlFreeslots, TwentyThirdLevelTypeIsRefused)
 	EXPECT_EQ(deh_num_warning, 0u);
 	EXPECT_EQ(lastcustomtol, 0x80000000u);
 	EXPECT_EQ(TYPEOFLEVEL[27].flag, 0x40000000u);
-	EXPECT_THAT(Load("FREESLOT\nTOL_ONEMORE\n"), HasSubstr("Out of Typeoflevel Freeslots while allocating \"ONEMORE\""));
+	EXPECT_THAT(Load("FREESLOT\nTOL_ONEMORE\n"),
+		HasSubstr("Out of Typeoflevel Freeslots while allocating \"ONEMORE\""));
 	EXPECT_EQ(TYPEOFLEVEL[28].name, nullptr);
 }
 
@@ -196,7 +198,8 @@ TEST_F(VdlFreeslots, ScriptCallsReturnNumbersAndReportTheirOwnWay)
 	EXPECT_EQ(number, SPR2_FIRSTFREESLOT);
 	EXPECT_THAT(output, HasSubstr("Sprite SPR2_WAVE allocated.\n"));
 	EXPECT_EQ(DEH_ScriptFreeslot("SPR2_WAVE", 1, &error), std::nullopt);
-	EXPECT_EQ(Captured([&] { number = DEH_ScriptFreeslot("tol_arena", 1, &error); }), "TypeOfLevel TOL_ARENA allocated.\n");
+	EXPECT_EQ(Captured([&] { number = DEH_ScriptFreeslot("tol_arena", 1, &error); }),
+		"TypeOfLevel TOL_ARENA allocated.\n");
 	EXPECT_EQ(number, 0x200);
 	EXPECT_EQ(DEH_ScriptFreeslot("BAR_X", 1, &error), std::nullopt);
 	EXPECT_EQ(error, "");

@@ -175,8 +175,7 @@ TEST_F(VdlLevels, ReadsEveryKeyWithItsLimits)
 			"Level header 0: unknown typeoflevel flag NOSUCH"},
 		{"TYPEOFLEVEL = 0\n", [](auto &h) { return h.typeoflevel == 0; }, ""},
 		{"TYPEOFLEVEL = 12\n", [](auto &h) { return h.typeoflevel == 12; }, ""},
-		{"MUSIC = a,b,c,d\n",
-			[](auto &h) { return h.musname_size == 3 && !std::strcmp(h.musname[2], "C"); },
+		{"MUSIC = a,b,c,d\n", [](auto &h) { return h.musname_size == 3 && !std::strcmp(h.musname[2], "C"); },
 			"Level header 0: additional music slots past 3 discarded"},
 		{"MUSIC = a\nMUSIC = NONE\n", [](auto &h) { return h.musname_size == 0 && !h.musname[0][0]; }, ""},
 		{"ASSOCIATEDMUSIC = a,b,c,d\n", [](auto &h) { return h.associatedmus_size == 3; },
@@ -200,7 +199,8 @@ TEST_F(VdlLevels, ReadsEveryKeyWithItsLimits)
 			[](auto &h) { return h.menuflags == 7; }, ""},
 		{"MOBJSCALE = FRACUNIT/2\n", [](auto &h) { return h.mobj_scale == FRACUNIT / 2; }, ""},
 		{"LIGHTCONTRAST = 300\nSPRITEBACKLIGHT = -4\n",
-			[](auto &h) { return h.lighting.contrast == 44 && h.lighting.backlight == -4 && !h.useencorelighting; }, ""},
+			[](auto &h) { return h.lighting.contrast == 44 && h.lighting.backlight == -4 && !h.useencorelighting; },
+			""},
 		{"ENCORELIGHTANGLE = 90\n",
 			[](auto &h) {
 				return h.useencorelighting && h.encorelighting.directional && h.encorelighting.angle == 0x40000000u;
@@ -288,7 +288,8 @@ TEST_F(VdlCupBlocks, ReadsEveryKey)
 			"RING Cup: Invalid monitor type \"10\" (should be 1-9 or A-Z)"},
 		{"MONITOR = 0\n", false, [](auto &c) { return c.monitor == 1; }, "Invalid monitor type \"0\""},
 		{"MONITOR = !\n", false, [](auto &c) { return c.monitor == 1; }, "Invalid monitor type \"!\""},
-		{"REALNAME = a very long cup name\n", false, [](auto &c) { return !std::strcmp(c.realname, "A VERY LONG CUP"); },
+		{"REALNAME = a very long cup name\n", false,
+			[](auto &c) { return !std::strcmp(c.realname, "A VERY LONG CUP"); },
 			"RING Cup: realname exceeds max length of 15"},
 		{"LEVELLIST = a,b,c,d,e,f\n", false,
 			[](auto &c) { return c.numlevels == 5 && !std::strcmp(c.levellist[4], "E") && c.cachedlevels[4] == 32760; },
@@ -392,8 +393,7 @@ TEST_F(VdlGametypes, RefusesBadNamesAndWarnsAboutValues)
 		std::string warning;
 		int16_t count;
 	} cases[] = {
-		{"GAMETYPE Race\n", "Custom gametype \"Race\"'s name is already in use", 5},
-		{"GAMETYPE race\n", "", 6},
+		{"GAMETYPE Race\n", "Custom gametype \"Race\"'s name is already in use", 5}, {"GAMETYPE race\n", "", 6},
 		{"GAMETYPE \n", "Custom gametype must have a name", 5},
 		{"GAMETYPE " + std::string(32, 'g') + "\n", "name must be 31 long at most", 5},
 		{"GAMETYPE " + std::string(31, 'g') + "\n", "", 6},
@@ -469,8 +469,8 @@ TEST_F(VdlMainConfig, AddOnsNeedTheirOwnProgressFile)
 
 TEST_F(VdlMainConfig, BadProgressFileNames)
 {
-	for (const char *name : {"my mod.dat", "../x.dat", "dir/x.dat", "gamedata.DAT", "QuelData.dat", "...dat", "....dat",
-			 ".dat", "mod.txt"})
+	for (const char *name :
+		{"my mod.dat", "../x.dat", "dir/x.dat", "gamedata.DAT", "QuelData.dat", "...dat", "....dat", ".dat", "mod.txt"})
 	{
 		yrvo::test::ResetDefinitions();
 		const std::string output = Load(std::string("MAINCFG\nGAMEDATA = ") + name + "\nTITLEMAP = X\n");

@@ -129,7 +129,8 @@ TEST_F(VdlObjects, ColorNamesClashingWithOthersAreRenamed)
 	EXPECT_STREQ(skincolors[1].name, "White");
 	EXPECT_THAT(output,
 		HasSubstr("Skincolor 170: name Pink is a duplicate of another skincolor's name - renamed to Pink0"));
-	EXPECT_THAT(output, HasSubstr("Skincolor 171: name pink is a duplicate of another skincolor's name - renamed to pink1"));
+	EXPECT_THAT(output,
+		HasSubstr("Skincolor 171: name pink is a duplicate of another skincolor's name - renamed to pink1"));
 	EXPECT_EQ(deh_num_warning, 3u); // White keeps its own name
 
 	Load("SKINCOLOR 2\nNAME = " + std::string(32, 'Q') + "\n");

@@ -22,7 +22,7 @@ TEST_F(VdlWipes, ValuesAndSlotsThatMayNotBeDisabled)
 	{
 		const char *line;
 		int32_t slot;
-		int32_t stored; // the slot's value afterwards
+		int32_t stored;      // the slot's value afterwards
 		const char *warning; // none when the line is taken
 	};
 	const wipe_case cases[] = {
@@ -113,9 +113,9 @@ TEST_F(VdlUnlockables, ABlockReplacesTheWholeRow)
 
 TEST_F(VdlUnlockables, KindWords)
 {
-	const char *const words[] = {"EXTRAMEDAL", "CUP", "MAP", "ALTMUSIC", "SKIN", "FOLLOWER", "COLOR",
-		"HARDSPEED", "MASTERMODE", "ENCORE", "TIMEATTACK", "PRISONBREAK", "SPECIALATTACK", "SPBATTACK", "ONLINE",
-		"ADDONS", "BLZTV", "SOUNDTEST", "ALTTITLE", "ITEMFINDER"};
+	const char *const words[] = {"EXTRAMEDAL", "CUP", "MAP", "ALTMUSIC", "SKIN", "FOLLOWER", "COLOR", "HARDSPEED",
+		"MASTERMODE", "ENCORE", "TIMEATTACK", "PRISONBREAK", "SPECIALATTACK", "SPBATTACK", "ONLINE", "ADDONS", "BLZTV",
+		"SOUNDTEST", "ALTTITLE", "ITEMFINDER"};
 	for (int16_t kind = 1; kind <= 20; kind++)
 		EXPECT_EQ(parseunlockabletype(words[kind - 1]), kind);
 	EXPECT_EQ(parseunlockabletype("skin"), SECRET_NONE);
@@ -125,7 +125,8 @@ TEST_F(VdlUnlockables, KindWords)
 
 TEST_F(VdlUnlockables, AddOnsNeedTheirOwnProgressFile)
 {
-	for (const char *block : {"UNLOCKABLE 1\nTYPE = CUP\n", "EMBLEM 1\nTYPE = MAP\n", "CONDITIONSET 1\nCondition1 = CREDITS\n"})
+	for (const char *block :
+		{"UNLOCKABLE 1\nTYPE = CUP\n", "EMBLEM 1\nTYPE = MAP\n", "CONDITIONSET 1\nCondition1 = CREDITS\n"})
 	{
 		EXPECT_THAT(Load(block), HasSubstr("You must define a custom gamedata to use")) << block;
 		EXPECT_EQ(unlockables[0].type, SECRET_NONE);
@@ -187,8 +188,13 @@ TEST_F(VdlUnlockables, MedalSpritesByLetterOrNumber)
 		bool warns;
 	};
 	const sprite_case cases[] = {
-		{"C", 'C', false}, {"3", 'C', false}, {"26", 'Z', false}, {"Zebra", 'Z', false},
-		{"27", 'A', true}, {"0", 'A', true}, {"-5", 'A', true},
+		{"C", 'C', false},
+		{"3", 'C', false},
+		{"26", 'Z', false},
+		{"Zebra", 'Z', false},
+		{"27", 'A', true},
+		{"0", 'A', true},
+		{"-5", 'A', true},
 	};
 	for (const sprite_case &c : cases)
 	{

@@ -136,8 +136,8 @@ TEST_F(VdlScenes, CountsAreClampedWithAWarning)
 		{
 			const textpage_t &p = Page(0, 0);
 			stored = std::strstr(c.text, "NUMBEROFPICS") ? p.numpics
-					 : std::strstr(c.text, "PICTOLOOP")  ? p.pictoloop
-					 : std::strstr(c.text, "PICTOSTART") ? p.pictostart
+				: std::strstr(c.text, "PICTOLOOP")       ? p.pictoloop
+				: std::strstr(c.text, "PICTOSTART")      ? p.pictostart
 														 : p.nextpage;
 		}
 		EXPECT_EQ(stored, c.stored) << c.text;
@@ -159,24 +159,26 @@ TEST_F(VdlScenes, PromptPageKeys)
 								 "ICONALIGN = right\n"
 								 "ICONFLIP = 1\n"
 								 "LINES = 3\n"
-								 "TAG = " + std::string(40, 't') + "\n"
-								 "NEXTTAG = after\n"
-								 "NEXTPROMPT = 7\n"
-								 "TIMETONEXT = TICRATE\n"
-								 "TEXTSPEED = 2+1\n"
-								 "TEXTSFX = 12\n"
-								 "PICMODE = loop\n"
-								 "ALIGN = centre\n"
-								 "VERTICALALIGN = bottom\n"
-								 "PIC2NAME = P\n"
-								 "PIC9DURATION = 1\n"
-								 "VOICE = 3\n"
-								 "PAGETEXT = Hello there\n"
-								 "#\n"
-								 "PAGE 1\n"
-								 "PAGETEXT = One\n"
-								 "Two\n"
-								 "Three#\n");
+								 "TAG = " +
+		std::string(40, 't') +
+		"\n"
+		"NEXTTAG = after\n"
+		"NEXTPROMPT = 7\n"
+		"TIMETONEXT = TICRATE\n"
+		"TEXTSPEED = 2+1\n"
+		"TEXTSFX = 12\n"
+		"PICMODE = loop\n"
+		"ALIGN = centre\n"
+		"VERTICALALIGN = bottom\n"
+		"PIC2NAME = P\n"
+		"PIC9DURATION = 1\n"
+		"VOICE = 3\n"
+		"PAGETEXT = Hello there\n"
+		"#\n"
+		"PAGE 1\n"
+		"PAGETEXT = One\n"
+		"Two\n"
+		"Three#\n");
 	ASSERT_NE(textprompts[4], nullptr);
 	const textpage_t &p = Page(4, 1);
 	EXPECT_STREQ(p.name, "\x82SPEAKER ONE");
@@ -237,12 +239,12 @@ TEST_F(VdlScenes, ChoiceValues)
 	{
 		Load(std::string("PROMPT 1\nPAGE 1\n") + c.key + " = " + c.value + "\n");
 		const textpage_t &p = Page(0, 0);
-		const int32_t stored = !std::strcmp(c.key, "HIDEHUD")     ? p.hidehud
-							   : !std::strcmp(c.key, "BACKCOLOR") ? p.backcolor
-							   : !std::strcmp(c.key, "PICMODE")   ? p.picmode
-							   : !std::strcmp(c.key, "ALIGN")     ? p.align
-							   : !std::strcmp(c.key, "ICONALIGN") ? p.rightside
-																  : p.verticalalign;
+		const int32_t stored = !std::strcmp(c.key, "HIDEHUD") ? p.hidehud
+			: !std::strcmp(c.key, "BACKCOLOR")                ? p.backcolor
+			: !std::strcmp(c.key, "PICMODE")                  ? p.picmode
+			: !std::strcmp(c.key, "ALIGN")                    ? p.align
+			: !std::strcmp(c.key, "ICONALIGN")                ? p.rightside
+															  : p.verticalalign;
 		EXPECT_EQ(stored, c.stored) << c.key << " " << c.value;
 	}
 }
@@ -250,33 +252,35 @@ TEST_F(VdlScenes, ChoiceValues)
 TEST_F(VdlScenes, MetaPagesCopyFromPagesInRange)
 {
 	const std::string out = Load("PROMPT 2\n"
-		 "NUMPAGES 2\n"
-		 "PAGE 1\n"
-		 "NAME = Boss\n"
-		 "ICON = BOSSICON\n"
-		 "LINES = 6\n"
-		 "BACKCOLOR = RED\n"
-		 "HIDEHUD = 2\n"
-		 "TEXTSPEED = 4\n"
-		 "NUMBEROFPICS = 2\n"
-		 "PIC2NAME = SECOND\n"
-		 "PIC2DURATION = 9\n"
-		 "PICTOSTART = 1\n"
-		 "PAGETEXT = mine# (a one-line text: the page goes on)\n"
-		 "\n"
-		 "PAGE 2\n"
-		 "METAPAGE = 1\n"
-		 "PICSMETAPAGE = 1\n"
-		 "\n"
-		 "PAGE 3\n"
-		 "METAPAGE = 3\n"
-		 "PICSMETAPAGE = -1\n"
-		 "\n"
-		 "PAGE 4\n"
-		 "METAPAGE = -2\n"
-		 "PICSMETAPAGE = 0\n");
+								 "NUMPAGES 2\n"
+								 "PAGE 1\n"
+								 "NAME = Boss\n"
+								 "ICON = BOSSICON\n"
+								 "LINES = 6\n"
+								 "BACKCOLOR = RED\n"
+								 "HIDEHUD = 2\n"
+								 "TEXTSPEED = 4\n"
+								 "NUMBEROFPICS = 2\n"
+								 "PIC2NAME = SECOND\n"
+								 "PIC2DURATION = 9\n"
+								 "PICTOSTART = 1\n"
+								 "PAGETEXT = mine# (a one-line text: the page goes on)\n"
+								 "\n"
+								 "PAGE 2\n"
+								 "METAPAGE = 1\n"
+								 "PICSMETAPAGE = 1\n"
+								 "\n"
+								 "PAGE 3\n"
+								 "METAPAGE = 3\n"
+								 "PICSMETAPAGE = -1\n"
+								 "\n"
+								 "PAGE 4\n"
+								 "METAPAGE = -2\n"
+								 "PICSMETAPAGE = 0\n");
 	const textpage_t &copy = Page(1, 1);
-	EXPECT_STREQ(copy.name, "\x82" "BOSS");
+	EXPECT_STREQ(copy.name,
+		"\x82"
+		"BOSS");
 	EXPECT_EQ(std::string(copy.iconname, 8), "BOSSICON");
 	EXPECT_EQ(copy.lines, 6);
 	EXPECT_EQ(copy.backcolor, 6);
@@ -320,7 +324,7 @@ TEST_F(VdlScenes, LongTextsStopAtTheirLimit)
 		body[i] = '\n';
 	const std::string out = Load("PROMPT 291\nNUMPAGES 300\nPAGE 128\nNUMBEROFPICS = 255\nPICTOLOOP = 255\n"
 								 "PICTOSTART = 255\nNEXTPAGE = 255\nPAGETEXT = " +
-								 body + "#\n");
+		body + "#\n");
 	const textpage_t &p = Page(290, 127);
 	ASSERT_NE(p.text, nullptr);
 	EXPECT_EQ(std::strlen(p.text), 4094u);

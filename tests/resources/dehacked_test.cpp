@@ -146,7 +146,7 @@ TEST_F(VdlDispatch, ChecksEveryBlockHeader)
 		{"CUP ABCDEFGHIJKLMNOP\n", false, "Cup header's name ABCDEFGHIJKLMNOP is too long (16 characters VS 15 max)"},
 		{"WEATHER 71\n", false, "Weather number 71 out of range (1 - 70)"},
 		{"PRECIP NOSUCH\n", false, "Couldn't find weather type named 'PRECIP_NOSUCH'"}, // then rain
-		{"PRECIPITATION PREC\n", false, "Couldn't find weather type named 'PRECIP_'"},   // stops at the text's end
+		{"PRECIPITATION PREC\n", false, "Couldn't find weather type named 'PRECIP_'"},  // stops at the text's end
 		{"WEATHER PRECIP_SNOW\n", false, ""},
 		{"QUELVARINE X\n", false, "Quelvarine version definition has incorrect format, use \"QUELVARINE 2\""},
 		{"QUELVARINE 3\n", false, "Patch is for Quelvarine version 3, only version 2 is supported"},

@@ -55,7 +55,7 @@ TEST(Patches, ColumnsRunningPastThePictureReadAsEmpty)
 	Bytes no_end = good;
 	no_end.resize(no_end.size() - 1); // the last column's end byte is cut off
 	Bytes long_post = good;
-	long_post[long_post[8 + 8]] = 3; // column 2's first post starts at row 3...
+	long_post[long_post[8 + 8]] = 3;       // column 2's first post starts at row 3...
 	long_post[long_post[8 + 8] + 1] = 250; // ... and claims 250 pixels
 	struct Case
 	{
@@ -171,7 +171,8 @@ TEST(PngPictures, AlphaOneIsOpaqueInIndexedResultsAndTransparentInA32BitPatch)
 	{
 		SCOPED_TRACE(testing::Message() << "format " << k.format);
 		std::size_t size = 0;
-		void *picture = Picture_PNGConvert(png.data(), k.format, nullptr, nullptr, nullptr, nullptr, png.size(), &size, 0);
+		void *picture = Picture_PNGConvert(png.data(), k.format, nullptr, nullptr, nullptr, nullptr, png.size(), &size,
+			0);
 		const std::vector<Colour> colours = Colours(k.format, picture, 2, 1, size);
 		if (k.format == PICFMT_FLAT32)
 			EXPECT_EQ(static_cast<uint8_t *>(picture)[3], 1); // copied as it is
@@ -223,7 +224,8 @@ TEST(PngPictures, BrokenOrOversizedPngsAreFatal)
 {
 	ScopedTestPalette palette;
 	const Bytes wide = RgbaPng(2049, 1, Bytes(2049 * 4, 0xFF));
-	EXPECT_DEATH(Picture_PNGConvert(wide.data(), PICFMT_FLAT, nullptr, nullptr, nullptr, nullptr, wide.size(), nullptr, 0),
+	EXPECT_DEATH(
+		Picture_PNGConvert(wide.data(), PICFMT_FLAT, nullptr, nullptr, nullptr, nullptr, wide.size(), nullptr, 0),
 		"PNG_Read: libpng load error!");
 	Bytes cut = RgbaPng(8, 8, Bytes(256, 0x80));
 	cut.resize(cut.size() - 20);
@@ -288,7 +290,8 @@ TEST_F(PatchCacheTest, LumpsBecomeCachedPatches)
 {
 	const Bytes png = RgbaPng(4, 3, Bytes(48, 0xFF), yrvo::fixtures::GrabOffsets(-5, 20));
 	const Bytes column = yrvo::fixtures::PatchLump(SamplePicture(5, 6));
-	ASSERT_EQ(Add("gfx.pk3", Pk3Builder().File("Graphics/PNGPIC.png", png).File("Graphics/COLUMNS.lmp", column).Build()), 2);
+	ASSERT_EQ(
+		Add("gfx.pk3", Pk3Builder().File("Graphics/PNGPIC.png", png).File("Graphics/COLUMNS.lmp", column).Build()), 2);
 
 	patch_t *fromPng = W_CachePatchLongName("PNGPIC", ZT_PATCH);
 	ASSERT_NE(fromPng, missingpat);
@@ -311,24 +314,25 @@ TEST_F(PatchCacheTest, BrokenPicturesOfRunTimeFilesGiveThePlaceholderOnce)
 	const Bytes wide = RgbaPng(2049, 1, Bytes(2049 * 4, 0xFF));
 	const Bytes tall_column = yrvo::fixtures::PatchLump({1, 2100, 0, 0, std::vector<int16_t>(2100, 3)});
 	const Bytes only_header = {2, 0, 2, 0, 0, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0};
-	ASSERT_EQ(Add("broken.pk3", Pk3Builder()
-									.File("CUT.png", cut)
-									.File("WIDE.png", wide)
-									.File("TALL.lmp", tall_column)
-									.File("HEADER.lmp", only_header)
-									.File("EMPTY.lmp", "")
-									.Build()),
+	ASSERT_EQ(Add("broken.pk3",
+				  Pk3Builder()
+					  .File("CUT.png", cut)
+					  .File("WIDE.png", wide)
+					  .File("TALL.lmp", tall_column)
+					  .File("HEADER.lmp", only_header)
+					  .File("EMPTY.lmp", "")
+					  .Build()),
 		5);
 	struct Case
 	{
 		const char *lump;
 		const char *message;
 	};
-	for (const Case &c : {Case{"CUT", "CUT.png: PNG_Read: libpng load error!"},
-			 Case{"WIDE", "WIDE.png: PNG_Read: libpng load error!"},
-			 Case{"TALL", "TALL.lmp: Patch size cannot be greater than 2048x2048!"},
-			 Case{"HEADER", "HEADER.lmp: Patch_Create: no column data!"},
-			 Case{"EMPTY", "EMPTY.lmp: Patch_Create: no source size!"}})
+	for (const Case &c :
+		{Case{"CUT", "CUT.png: PNG_Read: libpng load error!"}, Case{"WIDE", "WIDE.png: PNG_Read: libpng load error!"},
+			Case{"TALL", "TALL.lmp: Patch size cannot be greater than 2048x2048!"},
+			Case{"HEADER", "HEADER.lmp: Patch_Create: no column data!"},
+			Case{"EMPTY", "EMPTY.lmp: Patch_Create: no source size!"}})
 	{
 		SCOPED_TRACE(c.lump);
 		testing::internal::CaptureStderr();

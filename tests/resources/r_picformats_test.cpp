@@ -21,7 +21,8 @@ Bytes FlatOf(const IndexedPicture &picture, int32_t bpp)
 		if (bpp == 8)
 			flat.push_back(index < 0 ? 0xFF : static_cast<uint8_t>(index));
 		else if (bpp == 16)
-			flat.insert(flat.end(), {static_cast<uint8_t>(index < 0 ? 0 : index), static_cast<uint8_t>(index < 0 ? 0 : 0xFF)});
+			flat.insert(flat.end(),
+				{static_cast<uint8_t>(index < 0 ? 0 : index), static_cast<uint8_t>(index < 0 ? 0 : 0xFF)});
 		else
 		{
 			const Colour c = index < 0 ? Colour{0, 0, 0, 0} : PaletteColour(index);
@@ -92,7 +93,8 @@ TEST(PictureFormats, EveryInputConvertsToEveryDepth)
 		SCOPED_TRACE(testing::Message() << "PNG to format " << output);
 		int32_t width = 0, height = 0;
 		std::size_t size = 0;
-		void *converted = Picture_PNGConvert(png.data(), output, &width, &height, nullptr, nullptr, png.size(), &size, 0);
+		void *converted = Picture_PNGConvert(png.data(), output, &width, &height, nullptr, nullptr, png.size(), &size,
+			0);
 		EXPECT_EQ(width, 6);
 		EXPECT_EQ(height, 5);
 		EXPECT_EQ(Colours(output, converted, width, height, size), Expected(picture));
@@ -155,7 +157,8 @@ TEST(PictureFormats, TransparencyMirroringAndEmptyPictures)
 	// Opacity below 2 is transparent.
 	const Bytes flat16 = {5, 1, 6, 2};
 	std::size_t size = 0;
-	auto *flat = static_cast<uint8_t *>(Picture_Convert(PICFMT_FLAT16, flat16.data(), PICFMT_FLAT, 4, &size, 2, 1, 0, 0, 0));
+	auto *flat = static_cast<uint8_t *>(
+		Picture_Convert(PICFMT_FLAT16, flat16.data(), PICFMT_FLAT, 4, &size, 2, 1, 0, 0, 0));
 	EXPECT_EQ(flat[0], 0xFF);
 	EXPECT_EQ(flat[1], 6);
 	Z_Free(flat);
@@ -165,7 +168,8 @@ TEST(PictureFormats, TransparencyMirroringAndEmptyPictures)
 	patch_t *patch = Patch_Create(lump.data(), lump.size(), nullptr);
 	for (uint8_t flags : {0, 1, 2, 3})
 	{
-		auto *mirrored = static_cast<uint8_t *>(Picture_Convert(PICFMT_PATCH, patch, PICFMT_FLAT, 0, nullptr, 0, 0, 0, 0, flags));
+		auto *mirrored = static_cast<uint8_t *>(
+			Picture_Convert(PICFMT_PATCH, patch, PICFMT_FLAT, 0, nullptr, 0, 0, 0, 0, flags));
 		for (int y = 0; y < 3; y++)
 			for (int x = 0; x < 4; x++)
 			{

@@ -257,7 +257,8 @@ TEST_F(SkinChoice, WithOneOtherCandidateTheDisguiseIsAlwaysIt)
 	player.fakeskin = 255;
 	gamedata = &progress_;
 	Lock(0, "c");
-	EXPECT_DEATH(SetRandomFakePlayerSkin(&player, true, true), "SetRandomFakePlayerSkin: No valid skins to pick from!\\?");
+	EXPECT_DEATH(SetRandomFakePlayerSkin(&player, true, true),
+		"SetRandomFakePlayerSkin: No valid skins to pick from!\\?");
 }
 
 TEST_F(SkinChoice, SpriteSetsFallBackAlongTheirChain)
@@ -266,7 +267,15 @@ TEST_F(SkinChoice, SpriteSetsFallBackAlongTheirChain)
 	const skin_t *skin = &skins[0];
 	enum : uint8_t
 	{
-		STIN = 0, STIL = 1, STIR = 2, SLWN = 7, SLGL = 10, SLLL = 12, SLLR = 13, DRLO = 22, TALK = 33
+		STIN = 0,
+		STIL = 1,
+		STIR = 2,
+		SLWN = 7,
+		SLGL = 10,
+		SLLL = 12,
+		SLLR = 13,
+		DRLO = 22,
+		TALK = 33
 	};
 	const uint8_t super = FF_SPR2SUPER;
 	const struct

@@ -75,8 +75,8 @@ TEST_F(SkinTest, FlagKeysSetOrClearTheirBitOnly)
 	{
 		const char *value;
 		bool set;
-	} cases[] = {{"yes", true}, {"true", true}, {"1", true}, {"Y", true}, {"no", false}, {"false", false},
-		{"0", false}, {"maybe", false}};
+	} cases[] = {{"yes", true}, {"true", true}, {"1", true}, {"Y", true}, {"no", false}, {"false", false}, {"0", false},
+		{"maybe", false}};
 	WadBuilder wad;
 	for (const auto &c : cases)
 		AddSkin(wad, std::string("flags = SF_BADNIK|SF_MACHINE\nMACHINE = ") + c.value + "\nironman " + c.value + "\n");
@@ -93,8 +93,9 @@ TEST_F(SkinTest, FlagKeysSetOrClearTheirBitOnly)
 TEST_F(SkinTest, PatchableKeysReadTheirValues)
 {
 	WadBuilder wad;
-	AddSkin(wad, "rivals = Alpha,,beta\nstartcolor = 300\nprefcolor = 3\nprefoppositecolor = NoSuchColour\n"
-				 "supercolor = Gold\nhighresscale = 0.5\nfollowitem = 2\n");
+	AddSkin(wad,
+		"rivals = Alpha,,beta\nstartcolor = 300\nprefcolor = 3\nprefoppositecolor = NoSuchColour\n"
+		"supercolor = Gold\nhighresscale = 0.5\nfollowitem = 2\n");
 	AddSkin(wad, "rivals = a,b,c,d\nsupercolor = Nothing\nprefcolor Nothing\nfollowitem = 99999\n");
 	const std::string output = AddSkins("keys.wad", wad.Build());
 	ASSERT_EQ(numskins, 2);
@@ -200,10 +201,10 @@ TEST_F(SkinTest, SpriteRangesEndAtTheNextSkinOrAnEmptyLump)
 TEST_F(SkinTest, Pk3SkinsReadTheirFolderEntries)
 {
 	const Bytes pk3 = Pk3Builder()
-		.File("Skins/runner/S_SKIN", "name runner\nkartweight 8\n")
-		.File("Skins/runner/STINA1A5", Sprite())
-		.File("Skins/runner/STINB0", Sprite())
-		.Build();
+						  .File("Skins/runner/S_SKIN", "name runner\nkartweight 8\n")
+						  .File("Skins/runner/STINA1A5", Sprite())
+						  .File("Skins/runner/STINB0", Sprite())
+						  .Build();
 	AddSkins("runner.pk3", pk3);
 	ASSERT_EQ(numskins, 1);
 	EXPECT_EQ(skins[0].kartweight, 8);

@@ -66,7 +66,8 @@ TEST_F(SpriteInfo, FramesSetPivotsAndTheirAvailableBits)
 
 TEST_F(SpriteInfo, EverySpriteAndAxisWords)
 {
-	Read("SPRITE * { DEFAULT { ROTAXIS PITCH } }\nSPRITE THOK { FRAME C { ROTAXIS roll XPIVOT 70000 } FRAME D { ROTAXIS sideways } }");
+	Read("SPRITE * { DEFAULT { ROTAXIS PITCH } }\nSPRITE THOK { FRAME C { ROTAXIS roll XPIVOT 70000 } FRAME D { "
+		 "ROTAXIS sideways } }");
 	for (int32_t sprite : {0, SPR_PLAY, NUMSPRITES - 1})
 	{
 		EXPECT_EQ(spriteinfo[sprite].pivot[SPRINFO_DEFAULT_PIVOT].rotaxis, 1);
@@ -75,7 +76,8 @@ TEST_F(SpriteInfo, EverySpriteAndAxisWords)
 	EXPECT_EQ(spriteinfo[SPR_THOK].pivot[2].rotaxis, 0);
 	EXPECT_EQ(spriteinfo[SPR_THOK].pivot[2].x, static_cast<int16_t>(70000)) << "pivots are 16-bit values";
 	EXPECT_EQ(spriteinfo[SPR_THOK].pivot[3].rotaxis, 0) << "an unknown axis word leaves the axis";
-	EXPECT_EQ(spriteinfo[SPR_THOK].pivot[SPRINFO_DEFAULT_PIVOT].rotaxis, 0) << "the later definition replaced the record";
+	EXPECT_EQ(spriteinfo[SPR_THOK].pivot[SPRINFO_DEFAULT_PIVOT].rotaxis, 0)
+		<< "the later definition replaced the record";
 }
 
 TEST_F(SpriteInfo, TheLaterLumpReplacesTheWholeRecord)
@@ -109,9 +111,12 @@ TEST_F(SpriteInfo, SyntaxErrorsWarnAndEndTheLump)
 		{"SPRITE PLAY { FRAME % { }", "Invalid frame \"%\"", false},
 		{"SPRITE PLAY { FRAME A", "Missing sprite info", true},
 		{"SPRITE PLAY { FRAME A {", "Unexpected end of file where sprite info should be", true},
-		{"SPRITE PLAY { FRAME A { XPIVOT 3", "Unexpected end of file where sprite info or right curly brace should be", true},
-		{"SPRITE PLAY { FRAME A { XPIVOT", "Unexpected end of file where sprite info or right curly brace should be", true},
-		{"SPRITE PLAY { FRAME A { }", "Unexpected end of file where sprite info or right curly brace for sprite \"PLAY\"", true},
+		{"SPRITE PLAY { FRAME A { XPIVOT 3", "Unexpected end of file where sprite info or right curly brace should be",
+			true},
+		{"SPRITE PLAY { FRAME A { XPIVOT", "Unexpected end of file where sprite info or right curly brace should be",
+			true},
+		{"SPRITE PLAY { FRAME A { }",
+			"Unexpected end of file where sprite info or right curly brace for sprite \"PLAY\"", true},
 		{"SPRITE PLAY { SKIN alpha }", "\"SKIN\" token found outside of a sprite2 definition", false},
 		{"SPRITE PLAY { WOBBLE }", "Unknown keyword \"WOBBLE\" in sprite PLAY", false},
 		{"SPRITE2 STIN { FRAME A { XPIVOT 5 } }", "No skins specified in this sprite2 definition", false},
@@ -144,8 +149,8 @@ TEST_F(SpriteInfo, SkinSetsOfListedOrAllSkins)
 
 TEST_F(SpriteInfo, AnAddOnNamingAnUnknownSkinIsRefusedWhole)
 {
-	const std::string output =
-		Read("SPRITE PLAY { FRAME A { XPIVOT 1 } }\nSPRITE2 STIN { SKIN alpha SKIN nobody FRAME A { XPIVOT 2 } }");
+	const std::string output = Read(
+		"SPRITE PLAY { FRAME A { XPIVOT 1 } }\nSPRITE2 STIN { SKIN alpha SKIN nobody FRAME A { XPIVOT 2 } }");
 	EXPECT_THAT(output, HasSubstr("Error parsing SPRTINFO lump: Unknown skin \"nobody\""));
 	EXPECT_FALSE(spriteinfo[SPR_PLAY].Has(0)) << "nothing of the refused lump is applied";
 	const std::string missing = Read("SPRITE PLAY { FRAME A { XPIVOT 1 } }\nSPRITE2 STIN { SKIN");
@@ -193,9 +198,9 @@ TEST_F(SpriteInfo, LumpsNamedSprPrefixAreReadToo)
 {
 	Read("");
 	const Bytes pk3 = Pk3Builder()
-		.File("SPR_PLAY.txt", "SPRITE PLAY { FRAME A { XPIVOT 7 } }")
-		.File("spr_thok", "SPRITE THOK { FRAME A { XPIVOT 7 } }")
-		.Build();
+						  .File("SPR_PLAY.txt", "SPRITE PLAY { FRAME A { XPIVOT 7 } }")
+						  .File("spr_thok", "SPRITE THOK { FRAME A { XPIVOT 7 } }")
+						  .Build();
 	AddSkins("prefix.pk3", pk3);
 	EXPECT_TRUE(spriteinfo[SPR_PLAY].Has(0));
 	EXPECT_FALSE(spriteinfo[SPR_THOK].Has(0)) << "the prefix is matched in its case";

@@ -87,24 +87,26 @@ TEST_F(Textures, EachArchiveNumbersFlatsThenCompositesThenSinglePictures)
 {
 	const std::string defs = yrvo::fixtures::TexturesLump({{"comp1", 64, 64, {{"wall1", 0, 0}}}});
 	const std::string unused = yrvo::fixtures::TexturesLump({{"NEVER", 8, 8, {{"wall1", 0, 0}}}});
-	AddAtStartup("base.wad", WadBuilder()
-								 .Lump("WALL1", SolidPatch(64, 64, 3))
-								 .Lump("TEXTURES", defs)
-								 .Lump("TEXTURES", unused)
-								 .Marker("TX_START")
-								 .Lump("SINGLE", SolidPatch(16, 8, 4))
-								 .Marker("TX_END")
-								 .Marker("F_START")
-								 .Lump("FLAT1", Bytes(4096, 5))
-								 .Marker("FF_START") // an empty lump between the markers is a flat too
-								 .Marker("F_END")
-								 .Build());
-	AddAtStartup("more.pk3", Pk3Builder()
-								 .File("textures/tex2.lmp", SolidPatch(8, 8, 6))
-								 .File("a/TEXTURES", yrvo::fixtures::TexturesLump({{"A", 8, 8, {{"wall1", 0, 0}}}}))
-								 .File("b/TEXTURES", yrvo::fixtures::TexturesLump({{"B", 8, 8, {{"wall1", 0, 0}}}}))
-								 .File("flats/flat2.lmp", Bytes(5000, 7))
-								 .Build());
+	AddAtStartup("base.wad",
+		WadBuilder()
+			.Lump("WALL1", SolidPatch(64, 64, 3))
+			.Lump("TEXTURES", defs)
+			.Lump("TEXTURES", unused)
+			.Marker("TX_START")
+			.Lump("SINGLE", SolidPatch(16, 8, 4))
+			.Marker("TX_END")
+			.Marker("F_START")
+			.Lump("FLAT1", Bytes(4096, 5))
+			.Marker("FF_START") // an empty lump between the markers is a flat too
+			.Marker("F_END")
+			.Build());
+	AddAtStartup("more.pk3",
+		Pk3Builder()
+			.File("textures/tex2.lmp", SolidPatch(8, 8, 6))
+			.File("a/TEXTURES", yrvo::fixtures::TexturesLump({{"A", 8, 8, {{"wall1", 0, 0}}}}))
+			.File("b/TEXTURES", yrvo::fixtures::TexturesLump({{"B", 8, 8, {{"wall1", 0, 0}}}}))
+			.File("flats/flat2.lmp", Bytes(5000, 7))
+			.Build());
 	testing::internal::CaptureStderr();
 	R_LoadTextures();
 	testing::internal::GetCapturedStderr();
@@ -138,14 +140,20 @@ TEST_F(Textures, FlatSidesFollowTheLumpLength)
 
 TEST_F(Textures, AddingAnArchiveKeepsNumbersAndComposedBlocks)
 {
-	AddAtStartup("base.wad", WadBuilder().Marker("TX_START").Lump("ONE", StripedPatch(8, 8, 10)).Marker("TX_END").Build());
+	AddAtStartup("base.wad",
+		WadBuilder().Marker("TX_START").Lump("ONE", StripedPatch(8, 8, 10)).Marker("TX_END").Build());
 	R_LoadTextures();
 	const uint8_t *column = R_GetColumn(0, 3);
 	EXPECT_EQ(column[0], 13);
 	const std::string output = AddRuntime("add.wad",
-		WadBuilder().Marker("TX_START").Lump("TWO", SolidPatch(8, 8, 1)).Lump("ONE", SolidPatch(8, 8, 2)).Marker("TX_END").Build());
+		WadBuilder()
+			.Marker("TX_START")
+			.Lump("TWO", SolidPatch(8, 8, 1))
+			.Lump("ONE", SolidPatch(8, 8, 2))
+			.Marker("TX_END")
+			.Build());
 	ASSERT_EQ(numtextures, 3) << output;
-	EXPECT_EQ(R_GetColumn(0, 3)[0], 13); // the block survived the arrays moving
+	EXPECT_EQ(R_GetColumn(0, 3)[0], 13);           // the block survived the arrays moving
 	EXPECT_EQ(R_CheckTextureNumForName("one"), 2); // the later definition wins
 	// The moved entries still own their blocks: freeing the level's blocks clears them.
 	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
@@ -172,11 +180,13 @@ const BrokenText kBroken[] = {
 	{"Texture T, 8", "Unexpected end of file where comma after texture \"T\"'s width should be"},
 	{"Texture T, 8 8", "Expected \",\" after texture \"T\"'s width, got \"8\""},
 	{"Texture T, 8,", "Unexpected end of file where texture \"T\"'s height should be"},
-	{"Texture T, 8, 99999999999999999999", "Expected a positive integer for texture \"T\"'s height, got \"99999999999999999999\""},
+	{"Texture T, 8, 99999999999999999999",
+		"Expected a positive integer for texture \"T\"'s height, got \"99999999999999999999\""},
 	{"Texture T, 8, 8", "Unexpected end of file where open curly brace for texture \"T\" should be"},
 	{"Texture T, 8, 8 (", "Expected \"{\" for texture \"T\", got \"(\""},
 	{"Texture T, 8, 8 {", "Unexpected end of file where patch definition for texture \"T\" should be"},
-	{"Texture T, 8, 8 { Patch P, 0, 0 { }", "Unexpected end of file where patch declaration or right curly brace for texture \"T\" should be"},
+	{"Texture T, 8, 8 { Patch P, 0, 0 { }",
+		"Unexpected end of file where patch declaration or right curly brace for texture \"T\" should be"},
 	{"Texture T, 8, 8 { Sprite", "Expected \"PATCH\" in texture \"T\", got \"Sprite\""},
 	{"Texture T, 8, 8 { }", "Texture \"T\" must have at least one patch"},
 	{"Texture T, 8, 8 { Patch", "Unexpected end of file where patch name should be"},
@@ -191,7 +201,8 @@ const BrokenText kBroken[] = {
 	{"Texture T, 8, 8 { Patch P, 0,", "Unexpected end of file where patch \"P\"'s y coordinate should be"},
 	{"Texture T, 8, 8 { Patch P, 0, -32769", "Expected an integer for patch \"P\"'s y coordinate, got \"-32769\""},
 	{"Texture T, 8, 8 { Patch P, 0, 0 {", "Unexpected end of file where patch \"P\"'s parameters should be"},
-	{"Texture T, 8, 8 { Patch P, 0, 0 { FlipX", "Unexpected end of file where patch \"P\"'s parameters or right curly brace should be"},
+	{"Texture T, 8, 8 { Patch P, 0, 0 { FlipX",
+		"Unexpected end of file where patch \"P\"'s parameters or right curly brace should be"},
 	{"Texture T, 8, 8 { Patch P, 0, 0 { Alpha", "Unexpected end of file where patch \"P\"'s parameter value should be"},
 	{"Texture T, 8, 8 { Patch P, 0, 0 { Style", "Unexpected end of file where patch \"P\"'s parameter value should be"},
 	{"Texture T, 8, 8 { Patch NOSUCH, 0, 0 }", "W_GetNumForName: NOSUCH not found!"},
@@ -199,19 +210,25 @@ const BrokenText kBroken[] = {
 
 TEST_F(Textures, AMistakeInAnAddedTexturesLumpDropsThatLumpOnly)
 {
-	AddAtStartup("base.wad", WadBuilder().Lump("P", SolidPatch(8, 8, 1)).Marker("TX_START").Lump("BASE", SolidPatch(8, 8, 1)).Marker("TX_END").Build());
+	AddAtStartup("base.wad",
+		WadBuilder()
+			.Lump("P", SolidPatch(8, 8, 1))
+			.Marker("TX_START")
+			.Lump("BASE", SolidPatch(8, 8, 1))
+			.Marker("TX_END")
+			.Build());
 	R_LoadTextures();
 	int n = 0;
 	for (const BrokenText &broken : kBroken)
 	{
 		const std::string name = "broken" + std::to_string(n++) + ".pk3";
 		const std::string good = yrvo::fixtures::TexturesLump({{"GOOD" + std::to_string(n), 8, 8, {{"P", 0, 0}}}});
-		const std::string output = AddRuntime(name, Pk3Builder()
-			.File("a/TEXTURES", "Texture EARLY, 8, 8 { Patch P, 0, 0 }\n" + std::string(broken.text))
-			.File("b/TEXTURES", good)
-			.Build());
-		EXPECT_NE(output.find(broken.message), std::string::npos)
-			<< broken.text << "\n" << output;
+		const std::string output = AddRuntime(name,
+			Pk3Builder()
+				.File("a/TEXTURES", "Texture EARLY, 8, 8 { Patch P, 0, 0 }\n" + std::string(broken.text))
+				.File("b/TEXTURES", good)
+				.Build());
+		EXPECT_NE(output.find(broken.message), std::string::npos) << broken.text << "\n" << output;
 		EXPECT_NE(output.find("|a/TEXTURES"), std::string::npos) << output;
 		EXPECT_EQ(R_CheckTextureNumForName("EARLY"), -1) << broken.text;
 		// The next lump's texture takes the number where the refused one began.
@@ -269,8 +286,20 @@ TEST_F(Textures, PatchParametersAreRead)
 
 TEST_F(Textures, NamesResolveToTheLatestDefinition)
 {
-	AddAtStartup("a.wad", WadBuilder().Marker("TX_START").Lump("XX", SolidPatch(8, 8, 1)).Lump("WALL", SolidPatch(8, 8, 1)).Marker("TX_END").Build());
-	AddAtStartup("b.wad", WadBuilder().Marker("TX_START").Lump("WALL", SolidPatch(8, 8, 1)).Lump("LONGNAME", SolidPatch(8, 8, 1)).Marker("TX_END").Build());
+	AddAtStartup("a.wad",
+		WadBuilder()
+			.Marker("TX_START")
+			.Lump("XX", SolidPatch(8, 8, 1))
+			.Lump("WALL", SolidPatch(8, 8, 1))
+			.Marker("TX_END")
+			.Build());
+	AddAtStartup("b.wad",
+		WadBuilder()
+			.Marker("TX_START")
+			.Lump("WALL", SolidPatch(8, 8, 1))
+			.Lump("LONGNAME", SolidPatch(8, 8, 1))
+			.Marker("TX_END")
+			.Build());
 	R_LoadTextures();
 	EXPECT_EQ(R_CheckTextureNumForName("-"), 0);
 	EXPECT_EQ(R_CheckTextureNumForName("-WALL"), 0);
@@ -295,7 +324,13 @@ TEST_F(Textures, NamesResolveToTheLatestDefinition)
 
 TEST_F(Textures, AMissingNameFallsBackToTheFirstFallbackFound)
 {
-	AddAtStartup("a.wad", WadBuilder().Marker("TX_START").Lump("A", SolidPatch(8, 8, 1)).Lump("B", SolidPatch(8, 8, 1)).Marker("TX_END").Build());
+	AddAtStartup("a.wad",
+		WadBuilder()
+			.Marker("TX_START")
+			.Lump("A", SolidPatch(8, 8, 1))
+			.Lump("B", SolidPatch(8, 8, 1))
+			.Marker("TX_END")
+			.Build());
 	R_LoadTextures();
 	EXPECT_EQ(R_TextureNumForName("NOPE"), 1);
 	AddRuntime("b.wad", WadBuilder().Marker("TX_START").Lump("AASMELLY", SolidPatch(8, 8, 1)).Marker("TX_END").Build());
@@ -305,7 +340,14 @@ TEST_F(Textures, AMissingNameFallsBackToTheFirstFallbackFound)
 
 TEST_F(Textures, TheFallbackIsFoundWhenPresentAndIsNeverPastTheTable)
 {
-	AddAtStartup("a.wad", WadBuilder().Marker("TX_START").Lump("A", SolidPatch(8, 8, 1)).Lump("AASMELLY", SolidPatch(8, 8, 1)).Lump("C", SolidPatch(8, 8, 1)).Marker("TX_END").Build());
+	AddAtStartup("a.wad",
+		WadBuilder()
+			.Marker("TX_START")
+			.Lump("A", SolidPatch(8, 8, 1))
+			.Lump("AASMELLY", SolidPatch(8, 8, 1))
+			.Lump("C", SolidPatch(8, 8, 1))
+			.Marker("TX_END")
+			.Build());
 	R_LoadTextures();
 	EXPECT_EQ(R_TextureNumForName("NOPE"), 1);
 	R_FreeTextures();
@@ -388,22 +430,23 @@ TEST_F(Composition, AnOpaqueSinglePatchIsComposedAndColumnsWrap)
 TEST_F(Composition, SinglePatchesWithGapsKeepTheirPosts)
 {
 	Load({}, "Texture FLIPPED, 4, 8 { Patch GAP, 0, 0 { FlipX } }\n",
-		{{"GAP", [] {
-			  IndexedPicture p{4, 8, 0, 0, std::vector<int16_t>(32)};
-			  for (int32_t y = 0; y < 8; y++)
-				  for (int32_t x = 0; x < 4; x++)
-					  p.at(x, y) = y == 3 || y == 4 ? -1 : static_cast<int16_t>(20 + x);
-			  return yrvo::fixtures::PatchLump(p);
-		  }()},
+		{{"GAP",
+			 [] {
+				 IndexedPicture p{4, 8, 0, 0, std::vector<int16_t>(32)};
+				 for (int32_t y = 0; y < 8; y++)
+					 for (int32_t x = 0; x < 4; x++)
+						 p.at(x, y) = y == 3 || y == 4 ? -1 : static_cast<int16_t>(20 + x);
+				 return yrvo::fixtures::PatchLump(p);
+			 }()},
 			{"TALL", SolidPatch(4, 32, 9)}});
 	// TEXTURES composite of one patch with a gap: the holey form, flipped.
 	Compose(0);
 	EXPECT_TRUE(textures[0]->holes);
 	EXPECT_EQ(textures[0]->flip, TEXTUREPATCH_FLIPX);
 	const uint8_t *column = R_GetColumn(0, 0);
-	EXPECT_EQ(*(column - 3), 0);  // first post starts at row 0
-	EXPECT_EQ(*(column - 2), 3);  // three rows before the gap
-	EXPECT_EQ(column[0], 23);     // the patch's last column
+	EXPECT_EQ(*(column - 3), 0); // first post starts at row 0
+	EXPECT_EQ(*(column - 2), 3); // three rows before the gap
+	EXPECT_EQ(column[0], 23);    // the patch's last column
 	EXPECT_EQ(R_GetColumn(1, 0)[0], 20);
 	EXPECT_TRUE(textures[1]->holes);
 }
@@ -505,12 +548,13 @@ TEST_F(Composition, CompositesMatchTheirPicturesPixelByPixel)
 		{"GAPPY", GappyPicture(16, 16, 10)},
 		{"TALL", GappyPicture(8, 300, 40)}, // posts past row 254 and taller than every texture
 		{"SMALL", GappyPicture(12, 6, 90)},
-		{"SOLID", [] {
-			 IndexedPicture p{6, 40, 0, 0, std::vector<int16_t>(240)};
-			 for (std::size_t i = 0; i < p.pixels.size(); i++)
-				 p.pixels[i] = static_cast<int16_t>(i % 200);
-			 return p;
-		 }()},
+		{"SOLID",
+			[] {
+				IndexedPicture p{6, 40, 0, 0, std::vector<int16_t>(240)};
+				for (std::size_t i = 0; i < p.pixels.size(); i++)
+					p.pixels[i] = static_cast<int16_t>(i % 200);
+				return p;
+			}()},
 	};
 	const std::vector<yrvo::fixtures::TextureDef> defs = {
 		// Overlapping plain copies, clipped at the top, the bottom and the right.
@@ -520,7 +564,8 @@ TEST_F(Composition, CompositesMatchTheirPicturesPixelByPixel)
 		// Blends over untouched rows, over copies, and flipped upside down.
 		{"BLENDS", 20, 24,
 			{{"SMALL", 2, 2, false, false, "0.5", "Add"}, {"GAPPY", 0, 0},
-				{"TALL", 3, -10, false, true, "0.75", "Subtract"}, {"GAPPY", 8, 8, true, false, "0.25", "Translucent"}}},
+				{"TALL", 3, -10, false, true, "0.75", "Subtract"},
+				{"GAPPY", 8, 8, true, false, "0.25", "Translucent"}}},
 		// One picture placed three times.
 		{"REPEAT", 48, 16, {{"GAPPY", 0, 0}, {"GAPPY", 16, 0}, {"GAPPY", 32, 0, true}}},
 		// One opaque patch taller than its texture: composed, not holey.
@@ -584,7 +629,8 @@ TEST_F(Composition, BrokenPatchLumpsComposeBlankOrLoseTheirColumns)
 	EXPECT_EQ(R_GetColumn(0, 3)[0], 3); // the second its column 3
 
 	log = Compose(1);
-	EXPECT_NE(log.find("TINY: texture lump data is too small. Expected 8 bytes, got 5. (TINY)"), std::string::npos) << log;
+	EXPECT_NE(log.find("TINY: texture lump data is too small. Expected 8 bytes, got 5. (TINY)"), std::string::npos)
+		<< log;
 	for (int32_t x = 0; x < texturewidth[1]; x++)
 		EXPECT_EQ(*(R_GetColumn(1, x) - 3), 0xFF);
 
@@ -631,8 +677,9 @@ TEST_F(Composition, BrightLumpsGiveTexturesTheirBrightmaps)
 			{"WALL02", 4, 4, {{"P2", 0, 0}}}, {"WALL02BM", 4, 4, {{"P1", 0, 0}, {"P2", 0, 0}}}}));
 	const std::string path = Write("bright.wad",
 		WadBuilder()
-			.Lump("BRIGHT", yrvo::fixtures::BrightLump({{"WALL01", "WALL02"}, {"WALL01", "WALL01BM"}, {"WALL02", "WALL02BM"},
-								{"NOTEX", "WALL01"}, {"WALL03", "NOTBM"}}))
+			.Lump("BRIGHT",
+				yrvo::fixtures::BrightLump({{"WALL01", "WALL02"}, {"WALL01", "WALL01BM"}, {"WALL02", "WALL02BM"},
+					{"NOTEX", "WALL01"}, {"WALL03", "NOTBM"}}))
 			.Lump("BRIGHT", std::string("texture WALL02 NOTBM textures WALL01"))
 			.Lump("BRIGHT", std::string("texture WALL01"))
 			.Build());
@@ -657,7 +704,8 @@ TEST_F(Composition, BrightLumpsGiveTexturesTheirBrightmaps)
 
 TEST_F(Composition, BrightmapsOfHoleyTexturesFollowTheirPosts)
 {
-	Load({{"BM", StripedPatch(1, 4, 90)}}, "Texture FIRST, 2, 4 { Patch BM, 0, 0 }\nTexture LIT, 2, 4 { Patch BM, 0, 0 }\n",
+	Load({{"BM", StripedPatch(1, 4, 90)}},
+		"Texture FIRST, 2, 4 { Patch BM, 0, 0 }\nTexture LIT, 2, 4 { Patch BM, 0, 0 }\n",
 		{{"GAPPY", SolidPatch(2, 4, 5, {1, 2})}});
 	ASSERT_EQ(Name(2), "GAPPY");
 	R_UpdateTextureBrightmap(2, 1);
@@ -667,13 +715,14 @@ TEST_F(Composition, BrightmapsOfHoleyTexturesFollowTheirPosts)
 	EXPECT_EQ(column[3], 1); // second post: row 3
 	EXPECT_EQ(column[5], 90);
 	EXPECT_EQ(R_GetBrightmapColumn(2, 1)[0], 0xFF); // past the brightmap's width
-	EXPECT_EQ(R_GetColumn(2, 0)[0], 5);              // the texture itself is untouched
+	EXPECT_EQ(R_GetColumn(2, 0)[0], 5);             // the texture itself is untouched
 }
 
 TEST_F(Textures, SizeLimitWarningsAreGroupedByHeading)
 {
 	mainwads = 0;
-	AddAtStartup("base.wad", WadBuilder().Marker("TX_START").Lump("BIGBASE", SolidPatch(1, 1, 1)).Marker("TX_END").Build());
+	AddAtStartup("base.wad",
+		WadBuilder().Marker("TX_START").Lump("BIGBASE", SolidPatch(1, 1, 1)).Marker("TX_END").Build());
 	// Only the header's size matters for the limit.
 	auto wide = [](int16_t width) {
 		Bytes lump = SolidPatch(1, 1, 1);
@@ -682,12 +731,15 @@ TEST_F(Textures, SizeLimitWarningsAreGroupedByHeading)
 		return lump;
 	};
 	AddAtStartup("one.wad", WadBuilder().Marker("TX_START").Lump("HUGE1", wide(4096)).Marker("TX_END").Build());
-	AddAtStartup("two.wad", WadBuilder().Marker("TX_START").Lump("HUGE2", wide(3000)).Lump("OK", wide(2048)).Marker("TX_END").Build());
+	AddAtStartup("two.wad",
+		WadBuilder().Marker("TX_START").Lump("HUGE2", wide(3000)).Lump("OK", wide(2048)).Marker("TX_END").Build());
 	testing::internal::CaptureStderr();
 	R_LoadTextures();
 	const std::string output = testing::internal::GetCapturedStderr();
-	EXPECT_NE(output.find("Texture patch size cannot be greater than 2048x2048!\nList of affected textures:\nWARNING: HUGE1\nWARNING: HUGE2\n"),
-		std::string::npos) << output;
+	EXPECT_NE(output.find("Texture patch size cannot be greater than 2048x2048!\nList of affected textures:\nWARNING: "
+						  "HUGE1\nWARNING: HUGE2\n"),
+		std::string::npos)
+		<< output;
 	EXPECT_EQ(R_CheckTextureNumForName("HUGE1"), -1);
 	EXPECT_NE(R_CheckTextureNumForName("OK"), -1);
 	testing::internal::CaptureStderr();
@@ -697,11 +749,18 @@ TEST_F(Textures, SizeLimitWarningsAreGroupedByHeading)
 
 TEST_F(Textures, TheDuplicateScanReportsRepeatedNames)
 {
-	AddAtStartup("d.wad", WadBuilder()
-							  .Lump("P", SolidPatch(1, 1, 1))
-							  .Lump("TEXTURES", std::string("Texture WALL1, 1, 1 { Patch P, 0, 0 }\nTexture wall1b, 1, 1 { Patch P, 0, 0 }"))
-							  .Marker("TX_START").Lump("WALL1", SolidPatch(1, 1, 1)).Lump("FLOOR", SolidPatch(1, 1, 1)).Lump("WALL1", SolidPatch(1, 1, 1)).Lump("wall1", SolidPatch(1, 1, 1)).Marker("TX_END")
-							  .Build());
+	AddAtStartup("d.wad",
+		WadBuilder()
+			.Lump("P", SolidPatch(1, 1, 1))
+			.Lump("TEXTURES",
+				std::string("Texture WALL1, 1, 1 { Patch P, 0, 0 }\nTexture wall1b, 1, 1 { Patch P, 0, 0 }"))
+			.Marker("TX_START")
+			.Lump("WALL1", SolidPatch(1, 1, 1))
+			.Lump("FLOOR", SolidPatch(1, 1, 1))
+			.Lump("WALL1", SolidPatch(1, 1, 1))
+			.Lump("wall1", SolidPatch(1, 1, 1))
+			.Marker("TX_END")
+			.Build());
 	R_LoadTextures();
 	testing::internal::CaptureStderr();
 	R_CheckTextureDuplicates(0, numtextures);

@@ -79,8 +79,10 @@ TEST(Restool, ListsTheTextureTable)
 		.Write(wad);
 	const ToolRun run = RunRestool("textures " + wad);
 	EXPECT_EQ(run.status, 0);
-	EXPECT_NE(run.output.find("    0  BIG       composite     16 x 8          2  " + wad + "|WALL\n"), std::string::npos)
+	EXPECT_NE(run.output.find("    0  BIG       composite     16 x 8          2  " + wad + "|WALL\n"),
+		std::string::npos)
 		<< run.output;
-	EXPECT_NE(run.output.find("    1  WALL      single         4 x 2          1  " + wad + "|WALL\n"), std::string::npos)
+	EXPECT_NE(run.output.find("    1  WALL      single         4 x 2          1  " + wad + "|WALL\n"),
+		std::string::npos)
 		<< run.output;
 }

@@ -35,7 +35,8 @@ inline Bytes Sprite()
 }
 
 // An S_SKIN lump followed by one STIN frame (and the extra sets named).
-inline WadBuilder &AddSkin(WadBuilder &wad, const std::string &text, const std::vector<std::string> &sprites = {"STINA0"})
+inline WadBuilder &AddSkin(WadBuilder &wad, const std::string &text,
+	const std::vector<std::string> &sprites = {"STINA0"})
 {
 	wad.Lump("S_SKIN", text);
 	for (const std::string &sprite : sprites)

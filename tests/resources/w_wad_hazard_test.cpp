@@ -62,11 +62,12 @@ void ReadEverything()
 
 TEST_F(WadTest, UnzipAcceptsTheDefaultPk3)
 {
-	const std::string path = Write("check.pk3", Pk3Builder()
-													.Folder("Gfx/")
-													.File("Gfx/a.txt", "stored")
-													.File("Gfx/b.txt", yrvo::fixtures::Compressible(3000), kDeflated)
-													.Build());
+	const std::string path = Write("check.pk3",
+		Pk3Builder()
+			.Folder("Gfx/")
+			.File("Gfx/a.txt", "stored")
+			.File("Gfx/b.txt", yrvo::fixtures::Compressible(3000), kDeflated)
+			.Build());
 	const int status = std::system(("unzip -tqq " + path + " >/dev/null 2>&1").c_str());
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -111,22 +112,22 @@ TEST(AddonsOnTheCommandLine, AreAddedOrEndTheProgram)
 	TempDir home;
 	const std::string good = home.file("mymod.pk3");
 	yrvo::fixtures::WriteBytes(good, SmallPk3());
-	ProgramRun run = run_program({{"-dedicated", "-nolog", "-home", home.path().string(), "-file", good, "+quit"},
-		home.path().string(), ""});
+	ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "-file", good, "+quit"}, home.path().string(), ""});
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 	EXPECT_NE(run.output.find("Added file " + good + " (5 lumps)"), std::string::npos) << run.output;
 
 	// Joining a server without hosting leaves "-file" alone.
-	run = run_program({{"-dedicated", "-nolog", "-home", home.path().string(), "-connect", "127.0.0.1", "-file", good,
-						  "+quit"},
-		home.path().string(), ""});
+	run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "-connect", "127.0.0.1", "-file", good, "+quit"},
+			home.path().string(), ""});
 	EXPECT_EQ(run.output.find("Added file " + good), std::string::npos) << run.output;
 
 	const std::string bad = home.file("holes.pk3");
 	yrvo::fixtures::WriteBytes(bad, Pk3Builder().File("a.txt", "a").Comment("hello").Build());
-	run = run_program({{"-dedicated", "-nolog", "-home", home.path().string(), "-file", bad, "+quit"},
-		home.path().string(), ""});
+	run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "-file", bad, "+quit"}, home.path().string(), ""});
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	EXPECT_EQ(WEXITSTATUS(run.status), 255) << run.output;
 	EXPECT_NE(run.output.find("ZIP file has holes (5 extra bytes)"), std::string::npos) << run.output;

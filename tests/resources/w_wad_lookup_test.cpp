@@ -34,8 +34,8 @@ protected:
 TEST_F(LumpLookupTest, NewestFileWinsAndInsideAFileTheFirst)
 {
 	ASSERT_EQ(Add("old.wad", WadBuilder().Lump("TITLEPIC", "old").Lump("ONLYOLD", "x").Build()), 2);
-	ASSERT_EQ(Add("new.wad", WadBuilder().Lump("PLAYPAL", "p").Lump("TITLEPIC", "new1").Lump("TITLEPIC", "new2").Build()),
-		3);
+	ASSERT_EQ(
+		Add("new.wad", WadBuilder().Lump("PLAYPAL", "p").Lump("TITLEPIC", "new1").Lump("TITLEPIC", "new2").Build()), 3);
 	struct Case
 	{
 		const char *name;
@@ -63,7 +63,8 @@ TEST_F(LumpLookupTest, NewestFileWinsAndInsideAFileTheFirst)
 	EXPECT_EQ(W_CheckNumForMarkerStartPwad("NOPE", 1, 0), MAX_LUMPS_PER_FILE);
 	EXPECT_EQ(W_GetNumForName("ONLYOLD"), Num(0, 1));
 	EXPECT_EXIT(W_GetNumForName("MISSING"), testing::ExitedWithCode(255), "W_GetNumForName: MISSING not found!");
-	EXPECT_EXIT(W_GetNumForLongName("missing"), testing::ExitedWithCode(255), "W_GetNumForLongName: missing not found!");
+	EXPECT_EXIT(W_GetNumForLongName("missing"), testing::ExitedWithCode(255),
+		"W_GetNumForLongName: missing not found!");
 }
 
 TEST_F(LumpLookupTest, CacheAnswersRepeatsUntil64OtherNamesPushAnEntryOut)
@@ -110,14 +111,14 @@ TEST_F(LumpLookupTest, LongNamesOf32CharactersAreFoundButNotCached)
 TEST_F(LumpLookupTest, Pk3PathsAndFolders)
 {
 	const Bytes pk3 = Pk3Builder()
-		.File("Init.lua", "i")
-		.Folder("Lua/")
-		.File("Lua/a.lua", "a")
-		.File("Lua/Sub/b.lua", "b")
-		.File("Textures/T.png", "t")
-		.File("textures/u.png", "u")
-		.Folder("Empty/")
-		.Build();
+						  .File("Init.lua", "i")
+						  .Folder("Lua/")
+						  .File("Lua/a.lua", "a")
+						  .File("Lua/Sub/b.lua", "b")
+						  .File("Textures/T.png", "t")
+						  .File("textures/u.png", "u")
+						  .Folder("Empty/")
+						  .Build();
 	ASSERT_EQ(Add("paths.pk3", pk3), 7);
 	struct Range
 	{
@@ -126,11 +127,10 @@ TEST_F(LumpLookupTest, Pk3PathsAndFolders)
 		uint16_t end;
 	};
 	for (const Range &r : {
-			 Range{"Lua/", 2, 4},      // past the folder's own entry
-			 Range{"lua/sub/", 3, 4},  // no entry of its own
-			 Range{"Textures/", 4, 6}, // case-insensitive
-			 Range{"Empty/", 7, 7},
-			 Range{"Missing/", 7, 7}, // nothing: the lump count
+			 Range{"Lua/", 2, 4},                            // past the folder's own entry
+			 Range{"lua/sub/", 3, 4},                        // no entry of its own
+			 Range{"Textures/", 4, 6},                       // case-insensitive
+			 Range{"Empty/", 7, 7}, Range{"Missing/", 7, 7}, // nothing: the lump count
 		 })
 	{
 		SCOPED_TRACE(r.folder);
@@ -155,9 +155,11 @@ TEST_F(LumpLookupTest, Pk3PathsAndFolders)
 TEST_F(LumpLookupTest, MapsAreMarkersInWadsAndMapWadsInPk3Folders)
 {
 	const Bytes mapwad = yrvo::fixtures::MapWad("MAP02", {{"TEXTMAP", ToBytes("x")}});
-	ASSERT_EQ(Add("maps.wad", WadBuilder().Lump("MAP01", "not a marker").Marker("map01").Lump("TEXTMAP", "t").Build()), 3);
-	ASSERT_EQ(Add("maps.pk3",
-				  Pk3Builder().File("MAP02.wad", mapwad).File("maps/MAP02.wad", mapwad).File("maps/MAP03.txt", "no").Build()),
+	ASSERT_EQ(Add("maps.wad", WadBuilder().Lump("MAP01", "not a marker").Marker("map01").Lump("TEXTMAP", "t").Build()),
+		3);
+	ASSERT_EQ(
+		Add("maps.pk3",
+			Pk3Builder().File("MAP02.wad", mapwad).File("maps/MAP02.wad", mapwad).File("maps/MAP03.txt", "no").Build()),
 		3);
 	EXPECT_EQ(W_CheckNumForMap("MAP01", true), Num(0, 1));
 	EXPECT_EQ(W_CheckNumForMap("MAP02", true), Num(1, 1));
@@ -176,8 +178,8 @@ TEST_F(LumpLookupTest, MapsAreMarkersInWadsAndMapWadsInPk3Folders)
 TEST_F(LumpLookupTest, NamesBetweenMarkersOfTheNewestWadThatHasBoth)
 {
 	ASSERT_EQ(Add("a.wad", WadBuilder().Marker("F_START").Lump("FOO", "a").Marker("F_END").Build()), 3);
-	ASSERT_EQ(Add("b.wad", WadBuilder().Marker("F_START").Lump("BAR", "b").Marker("F_END").Lump("FOO", "after").Build()),
-		4);
+	ASSERT_EQ(
+		Add("b.wad", WadBuilder().Marker("F_START").Lump("BAR", "b").Marker("F_END").Lump("FOO", "after").Build()), 4);
 	ASSERT_EQ(Add("c.wad", WadBuilder().Marker("F_START").Lump("FOO", "no end marker").Build()), 2);
 	ASSERT_EQ(Add("d.pk3", Pk3Builder().File("F_START", "").File("FOO", "").File("F_END", "").Build()), 3);
 	EXPECT_EQ(W_CheckNumForNameInBlock("FOO", "F_START", "F_END"), Num(0, 1));

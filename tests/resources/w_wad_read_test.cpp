@@ -41,8 +41,9 @@ protected:
 TEST_F(LumpReadTest, OffsetReadsDeliverTheSameBytesWhateverTheCompression)
 {
 	const Bytes body = yrvo::fixtures::Compressible(5000, 7);
-	ASSERT_EQ(Add("all.pk3",
-				  Pk3Builder().File("stored", body).File("deflated", body, kDeflated).File("lzf", body, kLzfMethod).Build()),
+	ASSERT_EQ(
+		Add("all.pk3",
+			Pk3Builder().File("stored", body).File("deflated", body, kDeflated).File("lzf", body, kLzfMethod).Build()),
 		3);
 	ASSERT_EQ(Add("packed.wad", WadBuilder("ZWAD").Lump("ZLZF", body).Build()), 1);
 	struct Where
@@ -59,17 +60,16 @@ TEST_F(LumpReadTest, OffsetReadsDeliverTheSameBytesWhateverTheCompression)
 	for (Where where : {Where{0, 0}, Where{0, 1}, Where{0, 2}, Where{1, 0}})
 	{
 		for (Span span : {
-				 Span{0, 0, 5000},    // the whole lump
-				 Span{8, 0, 8},       // the first 8 bytes
-				 Span{100, 4000, 100},
-				 Span{0, 4990, 10},   // to the end
-				 Span{50, 4990, 10},  // cut at the end
-				 Span{10, 5000, 0},   // at the end
-				 Span{10, 9000, 0},   // past it
+				 Span{0, 0, 5000},                        // the whole lump
+				 Span{8, 0, 8},                           // the first 8 bytes
+				 Span{100, 4000, 100}, Span{0, 4990, 10}, // to the end
+				 Span{50, 4990, 10},                      // cut at the end
+				 Span{10, 5000, 0},                       // at the end
+				 Span{10, 9000, 0},                       // past it
 			 })
 		{
 			SCOPED_TRACE(testing::Message() << "file " << where.wad << " lump " << where.lump << " size " << span.size
-												<< " offset " << span.offset);
+											<< " offset " << span.offset);
 			std::size_t delivered = 0;
 			const Bytes got = Read(where.wad, where.lump, span.size, span.offset, &delivered);
 			ASSERT_EQ(delivered, span.expected);
@@ -112,7 +112,8 @@ TEST_F(LumpReadTest, CacheKeepsOneBlockPerLumpUnderTheLatestTag)
 	EXPECT_TRUE(W_IsLumpCached(1, empty));
 	EXPECT_EQ(W_CacheLumpNum(5, ZT_STATIC), nullptr);
 	EXPECT_EQ(W_CacheLumpNumForce(LUMPERROR, ZT_STATIC), nullptr);
-	EXPECT_EXIT(W_CacheLumpName("NOTHERE", ZT_STATIC), testing::ExitedWithCode(255), "W_GetNumForName: NOTHERE not found!");
+	EXPECT_EXIT(W_CacheLumpName("NOTHERE", ZT_STATIC), testing::ExitedWithCode(255),
+		"W_GetNumForName: NOTHERE not found!");
 }
 
 TEST_F(LumpReadTest, CorruptDataInAFileAddedAtRunTimeDeliversNothing)
@@ -189,14 +190,15 @@ TEST_F(LumpReadTest, FileCutShortAfterLoadingDeliversNothing)
 
 TEST_F(LumpReadTest, MapFromAWadMarkerTakesTheLumpsUpToTheNextEmptyOne)
 {
-	ASSERT_EQ(Add("map.wad", WadBuilder()
-								 .Lump("PLAYPAL", "p")
-								 .Marker("MAP01")
-								 .Lump("TEXTMAP", "text map")
-								 .Lump("ZNODES", "nodes")
-								 .Marker("ENDMAP")
-								 .Lump("OTHER", "o")
-								 .Build()),
+	ASSERT_EQ(Add("map.wad",
+				  WadBuilder()
+					  .Lump("PLAYPAL", "p")
+					  .Marker("MAP01")
+					  .Lump("TEXTMAP", "text map")
+					  .Lump("ZNODES", "nodes")
+					  .Marker("ENDMAP")
+					  .Lump("OTHER", "o")
+					  .Build()),
 		6);
 	vres_t *map = vres_GetMap(W_CheckNumForMap("MAP01", true));
 	ASSERT_EQ(map->numlumps, 3u);
@@ -205,7 +207,7 @@ TEST_F(LumpReadTest, MapFromAWadMarkerTakesTheLumpsUpToTheNextEmptyOne)
 	EXPECT_STREQ(map->lumps[1].name, "TEXTMAP");
 	EXPECT_EQ(std::string(reinterpret_cast<char *>(map->lumps[1].data), map->lumps[1].size), "text map");
 	EXPECT_EQ(vres_Find(map, "ZNODES"), &map->lumps[2]);
-	EXPECT_EQ(vres_Find(map, "textmap"), nullptr); // exact case
+	EXPECT_EQ(vres_Find(map, "textmap"), nullptr);      // exact case
 	EXPECT_TRUE(W_IsLumpCached(2, map->lumps[1].data)); // the cache's own block
 	vres_Free(map);
 	EXPECT_FALSE(W_IsLumpCached(2, nullptr));
@@ -213,7 +215,8 @@ TEST_F(LumpReadTest, MapFromAWadMarkerTakesTheLumpsUpToTheNextEmptyOne)
 
 TEST_F(LumpReadTest, MapFromAWadInsideAPk3TakesItsNonEmptyLumps)
 {
-	const Bytes mapwad = yrvo::fixtures::MapWad("MAP01", {{"TEXTMAP", ToBytes("text map")}, {"ZNODES", ToBytes("nodes")}});
+	const Bytes mapwad = yrvo::fixtures::MapWad("MAP01",
+		{{"TEXTMAP", ToBytes("text map")}, {"ZNODES", ToBytes("nodes")}});
 	ASSERT_EQ(Add("map.pk3", Pk3Builder().File("maps/MAP01.wad", mapwad, kDeflated).Build()), 1);
 	const lumpnum_t lump = W_CheckNumForMap("MAP01", true);
 	vres_t *map = vres_GetMap(lump);
@@ -243,7 +246,10 @@ TEST_F(LumpReadTest, MapWadLumpsOutsideTheMapWadAreLeftOut)
 	longcount[4] = 0xFF; // 255 entries claimed, 3 present
 	Bytes tiny = ToBytes("PWAD");
 	ASSERT_EQ(Add("bad.pk3",
-				  Pk3Builder().File("maps/MAP01.wad", mapwad).File("maps/MAP02.wad", longcount).File("maps/MAP03.wad", tiny)
+				  Pk3Builder()
+					  .File("maps/MAP01.wad", mapwad)
+					  .File("maps/MAP02.wad", longcount)
+					  .File("maps/MAP03.wad", tiny)
 					  .Build()),
 		3);
 	struct Case

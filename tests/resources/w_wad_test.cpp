@@ -59,18 +59,19 @@ TEST(LumpNameHash, FoldsCaseAndStopsAtTheLimit)
 TEST_F(WadTest, WadDirectoryNamesLumpsByTheirEightBytes)
 {
 	const Bytes wad = WadBuilder("PWAD")
-		.Lump("PLAYPAL", Bytes(768, 1))
-		.Marker("MAP01")
-		.Lump("TEXTMAP", "namespace = \"vexm\";")
-		.Lump("LONGNAME", "eight")
-		.Build();
+						  .Lump("PLAYPAL", Bytes(768, 1))
+						  .Marker("MAP01")
+						  .Lump("TEXTMAP", "namespace = \"vexm\";")
+						  .Lump("LONGNAME", "eight")
+						  .Build();
 	ASSERT_EQ(Add("plain.wad", wad), 4);
-	ExpectDirectory(Newest(), {
-		{"PLAYPAL", "PLAYPAL", "PLAYPAL", 768, CM_NOCOMPRESSION},
-		{"MAP01", "MAP01", "MAP01", 0, CM_NOCOMPRESSION},
-		{"TEXTMAP", "TEXTMAP", "TEXTMAP", 19, CM_NOCOMPRESSION},
-		{"LONGNAME", "LONGNAME", "LONGNAME", 5, CM_NOCOMPRESSION},
-	});
+	ExpectDirectory(Newest(),
+		{
+			{"PLAYPAL", "PLAYPAL", "PLAYPAL", 768, CM_NOCOMPRESSION},
+			{"MAP01", "MAP01", "MAP01", 0, CM_NOCOMPRESSION},
+			{"TEXTMAP", "TEXTMAP", "TEXTMAP", 19, CM_NOCOMPRESSION},
+			{"LONGNAME", "LONGNAME", "LONGNAME", 5, CM_NOCOMPRESSION},
+		});
 	EXPECT_EQ(wadfiles[Newest()]->type, RET_WAD);
 	EXPECT_EQ(wadfiles[Newest()]->filesize, wad.size());
 }
@@ -124,27 +125,28 @@ TEST_F(WadTest, Pk3DirectoryNamesLumpsByPathStemAndPrefix)
 {
 	const Bytes body = yrvo::fixtures::Compressible(2000);
 	const Bytes pk3 = Pk3Builder()
-		.Folder("Lua/")
-		.Folder("Lua/Util/")
-		.File("Lua/Util/helper.lua", "return 1")
-		.File("Textures/LONGNAMEDTEX.png", body, yrvo::fixtures::kDeflated)
-		.File("Music/O_TITLE.ogg", body, yrvo::fixtures::kLzfMethod)
-		.File("README", "no extension")
-		.File("archive.tar.gz", "two dots")
-		.File("Sounds/odd.snd", "method twelve", 12)
-		.Build();
+						  .Folder("Lua/")
+						  .Folder("Lua/Util/")
+						  .File("Lua/Util/helper.lua", "return 1")
+						  .File("Textures/LONGNAMEDTEX.png", body, yrvo::fixtures::kDeflated)
+						  .File("Music/O_TITLE.ogg", body, yrvo::fixtures::kLzfMethod)
+						  .File("README", "no extension")
+						  .File("archive.tar.gz", "two dots")
+						  .File("Sounds/odd.snd", "method twelve", 12)
+						  .Build();
 	std::string output;
 	ASSERT_EQ(Add("naming.pk3", pk3, &output), 8);
-	ExpectDirectory(Newest(), {
-		{"", "", "Lua/", 0, CM_NOCOMPRESSION},
-		{"", "", "Lua/Util/", 0, CM_NOCOMPRESSION},
-		{"helper", "helper", "Lua/Util/helper.lua", 8, CM_NOCOMPRESSION},
-		{"LONGNAME", "LONGNAMEDTEX", "Textures/LONGNAMEDTEX.png", 2000, CM_DEFLATE},
-		{"O_TITLE", "O_TITLE", "Music/O_TITLE.ogg", 2000, CM_LZF},
-		{"README", "README", "README", 12, CM_NOCOMPRESSION},
-		{"archive.", "archive.tar", "archive.tar.gz", 8, CM_NOCOMPRESSION},
-		{"odd", "odd", "Sounds/odd.snd", 13, CM_UNSUPPORTED},
-	});
+	ExpectDirectory(Newest(),
+		{
+			{"", "", "Lua/", 0, CM_NOCOMPRESSION},
+			{"", "", "Lua/Util/", 0, CM_NOCOMPRESSION},
+			{"helper", "helper", "Lua/Util/helper.lua", 8, CM_NOCOMPRESSION},
+			{"LONGNAME", "LONGNAMEDTEX", "Textures/LONGNAMEDTEX.png", 2000, CM_DEFLATE},
+			{"O_TITLE", "O_TITLE", "Music/O_TITLE.ogg", 2000, CM_LZF},
+			{"README", "README", "README", 12, CM_NOCOMPRESSION},
+			{"archive.", "archive.tar", "archive.tar.gz", 8, CM_NOCOMPRESSION},
+			{"odd", "odd", "Sounds/odd.snd", 13, CM_UNSUPPORTED},
+		});
 	EXPECT_NE(output.find("Sounds/odd.snd: Unsupported compression method"), std::string::npos) << output;
 	EXPECT_EQ(wadfiles[Newest()]->type, RET_PK3);
 }
@@ -225,12 +227,16 @@ TEST_F(WadTest, CorruptArchivesAddedAtRunTimeAreRefusedAndLeaveNothing)
 			"Central directory is corrupt"},
 		{"storedclaim.pk3", Pk3Builder().File("a.txt", "abc").ClaimSize(0, 4).Build(), "Central directory is corrupt"},
 		{"deflateclaim.pk3",
-			Pk3Builder().File("a.txt", yrvo::fixtures::Compressible(100), yrvo::fixtures::kDeflated)
-				.ClaimSize(0, 0x7FFFFFFF).Build(),
+			Pk3Builder()
+				.File("a.txt", yrvo::fixtures::Compressible(100), yrvo::fixtures::kDeflated)
+				.ClaimSize(0, 0x7FFFFFFF)
+				.Build(),
 			"Central directory is corrupt"},
 		{"lzfclaim.pk3",
-			Pk3Builder().File("a.txt", yrvo::fixtures::Compressible(100), yrvo::fixtures::kLzfMethod)
-				.ClaimSize(0, 0x7FFFFFFF).Build(),
+			Pk3Builder()
+				.File("a.txt", yrvo::fixtures::Compressible(100), yrvo::fixtures::kLzfMethod)
+				.ClaimSize(0, 0x7FFFFFFF)
+				.Build(),
 			"Central directory is corrupt"},
 		{"badlocal.pk3", Pk3Builder().File("a.txt", "a").BadLocalSignature(0).Build(),
 			"Local headers for lump a.txt are corrupt"},
@@ -419,8 +425,8 @@ TEST_F(WadTest, VerifyFileDigest)
 	ASSERT_EQ(Add("digest.wad", wad), 1);
 	uint8_t digest[16];
 	char text[33];
-	PrintMD5String(static_cast<const uint8_t *>(md5_buffer(reinterpret_cast<const char *>(wad.data()), wad.size(),
-		digest)), text);
+	PrintMD5String(
+		static_cast<const uint8_t *>(md5_buffer(reinterpret_cast<const char *>(wad.data()), wad.size(), digest)), text);
 	W_VerifyFileMD5(0, text);
 	for (char &c : text)
 		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -471,13 +477,13 @@ TEST_F(WadTest, GameplayCheckAllowsOnlyMusicSoundAndGraphics)
 TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 {
 	const Bytes wad = WadBuilder()
-		.Lump("VDL_A", "FREESLOT\nMT_WADTEST\n")
-		.Lump("LUA_ONE", "1")
-		.Lump("MAINCFG", "m")
-		.Lump("vdl_low", "case matters")
-		.Lump("LUA_TWO", "2")
-		.Lump("OBJCTCFG", "o")
-		.Build();
+						  .Lump("VDL_A", "FREESLOT\nMT_WADTEST\n")
+						  .Lump("LUA_ONE", "1")
+						  .Lump("MAINCFG", "m")
+						  .Lump("vdl_low", "case matters")
+						  .Lump("LUA_TWO", "2")
+						  .Lump("OBJCTCFG", "o")
+						  .Build();
 	std::string output;
 	ASSERT_EQ(Add("defs.wad", wad, &output), 6);
 	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 4"));
@@ -495,16 +501,17 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 {
 	const Bytes folder = Pk3Builder()
-		.Folder("Lua/")
-		.File("Lua/a.lua", "a")
-		.File("Lua/b.lua", "b")
-		.File("VDL/objects.txt", "v")
-		.File("Other.lua", "not in the folder")
-		.Build();
+							 .Folder("Lua/")
+							 .File("Lua/a.lua", "a")
+							 .File("Lua/b.lua", "b")
+							 .File("VDL/objects.txt", "v")
+							 .File("Other.lua", "not in the folder")
+							 .Build();
 	std::string output;
 	ASSERT_EQ(Add("folder.pk3", folder, &output), 5);
 	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 2"));
-	EXPECT_NE(output.find("Loading VDL from " + scratch_.file("folder.pk3") + "|VDL/objects.txt"), std::string::npos) << output;
+	EXPECT_NE(output.find("Loading VDL from " + scratch_.file("folder.pk3") + "|VDL/objects.txt"), std::string::npos)
+		<< output;
 
 	CallTrace_Start();
 	const Bytes init = Pk3Builder().File("Lua/a.lua", "a").File("init.LUA", "i").File("Init.lua2", "j").Build();

@@ -23,8 +23,8 @@ namespace wadtest
 
 using yrvo::fixtures::Bytes;
 using yrvo::fixtures::Pk3Builder;
-using yrvo::fixtures::WadBuilder;
 using yrvo::fixtures::ToBytes;
+using yrvo::fixtures::WadBuilder;
 
 class WadTest : public TestWorld
 {

@@ -140,8 +140,9 @@ TEST(ExceptionText, DescribesEveryNestedException)
 {
 	const std::string outer_type = type_name(nested_pair());
 	EXPECT_NE(outer_type.find("Outer"), std::string::npos) << outer_type;
-	EXPECT_EQ(describe(nested_pair()), "Uncaught exception: (" + outer_type + ") loading map\n  Caused by: (" +
-		typeid(std::out_of_range).name() + ") index 9");
+	EXPECT_EQ(describe(nested_pair()),
+		"Uncaught exception: (" + outer_type + ") loading map\n  Caused by: (" + typeid(std::out_of_range).name() +
+			") index 9");
 
 	EXPECT_EQ(describe(std::make_exception_ptr(std::runtime_error("plain"))),
 		std::string("Uncaught exception: (") + typeid(std::runtime_error).name() + ") plain");
@@ -219,13 +220,13 @@ TEST_F(ProgramLog, AFileOfTheUsersAtTheLinkPathStays)
 	ProgramRun result = run({});
 	EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.output;
 	EXPECT_EQ(read_file(quel() + "/latest-log.txt"), "mine");
-	EXPECT_NE(result.output.find("Error symlinking latest-log.txt: File exists\n"), std::string::npos)
-		<< result.output;
+	EXPECT_NE(result.output.find("Error symlinking latest-log.txt: File exists\n"), std::string::npos) << result.output;
 }
 
 TEST_F(ProgramLog, RelativeHomeGivesALinkThatResolves)
 {
-	ProgramRun result = run_program({{"-dedicated", "-home", "rel", "+quit"}, dir.path().string(), dir.path().string()});
+	ProgramRun result = run_program(
+		{{"-dedicated", "-home", "rel", "+quit"}, dir.path().string(), dir.path().string()});
 	ASSERT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.output;
 	const std::string link = dir.file("rel/quelvarine/latest-log.txt");
 	ASSERT_TRUE(fs::is_symlink(link));

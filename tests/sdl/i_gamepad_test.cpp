@@ -169,8 +169,9 @@ TEST_F(Gamepads, UserMappingReplacesTheShippedOne)
 {
 	const char *guid = "03000000c0de00001234000000000000";
 	WriteMapping(data, "gamecontrollerdb.txt",
-		std::string(guid) + ",Shipped Mapping,a:b0,platform:Linux,\n"
-							"03000000c0de00005678000000000000,Other Pad,a:b1,platform:Linux,");
+		std::string(guid) +
+			",Shipped Mapping,a:b0,platform:Linux,\n"
+			"03000000c0de00005678000000000000,Other Pad,a:b1,platform:Linux,");
 	WriteMapping(home, "gamecontrollerdb_user.txt", std::string(guid) + ",User Mapping,a:b3,platform:Linux,");
 
 	I_StartupInput();
@@ -267,7 +268,8 @@ TEST_F(Gamepads, AddedPadServesItsDeviceIdUntilRemoved)
 
 	char guid[64];
 	char expected[33];
-	SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(controller)), expected, sizeof expected);
+	SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(SDL_GameControllerGetJoystick(controller)), expected,
+		sizeof expected);
 	I_GetGamepadGuid(device, guid, 32);
 	EXPECT_STREQ(guid, "");
 	I_GetGamepadGuid(device, guid, 33);

@@ -113,8 +113,9 @@ TEST_F(DataFolderSearch, NothingFoundLeavesTheWorkingFolder)
 	WriteFile(root.path(), "home/.hidden/bios.pk3");
 	const auto [found, output] = Locate();
 	EXPECT_EQ(found, "(null)");
-	EXPECT_EQ(output, "Looking for WADs in: QUELVARINEWADDIR,.,HOME/quelvarine," + Home() + "/quelvarine," +
-			fixed_folder + ",HOME, in:" + deep_folder + "\n");
+	EXPECT_EQ(output,
+		"Looking for WADs in: QUELVARINEWADDIR,.,HOME/quelvarine," + Home() + "/quelvarine," + fixed_folder +
+			",HOME, in:" + deep_folder + "\n");
 	EXPECT_EQ(fs::current_path(), root.path() / "cwd");
 }
 
@@ -326,7 +327,8 @@ TEST(NetworkDriver, NetParameterIsRefused)
 			ScopedArgs args({"quelvarine", "-net"});
 			I_InitNetwork();
 		},
-		::testing::ExitedWithCode(255), "I_Error\\(\\): -net not supported, use -server and -connect\nsee docs for more");
+		::testing::ExitedWithCode(255),
+		"I_Error\\(\\): -net not supported, use -server and -connect\nsee docs for more");
 }
 
 } // namespace

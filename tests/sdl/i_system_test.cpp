@@ -92,10 +92,9 @@ namespace
 {
 void register_seventeen_and_shut_down_twice()
 {
-	void (*const funcs[])() = {record_call<'a'>, record_call<'b'>, record_call<'c'>, record_call<'d'>,
-		record_call<'e'>, record_call<'f'>, record_call<'g'>, record_call<'h'>, record_call<'i'>,
-		record_call<'j'>, record_call<'k'>, record_call<'l'>, record_call<'m'>, record_call<'n'>,
-		record_call<'o'>, record_call<'p'>, record_call<'q'>};
+	void (*const funcs[])() = {record_call<'a'>, record_call<'b'>, record_call<'c'>, record_call<'d'>, record_call<'e'>,
+		record_call<'f'>, record_call<'g'>, record_call<'h'>, record_call<'i'>, record_call<'j'>, record_call<'k'>,
+		record_call<'l'>, record_call<'m'>, record_call<'n'>, record_call<'o'>, record_call<'p'>, record_call<'q'>};
 	for (auto f : funcs)
 		I_AddExitFunc(f);
 	I_ShutdownSystem();
@@ -105,8 +104,8 @@ void register_seventeen_and_shut_down_twice()
 
 void remove_and_shut_down()
 {
-	void (*const funcs[])() = {record_call<'a'>, record_call<'b'>, record_call<'c'>, record_call<'d'>,
-		record_call<'e'>, record_call<'a'>};
+	void (*const funcs[])() = {record_call<'a'>, record_call<'b'>, record_call<'c'>, record_call<'d'>, record_call<'e'>,
+		record_call<'a'>};
 	for (auto f : funcs)
 		I_AddExitFunc(f);
 	I_RemoveExitFunc(record_call<'c'>);
@@ -210,8 +209,8 @@ TEST(CrashReport, AppendsOneBlockPerCrash)
 
 	const std::string log = read_file(home.file("crash-log.txt"));
 	const std::string head = "------------------------\n\n"
-		"An error occurred within Quelvarine! Send this stack trace to someone who can help!\n"
-		"Time of crash: ";
+							 "An error occurred within Quelvarine! Send this stack trace to someone who can help!\n"
+							 "Time of crash: ";
 	ASSERT_TRUE(log.starts_with(head)) << log;
 	const size_t second = log.find(head, 1);
 	ASSERT_NE(second, std::string::npos) << log;
@@ -300,7 +299,8 @@ TEST(Program, TerminationRequestQuitsInOrder)
 TEST(Program, AFatalErrorIsLoggedAndEndsWithMinusOne)
 {
 	TempDir dir;
-	ProgramRun run = run_program({{"-dedicated", "-home", dir.path().string(), "@" + dir.file("nothing.rsp")}, dir.path().string(), ""});
+	ProgramRun run = run_program(
+		{{"-dedicated", "-home", dir.path().string(), "@" + dir.file("nothing.rsp")}, dir.path().string(), ""});
 	EXPECT_TRUE(exited_with(run, 255)) << run.output;
 	const std::string log = read_file(dir.file("quelvarine/latest-log.txt"));
 	EXPECT_NE(log.find("\nI_Error(): Response file " + dir.file("nothing.rsp") + " not found\n"), std::string::npos)
@@ -324,10 +324,11 @@ TEST(Program, TerminalConsoleFallsBackWithoutATty)
 	for (const Case &c : cases)
 	{
 		TempDir dir;
-		ProgramRun run = run_program({{"-dedicated", c.option, "-home", dir.path().string(), "+quit"}, dir.path().string(), ""});
+		ProgramRun run = run_program(
+			{{"-dedicated", c.option, "-home", dir.path().string(), "+quit"}, dir.path().string(), ""});
 		EXPECT_TRUE(exited_with(run, 0)) << run.output;
-		EXPECT_EQ(run.output.find("stdin is not a tty, tty console mode failed\n") != std::string::npos,
-			c.tty_message) << c.option << ": " << run.output;
+		EXPECT_EQ(run.output.find("stdin is not a tty, tty console mode failed\n") != std::string::npos, c.tty_message)
+			<< c.option << ": " << run.output;
 		EXPECT_EQ(!run.output.empty(), c.any_output) << c.option << ": " << run.output;
 		EXPECT_NE(read_file(dir.file("quelvarine/latest-log.txt")).find("Entering main game loop"), std::string::npos)
 			<< c.option;

@@ -45,8 +45,8 @@ TEST(EndText, ColoursChangeOnlyWithTheAttributeAndResetEachRow)
 	screen[163] = 0x1F;
 
 	const std::string text = I_FormatEndTxt(screen.data(), screen.size());
-	const std::string row1 = escape("1;37") + escape("44") + "AB" + escape("37") + escape("40") + "C" +
-		escape("30") + escape("40") + std::string(77, 'a') + "\033[0m\n";
+	const std::string row1 = escape("1;37") + escape("44") + "AB" + escape("37") + escape("40") + "C" + escape("30") +
+		escape("40") + std::string(77, 'a') + "\033[0m\n";
 	const std::string row2 = "D" + escape("1;37") + escape("44") + "E" + escape("30") + escape("40") +
 		std::string(78, 'a') + "\033[0m\n";
 	ASSERT_TRUE(text.starts_with(row1 + row2)) << text.substr(0, 200);

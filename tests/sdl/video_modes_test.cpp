@@ -34,13 +34,12 @@ protected:
 	}
 };
 
-const std::string modelist =
-	"NOTE: Under SDL2, all modes are supported on all platforms.\n"
-	"Under opengl, fullscreen only supports native desktop resolution.\n"
-	"Under software, the mode is stretched up to desktop resolution.\n"
-	" 0: 1920x1200\n 1: 1920x1080\n 2: 1680x1050\n 3: 1600x1200\n 4: 1600x900\n 5: 1366x768\n"
-	" 6: 1440x900\n 7: 1280x1024\n 8: 1280x960\n 9: 1280x800\n10: 1280x720\n11: 1152x864\n"
-	"12: 1024x768\n13: 800x600\n14: 640x480\n15: 640x400\n16: 320x240\n17: 320x200\n";
+const std::string modelist = "NOTE: Under SDL2, all modes are supported on all platforms.\n"
+							 "Under opengl, fullscreen only supports native desktop resolution.\n"
+							 "Under software, the mode is stretched up to desktop resolution.\n"
+							 " 0: 1920x1200\n 1: 1920x1080\n 2: 1680x1050\n 3: 1600x1200\n 4: 1600x900\n 5: 1366x768\n"
+							 " 6: 1440x900\n 7: 1280x1024\n 8: 1280x960\n 9: 1280x800\n10: 1280x720\n11: 1152x864\n"
+							 "12: 1024x768\n13: 800x600\n14: 640x480\n15: 640x400\n16: 320x240\n17: 320x200\n";
 
 TEST(VideoModes, TableQueries)
 {
@@ -49,8 +48,8 @@ TEST(VideoModes, TableQueries)
 	{
 		int32_t width, height, mode;
 	};
-	for (Size s : {Size{320, 200, 17}, Size{1366, 768, 5}, Size{1920, 1200, 0}, Size{1440, 900, 6},
-			 Size{800, 601, -1}, Size{1920, 1000, -1}, Size{0, 0, -1}})
+	for (Size s : {Size{320, 200, 17}, Size{1366, 768, 5}, Size{1920, 1200, 0}, Size{1440, 900, 6}, Size{800, 601, -1},
+			 Size{1920, 1000, -1}, Size{0, 0, -1}})
 		EXPECT_EQ(VID_GetModeForSize(s.width, s.height), s.mode) << s.width << "x" << s.height;
 
 	EXPECT_STREQ(VID_GetModeName(-1), "Fallback");

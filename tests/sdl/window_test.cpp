@@ -50,7 +50,10 @@ protected:
 		}
 	}
 
-	static bool Fullscreen() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP; }
+	static bool Fullscreen()
+	{
+		return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+	}
 };
 
 TEST_F(Window, StartsAs320By200WithAPresenterContext)
@@ -302,8 +305,8 @@ TEST_F(MouseGrab, UpdateCapturesOnlyWhenTheRulesAllow)
 		con_destlines = c.console;
 		menuactive = c.menu;
 		I_UpdateMouseGrab();
-		EXPECT_EQ(Captured(), c.captures) << "state " << c.state << " paused " << int(c.paused)
-			<< " console " << c.console << " menu " << c.menu;
+		EXPECT_EQ(Captured(), c.captures)
+			<< "state " << c.state << " paused " << int(c.paused) << " console " << c.console << " menu " << c.menu;
 		SDLforceUngrabMouse();
 	}
 	gamestate = GS_TITLESCREEN;

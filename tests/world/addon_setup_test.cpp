@@ -130,13 +130,14 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 	for (const char *c = S_sfx[sfx].name; *c; c++)
 		lump += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 	CallTrace_Start();
-	ASSERT_TRUE(Partial("sounds.wad", WadBuilder()
-											  .Lump(lump, "snd")
-											  .Lump("DSNOSUCH", "snd")
-											  .Lump("O_TUNE", "ogg")
-											  .Lump("O_TUNE2", "ogg")
-											  .Lump("D_MIDI", "mid")
-											  .Build()));
+	ASSERT_TRUE(Partial("sounds.wad",
+		WadBuilder()
+			.Lump(lump, "snd")
+			.Lump("DSNOSUCH", "snd")
+			.Lump("O_TUNE", "ogg")
+			.Lump("O_TUNE2", "ogg")
+			.Lump("D_MIDI", "mid")
+			.Build()));
 	EXPECT_THAT(log, HasSubstr("1 sounds replaced\n"));
 	EXPECT_THAT(log, HasSubstr("1 midi musics ignored\n"));
 	EXPECT_THAT(log, HasSubstr("2 digital musics replaced\n"));
@@ -153,12 +154,13 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 // read, so both may name a skin of the same file.
 TEST_F(AddonSetup, SkinsOfAFileComeBeforeItsPatchesAndSpriteInformation)
 {
-	ASSERT_TRUE(Partial("skin.wad", WadBuilder()
-											.Lump("S_SKIN", "name = newcomer\nkartweight = 3\n")
-											.Lump("STINA0", Bytes(16, 1))
-											.Lump("P_SKIN", "name = newcomer\nkartweight = 7\n")
-											.Lump("SPRTINFO", "SPRITE2 STIN { SKIN newcomer FRAME A { XPIVOT 4 } }")
-											.Build()));
+	ASSERT_TRUE(Partial("skin.wad",
+		WadBuilder()
+			.Lump("S_SKIN", "name = newcomer\nkartweight = 3\n")
+			.Lump("STINA0", Bytes(16, 1))
+			.Lump("P_SKIN", "name = newcomer\nkartweight = 7\n")
+			.Lump("SPRTINFO", "SPRITE2 STIN { SKIN newcomer FRAME A { XPIVOT 4 } }")
+			.Build()));
 	EXPECT_THAT(log, HasSubstr("Added skin 'newcomer'\n"));
 	const int32_t skin = R_SkinAvailableEx("newcomer", false);
 	ASSERT_GE(skin, 0) << log;
@@ -176,11 +178,12 @@ TEST_F(AddonSetup, PK3SoundsAreThoseInsideTheSoundsFolder)
 		sfx++;
 	const std::string lump = std::string("DS") + S_sfx[sfx].name;
 	CallTrace_Start();
-	ASSERT_TRUE(Partial("sounds.pk3", Pk3Builder()
-											  .File(lump + ".ogg", "outside")
-											  .Folder("Sounds/")
-											  .File("Sounds/" + lump + ".ogg", "inside")
-											  .Build()));
+	ASSERT_TRUE(Partial("sounds.pk3",
+		Pk3Builder()
+			.File(lump + ".ogg", "outside")
+			.Folder("Sounds/")
+			.File("Sounds/" + lump + ".ogg", "inside")
+			.Build()));
 	const auto &calls = CallTrace_Calls();
 	EXPECT_EQ(std::count(calls.begin(), calls.end(), "I_FreeSfx"), 1);
 	EXPECT_THAT(log, Not(HasSubstr("sounds replaced")));

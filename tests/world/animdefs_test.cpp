@@ -37,7 +37,6 @@ struct Resolved
 class Animdefs : public wadtest::WadTest
 {
 protected:
-
 	uint16_t AddAtStartup(const std::string &name, const Bytes &bytes)
 	{
 		const std::string path = Write(name, bytes);
@@ -155,8 +154,8 @@ TEST_F(Animdefs, EachTextureOfARunShowsThePicturesAfterIt)
 		uint32_t time;
 		int32_t a, e, f;
 	};
-	for (Case c : {Case{0, 0, 4, 5}, Case{7, 0, 4, 5}, Case{8, 1, 0, 5}, Case{15, 1, 0, 5}, Case{16, 2, 1, 5},
-			 Case{40, 0, 4, 5}})
+	for (Case c :
+		{Case{0, 0, 4, 5}, Case{7, 0, 4, 5}, Case{8, 1, 0, 5}, Case{15, 1, 0, 5}, Case{16, 2, 1, 5}, Case{40, 0, 4, 5}})
 	{
 		leveltime = c.time;
 		P_AnimatePics();
@@ -177,10 +176,11 @@ TEST_F(Animdefs, TheNewestArchiveDefinesAStartName)
 TEST_F(Animdefs, AMistakeInAnArchiveAddedLaterDropsOnlyThatLump)
 {
 	AddAtStartup("base.wad", ArchiveWithAnimdefs("TEXTURE A RANGE B TICS 2\n"));
-	Add("late.wad", WadBuilder()
-						.Lump("ANIMDEFS", std::string("TEXTURE C RANGE D TICS 3\nTEXTURE E RANGE F TICS 0\n"))
-						.Lump("ANIMDEFS", std::string("TEXTURE D RANGE C TICS 3\n"))
-						.Build());
+	Add("late.wad",
+		WadBuilder()
+			.Lump("ANIMDEFS", std::string("TEXTURE C RANGE D TICS 3\nTEXTURE E RANGE F TICS 0\n"))
+			.Lump("ANIMDEFS", std::string("TEXTURE D RANGE C TICS 3\n"))
+			.Build());
 	const std::string output = Build();
 	EXPECT_NE(output.find("Expected a positive integer for \"E\"'s animation speed, got \"0\""), std::string::npos)
 		<< output;

@@ -274,58 +274,68 @@ TEST_F(BinaryMapLoad, ThingFieldsBecomeArguments)
 {
 	const uint16_t EXTRA = 1, SPECIAL = 4, AMBUSH = 8;
 	const ThingCase cases[] = {
-		{"119 with special and extra", {0, 0, 0, 119, SPECIAL | EXTRA}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.args[0], 0);
-			 EXPECT_EQ(t.args[1], 0);
-		 }},
-		{"119 with special", {0, 0, 0, 119, SPECIAL | AMBUSH}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.args[0], 2);
-			 EXPECT_EQ(t.args[1], 1);
-		 }},
+		{"119 with special and extra", {0, 0, 0, 119, SPECIAL | EXTRA},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.args[0], 0);
+				EXPECT_EQ(t.args[1], 0);
+			}},
+		{"119 with special", {0, 0, 0, 119, SPECIAL | AMBUSH},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.args[0], 2);
+				EXPECT_EQ(t.args[1], 1);
+			}},
 		{"player start with ambush", {0, 0, 0, 5, AMBUSH}, [](const mapthing_t &t) { EXPECT_EQ(t.args[0], 1); }},
 		{"135 extra", {0, 0, 0, 135 | 0x2000, 0}, [](const mapthing_t &t) { EXPECT_EQ(t.args[0], 3); }},
-		{"204", {0, 0, 0, 204 | 0x3000, EXTRA | AMBUSH}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.args[4], -305);
-			 EXPECT_EQ(t.args[5], 3);
-		 }},
+		{"204", {0, 0, 0, 204 | 0x3000, EXTRA | AMBUSH},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.args[4], -305);
+				EXPECT_EQ(t.args[5], 3);
+			}},
 		{"502 angle and extra", {0, 0, 725, 502 | 0x1000, 0}, [](const mapthing_t &t) { EXPECT_EQ(t.args[0], 31); }},
-		{"753", {0, 0, 0x1234, 753, 0}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.args[0], 0x12);
-			 EXPECT_EQ(t.args[1], 0x34);
-		 }},
-		{"1300 negative angle", {0, 0, static_cast<int16_t>(0xE400), 1300 | 0x2000, AMBUSH}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.args[0], -17);
-			 EXPECT_EQ(t.args[1], 17);
-			 EXPECT_EQ(t.args[2], 70);
-			 EXPECT_EQ(t.args[3], 1);
-		 }},
-		{"1703 special and extra", {0, 0, 0x2005, 1703 | 0x2000, SPECIAL | EXTRA | AMBUSH}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.args[0], 5);
-			 EXPECT_EQ(t.args[1], 64);
-			 EXPECT_EQ(t.args[2], 64);
-			 EXPECT_EQ(t.args[3], 2);
-			 EXPECT_EQ(t.args[4], 1);
-		 }},
-		{"1704 pitch", {0, 0, 0, 1704, 0x0005}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.pitch, 60);
-			 EXPECT_EQ(t.options, 0);
-		 }},
-		{"1713 angles", {0, 0, static_cast<int16_t>(0x8040), 1713, 0x0013}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.angle, 180);
-			 EXPECT_EQ(t.pitch, 90);
-			 EXPECT_EQ(t.args[0], 80);
-			 EXPECT_EQ(t.options, 0x10);
-		 }},
-		{"2001 waypoint without its line", {0, 0, 12, 2001 | 0x1000, (40 << 4) | SPECIAL}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.tid, 12);
-			 EXPECT_EQ(t.args[0], 40);
-			 EXPECT_EQ(t.z, 0);
-			 EXPECT_EQ(t.args[2], 8 | 2);
-		 }},
-		{"3441", {0, 0, 0, 3441 | 0x5000, 0xF}, [](const mapthing_t &t) {
-			 EXPECT_EQ(t.args[0], 0xD);
-			 EXPECT_EQ(t.args[1], 5);
-		 }},
+		{"753", {0, 0, 0x1234, 753, 0},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.args[0], 0x12);
+				EXPECT_EQ(t.args[1], 0x34);
+			}},
+		{"1300 negative angle", {0, 0, static_cast<int16_t>(0xE400), 1300 | 0x2000, AMBUSH},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.args[0], -17);
+				EXPECT_EQ(t.args[1], 17);
+				EXPECT_EQ(t.args[2], 70);
+				EXPECT_EQ(t.args[3], 1);
+			}},
+		{"1703 special and extra", {0, 0, 0x2005, 1703 | 0x2000, SPECIAL | EXTRA | AMBUSH},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.args[0], 5);
+				EXPECT_EQ(t.args[1], 64);
+				EXPECT_EQ(t.args[2], 64);
+				EXPECT_EQ(t.args[3], 2);
+				EXPECT_EQ(t.args[4], 1);
+			}},
+		{"1704 pitch", {0, 0, 0, 1704, 0x0005},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.pitch, 60);
+				EXPECT_EQ(t.options, 0);
+			}},
+		{"1713 angles", {0, 0, static_cast<int16_t>(0x8040), 1713, 0x0013},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.angle, 180);
+				EXPECT_EQ(t.pitch, 90);
+				EXPECT_EQ(t.args[0], 80);
+				EXPECT_EQ(t.options, 0x10);
+			}},
+		{"2001 waypoint without its line", {0, 0, 12, 2001 | 0x1000, (40 << 4) | SPECIAL},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.tid, 12);
+				EXPECT_EQ(t.args[0], 40);
+				EXPECT_EQ(t.z, 0);
+				EXPECT_EQ(t.args[2], 8 | 2);
+			}},
+		{"3441", {0, 0, 0, 3441 | 0x5000, 0xF},
+			[](const mapthing_t &t) {
+				EXPECT_EQ(t.args[0], 0xD);
+				EXPECT_EQ(t.args[1], 5);
+			}},
 		{"290 takes its id from the extra parameter", {0, 0, 0, 290 | 0x7000, 0},
 			[](const mapthing_t &t) { EXPECT_EQ(t.tid, 7); }},
 	};
@@ -351,19 +361,22 @@ struct LineCase
 TEST_F(BinaryMapLoad, LineTypesBecomeSpecialsAndArguments)
 {
 	const LineCase cases[] = {
-		{"905 translucency", [](BinaryMap &m) { m.lines[6].special = 905; }, [](const std::string &) {
-			 EXPECT_EQ(lines[6].special, 905);
-			 EXPECT_EQ(lines[6].alpha, 4 * FRACUNIT / 10);
-			 EXPECT_EQ(lines[6].blendmode, AST_ALPHA);
-		 }},
-		{"915 additive", [](BinaryMap &m) { m.lines[6].special = 915; }, [](const std::string &) {
-			 EXPECT_EQ(lines[6].alpha, FRACUNIT / 2);
-			 EXPECT_EQ(lines[6].blendmode, AST_ADD);
-		 }},
-		{"940 modulate", [](BinaryMap &m) { m.lines[6].special = 940; }, [](const std::string &) {
-			 EXPECT_EQ(lines[6].alpha, FRACUNIT);
-			 EXPECT_EQ(lines[6].blendmode, AST_MODULATE);
-		 }},
+		{"905 translucency", [](BinaryMap &m) { m.lines[6].special = 905; },
+			[](const std::string &) {
+				EXPECT_EQ(lines[6].special, 905);
+				EXPECT_EQ(lines[6].alpha, 4 * FRACUNIT / 10);
+				EXPECT_EQ(lines[6].blendmode, AST_ALPHA);
+			}},
+		{"915 additive", [](BinaryMap &m) { m.lines[6].special = 915; },
+			[](const std::string &) {
+				EXPECT_EQ(lines[6].alpha, FRACUNIT / 2);
+				EXPECT_EQ(lines[6].blendmode, AST_ADD);
+			}},
+		{"940 modulate", [](BinaryMap &m) { m.lines[6].special = 940; },
+			[](const std::string &) {
+				EXPECT_EQ(lines[6].alpha, FRACUNIT);
+				EXPECT_EQ(lines[6].blendmode, AST_MODULATE);
+			}},
 		{"401 with 0x8",
 			[](BinaryMap &m) {
 				m.lines[6].special = 401;
@@ -461,10 +474,11 @@ TEST_F(BinaryMapLoad, LineTypesBecomeSpecialsAndArguments)
 				EXPECT_EQ(lines[0].special, 455);
 				EXPECT_EQ(lines[0].args[2], 0);
 			}},
-		{"455 with an offset", [](BinaryMap &m) {
-			 m.lines[0].special = 455;
-			 m.sides[0].yoffset = -5;
-		 },
+		{"455 with an offset",
+			[](BinaryMap &m) {
+				m.lines[0].special = 455;
+				m.sides[0].yoffset = -5;
+			},
 			[](const std::string &) { EXPECT_EQ(lines[0].args[2], 52); }},
 		{"8 sector flags",
 			[](BinaryMap &m) {
@@ -498,9 +512,7 @@ TEST_F(BinaryMapLoad, LineTypesBecomeSpecialsAndArguments)
 				m.lines[6].flags = 0x4 | 0x10 | 0x100 | 0x8;
 				m.lines[6].special = 100;
 			},
-			[](const std::string &) {
-				EXPECT_EQ(lines[6].flags & (ML_MIDPEG | ML_SKEWTD), uint32_t{ML_SKEWTD});
-			}},
+			[](const std::string &) { EXPECT_EQ(lines[6].flags & (ML_MIDPEG | ML_SKEWTD), uint32_t{ML_SKEWTD}); }},
 	};
 	for (const LineCase &c : cases)
 	{

@@ -74,9 +74,16 @@ TEST_F(BinaryNodes, ClassicLumpsThatDoNotFitAreRefused)
 		{"side 2", [](ClassicNodes &n) { n.segs[0].side = 2; }, "seg 0 has side 2"},
 		{"missing back side", [](ClassicNodes &n) { n.segs[0].side = 1; },
 			"Seg 0 refers to side 1 of linedef 0, which doesn't exist"},
-		{"subsector past the segs", [](ClassicNodes &n) { n.subsectors[1] = {3, 2}; },
+		{"subsector past the segs",
+			[](ClassicNodes &n) {
+				n.subsectors[1] = {3, 2};
+			},
 			"subsector 1 holds segs 2 to 5 of 4"},
-		{"subsector without segs", [](ClassicNodes &n) { n.subsectors[1] = {0, 2}; }, "subsector 1 holds segs 2 to 2"},
+		{"subsector without segs",
+			[](ClassicNodes &n) {
+				n.subsectors[1] = {0, 2};
+			},
+			"subsector 1 holds segs 2 to 2"},
 		{"child names a later node", [](ClassicNodes &n) { n.nodes[0].children[1] = 1; }, "node 0 has child 0x0001"},
 		{"child names a missing subsector", [](ClassicNodes &n) { n.nodes[0].children[1] = 0x8002; },
 			"node 0 has child 0x8002"},

@@ -24,8 +24,8 @@ TextmapWriter LinesMap(const std::vector<Segment> &segments)
 	map.Block("sector", {{"texturefloor", TextmapWriter::Quote("F")}, {"textureceiling", TextmapWriter::Quote("C")}});
 	for (std::size_t i = 0; i < segments.size(); i++)
 	{
-		map.Block("linedef", {{"v1", std::to_string(2 * i)}, {"v2", std::to_string(2 * i + 1)},
-								 {"sidefront", std::to_string(i)}});
+		map.Block("linedef",
+			{{"v1", std::to_string(2 * i)}, {"v2", std::to_string(2 * i + 1)}, {"sidefront", std::to_string(i)}});
 		map.Block("sidedef", {{"sector", "0"}});
 	}
 	return map;

@@ -33,12 +33,11 @@ TEST_F(CeilingMovers, KindsAndTheirDestinations)
 		{"raise to the highest around, done", [] { return EV_DoRaiseCeilingToHighest(1); }, 129, 256 * U, true},
 		{"lower to the lowest around, and hold", [] { return EV_DoLowerCeilingToLowestFast(1); }, 40, 64 * U, false},
 		{"instant raise, and hold", [] { return EV_DoInstantRaiseCeiling(1); }, 3, 256 * U, false},
-		{"by height below the floor stops at it", [] { return EV_DoMoveCeilingByHeight(1, -50 * U, 64 * U, 0, -1); },
-			3, 0, true},
+		{"by height below the floor stops at it", [] { return EV_DoMoveCeilingByHeight(1, -50 * U, 64 * U, 0, -1); }, 3,
+			0, true},
 		{"instant by height", [] { return EV_DoInstantMoveCeilingByHeight(1, 300 * U, -1); }, 1, 300 * U, true},
 		{"by distance", [] { return EV_DoMoveCeilingByDistance(1, 16 * U, 8 * U, false); }, 2, 144 * U, false},
-		{"by distance 0 ends at once", [] { return EV_DoMoveCeilingByDistance(1, 0, 8 * U, false); }, 1, 128 * U,
-			true},
+		{"by distance 0 ends at once", [] { return EV_DoMoveCeilingByDistance(1, 0, 8 * U, false); }, 1, 128 * U, true},
 		{"by distance, instant", [] { return EV_DoMoveCeilingByDistance(1, -100 * U, 1, true); }, 1, 28 * U, true},
 	};
 	for (const auto &c : cases)

@@ -24,14 +24,11 @@ protected:
 	}
 	static void Vertex(RoomRow &row, int x, int y, int height, int tid)
 	{
-		row.map.text.Block("thing", {{"type", "750"}, {"x", std::to_string(x)}, {"y", std::to_string(y)},
-										{"height", std::to_string(height)}, {"id", std::to_string(tid)},
-										{"thingarg0", "1"}});
+		row.map.text.Block("thing",
+			{{"type", "750"}, {"x", std::to_string(x)}, {"y", std::to_string(y)}, {"height", std::to_string(height)},
+				{"id", std::to_string(tid)}, {"thingarg0", "1"}});
 	}
-	static fixed16_t FloorAt(std::size_t s, int x, int y)
-	{
-		return P_GetSectorFloorZAt(&sectors[s], x * U, y * U);
-	}
+	static fixed16_t FloorAt(std::size_t s, int x, int y) { return P_GetSectorFloorZAt(&sectors[s], x * U, y * U); }
 };
 
 TEST_F(DynamicSlopes, LineSlopesFollowTheirSectors)

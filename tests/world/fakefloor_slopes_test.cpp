@@ -15,11 +15,11 @@ using yrvo::fixtures::RoomSpec;
 class FakeFloorSlopes : public LevelSpecialsTest
 {
 protected:
-
 	static void Anchor(RoomMap &map, int x, int y, int height)
 	{
-		map.text.Block("thing", {{"type", "777"}, {"x", std::to_string(x)}, {"y", std::to_string(y)},
-									{"height", std::to_string(height)}, {"thingarg0", "1"}});
+		map.text.Block("thing",
+			{{"type", "777"}, {"x", std::to_string(x)}, {"y", std::to_string(y)}, {"height", std::to_string(height)},
+				{"thingarg0", "1"}});
 	}
 	static void Special(RoomMap &map, std::size_t line, int special, const std::vector<int> &args)
 	{

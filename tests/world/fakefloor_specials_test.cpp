@@ -96,12 +96,8 @@ TEST_F(FakeFloorSpecials, SetOpacityClampsAndIsRelativeOnRequest)
 		int32_t alpha;
 		bool translucent;
 	} cases[] = {
-		{255, 0, 0, 1, true},
-		{255, 300, 0, 256, false},
-		{100, 0x10080, 0, 128, true}, // the value's low 16 bits
-		{200, 100, 1, 256, false},
-		{10, -20, 1, 1, true},
-		{100, 50, 2, 50, false}, // no translucency change
+		{255, 0, 0, 1, true}, {255, 300, 0, 256, false}, {100, 0x10080, 0, 128, true}, // the value's low 16 bits
+		{200, 100, 1, 256, false}, {10, -20, 1, 1, true}, {100, 50, 2, 50, false},     // no translucency change
 	};
 	for (const Case &c : cases)
 	{
@@ -201,8 +197,9 @@ TEST_F(FakeFloorSpecials, FadeRunsToItsEndWithTheControlSectorsLight)
 	EXPECT_NE(sectors[3].lightingdata, nullptr);
 
 	const std::string text = DebugOutput([&] { P_StartFakeFloorFades(fade.data()); });
-	EXPECT_EQ(text, "Special type 453 Executor: Fade FOF thinker already exists, timer: 10\n"
-					"Special type 453 Executor: Fade FOF thinker already exists, timer: 10\n");
+	EXPECT_EQ(text,
+		"Special type 453 Executor: Fade FOF thinker already exists, timer: 10\n"
+		"Special type 453 Executor: Fade FOF thinker already exists, timer: 10\n");
 
 	RunTics(11);
 	EXPECT_EQ(a->alpha, 128);
@@ -253,7 +250,12 @@ TEST_F(FakeFloorSpecials, CrumbleReturnFollowsTheModeAndTheNoReturnFlag)
 		bool noreturn;
 		bool crumblereturn;
 	} cases[] = {
-		{0, false, true}, {1, false, false}, {2, false, true}, {2, true, false}, {3, true, true}, {3, false, false},
+		{0, false, true},
+		{1, false, false},
+		{2, false, true},
+		{2, true, false},
+		{3, true, true},
+		{3, false, false},
 	};
 	for (const Case &c : cases)
 	{

@@ -264,11 +264,11 @@ TEST_F(FakeFloor, LaserHurtsOnlyWhatIsStrictlyInsideItsSlab)
 		uint32_t flags;
 		bool hurt;
 	} cases[] = {
-		{64 * FRACUNIT, MF_SHOOTABLE, false},     // standing on its top
+		{64 * FRACUNIT, MF_SHOOTABLE, false}, // standing on its top
 		{63 * FRACUNIT, MF_SHOOTABLE, true},
-		{16 * FRACUNIT, MF_SHOOTABLE, false},     // its head touches the bottom
+		{16 * FRACUNIT, MF_SHOOTABLE, false}, // its head touches the bottom
 		{17 * FRACUNIT, MF_SHOOTABLE, true},
-		{40 * FRACUNIT, 0, false},                // not shootable
+		{40 * FRACUNIT, 0, false}, // not shootable
 		{40 * FRACUNIT, MF_SHOOTABLE | MF_BOSS, false},
 	};
 	std::vector<mobj_t *> objects;

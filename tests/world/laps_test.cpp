@@ -153,7 +153,8 @@ TEST_F(Laps, BestLapOnlyImprovesOrStartsEmpty)
 	{
 		int32_t best, timer, expected;
 	};
-	for (const Case &c : {Case{0, 300, 300}, Case{200, 300, 200}, Case{400, 300, 300}, Case{0, -1, -1}, Case{200, -1, 200}})
+	for (const Case &c :
+		{Case{0, 300, 300}, Case{200, 300, 200}, Case{400, 300, 300}, Case{0, -1, -1}, Case{200, -1, 200}})
 	{
 		racer->laps = racer->latestlap = 1;
 		racer->cheatchecknum = numcheatchecks;
@@ -206,7 +207,10 @@ TEST_F(Laps, LapPointsByPositionFieldAndDuel)
 		int32_t points;
 	};
 	const Case cases[] = {
-		{3, false, 1, false, 2}, {2, true, 1, false, 1}, {3, false, 2, false, 1}, {3, false, 3, true, 0},
+		{3, false, 1, false, 2},
+		{2, true, 1, false, 1},
+		{3, false, 2, false, 1},
+		{3, false, 3, true, 0},
 		{1, false, 1, false, 0},
 	};
 	for (const Case &c : cases)

@@ -76,7 +76,8 @@ TEST_F(LevelFlats, RunTimeFlatsGrowTheLevelTable)
 TEST_F(LevelFlats, TheSkyFlatTakesTheNextIndexAfterTheSectors)
 {
 	TextmapWriter map = TextmapWriter::Room();
-	map.Block("sector", {{"texturefloor", TextmapWriter::Quote("F_SKY1")}, {"textureceiling", TextmapWriter::Quote("x")}});
+	map.Block("sector",
+		{{"texturefloor", TextmapWriter::Quote("F_SKY1")}, {"textureceiling", TextmapWriter::Quote("x")}});
 	ASSERT_TRUE(Load(map)) << log;
 	EXPECT_EQ(numlevelflats, 4u);
 	EXPECT_EQ(skyflatnum, 2);

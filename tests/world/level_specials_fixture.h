@@ -21,10 +21,7 @@ class LevelSpecialsTest : public MapTest
 {
 protected:
 	// Loads a row of rooms (room k is sector k, its first line is line 4k).
-	void LoadRooms(const std::vector<yrvo::fixtures::RoomSpec> &rooms)
-	{
-		LoadMap(yrvo::fixtures::SpecialRooms(rooms));
-	}
+	void LoadRooms(const std::vector<yrvo::fixtures::RoomSpec> &rooms) { LoadMap(yrvo::fixtures::SpecialRooms(rooms)); }
 	void LoadMap(const yrvo::fixtures::RoomMap &map)
 	{
 		UseTextures({"-", "WALL", "TOP", "BOTTOM"});

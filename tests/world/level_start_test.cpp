@@ -44,8 +44,9 @@ protected:
 	}
 	static std::string Thing(int type, int x, int y, int tid = 0, int arg0 = 0)
 	{
-		return "thing { type = " + std::to_string(type) + "; x = " + std::to_string(x) + ".0; y = " +
-			std::to_string(y) + ".0; id = " + std::to_string(tid) + "; arg0 = " + std::to_string(arg0) + "; }\n";
+		return "thing { type = " + std::to_string(type) + "; x = " + std::to_string(x) +
+			".0; y = " + std::to_string(y) + ".0; id = " + std::to_string(tid) + "; arg0 = " + std::to_string(arg0) +
+			"; }\n";
 	}
 	static LevelPk3 WithThings(const std::string &things)
 	{
@@ -77,16 +78,14 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	expected.insert(expected.end(), reborn.begin(), reborn.end());
 	const std::vector<std::string> rest = {"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo",
 		"G_IsModeAttackRetrying", "S_ClearSfx", "K_PodiumSequence", "Music_ResetLevelVolume", "K_PodiumSequence",
-		"F_EndTextPrompt",
-		"K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
+		"F_EndTextPrompt", "K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
 		// the previous level freed, the new runtime
-		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators",
-		"P_InitTIDHash", "R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages",
-		"R_ReInitColormaps", "CON_SetupBackColormap", "R_SetupSkyDraw", "P_MapStart",
+		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators", "P_InitTIDHash",
+		"R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages", "R_ReInitColormaps",
+		"CON_SetupBackColormap", "R_SetupSkyDraw", "P_MapStart",
 		// after the map data
-		"P_SpawnPrecipitation",
-		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
-		"K_CashInPowerLevels", "K_RaceLapCount", "G_ClearRetryFlag", "ACS_LoadLevelScripts",
+		"P_SpawnPrecipitation", "K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList",
+		"K_GenerateFinishBeamLine", "K_CashInPowerLevels", "K_RaceLapCount", "G_ClearRetryFlag", "ACS_LoadLevelScripts",
 		"P_PlaceChaseCameras", "K_InitDirector", "M_UpdateUnlockablesAndExtraEmblems", "G_GetBestTime", "P_MapEnd",
 		"G_CopyLevelTiccmds"};
 	expected.insert(expected.end(), rest.begin(), rest.end());
@@ -187,7 +186,8 @@ TEST_F(LevelStart, ColourRemapMustHold256Bytes)
 		StartWith(level);
 		encoremode = true;
 		prevencoremode = true;
-		EXPECT_DEATH(P_LoadLevel(false, false), "MAP01: ENCORE lump is not 256 bytes \\(actual size " + std::to_string(size) + " bytes\\)");
+		EXPECT_DEATH(P_LoadLevel(false, false),
+			"MAP01: ENCORE lump is not 256 bytes \\(actual size " + std::to_string(size) + " bytes\\)");
 	}
 	Reset();
 	LevelPk3 level;
@@ -206,7 +206,8 @@ TEST_F(LevelStart, MinimapBoundsMustBeTwo)
 		for (int i = 0; i < count; i++)
 			things += Thing(770, 10 * i, 10 * i);
 		StartWith(WithThings(things));
-		EXPECT_DEATH(P_LoadLevel(false, false), std::string("P_InitMinimapInfo: Too ") + (count == 1 ? "few" : "many") +
+		EXPECT_DEATH(P_LoadLevel(false, false),
+			std::string("P_InitMinimapInfo: Too ") + (count == 1 ? "few" : "many") +
 				" minimap helper objects! \\(found " + std::to_string(count) + " of mapthingnum 770, should have 2\\)");
 	}
 }
@@ -330,8 +331,8 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	CallTrace_Stop();
 	playeringame[0] = playeringame[3] = 0;
 	players[3].spectator = 0;
-	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots", "K_TimerInit",
-		"G_SetPlayerObjectPlacement", "G_SpawnPlayer", "G_SpawnPlayer", "K_UpdateAllPlayerPositions",
+	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots",
+		"K_TimerInit", "G_SetPlayerObjectPlacement", "G_SpawnPlayer", "G_SpawnPlayer", "K_UpdateAllPlayerPositions",
 		"P_RunCachedActions", "G_HandleSaveLevel", "ACS_RunLevelStartScripts", "LUA_HookInt",
 		"ACS_RunPlayerEnterScript", "P_MapEnd"};
 	EXPECT_EQ(Calls(), expected);

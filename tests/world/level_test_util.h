@@ -28,10 +28,10 @@
 namespace level_test
 {
 using yrvo::fixtures::Bytes;
-using yrvo::fixtures::Pk3Builder;
-using yrvo::fixtures::ToBytes;
 using yrvo::fixtures::LevelPk3;
+using yrvo::fixtures::Pk3Builder;
 using yrvo::fixtures::StaffGhost;
+using yrvo::fixtures::ToBytes;
 using yrvo::fixtures::WadBuilder;
 
 class LevelTest : public TestWorld

@@ -117,8 +117,8 @@ TEST_F(LightEffects, LightFadesReachTheirTarget)
 	} cases[] = {
 		{0, 160, 20, false, {120, 140, 160}},
 		{0, 40, 3, true, {80, 60, 40}},
-		{0, 100, 7, true, {}},   // already there
-		{0, 180, 0, false, {}},  // speed 0: at once in both modes
+		{0, 100, 7, true, {}},  // already there
+		{0, 180, 0, false, {}}, // speed 0: at once in both modes
 		{0, 20, 0, true, {}},
 	};
 	for (const Case &c : cases)

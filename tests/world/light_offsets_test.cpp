@@ -39,22 +39,22 @@ TEST_F(LightOffsets, WallsFollowTheirDirection)
 		int light, fine;
 	};
 	const Case cases[] = {
-		{16, false, 0, 0, 0, 0, 128, 2, 16},         // north-south
-		{16, false, 0, 0, 128, 0, 0, 2, 16},         // south-north
-		{16, false, 0, 0, 0, 128, 0, -2, -16},       // east-west
-		{16, false, 0, 0, 0, 128, 128, 0, 0},        // diagonal: half way
-		{0, false, 0, 0, 0, 0, 128, 0, 0},           // flat lighting
-		{255, false, 0, 0, 0, 0, 128, 32, 255},      // 31.875 rounds up
-		{16, true, ANGLE_180, 0, 0, 0, 128, 2, 16},  // light along the wall's normal
-		{16, true, 0, 0, 0, 0, 128, -2, -16},        // light from behind
-		{16, true, ANGLE_90, 0, 0, 0, 128, 0, 0},    // light along the wall
+		{16, false, 0, 0, 0, 0, 128, 2, 16},        // north-south
+		{16, false, 0, 0, 128, 0, 0, 2, 16},        // south-north
+		{16, false, 0, 0, 0, 128, 0, -2, -16},      // east-west
+		{16, false, 0, 0, 0, 128, 128, 0, 0},       // diagonal: half way
+		{0, false, 0, 0, 0, 0, 128, 0, 0},          // flat lighting
+		{255, false, 0, 0, 0, 0, 128, 32, 255},     // 31.875 rounds up
+		{16, true, ANGLE_180, 0, 0, 0, 128, 2, 16}, // light along the wall's normal
+		{16, true, 0, 0, 0, 0, 128, -2, -16},       // light from behind
+		{16, true, ANGLE_90, 0, 0, 0, 128, 0, 0},   // light along the wall
 	};
 	for (const Case &c : cases)
 	{
 		maplighting = {c.contrast, 0, c.directional, c.angle};
 		EXPECT_EQ(Offsets(c.x1, c.y1, c.x2, c.y2), std::make_pair(c.light, c.fine))
-			<< "contrast " << int(c.contrast) << " directional " << c.directional << " seg " << c.x1 << ","
-			<< c.y1 << " to " << c.x2 << "," << c.y2;
+			<< "contrast " << int(c.contrast) << " directional " << c.directional << " seg " << c.x1 << "," << c.y1
+			<< " to " << c.x2 << "," << c.y2;
 	}
 }
 

@@ -43,8 +43,8 @@ TEST_F(LineInit, GeometryFollowsTheVertices)
 		map.Block("linedef", {{"v1", "4"}, {"v2", "5"}, {"sidefront", "0"}});
 		ASSERT_TRUE(Load(map)) << log;
 		const line_t &l = lines[4];
-		const std::string where = std::to_string(c.x1) + "," + std::to_string(c.y1) + " -> " +
-			std::to_string(c.x2) + "," + std::to_string(c.y2);
+		const std::string where = std::to_string(c.x1) + "," + std::to_string(c.y1) + " -> " + std::to_string(c.x2) +
+			"," + std::to_string(c.y2);
 		EXPECT_EQ(l.dx, (c.x2 - c.x1) * FRACUNIT) << where;
 		EXPECT_EQ(l.dy, (c.y2 - c.y1) * FRACUNIT) << where;
 		EXPECT_EQ(l.slopetype, c.slopetype) << where;

@@ -24,8 +24,8 @@ struct TestLine
 		// Direction and class as the loader derives them.
 		line.dx = b.x - a.x;
 		line.dy = b.y - a.y;
-		line.slopetype = line.dx == 0 ? ST_VERTICAL
-			: line.dy == 0            ? ST_HORIZONTAL
+		line.slopetype = line.dx == 0        ? ST_VERTICAL
+			: line.dy == 0                   ? ST_HORIZONTAL
 			: (line.dx > 0) == (line.dy > 0) ? ST_POSITIVE
 											 : ST_NEGATIVE;
 	}
@@ -38,23 +38,20 @@ TEST(MapGeometry, PointSides)
 		std::array<int, 4> line;
 		int x, y, side;
 	} cases[] = {
-		{{0, 0, 100, 100}, 50, 50, 1},  // on a sloped line: back
-		{{0, 0, 100, 100}, 60, 40, 0},  // right of it
-		{{0, 0, 100, 100}, 40, 60, 1},
-		{{0, 0, 0, 100}, 0, 500, 1},    // on a vertical line going up: back
-		{{0, 0, 0, 100}, 1, 50, 0},     // right of it: front
-		{{0, 100, 0, 0}, 1, 50, 1},     // going down, the sides swap
-		{{0, 0, 100, 0}, 50, -1, 0},    // below a line going east
-		{{0, 0, 100, 0}, 50, 0, 0},     // on it
-		{{0, 0, 100, 0}, 50, 1, 1},
-		{{30000, -30000, -30000, 30000}, -30000, -30000, 0}, // products beyond 32 bits
+		{{0, 0, 100, 100}, 50, 50, 1},                              // on a sloped line: back
+		{{0, 0, 100, 100}, 60, 40, 0},                              // right of it
+		{{0, 0, 100, 100}, 40, 60, 1}, {{0, 0, 0, 100}, 0, 500, 1}, // on a vertical line going up: back
+		{{0, 0, 0, 100}, 1, 50, 0},                                 // right of it: front
+		{{0, 100, 0, 0}, 1, 50, 1},                                 // going down, the sides swap
+		{{0, 0, 100, 0}, 50, -1, 0},                                // below a line going east
+		{{0, 0, 100, 0}, 50, 0, 0},                                 // on it
+		{{0, 0, 100, 0}, 50, 1, 1}, {{30000, -30000, -30000, 30000}, -30000, -30000, 0}, // products beyond 32 bits
 	};
 	for (const auto &c : cases)
 	{
 		TestLine t(c.line[0], c.line[1], c.line[2], c.line[3]);
 		EXPECT_EQ(P_PointOnLineSide(c.x * FRACUNIT, c.y * FRACUNIT, &t.line), c.side)
-			<< c.line[0] << "," << c.line[1] << " to " << c.line[2] << "," << c.line[3] << " at " << c.x << ","
-			<< c.y;
+			<< c.line[0] << "," << c.line[1] << " to " << c.line[2] << "," << c.line[3] << " at " << c.x << "," << c.y;
 	}
 }
 
@@ -69,11 +66,11 @@ TEST(MapGeometry, BoxSides)
 		std::array<fixed16_t, 4> box;
 		int side;
 	} cases[] = {
-		{{0, 0, 100, 0}, box(20, 10, 0, 5), 1},     // above a line going east
+		{{0, 0, 100, 0}, box(20, 10, 0, 5), 1}, // above a line going east
 		{{0, 0, 100, 0}, box(-10, -20, 0, 5), 0},
 		{{0, 0, 100, 0}, box(10, -10, 0, 5), -1},
-		{{100, 0, 0, 0}, box(20, 10, 0, 5), 0},     // going west
-		{{0, 0, 0, 100}, box(10, 0, -20, -10), 1},  // left of a line going up
+		{{100, 0, 0, 0}, box(20, 10, 0, 5), 0},    // going west
+		{{0, 0, 0, 100}, box(10, 0, -20, -10), 1}, // left of a line going up
 		{{0, 0, 0, 100}, box(10, 0, 10, 20), 0},
 		{{0, 0, 0, 100}, box(10, 0, -5, 5), -1},
 		{{0, 0, 100, 100}, box(40, 30, 60, 70), 0}, // positive slope

@@ -269,14 +269,13 @@ TEST_F(MapLoad, BrokenTreesAreRefused)
 		{"unknown", [](RoomMap &m) { m.nodes.signature = "QQQQ"; }, "Unsupported BSP format detected"},
 		{"vertex count", [](RoomMap &m) { m.nodes.mapvertices = 5; },
 			"Vertex count in map data and nodes differ!.*is corrupt.*Invalid or corrupt map"},
-		{"bad vertex", [](RoomMap &m) { m.nodes.segs[5].v1 = 99; },
-			"Seg 5 in subsector 1 has invalid vertex 99!"},
-		{"bad line", [](RoomMap &m) { m.nodes.segs[1].line = 77; },
-			"Seg 1 in subsector 0 has invalid linedef 77!"},
+		{"bad vertex", [](RoomMap &m) { m.nodes.segs[5].v1 = 99; }, "Seg 5 in subsector 1 has invalid vertex 99!"},
+		{"bad line", [](RoomMap &m) { m.nodes.segs[1].line = 77; }, "Seg 1 in subsector 0 has invalid linedef 77!"},
 		{"bad side", [](RoomMap &m) { m.nodes.segs[1].side = 2; }, "corrupt: seg 1 has side 2.*Invalid"},
 		{"missing side", [](RoomMap &m) { m.nodes.segs[1].side = 1; },
 			"P_InitializeSeg: Seg 1 refers to side 1 of linedef 2, which doesn't exist!"},
-		{"only minisegments", [](RoomMap &m) { m.nodes.segs[4].line = m.nodes.segs[5].line = m.nodes.segs[6].line = 0xFFFF; },
+		{"only minisegments",
+			[](RoomMap &m) { m.nodes.segs[4].line = m.nodes.segs[5].line = m.nodes.segs[6].line = 0xFFFF; },
 			"Subsector 1 does not have any valid segs!"},
 		{"seg counts disagree", [](RoomMap &m) { m.nodes.subsectors[1] = 3; },
 			"the subsectors hold 7 segs, the tree 8"},
@@ -328,7 +327,9 @@ TEST_F(MapLoad, CorruptMapsNameTheirMapHeader)
 	mapheaderinfo = table;
 	nummapheaders = 1;
 	gamemap = 1;
-	EXPECT_DEATH(CorruptMapError("broken"), "Map RR_TESTMAP is corrupt: broken\n.*Invalid or corrupt map.\nLook in log file or text console for technical details.");
+	EXPECT_DEATH(CorruptMapError("broken"),
+		"Map RR_TESTMAP is corrupt: broken\n.*Invalid or corrupt map.\nLook in log file or text console for technical "
+		"details.");
 	gamemap = 3;
 	EXPECT_DEATH(CorruptMapError("broken"), "Map ID 2 is corrupt: broken");
 	gamemap = 1;
@@ -352,8 +353,9 @@ TEST_F(MapLoad, LinksSharedAndLonelySectors)
 	ScopedTextures tex({"WALL"});
 	RoomMap map = SplitRoom();
 	// A second sector that no line touches, and line 0 with the room on both sides.
-	map.text.Block("sector", {{"heightfloor", "8"}, {"heightceiling", "64"}, {"texturefloor", TextmapWriter::Quote("F")},
-								 {"textureceiling", TextmapWriter::Quote("C")}});
+	map.text.Block("sector",
+		{{"heightfloor", "8"}, {"heightceiling", "64"}, {"texturefloor", TextmapWriter::Quote("F")},
+			{"textureceiling", TextmapWriter::Quote("C")}});
 	map.text.Block("sidedef", {{"sector", "0"}});
 	map.text.Set("linedef", 0, "sideback", "4");
 	map.text.Set("linedef", 0, "twosided", "true");

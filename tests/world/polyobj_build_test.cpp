@@ -115,7 +115,8 @@ TEST_F(PolyBuild, EachFaultIsReportedAndTheLevelGoesOn)
 	auto none = [](PolyMap &) {};
 	auto standard = [](PolyTest &t) { t.Place(1, U(300), U(300), U(132), U(132)); };
 	const BuildFailure cases[] = {
-		{"open outline", [](PolyMap &m) { m.outlines[0].closed = false; }, standard, "Polyobject 1 is not closed\n", false},
+		{"open outline", [](PolyMap &m) { m.outlines[0].closed = false; }, standard, "Polyobject 1 is not closed\n",
+			false},
 		{"no special-20 line", [](PolyMap &m) { m.outlines[0].startline = false; }, standard, "Polyobject 1 is empty\n",
 			false},
 		{"spot without outline", none,
@@ -162,7 +163,7 @@ TEST_F(PolyBuild, UnclosedOutlineKeepsItsSegsAndNeverMoves)
 	ASSERT_EQ(numPolyObjects, 1);
 	polyobj_t *po = &PolyObjects[0];
 	EXPECT_TRUE(po->broken);
-	EXPECT_EQ(po->numsegs, 6u); // three lines, front and back
+	EXPECT_EQ(po->numsegs, 6u);                                              // three lines, front and back
 	EXPECT_EQ(log.find("is not closed"), log.rfind("is not closed")) << log; // reported once
 	EXPECT_FALSE(po->inblockmap);
 	EXPECT_FALSE(po->insubsector);

@@ -199,7 +199,7 @@ TEST_F(PolyMotion, RidingPlayerIsMovedByMomentumOnly)
 		int32_t onconveyor;
 		fixed16_t momx, cmomx;
 	};
-	const fixed16_t c = 2 * 0xF500;   // FixedMul(2.0, 0xF500)
+	const fixed16_t c = 2 * 0xF500;    // FixedMul(2.0, 0xF500)
 	const fixed16_t grip = 2 * 0x0B00; // FixedMul(2.0, 1.0 - friction)
 	const Case cases[] = {
 		{0, FRACUNIT + grip, c},

@@ -70,9 +70,9 @@ TEST_F(PolyMovers, RotationRunsItsWholeDistanceAndCutsTheLastStep)
 		fixed16_t thrust; // the speed in angle units shifted right by 8, at least 1.0
 	};
 	const Case cases[] = {
-		{8, 360, 360, 0xFFFFFFFE, FRACUNIT},        // a full turn ends two units short
+		{8, 360, 360, 0xFFFFFFFE, FRACUNIT}, // a full turn ends two units short
 		{8, 270, 270, FixedAngle(U(270)), FRACUNIT},
-		{24, 10, 4, FixedAngle(U(10)), 139810},     // 3, 3, 3 and a cut 1 degree
+		{24, 10, 4, FixedAngle(U(10)), 139810},       // 3, 3, 3 and a cut 1 degree
 		{24, -10, 4, 0u - FixedAngle(U(10)), 139810}, // the sign of the degrees is the direction
 		{-24, 10, 4, 0u - FixedAngle(U(10)), 139810},
 	};
@@ -148,7 +148,7 @@ TEST_F(PolyMovers, MoveTravelsItsDistanceExactly)
 		int tics;
 	};
 	const Case cases[] = {
-		{24, 0, 64, U(364), U(300), 22},  // 21 steps of 3 units, then a cut one
+		{24, 0, 64, U(364), U(300), 22}, // 21 steps of 3 units, then a cut one
 		{24, 90, 64, U(300), U(364), 22},
 		{16, 180, 10, U(290), U(300), 5},
 	};
@@ -426,10 +426,10 @@ TEST_F(PolyMovers, VisibilitySolidityAndTranslucencySpecials)
 		int32_t translucency;
 	};
 	const Case cases[] = {
-		{PolySetVisibilityTangibility, {1, 2, 0}, 0x1007, 0},  // invisible: no render bits, no specials
-		{PolySetVisibilityTangibility, {1, 0, 2}, 0x1004, 0},  // intangible
-		{PolySetVisibilityTangibility, {1, 1, 1}, 0x3F, 0},    // back to visible and solid
-		{PolySetVisibilityTangibility, {1, 3, 3}, 0x3F, 0},    // other values change nothing
+		{PolySetVisibilityTangibility, {1, 2, 0}, 0x1007, 0}, // invisible: no render bits, no specials
+		{PolySetVisibilityTangibility, {1, 0, 2}, 0x1004, 0}, // intangible
+		{PolySetVisibilityTangibility, {1, 1, 1}, 0x3F, 0},   // back to visible and solid
+		{PolySetVisibilityTangibility, {1, 3, 3}, 0x3F, 0},   // other values change nothing
 		{PolyTranslucency, {1, 7, 0}, 0x3F, 7},
 		{PolyTranslucency, {1, 5, 1}, 0x3F, 10},
 		{PolyTranslucency, {1, -30, 1}, 0x3F, 0},

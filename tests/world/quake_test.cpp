@@ -61,8 +61,8 @@ TEST_F(Quakes, StartRulesDecideWhatIsKept)
 		bool started, hasEpicenter;
 	};
 	for (Case c : {Case{10, kIntensity, 0, true, false}, Case{10, kIntensity, 512 * FRACUNIT, true, true},
-			 Case{0, kIntensity, 0, false, false}, Case{-5, kIntensity, 0, false, false},
-			 Case{10, 0, 0, false, false}, Case{10, -FRACUNIT, 0, false, false}})
+			 Case{0, kIntensity, 0, false, false}, Case{-5, kIntensity, 0, false, false}, Case{10, 0, 0, false, false},
+			 Case{10, -FRACUNIT, 0, false, false}})
 	{
 		g_quakes = nullptr;
 		P_StartQuake(c.tics, c.intensity, c.radius, &point);

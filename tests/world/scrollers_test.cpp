@@ -49,7 +49,6 @@ std::vector<T *> ThinkersOf()
 class ScrollerTest : public SpecialsTest
 {
 protected:
-
 	// The three level-start passes in their order; the debug lines land in log.
 	void Spawn()
 	{
@@ -104,13 +103,13 @@ TEST_F(ScrollerTest, FrictionPassMakesThinkersForFloorsOfTheirOwnGrip)
 		fixed16_t friction16, movefactor;
 	};
 	const Case cases[] = {
-		{"0.95703125", false, 0, 0},              // the default, 0xF500
-		{"1.0", true, FRACUNIT, 0xA800},          // the stickiest floor
-		{"0.0", true, 0, FRACUNIT},               // ice
-		{"2.0", true, FRACUNIT, 0xA800},          // held at 1.0
-		{"-0.5", true, 0, FRACUNIT},              // held at 0
-		{"0.875", true, 0xE000, FRACUNIT},        // slipperier than the default
-		{"0.96875", true, 0xF800, 59192},         // a little stickier
+		{"0.95703125", false, 0, 0},               // the default, 0xF500
+		{"1.0", true, FRACUNIT, 0xA800},           // the stickiest floor
+		{"0.0", true, 0, FRACUNIT},                // ice
+		{"2.0", true, FRACUNIT, 0xA800},           // held at 1.0
+		{"-0.5", true, 0, FRACUNIT},               // held at 0
+		{"0.875", true, 0xE000, FRACUNIT},         // slipperier than the default
+		{"0.96875", true, 0xF800, 59192},          // a little stickier
 		{"0.0000457763671875", true, 3, FRACUNIT}, // below 4: no division
 	};
 	const int count = static_cast<int>(std::size(cases));
@@ -208,14 +207,18 @@ TEST_F(ScrollerTest, LineScrollerPicksItsSidesAndReportsAMissingBackSide)
 {
 	struct Case
 	{
-		int which;      // args[0]
+		int which; // args[0]
 		bool twoSided;
 		bool front, back; // sides that scroll
 		bool message;
 	};
 	const Case cases[] = {
-		{0, false, true, false, false}, {1, false, false, false, true}, {2, false, true, false, true},
-		{0, true, true, false, false},  {1, true, false, true, false},  {2, true, true, true, false},
+		{0, false, true, false, false},
+		{1, false, false, false, true},
+		{2, false, true, false, true},
+		{0, true, true, false, false},
+		{1, true, false, true, false},
+		{2, true, true, true, false},
 		{7, true, true, true, false},
 	};
 	for (const Case &c : cases)
@@ -388,9 +391,9 @@ TEST_F(ScrollerTest, CarriedObjectsTakeTheStepScaledToTheirGrip)
 	const fixed16_t step = 0xB00; // a conveyor of 1 unit per tic
 	const Case cases[] = {
 		{0xF500, false, step},
-		{0, false, step},                  // no grip of its own: the plain step
-		{0xE000, false, 0x2000},           // (step / 0xB00) × (1.0 - friction)
-		{FRACUNIT, false, 0},              // a floor of full grip carries nothing
+		{0, false, step},        // no grip of its own: the plain step
+		{0xE000, false, 0x2000}, // (step / 0xB00) × (1.0 - friction)
+		{FRACUNIT, false, 0},    // a floor of full grip carries nothing
 		{0xF500, true, step},
 	};
 	LoadRooms(Rooms(1));
@@ -525,8 +528,8 @@ TEST_F(PusherTest, WindBlowsHarderInTheAirAndCurrentsOnlyOnTheFloor)
 		int units; // horizontal push in x
 	};
 	const Case cases[] = {
-		{0, false, 1}, {0, true, 2}, {1, false, 2}, {1, true, 0},
-		{2, false, 0}, {2, true, 0}, {-1, false, 0}, // other kinds push nothing
+		{0, false, 1}, {0, true, 2}, {1, false, 2}, {1, true, 0}, {2, false, 0}, {2, true, 0},
+		{-1, false, 0}, // other kinds push nothing
 	};
 	for (const Case &c : cases)
 	{
@@ -555,15 +558,13 @@ TEST_F(PusherTest, RoverPusherActsByHowFarTheObjectIsInside)
 		int units;
 	};
 	const Case cases[] = {
-		{0, 40, false, 2},  // centre inside
-		{1, 40, false, 2},
-		{0, 84, false, 1},  // centre above the top, feet inside: wind half
-		{1, 84, false, 2},  // current full
-		{0, 100, false, 0}, // above
-		{0, 10, false, 0},  // centre below the bottom
-		{0, 40, true, 2},
-		{0, 10, true, 1},   // upside down, head inside, centre below
-		{0, 97, true, 0},   // centre above the top
+		{0, 40, false, 2},                    // centre inside
+		{1, 40, false, 2}, {0, 84, false, 1}, // centre above the top, feet inside: wind half
+		{1, 84, false, 2},                    // current full
+		{0, 100, false, 0},                   // above
+		{0, 10, false, 0},                    // centre below the bottom
+		{0, 40, true, 2}, {0, 10, true, 1},   // upside down, head inside, centre below
+		{0, 97, true, 0},                     // centre above the top
 	};
 	for (const Case &c : cases)
 	{
@@ -746,10 +747,10 @@ TEST_F(PusherTest, JustHurtPlayersAndTumbleweeds)
 TEST_F(ScrollerTest, OneLevelTicMovesOffsetsAndObjects)
 {
 	Q map = Rooms(2);
-	SetLine(map, Line(0, 0), 500, {0, -64, 32});    // 2 units per tic right, 1 down
-	SetLine(map, Line(1, 1), 510, {0, 2, 0, 64, 4}); // both planes of room 1, both effects, 2 units east
+	SetLine(map, Line(0, 0), 500, {0, -64, 32});      // 2 units per tic right, 1 down
+	SetLine(map, Line(1, 1), 510, {0, 2, 0, 64, 4});  // both planes of room 1, both effects, 2 units east
 	SetLine(map, Line(1, 0), 541, {0, 128, 0, 1, 0}); // current north, 1 unit per tic on the floor
-	map.Set("sector", 1, "friction", "0.9375");      // 0xF000
+	map.Set("sector", 1, "friction", "0.9375");       // 0xF000
 	LoadRooms(map);
 	Spawn();
 	FakeObject crate;

@@ -103,13 +103,9 @@ TEST_F(SectorThinkers, ShatteringUsesItsSettingsLine)
 		int32_t fuse;
 		std::string type = "";
 	} cases[] = {
-		{{}, 16, 105},
-		{{0, -1}, 16, 0},
-		{{-8, 0}, 16, 105},     // a negative spacing is the default, not an endless loop
-		{{40000, 0}, 16, 105},  // so is one too wide for fixed point
-		{{32, 7}, 16, 7},
-		{{16, 3}, 64 * 2, 3},
-		{{32, 0}, 16, 105, "99999"}, // no such object type: the rocks
+		{{}, 16, 105}, {{0, -1}, 16, 0}, {{-8, 0}, 16, 105}, // a negative spacing is the default, not an endless loop
+		{{40000, 0}, 16, 105},                               // so is one too wide for fixed point
+		{{32, 7}, 16, 7}, {{16, 3}, 64 * 2, 3}, {{32, 0}, 16, 105, "99999"}, // no such object type: the rocks
 	};
 	for (const Case &c : cases)
 	{
@@ -153,7 +149,8 @@ protected:
 	void SetUp() override
 	{
 		LevelSpecialsTest::SetUp();
-		LoadRooms({RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 64, .ceiling = 96, .special = 250, .args = {5}}});
+		LoadRooms(
+			{RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 64, .ceiling = 96, .special = 250, .args = {5}}});
 		rover = AddFakeFloor(0, 1, FOF_EXISTS | FOF_MARIO);
 		playeringame[0] = 1;
 		puncher = PlaceObject(0, 40 * FRACUNIT, MT_PLAYER);
@@ -212,7 +209,8 @@ protected:
 	void SetUp() override
 	{
 		LevelSpecialsTest::SetUp();
-		LoadRooms({RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 128, .ceiling = 160, .special = 251, .args = {5}}});
+		LoadRooms(
+			{RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 128, .ceiling = 160, .special = 251, .args = {5}}});
 		AddFakeFloor(0, 1, FOF_EXISTS | FOF_SOLID);
 	}
 };
@@ -327,8 +325,9 @@ protected:
 	void SetUp() override
 	{
 		LevelSpecialsTest::SetUp();
-		LoadRooms({RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 0, .ceiling = 100, .special = 120, .args = {5}},
-			RoomSpec{.floor = 40, .ceiling = 60, .special = 160, .args = {5}}});
+		LoadRooms(
+			{RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 0, .ceiling = 100, .special = 120, .args = {5}},
+				RoomSpec{.floor = 40, .ceiling = 60, .special = 160, .args = {5}}});
 		AddFakeFloor(0, 1, FOF_EXISTS | FOF_SWIMMABLE | FOF_RENDERALL);
 		AddFakeFloor(0, 2, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_FLOATBOB);
 	}

@@ -57,8 +57,8 @@ TEST_F(Slopes, PlanesThroughThreePoints)
 	} cases[] = {
 		{"level", P(0, 0, 32), P(64, 0, 32), P(0, 64, 32), {0, 0}, 0, 0, 0, 10, 20, 32 * U},
 		{"rising along +y", P(0, 0, 0), P(64, 0, 0), P(0, 64, 64), {0, U}, U, ANGLE_315, ANGLE_270, 10, 20, 20 * U},
-		{"rising along +x by half", P(0, 0, 0), P(0, 64, 0), P(64, 0, 32), {U, 0}, U / 2, 3978033890u, ANGLE_180, 10, 20,
-			5 * U},
+		{"rising along +x by half", P(0, 0, 0), P(0, 64, 0), P(64, 0, 32), {U, 0}, U / 2, 3978033890u, ANGLE_180, 10,
+			20, 5 * U},
 		// Far from the origin and 20000 units apart: the rescaling keeps the cross product in range.
 		{"wide", P(-10000, -10000, 0), P(10000, -10000, 0), P(-10000, 10000, 2000), {0, U}, U / 10, 4226837266u,
 			ANGLE_270, 0, 0, 1000 * U},
@@ -358,9 +358,9 @@ TEST_F(SlopeSpawn, VertexThingSlopes)
 {
 	RoomRow row = TwoRooms(16, 0);
 	SetArgs(row, RoomRow::TopWall(0), 704, {0, 1, 2, 3, SL_DYNAMIC});
-	Thing(row.map, 750, 0, 0, 0, 1, 0);     // relative: floor 16
-	Thing(row.map, 750, 128, 0, 48, 2, 1);  // absolute 48
-	Thing(row.map, 750, 0, 128, 16, 3, 0);  // relative: 32
+	Thing(row.map, 750, 0, 0, 0, 1, 0);    // relative: floor 16
+	Thing(row.map, 750, 128, 0, 48, 2, 1); // absolute 48
+	Thing(row.map, 750, 0, 128, 16, 3, 0); // relative: 32
 	LoadMap(row.map);
 	SpawnSlopes();
 	ASSERT_NE(sectors[0].f_slope, nullptr);
@@ -465,7 +465,7 @@ TEST_F(SlopeSpawn, CopiesFromTaggedSectors)
 	SetArgs(row, row.Divider(1), 700, {1, 0, 0});
 	SetArgs(row, RoomRow::TopWall(0), 720, {9, 0, 0, 0, 0});
 	SetArgs(row, RoomRow::BottomWall(0), 720, {0, 9, 0, 0, 0}); // no ceiling slope to copy
-	SetArgs(row, row.Divider(0), 720, {0, 0, 0, 0, 4}); // front ceiling (none) to the back
+	SetArgs(row, row.Divider(0), 720, {0, 0, 0, 0, 4});         // front ceiling (none) to the back
 	LoadMap(row.map);
 	SpawnSlopes();
 	EXPECT_EQ(sectors[0].f_slope, sectors[1].f_slope);
@@ -481,9 +481,9 @@ TEST_F(SlopeSpawn, PlaneEquationsFromTheMapText)
 {
 	RoomRow row = TwoRooms(0, 0);
 	// Floor: z = x / 2 (-0.5x + z = 0); ceiling: z = 200.
-	for (auto [key, value] : {std::pair{"floorplane_a", "-0.5"}, {"floorplane_b", "0"}, {"floorplane_c", "1"},
-			 {"floorplane_d", "0"}, {"ceilingplane_a", "0"}, {"ceilingplane_b", "0"}, {"ceilingplane_c", "-1"},
-			 {"ceilingplane_d", "200"}})
+	for (auto [key, value] :
+		{std::pair{"floorplane_a", "-0.5"}, {"floorplane_b", "0"}, {"floorplane_c", "1"}, {"floorplane_d", "0"},
+			{"ceilingplane_a", "0"}, {"ceilingplane_b", "0"}, {"ceilingplane_c", "-1"}, {"ceilingplane_d", "200"}})
 		row.map.text.Set("sector", 1, key, value);
 	LoadMap(row.map);
 	ASSERT_NE(sectors[1].f_slope, nullptr);

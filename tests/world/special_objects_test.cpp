@@ -75,8 +75,9 @@ protected:
 			if (sectorTags[i])
 				row.map.text.Set("sector", i, "id", std::to_string(sectorTags[i]));
 		for (const Thing &t : things)
-			row.map.text.Block("thing", {{"type", std::to_string(t.type)}, {"x", std::to_string(t.x)},
-											{"y", std::to_string(t.y)}, {"id", std::to_string(t.id)}});
+			row.map.text.Block("thing",
+				{{"type", std::to_string(t.type)}, {"x", std::to_string(t.x)}, {"y", std::to_string(t.y)},
+					{"id", std::to_string(t.id)}});
 		LoadMap(row.map);
 	}
 
@@ -137,7 +138,6 @@ protected:
 	}
 	// The newest object on the object list.
 	static const mobj_t *Newest() { return reinterpret_cast<const mobj_t *>(thlist[THINK_MOBJ].prev); }
-
 };
 
 // ------------------------------------------------------------------ teleports
@@ -168,7 +168,8 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	EXPECT_NE(camera[0].subsector, nullptr);
 	EXPECT_EQ(camera[1].x, 10 * FRACUNIT);
 	EXPECT_EQ(CallTrace_Count("R_ResetViewInterpolation"), 0u);
-	const std::string moved = "view 0 by " + std::to_string(128 * FRACUNIT) + " 0 " + std::to_string(64 * FRACUNIT) + " 0";
+	const std::string moved = "view 0 by " + std::to_string(128 * FRACUNIT) + " 0 " + std::to_string(64 * FRACUNIT) +
+		" 0";
 	EXPECT_THAT(CallTrace_Details("R_RelativeTeleportViewInterpolation"), ElementsAre(moved));
 }
 
@@ -210,7 +211,7 @@ TEST_F(SpecialObjects, TeleportToTheDestinationOfTheThingID)
 	}
 	mobj_t *mo = Spawn(MT_PLAYER, 64, 64);
 	EXPECT_FALSE(Run(412, {8}, mo)); // no destination of that ID
-	EXPECT_FALSE(Run(412, {7}));      // no object
+	EXPECT_FALSE(Run(412, {7}));     // no object
 }
 
 TEST_F(SpecialObjects, PlaceholderLookupByThingIDOrBySectorOnBinaryMaps)
@@ -257,7 +258,8 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 		player_t *player = AddPlayer(0);
 		a->tid = b->tid = player->mo->tid = 4;
 		other->tid = 5;
-		const std::vector<const char *> texts = c.state ? std::vector<const char *>{c.state} : std::vector<const char *>{};
+		const std::vector<const char *> texts = c.state ? std::vector<const char *>{c.state}
+														: std::vector<const char *>{};
 		EXPECT_EQ(Run(425, {0, 4}, nullptr, texts), c.result) << (c.state ? c.state : "none");
 		const state_t *expected = c.set < 0 ? nullptr : &states[c.set];
 		EXPECT_EQ(a->state, expected);
@@ -294,8 +296,8 @@ TEST_F(SpecialObjects, SetStateByTypeInTaggedSectors)
 	EXPECT_EQ(inFirst->state, &states[31]);
 
 	// Types and states outside their tables (negative ones too) do nothing and succeed.
-	const std::vector<std::vector<const char *>> refused = {
-		{"-1", "40"}, {"1710", "40"}, {"14", "-1"}, {"14", "10357"}};
+	const std::vector<std::vector<const char *>> refused = {{"-1", "40"}, {"1710", "40"}, {"14", "-1"},
+		{"14", "10357"}};
 	for (const auto &texts : refused)
 	{
 		EXPECT_TRUE(Run(442, {0, 0, 3}, nullptr, texts)) << texts[0] << " " << texts[1];
@@ -531,7 +533,7 @@ TEST_F(SpecialObjects, RingsTakenDownToTheFloorOrAwarded)
 		{-5, 0, 0, 3, 0, 0, 0, true, 0, true, false},
 		{-5, 0, 1, 3, 0, 0, 0, true, -2, true, false},
 		{-2, 0, 0, 3, 0, 0, 0, true, 1, true, false},
-		{-5, 0, 0, 0, 0, 0, 0, false, 0, false, false},   // at the floor already
+		{-5, 0, 0, 0, 0, 0, 0, false, 0, false, false}, // at the floor already
 		{-5, 0, 1, -20, 0, 0, 0, false, -20, false, false},
 		{0x10000 - 5, 0, 0, 3, 0, 0, 0, true, 0, true, false}, // read as 16 bits
 		{0, 0, 0, 3, 0, 0, 0, false, 3, false, false},
@@ -747,7 +749,7 @@ TEST_F(SpecialObjects, BossesClockStageSkyQuakeAndBotControllers)
 	{
 		EXPECT_TRUE(Run(449, {bad, 1}));
 		EXPECT_NE(log.find("Boss enable special has an invalid boss ID (" + std::to_string(bad) +
-							 ").\nConsider changing it or removing it entirely.\n"),
+					  ").\nConsider changing it or removing it entirely.\n"),
 			std::string::npos)
 			<< log;
 	}
@@ -841,16 +843,10 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 		std::vector<const mobj_t *> origins;
 	};
 	const Case cases[] = {
-		{0, 0, viewer, nullptr, {viewer->mo}},
-		{0, 0, nullptr, nullptr, {}},
-		{1, 0, viewer, &sectors[1], {origin1}},
-		{1, 0, viewer, nullptr, {origin0}},
-		{1, 0, nullptr, nullptr, {}},
-		{2, 0, nullptr, nullptr, {nullptr}},
-		{3, 0, nullptr, nullptr, {origin1, origin2}},
-		{4, 0, viewer, nullptr, {}},
-		{0, 1, viewer, nullptr, {viewer->mo}},
-		{0, 1, unseen, nullptr, {}},
+		{0, 0, viewer, nullptr, {viewer->mo}}, {0, 0, nullptr, nullptr, {}}, {1, 0, viewer, &sectors[1], {origin1}},
+		{1, 0, viewer, nullptr, {origin0}}, {1, 0, nullptr, nullptr, {}}, {2, 0, nullptr, nullptr, {nullptr}},
+		{3, 0, nullptr, nullptr, {origin1, origin2}}, {4, 0, viewer, nullptr, {}},
+		{0, 1, viewer, nullptr, {viewer->mo}}, {0, 1, unseen, nullptr, {}},
 		{2, 2, nullptr, nullptr, {}}, // the view stands in untagged sector 0
 	};
 	for (const Case &c : cases)

@@ -64,8 +64,8 @@ TEST_F(SpecialSpawn, FakeFloorFlagsAndOpacityOfEachKind)
 		int32_t alpha;
 	} cases[] = {
 		// Translucent configurable floors cut extra floors only; opaque ones cut the level.
-		{100, {5, 128, 0, 0, 0},
-			FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_EXTRA | FOF_CUTEXTRA | FOF_TRANSLUCENT, 128},
+		{100, {5, 128, 0, 0, 0}, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_EXTRA | FOF_CUTEXTRA | FOF_TRANSLUCENT,
+			128},
 		{100, {5, 255, 0, 0, 0}, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CUTLEVEL, 255},
 		// Not blocking players makes it an extra floor even when opaque.
 		{100, {5, 255, 0, 0, 4}, FOF_EXISTS | FOF_BLOCKOTHERS | FOF_RENDERALL | FOF_EXTRA | FOF_CUTEXTRA, 255},
@@ -73,26 +73,27 @@ TEST_F(SpecialSpawn, FakeFloorFlagsAndOpacityOfEachKind)
 		{100, {5, 255, 0, 13, 0},
 			FOF_EXISTS | FOF_SOLID | FOF_RENDERSIDES | FOF_ALLSIDES | FOF_INVERTSIDES | FOF_CUTLEVEL, 255},
 		{120, {5, 255, 0, 8},
-			FOF_EXISTS | FOF_RENDERALL | FOF_SWIMMABLE | FOF_BOTHPLANES | FOF_ALLSIDES | FOF_EXTRA | FOF_CUTEXTRA
-				| FOF_CUTSPRITES,
+			FOF_EXISTS | FOF_RENDERALL | FOF_SWIMMABLE | FOF_BOTHPLANES | FOF_ALLSIDES | FOF_EXTRA | FOF_CUTEXTRA |
+				FOF_CUTSPRITES,
 			255},
 		{120, {5, 255, 0, 1},
-			FOF_EXISTS | FOF_RENDERPLANES | FOF_SWIMMABLE | FOF_BOTHPLANES | FOF_EXTRA | FOF_CUTEXTRA | FOF_CUTSPRITES
-				| FOF_RIPPLE,
+			FOF_EXISTS | FOF_RENDERPLANES | FOF_SWIMMABLE | FOF_BOTHPLANES | FOF_EXTRA | FOF_CUTEXTRA | FOF_CUTSPRITES |
+				FOF_RIPPLE,
 			255},
 		{170, {5, 255, 0, 0, 0}, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CRUMBLE | FOF_CUTLEVEL, 255},
 		{170, {5, 255, 0, 1, 2},
-			FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CRUMBLE | FOF_REVERSEPLATFORM | FOF_EXTRA | FOF_CUTEXTRA
-				| FOF_BOTHPLANES | FOF_ALLSIDES | FOF_NORETURN,
+			FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CRUMBLE | FOF_REVERSEPLATFORM | FOF_EXTRA | FOF_CUTEXTRA |
+				FOF_BOTHPLANES | FOF_ALLSIDES | FOF_NORETURN,
 			255},
 		{200, {5, 0}, FOF_EXISTS | FOF_CUTSPRITES | FOF_DOUBLESHADOW, 255},
 		{202, {5},
-			FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA | FOF_FOG | FOF_INVERTPLANES
-				| FOF_INVERTSIDES | FOF_DOUBLESHADOW,
+			FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA | FOF_FOG | FOF_INVERTPLANES |
+				FOF_INVERTSIDES | FOF_DOUBLESHADOW,
 			255},
 		{220, {5, 255, 0, 4}, FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA, 255},
 		{220, {5, 255, 0, 0},
-			FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA | FOF_BOTHPLANES | FOF_ALLSIDES, 255},
+			FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_EXTRA | FOF_BOTHPLANES | FOF_ALLSIDES,
+			255},
 		{223, {5}, FOF_EXISTS | FOF_NOSHADE, 255},
 		{250, {5, 3}, FOF_EXISTS | FOF_MARIO | FOF_GOOWATER, 255},
 		{250, {5, 0}, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CUTLEVEL | FOF_MARIO, 255},
@@ -103,12 +104,12 @@ TEST_F(SpecialSpawn, FakeFloorFlagsAndOpacityOfEachKind)
 		{260, {5, 2, 1, 0}, FOF_EXISTS | FOF_SWIMMABLE | FOF_RIPPLE | FOF_NOSHADE | FOF_TRANSLUCENT, 0},
 		{260, {5, 0, 0, 128}, FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_EXTRA | FOF_TRANSLUCENT, 128},
 		{260, {5, 21, 0, 255},
-			FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CUTLEVEL | FOF_BOTHPLANES | FOF_ALLSIDES | FOF_INVERTPLANES
-				| FOF_INVERTSIDES,
+			FOF_EXISTS | FOF_SOLID | FOF_RENDERALL | FOF_CUTLEVEL | FOF_BOTHPLANES | FOF_ALLSIDES | FOF_INVERTPLANES |
+				FOF_INVERTSIDES,
 			255},
 		{260, {5, 0, 4, 255},
-			FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_BOTHPLANES | FOF_EXTRA | FOF_FOG
-				| FOF_INVERTPLANES | FOF_ALLSIDES | FOF_INVERTSIDES,
+			FOF_EXISTS | FOF_RENDERALL | FOF_CUTEXTRA | FOF_CUTSPRITES | FOF_BOTHPLANES | FOF_EXTRA | FOF_FOG |
+				FOF_INVERTPLANES | FOF_ALLSIDES | FOF_INVERTSIDES,
 			255},
 	};
 	for (const Case &c : cases)
@@ -187,8 +188,11 @@ TEST_F(SpecialSpawn, CustomFakeFloorsOnBinaryMapsReadTheLine)
 	{
 		SCOPED_TRACE(c.bustarg);
 		Restart();
-		Load({RoomSpec{.tag = 5}, RoomSpec{.floor = 32, .ceiling = 64, .special = 259,
-									  .args = {5, 255, 0, static_cast<int>(FOF_EXISTS | FOF_BUSTUP | FOF_QUICKSAND), c.bustarg}}},
+		Load({RoomSpec{.tag = 5},
+				 RoomSpec{.floor = 32,
+					 .ceiling = 64,
+					 .special = 259,
+					 .args = {5, 255, 0, static_cast<int>(FOF_EXISTS | FOF_BUSTUP | FOF_QUICKSAND), c.bustarg}}},
 			[&](TextmapWriter &text) {
 				if (c.midsolid)
 					text.Set("linedef", 4, "midsolid", "true");
@@ -256,7 +260,8 @@ TEST_F(SpecialSpawn, ModifiersChangeFakeFloorsMadeBeforeThem)
 	{
 		SCOPED_TRACE(c.name);
 		Restart();
-		Load({RoomSpec{.tag = 5}, RoomSpec{.tag = 7, .floor = 32, .ceiling = 64, .special = 100, .args = {5}, .linetag = 9},
+		Load({RoomSpec{.tag = 5},
+			RoomSpec{.tag = 7, .floor = 32, .ceiling = 64, .special = 100, .args = {5}, .linetag = 9},
 			RoomSpec{.special = c.special, .args = c.args}});
 		if (c.binary)
 			udmf = false;
@@ -355,8 +360,10 @@ TEST_F(SpecialSpawn, BossEnableWarnsForIdsOutsideTheSixteen)
 		uint16_t disabled;
 		const char *message;
 	} cases[] = {
-		{{16, 0}, 0, "Boss enable linedef has an invalid boss ID (16).\nConsider changing it or removing it entirely.\n"},
-		{{-1, 0}, 0, "Boss enable linedef has an invalid boss ID (-1).\nConsider changing it or removing it entirely.\n"},
+		{{16, 0}, 0,
+			"Boss enable linedef has an invalid boss ID (16).\nConsider changing it or removing it entirely.\n"},
+		{{-1, 0}, 0,
+			"Boss enable linedef has an invalid boss ID (-1).\nConsider changing it or removing it entirely.\n"},
 		{{3, 0}, 1 << 3, "Line type 449 spawn effect: bossid disabled = 3"},
 		{{15, 0}, 1 << 15, "Line type 449 spawn effect: bossid disabled = 15"},
 		{{3, 1}, 0, nullptr},
@@ -391,10 +398,10 @@ TEST_F(SpecialSpawn, DeprecatedBinarySectorTypesWarnAndStillAct)
 {
 	Load({RoomSpec{}, RoomSpec{.floor = 500, .ceiling = 600}, RoomSpec{}, RoomSpec{}});
 	udmf = false;
-	sectors[0].special = 15;                                       // bouncy 3D floor, section 1
-	sectors[1].special = 11 << 4;                                  // global gravity, section 2
-	sectors[2].special = static_cast<int16_t>(0xA000);             // finish line, section 4
-	sectors[3].special = 5;                                        // touch trigger, section 1
+	sectors[0].special = 15;                           // bouncy 3D floor, section 1
+	sectors[1].special = 11 << 4;                      // global gravity, section 2
+	sectors[2].special = static_cast<int16_t>(0xA000); // finish line, section 4
+	sectors[3].special = 5;                            // touch trigger, section 1
 	Spawn();
 	EXPECT_NE(output.find("Deprecated bouncy FOF sector type detected. Please use linedef type 76 instead.\n"),
 		std::string::npos);
@@ -468,7 +475,7 @@ TEST_F(SpecialSpawn, AdjustableLightsTakeTheirLevelsAndTimesFromTheArguments)
 TEST_F(SpecialSpawn, BinaryGravitySourceReplacesTheFlipFlag)
 {
 	Load({RoomSpec{.tag = 5}, RoomSpec{.tag = 6}, RoomSpec{.floor = 250, .ceiling = 300, .special = 1, .linetag = 5},
-		RoomSpec{.special = 1, .linetag = 6}},
+			 RoomSpec{.special = 1, .linetag = 6}},
 		[](TextmapWriter &text) {
 			text.Set("linedef", 8, "noclimb", "true");
 			text.Set("sector", 1, "gravityflip", "true");
@@ -589,7 +596,8 @@ TEST_F(SpecialSpawn, AppearingFakeFloorsChooseTheirMasters)
 	{
 		SCOPED_TRACE(testing::Message() << c.args[0] << " " << c.args[1]);
 		Restart();
-		Load({RoomSpec{.tag = 5}, RoomSpec{.tag = 7, .floor = 32, .ceiling = 64, .special = 100, .args = {5}, .linetag = 9},
+		Load({RoomSpec{.tag = 5},
+			RoomSpec{.tag = 7, .floor = 32, .ceiling = 64, .special = 100, .args = {5}, .linetag = 9},
 			RoomSpec{.tag = 8, .floor = 64, .ceiling = 96, .special = 100, .args = {5}, .linetag = 9},
 			RoomSpec{.special = 64, .args = c.args}});
 		Spawn();
@@ -620,15 +628,15 @@ TEST_F(SpecialSpawn, GametypeAndTeamConditionsKeepOrClearTheirTrigger)
 		uint32_t rules;
 		bool kept;
 	} cases[] = {
-		{308, {2, 0x2, 1}, kRules, true},  // any bit
+		{308, {2, 0x2, 1}, kRules, true}, // any bit
 		{308, {2, 0x8, 1}, kRules, false},
-		{308, {2, 0x6, 2}, kRules, true},  // equal
+		{308, {2, 0x6, 2}, kRules, true}, // equal
 		{308, {2, 0x2, 2}, kRules, false},
-		{308, {2, 0xA, 3}, kRules, true},  // some bit missing
+		{308, {2, 0xA, 3}, kRules, true}, // some bit missing
 		{308, {2, 0x2, 3}, kRules, false},
-		{308, {2, 0x8, 4}, kRules, true},  // no bit
+		{308, {2, 0x8, 4}, kRules, true}, // no bit
 		{308, {2, 0x2, 4}, kRules, false},
-		{308, {2, 0x6, 0}, kRules, true},  // every bit
+		{308, {2, 0x6, 0}, kRules, true}, // every bit
 		{308, {2, 0xE, 9}, kRules, false},
 		{309, {2, 0, 0}, GTR_TEAMS, true},
 		{309, {2, 0, 0}, 0, false},
@@ -650,8 +658,8 @@ TEST_F(SpecialSpawn, GametypeAndTeamConditionsKeepOrClearTheirTrigger)
 // when the room's level-load trigger fires.
 TEST_F(SpecialSpawn, LevelLoadTriggersFireOnceButNotFromANetworkSave)
 {
-	const std::vector<RoomSpec> rooms{
-		RoomSpec{.tag = 1, .special = 323}, RoomSpec{.tag = 2, .special = 399}, RoomSpec{.tag = 3, .special = 328}};
+	const std::vector<RoomSpec> rooms{RoomSpec{.tag = 1, .special = 323}, RoomSpec{.tag = 2, .special = 399},
+		RoomSpec{.tag = 3, .special = 328}};
 	const auto executors = [](TextmapWriter &text) {
 		for (int room = 0; room < 3; room++)
 		{

@@ -99,8 +99,8 @@ TEST_F(SpecialActions, CopyLightSkipsTheMaskedPartsAndStopsLightThinkers)
 		int32_t mask;
 		int16_t light, floor, ceiling;
 	};
-	for (const Case &c : {Case{0, 200, 10, 20}, Case{1, 160, 10, 20}, Case{2, 200, 0, 20}, Case{4, 200, 10, 0},
-			 Case{7, 160, 0, 0}})
+	for (const Case &c :
+		{Case{0, 200, 10, 20}, Case{1, 160, 10, 20}, Case{2, 200, 0, 20}, Case{4, 200, 10, 0}, Case{7, 160, 0, 0}})
 	{
 		sector_t &target = sectors[1];
 		target.lightlevel = 160;
@@ -219,8 +219,14 @@ TEST_F(SpecialActions, SetLightLevelClampsOnlyTheSectorLight)
 		int32_t value, field, add, start, expected;
 	};
 	const Row rows[] = {
-		{300, 0, 0, 100, 255}, {-20, 0, 0, 100, 0}, {50, 0, 1, 100, 150}, {200, 0, 1, 100, 255},
-		{300, 1, 0, 0, 300},   {-20, 1, 1, 10, -10}, {300, 2, 0, 0, 300}, {300, 9, 0, 0, 255},
+		{300, 0, 0, 100, 255},
+		{-20, 0, 0, 100, 0},
+		{50, 0, 1, 100, 150},
+		{200, 0, 1, 100, 255},
+		{300, 1, 0, 0, 300},
+		{-20, 1, 1, 10, -10},
+		{300, 2, 0, 0, 300},
+		{300, 9, 0, 0, 255},
 	};
 	for (const Row &r : rows)
 	{
@@ -316,7 +322,7 @@ TEST_F(Scrollers, ChangeSpeedAndDirectionOfTaggedScrollers)
 	LoadRooms(map);
 	scroller_t *carry = AddScroller(SC_CARRY, 0);
 	scroller_t *floor = AddScroller(SC_FLOOR, 0);
-	scroller_t *side = AddScroller(SC_SIDE, 5);      // side 5 belongs to line 5
+	scroller_t *side = AddScroller(SC_SIDE, 5);         // side 5 belongs to line 5
 	scroller_t *other = AddScroller(SC_FLOOR, 1, 3, 4); // sector 1 lacks the tag
 
 	EXPECT_TRUE(Run(435, {5, 32, 0}));

@@ -20,7 +20,6 @@ using Q = TextmapWriter;
 class SectorSpecials : public SpecialsTest
 {
 protected:
-
 	// Two rooms; line 7 (room 1) carries tag 9 and counts runs of the
 	// action 468 {9, 0, 1, 1} in its args[0]. Fields go to sector 0.
 	void LoadRoom(const std::vector<std::pair<std::string, std::string>> &sectorFields)
@@ -217,12 +216,9 @@ TEST_F(SectorSpecials, ActionsRunOnlyForTheirObjectClass)
 		bool runs;
 	};
 	const Case cases[] = {
-		{0, true, SECSPAC_ENTER, true},
-		{0, true, SECSPAC_ENTERMONSTER | SECSPAC_ENTERMISSILE, false},
-		{MF_ENEMY, false, SECSPAC_ENTERMONSTER, true},
-		{MF_BOSS, false, SECSPAC_ENTER, false},
-		{MF_MISSILE, false, SECSPAC_ENTERMISSILE, true},
-		{0, false, 0x1FF0, false}, // scenery never triggers
+		{0, true, SECSPAC_ENTER, true}, {0, true, SECSPAC_ENTERMONSTER | SECSPAC_ENTERMISSILE, false},
+		{MF_ENEMY, false, SECSPAC_ENTERMONSTER, true}, {MF_BOSS, false, SECSPAC_ENTER, false},
+		{MF_MISSILE, false, SECSPAC_ENTERMISSILE, true}, {0, false, 0x1FF0, false}, // scenery never triggers
 	};
 	for (const Case &c : cases)
 	{
@@ -421,14 +417,14 @@ TEST_F(TouchingOrder, ThreeDFloorsComeBeforeTheOwnSector)
 		sector_t *expected;
 	};
 	const Case cases[] = {
-		{FOF_EXISTS, 50 * FRACUNIT, &sectors[1]},              // inside a non-solid slab
-		{FOF_EXISTS, 8 * FRACUNIT, &sectors[1]},                // head just reaching its bottom
-		{FOF_EXISTS, 0, &sectors[0]},                           // below it
-		{FOF_EXISTS, 64 * FRACUNIT, &sectors[1]},               // feet at its top
-		{FOF_EXISTS | FOF_SOLID, 64 * FRACUNIT, &sectors[1]},   // standing on a solid slab
-		{FOF_EXISTS | FOF_SOLID, 50 * FRACUNIT, &sectors[0]},   // inside a solid one is no contact
-		{FOF_EXISTS | FOF_SOLID, 8 * FRACUNIT, &sectors[0]},    // under it without the ceiling flag
-		{FOF_SOLID, 64 * FRACUNIT, &sectors[0]},                // a slab that does not exist
+		{FOF_EXISTS, 50 * FRACUNIT, &sectors[1]},             // inside a non-solid slab
+		{FOF_EXISTS, 8 * FRACUNIT, &sectors[1]},              // head just reaching its bottom
+		{FOF_EXISTS, 0, &sectors[0]},                         // below it
+		{FOF_EXISTS, 64 * FRACUNIT, &sectors[1]},             // feet at its top
+		{FOF_EXISTS | FOF_SOLID, 64 * FRACUNIT, &sectors[1]}, // standing on a solid slab
+		{FOF_EXISTS | FOF_SOLID, 50 * FRACUNIT, &sectors[0]}, // inside a solid one is no contact
+		{FOF_EXISTS | FOF_SOLID, 8 * FRACUNIT, &sectors[0]},  // under it without the ceiling flag
+		{FOF_SOLID, 64 * FRACUNIT, &sectors[0]},              // a slab that does not exist
 	};
 	for (const Case &c : cases)
 	{
@@ -499,12 +495,11 @@ TEST_F(TouchingOrder, PolyobjectsCountInsideOrOnTheirLines)
 		bool touching;
 	};
 	const Case cases[] = {
-		{320, 0, 0, true},                  // inside
-		{250, 0, 0, true},                  // across a line: not wholly in front of any
-		{100, 0, 0, false},                 // outside
-		{100, 0, MSF_TRIGGERSPECIAL_TOUCH, false},
-		{320, POF_NOSPECIALS, 0, false},
-		{320, POF_TESTHEIGHT, 0, false},    // not overlapping 40..64
+		{320, 0, 0, true},  // inside
+		{250, 0, 0, true},  // across a line: not wholly in front of any
+		{100, 0, 0, false}, // outside
+		{100, 0, MSF_TRIGGERSPECIAL_TOUCH, false}, {320, POF_NOSPECIALS, 0, false},
+		{320, POF_TESTHEIGHT, 0, false}, // not overlapping 40..64
 	};
 	for (const Case &c : cases)
 	{

@@ -28,12 +28,14 @@ inline TextmapWriter Rooms(int count)
 			w.Block("vertex", {{"x", std::to_string(c[0]) + ".0"}, {"y", std::to_string(c[1]) + ".0"}});
 	}
 	for (int r = 0; r < count; r++)
-		w.Block("sector", {{"heightfloor", "0"}, {"heightceiling", "128"}, {"texturefloor", TextmapWriter::Quote("FLOOR1")},
-							  {"textureceiling", TextmapWriter::Quote("CEIL1")}});
+		w.Block("sector",
+			{{"heightfloor", "0"}, {"heightceiling", "128"}, {"texturefloor", TextmapWriter::Quote("FLOOR1")},
+				{"textureceiling", TextmapWriter::Quote("CEIL1")}});
 	for (int r = 0; r < count; r++)
 		for (int i = 0; i < 4; i++)
-			w.Block("linedef", {{"v1", std::to_string(4 * r + i)}, {"v2", std::to_string(4 * r + (i + 1) % 4)},
-								   {"sidefront", std::to_string(4 * r + i)}, {"blocking", "true"}});
+			w.Block("linedef",
+				{{"v1", std::to_string(4 * r + i)}, {"v2", std::to_string(4 * r + (i + 1) % 4)},
+					{"sidefront", std::to_string(4 * r + i)}, {"blocking", "true"}});
 	for (int r = 0; r < count; r++)
 		for (int i = 0; i < 4; i++)
 			w.Block("sidedef", {{"sector", std::to_string(r)}, {"texturemiddle", TextmapWriter::Quote("WALL")}});
@@ -169,8 +171,5 @@ protected:
 		return a;
 	}
 
-	static bool Logged(const std::string &log, const std::string &text)
-	{
-		return log.find(text) != std::string::npos;
-	}
+	static bool Logged(const std::string &log, const std::string &text) { return log.find(text) != std::string::npos; }
 };

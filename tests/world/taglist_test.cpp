@@ -198,7 +198,8 @@ TEST_F(Taglist, LineSpecialSearches)
 
 	auto All = [](int16_t special, mtag_t tag) {
 		std::vector<int32_t> out;
-		for (int32_t i = P_FindSpecialLineFromTag(special, tag, -1); i >= 0; i = P_FindSpecialLineFromTag(special, tag, i))
+		for (int32_t i = P_FindSpecialLineFromTag(special, tag, -1); i >= 0;
+			 i = P_FindSpecialLineFromTag(special, tag, i))
 			out.push_back(i);
 		return out;
 	};

@@ -99,16 +99,16 @@ TextmapWriter EveryKeyKind()
 			{"textureceiling", TextmapWriter::Quote("CEIL1")}, {"lightlevel", "192"}, {"lightfloor", "-8"},
 			{"lightfloorabsolute", "true"}, {"lightceiling", "16"}, {"id", "4"},
 			{"moreids", TextmapWriter::Quote("7 9")}, {"xpanningfloor", "24.5"}, {"ypanningfloor", "-8"},
-			{"xpanningceiling", "3"}, {"rotationceiling", "30"}, {"rotationfloor", "45"},
-			{"lightcolor", "16711808"}, {"lightalpha", "10"}, {"fadecolor", "4096"}, {"fadeend", "20"},
-			{"fadestart", "2"}, {"colormapfog", "true"}, {"colormapprotected", "true"},
-			{"flipspecial_nofloor", "true"}, {"flipspecial_ceiling", "true"}, {"heatwave", "true"},
-			{"invertencore", "true"}, {"nostepdown", "true"}, {"zoomtubeend", "true"}, {"friction", "0.75"},
-			{"gravity", "0.5"}, {"damagetype", TextmapWriter::Quote("DeathPit")}, {"floorplane_a", "0"},
-			{"floorplane_b", "0.5"}, {"floorplane_c", "1"}, {"floorplane_d", "-16"}, {"action", "400"},
-			{"arg0", "3"}, {"arg9", "-1"}, {"stringarg1", TextmapWriter::Quote("go")}, {"continuousspecial", "true"},
-			{"playerfloor", "true"}, {"missileceiling", "true"}, {"user_name", TextmapWriter::Quote("room")},
-			{"user_lit", "true"}, {"user_count", "12"}, {"user_scale", "1.5"}});
+			{"xpanningceiling", "3"}, {"rotationceiling", "30"}, {"rotationfloor", "45"}, {"lightcolor", "16711808"},
+			{"lightalpha", "10"}, {"fadecolor", "4096"}, {"fadeend", "20"}, {"fadestart", "2"}, {"colormapfog", "true"},
+			{"colormapprotected", "true"}, {"flipspecial_nofloor", "true"}, {"flipspecial_ceiling", "true"},
+			{"heatwave", "true"}, {"invertencore", "true"}, {"nostepdown", "true"}, {"zoomtubeend", "true"},
+			{"friction", "0.75"}, {"gravity", "0.5"}, {"damagetype", TextmapWriter::Quote("DeathPit")},
+			{"floorplane_a", "0"}, {"floorplane_b", "0.5"}, {"floorplane_c", "1"}, {"floorplane_d", "-16"},
+			{"action", "400"}, {"arg0", "3"}, {"arg9", "-1"}, {"stringarg1", TextmapWriter::Quote("go")},
+			{"continuousspecial", "true"}, {"playerfloor", "true"}, {"missileceiling", "true"},
+			{"user_name", TextmapWriter::Quote("room")}, {"user_lit", "true"}, {"user_count", "12"},
+			{"user_scale", "1.5"}});
 	map.Block("linedef",
 		{{"v1", "0"}, {"v2", "1"}, {"sidefront", "0"}, {"id", "3"}, {"moreids", TextmapWriter::Quote("1 8")},
 			{"special", "2001"}, {"arg0", "1"}, {"arg4", "-7"}, {"stringarg0", TextmapWriter::Quote("text")},
@@ -118,17 +118,16 @@ TextmapWriter EveryKeyKind()
 	map.Block("linedef", {{"v1", "1"}, {"v2", "2"}, {"sidefront", "1"}});
 	map.Block("linedef", {{"v1", "2"}, {"v2", "3"}, {"sidefront", "2"}});
 	map.Block("linedef", {{"v1", "3"}, {"v2", "0"}, {"sidefront", "3"}});
-	map.Block("sidedef", {{"sector", "0"}, {"offsetx", "-3"}, {"offsety", "17"},
-							 {"texturetop", TextmapWriter::Quote("WALL2")},
-							 {"texturemiddle", TextmapWriter::Quote("WALL1")}, {"repeatcnt", "2"},
-							 {"user_side", "5"}});
+	map.Block("sidedef",
+		{{"sector", "0"}, {"offsetx", "-3"}, {"offsety", "17"}, {"texturetop", TextmapWriter::Quote("WALL2")},
+			{"texturemiddle", TextmapWriter::Quote("WALL1")}, {"repeatcnt", "2"}, {"user_side", "5"}});
 	for (int i = 0; i < 3; i++)
 		map.Block("sidedef", {{"sector", "0"}, {"texturebottom", TextmapWriter::Quote("WALL1")}});
-	map.Block("thing", {{"id", "12"}, {"x", "64"}, {"y", "-32"}, {"height", "8"}, {"angle", "90"}, {"pitch", "-5"},
-						   {"roll", "7"}, {"type", "1"}, {"scalex", "2"}, {"scaley", "0.5"}, {"mobjscale", "1.25"},
-						   {"flip", "true"}, {"special", "400"}, {"arg2", "6"},
-						   {"stringarg0", TextmapWriter::Quote("spec")}, {"thingarg9", "-4"},
-						   {"thingstringarg1", TextmapWriter::Quote("own")}, {"user_t", "2.25"}});
+	map.Block("thing",
+		{{"id", "12"}, {"x", "64"}, {"y", "-32"}, {"height", "8"}, {"angle", "90"}, {"pitch", "-5"}, {"roll", "7"},
+			{"type", "1"}, {"scalex", "2"}, {"scaley", "0.5"}, {"mobjscale", "1.25"}, {"flip", "true"},
+			{"special", "400"}, {"arg2", "6"}, {"stringarg0", TextmapWriter::Quote("spec")}, {"thingarg9", "-4"},
+			{"thingstringarg1", TextmapWriter::Quote("own")}, {"user_t", "2.25"}});
 	map.Block("thing", {{"x", "1"}, {"y", "2"}});
 	return map;
 }
@@ -175,8 +174,8 @@ std::string Describe()
 	for (std::size_t i = 0; i < numvertexes; i++)
 	{
 		const vertex_t &v = vertexes[i];
-		out << "v " << v.x << " " << v.y << " " << v.floorzset << v.ceilingzset << " " << v.floorz << " "
-			<< v.ceilingz << "\n";
+		out << "v " << v.x << " " << v.y << " " << v.floorzset << v.ceilingzset << " " << v.floorz << " " << v.ceilingz
+			<< "\n";
 	}
 	for (std::size_t i = 0; i < numsectors; i++)
 	{
@@ -188,11 +187,11 @@ std::string Describe()
 			<< " " << int{s.damagetype} << " " << s.action << Args(s.args, s.stringargs) << " " << s.activation
 			<< Users(s.user);
 		if (s.colormap)
-			out << " cm " << s.colormap->rgba << " " << s.colormap->fadergba << " " << int{s.colormap->fadestart}
-				<< " " << int{s.colormap->fadeend} << " " << int{s.colormap->flags};
+			out << " cm " << s.colormap->rgba << " " << s.colormap->fadergba << " " << int{s.colormap->fadestart} << " "
+				<< int{s.colormap->fadeend} << " " << int{s.colormap->flags};
 		if (s.f_slope)
-			out << " plane " << s.f_slope->equation[0] << " " << s.f_slope->equation[1] << " "
-				<< s.f_slope->equation[2] << " " << s.f_slope->equation[3];
+			out << " plane " << s.f_slope->equation[0] << " " << s.f_slope->equation[1] << " " << s.f_slope->equation[2]
+				<< " " << s.f_slope->equation[3];
 		out << "\n";
 	}
 	for (std::size_t i = 0; i < numlines; i++)
@@ -213,8 +212,8 @@ std::string Describe()
 		const mapthing_t &t = mapthings[i];
 		out << "t " << t.tid << " " << t.x << " " << t.y << " " << t.z << " " << t.angle << " " << t.pitch << " "
 			<< t.roll << " " << t.type << " " << t.spritexscale << " " << t.spriteyscale << " " << t.scale << " "
-			<< t.options << " " << t.special << Args(t.specialargs, t.specialstringargs)
-			<< Args(t.args, t.stringargs) << Users(t.user) << "\n";
+			<< t.options << " " << t.special << Args(t.specialargs, t.specialstringargs) << Args(t.args, t.stringargs)
+			<< Users(t.user) << "\n";
 	}
 	return out.str();
 }
@@ -490,7 +489,8 @@ TEST_F(BinaryTextmapOutput, ConversionCases)
 				EXPECT_NE(log.find("Linedef 0 is a linedef executor, which is not supported in UDMF. Use ACS instead."),
 					std::string::npos);
 			}},
-		{"sector trigger settings are reported", [](BinaryMap &m) {
+		{"sector trigger settings are reported",
+			[](BinaryMap &m) {
 				m.sectors[1].special = 0x0010;
 				m.sectors[1].tag = 5;
 			},

@@ -183,8 +183,9 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 			EXPECT_EQ(players[0].carry, CR_NONE) << c.name;
 			continue;
 		}
-		EXPECT_EQ(out, std::string("Waypoint ") + (c.end ? "1" : "0") + " found in sequence 5 - speed = "
-						   + std::to_string(c.want) + "\n")
+		EXPECT_EQ(out,
+			std::string("Waypoint ") + (c.end ? "1" : "0") +
+				" found in sequence 5 - speed = " + std::to_string(c.want) + "\n")
 			<< c.name;
 		EXPECT_EQ(players[0].speed, c.want) << c.name;
 		EXPECT_EQ(players[0].carry, CR_ZOOMTUBE) << c.name;

@@ -15,7 +15,6 @@ namespace
 
 using Q = TextmapWriter;
 
-
 // One key in one block of the room, and the field it must give.
 struct KeyCase
 {
@@ -137,7 +136,8 @@ TEST_F(UdmfReader, SectorKeysSetTheirFields)
 		{"sector", "heightfloor", "12.75", 12 * FRACUNIT, [] { return S().floorheight; }},
 		{"sector", "heightceiling", "-5", -5 * FRACUNIT, [] { return S().ceilingheight; }},
 		{"sector", "heightfloor", "0x10", 0, [] { return S().floorheight; }},
-		{"sector", "heightfloor", "70000", (int64_t{70000} << 16) & 0xFFFFFFFF, [] { return uint32_t(S().floorheight); }},
+		{"sector", "heightfloor", "70000", (int64_t{70000} << 16) & 0xFFFFFFFF,
+			[] { return uint32_t(S().floorheight); }},
 		{"sector", "lightlevel", "160", 160, [] { return S().lightlevel; }},
 		{"sector", "lightlevel", "160", 160, [] { return S().spawnlightlevel; }},
 		{"sector", "lightfloor", "-16", -16, [] { return S().floorlightlevel; }},
@@ -357,18 +357,20 @@ TEST_F(UdmfReader, ThingKeysFollowTheVersion)
 		{"thing", "scaley", "0.5", FRACUNIT / 2, [] { return T().scale; }},
 		{"thing", "scale", "2", FRACUNIT, [] { return T().spritexscale; }},
 	});
-	ExpectKeys({
-		{"thing", "arg3", "7", 0, [] { return T().args[3]; }},
-		{"thing", "arg3", "7", 7, [] { return T().specialargs[3]; }},
-		{"thing", "stringarg0", Q::Quote("s"), 's', [] { return T().specialstringargs[0][0]; }},
-		{"thing", "scale", "2", 2 * FRACUNIT, [] { return T().spritexscale; }},
-		{"thing", "scale", "2", 2 * FRACUNIT, [] { return T().spriteyscale; }},
-		{"thing", "scale", "2", FRACUNIT, [] { return T().scale; }},
-		{"thing", "scalex", "3", 3 * FRACUNIT, [] { return T().spritexscale; }},
-		{"thing", "scalex", "3", FRACUNIT, [] { return T().spriteyscale; }},
-		{"thing", "scaley", "0.5", FRACUNIT / 2, [] { return T().spriteyscale; }},
-		{"thing", "scaley", "0.5", FRACUNIT, [] { return T().spritexscale; }},
-	}, 1);
+	ExpectKeys(
+		{
+			{"thing", "arg3", "7", 0, [] { return T().args[3]; }},
+			{"thing", "arg3", "7", 7, [] { return T().specialargs[3]; }},
+			{"thing", "stringarg0", Q::Quote("s"), 's', [] { return T().specialstringargs[0][0]; }},
+			{"thing", "scale", "2", 2 * FRACUNIT, [] { return T().spritexscale; }},
+			{"thing", "scale", "2", 2 * FRACUNIT, [] { return T().spriteyscale; }},
+			{"thing", "scale", "2", FRACUNIT, [] { return T().scale; }},
+			{"thing", "scalex", "3", 3 * FRACUNIT, [] { return T().spritexscale; }},
+			{"thing", "scalex", "3", FRACUNIT, [] { return T().spriteyscale; }},
+			{"thing", "scaley", "0.5", FRACUNIT / 2, [] { return T().spriteyscale; }},
+			{"thing", "scaley", "0.5", FRACUNIT, [] { return T().spritexscale; }},
+		},
+		1);
 	// A negative version counts as none.
 	ExpectKeys({{"thing", "arg3", "7", 7, [] { return T().args[3]; }}}, -2);
 }
@@ -382,8 +384,8 @@ TEST_F(UdmfReader, DecimalsAreSinglePrecisionAndSaturate)
 	};
 	for (Case c : {Case{"12.75", 835584}, Case{"-12.75", -835584}, Case{"0.1", 6553}, Case{"32767.99", 2147483008},
 			 Case{"32768", INT32_MAX}, Case{"1e300", INT32_MAX}, Case{"-32768", INT32_MIN}, Case{"-1e300", INT32_MIN},
-			 Case{"nan", 0}, Case{"-inf", INT32_MIN}, Case{"abc", 0}, Case{"+2", 2 * FRACUNIT},
-			 Case{"1e-300", 0}, Case{"5abc", 5 * FRACUNIT}})
+			 Case{"nan", 0}, Case{"-inf", INT32_MIN}, Case{"abc", 0}, Case{"+2", 2 * FRACUNIT}, Case{"1e-300", 0},
+			 Case{"5abc", 5 * FRACUNIT}})
 		EXPECT_EQ(TextmapDecimal(c.text), c.expected) << c.text;
 	// Single precision: 1000.1 rounds to 1000.0999755859375 first.
 	EXPECT_EQ(TextmapDecimal("1000.1"), 65542552);
@@ -429,8 +431,8 @@ TEST_F(UdmfReader, PlanesNeedAllFourCoefficients)
 	Q map = Q::Room();
 	map.Block("sector", {{"floorplane_a", "0"}, {"floorplane_b", "0"}, {"floorplane_c", "1"}});
 	map.Block("sector", {{"floorplane_a", "0"}, {"floorplane_b", "0"}, {"floorplane_c", "1"}, {"floorplane_d", "0"}});
-	map.Block("sector", {{"ceilingplane_a", "0"}, {"ceilingplane_b", "0"}, {"ceilingplane_c", "-1"},
-							{"ceilingplane_d", "128"}});
+	map.Block("sector",
+		{{"ceilingplane_a", "0"}, {"ceilingplane_b", "0"}, {"ceilingplane_c", "-1"}, {"ceilingplane_d", "128"}});
 	ASSERT_TRUE(Load(map)) << log;
 	EXPECT_FALSE(sectors[1].planeslopes);
 	EXPECT_TRUE(sectors[2].planeslopes);
@@ -456,8 +458,9 @@ TEST_F(UdmfReader, SectorColoursMakeOneSharedColormap)
 	Q map = Q::Room();
 	map.Block("sector", {{"lightcolor", "16744448"}, {"lightalpha", "12"}}); // 0xFF8000
 	map.Block("sector", {{"lightcolor", "16744448"}, {"lightalpha", "12"}});
-	map.Block("sector", {{"fadestart", "4"}, {"fadeend", "20"}, {"colormapfog", "true"},
-							{"colormapfadesprites", "true"}, {"fadecolor", "255"}, {"fadealpha", "3"}});
+	map.Block("sector",
+		{{"fadestart", "4"}, {"fadeend", "20"}, {"colormapfog", "true"}, {"colormapfadesprites", "true"},
+			{"fadecolor", "255"}, {"fadealpha", "3"}});
 	map.Block("sector", {{"colormapfog", "false"}});
 	map.Block("sector", {{"lightcolor", "0x10"}, {"lightalpha", "0"}, {"fadealpha", "25"}});
 	ASSERT_TRUE(Load(map)) << log;

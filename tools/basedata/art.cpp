@@ -76,7 +76,8 @@ Bytes BlendTable(const Bytes &palette, Rgb target, int steps, int rows)
 			const Rgb c = PaletteColour(palette, i);
 			const Rgb blended = {c.r + (target.r - c.r) * row / steps, c.g + (target.g - c.g) * row / steps,
 				c.b + (target.b - c.b) * row / steps};
-			table[static_cast<std::size_t>(row) * 256 + i] = row == 0 ? static_cast<uint8_t>(i) : Nearest(palette, blended);
+			table[static_cast<std::size_t>(row) * 256 + i] = row == 0 ? static_cast<uint8_t>(i)
+																	  : Nearest(palette, blended);
 		}
 	return table;
 }
@@ -107,7 +108,8 @@ Bytes Palette()
 			if (ramp == 0)
 			{
 				const int grey = 255 - shade * 17;
-				palette.insert(palette.end(), {static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey)});
+				palette.insert(palette.end(),
+					{static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey)});
 				continue;
 			}
 			const Rgb base = kRampColours[ramp];
@@ -177,7 +179,8 @@ IndexedPicture Sky(int width, int height)
 			picture.at(x, y) = Shade(9, 1 + y * 10 / height);
 	for (int cloud = 0; cloud < 6; cloud++)
 	{
-		const int cx = static_cast<int>(NextRandom(seed) % width), cy = 16 + static_cast<int>(NextRandom(seed) % (height / 2));
+		const int cx = static_cast<int>(NextRandom(seed) % width),
+				  cy = 16 + static_cast<int>(NextRandom(seed) % (height / 2));
 		for (int y = -6; y <= 6; y++)
 			for (int x = -20; x <= 20; x++)
 				if (x * x + 11 * y * y <= 400 && cy + y >= 0 && cy + y < height)

@@ -221,7 +221,8 @@ std::vector<std::pair<std::string, Bytes>> ReadWadLumps(const Bytes &wad)
 		if (entry + 16 > wad.size() || static_cast<std::size_t>(offset) + size > wad.size())
 			throw std::runtime_error("WAD lump outside the file");
 		const char *name = reinterpret_cast<const char *>(wad.data() + entry + 8);
-		lumps.emplace_back(std::string(name, strnlen(name, 8)), Bytes(wad.begin() + offset, wad.begin() + offset + size));
+		lumps.emplace_back(std::string(name, strnlen(name, 8)),
+			Bytes(wad.begin() + offset, wad.begin() + offset + size));
 	}
 	return lumps;
 }
@@ -234,13 +235,14 @@ BuiltMap BuildNodes(const std::string &mapname, const std::string &textmap, cons
 	yrvo::fixtures::WriteBytes(in, yrvo::fixtures::MapWad(mapname, {{"TEXTMAP", yrvo::fixtures::ToBytes(textmap)}}));
 	std::remove(out.c_str());
 	// Without -z or -Z the nodes of a text map come out uncompressed.
-	const std::string command = "'" + nodebuilder + "' -q -t -m " + mapname + " -o '" + out + "' '" + in + "' >'" + log + "' 2>&1";
+	const std::string command = "'" + nodebuilder + "' -q -t -m " + mapname + " -o '" + out + "' '" + in + "' >'" +
+		log + "' 2>&1";
 	const int status = std::system(command.c_str());
 	const Bytes said = ReadFile(log);
 	std::remove(log.c_str());
 	if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-		throw std::runtime_error("the node builder failed on " + mapname + ": " + command + "\n" +
-			std::string(said.begin(), said.end()));
+		throw std::runtime_error(
+			"the node builder failed on " + mapname + ": " + command + "\n" + std::string(said.begin(), said.end()));
 
 	BuiltMap map;
 	for (auto &[name, data] : ReadWadLumps(ReadFile(out)))

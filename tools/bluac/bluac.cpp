@@ -42,9 +42,10 @@ bool readFile(const char* name, std::string* text) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: bluac [-l] [-p] file...\n"
-                       "  -l  list the code of each function\n"
-                       "  -p  only check the syntax\n");
+  std::fprintf(stderr,
+               "usage: bluac [-l] [-p] file...\n"
+               "  -l  list the code of each function\n"
+               "  -p  only check the syntax\n");
   return 1;
 }
 

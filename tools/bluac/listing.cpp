@@ -93,9 +93,9 @@ void appendHeader(std::string& out, const FunctionProto* f) {
   const char* s = f->source ? f->source->data() : "=?";
   if (*s == '@' || *s == '=') s++;
   else s = "(string)";
-  append(out, "\n%s <%s:%d,%d> (%d instruction%s, %d bytes at %p)\n", f->linedefined == 0 ? "main" : "function",
-         s, f->linedefined, f->lastlinedefined, f->sizecode, plural(f->sizecode),
-         int(f->sizecode * sizeof(Instruction)), static_cast<const void*>(f));
+  append(out, "\n%s <%s:%d,%d> (%d instruction%s, %d bytes at %p)\n",
+         f->linedefined == 0 ? "main" : "function", s, f->linedefined, f->lastlinedefined, f->sizecode,
+         plural(f->sizecode), int(f->sizecode * sizeof(Instruction)), static_cast<const void*>(f));
   append(out, "%d%s param%s, %d slot%s, %d upvalue%s, ", f->numparams, f->is_vararg ? "+" : "",
          plural(f->numparams), f->maxstacksize, plural(f->maxstacksize), f->nups, plural(f->nups));
   append(out, "%d local%s, %d constant%s, %d function%s\n", f->sizelocvars, plural(f->sizelocvars), f->sizek,

@@ -27,14 +27,10 @@ const char *KindName(restype_t type)
 {
 	switch (type)
 	{
-	case RET_PK3:
-		return "PK3";
-	case RET_VDL:
-		return "VDL";
-	case RET_LUA:
-		return "Lua";
-	default:
-		return "WAD";
+	case RET_PK3: return "PK3";
+	case RET_VDL: return "VDL";
+	case RET_LUA: return "Lua";
+	default: return "WAD";
 	}
 }
 
@@ -42,14 +38,10 @@ const char *CompressionName(compmethod_t method)
 {
 	switch (method)
 	{
-	case CM_NOCOMPRESSION:
-		return "stored";
-	case CM_DEFLATE:
-		return "deflate";
-	case CM_LZF:
-		return "lzf";
-	default:
-		return "unsupported";
+	case CM_NOCOMPRESSION: return "stored";
+	case CM_DEFLATE: return "deflate";
+	case CM_LZF: return "lzf";
+	default: return "unsupported";
 	}
 }
 
@@ -106,8 +98,8 @@ bool Picture(const char *path, const char *name)
 	std::vector<uint8_t> bytes(W_LumpLengthPwad(0, lump));
 	W_ReadLumpHeaderPwad(0, lump, bytes.data(), 0, 0);
 	const char *kind = Picture_IsLumpPNG(bytes.data(), bytes.size()) ? "PNG"
-		: Picture_CheckIfDoomPatch(bytes.data(), bytes.size())     ? "column-post patch"
-		                                                              : nullptr;
+		: Picture_CheckIfDoomPatch(bytes.data(), bytes.size())       ? "column-post patch"
+																	 : nullptr;
 	if (!kind)
 	{
 		std::printf("%s: not a picture (%zu bytes)\n", name, bytes.size());
@@ -134,12 +126,9 @@ const char *TextureKindName(uint8_t kind)
 {
 	switch (kind)
 	{
-	case TEXTUREKIND_FLAT:
-		return "flat";
-	case TEXTUREKIND_COMPOSITE:
-		return "composite";
-	default:
-		return "single";
+	case TEXTUREKIND_FLAT: return "flat";
+	case TEXTUREKIND_COMPOSITE: return "composite";
+	default: return "single";
 	}
 }
 
@@ -166,7 +155,8 @@ bool Textures(int count, char **paths)
 
 int Usage()
 {
-	std::fprintf(stderr, "usage: restool list FILE...\n       restool picture FILE LUMP\n       restool textures FILE...\n");
+	std::fprintf(stderr,
+		"usage: restool list FILE...\n       restool picture FILE LUMP\n       restool textures FILE...\n");
 	return 2;
 }
 
