@@ -345,10 +345,24 @@ void DrawPost(ComposedColumn &column, const Placement &place, const Post &post)
 	}
 }
 
+// The composite's columns, one after another from pixels on, with the
+// `ready` row of each.
+struct ComposedColumns
+{
+	uint8_t *pixels;
+	int32_t height;
+	std::vector<int32_t> ready;
+
+	ComposedColumn Column(int32_t x) const
+	{
+		return {pixels + static_cast<std::ptrdiff_t>(x) * height, ready[static_cast<std::size_t>(x)]};
+	}
+};
+
 // Draws one patch over the texture columns it covers; a column whose posts
 // leave the lump is left out whole.
 template <bool Plain>
-void DrawPatch(const texture_t *texture, const Placement place, const PatchColumns &patch, ComposedColumn *columns)
+void DrawPatch(const texture_t *texture, const Placement place, const PatchColumns &patch, ComposedColumns &columns)
 {
 	const int32_t firstx = std::max(place.originx, 0);
 	const int32_t endx = std::min(place.originx + place.patchwidth, static_cast<int32_t>(texture->width));
@@ -367,15 +381,15 @@ void DrawPatch(const texture_t *texture, const Placement place, const PatchColum
 			warned = true;
 			continue;
 		}
-		// A local copy: it stays in registers across the posts.
-		ComposedColumn column = columns[x];
+		// A local: it stays in registers across the posts.
+		ComposedColumn column = columns.Column(x);
 		for (const Post *post = posts + span.first, *end = post + span.count; post != end; post++)
 			DrawPost<Plain>(column, place, *post);
-		columns[x].ready = column.ready;
+		columns.ready[static_cast<std::size_t>(x)] = column.ready;
 	}
 }
 
-void DrawPatch(const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch, ComposedColumn *columns)
+void DrawPatch(const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch, ComposedColumns &columns)
 {
 	const PatchView &view = patch.View();
 	const int32_t width = texture->width, height = texture->height;
@@ -400,20 +414,17 @@ uint8_t *CompositeForm(int32_t texnum, PatchPictures &pictures)
 	texturememory += width * (height + 4);
 	block[size - 1] = 0xFF;
 	auto *offsets = reinterpret_cast<uint32_t *>(block);
-	std::vector<ComposedColumn> columns(width);
 	for (std::size_t x = 0; x < width; x++)
-	{
 		offsets[x] = static_cast<uint32_t>(width * 4 + x * height);
-		columns[x] = {block + offsets[x], 0};
-	}
 	texturecolumnofs[texnum] = offsets;
 	texture->holes = false;
 	texture->flip = 0;
+	ComposedColumns columns{block + width * 4, static_cast<int32_t>(height), std::vector<int32_t>(width)};
 	for (int16_t i = 0; i < texture->patchcount; i++)
 		if (PatchColumns *patch = pictures.Find(texture->patches[i]))
-			DrawPatch(texture, texture->patches[i], *patch, columns.data());
-	for (ComposedColumn &column : columns)
-		column.FillTo(static_cast<int32_t>(height));
+			DrawPatch(texture, texture->patches[i], *patch, columns);
+	for (int32_t x = 0; x < static_cast<int32_t>(width); x++)
+		columns.Column(x).FillTo(columns.height);
 	return block;
 }
 
