@@ -17,6 +17,7 @@
 
 texture_t **textures;
 texturecolumns_t *texturecolumns;
+int32_t *texturewidth;
 int32_t *textureheight;
 int32_t *texturetranslation;
 int32_t *texturebrightmaps;
@@ -353,6 +354,7 @@ void R_AllocateTextures(int32_t add)
 	const int32_t total = n + add;
 	Grow(textures, total);
 	Grow(texturecolumns, total);
+	Grow(texturewidth, total);
 	Grow(textureheight, total);
 	Grow(texturetranslation, total + 1);
 	Grow(texturebrightmaps, total + 1);
@@ -369,7 +371,7 @@ void R_AllocateTextures(int32_t add)
 	{
 		textures[i] = nullptr;
 		texturecolumns[i] = {};
-		textureheight[i] = 0;
+		texturewidth[i] = textureheight[i] = 0;
 		texturetranslation[i] = i;
 		texturebrightmaps[i] = 0;
 	}
@@ -418,13 +420,13 @@ void R_FreeTextures()
 			Z_Free(textures[i]);
 	}
 	for (void *array : {static_cast<void *>(textures), static_cast<void *>(texturecolumns),
-			 static_cast<void *>(textureheight), static_cast<void *>(texturetranslation),
-			 static_cast<void *>(texturebrightmaps)})
+			 static_cast<void *>(texturewidth), static_cast<void *>(textureheight),
+			 static_cast<void *>(texturetranslation), static_cast<void *>(texturebrightmaps)})
 		if (array)
 			Z_Free(array);
 	textures = nullptr;
 	texturecolumns = nullptr;
-	textureheight = texturetranslation = texturebrightmaps = nullptr;
+	texturewidth = textureheight = texturetranslation = texturebrightmaps = nullptr;
 	numtextures = 0;
 	texturememory = 0;
 	g_texturenum_dbgline = -1;

@@ -89,6 +89,14 @@ void TooSmall(const char *name, std::size_t length, uint16_t wad, uint16_t lump)
 		std::to_string(length).c_str(), wadfiles[wad]->lumps[lump].fullname.c_str());
 }
 
+// The composed form's column offset table, and how a column number wraps into it.
+void SetColumnOffsets(int32_t texnum, uint32_t *offsets)
+{
+	const auto width = static_cast<uint32_t>(texturewidth[texnum]);
+	texturecolumnofs[texnum] = offsets;
+	texturecolumns[texnum].widthmask = (width & (width - 1)) == 0 ? width - 1 : 0;
+}
+
 uint8_t *AllocateBlock(std::size_t size, uint8_t **owner)
 {
 	auto *block = static_cast<uint8_t *>(Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(owner)));
@@ -106,7 +114,7 @@ uint8_t *BlankForm(int32_t texnum)
 	auto *columns = reinterpret_cast<uint32_t *>(block + 4);
 	for (int32_t x = 0; x < width; x++)
 		columns[x] = 3;
-	texturecolumnofs[texnum] = columns;
+	SetColumnOffsets(texnum, columns);
 	texture->holes = true;
 	texture->flip = 0;
 	return block;
@@ -136,7 +144,7 @@ uint8_t *HoleyForm(int32_t texnum, const PatchView &patch, uint8_t flip)
 		const int32_t source = (flip & TEXTUREPATCH_FLIPX) ? covered - 1 - x : x;
 		columns[x] = static_cast<uint32_t>(patch.ColumnStart(source) + 3);
 	}
-	texturecolumnofs[texnum] = columns;
+	SetColumnOffsets(texnum, columns);
 	texture->holes = true;
 	texture->flip = flip;
 	return block;
@@ -416,7 +424,7 @@ uint8_t *CompositeForm(int32_t texnum, PatchPictures &pictures)
 	auto *offsets = reinterpret_cast<uint32_t *>(block);
 	for (std::size_t x = 0; x < width; x++)
 		offsets[x] = static_cast<uint32_t>(width * 4 + x * height);
-	texturecolumnofs[texnum] = offsets;
+	SetColumnOffsets(texnum, offsets);
 	texture->holes = false;
 	texture->flip = 0;
 	ComposedColumns columns{block + width * 4, static_cast<int32_t>(height), std::vector<int32_t>(width)};
@@ -426,13 +434,6 @@ uint8_t *CompositeForm(int32_t texnum, PatchPictures &pictures)
 	for (int32_t x = 0; x < static_cast<int32_t>(width); x++)
 		columns.Column(x).FillTo(columns.height);
 	return block;
-}
-
-uint32_t WrapColumn(int32_t texnum, int32_t col)
-{
-	const uint32_t width = static_cast<uint32_t>(texturewidth[texnum]);
-	const uint32_t column = static_cast<uint32_t>(col);
-	return (width & (width - 1)) == 0 ? column & (width - 1) : column % width;
 }
 
 // ------------------------------------------------------------- brightmaps
@@ -614,7 +615,7 @@ uint8_t *R_GetBrightmapColumn(int32_t texnum, int32_t col)
 	R_CheckTextureCache(texnum);
 	if (!texturebrightmapcache[texnum])
 		R_GenerateTextureBrightmap(texnum);
-	return texturebrightmapcache[texnum] + texturecolumnofs[texnum][WrapColumn(texnum, col)];
+	return texturebrightmapcache[texnum] + texturecolumnofs[texnum][R_TextureColumnIndex(texnum, col)];
 }
 
 // ---------------------------------------------------------------- flats
