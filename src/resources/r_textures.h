@@ -134,7 +134,7 @@ inline uint32_t R_TextureColumnIndex(int32_t texnum, int32_t col)
 		return column & mask;
 	return column % static_cast<uint32_t>(texturewidth[texnum]);
 }
-// The column's data.
+// The column's data; the texture is composed on first use.
 inline uint8_t *R_GetColumn(int32_t texnum, int32_t col)
 {
 	const texturecolumns_t &record = texturecolumns[texnum];
