@@ -210,7 +210,8 @@ public:
 			});
 			if (!inside)
 				posts_.resize(first);
-			spans_.push_back({static_cast<uint32_t>(first), inside ? static_cast<uint32_t>(posts_.size() - first) : kOutside});
+			const uint32_t count = inside ? static_cast<uint32_t>(posts_.size() - first) : kOutside;
+			spans_.push_back({static_cast<uint32_t>(first), count});
 		}
 	}
 
@@ -292,7 +293,8 @@ SingleForm ClassifySinglePatch(const PatchColumns &patch, int32_t width, int32_t
 		if (span.count == PatchColumns::kOutside)
 			return SingleForm::BROKEN;
 		int32_t y = 0;
-		for (const Post *post = patch.Posts() + span.first, *end = post + span.count; post != end && post->top <= y; post++)
+		const Post *post = patch.Posts() + span.first, *end = post + span.count;
+		for (; post != end && post->top <= y; post++)
 			y = post->top + post->length + 1;
 		holes = holes || y < height;
 	}
@@ -397,7 +399,8 @@ void DrawPatch(const texture_t *texture, const Placement place, const PatchColum
 	}
 }
 
-void DrawPatch(const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch, ComposedColumns &columns)
+void DrawPatch(
+	const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch, ComposedColumns &columns)
 {
 	const PatchView &view = patch.View();
 	const int32_t width = texture->width, height = texture->height;
