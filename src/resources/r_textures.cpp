@@ -19,6 +19,7 @@
 
 texture_t **textures;
 texturecolumns_t *texturecolumns;
+int32_t *texturewidth;
 int32_t *textureheight;
 int32_t *texturetranslation;
 int32_t *texturebrightmaps;
@@ -347,6 +348,7 @@ void R_AllocateTextures(int32_t add)
 	const int32_t total = n + add;
 	Grow(textures, total);
 	Grow(texturecolumns, total);
+	Grow(texturewidth, total);
 	Grow(textureheight, total);
 	Grow(texturetranslation, total + 1);
 	Grow(texturebrightmaps, total + 1);
@@ -363,7 +365,7 @@ void R_AllocateTextures(int32_t add)
 	{
 		textures[i] = nullptr;
 		texturecolumns[i] = {};
-		textureheight[i] = 0;
+		texturewidth[i] = textureheight[i] = 0;
 		texturetranslation[i] = i;
 		texturebrightmaps[i] = 0;
 	}
@@ -411,14 +413,14 @@ void R_FreeTextures()
 		if (textures[i])
 			Z_Free(textures[i]);
 	}
-	for (void *array :
-		{static_cast<void *>(textures), static_cast<void *>(texturecolumns), static_cast<void *>(textureheight),
-			static_cast<void *>(texturetranslation), static_cast<void *>(texturebrightmaps)})
+	for (void *array : {static_cast<void *>(textures), static_cast<void *>(texturecolumns),
+			 static_cast<void *>(texturewidth), static_cast<void *>(textureheight),
+			 static_cast<void *>(texturetranslation), static_cast<void *>(texturebrightmaps)})
 		if (array)
 			Z_Free(array);
 	textures = nullptr;
 	texturecolumns = nullptr;
-	textureheight = texturetranslation = texturebrightmaps = nullptr;
+	texturewidth = textureheight = texturetranslation = texturebrightmaps = nullptr;
 	numtextures = 0;
 	texturememory = 0;
 	g_texturenum_dbgline = -1;

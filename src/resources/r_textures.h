@@ -45,19 +45,22 @@ struct texture_t
 	texturepatch_t *patches; // patchcount records, in the texture's own allocation
 };
 
-// What a column lookup reads of one texture, side by side so that a lookup
-// touches one record.
+// What a column lookup reads of one texture's composed form, side by side so
+// that a lookup touches one record.
 struct texturecolumns_t
 {
 	uint8_t *cache;          // the composed block, a level block owned by this field
 	uint8_t *brightmapcache; // the composed brightmap, likewise
 	uint32_t *columnofs;     // the composed block's column offset table
-	int32_t width;
+	// Set with the offsets: width - 1 for a power-of-two width above 1, else 0
+	// (a column number wraps by the remainder).
+	uint32_t widthmask;
 };
 
 // Arrays indexed by texture number, grown together by R_AllocateTextures.
 extern texture_t **textures;
 extern texturecolumns_t *texturecolumns;
+extern int32_t *texturewidth;
 extern int32_t *textureheight; // 16.16 fixed point
 extern int32_t *texturetranslation;
 extern int32_t *texturebrightmaps;
@@ -71,7 +74,6 @@ struct texturecolumnfield_t
 inline constexpr texturecolumnfield_t<uint8_t *, &texturecolumns_t::cache> texturecache{};
 inline constexpr texturecolumnfield_t<uint8_t *, &texturecolumns_t::brightmapcache> texturebrightmapcache{};
 inline constexpr texturecolumnfield_t<uint32_t *, &texturecolumns_t::columnofs> texturecolumnofs{};
-inline constexpr texturecolumnfield_t<int32_t, &texturecolumns_t::width> texturewidth{};
 
 extern int32_t numtextures;
 extern std::size_t texturememory;
@@ -122,15 +124,23 @@ void R_CheckFlatLength(drawspandata_t *ds, std::size_t size);
 
 uint8_t *R_GenerateTexture(int32_t texnum);
 void R_CheckTextureCache(int32_t texnum);
-// The column's data; the column number, taken as unsigned, wraps by the width.
+// The entry of a composed texture's column offset table for a column number:
+// taken as unsigned, it wraps by the width.
+inline uint32_t R_TextureColumnIndex(int32_t texnum, int32_t col)
+{
+	const uint32_t mask = texturecolumns[texnum].widthmask;
+	const auto column = static_cast<uint32_t>(col);
+	if (mask) [[likely]] // most walls are a power of two wide
+		return column & mask;
+	return column % static_cast<uint32_t>(texturewidth[texnum]);
+}
+// The column's data; the texture is composed on first use.
 inline uint8_t *R_GetColumn(int32_t texnum, int32_t col)
 {
 	const texturecolumns_t &record = texturecolumns[texnum];
 	if (!record.cache)
 		R_GenerateTexture(texnum);
-	const auto width = static_cast<uint32_t>(record.width);
-	const auto column = static_cast<uint32_t>(col);
-	return record.cache + record.columnofs[(width & (width - 1)) == 0 ? column & (width - 1) : column % width];
+	return record.cache + record.columnofs[R_TextureColumnIndex(texnum, col)];
 }
 void R_UpdateTextureBrightmap(int32_t tx, int32_t bm);
 bool R_TextureHasBrightmap(int32_t texnum);

@@ -89,6 +89,14 @@ void TooSmall(const char *name, std::size_t length, uint16_t wad, uint16_t lump)
 		std::to_string(length).c_str(), wadfiles[wad]->lumps[lump].fullname.c_str());
 }
 
+// The composed form's column offset table, and how a column number wraps into it.
+void SetColumnOffsets(int32_t texnum, uint32_t *offsets)
+{
+	const auto width = static_cast<uint32_t>(texturewidth[texnum]);
+	texturecolumnofs[texnum] = offsets;
+	texturecolumns[texnum].widthmask = (width & (width - 1)) == 0 ? width - 1 : 0;
+}
+
 uint8_t *AllocateBlock(std::size_t size, uint8_t **owner)
 {
 	auto *block = static_cast<uint8_t *>(Z_Malloc(size, ZT_LEVEL, reinterpret_cast<void *>(owner)));
@@ -106,7 +114,7 @@ uint8_t *BlankForm(int32_t texnum)
 	auto *columns = reinterpret_cast<uint32_t *>(block + 4);
 	for (int32_t x = 0; x < width; x++)
 		columns[x] = 3;
-	texturecolumnofs[texnum] = columns;
+	SetColumnOffsets(texnum, columns);
 	texture->holes = true;
 	texture->flip = 0;
 	return block;
@@ -136,7 +144,7 @@ uint8_t *HoleyForm(int32_t texnum, const PatchView &patch, uint8_t flip)
 		const int32_t source = (flip & TEXTUREPATCH_FLIPX) ? covered - 1 - x : x;
 		columns[x] = static_cast<uint32_t>(patch.ColumnStart(source) + 3);
 	}
-	texturecolumnofs[texnum] = columns;
+	SetColumnOffsets(texnum, columns);
 	texture->holes = true;
 	texture->flip = flip;
 	return block;
@@ -202,8 +210,8 @@ public:
 			});
 			if (!inside)
 				posts_.resize(first);
-			spans_.push_back(
-				{static_cast<uint32_t>(first), inside ? static_cast<uint32_t>(posts_.size() - first) : kOutside});
+			const uint32_t count = inside ? static_cast<uint32_t>(posts_.size() - first) : kOutside;
+			spans_.push_back({static_cast<uint32_t>(first), count});
 		}
 	}
 
@@ -285,8 +293,8 @@ SingleForm ClassifySinglePatch(const PatchColumns &patch, int32_t width, int32_t
 		if (span.count == PatchColumns::kOutside)
 			return SingleForm::BROKEN;
 		int32_t y = 0;
-		for (const Post *post = patch.Posts() + span.first, *end = post + span.count; post != end && post->top <= y;
-			 post++)
+		const Post *post = patch.Posts() + span.first, *end = post + span.count;
+		for (; post != end && post->top <= y; post++)
 			y = post->top + post->length + 1;
 		holes = holes || y < height;
 	}
@@ -347,10 +355,24 @@ void DrawPost(ComposedColumn &column, const Placement &place, const Post &post)
 	}
 }
 
+// The composite's columns, one after another from pixels on, with the
+// `ready` row of each.
+struct ComposedColumns
+{
+	uint8_t *pixels;
+	int32_t height;
+	std::vector<int32_t> ready;
+
+	ComposedColumn Column(int32_t x) const
+	{
+		return {pixels + static_cast<std::ptrdiff_t>(x) * height, ready[static_cast<std::size_t>(x)]};
+	}
+};
+
 // Draws one patch over the texture columns it covers; a column whose posts
 // leave the lump is left out whole.
 template <bool Plain>
-void DrawPatch(const texture_t *texture, const Placement place, const PatchColumns &patch, ComposedColumn *columns)
+void DrawPatch(const texture_t *texture, const Placement place, const PatchColumns &patch, ComposedColumns &columns)
 {
 	const int32_t firstx = std::max(place.originx, 0);
 	const int32_t endx = std::min(place.originx + place.patchwidth, static_cast<int32_t>(texture->width));
@@ -369,16 +391,16 @@ void DrawPatch(const texture_t *texture, const Placement place, const PatchColum
 			warned = true;
 			continue;
 		}
-		// A local copy: it stays in registers across the posts.
-		ComposedColumn column = columns[x];
+		// A local: it stays in registers across the posts.
+		ComposedColumn column = columns.Column(x);
 		for (const Post *post = posts + span.first, *end = post + span.count; post != end; post++)
 			DrawPost<Plain>(column, place, *post);
-		columns[x].ready = column.ready;
+		columns.ready[static_cast<std::size_t>(x)] = column.ready;
 	}
 }
 
 void DrawPatch(const texture_t *texture, const texturepatch_t &entry, const PatchColumns &patch,
-	ComposedColumn *columns)
+	ComposedColumns &columns)
 {
 	const PatchView &view = patch.View();
 	const int32_t width = texture->width, height = texture->height;
@@ -403,28 +425,18 @@ uint8_t *CompositeForm(int32_t texnum, PatchPictures &pictures)
 	texturememory += width * (height + 4);
 	block[size - 1] = 0xFF;
 	auto *offsets = reinterpret_cast<uint32_t *>(block);
-	std::vector<ComposedColumn> columns(width);
 	for (std::size_t x = 0; x < width; x++)
-	{
 		offsets[x] = static_cast<uint32_t>(width * 4 + x * height);
-		columns[x] = {block + offsets[x], 0};
-	}
-	texturecolumnofs[texnum] = offsets;
+	SetColumnOffsets(texnum, offsets);
 	texture->holes = false;
 	texture->flip = 0;
+	ComposedColumns columns{block + width * 4, static_cast<int32_t>(height), std::vector<int32_t>(width)};
 	for (int16_t i = 0; i < texture->patchcount; i++)
 		if (PatchColumns *patch = pictures.Find(texture->patches[i]))
-			DrawPatch(texture, texture->patches[i], *patch, columns.data());
-	for (ComposedColumn &column : columns)
-		column.FillTo(static_cast<int32_t>(height));
+			DrawPatch(texture, texture->patches[i], *patch, columns);
+	for (int32_t x = 0; x < static_cast<int32_t>(width); x++)
+		columns.Column(x).FillTo(columns.height);
 	return block;
-}
-
-uint32_t WrapColumn(int32_t texnum, int32_t col)
-{
-	const uint32_t width = static_cast<uint32_t>(texturewidth[texnum]);
-	const uint32_t column = static_cast<uint32_t>(col);
-	return (width & (width - 1)) == 0 ? column & (width - 1) : column % width;
 }
 
 // ------------------------------------------------------------- brightmaps
@@ -604,7 +616,7 @@ uint8_t *R_GetBrightmapColumn(int32_t texnum, int32_t col)
 	R_CheckTextureCache(texnum);
 	if (!texturebrightmapcache[texnum])
 		R_GenerateTextureBrightmap(texnum);
-	return texturebrightmapcache[texnum] + texturecolumnofs[texnum][WrapColumn(texnum, col)];
+	return texturebrightmapcache[texnum] + texturecolumnofs[texnum][R_TextureColumnIndex(texnum, col)];
 }
 
 // ---------------------------------------------------------------- flats
