@@ -6,27 +6,13 @@
 #include <string_view>
 
 #include "blua/lalloc_limit.h"
+#include "blua/lauxlib.h"
 #include "listing.h"
 #include "blua/lstate.h"
 
-namespace
-{
-
-void *plainAlloc(void *, void *block, size_t, size_t nsize)
-{
-	if (nsize == 0)
-	{
-		std::free(block);
-		return nullptr;
-	}
-	return std::realloc(block, nsize);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	LimitedAllocator limiter{plainAlloc, nullptr, 64u << 20};
+	LimitedAllocator limiter{luaL_alloc, nullptr, 64u << 20};
 	lua_State *L = lua_newstate(LimitedAllocator::alloc, &limiter);
 	if (!L)
 		return 0;

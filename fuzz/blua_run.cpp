@@ -17,16 +17,6 @@
 namespace
 {
 
-void *plainAlloc(void *, void *block, size_t, size_t nsize)
-{
-	if (nsize == 0)
-	{
-		std::free(block);
-		return nullptr;
-	}
-	return std::realloc(block, nsize);
-}
-
 // print's conversions without the output.
 int quietPrint(lua_State *L)
 {
@@ -71,7 +61,7 @@ int openAndRun(lua_State *L)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	LimitedAllocator limiter{plainAlloc, nullptr, 32u << 20};
+	LimitedAllocator limiter{luaL_alloc, nullptr, 32u << 20};
 	lua_State *L = lua_newstate(LimitedAllocator::alloc, &limiter);
 	if (!L)
 		return 0;

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "blua/lauxlib.h"
 #include "blua/lgc.h"
 #include "blua/lstate.h"
 #include "blua/lstring.h"
@@ -19,16 +20,8 @@
 
 namespace {
 
-void* plainAlloc(void*, void* block, size_t, size_t nsize) {
-  if (nsize == 0) {
-    std::free(block);
-    return nullptr;
-  }
-  return std::realloc(block, nsize);
-}
-
 struct State {
-  lua_State* L = lua_newstate(plainAlloc, nullptr);
+  lua_State* L = lua_newstate(luaL_alloc, nullptr);
   ~State() { lua_close(L); }
   TableObject* rooted(int key, int narray, int nhash) {
     TableObject* t = luaH_new(L, narray, nhash);

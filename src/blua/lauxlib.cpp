@@ -408,15 +408,15 @@ int luaL_loadbuffer(lua_State* L, const char* buff, size_t size, const char* nam
 
 int luaL_loadstring(lua_State* L, const char* s) { return luaL_loadbuffer(L, s, std::strlen(s), s); }
 
-namespace {
-
-void* l_alloc(void*, void* ptr, size_t, size_t nsize) {
+void* luaL_alloc(void*, void* ptr, size_t, size_t nsize) {
   if (nsize == 0) {
     std::free(ptr);
     return nullptr;
   }
   return std::realloc(ptr, nsize);
 }
+
+namespace {
 
 int panic(lua_State* L) {
   std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
@@ -426,7 +426,7 @@ int panic(lua_State* L) {
 } // namespace
 
 lua_State* luaL_newstate() {
-  lua_State* L = lua_newstate(l_alloc, nullptr);
+  lua_State* L = lua_newstate(luaL_alloc, nullptr);
   if (L) lua_atpanic(L, &panic);
   return L;
 }

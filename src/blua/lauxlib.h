@@ -39,6 +39,8 @@ void luaL_unref(lua_State* L, int t, int ref);
 int luaL_loadfile(lua_State* L, const char* filename);
 int luaL_loadbuffer(lua_State* L, const char* buff, size_t sz, const char* name);
 int luaL_loadstring(lua_State* L, const char* s);
+// The plain heap allocator luaL_newstate uses; wrap it to bound a state.
+void* luaL_alloc(void* ud, void* ptr, size_t osize, size_t nsize);
 lua_State* luaL_newstate();
 const char* luaL_gsub(lua_State* L, const char* s, const char* p, const char* r);
 const char* luaL_findtable(lua_State* L, int idx, const char* fname, int szhint);
