@@ -127,3 +127,10 @@ int32_t K_GetZudaFlashing(const player_t *player)
 		return flashingtics;
 	return flashingtics + (flashingtics / 8) * player->kartspeed;
 }
+
+// Stand-in: the real one also counts finished players and the podium.
+bool K_PlayerUsesBotMovement(const player_t *player)
+{
+	CallTrace_Note("K_PlayerUsesBotMovement");
+	return player->bot;
+}
