@@ -35,8 +35,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
-#include "race/k_grandprix.h"
-#include "race/k_podium.h"
+#include "game/g_grandprix.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "screen/screen.h"
@@ -466,7 +465,7 @@ void DrawLevel(bool world, bool viewsizechanged)
 		lastdraw = false;
 	}
 	if (gamestate == GS_CEREMONY)
-		K_CeremonyDrawer();
+		gameflowhooks.ceremony_drawer();
 	else if (gamestate == GS_TITLESCREEN)
 		F_TitleScreenDrawer();
 	else if (gamestate == GS_LEVEL)

@@ -29,6 +29,7 @@
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
+#include "kart/k_bot.h"
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "menus/m_menu.h"
@@ -40,9 +41,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
-#include "race/k_grandprix.h"
-#include "race/k_podium.h"
-#include "race/k_pwrlv.h"
+#include "game/g_grandprix.h"
 #include "sdl/i_system.h"
 
 bool demorecording = false;
@@ -624,6 +623,21 @@ void G_ResetMainConfig()
 // Game states, game actions and the game tic ------------------------------------
 
 gameaction_t gameaction = GA_NOTHING;
+grandprixinfo_t grandprixinfo;
+
+void K_ResetGrandPrix()
+{
+	grandprixinfo = grandprixinfo_t{};
+}
+
+gameflowhooks_t gameflowhooks = {
+	[](bool) {},
+	[] {},
+	[] { return false; },
+	[](bool) {},
+	[](uint8_t, uint8_t) -> uint32_t { return 0; },
+	[] {},
+};
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;
 bool legitimateexit = false;
@@ -805,7 +819,7 @@ void CountGrandPrixRound(player_t *player)
 	}
 	if (grandprixinfo.eventmode == GPEVENT_NONE)
 	{
-		grandprixinfo.rank.winPoints += K_CalculateGPRankPoints(player->position, grandprixinfo.rank.numPlayers);
+		grandprixinfo.rank.winPoints += gameflowhooks.gp_rank_points(player->position, grandprixinfo.rank.numPlayers);
 		grandprixinfo.rank.laps += static_cast<uint32_t>(player->lappoints);
 	}
 	else if (grandprixinfo.eventmode == GPEVENT_SPECIAL)
@@ -882,12 +896,12 @@ void DoCompleted()
 	prevmap = static_cast<int16_t>(gamemap - 1);
 	legitimateexit = false;
 	if (!demo.playback)
-		K_SetPowerLevelScrambles(K_UsingPowerLevels());
+		gameflowhooks.set_power_level_scrambles(gameflowhooks.using_power_levels());
 	const bool intermission = Y_DetermineIntermissionType() != 0;
 	if (intermission)
 		Y_StartIntermission();
 	else if (grandprixinfo.gp)
-		K_UpdateGPRank();
+		gameflowhooks.update_gp_rank();
 	G_UpdateVisited();
 	G_SaveGameData();
 	if (!intermission)
@@ -981,7 +995,7 @@ bool RunStateTicker(bool run)
 		return true;
 	case GS_CEREMONY:
 		P_Ticker(run);
-		K_CeremonyTicker(run);
+		gameflowhooks.ceremony_ticker(run);
 		return true;
 	case GS_INTRO:
 		if (run)

@@ -359,6 +359,20 @@ void G_BuildTiccmd(ticcmd_t *cmd, int32_t tics, int32_t ssplayer);
 // Puts the state machine back as at start-up: no action, no retry, no exit.
 void G_ResetGameFlow();
 
+// What the game flow asks of the podium, the power levels and the Grand Prix
+// rank, which sit above it: race installs the answers
+// (K_InstallGameFlowHooks) at the start; until then none is given.
+struct gameflowhooks_t
+{
+	void (*ceremony_ticker)(bool run);
+	void (*ceremony_drawer)();
+	bool (*using_power_levels)();
+	void (*set_power_level_scrambles)(bool powerlevels);
+	uint32_t (*gp_rank_points)(uint8_t position, uint8_t numplayers);
+	void (*update_gp_rank)();
+};
+extern gameflowhooks_t gameflowhooks;
+
 // Respawns the player (a death or a retry).
 void G_DoReborn(int32_t playernum);
 // Goes on after the intermission: the next map, the vote, the evaluation.

@@ -30,3 +30,15 @@ void K_BuildBotTiccmd(player_t *, ticcmd_t *cmd)
 	*cmd = ticcmd_t{};
 	cmd->flags = TCF_BOT;
 }
+
+// Stand-in: the real one raises the bot's difficulty by its standing; this one only notes the call.
+void K_IncreaseBotDifficulty(player_t *)
+{
+	CallTrace_Note("K_IncreaseBotDifficulty");
+}
+
+// Stand-in: the real one makes up the bot's time and position; this one only notes the call.
+void K_FakeBotResults(player_t *)
+{
+	CallTrace_Note("K_FakeBotResults");
+}

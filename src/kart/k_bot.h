@@ -13,3 +13,8 @@ void K_UpdateBotControllers(const int32_t *args);
 
 // Builds a bot's command for the tic.
 void K_BuildBotTiccmd(player_t *player, ticcmd_t *cmd);
+
+// Makes a bot one step harder after a won round.
+void K_IncreaseBotDifficulty(player_t *player);
+// Gives a bot that did not finish made-up results.
+void K_FakeBotResults(player_t *player);

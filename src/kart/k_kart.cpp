@@ -134,3 +134,9 @@ bool K_PlayerUsesBotMovement(const player_t *player)
 	CallTrace_Note("K_PlayerUsesBotMovement");
 	return player->bot;
 }
+
+// Stand-in: the real one takes a life unless the player already lost one; this one only notes the call.
+void K_PlayerLoseLife(player_t *)
+{
+	CallTrace_Note("K_PlayerLoseLife");
+}

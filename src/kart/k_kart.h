@@ -72,3 +72,6 @@ int32_t K_GetZudaFlashing(const player_t *player);
 
 // True for players the bot logic drives (bots, finished players, the podium).
 bool K_PlayerUsesBotMovement(const player_t *player);
+
+// A player pays a life (a retry, a lost round).
+void K_PlayerLoseLife(player_t *player);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "console/command.h"
 #include "core/calltrace.h"
@@ -12,11 +11,7 @@
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
-#include "kart/k_bot.h"
-#include "kart/k_kart.h"
-#include "menus/m_menu.h"
 #include "net/d_netxcmd.h"
-#include "render/r_fps.h"
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
 
@@ -51,6 +46,13 @@ void NetKeepAlive()
 // Stand-in: the tic exchange of one machine serving itself. The real network
 // layer replaces this file whole: it sends and receives the commands, makes
 // tics from every node's commands and checks consistency.
+
+ticrunnerhooks_t ticrunnerhooks = {
+	[](const player_t *) { return false; },
+	[](player_t *, ticcmd_t *cmd) { *cmd = ticcmd_t{}; },
+	[] {},
+	[] {},
+};
 
 uint32_t gametic = 0, maketic = 0, neededtic = 0;
 ticcmd_t netcmds[BACKUPTICS][MAXPLAYERS];
@@ -140,8 +142,8 @@ void MakeTic()
 	{
 		if (!playeringame[i])
 			continue;
-		if (K_PlayerUsesBotMovement(&players[i]))
-			K_BuildBotTiccmd(&players[i], &tic[i]);
+		if (ticrunnerhooks.uses_bot_movement(&players[i]))
+			ticrunnerhooks.build_bot_ticcmd(&players[i], &tic[i]);
 		else if (!(tic[i].flags & TCF_ARRIVED))
 		{
 			G_MoveTiccmd(&tic[i], &previous[i], 1);
@@ -181,8 +183,7 @@ void TickMenus()
 	if (now <= lastmenutic)
 		return;
 	lastmenutic = now;
-	std::lock_guard<std::mutex> lock(k_menu_mutex);
-	M_Ticker();
+	ticrunnerhooks.menu_ticker();
 }
 } // namespace
 
@@ -223,7 +224,7 @@ void RunTic(bool first)
 	if (levelloading)
 		P_PostLoadLevel();
 	if (first)
-		R_UpdateViewInterpolation();
+		ticrunnerhooks.update_view_interpolation();
 	G_Ticker(true);
 	gametic++;
 }

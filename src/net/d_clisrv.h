@@ -23,6 +23,17 @@ void CL_InstallCvarHandlers();
 
 // The tic runner ---------------------------------------------------------------
 
+// What the tic runner asks of the modules above it (the bot driver, the
+// menus, the view interpolation); the start-up installs the answers.
+struct ticrunnerhooks_t
+{
+	bool (*uses_bot_movement)(const player_t *player);
+	void (*build_bot_ticcmd)(player_t *player, ticcmd_t *cmd);
+	void (*menu_ticker)(); // takes the menu lock itself
+	void (*update_view_interpolation)();
+};
+extern ticrunnerhooks_t ticrunnerhooks;
+
 // Slots of the tic ring.
 constexpr int32_t BACKUPTICS = 512;
 constexpr int32_t MAXSPLITSCREEN = 4;

@@ -2,13 +2,8 @@
 #include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
-
-grandprixinfo_t grandprixinfo;
-
-void K_ResetGrandPrix()
-{
-	grandprixinfo = grandprixinfo_t{};
-}
+#include "race/k_podium.h"
+#include "race/k_pwrlv.h"
 
 // Stand-in: the real one also says no while a tutorial challenge runs.
 bool K_CanChangeRules(bool allowreplays)
@@ -37,20 +32,12 @@ void K_UpdateGPRank()
 	CallTrace_Note("K_UpdateGPRank");
 }
 
-// Stand-in: the real one raises the bot's difficulty by its standing; this one only notes the call.
-void K_IncreaseBotDifficulty(player_t *)
+void K_InstallGameFlowHooks()
 {
-	CallTrace_Note("K_IncreaseBotDifficulty");
-}
-
-// Stand-in: the real one makes up the bot's time and position; this one only notes the call.
-void K_FakeBotResults(player_t *)
-{
-	CallTrace_Note("K_FakeBotResults");
-}
-
-// Stand-in: the real one takes a life unless the player already lost one; this one only notes the call.
-void K_PlayerLoseLife(player_t *)
-{
-	CallTrace_Note("K_PlayerLoseLife");
+	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
+	gameflowhooks.ceremony_drawer = K_CeremonyDrawer;
+	gameflowhooks.using_power_levels = K_UsingPowerLevels;
+	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
+	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;
+	gameflowhooks.update_gp_rank = K_UpdateGPRank;
 }

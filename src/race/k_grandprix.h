@@ -3,38 +3,9 @@
 
 #include <cstdint>
 
-struct player_t;
+#include "game/g_grandprix.h"
 
-enum gpevent_t : uint8_t
-{
-	GPEVENT_NONE = 0,
-	GPEVENT_BONUS = 1,
-	GPEVENT_SPECIAL = 2,
-};
-// What the rank of a Grand Prix counts.
-struct gprank_t
-{
-	uint8_t numPlayers;
-	uint32_t continuesUsed; // retries
-	uint32_t rings;
-	uint32_t winPoints;
-	uint32_t laps;
-	bool specialWon;
-};
-// Stand-in: the real record also holds the cup, the round and the players'
-// standings; what the game tic reads of it exists so far.
-struct grandprixinfo_t
-{
-	bool gp; // a grand prix runs
-	uint8_t gamespeed;
-	bool masterbots;
-	bool wonround;
-	uint8_t eventmode; // gpevent_t
-	gprank_t rank;
-};
-extern grandprixinfo_t grandprixinfo;
-// No Grand Prix in play, as at start-up.
-void K_ResetGrandPrix();
+struct player_t;
 
 // Whether the rule settings may change the round now: never in a grand prix,
 // a marathon, an attack mode or the tutorial gametype; otherwise always with
@@ -48,9 +19,5 @@ void K_UpdateMatchRaceBots();
 uint32_t K_CalculateGPRankPoints(uint8_t position, uint8_t numplayers);
 // Updates the Grand Prix rank at a round's end.
 void K_UpdateGPRank();
-// Makes a bot one step harder after a won round.
-void K_IncreaseBotDifficulty(player_t *player);
-// Gives a bot that did not finish made-up results.
-void K_FakeBotResults(player_t *player);
-// A player pays a life (a retry, a lost round).
-void K_PlayerLoseLife(player_t *player);
+// Hands the game flow the podium's, the power levels' and the rank's answers.
+void K_InstallGameFlowHooks();

@@ -8,14 +8,18 @@
 #include "sdl/i_video.h"
 
 // Without a renderer the tic rate; else the "fpscap" setting, with 0 the
-// display's refresh rate and a negative setting 0 (no cap).
+// display's refresh rate and a negative setting 0 (no cap). An unknown
+// refresh rate (no display) paces at the tic rate rather than not at all.
 int32_t R_GetFramerateCap()
 {
 	if (rendermode == render_none)
 		return TICRATE;
 	if (cv_fpscap.value < 0)
 		return 0;
-	return cv_fpscap.value > 0 ? cv_fpscap.value : I_GetRefreshRate();
+	if (cv_fpscap.value > 0)
+		return cv_fpscap.value;
+	const int32_t refresh = I_GetRefreshRate();
+	return refresh > 0 ? refresh : TICRATE;
 }
 
 // Stand-in: the real one also asks the "fpscap" setting and the replay's
