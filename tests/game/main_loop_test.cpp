@@ -4,6 +4,9 @@
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"
+#include "process_helpers.h"
+
+#include <chrono>
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
@@ -175,3 +178,21 @@ TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
 	EXPECT_EQ(CallTrace_Count("SCR_CaptureWipeScreen"), 0u);
 }
 } // namespace
+
+// The program: a dedicated server runs its "+" commands in its first tic and
+// counts "wait" in tics of the real clock.
+TEST(MainLoopProgram, ADedicatedServerWaitsSeventyTicsBeforeQuitting)
+{
+	TempDir home;
+	const auto start = std::chrono::steady_clock::now();
+	ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "+echo first tic", "+wait 70", "+quit"},
+			home.path().string(), ""});
+	const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	EXPECT_GE(seconds, 1.9) << "70 tics are two seconds";
+	const auto banner = run.output.find("much as we did making it!");
+	ASSERT_NE(banner, std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("first tic", banner), std::string::npos) << "the commands run in the loop";
+}
