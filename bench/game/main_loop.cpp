@@ -40,18 +40,19 @@ double TicksPerFrame()
 	return static_cast<double>(I_GetPrecisePrecision()) / TICRATE;
 }
 
-// Mean lateness in microseconds of each pass's end against start + k frames.
+// Mean lateness in microseconds of each pass's end against its start plus
+// one frame at 35 frames a second (the loop paces each pass from its start).
 template <typename Pass>
 double MeanLateness(Pass pass)
 {
 	const double frame = TicksPerFrame();
-	const uint64_t start = I_GetPreciseTime();
 	double late = 0.0;
-	for (int k = 1; k <= kPasses; k++)
+	for (int k = 0; k < kPasses; k++)
 	{
-		pass(start + static_cast<uint64_t>(std::llround(frame * k)));
-		const double deadline = static_cast<double>(start) + frame * k;
-		late += std::fabs(static_cast<double>(I_GetPreciseTime()) - deadline);
+		const uint64_t start = I_GetPreciseTime();
+		const uint64_t deadline = start + static_cast<uint64_t>(std::llround(frame));
+		pass(deadline);
+		late += std::fabs(static_cast<double>(I_GetPreciseTime()) - static_cast<double>(deadline));
 	}
 	return late / kPasses * 1e6 / static_cast<double>(I_GetPrecisePrecision());
 }
