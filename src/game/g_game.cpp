@@ -876,10 +876,10 @@ void DoCompleted()
 {
 	S_StopSounds();
 	SettleRoundResults();
-	const bool countable = !modeattacking || !(players[consoleplayer].pflags & PF_NOCONTEST);
-	// The progress record's round counters and its save request join it when it has them.
-	if (legitimateexit && !demo.playback && !mapreset && countable)
-		CallTrace_Note("G_CountRoundPlayed", "%d", gametype);
+	// Stand-in: a legitimate round (no replay, no map reset, and in attack
+	// modes one the console player finished) will count in the progress
+	// record's rounds played and pending key rounds, and ask it to be saved,
+	// once the record has them.
 	M_UpdateUnlockablesAndExtraEmblems(true, true);
 	if (InAttackMode())
 		pausedelay = 0;
