@@ -94,3 +94,9 @@ void Music_Reset()
 {
 	Tunes().clear();
 }
+
+// Stand-in: the real one runs the tunes' fades; this one only notes the call.
+void Music_Tick()
+{
+	CallTrace_Note("Music_Tick");
+}

@@ -21,3 +21,6 @@ uint32_t Music_Position(const char *tune);
 void Music_ResetLevelVolume();
 // Forgets every tune (tests).
 void Music_Reset();
+
+// Advances the music by one frame (fades, batches).
+void Music_Tick();

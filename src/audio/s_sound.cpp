@@ -48,3 +48,33 @@ void S_PopulateSoundTestSequence()
 {
 	CallTrace_Note("S_PopulateSoundTestSequence");
 }
+
+// Stand-in: the real one pauses the mixer; this one only notes the call.
+void S_PauseAudio()
+{
+	CallTrace_Note("S_PauseAudio");
+}
+
+// Stand-in: the real one resumes the mixer; this one only notes the call.
+void S_ResumeAudio()
+{
+	CallTrace_Note("S_ResumeAudio");
+}
+
+// Stand-in: the real one repositions every channel; this one only notes the call.
+void S_UpdateSounds()
+{
+	CallTrace_Note("S_UpdateSounds");
+}
+
+// Stand-in: the real one ages the captions; this one only notes the call.
+void S_UpdateClosedCaptions()
+{
+	CallTrace_Note("S_UpdateClosedCaptions");
+}
+
+// Stand-in: the real one runs the sound test's sequence; this one only notes the call.
+void S_TickSoundTest()
+{
+	CallTrace_Note("S_TickSoundTest");
+}

@@ -36,3 +36,14 @@ void S_PopulateSoundTestSequence();
 
 // Hands the sound settings their change handlers (before they register).
 void S_InstallCvarHandlers();
+
+// Pauses the sound effects and the music.
+void S_PauseAudio();
+// Resumes the sound effects and the music.
+void S_ResumeAudio();
+// Moves the sounds with their sources and the listeners.
+void S_UpdateSounds();
+// Advances the closed captions by the tics run.
+void S_UpdateClosedCaptions();
+// Advances the sound test.
+void S_TickSoundTest();

@@ -4,17 +4,98 @@
 
 #include "console/con_input.h"
 #include "console/console.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_input.h"
+#include "hud/hu_stuff.h"
+#include "menus/m_menu.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+#include "sdl/i_joy.h"
 
-// Stand-in: the real dispatcher also hands what the console leaves to the
-// control mapper, the menus (under the menu mutex) and the game.
-void D_ProcessEvents()
+inputevent_t events[MAXEVENTS];
+int32_t eventhead = 0;
+int32_t eventtail = 0;
+
+void D_ResetEvents()
 {
-	for (; eventtail != eventhead; eventtail = (eventtail + 1) & (MAXEVENTS - 1))
+	eventhead = eventtail = 0;
+}
+
+void D_PostEvent(const inputevent_t *ev)
+{
+	const int32_t next = (eventhead + 1) & (MAXEVENTS - 1);
+	if (next == eventtail)
+		return;
+	events[eventhead] = *ev;
+	eventhead = next;
+}
+
+void HandleGamepadDeviceEvents(const inputevent_t *ev)
+{
+	if (ev->type == ev_gamepad_device_added)
 	{
-		inputevent_t *event = &events[eventtail];
-		HandleGamepadDeviceEvents(event);
-		std::lock_guard<std::recursive_mutex> lock(con_mutex);
-		CON_Responder(event);
+		G_RegisterAvailableGamepad(ev->device);
+		char guid[64];
+		char name[256];
+		I_GetGamepadGuid(ev->device, guid, sizeof guid);
+		I_GetGamepadName(ev->device, name, sizeof name);
+		CONS_Alert(ALERT_NOTICE, "Gamepad device %d connected: %s (%s)\n", ev->device, name, guid);
+		return;
 	}
+	if (ev->type != ev_gamepad_device_removed)
+		return;
+	CONS_Alert(ALERT_NOTICE, "Gamepad device %d disconnected\n", ev->device);
+	bool lost = false;
+	for (int32_t player = 0; player < MAXSPLITSCREENPLAYERS; player++)
+	{
+		if (G_GetDeviceForPlayer(player) != ev->device)
+			continue;
+		G_SetDeviceForPlayer(player, -1);
+		lost = true;
+	}
+	G_UnregisterAvailableGamepad(ev->device);
+	// A local game waits for its player; a network game or a replay runs on.
+	if (lost && Playing() && !netgame && !demo.playback)
+		M_StartControlPanel();
+}
+
+// Passes one event down the chain; the console takes typing first.
+static void RespondTo(inputevent_t *ev, bool full)
+{
+	HandleGamepadDeviceEvents(ev);
+	{
+		std::lock_guard<std::recursive_mutex> lock(con_mutex);
+		if (CON_Responder(ev))
+		{
+			hu_keystrokes = true;
+			return;
+		}
+	}
+	G_MapEventsToControls(ev);
+	if (!full)
+		return;
+	bool taken;
+	{
+		std::lock_guard<std::mutex> lock(k_menu_mutex);
+		taken = M_Responder(ev);
+	}
+	if (!taken)
+		G_Responder(ev);
+}
+
+void D_ProcessEvents(bool full)
+{
+	G_ResetAllDeviceResponding();
+	// Events that responders post while this range drains wait for the next call.
+	const int32_t head = eventhead;
+	int32_t tail = eventtail;
+	eventtail = head;
+	for (; tail != head; tail = (tail + 1) & (MAXEVENTS - 1))
+	{
+		inputevent_t ev = events[tail];
+		RespondTo(&ev, full);
+	}
+	for (int32_t player = 0; player < MAXSPLITSCREENPLAYERS; player++)
+		M_UpdateMenuCMD(player, false);
 }

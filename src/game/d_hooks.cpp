@@ -2,6 +2,7 @@
 // change handlers of the settings they own, installed in one step at the start
 // of the start-up (and by the test programs).
 #include <cstdio>
+#include <mutex>
 
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
@@ -19,7 +20,9 @@
 #include "game/m_cond.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
+#include "kart/k_bot.h"
 #include "kart/k_color.h"
+#include "kart/k_kart.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
@@ -30,6 +33,7 @@
 #include "net/discord.h"
 #include "net/mserv.h"
 #include "playsim/p_user.h"
+#include "render/r_fps.h"
 #include "render/r_main.h"
 #include "resources/r_skins.h"
 #include "screen/screen.h"
@@ -43,6 +47,18 @@ void install_startup()
 {
 	host_hooks.home = [] { return static_cast<const char *>(yrvohome); };
 	host_hooks.dedicated = [] { return dedicated; };
+}
+
+// The tic runner's bots, menus and view interpolation.
+void install_tic_runner()
+{
+	ticrunnerhooks.uses_bot_movement = K_PlayerUsesBotMovement;
+	ticrunnerhooks.build_bot_ticcmd = K_BuildBotTiccmd;
+	ticrunnerhooks.menu_ticker = [] {
+		std::lock_guard<std::mutex> lock(k_menu_mutex);
+		M_Ticker();
+	};
+	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
 }
 
 void install_net()
@@ -178,6 +194,7 @@ void D_InstallFoundationHooks()
 	install_change_handlers();
 	install_startup();
 	install_net();
+	install_tic_runner();
 	install_scripts();
 	install_hud_and_menus();
 	install_characters();

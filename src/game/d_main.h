@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "math/m_fixed.h"
+
 // The home folder of the game's files ("<home>/quelvarine") and the data folder.
 extern char yrvohome[256];
 extern char yrvopath[256];
@@ -16,7 +18,40 @@ void D_InstallFoundationHooks();
 extern int32_t musicwads;
 
 void D_YRVOMain();
+// The main loop: the set-up before the first pass, then one pass after another.
 [[noreturn]] void D_YRVOLoop();
+void D_StartMainLoop();
+// One pass: measures the due tics and runs them, draws a frame when one is
+// worth drawing, keeps sound and scripts going and sleeps to the frame cap.
+void D_MainLoopPass();
+// One frame by game state, with a screen wipe when the state changed; world
+// false leaves the level view as it was.
+void D_Display(bool world);
+// Ends any game in progress and puts the game state back to nothing.
+void D_ClearState();
+// Leaves whatever runs and shows the title screen.
+void D_StartTitle();
+// A return to the title screen at the end of the tic (for code that must not
+// end the game in the middle of one).
+void D_SetDeferredStartTitle(bool deferred);
+bool D_IsDeferredStartTitle();
+
+// What the renderers draw between tics: whether this pass ran tics, the tics
+// the frame covers and the fraction of the tic in progress (16.16; paused or
+// not interpolating, one whole), and the game tic of the last frame drawn.
+extern bool renderisnewtic;
+extern fixed16_t renderdeltatics;
+extern fixed16_t rendertimefrac;
+extern fixed16_t rendertimefrac_unpaused;
+extern uint32_t rendergametic;
+// Draw the next frame even without a new tic (the round's last picture).
+extern bool lastdraw;
+// The wipe kinds asked for out of and into the next state change: -1 the
+// default, 32767 none; both go back to -1 after each frame.
+extern int16_t wipetypepre;
+extern int16_t wipetypepost;
+// The loop's measurements and the frame globals as at start-up.
+void D_ResetMainLoop();
 
 // Non-zero on a dedicated server (no window, no local players).
 extern bool dedicated;

@@ -31,35 +31,6 @@ int32_t demoDelayTime = 525, demoIdleTime = 105;
 cutscene_t *cutscenes[MAXCUTSCENES];
 textprompt_t *textprompts[MAX_PROMPTS];
 
-// Stand-in: the real one captures the screen a wipe starts from; this one only notes the call.
-void F_WipeStartScreen()
-{
-	CallTrace_Note("F_WipeStartScreen");
-}
-
-// Stand-in: the real one captures the screen a wipe ends on; this one only notes the call.
-void F_WipeEndScreen()
-{
-	CallTrace_Note("F_WipeEndScreen");
-}
-
-// Stand-in: the real one runs the wipe of that slot with the slot's style;
-// this one notes the call and records the tic the wipe ended at.
-void F_RunWipe(int32_t, bool, const char *, bool, bool)
-{
-	CallTrace_Note("F_RunWipe");
-	lastwipetic = I_GetTime();
-}
-
-uint32_t lastwipetic = 0;
-
-// Stand-in: the real one tells whether the wipe stage shows a title; this one only notes the call.
-bool WipeStageTitle()
-{
-	CallTrace_Note("WipeStageTitle");
-	return false;
-}
-
 // Stand-in: the real one ends the text prompt that runs; this one only notes the call.
 void F_EndTextPrompt(bool, bool)
 {
@@ -86,7 +57,6 @@ void F_ResetFinale()
 	numDemos = 0;
 	demoDelayTime = 525;
 	demoIdleTime = 105;
-	lastwipetic = 0;
 	for (cutscene_t *&cutscene : cutscenes)
 	{
 		if (cutscene)
@@ -104,3 +74,135 @@ void F_ResetFinale()
 		prompt = nullptr;
 	}
 }
+
+// Stand-in: the real one runs the title screen and its attract countdown; this one only notes the call.
+void F_TitleScreenTicker(bool)
+{
+	CallTrace_Note("F_TitleScreenTicker");
+}
+
+// Stand-in: the real one draws the title screen; this one only notes the call.
+void F_TitleScreenDrawer()
+{
+	CallTrace_Note("F_TitleScreenDrawer");
+}
+
+// Stand-in: the real one loads the title map or pictures and enters the title state; this one only notes the call.
+void F_StartTitleScreen()
+{
+	CallTrace_Note("F_StartTitleScreen");
+}
+
+// Stand-in: the real one scrolls the credits; this one only notes the call.
+void F_CreditTicker()
+{
+	CallTrace_Note("F_CreditTicker");
+}
+
+// Stand-in: the real one draws the credits; this one only notes the call.
+void F_CreditDrawer()
+{
+	CallTrace_Note("F_CreditDrawer");
+}
+
+// Stand-in: the real one goes on with the credits once a replay ends; this one only notes the call.
+void F_ContinueCredits()
+{
+	CallTrace_Note("F_ContinueCredits");
+}
+
+// Stand-in: the real one ends the credits replay at its time; this one only notes the call.
+void F_TickCreditsDemoExit()
+{
+	CallTrace_Note("F_TickCreditsDemoExit");
+}
+
+// Stand-in: the real one fades the credits replay out; this one notes the call.
+int32_t F_CreditsDemoExitFade()
+{
+	CallTrace_Note("F_CreditsDemoExitFade");
+	return -1;
+}
+
+// Stand-in: the real one runs the cup evaluation; this one only notes the call.
+void F_GameEvaluationTicker()
+{
+	CallTrace_Note("F_GameEvaluationTicker");
+}
+
+// Stand-in: the real one draws the cup evaluation; this one only notes the call.
+void F_GameEvaluationDrawer()
+{
+	CallTrace_Note("F_GameEvaluationDrawer");
+}
+
+// Stand-in: the real one runs the intro; this one only notes the call.
+void F_IntroTicker()
+{
+	CallTrace_Note("F_IntroTicker");
+}
+
+// Stand-in: the real one draws the intro; this one only notes the call.
+void F_IntroDrawer()
+{
+	CallTrace_Note("F_IntroDrawer");
+}
+
+// Stand-in: the real one skips the intro on a key; this one notes the call.
+bool F_IntroResponder(inputevent_t *)
+{
+	CallTrace_Note("F_IntroResponder");
+	return false;
+}
+
+// Stand-in: the real one runs the cutscene; this one only notes the call.
+void F_CutsceneTicker()
+{
+	CallTrace_Note("F_CutsceneTicker");
+}
+
+// Stand-in: the real one draws the cutscene; this one only notes the call.
+void F_CutsceneDrawer()
+{
+	CallTrace_Note("F_CutsceneDrawer");
+}
+
+// Stand-in: the real one ends the cutscene on a key; this one notes the call.
+bool F_CutsceneResponder(inputevent_t *)
+{
+	CallTrace_Note("F_CutsceneResponder");
+	return false;
+}
+
+// Stand-in: the real one runs the waiting screen; this one only notes the call.
+void F_WaitingPlayersTicker()
+{
+	CallTrace_Note("F_WaitingPlayersTicker");
+}
+
+// Stand-in: the real one draws the waiting screen; this one only notes the call.
+void F_WaitingPlayersDrawer()
+{
+	CallTrace_Note("F_WaitingPlayersDrawer");
+}
+
+// Stand-in: the real one counts the attract replay down; this one only notes the call.
+void F_AttractDemoTicker()
+{
+	CallTrace_Note("F_AttractDemoTicker");
+}
+
+// Stand-in: the real one types the open text prompt; this one only notes the call.
+void F_TextPromptTicker()
+{
+	CallTrace_Note("F_TextPromptTicker");
+}
+
+// Stand-in: the real one draws the open text prompt; this one only notes the call.
+void F_TextPromptDrawer()
+{
+	CallTrace_Note("F_TextPromptDrawer");
+}
+
+// Stand-in: the title screen sets it from its definition.
+bool curbghide = false;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct inputevent_t;
+
 // Tics left of an attract replay; all ones when it is not cut short.
 extern uint32_t attractcountdown;
 
@@ -109,18 +111,54 @@ struct textprompt_t
 // Each created zeroed by the first block of its number.
 extern textprompt_t *textprompts[MAX_PROMPTS];
 
-// Captures the screen a wipe starts from.
-void F_WipeStartScreen();
-// Captures the screen a wipe ends on.
-void F_WipeEndScreen();
-// Runs the wipe of that slot with the slot's style.
-void F_RunWipe(int32_t kind, bool drawmenu, const char *fademap, bool reverse, bool encorewiggle);
-// Tells whether the wipe stage shows a title.
-bool WipeStageTitle();
 // Ends the text prompt that runs.
 void F_EndTextPrompt(bool forceexec, bool noexec);
-// The real-time tic at which the last wipe ended.
-extern uint32_t lastwipetic;
 
 // The title and intro settings as at start-up, every cutscene and text prompt freed.
 void F_ResetFinale();
+
+// Advances the title screen by one tic.
+void F_TitleScreenTicker(bool run);
+// Draws the title screen.
+void F_TitleScreenDrawer();
+// Starts the title screen.
+void F_StartTitleScreen();
+// Advances the credits by one tic.
+void F_CreditTicker();
+// Draws the credits.
+void F_CreditDrawer();
+// Carries out a deferred credits continuation.
+void F_ContinueCredits();
+// Ends the credits replay when it is over.
+void F_TickCreditsDemoExit();
+// The fade strength of the credits replay's end; negative for none.
+int32_t F_CreditsDemoExitFade();
+// Advances the cup evaluation by one tic.
+void F_GameEvaluationTicker();
+// Draws the cup evaluation.
+void F_GameEvaluationDrawer();
+// Advances the intro by one tic.
+void F_IntroTicker();
+// Draws the intro.
+void F_IntroDrawer();
+// Takes a key that skips the intro; true when taken.
+bool F_IntroResponder(inputevent_t *ev);
+// Advances the cutscene by one tic.
+void F_CutsceneTicker();
+// Draws the cutscene.
+void F_CutsceneDrawer();
+// Takes a key that ends the cutscene; true when taken.
+bool F_CutsceneResponder(inputevent_t *ev);
+// Advances the waiting-for-players screen by one tic.
+void F_WaitingPlayersTicker();
+// Draws the waiting-for-players screen.
+void F_WaitingPlayersDrawer();
+// Advances the attract replay's countdown.
+void F_AttractDemoTicker();
+// Advances the text prompt by one tic.
+void F_TextPromptTicker();
+// Draws the text prompt.
+void F_TextPromptDrawer();
+
+// The running title map hides the title screen's background.
+extern bool curbghide;

@@ -60,3 +60,15 @@ void G_AddGhost(void *buffer, const char *)
 	CallTrace_Note("G_AddGhost");
 	Z_Free(buffer);
 }
+
+// Stand-in: the real one closes the replay and leaves playback; this one only notes the call.
+void G_StopDemo()
+{
+	CallTrace_Note("G_StopDemo");
+}
+
+// Stand-in: the real one replays the game up to that time; this one only notes the call.
+void G_ConfirmRewind(uint32_t)
+{
+	CallTrace_Note("G_ConfirmRewind");
+}

@@ -32,7 +32,9 @@ struct demovars_t
 	demoskin_t *skinlist;
 	uint8_t numskins;
 	uint8_t currentskinid[16];
-	bool rewinding; // a playing replay is being rewound
+	bool rewinding;        // a playing replay is being rewound
+	bool netgame;          // the replay playing was recorded in a network game
+	bool quitafterplaying; // the program quits when the replay ends
 };
 
 // Per player, what changed this tic and must go into the replay being recorded.
@@ -67,3 +69,8 @@ void G_AddGhost(void *buffer, const char *name);
 // The stand-in replay format G_GetStaffGhostBrief reads: "GHST" and the
 // finishing time as 32 bits, least significant byte first.
 constexpr char STANDIN_GHOST_MAGIC[] = "GHST";
+
+// Stops the replay playing back.
+void G_StopDemo();
+// Confirms a replay rewind at that level time.
+void G_ConfirmRewind(uint32_t rewindtime);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -18,6 +19,30 @@
 #include "world/p_mapheader.h"
 #include "core/calltrace.h"
 #include "world/p_setup.h"
+#include "audio/s_sound.h"
+#include "core/i_time.h"
+#include "core/keys.h"
+#include "game/f_finale.h"
+#include "game/g_demo.h"
+#include "game/g_input.h"
+#include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
+#include "hud/st_stuff.h"
+#include "hud/y_inter.h"
+#include "kart/k_bot.h"
+#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
+#include "menus/m_menu.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
+#include "net/discord.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
+#include "game/g_grandprix.h"
+#include "sdl/i_system.h"
 
 bool demorecording = false;
 bool usedCheats = false;
@@ -45,10 +70,6 @@ void G_CheckDemoStatus()
 // every registered gamepad.
 void G_ResetAllDeviceResponding() {}
 
-// Stand-in: the real one registers an added gamepad and drops a removed one.
-void HandleGamepadDeviceEvents(const inputevent_t *) {}
-
-// Stand-in: the real game-state machine and the time-attack and marathon modes set these.
 gamestate_t gamestate = GS_NULL;
 int16_t gamemap = 1;
 roundqueue_t roundqueue;
@@ -429,12 +450,6 @@ bool G_IsModeAttackRetrying()
 	return false;
 }
 
-// Stand-in: the real one clears the time-attack retry flag; this one only notes the call.
-void G_ClearRetryFlag()
-{
-	CallTrace_Note("G_ClearRetryFlag");
-}
-
 // Stand-in: the real one shows the title card before the level starts; this one only notes the call.
 void G_PreLevelTitleCard()
 {
@@ -575,6 +590,7 @@ void G_ResetGame()
 	musiccountdown = exitcountdown = racecountdown = wantedcalcdelay = wantedfrequency = mapreset = 0;
 	encorescramble = speedscramble = 255;
 	spbplace = -1;
+	G_ResetGameFlow();
 	G_ResetMainConfig();
 }
 
@@ -602,4 +618,612 @@ void G_ResetMainConfig()
 	std::snprintf(timeattackfolder, sizeof timeattackfolder, "quelvarine");
 	savegamename[0] = gpbackup[0] = '\0';
 	savemoddata = false;
+}
+
+// Game states, game actions and the game tic ------------------------------------
+
+gameaction_t gameaction = GA_NOTHING;
+grandprixinfo_t grandprixinfo;
+
+void K_ResetGrandPrix()
+{
+	grandprixinfo = grandprixinfo_t{};
+}
+
+gameflowhooks_t gameflowhooks = {
+	[](bool) {},
+	[] {},
+	[] { return false; },
+	[](bool) {},
+	[](uint8_t, uint8_t) -> uint32_t { return 0; },
+	[] {},
+};
+static uint8_t retrying = 0;
+static uint8_t exitgame = 0;
+bool legitimateexit = false;
+int16_t prevmap = 0;
+bool pausebreakkey = false;
+int32_t camtoggledelay[4] = {};
+uint16_t player_name_changes[16] = {};
+uint32_t marathontime = 0;
+uint32_t g_fast_forward_clock_stop = UINT32_MAX;
+uint32_t levelstarttic = 0;
+bool levelfadecol = false;
+int16_t nextmap = 0;
+bool deferencoremode = false, forceresetplayers = false, forcespecialstage = false;
+
+void G_ResetGameFlow()
+{
+	gameaction = GA_NOTHING;
+	retrying = exitgame = 0;
+	legitimateexit = pausebreakkey = false;
+	prevmap = 0;
+	std::fill(std::begin(camtoggledelay), std::end(camtoggledelay), 0);
+	std::fill(std::begin(player_name_changes), std::end(player_name_changes), 0);
+	marathontime = 0;
+	g_fast_forward_clock_stop = UINT32_MAX;
+	levelstarttic = 0;
+	levelfadecol = false;
+	nextmap = 0;
+	deferencoremode = forceresetplayers = forcespecialstage = false;
+}
+
+void G_SetGamestate(gamestate_t newstate)
+{
+	gamestate = newstate;
+	DRPC_UpdatePresence();
+}
+
+bool G_GamestateUsesLevel()
+{
+	return gamestate == GS_LEVEL || gamestate == GS_CEREMONY || (gamestate == GS_TITLESCREEN && titlemapinaction);
+}
+
+void G_SetRetryFlag()
+{
+	if (!retrying)
+		grandprixinfo.rank.continuesUsed++;
+	retrying = 1;
+}
+
+bool G_GetRetryFlag()
+{
+	return retrying != 0;
+}
+
+void G_ClearRetryFlag()
+{
+	retrying = 0;
+}
+
+void G_SetExitGameFlag()
+{
+	exitgame = 1;
+}
+
+void G_ClearExitGameFlag()
+{
+	exitgame = 0;
+}
+
+bool G_GetExitGameFlag()
+{
+	return exitgame != 0;
+}
+
+void G_MoveTiccmd(ticcmd_t *dest, const ticcmd_t *src, size_t n)
+{
+	for (size_t i = 0; i < n; i++)
+	{
+		dest[i].forwardmove = src[i].forwardmove;
+		dest[i].turning = src[i].turning;
+		dest[i].angle = src[i].angle;
+		dest[i].throwdir = src[i].throwdir;
+		dest[i].aiming = src[i].aiming;
+		dest[i].buttons = src[i].buttons;
+		dest[i].latency = src[i].latency;
+		dest[i].flags = src[i].flags;
+		if (!(src[i].flags & TCF_BOT))
+			continue;
+		dest[i].botturnstep = src[i].botturnstep;
+		dest[i].botspindashstep = src[i].botspindashstep;
+		dest[i].botitemstep = src[i].botitemstep;
+	}
+}
+
+// Stand-in: the real builder reads the local player's controls (throttle,
+// steering, buttons, typing flags); this one builds a zero command.
+void G_BuildTiccmd(ticcmd_t *cmd, int32_t, int32_t ssplayer)
+{
+	*cmd = ticcmd_t{};
+	CallTrace_Note("G_BuildTiccmd", "%d", ssplayer);
+}
+
+namespace
+{
+bool InAttackMode()
+{
+	return modeattacking != 0;
+}
+
+// The retry asked for: a replay ends the game; otherwise every player pays
+// for it (a Grand Prix bot with its difficulty, everyone else with a life)
+// and the same map is asked for again.
+void RetryMap()
+{
+	if (demo.playback)
+	{
+		retrying = 0;
+		G_StopDemo();
+		Command_ExitGame_f();
+		return;
+	}
+	static const uint8_t kBotPenalty[3] = {4, 3, 2};
+	const uint8_t penalty = kBotPenalty[std::min<uint8_t>(grandprixinfo.gamespeed, 2)];
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i])
+			continue;
+		player_t *player = &players[i];
+		if (player->bot && grandprixinfo.gp && !grandprixinfo.masterbots)
+			player->botdifficulty = static_cast<uint8_t>(std::max(1, player->botdifficulty - penalty));
+		else
+			K_PlayerLoseLife(player);
+	}
+	D_MapChange(gamemap, gametype, encoremode, false, 1, false, false);
+}
+
+void RebornPlayers()
+{
+	bool reborn = false;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i] || players[i].playerstate != PST_REBORN)
+			continue;
+		G_DoReborn(i);
+		reborn = true;
+	}
+	if (reborn)
+		K_UpdateAllPlayerPositions();
+}
+
+// What a new tally clears of a player.
+void ResetForTally(player_t *player)
+{
+	if (player->mo)
+		player->mo->renderflags &= ~(0x300u | 0xF0000000u);
+	P_FlashPal(player, 0, 0);
+	player->cheatchecknum = 0;
+	player->respawnstate = 0;
+	player->respawnstart = 0;
+	player->spectatorreentry = 0;
+	K_InitPlayerTally(player);
+}
+
+// A finished Grand Prix round: bots get harder, humans bank their rings and points.
+void CountGrandPrixRound(player_t *player)
+{
+	if (player->bot)
+	{
+		K_IncreaseBotDifficulty(player);
+		return;
+	}
+	if (K_IsPlayerLosing(player))
+		return;
+	const int32_t rings = std::min<int32_t>(player->hudrings, 20);
+	if (rings > 0)
+	{
+		player->totalring += rings;
+		if (grandprixinfo.eventmode != GPEVENT_SPECIAL)
+			grandprixinfo.rank.rings += static_cast<uint32_t>(rings);
+	}
+	if (grandprixinfo.eventmode == GPEVENT_NONE)
+	{
+		grandprixinfo.rank.winPoints += gameflowhooks.gp_rank_points(player->position, grandprixinfo.rank.numPlayers);
+		grandprixinfo.rank.laps += static_cast<uint32_t>(player->lappoints);
+	}
+	else if (grandprixinfo.eventmode == GPEVENT_SPECIAL)
+		grandprixinfo.rank.specialWon = true;
+	P_GivePlayerLives(player, player->xtralife);
+}
+
+void SettleRoundResults()
+{
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i])
+			continue;
+		player_t *player = &players[i];
+		if (!player->exiting && !(player->pflags & PF_NOCONTEST))
+		{
+			player->clientPowerAdd = 0;
+			if (player->bot)
+				K_FakeBotResults(player);
+		}
+		if (grandprixinfo.gp && grandprixinfo.wonround && player->exiting && !retrying)
+			CountGrandPrixRound(player);
+	}
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			ResetForTally(&players[i]);
+}
+
+// The tutorial challenge: passed it goes to the title screen, failed it goes
+// back to the tutorial map it came from.
+void SettleTutorialChallenge()
+{
+	if (tutorialchallenge != 2)
+	{
+		tutorialchallenge = 0;
+		return;
+	}
+	const player_t *console = &players[consoleplayer];
+	if (legitimateexit && console->exiting && !K_IsPlayerLosing(console))
+	{
+		nextmapoverride = NEXTMAP_TITLE + 1;
+		tutorialchallenge = 0;
+		M_UpdateUnlockablesAndExtraEmblems(true, true);
+		return;
+	}
+	tutorialchallenge = 1;
+	const int16_t old = gametype;
+	G_SetGametype(GT_TUTORIAL);
+	D_GameTypeChanged(old);
+	nextmapoverride = prevmap + 1;
+}
+
+void DoCompleted()
+{
+	S_StopSounds();
+	SettleRoundResults();
+	// Stand-in: a legitimate round (no replay, no map reset, and in attack
+	// modes one the console player finished) will count in the progress
+	// record's rounds played and pending key rounds, and ask it to be saved,
+	// once the record has them.
+	M_UpdateUnlockablesAndExtraEmblems(true, true);
+	if (InAttackMode())
+		pausedelay = 0;
+	gameaction = GA_NOTHING;
+	AM_Stop();
+	gamestate = GS_NULL;
+	DRPC_UpdatePresence();
+	wipegamestate = GS_NULL;
+	if (gametype != GT_TUTORIAL)
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+			if (playeringame[i] && !players[i].exiting)
+				players[i].pflags |= PF_NOCONTEST;
+	SettleTutorialChallenge();
+	prevmap = static_cast<int16_t>(gamemap - 1);
+	legitimateexit = false;
+	if (!demo.playback)
+		gameflowhooks.set_power_level_scrambles(gameflowhooks.using_power_levels());
+	const bool intermission = Y_DetermineIntermissionType() != 0;
+	if (intermission)
+		Y_StartIntermission();
+	else if (grandprixinfo.gp)
+		gameflowhooks.update_gp_rank();
+	G_UpdateVisited();
+	G_SaveGameData();
+	if (!intermission)
+		G_AfterIntermission();
+}
+
+void DoGameAction()
+{
+	switch (gameaction)
+	{
+	case GA_ROUNDDONE: DoCompleted(); break;
+	case GA_NEXTMAP:
+		if (server)
+			D_MapChange(nextmap + 1, gametype, deferencoremode, forceresetplayers, 0, false, forcespecialstage);
+		gameaction = GA_NOTHING;
+		break;
+	case GA_TALLYRESET:
+		legitimateexit = false;
+		ResetForTally(&players[consoleplayer]);
+		gameaction = GA_NOTHING;
+		break;
+	case GA_RETRYMAP:
+		players[consoleplayer].roundscore = 0;
+		players[consoleplayer].lives = 3;
+		D_MapChange(gamemap, gametype, false, false, 0, false, false);
+		gameaction = GA_NOTHING;
+		break;
+	case GA_STARTVOTE:
+		if (server)
+		{
+			if (gamestate == GS_VOTING)
+				I_Error("G_DoStartVote: NEXTMAP_VOTING causes recursive vote!");
+			D_SetupVote(gametype);
+		}
+		gameaction = GA_NOTHING;
+		break;
+	default: I_Error("gameaction = %d\n", static_cast<int>(gameaction));
+	}
+}
+
+// Each present player's command for this tic, with its latency in tics.
+void CopyTicCommands()
+{
+	if (demo.playback)
+		return;
+	const ticcmd_t *tic = netcmds[gametic % BACKUPTICS];
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i])
+			continue;
+		player_t *player = &players[i];
+		G_MoveTiccmd(&player->cmd, &tic[i], 1);
+		const uint8_t built = player->cmd.latency;
+		const uint8_t latency = static_cast<uint8_t>(leveltime - built);
+		player->cmd.latency = K_PlayerUsesBotMovement(player) ? 0 : std::min<uint8_t>(latency, 29);
+	}
+}
+
+// The state's own ticker; false for the states without a HUD ticker.
+bool RunStateTicker(bool run)
+{
+	switch (gamestate)
+	{
+	case GS_LEVEL:
+		if (demo.attract)
+			F_AttractDemoTicker();
+		P_Ticker(run);
+		F_TextPromptTicker();
+		AM_Ticker();
+		return true;
+	case GS_INTERMISSION:
+		if (run)
+			Y_Ticker();
+		return true;
+	case GS_VOTING:
+		if (run)
+			Y_VoteTicker();
+		return true;
+	case GS_TITLESCREEN:
+		if (titlemapinaction)
+			P_Ticker(run);
+		F_TitleScreenTicker(run);
+		return false;
+	case GS_CREDITS:
+		if (run)
+			F_CreditTicker();
+		return true;
+	case GS_EVALUATION:
+		if (run)
+			F_GameEvaluationTicker();
+		return true;
+	case GS_CEREMONY:
+		P_Ticker(run);
+		gameflowhooks.ceremony_ticker(run);
+		return true;
+	case GS_INTRO:
+		if (run)
+			F_IntroTicker();
+		return false;
+	case GS_CUTSCENE:
+		if (run)
+			F_CutsceneTicker();
+		return true;
+	case GS_WAITINGPLAYERS:
+		if (netgame)
+			F_WaitingPlayersTicker();
+		return true;
+	default: return false;
+	}
+}
+
+void TickMusicCountdown()
+{
+	if (!(demo.playback || Playing()) || musiccountdown < 2)
+		return;
+	musiccountdown--;
+	if (musiccountdown == 1)
+		Y_PlayIntermissionMusic();
+	else if (musiccountdown == (InAttackMode() ? 175u : 280u))
+		P_EndingMusic();
+}
+
+void TickFastForward()
+{
+	if (!g_fast_forward)
+		return;
+	if (I_GetTime() > g_fast_forward_clock_stop)
+		g_fast_forward = 0;
+	else
+		g_fast_forward--;
+	if (!g_fast_forward)
+		g_fast_forward_clock_stop = UINT32_MAX;
+}
+
+// What runs only with run: the status display, spectators, the counters.
+void TickCounters()
+{
+	if (gamestate == GS_LEVEL || gamestate == GS_CEREMONY)
+		ST_Ticker(true);
+	const bool spectatestates = gamestate == GS_LEVEL || gamestate == GS_INTERMISSION || gamestate == GS_VOTING ||
+		gamestate == GS_WAITINGPLAYERS;
+	if ((netgame || (demo.playback && demo.netgame)) && spectatestates)
+		K_CheckSpectateStatus(true);
+	if (pausedelay & INT32_MAX)
+		pausedelay += pausedelay > 0 ? -1 : 1;
+	for (int32_t &delay : camtoggledelay)
+		if (delay)
+			delay--;
+	if (gametic % 2100 == 0)
+		std::fill(std::begin(player_name_changes), std::end(player_name_changes), 0);
+	TickMusicCountdown();
+	if (Playing())
+	{
+		P_InvincGrowMusic();
+		K_TickMidVote();
+	}
+	if (!g_fast_forward && demo.attract == DEMO_ATTRACT_CREDITS)
+		F_TickCreditsDemoExit();
+	TickFastForward();
+}
+} // namespace
+
+void G_Ticker(bool run)
+{
+	if ((marathonmode & (MA_RUNNING | MA_INIT)) == MA_RUNNING && gamestate == GS_LEVEL)
+		marathontime++;
+	P_MapStart();
+	if (gamestate == GS_LEVEL && retrying)
+		RetryMap();
+	if (G_GamestateUsesLevel())
+		RebornPlayers();
+	P_MapEnd();
+	while (gameaction != GA_NOTHING)
+		DoGameAction();
+	CopyTicCommands();
+	if (gamestate == GS_INTRO && !run)
+		return;
+	if (RunStateTicker(run))
+		HU_Ticker();
+	if (run)
+		TickCounters();
+}
+
+namespace
+{
+// Keys and trigger pulls open the menu over the title screen and over a
+// single-player replay; sticks and releases do nothing there.
+bool OpensTitleMenu(const inputevent_t *ev)
+{
+	if (ev->type == ev_keydown)
+		return true;
+	return ev->type == ev_gamepad_axis && ev->data1 >= 2 && (std::abs(ev->data2) > 511 || std::abs(ev->data3) >= 512);
+}
+
+bool ReplayResponder(const inputevent_t *ev)
+{
+	if (ev->data1 == KEY_SPACE)
+	{
+		M_StartControlPanel();
+		return true;
+	}
+	if (ev->data1 == KEY_PAUSE)
+	{
+		paused = !paused;
+		if (demo.rewinding)
+		{
+			G_ConfirmRewind(leveltime);
+			paused = 1;
+			S_PauseAudio();
+		}
+		else if (paused)
+			S_PauseAudio();
+		else
+			S_ResumeAudio();
+	}
+	return true;
+}
+
+// Held in an attack mode the pause key counts up to a retry; elsewhere it pauses.
+void PauseKey()
+{
+	if (InAttackMode() && !demo.playback && gamestate == GS_LEVEL)
+	{
+		pausebreakkey = true;
+		if (menuactive || pausedelay < 0 || leveltime < 2)
+			return;
+		// A hold: 19 at the first press, then two more for each press up to 29,
+		// and from there each press asks for the retry (counted once).
+		if (pausedelay < 18)
+			pausedelay = 19;
+		else if (pausedelay < 29)
+			pausedelay += 2;
+		else
+		{
+			pausedelay++;
+			G_SetRetryFlag();
+		}
+		return;
+	}
+	const int32_t old = pausedelay;
+	pausedelay = 5;
+	if (!old)
+		COM_ImmedExecute("pause");
+}
+} // namespace
+
+bool G_Responder(inputevent_t *ev)
+{
+	if (demo.playback && demo.attract)
+	{
+		if (demo.attract == DEMO_ATTRACT_TITLE && F_IntroResponder(ev))
+		{
+			G_CheckDemoStatus();
+			return true;
+		}
+		return false;
+	}
+	const bool singlereplay = demo.playback && !modeattacking && !multiplayer;
+	if (gameaction == GA_NOTHING && !demo.quitafterplaying && (singlereplay || gamestate == GS_TITLESCREEN))
+	{
+		if (!OpensTitleMenu(ev))
+			return false;
+		if (ev->device > 0)
+			G_SetDeviceForPlayer(0, ev->device);
+		M_StartControlPanel();
+		return true;
+	}
+	if (Playing() && HU_Responder(ev))
+	{
+		hu_keystrokes = true;
+		return true;
+	}
+	if (gamestate == GS_CUTSCENE && F_CutsceneResponder(ev))
+	{
+		D_StartTitle();
+		return true;
+	}
+	if (gamestate == GS_INTRO && F_IntroResponder(ev))
+		return true;
+	if (gamestate == GS_LEVEL && AM_Responder(ev))
+		return true;
+	if (gamestate == GS_LEVEL && ev->type == ev_keydown && demo.playback && multiplayer)
+		return ReplayResponder(ev);
+	if (ev->type == ev_mouse || ev->type == ev_gamepad_axis)
+		return true;
+	if (ev->type != ev_keydown)
+		return false;
+	if (ev->data1 != KEY_PAUSE)
+		return true;
+	PauseKey();
+	return true;
+}
+
+// Stand-in: the real one respawns the player at its start; this one only notes the call.
+void G_DoReborn(int32_t)
+{
+	CallTrace_Note("G_DoReborn");
+}
+
+// Stand-in: the real one picks what follows the round; this one asks for the next map.
+void G_AfterIntermission()
+{
+	CallTrace_Note("G_AfterIntermission");
+	gameaction = GA_NEXTMAP;
+}
+
+// Stand-in: the real one records the visit and the times; this one only notes the call.
+void G_UpdateVisited()
+{
+	CallTrace_Note("G_UpdateVisited");
+}
+
+// Stand-in: the real one also refreshes the rules and checks the number.
+void G_SetGametype(int16_t newgametype)
+{
+	CallTrace_Note("G_SetGametype");
+	gametype = newgametype;
+}
+
+// Stand-in: the real one asks the map header and the gametype; this one notes the call.
+bool G_IsTitleCardAvailable()
+{
+	CallTrace_Note("G_IsTitleCardAvailable");
+	return false;
 }

@@ -21,8 +21,6 @@ void G_SaveGameData();
 void G_CheckDemoStatus();
 // Clears the "responding" flag of every input device.
 void G_ResetAllDeviceResponding();
-// Registers or drops a gamepad on its added or removed event.
-void HandleGamepadDeviceEvents(const inputevent_t *ev);
 
 enum gamestate_t : int32_t
 {
@@ -252,8 +250,6 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps);
 void G_SpawnPlayer(int32_t playernum);
 // Tells whether a time-attack retry is in progress.
 bool G_IsModeAttackRetrying();
-// Clears the time-attack retry flag.
-void G_ClearRetryFlag();
 // Shows the title card before the level starts.
 void G_PreLevelTitleCard();
 // Starts the level's title card.
@@ -301,3 +297,99 @@ extern uint8_t encorescramble, speedscramble;
 extern int32_t spbplace;
 // The round's clock is stopped by the level.
 extern bool stoppedclock;
+
+// Game states, game actions and the game tic ------------------------------------
+
+// Sets gamestate and refreshes the chat-service presence.
+void G_SetGamestate(gamestate_t newstate);
+// True in the states that run a level: the level, the ceremony, and the
+// title screen while its title map runs.
+bool G_GamestateUsesLevel();
+
+// Work the next G_Ticker does between two tics of a state.
+enum gameaction_t : int32_t
+{
+	GA_NOTHING = 0,
+	GA_ROUNDDONE = 1,  // round completed: results, progress, intermission
+	GA_NEXTMAP = 2,    // the server changes to nextmap
+	GA_TALLYRESET = 3, // the console player's tally starts again
+	GA_RETRYMAP = 4,   // the map again for the console player
+	GA_STARTVOTE = 5,  // the server starts a map vote
+};
+extern gameaction_t gameaction;
+
+// One game tic: retry, rebirths, pending actions, the tic's commands and the
+// state's ticker. With run false the tickers that only run when run are skipped.
+void G_Ticker(bool run);
+// The last responder of the input chain; true when the event was taken.
+bool G_Responder(inputevent_t *ev);
+
+// A retry of the current map: the flag, counted once per retry in the Grand Prix rank.
+void G_SetRetryFlag();
+bool G_GetRetryFlag();
+void G_ClearRetryFlag();
+// Leaving the game at the end of the frame (the display acts on it).
+void G_SetExitGameFlag();
+void G_ClearExitGameFlag();
+bool G_GetExitGameFlag();
+
+// The round ended by finishing, not by a forced exit.
+extern bool legitimateexit;
+// 0-based number of the previous map.
+extern int16_t prevmap;
+// The pause key was pressed in an attack mode.
+extern bool pausebreakkey;
+// Per view: tics before the camera may be toggled again.
+extern int32_t camtoggledelay[4];
+// Name changes of each player slot in the current 2100 tics.
+extern uint16_t player_name_changes[16];
+// Tics of a marathon run.
+extern uint32_t marathontime;
+// Marathon bits: running, and stopped.
+constexpr uint8_t MA_RUNNING = 8, MA_INIT = 2;
+// The clock tic at which fast-forwarding gives up; all ones while it is off.
+extern uint32_t g_fast_forward_clock_stop;
+
+struct ticcmd_t;
+// Copies n commands field by field; the bot bytes only from a bot's command.
+void G_MoveTiccmd(ticcmd_t *dest, const ticcmd_t *src, size_t n);
+// Builds local player ssplayer's (1 to 4) command for tics elapsed tics.
+void G_BuildTiccmd(ticcmd_t *cmd, int32_t tics, int32_t ssplayer);
+
+// Puts the state machine back as at start-up: no action, no retry, no exit.
+void G_ResetGameFlow();
+
+// What the game flow asks of the podium, the power levels and the Grand Prix
+// rank, which sit above it: race installs the answers
+// (K_InstallGameFlowHooks) at the start; until then none is given.
+struct gameflowhooks_t
+{
+	void (*ceremony_ticker)(bool run);
+	void (*ceremony_drawer)();
+	bool (*using_power_levels)();
+	void (*set_power_level_scrambles)(bool powerlevels);
+	uint32_t (*gp_rank_points)(uint8_t position, uint8_t numplayers);
+	void (*update_gp_rank)();
+};
+extern gameflowhooks_t gameflowhooks;
+
+// Respawns the player (a death or a retry).
+void G_DoReborn(int32_t playernum);
+// Goes on after the intermission: the next map, the vote, the evaluation.
+void G_AfterIntermission();
+// Marks the map visited and updates its records.
+void G_UpdateVisited();
+// Sets the gametype and its rules.
+void G_SetGametype(int16_t newgametype);
+// True when the map shows a title card.
+bool G_IsTitleCardAvailable();
+
+// wipegamestate forcing a wipe at the next frame.
+constexpr gamestate_t WIPEGAMESTATE_FORCE = static_cast<gamestate_t>(-1);
+// The game tic at which the level started.
+extern uint32_t levelstarttic;
+// The level's fade colour is black (else white).
+extern bool levelfadecol;
+// The next map (0-based) and how the change to it goes.
+extern int16_t nextmap;
+extern bool deferencoremode, forceresetplayers, forcespecialstage;

@@ -1,6 +1,8 @@
 #include "game/g_input.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "core/calltrace.h"
+#include "core/inputevent.h"
 
 // clang-format off
 const char *const gamecontrolname[num_gamecontrols] = {
@@ -197,4 +201,43 @@ static void rumble_off_handle4() {}
 void G_InstallCvarHandlers()
 {
 	CV_SetChangeHandler(cv_rumble, {rumble_off_handle, rumble_off_handle2, rumble_off_handle3, rumble_off_handle4});
+}
+
+// Stand-in: the real mapper sets and clears the sending device's key-down
+// entries; this one only notes the call.
+void G_MapEventsToControls(const inputevent_t *ev)
+{
+	CallTrace_Note("G_MapEventsToControls", "%d %d", ev->type, ev->data1);
+}
+
+// Stand-in: the real registry gives an added gamepad its key-down array; this one only notes the call.
+void G_RegisterAvailableGamepad(int32_t device)
+{
+	CallTrace_Note("G_RegisterAvailableGamepad", "%d", device);
+}
+
+// Stand-in: the real registry drops the gamepad's array; this one only notes the call.
+void G_UnregisterAvailableGamepad(int32_t device)
+{
+	CallTrace_Note("G_UnregisterAvailableGamepad", "%d", device);
+}
+
+// Stand-in: the real assignment also lights the pad and applies its rumble
+// settings; this one keeps the number alone.
+static int32_t player_device[MAXSPLITSCREENPLAYERS] = {-1, -1, -1, -1};
+
+int32_t G_GetDeviceForPlayer(int32_t player)
+{
+	return player >= 0 && player < MAXSPLITSCREENPLAYERS ? player_device[player] : -1;
+}
+
+void G_SetDeviceForPlayer(int32_t player, int32_t device)
+{
+	if (player >= 0 && player < MAXSPLITSCREENPLAYERS)
+		player_device[player] = device;
+}
+
+void G_ResetPlayerDevices()
+{
+	std::fill(std::begin(player_device), std::end(player_device), -1);
 }

@@ -73,3 +73,15 @@ void G_RegisterControlCommands();
 
 // Hands the rumble settings their change handlers (before they register).
 void G_InstallCvarHandlers();
+
+struct inputevent_t;
+// Updates the key-down state of the device that sent the event.
+void G_MapEventsToControls(const inputevent_t *ev);
+// A gamepad becomes usable, or is gone.
+void G_RegisterAvailableGamepad(int32_t device);
+void G_UnregisterAvailableGamepad(int32_t device);
+// The device a local player (0 to 3) reads its controls from; -1 for none.
+int32_t G_GetDeviceForPlayer(int32_t player);
+void G_SetDeviceForPlayer(int32_t player, int32_t device);
+// Stand-in: no local player has a device, as at start-up.
+void G_ResetPlayerDevices();

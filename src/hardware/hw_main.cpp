@@ -1,6 +1,8 @@
 // The legacy OpenGL renderer.
 #include "hardware/hw_main.h"
 
+#include "core/calltrace.h"
+
 #include "console/cvar_table.h"
 
 namespace
@@ -15,4 +17,28 @@ void HWR_InstallCvarHandlers()
 {
 	CV_SetChangeHandler(cv_glanisotropicmode, CV_glanisotropic_OnChange);
 	CV_SetChangeHandler(cv_glfiltermode, CV_glfiltermode_OnChange);
+}
+
+// Stand-in: the legacy renderer draws the view; this one only notes the call.
+void HWR_RenderPlayerView()
+{
+	CallTrace_Note("HWR_RenderPlayerView");
+}
+
+// Stand-in: the legacy renderer blends its captures; this one only notes the call.
+void HWR_DoWipe(uint8_t, uint8_t)
+{
+	CallTrace_Note("HWR_DoWipe");
+}
+
+// Stand-in: the legacy renderer copies the frame; this one only notes the call.
+void HWR_StartScreenWipe()
+{
+	CallTrace_Note("HWR_StartScreenWipe");
+}
+
+// Stand-in: the legacy renderer copies the frame; this one only notes the call.
+void HWR_EndScreenWipe()
+{
+	CallTrace_Note("HWR_EndScreenWipe");
 }

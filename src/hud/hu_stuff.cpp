@@ -2,6 +2,8 @@
 
 #include "core/calltrace.h"
 
+bool hu_keystrokes = false;
+
 // Stand-in: the real HUD draws the centre message over every view; this keeps
 // what was asked for.
 std::string hu_cecho_text;
@@ -58,3 +60,56 @@ void HU_LoadGraphics()
 {
 	CallTrace_Note("HU_LoadGraphics");
 }
+
+// Stand-in: the real one types into the open chat line; this one notes the call.
+bool HU_Responder(inputevent_t *)
+{
+	CallTrace_Note("HU_Responder");
+	return false;
+}
+
+// Stand-in: the real one runs the chat and centre messages; this one only notes the call.
+void HU_Ticker()
+{
+	CallTrace_Note("HU_Ticker");
+}
+
+// Stand-in: the real one draws the chat and the centre messages; this one only notes the call.
+void HU_Drawer()
+{
+	CallTrace_Note("HU_Drawer");
+}
+
+// Stand-in: the real one clears the border the HUD drew on; this one only notes the call.
+void HU_Erase()
+{
+	CallTrace_Note("HU_Erase");
+}
+
+// Stand-in: the real one moves the automap; this one only notes the call.
+void AM_Ticker()
+{
+	CallTrace_Note("AM_Ticker");
+}
+
+// Stand-in: the real one steers the open automap; this one notes the call.
+bool AM_Responder(inputevent_t *)
+{
+	CallTrace_Note("AM_Responder");
+	return false;
+}
+
+// Stand-in: the real one draws the open automap; this one only notes the call.
+void AM_Drawer()
+{
+	CallTrace_Note("AM_Drawer");
+}
+
+// Stand-in: the real one closes the open automap; this one only notes the call.
+void AM_Stop()
+{
+	CallTrace_Note("AM_Stop");
+}
+
+// Stand-in: the automap opens and closes it.
+bool automapactive = false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct inputevent_t;
+
 struct player_t;
 
 void HU_DoTitlecardCEcho(player_t *player, const char *text, bool interrupt);
@@ -14,6 +16,10 @@ void HU_SetCEchoDuration(int32_t seconds);
 extern std::string hu_cecho_text;
 extern int32_t hu_cecho_flags;
 extern int32_t hu_cecho_duration;
+
+// Set when a key went into text input (console or chat) since the last
+// command was built: that command carries the typing flag.
+extern bool hu_keystrokes;
 
 // True while the chat input line is open.
 extern bool chat_on;
@@ -26,3 +32,23 @@ void HU_ClearCEcho();
 void HU_ClearTitlecardCEcho();
 // Reloads the HUD's fonts and pictures.
 void HU_LoadGraphics();
+
+// Takes a key for the chat line; true when taken.
+bool HU_Responder(inputevent_t *ev);
+// Advances the HUD by one tic.
+void HU_Ticker();
+// Draws the chat and the messages.
+void HU_Drawer();
+// Erases what the HUD drew outside the views.
+void HU_Erase();
+// Advances the automap by one tic.
+void AM_Ticker();
+// Takes a key for the open automap; true when taken.
+bool AM_Responder(inputevent_t *ev);
+// Draws the open automap.
+void AM_Drawer();
+// Closes the automap.
+void AM_Stop();
+
+// True while the automap is open.
+extern bool automapactive;

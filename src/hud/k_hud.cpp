@@ -19,3 +19,9 @@ void K_InitDirector()
 {
 	CallTrace_Note("K_InitDirector");
 }
+
+// Stand-in: the real one starts the round-end tally; this one only notes the call.
+void K_InitPlayerTally(player_t *)
+{
+	CallTrace_Note("K_InitPlayerTally");
+}

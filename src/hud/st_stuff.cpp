@@ -19,3 +19,30 @@ void ST_Start()
 {
 	CallTrace_Note("ST_Start");
 }
+
+// Stand-in: the real one advances the status display and the title card; this one only notes the call.
+void ST_Ticker(bool)
+{
+	CallTrace_Note("ST_Ticker");
+}
+
+// Stand-in: the real one draws the status display of every view; this one only notes the call.
+void ST_Drawer()
+{
+	CallTrace_Note("ST_Drawer");
+}
+
+// Stand-in: the real one advances the title card; this one only notes the call.
+void ST_runTitleCard()
+{
+	CallTrace_Note("ST_runTitleCard");
+}
+
+// Stand-in: the real one draws the title card; this one only notes the call.
+void ST_drawTitleCard()
+{
+	CallTrace_Note("ST_drawTitleCard");
+}
+
+// Stand-in: the title card counts it up from 0 at a level start.
+int32_t lt_fade = 16;

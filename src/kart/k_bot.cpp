@@ -1,5 +1,8 @@
 #include "kart/k_bot.h"
 
+#include "core/calltrace.h"
+#include "playsim/d_ticcmd.h"
+
 #include "math/tables.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
@@ -18,4 +21,24 @@ void K_UpdateBotControllers(const int32_t *args)
 		controller.flags = static_cast<uint32_t>(args[2]);
 		controller.forceangle = FixedAngle(args[3] << 16);
 	}
+}
+
+// Stand-in: the real one steers the bot along the waypoints.
+void K_BuildBotTiccmd(player_t *, ticcmd_t *cmd)
+{
+	CallTrace_Note("K_BuildBotTiccmd");
+	*cmd = ticcmd_t{};
+	cmd->flags = TCF_BOT;
+}
+
+// Stand-in: the real one raises the bot's difficulty by its standing; this one only notes the call.
+void K_IncreaseBotDifficulty(player_t *)
+{
+	CallTrace_Note("K_IncreaseBotDifficulty");
+}
+
+// Stand-in: the real one makes up the bot's time and position; this one only notes the call.
+void K_FakeBotResults(player_t *)
+{
+	CallTrace_Note("K_FakeBotResults");
 }

@@ -3,6 +3,18 @@
 
 #include <cstdint>
 
+struct ticcmd_t;
+
+struct player_t;
+
 // Special 2004: every sector of tag args[0] gets the trick setting args[1],
 // the flags args[2] and the forced angle of args[3] degrees.
 void K_UpdateBotControllers(const int32_t *args);
+
+// Builds a bot's command for the tic.
+void K_BuildBotTiccmd(player_t *player, ticcmd_t *cmd);
+
+// Makes a bot one step harder after a won round.
+void K_IncreaseBotDifficulty(player_t *player);
+// Gives a bot that did not finish made-up results.
+void K_FakeBotResults(player_t *player);

@@ -127,3 +127,16 @@ int32_t K_GetZudaFlashing(const player_t *player)
 		return flashingtics;
 	return flashingtics + (flashingtics / 8) * player->kartspeed;
 }
+
+// Stand-in: the real one also counts finished players and the podium.
+bool K_PlayerUsesBotMovement(const player_t *player)
+{
+	CallTrace_Note("K_PlayerUsesBotMovement");
+	return player->bot;
+}
+
+// Stand-in: the real one takes a life unless the player already lost one; this one only notes the call.
+void K_PlayerLoseLife(player_t *)
+{
+	CallTrace_Note("K_PlayerLoseLife");
+}

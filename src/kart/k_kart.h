@@ -69,3 +69,9 @@ void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload);
 // hit: 1 in bumper gametypes, else the base time plus an eighth of it per
 // point of the speed stat (the base time for none).
 int32_t K_GetZudaFlashing(const player_t *player);
+
+// True for players the bot logic drives (bots, finished players, the podium).
+bool K_PlayerUsesBotMovement(const player_t *player);
+
+// A player pays a life (a retry, a lost round).
+void K_PlayerLoseLife(player_t *player);

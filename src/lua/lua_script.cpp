@@ -200,3 +200,9 @@ void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
 {
 	CallTrace_Note("LUA_HookSpecialExecute", "%s", stringargs[0]);
 }
+
+// Stand-in: the real one steps the script states; this one only notes the call.
+void LUA_Step()
+{
+	CallTrace_Note("LUA_Step");
+}

@@ -60,3 +60,6 @@ void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **string
 
 // Hands the script settings their change handler (before they register).
 void LUA_InstallCvarHandlers();
+
+// Runs the scripts' frame work (timers, the garbage collector step).
+void LUA_Step();

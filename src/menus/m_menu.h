@@ -1,6 +1,8 @@
 // Menus shown over the title screen and the game.
 #pragma once
 
+#include <cstdint>
+
 // True while a menu is open.
 extern bool menuactive;
 
@@ -9,3 +11,20 @@ void M_RefreshAdvancedVideoOptions();
 
 // Hands the menus' settings their change handlers (before they register).
 void M_InstallCvarHandlers();
+
+#include <mutex>
+struct inputevent_t;
+// Held around the menu's responder, ticker and drawer: worker threads open message boxes.
+extern std::mutex k_menu_mutex;
+// Takes an event for the open menu (or one that opens it); true when taken.
+bool M_Responder(inputevent_t *ev);
+// Draws the open menu.
+void M_Drawer();
+// Advances the menus by one clock tic.
+void M_Ticker();
+// Builds the menu command of local player 0 to 3 from its controls.
+void M_UpdateMenuCMD(int32_t player, bool bailrepeat);
+// Opens the main menu (pausing a local game).
+void M_StartControlPanel();
+// Closes every menu.
+void M_ClearMenus(bool callexitmenufunc);

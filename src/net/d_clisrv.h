@@ -1,5 +1,10 @@
-// Client/server game state and its connections.
+// Client/server game state, its connections and the tic runner.
 #pragma once
+
+#include <cstdint>
+
+#include "playsim/d_player.h"
+#include "playsim/d_ticcmd.h"
 
 // Leaves a network game when one is running.
 void D_QuitNetGame();
@@ -7,9 +12,65 @@ void D_QuitNetGame();
 void CL_AbortDownloadResume();
 // True while a game is being played.
 bool Playing();
+// Stand-in: what Playing answers until servers and connections exist.
+void CL_SetPlayingStandIn(bool playing);
 
 // Keeps the network connection alive during a long wait.
 void NetKeepAlive();
 
 // Hands the connection settings their change handlers (before they register).
 void CL_InstallCvarHandlers();
+
+// The tic runner ---------------------------------------------------------------
+
+// What the tic runner asks of the modules above it (the bot driver, the
+// menus, the view interpolation); the start-up installs the answers.
+struct ticrunnerhooks_t
+{
+	bool (*uses_bot_movement)(const player_t *player);
+	void (*build_bot_ticcmd)(player_t *player, ticcmd_t *cmd);
+	void (*menu_ticker)(); // takes the menu lock itself
+	void (*update_view_interpolation)();
+};
+extern ticrunnerhooks_t ticrunnerhooks;
+
+// Slots of the tic ring.
+constexpr int32_t BACKUPTICS = 512;
+constexpr int32_t MAXSPLITSCREEN = 4;
+// Tics run; the next tic made; the first tic whose commands are missing.
+extern uint32_t gametic, maketic, neededtic;
+// The commands of every player for each tic, by tic mod BACKUPTICS.
+extern ticcmd_t netcmds[BACKUPTICS][MAXPLAYERS];
+// Each local player's commands, newest first (entry k is k updates old).
+extern ticcmd_t localcmds[MAXSPLITSCREEN][35];
+// Run one tic per pass whatever the clock says (1), and tics left to run without drawing.
+extern int32_t g_singletics;
+extern uint32_t g_fast_forward;
+// The HUD shows that the game waits for tics.
+extern bool hu_stopped;
+// Passes the loading screen still holds.
+extern int32_t debugload;
+
+// Runs the due tics: the command buffer, one network update, then each tic
+// whose commands are complete (its net commands, then the game tic). False
+// when it had to wait for tics.
+bool TryRunTics(int32_t realtics);
+// One network update: input, the local players' commands, making tics.
+void NetUpdate();
+// No commands anywhere: the local rings zeroed and every tic's net commands freed.
+void D_ResetTiccmds();
+// Frees the tic's net commands and clears the flags of its 16 commands.
+void D_Clearticcmd(uint32_t tic);
+// Points the local player's buffered commands at the angle (its upper half).
+void D_ResetTiccmdAngle(uint8_t player, uint32_t angle);
+// The local player's newest command.
+const ticcmd_t *D_LocalTiccmd(uint8_t player);
+// The tic counters and the command rings as at start-up.
+void D_ResetTicRunner();
+
+// Stops the server of this machine.
+void SV_StopServer();
+// Puts the server's nodes and counters back.
+void SV_ResetServer();
+// Frees and clears a player slot.
+void CL_ClearPlayer(int32_t playernum);

@@ -1,5 +1,7 @@
 #include "net/d_netcmd.h"
 
+#include "core/calltrace.h"
+
 #include <cctype>
 #include <string>
 #include <vector>
@@ -116,4 +118,34 @@ void D_RegisterClientCommands()
 	COM_AddCommand("addfile", Command_Addfile);
 	COM_AddCommand("runvdl", Command_RunVDL);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
+}
+
+// Stand-in: the real one sends the map change as a net command; this one only notes the call.
+void D_MapChange(int32_t, int32_t, bool, bool, int32_t, bool, bool)
+{
+	CallTrace_Note("D_MapChange");
+}
+
+// Stand-in: the real one picks the vote's maps and sends them; this one only notes the call.
+void D_SetupVote(int16_t)
+{
+	CallTrace_Note("D_SetupVote");
+}
+
+// Stand-in: the real one resets the gametype's limits and teams; this one only notes the call.
+void D_GameTypeChanged(int16_t)
+{
+	CallTrace_Note("D_GameTypeChanged");
+}
+
+// Stand-in: the real one quits the network game and starts the title screen; this one only notes the call.
+void Command_ExitGame_f()
+{
+	CallTrace_Note("Command_ExitGame_f");
+}
+
+// Stand-in: the real one counts the vote's time and its result; this one only notes the call.
+void K_TickMidVote()
+{
+	CallTrace_Note("K_TickMidVote");
 }

@@ -24,6 +24,9 @@ extern int32_t consoleplayer;
 // The server's own player.
 extern int32_t serverplayer;
 extern char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
+// The player of each local split-screen view, and the number of views beyond the first.
+extern int32_t g_localplayers[4];
+extern uint8_t splitscreen;
 // A local game served here, with player 0 on this machine and no names, as at start-up.
 void D_ResetNetState();
 
@@ -34,8 +37,14 @@ constexpr uint8_t KICK_MSG_CON_FAIL = 9; // shown as leaving with a synch failur
 // The server tells every machine to drop the player, with the reason.
 void SendKick(int32_t playernum, uint8_t reason);
 
-// Queues a net command for one local player.
+// Queues a net command for one local player (0 to 3); it runs in the next tic made.
 void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload, size_t length);
+// Moves a local player's queued net commands into the tic, as the player's.
+void D_PlaceTextcmd(uint32_t tic, uint8_t localplayer, int32_t playernum);
+// Runs the tic's net commands, player by player in slot order; true when any ran.
+bool D_ExecuteTextcmds(uint32_t tic);
+// Forgets the tic's net commands.
+void D_FreeTextcmd(uint32_t tic);
 // A receiver reads one command's payload from *p, never at or past end, and
 // leaves *p after what it read.
 using netxcmd_receiver_t = void (*)(const uint8_t **p, const uint8_t *end, int32_t playernum);

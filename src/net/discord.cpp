@@ -1,16 +1,21 @@
 // Chat-service presence.
 #include "net/discord.h"
 
+#include "core/calltrace.h"
+
 #include "console/cvar_table.h"
 
-namespace
-{
 // Stand-in: the real one sends the current game's presence to the chat service.
 void DRPC_UpdatePresence() {}
-} // namespace
 
 void DRPC_InstallCvarHandlers()
 {
 	CV_SetChangeHandler(cv_discordasks, DRPC_UpdatePresence);
 	CV_SetChangeHandler(cv_discordrp, DRPC_UpdatePresence);
+}
+
+// Stand-in: the real one answers the chat service; this one only notes the call.
+void Discord_RunCallbacks()
+{
+	CallTrace_Note("Discord_RunCallbacks");
 }

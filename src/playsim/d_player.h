@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "math/m_fixed.h"
+#include "playsim/d_ticcmd.h"
 #include "math/tables.h"
 
 struct mobj_t;
@@ -139,6 +140,17 @@ struct player_t
 	mobj_t *skyboxviewpoint, *skyboxcenterpoint; // counted
 	int32_t rideroid;                            // riding a rider vehicle (its object is mo->tracer)
 	int32_t dlzrocket;                           // riding a rocket
+
+	// The tic's command, and the bot that drives a bot slot.
+	ticcmd_t cmd;
+	bool bot;
+	uint8_t botdifficulty; // 1 to 13
+
+	// Round results.
+	int32_t hudrings;          // rings held at the finish
+	int32_t totalring;         // rings banked over a Grand Prix
+	int16_t clientPowerAdd;    // pending power-level change
+	uint32_t spectatorreentry; // tics before a spectator may join again
 };
 
 extern player_t players[MAXPLAYERS];

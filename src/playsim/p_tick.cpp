@@ -1,5 +1,7 @@
 #include "playsim/p_tick.h"
 
+#include "core/calltrace.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -141,4 +143,12 @@ void P_RunWorldTic()
 	P_RunThinkerList(THINK_MAIN);
 	P_RunThinkerList(THINK_DYNSLOPE);
 	leveltime++;
+}
+
+// Stand-in: the real one runs players, objects, scripts and the level's clocks; this one runs the world's thinkers.
+void P_Ticker(bool run)
+{
+	CallTrace_Note("P_Ticker");
+	if (run)
+		P_RunWorldTic();
 }

@@ -118,3 +118,6 @@ bool P_MobjIsFrozen(const mobj_t *mobj);
 // Stand-in for the level ticker's world work until the whole tic exists:
 // runs thinker lists 0, 1 and 3 once, then advances leveltime.
 void P_RunWorldTic();
+
+// The level ticker: one tic of the level.
+void P_Ticker(bool run);

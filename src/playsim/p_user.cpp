@@ -105,3 +105,40 @@ void P_AddPlayerScore(player_t *player, uint32_t amount)
 {
 	player->roundscore += amount;
 }
+
+// Stand-in: the real one sets the view's palette flash; this one only notes the call.
+void P_FlashPal(player_t *, int32_t, int32_t)
+{
+	CallTrace_Note("P_FlashPal");
+}
+
+// Stand-in: the real one adds lives up to the limit; this one only notes the call.
+void P_GivePlayerLives(player_t *, int32_t)
+{
+	CallTrace_Note("P_GivePlayerLives");
+}
+
+// Stand-in: the real one picks the ending music by the standings; this one only notes the call.
+void P_EndingMusic()
+{
+	CallTrace_Note("P_EndingMusic");
+}
+
+// Stand-in: the real one switches the power-up music; this one only notes the call.
+void P_InvincGrowMusic()
+{
+	CallTrace_Note("P_InvincGrowMusic");
+}
+
+// Stand-in: the real one asks the window focus and the menus; this one notes the call.
+bool P_AutoPause()
+{
+	CallTrace_Note("P_AutoPause");
+	return false;
+}
+
+// Stand-in: the real one moves each view's chase camera; this one only notes the call.
+void P_RunChaseCameras()
+{
+	CallTrace_Note("P_RunChaseCameras");
+}

@@ -78,3 +78,16 @@ void P_AddPlayerScore(player_t *player, uint32_t amount);
 
 // Hands the chase-camera settings their change handlers (before they register).
 void P_InstallCvarHandlers();
+
+// Flashes the player's palette (0, 0 clears it).
+void P_FlashPal(player_t *player, int32_t type, int32_t duration);
+// Gives the player its extra lives of the round.
+void P_GivePlayerLives(player_t *player, int32_t lives);
+// Plays the music of a round's end.
+void P_EndingMusic();
+// Keeps the invincibility and growth music going.
+void P_InvincGrowMusic();
+// True while a single-player game pauses by itself (window out of focus).
+bool P_AutoPause();
+// Moves the chase cameras one tic.
+void P_RunChaseCameras();

@@ -2,13 +2,8 @@
 #include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
-
-grandprixinfo_t grandprixinfo;
-
-void K_ResetGrandPrix()
-{
-	grandprixinfo = grandprixinfo_t{};
-}
+#include "race/k_podium.h"
+#include "race/k_pwrlv.h"
 
 // Stand-in: the real one also says no while a tutorial challenge runs.
 bool K_CanChangeRules(bool allowreplays)
@@ -22,4 +17,27 @@ bool K_CanChangeRules(bool allowreplays)
 void K_UpdateMatchRaceBots()
 {
 	CallTrace_Note("K_UpdateMatchRaceBots");
+}
+
+// Stand-in: the real one scores the position for the rank; this one notes the call.
+uint32_t K_CalculateGPRankPoints(uint8_t, uint8_t)
+{
+	CallTrace_Note("K_CalculateGPRankPoints");
+	return 0;
+}
+
+// Stand-in: the real one recomputes the rank record; this one only notes the call.
+void K_UpdateGPRank()
+{
+	CallTrace_Note("K_UpdateGPRank");
+}
+
+void K_InstallGameFlowHooks()
+{
+	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
+	gameflowhooks.ceremony_drawer = K_CeremonyDrawer;
+	gameflowhooks.using_power_levels = K_UsingPowerLevels;
+	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
+	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;
+	gameflowhooks.update_gp_rank = K_UpdateGPRank;
 }

@@ -3,15 +3,9 @@
 
 #include <cstdint>
 
-// Stand-in: the real record holds the cup, the round, the difficulty and the
-// players' standings; only whether a grand prix runs exists so far.
-struct grandprixinfo_t
-{
-	bool gp; // a grand prix runs
-};
-extern grandprixinfo_t grandprixinfo;
-// No Grand Prix in play, as at start-up.
-void K_ResetGrandPrix();
+#include "game/g_grandprix.h"
+
+struct player_t;
 
 // Whether the rule settings may change the round now: never in a grand prix,
 // a marathon, an attack mode or the tutorial gametype; otherwise always with
@@ -20,3 +14,10 @@ bool K_CanChangeRules(bool allowreplays);
 
 // Updates the bots of a match race.
 void K_UpdateMatchRaceBots();
+
+// Rank points for a finishing position among that many players.
+uint32_t K_CalculateGPRankPoints(uint8_t position, uint8_t numplayers);
+// Updates the Grand Prix rank at a round's end.
+void K_UpdateGPRank();
+// Hands the game flow the podium's, the power levels' and the rank's answers.
+void K_InstallGameFlowHooks();

@@ -15,3 +15,15 @@ bool K_PodiumHasEmerald()
 	CallTrace_Note("K_PodiumHasEmerald");
 	return false;
 }
+
+// Stand-in: the real one runs the podium camera and the ceremony; this one only notes the call.
+void K_CeremonyTicker(bool)
+{
+	CallTrace_Note("K_CeremonyTicker");
+}
+
+// Stand-in: the real one draws the ceremony's overlay; this one only notes the call.
+void K_CeremonyDrawer()
+{
+	CallTrace_Note("K_CeremonyDrawer");
+}

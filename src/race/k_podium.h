@@ -7,3 +7,8 @@
 bool K_PodiumSequence();
 // Tells whether the podium ceremony shows an emerald.
 bool K_PodiumHasEmerald();
+
+// Advances the podium ceremony by one tic.
+void K_CeremonyTicker(bool run);
+// Draws the podium ceremony's overlay.
+void K_CeremonyDrawer();

@@ -18,3 +18,16 @@ void K_CashInPowerLevels()
 {
 	CallTrace_Note("K_CashInPowerLevels");
 }
+
+// Stand-in: the real one asks the gametype and the game's setting; this one notes the call.
+bool K_UsingPowerLevels()
+{
+	CallTrace_Note("K_UsingPowerLevels");
+	return false;
+}
+
+// Stand-in: the real one draws the scrambles; this one only notes the call.
+void K_SetPowerLevelScrambles(bool)
+{
+	CallTrace_Note("K_SetPowerLevelScrambles");
+}

@@ -12,3 +12,8 @@ void K_UpdatePowerLevels(player_t *player, uint8_t lap, bool forfeit);
 
 // Settles the power levels of the last round.
 void K_CashInPowerLevels();
+
+// True when power levels count in this game.
+bool K_UsingPowerLevels();
+// Scrambles the next map's speed and encore for power levels.
+void K_SetPowerLevelScrambles(bool powerlevels);

@@ -2,13 +2,38 @@
 
 #include <vector>
 
+#include "console/cvar_table.h"
 #include "core/calltrace.h"
+#include "core/i_time.h"
+#include "sdl/i_video.h"
 
-// Stand-in: the renderer will answer from the "fpscap" setting and the display's
-// refresh rate; with nothing rendered yet the cap is the tic rate.
+// Without a renderer the tic rate; else the "fpscap" setting, with 0 the
+// display's refresh rate and a negative setting 0 (no cap). An unknown
+// refresh rate (no display) paces at the tic rate rather than not at all.
 int32_t R_GetFramerateCap()
 {
-	return 35;
+	if (rendermode == render_none)
+		return TICRATE;
+	if (cv_fpscap.value < 0)
+		return 0;
+	if (cv_fpscap.value > 0)
+		return cv_fpscap.value;
+	const int32_t refresh = I_GetRefreshRate();
+	return refresh > 0 ? refresh : TICRATE;
+}
+
+// Stand-in: the real one also asks the "fpscap" setting and the replay's
+// timed run; nothing is drawn between tics yet.
+bool R_UsingFrameInterpolation()
+{
+	return false;
+}
+
+// Stand-in: the real one takes the views' current positions as the
+// interpolation base; this one only notes the call.
+void R_UpdateViewInterpolation()
+{
+	CallTrace_Note("R_UpdateViewInterpolation");
 }
 
 namespace
@@ -106,4 +131,16 @@ void R_ResetViewInterpolation(uint8_t view)
 void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle)
 {
 	CallTrace_Note("R_RelativeTeleportViewInterpolation", "view %u by %d %d %d %u", view, dx, dy, dz, dangle);
+}
+
+// Stand-in: the real one moves planes, scrollers and polyobjects between tics; this one only notes the call.
+void R_ApplyLevelInterpolators(fixed16_t)
+{
+	CallTrace_Note("R_ApplyLevelInterpolators");
+}
+
+// Stand-in: the real one restores their state at the tic; this one only notes the call.
+void R_RestoreLevelInterpolators()
+{
+	CallTrace_Note("R_RestoreLevelInterpolators");
 }

@@ -9,6 +9,10 @@
 
 // The frame-rate cap in frames per second; 0 means uncapped.
 int32_t R_GetFramerateCap();
+// True when frames between tics are interpolated.
+bool R_UsingFrameInterpolation();
+// Takes the views' positions at this tic as the base of the interpolation.
+void R_UpdateViewInterpolation();
 
 struct thinker_t;
 // Stand-in: the real one destroys the level interpolators owned by the thinker;
@@ -66,3 +70,8 @@ void R_UpdateMobjInterpolators();
 // Moves view's interpolated position and angle by a teleport's offsets, so
 // the jump is not drawn as motion.
 void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle);
+
+// Moves the level's interpolated things to the fraction of the tic.
+void R_ApplyLevelInterpolators(fixed16_t frac);
+// Puts the level's interpolated things back at the tic.
+void R_RestoreLevelInterpolators();

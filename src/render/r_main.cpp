@@ -107,3 +107,18 @@ void R_PrecacheLevel()
 {
 	CallTrace_Note("R_PrecacheLevel");
 }
+
+// Stand-in: the software renderer draws the view there; this one only notes the call.
+void R_RenderPlayerView(uint8_t)
+{
+	CallTrace_Note("R_RenderPlayerView");
+}
+
+// Stand-in: the real one recomputes the views' windows and projection; this one only notes the call.
+void R_ExecuteSetViewSize()
+{
+	CallTrace_Note("R_ExecuteSetViewSize");
+}
+
+// Stand-in: the view-size settings ask for it.
+bool setsizeneeded = false;

@@ -31,3 +31,11 @@ void R_PrecacheLevel();
 
 // Hands the view settings their change handlers (before they register).
 void R_InstallCvarHandlers();
+
+// Draws the level from the view's player into the screen buffer.
+void R_RenderPlayerView(uint8_t view);
+// Applies a view-size change asked for by the settings.
+void R_ExecuteSetViewSize();
+
+// A view-size change waits for the next frame.
+extern bool setsizeneeded;

@@ -85,3 +85,28 @@ void V_DrawFill(int32_t, int32_t, int32_t, int32_t, int32_t)
 {
 	CallTrace_Note("V_DrawFill");
 }
+
+// Stand-in: the real one changes the video mode and the renderer; this one only notes the call.
+void SCR_SetMode()
+{
+	CallTrace_Note("SCR_SetMode");
+}
+
+// Stand-in: the real one recomputes the scale and the views; this one only notes the call.
+void SCR_Recalc()
+{
+	CallTrace_Note("SCR_Recalc");
+}
+
+// Stand-in: the presenter copies the frame into its wipe texture (and shows the start one again after an end capture);
+// this one notes which.
+void SCR_CaptureWipeScreen(bool endscreen)
+{
+	CallTrace_Note("SCR_CaptureWipeScreen", "%s", endscreen ? "end" : "start");
+}
+
+// Stand-in: the presenter's wipe pass blends the captures through the mask; this one notes their order.
+void SCR_DrawWipe(bool reverse)
+{
+	CallTrace_Note("SCR_DrawWipe", "%s", reverse ? "end to start" : "start to end");
+}

@@ -50,3 +50,12 @@ void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
 
 // Hands the screen-mode settings their change handlers (before they register).
 void SCR_InstallCvarHandlers();
+
+// Sets the pending screen mode or renderer.
+void SCR_SetMode();
+// Recomputes the screen sizes and scales.
+void SCR_Recalc();
+// Copies the frame into the wipe's start or end texture.
+void SCR_CaptureWipeScreen(bool endscreen);
+// Draws the wipe frame of g_wipe* from the two captures (swapped when reversed).
+void SCR_DrawWipe(bool reverse);

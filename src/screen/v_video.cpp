@@ -2,6 +2,8 @@
 
 #include "screen/v_video.h"
 
+#include "core/calltrace.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -85,4 +87,22 @@ uint8_t GetColorLUT(colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b)
 uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b)
 {
 	return static_cast<uint8_t>(lut->table[LutCell(r, g, b)]);
+}
+
+// Stand-in: the real one resets the clipping rectangle; this one only notes the call.
+void V_ClearClipRect()
+{
+	CallTrace_Note("V_ClearClipRect");
+}
+
+// Stand-in: the real one fades the screen; this one only notes the call.
+void V_DrawFadeScreen(uint16_t, int32_t)
+{
+	CallTrace_Note("V_DrawFadeScreen");
+}
+
+// Stand-in: the real one fades the screen through the colormap; this one only notes the call.
+void V_DrawCustomFadeScreen(const char *, int32_t)
+{
+	CallTrace_Note("V_DrawCustomFadeScreen");
 }

@@ -37,3 +37,10 @@ uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_
 
 // Hands the palette settings their change handler (before they register).
 void V_InstallCvarHandlers();
+
+// Lets drawing reach the whole screen again.
+void V_ClearClipRect();
+// Darkens the screen with the colour at the strength.
+void V_DrawFadeScreen(uint16_t colour, int32_t strength);
+// Fades the screen through the colormap lump at the strength (0 to 31).
+void V_DrawCustomFadeScreen(const char *colormap, int32_t strength);

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "race/k_grandprix.h"
 #include "sdl/i_entry.h"
 #include "sdl/i_system.h"
 #include "console/m_argv.h"
@@ -139,6 +140,7 @@ void operator delete[](void *pointer, std::align_val_t, const std::nothrow_t &) 
 int main(int argc, char **argv)
 {
 	I_InstallPlatformHooks();
+	K_InstallGameFlowHooks();
 	myargc = argc;
 	myargv = argv;
 

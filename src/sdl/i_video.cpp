@@ -1,6 +1,8 @@
 // The window, its OpenGL contexts and the choice of renderer.
 #include "sdl/i_video.h"
 
+#include "core/calltrace.h"
+
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -438,3 +440,9 @@ void I_SetPalette(const void *) {}
 // SDL loads the OpenGL library along with a window that needs it; there is no
 // separate loading to check.
 void VID_CheckGLLoaded() {}
+
+// Stand-in: the real one uploads the software frame; this one only notes the call.
+void VID_DisplaySoftwareScreen()
+{
+	CallTrace_Note("VID_DisplaySoftwareScreen");
+}

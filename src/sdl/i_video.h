@@ -88,3 +88,6 @@ void I_StartupMouse();
 int32_t I_AxisEventValue(int32_t value, bool digital, int32_t scale);
 // Releases the mouse (fatal-error and quit paths).
 void SDLforceUngrabMouse();
+
+// Hands the software screen buffer to the presenter.
+void VID_DisplaySoftwareScreen();

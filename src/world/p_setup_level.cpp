@@ -24,6 +24,7 @@
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
+#include "game/f_wipe.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -238,9 +239,9 @@ void EncoreEntryWipe(bool reloadinggamestate)
 		return;
 	if (RendererOff())
 	{
-		F_RunWipe(13, false, "FADEMAP1", false, true);
+		F_RunWipe(13, wipedefs[13], false, "FADEMAP1", false, true);
 		HoldWipe(52);
-		F_RunWipe(1, false, "FADEMAP0", false, false);
+		F_RunWipe(1, wipedefs[1], false, "FADEMAP0", false, false);
 		HoldWipe(26);
 		return;
 	}
@@ -249,17 +250,17 @@ void EncoreEntryWipe(bool reloadinggamestate)
 	V_EncoreInvertScreen();
 	F_WipeEndScreen();
 	S_StartSound(nullptr, 979);
-	F_RunWipe(12, false, nullptr, false, false);
+	F_RunWipe(12, wipedefs[12], false, nullptr, false, false);
 	HoldWipe(52);
 	S_StartSound(nullptr, 980);
 	F_WipeStartScreen();
 	V_DrawFill(0, 0, 320, 200, 0);
 	F_WipeEndScreen();
-	F_RunWipe(13, false, "FADEMAP1", false, true);
+	F_RunWipe(13, wipedefs[13], false, "FADEMAP1", false, true);
 	F_WipeStartScreen();
 	V_DrawFill(0, 0, 320, 200, 31);
 	F_WipeEndScreen();
-	F_RunWipe(1, false, "FADEMAP0", false, false);
+	F_RunWipe(1, wipedefs[1], false, "FADEMAP0", false, false);
 	HoldWipe(26);
 }
 
@@ -311,7 +312,7 @@ void MusicAndEntryWipe(bool fromnetsave, bool reloadinggamestate)
 	F_WipeStartScreen();
 	V_DrawFill(0, 0, 320, 200, fadecolour);
 	F_WipeEndScreen();
-	F_RunWipe(wipekind, false, fadecolour == 31 ? "FADEMAP0" : "FADEMAP1", false, false);
+	F_RunWipe(wipekind, wipedefs[wipekind], false, fadecolour == 31 ? "FADEMAP0" : "FADEMAP1", false, false);
 }
 
 // ------------------------------------------------------------------ steps 15 to 21
@@ -534,7 +535,7 @@ void FinishLevel(bool fromnetsave, bool reloadinggamestate, mapheader_t *header)
 	R_ResetViewInterpolation(0);
 	R_UpdateMobjInterpolators();
 	G_StartTitleCard();
-	if (WipeStageTitle() && !levelretried && !fromnetsave)
+	if (WipeStageTitle && !levelretried && !fromnetsave)
 		G_PreLevelTitleCard();
 	R_CheckFOV();
 }

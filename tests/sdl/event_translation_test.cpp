@@ -356,17 +356,18 @@ TEST_F(EventTranslation, QuitRequestQuits)
 		::testing::ExitedWithCode(0), "");
 }
 
-TEST(EventRing, WrapsWithoutCounting)
+TEST(EventRing, AFullRingDropsTheNewest)
 {
-	eventhead = eventtail = 0;
+	D_ResetEvents();
 	inputevent_t event;
 	event.data1 = 'x';
 	D_PostEvent(&event);
 	EXPECT_EQ(eventhead, 1);
 	for (int i = 1; i < MAXEVENTS; i++)
 		D_PostEvent(&event);
-	EXPECT_EQ(eventhead, eventtail) << "a full ring reads as empty";
-	eventhead = eventtail = 0;
+	EXPECT_EQ(eventhead, MAXEVENTS - 1) << "one more would read as empty";
+	EXPECT_EQ(eventtail, 0);
+	D_ResetEvents();
 }
 
 } // namespace

@@ -15,14 +15,17 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
+#include "game/g_input.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_shaders.h"
+#include "hud/hu_stuff.h"
 #include "kart/k_follower.h"
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "objects/k_objects.h"
@@ -62,6 +65,8 @@ void StartEngineOnce()
 void ResetStandIns()
 {
 	netxcmd_sent.clear();
+	G_ResetPlayerDevices();
+	hu_keystrokes = false;
 	userstandin = {};
 	interstandin = {};
 	kartstandin = {};
@@ -111,6 +116,7 @@ void ResetEngine()
 	G_ResetGame();
 	P_ResetPlayers();
 	D_ResetNetState();
+	D_ResetTicRunner();
 	D_ResetMain();
 	G_ResetDemo();
 	K_ResetGrandPrix();

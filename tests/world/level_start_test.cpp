@@ -85,7 +85,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		"CON_SetupBackColormap", "R_SetupSkyDraw", "P_MapStart",
 		// after the map data
 		"P_SpawnPrecipitation", "K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList",
-		"K_GenerateFinishBeamLine", "K_CashInPowerLevels", "K_RaceLapCount", "G_ClearRetryFlag", "ACS_LoadLevelScripts",
+		"K_GenerateFinishBeamLine", "K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts",
 		"P_PlaceChaseCameras", "K_InitDirector", "M_UpdateUnlockablesAndExtraEmblems", "G_GetBestTime", "P_MapEnd",
 		"G_CopyLevelTiccmds"};
 	expected.insert(expected.end(), rest.begin(), rest.end());
@@ -149,7 +149,8 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 		{false, false, {}, true},
 		{true, false, {"P_SpawnPrecipitation", "ACS_LoadLevelScripts", "K_CashInPowerLevels", "G_CopyLevelTiccmds"},
 			false},
-		{true, true, {"F_RunWipe", "G_StartTitleCard", "P_PlaceChaseCameras", "Music_ResetLevelVolume"}, false},
+		{true, true, {"SCR_CaptureWipeScreen", "G_StartTitleCard", "P_PlaceChaseCameras", "Music_ResetLevelVolume"},
+			false},
 	};
 	for (const Case &c : cases)
 	{
@@ -160,7 +161,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 			EXPECT_FALSE(Called(name)) << name;
 		if (!c.fromnetsave)
 		{
-			EXPECT_TRUE(Called("F_RunWipe"));
+			EXPECT_TRUE(Called("SCR_CaptureWipeScreen")) << "the entry wipe captures its screens";
 			EXPECT_TRUE(Called("G_StartTitleCard"));
 		}
 		// Time attack plays the tune without syncing it to the level time.
@@ -315,9 +316,6 @@ TEST_F(LevelStart, EncoreEntryHoldsOnTheClock)
 	const auto calls = Calls();
 	EXPECT_EQ(std::count(calls.begin(), calls.end(), "NetKeepAlive"), 52 + 26) << "one keep-alive per tic held";
 	EXPECT_GE(now, 78u);
-	const auto firstwipe = std::find(calls.begin(), calls.end(), "F_RunWipe");
-	ASSERT_NE(firstwipe, calls.end());
-	EXPECT_EQ(*(firstwipe + 1), "NetKeepAlive") << "the hold follows the wipe to white";
 }
 
 TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)

@@ -1,0 +1,134 @@
+// The input event queue and its chain of responders.
+#include <gtest/gtest.h>
+
+#include "support/test_world.h"
+
+#include "core/keys.h"
+#include "game/d_event.h"
+#include "game/g_demo.h"
+#include "game/g_input.h"
+#include "hud/hu_stuff.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+
+namespace
+{
+class EventQueue : public TestWorld
+{
+protected:
+	static void Post(evtype_t type, int32_t data1, int32_t device = 0)
+	{
+		inputevent_t ev;
+		ev.type = type;
+		ev.data1 = data1;
+		ev.device = device;
+		D_PostEvent(&ev);
+	}
+	static std::size_t Mapped() { return CallTrace_Count("G_MapEventsToControls"); }
+};
+
+TEST_F(EventQueue, AFullRingDropsTheNewestInsteadOfTheBatch)
+{
+	struct Case
+	{
+		int posts;
+		std::size_t handled;
+	};
+	for (const Case c : {Case{127, 127}, Case{128, 127}, Case{300, 127}, Case{5, 5}})
+	{
+		SCOPED_TRACE(c.posts);
+		CallTrace_Start();
+		for (int i = 0; i < c.posts; i++)
+			Post(ev_keyup, i & 255);
+		D_ProcessEvents(true);
+		EXPECT_EQ(Mapped(), c.handled);
+		EXPECT_EQ(eventtail, eventhead);
+	}
+	// The kept ones are the oldest, in order.
+	CallTrace_Start();
+	for (int i = 0; i < 130; i++)
+		Post(ev_keyup, i);
+	D_ProcessEvents(true);
+	const auto details = CallTrace_Details("G_MapEventsToControls");
+	ASSERT_EQ(details.size(), 127u);
+	EXPECT_EQ(details.front(), "1 0");
+	EXPECT_EQ(details.back(), "1 126");
+}
+
+TEST_F(EventQueue, AKeyTheConsoleTakesGoesNoFurther)
+{
+	Post(ev_console, 'a');
+	D_ProcessEvents(true);
+	EXPECT_EQ(Mapped(), 0u);
+	EXPECT_EQ(CallTrace_Count("M_Responder"), 0u);
+	EXPECT_TRUE(hu_keystrokes) << "the next command carries the typing flag";
+
+	// A key the console leaves reaches the controls, the menu and the game.
+	Post(ev_keyup, 'a');
+	D_ProcessEvents(true);
+	EXPECT_EQ(Mapped(), 1u);
+	EXPECT_EQ(CallTrace_Count("M_Responder"), 1u);
+}
+
+TEST_F(EventQueue, AWipeDrainsWithTheShortChain)
+{
+	Post(ev_keyup, KEY_ENTER);
+	Post(ev_keyup, KEY_PAUSE);
+	D_ProcessEvents(false);
+	EXPECT_EQ(Mapped(), 2u) << "the control state stays live";
+	EXPECT_EQ(CallTrace_Count("M_Responder"), 0u) << "neither the menu nor the game";
+}
+
+TEST_F(EventQueue, TheMenuCommandsOfAllFourPlayersAreBuiltEvenWithoutEvents)
+{
+	D_ProcessEvents(true);
+	EXPECT_EQ(CallTrace_Details("M_UpdateMenuCMD"), (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
+TEST_F(EventQueue, RemovingALocalPlayersPadPausesALocalGameOnly)
+{
+	struct Case
+	{
+		const char *name;
+		int32_t device; // removed
+		bool playing, networked, replay;
+		bool pauses;
+	};
+	const Case cases[] = {
+		{"player 2's pad in a local game", 5, true, false, false, true},
+		{"a pad no player uses", 9, true, false, false, false},
+		{"no game running", 5, false, false, false, false},
+		{"a network game", 5, true, true, false, false},
+		{"a replay", 5, true, false, true, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		yrvo::test::ResetEngine();
+		CallTrace_Start();
+		G_SetDeviceForPlayer(1, 5);
+		CL_SetPlayingStandIn(c.playing);
+		netgame = c.networked;
+		demo.playback = c.replay;
+		std::string printed = yrvo::test::Captured([&] {
+			Post(ev_gamepad_device_removed, 0, c.device);
+			D_ProcessEvents(true);
+		});
+		EXPECT_NE(printed.find("Gamepad device " + std::to_string(c.device) + " disconnected\n"), std::string::npos);
+		EXPECT_EQ(CallTrace_Count("M_StartControlPanel"), c.pauses ? 1u : 0u);
+		EXPECT_EQ(G_GetDeviceForPlayer(1), c.device == 5 ? -1 : 5);
+		EXPECT_EQ(CallTrace_Details("G_UnregisterAvailableGamepad"),
+			std::vector<std::string>{std::to_string(c.device)});
+	}
+}
+
+TEST_F(EventQueue, AnAddedPadIsRegisteredAndAnnounced)
+{
+	const std::string printed = yrvo::test::Captured([] {
+		Post(ev_gamepad_device_added, 0, 3);
+		D_ProcessEvents(true);
+	});
+	EXPECT_NE(printed.find("Gamepad device 3 connected: "), std::string::npos) << printed;
+	EXPECT_EQ(CallTrace_Details("G_RegisterAvailableGamepad"), std::vector<std::string>{"3"});
+}
+} // namespace

@@ -1,0 +1,256 @@
+// Game states, game actions, the game tic and the game's responder.
+#include <gtest/gtest.h>
+
+#include "support/test_world.h"
+
+#include "console/command.h"
+#include "core/keys.h"
+#include "game/g_game.h"
+#include "game/g_input.h"
+#include "net/d_clisrv.h"
+#include "playsim/d_player.h"
+#include "playsim/p_tick.h"
+#include "race/k_grandprix.h"
+
+namespace
+{
+class GameTicker : public TestWorld
+{
+protected:
+	static bool Key(int32_t type, int32_t data1, int32_t data2 = 0, int32_t data3 = 0, int32_t device = 0)
+	{
+		inputevent_t ev;
+		ev.type = type;
+		ev.data1 = data1;
+		ev.data2 = data2;
+		ev.data3 = data3;
+		ev.device = device;
+		return G_Responder(&ev);
+	}
+};
+
+// "pause" belongs to the network commands; here it only counts.
+int pauses = 0;
+void CountPause()
+{
+	pauses++;
+}
+
+TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
+{
+	playeringame[0] = 1;
+	gamemap = 3;
+	nextmap = 4;
+	gameaction = GA_ROUNDDONE;
+	G_Ticker(true);
+	EXPECT_EQ(gameaction, GA_NOTHING);
+	EXPECT_EQ(CallTrace_Count("G_AfterIntermission"), 1u);
+	ASSERT_EQ(CallTrace_Count("D_MapChange"), 1u) << "the queued GA_NEXTMAP ran in the same tic";
+	EXPECT_EQ(gamestate, GS_NULL);
+	EXPECT_EQ(wipegamestate, GS_NULL);
+	EXPECT_EQ(prevmap, 2);
+	EXPECT_TRUE(players[0].pflags & PF_NOCONTEST) << "a player who had not finished";
+	EXPECT_EQ(CallTrace_Count("K_InitPlayerTally"), 1u);
+}
+
+TEST_F(GameTicker, AnUnknownActionIsFatal)
+{
+	gameaction = static_cast<gameaction_t>(6);
+	EXPECT_EXIT(G_Ticker(true), testing::ExitedWithCode(255), "gameaction = 6");
+}
+
+TEST_F(GameTicker, AGrandPrixRetryCostsBotsDifficultyAndHumansALife)
+{
+	struct Case
+	{
+		uint8_t speed, difficulty, expected;
+	};
+	for (const Case c : {Case{0, 3, 1}, Case{0, 9, 5}, Case{1, 9, 6}, Case{2, 9, 7}, Case{2, 1, 1}})
+	{
+		SCOPED_TRACE(c.speed * 100 + c.difficulty);
+		yrvo::test::ResetEngine();
+		CallTrace_Start();
+		G_SetGamestate(GS_LEVEL);
+		grandprixinfo.gp = true;
+		grandprixinfo.gamespeed = c.speed;
+		playeringame[0] = playeringame[1] = 1;
+		players[1].bot = true;
+		players[1].botdifficulty = c.difficulty;
+		G_SetRetryFlag();
+		G_SetRetryFlag();
+		EXPECT_EQ(grandprixinfo.rank.continuesUsed, 1u) << "one retry counted once";
+		G_Ticker(true);
+		EXPECT_EQ(players[1].botdifficulty, c.expected);
+		EXPECT_EQ(CallTrace_Count("K_PlayerLoseLife"), 1u) << "the human only";
+		EXPECT_EQ(CallTrace_Count("D_MapChange"), 1u);
+	}
+}
+
+TEST_F(GameTicker, TheCommandsLatencyCountsFromTheLevelTimeItWasBuiltAt)
+{
+	struct Case
+	{
+		uint32_t leveltime;
+		uint8_t built;
+		bool bot;
+		uint8_t latency;
+	};
+	for (const Case c :
+		{Case{4, 250, false, 10}, Case{4, 220, false, 29}, Case{300, 40, false, 4}, Case{4, 250, true, 0}})
+	{
+		SCOPED_TRACE(c.built);
+		yrvo::test::ResetEngine();
+		playeringame[2] = 1;
+		players[2].bot = c.bot;
+		leveltime = c.leveltime;
+		netcmds[gametic % BACKUPTICS][2].latency = c.built;
+		netcmds[gametic % BACKUPTICS][2].forwardmove = 50;
+		G_Ticker(true);
+		EXPECT_EQ(players[2].cmd.latency, c.latency);
+		EXPECT_EQ(players[2].cmd.forwardmove, 50);
+	}
+}
+
+TEST_F(GameTicker, ThePauseKeyPausesOnceUntilItsDelayRunsOut)
+{
+	static const bool added = COM_AddCommand("pause", CountPause);
+	ASSERT_TRUE(added);
+	pauses = 0;
+	EXPECT_TRUE(Key(ev_keydown, KEY_PAUSE));
+	EXPECT_EQ(pauses, 1);
+	EXPECT_TRUE(Key(ev_keydown, KEY_PAUSE));
+	EXPECT_EQ(pauses, 1) << "pressed again within 5 tics";
+	for (int tic = 0; tic < 5; tic++)
+		G_Ticker(true);
+	EXPECT_EQ(pausedelay, 0);
+	Key(ev_keydown, KEY_PAUSE);
+	EXPECT_EQ(pauses, 2);
+}
+
+TEST_F(GameTicker, HoldingPauseInTimeAttackCountsUpToOneRetry)
+{
+	G_SetGamestate(GS_LEVEL);
+	modeattacking = 1;
+	leveltime = 2;
+	std::vector<int32_t> counts;
+	for (int press = 0; press < 6; press++)
+	{
+		Key(ev_keydown, KEY_PAUSE);
+		counts.push_back(pausedelay);
+	}
+	EXPECT_EQ(counts, (std::vector<int32_t>{19, 21, 23, 25, 27, 29}));
+	EXPECT_FALSE(G_GetRetryFlag());
+	Key(ev_keydown, KEY_PAUSE);
+	Key(ev_keydown, KEY_PAUSE);
+	EXPECT_TRUE(G_GetRetryFlag());
+	EXPECT_EQ(grandprixinfo.rank.continuesUsed, 1u) << "one retry for the whole hold";
+	EXPECT_TRUE(pausebreakkey);
+}
+
+TEST_F(GameTicker, OnTheTitleScreenKeysAndTriggersOpenTheMenuButSticksDoNot)
+{
+	G_SetGamestate(GS_TITLESCREEN);
+	struct Case
+	{
+		const char *name;
+		int32_t type, data1, data2, data3, device;
+		bool opens;
+	};
+	const Case cases[] = {
+		{"a key", ev_keydown, 'x', 0, 0, 0, true},
+		{"a trigger pulled", ev_gamepad_axis, 2, 600, 0x7FFFFFFF, 4, true},
+		{"the other trigger", ev_gamepad_axis, 2, 0x7FFFFFFF - 0x7FFFFFFF, 512, 4, true},
+		{"a trigger touched", ev_gamepad_axis, 2, 511, 0, 4, false},
+		{"a stick", ev_gamepad_axis, 0, 1000, 1000, 4, false},
+		{"a key let go", ev_keyup, 'x', 0, 0, 0, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		CallTrace_Start();
+		G_SetDeviceForPlayer(0, -1);
+		EXPECT_EQ(Key(c.type, c.data1, c.data2, c.data3, c.device), c.opens);
+		EXPECT_EQ(CallTrace_Count("M_StartControlPanel"), c.opens ? 1u : 0u);
+		EXPECT_EQ(G_GetDeviceForPlayer(0), c.opens && c.device ? c.device : -1) << "the pad becomes player 1's";
+	}
+}
+
+TEST_F(GameTicker, TheStateTickerRunsByState)
+{
+	struct Case
+	{
+		gamestate_t state;
+		const char *ticker;
+		bool hud;
+	};
+	const Case cases[] = {
+		{GS_INTERMISSION, "Y_Ticker", true},
+		{GS_TITLESCREEN, "F_TitleScreenTicker", false},
+		{GS_CREDITS, "F_CreditTicker", true},
+		{GS_INTRO, "F_IntroTicker", false},
+		{GS_NULL, nullptr, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.state);
+		CallTrace_Start();
+		G_SetGamestate(c.state);
+		G_Ticker(true);
+		if (c.ticker)
+			EXPECT_EQ(CallTrace_Count(c.ticker), 1u);
+		EXPECT_EQ(CallTrace_Count("HU_Ticker"), c.hud ? 1u : 0u);
+	}
+	// Without run the intro returns at once.
+	CallTrace_Start();
+	G_SetGamestate(GS_INTRO);
+	G_Ticker(false);
+	EXPECT_EQ(CallTrace_Count("F_IntroTicker"), 0u);
+}
+
+TEST_F(GameTicker, ARunTicCountsTheDelaysDown)
+{
+	pausedelay = -3;
+	camtoggledelay[1] = 2;
+	G_Ticker(true);
+	EXPECT_EQ(pausedelay, -2);
+	EXPECT_EQ(camtoggledelay[1], 1);
+	EXPECT_EQ(camtoggledelay[0], 0);
+	pausedelay = INT32_MIN;
+	G_Ticker(true);
+	EXPECT_EQ(pausedelay, INT32_MIN) << "no low bits: it stays";
+}
+
+TEST_F(GameTicker, TheLevelStatesUseALevel)
+{
+	for (gamestate_t state : {GS_LEVEL, GS_CEREMONY})
+	{
+		G_SetGamestate(state);
+		EXPECT_TRUE(G_GamestateUsesLevel());
+	}
+	G_SetGamestate(GS_TITLESCREEN);
+	EXPECT_FALSE(G_GamestateUsesLevel());
+	titlemapinaction = true;
+	EXPECT_TRUE(G_GamestateUsesLevel());
+}
+
+TEST_F(GameTicker, MoveTiccmdCopiesTheBotBytesOnlyFromABotsCommand)
+{
+	ticcmd_t bot{};
+	bot.flags = TCF_BOT;
+	bot.botturnstep = 1;
+	bot.botitemstep = 3;
+	bot.turning = -800;
+	ticcmd_t human{};
+	human.forwardmove = 50;
+	ticcmd_t dest{};
+	dest.botspindashstep = -2;
+	G_MoveTiccmd(&dest, &human, 1);
+	EXPECT_EQ(dest.forwardmove, 50);
+	EXPECT_EQ(dest.botspindashstep, -2) << "kept";
+	G_MoveTiccmd(&dest, &bot, 1);
+	EXPECT_EQ(dest.turning, -800);
+	EXPECT_EQ(dest.botturnstep, 1);
+	EXPECT_EQ(dest.botspindashstep, 0);
+	EXPECT_EQ(dest.botitemstep, 3);
+}
+} // namespace

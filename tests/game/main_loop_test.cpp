@@ -1,0 +1,198 @@
+// The main loop, driven pass by pass on a fake clock, and the frame display.
+#include <gtest/gtest.h>
+
+#include "support/test_world.h"
+
+#include "game/fake_clock.h"
+#include "process_helpers.h"
+
+#include <chrono>
+
+#include "console/cvar_table.h"
+#include "core/i_time.h"
+#include "game/d_main.h"
+#include "game/f_wipe.h"
+#include "game/g_game.h"
+#include "net/d_clisrv.h"
+#include "sdl/i_video.h"
+
+namespace
+{
+constexpr uint64_t kSecond = FakeClock::kSecond;
+
+// Sets a setting's value for the scope.
+class ScopedValue
+{
+public:
+	ScopedValue(int32_t &value, int32_t to) : value_(value), old_(value) { value = to; }
+	~ScopedValue() { value_ = old_; }
+
+private:
+	int32_t &value_;
+	int32_t old_;
+};
+
+class MainLoop : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		FakeClock::Start(77 * kSecond);
+		log = yrvo::test::Captured([] { D_StartMainLoop(); });
+	}
+	void TearDown() override
+	{
+		FakeClock::Stop();
+		TestWorld::TearDown();
+	}
+	static void Advance(uint32_t tics) { FakeClock::Advance(tics); }
+	static uint32_t Pass()
+	{
+		const uint32_t before = gametic;
+		D_MainLoopPass();
+		return gametic - before;
+	}
+
+	ScopedValue cap_{cv_fpscap.value, 35};
+	ScopedValue sleep_{cv_sleep.value, 1};
+	ScopedValue speed_{cv_timescale.value, 1 << 16};
+};
+
+TEST_F(MainLoop, TheBannerAndTheVersionComeFirst)
+{
+	EXPECT_NE(log.find("We hope you enjoy this game as\n"), std::string::npos) << log;
+	EXPECT_NE(log.find(std::string(75, '=') + "\n"), std::string::npos);
+}
+
+TEST_F(MainLoop, ATicRunsForEachDueTicUpToFiveAndOneAfterAStall)
+{
+	struct Case
+	{
+		uint32_t due, run;
+	};
+	// One machine is its own server: it makes one tic after a stall of more than five.
+	for (const Case c : {Case{0, 0}, Case{1, 1}, Case{5, 5}, Case{8, 1}, Case{9, 1}, Case{20, 1}})
+	{
+		SCOPED_TRACE(c.due);
+		CallTrace_Start();
+		Advance(c.due);
+		EXPECT_EQ(Pass(), c.run);
+		EXPECT_EQ(CallTrace_Count("R_UpdateViewInterpolation"), c.run ? 1u : 0u) << "once per batch";
+		EXPECT_EQ(renderisnewtic, c.due > 0);
+		EXPECT_EQ(renderdeltatics, static_cast<fixed16_t>(c.due * FRACUNIT)) << "interpolation off";
+		EXPECT_EQ(rendertimefrac, FRACUNIT);
+	}
+}
+
+TEST_F(MainLoop, AWipesTimeBecomesNoDueTics)
+{
+	// Two seconds of wipe frames, as a wipe leaves them.
+	Advance(70);
+	I_UpdateTime();
+	lastwipetic = I_GetTime();
+	EXPECT_EQ(Pass(), 0u);
+	Advance(1);
+	EXPECT_EQ(Pass(), 1u);
+}
+
+TEST_F(MainLoop, AFrameIsDrawnForEachNewTicOnly)
+{
+	Advance(1);
+	Pass();
+	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
+	Pass();
+	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u) << "no new tic, no frame";
+}
+
+TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
+{
+	G_SetGamestate(GS_LEVEL);
+	Advance(1);
+	Pass();
+	EXPECT_EQ(CallTrace_Count("R_ApplyLevelInterpolators"), 1u) << "the level view";
+	paused = 1;
+	CallTrace_Start();
+	Advance(1);
+	Pass();
+	EXPECT_EQ(CallTrace_Count("R_ApplyLevelInterpolators"), 0u);
+	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
+	EXPECT_EQ(CallTrace_Count("P_Ticker"), 1u) << "the tic still runs: pausing is the level's";
+}
+
+TEST_F(MainLoop, TheLoopSleepsToTheFrameCapUnlessTheCapIsNegative)
+{
+	FakeClock::drift = 100; // each reading of the clock takes 0.1 ms
+	for (int i = 0; i < 10; i++)
+		Pass();
+	EXPECT_GT(FakeClock::sleeps, 0);
+	ScopedValue uncapped(cv_fpscap.value, -1);
+	FakeClock::sleeps = 0;
+	for (int i = 0; i < 10; i++)
+		Pass();
+	EXPECT_EQ(FakeClock::sleeps, 0);
+}
+
+TEST_F(MainLoop, ThirtyFiveSecondsRunTwelveHundredTwentyFiveTics)
+{
+	FakeClock::drift = 50;
+	const uint64_t start = FakeClock::now;
+	while (FakeClock::now - start < 35 * kSecond)
+		Pass();
+	Pass(); // the pass at 35 seconds
+	EXPECT_EQ(gametic, 1225u);
+}
+
+TEST_F(MainLoop, ADeferredReturnToTheTitleHappensAfterTheTic)
+{
+	D_SetDeferredStartTitle(true);
+	Advance(1);
+	Pass();
+	EXPECT_FALSE(D_IsDeferredStartTitle());
+	EXPECT_EQ(CallTrace_Count("F_StartTitleScreen"), 1u);
+	EXPECT_EQ(gamestate, GS_NULL);
+}
+
+TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
+{
+	G_SetGamestate(GS_INTERMISSION);
+	Advance(1);
+	Pass();
+	EXPECT_EQ(wipegamestate, GS_INTERMISSION);
+	EXPECT_EQ(CallTrace_Details("SCR_CaptureWipeScreen"), (std::vector<std::string>{"start", "end", "start", "end"}));
+	EXPECT_EQ(wipetypepre, -1);
+	EXPECT_EQ(wipetypepost, -1);
+
+	// Into a level: no fade out (the level start fades), the wipe in only.
+	CallTrace_Start();
+	G_SetGamestate(GS_LEVEL);
+	Advance(1);
+	Pass();
+	EXPECT_EQ(CallTrace_Details("SCR_CaptureWipeScreen"), (std::vector<std::string>{"start", "end"}));
+
+	// Suppressed both ways.
+	CallTrace_Start();
+	wipetypepre = wipetypepost = 32767;
+	G_SetGamestate(GS_INTERMISSION);
+	Advance(1);
+	Pass();
+	EXPECT_EQ(CallTrace_Count("SCR_CaptureWipeScreen"), 0u);
+}
+} // namespace
+
+// The program: a dedicated server runs its "+" commands in its first tic and
+// counts "wait" in tics of the real clock.
+TEST(MainLoopProgram, ADedicatedServerWaitsSeventyTicsBeforeQuitting)
+{
+	TempDir home;
+	const auto start = std::chrono::steady_clock::now();
+	ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "+echo first tic", "+wait 70", "+quit"},
+			home.path().string(), ""});
+	const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	EXPECT_GE(seconds, 1.9) << "70 tics are two seconds";
+	const auto banner = run.output.find("much as we did making it!");
+	ASSERT_NE(banner, std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("first tic", banner), std::string::npos) << "the commands run in the loop";
+}

@@ -1,0 +1,144 @@
+// The tic runner of one machine: made tics, local commands and net commands.
+#include <gtest/gtest.h>
+
+#include "support/test_world.h"
+
+#include "game/fake_clock.h"
+
+#include "core/i_time.h"
+#include "game/g_game.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+
+namespace
+{
+// What the test's net command saw: the tic it ran before, and its payload.
+struct Received
+{
+	uint32_t tic;
+	int32_t player;
+	std::vector<uint8_t> bytes;
+};
+std::vector<Received> received;
+// A free id for the test's commands.
+constexpr netxcmd_t XD_TEST = static_cast<netxcmd_t>(40);
+
+// Reads two bytes whatever the payload holds; the runner bounds it.
+void ReceiveTwo(const uint8_t **p, const uint8_t *end, int32_t playernum)
+{
+	Received r{gametic, playernum, {}};
+	for (int i = 0; i < 2 && *p < end; i++)
+		r.bytes.push_back(*(*p)++);
+	received.push_back(r);
+	if (r.bytes.size() == 2 && r.bytes[0] == 0xAA)
+	{
+		const uint8_t again[2] = {0xBB, 0};
+		SendNetXCmdForPlayer(0, XD_TEST, again, sizeof again);
+	}
+}
+
+class TicRunner : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		FakeClock::Start(5 * FakeClock::kSecond);
+		received.clear();
+		RegisterNetXCmd(XD_TEST, ReceiveTwo);
+		playeringame[0] = 1;
+	}
+	void TearDown() override
+	{
+		RegisterNetXCmd(XD_TEST, nullptr);
+		FakeClock::Stop();
+		TestWorld::TearDown();
+	}
+	// One clock tic, then the runner.
+	static bool Tic(uint32_t tics = 1)
+	{
+		FakeClock::Advance(tics);
+		I_UpdateTime();
+		return TryRunTics(static_cast<int32_t>(tics));
+	}
+};
+
+TEST_F(TicRunner, ANetCommandQueuedInATicRunsOnceBeforeTheNext)
+{
+	ASSERT_TRUE(Tic());
+	ASSERT_EQ(gametic, 1u);
+	const uint8_t payload[3] = {0xAA, 7, 9};
+	SendNetXCmdForPlayer(0, XD_TEST, payload, sizeof payload);
+	SendNetXCmdForPlayer(0, XD_TEST, payload + 1, 2);
+	for (int i = 0; i < 4; i++)
+		Tic();
+	ASSERT_EQ(received.size(), 3u);
+	EXPECT_EQ(received[0].tic, 1u);
+	EXPECT_EQ(received[0].bytes, (std::vector<uint8_t>{0xAA, 7}));
+	EXPECT_EQ(received[1].tic, 1u) << "the next command starts after the first's payload";
+	EXPECT_EQ(received[1].bytes, (std::vector<uint8_t>{7, 9}));
+	EXPECT_EQ(received[2].tic, 2u) << "queued while tic 1's commands ran: before tic 2";
+	EXPECT_EQ(received[2].bytes, (std::vector<uint8_t>{0xBB, 0}));
+}
+
+TEST_F(TicRunner, ACommandWithoutReceiverIsSkipped)
+{
+	Tic();
+	const uint8_t one = 1;
+	SendNetXCmdForPlayer(0, static_cast<netxcmd_t>(41), &one, 1);
+	SendNetXCmdForPlayer(0, XD_TEST, nullptr, 0);
+	Tic();
+	ASSERT_EQ(received.size(), 1u);
+	EXPECT_TRUE(received[0].bytes.empty()) << "a command without payload reads nothing";
+}
+
+TEST_F(TicRunner, EachLocalCommandIsBuiltMarkedAndQueued)
+{
+	Tic();
+	EXPECT_EQ(CallTrace_Details("G_BuildTiccmd"), std::vector<std::string>{"1"});
+	EXPECT_TRUE(D_LocalTiccmd(0)->flags & TCF_ARRIVED);
+	EXPECT_TRUE(netcmds[0][0].flags & TCF_ARRIVED);
+	D_ResetTiccmdAngle(0, 0x12345678);
+	EXPECT_EQ(D_LocalTiccmd(0)->angle, 0x1234);
+	EXPECT_EQ(localcmds[0][34].angle, 0x1234) << "every buffered command";
+}
+
+TEST_F(TicRunner, AMissingCommandRepeatsThePreviousOneUnmarked)
+{
+	Tic(3);
+	EXPECT_EQ(gametic, 3u);
+	EXPECT_TRUE(netcmds[0][0].flags & TCF_ARRIVED);
+	for (uint32_t tic : {1u, 2u})
+	{
+		EXPECT_FALSE(netcmds[tic][0].flags & TCF_ARRIVED) << tic;
+	}
+}
+
+TEST_F(TicRunner, BotsBuildTheirOwnCommands)
+{
+	playeringame[3] = 1;
+	players[3].bot = true;
+	Tic(2);
+	EXPECT_EQ(CallTrace_Count("K_BuildBotTiccmd"), 2u);
+	EXPECT_TRUE(netcmds[1][3].flags & TCF_BOT);
+}
+
+TEST_F(TicRunner, NoDueTicWaitsAndShowsTheStop)
+{
+	EXPECT_FALSE(TryRunTics(1)) << "the clock has not moved";
+	EXPECT_TRUE(hu_stopped);
+	EXPECT_TRUE(Tic());
+	EXPECT_FALSE(hu_stopped);
+}
+
+TEST_F(TicRunner, ClearingATicForgetsItsFlagsAndCommands)
+{
+	const uint8_t payload[2] = {1, 2};
+	SendNetXCmdForPlayer(0, XD_TEST, payload, 2);
+	D_PlaceTextcmd(7, 0, 0);
+	netcmds[7][5].flags = TCF_ARRIVED;
+	D_Clearticcmd(7);
+	EXPECT_EQ(netcmds[7][5].flags, 0);
+	EXPECT_FALSE(D_ExecuteTextcmds(7));
+	EXPECT_TRUE(received.empty());
+}
+} // namespace
