@@ -19,3 +19,10 @@ void K_InitDirector()
 {
 	CallTrace_Note("K_InitDirector");
 }
+
+// Stand-in: the round-win camera belongs to the round end; until it exists it
+// never freezes play.
+bool K_EndCameraIsFreezing()
+{
+	return false;
+}

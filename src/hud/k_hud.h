@@ -9,3 +9,5 @@ void K_ClearPersistentMessages();
 void K_UnsetDialogue();
 // Starts the spectator camera director.
 void K_InitDirector();
+// Whether the round-win camera freezes play.
+bool K_EndCameraIsFreezing();

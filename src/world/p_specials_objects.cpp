@@ -156,7 +156,7 @@ int32_t ParticleState(const mobjinfo_t &info)
 	return IsStateNumber(state) ? state : S_NULL;
 }
 
-void RedressDrop(precipmobj_t *drop, int32_t type, bool recalcfloor)
+void RedressDrop(precipobj_t *drop, int32_t type, bool recalcfloor)
 {
 	const mobjinfo_t &info = mobjinfo[type];
 	const int32_t number = ParticleState(info);
@@ -183,7 +183,7 @@ void ForEachDrop(Visit visit)
 	{
 		next = th->next;
 		if (th->function == P_NullPrecipThinker)
-			visit(reinterpret_cast<precipmobj_t *>(th));
+			visit(reinterpret_cast<precipobj_t *>(th));
 	}
 }
 
@@ -204,7 +204,7 @@ void P_SwitchWeather(int32_t weather)
 		if (oldtype == MT_NULL)
 			return;
 		curWeather = weather;
-		ForEachDrop([](precipmobj_t *drop) { P_FreePrecipMobj(drop); });
+		ForEachDrop([](precipobj_t *drop) { P_FreePrecipMobj(drop); });
 		return;
 	}
 	const int32_t oldeffects = curWeather >= 0 && curWeather < MAXPRECIP ? precipprops[curWeather].effects : 0;
@@ -215,7 +215,7 @@ void P_SwitchWeather(int32_t weather)
 		P_SpawnPrecipitation();
 		return;
 	}
-	ForEachDrop([&](precipmobj_t *drop) { RedressDrop(drop, newtype, recalcfloor); });
+	ForEachDrop([&](precipobj_t *drop) { RedressDrop(drop, newtype, recalcfloor); });
 }
 
 void P_SwitchSkybox(int32_t mode, player_t *player, mobj_t *viewpoint, mobj_t *centre)

@@ -628,7 +628,7 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	auto addDrops = [](int count) {
 		for (int i = 0; i < count; i++)
 		{
-			auto *drop = static_cast<precipmobj_t *>(Z_Calloc(sizeof(precipmobj_t), ZT_LEVEL, nullptr));
+			auto *drop = static_cast<precipobj_t *>(Z_Calloc(sizeof(precipobj_t), ZT_LEVEL, nullptr));
 			drop->thinker.function = P_NullPrecipThinker;
 			drop->precipflags = PCF_NOWATER;
 			P_AddThinker(THINK_PRECIP, &drop->thinker);
@@ -663,7 +663,7 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	EXPECT_EQ(CallTrace_Count("P_CalculatePrecipFloor"), 3u);
 	for (thinker_t *th = thlist[THINK_PRECIP].next; th != &thlist[THINK_PRECIP]; th = th->next)
 	{
-		const precipmobj_t *drop = reinterpret_cast<precipmobj_t *>(th);
+		const precipobj_t *drop = reinterpret_cast<precipobj_t *>(th);
 		EXPECT_EQ(drop->state, &states[40]);
 		EXPECT_EQ(drop->momz, -2 * FRACUNIT);
 		EXPECT_EQ(drop->precipflags, 0u);
