@@ -742,7 +742,7 @@ int32_t PIT_AddLineIntercepts(line_t *line)
 // An object is crossed along the diagonal of its box that lies across the trace.
 int32_t PIT_AddThingIntercepts(mobj_t *thing)
 {
-	const bool positive = (g_trace.dx ^ g_trace.dy) > 0;
+	const bool positive = (g_trace.dx ^ g_trace.dy) >= 0; // dx and dy of one sign, 45 degrees included
 	const fixed16_t x1 = FixedWrapSub(thing->x, thing->radius), x2 = FixedWrapAdd(thing->x, thing->radius);
 	const fixed16_t ylow = FixedWrapSub(thing->y, thing->radius), yhigh = FixedWrapAdd(thing->y, thing->radius);
 	const fixed16_t y1 = positive ? yhigh : ylow, y2 = positive ? ylow : yhigh;

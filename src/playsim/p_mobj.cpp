@@ -245,10 +245,10 @@ void P_SpawnPrecipitation()
 	CallTrace_Note("P_SpawnPrecipitation");
 }
 
-// Stand-in: the real one also unlinks the drop from its sector's and the
-// blockmap's precipitation lists; drops are on no such list yet.
 void P_FreePrecipMobj(precipobj_t *mobj)
 {
+	P_UnsetPrecipThingPosition(mobj);
+	precipsector_list = P_DelPrecipSeclist(precipsector_list);
 	P_UnlinkThinker(&mobj->thinker); // frees it too
 }
 

@@ -82,7 +82,10 @@ bool ChooseCharacterFrame(mobj_t *mobj, const state_t *st, bool forplayer, int32
 		if (!(st->frame & FF_SPR2ENDSTATE))
 			index = 0;
 		else if (st->var1 == mobj->state - states)
-			index--; // hold the last frame
+		{
+			if (index > 0)
+				index--; // hold the last frame (a set without frames has none to hold)
+		}
 		else
 		{
 			if (mobj->frame & FF_FRAMEMASK)
@@ -92,7 +95,7 @@ bool ChooseCharacterFrame(mobj_t *mobj, const state_t *st, bool forplayer, int32
 		}
 	}
 	mobj->sprite2 = spr2;
-	mobj->frame = (st->frame & ~FF_FRAMEMASK) | index;
+	mobj->frame = (st->frame & ~FF_FRAMEMASK) | (index & FF_FRAMEMASK);
 	if (forplayer && P_PlayerFullbright(mobj->player))
 		mobj->frame |= FF_FULLBRIGHT;
 	return true;

@@ -105,7 +105,7 @@ bool (*P_EndCameraFreezingHook)() = nullptr;
 
 namespace
 {
-bool K_EndCameraIsFreezing()
+bool EndCameraFreezes()
 {
 	return P_EndCameraFreezingHook && P_EndCameraFreezingHook();
 }
@@ -113,7 +113,7 @@ bool K_EndCameraIsFreezing()
 
 bool P_LevelIsFrozen()
 {
-	return g_freezeLevel != 0 || g_freezeCheat != 0 || K_EndCameraIsFreezing();
+	return g_freezeLevel != 0 || g_freezeCheat != 0 || EndCameraFreezes();
 }
 
 bool P_FreezeCheat()
@@ -135,7 +135,7 @@ bool P_MobjIsFrozen(const mobj_t *mobj)
 {
 	if (g_freezeCheat == 1 && mobj->type != MT_PLAYER)
 		return true;
-	if (g_freezeLevel == 1 || K_EndCameraIsFreezing())
+	if (g_freezeLevel == 1 || EndCameraFreezes())
 		return true;
 	if (mobj->eflags & MFE_HITLAGPAUSE)
 		return true;

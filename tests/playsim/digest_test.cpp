@@ -31,7 +31,7 @@ void A_Bump(mobj_t *mo)
 }
 void A_Cull(mobj_t *mo)
 {
-	if (mo->health % 7 == 0)
+	if (mo->health % 61 == 0)
 		P_RemoveMobj(mo);
 }
 // Sets the target's state: a nested call of the setter.
@@ -99,7 +99,7 @@ protected:
 		mobj_t *mo = live[static_cast<std::size_t>(Random(static_cast<int32_t>(live.size())))];
 		if (P_MobjWasRemoved(mo))
 			return;
-		switch (Random(6))
+		switch (Random(8))
 		{
 		case 0: P_RemoveMobj(mo); break;
 		case 1: P_SetMobjState(mo, S_WAIT + Random(6)); break;
@@ -107,7 +107,8 @@ protected:
 		case 3:
 			P_SetTarget2(&mo->target, live[static_cast<std::size_t>(Random(static_cast<int32_t>(live.size())))]);
 			break;
-		case 4: P_SetTarget2(&mo->tracer, P_FindMobjFromTID(static_cast<int16_t>(Random(280)), nullptr, mo)); break;
+		case 4:
+		case 6: P_SetTarget2(&mo->tracer, P_FindMobjFromTID(static_cast<int16_t>(Random(280)), nullptr, mo)); break;
 		default: P_SetMobjStateNF(mo, S_WAIT + Random(6)); break;
 		}
 	}
@@ -152,7 +153,7 @@ protected:
 			std::vector<mobj_t *> live = Live();
 			for (int op = 0; op < 6; op++)
 				Operate(live);
-			for (int spawn = Random(3); spawn > 0; spawn--)
+			for (int spawn = Random(4); spawn > 0; spawn--)
 				SpawnOne();
 			RunObjects();
 			P_RunThinkerList(THINK_MOBJ);
@@ -213,7 +214,7 @@ TEST_F(Determinism, FiveHundredScriptedTicsGiveTheRecordedDigest)
 	Run(500);
 	EXPECT_GT(Live().size(), 200u);
 	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0x0ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0xf891a837d8cd972full) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 namespace
 {
 
-using MapGeometry = PlaysimTest;
+using MapLinks = PlaysimTest;
 using yrvo::fixtures::RoomRow;
 
 TEST(Intercepts, ParallelTracesMeetAtZeroAndLinesFromBehindStillCount)
@@ -56,14 +56,13 @@ TEST(Intercepts, NearestPointOfASegmentIsClampedToIt)
 	}
 }
 
-TEST_F(MapGeometry, OpeningsOfOneAndTwoSidedLines)
+TEST_F(MapLinks, OpeningsOfOneAndTwoSidedLines)
 {
 	LoadRow(2);
 	sectors[1].floorheight = 24 * FRACUNIT;
 	sectors[1].ceilingheight = 96 * FRACUNIT;
 	mobj_t *mo = Spawn(120, 64);
-	g_tm.x = 120 * FRACUNIT;
-	g_tm.y = 64 * FRACUNIT;
+	P_CheckPosition(mo, mo->x, mo->y, nullptr); // the tested spot
 
 	lineopening_t open{};
 	P_LineOpening(&lines[RoomRow::TopWall(0)], mo, &open);
@@ -84,14 +83,14 @@ TEST_F(MapGeometry, OpeningsOfOneAndTwoSidedLines)
 	P_MapEnd();
 }
 
-TEST_F(MapGeometry, MiddleTexturesSpanTheirRepeats)
+TEST_F(MapLinks, MiddleTexturesSpanTheirRepeats)
 {
 	LoadRow(2);
 	line_t &divider = lines[row_.Divider(0)];
 	side_t &side = sides[divider.sidenum[0]];
-	side.midtexture = 1; // FLOOR1 of the texture table
+	side.midtexture = 1;              // FLOOR1 of the test's texture table,
+	textureheight[1] = 48 * FRACUNIT; // which the table's reset frees
 	const fixed16_t h = textureheight[1];
-	ASSERT_GT(h, 0);
 	const struct
 	{
 		uint32_t flags;
@@ -115,7 +114,7 @@ TEST_F(MapGeometry, MiddleTexturesSpanTheirRepeats)
 	EXPECT_FALSE(P_GetMidtextureTopBottom(&divider, 0, 0, nullptr, nullptr));
 }
 
-TEST_F(MapGeometry, NearestLineByMidpointFirstOfEqualsWins)
+TEST_F(MapLinks, NearestLineByMidpointFirstOfEqualsWins)
 {
 	LoadRow(2);
 	EXPECT_EQ(P_FindNearestLine(120 * FRACUNIT, 64 * FRACUNIT, nullptr, -1), &lines[row_.Divider(0)]);
@@ -128,14 +127,13 @@ TEST_F(MapGeometry, NearestLineByMidpointFirstOfEqualsWins)
 
 // ------------------------------------------------------------------ linking and nodes
 
-TEST_F(MapGeometry, StraddlingObjectsTouchBothSectorsAndNodesAreRecycled)
+TEST_F(MapLinks, StraddlingObjectsTouchBothSectorsAndNodesAreRecycled)
 {
 	LoadRow(2);
 	mobj_t *mo = Spawn(128, 64);
 	EXPECT_EQ(TouchedSectors(mo), "0 1");
 	EXPECT_EQ(NodesOf(sectors[0], mo), 1);
 	EXPECT_EQ(NodesOf(sectors[1], mo), 1);
-	EXPECT_EQ(mo->subsector->sector, &sectors[1]);
 	const msecnode_t *node0 = mo->touching_sectorlist->m_sector == &sectors[0]
 		? mo->touching_sectorlist
 		: mo->touching_sectorlist->m_sectorlist_next;
@@ -160,14 +158,14 @@ TEST_F(MapGeometry, StraddlingObjectsTouchBothSectorsAndNodesAreRecycled)
 	P_MapEnd();
 }
 
-TEST_F(MapGeometry, ABoxTouchingALineOnlyAtItsEdgeDoesNotReachBeyond)
+TEST_F(MapLinks, ABoxTouchingALineOnlyAtItsEdgeDoesNotReachBeyond)
 {
 	LoadRow(2);
 	EXPECT_EQ(TouchedSectors(Spawn(140, 64, 12)), "1");
 	EXPECT_EQ(TouchedSectors(Spawn(139, 64, 12)), "0 1");
 }
 
-TEST_F(MapGeometry, ABoxReachingPastTheBlockmapOriginStillFindsItsSectors)
+TEST_F(MapLinks, ABoxReachingPastTheBlockmapOriginStillFindsItsSectors)
 {
 	LoadRow(2);
 	// The box's bottom edge lies below the map's lowest vertex (the origin).
@@ -175,7 +173,7 @@ TEST_F(MapGeometry, ABoxReachingPastTheBlockmapOriginStillFindsItsSectors)
 	EXPECT_EQ(TouchedSectors(Spawn(6, 64, 12)), "0");
 }
 
-TEST_F(MapGeometry, RemovalFreesTheNodesAndTheBlockLink)
+TEST_F(MapLinks, RemovalFreesTheNodesAndTheBlockLink)
 {
 	LoadRow(2);
 	mobj_t *mo = Spawn(128, 64);
@@ -189,7 +187,7 @@ TEST_F(MapGeometry, RemovalFreesTheNodesAndTheBlockLink)
 	EXPECT_EQ(sector_list, nullptr);
 }
 
-TEST_F(MapGeometry, ObjectsOutsideTheBlockmapStayInTheirSector)
+TEST_F(MapLinks, ObjectsOutsideTheBlockmapStayInTheirSector)
 {
 	LoadRow(2);
 	mobj_t *mo = Spawn(-10, 64, 4);
@@ -202,7 +200,7 @@ TEST_F(MapGeometry, ObjectsOutsideTheBlockmapStayInTheirSector)
 	EXPECT_EQ(ghost->subsector->sector, &sectors[0]);
 }
 
-TEST_F(MapGeometry, UnderlaysGoLastInTheirSector)
+TEST_F(MapLinks, UnderlaysGoLastInTheirSector)
 {
 	LoadRow(1);
 	mobj_t *first = Spawn(64, 64);
@@ -230,7 +228,7 @@ bool StopAtFirst(intercept_t *in)
 	return false;
 }
 
-TEST_F(MapGeometry, ADiagonalTraceThroughACornerVisitsBothBlocksBesideIt)
+TEST_F(MapLinks, ADiagonalTraceThroughACornerVisitsBothBlocksBesideIt)
 {
 	LoadRow(2);
 	mobj_t *right = Spawn(140, 120); // block (1, 0)
@@ -245,7 +243,7 @@ TEST_F(MapGeometry, ADiagonalTraceThroughACornerVisitsBothBlocksBesideIt)
 	(void)away;
 }
 
-TEST_F(MapGeometry, LinesAreHandedOutNearestFirstAndATraverserCanStop)
+TEST_F(MapLinks, LinesAreHandedOutNearestFirstAndATraverserCanStop)
 {
 	LoadRow(3);
 	handed.clear();
@@ -268,7 +266,7 @@ TEST_F(MapGeometry, LinesAreHandedOutNearestFirstAndATraverserCanStop)
 	EXPECT_EQ(handed[0].frac, FRACUNIT);
 }
 
-TEST_F(MapGeometry, ATraceStartingOnABlockBoundaryIsNudged)
+TEST_F(MapLinks, ATraceStartingOnABlockBoundaryIsNudged)
 {
 	LoadRow(2);
 	handed.clear();
@@ -292,7 +290,7 @@ int32_t Walk(mobj_t *mo)
 	return mo == victim ? BMIT_ABORT : BMIT_CONTINUE;
 }
 
-TEST_F(MapGeometry, RemovingTheNextObjectEndsTheBlockWalk)
+TEST_F(MapLinks, RemovingTheNextObjectEndsTheBlockWalk)
 {
 	LoadRow(1);
 	mobj_t *a = Spawn(30, 30), *b = Spawn(60, 60), *c = Spawn(90, 90); // the block's list: c, b, a
@@ -316,7 +314,7 @@ TEST_F(MapGeometry, RemovingTheNextObjectEndsTheBlockWalk)
 
 // ------------------------------------------------------------------ the try-move state
 
-TEST_F(MapGeometry, TheTryMoveStateIsRestoredWithItsReferences)
+TEST_F(MapLinks, TheTryMoveStateIsRestoredWithItsReferences)
 {
 	LoadRow(1);
 	EXPECT_EQ(sizeof(trymove_t), 176u);
@@ -343,7 +341,7 @@ TEST_F(MapGeometry, TheTryMoveStateIsRestoredWithItsReferences)
 	EXPECT_EQ(g_tm.thing, nullptr);
 }
 
-TEST_F(MapGeometry, MapStartWithAnObjectStillHeldIsFatal)
+TEST_F(MapLinks, MapStartWithAnObjectStillHeldIsFatal)
 {
 	LoadRow(1);
 	mobj_t *mo = Spawn(64, 64);

@@ -9,6 +9,7 @@
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
+#include "resources/r_skins.h"
 #include "playsim_fixture.h"
 
 namespace
@@ -242,6 +243,33 @@ TEST_F(States, RandomAnimationStaysInItsRangeAndDrawsTheSynchronisedStream)
 		EXPECT_LE(mo_->anim_duration, 6);
 	}
 	EXPECT_NE(P_GetRandSeed(6), before);
+}
+
+TEST_F(States, CharacterAnimationsHoldOrEndOnTheirLastFrame)
+{
+	constexpr int32_t kCharacterSprite = 4, kSet = 3;
+	static skin_t skin{};
+	skin.sprites[kSet].numframes = 3;
+	mo_->skin = &skin;
+	MakeState(A, 1, A);
+	State(A).sprite = kCharacterSprite;
+	State(A).frame = kSet | FF_SPR2ENDSTATE;
+	State(A).var1 = A; // its own state: hold the last frame
+	std::vector<uint32_t> frames;
+	for (int i = 0; i < 5; i++)
+	{
+		P_SetMobjState(mo_, A);
+		frames.push_back(mo_->frame & FF_FRAMEMASK);
+	}
+	EXPECT_EQ(frames, (std::vector<uint32_t>{0, 1, 2, 2, 2}));
+	EXPECT_EQ(mo_->sprite2, kSet);
+
+	MakeState(B, 5, B, Note);
+	State(A).var1 = B; // another state: the animation ends there
+	EXPECT_TRUE(P_SetMobjState(mo_, A));
+	EXPECT_EQ(mo_->state, &states[B]);
+	EXPECT_EQ(entered.size(), 1u);
+	EXPECT_EQ(mo_->sprite, 0);
 }
 
 TEST_F(States, TheAudienceShinesWithItsFrame)

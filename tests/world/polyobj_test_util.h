@@ -67,13 +67,13 @@ public:
 		mo->x = x;
 		mo->y = y;
 		mo->z = z;
-		mo->tid = tid;
 		mo->flags = flags;
 		mo->radius = U(16);
 		mo->height = U(32);
 		mo->friction = 0xF500;
 		mo->scale = FRACUNIT;
 		P_SetThingPosition(mo);
+		P_SetThingTID(mo, tid);
 		return mo;
 	}
 	// A spawn spot and an anchor for a polyobject.

@@ -91,7 +91,7 @@ protected:
 	{
 		mapthing_t &mt = mapthings[index];
 		mobj_t *mo = Spawn(type, mt.x, mt.y);
-		mo->tid = mt.tid;
+		P_SetThingTID(mo, mt.tid);
 		mapthings[index].mobj = mo;
 		return mo;
 	}
@@ -256,8 +256,9 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 		mobj_t *b = Spawn(MT_RING, 40, 20);
 		mobj_t *other = Spawn(MT_RING, 60, 20);
 		player_t *player = AddPlayer(0);
-		a->tid = b->tid = player->mo->tid = 4;
-		other->tid = 5;
+		for (mobj_t *mo : {a, b, player->mo})
+			P_SetThingTID(mo, 4);
+		P_SetThingTID(other, 5);
 		const std::vector<const char *> texts = c.state ? std::vector<const char *>{c.state}
 														: std::vector<const char *>{};
 		EXPECT_EQ(Run(425, {0, 4}, nullptr, texts), c.result) << (c.state ? c.state : "none");
