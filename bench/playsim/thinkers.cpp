@@ -36,7 +36,8 @@ void LoadRooms()
 	P_LoadMapFromFile();
 }
 
-void BM_ThinkerListWalk(benchmark::State &state)
+// 10,000 thinkers with empty routines on list 1.
+void AddEmptyThinkers()
 {
 	P_ResetLevelState();
 	for (int i = 0; i < kThinkers; i++)
@@ -45,22 +46,33 @@ void BM_ThinkerListWalk(benchmark::State &state)
 		th->function = Empty;
 		P_AddThinker(THINK_MAIN, th);
 	}
+}
+
+void BM_ThinkerListWalk(benchmark::State &state)
+{
+	AddEmptyThinkers();
 	for (auto _ : state)
 		P_RunThinkerList(THINK_MAIN);
 	P_ResetLevelState();
 }
 BENCHMARK(BM_ThinkerListWalk);
 
+// The same records and routines, called through a std::vector of function pointers.
 void BM_FunctionPointerVector(benchmark::State &state)
 {
-	std::vector<thinker_t> records(kThinkers);
-	std::vector<void (*)(thinker_t *)> calls(kThinkers, Empty);
+	AddEmptyThinkers();
+	struct Call
+	{
+		actionf_p1 function;
+		thinker_t *thinker;
+	};
+	std::vector<Call> calls;
+	for (thinker_t *th = thlist[THINK_MAIN].next; th != &thlist[THINK_MAIN]; th = th->next)
+		calls.push_back({th->function, th});
 	for (auto _ : state)
-		for (std::size_t i = 0; i < calls.size(); i++)
-		{
-			benchmark::DoNotOptimize(records[i]);
-			calls[i](&records[i]);
-		}
+		for (const Call &call : calls)
+			call.function(call.thinker);
+	P_ResetLevelState();
 }
 BENCHMARK(BM_FunctionPointerVector);
 

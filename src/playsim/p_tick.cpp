@@ -97,7 +97,11 @@ void P_RunThinkerList(int32_t list)
 	YRVO_ASSERT(list >= 0 && list < NUM_THINKERLISTS);
 	thinker_t *head = &thlist[list];
 	for (currentthinker = head->next; currentthinker != head; currentthinker = currentthinker->next)
+	{
+		// The records lie apart in memory: fetch the next one while this one thinks.
+		__builtin_prefetch(currentthinker->next);
 		currentthinker->function(currentthinker);
+	}
 }
 
 bool (*P_InLevelHook)() = nullptr;

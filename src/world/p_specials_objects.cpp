@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "acs/acs_interface.h"
 #include "audio/s_sound.h"
@@ -362,8 +363,14 @@ bool P_SpecialSetStateByTID(activator_t *activator, int32_t *args, char **string
 		return false;
 	mobj_t *mo = ActivatorMobj(activator);
 	const mtag_t tid = P_SpecialTag(args[1]);
+	// Gathered first: a state that removes its object also unlinks its ID,
+	// which would end a walk along the ID chain.
+	std::vector<mobj_t *> targets;
 	for (mobj_t *target = P_FindMobjFromTID(tid, nullptr, mo); target; target = P_FindMobjFromTID(tid, target, mo))
 		if (!target->player)
+			targets.push_back(target);
+	for (mobj_t *target : targets)
+		if (!P_MobjWasRemoved(target))
 			P_SetMobjState(target, state);
 	return true;
 }

@@ -73,7 +73,11 @@ public:
 		mo->friction = 0xF500;
 		mo->scale = FRACUNIT;
 		P_SetThingPosition(mo);
-		P_SetThingTID(mo, tid);
+		// The builder reads a spot's polyobject number from tid, negative ones
+		// too; positive IDs are linked as a spawned thing's would be.
+		mo->tid = tid;
+		if (tid > 0)
+			P_AddThingTID(mo);
 		return mo;
 	}
 	// A spawn spot and an anchor for a polyobject.

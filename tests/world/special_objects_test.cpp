@@ -82,6 +82,13 @@ protected:
 	}
 
 	// A live object of type at (x, y, z) whole units, on the object list and in its sector.
+	// The states last until changed, so the setter stops on them (the
+	// engine's reset puts the rows back).
+	static void HoldStates(std::initializer_list<int32_t> numbers)
+	{
+		for (int32_t number : numbers)
+			states[number].tics = -1;
+	}
 	static mobj_t *Spawn(int32_t type, int x, int y, int z = 0)
 	{
 		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, z * FRACUNIT, type);
@@ -236,6 +243,7 @@ TEST_F(SpecialObjects, PlaceholderLookupByThingIDOrBySectorOnBinaryMaps)
 TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 {
 	Load(1);
+	HoldStates({7, 25, 10356});
 	struct Case
 	{
 		const char *state; // null: no text
@@ -262,9 +270,17 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 		const std::vector<const char *> texts = c.state ? std::vector<const char *>{c.state}
 														: std::vector<const char *>{};
 		EXPECT_EQ(Run(425, {0, 4}, nullptr, texts), c.result) << (c.state ? c.state : "none");
-		const state_t *expected = c.set < 0 ? nullptr : &states[c.set];
-		EXPECT_EQ(a->state, expected);
-		EXPECT_EQ(b->state, expected);
+		if (c.set == S_NULL) // state 0 removes every object with the ID
+		{
+			EXPECT_TRUE(P_MobjWasRemoved(a));
+			EXPECT_TRUE(P_MobjWasRemoved(b));
+		}
+		else
+		{
+			const state_t *expected = c.set < 0 ? nullptr : &states[c.set];
+			EXPECT_EQ(a->state, expected);
+			EXPECT_EQ(b->state, expected);
+		}
 		EXPECT_EQ(other->state, nullptr);
 		EXPECT_EQ(player->mo->state, nullptr); // players are left alone
 		Restart();
@@ -278,6 +294,7 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 TEST_F(SpecialObjects, SetStateByTypeInTaggedSectors)
 {
 	Load(3, {}, {3, 0, 3});
+	HoldStates({30, 31});
 	mobj_t *inFirst = Spawn(MT_RING, 64, 64);
 	mobj_t *inLast = Spawn(MT_RING, 320, 64);
 	mobj_t *untagged = Spawn(MT_RING, 192, 64);
