@@ -96,12 +96,18 @@ void P_RunThinkerList(int32_t list)
 {
 	YRVO_ASSERT(list >= 0 && list < NUM_THINKERLISTS);
 	thinker_t *head = &thlist[list];
-	for (currentthinker = head->next; currentthinker != head; currentthinker = currentthinker->next)
+	for (thinker_t *th = head->next; th != head;)
 	{
+		currentthinker = th;
 		// The records lie apart in memory: fetch the next one while this one thinks.
-		__builtin_prefetch(currentthinker->next);
-		currentthinker->function(currentthinker);
+		__builtin_prefetch(th->next);
+		th->function(th);
+		// A removed thinker moved the cursor back to its predecessor; otherwise
+		// the cursor is still th, whose next link is read afresh (a thinker
+		// added meanwhile may follow it now).
+		th = currentthinker == th ? th->next : currentthinker->next;
 	}
+	currentthinker = head;
 }
 
 bool (*P_InLevelHook)() = nullptr;
