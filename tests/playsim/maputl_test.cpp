@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "core/z_zone.h"
 #include "math/m_bbox.h"
 #include "math/m_vector.h"
 #include "playsim/p_map.h"
@@ -158,6 +159,19 @@ TEST_F(MapLinks, StraddlingObjectsTouchBothSectorsAndNodesAreRecycled)
 	P_MapEnd();
 }
 
+TEST_F(MapLinks, NodesKeptByAnUnlinkThatNoLinkFollowedAreFreedByTheNext)
+{
+	LoadRow(2);
+	mobj_t *first = Spawn(128, 64), *second = Spawn(120, 64);
+	P_UnsetThingPosition(first);
+	P_UnsetThingPosition(second); // first's kept nodes are not left in the sectors
+	EXPECT_EQ(NodesOf(sectors[0], first), 0);
+	EXPECT_EQ(NodesOf(sectors[1], first), 0);
+	P_SetThingPosition(second);
+	EXPECT_EQ(TouchedSectors(second), "0 1");
+	EXPECT_EQ(NodesOf(sectors[0], second), 1);
+}
+
 TEST_F(MapLinks, ABoxTouchingALineOnlyAtItsEdgeDoesNotReachBeyond)
 {
 	LoadRow(2);
@@ -212,6 +226,29 @@ TEST_F(MapLinks, UnderlaysGoLastInTheirSector)
 	EXPECT_EQ(last->snext, first);
 	EXPECT_EQ(first->snext, underlay);
 	EXPECT_EQ(underlay->snext, nullptr);
+}
+
+TEST_F(MapLinks, DropsLinkIntoTheirOwnSectorAndBlockListsAndLeaveThemWhenFreed)
+{
+	LoadRow(2);
+	auto *drop = static_cast<precipobj_t *>(Z_Calloc(sizeof(precipobj_t), ZT_LEVEL, nullptr));
+	drop->thinker.function = P_NullPrecipThinker;
+	P_AddThinker(THINK_PRECIP, &drop->thinker);
+	drop->x = 128 * FRACUNIT;
+	drop->y = 64 * FRACUNIT;
+	drop->radius = 4 * FRACUNIT;
+	P_SetPrecipitationThingPosition(drop);
+	ASSERT_NE(sectors[0].touching_preciplist, nullptr);
+	ASSERT_NE(sectors[1].touching_preciplist, nullptr);
+	EXPECT_EQ(sectors[0].touching_preciplist->m_thing, drop);
+	EXPECT_EQ(sectors[0].touching_thinglist, nullptr) << "objects' lists stay apart";
+	EXPECT_EQ(precipblocklinks[1], drop);
+
+	P_FreePrecipMobj(drop);
+	EXPECT_EQ(sectors[0].touching_preciplist, nullptr);
+	EXPECT_EQ(sectors[1].touching_preciplist, nullptr);
+	EXPECT_EQ(precipblocklinks[1], nullptr);
+	EXPECT_EQ(thlist[THINK_PRECIP].next, &thlist[THINK_PRECIP]);
 }
 
 // ------------------------------------------------------------------ block walks
