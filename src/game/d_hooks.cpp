@@ -20,6 +20,7 @@
 #include "game/m_cond.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
 #include "kart/k_bot.h"
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
@@ -32,6 +33,7 @@
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "net/mserv.h"
+#include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -138,6 +140,8 @@ void apply_default_controls()
 
 void install_game()
 {
+	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
+	P_EndCameraFreezingHook = K_EndCameraIsFreezing;
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
 	con_hooks.cheats_off = P_ResetPlayerCheats;

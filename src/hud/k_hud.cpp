@@ -25,3 +25,10 @@ void K_InitPlayerTally(player_t *)
 {
 	CallTrace_Note("K_InitPlayerTally");
 }
+
+// Stand-in: the round-win camera belongs to the round end; until it exists it
+// never freezes play.
+bool K_EndCameraIsFreezing()
+{
+	return false;
+}

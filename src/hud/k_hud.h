@@ -14,3 +14,6 @@ void K_InitDirector();
 
 // Starts the player's tally of the round.
 void K_InitPlayerTally(player_t *player);
+
+// Whether the round-win camera freezes play.
+bool K_EndCameraIsFreezing();

@@ -9,6 +9,7 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "game/g_game.h"
+#include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -118,6 +119,8 @@ void D_RegisterClientCommands()
 	COM_AddCommand("addfile", Command_Addfile);
 	COM_AddCommand("runvdl", Command_RunVDL);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
+	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
+	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
 }
 
 // Stand-in: the real one sends the map change as a net command; this one only notes the call.

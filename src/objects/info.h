@@ -85,6 +85,7 @@ enum : int32_t
 	MT_EXTRALARGEBUBBLE = 610,
 	MT_BIGTUMBLEWEED = 611,
 	MT_LITTLETUMBLEWEED = 612,
+	MT_RANDOMAUDIENCE = 613, // Stand-in number: the audience lights up with its frame
 };
 // Stand-in: the finish sign's states, numbered until the state enumeration is complete.
 enum : int32_t
@@ -117,6 +118,8 @@ constexpr int32_t NUMPLAYERSPRITES = 128;
 
 // Frame word of a state.
 constexpr uint32_t FF_FRAMEMASK = 0xFF;
+constexpr uint32_t FF_SPR2ENDSTATE = 0x100, FF_SPR2MIDSTART = 0x200, FF_FULLBRIGHT = 0x100000;
+constexpr uint32_t FF_ANIMATE = 0x10000000, FF_GLOBALANIM = 0x20000000, FF_RANDOMANIM = 0x40000000;
 
 struct state_t
 {

@@ -27,6 +27,17 @@ enum carrytype_t : int32_t
 
 constexpr int32_t KSHIELD_TOP = 4;
 
+// The class of animation a player's object is in, set by the player state setter.
+enum panim_t : int32_t
+{
+	PA_ETC = 0,
+	PA_STILL = 1,
+	PA_SLOW = 2,
+	PA_FAST = 3,
+	PA_DRIFT = 4,
+	PA_HURT = 5,
+};
+
 // Entries of the kart HUD array.
 // Stand-in: the HUD module fixes the order of all 21 entries; until then only
 // the entries the lap logic writes are named.
@@ -82,6 +93,7 @@ struct player_t
 {
 	mobj_t *mo;
 	int32_t playerstate;
+	int32_t panim; // panim_t
 	int32_t spectator;
 	uint32_t pflags;
 	int32_t skin;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/calltrace.h"
+#include "sdl/i_system.h"
 
 #include "math/m_bbox.h"
 #include "playsim/p_maputl.h"
@@ -76,26 +77,6 @@ bool P_CheckSector(sector_t *sector, bool crush)
 	return misfit;
 }
 
-void P_LinkMobjToSector(mobj_t *mo, sector_t *sector)
-{
-	mo->sprev = &sector->thinglist;
-	mo->snext = sector->thinglist;
-	if (mo->snext)
-		mo->snext->sprev = &mo->snext;
-	sector->thinglist = mo;
-}
-
-void P_UnlinkMobjFromSector(mobj_t *mo)
-{
-	if (!mo->sprev)
-		return;
-	*mo->sprev = mo->snext;
-	if (mo->snext)
-		mo->snext->sprev = mo->sprev;
-	mo->snext = nullptr;
-	mo->sprev = nullptr;
-}
-
 const crushrecord_t *P_CrushRecords(std::size_t *count)
 {
 	*count = crushes.size();
@@ -130,6 +111,30 @@ fixed16_t P_FloorzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height)
 
 trymove_t g_tm;
 
+void P_MapStart()
+{
+	CallTrace_Note("P_MapStart"); // the level start's trace names this step
+	if (g_tm.thing)
+		I_Error("P_MapStart: g_tm.thing set!");
+}
+
+void P_MapEnd()
+{
+	CallTrace_Note("P_MapEnd"); // the level start's trace names this step
+	P_SetTarget2(&g_tm.thing, static_cast<mobj_t *>(nullptr));
+}
+
+void P_RestoreTMStruct(const trymove_t &saved)
+{
+	P_SetTarget2(&g_tm.thing, saved.thing);
+	P_SetTarget2(&g_tm.floorthing, saved.floorthing);
+	P_SetTarget2(&g_tm.hitthing, saved.hitthing);
+	g_tm = saved;
+	for (mobj_t **slot : {&g_tm.thing, &g_tm.floorthing, &g_tm.hitthing})
+		if (*slot && P_MobjWasRemoved(*slot))
+			P_SetTarget2(slot, static_cast<mobj_t *>(nullptr));
+}
+
 namespace
 {
 // Stand-in: the swept box-versus-line test reads these; it comes with object movement.
@@ -141,7 +146,9 @@ std::vector<line_t *> g_lines;
 // the sector at (x, y) and always fits.
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result)
 {
-	g_tm.thing = thing;
+	P_SetTarget2(&g_tm.thing, thing);
+	P_SetTarget2(&g_tm.floorthing, static_cast<mobj_t *>(nullptr));
+	P_SetTarget2(&g_tm.hitthing, static_cast<mobj_t *>(nullptr));
 	g_tm.x = x;
 	g_tm.y = y;
 	g_tm.bbox[BOXTOP] = FixedWrapAdd(y, thing->radius);
@@ -177,6 +184,18 @@ bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool, trymoveresult_t *r
 	thing->y = y;
 	P_SetThingPosition(thing);
 	return true;
+}
+
+// Stand-in: the real ones take the highest (lowest) point of the 3D floor's
+// sloped top (bottom) over its control sector; these take the plane heights.
+fixed16_t P_VeryTopOfFOF(const ffloor_t *rover)
+{
+	return *rover->topheight;
+}
+
+fixed16_t P_VeryBottomOfFOF(const ffloor_t *rover)
+{
+	return *rover->bottomheight;
 }
 
 void P_TestLine(line_t *line)

@@ -17,12 +17,6 @@ struct sector_t;
 // object no longer fits between its floor and ceiling.
 bool P_CheckSector(sector_t *sector, bool crush);
 
-// Stand-in: objects are not positioned by movement yet, so tests and callers
-// link them into a sector's object list (sector->thinglist through snext/sprev)
-// by hand; the real P_SetThingPosition links every object it places.
-void P_LinkMobjToSector(mobj_t *mo, sector_t *sector);
-void P_UnlinkMobjFromSector(mobj_t *mo);
-
 // Stand-in record of the crushes P_CheckSector dealt, in order; the real one
 // damages the crushed objects instead.
 struct crushrecord_t
@@ -41,24 +35,41 @@ struct line_t;
 struct mobj_t;
 struct pslope_t;
 
-// The try-move state, overwritten by every position check.
+struct precipobj_t;
+
+// The try-move state, overwritten by every position check. Saved and put
+// back by value around nested checks (P_RestoreTMStruct).
 struct trymove_t
 {
-	mobj_t *thing;
+	mobj_t *thing; // counted
 	fixed16_t x, y;
 	fixed16_t bbox[4];
 	uint32_t flags;
+	precipobj_t *precipthing; // whose sector nodes are being built
+	fixed16_t precipbbox[4];
+	int32_t floatok; // the gap is tall enough for the object
 	fixed16_t floorz, ceilingz;
 	fixed16_t dropoffz, ceilingdropoffz;
+	mobj_t *floorthing; // counted; no check stores an object here
+	mobj_t *hitthing;   // counted; no check stores an object here
 	ffloor_t *floorrover, *ceilingrover;
 	pslope_t *floorslope, *ceilingslope;
 	int32_t floorpic, ceilingpic;
+	fixed16_t floorstep, ceilingstep;
 	line_t *ceilingline;
 	int32_t blocked;
 	int32_t sweep; // while set, lines are collected for the swept test
 	fixed16_t maxstep;
 };
 extern trymove_t g_tm;
+
+// Bracket every block of map work; no reference of g_tm outlives it.
+// P_MapStart with g_tm.thing still set is fatal.
+void P_MapStart();
+void P_MapEnd();
+// Puts a saved try-move state back, keeping the reference counts; references
+// to objects removed meanwhile are dropped.
+void P_RestoreTMStruct(const trymove_t &saved);
 
 struct trymoveresult_t
 {
@@ -72,6 +83,10 @@ struct trymoveresult_t
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result);
 // Moves the object to (x, y) when it fits; whether it moved.
 bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymoveresult_t *result);
+// The very top and bottom of a 3D floor: the highest point of its top and the
+// lowest point of its bottom.
+fixed16_t P_VeryTopOfFOF(const ffloor_t *rover);
+fixed16_t P_VeryBottomOfFOF(const ffloor_t *rover);
 // Adds a line to the collection of the swept collision test.
 void P_TestLine(line_t *line);
 

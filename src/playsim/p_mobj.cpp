@@ -8,9 +8,11 @@
 #include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
+#include "playsim/p_maputl.h"
 #include "render/r_main.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
+#include "world/p_specials.h"
 #include "world/r_defs.h"
 
 namespace
@@ -46,19 +48,6 @@ void P_ResetPrecipTypes()
 	precip_freeslot = PRECIP_FIRSTFREESLOT;
 }
 fixed16_t mapobjectscale = FRACUNIT;
-
-// Stand-in: the real one runs the state's action, follows zero-tic states
-// and picks the skin's animation set; this one only enters the state.
-bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state)
-{
-	if (P_MobjWasRemoved(mobj))
-		return false;
-	if (state <= S_NULL || state >= NUMSTATES)
-		return false;
-	mobj->state = &states[state];
-	mobj->tics = states[state].tics;
-	return true;
-}
 
 // Stand-in: the real think routine runs the object's tic (momentum, state,
 // behaviours); until objects exist it marks the object as alive and ends the
@@ -128,13 +117,6 @@ bool K_IsMissileOrZudaItem(const mobj_t *mo)
 	return (mo->flags & MF_MISSILE) != 0;
 }
 
-// Stand-in: the real one runs the state's action and follows zero-tic states.
-bool P_SetMobjState(mobj_t *mo, int32_t state)
-{
-	mo->state = &states[state];
-	return !P_MobjWasRemoved(mo);
-}
-
 // Stand-in: the real one also rescales the radius and height.
 void P_SetScale(mobj_t *mo, fixed16_t scale)
 {
@@ -152,11 +134,6 @@ bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 }
 
 // ------------------------------------------------------------------ stand-ins of the object layer
-
-namespace
-{
-
-} // namespace
 
 mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 {
@@ -184,7 +161,10 @@ void P_RemoveMobj(mobj_t *mobj)
 {
 	if (P_MobjWasRemoved(mobj))
 		return;
+	P_RemoveThingTID(mobj);
 	P_UnsetThingPosition(mobj);
+	if (!(mobj->flags & MF_NOSECTOR))
+		sector_list = P_DelSeclist(sector_list);
 	P_RemoveThinker(&mobj->thinker);
 }
 
@@ -217,19 +197,6 @@ fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t 
 	return P_GetSectorCeilingZAt(sector, x, y);
 }
 
-// Stand-in: the real one opens the window in which map spawning may create objects; this one only notes the
-// call.
-void P_MapStart()
-{
-	CallTrace_Note("P_MapStart");
-}
-
-// Stand-in: the real one closes the map-spawning window; this one only notes the call.
-void P_MapEnd()
-{
-	CallTrace_Note("P_MapEnd");
-}
-
 // Stand-in: the real one spawns the map thing's object; this one only notes the call.
 mobj_t *P_SpawnMapThing(mapthing_t *)
 {
@@ -255,12 +222,6 @@ void P_SpawnItemLine(mapthing_t *, mapthing_t *)
 	CallTrace_Note("P_SpawnItemLine");
 }
 
-// Stand-in: the real one empties the thing-ID hash; this one only notes the call.
-void P_InitTIDHash()
-{
-	CallTrace_Note("P_InitTIDHash");
-}
-
 // Stand-in: the real one empties the cached-action list; this one only notes the call.
 void P_InitCachedActions()
 {
@@ -284,16 +245,16 @@ void P_SpawnPrecipitation()
 	CallTrace_Note("P_SpawnPrecipitation");
 }
 
-// Stand-in: the real one also unlinks the drop from its sector's and the
-// blockmap's precipitation lists; drops are on no such list yet.
-void P_FreePrecipMobj(precipmobj_t *mobj)
+void P_FreePrecipMobj(precipobj_t *mobj)
 {
+	P_UnsetPrecipThingPosition(mobj);
+	precipsector_list = P_DelPrecipSeclist(precipsector_list);
 	P_UnlinkThinker(&mobj->thinker); // frees it too
 }
 
 // Stand-in: the real one finds the floor and ceiling the drop falls between,
 // water and 3D floors included; this one notes the drop.
-void P_CalculatePrecipFloor(precipmobj_t *mobj)
+void P_CalculatePrecipFloor(precipobj_t *mobj)
 {
 	CallTrace_Note("P_CalculatePrecipFloor", "%p", static_cast<void *>(mobj));
 }
@@ -305,20 +266,16 @@ mobj_t *skyboxviewpnts[NUMSKYBOXPOINTS];
 mobj_t *skyboxcenterpnts[NUMSKYBOXPOINTS];
 uint16_t bossdisabled = 0;
 
-// Stand-in: the real one follows the thing-ID hash's chain; this one walks
-// the object list in order.
-mobj_t *P_FindMobjFromTID(int16_t tid, mobj_t *previous, mobj_t *activator)
+bool P_CheckSolidLava(const mobj_t *mobj, const ffloor_t *rover)
 {
-	if (tid == 0)
-		return previous ? nullptr : activator;
-	thinker_t *th = previous ? previous->thinker.next : thlist[THINK_MOBJ].next;
-	for (; th && th != &thlist[THINK_MOBJ]; th = th->next)
-	{
-		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
-		if (!P_MobjWasRemoved(mo) && mo->tid == tid)
-			return mo;
-	}
-	return nullptr;
+	return mobj && mobj->player && (rover->fofflags & FOF_SWIMMABLE) && sectors[rover->secnum].damagetype == SD_LAVA;
+}
+
+// Stand-in: running on water needs the object's speed, travel direction and
+// slopes, which come with object movement; until then only lava carries.
+bool P_CheckSolidFFloorSurface(const mobj_t *mobj, const ffloor_t *rover)
+{
+	return P_CheckSolidLava(mobj, rover);
 }
 
 // Stand-in: the real one refuses objects whose gravity is fixed by their type
@@ -326,4 +283,84 @@ mobj_t *P_FindMobjFromTID(int16_t tid, mobj_t *previous, mobj_t *activator)
 bool P_MobjCanChangeFlip(const mobj_t *mo)
 {
 	return !P_MobjWasRemoved(mo);
+}
+
+// ------------------------------------------------------------------ thing IDs
+
+mobj_t *TID_Hash[NUM_TID_HASH];
+
+namespace
+{
+mobj_t **TIDBucket(int16_t tid)
+{
+	return &TID_Hash[static_cast<uint16_t>(tid) % NUM_TID_HASH];
+}
+} // namespace
+
+void P_InitTIDHash()
+{
+	CallTrace_Note("P_InitTIDHash"); // the level start's trace names this step
+	std::fill(std::begin(TID_Hash), std::end(TID_Hash), nullptr);
+}
+
+void P_ForgetLevelObjects()
+{
+	std::fill(std::begin(TID_Hash), std::end(TID_Hash), nullptr);
+	P_ForgetSecnodes();
+}
+
+void P_AddThingTID(mobj_t *mo)
+{
+	if (mo->tid < 1)
+	{
+		mo->tid = 0;
+		mo->tidnext = nullptr;
+		mo->tidprev = nullptr;
+		return;
+	}
+	mobj_t **bucket = TIDBucket(mo->tid);
+	mo->tidnext = *bucket;
+	mo->tidprev = bucket;
+	if (*bucket)
+		(*bucket)->tidprev = &mo->tidnext;
+	*bucket = mo;
+}
+
+void P_RemoveThingTID(mobj_t *mo)
+{
+	if (mo->tid != 0 && mo->tidprev)
+	{
+		*mo->tidprev = mo->tidnext;
+		if (mo->tidnext)
+			mo->tidnext->tidprev = mo->tidprev;
+		mo->tidnext = nullptr;
+		mo->tidprev = nullptr;
+	}
+	mo->tid = 0;
+}
+
+void P_SetThingTID(mobj_t *mo, int16_t tid)
+{
+	P_RemoveThingTID(mo);
+	if (P_MobjWasRemoved(mo))
+		return;
+	mo->tid = tid;
+	P_AddThingTID(mo);
+}
+
+mobj_t *P_FindMobjFromTID(int16_t tid, mobj_t *previous, mobj_t *activator)
+{
+	if (tid == 0)
+		return previous ? nullptr : activator;
+	if (tid < 0)
+	{
+		const int32_t playernum = -tid - 1;
+		if (previous || playernum >= MAXPLAYERS || !playeringame[playernum] || players[playernum].spectator)
+			return nullptr;
+		return players[playernum].mo;
+	}
+	for (mobj_t *mo = previous ? previous->tidnext : *TIDBucket(tid); mo; mo = mo->tidnext)
+		if (mo->tid == tid)
+			return mo;
+	return nullptr;
 }

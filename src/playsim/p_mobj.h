@@ -20,6 +20,7 @@ struct mapthing_t;
 struct terraindef_t;
 struct player_t;
 struct msecnode_t;
+struct mprecipsecnode_t;
 struct sector_t;
 struct line_t;
 
@@ -169,7 +170,7 @@ constexpr uint32_t PCF_SPLASH = 0x2, PCF_NOWATER = 0x4, PCF_NOSPLASH = 0x8, PCF_
 
 // A precipitation drop: the object record's fields from thinker to flags, with
 // precipflags in the place of pmomz.
-struct precipmobj_t
+struct precipobj_t
 {
 	thinker_t thinker;
 	fixed16_t x, y, z;
@@ -177,8 +178,8 @@ struct precipmobj_t
 	fixed16_t old_x2, old_y2, old_z2;
 	mobjtype_t type;
 	mobjinfo_t *info;
-	precipmobj_t *bnext;
-	precipmobj_t **bprev;
+	precipobj_t *bnext;
+	precipobj_t **bprev;
 	binangle_t angle, pitch, roll;
 	binangle_t old_angle, old_pitch, old_roll;
 	binangle_t old_angle2, old_pitch2, old_roll2;
@@ -193,7 +194,7 @@ struct precipmobj_t
 	fixed16_t old_spritexscale, old_spriteyscale, old_spritexoffset, old_spriteyoffset;
 	pslope_t *floorspriteslope;
 	int16_t lightlevel;
-	msecnode_t *touching_sectorlist;
+	mprecipsecnode_t *touching_sectorlist;
 	subsector_t *subsector;
 	fixed16_t floorz, ceilingz;
 	ffloor_t *floorrover, *ceilingrover;
@@ -231,11 +232,6 @@ void P_RemoveMobj(mobj_t *mobj);
 // collects a ring for a player's object and removes it.
 void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck);
 
-// Take an object out of, and put it into, its sector lists around a direct
-// change of x and y. Stand-in: the real ones also keep the blockmap and link
-// every sector the box reaches; these link the sector under the centre.
-void P_UnsetThingPosition(mobj_t *mobj);
-void P_SetThingPosition(mobj_t *mobj);
 // Places an object at once.
 void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
 
@@ -247,9 +243,21 @@ fixed16_t P_MobjFloorZ(const mobj_t *mobj, const sector_t *sector, const sector_
 	const line_t *line, bool lowest, bool perfect);
 fixed16_t P_MobjCeilingZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x, fixed16_t y,
 	const line_t *line, bool lowest, bool perfect);
-// Puts a player's object into a state (state 0 is refused); false when the
-// object was removed.
+// ------------------------------------------------------------------ states
+
+// The state whose action is running (with var1 and var2 its arguments).
+extern state_t *astate;
+// Enters the state: runs its action and follows zero-tic states, refusing
+// endless chains; state 0 removes the object. False when the object was
+// removed. A number outside the state table counts as state 0, with a warning.
+bool P_SetMobjState(mobj_t *mobj, int32_t state);
+// The same for an object that has a player; state 0 is refused.
 bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state);
+// Enters the state without its action and without following zero-tic states.
+bool P_SetMobjStateNF(mobj_t *mobj, int32_t state);
+// Prepares frame animation within the state (FF_ANIMATE and its kinds).
+void P_SetupStateAnimation(mobj_t *mobj, const state_t *st);
+void P_SetupStateAnimation(precipobj_t *mobj, const state_t *st);
 
 // Weather kinds: seven built in, then free slots that definition files and scripts name.
 constexpr int32_t PRECIP_FIRSTFREESLOT = 7;
@@ -277,9 +285,9 @@ void P_NullPrecipThinker(thinker_t *thinker);
 // Fills the map with drops of curWeather.
 void P_SpawnPrecipitation();
 // Unlinks one drop from its sector and the thinker list and frees it.
-void P_FreePrecipMobj(precipmobj_t *mobj);
+void P_FreePrecipMobj(precipobj_t *mobj);
 // Recomputes one drop's fall range.
-void P_CalculatePrecipFloor(precipmobj_t *mobj);
+void P_CalculatePrecipFloor(precipobj_t *mobj);
 
 // The level's waypoint objects, linked through tracer (newest first).
 extern mobj_t *waypointcap;
@@ -290,9 +298,30 @@ extern mobj_t *skyboxcenterpnts[NUMSKYBOXPOINTS];
 // Bit n set: boss n does not think.
 extern uint16_t bossdisabled;
 
+// ------------------------------------------------------------------ thing IDs
+
+// Objects with a positive thing ID, by ID mod 131, newest first, linked through
+// tidnext and tidprev (the link that points at the object).
+constexpr int32_t NUM_TID_HASH = 131;
+extern mobj_t *TID_Hash[NUM_TID_HASH];
+// Empties the hash (the level start, before things spawn).
+void P_InitTIDHash();
+// Forgets the thing-ID hash and the sector nodes when the level's memory goes.
+void P_ForgetLevelObjects();
+// Links the object under its tid; an ID below 1 is stored as 0 and not linked.
+void P_AddThingTID(mobj_t *mo);
+// Changes the object's ID; a removed object keeps 0.
+void P_SetThingTID(mobj_t *mo, int16_t tid);
+// Unlinks the object; its ID becomes 0.
+void P_RemoveThingTID(mobj_t *mo);
 // The next object after previous (null: the first) whose thing ID is tid;
-// tid 0 is the activator itself, once.
+// tid 0 is the activator itself, once; -1 to -16 the object of player 1 to 16,
+// once; below -16 none.
 mobj_t *P_FindMobjFromTID(int16_t tid, mobj_t *previous, mobj_t *activator);
+// Whether a 3D floor carries the object by its surface: lava under a player,
+// or water the object runs on.
+bool P_CheckSolidLava(const mobj_t *mobj, const ffloor_t *rover);
+bool P_CheckSolidFFloorSurface(const mobj_t *mobj, const ffloor_t *rover);
 // Whether the object may change its gravity direction.
 bool P_MobjCanChangeFlip(const mobj_t *mo);
 
@@ -320,8 +349,6 @@ fixed16_t P_MobjCeilingZ(const mobj_t *mo, const sector_t *sector, const sector_
 	fixed16_t y, const line_t *line, bool lowest, bool perfect);
 
 mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type);
-// False when the object was removed.
-bool P_SetMobjState(mobj_t *mo, int32_t state);
 void P_SetScale(mobj_t *mo, fixed16_t scale);
 // Places an object at once, keeping the interpolation from its old place.
 bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z);
@@ -354,10 +381,6 @@ void P_RecalcPrecipInSector(sector_t *sector);
 // Stand-in count of the calls above.
 extern std::size_t precipRecalcCalls;
 
-// Opens the window in which map spawning may create objects.
-void P_MapStart();
-// Closes the map-spawning window.
-void P_MapEnd();
 // Spawns the map thing's object.
 mobj_t *P_SpawnMapThing(mapthing_t *mthing);
 // Spawns the ring and item pattern of a map thing.
@@ -368,8 +391,6 @@ void P_SpawnHoop(mapthing_t *mthing);
 void P_SpawnItemLine(mapthing_t *mt1, mapthing_t *mt2);
 // Spawns the level's weather.
 void P_SpawnPrecipitation();
-// Empties the thing-ID hash.
-void P_InitTIDHash();
 // Empties the cached-action list.
 void P_InitCachedActions();
 // Runs the cached actions.

@@ -3,8 +3,12 @@
 #include "core/calltrace.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <vector>
 
+#include "console/command.h"
+#include "console/console.h"
 #include "core/m_assert.h"
 #include "core/z_zone.h"
 #include "lua/lua_script.h"
@@ -12,6 +16,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
+#include "world/p_specials.h"
 
 thinker_t thlist[NUM_THINKERLISTS];
 thinker_t *currentthinker = nullptr;
@@ -31,8 +36,9 @@ void P_InitThinkers()
 	titlemapcam.mobj = nullptr;
 	std::fill(std::begin(skyboxviewpnts), std::end(skyboxviewpnts), nullptr);
 	std::fill(std::begin(skyboxcenterpnts), std::end(skyboxcenterpnts), nullptr);
-	// Stand-in: the real start also empties the item respawn queue, forgets the
-	// tracker objects and the saved object lists; none of them exist yet.
+	// Stand-in: the real start also empties the item respawn queue and forgets
+	// the tracker objects; neither exists yet.
+	P_InitMobjPointers();
 }
 
 void P_InvalidateThinkersWithoutInit()
@@ -92,20 +98,34 @@ void P_RunThinkerList(int32_t list)
 {
 	YRVO_ASSERT(list >= 0 && list < NUM_THINKERLISTS);
 	thinker_t *head = &thlist[list];
-	for (currentthinker = head->next; currentthinker != head; currentthinker = currentthinker->next)
-		currentthinker->function(currentthinker);
+	for (thinker_t *th = head->next; th != head;)
+	{
+		currentthinker = th;
+		// The records lie apart in memory: fetch the next one while this one thinks.
+		__builtin_prefetch(th->next);
+		th->function(th);
+		// A removed thinker moved the cursor back to its predecessor; otherwise
+		// the cursor is still th, whose next link is read afresh (a thinker
+		// added meanwhile may follow it now).
+		th = currentthinker == th ? th->next : currentthinker->next;
+	}
+	currentthinker = head;
 }
 
-// Stand-in: the round-win camera that freezes play belongs to the round end;
-// until it exists it never freezes.
-static bool K_EndCameraIsFreezing()
+bool (*P_InLevelHook)() = nullptr;
+bool (*P_EndCameraFreezingHook)() = nullptr;
+
+namespace
 {
-	return false;
+bool EndCameraFreezes()
+{
+	return P_EndCameraFreezingHook && P_EndCameraFreezingHook();
 }
+} // namespace
 
 bool P_LevelIsFrozen()
 {
-	return g_freezeLevel != 0 || g_freezeCheat != 0 || K_EndCameraIsFreezing();
+	return g_freezeLevel != 0 || g_freezeCheat != 0 || EndCameraFreezes();
 }
 
 bool P_FreezeCheat()
@@ -127,11 +147,131 @@ bool P_MobjIsFrozen(const mobj_t *mobj)
 {
 	if (g_freezeCheat == 1 && mobj->type != MT_PLAYER)
 		return true;
-	if (g_freezeLevel == 1 || K_EndCameraIsFreezing())
+	if (g_freezeLevel == 1 || EndCameraFreezes())
 		return true;
 	if (mobj->eflags & MFE_HITLAGPAUSE)
 		return true;
 	return mobj->frozen != 0;
+}
+
+// ------------------------------------------------------------------ saved object lists
+
+mobj_t *svg_battleUfoSpawners = nullptr, *svg_checkpoints = nullptr, *svg_rocks = nullptr;
+
+void P_InitMobjPointers()
+{
+	svg_battleUfoSpawners = svg_checkpoints = svg_rocks = nullptr;
+}
+
+void P_SaveMobjPointers(void (*write)(mobj_t *mobj))
+{
+	write(svg_battleUfoSpawners);
+	write(svg_checkpoints);
+	write(svg_rocks);
+}
+
+void P_LoadMobjPointers(void (*relink)(mobj_t **slot))
+{
+	relink(&svg_battleUfoSpawners);
+	relink(&svg_checkpoints);
+	relink(&svg_rocks);
+}
+
+// ------------------------------------------------------------------ debug commands
+
+namespace
+{
+
+bool InLevel()
+{
+	if (P_InLevelHook && P_InLevelHook())
+		return true;
+	CONS_Printf("You must be in a level to use this.\n");
+	return false;
+}
+
+int32_t CountThinkers(int32_t first, int32_t last, actionf_p1 function)
+{
+	int32_t count = 0;
+	for (int32_t list = first; list <= last; list++)
+		for (thinker_t *th = thlist[list].next; th != &thlist[list]; th = th->next)
+			count += th->function == function;
+	return count;
+}
+
+constexpr int32_t kLastCountableType = MT_LASTFREESLOT;
+
+// Live objects of list 2 by type; removed ones that still wait are not counted.
+std::vector<int32_t> CountLiveObjects()
+{
+	std::vector<int32_t> counts(kLastCountableType + 1, 0);
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		const mobjtype_t type = reinterpret_cast<mobj_t *>(th)->type;
+		if (th->function != P_RemoveThinkerDelayed && type >= 0 && type <= kLastCountableType)
+			counts[type]++;
+	}
+	return counts;
+}
+
+} // namespace
+
+void Command_Numthinkers_f()
+{
+	if (!InLevel())
+		return;
+	if (COM_Argc() < 2)
+	{
+		CONS_Printf("numthinkers <#>: Count number of thinkers\n");
+		CONS_Printf("\t1: P_MobjThinker\n\t2: P_NullPrecipThinker\n\t3: T_Friction\n\t4: T_Pusher\n\t5: "
+					"P_RemoveThinkerDelayed\n");
+		return;
+	}
+	struct Kind
+	{
+		const char *name;
+		actionf_p1 function;
+		int32_t first, last;
+	};
+	const Kind kinds[5] = {
+		{"P_MobjThinker", P_MobjThinker, THINK_MOBJ, THINK_MOBJ},
+		{"P_NullPrecipThinker", P_NullPrecipThinker, THINK_PRECIP, THINK_PRECIP},
+		{"T_Friction", P_ThinkerFunction<T_Friction>(), THINK_MAIN, THINK_MAIN},
+		{"T_Pusher", P_ThinkerFunction<T_Pusher>(), THINK_MAIN, THINK_MAIN},
+		{"P_RemoveThinkerDelayed", P_RemoveThinkerDelayed, THINK_POLYOBJ, THINK_PRECIP},
+	};
+	const int32_t n = std::atoi(COM_Argv(1));
+	if (n < 1 || n > 5)
+	{
+		CONS_Printf("That is not a valid number.\n");
+		return;
+	}
+	const Kind &kind = kinds[n - 1];
+	CONS_Printf("Number of %s: ", kind.name);
+	CONS_Printf("%d\n", CountThinkers(kind.first, kind.last, kind.function));
+}
+
+void Command_CountMobjs_f()
+{
+	if (!InLevel())
+		return;
+	const std::vector<int32_t> counts = CountLiveObjects();
+	if (COM_Argc() >= 2)
+	{
+		for (std::size_t i = 1; i < COM_Argc(); i++)
+		{
+			const int32_t type = std::atoi(COM_Argv(i));
+			if (type < 0 || type > kLastCountableType)
+				CONS_Printf("Object number %d out of range (max %d).\n", type, kLastCountableType);
+			else
+				CONS_Printf("There are %d objects of type %d currently in the level.\n", counts[type], type);
+		}
+		return;
+	}
+	CONS_Printf("Count of active objects in level:\n");
+	for (int32_t type = 0; type <= kLastCountableType; type++)
+		if (counts[type])
+			CONS_Printf(" * %d: %d\n", type, counts[type]);
 }
 
 // Stand-in: the real level ticker (P_Ticker) runs the players, all four lists,

@@ -107,6 +107,11 @@ T *P_SetTarget2(T **slot, T *target)
 	return target;
 }
 
+// Installed by the game: whether a level is being played. None: not in a level.
+extern bool (*P_InLevelHook)();
+// Installed by the HUD: whether the round-win camera freezes play. None: never.
+extern bool (*P_EndCameraFreezingHook)();
+
 // Freezing.
 extern int32_t g_freezeCheat, g_freezeLevel;
 bool P_LevelIsFrozen();
@@ -114,6 +119,20 @@ bool P_FreezeCheat();
 void P_SetFreezeCheat(int32_t value);
 void P_SetFreezeLevel(int32_t value);
 bool P_MobjIsFrozen(const mobj_t *mobj);
+
+// Level-wide chains of battle UFO spawners, checkpoint markers and rock
+// emitters (counted references); the object behaviours keep them, the network
+// save carries them.
+extern mobj_t *svg_battleUfoSpawners, *svg_checkpoints, *svg_rocks;
+// Forgets the three lists (P_InitThinkers calls it).
+void P_InitMobjPointers();
+// Hands the three lists to write, then their slots to relink, in the order above.
+void P_SaveMobjPointers(void (*write)(mobj_t *mobj));
+void P_LoadMobjPointers(void (*relink)(mobj_t **slot));
+
+// The debug commands "numthinkers" and "countmobjs".
+void Command_Numthinkers_f();
+void Command_CountMobjs_f();
 
 // Stand-in for the level ticker's world work until the whole tic exists:
 // runs thinker lists 0, 1 and 3 once, then advances leveltime.

@@ -28,6 +28,13 @@ bool P_IsObjectInGoop(const mobj_t *mo)
 	return (mo->eflags & (MFE_UNDERWATER | MFE_GOOWATER)) == (MFE_UNDERWATER | MFE_GOOWATER);
 }
 
+// Stand-in: the real one asks the player's invincibility and item states,
+// none of which exist yet; until then no character is drawn full bright.
+bool P_PlayerFullbright(const player_t *)
+{
+	return false;
+}
+
 bool P_IsObjectOnGround(const mobj_t *mo)
 {
 	if (P_IsObjectInGoop(mo))

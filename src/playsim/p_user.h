@@ -19,6 +19,9 @@ bool P_IsObjectInGoop(const mobj_t *mo);
 // Standing on its floor (on its ceiling under reversed gravity), never in goo.
 bool P_IsObjectOnGround(const mobj_t *mo);
 
+// Whether the player's character is drawn at full brightness.
+bool P_PlayerFullbright(const player_t *player);
+
 // Clears the player's transient movement states.
 void P_ResetPlayer(player_t *player);
 // The player finishes the race with exit flags.

@@ -11,6 +11,7 @@
 #include "world/r_defs.h"
 
 struct mobj_t;
+struct precipobj_t;
 struct polyobj_t;
 struct polymaplink_t;
 
@@ -156,7 +157,7 @@ extern int32_t *blockmap;
 extern std::size_t blockmaplumpsize; // words in blockmaplump
 extern mobj_t **blocklinks;
 extern polymaplink_t **polyblocklinks;
-extern void **precipblocklinks;
+extern precipobj_t **precipblocklinks;
 extern uint8_t *rejectmatrix;
 
 // Takes the map's BLOCKMAP lump when it fits the map, else builds the

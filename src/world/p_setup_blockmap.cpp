@@ -21,7 +21,7 @@ int32_t *blockmap;
 std::size_t blockmaplumpsize;
 mobj_t **blocklinks;
 polymaplink_t **polyblocklinks;
-void **precipblocklinks;
+precipobj_t **precipblocklinks;
 uint8_t *rejectmatrix;
 
 namespace
@@ -147,7 +147,7 @@ void AllocateBlockLinks()
 	const std::size_t cells = static_cast<std::size_t>(bmapwidth) * static_cast<std::size_t>(bmapheight);
 	blocklinks = P_LevelTable<mobj_t *>(cells);
 	polyblocklinks = P_LevelTable<polymaplink_t *>(cells);
-	precipblocklinks = P_LevelTable<void *>(cells);
+	precipblocklinks = P_LevelTable<precipobj_t *>(cells);
 }
 
 } // namespace

@@ -580,6 +580,7 @@ void P_UnloadLevel()
 	P_InitSlopes();
 	Polyobj_ResetLevel();
 	P_InitThinkers();
+	P_ForgetLevelObjects();
 	mobjcache = nullptr;
 	ClearStarts();
 }

@@ -26,6 +26,7 @@
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "race/k_grandprix.h"
 #include "render/r_sky.h"

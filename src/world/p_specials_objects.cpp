@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "acs/acs_interface.h"
 #include "audio/s_sound.h"
@@ -156,7 +157,7 @@ int32_t ParticleState(const mobjinfo_t &info)
 	return IsStateNumber(state) ? state : S_NULL;
 }
 
-void RedressDrop(precipmobj_t *drop, int32_t type, bool recalcfloor)
+void RedressDrop(precipobj_t *drop, int32_t type, bool recalcfloor)
 {
 	const mobjinfo_t &info = mobjinfo[type];
 	const int32_t number = ParticleState(info);
@@ -183,7 +184,7 @@ void ForEachDrop(Visit visit)
 	{
 		next = th->next;
 		if (th->function == P_NullPrecipThinker)
-			visit(reinterpret_cast<precipmobj_t *>(th));
+			visit(reinterpret_cast<precipobj_t *>(th));
 	}
 }
 
@@ -204,7 +205,7 @@ void P_SwitchWeather(int32_t weather)
 		if (oldtype == MT_NULL)
 			return;
 		curWeather = weather;
-		ForEachDrop([](precipmobj_t *drop) { P_FreePrecipMobj(drop); });
+		ForEachDrop([](precipobj_t *drop) { P_FreePrecipMobj(drop); });
 		return;
 	}
 	const int32_t oldeffects = curWeather >= 0 && curWeather < MAXPRECIP ? precipprops[curWeather].effects : 0;
@@ -215,7 +216,7 @@ void P_SwitchWeather(int32_t weather)
 		P_SpawnPrecipitation();
 		return;
 	}
-	ForEachDrop([&](precipmobj_t *drop) { RedressDrop(drop, newtype, recalcfloor); });
+	ForEachDrop([&](precipobj_t *drop) { RedressDrop(drop, newtype, recalcfloor); });
 }
 
 void P_SwitchSkybox(int32_t mode, player_t *player, mobj_t *viewpoint, mobj_t *centre)
@@ -362,8 +363,14 @@ bool P_SpecialSetStateByTID(activator_t *activator, int32_t *args, char **string
 		return false;
 	mobj_t *mo = ActivatorMobj(activator);
 	const mtag_t tid = P_SpecialTag(args[1]);
+	// Gathered first: a state that removes its object also unlinks its ID,
+	// which would end a walk along the ID chain.
+	std::vector<mobj_t *> targets;
 	for (mobj_t *target = P_FindMobjFromTID(tid, nullptr, mo); target; target = P_FindMobjFromTID(tid, target, mo))
 		if (!target->player)
+			targets.push_back(target);
+	for (mobj_t *target : targets)
+		if (!P_MobjWasRemoved(target))
 			P_SetMobjState(target, state);
 	return true;
 }

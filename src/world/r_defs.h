@@ -14,6 +14,8 @@
 
 struct mobj_t;
 struct msecnode_t;
+struct mprecipsecnode_t;
+struct precipobj_t;
 struct sector_t;
 struct ffloor_t;
 struct lightlist_t;
@@ -188,6 +190,20 @@ struct msecnode_t
 	int32_t visited;
 };
 
+// The same link for a precipitation drop and the sectors its box reaches.
+struct mprecipsecnode_t
+{
+	sector_t *m_sector;
+	precipobj_t *m_thing;
+	mprecipsecnode_t *m_sectorlist_prev, *m_sectorlist_next; // the drop's list
+	mprecipsecnode_t *m_thinglist_prev, *m_thinglist_next;   // the sector's list
+	int32_t visited;
+};
+
+// The visit mark of the map walks: each query raises it once, and a line or
+// polyobject stamped with the current value was already visited.
+extern std::size_t validcount;
+
 struct botcontroller_t
 {
 	uint8_t trick;
@@ -204,7 +220,8 @@ struct sector_t
 	tagset_t taglist;
 	degenmobj_t soundorg;
 	mobj_t *thinglist;
-	msecnode_t *touching_thinglist; // every object whose box reaches into the sector
+	msecnode_t *touching_thinglist;        // every object whose box reaches into the sector
+	mprecipsecnode_t *touching_preciplist; // every drop whose box reaches into the sector
 
 	thinker_t *floordata, *ceilingdata, *lightingdata, *fadecolormapdata;
 	// Plane speeds of the movers, for the interpolation of drawn planes.

@@ -318,6 +318,9 @@ protected:
 		kart->x = 3 * FRACUNIT;
 		kart->y = 4 * FRACUNIT;
 		kart->floorz = 8 * FRACUNIT;
+		// The sign's states last until changed (the engine's reset puts the rows back).
+		for (int32_t state = S_SIGN_POLE; state <= S_SIGN_SIDE; state++)
+			states[state].tics = -1;
 		Mark();
 	}
 	// Spawned: the live objects added to the object list since the last Mark, in order.

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "playsim/p_map.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "render/r_fps.h"
@@ -72,7 +73,7 @@ protected:
 		mo.height = height * FRACUNIT;
 		mo.floorz = mo.z = sectors[sector].floorheight;
 		mo.ceilingz = sectors[sector].ceilingheight;
-		P_LinkMobjToSector(&mo, &sectors[sector]);
+		P_SetThingPosition(&mo);
 		return &mo;
 	}
 

@@ -67,13 +67,17 @@ public:
 		mo->x = x;
 		mo->y = y;
 		mo->z = z;
-		mo->tid = tid;
 		mo->flags = flags;
 		mo->radius = U(16);
 		mo->height = U(32);
 		mo->friction = 0xF500;
 		mo->scale = FRACUNIT;
 		P_SetThingPosition(mo);
+		// The builder reads a spot's polyobject number from tid, negative ones
+		// too; positive IDs are linked as a spawned thing's would be.
+		mo->tid = tid;
+		if (tid > 0)
+			P_AddThingTID(mo);
 		return mo;
 	}
 	// A spawn spot and an anchor for a polyobject.

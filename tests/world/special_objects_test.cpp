@@ -82,6 +82,13 @@ protected:
 	}
 
 	// A live object of type at (x, y, z) whole units, on the object list and in its sector.
+	// The states last until changed, so the setter stops on them (the
+	// engine's reset puts the rows back).
+	static void HoldStates(std::initializer_list<int32_t> numbers)
+	{
+		for (int32_t number : numbers)
+			states[number].tics = -1;
+	}
 	static mobj_t *Spawn(int32_t type, int x, int y, int z = 0)
 	{
 		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, z * FRACUNIT, type);
@@ -91,7 +98,7 @@ protected:
 	{
 		mapthing_t &mt = mapthings[index];
 		mobj_t *mo = Spawn(type, mt.x, mt.y);
-		mo->tid = mt.tid;
+		P_SetThingTID(mo, mt.tid);
 		mapthings[index].mobj = mo;
 		return mo;
 	}
@@ -236,6 +243,7 @@ TEST_F(SpecialObjects, PlaceholderLookupByThingIDOrBySectorOnBinaryMaps)
 TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 {
 	Load(1);
+	HoldStates({7, 25, 10356});
 	struct Case
 	{
 		const char *state; // null: no text
@@ -256,14 +264,23 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 		mobj_t *b = Spawn(MT_RING, 40, 20);
 		mobj_t *other = Spawn(MT_RING, 60, 20);
 		player_t *player = AddPlayer(0);
-		a->tid = b->tid = player->mo->tid = 4;
-		other->tid = 5;
+		for (mobj_t *mo : {a, b, player->mo})
+			P_SetThingTID(mo, 4);
+		P_SetThingTID(other, 5);
 		const std::vector<const char *> texts = c.state ? std::vector<const char *>{c.state}
 														: std::vector<const char *>{};
 		EXPECT_EQ(Run(425, {0, 4}, nullptr, texts), c.result) << (c.state ? c.state : "none");
-		const state_t *expected = c.set < 0 ? nullptr : &states[c.set];
-		EXPECT_EQ(a->state, expected);
-		EXPECT_EQ(b->state, expected);
+		if (c.set == S_NULL) // state 0 removes every object with the ID
+		{
+			EXPECT_TRUE(P_MobjWasRemoved(a));
+			EXPECT_TRUE(P_MobjWasRemoved(b));
+		}
+		else
+		{
+			const state_t *expected = c.set < 0 ? nullptr : &states[c.set];
+			EXPECT_EQ(a->state, expected);
+			EXPECT_EQ(b->state, expected);
+		}
 		EXPECT_EQ(other->state, nullptr);
 		EXPECT_EQ(player->mo->state, nullptr); // players are left alone
 		Restart();
@@ -277,6 +294,7 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 TEST_F(SpecialObjects, SetStateByTypeInTaggedSectors)
 {
 	Load(3, {}, {3, 0, 3});
+	HoldStates({30, 31});
 	mobj_t *inFirst = Spawn(MT_RING, 64, 64);
 	mobj_t *inLast = Spawn(MT_RING, 320, 64);
 	mobj_t *untagged = Spawn(MT_RING, 192, 64);
@@ -628,7 +646,7 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	auto addDrops = [](int count) {
 		for (int i = 0; i < count; i++)
 		{
-			auto *drop = static_cast<precipmobj_t *>(Z_Calloc(sizeof(precipmobj_t), ZT_LEVEL, nullptr));
+			auto *drop = static_cast<precipobj_t *>(Z_Calloc(sizeof(precipobj_t), ZT_LEVEL, nullptr));
 			drop->thinker.function = P_NullPrecipThinker;
 			drop->precipflags = PCF_NOWATER;
 			P_AddThinker(THINK_PRECIP, &drop->thinker);
@@ -663,7 +681,7 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	EXPECT_EQ(CallTrace_Count("P_CalculatePrecipFloor"), 3u);
 	for (thinker_t *th = thlist[THINK_PRECIP].next; th != &thlist[THINK_PRECIP]; th = th->next)
 	{
-		const precipmobj_t *drop = reinterpret_cast<precipmobj_t *>(th);
+		const precipobj_t *drop = reinterpret_cast<precipobj_t *>(th);
 		EXPECT_EQ(drop->state, &states[40]);
 		EXPECT_EQ(drop->momz, -2 * FRACUNIT);
 		EXPECT_EQ(drop->precipflags, 0u);

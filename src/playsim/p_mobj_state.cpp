@@ -1,0 +1,303 @@
+// The object state machine: entering states, following zero-tic chains,
+// character animation frames and in-state frame animation.
+#include <vector>
+
+#include "console/console.h"
+#include "math/m_random.h"
+#include "objects/info.h"
+#include "objects/p_enemy.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
+#include "render/r_things.h"
+#include "resources/r_skins.h"
+
+state_t *astate = nullptr;
+
+namespace
+{
+
+// The sprite number that stands for the character sprite set of the skin.
+constexpr int32_t SPR_PLAY = 4;
+// The synchronised stream of animation choices.
+constexpr randclass_t kAnimationRandom = 6;
+
+// One recursive setter's nesting depth and the cycle table its outermost
+// calls share; entries are zero between outermost calls.
+struct StateSetter
+{
+	int32_t nesting = 0;
+	std::vector<int32_t> shared = std::vector<int32_t>(NUMSTATES, 0);
+};
+StateSetter mobjSetter, playerSetter;
+
+// Rows come from add-ons: a state number outside the table is S_NULL.
+int32_t CheckedState(int32_t state)
+{
+	if (state >= 0 && state < NUMSTATES)
+		return state;
+	CONS_Alert(ALERT_WARNING, "State %d is outside the state table; taken as S_NULL.\n", state);
+	return S_NULL;
+}
+
+int32_t PlayerAnimationClass(int32_t state)
+{
+	static constexpr int8_t kClasses[29] = {PA_STILL, PA_STILL, PA_STILL, PA_STILL, PA_STILL, PA_STILL, PA_STILL,
+		PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_FAST, PA_FAST, PA_FAST, PA_FAST, PA_FAST,
+		PA_FAST, PA_FAST, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_HURT, PA_HURT};
+	const int32_t at = state - S_ZUDA_STILL;
+	return at >= 0 && at < 29 ? kClasses[at] : PA_ETC;
+}
+
+uint32_t SkinFrameCount(const skin_t *skin, uint8_t spr2)
+{
+	return static_cast<uint32_t>(skin->sprites[spr2].numframes);
+}
+
+// Picks the frame of the character animation the state names. False when the
+// animation is over and the object goes on to the end state *next.
+bool ChooseCharacterFrame(mobj_t *mobj, const state_t *st, bool forplayer, int32_t *next)
+{
+	uint8_t spr2 = 0;
+	uint32_t frames = 0, index = 0;
+	if (mobj->skin)
+	{
+		spr2 = P_GetSkinSprite2(mobj->skin, static_cast<uint8_t>(st->frame & FF_FRAMEMASK), mobj->player);
+		frames = SkinFrameCount(mobj->skin, spr2);
+		index = (mobj->frame & FF_FRAMEMASK) + 1;
+	}
+	if (mobj->sprite != SPR_PLAY)
+	{
+		mobj->sprite = SPR_PLAY;
+		index = 0;
+	}
+	else if (mobj->sprite2 != spr2)
+	{
+		index = 0;
+		if ((st->frame & FF_SPR2MIDSTART) && frames > 0 && P_RandomFixed(kAnimationRandom) <= 0x7FFF)
+			index = frames / 2;
+	}
+	if (static_cast<uint16_t>(index) >= static_cast<uint16_t>(frames))
+	{
+		if (!(st->frame & FF_SPR2ENDSTATE))
+			index = 0;
+		else if (st->var1 == mobj->state - states)
+		{
+			if (index > 0)
+				index--; // hold the last frame (a set without frames has none to hold)
+		}
+		else
+		{
+			if (mobj->frame & FF_FRAMEMASK)
+				mobj->frame--;
+			*next = st->var1;
+			return false;
+		}
+	}
+	mobj->sprite2 = spr2;
+	mobj->frame = (st->frame & ~FF_FRAMEMASK) | (index & FF_FRAMEMASK);
+	if (forplayer && P_PlayerFullbright(mobj->player))
+		mobj->frame |= FF_FULLBRIGHT;
+	return true;
+}
+
+enum class ChainEnd
+{
+	removed,
+	done,
+	restart,
+};
+
+// Enters state s and follows its zero-tic successors, recording each
+// transition in cycle. On a restart *next holds the end state to enter.
+ChainEnd RunStateChain(mobj_t *mobj, int32_t s, int32_t *cycle, bool forplayer, int32_t *next)
+{
+	for (;;)
+	{
+		if (s == S_NULL)
+		{
+			P_RemoveMobj(mobj);
+			return ChainEnd::removed;
+		}
+		state_t *st = &states[s];
+		mobj->state = st;
+		mobj->tics = st->tics;
+		if (st->sprite != SPR_PLAY)
+		{
+			mobj->sprite = st->sprite;
+			mobj->frame = st->frame;
+		}
+		else if (!ChooseCharacterFrame(mobj, st, forplayer, next))
+			return ChainEnd::restart;
+		P_SetupStateAnimation(mobj, st);
+		if (st->action)
+		{
+			var1 = st->var1;
+			var2 = st->var2;
+			astate = st;
+			st->action(mobj);
+			if (P_MobjWasRemoved(mobj))
+				return ChainEnd::removed;
+		}
+		const int32_t following = CheckedState(st->nextstate);
+		cycle[s] = following + 1;
+		s = following;
+		if (mobj->tics != 0)
+			return ChainEnd::done;
+		if (cycle[s] != 0)
+		{
+			CONS_Alert(ALERT_WARNING, "State cycle detected, exiting.\n");
+			return ChainEnd::done;
+		}
+	}
+}
+
+// Erases the chain an outermost call recorded, starting at the state it was asked for.
+void EraseChain(std::vector<int32_t> &cycle, int32_t start)
+{
+	for (int32_t at = start; cycle[at] != 0;)
+	{
+		const int32_t value = cycle[at];
+		cycle[at] = 0;
+		at = value - 1;
+	}
+}
+
+// One call of a recursive setter: a fresh table when nested, the shared one
+// otherwise. Restarts on a character animation's end state with a new call.
+bool SetState(StateSetter &setter, mobj_t *mobj, int32_t state, bool forplayer)
+{
+	for (;;)
+	{
+		std::vector<int32_t> fresh;
+		if (setter.nesting != 0)
+			fresh.assign(NUMSTATES, 0);
+		std::vector<int32_t> &cycle = setter.nesting != 0 ? fresh : setter.shared;
+		setter.nesting++;
+		int32_t next = S_NULL;
+		const ChainEnd end = RunStateChain(mobj, state, cycle.data(), forplayer, &next);
+		setter.nesting--;
+		if (setter.nesting == 0)
+			EraseChain(cycle, state);
+		if (end == ChainEnd::removed)
+			return false;
+		if (end == ChainEnd::done)
+			return true;
+		state = CheckedState(next);
+		if (!forplayer)
+			continue;
+		if (mobj->player)
+			mobj->player->panim = PlayerAnimationClass(state);
+		if (state == S_NULL)
+		{
+			CONS_Alert(ALERT_ERROR, "Cannot remove player mobj by setting its state to S_NULL.\n");
+			return false;
+		}
+	}
+}
+
+// Whether the record is a live object (synchronised randomness) rather than a drop.
+bool IsObject(const mobj_t *mobj)
+{
+	return mobj->thinker.function == P_MobjThinker;
+}
+bool IsObject(const precipobj_t *)
+{
+	return false;
+}
+const skin_t *SkinOf(const mobj_t *mobj)
+{
+	return mobj->skin;
+}
+const skin_t *SkinOf(const precipobj_t *)
+{
+	return nullptr;
+}
+
+int32_t RandomBelow(bool synced, uint32_t n)
+{
+	const int32_t bound = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+	return synced ? P_RandomKey(kAnimationRandom, bound) : M_RandomKey(bound);
+}
+
+template <typename Record>
+void SetupAnimation(Record *mobj, const state_t *st)
+{
+	const skin_t *skin = SkinOf(mobj);
+	const int32_t length = mobj->sprite == SPR_PLAY && skin
+		? static_cast<int32_t>(SkinFrameCount(skin, mobj->sprite2)) - 1
+		: st->var1;
+	if (!(st->frame & FF_ANIMATE))
+		return;
+	if (length <= 0 || st->var2 == 0)
+	{
+		mobj->frame &= ~FF_ANIMATE;
+		return;
+	}
+	const uint32_t duration = static_cast<uint32_t>(st->var2);
+	mobj->anim_duration = static_cast<uint16_t>(duration);
+	if (st->frame & FF_GLOBALANIM)
+	{
+		mobj->anim_duration = static_cast<uint16_t>(mobj->anim_duration - leveltime % duration);
+		mobj->frame += (leveltime / duration) % (static_cast<uint32_t>(length) + 1);
+		if (!thinkersCompleted)
+			mobj->anim_duration++;
+	}
+	else if (st->frame & FF_RANDOMANIM)
+	{
+		const bool synced = IsObject(mobj);
+		mobj->frame += static_cast<uint32_t>(RandomBelow(synced, static_cast<uint32_t>(length) + 1));
+		if (st->var2 > 0)
+			mobj->anim_duration = static_cast<uint16_t>(mobj->anim_duration - RandomBelow(synced, duration));
+	}
+}
+
+} // namespace
+
+bool P_SetMobjState(mobj_t *mobj, int32_t state)
+{
+	const bool kept = SetState(mobjSetter, mobj, CheckedState(state), false);
+	if (kept && mobj->type == MT_RANDOMAUDIENCE)
+		mobj->whiteshadow = (mobj->frame & FF_FULLBRIGHT) != 0;
+	return kept;
+}
+
+bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state)
+{
+	state = CheckedState(state);
+	if (mobj->player)
+		mobj->player->panim = PlayerAnimationClass(state);
+	if (state == S_NULL)
+	{
+		CONS_Alert(ALERT_ERROR, "Cannot remove player mobj by setting its state to S_NULL.\n");
+		return false;
+	}
+	return SetState(playerSetter, mobj, state, true);
+}
+
+bool P_SetMobjStateNF(mobj_t *mobj, int32_t state)
+{
+	state = CheckedState(state);
+	if (state == S_NULL)
+	{
+		P_RemoveMobj(mobj);
+		return false;
+	}
+	state_t *st = &states[state];
+	mobj->state = st;
+	mobj->tics = st->tics;
+	mobj->sprite = st->sprite;
+	mobj->frame = st->frame;
+	P_SetupStateAnimation(mobj, st);
+	return true;
+}
+
+void P_SetupStateAnimation(mobj_t *mobj, const state_t *st)
+{
+	SetupAnimation(mobj, st);
+}
+
+void P_SetupStateAnimation(precipobj_t *mobj, const state_t *st)
+{
+	SetupAnimation(mobj, st);
+}

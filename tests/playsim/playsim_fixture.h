@@ -1,0 +1,98 @@
+// The test world for the object layer: state and object-type rows a test
+// makes and gets back untouched afterwards, fixture-library rooms loaded
+// whole, and objects spawned into them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+
+#include "fixtures/node_writer.h"
+#include "objects/info.h"
+#include "playsim/p_mobj.h"
+#include "support/test_world.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
+
+class PlaysimTest : public TestWorld
+{
+protected:
+	void TearDown() override
+	{
+		for (const auto &[n, row] : savedStates_)
+			states[n] = row;
+		for (const auto &[n, row] : savedInfo_)
+			mobjinfo[n] = row;
+		TestWorld::TearDown();
+	}
+
+	// A free state row to fill; restored after the test.
+	state_t &State(int32_t n)
+	{
+		savedStates_.emplace(n, states[n]);
+		return states[n];
+	}
+	// A state of tics that goes on to next, with an action.
+	int32_t MakeState(int32_t n, int32_t tics, int32_t next, actionfn_t action = nullptr)
+	{
+		State(n) = state_t{0, 0, tics, action, 0, 0, next};
+		return n;
+	}
+	// An object-type row to fill; restored after the test.
+	mobjinfo_t &Info(int32_t type)
+	{
+		savedInfo_.emplace(type, mobjinfo[type]);
+		return mobjinfo[type];
+	}
+
+	// count rooms of 128 units in a row along x from the origin.
+	void LoadRow(int count)
+	{
+		row_ = yrvo::fixtures::MakeRoomRow(count);
+		UseTextures({"WALL", "FLOOR1", "CEIL1"});
+		LoadMap(row_.map);
+	}
+	// columns x rows separate rooms of 128 units, 160 apart.
+	void LoadGrid(int columns, int rows)
+	{
+		UseTextures({"WALL", "FLOOR1", "CEIL1"});
+		LoadMap(yrvo::fixtures::RoomGrid(columns, rows));
+	}
+
+	// An object of a free type with the radius, at (x, y) in whole units.
+	mobj_t *Spawn(int x, int y, int radius = 16, mobjtype_t type = MT_FIRSTFREESLOT)
+	{
+		Info(type).radius = radius * FRACUNIT;
+		Info(type).height = 32 * FRACUNIT;
+		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, type);
+	}
+
+	// The indices of the sectors the object's nodes name, in increasing order.
+	static std::string TouchedSectors(const mobj_t *mo)
+	{
+		std::set<std::ptrdiff_t> touched;
+		for (const msecnode_t *node = mo->touching_sectorlist; node; node = node->m_sectorlist_next)
+			touched.insert(node->m_sector - sectors);
+		std::string out;
+		for (std::ptrdiff_t s : touched)
+			out += (out.empty() ? "" : " ") + std::to_string(s);
+		return out;
+	}
+	// How many nodes of the sector's touching list name the object.
+	static int NodesOf(const sector_t &sector, const mobj_t *mo)
+	{
+		int count = 0;
+		for (const msecnode_t *node = sector.touching_thinglist; node; node = node->m_thinglist_next)
+			count += node->m_thing == mo;
+		return count;
+	}
+
+	yrvo::fixtures::RoomRow row_ = yrvo::fixtures::MakeRoomRow(1);
+
+private:
+	std::map<int32_t, state_t> savedStates_;
+	std::map<int32_t, mobjinfo_t> savedInfo_;
+};
