@@ -126,11 +126,14 @@ Bench &Setup()
 	b.sampler = b.gl.glGetUniformLocation(b.program, "s_sampler0");
 	b.position = b.gl.glGetAttribLocation(b.program, "a_position");
 	b.texcoord = b.gl.glGetAttribLocation(b.program, "a_texcoord0");
+	// Textures complete as the device makes them: no mipmaps wanted.
 	b.gl.glGenTextures(1, &b.gl_texture);
 	b.gl.glBindTexture(GL_TEXTURE_2D, b.gl_texture);
+	b.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 	b.gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 	b.gl.glGenTextures(1, &b.gl_upload);
 	b.gl.glBindTexture(GL_TEXTURE_2D, b.gl_upload);
+	b.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 	b.gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, kUploadW, kUploadH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 	b.gl.glGenBuffers(1, &b.gl_vertices);
 	b.gl.glBindBuffer(GL_ARRAY_BUFFER, b.gl_vertices);
@@ -184,6 +187,7 @@ void BM_DirectQuads(benchmark::State &state)
 	GLuint target = 0;
 	gl.glGenTextures(1, &target);
 	gl.glBindTexture(GL_TEXTURE_2D, target);
+	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 	gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 	for (auto _ : state)
 	{

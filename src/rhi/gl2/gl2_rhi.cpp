@@ -273,7 +273,8 @@ Handle<BindingSet> Gl2Rhi::create_binding_set(Ctx, Handle<Pipeline> pipeline, co
 	// Sampler bindings go by position: the i-th names the pipeline's i-th sampler.
 	const std::size_t count = std::min(info.sampler_textures.size(), desc.sampler_input.enabled_samplers.size());
 	for (std::size_t i = 0; i < count; i++)
-		set.textures[desc.sampler_input.enabled_samplers[i]] = textures_[info.sampler_textures[i].texture].texture;
+		set.textures.push_back(
+			{desc.sampler_input.enabled_samplers[i], textures_[info.sampler_textures[i].texture].texture});
 	return binding_sets_.insert<BindingSet>(std::move(set));
 }
 

@@ -1,6 +1,7 @@
 // The render-hardware interface on OpenGL 2.1 with GLSL 1.20.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,23 @@ public:
 		PipelineProgram program) = 0;
 	// (0, 0, drawable width, drawable height) of the window.
 	virtual Rect get_default_framebuffer_dimensions() = 0;
+};
+
+// Values by one of the shader vocabulary's names: a table the name indexes.
+template <class Name, std::size_t N>
+class Gl2NameTable
+{
+public:
+	int32_t &operator[](Name name) { return values_[index(name)]; }
+	int32_t at(Name name) const { return values_[index(name)]; }
+
+private:
+	static std::size_t index(Name name)
+	{
+		YRVO_ASSERT(static_cast<std::size_t>(name) < N);
+		return static_cast<std::size_t>(name);
+	}
+	std::array<int32_t, N> values_{};
 };
 
 struct Gl2Texture
@@ -57,9 +75,9 @@ struct Gl2Pipeline
 	uint32_t vertex_shader = 0;
 	uint32_t fragment_shader = 0;
 	uint32_t program = 0;
-	std::unordered_map<VertexAttributeName, int32_t> attrib_locations;
-	std::unordered_map<UniformName, int32_t> uniform_locations;
-	std::unordered_map<SamplerName, int32_t> sampler_locations;
+	Gl2NameTable<VertexAttributeName, kVertexAttributeNameCount> attrib_locations;
+	Gl2NameTable<UniformName, kUniformNameCount> uniform_locations;
+	Gl2NameTable<SamplerName, kSamplerNameCount> sampler_locations;
 	PipelineDesc desc;
 };
 
@@ -71,7 +89,8 @@ struct Gl2UniformSet
 struct Gl2BindingSet
 {
 	std::vector<VertexAttributeBufferBinding> vertex_buffers;
-	std::unordered_map<SamplerName, uint32_t> textures;
+	// GL texture names by sampler, taken when the set was made.
+	StaticVec<std::pair<SamplerName, uint32_t>, 4> textures;
 };
 
 // Type and location of one active attribute or uniform of a linked program.
