@@ -126,6 +126,22 @@ void APIENTRY BufferData(GLenum, GLsizeiptr, const void *, GLenum)
 {
 	g_gl->calls++;
 }
+void APIENTRY GenTextures(GLsizei n, GLuint *names)
+{
+	GenBuffers(n, names);
+}
+void APIENTRY BindTexture(GLenum, GLuint)
+{
+	g_gl->calls++;
+}
+void APIENTRY TexParameteri(GLenum, GLenum, GLint)
+{
+	g_gl->calls++;
+}
+void APIENTRY TexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void *)
+{
+	g_gl->calls++;
+}
 void APIENTRY NotExpected()
 {
 	ADD_FAILURE() << "an OpenGL call the test did not expect";
@@ -133,7 +149,10 @@ void APIENTRY NotExpected()
 
 const std::map<std::string, void *> kFakes = {{"glGenBuffers", reinterpret_cast<void *>(GenBuffers)},
 	{"glDeleteBuffers", reinterpret_cast<void *>(DeleteBuffers)},
-	{"glBindBuffer", reinterpret_cast<void *>(BindBuffer)}, {"glBufferData", reinterpret_cast<void *>(BufferData)}};
+	{"glBindBuffer", reinterpret_cast<void *>(BindBuffer)}, {"glBufferData", reinterpret_cast<void *>(BufferData)},
+	{"glGenTextures", reinterpret_cast<void *>(GenTextures)}, {"glBindTexture", reinterpret_cast<void *>(BindTexture)},
+	{"glTexParameteri", reinterpret_cast<void *>(TexParameteri)},
+	{"glTexImage2D", reinterpret_cast<void *>(TexImage2D)}};
 
 std::string g_missing;
 
@@ -221,8 +240,11 @@ TEST_F(Gl2Logic, EmptyUploadsAndStaleDestroysCallNothingHarmful)
 {
 	auto device = Device();
 	const auto buffer = device->create_buffer({4, yrvo::rhi::BufferType::kIndexBuffer});
+	const auto texture = device->create_texture({yrvo::rhi::PixelFormat::kR8, 4, 4});
 	const int before = gl.calls;
-	device->update_buffer(device->begin_graphics(), buffer, 0, {});
+	const auto ctx = device->begin_graphics();
+	device->update_buffer(ctx, buffer, 0, {});
+	device->update_texture(ctx, texture, {0, 0, 4, 4}, yrvo::rhi::PixelFormat::kR8, {});
 	EXPECT_EQ(gl.calls, before) << "an empty upload makes no call";
 
 	device->destroy_buffer(buffer);
