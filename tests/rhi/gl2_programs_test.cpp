@@ -214,6 +214,46 @@ TEST_F(Gl2Device, EachProgramDrawsAKnownPicture)
 	}
 }
 
+// Water sways rows sideways and heat shifts columns up and down: on a picture
+// of one-pixel stripes each moves some pixels.
+TEST_F(Gl2Device, PostimgWaterAndHeatMoveThePicture)
+{
+	const std::vector<UniformName> names = {U::kTime, U::kProjection, U::kModelView, U::kTexCoord0Transform,
+		U::kTexCoord0Min, U::kTexCoord0Max, U::kPostimgWater, U::kPostimgHeat};
+	const Handle<Pipeline> pipeline = rhi_->create_pipeline(Desc(PipelineProgram::kPostimg, {names}, {S::kSampler0}));
+	constexpr int kSize = 256;
+	Bytes stripes;
+	for (int y = 0; y < kSize; y++)
+		for (int x = 0; x < kSize; x++)
+		{
+			const uint8_t v = static_cast<uint8_t>((x % 2) * 200 + (y % 2) * 55);
+			stripes.insert(stripes.end(), {v, v, v, 255});
+		}
+	const Handle<Texture> source = MakeTexture(PixelFormat::kRGBA8, kSize, kSize, stripes);
+	const Handle<Texture> target = MakeTexture(PixelFormat::kRGBA8, kSize, kSize);
+	const Handle<Buffer> vertices = QuadVertices(), indices = QuadIndices();
+	const auto draw = [&](int water, int heat) {
+		BeginPass(target, AttachmentLoadOp::kClear);
+		rhi_->bind_pipeline(ctx_, pipeline);
+		const std::vector<UniformVariant> values = {9.f, kIdentity4, kIdentity4, kIdentity3, glm::vec2(0, 0),
+			glm::vec2(1, 1), water, heat};
+		rhi_->bind_uniform_set(ctx_, 0, rhi_->create_uniform_set(ctx_, {values}));
+		const VertexAttributeBufferBinding vertex_binding{0, vertices};
+		const SamplerTextureBinding sampler{SamplerName::kSampler0, source};
+		rhi_->bind_binding_set(ctx_, rhi_->create_binding_set(ctx_, pipeline, {{&vertex_binding, 1}, {&sampler, 1}}));
+		rhi_->bind_index_buffer(ctx_, indices);
+		rhi_->draw_indexed(ctx_, 6, 0);
+		std::vector<Rgba> pixels = Read({0, 0, kSize, kSize});
+		rhi_->end_render_pass(ctx_);
+		return pixels;
+	};
+	const std::vector<Rgba> still = draw(0, 0);
+	EXPECT_EQ(still[0], (Rgba{0, 0, 0, 255}));
+	EXPECT_EQ(still[kSize + 1], (Rgba{255, 255, 255, 255}));
+	EXPECT_TRUE(draw(1, 0) != still) << "water";
+	EXPECT_TRUE(draw(0, 1) != still) << "heat";
+}
+
 // An optional input gets its define in the stage texts; a required one none:
 // "unshaded" with a texture coordinate builds, and one with a colour attribute
 // too, while without the coordinate the transform is still in use.
