@@ -101,8 +101,7 @@ public:
 	template <class Kind>
 	T &operator[](Handle<Kind> handle)
 	{
-		YRVO_ASSERT(
-			handle.id < slots_.size() && slots_[handle.id].item && slots_[handle.id].generation == handle.generation);
+		YRVO_ASSERT(is_valid(handle));
 		return *slots_[handle.id].item;
 	}
 
@@ -118,14 +117,6 @@ public:
 		slots_.clear();
 		free_.clear();
 		generation_ = next_generation(generation_);
-	}
-
-	template <class F>
-	void for_each(F &&f)
-	{
-		for (Slot &slot : slots_)
-			if (slot.item)
-				f(*slot.item);
 	}
 
 	uint32_t generation() const { return generation_; }
