@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev clang-format
   # libraries the engine links
   libsdl2-dev zlib1g-dev libpng-dev libfmt-dev nlohmann-json3-dev libsodium-dev libimgui-dev liblzf-dev
+  libglm-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev libssl-dev
   # reference tools the tests and benchmarks run: zip checking, archive listing

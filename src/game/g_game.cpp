@@ -39,6 +39,7 @@
 #include "net/discord.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "game/g_grandprix.h"

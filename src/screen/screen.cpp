@@ -24,16 +24,21 @@ void SCR_SetDrawFuncs()
 }
 
 // Stand-in: the real presenter flushes the frame's 2D batch, blits the software
-// screen with its post effects and presents. This clears and swaps.
+// screen with its post effects and presents. This clears the window in one
+// frame of the device and presents.
 void I_FinishUpdate()
 {
 	if (rendermode != render_soft)
 		return;
-	if (yrvo::rhi::Rhi *rhi = yrvo::sys::get_rhi({}))
-	{
-		rhi->clear(0.f, 0.f, 0.f, 1.f);
-		rhi->present();
-	}
+	yrvo::rhi::Rhi *rhi = yrvo::sys::get_rhi(yrvo::sys::g_current_rhi);
+	if (!rhi)
+		return;
+	const auto ctx = rhi->begin_graphics();
+	rhi->begin_default_render_pass(ctx, true);
+	rhi->end_render_pass(ctx);
+	rhi->end_graphics(ctx);
+	rhi->present();
+	rhi->finish();
 }
 
 // Stand-in: the real one loads the palettes and hands the chosen one on.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <strings.h>
 
@@ -49,8 +50,12 @@ static SDL_GLContext g_legacy_gl_context = nullptr;
 static std::unique_ptr<yrvo::rhi::Rhi> g_rhi;
 static bool nomousegrab = false;
 
+static uint32_t g_rhi_generation = 0;
+
 namespace yrvo::sys
 {
+rhi::Handle<rhi::Rhi> g_current_rhi;
+
 rhi::Rhi *get_rhi(rhi::Handle<rhi::Rhi>)
 {
 	return g_rhi.get();
@@ -115,7 +120,17 @@ static void Impl_CreateContext()
 	if (!g_rhi)
 	{
 		auto platform = std::make_unique<yrvo::rhi::SdlGl2Platform>(window);
-		g_rhi = std::make_unique<yrvo::rhi::Gl2Rhi>(std::move(platform), SDL_GL_GetProcAddress);
+		try
+		{
+			g_rhi = std::make_unique<yrvo::rhi::Gl2Rhi>(std::move(platform), SDL_GL_GetProcAddress);
+		}
+		catch (const std::exception &error)
+		{
+			SDL_SetError("%s", error.what());
+			context_failed("Failed to create an RHI GL context: %s\n");
+		}
+		g_rhi_generation = yrvo::rhi::next_generation(g_rhi_generation);
+		yrvo::sys::g_current_rhi = {0, g_rhi_generation};
 	}
 }
 
@@ -377,6 +392,7 @@ void I_ShutdownGraphics()
 		window = nullptr;
 		g_legacy_gl_context = nullptr;
 		g_rhi.reset();
+		yrvo::sys::g_current_rhi = {};
 	}
 }
 

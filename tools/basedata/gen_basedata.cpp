@@ -7,6 +7,7 @@
 // The same sources give the same bytes on every machine: entries in a fixed
 // order, fixed timestamps, one compression method, no comment, gaps or data
 // descriptors.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -155,6 +156,22 @@ Pk3Builder Maps(const Sources &sources)
 	return pk3;
 }
 
+// Every file of data/shaders/ but DATAINFO, under shaders/ in name order; a
+// lump's long name (the file name without its extension) is what the shader
+// lists name.
+Pk3Builder Shaders(const Sources &sources)
+{
+	Pk3Builder pk3 = Archive(sources, "shaders");
+	std::vector<fs::path> files;
+	for (const fs::directory_entry &entry : fs::directory_iterator(sources.data / "shaders"))
+		if (entry.is_regular_file() && entry.path().filename() != "DATAINFO")
+			files.push_back(entry.path());
+	std::sort(files.begin(), files.end());
+	for (const fs::path &file : files)
+		pk3.File("shaders/" + file.filename().string(), ReadText(file), kMethod);
+	return pk3;
+}
+
 Pk3Builder Build(const Sources &sources, const std::string &name)
 {
 	if (name == "bios")
@@ -169,6 +186,8 @@ Pk3Builder Build(const Sources &sources, const std::string &name)
 		return Chars(sources);
 	if (name == "maps")
 		return Maps(sources);
+	if (name == "shaders")
+		return Shaders(sources);
 	return Archive(sources, name);
 }
 
