@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_scratch.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
@@ -30,17 +31,6 @@ namespace
 
 using nlohmann::json;
 
-const std::filesystem::path &Scratch()
-{
-	static const std::filesystem::path folder = [] {
-		std::string tmpl = (std::filesystem::temp_directory_path() / "yrvo_bench_XXXXXX").string();
-		std::filesystem::path made = mkdtemp(tmpl.data());
-		std::atexit([] { std::filesystem::remove_all(Scratch()); });
-		return made;
-	}();
-	return folder;
-}
-
 // The progress record with 500 maps, 50 remembered characters and 50
 // remembered cups, each with figures; once.
 void MakeProgress()
@@ -50,7 +40,7 @@ void MakeProgress()
 		return;
 	made = true;
 	Z_Init();
-	std::snprintf(yrvohome, sizeof yrvohome, "%s", Scratch().c_str());
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", BenchScratch().c_str());
 	M_NewGameDataStruct();
 	for (int16_t i = 0; i < 500; i++)
 	{
@@ -97,7 +87,7 @@ void BM_SaveReference(benchmark::State &state)
 {
 	MakeProgress();
 	const json doc = yrvo::gamedata_document();
-	const std::string path = (Scratch() / "reference.dat").string();
+	const std::string path = (BenchScratch() / "reference.dat").string();
 	for (auto _ : state)
 	{
 		const std::vector<uint8_t> bytes = DocumentBytes(doc);
