@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "game/g_input.h"
@@ -45,7 +46,19 @@ protected:
 		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home_.path().c_str());
 	}
-	~Profiles() override { std::memcpy(yrvohome, saved_home_, sizeof yrvohome); }
+	// The settings and bindings that profiles feed go back to their defaults.
+	~Profiles() override
+	{
+		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
+		for (consvar_t *array : {cv_lastprofile, cv_skin, cv_playercolor, cv_playername, cv_follower, cv_followercolor,
+				 cv_kickstartaccel, cv_autoroulette, cv_litesteer, cv_autoring, cv_rumble, cv_fov})
+			for (int p = 0; p < MAXSPLITSCREENPLAYERS; p++)
+				CV_StealthSet(&array[p], array[p].defaultvalue);
+		for (consvar_t *var : {&cv_currprofile, &cv_ttlprofilen})
+			CV_StealthSet(var, var->defaultvalue);
+		G_DefineDefaultControls();
+		G_ClearAllControlKeys();
+	}
 
 	std::string Path(const char *suffix = "") const { return home_.file(std::string("quelprofiles.prf") + suffix); }
 	void WriteFile(const Bytes &bytes) const
