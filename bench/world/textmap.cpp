@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
 #include "game/d_main.h"
@@ -28,17 +29,6 @@ namespace
 
 using namespace yrvo::fixtures;
 
-const std::filesystem::path &Scratch()
-{
-	static const std::filesystem::path folder = [] {
-		std::string tmpl = (std::filesystem::temp_directory_path() / "yrvo_bench_XXXXXX").string();
-		std::filesystem::path made = mkdtemp(tmpl.data());
-		std::atexit([] { std::filesystem::remove_all(Scratch()); });
-		return made;
-	}();
-	return folder;
-}
-
 char lumpname[] = "BENCH";
 mapheader_t header{};
 mapheader_t *table[1] = {&header};
@@ -52,7 +42,7 @@ void LoadLargeMap()
 	P_LoadTextmapMap(text.data(), text.size());
 	P_LinkMapData();
 	Taglist_InitGlobalTables();
-	std::snprintf(yrvohome, sizeof yrvohome, "%s", Scratch().c_str());
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", BenchScratch().c_str());
 	header.lumpname = lumpname;
 	mapheaderinfo = table;
 	nummapheaders = 1;
@@ -62,7 +52,7 @@ void LoadLargeMap()
 
 std::size_t OutputSize()
 {
-	return std::filesystem::file_size(Scratch() / "TEXTMAP.BENCH.txt");
+	return std::filesystem::file_size(BenchScratch() / "TEXTMAP.BENCH.txt");
 }
 
 void BM_WriteTextmap(benchmark::State &state)
@@ -78,7 +68,7 @@ BENCHMARK(BM_WriteTextmap)->Unit(benchmark::kMillisecond);
 void BM_FprintfReference(benchmark::State &state)
 {
 	LoadLargeMap();
-	const std::string path = (Scratch() / "reference.txt").string();
+	const std::string path = (BenchScratch() / "reference.txt").string();
 	std::size_t bytes = 0;
 	for (auto _ : state)
 	{
@@ -110,7 +100,7 @@ BENCHMARK(BM_FprintfReference)->Unit(benchmark::kMillisecond);
 const std::string &ListingFolder()
 {
 	static const std::string folder = [] {
-		const std::filesystem::path dir = Scratch() / "addons";
+		const std::filesystem::path dir = BenchScratch() / "addons";
 		std::filesystem::create_directories(dir);
 		for (int i = 0; i < 10000; i++)
 		{

@@ -47,6 +47,8 @@
 #include "core/memory.h"
 #include "game/d_event.h"
 #include "game/g_game.h"
+#include "game/k_profiles.h"
+#include "game/m_cond.h"
 #include "net/d_netcmd.h"
 #include "objects/info.h"
 #include "game/d_startup_settings.h"
@@ -221,6 +223,7 @@ void D_YRVOMain()
 	M_LoadJoinedIPs();
 
 	Z_Init();
+	M_NewGameDataStruct();
 	COM_Init();
 	const std::vector<std::string> addons = CommandLineAddons();
 	P_PatchInfoTables();
@@ -244,6 +247,8 @@ void D_YRVOMain()
 	if (!dedicated)
 		CON_InputInit();
 	M_FirstLoadConfig();
+	PR_LoadProfiles();
+	G_LoadGameData();
 
 	// A dedicated server opens no window; this call only notes that.
 	I_StartupGraphics();

@@ -54,13 +54,6 @@ void G_SetUsedCheats()
 	usedCheats = true;
 }
 
-// Stand-in: the real one sets the progress record's unclean mark and writes
-// byte 1 at offset 5 of "queldata.dat" in the home folder.
-void G_DirtyGameData() {}
-
-// Stand-in: the real one saves the progress file and then the profiles file.
-void G_SaveGameData() {}
-
 // Stand-in: the real one ends the replay being recorded or played (saving it).
 void G_CheckDemoStatus()
 {
@@ -112,13 +105,6 @@ void G_SetGameModified(bool silent, bool major)
 {
 	modifiedgame = true;
 	CallTrace_Note("G_SetGameModified", "%s%s", silent ? "silent" : "loud", major ? " major" : "");
-}
-
-// Stand-in: the real one reads the progress file into the progress record.
-// This one only notes the call.
-void G_LoadGameData()
-{
-	CallTrace_Note("G_LoadGameData");
 }
 
 int32_t nummapheaders = 0;
@@ -411,11 +397,28 @@ char gpbackup[256] = "";
 bool savemoddata = false;
 bool majormods = false;
 
-// Stand-in: the real one clears every map's time-attack record and every
-// cup's results in the progress record. This one only notes the call.
+static void FreeUnloadedCups()
+{
+	while (unloaded_cupheader_t *unloaded = unloadedcupheaders)
+	{
+		unloadedcupheaders = unloaded->next;
+		Z_Free(unloaded);
+	}
+}
+
 void G_ClearRecords()
 {
-	CallTrace_Note("G_ClearRecords");
+	for (int32_t i = 0; i < nummapheaders; i++)
+		if (mapheader_t *header = mapheaderinfo[i])
+		{
+			maprecord_t &record = header->records;
+			record.timeattack_besttime = record.timeattack_bestlap = 0;
+			record.spbattack_besttime = record.spbattack_bestlap = 0;
+		}
+	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
+		std::fill(std::begin(cup->windata), std::end(cup->windata), cupwindata_t{0, 0, 0, 255, nullptr});
+	P_FreeUnloadedMapHeaders();
+	FreeUnloadedCups();
 }
 
 uint32_t gametyperules;
@@ -536,11 +539,7 @@ void G_ResetCups()
 		Z_Free(cup);
 	}
 	numkartcupheaders = basenumkartcupheaders = 0;
-	while (unloaded_cupheader_t *unloaded = unloadedcupheaders)
-	{
-		unloadedcupheaders = unloaded->next;
-		Z_Free(unloaded);
-	}
+	FreeUnloadedCups();
 }
 
 void G_ResetGametypes()

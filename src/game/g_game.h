@@ -105,14 +105,21 @@ extern char savegamename[256];
 extern char gpbackup[256];
 extern bool savemoddata;
 extern bool majormods;
-// Stand-in: the real ones clear the time-attack records and the cups' results.
+// Clears every map's attack records and every cup's results, and forgets the
+// records of maps and cups that are not loaded.
 void G_ClearRecords();
 
 // A cup: a named series of maps played as one grand prix.
 constexpr int32_t CUPCACHE_MAX = 9;
+struct unloaded_skin_t;
+// The best result of a cup at one Grand Prix difficulty.
 struct cupwindata_t
 {
-	uint8_t data[32];
+	uint8_t best_placement; // 0: none
+	int32_t best_grade;
+	int32_t got_emerald;
+	uint8_t best_skin;                   // character number; 255 when none is loaded
+	unloaded_skin_t *best_skin_unloaded; // the remembered character, when not loaded
 };
 struct cupheader_t
 {

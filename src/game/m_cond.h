@@ -207,20 +207,112 @@ void M_ClearConditionSet(uint16_t set);
 // Non-zero when an unlockable of the type is unlocked.
 bool M_SecretUnlocked(int32_t type, bool local);
 
-// The saved progress.
-struct gamedata_t
+// Statistics categories: the index of the per-category play time and rounds.
+enum gamedatagametype_t : uint8_t
 {
-	// An add-on was loaded at some time.
-	bool everloadedaddon = false;
-	// The progress file has been read into this record.
-	bool loaded = false;
-	// Condition sets achieved, by set.
-	bool achieved[MAXCONDITIONSETS] = {};
-	// Unlockables unlocked in this machine's progress, by row.
-	bool unlocked[MAXUNLOCKABLES] = {};
+	GDGT_RACE,
+	GDGT_BATTLE,
+	GDGT_PRISONS,
+	GDGT_SPECIAL,
+	GDGT_CUSTOM,
+	GDGT_MAX
+};
+// The statistics category of a gametype.
+uint8_t M_GameDataGameType(int16_t gametype, bool battleprisons);
+
+constexpr uint16_t GDMAX_SEALEDSWAPS = 7;
+constexpr uint16_t GDMAX_NUBIKEYS = 9999;
+constexpr uint16_t GDINIT_NUBIKEYS = 10;
+constexpr uint16_t GDINIT_PRISONSTOPRIZE = 15;
+constexpr uint8_t GDGONER_DONE = 7;
+// Rows of the challenge grid, and the most columns a loaded grid may have.
+constexpr uint16_t CHALLENGEGRIDHEIGHT = 5;
+constexpr uint16_t MAXCHALLENGEGRIDWIDTH = 1024;
+
+// A spray can: its colour and the map where it was grabbed.
+struct spraycan_t
+{
+	uint16_t col;
+	uint16_t map; // map index; NEXTMAP_INVALID (32760) when not grabbed on a loaded map
+	// The lump name of a map that is not loaded where the can was grabbed; owned
+	// zone text or none. Such a can counts as grabbed and keeps the name.
+	char *unloadedmap;
+};
+
+struct cupheader_t;
+
+// The player's saved progress: one record for the program (gamedata).
+struct progressdata_t
+{
+	int32_t loaded;     // the record may be saved
+	int32_t savesoon;   // save at the next level tic
+	int32_t recheckall; // re-check every condition set at the next update
+
+	int32_t achieved[MAXCONDITIONSETS];
+	int32_t collected[MAXEMBLEMS];
+	int32_t unlocked[MAXUNLOCKABLES];
+	int32_t unlockpending[MAXUNLOCKABLES];
+
+	uint16_t spraycancount;
+	uint16_t grabbedcancount; // grabbed cans come first in the table
+	spraycan_t *spraycans;    // zone table, spraycancount long
+
+	uint16_t prisonrewardsetcount;
+	uint16_t thisprisonblzpickup; // condition set of the reward offered next; MAXCONDITIONSETS: none
+	condition_t *offeredrewardcondition;
+	int32_t offeredrewardgrabbed;
+	uint16_t prisonblzstothispickup;
+	uint16_t *prisonrewardsets; // zone table of prisonrewardsetcount set numbers
+
+	uint16_t gridwidth;
+	uint16_t *challengegrid; // zone table of gridwidth x 5 cells, or none
+
+	uint32_t timesBeaten;
+
+	// Play time in tics.
+	uint32_t totalplaytime;
+	uint32_t totalnetgametime;
+	uint32_t timeattackingtotaltime;
+	uint32_t spbattackingtotaltime;
+	uint32_t modeplaytime[GDGT_MAX];
+	uint32_t totalmenutime;
+	uint32_t totaltimestaringatstatistics;
+
+	uint32_t roundsplayed[GDGT_MAX];
+	uint32_t totalrings;
+	uint32_t totaltumbletime;
+
+	uint32_t pendingkeyrounds;
+	uint8_t pendingkeyroundoffset;
+	uint16_t keyspending;
+	uint16_t nubikeys;
+
+	cupheader_t *sealedswaps[GDMAX_SEALEDSWAPS];
+
+	// Milestones.
+	int32_t everloadedaddon;
+	int32_t everfinishcredits;
+	int32_t eversavedreplay;
+	int32_t everseenspecial;
+	int32_t everendedabnormally;
+	int32_t nubikeytutorial;
+	int32_t majorkeyskipattempted;
+	int32_t enteredtutorialchallenge;
+	int32_t finishedtutorialchallenge;
+	int32_t sealedswapalerted;
+	int32_t tutorialdone;
+
+	uint32_t menumusicstate; // not saved
+	uint8_t gonerlevel;      // stage of the first-run sequence; GDGONER_DONE when finished
 };
 // Null until the progress record exists.
-extern gamedata_t *gamedata;
+extern progressdata_t *gamedata;
+
+// Creates the progress record (empty, not loaded) with its unlock state and records cleared.
+void M_NewGameDataStruct();
+// Links the definitions to the loaded progress, adds new spray cans and prison
+// rewards, marks the record loaded and re-evaluates the conditions.
+void M_FinaliseGameData();
 
 // Re-evaluates the condition sets and grants what they unlock.
 void M_UpdateUnlockablesAndExtraEmblems(bool loud, bool doall);
@@ -233,10 +325,17 @@ void M_ClearEmblems();
 // Clear the play statistics and the found secrets of the progress record.
 void M_ClearStats();
 void M_ClearSecrets();
+// Stand-in: the real ones choose the next prison reward and check a loaded challenge grid.
+void M_UpdateNextPrisonBlzPickup();
+void M_SanitiseChallengeGrid();
 // No unlockables, condition sets, medals or network unlocks, no progress
 // record, and the first challenge as at start-up.
 void M_ResetProgress();
 
+// The cup a cup unlockable names, none otherwise.
+cupheader_t *M_UnlockableCup(unlockdef_t *unlock);
+// The map index a map or music unlockable names; 32760 (none) otherwise.
+uint16_t M_UnlockableMapNum(unlockdef_t *unlock);
 // The skin a character unlockable names: its text resolved by name (and
 // cached), else its number when it is a loaded skin; -1 otherwise.
 int32_t M_UnlockableSkinNum(unlockdef_t *unlock);

@@ -403,7 +403,7 @@ void ReleaseSounds(const std::vector<int32_t> &sounds)
 }
 
 // The saved statistics of a character seen before this run loaded it.
-void TakeOverUnloadedSkin(skin_t &skin)
+void TakeOverUnloadedSkin(skin_t &skin, int32_t n)
 {
 	for (unloaded_skin_t **link = &unloadedskins; *link; link = &(*link)->next)
 	{
@@ -412,6 +412,7 @@ void TakeOverUnloadedSkin(skin_t &skin)
 			continue;
 		skin.records = node->records;
 		*link = node->next;
+		G_ForgetUnloadedSkin(node, static_cast<uint8_t>(n));
 		delete node;
 		return;
 	}
@@ -426,7 +427,7 @@ void Commit(skin_t &working, int32_t n)
 		Z_Calloc(sizeof(spriteinfo_t) * NUMPLAYERSPRITES * 2, ZT_STATIC, nullptr));
 	Forceskin_cons_t[n + 1] = {n, skins[n].name};
 	Forceskin_cons_t[n + 2] = {0, nullptr};
-	TakeOverUnloadedSkin(skins[n]);
+	TakeOverUnloadedSkin(skins[n], n);
 	Index().Add(n);
 	numskins = n + 1;
 }

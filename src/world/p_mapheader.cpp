@@ -72,7 +72,7 @@ void SetDefaults(mapheader_t *h)
 	h->automedaltimes[1] = 2;
 	h->automedaltimes[2] = 3;
 	h->automedaltimes[3] = 4;
-	std::memset(h->records, 0, sizeof h->records);
+	h->records = {};
 	h->playcooldown = 0;
 	h->unpickedvotes = 0;
 	h->lvlttl[0] = h->menuttl[0] = h->zonttl[0] = '\0';
@@ -164,6 +164,16 @@ void P_AllocMapHeader(int16_t id)
 	FreeStaffGhosts(header);
 }
 
+void P_FreeUnloadedMapHeaders()
+{
+	while (unloaded_mapheader_t *unloaded = unloadedmapheaders)
+	{
+		unloadedmapheaders = unloaded->next;
+		Z_Free(unloaded->lumpname);
+		Z_Free(unloaded);
+	}
+}
+
 void P_NameMapHeader(int32_t index, const char *name)
 {
 	mapheader_t *header = mapheaderinfo[index];
@@ -173,8 +183,8 @@ void P_NameMapHeader(int32_t index, const char *name)
 		unloaded_mapheader_t *unloaded = *link;
 		if (unloaded->lumpnamehash != header->namehash || strcasecmp(unloaded->lumpname, name))
 			continue;
-		unloaded->records[0] &= 0x1F;
-		std::memcpy(header->records, unloaded->records, sizeof header->records);
+		header->records = unloaded->records;
+		header->records.mapvisited &= MV_MAX;
 		header->lumpname = unloaded->lumpname;
 		*link = unloaded->next;
 		Z_Free(unloaded);
@@ -225,12 +235,7 @@ void P_ResetMapHeaders()
 		P_FreeMapHeader(i);
 	nummapheaders = basenummapheaders = 0;
 	G_ClearMapNameIndex();
-	while (unloaded_mapheader_t *unloaded = unloadedmapheaders)
-	{
-		unloadedmapheaders = unloaded->next;
-		Z_Free(unloaded->lumpname);
-		Z_Free(unloaded);
-	}
+	P_FreeUnloadedMapHeaders();
 	Z_Free(mapheaderinfo);
 	mapheaderinfo = nullptr;
 	mapallocsize = 0;

@@ -38,7 +38,21 @@ constexpr int32_t MAXHEADERFOLLOWERS = 32;
 constexpr int32_t MAXCUSTOMOPTIONS = 128;
 constexpr int32_t MAXMUSNAMES = 3;
 constexpr int32_t MAXDESTRUCTIBLES = 3;
-constexpr std::size_t MAPRECORDSIZE = 64;
+
+// Visit flags of a map's record.
+constexpr uint8_t MV_VISITED = 1, MV_BEATEN = 2, MV_ENCORE = 4, MV_SPBATTACK = 8, MV_MYSTICMELODY = 16, MV_MAX = 0x1F;
+// Play-time counters of a map's record, in tics: total, netgame, then the five
+// statistics categories from race on, then time attack and SPB attack.
+constexpr uint8_t MAPTIME_TOTAL = 0, MAPTIME_NETGAME = 1, MAPTIME_RACE = 2, MAPTIME_TIMEATTACK = 7,
+				  MAPTIME_SPBATTACK = 8, MAPTIME_MAX = 9;
+// The progress file's record of a map: visits, attack records and play time.
+struct maprecord_t
+{
+	uint8_t mapvisited; // MV_ flags
+	uint32_t timeattack_besttime, timeattack_bestlap;
+	uint32_t spbattack_besttime, spbattack_bestlap;
+	uint32_t timeplayed[MAPTIME_MAX];
+};
 
 constexpr uint16_t LF_NOZONE = 2, LF_SECTIONRACE = 4, LF_SUBTRACTNUM = 8;
 constexpr uint16_t LF2_HIDEINMENU = 1, LF2_NOTIMEATTACK = 2, LF2_NOVISITNEEDED = 4, LF2_FINISHNEEDED = 8;
@@ -54,7 +68,7 @@ struct mapheader_t
 	uint32_t staffghostcapacity;
 	staffbrief_t **staffghosts;
 	uint32_t automedaltimes[4];
-	uint8_t records[MAPRECORDSIZE]; // kept by the progress file; byte 0 holds the visit flags
+	maprecord_t records; // kept by the progress file
 	cupheader_t *cup;
 	int64_t playcooldown;
 	uint64_t unpickedvotes;
@@ -112,7 +126,7 @@ struct unloaded_mapheader_t
 {
 	char *lumpname;
 	uint32_t lumpnamehash;
-	uint8_t records[MAPRECORDSIZE];
+	maprecord_t records;
 	unloaded_mapheader_t *next;
 };
 
@@ -135,6 +149,9 @@ void P_ResetMapHeaders();
 void P_AllocMapHeader(int16_t id);
 // True when P_AllocMapHeader(id) would succeed; the error text otherwise.
 const char *P_MapHeaderAllocError(int32_t id);
+
+// Frees the remembered records of maps that are not loaded.
+void P_FreeUnloadedMapHeaders();
 
 // Gives a header without a name the name: it takes over the progress and the
 // name text of an unloaded record of that name (any case), or a copy of name.

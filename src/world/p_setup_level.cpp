@@ -518,7 +518,7 @@ void FinishLevel(bool fromnetsave, bool reloadinggamestate, mapheader_t *header)
 		R_PrecacheLevel();
 	if (!demo.playback)
 	{
-		header->records[0] |= 1;
+		header->records.mapvisited |= MV_VISITED;
 		M_UpdateUnlockablesAndExtraEmblems(true, true);
 		G_SaveGameData();
 	}

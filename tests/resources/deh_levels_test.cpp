@@ -104,14 +104,14 @@ TEST_F(VdlLevels, InheritsTheProgressOfAnUnloadedRecord)
 	auto *unloaded = static_cast<unloaded_mapheader_t *>(Z_Calloc(sizeof(unloaded_mapheader_t), ZT_STATIC, nullptr));
 	unloaded->lumpname = Z_StrDup("Map07");
 	unloaded->lumpnamehash = P_MapNameHash("Map07");
-	unloaded->records[0] = 0xFF;
-	unloaded->records[63] = 9;
+	unloaded->records.mapvisited = 0xFF;
+	unloaded->records.timeplayed[MAPTIME_SPBATTACK] = 9;
 	unloadedmapheaders = unloaded;
 	Load("LEVEL MAP07\n", true);
 	const mapheader_t &h = Header("MAP07");
 	EXPECT_STREQ(h.lumpname, "Map07"); // the record's own text, as first written
-	EXPECT_EQ(h.records[0], 0x1F);
-	EXPECT_EQ(h.records[63], 9);
+	EXPECT_EQ(h.records.mapvisited, MV_MAX);
+	EXPECT_EQ(h.records.timeplayed[MAPTIME_SPBATTACK], 9u);
 	EXPECT_EQ(unloadedmapheaders, nullptr);
 }
 
@@ -451,6 +451,8 @@ TEST_F(VdlMainConfig, AddOnsNeedTheirOwnProgressFile)
 	EXPECT_EQ(deh_num_warning, 2u);
 
 	numemblems = 5;
+	unloadedcupheaders = static_cast<unloaded_cupheader_t *>(
+		Z_Calloc(sizeof(unloaded_cupheader_t), ZT_STATIC, nullptr));
 	CallTrace_Start();
 	output = Load("MAINCFG\nGAMEDATA = MyMod.dat\nTITLEMAP = MAP01\nINVULNTICS = 2*35\n");
 	CallTrace_Stop();
@@ -463,7 +465,7 @@ TEST_F(VdlMainConfig, AddOnsNeedTheirOwnProgressFile)
 	EXPECT_STREQ(gpbackup, "/home/p/gpmymod.bkp");
 	EXPECT_TRUE(savemoddata);
 	EXPECT_TRUE(refreshdirmenu & REFRESHDIR_GAMEDATA);
-	EXPECT_EQ(CallTrace_Count("G_ClearRecords"), 1u);
+	EXPECT_EQ(unloadedcupheaders, nullptr) << "the remembered records were cleared";
 	EXPECT_EQ(numemblems, 0);
 }
 

@@ -213,13 +213,11 @@ TEST_F(VdlUnlockables, ClearingFreesAndEmptiesEveryTable)
 		 "CONDITIONSET 9\nCONDITION1 = DESCRIPTIONOVERRIDE Some text\n",
 		true);
 	ASSERT_EQ(conditionSets[8].numconditions, 1u);
-	gamedata_t progress;
-	progress.achieved[8] = true;
-	gamedata = &progress;
+	M_NewGameDataStruct();
+	gamedata->achieved[8] = true;
 	M_ClearUnlockables();
 	M_ClearEmblems();
 	M_ClearConditionSets();
-	gamedata = nullptr;
 	EXPECT_EQ(unlockables[4].vartext, nullptr);
 	EXPECT_EQ(unlockables[4].icon, nullptr);
 	EXPECT_EQ(emblemlocations[39].mapname, nullptr);
@@ -227,6 +225,6 @@ TEST_F(VdlUnlockables, ClearingFreesAndEmptiesEveryTable)
 	EXPECT_EQ(numemblems, 0);
 	EXPECT_EQ(conditionSets[8].numconditions, 0u);
 	EXPECT_EQ(conditionSets[8].condition, nullptr);
-	EXPECT_FALSE(progress.achieved[8]);
+	EXPECT_FALSE(gamedata->achieved[8]);
 }
 } // namespace

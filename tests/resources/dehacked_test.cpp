@@ -246,12 +246,12 @@ TEST_F(VdlCups, TakesTheSavedResultsOfAnUnloadedCup)
 	for (const char *c = "sunny_beach"; *c; c++)
 		hash = (hash * 33) ^ static_cast<uint32_t>(*c);
 	saved->namehash = hash;
-	saved->windata[2].data[0] = 42;
+	saved->windata[2].best_placement = 42;
 	unloadedcupheaders = saved;
 	Load("CUP SUNNY_BEACH\n");
 	ASSERT_NE(kartcupheaders, nullptr);
 	EXPECT_EQ(kartcupheaders->namehash, hash);
-	EXPECT_EQ(kartcupheaders->windata[2].data[0], 42);
+	EXPECT_EQ(kartcupheaders->windata[2].best_placement, 42);
 	EXPECT_EQ(unloadedcupheaders, nullptr);
 }
 } // namespace

@@ -49,19 +49,17 @@ protected:
 		unlockables[row].vartext = Z_StrDup(skin); // the table owns its texts
 		unlockables[row].varcache = -1;
 	}
-
-	gamedata_t progress_;
 };
 
 TEST_F(SkinChoice, UsabilityFollowsTheFirstUnlockableNamingTheSkin)
 {
 	Make({{5, 5, ""}, {5, 5, ""}, {5, 5, ""}});
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(3, "b");
 	Lock(7, "b"); // a later row naming the same skin does not count
 	Lock(9, "c");
-	progress_.unlocked[7] = true;
-	progress_.unlocked[9] = true;
+	gamedata->unlocked[7] = true;
+	gamedata->unlocked[9] = true;
 	netUnlocked[3] = true;
 
 	EXPECT_TRUE(R_SkinUsable(0, -1, false));
@@ -80,7 +78,7 @@ TEST_F(SkinChoice, UsabilityFollowsTheFirstUnlockableNamingTheSkin)
 TEST_F(SkinChoice, TheForcedSkinIsUsableWhileRulesMayChange)
 {
 	Make({{5, 5, ""}, {5, 5, ""}});
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(0, "b");
 	cv_forceskin.value = 1;
 	EXPECT_TRUE(R_SkinUsable(0, 1, false));
@@ -128,11 +126,11 @@ TEST_F(SkinChoice, ReplaysJudgeSkinsByTheirRecordedList)
 TEST_F(SkinChoice, AvailabilitySetsServeRecordingJoiningAndBots)
 {
 	Make({{5, 5, ""}, {5, 5, ""}, {5, 5, ""}, {5, 5, ""}});
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(0, "b");
 	Lock(1, "c");
 	Lock(2, "d");
-	progress_.unlocked[0] = true;
+	gamedata->unlocked[0] = true;
 	netUnlocked[1] = true;
 	netgame = true;
 	const auto bits = [](const uint8_t *set) { return set[0]; };
@@ -145,7 +143,7 @@ TEST_F(SkinChoice, AvailabilitySetsServeRecordingJoiningAndBots)
 TEST_F(SkinChoice, LocalRandomSkinsComeFromTheUsableOnes)
 {
 	Make({{5, 5, ""}, {5, 5, ""}, {5, 5, ""}});
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(0, "a");
 	Lock(1, "c");
 	std::set<int32_t> seen;
@@ -165,7 +163,7 @@ TEST_F(SkinChoice, ClosestStatisticsPreferFlagsThenTheLowerNumber)
 	EXPECT_EQ(GetSkinNumClosestToStats(5, 4, SF_BADNIK, true), 4);
 	EXPECT_EQ(GetSkinNumClosestToStats(1, 1, SF_MACHINE, true), 0) << "the flagless pass finds a nearer skin";
 	EXPECT_EQ(GetSkinNumClosestToStats(9, 9, SF_MACHINE, true), 3);
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(0, "e");
 	EXPECT_EQ(GetSkinNumClosestToStats(5, 5, 0, false), 1) << "locked e is skipped; b and c tie";
 	EXPECT_EQ(GetSkinNumClosestToStats(5, 5, SF_IRONMAN, false), 1);
@@ -187,7 +185,7 @@ TEST(SkinEngineClass, SpeedAndWeightGroupsOfThree)
 TEST_F(SkinChoice, SetPlayerSkinFallsBackToTheFirstUsableWithAWarning)
 {
 	Make({{5, 5, ""}, {3, 7, "followitem = 4\nIRONMAN = 1\n"}});
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(0, "a");
 	mobj_t mo{};
 	players[0].mo = &mo;
@@ -255,7 +253,7 @@ TEST_F(SkinChoice, WithOneOtherCandidateTheDisguiseIsAlwaysIt)
 	EXPECT_EQ(player.fakeskin, 0);
 	player.lastfakeskin = 0;
 	player.fakeskin = 255;
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(0, "c");
 	EXPECT_DEATH(SetRandomFakePlayerSkin(&player, true, true),
 		"SetRandomFakePlayerSkin: No valid skins to pick from!\\?");
@@ -312,14 +310,14 @@ TEST_F(SkinChoice, TheDefaultBotIsTinvarroOrSkinZero)
 TEST_F(SkinChoice, LockedSkinsShowInAttackReplaysOnlyWhenUnlocked)
 {
 	Make({{5, 5, ""}, {5, 5, ""}});
-	gamedata = &progress_;
+	M_NewGameDataStruct();
 	Lock(0, "b");
 	EXPECT_TRUE(R_CanShowSkinInDemo(1)) << "outside time attack";
 	modeattacking = 1;
 	EXPECT_FALSE(R_CanShowSkinInDemo(1));
 	EXPECT_TRUE(R_CanShowSkinInDemo(0));
 	EXPECT_TRUE(R_CanShowSkinInDemo(-1));
-	progress_.unlocked[0] = true;
+	gamedata->unlocked[0] = true;
 	EXPECT_TRUE(R_CanShowSkinInDemo(1));
 }
 

@@ -396,8 +396,8 @@ TEST_F(WadTest, NoFilesAtAllIsFatal)
 
 TEST_F(WadTest, AddonFlagIsSetOnceAndOnlyWhenTheFileLoads)
 {
-	gamedata_t progress;
-	gamedata = &progress;
+	M_NewGameDataStruct();
+	const progressdata_t &progress = *gamedata;
 	std::string output;
 	EXPECT_EQ(Add("bad.pk3", ToBytes("garbage"), &output), MAX_LUMPS_PER_FILE);
 	EXPECT_FALSE(progress.everloadedaddon);
@@ -536,9 +536,15 @@ TEST_F(WadTest, ShaderListsAreReadOnlyInTheLegacyRendererOnceItIsLoaded)
 
 TEST_F(WadTest, ProgressFileNamedByADefinitionIsReadAgain)
 {
+	char saved[sizeof yrvohome];
+	std::memcpy(saved, yrvohome, sizeof saved);
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
+	M_NewGameDataStruct();
 	refreshdirmenu = REFRESHDIR_ADDFILE | REFRESHDIR_GAMEDATA;
-	ASSERT_EQ(Add("data.wad", WadBuilder().Lump("A", "a").Build()), 1);
-	EXPECT_EQ(CallTrace_Count("G_LoadGameData"), 1u);
+	const uint16_t added = Add("data.wad", WadBuilder().Lump("A", "a").Build());
+	std::memcpy(yrvohome, saved, sizeof saved);
+	ASSERT_EQ(added, 1);
+	EXPECT_TRUE(gamedata->loaded) << "read again: no file there, so a fresh record";
 }
 
 TEST_F(WadTest, ShutdownEmptiesTheRegistryAndItsCaches)

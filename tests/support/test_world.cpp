@@ -16,6 +16,7 @@
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
+#include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_shaders.h"
@@ -97,6 +98,7 @@ void ResetDefinitions()
 	R_ResetSkincolorMarks();
 	HWR_ResetLights();
 	G_ResetGameData();
+	PR_ResetProfiles();
 }
 
 void ResetEngine()
