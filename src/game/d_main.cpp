@@ -22,6 +22,7 @@
 #include "core/i_time.h"
 #include "core/m_misc.h"
 #include "sdl/i_services.h"
+#include "screen/screen.h"
 #include "sdl/i_video.h"
 #include "console/m_argv.h"
 #include "console/m_config.h"
@@ -224,6 +225,8 @@ void D_YRVOMain()
 
 	// A dedicated server opens no window; this call only notes that.
 	I_StartupGraphics();
+	SCR_Startup();
+	SCR_CheckDefaultMode();
 	RunStartupScript();
 	M_PushSpecialParameters();
 }

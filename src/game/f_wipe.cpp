@@ -18,6 +18,9 @@ uint8_t wipedefs[NUMWIPEDEFS] = {
 };
 // clang-format on
 
+// Stand-in: the real wipe runner sets this while a wipe plays; no wipe runs yet.
+bool WipeInAction = false;
+
 void F_ResetWipes()
 {
 	std::memcpy(wipedefs, wipedefaults, sizeof wipedefs);

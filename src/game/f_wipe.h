@@ -16,3 +16,5 @@ extern uint8_t wipedefs[NUMWIPEDEFS];
 void F_ResetWipes();
 // The built-in kinds of every slot.
 extern const uint8_t wipedefaults[NUMWIPEDEFS];
+// True while a screen wipe runs.
+extern bool WipeInAction;

@@ -3,6 +3,18 @@
 #include <vector>
 
 #include "core/calltrace.h"
+#include "sdl/i_system.h"
+
+uint8_t viewcontext = 0;
+
+// Stand-in: the real one also points the previous and current view states at
+// the context's; view states do not exist yet.
+void R_SetViewContext(uint8_t context)
+{
+	if (context > 7)
+		I_Error("viewcontext value is invalid: we should never get here without an assert!!");
+	viewcontext = context;
+}
 
 // Stand-in: the renderer will answer from the "fpscap" setting and the display's
 // refresh rate; with nothing rendered yet the cap is the tic rate.

@@ -149,7 +149,7 @@ TEST_F(Window, RendererSwitchesReuseTheirContexts)
 	setrenderneeded = render_opengl;
 	EXPECT_TRUE(VID_CheckRenderer());
 	EXPECT_EQ(rendermode, render_opengl);
-	EXPECT_EQ(vid.glstate, VID_GL_LIBRARY_LOADED);
+	EXPECT_EQ(vid.glavailable, VID_GL_LIBRARY_LOADED);
 	SDL_GLContext legacy = SDL_GL_GetCurrentContext();
 	EXPECT_NE(legacy, nullptr);
 	EXPECT_NE(legacy, presenter);
@@ -170,7 +170,7 @@ TEST_F(Window, RendererSwitchesReuseTheirContexts)
 	setrenderneeded = render_opengl;
 	EXPECT_FALSE(VID_CheckRenderer());
 	EXPECT_EQ(rendermode, render_soft);
-	EXPECT_EQ(vid.glstate, VID_GL_LIBRARY_ERROR);
+	EXPECT_EQ(vid.glavailable, VID_GL_LIBRARY_ERROR);
 	EXPECT_EQ(SDL_GL_GetCurrentContext(), legacy);
 }
 
