@@ -1,5 +1,5 @@
 // The 2D batch: 1,000 picture quads recorded through V_DrawStretchyFixedPatch
-// (snapping, translucency, a fresh batch each frame), against Dear ImGui's
+// (snapping, translucency, the batch emptied each frame), against Dear ImGui's
 // ImDrawList building the same quads; and a colour lookup filled at once
 // (InitColorLUT with makecolors), against a bare brute-force nearest-colour
 // pass over the same cells.
@@ -44,7 +44,7 @@ void BM_RecordPictureQuads(benchmark::State &state)
 	picture.topoffset = 3;
 	for (auto _ : state)
 	{
-		yrvo::g_2d = yrvo::hwr2::Twodee{};
+		yrvo::g_2d.clear();
 		for (int i = 0; i < kQuads; i++)
 			V_DrawStretchyFixedPatch((i % 300) * FRACUNIT, (i % 190) * FRACUNIT, FRACUNIT, FRACUNIT,
 				V_SNAPTOLEFT | V_30TRANS, &picture, nullptr);

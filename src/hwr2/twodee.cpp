@@ -23,14 +23,35 @@ constexpr std::size_t kLongestRun = 65532;
 Draw2dList &ChooseList(Twodee &batch, std::size_t run)
 {
 	if (batch.lists.empty())
-		batch.lists.emplace_back();
+		return batch.append_list();
 	const std::size_t n = batch.lists.back().vertices.size();
 	if (n >= kQuadListLimit || n + run > kIndexLimit)
-		batch.lists.emplace_back();
+		return batch.append_list();
 	return batch.lists.back();
 }
 
 } // namespace
+
+void Twodee::clear()
+{
+	for (Draw2dList &list : lists)
+	{
+		list.vertices.clear();
+		list.indices.clear();
+		list.cmds.clear();
+		spare_.push_back(std::move(list));
+	}
+	lists.clear();
+}
+
+Draw2dList &Twodee::append_list()
+{
+	if (spare_.empty())
+		return lists.emplace_back();
+	lists.push_back(std::move(spare_.back()));
+	spare_.pop_back();
+	return lists.back();
+}
 
 Draw2dBlend get_blend_mode(const Draw2dCommand &cmd)
 {

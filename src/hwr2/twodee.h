@@ -70,13 +70,18 @@ struct Draw2dList
 	std::vector<Draw2dCommand> cmds;
 };
 
-// The batch: its lists in recording order. Moving it leaves the source empty.
+// The batch: its lists in recording order. Copying copies the lists; moving
+// leaves the source empty.
 class Twodee
 {
 public:
 	Twodee() = default;
-	Twodee(const Twodee &) = default;
-	Twodee &operator=(const Twodee &) = default;
+	Twodee(const Twodee &other) : lists(other.lists) {}
+	Twodee &operator=(const Twodee &other)
+	{
+		lists = other.lists;
+		return *this;
+	}
 	Twodee(Twodee &&other) noexcept : lists(std::move(other.lists)) { other.lists.clear(); }
 	Twodee &operator=(Twodee &&other) noexcept
 	{
@@ -85,7 +90,15 @@ public:
 		return *this;
 	}
 
+	// Empties the batch for the next frame, keeping the lists' memory.
+	void clear();
+	// Appends an empty list, reusing a cleared one's memory; the new last list.
+	Draw2dList &append_list();
+
 	std::vector<Draw2dList> lists;
+
+private:
+	std::vector<Draw2dList> spare_;
 };
 
 // Fills one picture quad and appends it with done(). Defaults: no patch, no

@@ -210,7 +210,7 @@ bool SCR_IsAspectCorrect(int32_t width, int32_t height)
 
 void SCR_ChangeFullscreen()
 {
-	if (disable_fullscreen || !graphics_started)
+	if (!allow_fullscreen || !graphics_started)
 		return;
 	VID_PrepareModeList();
 	setmodeneeded = VID_GetModeForSize(vid.width, vid.height) + 1;

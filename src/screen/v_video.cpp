@@ -158,19 +158,24 @@ void BuildCube()
 	Cubeapply = inuse;
 }
 
+// The blocks this module made; the palette pointers may be pointed elsewhere
+// (a picture converter's own palette), so only these are freed.
+std::vector<void *> ownedPalettes;
+
 void FreePalettes()
 {
-	if (pLocalPalette != pMasterPalette)
-		Z_Free(pLocalPalette);
-	Z_Free(pMasterPalette);
-	Z_Free(pGammaCorrectedPalette);
+	for (void *block : ownedPalettes)
+		Z_Free(block);
+	ownedPalettes.clear();
 	pMasterPalette = pGammaCorrectedPalette = pLocalPalette = nullptr;
 	paletteColours = 0;
 }
 
 RGBA_t *NewPalette(std::size_t colours)
 {
-	return static_cast<RGBA_t *>(Z_Malloc(colours * sizeof(RGBA_t), ZT_STATIC, nullptr));
+	void *block = Z_Malloc(colours * sizeof(RGBA_t), ZT_STATIC, nullptr);
+	ownedPalettes.push_back(block);
+	return static_cast<RGBA_t *>(block);
 }
 
 } // namespace
@@ -202,17 +207,25 @@ void V_CubeApply(uint8_t rgb[3])
 
 void LoadPalette(const char *lumpname)
 {
-	const lumpnum_t lump = W_GetNumForName(lumpname);
-	currentPaletteSize = W_LumpLength(lump);
+	// An add-on map may name a palette number whose lump no file has: the
+	// default palette stands in, and without one a black palette.
+	lumpnum_t lump = W_CheckNumForName(lumpname);
+	if (lump == LUMPERROR && std::strcmp(lumpname, "PLAYPAL") != 0)
+	{
+		CONS_Alert(ALERT_WARNING, "Palette lump %s not found; using PLAYPAL\n", lumpname);
+		lump = W_CheckNumForName("PLAYPAL");
+	}
+	currentPaletteSize = lump == LUMPERROR ? 0 : W_LumpLength(lump);
 	// A lump of part of a sub-palette is padded with black to whole ones.
 	const std::size_t subpalettes = std::max<std::size_t>(1,
 		(currentPaletteSize + kSubPaletteBytes - 1) / kSubPaletteBytes);
-	if (currentPaletteSize != subpalettes * kSubPaletteBytes)
+	if (lump != LUMPERROR && currentPaletteSize != subpalettes * kSubPaletteBytes)
 		CONS_Alert(ALERT_WARNING,
 			"Palette lump %s is %zu bytes, not a whole number of 768-byte palettes; the rest is black\n", lumpname,
 			currentPaletteSize);
 	std::vector<uint8_t> bytes(subpalettes * kSubPaletteBytes, 0);
-	W_ReadLumpHeader(lump, bytes.data(), currentPaletteSize, 0);
+	if (lump != LUMPERROR)
+		W_ReadLumpHeader(lump, bytes.data(), currentPaletteSize, 0);
 
 	if (gameconfig_loaded)
 		BuildCube();

@@ -159,6 +159,19 @@ TEST(Twodee, RunsAndTheCommandQueries)
 	EXPECT_EQ(get_blend_mode(cmds[2]), Draw2dBlend::kInvert);
 }
 
+TEST(Twodee, ClearedBatchStartsAgainFromTheFirstList)
+{
+	Twodee batch = BatchWithVertices(65532);
+	Quad(batch);
+	ASSERT_EQ(batch.lists.size(), 2u);
+	batch.clear();
+	EXPECT_EQ(PrintTwodee(batch), "");
+	Quad(batch);
+	EXPECT_EQ(PrintTwodee(batch),
+		"list 0: 4 vertices, 6 indices\n"
+		"quad v0 untextured rect 0 0 8 8 rgba 1 1 1 1 alpha\n");
+}
+
 TEST(Twodee, CopyAndMove)
 {
 	Twodee batch;

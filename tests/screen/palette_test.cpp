@@ -166,6 +166,18 @@ TEST_F(Palette, ShortLumpsArePaddedWithBlack)
 	}
 }
 
+TEST_F(Palette, MissingLumpsFallBack)
+{
+	// Without any palette: black, quietly (only tools and tests lack PLAYPAL).
+	EXPECT_EQ(Captured([] { LoadPalette("PLAYPAL"); }), "");
+	ASSERT_EQ(V_SubPaletteCount(), 1u);
+	EXPECT_EQ(pMasterPalette[200].red, 0);
+	// A map's palette number naming no lump: the default palette, with a warning.
+	AddLumps({{"PLAYPAL", Palettes(1)}});
+	EXPECT_THAT(Captured([] { LoadPalette("PAL0041"); }), HasSubstr("Palette lump PAL0041 not found; using PLAYPAL"));
+	EXPECT_EQ(pMasterPalette[200].red, 200);
+}
+
 TEST_F(Palette, SubPaletteOutOfRangeShowsTheFirst)
 {
 	AddLumps({{"PLAYPAL", Palettes(1)}, {"PAL0001", Palettes(3)}});
