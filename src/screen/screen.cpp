@@ -28,6 +28,15 @@ void SCR_ResetRequests()
 	setrenderneeded = 0;
 }
 
+void SCR_ResetScreen()
+{
+	SCR_ResetRequests();
+	std::free(vid.screenbuf);
+	vid = viddef_t{};
+	scr_bpp = 1;
+	V_Init();
+}
+
 // Stand-in: the real one fills the column and span drawer tables of the
 // software renderer and picks the current drawers.
 void SCR_SetDrawFuncs() {}

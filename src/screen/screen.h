@@ -60,6 +60,8 @@ void SCR_ChangeRenderer();
 void SCR_ChangeFullscreen();
 // No pending mode or renderer change, as at start-up.
 void SCR_ResetRequests();
+// The video record, its buffer and the requests as at start-up; graphics shut down.
+void SCR_ResetScreen();
 
 void SCR_SetDrawFuncs();
 // Ends a frame and presents it.

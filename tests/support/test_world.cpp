@@ -123,7 +123,7 @@ void ResetEngine()
 	K_ResetKart();
 	Music_Reset();
 	I_ResetRenderMode();
-	SCR_ResetRequests();
+	SCR_ResetScreen();
 	V_ResetPalettes();
 	V_ResetDrawing();
 	ClearTwodee();
