@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/m_argv.h"
@@ -10,7 +11,8 @@
 class ScopedArgs
 {
 public:
-	ScopedArgs(std::initializer_list<std::string> list) : storage_(list)
+	ScopedArgs(std::initializer_list<std::string> list) : ScopedArgs(std::vector<std::string>(list)) {}
+	explicit ScopedArgs(std::vector<std::string> list) : storage_(std::move(list))
 	{
 		for (std::string &s : storage_)
 			pointers_.push_back(s.data());

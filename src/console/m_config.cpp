@@ -19,6 +19,11 @@
 char configfile[512];
 bool gameconfig_loaded = false;
 
+void M_ResetConfigLoaded()
+{
+	gameconfig_loaded = false;
+}
+
 namespace fs = std::filesystem;
 
 namespace

@@ -18,10 +18,12 @@
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
 #include "game/m_cond.h"
+#include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "kart/k_bot.h"
+#include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
 #include "lua/lua_script.h"
@@ -99,7 +101,7 @@ void install_hud_and_menus()
 	con_hooks.chat_open = [] { return chat_on; };
 	con_hooks.shifted = [](int32_t c) { return static_cast<int32_t>(shiftxform[c]); };
 	con_hooks.menu_open = [] { return menuactive; };
-	con_hooks.screen_scale = [] { return vid.dup; };
+	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
 }
 
@@ -171,6 +173,17 @@ void install_game()
 	M_PlayTimeHook = G_TotalPlayTime;
 	host_hooks.replay_playing = [] { return demo.playback != 0; };
 }
+// The 2D drawing calls read the HUD's fade and hand the legacy renderer its work.
+void install_screen()
+{
+	v_hooks.hud_translucency = [] { return st_translucency; };
+	v_hooks.hud_fadein = [] { return st_fadein; };
+	v_hooks.dialogue_slide = K_GetDialogueSlide;
+	v_hooks.hw_draw_stretchy_fixed_patch = HWR_DrawStretchyFixedPatch;
+	v_hooks.hw_set_palette = HWR_SetPalette;
+	v_hooks.hw_clear_all_textures = HWR_ClearAllTextures;
+}
+
 // Every module hands the settings it owns their change handlers before the
 // settings' lists register.
 void install_change_handlers()
@@ -201,6 +214,7 @@ void D_InstallFoundationHooks()
 	install_tic_runner();
 	install_scripts();
 	install_hud_and_menus();
+	install_screen();
 	install_characters();
 	install_game();
 }

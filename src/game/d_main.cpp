@@ -56,6 +56,7 @@
 #include "core/i_time.h"
 #include "core/m_misc.h"
 #include "sdl/i_services.h"
+#include "screen/screen.h"
 #include "sdl/i_video.h"
 #include "console/m_argv.h"
 #include "console/m_config.h"
@@ -252,6 +253,8 @@ void D_YRVOMain()
 
 	// A dedicated server opens no window; this call only notes that.
 	I_StartupGraphics();
+	SCR_Startup();
+	SCR_CheckDefaultMode();
 	RunStartupScript();
 	M_PushSpecialParameters();
 }
@@ -465,8 +468,8 @@ void DrawLevel(bool world, bool viewsizechanged)
 	if (lastdraw)
 	{
 		if (rendermode == render_soft)
-			VID_BlitLinearScreen(screens[0], screens[1], static_cast<size_t>(vid.width) * vid.bpp, vid.height,
-				vid.rowbytes, vid.rowbytes);
+			VID_BlitLinearScreen(screens[0], screens[1], static_cast<size_t>(vid.width) * vid.bytesperpixel, vid.height,
+				vid.pitch, vid.pitch);
 		lastdraw = false;
 	}
 	if (gamestate == GS_CEREMONY)
@@ -501,7 +504,7 @@ void D_Display(bool world)
 	{
 		if ((setrenderneeded || setmodeneeded) && !loop.wipedlastframe)
 			SCR_SetMode();
-		if (vid.recalc)
+		if (vid.rebuild)
 			SCR_Recalc();
 		if (rendermode == render_soft && setsizeneeded)
 		{
@@ -529,7 +532,7 @@ void D_Display(bool world)
 		V_SetPalette(0);
 	if (demo.rewinding)
 		V_DrawFadeScreen(0xFF83, (leveltime & 0x20) ? 87 : 88);
-	vid.recalc = 0;
+	vid.rebuild = 0;
 	{
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
 		M_Drawer();

@@ -4,6 +4,19 @@
 #include "core/calltrace.h"
 
 #include "console/cvar_table.h"
+#include "core/calltrace.h"
+
+// Stand-in: the real one draws the picture through the driver; this one only notes the call.
+void HWR_DrawStretchyFixedPatch(fixed16_t, fixed16_t, fixed16_t, fixed16_t, uint32_t, patch_t *, const uint8_t *)
+{
+	CallTrace_Note("HWR_DrawStretchyFixedPatch");
+}
+
+// Stand-in: the real one hands the palette to the driver and flushes its textures; this one only notes the call.
+void HWR_SetPalette(const RGBA_t *)
+{
+	CallTrace_Note("HWR_SetPalette");
+}
 
 namespace
 {

@@ -3,6 +3,17 @@
 
 #include <cstdint>
 
+#include "math/m_fixed.h"
+
+struct patch_t;
+struct RGBA_t;
+
+// Draws a picture as the 2D drawer's V_DrawStretchyFixedPatch does.
+void HWR_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed16_t vscale, uint32_t flags,
+	patch_t *patch, const uint8_t *colormap);
+// Hands the driver the 256 colours shown.
+void HWR_SetPalette(const RGBA_t *palette);
+
 // Hands the renderer's settings their change handlers (before they register).
 void HWR_InstallCvarHandlers();
 

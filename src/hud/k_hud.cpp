@@ -14,6 +14,12 @@ void K_UnsetDialogue()
 	CallTrace_Note("K_UnsetDialogue");
 }
 
+// Stand-in: the real one eases the dialogue box in and out; no dialogue is shown yet.
+fixed16_t K_GetDialogueSlide(fixed16_t)
+{
+	return 0;
+}
+
 // Stand-in: the real one starts the spectator camera director; this one only notes the call.
 void K_InitDirector()
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct player_t;
+#include "math/m_fixed.h"
 
 // Clears the persistent HUD messages.
 void K_ClearPersistentMessages();
@@ -17,3 +18,5 @@ void K_InitPlayerTally(player_t *player);
 
 // Whether the round-win camera freezes play.
 bool K_EndCameraIsFreezing();
+// How far the dialogue box has slid in: 0 hidden, max fully shown.
+fixed16_t K_GetDialogueSlide(fixed16_t max);

@@ -2,6 +2,16 @@
 
 #include "core/calltrace.h"
 
+// Stand-in: the real HUD drawer sets these from the views' fade-in each frame.
+int32_t st_translucency = 10;
+fixed16_t st_fadein = FRACUNIT;
+
+void ST_SetFadeStandIn(int32_t translucency, fixed16_t fadein)
+{
+	st_translucency = translucency;
+	st_fadein = fadein;
+}
+
 // Stand-in: the real one reloads the status display's pictures; this one only notes the call.
 void ST_LoadGraphics()
 {

@@ -6,6 +6,18 @@
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "sdl/i_video.h"
+#include "sdl/i_system.h"
+
+uint8_t viewcontext = 0;
+
+// Stand-in: the real one also points the previous and current view states at
+// the context's; view states do not exist yet.
+void R_SetViewContext(uint8_t context)
+{
+	if (context > 7)
+		I_Error("viewcontext value is invalid: we should never get here without an assert!!");
+	viewcontext = context;
+}
 
 // Without a renderer the tic rate; else the "fpscap" setting, with 0 the
 // display's refresh rate and a negative setting 0 (no cap). An unknown

@@ -7,6 +7,11 @@
 #include "math/m_fixed.h"
 #include "math/tables.h"
 
+// The view being drawn: 0-3 the player views, 4-7 their skybox views.
+extern uint8_t viewcontext;
+// Selects the view being drawn; a context above 7 is a fatal error.
+void R_SetViewContext(uint8_t context);
+
 // The frame-rate cap in frames per second; 0 means uncapped.
 int32_t R_GetFramerateCap();
 // True when frames between tics are interpolated.

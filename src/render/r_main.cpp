@@ -6,8 +6,12 @@
 #include "console/cvar_table.h"
 #include "world/p_setup.h"
 
-// Stand-in: the real one recomputes the view size when the HUD is shown or hidden.
-static void R_SetViewSize() {}
+// Stand-in: the real one asks for the view size to be recomputed (after a mode
+// change, or when the HUD is shown or hidden); this one only notes the call.
+void R_SetViewSize()
+{
+	CallTrace_Note("R_SetViewSize");
+}
 // Stand-in: the real one recomputes the projection of every view for its new field of view.
 static void Fov_OnChange() {}
 

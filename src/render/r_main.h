@@ -24,6 +24,8 @@ fixed16_t R_PointToDist2(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y);
 // The subsector whose region holds the point; the first one when the level has no nodes.
 subsector_t *R_PointInSubsector(fixed16_t x, fixed16_t y);
 
+// Asks for the view size to be recomputed.
+void R_SetViewSize();
 // Checks the field of view against the settings.
 void R_CheckFOV();
 // Loads the level's graphics ahead of play.

@@ -1,27 +1,45 @@
+// Screen modes, renderer switching and the palette hand-over.
 #include "screen/screen.h"
 
 #include "core/calltrace.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/cvar_table.h"
-#include "sdl/i_video.h"
+#include "console/cvars.h"
+#include "console/m_argv.h"
+#include "game/d_main.h"
+#include "game/f_wipe.h"
+#include "render/r_main.h"
 #include "rhi/rhi.h"
+#include "sdl/i_video.h"
 
 viddef_t vid;
-uint8_t *screens[5];
+int32_t scr_bpp = 1;
 int32_t setmodeneeded = 0;
 uint8_t setrenderneeded = 0;
 
-// Stand-in: the real one picks the column and span drawers for the screen size
-// and sets every scale of vid. This sets the planes and the integer scale.
-void SCR_SetDrawFuncs()
+void SCR_ResetRequests()
 {
-	for (int i = 0; i < 5; i++)
-		screens[i] = vid.buffer ? vid.buffer + i * vid.rowbytes * vid.height : nullptr;
-	vid.dup = std::max(1, std::min(vid.width / 320, vid.height / 200));
+	setmodeneeded = 0;
+	setrenderneeded = 0;
 }
+
+void SCR_ResetScreen()
+{
+	SCR_ResetRequests();
+	std::free(vid.screenbuf);
+	vid = viddef_t{};
+	scr_bpp = 1;
+	V_Init();
+}
+
+// Stand-in: the real one fills the column and span drawer tables of the
+// software renderer and picks the current drawers.
+void SCR_SetDrawFuncs() {}
 
 // Stand-in: the real presenter flushes the frame's 2D batch, blits the software
 // screen with its post effects and presents. This clears the window in one
@@ -41,9 +59,6 @@ void I_FinishUpdate()
 	rhi->finish();
 }
 
-// Stand-in: the real one loads the palettes and hands the chosen one on.
-void V_SetPalette(int32_t) {}
-
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
 	size_t destrowbytes)
 {
@@ -56,27 +71,38 @@ void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_
 		std::memcpy(dest + row * destrowbytes, src + row * srcrowbytes, width);
 }
 
-// Stand-in: the real one switches between windowed and fullscreen mode.
-static void SCR_ChangeFullscreen() {}
-// Stand-in: the real one switches between the software and the legacy OpenGL renderer.
-static void SCR_ChangeRenderer() {}
+// ---------------------------------------------------------------- palettes
 
-void SCR_InstallCvarHandlers()
+void V_SetPalette(int32_t palettenum)
 {
-	CV_SetChangeHandler(cv_fullscreen, SCR_ChangeFullscreen);
-	CV_SetChangeHandler(cv_renderer, SCR_ChangeRenderer);
+	if (!pLocalPalette)
+		LoadPalette(GetPalette());
+	if (palettenum == 0)
+		palettenum = cv_palettenum.value;
+	if (palettenum < 0 || static_cast<std::size_t>(palettenum) >= V_SubPaletteCount())
+	{
+		CONS_Alert(ALERT_WARNING, "cv_palettenum %d out of range\n", palettenum);
+		palettenum = 0;
+	}
+	const RGBA_t *shown = pLocalPalette + static_cast<std::size_t>(palettenum) * 256;
+	if (rendermode == render_opengl)
+	{
+		if (v_hooks.hw_set_palette)
+			v_hooks.hw_set_palette(shown);
+	}
+	else if (rendermode != render_none)
+		I_SetPalette(shown);
 }
 
-// Stand-in: the real one sets the palette lump the screen uses; this one only notes the call.
-void V_SetPaletteLump(const char *)
+void V_SetPaletteLump(const char *name)
 {
-	CallTrace_Note("V_SetPaletteLump");
+	LoadPalette(name);
+	V_SetPalette(0);
 }
 
-// Stand-in: the real one reloads the palette from its lump; this one only notes the call.
 void V_ReloadPalette()
 {
-	CallTrace_Note("V_ReloadPalette");
+	LoadPalette(GetPalette());
 }
 
 // Stand-in: the real one inverts the colours of the screen for the encore wipe; this one only notes the call.
@@ -91,16 +117,123 @@ void V_DrawFill(int32_t, int32_t, int32_t, int32_t, int32_t)
 	CallTrace_Note("V_DrawFill");
 }
 
-// Stand-in: the real one changes the video mode and the renderer; this one only notes the call.
-void SCR_SetMode()
+// ---------------------------------------------------------------- modes and renderers
+
+void SCR_Startup()
 {
-	CallTrace_Note("SCR_SetMode");
+	if (!dedicated)
+	{
+		vid.mode = 0;
+		V_Init();
+		V_Recalc();
+		CV_RegisterList(cvlist_screen);
+	}
+	else
+		V_Init();
+	V_SetPalette(0);
 }
 
-// Stand-in: the real one recomputes the scale and the views; this one only notes the call.
+// The number after a parameter, 0 when it is missing or has none.
+static int32_t NumberParm(const char *name)
+{
+	if (!M_CheckParm(name) || !M_IsNextParm())
+		return 0;
+	return std::atoi(M_GetNextParm());
+}
+
+void SCR_CheckDefaultMode()
+{
+	if (dedicated)
+		return;
+	int32_t width = NumberParm("-width");
+	int32_t height = NumberParm("-height");
+	if (width != 0 && height != 0)
+		CONS_Printf("Using resolution: %d x %d\n", width, height);
+	else
+	{
+		CONS_Printf("Default resolution: %d x %d (%d bits)\n", cv_scr_width.value, cv_scr_height.value,
+			cv_scr_depth.value);
+		width = cv_scr_width.value;
+		height = cv_scr_height.value;
+	}
+	setmodeneeded = VID_GetModeForSize(width, height) + 1;
+
+	if (cv_renderer.value == rendermode)
+		return;
+	if (chosenrendermode != render_none)
+	{
+		CV_StealthSetValue(&cv_renderer, rendermode);
+		return;
+	}
+	SCR_ChangeRenderer();
+}
+
+void SCR_ChangeRenderer()
+{
+	if (chosenrendermode != render_none || cv_renderer.value == rendermode)
+		return;
+	if (cv_renderer.value == render_opengl && vid.glavailable == VID_GL_LIBRARY_ERROR)
+	{
+		CONS_Alert(ALERT_ERROR, M_CheckParm("-nogl") ? "OpenGL rendering was disabled!\n" : "OpenGL never loaded\n");
+		// The setting shows the renderer in use, so the configuration keeps what runs.
+		CV_StealthSetValue(&cv_renderer, rendermode);
+		return;
+	}
+	if (rendermode == render_opengl && vid.glavailable == VID_GL_LIBRARY_LOADED && v_hooks.hw_clear_all_textures)
+		v_hooks.hw_clear_all_textures();
+	setrenderneeded = static_cast<uint8_t>(cv_renderer.value);
+}
+
+void SCR_SetMode()
+{
+	if (dedicated || (!setmodeneeded && !setrenderneeded) || WipeInAction)
+		return;
+	if (setrenderneeded)
+	{
+		if (!setmodeneeded)
+			VID_CheckRenderer();
+		vid.rebuild = 1;
+	}
+	if (setmodeneeded)
+		VID_SetMode(setmodeneeded - 1);
+	V_SetPalette(0);
+	SCR_SetDrawFuncs();
+	SCR_ResetRequests();
+}
+
 void SCR_Recalc()
 {
-	CallTrace_Note("SCR_Recalc");
+	if (dedicated)
+		return;
+	scr_bpp = vid.bytesperpixel;
+	V_Recalc();
+	V_Init();
+	R_SetViewSize();
+}
+
+void SCR_SetDefaultMode()
+{
+	CV_SetValue(&cv_scr_width, vid.width);
+	CV_SetValue(&cv_scr_height, vid.height);
+}
+
+bool SCR_IsAspectCorrect(int32_t width, int32_t height)
+{
+	return width % 320 == 0 && height % 200 == 0 && width / 320 == height / 200;
+}
+
+void SCR_ChangeFullscreen()
+{
+	if (!allow_fullscreen || !graphics_started)
+		return;
+	VID_PrepareModeList();
+	setmodeneeded = VID_GetModeForSize(vid.width, vid.height) + 1;
+}
+
+void SCR_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_fullscreen, SCR_ChangeFullscreen);
+	CV_SetChangeHandler(cv_renderer, SCR_ChangeRenderer);
 }
 
 // Stand-in: the presenter copies the frame into its wipe texture (and shows the start one again after an end capture);

@@ -4,18 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "math/m_fixed.h"
+#include "screen/v_video.h"
+
 struct viddef_t
 {
-	int32_t modenum = 0;
-	uint8_t *buffer = nullptr; // five screen planes in one block
-	size_t rowbytes = 0;
+	int32_t mode = 0;                          // video mode number
+	uint8_t *screenbuf = nullptr;              // five screen planes in one block
+	size_t pitch = 0;                          // bytes per row
 	int32_t width = 320, height = 200;         // software screen in pixels
 	int32_t realwidth = 320, realheight = 200; // the window, target of the final blit
-	int32_t recalc = 0;
-	uint8_t *direct = nullptr;
-	int32_t bpp = 1;
-	int32_t dup = 1;     // integer scale: the smaller of width / 320 and height / 200
-	int32_t glstate = 0; // legacy OpenGL: -1 disabled or failed, 1 started
+	int32_t rebuild = 0;                       // set on a mode or renderer change: the sizes are recomputed
+	uint8_t *framebuf = nullptr;               // a direct frame buffer, when the platform offers one
+	// 2D scale factors (V_Recalc): whole, exact, small and medium.
+	int32_t dupx = 1, dupy = 1;
+	fixed16_t fscalex = FRACUNIT, fscaley = FRACUNIT;
+	uint8_t smallscalex = 1, smallscaley = 1;
+	uint8_t medscalex = 1, medscaley = 1;
+	fixed16_t fsmallscalex = FRACUNIT, fsmallscaley = FRACUNIT;
+	fixed16_t fmedscalex = FRACUNIT, fmedscaley = FRACUNIT;
+	int32_t bytesperpixel = 1;
+	int32_t glavailable = 0; // legacy OpenGL: -1 disabled or failed, 1 loaded
 };
 
 enum
@@ -26,22 +35,45 @@ enum
 };
 
 extern viddef_t vid;
-extern uint8_t *screens[5];
+// Mirrors vid's bytes per pixel.
+extern int32_t scr_bpp;
 // Pending mode as mode number + 1, 0 when none.
 extern int32_t setmodeneeded;
 // Pending render mode (1 software, 2 legacy OpenGL), 0 when none.
 extern uint8_t setrenderneeded;
 
+// Starts the screen module: the screens, the scale factors, the first palette.
+void SCR_Startup();
+// Chooses the start-up resolution ("-width" and "-height", else the settings)
+// and renderer.
+void SCR_CheckDefaultMode();
+// Carries out pending mode and renderer changes, outside screen wipes.
+void SCR_SetMode();
+// After a mode change: scale factors, screens and the view size again.
+void SCR_Recalc();
+// Stores the current size into "scr_width" and "scr_height".
+void SCR_SetDefaultMode();
+// Whether the size is a whole multiple of 320 x 200.
+bool SCR_IsAspectCorrect(int32_t width, int32_t height);
+// Change handlers of "renderer" and "fullscreen".
+void SCR_ChangeRenderer();
+void SCR_ChangeFullscreen();
+// No pending mode or renderer change, as at start-up.
+void SCR_ResetRequests();
+// The video record, its buffer and the requests as at start-up; graphics shut down.
+void SCR_ResetScreen();
+
 void SCR_SetDrawFuncs();
 // Ends a frame and presents it.
 void I_FinishUpdate();
-void V_SetPalette(int32_t palettenum);
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
 	size_t destrowbytes);
 
-// Sets the palette lump the screen uses.
+// Shows sub-palette n of the loaded palette (0: the one "palettenum" names).
+void V_SetPalette(int32_t palettenum);
+// Loads the named palette lump and shows its default sub-palette.
 void V_SetPaletteLump(const char *name);
-// Reloads the palette from its lump.
+// Loads the palette lump the game state asks for (GetPalette).
 void V_ReloadPalette();
 // Inverts the colours of the screen for the encore wipe.
 void V_EncoreInvertScreen();
@@ -51,10 +83,6 @@ void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
 // Hands the screen-mode settings their change handlers (before they register).
 void SCR_InstallCvarHandlers();
 
-// Sets the pending screen mode or renderer.
-void SCR_SetMode();
-// Recomputes the screen sizes and scales.
-void SCR_Recalc();
 // Copies the frame into the wipe's start or end texture.
 void SCR_CaptureWipeScreen(bool endscreen);
 // Draws the wipe frame of g_wipe* from the two captures (swapped when reversed).

@@ -191,12 +191,14 @@ static void SDLSetMode(int32_t width, int32_t height, bool fullscreen, bool repo
 
 static void reallocate_screen_buffer()
 {
-	vid.rowbytes = static_cast<size_t>(vid.width) * vid.bpp;
-	vid.direct = nullptr;
-	std::free(vid.buffer);
-	vid.buffer = static_cast<uint8_t *>(std::calloc(5, vid.rowbytes * vid.height));
-	if (!vid.buffer)
+	vid.pitch = static_cast<size_t>(vid.width) * vid.bytesperpixel;
+	vid.framebuf = nullptr;
+	std::free(vid.screenbuf);
+	vid.screenbuf = static_cast<uint8_t *>(std::calloc(5, vid.pitch * vid.height));
+	if (!vid.screenbuf)
 		I_Error("%s", "Not enough memory for video buffer\n");
+	// The screens never point into the freed buffer.
+	V_Init();
 }
 
 bool VID_CheckRenderer()
@@ -212,7 +214,7 @@ bool VID_CheckRenderer()
 		if (rendermode == render_opengl)
 		{
 			VID_StartupOpenGL();
-			rendererchanged = vid.glstate == VID_GL_LIBRARY_LOADED;
+			rendererchanged = vid.glavailable == VID_GL_LIBRARY_LOADED;
 		}
 		setrenderneeded = 0;
 	}
@@ -254,10 +256,10 @@ void VID_StartupOpenGL()
 		glstartup = true;
 	}
 	if (hwdriver.init())
-		vid.glstate = VID_GL_LIBRARY_LOADED;
+		vid.glavailable = VID_GL_LIBRARY_LOADED;
 	else
 	{
-		vid.glstate = VID_GL_LIBRARY_ERROR;
+		vid.glavailable = VID_GL_LIBRARY_ERROR;
 		rendermode = render_soft;
 		setrenderneeded = 0;
 	}
@@ -295,7 +297,7 @@ static void choose_renderer()
 
 	if (M_CheckParm("-nogl"))
 	{
-		vid.glstate = VID_GL_LIBRARY_ERROR;
+		vid.glavailable = VID_GL_LIBRARY_ERROR;
 		if (chosenrendermode == render_opengl)
 		{
 			chosenrendermode = render_none;
@@ -348,9 +350,9 @@ void I_StartupGraphics()
 
 	vid.width = 320;
 	vid.height = 200;
-	vid.recalc = 1;
-	vid.direct = nullptr;
-	vid.bpp = 1;
+	vid.rebuild = 1;
+	vid.framebuf = nullptr;
+	vid.bytesperpixel = 1;
 	VID_SetMode(MAXWINMODES - 1);
 
 	nomousegrab = M_CheckParm("-nomousegrab") != 0;
@@ -399,12 +401,12 @@ void I_ShutdownGraphics()
 int32_t VID_SetMode(int32_t modenum)
 {
 	SDLdoUngrabMouse();
-	vid.recalc = 1;
-	vid.bpp = 1;
+	vid.rebuild = 1;
+	vid.bytesperpixel = 1;
 	modenum = std::clamp(modenum, 0, MAXWINMODES - 1);
 	vid.width = vid.realwidth = windowedModes[modenum][0];
 	vid.height = vid.realheight = windowedModes[modenum][1];
-	vid.modenum = modenum;
+	vid.mode = modenum;
 	read_refresh_rate();
 	VID_CheckRenderer();
 	return 1;
@@ -444,8 +446,8 @@ void I_ReadScreen(uint8_t *dest)
 {
 	if (rendermode != render_soft)
 		I_Error("I_ReadScreen: called while in non-software mode");
-	VID_BlitLinearScreen(screens[0], dest, static_cast<size_t>(vid.width) * vid.bpp, vid.height, vid.rowbytes,
-		vid.rowbytes);
+	VID_BlitLinearScreen(screens[0], dest, static_cast<size_t>(vid.width) * vid.bytesperpixel, vid.height, vid.pitch,
+		vid.pitch);
 }
 
 // Nothing to prepare short of presenting: I_FinishUpdate builds and shows the

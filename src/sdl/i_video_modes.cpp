@@ -68,7 +68,7 @@ void VID_Command_Mode_f()
 {
 	if (COM_Argc() != 2)
 	{
-		CONS_Printf("vid_mode <modenum> : set video mode, current video mode %i\n", vid.modenum);
+		CONS_Printf("vid_mode <modenum> : set video mode, current video mode %i\n", vid.mode);
 		return;
 	}
 	// Text that is not a number reads as 0; huge numbers saturate.

@@ -508,11 +508,11 @@ TEST(ConsoleTextSize, StepsByScreenScale)
 	for (const Case &c : cases)
 	{
 		CV_Set(&cv_constextsize, c.start);
-		vid.dup = c.dup;
+		vid.dupx = c.dup;
 		AdjustTextSize(c.direction);
 		EXPECT_EQ(cv_constextsize.value, c.result) << c.start << " scale " << c.dup << " dir " << c.direction;
 	}
-	vid.dup = 1;
+	vid.dupx = 1;
 }
 
 } // namespace

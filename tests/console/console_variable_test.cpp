@@ -178,9 +178,10 @@ TEST_F(ConsoleVariables, Registration)
 
 TEST_F(ConsoleVariables, ImpossibleDefaultIsFatal)
 {
-	[[maybe_unused]] static consvar_t bad =
-		Builder(*cvlist_screen).name("t_baddefault").defaultvalue("maybe").values(CV_OnOff);
-	EXPECT_EXIT(CV_RegisterList(cvlist_screen), ::testing::ExitedWithCode(255),
+	// A list of its own: the bad variable stays behind in this process.
+	static CVarList list;
+	[[maybe_unused]] static consvar_t bad = Builder(list).name("t_baddefault").defaultvalue("maybe").values(CV_OnOff);
+	EXPECT_EXIT(CV_RegisterList(&list), ::testing::ExitedWithCode(255),
 		"Variable t_baddefault default value \"maybe\" is not a possible value");
 }
 

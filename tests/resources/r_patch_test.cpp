@@ -390,9 +390,6 @@ TEST_F(PatchCacheTest, MapLumpsAsPatches)
 
 TEST_F(WadTest, PaletteLumpBecomesTheMasterPalette)
 {
-	RGBA_t *const saved_master = pMasterPalette;
-	RGBA_t *const saved_local = pLocalPalette;
-	pMasterPalette = nullptr;
 	ASSERT_EQ(Add("pal.wad", WadBuilder().Lump("PLAYPAL", yrvo::fixtures::TestPalette()).Build()), 1);
 	LoadPalette("PLAYPAL");
 	ASSERT_NE(pMasterPalette, nullptr);
@@ -401,7 +398,4 @@ TEST_F(WadTest, PaletteLumpBecomesTheMasterPalette)
 	EXPECT_EQ(pMasterPalette[5].green, 250);
 	EXPECT_EQ(pMasterPalette[5].blue, (5 * 37) & 255);
 	EXPECT_EQ(pMasterPalette[5].alpha, 255);
-	Z_Free(pMasterPalette);
-	pMasterPalette = saved_master;
-	pLocalPalette = saved_local;
 }

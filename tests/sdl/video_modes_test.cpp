@@ -70,15 +70,15 @@ TEST_F(DummyVideo, StartsWithoutAWindowAndPrintsTheModeList)
 	EXPECT_TRUE(graphics_started) << "input may be read without a window";
 	EXPECT_EQ(vid.width, 320);
 	EXPECT_EQ(vid.height, 200);
-	EXPECT_EQ(vid.modenum, 17);
+	EXPECT_EQ(vid.mode, 17);
 	EXPECT_EQ(realwidth, 320);
 	EXPECT_EQ(realheight, 200);
-	ASSERT_NE(vid.buffer, nullptr);
-	EXPECT_EQ(vid.rowbytes, 320u);
+	ASSERT_NE(vid.screenbuf, nullptr);
+	EXPECT_EQ(vid.pitch, 320u);
 	EXPECT_EQ(yrvo::sys::get_rhi({}), nullptr);
 
 	std::vector<uint8_t> copy(320 * 200, 0xFF);
-	vid.buffer[5] = 7;
+	vid.screenbuf[5] = 7;
 	I_ReadScreen(copy.data());
 	EXPECT_EQ(copy[5], 7);
 	EXPECT_EQ(copy[6], 0);
@@ -130,11 +130,11 @@ TEST_F(DummyVideo, SetModeClampsTheModeNumber)
 	for (Case c : {Case{-4, 0, 1920, 1200}, Case{40, 17, 320, 200}, Case{9, 9, 1280, 800}})
 	{
 		EXPECT_EQ(VID_SetMode(c.asked), 1);
-		EXPECT_EQ(vid.modenum, c.mode);
+		EXPECT_EQ(vid.mode, c.mode);
 		EXPECT_EQ(vid.width, c.width);
 		EXPECT_EQ(vid.height, c.height);
-		EXPECT_EQ(vid.recalc, 1);
-		EXPECT_EQ(vid.rowbytes, static_cast<size_t>(c.width));
+		EXPECT_EQ(vid.rebuild, 1);
+		EXPECT_EQ(vid.pitch, static_cast<size_t>(c.width));
 		EXPECT_EQ(realwidth, c.width);
 	}
 }
@@ -169,7 +169,7 @@ TEST_F(DummyVideo, RendererChoiceFromTheCommandLine)
 		std::string label = c.params.empty() ? "(none)" : c.params[0] + " " + (c.params.size() > 1 ? c.params[1] : "");
 		EXPECT_EQ(chosenrendermode, c.chosen) << label;
 		EXPECT_EQ(rendermode, c.active) << label;
-		EXPECT_EQ(vid.glstate, c.glstate) << label;
+		EXPECT_EQ(vid.glavailable, c.glstate) << label;
 		TearDown();
 	}
 }
@@ -182,7 +182,7 @@ TEST_F(DummyVideo, LegacyDriverFailureAtRunTimeStaysInSoftware)
 	EXPECT_FALSE(VID_CheckRenderer());
 	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(rendermode, render_soft);
-	EXPECT_EQ(vid.glstate, VID_GL_LIBRARY_ERROR);
+	EXPECT_EQ(vid.glavailable, VID_GL_LIBRARY_ERROR);
 	EXPECT_EQ(setrenderneeded, 0);
 	ASSERT_NE(hwdriver.slots[HW_INIT], nullptr) << "the driver table was bound";
 	EXPECT_EQ(hwdriver.slots[2], nullptr) << "slot 2 stays empty";

@@ -40,7 +40,7 @@ protected:
 		D_RegisterBuiltinSettings();
 		rendermode = render_soft;
 		chosenrendermode = render_none;
-		vid.glstate = VID_GL_LIBRARY_NOTLOADED;
+		vid.glavailable = VID_GL_LIBRARY_NOTLOADED;
 		allow_fullscreen = 0;
 		setmodeneeded = 0;
 		setrenderneeded = 0;

@@ -22,6 +22,10 @@
 #include "screen/screen.h"
 #include "sdl/sdlmain.h"
 #include "sdl/video_test_util.h"
+#include "fixtures/archive_builder.h"
+#include "fixtures/picture_builder.h"
+#include "resources/w_wad.h"
+#include "temp_dir.hpp"
 
 namespace
 {
@@ -138,6 +142,13 @@ TEST_F(Window, WinParameterKeepsTheWindowOutOfFullScreen)
 
 TEST_F(Window, RendererSwitchesReuseTheirContexts)
 {
+	// The switch to the legacy renderer hands it the palette.
+	TempDir folder;
+	const std::string palette = folder.file("palette.wad");
+	yrvo::fixtures::WadBuilder().Lump("PLAYPAL", yrvo::fixtures::TestPalette()).Write(palette);
+	testing::internal::CaptureStderr();
+	ASSERT_NE(W_InitFile(palette.c_str(), true, true), INT16_MAX);
+	testing::internal::GetCapturedStderr();
 	Start({});
 	SDL_GLContext presenter = SDL_GL_GetCurrentContext();
 	yrvo::rhi::Rhi *rhi = yrvo::sys::get_rhi({});
@@ -149,7 +160,7 @@ TEST_F(Window, RendererSwitchesReuseTheirContexts)
 	setrenderneeded = render_opengl;
 	EXPECT_TRUE(VID_CheckRenderer());
 	EXPECT_EQ(rendermode, render_opengl);
-	EXPECT_EQ(vid.glstate, VID_GL_LIBRARY_LOADED);
+	EXPECT_EQ(vid.glavailable, VID_GL_LIBRARY_LOADED);
 	SDL_GLContext legacy = SDL_GL_GetCurrentContext();
 	EXPECT_NE(legacy, nullptr);
 	EXPECT_NE(legacy, presenter);
@@ -170,8 +181,10 @@ TEST_F(Window, RendererSwitchesReuseTheirContexts)
 	setrenderneeded = render_opengl;
 	EXPECT_FALSE(VID_CheckRenderer());
 	EXPECT_EQ(rendermode, render_soft);
-	EXPECT_EQ(vid.glstate, VID_GL_LIBRARY_ERROR);
+	EXPECT_EQ(vid.glavailable, VID_GL_LIBRARY_ERROR);
 	EXPECT_EQ(SDL_GL_GetCurrentContext(), legacy);
+	V_ResetPalettes();
+	W_Shutdown();
 }
 
 TEST_F(Window, ModeChangeRecentresButRendererSwitchDoesNot)

@@ -8,6 +8,7 @@
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/console.h"
+#include "console/m_config.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
@@ -21,6 +22,8 @@
 #include "hardware/hw_light.h"
 #include "hardware/hw_shaders.h"
 #include "hud/hu_stuff.h"
+#include "hud/st_stuff.h"
+#include "hwr2/twodee_printer.h"
 #include "kart/k_follower.h"
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
@@ -44,6 +47,7 @@
 #include "resources/r_spriteinfo.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
+#include "screen/screen.h"
 #include "sdl/i_video.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -78,6 +82,8 @@ void ResetStandIns()
 	K_SetPlayerEBrakeStandIn(false);
 	K_SetGameSpeedScalarStandIn(FRACUNIT);
 	P_SetMobjGravityStandIn(-FRACUNIT / 2);
+	ST_SetFadeStandIn(10, FRACUNIT);
+	R_SetViewContext(0);
 }
 
 void ResetDefinitions()
@@ -125,6 +131,11 @@ void ResetEngine()
 	K_ResetKart();
 	Music_Reset();
 	I_ResetRenderMode();
+	SCR_ResetScreen();
+	V_ResetPalettes();
+	V_ResetDrawing();
+	ClearTwodee();
+	M_ResetConfigLoaded();
 	ResetStandIns();
 	M_ResetRandom(kWorldSeed);
 }
