@@ -7,6 +7,7 @@
 #include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
+#include "kart/k_color.h"
 #include "net/d_netxcmd.h"
 #include "resources/r_skins.h"
 
@@ -119,6 +120,16 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 
 // Stand-in: the progression owns the unlock state and fills netUnlocked on the
 // server; this one reads the tables as the real one does.
+// Stand-in: the real one resolves the text by colour name first; this one
+// takes the number when it is a colour in use.
+uint16_t M_UnlockableColorNum(unlockdef_t *unlock)
+{
+	CallTrace_Note("M_UnlockableColorNum");
+	if (unlock->type != SECRET_COLOR || unlock->var < 1 || unlock->var >= numskincolors)
+		return 0;
+	return static_cast<uint16_t>(unlock->var);
+}
+
 bool M_CheckNetUnlockByID(int32_t id)
 {
 	if (id < 0 || id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
