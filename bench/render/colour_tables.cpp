@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@
 #include "render/r_draw.h"
 #include "resources/w_wad.h"
 #include "screen/v_video.h"
+#include "sdl/i_threads.h"
 #include "world/r_defs.h"
 
 namespace
@@ -33,6 +36,7 @@ class Tables
 public:
 	Tables()
 	{
+		I_start_threads();
 		std::string pattern = (std::filesystem::temp_directory_path() / "yrvo-bench-XXXXXX").string();
 		root_ = mkdtemp(pattern.data());
 		const std::string path = (root_ / "colour.wad").string();
@@ -103,6 +107,10 @@ void BM_BlendTablesBruteForce(benchmark::State &state)
 		fill(AST_MODULATE, 0);
 		benchmark::DoNotOptimize(table.data());
 	}
+	// The last table filled is the modulating one: the same entries, ties alike.
+	R_InitTranslucencyTables();
+	if (!std::equal(table.begin(), table.end(), R_GetBlendTable(AST_MODULATE, 0)))
+		state.SkipWithError("the blend table differs from the full search");
 }
 BENCHMARK(BM_BlendTablesBruteForce)->Unit(benchmark::kMillisecond);
 
@@ -129,20 +137,64 @@ void BM_LightTable(benchmark::State &state)
 }
 BENCHMARK(BM_LightTable)->Unit(benchmark::kMicrosecond);
 
-// Reference: 32 rows of 256 full searches over colours moving one step a row.
+int RoundChannel(double c)
+{
+	if (c < 0)
+		return 0;
+	if (c > 255)
+		return 255;
+	const auto whole = static_cast<int>(c);
+	return static_cast<int>(c - 0.5) >= whole ? whole + 1 : whole;
+}
+
+// Reference: the same working colours, stepping toward the fade colour row by
+// row, each matched by the full search.
+void LightTableBruteForce(const customcolormap_t &colormap, uint8_t *table)
+{
+	const RGBA_t *p = pMasterPalette;
+	auto channel = [](uint32_t c, int shift) { return static_cast<double>((c >> shift) & 0xFF); };
+	const double ca = channel(colormap.rgba, 24), other = 1 - ca / 24, mask = ca / 24 / 255;
+	const double fade[3] = {channel(colormap.fadergba, 0), channel(colormap.fadergba, 8),
+		channel(colormap.fadergba, 16)};
+	const double tint[3] = {channel(colormap.rgba, 0), channel(colormap.rgba, 8), channel(colormap.rgba, 16)};
+	const double distance = static_cast<uint8_t>(colormap.fadeend - colormap.fadestart);
+	const double factor = channel(colormap.fadergba, 24) / 24;
+	const double fadeBright = std::sqrt(fade[0] * fade[0] + fade[1] * fade[1] + fade[2] * fade[2]);
+	const double fadeMax = std::max({fade[0], fade[1], fade[2]}), fadeMin = std::min({fade[0], fade[1], fade[2]});
+	for (int i = 0; i < 256; i++)
+	{
+		const double own[3] = {double(p[i].red), double(p[i].green), double(p[i].blue)};
+		const double bright = std::sqrt(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]);
+		double c[3];
+		for (int k = 0; k < 3; k++)
+			c[k] = std::min(255.0, bright * tint[k] * mask + other * own[k]);
+		const double d = bright >= fadeBright ? std::fabs(std::max({own[0], own[1], own[2]}) - fadeMin)
+											  : std::fabs(fadeMax - std::min({own[0], own[1], own[2]}));
+		const double step = d / distance * factor;
+		for (int row = 0; row < 32; row++)
+		{
+			table[row * 256 + i] = NearestPaletteColor(RoundChannel(c[0]), RoundChannel(c[1]), RoundChannel(c[2]), p);
+			if (row >= colormap.fadestart)
+				for (int k = 0; k < 3; k++)
+					c[k] = step >= std::fabs(c[k] - fade[k]) ? fade[k] : c[k] > fade[k] ? c[k] - step : c[k] + step;
+		}
+	}
+}
+
 void BM_LightTableBruteForce(benchmark::State &state)
 {
 	Shared();
-	const RGBA_t *p = pMasterPalette;
+	const customcolormap_t colormap = FadingTint();
 	std::vector<uint8_t> table(32 * 256);
 	for (auto _ : state)
 	{
-		for (int row = 0; row < 32; row++)
-			for (int i = 0; i < 256; i++)
-				table[row * 256 + i] = NearestPaletteColor((p[i].red + row * 3) & 0xFF, (p[i].green + row) & 0xFF,
-					(p[i].blue + row * 2) & 0xFF, p);
+		LightTableBruteForce(colormap, table.data());
 		benchmark::DoNotOptimize(table.data());
 	}
+	uint8_t *made = R_CreateLightTable(&colormap);
+	if (!std::equal(table.begin(), table.end(), made))
+		state.SkipWithError("the light table differs from the full search");
+	Z_Free(made);
 }
 BENCHMARK(BM_LightTableBruteForce)->Unit(benchmark::kMicrosecond);
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/calltrace.h"
 
@@ -351,6 +353,17 @@ double StepToward(double c, double target, double step)
 	return c > target ? c - step : c + step;
 }
 
+// The nearest-colour index of pMasterPalette, made again when the palette
+// changes: every light table of a level searches the same palette.
+std::unique_ptr<NearestColorIndex> master_index;
+
+const NearestColorIndex &MasterIndex()
+{
+	if (!master_index || std::memcmp(master_index->Palette(), pMasterPalette, 256 * sizeof(RGBA_t)) != 0)
+		master_index = std::make_unique<NearestColorIndex>(pMasterPalette);
+	return *master_index;
+}
+
 // Rows 32-63 of a 64-row table: the first 32 through encoremap.
 void FillEncoreRows(uint8_t *table)
 {
@@ -392,7 +405,7 @@ uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
 		steps[i] = fadeDistance == 0 ? 256.0 : distance / fadeDistance * fadeFactor;
 	}
 
-	const NearestColorIndex nearest(pMasterPalette);
+	const NearestColorIndex &nearest = MasterIndex();
 	const int32_t rows = encoremap ? 64 : 32;
 	auto *table = static_cast<uint8_t *>(Z_Malloc(static_cast<std::size_t>(rows) * 256, ZT_LEVEL, nullptr));
 	const double fade[3] = {cfr, cfg, cfb};
@@ -571,8 +584,35 @@ uint32_t ColourOf(const RGBA_t &entry)
 		static_cast<uint32_t>(entry.blue) << 16 | static_cast<uint32_t>(entry.alpha) << 24;
 }
 
+// The nearest colours of one palette, with the answers of recent colours
+// kept: blends repeat colours a lot (saturated sums, black products).
+class BlendMatcher
+{
+public:
+	explicit BlendMatcher(const RGBA_t *palette) : index_(palette), keys_(kSlots, 0), answers_(kSlots) {}
+	const RGBA_t *Palette() const { return index_.Palette(); }
+	uint8_t Find(uint32_t rgb)
+	{
+		const uint32_t slot = (rgb * 0x9E3779B1u) >> (32 - kSlotBits);
+		if (keys_[slot] != (rgb | kUsed))
+		{
+			keys_[slot] = rgb | kUsed;
+			answers_[slot] = index_.Find(Channel(rgb, 0), Channel(rgb, 8), Channel(rgb, 16));
+		}
+		return answers_[slot];
+	}
+
+private:
+	static constexpr int kSlotBits = 16;
+	static constexpr uint32_t kSlots = 1u << kSlotBits;
+	static constexpr uint32_t kUsed = 1u << 24;
+	NearestColorIndex index_;
+	std::vector<uint32_t> keys_;
+	std::vector<uint8_t> answers_;
+};
+
 // Entry (row foreground, column background) = the nearest colour to the blend.
-void FillBlendTable(uint8_t *table, const NearestColorIndex &palette, int32_t style, uint8_t alpha)
+void FillBlendTable(uint8_t *table, BlendMatcher &palette, int32_t style, uint8_t alpha)
 {
 	if (!table)
 		I_Error("R_GenerateTranslucencyTable: input table was NULL!");
@@ -581,7 +621,7 @@ void FillBlendTable(uint8_t *table, const NearestColorIndex &palette, int32_t st
 		for (int32_t j = 0; j < 256; j++)
 		{
 			const uint32_t blended = ASTBlendPixel(ColourOf(colours[j]), ColourOf(colours[k]), style, alpha);
-			table[k * 256 + j] = palette.Find(Channel(blended, 0), Channel(blended, 8), Channel(blended, 16));
+			table[k * 256 + j] = palette.Find(blended & 0xFFFFFF);
 		}
 }
 
@@ -594,7 +634,7 @@ void R_GenerateBlendTables_Thread(void *data)
 {
 	auto *context = static_cast<BlendContext *>(data);
 	{
-		const NearestColorIndex master(context->master), gamma(context->gamma);
+		BlendMatcher master(context->master), gamma(context->gamma);
 		for (int32_t level = 0; level < kBlendLevels; level++)
 		{
 			const uint8_t alpha = BlendAlpha(level);
@@ -710,6 +750,7 @@ const uint8_t *R_GetBlendTable(int32_t style, int32_t level)
 void R_ResetColourTables()
 {
 	FreeTranslucencyTables();
+	master_index.reset();
 	Z_Free(colormaps);
 	colormaps = nullptr;
 	colormaps_size = 0;

@@ -255,13 +255,9 @@ uint8_t ASTBlendPaletteIndexes(uint8_t background, uint8_t foreground, int32_t s
 namespace
 {
 
-// Rows of the translation cache: skins 0-254 by number, TC_DEFAULT at 255,
-// the other codes from 256 on.
-constexpr int32_t kCacheRows = 264;
+constexpr int32_t kCacheRows = TRANSLATION_CACHE_ROWS;
 constexpr int32_t kDefaultRow = 255;
 constexpr int32_t kFirstCodeRow = 256;
-
-uint8_t **translationtablecache[kCacheRows];
 
 // The identity map handed out for requests outside the tables.
 const std::array<uint8_t, 256> kIdentityMap = [] {
@@ -307,7 +303,9 @@ void RebuildColour(uint16_t colour)
 
 } // namespace
 
-uint8_t *R_GetTranslationColormap(int32_t skin, uint16_t colour, uint8_t flags)
+uint8_t **translationtablecache[TRANSLATION_CACHE_ROWS];
+
+uint8_t *R_BuildTranslationColormap(int32_t skin, uint16_t colour, uint8_t flags)
 {
 	const int32_t row = CacheRow(skin);
 	const bool known = row >= 0 && colour < numskincolors;

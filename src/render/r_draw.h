@@ -25,7 +25,7 @@ uint8_t NearestPaletteColor(int32_t r, int32_t g, int32_t b, const RGBA_t *palet
 
 // NearestPaletteColor of one palette for many colours: the same answers (ties
 // to the lowest index), found among a few entries instead of all 256. The
-// colour cube is cut into 8 x 8 x 8 cells; each cell lists, nearest first,
+// colour cube is cut into 16 x 16 x 16 cells; each cell lists, nearest first,
 // the entries that can be the nearest to some colour inside it. The palette
 // is copied, so the index may outlive it.
 class NearestColorIndex
@@ -41,7 +41,7 @@ private:
 		int32_t cellDistance; // squared distance from the cell to the entry
 		uint8_t index;
 	};
-	static constexpr int kCellShift = 5;
+	static constexpr int kCellShift = 4;
 	static constexpr int kCellsPerSide = 256 >> kCellShift;
 	static constexpr int kCells = kCellsPerSide * kCellsPerSide * kCellsPerSide;
 
@@ -63,11 +63,27 @@ uint8_t ASTBlendPaletteIndexes(uint8_t background, uint8_t foreground, int32_t s
 
 // Bit of R_GetTranslationColormap's flags: keep the map in the cache.
 constexpr uint8_t GTC_CACHE = 1;
+
+// The translation cache: rows of MAXSKINCOLORS maps (null until built), for
+// skins 0-254 by number, TC_DEFAULT at 255 and the other codes from 256 on.
+inline constexpr int32_t TRANSLATION_CACHE_ROWS = 264;
+extern uint8_t **translationtablecache[TRANSLATION_CACHE_ROWS];
+
+// Builds what the cache lacks, rebuilds changed colours, answers the rest.
+uint8_t *R_BuildTranslationColormap(int32_t skin, uint16_t colour, uint8_t flags);
+
 // The 256-byte translation map of a skin (or code) in a colour. A cached map
 // belongs to the cache and lasts until the level memory goes; an uncached one
 // is a new block (purge tag 1) the caller owns. A skin outside 0-254 and the
 // codes, or a colour at or above numskincolors, gives the identity map.
-uint8_t *R_GetTranslationColormap(int32_t skin, uint16_t colour, uint8_t flags);
+// A cached map of a skin already built is two loads and one flag test.
+inline uint8_t *R_GetTranslationColormap(int32_t skin, uint16_t colour, uint8_t flags)
+{
+	if ((flags & GTC_CACHE) && skin >= 0 && skin < 255 && colour < numskincolors && !skincolor_modified[colour])
+		if (uint8_t **maps = translationtablecache[skin]; maps && maps[colour])
+			return maps[colour];
+	return R_BuildTranslationColormap(skin, colour, flags);
+}
 // Forgets every cached map (the maps go with the level memory).
 void R_FlushTranslationColormapCache();
 // The cache's rows freed, as at start-up (for tests and shut-down).
