@@ -490,6 +490,13 @@ void ReserveColormaps(std::size_t length)
 	colormaps_size = size;
 }
 
+// The first bytes of a lump into colormaps (a size of 0 would read it whole).
+void ReadColormapRows(lumpnum_t lump, std::size_t bytes)
+{
+	if (bytes > 0)
+		W_ReadLumpHeader(lump, colormaps, bytes, 0);
+}
+
 // The base lump of a palette number: CLM0000 for palette 1 and so on.
 void BaseLumpName(uint16_t palette, char (&name)[9])
 {
@@ -527,9 +534,9 @@ void R_ReInitColormaps(uint16_t palette, const uint8_t *remap)
 		{
 			if (W_LumpLength(lump) != length)
 				CONS_Alert(ALERT_WARNING, "%s lump size does not match COLORMAP, results may be unexpected.\n", name);
-			W_ReadLumpHeader(base, colormaps, length, 0);
+			ReadColormapRows(base, length);
 		}
-		W_ReadLumpHeader(lump, colormaps, std::min(length, W_LumpLength(lump)), 0);
+		ReadColormapRows(lump, std::min(length, W_LumpLength(lump)));
 	}
 	encoremap = nullptr;
 	if (remap)

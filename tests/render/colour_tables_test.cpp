@@ -266,6 +266,23 @@ TEST_F(ColourTableTest, LevelLumpsReplaceTheBaseRowsByPaletteNumber)
 		HasSubstr("CLM0001 lump size does not match COLORMAP, results may be unexpected."));
 }
 
+TEST_F(ColourTableTest, ReadsStayInsideTheTables)
+{
+	ScopedTestPalette palette;
+	ASSERT_TRUE(Add(colourtest::ColourTables()));
+	R_InitColormaps();
+	// An add-on's COLORMAP of 80 rows: the tables grow to hold it.
+	ASSERT_TRUE(Add(WadBuilder().Lump("COLORMAP", ColormapLump(80, 3))));
+	R_ReInitColormaps(0, nullptr);
+	EXPECT_EQ(colormaps[79 * 256 + 1], static_cast<uint8_t>(1 + 79 * 3));
+	Z_CheckHeap(-1);
+	// An empty COLORMAP reads nothing of a level lump, however long.
+	ASSERT_TRUE(Add(WadBuilder().Lump("COLORMAP", Bytes{}).Lump("CLM0000", ColormapLump(120, 2))));
+	yrvo::test::Captured([] { R_ReInitColormaps(1, nullptr); });
+	EXPECT_EQ(colormaps[79 * 256 + 1], static_cast<uint8_t>(1 + 79 * 3));
+	Z_CheckHeap(-1);
+}
+
 TEST_F(ColourTableTest, EncoreRowsFollowTheRemap)
 {
 	ScopedTestPalette palette;
