@@ -118,8 +118,6 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 	return unlock->var >= 0 && unlock->var < numskins ? unlock->var : -1;
 }
 
-// Stand-in: the progression owns the unlock state and fills netUnlocked on the
-// server; this one reads the tables as the real one does.
 // Stand-in: the real one resolves the text by colour name first; this one
 // takes the number when it is a colour in use.
 uint16_t M_UnlockableColorNum(unlockdef_t *unlock)
@@ -130,6 +128,8 @@ uint16_t M_UnlockableColorNum(unlockdef_t *unlock)
 	return static_cast<uint16_t>(unlock->var);
 }
 
+// Stand-in: the progression owns the unlock state and fills netUnlocked on the
+// server; this one reads the tables as the real one does.
 bool M_CheckNetUnlockByID(int32_t id)
 {
 	if (id < 0 || id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
