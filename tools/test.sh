@@ -10,8 +10,9 @@ tools/setup.sh
 tools/format.sh --check
 tools/build.sh "$@"
 dir=${YRVO_BUILD_DIR:-build}
-# The thread pool and its task queue again under ThreadSanitizer (only their
-# own test program is built there).
+# The thread pool and its task queue, and the blend tables read from pool
+# workers, again under ThreadSanitizer (only their own test program is built
+# there).
 tsan_dir=build-tsan
 cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan_dir" --parallel "$jobs" --target yrvo_pool_tests

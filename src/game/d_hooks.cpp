@@ -113,6 +113,8 @@ void install_characters()
 	con_hooks.skin_name = R_SkinName;
 	con_hooks.color_count = [] { return numskincolors; };
 	CV_SetColorTables(Color_cons_t, Followercolor_cons_t);
+	static_assert(sizeof(RGBA_t) == 4, "the colour maps read the palette as four bytes per entry");
+	K_ShownPaletteHook = [] { return reinterpret_cast<const uint8_t *>(pLocalPalette); };
 }
 
 bool unlocked(conunlock_t unlockable)

@@ -461,6 +461,16 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 	return unlock->var >= 0 && unlock->var < numskins ? unlock->var : -1;
 }
 
+// Stand-in: the real one resolves the text by colour name first; this one
+// takes the number when it is a colour in use.
+uint16_t M_UnlockableColorNum(unlockdef_t *unlock)
+{
+	CallTrace_Note("M_UnlockableColorNum");
+	if (unlock->type != SECRET_COLOR || unlock->var < 1 || unlock->var >= numskincolors)
+		return 0;
+	return static_cast<uint16_t>(unlock->var);
+}
+
 // Stand-in: the progression owns the unlock state and fills netUnlocked on the
 // server; this one reads the tables as the real one does.
 bool M_CheckNetUnlockByID(int32_t id)

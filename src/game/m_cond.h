@@ -339,6 +339,8 @@ uint16_t M_UnlockableMapNum(unlockdef_t *unlock);
 // The skin a character unlockable names: its text resolved by name (and
 // cached), else its number when it is a loaded skin; -1 otherwise.
 int32_t M_UnlockableSkinNum(unlockdef_t *unlock);
+// The skin colour a colour unlockable names; 0 when none.
+uint16_t M_UnlockableColorNum(unlockdef_t *unlock);
 // Whether unlockable id is unlocked for everyone: true for an empty row or a
 // number outside the table; the server's unlocks in a network game or replay,
 // this machine's otherwise.

@@ -160,25 +160,10 @@ struct mobjinfo_t
 	int32_t raisestate;
 };
 
-constexpr int32_t SKINCOLOR_NAME_LENGTH = 32;
-constexpr uint16_t SPRAYCAN_NONE = 0xFFFF;
-
-struct skincolor_t
-{
-	char name[SKINCOLOR_NAME_LENGTH + 1]; // empty: a free slot nobody claimed
-	uint8_t ramp[16];
-	uint16_t invcolor;
-	uint8_t invshade;
-	uint16_t chatcolor;
-	int32_t accessible;
-	uint16_t spraycan;
-};
-
 // Four letters and a terminator per sprite; the entry after the last sprite is empty.
 extern char sprnames[NUMSPRITES + 1][5];
 extern state_t states[NUMSTATES];
 extern mobjinfo_t mobjinfo[NUMMOBJTYPES];
-extern skincolor_t skincolors[MAXSKINCOLORS];
 // Four letters and a fifth byte per animation set.
 extern char spr2names[NUMPLAYERSPRITES][5];
 // The set a character falls back to when it lacks one.

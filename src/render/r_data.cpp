@@ -1,10 +1,14 @@
 #include "render/r_data.h"
 #include "world/p_specials.h"
 
-#include <cstring>
 #include <algorithm>
-
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/calltrace.h"
 
@@ -12,10 +16,17 @@
 #include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "kart/k_brightmap.h"
+#include "render/r_draw.h"
+#include "screen/v_video.h"
+#include "sdl/i_system.h"
+#include "sdl/i_threads.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 
 customcolormap_t *extra_colormaps;
+uint8_t *colormaps;
+uint8_t *encoremap;
+uint8_t *transtables;
 
 namespace
 {
@@ -249,6 +260,23 @@ int LetterAlpha(char c)
 	return IsLower(c) ? c - 'a' : c - 'A';
 }
 
+int32_t Channel(uint32_t rgba, int shift)
+{
+	return static_cast<int32_t>((rgba >> shift) & 0xFF);
+}
+
+// In Encore mode a colormap line's tint turns with the palette: the nearest
+// entry's Encore counterpart as shown, the strength kept.
+uint32_t EncoreTint(uint32_t rgba)
+{
+	if (!encoremap || !pMasterPalette || !pLocalPalette)
+		return rgba;
+	const uint8_t nearest = NearestPaletteColor(Channel(rgba, 0), Channel(rgba, 8), Channel(rgba, 16), pMasterPalette);
+	const RGBA_t &shown = pLocalPalette[encoremap[nearest]];
+	return static_cast<uint32_t>(shown.red) | static_cast<uint32_t>(shown.green) << 8 |
+		static_cast<uint32_t>(shown.blue) << 16 | (rgba & 0xFF000000u);
+}
+
 // One colour field; fade fields keep alpha 25 where colour fields fall to 0.
 uint32_t ParseColourField(const char *text, bool fade)
 {
@@ -297,16 +325,102 @@ customcolormap_t *R_CreateColormapFromLinedef(const char *colour, const char *ra
 		fadestart = 0;
 	if (fadeend < 1 || fadeend > 31)
 		fadeend = 31;
-	// Stand-in: the encore remap of the tint waits for the palette tables; the
-	// real one maps the tint through the nearest palette index in encore mode.
-	return R_CreateColormap(ParseColourField(colour, false), ParseColourField(fade, true), fadestart, fadeend, flags);
+	return R_CreateColormap(EncoreTint(ParseColourField(colour, false)), ParseColourField(fade, true), fadestart,
+		fadeend, flags);
 }
 
-// Stand-in: no palette or base light tables are loaded yet; the real one
-// blends every palette colour toward the tint and the fade colour per light level.
-uint8_t *R_CreateLightTable(const customcolormap_t *)
+namespace
 {
-	return nullptr;
+
+// A working colour channel as a palette search takes it: clamped to 0-255,
+// fractions of one half and more rounded up and anything below 0.5 made 1;
+// NaN counts as 0.
+int32_t LightChannel(double c)
+{
+	if (std::isnan(c) || c < 0)
+		return 0;
+	if (c > 255)
+		return 255;
+	const auto whole = static_cast<int32_t>(c);
+	return static_cast<int32_t>(c - 0.5) >= whole ? whole + 1 : whole;
+}
+
+// One channel a step closer to its fade channel.
+double StepToward(double c, double target, double step)
+{
+	if (step >= std::fabs(c - target))
+		return target;
+	return c > target ? c - step : c + step;
+}
+
+// The nearest-colour index of pMasterPalette, made again when the palette
+// changes: every light table of a level searches the same palette.
+std::unique_ptr<NearestColorIndex> master_index;
+
+const NearestColorIndex &MasterIndex()
+{
+	if (!master_index || std::memcmp(master_index->Palette(), pMasterPalette, 256 * sizeof(RGBA_t)) != 0)
+		master_index = std::make_unique<NearestColorIndex>(pMasterPalette);
+	return *master_index;
+}
+
+// Rows 32-63 of a 64-row table: the first 32 through encoremap.
+void FillEncoreRows(uint8_t *table)
+{
+	for (int32_t row = 0; row < 32; row++)
+		for (int32_t i = 0; i < 256; i++)
+			table[(32 + row) * 256 + i] = table[row * 256 + encoremap[i]];
+}
+
+} // namespace
+
+uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
+{
+	if (!pMasterPalette)
+		return nullptr;
+	const double cr = Channel(colormap->rgba, 0), cg = Channel(colormap->rgba, 8), cb = Channel(colormap->rgba, 16);
+	const double ca = Channel(colormap->rgba, 24);
+	const double cfr = Channel(colormap->fadergba, 0), cfg = Channel(colormap->fadergba, 8);
+	const double cfb = Channel(colormap->fadergba, 16), cfa = Channel(colormap->fadergba, 24);
+
+	const double other = 1 - ca / 24;
+	const double mask = ca / 24 / 255;
+	const double fadeDistance = static_cast<uint8_t>(colormap->fadeend - colormap->fadestart);
+	const double fadeBrightness = std::sqrt(cfr * cfr + cfg * cfg + cfb * cfb);
+	const double fadeFactor = cfa / 24;
+	const double fadeMax = std::max({cfr, cfg, cfb}), fadeMin = std::min({cfr, cfg, cfb});
+
+	double colours[256][3];
+	double steps[256];
+	for (int32_t i = 0; i < 256; i++)
+	{
+		const double r = pMasterPalette[i].red, g = pMasterPalette[i].green, b = pMasterPalette[i].blue;
+		const double brightness = std::sqrt(r * r + g * g + b * b);
+		colours[i][0] = std::min(255.0, brightness * cr * mask + other * r);
+		colours[i][1] = std::min(255.0, brightness * cg * mask + other * g);
+		colours[i][2] = std::min(255.0, brightness * cb * mask + other * b);
+		const double distance = brightness >= fadeBrightness ? std::fabs(std::max({r, g, b}) - fadeMin)
+															 : std::fabs(fadeMax - std::min({r, g, b}));
+		// Equal fade ends: the colours reach the fade colour at fadestart.
+		steps[i] = fadeDistance == 0 ? 256.0 : distance / fadeDistance * fadeFactor;
+	}
+
+	const NearestColorIndex &nearest = MasterIndex();
+	const int32_t rows = encoremap ? 64 : 32;
+	auto *table = static_cast<uint8_t *>(Z_Malloc(static_cast<std::size_t>(rows) * 256, ZT_LEVEL, nullptr));
+	const double fade[3] = {cfr, cfg, cfb};
+	for (int32_t p = 0; p < 32; p++)
+		for (int32_t i = 0; i < 256; i++)
+		{
+			double *c = colours[i];
+			table[p * 256 + i] = nearest.Find(LightChannel(c[0]), LightChannel(c[1]), LightChannel(c[2]));
+			if (p >= colormap->fadestart)
+				for (int32_t k = 0; k < 3; k++)
+					c[k] = StepToward(c[k], fade[k], steps[i]);
+		}
+	if (encoremap)
+		FillEncoreRows(table);
+	return table;
 }
 
 // Stand-in: the renderer's data set-up will also build the colormaps, light
@@ -321,11 +435,6 @@ void R_InitTextureData()
 
 namespace
 {
-
-int32_t Channel(uint32_t rgba, int shift)
-{
-	return static_cast<int32_t>((rgba >> shift) & 0xFF);
-}
 
 int32_t Combine(int32_t base, int32_t add, bool subtract, int32_t high)
 {
@@ -362,15 +471,295 @@ customcolormap_t *R_AddColormaps(const customcolormap_t *augend, const customcol
 	return NewColormap(rgba, fadergba, fadestart, fadeend, flags, lighttable);
 }
 
-// Stand-in: the real one rebuilds the light tables from the palette and the 256-byte remap; this one only
-// notes the call.
-void R_ReInitColormaps(uint16_t, const uint8_t *)
+namespace
 {
-	CallTrace_Note("R_ReInitColormaps");
+
+// The base light tables take 64 rows at least, room for the Encore rows.
+constexpr std::size_t kBaseTableBytes = 64 * 256;
+std::size_t colormaps_size;
+
+// Makes room in colormaps for a COLORMAP of length bytes; an add-on may bring
+// a longer one than start-up read.
+void ReserveColormaps(std::size_t length)
+{
+	const std::size_t size = std::max(length, kBaseTableBytes);
+	if (colormaps && colormaps_size >= size)
+		return;
+	colormaps = static_cast<uint8_t *>(Z_Realloc(colormaps, size, ZT_STATIC, nullptr));
+	std::memset(colormaps + colormaps_size, 0, size - colormaps_size);
+	colormaps_size = size;
 }
 
-// Stand-in: the real one drops the cached colour translations; this one only notes the call.
-void R_FlushTranslationColormapCache()
+// The first bytes of a lump into colormaps (a size of 0 would read it whole).
+void ReadColormapRows(lumpnum_t lump, std::size_t bytes)
 {
-	CallTrace_Note("R_FlushTranslationColormapCache");
+	if (bytes > 0)
+		W_ReadLumpHeader(lump, colormaps, bytes, 0);
+}
+
+// The base lump of a palette number: CLM0000 for palette 1 and so on.
+void BaseLumpName(uint16_t palette, char (&name)[9])
+{
+	if (palette >= 1 && palette <= 10000)
+		std::snprintf(name, sizeof name, "CLM%04u", static_cast<unsigned>(palette - 1));
+	else
+		std::snprintf(name, sizeof name, "COLORMAP");
+}
+
+} // namespace
+
+void R_InitColormaps()
+{
+	const lumpnum_t lump = W_GetNumForName("COLORMAP");
+	ReserveColormaps(W_LumpLength(lump));
+	W_ReadLump(lump, colormaps);
+	R_ClearColormaps();
+}
+
+void R_ReInitColormaps(uint16_t palette, const uint8_t *remap)
+{
+	CallTrace_Note("R_ReInitColormaps");
+	const lumpnum_t base = W_CheckNumForName("COLORMAP");
+	if (base != LUMPERROR)
+	{
+		const std::size_t length = W_LumpLength(base);
+		ReserveColormaps(length);
+		char name[9];
+		BaseLumpName(palette, name);
+		lumpnum_t lump = W_CheckNumForName(name);
+		if (lump == LUMPERROR)
+			lump = base;
+		// A shorter level lump fills the rows it has; COLORMAP keeps the rest.
+		if (lump != base)
+		{
+			if (W_LumpLength(lump) != length)
+				CONS_Alert(ALERT_WARNING, "%s lump size does not match COLORMAP, results may be unexpected.\n", name);
+			ReadColormapRows(base, length);
+		}
+		ReadColormapRows(lump, std::min(length, W_LumpLength(lump)));
+	}
+	encoremap = nullptr;
+	if (remap)
+	{
+		encoremap = static_cast<uint8_t *>(Z_Malloc(256, ZT_LEVEL, nullptr));
+		std::memcpy(encoremap, remap, 256);
+		if (colormaps)
+			FillEncoreRows(colormaps);
+	}
+	R_ClearColormaps();
+}
+
+// ------------------------------------------------------------ translucency and blend tables
+
+namespace
+{
+
+constexpr int32_t kBlendLevels = 10;
+constexpr int32_t kBlendBlockLevels = 12;
+constexpr int32_t kBlendBlocks = 4;
+constexpr int32_t kModulateBlock = 3;
+
+// The additive, subtractive and reverse-subtractive blocks of 12 tables (10
+// filled) and the one modulating table.
+uint8_t *blendtables[kBlendBlocks];
+
+// Where the blend thread stands: the tables are read only once it is done,
+// whose release store publishes their contents.
+enum BlendState : int
+{
+	kBlendNone,
+	kBlendRunning,
+	kBlendReady,
+};
+std::atomic<int> blend_state{kBlendNone};
+
+// The thread's palettes, copied when it starts: it owns them.
+struct BlendContext
+{
+	RGBA_t *master;
+	RGBA_t *gamma;
+};
+
+uint8_t BlendAlpha(int32_t level)
+{
+	return static_cast<uint8_t>(static_cast<float>(10 - level) * 25.5f);
+}
+
+uint32_t ColourOf(const RGBA_t &entry)
+{
+	return static_cast<uint32_t>(entry.red) | static_cast<uint32_t>(entry.green) << 8 |
+		static_cast<uint32_t>(entry.blue) << 16 | static_cast<uint32_t>(entry.alpha) << 24;
+}
+
+// The nearest colours of one palette, with the answers of recent colours
+// kept: blends repeat colours a lot (saturated sums, black products).
+class BlendMatcher
+{
+public:
+	explicit BlendMatcher(const RGBA_t *palette) : index_(palette), keys_(kSlots, 0), answers_(kSlots) {}
+	const RGBA_t *Palette() const { return index_.Palette(); }
+	uint8_t Find(uint32_t rgb)
+	{
+		const uint32_t slot = (rgb * 0x9E3779B1u) >> (32 - kSlotBits);
+		if (keys_[slot] != (rgb | kUsed))
+		{
+			keys_[slot] = rgb | kUsed;
+			answers_[slot] = index_.Find(Channel(rgb, 0), Channel(rgb, 8), Channel(rgb, 16));
+		}
+		return answers_[slot];
+	}
+
+private:
+	static constexpr int kSlotBits = 16;
+	static constexpr uint32_t kSlots = 1u << kSlotBits;
+	static constexpr uint32_t kUsed = 1u << 24;
+	NearestColorIndex index_;
+	std::vector<uint32_t> keys_;
+	std::vector<uint8_t> answers_;
+};
+
+// Entry (row foreground, column background) = the nearest colour to the blend.
+void FillBlendTable(uint8_t *table, BlendMatcher &palette, int32_t style, uint8_t alpha)
+{
+	if (!table)
+		I_Error("R_GenerateTranslucencyTable: input table was NULL!");
+	const RGBA_t *colours = palette.Palette();
+	for (int32_t k = 0; k < 256; k++)
+		for (int32_t j = 0; j < 256; j++)
+		{
+			const uint32_t blended = ASTBlendPixel(ColourOf(colours[j]), ColourOf(colours[k]), style, alpha);
+			table[k * 256 + j] = palette.Find(blended & 0xFFFFFF);
+		}
+}
+
+uint8_t *BlendLevel(int32_t block, int32_t level)
+{
+	return blendtables[block] ? blendtables[block] + static_cast<std::size_t>(level) * BLEND_TABLE_SIZE : nullptr;
+}
+
+void R_GenerateBlendTables_Thread(void *data)
+{
+	auto *context = static_cast<BlendContext *>(data);
+	{
+		BlendMatcher master(context->master), gamma(context->gamma);
+		for (int32_t level = 0; level < kBlendLevels; level++)
+		{
+			const uint8_t alpha = BlendAlpha(level);
+			FillBlendTable(BlendLevel(0, level), gamma, AST_ADD, alpha);
+			FillBlendTable(BlendLevel(1, level), master, AST_SUBTRACT, alpha);
+			FillBlendTable(BlendLevel(2, level), gamma, AST_REVERSESUBTRACT, alpha);
+		}
+		FillBlendTable(blendtables[kModulateBlock], gamma, AST_MODULATE, 0);
+	}
+	delete[] context->master;
+	delete[] context->gamma;
+	delete context;
+	blend_state.store(kBlendReady, std::memory_order_release);
+	blend_state.notify_all();
+}
+
+RGBA_t *PaletteCopy(const RGBA_t *palette)
+{
+	auto *copy = new RGBA_t[256];
+	std::memcpy(copy, palette, 256 * sizeof(RGBA_t));
+	return copy;
+}
+
+// Stand-in: the screen keeps no gamma-corrected palette yet; the shown one
+// stands for it.
+const RGBA_t *GammaCorrectedPalette()
+{
+	return pLocalPalette;
+}
+
+void R_GenerateBlendTables()
+{
+	auto *context = new BlendContext{PaletteCopy(pMasterPalette), PaletteCopy(GammaCorrectedPalette())};
+	blend_state.store(kBlendRunning, std::memory_order_relaxed);
+	// After the shut-down no thread starts: fill them here.
+	if (I_thread_is_stopped())
+		R_GenerateBlendTables_Thread(context);
+	else
+		I_spawn_thread("blend-tables", R_GenerateBlendTables_Thread, context);
+}
+
+void WaitForBlendTables()
+{
+	int state = blend_state.load(std::memory_order_acquire);
+	while (state == kBlendRunning)
+	{
+		blend_state.wait(state, std::memory_order_acquire);
+		state = blend_state.load(std::memory_order_acquire);
+	}
+}
+
+// Waits for the blend thread, then frees every table.
+void FreeTranslucencyTables()
+{
+	WaitForBlendTables();
+	blend_state.store(kBlendNone, std::memory_order_relaxed);
+	for (uint8_t *&block : blendtables)
+	{
+		Z_Free(block);
+		block = nullptr;
+	}
+	Z_Free(transtables);
+	transtables = nullptr;
+}
+
+} // namespace
+
+void R_InitTranslucencyTables()
+{
+	FreeTranslucencyTables();
+	transtables = static_cast<uint8_t *>(Z_Malloc(9 * BLEND_TABLE_SIZE, ZT_STATIC, nullptr));
+	for (int32_t level = 1; level < NUMTRANSMAPS; level++)
+	{
+		char name[9];
+		std::snprintf(name, sizeof name, "TRANS%d0", static_cast<int>(level));
+		const lumpnum_t lump = W_GetNumForName(name);
+		if (W_LumpLength(lump) != BLEND_TABLE_SIZE)
+			I_Error("R_InitTranslucencyTables: %s is %s bytes, not a translucency table of 65536\n", name,
+				sizeu1(W_LumpLength(lump)));
+		W_ReadLump(lump, transtables + static_cast<std::size_t>(level - 1) * BLEND_TABLE_SIZE);
+	}
+	for (int32_t block = 0; block < kBlendBlocks; block++)
+	{
+		const std::size_t levels = block == kModulateBlock ? 1 : kBlendBlockLevels;
+		blendtables[block] = static_cast<uint8_t *>(Z_Malloc(levels * BLEND_TABLE_SIZE, ZT_STATIC, nullptr));
+	}
+	R_GenerateBlendTables();
+}
+
+const uint8_t *R_GetTranslucencyTable(int32_t level)
+{
+	if (!transtables)
+		return nullptr;
+	level = std::clamp(level, 1, 9);
+	return transtables + static_cast<std::size_t>(level - 1) * BLEND_TABLE_SIZE;
+}
+
+const uint8_t *R_GetBlendTable(int32_t style, int32_t level)
+{
+	const int32_t blendlevel = std::clamp(level, 0, 8);
+	switch (style)
+	{
+	case AST_ADD:
+	case AST_SUBTRACT:
+	case AST_REVERSESUBTRACT:
+	case AST_MODULATE:
+		WaitForBlendTables();
+		return style == AST_MODULATE ? blendtables[kModulateBlock] : BlendLevel(style - AST_ADD, blendlevel);
+	default: return level <= 0 ? nullptr : R_GetTranslucencyTable(std::min(level, 9));
+	}
+}
+
+void R_ResetColourTables()
+{
+	FreeTranslucencyTables();
+	master_index.reset();
+	Z_Free(colormaps);
+	colormaps = nullptr;
+	colormaps_size = 0;
+	encoremap = nullptr;
 }

@@ -2,6 +2,7 @@
 // one level list so that equal ones are shared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Colours are RGBA with red in the lowest byte; the alpha byte is a strength 0-25.
@@ -59,13 +60,45 @@ customcolormap_t *R_AddColormaps(const customcolormap_t *augend, const customcol
 	bool subB, bool subA, bool subFadeR, bool subFadeG, bool subFadeB, bool subFadeA, bool subFadeStart,
 	bool subFadeEnd, bool ignoreFlags, bool lighttable);
 
-// The light table for the colormap's values (32 rows of 256 palette indices).
+// The light table for the colormap's values: 32 rows of 256 palette indices
+// (64 with the Encore rows while encoremap is set), level memory; null while
+// no palette is loaded.
 uint8_t *R_CreateLightTable(const customcolormap_t *colormap);
+
+// The base light tables: row L (0-31) maps a palette index to the one drawn
+// at light level L; rows 32-63 are the same through encoremap.
+extern uint8_t *colormaps;
+// The level's Encore palette remap (256 indices, level memory), or null.
+extern uint8_t *encoremap;
+// Start-up: reads COLORMAP (fatal when missing) and starts the colormap list.
+void R_InitColormaps();
 
 // Builds the texture table from every loaded archive, then reads the brightmaps.
 void R_InitTextureData();
 
-// Rebuilds the light tables from the palette and the 256-byte remap.
+// At a level load: the base rows from the palette's "CLM%04u" lump (palette
+// 1-10000; COLORMAP otherwise or when missing), the Encore rows from the
+// 256-byte remap (or none), and a new colormap list.
 void R_ReInitColormaps(uint16_t palette, const uint8_t *remap);
-// Drops the cached colour translations.
-void R_FlushTranslationColormapCache();
+
+// Translucency level n (1-9) is n x 10 % translucent.
+constexpr int32_t NUMTRANSMAPS = 10;
+// 256 x 256 tables: row = the colour drawn, column = the colour on screen.
+constexpr std::size_t BLEND_TABLE_SIZE = 0x10000;
+// The nine tables of the lumps TRANS10 ... TRANS90, one after another.
+extern uint8_t *transtables;
+// Start-up: reads the translucency tables (a missing lump or one of another
+// size than a table is fatal) and starts the thread "blend-tables", which
+// fills the additive, subtractive, reverse-subtractive and modulating tables
+// from the palettes of this moment.
+void R_InitTranslucencyTables();
+// The translucency table of a level, limited to 1-9; null before start-up.
+const uint8_t *R_GetTranslucencyTable(int32_t level);
+// The table a blend style draws with at a translucency level: the blend
+// tables by style (level limited to 0-8; one modulating table), else the
+// translucency table of the level (null for level 0 and below: opaque). The
+// first request of a blend table waits until the thread has filled them.
+const uint8_t *R_GetBlendTable(int32_t style, int32_t level);
+// Frees the base light tables, the translucency and blend tables (after the
+// blend thread ends) and forgets the Encore remap, as before start-up.
+void R_ResetColourTables();

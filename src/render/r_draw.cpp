@@ -3,12 +3,18 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
+#include <numeric>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/calltrace.h"
+#include "core/z_zone.h"
 #include "objects/info.h"
+#include "render/r_data.h"
 #include "world/r_defs.h"
 
 bool skincolor_modified[MAXSKINCOLORS];
@@ -62,6 +68,86 @@ uint8_t NearestPaletteColor(int32_t r, int32_t g, int32_t b, const RGBA_t *palet
 			index = static_cast<uint8_t>(i);
 			if (distance == 0)
 				break;
+		}
+	}
+	return index;
+}
+
+namespace
+{
+
+int32_t Squared(int32_t v)
+{
+	return v * v;
+}
+
+// Squared distance along one channel from c to the nearest and the farthest
+// value of [low, high].
+int32_t NearSquared(int32_t c, int32_t low, int32_t high)
+{
+	return c < low ? Squared(low - c) : c > high ? Squared(c - high) : 0;
+}
+int32_t FarSquared(int32_t c, int32_t low, int32_t high)
+{
+	return std::max(Squared(c - low), Squared(high - c));
+}
+
+} // namespace
+
+// An entry can be the nearest to some colour of a cell only when its nearest
+// point of the cell is no farther than the farthest point of the cell is from
+// the entry that is best in the worst case. Inside a cell the entries are
+// tried nearest first, and the search ends at the first entry whose distance
+// to the cell exceeds the best distance found; among equal distances the
+// lowest index wins, as in NearestPaletteColor.
+NearestColorIndex::NearestColorIndex(const RGBA_t *palette)
+{
+	std::memcpy(palette_, palette, sizeof palette_);
+	constexpr int32_t side = 1 << kCellShift;
+	for (int32_t cell = 0; cell < kCells; cell++)
+	{
+		first_[cell] = static_cast<uint32_t>(candidates_.size());
+		const int32_t lr = (cell / (kCellsPerSide * kCellsPerSide)) * side;
+		const int32_t lg = (cell / kCellsPerSide % kCellsPerSide) * side;
+		const int32_t lb = (cell % kCellsPerSide) * side;
+		int32_t bound = INT32_MAX;
+		for (const RGBA_t &entry : palette_)
+			bound = std::min(bound,
+				FarSquared(entry.red, lr, lr + side - 1) + FarSquared(entry.green, lg, lg + side - 1) +
+					FarSquared(entry.blue, lb, lb + side - 1));
+		const std::size_t begin = candidates_.size();
+		for (int32_t i = 0; i < 256; i++)
+		{
+			const RGBA_t &entry = palette_[i];
+			const int32_t distance = NearSquared(entry.red, lr, lr + side - 1) +
+				NearSquared(entry.green, lg, lg + side - 1) + NearSquared(entry.blue, lb, lb + side - 1);
+			if (distance <= bound)
+				candidates_.push_back({distance, static_cast<uint8_t>(i)});
+		}
+		std::stable_sort(candidates_.begin() + static_cast<std::ptrdiff_t>(begin), candidates_.end(),
+			[](const Candidate &a, const Candidate &b) { return a.cellDistance < b.cellDistance; });
+	}
+	first_[kCells] = static_cast<uint32_t>(candidates_.size());
+}
+
+uint8_t NearestColorIndex::Find(int32_t r, int32_t g, int32_t b) const
+{
+	if ((r | g | b) & ~0xFF)
+		return NearestPaletteColor(r, g, b, palette_);
+	const int32_t cell = ((r >> kCellShift) * kCellsPerSide + (g >> kCellShift)) * kCellsPerSide + (b >> kCellShift);
+	int32_t best = INT32_MAX;
+	uint8_t index = 0;
+	for (uint32_t c = first_[cell]; c < first_[cell + 1]; c++)
+	{
+		const Candidate &candidate = candidates_[c];
+		if (candidate.cellDistance > best)
+			break;
+		const RGBA_t &entry = palette_[candidate.index];
+		const int32_t distance = Squared(r - entry.red) + Squared(g - entry.green) + Squared(b - entry.blue);
+		if (distance < best || (distance == best && candidate.index < index))
+		{
+			best = distance;
+			index = candidate.index;
 		}
 	}
 	return index;
@@ -131,6 +217,20 @@ uint32_t ASTBlendPixel(uint32_t background, uint32_t foreground, int32_t style, 
 	}
 }
 
+int32_t ASTTextureBlendingThreshold[2] = {23, 231};
+
+uint32_t ASTBlendTexturePixel(uint32_t background, uint32_t foreground, int32_t style, uint8_t alpha)
+{
+	if (style == AST_TRANSLUCENT)
+	{
+		if (alpha > ASTTextureBlendingThreshold[1])
+			return foreground;
+		if (alpha < ASTTextureBlendingThreshold[0])
+			return background;
+	}
+	return ASTBlendPixel(background, foreground, style, alpha);
+}
+
 uint8_t ASTBlendPaletteIndexes(uint8_t background, uint8_t foreground, int32_t style, uint8_t alpha)
 {
 	if (style == AST_COPY)
@@ -139,12 +239,109 @@ uint8_t ASTBlendPaletteIndexes(uint8_t background, uint8_t foreground, int32_t s
 	{
 		if (alpha > 231)
 			return foreground;
-		if (alpha < 23 || background == 0xFF)
-			return alpha < 23 ? background : 0xFF;
-		// Stand-in: until the translucency tables exist, blend the two colours
-		// and take the nearest palette entry.
+		if (alpha < 23)
+			return background;
+		if (background == 0xFF)
+			return 0xFF;
+		// Before start-up reads the tables, the blend below stands for them.
+		if (const uint8_t *table = R_GetTranslucencyTable((8 * alpha + 31) / 232 + 1))
+			return table[background * 256 + foreground];
 	}
 	const uint32_t blended = ASTBlendPixel(ToColour(pMasterPalette[background]), ToColour(pMasterPalette[foreground]),
 		style, alpha);
 	return NearestPaletteColor(Channel(blended, 0), Channel(blended, 8), Channel(blended, 16), pMasterPalette);
+}
+
+namespace
+{
+
+constexpr int32_t kCacheRows = TRANSLATION_CACHE_ROWS;
+constexpr int32_t kDefaultRow = 255;
+constexpr int32_t kFirstCodeRow = 256;
+
+// The identity map handed out for requests outside the tables.
+const std::array<uint8_t, 256> kIdentityMap = [] {
+	std::array<uint8_t, 256> map{};
+	std::iota(map.begin(), map.end(), uint8_t{0});
+	return map;
+}();
+
+// The cache row of a skin or code; -1 for neither.
+int32_t CacheRow(int32_t skin)
+{
+	if (skin >= 0 && skin < kDefaultRow)
+		return skin;
+	if (skin == TC_DEFAULT)
+		return kDefaultRow;
+	if (skin >= TC_BOSS && skin <= TC_INTERMISSION)
+		return kFirstCodeRow + (skin - TC_BOSS);
+	return -1;
+}
+
+int32_t RowSkin(int32_t row)
+{
+	if (row < kDefaultRow)
+		return row;
+	return row == kDefaultRow ? TC_DEFAULT : TC_BOSS + (row - kFirstCodeRow);
+}
+
+uint8_t *NewMap(int32_t skin, uint16_t colour, int32_t tag)
+{
+	auto *map = static_cast<uint8_t *>(Z_Malloc(256, tag, nullptr));
+	K_GenerateZudaColormap(map, skin, colour);
+	return map;
+}
+
+// Rebuilds in place every cached map of a colour whose values changed.
+void RebuildColour(uint16_t colour)
+{
+	for (int32_t row = 0; row < kCacheRows; row++)
+		if (translationtablecache[row] && translationtablecache[row][colour])
+			K_GenerateZudaColormap(translationtablecache[row][colour], RowSkin(row), colour);
+	skincolor_modified[colour] = false;
+}
+
+} // namespace
+
+uint8_t **translationtablecache[TRANSLATION_CACHE_ROWS];
+
+uint8_t *R_BuildTranslationColormap(int32_t skin, uint16_t colour, uint8_t flags)
+{
+	const int32_t row = CacheRow(skin);
+	const bool known = row >= 0 && colour < numskincolors;
+	if (!(flags & GTC_CACHE))
+	{
+		if (known)
+			return NewMap(skin, colour, ZT_STATIC);
+		auto *map = static_cast<uint8_t *>(Z_Malloc(256, ZT_STATIC, nullptr));
+		std::memcpy(map, kIdentityMap.data(), 256);
+		return map;
+	}
+	if (!known)
+		return const_cast<uint8_t *>(kIdentityMap.data());
+	uint8_t **&maps = translationtablecache[row];
+	if (!maps)
+		maps = static_cast<uint8_t **>(Z_Calloc(MAXSKINCOLORS * sizeof(uint8_t *), ZT_STATIC, nullptr));
+	if (skincolor_modified[colour])
+		RebuildColour(colour);
+	if (!maps[colour])
+		maps[colour] = NewMap(skin, colour, ZT_LEVEL);
+	return maps[colour];
+}
+
+void R_FlushTranslationColormapCache()
+{
+	CallTrace_Note("R_FlushTranslationColormapCache");
+	for (uint8_t **maps : translationtablecache)
+		if (maps)
+			std::fill(maps, maps + MAXSKINCOLORS, nullptr);
+}
+
+void R_ResetTranslationColormapCache()
+{
+	for (uint8_t **&maps : translationtablecache)
+	{
+		Z_Free(maps);
+		maps = nullptr;
+	}
 }

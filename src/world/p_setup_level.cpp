@@ -53,6 +53,7 @@
 #include "race/k_specialstage.h"
 #include "race/k_waypoint.h"
 #include "render/r_data.h"
+#include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "render/r_sky.h"
@@ -560,6 +561,7 @@ void P_UnloadLevel()
 	std::free(foundflats); // left by a load that stopped half-way
 	foundflats = nullptr;
 	extra_colormaps = nullptr;
+	encoremap = nullptr;
 	spawnsectors = nullptr;
 	spawnlines = nullptr;
 	spawnsides = nullptr;

@@ -25,9 +25,10 @@ using yrvo::fixtures::PngPicture;
 class ScopedTestPalette
 {
 public:
-	ScopedTestPalette() : saved_master_(pMasterPalette), saved_local_(pLocalPalette)
+	ScopedTestPalette() : ScopedTestPalette(yrvo::fixtures::TestPalette()) {}
+	// A palette lump's bytes (768) as the game's palette.
+	explicit ScopedTestPalette(const Bytes &bytes) : saved_master_(pMasterPalette), saved_local_(pLocalPalette)
 	{
-		const Bytes bytes = yrvo::fixtures::TestPalette();
 		for (int i = 0; i < 256; i++)
 			palette_[i] = {bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2], 0xFF};
 		pMasterPalette = palette_.data();

@@ -39,6 +39,7 @@
 #include "playsim/p_user.h"
 #include "race/k_grandprix.h"
 #include "race/k_pwrlv.h"
+#include "render/r_data.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "resources/dehacked.h"
@@ -114,6 +115,8 @@ void ResetEngine()
 	// The level first: it points into the tables below.
 	P_ResetLevelState();
 	R_FreeTextures();
+	R_ResetColourTables();
+	R_ResetTranslationColormapCache();
 	R_ClearSkins();
 	R_ClearSpriteInfo();
 	P_ResetPicAnims();

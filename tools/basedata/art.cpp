@@ -131,6 +131,20 @@ Bytes Fademap(const Bytes &palette, bool to_white)
 	return BlendTable(palette, {end, end, end}, kLightRows - 1, kLightRows);
 }
 
+Bytes Translucency(const Bytes &palette, int level)
+{
+	Bytes table(256 * 256);
+	for (int drawn = 0; drawn < 256; drawn++)
+		for (int screen = 0; screen < 256; screen++)
+		{
+			const Rgb d = PaletteColour(palette, drawn), s = PaletteColour(palette, screen);
+			auto mix = [level](int a, int b) { return (a * (10 - level) + b * level + 5) / 10; };
+			table[static_cast<std::size_t>(drawn) * 256 + screen] = Nearest(palette,
+				{mix(d.r, s.r), mix(d.g, s.g), mix(d.b, s.b)});
+		}
+	return table;
+}
+
 Bytes Flat(int ramp, int cell, uint32_t seed)
 {
 	Bytes flat(64 * 64);

@@ -26,6 +26,10 @@ Bytes Palette();
 Bytes Colormap(const Bytes &palette);
 // 32 rows of 256: row r blends each colour r/31 of the way to black or white.
 Bytes Fademap(const Bytes &palette, bool to_white);
+// The translucency table of level (1-9): row = the colour drawn, column = the
+// colour on screen, entry = the colour nearest to the drawn one level x 10 %
+// translucent over the screen's.
+Bytes Translucency(const Bytes &palette, int level);
 
 // Palette index of ramp entry shade (0 brightest) of ramp.
 inline int16_t Shade(int ramp, int shade)

@@ -71,6 +71,8 @@ Pk3Builder Bios(const Sources &sources)
 	pk3.File("COLORMAP", basedata::Colormap(palette), kMethod);
 	pk3.File("FADEMAP0", basedata::Fademap(palette, false), kMethod);
 	pk3.File("FADEMAP1", basedata::Fademap(palette, true), kMethod);
+	for (int level = 1; level <= 9; level++)
+		pk3.File("TRANS" + std::to_string(level) + "0", basedata::Translucency(palette, level), kMethod);
 	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);
 	return pk3;
 }

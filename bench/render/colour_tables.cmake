@@ -1,0 +1,2 @@
+# Archives for the benchmark are built with the fixture builder.
+target_link_libraries(${target} PRIVATE yrvo_fixtures)
