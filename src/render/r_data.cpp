@@ -665,11 +665,11 @@ RGBA_t *PaletteCopy(const RGBA_t *palette)
 	return copy;
 }
 
-// Stand-in: the screen keeps no gamma-corrected palette yet; the shown one
-// stands for it.
+// The blend tables measure against the gamma-corrected palette; before the
+// screen has made one, the shown palette stands for it.
 const RGBA_t *GammaCorrectedPalette()
 {
-	return pLocalPalette;
+	return pGammaCorrectedPalette ? pGammaCorrectedPalette : pLocalPalette;
 }
 
 void R_GenerateBlendTables()

@@ -334,13 +334,14 @@ void InitColorLUT(colorlookup_t *lut, const RGBA_t *palette, bool makecolors)
 	std::fill(std::begin(lut->table), std::end(lut->table), kNotComputed);
 	if (!makecolors)
 		return;
+	const NearestColorIndex nearest(lut->palette);
 	for (int r = 0; r < 255; r++)
 		for (int g = 0; g < 255; g++)
 			for (int b = 0; b < 255; b++)
 			{
 				uint16_t &cell = lut->table[LutCell(r, g, b)];
 				if (cell == kNotComputed)
-					cell = NearestPaletteColor(r, g, b, lut->palette);
+					cell = nearest.Find(r, g, b);
 			}
 }
 
