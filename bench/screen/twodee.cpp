@@ -4,8 +4,8 @@
 // (InitColorLUT with makecolors), against a bare brute-force nearest-colour
 // pass over the same cells.
 //   picture quads: within 2x of ImDrawList; InitColorLUT: 0.25x of the
-//   brute-force pass once the exact nearest-colour index lands (today it runs
-//   that pass itself, about 1x)
+//   brute-force pass (with the shared nearest-colour index it is about 1x:
+//   building the index costs more than the 65,536 look-ups save)
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>

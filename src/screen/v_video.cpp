@@ -334,15 +334,13 @@ void InitColorLUT(colorlookup_t *lut, const RGBA_t *palette, bool makecolors)
 	std::fill(std::begin(lut->table), std::end(lut->table), kNotComputed);
 	if (!makecolors)
 		return;
+	// Each cell holds the colour nearest to its lowest corner, the first of its
+	// colours a lookup in ascending order would reach.
 	const NearestColorIndex nearest(lut->palette);
-	for (int r = 0; r < 255; r++)
-		for (int g = 0; g < 255; g++)
-			for (int b = 0; b < 255; b++)
-			{
-				uint16_t &cell = lut->table[LutCell(r, g, b)];
-				if (cell == kNotComputed)
-					cell = nearest.Find(r, g, b);
-			}
+	for (int r = 0; r < 256; r += 8)
+		for (int g = 0; g < 256; g += 4)
+			for (int b = 0; b < 256; b += 8)
+				lut->table[LutCell(r, g, b)] = nearest.Find(r, g, b);
 }
 
 uint8_t GetColorLUT(colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b)

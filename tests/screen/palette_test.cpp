@@ -316,4 +316,25 @@ TEST_F(Palette, ColourLookupFollowsAPaletteChange)
 	EXPECT_EQ(GetColorLUTDirect(lut.get(), 8, 200, 40), NearestPaletteColor(8, 200, 40, pMasterPalette));
 }
 
+// A full fill gives every cell the colour nearest to its lowest corner, the
+// colour a lookup in ascending order would have stored there first.
+TEST_F(Palette, AFullColourLookupFillMatchesTheNearestColourOfEachCell)
+{
+	AddLumps({{"PLAYPAL", Palettes(1)}});
+	LoadPalette("PLAYPAL");
+	auto lut = std::make_unique<colorlookup_t>();
+	InitColorLUT(lut.get(), pMasterPalette, true);
+	int wrong = 0;
+	for (int r = 0; r < 256; r += 8)
+		for (int g = 0; g < 256; g += 4)
+			for (int b = 0; b < 256; b += 8)
+			{
+				const auto rr = static_cast<uint8_t>(r), gg = static_cast<uint8_t>(g), bb = static_cast<uint8_t>(b);
+				for (const int dr : {0, 7})
+					wrong += GetColorLUTDirect(lut.get(), static_cast<uint8_t>(r + dr), static_cast<uint8_t>(g + 3),
+								 bb) != NearestPaletteColor(rr, gg, bb, pMasterPalette);
+			}
+	EXPECT_EQ(wrong, 0);
+}
+
 } // namespace
