@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console/console.h"
+#include "fixtures/archive_builder.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
@@ -78,15 +79,8 @@ protected:
 	}
 
 	std::string Path(const char *suffix = "") const { return home_.file(std::string("queldata.dat") + suffix); }
-	void WriteFile(const Bytes &bytes) const
-	{
-		std::ofstream(Path(), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-	}
-	Bytes ReadFile(const char *suffix = "") const
-	{
-		std::ifstream in(Path(suffix), std::ios::binary);
-		return Bytes(std::istreambuf_iterator<char>(in), {});
-	}
+	void WriteFile(const Bytes &bytes) const { yrvo::fixtures::WriteBytes(Path(), bytes); }
+	Bytes ReadFile(const char *suffix = "") const { return yrvo::fixtures::ReadBytes(Path(suffix)); }
 	// The document of the saved file.
 	json SavedDoc() const
 	{

@@ -14,6 +14,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "fixtures/archive_builder.h"
 #include "game/d_main.h"
 #include "game/g_input.h"
 #include "game/k_profiles.h"
@@ -61,15 +62,8 @@ protected:
 	}
 
 	std::string Path(const char *suffix = "") const { return home_.file(std::string("quelprofiles.prf") + suffix); }
-	void WriteFile(const Bytes &bytes) const
-	{
-		std::ofstream(Path(), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-	}
-	Bytes ReadFile(const char *suffix = "") const
-	{
-		std::ifstream in(Path(suffix), std::ios::binary);
-		return Bytes(std::istreambuf_iterator<char>(in), {});
-	}
+	void WriteFile(const Bytes &bytes) const { yrvo::fixtures::WriteBytes(Path(), bytes); }
+	Bytes ReadFile(const char *suffix = "") const { return yrvo::fixtures::ReadBytes(Path(suffix)); }
 	json SavedDoc() const
 	{
 		const Bytes bytes = ReadFile();
