@@ -86,8 +86,10 @@ void BM_BlendTablesBruteForce(benchmark::State &state)
 {
 	Shared();
 	std::vector<uint8_t> table(BLEND_TABLE_SIZE);
-	const RGBA_t *p = pMasterPalette;
+	// Subtraction is measured in the palette as loaded, the other styles in
+	// linear light (the gamma-corrected palette).
 	auto fill = [&](int32_t style, uint8_t alpha) {
+		const RGBA_t *p = style == AST_SUBTRACT ? pMasterPalette : pGammaCorrectedPalette;
 		for (int k = 0; k < 256; k++)
 			for (int j = 0; j < 256; j++)
 			{

@@ -103,6 +103,7 @@ int32_t FarSquared(int32_t c, int32_t low, int32_t high)
 NearestColorIndex::NearestColorIndex(const RGBA_t *palette)
 {
 	std::memcpy(palette_, palette, sizeof palette_);
+	candidates_.reserve(kCells * 64);
 	constexpr int32_t side = 1 << kCellShift;
 	for (int32_t cell = 0; cell < kCells; cell++)
 	{
@@ -124,8 +125,11 @@ NearestColorIndex::NearestColorIndex(const RGBA_t *palette)
 			if (distance <= bound)
 				candidates_.push_back({distance, static_cast<uint8_t>(i)});
 		}
-		std::stable_sort(candidates_.begin() + static_cast<std::ptrdiff_t>(begin), candidates_.end(),
-			[](const Candidate &a, const Candidate &b) { return a.cellDistance < b.cellDistance; });
+		// Ties keep the lower entry first, as the full search does.
+		std::sort(candidates_.begin() + static_cast<std::ptrdiff_t>(begin), candidates_.end(),
+			[](const Candidate &a, const Candidate &b) {
+				return a.cellDistance != b.cellDistance ? a.cellDistance < b.cellDistance : a.index < b.index;
+			});
 	}
 	first_[kCells] = static_cast<uint32_t>(candidates_.size());
 }
