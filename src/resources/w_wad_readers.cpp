@@ -403,7 +403,11 @@ bool ReadZip(std::FILE *handle, const char *path, std::vector<lumpentry_t> &lump
 		NameZipLump(lump, entry.path);
 		lump.compression = CompressionOf(entry.method);
 		if (lump.compression == CM_UNSUPPORTED)
+		{
 			CONS_Alert(ALERT_WARNING, "%s: Unsupported compression method\n", lump.fullname.c_str());
+			// Nothing of it can be read: its claimed size must not size a cache block.
+			lump.size = std::min(lump.size, lump.storedsize);
+		}
 		else if (!SizeClaimPossible(lump.compression, lump.size, lump.storedsize))
 			return CorruptCentral();
 	}

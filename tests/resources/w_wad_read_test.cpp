@@ -141,6 +141,9 @@ TEST_F(LumpReadTest, CorruptDataInAFileAddedAtRunTimeDeliversNothing)
 		{"small.pk3", Pk3Builder().File("l", body, kLzfMethod).ClaimSize(0, 4000).Build(),
 			"wad 0, lump 0: decompressed to wrong number of bytes (expected 4000, got 3000)"},
 		{"method.pk3", Pk3Builder().File("u", "abcdef", 12).Build(), "wad 0, lump 0: unsupported compression type!"},
+		// A found input: an unreadable lump claiming 4 GiB must not size its cache block.
+		{"hugemethod.pk3", Pk3Builder().File("u", "abcdef", 12).ClaimSize(0, 0xFFFFFFF0u).Build(),
+			"wad 0, lump 0: unsupported compression type!"},
 	};
 	for (const Case &c : cases)
 	{
