@@ -19,6 +19,13 @@
 
 bool skincolor_modified[MAXSKINCOLORS];
 
+int32_t columnofs[MAXVIEWBUFFERWIDTH];
+uint8_t *ylookup[MAXVIEWBUFFERHEIGHT];
+uint8_t *ylookup1[MAXVIEWBUFFERHEIGHT];
+uint8_t *ylookup2[MAXVIEWBUFFERHEIGHT];
+uint8_t *ylookup3[MAXVIEWBUFFERHEIGHT];
+uint8_t *ylookup4[MAXVIEWBUFFERHEIGHT];
+
 void R_ResetSkincolorMarks()
 {
 	std::fill(std::begin(skincolor_modified), std::end(skincolor_modified), false);

@@ -89,6 +89,18 @@ void R_FlushTranslationColormapCache();
 // The cache's rows freed, as at start-up (for tests and shut-down).
 void R_ResetTranslationColormapCache();
 
+// The view buffer's address tables: a column's byte offset inside a row, and
+// each view row's first byte in screen 0, for the whole screen and for each of
+// the four split-screen views. The drawers address the screen only through these.
+constexpr int32_t MAXVIEWBUFFERWIDTH = 4 * 1920;
+constexpr int32_t MAXVIEWBUFFERHEIGHT = 4 * 1200;
+extern int32_t columnofs[MAXVIEWBUFFERWIDTH];
+extern uint8_t *ylookup[MAXVIEWBUFFERHEIGHT];
+extern uint8_t *ylookup1[MAXVIEWBUFFERHEIGHT];
+extern uint8_t *ylookup2[MAXVIEWBUFFERHEIGHT];
+extern uint8_t *ylookup3[MAXVIEWBUFFERHEIGHT];
+extern uint8_t *ylookup4[MAXVIEWBUFFERHEIGHT];
+
 // What the span drawer needs of the flat it draws.
 struct drawspandata_t
 {

@@ -126,3 +126,8 @@ void R_ExecuteSetViewSize()
 
 // Stand-in: the view-size settings ask for it.
 bool setsizeneeded = false;
+int32_t viewwidth, viewheight;
+int32_t centerx, centery;
+fixed16_t centerxfrac, centeryfrac;
+fixed16_t fovtan[4];
+uint8_t viewssnum;

@@ -39,5 +39,14 @@ void R_RenderPlayerView(uint8_t view);
 // Applies a view-size change asked for by the settings.
 void R_ExecuteSetViewSize();
 
+// The size and centre of one view, shared by the split-screen views.
+extern int32_t viewwidth, viewheight;
+extern int32_t centerx, centery;
+extern fixed16_t centerxfrac, centeryfrac;
+// Per split-screen view: the tangent of half the field of view.
+extern fixed16_t fovtan[4];
+// The split-screen view being drawn, 0-3.
+extern uint8_t viewssnum;
+
 // A view-size change waits for the next frame.
 extern bool setsizeneeded;
