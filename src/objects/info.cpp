@@ -77,16 +77,14 @@ void NameSprite(int32_t sprite, const char *name)
 	std::memcpy(sprnames[sprite], name, std::min<std::size_t>(std::strlen(name), 4));
 }
 
-// Stand-in: the full sprite list comes with the object behaviours; the sprites
-// not named yet hold a placeholder no name matches.
+#define YRVO_SPRITE_NAME(name) #name,
+constexpr const char *kBuiltinSprites[SPR_FIRSTFREESLOT] = {YRVO_SPRITES(YRVO_SPRITE_NAME)};
+#undef YRVO_SPRITE_NAME
+
 void FillBuiltinSprites()
 {
 	for (int32_t i = 0; i < SPR_FIRSTFREESLOT; i++)
-		NameSprite(i, DEH_PLACEHOLDER);
-	const char *const named[] = {"NULL", "NONE", "UNKN", "THOK", "PLAY", "ZUDA"};
-	for (int32_t i = 0; i < 6; i++)
-		NameSprite(i, named[i]);
-	NameSprite(SPR_FIRSTFREESLOT - 1, "VIEW");
+		NameSprite(i, kBuiltinSprites[i]);
 }
 
 // "WHITE" -> "White".

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kart/k_color.h"
+#include "objects/info_names.h"
 
 struct mobj_t;
 
@@ -26,86 +27,29 @@ constexpr int32_t MT_FIRSTFREESLOT = 686;
 constexpr int32_t NUMMOBJFREESLOTS = 1024;
 constexpr int32_t MT_LASTFREESLOT = MT_FIRSTFREESLOT + NUMMOBJFREESLOTS - 1;
 constexpr int32_t NUMMOBJTYPES = MT_LASTFREESLOT + 1;
-// Built-in object types the map code names by number.
-constexpr int32_t MT_SPIKE = 46;
-constexpr int32_t MT_WALLSPIKE = 47;
-constexpr int32_t MT_WAYPOINT = 463;
 
-// Object types the code names.
-// Stand-in: the real enumeration lists all 686 built-in types in order with the
-// object-type table; until then only these numbers are fixed.
+// The built-in object types, states and sprites by name (MT_RING, S_NULL,
+// SPR_PLAY ...), numbered in the order of the lists in objects/info_names.h.
+#define YRVO_NAME_MOBJTYPE(name) MT_##name,
+#define YRVO_NAME_STATE(name) S_##name,
+#define YRVO_NAME_SPRITE(name) SPR_##name,
 enum : int32_t
 {
-	MT_NULL = 0,
-	MT_RAY = 1,
-	MT_UNKNOWN = 2,
-	MT_THOK = 3,
-	MT_PLAYER = 4,
-	MT_RING = 14,
-	MT_SUPERSPARK = 20,
-	MT_CRUMBLEOBJ = 270,
-	MT_ROCKCRUMBLE1 = 271, // ... MT_ROCKCRUMBLE16 = 286
-	MT_PARTICLE = 290,
-	MT_SEED = 291, // the types from here to MT_MEDIUMBUBBLE are bubbles and seeds
-	MT_SMALLBUBBLE = 298,
-	MT_MEDIUMBUBBLE = 299,
-	MT_DROWNNUMBERS = 300,
-	MT_HOOP = 312,
-	MT_HOOPCOLLIDE = 313,
-	MT_TUBEWAYPOINT = 320,
-	MT_GHOST = 330,
-	MT_OVERLAY = 331,
-	MT_RANDOMITEM = 360,
+	YRVO_MOBJTYPES(YRVO_NAME_MOBJTYPE) MT_BUILTIN_END
 };
-// Placeholder and weather types the level specials name.
 enum : int32_t
 {
-	MT_BLZTRAP = 12, // a prison capsule
-	MT_RAIN = 292,   // the weather particles
-	MT_SNOWFLAKE = 293,
-	MT_BLIZZARDSNOW = 294,
-	MT_TELEPORTMAN = 317, // a teleport destination
-	MT_ALTVIEWMAN = 318,  // an alternate viewpoint
-	MT_ANGLEMAN = 325,    // an angle anchor
-	MT_RIDEROID = 572,    // a rider vehicle
+	YRVO_STATES(YRVO_NAME_STATE) S_BUILTIN_END
 };
-// Stand-in: numbers for the types the level specials name, until the
-// enumeration is complete; the real table gives each its place among the 686.
 enum : int32_t
 {
-	MT_CHEATCHECK = 601,
-	MT_SIGN = 602,
-	MT_SIGN_PIECE = 603,
-	MT_SPB = 604,
+	YRVO_SPRITES(YRVO_NAME_SPRITE) SPR_BUILTIN_END
 };
-// Stand-in: numbers for the types pushers name (bubbles and tumbleweeds),
-// until the enumeration gives them their places among the 686.
-enum : int32_t
-{
-	MT_EXTRALARGEBUBBLE = 610,
-	MT_BIGTUMBLEWEED = 611,
-	MT_LITTLETUMBLEWEED = 612,
-	MT_RANDOMAUDIENCE = 613, // Stand-in number: the audience lights up with its frame
-};
-// Stand-in: the finish sign's states, numbered until the state enumeration is complete.
-enum : int32_t
-{
-	S_SIGN_POLE = 2000,
-	S_SIGN_FACE = 2001,
-	S_SIGN_ERROR = 2002,
-	S_ZUDA_SIGN = 2003,
-	S_SIGN_BACK = 2004,
-	S_SIGN_SIDE = 2005,
-};
-
-// States the code names.
-// Stand-in: the real enumeration comes with the state table.
-enum : int32_t
-{
-	S_NULL = 0,
-	S_ZUDA_STILL = 12,
-	S_ZUDA_SPINOUT = 39,
-};
+#undef YRVO_NAME_MOBJTYPE
+#undef YRVO_NAME_STATE
+#undef YRVO_NAME_SPRITE
+static_assert(
+	MT_BUILTIN_END == MT_FIRSTFREESLOT && S_BUILTIN_END == S_FIRSTFREESLOT && SPR_BUILTIN_END == SPR_FIRSTFREESLOT);
 
 constexpr int32_t SKINCOLOR_FIRSTFREESLOT = 170;
 constexpr int32_t NUMCOLORFREESLOTS = MAXSKINCOLORS - SKINCOLOR_FIRSTFREESLOT;

@@ -17,8 +17,6 @@ state_t *astate = nullptr;
 namespace
 {
 
-// The sprite number that stands for the character sprite set of the skin.
-constexpr int32_t SPR_PLAY = 4;
 // The synchronised stream of animation choices.
 constexpr randclass_t kAnimationRandom = 6;
 

@@ -1,35 +1,15 @@
 #include "resources/deh_tables.h"
 
 #include <climits>
-#include <utility>
 
 #include "objects/p_enemy.h"
 
-namespace
-{
-// Rows not named yet hold a placeholder; the named ones keep their positions,
-// so every number stays right.
-template <std::size_t N>
-constexpr std::array<const char *, N> PlaceholderList(std::initializer_list<std::pair<std::size_t, const char *>> named)
-{
-	std::array<const char *, N> list{};
-	for (auto &entry : list)
-		entry = DEH_PLACEHOLDER;
-	for (const auto &[position, name] : named)
-		list[position] = name;
-	return list;
-}
-} // namespace
-
-// Stand-in: the full state and object-type enumerations come with the object
-// behaviours; until then only their ends and the types the code names are named.
-constinit const std::array<const char *, S_FIRSTFREESLOT> STATE_LIST =
-	PlaceholderList<S_FIRSTFREESLOT>({{0, "S_NULL"}, {S_FIRSTFREESLOT - 1, "S_BADNIK_EXPLOSION2"}});
-constinit const std::array<const char *, MT_FIRSTFREESLOT> MOBJTYPE_LIST = PlaceholderList<MT_FIRSTFREESLOT>(
-	{{0, "MT_NULL"}, {1, "MT_RAY"}, {2, "MT_UNKNOWN"}, {3, "MT_THOK"}, {MT_BLZTRAP, "MT_BLZTRAP"}, {MT_RAIN, "MT_RAIN"},
-		{MT_SNOWFLAKE, "MT_SNOWFLAKE"}, {MT_BLIZZARDSNOW, "MT_BLIZZARDSNOW"}, {MT_TELEPORTMAN, "MT_TELEPORTMAN"},
-		{MT_ALTVIEWMAN, "MT_ALTVIEWMAN"}, {MT_ANGLEMAN, "MT_ANGLEMAN"}, {MT_RIDEROID, "MT_RIDEROID"},
-		{MT_FIRSTFREESLOT - 1, "MT_PULLUPHOOK"}});
+#define YRVO_STATE_NAME(name) "S_" #name,
+#define YRVO_MOBJTYPE_NAME(name) "MT_" #name,
+constinit const std::array<const char *, S_FIRSTFREESLOT> STATE_LIST = {YRVO_STATES(YRVO_STATE_NAME)};
+constinit const std::array<const char *, MT_FIRSTFREESLOT> MOBJTYPE_LIST = {YRVO_MOBJTYPES(YRVO_MOBJTYPE_NAME)};
+#undef YRVO_STATE_NAME
+#undef YRVO_MOBJTYPE_NAME
 
 #define PLACEHOLDER DEH_PLACEHOLDER
 const char *const MOBJFLAG_LIST[32] = {

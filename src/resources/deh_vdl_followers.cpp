@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int32_t S_INVISIBLE = 2;
 constexpr int32_t DEFAULT_HORN = 1093;
 
 // The next key line of the block: the key (its first blank-separated word)

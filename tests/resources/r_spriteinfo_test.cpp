@@ -14,8 +14,6 @@ using testing::Not;
 namespace
 {
 
-constexpr int32_t SPR_PLAY = 4;
-constexpr int32_t SPR_THOK = 3;
 constexpr int32_t SPR2_STIN = 0, SPR2_SLWN = 7;
 
 class SpriteInfo : public SkinTest
@@ -68,7 +66,7 @@ TEST_F(SpriteInfo, EverySpriteAndAxisWords)
 {
 	Read("SPRITE * { DEFAULT { ROTAXIS PITCH } }\nSPRITE THOK { FRAME C { ROTAXIS roll XPIVOT 70000 } FRAME D { "
 		 "ROTAXIS sideways } }");
-	for (int32_t sprite : {0, SPR_PLAY, NUMSPRITES - 1})
+	for (int32_t sprite : {0, int32_t{SPR_PLAY}, NUMSPRITES - 1})
 	{
 		EXPECT_EQ(spriteinfo[sprite].pivot[SPRINFO_DEFAULT_PIVOT].rotaxis, 1);
 		EXPECT_FALSE(spriteinfo[sprite].Has(SPRINFO_DEFAULT_PIVOT));
