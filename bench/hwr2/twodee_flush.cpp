@@ -5,7 +5,8 @@
 // - the flush of 2,000 HUD quads drawn from three atlases against one copy of
 //   the same vertices and indices (CopyBatch). The flush reports its draws and
 //   the changes of atlas, colormap and blend key, which must be equal, and how
-//   often a HUD-sized load resets the atlases.
+//   often a HUD-sized load resets the atlases; FlushHudCpu times it on a device
+//   that does nothing, FlushHudDevice on the OpenGL 2 device.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -13,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string>
 #include <vector>
 
 #define STBRP_STATIC
@@ -48,6 +52,62 @@ struct Bench
 };
 
 Bench *g_bench = nullptr;
+
+// A device that does nothing: the flush's own work, timed without a driver.
+class NullRhi final : public Rhi
+{
+public:
+	Handle<RenderPass> create_render_pass(const RenderPassDesc &) override { return {next_++, 1}; }
+	void destroy_render_pass(Handle<RenderPass>) override {}
+	Handle<Pipeline> create_pipeline(const PipelineDesc &) override { return {next_++, 1}; }
+	void destroy_pipeline(Handle<Pipeline>) override {}
+	Handle<Texture> create_texture(const TextureDesc &) override { return {next_++, 1}; }
+	void destroy_texture(Handle<Texture>) override {}
+	Handle<Buffer> create_buffer(const BufferDesc &) override { return {next_++, 1}; }
+	void destroy_buffer(Handle<Buffer>) override {}
+	Handle<Renderbuffer> create_renderbuffer(const RenderbufferDesc &) override { return {next_++, 1}; }
+	void destroy_renderbuffer(Handle<Renderbuffer>) override {}
+	TextureDetails get_texture_details(Handle<Texture>) override { return {}; }
+	Rect get_renderbuffer_size(Handle<Renderbuffer>) override { return {}; }
+	uint32_t get_buffer_size(Handle<Buffer>) override { return 0; }
+	void update_buffer(Ctx, Handle<Buffer>, uint32_t, std::span<const std::byte> data) override
+	{
+		benchmark::DoNotOptimize(data.data());
+	}
+	void update_texture(Ctx, Handle<Texture>, Rect, PixelFormat, std::span<const std::byte>) override {}
+	void update_texture_settings(Ctx, Handle<Texture>, TextureWrapMode, TextureWrapMode, TextureFilterMode,
+		TextureFilterMode) override
+	{
+	}
+	Handle<UniformSet> create_uniform_set(Ctx, const CreateUniformSetInfo &) override { return {next_++, 1}; }
+	Handle<BindingSet> create_binding_set(Ctx, Handle<Pipeline>, const CreateBindingSetInfo &) override
+	{
+		return {next_++, 1};
+	}
+	Ctx begin_graphics() override { return {next_++, 1}; }
+	void end_graphics(Ctx) override {}
+	void begin_default_render_pass(Ctx, bool) override {}
+	void begin_render_pass(Ctx, const RenderPassBeginInfo &) override {}
+	void end_render_pass(Ctx) override {}
+	void bind_pipeline(Ctx, Handle<Pipeline>) override {}
+	void bind_uniform_set(Ctx, uint32_t, Handle<UniformSet>) override {}
+	void bind_binding_set(Ctx, Handle<BindingSet>) override {}
+	void bind_index_buffer(Ctx, Handle<Buffer>) override {}
+	void set_scissor(Ctx, const Rect &) override {}
+	void set_viewport(Ctx, const Rect &) override {}
+	void draw(Ctx, uint32_t, uint32_t) override {}
+	void draw_indexed(Ctx, uint32_t, uint32_t) override {}
+	void read_pixels(Ctx, const Rect &, PixelFormat, std::span<std::byte>) override {}
+	void copy_framebuffer_to_texture(Ctx, Handle<Texture>, const Rect &, const Rect &) override {}
+	void set_stencil_reference(Ctx, CullMode, uint8_t) override {}
+	void set_stencil_compare_mask(Ctx, CullMode, uint8_t) override {}
+	void set_stencil_write_mask(Ctx, CullMode, uint8_t) override {}
+	void present() override {}
+	void finish() override {}
+
+private:
+	uint32_t next_ = 1;
+};
 
 [[noreturn]] void Fail(const char *what)
 {
@@ -112,7 +172,8 @@ void BM_PackAndUpload(benchmark::State &state)
 }
 BENCHMARK(BM_PackAndUpload)->Unit(benchmark::kMicrosecond);
 
-// The same atlas made and the same pixels uploaded to the same places.
+// The upload step alone: the same atlas made, the same pictures converted and
+// uploaded to the same places.
 void BM_Uploads(benchmark::State &state)
 {
 	Bench &b = Setup();
@@ -121,13 +182,11 @@ void BM_Uploads(benchmark::State &state)
 	for (patch_t *picture : b.pictures)
 		layout.queue_patch(picture);
 	layout.pack(*b.rhi, ctx0);
-	std::vector<std::pair<Rect, std::vector<uint8_t>>> uploads;
+	std::vector<std::pair<Rect, patch_t *>> uploads;
 	for (patch_t *picture : b.pictures)
 	{
 		const hwr2::PatchAtlas::Entry entry = *layout.find_patch(picture)->find_patch(picture);
-		std::vector<uint8_t> pixels;
-		hwr2::convert_patch_to_trimmed_rg8_pixels(picture, pixels);
-		uploads.push_back({{int32_t(entry.x), int32_t(entry.y), int32_t(entry.w), int32_t(entry.h)}, pixels});
+		uploads.push_back({{int32_t(entry.x), int32_t(entry.y), int32_t(entry.w), int32_t(entry.h)}, picture});
 	}
 	layout.reset(*b.rhi);
 	b.rhi->end_graphics(ctx0);
@@ -135,8 +194,12 @@ void BM_Uploads(benchmark::State &state)
 	{
 		const auto ctx = b.rhi->begin_graphics();
 		const Handle<Texture> atlas = b.rhi->create_texture({PixelFormat::kRG8, 2048, 2048});
-		for (const auto &[rect, pixels] : uploads)
+		std::vector<uint8_t> pixels;
+		for (const auto &[rect, picture] : uploads)
+		{
+			hwr2::convert_patch_to_trimmed_rg8_pixels(picture, pixels);
 			b.rhi->update_texture(ctx, atlas, rect, PixelFormat::kRG8, std::as_bytes(std::span(pixels)));
+		}
 		b.rhi->destroy_texture(atlas);
 		b.rhi->end_graphics(ctx);
 		b.rhi->finish();
@@ -169,8 +232,11 @@ void BM_StbPack(benchmark::State &state)
 BENCHMARK(BM_StbPack)->Unit(benchmark::kMicrosecond);
 
 // 2,000 quads in runs of 40 from one picture each, the pictures from three
-// atlases, every fifth run translated and every seventh additive.
-void RecordHud(hwr2::Twodee &batch, const Bench &b, const std::vector<uint8_t> &colormap, int &changes)
+// atlases, every fifth run translated and every seventh additive. With the
+// pictures placed, changes counts the runs whose atlas, colormap or blend
+// differ from the run before.
+void RecordHud(hwr2::Twodee &batch, const Bench &b, const std::vector<uint8_t> &colormap,
+	const hwr2::PatchAtlasCache &cache, int &changes)
 {
 	changes = 0;
 	int last_atlas = -1, last_colormap = -1, last_blend = -1;
@@ -178,7 +244,8 @@ void RecordHud(hwr2::Twodee &batch, const Bench &b, const std::vector<uint8_t> &
 	{
 		const int run = i / 40;
 		const int picture = run * 13 % 48;
-		const int atlas = picture / 16;
+		const auto placed = cache.entry_of_patch.find(b.hud[static_cast<std::size_t>(picture)]);
+		const int atlas = placed == cache.entry_of_patch.end() ? -1 : static_cast<int>(placed->second);
 		const int translated = run % 5 == 0;
 		const int additive = run % 7 == 0;
 		if (atlas != last_atlas || translated != last_colormap || additive != last_blend)
@@ -195,7 +262,8 @@ void RecordHud(hwr2::Twodee &batch, const Bench &b, const std::vector<uint8_t> &
 	}
 }
 
-void BM_FlushHud(benchmark::State &state)
+// The flush on the device (Device) or on a device that does nothing (Cpu).
+void FlushHud(benchmark::State &state, Rhi &rhi)
 {
 	Bench &b = Setup();
 	hwr2::PaletteManager palettes;
@@ -205,33 +273,53 @@ void BM_FlushHud(benchmark::State &state)
 	hwr2::TwodeeRenderer renderer(palettes, flats, cache);
 	const std::vector<uint8_t> colormap(256, 9);
 	int changes = 0, resets = 0, flushes = 0;
+	// One frame with the flush timed between the calls.
+	const auto frame = [&](const std::function<void()> &before, const std::function<void()> &after) {
+		hwr2::Twodee batch;
+		RecordHud(batch, b, colormap, cache, changes);
+		const auto ctx = rhi.begin_graphics();
+		palettes.update(rhi, ctx);
+		rhi.begin_render_pass(ctx, {b.pass, b.target, std::nullopt, {0, 0, 0, 1}});
+		const std::size_t atlases_before = cache.atlases.size();
+		before();
+		renderer.flush(rhi, ctx, batch);
+		after();
+		flushes++;
+		resets += atlases_before > 0 && cache.atlases.empty();
+		rhi.end_render_pass(ctx);
+		palettes.destroy_per_frame_resources(rhi);
+		rhi.end_graphics(ctx);
+		rhi.finish();
+	};
+	// The first frame places the pictures.
+	frame([] {}, [] {});
 	for (auto _ : state)
 	{
 		state.PauseTiming();
-		hwr2::Twodee batch;
-		RecordHud(batch, b, colormap, changes);
-		const auto ctx = b.rhi->begin_graphics();
-		palettes.update(*b.rhi, ctx);
-		b.rhi->begin_render_pass(ctx, {b.pass, b.target, std::nullopt, {0, 0, 0, 1}});
-		const std::size_t atlases_before = cache.atlases.size();
-		state.ResumeTiming();
-		renderer.flush(*b.rhi, ctx, batch);
-		state.PauseTiming();
-		flushes++;
-		resets += atlases_before > 0 && cache.atlases.empty();
-		b.rhi->end_render_pass(ctx);
-		palettes.destroy_per_frame_resources(*b.rhi);
-		b.rhi->end_graphics(ctx);
-		b.rhi->finish();
+		frame([&] { state.ResumeTiming(); }, [&] { state.PauseTiming(); });
 		state.ResumeTiming();
 	}
 	if (static_cast<int>(renderer.last_draw_count()) != changes)
-		state.SkipWithError("merged draws differ from the changes of atlas, colormap and blend key");
+		state.SkipWithError(("merged draws " + std::to_string(renderer.last_draw_count()) + " differ from the " +
+			std::to_string(changes) + " changes of atlas, colormap and blend key; atlases " +
+			std::to_string(cache.atlases.size()))
+								.c_str());
 	state.counters["draws"] = renderer.last_draw_count();
 	state.counters["key_changes"] = changes;
 	state.counters["resets_per_flush"] = flushes ? static_cast<double>(resets) / flushes : 0;
 }
-BENCHMARK(BM_FlushHud)->Unit(benchmark::kMicrosecond);
+void BM_FlushHudDevice(benchmark::State &state)
+{
+	FlushHud(state, *Setup().rhi);
+}
+BENCHMARK(BM_FlushHudDevice)->Unit(benchmark::kMicrosecond);
+
+void BM_FlushHudCpu(benchmark::State &state)
+{
+	NullRhi rhi;
+	FlushHud(state, rhi);
+}
+BENCHMARK(BM_FlushHudCpu)->Unit(benchmark::kMicrosecond);
 
 // The reference: the batch's vertices and indices copied once.
 void BM_CopyBatch(benchmark::State &state)
@@ -239,8 +327,9 @@ void BM_CopyBatch(benchmark::State &state)
 	Bench &b = Setup();
 	const std::vector<uint8_t> colormap(256, 9);
 	hwr2::Twodee batch;
+	const hwr2::PatchAtlasCache cache(256, 3);
 	int changes = 0;
-	RecordHud(batch, b, colormap, changes);
+	RecordHud(batch, b, colormap, cache, changes);
 	const hwr2::Draw2dList &list = batch.lists[0];
 	std::vector<hwr2::TwodeeVertex> vertices(list.vertices.size());
 	std::vector<uint16_t> indices(list.indices.size());

@@ -183,11 +183,17 @@ const PatchAtlas::Entry *TwodeeRenderer::placed_entry(const patch_t *patch, cons
 
 void TwodeeRenderer::rewrite_patch_quad_vertices(Draw2dList &list, const Draw2dPatchQuad &quad) const
 {
+	const PatchAtlas *atlas = nullptr;
+	const PatchAtlas::Entry *entry = placed_entry(quad.patch, &atlas);
+	rewrite_quad(list, quad, atlas, entry);
+}
+
+void TwodeeRenderer::rewrite_quad(Draw2dList &list, const Draw2dPatchQuad &quad, const PatchAtlas *atlas,
+	const PatchAtlas::Entry *entry)
+{
 	if (quad.first_vertex + 4 > list.vertices.size())
 		return;
 	TwodeeVertex *v = &list.vertices[quad.first_vertex];
-	const PatchAtlas *atlas = nullptr;
-	const PatchAtlas::Entry *entry = placed_entry(quad.patch, &atlas);
 	// An unplaced or empty picture draws nothing: its quad shrinks to a point.
 	if (!entry || entry->w == 0 || entry->h == 0 || entry->orig_w == 0 || entry->orig_h == 0)
 	{
@@ -226,6 +232,10 @@ void TwodeeRenderer::merge_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, std::size_t in
 
 	if (!list.cmds.empty())
 		merged.cmds.push_back({KeyOf(list.cmds.front()), {}, std::nullopt, nullptr, 0, 0});
+	// HUD pictures come in runs: the last picture's place is asked once.
+	const patch_t *last_patch = nullptr;
+	const PatchAtlas *atlas = nullptr;
+	const PatchAtlas::Entry *entry = nullptr;
 	for (const Draw2dCommand &cmd : list.cmds)
 	{
 		const RunLook look = std::visit(
@@ -233,8 +243,13 @@ void TwodeeRenderer::merge_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, std::size_t in
 				using T = std::decay_t<decltype(c)>;
 				if constexpr (std::is_same_v<T, Draw2dPatchQuad>)
 				{
-					const PatchAtlas *atlas = nullptr;
-					if (placed_entry(c.patch, &atlas))
+					if (c.patch != last_patch || !last_patch)
+					{
+						atlas = nullptr;
+						entry = placed_entry(c.patch, &atlas);
+						last_patch = c.patch;
+					}
+					if (entry)
 						return {MergedTwodeeTexture{atlas->texture}, c.colormap};
 					return {std::nullopt, c.colormap};
 				}
@@ -257,7 +272,7 @@ void TwodeeRenderer::merge_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, std::size_t in
 		}
 		merged.cmds.back().elements += static_cast<uint32_t>(elements(cmd));
 		if (const auto *quad = std::get_if<Draw2dPatchQuad>(&cmd); quad && quad->patch)
-			rewrite_patch_quad_vertices(list, *quad);
+			rewrite_quad(list, *quad, atlas, entry);
 	}
 	merged_lists_.push_back(std::move(merged));
 }
@@ -299,17 +314,22 @@ void TwodeeRenderer::flush(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, Twodee &twodee)
 	if (!initialized_)
 		initialize(rhi, ctx);
 
-	// Gather: every picture placed and every translation's texture made first.
+	// Gather: every picture placed and every translation's texture made
+	// first, each asked for once per run of equal ones.
+	const patch_t *last_patch = nullptr;
+	const uint8_t *last_colormap = nullptr;
 	for (const Draw2dList &list : twodee.lists)
 		for (const Draw2dCommand &cmd : list.cmds)
 			std::visit(
 				[&](const auto &c) {
 					if constexpr (std::is_same_v<std::decay_t<decltype(c)>, Draw2dPatchQuad>)
 					{
-						if (c.patch)
+						if (c.patch && c.patch != last_patch)
 							patch_atlas_cache_->queue_patch(c.patch);
-						if (c.colormap)
+						if (c.colormap && c.colormap != last_colormap)
 							palette_manager_->find_or_create_colormap(rhi, ctx, c.colormap);
+						last_patch = c.patch;
+						last_colormap = c.colormap;
 					}
 				},
 				cmd);

@@ -27,7 +27,7 @@ void Quad(Twodee &batch, patch_t *patch, const uint8_t *colormap = nullptr, Draw
 	Draw2dQuadBuilder(batch).patch(patch).colormap(colormap).blend(blend).color(1, 1, 1, 1).rect(0, 0, 8, 8).done();
 }
 
-void Run(Twodee &batch, int32_t flat, int vertices, bool lines = false)
+void VertexRun(Twodee &batch, int32_t flat, int vertices, bool lines = false)
 {
 	Draw2dVerticesBuilder run(batch);
 	for (int i = 0; i < vertices; i++)
@@ -154,9 +154,10 @@ TEST_F(TwodeeRendererTest, NeighboursSharingAtlasColormapAndBlendMerge)
 		{"two fills", [&](Twodee &t) { Quad(t, nullptr), Quad(t, nullptr); }, {{12, 0}}},
 		{"blend", [&](Twodee &t) { Quad(t, a.get()), Quad(t, a.get(), nullptr, Draw2dBlend::kAdditive); },
 			{{6, 0}, {6, 6}}},
-		{"flats F, F, G", [&](Twodee &t) { Run(t, f, 6), Run(t, f, 3), Run(t, g, 3); }, {{9, 0}, {3, 9}}},
-		{"triangles then lines", [&](Twodee &t) { Run(t, -1, 3), Run(t, -1, 2, true); }, {{3, 0}, {2, 3}}},
-		{"fill then run", [&](Twodee &t) { Quad(t, nullptr), Run(t, -1, 3); }, {{9, 0}}},
+		{"flats F, F, G", [&](Twodee &t) { VertexRun(t, f, 6), VertexRun(t, f, 3), VertexRun(t, g, 3); },
+			{{9, 0}, {3, 9}}},
+		{"triangles then lines", [&](Twodee &t) { VertexRun(t, -1, 3), VertexRun(t, -1, 2, true); }, {{3, 0}, {2, 3}}},
+		{"fill then run", [&](Twodee &t) { Quad(t, nullptr), VertexRun(t, -1, 3); }, {{9, 0}}},
 	};
 	for (const Case &c : cases)
 	{
@@ -327,8 +328,8 @@ TEST_F(TwodeeRendererTest, FlatWithoutASideDrawsNothing)
 {
 	AddArchive("flats.wad", fixtures::WadBuilder().Lump("ODDFLAT", fixtures::Bytes(3000, 1)).Build());
 	Twodee batch;
-	Run(batch, static_cast<int32_t>(W_GetNumForName("ODDFLAT")), 3);
-	Run(batch, -1, 3);
+	VertexRun(batch, static_cast<int32_t>(W_GetNumForName("ODDFLAT")), 3);
+	VertexRun(batch, -1, 3);
 	renderer_.flush(rhi_, ctx_, batch);
 	EXPECT_EQ(Draws(), (std::vector<std::pair<uint32_t, uint32_t>>{{3, 3}}));
 }
