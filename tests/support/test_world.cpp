@@ -44,6 +44,7 @@
 #include "render/r_fps.h"
 #include "resources/dehacked.h"
 #include "resources/filesrch.h"
+#include "resources/r_patch.h"
 #include "resources/r_skins.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/r_textures.h"
@@ -140,6 +141,7 @@ void ResetEngine()
 	ClearTwodee();
 	M_ResetConfigLoaded();
 	ResetStandIns();
+	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);
 }
 

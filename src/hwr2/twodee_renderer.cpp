@@ -1,0 +1,383 @@
+#include "hwr2/twodee_renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "screen/screen.h"
+
+namespace yrvo::hwr2
+{
+
+namespace
+{
+
+using rhi::BlendFactor;
+using rhi::BlendFunction;
+
+constexpr int32_t kBlendModes = 6;
+
+// The blend of each Draw2dBlend, alpha for any other value.
+rhi::BlendDesc BlendFor(Draw2dBlend blend)
+{
+	constexpr BlendFactor kSA = BlendFactor::kSourceAlpha, kOMSA = BlendFactor::kOneMinusSourceAlpha,
+						  kOne = BlendFactor::kOne, kZero = BlendFactor::kZero;
+	switch (blend)
+	{
+	case Draw2dBlend::kMultiply:
+		return {BlendFactor::kDest, kZero, BlendFunction::kAdd, BlendFactor::kDestAlpha, kZero, BlendFunction::kAdd};
+	case Draw2dBlend::kAdditive: return {kSA, kOne, BlendFunction::kAdd, kOne, kOMSA, BlendFunction::kAdd};
+	case Draw2dBlend::kSubtractive: return {kSA, kOne, BlendFunction::kSubtract, kOne, kOMSA, BlendFunction::kAdd};
+	case Draw2dBlend::kReverseSubtractive:
+		return {kSA, kOne, BlendFunction::kReverseSubtract, kOne, kOMSA, BlendFunction::kAdd};
+	case Draw2dBlend::kInvert:
+		return {kOne, kOne, BlendFunction::kSubtract, kZero, BlendFactor::kDestAlpha, BlendFunction::kAdd};
+	default: return {kSA, kOMSA, BlendFunction::kAdd, kOne, kOMSA, BlendFunction::kAdd};
+	}
+}
+
+rhi::PipelineDesc PipelineFor(TwodeePipelineKey key)
+{
+	using rhi::UniformName;
+	rhi::PipelineDesc desc;
+	desc.program = rhi::PipelineProgram::kUnshadedPaletted;
+	desc.vertex_input.buffer_layouts = {{sizeof(TwodeeVertex)}};
+	desc.vertex_input.attr_layouts = {{rhi::VertexAttributeName::kPosition, 0, 0},
+		{rhi::VertexAttributeName::kTexCoord0, 0, 12}, {rhi::VertexAttributeName::kColor, 0, 20}};
+	desc.uniform_input.enabled_uniforms = {{UniformName::kProjection},
+		{UniformName::kModelView, UniformName::kTexCoord0Transform, UniformName::kSampler0IsIndexedAlpha}};
+	desc.sampler_input.enabled_samplers = {rhi::SamplerName::kSampler0, rhi::SamplerName::kSampler1,
+		rhi::SamplerName::kSampler2};
+	desc.primitive = key.lines ? rhi::PrimitiveType::kLines : rhi::PrimitiveType::kTriangles;
+	desc.cull = rhi::CullMode::kNone;
+	desc.winding = rhi::FaceWinding::kCounterClockwise;
+	desc.blend_color = {0.f, 0.f, 0.f, 1.f};
+	desc.blend_state = BlendFor(key.blend);
+	return desc;
+}
+
+// The key a command draws with; a blend value out of range draws as alpha.
+TwodeePipelineKey KeyOf(const Draw2dCommand &cmd)
+{
+	const Draw2dBlend blend = get_blend_mode(cmd);
+	const bool known = static_cast<int32_t>(blend) >= 0 && static_cast<int32_t>(blend) < kBlendModes;
+	return {known ? blend : Draw2dBlend::kAlpha, is_draw_lines(cmd)};
+}
+
+uint32_t RoundUpToStep(std::size_t bytes, uint32_t step)
+{
+	const std::size_t steps = std::max<std::size_t>(1, (bytes + step - 1) / step);
+	return static_cast<uint32_t>(steps * step);
+}
+
+// Makes sure pool[i] exists and holds at least size bytes.
+rhi::Handle<rhi::Buffer> PooledBufferOfSize(rhi::Rhi &rhi, std::vector<TwodeeRenderer::PooledBuffer> &pool,
+	std::size_t i, uint32_t size, rhi::BufferType type, uint32_t &capacity)
+{
+	if (i >= pool.size())
+		pool.push_back({rhi.create_buffer({size, type, rhi::BufferUsage::kDynamic}), size});
+	else if (pool[i].capacity < size)
+	{
+		rhi.destroy_buffer(pool[i].buffer);
+		pool[i] = {rhi.create_buffer({size, type, rhi::BufferUsage::kDynamic}), size};
+	}
+	capacity = pool[i].capacity;
+	return pool[i].buffer;
+}
+
+// What one run needs besides its key.
+struct RunLook
+{
+	std::optional<MergedTwodeeTexture> texture;
+	const uint8_t *colormap = nullptr;
+};
+
+// One axis of a picture quad: destination, clip and atlas spans in, vertex
+// and texture coordinates out.
+struct Axis
+{
+	float d0, d1;       // destination rectangle
+	bool clip;          // clamp into [c_min, c_max]
+	float c_min, c_max; // clip bounds
+	bool mirrored;
+	float a0, a1; // atlas span in texture coordinates
+	float t0, t1; // trimmed span as fractions of the whole picture
+};
+
+struct AxisOut
+{
+	float v0, v1; // vertex coordinates
+	float u0, u1; // texture coordinates
+};
+
+float ClampClip(float value, float lo, float hi)
+{
+	if (value > hi)
+		value = hi;
+	if (value < lo)
+		value = lo; // the minimum wins when both hold
+	return value;
+}
+
+AxisOut RewriteAxis(const Axis &a)
+{
+	const float d = a.d1 - a.d0;
+	const float p0 = a.mirrored ? a.d0 + (1 - a.t1) * d : a.d0 + a.t0 * d;
+	const float p1 = a.mirrored ? a.d1 - a.t0 * d : a.d1 - (1 - a.t1) * d;
+	const float c0 = a.clip ? ClampClip(a.d0, a.c_min, a.c_max) : a.d0;
+	const float c1 = a.clip ? ClampClip(a.d1, a.c_min, a.c_max) : a.d1;
+	const float x1 = std::min(p1, c1);
+	const float x0 = std::min(x1, std::max(p0, c0));
+	// A zero-wide span draws nothing; no fraction of it is taken.
+	const float span = p1 - p0;
+	const float q0 = span != 0 ? (x0 - p0) / span : 0;
+	const float q1 = span != 0 ? (p1 - x1) / span : 0;
+	const float s0 = a.mirrored ? std::max(1 - q0, 0.f) : std::min(q0, 1.f);
+	const float s1 = a.mirrored ? std::min(q1, 1.f) : std::max(1 - q1, 0.f);
+	return {x0, x1, a.a0 + s0 * (a.a1 - a.a0), a.a0 + s1 * (a.a1 - a.a0)};
+}
+
+} // namespace
+
+TwodeeRenderer::TwodeeRenderer(PaletteManager &palette_manager, FlatTextureManager &flat_manager,
+	PatchAtlasCache &patch_atlas_cache)
+	: palette_manager_(&palette_manager), flat_manager_(&flat_manager), patch_atlas_cache_(&patch_atlas_cache)
+{
+}
+
+rhi::Handle<rhi::Pipeline> TwodeeRenderer::pipeline(TwodeePipelineKey key) const
+{
+	const auto it = pipelines_.find(key);
+	return it == pipelines_.end() ? rhi::Handle<rhi::Pipeline>{} : it->second;
+}
+
+void TwodeeRenderer::initialize(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx)
+{
+	for (bool lines : {false, true})
+		for (int32_t blend = 0; blend < kBlendModes; blend++)
+		{
+			const TwodeePipelineKey key{static_cast<Draw2dBlend>(blend), lines};
+			pipelines_[key] = rhi.create_pipeline(PipelineFor(key));
+		}
+	blank_texture_ = rhi.create_texture({rhi::PixelFormat::kRG8, 2, 1, rhi::TextureWrapMode::kClamp,
+		rhi::TextureWrapMode::kClamp, rhi::TextureFilterMode::kNearest, rhi::TextureFilterMode::kNearest});
+	const std::array<uint8_t, 4> blank = {0, 255, 0, 255};
+	rhi.update_texture(ctx, blank_texture_, {0, 0, 2, 1}, rhi::PixelFormat::kRG8,
+		std::as_bytes(std::span<const uint8_t>(blank)));
+	initialized_ = true;
+}
+
+const PatchAtlas::Entry *TwodeeRenderer::placed_entry(const patch_t *patch, const PatchAtlas **atlas) const
+{
+	const PatchAtlas *found = patch ? patch_atlas_cache_->find_patch(patch) : nullptr;
+	if (!found)
+		return nullptr;
+	const auto it = found->entries.find(patch);
+	if (it == found->entries.end())
+		return nullptr;
+	*atlas = found;
+	return &it->second;
+}
+
+void TwodeeRenderer::rewrite_patch_quad_vertices(Draw2dList &list, const Draw2dPatchQuad &quad) const
+{
+	const PatchAtlas *atlas = nullptr;
+	const PatchAtlas::Entry *entry = placed_entry(quad.patch, &atlas);
+	rewrite_quad(list, quad, atlas, entry);
+}
+
+void TwodeeRenderer::rewrite_quad(Draw2dList &list, const Draw2dPatchQuad &quad, const PatchAtlas *atlas,
+	const PatchAtlas::Entry *entry)
+{
+	if (quad.first_vertex + 4 > list.vertices.size())
+		return;
+	TwodeeVertex *v = &list.vertices[quad.first_vertex];
+	// An unplaced or empty picture draws nothing: its quad shrinks to a point.
+	if (!entry || entry->w == 0 || entry->h == 0 || entry->orig_w == 0 || entry->orig_h == 0)
+	{
+		for (int i = 0; i < 4; i++)
+			v[i].x = quad.xmin, v[i].y = quad.ymin, v[i].u = 0, v[i].v = 0;
+		return;
+	}
+	const float size = static_cast<float>(atlas->size);
+	const auto fraction = [](uint32_t part, uint32_t whole) {
+		return static_cast<float>(part) / static_cast<float>(whole);
+	};
+	const AxisOut x = RewriteAxis({quad.xmin, quad.xmax, quad.clip, quad.clip_left, quad.clip_right, quad.flip,
+		entry->x / size, (entry->x + entry->w) / size, fraction(entry->trim_x, entry->orig_w),
+		fraction(entry->trim_x + entry->w, entry->orig_w)});
+	const AxisOut y = RewriteAxis({quad.ymin, quad.ymax, quad.clip, quad.clip_top, quad.clip_bottom, quad.vflip,
+		entry->y / size, (entry->y + entry->h) / size, fraction(entry->trim_y, entry->orig_h),
+		fraction(entry->trim_y + entry->h, entry->orig_h)});
+	const std::array<std::array<float, 4>, 4> corners = {{
+		{x.v0, y.v0, x.u0, y.u0},
+		{x.v1, y.v0, x.u1, y.u0},
+		{x.v1, y.v1, x.u1, y.u1},
+		{x.v0, y.v1, x.u0, y.u1},
+	}};
+	for (int i = 0; i < 4; i++)
+		v[i].x = corners[i][0], v[i].y = corners[i][1], v[i].u = corners[i][2], v[i].v = corners[i][3];
+}
+
+void TwodeeRenderer::merge_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, std::size_t index, Draw2dList &list)
+{
+	MergedTwodeeCommandList merged;
+	const uint32_t vertex_bytes = RoundUpToStep(list.vertices.size() * sizeof(TwodeeVertex), kTwodeeVertexBufferStep);
+	const uint32_t index_bytes = RoundUpToStep(list.indices.size() * sizeof(uint16_t), kTwodeeIndexBufferStep);
+	merged.vbo = PooledBufferOfSize(rhi, vbuffers_, index, vertex_bytes, rhi::BufferType::kVertexBuffer,
+		merged.vbo_size);
+	merged.ibo = PooledBufferOfSize(rhi, ibuffers_, index, index_bytes, rhi::BufferType::kIndexBuffer, merged.ibo_size);
+
+	if (!list.cmds.empty())
+		merged.cmds.push_back({KeyOf(list.cmds.front()), {}, std::nullopt, nullptr, 0, 0});
+	// HUD pictures come in runs: the last picture's place is asked once.
+	const patch_t *last_patch = nullptr;
+	const PatchAtlas *atlas = nullptr;
+	const PatchAtlas::Entry *entry = nullptr;
+	for (const Draw2dCommand &cmd : list.cmds)
+	{
+		const RunLook look = std::visit(
+			[&](const auto &c) -> RunLook {
+				using T = std::decay_t<decltype(c)>;
+				if constexpr (std::is_same_v<T, Draw2dPatchQuad>)
+				{
+					if (c.patch != last_patch || !last_patch)
+					{
+						atlas = nullptr;
+						entry = placed_entry(c.patch, &atlas);
+						last_patch = c.patch;
+					}
+					if (entry)
+						return {MergedTwodeeTexture{atlas->texture}, c.colormap};
+					return {std::nullopt, c.colormap};
+				}
+				else
+				{
+					if (c.flat_lumpnum >= 0)
+						return {MergedTwodeeTexture{MergedTwodeeCommandFlatTexture{uint32_t(c.flat_lumpnum)}}, nullptr};
+					return {};
+				}
+			},
+			cmd);
+		const TwodeePipelineKey key = KeyOf(cmd);
+		MergedTwodeeCommand &last = merged.cmds.back();
+		if (key != last.pkey || look.texture != last.texture || look.colormap != last.colormap)
+		{
+			if (look.texture && std::holds_alternative<MergedTwodeeCommandFlatTexture>(*look.texture))
+				flat_manager_->find_or_create_indexed(rhi, ctx,
+					std::get<MergedTwodeeCommandFlatTexture>(*look.texture).lumpnum);
+			merged.cmds.push_back({key, {}, look.texture, look.colormap, last.index_offset + last.elements, 0});
+		}
+		merged.cmds.back().elements += static_cast<uint32_t>(elements(cmd));
+		if (const auto *quad = std::get_if<Draw2dPatchQuad>(&cmd); quad && quad->patch)
+			rewrite_quad(list, *quad, atlas, entry);
+	}
+	merged_lists_.push_back(std::move(merged));
+}
+
+rhi::Handle<rhi::Texture> TwodeeRenderer::sampler0(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, const MergedTwodeeCommand &cmd)
+{
+	if (!cmd.texture)
+		return blank_texture_;
+	if (const auto *flat = std::get_if<MergedTwodeeCommandFlatTexture>(&*cmd.texture))
+	{
+		const rhi::Handle<rhi::Texture> texture = flat_manager_->find_or_create_indexed(rhi, ctx, flat->lumpnum);
+		return texture ? texture : blank_texture_;
+	}
+	return std::get<rhi::Handle<rhi::Texture>>(*cmd.texture);
+}
+
+void TwodeeRenderer::bind_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, const Draw2dList &list,
+	MergedTwodeeCommandList &merged)
+{
+	rhi.update_buffer(ctx, merged.vbo, 0, std::as_bytes(std::span<const TwodeeVertex>(list.vertices)));
+	rhi.update_buffer(ctx, merged.ibo, 0, std::as_bytes(std::span<const uint16_t>(list.indices)));
+	const rhi::VertexAttributeBufferBinding vertex_binding{0, merged.vbo};
+	for (MergedTwodeeCommand &cmd : merged.cmds)
+	{
+		const rhi::Handle<rhi::Texture> colormap = cmd.colormap
+			? palette_manager_->find_or_create_colormap(rhi, ctx, cmd.colormap)
+			: palette_manager_->default_colormap();
+		const std::array<rhi::SamplerTextureBinding, 3> samplers = {{
+			{rhi::SamplerName::kSampler0, sampler0(rhi, ctx, cmd)},
+			{rhi::SamplerName::kSampler1, palette_manager_->palette()},
+			{rhi::SamplerName::kSampler2, colormap},
+		}};
+		cmd.binding_set = rhi.create_binding_set(ctx, pipelines_.at(cmd.pkey), {{&vertex_binding, 1}, samplers});
+	}
+}
+
+void TwodeeRenderer::flush(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, Twodee &twodee)
+{
+	if (!initialized_)
+		initialize(rhi, ctx);
+
+	// Gather: every picture placed and every translation's texture made
+	// first, each asked for once per run of equal ones.
+	const patch_t *last_patch = nullptr;
+	const uint8_t *last_colormap = nullptr;
+	for (const Draw2dList &list : twodee.lists)
+		for (const Draw2dCommand &cmd : list.cmds)
+			std::visit(
+				[&](const auto &c) {
+					if constexpr (std::is_same_v<std::decay_t<decltype(c)>, Draw2dPatchQuad>)
+					{
+						if (c.patch && c.patch != last_patch)
+							patch_atlas_cache_->queue_patch(c.patch);
+						if (c.colormap && c.colormap != last_colormap)
+							palette_manager_->find_or_create_colormap(rhi, ctx, c.colormap);
+						last_patch = c.patch;
+						last_colormap = c.colormap;
+					}
+				},
+				cmd);
+	patch_atlas_cache_->pack(rhi, ctx);
+
+	merged_lists_.clear();
+	for (std::size_t i = 0; i < twodee.lists.size(); i++)
+		merge_list(rhi, ctx, i, twodee.lists[i]);
+	for (std::size_t i = 0; i < twodee.lists.size() && i < merged_lists_.size(); i++)
+		bind_list(rhi, ctx, twodee.lists[i], merged_lists_[i]);
+
+	const float w = static_cast<float>(vid.width), h = static_cast<float>(vid.height);
+	glm::mat4 projection(0.f);
+	projection[0][0] = 2.f / w;
+	projection[1][1] = -2.f / h;
+	projection[2][2] = 1.f;
+	projection[3][0] = -1.f;
+	projection[3][1] = 1.f;
+	projection[3][3] = 1.f;
+	const std::array<rhi::UniformVariant, 1> group0 = {projection};
+	const std::array<rhi::UniformVariant, 3> group1 = {glm::mat4(1.f), glm::mat3(1.f), int32_t{1}};
+	const rhi::Handle<rhi::UniformSet> set0 = rhi.create_uniform_set(ctx, {group0});
+	const rhi::Handle<rhi::UniformSet> set1 = rhi.create_uniform_set(ctx, {group1});
+
+	last_draw_count_ = 0;
+	for (const MergedTwodeeCommandList &merged : merged_lists_)
+		for (const MergedTwodeeCommand &cmd : merged.cmds)
+		{
+			if (cmd.elements == 0)
+				continue;
+			// A flat that gave no texture draws nothing.
+			const auto *flat = cmd.texture ? std::get_if<MergedTwodeeCommandFlatTexture>(&*cmd.texture) : nullptr;
+			if (flat && !flat_manager_->find_or_create_indexed(rhi, ctx, flat->lumpnum))
+				continue;
+			rhi.bind_pipeline(ctx, pipelines_.at(cmd.pkey));
+			rhi.set_viewport(ctx, {0, 0, vid.width, vid.height});
+			rhi.bind_uniform_set(ctx, 0, set0);
+			rhi.bind_uniform_set(ctx, 1, set1);
+			rhi.bind_binding_set(ctx, cmd.binding_set);
+			rhi.bind_index_buffer(ctx, merged.ibo);
+			rhi.draw_indexed(ctx, cmd.elements, cmd.index_offset);
+			last_draw_count_++;
+		}
+
+	merged_lists_.clear();
+	twodee.clear();
+	if (patch_atlas_cache_->need_to_reset())
+		patch_atlas_cache_->reset(rhi);
+}
+
+} // namespace yrvo::hwr2
