@@ -41,26 +41,39 @@ uint8_t *ColumnTop(const drawcolumndata_t *dc)
 	return topleft + static_cast<std::ptrdiff_t>(dc->y1) * vid.width + dc->x;
 }
 
+// The tables a column reads, held apart from the record: writes to the
+// screen's bytes could otherwise change the record's pointers as far as the
+// compiler knows, and it would reload them every pixel.
+struct ColumnTables
+{
+	const uint8_t *source, *brightmap, *colormap, *fullbright, *translation, *transmap;
+	explicit ColumnTables(const drawcolumndata_t *dc)
+		: source(dc->source), brightmap(dc->brightmap), colormap(dc->colormap), fullbright(dc->fullbright),
+		  translation(dc->translation), transmap(dc->transmap)
+	{
+	}
+};
+
 // One texel onto the screen pixel.
 template <ColumnOp Op, bool Brightmap>
-inline void PutTexel(const drawcolumndata_t *dc, uint8_t *dest, uint32_t index)
+inline void PutTexel(const ColumnTables &t, uint8_t *dest, uint32_t index)
 {
-	const uint8_t texel = dc->source[index];
+	const uint8_t texel = t.source[index];
 	if constexpr (Op == ColumnOp::Hole || Op == ColumnOp::HoleTranslucent)
 		if (texel == 255)
 			return;
-	const uint8_t *light = dc->colormap;
+	const uint8_t *light = t.colormap;
 	if constexpr (Brightmap)
-		if (dc->brightmap[index] == 0)
-			light = dc->fullbright;
+		if (t.brightmap[index] == 0)
+			light = t.fullbright;
 	uint8_t lit;
 	if constexpr (Op == ColumnOp::Translated || Op == ColumnOp::TranslatedTranslucent)
-		lit = light[dc->translation[texel]];
+		lit = light[t.translation[texel]];
 	else
 		lit = light[texel];
 	if constexpr (Op == ColumnOp::Translucent || Op == ColumnOp::TranslatedTranslucent ||
 		Op == ColumnOp::HoleTranslucent)
-		*dest = dc->transmap[lit * 256 + *dest];
+		*dest = t.transmap[lit * 256 + *dest];
 	else
 		*dest = lit;
 }
@@ -75,6 +88,7 @@ void DrawColumnLoop(const drawcolumndata_t *dc)
 	if (!ColumnOnScreen(dc))
 		return;
 	YRVO_ASSERT(dc->sourcelength > 0);
+	const ColumnTables tables(dc);
 	uint8_t *dest = ColumnTop(dc);
 	const std::ptrdiff_t pitch = vid.width;
 	int32_t count = dc->y2 - dc->y1 + 1;
@@ -90,25 +104,26 @@ void DrawColumnLoop(const drawcolumndata_t *dc)
 		auto frac = static_cast<uint32_t>(start);
 		for (; count >= 2; count -= 2)
 		{
-			PutTexel<Op, Brightmap>(dc, dest, (frac >> FRACBITS) & mask);
+			PutTexel<Op, Brightmap>(tables, dest, (frac >> FRACBITS) & mask);
 			frac += step;
-			PutTexel<Op, Brightmap>(dc, dest + pitch, (frac >> FRACBITS) & mask);
+			PutTexel<Op, Brightmap>(tables, dest + pitch, (frac >> FRACBITS) & mask);
 			frac += step;
 			dest += 2 * pitch;
 		}
 		if (count)
-			PutTexel<Op, Brightmap>(dc, dest, (frac >> FRACBITS) & mask);
+			PutTexel<Op, Brightmap>(tables, dest, (frac >> FRACBITS) & mask);
 		return;
 	}
 
 	YRVO_ASSERT(dc->wrapheight > 0);
 	const int64_t height = static_cast<int64_t>(dc->wrapheight) << FRACBITS;
 	const uint32_t last = length - 1;
+	const fixed16_t step = dc->step;
 	int64_t frac = WrapPosition(start, height);
 	for (; count > 0; count--, dest += pitch)
 	{
-		PutTexel<Op, Brightmap>(dc, dest, std::min(static_cast<uint32_t>(frac >> FRACBITS), last));
-		frac = StepIntoRange(frac + dc->step, height);
+		PutTexel<Op, Brightmap>(tables, dest, std::min(static_cast<uint32_t>(frac >> FRACBITS), last));
+		frac = StepIntoRange(frac + step, height);
 	}
 }
 

@@ -48,41 +48,54 @@ constexpr bool IsSprite(SpanOp op)
 	return op == SpanOp::Sprite || op == SpanOp::TranslucentSprite;
 }
 
+// The tables a span reads, held apart from the record: writes to the
+// screen's bytes could otherwise change the record's pointers as far as the
+// compiler knows, and it would reload them every pixel.
+struct SpanTables
+{
+	const uint8_t *source, *brightmap, *fullbright, *translation, *transmap;
+	explicit SpanTables(const drawspandata_t *ds)
+		: source(ds->source), brightmap(ds->brightmap), fullbright(ds->fullbright), translation(ds->translation),
+		  transmap(ds->transmap)
+	{
+	}
+};
+
 // One texel onto the screen pixel, lit through light (or fullbright where
 // the brightmap marks the texel).
 template <SpanOp Op, bool Brightmap>
-inline void PutTexel(const drawspandata_t *ds, const uint8_t *light, uint8_t *dest, const uint8_t *background,
+inline void PutTexel(const SpanTables &t, const uint8_t *light, uint8_t *dest, const uint8_t *background,
 	uint32_t index)
 {
 	uint8_t lit;
 	if constexpr (IsSprite(Op))
 	{
-		const uint16_t texel = reinterpret_cast<const uint16_t *>(ds->source)[index];
+		const uint16_t texel = reinterpret_cast<const uint16_t *>(t.source)[index];
 		if (texel < 256)
 			return;
 		if constexpr (Brightmap)
 		{
-			const uint16_t bright = reinterpret_cast<const uint16_t *>(ds->brightmap)[index];
+			const uint16_t bright = reinterpret_cast<const uint16_t *>(t.brightmap)[index];
 			if (bright >= 256 && (bright & 0xFF) == 0)
-				light = ds->fullbright;
+				light = t.fullbright;
 		}
-		lit = light[ds->translation[texel & 0xFF]];
+		lit = light[t.translation[texel & 0xFF]];
 	}
 	else
 	{
-		const uint8_t texel = ds->source[index];
+		const uint8_t texel = t.source[index];
 		if constexpr (Op == SpanOp::Splat || Op == SpanOp::TranslucentSplat)
 			if (texel == 255)
 				return;
 		if constexpr (Brightmap)
-			if (ds->brightmap[index] == 0)
-				light = ds->fullbright;
+			if (t.brightmap[index] == 0)
+				light = t.fullbright;
 		lit = light[texel];
 	}
 	if constexpr (Op == SpanOp::Water)
-		*dest = ds->transmap[lit * 256 + *background];
+		*dest = t.transmap[lit * 256 + *background];
 	else if constexpr (Op == SpanOp::Translucent || Op == SpanOp::TranslucentSplat || Op == SpanOp::TranslucentSprite)
-		*dest = ds->transmap[lit * 256 + *dest];
+		*dest = t.transmap[lit * 256 + *dest];
 	else
 		*dest = lit;
 }
@@ -108,6 +121,7 @@ const uint8_t *ScreenEnd()
 template <SpanOp Op, bool Brightmap, Size SizeClass>
 void DrawFlatRow(const drawspandata_t *ds)
 {
+	const SpanTables tables(ds);
 	int32_t count = ds->x2 - ds->x1 + 1;
 	uint8_t *dest = RowStart(ds);
 	const uint8_t *background = Op == SpanOp::Water ? WaterBackground(ds) : nullptr;
@@ -124,7 +138,7 @@ void DrawFlatRow(const drawspandata_t *ds)
 		uint32_t x = static_cast<uint32_t>(ds->xfrac) << up, y = static_cast<uint32_t>(yfrac) << up;
 		const uint32_t xstep = static_cast<uint32_t>(ds->xstep) << up, ystep = static_cast<uint32_t>(ds->ystep) << up;
 		const auto pixel = [&] {
-			PutTexel<Op, Brightmap>(ds, light, dest++, background, ((y >> yshift) & ymask) | (x >> xshift));
+			PutTexel<Op, Brightmap>(tables, light, dest++, background, ((y >> yshift) & ymask) | (x >> xshift));
 			if constexpr (Op == SpanOp::Water)
 				background++;
 			x += xstep;
@@ -139,17 +153,19 @@ void DrawFlatRow(const drawspandata_t *ds)
 	else
 	{
 		YRVO_ASSERT(ds->srcwidth > 0 && ds->srcheight > 0);
-		const int64_t width = static_cast<int64_t>(ds->srcwidth) << FRACBITS;
+		const int64_t srcwidth = ds->srcwidth;
+		const int64_t width = srcwidth << FRACBITS;
 		const int64_t height = static_cast<int64_t>(ds->srcheight) << FRACBITS;
+		const fixed16_t xstep = ds->xstep, ystep = ds->ystep;
 		int64_t x = WrapPosition(ds->xfrac, width), y = WrapPosition(yfrac, height);
 		for (; count > 0 && dest < end; count--)
 		{
-			const auto index = static_cast<uint32_t>((y >> FRACBITS) * ds->srcwidth + (x >> FRACBITS));
-			PutTexel<Op, Brightmap>(ds, light, dest++, background, index);
+			const auto index = static_cast<uint32_t>((y >> FRACBITS) * srcwidth + (x >> FRACBITS));
+			PutTexel<Op, Brightmap>(tables, light, dest++, background, index);
 			if constexpr (Op == SpanOp::Water)
 				background++;
-			x = StepIntoRange(x + ds->xstep, width);
-			y = StepIntoRange(y + ds->ystep, height);
+			x = StepIntoRange(x + xstep, width);
+			y = StepIntoRange(y + ystep, height);
 		}
 	}
 }
@@ -204,12 +220,14 @@ void DrawSlopedRow(const drawspandata_t *ds)
 	[[maybe_unused]] const uint8_t *lights[IsSprite(Op) ? 1 : kMaxSpanColumns];
 	if constexpr (!IsSprite(Op))
 		SlopedRowLight(ds, ColormapOffset(ds), lights);
+	const uint8_t *const colormap = ds->colormap;
 	const auto light = [&](int32_t i) {
 		if constexpr (IsSprite(Op))
-			return ds->colormap;
+			return colormap;
 		else
 			return lights[i];
 	};
+	const SpanTables tables(ds);
 	uint8_t *const dest = RowStart(ds);
 	const uint8_t *const background = Op == SpanOp::Water ? WaterBackground(ds) : nullptr;
 	const auto behind = [background](int32_t i) { return Op == SpanOp::Water ? background + i : nullptr; };
@@ -218,7 +236,7 @@ void DrawSlopedRow(const drawspandata_t *ds)
 	{
 		const uint32_t xshift = ds->xshift & 31, yshift = ds->yshift & 31, ymask = ds->ymask;
 		StepSlopedRow(ds, [&](uint32_t u, uint32_t v, int32_t i) {
-			PutTexel<Op, Brightmap>(ds, light(i), dest + i, behind(i), ((v >> yshift) & ymask) | (u >> xshift));
+			PutTexel<Op, Brightmap>(tables, light(i), dest + i, behind(i), ((v >> yshift) & ymask) | (u >> xshift));
 		});
 	}
 	else
@@ -226,7 +244,7 @@ void DrawSlopedRow(const drawspandata_t *ds)
 		YRVO_ASSERT(ds->srcwidth > 0 && ds->srcheight > 0);
 		const yrvo::draw::AnySizeIndex<libdivide::divider<uint32_t>> index(ds->srcwidth, ds->srcheight);
 		StepSlopedRow(ds, [&](uint32_t u, uint32_t v, int32_t i) {
-			PutTexel<Op, Brightmap>(ds, light(i), dest + i, behind(i), index(u, v));
+			PutTexel<Op, Brightmap>(tables, light(i), dest + i, behind(i), index(u, v));
 		});
 	}
 }
@@ -277,9 +295,10 @@ R_DEFINE_SPAN_DRAWERS(R_DrawTranslucentWaterSpan, SpanOp::Water)
 
 void R_DrawFogSpan(const drawspandata_t *ds)
 {
+	const uint8_t *const colormap = ds->colormap;
 	uint8_t *dest = topleft + static_cast<std::ptrdiff_t>(ds->y) * vid.width + ds->x1;
 	for (int32_t count = ds->x2 - ds->x1 + 1; count > 0; count--, dest++)
-		*dest = ds->colormap[*dest];
+		*dest = colormap[*dest];
 }
 
 void R_DrawFogSpan_Tilted(const drawspandata_t *ds)
@@ -309,7 +328,8 @@ void R_DrawTiltedSpan_Flat(const drawspandata_t *ds)
 	const int32_t count = ds->x2 - ds->x1 + 1;
 	const uint8_t *lights[kMaxSpanColumns];
 	SlopedRowLight(ds, 0, lights);
+	const uint8_t colour = ds->flatcolor;
 	uint8_t *dest = RowStart(ds);
 	for (int32_t i = 0; i < count; i++)
-		dest[i] = lights[i][ds->flatcolor];
+		dest[i] = lights[i][colour];
 }
