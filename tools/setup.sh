@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev libfmt-dev nlohmann-json3-dev libsodium-dev libimgui-dev liblzf-dev
   libglm-dev
   libstb-dev
+  libdivide-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev libssl-dev
   # reference tools the tests and benchmarks run: zip checking, archive listing

@@ -25,6 +25,7 @@ uint8_t *ylookup1[MAXVIEWBUFFERHEIGHT];
 uint8_t *ylookup2[MAXVIEWBUFFERHEIGHT];
 uint8_t *ylookup3[MAXVIEWBUFFERHEIGHT];
 uint8_t *ylookup4[MAXVIEWBUFFERHEIGHT];
+uint8_t *topleft;
 
 void R_ResetSkincolorMarks()
 {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kart/k_color.h"
+#include "math/m_fixed.h"
+#include "render/r_data.h"
 #include "screen/v_video.h"
 
 // Set for a colour whose values changed, so its cached translations are rebuilt.
@@ -101,10 +103,179 @@ extern uint8_t *ylookup2[MAXVIEWBUFFERHEIGHT];
 extern uint8_t *ylookup3[MAXVIEWBUFFERHEIGHT];
 extern uint8_t *ylookup4[MAXVIEWBUFFERHEIGHT];
 
-// What the span drawer needs of the flat it draws.
+// The current view's top-left pixel in screen 0; the main loop sets it before
+// it draws each split-screen view. The column and fog drawers address the
+// screen from it, a row being vid.width bytes.
+extern uint8_t *topleft;
+
+// ---------------------------------------------------------------- column drawers
+
+// One light band of a wall (kept by the wall drawing); heights are screen
+// rows with 12 fraction bits.
+struct seglight_t
+{
+	int32_t height, heightstep;
+	int32_t botheight, botheightstep; // the casting 3D floor's bottom, for cutting casters
+	int32_t startheight;              // the first column's height
+	int16_t lightlevel;
+	customcolormap_t *extra_colormap;
+	const uint8_t *rcolormap; // the light table of this column below the band's top
+	int32_t flags;            // the band's 3D-floor flags
+	int32_t lightnum;
+};
+
+// Everything a column drawer reads: one screen column from y1 to y2 inclusive.
+struct drawcolumndata_t
+{
+	const uint8_t *colormap;   // light table of every texel
+	const uint8_t *fullbright; // light table of the texels the brightmap marks
+	int32_t x, y1, y2;
+	fixed16_t step;    // texture rows per screen row
+	fixed16_t midfrac; // texture position at the view's centre row
+	uint8_t fromtop;   // the texture position starts at 0 at y1
+	uint8_t shadowcolor;
+	const uint8_t *source;    // sourcelength texels
+	const uint8_t *brightmap; // as source, 0 marks a bright texel; or null
+	const uint8_t *flatcolormap;
+	const uint8_t *transmap; // 256 x 256: row = the colour drawn, column = the colour on screen
+	const uint8_t *translation;
+	const seglight_t *lights; // the wall's light bands in this column, top to bottom
+	int32_t lightcount;
+	int32_t lightroom;
+	int32_t wrapheight; // the texture's height: a source of other length repeats every wrapheight rows
+	int32_t sourcelength;
+	uint8_t flatcolor;
+};
+
+// Column drawer kinds, the index of the drawer tables.
+enum : uint8_t
+{
+	COLKIND_BASE,
+	COLKIND_TRANS,
+	COLKIND_TRANSLATED,
+	COLKIND_SHADOWED,
+	COLKIND_TRANSTRANSLATED,
+	COLKIND_2SMULTIPATCH,
+	COLKIND_2SMULTIPATCHTRANS,
+	COLKIND_FOG,
+	COLKIND_DROPSHADOW,
+	COLDRAWFUNC_MAX
+};
+
+// The textured column drawers and their brightmapped twins. Nothing is drawn
+// for an empty column or one not wholly on the screen.
+void R_DrawColumn(const drawcolumndata_t *dc);
+void R_DrawTranslucentColumn(const drawcolumndata_t *dc);
+void R_DrawTranslatedColumn(const drawcolumndata_t *dc);
+void R_DrawColumnShadowed(const drawcolumndata_t *dc);
+void R_DrawTranslatedTranslucentColumn(const drawcolumndata_t *dc);
+void R_Draw2sMultiPatchColumn(const drawcolumndata_t *dc); // texel 255 is a hole
+void R_Draw2sMultiPatchTranslucentColumn(const drawcolumndata_t *dc);
+void R_DrawColumn_Brightmap(const drawcolumndata_t *dc);
+void R_DrawTranslucentColumn_Brightmap(const drawcolumndata_t *dc);
+void R_DrawTranslatedColumn_Brightmap(const drawcolumndata_t *dc);
+void R_DrawColumnShadowed_Brightmap(const drawcolumndata_t *dc);
+void R_DrawTranslatedTranslucentColumn_Brightmap(const drawcolumndata_t *dc);
+void R_Draw2sMultiPatchColumn_Brightmap(const drawcolumndata_t *dc);
+void R_Draw2sMultiPatchTranslucentColumn_Brightmap(const drawcolumndata_t *dc);
+// Applies colormap to what the screen holds.
+void R_DrawFogColumn(const drawcolumndata_t *dc);
+// Blends shadowcolor over the screen; the caller has bounded the column.
+void R_DrawDropShadowColumn(const drawcolumndata_t *dc);
+// flatcolormap[flatcolor] down the column: the highlight drawer of every kind.
+void R_DrawColumn_Flat(const drawcolumndata_t *dc);
+
+// ---------------------------------------------------------------- span drawers
+
+struct visplane_t;
+
+struct floatv3_t
+{
+	float x, y, z;
+};
+
+// Everything a span drawer reads, and what the row mappers keep beside it:
+// one screen row from x1 to x2 inclusive.
 struct drawspandata_t
 {
-	uint16_t flatwidth = 0, flatheight = 0;
-	bool powersoftwo = false;
-	int32_t nflatxshift = 0, nflatyshift = 0, nflatshiftup = 0, nflatmask = 0;
+	int32_t y, x1, x2;
+	const uint8_t *colormap;       // light table; the sloped drawers move their per-pixel rows by its place
+	const uint8_t *fullbright;     // light table of brightmapped texels
+	const uint8_t *translation;    // of floor-sprite texels
+	const uint8_t *forcedcolormap; // replaces the distance light of flat rows, or null
+	fixed16_t xfrac, yfrac;        // texture position at x1 (flat rows)
+	fixed16_t xstep, ystep;
+	fixed16_t wateryofs;
+	int32_t bgrowofs; // rows between a water pixel and the background it blends
+	fixed16_t xoffs, yoffs;
+	uint16_t srcwidth, srcheight;
+	bool powersoftwo; // square with a side of 8 to 2048, and the geometry fields match it
+	visplane_t *curplane;
+	// Row-major texels: 8-bit palette indices, 16-bit for floor sprites (high
+	// byte 0: transparent). The brightmap has the same layout, or is null.
+	const uint8_t *source;
+	const uint8_t *brightmap;
+	const uint8_t *transmap;
+	float zeroheight;
+	floatv3_t su, sv, sz; // numerators of u and v and their denominator (sloped rows)
+	floatv3_t slopeorigin, slopeuaxis, slopevaxis;
+	uint32_t xshift, yshift, shiftup, ymask; // power-of-two geometry
+	fixed16_t planeheight;
+	const uint8_t *const *lightrow; // the light tables by distance (flat rows) or depth (sloped rows)
+	int32_t ripplephase;
+	fixed16_t ripplexofs, rippleyofs;
+	bool ripple;
+	uint8_t flatcolor;
 };
+
+// Span drawer kinds, the index of the drawer tables.
+enum : uint8_t
+{
+	SPANKIND_BASE,
+	SPANKIND_TRANS,
+	SPANKIND_TILTED,
+	SPANKIND_TILTEDTRANS,
+	SPANKIND_SPLAT,
+	SPANKIND_TRANSSPLAT,
+	SPANKIND_TILTEDSPLAT,
+	SPANKIND_TILTEDTRANSSPLAT,
+	SPANKIND_SPRITE,
+	SPANKIND_TRANSSPRITE,
+	SPANKIND_TILTEDSPRITE,
+	SPANKIND_TILTEDTRANSSPRITE,
+	SPANKIND_WATER,
+	SPANKIND_TILTEDWATER,
+	SPANKIND_FOG,
+	SPANKIND_TILTEDFOG,
+	SPANDRAWFUNC_MAX
+};
+
+// The textured span drawers of one pixel operation: flat or sloped rows
+// (_Tilted), with a brightmap or without, power-of-two square sources or any
+// size (_NPO2). Flat rows keep off the end of screen 0; sloped rows need at
+// least one pixel and light each pixel by its depth (floor sprites excepted).
+#define R_DECLARE_SPAN_DRAWERS(name) \
+	void name(const drawspandata_t *ds); \
+	void name##_Brightmap(const drawspandata_t *ds); \
+	void name##_NPO2(const drawspandata_t *ds); \
+	void name##_Brightmap_NPO2(const drawspandata_t *ds); \
+	void name##_Tilted(const drawspandata_t *ds); \
+	void name##_Tilted_Brightmap(const drawspandata_t *ds); \
+	void name##_Tilted_NPO2(const drawspandata_t *ds); \
+	void name##_Tilted_Brightmap_NPO2(const drawspandata_t *ds);
+R_DECLARE_SPAN_DRAWERS(R_DrawSpan)
+R_DECLARE_SPAN_DRAWERS(R_DrawTranslucentSpan)
+R_DECLARE_SPAN_DRAWERS(R_DrawSplat) // texel 255 is transparent
+R_DECLARE_SPAN_DRAWERS(R_DrawTranslucentSplat)
+R_DECLARE_SPAN_DRAWERS(R_DrawFloorSprite) // 16-bit texels through translation
+R_DECLARE_SPAN_DRAWERS(R_DrawTranslucentFloorSprite)
+R_DECLARE_SPAN_DRAWERS(R_DrawTranslucentWaterSpan) // blends over screen 1, bgrowofs rows away
+#undef R_DECLARE_SPAN_DRAWERS
+
+// Applies colormap (sloped: the per-pixel light) to what the screen holds.
+void R_DrawFogSpan(const drawspandata_t *ds);
+void R_DrawFogSpan_Tilted(const drawspandata_t *ds);
+// The highlight drawers: colormap[flatcolor] along the row; sloped rows take
+// flatcolor through each pixel's light table.
+void R_DrawSpan_Flat(const drawspandata_t *ds);
+void R_DrawTiltedSpan_Flat(const drawspandata_t *ds);

@@ -651,29 +651,29 @@ void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat)
 		levelflat->width = static_cast<uint16_t>(texture->width);
 		levelflat->height = static_cast<uint16_t>(texture->height);
 	}
-	ds->flatwidth = levelflat->width;
-	ds->flatheight = levelflat->height;
+	ds->srcwidth = levelflat->width;
+	ds->srcheight = levelflat->height;
 	levelflat->texture = texnum;
 	return texture->flat;
 }
 
 void R_CheckPowersOfTwo(drawspandata_t *ds)
 {
-	const uint16_t width = ds->flatwidth;
-	ds->powersoftwo = (width & (width - 1)) == 0 && width == ds->flatheight;
+	const uint16_t width = ds->srcwidth;
+	ds->powersoftwo = (width & (width - 1)) == 0 && width == ds->srcheight;
 }
 
 void R_CheckFlatLength(drawspandata_t *ds, std::size_t size)
 {
 	const uint16_t side = R_FlatDimensionsFromLumpSize(size);
-	int32_t k = 0;
-	while ((1 << (k + 1)) <= side)
+	uint32_t k = 0;
+	while ((1u << (k + 1)) <= side)
 		k++;
-	ds->flatwidth = ds->flatheight = side;
-	ds->nflatxshift = 32 - k;
-	ds->nflatyshift = 32 - 2 * k;
-	ds->nflatshiftup = 16 - k;
-	ds->nflatmask = static_cast<int32_t>((side - 1) * side);
+	ds->srcwidth = ds->srcheight = side;
+	ds->xshift = 32 - k;
+	ds->yshift = 32 - 2 * k;
+	ds->shiftup = 16 - k;
+	ds->ymask = (side - 1u) * side;
 }
 
 bool R_TextureCanRemap(int32_t texnum)

@@ -652,17 +652,17 @@ TEST_F(Composition, TexturesBecomeFlats)
 	EXPECT_EQ(flat[5], 4);
 	EXPECT_EQ(R_GenerateTextureAsFlat(0), flat);
 
-	drawspandata_t ds;
+	drawspandata_t ds = {};
 	R_CheckFlatLength(&ds, 4096);
-	EXPECT_EQ((std::vector<int32_t>{ds.flatwidth, ds.nflatxshift, ds.nflatyshift, ds.nflatshiftup, ds.nflatmask}),
-		(std::vector<int32_t>{64, 26, 20, 10, 4032}));
+	EXPECT_EQ((std::vector<uint32_t>{ds.srcwidth, ds.srcheight, ds.xshift, ds.yshift, ds.shiftup, ds.ymask}),
+		(std::vector<uint32_t>{64, 64, 26, 20, 10, 4032}));
 	R_CheckFlatLength(&ds, 64);
-	EXPECT_EQ((std::vector<int32_t>{ds.flatwidth, ds.nflatxshift, ds.nflatyshift, ds.nflatshiftup, ds.nflatmask}),
-		(std::vector<int32_t>{8, 29, 26, 13, 56}));
+	EXPECT_EQ((std::vector<uint32_t>{ds.srcwidth, ds.srcheight, ds.xshift, ds.yshift, ds.shiftup, ds.ymask}),
+		(std::vector<uint32_t>{8, 8, 29, 26, 13, 56}));
 	for (const auto &[w, h, expected] : {std::tuple{64, 64, true}, {256, 256, true}, {64, 128, false}, {96, 96, false}})
 	{
-		ds.flatwidth = static_cast<uint16_t>(w);
-		ds.flatheight = static_cast<uint16_t>(h);
+		ds.srcwidth = static_cast<uint16_t>(w);
+		ds.srcheight = static_cast<uint16_t>(h);
 		R_CheckPowersOfTwo(&ds);
 		EXPECT_EQ(ds.powersoftwo, expected) << w << "x" << h;
 	}

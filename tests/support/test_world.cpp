@@ -40,6 +40,7 @@
 #include "race/k_grandprix.h"
 #include "race/k_pwrlv.h"
 #include "render/r_data.h"
+#include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "resources/dehacked.h"
@@ -86,6 +87,7 @@ void ResetStandIns()
 	P_SetMobjGravityStandIn(-FRACUNIT / 2);
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
+	R_SetDebugHighlightStandIn(0);
 }
 
 void ResetDefinitions()
