@@ -136,7 +136,7 @@ TEST_F(VdlObjects, ColorNamesClashingWithOthersAreRenamed)
 	EXPECT_EQ(deh_num_warning, 3u); // White keeps its own name
 
 	Load(fmt::format("SKINCOLOR 2\nNAME = {}\n", std::string(32, 'Q')));
-	EXPECT_EQ(std::string(skincolors[2].name), std::string(31, 'Q') + "0");
+	EXPECT_EQ(std::string(skincolors[2].name), fmt::format("{}0", std::string(31, 'Q')));
 }
 
 TEST_F(VdlObjects, ColorValues)
