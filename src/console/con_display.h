@@ -24,3 +24,6 @@ extern int32_t inputhist;
 extern size_t input_len;
 extern size_t input_cur;
 extern size_t input_sel;
+
+// "cls": under the console mutex, an empty text buffer written from its last line.
+void CONS_Clear_f();

@@ -93,6 +93,7 @@ void D_ProcessEvents(bool full)
 	eventtail = head;
 	for (; tail != head; tail = (tail + 1) & (MAXEVENTS - 1))
 	{
+		// A copy: a responder that posts a burst of events may reuse this slot.
 		inputevent_t ev = events[tail];
 		RespondTo(&ev, full);
 	}

@@ -15,6 +15,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
+#include "console/con_display.h"
 #include "console/cvar_table.h"
 #include "game/f_finale.h"
 #include "game/f_wipe.h"
@@ -243,6 +244,7 @@ void D_YRVOMain()
 	R_InitSkins();
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
+	COM_AddCommand("cls", CONS_Clear_f);
 	// "bind" exists before the configuration and the start-up scripts run; a
 	// dedicated server has no key bindings.
 	if (!dedicated)
@@ -314,6 +316,14 @@ bool D_IsDeferredStartTitle()
 	return g_deferredtitle;
 }
 
+// What a session leaves behind beyond the game state: debug cheats and the
+// level's type flags.
+static void ClearSessionFlags()
+{
+	cht_debug = 0;
+	maptol = 0;
+}
+
 void D_ClearState()
 {
 	SV_StopServer();
@@ -324,6 +334,7 @@ void D_ClearState()
 	modeattacking = marathonmode = 0;
 	K_ResetGrandPrix();
 	roundqueue = roundqueue_t{};
+	ClearSessionFlags();
 	nextmapoverride = skipstats = 0;
 	tutorialchallenge = 0;
 	gamemap = 1;

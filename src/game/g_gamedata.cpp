@@ -153,32 +153,33 @@ namespace yrvo
 using nlohmann::json;
 
 // clang-format off
-#define PLAYTIME_FIELDS(F) F(total) F(netgame) F(timeattack) F(spbattack) F(race) F(battle) F(prisons) \
-	F(special) F(custom) F(menus) F(statistics) F(tumble)
+// Keys in byte order, the order the document keeps them.
+#define PLAYTIME_FIELDS(F) F(battle) F(custom) F(menus) F(netgame) F(prisons) F(race) F(spbattack) F(special) \
+	F(statistics) F(timeattack) F(total) F(tumble)
 #define RINGS_FIELDS(F) F(total)
-#define ROUNDS_FIELDS(F) F(race) F(battle) F(prisons) F(special) F(custom)
-#define KEYS_FIELDS(F) F(pendingkeyrounds) F(pendingkeyroundoffset) F(keyspending) F(nubikeys)
-#define MILESTONES_FIELDS(F) F(gonerlevel) F(everloadedaddon) F(everfinishcredits) F(eversavedreplay) \
-	F(everseenspecial) F(nubikeytutorial) F(majorkeyskipattempted) F(finishedtutorialchallenge) \
-	F(enteredtutorialchallenge) F(sealedswapalerted) F(tutorialdone)
-#define PRISONS_FIELDS(F) F(thisprisonblzpickup) F(prisonblzstothispickup)
-#define GRID_FIELDS(F) F(width) F(grid)
-#define SKINTIME_FIELDS(F) F(total) F(race) F(battle) F(prisons) F(special) F(custom) F(tumble)
-#define SKINRECORDS_FIELDS(F) F(wins) F(rounds) F(time)
+#define ROUNDS_FIELDS(F) F(battle) F(custom) F(prisons) F(race) F(special)
+#define KEYS_FIELDS(F) F(keyspending) F(nubikeys) F(pendingkeyroundoffset) F(pendingkeyrounds)
+#define MILESTONES_FIELDS(F) F(enteredtutorialchallenge) F(everfinishcredits) F(everloadedaddon) \
+	F(eversavedreplay) F(everseenspecial) F(finishedtutorialchallenge) F(gonerlevel) F(majorkeyskipattempted) \
+	F(nubikeytutorial) F(sealedswapalerted) F(tutorialdone)
+#define PRISONS_FIELDS(F) F(prisonblzstothispickup) F(thisprisonblzpickup)
+#define GRID_FIELDS(F) F(grid) F(width)
+#define SKINTIME_FIELDS(F) F(battle) F(custom) F(prisons) F(race) F(special) F(total) F(tumble)
+#define SKINRECORDS_FIELDS(F) F(rounds) F(time) F(wins)
 #define SKIN_FIELDS(F) F(records)
-#define VISITED_FIELDS(F) F(visited) F(beaten) F(encore) F(spbattack) F(mysticmelody)
-#define ATTACK_FIELDS(F) F(besttime) F(bestlap)
-#define MAPTIME_FIELDS(F) F(total) F(netgame) F(race) F(battle) F(prisons) F(special) F(custom) \
-	F(timeattack) F(spbattack)
-#define MAPSTATS_FIELDS(F) F(timeattack) F(spbattack) F(time)
-#define MAP_FIELDS(F) F(visited) F(stats)
-#define CAN_FIELDS(F) F(map) F(color)
-#define CUPRECORD_FIELDS(F) F(bestplacement) F(bestgrade) F(gotemerald) F(bestskin)
+#define VISITED_FIELDS(F) F(beaten) F(encore) F(mysticmelody) F(spbattack) F(visited)
+#define ATTACK_FIELDS(F) F(bestlap) F(besttime)
+#define MAPTIME_FIELDS(F) F(battle) F(custom) F(netgame) F(prisons) F(race) F(spbattack) F(special) \
+	F(timeattack) F(total)
+#define MAPSTATS_FIELDS(F) F(spbattack) F(time) F(timeattack)
+#define MAP_FIELDS(F) F(stats) F(visited)
+#define CAN_FIELDS(F) F(color) F(map)
+#define CUPRECORD_FIELDS(F) F(bestgrade) F(bestplacement) F(bestskin) F(gotemerald)
 #define CUP_FIELDS(F) F(name) F(records)
 #define SWAP_FIELDS(F) F(name)
-#define DOCUMENT_FIELDS(F) F(playtime) F(rings) F(rounds) F(challengekeys) F(milestones) F(prisons) \
-	F(tafolderhash) F(emblems) F(unlockables) F(unlockpending) F(conditionsets) F(challengegrid) F(timesBeaten) \
-	F(skins) F(maps) F(spraycans) F(cups) F(sealedswaps)
+#define DOCUMENT_FIELDS(F) F(challengegrid) F(challengekeys) F(conditionsets) F(cups) F(emblems) F(maps) \
+	F(milestones) F(playtime) F(prisons) F(rings) F(rounds) F(sealedswaps) F(skins) F(spraycans) F(tafolderhash) \
+	F(timesBeaten) F(unlockables) F(unlockpending)
 // clang-format on
 
 YRVO_JSON_RECORD(GamedataPlaytimeJson, PLAYTIME_FIELDS)
@@ -373,7 +374,9 @@ std::vector<uint8_t> gamedata_file_bytes(const GamedataJson &document)
 	std::vector<uint8_t> bytes = {GD_VERSION_MAGIC & 0xFF, (GD_VERSION_MAGIC >> 8) & 0xFF,
 		(GD_VERSION_MAGIC >> 16) & 0xFF, GD_VERSION_MAGIC >> 24, GD_VERSION_MINOR,
 		static_cast<uint8_t>(gamedata->everendedabnormally & 0xFF)};
-	json::to_ubjson(json(document), bytes, false, false);
+	bytes.reserve(64 * 1024);
+	jsonrecord::UbjsonWriter out(bytes);
+	ubjson_write(out, document);
 	return bytes;
 }
 
@@ -643,10 +646,9 @@ GamedataJson ReadDocument(yrvo::io::BufferedInputStream<yrvo::io::FileStream> &i
 	{
 		yrvo::io::VecStream body;
 		yrvo::io::pipe_all(in, body);
-		const std::vector<std::byte> &bytes = body.vector();
-		GamedataJson doc = json::from_ubjson(reinterpret_cast<const uint8_t *>(bytes.data()),
-			reinterpret_cast<const uint8_t *>(bytes.data()) + bytes.size(), true, true)
-							   .get<GamedataJson>();
+		jsonrecord::UbjsonReader reader(body.vector());
+		GamedataJson doc;
+		ubjson_read(reader, doc);
 		CheckShapes(doc);
 		return doc;
 	}

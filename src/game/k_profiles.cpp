@@ -330,10 +330,11 @@ namespace yrvo
 using nlohmann::json;
 
 // clang-format off
-#define RECORDS_FIELDS(F) F(wins) F(rounds)
-#define PREFERENCES_FIELDS(F) F(kickstartaccel) F(autoroulette) F(litesteer) F(autoring) F(rumble) F(fov)
-#define PROFILE_FIELDS(F) F(version) F(profilename) F(playername) F(publickey) F(secretkey) F(skinname) \
-	F(colorname) F(followername) F(followercolorname) F(records) F(preferences) F(controls)
+// Keys in byte order, the order the document keeps them.
+#define RECORDS_FIELDS(F) F(rounds) F(wins)
+#define PREFERENCES_FIELDS(F) F(autoring) F(autoroulette) F(fov) F(kickstartaccel) F(litesteer) F(rumble)
+#define PROFILE_FIELDS(F) F(colorname) F(controls) F(followercolorname) F(followername) F(playername) \
+	F(preferences) F(profilename) F(publickey) F(records) F(secretkey) F(skinname) F(version)
 #define PROFILES_FIELDS(F) F(profiles)
 // clang-format on
 
@@ -503,8 +504,8 @@ void ReadProfiles(io::BufferedInputStream<io::FileStream> &in)
 			throw std::runtime_error("Header is incompatible");
 		io::VecStream body;
 		io::pipe_all(in, body);
-		const auto *bytes = reinterpret_cast<const uint8_t *>(body.vector().data());
-		doc = json::from_ubjson(bytes, bytes + body.vector().size(), true, true).get<ProfilesJson>();
+		jsonrecord::UbjsonReader reader(body.vector());
+		ubjson_read(reader, doc);
 		const std::size_t kept = std::min<std::size_t>(doc.profiles.size(), MAXPROFILES - 1);
 		for (std::size_t i = 0; i < kept; i++)
 		{
@@ -525,7 +526,8 @@ std::vector<uint8_t> ProfilesFileBytes()
 		if (profilesList[i])
 			doc.profiles.push_back(ProfileEntry(*profilesList[i]));
 	std::vector<uint8_t> bytes(std::begin(PROFILEHEADER), std::end(PROFILEHEADER));
-	json::to_ubjson(json(doc), bytes, false, false);
+	jsonrecord::UbjsonWriter out(bytes);
+	ubjson_write(out, doc);
 	return bytes;
 }
 

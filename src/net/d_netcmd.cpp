@@ -8,6 +8,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "core/version.h"
 #include "game/g_game.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
@@ -111,6 +112,22 @@ static void Command_WriteTextmap()
 	G_RunTextmapConversion(maps.data(), maps.size());
 }
 
+// Stand-in: the build records neither its date and time nor its source
+// revision and branch yet; those four fields print empty.
+static void Command_Version_f()
+{
+#ifdef NDEBUG
+	constexpr const char *buildtype = "Release";
+#else
+	constexpr const char *buildtype = "Debug";
+#endif
+	CONS_Printf("Quelvarine %s (%s %s %s %s) ", VERSIONSTRING, "", "", "", "");
+	CONS_Printf("SDL ");
+	CONS_Printf("64-bit ");
+	CONS_Printf("%s ", buildtype);
+	CONS_Printf("\n");
+}
+
 // Stand-in: the real registration adds every client command and the player
 // variable list; only "quit" exists so far.
 void D_RegisterClientCommands()
@@ -121,6 +138,7 @@ void D_RegisterClientCommands()
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
+	COM_AddDebugCommand("version", Command_Version_f);
 }
 
 // Stand-in: the real one sends the map change as a net command; this one only notes the call.

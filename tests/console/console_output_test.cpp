@@ -8,6 +8,7 @@
 
 #include "support/test_world.h"
 #include "core/m_misc.h"
+#include "console/con_display.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "net/d_netxcmd.h"
@@ -62,6 +63,23 @@ TEST_F(ConsoleOutput, LayoutPutsTheWritePositionOnTheLastLine)
 	EXPECT_EQ(con_cx, 0u);
 	CON_InitBuffer(0);
 	EXPECT_EQ(con_width, 49u);
+}
+
+// "cls" empties the whole buffer, not only the visible lines, and the next
+// text starts on the last line again.
+TEST_F(ConsoleOutput, ClearingEmptiesTheBufferAndWritesFromTheLastLine)
+{
+	for (int i = 0; i < 1000; i++)
+		print("line that wraps around the buffer\n");
+	print("tail");
+	CONS_Clear_f();
+	EXPECT_EQ(std::string(con_buffer, CON_BUFFERSIZE), std::string(CON_BUFFERSIZE, '\0'));
+	EXPECT_EQ(con_cy, con_totallines - 1);
+	EXPECT_EQ(con_cx, 0u);
+	EXPECT_EQ(con_scrollup, 0u);
+	const std::size_t last = con_cy;
+	print("next\n");
+	EXPECT_EQ(trimmed(last).substr(1), "next");
 }
 
 TEST_F(ConsoleOutput, TextStartsWhiteUnlessItBringsItsOwnColour)

@@ -188,6 +188,7 @@ TEST_F(GameDataFile, ProgressSurvivesASaveAndALoad)
 	mapheaderinfo[1]->records.timeattack_bestlap = 350;
 	mapheaderinfo[1]->records.timeplayed[MAPTIME_SPBATTACK] = 11;
 	Save();
+	EXPECT_EQ(ReadFile(), File(json(yrvo::gamedata_document()))) << "the bytes the library writes";
 
 	M_NewGameDataStruct();
 	skins[1].records = {};

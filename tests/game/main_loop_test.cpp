@@ -195,4 +195,6 @@ TEST(MainLoopProgram, ADedicatedServerWaitsSeventyTicsBeforeQuitting)
 	const auto banner = run.output.find("much as we did making it!");
 	ASSERT_NE(banner, std::string::npos) << run.output;
 	EXPECT_NE(run.output.find("first tic", banner), std::string::npos) << "the commands run in the loop";
+	EXPECT_NE(run.output.find("Quelvarine v", banner), std::string::npos) << "\"version\" after the banner";
+	EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
 }

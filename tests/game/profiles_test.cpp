@@ -211,7 +211,7 @@ TEST_F(Profiles, KeyText)
 
 	uint8_t untouched[32];
 	std::memset(untouched, 0x55, sizeof untouched);
-	for (const std::string bad : {full.substr(0, 63), full + "0", std::string(full).replace(10, 2, "G0"),
+	for (const std::string &bad : {full.substr(0, 63), full + "0", std::string(full).replace(10, 2, "G0"),
 			 std::string(full).replace(62, 2, " 1"), std::string(full).replace(62, 2, "-1")})
 	{
 		EXPECT_EQ(FromPrettyQVID(untouched, bad.c_str()), nullptr) << bad;

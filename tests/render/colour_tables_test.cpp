@@ -373,9 +373,13 @@ TEST_F(LightTables, FadesStepRowByRowTowardTheFadeColour)
 			for (int i = 0; i < 256; i++)
 			{
 				if (row <= c.lastUnfaded)
+				{
 					ASSERT_EQ(table[row * 256 + i], i) << c.name << " row " << row;
+				}
 				else if (row >= c.firstFaded)
+				{
 					ASSERT_EQ(table[row * 256 + i], white) << c.name << " row " << row << " entry " << i;
+				}
 			}
 	}
 	// A fade colour of no strength never moves.

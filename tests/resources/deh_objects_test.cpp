@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "console/command.h"
 #include "objects/p_enemy.h"
 #include "resources/vdl_test_util.h"
@@ -118,11 +120,11 @@ TEST_F(VdlObjects, SoundFieldsAndNames)
 TEST_F(VdlObjects, ColorNamesClashingWithOthersAreRenamed)
 {
 	Load("FREESLOT\nSKINCOLOR_A\nSKINCOLOR_B\nSKINCOLOR_C\nSKINCOLOR_D\n\n");
-	const std::string output = Load("SKINCOLOR SKINCOLOR_A\nNAME = Pink\n\n"
-									"SKINCOLOR SKINCOLOR_B\nNAME = pink\n\n"
-									"SKINCOLOR SKINCOLOR_C\nNAME = default\n\n"
-									"SKINCOLOR SKINCOLOR_D\nNAME = " +
-		std::string(32, 'Q') + "\n\nCOLOR 1\nNAME = White\n");
+	const std::string output = Load(fmt::format("SKINCOLOR SKINCOLOR_A\nNAME = Pink\n\n"
+												"SKINCOLOR SKINCOLOR_B\nNAME = pink\n\n"
+												"SKINCOLOR SKINCOLOR_C\nNAME = default\n\n"
+												"SKINCOLOR SKINCOLOR_D\nNAME = {}\n\nCOLOR 1\nNAME = White\n",
+		std::string(32, 'Q')));
 	EXPECT_STREQ(skincolors[170].name, "Pink0");
 	EXPECT_STREQ(skincolors[171].name, "pink1");
 	EXPECT_STREQ(skincolors[172].name, "default0");
@@ -133,8 +135,8 @@ TEST_F(VdlObjects, ColorNamesClashingWithOthersAreRenamed)
 		HasSubstr("Skincolor 171: name pink is a duplicate of another skincolor's name - renamed to pink1"));
 	EXPECT_EQ(deh_num_warning, 3u); // White keeps its own name
 
-	Load("SKINCOLOR 2\nNAME = " + std::string(32, 'Q') + "\n");
-	EXPECT_EQ(std::string(skincolors[2].name), std::string(31, 'Q') + "0");
+	Load(fmt::format("SKINCOLOR 2\nNAME = {}\n", std::string(32, 'Q')));
+	EXPECT_EQ(std::string(skincolors[2].name), fmt::format("{}0", std::string(31, 'Q')));
 }
 
 TEST_F(VdlObjects, ColorValues)

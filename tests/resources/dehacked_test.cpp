@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "resources/vdl_test_util.h"
 
 using testing::HasSubstr;
@@ -53,7 +55,7 @@ TEST(VdlLineReader, DecodesEscapesAndDropsCarriageReturns)
 TEST(VdlLineReader, CutsLongLinesAndCountsThem)
 {
 	dbg_line = -1;
-	const std::string text = std::string(1030, 'x') + "\nend";
+	const std::string text = fmt::format("{}\nend", std::string(1030, 'x'));
 	const std::vector<std::string> lines = ReadLines(text);
 	ASSERT_EQ(lines.size(), 3u);
 	EXPECT_EQ(lines[0], std::string(1023, 'x'));

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "support/test_world.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
@@ -151,7 +153,7 @@ TEST_F(Gamepads, StartupAndShutdownReport)
 TEST_F(Gamepads, NoJoyStartsNothingAndReadsNoMappings)
 {
 	const char *guid = "03000000f00d0000beef000000000000";
-	WriteMapping(data, "gamecontrollerdb.txt", std::string(guid) + ",Unread Pad,a:b0,platform:Linux,");
+	WriteMapping(data, "gamecontrollerdb.txt", fmt::format("{},Unread Pad,a:b0,platform:Linux,", guid));
 	ScopedArgs args({"quelvarine", "-nojoy"});
 
 	I_StartupInput();
@@ -169,10 +171,10 @@ TEST_F(Gamepads, UserMappingReplacesTheShippedOne)
 {
 	const char *guid = "03000000c0de00001234000000000000";
 	WriteMapping(data, "gamecontrollerdb.txt",
-		std::string(guid) +
-			",Shipped Mapping,a:b0,platform:Linux,\n"
-			"03000000c0de00005678000000000000,Other Pad,a:b1,platform:Linux,");
-	WriteMapping(home, "gamecontrollerdb_user.txt", std::string(guid) + ",User Mapping,a:b3,platform:Linux,");
+		fmt::format("{},Shipped Mapping,a:b0,platform:Linux,\n"
+					"03000000c0de00005678000000000000,Other Pad,a:b1,platform:Linux,",
+			guid));
+	WriteMapping(home, "gamecontrollerdb_user.txt", fmt::format("{},User Mapping,a:b3,platform:Linux,", guid));
 
 	I_StartupInput();
 	ASSERT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
@@ -182,7 +184,7 @@ TEST_F(Gamepads, UserMappingReplacesTheShippedOne)
 		SDL_free(mapping);
 		return result;
 	};
-	EXPECT_EQ(MappingOf(guid), std::string(guid) + ",User Mapping,a:b3,platform:Linux,");
+	EXPECT_EQ(MappingOf(guid), fmt::format("{},User Mapping,a:b3,platform:Linux,", guid));
 	EXPECT_EQ(MappingOf("03000000c0de00005678000000000000"),
 		"03000000c0de00005678000000000000,Other Pad,a:b1,platform:Linux,");
 }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "support/test_world.h"
 #include "game/d_event.h"
 #include "sdl/i_system.h"
@@ -52,7 +54,7 @@ TEST(EndText, ColoursChangeOnlyWithTheAttributeAndResetEachRow)
 	ASSERT_TRUE(text.starts_with(row1 + row2)) << text.substr(0, 200);
 	std::string rest;
 	for (int row = 2; row < 25; row++)
-		rest += std::string(80, 'a') + "\033[0m\n";
+		rest += fmt::format("{}\033[0m\n", std::string(80, 'a'));
 	EXPECT_EQ(text, row1 + row2 + rest + "\033[0m\n");
 }
 
