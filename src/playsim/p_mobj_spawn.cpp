@@ -730,6 +730,8 @@ void P_RemoveMobj(mobj_t *mo)
 	{
 		if (mo->thinker.references == 0)
 		{
+			// Uncounted pointers to it must read it as removed while it waits.
+			mo->thinker.function = P_RemoveThinkerDelayed;
 			mo->hnext = mobjcache;
 			mobjcache = mo;
 			return;

@@ -42,7 +42,7 @@ protected:
 		sectors[7].specialflags = MSF_GRAVITYFLIP;
 		for (int32_t i = 0; i < 3; i++)
 		{
-			Type(kTypes[i], i == 2 ? MF_SLOPE : 0);
+			Type(kTypes[i], i == 2 ? uint32_t{MF_SLOPE} : 0u);
 			Info(kTypes[i]).height = (16 + 8 * i) * FRACUNIT;
 			Info(kTypes[i]).spawnhealth = 5 + i;
 		}

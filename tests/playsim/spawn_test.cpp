@@ -282,6 +282,7 @@ TEST_F(Spawn, UnthinkingObjectsGoStraightToTheCacheOnceFree)
 	EXPECT_EQ(loose->thinker.next, nullptr);
 	P_RemoveMobj(loose);
 	EXPECT_EQ(mobjcache, loose);
+	EXPECT_TRUE(P_MobjWasRemoved(loose)) << "a cached record never reads as alive";
 	EXPECT_EQ(At(0, FREE), loose) << "the next spawn takes the cached record";
 
 	// One still referenced waits on the object list until it is let go.
