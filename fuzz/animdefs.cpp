@@ -15,13 +15,14 @@
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "seed_main.h"
 
 namespace
 {
 
 using namespace yrvo::fixtures;
 
-Bytes Archive(const Bytes &lump)
+[[maybe_unused]] Bytes Archive(const Bytes &lump)
 {
 	WadBuilder wad;
 	wad.Marker("F_START");
@@ -57,21 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
 #else
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-	{
-		std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-		return 2;
-	}
 	const std::vector<std::string> seeds = {
 		"TEXTURE A RANGE E TICS 8\n",
 		"texture OPTIONAL b ALLOWDECALS range d tics 3\n\nTEXTURE C RANGE E TICS 2 // note\n",
 		"TEXTURE E RANGE A TICS 4\nTEXTURE B RANGE C TICS 0\n",
 	};
 	for (std::size_t i = 0; i < seeds.size(); i++)
-		WriteBytes(std::string(argv[1]) + "/seed" + std::to_string(i), ToBytes(seeds[i]));
-	return 0;
+		WriteBytes((folder / "seed").string() + std::to_string(i), ToBytes(seeds[i]));
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 
 #endif

@@ -1,16 +1,17 @@
 // Writes the seed corpus of the script targets into the folder given: the
 // scripts the script tests run on both this interpreter and the reference one.
 #include <filesystem>
+#include "seed_main.h"
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
 	for (const char *source : {YRVO_SCRIPT_SEEDS_A, YRVO_SCRIPT_SEEDS_B})
 		for (const auto &entry : std::filesystem::directory_iterator(source))
 			std::filesystem::copy_file(entry.path(), folder / entry.path().filename(),
 				std::filesystem::copy_options::overwrite_existing);
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixtures/binary_map.h"
+#include "seed_main.h"
 
 using namespace yrvo::fixtures;
 
@@ -26,12 +27,8 @@ void Write(const std::filesystem::path &file, const BinaryMap &m)
 
 } // namespace
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
 	BinaryMap plain = BinaryMap::TwoSectors();
 	Write(folder / "room", plain);
 
@@ -59,5 +56,9 @@ int main(int argc, char **argv)
 	lines.lines[6].special = 102;
 	lines.sides[6].upper = "#1271";
 	Write(folder / "lines", lines);
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

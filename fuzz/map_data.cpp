@@ -15,6 +15,7 @@
 #include "resources/deh_vdl.h"
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
+#include "seed_main.h"
 
 #ifndef YRVO_FUZZ_SEEDS
 
@@ -38,14 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 #else
 
 // Writes the seed corpus: levels with headers, cups and staff ghosts.
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
 	using namespace yrvo::fixtures;
-	if (argc != 2)
-	{
-		std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-		return 2;
-	}
 	LevelPk3 plain;
 	LevelPk3 ghosts;
 	ghosts.ghosts = {2100, 3000, 0};
@@ -55,8 +51,12 @@ int main(int argc, char **argv)
 	headeronly.map = "MAP02";
 	int n = 0;
 	for (const LevelPk3 *level : {&plain, &ghosts, &headeronly})
-		WriteBytes(std::string(argv[1]) + "/seed" + std::to_string(n++), level->Build());
-	return 0;
+		WriteBytes((folder / "seed").string() + std::to_string(n++), level->Build());
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
+#include "seed_main.h"
 
 using namespace yrvo::fixtures;
 
@@ -28,13 +29,8 @@ void AppendSized(Bytes &out, const Bytes &part)
 
 } // namespace
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
-
 	ClassicNodes classic;
 	classic.segs = {{0, 1, 0x4000, 0, 0, 0}, {1, 2, 0, 1, 0, 0}, {2, 3, 0xC000, 2, 0, 0}, {3, 0, 0x8000, 3, 0, 0}};
 	classic.subsectors = {{2, 0}, {2, 2}};
@@ -64,5 +60,9 @@ int main(int argc, char **argv)
 	};
 	for (std::size_t i = 0; i < seeds.size(); i++)
 		WriteBytes((folder / ("seed" + std::to_string(i))).string(), seeds[i]);
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "seed_main.h"
 
 namespace
 {
@@ -24,12 +25,8 @@ void Write(const std::filesystem::path &file, const Bytes &bytes)
 
 } // namespace
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
 	for (uint8_t special = 0; special < 8; special++)
 	{
 		Bytes input = {0};
@@ -51,5 +48,9 @@ int main(int argc, char **argv)
 	open.insert(open.end(), square.begin(), square.end());
 	open.insert(open.end(), {1, 0, 100, 100, 3});
 	Write(folder / "open", open);
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

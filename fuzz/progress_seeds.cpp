@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/g_gamedata.h"
+#include "seed_main.h"
 
 using nlohmann::json;
 using Bytes = std::vector<uint8_t>;
@@ -68,10 +69,5 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
-	WriteSeeds(folder);
-	return 0;
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

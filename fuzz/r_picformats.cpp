@@ -13,6 +13,7 @@
 #include "resources/r_patchrotation.h"
 #include "resources/r_picformats.h"
 #include "screen/v_video.h"
+#include "seed_main.h"
 
 #ifndef YRVO_FUZZ_SEEDS
 
@@ -89,14 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
 #else
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
 	using namespace yrvo::fixtures;
-	if (argc != 2)
-	{
-		std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-		return 2;
-	}
 	IndexedPicture holes{5, 300, 2, -3, std::vector<int16_t>(1500)};
 	for (std::size_t i = 0; i < holes.pixels.size(); i++)
 		holes.pixels[i] = i % 7 == 0 ? -1 : static_cast<int16_t>(i % 256);
@@ -110,8 +106,12 @@ int main(int argc, char **argv)
 		PngFile({4, 4, PngPicture::Kind::kGrayAlpha, 8, Noise(32), {}, {}, Bytes{1, 2, 3}}),
 	};
 	for (std::size_t i = 0; i < seeds.size(); i++)
-		WriteBytes(std::string(argv[1]) + "/seed" + std::to_string(i), seeds[i]);
-	return 0;
+		WriteBytes((folder / "seed").string() + std::to_string(i), seeds[i]);
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 
 #endif

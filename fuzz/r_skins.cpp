@@ -16,6 +16,7 @@
 #include "resources/r_skins.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"
+#include "seed_main.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ namespace
 using namespace yrvo::fixtures;
 
 // The archive with the given lump as an S_SKIN (0), P_SKIN (1) or SPRTINFO (2).
-Bytes Archive(uint8_t kind, const Bytes &lump)
+[[maybe_unused]] Bytes Archive(uint8_t kind, const Bytes &lump)
 {
 	const Bytes sprite(16, 1);
 	WadBuilder wad;
@@ -83,13 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
 #else
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-	{
-		std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-		return 2;
-	}
 	const std::string seeds[] = {
 		std::string(1, '\0') +
 			"name = Fuzzy_One\nkartspeed 12\nkartweight = -1\nrivals = base,,x,y,z\n"
@@ -101,8 +97,12 @@ int main(int argc, char **argv)
 			"SPRITE2 STIN { SKIN base SKIN * DEFAULT { YPIVOT 4 } }\nSPRITE * { DEFAULT { } }\n",
 	};
 	for (std::size_t i = 0; i < std::size(seeds); i++)
-		WriteBytes(std::string(argv[1]) + "/seed" + std::to_string(i), ToBytes(seeds[i]));
-	return 0;
+		WriteBytes((folder / "seed").string() + std::to_string(i), ToBytes(seeds[i]));
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 
 #endif

@@ -21,6 +21,7 @@
 #include "resources/w_wad.h"
 #include "screen/v_video.h"
 #include "world/p_setup.h"
+#include "seed_main.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ Bytes Picture(int32_t width, int32_t height, int32_t seed)
 }
 
 // The archive with the given lump as its TEXTURES (0), BRIGHT (1) or single picture (2).
-Bytes Archive(uint8_t kind, const Bytes &lump)
+[[maybe_unused]] Bytes Archive(uint8_t kind, const Bytes &lump)
 {
 	Pk3Builder archive;
 	archive.File("patches/WALL.lmp", Picture(16, 16, 1)).File("patches/HOLES.lmp", Picture(8, 32, 2));
@@ -107,13 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
 #else
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-	{
-		std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-		return 2;
-	}
 	const std::string textures = TexturesLump({
 		{"comp", 32, 32, {{"WALL", -4, 3, true, false, "0.5", "Add"}, {"HOLES", 20, -8, false, true}}},
 		{"single", 8, 40, {{"HOLES", 0, 0}}},
@@ -134,9 +130,13 @@ int main(int argc, char **argv)
 			const Bytes picture = Picture(12, 6, 3);
 			seed.insert(seed.end(), picture.begin(), picture.end());
 		}
-		WriteBytes(std::string(argv[1]) + "/seed" + std::to_string(i), seed);
+		WriteBytes((folder / "seed").string() + std::to_string(i), seed);
 	}
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 
 #endif

@@ -6,13 +6,10 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
+#include "seed_main.h"
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
 	using yrvo::fixtures::RoomSpec;
 	using yrvo::fixtures::SpecialRooms;
 
@@ -58,5 +55,9 @@ int main(int argc, char **argv)
 		seeds.push_back(withFloor(maker).text.Text());
 	for (std::size_t i = 0; i < seeds.size(); i++)
 		std::ofstream(folder / ("seed" + std::to_string(i) + ".txt"), std::ios::binary) << seeds[i];
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

@@ -6,13 +6,10 @@
 #include <vector>
 
 #include "fixtures/textmap_writer.h"
+#include "seed_main.h"
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
 	using Q = TextmapWriter;
 
 	Q full = Q::Room().Version(1);
@@ -35,5 +32,9 @@ int main(int argc, char **argv)
 	};
 	for (std::size_t i = 0; i < seeds.size(); i++)
 		std::ofstream(folder / ("seed" + std::to_string(i) + ".txt"), std::ios::binary) << seeds[i];
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

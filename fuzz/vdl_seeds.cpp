@@ -6,13 +6,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "seed_main.h"
 
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
-	if (argc != 2)
-		return 2;
-	const std::filesystem::path folder = argv[1];
-	std::filesystem::create_directories(folder);
 	const std::vector<std::pair<const char *, const char *>> seeds = {
 		{"colours.vdl", R"VDL(SKINCOLOR SKINCOLOR_FOO
 NAME = Pink
@@ -195,5 +192,9 @@ CLEARLEVELS = yes
 	};
 	for (const auto &[name, text] : seeds)
 		std::ofstream(folder / name, std::ios::binary) << text;
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }

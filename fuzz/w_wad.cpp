@@ -14,6 +14,7 @@
 #include "core/z_zone.h"
 #include "fixtures/archive_builder.h"
 #include "resources/w_wad.h"
+#include "seed_main.h"
 
 #ifndef YRVO_FUZZ_SEEDS
 
@@ -69,14 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 #else
 
 // Writes the seed corpus: one archive of each kind the readers know.
-int main(int argc, char **argv)
+void WriteSeeds(const std::filesystem::path &folder)
 {
 	using namespace yrvo::fixtures;
-	if (argc != 2)
-	{
-		std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-		return 2;
-	}
 	const Bytes map = MapWad("MAP01", {{"TEXTMAP", Compressible(200)}, {"ZNODES", Noise(40)}});
 	const std::vector<std::pair<uint8_t, Bytes>> seeds = {
 		{0,
@@ -95,9 +91,13 @@ int main(int argc, char **argv)
 	{
 		Bytes input{seeds[i].first};
 		input.insert(input.end(), seeds[i].second.begin(), seeds[i].second.end());
-		WriteBytes(std::string(argv[1]) + "/seed" + std::to_string(i), input);
+		WriteBytes((folder / "seed").string() + std::to_string(i), input);
 	}
-	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 
 #endif

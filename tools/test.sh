@@ -18,6 +18,15 @@ cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF >/dev/n
 cmake --build "$tsan_dir" --parallel "$jobs" --target yrvo_pool_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_dir/tests/yrvo_pool_tests"
 
+# The determinism digests again from a clang Release build (only their own
+# test program is built there): the simulation must agree to the bit across
+# compilers and build types.
+clang_dir=build-clang
+cmake -S . -B "$clang_dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Release -DYRVO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$clang_dir" --parallel "$jobs" --target yrvo_digest_tests
+"$clang_dir/tests/yrvo_digest_tests" --gtest_brief=1
+
 # Every fuzz target for a few seconds (clang build in build-fuzz/).
 tools/fuzz.sh
 
