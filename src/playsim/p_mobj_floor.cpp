@@ -269,8 +269,8 @@ bool P_CanRunOnWater(const mobj_t *mobj, const ffloor_t *rover)
 		if (Top(mobj) > bottom || static_cast<int64_t>(bottom) - Top(mobj) > stepup)
 			return false;
 	}
-	const sector_t *own = mobj->subsector->sector;
-	const pslope_t *real = flip ? own->c_slope : own->f_slope;
+	const sector_t *own = mobj->subsector ? mobj->subsector->sector : nullptr;
+	const pslope_t *real = !own ? nullptr : flip ? own->c_slope : own->f_slope;
 	if (real && real->zangle != 0)
 	{
 		const fixed16_t ground = P_GetSlopeZAt(real, mobj->x, mobj->y);
@@ -336,7 +336,7 @@ void P_AdjustMobjFloorZ_PolyObjs(mobj_t *mo, const subsector_t *subsector)
 
 bool P_CheckDeathPitCollide(const mobj_t *mo)
 {
-	if (mo->player && (mo->player->pflags & PF_GODMODE))
+	if (!mo->subsector || (mo->player && (mo->player->pflags & PF_GODMODE)))
 		return false;
 	const sector_t *sector = mo->subsector->sector;
 	if (sector->damagetype != SD_DEATHPIT)
@@ -378,6 +378,11 @@ void ApplyFlip(mobj_t *mo, fixed16_t *a)
 // sector changes gravity, else the object's own sector. Marks goo on the way.
 const sector_t *GravitySector(const mobj_t *mo, fixed16_t *g, bool *goo)
 {
+	if (!mo->subsector) // a record outside any map feels the map's plain gravity
+	{
+		*g = gravity;
+		return nullptr;
+	}
 	const sector_t *own = mo->subsector->sector;
 	const sector_t *found = nullptr;
 	for (const ffloor_t *rover = own->ffloors; rover; rover = rover->next)
@@ -498,7 +503,7 @@ fixed16_t P_GetMobjGravity(mobj_t *mo)
 	fixed16_t g = 0;
 	bool goo = false;
 	const sector_t *gravsec = GravitySector(mo, &g, &goo);
-	if ((gravsec->specialflags & MSF_GRAVITYFLIP) && g < 0 && P_MobjCanChangeFlip(mo))
+	if (gravsec && (gravsec->specialflags & MSF_GRAVITYFLIP) && g < 0 && P_MobjCanChangeFlip(mo))
 		mo->eflags |= MFE_VERTICALFLIP;
 	fixed16_t a = FixedWrapSub(0, g);
 	if ((mo->eflags & MFE_UNDERWATER) && !goo && mo->type != MT_BANANA &&
@@ -646,6 +651,8 @@ bool P_InQuicksand(const mobj_t *mo)
 	const bool flip = (mo->eflags & MFE_VERTICALFLIP) != 0;
 	const fixed16_t bottom = flip ? Top(mo) : mo->z;
 	const fixed16_t middle = flip ? FixedWrapSub(Top(mo), mo->height / 2) : FixedWrapAdd(mo->z, mo->height / 2);
+	if (!mo->subsector)
+		return false;
 	for (const ffloor_t *rover = mo->subsector->sector->ffloors; rover; rover = rover->next)
 	{
 		if ((rover->fofflags & (FOF_EXISTS | FOF_QUICKSAND)) != (FOF_EXISTS | FOF_QUICKSAND))

@@ -590,8 +590,11 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 	P_SetThingPosition(mo);
 	P_SetScale(mo, mo->destscale);
 
-	mo->floorz = P_GetSectorFloorZAt(mo->subsector->sector, x, y);
-	mo->ceilingz = P_GetSectorCeilingZAt(mo->subsector->sector, x, y);
+	if (mo->subsector) // none without a map
+	{
+		mo->floorz = P_GetSectorFloorZAt(mo->subsector->sector, x, y);
+		mo->ceilingz = P_GetSectorCeilingZAt(mo->subsector->sector, x, y);
+	}
 	mo->watertop = INT32_MAX;
 	if (z == ONFLOORZ || z == ONCEILINGZ)
 	{
@@ -636,7 +639,7 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 		}
 	}
 
-	if (CheckForReverseGravity && !(mo->flags & MF_NOBLOCKMAP))
+	if (CheckForReverseGravity && !(mo->flags & MF_NOBLOCKMAP) && mo->subsector)
 		P_GetMobjGravity(mo);
 	R_AddMobjInterpolator(mo);
 	if (IsTracked(mo->type))
