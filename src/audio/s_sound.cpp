@@ -13,6 +13,12 @@ void S_StartSound(const mobj_t *origin, int sfx)
 	CallTrace_Note("S_StartSound", "%d %p", sfx, static_cast<const void *>(origin));
 }
 
+// Stand-in: sounds do not play yet; this notes the origin.
+void S_StopSound(const mobj_t *origin)
+{
+	CallTrace_Note("S_StopSound", "%p", static_cast<const void *>(origin));
+}
+
 // Stand-in: the real one sets the music volume from its setting.
 void S_SetMusicVolume() {}
 

@@ -9,6 +9,8 @@ struct mobj_t;
 void S_StopSounds();
 // Starts a sound effect at full volume for an origin (nullptr: not positioned).
 void S_StartSound(const mobj_t *origin, int sfx);
+// Stops every sound the origin plays.
+void S_StopSound(const mobj_t *origin);
 // Applies the music volume of its setting.
 void S_SetMusicVolume();
 

@@ -1,6 +1,7 @@
 // The answers the foundation's hooks get from the modules above it, and the
 // change handlers of the settings they own, installed in one step at the start
 // of the start-up (and by the test programs).
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -35,6 +36,7 @@
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "net/mserv.h"
+#include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
@@ -44,6 +46,7 @@
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
+#include "world/p_mapheader.h"
 
 namespace
 {
@@ -142,6 +145,45 @@ void apply_default_controls()
 		G_ApplyControlScheme(p, gamecontroldefault);
 }
 
+// A challenge destructible of the current map went: the last one meets the goal.
+void destructible_removed(int32_t type)
+{
+	if (numchallengedestructibles < 1 || numchallengedestructibles > 0xFFFE || gamemap < 1 || gamemap > nummapheaders)
+		return;
+	const mapheader_t *header = mapheaderinfo[gamemap - 1];
+	if (!header)
+		return;
+	const int32_t *types = header->challengedestructibles;
+	const int32_t *end = types + std::min<int32_t>(header->challengedestructiblecount, MAXDESTRUCTIBLES);
+	if (std::find(types, end, type) == end)
+		return;
+	if (--numchallengedestructibles == 0)
+	{
+		numchallengedestructibles = 0xFFFF;
+		if (gamedata)
+			gamedata->recheckall = true;
+	}
+}
+
+void install_objects()
+{
+	mobj_hooks.map_ring_spawned = [] {
+		if (nummaprings >= 0)
+			nummaprings++;
+	};
+	mobj_hooks.destructible_removed = destructible_removed;
+	mobj_hooks.spb_removed = [] { spbplace = 255; };
+	mobj_hooks.encore = [] { return encoremode; };
+	mobj_hooks.ghost_flip = G_GhostAddFlip;
+	mobj_hooks.ghost_scale = G_GhostAddScale;
+	mobj_hooks.water_run = K_WaterRun;
+	mobj_hooks.holding_down_top = K_IsHoldingDownTop;
+	mobj_hooks.momentum_angle = K_MomentumAngleEx;
+	mobj_hooks.ebrake = K_PlayerEBrake;
+	mobj_hooks.start_sound = S_StartSound;
+	mobj_hooks.stop_sound = S_StopSound;
+}
+
 void install_game()
 {
 	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
@@ -219,4 +261,5 @@ void D_InstallFoundationHooks()
 	install_screen();
 	install_characters();
 	install_game();
+	install_objects();
 }

@@ -34,6 +34,16 @@ void G_RecordDemo(const char *)
 	CallTrace_Note("G_RecordDemo");
 }
 
+// Stand-in: replays are not recorded yet; these note the player.
+void G_GhostAddFlip(int32_t playernum)
+{
+	CallTrace_Note("G_GhostAddFlip", "%d", playernum);
+}
+void G_GhostAddScale(int32_t playernum, int32_t scale)
+{
+	CallTrace_Note("G_GhostAddScale", "%d %d", playernum, scale);
+}
+
 // Stand-in: the real one frees every ghost record; this one only notes the call.
 void G_FreeGhosts()
 {

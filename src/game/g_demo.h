@@ -59,6 +59,9 @@ void G_BeginRecording();
 void G_RecordDemo(const char *name);
 // Frees every ghost record.
 void G_FreeGhosts();
+// Records a gravity flip or a scale change of the player for the ghost.
+void G_GhostAddFlip(int32_t playernum);
+void G_GhostAddScale(int32_t playernum, int32_t scale);
 
 struct staffbrief_t;
 // Summarises a staff-ghost replay held in memory (its time); null when the

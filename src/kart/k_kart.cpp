@@ -65,6 +65,18 @@ bool K_IsPlayerLosing(const player_t *player)
 	return Listed(kartstandin.losing, player);
 }
 
+// Stand-in: the real one compares the object's speed with its top speed; here the test's list answers.
+bool K_WaterRun(const mobj_t *mo)
+{
+	return Listed(kartstandin.waterrunners, mo);
+}
+
+// Stand-in: floating tops are not ridden yet.
+bool K_IsHoldingDownTop(const player_t *)
+{
+	return false;
+}
+
 bool inDuel;
 namespace
 {

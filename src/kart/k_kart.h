@@ -34,8 +34,14 @@ struct kartstandin_t
 	std::vector<player_t *> startboosts;      // K_SpawnDriftBoostExplosion
 	std::vector<const player_t *> losing;     // players K_IsPlayerLosing answers true for
 	std::vector<const player_t *> ridingtops; // K_IsRidingFloatingTop answers true for
+	std::vector<const mobj_t *> waterrunners; // K_WaterRun answers true for
 };
 extern kartstandin_t kartstandin;
+
+// True when the object is fast enough to skim across water.
+bool K_WaterRun(const mobj_t *mo);
+// True while the player holds a floating top down.
+bool K_IsHoldingDownTop(const player_t *player);
 
 // True for the object types placed as items in duel maps.
 bool K_IsDuelItem(int32_t type);

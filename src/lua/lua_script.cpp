@@ -206,3 +206,10 @@ void LUA_Step()
 {
 	CallTrace_Note("LUA_Step");
 }
+
+// Stand-in: scripts do not run yet, so no hook handles the event; this notes the kind.
+bool LUA_HookMobj(mobj_t *, int hook)
+{
+	CallTrace_Note("LUA_HookMobj", "%d", hook);
+	return false;
+}

@@ -63,3 +63,12 @@ void LUA_InstallCvarHandlers();
 
 // Runs the scripts' frame work (timers, the garbage collector step).
 void LUA_Step();
+
+struct mobj_t;
+enum mobjhooktype_e
+{
+	MobjSpawn,
+	MobjRemoved,
+};
+// Runs the scripts' object hooks of a kind; true when a hook handled the event.
+bool LUA_HookMobj(mobj_t *mobj, int hook);

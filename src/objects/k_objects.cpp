@@ -21,3 +21,54 @@ void Obj_DLZRocketDismount(player_t *player)
 {
 	CallTrace_Note("Obj_DLZRocketDismount", "player %d", static_cast<int>(player - players));
 }
+
+// Stand-in: the per-type spawn and removal routines come with the object
+// behaviours; until then each notes the object it was handed.
+#define OBJ_STANDIN(name) \
+	void name(mobj_t *mo) \
+	{ \
+		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
+	}
+OBJ_STANDIN(Obj_RandomItemSpawn)
+OBJ_STANDIN(Obj_MonitorSpawnParts)
+OBJ_STANDIN(Obj_ArkArrowSpawn)
+OBJ_STANDIN(Obj_RegularDashRingSpawn)
+OBJ_STANDIN(Obj_RainbowDashRingSpawn)
+OBJ_STANDIN(Obj_SneakerPanelSpawn)
+OBJ_STANDIN(Obj_SneakerPanelSpawnerSpawn)
+OBJ_STANDIN(Obj_SpawnBattleUFOLegs)
+OBJ_STANDIN(Obj_LinkRocks)
+OBJ_STANDIN(Obj_TrickBalloonMobjSpawn)
+OBJ_STANDIN(Obj_CloudSpawn)
+OBJ_STANDIN(Obj_RideroidNodeSpawn)
+OBJ_STANDIN(Obj_DLZHoverSpawn)
+OBJ_STANDIN(Obj_DLZRingVaccumSpawn)
+OBJ_STANDIN(Obj_WPZTurbineSpawn)
+OBJ_STANDIN(Obj_BallSwitchInit)
+OBJ_STANDIN(VS_BlendEye_Init)
+OBJ_STANDIN(Obj_DLZSeasawSpawn)
+OBJ_STANDIN(Obj_GPZSeasawSpawn)
+OBJ_STANDIN(Obj_SSHologramMobjSpawn)
+OBJ_STANDIN(Obj_SSBumperMobjSpawn)
+OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
+OBJ_STANDIN(Obj_SSZezerozuMobjSpawn)
+OBJ_STANDIN(Obj_PohbeeRemoved)
+OBJ_STANDIN(Obj_ShrinkGunRemoved)
+OBJ_STANDIN(Obj_RingShooterDelete)
+OBJ_STANDIN(Obj_UFOPieceRemoved)
+OBJ_STANDIN(Obj_UnlinkBattleUFOSpawner)
+OBJ_STANDIN(Obj_UnlinkCheckpoint)
+OBJ_STANDIN(Obj_UnlinkRocks)
+#undef OBJ_STANDIN
+
+// Stand-in: no Derurize is ever thrown until the item exists.
+bool Obj_DerurIzeWasTossed(const mobj_t *)
+{
+	return false;
+}
+
+// Stand-in: dash rings do not carry players yet.
+bool Obj_DashRingPlayerHasNoGravity(const player_t *)
+{
+	return false;
+}

@@ -23,9 +23,10 @@ enum carrytype_t : int32_t
 	CR_NONE = 0,
 	CR_SLIDING = 1,
 	CR_ZOOMTUBE = 2,
+	CR_DASHRING = 3,
 };
 
-constexpr int32_t KSHIELD_TOP = 4;
+constexpr int32_t KSHIELD_BUBBLE = 2, KSHIELD_TOP = 4;
 
 // The class of animation a player's object is in, set by the player state setter.
 enum panim_t : int32_t
@@ -125,7 +126,12 @@ struct player_t
 	mobj_t *awayviewmobj;
 	int32_t awayviewtics;
 	int32_t respawnstate; // 0 when not respawning
+	bool respawnflip;     // the respawn point hangs from the ceiling
 	int32_t fastfall;
+	fixed16_t fastfallbase; // the speed the fast fall started from
+	uint8_t trickpanel;
+	uint8_t tumblebounces;
+	fixed16_t viewheight;
 
 	// Race standing and laps.
 	int32_t ctfteam; // 0 none, 1 red, 2 blue

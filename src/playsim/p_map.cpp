@@ -217,3 +217,12 @@ bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t
 		thing->momx = thing->momy = thing->momz = 0;
 	return true;
 }
+
+// Stand-in: the real one doubles the step on water and in sectors flagged for
+// it and takes it away in others; this one gives the plain step, doubled
+// while the object skips across water.
+fixed16_t P_GetThingStepUp(const mobj_t *thing, fixed16_t, fixed16_t)
+{
+	const fixed16_t step = 24 * mapobjectscale;
+	return thing->waterskip ? 2 * step : step;
+}

@@ -87,6 +87,8 @@ bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymo
 // lowest point of its bottom.
 fixed16_t P_VeryTopOfFOF(const ffloor_t *rover);
 fixed16_t P_VeryBottomOfFOF(const ffloor_t *rover);
+// How high the object may step up moving toward (destx, desty).
+fixed16_t P_GetThingStepUp(const mobj_t *thing, fixed16_t destx, fixed16_t desty);
 // Adds a line to the collection of the swept collision test.
 void P_TestLine(line_t *line);
 

@@ -57,48 +57,21 @@ void P_MobjThinker(thinker_t *thinker)
 	reinterpret_cast<mobj_t *>(thinker)->eflags &= static_cast<uint16_t>(~MFE_PUSHED);
 }
 
+fixed16_t P_ReturnThrustX(const mobj_t *, binangle_t angle, fixed16_t move)
+{
+	return FixedMul(move, finecosine[angle >> ANGLETOFINESHIFT]);
+}
+
+fixed16_t P_ReturnThrustY(const mobj_t *, binangle_t angle, fixed16_t move)
+{
+	return FixedMul(move, finesine[angle >> ANGLETOFINESHIFT]);
+}
+
 void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move)
 {
 	const uint32_t fine = angle >> ANGLETOFINESHIFT;
 	mo->momx = FixedWrapAdd(mo->momx, FixedMul(move, finecosine[fine]));
 	mo->momy = FixedWrapAdd(mo->momy, FixedMul(move, finesine[fine]));
-}
-
-namespace
-{
-fixed16_t standInGravity = -FRACUNIT / 2;
-std::vector<pitchroll_record_t> pitchRollRecords;
-} // namespace
-
-// Stand-in: the real gravity comes from the level, the sector, the object's
-// type, its scale and its water state; this one is a settable value, turned
-// over for objects under reversed gravity.
-fixed16_t P_GetMobjGravity(const mobj_t *mo)
-{
-	return P_MobjFlip(mo) == 1 ? standInGravity : FixedWrapSub(0, standInGravity);
-}
-
-void P_SetMobjGravityStandIn(fixed16_t gravity)
-{
-	standInGravity = gravity;
-}
-
-// Stand-in: the real one sets pitch and roll so that the object lies in the
-// slope's plane; until objects are drawn tilted this one records the call.
-void P_SetPitchRollFromSlope(mobj_t *mo, const pslope_t *slope)
-{
-	pitchRollRecords.push_back({mo, slope});
-}
-
-const pitchroll_record_t *P_PitchRollRecords(std::size_t *count)
-{
-	*count = pitchRollRecords.size();
-	return pitchRollRecords.data();
-}
-
-void P_ClearPitchRollRecords()
-{
-	pitchRollRecords.clear();
 }
 
 std::size_t precipRecalcCalls = 0;
@@ -117,12 +90,6 @@ bool K_IsMissileOrZudaItem(const mobj_t *mo)
 	return (mo->flags & MF_MISSILE) != 0;
 }
 
-// Stand-in: the real one also rescales the radius and height.
-void P_SetScale(mobj_t *mo, fixed16_t scale)
-{
-	mo->scale = scale;
-}
-
 // Stand-in: the real one relinks the object into its sector and blockmap
 // lists and checks its new position.
 bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
@@ -131,41 +98,6 @@ bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 	mo->y = y;
 	mo->z = z;
 	return true;
-}
-
-// ------------------------------------------------------------------ stand-ins of the object layer
-
-mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
-{
-	auto *mobj = static_cast<mobj_t *>(Z_Calloc(sizeof(mobj_t), ZT_LEVEL, nullptr));
-	mobjinfo_t *info = &mobjinfo[type];
-	mobj->type = type;
-	mobj->info = info;
-	mobj->x = mobj->old_x = x;
-	mobj->y = mobj->old_y = y;
-	mobj->z = mobj->old_z = z;
-	mobj->radius = info->radius;
-	mobj->height = info->height;
-	mobj->flags = static_cast<uint32_t>(info->flags);
-	mobj->health = info->spawnhealth;
-	mobj->scale = mobj->destscale = FRACUNIT;
-	mobj->friction = 0xF500;
-	mobj->movefactor = FRACUNIT;
-	mobj->thinker.function = P_MobjThinker;
-	P_AddThinker(THINK_MOBJ, &mobj->thinker);
-	P_SetThingPosition(mobj);
-	return mobj;
-}
-
-void P_RemoveMobj(mobj_t *mobj)
-{
-	if (P_MobjWasRemoved(mobj))
-		return;
-	P_RemoveThingTID(mobj);
-	P_UnsetThingPosition(mobj);
-	if (!(mobj->flags & MF_NOSECTOR))
-		sector_list = P_DelSeclist(sector_list);
-	P_RemoveThinker(&mobj->thinker);
 }
 
 void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool)
@@ -183,18 +115,6 @@ void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
 	mobj->y = mobj->old_y = mobj->old_y2 = y;
 	mobj->z = mobj->old_z = mobj->old_z2 = z;
 	P_SetThingPosition(mobj);
-}
-
-fixed16_t P_MobjFloorZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t x, fixed16_t y,
-	const line_t *, bool, bool)
-{
-	return P_GetSectorFloorZAt(sector, x, y);
-}
-
-fixed16_t P_MobjCeilingZ(const mobj_t *, const sector_t *sector, const sector_t *, fixed16_t x, fixed16_t y,
-	const line_t *, bool, bool)
-{
-	return P_GetSectorCeilingZAt(sector, x, y);
 }
 
 // Stand-in: the real one spawns the map thing's object; this one only notes the call.
@@ -220,18 +140,6 @@ void P_SpawnHoop(mapthing_t *)
 void P_SpawnItemLine(mapthing_t *, mapthing_t *)
 {
 	CallTrace_Note("P_SpawnItemLine");
-}
-
-// Stand-in: the real one empties the cached-action list; this one only notes the call.
-void P_InitCachedActions()
-{
-	CallTrace_Note("P_InitCachedActions");
-}
-
-// Stand-in: the real one runs the cached actions; this one only notes the call.
-void P_RunCachedActions()
-{
-	CallTrace_Note("P_RunCachedActions");
 }
 
 // ------------------------------------------------------------------ precipitation
@@ -271,20 +179,6 @@ bool P_CheckSolidLava(const mobj_t *mobj, const ffloor_t *rover)
 	return mobj && mobj->player && (rover->fofflags & FOF_SWIMMABLE) && sectors[rover->secnum].damagetype == SD_LAVA;
 }
 
-// Stand-in: running on water needs the object's speed, travel direction and
-// slopes, which come with object movement; until then only lava carries.
-bool P_CheckSolidFFloorSurface(const mobj_t *mobj, const ffloor_t *rover)
-{
-	return P_CheckSolidLava(mobj, rover);
-}
-
-// Stand-in: the real one refuses objects whose gravity is fixed by their type
-// or their current ride; until those exist every live object may change.
-bool P_MobjCanChangeFlip(const mobj_t *mo)
-{
-	return !P_MobjWasRemoved(mo);
-}
-
 // ------------------------------------------------------------------ thing IDs
 
 mobj_t *TID_Hash[NUM_TID_HASH];
@@ -307,6 +201,7 @@ void P_ForgetLevelObjects()
 {
 	std::fill(std::begin(TID_Hash), std::end(TID_Hash), nullptr);
 	P_ForgetSecnodes();
+	P_ForgetCachedActions();
 }
 
 void P_AddThingTID(mobj_t *mo)

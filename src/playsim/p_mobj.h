@@ -220,14 +220,59 @@ inline bool P_MobjWasRemoved(const mobj_t *mobj)
 	return mobj == nullptr || mobj->thinker.function != P_MobjThinker;
 }
 
-// A new object of the type at the position. Stand-in: the real one runs the
-// type's spawn state and set-up, places the object on its floor and keeps the
-// interpolation; this one fills the record from the type's table row, puts it
-// on the object list and links it into the sector under it.
+// Spawn heights: on the floor, or hanging from the ceiling.
+constexpr fixed16_t ONFLOORZ = INT32_MIN, ONCEILINGZ = INT32_MAX;
+// A new object of the type at the position, set up from its type's row, or
+// none when its spawn hook or spawn action removed it, or the type is not in
+// the table (a developer warning).
 mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type);
-// Stand-in: the real one runs the removal effects and unlinks the object from
-// the blockmap too; this one takes it out of its sectors and ends its thinking.
+// A new object at an offset from source (scaled by the source's scale, or
+// not), taking over the source's scale, flip, hit-lag and interpolation.
+mobj_t *P_SpawnMobjFromMobj(mobj_t *source, fixed16_t xofs, fixed16_t yofs, fixed16_t zofs, mobjtype_t type);
+mobj_t *P_SpawnMobjFromMobjUnscaled(mobj_t *source, fixed16_t xofs, fixed16_t yofs, fixed16_t zofs, mobjtype_t type);
+// Removes a live object: hooks, level lists and chains, references, strings;
+// the record goes to the deferred freeing. Nothing for none or a removed one.
 void P_RemoveMobj(mobj_t *mobj);
+// Turns a flying missile into its explosion.
+void P_ExplodeMissile(mobj_t *mobj);
+// Kills every live enemy and boss.
+void P_DestroyRobots();
+// Defers a spawn action while the level loads.
+void P_AddCachedAction(mobj_t *mobj, int32_t statenum);
+
+// Objects of the tracked types, in spawn order, linked through trackernext
+// (counted); the overlay objects, linked through hnext (counted).
+extern mobj_t *trackercap;
+extern mobj_t *overlaycap;
+// True for the types kept on trackercap.
+bool P_IsTrackerType(mobjtype_t type);
+// Map things of collected rings and spheres waiting to come back, with the
+// level time each was taken; a ring of ITEMQUESIZE entries.
+constexpr int32_t ITEMQUESIZE = 1024;
+extern mapthing_t *itemrespawnque[ITEMQUESIZE];
+extern uint32_t itemrespawntime[ITEMQUESIZE];
+extern int32_t iquehead, iquetail;
+// Empties the respawn queue and the tracked lists (the level start).
+void P_InitMobjLists();
+
+// What the object code asks of the game, the kart model, replays and sound.
+// The game installs them; none does nothing and answers false or 0.
+struct mobj_hooks_t
+{
+	void (*map_ring_spawned)();                 // a ring counts toward the map's rings
+	void (*destructible_removed)(int32_t type); // a challenge destructible may have gone
+	void (*spb_removed)();                      // no SPB in play any more
+	bool (*encore)();                           // the map runs in encore mode
+	void (*ghost_flip)(int32_t playernum);
+	void (*ghost_scale)(int32_t playernum, fixed16_t scale);
+	bool (*water_run)(const mobj_t *mo); // fast enough to skim water
+	bool (*holding_down_top)(const player_t *player);
+	binangle_t (*momentum_angle)(const mobj_t *mo, fixed16_t threshold);
+	bool (*ebrake)(const player_t *player);
+	void (*start_sound)(const mobj_t *origin, int32_t sfx);
+	void (*stop_sound)(const mobj_t *origin);
+};
+extern mobj_hooks_t mobj_hooks;
 // Stand-in: the real one runs the pickup of every collectible kind; this one
 // collects a ring for a player's object and removes it.
 void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck);
@@ -235,14 +280,6 @@ void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck);
 // Places an object at once.
 void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
 
-// The floor or ceiling height of sector at (x, y) for an object, or of a 3D
-// floor seen from boundsec. Stand-in: the real ones take the highest (or
-// lowest) point of the slope under the object's box; these take the plane's
-// height at (x, y).
-fixed16_t P_MobjFloorZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x, fixed16_t y,
-	const line_t *line, bool lowest, bool perfect);
-fixed16_t P_MobjCeilingZ(const mobj_t *mobj, const sector_t *sector, const sector_t *boundsec, fixed16_t x, fixed16_t y,
-	const line_t *line, bool lowest, bool perfect);
 // ------------------------------------------------------------------ states
 
 // The state whose action is running (with var1 and var2 its arguments).
@@ -324,6 +361,53 @@ bool P_CheckSolidLava(const mobj_t *mobj, const ffloor_t *rover);
 bool P_CheckSolidFFloorSurface(const mobj_t *mobj, const ffloor_t *rover);
 // Whether the object may change its gravity direction.
 bool P_MobjCanChangeFlip(const mobj_t *mo);
+// Whether the 3D floor exists, does not block the object and overlaps it.
+bool P_InsideANonSolidFFloor(const mobj_t *mobj, const ffloor_t *rover);
+// Whether the object skims along this water surface.
+bool P_CanRunOnWater(const mobj_t *mobj, const ffloor_t *rover);
+// Raises floorz and lowers ceilingz for the sector's 3D floors (motype: 0
+// objects, 1 rings, 2 scenery) and the subsector's polyobjects around z.
+void P_AdjustMobjFloorZ_FFloors(mobj_t *mobj, const sector_t *sector, uint8_t motype);
+void P_AdjustMobjFloorZ_PolyObjs(mobj_t *mobj, const subsector_t *subsector);
+// Whether the object touches its sector's death pit.
+bool P_CheckDeathPitCollide(const mobj_t *mobj);
+// The slope height on the part of the line inside the box of radius at (x, y).
+fixed16_t HighestOnLine(fixed16_t radius, fixed16_t x, fixed16_t y, const line_t *line, const pslope_t *slope,
+	bool lowest);
+struct camera_t;
+// P_MobjFloorZ and P_MobjCeilingZ for a chase camera's box.
+fixed16_t P_CameraFloorZ(const camera_t *camera, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+fixed16_t P_CameraCeilingZ(const camera_t *camera, const sector_t *sector, const sector_t *boundsec, fixed16_t x,
+	fixed16_t y, const line_t *line, bool lowest, bool perfect);
+// Adds this tic's gravity to momz when affect is set (twice from a standstill).
+void P_CheckGravity(mobj_t *mo, bool affect);
+// Level tilt of the sprite; a tilt of amount toward yaw.
+void P_ResetPitchRoll(mobj_t *mo);
+void P_SetPitchRoll(mobj_t *mo, fixed16_t amount, binangle_t yaw);
+// Resizing: radius, height and a player's view follow; P_InstaScale also
+// stops any growing or shrinking toward destscale.
+void P_InstaScale(mobj_t *mo, fixed16_t scale);
+// value * scale / mapobjectscale.
+fixed16_t P_ScaleFromMap(fixed16_t value, fixed16_t scale);
+// The scale factor of the object's type (1.0 for most).
+fixed16_t P_GetMobjDefaultScale(const mobj_t *mo);
+// The object's own floor-sprite slope: a fresh flat one, or none.
+void P_CreateFloorSpriteSlope(mobj_t *mo);
+void P_RemoveFloorSpriteSlope(mobj_t *mo);
+// Frees and clears the object's four strings.
+void P_DeleteMobjStringArgs(mobj_t *mo);
+// Tics until a collected object comes back (its punt_ref's, when alive); 0 when present.
+uint32_t P_MobjIsReappearing(const mobj_t *mo);
+// Standing on the sector's floor (or a solid 3D floor's top), mirrored under
+// reversed gravity; the real ground only; inside quicksand.
+bool P_IsObjectOnGroundIn(const mobj_t *mo, const sector_t *sector);
+bool P_IsObjectOnRealGround(const mobj_t *mo, const sector_t *sector);
+bool P_InQuicksand(const mobj_t *mo);
+// Where the object stands in its gravity's terms; its vertical speed along
+// the ground it stands on.
+fixed16_t P_GetMobjGround(const mobj_t *mo);
+fixed16_t P_GetMobjZMovement(const mobj_t *mo);
 
 // ------------------------------------------------------------------ services the level code calls
 
@@ -348,7 +432,8 @@ fixed16_t P_MobjFloorZ(const mobj_t *mo, const sector_t *sector, const sector_t 
 fixed16_t P_MobjCeilingZ(const mobj_t *mo, const sector_t *sector, const sector_t *boundsector, fixed16_t x,
 	fixed16_t y, const line_t *line, bool lowest, bool perfect);
 
-mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type);
+// Resizes the object: radius, height and a player's view height follow;
+// destscale is kept, so the object goes on growing or shrinking toward it.
 void P_SetScale(mobj_t *mo, fixed16_t scale);
 // Places an object at once, keeping the interpolation from its old place.
 bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z);
@@ -360,20 +445,14 @@ inline int32_t P_MobjFlip(const mobj_t *mo)
 }
 // Adds move along angle to the horizontal momentum.
 void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move);
-// The signed gravity added to the object's vertical momentum per tic.
-fixed16_t P_GetMobjGravity(const mobj_t *mo);
-// Stand-in setting of the gravity above, for tests (default 0.5 downward).
-void P_SetMobjGravityStandIn(fixed16_t gravity);
-// Tilts the object into the slope's plane (flat for none).
+// The signed gravity added to the object's vertical momentum this tic; sets
+// or clears MFE_VERTICALFLIP as the sectors and the object's state decide.
+fixed16_t P_GetMobjGravity(mobj_t *mo);
+// The two products of a thrust along angle.
+fixed16_t P_ReturnThrustX(const mobj_t *mo, binangle_t angle, fixed16_t move);
+fixed16_t P_ReturnThrustY(const mobj_t *mo, binangle_t angle, fixed16_t move);
+// Tilts an MF_SLOPE object into the slope's plane (level for none).
 void P_SetPitchRollFromSlope(mobj_t *mo, const pslope_t *slope);
-struct pitchroll_record_t
-{
-	mobj_t *mo;
-	const pslope_t *slope;
-};
-// Stand-in record of the tilts asked for, in order.
-const pitchroll_record_t *P_PitchRollRecords(std::size_t *count);
-void P_ClearPitchRollRecords();
 
 struct sector_t;
 // Recomputes the fall ranges of the precipitation in a sector after its planes moved.
@@ -391,7 +470,9 @@ void P_SpawnHoop(mapthing_t *mthing);
 void P_SpawnItemLine(mapthing_t *mt1, mapthing_t *mt2);
 // Spawns the level's weather.
 void P_SpawnPrecipitation();
-// Empties the cached-action list.
+// Empties the cached-action list (the level start).
 void P_InitCachedActions();
-// Runs the cached actions.
+// Runs and frees the spawn actions deferred while the level loaded.
 void P_RunCachedActions();
+// Forgets the deferred actions without running them (their memory went with the level).
+void P_ForgetCachedActions();

@@ -36,8 +36,7 @@ void P_InitThinkers()
 	titlemapcam.mobj = nullptr;
 	std::fill(std::begin(skyboxviewpnts), std::end(skyboxviewpnts), nullptr);
 	std::fill(std::begin(skyboxcenterpnts), std::end(skyboxcenterpnts), nullptr);
-	// Stand-in: the real start also empties the item respawn queue and forgets
-	// the tracker objects; neither exists yet.
+	P_InitMobjLists();
 	P_InitMobjPointers();
 }
 

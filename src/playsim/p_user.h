@@ -62,6 +62,7 @@ struct camera_t
 {
 	bool chase; // following the player from behind
 	fixed16_t x, y, z;
+	fixed16_t radius;
 	subsector_t *subsector;
 };
 constexpr int32_t NUMLOCALVIEWS = 4;

@@ -124,6 +124,16 @@ void R_InitMobjInterpolators()
 	CallTrace_Note("R_InitMobjInterpolators");
 }
 
+// Stand-in: objects are not drawn yet; these note the object.
+void R_AddMobjInterpolator(mobj_t *mobj)
+{
+	CallTrace_Note("R_AddMobjInterpolator", "%p", static_cast<void *>(mobj));
+}
+void R_RemoveMobjInterpolator(mobj_t *mobj)
+{
+	CallTrace_Note("R_RemoveMobjInterpolator", "%p", static_cast<void *>(mobj));
+}
+
 // Stand-in: the real one takes the objects' positions as the interpolation base; this one only notes the
 // call.
 void R_UpdateMobjInterpolators()

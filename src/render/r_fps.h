@@ -67,6 +67,10 @@ void R_ClearInterpolatorRecords();
 void R_InitializeLevelInterpolators();
 // Empties the object interpolators.
 void R_InitMobjInterpolators();
+struct mobj_t;
+// Starts and ends the interpolation of an object's drawn position.
+void R_AddMobjInterpolator(mobj_t *mobj);
+void R_RemoveMobjInterpolator(mobj_t *mobj);
 // Starts the view interpolation afresh for view - 1 (0: every view).
 void R_ResetViewInterpolation(uint8_t view);
 // Takes the objects' positions as the interpolation base.

@@ -71,14 +71,7 @@ protected:
 
 	static int32_t Random(int32_t n) { return P_RandomKey(kScript, n); }
 
-	static std::vector<mobj_t *> Live()
-	{
-		std::vector<mobj_t *> live;
-		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
-			if (!P_MobjWasRemoved(reinterpret_cast<mobj_t *>(th)))
-				live.push_back(reinterpret_cast<mobj_t *>(th));
-		return live;
-	}
+	static std::vector<mobj_t *> Live() { return LiveObjects(); }
 
 	void SpawnOne()
 	{
@@ -214,7 +207,7 @@ TEST_F(Determinism, FiveHundredScriptedTicsGiveTheRecordedDigest)
 	Run(500);
 	EXPECT_GT(Live().size(), 200u);
 	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0xf891a837d8cd972full) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x12e62c4d25c7b5c2ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 #include "playsim/p_maputl.h"
 #include "playsim_fixture.h"
 #include "resources/r_textures.h"
+#include "playsim/d_player.h"
+#include "world/p_floor.h"
+#include "world/p_polyobj.h"
+#include "world/p_specials.h"
 
 namespace
 {
@@ -82,6 +86,104 @@ TEST_F(MapLinks, OpeningsOfOneAndTwoSidedLines)
 	EXPECT_EQ(open.topstep, 32 * FRACUNIT - 96 * FRACUNIT);
 	EXPECT_EQ(open.topdrop, 32 * FRACUNIT);
 	P_MapEnd();
+}
+
+// Rooms 0 and 1 share the divider; room 2 is the control sector of a slab
+// from 32 to 64 units inside room 1.
+TEST_F(MapLinks, ThreeDFloorsBeyondALineBecomeItsFloorOrCeiling)
+{
+	LoadRow(3);
+	sectors[2].floorheight = 32 * FRACUNIT;
+	sectors[2].ceilingheight = 64 * FRACUNIT;
+	ffloor_t *slab = P_AddFakeFloor(&sectors[1], &sectors[2], &lines[RoomRow::TopWall(2)], 255, 0,
+		FOF_EXISTS | FOF_SOLID, nullptr);
+	ASSERT_NE(slab, nullptr);
+	line_t *divider = &lines[row_.Divider(0)];
+	const struct
+	{
+		const char *name;
+		fixed16_t z;
+		uint8_t fofmode;
+		fixed16_t top, bottom;
+		bool rover;
+	} rows[] = {
+		{"under the slab: its bottom is the ceiling", 0, 0, 32 * FRACUNIT, 0, true},
+		{"over the slab: its top is the floor", 64 * FRACUNIT, 0, 128 * FRACUNIT, 64 * FRACUNIT, true},
+		{"floors only, the object below the top: none", 40 * FRACUNIT, 1, 128 * FRACUNIT, 0, false},
+		{"ceilings only, the object above the bottom: none", 40 * FRACUNIT, 2, 128 * FRACUNIT, 0, false},
+	};
+	for (const auto &row : rows)
+	{
+		SCOPED_TRACE(row.name);
+		mobj_t *mo = Spawn(120, 64);
+		P_SetOrigin(mo, mo->x, mo->y, row.z);
+		P_CheckPosition(mo, mo->x, mo->y, nullptr);
+		lineopening_t open{};
+		open.fofmode = row.fofmode;
+		P_LineOpening(divider, mo, &open);
+		EXPECT_EQ(open.top, row.top);
+		EXPECT_EQ(open.bottom, row.bottom);
+		EXPECT_EQ(open.toprover == slab || open.bottomrover == slab, row.rover);
+		P_MapEnd();
+		P_RemoveMobj(mo);
+	}
+
+	// Swimmable lava carries a player's object only.
+	slab->fofflags = FOF_EXISTS | FOF_SWIMMABLE;
+	sectors[2].damagetype = SD_LAVA;
+	mobj_t *mo = Spawn(120, 64);
+	P_SetOrigin(mo, mo->x, mo->y, 64 * FRACUNIT);
+	P_CheckPosition(mo, mo->x, mo->y, nullptr);
+	lineopening_t open{};
+	P_LineOpening(divider, mo, &open);
+	EXPECT_EQ(open.bottom, 0) << "an object sinks into it";
+	mo->player = &players[0];
+	P_LineOpening(divider, mo, &open);
+	EXPECT_EQ(open.bottom, 64 * FRACUNIT) << "a kart drives on it";
+	mo->player = nullptr;
+	P_MapEnd();
+}
+
+// A line of a polyobject whose extent is tested for height: the back sector
+// of its first line gives the extent (24 to 96 units) when it clips its planes.
+TEST_F(MapLinks, PolyobjectLinesOpenAroundTheirExtent)
+{
+	LoadRow(2);
+	sectors[1].floorheight = 24 * FRACUNIT;
+	sectors[1].ceilingheight = 96 * FRACUNIT;
+	line_t *divider = &lines[row_.Divider(0)];
+	polyobj_t po{};
+	line_t *polylines[1] = {divider};
+	po.numlines = 1;
+	po.lines = polylines;
+	divider->polyobj = &po;
+	const struct
+	{
+		const char *name;
+		uint32_t flags;
+		fixed16_t z;
+		fixed16_t top, bottom;
+	} rows[] = {
+		{"below the extent: its bottom is a ceiling", POF_TESTHEIGHT | POF_CLIPPLANES, 0, 24 * FRACUNIT, INT32_MIN},
+		{"above: its top is a floor", POF_TESTHEIGHT | POF_CLIPPLANES, 100 * FRACUNIT, INT32_MAX, 96 * FRACUNIT},
+		{"without clipped planes it reaches everywhere", POF_TESTHEIGHT, 0, INT32_MAX, INT32_MAX},
+		{"not tested for height: open", POF_CLIPPLANES, 0, INT32_MAX, INT32_MIN},
+	};
+	for (const auto &row : rows)
+	{
+		SCOPED_TRACE(row.name);
+		po.flags = row.flags;
+		mobj_t *mo = Spawn(120, 64);
+		P_SetOrigin(mo, mo->x, mo->y, row.z);
+		P_CheckPosition(mo, mo->x, mo->y, nullptr);
+		lineopening_t open{};
+		P_LineOpening(divider, mo, &open);
+		EXPECT_EQ(open.top, row.top);
+		EXPECT_EQ(open.bottom, row.bottom);
+		P_MapEnd();
+		P_RemoveMobj(mo);
+	}
+	divider->polyobj = nullptr;
 }
 
 TEST_F(MapLinks, MiddleTexturesSpanTheirRepeats)

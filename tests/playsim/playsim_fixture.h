@@ -9,10 +9,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fixtures/node_writer.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
@@ -68,6 +70,16 @@ protected:
 		Info(type).radius = radius * FRACUNIT;
 		Info(type).height = 32 * FRACUNIT;
 		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, type);
+	}
+
+	// The objects of list 2 still alive, in list order.
+	static std::vector<mobj_t *> LiveObjects()
+	{
+		std::vector<mobj_t *> live;
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+			if (!P_MobjWasRemoved(reinterpret_cast<mobj_t *>(th)))
+				live.push_back(reinterpret_cast<mobj_t *>(th));
+		return live;
 	}
 
 	// The indices of the sectors the object's nodes name, in increasing order.

@@ -80,11 +80,9 @@ void ResetStandIns()
 	kartstandin = {};
 	precipRecalcCalls = 0;
 	P_ClearCrushRecords();
-	P_ClearPitchRollRecords();
 	R_ClearInterpolatorRecords();
 	K_SetPlayerEBrakeStandIn(false);
 	K_SetGameSpeedScalarStandIn(FRACUNIT);
-	P_SetMobjGravityStandIn(-FRACUNIT / 2);
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
 	R_SetDebugHighlightStandIn(0);

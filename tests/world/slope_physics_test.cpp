@@ -6,10 +6,12 @@
 
 #include "support/test_world.h"
 #include "core/z_zone.h"
+#include "fixtures/node_writer.h"
 #include "game/g_game.h"
 #include "kart/k_kart.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "render/r_main.h"
 #include "world/p_slopes.h"
 
 namespace
@@ -30,9 +32,20 @@ protected:
 		TestWorld::SetUp();
 		K_SetPlayerEBrakeStandIn(false);
 		K_SetGameSpeedScalarStandIn(U);
-		P_SetMobjGravityStandIn(-U / 2);
-		mo.thinker.function = P_MobjThinker;
-		mo.friction = 0xF500;
+		// One room under the map's default gravity of half a unit.
+		UseTextures({"WALL", "FLOOR1", "CEIL1"});
+		LoadMap(yrvo::fixtures::MakeRoomRow(1).map);
+		mo = Body();
+	}
+
+	// An object record standing in the room, not linked into it.
+	static mobj_t Body()
+	{
+		mobj_t body{};
+		body.thinker.function = P_MobjThinker;
+		body.friction = 0xF500;
+		body.subsector = R_PointInSubsector(64 * U, 64 * U);
+		return body;
 	}
 
 	// A plane rising along +x by rise units every 64.
@@ -62,8 +75,7 @@ TEST_F(SlopePhysics, LaunchTurnsMomentumIntoThePlane)
 	EXPECT_NEAR(Units(mo.momz), 8 / std::sqrt(2.0), 0.05) << "running up the ramp launches upward";
 
 	// A level plane launches nothing but is still left.
-	mobj_t still{};
-	still.thinker.function = P_MobjThinker;
+	mobj_t still = Body();
 	still.standingslope = RisingAlongX(0);
 	still.momx = 8 * U;
 	still.terrain = reinterpret_cast<terraindef_t *>(&still);
@@ -96,18 +108,23 @@ TEST_F(SlopePhysics, Landings)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		P_ClearPitchRollRecords();
 		K_SetPlayerEBrakeStandIn(c.ebrake);
 		pslope_t *slope = RisingAlongX(c.rise, c.flags);
-		mobj_t lander{};
-		lander.thinker.function = P_MobjThinker;
+		mobj_t lander = Body();
+		lander.flags = MF_SLOPE;
+		lander.pitch = lander.roll = 0x12345; // a tilt only a landing changes
 		lander.player = &player;
 		lander.momz = c.momz;
 		P_HandleSlopeLanding(&lander, slope);
-		std::size_t tilts;
-		P_PitchRollRecords(&tilts);
 		EXPECT_EQ(lander.standingslope == slope, c.sticks);
-		EXPECT_EQ(tilts, c.sticks ? 1u : 0u);
+		// Sticking tilts the object into the plane: rising along +x pitches it, never rolls it.
+		const bool tilted = lander.pitch != 0x12345;
+		EXPECT_EQ(tilted, c.sticks);
+		if (c.sticks)
+		{
+			EXPECT_EQ(lander.roll, 0u);
+			EXPECT_EQ(lander.pitch != 0, c.rise != 0);
+		}
 		if (c.sticks)
 		{
 			EXPECT_EQ(lander.momz, -1) << "one raw unit into the surface";
@@ -117,8 +134,7 @@ TEST_F(SlopePhysics, Landings)
 
 	// Under reversed gravity "into the surface" is upward.
 	K_SetPlayerEBrakeStandIn(false);
-	mobj_t flipped{};
-	flipped.thinker.function = P_MobjThinker;
+	mobj_t flipped = Body();
 	flipped.eflags = MFE_VERTICALFLIP;
 	flipped.momz = 8 * U;
 	P_HandleSlopeLanding(&flipped, RisingAlongX(0));
@@ -168,9 +184,7 @@ TEST_F(SlopePhysics, ButteredSlopes)
 	{
 		SCOPED_TRACE(c.name);
 		K_SetPlayerEBrakeStandIn(c.ebrake);
-		mobj_t pushed{};
-		pushed.thinker.function = P_MobjThinker;
-		pushed.friction = 0xF500;
+		mobj_t pushed = Body();
 		pushed.standingslope = RisingAlongX(c.rise, c.flags);
 		player_t rider{};
 		if (c.player)
@@ -191,10 +205,10 @@ TEST_F(SlopePhysics, ButteredSlopes)
 TEST_F(SlopePhysics, ThePushGrowsGoingDownhill)
 {
 	pslope_t *slope = RisingAlongX(16);
+	uint16_t eflags = 0;
 	const auto push = [&](fixed16_t momx) {
-		mobj_t body{};
-		body.thinker.function = P_MobjThinker;
-		body.friction = 0xF500;
+		mobj_t body = Body();
+		body.eflags = eflags;
 		body.standingslope = slope;
 		body.momx = momx;
 		P_ButteredSlope(&body);
@@ -206,8 +220,8 @@ TEST_F(SlopePhysics, ThePushGrowsGoingDownhill)
 	EXPECT_NEAR(push(-U) / standing, 11.0 / 3, 0.02) << "straight downhill";
 	EXPECT_NEAR(push(U) / standing, 1.0, 0.02) << "straight uphill";
 
-	P_SetMobjGravityStandIn(-U);
-	EXPECT_NEAR(push(0) / standing, 2.0, 0.01) << "scaled by the gravity";
+	eflags = MFE_UNDERWATER; // a sinking object is pulled four thirds as hard there
+	EXPECT_NEAR(push(0) / standing, 4.0 / 3, 0.01) << "scaled by the gravity";
 }
 
 } // namespace

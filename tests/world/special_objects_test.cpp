@@ -158,8 +158,8 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	mo->momz = -FRACUNIT;
 	r_splitscreen = 1;
 	displayplayers[0] = displayplayers[1] = 0;
-	camera[0] = {true, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, nullptr};
-	camera[1] = {false, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, nullptr};
+	camera[0] = {true, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, 0, nullptr};
+	camera[1] = {false, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, 0, nullptr};
 
 	EXPECT_TRUE(Run(412, {0, 8, 128, 0, 64}, mo));
 
@@ -277,12 +277,13 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 		}
 		else
 		{
-			const state_t *expected = c.set < 0 ? nullptr : &states[c.set];
+			// Objects spawn in their row's state (state 0 for these empty rows).
+			const state_t *expected = &states[c.set < 0 ? S_NULL : c.set];
 			EXPECT_EQ(a->state, expected);
 			EXPECT_EQ(b->state, expected);
 		}
-		EXPECT_EQ(other->state, nullptr);
-		EXPECT_EQ(player->mo->state, nullptr); // players are left alone
+		EXPECT_EQ(other->state, &states[S_NULL]);
+		EXPECT_EQ(player->mo->state, &states[S_NULL]); // players are left alone
 		Restart();
 	}
 	// Thing ID 0 is the activator itself.
@@ -303,8 +304,8 @@ TEST_F(SpecialObjects, SetStateByTypeInTaggedSectors)
 	EXPECT_TRUE(Run(442, {0, 0, 3}, nullptr, {"14", "30"}));
 	EXPECT_EQ(inFirst->state, &states[30]);
 	EXPECT_EQ(inLast->state, &states[30]);
-	EXPECT_EQ(untagged->state, nullptr);
-	EXPECT_EQ(otherType->state, nullptr);
+	EXPECT_EQ(untagged->state, &states[S_NULL]) << "still in its spawn state";
+	EXPECT_EQ(otherType->state, &states[S_NULL]);
 
 	// The next state of the current one.
 	const int32_t savedNext = states[30].nextstate;
@@ -326,6 +327,7 @@ TEST_F(SpecialObjects, SetStateByTypeInTaggedSectors)
 TEST_F(SpecialObjects, StopMovesToTheSectorCentreAndKeepsOneUnitOfMomentum)
 {
 	Load(2);
+	HoldStates({S_ZUDA_STILL}); // an empty row would end the object
 	player_t *player = AddPlayer(0, 150, 20);
 	mobj_t *mo = player->mo;
 	mo->floorz = 8 * FRACUNIT;

@@ -15,6 +15,9 @@ protected:
 	void SetUp() override
 	{
 		PolyTest::SetUp();
+		// The spin-out lasts until changed, so entering it keeps the player's
+		// object (an empty row ends it; the engine's reset puts the row back).
+		states[S_ZUDA_SPINOUT].tics = -1;
 		PolyMap map;
 		map.outlines.clear();
 		LoadMap(map);
