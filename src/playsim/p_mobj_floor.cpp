@@ -12,7 +12,6 @@
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
-#include "playsim/p_mobj_pendingnames.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "world/p_polyobj.h"

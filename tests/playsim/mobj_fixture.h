@@ -8,7 +8,6 @@
 
 #include "console/console.h"
 #include "fixtures/node_writer.h"
-#include "playsim/p_mobj_pendingnames.h"
 #include "playsim_fixture.h"
 #include "render/r_main.h"
 #include "world/p_floor.h"

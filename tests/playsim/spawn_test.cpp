@@ -122,6 +122,16 @@ TEST_F(Spawn, TypeScalesShadowsAndPresets)
 	EXPECT_EQ(drop->shadowscale, 0x14000);
 	EXPECT_EQ(drop->whiteshadow, 1);
 	EXPECT_EQ(drop->colorized, 1);
+	EXPECT_EQ(drop->color, 48) << "lime";
+	EXPECT_EQ(drop->renderflags, 0x100u) << "full brightness";
+
+	// Balloons take one of ketchup, sapphire, tangerine and jet.
+	Type(MT_BALLOON);
+	for (int i = 0; i < 16; i++)
+	{
+		const uint16_t color = At(0, MT_BALLOON)->color;
+		EXPECT_TRUE(color == 27 || color == 79 || color == 33 || color == 78) << color;
+	}
 
 	Type(FREE, MF_ENEMY);
 	EXPECT_EQ(At(0, FREE)->shadowscale, U) << "enemies cast a shadow";
