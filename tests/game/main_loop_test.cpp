@@ -1,6 +1,7 @@
 // The main loop, driven pass by pass on a fake clock, and the frame display.
 #include <gtest/gtest.h>
 
+#include "render/r_fps.h"
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"
@@ -75,9 +76,12 @@ TEST_F(MainLoop, ATicRunsForEachDueTicUpToFiveAndOneAfterAStall)
 	{
 		SCOPED_TRACE(c.due);
 		CallTrace_Start();
+		// Each view update counts the distrusted views down by one.
+		R_ResetViewInterpolation(0);
+		const int32_t distrust = oldview_invalid[0];
 		Advance(c.due);
 		EXPECT_EQ(Pass(), c.run);
-		EXPECT_EQ(CallTrace_Count("R_UpdateViewInterpolation"), c.run ? 1u : 0u) << "once per batch";
+		EXPECT_EQ(oldview_invalid[0], distrust - (c.run ? 1 : 0)) << "once per batch";
 		EXPECT_EQ(renderisnewtic, c.due > 0);
 		EXPECT_EQ(renderdeltatics, static_cast<fixed16_t>(c.due * FRACUNIT)) << "interpolation off";
 		EXPECT_EQ(rendertimefrac, FRACUNIT);

@@ -42,6 +42,7 @@
 #include "render/r_data.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
+#include "render/r_main.h"
 #include "resources/dehacked.h"
 #include "resources/filesrch.h"
 #include "resources/r_skins.h"
@@ -79,7 +80,6 @@ void ResetStandIns()
 	precipRecalcCalls = 0;
 	P_ClearCrushRecords();
 	P_ClearPitchRollRecords();
-	R_ClearInterpolatorRecords();
 	K_SetPlayerEBrakeStandIn(false);
 	K_SetGameSpeedScalarStandIn(FRACUNIT);
 	P_SetMobjGravityStandIn(-FRACUNIT / 2);
@@ -134,6 +134,9 @@ void ResetEngine()
 	K_ResetKart();
 	Music_Reset();
 	I_ResetRenderMode();
+	R_ResetViewTables();
+	R_ResetViewBuffer();
+	R_ResetFrameInterpolation();
 	SCR_ResetScreen();
 	V_ResetPalettes();
 	V_ResetDrawing();
