@@ -456,7 +456,7 @@ void R_Init()
 
 void SplitScreen_OnChange()
 {
-	r_splitscreen = splitscreen;
+	r_splitscreen = std::min<uint8_t>(splitscreen, 3);
 	R_ExecuteSetViewSize();
 	if (demo.playback)
 	{

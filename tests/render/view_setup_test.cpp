@@ -1,6 +1,7 @@
 // View set-up: the per-view projection, angle, slope and light tables for
 // every screen size, split count and field of view; the view buffer's row
 // tables and border; the horizon against pitch; and the view roll.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
+#include "playsim/d_player.h"
 #include "net/d_netxcmd.h"
 #include "render/r_data.h"
 #include "render/r_draw.h"
@@ -148,6 +151,32 @@ TEST_F(ViewSetup, FieldOfViewRules)
 	G_SetGamestate(GS_LEVEL);
 	R_CheckFOV();
 	EXPECT_TRUE(setsizeneeded) << "leaving the title screen";
+}
+
+TEST_F(ViewSetup, SplitCountChangesTheViewsAndThePlayersTheyShow)
+{
+	UseMode(kMode640x400);
+	// In a replay the extra views show the other players in slot order.
+	demo.playback = 1;
+	consoleplayer = 2;
+	for (int32_t slot : {2, 5, 9})
+		playeringame[slot] = 1;
+	splitscreen = 3;
+	SplitScreen_OnChange();
+	EXPECT_EQ(r_splitscreen, 3);
+	EXPECT_EQ(viewwidth, 320);
+	EXPECT_EQ(displayplayers[1], 5);
+	EXPECT_EQ(displayplayers[2], 9);
+	EXPECT_EQ(displayplayers[3], 2) << "no one left: the console player";
+	EXPECT_EQ(CallTrace_Count("CL_AddSplitscreenPlayer"), 0u);
+
+	// Outside replays the local players join and leave.
+	demo.playback = 0;
+	splitscreen = 1;
+	SplitScreen_OnChange();
+	EXPECT_EQ(viewheight, 200);
+	EXPECT_EQ(CallTrace_Count("CL_AddSplitscreenPlayer"), 1u);
+	EXPECT_THAT(CallTrace_Details("CL_RemoveSplitscreenPlayer"), testing::ElementsAre("player 9", "player 2"));
 }
 
 TEST_F(ViewSetup, LightTables)

@@ -30,6 +30,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
+#include "render/r_main.h"
 #include "render/r_sky.h"
 #include "sound_notes.h"
 #include "world/p_setup.h"
