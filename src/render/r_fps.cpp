@@ -121,7 +121,7 @@ void PlaceHorizon()
 	{
 		// Keep every row's entry inside the table: a steep pitch at a low
 		// field of view puts the horizon far outside the view.
-		const int32_t base = std::clamp(8 * viewheight - centery, 0, 8 * viewheight);
+		const int32_t base = std::clamp(8 * viewheight - centery, 0, 15 * viewheight);
 		yslope = &yslopetab[view][base];
 	}
 }
@@ -190,7 +190,7 @@ void R_ResetFrameInterpolation()
 	std::fill(std::begin(oldview_invalid), std::end(oldview_invalid), 0);
 	last_view_update = 0;
 	R_SetViewContext(0);
-	R_InitializeLevelInterpolators();
+	R_ResetLevelInterpolators();
 }
 
 // ---------------------------------------------------------------- level interpolators
@@ -352,6 +352,11 @@ void ApplyInterpolator(levelinterp_t *interp, fixed16_t frac)
 void R_InitializeLevelInterpolators()
 {
 	CallTrace_Note("R_InitializeLevelInterpolators");
+	R_ResetLevelInterpolators();
+}
+
+void R_ResetLevelInterpolators()
+{
 	// The records live in level memory and go with it.
 	levelinterpolators = nullptr;
 	levelinterpolators_len = levelinterpolators_size = 0;

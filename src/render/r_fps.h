@@ -120,6 +120,8 @@ void R_DestroyLevelInterpolators(thinker_t *thinker);
 
 // Empties the level's interpolators.
 void R_InitializeLevelInterpolators();
+// Forgets the interpolators when the level memory holding them is freed.
+void R_ResetLevelInterpolators();
 // The current values become the previous ones and are read afresh (end of a tic).
 void R_UpdateLevelInterpolators();
 // Moves the level's interpolated things to the fraction of the tic.

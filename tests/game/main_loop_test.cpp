@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "render/r_fps.h"
+#include "world/r_defs.h"
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"
@@ -110,15 +111,19 @@ TEST_F(MainLoop, AFrameIsDrawnForEachNewTicOnly)
 
 TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
 {
+	// Drawing the level view moves (and puts back) the level's interpolated planes.
+	sector_t sector{};
+	R_CreateInterpolator_SectorPlane(nullptr, &sector, false);
 	G_SetGamestate(GS_LEVEL);
 	Advance(1);
 	Pass();
-	EXPECT_EQ(CallTrace_Count("R_ApplyLevelInterpolators"), 1u) << "the level view";
+	EXPECT_TRUE(sector.moved) << "the level view";
+	sector.moved = false;
 	paused = 1;
 	CallTrace_Start();
 	Advance(1);
 	Pass();
-	EXPECT_EQ(CallTrace_Count("R_ApplyLevelInterpolators"), 0u);
+	EXPECT_FALSE(sector.moved);
 	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
 	EXPECT_EQ(CallTrace_Count("P_Ticker"), 1u) << "the tic still runs: pausing is the level's";
 }

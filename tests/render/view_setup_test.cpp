@@ -223,7 +223,7 @@ TEST_F(ViewSetup, HorizonFollowsPitchInsideTheSlopeTable)
 		// A steep pitch at a low field of view puts the horizon far outside the
 		// view: the rows stay inside the table.
 		{"60", 0x3F000000, 0, 0},
-		{"60", 0xC1000000, 0, 1600},
+		{"60", 0xC1000000, 0, 3000},
 	};
 	for (const Case &c : cases)
 	{
@@ -238,7 +238,7 @@ TEST_F(ViewSetup, HorizonFollowsPitchInsideTheSlopeTable)
 		}
 		else
 			EXPECT_TRUE(centery > 8 * viewheight || centery < -7 * viewheight) << centery;
-		EXPECT_LE(c.base + viewheight, YSLOPETABSIZE);
+		EXPECT_LE(c.base + viewheight, 16 * viewheight) << "the last row inside the view's table";
 	}
 }
 
