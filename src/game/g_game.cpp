@@ -1227,3 +1227,6 @@ bool G_IsTitleCardAvailable()
 	CallTrace_Note("G_IsTitleCardAvailable");
 	return false;
 }
+
+// Stand-in: pitch limits come with the player's view rules.
+void G_FinalClipAimingPitch(uint32_t *, const player_t *, bool) {}

@@ -400,3 +400,6 @@ extern bool levelfadecol;
 // The next map (0-based) and how the change to it goes.
 extern int16_t nextmap;
 extern bool deferencoremode, forceresetplayers, forcespecialstage;
+struct player_t;
+// Stand-in: the real one limits a view's pitch for the player; this one leaves it.
+void G_FinalClipAimingPitch(uint32_t *aiming, const player_t *player, bool skybox);

@@ -277,3 +277,14 @@ void CL_ClearPlayer(int32_t)
 {
 	CallTrace_Note("CL_ClearPlayer");
 }
+
+// Stand-in: split-screen players do not join the game yet; these only note the calls.
+void CL_AddSplitscreenPlayer()
+{
+	CallTrace_Note("CL_AddSplitscreenPlayer");
+}
+
+void CL_RemoveSplitscreenPlayer(uint8_t playernum)
+{
+	CallTrace_Note("CL_RemoveSplitscreenPlayer", "player %u", playernum);
+}

@@ -74,3 +74,6 @@ void SV_StopServer();
 void SV_ResetServer();
 // Frees and clears a player slot.
 void CL_ClearPlayer(int32_t playernum);
+// Stand-in: the real ones join and drop a local split-screen player.
+void CL_AddSplitscreenPlayer();
+void CL_RemoveSplitscreenPlayer(uint8_t playernum);

@@ -282,6 +282,7 @@ void P_RunWorldTic()
 	P_RunThinkerList(THINK_MAIN);
 	P_RunThinkerList(THINK_DYNSLOPE);
 	leveltime++;
+	R_UpdateLevelInterpolators();
 }
 
 // Stand-in: the real one runs players, objects, scripts and the level's clocks; this one runs the world's thinkers.

@@ -13,8 +13,13 @@
 
 #include "core/calltrace.h"
 #include "core/z_zone.h"
+#include "game/g_game.h"
 #include "objects/info.h"
 #include "render/r_data.h"
+#include "render/r_main.h"
+#include "resources/w_wad.h"
+#include "screen/screen.h"
+#include "sdl/i_system.h"
 #include "world/r_defs.h"
 
 bool skincolor_modified[MAXSKINCOLORS];
@@ -26,6 +31,80 @@ uint8_t *ylookup2[MAXVIEWBUFFERHEIGHT];
 uint8_t *ylookup3[MAXVIEWBUFFERHEIGHT];
 uint8_t *ylookup4[MAXVIEWBUFFERHEIGHT];
 uint8_t *topleft;
+
+// ---------------------------------------------------------------- view buffer and border
+
+int32_t viewwindowx, viewwindowy;
+lumpnum_t viewborderlump[8];
+
+void R_InitViewBuffer(int32_t width, int32_t height)
+{
+	const int32_t bytesperpixel = vid.bytesperpixel;
+	if (bytesperpixel < 1 || bytesperpixel > 4)
+		I_Error("R_InitViewBuffer: wrong bytesperpixel value %d\n", bytesperpixel);
+	width = std::min(width, MAXVIEWWIDTH);
+	height = std::min(height, MAXVIEWHEIGHT);
+	viewwindowx = viewwindowy = 0;
+	for (int32_t x = 0; x < width; x++)
+		columnofs[x] = x * bytesperpixel;
+	uint8_t *const base = screens[0];
+	if (!base)
+		height = 0; // no screen to address
+	const std::ptrdiff_t rowbytes = static_cast<std::ptrdiff_t>(vid.width) * bytesperpixel;
+	const std::ptrdiff_t viewrowbytes = static_cast<std::ptrdiff_t>(viewwidth) * bytesperpixel;
+	for (int32_t y = 0; y < height; y++)
+	{
+		ylookup[y] = ylookup1[y] = base + y * rowbytes;
+		uint8_t *const lower = base + (viewheight + y) * rowbytes;
+		if (r_splitscreen == 1)
+		{
+			// Two views stacked: the second starts below the first.
+			ylookup2[y] = ylookup3[y] = lower;
+			ylookup4[y] = lower + viewrowbytes;
+		}
+		else
+		{
+			// A 2 x 2 grid: top right, bottom left, bottom right.
+			ylookup2[y] = ylookup1[y] + viewrowbytes;
+			ylookup3[y] = lower;
+			ylookup4[y] = lower + viewrowbytes;
+		}
+	}
+}
+
+void R_InitViewBorder()
+{
+	// Looked up in this order, kept as top, bottom, left, right, then the corners in reading order.
+	static constexpr struct
+	{
+		const char *name;
+		int32_t slot;
+	} lumps[] = {{"brdr_t", BRDR_T}, {"brdr_b", BRDR_B}, {"brdr_l", BRDR_L}, {"brdr_r", BRDR_R}, {"brdr_tl", BRDR_TL},
+		{"brdr_bl", BRDR_BL}, {"brdr_tr", BRDR_TR}, {"brdr_br", BRDR_BR}};
+	for (const auto &lump : lumps)
+		viewborderlump[lump.slot] = W_GetNumForName(lump.name);
+}
+
+void R_VideoErase(std::size_t offset, std::size_t count)
+{
+	if (!screens[0] || !screens[1])
+		return;
+	// Never past the end of the screen.
+	const std::size_t size = vid.pitch * static_cast<std::size_t>(vid.height);
+	if (offset >= size)
+		return;
+	count = std::min(count, size - offset);
+	std::memcpy(screens[0] + offset, screens[1] + offset, count);
+}
+
+void R_ResetViewBuffer()
+{
+	viewwindowx = viewwindowy = 0;
+	std::fill(std::begin(viewborderlump), std::end(viewborderlump), 0);
+	std::fill(std::begin(columnofs), std::end(columnofs), 0);
+	for (uint8_t **rows : {ylookup, ylookup1, ylookup2, ylookup3, ylookup4})
+		std::fill_n(rows, MAXVIEWBUFFERHEIGHT, nullptr);
+}
 
 void R_ResetSkincolorMarks()
 {

@@ -2,12 +2,14 @@
 // of the software renderer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "kart/k_color.h"
 #include "math/m_fixed.h"
 #include "render/r_data.h"
+#include "resources/w_wad.h"
 #include "screen/v_video.h"
 
 // Set for a colour whose values changed, so its cached translations are rebuilt.
@@ -102,6 +104,29 @@ extern uint8_t *ylookup1[MAXVIEWBUFFERHEIGHT];
 extern uint8_t *ylookup2[MAXVIEWBUFFERHEIGHT];
 extern uint8_t *ylookup3[MAXVIEWBUFFERHEIGHT];
 extern uint8_t *ylookup4[MAXVIEWBUFFERHEIGHT];
+
+// The view window's place on the screen, and the border pictures' lumps.
+extern int32_t viewwindowx, viewwindowy;
+enum
+{
+	BRDR_T,
+	BRDR_B,
+	BRDR_L,
+	BRDR_R,
+	BRDR_TL,
+	BRDR_TR,
+	BRDR_BL,
+	BRDR_BR,
+};
+extern lumpnum_t viewborderlump[8];
+// Fills columnofs and the row tables for views of this size (at most 1920 x 1200).
+void R_InitViewBuffer(int32_t width, int32_t height);
+// Looks up the eight border pictures; a missing one is fatal.
+void R_InitViewBorder();
+// Copies count bytes at offset from the background screen onto screen 0.
+void R_VideoErase(std::size_t offset, std::size_t count);
+// No window offset and no border lumps, as at start-up.
+void R_ResetViewBuffer();
 
 // The current view's top-left pixel in screen 0; the main loop sets it before
 // it draws each split-screen view. The column and fog drawers address the

@@ -1,23 +1,24 @@
 #include "render/r_fps.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "core/i_time.h"
-#include "sdl/i_video.h"
+#include "core/z_zone.h"
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "render/r_main.h"
 #include "sdl/i_system.h"
+#include "sdl/i_video.h"
+#include "world/p_polyobj.h"
+#include "world/p_setup.h"
+#include "world/p_slopes.h"
+#include "world/r_defs.h"
 
-uint8_t viewcontext = 0;
-
-// Stand-in: the real one also points the previous and current view states at
-// the context's; view states do not exist yet.
-void R_SetViewContext(uint8_t context)
-{
-	if (context > 7)
-		I_Error("viewcontext value is invalid: we should never get here without an assert!!");
-	viewcontext = context;
-}
+// ---------------------------------------------------------------- frame pacing
 
 // Without a renderer the tic rate; else the "fpscap" setting, with 0 the
 // display's refresh rate and a negative setting 0 (no cap). An unknown
@@ -34,89 +35,414 @@ int32_t R_GetFramerateCap()
 	return refresh > 0 ? refresh : TICRATE;
 }
 
-// Stand-in: the real one also asks the "fpscap" setting and the replay's
-// timed run; nothing is drawn between tics yet.
 bool R_UsingFrameInterpolation()
 {
-	return false;
+	const int32_t cap = cv_fpscap.value == 0 ? I_GetRefreshRate() : cv_fpscap.value;
+	if (rendermode != render_none && cap != TICRATE)
+		return true;
+	return I_GetTimeScale() < FRACUNIT;
 }
 
-// Stand-in: the real one takes the views' current positions as the
-// interpolation base; this one only notes the call.
-void R_UpdateViewInterpolation()
+fixed16_t R_InterpolateFixed(fixed16_t from, fixed16_t to)
 {
-	CallTrace_Note("R_UpdateViewInterpolation");
+	if (!R_UsingFrameInterpolation())
+		return to;
+	return FixedWrapAdd(from, FixedMul(rendertimefrac, FixedWrapSub(to, from)));
+}
+
+binangle_t R_InterpolateAngle(binangle_t from, binangle_t to)
+{
+	if (!R_UsingFrameInterpolation())
+		return to;
+	return from + static_cast<binangle_t>(FixedMul(rendertimefrac, static_cast<fixed16_t>(to - from)));
+}
+
+// ---------------------------------------------------------------- views
+
+uint8_t viewcontext = 0;
+viewstate_t pview_old[4], pview_new[4], skyview_old[4], skyview_new[4];
+viewstate_t *oldview = &pview_old[0];
+viewstate_t *newview = &pview_new[0];
+int32_t oldview_invalid[4];
+static uint32_t last_view_update;
+
+void R_SetViewContext(uint8_t context)
+{
+	if (context > 7)
+		I_Error("viewcontext value is invalid: we should never get here without an assert!!");
+	viewcontext = context;
+	const uint8_t view = context & 3;
+	oldview = context < 4 ? &pview_old[view] : &skyview_old[view];
+	newview = context < 4 ? &pview_new[view] : &skyview_new[view];
 }
 
 namespace
 {
-std::vector<interpolator_record_t> interpolators;
-std::vector<const thinker_t *> clears;
 
-void Record(levelinterpolator_type_e type, thinker_t *thinker, const void *target, bool ceiling)
+fixed16_t Blend(fixed16_t frac, fixed16_t from, fixed16_t to)
 {
-	interpolators.push_back({type, thinker, target, ceiling});
+	return FixedWrapAdd(from, FixedMul(frac, FixedWrapSub(to, from)));
 }
+
+binangle_t BlendAngle(fixed16_t frac, binangle_t from, binangle_t to)
+{
+	return from + static_cast<binangle_t>(FixedMul(frac, static_cast<fixed16_t>(to - from)));
+}
+
+// The state to blend from: the old one unless it is distrusted.
+const viewstate_t *PreviousView()
+{
+	return oldview_invalid[viewcontext & 3] > 0 ? newview : oldview;
+}
+
+// The horizon row of the current view, for its pitch.
+void PlaceHorizon()
+{
+	const uint8_t view = viewssnum & 3;
+	centeryfrac = (viewheight / 2) << FRACBITS;
+	if (rendermode == render_soft)
+	{
+		// The index stays in the table for any pitch; the 32-bit product wraps near the vertical.
+		const fixed16_t slope =
+			finetangent[((aimingangle >> ANGLETOFINESHIFT) + FINEANGLES / 4) & (FINEANGLES / 2 - 1)];
+		const fixed16_t tan = static_cast<fixed16_t>(static_cast<uint32_t>(slope) * 160u);
+		const fixed16_t widthscale = FixedDiv2(viewwidth << FRACBITS, 320 << FRACBITS);
+		centeryfrac = FixedWrapAdd(centeryfrac, FixedMul(FixedDiv(tan, fovtan[view]), widthscale));
+	}
+	// Rounded away from zero.
+	if (centeryfrac > 0x7FFEFFFF)
+		centery = 0x7FFF;
+	else
+	{
+		const int64_t magnitude = (std::abs(static_cast<int64_t>(centeryfrac)) + FRACUNIT - 1) >> FRACBITS;
+		centery = static_cast<int32_t>(centeryfrac < 0 ? -magnitude : magnitude);
+	}
+	if (rendermode == render_soft)
+	{
+		// Keep every row's entry inside the table: a steep pitch at a low
+		// field of view puts the horizon far outside the view.
+		const int32_t base = std::clamp(8 * viewheight - centery, 0, 15 * viewheight);
+		yslope = &yslopetab[view][base];
+	}
+}
+
 } // namespace
 
-// Stand-in: nothing is drawn between tics yet; each registration below is
-// recorded, and the real ones keep the followed state of the previous and the
-// current tic for the frame interpolation.
+void R_InterpolateView(fixed16_t frac)
+{
+	const viewstate_t *prev = PreviousView();
+	frac = std::clamp(frac, fixed16_t{0}, FRACUNIT);
+	viewx = Blend(frac, prev->x, newview->x);
+	viewy = Blend(frac, prev->y, newview->y);
+	viewz = Blend(frac, prev->z, newview->z);
+	viewangle = BlendAngle(frac, prev->angle, newview->angle);
+	aimingangle = BlendAngle(frac, prev->aim, newview->aim);
+	viewroll = BlendAngle(frac, prev->roll, newview->roll);
+	viewsin = finesine[viewangle >> ANGLETOFINESHIFT];
+	viewcos = finecosine[viewangle >> ANGLETOFINESHIFT];
+	viewplayer = newview->player;
+	viewsector = numsubsectors ? R_PointInSubsector(viewx, viewy)->sector : nullptr;
+	G_FinalClipAimingPitch(&aimingangle, viewplayer, newview->sky);
+	PlaceHorizon();
+}
+
+void R_InterpolateViewRollAngle(fixed16_t frac)
+{
+	const viewstate_t *prev = PreviousView();
+	viewroll = BlendAngle(frac, prev->roll, newview->roll);
+}
+
+void R_UpdateViewInterpolation()
+{
+	std::copy(std::begin(pview_new), std::end(pview_new), pview_old);
+	std::copy(std::begin(skyview_new), std::end(skyview_new), skyview_old);
+	for (int32_t &count : oldview_invalid)
+		if (count > 0)
+			count--;
+	last_view_update = I_GetTime();
+}
+
+void R_ResetViewInterpolation(uint8_t view)
+{
+	// This tic's copy may already have happened: then one more update is enough.
+	const int32_t updates = last_view_update == I_GetTime() ? 1 : 2;
+	if (view == 0)
+		std::fill(std::begin(oldview_invalid), std::end(oldview_invalid), updates);
+	else if (view <= 4)
+		oldview_invalid[view - 1] = updates;
+}
+
+void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle)
+{
+	if (view > 3)
+		return;
+	viewstate_t &old = pview_old[view];
+	old.x = FixedWrapAdd(old.x, dx);
+	old.y = FixedWrapAdd(old.y, dy);
+	old.z = FixedWrapAdd(old.z, dz);
+	old.angle += dangle;
+}
+
+void R_ResetFrameInterpolation()
+{
+	for (viewstate_t *states : {pview_old, pview_new, skyview_old, skyview_new})
+		std::fill_n(states, 4, viewstate_t{});
+	std::fill(std::begin(oldview_invalid), std::end(oldview_invalid), 0);
+	last_view_update = 0;
+	R_SetViewContext(0);
+	R_ResetLevelInterpolators();
+}
+
+// ---------------------------------------------------------------- level interpolators
+
+levelinterp_t **levelinterpolators;
+std::size_t levelinterpolators_len, levelinterpolators_size;
+
+namespace
+{
+
+levelinterp_t *CreateInterpolator(levelinterpolator_type_e type, thinker_t *thinker)
+{
+	auto *interp = static_cast<levelinterp_t *>(Z_Calloc(sizeof(levelinterp_t), ZT_LEVEL, nullptr));
+	interp->type = type;
+	interp->thinker = thinker;
+	if (levelinterpolators_len >= levelinterpolators_size)
+	{
+		levelinterpolators_size = levelinterpolators_size ? levelinterpolators_size * 2 : 128;
+		levelinterpolators = static_cast<levelinterp_t **>(
+			Z_Realloc(levelinterpolators, sizeof(levelinterp_t *) * levelinterpolators_size, ZT_LEVEL, nullptr));
+	}
+	levelinterpolators[levelinterpolators_len++] = interp;
+	return interp;
+}
+
+fixed16_t &PlaneHeight(sector_t *sector, bool ceiling)
+{
+	return ceiling ? sector->ceilingheight : sector->floorheight;
+}
+
+fixed16_t &PlaneXOffset(sector_t *sector, bool ceiling)
+{
+	return ceiling ? sector->ceilingxoffset : sector->floorxoffset;
+}
+
+fixed16_t &PlaneYOffset(sector_t *sector, bool ceiling)
+{
+	return ceiling ? sector->ceilingyoffset : sector->flooryoffset;
+}
+
+// The previous values become the old ones; the target's current values the new ones.
+void UpdateLevelInterpolatorState(levelinterp_t *interp)
+{
+	switch (interp->type)
+	{
+	case LVLINTERP_SectorPlane:
+	{
+		auto &p = interp->sectorplane;
+		p.oldheight = p.newheight;
+		p.newheight = PlaneHeight(p.sector, p.ceiling);
+		break;
+	}
+	case LVLINTERP_SectorScroll:
+	{
+		auto &p = interp->sectorscroll;
+		p.oldxoffs = p.newxoffs;
+		p.oldyoffs = p.newyoffs;
+		p.newxoffs = PlaneXOffset(p.sector, p.ceiling);
+		p.newyoffs = PlaneYOffset(p.sector, p.ceiling);
+		break;
+	}
+	case LVLINTERP_SideScroll:
+	{
+		auto &p = interp->sidescroll;
+		p.oldtextureoffset = p.newtextureoffset;
+		p.oldrowoffset = p.newrowoffset;
+		p.newtextureoffset = p.side->textureoffset;
+		p.newrowoffset = p.side->rowoffset;
+		break;
+	}
+	case LVLINTERP_Polyobj:
+	{
+		auto &p = interp->polyobj;
+		std::copy_n(p.newvertices, p.vertices_size * 2, p.oldvertices);
+		for (std::size_t i = 0; i < p.vertices_size; i++)
+		{
+			p.newvertices[i * 2] = p.polyobj->vertices[i]->x;
+			p.newvertices[i * 2 + 1] = p.polyobj->vertices[i]->y;
+		}
+		p.oldcx = p.newcx;
+		p.oldcy = p.newcy;
+		p.newcx = p.polyobj->centre.x;
+		p.newcy = p.polyobj->centre.y;
+		break;
+	}
+	case LVLINTERP_DynSlope:
+	{
+		auto &p = interp->dynslope;
+		p.oldo = p.newo;
+		p.oldd = p.newd;
+		p.oldzdelta = p.newzdelta;
+		p.newo = p.slope->o;
+		p.newd = p.slope->d;
+		p.newzdelta = p.slope->zdelta;
+		break;
+	}
+	}
+}
+
+// Both copies at the target's current values.
+void StartInterpolator(levelinterp_t *interp)
+{
+	UpdateLevelInterpolatorState(interp);
+	UpdateLevelInterpolatorState(interp);
+}
+
+// Writes old + frac * (new - old) into the target; frac 1.0 writes the new values.
+void ApplyInterpolator(levelinterp_t *interp, fixed16_t frac)
+{
+	switch (interp->type)
+	{
+	case LVLINTERP_SectorPlane:
+	{
+		auto &p = interp->sectorplane;
+		PlaneHeight(p.sector, p.ceiling) = Blend(frac, p.oldheight, p.newheight);
+		p.sector->moved = true;
+		break;
+	}
+	case LVLINTERP_SectorScroll:
+	{
+		auto &p = interp->sectorscroll;
+		PlaneXOffset(p.sector, p.ceiling) = Blend(frac, p.oldxoffs, p.newxoffs);
+		PlaneYOffset(p.sector, p.ceiling) = Blend(frac, p.oldyoffs, p.newyoffs);
+		break;
+	}
+	case LVLINTERP_SideScroll:
+	{
+		auto &p = interp->sidescroll;
+		p.side->textureoffset = Blend(frac, p.oldtextureoffset, p.newtextureoffset);
+		p.side->rowoffset = Blend(frac, p.oldrowoffset, p.newrowoffset);
+		break;
+	}
+	case LVLINTERP_Polyobj:
+	{
+		auto &p = interp->polyobj;
+		for (std::size_t i = 0; i < p.vertices_size; i++)
+		{
+			p.polyobj->vertices[i]->x = Blend(frac, p.oldvertices[i * 2], p.newvertices[i * 2]);
+			p.polyobj->vertices[i]->y = Blend(frac, p.oldvertices[i * 2 + 1], p.newvertices[i * 2 + 1]);
+		}
+		p.polyobj->centre.x = Blend(frac, p.oldcx, p.newcx);
+		p.polyobj->centre.y = Blend(frac, p.oldcy, p.newcy);
+		break;
+	}
+	case LVLINTERP_DynSlope:
+	{
+		auto &p = interp->dynslope;
+		p.slope->o = {Blend(frac, p.oldo.x, p.newo.x), Blend(frac, p.oldo.y, p.newo.y),
+			Blend(frac, p.oldo.z, p.newo.z)};
+		p.slope->d = {Blend(frac, p.oldd.x, p.newd.x), Blend(frac, p.oldd.y, p.newd.y)};
+		p.slope->zdelta = Blend(frac, p.oldzdelta, p.newzdelta);
+		break;
+	}
+	}
+}
+
+} // namespace
+
+void R_InitializeLevelInterpolators()
+{
+	CallTrace_Note("R_InitializeLevelInterpolators");
+	R_ResetLevelInterpolators();
+}
+
+void R_ResetLevelInterpolators()
+{
+	// The records live in level memory and go with it.
+	levelinterpolators = nullptr;
+	levelinterpolators_len = levelinterpolators_size = 0;
+}
+
 void R_CreateInterpolator_SectorPlane(thinker_t *thinker, sector_t *sector, bool ceiling)
 {
-	Record(LVLINTERP_SectorPlane, thinker, sector, ceiling);
+	levelinterp_t *interp = CreateInterpolator(LVLINTERP_SectorPlane, thinker);
+	interp->sectorplane.sector = sector;
+	interp->sectorplane.ceiling = ceiling;
+	StartInterpolator(interp);
 }
 
 void R_CreateInterpolator_SectorScroll(thinker_t *thinker, sector_t *sector, bool ceiling)
 {
-	Record(LVLINTERP_SectorScroll, thinker, sector, ceiling);
+	levelinterp_t *interp = CreateInterpolator(LVLINTERP_SectorScroll, thinker);
+	interp->sectorscroll.sector = sector;
+	interp->sectorscroll.ceiling = ceiling;
+	StartInterpolator(interp);
 }
 
 void R_CreateInterpolator_SideScroll(thinker_t *thinker, side_t *side)
 {
-	Record(LVLINTERP_SideScroll, thinker, side, false);
+	levelinterp_t *interp = CreateInterpolator(LVLINTERP_SideScroll, thinker);
+	interp->sidescroll.side = side;
+	StartInterpolator(interp);
 }
 
 void R_CreateInterpolator_Polyobj(thinker_t *thinker, polyobj_t *polyobj)
 {
-	Record(LVLINTERP_Polyobj, thinker, polyobj, false);
+	levelinterp_t *interp = CreateInterpolator(LVLINTERP_Polyobj, thinker);
+	auto &p = interp->polyobj;
+	p.polyobj = polyobj;
+	p.vertices_size = polyobj->numvertices;
+	const std::size_t bytes = sizeof(fixed16_t) * 2 * std::max<std::size_t>(p.vertices_size, 1);
+	p.oldvertices = static_cast<fixed16_t *>(Z_Calloc(bytes, ZT_LEVEL, nullptr));
+	p.newvertices = static_cast<fixed16_t *>(Z_Calloc(bytes, ZT_LEVEL, nullptr));
+	StartInterpolator(interp);
 }
 
 void R_CreateInterpolator_DynSlope(thinker_t *thinker, pslope_t *slope)
 {
-	Record(LVLINTERP_DynSlope, thinker, slope, false);
+	levelinterp_t *interp = CreateInterpolator(LVLINTERP_DynSlope, thinker);
+	interp->dynslope.slope = slope;
+	StartInterpolator(interp);
 }
 
-// Stand-in: the real one copies the current state over the previous one, so
-// the next frame shows a jump instead of motion; this one records the call.
+void R_UpdateLevelInterpolators()
+{
+	for (std::size_t i = 0; i < levelinterpolators_len; i++)
+		UpdateLevelInterpolatorState(levelinterpolators[i]);
+}
+
 void R_ClearLevelInterpolatorState(thinker_t *thinker)
 {
-	clears.push_back(thinker);
+	for (std::size_t i = 0; i < levelinterpolators_len; i++)
+		if (levelinterpolators[i]->thinker == thinker)
+			StartInterpolator(levelinterpolators[i]);
 }
 
-const interpolator_record_t *R_InterpolatorRecords(std::size_t *count)
+void R_ApplyLevelInterpolators(fixed16_t frac)
 {
-	*count = interpolators.size();
-	return interpolators.data();
+	for (std::size_t i = 0; i < levelinterpolators_len; i++)
+		ApplyInterpolator(levelinterpolators[i], frac);
 }
 
-const thinker_t *const *R_InterpolatorClearRecords(std::size_t *count)
+void R_RestoreLevelInterpolators()
 {
-	*count = clears.size();
-	return clears.data();
+	R_ApplyLevelInterpolators(FRACUNIT);
 }
 
-void R_ClearInterpolatorRecords()
+void R_DestroyLevelInterpolators(thinker_t *thinker)
 {
-	interpolators.clear();
-	clears.clear();
+	for (std::size_t i = 0; i < levelinterpolators_len;)
+	{
+		if (levelinterpolators[i]->thinker != thinker)
+		{
+			i++;
+			continue;
+		}
+		Z_Free(levelinterpolators[i]);
+		levelinterpolators[i] = levelinterpolators[--levelinterpolators_len];
+	}
 }
 
-// Stand-in: the real one empties the level's interpolators; this one only notes the call.
-void R_InitializeLevelInterpolators()
-{
-	CallTrace_Note("R_InitializeLevelInterpolators");
-}
+// ---------------------------------------------------------------- objects
 
 // Stand-in: the real one empties the object interpolators; this one only notes the call.
 void R_InitMobjInterpolators()
@@ -139,30 +465,4 @@ void R_RemoveMobjInterpolator(mobj_t *mobj)
 void R_UpdateMobjInterpolators()
 {
 	CallTrace_Note("R_UpdateMobjInterpolators");
-}
-
-// Stand-in: the real one marks the view's interpolation invalid so the next
-// frame draws the new position at once; views are not interpolated yet, so
-// this one notes the view.
-void R_ResetViewInterpolation(uint8_t view)
-{
-	CallTrace_Note("R_ResetViewInterpolation", "view %u", view);
-}
-
-// Stand-in: the real one shifts the view's old and new states; this one notes the view and the offsets.
-void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle)
-{
-	CallTrace_Note("R_RelativeTeleportViewInterpolation", "view %u by %d %d %d %u", view, dx, dy, dz, dangle);
-}
-
-// Stand-in: the real one moves planes, scrollers and polyobjects between tics; this one only notes the call.
-void R_ApplyLevelInterpolators(fixed16_t)
-{
-	CallTrace_Note("R_ApplyLevelInterpolators");
-}
-
-// Stand-in: the real one restores their state at the tic; this one only notes the call.
-void R_RestoreLevelInterpolators()
-{
-	CallTrace_Note("R_RestoreLevelInterpolators");
 }

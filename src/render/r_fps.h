@@ -1,14 +1,24 @@
-// Frame pacing and view interpolation.
+// Frame pacing and interpolation: views, and the level's moving planes,
+// scrollers, polyobjects and slopes, drawn between tics.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "math/m_fixed.h"
+#include "math/m_vector.h"
 #include "math/tables.h"
+
+struct viewstate_t;
 
 // The view being drawn: 0-3 the player views, 4-7 their skybox views.
 extern uint8_t viewcontext;
+// Each view's state at the previous and at the current tic, player and skybox.
+extern viewstate_t pview_old[4], pview_new[4], skyview_old[4], skyview_new[4];
+// The current context's states.
+extern viewstate_t *oldview, *newview;
+// Per view: updates left before its old state is trusted again.
+extern int32_t oldview_invalid[4];
 // Selects the view being drawn; a context above 7 is a fatal error.
 void R_SetViewContext(uint8_t context);
 
@@ -16,14 +26,26 @@ void R_SetViewContext(uint8_t context);
 int32_t R_GetFramerateCap();
 // True when frames between tics are interpolated.
 bool R_UsingFrameInterpolation();
-// Takes the views' positions at this tic as the base of the interpolation.
+// Values blended to the frame's fraction of the tic when interpolating; else to.
+// Angles take the short way round.
+fixed16_t R_InterpolateFixed(fixed16_t from, fixed16_t to);
+binangle_t R_InterpolateAngle(binangle_t from, binangle_t to);
+
+// Sets the view globals from the current context's states, blended by frac.
+void R_InterpolateView(fixed16_t frac);
+// Sets viewroll from the current context's states, blended by frac.
+void R_InterpolateViewRollAngle(fixed16_t frac);
+// The views' new states become the old ones.
 void R_UpdateViewInterpolation();
+// Distrusts the old state of view - 1 (0: every view) until the next one or two updates.
+void R_ResetViewInterpolation(uint8_t view);
+// Moves view's (0-3) old position and angle by a teleport's offsets, so the
+// jump is not drawn as motion.
+void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle);
+// The view states, counters and level interpolators as at start-up.
+void R_ResetFrameInterpolation();
 
 struct thinker_t;
-// Stand-in: the real one destroys the level interpolators owned by the thinker;
-// level interpolators do not exist yet.
-inline void R_DestroyLevelInterpolators(thinker_t *) {}
-
 struct sector_t;
 struct side_t;
 struct polyobj_t;
@@ -39,6 +61,51 @@ enum levelinterpolator_type_e : int32_t
 	LVLINTERP_DynSlope,
 };
 
+// One followed thing with its values at the previous and the current tic.
+struct levelinterp_t
+{
+	levelinterpolator_type_e type;
+	thinker_t *thinker;
+	union
+	{
+		struct
+		{
+			sector_t *sector;
+			bool ceiling;
+			fixed16_t oldheight, newheight;
+		} sectorplane;
+		struct
+		{
+			sector_t *sector;
+			bool ceiling;
+			fixed16_t oldxoffs, oldyoffs, newxoffs, newyoffs;
+		} sectorscroll;
+		struct
+		{
+			side_t *side;
+			fixed16_t oldtextureoffset, oldrowoffset, newtextureoffset, newrowoffset;
+		} sidescroll;
+		struct
+		{
+			polyobj_t *polyobj;
+			fixed16_t *oldvertices, *newvertices; // x, y pairs
+			std::size_t vertices_size;
+			fixed16_t oldcx, oldcy, newcx, newcy;
+		} polyobj;
+		struct
+		{
+			pslope_t *slope;
+			vector3_t oldo, newo;
+			vector2_t oldd, newd;
+			fixed16_t oldzdelta, newzdelta;
+		} dynslope;
+	};
+};
+
+// The level's interpolators (level memory), in creation order until one is destroyed.
+extern levelinterp_t **levelinterpolators;
+extern std::size_t levelinterpolators_len, levelinterpolators_size;
+
 // Registers interpolators owned by a thinker, so moving planes, scrolling
 // textures, polyobjects and dynamic slopes are drawn smoothly between tics.
 void R_CreateInterpolator_SectorPlane(thinker_t *thinker, sector_t *sector, bool ceiling);
@@ -48,39 +115,25 @@ void R_CreateInterpolator_Polyobj(thinker_t *thinker, polyobj_t *polyobj);
 void R_CreateInterpolator_DynSlope(thinker_t *thinker, pslope_t *slope);
 // Makes the thinker's interpolators jump to the current state.
 void R_ClearLevelInterpolatorState(thinker_t *thinker);
-
-// Stand-in records of the calls above, in order, for tests; the real level
-// interpolators keep their old and new states instead.
-struct interpolator_record_t
-{
-	levelinterpolator_type_e type;
-	thinker_t *thinker;
-	const void *target; // sector, side, polyobject or slope
-	bool ceiling;
-};
-const interpolator_record_t *R_InterpolatorRecords(std::size_t *count);
-// The thinkers whose state was cleared, once per call.
-const thinker_t *const *R_InterpolatorClearRecords(std::size_t *count);
-void R_ClearInterpolatorRecords();
+// Removes the thinker's interpolators.
+void R_DestroyLevelInterpolators(thinker_t *thinker);
 
 // Empties the level's interpolators.
 void R_InitializeLevelInterpolators();
+// Forgets the interpolators when the level memory holding them is freed.
+void R_ResetLevelInterpolators();
+// The current values become the previous ones and are read afresh (end of a tic).
+void R_UpdateLevelInterpolators();
+// Moves the level's interpolated things to the fraction of the tic.
+void R_ApplyLevelInterpolators(fixed16_t frac);
+// Puts the level's interpolated things back at the tic.
+void R_RestoreLevelInterpolators();
+
 // Empties the object interpolators.
 void R_InitMobjInterpolators();
 struct mobj_t;
 // Starts and ends the interpolation of an object's drawn position.
 void R_AddMobjInterpolator(mobj_t *mobj);
 void R_RemoveMobjInterpolator(mobj_t *mobj);
-// Starts the view interpolation afresh for view - 1 (0: every view).
-void R_ResetViewInterpolation(uint8_t view);
 // Takes the objects' positions as the interpolation base.
 void R_UpdateMobjInterpolators();
-
-// Moves view's interpolated position and angle by a teleport's offsets, so
-// the jump is not drawn as motion.
-void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle);
-
-// Moves the level's interpolated things to the fraction of the tic.
-void R_ApplyLevelInterpolators(fixed16_t frac);
-// Puts the level's interpolated things back at the tic.
-void R_RestoreLevelInterpolators();

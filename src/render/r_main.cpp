@@ -3,17 +3,39 @@
 #include "core/calltrace.h"
 #include "render/r_main.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
 #include "console/cvar_table.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "playsim/p_maputl.h"
+#include "playsim/p_user.h"
+#include "render/r_data.h"
+#include "render/r_draw.h"
+#include "render/r_plane.h"
+#include "render/r_sky.h"
+#include "render/r_things.h"
+#include "screen/screen.h"
+#include "screen/v_video.h"
+#include "sdl/i_video.h"
 #include "world/p_setup.h"
 
-// Stand-in: the real one asks for the view size to be recomputed (after a mode
-// change, or when the HUD is shown or hidden); this one only notes the call.
 void R_SetViewSize()
 {
-	CallTrace_Note("R_SetViewSize");
+	setsizeneeded = true;
 }
-// Stand-in: the real one recomputes the projection of every view for its new field of view.
-static void Fov_OnChange() {}
+
+static void Fov_OnChange()
+{
+	R_CheckFOV();
+}
 
 void R_InstallCvarHandlers()
 {
@@ -51,9 +73,38 @@ int32_t PointOnLineSide(fixed16_t x, fixed16_t y, fixed16_t nx, fixed16_t ny, fi
 	return right >= left;
 }
 
-binangle_t TanToAngle(uint32_t num, uint32_t den)
+// The octant rules shared by the angle functions: the signs of the
+// differences and their magnitudes pick the octant, Slope the table index.
+template <uint64_t (*Slope)(uint32_t, uint32_t)>
+binangle_t OctantAngle(bool xneg, bool yneg, uint64_t ax, uint64_t ay)
 {
-	return tantoangle[SlopeDiv(num, den)];
+	const auto tan = [](uint64_t num, uint64_t den) {
+		return tantoangle[Slope(static_cast<uint32_t>(num), static_cast<uint32_t>(den))];
+	};
+	if (!xneg)
+	{
+		if (!yneg)
+			return ax > ay ? tan(ay, ax) : ANGLE_90 - tan(ax, ay);
+		return ax > ay ? 0u - tan(ay, ax) : ANGLE_270 + tan(ax, ay);
+	}
+	if (!yneg)
+		return ay >= ax ? ANGLE_90 + tan(ax, ay) : ANGLE_180 - tan(ay, ax);
+	return ay < ax ? ANGLE_180 + tan(ay, ax) : ANGLE_270 - tan(ax, ay);
+}
+
+constexpr uint64_t WrappingSlope(uint32_t num, uint32_t den)
+{
+	return SlopeDiv(num, den);
+}
+
+template <uint64_t (*Slope)(uint32_t, uint32_t)>
+binangle_t PointToAngle(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y)
+{
+	const fixed16_t dx = FixedWrapSub(x, px);
+	const fixed16_t dy = FixedWrapSub(y, py);
+	if (dx == 0 && dy == 0)
+		return 0;
+	return OctantAngle<Slope>(dx < 0, dy < 0, FixedAbsU(dx), FixedAbsU(dy));
 }
 
 } // namespace
@@ -65,21 +116,51 @@ int32_t R_PointOnSide(fixed16_t x, fixed16_t y, const bspnode_t *node)
 
 binangle_t R_PointToAngle2(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y)
 {
-	const fixed16_t dx = FixedWrapSub(x, px);
-	const fixed16_t dy = FixedWrapSub(y, py);
+	return PointToAngle<WrappingSlope>(px, py, x, y);
+}
+
+binangle_t R_PointToAngleEx(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y)
+{
+	return PointToAngle<SlopeDivEx>(px, py, x, y);
+}
+
+binangle_t R_PointToAngle(fixed16_t x, fixed16_t y)
+{
+	return R_PointToAngle2(viewx, viewy, x, y);
+}
+
+binangle_t R_PointToAngle64(int64_t x, int64_t y)
+{
+	const int64_t dx = x - viewx;
+	const int64_t dy = y - viewy;
 	if (dx == 0 && dy == 0)
 		return 0;
-	const uint32_t ax = FixedAbsU(dx);
-	const uint32_t ay = FixedAbsU(dy);
-	if (dx >= 0)
+	const auto magnitude = [](int64_t d) { return d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d); };
+	// The full magnitudes pick the octant; only their low words reach the slope division.
+	return OctantAngle<SlopeDivEx>(dx < 0, dy < 0, magnitude(dx), magnitude(dy));
+}
+
+binangle_t R_PointToAnglePlayer(const player_t *player, fixed16_t x, fixed16_t y)
+{
+	for (int32_t view = 0; view <= r_splitscreen && view < NUMLOCALVIEWS; view++)
 	{
-		if (dy >= 0)
-			return ax > ay ? TanToAngle(ay, ax) : ANGLE_90 - TanToAngle(ax, ay);
-		return ax > ay ? 0u - TanToAngle(ay, ax) : ANGLE_270 + TanToAngle(ax, ay);
+		const int32_t shown = displayplayers[view];
+		if (shown >= 0 && shown < MAXPLAYERS && &players[shown] == player)
+			return R_PointToAngle2(camera[view].x, camera[view].y, x, y);
 	}
-	if (dy >= 0)
-		return ay >= ax ? ANGLE_90 + TanToAngle(ax, ay) : ANGLE_180 - TanToAngle(ay, ax);
-	return ay < ax ? ANGLE_180 + TanToAngle(ay, ax) : ANGLE_270 - TanToAngle(ax, ay);
+	return R_PointToAngle2(viewx, viewy, x, y);
+}
+
+fixed16_t R_PointToDist(fixed16_t x, fixed16_t y)
+{
+	return R_PointToDist2(viewx, viewy, x, y);
+}
+
+int32_t R_PointOnSegSide(fixed16_t x, fixed16_t y, const seg_t *seg)
+{
+	const fixed16_t lx = seg->v1->x;
+	const fixed16_t ly = seg->v1->y;
+	return PointOnLineSide(x, y, lx, ly, FixedWrapSub(seg->v2->x, lx), FixedWrapSub(seg->v2->y, ly));
 }
 
 fixed16_t R_PointToDist2(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y)
@@ -100,10 +181,91 @@ subsector_t *R_PointInSubsector(fixed16_t x, fixed16_t y)
 	return &subsectors[nodenum & ~static_cast<std::size_t>(NF_SUBSECTOR)];
 }
 
-// Stand-in: the real one checks the field of view against the settings; this one only notes the call.
+subsector_t *R_PointInSubsectorOrNull(fixed16_t x, fixed16_t y)
+{
+	subsector_t *sub = R_PointInSubsector(x, y);
+	if (numnodes == 0)
+		return sub;
+	for (uint16_t i = 0; i < sub->numlines; i++)
+	{
+		const std::size_t index = static_cast<std::size_t>(sub->firstline) + i;
+		if (index >= numsegs)
+			break;
+		const seg_t *seg = &segs[index];
+		if (seg->minisegment || !seg->linedef)
+			continue;
+		if (P_PointOnLineSide(x, y, seg->linedef) != seg->side)
+			return nullptr;
+	}
+	return sub;
+}
+
+fixed16_t R_ScaleFromGlobalAngle(binangle_t visangle)
+{
+	const binangle_t anglea = ANGLE_90 + (visangle - viewangle);
+	const binangle_t angleb = ANGLE_90 + (visangle - rw_normalangle);
+	const fixed16_t num = FixedMul(projectiony[viewssnum & 3], finesine[angleb >> ANGLETOFINESHIFT]);
+	const fixed16_t den = FixedMul(rw_distance, finesine[anglea >> ANGLETOFINESHIFT]);
+	constexpr fixed16_t kMaxScale = 64 * FRACUNIT;
+	if (den <= (num >> FRACBITS))
+		return kMaxScale;
+	return std::clamp(FixedDiv(num, den), fixed16_t{256}, kMaxScale);
+}
+
+bool R_DoCulling(const line_t *cullheight, const line_t *viewcullheight, fixed16_t vz, fixed16_t bottomh,
+	fixed16_t toph)
+{
+	if (!cullheight)
+		return false;
+	const fixed16_t plane = cullheight->frontsector->floorheight;
+	// Group culling applies only while the view stands behind the same line's sector.
+	if (cullheight->args[1] && (!viewcullheight || viewcullheight->frontsector != cullheight->frontsector))
+		return false;
+	return (vz > plane && toph < plane) || (bottomh > plane && vz <= plane);
+}
+
+void R_GetRenderBlockMapDimensions(fixed16_t drawdist, int32_t *xl, int32_t *xh, int32_t *yl, int32_t *yh)
+{
+	const binangle_t half = clipangle[viewssnum & 3];
+	const binangle_t a1 = viewangle - half;
+	const binangle_t a2 = viewangle + half;
+	const fixed16_t x1 = FixedWrapAdd(viewx, FixedMul(drawdist, finecosine[a1 >> ANGLETOFINESHIFT]));
+	const fixed16_t y1 = FixedWrapAdd(viewy, FixedMul(drawdist, finesine[a1 >> ANGLETOFINESHIFT]));
+	const fixed16_t x2 = FixedWrapAdd(viewx, FixedMul(drawdist, finecosine[a2 >> ANGLETOFINESHIFT]));
+	const fixed16_t y2 = FixedWrapAdd(viewy, FixedMul(drawdist, finesine[a2 >> ANGLETOFINESHIFT]));
+	// A corner before the origin wraps to a huge cell, caught below.
+	const auto cell = [](fixed16_t v, fixed16_t origin) {
+		return static_cast<int32_t>(static_cast<uint32_t>(FixedWrapSub(v, origin)) >> (FRACBITS + 7));
+	};
+	*xl = cell(std::min({x1, x2, viewx}), bmaporgx);
+	*xh = cell(std::max({x1, x2, viewx}), bmaporgx);
+	*yl = cell(std::min({y1, y2, viewy}), bmaporgy);
+	*yh = cell(std::max({y1, y2, viewy}), bmaporgy);
+	if (*xh >= bmapwidth)
+		*xh = bmapwidth - 1;
+	if (*yh >= bmapheight)
+		*yh = bmapheight - 1;
+	if (*xl > *xh)
+		*xl = 0;
+	if (*yl > *yh)
+		*yl = 0;
+}
+
+fixed16_t R_FOV(int32_t view)
+{
+	if (gamestate == GS_TITLESCREEN || gamestate == GS_CEREMONY)
+		return 90 * FRACUNIT;
+	return cv_fov[view & 3].value;
+}
+
 void R_CheckFOV()
 {
-	CallTrace_Note("R_CheckFOV");
+	for (int32_t view = 0; view <= r_splitscreen && view < 4; view++)
+		if (g_fovcache[view] != R_FOV(view))
+		{
+			setsizeneeded = true;
+			return;
+		}
 }
 
 // Stand-in: the real one loads the level's graphics ahead of play; this one only notes the call.
@@ -118,16 +280,400 @@ void R_RenderPlayerView(uint8_t)
 	CallTrace_Note("R_RenderPlayerView");
 }
 
-// Stand-in: the real one recomputes the views' windows and projection; this one only notes the call.
-void R_ExecuteSetViewSize()
-{
-	CallTrace_Note("R_ExecuteSetViewSize");
-}
-
-// Stand-in: the view-size settings ask for it.
 bool setsizeneeded = false;
 int32_t viewwidth, viewheight;
 int32_t centerx, centery;
 fixed16_t centerxfrac, centeryfrac;
 fixed16_t fovtan[4];
 uint8_t viewssnum;
+
+fixed16_t viewx, viewy, viewz;
+binangle_t viewangle, aimingangle, viewroll;
+fixed16_t viewsin, viewcos;
+player_t *viewplayer;
+sector_t *viewsector;
+binangle_t rw_normalangle;
+fixed16_t rw_distance;
+
+int32_t scaledviewwidth;
+fixed16_t g_fovcache[4];
+fixed16_t projection[4], projectiony[4];
+float focallengthf[4];
+int32_t viewangletox[4][VIEWANGLES];
+binangle_t xtoviewangle[4][MAXVIEWWIDTH + 1];
+binangle_t clipangle[4], doubleclipangle[4];
+fixed16_t yslopetab[4][YSLOPETABSIZE];
+fixed16_t skyscale[4];
+fixed16_t *yslope;
+int16_t screenheightarray[MAXVIEWWIDTH];
+uint8_t *scalelight[LIGHTLEVELS][MAXLIGHTSCALE];
+uint8_t *zlight[LIGHTLEVELS][MAXLIGHTZ];
+int32_t framecount;
+
+namespace
+{
+
+// The light map of a level, clamped to the 32 maps.
+uint8_t *LightMap(int32_t level)
+{
+	return colormaps + std::clamp(level, 0, LIGHTLEVELS - 1) * 256;
+}
+
+void BuildZLight()
+{
+	for (int32_t i = 0; i < LIGHTLEVELS; i++)
+	{
+		const int32_t start = (LIGHTLEVELS - 1 - i) * 2;
+		for (int32_t j = 0; j < MAXLIGHTZ; j++)
+		{
+			const fixed16_t scale = FixedDiv2(160 * FRACUNIT, (j + 1) << 20);
+			zlight[i][j] = LightMap(start - (scale >> 12) / 2);
+		}
+	}
+}
+
+void BuildScaleLight(int32_t screenwidth)
+{
+	std::memset(scalelight, 0xFF, sizeof scalelight);
+	for (int32_t i = 0; i < LIGHTLEVELS; i++)
+	{
+		const int32_t start = (LIGHTLEVELS - 1 - i) * 2;
+		for (int32_t j = 0; j < MAXLIGHTSCALE; j++)
+			scalelight[i][j] = LightMap(start - (j * screenwidth / viewwidth) / 2);
+	}
+}
+
+// The column of each fine angle in front of the view, -1 and viewwidth + 1
+// marking angles beyond the left and right edges.
+void BuildViewAngleToX(int32_t view, fixed16_t focal)
+{
+	const fixed16_t tan = fovtan[view];
+	for (int32_t j = 0; j < VIEWANGLES; j++)
+	{
+		const fixed16_t t = finetangent[j];
+		int32_t column;
+		if (t > 2 * tan)
+			column = -1;
+		else if (t < -2 * tan)
+			column = viewwidth + 1;
+		else
+		{
+			const fixed16_t d = FixedWrapSub(centerxfrac, FixedMul(t, focal));
+			column = d < -(FRACUNIT * 2 - 1) ? -1
+											 : std::min((FixedWrapAdd(d, FRACUNIT - 1)) >> FRACBITS, viewwidth + 1);
+		}
+		viewangletox[view][j] = column;
+	}
+}
+
+// The angle of each column: the first fine angle that lands on or left of it.
+// The columns fall as the angle grows, so one pass from the right edge finds them all.
+void BuildXToViewAngle(int32_t view)
+{
+	int32_t j = 0;
+	for (int32_t x = viewwidth; x >= 0; x--)
+	{
+		while (j < VIEWANGLES - 1 && viewangletox[view][j] > x)
+			j++;
+		xtoviewangle[view][x] = (static_cast<binangle_t>(j) << ANGLETOFINESHIFT) - ANGLE_90;
+	}
+	for (int32_t &column : viewangletox[view])
+		if (column == -1)
+			column = 0;
+		else if (column == viewwidth + 1)
+			column = viewwidth;
+	clipangle[view] = xtoviewangle[view][0];
+	doubleclipangle[view] = clipangle[view] * 2;
+}
+
+void BuildYSlope(int32_t view)
+{
+	const fixed16_t tan = fovtan[view];
+	for (int32_t k = 0; k < 16 * viewheight; k++)
+	{
+		const fixed16_t dy = (k - 8 * viewheight) << FRACBITS;
+		yslopetab[view][k] = FixedDiv(centerxfrac, FixedMul(std::abs(dy), tan));
+	}
+}
+
+void SetupViewProjection(int32_t view, int32_t views)
+{
+	const fixed16_t fov = R_FOV(view);
+	g_fovcache[view] = fov;
+	const binangle_t half = FixedAngle(fov / 2);
+	const fixed16_t t = finetangent[((half + ANGLE_90) >> ANGLETOFINESHIFT) & (VIEWANGLES - 1)];
+	fovtan[view] = FixedMul(t, viewmorph[view].zoom);
+	// Two stacked full-width views see wider.
+	if (views == 2)
+		fovtan[view] = static_cast<int32_t>(static_cast<uint32_t>(fovtan[view]) * 17u) / 10;
+	projection[view] = projectiony[view] = FixedDiv(centerxfrac, fovtan[view]);
+	const fixed16_t focal = FixedDiv(projection[view], finetangent[FINEANGLES / 4 + FINEANGLES / 8]);
+	focallengthf[view] = static_cast<float>(focal) / 65536.0f;
+	BuildViewAngleToX(view, focal);
+	BuildXToViewAngle(view);
+	if (rendermode == render_soft && viewheight > 0)
+		BuildYSlope(view);
+}
+
+} // namespace
+
+void R_ExecuteSetViewSize()
+{
+	setsizeneeded = false;
+	if (rendermode == render_none)
+		return;
+	// The tables hold views up to 1920 x 1200.
+	const int32_t width = std::min(vid.width, MAXVIEWWIDTH);
+	const int32_t height = std::min(vid.height, MAXVIEWHEIGHT);
+	const int32_t views = r_splitscreen + 1;
+	viewwidth = views > 2 ? width >> 1 : width;
+	viewheight = views > 1 ? height >> 1 : height;
+	scaledviewwidth = viewwidth;
+	centerx = viewwidth / 2;
+	centery = viewheight / 2;
+	centerxfrac = centerx << FRACBITS;
+	centeryfrac = centery << FRACBITS;
+	for (int32_t view = 0; view < views && view < 4; view++)
+		SetupViewProjection(view, views);
+	R_InitViewBuffer(viewwidth, viewheight);
+	std::fill_n(screenheightarray, viewwidth, static_cast<int16_t>(viewheight));
+	R_SetSkyScale();
+	if (colormaps && viewwidth > 0)
+		BuildScaleLight(width);
+}
+
+void R_Init()
+{
+	CONS_Printf("R_InitColormaps()...\n");
+	R_InitColormaps();
+	R_InitViewBorder();
+	setsizeneeded = true;
+	R_InitPlanes();
+	BuildZLight();
+	R_InitDrawNodes();
+	framecount = 0;
+}
+
+void SplitScreen_OnChange()
+{
+	r_splitscreen = std::min<uint8_t>(splitscreen, 3);
+	R_ExecuteSetViewSize();
+	if (demo.playback)
+	{
+		// The extra views show the first other players in slot order.
+		displayplayers[1] = displayplayers[2] = displayplayers[3] = consoleplayer;
+		int32_t next = 1;
+		for (int32_t i = 0; i < MAXPLAYERS && next < 4; i++)
+			if (playeringame[i] && i != consoleplayer)
+				displayplayers[next++] = i;
+		return;
+	}
+	for (int32_t local = 1; local < 4; local++)
+		if (local <= splitscreen)
+			CL_AddSplitscreenPlayer();
+		else
+			CL_RemoveSplitscreenPlayer(static_cast<uint8_t>(displayplayers[local]));
+	if (server && !netgame)
+		multiplayer = splitscreen != 0;
+}
+
+void R_ResetViewTables()
+{
+	setsizeneeded = false;
+	viewwidth = viewheight = scaledviewwidth = 0;
+	centerx = centery = centerxfrac = centeryfrac = 0;
+	viewssnum = 0;
+	viewx = viewy = viewz = 0;
+	viewangle = aimingangle = viewroll = 0;
+	viewsin = viewcos = 0;
+	viewplayer = nullptr;
+	viewsector = nullptr;
+	rw_normalangle = 0;
+	rw_distance = 0;
+	std::fill(std::begin(g_fovcache), std::end(g_fovcache), 0);
+	std::fill(std::begin(fovtan), std::end(fovtan), 0);
+	std::fill(std::begin(projection), std::end(projection), 0);
+	std::fill(std::begin(projectiony), std::end(projectiony), 0);
+	std::fill(std::begin(clipangle), std::end(clipangle), 0);
+	std::fill(std::begin(doubleclipangle), std::end(doubleclipangle), 0);
+	std::fill(std::begin(skyscale), std::end(skyscale), 0);
+	yslope = nullptr;
+	framecount = 0;
+	for (viewmorph_t &morph : viewmorph)
+	{
+		morph.rollfine = 0;
+		morph.zoom = FRACUNIT;
+		morph.clipx = 0;
+		morph.active = false;
+	}
+}
+
+// ---------------------------------------------------------------- view roll
+
+viewmorph_t viewmorph[4];
+
+namespace
+{
+
+// The size of one view, from the screen size and the number of views.
+void ViewSize(int32_t *w, int32_t *h)
+{
+	*w = std::min(vid.width, MAXVIEWWIDTH);
+	*h = std::min(vid.height, MAXVIEWHEIGHT);
+	if (r_splitscreen >= 1)
+		*h /= 2;
+	if (r_splitscreen >= 2)
+		*w /= 2;
+}
+
+// Marks the rows of the upright picture that the rotated one uses, along the
+// top and left edges and their point reflections.
+void ClipColumn(viewmorph_t &morph, int32_t w, int32_t h, int16_t xi, int16_t yi)
+{
+	const auto mark = [&](int32_t x, int32_t y) {
+		if (x < 0 || x >= w)
+			return;
+		morph.topclip[x] = static_cast<int16_t>(std::min<int32_t>(morph.topclip[x], y));
+		morph.bottomclip[x] = static_cast<int16_t>(std::max<int32_t>(morph.bottomclip[x], y));
+	};
+	mark(xi, yi);
+	mark(w - 1 - xi, h - 1 - yi);
+}
+
+void BuildClip(viewmorph_t &morph, int32_t w, int32_t h, float c, float s, float hw, float hh)
+{
+	std::fill_n(morph.topclip, w, static_cast<int16_t>(h));
+	std::fill_n(morph.bottomclip, w, int16_t{-1});
+	const float startx = -(c * hw - s * hh);
+	const float starty = -(c * hh + s * hw);
+	float px = startx, py = starty;
+	for (int32_t i = 0; i < w; i++)
+	{
+		ClipColumn(morph, w, h, static_cast<int16_t>(px + hw), static_cast<int16_t>(py + hh - 1.0f));
+		px += c;
+		py += s;
+	}
+	px = startx;
+	py = starty;
+	for (int32_t i = 0; i < h; i++)
+	{
+		ClipColumn(morph, w, h, static_cast<int16_t>(px + hw), static_cast<int16_t>(py + hh));
+		px -= s;
+		py += c;
+	}
+}
+
+// The source offset of each pixel of the view, from its top-left corner in a
+// screen of row length W. The lower half reflects the upper half through the
+// centre; an odd height's middle row is filled like the upper rows. Offsets
+// stay inside the view's rectangle.
+void BuildRemap(viewmorph_t &morph, int32_t w, int32_t h, float c, float s, float hw, float hh)
+{
+	const int32_t W = vid.width;
+	const int32_t E = (h - 1) * W + (w - 1);
+	const auto offset = [&](float x, float y) {
+		const int32_t xi = std::clamp(static_cast<int32_t>(x), 0, w - 1);
+		const int32_t yi = std::clamp(static_cast<int32_t>(y), 0, h - 1);
+		return yi * W + xi;
+	};
+	float rowx = hw - (c * hw - s * hh);
+	float rowy = hh - (c * hh + s * hw);
+	const int32_t upper = (h + 1) / 2;
+	for (int32_t y0 = 0; y0 < upper; y0++)
+	{
+		float x = rowx, y = rowy;
+		const bool mirrored = y0 < h / 2;
+		for (int32_t x0 = 0; x0 < w; x0++)
+		{
+			const int32_t source = offset(x, y);
+			const int32_t index = y0 * w + x0;
+			morph.remap[index] = source;
+			if (mirrored)
+				morph.remap[w * h - 1 - index] = E - source;
+			x += c;
+			y += s;
+		}
+		rowx -= s;
+		rowy += c;
+	}
+}
+
+void SetZoom(viewmorph_t &morph, fixed16_t zoom)
+{
+	if (morph.zoom == zoom)
+		return;
+	morph.zoom = zoom;
+	setsizeneeded = true;
+}
+
+} // namespace
+
+void R_CheckViewMorph(int32_t view)
+{
+	viewmorph_t &morph = viewmorph[view & 3];
+	int32_t w, h;
+	ViewSize(&w, &h);
+	const uint32_t rollfine = ((viewroll >> ANGLETOFINESHIFT) + 2) & 0x1FFC;
+	if (rollfine == morph.rollfine && morph.remapsize == w * h)
+		return;
+	morph.rollfine = rollfine;
+	if (rollfine == 0)
+	{
+		morph.active = false;
+		morph.clipx = 0;
+		SetZoom(morph, FRACUNIT);
+		return;
+	}
+	if (morph.remapsize != w * h)
+	{
+		delete[] morph.remap;
+		morph.remap = new int32_t[static_cast<std::size_t>(w) * h];
+		morph.remapsize = w * h;
+	}
+	float c = static_cast<float>(finecosine[rollfine]) / 65536.0f;
+	float s = static_cast<float>(finesine[rollfine]) / 65536.0f;
+	const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+	const float a = (std::abs(c) * fw + fh * std::abs(s)) / fw;
+	const float b = (std::abs(c) * fh + fw * std::abs(s)) / fh;
+	const int32_t z = static_cast<int32_t>(std::max(a, b) * 65536.0f);
+	// Rounded up to the next multiple of 0x4000, minus one, so small roll changes keep the zoom.
+	SetZoom(morph, z >= FRACUNIT ? (z | 0x3FFF) : FRACUNIT);
+	const float zoom = static_cast<float>(morph.zoom) / 65536.0f;
+	c /= zoom;
+	s /= zoom;
+	const float hw = static_cast<float>(w / 2), hh = static_cast<float>(h / 2);
+	morph.clipx = static_cast<int32_t>(hw - (std::abs(c) * hw + std::abs(s) * hh));
+	BuildClip(morph, w, h, c, s, hw, hh);
+	if (h > 1 && w > 0)
+		BuildRemap(morph, w, h, c, s, hw, hh);
+	morph.active = true;
+}
+
+void R_ApplyViewMorph(int32_t view)
+{
+	const viewmorph_t &morph = viewmorph[view & 3];
+	if (!morph.active || !morph.remap || !screens[0] || !screens[4])
+		return;
+	int32_t w, h;
+	ViewSize(&w, &h);
+	if (morph.remapsize != w * h)
+		return; // built for another size: the next check rebuilds it
+	const int32_t W = vid.width;
+	uint8_t *start = screens[0];
+	if (r_splitscreen == 1 && view == 1)
+		start += static_cast<std::ptrdiff_t>(h) * W;
+	else if (r_splitscreen >= 2)
+	{
+		if (view & 1)
+			start += w;
+		if (view & 2)
+			start += static_cast<std::ptrdiff_t>(h) * W;
+	}
+	uint8_t *work = screens[4];
+	const int32_t *remap = morph.remap;
+	const int32_t count = w * h;
+	for (int32_t p = 0; p < count; p++)
+		work[p] = start[remap[p]];
+	VID_BlitLinearScreen(work, start, static_cast<std::size_t>(w), static_cast<std::size_t>(h),
+		static_cast<std::size_t>(w), static_cast<std::size_t>(W));
+}

@@ -153,3 +153,9 @@ void R_AddSpriteDefs(uint16_t)
 {
 	CallTrace_Note("R_AddSpriteDefs");
 }
+
+// Stand-in: draw nodes do not exist yet.
+void R_InitDrawNodes()
+{
+	CallTrace_Note("R_InitDrawNodes");
+}

@@ -55,3 +55,6 @@ void R_FreeSpriteDef(spritedefinition_t *definition);
 
 // The sprite definitions of an added file.
 void R_AddSpriteDefs(uint16_t wadnum);
+
+// Stand-in: the real one empties the pool of draw nodes; this one only notes the call.
+void R_InitDrawNodes();

@@ -590,6 +590,7 @@ void P_UnloadLevel()
 void P_ResetLevelState()
 {
 	P_UnloadLevel();
+	R_ResetLevelInterpolators();
 	levelloading = g_reloadinggamestate = levelretried = false;
 	maptol = 0;
 	maplumpname = nullptr;

@@ -1,6 +1,8 @@
 // The main loop, driven pass by pass on a fake clock, and the frame display.
 #include <gtest/gtest.h>
 
+#include "render/r_fps.h"
+#include "world/r_defs.h"
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"
@@ -75,9 +77,12 @@ TEST_F(MainLoop, ATicRunsForEachDueTicUpToFiveAndOneAfterAStall)
 	{
 		SCOPED_TRACE(c.due);
 		CallTrace_Start();
+		// Each view update counts the distrusted views down by one.
+		R_ResetViewInterpolation(0);
+		const int32_t distrust = oldview_invalid[0];
 		Advance(c.due);
 		EXPECT_EQ(Pass(), c.run);
-		EXPECT_EQ(CallTrace_Count("R_UpdateViewInterpolation"), c.run ? 1u : 0u) << "once per batch";
+		EXPECT_EQ(oldview_invalid[0], distrust - (c.run ? 1 : 0)) << "once per batch";
 		EXPECT_EQ(renderisnewtic, c.due > 0);
 		EXPECT_EQ(renderdeltatics, static_cast<fixed16_t>(c.due * FRACUNIT)) << "interpolation off";
 		EXPECT_EQ(rendertimefrac, FRACUNIT);
@@ -106,15 +111,19 @@ TEST_F(MainLoop, AFrameIsDrawnForEachNewTicOnly)
 
 TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
 {
+	// Drawing the level view moves (and puts back) the level's interpolated planes.
+	sector_t sector{};
+	R_CreateInterpolator_SectorPlane(nullptr, &sector, false);
 	G_SetGamestate(GS_LEVEL);
 	Advance(1);
 	Pass();
-	EXPECT_EQ(CallTrace_Count("R_ApplyLevelInterpolators"), 1u) << "the level view";
+	EXPECT_TRUE(sector.moved) << "the level view";
+	sector.moved = false;
 	paused = 1;
 	CallTrace_Start();
 	Advance(1);
 	Pass();
-	EXPECT_EQ(CallTrace_Count("R_ApplyLevelInterpolators"), 0u);
+	EXPECT_FALSE(sector.moved);
 	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
 	EXPECT_EQ(CallTrace_Count("P_Ticker"), 1u) << "the tic still runs: pausing is the level's";
 }

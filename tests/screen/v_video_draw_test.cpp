@@ -6,6 +6,7 @@
 #include "game/g_game.h"
 #include "hud/st_stuff.h"
 #include "render/r_fps.h"
+#include "render/r_main.h"
 #include "screen/screen_test_util.h"
 
 using yrvo::test::PrintCommands;
@@ -79,7 +80,9 @@ TEST_F(Drawing, ScaleFactorsOfWindowShapes)
 	};
 	for (const Case &c : cases)
 	{
+		R_ExecuteSetViewSize();
 		UseMode(c.mode);
+		EXPECT_TRUE(setsizeneeded) << "the views are rebuilt for the mode";
 		EXPECT_EQ(vid.dupx, c.dup) << c.mode;
 		EXPECT_EQ(vid.dupy, c.dup) << c.mode;
 		EXPECT_EQ(vid.fscalex, c.fscale) << c.mode;
@@ -92,7 +95,6 @@ TEST_F(Drawing, ScaleFactorsOfWindowShapes)
 		EXPECT_EQ(screens[0], vid.screenbuf) << c.mode;
 		EXPECT_EQ(screens[4], vid.screenbuf + 4 * vid.pitch * vid.height) << c.mode;
 	}
-	EXPECT_EQ(CallTrace_Count("R_SetViewSize"), std::size(cases));
 }
 
 TEST_F(Drawing, SnappingOnAWideScreen)

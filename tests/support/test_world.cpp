@@ -43,6 +43,7 @@
 #include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
+#include "render/r_main.h"
 #include "resources/dehacked.h"
 #include "resources/filesrch.h"
 #include "resources/r_patch.h"
@@ -80,7 +81,6 @@ void ResetStandIns()
 	kartstandin = {};
 	precipRecalcCalls = 0;
 	P_ClearCrushRecords();
-	R_ClearInterpolatorRecords();
 	K_SetPlayerEBrakeStandIn(false);
 	K_SetGameSpeedScalarStandIn(FRACUNIT);
 	ST_SetFadeStandIn(10, FRACUNIT);
@@ -135,6 +135,9 @@ void ResetEngine()
 	K_ResetKart();
 	Music_Reset();
 	I_ResetRenderMode();
+	R_ResetViewTables();
+	R_ResetViewBuffer();
+	R_ResetFrameInterpolation();
 	SCR_ResetScreen();
 	V_ResetPalettes();
 	V_ResetDrawing();

@@ -188,10 +188,8 @@ TEST_F(Crushers, CrushBothMeetsMidway)
 	Tics(1);
 	EXPECT_EQ(sectors[0].ceilingdata, nullptr);
 
-	std::size_t count;
-	const interpolator_record_t *records = R_InterpolatorRecords(&count);
-	ASSERT_EQ(count, 2u) << "crushers interpolate both planes";
-	EXPECT_NE(records[0].ceiling, records[1].ceiling);
+	ASSERT_EQ(levelinterpolators_len, 2u) << "crushers interpolate both planes";
+	EXPECT_NE(levelinterpolators[0]->sectorplane.ceiling, levelinterpolators[1]->sectorplane.ceiling);
 }
 
 TEST_F(Crushers, ObjectsStopTheCrusherAndAreCrushed)

@@ -223,15 +223,17 @@ TEST_F(FloorMovers, TakenSlotsAreSkipped)
 	EV_DoElevateUp(1);
 	EXPECT_EQ(CountThinkers(THINK_MAIN), 2u);
 
-	std::size_t count;
-	const interpolator_record_t *records = R_InterpolatorRecords(&count);
-	ASSERT_EQ(count, 3u);
-	EXPECT_EQ(records[0].type, LVLINTERP_SectorPlane);
-	EXPECT_EQ(records[0].target, &sectors[0]);
-	EXPECT_FALSE(records[0].ceiling);
-	EXPECT_EQ(records[0].thinker, sectors[0].floordata);
-	EXPECT_FALSE(records[1].ceiling);
-	EXPECT_TRUE(records[2].ceiling) << "the fall interpolates both planes";
+	ASSERT_EQ(levelinterpolators_len, 3u);
+	const levelinterp_t *first = levelinterpolators[0];
+	EXPECT_EQ(first->type, LVLINTERP_SectorPlane);
+	EXPECT_EQ(first->sectorplane.sector, &sectors[0]);
+	EXPECT_FALSE(first->sectorplane.ceiling);
+	EXPECT_EQ(first->thinker, sectors[0].floordata);
+	EXPECT_EQ(first->sectorplane.oldheight, 0) << "both copies start at the plane's height";
+	EXPECT_EQ(first->sectorplane.newheight, 0);
+	EXPECT_FALSE(levelinterpolators[1]->sectorplane.ceiling);
+	EXPECT_TRUE(levelinterpolators[2]->sectorplane.ceiling) << "the fall interpolates both planes";
+	EXPECT_EQ(levelinterpolators[2]->sectorplane.newheight, 128 * U);
 }
 
 TEST_F(FloorMovers, BouncingFloorsPauseAndTurn)
@@ -398,14 +400,19 @@ TEST_F(ContinuousFalls, FallAndJumpBack)
 	Tics(19);
 	EXPECT_EQ(Floor(0), -152 * U);
 	EXPECT_EQ(Ceiling(0), -24 * U);
-	std::size_t clears;
-	R_InterpolatorClearRecords(&clears);
-	EXPECT_EQ(clears, 0u);
+	ASSERT_EQ(levelinterpolators_len, 2u);
+	const auto &floor = levelinterpolators[0]->sectorplane;
+	const auto &ceiling = levelinterpolators[1]->sectorplane;
+	EXPECT_EQ(floor.oldheight, -144 * U);
+	EXPECT_EQ(floor.newheight, -152 * U);
 	Tics(1);
 	EXPECT_EQ(Floor(0), 0);
 	EXPECT_EQ(Ceiling(0), 128 * U);
-	R_InterpolatorClearRecords(&clears);
-	EXPECT_EQ(clears, 1u) << "the jump is not drawn as motion";
+	// The jump is not drawn as motion: both copies hold the new heights.
+	EXPECT_EQ(floor.oldheight, 0);
+	EXPECT_EQ(floor.newheight, 0);
+	EXPECT_EQ(ceiling.oldheight, 128 * U);
+	EXPECT_EQ(ceiling.newheight, 128 * U);
 	EXPECT_EQ(sectors[0].floordata, nullptr);
 }
 

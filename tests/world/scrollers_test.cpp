@@ -65,7 +65,7 @@ protected:
 		P_InitThinkers();
 		Z_FreeTags(ZT_LEVSPEC, ZT_LEVSPEC);
 		P_UnloadLevel();
-		R_ClearInterpolatorRecords();
+		R_InitializeLevelInterpolators();
 		LoadRooms(map);
 	}
 
@@ -237,7 +237,9 @@ TEST_F(ScrollerTest, LineScrollerPicksItsSidesAndReportsAMissingBackSide)
 		Spawn();
 		EXPECT_EQ(log, c.message ? "Line special 500 (line #1) missing back side!\n" : "");
 		RunSpecialThinkers();
+		R_UpdateLevelInterpolators();
 		RunSpecialThinkers();
+		R_UpdateLevelInterpolators();
 		// args are 1/32 units per tic; the horizontal step runs against args[1].
 		const fixed16_t front = c.front ? -2 * FRACUNIT : 0, frontRow = c.front ? -4 * FRACUNIT : 0;
 		EXPECT_EQ(sides[line].textureoffset, front);
@@ -246,11 +248,18 @@ TEST_F(ScrollerTest, LineScrollerPicksItsSidesAndReportsAMissingBackSide)
 		{
 			EXPECT_EQ(sides[8].textureoffset, c.back ? -2 * FRACUNIT : 0);
 		}
-		std::size_t count;
-		const interpolator_record_t *records = R_InterpolatorRecords(&count);
-		ASSERT_EQ(count, static_cast<std::size_t>(c.front + c.back));
-		for (std::size_t i = 0; i < count; i++)
-			EXPECT_EQ(records[i].type, LVLINTERP_SideScroll);
+		ASSERT_EQ(levelinterpolators_len, static_cast<std::size_t>(c.front + c.back));
+		for (std::size_t i = 0; i < levelinterpolators_len; i++)
+		{
+			const levelinterp_t *interp = levelinterpolators[i];
+			ASSERT_EQ(interp->type, LVLINTERP_SideScroll);
+			// The previous tic's offsets and the current ones.
+			const side_t *side = interp->sidescroll.side;
+			EXPECT_EQ(interp->sidescroll.newtextureoffset, side->textureoffset);
+			EXPECT_EQ(interp->sidescroll.newrowoffset, side->rowoffset);
+			EXPECT_EQ(interp->sidescroll.oldtextureoffset, side->textureoffset / 2);
+			EXPECT_EQ(interp->sidescroll.oldrowoffset, side->rowoffset / 2);
+		}
 		for (const scroller_t *s : ThinkersOf<T_Scroll>())
 		{
 			EXPECT_EQ(s->type, SC_SIDE);
@@ -345,11 +354,9 @@ TEST_F(ScrollerTest, PlaneScrollerPlanesAndEffects)
 			EXPECT_EQ(s->dy, 0);
 		}
 		EXPECT_EQ((sectors[0].specialflags & SSF_CONVEYOR) != 0, carries);
-		std::size_t count;
-		const interpolator_record_t *records = R_InterpolatorRecords(&count);
-		ASSERT_EQ(count, textures);
-		for (std::size_t i = 0; i < count; i++)
-			EXPECT_EQ(records[i].type, LVLINTERP_SectorScroll);
+		ASSERT_EQ(levelinterpolators_len, textures);
+		for (std::size_t i = 0; i < levelinterpolators_len; i++)
+			EXPECT_EQ(levelinterpolators[i]->type, LVLINTERP_SectorScroll);
 	}
 }
 

@@ -30,11 +30,14 @@
 #include "playsim/p_map.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
+#include "render/r_main.h"
 #include "render/r_sky.h"
 #include "sound_notes.h"
 #include "world/p_setup.h"
 
+using testing::Each;
 using testing::ElementsAre;
+using testing::Gt;
 
 namespace
 {
@@ -174,10 +177,12 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	EXPECT_EQ(camera[0].z, 94 * FRACUNIT);
 	EXPECT_NE(camera[0].subsector, nullptr);
 	EXPECT_EQ(camera[1].x, 10 * FRACUNIT);
-	EXPECT_EQ(CallTrace_Count("R_ResetViewInterpolation"), 0u);
-	const std::string moved = "view 0 by " + std::to_string(128 * FRACUNIT) + " 0 " + std::to_string(64 * FRACUNIT) +
-		" 0";
-	EXPECT_THAT(CallTrace_Details("R_RelativeTeleportViewInterpolation"), ElementsAre(moved));
+	// The chasing view's old state moves along, so the jump is not drawn as motion.
+	EXPECT_THAT(oldview_invalid, Each(0));
+	EXPECT_EQ(pview_old[0].x, 128 * FRACUNIT);
+	EXPECT_EQ(pview_old[0].y, 0);
+	EXPECT_EQ(pview_old[0].z, 64 * FRACUNIT);
+	EXPECT_EQ(pview_old[1].x, 0);
 }
 
 TEST_F(SpecialObjects, TeleportToTheDestinationOfTheThingID)
@@ -599,13 +604,16 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 	EXPECT_TRUE(Run(422, {3, 50, -1}, first->mo));
 	EXPECT_EQ(first->awayviewmobj, viewpoint);
 	EXPECT_EQ(first->awayviewtics, 50);
-	EXPECT_EQ(CallTrace_Count("R_ResetViewInterpolation"), 0u); // no view shows the first player
+	EXPECT_THAT(oldview_invalid, Each(0)); // no view shows the first player
 	EXPECT_EQ(viewpoint->target, leader->mo);
 	EXPECT_EQ(viewpoint->angle, ANGLE_180);
 	EXPECT_EQ(viewpoint->tracer, nullptr);
 
 	EXPECT_TRUE(Run(422, {3, 10, -2, 300}, leader->mo));
-	EXPECT_THAT(CallTrace_Details("R_ResetViewInterpolation"), ElementsAre("view 1", "view 2"));
+	// Both views show the leader: their old states are distrusted.
+	EXPECT_GT(oldview_invalid[0], 0);
+	EXPECT_GT(oldview_invalid[1], 0);
+	EXPECT_EQ(oldview_invalid[2], 0);
 	EXPECT_EQ(viewpoint->target, first->mo);
 	EXPECT_EQ(viewpoint->tracer, nullptr); // sequence number beyond 256
 
@@ -633,7 +641,7 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 	EXPECT_EQ(titlemapcam.mobj, viewpoint);
 	EXPECT_EQ(titlemapcam.tics, -1);
 	EXPECT_EQ(viewpoint->target, nullptr);
-	EXPECT_THAT(CallTrace_Details("R_ResetViewInterpolation"), ElementsAre("view 0"));
+	EXPECT_THAT(oldview_invalid, Each(Gt(0))) << "every view";
 	P_SetTarget2(&titlemapcam.mobj, static_cast<mobj_t *>(nullptr));
 	P_SetTarget2(&first->awayviewmobj, static_cast<mobj_t *>(nullptr));
 	P_SetTarget2(&leader->awayviewmobj, static_cast<mobj_t *>(nullptr));

@@ -77,6 +77,15 @@ Pk3Builder Bios(const Sources &sources)
 	return pk3;
 }
 
+// The eight pictures of the border around a view smaller than the screen.
+Pk3Builder Gfx(const Sources &sources)
+{
+	Pk3Builder pk3 = Archive(sources, "gfx");
+	for (const char *edge : {"t", "b", "l", "r", "tl", "tr", "bl", "br"})
+		pk3.File(std::string("Graphics/brdr_") + edge, PatchLump(basedata::Stripes(8, 8, 1, 0, 2)), kMethod);
+	return pk3;
+}
+
 Pk3Builder TexturesGeneral(const Sources &sources)
 {
 	const Bytes palette = basedata::Palette();
@@ -178,6 +187,8 @@ Pk3Builder Build(const Sources &sources, const std::string &name)
 {
 	if (name == "bios")
 		return Bios(sources);
+	if (name == "gfx")
+		return Gfx(sources);
 	if (name == "textures_general")
 		return TexturesGeneral(sources);
 	if (name == "textures_quonzones")
