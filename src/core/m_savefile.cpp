@@ -92,6 +92,11 @@ savefile_result_t FIL_SaveWithBackup(const std::string &path, const std::string 
 {
 	if (const int err = keep_backup(path, backup, mode))
 		return {savefile_status_t::backup_failed, std::strerror(err)};
+	return FIL_SaveReplacing(path, data, length, mode);
+}
+
+savefile_result_t FIL_SaveReplacing(const std::string &path, const void *data, std::size_t length, mode_t mode)
+{
 	const std::string temporary = path + ".tmp";
 	if (const int err = write_new_file(temporary, data, length, mode))
 		return {savefile_status_t::write_failed, std::strerror(err)};

@@ -27,3 +27,5 @@ struct savefile_result_t
 // gets wider access than mode allows.
 savefile_result_t FIL_SaveWithBackup(const std::string &path, const std::string &backup, const void *data,
 	std::size_t length, mode_t mode);
+// The same without a backup: the file at path is replaced whole or left as it was.
+savefile_result_t FIL_SaveReplacing(const std::string &path, const void *data, std::size_t length, mode_t mode);

@@ -48,10 +48,22 @@
 bool demorecording = false;
 bool usedCheats = false;
 
-// Stand-in: the real one also prints the notice and ends a running time attack.
+// Ends a running attack run; in marathon play the whole game ends.
+static void EndAttackOrMarathon()
+{
+	if (marathonmode)
+		Command_ExitGame_f();
+	else if (modeattacking)
+		M_EndModeAttackRun();
+}
+
 void G_SetUsedCheats()
 {
+	if (usedCheats)
+		return;
 	usedCheats = true;
+	CONS_Printf("Cheats activated -- game must be restarted to save progress.\n");
+	EndAttackOrMarathon();
 }
 
 // Stand-in: the real one ends the replay being recorded or played (saving it).
@@ -66,30 +78,7 @@ void G_ResetAllDeviceResponding() {}
 
 gamestate_t gamestate = GS_NULL;
 int16_t gamemap = 1;
-roundqueue_t roundqueue;
 
-// Stand-in: the real run queues the maps as a Grand Prix at the intense
-// difficulty, starts the first with a local map change, plays each through the
-// level start and ends with a congratulation card and the audience sound; this
-// one loads each map at once and prints the closing line.
-void G_RunTextmapConversion(const uint16_t *maps, std::size_t count)
-{
-	textmapwritefailures = 0;
-	roundqueue.writetextmap = 1;
-	for (std::size_t i = 0; i < count; i++)
-	{
-		roundqueue.size = static_cast<uint8_t>(count - i);
-		gamemap = static_cast<int16_t>(maps[i] + 1);
-		if (!P_LoadLevel(false, false))
-			textmapwritefailures++;
-	}
-	roundqueue = roundqueue_t{};
-	if (textmapwritefailures)
-		CONS_Alert(ALERT_ERROR, "writetextmap: %d of %d TEXTMAPs could not be written\n", textmapwritefailures,
-			static_cast<int>(count));
-	else
-		CONS_Printf("\n\n\x83writetextmap: Find your TEXTMAPs in %s\n", yrvohome);
-}
 uint8_t paused = 0;
 uint8_t modeattacking = 0;
 uint8_t marathonmode = 0;
@@ -97,14 +86,17 @@ uint8_t marathonmode = 0;
 bool multiplayer = false;
 bool modifiedgame = false;
 
-// Stand-in: the real one marks the game as modified only once the base archives
-// are loaded and while the add-ons menu is not loading files, and with major
-// ends a running time attack or leaves a marathon run. This one sets the flag
-// and notes the call.
-void G_SetGameModified(bool silent, bool major)
+// Not yet refused: the change before the base archives are counted, and
+// while an add-on's own progress file is switched in.
+void G_SetGameModified(bool, bool major)
 {
+	if (modifiedgame && majormods)
+		return;
 	modifiedgame = true;
-	CallTrace_Note("G_SetGameModified", "%s%s", silent ? "silent" : "loud", major ? " major" : "");
+	if (!major)
+		return;
+	majormods = true;
+	EndAttackOrMarathon();
 }
 
 int32_t nummapheaders = 0;
@@ -454,18 +446,6 @@ bool G_IsModeAttackRetrying()
 	return false;
 }
 
-// Stand-in: the real one shows the title card before the level starts; this one only notes the call.
-void G_PreLevelTitleCard()
-{
-	CallTrace_Note("G_PreLevelTitleCard");
-}
-
-// Stand-in: the real one starts the level's title card; this one only notes the call.
-void G_StartTitleCard()
-{
-	CallTrace_Note("G_StartTitleCard");
-}
-
 // Stand-in: the real one returns the best recorded time of the map, negative for none; this one only notes
 // the call.
 int32_t G_GetBestTime(int16_t)
@@ -474,17 +454,11 @@ int32_t G_GetBestTime(int16_t)
 	return -1;
 }
 
-// Stand-in: the real one keeps the Grand Prix's save at a level start; this one only notes the call.
-void G_HandleSaveLevel(bool)
-{
-	CallTrace_Note("G_HandleSaveLevel");
-}
-
-// Stand-in: the real one tells whether the gametype lets players spectate; this one only notes the call.
+// The level-start trace tests follow this call.
 bool G_GametypeHasSpectators()
 {
 	CallTrace_Note("G_GametypeHasSpectators");
-	return false;
+	return netgame || (demo.playback && demo.netgame);
 }
 
 // Stand-in: the real one switches the object-placement mode; the level start turns it off; this one only
@@ -520,7 +494,7 @@ int32_t numdmstarts = 0, numredctfstarts = 0, numbluectfstarts = 0, numfaultstar
 uint32_t timeinmap = 0;
 int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
-bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, franticitems, spectateGriefed;
+bool stagefailed, exitfadestarted, battleovertime, g_endcam, franticitems, spectateGriefed;
 uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 uint8_t encorescramble = 255, speedscramble = 255;
 int32_t spbplace = -1;
@@ -586,11 +560,12 @@ void G_ResetGame()
 	timeinmap = 0;
 	modulothing = nummaprings = numgotboxes = nummapboxes = numtargets = maptargets = nummapspraycans =
 		numchallengedestructibles = 0;
-	stagefailed = exitfadestarted = g_exit = battleovertime = g_endcam = franticitems = spectateGriefed = false;
+	stagefailed = exitfadestarted = battleovertime = g_endcam = franticitems = spectateGriefed = false;
 	musiccountdown = exitcountdown = racecountdown = wantedcalcdelay = wantedfrequency = mapreset = 0;
 	encorescramble = speedscramble = 255;
 	spbplace = -1;
 	G_ResetGameFlow();
+	G_ResetLevelFlow();
 	G_ResetMainConfig();
 }
 
@@ -637,6 +612,10 @@ gameflowhooks_t gameflowhooks = {
 	[](bool) {},
 	[](uint8_t, uint8_t) -> uint32_t { return 0; },
 	[] {},
+	[](bool) { return true; },
+	[] { return false; },
+	[] { return false; },
+	[] { return false; },
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;
@@ -1201,31 +1180,47 @@ void G_DoReborn(int32_t)
 	CallTrace_Note("G_DoReborn");
 }
 
-// Stand-in: the real one picks what follows the round; this one asks for the next map.
-void G_AfterIntermission()
-{
-	CallTrace_Note("G_AfterIntermission");
-	gameaction = GA_NEXTMAP;
-}
-
 // Stand-in: the real one records the visit and the times; this one only notes the call.
 void G_UpdateVisited()
 {
 	CallTrace_Note("G_UpdateVisited");
 }
 
-// Stand-in: the real one also refreshes the rules and checks the number.
 void G_SetGametype(int16_t newgametype)
 {
-	CallTrace_Note("G_SetGametype");
+	if (newgametype < 0 || newgametype >= numgametypes)
+		I_Error("G_SetGametype: Bad gametype change %d (was %d/\"%s\")", newgametype, gametype,
+			gametypes[gametype] ? gametypes[gametype]->name : "");
 	gametype = newgametype;
+	gametyperules = gametypes[gametype]->rules;
 }
 
-// Stand-in: the real one asks the map header and the gametype; this one notes the call.
-bool G_IsTitleCardAvailable()
+int16_t G_GuessGametypeByTOL(uint32_t tol)
 {
-	CallTrace_Note("G_IsTitleCardAvailable");
-	return false;
+	for (int16_t i = 0; gametypes[i]; i++)
+		if (gametypes[i]->tol & tol)
+			return i;
+	return -1;
+}
+
+uint32_t G_TOLFlag(int32_t gt)
+{
+	return gt >= 0 && gt < numgametypes ? gametypes[gt]->tol : 0;
+}
+
+bool G_GametypeHasTeams()
+{
+	return (gametyperules & GTR_TEAMS) != 0;
+}
+
+bool G_GametypeAllowsRetrying()
+{
+	return grandprixinfo.gp && grandprixinfo.eventmode != GPEVENT_BONUS && !modeattacking;
+}
+
+bool G_GametypeUsesLives()
+{
+	return grandprixinfo.gp && !modeattacking;
 }
 
 // Stand-in: pitch limits come with the player's view rules.

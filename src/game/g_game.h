@@ -7,11 +7,14 @@
 #include "game/d_event.h"
 #include "game/m_cond.h"
 
+struct cupheader_t;
+
 extern bool usedCheats;
 // Set while a replay is being recorded.
 extern bool demorecording;
 
-// Records that cheats were used in this run.
+// Records, once per run, that cheats were used: a notice, and a running
+// attack run ends.
 void G_SetUsedCheats();
 // Marks the progress file as not closed cleanly.
 void G_DirtyGameData();
@@ -44,19 +47,37 @@ extern gamestate_t gamestate;
 // The current map's number, 1-based (map n has header n - 1).
 extern int16_t gamemap;
 
-// Stand-in: the real round queue holds the rounds to play next; only what the
-// map loader asks of it so far (the writetextmap command's map-writing mode).
+// The round queue: the rounds of a cup, of queued maps or of a writetextmap
+// run, played in order before any other next-map rule.
+constexpr uint8_t ROUNDQUEUE_MAX = 10;
+struct roundentry_t
+{
+	uint16_t mapnum;
+	uint16_t gametype;
+	int32_t encore;
+	int32_t rankgated; // played only with a good enough Grand Prix rank
+	int32_t replaced;  // an override took the entry's place
+};
 struct roundqueue_t
 {
+	uint8_t roundnum; // rounds started from the queue
+	uint8_t position; // the next entry to play
 	uint8_t size;
-	int32_t writetextmap; // 1 in map-writing mode
+	int32_t sendpending;  // the next map change carries position and size
+	int32_t writetextmap; // 1: the queue belongs to the map writer
+	roundentry_t entries[ROUNDQUEUE_MAX];
 };
 extern roundqueue_t roundqueue;
 // The maps of one writetextmap run (map numbers, 0-based), at most 10.
-inline constexpr int32_t MAXTEXTMAPCONVERSIONS = 10;
-// Runs the maps in the round queue's map-writing mode, so that each load
-// writes its map text, then reports where the files went (or how many failed).
+inline constexpr int32_t MAXTEXTMAPCONVERSIONS = ROUNDQUEUE_MAX;
+// Queues the maps in the round queue's map-writing mode and starts the first;
+// the level start walks the rest and prints where the files went.
 void G_RunTextmapConversion(const uint16_t *maps, std::size_t count);
+// Appends a round (size below 10), or overwrites entry index.
+void G_MapIntoRoundQueue(uint16_t map, uint8_t gametype, bool encore, bool rankgated);
+void G_MapSlipIntoRoundQueue(uint8_t index, uint16_t map, uint8_t gametype, bool encore, bool rankgated);
+// Queues a cup's levels with its bonus rounds spread among them and its special stage last.
+void G_GPCupIntoRoundQueue(const cupheader_t *cup, uint8_t gametype, bool encore);
 extern uint8_t paused;
 // Non-zero in time attack and in marathon play.
 extern uint8_t modeattacking;
@@ -234,8 +255,7 @@ enum gametyperule_t : uint32_t
 	GTR_NOCUPSELECT = 1u << 24, GTR_NOPOSITION = 1u << 25,
 };
 // clang-format on
-// The rules of the current gametype. Stand-in: the game flow will refresh it
-// from the gametype's record whenever it changes the gametype.
+// The rules of the current gametype, refreshed by G_SetGametype.
 extern uint32_t gametyperules;
 // Bits of modeattacking.
 constexpr uint8_t ATTACKING_SPB = 4;
@@ -298,7 +318,7 @@ extern int32_t numdmstarts, numredctfstarts, numbluectfstarts, numfaultstarts;
 extern uint32_t timeinmap;
 extern int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
-extern bool stagefailed, exitfadestarted, g_exit, battleovertime, g_endcam, franticitems, spectateGriefed;
+extern bool stagefailed, exitfadestarted, battleovertime, g_endcam, franticitems, spectateGriefed;
 extern uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 extern uint8_t encorescramble, speedscramble;
 extern int32_t spbplace;
@@ -377,6 +397,10 @@ struct gameflowhooks_t
 	void (*set_power_level_scrambles)(bool powerlevels);
 	uint32_t (*gp_rank_points)(uint8_t position, uint8_t numplayers);
 	void (*update_gp_rank)();
+	bool (*can_change_rules)(bool allowreplays);
+	bool (*podium_sequence)();
+	bool (*start_ceremony)(); // false when the podium cannot start
+	bool (*gp_good_rank)();   // the cup's grade so far earns the special round
 };
 extern gameflowhooks_t gameflowhooks;
 
@@ -386,8 +410,15 @@ void G_DoReborn(int32_t playernum);
 void G_AfterIntermission();
 // Marks the map visited and updates its records.
 void G_UpdateVisited();
-// Sets the gametype and its rules.
+// Sets the gametype and its rules; an index out of range is fatal.
 void G_SetGametype(int16_t newgametype);
+// The first gametype whose level types share a flag with tol, or -1.
+int16_t G_GuessGametypeByTOL(uint32_t tol);
+// The level types of gametype gt, 0 out of range.
+uint32_t G_TOLFlag(int32_t gt);
+bool G_GametypeHasTeams();
+bool G_GametypeAllowsRetrying();
+bool G_GametypeUsesLives();
 // True when the map shows a title card.
 bool G_IsTitleCardAvailable();
 
@@ -403,3 +434,97 @@ extern bool deferencoremode, forceresetplayers, forcespecialstage;
 struct player_t;
 // Stand-in: the real one limits a view's pitch for the player; this one leaves it.
 void G_FinalClipAimingPitch(uint32_t *aiming, const player_t *player, bool skybox);
+
+// Map titles, the next map and the recent-play countdown ----------------------
+
+extern int16_t lastmap;
+// The title of 1-based map map1 (level, zone or "Zone", act), or none; the caller frees it.
+char *G_BuildMapTitle(int32_t map1);
+// Decides nextmap for the round that just ended (the server's choice).
+void G_GetNextMap();
+// The first map the level list shows for the gametype, or NEXTMAP_INVALID.
+uint16_t G_GetFirstMapOfGametype(int32_t gt);
+// A random eligible map for the level types, avoiding recently played ones
+// while any other qualifies; 0 when none does. exclude ends with 0xFFFF.
+uint16_t G_RandMapPerPlayerCount(uint32_t tolflags, uint16_t pprevmap, bool ignorebuffers, bool keepbuffer,
+	const uint16_t *exclude, uint8_t numplayers);
+uint16_t G_RandMap(uint32_t tolflags, uint16_t pprevmap, bool ignorebuffers, bool keepbuffer, const uint16_t *exclude);
+// Starts the recent-play countdown of a map about to be played (0-based).
+void G_AddMapToBuffer(uint16_t map);
+// Whether a vote option should offer the other encore setting.
+bool G_SometimesGetDifferentEncore();
+
+// Map search ---------------------------------------------------------------------
+
+struct mapsearchmatch_t
+{
+	uint8_t pos;
+	uint8_t length;
+};
+struct mapsearchresult_t
+{
+	uint16_t mapnum; // 1-based
+	uint8_t titlematchcount;
+	mapsearchmatch_t *titlematches;
+	uint8_t keywordmatchcount;
+	mapsearchmatch_t *keywordmatches;
+	uint8_t total; // stops at 255
+};
+// A map by number, lump name, or title text; 0 when none. With title, a new
+// title of the result for the caller to free.
+uint16_t G_FindMapByNameOrCode(const char *text, char **title);
+// A map by title text: prefix, then substring, then most words. With results,
+// every candidate, freed by G_FreeMapSearch.
+uint16_t G_FindMap(const char *text, char **title, mapsearchresult_t **results, uint16_t *resultcount);
+void G_FreeMapSearch(mapsearchresult_t *results, uint16_t count);
+// Counts the words of query found in text into the result (positions with wantpositions).
+void measurekeywords(mapsearchresult_t *result, mapsearchmatch_t **matches, uint8_t *matchcount, const char *text,
+	const char *query, bool wantpositions);
+
+// Level loading, round edges and new games ---------------------------------------
+
+// Loads gamemap into newstate (a level, the title map or the podium).
+void G_DoLoadLevelEx(bool resetplayer, gamestate_t newstate);
+void G_DoLoadLevel(bool resetplayer);
+
+struct exitcondition_t
+{
+	int32_t losing; // the players lost the round
+	int32_t retry;  // a lost Grand Prix round may be played again
+};
+// The round exit record.
+extern exitcondition_t g_exit;
+// 2 becomes 1 after the next intermission.
+extern uint8_t gamecomplete;
+// The map being started is the current one, and the gametype before the change.
+extern int16_t g_lastgametype;
+extern bool comebackshowninfo, imcontinuing;
+
+// The players finished or time ran out: won, retry or lost for good.
+void G_BeginLevelExit();
+// The exit countdown ended: retry, round done, or leave the game.
+void G_FinishExitLevel();
+// nextmap a map: GA_NEXTMAP; else G_EndGame.
+void G_NextLevel();
+// Acts on a special nextmap code: vote, podium, evaluation, credits or title.
+void G_EndGame();
+// Starts 1-based map map with the per-round resets.
+void G_InitNew(bool pencoremode, int32_t map, bool resetplayer, bool skipprecutscene);
+// A local single-player session on the map, started at the next tic.
+void G_DeferedInitNew(bool pencoremode, int32_t map, int32_t character, uint8_t splitplayers, bool forcespecial);
+void G_UseContinue();
+void G_Continue();
+
+// The Grand Prix backup: written after each level load, read by the cup menu.
+void G_SaveGame();
+void G_LoadGame();
+// The cup of a readable backup at the chosen difficulty, else none.
+struct cupsavedata_t
+{
+	cupheader_t *cup;
+	uint8_t difficulty;
+};
+extern cupsavedata_t cupsavedata;
+void G_GetBackupCupData(bool valid);
+// Resets what the level flow keeps between rounds.
+void G_ResetLevelFlow();

@@ -22,9 +22,12 @@ struct gprank_t
 };
 // Stand-in: the real record also holds the cup, the round and the players'
 // standings; what the game tic reads of it exists so far.
+struct cupheader_t;
 struct grandprixinfo_t
 {
-	bool gp; // a grand prix runs
+	bool gp;          // a grand prix runs
+	cupheader_t *cup; // none for a Grand Prix of single maps
+	bool encore;
 	uint8_t gamespeed;
 	bool masterbots;
 	bool wonround;

@@ -53,6 +53,18 @@ bool M_SecretUnlocked(int32_t, bool)
 	return false;
 }
 
+// Stand-in: the real one asks the map's unlock conditions; until they exist no map is locked.
+bool M_MapLocked(uint16_t)
+{
+	return false;
+}
+
+// Stand-in: the real one asks the cup's unlock conditions; until they exist no cup is locked.
+bool M_CupLocked(const cupheader_t *)
+{
+	return false;
+}
+
 progressdata_t *gamedata = nullptr;
 
 // Stand-in: the real one re-evaluates the condition sets and grants their

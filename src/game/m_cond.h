@@ -1,6 +1,8 @@
 // Unlock conditions and the challenge grid.
 #pragma once
 
+struct cupheader_t;
+
 #include <cstdint>
 
 // Unlockable rows and condition sets; row and set n (1-based) are entry n - 1.
@@ -206,6 +208,9 @@ void M_ClearConditionSet(uint16_t set);
 
 // Non-zero when an unlockable of the type is unlocked.
 bool M_SecretUnlocked(int32_t type, bool local);
+// Whether the 1-based map, or the cup, is still locked.
+bool M_MapLocked(uint16_t map1);
+bool M_CupLocked(const cupheader_t *cup);
 
 // Statistics categories: the index of the per-category play time and rounds.
 enum gamedatagametype_t : uint8_t
@@ -238,8 +243,6 @@ struct spraycan_t
 	// zone text or none. Such a can counts as grabbed and keeps the name.
 	char *unloadedmap;
 };
-
-struct cupheader_t;
 
 // The player's saved progress: one record for the program (gamedata).
 struct progressdata_t

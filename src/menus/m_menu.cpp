@@ -2,6 +2,8 @@
 
 #include "core/calltrace.h"
 #include "core/inputevent.h"
+#include "game/g_game.h"
+#include "world/p_mapheader.h"
 
 // Stand-in: the real menu system opens and closes menus and refreshes the
 // video options it shows.
@@ -47,4 +49,39 @@ void M_StartControlPanel()
 void M_ClearMenus(bool)
 {
 	CallTrace_Note("M_ClearMenus");
+}
+
+// Stand-in: the real one ends a time-attack or SPB-attack run and returns to its menu; this one only notes the
+// call.
+void M_EndModeAttackRun()
+{
+	CallTrace_Note("M_EndModeAttackRun");
+}
+
+// Stand-in: the real one opens a message box; this one prints the message under its title.
+void M_StartMessage(const char *header, const char *text)
+{
+	CallTrace_Note("M_StartMessage", "%s: %s", header, text);
+}
+
+// Stand-in: the real one builds the level list (locks, visits, time-attack and
+// Grand Prix filters) and answers its first entry; this one answers the first
+// shown map of the level types, in the cup's level slots or over all maps.
+uint16_t M_GetFirstLevelInList(uint32_t tol, const cupheader_t *cup)
+{
+	const auto shown = [tol](uint16_t map) {
+		const mapheader_t *header = map < nummapheaders ? mapheaderinfo[map] : nullptr;
+		return header && header->maplump != -1 && (header->typeoflevel & tol) && !(header->menuflags & LF2_HIDEINMENU);
+	};
+	if (cup)
+	{
+		for (uint16_t map : cup->cachedlevels)
+			if (shown(map))
+				return map;
+		return NEXTMAP_INVALID;
+	}
+	for (int32_t map = 0; map < nummapheaders; map++)
+		if (shown(static_cast<uint16_t>(map)))
+			return static_cast<uint16_t>(map);
+	return NEXTMAP_INVALID;
 }

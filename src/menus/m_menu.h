@@ -28,3 +28,10 @@ void M_UpdateMenuCMD(int32_t player, bool bailrepeat);
 void M_StartControlPanel();
 // Closes every menu.
 void M_ClearMenus(bool callexitmenufunc);
+// Ends the running time-attack or SPB-attack run.
+void M_EndModeAttackRun();
+// Shows a message box with its title.
+void M_StartMessage(const char *header, const char *text);
+struct cupheader_t;
+// The first map the level list shows for the level types, in the cup or over all maps.
+uint16_t M_GetFirstLevelInList(uint32_t tol, const cupheader_t *cup);

@@ -11,21 +11,27 @@
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
 
+// Stand-in: the real Playing asks the server and the connection; the stand-ins
+// below start and stop playing.
+static bool playing_standin = false;
+
 // Stand-in: the real one tells the server or every node that this machine
-// leaves, closes the connection and clears the net-game state.
-void D_QuitNetGame() {}
+// leaves, closes the connection and clears the net-game state; this one stops playing.
+void D_QuitNetGame()
+{
+	playing_standin = false;
+}
 
 // Stand-in: the real one deletes a paused download's partial file.
 void CL_AbortDownloadResume() {}
 
 // Stand-in: the real one is true for a running server or a fully joined client;
-// tests set the answer.
-static bool playing_standin = false;
-
+// tests may set the answer.
 bool Playing()
 {
 	return playing_standin;
@@ -34,6 +40,35 @@ bool Playing()
 void CL_SetPlayingStandIn(bool playing)
 {
 	playing_standin = playing;
+}
+
+// Stand-in: the real one resets the server, sets the gametype and the net-game
+// flag and adds the local players; this one sets the gametype and starts playing.
+void SV_StartSinglePlayerServer(int32_t newgametype, bool)
+{
+	server = true;
+	if (newgametype >= 0 && newgametype < numgametypes)
+		G_SetGametype(static_cast<int16_t>(newgametype));
+	playing_standin = true;
+}
+
+// Stand-in: the real one writes the network save of the game state; this one writes nothing.
+void P_SaveGame(std::vector<uint8_t> &)
+{
+	CallTrace_Note("P_SaveGame");
+}
+
+// Stand-in: the real one reads the network save into the game; this one accepts any body.
+bool P_LoadGame(const uint8_t *, std::size_t length)
+{
+	CallTrace_Note("P_LoadGame", "%zu", length);
+	return true;
+}
+
+// Stand-in: the real one reads the cup and difficulty from the save; this one finds none.
+bool P_GetBackupCupData(const uint8_t *, std::size_t, cupheader_t **, uint8_t *)
+{
+	return false;
 }
 
 // Stand-in: the real one answers and resends packets while the game waits;
@@ -122,6 +157,9 @@ int32_t LocalPlayerCount()
 // the tic being made, as they would arrive at a server.
 void CL_SendClientCmd()
 {
+	// A dedicated server's console commands are the server player's.
+	if (dedicated)
+		D_PlaceTextcmd(maketic, 0, serverplayer);
 	for (int32_t p = 0; p < LocalPlayerCount(); p++)
 	{
 		const int32_t player = g_localplayers[p];
@@ -238,6 +276,7 @@ bool TryRunTics(int32_t realtics)
 		realtics = 1;
 	if (realtics > 0)
 		COM_BufTicker();
+	D_SendPendingMapChange();
 	NetUpdate();
 	if (demo.playback)
 	{
@@ -260,10 +299,11 @@ bool TryRunTics(int32_t realtics)
 	return true;
 }
 
-// Stand-in: the real one ends the server and its level; this one only notes the call.
+// Stand-in: the real one ends the server and its level; this one notes the call and stops playing.
 void SV_StopServer()
 {
 	CallTrace_Note("SV_StopServer");
+	playing_standin = false;
 }
 
 // Stand-in: the real one clears the nodes and the tic counters; this one only notes the call.

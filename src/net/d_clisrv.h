@@ -14,6 +14,17 @@ void CL_AbortDownloadResume();
 bool Playing();
 // Stand-in: what Playing answers until servers and connections exist.
 void CL_SetPlayingStandIn(bool playing);
+// Starts a server of this machine alone in the gametype; Playing answers true
+// from then until the game is left.
+void SV_StartSinglePlayerServer(int32_t newgametype, bool netgame);
+
+#include <vector>
+struct cupheader_t;
+// The game save of a Grand Prix backup: appended to out; read back from a body.
+void P_SaveGame(std::vector<uint8_t> &out);
+bool P_LoadGame(const uint8_t *body, std::size_t length);
+// The cup and difficulty a backup body holds; false when it cannot be read.
+bool P_GetBackupCupData(const uint8_t *body, std::size_t length, cupheader_t **cup, uint8_t *difficulty);
 
 // Keeps the network connection alive during a long wait.
 void NetKeepAlive();

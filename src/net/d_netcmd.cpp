@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "core/version.h"
 #include "game/g_game.h"
+#include "net/d_netxcmd.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -136,15 +137,12 @@ void D_RegisterClientCommands()
 	COM_AddCommand("addfile", Command_Addfile);
 	COM_AddCommand("runvdl", Command_RunVDL);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
+	COM_AddCommand("map", Command_Map_f);
+	COM_AddCommand("exitgame", Command_ExitGame_f);
+	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
 	COM_AddDebugCommand("version", Command_Version_f);
-}
-
-// Stand-in: the real one sends the map change as a net command; this one only notes the call.
-void D_MapChange(int32_t, int32_t, bool, bool, int32_t, bool, bool)
-{
-	CallTrace_Note("D_MapChange");
 }
 
 // Stand-in: the real one picks the vote's maps and sends them; this one only notes the call.
@@ -157,12 +155,6 @@ void D_SetupVote(int16_t)
 void D_GameTypeChanged(int16_t)
 {
 	CallTrace_Note("D_GameTypeChanged");
-}
-
-// Stand-in: the real one quits the network game and starts the title screen; this one only notes the call.
-void Command_ExitGame_f()
-{
-	CallTrace_Note("Command_ExitGame_f");
 }
 
 // Stand-in: the real one counts the vote's time and its result; this one only notes the call.

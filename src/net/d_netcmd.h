@@ -20,3 +20,16 @@ void D_GameTypeChanged(int16_t lastgametype);
 void Command_ExitGame_f();
 // Advances a running mid-game vote.
 void K_TickMidVote();
+
+#include "net/d_netxcmd.h"
+// The map-change net command's receiver, and the "map" console command.
+void Got_Mapcmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Command_Map_f();
+// Map changes this machine sent that have not run yet.
+extern int32_t chmappending;
+// A delayed map change waits to be sent.
+extern int32_t mapchangepending;
+// Sends the map change a delayed D_MapChange kept (the tic runner calls it).
+void D_SendPendingMapChange();
+// The map changes as at start-up: none pending.
+void D_ResetMapChange();

@@ -155,6 +155,8 @@ struct player_t
 
 	// Specials on objects, views and rides.
 	uint32_t roundscore;
+	uint32_t score;
+	uint32_t checkpointid;                       // the last checkpoint passed, 0 for none
 	mobj_t *skyboxviewpoint, *skyboxcenterpoint; // counted
 	int32_t rideroid;                            // riding a rider vehicle (its object is mo->tracer)
 	int32_t dlzrocket;                           // riding a rocket

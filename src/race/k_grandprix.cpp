@@ -32,6 +32,13 @@ void K_UpdateGPRank()
 	CallTrace_Note("K_UpdateGPRank");
 }
 
+// Stand-in: the real answer compares the cup's grade so far (A or better) and,
+// with master bots, the best position; until the grade exists no rank is good.
+static bool K_GPGoodRank()
+{
+	return false;
+}
+
 void K_InstallGameFlowHooks()
 {
 	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
@@ -40,4 +47,8 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
 	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;
 	gameflowhooks.update_gp_rank = K_UpdateGPRank;
+	gameflowhooks.can_change_rules = K_CanChangeRules;
+	gameflowhooks.podium_sequence = K_PodiumSequence;
+	gameflowhooks.start_ceremony = K_StartCeremony;
+	gameflowhooks.gp_good_rank = K_GPGoodRank;
 }

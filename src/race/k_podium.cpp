@@ -9,6 +9,14 @@ bool K_PodiumSequence()
 	return false;
 }
 
+// Stand-in: the real one loads the podium map and starts the ceremony; this one notes the call and starts
+// nothing.
+bool K_StartCeremony()
+{
+	CallTrace_Note("K_StartCeremony");
+	return false;
+}
+
 // Stand-in: the real one tells whether the podium ceremony shows an emerald; this one only notes the call.
 bool K_PodiumHasEmerald()
 {

@@ -5,6 +5,8 @@
 
 // Tells whether the podium ceremony runs.
 bool K_PodiumSequence();
+// Starts the podium ceremony; false when it cannot start.
+bool K_StartCeremony();
 // Tells whether the podium ceremony shows an emerald.
 bool K_PodiumHasEmerald();
 

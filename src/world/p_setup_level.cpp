@@ -179,7 +179,7 @@ void ResetPlayers()
 	}
 	exitfadestarted = false;
 	musiccountdown = exitcountdown = racecountdown = 0;
-	g_exit = false;
+	g_exit = exitcondition_t{};
 }
 
 uint8_t OpenSpeed()

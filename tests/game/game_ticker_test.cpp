@@ -8,6 +8,7 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "race/k_grandprix.h"
@@ -41,11 +42,11 @@ TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 	playeringame[0] = 1;
 	gamemap = 3;
 	nextmap = 4;
+	netgame = true; // a network game with a player racing: the vote follows
 	gameaction = GA_ROUNDDONE;
 	G_Ticker(true);
 	EXPECT_EQ(gameaction, GA_NOTHING);
-	EXPECT_EQ(CallTrace_Count("G_AfterIntermission"), 1u);
-	ASSERT_EQ(CallTrace_Count("D_MapChange"), 1u) << "the queued GA_NEXTMAP ran in the same tic";
+	ASSERT_EQ(CallTrace_Count("D_SetupVote"), 1u) << "the queued GA_STARTVOTE ran in the same tic";
 	EXPECT_EQ(gamestate, GS_NULL);
 	EXPECT_EQ(wipegamestate, GS_NULL);
 	EXPECT_EQ(prevmap, 2);
@@ -76,13 +77,14 @@ TEST_F(GameTicker, AGrandPrixRetryCostsBotsDifficultyAndHumansALife)
 		playeringame[0] = playeringame[1] = 1;
 		players[1].bot = true;
 		players[1].botdifficulty = c.difficulty;
+		CL_SetPlayingStandIn(true);
 		G_SetRetryFlag();
 		G_SetRetryFlag();
 		EXPECT_EQ(grandprixinfo.rank.continuesUsed, 1u) << "one retry counted once";
 		G_Ticker(true);
 		EXPECT_EQ(players[1].botdifficulty, c.expected);
 		EXPECT_EQ(CallTrace_Count("K_PlayerLoseLife"), 1u) << "the human only";
-		EXPECT_EQ(CallTrace_Count("D_MapChange"), 1u);
+		EXPECT_EQ(mapchangepending, 1) << "the same map at the next tic";
 	}
 }
 

@@ -22,6 +22,8 @@
 #include "temp_dir.hpp"
 #include "world/map_test_util.h"
 #include "world/p_setup.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
 #include "net/netcmd_test_util.h"
 #include "process_helpers.h"
 
@@ -45,10 +47,19 @@ protected:
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", savedhome);
 		wadtest::WadTest::TearDown();
 	}
+	// The command, then the tics that run its map changes: each queued map
+	// loads by the MAP net command and asks for the next one.
 	std::string Run(const std::string &line)
 	{
 		testing::internal::CaptureStderr();
 		COM_ImmedExecute(line.c_str());
+		for (int32_t tic = 0; tic < 40; tic++)
+		{
+			D_PlaceTextcmd(gametic, 0, 0);
+			D_ExecuteTextcmds(gametic++);
+			if (gameaction == GA_NEXTMAP)
+				G_Ticker(false);
+		}
 		return testing::internal::GetCapturedStderr();
 	}
 
@@ -127,10 +138,34 @@ TEST_F(WriteTextmapCommand, ConvertsABinaryMapIntoTheHomeFolder)
 	// A file that cannot be written ends the run with the count, not the success line.
 	std::filesystem::remove(file);
 	ASSERT_EQ(symlink("/dev/full", file.c_str()), 0);
+	Run("exitgame"); // the converted map is still running
 	const std::string failed = Run("writetextmap MAP02");
 	EXPECT_NE(failed.find("writetextmap: 1 of 1 TEXTMAPs could not be written"), std::string::npos) << failed;
 	EXPECT_EQ(failed.find("Find your TEXTMAPs"), std::string::npos);
 	EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+}
+
+TEST_F(WriteTextmapCommand, WalksItsMapsThroughTheRoundQueue)
+{
+	Bytes wad = BinaryMapWad("MAP02", BinaryMap::TwoSectors());
+	const std::string first = Write("a.wad", wad);
+	const std::string second = Write("b.wad", BinaryMapWad("MAP03", BinaryMap::TwoSectors()));
+	testing::internal::CaptureStderr();
+	ASSERT_NE(W_InitFile(first.c_str(), false, false), UINT16_MAX);
+	ASSERT_NE(W_InitFile(second.c_str(), false, false), UINT16_MAX);
+	P_InitMapData();
+	testing::internal::GetCapturedStderr();
+	ScopedTextures textures({"AASMELLY", "WALL1"});
+
+	const std::string log = Run("writetextmap MAP02 MAP03");
+	EXPECT_TRUE(std::filesystem::exists(home.file("TEXTMAP.MAP02.txt"))) << log;
+	EXPECT_TRUE(std::filesystem::exists(home.file("TEXTMAP.MAP03.txt"))) << log;
+	EXPECT_EQ(gamemap, G_MapNumber("MAP03") + 1);
+	EXPECT_EQ(roundqueue.position, 2);
+	EXPECT_EQ(roundqueue.writetextmap, 0);
+	const std::string closing = "writetextmap: Find your TEXTMAPs in " + home.path().string();
+	ASSERT_NE(log.find(closing), std::string::npos) << log;
+	EXPECT_EQ(log.find(closing), log.rfind(closing)) << "one closing message";
 }
 
 // The program converts the base data's first map: every wall texture the map
@@ -139,10 +174,11 @@ TEST(WriteTextmapProgram, ConvertsTheBaseMapWithItsWallTextures)
 {
 	TempDir home;
 	const ProgramRun run = run_program(
-		{{"-dedicated", "-nolog", "-home", home.path().string(), "+writetextmap", "MAP01", "+quit"},
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "+writetextmap", "MAP01", "+wait", "35", "+quit"},
 			home.path().string(), ""});
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	EXPECT_NE(run.output.find("writetextmap: Find your TEXTMAPs in"), std::string::npos) << run.output;
 	const auto walls = [](const std::string &text) {
 		const std::regex key("texture(?:top|middle|bottom) = \"[^\"]+\";");
 		std::vector<std::string> found;

@@ -380,8 +380,8 @@ TEST_F(WadTest, MultipleFilesAtStartUp)
 	EXPECT_FALSE(W_InitMultipleFiles(list, true)); // the second a.wad is a duplicate
 	const std::string output = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(numwadfiles, 2);
-	// Only b.pk3 changes gameplay: one modification mark per such file and pass.
-	EXPECT_THAT(CallTrace_Details("G_SetGameModified"), ElementsAre("silent"));
+	// Only b.pk3 changes gameplay, and not majorly.
+	EXPECT_FALSE(majormods);
 	EXPECT_FALSE(wadfiles[0]->gameplay);
 	EXPECT_TRUE(wadfiles[1]->gameplay);
 	EXPECT_TRUE(modifiedgame);

@@ -30,6 +30,7 @@
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "objects/k_objects.h"
@@ -128,6 +129,7 @@ void ResetEngine()
 	G_ResetGame();
 	P_ResetPlayers();
 	D_ResetNetState();
+	D_ResetMapChange();
 	D_ResetTicRunner();
 	D_ResetMain();
 	G_ResetDemo();

@@ -278,9 +278,7 @@ TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 			EXPECT_EQ(netxcmd_sent[0].id, XD_EXITLEVEL);
 		}
 	}
-	const auto marks = CallTrace_Details("G_SetGameModified");
-	ASSERT_FALSE(marks.empty());
-	EXPECT_THAT(marks.back(), HasSubstr("major")) << "a replaced level is a major change";
+	EXPECT_TRUE(majormods) << "a replaced level is a major change";
 }
 
 TEST_F(AddonSetup, NetworkMessageNamesTheReplacedMap)

@@ -1,0 +1,171 @@
+// The MAP net command from the "map" console command to the running level,
+// the payload's checks, and the program taking a map from its command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/command.h"
+#include "console/cvar_table.h"
+#include "fixtures/level_builder.h"
+#include "game/g_game.h"
+#include "game/g_grandprix.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
+#include "net/netcmd_test_util.h"
+#include "playsim/d_player.h"
+#include "process_helpers.h"
+#include "sdl/i_video.h"
+#include "support/test_world.h"
+
+namespace
+{
+
+class MapChange : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		RegisterClientCommandsOnce();
+		CV_StealthSet(&cv_cheats, "Off");
+		rendermode = render_none;
+		yrvo::fixtures::LevelPk3 level;
+		level.headerkeys = "TYPEOFLEVEL = Race\n";
+		StartWith(level);
+	}
+
+	void TearDown() override
+	{
+		CV_StealthSet(&cv_cheats, "Off");
+		TestWorld::TearDown();
+	}
+
+	// The net commands queued so far run in the next tic.
+	std::string RunTic()
+	{
+		return yrvo::test::Captured([] {
+			D_PlaceTextcmd(gametic, 0, 0);
+			D_ExecuteTextcmds(gametic);
+			gametic++;
+		});
+	}
+
+	void Receive(const std::vector<uint8_t> &payload)
+	{
+		const uint8_t *p = payload.data();
+		log = yrvo::test::Captured([&] { Got_Mapcmd(&p, p + payload.size(), 0); });
+		EXPECT_EQ(p, payload.data() + payload.size()) << "the whole payload is read";
+	}
+};
+
+TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
+{
+	CV_StealthSet(&cv_cheats, "On");
+	log = yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
+	ASSERT_EQ(netxcmd_sent.size(), 1u) << log;
+	EXPECT_EQ(netxcmd_sent[0].id, XD_MAP);
+	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
+	EXPECT_TRUE(Playing());
+	EXPECT_TRUE(grandprixinfo.gp) << "a local session is a Grand Prix";
+	EXPECT_EQ(gamestate, GS_NULL) << "nothing loads before the tic";
+
+	log = RunTic();
+	EXPECT_EQ(gamestate, GS_LEVEL) << log;
+	EXPECT_EQ(gamemap, 1);
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		EXPECT_EQ(players[i].playerstate, PST_REBORN) << "slot " << i;
+	EXPECT_EQ(chmappending, 0);
+
+	COM_ImmedExecute("exitgame");
+	EXPECT_FALSE(Playing());
+	EXPECT_NE(gamestate, GS_LEVEL);
+}
+
+TEST_F(MapChange, TheMapCommandsRefusals)
+{
+	struct Case
+	{
+		const char *line;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"map", "map <name / number> [-gametype <type>] [-force]:"},
+		{"map nowhere", "Could not find any map described as 'nowhere'."},
+		{"map map01", "Cheats must be enabled."},
+		{"map map01 -gametype Nope", "'Nope' is not a valid gametype."},
+		{"map map01 -gametype 9", "Gametype number 9 is out of range."},
+		{"map map01 -gametype battle", "map01 (MAP01) doesn't support Battle mode!"},
+		{"map map01 -server -skill 2", "These options can't be combined."},
+	};
+	for (const Case &c : cases)
+	{
+		if (c.line == std::string("map map01 -gametype Nope"))
+			CV_StealthSet(&cv_cheats, "On");
+		const std::string printed = yrvo::test::Captured([&] { COM_ImmedExecute(c.line); });
+		EXPECT_NE(printed.find(c.message), std::string::npos) << c.line << "\n" << printed;
+		EXPECT_TRUE(netxcmd_sent.empty()) << c.line;
+		EXPECT_FALSE(Playing()) << c.line;
+	}
+}
+
+TEST_F(MapChange, PayloadsOutOfRangeOrShort)
+{
+	// A gametype this machine lacks keeps the current one; the map still loads.
+	G_SetGametype(1);
+	Receive({0x02, 99, 0, 1, 0});
+	EXPECT_EQ(gametype, 1);
+	EXPECT_EQ(gamestate, GS_LEVEL) << log;
+
+	gamestate = GS_NULL;
+	Receive({0x02, 0, 0});
+	EXPECT_NE(log.find("Short map change received"), std::string::npos);
+	EXPECT_EQ(gamestate, GS_NULL);
+	EXPECT_EQ(gametype, 1);
+
+	// A map number beyond the loaded maps never reaches the level start.
+	Receive({0x00, 0, 0, 0x10, 0x27});
+	EXPECT_EQ(gamestate, GS_NULL);
+
+	// Round-queue fields from the server: position past the size is refused.
+	Receive({0x10, 3, 2, 0, 0, 0, 1, 0});
+	EXPECT_NE(log.find("Illegal round-queue data received"), std::string::npos);
+	EXPECT_EQ(gamestate, GS_NULL);
+}
+
+TEST_F(MapChange, TheQueueStateTravelsOnceAfterItChanged)
+{
+	CL_SetPlayingStandIn(true);
+	G_MapIntoRoundQueue(0, 0, false, false);
+	roundqueue.position = 1;
+	roundqueue.sendpending = true;
+	D_MapChange(1, 0, true, false, 0, false, false);
+	D_MapChange(1, 0, true, false, 0, false, false);
+	ASSERT_EQ(netxcmd_sent.size(), 2u);
+	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x11, 1, 1, 0, 0, 0, 1, 0}));
+	EXPECT_EQ(netxcmd_sent[1].payload, (std::vector<uint8_t>{0x01, 0, 0, 1, 0}));
+	EXPECT_EQ(chmappending, 2);
+
+	// A delayed change waits until the tic runner sends it.
+	D_MapChange(1, 0, false, false, 1, false, false);
+	EXPECT_EQ(netxcmd_sent.size(), 2u);
+	EXPECT_EQ(mapchangepending, 1);
+	D_SendPendingMapChange();
+	EXPECT_EQ(netxcmd_sent.size(), 3u);
+	EXPECT_EQ(mapchangepending, 0);
+}
+
+// The program takes the base data's first map from its command line into a level.
+TEST(MapChangeProgram, StartsTheBaseMapFromTheCommandLine)
+{
+	TempDir home;
+	const ProgramRun run = run_program(
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "+map MAP01", "+wait 10", "+quit"},
+			home.path().string(), ""});
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	EXPECT_NE(run.output.find("Speeding off to level..."), std::string::npos) << run.output;
+	EXPECT_EQ(run.output.find("Could not find"), std::string::npos) << run.output;
+}
+
+} // namespace
