@@ -322,6 +322,11 @@ void PR_ResetProfiles()
 		p = nullptr;
 	}
 	numprofiles = 0;
+	// The profile choices go with the profiles: a level load applies them.
+	for (consvar_t *var : {&cv_currprofile, &cv_ttlprofilen})
+		CV_StealthSet(var, var->defaultvalue);
+	for (consvar_t &var : cv_lastprofile)
+		CV_StealthSet(&var, var.defaultvalue);
 }
 
 namespace yrvo
