@@ -229,8 +229,9 @@ protected:
 	// Gives the window both focuses, as a window manager would.
 	static bool Focus()
 	{
-		// The X server answers asynchronously: ask again now and then, for up to two seconds.
-		for (int i = 0; i < 400 && !(SDL_GetKeyboardFocus() == window && SDL_GetMouseFocus() == window); i++)
+		// The X server answers asynchronously, slowly on a busy machine: ask again now
+		// and then, for up to ten seconds.
+		for (int i = 0; i < 2000 && !(SDL_GetKeyboardFocus() == window && SDL_GetMouseFocus() == window); i++)
 		{
 			if (i % 40 == 0)
 			{
