@@ -235,6 +235,8 @@ protected:
 		{
 			if (i % 40 == 0)
 			{
+				// A window made after another one was closed may still be waiting to be mapped.
+				SDL_ShowWindow(window);
 				SDL_RaiseWindow(window);
 				SDL_SetWindowInputFocus(window);
 				SDL_WarpMouseInWindow(window, 10, 10);
