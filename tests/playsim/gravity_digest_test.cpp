@@ -57,7 +57,10 @@ protected:
 		const std::size_t room = static_cast<std::size_t>(Random(4));
 		const fixed16_t x = static_cast<fixed16_t>(room * 160 + 20) * FRACUNIT + Random(88 * FRACUNIT);
 		const fixed16_t y = 20 * FRACUNIT + Random(88 * FRACUNIT);
-		mobj_t *mo = P_SpawnMobj(x, y, Random(100 * FRACUNIT), kTypes[Random(3)]);
+		// One draw per statement: the order of a call's arguments is the compiler's choice.
+		const mobjtype_t type = kTypes[Random(3)];
+		const fixed16_t z = Random(100 * FRACUNIT);
+		mobj_t *mo = P_SpawnMobj(x, y, z, type);
 		if (mo)
 			mo->momz = Random(4 * FRACUNIT) - 2 * FRACUNIT;
 	}
