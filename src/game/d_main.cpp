@@ -37,6 +37,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "game/g_grandprix.h"
+#include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "screen/screen.h"
@@ -439,6 +440,24 @@ void DrawStateScreen(bool &wipe)
 	wipegamestate = gamestate;
 }
 
+} // namespace
+
+void D_SetViewWindow(uint8_t view)
+{
+	view &= 3;
+	uint8_t *const *rows[] = {ylookup1, ylookup2, ylookup3, ylookup4};
+	const int32_t height = std::clamp(viewheight, 0, MAXVIEWBUFFERHEIGHT);
+	std::copy_n(rows[view], height, ylookup);
+	const bool stacked = r_splitscreen == 1;
+	viewwindowx = !stacked && (view & 1) ? viewwidth : 0;
+	viewwindowy = (stacked ? view == 1 : view >= 2) ? viewheight : 0;
+	topleft = screens[0] ? screens[0] + static_cast<std::ptrdiff_t>(viewwindowy) * vid.width + viewwindowx : nullptr;
+	viewssnum = view;
+}
+
+namespace
+{
+
 // The views of the level, each at its place on the screen.
 void DrawLevelViews(bool world, bool viewsizechanged)
 {
@@ -460,8 +479,13 @@ void DrawLevelViews(bool world, bool viewsizechanged)
 		if (rendermode == render_opengl)
 			HWR_RenderPlayerView();
 		else
+		{
+			D_SetViewWindow(i);
 			R_RenderPlayerView(i);
+		}
 	}
+	if (rendermode == render_soft)
+		D_SetViewWindow(0);
 	R_RestoreLevelInterpolators();
 }
 

@@ -69,3 +69,8 @@ extern char customversionstring[32];
 // As at start-up, the home and data folders aside: no dedicated server or
 // developer mode, no start map or version text, no queued events.
 void D_ResetMain();
+
+// Points the software drawers at split-screen view `view`: its row table, its
+// window's place (two views stack; three or four make a 2 x 2 grid) and its
+// top-left pixel.
+void D_SetViewWindow(uint8_t view);

@@ -274,10 +274,11 @@ void R_PrecacheLevel()
 	CallTrace_Note("R_PrecacheLevel");
 }
 
-// Stand-in: the software renderer draws the view there; this one only notes the call.
-void R_RenderPlayerView(uint8_t)
+// Stand-in: the software renderer draws the view there; this one only notes the
+// call with the view's window as the frame set it.
+void R_RenderPlayerView(uint8_t view)
 {
-	CallTrace_Note("R_RenderPlayerView");
+	CallTrace_Note("R_RenderPlayerView", "%d %d,%d", view, viewwindowx, viewwindowy);
 }
 
 bool setsizeneeded = false;

@@ -12,6 +12,7 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_demo.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "playsim/d_player.h"
 #include "net/d_netxcmd.h"
@@ -271,6 +272,43 @@ TEST_F(ViewSetup, RowTablesOfEachSplitLayout)
 		EXPECT_EQ(columnofs[viewwidth - 1], viewwidth - 1);
 		EXPECT_EQ(viewwindowx, 0);
 		EXPECT_EQ(viewwindowy, 0);
+	}
+}
+
+// The frame points the drawers at each view in turn: row table, window place
+// and top-left pixel, and goes back to the first view after the last.
+TEST_F(ViewSetup, EachViewWindowSitsAtItsPlace)
+{
+	struct Case
+	{
+		int32_t mode;
+		uint8_t splits;
+		int32_t place[4][2]; // window x and y of views 1 to 4
+	};
+	const Case cases[] = {
+		{kMode320x200, 0, {{0, 0}}},
+		{kMode320x200, 1, {{0, 0}, {0, 100}}},
+		{kMode640x400, 2, {{0, 0}, {320, 0}, {0, 200}}},
+		{kMode640x400, 3, {{0, 0}, {320, 0}, {0, 200}, {320, 200}}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.mode << " " << int(c.splits));
+		Views(c.mode, c.splits, "90");
+		for (uint8_t view = 0; view <= c.splits; view++)
+		{
+			SCOPED_TRACE(int(view));
+			D_SetViewWindow(view);
+			EXPECT_EQ(viewssnum, view);
+			EXPECT_EQ(viewwindowx, c.place[view][0]);
+			EXPECT_EQ(viewwindowy, c.place[view][1]);
+			EXPECT_EQ(topleft - screens[0], c.place[view][1] * vid.width + c.place[view][0]);
+			EXPECT_EQ(ylookup[0], topleft) << "the view's first row starts at its top-left pixel";
+			EXPECT_EQ(ylookup[viewheight - 1] - topleft, (viewheight - 1) * vid.width);
+		}
+		D_SetViewWindow(0);
+		EXPECT_TRUE(std::equal(ylookup, ylookup + viewheight, ylookup1));
+		EXPECT_EQ(topleft, screens[0]);
 	}
 }
 
