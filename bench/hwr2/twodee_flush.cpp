@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string>
 #include <vector>
 
 #define STBRP_STATIC
@@ -28,6 +27,7 @@
 #include "hwr2/patch_atlas.h"
 #include "hwr2/twodee_renderer.h"
 #include "resources/r_patch.h"
+#include "bench_gl_device.h"
 #include "resources/w_wad.h"
 #include "rhi/gl2/gl2_rhi.h"
 #include "sdl/rhi_gl2_platform.h"
@@ -109,12 +109,6 @@ private:
 	uint32_t next_ = 1;
 };
 
-[[noreturn]] void Fail(const char *what)
-{
-	std::fprintf(stderr, "bench_twodee_flush: %s: %s\n", what, SDL_GetError());
-	std::exit(1);
-}
-
 patch_t *Picture(int w, int h, int index)
 {
 	fixtures::IndexedPicture picture;
@@ -133,16 +127,9 @@ Bench &Setup()
 		return *g_bench;
 	g_bench = new Bench;
 	Bench &b = *g_bench;
-	if (SDL_Init(SDL_INIT_VIDEO) != 0)
-		Fail("SDL_Init");
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-	b.window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL);
-	if (!b.window || !SDL_GL_CreateContext(b.window))
-		Fail("window");
-	if (W_InitFile(YRVO_DATA_DIR "/shaders.pk3", true, true) == INT16_MAX)
-		Fail("shaders.pk3");
-	b.rhi = std::make_unique<Gl2Rhi>(std::make_unique<SdlGl2Platform>(b.window), SDL_GL_GetProcAddress);
+	BenchDevice device = OpenBenchDevice(YRVO_DATA_DIR "/shaders.pk3");
+	b.window = device.window;
+	b.rhi = std::move(device.rhi);
 	for (int i = 0; i < kPictures; i++)
 		b.pictures.push_back(Picture(4 + i * 7 % 32, 4 + i * 11 % 24, i));
 	for (int i = 0; i < 48; i++)

@@ -13,6 +13,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench_gl_device.h"
 #include "resources/w_wad.h"
 #include "rhi/gl2/gl2_functions.h"
 #include "rhi/gl2/gl2_rhi.h"
@@ -44,12 +45,6 @@ struct Bench
 
 Bench *g_bench = nullptr;
 
-[[noreturn]] void Fail(const char *what)
-{
-	std::fprintf(stderr, "bench_device: %s: %s\n", what, SDL_GetError());
-	std::exit(1);
-}
-
 PipelineDesc UnshadedDesc()
 {
 	PipelineDesc desc;
@@ -74,16 +69,9 @@ Bench &Setup()
 		return *g_bench;
 	g_bench = new Bench;
 	Bench &b = *g_bench;
-	if (SDL_Init(SDL_INIT_VIDEO) != 0)
-		Fail("SDL_Init");
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-	b.window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL);
-	if (!b.window || !SDL_GL_CreateContext(b.window))
-		Fail("window");
-	if (W_InitFile(YRVO_DATA_DIR "/shaders.pk3", true, true) == INT16_MAX)
-		Fail("shaders.pk3");
-	b.rhi = std::make_unique<Gl2Rhi>(std::make_unique<SdlGl2Platform>(b.window), SDL_GL_GetProcAddress);
+	BenchDevice device = OpenBenchDevice(YRVO_DATA_DIR "/shaders.pk3");
+	b.window = device.window;
+	b.rhi = std::move(device.rhi);
 #define YRVO_BENCH_LOAD(name) b.gl.name = reinterpret_cast<decltype(b.gl.name)>(SDL_GL_GetProcAddress(#name));
 	YRVO_GL2_FUNCTIONS(YRVO_BENCH_LOAD)
 #undef YRVO_BENCH_LOAD
