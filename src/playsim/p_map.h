@@ -95,3 +95,9 @@ void P_TestLine(line_t *line);
 // Teleports an object: a player's view snaps; flash gives the teleport
 // effects; unless keepmomentum is set the momentum is cleared.
 bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash, bool keepmomentum);
+
+// Contact between objects (p_map_thing.cpp).
+
+// Tests one object of the blockmap walk against the mover in g_tm; false when
+// it blocks the mover.
+bool PIT_CheckThing(mobj_t *thing);
