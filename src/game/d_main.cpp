@@ -245,6 +245,7 @@ void D_YRVOMain()
 	R_InitSkins();
 	D_RegisterBuiltinSettings();
 	D_RegisterClientCommands();
+	R_RegisterEngineStuff();
 	COM_AddCommand("cls", CONS_Clear_f);
 	// "bind" exists before the configuration and the start-up scripts run; a
 	// dedicated server has no key bindings.

@@ -1225,3 +1225,5 @@ bool G_GametypeUsesLives()
 
 // Stand-in: pitch limits come with the player's view rules.
 void G_FinalClipAimingPitch(uint32_t *, const player_t *, bool) {}
+
+darkness_t g_darkness;

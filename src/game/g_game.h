@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/d_event.h"
+#include "math/m_fixed.h"
 #include "game/m_cond.h"
 
 struct cupheader_t;
@@ -528,3 +529,11 @@ extern cupsavedata_t cupsavedata;
 void G_GetBackupCupData(bool valid);
 // Resets what the level flow keeps between rounds.
 void G_ResetLevelFlow();
+
+// Stand-in: the round's darkening of each view; nothing darkens a view yet.
+struct darkness_t
+{
+	uint32_t start, end;
+	fixed16_t value[4];
+};
+extern darkness_t g_darkness;

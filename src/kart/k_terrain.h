@@ -10,6 +10,7 @@ struct terraindef_t
 	uint32_t flags;
 };
 inline constexpr uint32_t TRF_TRIPWIRE = 0x8;
+inline constexpr uint32_t TRF_REMAP = 0x10;
 
 // Reads the TERRAIN definitions of one resource file.
 void K_InitTerrain(uint16_t wadnum);

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
@@ -18,6 +20,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_user.h"
 #include "render/r_data.h"
+#include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_plane.h"
 #include "render/r_sky.h"
@@ -441,6 +444,12 @@ void R_ExecuteSetViewSize()
 	R_SetSkyScale();
 	if (colormaps && viewwidth > 0)
 		BuildScaleLight(width);
+}
+
+void R_RegisterEngineStuff()
+{
+	if (!dedicated)
+		COM_AddDebugCommand("debugrender_highlight", Command_Debugrender_highlight);
 }
 
 void R_Init()

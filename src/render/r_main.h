@@ -73,6 +73,8 @@ extern fixed16_t rw_distance;
 
 // Start-up: light tables, view border, distance lights.
 void R_Init();
+// Registers the renderer's debug commands (none on a dedicated server).
+void R_RegisterEngineStuff();
 // Asks for the view size to be recomputed.
 void R_SetViewSize();
 // Asks for a rebuild when a live view's field of view differs from the one its tables were built for.

@@ -19,3 +19,9 @@ void R_ResetSky();
 void R_SetupSkyDraw(int32_t texture);
 // Recomputes each view's sky scale from its field of view and the screen scale.
 void R_SetSkyScale();
+
+struct visplane_t;
+struct drawcolumndata_t;
+// Draws a sky plane's columns with the column drawer, 8 columns per batch;
+// parallel hands the batches to the worker pool.
+void R_DrawSkyPlane(visplane_t *plane, void (*drawer)(const drawcolumndata_t *), bool parallel);

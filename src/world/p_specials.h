@@ -407,6 +407,8 @@ struct ffloor_t
 	ffloor_t *next, *prev; // the target's list, in creation order
 
 	int32_t lastdrawn; // tic the renderers last drew the planes, -1 at creation
+	int32_t lastlight; // the light-list entry above its top, for a double shadow
+	uint32_t norender; // the tic it is culled in
 	int32_t rendererwords[4];
 
 	int32_t alpha; // opacity 0-255 at set-up; fades use 256 as opaque

@@ -397,6 +397,17 @@ enum levelflattype_t : uint8_t
 	LEVELFLAT_TEXTURE = 4,
 };
 
+// One band of a sector's light list: from its height down to the next entry's.
+struct lightlist_t
+{
+	fixed16_t height;                  // at the sector's centre point
+	int16_t *lightlevel;               // into a sector or 3D floor
+	customcolormap_t **extra_colormap; // into a sector
+	uint32_t flags;                    // the casting 3D floor's
+	ffloor_t *caster;                  // null for the sector's own band
+	pslope_t *slope;                   // of the casting plane
+};
+
 struct levelflat_t
 {
 	char name[9];

@@ -6,6 +6,7 @@
 #include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "screen/screen.h"
+#include "support/render_debug_util.h"
 #include "support/test_world.h"
 
 namespace
@@ -69,7 +70,7 @@ TEST_F(DrawerTables, SpanSelectionPrefersHighlightThenBrightmapThenSize)
 	};
 	for (const Case &c : cases)
 	{
-		R_SetDebugHighlightStandIn(c.highlight);
+		HighlightCategories(c.highlight);
 		R_SetSpanFunc(c.kind, c.npo2, c.brightmapped);
 		EXPECT_EQ(spanfunc, c.chosen) << c.kind << " " << c.npo2 << c.brightmapped << " highlight " << c.highlight;
 	}
@@ -93,7 +94,7 @@ TEST_F(DrawerTables, ColumnSelectionAndItsCheck)
 	};
 	for (const Case &c : cases)
 	{
-		R_SetDebugHighlightStandIn(c.highlight);
+		HighlightCategories(c.highlight);
 		R_SetColumnFunc(c.kind, c.brightmapped);
 		EXPECT_EQ(colfunc, c.chosen) << c.kind;
 		EXPECT_EQ(colfunctype, c.kind);
@@ -115,7 +116,7 @@ TEST_F(DrawerTables, FlatSpanDrawerOnlyWhereAKindHasOne)
 
 TEST_F(DrawerTables, HighlightStartsWithTheFlatDrawersAndTheResetEmptiesTheTables)
 {
-	R_SetDebugHighlightStandIn(1);
+	HighlightCategories(1);
 	SCR_SetDrawFuncs();
 	EXPECT_EQ(colfunc, R_DrawColumn_Flat);
 	EXPECT_EQ(spanfunc, R_DrawSpan_Flat);

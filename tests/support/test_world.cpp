@@ -42,6 +42,7 @@
 #include "race/k_pwrlv.h"
 #include "render/r_data.h"
 #include "render/r_debug.h"
+#include "render/r_plane.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -66,6 +67,7 @@ void StartEngineOnce()
 	static const bool started = [] {
 		P_PatchInfoTables();
 		P_BackupTables();
+		R_RegisterEngineStuff();
 		return true;
 	}();
 	(void)started;
@@ -86,7 +88,7 @@ void ResetStandIns()
 	K_SetGameSpeedScalarStandIn(FRACUNIT);
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
-	R_SetDebugHighlightStandIn(0);
+	g_darkness = {};
 }
 
 void ResetDefinitions()
@@ -140,6 +142,8 @@ void ResetEngine()
 	R_ResetViewTables();
 	R_ResetViewBuffer();
 	R_ResetFrameInterpolation();
+	R_ResetDebugRender();
+	R_ResetPlanes();
 	SCR_ResetScreen();
 	V_ResetPalettes();
 	V_ResetDrawing();

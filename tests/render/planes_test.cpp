@@ -1,0 +1,413 @@
+// Visplanes: merging and splitting of plane records, span making against a
+// plain per-row reference, and plane drawing that gives the same screen on
+// the worker pool as on one thread and writes nothing outside its rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "console/command.h"
+#include "console/cvar_table.h"
+#include "core/thread_pool.h"
+#include "fixtures/archive_builder.h"
+#include "render/r_data.h"
+#include "render/r_draw.h"
+#include "render/r_fps.h"
+#include "render/r_main.h"
+#include "render/r_plane.h"
+#include "render/reference_image.h"
+#include "screen/screen_test_util.h"
+#include "support/render_debug_util.h"
+#include "world/p_slopes.h"
+#include "world/p_polyobj.h"
+#include "world/p_setup.h"
+#include "world/p_specials.h"
+
+namespace
+{
+
+constexpr int32_t kMode320x200 = 17;
+
+class Visplanes : public ScreenTest
+{
+protected:
+	Visplanes()
+	{
+		UseMode(kMode320x200);
+		R_ClearPlanes();
+	}
+
+	static visplane_t *Floor(fixed16_t height, int32_t light = 160, ffloor_t *fof = nullptr, polyobj_t *po = nullptr,
+		int32_t damage = 0)
+	{
+		return R_FindPlane(height, 1, light, 0, 0, 0, nullptr, fof, po, nullptr, false, false, false, nullptr, damage);
+	}
+	static void Mark(visplane_t *plane, int32_t first, int32_t last)
+	{
+		for (int32_t x = first; x <= last; x++)
+		{
+			plane->top[x] = 10;
+			plane->bottom[x] = 20;
+		}
+	}
+};
+
+TEST_F(Visplanes, EqualPlanesShareARecordUnlessTheViewOrTheirKindKeepsThemApart)
+{
+	visplane_t *first = Floor(0);
+	EXPECT_EQ(Floor(0), first);
+	EXPECT_NE(Floor(8 * FRACUNIT), first);
+	EXPECT_NE(Floor(0, 144), first);
+	EXPECT_EQ(first->minx, vid.width) << "a new record covers no column";
+	EXPECT_EQ(first->maxx, -1);
+
+	ffloor_t fof{};
+	visplane_t *a = Floor(0, 160, &fof), *b = Floor(0, 160, &fof);
+	EXPECT_NE(a, b) << "3D-floor planes are never merged";
+	EXPECT_EQ(visplanes[FFLOOR_PLANE_CHAIN], b);
+	EXPECT_EQ(b->next, a);
+
+	// Damage types part planes only while finish-line debugging is on.
+	EXPECT_EQ(Floor(0, 160, nullptr, nullptr, SD_DEATHPIT), first);
+	CV_Set(&cv_debugfinishline, "On");
+	visplane_t *pit = Floor(0, 160, nullptr, nullptr, SD_DEATHPIT);
+	EXPECT_NE(pit, first);
+	EXPECT_EQ(R_PlaneIsHighlighted(pit), 35);
+	CV_Set(&cv_debugfinishline, "Off");
+
+	// A portal pass looks from elsewhere.
+	R_SetViewContext(0);
+	oldview->x = newview->x = FRACUNIT;
+	R_InterpolateView(FRACUNIT);
+	EXPECT_NE(Floor(0), first);
+	oldview->x = newview->x = 0;
+	R_InterpolateView(FRACUNIT);
+}
+
+TEST_F(Visplanes, SkyFFloorPlanesLoseHeightAndLight)
+{
+	ffloor_t fof{};
+	visplane_t *sky = R_FindPlane(64 * FRACUNIT, skyflatnum, 200, 0, 0, 0, nullptr, &fof, nullptr, nullptr, false,
+		false, false, nullptr, 0);
+	EXPECT_EQ(sky->height, 0);
+	EXPECT_EQ(sky->lightlevel, 0);
+}
+
+TEST_F(Visplanes, CheckPlaneSplitsTakenColumnsAndGrowsOverFreeOnes)
+{
+	struct Case
+	{
+		int32_t start, stop;
+		bool split;
+		int32_t minx, maxx;
+	};
+	const Case cases[] = {
+		{15, 30, true, 15, 30},
+		{21, 30, false, 10, 30},
+		{0, 9, false, 0, 20},
+		{20, 20, true, 20, 20},
+	};
+	for (const Case &c : cases)
+	{
+		R_ClearPlanes();
+		visplane_t *plane = R_CheckPlane(Floor(0), 10, 20);
+		Mark(plane, 10, 20);
+		visplane_t *got = R_CheckPlane(plane, c.start, c.stop);
+		EXPECT_EQ(got != plane, c.split) << c.start << "-" << c.stop;
+		EXPECT_EQ(got->minx, c.minx) << c.start << "-" << c.stop;
+		EXPECT_EQ(got->maxx, c.maxx) << c.start << "-" << c.stop;
+		if (c.split)
+		{
+			EXPECT_EQ(got->height, plane->height);
+			EXPECT_EQ(got->top[c.start], PLANE_UNCOVERED_TOP) << "the copy starts uncovered";
+		}
+	}
+}
+
+TEST_F(Visplanes, ExpandLeavesPolyobjectPlanesAndBoundsReadTheCoveredRows)
+{
+	polyobj_t po{};
+	visplane_t *poly = Floor(0, 160, nullptr, &po);
+	R_ExpandPlane(poly, 5, 50);
+	EXPECT_GT(poly->minx, poly->maxx);
+
+	visplane_t *plane = R_CheckPlane(Floor(0), 3, 6);
+	R_ExpandPlane(plane, 1, 8);
+	EXPECT_EQ(plane->minx, 1);
+	EXPECT_EQ(plane->maxx, 8);
+	Mark(plane, 3, 6);
+	plane->top[4] = 2;
+	plane->bottom[5] = 30;
+	R_PlaneBounds(plane);
+	EXPECT_EQ(plane->high, 2);
+	EXPECT_EQ(plane->low, 30);
+}
+
+TEST_F(Visplanes, ClearingRecyclesRecordsFirstInFirstOut)
+{
+	visplane_t *a = Floor(0), *b = Floor(FRACUNIT), *c = Floor(2 * FRACUNIT);
+	R_ClearPlanes();
+	std::set<visplane_t *> reused;
+	for (int i = 0; i < 3; i++)
+		reused.insert(Floor((10 + i) * FRACUNIT));
+	EXPECT_EQ(reused, (std::set<visplane_t *>{a, b, c})) << "no new record while recycled ones wait";
+	EXPECT_NE(Floor(20 * FRACUNIT), nullptr);
+	EXPECT_EQ(g_renderstats.visplanes, 7);
+}
+
+// ---------------------------------------------------------------- span making
+
+std::vector<std::tuple<int32_t, int32_t, int32_t>> mapped_rows;
+
+void RecordRow(drawspandata_t *, spanfunc_t, int32_t y, int32_t x1, int32_t x2, int32_t)
+{
+	mapped_rows.emplace_back(y, x1, x2);
+}
+
+TEST_F(Visplanes, MakeSpansGivesEveryRowItsRunsOfCoveredColumns)
+{
+	visplane_t *plane = R_CheckPlane(Floor(0), 0, 39);
+	uint32_t seed = 7;
+	const auto next = [&seed](uint32_t range) {
+		seed = seed * 1103515245u + 12345u;
+		return static_cast<int32_t>((seed >> 16) % range);
+	};
+	for (int32_t x = 0; x < 40; x++)
+	{
+		if (next(6) == 0)
+			continue; // an uncovered column
+		const int32_t top = next(60), bottom = top + next(60);
+		plane->top[x] = static_cast<uint16_t>(top);
+		plane->bottom[x] = static_cast<uint16_t>(std::min(bottom, 199));
+	}
+	plane->top[17] = PLANE_UNCOVERED_TOP; // taken as the last screen row
+	plane->bottom[17] = 0;
+
+	std::set<std::tuple<int32_t, int32_t, int32_t>> expected;
+	for (int32_t y = 0; y < 200; y++)
+		for (int32_t x = 0; x < 40;)
+		{
+			const auto covers = [&](int32_t c) { return c < 40 && plane->top[c] <= y && y <= plane->bottom[c]; };
+			if (!covers(x))
+			{
+				x++;
+				continue;
+			}
+			const int32_t first = x;
+			while (covers(x))
+				x++;
+			expected.emplace(y, first, x - 1);
+		}
+
+	mapped_rows.clear();
+	drawspandata_t ds{};
+	plane->top[-1] = plane->top[40] = PLANE_UNCOVERED_TOP;
+	plane->bottom[-1] = plane->bottom[40] = 0;
+	const auto row = [](uint16_t v) { return v >= 200 ? 199 : static_cast<int32_t>(v); };
+	for (int32_t x = 0; x <= 40; x++)
+		R_MakeSpans(RecordRow, nullptr, &ds, x, row(plane->top[x - 1]), row(plane->bottom[x - 1]), row(plane->top[x]),
+			row(plane->bottom[x]), false);
+	const std::set<std::tuple<int32_t, int32_t, int32_t>> got(mapped_rows.begin(), mapped_rows.end());
+	EXPECT_EQ(got, expected);
+	EXPECT_EQ(mapped_rows.size(), expected.size()) << "each span once";
+}
+
+// ---------------------------------------------------------------- drawing
+
+class PlaneDrawing : public Visplanes
+{
+protected:
+	PlaneDrawing()
+	{
+		EXPECT_TRUE(LoadBaseArchive("bios"));
+		EXPECT_TRUE(LoadBaseArchive("gfx"));
+		std::vector<uint8_t> flat(64 * 64);
+		for (std::size_t i = 0; i < flat.size(); i++)
+			flat[i] = static_cast<uint8_t>((i % 64) ^ (i / 64) * 3);
+		yrvo::fixtures::WadBuilder wad;
+		std::vector<uint8_t> smelly(32 * 32);
+		for (std::size_t i = 0; i < smelly.size(); i++)
+			smelly[i] = static_cast<uint8_t>(i * 7);
+		wad.Marker("F_START")
+			.Lump("TESTFLAT", yrvo::fixtures::Bytes(flat.begin(), flat.end()))
+			.Lump("AASMELLY", yrvo::fixtures::Bytes(smelly.begin(), smelly.end()))
+			.Marker("F_END");
+		EXPECT_NE(AddArchive("flats.wad", wad.Build()), INT16_MAX);
+		yrvo::test::Captured([] {
+			R_InitTextureData();
+			R_Init();
+		});
+		R_ExecuteSetViewSize();
+		R_SetViewContext(0);
+		SCR_SetDrawFuncs();
+		flatnum_ = static_cast<int32_t>(P_AddLevelFlatRuntime("TESTFLAT"));
+	}
+	void TearDown() override
+	{
+		I_ThreadPoolShutdown();
+		CV_Set(&cv_parallelsoftware, "On");
+		Visplanes::TearDown();
+	}
+
+	// A floor below the horizon and a rotated, offset ceiling above it, each
+	// with ragged edges, and a sloped-looking mix of light levels.
+	void FillView()
+	{
+		R_ClearPlanes();
+		visplane_t *floor = R_CheckPlane(R_FindPlane(-40 * FRACUNIT, flatnum_, 200, 5 * FRACUNIT, 0, 0, nullptr,
+											 nullptr, nullptr, nullptr, false, false, false, nullptr, 0),
+			0, viewwidth - 1);
+		visplane_t *ceiling = R_CheckPlane(R_FindPlane(90 * FRACUNIT, flatnum_, 96, 0, 3 * FRACUNIT, ANGLE_45, nullptr,
+											   nullptr, nullptr, nullptr, false, false, true, nullptr, 0),
+			10, viewwidth - 11);
+		for (int32_t x = 0; x < viewwidth; x++)
+		{
+			floor->top[x] = static_cast<uint16_t>(centery + 2 + (x * 7) % 13);
+			floor->bottom[x] = static_cast<uint16_t>(viewheight - 1 - (x % 5 == 0 ? 3 : 0));
+			if (x >= 10 && x < viewwidth - 10)
+			{
+				ceiling->top[x] = static_cast<uint16_t>((x * 3) % 9);
+				ceiling->bottom[x] = static_cast<uint16_t>(centery - 4 - (x * 5) % 11);
+			}
+		}
+	}
+
+	// The screen after drawing the filled view, waiting for the pool's tasks.
+	std::vector<uint8_t> Draw()
+	{
+		std::fill_n(screens[0], vid.width * vid.height, 0xEE);
+		std::fill_n(screens[1], vid.width * vid.height, 0xDD);
+		FillView();
+		if (yrvo::g_main_threadpool)
+			yrvo::g_main_threadpool->begin_sema();
+		R_DrawPlanes();
+		if (yrvo::g_main_threadpool)
+		{
+			const yrvo::ThreadPool::Sema sema = yrvo::g_main_threadpool->end_sema();
+			yrvo::g_main_threadpool->notify_sema(sema);
+			yrvo::g_main_threadpool->wait_sema(sema);
+		}
+		return {screens[0], screens[0] + 2 * vid.width * vid.height};
+	}
+
+	int32_t flatnum_ = 0;
+};
+
+TEST_F(PlaneDrawing, SameScreenOnThePoolOnOneThreadAndInImmediateMode)
+{
+	CV_Set(&cv_parallelsoftware, "Off");
+	const std::vector<uint8_t> alone = Draw();
+
+	CV_Set(&cv_parallelsoftware, "On");
+	CommandLine({});
+	I_ThreadPoolInit();
+	ASSERT_TRUE(yrvo::g_main_threadpool);
+	for (int pass = 0; pass < 3; pass++)
+		EXPECT_EQ(Draw(), alone) << "pass " << pass;
+	I_ThreadPoolShutdown();
+
+	CommandLine({"-singlethreaded"});
+	I_ThreadPoolInit();
+	ASSERT_TRUE(yrvo::g_main_threadpool->immediate());
+	EXPECT_EQ(Draw(), alone);
+}
+
+TEST_F(PlaneDrawing, PlanesWriteOnlyTheirOwnRowsOfScreenZero)
+{
+	CV_Set(&cv_parallelsoftware, "Off");
+	const std::vector<uint8_t> screen = Draw();
+	const std::size_t width = vid.width;
+	for (int32_t y = 0; y < vid.height; y++)
+		for (int32_t x = 0; x < vid.width; x++)
+		{
+			const bool floor = y >= centery + 2 + (x * 7) % 13 && y <= viewheight - 1 - (x % 5 == 0 ? 3 : 0);
+			const bool ceiling = x >= 10 && x < viewwidth - 10 && y >= (x * 3) % 9 && y <= centery - 4 - (x * 5) % 11;
+			const uint8_t pixel = screen[y * width + x];
+			if (!floor && !ceiling)
+				ASSERT_EQ(pixel, 0xEE) << x << "," << y;
+		}
+	EXPECT_TRUE(std::all_of(screen.begin() + vid.width * vid.height, screen.end(), [](uint8_t b) { return b == 0xDD; }))
+		<< "screen 1 is only written for water";
+}
+
+// One plane over a block of rows, drawn on one thread; the screen afterwards.
+std::vector<uint8_t> DrawBlock(int32_t flatnum, int32_t damagetype)
+{
+	CV_Set(&cv_parallelsoftware, "Off");
+	std::fill_n(screens[0], vid.width * vid.height, 0xEE);
+	R_ClearPlanes();
+	visplane_t *plane = R_CheckPlane(R_FindPlane(0, flatnum, 160, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, false,
+										 false, false, nullptr, damagetype),
+		0, 10);
+	for (int32_t x = 0; x <= 10; x++)
+	{
+		plane->top[x] = static_cast<uint16_t>(centery + 10);
+		plane->bottom[x] = static_cast<uint16_t>(centery + 20);
+	}
+	// A record that never had a column marked draws nothing.
+	R_FindPlane(0, flatnum, 100, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, false, false, false, nullptr, 0);
+	R_DrawPlanes();
+	return {screens[0], screens[0] + vid.width * vid.height};
+}
+
+TEST_F(PlaneDrawing, AFlatNumberOutsideTheLevelsFlatsDrawsThePlaceholder)
+{
+	const auto placeholder = static_cast<int32_t>(P_AddLevelFlatRuntime("AASMELLY"));
+	const std::vector<uint8_t> expected = DrawBlock(placeholder, 0);
+	EXPECT_NE(std::count(expected.begin(), expected.end(), 0xEE), vid.width * vid.height);
+	EXPECT_EQ(DrawBlock(9999, 0), expected);
+	EXPECT_EQ(DrawBlock(-3, 0), expected);
+}
+
+TEST_F(PlaneDrawing, DeathPitsAndStumblePlanesAreFilledWithTheirColourWhileFinishLinesAreShown)
+{
+	CV_Set(&cv_debugfinishline, "On");
+	const struct
+	{
+		int32_t damage;
+		int32_t colour;
+	} cases[] = {{SD_DEATHPIT, 35}, {SD_INSTAKILL, 35}, {SD_STUMBLE, 72}};
+	for (const auto &c : cases)
+	{
+		const std::vector<uint8_t> screen = DrawBlock(flatnum_, c.damage);
+		for (int32_t y = centery + 10; y <= centery + 20; y++)
+			for (int32_t x = 0; x <= 10; x++)
+				ASSERT_EQ(screen[y * vid.width + x], colormaps[c.colour]) << c.damage << " " << x << "," << y;
+		EXPECT_EQ(std::count(screen.begin(), screen.end(), 0xEE), vid.width * vid.height - 11 * 11);
+	}
+	CV_Set(&cv_debugfinishline, "Off");
+}
+
+TEST_F(PlaneDrawing, HandFilledPlanesMatchTheirReferences)
+{
+	CV_Set(&cv_parallelsoftware, "Off");
+	Draw();
+	EXPECT_TRUE(MatchesReference("planes_flat_and_rotated", screens[0], vid.width, vid.height, vid.width));
+
+	// A floor rising to the right, seen from 20 units above its origin.
+	pslope_t slope{};
+	slope.o = {0, 0, -20 * FRACUNIT};
+	slope.d = {FRACUNIT, 0};
+	slope.zdelta = FRACUNIT / 4;
+	std::fill_n(screens[0], vid.width * vid.height, 0xEE);
+	R_ClearPlanes();
+	visplane_t *floor = R_CheckPlane(R_FindPlane(-20 * FRACUNIT, flatnum_, 180, 0, 0, 0, nullptr, nullptr, nullptr,
+										 &slope, false, false, false, nullptr, 0),
+		0, viewwidth - 1);
+	for (int32_t x = 0; x < viewwidth; x++)
+	{
+		floor->top[x] = static_cast<uint16_t>(centery + 1 + x / 40);
+		floor->bottom[x] = static_cast<uint16_t>(viewheight - 1);
+	}
+	R_DrawPlanes();
+	EXPECT_TRUE(MatchesReference("planes_sloped", screens[0], vid.width, vid.height, vid.width));
+
+	HighlightCategories(DEBUGRENDER_PLANES);
+	SCR_SetDrawFuncs();
+	Draw();
+	EXPECT_TRUE(MatchesReference("planes_highlighted", screens[0], vid.width, vid.height, vid.width));
+}
+
+} // namespace
