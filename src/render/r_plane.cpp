@@ -229,23 +229,24 @@ visplane_t *R_FindPlane(fixed16_t height, int32_t flatnum, int32_t lightlevel, f
 	}
 
 	visplane_t *plane = NewVisplane(chain);
-	const visplane_t properties{.height = height,
-		.viewx = viewx,
-		.viewy = viewy,
-		.viewz = viewz,
-		.viewangle = viewangle,
-		.flatangle = flatangle,
-		.flatnum = flatnum,
-		.lightlevel = lightlevel,
-		.extra_colormap = extra_colormap,
-		.xoffs = xoff,
-		.yoffs = yoff,
-		.fof = fof,
-		.polyobj = polyobj,
-		.slope = slope,
-		.noencore = noencore,
-		.ripple = ripple,
-		.damagetype = damagetype};
+	visplane_t properties{};
+	properties.height = height;
+	properties.viewx = viewx;
+	properties.viewy = viewy;
+	properties.viewz = viewz;
+	properties.viewangle = viewangle;
+	properties.flatangle = flatangle;
+	properties.flatnum = flatnum;
+	properties.lightlevel = lightlevel;
+	properties.extra_colormap = extra_colormap;
+	properties.xoffs = xoff;
+	properties.yoffs = yoff;
+	properties.fof = fof;
+	properties.polyobj = polyobj;
+	properties.slope = slope;
+	properties.noencore = noencore;
+	properties.ripple = ripple;
+	properties.damagetype = damagetype;
 	CopyProperties(plane, &properties);
 	return plane;
 }

@@ -91,7 +91,7 @@ int32_t CloseRows(SpanBatch &batch, int32_t row, int32_t step, Test &&open, bool
 // Whether a row lies in the view; an empty or outside one is reported.
 bool RowInView(const char *who, int32_t y, int32_t x1, int32_t x2)
 {
-	const bool inside = y >= 0 && y < viewheight && x1 >= 0 && x2 < viewwidth && (x1 < x2 || x1 == x2);
+	const bool inside = yslope && y >= 0 && y < viewheight && x1 >= 0 && x2 < viewwidth && (x1 < x2 || x1 == x2);
 	if (!inside)
 		CONS_Debug(DBG_RENDER, "%s: x1=%d, x2=%d at y=%d\n", who, x1, x2, y);
 	return inside;

@@ -4,7 +4,9 @@
 #include <deque>
 #include <vector>
 
+#include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/d_startup_settings.h"
 #include "render/r_bsp.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -21,7 +23,7 @@ struct Slab
 {
 	fixed16_t top, bottom;
 	int16_t light;
-	int32_t pic = 0;
+	int32_t pic = 1; // not the sky (level flat 0)
 	fixed16_t offs = 0;
 	binangle_t angle = 0;
 	pslope_t *slope = nullptr;
@@ -47,6 +49,7 @@ protected:
 	// The view at the origin, level, looking east.
 	LightLists()
 	{
+		D_RegisterBuiltinSettings();
 		R_SetViewContext(0);
 		*oldview = *newview = viewstate_t{};
 		R_InterpolateView(FRACUNIT);
@@ -188,6 +191,7 @@ TEST_F(LightLists, FloorsWithoutRenderedPlanesShowOnlyTheirDamageWhileFinishLine
 	R_ClearPlanes();
 	R_AddSubsectorPlanes(&sub, &sector, 160, 160);
 	EXPECT_EQ(numffloors, 0);
+	CV_StealthSet(&cv_cheats, "On");
 	CV_Set(&cv_debugfinishline, "On");
 	R_AddSubsectorPlanes(&sub, &sector, 160, 160);
 	ASSERT_EQ(numffloors, 1);
@@ -196,6 +200,7 @@ TEST_F(LightLists, FloorsWithoutRenderedPlanesShowOnlyTheirDamageWhileFinishLine
 	R_AddSubsectorPlanes(&sub, &sector, 160, 160);
 	EXPECT_EQ(numffloors, 0);
 	CV_Set(&cv_debugfinishline, "Off");
+	CV_StealthSet(&cv_cheats, "Off");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "console/cvar_table.h"
 #include "core/thread_pool.h"
 #include "fixtures/archive_builder.h"
+#include "game/d_main.h"
 #include "render/r_data.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
@@ -33,6 +34,13 @@ constexpr int32_t kMode320x200 = 17;
 class Visplanes : public ScreenTest
 {
 protected:
+	// "debugfinishline", a cheat.
+	static void FinishLines(bool on)
+	{
+		CV_StealthSet(&cv_cheats, "On");
+		CV_Set(&cv_debugfinishline, on ? "On" : "Off");
+		CV_StealthSet(&cv_cheats, "Off");
+	}
 	Visplanes()
 	{
 		UseMode(kMode320x200);
@@ -71,11 +79,11 @@ TEST_F(Visplanes, EqualPlanesShareARecordUnlessTheViewOrTheirKindKeepsThemApart)
 
 	// Damage types part planes only while finish-line debugging is on.
 	EXPECT_EQ(Floor(0, 160, nullptr, nullptr, SD_DEATHPIT), first);
-	CV_Set(&cv_debugfinishline, "On");
+	FinishLines(true);
 	visplane_t *pit = Floor(0, 160, nullptr, nullptr, SD_DEATHPIT);
 	EXPECT_NE(pit, first);
 	EXPECT_EQ(R_PlaneIsHighlighted(pit), 35);
-	CV_Set(&cv_debugfinishline, "Off");
+	FinishLines(false);
 
 	// A portal pass looks from elsewhere.
 	R_SetViewContext(0);
@@ -239,9 +247,17 @@ protected:
 			R_InitTextureData();
 			R_Init();
 		});
+		// The settings keep what earlier tests chose: the default field of view.
+		for (consvar_t &fov : cv_fov)
+			CV_Set(&fov, fov.defaultvalue);
 		R_ExecuteSetViewSize();
 		R_SetViewContext(0);
+		*oldview = *newview = viewstate_t{};
+		R_InterpolateView(FRACUNIT);
+		D_SetViewWindow(0);
 		SCR_SetDrawFuncs();
+		// The level's first flat is its sky until a level says otherwise.
+		EXPECT_EQ(static_cast<int32_t>(P_AddLevelFlatRuntime("F_SKY1")), skyflatnum);
 		flatnum_ = static_cast<int32_t>(P_AddLevelFlatRuntime("TESTFLAT"));
 	}
 	void TearDown() override
@@ -262,8 +278,16 @@ protected:
 		visplane_t *ceiling = R_CheckPlane(R_FindPlane(90 * FRACUNIT, flatnum_, 96, 0, 3 * FRACUNIT, ANGLE_45, nullptr,
 											   nullptr, nullptr, nullptr, false, false, true, nullptr, 0),
 			10, viewwidth - 11);
+		visplane_t *sky = R_CheckPlane(R_FindPlane(90 * FRACUNIT, skyflatnum, 96, 0, 0, 0, nullptr, nullptr, nullptr,
+										   nullptr, false, false, true, nullptr, 0),
+			0, viewwidth - 1);
 		for (int32_t x = 0; x < viewwidth; x++)
 		{
+			if (SkyColumn(x))
+			{
+				sky->top[x] = 0;
+				sky->bottom[x] = static_cast<uint16_t>(20 + x % 3);
+			}
 			floor->top[x] = static_cast<uint16_t>(centery + 2 + (x * 7) % 13);
 			floor->bottom[x] = static_cast<uint16_t>(viewheight - 1 - (x % 5 == 0 ? 3 : 0));
 			if (x >= 10 && x < viewwidth - 10)
@@ -273,6 +297,8 @@ protected:
 			}
 		}
 	}
+
+	static bool SkyColumn(int32_t x) { return x < 10 || x >= viewwidth - 10; }
 
 	// The screen after drawing the filled view, waiting for the pool's tasks.
 	std::vector<uint8_t> Draw()
@@ -324,9 +350,12 @@ TEST_F(PlaneDrawing, PlanesWriteOnlyTheirOwnRowsOfScreenZero)
 		{
 			const bool floor = y >= centery + 2 + (x * 7) % 13 && y <= viewheight - 1 - (x % 5 == 0 ? 3 : 0);
 			const bool ceiling = x >= 10 && x < viewwidth - 10 && y >= (x * 3) % 9 && y <= centery - 4 - (x * 5) % 11;
+			const bool sky = SkyColumn(x) && y <= 20 + x % 3;
 			const uint8_t pixel = screen[y * width + x];
-			if (!floor && !ceiling)
+			if (!floor && !ceiling && !sky)
+			{
 				ASSERT_EQ(pixel, 0xEE) << x << "," << y;
+			}
 		}
 	EXPECT_TRUE(std::all_of(screen.begin() + vid.width * vid.height, screen.end(), [](uint8_t b) { return b == 0xDD; }))
 		<< "screen 1 is only written for water";
@@ -363,7 +392,7 @@ TEST_F(PlaneDrawing, AFlatNumberOutsideTheLevelsFlatsDrawsThePlaceholder)
 
 TEST_F(PlaneDrawing, DeathPitsAndStumblePlanesAreFilledWithTheirColourWhileFinishLinesAreShown)
 {
-	CV_Set(&cv_debugfinishline, "On");
+	FinishLines(true);
 	const struct
 	{
 		int32_t damage;
@@ -377,7 +406,7 @@ TEST_F(PlaneDrawing, DeathPitsAndStumblePlanesAreFilledWithTheirColourWhileFinis
 				ASSERT_EQ(screen[y * vid.width + x], colormaps[c.colour]) << c.damage << " " << x << "," << y;
 		EXPECT_EQ(std::count(screen.begin(), screen.end(), 0xEE), vid.width * vid.height - 11 * 11);
 	}
-	CV_Set(&cv_debugfinishline, "Off");
+	FinishLines(false);
 }
 
 TEST_F(PlaneDrawing, HandFilledPlanesMatchTheirReferences)

@@ -8,7 +8,12 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "game/d_startup_settings.h"
 #include "game/g_game.h"
+#include "objects/info.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "render/r_bbox.h"
 #include "render/r_debug.h"
 #include "render/r_fps.h"
 #include "support/test_world.h"
@@ -21,6 +26,7 @@ namespace
 class RenderDebug : public TestWorld
 {
 protected:
+	RenderDebug() { D_RegisterBuiltinSettings(); }
 	void TearDown() override
 	{
 		CV_Set(&cv_debugrender_contrast, "0.0");
@@ -74,15 +80,15 @@ TEST_F(RenderDebug, HighlightListing)
 {
 	CV_StealthSet(&cv_cheats, "On");
 	const std::string set = Type("debugrender_highlight sky planes");
-	EXPECT_EQ(set,
-		"\x83 ON\x80 \x87planes\x80 - Sector floor/ceiling\n"
-		"\x83 ON\x80 \x87sky\x80 - Sky texture\n");
+	// The log shows the lines without their colour codes.
+	EXPECT_EQ(set, " ON planes - Sector floor/ceiling\n ON sky - Sky texture\n");
 	const std::string all = Type("debugrender_highlight");
 	EXPECT_EQ(debugrender_highlight, DEBUGRENDER_PLANES | DEBUGRENDER_SKY) << "no arguments only lists";
-	EXPECT_NE(all.find("\x85OFF\x80 \x87walls\x80 - Sector upper/lower texture, one-sided midtexture\n"),
+	EXPECT_NE(all.find("OFF walls - Sector upper/lower texture, one-sided midtexture\n"), std::string::npos);
+	EXPECT_NE(all.find(" ON sky"), std::string::npos);
+	EXPECT_NE(all.find("\n\nYou can change the highlights by using a command like:\n\n    debugrender_highlight planes "
+					   "sprites\n    debugrender_highlight none\n"),
 		std::string::npos);
-	EXPECT_NE(all.find("\x83 ON\x80 \x87sky"), std::string::npos);
-	EXPECT_NE(all.find("\x87    debugrender_highlight none\n"), std::string::npos);
 }
 
 TEST_F(RenderDebug, HighlightColoursByCategory)
@@ -183,6 +189,51 @@ TEST_F(RenderDebug, FrameTextureListOnlyWhileRenderDebuggingIsOn)
 	EXPECT_TRUE(yrvo::r_debug::frame_list_contains(9));
 	yrvo::r_debug::clear_frame_list();
 	EXPECT_EQ(yrvo::r_debug::frame_list_size(), 0);
+}
+
+TEST_F(RenderDebug, HitboxesShownByKindAndColouredByFlags)
+{
+	CV_StealthSet(&cv_cheats, "On");
+	mobj_t ring{}, waypoint{}, solid{}, ghost{}, scenery{};
+	ring.type = MT_RING;
+	ring.flags = MF_SPECIAL;
+	waypoint.type = MT_WAYPOINT;
+	solid.flags = MF_SOLID | MF_SHOOTABLE;
+	ghost.flags = MF_SOLID | MF_NOCLIPTHING;
+	scenery.flags = MF_NOCLIP;
+	const struct
+	{
+		const char *setting;
+		bool ring, waypoint, solid, ghost, scenery;
+	} cases[] = {
+		{"Off", false, false, false, false, false},
+		{"Tangible", false, false, true, false, false},
+		{"All", true, false, true, true, true},
+		{"Intangible", false, false, false, true, true},
+		{"Rings", true, false, false, false, false},
+	};
+	for (const auto &c : cases)
+	{
+		CV_Set(&cv_renderhitbox, c.setting);
+		EXPECT_EQ(R_ThingBoundingBoxVisible(&ring), c.ring) << c.setting;
+		EXPECT_EQ(R_ThingBoundingBoxVisible(&waypoint), c.waypoint) << c.setting;
+		EXPECT_EQ(R_ThingBoundingBoxVisible(&solid), c.solid) << c.setting;
+		EXPECT_EQ(R_ThingBoundingBoxVisible(&ghost), c.ghost) << c.setting;
+		EXPECT_EQ(R_ThingBoundingBoxVisible(&scenery), c.scenery) << c.setting;
+	}
+	CV_Set(&cv_renderhitbox, "Off");
+
+	player_t player{};
+	mobj_t kart{}, missile{};
+	kart.player = &player;
+	kart.flags = MF_NOCLIPTHING;
+	missile.flags = MF_MISSILE | MF_NOCLIP;
+	EXPECT_EQ(R_GetBoundingBoxColor(&kart), 255);
+	EXPECT_EQ(R_GetBoundingBoxColor(&ghost), 7);
+	EXPECT_EQ(R_GetBoundingBoxColor(&ring), 73);
+	EXPECT_EQ(R_GetBoundingBoxColor(&missile), 35);
+	EXPECT_EQ(R_GetBoundingBoxColor(&scenery), 152);
+	EXPECT_EQ(R_GetBoundingBoxColor(&solid), 0);
 }
 
 } // namespace

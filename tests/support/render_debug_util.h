@@ -7,6 +7,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/d_startup_settings.h"
 #include "render/r_debug.h"
 #include "render/r_debug_local.h"
 #include "support/test_world.h"
@@ -17,6 +18,7 @@ inline void HighlightCategories(uint32_t mask)
 	for (uint32_t bit = 0; bit < NUM_DEBUGRENDER_HIGHLIGHT; bit++)
 		if (mask & (1u << bit))
 			line += std::string(" ") + yrvo::r_debug::detail::kHighlightOptions[bit].keyword;
+	D_RegisterBuiltinSettings();
 	CV_StealthSet(&cv_cheats, "On");
 	yrvo::test::Captured([&] { COM_ImmedExecute(line.c_str()); });
 	CV_StealthSet(&cv_cheats, "Off");
