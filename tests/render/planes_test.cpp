@@ -13,6 +13,7 @@
 #include "core/thread_pool.h"
 #include "fixtures/archive_builder.h"
 #include "game/d_main.h"
+#include "render/r_bbox.h"
 #include "render/r_data.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
@@ -437,6 +438,48 @@ TEST_F(PlaneDrawing, HandFilledPlanesMatchTheirReferences)
 	SCR_SetDrawFuncs();
 	Draw();
 	EXPECT_TRUE(MatchesReference("planes_highlighted", screens[0], vid.width, vid.height, vid.width));
+}
+
+TEST_F(PlaneDrawing, HitboxOutlinesStayInTheViewBetweenTheirCorners)
+{
+	std::fill_n(screens[0], vid.width * vid.height, 0xEE);
+	bboxvis_t box{};
+	box.worldx = 8 * FRACUNIT;
+	box.worldy = 96 * FRACUNIT;
+	box.xscale = box.yscale = 16 * FRACUNIT;
+	box.thingheight = 48 * FRACUNIT;
+	box.toprelz = 20 * FRACUNIT;
+	box.color = 200;
+	R_DrawThingBoundingBox(&box);
+	const auto column = [](fixed16_t side, fixed16_t depth) {
+		return (centerxfrac + FixedMul(side, FixedDiv(projection[0], depth))) / FRACUNIT;
+	};
+	const int32_t left = column(box.worldx - box.xscale, box.worldy + box.yscale);
+	const int32_t right = column(box.worldx + box.yscale, box.worldy + box.xscale);
+	int32_t drawn = 0;
+	for (int32_t y = 0; y < vid.height; y++)
+		for (int32_t x = 0; x < vid.width; x++)
+		{
+			const uint8_t pixel = screens[0][y * vid.width + x];
+			if (pixel == 0xEE)
+				continue;
+			drawn++;
+			ASSERT_EQ(pixel, 200) << x << "," << y;
+			ASSERT_GE(x, std::min(left, column(box.worldx, box.worldy))) << y;
+			ASSERT_LE(x, right) << y;
+		}
+	EXPECT_GT(drawn, 4 * 20) << "four corner lines and their edges";
+
+	// Far to the side, or behind a near depth, nothing lands outside the view.
+	box.worldx = 4000 * FRACUNIT;
+	box.worldy = 0;
+	std::fill_n(screens[0], vid.width * vid.height, 0xEE);
+	R_DrawThingBoundingBox(&box);
+	box.paper = true;
+	box.worldx = -4000 * FRACUNIT;
+	R_DrawThingBoundingBox(&box);
+	EXPECT_TRUE(std::all_of(screens[0] + viewheight * vid.width, screens[0] + vid.width * vid.height,
+		[](uint8_t b) { return b == 0xEE; }));
 }
 
 } // namespace
