@@ -482,4 +482,50 @@ TEST_F(PlaneDrawing, HitboxOutlinesStayInTheViewBetweenTheirCorners)
 		[](uint8_t b) { return b == 0xEE; }));
 }
 
+TEST_F(PlaneDrawing, SeeThroughFloorsAndPolyobjectsBeyondTheirLimitsAreNotDrawn)
+{
+	fixed16_t top = 0, bottom = -8 * FRACUNIT;
+	ffloor_t fof{};
+	fof.topheight = &top;
+	fof.bottomheight = &bottom;
+	polyobj_t po{};
+	const struct
+	{
+		uint32_t fofflags;
+		int32_t alpha;
+		int32_t translucency; // of the polyobject, -1: a 3D-floor plane
+		bool drawn;
+	} cases[] = {
+		{FOF_EXISTS, 0, -1, true}, // opaque: its alpha does not matter
+		{FOF_EXISTS | FOF_TRANSLUCENT, 13, -1, false},
+		{FOF_EXISTS, 0, 0, true},
+		{FOF_EXISTS, 0, 10, false},
+	};
+	for (const auto &c : cases)
+	{
+		fof.fofflags = c.fofflags;
+		fof.alpha = c.alpha;
+		po.translucency = c.translucency;
+		std::fill_n(screens[0], vid.width * vid.height, 0xEE);
+		R_ClearPlanes();
+		visplane_t *plane = R_CheckPlane(R_FindPlane(top, flatnum_, 160, 0, 0, 0, nullptr,
+											 c.translucency < 0 ? &fof : nullptr, c.translucency < 0 ? nullptr : &po,
+											 nullptr, false, false, false, nullptr, 0),
+			0, 20);
+		for (int32_t x = 0; x <= 20; x++)
+		{
+			plane->top[x] = static_cast<uint16_t>(centery + 5);
+			plane->bottom[x] = static_cast<uint16_t>(centery + 15);
+		}
+		R_DrawPlanes();
+		EXPECT_TRUE(std::all_of(screens[0], screens[0] + vid.width * vid.height, [](uint8_t b) { return b == 0xEE; }))
+			<< "the pass of ordinary planes leaves them to the masked pass";
+		drawspandata_t ds{};
+		R_DrawSinglePlane(&ds, plane, false);
+		const auto untouched = std::count(screens[0], screens[0] + vid.width * vid.height, 0xEE);
+		EXPECT_EQ(untouched == vid.width * vid.height, !c.drawn)
+			<< c.fofflags << " " << c.alpha << " " << c.translucency;
+	}
+}
+
 } // namespace
