@@ -75,16 +75,18 @@ void SetCeilingLook(sector_t *s, const PlaneLook &look)
 		look.yoffs, look.angle);
 }
 
-// The control sector of the sector the view's chase camera is in; null
-// when the camera is not chasing (the view is then taken as not underwater
-// and not above).
+// The control sector of the sector the view stands in: where its chase
+// camera is while it chases, else the view point's own sector.
 sector_t *ViewHeightSector()
 {
 	const camera_t &cam = camera[viewssnum & 3];
-	if (!cam.chase)
-		return nullptr;
-	const subsector_t *sub = R_PointInSubsector(cam.x, cam.y);
-	return sub && sub->sector ? SectorAt(sub->sector->heightsec) : nullptr;
+	const sector_t *from = viewsector;
+	if (cam.chase)
+	{
+		const subsector_t *sub = R_PointInSubsector(cam.x, cam.y);
+		from = sub ? sub->sector : nullptr;
+	}
+	return from ? SectorAt(from->heightsec) : nullptr;
 }
 
 fixed16_t TopAt(const ffloor_t *fof, fixed16_t x, fixed16_t y)
