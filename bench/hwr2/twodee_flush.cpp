@@ -159,8 +159,8 @@ void BM_PackAndUpload(benchmark::State &state)
 }
 BENCHMARK(BM_PackAndUpload)->Unit(benchmark::kMicrosecond);
 
-// The upload step alone: the same atlas made, the same pictures converted and
-// uploaded to the same places.
+// The upload step alone: the same atlas made, the same pictures converted
+// from their known trim and uploaded to the same places.
 void BM_Uploads(benchmark::State &state)
 {
 	Bench &b = Setup();
@@ -169,11 +169,17 @@ void BM_Uploads(benchmark::State &state)
 	for (patch_t *picture : b.pictures)
 		layout.queue_patch(picture);
 	layout.pack(*b.rhi, ctx0);
-	std::vector<std::pair<Rect, patch_t *>> uploads;
+	struct Upload
+	{
+		Rect place, trim;
+		patch_t *picture;
+	};
+	std::vector<Upload> uploads;
 	for (patch_t *picture : b.pictures)
 	{
-		const hwr2::PatchAtlas::Entry entry = *layout.find_patch(picture)->find_patch(picture);
-		uploads.push_back({{int32_t(entry.x), int32_t(entry.y), int32_t(entry.w), int32_t(entry.h)}, picture});
+		const hwr2::PatchAtlas::Entry e = *layout.find_patch(picture)->find_patch(picture);
+		uploads.push_back({{int32_t(e.x), int32_t(e.y), int32_t(e.w), int32_t(e.h)},
+			{int32_t(e.trim_x), int32_t(e.trim_y), int32_t(e.w), int32_t(e.h)}, picture});
 	}
 	layout.reset(*b.rhi);
 	b.rhi->end_graphics(ctx0);
@@ -182,10 +188,10 @@ void BM_Uploads(benchmark::State &state)
 		const auto ctx = b.rhi->begin_graphics();
 		const Handle<Texture> atlas = b.rhi->create_texture({PixelFormat::kRG8, 2048, 2048});
 		std::vector<uint8_t> pixels;
-		for (const auto &[rect, picture] : uploads)
+		for (const Upload &upload : uploads)
 		{
-			hwr2::convert_patch_to_trimmed_rg8_pixels(picture, pixels);
-			b.rhi->update_texture(ctx, atlas, rect, PixelFormat::kRG8, std::as_bytes(std::span(pixels)));
+			hwr2::convert_patch_to_trimmed_rg8_pixels(upload.picture, upload.trim, pixels);
+			b.rhi->update_texture(ctx, atlas, upload.place, PixelFormat::kRG8, std::as_bytes(std::span(pixels)));
 		}
 		b.rhi->destroy_texture(atlas);
 		b.rhi->end_graphics(ctx);
@@ -260,9 +266,11 @@ void FlushHud(benchmark::State &state, Rhi &rhi)
 	hwr2::TwodeeRenderer renderer(palettes, flats, cache);
 	const std::vector<uint8_t> colormap(256, 9);
 	int changes = 0, resets = 0, flushes = 0;
+	// One batch for every frame, as the game's own: the flush empties it and
+	// keeps its memory.
+	hwr2::Twodee batch;
 	// One frame with the flush timed between the calls.
 	const auto frame = [&](const std::function<void()> &before, const std::function<void()> &after) {
-		hwr2::Twodee batch;
 		RecordHud(batch, b, colormap, cache, changes);
 		const auto ctx = rhi.begin_graphics();
 		palettes.update(rhi, ctx);
