@@ -1,7 +1,9 @@
 // The patch atlases and the 2D renderer on the OpenGL 2 device (run under
 // Xvfb with Mesa's llvmpipe), each against a bare reference in the same run:
 // - packing 500 new pictures (PackAndUpload minus Uploads, the same uploads
-//   alone) against stbrp_pack_rects on the same rectangles (StbPack);
+//   alone) against stbrp_pack_rects on the same rectangles (StbPack); on a
+//   busy machine the driver's share swamps that difference, so the pack is
+//   also timed on a device that does nothing (PackCpu minus ConvertCpu);
 // - the flush of 2,000 HUD quads drawn from three atlases against one copy of
 //   the same vertices and indices (CopyBatch). The flush reports its draws and
 //   the changes of atlas, colormap and blend key, which must be equal, and how
@@ -157,7 +159,9 @@ void BM_PackAndUpload(benchmark::State &state)
 		b.rhi->finish();
 	}
 }
-BENCHMARK(BM_PackAndUpload)->Unit(benchmark::kMicrosecond);
+// The driver's first uses (its threads, the first large texture) are warmed
+// up apart from the timed runs.
+BENCHMARK(BM_PackAndUpload)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2);
 
 // The upload step alone: the same atlas made, the same pictures converted
 // from their known trim and uploaded to the same places.
@@ -198,7 +202,41 @@ void BM_Uploads(benchmark::State &state)
 		b.rhi->finish();
 	}
 }
-BENCHMARK(BM_Uploads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Uploads)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2);
+
+// The same pack and conversion on a device that does nothing (PackCpu), and
+// the conversions alone (ConvertCpu): the pack's own work without a driver.
+void BM_PackCpu(benchmark::State &state)
+{
+	Bench &b = Setup();
+	NullRhi rhi;
+	for (auto _ : state)
+	{
+		hwr2::PatchAtlasCache cache(2048, 3);
+		for (patch_t *picture : b.pictures)
+			cache.queue_patch(picture);
+		cache.pack(rhi, rhi.begin_graphics());
+		benchmark::DoNotOptimize(cache.atlases.size());
+		cache.reset(rhi);
+	}
+}
+BENCHMARK(BM_PackCpu)->Unit(benchmark::kMicrosecond);
+
+void BM_ConvertCpu(benchmark::State &state)
+{
+	Bench &b = Setup();
+	std::vector<Rect> trims;
+	for (patch_t *picture : b.pictures)
+		trims.push_back(hwr2::trimmed_patch_dimensions(picture));
+	std::vector<uint8_t> pixels;
+	for (auto _ : state)
+		for (std::size_t i = 0; i < trims.size(); i++)
+		{
+			hwr2::convert_patch_to_trimmed_rg8_pixels(b.pictures[i], trims[i], pixels);
+			benchmark::DoNotOptimize(pixels.data());
+		}
+}
+BENCHMARK(BM_ConvertCpu)->Unit(benchmark::kMicrosecond);
 
 void BM_StbPack(benchmark::State &state)
 {
