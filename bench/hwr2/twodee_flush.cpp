@@ -1,7 +1,9 @@
 // The patch atlases and the 2D renderer on the OpenGL 2 device (run under
 // Xvfb with Mesa's llvmpipe), each against a bare reference in the same run:
 // - packing 500 new pictures (PackAndUpload minus Uploads, the same uploads
-//   alone) against stbrp_pack_rects on the same rectangles (StbPack);
+//   alone) against stbrp_pack_rects on the same rectangles (StbPack); on a
+//   busy machine the driver's share swamps that difference, so the pack is
+//   also timed on a device that does nothing (PackCpu minus ConvertCpu);
 // - the flush of 2,000 HUD quads drawn from three atlases against one copy of
 //   the same vertices and indices (CopyBatch). The flush reports its draws and
 //   the changes of atlas, colormap and blend key, which must be equal, and how
@@ -157,10 +159,12 @@ void BM_PackAndUpload(benchmark::State &state)
 		b.rhi->finish();
 	}
 }
-BENCHMARK(BM_PackAndUpload)->Unit(benchmark::kMicrosecond);
+// The driver's first uses (its threads, the first large texture) are warmed
+// up apart from the timed runs.
+BENCHMARK(BM_PackAndUpload)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2);
 
-// The upload step alone: the same atlas made, the same pictures converted and
-// uploaded to the same places.
+// The upload step alone: the same atlas made, the same pictures converted
+// from their known trim and uploaded to the same places.
 void BM_Uploads(benchmark::State &state)
 {
 	Bench &b = Setup();
@@ -169,11 +173,17 @@ void BM_Uploads(benchmark::State &state)
 	for (patch_t *picture : b.pictures)
 		layout.queue_patch(picture);
 	layout.pack(*b.rhi, ctx0);
-	std::vector<std::pair<Rect, patch_t *>> uploads;
+	struct Upload
+	{
+		Rect place, trim;
+		patch_t *picture;
+	};
+	std::vector<Upload> uploads;
 	for (patch_t *picture : b.pictures)
 	{
-		const hwr2::PatchAtlas::Entry entry = *layout.find_patch(picture)->find_patch(picture);
-		uploads.push_back({{int32_t(entry.x), int32_t(entry.y), int32_t(entry.w), int32_t(entry.h)}, picture});
+		const hwr2::PatchAtlas::Entry e = *layout.find_patch(picture)->find_patch(picture);
+		uploads.push_back({{int32_t(e.x), int32_t(e.y), int32_t(e.w), int32_t(e.h)},
+			{int32_t(e.trim_x), int32_t(e.trim_y), int32_t(e.w), int32_t(e.h)}, picture});
 	}
 	layout.reset(*b.rhi);
 	b.rhi->end_graphics(ctx0);
@@ -182,17 +192,51 @@ void BM_Uploads(benchmark::State &state)
 		const auto ctx = b.rhi->begin_graphics();
 		const Handle<Texture> atlas = b.rhi->create_texture({PixelFormat::kRG8, 2048, 2048});
 		std::vector<uint8_t> pixels;
-		for (const auto &[rect, picture] : uploads)
+		for (const Upload &upload : uploads)
 		{
-			hwr2::convert_patch_to_trimmed_rg8_pixels(picture, pixels);
-			b.rhi->update_texture(ctx, atlas, rect, PixelFormat::kRG8, std::as_bytes(std::span(pixels)));
+			hwr2::convert_patch_to_trimmed_rg8_pixels(upload.picture, upload.trim, pixels);
+			b.rhi->update_texture(ctx, atlas, upload.place, PixelFormat::kRG8, std::as_bytes(std::span(pixels)));
 		}
 		b.rhi->destroy_texture(atlas);
 		b.rhi->end_graphics(ctx);
 		b.rhi->finish();
 	}
 }
-BENCHMARK(BM_Uploads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Uploads)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.2);
+
+// The same pack and conversion on a device that does nothing (PackCpu), and
+// the conversions alone (ConvertCpu): the pack's own work without a driver.
+void BM_PackCpu(benchmark::State &state)
+{
+	Bench &b = Setup();
+	NullRhi rhi;
+	for (auto _ : state)
+	{
+		hwr2::PatchAtlasCache cache(2048, 3);
+		for (patch_t *picture : b.pictures)
+			cache.queue_patch(picture);
+		cache.pack(rhi, rhi.begin_graphics());
+		benchmark::DoNotOptimize(cache.atlases.size());
+		cache.reset(rhi);
+	}
+}
+BENCHMARK(BM_PackCpu)->Unit(benchmark::kMicrosecond);
+
+void BM_ConvertCpu(benchmark::State &state)
+{
+	Bench &b = Setup();
+	std::vector<Rect> trims;
+	for (patch_t *picture : b.pictures)
+		trims.push_back(hwr2::trimmed_patch_dimensions(picture));
+	std::vector<uint8_t> pixels;
+	for (auto _ : state)
+		for (std::size_t i = 0; i < trims.size(); i++)
+		{
+			hwr2::convert_patch_to_trimmed_rg8_pixels(b.pictures[i], trims[i], pixels);
+			benchmark::DoNotOptimize(pixels.data());
+		}
+}
+BENCHMARK(BM_ConvertCpu)->Unit(benchmark::kMicrosecond);
 
 void BM_StbPack(benchmark::State &state)
 {
@@ -260,9 +304,11 @@ void FlushHud(benchmark::State &state, Rhi &rhi)
 	hwr2::TwodeeRenderer renderer(palettes, flats, cache);
 	const std::vector<uint8_t> colormap(256, 9);
 	int changes = 0, resets = 0, flushes = 0;
+	// One batch for every frame, as the game's own: the flush empties it and
+	// keeps its memory.
+	hwr2::Twodee batch;
 	// One frame with the flush timed between the calls.
 	const auto frame = [&](const std::function<void()> &before, const std::function<void()> &after) {
-		hwr2::Twodee batch;
 		RecordHud(batch, b, colormap, cache, changes);
 		const auto ctx = rhi.begin_graphics();
 		palettes.update(rhi, ctx);

@@ -62,16 +62,19 @@ rhi::Rect trimmed_patch_dimensions(const patch_t *patch)
 
 void convert_patch_to_trimmed_rg8_pixels(const patch_t *patch, std::vector<uint8_t> &out)
 {
-	const rhi::Rect rect = trimmed_patch_dimensions(patch);
+	convert_patch_to_trimmed_rg8_pixels(patch, trimmed_patch_dimensions(patch), out);
+}
+
+void convert_patch_to_trimmed_rg8_pixels(const patch_t *patch, const rhi::Rect &rect, std::vector<uint8_t> &out)
+{
 	const std::size_t stride = static_cast<std::size_t>(rect.w + (rect.w & 1));
 	out.assign(stride * static_cast<std::size_t>(rect.h) * 2, 0);
 	ForEachPost(patch, [&](int32_t x, int32_t row, int32_t length, const uint8_t *pixels) {
-		for (int32_t i = 0; i < length; i++)
-		{
-			const std::size_t at = ((row + i - rect.y) * stride + (x - rect.x)) * 2;
-			out[at] = pixels[i];
-			out[at + 1] = 255;
-		}
+		if (length == 0)
+			return;
+		uint8_t *at = &out[((row - rect.y) * stride + (x - rect.x)) * 2];
+		for (int32_t i = 0; i < length; i++, at += stride * 2)
+			at[0] = pixels[i], at[1] = 255;
 	});
 }
 
@@ -115,6 +118,9 @@ void PatchAtlasCache::pack(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx)
 	std::vector<const patch_t *> patches;
 	std::vector<rhi::Rect> trims;
 	std::vector<stbrp_rect> rects;
+	patches.reserve(pack_queue.size());
+	trims.reserve(pack_queue.size());
+	rects.reserve(pack_queue.size());
 	for (const patch_t *patch : pack_queue)
 	{
 		const rhi::Rect trim = trimmed_patch_dimensions(patch);
@@ -138,6 +144,8 @@ void PatchAtlasCache::pack(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx)
 		return;
 	if (atlases.empty())
 		create_atlas(rhi);
+	entry_of_patch.reserve(entry_of_patch.size() + rects.size());
+	upload_queue.reserve(upload_queue.size() + rects.size());
 
 	for (std::size_t index = 0; !rects.empty(); index++)
 	{
@@ -145,8 +153,10 @@ void PatchAtlasCache::pack(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx)
 		if (fresh)
 			create_atlas(rhi);
 		PatchAtlas &atlas = atlases[index];
+		atlas.entries.reserve(atlas.entries.size() + rects.size());
+		// The packer hands the rectangles back in the order given, which stays
+		// the order of their ids.
 		stbrp_pack_rects(atlas.packer_.get(), rects.data(), static_cast<int>(rects.size()));
-		std::sort(rects.begin(), rects.end(), [](const stbrp_rect &a, const stbrp_rect &b) { return a.id < b.id; });
 		std::size_t placed = 0;
 		for (const stbrp_rect &rect : rects)
 		{
@@ -176,10 +186,9 @@ void PatchAtlasCache::upload(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx)
 	{
 		const PatchAtlas &atlas = atlases[entry_of_patch.at(patch)];
 		const PatchAtlas::Entry &entry = atlas.entries.at(patch);
-		convert_patch_to_trimmed_rg8_pixels(patch, pixels);
-		const rhi::Rect region{static_cast<int32_t>(entry.x), static_cast<int32_t>(entry.y),
-			static_cast<int32_t>(entry.w), static_cast<int32_t>(entry.h)};
-		rhi.update_texture(ctx, atlas.texture, region, rhi::PixelFormat::kRG8,
+		const auto s = [](uint32_t v) { return static_cast<int32_t>(v); };
+		convert_patch_to_trimmed_rg8_pixels(patch, {s(entry.trim_x), s(entry.trim_y), s(entry.w), s(entry.h)}, pixels);
+		rhi.update_texture(ctx, atlas.texture, {s(entry.x), s(entry.y), s(entry.w), s(entry.h)}, rhi::PixelFormat::kRG8,
 			std::as_bytes(std::span<const uint8_t>(pixels)));
 	}
 	upload_queue.clear();

@@ -25,6 +25,8 @@ rhi::Rect trimmed_patch_dimensions(const patch_t *patch);
 // The trimmed picture as rows of (palette index, 255) pairs, transparent
 // pixels (0, 0); rows hold the trimmed width rounded up to an even count.
 void convert_patch_to_trimmed_rg8_pixels(const patch_t *patch, std::vector<uint8_t> &out);
+// The same for a trimmed rectangle already known (the one above).
+void convert_patch_to_trimmed_rg8_pixels(const patch_t *patch, const rhi::Rect &trim, std::vector<uint8_t> &out);
 
 class PatchAtlas
 {

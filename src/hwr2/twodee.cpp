@@ -53,23 +53,6 @@ Draw2dList &Twodee::append_list()
 	return lists.back();
 }
 
-Draw2dBlend get_blend_mode(const Draw2dCommand &cmd)
-{
-	return std::visit([](const auto &c) { return c.blend; }, cmd);
-}
-
-bool is_draw_lines(const Draw2dCommand &cmd)
-{
-	const auto *run = std::get_if<Draw2dVertices>(&cmd);
-	return run && run->lines;
-}
-
-uint64_t elements(const Draw2dCommand &cmd)
-{
-	const auto *run = std::get_if<Draw2dVertices>(&cmd);
-	return run ? run->elements : 6;
-}
-
 void Draw2dQuadBuilder::done()
 {
 	Draw2dList &list = ChooseList(target_, 4);

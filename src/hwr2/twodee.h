@@ -58,9 +58,22 @@ struct Draw2dVertices
 
 using Draw2dCommand = std::variant<Draw2dPatchQuad, Draw2dVertices>;
 
-Draw2dBlend get_blend_mode(const Draw2dCommand &cmd);
-bool is_draw_lines(const Draw2dCommand &cmd);
-uint64_t elements(const Draw2dCommand &cmd);
+inline Draw2dBlend get_blend_mode(const Draw2dCommand &cmd)
+{
+	return std::visit([](const auto &c) { return c.blend; }, cmd);
+}
+
+inline bool is_draw_lines(const Draw2dCommand &cmd)
+{
+	const auto *run = std::get_if<Draw2dVertices>(&cmd);
+	return run && run->lines;
+}
+
+inline uint64_t elements(const Draw2dCommand &cmd)
+{
+	const auto *run = std::get_if<Draw2dVertices>(&cmd);
+	return run ? run->elements : 6;
+}
 
 // One independently indexed list; its 16-bit indices reach every vertex.
 struct Draw2dList

@@ -87,23 +87,43 @@ rhi::Handle<rhi::Buffer> PooledBufferOfSize(rhi::Rhi &rhi, std::vector<TwodeeRen
 	return pool[i].buffer;
 }
 
-// What one run needs besides its key.
-struct RunLook
+// A placed picture along one axis: its span in the atlas in texture
+// coordinates, and its trimmed span as fractions of the whole picture.
+struct AxisSpan
 {
-	std::optional<MergedTwodeeTexture> texture;
-	const uint8_t *colormap = nullptr;
+	float a0, a1;
+	float t0, t1;
 };
 
-// One axis of a picture quad: destination, clip and atlas spans in, vertex
-// and texture coordinates out.
+struct PictureSpans
+{
+	AxisSpan x, y;
+};
+
+// The spans of a placed picture with pixels; none for an unplaced or empty one.
+std::optional<PictureSpans> SpansOf(const PatchAtlas *atlas, const PatchAtlas::Entry *entry)
+{
+	if (!entry || entry->w == 0 || entry->h == 0 || entry->orig_w == 0 || entry->orig_h == 0)
+		return std::nullopt;
+	const float size = static_cast<float>(atlas->size);
+	const auto fraction = [](uint32_t part, uint32_t whole) {
+		return static_cast<float>(part) / static_cast<float>(whole);
+	};
+	return PictureSpans{
+		{entry->x / size, (entry->x + entry->w) / size, fraction(entry->trim_x, entry->orig_w),
+			fraction(entry->trim_x + entry->w, entry->orig_w)},
+		{entry->y / size, (entry->y + entry->h) / size, fraction(entry->trim_y, entry->orig_h),
+			fraction(entry->trim_y + entry->h, entry->orig_h)},
+	};
+}
+
+// One axis of a picture quad's destination and clip.
 struct Axis
 {
 	float d0, d1;       // destination rectangle
 	bool clip;          // clamp into [c_min, c_max]
 	float c_min, c_max; // clip bounds
 	bool mirrored;
-	float a0, a1; // atlas span in texture coordinates
-	float t0, t1; // trimmed span as fractions of the whole picture
 };
 
 struct AxisOut
@@ -121,22 +141,54 @@ float ClampClip(float value, float lo, float hi)
 	return value;
 }
 
-AxisOut RewriteAxis(const Axis &a)
+// The fraction of a span a clip cuts off. An uncut span (most quads) skips
+// the division: its quotient would be a zero of either sign, which gives the
+// same texture coordinate as this zero.
+float CutFraction(float cut, float span)
+{
+	return cut != 0 && span != 0 ? cut / span : 0;
+}
+
+inline AxisOut RewriteAxis(const Axis &a, const AxisSpan &s)
 {
 	const float d = a.d1 - a.d0;
-	const float p0 = a.mirrored ? a.d0 + (1 - a.t1) * d : a.d0 + a.t0 * d;
-	const float p1 = a.mirrored ? a.d1 - a.t0 * d : a.d1 - (1 - a.t1) * d;
+	const float p0 = a.mirrored ? a.d0 + (1 - s.t1) * d : a.d0 + s.t0 * d;
+	const float p1 = a.mirrored ? a.d1 - s.t0 * d : a.d1 - (1 - s.t1) * d;
 	const float c0 = a.clip ? ClampClip(a.d0, a.c_min, a.c_max) : a.d0;
 	const float c1 = a.clip ? ClampClip(a.d1, a.c_min, a.c_max) : a.d1;
 	const float x1 = std::min(p1, c1);
 	const float x0 = std::min(x1, std::max(p0, c0));
 	// A zero-wide span draws nothing; no fraction of it is taken.
 	const float span = p1 - p0;
-	const float q0 = span != 0 ? (x0 - p0) / span : 0;
-	const float q1 = span != 0 ? (p1 - x1) / span : 0;
+	const float q0 = CutFraction(x0 - p0, span);
+	const float q1 = CutFraction(p1 - x1, span);
 	const float s0 = a.mirrored ? std::max(1 - q0, 0.f) : std::min(q0, 1.f);
 	const float s1 = a.mirrored ? std::min(q1, 1.f) : std::max(1 - q1, 0.f);
-	return {x0, x1, a.a0 + s0 * (a.a1 - a.a0), a.a0 + s1 * (a.a1 - a.a0)};
+	return {x0, x1, s.a0 + s0 * (s.a1 - s.a0), s.a0 + s1 * (s.a1 - s.a0)};
+}
+
+// Rewrites the quad for its picture's spans, or shrinks it to nothing when
+// the picture has none.
+inline void RewriteQuad(Draw2dList &list, const Draw2dPatchQuad &quad, const std::optional<PictureSpans> &spans)
+{
+	if (quad.first_vertex + 4 > list.vertices.size())
+		return;
+	TwodeeVertex *v = &list.vertices[quad.first_vertex];
+	// An unplaced or empty picture draws nothing: its quad shrinks to a point.
+	if (!spans)
+	{
+		for (int i = 0; i < 4; i++)
+			v[i].x = quad.xmin, v[i].y = quad.ymin, v[i].u = 0, v[i].v = 0;
+		return;
+	}
+	const AxisOut x = RewriteAxis({quad.xmin, quad.xmax, quad.clip, quad.clip_left, quad.clip_right, quad.flip},
+		spans->x);
+	const AxisOut y = RewriteAxis({quad.ymin, quad.ymax, quad.clip, quad.clip_top, quad.clip_bottom, quad.vflip},
+		spans->y);
+	v[0].x = x.v0, v[0].y = y.v0, v[0].u = x.u0, v[0].v = y.u0;
+	v[1].x = x.v1, v[1].y = y.v0, v[1].u = x.u1, v[1].v = y.u0;
+	v[2].x = x.v1, v[2].y = y.v1, v[2].u = x.u1, v[2].v = y.u1;
+	v[3].x = x.v0, v[3].y = y.v1, v[3].u = x.u0, v[3].v = y.u1;
 }
 
 } // namespace
@@ -185,40 +237,7 @@ void TwodeeRenderer::rewrite_patch_quad_vertices(Draw2dList &list, const Draw2dP
 {
 	const PatchAtlas *atlas = nullptr;
 	const PatchAtlas::Entry *entry = placed_entry(quad.patch, &atlas);
-	rewrite_quad(list, quad, atlas, entry);
-}
-
-void TwodeeRenderer::rewrite_quad(Draw2dList &list, const Draw2dPatchQuad &quad, const PatchAtlas *atlas,
-	const PatchAtlas::Entry *entry)
-{
-	if (quad.first_vertex + 4 > list.vertices.size())
-		return;
-	TwodeeVertex *v = &list.vertices[quad.first_vertex];
-	// An unplaced or empty picture draws nothing: its quad shrinks to a point.
-	if (!entry || entry->w == 0 || entry->h == 0 || entry->orig_w == 0 || entry->orig_h == 0)
-	{
-		for (int i = 0; i < 4; i++)
-			v[i].x = quad.xmin, v[i].y = quad.ymin, v[i].u = 0, v[i].v = 0;
-		return;
-	}
-	const float size = static_cast<float>(atlas->size);
-	const auto fraction = [](uint32_t part, uint32_t whole) {
-		return static_cast<float>(part) / static_cast<float>(whole);
-	};
-	const AxisOut x = RewriteAxis({quad.xmin, quad.xmax, quad.clip, quad.clip_left, quad.clip_right, quad.flip,
-		entry->x / size, (entry->x + entry->w) / size, fraction(entry->trim_x, entry->orig_w),
-		fraction(entry->trim_x + entry->w, entry->orig_w)});
-	const AxisOut y = RewriteAxis({quad.ymin, quad.ymax, quad.clip, quad.clip_top, quad.clip_bottom, quad.vflip,
-		entry->y / size, (entry->y + entry->h) / size, fraction(entry->trim_y, entry->orig_h),
-		fraction(entry->trim_y + entry->h, entry->orig_h)});
-	const std::array<std::array<float, 4>, 4> corners = {{
-		{x.v0, y.v0, x.u0, y.u0},
-		{x.v1, y.v0, x.u1, y.u0},
-		{x.v1, y.v1, x.u1, y.u1},
-		{x.v0, y.v1, x.u0, y.u1},
-	}};
-	for (int i = 0; i < 4; i++)
-		v[i].x = corners[i][0], v[i].y = corners[i][1], v[i].u = corners[i][2], v[i].v = corners[i][3];
+	RewriteQuad(list, quad, SpansOf(atlas, entry));
 }
 
 void TwodeeRenderer::merge_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, std::size_t index, Draw2dList &list)
@@ -232,47 +251,42 @@ void TwodeeRenderer::merge_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, std::size_t in
 
 	if (!list.cmds.empty())
 		merged.cmds.push_back({KeyOf(list.cmds.front()), {}, std::nullopt, nullptr, 0, 0});
-	// HUD pictures come in runs: the last picture's place is asked once.
-	const patch_t *last_patch = nullptr;
-	const PatchAtlas *atlas = nullptr;
-	const PatchAtlas::Entry *entry = nullptr;
+	// HUD pictures come in runs: a picture's place is asked once per run, and
+	// within a run only the key and the colormap can change.
+	const patch_t *run_patch = nullptr;
+	std::optional<MergedTwodeeTexture> texture;
+	std::optional<PictureSpans> spans;
 	for (const Draw2dCommand &cmd : list.cmds)
 	{
-		const RunLook look = std::visit(
-			[&](const auto &c) -> RunLook {
-				using T = std::decay_t<decltype(c)>;
-				if constexpr (std::is_same_v<T, Draw2dPatchQuad>)
-				{
-					if (c.patch != last_patch || !last_patch)
-					{
-						atlas = nullptr;
-						entry = placed_entry(c.patch, &atlas);
-						last_patch = c.patch;
-					}
-					if (entry)
-						return {MergedTwodeeTexture{atlas->texture}, c.colormap};
-					return {std::nullopt, c.colormap};
-				}
-				else
-				{
-					if (c.flat_lumpnum >= 0)
-						return {MergedTwodeeTexture{MergedTwodeeCommandFlatTexture{uint32_t(c.flat_lumpnum)}}, nullptr};
-					return {};
-				}
-			},
-			cmd);
+		const auto *quad = std::get_if<Draw2dPatchQuad>(&cmd);
+		const bool new_texture = !quad || !quad->patch || quad->patch != run_patch;
+		const uint8_t *colormap = quad ? quad->colormap : nullptr;
+		if (quad && new_texture)
+		{
+			const PatchAtlas *atlas = nullptr;
+			const PatchAtlas::Entry *entry = placed_entry(quad->patch, &atlas);
+			texture = entry ? std::optional<MergedTwodeeTexture>(atlas->texture) : std::nullopt;
+			spans = SpansOf(atlas, entry);
+		}
+		else if (!quad)
+		{
+			const int32_t flat = std::get<Draw2dVertices>(cmd).flat_lumpnum;
+			texture = flat >= 0 ? std::optional<MergedTwodeeTexture>(MergedTwodeeCommandFlatTexture{uint32_t(flat)})
+								: std::nullopt;
+		}
+		run_patch = quad ? quad->patch : nullptr;
 		const TwodeePipelineKey key = KeyOf(cmd);
 		MergedTwodeeCommand &last = merged.cmds.back();
-		if (key != last.pkey || look.texture != last.texture || look.colormap != last.colormap)
+		if (key != last.pkey || colormap != last.colormap || (new_texture && texture != last.texture))
 		{
-			if (look.texture && std::holds_alternative<MergedTwodeeCommandFlatTexture>(*look.texture))
+			if (texture && std::holds_alternative<MergedTwodeeCommandFlatTexture>(*texture))
 				flat_manager_->find_or_create_indexed(rhi, ctx,
-					std::get<MergedTwodeeCommandFlatTexture>(*look.texture).lumpnum);
-			merged.cmds.push_back({key, {}, look.texture, look.colormap, last.index_offset + last.elements, 0});
+					std::get<MergedTwodeeCommandFlatTexture>(*texture).lumpnum);
+			merged.cmds.push_back({key, {}, texture, colormap, last.index_offset + last.elements, 0});
 		}
 		merged.cmds.back().elements += static_cast<uint32_t>(elements(cmd));
-		if (const auto *quad = std::get_if<Draw2dPatchQuad>(&cmd); quad && quad->patch)
-			rewrite_quad(list, *quad, atlas, entry);
+		if (quad && quad->patch)
+			RewriteQuad(list, *quad, spans);
 	}
 	merged_lists_.push_back(std::move(merged));
 }
@@ -320,19 +334,15 @@ void TwodeeRenderer::flush(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, Twodee &twodee)
 	const uint8_t *last_colormap = nullptr;
 	for (const Draw2dList &list : twodee.lists)
 		for (const Draw2dCommand &cmd : list.cmds)
-			std::visit(
-				[&](const auto &c) {
-					if constexpr (std::is_same_v<std::decay_t<decltype(c)>, Draw2dPatchQuad>)
-					{
-						if (c.patch && c.patch != last_patch)
-							patch_atlas_cache_->queue_patch(c.patch);
-						if (c.colormap && c.colormap != last_colormap)
-							palette_manager_->find_or_create_colormap(rhi, ctx, c.colormap);
-						last_patch = c.patch;
-						last_colormap = c.colormap;
-					}
-				},
-				cmd);
+			if (const auto *quad = std::get_if<Draw2dPatchQuad>(&cmd))
+			{
+				if (quad->patch && quad->patch != last_patch)
+					patch_atlas_cache_->queue_patch(quad->patch);
+				if (quad->colormap && quad->colormap != last_colormap)
+					palette_manager_->find_or_create_colormap(rhi, ctx, quad->colormap);
+				last_patch = quad->patch;
+				last_colormap = quad->colormap;
+			}
 	patch_atlas_cache_->pack(rhi, ctx);
 
 	merged_lists_.clear();

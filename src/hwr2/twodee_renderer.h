@@ -99,10 +99,6 @@ private:
 	void bind_list(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, const Draw2dList &list, MergedTwodeeCommandList &merged);
 	rhi::Handle<rhi::Texture> sampler0(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, const MergedTwodeeCommand &cmd);
 	const PatchAtlas::Entry *placed_entry(const patch_t *patch, const PatchAtlas **atlas) const;
-	// Rewrites the quad for its picture's place, or shrinks it to nothing
-	// when the picture has none (or no pixels).
-	static void rewrite_quad(Draw2dList &list, const Draw2dPatchQuad &quad, const PatchAtlas *atlas,
-		const PatchAtlas::Entry *entry);
 
 	bool initialized_ = false;
 	PaletteManager *palette_manager_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "console/cvar_table.h"
@@ -195,24 +196,25 @@ void R_ResetFrameInterpolation()
 
 // ---------------------------------------------------------------- level interpolators
 
-levelinterp_t **levelinterpolators;
+levelinterp_t *levelinterpolators;
 std::size_t levelinterpolators_len, levelinterpolators_size;
 
 namespace
 {
 
+// A zeroed record at the end of the array, which grows (and may move) here only.
 levelinterp_t *CreateInterpolator(levelinterpolator_type_e type, thinker_t *thinker)
 {
-	auto *interp = static_cast<levelinterp_t *>(Z_Calloc(sizeof(levelinterp_t), ZT_LEVEL, nullptr));
-	interp->type = type;
-	interp->thinker = thinker;
 	if (levelinterpolators_len >= levelinterpolators_size)
 	{
 		levelinterpolators_size = levelinterpolators_size ? levelinterpolators_size * 2 : 128;
-		levelinterpolators = static_cast<levelinterp_t **>(
-			Z_Realloc(levelinterpolators, sizeof(levelinterp_t *) * levelinterpolators_size, ZT_LEVEL, nullptr));
+		levelinterpolators = static_cast<levelinterp_t *>(
+			Z_Realloc(levelinterpolators, sizeof(levelinterp_t) * levelinterpolators_size, ZT_LEVEL, nullptr));
 	}
-	levelinterpolators[levelinterpolators_len++] = interp;
+	levelinterp_t *interp = &levelinterpolators[levelinterpolators_len++];
+	std::memset(interp, 0, sizeof(*interp));
+	interp->type = type;
+	interp->thinker = thinker;
 	return interp;
 }
 
@@ -297,18 +299,18 @@ void StartInterpolator(levelinterp_t *interp)
 	UpdateLevelInterpolatorState(interp);
 }
 
+void ApplySectorPlane(const decltype(levelinterp_t::sectorplane) &p, fixed16_t frac)
+{
+	PlaneHeight(p.sector, p.ceiling) = Blend(frac, p.oldheight, p.newheight);
+	p.sector->moved = true;
+}
+
 // Writes old + frac * (new - old) into the target; frac 1.0 writes the new values.
 void ApplyInterpolator(levelinterp_t *interp, fixed16_t frac)
 {
 	switch (interp->type)
 	{
-	case LVLINTERP_SectorPlane:
-	{
-		auto &p = interp->sectorplane;
-		PlaneHeight(p.sector, p.ceiling) = Blend(frac, p.oldheight, p.newheight);
-		p.sector->moved = true;
-		break;
-	}
+	case LVLINTERP_SectorPlane: ApplySectorPlane(interp->sectorplane, frac); break;
 	case LVLINTERP_SectorScroll:
 	{
 		auto &p = interp->sectorscroll;
@@ -407,20 +409,31 @@ void R_CreateInterpolator_DynSlope(thinker_t *thinker, pslope_t *slope)
 void R_UpdateLevelInterpolators()
 {
 	for (std::size_t i = 0; i < levelinterpolators_len; i++)
-		UpdateLevelInterpolatorState(levelinterpolators[i]);
+		UpdateLevelInterpolatorState(&levelinterpolators[i]);
 }
 
 void R_ClearLevelInterpolatorState(thinker_t *thinker)
 {
 	for (std::size_t i = 0; i < levelinterpolators_len; i++)
-		if (levelinterpolators[i]->thinker == thinker)
-			StartInterpolator(levelinterpolators[i]);
+		if (levelinterpolators[i].thinker == thinker)
+			StartInterpolator(&levelinterpolators[i]);
 }
 
 void R_ApplyLevelInterpolators(fixed16_t frac)
 {
-	for (std::size_t i = 0; i < levelinterpolators_len; i++)
-		ApplyInterpolator(levelinterpolators[i], frac);
+	// Read once: the writes into the targets could otherwise alias them.
+	levelinterp_t *const interps = levelinterpolators;
+	const std::size_t len = levelinterpolators_len;
+	for (std::size_t i = 0; i < len; i++)
+	{
+		levelinterp_t &interp = interps[i];
+		// Moving planes are most of a level's interpolators: theirs is the
+		// one kind blended without the dispatch.
+		if (interp.type == LVLINTERP_SectorPlane)
+			ApplySectorPlane(interp.sectorplane, frac);
+		else
+			ApplyInterpolator(&interp, frac);
+	}
 }
 
 void R_RestoreLevelInterpolators()
@@ -432,12 +445,11 @@ void R_DestroyLevelInterpolators(thinker_t *thinker)
 {
 	for (std::size_t i = 0; i < levelinterpolators_len;)
 	{
-		if (levelinterpolators[i]->thinker != thinker)
+		if (levelinterpolators[i].thinker != thinker)
 		{
 			i++;
 			continue;
 		}
-		Z_Free(levelinterpolators[i]);
 		levelinterpolators[i] = levelinterpolators[--levelinterpolators_len];
 	}
 }

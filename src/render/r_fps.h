@@ -102,8 +102,10 @@ struct levelinterp_t
 	};
 };
 
-// The level's interpolators (level memory), in creation order until one is destroyed.
-extern levelinterp_t **levelinterpolators;
+// The level's interpolators, held side by side in one array (level memory)
+// so a frame's pass over them reads memory in order; in creation order until
+// one is destroyed.
+extern levelinterp_t *levelinterpolators;
 extern std::size_t levelinterpolators_len, levelinterpolators_size;
 
 // Registers interpolators owned by a thinker, so moving planes, scrolling

@@ -201,8 +201,8 @@ TEST_F(LevelInterpolators, AMovingFloorIsBlendedForTheFrameAndRestored)
 	// Destroying the mover's records leaves the others.
 	R_DestroyLevelInterpolators(&mover_);
 	ASSERT_EQ(levelinterpolators_len, 1u);
-	EXPECT_EQ(levelinterpolators[0]->thinker, &other_);
-	EXPECT_TRUE(levelinterpolators[0]->sectorplane.ceiling);
+	EXPECT_EQ(levelinterpolators[0].thinker, &other_);
+	EXPECT_TRUE(levelinterpolators[0].sectorplane.ceiling);
 }
 
 TEST_F(LevelInterpolators, ScrollersPolyobjectsAndSlopes)
@@ -263,7 +263,7 @@ TEST_F(LevelInterpolators, TheListGrowsPastItsFirstCapacity)
 	EXPECT_EQ(levelinterpolators_len, 300u);
 	EXPECT_EQ(levelinterpolators_size, 512u);
 	for (std::size_t i = 0; i < sectors.size(); i++)
-		ASSERT_EQ(levelinterpolators[i]->sectorplane.sector, &sectors[i]);
+		ASSERT_EQ(levelinterpolators[i].sectorplane.sector, &sectors[i]);
 	R_DestroyLevelInterpolators(&mover_);
 	EXPECT_EQ(levelinterpolators_len, 0u);
 }

@@ -189,7 +189,7 @@ TEST_F(Crushers, CrushBothMeetsMidway)
 	EXPECT_EQ(sectors[0].ceilingdata, nullptr);
 
 	ASSERT_EQ(levelinterpolators_len, 2u) << "crushers interpolate both planes";
-	EXPECT_NE(levelinterpolators[0]->sectorplane.ceiling, levelinterpolators[1]->sectorplane.ceiling);
+	EXPECT_NE(levelinterpolators[0].sectorplane.ceiling, levelinterpolators[1].sectorplane.ceiling);
 }
 
 TEST_F(Crushers, ObjectsStopTheCrusherAndAreCrushed)

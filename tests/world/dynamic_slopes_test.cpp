@@ -40,9 +40,9 @@ TEST_F(DynamicSlopes, LineSlopesFollowTheirSectors)
 	ASSERT_EQ(CountThinkers(THINK_DYNSLOPE), 1u);
 	pslope_t *slope = sectors[0].f_slope;
 	ASSERT_EQ(levelinterpolators_len, 1u);
-	EXPECT_EQ(levelinterpolators[0]->type, LVLINTERP_DynSlope);
-	EXPECT_EQ(levelinterpolators[0]->dynslope.slope, slope);
-	EXPECT_EQ(levelinterpolators[0]->dynslope.newzdelta, slope->zdelta);
+	EXPECT_EQ(levelinterpolators[0].type, LVLINTERP_DynSlope);
+	EXPECT_EQ(levelinterpolators[0].dynslope.slope, slope);
+	EXPECT_EQ(levelinterpolators[0].dynslope.newzdelta, slope->zdelta);
 
 	// Sectors that do not move: only the origin's height is rewritten.
 	const vector3_t normal = slope->normal;

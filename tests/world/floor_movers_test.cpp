@@ -224,16 +224,16 @@ TEST_F(FloorMovers, TakenSlotsAreSkipped)
 	EXPECT_EQ(CountThinkers(THINK_MAIN), 2u);
 
 	ASSERT_EQ(levelinterpolators_len, 3u);
-	const levelinterp_t *first = levelinterpolators[0];
+	const levelinterp_t *first = &levelinterpolators[0];
 	EXPECT_EQ(first->type, LVLINTERP_SectorPlane);
 	EXPECT_EQ(first->sectorplane.sector, &sectors[0]);
 	EXPECT_FALSE(first->sectorplane.ceiling);
 	EXPECT_EQ(first->thinker, sectors[0].floordata);
 	EXPECT_EQ(first->sectorplane.oldheight, 0) << "both copies start at the plane's height";
 	EXPECT_EQ(first->sectorplane.newheight, 0);
-	EXPECT_FALSE(levelinterpolators[1]->sectorplane.ceiling);
-	EXPECT_TRUE(levelinterpolators[2]->sectorplane.ceiling) << "the fall interpolates both planes";
-	EXPECT_EQ(levelinterpolators[2]->sectorplane.newheight, 128 * U);
+	EXPECT_FALSE(levelinterpolators[1].sectorplane.ceiling);
+	EXPECT_TRUE(levelinterpolators[2].sectorplane.ceiling) << "the fall interpolates both planes";
+	EXPECT_EQ(levelinterpolators[2].sectorplane.newheight, 128 * U);
 }
 
 TEST_F(FloorMovers, BouncingFloorsPauseAndTurn)
@@ -401,8 +401,8 @@ TEST_F(ContinuousFalls, FallAndJumpBack)
 	EXPECT_EQ(Floor(0), -152 * U);
 	EXPECT_EQ(Ceiling(0), -24 * U);
 	ASSERT_EQ(levelinterpolators_len, 2u);
-	const auto &floor = levelinterpolators[0]->sectorplane;
-	const auto &ceiling = levelinterpolators[1]->sectorplane;
+	const auto &floor = levelinterpolators[0].sectorplane;
+	const auto &ceiling = levelinterpolators[1].sectorplane;
 	EXPECT_EQ(floor.oldheight, -144 * U);
 	EXPECT_EQ(floor.newheight, -152 * U);
 	Tics(1);

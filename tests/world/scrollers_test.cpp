@@ -251,7 +251,7 @@ TEST_F(ScrollerTest, LineScrollerPicksItsSidesAndReportsAMissingBackSide)
 		ASSERT_EQ(levelinterpolators_len, static_cast<std::size_t>(c.front + c.back));
 		for (std::size_t i = 0; i < levelinterpolators_len; i++)
 		{
-			const levelinterp_t *interp = levelinterpolators[i];
+			const levelinterp_t *interp = &levelinterpolators[i];
 			ASSERT_EQ(interp->type, LVLINTERP_SideScroll);
 			// The previous tic's offsets and the current ones.
 			const side_t *side = interp->sidescroll.side;
@@ -356,7 +356,7 @@ TEST_F(ScrollerTest, PlaneScrollerPlanesAndEffects)
 		EXPECT_EQ((sectors[0].specialflags & SSF_CONVEYOR) != 0, carries);
 		ASSERT_EQ(levelinterpolators_len, textures);
 		for (std::size_t i = 0; i < levelinterpolators_len; i++)
-			EXPECT_EQ(levelinterpolators[i]->type, LVLINTERP_SectorScroll);
+			EXPECT_EQ(levelinterpolators[i].type, LVLINTERP_SectorScroll);
 	}
 }
 
