@@ -26,7 +26,78 @@ enum carrytype_t : int32_t
 	CR_DASHRING = 3,
 };
 
-constexpr int32_t KSHIELD_BUBBLE = 2, KSHIELD_TOP = 4;
+// The kind of item a player holds (itemtype); scripts and definition files
+// know these by name.
+enum itemkind_t : int8_t
+{
+	KITEM_SAD = -1, // the roulette's "nothing"
+	KITEM_NONE = 0,
+	KITEM_SNEAKER,
+	KITEM_ROCKETSNEAKER,
+	KITEM_INVINCIBILITY,
+	KITEM_BANANA,
+	KITEM_BOLZAN,
+	KITEM_ZEDEROVO,
+	KITEM_RIDU,
+	KITEM_MINE,
+	KITEM_LANDMINE,
+	KITEM_RUVAZED,
+	KITEM_SPB,
+	KITEM_GROW,
+	KITEM_SHRINK,
+	KITEM_LIGHTNINGSHIELD,
+	KITEM_BUBBLESHIELD,
+	KITEM_FLAMESHIELD,
+	KITEM_VEDEVAR,
+	KITEM_POGOSPRING,
+	KITEM_SUPERRING,
+	KITEM_KITCHENSINK,
+	KITEM_DROPTARGET,
+	KITEM_GARDENTOP,
+	KITEM_DERURIZE,
+	NUMKARTITEMS
+};
+
+// Results of the item roulette: 1 to 23 are the item kinds themselves, then
+// the results that give several of one item.
+enum itemresult_t : int32_t
+{
+	KRITEM_DUALSNEAKER = NUMKARTITEMS,
+	KRITEM_TRIPLESNEAKER,
+	KRITEM_TRIPLEBANANA,
+	KRITEM_TRIPLEZEDEROVO,
+	KRITEM_QUADZEDEROVO,
+	KRITEM_DUALJAWZ,
+	KRITEM_TRIPLEDERURIZE,
+	NUMKARTRESULTS
+};
+
+// The shield a zuda carries (curshield); KSHIELD_TOP is riding a top.
+enum shieldkind_t : uint8_t
+{
+	KSHIELD_NONE = 0,
+	KSHIELD_LIGHTNING = 1,
+	KSHIELD_BUBBLE = 2,
+	KSHIELD_FLAME = 3,
+	KSHIELD_TOP = 4,
+	NUMKARTSHIELDS = 5
+};
+
+// How a spin-out behaves (spinouttype): three property bits, and the kind
+// number in the bits above them.
+enum spinoutkind_t : uint8_t
+{
+	KSPIN_THRUST = 1 << 0,   // slowed at once
+	KSPIN_IFRAMES = 1 << 1,  // invulnerable while it runs
+	KSPIN_AIRTIMER = 1 << 2, // counts down in the air too
+	KSPIN_TYPEBIT = 1 << 3,
+	KSPIN_SPINOUT = (1 * KSPIN_TYPEBIT) | KSPIN_IFRAMES | KSPIN_THRUST,
+	KSPIN_WIPEOUT = (2 * KSPIN_TYPEBIT) | KSPIN_IFRAMES,
+	KSPIN_STUNG = 4 * KSPIN_TYPEBIT,
+	KSPIN_EXPLOSION = (8 * KSPIN_TYPEBIT) | KSPIN_AIRTIMER | KSPIN_IFRAMES,
+};
+// Selects the kind number of a spinoutkind_t; signed, as scripts read it.
+inline constexpr int32_t KSPIN_TYPEMASK = ~(KSPIN_TYPEBIT - 1);
 
 // The class of animation a player's object is in, set by the player state setter.
 enum panim_t : int32_t

@@ -41,7 +41,6 @@ constexpr randclass_t kSpawnRandom = 3;
 constexpr uint16_t SKINCOLOR_LEATHER = 16, SKINCOLOR_RED = 22, SKINCOLOR_KETCHUP = 27, SKINCOLOR_TANGERINE = 33,
 				   SKINCOLOR_LIME = 48, SKINCOLOR_AQUAMARINE = 63, SKINCOLOR_JET = 78, SKINCOLOR_SAPPHIRE = 79;
 constexpr uint16_t kBalloonColors[4] = {SKINCOLOR_KETCHUP, SKINCOLOR_SAPPHIRE, SKINCOLOR_TANGERINE, SKINCOLOR_JET};
-constexpr int32_t KITEM_SUPERRING = 19;
 constexpr uint32_t RF_FULLBRIGHT = 0x100;
 constexpr uint32_t FF_BRIGHTMASK = 0x300000;
 // Counts taken from a row's mass: rows come from add-ons.

@@ -679,5 +679,6 @@ void R_CheckFlatLength(drawspandata_t *ds, std::size_t size)
 bool R_TextureCanRemap(int32_t texnum)
 {
 	// A texture without a terrain definition (its own or the default one) may be remapped.
-	return K_GetTerrainForTextureNum(texnum) == nullptr;
+	const terraindef_t *terrain = K_GetTerrainForTextureNum(texnum);
+	return !terrain || (terrain->flags & TRF_REMAP);
 }

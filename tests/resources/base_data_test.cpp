@@ -21,6 +21,7 @@
 #include "support/test_world.h"
 #include "base_digests.h"
 #include "fixtures/textmap_writer.h"
+#include "kart/k_terrain.h"
 #include "process_helpers.h"
 #include "resources/r_patch.h"
 #include "resources/r_textures.h"
@@ -315,6 +316,16 @@ TEST_F(BaseData, TextureTableStartsWithThePlaceholderAndHasTheMapsTextures)
 	EXPECT_EQ(std::string(textures[0]->name, strnlen(textures[0]->name, 8)), "PLACEHLD");
 	for (const std::string &name : FirstMapTextureNames())
 		EXPECT_GT(R_CheckTextureNumForName(name.c_str()), 0) << name;
+}
+
+TEST_F(BaseData, TheFirstMapsGrassIsOffroad)
+{
+	R_LoadTextures();
+	const terraindef_t *grass = K_GetTerrainForTextureNum(R_CheckTextureNumForName("FLATGRAS"));
+	ASSERT_NE(grass, nullptr);
+	EXPECT_GT(grass->offroad, 0);
+	EXPECT_EQ(K_GetTerrainForTextureName("FLATGRAS"), grass);
+	EXPECT_EQ(K_GetTerrainForTextureName("FLATROAD"), nullptr) << "the road is plain ground";
 }
 
 // Start-up: the program finds the data folder, loads the twelve archives and

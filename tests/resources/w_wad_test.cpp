@@ -10,6 +10,7 @@
 #include "core/md5.h"
 #include "game/d_main.h"
 #include "hardware/hw_drv.h"
+#include "kart/k_terrain.h"
 #include "sdl/i_video.h"
 #include "wad_test_util.h"
 
@@ -252,7 +253,6 @@ TEST_F(WadTest, CorruptArchivesAddedAtRunTimeAreRefusedAndLeaveNothing)
 	}
 	// Nothing was added, so nothing counted as an add-on either.
 	EXPECT_FALSE(modifiedgame);
-	EXPECT_EQ(CallTrace_Count("K_InitTerrain"), 0u);
 }
 
 TEST_F(WadTest, CentralDirectoryWalkStaysInsideTheDirectory)
@@ -483,9 +483,10 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 						  .Lump("vdl_low", "case matters")
 						  .Lump("LUA_TWO", "2")
 						  .Lump("OBJCTCFG", "o")
+						  .Lump("TERRAIN", "terrain Grass {}")
 						  .Build();
 	std::string output;
-	ASSERT_EQ(Add("defs.wad", wad, &output), 6);
+	ASSERT_EQ(Add("defs.wad", wad, &output), 7);
 	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 4"));
 	const std::size_t vdl = output.find("Loading VDL from " + scratch_.file("defs.wad") + "|VDL_A");
 	const std::size_t main = output.find("Loading main config from " + scratch_.file("defs.wad"));
@@ -494,7 +495,10 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 	EXPECT_LT(main, objects) << output;
 	EXPECT_NE(objects, std::string::npos) << output;
 	// Then terrain and the free-slot update, once per file.
-	EXPECT_THAT(CallTrace_Details("K_InitTerrain"), ElementsAre("0"));
+	const std::size_t terrain = output.find("Loading TERRAIN from " + scratch_.file("defs.wad") + "|TERRAIN");
+	EXPECT_LT(objects, terrain) << output;
+	EXPECT_NE(terrain, std::string::npos) << output;
+	EXPECT_EQ(K_GetNumTerrainDefs(), 1u);
 	EXPECT_EQ(freeslotusage[1][1], 1);
 }
 

@@ -137,6 +137,7 @@ void ResetEngine()
 	G_ResetDemo();
 	K_ResetGrandPrix();
 	K_ResetKart();
+	K_ResetTerrain();
 	Music_Reset();
 	I_ResetRenderMode();
 	R_ResetViewTables();

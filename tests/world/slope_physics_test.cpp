@@ -9,6 +9,7 @@
 #include "fixtures/node_writer.h"
 #include "game/g_game.h"
 #include "kart/k_kart.h"
+#include "kart/k_terrain.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"
@@ -78,7 +79,10 @@ TEST_F(SlopePhysics, LaunchTurnsMomentumIntoThePlane)
 	mobj_t still = Body();
 	still.standingslope = RisingAlongX(0);
 	still.momx = 8 * U;
-	still.terrain = reinterpret_cast<terraindef_t *>(&still);
+	const char ice[] = "terrain Ice { friction -0.5 }";
+	log = yrvo::test::Captured([&] { K_TERRAINLumpParser(ice, sizeof(ice)); });
+	still.terrain = K_GetTerrainByName("Ice");
+	ASSERT_NE(still.terrain, nullptr);
 	P_SlopeLaunch(&still);
 	EXPECT_EQ(still.momx, 8 * U);
 	EXPECT_EQ(still.momz, 0);
