@@ -68,6 +68,7 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
 	EXPECT_TRUE(Playing());
 	EXPECT_TRUE(grandprixinfo.gp) << "a local session is a Grand Prix";
+	EXPECT_EQ(CallTrace_Count("M_ClearMenus"), 1u) << "the menus close as the session starts";
 	EXPECT_EQ(gamestate, GS_NULL) << "nothing loads before the tic";
 
 	log = RunTic();
@@ -106,6 +107,7 @@ TEST_F(MapChange, TheMapCommandsRefusals)
 		EXPECT_NE(printed.find(c.message), std::string::npos) << c.line << "\n" << printed;
 		EXPECT_TRUE(netxcmd_sent.empty()) << c.line;
 		EXPECT_FALSE(Playing()) << c.line;
+		EXPECT_EQ(CallTrace_Count("M_ClearMenus"), 0u) << c.line;
 	}
 }
 

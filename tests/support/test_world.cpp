@@ -1,4 +1,5 @@
 #include "support/test_world.h"
+#include "support/engine_states.h"
 
 #include <algorithm>
 #include <cstring>
@@ -260,3 +261,17 @@ ScopedTextures::~ScopedTextures()
 {
 	R_FreeTextures();
 }
+
+namespace yrvo::test
+{
+void UseSplitScreen(uint8_t splits)
+{
+	splitscreen = splits;
+	SplitScreen_OnChange();
+}
+
+void UseRenderMode(rendermode_t mode)
+{
+	rendermode = mode;
+}
+} // namespace yrvo::test
