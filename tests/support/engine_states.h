@@ -16,4 +16,8 @@ void UseSplitScreen(uint8_t splits);
 // opening a window or loading a driver: for callers that choose their path
 // by the renderer in use.
 void UseRenderMode(rendermode_t mode);
+// The base archives counted as start-up counts them once their digests check
+// out: archives numbered up to last are base archives (mainwads), later ones
+// add-ons. Until then the game cannot be marked modified.
+void CountBaseArchives(uint16_t last);
 } // namespace yrvo::test

@@ -274,4 +274,9 @@ void UseRenderMode(rendermode_t mode)
 {
 	rendermode = mode;
 }
+
+void CountBaseArchives(uint16_t last)
+{
+	mainwads = last;
+}
 } // namespace yrvo::test
