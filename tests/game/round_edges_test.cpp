@@ -32,7 +32,7 @@ protected:
 			{"MAP01", "MAP02"});
 		std::snprintf(gpbackup, sizeof gpbackup, "%s", scratch_.file("gpquelsav.bkp").c_str());
 		G_SetGametype(0);
-		gamestate = GS_LEVEL;
+		G_SetGamestate(GS_LEVEL);
 	}
 
 	// A Grand Prix of the cup with one human racer in slot 0.

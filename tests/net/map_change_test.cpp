@@ -17,6 +17,7 @@
 #include "playsim/d_player.h"
 #include "process_helpers.h"
 #include "sdl/i_video.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 
 namespace
@@ -29,7 +30,7 @@ protected:
 	{
 		RegisterClientCommandsOnce();
 		CV_StealthSet(&cv_cheats, "Off");
-		rendermode = render_none;
+		yrvo::test::UseRenderMode(render_none);
 		yrvo::fixtures::LevelPk3 level;
 		level.headerkeys = "TYPEOFLEVEL = Race\n";
 		StartWith(level);
@@ -119,7 +120,7 @@ TEST_F(MapChange, PayloadsOutOfRangeOrShort)
 	EXPECT_EQ(gametype, 1);
 	EXPECT_EQ(gamestate, GS_LEVEL) << log;
 
-	gamestate = GS_NULL;
+	G_SetGamestate(GS_NULL);
 	Receive({0x02, 0, 0});
 	EXPECT_NE(log.find("Short map change received"), std::string::npos);
 	EXPECT_EQ(gamestate, GS_NULL);
