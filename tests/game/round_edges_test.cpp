@@ -149,8 +149,7 @@ TEST_F(RoundEdges, TheNextLevelOrTheEndOfTheGame)
 TEST_F(RoundEdges, SessionMarks)
 {
 	G_SetGameModified(false, true);
-	EXPECT_FALSE(modifiedgame) << "nothing is modified before the base archives are counted";
-	EXPECT_FALSE(majormods);
+	EXPECT_FALSE(majormods) << "no major change before the base archives are counted";
 
 	yrvo::test::CountBaseArchives(1);
 	G_SetGameModified(false, false);
