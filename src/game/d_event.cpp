@@ -63,7 +63,8 @@ void HandleGamepadDeviceEvents(const inputevent_t *ev)
 // Passes one event down the chain; the console takes typing first.
 static void RespondTo(inputevent_t *ev, bool full)
 {
-	HandleGamepadDeviceEvents(ev);
+	if (ev->type == ev_gamepad_device_added || ev->type == ev_gamepad_device_removed)
+		HandleGamepadDeviceEvents(ev);
 	{
 		std::lock_guard<std::recursive_mutex> lock(con_mutex);
 		if (CON_Responder(ev))

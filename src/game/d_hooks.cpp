@@ -104,6 +104,7 @@ void install_hud_and_menus()
 	con_hooks.chat_open = [] { return chat_on; };
 	con_hooks.shifted = [](int32_t c) { return static_cast<int32_t>(shiftxform[c]); };
 	con_hooks.menu_open = [] { return menuactive; };
+	mapcommand_close_menus = [] { M_ClearMenus(true); };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
 }

@@ -42,6 +42,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "resources/w_wad.h"
 #include "game/g_grandprix.h"
 #include "sdl/i_system.h"
 
@@ -86,11 +87,11 @@ uint8_t marathonmode = 0;
 bool multiplayer = false;
 bool modifiedgame = false;
 
-// Not yet refused: the change before the base archives are counted, and
-// while an add-on's own progress file is switched in.
+// Not before the base archives are counted, nor while an add-on's own
+// progress file is switched in (that add-on keeps its own records).
 void G_SetGameModified(bool, bool major)
 {
-	if (modifiedgame && majormods)
+	if ((modifiedgame && majormods) || !mainwads || (refreshdirmenu & REFRESHDIR_GAMEDATA))
 		return;
 	modifiedgame = true;
 	if (!major)

@@ -42,32 +42,79 @@ bool IsMapIndex(uint16_t map)
 }
 } // namespace
 
-char *G_BuildMapTitle(int32_t map1)
+namespace
+{
+// Room for a level title, a zone title, two blanks and an act number.
+constexpr std::size_t kTitleSize = 64;
+
+char *Append(char *to, const char *text, std::size_t limit)
+{
+	const std::size_t length = strnlen(text, limit);
+	std::memcpy(to, text, length);
+	return to + length;
+}
+
+// Writes the map's full title ("<level> Zone 2") into title; false when the
+// map has no level title.
+bool WriteMapTitle(int32_t map1, char (&title)[kTitleSize])
 {
 	if (map1 < 1 || map1 > nummapheaders || !mapheaderinfo[map1 - 1] || !mapheaderinfo[map1 - 1]->lvlttl[0])
-		return nullptr;
+		return false;
 	const mapheader_t *header = mapheaderinfo[map1 - 1];
-	std::string title = header->lvlttl;
+	char *end = Append(title, header->lvlttl, sizeof header->lvlttl);
 	if (header->zonttl[0])
-		title += std::string(" ") + header->zonttl;
+	{
+		*end++ = ' ';
+		end = Append(end, header->zonttl, sizeof header->zonttl);
+	}
 	else if (!(header->levelflags & LF_NOZONE))
-		title += " Zone";
+		end = Append(end, " Zone", 5);
 	if (header->actnum)
-		title += " " + std::to_string(header->actnum);
-	return Z_StrDup(title.c_str());
+	{
+		*end++ = ' ';
+		end = Append(end, std::to_string(header->actnum).c_str(), 3);
+	}
+	*end = '\0';
+	return true;
+}
+} // namespace
+
+char *G_BuildMapTitle(int32_t map1)
+{
+	char title[kTitleSize];
+	return WriteMapTitle(map1, title) ? Z_StrDup(title) : nullptr;
 }
 
 // Map search ----------------------------------------------------------------------
 
-void measurekeywords(mapsearchresult_t *result, mapsearchmatch_t **matches, uint8_t *matchcount, const char *text,
-	const char *query, bool wantpositions)
+namespace
+{
+// The blank-separated words of a search text, split once for every title.
+class searchwords_t
+{
+public:
+	explicit searchwords_t(const char *query) : text_(query)
+	{
+		char *rest = text_.data();
+		for (char *word = strtok_r(rest, " ", &rest); word; word = strtok_r(nullptr, " ", &rest))
+			words_.push_back(word);
+	}
+	const std::vector<const char *> &words() const { return words_; }
+
+private:
+	std::string text_;
+	std::vector<const char *> words_;
+};
+
+void MeasureWords(mapsearchresult_t *result, mapsearchmatch_t **matches, uint8_t *matchcount, const char *text,
+	const searchwords_t &query, bool wantpositions)
 {
 	if (wantpositions)
 		*matches = static_cast<mapsearchmatch_t *>(std::realloc(*matches, 255 * sizeof **matches));
-	std::string words = query;
-	char *rest = words.data();
-	for (char *word = strtok_r(rest, " ", &rest); word && result->total < 255; word = strtok_r(nullptr, " ", &rest))
+	for (const char *word : query.words())
 	{
+		if (result->total >= 255)
+			break;
 		const char *found = strcasestr(text, word);
 		if (!found)
 			continue;
@@ -79,6 +126,13 @@ void measurekeywords(mapsearchresult_t *result, mapsearchmatch_t **matches, uint
 	if (wantpositions)
 		*matches = static_cast<mapsearchmatch_t *>(
 			std::realloc(*matches, std::max<std::size_t>(*matchcount, 1) * sizeof **matches));
+}
+} // namespace
+
+void measurekeywords(mapsearchresult_t *result, mapsearchmatch_t **matches, uint8_t *matchcount, const char *text,
+	const char *query, bool wantpositions)
+{
+	MeasureWords(result, matches, matchcount, text, searchwords_t(query), wantpositions);
 }
 
 void G_FreeMapSearch(mapsearchresult_t *results, uint16_t count)
@@ -114,14 +168,14 @@ std::ptrdiff_t SubstringAt(const char *title, const char *menuttl, const char *t
 }
 
 // Keeps the map as a candidate when any word of text is in its titles or keywords.
-void CountWords(uint16_t mapnum, const mapheader_t *header, const char *full, const char *text, bool collect,
+void CountWords(uint16_t mapnum, const mapheader_t *header, const char *full, const searchwords_t &query, bool collect,
 	std::vector<mapsearchresult_t> &found)
 {
 	mapsearchresult_t words{mapnum, 0, nullptr, 0, nullptr, 0};
-	measurekeywords(&words, &words.titlematches, &words.titlematchcount, full, text, collect);
+	MeasureWords(&words, &words.titlematches, &words.titlematchcount, full, query, collect);
 	for (const char *more : {header->menuttl, header->keywords})
 		if (more[0])
-			measurekeywords(&words, &words.keywordmatches, &words.keywordmatchcount, more, text, collect);
+			MeasureWords(&words, &words.keywordmatches, &words.keywordmatchcount, more, query, collect);
 	if (words.total)
 		found.push_back(words);
 	else
@@ -136,28 +190,21 @@ uint16_t G_FindMap(const char *text, char **title, mapsearchresult_t **results, 
 {
 	const std::size_t length = std::strlen(text);
 	const bool collect = results != nullptr;
+	const searchwords_t query(text);
 	std::vector<mapsearchresult_t> found;
 	uint16_t prefixmap = 0, substringmap = 0;
-	char *answertitle = nullptr;
+	char full[kTitleSize];
 	for (int32_t i = 0; i < nummapheaders && !(prefixmap && !collect); i++)
 	{
 		const mapheader_t *header = PlayableHeader(static_cast<uint32_t>(i));
-		char *full = header ? G_BuildMapTitle(i + 1) : nullptr;
-		if (!full)
+		if (!header || !WriteMapTitle(i + 1, full))
 			continue;
 		const uint16_t mapnum = static_cast<uint16_t>(i + 1);
-		bool kept = false;
 		if (!strncasecmp(full, text, length) || (header->menuttl[0] && !strncasecmp(header->menuttl, text, length)))
 		{
 			if (collect)
 				found.push_back(SingleMatch(mapnum, 0, length));
-			if (!prefixmap)
-			{
-				prefixmap = mapnum;
-				Z_Free(answertitle);
-				answertitle = full;
-				kept = true;
-			}
+			prefixmap = prefixmap ? prefixmap : mapnum;
 		}
 		else if (collect || !substringmap)
 		{
@@ -166,18 +213,11 @@ uint16_t G_FindMap(const char *text, char **title, mapsearchresult_t **results, 
 			{
 				if (collect)
 					found.push_back(SingleMatch(mapnum, static_cast<std::size_t>(at), length));
-				if (!substringmap && !prefixmap)
-				{
-					answertitle = full;
-					kept = true;
-				}
 				substringmap = substringmap ? substringmap : mapnum;
 			}
 			else
-				CountWords(mapnum, header, full, text, collect, found);
+				CountWords(mapnum, header, full, query, collect, found);
 		}
-		if (!kept)
-			Z_Free(full);
 	}
 	uint16_t answer = prefixmap ? prefixmap : substringmap;
 	if (!answer)
@@ -186,8 +226,6 @@ uint16_t G_FindMap(const char *text, char **title, mapsearchresult_t **results, 
 		for (const mapsearchresult_t &candidate : found)
 			if (candidate.total > best)
 				best = candidate.total, answer = candidate.mapnum;
-		Z_Free(answertitle);
-		answertitle = answer ? G_BuildMapTitle(answer) : nullptr;
 	}
 	if (collect)
 	{
@@ -200,9 +238,7 @@ uint16_t G_FindMap(const char *text, char **title, mapsearchresult_t **results, 
 		for (mapsearchresult_t &candidate : found)
 			std::free(candidate.titlematches), std::free(candidate.keywordmatches);
 	if (title)
-		*title = answertitle;
-	else
-		Z_Free(answertitle);
+		*title = answer ? G_BuildMapTitle(answer) : nullptr;
 	return answer;
 }
 
@@ -332,8 +368,9 @@ uint16_t G_RandMapPerPlayerCount(uint32_t tolflags, uint16_t pprevmap, bool igno
 	const uint16_t pick = g_allowedMaps.empty()
 		? 0
 		: g_allowedMaps[static_cast<std::size_t>(M_RandomKey(static_cast<int32_t>(g_allowedMaps.size())))];
+	// The list keeps its room: the next pick fills it again without allocating.
 	if (!keepbuffer)
-		std::vector<uint16_t>().swap(g_allowedMaps);
+		g_allowedMaps.clear();
 	return pick;
 }
 

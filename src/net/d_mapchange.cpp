@@ -23,6 +23,7 @@
 
 int32_t chmappending = 0;
 int32_t mapchangepending = 0;
+void (*mapcommand_close_menus)() = [] {};
 
 namespace
 {
@@ -329,12 +330,13 @@ void StartLocalSession(int32_t gt, const mapoptions_t &options)
 	multiplayer = true;
 	netgame = false;
 	SV_StartSinglePlayerServer(gt, options.server);
-	if (options.server || options.match || gt == GT_TUTORIAL || dedicated)
-		return;
-	K_ResetGrandPrix();
-	grandprixinfo.gp = true;
-	grandprixinfo.gamespeed = static_cast<uint8_t>(cv_kartspeed.value == -1 ? 1 : cv_kartspeed.value);
-	// Not yet: closing the menus, which sit above the network code, through their hook.
+	if (!options.server && !options.match && gt != GT_TUTORIAL && !dedicated)
+	{
+		K_ResetGrandPrix();
+		grandprixinfo.gp = true;
+		grandprixinfo.gamespeed = static_cast<uint8_t>(cv_kartspeed.value == -1 ? 1 : cv_kartspeed.value);
+	}
+	mapcommand_close_menus();
 }
 
 void ApplySkill(const mapoptions_t &options)

@@ -25,6 +25,9 @@ void K_TickMidVote();
 // The map-change net command's receiver, and the "map" console command.
 void Got_Mapcmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 void Command_Map_f();
+// Closes the menus when the "map" command starts a session; the menus, above
+// this layer, install it.
+extern void (*mapcommand_close_menus)();
 // Map changes this machine sent that have not run yet.
 extern int32_t chmappending;
 // A delayed map change waits to be sent.

@@ -16,6 +16,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "process_helpers.h"
+#include "support/engine_states.h"
 #include "world/p_mapheader.h"
 
 namespace
@@ -31,7 +32,7 @@ protected:
 			{"MAP01", "MAP02"});
 		std::snprintf(gpbackup, sizeof gpbackup, "%s", scratch_.file("gpquelsav.bkp").c_str());
 		G_SetGametype(0);
-		gamestate = GS_LEVEL;
+		G_SetGamestate(GS_LEVEL);
 	}
 
 	// A Grand Prix of the cup with one human racer in slot 0.
@@ -147,7 +148,10 @@ TEST_F(RoundEdges, TheNextLevelOrTheEndOfTheGame)
 
 TEST_F(RoundEdges, SessionMarks)
 {
-	mainwads = 1;
+	G_SetGameModified(false, true);
+	EXPECT_FALSE(majormods) << "no major change before the base archives are counted";
+
+	yrvo::test::CountBaseArchives(1);
 	G_SetGameModified(false, false);
 	EXPECT_TRUE(modifiedgame);
 	EXPECT_FALSE(majormods);
@@ -162,6 +166,18 @@ TEST_F(RoundEdges, SessionMarks)
 	});
 	EXPECT_EQ(printed, "Cheats activated -- game must be restarted to save progress.\n");
 	EXPECT_EQ(CallTrace_Count("M_EndModeAttackRun"), 2u);
+}
+
+// An add-on with a progress file of its own: its blocks after the switch
+// change only its own records, so they mark no major change.
+TEST_F(RoundEdges, NoMajorMarkWhileAnAddOnsProgressFileIsSwitchedIn)
+{
+	yrvo::test::CountBaseArchives(1);
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("VDL/main.txt", "MAINCFG\nGAMEDATA = own.dat\n\nMAINCFG\nCUSTOMVERSION = two\n");
+	AddArchive("own.pk3", pk3.Build());
+	EXPECT_TRUE(modifiedgame) << "the first block changed the game";
+	EXPECT_FALSE(majormods) << "the second block came while the progress file was switched in";
 }
 
 TEST_F(RoundEdges, BackupRoundTripAndVersionRefusal)

@@ -17,6 +17,7 @@
 #include "playsim/d_player.h"
 #include "process_helpers.h"
 #include "sdl/i_video.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 
 namespace
@@ -29,7 +30,7 @@ protected:
 	{
 		RegisterClientCommandsOnce();
 		CV_StealthSet(&cv_cheats, "Off");
-		rendermode = render_none;
+		yrvo::test::UseRenderMode(render_none);
 		yrvo::fixtures::LevelPk3 level;
 		level.headerkeys = "TYPEOFLEVEL = Race\n";
 		StartWith(level);
@@ -68,6 +69,7 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
 	EXPECT_TRUE(Playing());
 	EXPECT_TRUE(grandprixinfo.gp) << "a local session is a Grand Prix";
+	EXPECT_EQ(CallTrace_Count("M_ClearMenus"), 1u) << "the menus close as the session starts";
 	EXPECT_EQ(gamestate, GS_NULL) << "nothing loads before the tic";
 
 	log = RunTic();
@@ -106,6 +108,7 @@ TEST_F(MapChange, TheMapCommandsRefusals)
 		EXPECT_NE(printed.find(c.message), std::string::npos) << c.line << "\n" << printed;
 		EXPECT_TRUE(netxcmd_sent.empty()) << c.line;
 		EXPECT_FALSE(Playing()) << c.line;
+		EXPECT_EQ(CallTrace_Count("M_ClearMenus"), 0u) << c.line;
 	}
 }
 
@@ -117,7 +120,7 @@ TEST_F(MapChange, PayloadsOutOfRangeOrShort)
 	EXPECT_EQ(gametype, 1);
 	EXPECT_EQ(gamestate, GS_LEVEL) << log;
 
-	gamestate = GS_NULL;
+	G_SetGamestate(GS_NULL);
 	Receive({0x02, 0, 0});
 	EXPECT_NE(log.find("Short map change received"), std::string::npos);
 	EXPECT_EQ(gamestate, GS_NULL);

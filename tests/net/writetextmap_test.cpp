@@ -92,7 +92,7 @@ TEST_F(WriteTextmapCommand, RefusesWithoutTouchingAnything)
 		EXPECT_EQ(roundqueue.writetextmap, 0);
 		EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 	}
-	gamestate = GS_LEVEL;
+	G_SetGamestate(GS_LEVEL);
 	EXPECT_NE(Run("writetextmap MAP01").find("This command cannot be used in-game. Return to the titlescreen first!"),
 		std::string::npos);
 }

@@ -25,6 +25,7 @@
 #include "resources/deh_tables.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 
@@ -41,6 +42,9 @@ inline std::string Load(const std::string &text, bool mainfile = false, uint16_t
 using yrvo::test::Captured;
 } // namespace vdl_test
 
+// Start-up's base archives counted, so that an add-on's block can mark the game modified.
 class VdlTest : public TestWorld
 {
+protected:
+	VdlTest() { yrvo::test::CountBaseArchives(1); }
 };

@@ -10,6 +10,7 @@
 #include "game/g_game.h"
 #include "render/r_draw.h"
 #include "screen/screen_test_util.h"
+#include "support/engine_states.h"
 #include "world/p_mapheader.h"
 
 using ::testing::HasSubstr;
@@ -104,7 +105,7 @@ TEST_F(Palette, LumpChoice)
 	for (const Case &c : cases)
 	{
 		CV_StealthSet(&cv_palette, c.force);
-		gamestate = c.state;
+		G_SetGamestate(c.state);
 		encoremode = c.encore;
 		std::string lump;
 		const std::string printed = Captured([&] { lump = GetPalette(); });
@@ -211,13 +212,12 @@ TEST_F(Palette, EachRendererGetsThePalette)
 	V_SetPalette(0);
 	EXPECT_NE(pLocalPalette, nullptr) << "the first palette is loaded on demand";
 	EXPECT_EQ(CallTrace_Count("HWR_SetPalette"), 0u);
-	rendermode = render_opengl;
+	yrvo::test::UseRenderMode(render_opengl);
 	V_SetPalette(0);
 	EXPECT_EQ(CallTrace_Count("HWR_SetPalette"), 1u);
-	rendermode = render_none;
+	yrvo::test::UseRenderMode(render_none);
 	V_SetPalette(0);
 	EXPECT_EQ(CallTrace_Count("HWR_SetPalette"), 1u);
-	rendermode = render_soft;
 }
 
 TEST_F(Palette, SettingsActOnlyAfterTheConfiguration)

@@ -94,7 +94,6 @@ TEST_F(ScreenModes, ModeRequestsWaitOutAWipe)
 TEST_F(ScreenModes, RendererSwitchWaitsOutAWipe)
 {
 	StartGraphics();
-	chosenrendermode = render_none;
 	EXPECT_EQ(Captured([] { CV_Set(&cv_renderer, "Legacy GL"); }), "");
 	EXPECT_EQ(setrenderneeded, render_opengl);
 	WipeInAction = true;
@@ -127,7 +126,6 @@ TEST_F(ScreenModes, RefusedRendererSwitchKeepsTheSettingTrue)
 		if (vid.glavailable != VID_GL_LIBRARY_ERROR)
 			Captured([] { VID_StartupOpenGL(); }); // fails: no legacy driver here
 		ASSERT_EQ(vid.glavailable, VID_GL_LIBRARY_ERROR);
-		chosenrendermode = render_none;
 		const std::string printed = Captured([] { CV_Set(&cv_renderer, "Legacy GL"); });
 		EXPECT_THAT(printed, HasSubstr(c.message));
 		EXPECT_EQ(printed.find(c.message), printed.rfind(c.message)) << "reported once: " << printed;

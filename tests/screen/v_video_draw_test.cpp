@@ -8,6 +8,7 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "screen/screen_test_util.h"
+#include "support/engine_states.h"
 
 using yrvo::test::PrintCommands;
 
@@ -20,12 +21,6 @@ constexpr int32_t kMode320x200 = 17, kMode640x400 = 15, kMode800x600 = 13, kMode
 class Drawing : public ScreenTest
 {
 protected:
-	void TearDown() override
-	{
-		r_splitscreen = 0;
-		ScreenTest::TearDown();
-	}
-
 	static std::pair<int32_t, int32_t> Snapped(int32_t x, int32_t y, uint32_t flags)
 	{
 		V_AdjustXYWithSnap(&x, &y, flags, vid.dupx, vid.dupy);
@@ -45,7 +40,7 @@ protected:
 	{
 		for (const ViewCase &c : cases)
 		{
-			r_splitscreen = c.splits;
+			yrvo::test::UseSplitScreen(c.splits);
 			R_SetViewContext(c.view);
 			EXPECT_EQ(Snapped(0, 0, c.flags), std::make_pair(c.x, c.y))
 				<< int(c.splits) << " " << int(c.view) << " " << std::hex << c.flags;
@@ -157,7 +152,7 @@ TEST_F(Drawing, SlideIn)
 	};
 	ExpectPlacements(cases);
 	ST_SetFadeStandIn(10, FRACUNIT);
-	r_splitscreen = 0;
+	yrvo::test::UseSplitScreen(0);
 	EXPECT_EQ(Snapped(0, 0, V_SLIDEIN | V_SNAPTORIGHT), std::make_pair(0, 0)) << "fully faded in";
 }
 
@@ -322,15 +317,14 @@ TEST_F(Drawing, NothingIsRecorded)
 	EXPECT_EQ(PrintCommands(), "");
 
 	// No renderer (a dedicated server): nothing would ever empty the batch.
-	rendermode = render_none;
+	yrvo::test::UseRenderMode(render_none);
 	V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, 0, &picture, nullptr);
 	EXPECT_EQ(PrintCommands(), "");
 	// The legacy renderer draws its own.
-	rendermode = render_opengl;
+	yrvo::test::UseRenderMode(render_opengl);
 	V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, 0, &picture, nullptr);
 	EXPECT_EQ(PrintCommands(), "");
 	EXPECT_EQ(CallTrace_Count("HWR_DrawStretchyFixedPatch"), 1u);
-	rendermode = render_soft;
 }
 
 TEST_F(Drawing, ClippedAndCroppedPictures)

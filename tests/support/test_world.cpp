@@ -1,4 +1,5 @@
 #include "support/test_world.h"
+#include "support/engine_states.h"
 
 #include <algorithm>
 #include <cstring>
@@ -265,3 +266,22 @@ ScopedTextures::~ScopedTextures()
 {
 	R_FreeTextures();
 }
+
+namespace yrvo::test
+{
+void UseSplitScreen(uint8_t splits)
+{
+	splitscreen = splits;
+	SplitScreen_OnChange();
+}
+
+void UseRenderMode(rendermode_t mode)
+{
+	rendermode = mode;
+}
+
+void CountBaseArchives(uint16_t last)
+{
+	mainwads = last;
+}
+} // namespace yrvo::test

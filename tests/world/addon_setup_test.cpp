@@ -18,6 +18,7 @@
 #include "resources/r_skins.h"
 #include "resources/r_spriteinfo.h"
 #include "net/netcmd_test_util.h"
+#include "support/engine_states.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -247,6 +248,7 @@ TEST_F(AddonSetup, MapPicturesGoWithTheirHeader)
 TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 {
 	StartWith(LevelPk3{});
+	yrvo::test::CountBaseArchives(1);
 	CallTrace_Start();
 	struct Case
 	{
