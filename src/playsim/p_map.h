@@ -119,6 +119,70 @@ bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t
 
 // Contact between objects (p_map_thing.cpp).
 
-// Tests one object of the blockmap walk against the mover in g_tm; false when
-// it blocks the mover.
+// Tests one object of the blockmap walk against the mover in g_tm: runs the
+// contact routines of the pair; false when it blocks the mover. Either object
+// may be removed by the time it returns.
 bool PIT_CheckThing(mobj_t *thing);
+
+// Launches the object off the spring; true when it was launched.
+bool P_DoSpring(mobj_t *spring, mobj_t *object);
+// Launches the object with explicit strengths (vertispeed doubled toward the
+// floor; a negative horizspeed throws it backwards), stars of starcolor.
+void P_DoSpringEx(mobj_t *object, fixed16_t scale, fixed16_t vertispeed, fixed16_t horizspeed, binangle_t angle,
+	uint16_t starcolor);
+// A steam jet pushes the object up (down for a reversed jet).
+void P_DoFanAndGasJet(mobj_t *jet, mobj_t *object);
+// Damages every shootable object within distance (scaled by the spot) of the
+// spot, never the spot itself; with DMG_CANTHURTSELF in damagetype it spares
+// the source's type, with sightcheck the objects the spot cannot see.
+void P_RadiusAttack(mobj_t *spot, mobj_t *source, fixed16_t distance, uint8_t damagetype, bool sightcheck);
+
+// The pushable whose riders a move carries (counted; set with P_SetTarget2
+// around the walk of PIT_PushableMoved and cleared after it).
+extern mobj_t *stand;
+// Carries one object standing on stand along with its move; always goes on.
+int32_t PIT_PushableMoved(mobj_t *thing);
+
+struct player_t;
+
+// What contact and moves ask of the kart model, the game and sound, which sit
+// above the object code. The game installs them. An unset one does nothing
+// and answers false; an unset item collision lets the check go on, an unset
+// angle query gives back the angle it was handed.
+struct contact_hooks_t
+{
+	// The moves.
+	binangle_t (*stair_jank_flip)(binangle_t angle);
+	void (*update_terrain)(mobj_t *mo, int32_t flatnum);
+	bool (*tripwire_pass)(const player_t *player);
+	bool (*riding_floating_top)(const player_t *player);
+	void (*reduced_vfx_sound)(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
+	// Karts meeting objects.
+	bool (*zuda_bouncing)(mobj_t *a, mobj_t *b);
+	void (*pvp_touch_damage)(mobj_t *a, mobj_t *b);
+	bool (*punt_collide)(mobj_t *hazard, mobj_t *player);
+	void (*solid_bounce)(mobj_t *mo, mobj_t *solid);
+	bool (*player_can_punt)(const player_t *player);
+	bool (*is_bigger)(const mobj_t *a, const mobj_t *b);
+	bool (*player_guard)(const player_t *player);
+	void (*bolzan_transfer)(player_t *from, player_t *to);
+	bool (*bubble_can_reflect)(mobj_t *owner, mobj_t *other);
+	// Item and hazard collisions: true lets the check go on.
+	bool (*bubble_reflect)(mobj_t *owner, mobj_t *other);
+	bool (*bubble_collide)(mobj_t *shield, mobj_t *other);
+	void (*instawhip_collide)(mobj_t *whip, mobj_t *other);
+	bool (*blz_item_collide)(mobj_t *item, mobj_t *other);
+	bool (*drop_target_collide)(mobj_t *item, mobj_t *other);
+	bool (*banana_collide)(mobj_t *item, mobj_t *other);
+	bool (*mine_collide)(mobj_t *item, mobj_t *other);
+	bool (*landmine_collide)(mobj_t *item, mobj_t *other);
+	bool (*sink_collide)(mobj_t *item, mobj_t *other);
+	bool (*falling_rock_collide)(mobj_t *item, mobj_t *other);
+	// Springs and jets.
+	void (*pogo_spring)(mobj_t *mo, fixed16_t vertispeed, uint8_t sound);
+	binangle_t (*reflect_angle)(binangle_t moving, binangle_t angle, fixed16_t speed, fixed16_t springspeed);
+	fixed16_t (*game_speed_scalar)(); // of the game's speed setting; unset: 1.0
+	void (*tumble_interrupt)(player_t *player);
+	void (*set_tire_grease)(player_t *player, int32_t tics);
+};
+extern contact_hooks_t contact_hooks;

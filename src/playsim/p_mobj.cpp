@@ -74,6 +74,22 @@ void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move)
 	mo->momy = FixedWrapAdd(mo->momy, FixedMul(move, finesine[fine]));
 }
 
+void P_InstaThrust(mobj_t *mo, binangle_t angle, fixed16_t move)
+{
+	const uint32_t fine = angle >> ANGLETOFINESHIFT;
+	mo->momx = FixedMul(move, finecosine[fine]);
+	mo->momy = FixedMul(move, finesine[fine]);
+}
+
+void P_SetObjectMomZ(mobj_t *mo, fixed16_t value, bool relative)
+{
+	if (mo->eflags & MFE_VERTICALFLIP)
+		value = -value;
+	if (mo->scale != FRACUNIT)
+		value = FixedMul(mo->scale, value);
+	mo->momz = relative ? FixedWrapAdd(mo->momz, value) : value;
+}
+
 std::size_t precipRecalcCalls = 0;
 
 // Stand-in: precipitation drops do not exist yet; the real one recomputes the

@@ -445,6 +445,11 @@ inline int32_t P_MobjFlip(const mobj_t *mo)
 }
 // Adds move along angle to the horizontal momentum.
 void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move);
+// Sets the horizontal momentum to move along angle.
+void P_InstaThrust(mobj_t *mo, binangle_t angle, fixed16_t move);
+// Sets (relative: adds to) the vertical momentum: value scaled by the object
+// and turned with its gravity.
+void P_SetObjectMomZ(mobj_t *mo, fixed16_t value, bool relative);
 // The signed gravity added to the object's vertical momentum this tic; sets
 // or clears MFE_VERTICALFLIP as the sectors and the object's state decide.
 fixed16_t P_GetMobjGravity(mobj_t *mo);
