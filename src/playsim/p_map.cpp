@@ -15,6 +15,8 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_sweep.h"
 #include "playsim/p_user.h"
+#include "lua/lua_script.h"
+#include "objects/k_objects.h"
 #include "world/p_polyobj.h"
 #include "render/r_main.h"
 #include "world/p_setup.h"
@@ -510,6 +512,71 @@ void CrossSpecialLines(mobj_t *thing, fixed16_t oldx, fixed16_t oldy)
 	}
 }
 
+// A pushable carries the objects standing on it along with its move.
+void CarryRiders(mobj_t *thing)
+{
+	P_SetTarget2(&stand, thing);
+	fixed16_t box[4];
+	box[BOXTOP] = box[BOXBOTTOM] = thing->y;
+	box[BOXLEFT] = box[BOXRIGHT] = thing->x;
+	const BlockRange blocks = BlocksAround(box, kMaxRadius);
+	for (int32_t by = blocks.yl; by <= blocks.yh; by++)
+		for (int32_t bx = blocks.xl; bx <= blocks.xh; bx++)
+			P_BlockThingsIterator(bx, by, PIT_PushableMoved);
+	P_SetTarget2(&stand, static_cast<mobj_t *>(nullptr));
+}
+
+// Takes the surface the move ends on: its terrain and, unless the object
+// rises off it, its slope.
+void LandOnSurface(mobj_t *thing, bool wasairborne)
+{
+	if (thing->flags & MF_NOCLIPHEIGHT)
+	{
+		thing->standingslope = nullptr;
+		thing->terrain = nullptr;
+		return;
+	}
+	const bool flipped = IsFlipped(thing);
+	if (flipped ? TopOf(thing) < g_tm.ceilingz : thing->z > g_tm.floorz)
+		return;
+	pslope_t *slope = flipped ? g_tm.ceilingslope : g_tm.floorslope;
+	if (contact_hooks.update_terrain)
+		contact_hooks.update_terrain(thing, flipped ? g_tm.ceilingpic : g_tm.floorpic);
+	if (wasairborne && slope)
+		P_HandleSlopeLanding(thing, slope);
+	if (flipped ? thing->momz < 0 : thing->momz > 0)
+		return;
+	const binangle_t oldpitch = thing->pitch, oldroll = thing->roll;
+	thing->standingslope = slope;
+	P_SetPitchRollFromSlope(thing, slope);
+	if (thing->player)
+		P_PlayerHitFloor(thing->player, wasairborne, oldpitch, oldroll);
+}
+
+// A player taking a stair step off any slope feels it: a sound, and a spark
+// when the last jolt has worn off.
+void JoltOnStairs(mobj_t *thing)
+{
+	player_t *player = thing->player;
+	if (!player || player->spectator)
+		return;
+	constexpr int32_t kSoundStairJank = 363, kSoundStairJankRepeat = 318;
+	if (contact_hooks.reduced_vfx_sound)
+		contact_hooks.reduced_vfx_sound(thing, player->stairjank < 16 ? kSoundStairJank : kSoundStairJankRepeat, 255,
+			player);
+	if (player->stairjank == 0)
+	{
+		mobj_t *spark = P_SpawnMobjFromMobj(thing, 0, 0, 0, MT_JANKSPARK);
+		spark->fuse = 9;
+		spark->cusval = static_cast<int32_t>(
+			contact_hooks.stair_jank_flip ? contact_hooks.stair_jank_flip(ANGLE_90) : ANGLE_90);
+		P_SetTarget2(&spark->target, thing);
+		P_SetTarget2(&spark->owner, thing);
+		spark->renderflags |= RF_REDUCEVFX;
+	}
+	player->stairjank = 17;
+}
+
 } // namespace
 
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result)
@@ -591,9 +658,19 @@ bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymo
 {
 	const fixed16_t oldx = thing->x, oldy = thing->y;
 	const bool startingonground = P_IsObjectOnGround(thing);
+	const pslope_t *oldslope = thing->standingslope;
 	sector_t *oldsector = thing->subsector->sector;
 	fixed16_t stairjank = 0;
 	if (!IncrementMove(thing, x, y, allowdropoff, &stairjank, result))
+	{
+		if (result)
+			result->success = false;
+		return false;
+	}
+
+	if (thing->flags & MF_PUSHABLE)
+		CarryRiders(thing);
+	if (P_MobjWasRemoved(thing))
 	{
 		if (result)
 			result->success = false;
@@ -605,6 +682,11 @@ bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymo
 	thing->ceilingz = g_tm.ceilingz;
 	thing->floorrover = g_tm.floorrover;
 	thing->ceilingrover = g_tm.ceilingrover;
+	LandOnSurface(thing, !startingonground);
+	if (thing->player && contact_hooks.riding_floating_top && contact_hooks.riding_floating_top(thing->player))
+		stairjank = 0;
+	if (stairjank && !oldslope && !thing->standingslope)
+		JoltOnStairs(thing);
 	thing->x = x;
 	thing->y = y;
 	thing->eflags |= MFE_ONGROUND;
@@ -613,7 +695,11 @@ bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymo
 
 	RemoveDuplicateSpecHits();
 	if (!(thing->flags & MF_NOCLIP) && !P_MobjWasRemoved(thing))
+	{
 		CrossSpecialLines(thing, oldx, oldy);
+		if (thing->player && !P_MobjWasRemoved(thing))
+			Obj_CrossCheckpoints(thing->player, oldx, oldy);
+	}
 	if (result)
 		result->success = true;
 	return true;
@@ -755,6 +841,9 @@ bool P_IsLineBlocking(const line_t *line, const mobj_t *thing)
 namespace
 {
 
+// Answers of the scripts' line-collide hooks.
+constexpr uint8_t kHookBlocks = 1, kHookIgnores = 2;
+
 int32_t BlockingLine(line_t *line)
 {
 	if (g_tm.sweep)
@@ -812,6 +901,14 @@ int32_t PIT_CheckLine(line_t *line)
 		return BMIT_CONTINUE;
 	if ((thing->flags & MF_PAPERCOLLISION) && PaperMissesLine(thing, line))
 		return BMIT_CONTINUE;
+	switch (LUA_HookMobjLineCollide(thing, line))
+	{
+	case kHookBlocks: return P_MobjWasRemoved(thing) ? BMIT_CONTINUE : BlockingLine(line);
+	case kHookIgnores: return BMIT_CONTINUE;
+	default:
+		if (P_MobjWasRemoved(thing))
+			return BMIT_CONTINUE;
+	}
 	if (!line->backsector)
 	{
 		if (P_PointOnLineSide(thing->x, thing->y, line))
@@ -882,48 +979,39 @@ bool BlocksBodies(const ffloor_t *rover)
 		!(rover->fofflags & FOF_SWIMMABLE);
 }
 
+// The floor (ceiling) at (x, y) that a body of that height at z meets.
+fixed16_t PlaneAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height, bool ceiling)
+{
+	const sector_t *sector = R_PointInSubsector(x, y)->sector;
+	fixed16_t plane = ceiling ? P_GetSectorCeilingZAt(sector, x, y) : P_GetSectorFloorZAt(sector, x, y);
+	const fixed16_t top = FixedWrapAdd(z, height);
+	for (const ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
+	{
+		if (!BlocksBodies(rover))
+			continue;
+		const fixed16_t roverTop = P_GetFFloorTopZAt(rover, x, y);
+		const fixed16_t roverBottom = P_GetFFloorBottomZAt(rover, x, y);
+		if (rover->fofflags & FOF_QUICKSAND)
+		{
+			if (z < roverTop && roverBottom < top && (ceiling ? z < plane : z > plane))
+				plane = z;
+		}
+		else if (!ceiling && roverTop > plane && FeetNearer(z, top, MidOf(roverBottom, roverTop)))
+			plane = roverTop;
+		else if (ceiling && roverBottom < plane && HeadNearer(z, top, MidOf(roverBottom, roverTop)))
+			plane = roverBottom;
+	}
+	return plane;
+}
+
 } // namespace
 
 fixed16_t P_FloorzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height)
 {
-	const sector_t *sector = R_PointInSubsector(x, y)->sector;
-	fixed16_t floorz = P_GetSectorFloorZAt(sector, x, y);
-	const fixed16_t top = FixedWrapAdd(z, height);
-	for (const ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
-	{
-		if (!BlocksBodies(rover))
-			continue;
-		const fixed16_t roverTop = P_GetFFloorTopZAt(rover, x, y);
-		const fixed16_t roverBottom = P_GetFFloorBottomZAt(rover, x, y);
-		if (rover->fofflags & FOF_QUICKSAND)
-		{
-			if (z < roverTop && roverBottom < top && z > floorz)
-				floorz = z;
-		}
-		else if (roverTop > floorz && FeetNearer(z, top, MidOf(roverBottom, roverTop)))
-			floorz = roverTop;
-	}
-	return floorz;
+	return PlaneAtPos(x, y, z, height, false);
 }
 
 fixed16_t P_CeilingzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height)
 {
-	const sector_t *sector = R_PointInSubsector(x, y)->sector;
-	fixed16_t ceilingz = P_GetSectorCeilingZAt(sector, x, y);
-	const fixed16_t top = FixedWrapAdd(z, height);
-	for (const ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
-	{
-		if (!BlocksBodies(rover))
-			continue;
-		const fixed16_t roverTop = P_GetFFloorTopZAt(rover, x, y);
-		const fixed16_t roverBottom = P_GetFFloorBottomZAt(rover, x, y);
-		if (rover->fofflags & FOF_QUICKSAND)
-		{
-			if (z < roverTop && roverBottom < top && z < ceilingz)
-				ceilingz = z;
-		}
-		else if (roverBottom < ceilingz && HeadNearer(z, top, MidOf(roverBottom, roverTop)))
-			ceilingz = roverBottom;
-	}
-	return ceilingz;
+	return PlaneAtPos(x, y, z, height, true);
 }

@@ -69,6 +69,9 @@ enum mobjeflag_t : uint16_t
 };
 // clang-format on
 
+// Render flags: drawn only while the reduced-effects option is off.
+inline constexpr uint32_t RF_REDUCEVFX = 0x20000;
+
 constexpr int32_t NUM_MOBJ_ARGS = 10, NUM_MOBJ_STRINGARGS = 2;
 
 // One map object. The layout is shared by the renderers, the network save and
