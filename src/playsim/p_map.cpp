@@ -747,8 +747,16 @@ bool P_SceneryTryMove(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *
 
 void P_TeleportMove(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z)
 {
+	if (!thing->subsector)
+	{
+		// Never linked into a level: there is nothing to place it against.
+		thing->x = x;
+		thing->y = y;
+		thing->z = z;
+		return;
+	}
 	const bool wasgrounded = P_IsObjectOnGround(thing);
-	sector_t *oldsector = thing->subsector ? thing->subsector->sector : nullptr;
+	sector_t *oldsector = thing->subsector->sector;
 	spechit.clear();
 	P_UnsetThingPosition(thing);
 	sector_list = P_DelSeclist(sector_list);
