@@ -13,6 +13,12 @@ void S_StartSound(const mobj_t *origin, int sfx)
 	CallTrace_Note("S_StartSound", "%d %p", sfx, static_cast<const void *>(origin));
 }
 
+// Stand-in: sounds do not play yet; this notes the sound and its volume.
+void S_ReducedVFXSoundAtVolume(const mobj_t *, int32_t sfx, int32_t volume, const player_t *)
+{
+	CallTrace_Note("S_ReducedVFXSoundAtVolume", "%d %d", sfx, volume);
+}
+
 // Stand-in: sounds do not play yet; this notes the origin.
 void S_StopSound(const mobj_t *origin)
 {

@@ -9,6 +9,10 @@ struct mobj_t;
 void S_StopSounds();
 // Starts a sound effect at full volume for an origin (nullptr: not positioned).
 void S_StartSound(const mobj_t *origin, int sfx);
+struct player_t;
+// Starts a sound effect at a volume; with reduced effects on, only for a
+// player shown in a view.
+void S_ReducedVFXSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
 // Stops every sound the origin plays.
 void S_StopSound(const mobj_t *origin);
 // Applies the music volume of its setting.

@@ -36,6 +36,7 @@
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "net/mserv.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
@@ -185,6 +186,42 @@ void install_objects()
 	mobj_hooks.stop_sound = S_StopSound;
 }
 
+// The kart model and sound of the moves and of contact between objects.
+void install_contact()
+{
+	contact_hooks = {
+		.stair_jank_flip = K_StairJankFlip,
+		.update_terrain = K_UpdateMobjTerrain,
+		.tripwire_pass = K_TripwirePass,
+		.riding_floating_top = K_IsRidingFloatingTop,
+		.reduced_vfx_sound = S_ReducedVFXSoundAtVolume,
+		.zuda_bouncing = K_ZudaBouncing,
+		.pvp_touch_damage = K_PvPTouchDamage,
+		.punt_collide = K_PuntCollide,
+		.solid_bounce = K_ZudaSolidBounce,
+		.player_can_punt = K_PlayerCanPunt,
+		.is_bigger = K_IsBigger,
+		.player_guard = K_PlayerGuard,
+		.bolzan_transfer = K_BolzanTransfer,
+		.bubble_can_reflect = K_BubbleShieldCanReflect,
+		.bubble_reflect = K_BubbleShieldReflect,
+		.bubble_collide = K_BubbleShieldCollide,
+		.instawhip_collide = K_InstaWhipCollide,
+		.blz_item_collide = K_BlzItemCollide,
+		.drop_target_collide = K_DropTargetCollide,
+		.banana_collide = K_BananaRuvazedCollide,
+		.mine_collide = K_MineCollide,
+		.landmine_collide = K_LandMineCollide,
+		.sink_collide = K_KitchenSinkCollide,
+		.falling_rock_collide = K_FallingRockCollide,
+		.pogo_spring = K_DoPogoSpring,
+		.reflect_angle = K_ReflectAngle,
+		.game_speed_scalar = [] { return K_GetZudaGameSpeedScalar(gamespeed); },
+		.tumble_interrupt = K_TumbleInterrupt,
+		.set_tire_grease = K_SetTireGrease,
+	};
+}
+
 void install_game()
 {
 	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
@@ -263,4 +300,5 @@ void D_InstallFoundationHooks()
 	install_characters();
 	install_game();
 	install_objects();
+	install_contact();
 }

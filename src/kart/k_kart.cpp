@@ -5,6 +5,7 @@
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 
 kartstandin_t kartstandin;
 
@@ -151,4 +152,145 @@ bool K_PlayerUsesBotMovement(const player_t *player)
 void K_PlayerLoseLife(player_t *)
 {
 	CallTrace_Note("K_PlayerLoseLife");
+}
+
+// Stand-in: the real one turns the jolt with the level time; this one gives the angle back.
+binangle_t K_StairJankFlip(binangle_t angle)
+{
+	CallTrace_Note("K_StairJankFlip");
+	return angle;
+}
+
+// Stand-in: terrain effects do not apply yet; this notes the flat.
+void K_UpdateMobjTerrain(mobj_t *, int32_t flatnum)
+{
+	CallTrace_Note("K_UpdateMobjTerrain", "%d", flatnum);
+}
+
+// Stand-in: the real one checks the player's speed and boosts; no one passes trip wires yet.
+bool K_TripwirePass(const player_t *)
+{
+	CallTrace_Note("K_TripwirePass");
+	return false;
+}
+
+namespace
+{
+// Notes a contact routine with the types of its two objects, in argument order.
+void NotePair(const char *name, const mobj_t *a, const mobj_t *b)
+{
+	CallTrace_Note(name, "%d %d", a->type, b->type);
+}
+} // namespace
+
+// Stand-ins: the zuda model's contact routines (bounces, damage, punts,
+// shields and the item collisions) come with the zuda mechanics; until then
+// each notes its objects and answers as the test set it (no bounce, no
+// punt, items let the check go on).
+bool K_ZudaBouncing(mobj_t *a, mobj_t *b)
+{
+	NotePair("K_ZudaBouncing", a, b);
+	return kartstandin.bounces;
+}
+
+void K_PvPTouchDamage(mobj_t *a, mobj_t *b)
+{
+	NotePair("K_PvPTouchDamage", a, b);
+}
+
+bool K_PuntCollide(mobj_t *hazard, mobj_t *player)
+{
+	NotePair("K_PuntCollide", hazard, player);
+	return false;
+}
+
+void K_ZudaSolidBounce(mobj_t *mo, mobj_t *solid)
+{
+	NotePair("K_ZudaSolidBounce", mo, solid);
+}
+
+bool K_PlayerCanPunt(const player_t *)
+{
+	CallTrace_Note("K_PlayerCanPunt");
+	return false;
+}
+
+bool K_IsBigger(const mobj_t *a, const mobj_t *b)
+{
+	NotePair("K_IsBigger", a, b);
+	return false;
+}
+
+bool K_PlayerGuard(const player_t *)
+{
+	CallTrace_Note("K_PlayerGuard");
+	return false;
+}
+
+void K_BolzanTransfer(player_t *from, player_t *to)
+{
+	CallTrace_Note("K_BolzanTransfer", "%d %d", static_cast<int>(from - players), static_cast<int>(to - players));
+}
+
+bool K_BubbleShieldCanReflect(mobj_t *owner, mobj_t *other)
+{
+	NotePair("K_BubbleShieldCanReflect", owner, other);
+	return false;
+}
+
+bool K_BubbleShieldReflect(mobj_t *owner, mobj_t *other)
+{
+	NotePair("K_BubbleShieldReflect", owner, other);
+	return !kartstandin.itemsstop;
+}
+
+bool K_BubbleShieldCollide(mobj_t *shield, mobj_t *other)
+{
+	NotePair("K_BubbleShieldCollide", shield, other);
+	return !kartstandin.itemsstop;
+}
+
+void K_InstaWhipCollide(mobj_t *whip, mobj_t *other)
+{
+	NotePair("K_InstaWhipCollide", whip, other);
+}
+
+#define ITEM_COLLIDE_STANDIN(name) \
+	bool name(mobj_t *item, mobj_t *other) \
+	{ \
+		NotePair(#name, item, other); \
+		return !kartstandin.itemsstop; \
+	}
+ITEM_COLLIDE_STANDIN(K_BlzItemCollide)
+ITEM_COLLIDE_STANDIN(K_DropTargetCollide)
+ITEM_COLLIDE_STANDIN(K_BananaRuvazedCollide)
+ITEM_COLLIDE_STANDIN(K_MineCollide)
+ITEM_COLLIDE_STANDIN(K_LandMineCollide)
+ITEM_COLLIDE_STANDIN(K_KitchenSinkCollide)
+ITEM_COLLIDE_STANDIN(K_FallingRockCollide)
+#undef ITEM_COLLIDE_STANDIN
+
+// Stand-in: the real one launches the object like a spring panel; this notes the strength.
+void K_DoPogoSpring(mobj_t *, fixed16_t vertispeed, uint8_t)
+{
+	CallTrace_Note("K_DoPogoSpring", "%d", vertispeed);
+}
+
+// Stand-in: the real one weighs the two directions by speed; this one keeps the spring's angle.
+binangle_t K_ReflectAngle(binangle_t, binangle_t angle, fixed16_t, fixed16_t)
+{
+	CallTrace_Note("K_ReflectAngle");
+	return angle;
+}
+
+// Stand-in: tumbling does not exist yet; this notes the call.
+void K_TumbleInterrupt(player_t *)
+{
+	CallTrace_Note("K_TumbleInterrupt");
+}
+
+// Stand-in: the real one also spawns the grease effect; this one notes the tics.
+void K_SetTireGrease(player_t *, int32_t tics)
+{
+	CallTrace_Note("K_SetTireGrease", "%d", tics);
 }

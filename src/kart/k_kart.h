@@ -35,6 +35,8 @@ struct kartstandin_t
 	std::vector<const player_t *> losing;     // players K_IsPlayerLosing answers true for
 	std::vector<const player_t *> ridingtops; // K_IsRidingFloatingTop answers true for
 	std::vector<const mobj_t *> waterrunners; // K_WaterRun answers true for
+	bool itemsstop;                           // the item and hazard collisions answer false (stop the mover)
+	bool bounces;                             // K_ZudaBouncing answers true
 };
 extern kartstandin_t kartstandin;
 
@@ -81,3 +83,51 @@ bool K_PlayerUsesBotMovement(const player_t *player);
 
 // A player pays a life (a retry, a lost round).
 void K_PlayerLoseLife(player_t *player);
+
+// Stand-ins of the zuda mechanics that collision and moves reach through
+// contact_hooks; each notes its call (with the object types where it takes
+// objects). The bumpy-terrain jolt direction.
+binangle_t K_StairJankFlip(binangle_t angle);
+// Sets an object's terrain from the flat under it.
+void K_UpdateMobjTerrain(mobj_t *mo, int32_t flatnum);
+// Whether the player may pass trip wires now.
+bool K_TripwirePass(const player_t *player);
+// Bounces two colliding objects apart; true when they bounced.
+bool K_ZudaBouncing(mobj_t *a, mobj_t *b);
+// Damage between two touching karts.
+void K_PvPTouchDamage(mobj_t *a, mobj_t *b);
+// Punts a hazard away from a fast or strong player; true when handled.
+bool K_PuntCollide(mobj_t *hazard, mobj_t *player);
+// Bounces an object off a solid one.
+void K_ZudaSolidBounce(mobj_t *mo, mobj_t *solid);
+// Whether the player is fast or strong enough to punt hazards.
+bool K_PlayerCanPunt(const player_t *player);
+// Whether a is noticeably larger than b.
+bool K_IsBigger(const mobj_t *a, const mobj_t *b);
+// Whether the player is guarding.
+bool K_PlayerGuard(const player_t *player);
+// Passes the Bolzan item bomb on.
+void K_BolzanTransfer(player_t *from, player_t *to);
+// The bubble shield: whether it reflects the object; its reflection and its
+// collision (true: the check goes on).
+bool K_BubbleShieldCanReflect(mobj_t *owner, mobj_t *other);
+bool K_BubbleShieldReflect(mobj_t *owner, mobj_t *other);
+bool K_BubbleShieldCollide(mobj_t *shield, mobj_t *other);
+// The insta-whip's hit on another object.
+void K_InstaWhipCollide(mobj_t *whip, mobj_t *other);
+// Item and hazard collisions, (item, other): true lets the check go on.
+bool K_BlzItemCollide(mobj_t *item, mobj_t *other);
+bool K_DropTargetCollide(mobj_t *item, mobj_t *other);
+bool K_BananaRuvazedCollide(mobj_t *item, mobj_t *other);
+bool K_MineCollide(mobj_t *item, mobj_t *other);
+bool K_LandMineCollide(mobj_t *item, mobj_t *other);
+bool K_KitchenSinkCollide(mobj_t *item, mobj_t *other);
+bool K_FallingRockCollide(mobj_t *item, mobj_t *other);
+// Launches an object upward like a spring panel.
+void K_DoPogoSpring(mobj_t *mo, fixed16_t vertispeed, uint8_t sound);
+// The direction after a deflection off angle, weighted by the two speeds.
+binangle_t K_ReflectAngle(binangle_t moving, binangle_t angle, fixed16_t speed, fixed16_t springspeed);
+// Ends a tumble at once.
+void K_TumbleInterrupt(player_t *player);
+// Starts tire grease on a player for tics.
+void K_SetTireGrease(player_t *player, int32_t tics);

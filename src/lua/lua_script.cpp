@@ -213,3 +213,17 @@ bool LUA_HookMobj(mobj_t *, int hook)
 	CallTrace_Note("LUA_HookMobj", "%d", hook);
 	return false;
 }
+
+// Stand-in: scripts do not run yet, so no collision hook answers; this notes the kind.
+uint8_t LUA_Hook2Mobj(mobj_t *, mobj_t *, int hook)
+{
+	CallTrace_Note("LUA_Hook2Mobj", "%d", hook);
+	return 0;
+}
+
+// Stand-in: as above, for the line collision hook.
+uint8_t LUA_HookMobjLineCollide(mobj_t *, line_t *)
+{
+	CallTrace_Note("LUA_HookMobjLineCollide");
+	return 0;
+}

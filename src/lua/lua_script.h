@@ -69,6 +69,14 @@ enum mobjhooktype_e
 {
 	MobjSpawn,
 	MobjRemoved,
+	MobjCollide,
+	MobjMoveCollide,
 };
 // Runs the scripts' object hooks of a kind; true when a hook handled the event.
 bool LUA_HookMobj(mobj_t *mobj, int hook);
+// Runs the MobjCollide or MobjMoveCollide hooks of a's type with (a, b):
+// 0 no hook answered, 1 a hook returned true, 2 a hook returned false.
+uint8_t LUA_Hook2Mobj(mobj_t *a, mobj_t *b, int hook);
+struct line_t;
+// Runs the MobjLineCollide hooks of the object's type; the same three values.
+uint8_t LUA_HookMobjLineCollide(mobj_t *mobj, line_t *line);

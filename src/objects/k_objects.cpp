@@ -2,6 +2,7 @@
 
 #include "core/calltrace.h"
 #include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 
 // Stand-in: the real one changes the rocks' state for the new lowest lap; this one only notes the call.
 void Obj_UpdateRocks()
@@ -71,4 +72,41 @@ bool Obj_DerurIzeWasTossed(const mobj_t *)
 bool Obj_DashRingPlayerHasNoGravity(const player_t *)
 {
 	return false;
+}
+
+// Stand-in: the per-type contact routines come with the object behaviours;
+// until then each notes the types of its objects, in argument order, and the
+// deciding ones let the check go on.
+#define OBJ_CONTACT_STANDIN(name) \
+	void name(mobj_t *a, mobj_t *b) \
+	{ \
+		CallTrace_Note(#name, "%d %d", a->type, b->type); \
+	}
+OBJ_CONTACT_STANDIN(Obj_DLZHoverCollide)
+OBJ_CONTACT_STANDIN(Obj_DLZRingVaccumCollide)
+OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
+OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
+OBJ_CONTACT_STANDIN(Obj_PatrolObruBallTouch)
+OBJ_CONTACT_STANDIN(Obj_SPBTouch)
+OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
+OBJ_CONTACT_STANDIN(Obj_SneakerPanelCollide)
+OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
+#undef OBJ_CONTACT_STANDIN
+
+bool Obj_ShrinkLaserCollide(mobj_t *laser, mobj_t *player)
+{
+	CallTrace_Note("Obj_ShrinkLaserCollide", "%d %d", laser->type, player->type);
+	return true;
+}
+
+bool Obj_ZederovoRiduCollide(mobj_t *item, mobj_t *other)
+{
+	CallTrace_Note("Obj_ZederovoRiduCollide", "%d %d", item->type, other->type);
+	return true;
+}
+
+// Stand-in: checkpoints do not activate yet; this notes the player.
+void Obj_CrossCheckpoints(player_t *player, fixed16_t, fixed16_t)
+{
+	CallTrace_Note("Obj_CrossCheckpoints", "player %d", static_cast<int>(player - players));
 }

@@ -1,6 +1,8 @@
 // Per-type behaviours of course objects that other subsystems call.
 #pragma once
 
+#include "math/m_fixed.h"
+
 // Updates the lap-dependent rock objects when the lowest lap rises.
 void Obj_UpdateRocks();
 
@@ -46,3 +48,20 @@ void Obj_UnlinkRocks(mobj_t *mo);
 // ring holds its rider weightless.
 bool Obj_DerurIzeWasTossed(const mobj_t *mo);
 bool Obj_DashRingPlayerHasNoGravity(const player_t *player);
+
+// Contact routines of per-type behaviours, run by the contact rules with the
+// objects in the order the rules give. These decide the check (true: it goes on).
+bool Obj_ShrinkLaserCollide(mobj_t *laser, mobj_t *player);
+bool Obj_ZederovoRiduCollide(mobj_t *item, mobj_t *other);
+// These run for their effect only.
+void Obj_DLZHoverCollide(mobj_t *mo, mobj_t *hover);
+void Obj_DLZRingVaccumCollide(mobj_t *mo, mobj_t *vaccum);
+void Obj_DLZSeasawCollide(mobj_t *mo, mobj_t *seasaw);
+void Obj_GPZSeasawCollide(mobj_t *mo, mobj_t *seasaw);
+void Obj_PatrolObruBallTouch(mobj_t *ball, mobj_t *player);
+void Obj_SPBTouch(mobj_t *spb, mobj_t *other);
+void Obj_PlayerUFOCollide(mobj_t *ufo, mobj_t *player);
+void Obj_SneakerPanelCollide(mobj_t *panel, mobj_t *other);
+void VS_BlendEye_Blzbeater_Touched(mobj_t *beater, mobj_t *player);
+// Activates every checkpoint whose gate the player's move from (oldx, oldy) crosses.
+void Obj_CrossCheckpoints(player_t *player, fixed16_t oldx, fixed16_t oldy);

@@ -203,6 +203,16 @@ struct player_t
 	uint8_t trickpanel;
 	uint8_t tumblebounces;
 	fixed16_t viewheight;
+	uint16_t tumbleheight;
+	uint16_t spinouttimer;
+	uint8_t icefrozen;
+	uint16_t springstars; // tics of the stars after a spring launch
+	uint16_t springcolor;
+	uint8_t tiregrease; // tics of reduced friction
+	uint16_t invincibilitytimer;
+	uint16_t vedevartimer;
+	uint8_t bolzanexplode;
+	uint8_t bubbleblowup; // the bubble shield is blown up
 
 	// Race standing and laps.
 	int32_t ctfteam; // 0 none, 1 red, 2 blue
@@ -245,4 +255,6 @@ struct player_t
 };
 
 extern player_t players[MAXPLAYERS];
+// The tics of a full tire grease.
+constexpr int32_t greasetics = 105;
 extern int32_t playeringame[MAXPLAYERS];

@@ -11,7 +11,10 @@ struct player_t;
 enum : uint8_t
 {
 	DMG_NORMAL = 0x00,
+	DMG_TUMBLE = 0x03,
 	DMG_STUMBLE = 0x07,
+	DMG_WOMBO = 0x10,        // modifier
+	DMG_CANTHURTSELF = 0x40, // modifier
 	DMG_INSTAKILL = 0x80,
 	DMG_DEATHPIT = 0x81,
 };

@@ -27,9 +27,10 @@ struct crushrecord_t
 const crushrecord_t *P_CrushRecords(std::size_t *count);
 void P_ClearCrushRecords();
 
-// The highest floor (the sector's floor or a solid 3D floor's top) at (x, y)
-// on which a body of that height standing at z would rest.
+// The floor (ceiling) that a body of that height at z meets at (x, y): the
+// sector's plane there or a solid or quicksand 3D floor's surface.
 fixed16_t P_FloorzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height);
+fixed16_t P_CeilingzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height);
 struct ffloor_t;
 struct line_t;
 struct mobj_t;
@@ -79,18 +80,38 @@ struct trymoveresult_t
 	fixed16_t normal[2];
 };
 
-// Whether the object fits at (x, y); fills g_tm.
+// Statistics: position checks run.
+extern uint32_t ps_checkposition_calls;
+
+// Whether the object could stand at (x, y); fills g_tm with the floor,
+// ceiling, surfaces and special lines there. result may be null.
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result);
-// Moves the object to (x, y) when it fits; whether it moved.
+// Moves the object to (x, y) in steps no longer than its radius when every
+// step fits, climbing and stepping down within its step-up height; fires the
+// special lines it crossed. Whether it moved; result, when given, gets the
+// verdict and the line the swept test met first.
 bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymoveresult_t *result);
+// Whether that move would succeed, tested with a stand-in ray of the same size.
+bool P_CheckMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymoveresult_t *result);
+// The cheaper move of rings and scenery: steps of 64 units, no slopes or specials.
+bool P_SceneryTryMove(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result);
+// Places the object without a test and takes the floor and ceiling there.
+void P_TeleportMove(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z);
+// Fires the special lines that a move of (momx, momy) from (x, y) crosses,
+// without moving the object.
+void P_HitSpecialLines(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t momx, fixed16_t momy);
+// The position check's line callback: blocks or narrows g_tm; always goes on.
+int32_t PIT_CheckLine(line_t *line);
+// The flag rule of lines: whether the line blocks this object.
+bool P_IsLineBlocking(const line_t *line, const mobj_t *thing);
 // The very top and bottom of a 3D floor: the highest point of its top and the
 // lowest point of its bottom.
 fixed16_t P_VeryTopOfFOF(const ffloor_t *rover);
 fixed16_t P_VeryBottomOfFOF(const ffloor_t *rover);
+// 24 units at the map's object scale.
+fixed16_t P_BaseStepUp();
 // How high the object may step up moving toward (destx, desty).
 fixed16_t P_GetThingStepUp(const mobj_t *thing, fixed16_t destx, fixed16_t desty);
-// Adds a line to the collection of the swept collision test.
-void P_TestLine(line_t *line);
 
 // Teleports an object: a player's view snaps; flash gives the teleport
 // effects; unless keepmomentum is set the momentum is cleared.
@@ -98,6 +119,70 @@ bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t
 
 // Contact between objects (p_map_thing.cpp).
 
-// Tests one object of the blockmap walk against the mover in g_tm; false when
-// it blocks the mover.
+// Tests one object of the blockmap walk against the mover in g_tm: runs the
+// contact routines of the pair; false when it blocks the mover. Either object
+// may be removed by the time it returns.
 bool PIT_CheckThing(mobj_t *thing);
+
+// Launches the object off the spring; true when it was launched.
+bool P_DoSpring(mobj_t *spring, mobj_t *object);
+// Launches the object with explicit strengths (vertispeed doubled toward the
+// floor; a negative horizspeed throws it backwards), stars of starcolor.
+void P_DoSpringEx(mobj_t *object, fixed16_t scale, fixed16_t vertispeed, fixed16_t horizspeed, binangle_t angle,
+	uint16_t starcolor);
+// A steam jet pushes the object up (down for a reversed jet).
+void P_DoFanAndGasJet(mobj_t *jet, mobj_t *object);
+// Damages every shootable object within distance (scaled by the spot) of the
+// spot, never the spot itself; with DMG_CANTHURTSELF in damagetype it spares
+// the source's type, with sightcheck the objects the spot cannot see.
+void P_RadiusAttack(mobj_t *spot, mobj_t *source, fixed16_t distance, uint8_t damagetype, bool sightcheck);
+
+// The pushable whose riders a move carries (counted; set with P_SetTarget2
+// around the walk of PIT_PushableMoved and cleared after it).
+extern mobj_t *stand;
+// Carries one object standing on stand along with its move; always goes on.
+int32_t PIT_PushableMoved(mobj_t *thing);
+
+struct player_t;
+
+// What contact and moves ask of the kart model, the game and sound, which sit
+// above the object code. The game installs them. An unset one does nothing
+// and answers false; an unset item collision lets the check go on, an unset
+// angle query gives back the angle it was handed.
+struct contact_hooks_t
+{
+	// The moves.
+	binangle_t (*stair_jank_flip)(binangle_t angle);
+	void (*update_terrain)(mobj_t *mo, int32_t flatnum);
+	bool (*tripwire_pass)(const player_t *player);
+	bool (*riding_floating_top)(const player_t *player);
+	void (*reduced_vfx_sound)(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
+	// Karts meeting objects.
+	bool (*zuda_bouncing)(mobj_t *a, mobj_t *b);
+	void (*pvp_touch_damage)(mobj_t *a, mobj_t *b);
+	bool (*punt_collide)(mobj_t *hazard, mobj_t *player);
+	void (*solid_bounce)(mobj_t *mo, mobj_t *solid);
+	bool (*player_can_punt)(const player_t *player);
+	bool (*is_bigger)(const mobj_t *a, const mobj_t *b);
+	bool (*player_guard)(const player_t *player);
+	void (*bolzan_transfer)(player_t *from, player_t *to);
+	bool (*bubble_can_reflect)(mobj_t *owner, mobj_t *other);
+	// Item and hazard collisions: true lets the check go on.
+	bool (*bubble_reflect)(mobj_t *owner, mobj_t *other);
+	bool (*bubble_collide)(mobj_t *shield, mobj_t *other);
+	void (*instawhip_collide)(mobj_t *whip, mobj_t *other);
+	bool (*blz_item_collide)(mobj_t *item, mobj_t *other);
+	bool (*drop_target_collide)(mobj_t *item, mobj_t *other);
+	bool (*banana_collide)(mobj_t *item, mobj_t *other);
+	bool (*mine_collide)(mobj_t *item, mobj_t *other);
+	bool (*landmine_collide)(mobj_t *item, mobj_t *other);
+	bool (*sink_collide)(mobj_t *item, mobj_t *other);
+	bool (*falling_rock_collide)(mobj_t *item, mobj_t *other);
+	// Springs and jets.
+	void (*pogo_spring)(mobj_t *mo, fixed16_t vertispeed, uint8_t sound);
+	binangle_t (*reflect_angle)(binangle_t moving, binangle_t angle, fixed16_t speed, fixed16_t springspeed);
+	fixed16_t (*game_speed_scalar)(); // of the game's speed setting; unset: 1.0
+	void (*tumble_interrupt)(player_t *player);
+	void (*set_tire_grease)(player_t *player, int32_t tics);
+};
+extern contact_hooks_t contact_hooks;

@@ -74,6 +74,22 @@ void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move)
 	mo->momy = FixedWrapAdd(mo->momy, FixedMul(move, finesine[fine]));
 }
 
+void P_InstaThrust(mobj_t *mo, binangle_t angle, fixed16_t move)
+{
+	const uint32_t fine = angle >> ANGLETOFINESHIFT;
+	mo->momx = FixedMul(move, finecosine[fine]);
+	mo->momy = FixedMul(move, finesine[fine]);
+}
+
+void P_SetObjectMomZ(mobj_t *mo, fixed16_t value, bool relative)
+{
+	if (mo->eflags & MFE_VERTICALFLIP)
+		value = -value;
+	if (mo->scale != FRACUNIT)
+		value = FixedMul(mo->scale, value);
+	mo->momz = relative ? FixedWrapAdd(mo->momz, value) : value;
+}
+
 std::size_t precipRecalcCalls = 0;
 
 // Stand-in: precipitation drops do not exist yet; the real one recomputes the
@@ -90,13 +106,9 @@ bool K_IsMissileOrZudaItem(const mobj_t *mo)
 	return (mo->flags & MF_MISSILE) != 0;
 }
 
-// Stand-in: the real one relinks the object into its sector and blockmap
-// lists and checks its new position.
 bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 {
-	mo->x = x;
-	mo->y = y;
-	mo->z = z;
+	P_TeleportMove(mo, x, y, z);
 	return true;
 }
 
@@ -108,13 +120,15 @@ void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool)
 	P_RemoveMobj(special);
 }
 
-void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
+bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
 {
-	P_UnsetThingPosition(mobj);
-	mobj->x = mobj->old_x = mobj->old_x2 = x;
-	mobj->y = mobj->old_y = mobj->old_y2 = y;
-	mobj->z = mobj->old_z = mobj->old_z2 = z;
-	P_SetThingPosition(mobj);
+	P_TeleportMove(mobj, x, y, z);
+	if (P_MobjWasRemoved(mobj))
+		return true;
+	mobj->old_x = mobj->old_x2 = x;
+	mobj->old_y = mobj->old_y2 = y;
+	mobj->old_z = mobj->old_z2 = z;
+	return true;
 }
 
 // Stand-in: the real one spawns the map thing's object; this one only notes the call.

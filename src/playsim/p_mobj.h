@@ -69,6 +69,9 @@ enum mobjeflag_t : uint16_t
 };
 // clang-format on
 
+// Render flags: drawn only while the reduced-effects option is off.
+inline constexpr uint32_t RF_REDUCEVFX = 0x20000;
+
 constexpr int32_t NUM_MOBJ_ARGS = 10, NUM_MOBJ_STRINGARGS = 2;
 
 // One map object. The layout is shared by the renderers, the network save and
@@ -277,8 +280,8 @@ extern mobj_hooks_t mobj_hooks;
 // collects a ring for a player's object and removes it.
 void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck);
 
-// Places an object at once.
-void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
+// Places an object at once, its interpolation starting over there.
+bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
 
 // ------------------------------------------------------------------ states
 
@@ -445,6 +448,11 @@ inline int32_t P_MobjFlip(const mobj_t *mo)
 }
 // Adds move along angle to the horizontal momentum.
 void P_Thrust(mobj_t *mo, binangle_t angle, fixed16_t move);
+// Sets the horizontal momentum to move along angle.
+void P_InstaThrust(mobj_t *mo, binangle_t angle, fixed16_t move);
+// Sets (relative: adds to) the vertical momentum: value scaled by the object
+// and turned with its gravity.
+void P_SetObjectMomZ(mobj_t *mo, fixed16_t value, bool relative);
 // The signed gravity added to the object's vertical momentum this tic; sets
 // or clears MFE_VERTICALFLIP as the sectors and the object's state decide.
 fixed16_t P_GetMobjGravity(mobj_t *mo);

@@ -46,6 +46,19 @@ bool P_IsObjectOnGround(const mobj_t *mo)
 
 userstandin_t userstandin;
 
+bool P_PlayerInPain(const player_t *player)
+{
+	return player->spinouttimer || player->tumblebounces || (player->pflags & PF_FAULT) || player->icefrozen;
+}
+
+// Stand-in: the real one checks death pits, splashes, stumbles and the fast
+// fall bounce; until the player's movement exists every landing counts.
+bool P_PlayerHitFloor(player_t *, bool landing, binangle_t, binangle_t)
+{
+	CallTrace_Note("P_PlayerHitFloor", "%d", landing);
+	return true;
+}
+
 // Stand-in: the real one clears jumps, spins and carrying; this one records the call.
 void P_ResetPlayer(player_t *player)
 {

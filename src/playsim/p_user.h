@@ -22,6 +22,12 @@ bool P_IsObjectOnGround(const mobj_t *mo);
 // Whether the player's character is drawn at full brightness.
 bool P_PlayerFullbright(const player_t *player);
 
+// Spinning out, tumbling, faulted or frozen.
+bool P_PlayerInPain(const player_t *player);
+// Whether a landing counts; landing tells that the object just hit its floor,
+// a and b are its orientation angles before the landing.
+bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t a, binangle_t b);
+
 // Clears the player's transient movement states.
 void P_ResetPlayer(player_t *player);
 // The player finishes the race with exit flags.
