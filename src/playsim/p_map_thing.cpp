@@ -920,7 +920,7 @@ int32_t BlockIndex(int64_t coordinate, fixed16_t origin, int32_t count)
 
 void P_RadiusAttack(mobj_t *spot, mobj_t *source, fixed16_t distance, uint8_t damagetype, bool sightcheck)
 {
-	if (!blockmap)
+	if (!blockmap || P_MobjWasRemoved(spot))
 		return;
 	bomb.distance = FixedMul(distance, spot->scale);
 	bomb.damagetype = damagetype;
