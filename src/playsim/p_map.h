@@ -27,9 +27,10 @@ struct crushrecord_t
 const crushrecord_t *P_CrushRecords(std::size_t *count);
 void P_ClearCrushRecords();
 
-// The highest floor (the sector's floor or a solid 3D floor's top) at (x, y)
-// on which a body of that height standing at z would rest.
+// The floor (ceiling) that a body of that height at z meets at (x, y): the
+// sector's plane there or a solid or quicksand 3D floor's surface.
 fixed16_t P_FloorzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height);
+fixed16_t P_CeilingzAtPos(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t height);
 struct ffloor_t;
 struct line_t;
 struct mobj_t;
@@ -79,18 +80,38 @@ struct trymoveresult_t
 	fixed16_t normal[2];
 };
 
-// Whether the object fits at (x, y); fills g_tm.
+// Statistics: position checks run.
+extern uint32_t ps_checkposition_calls;
+
+// Whether the object could stand at (x, y); fills g_tm with the floor,
+// ceiling, surfaces and special lines there. result may be null.
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result);
-// Moves the object to (x, y) when it fits; whether it moved.
+// Moves the object to (x, y) in steps no longer than its radius when every
+// step fits, climbing and stepping down within its step-up height; fires the
+// special lines it crossed. Whether it moved; result, when given, gets the
+// verdict and the line the swept test met first.
 bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymoveresult_t *result);
+// Whether that move would succeed, tested with a stand-in ray of the same size.
+bool P_CheckMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymoveresult_t *result);
+// The cheaper move of rings and scenery: steps of 64 units, no slopes or specials.
+bool P_SceneryTryMove(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result);
+// Places the object without a test and takes the floor and ceiling there.
+void P_TeleportMove(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z);
+// Fires the special lines that a move of (momx, momy) from (x, y) crosses,
+// without moving the object.
+void P_HitSpecialLines(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t momx, fixed16_t momy);
+// The position check's line callback: blocks or narrows g_tm; always goes on.
+int32_t PIT_CheckLine(line_t *line);
+// The flag rule of lines: whether the line blocks this object.
+bool P_IsLineBlocking(const line_t *line, const mobj_t *thing);
 // The very top and bottom of a 3D floor: the highest point of its top and the
 // lowest point of its bottom.
 fixed16_t P_VeryTopOfFOF(const ffloor_t *rover);
 fixed16_t P_VeryBottomOfFOF(const ffloor_t *rover);
+// 24 units at the map's object scale.
+fixed16_t P_BaseStepUp();
 // How high the object may step up moving toward (destx, desty).
 fixed16_t P_GetThingStepUp(const mobj_t *thing, fixed16_t destx, fixed16_t desty);
-// Adds a line to the collection of the swept collision test.
-void P_TestLine(line_t *line);
 
 // Teleports an object: a player's view snaps; flash gives the teleport
 // effects; unless keepmomentum is set the momentum is cleared.

@@ -106,13 +106,9 @@ bool K_IsMissileOrZudaItem(const mobj_t *mo)
 	return (mo->flags & MF_MISSILE) != 0;
 }
 
-// Stand-in: the real one relinks the object into its sector and blockmap
-// lists and checks its new position.
 bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 {
-	mo->x = x;
-	mo->y = y;
-	mo->z = z;
+	P_TeleportMove(mo, x, y, z);
 	return true;
 }
 
@@ -124,13 +120,15 @@ void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool)
 	P_RemoveMobj(special);
 }
 
-void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
+bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
 {
-	P_UnsetThingPosition(mobj);
-	mobj->x = mobj->old_x = mobj->old_x2 = x;
-	mobj->y = mobj->old_y = mobj->old_y2 = y;
-	mobj->z = mobj->old_z = mobj->old_z2 = z;
-	P_SetThingPosition(mobj);
+	P_TeleportMove(mobj, x, y, z);
+	if (P_MobjWasRemoved(mobj))
+		return true;
+	mobj->old_x = mobj->old_x2 = x;
+	mobj->old_y = mobj->old_y2 = y;
+	mobj->old_z = mobj->old_z2 = z;
+	return true;
 }
 
 // Stand-in: the real one spawns the map thing's object; this one only notes the call.

@@ -277,8 +277,8 @@ extern mobj_hooks_t mobj_hooks;
 // collects a ring for a player's object and removes it.
 void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck);
 
-// Places an object at once.
-void P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
+// Places an object at once, its interpolation starting over there.
+bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);
 
 // ------------------------------------------------------------------ states
 

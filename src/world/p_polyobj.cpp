@@ -16,6 +16,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_sweep.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"

@@ -1,0 +1,261 @@
+// Swept box-versus-line tests.
+#include "playsim/p_sweep.h"
+
+#include <vector>
+
+#include "world/r_defs.h"
+
+namespace yrvo::sweep
+{
+
+namespace
+{
+
+const Fixed kOne(FRACUNIT);
+const Fixed kMinusOne(-FRACUNIT);
+
+Fixed SignOf(Fixed v)
+{
+	return v >= Fixed(0) ? kOne : kMinusOne;
+}
+
+// Slopes are kept divided by 1024 (truncated toward zero) so that the line
+// equations stay within 32 bits; heights taken back from them are multiples of 1024.
+Fixed Down1024(Fixed v)
+{
+	return Fixed(v.value() / 1024);
+}
+
+Fixed Up1024(Fixed v)
+{
+	return Fixed(static_cast<fixed16_t>(static_cast<uint32_t>(v.value()) << 10));
+}
+
+// The terms of a tested segment that is not vertical.
+struct SlopedLine
+{
+	Fixed mL, SL, sL, cL;
+	Vec2 left, right; // the ends with the smaller and the larger x
+	Vec2 N;           // unit normal on the side of larger y
+
+	explicit SlopedLine(const Segment &line)
+	{
+		const Fixed dx = line.b.x - line.a.x, dy = line.b.y - line.a.y;
+		mL = Down1024(dy / dx);
+		SL = Up1024(mL);
+		sL = SignOf(mL);
+		cL = Down1024(line.a.y) - line.a.x * mL;
+		const bool forward = line.a.x < line.b.x;
+		left = forward ? line.a : line.b;
+		right = forward ? line.b : line.a;
+		const Fixed k = SignOf(dx) / Fixed(FixedHypot(dx.value(), dy.value()));
+		N = Vec2(-dy * k, dx * k);
+	}
+
+	Fixed YL(Fixed x) const { return Up1024(mL * x + cL); }
+};
+
+// The terms of a vertical tested segment.
+struct VerticalLine
+{
+	Fixed xL, yLo, yHi;
+
+	explicit VerticalLine(const Segment &line)
+		: xL(line.a.x), yLo(line.b.y < line.a.y ? line.b.y : line.a.y), yHi(line.b.y < line.a.y ? line.a.y : line.b.y)
+	{
+	}
+};
+
+} // namespace
+
+SlopeAABBvsLine::SlopeAABBvsLine(Fixed radius, const Segment &move)
+	: r(radius), s(SignOf(move.b.x - move.a.x), SignOf(move.b.y - move.a.y)), x0(move.a.x), tdx(move.b.x - move.a.x),
+	  d(move.b - move.a)
+{
+	m = Down1024(d.y / d.x);
+	c = Down1024(move.a.y) - move.a.x * m;
+	im = Down1024(d.x / d.y);
+	ic = Down1024(move.a.x) - move.a.y * im;
+}
+
+Fixed SlopeAABBvsLine::Y(Fixed x) const
+{
+	return Up1024(m * x + c);
+}
+
+Fixed SlopeAABBvsLine::X(Fixed y) const
+{
+	return Up1024(im * y + ic);
+}
+
+Fixed SlopeAABBvsLine::T(Fixed x) const
+{
+	return (x - x0) / tdx;
+}
+
+// The square's side facing n.x, or else its side facing n.y, meets the end v.
+std::optional<Contact> SlopeAABBvsLine::Endpoint(const Vec2 &v, const Vec2 &n) const
+{
+	const Fixed sidex = v.x - r * n.x;
+	const Fixed yc = Y(sidex);
+	const Fixed vy = v.y * n.y, ycn = yc * n.y;
+	if (vy < ycn - r)
+		return std::nullopt;
+	if (vy <= ycn + r)
+		return Contact{T(sidex), Vec2(-n.x, Fixed(0))};
+	if (m == Fixed(0))
+		return std::nullopt;
+	const Fixed xc = X(v.y - r * n.y);
+	const Fixed vx = v.x * n.x, xcn = xc * n.x;
+	if (xcn - r <= vx && vx <= xcn + r)
+		return Contact{T(xc), Vec2(Fixed(0), -n.y)};
+	return std::nullopt;
+}
+
+std::optional<Contact> SlopeAABBvsLine::vs_slope(const Segment &segment) const
+{
+	const SlopedLine line(segment);
+	if (line.mL == m)
+		return s.x > Fixed(0) ? Endpoint(line.left, Vec2(kOne, line.sL))
+							  : Endpoint(line.right, Vec2(kMinusOne, -line.sL));
+	const Fixed M = Up1024(m);
+	const Fixed xI = Up1024((line.cL - c) / Up1024(m - line.mL));
+	const Fixed sigma = M * s.x < line.SL * s.x ? kOne : kMinusOne;
+	const Fixed e = r * -sigma;
+	const Fixed a = e * line.sL;
+	const Fixed u = (M * a + e) / Up1024(line.mL - m);
+	const Fixed kx = xI + u; // the touching corner's x; its height is not needed
+	if (kx < line.left.x)
+		return Endpoint(line.left, Vec2(s.x, line.sL));
+	if (kx > line.right.x)
+		return Endpoint(line.right, Vec2(s.x, -line.sL));
+	return Contact{T(kx + a), Vec2(line.N.x * sigma, line.N.y * sigma)};
+}
+
+std::optional<Contact> SlopeAABBvsLine::vs_vertical(const Segment &segment) const
+{
+	const VerticalLine line(segment);
+	const Fixed H = Up1024(m) * r * s.x * s.y;
+	const bool up = s.y > Fixed(0);
+	const Fixed Yc = up ? Y(line.xL) - H : Y(line.xL) + H;
+	if (Yc + r >= line.yLo && Yc - r <= line.yHi)
+		return Contact{T(line.xL - r * s.x), Vec2(-s.x, Fixed(0))};
+	if ((up && Yc + r < line.yLo) || (!up && Yc - r > line.yHi))
+	{
+		if (m == Fixed(0))
+			return std::nullopt;
+		const Fixed Xh = X(up ? line.yLo - r : line.yHi + r);
+		if (Xh * s.x - r <= line.xL * s.x)
+			return Contact{T(Xh), Vec2(Fixed(0), up ? kMinusOne : kOne)};
+	}
+	return std::nullopt;
+}
+
+VerticalAABBvsLine::VerticalAABBvsLine(Fixed radius, const Segment &move)
+	: r(radius), s(kOne, SignOf(move.b.y - move.a.y)), y0(move.a.y), tdy(move.b.y - move.a.y), xs(move.a.x)
+{
+}
+
+Fixed VerticalAABBvsLine::T(Fixed y) const
+{
+	return (y - y0) / tdy;
+}
+
+std::optional<Contact> VerticalAABBvsLine::vs_slope(const Segment &segment) const
+{
+	const SlopedLine line(segment);
+	const Fixed sy = s.y;
+	const Fixed g = line.SL * sy;
+	const bool rising = g >= Fixed(0);
+	const Fixed k = rising ? sy : -sy;
+	// The end toward which the segment comes nearest the approaching square.
+	const Vec2 v = rising ? line.left : line.right;
+	const Fixed xo = rising ? line.right.x : line.left.x;
+	const Vec2 n = rising ? Vec2(kOne, k) : Vec2(kMinusOne, -k);
+	const Fixed xsn = xs * n.x;
+	if (xo * n.x < xsn - r)
+		return std::nullopt;
+	const Fixed vx = v.x * n.x;
+	if (vx > xsn - r)
+	{
+		if (vx > xsn + r)
+			return std::nullopt;
+		return Contact{T(v.y - r * n.y), Vec2(Fixed(0), -n.y)};
+	}
+	const Fixed yC = line.YL(xs) - line.SL * (r * n.x);
+	return Contact{T(yC - r * n.y), Vec2(line.N.x * -n.y, line.N.y * -n.y)};
+}
+
+std::optional<Contact> VerticalAABBvsLine::vs_vertical(const Segment &segment) const
+{
+	const VerticalLine line(segment);
+	if (xs + r < line.xL || xs - r > line.xL)
+		return std::nullopt;
+	if (s.y > Fixed(0))
+		return Contact{T(line.yLo - r), Vec2(Fixed(0), kMinusOne)};
+	return Contact{T(line.yHi + r), Vec2(Fixed(0), kOne)};
+}
+
+namespace
+{
+
+std::variant<SlopeAABBvsLine, VerticalAABBvsLine> MakeForm(Fixed r, const Segment &move)
+{
+	if (move.b.x != move.a.x)
+		return SlopeAABBvsLine(r, move);
+	return VerticalAABBvsLine(r, move);
+}
+
+} // namespace
+
+AABBvsLine::AABBvsLine(Fixed r, const Segment &move) : form_(MakeForm(r, move)) {}
+
+std::optional<Contact> AABBvsLine::operator()(const Segment &line) const
+{
+	const bool vertical = line.a.x == line.b.x;
+	return std::visit([&](const auto &form) { return vertical ? form.vs_vertical(line) : form.vs_slope(line); }, form_);
+}
+
+} // namespace yrvo::sweep
+
+namespace
+{
+
+// The lines collected for the next swept test, in order of addition.
+std::vector<line_t *> g_lines;
+
+} // namespace
+
+void P_TestLine(line_t *line)
+{
+	g_lines.push_back(line);
+}
+
+void P_ClearTestLines()
+{
+	g_lines.clear();
+}
+
+line_t *P_SweepTestLines(fixed16_t ax, fixed16_t ay, fixed16_t bx, fixed16_t by, fixed16_t r, fixed16_t normal[2])
+{
+	using namespace yrvo::sweep;
+	const AABBvsLine test{Fixed(r), Segment{Vec2{Fixed(ax), Fixed(ay)}, Vec2{Fixed(bx), Fixed(by)}}};
+	line_t *met = nullptr;
+	Contact first{};
+	for (line_t *line : g_lines)
+	{
+		const auto contact = test(Segment{Vec2{line->v1->x, line->v1->y}, Vec2{line->v2->x, line->v2->y}});
+		if (contact && (!met || contact->time < first.time))
+		{
+			met = line;
+			first = *contact;
+		}
+	}
+	g_lines.clear();
+	if (met)
+	{
+		normal[0] = first.normal.x.value();
+		normal[1] = first.normal.y.value();
+	}
+	return met;
+}
