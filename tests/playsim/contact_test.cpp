@@ -35,10 +35,7 @@ protected:
 		Type(type, flags);
 		Info(type).spawnhealth = 1;
 	}
-	mobj_t *At(mobjtype_t type, int x, int y, int z = 0)
-	{
-		return P_SpawnMobj(x * U, y * U, z * U, type);
-	}
+	mobj_t *At(mobjtype_t type, int x, int y, int z = 0) { return P_SpawnMobj(x * U, y * U, z * U, type); }
 	// A kart (an object with player 0) of the type.
 	mobj_t *Kart(int x, int y, int z = 0, mobjtype_t type = BODY)
 	{

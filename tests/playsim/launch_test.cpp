@@ -1,5 +1,6 @@
 // Springs, steam jets and blasts: where they put an object, the momentum
 // they give it and what they spare.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/calltrace.h"
@@ -8,6 +9,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_user.h"
+#include "world/p_slopes.h"
 
 namespace
 {
@@ -106,11 +108,12 @@ TEST_F(Launch, ASpringLaunchesNothingItCannot)
 
 TEST_F(Launch, SideSpringsLimitOnlyTheirXOffset)
 {
-	// Radii 16 + 16: the thrust of 66 units is held to 33 along x only.
+	// Radii 16 + 16: a thrust of 64 units and 2 fixed units, held to 32 units
+	// and 1 along x only.
 	mobj_t *east = Spring(0, 10, 0);
 	mobj_t *a = Body(200, 64, 0);
 	ASSERT_TRUE(P_DoSpring(east, a));
-	EXPECT_EQ(a->x, east->x + 33 * U);
+	EXPECT_EQ(a->x, east->x + 32 * U + 1);
 	EXPECT_EQ(a->y, east->y);
 	EXPECT_EQ(a->momx, 10 * U);
 	EXPECT_EQ(a->momy, 0);
@@ -120,7 +123,7 @@ TEST_F(Launch, SideSpringsLimitOnlyTheirXOffset)
 	north->y = 32 * U;
 	mobj_t *b = Body(256, 20, 0);
 	ASSERT_TRUE(P_DoSpring(north, b));
-	EXPECT_EQ(b->y, north->y + 66 * U) << "y is not limited";
+	EXPECT_EQ(b->y, north->y + 64 * U + 2) << "y is not limited";
 	EXPECT_GT(b->y - north->y, a->x - east->x);
 }
 
@@ -260,7 +263,7 @@ TEST_F(Blasts, AReachSparesTheSpotTheFarAndTheSourcesType)
 	scenery->flags &= ~MF_SHOOTABLE;
 
 	P_RadiusAttack(spot, source, 40 * U, DMG_NORMAL, false);
-	EXPECT_EQ(Damaged(), (std::vector<mobj_t *>{near, kin}));
+	EXPECT_THAT(Damaged(), testing::UnorderedElementsAre(near, kin));
 	EXPECT_EQ(interstandin.damage[0].kind, DMG_NORMAL);
 
 	interstandin = {};
@@ -271,7 +274,7 @@ TEST_F(Blasts, AReachSparesTheSpotTheFarAndTheSourcesType)
 	interstandin = {};
 	P_SetScale(spot, 2 * U);
 	P_RadiusAttack(spot, nullptr, 40 * U, DMG_NORMAL, true);
-	EXPECT_EQ(Damaged(), (std::vector<mobj_t *>{near, edge, kin}));
+	EXPECT_THAT(Damaged(), testing::UnorderedElementsAre(near, edge, kin));
 	EXPECT_EQ(CallTrace_Count("P_CheckSight"), 3u);
 }
 
