@@ -27,6 +27,7 @@
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
+#include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"

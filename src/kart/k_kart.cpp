@@ -161,12 +161,6 @@ binangle_t K_StairJankFlip(binangle_t angle)
 	return angle;
 }
 
-// Stand-in: terrain effects do not apply yet; this notes the flat.
-void K_UpdateMobjTerrain(mobj_t *, int32_t flatnum)
-{
-	CallTrace_Note("K_UpdateMobjTerrain", "%d", flatnum);
-}
-
 // Stand-in: the real one checks the player's speed and boosts; no one passes trip wires yet.
 bool K_TripwirePass(const player_t *)
 {

@@ -88,8 +88,6 @@ void K_PlayerLoseLife(player_t *player);
 // contact_hooks; each notes its call (with the object types where it takes
 // objects). The bumpy-terrain jolt direction.
 binangle_t K_StairJankFlip(binangle_t angle);
-// Sets an object's terrain from the flat under it.
-void K_UpdateMobjTerrain(mobj_t *mo, int32_t flatnum);
 // Whether the player may pass trip wires now.
 bool K_TripwirePass(const player_t *player);
 // Bounces two colliding objects apart; true when they bounced.

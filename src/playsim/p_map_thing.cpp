@@ -515,7 +515,7 @@ verdict_t Spikes(mobj_t *mover, mobj_t *other)
 			return kGoOn;
 		other->momz = FixedWrapAdd(other->momz, P_MobjFlip(mover) * (mover->height / 2));
 		const fixed16_t z = P_MobjFlip(mover) > 0 ? Top(mover) : FixedWrapSub(mover->z, other->height);
-		P_MoveOrigin(other, other->x, other->y, z);
+		P_TeleportMove(other, other->x, other->y, z);
 		return kGoOn;
 	}
 	if (!IsSolidSpike(other) || !(mover->flags & MF_SHOOTABLE))
@@ -920,7 +920,7 @@ int32_t BlockIndex(int64_t coordinate, fixed16_t origin, int32_t count)
 
 void P_RadiusAttack(mobj_t *spot, mobj_t *source, fixed16_t distance, uint8_t damagetype, bool sightcheck)
 {
-	if (!blockmap)
+	if (!blockmap || P_MobjWasRemoved(spot))
 		return;
 	bomb.distance = FixedMul(distance, spot->scale);
 	bomb.damagetype = damagetype;
