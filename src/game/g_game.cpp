@@ -66,10 +66,19 @@ void G_SetUsedCheats()
 	EndAttackOrMarathon();
 }
 
-// Stand-in: the real one ends the replay being recorded or played (saving it).
-void G_CheckDemoStatus()
+// Stand-in (playback): the real one also ends the replay playing back.
+bool G_CheckDemoStatus()
 {
 	demorecording = false;
+	if (!demo.recording)
+		return false;
+	if (modeattacking || demo.keeprequest)
+	{
+		G_SaveDemo();
+		return true;
+	}
+	G_ResetDemoRecording();
+	return false;
 }
 
 // Stand-in: the real one clears the responding flag of the keyboard and of

@@ -213,3 +213,10 @@ bool LUA_HookMobj(mobj_t *, int hook)
 	CallTrace_Note("LUA_HookMobj", "%d", hook);
 	return false;
 }
+
+// Stand-in: the real one archives the scripts' global and per-object data;
+// without a script state there is nothing to write.
+void LUA_Archive(savebuffer_t *, bool)
+{
+	CallTrace_Note("LUA_Archive");
+}

@@ -72,3 +72,8 @@ enum mobjhooktype_e
 };
 // Runs the scripts' object hooks of a kind; true when a hook handled the event.
 bool LUA_HookMobj(mobj_t *mobj, int hook);
+
+struct savebuffer_t;
+// Writes the scripts' data into the save (all of it for a network save, the
+// replay's part otherwise).
+void LUA_Archive(savebuffer_t *save, bool network);
