@@ -160,6 +160,8 @@ void G_GhostAddFlip(int32_t playernum);
 void G_GhostAddScale(int32_t playernum, int32_t scale);
 void G_GhostAddColor(int32_t playernum, uint8_t code);
 void G_GhostAddHit(int32_t playernum, mobj_t *victim);
+// The extra flags (EZT_) waiting for the player's next ghost tic.
+uint8_t G_GhostPendingExtras(int32_t playernum);
 // Offers to keep the replay when the first local player asks; true when it did.
 bool G_CheckDemoTitleEntry();
 // Finishes the replay and writes its file.

@@ -882,6 +882,11 @@ void G_GhostAddHit(int32_t playernum, mobj_t *victim)
 	P_SetTarget2(&ext.hits.back(), victim);
 }
 
+uint8_t G_GhostPendingExtras(int32_t playernum)
+{
+	return playernum >= 0 && playernum < MAXPLAYERS ? ghostext[playernum].flags : 0;
+}
+
 void G_SetDemoTime(uint32_t time, uint32_t lap)
 {
 	if (!demo.recording || !demotime_p)
