@@ -24,7 +24,6 @@
 #include "core/keys.h"
 #include "game/f_finale.h"
 #include "game/g_demo.h"
-#include "game/g_records.h"
 #include "game/g_input.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
@@ -451,7 +450,7 @@ void G_SpawnPlayer(int32_t)
 bool G_IsModeAttackRetrying()
 {
 	CallTrace_Note("G_IsModeAttackRetrying");
-	return modeattacking && retrying;
+	return modeattacking && G_GetRetryFlag();
 }
 
 // The level-start trace tests follow this call. All ones (-1) for none.

@@ -16,8 +16,6 @@
 #include "playsim/d_player.h"
 #include "world/p_mapheader.h"
 
-bool retrying;
-
 namespace
 {
 

@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 
-// Set while a time-attack run starts over.
-extern bool retrying;
-
 // Stores the console player's attack-run time and best lap as the map's records when better.
 void G_UpdateRecords();
 

@@ -182,9 +182,6 @@ TEST_F(Replay, SeedChecksAtTic128AndAfterPlayStateChanges)
 		return demobuf.buffer[before] == DW_RNG;
 	};
 	EXPECT_FALSE(check_written());
-	while ((leveltime & 0xFF) != 128)
-		Tic();
-	EXPECT_TRUE(check_written());
 	demo_extradata[0] = DXD_PLAYSTATE;
 	const std::size_t before = Written();
 	G_WriteDemoExtraData();
@@ -198,6 +195,9 @@ TEST_F(Replay, SeedChecksAtTic128AndAfterPlayStateChanges)
 		demo_writerng = 2;
 		checks += check_written();
 	}
+	while ((leveltime & 0xFF) != 128)
+		Tic();
+	EXPECT_TRUE(check_written());
 	EXPECT_EQ(checks, 2);
 }
 
@@ -348,7 +348,7 @@ TEST_F(ReplayFiles, TimeSlotsCountOnceAndCompare)
 	Bytes wrong = bytes;
 	wrong[1] = 'X';
 	WriteAll(Path("wrong.lmp"), wrong);
-	WriteAll(Path("short.lmp"), Bytes(bytes.begin(), bytes.begin() + 120));
+	WriteAll(Path("short.lmp"), Bytes(bytes.begin(), bytes.begin() + 140));
 
 	struct Case
 	{
