@@ -296,6 +296,7 @@ TEST_F(ReplayFiles, EmptyTitleInMultiplayerDropsTheReplay)
 	multiplayer = true;
 	Join(0);
 	Start("12-round");
+	demo.title[0] = '\0'; // the player entered no title
 	std::string out = yrvo::test::Captured([] { G_SaveDemo(); });
 	EXPECT_EQ(out, "");
 	EXPECT_FALSE(std::filesystem::exists(Path("12-round.lmp")));
