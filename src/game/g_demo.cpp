@@ -6,42 +6,21 @@
 #include "core/z_zone.h"
 #include "world/p_mapheader.h"
 
-// Stand-in: replays set these flags when they start and end.
 demovars_t demo;
 
 uint8_t demo_extradata[16];
 
 void G_ResetDemo()
 {
+	G_ResetDemoRecording();
 	demo = demovars_t{};
+	demo_writerng = 0;
 	std::memset(demo_extradata, 0, sizeof demo_extradata);
 }
 // Stand-in: no replay of an older version plays back yet.
 bool G_CompatLevel(uint16_t)
 {
 	return false;
-}
-
-// Stand-in: the real one writes the replay header and starts recording; this one only notes the call.
-void G_BeginRecording()
-{
-	CallTrace_Note("G_BeginRecording");
-}
-
-// Stand-in: the real one opens a replay to record under the path; this one only notes the call.
-void G_RecordDemo(const char *)
-{
-	CallTrace_Note("G_RecordDemo");
-}
-
-// Stand-in: replays are not recorded yet; these note the player.
-void G_GhostAddFlip(int32_t playernum)
-{
-	CallTrace_Note("G_GhostAddFlip", "%d", playernum);
-}
-void G_GhostAddScale(int32_t playernum, int32_t scale)
-{
-	CallTrace_Note("G_GhostAddScale", "%d %d", playernum, scale);
 }
 
 // Stand-in: the real one frees every ghost record; this one only notes the call.

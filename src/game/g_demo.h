@@ -3,6 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/savebuffer.h"
+
+struct mobj_t;
+struct ticcmd_t;
 
 enum : uint8_t
 {
@@ -35,33 +42,171 @@ struct demovars_t
 	bool rewinding;        // a playing replay is being rewound
 	bool netgame;          // the replay playing was recorded in a network game
 	bool quitafterplaying; // the program quits when the replay ends
+	char title[65];        // goes into the header when the replay is saved
+	uint32_t finishtic;    // leveltime when this machine's players finished; 0 before
+	uint8_t keeprequest;   // 1: keep the replay at the end of the round
 };
-
-// Per player, what changed this tic and must go into the replay being recorded.
-constexpr uint8_t DXD_SKIN = 4;
-extern uint8_t demo_extradata[16];
-
-// Stand-in: the replay module fills this record as it records and plays replays.
 extern demovars_t demo;
 
-// Per-player bits of extra data a replay records.
-constexpr uint8_t DXD_START = 0x40; // the time-attack start of this player
+// Per player, what changed and must go into the replay being recorded.
+enum : uint8_t
+{
+	DXD_JOINDATA = 0x01,
+	DXD_PLAYSTATE = 0x02,
+	DXD_SKIN = 0x04,
+	DXD_NAME = 0x08,
+	DXD_COLOR = 0x10,
+	DXD_FOLLOWER = 0x20,
+	DXD_START = 0x40, // the time-attack start of this player
+	DXD_WEAPONPREF = 0x80,
+	DXD_ADDPLAYER = DXD_JOINDATA | DXD_PLAYSTATE | DXD_SKIN | DXD_NAME | DXD_COLOR | DXD_FOLLOWER,
+};
 extern uint8_t demo_extradata[16];
+// 0 nothing, 1 a seed check this tic, 2 one when the check timer allows.
+extern uint8_t demo_writerng;
+
+// The replay file layout.
+constexpr uint8_t DEMOMAGIC[12] = {0xF0, 'D', 'u', 'n', 'v', 'R', 'e', 'p', 'l', 'a', 'y', 0x0F};
+constexpr uint16_t DEMOFORMAT = 13, DEMOFORMAT_OLDEST = 9;
+constexpr std::size_t DEMO_TITLE_OFFSET = 16, DEMO_MD5_OFFSET = 80, DEMO_BODY_OFFSET = 96;
+constexpr std::size_t DEMO_RESERVE = 1024; // kept behind the recorded end for the end marker and standings
+constexpr uint8_t DEMOMARKER = 0x80, DW_END = 0xFF, DW_RNG = 0xFE;
+enum : uint16_t
+{
+	DF_ATTACKMASK = 0x0007,
+	DF_TIMEATTACK = 0x0001,
+	DF_BESTLAP = 0x0002,
+	DF_SPBATTACK = 0x0004,
+	DF_GHOST = 0x0008,
+	DF_SPLITSCREEN = 0x0010,
+	DF_LUAVARS = 0x0020,
+	DF_ENCORE = 0x0040,
+	DF_MULTIPLAYER = 0x0080,
+	DF_GRANDPRIX = 0x0100,
+};
+// Tic-command field bits.
+enum : uint16_t
+{
+	ZT_FWD = 0x0001,
+	ZT_TURNING = 0x0004,
+	ZT_ANGLE = 0x0008,
+	ZT_THROWDIR = 0x0010,
+	ZT_BUTTONS = 0x0020,
+	ZT_AIMING = 0x0040,
+	ZT_LATENCY = 0x0080,
+	ZT_FLAGS = 0x0100,
+	ZT_BOT = 0x8000,
+	ZT_BOT_TURN = 0x0001,
+	ZT_BOT_SPINDASH = 0x0002,
+	ZT_BOT_ITEM = 0x0004,
+};
+// Ghost tic bits and their extras.
+enum : uint8_t
+{
+	GZT_XYZ = 0x01,
+	GZT_MOMXY = 0x02,
+	GZT_MOMZ = 0x04,
+	GZT_ANGLE = 0x08,
+	GZT_FRAME = 0x10,
+	GZT_SPR2 = 0x20,
+	GZT_EXTRA = 0x40,
+	GZT_FOLLOW = 0x80,
+	EZT_COLOR = 0x01,
+	EZT_FLIP = 0x02,
+	EZT_SCALE = 0x04,
+	EZT_HIT = 0x08,
+	EZT_SPRITE = 0x10,
+	EZT_ITEMDATA = 0x20,
+	EZT_STATDATA = 0x40,
+	FZT_SPAWNED = 0x01,
+	FZT_SKIN = 0x02,
+	FZT_LINKDRAW = 0x04,
+	FZT_COLORIZED = 0x08,
+	FZT_SCALE = 0x10,
+};
+
+// Widths of the fixed text fields of a replay format.
+struct demobuffersizes_t
+{
+	std::size_t player_name, skin_name, color_name;
+};
+demobuffersizes_t DemoBufferSizes(uint16_t format);
+extern demobuffersizes_t g_buffer_sizes;
+
+// The replay being recorded and where it goes.
+extern savebuffer_t demobuf;
+extern char demoname[256];
 // No replay recorded or played, as at start-up.
 void G_ResetDemo();
 // True while a replay recorded by an older version with that compatibility
 // level or below plays back.
 bool G_CompatLevel(uint16_t level);
 
-// Writes the replay header and starts recording.
+// Writes the replay header at the level's first tic (once).
 void G_BeginRecording();
-// Opens a replay to record under the path.
+// Arms recording into name + ".lmp" (ending a recording that runs).
 void G_RecordDemo(const char *name);
+// The per-tic writers, in the level ticker's order.
+void G_WriteDemoExtraData();
+void G_WriteDemoTiccmd(const ticcmd_t *cmd, int32_t playernum);
+void G_WriteAllGhostTics();
+// The extra data and every player's command of the tic.
+void G_WriteDemoTic();
+void G_WriteGhostTic(mobj_t *ghost, int32_t playernum);
 // Frees every ghost record.
 void G_FreeGhosts();
-// Records a gravity flip or a scale change of the player for the ghost.
+// Ghost extras of the player: a gravity flip, a scale, a colour code, an object hit.
 void G_GhostAddFlip(int32_t playernum);
 void G_GhostAddScale(int32_t playernum, int32_t scale);
+void G_GhostAddColor(int32_t playernum, uint8_t code);
+void G_GhostAddHit(int32_t playernum, mobj_t *victim);
+// The extra flags (EZT_) waiting for the player's next ghost tic.
+uint8_t G_GhostPendingExtras(int32_t playernum);
+// Offers to keep the replay when the first local player asks; true when it did.
+bool G_CheckDemoTitleEntry();
+// Finishes the replay and writes its file.
+void G_SaveDemo();
+// Frees the buffer and ends recording without saving.
+void G_ResetDemoRecording();
+// Fills the time slots once: the finishing time and the best lap.
+void G_SetDemoTime(uint32_t time, uint32_t lap);
+
+// The time slots of a time-attack replay; 0xFFFFFFFF where absent.
+struct demotimes_t
+{
+	uint16_t flags;
+	uint32_t time, lap;
+};
+enum class demotimes_status_t
+{
+	ok,
+	invalid,   // wrong magic, format or no "PLAY"
+	truncated, // ends before the time slots
+};
+// Reads the header of a replay in memory up to its time slots, with bounds.
+demotimes_status_t G_ReadDemoTimes(const uint8_t *data, std::size_t size, demotimes_t *out);
+// Compares two time-attack replay files: bit 1 when the new time is better,
+// bit 2 when the new lap is; 0xFF when the old file is unreadable or unlike.
+uint8_t G_CmpDemoTime(const char *oldname, const char *newname);
+
+namespace yrvo
+{
+struct StandingJson
+{
+	uint8_t ranking = 0;
+	std::string name;
+	uint8_t demoskin = 0;
+	std::string skincolor;
+	uint32_t timeorscore = 0;
+};
+struct StandingsJson
+{
+	std::vector<StandingJson> standings;
+};
+// The end marker after the last tic, then the round's standings.
+void write_current_demo_end_marker();
+void write_current_demo_standings(const StandingsJson &standings);
+} // namespace yrvo
 
 struct staffbrief_t;
 // Summarises a staff-ghost replay held in memory (its time); null when the

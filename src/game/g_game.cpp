@@ -67,10 +67,19 @@ void G_SetUsedCheats()
 	EndAttackOrMarathon();
 }
 
-// Stand-in: the real one ends the replay being recorded or played (saving it).
-void G_CheckDemoStatus()
+// Stand-in (playback): the real one also ends the replay playing back.
+bool G_CheckDemoStatus()
 {
 	demorecording = false;
+	if (!demo.recording)
+		return false;
+	if (modeattacking || demo.keeprequest)
+	{
+		G_SaveDemo();
+		return true;
+	}
+	G_ResetDemoRecording();
+	return false;
 }
 
 // Stand-in: the real one clears the responding flag of the keyboard and of
@@ -420,11 +429,9 @@ int32_t nextmapoverride;
 int32_t skipstats;
 bool stoppedclock;
 
-// Stand-in: the real one asks the time-attack state (mode, start, the
-// clock's wait); until time attack exists the flag above answers.
 bool G_TimeAttackStart()
 {
-	return g_timeattackstart;
+	return modeattacking && (gametyperules & GTR_CIRCUIT) && !(gametyperules & GTR_CATCHER);
 }
 
 // Stand-in: the real one rebuilds the player record for a new level, keeping what lasts between maps; this
@@ -440,19 +447,20 @@ void G_SpawnPlayer(int32_t)
 	CallTrace_Note("G_SpawnPlayer");
 }
 
-// Stand-in: the real one tells whether a time-attack retry is in progress; this one only notes the call.
+// The level-start trace tests follow this call.
 bool G_IsModeAttackRetrying()
 {
 	CallTrace_Note("G_IsModeAttackRetrying");
-	return false;
+	return modeattacking && G_GetRetryFlag();
 }
 
-// Stand-in: the real one returns the best recorded time of the map, negative for none; this one only notes
-// the call.
-int32_t G_GetBestTime(int16_t)
+// The level-start trace tests follow this call. All ones (-1) for none.
+int32_t G_GetBestTime(int16_t map)
 {
 	CallTrace_Note("G_GetBestTime");
-	return -1;
+	if (map < 0 || map >= nummapheaders || !mapheaderinfo[map] || !mapheaderinfo[map]->records.timeattack_besttime)
+		return -1;
+	return static_cast<int32_t>(mapheaderinfo[map]->records.timeattack_besttime);
 }
 
 // The level-start trace tests follow this call.
@@ -1179,12 +1187,6 @@ bool G_Responder(inputevent_t *ev)
 void G_DoReborn(int32_t)
 {
 	CallTrace_Note("G_DoReborn");
-}
-
-// Stand-in: the real one records the visit and the times; this one only notes the call.
-void G_UpdateVisited()
-{
-	CallTrace_Note("G_UpdateVisited");
 }
 
 void G_SetGametype(int16_t newgametype)

@@ -22,7 +22,7 @@ void G_DirtyGameData();
 // Saves the progress file and the profiles.
 void G_SaveGameData();
 // Ends the replay being recorded or played.
-void G_CheckDemoStatus();
+bool G_CheckDemoStatus();
 // Clears the "responding" flag of every input device.
 void G_ResetAllDeviceResponding();
 

@@ -227,3 +227,10 @@ uint8_t LUA_HookMobjLineCollide(mobj_t *, line_t *)
 	CallTrace_Note("LUA_HookMobjLineCollide");
 	return 0;
 }
+
+// Stand-in: the real one archives the scripts' global and per-object data;
+// without a script state there is nothing to write.
+void LUA_Archive(savebuffer_t *, bool)
+{
+	CallTrace_Note("LUA_Archive");
+}

@@ -80,3 +80,8 @@ uint8_t LUA_Hook2Mobj(mobj_t *a, mobj_t *b, int hook);
 struct line_t;
 // Runs the MobjLineCollide hooks of the object's type; the same three values.
 uint8_t LUA_HookMobjLineCollide(mobj_t *mobj, line_t *line);
+
+struct savebuffer_t;
+// Writes the scripts' data into the save (all of it for a network save, the
+// replay's part otherwise).
+void LUA_Archive(savebuffer_t *save, bool network);

@@ -252,6 +252,15 @@ struct player_t
 	int32_t totalring;         // rings banked over a Grand Prix
 	int16_t clientPowerAdd;    // pending power-level change
 	uint32_t spectatorreentry; // tics before a spectator may join again
+
+	// Replay header and ghost records.
+	uint8_t botdiffincrease;
+	bool botrival;
+	int32_t followerskin; // -1 without follower
+	uint16_t followercolor;
+	int32_t itemtype;
+	int32_t itemamount;
+	uint32_t realtime; // tics of the round so far; the finishing time once done
 };
 
 extern player_t players[MAXPLAYERS];

@@ -113,6 +113,8 @@ void P_RunThinkerList(int32_t list)
 
 bool (*P_InLevelHook)() = nullptr;
 bool (*P_EndCameraFreezingHook)() = nullptr;
+void (*P_DemoTicHook)() = nullptr;
+void (*P_GhostTicHook)() = nullptr;
 
 namespace
 {
@@ -289,6 +291,11 @@ void P_RunWorldTic()
 void P_Ticker(bool run)
 {
 	CallTrace_Note("P_Ticker");
-	if (run)
-		P_RunWorldTic();
+	if (!run)
+		return;
+	if (P_DemoTicHook)
+		P_DemoTicHook();
+	P_RunWorldTic();
+	if (P_GhostTicHook)
+		P_GhostTicHook();
 }

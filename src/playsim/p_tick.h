@@ -111,6 +111,10 @@ T *P_SetTarget2(T **slot, T *target)
 extern bool (*P_InLevelHook)();
 // Installed by the HUD: whether the round-win camera freezes play. None: never.
 extern bool (*P_EndCameraFreezingHook)();
+// The replay's writers, installed by the game: the tic's extra data and
+// commands before anything runs, the ghosts after the objects moved.
+extern void (*P_DemoTicHook)();
+extern void (*P_GhostTicHook)();
 
 // Freezing.
 extern int32_t g_freezeCheat, g_freezeLevel;

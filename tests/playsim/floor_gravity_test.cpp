@@ -5,6 +5,9 @@
 
 #include <climits>
 
+#include <filesystem>
+
+#include "game/g_demo.h"
 #include "mobj_fixture.h"
 #include "playsim/d_player.h"
 #include "world/p_slopes.h"
@@ -217,6 +220,13 @@ class Gravity : public Floors
 {
 protected:
 	fixed16_t Pull(mobj_t *mo) { return P_GetMobjGravity(mo); }
+	// Arms a replay with ghost data, so that ghost extras are kept.
+	void RecordGhosts()
+	{
+		playeringame[0] = 1;
+		G_RecordDemo((std::filesystem::path(scratch_.path()) / "ghost").c_str());
+		G_BeginRecording();
+	}
 };
 
 TEST_F(Gravity, WaterGooAndTheFirstPull)
@@ -298,13 +308,15 @@ TEST_F(Gravity, PlayerModifiers)
 		EXPECT_EQ(Pull(mo), c.pull);
 	}
 
-	// Turning over is recorded for the ghost.
+	// Turning over is recorded for the ghost: a flip toggles, so a second pull without change keeps it.
 	player = {};
+	RecordGhosts();
 	mo->flags2 |= MF2_OBJECTFLIP;
 	EXPECT_EQ(Pull(mo), U / 2);
-	EXPECT_EQ(CallTrace_Count("G_GhostAddFlip"), 1u);
+	EXPECT_EQ(G_GhostPendingExtras(0) & EZT_FLIP, EZT_FLIP);
+	G_WriteGhostTic(mo, 0);
 	EXPECT_EQ(Pull(mo), U / 2);
-	EXPECT_EQ(CallTrace_Count("G_GhostAddFlip"), 1u) << "only a change is recorded";
+	EXPECT_EQ(G_GhostPendingExtras(0), 0) << "only a change is recorded";
 }
 
 TEST_F(Gravity, SlopesTiltObjectsThatFollowThem)
@@ -328,12 +340,13 @@ TEST_F(Gravity, ScaleRescalesTheBoxAndTheView)
 	mobj_t *mo = Body(0);
 	mo->player = &player;
 	mo->destscale = 3 * U;
+	RecordGhosts();
 	P_SetScale(mo, 2 * U);
 	EXPECT_EQ(mo->radius, 32 * U);
 	EXPECT_EQ(mo->height, 32 * U);
 	EXPECT_EQ(player.viewheight, 80 * U);
 	EXPECT_EQ(mo->destscale, 3 * U) << "it goes on growing toward its destination";
-	EXPECT_EQ(CallTrace_Count("G_GhostAddScale"), 1u);
+	EXPECT_EQ(G_GhostPendingExtras(0), EZT_SCALE);
 	P_InstaScale(mo, U);
 	EXPECT_EQ(mo->destscale, U);
 

@@ -1,0 +1,165 @@
+// Map records of time-attack runs, the record replays and the clock's time parts.
+#include "game/g_records.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "core/m_misc.h"
+#include "core/m_savefile.h"
+#include "core/z_zone.h"
+#include "game/d_main.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/m_cond.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "world/p_mapheader.h"
+
+namespace
+{
+
+constexpr uint32_t NOTIME = 0xFFFFFFFF;
+
+maprecord_t *CurrentRecord()
+{
+	if (gamemap < 1 || gamemap > nummapheaders || !mapheaderinfo[gamemap - 1])
+		return nullptr;
+	return &mapheaderinfo[gamemap - 1]->records;
+}
+
+void KeepBetter(uint32_t &record, uint32_t value)
+{
+	if (value != NOTIME && (record == 0 || value < record))
+		record = value;
+}
+
+// Stand-in: the party module answers whether the slot plays on this machine;
+// until then only the console player does.
+bool IsPartyPlayer(int32_t slot)
+{
+	return slot == consoleplayer;
+}
+
+// Replaces the record file by the last run when comparison gives bit.
+void KeepRecordReplay(const std::string &last, const uint8_t *data, std::size_t size, const char *kind, uint8_t bit,
+	const char *message)
+{
+	const std::string best = G_RecordReplayPath(kind);
+	if (best.empty())
+		return;
+	if (FIL_FileExists(best.c_str()) && !(G_CmpDemoTime(best.c_str(), last.c_str()) & bit))
+		return;
+	const savefile_result_t saved = FIL_SaveReplacing(best, data, size, 0644);
+	if (saved.status != savefile_status_t::ok)
+	{
+		CONS_Alert(ALERT_ERROR, "Could not save replay '%s': %s\n", best.c_str(), saved.error.c_str());
+		return;
+	}
+	CONS_Printf("\x83%s\x80 %s '%s'\n", message, "Saved replay as", best.c_str());
+}
+
+void SaveRecordReplays()
+{
+	player_t &player = players[consoleplayer];
+	if (player.pflags & PF_NOCONTEST)
+		player.realtime = NOTIME;
+	G_SetDemoTime(player.realtime, static_cast<uint32_t>(player.bestlap));
+	G_CheckDemoStatus();
+	const std::string last = G_RecordReplayPath("last");
+	if (last.empty())
+		return;
+	uint8_t *data = nullptr;
+	const std::size_t size = FIL_FileExists(last.c_str()) ? FIL_ReadFile(last.c_str(), &data) : 0;
+	if (!data)
+		return;
+	if (modeattacking & DF_TIMEATTACK)
+		KeepRecordReplay(last, data, size, "time-best", 1, "NEW RECORD TIME!");
+	if (modeattacking & DF_BESTLAP)
+		KeepRecordReplay(last, data, size, "lap-best", 2, "NEW RECORD LAP!");
+	Z_Free(data);
+}
+
+} // namespace
+
+std::string G_RecordReplayPath(const char *kind)
+{
+	const char *mapname = G_BuildMapName(gamemap);
+	const char *skinname = cv_skin[0].string ? cv_skin[0].string : "";
+	for (const char *part : {mapname, static_cast<const char *>(timeattackfolder), skinname})
+		if (!part || !M_IsPlainFileName(part))
+		{
+			CONS_Alert(ALERT_ERROR, "\"%s\" can't be part of a replay path; the record replay is not saved.\n",
+				part ? part : "");
+			return {};
+		}
+	const std::string folder = std::string(yrvohome) + "/media/replay/" + timeattackfolder;
+	M_MkdirEach(folder.c_str(), M_PathParts(yrvohome) - 1, 0755);
+	return folder + "/" + mapname + "-" + skinname + "-" + (encoremode ? "spb-" : "") + kind + ".lmp";
+}
+
+void G_UpdateRecords()
+{
+	maprecord_t *record = CurrentRecord();
+	if (!record)
+		return;
+	const player_t &player = players[consoleplayer];
+	uint32_t &besttime = encoremode ? record->spbattack_besttime : record->timeattack_besttime;
+	uint32_t &bestlap = encoremode ? record->spbattack_bestlap : record->timeattack_bestlap;
+	if (modeattacking & DF_TIMEATTACK)
+		KeepBetter(besttime, (player.pflags & PF_NOCONTEST) ? NOTIME : player.realtime);
+	if (modeattacking & DF_BESTLAP)
+		KeepBetter(bestlap, static_cast<uint32_t>(player.bestlap));
+	M_UpdateUnlockablesAndExtraEmblems(true, true);
+	if (gamedata)
+		gamedata->savesoon = 1;
+}
+
+void G_UpdateVisited()
+{
+	if (demo.playback || tutorialchallenge)
+		return;
+	int32_t slot = 0;
+	while (slot < MAXPLAYERS &&
+		!(playeringame[slot] && IsPartyPlayer(slot) && !players[slot].spectator &&
+			!(players[slot].pflags & PF_NOCONTEST)))
+		slot++;
+	maprecord_t *record = CurrentRecord();
+	if (slot == MAXPLAYERS || !record)
+		return;
+	record->mapvisited |= MV_BEATEN;
+	if (encoremode)
+		record->mapvisited |= MV_ENCORE;
+	if (modeattacking & DF_SPBATTACK)
+		record->mapvisited |= MV_SPBATTACK;
+	if (modeattacking)
+		SaveRecordReplays();
+	M_UpdateUnlockablesAndExtraEmblems(true, true);
+	if (gamedata)
+		gamedata->savesoon = 1;
+}
+
+uint32_t G_TicsToHours(uint32_t tics)
+{
+	return tics / 126000;
+}
+
+uint32_t G_TicsToMinutes(uint32_t tics, bool full)
+{
+	return full ? tics / 2100 : (tics / 2100) % 60;
+}
+
+uint32_t G_TicsToSeconds(uint32_t tics)
+{
+	return (tics / 35) % 60;
+}
+
+uint32_t G_TicsToCentiseconds(uint32_t tics)
+{
+	return static_cast<uint32_t>(static_cast<float>(tics % 35) * (100.0f / 35.0f));
+}
+
+uint32_t G_TicsToMilliseconds(uint32_t tics)
+{
+	return static_cast<uint32_t>(static_cast<float>(tics % 35) * (1000.0f / 35.0f));
+}
