@@ -171,7 +171,40 @@ struct player_t
 	int32_t totalring;         // rings banked over a Grand Prix
 	int16_t clientPowerAdd;    // pending power-level change
 	uint32_t spectatorreentry; // tics before a spectator may join again
+
+	// Joining, rebirth and the records that survive it.
+	uint32_t jointime; // tics since the slot joined; 0 and 1 count as a fresh join
+	uint8_t splitscreenindex;
+	int32_t followerskin;
+	bool followerready;
+	uint16_t followercolor;
+	uint32_t griefvalue;
+	uint8_t griefstrikes;
+	uint8_t publickey[32];
+	uint8_t botdiffincrease;
+	int32_t botrival;
+	fixed16_t botrubberband;
+	uint8_t exitholdtics;
+	uint8_t lastsafelap;
+	int32_t lastsafecheatcheck;
+	uint16_t lapcooldown;
+	int32_t itemtype;
+	int32_t itemamount;
+	uint8_t itemflags;
+	int16_t growshrinktimer; // negative while shrunk
+	uint8_t ringvolume;
+	uint8_t ringtransparency;
+	fixed16_t topaccel;
+	int32_t bolzanblame;
+	int32_t lastdraft;
+	int32_t pitblame;
+	int32_t joinedround;    // set when a spectator joins; read by the next rebirth
+	uint32_t tallyactive;   // the tally record's first word: 1 while it runs
+	uint32_t roundevents;   // what happened to the player this round
+	uint8_t rouletteactive; // the item roulette is spinning
 };
 
 extern player_t players[MAXPLAYERS];
 extern int32_t playeringame[MAXPLAYERS];
+// The console (network node) that owns each slot.
+extern uint8_t playerconsole[MAXPLAYERS];

@@ -16,7 +16,9 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
+#include "game/g_build_ticcmd.h"
 #include "game/g_input.h"
+#include "game/g_party.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
@@ -75,7 +77,6 @@ void StartEngineOnce()
 void ResetStandIns()
 {
 	netxcmd_sent.clear();
-	G_ResetPlayerDevices();
 	hu_keystrokes = false;
 	userstandin = {};
 	interstandin = {};
@@ -145,6 +146,10 @@ void ResetEngine()
 	V_ResetDrawing();
 	ClearTwodee();
 	M_ResetConfigLoaded();
+	G_ResetInputDevices();
+	G_ResetControls();
+	G_ResetParties();
+	G_ResetLocalTiccmdState();
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);
