@@ -605,6 +605,8 @@ gameflowhooks_t gameflowhooks = {
 	[] { return false; },
 	[] { return false; },
 	[] { return false; },
+	[] { return false; },
+	[](const player_t *) -> uint8_t { return 1; },
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;

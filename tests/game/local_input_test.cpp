@@ -169,11 +169,11 @@ TEST_F(LocalInput, ControlStrengthFollowsDeviceOwnershipAndReserves)
 	EXPECT_EQ(G_PlayerInputAnalog(1, gc_a, 0), 0) << "player 2 without device reads nothing";
 
 	G_SetDeviceForPlayer(0, 3);
-	Event(ev_gamepad_axis, 2, 0x7FFFFFFF, 510, 3);
+	Event(ev_gamepad_axis, 2, 3, 0x7FFFFFFF, 510);
 	EXPECT_EQ(G_PlayerInputAnalog(0, gc_a, 0), 1023) << "a pad player 1 also reads the unowned keyboard";
 	EXPECT_EQ(G_PlayerInputAnalog(0, gc_r, 0), 510);
 	EXPECT_FALSE(G_PlayerInputDown(0, gc_r, 0));
-	Event(ev_gamepad_axis, 2, 0x7FFFFFFF, 511, 3);
+	Event(ev_gamepad_axis, 2, 3, 0x7FFFFFFF, 511);
 	EXPECT_TRUE(G_PlayerInputDown(0, gc_r, 0));
 
 	G_SetDeviceForPlayer(1, 0);
@@ -207,15 +207,14 @@ TEST_F(LocalInput, AStickBelowTheDeadZoneReadsZero)
 {
 	G_RegisterAvailableGamepad(3);
 	G_SetDeviceForPlayer(0, 3);
-	Event(ev_gamepad_axis, 0, 255, 0x7FFFFFFF, 3);
+	Event(ev_gamepad_axis, 0, 3, 255, 0x7FFFFFFF);
 	EXPECT_EQ(G_PlayerInputAnalog(0, gc_right, 0), 255) << "the default zone is 255";
-	Event(ev_gamepad_axis, 0, 254, 0x7FFFFFFF, 3);
+	Event(ev_gamepad_axis, 0, 3, 254, 0x7FFFFFFF);
 	EXPECT_EQ(G_PlayerInputAnalog(0, gc_right, 0), 0);
 }
 
 TEST_F(LocalInput, SetcontrolBindsSkipsAndReportsAsTheCommandsSay)
 {
-	G_RegisterControlCommands();
 	struct Case
 	{
 		const char *line;
@@ -249,7 +248,6 @@ TEST_F(LocalInput, SetcontrolBindsSkipsAndReportsAsTheCommandsSay)
 
 TEST_F(LocalInput, OneControlPerKeyMovesAKeyAndTheAnalogFlagFollows)
 {
-	G_RegisterControlCommands();
 	EXPECT_EQ(gamecontrolflags[0], 1) << "the defaults bind the stick";
 	EXPECT_EQ(G_CheckDoubleUsage(KEY_SPACE, 0, false), gc_l);
 	Run("setcontrol x SPACE");
@@ -273,9 +271,7 @@ TEST_F(LocalInput, OneControlPerKeyMovesAKeyAndTheAnalogFlagFollows)
 
 TEST_F(LocalInput, SavedBindingsReadBackTheSame)
 {
-	G_RegisterControlCommands();
-	gamecontrol[1][gc_z][0] = 0;
-	gamecontrol[1][gc_z][1] = 'z'; // behind an empty first slot: not written
+	G_ClearControlKeys(gamecontrol[1], gc_z);
 	gamecontrol[3][gc_console][0] = KEY_F1 + 2;
 	std::FILE *f = std::tmpfile();
 	ASSERT_TRUE(G_SaveKeySetting(f));
@@ -291,7 +287,6 @@ TEST_F(LocalInput, SavedBindingsReadBackTheSame)
 
 	int32_t saved[MAXSPLITSCREENPLAYERS][num_gamecontrols][MAXINPUTMAPPING];
 	std::copy_n(&gamecontrol[0][0][0], std::size(saved) * num_gamecontrols * MAXINPUTMAPPING, &saved[0][0][0]);
-	saved[1][gc_z][1] = 0;
 	G_ClearAllControlKeys();
 	yrvo::test::Captured([&] {
 		size_t start = 0;

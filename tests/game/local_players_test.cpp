@@ -115,8 +115,7 @@ TEST_F(LocalPlayers, ControlsBecomeThrottleSteeringAndButtons)
 		const ticcmd_t cmd = Build();
 		EXPECT_EQ(cmd.turning, c.turning);
 		EXPECT_EQ(cmd.buttons, c.buttons);
-		if (c.buttons == BT_ACCELERATE || c.buttons == (BT_ACCELERATE | BT_BRAKE))
-			EXPECT_EQ(cmd.forwardmove, c.forwardmove);
+		EXPECT_EQ(cmd.forwardmove, c.forwardmove);
 	}
 	encoremode = false;
 }
