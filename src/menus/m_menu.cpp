@@ -12,6 +12,11 @@ bool menuactive = false;
 
 void M_RefreshAdvancedVideoOptions() {}
 
+void M_ResetMenus()
+{
+	menuactive = false;
+}
+
 std::mutex k_menu_mutex;
 
 // Stand-in: the real responder steers the open menu and opens it on its keys;

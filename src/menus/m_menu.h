@@ -6,6 +6,9 @@
 // True while a menu is open.
 extern bool menuactive;
 
+// Closes the menus at once (a new session starts with none open).
+void M_ResetMenus();
+
 // Rebuilds the advanced video options after a mode or renderer change.
 void M_RefreshAdvancedVideoOptions();
 

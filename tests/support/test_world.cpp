@@ -7,6 +7,7 @@
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
+#include "console/con_display.h"
 #include "console/console.h"
 #include "console/m_config.h"
 #include "core/z_zone.h"
@@ -31,6 +32,7 @@
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
+#include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
@@ -77,7 +79,7 @@ void StartEngineOnce()
 void ResetStandIns()
 {
 	netxcmd_sent.clear();
-	hu_keystrokes = false;
+	hu_keystrokes = chat_on = false;
 	userstandin = {};
 	interstandin = {};
 	kartstandin = {};
@@ -115,6 +117,8 @@ void ResetEngine()
 {
 	StartEngineOnce();
 	CON_ResetFlags();
+	CON_ResetDisplay();
+	M_ResetMenus();
 	// The level first: it points into the tables below.
 	P_ResetLevelState();
 	R_FreeTextures();
