@@ -19,6 +19,12 @@ size_t input_len = 0;
 size_t input_cur = 0;
 size_t input_sel = 0;
 
+void CON_ResetDisplay()
+{
+	con_destlines = con_curlines = 0;
+	consoletoggle = consoleready = false;
+}
+
 void CONS_Clear_f()
 {
 	std::lock_guard<std::recursive_mutex> lock(con_mutex);

@@ -25,5 +25,8 @@ extern size_t input_len;
 extern size_t input_cur;
 extern size_t input_sel;
 
+// Closes the console display at once (a new session starts with it closed).
+void CON_ResetDisplay();
+
 // "cls": under the console mutex, an empty text buffer written from its last line.
 void CONS_Clear_f();

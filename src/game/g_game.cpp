@@ -23,6 +23,7 @@
 #include "core/i_time.h"
 #include "core/keys.h"
 #include "game/f_finale.h"
+#include "game/g_build_ticcmd.h"
 #include "game/g_demo.h"
 #include "game/g_input.h"
 #include "hud/hu_stuff.h"
@@ -81,10 +82,6 @@ bool G_CheckDemoStatus()
 	G_ResetDemoRecording();
 	return false;
 }
-
-// Stand-in: the real one clears the responding flag of the keyboard and of
-// every registered gamepad.
-void G_ResetAllDeviceResponding() {}
 
 gamestate_t gamestate = GS_NULL;
 int16_t gamemap = 1;
@@ -434,19 +431,6 @@ bool G_TimeAttackStart()
 	return modeattacking && (gametyperules & GTR_CIRCUIT) && !(gametyperules & GTR_CATCHER);
 }
 
-// Stand-in: the real one rebuilds the player record for a new level, keeping what lasts between maps; this
-// one only notes the call.
-void G_PlayerReborn(int32_t, bool)
-{
-	CallTrace_Note("G_PlayerReborn");
-}
-
-// Stand-in: the real one spawns the player's object at a start; this one only notes the call.
-void G_SpawnPlayer(int32_t)
-{
-	CallTrace_Note("G_SpawnPlayer");
-}
-
 // The level-start trace tests follow this call.
 bool G_IsModeAttackRetrying()
 {
@@ -472,16 +456,21 @@ bool G_GametypeHasSpectators()
 
 // Stand-in: the real one switches the object-placement mode; the level start turns it off; this one only
 // notes the call.
-void G_SetPlayerObjectPlacement(bool)
+bool objectplacing;
+
+void G_SetPlayerObjectPlacement(bool on)
 {
+	objectplacing = on;
 	CallTrace_Note("G_SetPlayerObjectPlacement");
 }
 
-// Stand-in: the real one copies each playing player's tic command of the current game tic from the network
-// buffer; this one only notes the call.
+// The level-start trace tests follow this call.
 void G_CopyLevelTiccmds()
 {
 	CallTrace_Note("G_CopyLevelTiccmds");
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			G_CopyTiccmd(&players[i].cmd, &netcmds[gametic % BACKUPTICS][i], 1);
 }
 
 int32_t cursaveslot = -1;
@@ -547,7 +536,7 @@ void G_ResetGametypes()
 
 void G_ResetGame()
 {
-	demorecording = usedCheats = false;
+	demorecording = usedCheats = objectplacing = false;
 	gamestate = wipegamestate = GS_NULL;
 	gamemap = 1;
 	roundqueue = roundqueue_t{};
@@ -625,6 +614,8 @@ gameflowhooks_t gameflowhooks = {
 	[] { return false; },
 	[] { return false; },
 	[] { return false; },
+	[] { return false; },
+	[](const player_t *) -> uint8_t { return 1; },
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;
@@ -697,34 +688,6 @@ void G_ClearExitGameFlag()
 bool G_GetExitGameFlag()
 {
 	return exitgame != 0;
-}
-
-void G_MoveTiccmd(ticcmd_t *dest, const ticcmd_t *src, size_t n)
-{
-	for (size_t i = 0; i < n; i++)
-	{
-		dest[i].forwardmove = src[i].forwardmove;
-		dest[i].turning = src[i].turning;
-		dest[i].angle = src[i].angle;
-		dest[i].throwdir = src[i].throwdir;
-		dest[i].aiming = src[i].aiming;
-		dest[i].buttons = src[i].buttons;
-		dest[i].latency = src[i].latency;
-		dest[i].flags = src[i].flags;
-		if (!(src[i].flags & TCF_BOT))
-			continue;
-		dest[i].botturnstep = src[i].botturnstep;
-		dest[i].botspindashstep = src[i].botspindashstep;
-		dest[i].botitemstep = src[i].botitemstep;
-	}
-}
-
-// Stand-in: the real builder reads the local player's controls (throttle,
-// steering, buttons, typing flags); this one builds a zero command.
-void G_BuildTiccmd(ticcmd_t *cmd, int32_t, int32_t ssplayer)
-{
-	*cmd = ticcmd_t{};
-	CallTrace_Note("G_BuildTiccmd", "%d", ssplayer);
 }
 
 namespace
@@ -1183,12 +1146,6 @@ bool G_Responder(inputevent_t *ev)
 	return true;
 }
 
-// Stand-in: the real one respawns the player at its start; this one only notes the call.
-void G_DoReborn(int32_t)
-{
-	CallTrace_Note("G_DoReborn");
-}
-
 void G_SetGametype(int16_t newgametype)
 {
 	if (newgametype < 0 || newgametype >= numgametypes)
@@ -1225,8 +1182,5 @@ bool G_GametypeUsesLives()
 {
 	return grandprixinfo.gp && !modeattacking;
 }
-
-// Stand-in: pitch limits come with the player's view rules.
-void G_FinalClipAimingPitch(uint32_t *, const player_t *, bool) {}
 
 darkness_t g_darkness;

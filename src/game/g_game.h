@@ -23,8 +23,6 @@ void G_DirtyGameData();
 void G_SaveGameData();
 // Ends the replay being recorded or played.
 bool G_CheckDemoStatus();
-// Clears the "responding" flag of every input device.
-void G_ResetAllDeviceResponding();
 
 enum gamestate_t : int32_t
 {
@@ -274,8 +272,29 @@ extern int32_t skipstats;
 
 // Rebuilds the player record for a new level, keeping what lasts between maps.
 void G_PlayerReborn(int32_t playernum, bool betweenmaps);
-// Spawns the player's object at a start.
-void G_SpawnPlayer(int32_t playernum);
+// Spawns a present player's object at a start; the spawn hook's answer.
+bool G_SpawnPlayer(int32_t playernum);
+// Empties the slot and makes it a new player of the console, reborn at the next tic.
+void G_AddPlayer(int32_t playernum, int32_t console);
+// A human joining a running network or team game waits as a spectator.
+void G_SpectatePlayerOnJoin(int32_t playernum);
+struct mobj_t;
+// Missiles aimed from the old object now come from the new one.
+void G_ChangePlayerReferences(mobj_t *oldmo, mobj_t *newmo);
+// Places a spawning player at its cheat check, checkpoint or start.
+void G_MovePlayerToSpawnOrCheatcheck(int32_t playernum);
+struct mapthing_t;
+// Start points for the player; null when none fits.
+mapthing_t *G_FindMapStart(int32_t playernum);
+mapthing_t *G_FindRaceStart(int32_t playernum);
+mapthing_t *G_FindBattleStart(int32_t playernum);
+mapthing_t *G_FindTeamStart(int32_t playernum);
+mapthing_t *G_FindPodiumStart(int32_t playernum);
+mapthing_t *G_FindRaceStartOrFallback(int32_t playernum);
+mapthing_t *G_FindBattleStartOrFallback(int32_t playernum);
+mapthing_t *G_FindTeamStartOrFallback(int32_t playernum);
+// Whether the player may spawn at the start.
+bool G_CheckSpot(int32_t playernum, const mapthing_t *mthing);
 // Tells whether a time-attack retry is in progress.
 bool G_IsModeAttackRetrying();
 // Shows the title card before the level starts.
@@ -290,6 +309,8 @@ void G_HandleSaveLevel(bool removecondition);
 bool G_GametypeHasSpectators();
 // Switches the object-placement mode; the level start turns it off.
 void G_SetPlayerObjectPlacement(bool on);
+// Object placement is on.
+extern bool objectplacing;
 // Copies each playing player's tic command of the current game tic from the network buffer.
 void G_CopyLevelTiccmds();
 
@@ -387,6 +408,7 @@ void G_BuildTiccmd(ticcmd_t *cmd, int32_t tics, int32_t ssplayer);
 // Puts the state machine back as at start-up: no action, no retry, no exit.
 void G_ResetGameFlow();
 
+struct player_t;
 // What the game flow asks of the podium, the power levels and the Grand Prix
 // rank, which sit above it: race installs the answers
 // (K_InstallGameFlowHooks) at the start; until then none is given.
@@ -402,6 +424,8 @@ struct gameflowhooks_t
 	bool (*podium_sequence)();
 	bool (*start_ceremony)(); // false when the podium cannot start
 	bool (*gp_good_rank)();   // the cup's grade so far earns the special round
+	bool (*prison_break)();   // the battle is a prison break
+	uint8_t (*podium_position)(const player_t *player);
 };
 extern gameflowhooks_t gameflowhooks;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,16 @@
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "core/inputevent.h"
+#include "core/z_zone.h"
+#include "game/g_game.h"
+#include "kart/k_color.h"
+#include "math/m_fixed.h"
+#include "menus/m_menu.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
+#include "screen/v_video.h"
+#include "sdl/i_joy.h"
 
 // clang-format off
 const char *const gamecontrolname[num_gamecontrols] = {
@@ -91,10 +102,11 @@ int32_t G_KeyStringtoNum(const char *name)
 		return 0;
 	if (!name[1] && name[0] >= '!' && name[0] <= 'z')
 		return static_cast<unsigned char>(name[0]);
-	if (!strncasecmp(name, "KEY", 3) && std::isdigit(static_cast<unsigned char>(name[3])))
+	if (!std::strncmp(name, "KEY", 3) && std::isdigit(static_cast<unsigned char>(name[3])))
 	{
-		long number = std::strtol(name + 3, nullptr, 10);
-		return number >= 0 && number < NUMINPUTS ? static_cast<int32_t>(number) : 0;
+		errno = 0;
+		const long number = std::strtol(name + 3, nullptr, 10);
+		return errno == 0 && number < NUMINPUTS ? static_cast<int32_t>(number) : 0;
 	}
 	for (const keyname_t &entry : keynames)
 		if (!strcasecmp(name, entry.name))
@@ -102,36 +114,119 @@ int32_t G_KeyStringtoNum(const char *name)
 	return 0;
 }
 
-// Stand-in: the real device registry keeps a key-down array for the keyboard
-// and mouse and one for every registered gamepad.
-static int32_t keyboard_keydown[NUMINPUTS];
+// Controls and bindings -----------------------------------------------------------
 
-int32_t *G_GetDeviceGameKeyDownArray(int32_t device)
-{
-	return device == 0 ? keyboard_keydown : nullptr;
-}
+int32_t menucontrolreserved[num_gamecontrols][MAXINPUTMAPPING];
+uint8_t gamecontrolflags[MAXSPLITSCREENPLAYERS];
 
-void G_ResetAllDeviceGameKeyDown()
-{
-	std::memset(keyboard_keydown, 0, sizeof keyboard_keydown);
-}
-
-// Stand-in: the real defaults bind the keyboard and the gamepad; none are bound yet.
 void G_DefineDefaultControls()
 {
+	struct Binding
+	{
+		int32_t control;
+		int32_t keys[MAXINPUTMAPPING];
+	};
+	static const Binding defaults[] = {
+		{gc_up, {KEY_UPARROW, KEY_JOY1 + 11, KEY_AXIS1 + 2}},
+		{gc_down, {KEY_DOWNARROW, KEY_JOY1 + 12, KEY_AXIS1 + 3}},
+		{gc_left, {KEY_LEFTARROW, KEY_JOY1 + 13, KEY_AXIS1 + 0}},
+		{gc_right, {KEY_RIGHTARROW, KEY_JOY1 + 14, KEY_AXIS1 + 1}},
+		{gc_a, {'a', KEY_JOY1 + 0}},
+		{gc_b, {KEY_LSHIFT, KEY_JOY1 + 1}},
+		{gc_c, {'q', KEY_JOY1 + 3}},
+		{gc_x, {'d', KEY_JOY1 + 2}},
+		{gc_y, {'v', KEY_JOY1 + 9}},
+		{gc_z, {'z', KEY_JOY1 + 10}},
+		{gc_l, {KEY_SPACE, KEY_AXIS1 + 8}},
+		{gc_r, {'s', KEY_AXIS1 + 9}},
+		{gc_start, {KEY_ESCAPE, KEY_JOY1 + 6}},
+		{gc_talk, {'t'}},
+		{gc_rankings, {KEY_TAB}},
+		{gc_screenshot, {KEY_F1 + 7}},
+		{gc_startmovie, {KEY_F1 + 8}},
+		{gc_startlossless, {KEY_F1 + 9}},
+	};
+	static const Binding reserved[] = {
+		{gc_up, {KEY_UPARROW}},
+		{gc_down, {KEY_DOWNARROW}},
+		{gc_left, {KEY_LEFTARROW}},
+		{gc_right, {KEY_RIGHTARROW}},
+		{gc_a, {KEY_ENTER}},
+		{gc_c, {KEY_BACKSPACE}},
+		{gc_x, {KEY_ESCAPE}},
+		{gc_start, {KEY_ESCAPE}},
+	};
 	std::memset(gamecontroldefault, 0, sizeof gamecontroldefault);
+	std::memset(menucontrolreserved, 0, sizeof menucontrolreserved);
+	for (const Binding &b : defaults)
+		std::copy(std::begin(b.keys), std::end(b.keys), gamecontroldefault[b.control]);
+	for (const Binding &b : reserved)
+		std::copy(std::begin(b.keys), std::end(b.keys), menucontrolreserved[b.control]);
+}
+
+void G_ResetControls()
+{
+	G_ClearAllControlKeys();
+	std::memset(gamecontroldefault, 0, sizeof gamecontroldefault);
+	std::memset(menucontrolreserved, 0, sizeof menucontrolreserved);
+}
+
+void G_ClearControlKeys(int32_t (*table)[MAXINPUTMAPPING], int32_t control)
+{
+	if (control >= 0 && control < num_gamecontrols)
+		std::fill(std::begin(table[control]), std::end(table[control]), 0);
 }
 
 void G_ClearAllControlKeys()
 {
 	std::memset(gamecontrol, 0, sizeof gamecontrol);
+	std::memset(gamecontrolflags, 0, sizeof gamecontrolflags);
 }
+
+namespace
+{
+bool IsStickOrTrigger(int32_t key)
+{
+	return key >= KEY_AXIS1 && key < KEY_MOUSE1;
+}
+
+// 1 when a direction control holds a stick direction or trigger.
+uint8_t AnalogFlag(const int32_t (*table)[MAXINPUTMAPPING])
+{
+	for (int32_t control = gc_up; control <= gc_right; control++)
+		for (int32_t slot = 0; slot < MAXINPUTMAPPING; slot++)
+			if (IsStickOrTrigger(table[control][slot]))
+				return 1;
+	return 0;
+}
+} // namespace
 
 void G_ApplyControlScheme(int32_t player, const int32_t (*scheme)[MAXINPUTMAPPING])
 {
 	if (player < 0 || player >= MAXSPLITSCREENPLAYERS)
 		return;
 	std::memcpy(gamecontrol[player], scheme, sizeof gamecontrol[player]);
+	gamecontrolflags[player] = AnalogFlag(gamecontrol[player]);
+	if (Playing())
+		WeaponPref_Send(player);
+}
+
+int32_t G_CheckDoubleUsage(int32_t key, int32_t player, bool modify)
+{
+	if (cv_controlperkey.value != 1 || player < 0 || player >= MAXSPLITSCREENPLAYERS || key == 0)
+		return 0;
+	int32_t found = 0;
+	for (int32_t control = 1; control < num_gamecontrols; control++)
+		for (int32_t &slot : gamecontrol[player][control])
+		{
+			if (slot != key)
+				continue;
+			if (!modify)
+				return control;
+			slot = 0;
+			found = control;
+		}
+	return found;
 }
 
 bool G_SaveKeySetting(std::FILE *f)
@@ -142,7 +237,8 @@ bool G_SaveKeySetting(std::FILE *f)
 		for (int32_t c = 1; c < num_gamecontrols; c++)
 		{
 			const int32_t *keys = gamecontrol[p][c];
-			ok &= std::fprintf(f, "%s \"%s\" \"%s\"", words[p], gamecontrolname[c], G_KeynumToString(keys[0])) > 0;
+			const char *first = keys[0] ? G_KeynumToString(keys[0]) : "KEY0";
+			ok &= std::fprintf(f, "%s \"%s\" \"%s\"", words[p], gamecontrolname[c], first) > 0;
 			for (int32_t k = 1; k < MAXINPUTMAPPING && keys[k]; k++)
 				ok &= std::fprintf(f, " \"%s\"", G_KeynumToString(keys[k])) > 0;
 			ok &= std::fputc('\n', f) != EOF;
@@ -150,39 +246,63 @@ bool G_SaveKeySetting(std::FILE *f)
 	return ok;
 }
 
-// Stand-in: the real commands also check the key names against the key table
-// and print their usage; this one binds the named control of one player.
-static void set_control(int32_t player)
+namespace
 {
-	if (COM_Argc() < 3)
-		return;
-	for (int32_t c = 1; c < num_gamecontrols; c++)
+// setcontrol: binds up to four key names to one control of local player
+// `player`; unknown names are skipped, and the slot after the last name is emptied.
+void set_control(int32_t player)
+{
+	const size_t argc = COM_Argc();
+	if (argc < 3 || argc > 6)
 	{
-		if (strcasecmp(COM_Argv(1), gamecontrolname[c]))
-			continue;
-		for (int32_t k = 0; k < MAXINPUTMAPPING; k++)
-			gamecontrol[player][c][k] = static_cast<size_t>(k + 2) < COM_Argc() ? G_KeyStringtoNum(COM_Argv(k + 2)) : 0;
+		const char *suffix[MAXSPLITSCREENPLAYERS] = {"", "2", "3", "4"};
+		CONS_Printf(
+			"setcontrol%s <controlname> <keyname> [<keyname>] [<keyname>] [<keyname>]: set controls for player %d\n",
+			suffix[player], player + 1);
 		return;
 	}
-	CONS_Printf("Control '%s' unknown\n", COM_Argv(1));
+	int32_t control = -1;
+	for (int32_t c = 0; c < num_gamecontrols && control < 0; c++)
+		if (!strcasecmp(COM_Argv(1), gamecontrolname[c]))
+			control = c;
+	if (control < 0)
+	{
+		CONS_Printf("Control '%s' unknown\n", COM_Argv(1));
+		return;
+	}
+	size_t arg = 2;
+	for (int32_t slot = 0; slot < MAXINPUTMAPPING; slot++)
+	{
+		int32_t key = 0;
+		while (key == 0 && arg < argc)
+		{
+			key = G_KeyStringtoNum(COM_Argv(arg++));
+			G_CheckDoubleUsage(key, player, true);
+		}
+		gamecontrol[player][control][slot] = key;
+		if (key == 0)
+			break;
+	}
+	gamecontrolflags[player] = AnalogFlag(gamecontrol[player]);
 }
 
-static void Command_Setcontrol_f()
+void Command_Setcontrol_f()
 {
 	set_control(0);
 }
-static void Command_Setcontrol2_f()
+void Command_Setcontrol2_f()
 {
 	set_control(1);
 }
-static void Command_Setcontrol3_f()
+void Command_Setcontrol3_f()
 {
 	set_control(2);
 }
-static void Command_Setcontrol4_f()
+void Command_Setcontrol4_f()
 {
 	set_control(3);
 }
+} // namespace
 
 void G_RegisterControlCommands()
 {
@@ -192,52 +312,455 @@ void G_RegisterControlCommands()
 	COM_AddCommand("setcontrol4", Command_Setcontrol4_f);
 }
 
-// Stand-in: the real ones stop each player's gamepad rumble when it is switched off.
-static void rumble_off_handle() {}
-static void rumble_off_handle2() {}
-static void rumble_off_handle3() {}
-static void rumble_off_handle4() {}
-
-void G_InstallCvarHandlers()
+int32_t G_KeyBindIsNecessary(int32_t control)
 {
-	CV_SetChangeHandler(cv_rumble, {rumble_off_handle, rumble_off_handle2, rumble_off_handle3, rumble_off_handle4});
+	switch (control)
+	{
+	case gc_up:
+	case gc_down:
+	case gc_left:
+	case gc_right:
+	case gc_a:
+	case gc_c:
+	case gc_x: return 1;
+	default: return 0;
+	}
 }
 
-// Stand-in: the real mapper sets and clears the sending device's key-down
-// entries; this one only notes the call.
-void G_MapEventsToControls(const inputevent_t *ev)
+bool G_KeyIsAvailable(int32_t key, int32_t device)
 {
-	CallTrace_Note("G_MapEventsToControls", "%d %d", ev->type, ev->data1);
+	if (key <= 0 || key >= NUMINPUTS)
+		return false;
+	const bool gamepadkey = key >= KEY_JOY1 && key < KEY_MOUSE1;
+	return device == 0 ? !gamepadkey : gamepadkey;
 }
 
-// Stand-in: the real registry gives an added gamepad its key-down array; this one only notes the call.
+// Devices -------------------------------------------------------------------------
+
+namespace
+{
+int32_t g_available_gamepad_devices;
+int32_t g_gamepad_device_ids[MAXDEVICES];
+int32_t *g_gamepad_gamekeydown[MAXDEVICES];
+bool g_gamepad_responding[MAXDEVICES];
+int32_t g_gamekeydown_device0[NUMINPUTS];
+bool g_device0_responding;
+int32_t g_player_devices[MAXSPLITSCREENPLAYERS] = {-1, -1, -1, -1};
+
+// Registry slot of a gamepad id, or -1.
+int32_t GamepadSlot(int32_t device)
+{
+	if (device <= 0)
+		return -1;
+	for (int32_t i = 0; i < g_available_gamepad_devices; i++)
+		if (g_gamepad_device_ids[i] == device)
+			return i;
+	return -1;
+}
+
+bool IsLocalPlayer(int32_t player)
+{
+	return player >= 0 && player < MAXSPLITSCREENPLAYERS;
+}
+
+void StopRumble(int32_t device)
+{
+	I_GamepadRumble(device, 0, 0);
+	I_GamepadRumbleTriggers(device, 0, 0);
+}
+} // namespace
+
 void G_RegisterAvailableGamepad(int32_t device)
 {
-	CallTrace_Note("G_RegisterAvailableGamepad", "%d", device);
+	if (device <= 0 || g_available_gamepad_devices >= MAXDEVICES || GamepadSlot(device) >= 0)
+		return;
+	const int32_t slot = g_available_gamepad_devices++;
+	g_gamepad_device_ids[slot] = device;
+	g_gamepad_gamekeydown[slot] = static_cast<int32_t *>(Z_Calloc(NUMINPUTS * sizeof(int32_t), ZT_STATIC, nullptr));
+	g_gamepad_responding[slot] = false;
 }
 
-// Stand-in: the real registry drops the gamepad's array; this one only notes the call.
 void G_UnregisterAvailableGamepad(int32_t device)
 {
-	CallTrace_Note("G_UnregisterAvailableGamepad", "%d", device);
+	const int32_t slot = GamepadSlot(device);
+	if (slot < 0)
+		return;
+	const int32_t last = --g_available_gamepad_devices;
+	Z_Free(g_gamepad_gamekeydown[slot]);
+	g_gamepad_device_ids[slot] = g_gamepad_device_ids[last];
+	g_gamepad_gamekeydown[slot] = g_gamepad_gamekeydown[last];
+	g_gamepad_responding[slot] = g_gamepad_responding[last];
+	g_gamepad_device_ids[last] = 0;
+	g_gamepad_gamekeydown[last] = nullptr;
+	g_gamepad_responding[last] = false;
 }
 
-// Stand-in: the real assignment also lights the pad and applies its rumble
-// settings; this one keeps the number alone.
-static int32_t player_device[MAXSPLITSCREENPLAYERS] = {-1, -1, -1, -1};
+int32_t G_GetNumAvailableGamepads()
+{
+	return g_available_gamepad_devices;
+}
+
+int32_t G_GetAvailableGamepadDevice(int32_t n)
+{
+	return n >= 0 && n < g_available_gamepad_devices ? g_gamepad_device_ids[n] : -1;
+}
+
+int32_t G_GetPlayerForDevice(int32_t device)
+{
+	for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
+		if (g_player_devices[p] == device)
+			return p;
+	return -1;
+}
 
 int32_t G_GetDeviceForPlayer(int32_t player)
 {
-	return player >= 0 && player < MAXSPLITSCREENPLAYERS ? player_device[player] : -1;
+	if (!IsLocalPlayer(player))
+		return -1;
+	const int32_t device = g_player_devices[player];
+	return device == 0 || GamepadSlot(device) >= 0 ? device : -1;
 }
 
 void G_SetDeviceForPlayer(int32_t player, int32_t device)
 {
-	if (player >= 0 && player < MAXSPLITSCREENPLAYERS)
-		player_device[player] = device;
+	if (!IsLocalPlayer(player) || device < -1)
+		return;
+	g_player_devices[player] = device;
+	if (device == -1)
+		return;
+	for (int32_t other = 0; other < MAXSPLITSCREENPLAYERS; other++)
+	{
+		if (other == player || g_player_devices[other] != device)
+			continue;
+		g_player_devices[other] = -1;
+		if (device > 0)
+		{
+			I_SetGamepadPlayerIndex(device, -1);
+			StopRumble(device);
+		}
+	}
+	if (device > 0)
+		I_SetGamepadPlayerIndex(device, player);
 }
 
-void G_ResetPlayerDevices()
+void G_SetPlayerGamepadIndicatorToPlayerColor(int32_t player)
 {
-	std::fill(std::begin(player_device), std::end(player_device), -1);
+	const int32_t device = G_GetDeviceForPlayer(player);
+	if (device <= 0 || !pLocalPalette)
+		return;
+	const uint16_t color = M_GetCvPlayerColor(player);
+	if (color >= MAXSKINCOLORS)
+		return;
+	const RGBA_t rgb = pLocalPalette[skincolors[color].ramp[8]];
+	I_SetGamepadIndicatorColor(device, rgb.red, rgb.green, rgb.blue);
+}
+
+int32_t *G_GetDeviceGameKeyDownArray(int32_t device)
+{
+	if (device == 0)
+		return g_gamekeydown_device0;
+	const int32_t slot = GamepadSlot(device);
+	return slot >= 0 ? g_gamepad_gamekeydown[slot] : nullptr;
+}
+
+void G_ResetAllDeviceGameKeyDown()
+{
+	std::memset(g_gamekeydown_device0, 0, sizeof g_gamekeydown_device0);
+	for (int32_t i = 0; i < g_available_gamepad_devices; i++)
+		std::memset(g_gamepad_gamekeydown[i], 0, NUMINPUTS * sizeof(int32_t));
+}
+
+bool G_IsDeviceResponding(int32_t device)
+{
+	if (device == 0)
+		return g_device0_responding;
+	const int32_t slot = GamepadSlot(device);
+	return slot >= 0 && g_gamepad_responding[slot];
+}
+
+void G_SetDeviceResponding(int32_t device, bool responding)
+{
+	if (device == 0)
+		g_device0_responding = responding;
+	else if (const int32_t slot = GamepadSlot(device); slot >= 0)
+		g_gamepad_responding[slot] = responding;
+}
+
+void G_ResetAllDeviceResponding()
+{
+	g_device0_responding = false;
+	std::fill(std::begin(g_gamepad_responding), std::end(g_gamepad_responding), false);
+}
+
+void G_PlayerDeviceRumble(int32_t player, uint16_t low, uint16_t high)
+{
+	if (!IsLocalPlayer(player) || !cv_rumble[player].value)
+		return;
+	if (const int32_t device = G_GetDeviceForPlayer(player); device > 0)
+		I_GamepadRumble(device, low, high);
+}
+
+void G_PlayerDeviceRumbleTriggers(int32_t player, uint16_t left, uint16_t right)
+{
+	if (!IsLocalPlayer(player) || !cv_rumble[player].value)
+		return;
+	if (const int32_t device = G_GetDeviceForPlayer(player); device > 0)
+		I_GamepadRumbleTriggers(device, left, right);
+}
+
+void G_ResetPlayerDeviceRumble(int32_t player)
+{
+	if (const int32_t device = G_GetDeviceForPlayer(player); device > 0)
+		StopRumble(device);
+}
+
+void G_ResetAllDeviceRumbles()
+{
+	for (int32_t i = 0; i < g_available_gamepad_devices; i++)
+		StopRumble(g_gamepad_device_ids[i]);
+}
+
+namespace
+{
+void rumble_off_handle()
+{
+	if (!cv_rumble[0].value)
+		G_ResetPlayerDeviceRumble(0);
+}
+void rumble_off_handle2()
+{
+	if (!cv_rumble[1].value)
+		G_ResetPlayerDeviceRumble(1);
+}
+void rumble_off_handle3()
+{
+	if (!cv_rumble[2].value)
+		G_ResetPlayerDeviceRumble(2);
+}
+void rumble_off_handle4()
+{
+	if (!cv_rumble[3].value)
+		G_ResetPlayerDeviceRumble(3);
+}
+
+// A local player's driving preferences travel to the other machines while a game runs.
+void weaponPrefChange()
+{
+	if (Playing())
+		WeaponPref_Send(0);
+}
+void weaponPrefChange2()
+{
+	if (Playing())
+		WeaponPref_Send(1);
+}
+void weaponPrefChange3()
+{
+	if (Playing())
+		WeaponPref_Send(2);
+}
+void weaponPrefChange4()
+{
+	if (Playing())
+		WeaponPref_Send(3);
+}
+} // namespace
+
+void G_InstallCvarHandlers()
+{
+	CV_SetChangeHandler(cv_rumble, {rumble_off_handle, rumble_off_handle2, rumble_off_handle3, rumble_off_handle4});
+	void (*const preferences[])() = {weaponPrefChange, weaponPrefChange2, weaponPrefChange3, weaponPrefChange4};
+	CV_SetChangeHandler(cv_autoroulette, preferences);
+	CV_SetChangeHandler(cv_litesteer, preferences);
+	CV_SetChangeHandler(cv_autoring, preferences);
+	CV_SetChangeHandler(cv_kickstartaccel, preferences);
+	CV_SetChangeHandler(cv_shrinkme, preferences);
+	CV_SetChangeHandler(cv_mindelay, weaponPrefChange);
+}
+
+void G_ResetInputDevices()
+{
+	while (g_available_gamepad_devices > 0)
+		G_UnregisterAvailableGamepad(g_gamepad_device_ids[0]);
+	std::memset(g_gamekeydown_device0, 0, sizeof g_gamekeydown_device0);
+	g_device0_responding = false;
+	std::fill(std::begin(g_player_devices), std::end(g_player_devices), -1);
+}
+
+// Mapping events --------------------------------------------------------------------
+
+namespace
+{
+bool AutomaticControllerReassignmentIsAllowed(int32_t device)
+{
+	return device > 0 && G_GetPlayerForDevice(device) == -1 && (gamestate == GS_LEVEL || gamestate == GS_VOTING);
+}
+
+int32_t AssignDeviceToFirstUnassignedPlayer(int32_t device)
+{
+	for (int32_t p = 0; p <= splitscreen && p < MAXSPLITSCREENPLAYERS; p++)
+	{
+		if (G_GetDeviceForPlayer(p) != -1)
+			continue;
+		G_SetDeviceForPlayer(p, device);
+		return p;
+	}
+	return -1;
+}
+
+void ReassignIfAllowed(int32_t device)
+{
+	if (!AutomaticControllerReassignmentIsAllowed(device))
+		return;
+	const int32_t player = AssignDeviceToFirstUnassignedPlayer(device);
+	if (player >= 0)
+		CONS_Alert(ALERT_NOTICE, "Player %d device was reassigned\n", player + 1);
+}
+
+constexpr int32_t AXIS_UNCHANGED = 0x7FFFFFFF;
+
+// A signed axis value into its negative and positive key.
+void StoreAxis(int32_t *keydown, int32_t negative, int32_t value)
+{
+	keydown[negative] = value < 0 ? -value : 0;
+	keydown[negative + 1] = value < 0 ? 0 : value;
+}
+
+void MapGamepadAxis(int32_t *keydown, const inputevent_t *ev)
+{
+	const int32_t pair = ev->data1;
+	if (pair < 0 || pair > 2)
+		return;
+	const int32_t first = ev->data2, second = ev->data3;
+	const auto strong = [](int32_t v) { return v != AXIS_UNCHANGED && (v >= 512 || v <= -512); };
+	if (strong(first) || strong(second))
+		ReassignIfAllowed(ev->device);
+	const int32_t values[2] = {first, second};
+	for (int32_t i = 0; i < 2; i++)
+	{
+		const int32_t v = values[i];
+		if (v == AXIS_UNCHANGED)
+			continue;
+		if (pair == 2)
+			keydown[KEY_AXIS1 + 8 + i] = std::max(v, 0);
+		else
+			StoreAxis(keydown, KEY_AXIS1 + 4 * pair + 2 * i, std::clamp(v, -INT32_MAX, INT32_MAX));
+		if (v >= 512 || v <= -512)
+			M_SwitchVirtualKeyboard(true);
+	}
+}
+} // namespace
+
+void G_MapEventsToControls(const inputevent_t *ev)
+{
+	if (ev->device < 0)
+		return;
+	if (ev->type == ev_keydown)
+		G_SetDeviceResponding(ev->device, true);
+	int32_t *keydown = G_GetDeviceGameKeyDownArray(ev->device);
+	if (!keydown)
+		return;
+	switch (ev->type)
+	{
+	case ev_keydown:
+		if (ev->data1 < 0 || ev->data1 >= NUMINPUTS)
+			return;
+		M_MenuTypingInput(ev->data1);
+		if (ev->data2)
+			return;
+		keydown[ev->data1] = JOYAXISRANGE;
+		ReassignIfAllowed(ev->device);
+		return;
+	case ev_keyup:
+		if (ev->data1 >= 0 && ev->data1 < NUMINPUTS)
+			keydown[ev->data1] = 0;
+		return;
+	case ev_mouse:
+		StoreAxis(keydown, KEY_MOUSEMOVE + 2, std::max(ev->data2, -INT32_MAX));
+		StoreAxis(keydown, KEY_MOUSEMOVE + 0, std::max(ev->data3, -INT32_MAX));
+		return;
+	case ev_gamepad_axis: MapGamepadAxis(keydown, ev); return;
+	default: return;
+	}
+}
+
+// Control queries ---------------------------------------------------------------------
+
+int32_t G_GetValueFromControlTable(int32_t device, int32_t deadzone, const int32_t *keys)
+{
+	if (device < 0)
+		return -1;
+	const int32_t *keydown = G_GetDeviceGameKeyDownArray(device);
+	if (!keydown)
+		return -1;
+	bool valid = false;
+	for (int32_t slot = 0; slot < MAXINPUTMAPPING; slot++)
+	{
+		if (!G_KeyIsAvailable(keys[slot], device))
+			continue;
+		valid = true;
+		if (keydown[keys[slot]] >= deadzone)
+			return keydown[keys[slot]];
+	}
+	return valid ? 0 : -1;
+}
+
+namespace
+{
+// Reads keys on a device: a positive strength ends the search; a valid binding is remembered.
+bool ReadKeys(int32_t device, int32_t deadzone, const int32_t *keys, int32_t *value, bool *valid)
+{
+	const int32_t v = G_GetValueFromControlTable(device, deadzone, keys);
+	*valid |= v != -1;
+	if (v <= 0)
+		return false;
+	*value = v;
+	return true;
+}
+} // namespace
+
+int32_t G_PlayerInputAnalog(int32_t player, int32_t control, uint8_t menuplayers)
+{
+	if (!IsLocalPlayer(player) || control < 0 || control >= num_gamecontrols)
+		return 0;
+	const int32_t deadzone = static_cast<int32_t>(int64_t{cv_deadzone[player].value} * JOYAXISRANGE / FRACUNIT);
+	const int32_t keyboardowner = G_GetPlayerForDevice(0);
+	const int32_t device = G_GetDeviceForPlayer(player);
+
+	if ((menuplayers && G_KeyBindIsNecessary(control)) || (!menuplayers && control == gc_start))
+	{
+		constexpr int32_t reservethreshold = 255;
+		const int32_t v = G_GetValueFromControlTable(0, reservethreshold, menucontrolreserved[control]);
+		if (v > 0)
+			return player == 0 ? v : 0;
+	}
+
+	const int32_t readdevice = player == 0 && keyboardowner == -1 ? (device != -1 ? device : 0) : device;
+	int32_t value = 0;
+	bool valid = false;
+	if (ReadKeys(readdevice, deadzone, gamecontrol[player][control], &value, &valid))
+		return value;
+	if (player == 0 && keyboardowner == -1 && readdevice > 0 &&
+		ReadKeys(0, deadzone, gamecontrol[player][control], &value, &valid))
+		return value;
+	if (!menuplayers)
+		return 0;
+	if (player == 0)
+		for (int32_t i = 0; i < g_available_gamepad_devices; i++)
+		{
+			const int32_t pad = g_gamepad_device_ids[i];
+			const int32_t holder = G_GetPlayerForDevice(pad);
+			if (holder >= 0 && holder < menuplayers)
+				continue;
+			if (ReadKeys(pad, deadzone, gamecontrol[player][control], &value, &valid))
+				return value;
+		}
+	if (!valid && ReadKeys(readdevice, deadzone, gamecontroldefault[control], &value, &valid))
+		return value;
+	return 0;
+}
+
+bool G_PlayerInputDown(int32_t player, int32_t control, uint8_t menuplayers)
+{
+	return std::abs(G_PlayerInputAnalog(player, control, menuplayers)) >= JOYAXISRANGE / 2;
 }

@@ -38,3 +38,15 @@ bool K_EndCameraIsFreezing()
 {
 	return false;
 }
+
+// Stand-in: the real director decides from the players it can show; until it exists it never drives a view.
+bool K_DirectorIsAvailable(uint8_t)
+{
+	return false;
+}
+
+// Stand-in: the real one switches the view's director; this one only notes the call.
+void K_ToggleDirector(uint8_t view, bool on)
+{
+	CallTrace_Note("K_ToggleDirector", "%d %d", view, on ? 1 : 0);
+}

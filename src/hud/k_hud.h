@@ -12,6 +12,9 @@ void K_ClearPersistentMessages();
 void K_UnsetDialogue();
 // Starts the spectator camera director.
 void K_InitDirector();
+// Whether the spectator director can drive view 0 to 3; switches it on or off.
+bool K_DirectorIsAvailable(uint8_t view);
+void K_ToggleDirector(uint8_t view, bool on);
 
 // Starts the player's tally of the round.
 void K_InitPlayerTally(player_t *player);

@@ -56,3 +56,9 @@ void ST_drawTitleCard()
 
 // Stand-in: the title card counts it up from 0 at a level start.
 int32_t lt_fade = 16;
+
+// Stand-in: the real one re-targets the status bar's player; this one only notes the call.
+void ST_changeDemoView()
+{
+	CallTrace_Note("ST_changeDemoView");
+}

@@ -11,6 +11,8 @@ void ST_LoadGraphics();
 void ST_ReloadSkinFaceGraphics();
 // Restarts the status display.
 void ST_Start();
+// Points the status bar at the replay's new view.
+void ST_changeDemoView();
 
 // Advances the status display by one tic.
 void ST_Ticker(bool run);

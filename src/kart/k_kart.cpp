@@ -288,3 +288,43 @@ void K_SetTireGrease(player_t *, int32_t tics)
 {
 	CallTrace_Note("K_SetTireGrease", "%d", tics);
 }
+
+// Stand-in: the real one limits the step by the zuda's handling; this one moves at most 266 a tic, 800 when
+// reversing.
+int32_t K_UpdateSteeringValue(int32_t steering, int32_t input)
+{
+	const int32_t step = (steering > 0 && input < steering) || (steering < 0 && input > steering) ? 800 : 266;
+	return steering + std::clamp(input - steering, -step, step);
+}
+
+// Stand-in: the real turn weakens with speed and follows drift, e-brake and water; this one turns by the
+// steering value itself.
+int32_t K_GetZudaTurnValue(const player_t *, int32_t steering)
+{
+	CallTrace_Note("K_GetZudaTurnValue", "%d", steering);
+	return steering;
+}
+
+// Stand-in: the real one also resets the roulette's items and sounds.
+void K_StopRoulette(player_t *player)
+{
+	player->rouletteactive = 0;
+}
+
+// Stand-in: the real one removes the follower object; this one only notes the call.
+void K_RemoveFollower(player_t *)
+{
+	CallTrace_Note("K_RemoveFollower");
+}
+
+// Stand-in: the real one measures every other zuda against the point; until zudas collide none blocks it.
+bool K_CheckPlayersRespawnColliding(const player_t *, fixed16_t, fixed16_t)
+{
+	return false;
+}
+
+// Stand-in: the real one also covers the tutorial and special rounds; this one answers for attack modes.
+bool K_TimeAttackRules()
+{
+	return modeattacking != 0;
+}

@@ -80,6 +80,18 @@ int32_t K_GetZudaFlashing(const player_t *player);
 
 // True for players the bot logic drives (bots, finished players, the podium).
 bool K_PlayerUsesBotMovement(const player_t *player);
+// The steering value moved toward the commanded turning for one tic.
+int32_t K_UpdateSteeringValue(int32_t steering, int32_t input);
+// The player's turn for a steering value (shifted left 16 it is an angle).
+int32_t K_GetZudaTurnValue(const player_t *player, int32_t steering);
+// Stops the player's item roulette.
+void K_StopRoulette(player_t *player);
+// Removes the player's follower object.
+void K_RemoveFollower(player_t *player);
+// True when another zuda stands at the respawn point.
+bool K_CheckPlayersRespawnColliding(const player_t *player, fixed16_t x, fixed16_t y);
+// True when time-attack rules apply.
+bool K_TimeAttackRules();
 
 // A player pays a life (a retry, a lost round).
 void K_PlayerLoseLife(player_t *player);

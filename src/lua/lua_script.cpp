@@ -234,3 +234,22 @@ void LUA_Archive(savebuffer_t *, bool)
 {
 	CallTrace_Note("LUA_Archive");
 }
+
+// Stand-in: scripts do not run yet, so the command stays as built; this only notes the call.
+void LUA_HookTiccmd(player_t *, ticcmd_t *)
+{
+	CallTrace_Note("LUA_HookTiccmd");
+}
+
+// Stand-in: scripts do not run yet; this only notes the call.
+void LUA_HookViewpointSwitch(player_t *, player_t *, bool)
+{
+	CallTrace_Note("LUA_HookViewpointSwitch");
+}
+
+// Stand-in: scripts do not run yet, so no hook runs; this notes the kind.
+bool LUA_HookPlayer(player_t *, int hook)
+{
+	CallTrace_Note("LUA_HookPlayer", "%d", hook);
+	return false;
+}

@@ -85,3 +85,12 @@ struct savebuffer_t;
 // Writes the scripts' data into the save (all of it for a network save, the
 // replay's part otherwise).
 void LUA_Archive(savebuffer_t *save, bool network);
+
+struct player_t;
+struct ticcmd_t;
+// The scripts' PlayerCmd hook: may change any field of the command.
+void LUA_HookTiccmd(player_t *player, ticcmd_t *cmd);
+// Tells scripts that a view changed the player it shows.
+void LUA_HookViewpointSwitch(player_t *localplayer, player_t *newplayer, bool forced);
+// Runs the scripts' player hooks of a kind (14: a player spawned); true when one ran.
+bool LUA_HookPlayer(player_t *player, int hook);

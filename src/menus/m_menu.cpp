@@ -1,5 +1,6 @@
 #include "menus/m_menu.h"
 
+#include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "core/inputevent.h"
 #include "game/g_game.h"
@@ -10,6 +11,11 @@
 bool menuactive = false;
 
 void M_RefreshAdvancedVideoOptions() {}
+
+void M_ResetMenus()
+{
+	menuactive = false;
+}
 
 std::mutex k_menu_mutex;
 
@@ -84,4 +90,29 @@ uint16_t M_GetFirstLevelInList(uint32_t tol, const cupheader_t *cup)
 		if (shown(static_cast<uint16_t>(map)))
 			return static_cast<uint16_t>(map);
 	return NEXTMAP_INVALID;
+}
+
+// Stand-in: the real one feeds the open text field; until menus take text nothing is typed.
+bool M_MenuTypingInput(int32_t key)
+{
+	CallTrace_Note("M_MenuTypingInput", "%d", key);
+	return false;
+}
+
+// Stand-in: the real one switches the on-screen keyboard's look; this one only notes the call.
+void M_SwitchVirtualKeyboard(bool gamepad)
+{
+	CallTrace_Note("M_SwitchVirtualKeyboard", "%d", gamepad ? 1 : 0);
+}
+
+// Stand-in: the real one reads the colour setting through the colour names; this one takes its number.
+uint16_t M_GetCvPlayerColor(int32_t player)
+{
+	return player >= 0 && player < 4 ? static_cast<uint16_t>(cv_playercolor[player].value) : 0;
+}
+
+// Stand-in: the real one reads the menu command's fresh presses; until it exists nothing is pressed.
+bool M_MenuButtonPressed(int32_t, int32_t)
+{
+	return false;
 }

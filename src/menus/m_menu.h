@@ -6,6 +6,9 @@
 // True while a menu is open.
 extern bool menuactive;
 
+// Closes the menus at once (a new session starts with none open).
+void M_ResetMenus();
+
 // Rebuilds the advanced video options after a mode or renderer change.
 void M_RefreshAdvancedVideoOptions();
 
@@ -35,3 +38,11 @@ void M_StartMessage(const char *header, const char *text);
 struct cupheader_t;
 // The first map the level list shows for the level types, in the cup or over all maps.
 uint16_t M_GetFirstLevelInList(uint32_t tol, const cupheader_t *cup);
+// Hands a pressed key to the menu's text entry; true when it took it.
+bool M_MenuTypingInput(int32_t key);
+// Switches the on-screen keyboard between its gamepad and keyboard looks.
+void M_SwitchVirtualKeyboard(bool gamepad);
+// The colour local player 0 to 3 has chosen in the settings.
+uint16_t M_GetCvPlayerColor(int32_t player);
+// True when the menu button of a control was newly pressed for local player 0 to 3 this tic.
+bool M_MenuButtonPressed(int32_t player, int32_t control);

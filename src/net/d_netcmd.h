@@ -8,6 +8,8 @@ void D_RegisterClientCommands();
 
 // Hands the player and game-rule settings their change handlers (before they register).
 void D_InstallNetCmdCvarHandlers();
+// Sends the local player's (0 to 3) driving preferences to the other machines.
+void WeaponPref_Send(int32_t player);
 
 // Asks every machine to change to the map (1-based).
 void D_MapChange(int32_t map, int32_t newgametype, bool encore, bool resetplayers, int32_t delay, bool skipprecutscene,

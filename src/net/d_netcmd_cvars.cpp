@@ -2,14 +2,10 @@
 #include "net/d_netcmd.h"
 
 #include "console/cvar_table.h"
+#include "core/calltrace.h"
 
 namespace
 {
-// Stand-in: the real ones send each local player's driving preferences as a net command.
-void weaponPrefChange() {}
-void weaponPrefChange2() {}
-void weaponPrefChange3() {}
-void weaponPrefChange4() {}
 // Stand-in: the real ones send each local player's follower as a net command.
 void Follower_OnChange() {}
 void Follower2_OnChange() {}
@@ -73,15 +69,14 @@ void NumLaps_OnChange() {}
 void Gravity_OnChange() {}
 } // namespace
 
+// Stand-in: the real one sends the local player's driving preferences as a net command.
+void WeaponPref_Send(int32_t player)
+{
+	CallTrace_Note("WeaponPref_Send", "%d", player);
+}
+
 void D_InstallNetCmdCvarHandlers()
 {
-	void (*const preferences[])() = {weaponPrefChange, weaponPrefChange2, weaponPrefChange3, weaponPrefChange4};
-	CV_SetChangeHandler(cv_autoroulette, preferences);
-	CV_SetChangeHandler(cv_litesteer, preferences);
-	CV_SetChangeHandler(cv_autoring, preferences);
-	CV_SetChangeHandler(cv_kickstartaccel, preferences);
-	CV_SetChangeHandler(cv_shrinkme, preferences);
-	CV_SetChangeHandler(cv_mindelay, weaponPrefChange);
 	CV_SetChangeHandler(cv_follower, {Follower_OnChange, Follower2_OnChange, Follower3_OnChange, Follower4_OnChange});
 	CV_SetChangeHandler(cv_followercolor,
 		{Followercolor_OnChange, Followercolor2_OnChange, Followercolor3_OnChange, Followercolor4_OnChange});

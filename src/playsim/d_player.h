@@ -253,13 +253,36 @@ struct player_t
 	int16_t clientPowerAdd;    // pending power-level change
 	uint32_t spectatorreentry; // tics before a spectator may join again
 
-	// Replay header and ghost records.
-	uint8_t botdiffincrease;
-	bool botrival;
-	int32_t followerskin; // -1 without follower
+	// Joining, rebirth and the records that survive it.
+	uint32_t jointime; // tics since the slot joined; 0 and 1 count as a fresh join
+	uint8_t splitscreenindex;
+	int32_t followerskin;
+	bool followerready;
 	uint16_t followercolor;
+	uint32_t griefvalue;
+	uint8_t griefstrikes;
+	uint8_t publickey[32];
+	uint8_t botdiffincrease;
+	int32_t botrival;
+	fixed16_t botrubberband;
+	uint8_t exitholdtics;
+	uint8_t lastsafelap;
+	int32_t lastsafecheatcheck;
+	uint16_t lapcooldown;
 	int32_t itemtype;
 	int32_t itemamount;
+	uint8_t itemflags;
+	int16_t growshrinktimer; // negative while shrunk
+	uint8_t ringvolume;
+	uint8_t ringtransparency;
+	fixed16_t topaccel;
+	int32_t bolzanblame;
+	int32_t lastdraft;
+	int32_t pitblame;
+	int32_t joinedround;    // set when a spectator joins; read by the next rebirth
+	uint32_t tallyactive;   // the tally record's first word: 1 while it runs
+	uint32_t roundevents;   // what happened to the player this round
+	uint8_t rouletteactive; // the item roulette is spinning
 	uint32_t realtime; // tics of the round so far; the finishing time once done
 };
 
@@ -267,3 +290,5 @@ extern player_t players[MAXPLAYERS];
 // The tics of a full tire grease.
 constexpr int32_t greasetics = 105;
 extern int32_t playeringame[MAXPLAYERS];
+// The console (network node) that owns each slot.
+extern uint8_t playerconsole[MAXPLAYERS];

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "net/d_netxcmd.h"
+#include "world/p_setup.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "core/calltrace.h"
@@ -161,4 +162,36 @@ bool P_AutoPause()
 void P_RunChaseCameras()
 {
 	CallTrace_Note("P_RunChaseCameras");
+}
+
+// Stand-in: the real one places the camera behind the player at its distance and height; this one only notes
+// the call.
+void P_ResetCamera(player_t *, camera_t *thiscam)
+{
+	CallTrace_Note("P_ResetCamera", "%d", static_cast<int>(thiscam - camera));
+}
+
+// Stand-in: the real one also sets the free camera's button delay and levelling.
+void P_ToggleDemoCamera(uint8_t view)
+{
+	if (view < NUMLOCALVIEWS)
+		camera[view].freecam = !camera[view].freecam;
+}
+
+// Stand-in: the real one spawns the player's object and reborns a waiting player; this one only notes the call.
+void P_SpawnPlayer(int32_t playernum)
+{
+	CallTrace_Note("P_SpawnPlayer", "%d", playernum);
+}
+
+// Stand-in: the real one moves the object to the start; this one notes the start's place in the map list.
+void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing)
+{
+	CallTrace_Note("P_MovePlayerToSpawn", "%d %d", playernum, mthing ? static_cast<int>(mthing - mapthings) : -1);
+}
+
+// Stand-in: the real one moves the object to its last cheat check; this one only notes the call.
+void P_MovePlayerToCheatcheck(int32_t playernum)
+{
+	CallTrace_Note("P_MovePlayerToCheatcheck", "%d", playernum);
 }

@@ -70,6 +70,7 @@ struct camera_t
 	fixed16_t x, y, z;
 	fixed16_t radius;
 	subsector_t *subsector;
+	bool freecam; // the free-flying replay camera
 };
 constexpr int32_t NUMLOCALVIEWS = 4;
 extern camera_t camera[NUMLOCALVIEWS];
@@ -82,6 +83,17 @@ struct altview_t
 };
 // The title map's camera.
 extern altview_t titlemapcam;
+
+// Puts a view's chase camera behind the player.
+void P_ResetCamera(player_t *player, camera_t *thiscam);
+// Switches a view's free-flying replay camera.
+void P_ToggleDemoCamera(uint8_t view);
+struct mapthing_t;
+// Spawns the player's object (reborn when waiting to be), and places it at a
+// start (null: the origin) or at its last cheat check.
+void P_SpawnPlayer(int32_t playernum);
+void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing);
+void P_MovePlayerToCheatcheck(int32_t playernum);
 
 // Adds to a player's score.
 void P_AddPlayerScore(player_t *player, uint32_t amount);

@@ -2,6 +2,7 @@
 #include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "race/k_battle.h"
 #include "race/k_podium.h"
 #include "race/k_pwrlv.h"
 
@@ -51,4 +52,6 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.podium_sequence = K_PodiumSequence;
 	gameflowhooks.start_ceremony = K_StartCeremony;
 	gameflowhooks.gp_good_rank = K_GPGoodRank;
+	gameflowhooks.prison_break = [] { return battleprisons; };
+	gameflowhooks.podium_position = K_GetPodiumPosition;
 }

@@ -1,6 +1,7 @@
 #include "race/k_podium.h"
 
 #include "core/calltrace.h"
+#include "playsim/d_player.h"
 
 // Stand-in: the real one tells whether the podium ceremony runs; this one only notes the call.
 bool K_PodiumSequence()
@@ -34,4 +35,10 @@ void K_CeremonyTicker(bool)
 void K_CeremonyDrawer()
 {
 	CallTrace_Note("K_CeremonyDrawer");
+}
+
+// Stand-in: the real one reads the player's place of the cup's standings; this one follows the race position.
+uint8_t K_GetPodiumPosition(const player_t *player)
+{
+	return player->position;
 }

@@ -9,6 +9,9 @@ bool K_PodiumSequence();
 bool K_StartCeremony();
 // Tells whether the podium ceremony shows an emerald.
 bool K_PodiumHasEmerald();
+struct player_t;
+// The player's place on the podium, 1 first.
+uint8_t K_GetPodiumPosition(const player_t *player);
 
 // Advances the podium ceremony by one tic.
 void K_CeremonyTicker(bool run);

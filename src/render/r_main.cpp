@@ -687,3 +687,10 @@ void R_ApplyViewMorph(int32_t view)
 	VID_BlitLinearScreen(work, start, static_cast<std::size_t>(w), static_cast<std::size_t>(h),
 		static_cast<std::size_t>(w), static_cast<std::size_t>(W));
 }
+
+// Stand-in: the real one asks the chase camera and the away-view; this one answers with the first view's
+// chase setting.
+bool R_IsViewpointThirdPerson(const player_t *, bool)
+{
+	return cv_chasecam[0].value != 0;
+}

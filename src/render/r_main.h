@@ -94,6 +94,9 @@ void R_InstallCvarHandlers();
 void R_RenderPlayerView(uint8_t view);
 // Rebuilds every view's size, projection, angle, slope and light tables.
 void R_ExecuteSetViewSize();
+struct player_t;
+// Whether the player's view (or its skybox view) is drawn from behind the player.
+bool R_IsViewpointThirdPerson(const player_t *player, bool skybox);
 
 // The size and centre of one view, shared by the split-screen views.
 extern int32_t viewwidth, viewheight;

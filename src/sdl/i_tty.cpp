@@ -9,6 +9,7 @@
 
 #include "game/d_event.h"
 #include "game/g_game.h"
+#include "game/g_input.h"
 #include "sdl/i_system.h"
 #include "resources/w_wad.h"
 #include "core/z_zone.h"

@@ -236,6 +236,7 @@ void P_ApplyFlatAlignment(sector_t *sector, binangle_t angle, fixed16_t xoffs, f
 extern uint8_t numlaps;        // laps of the race
 extern int32_t numcheatchecks; // cheat checks in the level
 extern uint32_t starttime;     // tic of the start signal
+extern uint32_t introtime;     // tic at which the level's intro ends
 extern uint32_t linecrossed;   // time attack: tic of the first crossing, 0 before
 extern uint8_t lastLowestLap;  // lowest lap of all players at the last counted crossing
 extern bool rainbowstartavailable;

@@ -30,6 +30,7 @@
 uint8_t numlaps;
 int32_t numcheatchecks;
 uint32_t starttime;
+uint32_t introtime;
 uint32_t linecrossed;
 uint8_t lastLowestLap;
 bool rainbowstartavailable;
@@ -38,7 +39,7 @@ void P_ResetLaps()
 {
 	numlaps = lastLowestLap = 0;
 	numcheatchecks = 0;
-	starttime = linecrossed = 0;
+	starttime = introtime = linecrossed = 0;
 	rainbowstartavailable = false;
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -71,8 +72,9 @@ TEST_F(ConfigFile, FirstStartWritesCompleteFile)
 	EXPECT_GE(variables, 247u - 4); // the hidden profile slots are never written
 	ASSERT_EQ(lines.size(), expected.size() + 96);
 	EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
-	EXPECT_EQ(lines[expected.size()], "setcontrol \"up\" \"KEY0\"");
-	EXPECT_EQ(lines.back(), "setcontrol4 \"startlossless\" \"KEY0\"");
+	EXPECT_EQ(lines[expected.size()], "setcontrol \"up\" \"UP ARROW\" \"D-PAD UP\" \"L-STICK UP\"");
+	EXPECT_EQ(lines[expected.size() + 17], "setcontrol \"console\" \"KEY0\"");
+	EXPECT_EQ(lines.back(), "setcontrol4 \"startlossless\" \"F10\"");
 	EXPECT_THAT(read_file(home / "quelconfig.cfg"), Not(HasSubstr("lastprofile")));
 }
 
@@ -86,8 +88,10 @@ TEST_F(ConfigFile, ReadingBackReproducesEveryValue)
 	for (auto [var, text] : changes)
 		CV_Set(var, text);
 	gamecontrol[0][5][0] = 'x';
-	gamecontrol[0][5][1] = 32;
+	gamecontrol[0][5][1] = 240; // a key no default uses, so one key per control keeps it
 	gamecontrol[2][18][0] = 300;
+	decltype(gamecontrol) bindings;
+	std::memcpy(bindings, gamecontrol, sizeof bindings);
 
 	std::vector<std::pair<consvar_t *, int32_t>> saved;
 	for (consvar_t *var = consvar_vars; var; var = var->next)
@@ -96,7 +100,7 @@ TEST_F(ConfigFile, ReadingBackReproducesEveryValue)
 	std::string file = (Save(), read_file(home / "quelconfig.cfg"));
 	EXPECT_THAT(file, HasSubstr("volume \"100\"\n"));
 	EXPECT_THAT(file, HasSubstr("cam_speed \"0.000000\"\n"));
-	EXPECT_THAT(file, HasSubstr("setcontrol \"a\" \"x\" \"SPACE\"\n"));
+	EXPECT_THAT(file, HasSubstr("setcontrol \"a\" \"x\" \"INSERT\"\n"));
 
 	ResetAll();
 	G_ClearAllControlKeys();
@@ -105,8 +109,9 @@ TEST_F(ConfigFile, ReadingBackReproducesEveryValue)
 		EXPECT_EQ(var->value, value) << var->name;
 	EXPECT_STREQ(cv_playername[0].string, "Some Body");
 	EXPECT_STREQ(cv_httpsource.string, "http://mirror.invalid/files/");
-	EXPECT_EQ(gamecontrol[0][5][1], 32);
+	EXPECT_EQ(gamecontrol[0][5][1], 240);
 	EXPECT_EQ(gamecontrol[2][18][0], 300);
+	EXPECT_EQ(std::memcmp(gamecontrol, bindings, sizeof bindings), 0);
 	EXPECT_EQ(cv_execversion.value, 4);
 }
 

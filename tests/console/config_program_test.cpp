@@ -30,7 +30,7 @@ TEST(ConfigProgram, FirstStartWritesConfigurationAndLaterRunsKeepChanges)
 	std::string first = read_file(config);
 	EXPECT_THAT(first, StartsWith("// Quelvarine configuration file.\nexecversion \"4\"\n"));
 	EXPECT_THAT(first, HasSubstr("msaturation \"10\"\n"));
-	EXPECT_THAT(first, HasSubstr("setcontrol4 \"startlossless\" \"KEY0\"\n"));
+	EXPECT_THAT(first, HasSubstr("setcontrol4 \"startlossless\" \"F10\"\n"));
 
 	EXPECT_THAT(run(home, {"+fpscap", "60", "+name", "Test Driver"}), HasSubstr("executing " + config));
 	run(home, {});

@@ -1,4 +1,6 @@
 // The input event queue and its chain of responders.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "support/test_world.h"
@@ -24,7 +26,22 @@ protected:
 		ev.device = device;
 		D_PostEvent(&ev);
 	}
-	static std::size_t Mapped() { return CallTrace_Count("G_MapEventsToControls"); }
+	// Every key held, so that each key-up the controls see shows as a released key.
+	static void HoldEveryKey()
+	{
+		int32_t *keydown = G_GetDeviceGameKeyDownArray(0);
+		std::fill(keydown, keydown + NUMINPUTS, 1023);
+	}
+	static std::size_t Mapped()
+	{
+		const int32_t *keydown = G_GetDeviceGameKeyDownArray(0);
+		return static_cast<std::size_t>(std::count(keydown, keydown + NUMINPUTS, 0));
+	}
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		HoldEveryKey();
+	}
 };
 
 TEST_F(EventQueue, AFullRingDropsTheNewestInsteadOfTheBatch)
@@ -37,22 +54,21 @@ TEST_F(EventQueue, AFullRingDropsTheNewestInsteadOfTheBatch)
 	for (const Case c : {Case{127, 127}, Case{128, 127}, Case{300, 127}, Case{5, 5}})
 	{
 		SCOPED_TRACE(c.posts);
-		CallTrace_Start();
+		HoldEveryKey();
 		for (int i = 0; i < c.posts; i++)
 			Post(ev_keyup, i & 255);
 		D_ProcessEvents(true);
 		EXPECT_EQ(Mapped(), c.handled);
 		EXPECT_EQ(eventtail, eventhead);
 	}
-	// The kept ones are the oldest, in order.
-	CallTrace_Start();
+	// The kept ones are the oldest.
+	HoldEveryKey();
 	for (int i = 0; i < 130; i++)
 		Post(ev_keyup, i);
 	D_ProcessEvents(true);
-	const auto details = CallTrace_Details("G_MapEventsToControls");
-	ASSERT_EQ(details.size(), 127u);
-	EXPECT_EQ(details.front(), "1 0");
-	EXPECT_EQ(details.back(), "1 126");
+	const int32_t *keydown = G_GetDeviceGameKeyDownArray(0);
+	EXPECT_EQ(keydown[126], 0);
+	EXPECT_EQ(keydown[127], 1023) << "dropped";
 }
 
 TEST_F(EventQueue, AKeyTheConsoleTakesGoesNoFurther)
@@ -106,6 +122,8 @@ TEST_F(EventQueue, RemovingALocalPlayersPadPausesALocalGameOnly)
 		SCOPED_TRACE(c.name);
 		yrvo::test::ResetEngine();
 		CallTrace_Start();
+		G_RegisterAvailableGamepad(5);
+		G_RegisterAvailableGamepad(c.device);
 		G_SetDeviceForPlayer(1, 5);
 		CL_SetPlayingStandIn(c.playing);
 		netgame = c.networked;
@@ -117,8 +135,7 @@ TEST_F(EventQueue, RemovingALocalPlayersPadPausesALocalGameOnly)
 		EXPECT_NE(printed.find("Gamepad device " + std::to_string(c.device) + " disconnected\n"), std::string::npos);
 		EXPECT_EQ(CallTrace_Count("M_StartControlPanel"), c.pauses ? 1u : 0u);
 		EXPECT_EQ(G_GetDeviceForPlayer(1), c.device == 5 ? -1 : 5);
-		EXPECT_EQ(CallTrace_Details("G_UnregisterAvailableGamepad"),
-			std::vector<std::string>{std::to_string(c.device)});
+		EXPECT_EQ(G_GetNumAvailableGamepads(), c.device == 5 ? 0 : 1) << "the removed pad is unregistered";
 	}
 }
 
@@ -129,6 +146,7 @@ TEST_F(EventQueue, AnAddedPadIsRegisteredAndAnnounced)
 		D_ProcessEvents(true);
 	});
 	EXPECT_NE(printed.find("Gamepad device 3 connected: "), std::string::npos) << printed;
-	EXPECT_EQ(CallTrace_Details("G_RegisterAvailableGamepad"), std::vector<std::string>{"3"});
+	EXPECT_EQ(G_GetNumAvailableGamepads(), 1);
+	EXPECT_EQ(G_GetAvailableGamepadDevice(0), 3);
 }
 } // namespace

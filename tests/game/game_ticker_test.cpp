@@ -152,6 +152,7 @@ TEST_F(GameTicker, HoldingPauseInTimeAttackCountsUpToOneRetry)
 TEST_F(GameTicker, OnTheTitleScreenKeysAndTriggersOpenTheMenuButSticksDoNot)
 {
 	G_SetGamestate(GS_TITLESCREEN);
+	G_RegisterAvailableGamepad(4); // the pad the trigger and stick events come from is connected
 	struct Case
 	{
 		const char *name;

@@ -100,7 +100,7 @@ TEST_F(RoundEdges, NewMapsResetPlayersAndKeepCheckpointsOnlyOnAReload)
 	G_InitNew(false, gamemap, false, false);
 	EXPECT_TRUE(g_reloadingMap);
 	EXPECT_EQ(players[15].checkpointid, 7u);
-	EXPECT_EQ(players[15].playerstate, PST_REBORN);
+	EXPECT_EQ(players[15].playerstate, PST_LIVE) << "the load reborns every slot, present or not";
 
 	G_InitNew(false, Map("MAP02") + 1, false, false);
 	EXPECT_FALSE(g_reloadingMap);

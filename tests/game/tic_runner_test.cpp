@@ -94,7 +94,6 @@ TEST_F(TicRunner, ACommandWithoutReceiverIsSkipped)
 TEST_F(TicRunner, EachLocalCommandIsBuiltMarkedAndQueued)
 {
 	Tic();
-	EXPECT_EQ(CallTrace_Details("G_BuildTiccmd"), std::vector<std::string>{"1"});
 	EXPECT_TRUE(D_LocalTiccmd(0)->flags & TCF_ARRIVED);
 	EXPECT_TRUE(netcmds[0][0].flags & TCF_ARRIVED);
 	D_ResetTiccmdAngle(0, 0x12345678);

@@ -76,7 +76,7 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	EXPECT_EQ(gamestate, GS_LEVEL) << log;
 	EXPECT_EQ(gamemap, 1);
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
-		EXPECT_EQ(players[i].playerstate, PST_REBORN) << "slot " << i;
+		EXPECT_EQ(players[i].playerstate, PST_LIVE) << "the load reborns every slot: " << i;
 	EXPECT_EQ(chmappending, 0);
 
 	COM_ImmedExecute("exitgame");

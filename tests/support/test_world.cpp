@@ -8,6 +8,7 @@
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
+#include "console/con_display.h"
 #include "console/console.h"
 #include "console/m_config.h"
 #include "core/z_zone.h"
@@ -17,7 +18,9 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
+#include "game/g_build_ticcmd.h"
 #include "game/g_input.h"
+#include "game/g_party.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
@@ -30,6 +33,7 @@
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
+#include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
@@ -78,8 +82,7 @@ void StartEngineOnce()
 void ResetStandIns()
 {
 	netxcmd_sent.clear();
-	G_ResetPlayerDevices();
-	hu_keystrokes = false;
+	hu_keystrokes = chat_on = false;
 	userstandin = {};
 	interstandin = {};
 	kartstandin = {};
@@ -117,6 +120,8 @@ void ResetEngine()
 {
 	StartEngineOnce();
 	CON_ResetFlags();
+	CON_ResetDisplay();
+	M_ResetMenus();
 	// The level first: it points into the tables below.
 	P_ResetLevelState();
 	R_FreeTextures();
@@ -151,6 +156,10 @@ void ResetEngine()
 	V_ResetDrawing();
 	ClearTwodee();
 	M_ResetConfigLoaded();
+	G_ResetInputDevices();
+	G_ResetControls();
+	G_ResetParties();
+	G_ResetLocalTiccmdState();
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);

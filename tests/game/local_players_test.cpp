@@ -1,0 +1,337 @@
+// Local players: tic commands built from the controls, parties and views, rebirth and starts.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_world.h"
+
+#include "console/command.h"
+#include "console/cvar_table.h"
+#include "core/inputevent.h"
+#include "core/keys.h"
+#include "game/g_build_ticcmd.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_input.h"
+#include "game/g_party.h"
+#include "menus/m_menu.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "playsim/p_tick.h"
+#include "world/p_specials.h"
+
+namespace
+{
+class LocalPlayers : public TestWorld
+{
+protected:
+	LocalPlayers()
+	{
+		G_DefineDefaultControls();
+		for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
+			G_ApplyControlScheme(p, gamecontroldefault);
+		addedtogame = true;
+		G_AddPlayer(0, 0);
+		players[0].playerstate = PST_LIVE;
+		gamestate = GS_LEVEL;
+	}
+	~LocalPlayers() override
+	{
+		for (consvar_t &var : cv_litesteer)
+			CV_StealthSet(&var, var.defaultvalue);
+		CV_StealthSet(&cv_1pswap, cv_1pswap.defaultvalue);
+	}
+	static void Press(int32_t key, int32_t device = 0, int32_t strength = 1023)
+	{
+		if (key >= KEY_AXIS1 && key < KEY_MOUSE1)
+			G_GetDeviceGameKeyDownArray(device)[key] = strength;
+		else
+		{
+			inputevent_t ev;
+			ev.type = ev_keydown;
+			ev.data1 = key;
+			ev.device = device;
+			G_MapEventsToControls(&ev);
+		}
+	}
+	static ticcmd_t Build(int32_t tics = 1, int32_t localnum = 1)
+	{
+		ticcmd_t cmd{};
+		G_BuildTiccmd(&cmd, tics, localnum);
+		return cmd;
+	}
+};
+
+TEST_F(LocalPlayers, APausedGameRepeatsTheCommandAndAMenuLeavesOnlyTyping)
+{
+	ticcmd_t cmd{};
+	cmd.forwardmove = 33;
+	cmd.buttons = BT_DRIFT;
+	paused = 1;
+	G_BuildTiccmd(&cmd, 1, 1);
+	EXPECT_EQ(cmd.forwardmove, 33);
+	EXPECT_EQ(cmd.buttons, BT_DRIFT);
+	paused = 0;
+
+	Press('a');
+	menuactive = true;
+	ticcmd_t typing = Build();
+	menuactive = false;
+	ticcmd_t expected{};
+	expected.flags = TCF_TYPING;
+	EXPECT_EQ(std::memcmp(&typing, &expected, sizeof typing), 0);
+}
+
+TEST_F(LocalPlayers, ControlsBecomeThrottleSteeringAndButtons)
+{
+	G_RegisterAvailableGamepad(3);
+	G_SetDeviceForPlayer(0, 3);
+	struct Case
+	{
+		const char *name;
+		std::vector<std::pair<int32_t, int32_t>> held; // key, strength (on the pad)
+		bool encore;
+		int32_t forwardmove, turning;
+		uint16_t buttons;
+	};
+	const Case cases[] = {
+		{"stick full right", {{KEY_AXIS1 + 1, 1023}}, false, 0, -800, 0},
+		{"stick at a quarter", {{KEY_AXIS1 + 1, 255}}, false, 0, 0, 0},
+		{"encore turns the other way", {{KEY_AXIS1 + 1, 1023}}, true, 0, 800, 0},
+		{"a and x both full", {{KEY_JOY1, 1023}, {KEY_JOY1 + 2, 1023}}, false, 0, 0, BT_ACCELERATE | BT_BRAKE},
+		{"a alone", {{KEY_JOY1, 1023}}, false, 50, 0, BT_ACCELERATE},
+		{"c", {{KEY_JOY1 + 3, 1023}}, false, 0, 0, 0x000D},
+		{"y outside the free camera", {{KEY_JOY1 + 9, 1023}}, false, 0, 0, 0x0049},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		G_ResetAllDeviceGameKeyDown();
+		for (const auto &[key, strength] : c.held)
+			G_GetDeviceGameKeyDownArray(3)[key] = strength;
+		encoremode = c.encore;
+		const ticcmd_t cmd = Build();
+		EXPECT_EQ(cmd.turning, c.turning);
+		EXPECT_EQ(cmd.buttons, c.buttons);
+		EXPECT_EQ(cmd.forwardmove, c.forwardmove);
+	}
+	encoremode = false;
+}
+
+TEST_F(LocalPlayers, LitesteerHalvesFullTurnsOnlyForItsOwnPlayer)
+{
+	Press(KEY_RIGHTARROW);
+	Press(KEY_DOWNARROW);
+	EXPECT_EQ(Build().turning, -800);
+	EXPECT_EQ(Build().throwdir, -800);
+	CV_StealthSet(&cv_litesteer[0], "On");
+	EXPECT_EQ(Build().turning, -400);
+}
+
+TEST_F(LocalPlayers, ElapsedTicsTurnTheViewsThatShowThePlayer)
+{
+	Press(KEY_LEFTARROW);
+	const binangle_t before = localangle[0];
+	Build(0);
+	EXPECT_EQ(localangle[0], before) << "tics 0 turns no view";
+	EXPECT_EQ(localsteering[0], 0);
+	Build(2);
+	EXPECT_EQ(localsteering[0], 532) << "two steps of 266 toward 800";
+	EXPECT_EQ(localangle[0], before + (static_cast<binangle_t>(532) << 16)) << "only the last turn counts";
+	const ticcmd_t cmd = Build(1);
+	EXPECT_EQ(cmd.angle, static_cast<uint16_t>((before + (static_cast<binangle_t>(532) << 16)) >> 16))
+		<< "the angle is taken before the turn";
+}
+
+TEST_F(LocalPlayers, DeadAndWaitingPlayersKeepTheirSteering)
+{
+	Press(KEY_LEFTARROW);
+	Press('a');
+	players[0].playerstate = PST_DEAD;
+	const ticcmd_t dead = Build();
+	EXPECT_EQ(dead.buttons, BT_ACCELERATE) << "buttons still count";
+	EXPECT_EQ(localsteering[0], 0);
+	players[0].playerstate = PST_REBORN;
+	EXPECT_EQ(Build().buttons, 0) << "a player waiting to be reborn sends nothing";
+}
+
+TEST_F(LocalPlayers, MoveTiccmdCopiesBotBytesOnlyFromBots)
+{
+	ticcmd_t dest{};
+	dest.botturnstep = 1;
+	dest.botspindashstep = 2;
+	dest.botitemstep = 3;
+	ticcmd_t src{};
+	src.forwardmove = 9;
+	src.botturnstep = -1;
+	src.botspindashstep = 7;
+	src.botitemstep = 8;
+	G_MoveTiccmd(&dest, &src, 1);
+	EXPECT_EQ(dest.forwardmove, 9);
+	EXPECT_EQ(dest.botturnstep, 1);
+	EXPECT_EQ(dest.botitemstep, 3);
+	src.flags = TCF_BOT;
+	G_MoveTiccmd(&dest, &src, 1);
+	EXPECT_EQ(dest.botturnstep, -1);
+	EXPECT_EQ(dest.botspindashstep, 7);
+	EXPECT_EQ(dest.botitemstep, 8);
+}
+
+TEST_F(LocalPlayers, AimingClamps)
+{
+	int32_t aiming = INT32_MAX;
+	EXPECT_EQ(G_ClipAimingPitch(&aiming), (1 << 30) - 1);
+	aiming = INT32_MIN;
+	EXPECT_EQ(G_SoftwareClipAimingPitch(&aiming), -0x38E38E39 >> 16);
+	EXPECT_EQ(aiming, -0x38E38E39);
+}
+
+// Parties and views ------------------------------------------------------------------
+
+TEST_F(LocalPlayers, TwoConsolesOfTwoMergeAndAThirdIsRefused)
+{
+	G_AddPlayer(1, 0);
+	G_AddPlayer(2, 2);
+	G_AddPlayer(3, 2);
+	G_AddPlayer(4, 4);
+	EXPECT_EQ(G_PartySize(0), 2) << "the second local player joins its console's screen";
+	EXPECT_EQ(r_splitscreen, 1);
+	G_JoinParty(0, 2);
+	EXPECT_EQ(G_PartySize(0), 4);
+	EXPECT_EQ(G_PartySize(3), 4);
+	EXPECT_EQ(std::vector<uint8_t>(G_PartyArray(2), G_PartyArray(2) + 4), (std::vector<uint8_t>{0, 1, 2, 3}));
+	EXPECT_EQ(r_splitscreen, 3);
+	G_JoinParty(0, 4);
+	EXPECT_EQ(G_PartySize(4), 1) << "five would not fit";
+	EXPECT_EQ(G_PartyPosition(7), 4) << "a player outside its console's party: the party's count";
+	EXPECT_EQ(G_PartyPosition(2), 2);
+
+	G_LeaveParty(2);
+	EXPECT_EQ(G_PartySize(0), 2);
+	EXPECT_EQ(G_PartySize(2), 2);
+	EXPECT_EQ(G_PartyMember(2, 0), 2);
+	EXPECT_EQ(r_splitscreen, 1);
+	EXPECT_EQ(G_PartyMember(0, 5), 255);
+	EXPECT_EQ(G_PartySize(-1), 0);
+}
+
+TEST_F(LocalPlayers, ViewsStepOverTheWatchablePlayersAndWrap)
+{
+	for (int32_t p : {3, 15})
+		G_AddPlayer(p, p);
+	players[3].spectator = true;
+	G_ResetView(1, 16, false);
+	EXPECT_EQ(displayplayers[0], 0) << "past slot 15 wraps to 0";
+	G_AdjustView(1, -1, false);
+	EXPECT_EQ(displayplayers[0], 15) << "before slot 0 wraps to 15";
+	G_AdjustView(1, 1, false);
+	EXPECT_EQ(displayplayers[0], 0);
+
+	players[15].exiting = 1;
+	EXPECT_FALSE(G_CouldView(15));
+	EXPECT_TRUE(G_CanView(15, 1, false));
+	EXPECT_FALSE(G_CanView(15, 1, true));
+	EXPECT_FALSE(G_CanView(3, 1, false)) << "a spectator";
+	EXPECT_FALSE(G_CanView(99, 1, false));
+	EXPECT_EQ(G_FindView(5, 1, true, false), 0);
+}
+
+TEST_F(LocalPlayers, ASecondViewOpensOnlyWhenEnoughCanBeWatched)
+{
+	G_ResetView(2, 0, false);
+	EXPECT_EQ(r_splitscreen, 0) << "one watchable player: one view";
+	G_AddPlayer(5, 5);
+	G_AddPlayer(9, 9);
+	G_ResetView(2, 5, false);
+	EXPECT_EQ(r_splitscreen, 1);
+	EXPECT_EQ(displayplayers[1], 5);
+	G_ResetView(7, 0, false);
+	G_ResetView(0, 0, false);
+	EXPECT_EQ(r_splitscreen, 1) << "no such views";
+}
+
+TEST_F(LocalPlayers, ViewOneMovesTheConsolePlayerInAReplay)
+{
+	G_AddPlayer(6, 6);
+	demo.playback = true;
+	G_ResetView(1, 6, false);
+	EXPECT_EQ(displayplayers[0], 6);
+	EXPECT_EQ(consoleplayer, 6);
+	demo.playback = false;
+}
+
+// Rebirth ------------------------------------------------------------------------------
+
+TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
+{
+	player_t &p = players[0];
+	const auto Dirty = [&p] {
+		p.jointime = 100;
+		p.score = 7;
+		p.lives = 3;
+		p.laps = 2;
+		p.exiting = 1;
+		p.itemtype = 4;
+		p.itemamount = 2;
+		p.growshrinktimer = -30;
+		p.kartspeed = 1;
+		p.pflags = PF_ELIMINATED | PF_KICKSTARTACCEL | PF_DRIFTINPUT;
+		p.tallyactive = 2;
+	};
+	struct Case
+	{
+		const char *name;
+		bool betweenmaps;
+		uint32_t leveltime;
+		int32_t laps, itemtype, growshrinktimer;
+		uint32_t pflags;
+	};
+	introtime = 100;
+	const Case cases[] = {
+		{"before the intro ends", false, 50, 0, 0, 0, PF_KICKSTARTACCEL},
+		{"after the intro", false, 150, 2, 4, -30, PF_ELIMINATED | PF_KICKSTARTACCEL},
+		{"between maps", true, 150, 0, 0, 0, PF_KICKSTARTACCEL},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		Dirty();
+		leveltime = c.leveltime;
+		G_PlayerReborn(0, c.betweenmaps);
+		EXPECT_EQ(p.laps, c.laps);
+		EXPECT_EQ(p.itemtype, c.itemtype);
+		EXPECT_EQ(p.growshrinktimer, c.growshrinktimer);
+		EXPECT_EQ(p.pflags, c.pflags);
+		EXPECT_EQ(p.score, 7u);
+		EXPECT_EQ(p.lives, 3);
+		EXPECT_EQ(p.tallyactive, 0u);
+		EXPECT_EQ(p.playerstate, PST_LIVE);
+		EXPECT_EQ(p.rings, 10);
+		EXPECT_EQ(p.topaccel, 12 * FRACUNIT);
+		EXPECT_EQ(p.bolzanblame, -1);
+	}
+	Dirty();
+	p.growshrinktimer = 40;
+	leveltime = 150;
+	G_PlayerReborn(0, false);
+	EXPECT_EQ(p.growshrinktimer, 0) << "growth does not last";
+	leveltime = 0;
+	introtime = 0;
+}
+
+TEST_F(LocalPlayers, ALateSecondLocalPlayerInANetgameSpectatesButABotNever)
+{
+	netgame = true;
+	players[0].jointime = 500;
+	G_AddPlayer(1, 0);
+	G_PlayerReborn(1, false);
+	EXPECT_TRUE(players[1].spectator);
+	G_AddPlayer(2, 2);
+	players[2].bot = true;
+	G_PlayerReborn(2, false);
+	EXPECT_FALSE(players[2].spectator);
+	netgame = false;
+}
+} // namespace
