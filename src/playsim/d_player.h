@@ -283,7 +283,7 @@ struct player_t
 	uint32_t tallyactive;   // the tally record's first word: 1 while it runs
 	uint32_t roundevents;   // what happened to the player this round
 	uint8_t rouletteactive; // the item roulette is spinning
-	uint32_t realtime; // tics of the round so far; the finishing time once done
+	uint32_t realtime;      // tics of the round so far; the finishing time once done
 };
 
 extern player_t players[MAXPLAYERS];

@@ -558,7 +558,7 @@ void P_UnloadLevel()
 	mapthings = nullptr;
 	levelflats = nullptr;
 	numlevelflats = 0;
-	skyflatnum = 0; // the sky flat goes with the level's flat list
+	skyflatnum = 0;        // the sky flat goes with the level's flat list
 	std::free(foundflats); // left by a load that stopped half-way
 	foundflats = nullptr;
 	extra_colormaps = nullptr;
