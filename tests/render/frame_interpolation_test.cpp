@@ -13,6 +13,7 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "sdl/i_video.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "world/p_polyobj.h"
 #include "world/p_slopes.h"
@@ -23,18 +24,7 @@ namespace
 
 constexpr fixed16_t U = FRACUNIT;
 
-// Sets a value for the scope.
-template <typename T>
-class Scoped
-{
-public:
-	Scoped(T &value, T to) : value_(value), old_(value) { value = to; }
-	~Scoped() { value_ = old_; }
-
-private:
-	T &value_;
-	T old_;
-};
+using yrvo::test::Scoped;
 
 class FrameInterpolation : public TestWorld
 {

@@ -9,6 +9,7 @@
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
@@ -138,18 +139,7 @@ vertex_t At(fixed16_t x, fixed16_t y)
 	return v;
 }
 
-// Sets a value for the scope.
-template <typename T>
-class Scoped
-{
-public:
-	Scoped(T &value, T to) : value_(value), old_(value) { value = to; }
-	~Scoped() { value_ = old_; }
-
-private:
-	T &value_;
-	T old_;
-};
+using yrvo::test::Scoped;
 
 TEST(PointGeometry, FarPointsWrapInTheSlopeDivisionUnlessExtended)
 {
