@@ -484,3 +484,18 @@ void P_InitCachedActions();
 void P_RunCachedActions();
 // Forgets the deferred actions without running them (their memory went with the level).
 void P_ForgetCachedActions();
+
+// ------------------------------------------------------------------ movement (p_mobj_move.cpp)
+// One tic of horizontal movement: ordinary objects and players, rings, scenery.
+void P_XYMovement(mobj_t *mo);
+void P_RingXYMovement(mobj_t *mo);
+void P_SceneryXYMovement(mobj_t *mo);
+// One tic of vertical movement; the boolean movers answer false when the object was removed.
+bool P_ZMovement(mobj_t *mo);
+void P_PlayerZMovement(mobj_t *mo);
+bool P_SceneryZMovement(mobj_t *mo);
+void P_RingZMovement(mobj_t *mo);
+// Updates the object's water flags, splashes and bubbles.
+void P_MobjCheckWater(mobj_t *mo);
+// Carries a player round a loop; true while the orbit goes on this tic.
+bool P_PlayerOrbit(player_t *player);

@@ -66,6 +66,19 @@ void P_ResetPlayer(player_t *player)
 	userstandin.resets.push_back(player);
 }
 
+// Stand-in: the real player think turns commands into facing, push and view;
+// this one notes the call.
+void P_PlayerThink(player_t *player)
+{
+	CallTrace_Note("P_PlayerThink", "%p", static_cast<void *>(player));
+}
+
+// Stand-in: the real one runs the player's tic after every object thought; this one notes the call.
+void P_PlayerAfterThink(player_t *player)
+{
+	CallTrace_Note("P_PlayerAfterThink", "%p", static_cast<void *>(player));
+}
+
 // Stand-in: the real one sets the exit timer, the finish time and the
 // position, and starts the round's end; this one marks the player exited.
 void P_DoPlayerExit(player_t *player, uint32_t flags)

@@ -30,6 +30,9 @@ bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t a, binangle_t b
 
 // Clears the player's transient movement states.
 void P_ResetPlayer(player_t *player);
+// The player's tic before its object thinks, and the part after all objects thought.
+void P_PlayerThink(player_t *player);
+void P_PlayerAfterThink(player_t *player);
 // The player finishes the race with exit flags.
 void P_DoPlayerExit(player_t *player, uint32_t flags);
 // Every player finishes.
