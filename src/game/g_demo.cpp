@@ -61,3 +61,15 @@ void G_ConfirmRewind(uint32_t)
 {
 	CallTrace_Note("G_ConfirmRewind");
 }
+
+// Stand-in: replays do not play back yet; this one only notes the name.
+void G_DeferedPlayDemo(const char *name)
+{
+	CallTrace_Note("G_DeferedPlayDemo", "%s", name);
+}
+
+// Stand-in: replays do not play back yet; this one only notes the name.
+void G_TimeDemo(const char *name)
+{
+	CallTrace_Note("G_TimeDemo", "%s", name);
+}

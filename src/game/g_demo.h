@@ -222,3 +222,7 @@ constexpr char STANDIN_GHOST_MAGIC[] = "GHST";
 void G_StopDemo();
 // Confirms a replay rewind at that level time.
 void G_ConfirmRewind(uint32_t rewindtime);
+// Plays the named replay once the current tic is done (the "-playdemo" option and "playdemo").
+void G_DeferedPlayDemo(const char *name);
+// Plays the named replay as fast as it can and reports the frame rate (the "-timedemo" option and "timedemo").
+void G_TimeDemo(const char *name);
