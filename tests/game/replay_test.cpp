@@ -303,6 +303,16 @@ TEST_F(ReplayFiles, EmptyTitleInMultiplayerDropsTheReplay)
 	EXPECT_FALSE(demo.recording);
 }
 
+TEST_F(ReplayFiles, AttackRunSavesItsReplayWhenTheLevelIsLeft)
+{
+	Join(0);
+	modeattacking = DF_TIMEATTACK;
+	Start("attack");
+	G_AfterIntermission();
+	EXPECT_FALSE(demo.recording);
+	EXPECT_TRUE(std::filesystem::exists(Path("attack.lmp")));
+}
+
 TEST_F(ReplayFiles, BufferFillingMidRoundEndsCleanly)
 {
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
