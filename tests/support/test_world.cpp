@@ -17,6 +17,7 @@
 #include "game/f_wipe.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_records.h"
 #include "game/g_gamedata.h"
 #include "game/g_build_ticcmd.h"
 #include "game/g_input.h"
@@ -141,6 +142,7 @@ void ResetEngine()
 	D_ResetTicRunner();
 	D_ResetMain();
 	G_ResetDemo();
+	G_ResetTimeSticker();
 	K_ResetGrandPrix();
 	K_ResetKart();
 	K_ResetTerrain();
