@@ -40,12 +40,12 @@ bool P_PlayerInPain(const player_t *player)
 	return player->spinouttimer || player->tumblebounces || (player->pflags & PF_FAULT) || player->icefrozen;
 }
 
-// Stand-in: the real one checks death pits, splashes, stumbles and the fast
-// fall bounce; until the player's movement exists every landing counts.
-bool P_PlayerHitFloor(player_t *, bool landing, binangle_t, binangle_t)
+// Stand-in: the landing splash, the stumble check and the fast-fall bounce
+// (the zuda model's landing rules) decide further; until they exist every
+// landing outside a death pit counts.
+bool P_PlayerHitFloor(player_t *player, bool, binangle_t, binangle_t)
 {
-	CallTrace_Note("P_PlayerHitFloor", "%d", landing);
-	return true;
+	return !P_CheckDeathPitCollide(player->mo);
 }
 
 // Stand-in: the real one sets the exit timer, the finish time and the

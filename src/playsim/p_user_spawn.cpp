@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/calltrace.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
@@ -13,6 +14,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
 #include "render/r_main.h"
+#include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
@@ -90,6 +92,7 @@ void MoveTo(mobj_t *mo, fixed16_t x, fixed16_t y)
 
 void P_SpawnPlayer(int32_t playernum)
 {
+	CallTrace_Note("P_SpawnPlayer", "%d", playernum); // the level start's trace
 	if (playernum < 0 || playernum >= MAXPLAYERS)
 		return;
 	player_t *player = &players[playernum];
@@ -136,6 +139,7 @@ void P_SpawnPlayer(int32_t playernum)
 
 void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing)
 {
+	CallTrace_Note("P_MovePlayerToSpawn", "%d %d", playernum, mthing ? static_cast<int>(mthing - mapthings) : -1);
 	if (playernum < 0 || playernum >= MAXPLAYERS || !players[playernum].mo)
 		return;
 	player_t *player = &players[playernum];

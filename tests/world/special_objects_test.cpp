@@ -286,7 +286,7 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 			EXPECT_EQ(b->state, expected);
 		}
 		EXPECT_EQ(other->state, &states[S_NULL]);
-		EXPECT_EQ(player->mo->state, &states[S_NULL]); // players are left alone
+		EXPECT_EQ(player->mo->state, &states[mobjinfo[MT_PLAYER].spawnstate]); // players are left alone
 		Restart();
 	}
 	// Thing ID 0 is the activator itself.
