@@ -1,4 +1,5 @@
 #include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 
 #include <algorithm>
 
@@ -298,11 +299,11 @@ int32_t K_UpdateSteeringValue(int32_t steering, int32_t input)
 }
 
 // Stand-in: the real turn weakens with speed and follows drift, e-brake and water; this one turns by the
-// steering value itself.
+// steering value itself, or by the function a test set.
 int32_t K_GetZudaTurnValue(const player_t *, int32_t steering)
 {
 	CallTrace_Note("K_GetZudaTurnValue", "%d", steering);
-	return steering;
+	return zudastandin.turn ? zudastandin.turn(steering) : steering;
 }
 
 // Stand-in: the real one also resets the roulette's items and sounds.

@@ -118,6 +118,7 @@ enum karthudtype_t : int32_t
 	khud_lapanimation = 0,
 	khud_laphand = 1,
 	khud_fault = 2,
+	khud_TIMEOVERCAM = 13,
 	NUMKARTHUD = 21,
 };
 
@@ -279,11 +280,53 @@ struct player_t
 	int32_t bolzanblame;
 	int32_t lastdraft;
 	int32_t pitblame;
-	int32_t joinedround;    // set when a spectator joins; read by the next rebirth
-	uint32_t tallyactive;   // the tally record's first word: 1 while it runs
-	uint32_t roundevents;   // what happened to the player this round
-	uint8_t rouletteactive; // the item roulette is spinning
-	uint32_t realtime;      // tics of the round so far; the finishing time once done
+	int32_t joinedround;                                   // set when a spectator joins; read by the next rebirth
+	uint32_t tallyactive;                                  // the tally record's first word: 1 while it runs
+	uint32_t roundevents;                                  // what happened to the player this round
+	uint8_t rouletteactive;                                // the item roulette is spinning
+	uint32_t realtime;                                     // tics of the round so far; the finishing time once done
+	fixed16_t viewz;                                       // the eye's height
+	fixed16_t viewheightdelta;                             // per-tic recovery of viewheight after a step
+	fixed16_t viewbob;                                     // the eye's bob on odd tics
+	binangle_t tilt;                                       // the view's sideways tilt
+	binangle_t olddrawangle;                               // drawangle of the previous tic
+	uint16_t flashcount;                                   // tics of the palette flash
+	uint16_t flashpal;                                     // its palette (PAL_)
+	uint32_t airtime, lastairtime;                         // tics off the ground; the last such run
+	int32_t deadtimer;                                     // tics since death, stops at INT32_MAX
+	uint32_t currentlaptime;                               // 0xFFFFFFFF: not counted
+	uint16_t karmadelay;                                   // tics before a bumperless player may act
+	int8_t throwdir;                                       // -1 backward, 0, 1 forward
+	uint8_t kickstarthold;                                 // 0 to 36
+	uint8_t chattypingtimer;                               // tics since the last keystroke, counting down
+	uint8_t chattypinganim;                                // frame of the typing indicator
+	ticcmd_t oldcmd;                                       // the previous tic's command
+	int32_t markedfordeath;                                // set by the death-pit checks
+	int32_t loopstate;                                     // non-zero while orbiting a loop
+	uint32_t timeshit, timeshitprev;                       // hits this tic and the previous
+	fixed16_t terrainspeed;                                // the terrain's speed change
+	int16_t steering;                                      // -800 to 800
+	int32_t aiming;                                        // vertical look (binary angle)
+	int8_t drift;                                          // -5 to 5
+	int8_t aizdriftstraft;                                 // sliptide direction
+	binangle_t aizdriftturn;                               // sliptide body turn
+	uint8_t wipeoutslow;                                   // tics of the wipe-out slow-down
+	binangle_t boostangle;                                 // direction of the last boost
+	int8_t glancedir;                                      // 1, -1 glance; 2, -2 look back
+	uint8_t justdi;                                        // directional influence this hit
+	int32_t gardentopcharge;                               // charge of the top's release
+	binangle_t underwaterlean;                             // lean of the underwater turn
+	uint32_t overspeedpercent;                             // the highest speed over the top speed, in per cent
+	uint8_t dashpadcooldown;                               // tics before the next dash pad
+	uint16_t sneakertimer;                                 // tics of the sneaker boost
+	uint16_t flamedash;                                    // flame-shield dash
+	int32_t turbine;                                       // riding a turbine
+	fixed16_t respawnpointx, respawnpointy, respawnpointz; // where a respawn lands
+	binangle_t respawnpointangle;                          // facing at the respawn point
+	uint32_t respawntimer;                                 // tics of the respawn's current state
+	bool faultrespawn;                                     // the respawn comes from a fault
+	bool tempcheckpoint;                                   // the respawn point is a temporary one
+	int32_t respawnwaypoint;                               // index of the respawn waypoint, -1 none
 };
 
 extern player_t players[MAXPLAYERS];

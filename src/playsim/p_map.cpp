@@ -962,21 +962,6 @@ fixed16_t P_VeryBottomOfFOF(const ffloor_t *rover)
 	return *rover->b_slope ? (*rover->b_slope)->minz : *rover->bottomheight;
 }
 
-// Stand-in: the real one also checks the destination, runs the sector
-// transitions, snaps the player's views and, with flash, gives the player a
-// short freeze and the teleport effects; this one places the object, turns it
-// and notes the call.
-bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash, bool keepmomentum)
-{
-	CallTrace_Note("P_Teleport", "%p%s%s", static_cast<void *>(thing), flash ? " flash" : "",
-		keepmomentum ? " keepmomentum" : "");
-	P_SetOrigin(thing, x, y, z);
-	thing->angle = angle;
-	if (!keepmomentum)
-		thing->momx = thing->momy = thing->momz = 0;
-	return true;
-}
-
 namespace
 {
 

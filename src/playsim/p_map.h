@@ -113,10 +113,6 @@ fixed16_t P_BaseStepUp();
 // How high the object may step up moving toward (destx, desty).
 fixed16_t P_GetThingStepUp(const mobj_t *thing, fixed16_t destx, fixed16_t desty);
 
-// Teleports an object: a player's view snaps; flash gives the teleport
-// effects; unless keepmomentum is set the momentum is cleared.
-bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash, bool keepmomentum);
-
 // Contact between objects (p_map_thing.cpp).
 
 // Tests one object of the blockmap walk against the mover in g_tm: runs the

@@ -32,6 +32,7 @@
 #include "kart/k_follower.h"
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
@@ -94,6 +95,7 @@ void ResetStandIns()
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
 	g_darkness = {};
+	K_ResetZudaStandIn();
 }
 
 void ResetDefinitions()

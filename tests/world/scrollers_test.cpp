@@ -664,19 +664,21 @@ TEST_F(PusherTest, PlayersKeepConveyorMomentumAndSlide)
 	kart->type = MT_PLAYER;
 	player->cmomx = FRACUNIT;
 	player->drawangle = ANGLE_180 + ANGLE_90; // facing south; the push goes north-east
+	player->trickpanel = 2;                   // cleared by the player's reset
 	T_Pusher(p);
 	EXPECT_EQ(kart->momx, FRACUNIT / 2);
 	EXPECT_EQ(player->cmomx, FixedMul(FRACUNIT + FRACUNIT / 2, 0xF500));
 	EXPECT_EQ(player->cmomy, FixedMul(FRACUNIT / 2, 0xF500));
 	EXPECT_EQ(player->carry, CR_SLIDING);
-	ASSERT_EQ(userstandin.resets.size(), 1u);
+	EXPECT_EQ(player->trickpanel, 0);
 	EXPECT_EQ(kart->angle, ANGLE_45);
 	// From 270 degrees the shorter way to 45 runs upward through 0: an eighth of 135 degrees.
 	EXPECT_EQ(player->drawangle, ANGLE_180 + ANGLE_90 + (ANGLE_90 + ANGLE_45) / 8);
 
 	// Already sliding: no second reset; the push goes on.
+	player->trickpanel = 2;
 	T_Pusher(p);
-	EXPECT_EQ(userstandin.resets.size(), 1u);
+	EXPECT_EQ(player->trickpanel, 2);
 	EXPECT_EQ(kart->momx, FRACUNIT);
 }
 
