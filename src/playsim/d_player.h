@@ -158,6 +158,27 @@ enum playerflags_t : uint32_t
 	PF_NOFASTFALL = 1u << 31,
 };
 
+// The loop a player orbits: radius 0 means none.
+struct looprecord_t
+{
+	fixed16_t radius;
+	fixed16_t revolution, min_revolution, max_revolution;
+	binangle_t yaw;
+	struct
+	{
+		fixed16_t x, y, z;
+	} origin;
+	struct
+	{
+		fixed16_t x, y;
+	} origin_shift, shift;
+	bool flip;
+	struct
+	{
+		uint32_t enter_tic, exit_tic;
+	} camera;
+};
+
 // Stand-in: the real record holds every subsystem's per-player state (items,
 // bots, respawn, HUD, rounds, followers); this one holds the fields the level
 // code reads and writes so far. Code adds fields here as it needs them.
@@ -279,11 +300,20 @@ struct player_t
 	int32_t bolzanblame;
 	int32_t lastdraft;
 	int32_t pitblame;
-	int32_t joinedround;    // set when a spectator joins; read by the next rebirth
-	uint32_t tallyactive;   // the tally record's first word: 1 while it runs
-	uint32_t roundevents;   // what happened to the player this round
-	uint8_t rouletteactive; // the item roulette is spinning
-	uint32_t realtime;      // tics of the round so far; the finishing time once done
+	int32_t joinedround;        // set when a spectator joins; read by the next rebirth
+	uint32_t tallyactive;       // the tally record's first word: 1 while it runs
+	uint32_t roundevents;       // what happened to the player this round
+	uint8_t rouletteactive;     // the item roulette is spinning
+	uint32_t realtime;          // tics of the round so far; the finishing time once done
+	uint8_t bumpunstuck;        // grows with each wall bounce
+	uint16_t underwatertics;    // tics under water without the bubble shield
+	uint8_t wetflags;           // round conditions: 4 touched liquid, 8 dived
+	bool roundconditionrecheck; // the round conditions want checking again
+	fixed16_t viewheightdelta;  // the view height's step back toward its rest
+	uint8_t markedfordeath;     // fell off a loop
+	int32_t offroad;            // the off-road slowdown
+	uint8_t wipeoutslow;        // a wipe-out slowing the zuda down
+	looprecord_t loopstate;     // the loop orbit being ridden
 };
 
 extern player_t players[MAXPLAYERS];
