@@ -6,6 +6,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim_fixture.h"
+#include "world/p_setup.h"
 
 namespace
 {
@@ -65,11 +66,13 @@ TEST_F(Movement, FrictionOfObjects)
 
 TEST_F(Movement, ARadiusZeroSlideEnds)
 {
-	// Into the top wall at a slant: the wall takes y, x slides on in steps of one unit.
+	// Along the top wall at a slant: the wall takes y, x slides on in steps of one unit.
 	mobj_t *mo = Object(64, 120, 0, MF_SLIDEME);
 	mo->momx = 8 * U;
 	mo->momy = 64 * U;
-	P_XYMovement(mo);
+	trymoveresult_t result{};
+	result.line = &lines[yrvo::fixtures::RoomRow::TopWall(0)];
+	P_SlideMove(mo, &result);
 	EXPECT_EQ(mo->momy, 0);
 	EXPECT_EQ(mo->momx, 8 * U);
 	EXPECT_EQ(mo->x, 72 * U);

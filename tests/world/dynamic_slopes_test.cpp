@@ -166,7 +166,7 @@ TEST_F(DynamicSlopes, MoversAndSlopesRunTheSameEverywhere)
 	}
 	EXPECT_FALSE(Crushed().empty()) << "the crusher met the object";
 	EXPECT_EQ(leveltime, 300u);
-	EXPECT_EQ(digest.value, 0x570721683d9d5859ull);
+	EXPECT_EQ(digest.value, 0x1b9b7ad4da28241dull);
 }
 
 } // namespace

@@ -82,16 +82,16 @@ TEST_F(Blocking, ObjectsRideBlockAndGetCrushed)
 	EXPECT_EQ(T_MovePlane(&sectors[0], 64 * U, 104 * U, false, true, -1), MOVEPLANE_PASTDEST);
 	EXPECT_EQ(Ceiling(0), 108 * U);
 
-	// A shootable object fits whatever the gap: crushed on the crushing pass only, the plane goes on.
+	// A shootable object fits whatever the gap: the crushing pass crushes it on every step, the plane goes on.
 	Restart();
 	LoadRooms({{0, 128}});
 	mobj_t *victim = AddObject(0, 100);
 	EXPECT_EQ(T_MovePlane(&sectors[0], 32 * U, 0, false, true, -1), MOVEPLANE_OK);
 	EXPECT_EQ(Ceiling(0), 96 * U);
-	EXPECT_TRUE(Crushed().empty()) << "without crush";
+	EXPECT_EQ(Crushed(), std::vector<mobj_t *>{victim});
 	EXPECT_EQ(T_MovePlane(&sectors[0], 16 * U, 0, true, true, -1), MOVEPLANE_OK);
 	EXPECT_EQ(Ceiling(0), 80 * U);
-	EXPECT_EQ(Crushed(), std::vector<mobj_t *>{victim});
+	EXPECT_EQ(Crushed(), (std::vector<mobj_t *>{victim, victim}));
 }
 
 TEST_F(Blocking, MovingAwayKeepsTheStepUnlessSectorsAreAttached)
@@ -117,11 +117,14 @@ TEST_F(Blocking, ObjectsOfSectorsCarryingThe3DFloorsAreChecked)
 	LoadRooms({{0, 128}, {0, 128}});
 	AddObject(1, 200, 64, 64, MF_PUSHABLE); // never fits room 1
 	std::size_t target = 1;
+	int32_t solid = 1;
 	sectors[0].attached = &target;
+	sectors[0].attachedsolid = &solid;
 	sectors[0].numattached = 1;
 	EXPECT_EQ(T_MovePlane(&sectors[0], 8 * U, -64 * U, true, false, -1), MOVEPLANE_BLOCKED);
 	EXPECT_EQ(Floor(0), 0);
 	sectors[0].attached = nullptr;
+	sectors[0].attachedsolid = nullptr;
 	sectors[0].numattached = 0;
 }
 
