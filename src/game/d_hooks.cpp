@@ -226,6 +226,27 @@ void install_contact()
 	};
 }
 
+// The zuda model of the movers.
+void install_move()
+{
+	move_hooks = {
+		.spawn_splash = K_SpawnSplashForMobj,
+		.water_skip = K_WaterSkip,
+		.water_run_particles = K_SpawnWaterRunParticles,
+		.footstep_particles = K_HandleFootstepParticles,
+		.bump_effect = K_SpawnBumpEffect,
+		.stumble = K_StumblePlayer,
+		.bumper_inflate = K_BumperInflate,
+		.apply_tripwire = K_ApplyTripWire,
+		.forward_move = K_GetForwardMove,
+		.default_friction = K_SetDefaultFriction,
+		.pain_sound = K_PlayPainSound,
+		.drift_clip_spark = K_SpawnDriftBoostClipSpark,
+		.bumpers = [] { return (gametyperules & GTR_BUMPERS) != 0; },
+		.liquid_terrain = [](const mobj_t *mo) { return mo->terrain && (mo->terrain->flags & 1) != 0; },
+	};
+}
+
 void install_game()
 {
 	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
@@ -376,4 +397,5 @@ void D_InstallFoundationHooks()
 	install_objects();
 	install_contact();
 	install_user();
+	install_move();
 }

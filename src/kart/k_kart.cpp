@@ -329,3 +329,64 @@ bool K_TimeAttackRules()
 {
 	return modeattacking != 0;
 }
+
+// Stand-in: splashes come with the terrain effects; this notes the impact speed.
+void K_SpawnSplashForMobj(mobj_t *, fixed16_t impact)
+{
+	CallTrace_Note("K_SpawnSplashForMobj", "%d", impact);
+}
+
+// Stand-in: the real one skips fast zudas across the water; until then nothing skips.
+bool K_WaterSkip(mobj_t *)
+{
+	CallTrace_Note("K_WaterSkip");
+	return false;
+}
+
+// Stand-in: notes the call.
+void K_SpawnWaterRunParticles(mobj_t *)
+{
+	CallTrace_Note("K_SpawnWaterRunParticles");
+}
+
+// Stand-in: notes the call.
+void K_HandleFootstepParticles(mobj_t *)
+{
+	CallTrace_Note("K_HandleFootstepParticles");
+}
+
+// Stand-in: notes the call.
+void K_SpawnBumpEffect(mobj_t *)
+{
+	CallTrace_Note("K_SpawnBumpEffect");
+}
+
+// Stand-in: stumbling comes with the damage kinds; this notes the call.
+void K_StumblePlayer(player_t *)
+{
+	CallTrace_Note("K_StumblePlayer");
+}
+
+// Stand-in: bumpers come with the battle rules; this notes the call.
+void K_BumperInflate(player_t *)
+{
+	CallTrace_Note("K_BumperInflate");
+}
+
+// Stand-in: the real one also follows the accelerate and brake buttons; this one reads the command's forward move.
+int32_t K_GetForwardMove(const player_t *player)
+{
+	return player->cmd.forwardmove;
+}
+
+// Stand-in: notes the call.
+void K_PlayPainSound(mobj_t *, mobj_t *)
+{
+	CallTrace_Note("K_PlayPainSound");
+}
+
+// Stand-in: notes the call.
+void K_SpawnDriftBoostClipSpark(mobj_t *)
+{
+	CallTrace_Note("K_SpawnDriftBoostClipSpark");
+}

@@ -159,6 +159,27 @@ enum playerflags_t : uint32_t
 	PF_NOFASTFALL = 1u << 31,
 };
 
+// The loop a player orbits: radius 0 means none.
+struct looprecord_t
+{
+	fixed16_t radius;
+	fixed16_t revolution, min_revolution, max_revolution;
+	binangle_t yaw;
+	struct
+	{
+		fixed16_t x, y, z;
+	} origin;
+	struct
+	{
+		fixed16_t x, y;
+	} origin_shift, shift;
+	bool flip;
+	struct
+	{
+		uint32_t enter_tic, exit_tic;
+	} camera;
+};
+
 // Stand-in: the real record holds every subsystem's per-player state (items,
 // bots, respawn, HUD, rounds, followers); this one holds the fields the level
 // code reads and writes so far. Code adds fields here as it needs them.
@@ -302,7 +323,6 @@ struct player_t
 	uint8_t chattypinganim;                                // frame of the typing indicator
 	ticcmd_t oldcmd;                                       // the previous tic's command
 	int32_t markedfordeath;                                // set by the death-pit checks
-	int32_t loopstate;                                     // non-zero while orbiting a loop
 	uint32_t timeshit, timeshitprev;                       // hits this tic and the previous
 	fixed16_t terrainspeed;                                // the terrain's speed change
 	int16_t steering;                                      // -800 to 800
@@ -327,6 +347,12 @@ struct player_t
 	bool faultrespawn;                                     // the respawn comes from a fault
 	bool tempcheckpoint;                                   // the respawn point is a temporary one
 	int32_t respawnwaypoint;                               // index of the respawn waypoint, -1 none
+	uint8_t bumpunstuck;        // grows with each wall bounce
+	uint16_t underwatertics;    // tics under water without the bubble shield
+	uint8_t wetflags;           // round conditions: 4 touched liquid, 8 dived
+	bool roundconditionrecheck; // the round conditions want checking again
+	int32_t offroad;            // the off-road slowdown
+	looprecord_t loopstate;     // the loop orbit being ridden; radius 0 when none
 };
 
 extern player_t players[MAXPLAYERS];

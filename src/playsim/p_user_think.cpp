@@ -306,7 +306,7 @@ void ChooseMovement(player_t *player)
 		P_DoZoomTube(player);
 		player->rmomx = player->rmomy = 0;
 	}
-	else if (player->loopstate)
+	else if (player->loopstate.radius != 0)
 	{
 		P_PlayerOrbit(player);
 		player->rmomx = mo->momx;
@@ -501,7 +501,7 @@ void P_PlayerThink(player_t *player)
 	// Stand-in: fake skins of the skin-changing character come with the skins' set-up.
 	if (user_hooks.zuda_think)
 		user_hooks.zuda_think(player, &player->cmd);
-	if (!player->exiting && !player->loopstate)
+	if (!player->exiting && player->loopstate.radius == 0)
 		TiltView(player);
 	if (player->carry == CR_SLIDING)
 		player->carry = CR_NONE;

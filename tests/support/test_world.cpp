@@ -89,7 +89,6 @@ void ResetStandIns()
 	interstandin = {};
 	kartstandin = {};
 	precipRecalcCalls = 0;
-	P_ClearCrushRecords();
 	K_SetPlayerEBrakeStandIn(false);
 	K_SetGameSpeedScalarStandIn(FRACUNIT);
 	ST_SetFadeStandIn(10, FRACUNIT);
