@@ -284,6 +284,12 @@ struct player_t
 	uint32_t roundevents;   // what happened to the player this round
 	uint8_t rouletteactive; // the item roulette is spinning
 	uint32_t realtime;      // tics of the round so far; the finishing time once done
+
+	// Hit-lag and the tic's previous command.
+	int32_t nullhitlag;       // hit-lag that does not hold the object
+	uint16_t fakeskinflicker; // tics of the disguise's flicker after its reveal
+	int32_t ringburst;        // rings to scatter when the hit-lag ends
+	ticcmd_t oldcmd;          // the previous tic's command
 };
 
 extern player_t players[MAXPLAYERS];

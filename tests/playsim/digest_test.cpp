@@ -149,9 +149,8 @@ protected:
 			for (int spawn = Random(4); spawn > 0; spawn--)
 				SpawnOne();
 			RunObjects();
-			P_RunThinkerList(THINK_MOBJ);
 			P_MapEnd();
-			P_RunWorldTic();
+			P_Ticker(true);
 		}
 	}
 

@@ -117,8 +117,7 @@ protected:
 				SpawnOne();
 			for (mobj_t *mo : Live())
 				Fall(mo);
-			P_RunThinkerList(THINK_MOBJ);
-			P_RunWorldTic();
+			P_Ticker(true);
 		}
 	}
 

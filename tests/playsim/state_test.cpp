@@ -199,7 +199,7 @@ TEST_F(States, PlayerObjectsRefuseStateZeroAndTakeTheirAnimationClass)
 TEST_F(States, InStateAnimationOfEachKind)
 {
 	while (leveltime < 10)
-		P_RunWorldTic();
+		P_Ticker(true);
 	const struct
 	{
 		uint32_t flags;
