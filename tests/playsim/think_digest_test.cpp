@@ -9,6 +9,7 @@
 #include <map>
 
 #include "math/m_random.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
@@ -153,7 +154,7 @@ TEST_F(ThinkDigest, AThousandObjectsThinkingAThousandTicsGiveTheRecordedDigest)
 		P_Ticker(true);
 	EXPECT_GT(LiveObjects().size(), 100u);
 	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0x0ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x66ac7a1a3509601eull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace
