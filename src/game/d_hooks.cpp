@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
+#include "game/g_level_tic.h"
 #include "game/m_cond.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
@@ -253,6 +254,7 @@ void install_game()
 	P_EndCameraFreezingHook = K_EndCameraIsFreezing;
 	P_DemoTicHook = G_WriteDemoTic;
 	P_GhostTicHook = G_WriteAllGhostTics;
+	G_InstallLevelTicker();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
 	con_hooks.cheats_off = P_ResetPlayerCheats;

@@ -71,6 +71,9 @@ enum mobjhooktype_e
 	MobjRemoved,
 	MobjCollide,
 	MobjMoveCollide,
+	MobjThinker,
+	MobjFuse,
+	BossThinker,
 };
 // Runs the scripts' object hooks of a kind; true when a hook handled the event.
 bool LUA_HookMobj(mobj_t *mobj, int hook);

@@ -353,6 +353,11 @@ struct player_t
 	bool roundconditionrecheck; // the round conditions want checking again
 	int32_t offroad;            // the off-road slowdown
 	looprecord_t loopstate;     // the loop orbit being ridden; radius 0 when none
+
+	// Hit-lag and the tic's previous command.
+	int32_t nullhitlag;       // hit-lag that does not hold the object
+	uint16_t fakeskinflicker; // tics of the disguise's flicker after its reveal
+	int32_t ringburst;        // rings to scatter when the hit-lag ends
 };
 
 extern player_t players[MAXPLAYERS];

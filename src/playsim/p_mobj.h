@@ -214,8 +214,7 @@ struct precipobj_t
 // The map's object scale: sizes and distances of objects are multiplied by it.
 extern fixed16_t mapobjectscale;
 
-// The think routine of a live object. Stand-in: the real one runs the object's
-// tic (momentum, state, behaviours); until objects exist it does nothing.
+// The think routine of a live object: its whole tic (p_mobj_think.cpp).
 void P_MobjThinker(thinker_t *thinker);
 // True when mobj is none or no longer alive; test every stored pointer with it.
 inline bool P_MobjWasRemoved(const mobj_t *mobj)

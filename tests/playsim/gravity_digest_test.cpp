@@ -117,8 +117,7 @@ protected:
 				SpawnOne();
 			for (mobj_t *mo : Live())
 				Fall(mo);
-			P_RunThinkerList(THINK_MOBJ);
-			P_RunWorldTic();
+			P_Ticker(true);
 		}
 	}
 
@@ -163,7 +162,7 @@ TEST_F(GravityDigest, ThreeHundredTicsOfFallingGiveTheRecordedDigest)
 	EXPECT_GT(flipped, 0) << "the flipping slab turned some over";
 	EXPECT_GT(floating, 0) << "some float in the goo";
 	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0x12f674aa63f4d4b3ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0xeea77b056ddf6d68ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

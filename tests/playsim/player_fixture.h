@@ -7,6 +7,7 @@
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
 #include "playsim/d_player.h"
+#include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim_fixture.h"
 #include "world/r_defs.h"
@@ -29,24 +30,8 @@ protected:
 		return &players[n];
 	}
 
-	// One level tic of the players in the order the level ticker runs them:
-	// every player's think, their objects' movers, every after-think, then
-	// the world's thinkers and the clock.
-	// To become P_Ticker once the level ticker calls the player think.
-	static void RunTic(const std::vector<player_t *> &karts)
-	{
-		for (player_t *player : karts)
-			P_PlayerThink(player);
-		for (player_t *player : karts)
-			if (player->mo && !P_MobjWasRemoved(player->mo))
-			{
-				P_XYMovement(player->mo);
-				P_PlayerZMovement(player->mo);
-			}
-		for (player_t *player : karts)
-			P_PlayerAfterThink(player);
-		P_RunWorldTic();
-	}
+	// One level tic: the karts are the players in the game.
+	static void RunTic(const std::vector<player_t *> &) { P_Ticker(true); }
 
 	// A command that arrived, holding buttons, with the angle the machine predicted.
 	static ticcmd_t Command(uint16_t buttons, int16_t turning, uint16_t angle = 0, uint8_t latency = 0)

@@ -21,6 +21,7 @@
 #include "game/g_gamedata.h"
 #include "game/g_build_ticcmd.h"
 #include "game/g_input.h"
+#include "game/g_level_tic.h"
 #include "game/g_party.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
@@ -163,6 +164,7 @@ void ResetEngine()
 	G_ResetControls();
 	G_ResetParties();
 	G_ResetLocalTiccmdState();
+	G_ResetLevelTicker();
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);

@@ -57,7 +57,7 @@ protected:
 		cht_debug |= DBG_GAMELOGIC;
 		testing::internal::CaptureStderr();
 		for (int i = 0; i < n; i++)
-			P_RunWorldTic();
+			P_Ticker(true);
 		const std::string output = testing::internal::GetCapturedStderr();
 		cht_debug = saved;
 		static const char kLine[] = "P_LinedefExecute: Executing trigger linedefs of tag ";

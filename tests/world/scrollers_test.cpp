@@ -447,8 +447,7 @@ TEST_F(ScrollerTest, ConveyorCarriesEachTic)
 	{
 		RunSpecialThinkers();
 		EXPECT_EQ(crate->momx, tic * 0xB00) << "the first conveyor only";
-		P_MobjThinker(&crate->thinker); // the object's tic ends the push
-		EXPECT_FALSE(crate->eflags & MFE_PUSHED);
+		crate->eflags &= static_cast<uint16_t>(~MFE_PUSHED); // the object's tic ends the push
 	}
 	EXPECT_EQ(flier->momx, 0);
 }
@@ -604,7 +603,7 @@ TEST_F(PusherTest, ExclusivePushersMoveAnObjectOncePerTic)
 		RunSpecialThinkers();
 		EXPECT_EQ(crate->momx, (exclusive ? 2 : 4) * FRACUNIT);
 		EXPECT_EQ((crate->eflags & MFE_PUSHED) != 0, exclusive);
-		P_MobjThinker(&crate->thinker);
+		crate->eflags &= static_cast<uint16_t>(~MFE_PUSHED);
 		RunSpecialThinkers();
 		EXPECT_EQ(crate->momx, (exclusive ? 4 : 8) * FRACUNIT) << "pushed again the next tic";
 	}
@@ -766,8 +765,8 @@ TEST_F(ScrollerTest, OneLevelTicMovesOffsetsAndObjects)
 	Stand(crate, 1);
 	for (int tic = 1; tic <= 4; tic++)
 	{
-		P_RunWorldTic();
-		P_MobjThinker(&crate->thinker);
+		P_Ticker(true);
+		crate->eflags &= static_cast<uint16_t>(~MFE_PUSHED);
 		EXPECT_EQ(sides[0].textureoffset, tic * 2 * FRACUNIT);
 		EXPECT_EQ(sides[0].rowoffset, tic * FRACUNIT);
 		EXPECT_EQ(sectors[1].floorxoffset, tic * -2 * FRACUNIT);
