@@ -347,12 +347,12 @@ struct player_t
 	bool faultrespawn;                                     // the respawn comes from a fault
 	bool tempcheckpoint;                                   // the respawn point is a temporary one
 	int32_t respawnwaypoint;                               // index of the respawn waypoint, -1 none
-	uint8_t bumpunstuck;        // grows with each wall bounce
-	uint16_t underwatertics;    // tics under water without the bubble shield
-	uint8_t wetflags;           // round conditions: 4 touched liquid, 8 dived
-	bool roundconditionrecheck; // the round conditions want checking again
-	int32_t offroad;            // the off-road slowdown
-	looprecord_t loopstate;     // the loop orbit being ridden; radius 0 when none
+	uint8_t bumpunstuck;                                   // grows with each wall bounce
+	uint16_t underwatertics;                               // tics under water without the bubble shield
+	uint8_t wetflags;                                      // round conditions: 4 touched liquid, 8 dived
+	bool roundconditionrecheck;                            // the round conditions want checking again
+	int32_t offroad;                                       // the off-road slowdown
+	looprecord_t loopstate;                                // the loop orbit being ridden; radius 0 when none
 
 	// Hit-lag and the tic's previous command.
 	int32_t nullhitlag;       // hit-lag that does not hold the object

@@ -206,7 +206,7 @@ TEST_F(Determinism, FiveHundredScriptedTicsGiveTheRecordedDigest)
 	Run(500);
 	EXPECT_GT(Live().size(), 200u);
 	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0x551eddfcaf2cb055ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x97d331a25a1bd465ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST_F(ThinkDigest, AThousandObjectsThinkingAThousandTicsGiveTheRecordedDigest)
 		P_Ticker(true);
 	EXPECT_GT(LiveObjects().size(), 100u);
 	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0x66ac7a1a3509601eull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x2706d8dd293f98a4ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

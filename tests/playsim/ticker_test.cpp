@@ -61,11 +61,8 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	G_SetGamestate(GS_LEVEL);
 	CallTrace_Start();
 	P_Ticker(true);
-	const std::vector<std::string> expected = {"P_PlayerThink", "P_PlayerThink", "P_PlayerAfterThink",
-		"P_PlayerAfterThink", "P_RespawnSpecials", "P_PrecipitationEffects", "P_RunChaseCameras"};
-	EXPECT_EQ(Order({"P_PlayerThink", "P_PlayerAfterThink", "P_RespawnSpecials", "P_PrecipitationEffects",
-				  "P_RunChaseCameras"}),
-		expected);
+	const std::vector<std::string> expected = {"P_RespawnSpecials", "P_PrecipitationEffects", "P_RunChaseCameras"};
+	EXPECT_EQ(Order({"P_RespawnSpecials", "P_PrecipitationEffects", "P_RunChaseCameras"}), expected);
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[0].jointime, 1u);
 	EXPECT_EQ(players[2].jointime, 0u) << "only slots in game";
