@@ -610,10 +610,9 @@ void ClipWallSegment(int32_t first, int32_t last)
 		I_Error("R_CrunchWallSegment: Solid Segs overflow!\n");
 }
 
-// The see-through clip: every uncovered part of first .. last is stored.
-void ClipPassWallSegment(int32_t first, int32_t last)
+// Every part of first .. last that no solid range covers is stored.
+void StoreUncovered(int32_t first, int32_t last)
 {
-	g_walloffscreen = false;
 	int32_t start = 0;
 	while (solidsegs[start].last < first - 1)
 		start++;
@@ -622,21 +621,28 @@ void ClipPassWallSegment(int32_t first, int32_t last)
 		if (last < solidsegs[start].first - 1)
 		{
 			Store(first, last);
-			goto done;
+			return;
 		}
 		Store(first, solidsegs[start].first - 1);
 	}
 	if (last <= solidsegs[start].last)
-		goto done;
+		return;
 	while (last >= solidsegs[start + 1].first - 1)
 	{
 		Store(solidsegs[start].last + 1, solidsegs[start + 1].first - 1);
 		start++;
 		if (last <= solidsegs[start].last)
-			goto done;
+			return;
 	}
 	Store(solidsegs[start].last + 1, last);
-done:
+}
+
+// The see-through clip; a range whose upper or lower wall fills the view
+// height counts as covered afterwards.
+void ClipPassWallSegment(int32_t first, int32_t last)
+{
+	g_walloffscreen = false;
+	StoreUncovered(first, last);
 	if (g_walloffscreen)
 		ClipWallSegment<false>(first, last);
 }

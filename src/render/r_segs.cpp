@@ -519,6 +519,25 @@ void DrawWallColumn(drawcolumndata_t &dc, int32_t texture, int32_t column, bool 
 	dc.fullbright = fullbright;
 }
 
+// Rows first..last of column x in the slot's plane; false when the slot
+// shows nothing there (an empty polyobject column is cleared).
+bool SlotRows(ffloorplane_t &slot, int32_t x, int32_t first, int32_t last)
+{
+	const bool fofslot = slot.polyobj == nullptr;
+	if (fofslot ? last < first : last <= first)
+	{
+		if (!fofslot)
+		{
+			slot.plane->top[x] = PLANE_UNCOVERED_TOP;
+			slot.plane->bottom[x] = 0;
+		}
+		return false;
+	}
+	slot.plane->top[x] = static_cast<uint16_t>(first);
+	slot.plane->bottom[x] = static_cast<uint16_t>(last);
+	return true;
+}
+
 // 3D-floor planes of column x; may close the column's floor or ceiling.
 void MarkFFloorPlanes(int32_t x, int32_t &yl, int32_t &yh)
 {
@@ -536,17 +555,8 @@ void MarkFFloorPlanes(int32_t x, int32_t &yl, int32_t &yh)
 		{
 			const int32_t first = std::max<int32_t>(slot.front_frac >> HEIGHTBITS, ceilingclip[x]) + 1;
 			const int32_t last = slot.floor_clip[x] < floorclip[x] ? slot.floor_clip[x] : floorclip[x] - 1;
-			if (fofslot ? last < first : last <= first)
-			{
-				if (!fofslot)
-				{
-					slot.plane->top[x] = PLANE_UNCOVERED_TOP;
-					slot.plane->bottom[x] = 0;
-				}
+			if (!SlotRows(slot, x, first, last))
 				continue;
-			}
-			slot.plane->top[x] = static_cast<uint16_t>(first);
-			slot.plane->bottom[x] = static_cast<uint16_t>(last);
 			if (closes && last >= floorclip[x] - 2)
 			{
 				rw.floormarked = true;
@@ -563,17 +573,8 @@ void MarkFFloorPlanes(int32_t x, int32_t &yl, int32_t &yh)
 		{
 			const int32_t last = std::min<int32_t>(slot.front_frac >> HEIGHTBITS, floorclip[x] - 1);
 			const int32_t first = std::max<int32_t>(slot.ceiling_clip[x], ceilingclip[x]) + 1;
-			if (fofslot ? last < first : last <= first)
-			{
-				if (!fofslot)
-				{
-					slot.plane->top[x] = PLANE_UNCOVERED_TOP;
-					slot.plane->bottom[x] = 0;
-				}
+			if (!SlotRows(slot, x, first, last))
 				continue;
-			}
-			slot.plane->top[x] = static_cast<uint16_t>(first);
-			slot.plane->bottom[x] = static_cast<uint16_t>(last);
 			if (closes && first <= ceilingclip[x] + 2)
 			{
 				rw.ceilingmarked = true;

@@ -127,7 +127,8 @@ protected:
 		mo_.player = &players[0];
 		players[0].mo = &mo_;
 		players[0].viewheight = z * FRACUNIT;
-		localangle[0] = angle;
+		for (binangle_t &local : localangle)
+			local = angle;
 		R_SetViewContext(0);
 		R_SetupFrame(0);
 		*oldview = *newview;
