@@ -50,7 +50,10 @@
 #include "race/k_pwrlv.h"
 #include "render/r_data.h"
 #include "render/r_debug.h"
+#include "render/r_bsp.h"
 #include "render/r_plane.h"
+#include "render/r_portal.h"
+#include "render/r_segs.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -155,6 +158,9 @@ void ResetEngine()
 	R_ResetFrameInterpolation();
 	R_ResetDebugRender();
 	R_ResetPlanes();
+	R_ResetSegs();
+	R_ResetBSP();
+	Portal_Reset();
 	SCR_ResetScreen();
 	V_ResetPalettes();
 	V_ResetDrawing();
