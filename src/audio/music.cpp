@@ -100,3 +100,9 @@ void Music_Tick()
 {
 	CallTrace_Note("Music_Tick");
 }
+
+// Stand-in: the real one sets up the music tunes and their queue; this one only notes the call.
+void Music_Init()
+{
+	CallTrace_Note("Music_Init");
+}

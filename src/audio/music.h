@@ -24,3 +24,6 @@ void Music_Reset();
 
 // Advances the music by one frame (fades, batches).
 void Music_Tick();
+
+// Sets up the tunes.
+void Music_Init();

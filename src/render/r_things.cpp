@@ -159,3 +159,9 @@ void R_InitDrawNodes()
 {
 	CallTrace_Note("R_InitDrawNodes");
 }
+
+// Stand-in: the real one builds the sprite definitions of every loaded archive; this one only notes the call.
+void R_InitSprites()
+{
+	CallTrace_Note("R_InitSprites");
+}
