@@ -525,9 +525,11 @@ void StartGame(startplan_t &plan)
 }
 } // namespace
 
-void D_YRVOMain()
+namespace
 {
-	D_InstallFoundationHooks();
+// The folders, the queue of base archives and the home folder.
+void StartFolders(startplan_t &plan)
+{
 	M_StartupLocale();
 	P_ClearRandom(0);
 	M_FindResponseFile();
@@ -535,7 +537,6 @@ void D_YRVOMain()
 	DEH_TableCheck();
 	ChangeToProgramFolder();
 	LocateDataFolder();
-	startplan_t plan;
 	plan.basefiles = QueueBaseArchives();
 
 	setvbuf(stdout, nullptr, _IONBF, 0);
@@ -550,7 +551,11 @@ void D_YRVOMain()
 	for (int i = 0; i < 3; i++)
 		std::rand();
 	TakePassword();
+}
 
+// Memory, the clock and every archive, behind loading steps 1 to 4.
+void LoadArchives(startplan_t &plan)
+{
 	CONS_Printf("Z_Init(): Init zone memory allocation daemon. \n");
 	Z_Init();
 	CON_SetLoadingProgress(1);
@@ -580,7 +585,12 @@ void D_YRVOMain()
 	LoadAddons(plan.addons);
 	P_InitMapData();
 	CON_SetLoadingProgress(4);
+}
 
+// Graphics, HUD, console, settings, game data, renderer, audio and scripts,
+// behind loading steps 5 to 14.
+void StartSubsystems()
+{
 	M_PasswordInit();
 	CONS_Printf("I_StartupGraphics()...\n");
 	// A dedicated server opens no window; this call only notes that.
@@ -635,7 +645,25 @@ void D_YRVOMain()
 	CONS_Printf("ACS_Init(): Init Action Code Script VM.\n");
 	startup_hooks.acs_init();
 	CON_SetLoadingProgress(14);
+}
 
+// The player's or the server host's own script, run after the configuration,
+// before the command line's "+" commands. A server host is told when it is
+// missing; a player's is optional.
+void RunStartupScript()
+{
+	char line[sizeof yrvohome + 48];
+	if (dedicated)
+		std::snprintf(line, sizeof line, "exec \"%s/quelserv.cfg\"\n", yrvohome);
+	else
+		std::snprintf(line, sizeof line, "exec \"%s/quelexec.cfg\" -noerror\n", yrvohome);
+	COM_ImmedExecute(line);
+}
+
+// The options that choose the start, the network check (loading step 15),
+// then a game, the intro or the title.
+void StartGameOrTitle(startplan_t &plan)
+{
 	D_WarpOption(plan);
 	D_SplitScreenOption();
 	CONS_Printf("D_CheckNetGame(): Checking network game status.\n");
@@ -654,31 +682,27 @@ void D_YRVOMain()
 		G_RecordDemo(M_GetNextParm());
 		plan.autostart = true;
 	}
-	char line[sizeof yrvohome + 48];
-	if (dedicated)
-		std::snprintf(line, sizeof line, "exec \"%s/quelserv.cfg\"\n", yrvohome);
-	else
-		std::snprintf(line, sizeof line, "exec \"%s/quelexec.cfg\" -noerror\n", yrvohome);
-	COM_ImmedExecute(line);
+	RunStartupScript();
 	if (!plan.autostart)
 		QueueCommandLineCommands(plan);
 
+	// A replay skips the boot map, the profiles and the server's files.
 	if (!D_ReplayOption())
 	{
 		TakeBootMap(plan);
 		ApplyLocalProfiles();
 		SV_SaveStats();
 		SV_SaveBans();
-		if (plan.autostart || netgame)
-			StartGame(plan);
+	}
+	if (plan.autostart || netgame)
+		StartGame(plan);
+	else
+	{
+		if (M_CheckParm("-skipintro"))
+			F_StartTitleScreen();
 		else
-		{
-			if (M_CheckParm("-skipintro"))
-				F_StartTitleScreen();
-			else
-				F_StartIntro();
-			CV_StealthSetValue(&cv_currprofile, -1);
-		}
+			F_StartIntro();
+		CV_StealthSetValue(&cv_currprofile, -1);
 	}
 
 	CON_ToggleOff();
@@ -687,4 +711,15 @@ void D_YRVOMain()
 	if (con_startup_loadprogress != CON_LOADINGSTEPS)
 		I_Error("Something is wrong with the loading bar! (got %d, expected %d)\n", con_startup_loadprogress,
 			CON_LOADINGSTEPS);
+}
+} // namespace
+
+void D_YRVOMain()
+{
+	D_InstallFoundationHooks();
+	startplan_t plan;
+	StartFolders(plan);
+	LoadArchives(plan);
+	StartSubsystems();
+	StartGameOrTitle(plan);
 }

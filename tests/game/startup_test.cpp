@@ -123,7 +123,9 @@ TEST_F(StartupProgram, EveryQueuedArchiveMustLoad)
 		EXPECT_EQ(ExitCode(run), c.status) << run.output;
 		EXPECT_THAT(run.output, HasSubstr(c.expected));
 		if (c.status == 255)
+		{
 			EXPECT_THAT(run.output, HasSubstr("I_Error(): "));
+		}
 		EXPECT_THAT(run.output, Not(HasSubstr(c.absent)));
 	}
 }
