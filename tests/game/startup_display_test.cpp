@@ -15,18 +15,18 @@ namespace
 
 using testing::HasSubstr;
 
-struct Run
+struct WindowRun
 {
 	int status = -1;
 	std::string output;
 };
 
 // The program on the display the tests run under, with an empty home.
-Run RunWithWindow(const std::string &home, const std::string &args)
+WindowRun RunWithWindow(const std::string &home, const std::string &args)
 {
 	const std::string command = "HOME='" + home +
 		"' QUELVARINEWADDIR='" YRVO_DATA_DIR "' '" YRVO_PROGRAM_PATH "' -nolog -noaudio " + args + " </dev/null 2>&1";
-	Run run;
+	WindowRun run;
 	if (std::FILE *pipe = popen(command.c_str(), "r"))
 	{
 		char buffer[512];
@@ -41,7 +41,7 @@ Run RunWithWindow(const std::string &home, const std::string &args)
 TEST(StartupWithWindow, ALocalWarpRunsItsLevelAndQuits)
 {
 	TempDir home;
-	const Run run = RunWithWindow(home.path().string(), "-warp MAP01 '+wait 70' +quit");
+	const WindowRun run = RunWithWindow(home.path().string(), "-warp MAP01 '+wait 70' +quit");
 	EXPECT_EQ(run.status, 0) << run.output;
 	EXPECT_THAT(run.output, HasSubstr("Cheats activated"));
 	EXPECT_THAT(run.output, HasSubstr("LOADING UPDATE - Now starting...\n"));
@@ -51,7 +51,7 @@ TEST(StartupWithWindow, ALocalWarpRunsItsLevelAndQuits)
 TEST(StartupWithWindow, SkippingTheIntroQuits)
 {
 	TempDir home;
-	const Run run = RunWithWindow(home.path().string(), "-skipintro +quit");
+	const WindowRun run = RunWithWindow(home.path().string(), "-skipintro +quit");
 	EXPECT_EQ(run.status, 0) << run.output;
 	EXPECT_THAT(run.output, testing::Not(HasSubstr("Speeding off to level...")));
 }
