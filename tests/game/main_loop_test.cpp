@@ -158,7 +158,7 @@ TEST_F(MainLoop, ADeferredReturnToTheTitleHappensAfterTheTic)
 	Pass();
 	EXPECT_FALSE(D_IsDeferredStartTitle());
 	EXPECT_EQ(CallTrace_Count("F_StartTitleScreen"), 1u);
-	EXPECT_EQ(gamestate, GS_NULL);
+	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 }
 
 TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
