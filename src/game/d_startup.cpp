@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -373,8 +374,7 @@ bool D_ReplayOption()
 		CONS_Alert(ALERT_WARNING, "A dedicated server plays no replays; starting its map instead.\n");
 		return false;
 	}
-	if (name.find('.', name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\")) ==
-		std::string::npos)
+	if (!std::filesystem::path(name).has_extension())
 		name += ".lmp";
 	CONS_Printf("Playing demo %s.\n", name.c_str());
 	if (timed)
