@@ -106,3 +106,15 @@ void Music_Init()
 {
 	CallTrace_Note("Music_Init");
 }
+
+// Stand-in: tunes are not played yet; this notes the tune.
+void Music_Play(const char *tune)
+{
+	CallTrace_Note("Music_Play", "%s", tune);
+}
+
+// Stand-in: the level volume is not applied yet; this notes it.
+void Music_LevelVolume(int32_t volume)
+{
+	CallTrace_Note("Music_LevelVolume", "%d", volume);
+}

@@ -27,3 +27,7 @@ void Music_Tick();
 
 // Sets up the tunes.
 void Music_Init();
+// Starts a tune.
+void Music_Play(const char *tune);
+// The level music's volume in percent.
+void Music_LevelVolume(int32_t volume);

@@ -275,53 +275,12 @@ void DrawStateScreen(bool &wipe)
 	wipegamestate = gamestate;
 }
 
-} // namespace
-
-void D_SetViewWindow(uint8_t view)
-{
-	view &= 3;
-	uint8_t *const *rows[] = {ylookup1, ylookup2, ylookup3, ylookup4};
-	const int32_t height = std::clamp(viewheight, 0, MAXVIEWBUFFERHEIGHT);
-	std::copy_n(rows[view], height, ylookup);
-	const bool stacked = r_splitscreen == 1;
-	viewwindowx = !stacked && (view & 1) ? viewwidth : 0;
-	viewwindowy = (stacked ? view == 1 : view >= 2) ? viewheight : 0;
-	topleft = screens[0] ? screens[0] + static_cast<std::ptrdiff_t>(viewwindowy) * vid.width + viewwindowx : nullptr;
-	viewssnum = view;
-}
-
-namespace
-{
-
 // The views of the level, each at its place on the screen.
 void DrawLevelViews(bool world, bool viewsizechanged)
 {
 	if (!(viewsizechanged || world) || automapactive || dedicated || !cv_renderview.value)
 		return;
-	R_ApplyLevelInterpolators(R_UsingFrameInterpolation() ? rendertimefrac : FRACUNIT);
-	if (rendermode == render_soft)
-	{
-		if (cv_homremoval.value == 1)
-			V_DrawFill(0, 0, vid.width, vid.height, 31);
-		else if (cv_homremoval.value == 2)
-			V_DrawFill(0, 0, vid.width, vid.height, static_cast<int32_t>((timeinmap & 15) | 0x20));
-	}
-	for (uint8_t i = 0; i <= r_splitscreen; i++)
-	{
-		const player_t *player = &players[displayplayers[i]];
-		if (!player->mo && player->playerstate != PST_DEAD)
-			continue;
-		if (rendermode == render_opengl)
-			HWR_RenderPlayerView();
-		else
-		{
-			D_SetViewWindow(i);
-			R_RenderPlayerView(i);
-		}
-	}
-	if (rendermode == render_soft)
-		D_SetViewWindow(0);
-	R_RestoreLevelInterpolators();
+	D_RenderLevelViews();
 }
 
 void DrawLevel(bool world, bool viewsizechanged)

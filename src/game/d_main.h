@@ -90,3 +90,8 @@ void D_ResetMain();
 // window's place (two views stack; three or four make a 2 x 2 grid) and its
 // top-left pixel.
 void D_SetViewWindow(uint8_t view);
+
+// The level's views of one frame: the level interpolated to the frame, each
+// view's row table and origin set and the view drawn, rolled views turned,
+// the level put back at the tic. D_Display and the render shot call it.
+void D_RenderLevelViews();

@@ -125,7 +125,7 @@ TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
 	Pass();
 	EXPECT_FALSE(sector.moved);
 	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
-	EXPECT_EQ(CallTrace_Count("P_Ticker"), 1u) << "the tic still runs: pausing is the level's";
+	EXPECT_EQ(CallTrace_Count("P_RunChaseCameras"), 1u) << "the tic still runs: pausing is the level's";
 }
 
 TEST_F(MainLoop, TheLoopSleepsToTheFrameCapUnlessTheCapIsNegative)
