@@ -15,6 +15,7 @@
 #include "game/d_main.h"
 #include "game/f_finale.h"
 #include "game/g_demo.h"
+#include "game/g_records.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
@@ -261,7 +262,11 @@ void install_game()
 	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
 	P_EndCameraFreezingHook = K_EndCameraIsFreezing;
 	P_DemoTicHook = G_WriteDemoTic;
-	P_GhostTicHook = G_WriteAllGhostTics;
+	P_GhostTicHook = [] {
+		G_WriteAllGhostTics();
+		if (modeattacking && !demo.playback)
+			G_TickTimeStickerMedals();
+	};
 	G_InstallLevelTicker();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
