@@ -101,6 +101,12 @@ void Music_Tick()
 	CallTrace_Note("Music_Tick");
 }
 
+// Stand-in: the real one sets up the music tunes and their queue; this one only notes the call.
+void Music_Init()
+{
+	CallTrace_Note("Music_Init");
+}
+
 // Stand-in: tunes are not played yet; this notes the tune.
 void Music_Play(const char *tune)
 {

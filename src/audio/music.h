@@ -24,6 +24,9 @@ void Music_Reset();
 
 // Advances the music by one frame (fades, batches).
 void Music_Tick();
+
+// Sets up the tunes.
+void Music_Init();
 // Starts a tune.
 void Music_Play(const char *tune);
 // The level music's volume in percent.

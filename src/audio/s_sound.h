@@ -58,3 +58,13 @@ void S_UpdateSounds();
 void S_UpdateClosedCaptions();
 // Advances the sound test.
 void S_TickSoundTest();
+
+// Sets up the sound channels, the music definitions and the sound settings.
+void S_InitSfxChannels();
+void S_InitMusicDefs();
+void S_RegisterSoundStuff();
+
+// Sound effects and music switched off ("-noaudio", "-nosound", "-nomusic";
+// always on a dedicated server).
+extern bool sound_disabled;
+extern bool digital_disabled;

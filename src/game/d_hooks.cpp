@@ -114,6 +114,14 @@ void install_hud_and_menus()
 	mapcommand_close_menus = [] { M_ClearMenus(true); };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
+	con_hooks.screen_width = [] { return vid.width; };
+	con_hooks.screen_height = [] { return vid.height; };
+	con_hooks.present_loading_frame = [] {
+		I_OsPolling();
+		I_UpdateNoBlit();
+		I_FinishUpdate();
+	};
+	con_hooks.console_closed = I_UpdateMouseGrab;
 }
 
 void install_characters()

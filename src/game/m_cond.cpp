@@ -600,3 +600,9 @@ void M_ResetProgress()
 	std::fill(std::begin(netUnlocked), std::end(netUnlocked), false);
 	gamestartchallenge = 600;
 }
+
+// Stand-in: the real one decodes the built-in password digests into the password table; this one only notes the call.
+void M_PasswordInit()
+{
+	CallTrace_Note("M_PasswordInit");
+}

@@ -365,3 +365,6 @@ extern bool netUnlocked[MAXUNLOCKABLES];
 
 // Tells whether the player has gone past the first-run sequence.
 bool M_GameTrulyStarted();
+
+// Builds the table of typed passwords.
+void M_PasswordInit();

@@ -38,3 +38,9 @@ extern int32_t mapchangepending;
 void D_SendPendingMapChange();
 // The map changes as at start-up: none pending.
 void D_ResetMapChange();
+
+// Registers the server's commands and settings; then D_RegisterClientCommands
+// the player's. Settings take their network numbers in this order.
+void D_RegisterServerCommands();
+// Keeps the server's administrator password ("-password"); never printed.
+void D_SetPassword(const char *password);

@@ -453,6 +453,10 @@ void R_ExecuteSetViewSize()
 
 void R_RegisterEngineStuff()
 {
+	static bool registered = false;
+	if (registered)
+		return;
+	registered = true;
 	if (!dedicated)
 		COM_AddDebugCommand("debugrender_highlight", Command_Debugrender_highlight);
 }

@@ -160,6 +160,12 @@ void R_InitDrawNodes()
 	CallTrace_Note("R_InitDrawNodes");
 }
 
+// Stand-in: the real one builds the sprite definitions of every loaded archive; this one only notes the call.
+void R_InitSprites()
+{
+	CallTrace_Note("R_InitSprites");
+}
+
 std::size_t visspritecount;
 
 // Stand-in: sprites are not projected yet; the view has none.

@@ -60,6 +60,8 @@ void R_AddSpriteDefs(uint16_t wadnum);
 // Stand-in: the real one empties the pool of draw nodes; this one only notes the call.
 void R_InitDrawNodes();
 
+// Builds the sprite definitions of the loaded archives.
+void R_InitSprites();
 struct sector_t;
 struct portalwindow_t;
 struct maskcount_t;
