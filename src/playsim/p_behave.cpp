@@ -70,13 +70,6 @@ bool P_BossTargetPlayer(mobj_t *actor, bool)
 	return false;
 }
 
-// Stand-in: missiles do not exist yet; no missile comes out.
-mobj_t *P_SpawnMissile(mobj_t *source, mobj_t *, int32_t type)
-{
-	CallTrace_Note("P_SpawnMissile", "%d %d", source->type, type);
-	return nullptr;
-}
-
 // Stand-in: item respawning comes with object upkeep; this notes the call.
 void P_RespawnSpecials()
 {

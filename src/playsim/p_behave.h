@@ -31,8 +31,6 @@ void P_PlayRinglossSound(mobj_t *mobj);
 void P_PlayerRingBurst(player_t *player, int32_t amount);
 // A boss looks for a player to chase; true when it found one.
 bool P_BossTargetPlayer(mobj_t *actor, bool closest);
-// Fires a missile of the type from source at dest; none when it burst at once.
-mobj_t *P_SpawnMissile(mobj_t *source, mobj_t *dest, int32_t type);
 // Collected items coming back, and the weather's per-tic effects.
 void P_RespawnSpecials();
 void P_PrecipitationEffects();

@@ -232,6 +232,21 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type);
 // not), taking over the source's scale, flip, hit-lag and interpolation.
 mobj_t *P_SpawnMobjFromMobj(mobj_t *source, fixed16_t xofs, fixed16_t yofs, fixed16_t zofs, mobjtype_t type);
 mobj_t *P_SpawnMobjFromMobjUnscaled(mobj_t *source, fixed16_t xofs, fixed16_t yofs, fixed16_t zofs, mobjtype_t type);
+// Missiles: the shooter is their target. Each answers none when the missile
+// could not be spawned or burst at once (spawned inside something).
+mobj_t *P_SpawnMissile(mobj_t *source, mobj_t *dest, int32_t type);
+mobj_t *P_SpawnXYZMissile(mobj_t *source, mobj_t *dest, int32_t type, fixed16_t x, fixed16_t y, fixed16_t z);
+mobj_t *P_SpawnPointMissile(mobj_t *source, fixed16_t xa, fixed16_t ya, fixed16_t za, int32_t type, fixed16_t x,
+	fixed16_t y, fixed16_t z);
+// A split of a flying missile, turned from its course by shiftingangle degrees.
+mobj_t *P_SpawnAlteredDirectionMissile(mobj_t *source, int32_t type, fixed16_t x, fixed16_t y, fixed16_t z,
+	int32_t shiftingangle);
+// A player's shot along angle, aimed up or down by the player's look when allowaim.
+mobj_t *P_SPMAngle(mobj_t *source, int32_t type, binangle_t angle, bool allowaim, uint32_t flags2);
+// Moves a new missile half a tic; false when it hit something and burst.
+bool P_CheckMissileSpawn(mobj_t *missile);
+// The team's ring colour in team gametypes.
+void P_ColorTeamMissile(mobj_t *missile, const player_t *player);
 // Removes a live object: hooks, level lists and chains, references, strings;
 // the record goes to the deferred freeing. Nothing for none or a removed one.
 void P_RemoveMobj(mobj_t *mobj);
@@ -498,6 +513,10 @@ void P_RingZMovement(mobj_t *mo);
 void P_MobjCheckWater(mobj_t *mo);
 // Carries a player round a loop; true while the orbit goes on this tic.
 bool P_PlayerOrbit(player_t *player);
+// Leaves the loop at its far end with momentum along the circle.
+void P_ExitPlayerOrbit(player_t *player);
+// Ends the orbit where the player is.
+void P_HaltPlayerOrbit(player_t *player);
 // Friction after a move from (oldx, oldy).
 void P_XYFriction(mobj_t *mo, fixed16_t oldx, fixed16_t oldy);
 // Whether the last position check stopped the object under a sky ceiling.

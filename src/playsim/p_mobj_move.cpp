@@ -622,9 +622,3 @@ void P_MobjCheckWater(mobj_t *mo)
 	P_StartMobjSound(mo, goo ? 106 : (mo->eflags & MFE_TOUCHLAVA) ? 61 : 62);
 	Bubbles(mo);
 }
-
-// Stand-in: players carry no loop orbit yet.
-bool P_PlayerOrbit(player_t *)
-{
-	return false;
-}
