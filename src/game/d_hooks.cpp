@@ -393,6 +393,7 @@ void install_user()
 		.tally_start = K_InitPlayerTally,
 		.hud_start = ST_Start,
 		.toggle_director = [](int32_t view, bool on) { K_ToggleDirector(static_cast<uint8_t>(view), on); },
+		.team_ring_color = [](int32_t team) { return team == 1 ? skincolor_redring : skincolor_bluering; },
 	};
 }
 } // namespace

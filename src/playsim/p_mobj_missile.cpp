@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "game/g_game.h"
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "objects/info.h"
@@ -14,6 +13,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
 #include "render/r_main.h"
 
 namespace
@@ -231,10 +231,8 @@ mobj_t *P_SPMAngle(mobj_t *source, int32_t type, binangle_t angle, bool allowaim
 
 void P_ColorTeamMissile(mobj_t *missile, const player_t *player)
 {
-	if (!G_GametypeHasTeams())
+	if (!user_hooks.game || !user_hooks.game().teams || !user_hooks.team_ring_color)
 		return;
-	if (player->ctfteam == 1)
-		missile->color = skincolor_redring;
-	else if (player->ctfteam == 2)
-		missile->color = skincolor_bluering;
+	if (player->ctfteam == 1 || player->ctfteam == 2)
+		missile->color = user_hooks.team_ring_color(player->ctfteam);
 }

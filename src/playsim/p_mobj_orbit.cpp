@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "kart/k_kart.h"
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
@@ -82,8 +82,10 @@ void FallOff(player_t *player)
 {
 	EndOrbit(player);
 	player->markedfordeath = 1;
-	K_PlayPainSound(player->mo, nullptr);
-	K_StumblePlayer(player);
+	if (move_hooks.pain_sound)
+		move_hooks.pain_sound(player->mo, nullptr);
+	if (move_hooks.stumble)
+		move_hooks.stumble(player);
 }
 } // namespace
 
@@ -131,7 +133,8 @@ void P_ExitPlayerOrbit(player_t *player)
 		mo->flags2 ^= MF2_OBJECTFLIP;
 		P_SetPitchRoll(mo, static_cast<fixed16_t>(a - ANGLE_180), loop.yaw);
 	}
-	K_SetTireGrease(player, greasetics);
+	if (contact_hooks.set_tire_grease)
+		contact_hooks.set_tire_grease(player, greasetics);
 	EndOrbit(player);
 }
 

@@ -183,6 +183,7 @@ struct user_hooks_t
 	void (*tally_start)(player_t *player);
 	void (*hud_start)();
 	void (*toggle_director)(int32_t view, bool on);
+	uint16_t (*team_ring_color)(int32_t team); // the rings' colour of team 1 (red) or 2 (blue)
 };
 extern user_hooks_t user_hooks;
 
