@@ -237,6 +237,20 @@ void install_contact()
 }
 
 // The zuda model of the movers.
+void install_camera()
+{
+	camera_hooks = {
+		.local_angle = [](int32_t view) { return localangle[view & 3]; },
+		.local_aiming = [](int32_t view) { return localaiming[view & 3]; },
+		.clip_aiming = [](int32_t *aiming) { G_ClipAimingPitch(aiming); },
+		.paused = [] { return paused != 0; },
+		.attack_mode = [] { return modeattacking != 0; },
+		.end_camera = [] { return g_endcam; },
+		// Stand-in: the round-win camera moves itself once the podium's camera exists.
+		.move_end_camera = nullptr,
+	};
+}
+
 void install_move()
 {
 	move_hooks = {
@@ -414,4 +428,5 @@ void D_InstallFoundationHooks()
 	install_contact();
 	install_user();
 	install_move();
+	install_camera();
 }

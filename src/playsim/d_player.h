@@ -118,7 +118,9 @@ enum karthudtype_t : int32_t
 	khud_lapanimation = 0,
 	khud_laphand = 1,
 	khud_fault = 2,
+	khud_BOOSTCAM = 11,
 	khud_TIMEOVERCAM = 13,
+	khud_AIRCAM = 14,
 	NUMKARTHUD = 21,
 };
 

@@ -1,5 +1,6 @@
 // Movement and collision against the map.
 #include "playsim/p_map.h"
+#include "playsim/p_map_local.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,47 +53,10 @@ void P_RestoreTMStruct(const trymove_t &saved)
 
 uint32_t ps_checkposition_calls;
 
+using namespace p_map_local;
+
 namespace
 {
-
-// A block is 128 units; the blockmap links an object by its centre only, so a
-// walk widens its box by the largest radius it accounts for.
-constexpr int32_t kMapBlockShift = FRACBITS + 7;
-constexpr fixed16_t kMaxRadius = 64 * FRACUNIT;
-
-// Blocks from xl to xh (x) and yl to yh (y), all inside the blockmap; empty
-// when a low index is above its high one.
-struct BlockRange
-{
-	int32_t xl, xh, yl, yh;
-};
-
-uint32_t BlockOf(fixed16_t offset)
-{
-	return static_cast<uint32_t>(offset) >> kMapBlockShift;
-}
-
-int32_t ClampBlock(uint32_t block, int32_t count)
-{
-	return static_cast<int32_t>(std::min<int64_t>(block, static_cast<int64_t>(count) - 1));
-}
-
-// The blocks the box widened by margin reaches, from unsigned offsets: a low
-// index that wraps above its high one starts from block 0.
-BlockRange BlocksAround(const fixed16_t *box, fixed16_t margin)
-{
-	uint32_t xl = BlockOf(FixedWrapSub(FixedWrapSub(box[BOXLEFT], bmaporgx), margin));
-	const uint32_t xh = BlockOf(FixedWrapAdd(FixedWrapSub(box[BOXRIGHT], bmaporgx), margin));
-	uint32_t yl = BlockOf(FixedWrapSub(FixedWrapSub(box[BOXBOTTOM], bmaporgy), margin));
-	const uint32_t yh = BlockOf(FixedWrapAdd(FixedWrapSub(box[BOXTOP], bmaporgy), margin));
-	if (xl > xh)
-		xl = 0;
-	if (yl > yh)
-		yl = 0;
-	if (!blockmap)
-		return {0, -1, 0, -1};
-	return {static_cast<int32_t>(xl), ClampBlock(xh, bmapwidth), static_cast<int32_t>(yl), ClampBlock(yh, bmapheight)};
-}
 
 // Line indices touched by the last position check, and those gathered over
 // all the steps of one try-move. Both only grow.
@@ -786,11 +750,6 @@ int32_t BlockingLine(line_t *line)
 		P_TestLine(line);
 	g_tm.blocked = true;
 	return BMIT_CONTINUE;
-}
-
-bool BoxesOverlap(const fixed16_t *a, const fixed16_t *b)
-{
-	return a[BOXRIGHT] > b[BOXLEFT] && a[BOXLEFT] < b[BOXRIGHT] && a[BOXTOP] > b[BOXBOTTOM] && a[BOXBOTTOM] < b[BOXTOP];
 }
 
 // A paper object collides as the segment along its facing.

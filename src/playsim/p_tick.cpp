@@ -387,6 +387,7 @@ void P_Ticker(bool run)
 		return;
 	if (Paused())
 		return;
+	std::fill(std::begin(postimgtype), std::end(postimgtype), 0);
 	P_MapStart();
 	if (run)
 	{

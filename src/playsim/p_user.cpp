@@ -99,6 +99,7 @@ void P_ResetPlayers()
 	std::fill(std::begin(players), std::end(players), player_t{});
 	std::fill(std::begin(playeringame), std::end(playeringame), 0);
 	std::fill(std::begin(camera), std::end(camera), camera_t{});
+	P_ResetChaseCameraState();
 	titlemapcam = {};
 	onground = false;
 	ticruned = ticmiss = 0;
@@ -134,24 +135,4 @@ bool P_AutoPause()
 {
 	CallTrace_Note("P_AutoPause");
 	return false;
-}
-
-// Stand-in: the real one moves each view's chase camera; this one only notes the call.
-void P_RunChaseCameras()
-{
-	CallTrace_Note("P_RunChaseCameras");
-}
-
-// Stand-in: the real one places the camera behind the player at its distance and height; this one only notes
-// the call.
-void P_ResetCamera(player_t *, camera_t *thiscam)
-{
-	CallTrace_Note("P_ResetCamera", "%d", static_cast<int>(thiscam - camera));
-}
-
-// Stand-in: the real one also sets the free camera's button delay and levelling.
-void P_ToggleDemoCamera(uint8_t view)
-{
-	if (view < NUMLOCALVIEWS)
-		camera[view].freecam = !camera[view].freecam;
 }

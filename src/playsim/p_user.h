@@ -74,9 +74,56 @@ struct camera_t
 	fixed16_t radius;
 	subsector_t *subsector;
 	bool freecam; // the free-flying replay camera
+	binangle_t angle, aiming;
+	fixed16_t height;
+	fixed16_t floorz, ceilingz;
+	fixed16_t centerfloorz, centerceilingz; // of the followed object
+	fixed16_t momx, momy, momz;
+	fixed16_t pmomz; // the followed player's vertical push
+	fixed16_t pan;   // sideways offset
+	binangle_t pitch;
+	fixed16_t old_x, old_y, old_z; // last tic's, for the view interpolation
+	binangle_t old_angle, old_aiming;
+	uint8_t freecamdelay; // the free camera's button delay
+	bool freecamlevel;    // the free camera levels its aiming
+	int8_t lowspeedpan;   // tics of a throw direction held while nearly stopped, to +-70
 };
 constexpr int32_t NUMLOCALVIEWS = 4;
 extern camera_t camera[NUMLOCALVIEWS];
+
+// The screen effect of each local view (1 water, 4 heat, 5 mirror); cleared every tic.
+extern int32_t postimgtype[NUMLOCALVIEWS];
+
+// What the chase cameras ask of the game and its local views, which sit above
+// the player code. The game installs them; an unset one answers 0 or false.
+struct camera_hooks_t
+{
+	binangle_t (*local_angle)(int32_t view);
+	int32_t (*local_aiming)(int32_t view);
+	void (*clip_aiming)(int32_t *aiming); // holds a pitch inside the renderer's limits
+	bool (*paused)();
+	bool (*attack_mode)();
+	bool (*end_camera)(); // the round-win camera runs
+	void (*move_end_camera)(camera_t *camera);
+};
+extern camera_hooks_t camera_hooks;
+
+// One tic of the camera behind the player; true when it is settled or did not need to move.
+bool P_MoveChaseCamera(player_t *player, camera_t *thiscam, bool reset);
+// Flies a replay's free camera from the view's local command.
+void P_DemoCameraMovement(camera_t *thiscam, uint8_t view);
+// Moves the camera by its momentum, out of walls; true when it is done for this tic.
+bool P_CameraThinker(player_t *player, camera_t *thiscam, bool resetcalled);
+// Sets the screen effect of every view showing the player from where its camera is.
+void P_CalcChasePostImg(player_t *player, camera_t *thiscam);
+// The camera's middle is in a heat wave.
+bool P_CameraCheckHeat(const camera_t *thiscam);
+// The camera's cut-down try-move; false when it could not go to (x, y).
+bool P_TryCameraMove(fixed16_t x, fixed16_t y, camera_t *thiscam);
+bool P_CheckCameraPosition(fixed16_t x, fixed16_t y, camera_t *thiscam);
+void P_SlideCameraMove(camera_t *thiscam);
+// Forgets the look-back delays and the screen effects (with the players' reset).
+void P_ResetChaseCameraState();
 
 // An alternative view: an object to look from (counted) for tics (-1: until changed).
 struct altview_t

@@ -739,10 +739,8 @@ void BaseAngles(const player_t *player, const camera_t &cam, int32_t view, binan
 	}
 	else if (cam.chase && player->mo)
 	{
-		// Stand-in: the chase camera keeps no facing of its own yet; it looks
-		// where the player's object faces.
-		*aim = 0;
-		*angle = player->mo->angle;
+		*aim = cam.aiming;
+		*angle = cam.angle;
 	}
 	else if ((demo.playback || player->playerstate == PST_DEAD) && player->mo)
 	{

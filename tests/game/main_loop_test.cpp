@@ -16,6 +16,7 @@
 #include "game/f_wipe.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
+#include "playsim/p_user.h"
 #include "sdl/i_video.h"
 
 namespace
@@ -120,12 +121,15 @@ TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
 	EXPECT_TRUE(sector.moved) << "the level view";
 	sector.moved = false;
 	paused = 1;
+	camera[0].chase = true;
+	camera[0].x = FRACUNIT;
+	camera[0].old_x = 0;
 	CallTrace_Start();
 	Advance(1);
 	Pass();
 	EXPECT_FALSE(sector.moved);
 	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
-	EXPECT_EQ(CallTrace_Count("P_RunChaseCameras"), 1u) << "the tic still runs: pausing is the level's";
+	EXPECT_EQ(camera[0].old_x, FRACUNIT) << "the tic still runs and moves the cameras: pausing is the level's";
 }
 
 TEST_F(MainLoop, TheLoopSleepsToTheFrameCapUnlessTheCapIsNegative)

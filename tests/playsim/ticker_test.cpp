@@ -10,6 +10,7 @@
 #include "game/g_level_tic.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
+#include "playsim/p_user.h"
 #include "playsim_fixture.h"
 #include "world/p_specials.h"
 
@@ -33,6 +34,14 @@ protected:
 		LoadRow(2);
 	}
 	// Players 0 and 1 in game with live objects.
+	// A chase camera whose next move shows: it first keeps its place for the view's interpolation.
+	static constexpr fixed16_t kWatched = 5 * FRACUNIT;
+	static void WatchCamera()
+	{
+		camera[0].chase = true;
+		camera[0].x = kWatched;
+		camera[0].old_x = 0;
+	}
 	void TwoPlayers()
 	{
 		for (int i = 0; i < 2; i++)
@@ -59,10 +68,12 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 {
 	TwoPlayers();
 	G_SetGamestate(GS_LEVEL);
+	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
-	const std::vector<std::string> expected = {"P_RespawnSpecials", "P_PrecipitationEffects", "P_RunChaseCameras"};
-	EXPECT_EQ(Order({"P_RespawnSpecials", "P_PrecipitationEffects", "P_RunChaseCameras"}), expected);
+	const std::vector<std::string> expected = {"P_RespawnSpecials", "P_PrecipitationEffects"};
+	EXPECT_EQ(Order({"P_RespawnSpecials", "P_PrecipitationEffects"}), expected);
+	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[0].jointime, 1u);
 	EXPECT_EQ(players[2].jointime, 0u) << "only slots in game";
@@ -73,12 +84,13 @@ TEST_F(Ticker, PausedTheClockStaysWhileJoinTimeRisesAndCamerasMove)
 	TwoPlayers();
 	P_Ticker(true);
 	paused = 1;
+	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
+	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	P_Ticker(true);
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[1].jointime, 3u);
-	EXPECT_EQ(CallTrace_Count("P_RunChaseCameras"), 2u);
 	EXPECT_EQ(CallTrace_Count("P_PlayerThink"), 0u);
 	paused = 0;
 }

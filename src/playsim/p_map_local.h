@@ -1,0 +1,59 @@
+// Block ranges of the position checks, shared by the object and camera checks.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "math/m_bbox.h"
+#include "math/m_fixed.h"
+#include "playsim/p_maputl.h"
+#include "world/p_setup.h"
+
+namespace p_map_local
+{
+
+// A block is 128 units; the blockmap links an object by its centre only, so a
+// walk widens its box by the largest radius it accounts for.
+inline constexpr int32_t kMapBlockShift = FRACBITS + 7;
+inline constexpr fixed16_t kMaxRadius = 64 * FRACUNIT;
+
+// Blocks from xl to xh (x) and yl to yh (y), all inside the blockmap; empty
+// when a low index is above its high one.
+struct BlockRange
+{
+	int32_t xl, xh, yl, yh;
+};
+
+inline uint32_t BlockOf(fixed16_t offset)
+{
+	return static_cast<uint32_t>(offset) >> kMapBlockShift;
+}
+
+inline int32_t ClampBlock(uint32_t block, int32_t count)
+{
+	return static_cast<int32_t>(std::min<int64_t>(block, static_cast<int64_t>(count) - 1));
+}
+
+// The blocks the box widened by margin reaches, from unsigned offsets: a low
+// index that wraps above its high one starts from block 0.
+inline BlockRange BlocksAround(const fixed16_t *box, fixed16_t margin)
+{
+	uint32_t xl = BlockOf(FixedWrapSub(FixedWrapSub(box[BOXLEFT], bmaporgx), margin));
+	const uint32_t xh = BlockOf(FixedWrapAdd(FixedWrapSub(box[BOXRIGHT], bmaporgx), margin));
+	uint32_t yl = BlockOf(FixedWrapSub(FixedWrapSub(box[BOXBOTTOM], bmaporgy), margin));
+	const uint32_t yh = BlockOf(FixedWrapAdd(FixedWrapSub(box[BOXTOP], bmaporgy), margin));
+	if (xl > xh)
+		xl = 0;
+	if (yl > yh)
+		yl = 0;
+	if (!blockmap)
+		return {0, -1, 0, -1};
+	return {static_cast<int32_t>(xl), ClampBlock(xh, bmapwidth), static_cast<int32_t>(yl), ClampBlock(yh, bmapheight)};
+}
+
+inline bool BoxesOverlap(const fixed16_t *a, const fixed16_t *b)
+{
+	return a[BOXRIGHT] > b[BOXLEFT] && a[BOXLEFT] < b[BOXRIGHT] && a[BOXTOP] > b[BOXBOTTOM] && a[BOXBOTTOM] < b[BOXTOP];
+}
+
+} // namespace p_map_local

@@ -1,0 +1,142 @@
+// The chase camera: placed behind its zuda, following it, looking back, and
+// kept out of walls only when its player is out of the race; the rotation
+// setting wraps into 0 to 359 degrees.
+#include <gtest/gtest.h>
+
+#include "console/command.h"
+#include "console/cvar_table.h"
+#include "playsim/p_map.h"
+#include "playsim/p_user.h"
+#include "render/r_main.h"
+#include "player_fixture.h"
+
+namespace
+{
+
+constexpr fixed16_t U = FRACUNIT;
+
+// Three rooms in a row along x (0 to 384), the player in the middle one facing east.
+class ChaseCamera : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		DefaultSettings();
+		LoadRow(3);
+		P_MapStart();
+		player = AddPlayer(0, 192, 64);
+	}
+	void TearDown() override
+	{
+		P_MapEnd();
+		DefaultSettings();
+		PlayerTest::TearDown();
+	}
+	// The first view's camera settings as a player starts with them.
+	static void DefaultSettings()
+	{
+		for (consvar_t *var : {&cv_chasecam[0], &cv_cam_rotate[0], &cv_cam_dist[0], &cv_cam_height[0], &cv_cam_speed[0],
+				 &cv_cam_still[0]})
+			CV_Set(var, var->defaultvalue);
+	}
+	camera_t &Cam() { return camera[0]; }
+	// Tics of the camera alone, the zuda standing still.
+	void Follow(int tics)
+	{
+		for (int i = 0; i < tics; i++)
+			P_MoveChaseCamera(player, &Cam(), false);
+	}
+	player_t *player = nullptr;
+};
+
+TEST_F(ChaseCamera, AResetPutsTheCameraBehindTheZuda)
+{
+	P_ResetCamera(player, &Cam());
+	EXPECT_TRUE(Cam().chase);
+	ASSERT_NE(Cam().subsector, nullptr);
+	EXPECT_LT(Cam().x, player->mo->x) << "behind a zuda facing east";
+	EXPECT_GT(Cam().z, player->mo->z) << "above it";
+	EXPECT_EQ(Cam().angle, player->mo->angle);
+}
+
+TEST_F(ChaseCamera, ItSettlesBehindAStillZudaAndLooksDownAtIt)
+{
+	P_ResetCamera(player, &Cam());
+	Follow(200);
+	const fixed16_t behind = player->mo->x - Cam().x;
+	EXPECT_GT(behind, 64 * U);
+	EXPECT_LE(behind, 190 * U) << "at most the distance setting";
+	EXPECT_NEAR(Cam().y, player->mo->y, U);
+	EXPECT_LT(static_cast<int32_t>(Cam().aiming), 0) << "looking down";
+	const fixed16_t x = Cam().x, z = Cam().z;
+	Follow(1);
+	EXPECT_EQ(Cam().x, x) << "it stays where it got to";
+	EXPECT_EQ(Cam().z, z);
+	EXPECT_EQ(Cam().momx | Cam().momy, 0);
+}
+
+TEST_F(ChaseCamera, LookingBackTurnsItRoundAtOnce)
+{
+	P_ResetCamera(player, &Cam());
+	Follow(100);
+	player->cmd.buttons = BT_REARVIEW;
+	Follow(1);
+	EXPECT_NEAR(AngleDeltaSigned(Cam().angle, ANGLE_180), 0, static_cast<int32_t>(ANG1));
+	EXPECT_GT(Cam().x + Cam().momx, player->mo->x) << "heading for the front of the zuda";
+}
+
+TEST_F(ChaseCamera, AViewWithoutChaseCameraIsLeftAlone)
+{
+	P_ResetCamera(player, &Cam());
+	CV_Set(&cv_chasecam[0], "Off");
+	const fixed16_t x = Cam().x;
+	player->mo->x += 64 * U;
+	Follow(5);
+	EXPECT_EQ(Cam().x, x);
+}
+
+TEST_F(ChaseCamera, OnlyANoContestCameraIsStoppedByWalls)
+{
+	P_ResetCamera(player, &Cam());
+	Cam().x = 370 * U;
+	Cam().y = 64 * U;
+	Cam().z = 16 * U;
+	Cam().subsector = R_PointInSubsector(Cam().x, Cam().y);
+	EXPECT_TRUE(P_TryCameraMove(400 * U, 64 * U, &Cam())) << "a racing player's camera goes anywhere";
+	EXPECT_EQ(Cam().x, 400 * U);
+
+	player->pflags |= PF_NOCONTEST;
+	Cam().x = 370 * U;
+	Cam().subsector = R_PointInSubsector(Cam().x, Cam().y);
+	EXPECT_FALSE(P_TryCameraMove(400 * U, 64 * U, &Cam())) << "the east wall at 384";
+	EXPECT_TRUE(P_TryCameraMove(330 * U, 64 * U, &Cam()));
+	EXPECT_EQ(Cam().x, 330 * U);
+	EXPECT_EQ(Cam().floorz, 0);
+}
+
+TEST_F(ChaseCamera, AHeatWaveSectorGivesItsViewTheHaze)
+{
+	P_ResetCamera(player, &Cam());
+	EXPECT_FALSE(P_CameraCheckHeat(&Cam()));
+	Cam().subsector->sector->flags |= MSF_HEATWAVE;
+	EXPECT_TRUE(P_CameraCheckHeat(&Cam()));
+	P_CalcChasePostImg(player, &Cam());
+	EXPECT_EQ(postimgtype[0], 4);
+}
+
+TEST_F(ChaseCamera, TheRotationSettingWraps)
+{
+	const struct
+	{
+		const char *set;
+		int32_t value;
+	} cases[] = {{"-30", 330}, {"-360", 0}, {"400", 40}, {"359", 359}};
+	for (const auto &c : cases)
+	{
+		CV_Set(&cv_cam_rotate[0], c.set);
+		EXPECT_EQ(cv_cam_rotate[0].value, c.value) << c.set;
+	}
+}
+
+} // namespace
