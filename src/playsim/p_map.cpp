@@ -476,12 +476,7 @@ bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *r
 	ps_checkposition_calls++;
 	P_SetTarget2(&g_tm.thing, thing);
 	g_tm.flags = thing->flags;
-	g_tm.x = x;
-	g_tm.y = y;
-	g_tm.bbox[BOXTOP] = FixedWrapAdd(y, thing->radius);
-	g_tm.bbox[BOXBOTTOM] = FixedWrapSub(y, thing->radius);
-	g_tm.bbox[BOXLEFT] = FixedWrapSub(x, thing->radius);
-	g_tm.bbox[BOXRIGHT] = FixedWrapAdd(x, thing->radius);
+	SetTestBox(x, y, thing->radius);
 
 	sector_t *sector = R_PointInSubsector(x, y)->sector;
 	g_tm.ceilingline = nullptr;

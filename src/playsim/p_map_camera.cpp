@@ -93,17 +93,7 @@ void OpenAcrossFloors(const camera_t *cam, const sector_t *sector, lineopening_t
 			continue;
 		const fixed16_t top = P_GetFFloorTopZAt(rover, cam->x, cam->y);
 		const fixed16_t bottom = P_GetFFloorBottomZAt(rover, cam->x, cam->y);
-		if (!BelowMiddle(cam, top, bottom))
-		{
-			if (top > open->bottom)
-				open->bottom = top;
-			else if (top > open->lowfloor)
-				open->lowfloor = top;
-		}
-		else if (bottom < open->top)
-			open->top = bottom;
-		else if (bottom < open->highceiling)
-			open->highceiling = bottom;
+		P_NarrowOpening(open, !BelowMiddle(cam, top, bottom), top, bottom);
 	}
 }
 
@@ -269,12 +259,7 @@ void AlongWall(const line_t *line, fixed16_t *movex, fixed16_t *movey)
 
 bool P_CheckCameraPosition(fixed16_t x, fixed16_t y, camera_t *thiscam)
 {
-	g_tm.x = x;
-	g_tm.y = y;
-	g_tm.bbox[BOXTOP] = FixedWrapAdd(y, thiscam->radius);
-	g_tm.bbox[BOXBOTTOM] = FixedWrapSub(y, thiscam->radius);
-	g_tm.bbox[BOXLEFT] = FixedWrapSub(x, thiscam->radius);
-	g_tm.bbox[BOXRIGHT] = FixedWrapAdd(x, thiscam->radius);
+	SetTestBox(x, y, thiscam->radius);
 	g_tm.ceilingline = nullptr;
 	mapcampointer = thiscam;
 	sector_t *sector = R_PointInSubsector(x, y)->sector;

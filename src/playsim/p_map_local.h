@@ -6,6 +6,7 @@
 
 #include "math/m_bbox.h"
 #include "math/m_fixed.h"
+#include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "world/p_setup.h"
 
@@ -54,6 +55,17 @@ inline BlockRange BlocksAround(const fixed16_t *box, fixed16_t margin)
 inline bool BoxesOverlap(const fixed16_t *a, const fixed16_t *b)
 {
 	return a[BOXRIGHT] > b[BOXLEFT] && a[BOXLEFT] < b[BOXRIGHT] && a[BOXTOP] > b[BOXBOTTOM] && a[BOXBOTTOM] < b[BOXTOP];
+}
+
+// The position under test and its box.
+inline void SetTestBox(fixed16_t x, fixed16_t y, fixed16_t radius)
+{
+	g_tm.x = x;
+	g_tm.y = y;
+	g_tm.bbox[BOXTOP] = FixedWrapAdd(y, radius);
+	g_tm.bbox[BOXBOTTOM] = FixedWrapSub(y, radius);
+	g_tm.bbox[BOXLEFT] = FixedWrapSub(x, radius);
+	g_tm.bbox[BOXRIGHT] = FixedWrapAdd(x, radius);
 }
 
 } // namespace p_map_local

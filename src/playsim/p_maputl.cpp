@@ -423,6 +423,13 @@ void PolyobjectExtent(const line_t *line, const mobj_t *thing, lineopening_t *op
 	}
 	else
 		asfloor = NearerBelow(thing->z, thingtop, bottom, top);
+	P_NarrowOpening(open, asfloor, top, bottom);
+}
+
+} // namespace
+
+void P_NarrowOpening(lineopening_t *open, bool asfloor, fixed16_t top, fixed16_t bottom)
+{
 	if (asfloor)
 	{
 		if (top > open->bottom)
@@ -435,8 +442,6 @@ void PolyobjectExtent(const line_t *line, const mobj_t *thing, lineopening_t *op
 	else if (bottom < open->highceiling)
 		open->highceiling = bottom;
 }
-
-} // namespace
 
 void P_LineOpening(line_t *line, const mobj_t *thing, lineopening_t *open)
 {

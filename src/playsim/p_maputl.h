@@ -57,6 +57,10 @@ struct lineopening_t
 	// object count (as floors); 2 only 3D floors at or above its top (as ceilings).
 	uint8_t fofmode;
 };
+// A solid body from bottom to top across the line: as a floor (asfloor) it
+// raises the opening's bottom, or its low floor; as a ceiling it lowers the top,
+// or its high ceiling.
+void P_NarrowOpening(lineopening_t *open, bool asfloor, fixed16_t top, fixed16_t bottom);
 // Fills opening (all but fofmode) for thing (may be none) across line.
 void P_LineOpening(line_t *line, const mobj_t *thing, lineopening_t *opening);
 // The extent of the line's middle texture at (x, y); false without one.
