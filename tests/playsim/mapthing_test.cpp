@@ -691,6 +691,39 @@ TEST_F(Patterns, HoopSizesAreHeld)
 	EXPECT_GT(objects, static_cast<std::size_t>(MAXTHINGOBJECTS) - 16);
 }
 
+// The reload removes rings (not those being pulled) and marked hoops with
+// their parts, and spawns them again from the map's things.
+TEST_F(Patterns, ReloadPutsRingsPatternsAndHoopsBack)
+{
+	yrvo::fixtures::RoomMap room = yrvo::fixtures::SpecialRooms({{.ceiling = 512}});
+	const auto thing = [&](int type, int arg0) {
+		room.text.Block("thing",
+			{{"type", std::to_string(type)}, {"x", "32.0"}, {"y", "32.0"}, {"arg0", std::to_string(arg0)}});
+	};
+	thing(300, 0);
+	thing(600, 0);
+	thing(1713, 48);
+	thing(kFreeNumber, 0);
+	LoadMap(room);
+	ASSERT_EQ(nummapthings, 4u);
+	for (std::size_t i = 0; i < nummapthings; i++)
+		P_SpawnMapThingOfAnyKind(&mapthings[i]);
+	const std::size_t hoopparts = OfType(MT_HOOP).size() + OfType(MT_HOOPCOLLIDE).size();
+	ASSERT_EQ(OfType(MT_RING).size(), 6u);
+	P_RemoveMobj(OfType(MT_RING)[2]); // collected
+	mobj_t *pulled = OfType(MT_RING)[0];
+	pulled->flags2 |= MF2_VESPRAPULL;
+	mobj_t *other = OfType(FREE)[0];
+
+	P_ReloadRings();
+	EXPECT_EQ(OfType(MT_RING).size(), 7u) << "the pulled ring stays beside the six respawned";
+	EXPECT_FALSE(P_MobjWasRemoved(pulled));
+	EXPECT_EQ(OfType(MT_HOOPCENTER).size(), 1u);
+	EXPECT_EQ(OfType(MT_HOOP).size() + OfType(MT_HOOPCOLLIDE).size(), hoopparts) << "the old parts went";
+	EXPECT_EQ(OfType(FREE), std::vector<mobj_t *>{other}) << "other objects are left alone";
+	EXPECT_FALSE(P_MobjWasRemoved(mapthings[0].mobj)) << "the ring thing links its new object";
+}
+
 // Every pattern, hoops and the set-up types spawned in a race and a battle
 // gametype and run for 300 tics: the digest must hold in every build.
 TEST_F(Patterns, EverySetupSpawnedAndRunGivesTheRecordedDigest)
