@@ -41,6 +41,7 @@
 #include "net/discord.h"
 #include "net/mserv.h"
 #include "playsim/p_map.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
@@ -54,6 +55,9 @@
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "world/p_mapheader.h"
+#include "game/g_grandprix.h"
+#include "kart/k_follower.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -410,6 +414,109 @@ void install_user()
 		.team_ring_color = [](int32_t team) { return team == 1 ? skincolor_redring : skincolor_bluering; },
 	};
 }
+
+// Map things: the game's rules, start tables, medals, followers and spray cans.
+mapthing_game_t mapthing_game()
+{
+	return {
+		.circuit = (gametyperules & GTR_CIRCUIT) != 0,
+		.spheres = (gametyperules & GTR_SPHERES) != 0,
+		.paperitems = (gametyperules & GTR_PAPERITEMS) != 0,
+		.checkpoints = (gametyperules & GTR_CHECKPOINTS) != 0,
+		.bosses = (gametyperules & GTR_BOSS) != 0,
+		.special = gametype == 2,
+		.modeattacking = modeattacking,
+		.induel = inDuel,
+		.gpbonus = grandprixinfo.gp && grandprixinfo.eventmode == 1,
+		.objectplacing = objectplacing,
+		.tutorialchallenge = tutorialchallenge,
+		.gamemap = gamemap,
+		.header = gamemap >= 1 && gamemap <= nummapheaders ? mapheaderinfo[gamemap - 1] : nullptr,
+		.addedmap = gamemap > basenummapheaders,
+		.spraycans = gamedata ? gamedata->spraycancount : 0,
+		.collectedcans = gamedata ? gamedata->grabbedcancount : 0,
+	};
+}
+
+// A start thing in its table; a full table ignores it.
+void record_start(mapthing_t *mthing)
+{
+	const auto add = [mthing](mapthing_t **table, int32_t *count, int32_t capacity) {
+		if (*count >= capacity)
+			return;
+		table[(*count)++] = mthing;
+		mthing->type = 0;
+	};
+	switch (mthing->type)
+	{
+	case 33: add(deathmatchstarts, &numdmstarts, MAXDMSTARTS); break;
+	case 34: add(redctfstarts, &numredctfstarts, 16); break;
+	case 35: add(bluectfstarts, &numbluectfstarts, 16); break;
+	case 36:
+		if (numfaultstarts < 16)
+		{
+			faultstart = mthing;
+			mthing->type = 0;
+			numfaultstarts++;
+		}
+		break;
+	default:
+		if (mthing->type >= 1 && mthing->type <= 16)
+			playerstarts[mthing->type - 1] = mthing;
+	}
+}
+
+void destructible_spawned(mobjtype_t type)
+{
+	if (numchallengedestructibles == 0xFFFF || gamemap < 1 || gamemap > nummapheaders || !mapheaderinfo[gamemap - 1])
+		return;
+	const mapheader_t *header = mapheaderinfo[gamemap - 1];
+	const int32_t *end = header->challengedestructibles +
+		std::min<int32_t>(header->challengedestructiblecount, MAXDESTRUCTIBLES);
+	if (std::find(header->challengedestructibles, end, type) != end)
+		numchallengedestructibles++;
+}
+
+bool map_emblem(int16_t map, int32_t tag, mapthing_emblem_t *out)
+{
+	for (emblemdef_t *medal = M_GetLevelEmblems(map); medal; medal = M_GetLevelEmblems(-1))
+		if (medal->type == 1 && medal->tag == tag)
+		{
+			*out = {static_cast<int32_t>(medal - emblemlocations), medal->sprite, (medal->flags & GE_TIMED) != 0,
+				(medal->flags & GE_FOLLOWER) != 0, medal->var, medal->vartext, medal->color};
+			return true;
+		}
+	return false;
+}
+
+void install_mapthings()
+{
+	mapthing_hooks = {
+		.game = mapthing_game,
+		.record_start = record_start,
+		.is_duel_item = K_IsDuelItem,
+		.duel_item_always_spawns = K_DuelItemAlwaysSpawns,
+		.destructible_spawned = destructible_spawned,
+		.spray_cans_placed = [] { return &nummapspraycans; },
+		.capsules_placed = [] { return &maptargets; },
+		.map_emblem = map_emblem,
+		.follower =
+			[](const char *name, int32_t *mode) {
+				const int32_t follower = K_FollowerAvailable(name);
+				if (follower >= 0 && follower < numfollowers)
+					*mode = followers[follower].mode;
+				return follower;
+			},
+		.spray_can_color =
+			[](int32_t can, uint16_t *color) {
+				if (!gamedata || can < 0 || can >= gamedata->spraycancount)
+					return false;
+				*color = gamedata->spraycans[can].col;
+				return true;
+			},
+		.moving_capsule = K_SetupMovingCapsule,
+	};
+}
 } // namespace
 
 void D_InstallFoundationHooks()
@@ -429,4 +536,5 @@ void D_InstallFoundationHooks()
 	install_user();
 	install_move();
 	install_camera();
+	install_mapthings();
 }

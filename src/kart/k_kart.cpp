@@ -7,6 +7,7 @@
 #include "game/g_game.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "world/r_defs.h"
 
 kartstandin_t kartstandin;
 
@@ -389,4 +390,17 @@ void K_PlayPainSound(mobj_t *, mobj_t *)
 void K_SpawnDriftBoostClipSpark(mobj_t *)
 {
 	CallTrace_Note("K_SpawnDriftBoostClipSpark");
+}
+
+// Stand-in: duel items are not told apart yet; the thing's first argument decides.
+bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing)
+{
+	CallTrace_Note("K_DuelItemAlwaysSpawns");
+	return mthing->args[0] != 0;
+}
+
+// Stand-in: moving capsules come with the battle capsules; the capsule stays put.
+void K_SetupMovingCapsule(const mapthing_t *, mobj_t *capsule)
+{
+	CallTrace_Note("K_SetupMovingCapsule", "%d", capsule->type);
 }

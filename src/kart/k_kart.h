@@ -153,3 +153,9 @@ void K_BumperInflate(player_t *player);
 int32_t K_GetForwardMove(const player_t *player);
 void K_PlayPainSound(mobj_t *mo, mobj_t *other);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
+
+struct mapthing_t;
+// Whether a duel item placed by the thing spawns outside duels.
+bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing);
+// Sets a prison capsule riding the tube-waypoint sequence its thing names.
+void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);

@@ -259,3 +259,20 @@ bool LUA_HookPlayer(player_t *, int hook)
 	CallTrace_Note("LUA_HookPlayer", "%d", hook);
 	return false;
 }
+
+namespace
+{
+bool mapthingspawnhandled = false;
+}
+
+// Stand-in: scripts do not run yet; this notes the call and gives the answer set for tests.
+bool LUA_HookMapThingSpawn(mobj_t *, mapthing_t *)
+{
+	CallTrace_Note("LUA_HookMapThingSpawn");
+	return mapthingspawnhandled;
+}
+
+void LUA_SetMapThingSpawnStandIn(bool handled)
+{
+	mapthingspawnhandled = handled;
+}

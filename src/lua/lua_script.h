@@ -99,3 +99,8 @@ void LUA_HookTiccmd(player_t *player, ticcmd_t *cmd);
 void LUA_HookViewpointSwitch(player_t *localplayer, player_t *newplayer, bool forced);
 // Runs the scripts' player hooks of a kind (14: a player spawned); true when one ran.
 bool LUA_HookPlayer(player_t *player, int hook);
+struct mapthing_t;
+// Runs the scripts' MapThingSpawn hooks; true when one took over the set-up.
+bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);
+// The answer the stand-in above gives (tests).
+void LUA_SetMapThingSpawnStandIn(bool handled);

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/z_zone.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "resources/deh_tables.h"
 
@@ -286,6 +287,8 @@ void P_ResetData(int32_t flags)
 	for (int32_t i = 0; i < 4; i++)
 		if (flags & (1 << i))
 			RestoreBackup(backups[i]);
+	if (flags & RESET_MOBJINFO)
+		P_InvalidateMobjtypeIndex();
 }
 
 void P_ResetInfo()

@@ -142,3 +142,53 @@ void Obj_BattleUFOBeamThink(mobj_t *)
 {
 	CallTrace_Note("Obj_BattleUFOBeamThink");
 }
+
+// Stand-in: the map-thing set-up routines come with the object behaviours;
+// each notes the object's type and leaves it as spawned.
+#define YRVO_SETUP_STANDIN(name, ...) \
+	void name(mobj_t *mo __VA_OPT__(, ) __VA_ARGS__) \
+	{ \
+		CallTrace_Note(#name, "%d", mo->type); \
+	}
+YRVO_SETUP_STANDIN(Obj_InitLoopCenter)
+YRVO_SETUP_STANDIN(Obj_LinkLoopAnchor, mobj_t *, uint8_t)
+YRVO_SETUP_STANDIN(Obj_InitLoopEndpoint, mobj_t *)
+YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
+YRVO_SETUP_STANDIN(Obj_DuelBombInit)
+YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
+YRVO_SETUP_STANDIN(Obj_LinkBattleUFOSpawner)
+YRVO_SETUP_STANDIN(Obj_LinkCheckpoint)
+YRVO_SETUP_STANDIN(Obj_TalkPointInit)
+YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
+YRVO_SETUP_STANDIN(Obj_SidewaysFreezeThrusterInit)
+YRVO_SETUP_STANDIN(Obj_ObruBallInit)
+YRVO_SETUP_STANDIN(Obj_PatrolObruBallInit)
+YRVO_SETUP_STANDIN(Obj_TryCrateInit)
+YRVO_SETUP_STANDIN(Obj_SpearInit)
+YRVO_SETUP_STANDIN(Obj_FuelCanisterEmitterInit)
+YRVO_SETUP_STANDIN(Obj_ArkArrowSetup, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_DashRingSetup, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_AdventureAirBoosterSetup, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SneakerPanelSetup, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SneakerPanelSpawnerSetup, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SSHologramMapThingSpawn, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SSHologramRotatorMapThingSpawn, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SSCoinCloudMapThingSpawn, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SSGobletCloudMapThingSpawn, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SSLampMapThingSpawn, const mapthing_t *)
+YRVO_SETUP_STANDIN(Obj_SSWindowMapThingSpawn, const mapthing_t *)
+#undef YRVO_SETUP_STANDIN
+
+// Stand-in: loop centres are not kept by ID yet; none is found.
+mobj_t *Obj_FindLoopCenter(int16_t tid)
+{
+	CallTrace_Note("Obj_FindLoopCenter", "%d", tid);
+	return nullptr;
+}
+
+// Stand-in: boss arenas come with the boss behaviours; the centre stays.
+bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
+{
+	CallTrace_Note("VS_ArenaCenterInit", "%d", mo->type);
+	return true;
+}

@@ -73,3 +73,36 @@ fixed16_t Obj_ItemDebrisBounce(mobj_t *debris, fixed16_t mz);
 void Obj_SuperPippitLanding(mobj_t *pippit);
 void Obj_DestroyedZudaParticleLanding(mobj_t *particle);
 void Obj_BattleUFOBeamThink(mobj_t *beam);
+
+// Set-up routines of map-thing objects, run by the per-type set-up; VS_ArenaCenterInit
+// answers false when the object must go.
+struct mapthing_t;
+void Obj_InitLoopCenter(mobj_t *center);
+mobj_t *Obj_FindLoopCenter(int16_t tid);
+void Obj_LinkLoopAnchor(mobj_t *anchor, mobj_t *center, uint8_t back);
+void Obj_InitLoopEndpoint(mobj_t *endpoint, mobj_t *anchor);
+void Obj_InitVedevarCenter(mobj_t *center, mobj_t *owner);
+void Obj_DuelBombInit(mobj_t *bomb);
+void Obj_AudienceInit(mobj_t *audience, const mapthing_t *mthing, int32_t follower);
+void Obj_LinkBattleUFOSpawner(mobj_t *spawner);
+void Obj_LinkCheckpoint(mobj_t *checkpoint);
+void Obj_TalkPointInit(mobj_t *point);
+void Obj_FreezeThrusterInit(mobj_t *mo);
+void Obj_SidewaysFreezeThrusterInit(mobj_t *mo);
+void Obj_ObruBallInit(mobj_t *mo);
+void Obj_PatrolObruBallInit(mobj_t *mo);
+void Obj_TryCrateInit(mobj_t *mo);
+void Obj_SpearInit(mobj_t *mo);
+void Obj_FuelCanisterEmitterInit(mobj_t *mo);
+void Obj_ArkArrowSetup(mobj_t *mo, const mapthing_t *mthing);
+void Obj_DashRingSetup(mobj_t *mo, const mapthing_t *mthing);
+void Obj_AdventureAirBoosterSetup(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SneakerPanelSetup(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SneakerPanelSpawnerSetup(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SSHologramMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SSHologramRotatorMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SSCoinCloudMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SSGobletCloudMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SSLampMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
+void Obj_SSWindowMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
+bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *mthing);

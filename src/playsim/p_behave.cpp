@@ -16,7 +16,6 @@ YRVO_SCENERY_STANDIN(P_SceneryCheckWater)
 YRVO_SCENERY_STANDIN(P_MaceSceneryThink)
 YRVO_SCENERY_STANDIN(P_FlameJetSceneryThink)
 YRVO_SCENERY_STANDIN(P_VerticalFlameJetSceneryThink)
-YRVO_SCENERY_STANDIN(P_MoveHoop)
 YRVO_SCENERY_STANDIN(P_ItemCapsuleThink)
 YRVO_SCENERY_STANDIN(P_ItemCapsulePartThinker)
 YRVO_SCENERY_STANDIN(P_PlayRinglossSound)
@@ -86,4 +85,23 @@ void P_PrecipitationEffects()
 void P_StartPositionMusic(bool exact)
 {
 	CallTrace_Note("P_StartPositionMusic", "%d", exact);
+}
+
+// Stand-in: maces and particle generators come with the scenery devices;
+// until then their set-up notes the object and leaves it as spawned.
+void P_SetupMace(const mapthing_t *, mobj_t *mobj)
+{
+	CallTrace_Note("P_SetupMace", "%d", mobj->type);
+}
+
+void P_SetupParticleGen(const mapthing_t *, mobj_t *mobj)
+{
+	CallTrace_Note("P_SetupParticleGen", "%d", mobj->type);
+}
+
+// Stand-in: coronas come with the scenery devices; none is made.
+mobj_t *P_MakeSoftwareCorona(mobj_t *mobj, fixed16_t)
+{
+	CallTrace_Note("P_MakeSoftwareCorona", "%d", mobj->type);
+	return nullptr;
 }

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "math/m_fixed.h"
+
 struct mobj_t;
 struct player_t;
+struct mapthing_t;
 
 // Scenery devices: water of scenery objects, mace centres, flame jets,
 // particle generators (false: the generator's tic ends), overlays and hoops.
@@ -16,7 +19,6 @@ void P_VerticalFlameJetSceneryThink(mobj_t *mobj);
 bool P_ParticleGenSceneryThink(mobj_t *mobj);
 // Queues an overlay for this tic's overlay pass.
 void P_AddOverlay(mobj_t *overlay);
-void P_MoveHoop(mobj_t *mobj);
 // Item capsules and their parts.
 void P_ItemCapsuleThink(mobj_t *mobj);
 void P_ItemCapsulePartThinker(mobj_t *mobj);
@@ -36,3 +38,8 @@ void P_RespawnSpecials();
 void P_PrecipitationEffects();
 // The position music of the start countdown.
 void P_StartPositionMusic(bool exact);
+// The set-up of a mace or chain centre and of a particle generator from their map thing.
+void P_SetupMace(const mapthing_t *mthing, mobj_t *mobj);
+void P_SetupParticleGen(const mapthing_t *mthing, mobj_t *mobj);
+// A glow above the object at height; none when it could not be made.
+mobj_t *P_MakeSoftwareCorona(mobj_t *mobj, fixed16_t height);

@@ -123,31 +123,6 @@ bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
 	return true;
 }
 
-// Stand-in: the real one spawns the map thing's object; this one only notes the call.
-mobj_t *P_SpawnMapThing(mapthing_t *)
-{
-	CallTrace_Note("P_SpawnMapThing");
-	return nullptr;
-}
-
-// Stand-in: the real one spawns the ring and item pattern of a map thing; this one only notes the call.
-void P_SpawnItemPattern(mapthing_t *)
-{
-	CallTrace_Note("P_SpawnItemPattern");
-}
-
-// Stand-in: the real one spawns a hoop; this one only notes the call.
-void P_SpawnHoop(mapthing_t *)
-{
-	CallTrace_Note("P_SpawnHoop");
-}
-
-// Stand-in: the real one spawns the items along a line between two map things; this one only notes the call.
-void P_SpawnItemLine(mapthing_t *, mapthing_t *)
-{
-	CallTrace_Note("P_SpawnItemLine");
-}
-
 // ------------------------------------------------------------------ precipitation
 
 void P_NullPrecipThinker(thinker_t *) {}

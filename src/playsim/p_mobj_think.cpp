@@ -9,6 +9,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_map.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"

@@ -20,6 +20,7 @@
 #include "kart/k_color.h"
 #include "lua/lua_script.h"
 #include "objects/info.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "render/r_draw.h"
 #include "resources/deh_lua.h"
@@ -592,6 +593,8 @@ void SetThingField(int32_t num, const thing_field &field, const char *key, const
 	if (field.kind == field_kind::decimal)
 	{
 		target = deh_number(value);
+		if (field.field == &mobjinfo_t::doomednum)
+			P_InvalidateMobjtypeIndex();
 		return;
 	}
 	const int32_t number = get_number(value);

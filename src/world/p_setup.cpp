@@ -24,6 +24,9 @@
 #include "core/md5.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "objects/info.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
 #include "world/p_binary.h"
 #include "world/p_specials.h"
 #include "world/p_udmf.h"
@@ -673,4 +676,66 @@ std::size_t P_PrecacheLevelFlats()
 			flatmemory += W_LumpLength(flat.texturenum);
 	}
 	return flatmemory;
+}
+
+namespace
+{
+constexpr std::size_t kMaxReloadedHoops = 4096;
+constexpr int32_t kHoopMark = 4242;
+
+bool IsMarkedHoop(const mobj_t *mo)
+{
+	return mo->type == MT_HOOPCENTER && mo->threshold == kHoopMark;
+}
+
+// Removes the rings and, up to the limit, the marked hoops with their parts;
+// the hoops' map things in the order found.
+std::vector<mapthing_t *> RemoveRingsAndHoops()
+{
+	std::vector<mapthing_t *> hoops;
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (P_MobjWasRemoved(mo))
+			continue;
+		if (mo->type == MT_RING && !(mo->flags2 & MF2_VESPRAPULL))
+			P_RemoveMobj(mo);
+		else if (IsMarkedHoop(mo) && mo->spawnpoint && hoops.size() < kMaxReloadedHoops)
+		{
+			hoops.push_back(mo->spawnpoint);
+			P_RemoveMobj(mo);
+		}
+	}
+	// Segments and collision objects go with their centre.
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (!P_MobjWasRemoved(mo) && (mo->type == MT_HOOP || mo->type == MT_HOOPCOLLIDE) && mo->target &&
+			P_MobjWasRemoved(mo->target) && IsMarkedHoop(mo->target))
+			P_RemoveMobj(mo);
+	}
+	return hoops;
+}
+} // namespace
+
+void P_ReloadRings()
+{
+	const std::vector<mapthing_t *> hoops = RemoveRingsAndHoops();
+	const int32_t ringnumber = mobjinfo[MT_RING].doomednum;
+	for (std::size_t i = 0; i < nummapthings; i++)
+	{
+		mapthing_t *mt = &mapthings[i];
+		if (mt->type == ringnumber)
+		{
+			mt->mobj = nullptr;
+			P_SpawnMapThing(mt);
+		}
+		else if (mt->type >= 600 && mt->type <= 611)
+		{
+			mt->mobj = nullptr;
+			P_SpawnItemPattern(mt);
+		}
+	}
+	for (mapthing_t *mt : hoops)
+		P_SpawnHoop(mt);
 }

@@ -53,6 +53,8 @@ std::size_t P_AddLevelFlat(const char *name, levelflat_t *table);
 std::size_t P_AddLevelFlatRuntime(const char *name);
 // The index of the flat of that name, or 0 when there is none.
 std::size_t P_CheckLevelFlat(const char *name);
+// Puts the map's rings, item patterns and hoops back as at the level start.
+void P_ReloadRings();
 
 // Derives a line's geometry from its vertices and ties its sides to it.
 void P_InitializeLinedef(line_t *line);

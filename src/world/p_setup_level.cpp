@@ -41,6 +41,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -432,12 +433,8 @@ void SpawnMapThings(bool fromnetsave)
 		mt->mobj = nullptr;
 		if (mt->type == MT_LOOPENDPOINT_NUM)
 			endpoints.push_back(mt);
-		else if (mt->type >= 600 && mt->type <= 611)
-			P_SpawnItemPattern(mt);
-		else if (mt->type == MT_HOOP_NUM)
-			P_SpawnHoop(mt);
 		else
-			P_SpawnMapThing(mt);
+			P_SpawnMapThingOfAnyKind(mt);
 	}
 	SpawnLoopLines(endpoints);
 }

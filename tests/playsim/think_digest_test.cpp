@@ -104,45 +104,6 @@ protected:
 			last = mo;
 		}
 	}
-
-	struct Digest
-	{
-		uint64_t value = 0xcbf29ce484222325ull; // FNV-1a over the bytes of 32-bit words
-		void Add(uint32_t word)
-		{
-			for (int i = 0; i < 4; i++)
-			{
-				value ^= (word >> (8 * i)) & 0xFF;
-				value *= 0x100000001b3ull;
-			}
-		}
-	};
-
-	static uint64_t WorldDigest()
-	{
-		std::map<const mobj_t *, uint32_t> position;
-		uint32_t n = 0;
-		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
-			position[reinterpret_cast<mobj_t *>(th)] = n++;
-		Digest d;
-		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
-		{
-			const mobj_t *mo = reinterpret_cast<mobj_t *>(th);
-			d.Add(th->function == P_MobjThinker);
-			for (int32_t word : {mo->type, mo->x, mo->y, mo->z, mo->momx, mo->momy, mo->momz, mo->tics, mo->health,
-					 mo->fuse, mo->hitlag, mo->scale, mo->destscale, static_cast<int32_t>(mo->eflags)})
-				d.Add(static_cast<uint32_t>(word));
-			for (uint32_t word : {mo->angle, mo->frame, mo->flags, mo->flags2, mo->renderflags,
-					 static_cast<uint32_t>(mo->anim_duration)})
-				d.Add(word);
-			d.Add(mo->state ? static_cast<uint32_t>(mo->state - states) : 0xFFFFFFFFu);
-			d.Add(mo->target && position.count(mo->target) ? position.at(mo->target) : 0xFFFFFFFFu);
-		}
-		d.Add(leveltime);
-		for (randclass_t c = 0; c < PRNUMSYNCED; c++)
-			d.Add(P_GetRandSeed(c));
-		return d.value;
-	}
 };
 
 TEST_F(ThinkDigest, AThousandObjectsThinkingAThousandTicsGiveTheRecordedDigest)
@@ -153,7 +114,7 @@ TEST_F(ThinkDigest, AThousandObjectsThinkingAThousandTicsGiveTheRecordedDigest)
 	for (int tic = 0; tic < 1000; tic++)
 		P_Ticker(true);
 	EXPECT_GT(LiveObjects().size(), 100u);
-	const uint64_t digest = WorldDigest();
+	const uint64_t digest = ObjectsDigest();
 	EXPECT_EQ(digest, 0x2706d8dd293f98a4ull) << "digest 0x" << std::hex << digest;
 }
 

@@ -99,6 +99,7 @@ void ResetStandIns()
 	R_SetViewContext(0);
 	g_darkness = {};
 	K_ResetZudaStandIn();
+	LUA_SetMapThingSpawnStandIn(false);
 }
 
 void ResetDefinitions()

@@ -267,6 +267,36 @@ TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
 	}
 }
 
+// The map things spawn in the map's order between the map data and the
+// weather; starts fill their tables.
+TEST_F(LevelStart, MapThingsSpawnInStepOrder)
+{
+	StartWith(WithThings(Thing(600, 32, 32) + Thing(1, 16, 16) + Thing(1713, 64, 64, 0, 16) + Thing(2, 24, 24)));
+	ASSERT_TRUE(Load()) << log;
+	std::vector<std::string> spawners;
+	const auto calls = Calls();
+	const auto start = std::find(calls.begin(), calls.end(), "P_MapStart");
+	const auto weather = std::find(calls.begin(), calls.end(), "P_SpawnPrecipitation");
+	ASSERT_LT(start, weather);
+	for (auto it = start; it != weather; ++it)
+		if (it->rfind("P_Spawn", 0) == 0)
+			spawners.push_back(*it);
+	EXPECT_EQ(spawners,
+		(std::vector<std::string>{"P_SpawnItemPattern", "P_SpawnMapThing", "P_SpawnHoop", "P_SpawnMapThing"}));
+	ASSERT_NE(playerstarts[0], nullptr);
+	ASSERT_NE(playerstarts[1], nullptr);
+	EXPECT_EQ(playerstarts[1]->x, 24);
+}
+
+TEST_F(LevelStart, GeneratedFirstMapFillsItsEightStarts)
+{
+	ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+	P_InitMapData();
+	ASSERT_TRUE(Load()) << log;
+	for (int i = 0; i < 16; i++)
+		EXPECT_EQ(playerstarts[i] != nullptr, i < 8) << i;
+}
+
 TEST_F(LevelStart, CoopStartsCountUntilTheFirstGap)
 {
 	mapthing_t start{};
