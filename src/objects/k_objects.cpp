@@ -142,3 +142,21 @@ void Obj_BattleUFOBeamThink(mobj_t *)
 {
 	CallTrace_Note("Obj_BattleUFOBeamThink");
 }
+
+// Stand-ins: floating tops, the ring shooter and orbiting items come with
+// their behaviours; until then no top grinds, nothing holds a player and no
+// orbiting item runs on water.
+bool Obj_GardenTopPlayerIsGrinding(const player_t *)
+{
+	return false;
+}
+
+bool Obj_PlayerRingShooterFreeze(const player_t *)
+{
+	return false;
+}
+
+bool Obj_ZederovoCanRunOnWater(const mobj_t *)
+{
+	return false;
+}

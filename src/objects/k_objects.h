@@ -73,3 +73,9 @@ fixed16_t Obj_ItemDebrisBounce(mobj_t *debris, fixed16_t mz);
 void Obj_SuperPippitLanding(mobj_t *pippit);
 void Obj_DestroyedZudaParticleLanding(mobj_t *particle);
 void Obj_BattleUFOBeamThink(mobj_t *beam);
+
+// What the zuda model asks of the object behaviours: the rider's top grinds a
+// rail, the ring shooter holds the player, an orbiting item may run on water.
+bool Obj_GardenTopPlayerIsGrinding(const player_t *player);
+bool Obj_PlayerRingShooterFreeze(const player_t *player);
+bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);
