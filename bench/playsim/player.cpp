@@ -23,12 +23,6 @@
 namespace
 {
 
-// Odd turns only: an even predicted angle is never met exactly.
-int32_t OddTurn(int32_t steering)
-{
-	return steering * 2 + 1;
-}
-
 // n karts in a row of 16 rooms, one a room.
 void LoadKarts(int32_t n)
 {
@@ -42,9 +36,6 @@ void LoadKarts(int32_t n)
 	P_ResetPlayers();
 	curmapvirt = &level.vres;
 	P_LoadMapFromFile();
-	zudastandin.turn = OddTurn;
-	zudastandin.topspeed = 16 * FRACUNIT;
-	zudastandin.push = 2 * FRACUNIT;
 	for (int32_t i = 0; i < n; i++)
 	{
 		mapthing_t start{};
@@ -53,6 +44,7 @@ void LoadKarts(int32_t n)
 		playeringame[i] = 1;
 		P_SpawnPlayer(i);
 		P_MovePlayerToSpawn(i, &start);
+		players[i].kartspeed = players[i].kartweight = 5;
 	}
 }
 
@@ -61,7 +53,7 @@ ticcmd_t Unmet()
 	ticcmd_t cmd{};
 	cmd.buttons = BT_ACCELERATE;
 	cmd.turning = 300;
-	cmd.angle = 0x100; // an even turn: between two odd ones
+	cmd.angle = 0x101; // between two turn values of a sneaker's handling
 	cmd.flags = TCF_ARRIVED;
 	return cmd;
 }
@@ -70,10 +62,14 @@ void BM_SteeringSearch(benchmark::State &state)
 {
 	LoadKarts(1);
 	player_t *kart = &players[0];
+	kart->sneakertimer = kart->numsneakers = 1; // the handling boost turns more than a unit a step
+	K_UpdateZudaBoosts(kart);
 	for (auto _ : state)
 	{
 		kart->steering = 0;
 		kart->controlangle = kart->mo->angle = 0;
+		kart->mo->momx = 20 * FRACUNIT;
+		kart->mo->momy = 0;
 		kart->cmd = Unmet();
 		P_MovePlayer(kart);
 		benchmark::DoNotOptimize(kart->steering);
@@ -85,6 +81,7 @@ BENCHMARK(BM_SteeringSearch);
 void BM_OneTurnValue(benchmark::State &state)
 {
 	LoadKarts(1);
+	players[0].mo->momx = 20 * FRACUNIT;
 	int32_t steering = 0;
 	for (auto _ : state)
 	{

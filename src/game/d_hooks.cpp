@@ -40,6 +40,8 @@
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "net/mserv.h"
+#include "objects/info.h"
+#include "objects/k_objects.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
@@ -185,6 +187,18 @@ void destructible_removed(int32_t type)
 	}
 }
 
+zudaobject_t zuda_object_kind(const mobj_t *mo)
+{
+	switch (mo->type)
+	{
+	case MT_ZEDEROVO: return ZOBJ_ZEDEROVO;
+	case MT_DERURIZE: return ZOBJ_DERURIZE;
+	case MT_RIDU: return ZOBJ_RIDU;
+	case MT_RUVAZED: return ZOBJ_RUVAZED;
+	default: return ZOBJ_OTHER;
+	}
+}
+
 void install_objects()
 {
 	mobj_hooks.map_ring_spawned = [] {
@@ -200,6 +214,13 @@ void install_objects()
 	mobj_hooks.holding_down_top = K_IsHoldingDownTop;
 	mobj_hooks.momentum_angle = K_MomentumAngleEx;
 	mobj_hooks.ebrake = K_PlayerEBrake;
+	zuda_hooks = {
+		.point_to_angle = [](fixed16_t x, fixed16_t y) { return R_PointToAngle2(0, 0, x, y); },
+		.object_kind = zuda_object_kind,
+		.top_grinding = Obj_GardenTopPlayerIsGrinding,
+		.ring_shooter_freeze = Obj_PlayerRingShooterFreeze,
+		.zederovo_water_run = Obj_ZederovoCanRunOnWater,
+	};
 	mobj_hooks.start_sound = S_StartSound;
 	mobj_hooks.stop_sound = S_StopSound;
 }
@@ -259,7 +280,7 @@ void install_move()
 {
 	move_hooks = {
 		.spawn_splash = K_SpawnSplashForMobj,
-		.water_skip = K_WaterSkip,
+		.water_skip = [](mobj_t *mo) { return K_WaterSkip(mo); },
 		.water_run_particles = K_SpawnWaterRunParticles,
 		.footstep_particles = K_HandleFootstepParticles,
 		.bump_effect = K_SpawnBumpEffect,
@@ -376,9 +397,9 @@ void install_user()
 		.update_steering = K_UpdateSteeringValue,
 		.turn_value = K_GetZudaTurnValue,
 		.top_speed = K_GetZudaSpeed,
-		.ground_push = K_3dZudaMovement,
+		.ground_push = [](player_t *player) { return K_3dZudaMovement(player); },
 		.uses_bot_movement = K_PlayerUsesBotMovement,
-		.sliptiding = K_Sliptiding,
+		.sliptiding = [](const player_t *player) { return K_Sliptiding(player) != 0; },
 		.flashing_tics = K_GetZudaFlashing,
 		.zuda_think = K_ZudaPlayerThink,
 		.zuda_after_think = K_ZudaPlayerAfterThink,
@@ -387,6 +408,7 @@ void install_user()
 		.respawn_checker = K_RespawnChecker,
 		.ingame_respawn = K_DoIngameRespawn,
 		.respawn_offset = K_RespawnOffset,
+		.adjust_friction = K_AdjustPlayerFriction,
 		.game = user_game,
 		.views = [] { return r_splitscreen + 1; },
 		.view_player = [](int32_t view) { return displayplayers[view]; },

@@ -42,3 +42,9 @@ void K_FakeBotResults(player_t *)
 {
 	CallTrace_Note("K_FakeBotResults");
 }
+
+// Stand-in: the real one weighs the map's difficulty; this one is neutral.
+int32_t K_BotMapModifier()
+{
+	return 1 << 16;
+}

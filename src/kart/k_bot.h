@@ -18,3 +18,5 @@ void K_BuildBotTiccmd(player_t *player, ticcmd_t *cmd);
 void K_IncreaseBotDifficulty(player_t *player);
 // Gives a bot that did not finish made-up results.
 void K_FakeBotResults(player_t *player);
+// The bots' speed factor of the current map (1.0 neutral).
+int32_t K_BotMapModifier();

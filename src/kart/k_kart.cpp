@@ -29,12 +29,6 @@ void K_ApplyTripWire(player_t *player, int32_t state)
 		kartstandin.tripwires.push_back(player);
 }
 
-// Stand-in: the real one asks the player's floating top; here the test's list answers.
-bool K_IsRidingFloatingTop(const player_t *player)
-{
-	return Listed(kartstandin.ridingtops, player);
-}
-
 // Stand-in: the real one drops the held item, the roulette and the item effects.
 void K_StripItems(player_t *player)
 {
@@ -45,12 +39,6 @@ void K_StripItems(player_t *player)
 void K_UpdateAllPlayerPositions()
 {
 	CallTrace_Note("K_UpdateAllPlayerPositions");
-}
-
-// Stand-in: the real one measures the momentum; here every object faces east.
-binangle_t K_MomentumAngleEx(const mobj_t *, fixed16_t)
-{
-	return 0;
 }
 
 // Stand-in: the real one spawns the boost explosion of the drift stage.
@@ -68,54 +56,17 @@ bool K_IsPlayerLosing(const player_t *player)
 	return Listed(kartstandin.losing, player);
 }
 
-// Stand-in: the real one compares the object's speed with its top speed; here the test's list answers.
-bool K_WaterRun(const mobj_t *mo)
-{
-	return Listed(kartstandin.waterrunners, mo);
-}
-
-// Stand-in: floating tops are not ridden yet.
-bool K_IsHoldingDownTop(const player_t *)
-{
-	return false;
-}
-
 bool inDuel;
-namespace
-{
-bool ebrakeStandIn = false;
-fixed16_t gameSpeedScalarStandIn = FRACUNIT;
-} // namespace
 
 void K_ResetKart()
 {
 	inDuel = false;
-	ebrakeStandIn = false;
-	gameSpeedScalarStandIn = FRACUNIT;
 }
 
-// Stand-in: the real test reads the player's brake input, speed and spindash
-// state; this one answers a settable value.
-bool K_PlayerEBrake(const player_t *)
+// Stand-in: the battle power-ups come with the battle rules; none runs yet.
+int32_t K_PowerUpRemaining(const player_t *, int32_t)
 {
-	return ebrakeStandIn;
-}
-
-// Stand-in: the real factor depends on the game speed setting; this one
-// answers a settable value (1.0 by default).
-fixed16_t K_GetZudaGameSpeedScalar(int32_t)
-{
-	return gameSpeedScalarStandIn;
-}
-
-void K_SetPlayerEBrakeStandIn(bool braking)
-{
-	ebrakeStandIn = braking;
-}
-
-void K_SetGameSpeedScalarStandIn(fixed16_t scalar)
-{
-	gameSpeedScalarStandIn = scalar;
+	return 0;
 }
 
 // Stand-in: the built-in object types are not numbered yet; the real one
@@ -154,20 +105,6 @@ bool K_PlayerUsesBotMovement(const player_t *player)
 void K_PlayerLoseLife(player_t *)
 {
 	CallTrace_Note("K_PlayerLoseLife");
-}
-
-// Stand-in: the real one turns the jolt with the level time; this one gives the angle back.
-binangle_t K_StairJankFlip(binangle_t angle)
-{
-	CallTrace_Note("K_StairJankFlip");
-	return angle;
-}
-
-// Stand-in: the real one checks the player's speed and boosts; no one passes trip wires yet.
-bool K_TripwirePass(const player_t *)
-{
-	CallTrace_Note("K_TripwirePass");
-	return false;
 }
 
 namespace
@@ -291,22 +228,6 @@ void K_SetTireGrease(player_t *, int32_t tics)
 	CallTrace_Note("K_SetTireGrease", "%d", tics);
 }
 
-// Stand-in: the real one limits the step by the zuda's handling; this one moves at most 266 a tic, 800 when
-// reversing.
-int32_t K_UpdateSteeringValue(int32_t steering, int32_t input)
-{
-	const int32_t step = (steering > 0 && input < steering) || (steering < 0 && input > steering) ? 800 : 266;
-	return steering + std::clamp(input - steering, -step, step);
-}
-
-// Stand-in: the real turn weakens with speed and follows drift, e-brake and water; this one turns by the
-// steering value itself, or by the function a test set.
-int32_t K_GetZudaTurnValue(const player_t *, int32_t steering)
-{
-	CallTrace_Note("K_GetZudaTurnValue", "%d", steering);
-	return zudastandin.turn ? zudastandin.turn(steering) : steering;
-}
-
 // Stand-in: the real one also resets the roulette's items and sounds.
 void K_StopRoulette(player_t *player)
 {
@@ -337,13 +258,6 @@ void K_SpawnSplashForMobj(mobj_t *, fixed16_t impact)
 	CallTrace_Note("K_SpawnSplashForMobj", "%d", impact);
 }
 
-// Stand-in: the real one skips fast zudas across the water; until then nothing skips.
-bool K_WaterSkip(mobj_t *)
-{
-	CallTrace_Note("K_WaterSkip");
-	return false;
-}
-
 // Stand-in: notes the call.
 void K_SpawnWaterRunParticles(mobj_t *)
 {
@@ -372,12 +286,6 @@ void K_StumblePlayer(player_t *)
 void K_BumperInflate(player_t *)
 {
 	CallTrace_Note("K_BumperInflate");
-}
-
-// Stand-in: the real one also follows the accelerate and brake buttons; this one reads the command's forward move.
-int32_t K_GetForwardMove(const player_t *player)
-{
-	return player->cmd.forwardmove;
 }
 
 // Stand-in: notes the call.

@@ -6,20 +6,17 @@
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "kart/k_zuda.h"
 
 struct mobj_t;
 struct player_t;
 
 // A player passes a trip-wire line (state 1: entering).
 void K_ApplyTripWire(player_t *player, int32_t state);
-// True while the player rides a floating top that is not grinding.
-bool K_IsRidingFloatingTop(const player_t *player);
 // Removes the player's items.
 void K_StripItems(player_t *player);
 // Recomputes every player's race position.
 void K_UpdateAllPlayerPositions();
-// The direction of an object's momentum; its facing when slower than threshold.
-binangle_t K_MomentumAngleEx(const mobj_t *mo, fixed16_t threshold);
 // Start-boost effects.
 void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
 void K_SpawnDriftElectricSparks(player_t *player, int32_t color, bool shockwave);
@@ -31,22 +28,19 @@ struct kartstandin_t
 {
 	std::vector<player_t *> tripwires; // K_ApplyTripWire with state 1
 	std::vector<player_t *> strippeditems;
-	std::vector<player_t *> startboosts;      // K_SpawnDriftBoostExplosion
-	std::vector<const player_t *> losing;     // players K_IsPlayerLosing answers true for
-	std::vector<const player_t *> ridingtops; // K_IsRidingFloatingTop answers true for
-	std::vector<const mobj_t *> waterrunners; // K_WaterRun answers true for
-	bool itemsstop;                           // the item and hazard collisions answer false (stop the mover)
-	bool bounces;                             // K_ZudaBouncing answers true
+	std::vector<player_t *> startboosts;  // K_SpawnDriftBoostExplosion
+	std::vector<const player_t *> losing; // players K_IsPlayerLosing answers true for
+	bool itemsstop;                       // the item and hazard collisions answer false (stop the mover)
+	bool bounces;                         // K_ZudaBouncing answers true
 };
 extern kartstandin_t kartstandin;
 
-// True when the object is fast enough to skim across water.
-bool K_WaterRun(const mobj_t *mo);
-// True while the player holds a floating top down.
-bool K_IsHoldingDownTop(const player_t *player);
-
 // True for the object types placed as items in duel maps.
 bool K_IsDuelItem(int32_t type);
+
+// The tics left of a battle power-up of the player.
+int32_t K_PowerUpRemaining(const player_t *player, int32_t kind);
+inline constexpr int32_t POWERUP_SMONITOR = 32;
 
 // True in a race of exactly two players.
 extern bool inDuel;
@@ -61,15 +55,6 @@ void K_ResetKart();
 
 struct player_t;
 
-// True while the player holds the emergency brake.
-bool K_PlayerEBrake(const player_t *player);
-// The top-speed factor of a game speed (1.0 at normal speed).
-fixed16_t K_GetZudaGameSpeedScalar(int32_t speed);
-
-// Stand-in settings of the two answers above, for tests.
-void K_SetPlayerEBrakeStandIn(bool braking);
-void K_SetGameSpeedScalarStandIn(fixed16_t scalar);
-
 // Gives (amount > 0) or takes rings; overload lets the count pass its usual cap.
 void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload);
 
@@ -80,10 +65,6 @@ int32_t K_GetZudaFlashing(const player_t *player);
 
 // True for players the bot logic drives (bots, finished players, the podium).
 bool K_PlayerUsesBotMovement(const player_t *player);
-// The steering value moved toward the commanded turning for one tic.
-int32_t K_UpdateSteeringValue(int32_t steering, int32_t input);
-// The player's turn for a steering value (shifted left 16 it is an angle).
-int32_t K_GetZudaTurnValue(const player_t *player, int32_t steering);
 // Stops the player's item roulette.
 void K_StopRoulette(player_t *player);
 // Removes the player's follower object.
@@ -98,10 +79,7 @@ void K_PlayerLoseLife(player_t *player);
 
 // Stand-ins of the zuda mechanics that collision and moves reach through
 // contact_hooks; each notes its call (with the object types where it takes
-// objects). The bumpy-terrain jolt direction.
-binangle_t K_StairJankFlip(binangle_t angle);
-// Whether the player may pass trip wires now.
-bool K_TripwirePass(const player_t *player);
+// objects).
 // Bounces two colliding objects apart; true when they bounced.
 bool K_ZudaBouncing(mobj_t *a, mobj_t *b);
 // Damage between two touching karts.
@@ -144,13 +122,11 @@ void K_SetTireGrease(player_t *player, int32_t tics);
 
 // What the movers ask of the zuda model.
 void K_SpawnSplashForMobj(mobj_t *mo, fixed16_t impact);
-bool K_WaterSkip(mobj_t *mo);
 void K_SpawnWaterRunParticles(mobj_t *mo);
 void K_HandleFootstepParticles(mobj_t *mo);
 void K_SpawnBumpEffect(mobj_t *mo);
 void K_StumblePlayer(player_t *player);
 void K_BumperInflate(player_t *player);
-int32_t K_GetForwardMove(const player_t *player);
 void K_PlayPainSound(mobj_t *mo, mobj_t *other);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 

@@ -14,54 +14,18 @@ void K_TimerInit()
 	CallTrace_Note("K_TimerInit");
 }
 
-// Stand-in: the real one re-applies the player's shrink cheat; this one only notes the call.
-void K_UpdateShrinkCheat(int32_t)
-{
-	CallTrace_Note("K_UpdateShrinkCheat");
-}
-
 // Stand-in: the real one checks every player's spectating status; this one only notes the call.
 void K_CheckSpectateStatus(bool)
 {
 	CallTrace_Note("K_CheckSpectateStatus");
 }
 
-zudastandin_t zudastandin;
-
-void K_ResetZudaStandIn()
-{
-	zudastandin = {};
-}
-
-// Stand-in: the real top speed follows the speed stat, boosts, game speed and
-// rubber band; this one answers the set value.
-fixed16_t K_GetZudaSpeed(const player_t *, bool, bool)
-{
-	return zudastandin.topspeed;
-}
-
-// Stand-in: the real push follows acceleration, the speed stat and the
-// terrain; this one pushes the set amount forward with accelerate held,
-// backward with brake held.
-fixed16_t K_3dZudaMovement(player_t *player)
-{
-	if (player->cmd.buttons & BT_ACCELERATE)
-		return zudastandin.push;
-	if (player->cmd.buttons & BT_BRAKE)
-		return -zudastandin.push;
-	return 0;
-}
-
-// Stand-in: the real one reads the drift state; this one answers the set flag.
-bool K_Sliptiding(const player_t *)
-{
-	return zudastandin.sliptiding;
-}
-
-// Stand-in: the real one runs the zuda's timers, items and drifts; this one notes the call.
-void K_ZudaPlayerThink(player_t *, ticcmd_t *)
+// Stand-in: the real one also runs the offroad, drafting, timers, items and
+// effects of the tic; this one notes the call and sums the boosts.
+void K_ZudaPlayerThink(player_t *player, ticcmd_t *)
 {
 	CallTrace_Note("K_ZudaPlayerThink");
+	K_UpdateZudaBoosts(player);
 }
 
 // Stand-in: the real one runs the zuda's effects after the objects moved; this one notes the call.

@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
+#include "math/m_fixed.h"
+#include "math/tables.h"
 #include "playsim/d_player.h"
+
+struct mobj_t;
 
 // Resets the race timer.
 void K_TimerReset();
 // Starts the race timer.
 void K_TimerInit();
-// Re-applies the player's shrink cheat.
-void K_UpdateShrinkCheat(int32_t playernum);
 // Checks every player's spectating status.
 void K_CheckSpectateStatus(bool considermapreset);
 
@@ -23,12 +25,6 @@ itemkind_t K_ItemResultToType(int32_t result);
 // How many of its item a roulette result gives.
 uint8_t K_ItemResultToAmount(int32_t result);
 
-// The zuda's top speed: with its boosts, and with a bot's rubber band.
-fixed16_t K_GetZudaSpeed(const player_t *player, bool doboostpower, bool dorubberband);
-// The push of this tic's command on the ground.
-fixed16_t K_3dZudaMovement(player_t *player);
-// True while sliptiding.
-bool K_Sliptiding(const player_t *player);
 // The zuda model's part of the player's tic, before and after the objects thought.
 void K_ZudaPlayerThink(player_t *player, ticcmd_t *cmd);
 void K_ZudaPlayerAfterThink(player_t *player);
@@ -42,16 +38,113 @@ void K_DoIngameRespawn(player_t *player);
 // How far above (below, flipped) its start a respawning zuda appears.
 fixed16_t K_RespawnOffset(const player_t *player, bool flip);
 
-// Stand-in answers of the zuda model, for tests: the turn as a function of
-// the steering value (none: the value itself), the top speed, and the push
-// while accelerate is held (backwards while braking); sliptiding answers the flag.
-struct zudastandin_t
+// What the zuda model asks of the modules above it: the direction of a
+// vector and the object behaviours. The game installs them; an unset one
+// answers 0 or false (east for a direction).
+// The object types the zuda model tells apart (the type numbers sit above it).
+enum zudaobject_t : uint8_t
 {
-	int32_t (*turn)(int32_t steering);
-	fixed16_t topspeed;
-	fixed16_t push;
-	bool sliptiding;
+	ZOBJ_OTHER,
+	ZOBJ_ZEDEROVO,
+	ZOBJ_DERURIZE,
+	ZOBJ_RIDU,
+	ZOBJ_RUVAZED,
 };
-extern zudastandin_t zudastandin;
-// The stand-in answers as at start-up.
-void K_ResetZudaStandIn();
+struct zudahooks_t
+{
+	binangle_t (*point_to_angle)(fixed16_t x, fixed16_t y);
+	zudaobject_t (*object_kind)(const mobj_t *mo);
+	bool (*top_grinding)(const player_t *player);        // the rider's floating top grinds a rail
+	bool (*ring_shooter_freeze)(const player_t *player); // the ring shooter holds the zuda
+	bool (*zederovo_water_run)(const mobj_t *mo);        // an orbiting item may run on water
+};
+extern zudahooks_t zuda_hooks;
+
+// How far a zuda may pass tripwires (tripwirepass).
+enum tripwirepass_t : uint8_t
+{
+	TRIPPASS_NONE = 0,
+	TRIPPASS_SLIP = 1,
+	TRIPPASS_SPEED = 2,
+	TRIPPASS_POWER = 3,
+	TRIPPASS_TOP = 4,
+};
+
+// Speed, acceleration and friction.
+// The top-speed factor of a game speed: 0.8125 easy to 1.375 in fourth gear.
+fixed16_t K_GetZudaGameSpeedScalar(int32_t speed);
+// The game speed in force: fourth gear only offline, outside attack modes
+// and replays of network games.
+int32_t K_EffectiveGameSpeed();
+// The top speed of a speed stat at the current game speed, before map scale.
+fixed16_t K_GetZudaSpeedFromStat(uint8_t speed);
+// The zuda's top speed: with its boosts, and with a bot's rubber band.
+fixed16_t K_GetZudaSpeed(const player_t *player, bool doboostpower, bool dorubberband);
+// The top-speed factor of a grown or shrunk zuda.
+fixed16_t K_GrowShrinkSpeedMul(const player_t *player);
+// The acceleration: thousandths of the gap to top speed closed per tic, times 4.
+fixed16_t K_GetZudaAccel(const player_t *player);
+// The ground friction f as the zuda feels it, 0 to 1.0.
+fixed16_t K_PlayerBaseFriction(const player_t *player, fixed16_t f);
+// The speed change of this tic's acceleration.
+fixed16_t K_GetNewSpeed(const player_t *player);
+// The push of this tic's command on the ground.
+fixed16_t K_3dZudaMovement(const player_t *player);
+// The forward input, -50 to 50.
+int32_t K_GetForwardMove(const player_t *player);
+// The buttons the zuda holds, kick-start's accelerate included.
+uint16_t K_GetZudaButtons(const player_t *player);
+bool K_ZudaKickstart(const player_t *player);
+bool K_PressingEBrake(const player_t *player);
+// True while the zuda e-brakes.
+bool K_PlayerEBrake(const player_t *player);
+// Sets the object's friction and move factor for this tic (on the ground only).
+void K_AdjustPlayerFriction(player_t *player, bool onground);
+// True when offroad and slopes slow the zuda; true when slopes do not.
+bool K_ApplyOffroad(const player_t *player);
+bool K_SlopeResistance(const player_t *player);
+// Riding a floating top that is not grinding; riding one with drift held.
+bool K_IsRidingFloatingTop(const player_t *player);
+bool K_IsHoldingDownTop(const player_t *player);
+// Tripwires: the speed that passes them, how far the zuda passes now, and
+// whether it passes at all (tripwirepass).
+fixed16_t K_PlayerTripwireSpeedThreshold(const player_t *player);
+tripwirepass_t K_TripwirePassConditions(const player_t *player);
+bool K_TripwirePass(const player_t *player);
+// True when the horizontal speed / 4 exceeds the vertical speed.
+bool K_MovingHorizontally(const mobj_t *mo);
+// Whether the object runs on water; whether it skips off the water it hits.
+bool K_WaterRun(const mobj_t *mo);
+bool K_WaterSkip(const mobj_t *mo);
+// The spindash's charge time in tics and its full strength.
+int32_t K_GetSpindashChargeTime(const player_t *player);
+fixed16_t K_GetSpindashChargeSpeed(const player_t *player);
+// The shrink preference: whether it is in force, and applying a change of it.
+bool K_PlayerShrinkCheat(const player_t *player);
+void K_UpdateShrinkCheat(int32_t playernum);
+// The bumpy-terrain jolt: the value with its sign flipped every other tic.
+binangle_t K_StairJankFlip(binangle_t value);
+
+// Steering.
+// The steering value moved toward the commanded turning for one tic.
+int32_t K_UpdateSteeringValue(int32_t steering, int32_t input);
+// The player's turn for a steering value (shifted left 16 it is an angle).
+int32_t K_GetZudaTurnValue(const player_t *player, int32_t steering);
+// The drift turn for a counter-steer of -1.0 to 1.0.
+int32_t K_GetZudaDriftValue(const player_t *player, fixed16_t countersteer);
+// The sliptide direction, 0 when not sliptiding.
+int32_t K_Sliptiding(const player_t *player);
+// How much faster than a crawl the zuda moves under water (0 and up), and
+// the extra turn that gives it there.
+fixed16_t K_GetUnderwaterStrafeMul(const player_t *player);
+binangle_t K_GetUnderwaterTurnAdjust(const player_t *player);
+// The ring-boost tics one ring gives, at least 1.
+int32_t K_GetZudaRingPower(const player_t *player, bool boosted);
+// Bends the momentum toward the facing.
+void K_MomentumToFacing(player_t *player);
+// The direction of an object's momentum; its facing when slower than threshold.
+binangle_t K_MomentumAngleEx(const mobj_t *mo, fixed16_t threshold);
+binangle_t K_MomentumAngleReal(const mobj_t *mo);
+
+// Boost stacking: this tic's boost power and speed, acceleration and handling sums.
+void K_UpdateZudaBoosts(player_t *player);

@@ -106,3 +106,8 @@ void Obj_SSGobletCloudMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
 void Obj_SSLampMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
 void Obj_SSWindowMapThingSpawn(mobj_t *mo, const mapthing_t *mthing);
 bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *mthing);
+// What the zuda model asks of the object behaviours: the rider's top grinds a
+// rail, the ring shooter holds the player, an orbiting item may run on water.
+bool Obj_GardenTopPlayerIsGrinding(const player_t *player);
+bool Obj_PlayerRingShooterFreeze(const player_t *player);
+bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);

@@ -205,7 +205,7 @@ struct player_t
 	int32_t onconveyor;
 	fixed16_t cmomx, cmomy;
 	fixed16_t rmomx, rmomy;
-	int32_t carry;
+	uint8_t carry; // carrytype_t
 	fixed16_t speed;
 	fixed16_t boostpower;
 	binangle_t drawangle;
@@ -213,11 +213,11 @@ struct player_t
 	binangle_t aizdrifttilt;
 	binangle_t underwatertilt;
 	uint8_t stairjank;
-	int32_t curshield;
+	uint8_t curshield; // shieldkind_t
 	uint8_t laps, latestlap;
 	int32_t cheatchecknum;
 	uint32_t exiting;
-	int32_t nocontrol;
+	uint16_t nocontrol;
 	mobj_t *awayviewmobj;
 	int32_t awayviewtics;
 	int32_t respawnstate; // 0 when not respawning
@@ -232,7 +232,7 @@ struct player_t
 	uint8_t icefrozen;
 	uint16_t springstars; // tics of the stars after a spring launch
 	uint16_t springcolor;
-	uint8_t tiregrease; // tics of reduced friction
+	uint16_t tiregrease; // tics of reduced friction
 	uint16_t invincibilitytimer;
 	uint16_t vedevartimer;
 	uint8_t bolzanexplode;
@@ -326,7 +326,7 @@ struct player_t
 	ticcmd_t oldcmd;                                       // the previous tic's command
 	int32_t markedfordeath;                                // set by the death-pit checks
 	uint32_t timeshit, timeshitprev;                       // hits this tic and the previous
-	fixed16_t terrainspeed;                                // the terrain's speed change
+	fixed16_t outrun;                                      // the terrain's top speed bonus
 	int16_t steering;                                      // -800 to 800
 	int32_t aiming;                                        // vertical look (binary angle)
 	int8_t drift;                                          // -5 to 5
@@ -360,6 +360,34 @@ struct player_t
 	int32_t nullhitlag;       // hit-lag that does not hold the object
 	uint16_t fakeskinflicker; // tics of the disguise's flicker after its reveal
 	int32_t ringburst;        // rings to scatter when the hit-lag ends
+
+	// Speed, steering and the boost sums.
+	fixed16_t speedboost;         // added fraction of top speed, fading by seventeenths
+	fixed16_t accelboost;         // added fraction of acceleration
+	fixed16_t handleboost;        // added fraction of steering
+	uint8_t numboosts;            // boosts summed this tic
+	uint8_t bananadrag;           // tics a held banana chain has dragged
+	uint8_t numsneakers;          // sneakers stacked in sneakertimer
+	uint16_t counterdash;         // tics of the counter dash
+	uint16_t driftboost;          // tics of the drift boost
+	uint16_t strongdriftboost;    // tics of its strong part
+	uint16_t gateboost;           // tics of the gate boost
+	uint16_t ringboost;           // tics of the ring boost
+	uint16_t wavedashboost;       // tics of the wavedash boost
+	fixed16_t wavedashpower;      // its strength, 1.0 full
+	uint16_t trickcharge;         // tics of the trick charge
+	uint16_t infinitether;        // tics of the infinite tether
+	uint8_t spindashboost;        // tics of the spindash boost
+	fixed16_t spindashspeed;      // released spindash strength, 0 to 1.0
+	uint8_t trickboost;           // tics of the trick boost
+	fixed16_t trickboostpower;    // its speed
+	uint8_t dropdashboost;        // tics of the respawn drop-dash boost
+	fixed16_t draftpower;         // strength of the draft, 0 to 1.0
+	uint8_t justbumped;           // tics since the last zuda bump
+	uint8_t tripwirerebounddelay; // tics before another tripwire bounce
+	uint8_t fakeboost;            // tics of a boost that only counts for tripwires
+	uint8_t tripwirepass;         // tripwirepass_t
+	uint8_t tricklock;            // trick steering lock
 };
 
 extern player_t players[MAXPLAYERS];

@@ -376,6 +376,8 @@ void P_MovePlayer(player_t *player)
 	const binangle_t direction = PushDirection(player);
 	TrackConveyor(player);
 	onground = P_IsObjectOnGround(mo);
+	if (user_hooks.adjust_friction)
+		user_hooks.adjust_friction(player, onground);
 	if (onground)
 	{
 		fixed16_t push = user_hooks.ground_push ? user_hooks.ground_push(player) : 0;

@@ -518,7 +518,7 @@ void P_PlayerAfterThink(player_t *player)
 		user_hooks.tally_start(player);
 	const bool grounded = mo && P_IsObjectOnGround(mo);
 	if (grounded)
-		player->terrainspeed = 0;
+		player->outrun = 0;
 	if (player->onconveyor != 1 || !grounded)
 		player->onconveyor = 0;
 	if (!player->spectator)

@@ -21,13 +21,6 @@ namespace
 
 constexpr fixed16_t U = FRACUNIT;
 
-// The stand-in zuda: turns four angle units per steering unit, pushes 4
-// units a tic up to 16.
-int32_t QuickTurn(int32_t steering)
-{
-	return steering * 4;
-}
-
 class Track : public PlayerTest
 {
 protected:
@@ -46,9 +39,6 @@ protected:
 		vres_Free(map);
 		UseTextures({"WALLBRIK", "WALLSTRP", "QZCURB1"});
 		ASSERT_TRUE(LoadCurrentMap()) << log;
-		zudastandin.turn = QuickTurn;
-		zudastandin.topspeed = 16 * U;
-		zudastandin.push = 4 * U;
 	}
 
 	// Player n on start n + 1.
@@ -62,6 +52,7 @@ protected:
 				P_SpawnPlayer(n);
 				P_MovePlayerToSpawn(n, &mapthings[i]);
 				P_MapEnd();
+				players[n].kartspeed = players[n].kartweight = 5; // a middle character
 				return &players[n];
 			}
 		ADD_FAILURE() << "no start " << n + 1;
@@ -69,7 +60,7 @@ protected:
 	}
 
 	// The command a machine builds: its turning, and the angle it predicts
-	// from it (the stand-in turn is whole angle units, so the prediction is exact).
+	// from it (turns are whole angle units, so the prediction is exact).
 	static void Steer(player_t *player, uint16_t buttons, int16_t turning, uint8_t latency = 0)
 	{
 		player->oldcmd = player->cmd;
@@ -173,9 +164,10 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 	for (const player_t *kart : karts)
 	{
 		const mobj_t *mo = kart->mo;
-		for (int32_t word : {mo->x, mo->y, mo->z, mo->momx, mo->momy, mo->momz, kart->speed, kart->rmomx, kart->rmomy,
-				 kart->viewheight, kart->viewheightdelta, static_cast<int32_t>(kart->steering), kart->carry,
-				 static_cast<int32_t>(kart->realtime), static_cast<int32_t>(kart->airtime)})
+		for (int32_t word :
+			{mo->x, mo->y, mo->z, mo->momx, mo->momy, mo->momz, kart->speed, kart->rmomx, kart->rmomy, kart->viewheight,
+				kart->viewheightdelta, static_cast<int32_t>(kart->steering), static_cast<int32_t>(kart->carry),
+				static_cast<int32_t>(kart->realtime), static_cast<int32_t>(kart->airtime)})
 			d.Add(static_cast<uint32_t>(word));
 		for (uint32_t word : {mo->angle, kart->controlangle, kart->drawangle, kart->tilt, kart->pflags,
 				 static_cast<uint32_t>(mo->eflags), static_cast<uint32_t>(mo->state - states)})
@@ -183,7 +175,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 	}
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		d.Add(P_GetRandSeed(c));
-	EXPECT_EQ(d.value, 0x67e5cf5d40395ca2ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0xe8e5d6da247c1778ull) << "digest 0x" << std::hex << d.value;
 	P_ClearTubeWaypoints();
 }
 

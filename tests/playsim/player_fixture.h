@@ -33,11 +33,14 @@ protected:
 	// One level tic: the karts are the players in the game.
 	static void RunTic(const std::vector<player_t *> &) { P_Ticker(true); }
 
-	// A command that arrived, holding buttons, with the angle the machine predicted.
+	// A command that arrived, holding buttons, with the angle the machine
+	// predicted; accelerate and brake move forward and back as the command
+	// builder's buttons do.
 	static ticcmd_t Command(uint16_t buttons, int16_t turning, uint16_t angle = 0, uint8_t latency = 0)
 	{
 		ticcmd_t cmd{};
 		cmd.buttons = buttons;
+		cmd.forwardmove = static_cast<int8_t>(((buttons & BT_ACCELERATE) ? 50 : 0) - ((buttons & BT_BRAKE) ? 50 : 0));
 		cmd.turning = turning;
 		cmd.angle = angle;
 		cmd.latency = latency;

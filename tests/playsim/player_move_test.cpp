@@ -3,7 +3,8 @@
 // zoom tube ride.
 #include <gtest/gtest.h>
 
-#include "core/calltrace.h"
+#include <cstdlib>
+
 #include "player_fixture.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
@@ -14,19 +15,8 @@ namespace
 
 constexpr fixed16_t U = FRACUNIT;
 
-int32_t Linear(int32_t steering)
-{
-	return steering * 7;
-}
-// Turns only in steps of 8000 per 200 steering: most predicted angles lie between two steps.
-int32_t Coarse(int32_t steering)
-{
-	return steering / 200 * 8000;
-}
-int32_t Standing(int32_t)
-{
-	return 0;
-}
+// One tic's tolerance of a predicted angle, in whole turn units (about 2 degrees).
+constexpr int32_t kSnapUnits = 23860930 >> 16;
 
 class PlayerMove : public PlayerTest
 {
@@ -36,78 +26,99 @@ protected:
 		PlayerTest::SetUp();
 		LoadRow(4);
 		kart = AddPlayer(0, 64, 64);
+		kart->kartspeed = kart->kartweight = 5;
+		K_UpdateZudaBoosts(kart); // no boosts: boost power 1.0
+	}
+	// The kart rolling east on the ground.
+	void Roll(fixed16_t speed)
+	{
+		kart->mo->momx = kart->rmomx = speed;
+		kart->mo->momy = kart->rmomy = 0;
 	}
 	player_t *kart = nullptr;
 };
 
 TEST_F(PlayerMove, SteeringMeetsThePredictedAngleWithinTheLatencysTolerance)
 {
+	Roll(20 * U);
+	// The turn at the largest steering one tic reaches from straight ahead.
+	const int32_t bound = K_GetZudaTurnValue(kart, 266);
+	ASSERT_GT(bound, 100);
 	struct Case
 	{
 		const char *what;
-		int32_t (*turn)(int32_t);
-		int16_t turning;
-		uint16_t angle;
+		int32_t wanted; // turn units
 		uint8_t latency;
-		int32_t turned;   // in units of the turn value
-		int16_t steering; // -1: any
+		int32_t turned;
 	};
 	const Case cases[] = {
-		{"no latency: the nearest reachable turn", Linear, 0, 100, 0, 98, 14},
-		{"one tic of latency snaps 2 units", Linear, 0, 100, 1, 100, 14},
-		{"a wanted turn past the bound takes the bound", Linear, 0, 5000, 0, 266 * 7, 266},
-		{"two tics do not snap 2.7 tolerance units", Coarse, 0, 1000, 2, 0, -1},
-		{"three tics do", Coarse, 0, 1000, 3, 1000, -1},
-		{"latency 10 counts as 6", Coarse, 0, 2900, 10, 0, -1},
-		{"nothing turns: the plain steering", Standing, 300, 500, 6, 0, 266},
+		{"a reachable turn is met", 100, 0, 100},
+		{"a wanted turn past the bound takes the bound", bound + 5000, 0, bound},
+		{"one tic of latency snaps a tolerance past the bound", bound + kSnapUnits, 1, bound + kSnapUnits},
+		{"but not a unit more", bound + kSnapUnits + 1, 1, bound},
+		{"latency 10 counts as 6", bound + 6 * kSnapUnits + 1, 10, bound},
+		{"six tics snap six tolerances", bound + 6 * kSnapUnits, 6, bound + 6 * kSnapUnits},
+		{"and the other way", -bound - kSnapUnits, 1, -bound - kSnapUnits},
 	};
 	for (const Case &c : cases)
 	{
-		zudastandin.turn = c.turn;
+		Roll(20 * U);
 		kart->steering = 0;
 		kart->controlangle = kart->mo->angle = 0;
-		kart->cmd = Command(0, c.turning, c.angle, c.latency);
-		CallTrace_Start();
+		kart->cmd = Command(0, 0, static_cast<uint16_t>(c.wanted), c.latency);
 		P_MovePlayer(kart);
 		EXPECT_EQ(kart->mo->angle, static_cast<binangle_t>(c.turned) << 16) << c.what;
 		EXPECT_EQ(kart->controlangle, kart->mo->angle) << c.what;
-		if (c.steering >= 0)
-			EXPECT_EQ(kart->steering, c.steering) << c.what;
-		EXPECT_LE(CallTrace_Count("K_GetZudaTurnValue"), 23u) << c.what;
+		EXPECT_LE(std::abs(kart->steering), 266) << c.what;
 	}
+}
+
+TEST_F(PlayerMove, AStandingKartTakesThePlainSteeringAndDoesNotTurn)
+{
+	Roll(0);
+	kart->cmd = Command(0, 300, 500, 6);
+	P_MovePlayer(kart);
+	EXPECT_EQ(kart->steering, 266);
+	EXPECT_EQ(kart->mo->angle, 0u);
 }
 
 TEST_F(PlayerMove, UnpredictedCommandsTakeThePlainSteering)
 {
-	zudastandin.turn = Linear;
+	Roll(20 * U);
+	const int32_t turn = K_GetZudaTurnValue(kart, 266);
 	kart->oldcmd.flags = TCF_ARRIVED;
 	kart->cmd = Command(0, 800, 100);
 	kart->cmd.flags = 0; // did not arrive: no prediction to meet
 	P_MovePlayer(kart);
 	EXPECT_EQ(kart->steering, 266);
-	EXPECT_EQ(kart->mo->angle, static_cast<binangle_t>(266 * 7) << 16);
+	EXPECT_EQ(kart->mo->angle, static_cast<binangle_t>(turn) << 16);
 	EXPECT_EQ(ticmiss, 1u);
 }
 
 TEST_F(PlayerMove, GroundSpeedIsCutToTopSpeedUnlessAlreadyFaster)
 {
-	zudastandin.turn = Standing;
-	zudastandin.topspeed = 20 * U;
-	zudastandin.push = 10 * U;
+	const fixed16_t top = K_GetZudaSpeed(kart, true, true);
+	ASSERT_EQ(top, FixedMul(42 * U, 68608)) << "speed 5 at normal game speed";
 	struct Case
 	{
 		fixed16_t before, after;
 	};
 	// Below top speed the push stops at top speed; a kart already faster keeps its speed.
-	for (const Case &c : {Case{15 * U, 20 * U}, Case{30 * U, 30 * U}, Case{5 * U, 15 * U}})
+	for (const Case &c : {Case{top - U, top}, Case{60 * U, 60 * U}})
 	{
-		kart->mo->momx = c.before;
-		kart->mo->momy = 0;
+		Roll(c.before);
 		kart->cmd = Command(BT_ACCELERATE, 0);
 		P_MovePlayer(kart);
 		EXPECT_EQ(kart->mo->momx, c.after) << c.before;
 		EXPECT_EQ(kart->mo->momy, 0) << c.before;
 	}
+	// Well below it the push is the acceleration of the tic.
+	Roll(5 * U);
+	kart->cmd = Command(BT_ACCELERATE, 0);
+	const fixed16_t push = K_3dZudaMovement(kart);
+	EXPECT_GT(push, 0);
+	P_MovePlayer(kart);
+	EXPECT_EQ(kart->mo->momx, 5 * U + push);
 }
 
 TEST_F(PlayerMove, AirDragTakesAThirtySecondOfTheSpeedPastFiftyUnits)

@@ -93,12 +93,9 @@ void ResetStandIns()
 	interstandin = {};
 	kartstandin = {};
 	precipRecalcCalls = 0;
-	K_SetPlayerEBrakeStandIn(false);
-	K_SetGameSpeedScalarStandIn(FRACUNIT);
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
 	g_darkness = {};
-	K_ResetZudaStandIn();
 	LUA_SetMapThingSpawnStandIn(false);
 }
 

@@ -31,8 +31,6 @@ protected:
 	void SetUp() override
 	{
 		TestWorld::SetUp();
-		K_SetPlayerEBrakeStandIn(false);
-		K_SetGameSpeedScalarStandIn(U);
 		// One room under the map's default gravity of half a unit.
 		UseTextures({"WALL", "FLOOR1", "CEIL1"});
 		LoadMap(yrvo::fixtures::MakeRoomRow(1).map);
@@ -112,7 +110,7 @@ TEST_F(SlopePhysics, Landings)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		K_SetPlayerEBrakeStandIn(c.ebrake);
+		player.cmd.buttons = c.ebrake ? BT_ACCELERATE | BT_BRAKE : 0; // both held: e-braking
 		pslope_t *slope = RisingAlongX(c.rise, c.flags);
 		mobj_t lander = Body();
 		lander.flags = MF_SLOPE;
@@ -137,7 +135,7 @@ TEST_F(SlopePhysics, Landings)
 	}
 
 	// Under reversed gravity "into the surface" is upward.
-	K_SetPlayerEBrakeStandIn(false);
+	player.cmd.buttons = 0;
 	mobj_t flipped = Body();
 	flipped.eflags = MFE_VERTICALFLIP;
 	flipped.momz = 8 * U;
@@ -187,10 +185,10 @@ TEST_F(SlopePhysics, ButteredSlopes)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		K_SetPlayerEBrakeStandIn(c.ebrake);
 		mobj_t pushed = Body();
 		pushed.standingslope = RisingAlongX(c.rise, c.flags);
 		player_t rider{};
+		rider.cmd.buttons = c.ebrake ? BT_ACCELERATE | BT_BRAKE : 0;
 		if (c.player)
 			pushed.player = &rider;
 		if (c.moving)

@@ -120,9 +120,9 @@ TEST_F(SectorSpecials, DamageKindsHurtOnTheFloorOrAnywhere)
 	LoadRoom({{"damagetype", Q::Quote("Generic")}});
 	interstandin = {};
 	kart.PlaceIn(&sectors[0], 0);
-	kartstandin.ridingtops = {racer.get()};
+	racer->curshield = KSHIELD_TOP;
 	P_PlayerInSpecialSector(racer.get());
-	kartstandin.ridingtops.clear();
+	racer->curshield = KSHIELD_NONE;
 	racer->spectator = true;
 	P_PlayerInSpecialSector(racer.get());
 	EXPECT_TRUE(interstandin.damage.empty());
