@@ -191,6 +191,8 @@ bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
 {
 	CallTrace_Note("VS_ArenaCenterInit", "%d", mo->type);
 	return true;
+}
+
 // Stand-ins: floating tops, the ring shooter and orbiting items come with
 // their behaviours; until then no top grinds, nothing holds a player and no
 // orbiting item runs on water.
