@@ -52,6 +52,18 @@ constexpr uint32_t NOPICTURE = 0xFFFFFFFF;
 struct SpriteReader
 {
 	spriteframeinfo_t frames[MAXFRAMES];
+	int32_t filled = 0; // frames below this one are set up (frames are large: set up on first use)
+
+	// Frame i, with every frame up to it set up (all ones: no mode, no pictures).
+	spriteframeinfo_t &At(int32_t i)
+	{
+		if (i >= filled)
+		{
+			std::memset(&frames[filled], 0xFF, static_cast<std::size_t>(i + 1 - filled) * sizeof *frames);
+			filled = i + 1;
+		}
+		return frames[i];
+	}
 	int32_t maxframe = -1;
 	char name[5] = {};
 };
@@ -122,7 +134,7 @@ void R_InstallSpriteLump(SpriteReader &reader, uint16_t wadnum, uint16_t lump, u
 {
 	const uint32_t picture = static_cast<uint32_t>(wadnum) << 16 | lump;
 	const char fc = FrameCharacter(frameindex);
-	spriteframeinfo_t &frame = reader.frames[frameindex];
+	spriteframeinfo_t &frame = reader.At(frameindex);
 	reader.maxframe = std::max(reader.maxframe, frameindex);
 	std::memset(frame.rolledpatches, 0, sizeof frame.rolledpatches);
 	if (rotation == 0)
@@ -299,7 +311,7 @@ bool AddSpriteFromLumps(const char *name, spritedefinition_t *definition, uint16
 	if (count == 0)
 		return false;
 	static SpriteReader reader;
-	std::memset(reader.frames, 0xFF, sizeof reader.frames);
+	reader.filled = 0;
 	reader.maxframe = -1;
 	std::memcpy(reader.name, name, 4);
 	if (definition->numframes)
@@ -307,6 +319,7 @@ bool AddSpriteFromLumps(const char *name, spritedefinition_t *definition, uint16
 		const std::size_t kept = std::min<std::size_t>(definition->numframes, MAXFRAMES);
 		std::memcpy(reader.frames, definition->framelist, kept * sizeof *reader.frames);
 		reader.maxframe = static_cast<int32_t>(kept) - 1;
+		reader.filled = static_cast<int32_t>(kept);
 	}
 	int32_t installed = 0;
 	for (std::size_t i = 0; i < count; i++)
