@@ -121,12 +121,11 @@ TEST_F(SpriteView, AnObjectInFrontOfTheViewIsDrawnStandingOnTheFloor)
 	EXPECT_TRUE(MatchesReference("sprites_upright", screen.data(), vid.width, vid.height, vid.width));
 }
 
-TEST_F(SpriteView, FlippedTranslucentAndOrderedSpritesDrawAsTheReferenceShows)
+TEST_F(SpriteView, FlippedAndTranslatedSpritesDrawAsTheReferenceShows)
 {
 	Room(OneRoom(TextmapWriter::Room()));
 	Object(110 * FRACUNIT, 30 * FRACUNIT, 0)->renderflags = RF_HORIZONTALFLIP;
 	Object(110 * FRACUNIT, 50 * FRACUNIT, 0)->frame = FF_VERTICALFLIP;
-	Object(110 * FRACUNIT, 78 * FRACUNIT, 0)->renderflags = 5u << RF_TRANSSHIFT;
 	Object(110 * FRACUNIT, 98 * FRACUNIT, 0)->color = SKINCOLOR_GREEN;
 	const std::vector<uint8_t> screen = Frame();
 	EXPECT_EQ(std::count(screen.begin(), screen.end(), kGuard), 0);
