@@ -119,6 +119,8 @@ TEST_F(SpriteView, AnObjectInFrontOfTheViewIsDrawnStandingOnTheFloor)
 	const int32_t floorrow = centery + 36 * projectiony[0] / (80 * FRACUNIT);
 	EXPECT_NEAR(bottom, floorrow, 3);
 	EXPECT_TRUE(MatchesReference("sprites_upright", screen.data(), vid.width, vid.height, vid.width));
+	CV_Set(&cv_parallelsoftware, "Off");
+	EXPECT_EQ(Frame(), screen) << "the same screen on one thread";
 }
 
 TEST_F(SpriteView, FlippedAndTranslatedSpritesDrawAsTheReferenceShows)
