@@ -12,6 +12,7 @@
 #include "game/g_game.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "render/r_bbox.h"
 #include "render/r_data.h"
 #include "render/r_draw.h"
 #include "render/r_main.h"
@@ -366,7 +367,12 @@ void R_DrawSprite(vissprite_t *vis)
 	mfloorclip = vis->clipbottom;
 	mceilingclip = vis->cliptop;
 	if (vis->drawflags & VSF_BBOX)
-		return; // Stand-in: the debug box drawing reads its own record; boxes are not drawn from here yet.
+	{
+		const bboxvis_t box{vis->worldx, vis->worldy, vis->xscale, vis->yscale, vis->thingheight, vis->toprelz,
+			R_GetBoundingBoxColor(vis->thing), (vis->thingflags & MF_PAPERCOLLISION) != 0};
+		R_DrawThingBoundingBox(&box);
+		return;
+	}
 	if (vis->drawflags & VSF_SPLAT)
 	{
 		R_DrawFloorSplat(vis);
