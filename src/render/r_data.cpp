@@ -15,7 +15,15 @@
 #include "console/console.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
+#include "game/d_main.h"
+#include "game/g_demo.h"
 #include "kart/k_brightmap.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "render/r_sky.h"
+#include "render/r_things.h"
+#include "sdl/i_video.h"
+#include "world/p_setup.h"
 #include "render/r_draw.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
@@ -423,14 +431,94 @@ uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
 	return table;
 }
 
-// Stand-in: the renderer's data set-up will also build the colormaps, light
-// tables and sprite data here; for now the textures, their animations and
-// their brightmaps.
 void R_InitTextureData()
 {
+	CONS_Printf("R_LoadTextures()...\n");
 	R_LoadTextures();
+	CONS_Printf("P_InitPicAnims()...\n");
 	P_InitPicAnims();
+	CONS_Printf("K_InitBrightmaps()...\n");
 	K_InitBrightmaps();
+}
+
+std::size_t spritememory;
+
+namespace
+{
+
+// Composes the level's wall textures and the sky ahead of play.
+void PrecacheTextures()
+{
+	std::vector<uint8_t> used;
+	used.resize(static_cast<std::size_t>(std::max(numtextures, 0)));
+	const auto flag = [&](int32_t texnum) {
+		if (texnum >= 0 && texnum < numtextures)
+			used[static_cast<std::size_t>(texnum)] = 1;
+	};
+	for (std::size_t i = 0; i < numsides; i++)
+	{
+		flag(sides[i].toptexture);
+		flag(sides[i].bottomtexture);
+		flag(sides[i].midtexture);
+	}
+	flag(skytexture);
+	texturememory = 0;
+	for (int32_t texnum = 0; texnum < numtextures; texnum++)
+		if (used[static_cast<std::size_t>(texnum)] && !texturecache[texnum])
+			R_GenerateTexture(texnum);
+}
+
+void CachePicture(uint32_t lump)
+{
+	if (lump == 0xFFFFFFFF)
+		return;
+	W_CachePatchNum(static_cast<lumpnum_t>(lump), ZT_SPRITE);
+	if (devparm)
+		spritememory += W_LumpLength(static_cast<lumpnum_t>(lump));
+}
+
+// Loads the pictures of every sprite an object of the level shows.
+void PrecacheSprites()
+{
+	std::vector<uint8_t> used(numsprites);
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th && th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		if (th->function == P_RemoveThinkerDelayed)
+			continue;
+		const auto *mo = reinterpret_cast<const mobj_t *>(th);
+		if (mo->sprite >= 0 && static_cast<std::size_t>(mo->sprite) < numsprites)
+			used[static_cast<std::size_t>(mo->sprite)] = 1;
+	}
+	spritememory = 0;
+	for (std::size_t i = 0; i < numsprites; i++)
+	{
+		if (!used[i])
+			continue;
+		for (uint64_t f = 0; f < sprites[i].numframes; f++)
+		{
+			const spriteframeinfo_t &frame = sprites[i].framelist[f];
+			if (frame.rotationmode == ROTMODE_SINGLE)
+				CachePicture(frame.patchlump[0]);
+			else if (frame.rotationmode == ROTMODE_LEFTRIGHT)
+				CachePicture(frame.patchlump[2]), CachePicture(frame.patchlump[6]);
+			else
+				for (int32_t slot = 0; slot < ((frame.rotationmode & ROTMODE_SIXTEEN) ? 16 : 8); slot++)
+					CachePicture(frame.patchlump[slot]);
+		}
+	}
+}
+
+} // namespace
+
+void R_PrecacheLevel()
+{
+	if (rendermode != render_soft || demo.playback)
+		return;
+	flatmemory = P_PrecacheLevelFlats();
+	PrecacheTextures();
+	PrecacheSprites();
+	CONS_Debug(DBG_SETUP, "Precache level done:\nflatmemory:    %s k\ntexturememory: %s k\nspritememory:  %s k\n",
+		sizeu1(flatmemory >> 10), sizeu2(texturememory >> 10), sizeu3(spritememory >> 10));
 }
 
 namespace

@@ -75,6 +75,11 @@ void R_InitColormaps();
 
 // Builds the texture table from every loaded archive, then reads the brightmaps.
 void R_InitTextureData();
+// Composes the level's textures and loads its sprites' pictures ahead of play
+// (software renderer, no replay playing), reporting the memory each took.
+void R_PrecacheLevel();
+// Bytes of the sprite pictures the last precache loaded (counted with -debug only).
+extern std::size_t spritememory;
 
 // At a level load: the base rows from the palette's "CLM%04u" lump (palette
 // 1-10000; COLORMAP otherwise or when missing), the Encore rows from the

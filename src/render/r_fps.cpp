@@ -15,6 +15,8 @@
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "world/p_polyobj.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
@@ -79,6 +81,15 @@ void R_SetViewContext(uint8_t context)
 
 namespace
 {
+
+mobj_t **interpolated_mobjs;
+std::size_t interpolated_mobjs_len, interpolated_mobjs_capacity;
+
+void ForgetMobjInterpolators()
+{
+	interpolated_mobjs = nullptr; // level memory, freed with the level
+	interpolated_mobjs_len = interpolated_mobjs_capacity = 0;
+}
 
 fixed16_t Blend(fixed16_t frac, fixed16_t from, fixed16_t to)
 {
@@ -362,6 +373,7 @@ void R_ResetLevelInterpolators()
 	// The records live in level memory and go with it.
 	levelinterpolators = nullptr;
 	levelinterpolators_len = levelinterpolators_size = 0;
+	ForgetMobjInterpolators();
 }
 
 void R_CreateInterpolator_SectorPlane(thinker_t *thinker, sector_t *sector, bool ceiling)
@@ -456,25 +468,92 @@ void R_DestroyLevelInterpolators(thinker_t *thinker)
 
 // ---------------------------------------------------------------- objects
 
-// Stand-in: the real one empties the object interpolators; this one only notes the call.
+namespace
+{
+// The current state becomes the previous tic's, the previous the one before.
+void CopyMobjState(mobj_t *mobj)
+{
+	mobj->old_x2 = mobj->old_x, mobj->old_y2 = mobj->old_y, mobj->old_z2 = mobj->old_z;
+	mobj->old_angle2 = mobj->old_angle, mobj->old_pitch2 = mobj->old_pitch, mobj->old_roll2 = mobj->old_roll;
+	mobj->old_x = mobj->x, mobj->old_y = mobj->y, mobj->old_z = mobj->z;
+	mobj->old_angle = mobj->angle, mobj->old_pitch = mobj->pitch, mobj->old_roll = mobj->roll;
+	mobj->old_scale2 = mobj->old_scale, mobj->old_scale = mobj->scale;
+	mobj->old_spritexscale = mobj->spritexscale, mobj->old_spriteyscale = mobj->spriteyscale;
+	mobj->old_spritexoffset = mobj->spritexoffset, mobj->old_spriteyoffset = mobj->spriteyoffset;
+	if (player_t *player = mobj->player)
+		player->olddrawangle = player->drawangle;
+}
+
+} // namespace
+
 void R_InitMobjInterpolators()
 {
 	CallTrace_Note("R_InitMobjInterpolators");
+	ForgetMobjInterpolators();
 }
 
-// Stand-in: objects are not drawn yet; these note the object.
 void R_AddMobjInterpolator(mobj_t *mobj)
 {
+	if (interpolated_mobjs_len >= interpolated_mobjs_capacity)
+	{
+		interpolated_mobjs_capacity = interpolated_mobjs_capacity ? interpolated_mobjs_capacity * 2 : 256;
+		interpolated_mobjs = static_cast<mobj_t **>(
+			Z_Realloc(interpolated_mobjs, sizeof(mobj_t *) * interpolated_mobjs_capacity, ZT_LEVEL, nullptr));
+	}
 	CallTrace_Note("R_AddMobjInterpolator", "%p", static_cast<void *>(mobj));
-}
-void R_RemoveMobjInterpolator(mobj_t *mobj)
-{
-	CallTrace_Note("R_RemoveMobjInterpolator", "%p", static_cast<void *>(mobj));
+	interpolated_mobjs[interpolated_mobjs_len++] = mobj;
+	CopyMobjState(mobj);
+	mobj->resetinterp = true;
 }
 
-// Stand-in: the real one takes the objects' positions as the interpolation base; this one only notes the
-// call.
+void R_RemoveMobjInterpolator(mobj_t *mobj)
+{
+	for (std::size_t i = 0; i < interpolated_mobjs_len; i++)
+		if (interpolated_mobjs[i] == mobj)
+		{
+			interpolated_mobjs[i] = interpolated_mobjs[--interpolated_mobjs_len];
+			return;
+		}
+}
+
 void R_UpdateMobjInterpolators()
 {
-	CallTrace_Note("R_UpdateMobjInterpolators");
+	for (std::size_t i = 0; i < interpolated_mobjs_len; i++)
+		if (mobj_t *mobj = interpolated_mobjs[i]; !P_MobjWasRemoved(mobj))
+		{
+			CopyMobjState(mobj);
+			mobj->resetinterp = false;
+		}
+}
+
+void R_ResetMobjInterpolationState(mobj_t *mobj)
+{
+	CopyMobjState(mobj);
+	mobj->resetinterp = false;
+}
+
+void R_InterpolateMobjState(const mobj_t *mobj, fixed16_t frac, mobjdrawstate_t *out)
+{
+	const player_t *player = mobj->player;
+	if (frac == FRACUNIT)
+	{
+		*out = {mobj->x, mobj->y, mobj->z, mobj->subsector, player ? player->drawangle : mobj->angle, mobj->scale,
+			mobj->spritexscale, mobj->spriteyscale, mobj->spritexoffset, mobj->spriteyoffset};
+		return;
+	}
+	const bool reset = mobj->resetinterp;
+	out->x = Blend(frac, mobj->old_x, mobj->x);
+	out->y = Blend(frac, mobj->old_y, mobj->y);
+	out->z = Blend(frac, mobj->old_z, mobj->z);
+	out->scale = reset ? mobj->scale : Blend(frac, mobj->old_scale, mobj->scale);
+	out->spritexscale = reset ? mobj->spritexscale : Blend(frac, mobj->old_spritexscale, mobj->spritexscale);
+	out->spriteyscale = reset ? mobj->spriteyscale : Blend(frac, mobj->old_spriteyscale, mobj->spriteyscale);
+	out->spritexoffset = mobj->spritexoffset;
+	out->spriteyoffset = mobj->spriteyoffset;
+	out->subsector = R_PointInSubsector(out->x, out->y);
+	const binangle_t angle = player ? player->drawangle : mobj->angle;
+	const binangle_t old = player ? player->olddrawangle : mobj->old_angle;
+	out->angle = reset
+		? angle
+		: static_cast<binangle_t>(Blend(frac, static_cast<fixed16_t>(old), static_cast<fixed16_t>(angle)));
 }

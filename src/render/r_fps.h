@@ -137,5 +137,20 @@ struct mobj_t;
 // Starts and ends the interpolation of an object's drawn position.
 void R_AddMobjInterpolator(mobj_t *mobj);
 void R_RemoveMobjInterpolator(mobj_t *mobj);
-// Takes the objects' positions as the interpolation base.
+// Takes the objects' positions as the interpolation base (start of a tic).
 void R_UpdateMobjInterpolators();
+// The same for one object, which is then blended again.
+void R_ResetMobjInterpolationState(mobj_t *mobj);
+
+struct subsector_t;
+// Where an object is drawn between tics.
+struct mobjdrawstate_t
+{
+	fixed16_t x, y, z;
+	subsector_t *subsector;
+	binangle_t angle;
+	fixed16_t scale, spritexscale, spriteyscale, spritexoffset, spriteyoffset;
+};
+// The object blended frac of the way from its previous tic to its current one
+// (1.0: the current state exactly); a just-added object is drawn where it is.
+void R_InterpolateMobjState(const mobj_t *mobj, fixed16_t frac, mobjdrawstate_t *out);

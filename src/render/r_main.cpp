@@ -283,12 +283,6 @@ void R_CheckFOV()
 		}
 }
 
-// Stand-in: the real one loads the level's graphics ahead of play; this one only notes the call.
-void R_PrecacheLevel()
-{
-	CallTrace_Note("R_PrecacheLevel");
-}
-
 bool setsizeneeded = false;
 int32_t viewwidth, viewheight;
 int32_t centerx, centery;

@@ -84,8 +84,6 @@ void R_CheckFOV();
 fixed16_t R_FOV(int32_t view);
 // Change handler of the split-screen count.
 void SplitScreen_OnChange();
-// Loads the level's graphics ahead of play.
-void R_PrecacheLevel();
 
 // Hands the view settings their change handlers (before they register).
 void R_InstallCvarHandlers();

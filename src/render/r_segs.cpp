@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "core/calltrace.h"
 #include "render/r_bsp.h"
 #include "render/r_data.h"
 #include "render/r_debug.h"
@@ -1068,4 +1069,16 @@ void R_ResetSegs()
 	seglights.clear();
 	seglights.shrink_to_fit();
 	g_walloffscreen = false;
+}
+
+// Stand-in: masked middle textures are not drawn yet; this one notes the range.
+void R_RenderMaskedSegRange(drawsegment_t *ds, int32_t x1, int32_t x2)
+{
+	CallTrace_Note("R_RenderMaskedSegRange", "%p %d %d", static_cast<void *>(ds), x1, x2);
+}
+
+// Stand-in: the sides of 3D floors are not drawn yet; this one notes the range.
+void R_RenderThickSideRange(drawsegment_t *ds, int32_t x1, int32_t x2, ffloor_t *)
+{
+	CallTrace_Note("R_RenderThickSideRange", "%p %d %d", static_cast<void *>(ds), x1, x2);
 }

@@ -70,5 +70,9 @@ extern bool g_walloffscreen;
 // solid columns.
 void R_StoreWallRange(int32_t start, int32_t stop);
 
+// Draws a draw segment's masked middle texture, and a 3D-floor side, for columns x1..x2.
+void R_RenderMaskedSegRange(drawsegment_t *ds, int32_t x1, int32_t x2);
+void R_RenderThickSideRange(drawsegment_t *ds, int32_t x1, int32_t x2, ffloor_t *fof);
+
 // Draw segments and openings freed, as at start-up.
 void R_ResetSegs();

@@ -3,8 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "math/m_fixed.h"
+#include "math/tables.h"
+
+inline constexpr int32_t MAXSPRITEVIEWWIDTH = 1920;
+struct portalwindow_t;
 
 // Roll steps of 5 degrees: the 16.16 cosine and sine of minus each step's
 // angle, for steps 1 to 71.
@@ -54,20 +59,175 @@ bool R_AddSingleSpriteDef(const char *name, spritedefinition_t *definition, uint
 // Frees a definition's frames and empties it.
 void R_FreeSpriteDef(spritedefinition_t *definition);
 
-// The sprite definitions of an added file.
+// The sprite definitions, one per named entry of sprnames (sprite number =
+// index), and the size and offsets of every installed sprite picture.
+extern spritedefinition_t *sprites;
+extern std::size_t numsprites;
+struct spritecachedinfo_t
+{
+	fixed16_t width, leftoffset, topoffset, height; // topoffset 4 pixels more than the picture's
+};
+extern spritecachedinfo_t *spritecachedinfo;
+extern std::size_t numspritelumps, max_spritelumps;
+// -1 in every column: the clip row that hides nothing from above.
+extern int16_t negonearray[MAXSPRITEVIEWWIDTH];
+
+// Reads the sprites of one loaded file; a later file adds or replaces frames
+// and directions. A sprite with missing frames or rotations ends the program
+// at start-up; in a file added while the game runs it is an error and the
+// sprite keeps its earlier definition.
 void R_AddSpriteDefs(uint16_t wadnum);
 
-// Stand-in: the real one empties the pool of draw nodes; this one only notes the call.
+// The render flags and frame bits sprites read.
+inline constexpr uint32_t RF_HORIZONTALFLIP = 0x1, RF_VERTICALFLIP = 0x2, RF_ABSOLUTEOFFSETS = 0x4,
+						  RF_FLIPOFFSETS = 0x8, RF_NOSPLATROLLANGLE = 0x80, RF_BRIGHTMASK = 0x300,
+						  RF_FULLBRIGHT = 0x100, RF_FULLDARK = 0x200, RF_SEMIBRIGHT = 0x300, RF_NOCOLORMAPS = 0x400,
+						  RF_ALWAYSONTOP = 0x800, RF_PAPERSPRITE = 0x1000, RF_FLOORSPRITE = 0x2000,
+						  RF_SHADOWDRAW = 0x4000, RF_SHADOWEFFECTS = 0x8000, RF_ABSOLUTELIGHTLEVEL = 0x10000,
+						  RF_HIDEINSKYBOX = 0x40000, RF_DONTDRAWP1 = 0x100000, RF_BLENDMASK = 0x7000000,
+						  RF_BLENDSHIFT = 24;
+inline constexpr uint32_t FF_BLENDMASK = 0x7000, FF_BLENDSHIFT = 12, FF_TRANSMASK = 0xF0000, FF_TRANSSHIFT = 16,
+						  FF_FULLDARK = 0x200000, FF_SEMIBRIGHT = 0x300000, FF_PAPERSPRITE = 0x400000,
+						  FF_FLOORSPRITE = 0x800000, FF_HORIZONTALFLIP = 0x2000000;
+
+// What a sprite record is and how it is drawn.
+enum : int32_t
+{
+	VSF_CUTTOP = 0x1,
+	VSF_CUTBOTTOM = 0x2,
+	VSF_PRECIP = 0x4,
+	VSF_LINKED = 0x8,
+	VSF_FULLBRIGHT = 0x10,
+	VSF_FULLDARK = 0x20,
+	VSF_VFLIP = 0x40,
+	VSF_SCALED = 0x80,
+	VSF_ROLLED = 0x100,
+	VSF_SHADOW = 0x200,
+	VSF_SHEAR = 0x400,
+	VSF_SPLAT = 0x800,
+	VSF_SEMIBRIGHT = 0x1000,
+	VSF_BBOX = 0x2000,
+	VSF_HIDDEN = 0x4000,
+};
+
+struct mobj_t;
+struct patch_t;
+struct sector_t;
+struct customcolormap_t;
+
+// One projected sprite, shadow, box or drop of the frame. Fixed-point values are 16.16.
+struct vissprite_t
+{
+	vissprite_t *prev, *next;
+	vissprite_t *linkedsprites;
+	mobj_t *thing;
+	int32_t startx, endx;
+	fixed16_t worldx, worldy;
+	fixed16_t picturebottom, picturetop;
+	fixed16_t thingbottom, thingtop;
+	fixed16_t firstcolumn;
+	fixed16_t xscale, yscale;
+	fixed16_t thingscale;
+	fixed16_t sortscale, splatsortscale;
+	fixed16_t scalestep;
+	fixed16_t paperoffset, paperdistance;
+	fixed16_t columnstep;
+	binangle_t centerangle;
+	fixed16_t viewpointx, viewpointy, viewpointz;
+	binangle_t viewpointangle;
+	fixed16_t sheartan;
+	int32_t shearoffset;
+	fixed16_t toprelz;
+	patch_t *patch;
+	patch_t *brightmap;
+	const uint8_t *colormap;
+	const uint8_t *blendmap;
+	int32_t thingflags;
+	int32_t heightsector;
+	customcolormap_t *extracolormap;
+	fixed16_t thingheight;
+	sector_t *sector;
+	int16_t screenbottom, screentop;
+	int32_t drawflags;
+	uint32_t renderflags;
+	uint8_t rotationmode;
+	fixed16_t spritexscale, spriteyscale, spritexoffset, spriteyoffset;
+	uint8_t shadowcolor;
+	int16_t clipbottom[MAXSPRITEVIEWWIDTH], cliptop[MAXSPRITEVIEWWIDTH];
+	int32_t dispoffset;
+	fixed16_t floorclip;
+};
+
+// The frame's records: at most MAXVISSPRITES; the next one, or the overflow
+// record (never drawn) once they are used up.
+inline constexpr std::size_t MAXVISSPRITES = 2048;
+extern std::size_t visspritecount;
+vissprite_t *R_NewVisSprite();
+// Record number i of the frame (i below visspritecount).
+vissprite_t *R_VisSprite(std::size_t i);
+// The frame's records forgotten (the level memory holding them went).
+void R_ResetVisSprites();
+// No record clipped yet (start of a view).
+void R_ResetClippedSprites();
+// Records the hitbox of a shown object, on its sprite (host) or alone.
+void R_ProjectBoundingBox(mobj_t *thing, vissprite_t *host);
+
+struct pslope_t;
+// Drop shadows: the ground under an object, the skew of a shadow on a slope,
+// and the shadow record of a sprite.
+fixed16_t R_GetShadowZ(const mobj_t *thing, pslope_t **slope);
+void R_SkewShadowSprite(const mobj_t *thing, const pslope_t *slope, fixed16_t groundz, int32_t spriteheight,
+	fixed16_t *yscale, fixed16_t *sheartan);
+void R_ProjectDropShadow(const mobj_t *thing, vissprite_t *vis, fixed16_t scale, fixed16_t tx, fixed16_t tz);
+
+// The tests of an object's frame and render flags.
+bool R_ThingHorizontallyFlipped(const mobj_t *thing);
+bool R_ThingVerticallyFlipped(const mobj_t *thing);
+bool R_ThingIsPaperSprite(const mobj_t *thing);
+bool R_ThingIsFloorSprite(const mobj_t *thing);
+bool R_ThingIsFullBright(const mobj_t *thing);
+bool R_ThingIsFullDark(const mobj_t *thing);
+bool R_ThingIsSemiBright(const mobj_t *thing);
+bool R_ThingIsFlashing(const mobj_t *thing);
+// False for an object this view does not show (hidden, the view's own, ...).
+bool R_ThingVisible(const mobj_t *thing);
+bool R_ThingWithinDist(const mobj_t *thing, fixed16_t limit);
+
+// The colour translation a sprite is drawn through, or null.
+const uint8_t *R_GetSpriteTranslation(const vissprite_t *vis);
+struct spriteinfo_t;
+// The frame's brightmap picture (else the sprite's), or null.
+patch_t *R_CacheSpriteBrightMap(const spriteinfo_t *info, uint32_t frame);
+
+// Empties the pool of draw nodes (at start-up).
 void R_InitDrawNodes();
+// Clips the sprites projected since the last call against the pass's walls (and portal).
+void R_ClipVisSprite(vissprite_t *vis, int32_t x1, int32_t x2, portalwindow_t *portal);
+// Far to near: the smaller sort scale, then the smaller display offset.
+bool R_SortedBefore(const vissprite_t *a, const vissprite_t *b);
+// The records first..end - 1 that are drawn (not hidden), far to near, equal
+// keys in record order; a linked record leaves the list for its host's chain.
+std::vector<vissprite_t *> R_SortVisSprites(std::size_t first, std::size_t end);
+// Draws one sprite record through its clip rows.
+void R_DrawSprite(vissprite_t *vis);
+struct drawcolumndata_t;
+// Draws one picture column's posts through colfunc, rows up to cutrow (-1: no limit).
+void R_DrawMaskedColumn(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *brightcolumn, int32_t cutrow);
+void R_DrawFlippedMaskedColumn(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *brightcolumn,
+	int32_t cutrow);
+// The clip rows and scales the masked-column walk reads (shared with masked walls).
+extern const int16_t *mfloorclip, *mceilingclip;
+extern fixed16_t spryscale, sprtopscreen, sprbotscreen, windowtop, windowbottom;
+extern int32_t lengthcol;
 
 // Builds the sprite definitions of the loaded archives.
 void R_InitSprites();
-struct sector_t;
+// Frees the definitions, the picture sizes and the frame's sprite records.
+void R_ResetSprites();
 struct portalwindow_t;
 struct maskcount_t;
-// The view's sprites so far.
-extern std::size_t visspritecount;
-// Stand-ins until sprites are drawn: the calls of one view's sprite stages.
+// One view's sprite stages: empty the records, project a sector's objects
+// (once per view), project the weather, clip, and draw back to front.
 void R_ClearSprites();
 void R_AddSprites(sector_t *sec, int32_t lightlevel);
 void R_AddPrecipitationSprites();

@@ -141,6 +141,7 @@ TEST_F(StartupProgram, ADedicatedServerStartsEverythingInOrderThenItsFirstMap)
 			"W_InitMultipleFiles(): Adding external PWADs.\n", "LOADING UPDATE - Init graphics subsystem...\n",
 			"I_StartupGraphics()...\n", "LOADING UPDATE - Cache fonts...\n", "HU_Init()...\n",
 			"LOADING UPDATE - Load settings...\n", "LOADING UPDATE - Cache textures...\n", "R_InitTextureData()...\n",
+			"R_LoadTextures()...\n", "P_InitPicAnims()...\n", "K_InitBrightmaps()...\n",
 			"LOADING UPDATE - Cache sprites...\n", "R_InitSprites()...\n", "LOADING UPDATE - Load characters...\n",
 			"R_InitSkins()...\n", "LOADING UPDATE - Init rendering daemon...\n",
 			"R_Init(): Init YRVO refresh daemon.\n", "LOADING UPDATE - Init audio subsystem...\n",

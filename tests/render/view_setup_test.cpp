@@ -184,7 +184,6 @@ TEST_F(ViewSetup, LightTables)
 {
 	StartRenderer();
 	EXPECT_TRUE(setsizeneeded) << "start-up asks for the view tables";
-	EXPECT_EQ(CallTrace_Count("R_InitDrawNodes"), 1u);
 	struct ZCase
 	{
 		int32_t light, step, level;

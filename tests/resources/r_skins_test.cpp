@@ -176,6 +176,12 @@ TEST_F(SkinTest, SpriteRangesEndAtTheNextSkinOrAnEmptyLump)
 		.Lump("S_SKIN", SkinText("second"))
 		.Lump("STINA1", Sprite())
 		.Lump("STINA2", Sprite())
+		.Lump("STINA3", Sprite())
+		.Lump("STINA4", Sprite())
+		.Lump("STINA5", Sprite())
+		.Lump("STINA6", Sprite())
+		.Lump("STINA7", Sprite())
+		.Lump("STINA8", Sprite())
 		.Lump("SLWNA0", Sprite())
 		.Marker("EMPTY")
 		.Lump("DRLNA0", Sprite())
@@ -203,6 +209,9 @@ TEST_F(SkinTest, Pk3SkinsReadTheirFolderEntries)
 	const Bytes pk3 = Pk3Builder()
 						  .File("Skins/runner/S_SKIN", "name runner\nkartweight 8\n")
 						  .File("Skins/runner/STINA1A5", Sprite())
+						  .File("Skins/runner/STINA2A8", Sprite())
+						  .File("Skins/runner/STINA3A7", Sprite())
+						  .File("Skins/runner/STINA4A6", Sprite())
 						  .File("Skins/runner/STINB0", Sprite())
 						  .Build();
 	AddSkins("runner.pk3", pk3);
@@ -264,6 +273,7 @@ TEST_F(SkinTest, PatchesChangeWhatTheyNameAndSkipBadLumps)
 		.Lump("P_SKIN", "name = ghost\nkartspeed = 9\n")
 		.Lump("P_SKIN", "")
 		.Lump("P_SKIN", "name = RACER\nkartweight = 2\nrealname = Fast_One\nname = other\n")
+		.Lump("STINB0", Sprite())
 		.Lump("STINC0", Sprite());
 	const std::string output = AddSkins("patch.wad", patch.Build());
 	ASSERT_EQ(numskins, 1);
@@ -272,7 +282,7 @@ TEST_F(SkinTest, PatchesChangeWhatTheyNameAndSkipBadLumps)
 	EXPECT_STREQ(skins[0].realname, "Fast One");
 	EXPECT_STREQ(skins[0].name, "racer");
 	EXPECT_EQ(skins[0].wadnum, 0);
-	EXPECT_EQ(skins[0].sprites[0].numframes, 3u) << "frame C added to the old frame A";
+	EXPECT_EQ(skins[0].sprites[0].numframes, 3u) << "frames B and C added to the old frame A";
 	EXPECT_THAT(output, HasSubstr("R_PatchSkins: no skin name given in P_SKIN lump #0"));
 	EXPECT_THAT(output, HasSubstr("R_PatchSkins: no skin name given in P_SKIN lump #2"));
 	EXPECT_THAT(output, HasSubstr("R_PatchSkins: unknown skin name in P_SKIN lump# 1(P_SKIN)"));

@@ -57,6 +57,7 @@
 #include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
+#include "render/r_things.h"
 #include "resources/dehacked.h"
 #include "resources/filesrch.h"
 #include "resources/r_patch.h"
@@ -158,6 +159,7 @@ void ResetEngine()
 	R_ResetPlanes();
 	R_ResetSegs();
 	R_ResetBSP();
+	R_ResetSprites();
 	Portal_Reset();
 	SCR_ResetScreen();
 	V_ResetPalettes();

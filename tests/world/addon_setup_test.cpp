@@ -143,12 +143,7 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 	EXPECT_THAT(log, HasSubstr("1 midi musics ignored\n"));
 	EXPECT_THAT(log, HasSubstr("2 digital musics replaced\n"));
 	EXPECT_EQ(CallTrace_Count("I_FreeSfx"), 1u);
-	// Per file, the sprites before the music definitions.
-	std::vector<std::string> registered;
-	for (const std::string &call : CallTrace_Calls())
-		if (call == "R_AddSpriteDefs" || call == "S_LoadMusicDefs")
-			registered.push_back(call);
-	EXPECT_THAT(registered, ElementsAre("R_AddSpriteDefs", "S_LoadMusicDefs"));
+	EXPECT_EQ(CallTrace_Count("S_LoadMusicDefs"), 1u);
 }
 
 // A file's skins are added before its patches and its sprite information
