@@ -26,12 +26,13 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 			unsetenv("HOME");
 		else
 			setenv("HOME", options.home.c_str(), 1);
+		const char *program = options.program.empty() ? YRVO_PROGRAM_PATH : options.program.c_str();
 		std::vector<char *> argv;
-		argv.push_back(const_cast<char *>(YRVO_PROGRAM_PATH));
+		argv.push_back(const_cast<char *>(program));
 		for (const std::string &arg : options.args)
 			argv.push_back(const_cast<char *>(arg.c_str()));
 		argv.push_back(nullptr);
-		execv(YRVO_PROGRAM_PATH, argv.data());
+		execv(program, argv.data());
 		_exit(127);
 	}
 	close(pipefd[1]);

@@ -35,6 +35,7 @@ struct ProgramOptions
 	std::string home;         // HOME for the program; empty: unset
 	std::string cwd;          // working folder; empty: unchanged
 	std::string datadir = {}; // QUELVARINEWADDIR; empty: the base archives this build made
+	std::string program = {}; // the program to run; empty: the game
 };
 
 // Starts the program with stdin from /dev/null, DISPLAY unset, the data

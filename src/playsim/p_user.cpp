@@ -92,6 +92,8 @@ void P_PlaceChaseCameras()
 }
 
 camera_t camera[NUMLOCALVIEWS];
+// Stand-in: the camera thinker picks each view's effect; until it comes every view shows none.
+int32_t postimgtype[NUMLOCALVIEWS];
 altview_t titlemapcam;
 
 void P_ResetPlayers()
@@ -99,6 +101,7 @@ void P_ResetPlayers()
 	std::fill(std::begin(players), std::end(players), player_t{});
 	std::fill(std::begin(playeringame), std::end(playeringame), 0);
 	std::fill(std::begin(camera), std::end(camera), camera_t{});
+	std::fill(std::begin(postimgtype), std::end(postimgtype), 0);
 	titlemapcam = {};
 	onground = false;
 	ticruned = ticmiss = 0;
@@ -142,11 +145,17 @@ void P_RunChaseCameras()
 	CallTrace_Note("P_RunChaseCameras");
 }
 
-// Stand-in: the real one places the camera behind the player at its distance and height; this one only notes
-// the call.
-void P_ResetCamera(player_t *, camera_t *thiscam)
+// Stand-in: the real one places the camera behind the player at its distance and height; this one puts it
+// at the player's eyes, in the player's subsector, so that a chase view shows the level from there.
+void P_ResetCamera(player_t *player, camera_t *thiscam)
 {
 	CallTrace_Note("P_ResetCamera", "%d", static_cast<int>(thiscam - camera));
+	if (!player || !player->mo)
+		return;
+	thiscam->x = player->mo->x;
+	thiscam->y = player->mo->y;
+	thiscam->z = player->mo->z + player->viewheight;
+	thiscam->subsector = player->mo->subsector;
 }
 
 // Stand-in: the real one also sets the free camera's button delay and levelling.

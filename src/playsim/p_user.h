@@ -77,6 +77,8 @@ struct camera_t
 };
 constexpr int32_t NUMLOCALVIEWS = 4;
 extern camera_t camera[NUMLOCALVIEWS];
+// The screen effect of each local view: 0 none, 1 water, 3 upside down, 4 heat, 5 mirror.
+extern int32_t postimgtype[NUMLOCALVIEWS];
 
 // An alternative view: an object to look from (counted) for tics (-1: until changed).
 struct altview_t
