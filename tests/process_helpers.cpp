@@ -20,8 +20,11 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 		if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
 			_exit(127);
 		setenv("QUELVARINEWADDIR", options.datadir.empty() ? YRVO_DATA_DIR : options.datadir.c_str(), 1);
-		unsetenv("DISPLAY");
-		unsetenv("WAYLAND_DISPLAY");
+		if (!options.display)
+		{
+			unsetenv("DISPLAY");
+			unsetenv("WAYLAND_DISPLAY");
+		}
 		if (options.home.empty())
 			unsetenv("HOME");
 		else

@@ -12,46 +12,10 @@
 #include <vector>
 
 #include "process_helpers.h"
+#include "support/png_read.h"
 
 namespace
 {
-
-struct IndexedPng
-{
-	uint32_t width = 0, height = 0;
-	int colortype = -1;
-	int palettesize = 0;
-	std::vector<uint8_t> pixels; // one index per pixel, rows top first
-};
-
-bool ReadIndexedPng(const std::string &path, IndexedPng &image)
-{
-	std::FILE *file = std::fopen(path.c_str(), "rb");
-	if (!file)
-		return false;
-	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-	png_infop info = png_create_info_struct(png);
-	if (setjmp(png_jmpbuf(png)))
-	{
-		png_destroy_read_struct(&png, &info, nullptr);
-		std::fclose(file);
-		return false;
-	}
-	png_init_io(png, file);
-	png_read_info(png, info);
-	image.width = png_get_image_width(png, info);
-	image.height = png_get_image_height(png, info);
-	image.colortype = png_get_color_type(png, info);
-	png_colorp palette = nullptr;
-	png_get_PLTE(png, info, &palette, &image.palettesize);
-	image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-	if (image.colortype == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8)
-		for (uint32_t y = 0; y < image.height; y++)
-			png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width, nullptr);
-	png_destroy_read_struct(&png, &info, nullptr);
-	std::fclose(file);
-	return true;
-}
 
 class RenderShot : public ::testing::Test
 {
@@ -75,12 +39,12 @@ TEST_F(RenderShot, MapOneFromPlayerOnesStartIsAFullIndexedPicture)
 	const std::string png = Out("map01.png");
 	const ProgramRun run = Run({"-width", "322", "-height", "200", "-tics", "2", "MAP01", png});
 	ASSERT_EQ(ExitCode(run), 0) << run.output;
-	IndexedPng image;
-	ASSERT_TRUE(ReadIndexedPng(png, image));
+	PngImage image;
+	ASSERT_TRUE(ReadPng(png, image));
 	EXPECT_EQ(image.width, 322u);
 	EXPECT_EQ(image.height, 200u);
 	ASSERT_EQ(image.colortype, PNG_COLOR_TYPE_PALETTE);
-	EXPECT_EQ(image.palettesize, 256);
+	EXPECT_EQ(image.palette.size(), 256u);
 	const std::set<uint8_t> indices(image.pixels.begin(), image.pixels.end());
 	EXPECT_GT(indices.size(), 8u) << "one flat colour or nearly";
 	// The sky fills the top row, the floor the bottom one: they share no index.
@@ -95,9 +59,9 @@ TEST_F(RenderShot, TheSameRunWritesTheSamePicture)
 	const std::string first = Out("a.png"), second = Out("b.png");
 	ASSERT_EQ(ExitCode(Run({"-tics", "3", "MAP01", first})), 0);
 	ASSERT_EQ(ExitCode(Run({"-tics", "3", "MAP01", second})), 0);
-	IndexedPng a, b;
-	ASSERT_TRUE(ReadIndexedPng(first, a));
-	ASSERT_TRUE(ReadIndexedPng(second, b));
+	PngImage a, b;
+	ASSERT_TRUE(ReadPng(first, a));
+	ASSERT_TRUE(ReadPng(second, b));
 	EXPECT_EQ(a.pixels, b.pixels);
 }
 

@@ -1,6 +1,8 @@
-// rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [+command ...] MAP OUT.png
+// rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] [+command ...] MAP OUT.png
 // The game without its window: starts MAP, runs T tics after it started and
-// writes player 1's view, as the software renderer drew it, to OUT.png.
+// writes player 1's view, as the software renderer drew it, to OUT.png as an
+// indexed picture. With "-window" the frame goes through the game window
+// instead and OUT.png is the window's capture, in RGB.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,12 +30,20 @@ int main(int argc, char **argv)
 	myargv = args.data();
 
 	shot::UseSteppedClock();
-	shot::StartGame(options, false);
+	shot::StartGame(options, options.window);
 	int status = 0;
 	if (!shot::RunTics(options))
 	{
 		std::fprintf(stderr, "%s never started\n", options.map.c_str());
 		status = 1;
+	}
+	else if (options.window)
+	{
+		if (!shot::WriteRgbPng(options.out, shot::PresentAndCapture(), error))
+		{
+			std::fprintf(stderr, "%s\n", error.c_str());
+			status = 1;
+		}
 	}
 	else
 	{

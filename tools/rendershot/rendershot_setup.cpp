@@ -11,6 +11,8 @@
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "hwr2/i_video_common.h"
+#include "media/m_screenshot.h"
 #include "net/d_clisrv.h"
 #include "race/k_grandprix.h"
 #include "render/r_main.h"
@@ -79,8 +81,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 {
 	if (args.size() < 2)
 	{
-		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [+command ...] MAP "
-				"OUT.png";
+		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] [+command "
+				"...] MAP OUT.png";
 		return false;
 	}
 	const std::size_t last = args.size() - 2;
@@ -100,6 +102,11 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 			number = &options.splitscreen, high = 4;
 		else if (arg == "-tics")
 			number = &options.tics, low = 0, high = 35 * 3600;
+		else if (arg == "-window")
+		{
+			options.window = true;
+			continue;
+		}
 		else if (arg == "-file")
 		{
 			while (i + 1 < last && !IsOption(args[i + 1]))
@@ -130,7 +137,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 
 std::vector<std::string> GameArguments(const Options &options)
 {
-	std::vector<std::string> args = {"rendershot", "-nolog", "-nosound", "-skipintro", "-noconsole"};
+	std::vector<std::string> args = {"rendershot", "-nolog", "-nosound", "-skipintro", "-noconsole", "-nomouse",
+		"-width", std::to_string(options.width), "-height", std::to_string(options.height)};
 	if (!options.files.empty())
 	{
 		args.push_back("-file");
@@ -139,6 +147,7 @@ std::vector<std::string> GameArguments(const Options &options)
 	if (options.splitscreen > 1)
 		args.insert(args.end(), {"-splitscreen", std::to_string(options.splitscreen)});
 	args.insert(args.end(), {"-warp", options.map});
+	args.insert(args.end(), {"+showhud", "No"});
 	args.insert(args.end(), options.commands.begin(), options.commands.end());
 	return args;
 }
@@ -186,17 +195,26 @@ void DrawViews()
 	D_RenderLevelViews();
 }
 
-bool WriteScreenPng(const std::string &path, std::string &error)
+std::vector<uint8_t> PresentAndCapture()
+{
+	M_InstallCaptureWriters();
+	D_Display(true);
+	M_ScreenShot();
+	I_CaptureVideoFrame();
+	const std::vector<capturedframe_t> &frames = M_CapturedFrames();
+	return frames.empty() ? std::vector<uint8_t>{} : frames.back().rgb;
+}
+
+namespace
+{
+// A PNG of vid's size from its rows, one call per row.
+template <class Row>
+bool WritePng(const std::string &path, int colortype, const png_color *palette, Row row, std::string &error)
 {
 	std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
 	if (!file)
 	{
 		error = "cannot write " + path;
-		return false;
-	}
-	if (!pLocalPalette || !screens[0])
-	{
-		error = "no palette or screen to write";
 		return false;
 	}
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -208,18 +226,44 @@ bool WriteScreenPng(const std::string &path, std::string &error)
 		return false;
 	}
 	png_init_io(png, file.get());
-	png_set_IHDR(png, info, static_cast<png_uint_32>(vid.width), static_cast<png_uint_32>(vid.height), 8,
-		PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-	png_color palette[256];
-	for (int i = 0; i < 256; i++)
-		palette[i] = {pLocalPalette[i].red, pLocalPalette[i].green, pLocalPalette[i].blue};
-	png_set_PLTE(png, info, palette, 256);
+	png_set_IHDR(png, info, static_cast<png_uint_32>(vid.width), static_cast<png_uint_32>(vid.height), 8, colortype,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	if (palette)
+		png_set_PLTE(png, info, palette, 256);
 	png_write_info(png, info);
 	for (int32_t y = 0; y < vid.height; y++)
-		png_write_row(png, screens[0] + static_cast<std::ptrdiff_t>(y) * vid.width);
+		png_write_row(png, row(y));
 	png_write_end(png, info);
 	png_destroy_write_struct(&png, &info);
 	return true;
+}
+} // namespace
+
+bool WriteRgbPng(const std::string &path, const std::vector<uint8_t> &rgb, std::string &error)
+{
+	const std::size_t row = static_cast<std::size_t>(vid.width) * 3;
+	if (rgb.size() != row * vid.height)
+	{
+		error = "no frame was captured";
+		return false;
+	}
+	return WritePng(
+		path, PNG_COLOR_TYPE_RGB, nullptr, [&](int32_t y) { return rgb.data() + row * y; }, error);
+}
+
+bool WriteScreenPng(const std::string &path, std::string &error)
+{
+	if (!pLocalPalette || !screens[0])
+	{
+		error = "no palette or screen to write";
+		return false;
+	}
+	png_color palette[256];
+	for (int i = 0; i < 256; i++)
+		palette[i] = {pLocalPalette[i].red, pLocalPalette[i].green, pLocalPalette[i].blue};
+	return WritePng(
+		path, PNG_COLOR_TYPE_PALETTE, palette,
+		[](int32_t y) { return screens[0] + static_cast<std::ptrdiff_t>(y) * vid.width; }, error);
 }
 
 } // namespace yrvo::rendershot

@@ -16,6 +16,7 @@ struct Options
 	int32_t width = 320, height = 200; // the software screen
 	int32_t splitscreen = 1;           // local players, 1 to 4
 	int32_t tics = 1;                  // tics run once the level has started
+	bool window = false;               // "-window": present through the game window, write its capture
 	std::vector<std::string> commands; // "+command ..." groups, each with its words
 	std::string map;
 	std::string out;
@@ -42,6 +43,14 @@ bool RunTics(const Options &options);
 
 // Draws the frame's views into screens[0] (the shared view loop).
 void DrawViews();
+
+// Presents one frame through the display's software path (HUD off, console
+// closed) and reads it back; the packed RGB rows, top first (empty when
+// there is no window to read).
+std::vector<uint8_t> PresentAndCapture();
+
+// Writes packed RGB rows of vid's size as a PNG.
+bool WriteRgbPng(const std::string &path, const std::vector<uint8_t> &rgb, std::string &error);
 
 // Writes screens[0] as an indexed PNG with the palette the presenter shows;
 // false with a message in error when it cannot be written.
