@@ -4,6 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Display tests run only the programs they name.
+#ifndef YRVO_PROGRAM_PATH
+#define YRVO_PROGRAM_PATH ""
+#endif
+
 pid_t start_program(const ProgramOptions &options, int *output_fd)
 {
 	int pipefd[2];

@@ -141,7 +141,8 @@ void I_FinishUpdate()
 	yrvo::rhi::Rhi *rhi = CurrentRhi();
 	if (!rhi)
 		return;
-	if (g_main_context && g_hw_state)
+	// A frame opened on a device that has since gone is not drawn.
+	if (g_main_context && g_hw_state && yrvo::sys::g_current_rhi == g_last_known_rhi)
 	{
 		yrvo::hwr2::HardwareState &hw = *g_hw_state;
 		const yrvo::rhi::Rhi::Ctx ctx = g_main_context;
@@ -178,7 +179,7 @@ void I_FinishUpdate()
 void I_CaptureVideoFrame()
 {
 	yrvo::rhi::Rhi *rhi = CurrentRhi();
-	if (!rhi || !g_hw_state || !g_main_context)
+	if (!rhi || !g_hw_state || !g_main_context || yrvo::sys::g_current_rhi != g_last_known_rhi)
 		return;
 	yrvo::hwr2::ScreenshotPass &capture = g_hw_state->screen_capture;
 	capture.width = static_cast<uint32_t>(vid.width);
@@ -191,7 +192,7 @@ void VID_DisplaySoftwareScreen()
 	yrvo::rhi::Rhi *rhi = CurrentRhi();
 	yrvo::hwr2::HardwareState *hw = yrvo::sys::main_hardware_state();
 	const yrvo::rhi::Rhi::Ctx ctx = yrvo::sys::main_graphics_context();
-	if (!rhi || !hw || !ctx)
+	if (!rhi || !hw || !ctx || yrvo::sys::g_current_rhi != g_last_known_rhi)
 		return;
 	hw->software_screen_renderer.draw(*rhi, ctx);
 	const uint32_t count = std::min<uint32_t>(r_splitscreen + 1u, 4);

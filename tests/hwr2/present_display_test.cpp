@@ -8,7 +8,6 @@
 
 #include <sys/wait.h>
 
-#include "fixtures/picture_builder.h"
 #include "hwr2/i_video_common.h"
 #include "process_helpers.h"
 #include "rhi/gl2_test_support.h"
@@ -31,14 +30,8 @@ protected:
 		Gl2Device::SetUp();
 		if (HasFatalFailure())
 			return;
-		AddArchive("palette.wad", fixtures::WadBuilder().Lump("PLAYPAL", fixtures::TestPalette()).Build());
-		LoadPalette("PLAYPAL");
+		LoadTestPalette();
 		palettes_.update(*rhi_, ctx_);
-	}
-
-	static Rgba PaletteColor(int index)
-	{
-		return {pLocalPalette[index].red, pLocalPalette[index].green, pLocalPalette[index].blue, 255};
 	}
 
 	// A w x h screen whose index at (x, y) is f(x, y), uploaded.
@@ -138,7 +131,9 @@ TEST_F(PresentDisplay, MirroredAndFlippedViews)
 
 TEST_F(PresentDisplay, WaterAndHeatChangeOnlyTheirOwnView)
 {
-	Screen(64, 40, [](int x, int y) { return (x / 2 + y) % 200; });
+	// Large enough that the ripple and the haze move samples by whole texels.
+	constexpr int w = 320, h = 1000;
+	Screen(w, h, [](int x, int y) { return (x + y) % 200; });
 	const std::array<PostimgScreenConfig, 4> plain = {View({0, 0}, {1, .5f}), View({0, .5f}, {1, .5f})};
 	const std::vector<Rgba> reference = DrawViews(2, plain);
 	for (const bool heat : {false, true})
@@ -147,8 +142,9 @@ TEST_F(PresentDisplay, WaterAndHeatChangeOnlyTheirOwnView)
 		std::array<PostimgScreenConfig, 4> effect = plain;
 		(heat ? effect[1].heat : effect[1].water) = 1;
 		const std::vector<Rgba> pixels = DrawViews(2, effect);
-		EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + 64 * 20, reference.begin())) << "the other view";
-		EXPECT_FALSE(std::equal(pixels.begin() + 64 * 20, pixels.end(), reference.begin() + 64 * 20));
+		const auto half = static_cast<std::ptrdiff_t>(w * h / 2);
+		EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + half, reference.begin())) << "the other view";
+		EXPECT_FALSE(std::equal(pixels.begin() + half, pixels.end(), reference.begin() + half));
 	}
 }
 
@@ -156,7 +152,7 @@ class BlitDisplay : public rhi::test::Gl2Device
 {
 protected:
 	// A w x h source of distinct colours, blitted by mode into a target of
-	// the output's size (cleared white); read back top row first.
+	// the output's size; read back top row first.
 	std::vector<Rgba> Blit(BlitRectPass::BlitMode mode, uint32_t w, uint32_t h, rhi::Rect output, bool aspect)
 	{
 		rhi::test::Bytes texels;
@@ -165,7 +161,8 @@ protected:
 		const rhi::Handle<rhi::Texture> source = MakeTexture(rhi::PixelFormat::kRGBA8, w, h, texels);
 		const rhi::Handle<rhi::Texture> target = MakeTexture(rhi::PixelFormat::kRGBA8, static_cast<uint32_t>(output.w),
 			static_cast<uint32_t>(output.h));
-		BeginPass(target, rhi::AttachmentLoadOp::kClear, {1, 1, 1, 1});
+		// Cleared black, as the frame end clears the window.
+		BeginPass(target, rhi::AttachmentLoadOp::kClear, {0, 0, 0, 1});
 		BlitRectPass blit(mode);
 		blit.texture = source;
 		blit.texture_width = w;
@@ -180,11 +177,11 @@ protected:
 TEST_F(BlitDisplay, PlainBlitIsExactAtWholeScales)
 {
 	const std::vector<Rgba> pixels = Blit(BlitRectPass::kNearest, 16, 10, {0, 0, 48, 30}, true);
-	// Drawn upside down in device coordinates: source row 0 lands at the bottom.
+	// Without the output flip, source row 0 is the target's first row read back.
 	for (int y = 0; y < 30; y++)
 		for (int x = 0; x < 48; x++)
 		{
-			const int i = (9 - y / 3) * 16 + x / 3;
+			const int i = (y / 3) * 16 + x / 3;
 			ASSERT_EQ(pixels[static_cast<std::size_t>(y * 48 + x)],
 				(Rgba{(i * 5) & 255, (i * 11 + 40) & 255, 200, 255}))
 				<< x << ", " << y;

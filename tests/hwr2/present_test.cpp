@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "fixtures/archive_builder.h"
 #include "hwr2/i_video_common.h"
@@ -105,13 +106,14 @@ TEST_F(Present, EachViewSamplesItsRegionMirroredOrFlipped)
 	blit.draw(rhi_, ctx_);
 	ASSERT_EQ(rhi_.draws.size(), 3u) << "three views, the fourth quarter left alone";
 	EXPECT_EQ(rhi_.Calls("set_viewport"),
-		(std::vector<std::string>{"set_viewport (0, 100, 160, 100)", "set_viewport (160, 100, 160, 100)",
-			"set_viewport (0, 0, 160, 100)"}));
+		(std::vector<std::string>{"set_viewport (0,100 160x100)", "set_viewport (160,100 160x100)",
+			"set_viewport (0,0 160x100)"}));
 
 	// (u, v) = (0, 0) and (1, 1) through each view's transform.
 	const auto corners = [&](std::size_t draw) {
-		const std::vector<rhi::UniformVariant> &set = rhi_.uniform_sets.at(
-			rhi_.uniform_sets.rbegin()->first - 2 + draw);
+		// The views' uniform sets are the last three made, in view order.
+		const std::vector<rhi::UniformVariant> &set =
+			std::prev(rhi_.uniform_sets.end(), static_cast<std::ptrdiff_t>(3 - draw))->second;
 		const glm::mat3 m = std::get<glm::mat3>(set.at(3));
 		return std::pair{m * glm::vec3(0, 0, 1), m * glm::vec3(1, 1, 1)};
 	};
@@ -218,7 +220,7 @@ TEST_F(Present, WipeFrameDrawsOnlyWithItsMaskAndBothImages)
 	wipe.end = {8, 1};
 	wipe.draw(rhi_, ctx_);
 	ASSERT_EQ(rhi_.draws.size(), 1u);
-	EXPECT_EQ(rhi_.Calls("set_viewport").back(), "set_viewport (0, 0, 320, 200)");
+	EXPECT_EQ(rhi_.Calls("set_viewport").back(), "set_viewport (0,0 320x200)");
 	const RecordingRhi::BindingSetRecord &bindings = rhi_.binding_sets.at(rhi_.draws[0].binding_set.id);
 	ASSERT_EQ(bindings.samplers.size(), 3u);
 	EXPECT_EQ(bindings.samplers[0].texture, wipe.start);
@@ -253,7 +255,7 @@ TEST_F(Present, CaptureHandsTopRowFirstPackedRowsToBothWriters)
 	M_ScreenShot();
 	M_StartMovie(4);
 	capture.capture(rhi, ctx_);
-	EXPECT_EQ(rhi.Calls("read_pixels"), (std::vector<std::string>{"read_pixels (0, 0, 322, 5) format 2"}));
+	EXPECT_EQ(rhi.Calls("read_pixels"), (std::vector<std::string>{"read_pixels (0,0 322x5) format 2"}));
 	const std::vector<capturedframe_t> &frames = M_CapturedFrames();
 	ASSERT_EQ(frames.size(), 2u);
 	EXPECT_TRUE(frames[0].screenshot);
