@@ -4,6 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Display tests run only the programs they name.
+#ifndef YRVO_PROGRAM_PATH
+#define YRVO_PROGRAM_PATH ""
+#endif
+
 pid_t start_program(const ProgramOptions &options, int *output_fd)
 {
 	int pipefd[2];
@@ -20,18 +25,22 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 		if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
 			_exit(127);
 		setenv("QUELVARINEWADDIR", options.datadir.empty() ? YRVO_DATA_DIR : options.datadir.c_str(), 1);
-		unsetenv("DISPLAY");
-		unsetenv("WAYLAND_DISPLAY");
+		if (!options.display)
+		{
+			unsetenv("DISPLAY");
+			unsetenv("WAYLAND_DISPLAY");
+		}
 		if (options.home.empty())
 			unsetenv("HOME");
 		else
 			setenv("HOME", options.home.c_str(), 1);
+		const char *program = options.program.empty() ? YRVO_PROGRAM_PATH : options.program.c_str();
 		std::vector<char *> argv;
-		argv.push_back(const_cast<char *>(YRVO_PROGRAM_PATH));
+		argv.push_back(const_cast<char *>(program));
 		for (const std::string &arg : options.args)
 			argv.push_back(const_cast<char *>(arg.c_str()));
 		argv.push_back(nullptr);
-		execv(YRVO_PROGRAM_PATH, argv.data());
+		execv(program, argv.data());
 		_exit(127);
 	}
 	close(pipefd[1]);

@@ -35,9 +35,11 @@ struct ProgramOptions
 	std::string home;         // HOME for the program; empty: unset
 	std::string cwd;          // working folder; empty: unchanged
 	std::string datadir = {}; // QUELVARINEWADDIR; empty: the base archives this build made
+	std::string program = {}; // the program to run; empty: the game
+	bool display = false;     // keeps DISPLAY (display tests under Xvfb)
 };
 
-// Starts the program with stdin from /dev/null, DISPLAY unset, the data
+// Starts the program with stdin from /dev/null, DISPLAY unset unless asked, the data
 // folder set; returns its pid
 // and the read end of its output.
 pid_t start_program(const ProgramOptions &options, int *output_fd);

@@ -21,6 +21,7 @@
 #include "game/g_input.h"
 #include "game/g_level_tic.h"
 #include "game/m_cond.h"
+#include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
@@ -345,6 +346,7 @@ void install_screen()
 	v_hooks.hw_draw_stretchy_fixed_patch = HWR_DrawStretchyFixedPatch;
 	v_hooks.hw_set_palette = HWR_SetPalette;
 	v_hooks.hw_clear_all_textures = HWR_ClearAllTextures;
+	v_hooks.hw_finish_update = OglSdlFinishUpdate;
 }
 
 // Every module hands the settings it owns their change handlers before the

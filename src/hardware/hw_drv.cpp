@@ -1,5 +1,7 @@
 #include "hardware/hw_drv.h"
 
+#include "core/calltrace.h"
+
 #include <cstring>
 
 hwdriver_t hwdriver;
@@ -39,6 +41,12 @@ void hwClose(void *) {}
 bool OglSdlSurface(int32_t, int32_t)
 {
 	return true;
+}
+
+// Stand-in: the real one swaps the legacy renderer's window buffers; this one only notes the call.
+void OglSdlFinishUpdate(bool vidwait)
+{
+	CallTrace_Note("OglSdlFinishUpdate", "%d", vidwait ? 1 : 0);
 }
 
 // Stand-in: the real one loads the legacy renderer's level data and caches.

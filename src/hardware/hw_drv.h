@@ -34,5 +34,7 @@ hwfunc_t hwSym(const char *name, void *handle);
 void hwClose(void *handle);
 // Sets up the drawing surface for a software-screen size.
 bool OglSdlSurface(int32_t width, int32_t height);
+// Presents the legacy renderer's frame, waiting for the vertical blank when asked.
+void OglSdlFinishUpdate(bool vidwait);
 // Makes the legacy renderer the active one.
 void HWR_Switch();

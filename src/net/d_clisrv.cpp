@@ -45,13 +45,19 @@ void CL_SetPlayingStandIn(bool playing)
 }
 
 // Stand-in: the real one resets the server, sets the gametype and the net-game
-// flag and adds the local players; this one sets the gametype and starts playing.
+// flag, and the server's own client joins it with the local players; this one
+// sets the gametype, starts playing and puts the local players in the game.
 void SV_StartSinglePlayerServer(int32_t newgametype, bool)
 {
 	server = true;
 	if (newgametype >= 0 && newgametype < numgametypes)
 		G_SetGametype(static_cast<int16_t>(newgametype));
 	playing_standin = true;
+	if (dedicated)
+		return;
+	for (int32_t i = 0; i <= splitscreen && i < 4; i++)
+		if (!playeringame[g_localplayers[i]])
+			G_AddPlayer(g_localplayers[i], consoleplayer);
 }
 
 // Stand-in: the real one writes the network save of the game state; this one writes nothing.

@@ -90,8 +90,7 @@ struct camera_t
 };
 constexpr int32_t NUMLOCALVIEWS = 4;
 extern camera_t camera[NUMLOCALVIEWS];
-
-// The screen effect of each local view (1 water, 4 heat, 5 mirror); cleared every tic.
+// The screen effect of each local view: 0 none, 1 water, 3 upside down, 4 heat, 5 mirror; cleared every tic.
 extern int32_t postimgtype[NUMLOCALVIEWS];
 
 // What the chase cameras ask of the game and its local views, which sit above

@@ -18,6 +18,7 @@
 #include "render/r_draw.h"
 #include "render/r_main.h"
 #include "rhi/rhi.h"
+#include "sdl/i_system.h"
 #include "sdl/i_video.h"
 
 viddef_t vid;
@@ -167,6 +168,21 @@ bool R_CheckColumnFunc(std::size_t kind)
 	return kind < COLDRAWFUNC_MAX && colfunc && (colfunc == colfuncs[kind] || colfunc == colfuncs_bm[kind]);
 }
 
+void SCR_SetScreenSize(int32_t width, int32_t height)
+{
+	vid.width = width;
+	vid.height = height;
+	vid.bytesperpixel = 1;
+	vid.pitch = static_cast<size_t>(vid.width) * vid.bytesperpixel;
+	vid.framebuf = nullptr;
+	std::free(vid.screenbuf);
+	vid.screenbuf = static_cast<uint8_t *>(std::calloc(5, vid.pitch * vid.height));
+	if (!vid.screenbuf)
+		I_Error("%s", "Not enough memory for video buffer\n");
+	// The screens never point into the freed buffer.
+	V_Init();
+}
+
 void SCR_ResetScreen()
 {
 	SCR_ResetRequests();
@@ -177,22 +193,28 @@ void SCR_ResetScreen()
 	ClearDrawFuncs();
 }
 
-// Stand-in: the real presenter flushes the frame's 2D batch, blits the software
-// screen with its post effects and presents. This clears the window in one
-// frame of the device and presents.
-void I_FinishUpdate()
+// Stand-in: the real one measures the frame rate; this one only notes the call.
+void SCR_CalculateFPS()
 {
-	if (rendermode != render_soft)
-		return;
-	yrvo::rhi::Rhi *rhi = yrvo::sys::get_rhi(yrvo::sys::g_current_rhi);
-	if (!rhi)
-		return;
-	const auto ctx = rhi->begin_graphics();
-	rhi->begin_default_render_pass(ctx, true);
-	rhi->end_render_pass(ctx);
-	rhi->end_graphics(ctx);
-	rhi->present();
-	rhi->finish();
+	CallTrace_Note("SCR_CalculateFPS");
+}
+
+// Stand-in: the real one draws the frame-rate and tic-rate counter; this one only notes the call.
+void SCR_DisplayTicRate()
+{
+	CallTrace_Note("SCR_DisplayTicRate");
+}
+
+// Stand-in: the real one draws the marathon timer and information; this one only notes the call.
+void SCR_DisplayMarathonInfo()
+{
+	CallTrace_Note("SCR_DisplayMarathonInfo");
+}
+
+// Stand-in: the real one draws the closed captions; this one only notes the call.
+void SCR_ClosedCaptions()
+{
+	CallTrace_Note("SCR_ClosedCaptions");
 }
 
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,

@@ -60,6 +60,9 @@ void SCR_ChangeRenderer();
 void SCR_ChangeFullscreen();
 // No pending mode or renderer change, as at start-up.
 void SCR_ResetRequests();
+// Sizes the software screen: vid's size and its five planes in one block (the
+// mode change and the window-less render shot both come here).
+void SCR_SetScreenSize(int32_t width, int32_t height);
 // The video record, its buffer and the requests as at start-up; graphics shut down.
 void SCR_ResetScreen();
 
@@ -101,8 +104,14 @@ bool R_SetSpanFuncFlat(std::size_t kind);
 // Whether the current column drawer is one of the kind's.
 bool R_CheckColumnFunc(std::size_t kind);
 
-// Ends a frame and presents it.
+// Ends a frame and presents it (the presenter, hwr2/i_video_common).
 void I_FinishUpdate();
+// The overlays every finished frame carries: the frame-rate measurement, the
+// tic-rate counter, the marathon information and the closed captions.
+void SCR_CalculateFPS();
+void SCR_DisplayTicRate();
+void SCR_DisplayMarathonInfo();
+void SCR_ClosedCaptions();
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
 	size_t destrowbytes);
 

@@ -75,6 +75,7 @@ struct v_hooks_t
 		patch_t *patch, const uint8_t *colormap);
 	void (*hw_set_palette)(const RGBA_t *palette); // 256 entries
 	void (*hw_clear_all_textures)();
+	void (*hw_finish_update)(bool vidwait); // the legacy renderer's present
 };
 extern v_hooks_t v_hooks;
 

@@ -33,10 +33,18 @@ SDL_Window *window = nullptr;
 rendermode_t rendermode = render_soft;
 rendermode_t chosenrendermode = render_none;
 
+static bool windowless = false;
+
 void I_ResetRenderMode()
 {
 	rendermode = render_soft;
 	chosenrendermode = render_none;
+	windowless = false;
+}
+
+void I_UseWindowlessVideo()
+{
+	windowless = true;
 }
 bool graphics_started = false;
 int32_t allow_fullscreen = 0;
@@ -189,18 +197,6 @@ static void SDLSetMode(int32_t width, int32_t height, bool fullscreen, bool repo
 		SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-static void reallocate_screen_buffer()
-{
-	vid.pitch = static_cast<size_t>(vid.width) * vid.bytesperpixel;
-	vid.framebuf = nullptr;
-	std::free(vid.screenbuf);
-	vid.screenbuf = static_cast<uint8_t *>(std::calloc(5, vid.pitch * vid.height));
-	if (!vid.screenbuf)
-		I_Error("%s", "Not enough memory for video buffer\n");
-	// The screens never point into the freed buffer.
-	V_Init();
-}
-
 bool VID_CheckRenderer()
 {
 	if (dedicated)
@@ -232,7 +228,7 @@ bool VID_CheckRenderer()
 	if (graphics_started)
 		I_UpdateNoVsync();
 
-	reallocate_screen_buffer();
+	SCR_SetScreenSize(vid.width, vid.height);
 
 	if (rendermode == render_soft)
 		SCR_SetDrawFuncs();
@@ -332,6 +328,12 @@ void I_StartupGraphics()
 		return;
 
 	register_video_commands();
+	if (windowless)
+	{
+		rendermode = render_soft;
+		SCR_SetScreenSize(vid.width, vid.height);
+		return;
+	}
 	disable_mouse = M_CheckParm("-nomouse");
 	disable_fullscreen = M_CheckParm("-win") != 0;
 
@@ -458,15 +460,3 @@ void I_SetPalette(const void *) {}
 // SDL loads the OpenGL library along with a window that needs it; there is no
 // separate loading to check.
 void VID_CheckGLLoaded() {}
-
-// Stand-in: the real one uploads the software frame; this one only notes the call.
-void VID_DisplaySoftwareScreen()
-{
-	CallTrace_Note("VID_DisplaySoftwareScreen");
-}
-
-// Stand-in: the real one starts the thread that presents finished frames; this one only notes the call.
-void I_StartDisplayUpdate()
-{
-	CallTrace_Note("I_StartDisplayUpdate");
-}

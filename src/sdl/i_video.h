@@ -18,6 +18,9 @@ extern rendermode_t chosenrendermode;
 // The renderer as at start-up, before the graphics start: software, none chosen.
 // Only while the graphics are not started.
 void I_ResetRenderMode();
+// The graphics start without SDL video or a window: software frames drawn
+// into vid's screens only (the render shot). Before I_StartupGraphics.
+void I_UseWindowlessVideo();
 extern bool graphics_started;
 extern int32_t allow_fullscreen;
 extern int32_t disable_fullscreen;

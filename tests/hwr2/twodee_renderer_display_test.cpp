@@ -41,8 +41,7 @@ protected:
 		Gl2Device::SetUp();
 		if (HasFatalFailure())
 			return;
-		AddArchive("palette.wad", fixtures::WadBuilder().Lump("PLAYPAL", fixtures::TestPalette()).Build());
-		LoadPalette("PLAYPAL");
+		LoadTestPalette();
 		target_ = MakeTexture(rhi::PixelFormat::kRGBA8, static_cast<uint32_t>(vid.width),
 			static_cast<uint32_t>(vid.height));
 		palettes_.update(*rhi_, ctx_);
@@ -57,11 +56,6 @@ protected:
 		std::vector<Rgba> pixels = Read({0, 0, vid.width, vid.height});
 		rhi_->end_render_pass(ctx_);
 		return pixels;
-	}
-
-	static Rgba PaletteColor(int index)
-	{
-		return {pLocalPalette[index].red, pLocalPalette[index].green, pLocalPalette[index].blue, 255};
 	}
 
 	// The screen the pictures make over the background, pixel centres sampled.

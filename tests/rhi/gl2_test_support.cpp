@@ -5,7 +5,10 @@
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "fixtures/archive_builder.h"
+#include "fixtures/picture_builder.h"
 #include "rhi/gl2/gl2_functions.h"
+#include "screen/v_video.h"
 #include "sdl/rhi_gl2_platform.h"
 
 namespace yrvo::rhi::test
@@ -52,6 +55,17 @@ void Gl2Device::TearDown()
 		SDL_DestroyWindow(window_);
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	TestWorld::TearDown();
+}
+
+void Gl2Device::LoadTestPalette()
+{
+	AddArchive("palette.wad", fixtures::WadBuilder().Lump("PLAYPAL", fixtures::TestPalette()).Build());
+	LoadPalette("PLAYPAL");
+}
+
+Rgba Gl2Device::PaletteColor(int index)
+{
+	return {pLocalPalette[index].red, pLocalPalette[index].green, pLocalPalette[index].blue, 255};
 }
 
 Handle<Texture> Gl2Device::MakeTexture(PixelFormat format, uint32_t w, uint32_t h, const Bytes &pixels,

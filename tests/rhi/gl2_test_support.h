@@ -42,6 +42,11 @@ protected:
 	// Loads the base archive the shader lists are read from.
 	virtual void LoadShaders();
 
+	// Loads the fixtures' test palette as the palette shown.
+	void LoadTestPalette();
+	// Opaque colour of an index of the palette shown.
+	static Rgba PaletteColor(int index);
+
 	// A texture with nearest filtering and clamped edges.
 	Handle<Texture> MakeTexture(PixelFormat format, uint32_t w, uint32_t h, const Bytes &pixels = {},
 		TextureFilterMode filter = TextureFilterMode::kNearest);

@@ -14,6 +14,8 @@
 #include "game/d_event.h"
 #include "game/g_game.h"
 #include "hardware/hw_drv.h"
+#include "resources/w_wad.h"
+#include "support/test_world.h"
 #include "sdl/i_video.h"
 #include "core/keys.h"
 #include "console/m_argv.h"
@@ -43,6 +45,20 @@ protected:
 		StartGraphics(params);
 		ASSERT_TRUE(graphics_started);
 		ASSERT_NE(window, nullptr);
+	}
+
+	// Every presented frame draws through the shader programs.
+	void SetUp() override
+	{
+		const std::string shaders = std::string(YRVO_DATA_DIR) + "/shaders.pk3";
+		bool loaded = false;
+		yrvo::test::Captured([&] { loaded = W_InitFile(shaders.c_str(), true, true) != INT16_MAX; });
+		ASSERT_TRUE(loaded);
+	}
+	void TearDown() override
+	{
+		VideoTest::TearDown();
+		yrvo::test::ResetEngine();
 	}
 
 	static void Settle()

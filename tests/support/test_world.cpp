@@ -65,6 +65,8 @@
 #include "resources/r_spriteinfo.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
+#include "hwr2/i_video_common.h"
+#include "media/m_screenshot.h"
 #include "screen/screen.h"
 #include "sdl/i_video.h"
 #include "world/p_mapheader.h"
@@ -174,6 +176,8 @@ void ResetEngine()
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);
+	yrvo::hwr2::ResetHardwareState();
+	M_ResetCapture();
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "basedata/art.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -123,6 +124,21 @@ Bytes Palette()
 Bytes Colormap(const Bytes &palette)
 {
 	return BlendTable(palette, {0, 0, 0}, kLightRows, kLightRows);
+}
+
+Bytes WipeMask(int type, int frame)
+{
+	const auto [width, height] = kWipeMaskSizes[type];
+	Bytes mask(static_cast<std::size_t>(width) * height);
+	const int progress = frame + 1; // of kWipeFrames
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+		{
+			// The sweep's edge runs 32 columns of ramp past the right edge.
+			const int value = type == 0 ? progress * 32 / kWipeFrames : progress * (width + 32) / kWipeFrames - x;
+			mask[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>(std::clamp(value, 0, 32));
+		}
+	return mask;
 }
 
 Bytes Fademap(const Bytes &palette, bool to_white)

@@ -26,6 +26,16 @@ Bytes Palette();
 Bytes Colormap(const Bytes &palette);
 // 32 rows of 256: row r blends each colour r/31 of the way to black or white.
 Bytes Fademap(const Bytes &palette, bool to_white);
+// Screen-wipe fade masks: kWipeFrames frames of each type, values 0 (not
+// reached) to 32 (done). Type 0 fades the whole screen evenly (80 x 50), type
+// 1 sweeps from the left edge to the right one (160 x 100).
+constexpr int kWipeFrames = 16;
+struct WipeMaskSize
+{
+	int width, height;
+};
+constexpr WipeMaskSize kWipeMaskSizes[] = {{80, 50}, {160, 100}};
+Bytes WipeMask(int type, int frame);
 // The translucency table of level (1-9): row = the colour drawn, column = the
 // colour on screen, entry = the colour nearest to the drawn one level x 10 %
 // translucent over the screen's.

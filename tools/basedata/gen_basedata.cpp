@@ -71,6 +71,13 @@ Pk3Builder Bios(const Sources &sources)
 	pk3.File("COLORMAP", basedata::Colormap(palette), kMethod);
 	pk3.File("FADEMAP0", basedata::Fademap(palette, false), kMethod);
 	pk3.File("FADEMAP1", basedata::Fademap(palette, true), kMethod);
+	for (int type = 0; type < static_cast<int>(std::size(basedata::kWipeMaskSizes)); type++)
+		for (int frame = 0; frame < basedata::kWipeFrames; frame++)
+		{
+			char name[16];
+			std::snprintf(name, sizeof name, "FADE%02d%02d", type, frame);
+			pk3.File(name, basedata::WipeMask(type, frame), kMethod);
+		}
 	for (int level = 1; level <= 9; level++)
 		pk3.File("TRANS" + std::to_string(level) + "0", basedata::Translucency(palette, level), kMethod);
 	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);

@@ -1,0 +1,226 @@
+#include "hwr2/i_video_common.h"
+
+#include "core/calltrace.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "console/cvar_table.h"
+#include "game/g_game.h"
+#include "playsim/p_user.h"
+#include "render/r_main.h"
+#include "resources/r_patch.h"
+#include "screen/screen.h"
+#include "sdl/i_video.h"
+
+namespace yrvo::hwr2
+{
+
+HardwareState::HardwareState()
+	: patch_atlas_cache(2048, 3), twodee_renderer(palette_manager, flat_manager, patch_atlas_cache),
+	  blit_postimg_screens(&palette_manager), blit_rect{BlitRectPass(BlitRectPass::kNearest),
+												  BlitRectPass(BlitRectPass::kSharpBilinear),
+												  BlitRectPass(BlitRectPass::kCrt),
+												  BlitRectPass(BlitRectPass::kCrtSharp)}
+{
+}
+
+rhi::Rect OutputRect(int32_t width, int32_t height, fixed16_t scale, fixed16_t x, fixed16_t y)
+{
+	if (scale == FRACUNIT)
+		return {0, 0, width, height};
+	const double s = std::max(0.0, scale / 65536.0);
+	const int32_t w = static_cast<int32_t>(width * s), h = static_cast<int32_t>(height * s);
+	const int32_t left = static_cast<int32_t>((x / 65536.0 * 0.5 + 0.5) * (width - width * s));
+	const int32_t top = static_cast<int32_t>((y / 65536.0 * 0.5 + 0.5) * (height - height * s));
+	// The device counts rows from the bottom.
+	return {left, height - top - h, w, h};
+}
+
+} // namespace yrvo::hwr2
+
+namespace
+{
+
+std::unique_ptr<yrvo::hwr2::HardwareState> g_hw_state;
+yrvo::rhi::Handle<yrvo::rhi::Rhi> g_last_known_rhi;
+yrvo::rhi::Rhi::Ctx g_main_context;
+bool g_imgui_frame_open = false;
+
+// The debug interface's frame: nothing draws it, but its context sees every frame.
+void RestartDebugInterfaceFrame()
+{
+	if (!ImGui::GetCurrentContext())
+		return;
+	if (g_imgui_frame_open)
+		ImGui::EndFrame();
+	ImGui::GetIO().DisplaySize = {static_cast<float>(vid.realwidth), static_cast<float>(vid.realheight)};
+	ImGui::NewFrame();
+	g_imgui_frame_open = true;
+}
+
+// The overlays every finished frame carries, drawn through the ordinary 2D calls.
+void temp_legacy_finishupdate_draws()
+{
+	SCR_CalculateFPS();
+	if (cv_ticrate.value)
+		SCR_DisplayTicRate();
+	if (marathonmode)
+		SCR_DisplayMarathonInfo();
+	if (cv_closedcaptioning.value)
+		SCR_ClosedCaptions();
+}
+
+yrvo::rhi::Rhi *CurrentRhi()
+{
+	return yrvo::sys::get_rhi(yrvo::sys::g_current_rhi);
+}
+
+} // namespace
+
+namespace yrvo::hwr2
+{
+void ResetHardwareState()
+{
+	g_hw_state.reset();
+	g_last_known_rhi = {};
+	g_main_context = {};
+	if (g_imgui_frame_open && ImGui::GetCurrentContext())
+		ImGui::EndFrame();
+	g_imgui_frame_open = false;
+}
+} // namespace yrvo::hwr2
+
+namespace yrvo::sys
+{
+rhi::Handle<rhi::GraphicsContext> main_graphics_context()
+{
+	return g_main_context;
+}
+
+hwr2::HardwareState *main_hardware_state()
+{
+	return g_hw_state.get();
+}
+} // namespace yrvo::sys
+
+void I_StartDisplayUpdate()
+{
+	if (rendermode == render_opengl || rendermode == render_none)
+		return;
+	yrvo::rhi::Rhi *rhi = CurrentRhi();
+	if (!rhi)
+		return;
+	if (!g_hw_state || yrvo::sys::g_current_rhi != g_last_known_rhi)
+	{
+		// The old device's objects went with it: dropped without device calls.
+		g_hw_state.reset();
+		g_hw_state = std::make_unique<yrvo::hwr2::HardwareState>();
+		g_last_known_rhi = yrvo::sys::g_current_rhi;
+	}
+	g_main_context = rhi->begin_graphics();
+	g_hw_state->backbuffer.begin_pass(*rhi, g_main_context);
+	g_hw_state->palette_manager.update(*rhi, g_main_context);
+	yrvo::g_2d = yrvo::hwr2::Twodee();
+	Patch_ResetFreedThisFrame();
+	RestartDebugInterfaceFrame();
+}
+
+void I_FinishUpdate()
+{
+	if (rendermode == render_none)
+		return;
+	temp_legacy_finishupdate_draws();
+	if (rendermode == render_opengl)
+	{
+		if (v_hooks.hw_finish_update)
+			v_hooks.hw_finish_update(cv_vidwait.value != 0);
+		return;
+	}
+	yrvo::rhi::Rhi *rhi = CurrentRhi();
+	if (!rhi)
+		return;
+	// A frame opened on a device that has since gone is not drawn.
+	if (g_main_context && g_hw_state && yrvo::sys::g_current_rhi == g_last_known_rhi)
+	{
+		yrvo::hwr2::HardwareState &hw = *g_hw_state;
+		const yrvo::rhi::Rhi::Ctx ctx = g_main_context;
+		hw.twodee_renderer.flush(*rhi, ctx, yrvo::g_2d);
+		rhi->end_render_pass(ctx);
+		rhi->begin_default_render_pass(ctx, true);
+		const yrvo::rhi::Rect output = yrvo::hwr2::OutputRect(vid.realwidth, vid.realheight, cv_scr_scale.value,
+			cv_scr_x.value, cv_scr_y.value);
+		for (yrvo::hwr2::BlitRectPass &blit : hw.blit_rect)
+		{
+			blit.texture = hw.backbuffer.color();
+			blit.texture_width = static_cast<uint32_t>(vid.width);
+			blit.texture_height = static_cast<uint32_t>(vid.height);
+			blit.output = output;
+			blit.keep_aspect = true;
+			blit.flip_output = true;
+		}
+		const int32_t effect = cv_scr_effect.value;
+		const bool filtered = effect >= 1 && effect <= 3;
+		const auto filter = filtered ? yrvo::rhi::TextureFilterMode::kLinear : yrvo::rhi::TextureFilterMode::kNearest;
+		rhi->update_texture_settings(ctx, hw.backbuffer.color(), yrvo::rhi::TextureWrapMode::kClamp,
+			yrvo::rhi::TextureWrapMode::kClamp, filter, filter);
+		hw.blit_rect[filtered ? effect : 0].draw(*rhi, ctx);
+		rhi->end_render_pass(ctx);
+		rhi->end_graphics(ctx);
+		g_main_context = {};
+		hw.palette_manager.destroy_per_frame_resources(*rhi);
+	}
+	rhi->present();
+	rhi->finish();
+	I_StartDisplayUpdate();
+}
+
+void I_CaptureVideoFrame()
+{
+	yrvo::rhi::Rhi *rhi = CurrentRhi();
+	if (!rhi || !g_hw_state || !g_main_context || yrvo::sys::g_current_rhi != g_last_known_rhi)
+		return;
+	yrvo::hwr2::ScreenshotPass &capture = g_hw_state->screen_capture;
+	capture.width = static_cast<uint32_t>(vid.width);
+	capture.height = static_cast<uint32_t>(vid.height);
+	capture.capture(*rhi, g_main_context);
+}
+
+void VID_DisplaySoftwareScreen()
+{
+	yrvo::rhi::Rhi *rhi = CurrentRhi();
+	yrvo::hwr2::HardwareState *hw = yrvo::sys::main_hardware_state();
+	const yrvo::rhi::Rhi::Ctx ctx = yrvo::sys::main_graphics_context();
+	if (!rhi || !hw || !ctx || yrvo::sys::g_current_rhi != g_last_known_rhi)
+		return;
+	hw->software_screen_renderer.draw(*rhi, ctx);
+	const uint32_t count = std::min<uint32_t>(r_splitscreen + 1u, 4);
+	yrvo::hwr2::BlitPostimgScreens &blit = hw->blit_postimg_screens;
+	blit.screens = count;
+	blit.target_width = static_cast<uint32_t>(vid.width);
+	blit.target_height = static_cast<uint32_t>(vid.height);
+	for (uint32_t i = 0; i < count; i++)
+	{
+		yrvo::hwr2::PostimgScreenConfig &view = blit.views[i];
+		view = {};
+		view.source = hw->software_screen_renderer.screen_texture();
+		view.indexed = true;
+		if (count == 2)
+		{
+			view.src_origin = {0.f, i * 0.5f};
+			view.src_extent = {1.f, 0.5f};
+		}
+		else if (count > 2)
+		{
+			view.src_origin = {(i & 1) * 0.5f, (i >> 1) * 0.5f};
+			view.src_extent = {0.5f, 0.5f};
+		}
+		const int32_t type = postimgtype[i];
+		view.water = type == 1 && !cv_reducevfx.value;
+		view.heat = type == 4 && !cv_reducevfx.value;
+		view.vflip = type == 3;
+		view.mirror = type == 5;
+	}
+	blit.draw(*rhi, ctx);
+}

@@ -1,0 +1,64 @@
+// The frame in the software render mode: the presentation objects of the
+// current device, the bracket of every displayed frame (start, finish and
+// present), the software screen's hand-over and the frame capture.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "hwr2/patch_atlas.h"
+#include "hwr2/postprocess_wipe.h"
+#include "hwr2/resource_management.h"
+#include "hwr2/screen_capture.h"
+#include "hwr2/software_screen.h"
+#include "hwr2/twodee_renderer.h"
+#include "hwr2/upscale_backbuffer.h"
+#include "math/m_fixed.h"
+#include "rhi/rhi.h"
+
+namespace yrvo::hwr2
+{
+
+// The presentation objects of one device, made in this order; the 2D
+// renderer keeps references to the managers, so the state stays in place.
+struct HardwareState
+{
+	HardwareState();
+	HardwareState(const HardwareState &) = delete;
+	HardwareState &operator=(const HardwareState &) = delete;
+
+	PaletteManager palette_manager;
+	FlatTextureManager flat_manager;
+	PatchAtlasCache patch_atlas_cache;
+	TwodeeRenderer twodee_renderer;
+	SoftwareScreenRenderer software_screen_renderer;
+	BlitPostimgScreens blit_postimg_screens;
+	PostprocessWipePass wipe;
+	std::array<BlitRectPass, 4> blit_rect;
+	ScreenshotPass screen_capture;
+	UpscaleBackbuffer backbuffer;
+	rhi::Handle<rhi::Texture> wipe_start;
+	rhi::Handle<rhi::Texture> wipe_end;
+};
+
+// The image's rectangle on a width x height window for the screen scale and
+// offsets (16.16; -1 puts it at the left or top edge, 1 at the right or
+// bottom), in the device's coordinates (origin at the bottom left).
+rhi::Rect OutputRect(int32_t width, int32_t height, fixed16_t scale, fixed16_t x, fixed16_t y);
+
+// The presentation objects and the device they were made for forgotten,
+// without device calls (the device goes with them).
+void ResetHardwareState();
+
+} // namespace yrvo::hwr2
+
+namespace yrvo::sys
+{
+// The graphics context of the frame under way; empty between frames.
+rhi::Handle<rhi::GraphicsContext> main_graphics_context();
+// The presentation objects of the current device; nullptr before the first frame.
+hwr2::HardwareState *main_hardware_state();
+} // namespace yrvo::sys
+
+// Reads the finished frame back for a pending screenshot or a recording movie.
+void I_CaptureVideoFrame();

@@ -1,0 +1,269 @@
+#include "rendershot_setup.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "console/m_argv.h"
+#include "core/i_time.h"
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "hwr2/i_video_common.h"
+#include "media/m_screenshot.h"
+#include "net/d_clisrv.h"
+#include "race/k_grandprix.h"
+#include "render/r_main.h"
+#include "screen/screen.h"
+#include "screen/v_video.h"
+#include "sdl/i_system.h"
+#include "sdl/i_video.h"
+#include "world/p_setup.h"
+
+namespace yrvo::rendershot
+{
+
+namespace
+{
+
+// A start-up or a level load takes a few hundred tics at most; a map that has
+// not started by then never will.
+constexpr int32_t kStartTicLimit = 35 * 60;
+constexpr uint64_t kClockFrequency = 35'000;
+constexpr uint64_t kClockTic = kClockFrequency / TICRATE;
+
+uint64_t g_clock = 0;
+
+uint64_t ReadClock()
+{
+	return g_clock;
+}
+
+// Waits of the game (the title card before a level) pass at once.
+void SleepClock(uint32_t ms)
+{
+	g_clock += std::max<uint64_t>(1, ms * kClockFrequency / 1000);
+}
+
+bool ParseNumber(const std::string &text, int32_t low, int32_t high, int32_t &value)
+{
+	char *end = nullptr;
+	const long number = std::strtol(text.c_str(), &end, 10);
+	if (text.empty() || *end != '\0' || number < low || number > high)
+		return false;
+	value = static_cast<int32_t>(number);
+	return true;
+}
+
+bool IsOption(const std::string &arg)
+{
+	return !arg.empty() && (arg[0] == '-' || arg[0] == '+');
+}
+
+// One game tic through the game's own tic path, on a clock one tic later.
+void StepTic()
+{
+	g_clock += kClockTic;
+	I_UpdateTime();
+	TryRunTics(1);
+}
+
+bool LevelInPlay()
+{
+	return gamestate == GS_LEVEL && !levelloading && players[displayplayers[0]].mo;
+}
+
+} // namespace
+
+bool ParseOptions(const std::vector<std::string> &args, Options &options, std::string &error)
+{
+	if (args.size() < 2)
+	{
+		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] [+command "
+				"...] MAP OUT.png";
+		return false;
+	}
+	const std::size_t last = args.size() - 2;
+	options.map = args[last];
+	options.out = args[last + 1];
+	for (std::size_t i = 0; i < last; i++)
+	{
+		const std::string &arg = args[i];
+		const bool hasvalue = i + 1 < last;
+		int32_t *number = nullptr;
+		int32_t low = 1, high = 0;
+		if (arg == "-width")
+			number = &options.width, high = 3840;
+		else if (arg == "-height")
+			number = &options.height, high = 2160;
+		else if (arg == "-splitscreen")
+			number = &options.splitscreen, high = 4;
+		else if (arg == "-tics")
+			number = &options.tics, low = 0, high = 35 * 3600;
+		else if (arg == "-window")
+		{
+			options.window = true;
+			continue;
+		}
+		else if (arg == "-file")
+		{
+			while (i + 1 < last && !IsOption(args[i + 1]))
+				options.files.push_back(args[++i]);
+			continue;
+		}
+		else if (!arg.empty() && arg[0] == '+')
+		{
+			options.commands.push_back(arg);
+			while (i + 1 < last && !IsOption(args[i + 1]))
+				options.commands.push_back(args[++i]);
+			continue;
+		}
+		else
+		{
+			error = "unknown option " + arg;
+			return false;
+		}
+		if (!hasvalue || !ParseNumber(args[i + 1], low, high, *number))
+		{
+			error = arg + " needs a number from " + std::to_string(low) + " to " + std::to_string(high);
+			return false;
+		}
+		i++;
+	}
+	return true;
+}
+
+std::vector<std::string> GameArguments(const Options &options)
+{
+	std::vector<std::string> args = {"rendershot", "-nolog", "-nosound", "-skipintro", "-noconsole", "-nomouse",
+		"-width", std::to_string(options.width), "-height", std::to_string(options.height)};
+	if (!options.files.empty())
+	{
+		args.push_back("-file");
+		args.insert(args.end(), options.files.begin(), options.files.end());
+	}
+	if (options.splitscreen > 1)
+		args.insert(args.end(), {"-splitscreen", std::to_string(options.splitscreen)});
+	args.insert(args.end(), {"-warp", options.map});
+	args.insert(args.end(), {"+showhud", "No"});
+	args.insert(args.end(), options.commands.begin(), options.commands.end());
+	return args;
+}
+
+void UseSteppedClock()
+{
+	static const precisetimer_t clock{ReadClock, kClockFrequency, SleepClock};
+	g_clock = kClockFrequency;
+	I_SetPreciseTimer(&clock);
+}
+
+void StartGame(const Options &options, bool window)
+{
+	I_InstallPlatformHooks();
+	K_InstallGameFlowHooks();
+	I_StartupSystem();
+	if (!window)
+		I_UseWindowlessVideo();
+	D_YRVOMain();
+	if (window)
+		return;
+	SCR_SetScreenSize(options.width, options.height);
+	SCR_Recalc();
+	R_ExecuteSetViewSize();
+	SCR_SetDrawFuncs();
+}
+
+bool RunTics(const Options &options)
+{
+	for (int32_t tic = 0; !LevelInPlay(); tic++)
+	{
+		if (tic == kStartTicLimit)
+			return false;
+		StepTic();
+	}
+	for (int32_t tic = 0; tic < options.tics; tic++)
+		StepTic();
+	return true;
+}
+
+void DrawViews()
+{
+	if (setsizeneeded)
+		R_ExecuteSetViewSize();
+	D_RenderLevelViews();
+}
+
+std::vector<uint8_t> PresentAndCapture()
+{
+	M_InstallCaptureWriters();
+	D_Display(true);
+	M_ScreenShot();
+	I_CaptureVideoFrame();
+	const std::vector<capturedframe_t> &frames = M_CapturedFrames();
+	return frames.empty() ? std::vector<uint8_t>{} : frames.back().rgb;
+}
+
+namespace
+{
+// A PNG of vid's size from its rows, one call per row.
+template <class Row>
+bool WritePng(const std::string &path, int colortype, const png_color *palette, Row row, std::string &error)
+{
+	std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+	if (!file)
+	{
+		error = "cannot write " + path;
+		return false;
+	}
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png ? png_create_info_struct(png) : nullptr;
+	if (!info || setjmp(png_jmpbuf(png)))
+	{
+		png_destroy_write_struct(&png, &info);
+		error = "cannot encode " + path;
+		return false;
+	}
+	png_init_io(png, file.get());
+	png_set_IHDR(png, info, static_cast<png_uint_32>(vid.width), static_cast<png_uint_32>(vid.height), 8, colortype,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	if (palette)
+		png_set_PLTE(png, info, palette, 256);
+	png_write_info(png, info);
+	for (int32_t y = 0; y < vid.height; y++)
+		png_write_row(png, row(y));
+	png_write_end(png, info);
+	png_destroy_write_struct(&png, &info);
+	return true;
+}
+} // namespace
+
+bool WriteRgbPng(const std::string &path, const std::vector<uint8_t> &rgb, std::string &error)
+{
+	const std::size_t row = static_cast<std::size_t>(vid.width) * 3;
+	if (rgb.size() != row * vid.height)
+	{
+		error = "no frame was captured";
+		return false;
+	}
+	return WritePng(
+		path, PNG_COLOR_TYPE_RGB, nullptr, [&](int32_t y) { return rgb.data() + row * y; }, error);
+}
+
+bool WriteScreenPng(const std::string &path, std::string &error)
+{
+	if (!pLocalPalette || !screens[0])
+	{
+		error = "no palette or screen to write";
+		return false;
+	}
+	png_color palette[256];
+	for (int i = 0; i < 256; i++)
+		palette[i] = {pLocalPalette[i].red, pLocalPalette[i].green, pLocalPalette[i].blue};
+	return WritePng(
+		path, PNG_COLOR_TYPE_PALETTE, palette,
+		[](int32_t y) { return screens[0] + static_cast<std::ptrdiff_t>(y) * vid.width; }, error);
+}
+
+} // namespace yrvo::rendershot
