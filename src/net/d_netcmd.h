@@ -38,3 +38,6 @@ extern int32_t mapchangepending;
 void D_SendPendingMapChange();
 // The map changes as at start-up: none pending.
 void D_ResetMapChange();
+
+// Registers "playdemo", "timedemo" and "stopdemo".
+void D_RegisterDemoCommands();
