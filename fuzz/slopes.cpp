@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 			Taglist_InitGlobalTables();
 			P_SpawnSlopes(false);
 			for (int tic = 0; tic < 3; tic++)
-				P_RunWorldTic();
+				P_Ticker(true);
 		}
 	}
 	catch (const MapRefused &)

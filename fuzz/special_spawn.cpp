@@ -41,7 +41,7 @@ void SpawnAndRun(std::size_t size)
 		return;
 	OneSubsector();
 	for (int tic = 0; tic < 4; tic++)
-		P_RunWorldTic();
+		P_Ticker(true);
 }
 
 } // namespace

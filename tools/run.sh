@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the program. Without arguments it starts headless
-# as a dedicated server, runs its "+" commands and quits.
+# as a dedicated server on the generated data, which starts its first Race map
+# (MAP01, the first of its cup), runs it for three seconds and quits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -16,6 +17,6 @@ rm -f "$log"
 # The base archives the build made, unless the caller names other ones.
 export QUELVARINEWADDIR="${QUELVARINEWADDIR:-$PWD/build/data}"
 if [ $# -eq 0 ]; then
-  set -- -dedicated -home "${YRVO_HOME:-$PWD/build/home}" +echo "Quelvarine is running" +quit
+  set -- -dedicated -home "${YRVO_HOME:-$PWD/build/home}" +"wait 105" +quit
 fi
 exec build/src/quelvarine "$@"

@@ -127,7 +127,7 @@ void Tic(benchmark::State &state, bool empty)
 	MakeLevel(empty);
 	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : state)
-		P_RunWorldTic();
+		P_Ticker(true);
 	const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 	const double per_tic = us / static_cast<double>(state.iterations());
 	state.counters["us_per_tic"] = per_tic;

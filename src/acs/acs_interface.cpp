@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/calltrace.h"
+#include "game/d_main.h"
 
 // Stand-in: the real one starts every LAP script of the map's modules with
 // the object as activator; this one notes the object.
@@ -81,3 +82,16 @@ bool ACS_Terminate(const char *name)
 	CallTrace_Note("ACS_Terminate", "%s", name);
 	return false;
 }
+
+// Stand-in: the real one starts the script machine and its environment; this one only notes the call.
+void ACS_Init()
+{
+	CallTrace_Note("ACS_Init");
+}
+
+// Start-up sits below the script machine and reaches it through its hook,
+// installed as this module loads.
+static const bool acs_startup_hooked = [] {
+	startup_hooks.acs_init = ACS_Init;
+	return true;
+}();

@@ -10,6 +10,9 @@ struct line_t;
 // Starts the map's lap scripts for an object that crossed the finish line.
 void ACS_RunLapScript(mobj_t *mo, line_t *line);
 
+// Starts the script machine (start-up, through startup_hooks).
+void ACS_Init();
+
 // Loads the map's script module.
 void ACS_LoadLevelScripts(uint16_t map);
 // Runs the level-start scripts.

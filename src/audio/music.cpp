@@ -100,3 +100,21 @@ void Music_Tick()
 {
 	CallTrace_Note("Music_Tick");
 }
+
+// Stand-in: the real one sets up the music tunes and their queue; this one only notes the call.
+void Music_Init()
+{
+	CallTrace_Note("Music_Init");
+}
+
+// Stand-in: tunes are not played yet; this notes the tune.
+void Music_Play(const char *tune)
+{
+	CallTrace_Note("Music_Play", "%s", tune);
+}
+
+// Stand-in: the level volume is not applied yet; this notes it.
+void Music_LevelVolume(int32_t volume)
+{
+	CallTrace_Note("Music_LevelVolume", "%d", volume);
+}

@@ -24,3 +24,10 @@ void Music_Reset();
 
 // Advances the music by one frame (fades, batches).
 void Music_Tick();
+
+// Sets up the tunes.
+void Music_Init();
+// Starts a tune.
+void Music_Play(const char *tune);
+// The level music's volume in percent.
+void Music_LevelVolume(int32_t volume);

@@ -90,3 +90,24 @@ void S_TickSoundTest()
 {
 	CallTrace_Note("S_TickSoundTest");
 }
+
+// Stand-in: the real one allocates the sound channels; this one only notes the call.
+void S_InitSfxChannels()
+{
+	CallTrace_Note("S_InitSfxChannels");
+}
+
+// Stand-in: the real one reads every MUSICDEF lump; this one only notes the call.
+void S_InitMusicDefs()
+{
+	CallTrace_Note("S_InitMusicDefs");
+}
+
+// Stand-in: the real one registers the sound commands and settings; this one only notes the call.
+void S_RegisterSoundStuff()
+{
+	CallTrace_Note("S_RegisterSoundStuff");
+}
+
+bool sound_disabled = false;
+bool digital_disabled = false;

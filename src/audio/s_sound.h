@@ -23,6 +23,11 @@ constexpr int sfx_etexpl = 1097;
 // Stand-in: sound effect "spin" (zoom-tube entry); its number is fixed by the
 // built-in sound table, which is not compiled in yet.
 constexpr int sfx_spin = 20;
+// Stand-in: sound effects "ncitem" (a time medal won) and "v3u72" (the
+// target time passed); their numbers are fixed by the built-in sound table,
+// which is not compiled in yet.
+constexpr int sfx_ncitem = 1210;
+constexpr int sfx_v3u72 = 1211;
 // Sound effect "radio", played by console messages that start with byte 3 or 4.
 constexpr int sfx_radio = 169;
 
@@ -53,3 +58,13 @@ void S_UpdateSounds();
 void S_UpdateClosedCaptions();
 // Advances the sound test.
 void S_TickSoundTest();
+
+// Sets up the sound channels, the music definitions and the sound settings.
+void S_InitSfxChannels();
+void S_InitMusicDefs();
+void S_RegisterSoundStuff();
+
+// Sound effects and music switched off ("-noaudio", "-nosound", "-nomusic";
+// always on a dedicated server).
+extern bool sound_disabled;
+extern bool digital_disabled;

@@ -42,4 +42,8 @@ conhooks_t con_hooks = {
 	.save_controls = [](std::FILE *) { return true; },
 	.default_controls = [] {},
 	.reset_controls = [] {},
+	.screen_width = [] { return int32_t{320}; },
+	.screen_height = [] { return int32_t{200}; },
+	.present_loading_frame = [] {},
+	.console_closed = [] {},
 };

@@ -74,6 +74,15 @@ struct conhooks_t
 	bool (*save_controls)(std::FILE *f);
 	void (*default_controls)();
 	void (*reset_controls)();
+
+	// The screen in pixels; defaults 320 and 200.
+	int32_t (*screen_width)();
+	int32_t (*screen_height)();
+	// The start-up loading bar: takes the system's events and shows the
+	// frame drawn so far. Default: nothing.
+	void (*present_loading_frame)();
+	// The console closed: the mouse may be captured again. Default: nothing.
+	void (*console_closed)();
 };
 
 extern conhooks_t con_hooks;

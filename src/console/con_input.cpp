@@ -518,7 +518,7 @@ void CONS_Bind_f()
 	}
 }
 
-void CON_InputInit()
+void CON_ClearBindings()
 {
 	for (char *&binding : bindtable)
 		if (binding)
@@ -526,5 +526,10 @@ void CON_InputInit()
 			Z_Free(binding);
 			binding = nullptr;
 		}
+}
+
+void CON_InputInit()
+{
+	CON_ClearBindings();
 	COM_AddDebugCommand("bind", CONS_Bind_f);
 }

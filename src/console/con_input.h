@@ -11,8 +11,10 @@ struct inputevent_t;
 // Each key code may be bound to a command line run while the console is closed.
 extern char *bindtable[NUMINPUTS];
 
-// Clears the bind table and registers "bind"; called by the console's start-up.
+// Clears the bind table and registers "bind" (CON_Init clears the table on a
+// dedicated server too, which has no "bind").
 void CON_InputInit();
+void CON_ClearBindings();
 
 // True when the console takes the event.
 bool CON_Responder(inputevent_t *event);

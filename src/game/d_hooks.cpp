@@ -15,9 +15,11 @@
 #include "game/d_main.h"
 #include "game/f_finale.h"
 #include "game/g_demo.h"
+#include "game/g_records.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
+#include "game/g_level_tic.h"
 #include "game/m_cond.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
@@ -27,6 +29,7 @@
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
@@ -41,6 +44,8 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "game/g_build_ticcmd.h"
+#include "game/g_party.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "resources/r_skins.h"
@@ -109,6 +114,14 @@ void install_hud_and_menus()
 	mapcommand_close_menus = [] { M_ClearMenus(true); };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
+	con_hooks.screen_width = [] { return vid.width; };
+	con_hooks.screen_height = [] { return vid.height; };
+	con_hooks.present_loading_frame = [] {
+		I_OsPolling();
+		I_UpdateNoBlit();
+		I_FinishUpdate();
+	};
+	con_hooks.console_closed = I_UpdateMouseGrab;
 }
 
 void install_characters()
@@ -223,12 +236,34 @@ void install_contact()
 	};
 }
 
+// The zuda model of the movers.
+void install_move()
+{
+	move_hooks = {
+		.spawn_splash = K_SpawnSplashForMobj,
+		.water_skip = K_WaterSkip,
+		.water_run_particles = K_SpawnWaterRunParticles,
+		.footstep_particles = K_HandleFootstepParticles,
+		.bump_effect = K_SpawnBumpEffect,
+		.stumble = K_StumblePlayer,
+		.bumper_inflate = K_BumperInflate,
+		.apply_tripwire = K_ApplyTripWire,
+		.forward_move = K_GetForwardMove,
+		.default_friction = K_SetDefaultFriction,
+		.pain_sound = K_PlayPainSound,
+		.drift_clip_spark = K_SpawnDriftBoostClipSpark,
+		.bumpers = [] { return (gametyperules & GTR_BUMPERS) != 0; },
+		.liquid_terrain = [](const mobj_t *mo) { return mo->terrain && (mo->terrain->flags & 1) != 0; },
+	};
+}
+
 void install_game()
 {
 	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
 	P_EndCameraFreezingHook = K_EndCameraIsFreezing;
 	P_DemoTicHook = G_DemoTicHook;
 	P_GhostTicHook = G_GhostTicHook;
+	G_InstallLevelTicker();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
 	con_hooks.cheats_off = P_ResetPlayerCheats;
@@ -288,6 +323,74 @@ void install_change_handlers()
 	LUA_InstallCvarHandlers();
 	HWR_InstallCvarHandlers();
 }
+// The player's tic: the zuda model, the game's rules and the local views.
+usergame_t user_game()
+{
+	return {
+		.circuit = (gametyperules & GTR_CIRCUIT) != 0,
+		.bumpers = (gametyperules & GTR_BUMPERS) != 0,
+		.checkpoints = (gametyperules & GTR_CHECKPOINTS) != 0,
+		.lives = G_GametypeUsesLives(),
+		.teams = G_GametypeHasTeams(),
+		.tutorial = gametype == GT_TUTORIAL,
+		.inlevel = gamestate == GS_LEVEL,
+		.mapreset = mapreset != 0,
+		.stoppedclock = stoppedclock,
+		.exitcountdown = exitcountdown != 0,
+		.multiplayer = netgame || multiplayer,
+		.netgame = netgame,
+		.splitscreen = splitscreen != 0,
+		.replay = demo.playback != 0,
+		.replaycompat12 = demo.playback && G_CompatLevel(12),
+		.replaycompat10 = demo.playback && G_CompatLevel(10),
+		.racecountdown = static_cast<int32_t>(racecountdown),
+		.encore = encoremode,
+	};
+}
+
+void install_user()
+{
+	user_hooks = {
+		.update_steering = K_UpdateSteeringValue,
+		.turn_value = K_GetZudaTurnValue,
+		.top_speed = K_GetZudaSpeed,
+		.ground_push = K_3dZudaMovement,
+		.uses_bot_movement = K_PlayerUsesBotMovement,
+		.sliptiding = K_Sliptiding,
+		.flashing_tics = K_GetZudaFlashing,
+		.zuda_think = K_ZudaPlayerThink,
+		.zuda_after_think = K_ZudaPlayerAfterThink,
+		.move_zuda = K_MoveZudaPlayer,
+		.move_animation = K_ZudaMoveAnimation,
+		.respawn_checker = K_RespawnChecker,
+		.ingame_respawn = K_DoIngameRespawn,
+		.respawn_offset = K_RespawnOffset,
+		.game = user_game,
+		.views = [] { return r_splitscreen + 1; },
+		.view_player = [](int32_t view) { return displayplayers[view]; },
+		.set_local_angle = [](int32_t view, binangle_t angle) { localangle[view] = angle; },
+		.set_local_steering = [](int32_t local,
+								  binangle_t angle) { localsteering[local] = static_cast<int32_t>(angle); },
+		.set_local_aiming = [](int32_t local, int32_t aiming) { localaiming[local] = aiming; },
+		.retry = G_SetRetryFlag,
+		.ghost_color = [](player_t *player) { G_GhostAddColor(static_cast<int32_t>(player - players), 0); },
+		.reborn = [](int32_t playernum) { G_PlayerReborn(playernum, false); },
+		// Stand-in: the podium lives above the game flow; until it installs its answer, none runs.
+		.podium = nullptr,
+		.shrink_cheat = nullptr,
+		.team_color = [](int32_t team) { return team == 1 ? skincolor_redteam : skincolor_blueteam; },
+		.could_view = G_CouldView,
+		.party_position =
+			[](int32_t playernum) {
+				return G_IsPartyLocal(playernum) ? static_cast<int32_t>(G_PartyPosition(playernum)) : -1;
+			},
+		.set_display_player = [](int32_t view, int32_t playernum) { displayplayers[view] = playernum; },
+		.tally_active = [](const player_t *player) { return player->tallyactive != 0; },
+		.tally_start = K_InitPlayerTally,
+		.hud_start = ST_Start,
+		.toggle_director = [](int32_t view, bool on) { K_ToggleDirector(static_cast<uint8_t>(view), on); },
+	};
+}
 } // namespace
 
 void D_InstallFoundationHooks()
@@ -304,4 +407,6 @@ void D_InstallFoundationHooks()
 	install_game();
 	install_objects();
 	install_contact();
+	install_user();
+	install_move();
 }

@@ -17,7 +17,23 @@ void D_InstallFoundationHooks();
 // index of the last checked base archive, mainwads, is the archive layer's.
 extern int32_t musicwads;
 
+// Finds the data and home folders, loads and checks the base archives, starts
+// every subsystem behind the loading bar, then a game, the intro or the title.
+// Every failure on the way is fatal.
 void D_YRVOMain();
+// The build's branch name, or "detached HEAD" in colour when it has none.
+const char *D_GetFancyBranchName();
+// Folders in the home folder: the scripts' files, add-ons and their downloads.
+extern char luafiledir[272];
+extern char addonsdir[256];
+extern char downloaddir[272];
+// What start-up asks of modules above the game: the map-script machine
+// installs its start (at load time); until then it is nothing.
+struct startuphooks_t
+{
+	void (*acs_init)();
+};
+extern startuphooks_t startup_hooks;
 // The main loop: the set-up before the first pass, then one pass after another.
 [[noreturn]] void D_YRVOLoop();
 void D_StartMainLoop();
@@ -74,3 +90,8 @@ void D_ResetMain();
 // window's place (two views stack; three or four make a 2 x 2 grid) and its
 // top-left pixel.
 void D_SetViewWindow(uint8_t view);
+
+// The level's views of one frame: the level interpolated to the frame, each
+// view's row table and origin set and the view drawn, rolled views turned,
+// the level put back at the tic. D_Display and the render shot call it.
+void D_RenderLevelViews();

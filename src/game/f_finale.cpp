@@ -3,6 +3,7 @@
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "game/g_game.h"
 
 uint32_t attractcountdown = UINT32_MAX;
 
@@ -87,10 +88,11 @@ void F_TitleScreenDrawer()
 	CallTrace_Note("F_TitleScreenDrawer");
 }
 
-// Stand-in: the real one loads the title map or pictures and enters the title state; this one only notes the call.
+// Stand-in: the real one loads the title map or pictures; this one enters the title state.
 void F_StartTitleScreen()
 {
 	CallTrace_Note("F_StartTitleScreen");
+	G_SetGamestate(GS_TITLESCREEN);
 }
 
 // Stand-in: the real one scrolls the credits; this one only notes the call.
@@ -212,3 +214,16 @@ void F_TextPromptDrawer()
 
 // Stand-in: the title screen sets it from its definition.
 bool curbghide = false;
+
+// Stand-in: the real one reads the credits' definitions from the base archives; this one only notes the call.
+void F_LoadCreditsDefinitions()
+{
+	CallTrace_Note("F_LoadCreditsDefinitions");
+}
+
+// Stand-in: the real one plays the intro's scenes; this one enters the intro state.
+void F_StartIntro()
+{
+	CallTrace_Note("F_StartIntro");
+	G_SetGamestate(GS_INTRO);
+}

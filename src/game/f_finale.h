@@ -164,3 +164,8 @@ void F_TextPromptDrawer();
 
 // The running title map hides the title screen's background.
 extern bool curbghide;
+
+// Reads the credits' definitions.
+void F_LoadCreditsDefinitions();
+// Starts the intro.
+void F_StartIntro();

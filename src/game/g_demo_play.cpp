@@ -21,6 +21,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
+#include "game/g_records.h"
 #include "game/m_cond.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
@@ -956,6 +957,8 @@ bool G_DemoReadable()
 
 void G_StopDemo()
 {
+	// Nothing playing leaves the running game alone (loading a saved game stops a replay first).
+	const bool playing = demo.playback;
 	FreePlayback();
 	demo.playback = false;
 	demo.timedrun = false;
@@ -967,7 +970,8 @@ void G_StopDemo()
 	demo.numskins = 0;
 	for (camera_t &cam : camera)
 		cam.freecam = false;
-	D_ClearState();
+	if (playing)
+		D_ClearState();
 }
 
 namespace
@@ -1023,7 +1027,6 @@ bool G_CheckDemoStatus()
 		return G_EndTimedRun();
 	if (demo.playback)
 		return EndPlayback();
-	demorecording = false;
 	return EndRecording();
 }
 
@@ -1074,7 +1077,11 @@ void G_GhostTicHook()
 			G_StoreRewindInfo();
 	}
 	else
+	{
 		G_WriteAllGhostTics();
+		if (modeattacking)
+			G_TickTimeStickerMedals();
+	}
 	if (modeattacking && !demo.holdfortally)
 		G_GhostTicker();
 }

@@ -47,7 +47,6 @@
 #include "game/g_grandprix.h"
 #include "sdl/i_system.h"
 
-bool demorecording = false;
 bool usedCheats = false;
 
 // Ends a running attack run; in marathon play the whole game ends.
@@ -521,7 +520,7 @@ void G_ResetGametypes()
 
 void G_ResetGame()
 {
-	demorecording = usedCheats = objectplacing = false;
+	usedCheats = objectplacing = false;
 	gamestate = wipegamestate = GS_NULL;
 	gamemap = 1;
 	roundqueue = roundqueue_t{};

@@ -11,8 +11,6 @@
 struct cupheader_t;
 
 extern bool usedCheats;
-// Set while a replay is being recorded.
-extern bool demorecording;
 
 // Records, once per run, that cheats were used: a notice, and a running
 // attack run ends.

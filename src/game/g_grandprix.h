@@ -31,6 +31,7 @@ struct grandprixinfo_t
 	uint8_t gamespeed;
 	bool masterbots;
 	bool wonround;
+	bool initialize;   // the rank is set up at the next level load
 	uint8_t eventmode; // gpevent_t
 	gprank_t rank;
 };

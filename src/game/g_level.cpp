@@ -291,7 +291,7 @@ void G_AfterIntermission()
 		Command_ExitGame_f();
 		return;
 	}
-	if (demorecording)
+	if (demo.recording)
 		G_CheckDemoStatus();
 	if (modeattacking)
 	{

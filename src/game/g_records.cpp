@@ -1,9 +1,11 @@
 // Map records of time-attack runs, the record replays and the clock's time parts.
 #include "game/g_records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/console.h"
+#include "audio/s_sound.h"
 #include "console/cvar_table.h"
 #include "core/m_misc.h"
 #include "core/m_savefile.h"
@@ -12,6 +14,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "world/p_mapheader.h"
@@ -110,6 +113,14 @@ void G_UpdateRecords()
 		KeepBetter(besttime, (player.pflags & PF_NOCONTEST) ? NOTIME : player.realtime);
 	if (modeattacking & DF_BESTLAP)
 		KeepBetter(bestlap, static_cast<uint32_t>(player.bestlap));
+	if (const int32_t awarded = M_CheckLevelEmblems())
+	{
+		const emblemdef_t *watch = stickermedalinfo.watch;
+		if (watch && gamedata && gamedata->collected[watch - emblemlocations])
+			G_UpdateTimeStickerMedals(static_cast<uint16_t>(gamemap - 1), false);
+		stickermedalinfo.shake = static_cast<uint8_t>(std::min(4 * awarded, 255));
+		S_StartSound(nullptr, sfx_ncitem);
+	}
 	M_UpdateUnlockablesAndExtraEmblems(true, true);
 	if (gamedata)
 		gamedata->savesoon = 1;
@@ -134,9 +145,113 @@ void G_UpdateVisited()
 		record->mapvisited |= MV_SPBATTACK;
 	if (modeattacking)
 		SaveRecordReplays();
+	if (const int32_t awarded = M_CompletionEmblems())
+		CONS_Printf("\x82"
+					"Earned %hu emblem%s for level completion.\n",
+			static_cast<unsigned short>(awarded), awarded >= 2 ? "s" : "");
 	M_UpdateUnlockablesAndExtraEmblems(true, true);
 	if (gamedata)
 		gamedata->savesoon = 1;
+}
+
+stickermedalinfo_t stickermedalinfo{.target = NOTIME};
+
+void G_ResetTimeSticker()
+{
+	stickermedalinfo = {.target = NOTIME};
+}
+
+namespace
+{
+bool Collected(const emblemdef_t *medal)
+{
+	return gamedata && gamedata->collected[medal - emblemlocations];
+}
+
+// Whether the medal takes part in the list; sets *abandon when the whole update gives up.
+bool TakesPart(const emblemdef_t &medal, bool spbattack, bool *abandon)
+{
+	const bool spbflags = medal.flags & (ME_ENCORE | ME_SPBATTACK);
+	if (medal.type == ET_TIME)
+	{
+		*abandon = spbattack && !spbflags;
+		return !*abandon;
+	}
+	return spbattack && medal.type == ET_MAP && spbflags;
+}
+
+// The time of the medal at the front of the list; NOTIME with text for a missing or unfinished ghost.
+uint32_t StickerTarget(const emblemdef_t &medal, const mapheader_t &header)
+{
+	const int64_t time = M_TimeMedalTarget(medal, header);
+	if (time < 0 || (medal.tag > 0 && time == NOTIME))
+	{
+		std::snprintf(stickermedalinfo.text, sizeof stickermedalinfo.text, "%s", time < 0 ? "Invalid" : "DNF");
+		return NOTIME;
+	}
+	return static_cast<uint32_t>(time);
+}
+} // namespace
+
+void G_UpdateTimeStickerMedals(uint16_t map, bool showownrecord)
+{
+	G_ResetTimeSticker();
+	stickermedalinfo_t &info = stickermedalinfo;
+	const bool spbattack = cv_dummyspbattack.value != 0;
+	bool found = false;
+	emblemdef_t *stoppedat = nullptr;
+	for (emblemdef_t *medal = M_GetLevelEmblems(map + 1); medal; medal = M_GetLevelEmblems(-1))
+	{
+		bool abandon = false;
+		if (!TakesPart(*medal, spbattack, &abandon))
+		{
+			if (abandon)
+				return;
+			continue;
+		}
+		if (!Collected(medal))
+		{
+			if (found)
+			{
+				stoppedat = medal;
+				break;
+			}
+			if (medal->type == ET_TIME && medal->tag == AUTOMEDAL_PLATINUM)
+				info.uncollectedstaff++;
+		}
+		std::copy_backward(info.medals, info.medals + 3, info.medals + 4);
+		info.medals[0] = medal;
+		info.shown = static_cast<uint8_t>(std::min(info.shown + 1, 4));
+		found = found || !Collected(medal) || Playing();
+	}
+	const mapheader_t *header = map < nummapheaders ? mapheaderinfo[map] : nullptr;
+	if (info.shown > 0 && stoppedat && stoppedat != info.medals[0])
+		info.watch = stoppedat;
+	if (info.shown > 0 && found && header)
+		info.target = StickerTarget(*info.medals[0], *header);
+	else if (showownrecord && !found && header && header->records.timeattack_besttime)
+		info.target = header->records.timeattack_besttime;
+	if (info.target != NOTIME)
+		std::snprintf(info.text, sizeof info.text, "%i'%02i\"%02i", G_TicsToMinutes(info.target, false),
+			G_TicsToSeconds(info.target), G_TicsToCentiseconds(info.target));
+}
+
+void G_TickTimeStickerMedals()
+{
+	stickermedalinfo_t &info = stickermedalinfo;
+	if (info.shake > 0)
+		info.shake--;
+	if (info.target != NOTIME && players[consoleplayer].realtime > info.target)
+	{
+		if (!info.overtarget)
+		{
+			S_StartSound(nullptr, sfx_v3u72);
+			info.overtarget = true;
+			info.shake = 4;
+		}
+	}
+	else
+		info.overtarget = false;
 }
 
 uint32_t G_TicsToHours(uint32_t tics)

@@ -92,6 +92,13 @@ void M_ClearConditionSets()
 		M_ClearConditionSet(set);
 }
 
+namespace
+{
+// Where the walk of one map's medals stands.
+int32_t levelemblemmap = -1;
+int32_t levelemblemnext = 0;
+} // namespace
+
 void M_ClearEmblems()
 {
 	for (emblemdef_t &medal : emblemlocations)
@@ -102,6 +109,88 @@ void M_ClearEmblems()
 	}
 	std::memset(emblemlocations, 0, sizeof emblemlocations);
 	numemblems = 0;
+	levelemblemmap = -1;
+	levelemblemnext = 0;
+}
+
+uint16_t M_EmblemMapNum(emblemdef_t *emblem)
+{
+	if (emblem->mapcache < nummapheaders)
+		return emblem->mapcache;
+	const uint16_t map = emblem->mapname ? G_MapNumber(emblem->mapname) : NEXTMAP_INVALID;
+	if (map < nummapheaders)
+		emblem->mapcache = map;
+	return map;
+}
+
+int64_t M_TimeMedalTarget(const emblemdef_t &medal, const mapheader_t &header)
+{
+	if (medal.tag > 0)
+	{
+		if (medal.tag > header.staffghostcount || !header.staffghosts || !header.staffghosts[medal.tag - 1])
+			return -1;
+		return header.staffghosts[medal.tag - 1]->time;
+	}
+	if (medal.tag < 0 && medal.tag >= AUTOMEDAL_BRONZE)
+		return header.automedaltimes[-medal.tag - 1];
+	return static_cast<uint32_t>(medal.var);
+}
+
+namespace
+{
+template <typename Earned>
+int32_t AwardMedals(uint8_t type, Earned earned)
+{
+	if (!gamedata)
+		return 0;
+	int32_t awarded = 0;
+	for (int32_t i = 0; i < numemblems; i++)
+	{
+		emblemdef_t &medal = emblemlocations[i];
+		if (medal.type != type || gamedata->collected[i])
+			continue;
+		const uint16_t map = M_EmblemMapNum(&medal);
+		if (map >= nummapheaders || !mapheaderinfo[map] || !earned(medal, map, *mapheaderinfo[map]))
+			continue;
+		gamedata->collected[i] = true;
+		awarded++;
+	}
+	return awarded;
+}
+} // namespace
+
+emblemdef_t *M_GetLevelEmblems(int32_t mapnumber)
+{
+	if (mapnumber > 0)
+	{
+		levelemblemmap = mapnumber - 1;
+		levelemblemnext = numemblems - 1;
+	}
+	for (; levelemblemnext >= 0; levelemblemnext--)
+		if (M_EmblemMapNum(&emblemlocations[levelemblemnext]) == levelemblemmap)
+			return &emblemlocations[levelemblemnext--];
+	return nullptr;
+}
+
+int32_t M_CheckLevelEmblems()
+{
+	return AwardMedals(ET_TIME, [](const emblemdef_t &medal, uint16_t map, const mapheader_t &header) {
+		const int64_t target = M_TimeMedalTarget(medal, header);
+		const int32_t best = G_GetBestTime(static_cast<int16_t>(map));
+		return target >= 0 && best != -1 && static_cast<uint32_t>(best) <= target;
+	});
+}
+
+int32_t M_CompletionEmblems()
+{
+	return AwardMedals(ET_MAP, [](const emblemdef_t &medal, uint16_t, const mapheader_t &header) {
+		uint8_t needed = MV_BEATEN;
+		if (medal.flags & ME_ENCORE)
+			needed |= MV_ENCORE;
+		if (medal.flags & ME_SPBATTACK)
+			needed |= MV_SPBATTACK;
+		return (header.records.mapvisited & needed) == needed;
+	});
 }
 
 bool netUnlocked[MAXUNLOCKABLES];
@@ -510,4 +599,10 @@ void M_ResetProgress()
 	M_ClearEmblems();
 	std::fill(std::begin(netUnlocked), std::end(netUnlocked), false);
 	gamestartchallenge = 600;
+}
+
+// Stand-in: the real one decodes the built-in password digests into the password table; this one only notes the call.
+void M_PasswordInit()
+{
+	CallTrace_Note("M_PasswordInit");
 }

@@ -331,6 +331,18 @@ void M_ClearSecrets();
 // Stand-in: the real ones choose the next prison reward and check a loaded challenge grid.
 void M_UpdateNextPrisonBlzPickup();
 void M_SanitiseChallengeGrid();
+// The medal's map number (resolved from its map name and cached); NEXTMAP_INVALID when no map has the name.
+uint16_t M_EmblemMapNum(emblemdef_t *emblem);
+// Walks the medals of a map from the highest number down: a map number above
+// 0 starts a walk of map number - 1, 0 or less goes on; null at the end.
+emblemdef_t *M_GetLevelEmblems(int32_t mapnumber);
+struct mapheader_t;
+// The time to beat of a time medal of the map: a staff ghost's, an automatic
+// medal time or its own; -1 when the staff ghost is missing.
+int64_t M_TimeMedalTarget(const emblemdef_t &medal, const mapheader_t &header);
+// Award the time medals and the map medals earned; each answers how many it awarded now.
+int32_t M_CheckLevelEmblems();
+int32_t M_CompletionEmblems();
 // No unlockables, condition sets, medals or network unlocks, no progress
 // record, and the first challenge as at start-up.
 void M_ResetProgress();
@@ -353,3 +365,6 @@ extern bool netUnlocked[MAXUNLOCKABLES];
 
 // Tells whether the player has gone past the first-run sequence.
 bool M_GameTrulyStarted();
+
+// Builds the table of typed passwords.
+void M_PasswordInit();

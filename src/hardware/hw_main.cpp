@@ -4,6 +4,7 @@
 #include "core/calltrace.h"
 
 #include "console/cvar_table.h"
+#include "console/cvars.h"
 #include "core/calltrace.h"
 
 // Stand-in: the real one draws the picture through the driver; this one only notes the call.
@@ -54,4 +55,11 @@ void HWR_StartScreenWipe()
 void HWR_EndScreenWipe()
 {
 	CallTrace_Note("HWR_EndScreenWipe");
+}
+
+// Stand-in: the real one also adds the renderer's commands; this one registers
+// its settings, whose network setting takes its number here.
+void HWR_AddCommands()
+{
+	CV_RegisterList(cvlist_opengl);
 }

@@ -25,3 +25,7 @@ void HWR_DoWipe(uint8_t kind, uint8_t frame);
 void HWR_StartScreenWipe();
 // Captures the wipe's end screen with the legacy OpenGL renderer.
 void HWR_EndScreenWipe();
+
+// Registers the legacy OpenGL renderer's settings (before the network settings,
+// so one of them keeps its number).
+void HWR_AddCommands();

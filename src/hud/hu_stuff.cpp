@@ -113,3 +113,9 @@ void AM_Stop()
 
 // Stand-in: the automap opens and closes it.
 bool automapactive = false;
+
+// Stand-in: the real one registers the chat commands and loads the HUD's fonts; this one only notes the call.
+void HU_Init()
+{
+	CallTrace_Note("HU_Init");
+}

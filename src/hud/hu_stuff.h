@@ -52,3 +52,6 @@ void AM_Stop();
 
 // True while the automap is open.
 extern bool automapactive;
+
+// Starts the HUD: its chat commands and fonts.
+void HU_Init();

@@ -62,3 +62,9 @@ void ST_changeDemoView()
 {
 	CallTrace_Note("ST_changeDemoView");
 }
+
+// Stand-in: the real one loads the status bar's pictures; this one only notes the call.
+void ST_Init()
+{
+	CallTrace_Note("ST_Init");
+}

@@ -32,3 +32,6 @@ extern fixed16_t st_fadein;
 // Stand-in: sets both, as the HUD drawer will each frame; the reset puts
 // back a fully shown HUD.
 void ST_SetFadeStandIn(int32_t translucency, fixed16_t fadein);
+
+// Starts the status bar.
+void ST_Init();

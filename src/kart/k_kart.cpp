@@ -1,4 +1,5 @@
 #include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 
 #include <algorithm>
 
@@ -298,11 +299,11 @@ int32_t K_UpdateSteeringValue(int32_t steering, int32_t input)
 }
 
 // Stand-in: the real turn weakens with speed and follows drift, e-brake and water; this one turns by the
-// steering value itself.
+// steering value itself, or by the function a test set.
 int32_t K_GetZudaTurnValue(const player_t *, int32_t steering)
 {
 	CallTrace_Note("K_GetZudaTurnValue", "%d", steering);
-	return steering;
+	return zudastandin.turn ? zudastandin.turn(steering) : steering;
 }
 
 // Stand-in: the real one also resets the roulette's items and sounds.
@@ -327,4 +328,65 @@ bool K_CheckPlayersRespawnColliding(const player_t *, fixed16_t, fixed16_t)
 bool K_TimeAttackRules()
 {
 	return modeattacking != 0;
+}
+
+// Stand-in: splashes come with the terrain effects; this notes the impact speed.
+void K_SpawnSplashForMobj(mobj_t *, fixed16_t impact)
+{
+	CallTrace_Note("K_SpawnSplashForMobj", "%d", impact);
+}
+
+// Stand-in: the real one skips fast zudas across the water; until then nothing skips.
+bool K_WaterSkip(mobj_t *)
+{
+	CallTrace_Note("K_WaterSkip");
+	return false;
+}
+
+// Stand-in: notes the call.
+void K_SpawnWaterRunParticles(mobj_t *)
+{
+	CallTrace_Note("K_SpawnWaterRunParticles");
+}
+
+// Stand-in: notes the call.
+void K_HandleFootstepParticles(mobj_t *)
+{
+	CallTrace_Note("K_HandleFootstepParticles");
+}
+
+// Stand-in: notes the call.
+void K_SpawnBumpEffect(mobj_t *)
+{
+	CallTrace_Note("K_SpawnBumpEffect");
+}
+
+// Stand-in: stumbling comes with the damage kinds; this notes the call.
+void K_StumblePlayer(player_t *)
+{
+	CallTrace_Note("K_StumblePlayer");
+}
+
+// Stand-in: bumpers come with the battle rules; this notes the call.
+void K_BumperInflate(player_t *)
+{
+	CallTrace_Note("K_BumperInflate");
+}
+
+// Stand-in: the real one also follows the accelerate and brake buttons; this one reads the command's forward move.
+int32_t K_GetForwardMove(const player_t *player)
+{
+	return player->cmd.forwardmove;
+}
+
+// Stand-in: notes the call.
+void K_PlayPainSound(mobj_t *, mobj_t *)
+{
+	CallTrace_Note("K_PlayPainSound");
+}
+
+// Stand-in: notes the call.
+void K_SpawnDriftBoostClipSpark(mobj_t *)
+{
+	CallTrace_Note("K_SpawnDriftBoostClipSpark");
 }

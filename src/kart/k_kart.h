@@ -141,3 +141,15 @@ binangle_t K_ReflectAngle(binangle_t moving, binangle_t angle, fixed16_t speed, 
 void K_TumbleInterrupt(player_t *player);
 // Starts tire grease on a player for tics.
 void K_SetTireGrease(player_t *player, int32_t tics);
+
+// What the movers ask of the zuda model.
+void K_SpawnSplashForMobj(mobj_t *mo, fixed16_t impact);
+bool K_WaterSkip(mobj_t *mo);
+void K_SpawnWaterRunParticles(mobj_t *mo);
+void K_HandleFootstepParticles(mobj_t *mo);
+void K_SpawnBumpEffect(mobj_t *mo);
+void K_StumblePlayer(player_t *player);
+void K_BumperInflate(player_t *player);
+int32_t K_GetForwardMove(const player_t *player);
+void K_PlayPainSound(mobj_t *mo, mobj_t *other);
+void K_SpawnDriftBoostClipSpark(mobj_t *clip);

@@ -228,6 +228,12 @@ uint8_t LUA_HookMobjLineCollide(mobj_t *, line_t *)
 	return 0;
 }
 
+// Stand-in: scripts do not run yet; this notes the call.
+void LUA_HookMobjMoveBlocked(mobj_t *, mobj_t *, line_t *)
+{
+	CallTrace_Note("LUA_HookMobjMoveBlocked");
+}
+
 // Stand-in: the real one archives the scripts' global and per-object data;
 // without a script state there is nothing to write.
 void LUA_Archive(savebuffer_t *, bool)

@@ -71,6 +71,9 @@ enum mobjhooktype_e
 	MobjRemoved,
 	MobjCollide,
 	MobjMoveCollide,
+	MobjThinker,
+	MobjFuse,
+	BossThinker,
 };
 // Runs the scripts' object hooks of a kind; true when a hook handled the event.
 bool LUA_HookMobj(mobj_t *mobj, int hook);
@@ -80,6 +83,8 @@ uint8_t LUA_Hook2Mobj(mobj_t *a, mobj_t *b, int hook);
 struct line_t;
 // Runs the MobjLineCollide hooks of the object's type; the same three values.
 uint8_t LUA_HookMobjLineCollide(mobj_t *mobj, line_t *line);
+// Runs the MobjMoveBlocked hooks of the object's type with what it bumped (either may be none).
+void LUA_HookMobjMoveBlocked(mobj_t *mobj, mobj_t *bumped, line_t *line);
 
 struct savebuffer_t;
 // Writes the scripts' data into the save (all of it for a network save, the

@@ -122,3 +122,9 @@ bool M_MenuButtonPressed(int32_t, int32_t)
 {
 	return false;
 }
+
+// Stand-in: the real one registers the menus' commands and builds the menu tree; this one only notes the call.
+void M_Init()
+{
+	CallTrace_Note("M_Init");
+}

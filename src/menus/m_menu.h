@@ -48,3 +48,6 @@ void M_SwitchVirtualKeyboard(bool gamepad);
 uint16_t M_GetCvPlayerColor(int32_t player);
 // True when the menu button of a control was newly pressed for local player 0 to 3 this tic.
 bool M_MenuButtonPressed(int32_t player, int32_t control);
+
+// Starts the menus.
+void M_Init();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "console/command.h"
+#include "console/console.h"
+#include "console/m_argv.h"
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "game/d_event.h"
@@ -327,4 +329,39 @@ void CL_AddSplitscreenPlayer()
 void CL_RemoveSplitscreenPlayer(uint8_t playernum)
 {
 	CallTrace_Note("CL_RemoveSplitscreenPlayer", "player %u", playernum);
+}
+
+// Stand-in: the real one reads the server's player statistics file; this one only notes the call.
+void SV_LoadStats()
+{
+	CallTrace_Note("SV_LoadStats");
+}
+
+// Stand-in: the real one writes the server's player statistics file; this one only notes the call.
+void SV_SaveStats()
+{
+	CallTrace_Note("SV_SaveStats");
+}
+
+// Stand-in: the real one reads the server's ban list; this one only notes the call.
+void SV_LoadBans()
+{
+	CallTrace_Note("SV_LoadBans");
+}
+
+// Stand-in: the real one writes the server's ban list; this one only notes the call.
+void SV_SaveBans()
+{
+	CallTrace_Note("SV_SaveBans");
+}
+
+// Stand-in: the real one opens the network and joins or hosts; this one takes
+// the hosting switches and tells a joining player that the network is missing.
+bool D_CheckNetGame()
+{
+	if (M_CheckParm("-server") || dedicated)
+		server = netgame = true;
+	if (M_GetUrlProtocolArg() || M_CheckParm("-connect"))
+		CONS_Alert(ALERT_WARNING, "Network play is not available yet; starting alone.\n");
+	return false;
 }

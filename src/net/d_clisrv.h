@@ -88,3 +88,12 @@ void CL_ClearPlayer(int32_t playernum);
 // Stand-in: the real ones join and drop a local split-screen player.
 void CL_AddSplitscreenPlayer();
 void CL_RemoveSplitscreenPlayer(uint8_t playernum);
+
+// The server's player statistics and ban list files: read at start-up, written back after it.
+void SV_LoadStats();
+void SV_SaveStats();
+void SV_LoadBans();
+void SV_SaveBans();
+
+// Sets up the network game the command line asks for; true when it starts a game.
+bool D_CheckNetGame();

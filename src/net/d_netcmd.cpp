@@ -8,6 +8,9 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "console/cvars.h"
+#include "console/m_config.h"
+#include "game/g_input.h"
 #include "core/version.h"
 #include "game/g_game.h"
 #include "net/d_netxcmd.h"
@@ -133,6 +136,12 @@ static void Command_Version_f()
 // variable list; only "quit" exists so far.
 void D_RegisterClientCommands()
 {
+	static bool registered = false;
+	if (registered)
+		return;
+	registered = true;
+	G_RegisterControlCommands();
+	CV_RegisterList(cvlist_player);
 	COM_AddCommand("quit", Command_Quit_f);
 	COM_AddCommand("addfile", Command_Addfile);
 	COM_AddCommand("runvdl", Command_RunVDL);
@@ -162,4 +171,23 @@ void D_GameTypeChanged(int16_t)
 void K_TickMidVote()
 {
 	CallTrace_Note("K_TickMidVote");
+}
+
+void D_RegisterServerCommands()
+{
+	static bool registered = false;
+	if (registered)
+		return;
+	registered = true;
+	COM_AddCommand("saveconfig", Command_SaveConfig_f);
+	COM_AddCommand("loadconfig", Command_LoadConfig_f);
+	COM_AddCommand("changeconfig", Command_ChangeConfig_f);
+	CV_RegisterList(cvlist_server);
+}
+
+// Stand-in: the real one keeps the password's digest for the administrator
+// login; until the network game exists this one drops it unseen.
+void D_SetPassword(const char *)
+{
+	CallTrace_Note("D_SetPassword");
 }

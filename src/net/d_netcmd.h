@@ -39,5 +39,10 @@ void D_SendPendingMapChange();
 // The map changes as at start-up: none pending.
 void D_ResetMapChange();
 
+// Registers the server's commands and settings; then D_RegisterClientCommands
+// the player's. Settings take their network numbers in this order.
+void D_RegisterServerCommands();
+// Keeps the server's administrator password ("-password"); never printed.
+void D_SetPassword(const char *password);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();

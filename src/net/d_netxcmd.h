@@ -12,8 +12,9 @@ enum netxcmd_t : uint8_t
 {
 	XD_KICK = 3,
 	XD_NETVAR = 4,
-	XD_MAP = 6,       // a map change: flags, round queue, gametype, map, seed
-	XD_EXITLEVEL = 7, // no payload: ends the level on every machine
+	XD_MAP = 6,         // a map change: flags, round queue, gametype, map, seed
+	XD_EXITLEVEL = 7,   // no payload: ends the level on every machine
+	XD_TEAMCHANGE = 11, // player, team and a forced bit in two bytes
 };
 
 constexpr size_t MAXPLAYERNAME = 21;

@@ -19,3 +19,9 @@ void Discord_RunCallbacks()
 {
 	CallTrace_Note("Discord_RunCallbacks");
 }
+
+// Stand-in: the real one connects to the chat service and shows the game there; this one only notes the call.
+void DRPC_Init()
+{
+	CallTrace_Note("DRPC_Init");
+}

@@ -11,3 +11,6 @@ void DRPC_UpdatePresence();
 
 // Runs the chat service's pending callbacks.
 void Discord_RunCallbacks();
+
+// Starts the chat-service presence.
+void DRPC_Init();

@@ -110,3 +110,35 @@ void Obj_CrossCheckpoints(player_t *player, fixed16_t, fixed16_t)
 {
 	CallTrace_Note("Obj_CrossCheckpoints", "player %d", static_cast<int>(player - players));
 }
+
+// Stand-in: the duel bomb's behaviour comes with the object behaviours; this notes the call.
+void Obj_DuelBombReverse(mobj_t *)
+{
+	CallTrace_Note("Obj_DuelBombReverse");
+}
+
+// Stand-in: the debris keeps bouncing at half its landing speed; the real one
+// also breaks it apart after its bounces.
+fixed16_t Obj_ItemDebrisBounce(mobj_t *, fixed16_t mz)
+{
+	CallTrace_Note("Obj_ItemDebrisBounce");
+	return -mz / 2;
+}
+
+// Stand-in: notes the landing.
+void Obj_SuperPippitLanding(mobj_t *)
+{
+	CallTrace_Note("Obj_SuperPippitLanding");
+}
+
+// Stand-in: notes the landing.
+void Obj_DestroyedZudaParticleLanding(mobj_t *)
+{
+	CallTrace_Note("Obj_DestroyedZudaParticleLanding");
+}
+
+// Stand-in: notes the beam's tic.
+void Obj_BattleUFOBeamThink(mobj_t *)
+{
+	CallTrace_Note("Obj_BattleUFOBeamThink");
+}

@@ -65,3 +65,11 @@ void Obj_SneakerPanelCollide(mobj_t *panel, mobj_t *other);
 void VS_BlendEye_Blzbeater_Touched(mobj_t *beater, mobj_t *player);
 // Activates every checkpoint whose gate the player's move from (oldx, oldy) crosses.
 void Obj_CrossCheckpoints(player_t *player, fixed16_t oldx, fixed16_t oldy);
+
+// Landings and wall hits of the movers.
+void Obj_DuelBombReverse(mobj_t *bomb);
+// The debris's new vertical momentum after landing at mz; 0 when it is gone.
+fixed16_t Obj_ItemDebrisBounce(mobj_t *debris, fixed16_t mz);
+void Obj_SuperPippitLanding(mobj_t *pippit);
+void Obj_DestroyedZudaParticleLanding(mobj_t *particle);
+void Obj_BattleUFOBeamThink(mobj_t *beam);

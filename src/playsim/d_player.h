@@ -118,6 +118,7 @@ enum karthudtype_t : int32_t
 	khud_lapanimation = 0,
 	khud_laphand = 1,
 	khud_fault = 2,
+	khud_TIMEOVERCAM = 13,
 	NUMKARTHUD = 21,
 };
 
@@ -156,6 +157,27 @@ enum playerflags_t : uint32_t
 	PF_SHRINKACTIVE = 1u << 29,
 	PF_VOID = 1u << 30,
 	PF_NOFASTFALL = 1u << 31,
+};
+
+// The loop a player orbits: radius 0 means none.
+struct looprecord_t
+{
+	fixed16_t radius;
+	fixed16_t revolution, min_revolution, max_revolution;
+	binangle_t yaw;
+	struct
+	{
+		fixed16_t x, y, z;
+	} origin;
+	struct
+	{
+		fixed16_t x, y;
+	} origin_shift, shift;
+	bool flip;
+	struct
+	{
+		uint32_t enter_tic, exit_tic;
+	} camera;
 };
 
 // Stand-in: the real record holds every subsystem's per-player state (items,
@@ -279,11 +301,63 @@ struct player_t
 	int32_t bolzanblame;
 	int32_t lastdraft;
 	int32_t pitblame;
-	int32_t joinedround;    // set when a spectator joins; read by the next rebirth
-	uint32_t tallyactive;   // the tally record's first word: 1 while it runs
-	uint32_t roundevents;   // what happened to the player this round
-	uint8_t rouletteactive; // the item roulette is spinning
-	uint32_t realtime;      // tics of the round so far; the finishing time once done
+	int32_t joinedround;                                   // set when a spectator joins; read by the next rebirth
+	uint32_t tallyactive;                                  // the tally record's first word: 1 while it runs
+	uint32_t roundevents;                                  // what happened to the player this round
+	uint8_t rouletteactive;                                // the item roulette is spinning
+	uint32_t realtime;                                     // tics of the round so far; the finishing time once done
+	fixed16_t viewz;                                       // the eye's height
+	fixed16_t viewheightdelta;                             // per-tic recovery of viewheight after a step
+	fixed16_t viewbob;                                     // the eye's bob on odd tics
+	binangle_t tilt;                                       // the view's sideways tilt
+	binangle_t olddrawangle;                               // drawangle of the previous tic
+	uint16_t flashcount;                                   // tics of the palette flash
+	uint16_t flashpal;                                     // its palette (PAL_)
+	uint32_t airtime, lastairtime;                         // tics off the ground; the last such run
+	int32_t deadtimer;                                     // tics since death, stops at INT32_MAX
+	uint32_t currentlaptime;                               // 0xFFFFFFFF: not counted
+	uint16_t karmadelay;                                   // tics before a bumperless player may act
+	int8_t throwdir;                                       // -1 backward, 0, 1 forward
+	uint8_t kickstarthold;                                 // 0 to 36
+	uint8_t chattypingtimer;                               // tics since the last keystroke, counting down
+	uint8_t chattypinganim;                                // frame of the typing indicator
+	ticcmd_t oldcmd;                                       // the previous tic's command
+	int32_t markedfordeath;                                // set by the death-pit checks
+	uint32_t timeshit, timeshitprev;                       // hits this tic and the previous
+	fixed16_t terrainspeed;                                // the terrain's speed change
+	int16_t steering;                                      // -800 to 800
+	int32_t aiming;                                        // vertical look (binary angle)
+	int8_t drift;                                          // -5 to 5
+	int8_t aizdriftstraft;                                 // sliptide direction
+	binangle_t aizdriftturn;                               // sliptide body turn
+	uint8_t wipeoutslow;                                   // tics of the wipe-out slow-down
+	binangle_t boostangle;                                 // direction of the last boost
+	int8_t glancedir;                                      // 1, -1 glance; 2, -2 look back
+	uint8_t justdi;                                        // directional influence this hit
+	int32_t gardentopcharge;                               // charge of the top's release
+	binangle_t underwaterlean;                             // lean of the underwater turn
+	uint32_t overspeedpercent;                             // the highest speed over the top speed, in per cent
+	uint8_t dashpadcooldown;                               // tics before the next dash pad
+	uint16_t sneakertimer;                                 // tics of the sneaker boost
+	uint16_t flamedash;                                    // flame-shield dash
+	int32_t turbine;                                       // riding a turbine
+	fixed16_t respawnpointx, respawnpointy, respawnpointz; // where a respawn lands
+	binangle_t respawnpointangle;                          // facing at the respawn point
+	uint32_t respawntimer;                                 // tics of the respawn's current state
+	bool faultrespawn;                                     // the respawn comes from a fault
+	bool tempcheckpoint;                                   // the respawn point is a temporary one
+	int32_t respawnwaypoint;                               // index of the respawn waypoint, -1 none
+	uint8_t bumpunstuck;                                   // grows with each wall bounce
+	uint16_t underwatertics;                               // tics under water without the bubble shield
+	uint8_t wetflags;                                      // round conditions: 4 touched liquid, 8 dived
+	bool roundconditionrecheck;                            // the round conditions want checking again
+	int32_t offroad;                                       // the off-road slowdown
+	looprecord_t loopstate;                                // the loop orbit being ridden; radius 0 when none
+
+	// Hit-lag and the tic's previous command.
+	int32_t nullhitlag;       // hit-lag that does not hold the object
+	uint16_t fakeskinflicker; // tics of the disguise's flicker after its reveal
+	int32_t ringburst;        // rings to scatter when the hit-lag ends
 };
 
 extern player_t players[MAXPLAYERS];

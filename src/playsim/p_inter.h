@@ -17,6 +17,8 @@ enum : uint8_t
 	DMG_CANTHURTSELF = 0x40, // modifier
 	DMG_INSTAKILL = 0x80,
 	DMG_DEATHPIT = 0x81,
+	DMG_CRUSHED = 0x82,
+	DMG_SPECTATOR = 0x83,
 };
 
 bool P_DamageMobj(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t damage, uint8_t damagetype);

@@ -24,78 +24,6 @@
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 
-namespace
-{
-
-std::vector<crushrecord_t> crushes;
-
-// Re-reads the object's floor and ceiling from the sector and moves it with a
-// plane it rests on (the ceiling for a flipped object); false when it no longer fits.
-bool FitObject(mobj_t *mo, const sector_t *sector)
-{
-	const bool flipped = mo->eflags & MFE_VERTICALFLIP;
-	const bool resting = flipped ? FixedWrapAdd(mo->z, mo->height) == mo->ceilingz : mo->z == mo->floorz;
-	mo->floorz = P_GetSectorFloorZAt(sector, mo->x, mo->y);
-	mo->ceilingz = P_GetSectorCeilingZAt(sector, mo->x, mo->y);
-	if (flipped)
-	{
-		if (resting || static_cast<int64_t>(mo->z) + mo->height > mo->ceilingz)
-			mo->z = FixedWrapSub(mo->ceilingz, mo->height);
-		else if (mo->z < mo->floorz)
-			mo->z = mo->floorz;
-	}
-	else
-	{
-		if (resting || mo->z < mo->floorz)
-			mo->z = mo->floorz;
-		else if (static_cast<int64_t>(mo->z) + mo->height > mo->ceilingz)
-			mo->z = FixedWrapSub(mo->ceilingz, mo->height);
-	}
-	return static_cast<int64_t>(mo->ceilingz) - mo->floorz >= mo->height;
-}
-
-bool CheckObjects(sector_t *sector, bool crush)
-{
-	bool misfit = false;
-	for (mobj_t *mo = sector->thinglist; mo; mo = mo->snext)
-	{
-		if (P_MobjWasRemoved(mo) || FitObject(mo, sector))
-			continue;
-		misfit = true;
-		if (crush)
-			crushes.push_back({mo, sector});
-	}
-	return misfit;
-}
-
-} // namespace
-
-// Stand-in: the real check walks the sector's touching-object nodes, re-runs
-// each object's position check against every plane and 3D floor around it and
-// damages crushed objects; this one fits each object of the sector's own list
-// (and of the sectors carrying its 3D floors) between that sector's planes:
-// an object resting on the floor (on the ceiling when flipped) moves with it,
-// one pushed by the other plane is moved away from it, and an object whose
-// height exceeds the gap between floor and ceiling is a misfit.
-bool P_CheckSector(sector_t *sector, bool crush)
-{
-	bool misfit = CheckObjects(sector, crush);
-	for (std::size_t i = 0; i < sector->numattached; i++)
-		misfit |= CheckObjects(&sectors[sector->attached[i]], crush);
-	return misfit;
-}
-
-const crushrecord_t *P_CrushRecords(std::size_t *count)
-{
-	*count = crushes.size();
-	return crushes.data();
-}
-
-void P_ClearCrushRecords()
-{
-	crushes.clear();
-}
-
 trymove_t g_tm;
 
 void P_MapStart()
@@ -960,21 +888,6 @@ fixed16_t P_VeryTopOfFOF(const ffloor_t *rover)
 fixed16_t P_VeryBottomOfFOF(const ffloor_t *rover)
 {
 	return *rover->b_slope ? (*rover->b_slope)->minz : *rover->bottomheight;
-}
-
-// Stand-in: the real one also checks the destination, runs the sector
-// transitions, snaps the player's views and, with flash, gives the player a
-// short freeze and the teleport effects; this one places the object, turns it
-// and notes the call.
-bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash, bool keepmomentum)
-{
-	CallTrace_Note("P_Teleport", "%p%s%s", static_cast<void *>(thing), flash ? " flash" : "",
-		keepmomentum ? " keepmomentum" : "");
-	P_SetOrigin(thing, x, y, z);
-	thing->angle = angle;
-	if (!keepmomentum)
-		thing->momx = thing->momy = thing->momz = 0;
-	return true;
 }
 
 namespace

@@ -11,21 +11,16 @@
 struct mobj_t;
 struct sector_t;
 
-// After a sector's planes moved: re-fits every object touching the sector (and
-// the sectors carrying its 3D floors), carrying those that rest on a moved
-// plane; crushes the ones that no longer fit when crush is set. True when some
-// object no longer fits between its floor and ceiling.
+// After a sector's planes moved: re-fits every object touching the sector, the
+// sectors carrying its 3D floors and the solid polyobjects it controls,
+// carrying those that rest on a moved plane. A test pass first; when every
+// object fits, a crushing pass. True when some object does not fit.
 bool P_CheckSector(sector_t *sector, bool crush);
 
-// Stand-in record of the crushes P_CheckSector dealt, in order; the real one
-// damages the crushed objects instead.
-struct crushrecord_t
-{
-	mobj_t *mo;
-	sector_t *sector;
-};
-const crushrecord_t *P_CrushRecords(std::size_t *count);
-void P_ClearCrushRecords();
+// Fits one object to the planes around it after they moved: carried along,
+// squeezed, crushed with realcrush. False when it does not fit and may not be
+// crushed (a pushable).
+bool PIT_ChangeSector(mobj_t *thing, bool realcrush);
 
 // The floor (ceiling) that a body of that height at z meets at (x, y): the
 // sector's plane there or a solid or quicksand 3D floor's surface.
@@ -113,10 +108,6 @@ fixed16_t P_BaseStepUp();
 // How high the object may step up moving toward (destx, desty).
 fixed16_t P_GetThingStepUp(const mobj_t *thing, fixed16_t destx, fixed16_t desty);
 
-// Teleports an object: a player's view snaps; flash gives the teleport
-// effects; unless keepmomentum is set the momentum is cleared.
-bool P_Teleport(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, bool flash, bool keepmomentum);
-
 // Contact between objects (p_map_thing.cpp).
 
 // Tests one object of the blockmap walk against the mover in g_tm: runs the
@@ -186,3 +177,9 @@ struct contact_hooks_t
 	void (*set_tire_grease)(player_t *player, int32_t tics);
 };
 extern contact_hooks_t contact_hooks;
+
+// After a failed move: slides the object along the wall the
+// result names, or bounces it off (players by their rolling momentum, other
+// objects reflected and slowed).
+void P_SlideMove(mobj_t *mo, trymoveresult_t *result);
+void P_BounceMove(mobj_t *mo, trymoveresult_t *result);

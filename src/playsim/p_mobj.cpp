@@ -49,14 +49,6 @@ void P_ResetPrecipTypes()
 }
 fixed16_t mapobjectscale = FRACUNIT;
 
-// Stand-in: the real think routine runs the object's tic (momentum, state,
-// behaviours); until objects exist it marks the object as alive and ends the
-// tic's push, so scrollers and pushers may move it again.
-void P_MobjThinker(thinker_t *thinker)
-{
-	reinterpret_cast<mobj_t *>(thinker)->eflags &= static_cast<uint16_t>(~MFE_PUSHED);
-}
-
 fixed16_t P_ReturnThrustX(const mobj_t *, binangle_t angle, fixed16_t move)
 {
 	return FixedMul(move, finecosine[angle >> ANGLETOFINESHIFT]);

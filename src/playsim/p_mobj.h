@@ -214,8 +214,7 @@ struct precipobj_t
 // The map's object scale: sizes and distances of objects are multiplied by it.
 extern fixed16_t mapobjectscale;
 
-// The think routine of a live object. Stand-in: the real one runs the object's
-// tic (momentum, state, behaviours); until objects exist it does nothing.
+// The think routine of a live object: its whole tic (p_mobj_think.cpp).
 void P_MobjThinker(thinker_t *thinker);
 // True when mobj is none or no longer alive; test every stored pointer with it.
 inline bool P_MobjWasRemoved(const mobj_t *mobj)
@@ -499,3 +498,33 @@ void P_RingZMovement(mobj_t *mo);
 void P_MobjCheckWater(mobj_t *mo);
 // Carries a player round a loop; true while the orbit goes on this tic.
 bool P_PlayerOrbit(player_t *player);
+// Friction after a move from (oldx, oldy).
+void P_XYFriction(mobj_t *mo, fixed16_t oldx, fixed16_t oldy);
+// Whether the last position check stopped the object under a sky ceiling.
+bool P_CheckSkyHit(const mobj_t *mo);
+// The dropped item types that the object thinker may delete.
+bool P_CanDeleteZudaItem(mobjtype_t type);
+
+// Starts the sound (0: none) from the object.
+void P_StartMobjSound(const mobj_t *origin, int32_t sfx);
+
+// What the movers ask of the kart model, which sits above the object code.
+// The game installs them; an unset one does nothing and answers false or 0.
+struct move_hooks_t
+{
+	void (*spawn_splash)(mobj_t *mo, fixed16_t impact);
+	bool (*water_skip)(mobj_t *mo);
+	void (*water_run_particles)(mobj_t *mo);
+	void (*footstep_particles)(mobj_t *mo);
+	void (*bump_effect)(mobj_t *mo);
+	void (*stumble)(player_t *player);
+	void (*bumper_inflate)(player_t *player);
+	void (*apply_tripwire)(player_t *player, int32_t state);
+	int32_t (*forward_move)(const player_t *player);
+	void (*default_friction)(mobj_t *mo);
+	void (*pain_sound)(mobj_t *mo, mobj_t *other);
+	void (*drift_clip_spark)(mobj_t *mo);
+	bool (*bumpers)();                        // the game type has the bumper rule
+	bool (*liquid_terrain)(const mobj_t *mo); // the object's terrain is a liquid
+};
+extern move_hooks_t move_hooks;

@@ -13,7 +13,11 @@
 #include "core/z_zone.h"
 #include "lua/lua_script.h"
 #include "objects/info.h"
+#include "playsim/d_player.h"
+#include "playsim/p_behave.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_mobj_think.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "world/p_specials.h"
@@ -275,27 +279,165 @@ void Command_CountMobjs_f()
 			CONS_Printf(" * %d: %d\n", type, counts[type]);
 }
 
-// Stand-in: the real level ticker (P_Ticker) runs the players, all four lists,
-// scripts and the level's specials in its fixed order; this one runs only the
-// world's own thinkers (polyobject movers, specials, dynamic slopes).
-void P_RunWorldTic()
+ticker_hooks_t ticker_hooks = {};
+
+namespace
 {
-	P_RunThinkerList(THINK_POLYOBJ);
-	P_RunThinkerList(THINK_MAIN);
-	P_RunThinkerList(THINK_DYNSLOPE);
-	leveltime++;
-	R_UpdateLevelInterpolators();
+
+template <typename... Args>
+void Call(void (*hook)(Args...), Args... args)
+{
+	if (hook)
+		hook(args...);
 }
 
-// Stand-in: the real one runs players, objects, scripts and the level's clocks; this one runs the world's thinkers.
+bool Ask(bool (*hook)())
+{
+	return hook && hook();
+}
+
+bool Alive(const player_t &player)
+{
+	return player.mo && !P_MobjWasRemoved(player.mo) && player.mo->health > 0;
+}
+
+// Every player slot in game whose object is alive, in slot order.
+template <typename Fn>
+void ForLivePlayers(Fn fn)
+{
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && Alive(players[i]))
+			fn(players[i]);
+}
+
+// Paused: only the cameras move (or a rewinding replay steps back); true when paused.
+bool Paused()
+{
+	if (!Ask(ticker_hooks.paused) && !P_AutoPause())
+		return false;
+	if (Ask(ticker_hooks.rewinding))
+	{
+		if (leveltime > 0)
+		{
+			leveltime = (leveltime - 1) & ~3u; // back to the multiple of 4 below
+			Call(ticker_hooks.rewind_step, leveltime);
+		}
+		return true;
+	}
+	P_RunChaseCameras();
+	return true;
+}
+
+void RunPlayers()
+{
+	Call(ticker_hooks.update_positions);
+	ForLivePlayers([](player_t &player) {
+		P_PlayerThink(&player);
+		Call(ticker_hooks.player_hud, &player);
+	});
+}
+
+void RunThinkers()
+{
+	for (int32_t list : {THINK_POLYOBJ, THINK_MAIN, THINK_MOBJ, THINK_DYNSLOPE})
+		P_RunThinkerList(list);
+	Call(ticker_hooks.gametype_rules);
+	thinkersCompleted = 1;
+}
+
+// Winners of this tic: first place just crossed the line, no no-contest.
+void ExitSigns()
+{
+	player_t *winners[MAXPLAYERS];
+	int32_t count = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		player_t &p = players[i];
+		if (playeringame[i] && !p.spectator && p.exiting == 1 && p.position == 1 && (p.pflags & PF_HITFINISHLINE) &&
+			!(p.pflags & PF_NOCONTEST))
+			winners[count++] = &p;
+	}
+	for (int32_t i = 0; i < count; i++)
+		P_SetupSignExit(winners[i], count >= 2);
+}
+
+void AfterThink()
+{
+	ForLivePlayers([](player_t &player) { P_PlayerAfterThink(&player); });
+	ExitSigns();
+}
+
+void WorldAfterThinkers()
+{
+	P_RunOverlays();
+	P_UpdateSpecials();
+	P_RespawnSpecials();
+	P_PrecipitationEffects();
+}
+
+} // namespace
+
 void P_Ticker(bool run)
 {
-	CallTrace_Note("P_Ticker");
-	if (!run)
+	thinkersCompleted = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			players[i].jointime++;
+	if (Ask(ticker_hooks.objectplace))
 		return;
-	if (P_DemoTicHook)
-		P_DemoTicHook();
-	P_RunWorldTic();
-	if (P_GhostTicHook)
-		P_GhostTicHook();
+	if (Paused())
+		return;
+	P_MapStart();
+	if (run)
+	{
+		R_UpdateMobjInterpolators();
+		if (P_DemoTicHook)
+			P_DemoTicHook();
+		Call(ticker_hooks.pre_think);
+		RunPlayers();
+		Call(ticker_hooks.statistics);
+		RunThinkers();
+		AfterThink();
+		Call(ticker_hooks.after_think);
+		Call(ticker_hooks.frame);
+		WorldAfterThinkers();
+		leveltime++;
+		Call(ticker_hooks.clock);
+	}
+	else
+		WorldAfterThinkers();
+	Call(ticker_hooks.level_clock, run);
+	if (run)
+	{
+		P_RunQuakes();
+		if (P_GhostTicHook)
+			P_GhostTicHook();
+		Call(ticker_hooks.map_reset);
+	}
+	Call(ticker_hooks.views, run);
+	if (run)
+		R_UpdateLevelInterpolators();
+	P_MapEnd();
+	Call(ticker_hooks.end);
+	for (player_t &player : players)
+		player.oldcmd = player.cmd;
+}
+
+namespace
+{
+uint32_t FlipPhase(uint32_t period, uint32_t scale)
+{
+	return leveltime % (scale * period);
+}
+} // namespace
+
+int32_t P_AltFlip(int32_t value, uint32_t period)
+{
+	return FlipPhase(period, 2) < period ? value : -value;
+}
+
+int32_t P_LerpFlip(int32_t value, uint32_t period)
+{
+	const int32_t f = static_cast<int32_t>(FlipPhase(period, 2)), p = static_cast<int32_t>(period);
+	return FlipPhase(period, 4) < 2 * period ? (f - p) * value : value * (p - f);
 }

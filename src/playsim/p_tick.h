@@ -138,9 +138,36 @@ void P_LoadMobjPointers(void (*relink)(mobj_t **slot));
 void Command_Numthinkers_f();
 void Command_CountMobjs_f();
 
-// Stand-in for the level ticker's world work until the whole tic exists:
-// runs thinker lists 0, 1 and 3 once, then advances leveltime.
-void P_RunWorldTic();
-
-// The level ticker: one tic of the level.
+// The level ticker: one tic of the level in its fixed order. Without run only
+// the overlays, specials, respawns, weather and views move.
 void P_Ticker(bool run);
+
+struct player_t;
+// What the level ticker asks of the game, the race, scripts, the HUD and
+// replays at their places in the tic. The game installs them; none does
+// nothing and answers false.
+struct ticker_hooks_t
+{
+	bool (*objectplace)();          // object placement ran this tic instead
+	bool (*paused)();               // the game is paused
+	bool (*rewinding)();            // a replay rewinds while paused
+	void (*rewind_step)(uint32_t);  // the map clock steps back and the rewind shows the tic
+	void (*pre_think)();            // script timers and the pre-frame hook
+	void (*update_positions)();     // race positions
+	void (*player_hud)(player_t *); // a live player's HUD counters
+	void (*statistics)();           // play statistics and progress
+	void (*gametype_rules)();       // finish-line beam, item spawners, overtime, map scripts
+	void (*after_think)();          // griefing checks, rumble, music cues of the countdown
+	void (*frame)();                // the frame hook and the net signature round
+	void (*clock)();                // position and overtime scripts at their tics
+	void (*level_clock)(bool run);  // map time, teams and (run) the level timers
+	void (*map_reset)();            // the countdown to restarting the map
+	void (*views)(bool run);        // director, chase cameras, dialogue, view set-up
+	void (*end)();                  // rewind record, deferred title screen
+};
+extern ticker_hooks_t ticker_hooks;
+
+// value while leveltime mod (2 period) < period, else -value.
+int32_t P_AltFlip(int32_t value, uint32_t period);
+// A triangle wave of leveltime over 4 periods.
+int32_t P_LerpFlip(int32_t value, uint32_t period);

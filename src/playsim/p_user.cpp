@@ -9,16 +9,6 @@
 #include "playsim/p_mobj.h"
 #include "core/calltrace.h"
 
-// Stand-in: the real one clears each player's cheat states and object scale.
-void P_ResetPlayerCheats() {}
-
-// Stand-in: the real one also turns the local views and the buffered
-// commands of a player on this machine; there are none yet.
-void P_SetPlayerAngle(player_t *player, binangle_t angle)
-{
-	player->controlangle = angle;
-}
-
 player_t players[MAXPLAYERS];
 int32_t playeringame[MAXPLAYERS];
 
@@ -29,11 +19,9 @@ bool P_IsObjectInGoop(const mobj_t *mo)
 	return (mo->eflags & (MFE_UNDERWATER | MFE_GOOWATER)) == (MFE_UNDERWATER | MFE_GOOWATER);
 }
 
-// Stand-in: the real one asks the player's invincibility and item states,
-// none of which exist yet; until then no character is drawn full bright.
-bool P_PlayerFullbright(const player_t *)
+bool P_PlayerFullbright(const player_t *player)
 {
-	return false;
+	return player->invincibilitytimer != 0;
 }
 
 bool P_IsObjectOnGround(const mobj_t *mo)
@@ -52,31 +40,12 @@ bool P_PlayerInPain(const player_t *player)
 	return player->spinouttimer || player->tumblebounces || (player->pflags & PF_FAULT) || player->icefrozen;
 }
 
-// Stand-in: the real one checks death pits, splashes, stumbles and the fast
-// fall bounce; until the player's movement exists every landing counts.
-bool P_PlayerHitFloor(player_t *, bool landing, binangle_t, binangle_t)
+// Stand-in: the landing splash, the stumble check and the fast-fall bounce
+// (the zuda model's landing rules) decide further; until they exist every
+// landing outside a death pit counts.
+bool P_PlayerHitFloor(player_t *player, bool, binangle_t, binangle_t)
 {
-	CallTrace_Note("P_PlayerHitFloor", "%d", landing);
-	return true;
-}
-
-// Stand-in: the real one clears jumps, spins and carrying; this one records the call.
-void P_ResetPlayer(player_t *player)
-{
-	userstandin.resets.push_back(player);
-}
-
-// Stand-in: the real player think turns commands into facing, push and view;
-// this one notes the call.
-void P_PlayerThink(player_t *player)
-{
-	CallTrace_Note("P_PlayerThink", "%p", static_cast<void *>(player));
-}
-
-// Stand-in: the real one runs the player's tic after every object thought; this one notes the call.
-void P_PlayerAfterThink(player_t *player)
-{
-	CallTrace_Note("P_PlayerAfterThink", "%p", static_cast<void *>(player));
+	return !P_CheckDeathPitCollide(player->mo);
 }
 
 // Stand-in: the real one sets the exit timer, the finish time and the
@@ -131,6 +100,8 @@ void P_ResetPlayers()
 	std::fill(std::begin(playeringame), std::end(playeringame), 0);
 	std::fill(std::begin(camera), std::end(camera), camera_t{});
 	titlemapcam = {};
+	onground = false;
+	ticruned = ticmiss = 0;
 }
 
 // Stand-in: the real one also counts the points toward the round's ranking
@@ -138,12 +109,6 @@ void P_ResetPlayers()
 void P_AddPlayerScore(player_t *player, uint32_t amount)
 {
 	player->roundscore += amount;
-}
-
-// Stand-in: the real one sets the view's palette flash; this one only notes the call.
-void P_FlashPal(player_t *, int32_t, int32_t)
-{
-	CallTrace_Note("P_FlashPal");
 }
 
 // Stand-in: the real one adds lives up to the limit; this one only notes the call.
@@ -189,22 +154,4 @@ void P_ToggleDemoCamera(uint8_t view)
 {
 	if (view < NUMLOCALVIEWS)
 		camera[view].freecam = !camera[view].freecam;
-}
-
-// Stand-in: the real one spawns the player's object and reborns a waiting player; this one only notes the call.
-void P_SpawnPlayer(int32_t playernum)
-{
-	CallTrace_Note("P_SpawnPlayer", "%d", playernum);
-}
-
-// Stand-in: the real one moves the object to the start; this one notes the start's place in the map list.
-void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing)
-{
-	CallTrace_Note("P_MovePlayerToSpawn", "%d %d", playernum, mthing ? static_cast<int>(mthing - mapthings) : -1);
-}
-
-// Stand-in: the real one moves the object to its last cheat check; this one only notes the call.
-void P_MovePlayerToCheatcheck(int32_t playernum)
-{
-	CallTrace_Note("P_MovePlayerToCheatcheck", "%d", playernum);
 }

@@ -7,6 +7,7 @@
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "playsim/d_ticcmd.h"
 
 struct mobj_t;
 struct player_t;
@@ -49,7 +50,6 @@ constexpr uint32_t PF_EXITEMPTYHANDED = 0x800;
 // Stand-in records and answers for the stand-ins above.
 struct userstandin_t
 {
-	std::vector<player_t *> resets;
 	std::vector<std::pair<player_t *, uint32_t>> exits;
 	int32_t allexits;
 	std::vector<const player_t *> displayed; // P_IsDisplayPlayer and P_IsPartyPlayer answer true for these
@@ -116,3 +116,99 @@ void P_InvincGrowMusic();
 bool P_AutoPause();
 // Moves the chase cameras one tic.
 void P_RunChaseCameras();
+
+// What the game is doing, as the player think asks it of the game flow.
+struct usergame_t
+{
+	bool circuit;     // the gametype races laps (GTR_CIRCUIT)
+	bool bumpers;     // the gametype counts bumpers (GTR_BUMPERS)
+	bool checkpoints; // a lone player retries instead of being reborn (GTR_CHECKPOINTS)
+	bool lives;       // the gametype uses lives
+	bool teams;       // the gametype has teams
+	bool tutorial;
+	bool inlevel;  // the game state is the level
+	bool mapreset; // the map is resetting
+	bool stoppedclock;
+	bool exitcountdown;
+	bool multiplayer; // a network or multiplayer game
+	bool netgame;
+	bool splitscreen;
+	bool replay;           // a replay plays back
+	bool replaycompat12;   // ... recorded by replay format 12 or older
+	bool replaycompat10;   // ... recorded by replay format 10 or older
+	int32_t racecountdown; // tics before time over, 0 when not counting
+	bool encore;
+};
+
+// What the player's tic asks of the zuda model, the game, the views and the
+// HUD, which sit above the player code. The game installs them; an unset one
+// does nothing and answers 0 or false (an unset steering update keeps the
+// steering value, an unset game gives an all-zero usergame_t).
+struct user_hooks_t
+{
+	// The zuda model.
+	int32_t (*update_steering)(int32_t steering, int32_t input);
+	int32_t (*turn_value)(const player_t *player, int32_t steering);
+	fixed16_t (*top_speed)(const player_t *player, bool boostpower, bool rubberband);
+	fixed16_t (*ground_push)(player_t *player); // this tic's push on the ground
+	bool (*uses_bot_movement)(const player_t *player);
+	bool (*sliptiding)(const player_t *player);
+	int32_t (*flashing_tics)(const player_t *player);
+	void (*zuda_think)(player_t *player, ticcmd_t *cmd);
+	void (*zuda_after_think)(player_t *player);
+	void (*move_zuda)(player_t *player, bool onground);
+	void (*move_animation)(player_t *player);
+	void (*respawn_checker)(player_t *player);
+	void (*ingame_respawn)(player_t *player);
+	fixed16_t (*respawn_offset)(const player_t *player, bool flip);
+	// The game and its local views.
+	usergame_t (*game)();
+	int32_t (*views)();                   // local views in use (1 to 4)
+	int32_t (*view_player)(int32_t view); // the player shown in a local view
+	void (*set_local_angle)(int32_t view, binangle_t angle);
+	void (*set_local_steering)(int32_t local, binangle_t angle);
+	void (*set_local_aiming)(int32_t local, int32_t aiming);
+	void (*retry)();
+	void (*ghost_color)(player_t *player);
+	// Spawning.
+	void (*reborn)(int32_t playernum); // resets a player waiting to be reborn
+	bool (*podium)();                  // the podium sequence runs
+	bool (*shrink_cheat)(const player_t *player);
+	uint16_t (*team_color)(int32_t team); // the colour of team 1 (red) or 2 (blue)
+	bool (*could_view)(int32_t playernum);
+	int32_t (*party_position)(int32_t playernum); // the view of a local party member, -1 for others
+	void (*set_display_player)(int32_t view, int32_t playernum);
+	// The HUD.
+	bool (*tally_active)(const player_t *player);
+	void (*tally_start)(player_t *player);
+	void (*hud_start)();
+	void (*toggle_director)(int32_t view, bool on);
+};
+extern user_hooks_t user_hooks;
+
+// The ground test of the player being moved, read by the zuda model.
+extern bool onground;
+// Tics run and tics run without their command having arrived.
+extern uint32_t ticruned, ticmiss;
+
+// Sets the facing of the player's local views and commands, without its controlangle.
+void P_ForceLocalAngle(player_t *player, binangle_t angle);
+// Turns the command into facing, aiming and push for this tic.
+void P_MovePlayer(player_t *player);
+// Sets viewbob, viewheight, viewheightdelta and viewz.
+void P_CalcHeight(player_t *player);
+// Counts an alternative view down, releasing its object at the end.
+void P_TickAltView(altview_t *view);
+// The sideways view tilt from steering against the momentum.
+binangle_t Quaketilt(const player_t *player);
+// True while the player drives by itself in a level, past its first 175 tics.
+bool P_PlayerMoving(int32_t playernum);
+// One tic along a zoom tube.
+void P_DoZoomTube(player_t *player);
+// Interpolation, view height, HUD and cameras after a placement.
+void P_AfterPlayerSpawn(int32_t playernum);
+// Time ran out for the player.
+void P_DoTimeOver(player_t *player);
+
+// Palette flashes.
+constexpr int32_t PAL_WHITE = 1, PAL_MIXUP = 2, PAL_RECYCLE = 3, PAL_NUKE = 4;

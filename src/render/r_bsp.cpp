@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <tuple>
+#include <vector>
 
+#include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "kart/k_terrain.h"
+#include "math/m_bbox.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "render/r_plane.h"
+#include "render/r_portal.h"
+#include "render/r_segs.h"
+#include "render/r_things.h"
+#include "sdl/i_system.h"
+#include "world/taglist.h"
 #include "world/p_polyobj.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
@@ -491,4 +500,606 @@ void R_AddSubsectorPlanes(subsector_t *sub, sector_t *frontsector, int32_t floor
 	ffloor[0].polyobj = nullptr;
 	AddFFloorPlanes(real, frontsector, floorcenter, ceilingcenter);
 	AddPolyobjectPlanes(sub, frontsector, floorcenter, ceilingcenter);
+}
+
+// ---------------------------------------------------------------- the walk
+
+sector_t *frontsector, *backsector;
+seg_t *curline;
+binangle_t rw_angle1;
+bool doorclosed;
+
+namespace
+{
+
+constexpr int16_t kPortalSpecial = 40;
+
+// The solid ranges with their two sentinels; newend is one past the last.
+cliprange_t solidsegs[MAXSEGS + 2];
+int32_t newend;
+
+// Scratch copies for the fake-flat substitutes of the two sides.
+sector_t ftempsec, btempsec;
+
+// Polyobjects of the subsector, nearest first.
+std::vector<polyobj_t *> po_ptrs;
+int32_t numpolys;
+
+// The freeze cache: subsector numbers per pass, and the list being recorded.
+std::vector<std::vector<uint32_t>> node_cache;
+std::vector<uint32_t> *current_node_cache;
+
+bool IsFinishLineSpecial(int16_t special)
+{
+	return special == 2001 || special == 2003 || special == 2005;
+}
+
+bool HasMiddle(const seg_t *seg)
+{
+	return seg->sidedef && seg->sidedef->midtexture != 0;
+}
+
+bool DebugFinishLine(const line_t *line)
+{
+	return cv_debugfinishline.value && line && IsFinishLineSpecial(line->special);
+}
+
+// Stores the range x1 .. last of the current seg.
+void Store(int32_t first, int32_t last)
+{
+	if (first <= last)
+		R_StoreWallRange(first, last);
+}
+
+// The solid clip: x1 .. last hides what lies behind. Storing false runs the
+// list update alone (after a see-through range found its wall off screen).
+template <bool Storing>
+void ClipWallSegment(int32_t first, int32_t last)
+{
+	g_walloffscreen = false;
+	const auto store = [](int32_t a, int32_t b) {
+		if constexpr (Storing)
+			Store(a, b);
+	};
+	int32_t start = 0;
+	while (solidsegs[start].last < first - 1)
+		start++;
+	if (first < solidsegs[start].first)
+	{
+		if (last < solidsegs[start].first - 1)
+		{
+			store(first, last);
+			if (newend >= MAXSEGS + 2)
+				I_Error("R_ClipSolidWallSegment: Solid Segs overflow!\n");
+			std::memmove(&solidsegs[start + 1], &solidsegs[start],
+				static_cast<std::size_t>(newend - start) * sizeof(cliprange_t));
+			solidsegs[start] = {first, last};
+			newend++;
+			return;
+		}
+		store(first, solidsegs[start].first - 1);
+		solidsegs[start].first = first;
+	}
+	if (last <= solidsegs[start].last)
+		return;
+	int32_t next = start;
+	bool merged = false;
+	while (last >= solidsegs[next + 1].first - 1)
+	{
+		store(solidsegs[next].last + 1, solidsegs[next + 1].first - 1);
+		next++;
+		if (last <= solidsegs[next].last)
+		{
+			solidsegs[start].last = solidsegs[next].last;
+			merged = true;
+			break;
+		}
+	}
+	if (!merged)
+	{
+		store(solidsegs[next].last + 1, last);
+		solidsegs[start].last = last;
+	}
+	if (next == start)
+		return;
+	const int32_t removed = next - start;
+	std::memmove(&solidsegs[start + 1], &solidsegs[next + 1],
+		static_cast<std::size_t>(newend - next - 1) * sizeof(cliprange_t));
+	newend -= removed;
+	if (newend > MAXSEGS + 2)
+		I_Error("R_CrunchWallSegment: Solid Segs overflow!\n");
+}
+
+// Every part of first .. last that no solid range covers is stored.
+void StoreUncovered(int32_t first, int32_t last)
+{
+	int32_t start = 0;
+	while (solidsegs[start].last < first - 1)
+		start++;
+	if (first < solidsegs[start].first)
+	{
+		if (last < solidsegs[start].first - 1)
+		{
+			Store(first, last);
+			return;
+		}
+		Store(first, solidsegs[start].first - 1);
+	}
+	if (last <= solidsegs[start].last)
+		return;
+	while (last >= solidsegs[start + 1].first - 1)
+	{
+		Store(solidsegs[start].last + 1, solidsegs[start + 1].first - 1);
+		start++;
+		if (last <= solidsegs[start].last)
+			return;
+	}
+	Store(solidsegs[start].last + 1, last);
+}
+
+// The see-through clip; a range whose upper or lower wall fills the view
+// height counts as covered afterwards.
+void ClipPassWallSegment(int32_t first, int32_t last)
+{
+	g_walloffscreen = false;
+	StoreUncovered(first, last);
+	if (g_walloffscreen)
+		ClipWallSegment<false>(first, last);
+}
+
+bool Has3DFloors(const sector_t *s)
+{
+	return s->ffloors != nullptr;
+}
+
+bool AnySlope(const sector_t *s)
+{
+	return s->f_slope || s->c_slope;
+}
+
+// The exit line of a portal line: the first other line of its tag with the
+// same tag and special; -1 for none.
+int32_t PortalExit(const line_t *line)
+{
+	const mtag_t tag = Tag_FGet(&line->taglist);
+	for (std::size_t n = 0;; n++)
+	{
+		const int32_t index = Tag_Iterate_Lines(tag, n);
+		if (index < 0)
+			return -1;
+		if (static_cast<std::size_t>(index) >= numlines)
+			continue;
+		const line_t *other = &lines[index];
+		if (other != line && other->special == line->special && Tag_FGet(&other->taglist) == tag)
+			return index;
+	}
+}
+
+enum class Clip
+{
+	None,
+	Solid,
+	Pass,
+};
+
+// How a two-sided line between flat sectors clips.
+Clip FlatDecision(const seg_t *seg, bool skyceil, bool skyfloor)
+{
+	const sector_t *f = frontsector, *b = backsector;
+	const side_t *side = seg->sidedef;
+	if (!skyceil && !skyfloor)
+	{
+		if (b->ceilingheight <= f->floorheight || b->floorheight >= f->ceilingheight)
+		{
+			doorclosed = true;
+			return Clip::Solid;
+		}
+		if (b->ceilingheight <= b->floorheight && (b->ceilingheight >= f->ceilingheight || side->toptexture))
+		{
+			if (b->floorheight <= f->floorheight)
+			{
+				doorclosed = true;
+				return Clip::Solid;
+			}
+			doorclosed = side->bottomtexture != 0;
+			if (doorclosed)
+				return Clip::Solid;
+		}
+	}
+	if (!skyceil && b->ceilingheight != f->ceilingheight)
+		return Clip::Pass;
+	if (!skyfloor && b->floorheight != f->floorheight)
+		return Clip::Pass;
+	return R_IsEmptyLine(seg, f, b) ? Clip::None : Clip::Pass;
+}
+
+Clip SlopedDecision(const seg_t *seg, bool skyceil, bool skyfloor)
+{
+	const sector_t *f = frontsector, *b = backsector;
+	const side_t *side = seg->sidedef;
+	const vertex_t *v1 = seg->v1, *v2 = seg->v2;
+	const fixed16_t f1 = P_GetZAt(f->f_slope, v1->x, v1->y, f->floorheight);
+	const fixed16_t f2 = P_GetZAt(f->f_slope, v2->x, v2->y, f->floorheight);
+	const fixed16_t c1 = P_GetZAt(f->c_slope, v1->x, v1->y, f->ceilingheight);
+	const fixed16_t c2 = P_GetZAt(f->c_slope, v2->x, v2->y, f->ceilingheight);
+	const fixed16_t bf1 = P_GetZAt(b->f_slope, v1->x, v1->y, b->floorheight);
+	const fixed16_t bf2 = P_GetZAt(b->f_slope, v2->x, v2->y, b->floorheight);
+	const fixed16_t bc1 = P_GetZAt(b->c_slope, v1->x, v1->y, b->ceilingheight);
+	const fixed16_t bc2 = P_GetZAt(b->c_slope, v2->x, v2->y, b->ceilingheight);
+	if (!skyceil && !skyfloor)
+	{
+		if ((bc1 <= f1 && bc2 <= f2) || (bf1 >= c1 && bf2 >= c2))
+		{
+			doorclosed = true;
+			return Clip::Solid;
+		}
+		if (bc1 <= bf1 && bc2 <= bf2 && ((bc1 >= c1 && bc2 >= c2) || side->toptexture))
+		{
+			if (bf1 <= f1 && bf2 <= f2)
+			{
+				doorclosed = true;
+				return Clip::Solid;
+			}
+			doorclosed = side->bottomtexture != 0;
+			if (doorclosed)
+				return Clip::Solid;
+		}
+		else
+			doorclosed = false;
+	}
+	if ((skyceil || (bc1 == c1 && bc2 == c2)) && (skyfloor || (bf1 == f1 && bf2 == f2)))
+		return R_IsEmptyLine(seg, f, b) ? Clip::None : Clip::Pass;
+	return Clip::Pass;
+}
+
+void AddLine(seg_t *line)
+{
+	g_portal = nullptr;
+	if (line->polyowner && !(line->polyowner->flags & POF_RENDERSIDES))
+		return;
+	binangle_t angle1 = R_PointToAngleEx(viewx, viewy, line->v1->x, line->v1->y);
+	binangle_t angle2 = R_PointToAngleEx(viewx, viewy, line->v2->x, line->v2->y);
+	const binangle_t span = angle1 - angle2;
+	if (static_cast<int32_t>(span) < 0)
+	{
+		curline = line;
+		return;
+	}
+	rw_angle1 = angle1;
+	angle1 -= viewangle;
+	angle2 -= viewangle;
+	const int32_t view = viewssnum & 3;
+	const binangle_t c = clipangle[view], d = doubleclipangle[view];
+	binangle_t t = angle1 + c;
+	if (t > d)
+	{
+		if (span <= t - d)
+			return;
+		angle1 = c;
+	}
+	t = c - angle2;
+	if (t > d)
+	{
+		if (span <= t - d)
+			return;
+		angle2 = 0u - c;
+	}
+	const int32_t x1 = viewangletox[view][(angle1 + ANGLE_90) >> ANGLETOFINESHIFT];
+	const int32_t x2 = viewangletox[view][(angle2 + ANGLE_90) >> ANGLETOFINESHIFT];
+	if (x2 <= x1)
+		return;
+
+	backsector = line->backsector;
+	curline = line;
+	line_t *linedef = line->linedef;
+
+	if (linedef->special == kPortalSpecial && line->side == 0 && portalrender < cv_maxportals.value)
+	{
+		const int32_t exit = PortalExit(linedef);
+		if (exit >= 0)
+		{
+			Portal_Add2Lines(static_cast<int32_t>(linedef - lines), exit, x1, x2);
+			ClipWallSegment<true>(x1, x2 - 1);
+			return;
+		}
+	}
+
+	if (!backsector || (cv_debugfinishline.value && (linedef->flags & (ML_IMPASSABLE | ML_BLOCKPLAYERS))))
+	{
+		ClipWallSegment<true>(x1, x2 - 1);
+		return;
+	}
+
+	backsector = R_FakeFlat(backsector, &btempsec, nullptr, nullptr, true);
+	doorclosed = false;
+	const bool skyceil = backsector->ceilingpic == skyflatnum && backsector->ceilingpic == frontsector->ceilingpic;
+	const bool skyfloor = backsector->floorpic == skyflatnum && frontsector->floorpic == skyflatnum;
+
+	Clip clip;
+	if (skyceil && skyfloor)
+	{
+		if (DebugFinishLine(linedef) || line->polyowner || HasMiddle(line))
+			clip = Clip::Pass;
+		else if (!Has3DFloors(frontsector) && !Has3DFloors(backsector))
+			clip = Clip::None;
+		else
+			clip = Tag_Compare(&frontsector->taglist, &backsector->taglist) ? Clip::None : Clip::Pass;
+	}
+	else if (!AnySlope(frontsector) && !AnySlope(backsector))
+		clip = FlatDecision(line, skyceil, skyfloor);
+	else
+		clip = SlopedDecision(line, skyceil, skyfloor);
+
+	if (clip == Clip::Solid)
+		ClipWallSegment<true>(x1, x2 - 1);
+	else if (clip == Clip::Pass)
+		ClipPassWallSegment(x1, x2 - 1);
+}
+
+// Which corners of a box bound it as seen from each of the nine positions.
+constexpr int32_t checkcoord[12][4] = {
+	{3, 0, 2, 1},
+	{3, 0, 2, 0},
+	{3, 1, 2, 0},
+	{0, 0, 0, 0},
+	{2, 0, 2, 1},
+	{0, 0, 0, 0},
+	{3, 1, 3, 0},
+	{0, 0, 0, 0},
+	{2, 0, 3, 1},
+	{2, 1, 3, 1},
+	{2, 1, 3, 0},
+	{0, 0, 0, 0},
+};
+
+bool CheckBBox(const fixed16_t *bspcoord)
+{
+	const int32_t boxx = viewx <= bspcoord[BOXLEFT] ? 0 : viewx < bspcoord[BOXRIGHT] ? 1 : 2;
+	const int32_t boxy = viewy >= bspcoord[BOXTOP] ? 0 : viewy > bspcoord[BOXBOTTOM] ? 1 : 2;
+	const int32_t boxpos = (boxy << 2) + boxx;
+	if (boxpos == 5)
+		return true;
+	const fixed16_t px1 = bspcoord[checkcoord[boxpos][0]], py1 = bspcoord[checkcoord[boxpos][1]];
+	const fixed16_t px2 = bspcoord[checkcoord[boxpos][2]], py2 = bspcoord[checkcoord[boxpos][3]];
+	int32_t angle1 = static_cast<int32_t>(R_PointToAngleEx(viewx, viewy, px1, py1) - viewangle);
+	int32_t angle2 = static_cast<int32_t>(R_PointToAngleEx(viewx, viewy, px2, py2) - viewangle);
+	if (angle1 < angle2)
+	{
+		if (angle1 >= -0x40000000)
+			angle2 = INT32_MIN;
+		else
+			angle1 = INT32_MAX;
+	}
+	const int32_t view = viewssnum & 3;
+	const int32_t c = static_cast<int32_t>(clipangle[view]);
+	if (angle2 >= c || angle1 <= -c)
+		return false;
+	angle1 = std::min(angle1, c);
+	angle2 = std::max(angle2, -c);
+	const int32_t sx1 = viewangletox[view][(static_cast<binangle_t>(angle1) + ANGLE_90) >> ANGLETOFINESHIFT];
+	const int32_t sx2 = viewangletox[view][(static_cast<binangle_t>(angle2) + ANGLE_90) >> ANGLETOFINESHIFT];
+	if (sx1 >= sx2)
+		return false;
+	int32_t start = 0;
+	while (solidsegs[start].last < sx2)
+		start++;
+	return sx1 < solidsegs[start].first;
+}
+
+int32_t PolyobjCompare(const polyobj_t *a, const polyobj_t *b)
+{
+	return a->viewdist - b->viewdist;
+}
+
+void Subsector(uint32_t num)
+{
+	if (num >= numsubsectors)
+	{
+		CONS_Debug(DBG_RENDER, "R_Subsector: ss %s with numss = %s\n", std::to_string(num).c_str(),
+			std::to_string(numsubsectors).c_str());
+		return;
+	}
+	subsector_t *sub = &subsectors[num];
+	int32_t floorlightlevel = 0, ceilinglightlevel = 0;
+	frontsector = R_FakeFlat(sub->sector, &ftempsec, &floorlightlevel, &ceilinglightlevel, false);
+	R_AddSubsectorPlanes(sub, frontsector, floorlightlevel, ceilinglightlevel);
+	R_AddSprites(sub->sector, (floorlightlevel + ceilinglightlevel) / 2);
+	firstseg = -1;
+
+	if (sub->polyList)
+	{
+		numpolys = 0;
+		for (const polyobj_t *po = sub->polyList; po; po = po->subsecnext)
+			numpolys++;
+		ps_numpolyobjects += numpolys;
+		R_SortPolyObjects(sub);
+		for (int32_t i = 0; i < numpolys; i++)
+		{
+			polyobj_t *po = po_ptrs[static_cast<std::size_t>(i)];
+			std::stable_sort(po->segs, po->segs + po->numsegs,
+				[](const seg_t *a, const seg_t *b) { return R_PolysegCompare(a, b) < 0; });
+			for (std::size_t s = 0; s < po->numsegs; s++)
+				AddLine(po->segs[s]);
+		}
+	}
+
+	const std::size_t first = sub->firstline;
+	for (std::size_t i = 0; i < sub->numlines && first + i < numsegs; i++)
+	{
+		seg_t *line = &segs[first + i];
+		if (line->polyowner || !line->linedef || line->minisegment)
+			continue;
+		AddLine(line);
+		curline = nullptr;
+	}
+}
+
+// At a leaf: the portal's cull sector first, then the subsector.
+void Leaf(int32_t bspnum)
+{
+	const uint32_t num = bspnum == -1 ? 0u : static_cast<uint32_t>(bspnum) & ~static_cast<uint32_t>(NF_SUBSECTOR);
+	if (portalcullsector)
+	{
+		if (num >= numsubsectors || subsectors[num].sector != portalcullsector)
+			return;
+		portalcullsector = nullptr;
+	}
+	Subsector(num);
+	if (current_node_cache)
+		current_node_cache->push_back(num);
+}
+
+void RenderBSPNode(int32_t bspnum)
+{
+	for (;;)
+	{
+		ps_numbspcalls++;
+		if (bspnum == -1 || (bspnum & NF_SUBSECTOR))
+		{
+			Leaf(bspnum);
+			return;
+		}
+		if (static_cast<std::size_t>(bspnum) >= numnodes)
+			return;
+		const bspnode_t *bsp = &nodes[bspnum];
+		const int32_t side = R_PointOnSide(viewx, viewy, bsp);
+		RenderBSPNode(bsp->children[side]);
+		if (!CheckBBox(bsp->bbox[side ^ 1]))
+			return;
+		bspnum = bsp->children[side ^ 1];
+	}
+}
+
+} // namespace
+
+void R_ClearDrawSegs()
+{
+	ds_p = 0;
+}
+
+void R_ClearClipSegs()
+{
+	R_PortalClearClipSegs(0, viewwidth);
+}
+
+void R_PortalClearClipSegs(int32_t start, int32_t end)
+{
+	solidsegs[0] = {-0x7FFFFFFF, start - 1};
+	solidsegs[1] = {end, 0x7FFFFFFF};
+	newend = 2;
+}
+
+const cliprange_t *R_SolidSegs(int32_t *count)
+{
+	*count = newend;
+	return solidsegs;
+}
+
+void R_RenderFirstBSPNode(int32_t pass)
+{
+	current_node_cache = nullptr;
+	if (cv_debugrender_freezebsp.value)
+	{
+		const std::size_t index = static_cast<std::size_t>(std::max(pass, 0));
+		if (index < node_cache.size())
+		{
+			for (const uint32_t num : node_cache[index])
+				Subsector(num);
+			return;
+		}
+		node_cache.resize(index + 1);
+		current_node_cache = &node_cache[index];
+	}
+	else if (!node_cache.empty())
+		node_cache.clear();
+	RenderBSPNode(numnodes == 0 ? -1 : static_cast<int32_t>(numnodes - 1));
+	current_node_cache = nullptr;
+}
+
+void R_SortPolyObjects(subsector_t *sub)
+{
+	if (po_ptrs.size() < 2 * static_cast<std::size_t>(numpolys))
+		po_ptrs.resize(2 * static_cast<std::size_t>(numpolys));
+	int32_t i = 0;
+	for (polyobj_t *po = sub->polyList; po && i < numpolys; po = po->subsecnext)
+	{
+		po->viewdist = R_PointToDist2(viewx, viewy, po->centre.x, po->centre.y);
+		po_ptrs[static_cast<std::size_t>(i++)] = po;
+	}
+	if (numpolys > 1)
+		std::stable_sort(po_ptrs.begin(), po_ptrs.begin() + numpolys,
+			[](const polyobj_t *a, const polyobj_t *b) { return PolyobjCompare(a, b) < 0; });
+}
+
+namespace
+{
+fixed16_t Depth(fixed16_t x, fixed16_t y)
+{
+	return FixedMul(R_PointToDist(x, y), finecosine[(R_PointToAngle(x, y) - viewangle) >> ANGLETOFINESHIFT]);
+}
+
+// The point 128 units in from the seg's nearer end.
+fixed16_t InnerDepth(const seg_t *seg)
+{
+	const fixed16_t length = R_PointToDist2(seg->v1->x, seg->v1->y, seg->v2->x, seg->v2->y);
+	fixed16_t f;
+	if (std::abs(length) <= 512)
+		f = length < 0 ? INT32_MIN : INT32_MAX;
+	else
+		f = FixedDiv2(0x800000, length);
+	const fixed16_t d1 = Depth(seg->v1->x, seg->v1->y), d2 = Depth(seg->v2->x, seg->v2->y);
+	const vertex_t *nearv = d1 < d2 ? seg->v1 : seg->v2;
+	const vertex_t *farv = nearv == seg->v1 ? seg->v2 : seg->v1;
+	const fixed16_t px = nearv->x + FixedMul(farv->x - nearv->x, f);
+	const fixed16_t py = nearv->y + FixedMul(farv->y - nearv->y, f);
+	return Depth(px, py);
+}
+} // namespace
+
+int32_t R_PolysegCompare(const seg_t *a, const seg_t *b)
+{
+	const auto key = [](const seg_t *seg) {
+		const auto wrap = [](fixed16_t d) { return static_cast<int32_t>(static_cast<uint32_t>(d) + 0x0FFFFFFFu); };
+		return std::min(wrap(Depth(seg->v1->x, seg->v1->y)), wrap(Depth(seg->v2->x, seg->v2->y)));
+	};
+	const int32_t ka = key(a), kb = key(b);
+	if (ka != kb)
+		return static_cast<int32_t>(static_cast<uint32_t>(ka) - static_cast<uint32_t>(kb));
+	return static_cast<int32_t>(static_cast<uint32_t>(InnerDepth(a)) - static_cast<uint32_t>(InnerDepth(b)));
+}
+
+bool R_IsDebugLine(const seg_t *seg)
+{
+	return seg && DebugFinishLine(seg->linedef);
+}
+
+bool R_IsEmptyLine(const seg_t *seg, const sector_t *front, const sector_t *back)
+{
+	if (R_IsDebugLine(seg) || seg->polyowner)
+		return false;
+	return back->ceilingpic == front->ceilingpic && back->floorpic == front->floorpic &&
+		back->f_slope == front->f_slope && back->c_slope == front->c_slope && back->lightlevel == front->lightlevel &&
+		!HasMiddle(seg) && back->floorxoffset == front->floorxoffset && back->flooryoffset == front->flooryoffset &&
+		back->floorangle == front->floorangle && back->ceilingxoffset == front->ceilingxoffset &&
+		back->ceilingyoffset == front->ceilingyoffset && back->ceilingangle == front->ceilingangle &&
+		back->floorlightlevel == front->floorlightlevel && back->floorlightabsolute == front->floorlightabsolute &&
+		back->floorlightsector == front->floorlightsector && back->ceilinglightlevel == front->ceilinglightlevel &&
+		back->ceilinglightabsolute == front->ceilinglightabsolute &&
+		back->ceilinglightsector == front->ceilinglightsector && back->colormap == front->colormap &&
+		(!(front->ffloors || back->ffloors) || Tag_Compare(&front->taglist, &back->taglist)) &&
+		(!cv_debugfinishline.value || back->damagetype == front->damagetype);
+}
+
+void R_ResetBSP()
+{
+	frontsector = backsector = nullptr;
+	curline = nullptr;
+	rw_angle1 = 0;
+	doorclosed = false;
+	po_ptrs.clear();
+	po_ptrs.shrink_to_fit();
+	numpolys = 0;
+	node_cache.clear();
+	current_node_cache = nullptr;
+	newend = 0;
 }

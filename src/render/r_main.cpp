@@ -29,6 +29,18 @@
 #include "screen/v_video.h"
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
+#include "core/i_time.h"
+#include "core/thread_pool.h"
+#include "game/g_build_ticcmd.h"
+#include "render/r_bbox.h"
+#include "render/r_bsp.h"
+#include "render/r_fps.h"
+#include "render/r_portal.h"
+#include "render/r_segs.h"
+#include "world/p_mapheader.h"
+#include "world/p_specials.h"
+#include "playsim/p_mobj.h"
+#include <vector>
 
 void R_SetViewSize()
 {
@@ -277,13 +289,6 @@ void R_PrecacheLevel()
 	CallTrace_Note("R_PrecacheLevel");
 }
 
-// Stand-in: the software renderer draws the view there; this one only notes the
-// call with the view's window as the frame set it.
-void R_RenderPlayerView(uint8_t view)
-{
-	CallTrace_Note("R_RenderPlayerView", "%d %d,%d", view, viewwindowx, viewwindowy);
-}
-
 bool setsizeneeded = false;
 int32_t viewwidth, viewheight;
 int32_t centerx, centery;
@@ -448,6 +453,10 @@ void R_ExecuteSetViewSize()
 
 void R_RegisterEngineStuff()
 {
+	static bool registered = false;
+	if (registered)
+		return;
+	registered = true;
 	if (!dedicated)
 		COM_AddDebugCommand("debugrender_highlight", Command_Debugrender_highlight);
 }
@@ -688,9 +697,397 @@ void R_ApplyViewMorph(int32_t view)
 		static_cast<std::size_t>(w), static_cast<std::size_t>(W));
 }
 
-// Stand-in: the real one asks the chase camera and the away-view; this one answers with the first view's
-// chase setting.
-bool R_IsViewpointThirdPerson(const player_t *, bool)
+bool R_ViewpointHasChasecam(const player_t *player)
 {
-	return cv_chasecam[0].value != 0;
+	if (!player || player->playerstate == PST_DEAD || gamestate == GS_TITLESCREEN || player->spectator)
+		return true;
+	for (int32_t i = 0; i <= splitscreen && i < 4; i++)
+	{
+		const int32_t shown = g_localplayers[i];
+		if (shown >= 0 && shown < MAXPLAYERS && &players[shown] == player)
+			return cv_chasecam[i].value != 0;
+	}
+	return false;
+}
+
+bool R_IsViewpointThirdPerson(const player_t *player, bool)
+{
+	return R_ViewpointHasChasecam(player);
+}
+
+// ---------------------------------------------------------------- frame set-up
+
+int32_t ps_numbspcalls, ps_numpolyobjects, ps_numdrawnodes;
+uint64_t ps_bsptime, ps_sw_spritecliptime, ps_sw_portaltime, ps_sw_planetime, ps_sw_maskedtime;
+
+namespace
+{
+
+player_t *ViewPlayer(int32_t view)
+{
+	const int32_t shown = displayplayers[view & 3];
+	return shown >= 0 && shown < MAXPLAYERS ? &players[shown] : &players[0];
+}
+
+// The view's angle and pitch by the first rule that applies.
+void BaseAngles(const player_t *player, const camera_t &cam, int32_t view, binangle_t *angle, binangle_t *aim)
+{
+	if (player->awayviewtics && player->awayviewmobj)
+	{
+		*aim = player->awayviewmobj->pitch;
+		*angle = player->awayviewmobj->angle;
+	}
+	else if (cam.chase && player->mo)
+	{
+		// Stand-in: the chase camera keeps no facing of its own yet; it looks
+		// where the player's object faces.
+		*aim = 0;
+		*angle = player->mo->angle;
+	}
+	else if ((demo.playback || player->playerstate == PST_DEAD) && player->mo)
+	{
+		*aim = 0;
+		*angle = player->mo->angle;
+	}
+	else
+	{
+		*aim = static_cast<binangle_t>(localaiming[view & 3]);
+		*angle = localangle[view & 3];
+	}
+}
+
+bool ChaseWanted(const player_t *player, int32_t view)
+{
+	return cv_chasecam[view & 3].value || player->spectator;
+}
+
+// The player's eye height. Stand-in: the player think keeps no eye height of
+// its own yet; the object's height plus the view height stands for it.
+fixed16_t PlayerViewZ(const player_t *player)
+{
+	return player->mo->z + player->viewheight;
+}
+
+void SetupCommonFrame(player_t *player, subsector_t *sub)
+{
+	newview->player = player;
+	const vector3_t position{newview->x, newview->y, newview->z};
+	vector3_t offset{0, 0, 0};
+	P_DoQuakeOffset(static_cast<uint8_t>(viewcontext & 3), &position, &offset);
+	newview->x += offset.x;
+	newview->y += offset.y;
+	newview->z += offset.z;
+	// Stand-in: the roll of the view follows the player once view roll has its rule.
+	newview->roll = 0;
+	if (!sub && numsubsectors)
+		sub = R_PointInSubsector(newview->x, newview->y);
+	newview->sector = sub ? sub->sector : nullptr;
+	R_InterpolateView(rendertimefrac_unpaused);
+}
+
+// The camera's position as the skybox sees it.
+vector3_t SkyboxCameraPosition(const player_t *player, const camera_t &cam, int32_t view)
+{
+	vector3_t p{0, 0, 0};
+	if (player->awayviewtics && player->awayviewmobj)
+		p = {player->awayviewmobj->x, player->awayviewmobj->y, player->awayviewmobj->z};
+	else if (cam.chase)
+		p = {cam.x, cam.y, cam.z};
+	else if (player->mo)
+		p = {player->mo->x, player->mo->y, PlayerViewZ(player)};
+	P_DoQuakeOffset(static_cast<uint8_t>(view), &p, &p);
+	return p;
+}
+
+fixed16_t SkyboxShift(fixed16_t camera, fixed16_t centre, int16_t k)
+{
+	if (k > 0)
+		return (camera - centre) / k;
+	if (k < 0)
+		return (centre - camera) * k;
+	return 0;
+}
+
+} // namespace
+
+void R_SetupFrame(int32_t view)
+{
+	view &= 3;
+	player_t *player = ViewPlayer(view);
+	camera_t &cam = camera[view];
+	R_SetViewContext(static_cast<uint8_t>(view));
+	const bool chase = ChaseWanted(player, view);
+	if (chase && !cam.chase)
+	{
+		P_ResetCamera(player, &cam);
+		cam.chase = true;
+	}
+	else if (!chase)
+		cam.chase = false;
+	newview->sky = false;
+	BaseAngles(player, cam, view, &newview->angle, &newview->aim);
+
+	subsector_t *sub = nullptr;
+	if (player->awayviewtics && player->awayviewmobj)
+	{
+		const mobj_t *mo = player->awayviewmobj;
+		r_viewmobj = player->awayviewmobj;
+		newview->x = mo->x;
+		newview->y = mo->y;
+		newview->z = mo->z;
+		sub = mo->subsector;
+	}
+	else if (!chase && player->mo)
+	{
+		r_viewmobj = player->mo;
+		newview->x = player->mo->x;
+		newview->y = player->mo->y;
+		newview->z = PlayerViewZ(player);
+		sub = player->mo->subsector;
+	}
+	else
+	{
+		r_viewmobj = nullptr;
+		newview->x = cam.x;
+		newview->y = cam.y;
+		newview->z = cam.z;
+		sub = cam.subsector;
+	}
+	SetupCommonFrame(player, sub);
+}
+
+void R_SkyboxFrame(int32_t view)
+{
+	view &= 3;
+	player_t *player = ViewPlayer(view);
+	camera_t &cam = camera[view];
+	R_SetViewContext(static_cast<uint8_t>(view + 4));
+	newview->sky = true;
+	const mobj_t *viewpoint = player->skyboxviewpoint;
+	r_viewmobj = player->skyboxviewpoint;
+	if (!viewpoint)
+		return;
+	binangle_t base = 0, aim = 0;
+	BaseAngles(player, cam, view, &base, &aim);
+	newview->aim = aim;
+	newview->angle = viewpoint->angle + base;
+	newview->x = viewpoint->x;
+	newview->y = viewpoint->y;
+	newview->z = viewpoint->z;
+	const mapheader_t *header = gamemap >= 1 && gamemap <= nummapheaders ? mapheaderinfo[gamemap - 1] : nullptr;
+	if (header)
+	{
+		const vector3_t p = SkyboxCameraPosition(player, cam, view);
+		if (const mobj_t *centre = player->skyboxcenterpoint)
+		{
+			const fixed16_t dx = SkyboxShift(p.x, centre->x, header->skybox_scalex);
+			const fixed16_t dy = SkyboxShift(p.y, centre->y, header->skybox_scaley);
+			switch (viewpoint->angle)
+			{
+			case 0: newview->x += dx, newview->y += dy; break;
+			case ANGLE_90: newview->x -= dy, newview->y += dx; break;
+			case ANGLE_180: newview->x -= dx, newview->y -= dy; break;
+			case ANGLE_270: newview->x += dy, newview->y -= dx; break;
+			default:
+			{
+				const fixed16_t c = finecosine[viewpoint->angle >> ANGLETOFINESHIFT];
+				const fixed16_t s = finesine[viewpoint->angle >> ANGLETOFINESHIFT];
+				newview->x += FixedMul(dx, c) - FixedMul(dy, s);
+				newview->y += FixedMul(dx, s) + FixedMul(dy, c);
+			}
+			}
+		}
+		const int16_t k = header->skybox_scalez;
+		if (k > 0)
+			newview->z += p.z / k;
+		else if (k < 0)
+			newview->z -= k * p.z;
+	}
+	SetupCommonFrame(player, viewpoint->subsector);
+}
+
+namespace
+{
+
+uint64_t Since(uint64_t start)
+{
+	return I_GetPreciseTime() - start;
+}
+
+void RecordPassStart(maskcount_t &mask)
+{
+	mask.drawsegs[0] = ds_p;
+	mask.vissprites[0] = visspritecount;
+	mask.viewx = viewx;
+	mask.viewy = viewy;
+	mask.viewz = viewz;
+	mask.viewsector = viewsector;
+}
+
+void RecordPassEnd(maskcount_t &mask)
+{
+	mask.drawsegs[1] = ds_p;
+	mask.vissprites[1] = visspritecount;
+}
+
+void PutPixel(int32_t x, int32_t y, uint8_t colour)
+{
+	if (x >= 0 && x < viewwidth && y >= 0 && y < viewheight && topleft)
+		topleft[static_cast<std::ptrdiff_t>(y) * vid.width + x] = colour;
+}
+
+constexpr uint8_t kOverlayColour = 35;
+
+void OutlineVisplanes()
+{
+	for (visplane_t *chain : visplanes)
+		for (const visplane_t *plane = chain; plane; plane = plane->next)
+		{
+			const int32_t first = std::max(plane->minx, 0), last = std::min(plane->maxx, viewwidth - 1);
+			for (int32_t x = first; x <= last; x++)
+			{
+				if (plane->top[x] == PLANE_UNCOVERED_TOP)
+					continue;
+				if (x == first || x == last)
+					for (int32_t y = plane->top[x]; y <= plane->bottom[x]; y++)
+						PutPixel(x, y, kOverlayColour);
+				PutPixel(x, plane->top[x], kOverlayColour);
+				PutPixel(x, plane->bottom[x], kOverlayColour);
+			}
+		}
+}
+
+void FillPortals()
+{
+	while (portal_base)
+	{
+		portalwindow_t *portal = portal_base;
+		for (int32_t x = portal->start; x < portal->end; x++)
+		{
+			const std::size_t k = static_cast<std::size_t>(x - portal->start);
+			for (int32_t y = portal->ceilingclip[k] + 1; y < portal->floorclip[k]; y++)
+				PutPixel(x, y, kOverlayColour);
+		}
+		Portal_Remove(portal);
+	}
+}
+
+// The portal passes, each clipped to its window.
+void RenderPortals(std::vector<maskcount_t> &masks)
+{
+	for (int32_t pass = 1; portal_base; pass++)
+	{
+		portalwindow_t *portal = portal_base;
+		portalrender = portal->pass;
+		R_ClearFFloorClips();
+		viewx = portal->viewx;
+		viewy = portal->viewy;
+		viewz = portal->viewz;
+		viewangle = portal->viewangle;
+		viewsin = finesine[viewangle >> ANGLETOFINESHIFT];
+		viewcos = finecosine[viewangle >> ANGLETOFINESHIFT];
+		portalclipstart = portal->start;
+		portalclipend = portal->end;
+		if (portal->clipline >= 0 && static_cast<std::size_t>(portal->clipline) < numlines)
+		{
+			portalclipline = &lines[portal->clipline];
+			portalcullsector = viewsector = portalclipline->frontsector;
+		}
+		else
+		{
+			portalclipline = nullptr;
+			portalcullsector = nullptr;
+			viewsector = numsubsectors ? R_PointInSubsector(viewx, viewy)->sector : nullptr;
+		}
+		R_PortalClearClipSegs(portal->start, portal->end);
+		Portal_ClipApply(portal);
+		validcount++;
+		masks.emplace_back();
+		portalskipprecipmobjs = portal->isskybox != 0;
+		curdrawsegs = ds_p;
+		RecordPassStart(masks.back());
+		R_RenderFirstBSPNode(pass);
+		R_AddPrecipitationSprites();
+		RecordPassEnd(masks.back());
+		portalskipprecipmobjs = false;
+		R_ClipSprites(masks.back().drawsegs[0], portal);
+		Portal_Remove(portal);
+	}
+}
+
+} // namespace
+
+void R_RenderPlayerView()
+{
+	const int32_t view = viewssnum & 3;
+	player_t *player = ViewPlayer(view);
+	std::vector<maskcount_t> masks(1);
+	R_SetupFrame(view);
+	framecount++;
+	validcount++;
+	g_renderstats = {};
+	R_ClearPlanes();
+	const viewmorph_t &morph = viewmorph[view];
+	if (morph.active)
+	{
+		portalclipstart = morph.clipx;
+		portalclipend = viewwidth - morph.clipx - 1;
+		R_PortalClearClipSegs(portalclipstart, portalclipend);
+		std::copy_n(morph.topclip, MAXVIEWWIDTH, ceilingclip);
+		std::copy_n(morph.bottomclip, MAXVIEWWIDTH, floorclip);
+	}
+	else
+	{
+		portalclipstart = 0;
+		portalclipend = viewwidth;
+		R_ClearClipSegs();
+	}
+	R_ClearDrawSegs();
+	R_ClearSprites();
+	Portal_InitList();
+	ps_numbspcalls = ps_numpolyobjects = ps_numdrawnodes = 0;
+	uint64_t start = I_GetPreciseTime();
+
+	yrvo::ThreadPool *pool = yrvo::g_main_threadpool.get();
+	if (pool)
+		pool->begin_sema();
+
+	curdrawsegs = ds_p;
+	RecordPassStart(masks[0]);
+	R_RenderFirstBSPNode(0);
+	R_AddPrecipitationSprites();
+	RecordPassEnd(masks[0]);
+	ps_bsptime = Since(start);
+
+	start = I_GetPreciseTime();
+	R_ClipSprites(masks[0].drawsegs[0], nullptr);
+	ps_sw_spritecliptime = Since(start);
+
+	if (cv_skybox.value && player->skyboxviewpoint)
+		Portal_AddSkyboxPortals(player);
+
+	start = I_GetPreciseTime();
+	if (!cv_debugrender_portal.value)
+		RenderPortals(masks);
+	ps_sw_portaltime = Since(start);
+
+	start = I_GetPreciseTime();
+	R_DrawPlanes();
+	if (pool)
+	{
+		const yrvo::ThreadPool::Sema sema = pool->end_sema();
+		pool->notify_sema(sema);
+		pool->wait_sema(sema);
+	}
+	ps_sw_planetime = Since(start);
+
+	start = I_GetPreciseTime();
+	R_DrawMasked(masks.data(), static_cast<int32_t>(masks.size()));
+	ps_sw_maskedtime = Since(start);
+
+	if (cv_debugrender_visplanes.value)
+		OutlineVisplanes();
+	if (cv_debugrender_portal.value)
+		FillPortals();
+	portalrender = 0;
 }

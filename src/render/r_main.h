@@ -91,7 +91,7 @@ void R_PrecacheLevel();
 void R_InstallCvarHandlers();
 
 // Draws the level from the view's player into the screen buffer.
-void R_RenderPlayerView(uint8_t view);
+void R_RenderPlayerView();
 // Rebuilds every view's size, projection, angle, slope and light tables.
 void R_ExecuteSetViewSize();
 struct player_t;
@@ -166,3 +166,23 @@ extern viewmorph_t viewmorph[4];
 void R_CheckViewMorph(int32_t view);
 // Rotates the view's picture in screen 0 when it is rolled.
 void R_ApplyViewMorph(int32_t view);
+
+// Fills the player view state of view 0-3, or its skybox view state.
+void R_SetupFrame(int32_t view);
+void R_SkyboxFrame(int32_t view);
+// Whether the player's view is drawn from behind: dead, a spectator, the title
+// screen, or a local player with "chasecam" on.
+bool R_ViewpointHasChasecam(const player_t *player);
+
+// One masked pass: the draw segments and sprites it made and where it looked from.
+struct maskcount_t
+{
+	std::size_t drawsegs[2];
+	std::size_t vissprites[2];
+	fixed16_t viewx, viewy, viewz;
+	sector_t *viewsector;
+};
+
+// Per-view performance counters and timers (microseconds of I_GetPreciseTime).
+extern int32_t ps_numbspcalls, ps_numpolyobjects, ps_numdrawnodes;
+extern uint64_t ps_bsptime, ps_sw_spritecliptime, ps_sw_portaltime, ps_sw_planetime, ps_sw_maskedtime;

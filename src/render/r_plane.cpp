@@ -24,8 +24,8 @@ int16_t floorclip[MAXVIEWWIDTH], ceilingclip[MAXVIEWWIDTH];
 fixed16_t frontscale[MAXVIEWWIDTH];
 ffloorplane_t ffloor[MAXFFLOORS];
 int32_t numffloors;
-int16_t *openings, *lastopening;
-std::size_t maxopenings;
+std::vector<int16_t> openings;
+std::size_t lastopening;
 int32_t spanstart[MAXVIEWHEIGHT];
 renderstats_t g_renderstats;
 
@@ -165,7 +165,7 @@ void R_ClearPlanes()
 		while (*freehead)
 			freehead = &(*freehead)->next;
 	}
-	lastopening = openings;
+	lastopening = 0;
 }
 
 void R_ClearFFloorClips()
@@ -322,6 +322,6 @@ void R_ResetPlanes()
 	floorplane = ceilingplane = nullptr;
 	numffloors = 0;
 	g_renderstats = {};
-	lastopening = openings;
+	lastopening = 0;
 	R_ForgetPlaceholderFlat();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
@@ -72,9 +73,10 @@ extern int16_t floorclip[MAXVIEWWIDTH], ceilingclip[MAXVIEWWIDTH];
 extern fixed16_t frontscale[MAXVIEWWIDTH];
 extern ffloorplane_t ffloor[MAXFFLOORS];
 extern int32_t numffloors;
-// The rows wall records point into; grown by the wall stage.
-extern int16_t *openings, *lastopening;
-extern std::size_t maxopenings;
+// The rows draw segments keep, by index; grown by the wall stage, lastopening
+// the first free entry.
+extern std::vector<int16_t> openings;
+extern std::size_t lastopening;
 // The column where each row's open span began.
 extern int32_t spanstart[MAXVIEWHEIGHT];
 
@@ -82,6 +84,8 @@ extern int32_t spanstart[MAXVIEWHEIGHT];
 struct renderstats_t
 {
 	int32_t visplanes;
+	int32_t drawsegs;
+	int32_t skyboxportals;
 };
 extern renderstats_t g_renderstats;
 

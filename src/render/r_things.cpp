@@ -159,3 +159,33 @@ void R_InitDrawNodes()
 {
 	CallTrace_Note("R_InitDrawNodes");
 }
+
+// Stand-in: the real one builds the sprite definitions of every loaded archive; this one only notes the call.
+void R_InitSprites()
+{
+	CallTrace_Note("R_InitSprites");
+}
+
+std::size_t visspritecount;
+
+// Stand-in: sprites are not projected yet; the view has none.
+void R_ClearSprites()
+{
+	visspritecount = 0;
+}
+
+// Stand-in: the real one projects the sector's objects as sprites.
+void R_AddSprites(sector_t *, int32_t) {}
+
+// Stand-in: the real one projects the weather's objects near the view.
+void R_AddPrecipitationSprites() {}
+
+// Stand-in: the real one clips the pass's sprites by its draw segments.
+void R_ClipSprites(std::size_t, portalwindow_t *) {}
+
+// Stand-in: the real one draws sprites, masked middles and 3D-floor sides
+// back to front; this one notes the call with the number of passes.
+void R_DrawMasked(maskcount_t *, int32_t nummasks)
+{
+	CallTrace_Note("R_DrawMasked", "%d", nummasks);
+}

@@ -1,6 +1,7 @@
 // Sprite definitions and the roll steps of rotated sprite pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "math/m_fixed.h"
@@ -58,3 +59,17 @@ void R_AddSpriteDefs(uint16_t wadnum);
 
 // Stand-in: the real one empties the pool of draw nodes; this one only notes the call.
 void R_InitDrawNodes();
+
+// Builds the sprite definitions of the loaded archives.
+void R_InitSprites();
+struct sector_t;
+struct portalwindow_t;
+struct maskcount_t;
+// The view's sprites so far.
+extern std::size_t visspritecount;
+// Stand-ins until sprites are drawn: the calls of one view's sprite stages.
+void R_ClearSprites();
+void R_AddSprites(sector_t *sec, int32_t lightlevel);
+void R_AddPrecipitationSprites();
+void R_ClipSprites(std::size_t firstdrawseg, portalwindow_t *portal);
+void R_DrawMasked(maskcount_t *masks, int32_t nummasks);

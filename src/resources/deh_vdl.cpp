@@ -1,4 +1,5 @@
 #include "resources/deh_vdl.h"
+#include "core/calltrace.h"
 
 #include <strings.h>
 
@@ -881,4 +882,10 @@ void readlight(deffile_t *f, int32_t num)
 		else
 			deh_warning("Light %d: unknown word '%s'", num, key);
 	}
+}
+
+// Stand-in: the real one checks that the definition tables and their name lists agree; this one only notes the call.
+void DEH_TableCheck()
+{
+	CallTrace_Note("DEH_TableCheck");
 }

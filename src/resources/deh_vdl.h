@@ -109,3 +109,6 @@ std::optional<int32_t> DEH_AllocateFreeslot(const char *kind, const char *name, 
 // nothing; a text without a kind or a name gives the script error in `error`
 // (empty otherwise).
 std::optional<int32_t> DEH_ScriptFreeslot(const char *text, uint16_t wad, std::string *error);
+
+// Checks that the definition tables and their name lists agree.
+void DEH_TableCheck();

@@ -58,9 +58,13 @@ void *Picture_PNGConvert(const uint8_t *png, picformatkind_t outformat, int32_t 
 // The same, but such a PNG gives null and *error its message.
 void *Picture_PNGConvertOrNull(const uint8_t *png, picformatkind_t outformat, int32_t *width, int32_t *height,
 	int16_t *topoffset, int16_t *leftoffset, std::size_t size, std::size_t *outsize, uint8_t flags, const char **error);
-// Reads only the size and the "grAb" offsets (left as given without one).
+// Reads only the size and the "grAb" offsets (left as given without one); a
+// PNG libpng cannot read ends the program.
 bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset, int16_t *leftoffset,
 	std::size_t size);
+// The same, but such a PNG answers false and leaves the outputs as given.
+bool Picture_PNGDimensionsOrFalse(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset,
+	int16_t *leftoffset, std::size_t size);
 
 // The composed texture of that number as a new flat (static block the caller
 // frees); 255 where no pixel is drawn.

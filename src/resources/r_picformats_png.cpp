@@ -334,15 +334,23 @@ bool ReadDimensions(PngRead *read, uint32_t *width, uint32_t *height)
 
 } // namespace
 
-bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset, int16_t *leftoffset,
-	std::size_t size)
+bool Picture_PNGDimensionsOrFalse(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset,
+	int16_t *leftoffset, std::size_t size)
 {
 	PngRead read = {png, size, 0, false, 0, 0, nullptr, 0, false, nullptr};
 	uint32_t w = 0, h = 0;
 	if (!ReadDimensions(&read, &w, &h))
-		I_Error("Picture_PNGDimensions: libpng load error!");
+		return false;
 	*width = static_cast<int32_t>(w);
 	*height = static_cast<int32_t>(h);
 	StoreOffsets(read, topoffset, leftoffset);
+	return true;
+}
+
+bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, int16_t *topoffset, int16_t *leftoffset,
+	std::size_t size)
+{
+	if (!Picture_PNGDimensionsOrFalse(png, width, height, topoffset, leftoffset, size))
+		I_Error("Picture_PNGDimensions: libpng load error!");
 	return true;
 }

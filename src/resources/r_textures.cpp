@@ -227,7 +227,12 @@ void PNGSize(uint16_t wad, uint16_t lump, int32_t *width, int32_t *height)
 	const auto *png = static_cast<const uint8_t *>(W_CacheLumpNumPwad(wad, lump, ZT_CACHE));
 	int16_t top = 0, left = 0;
 	*width = *height = 1;
-	Picture_PNGDimensions(png, width, height, &top, &left, W_LumpLengthPwad(wad, lump));
+	// A file added while the game runs keeps going: its unreadable picture stays 1 x 1.
+	if (wadfiles[wad]->startup)
+		Picture_PNGDimensions(png, width, height, &top, &left, W_LumpLengthPwad(wad, lump));
+	else if (!Picture_PNGDimensionsOrFalse(png, width, height, &top, &left, W_LumpLengthPwad(wad, lump)))
+		CONS_Alert(ALERT_WARNING, "%s: libpng could not read this picture; it is drawn as 1 x 1.\n",
+			W_CheckNameForNumPwad(wad, lump));
 }
 
 int32_t DefineFlats(int32_t k, uint16_t wad)

@@ -21,3 +21,15 @@ void I_FreeSfx(int32_t sfx)
 	S_sfx[sfx].data = nullptr;
 	S_sfx[sfx].lumpnum = -1;
 }
+
+// Stand-in: the real one opens the audio device; this one only notes the call.
+void I_StartupSound()
+{
+	CallTrace_Note("I_StartupSound");
+}
+
+// Stand-in: the real one starts the music player; this one only notes the call.
+void I_InitMusic()
+{
+	CallTrace_Note("I_InitMusic");
+}

@@ -12,3 +12,7 @@ void I_SetMusicVolume(int volume);
 
 // Frees a sound's loaded data so that its next use reloads it.
 void I_FreeSfx(int32_t sfx);
+
+// Opens the audio device and its music player.
+void I_StartupSound();
+void I_InitMusic();

@@ -20,6 +20,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "game/d_main.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_services.h"
@@ -490,7 +491,7 @@ void I_Error(const char *format, ...)
 	I_OutputMsg("\nI_Error(): %s\n", message);
 
 	G_DirtyGameData();
-	if (demorecording)
+	if (demo.recording)
 		G_CheckDemoStatus();
 	D_QuitNetGame();
 	CL_AbortDownloadResume();
@@ -515,7 +516,7 @@ void I_Quit()
 	if (Playing())
 		K_PlayerForfeit(consoleplayer, true);
 	G_SaveGameData();
-	if (demorecording)
+	if (demo.recording)
 		G_CheckDemoStatus();
 	D_QuitNetGame();
 	CL_AbortDownloadResume();

@@ -464,3 +464,9 @@ void VID_DisplaySoftwareScreen()
 {
 	CallTrace_Note("VID_DisplaySoftwareScreen");
 }
+
+// Stand-in: the real one starts the thread that presents finished frames; this one only notes the call.
+void I_StartDisplayUpdate()
+{
+	CallTrace_Note("I_StartDisplayUpdate");
+}

@@ -91,3 +91,6 @@ void SDLforceUngrabMouse();
 
 // Hands the software screen buffer to the presenter.
 void VID_DisplaySoftwareScreen();
+
+// Starts presenting frames.
+void I_StartDisplayUpdate();

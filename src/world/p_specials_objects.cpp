@@ -22,6 +22,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
+#include "playsim/p_telept.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"

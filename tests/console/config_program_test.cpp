@@ -32,11 +32,12 @@ TEST(ConfigProgram, FirstStartWritesConfigurationAndLaterRunsKeepChanges)
 	EXPECT_THAT(first, HasSubstr("msaturation \"10\"\n"));
 	EXPECT_THAT(first, HasSubstr("setcontrol4 \"startlossless\" \"F10\"\n"));
 
-	EXPECT_THAT(run(home, {"+fpscap", "60", "+name", "Test Driver"}), HasSubstr("executing " + config));
+	// (The player's name is the title-screen profile's, applied at every start.)
+	EXPECT_THAT(run(home, {"+fpscap", "60", "+con_height", "40"}), HasSubstr("executing " + config));
 	run(home, {});
 	std::string third = read_file(config);
 	EXPECT_THAT(third, HasSubstr("fpscap \"60\"\n"));
-	EXPECT_THAT(third, HasSubstr("name \"Test Driver\"\n"));
+	EXPECT_THAT(third, HasSubstr("con_height \"40\"\n"));
 }
 } // namespace
 

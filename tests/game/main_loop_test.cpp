@@ -125,7 +125,7 @@ TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
 	Pass();
 	EXPECT_FALSE(sector.moved);
 	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
-	EXPECT_EQ(CallTrace_Count("P_Ticker"), 1u) << "the tic still runs: pausing is the level's";
+	EXPECT_EQ(CallTrace_Count("P_RunChaseCameras"), 1u) << "the tic still runs: pausing is the level's";
 }
 
 TEST_F(MainLoop, TheLoopSleepsToTheFrameCapUnlessTheCapIsNegative)
@@ -158,7 +158,7 @@ TEST_F(MainLoop, ADeferredReturnToTheTitleHappensAfterTheTic)
 	Pass();
 	EXPECT_FALSE(D_IsDeferredStartTitle());
 	EXPECT_EQ(CallTrace_Count("F_StartTitleScreen"), 1u);
-	EXPECT_EQ(gamestate, GS_NULL);
+	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 }
 
 TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
@@ -189,13 +189,14 @@ TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
 } // namespace
 
 // The program: a dedicated server runs its "+" commands in its first tic and
-// counts "wait" in tics of the real clock.
+// counts "wait" in tics of the real clock. A server runs the commands before
+// the first wait during start-up.
 TEST(MainLoopProgram, ADedicatedServerWaitsSeventyTicsBeforeQuitting)
 {
 	TempDir home;
 	const auto start = std::chrono::steady_clock::now();
 	ProgramRun run = run_program(
-		{{"-dedicated", "-nolog", "-home", home.path().string(), "+echo first tic", "+wait 70", "+quit"},
+		{{"-dedicated", "-nolog", "-home", home.path().string(), "+wait 1", "+echo first tic", "+wait 70", "+quit"},
 			home.path().string(), ""});
 	const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;

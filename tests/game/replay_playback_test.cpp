@@ -17,6 +17,7 @@
 #include "core/keys.h"
 #include "fixtures/level_builder.h"
 #include "game/d_event.h"
+#include "game/d_main.h"
 #include "game/fake_clock.h"
 #include "game/g_demo.h"
 #include "game/g_demo_reader.h"
@@ -29,6 +30,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "process_helpers.h"
+#include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
@@ -78,20 +80,31 @@ protected:
 	void SetUp() override
 	{
 		RegisterClientCommandsOnce();
+		// The level start records online replays under the home folder: the test's own.
+		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
 		yrvo::test::UseRenderMode(render_none);
 		FakeClock::Start(5 * FakeClock::kSecond);
 		CV_StealthSet(&cv_netdemosize, "1");
 		yrvo::fixtures::LevelPk3 level;
 		level.headerkeys = "TYPEOFLEVEL = Race\n";
 		StartWith(level);
+		ASSERT_TRUE(LoadBaseArchive("chars")) << log;
+		log = yrvo::test::Captured([] { R_InitSkins(); });
+		ASSERT_GT(numskins, 0) << log;
+		yrvo::test::CountBaseArchives(static_cast<uint16_t>(numwadfiles - 1));
+		G_AddPlayer(0, 0);
 	}
 	void TearDown() override
 	{
-		CV_StealthSet(&cv_netdemosize, cv_netdemosize.defaultvalue);
-		CV_StealthSet(&cv_cheats, "Off");
 		FakeClock::Stop();
 		TestWorld::TearDown();
+		// After the reset: ending a playback gives back the settings it replaced.
+		CV_StealthSet(&cv_netdemosize, cv_netdemosize.defaultvalue);
+		CV_StealthSet(&cv_cheats, "Off");
+		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
 	}
+	char saved_home_[sizeof yrvohome];
 	static void Tic()
 	{
 		FakeClock::Advance(1);
@@ -111,7 +124,6 @@ protected:
 	// the digest the recording ended with.
 	std::string RecordRound(const std::string &name, int tics)
 	{
-		G_RecordDemo(Path(name).c_str());
 		CV_StealthSet(&cv_cheats, "On");
 		log = yrvo::test::Captured([&] {
 			COM_ImmedExecute("map map01");
@@ -129,6 +141,10 @@ protected:
 		const std::string digest = Digest();
 		demo.keeprequest = 1;
 		G_CheckDemoStatus();
+		// The level start recorded it under its own name: keep a copy under ours.
+		std::error_code error;
+		std::filesystem::copy_file(demoname, Path(name + ".lmp"), std::filesystem::copy_options::overwrite_existing,
+			error);
 		return digest;
 	}
 
@@ -200,15 +216,28 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 		{"course", [](Bytes &b, std::size_t m, std::size_t) { b[m + 4] = '7'; },
 			"features a course that is not currently loaded."},
 		{"eleven bytes", [](Bytes &b, std::size_t, std::size_t) { b.resize(11); }, "is corrupt."},
-		{"cut in the header", [](Bytes &b, std::size_t, std::size_t t) { b.resize(t + 8); }, "is corrupt."},
+		{"cut after the characters", [](Bytes &b, std::size_t, std::size_t t) { b.resize(t + 200); }, "is corrupt."},
 	};
+	// Every cut from the gametype on: refused with one of the texts, or (cut in
+	// the tics) played until the data runs out.
+	for (std::size_t cut = type; cut < good.size(); cut += 16)
+	{
+		WriteAll(Path("cut.lmp"), Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+		const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("cut.lmp").c_str(), LUMPERROR); });
+		if (!demo.playback)
+			EXPECT_TRUE(printed.find("is corrupt.") != std::string::npos ||
+				printed.find("cannot be played.") != std::string::npos)
+				<< cut << "\n"
+				<< printed;
+		G_StopDemo();
+	}
 	for (const Case &c : cases)
 	{
 		Bytes bytes = good;
 		c.edit(bytes, map, type);
 		const std::string path = Path(std::string(c.what) + ".lmp");
 		WriteAll(path, bytes);
-		yrvo::test::ResetStandIns();
+		CallTrace_Start();
 		const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(path.c_str(), LUMPERROR); });
 		EXPECT_NE(printed.find(c.message), std::string::npos) << c.what << "\n" << printed;
 		EXPECT_FALSE(demo.playback) << c.what;
@@ -222,7 +251,11 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 
 TEST_F(ReplayPlayback, AddOnListStatuses)
 {
-	const wadfile_t *level = wadfiles[numwadfiles - 1];
+	yrvo::fixtures::LevelPk3 addon;
+	addon.map = "MAP02";
+	addon.headerkeys = "TYPEOFLEVEL = Race\n";
+	ASSERT_NE(AddArchive("addon.pk3", addon.Build()), INT16_MAX);
+	const resourcefile_t *level = wadfiles[numwadfiles - 1];
 	ASSERT_TRUE(level->gameplay);
 	const auto list = [](std::vector<std::pair<std::string, const uint8_t *>> entries) {
 		Bytes b{static_cast<uint8_t>(entries.size())};
@@ -243,12 +276,12 @@ TEST_F(ReplayPlayback, AddOnListStatuses)
 		uint8_t status;
 	};
 	const Case cases[] = {
-		{"the loaded one", list({{"level.pk3", level->md5sum}}), false, 0},
+		{"the loaded one", list({{"addon.pk3", level->md5sum}}), false, 0},
 		{"none listed, one loaded", list({}), false, 5},
 		{"missing, quick", list({{"other.pk3", nullptr}}), true, 1},
 		{"missing and not on disk", list({{"other.pk3", nullptr}}), false, 4},
 		{"a name with a folder", list({{"../other.pk3", nullptr}}), true, 4},
-		{"missing and out of order", list({{"other.pk3", nullptr}, {"level.pk3", level->md5sum}}), true, 3},
+		{"missing and out of order", list({{"other.pk3", nullptr}, {"addon.pk3", level->md5sum}}), true, 3},
 		{"no list", {}, false, 6},
 		{"cut digest", Bytes{1, 'a', 0, 1, 2}, false, 6},
 	};

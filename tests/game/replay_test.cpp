@@ -22,6 +22,8 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/mobj_fixture.h"
+#include "world/p_mapheader.h"
+#include "world/p_setup.h"
 
 namespace
 {
@@ -301,6 +303,76 @@ TEST_F(ReplayFiles, EmptyTitleInMultiplayerDropsTheReplay)
 	EXPECT_EQ(out, "");
 	EXPECT_FALSE(std::filesystem::exists(Path("12-round.lmp")));
 	EXPECT_FALSE(demo.recording);
+}
+
+TEST_F(ReplayFiles, AttackRunSavesItsReplayWhenTheLevelIsLeft)
+{
+	Join(0);
+	modeattacking = DF_TIMEATTACK;
+	Start("attack");
+	G_AfterIntermission();
+	EXPECT_FALSE(demo.recording);
+	EXPECT_TRUE(std::filesystem::exists(Path("attack.lmp")));
+}
+
+TEST_F(Replay, MapNameOfSixtyFourCharactersHasNoTerminator)
+{
+	const std::string name(64, 'L');
+	P_AllocMapHeader(0);
+	P_NameMapHeader(0, name.c_str());
+	Join(0);
+	Start();
+	const uint8_t *b = demobuf.buffer;
+	EXPECT_EQ(std::string(reinterpret_cast<const char *>(b + 100), 64), name);
+	EXPECT_EQ(std::memcmp(b + 164, mapmd5, 16), 0) << "the map digest follows at once";
+	EXPECT_EQ(Walk(b).end, Written());
+}
+
+class RecordPaths : public Replay
+{
+protected:
+	void SetUp() override
+	{
+		Replay::SetUp();
+		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
+		P_AllocMapHeader(0);
+	}
+	void TearDown() override
+	{
+		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
+		Replay::TearDown();
+	}
+	char saved_home_[sizeof yrvohome];
+};
+
+TEST_F(RecordPaths, PlainNamesMakeThePathAndItsFolder)
+{
+	P_NameMapHeader(0, "MAP01");
+	CV_StealthSet(&cv_skin[0], "bolzan");
+	const std::string folder = std::string(yrvohome) + "/media/replay/quelvarine";
+	EXPECT_EQ(G_RecordReplayPath("time-best"), folder + "/MAP01-bolzan-time-best.lmp");
+	EXPECT_TRUE(std::filesystem::is_directory(folder));
+	CV_StealthSet(&cv_skin[0], cv_skin[0].defaultvalue);
+}
+
+TEST_F(RecordPaths, NameThatIsNoPlainFileNameWritesNothing)
+{
+	const struct
+	{
+		const char *map, *skin;
+	} cases[] = {{"../MAP01", "bolzan"}, {"MAP01", "../../x"}, {"MAP/01", "bolzan"}};
+	for (const auto &c : cases)
+	{
+		P_NameMapHeader(0, c.map);
+		CV_StealthSet(&cv_skin[0], c.skin);
+		std::string path;
+		const std::string out = yrvo::test::Captured([&] { path = G_RecordReplayPath("last"); });
+		EXPECT_EQ(path, "") << c.map << " " << c.skin;
+		EXPECT_NE(out.find("can't be part of a replay path"), std::string::npos) << out;
+	}
+	CV_StealthSet(&cv_skin[0], cv_skin[0].defaultvalue);
+	EXPECT_FALSE(std::filesystem::exists(std::string(yrvohome) + "/media"));
 }
 
 TEST_F(ReplayFiles, BufferFillingMidRoundEndsCleanly)

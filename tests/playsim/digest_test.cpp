@@ -149,9 +149,8 @@ protected:
 			for (int spawn = Random(4); spawn > 0; spawn--)
 				SpawnOne();
 			RunObjects();
-			P_RunThinkerList(THINK_MOBJ);
 			P_MapEnd();
-			P_RunWorldTic();
+			P_Ticker(true);
 		}
 	}
 
@@ -207,7 +206,7 @@ TEST_F(Determinism, FiveHundredScriptedTicsGiveTheRecordedDigest)
 	Run(500);
 	EXPECT_GT(Live().size(), 200u);
 	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0x57591aa4cb6c7c40ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x97d331a25a1bd465ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -132,6 +132,7 @@ TEST_F(Launch, AMovingObjectKeepsTheLargerSpeedAndTheKartGetsStarsAndGrease)
 	mobj_t *spring = Spring(0, 10, 0);
 	mobj_t *kart = Kart(200, 64, 0);
 	players[0].speed = 30 * U;
+	players[0].glancedir = 1;
 	kart->momx = 30 * U;
 	players[0].tiregrease = 200;
 	ASSERT_TRUE(P_DoSpring(spring, kart));
@@ -141,7 +142,7 @@ TEST_F(Launch, AMovingObjectKeepsTheLargerSpeedAndTheKartGetsStarsAndGrease)
 	EXPECT_EQ(players[0].springcolor, 3);
 	EXPECT_EQ(CallTrace_Details("K_SetTireGrease"), std::vector<std::string>{"200"}) << "the longer grease";
 	EXPECT_EQ(CallTrace_Count("K_TumbleInterrupt"), 1u);
-	EXPECT_EQ(userstandin.resets, std::vector<player_t *>{&players[0]});
+	EXPECT_EQ(players[0].glancedir, 0) << "the player is reset";
 }
 
 TEST_F(Launch, PogoSpringsHopOnceThenTumble)

@@ -198,8 +198,9 @@ TEST_F(States, PlayerObjectsRefuseStateZeroAndTakeTheirAnimationClass)
 
 TEST_F(States, InStateAnimationOfEachKind)
 {
+	mo_->flags |= MF_NOTHINK; // only the clock matters here: no level is loaded
 	while (leveltime < 10)
-		P_RunWorldTic();
+		P_Ticker(true);
 	const struct
 	{
 		uint32_t flags;
@@ -210,11 +211,10 @@ TEST_F(States, InStateAnimationOfEachKind)
 		{FF_ANIMATE, 3, 0, 1, 0},              // no duration: the flag goes
 		{FF_ANIMATE, 0, 4, 1, 0},              // no length: the flag goes
 		{FF_ANIMATE, 3, 4, FF_ANIMATE | 1, 4}, // plain: starts at its own frame
-		// In step with the clock at tic 10: two frames on, two tics left, and
-		// one more because this tic's thinkers have not completed.
-		{FF_ANIMATE | FF_GLOBALANIM, 3, 4, FF_ANIMATE | FF_GLOBALANIM | 3, 3}, {0, 3, 4, 1, 0}, // no animation
+		// In step with the clock at tic 10, between tics: two frames on, two tics left.
+		{FF_ANIMATE | FF_GLOBALANIM, 3, 4, FF_ANIMATE | FF_GLOBALANIM | 3, 2}, {0, 3, 4, 1, 0}, // no animation
 	};
-	ASSERT_FALSE(thinkersCompleted);
+	ASSERT_TRUE(thinkersCompleted);
 	for (const auto &row : rows)
 	{
 		MakeState(A, 5, A);

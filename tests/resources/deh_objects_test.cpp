@@ -57,9 +57,10 @@ TEST_F(VdlObjects, ThingKeepsStatesAndSoundsOutsideTheirTables)
 
 TEST_F(VdlObjects, ThingLineWithoutBlanksEndsTheBlock)
 {
+	const int32_t speed = mobjinfo[5].speed, mass = mobjinfo[5].mass;
 	const std::string output = Load("THING 5\nSPEED=5\nMASS = 3\n");
-	EXPECT_EQ(mobjinfo[5].speed, 0);
-	EXPECT_EQ(mobjinfo[5].mass, 0);
+	EXPECT_EQ(mobjinfo[5].speed, speed);
+	EXPECT_EQ(mobjinfo[5].mass, mass);
 	EXPECT_THAT(output, HasSubstr("Line 2: Unknown word: MASS"));
 }
 

@@ -236,6 +236,12 @@ TEST(PngPictures, BrokenOrOversizedPngsAreFatal)
 	EXPECT_STREQ(error, "PNG_Read: libpng load error!");
 	EXPECT_DEATH(Picture_PNGDimensions(cut.data() + 8, nullptr, nullptr, nullptr, nullptr, 100),
 		"Picture_PNGDimensions: libpng load error!");
+	// The texture scan of a file added at run time asks without ending the program.
+	int32_t width = 7, height = 9;
+	int16_t top = 0, left = 0;
+	EXPECT_FALSE(Picture_PNGDimensionsOrFalse(cut.data() + 8, &width, &height, &top, &left, 100));
+	EXPECT_EQ(width, 7);
+	EXPECT_EQ(height, 9);
 }
 
 TEST(PngPictures, GrayAndPalettedKindsBecomeColours)

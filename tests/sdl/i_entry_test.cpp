@@ -162,7 +162,8 @@ protected:
 	ProgramRun run(std::vector<std::string> args)
 	{
 		args.insert(args.begin(), {"-dedicated", "-home", dir.path().string()});
-		args.push_back("+quit");
+		// A server runs its "+" commands during start-up: quit after the first tic.
+		args.insert(args.end(), {"+wait", "1", "+quit"});
 		return run_program({args, dir.path().string(), ""});
 	}
 

@@ -325,7 +325,7 @@ TEST(Program, TerminalConsoleFallsBackWithoutATty)
 	{
 		TempDir dir;
 		ProgramRun run = run_program(
-			{{"-dedicated", c.option, "-home", dir.path().string(), "+quit"}, dir.path().string(), ""});
+			{{"-dedicated", c.option, "-home", dir.path().string(), "+wait 1", "+quit"}, dir.path().string(), ""});
 		EXPECT_TRUE(exited_with(run, 0)) << run.output;
 		EXPECT_EQ(run.output.find("stdin is not a tty, tty console mode failed\n") != std::string::npos, c.tty_message)
 			<< c.option << ": " << run.output;

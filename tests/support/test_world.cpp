@@ -17,9 +17,11 @@
 #include "game/f_wipe.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_records.h"
 #include "game/g_gamedata.h"
 #include "game/g_build_ticcmd.h"
 #include "game/g_input.h"
+#include "game/g_level_tic.h"
 #include "game/g_party.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
@@ -31,6 +33,7 @@
 #include "kart/k_follower.h"
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
@@ -47,7 +50,10 @@
 #include "race/k_pwrlv.h"
 #include "render/r_data.h"
 #include "render/r_debug.h"
+#include "render/r_bsp.h"
 #include "render/r_plane.h"
+#include "render/r_portal.h"
+#include "render/r_segs.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -87,12 +93,12 @@ void ResetStandIns()
 	interstandin = {};
 	kartstandin = {};
 	precipRecalcCalls = 0;
-	P_ClearCrushRecords();
 	K_SetPlayerEBrakeStandIn(false);
 	K_SetGameSpeedScalarStandIn(FRACUNIT);
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
 	g_darkness = {};
+	K_ResetZudaStandIn();
 }
 
 void ResetDefinitions()
@@ -141,6 +147,7 @@ void ResetEngine()
 	D_ResetTicRunner();
 	D_ResetMain();
 	G_ResetDemo();
+	G_ResetTimeSticker();
 	K_ResetGrandPrix();
 	K_ResetKart();
 	K_ResetTerrain();
@@ -151,6 +158,9 @@ void ResetEngine()
 	R_ResetFrameInterpolation();
 	R_ResetDebugRender();
 	R_ResetPlanes();
+	R_ResetSegs();
+	R_ResetBSP();
+	Portal_Reset();
 	SCR_ResetScreen();
 	V_ResetPalettes();
 	V_ResetDrawing();
@@ -160,6 +170,7 @@ void ResetEngine()
 	G_ResetControls();
 	G_ResetParties();
 	G_ResetLocalTiccmdState();
+	G_ResetLevelTicker();
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);

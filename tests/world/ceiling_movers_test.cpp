@@ -192,27 +192,32 @@ TEST_F(Crushers, CrushBothMeetsMidway)
 	EXPECT_NE(levelinterpolators[0].sectorplane.ceiling, levelinterpolators[1].sectorplane.ceiling);
 }
 
-TEST_F(Crushers, ObjectsStopTheCrusherAndAreCrushed)
+TEST_F(Crushers, PushablesStopTheCrusherAndShootablesAreCrushed)
 {
+	LoadRooms({{0, 128, 1}});
+	AddObject(0, 64, 64, 64, MF_PUSHABLE);
+	EV_DoCrushCeilingOnce(1, 32 * U);
+	Tics(5);
+	EXPECT_EQ(Ceiling(0), 64 * U) << "a pushable stops the ceiling";
+	EXPECT_TRUE(Crushed().empty());
+
+	Restart();
 	LoadRooms({{0, 128, 1}});
 	mobj_t *victim = AddObject(0, 64);
 	EV_DoCrushCeilingOnce(1, 32 * U);
-	Tics(5);
-	EXPECT_EQ(Ceiling(0), 64 * U);
-	std::size_t count;
-	const crushrecord_t *crushes = P_CrushRecords(&count);
-	ASSERT_EQ(count, 3u) << "one crush on each blocked tic";
-	EXPECT_EQ(crushes[0].mo, victim);
+	Tics(3);
+	EXPECT_LT(Ceiling(0), 64 * U) << "a shootable object does not stop it";
+	ASSERT_FALSE(Crushed().empty());
+	EXPECT_EQ(Crushed()[0], victim);
 
-	// The plain ceiling mover never crushes.
+	// The plain ceiling mover stops at a pushable too, and never crushes.
 	Restart();
 	LoadRooms({{0, 128, 1}});
-	AddObject(0, 64);
+	AddObject(0, 64, 64, 64, MF_PUSHABLE);
 	EV_DoMoveCeilingByHeight(1, 0, 32 * U, 0, -1);
 	Tics(5);
 	EXPECT_EQ(Ceiling(0), 64 * U);
-	P_CrushRecords(&count);
-	EXPECT_EQ(count, 0u);
+	EXPECT_TRUE(Crushed().empty());
 }
 
 TEST_F(Crushers, CrushReadsSpeedsFromTheLine)

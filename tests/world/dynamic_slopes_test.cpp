@@ -164,11 +164,9 @@ TEST_F(DynamicSlopes, MoversAndSlopesRunTheSameEverywhere)
 			digest.Add(P_GetSlopeZAt(slope, 50 * U, 70 * U));
 		}
 	}
-	std::size_t crushes;
-	P_CrushRecords(&crushes);
-	EXPECT_GT(crushes, 0u) << "the crusher met the object";
+	EXPECT_FALSE(Crushed().empty()) << "the crusher met the object";
 	EXPECT_EQ(leveltime, 300u);
-	EXPECT_EQ(digest.value, 0x570721683d9d5859ull);
+	EXPECT_EQ(digest.value, 0x1b9b7ad4da28241dull);
 }
 
 } // namespace

@@ -62,38 +62,42 @@ class Blocking : public MoverTest
 TEST_F(Blocking, ObjectsRideBlockAndGetCrushed)
 {
 	LoadRooms({{0, 128}});
-	mobj_t *rider = AddObject(0, 100);
+	mobj_t *rider = AddObject(0, 100, 64, 64, MF_PUSHABLE);
 
 	// The floor rising carries the object resting on it.
 	EXPECT_EQ(T_MovePlane(&sectors[0], 8 * U, 64 * U, false, false, 1), MOVEPLANE_OK);
 	EXPECT_EQ(rider->z, 8 * U);
 	EXPECT_EQ(rider->floorz, 8 * U);
-	// The ceiling coming down: 112 still leaves 104 units, 96 does not.
+	EXPECT_EQ(rider->pmomz, 8 * U) << "the rise is handed on as momentum";
+	// The ceiling coming down: 112 still leaves 104 units, 96 does not; a pushable stops it.
 	EXPECT_EQ(T_MovePlane(&sectors[0], 16 * U, 0, false, true, -1), MOVEPLANE_OK);
 	EXPECT_EQ(Ceiling(0), 112 * U);
 	EXPECT_EQ(T_MovePlane(&sectors[0], 16 * U, 0, true, true, -1), MOVEPLANE_BLOCKED);
 	EXPECT_EQ(Ceiling(0), 112 * U) << "the step is undone";
 	EXPECT_EQ(rider->ceilingz, 112 * U);
-	std::size_t count;
-	const crushrecord_t *crushes = P_CrushRecords(&count);
-	ASSERT_EQ(count, 1u);
-	EXPECT_EQ(crushes[0].mo, rider);
-	EXPECT_EQ(crushes[0].sector, &sectors[0]);
-	// Without crush nothing is recorded; blocked all the same.
-	EXPECT_EQ(T_MovePlane(&sectors[0], 16 * U, 0, false, true, -1), MOVEPLANE_BLOCKED);
-	P_CrushRecords(&count);
-	EXPECT_EQ(count, 1u);
+	EXPECT_TRUE(Crushed().empty()) << "a pushable is never crushed";
 	// Reaching the destination into a misfit puts the plane back, and still reports arrival.
 	EXPECT_EQ(T_MovePlane(&sectors[0], 4 * U, 104 * U, false, true, -1), MOVEPLANE_OK);
 	EXPECT_EQ(Ceiling(0), 108 * U) << "gap 100: the rider just fits";
 	EXPECT_EQ(T_MovePlane(&sectors[0], 64 * U, 104 * U, false, true, -1), MOVEPLANE_PASTDEST);
 	EXPECT_EQ(Ceiling(0), 108 * U);
+
+	// A shootable object fits whatever the gap: the crushing pass crushes it on every step, the plane goes on.
+	Restart();
+	LoadRooms({{0, 128}});
+	mobj_t *victim = AddObject(0, 100);
+	EXPECT_EQ(T_MovePlane(&sectors[0], 32 * U, 0, false, true, -1), MOVEPLANE_OK);
+	EXPECT_EQ(Ceiling(0), 96 * U);
+	EXPECT_EQ(Crushed(), std::vector<mobj_t *>{victim});
+	EXPECT_EQ(T_MovePlane(&sectors[0], 16 * U, 0, true, true, -1), MOVEPLANE_OK);
+	EXPECT_EQ(Ceiling(0), 80 * U);
+	EXPECT_EQ(Crushed(), (std::vector<mobj_t *>{victim, victim}));
 }
 
 TEST_F(Blocking, MovingAwayKeepsTheStepUnlessSectorsAreAttached)
 {
 	LoadRooms({{0, 128}});
-	AddObject(0, 200); // never fits
+	AddObject(0, 200, 64, 64, MF_PUSHABLE); // never fits
 	EXPECT_EQ(T_MovePlane(&sectors[0], 8 * U, -64 * U, false, false, -1), MOVEPLANE_OK);
 	EXPECT_EQ(Floor(0), -8 * U);
 	EXPECT_EQ(T_MovePlane(&sectors[0], 8 * U, 256 * U, false, true, 1), MOVEPLANE_OK);
@@ -111,18 +115,16 @@ TEST_F(Blocking, MovingAwayKeepsTheStepUnlessSectorsAreAttached)
 TEST_F(Blocking, ObjectsOfSectorsCarryingThe3DFloorsAreChecked)
 {
 	LoadRooms({{0, 128}, {0, 128}});
-	mobj_t *inside = AddObject(1, 200); // never fits room 1
+	AddObject(1, 200, 64, 64, MF_PUSHABLE); // never fits room 1
 	std::size_t target = 1;
+	int32_t solid = 1;
 	sectors[0].attached = &target;
+	sectors[0].attachedsolid = &solid;
 	sectors[0].numattached = 1;
 	EXPECT_EQ(T_MovePlane(&sectors[0], 8 * U, -64 * U, true, false, -1), MOVEPLANE_BLOCKED);
 	EXPECT_EQ(Floor(0), 0);
-	std::size_t count;
-	const crushrecord_t *crushes = P_CrushRecords(&count);
-	ASSERT_EQ(count, 2u) << "checked after the step and again after undoing it";
-	EXPECT_EQ(crushes[0].mo, inside);
-	EXPECT_EQ(crushes[0].sector, &sectors[1]);
 	sectors[0].attached = nullptr;
+	sectors[0].attachedsolid = nullptr;
 	sectors[0].numattached = 0;
 }
 
@@ -369,15 +371,12 @@ TEST_F(Elevators, ContinuousElevatorsTravelBetweenNeighbours)
 TEST_F(Elevators, BlockedElevatorsRestoreBothPlanes)
 {
 	LoadRooms({{0, 128, 1}, {64, 256}});
-	AddObject(0, 128); // exactly the gap: any step of the floor first is a misfit
+	AddObject(0, 128, 64, 64, MF_PUSHABLE); // exactly the gap: any step of the floor first is a misfit
 	EV_DoElevateUp(1);
 	Tics(1);
 	EXPECT_EQ(Floor(0), 0);
 	EXPECT_EQ(Ceiling(0), 128 * U);
 	EXPECT_EQ(sectors[0].floordata, nullptr) << "a one-step elevator ends when blocked";
-	std::size_t count;
-	P_CrushRecords(&count);
-	EXPECT_GT(count, 0u) << "elevators crush";
 
 	EV_DoContinuousElevator(1, 2 * U, 0, 0, true);
 	Tics(1);

@@ -150,11 +150,11 @@ TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)
 	P_ShatterFakeFloors(shatter.data());
 	RunTics(150);
 	EXPECT_FALSE(bust->fofflags & FOF_EXISTS);
-	EXPECT_GT(Objects().size(), 10u);
+	EXPECT_EQ(Objects().size(), 2u) << "the debris thinks: landed pieces went to their death state";
 	EXPECT_NE(sectors[6].floorheight, 128 * FRACUNIT) << "the thwomp is on its way";
 	EXPECT_EQ(fade->alpha, 40);
 	// The same in every build type and compiler.
-	EXPECT_EQ(Digest(), 16566717206741216340ull);
+	EXPECT_EQ(Digest(), 7802193882016905668ull);
 }
 
 } // namespace

@@ -330,8 +330,11 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	playeringame[0] = playeringame[3] = 0;
 	players[3].spectator = 0;
 	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots",
-		"K_TimerInit", "G_SetPlayerObjectPlacement", "G_SpawnPlayer", "P_SpawnPlayer", "K_PodiumSequence",
-		"K_PodiumSequence", "P_MovePlayerToSpawn", "LUA_HookPlayer", "G_SpawnPlayer", "P_SpawnPlayer",
+		"K_TimerInit", "G_SetPlayerObjectPlacement", "G_SpawnPlayer", "P_SpawnPlayer",
+		// The kart and its guard's ring and body; the console player's view and HUD.
+		"LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj",
+		"R_AddMobjInterpolator", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn",
+		"ST_Start", "LUA_HookPlayer", "G_SpawnPlayer", "P_SpawnPlayer", "LUA_HookMobj", "R_AddMobjInterpolator",
 		"K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn", "LUA_HookPlayer", "K_UpdateAllPlayerPositions",
 		"P_RunCachedActions", "G_HandleSaveLevel", "ACS_RunLevelStartScripts", "LUA_HookInt",
 		"ACS_RunPlayerEnterScript", "P_MapEnd"};

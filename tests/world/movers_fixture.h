@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "objects/info.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
@@ -55,7 +57,7 @@ protected:
 		cht_debug |= DBG_GAMELOGIC;
 		testing::internal::CaptureStderr();
 		for (int i = 0; i < n; i++)
-			P_RunWorldTic();
+			P_Ticker(true);
 		const std::string output = testing::internal::GetCapturedStderr();
 		cht_debug = saved;
 		static const char kLine[] = "P_LinedefExecute: Executing trigger linedefs of tag ";
@@ -64,10 +66,14 @@ protected:
 	}
 
 	// A live stand-in object of that height resting on the sector's floor, in its list.
-	mobj_t *AddObject(std::size_t sector, int height, int x = 64, int y = 64)
+	mobj_t *AddObject(std::size_t sector, int height, int x = 64, int y = 64, uint32_t flags = MF_SHOOTABLE)
 	{
 		mobj_t &mo = objects_.emplace_back();
 		mo.thinker.function = P_MobjThinker;
+		mo.info = &mobjinfo[mo.type];
+		mo.flags = flags;
+		mo.scale = FRACUNIT;
+		mo.health = 1000;
 		mo.x = (static_cast<int>(sector) * 128 + x) * FRACUNIT;
 		mo.y = y * FRACUNIT;
 		mo.height = height * FRACUNIT;
@@ -75,6 +81,16 @@ protected:
 		mo.ceilingz = sectors[sector].ceilingheight;
 		P_SetThingPosition(&mo);
 		return &mo;
+	}
+
+	// The objects damaged as crushed, in order.
+	static std::vector<mobj_t *> Crushed()
+	{
+		std::vector<mobj_t *> crushed;
+		for (const auto &hit : interstandin.damage)
+			if (hit.kind == DMG_CRUSHED)
+				crushed.push_back(hit.target);
+		return crushed;
 	}
 
 	static std::size_t CountThinkers(int list)

@@ -171,7 +171,6 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	EXPECT_EQ(mo->subsector->sector, &sectors[1]);
 	EXPECT_EQ(mo->momx, 5 * FRACUNIT); // momentum kept
 	EXPECT_EQ(mo->momz, -FRACUNIT);
-	EXPECT_EQ(CallTrace_Count("P_Teleport"), 0u); // no flash
 	EXPECT_EQ(CallTrace_Count("S_StartSound"), 0u);
 	EXPECT_EQ(camera[0].x, 138 * FRACUNIT);
 	EXPECT_EQ(camera[0].z, 94 * FRACUNIT);
@@ -213,12 +212,11 @@ TEST_F(SpecialObjects, TeleportToTheDestinationOfTheThingID)
 		EXPECT_TRUE(Run(412, {7, c.flags}, mo)) << c.flags;
 		EXPECT_EQ(mo->x, 220 * FRACUNIT) << c.flags;
 		EXPECT_EQ(mo->y, 60 * FRACUNIT) << c.flags;
-		EXPECT_EQ(mo->angle, c.ownAngle ? ANGLE_45 : ANGLE_180) << c.flags;
-		EXPECT_EQ(mo->momx, c.keep ? FRACUNIT : 0) << c.flags;
-		const auto teleports = CallTrace_Details("P_Teleport");
-		ASSERT_EQ(teleports.size(), 1u) << c.flags;
-		EXPECT_EQ(teleports[0].find(" flash") != std::string::npos, c.flash) << c.flags;
-		EXPECT_EQ(teleports[0].find(" keepmomentum") != std::string::npos, c.keep) << c.flags;
+		const binangle_t angle = c.ownAngle ? ANGLE_45 : ANGLE_180;
+		EXPECT_EQ(mo->angle, angle) << c.flags;
+		// Kept momentum goes on at its speed along the new facing.
+		EXPECT_EQ(mo->momx, c.keep ? P_ReturnThrustX(mo, angle, FRACUNIT) : 0) << c.flags;
+		EXPECT_EQ(mo->momy, c.keep ? P_ReturnThrustY(mo, angle, FRACUNIT) : 0) << c.flags;
 		EXPECT_EQ(Played(destination, sfx_mixup), c.flash) << c.flags;
 	}
 	mobj_t *mo = Spawn(MT_PLAYER, 64, 64);
@@ -288,7 +286,7 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 			EXPECT_EQ(b->state, expected);
 		}
 		EXPECT_EQ(other->state, &states[S_NULL]);
-		EXPECT_EQ(player->mo->state, &states[S_NULL]); // players are left alone
+		EXPECT_EQ(player->mo->state, &states[mobjinfo[MT_PLAYER].spawnstate]); // players are left alone
 		Restart();
 	}
 	// Thing ID 0 is the activator itself.
@@ -339,6 +337,7 @@ TEST_F(SpecialObjects, StopMovesToTheSectorCentreAndKeepsOneUnitOfMomentum)
 	mo->z = 40 * FRACUNIT;
 	mo->momx = mo->momy = mo->momz = 9 * FRACUNIT;
 	player->cmomx = player->rmomx = 3 * FRACUNIT;
+	player->glancedir = 1;
 
 	EXPECT_TRUE(Run(426, {1}, mo));
 	EXPECT_EQ(mo->x, sectors[1].soundorg.x);
@@ -349,7 +348,7 @@ TEST_F(SpecialObjects, StopMovesToTheSectorCentreAndKeepsOneUnitOfMomentum)
 	EXPECT_EQ(mo->momz, 1);
 	EXPECT_EQ(player->cmomx, 0);
 	EXPECT_EQ(player->rmomx, 1);
-	EXPECT_EQ(userstandin.resets, std::vector<player_t *>{player});
+	EXPECT_EQ(player->glancedir, 0) << "the player is reset";
 	EXPECT_EQ(mo->state, &states[S_ZUDA_STILL]);
 
 	mobj_t *ring = Spawn(MT_RING, 20, 20);

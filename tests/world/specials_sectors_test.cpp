@@ -141,10 +141,11 @@ TEST_F(SectorSpecials, FanLiftsToAtMostFive)
 			 Case{FRACUNIT, 2 * FRACUNIT + FRACUNIT / 4}, Case{-3 * FRACUNIT, -FRACUNIT - 3 * FRACUNIT / 4}})
 	{
 		kart->momz = c.momz;
+		racer->glancedir = 2;
 		P_PlayerInSpecialSector(racer.get());
 		EXPECT_EQ(kart->momz, c.expected) << c.momz;
+		EXPECT_EQ(racer->glancedir, 0) << "the player is reset";
 	}
-	EXPECT_EQ(userstandin.resets.size(), 4u);
 }
 
 TEST_F(SectorSpecials, ExitSectorFindsItsLineOrSaysSo)

@@ -1,0 +1,29 @@
+// The command-line options start-up reads once the subsystems have started.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the command line decided for the start of the game.
+struct startplan_t
+{
+	std::vector<std::string> basefiles; // base archives, then music archives
+	std::vector<std::string> addons;    // "-file"
+	bool autostart = false;
+	uint16_t warpmap = 0;        // 1-based; 0 for none
+	bool commandsqueued = false; // the "+" groups go into the buffer once
+};
+
+// "-file": the add-ons, none when joining a server without hosting.
+std::vector<std::string> D_AddonsOption();
+// "-warp": the map (fatal when unknown); without hosting a local Grand Prix
+// at gear 2 with cheats marked. An automatic start.
+void D_WarpOption(startplan_t &plan);
+// "-splitscreen": 1 to 4 local players; ignored on a dedicated server.
+void D_SplitScreenOption();
+// "-playdemo"/"-timedemo": true when a replay was started (never on a
+// dedicated server, which warns and starts its map).
+bool D_ReplayOption();
+// "-skill": the game speed, when its unlocks allow it.
+void D_SkillOption();

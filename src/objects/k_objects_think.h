@@ -1,0 +1,47 @@
+// The per-tic routines of object behaviours that the object thinker hands
+// objects to: each takes the object alone and may remove it.
+#pragma once
+
+struct mobj_t;
+
+// clang-format off
+#define YRVO_OBJ_THINKERS(X) \
+	X(Obj_AdventureAirBoosterFuse) X(Obj_AnimateEndlessMineRocks) X(Obj_ArkArrowThink) X(Obj_BallSwitchThink) \
+	X(Obj_BattleUFOLegThink) X(Obj_BattleUFOThink) X(Obj_BlockBodyThink) X(Obj_BlockRingThink) \
+	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_BoxSideThink) X(Obj_ChargeAuraThink) \
+	X(Obj_ChargeExtraThink) X(Obj_ChargeFallThink) X(Obj_ChargeReleaseThink) X(Obj_CheckpointThink) \
+	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
+	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_DuelBombThink) X(Obj_EMZFaucetThink) \
+	X(Obj_EMZRainGenerator) X(Obj_EmeraldFlareThink) X(Obj_EmeraldThink) X(Obj_FakeShadowThink) \
+	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
+	X(Obj_GPZSeasawThink) X(Obj_GardenTopArrowThink) X(Obj_GardenTopSparkThink) X(Obj_GardenTopThink) \
+	X(Obj_GiveEmerald) X(Obj_GuardBreakThink) X(Obj_InstaWhipRechargeThink) X(Obj_InstaWhipRejectThink) \
+	X(Obj_InstaWhipThink) X(Obj_ItemDebrisThink) X(Obj_MantaRingThink) X(Obj_MonitorPartThink) \
+	X(Obj_MonitorShardThink) X(Obj_MonitorThink) X(Obj_ObruBallThink) X(Obj_PatrolObruBallThink) \
+	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) X(Obj_RainbowDashRingThink) \
+	X(Obj_RandomItemVisuals) X(Obj_RideroidNodeThink) X(Obj_RideroidThink) X(Obj_RiduThink) \
+	X(Obj_SLSTMaceMobjThink) X(Obj_SPBExplode) X(Obj_SPBThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
+	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
+	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
+	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SneakerPanelSpawnerFuse) X(Obj_SpearThink) X(Obj_SpecialUFOThinker) \
+	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) X(Obj_TalkPointOrbThink) X(Obj_TalkPointThink) \
+	X(Obj_TickPowerUpSpinner) X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
+	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
+	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) X(Obj_WaterfallParticleThink) \
+	X(Obj_ZederovoThink) X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
+// These answer whether the object's tic goes on.
+#define YRVO_OBJ_BOOL_THINKERS(X) \
+	X(Obj_DropTargetMorphThink) X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
+	X(Obj_MegaBarrierThink) X(Obj_RandomItemSpawnIn) X(Obj_RingShooterThinker) X(Obj_TryCrateThink) \
+	X(Obj_ZavikKiThink) X(VS_BlendEye_Eye_Thinker)
+// clang-format on
+
+#define YRVO_DECLARE_OBJ_THINKER(name) void name(mobj_t *mo);
+YRVO_OBJ_THINKERS(YRVO_DECLARE_OBJ_THINKER)
+#undef YRVO_DECLARE_OBJ_THINKER
+#define YRVO_DECLARE_OBJ_BOOL_THINKER(name) bool name(mobj_t *mo);
+YRVO_OBJ_BOOL_THINKERS(YRVO_DECLARE_OBJ_BOOL_THINKER)
+#undef YRVO_DECLARE_OBJ_BOOL_THINKER
+
+// The audience members' tic (medals that show a follower use it too).
+void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);

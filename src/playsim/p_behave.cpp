@@ -1,0 +1,96 @@
+#include "playsim/p_behave.h"
+
+#include <cstdint>
+
+#include "core/calltrace.h"
+#include "playsim/p_mobj.h"
+
+// Stand-in: the scenery devices come with the scenery behaviours; until then
+// each notes the object and does nothing (a particle generator goes on).
+#define YRVO_SCENERY_STANDIN(name) \
+	void name(mobj_t *mobj) \
+	{ \
+		CallTrace_Note(#name, "%d", mobj->type); \
+	}
+YRVO_SCENERY_STANDIN(P_SceneryCheckWater)
+YRVO_SCENERY_STANDIN(P_MaceSceneryThink)
+YRVO_SCENERY_STANDIN(P_FlameJetSceneryThink)
+YRVO_SCENERY_STANDIN(P_VerticalFlameJetSceneryThink)
+YRVO_SCENERY_STANDIN(P_MoveHoop)
+YRVO_SCENERY_STANDIN(P_ItemCapsuleThink)
+YRVO_SCENERY_STANDIN(P_ItemCapsulePartThinker)
+YRVO_SCENERY_STANDIN(P_PlayRinglossSound)
+#undef YRVO_SCENERY_STANDIN
+
+bool P_ParticleGenSceneryThink(mobj_t *mobj)
+{
+	CallTrace_Note("P_ParticleGenSceneryThink", "%d", mobj->type);
+	return true;
+}
+
+// Stand-in: the real one also sets the overlay up from its target; this one
+// only queues it, so the overlay pass places it.
+void P_AddOverlay(mobj_t *overlay)
+{
+	P_SetTarget2(&overlay->hnext, overlaycap);
+	P_SetTarget2(&overlaycap, overlay);
+}
+
+// Stand-in: the course, game-mode and item behaviours come with the object
+// behaviours; until then they note the object and let its tic go on.
+bool P_CourseObjectThink(mobj_t *mobj)
+{
+	CallTrace_Note("P_CourseObjectThink", "%d", mobj->type);
+	return true;
+}
+
+bool P_ZudaItemThink(mobj_t *mobj)
+{
+	CallTrace_Note("P_ZudaItemThink", "%d", mobj->type);
+	return true;
+}
+
+// Stand-in: after-images come with the player's resources; none is made.
+mobj_t *P_SpawnGhostMobj(mobj_t *mobj)
+{
+	CallTrace_Note("P_SpawnGhostMobj", "%d", mobj->type);
+	return nullptr;
+}
+
+// Stand-in: scattered rings come with damage; this notes the amount.
+void P_PlayerRingBurst(player_t *, int32_t amount)
+{
+	CallTrace_Note("P_PlayerRingBurst", "%d", amount);
+}
+
+// Stand-in: bosses find no player until targeting exists.
+bool P_BossTargetPlayer(mobj_t *actor, bool)
+{
+	CallTrace_Note("P_BossTargetPlayer", "%d", actor->type);
+	return false;
+}
+
+// Stand-in: missiles do not exist yet; no missile comes out.
+mobj_t *P_SpawnMissile(mobj_t *source, mobj_t *, int32_t type)
+{
+	CallTrace_Note("P_SpawnMissile", "%d %d", source->type, type);
+	return nullptr;
+}
+
+// Stand-in: item respawning comes with object upkeep; this notes the call.
+void P_RespawnSpecials()
+{
+	CallTrace_Note("P_RespawnSpecials");
+}
+
+// Stand-in: weather effects come with precipitation; this notes the call.
+void P_PrecipitationEffects()
+{
+	CallTrace_Note("P_PrecipitationEffects");
+}
+
+// Stand-in: the countdown's music cues come with the music cues; this notes the call.
+void P_StartPositionMusic(bool exact)
+{
+	CallTrace_Note("P_StartPositionMusic", "%d", exact);
+}

@@ -1,0 +1,40 @@
+// Object behaviours that the object thinker hands over to: scenery devices,
+// course and item behaviours, item capsules, after-images and ring loss.
+#pragma once
+
+#include <cstdint>
+
+struct mobj_t;
+struct player_t;
+
+// Scenery devices: water of scenery objects, mace centres, flame jets,
+// particle generators (false: the generator's tic ends), overlays and hoops.
+void P_SceneryCheckWater(mobj_t *mobj);
+void P_MaceSceneryThink(mobj_t *mobj);
+void P_FlameJetSceneryThink(mobj_t *mobj);
+void P_VerticalFlameJetSceneryThink(mobj_t *mobj);
+bool P_ParticleGenSceneryThink(mobj_t *mobj);
+// Queues an overlay for this tic's overlay pass.
+void P_AddOverlay(mobj_t *overlay);
+void P_MoveHoop(mobj_t *mobj);
+// Item capsules and their parts.
+void P_ItemCapsuleThink(mobj_t *mobj);
+void P_ItemCapsulePartThinker(mobj_t *mobj);
+// The course and game-mode behaviours, and the items and effects of the
+// zudas: whether the object thinker goes on with the tic.
+bool P_CourseObjectThink(mobj_t *mobj);
+bool P_ZudaItemThink(mobj_t *mobj);
+// A fading copy of the object; none when it could not be made.
+mobj_t *P_SpawnGhostMobj(mobj_t *mobj);
+// The sound of losing rings, and the rings flying off.
+void P_PlayRinglossSound(mobj_t *mobj);
+void P_PlayerRingBurst(player_t *player, int32_t amount);
+// A boss looks for a player to chase; true when it found one.
+bool P_BossTargetPlayer(mobj_t *actor, bool closest);
+// Fires a missile of the type from source at dest; none when it burst at once.
+mobj_t *P_SpawnMissile(mobj_t *source, mobj_t *dest, int32_t type);
+// Collected items coming back, and the weather's per-tic effects.
+void P_RespawnSpecials();
+void P_PrecipitationEffects();
+// The position music of the start countdown.
+void P_StartPositionMusic(bool exact);

@@ -1,0 +1,190 @@
+// Karts on the base data's first track: one driven round the ring by scripted
+// commands, and eight driven by drawn commands whose digest must come out the
+// same in every build type and with both compilers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "kart/k_kart.h"
+#include "math/m_random.h"
+#include "player_fixture.h"
+#include "playsim/p_map.h"
+#include "playsim/p_telept.h"
+#include "render/r_main.h"
+#include "resources/w_wad.h"
+#include "world/p_specials.h"
+
+namespace
+{
+
+constexpr fixed16_t U = FRACUNIT;
+
+// The stand-in zuda: turns four angle units per steering unit, pushes 4
+// units a tic up to 16.
+int32_t QuickTurn(int32_t steering)
+{
+	return steering * 4;
+}
+
+class Track : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		vres_t *map = vres_GetMap(W_CheckNumForMap("MAP01", true));
+		ASSERT_NE(map, nullptr);
+		for (const char *name : {"TEXTMAP", "ZNODES"})
+		{
+			const vreslump_t *lump = vres_Find(map, name);
+			ASSERT_NE(lump, nullptr) << name;
+			UseLumps().Add(name, yrvo::fixtures::Bytes(lump->data, lump->data + lump->size));
+		}
+		vres_Free(map);
+		UseTextures({"WALLBRIK", "WALLSTRP", "QZCURB1"});
+		ASSERT_TRUE(LoadCurrentMap()) << log;
+		zudastandin.turn = QuickTurn;
+		zudastandin.topspeed = 16 * U;
+		zudastandin.push = 4 * U;
+	}
+
+	// Player n on start n + 1.
+	player_t *Start(int32_t n)
+	{
+		for (std::size_t i = 0; i < nummapthings; i++)
+			if (mapthings[i].type == n + 1)
+			{
+				playeringame[n] = 1;
+				P_MapStart(); // as the level start spawns its players
+				P_SpawnPlayer(n);
+				P_MovePlayerToSpawn(n, &mapthings[i]);
+				P_MapEnd();
+				return &players[n];
+			}
+		ADD_FAILURE() << "no start " << n + 1;
+		return nullptr;
+	}
+
+	// The command a machine builds: its turning, and the angle it predicts
+	// from it (the stand-in turn is whole angle units, so the prediction is exact).
+	static void Steer(player_t *player, uint16_t buttons, int16_t turning, uint8_t latency = 0)
+	{
+		player->oldcmd = player->cmd;
+		const int32_t steering = K_UpdateSteeringValue(player->steering, turning);
+		const binangle_t predicted = player->controlangle +
+			(static_cast<binangle_t>(K_GetZudaTurnValue(player, steering)) << 16);
+		player->cmd = Command(buttons, turning, static_cast<uint16_t>(predicted >> 16), latency);
+	}
+};
+
+// Corners of the ring's centre line, driven anticlockwise from the south straight.
+struct corner_t
+{
+	int x, y;
+};
+constexpr corner_t kCorners[] = {{1664, 384}, {1664, 1664}, {384, 1664}, {384, 384}, {1088, 384}};
+
+TEST_F(Track, AKartDrivesOnceRoundTheRingAndEndsNearItsStart)
+{
+	player_t *kart = Start(0);
+	mobj_t *mo = kart->mo;
+	const fixed16_t startx = mo->x, starty = mo->y;
+	std::size_t corner = 0;
+	fixed16_t highest = 0;
+	for (int tic = 0; tic < 3000 && corner < std::size(kCorners); tic++)
+	{
+		const fixed16_t tx = kCorners[corner].x * U, ty = kCorners[corner].y * U;
+		if (FixedHypot(tx - mo->x, ty - mo->y) < 160 * U)
+		{
+			corner++;
+			continue;
+		}
+		const int32_t off = static_cast<int32_t>(R_PointToAngle2(mo->x, mo->y, tx, ty) - mo->angle);
+		Steer(kart, BT_ACCELERATE, static_cast<int16_t>(std::clamp(off / (1 << 18), -800, 800)));
+		RunTic({kart});
+		highest = std::max(highest, mo->z);
+		// Never off the track: inside the outer walls, outside the island.
+		ASSERT_TRUE(mo->x > 0 && mo->x < 2048 * U && mo->y > 0 && mo->y < 2048 * U) << tic;
+		ASSERT_FALSE(mo->x > 768 * U && mo->x < 1280 * U && mo->y > 768 * U && mo->y < 1280 * U) << tic;
+	}
+	EXPECT_EQ(corner, std::size(kCorners)) << "the kart went round";
+	EXPECT_EQ(highest, 16 * U) << "it climbed the raised east side";
+	// Loose while the movers are stand-ins: back on the south straight near the start.
+	EXPECT_LT(FixedHypot(mo->x - startx, mo->y - starty), 400 * U);
+}
+
+// FNV-1a over 32-bit words.
+struct Digest
+{
+	uint64_t value = 0xcbf29ce484222325ull;
+	void Add(uint32_t word)
+	{
+		for (int i = 0; i < 4; i++)
+		{
+			value ^= (word >> (8 * i)) & 0xFF;
+			value *= 0x100000001b3ull;
+		}
+	}
+};
+
+TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
+{
+	constexpr randclass_t kScript = PR_UNDEFINED;
+	player_t *karts[8];
+	for (int32_t n = 0; n < 8; n++)
+		karts[n] = Start(n);
+	// A tube of two waypoints along the south straight.
+	mobj_t *tube[2];
+	for (uint8_t i = 0; i < 2; i++)
+	{
+		tube[i] = P_SpawnMobj((1200 + 300 * i) * U, 500 * U, 0, MT_TUBEWAYPOINT);
+		tube[i]->health = i;
+		P_AddTubeWaypoint(0, i, tube[i]);
+	}
+	for (int tic = 0; tic < 1000; tic++)
+	{
+		for (player_t *kart : karts)
+		{
+			const uint16_t buttons = static_cast<uint16_t>(P_RandomKey(kScript, 16));
+			const int16_t turning = static_cast<int16_t>(P_RandomRange(kScript, -800, 800));
+			const uint8_t latency = static_cast<uint8_t>(P_RandomKey(kScript, 12));
+			kart->drift = static_cast<int8_t>(P_RandomRange(kScript, -5, 5));
+			Steer(kart, buttons, turning, latency);
+			// Now and then a prediction that was off by a few degrees.
+			if (P_RandomKey(kScript, 8) == 0)
+				kart->cmd.angle = static_cast<uint16_t>(kart->cmd.angle + P_RandomRange(kScript, -600, 600));
+		}
+		if (tic == 300)
+			P_MapStart(); // a teleport line's special runs inside the tic
+		P_Teleport(karts[7]->mo, 1000 * U, 200 * U, 0, ANGLE_90, true, true);
+		P_MapEnd();
+		if (tic == 500)
+		{
+			karts[6]->carry = CR_ZOOMTUBE;
+			karts[6]->speed = 24 * U;
+			P_SetTarget2(&karts[6]->mo->tracer, tube[0]);
+		}
+		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
+	}
+	Digest d;
+	for (const player_t *kart : karts)
+	{
+		const mobj_t *mo = kart->mo;
+		for (int32_t word : {mo->x, mo->y, mo->z, mo->momx, mo->momy, mo->momz, kart->speed, kart->rmomx, kart->rmomy,
+				 kart->viewheight, kart->viewheightdelta, static_cast<int32_t>(kart->steering), kart->carry,
+				 static_cast<int32_t>(kart->realtime), static_cast<int32_t>(kart->airtime)})
+			d.Add(static_cast<uint32_t>(word));
+		for (uint32_t word : {mo->angle, kart->controlangle, kart->drawangle, kart->tilt, kart->pflags,
+				 static_cast<uint32_t>(mo->eflags), static_cast<uint32_t>(mo->state - states)})
+			d.Add(word);
+	}
+	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
+		d.Add(P_GetRandSeed(c));
+	EXPECT_EQ(d.value, 0x67e5cf5d40395ca2ull) << "digest 0x" << std::hex << d.value;
+	P_ClearTubeWaypoints();
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The player's tic around the zuda model: the hook and what a frozen object
+// skips, the timers, the clock, the view height and the dead branch.
+#include <gtest/gtest.h>
+
+#include "core/calltrace.h"
+#include "player_fixture.h"
+#include "playsim/p_tick.h"
+#include "world/p_specials.h"
+
+namespace
+{
+
+constexpr fixed16_t U = FRACUNIT;
+
+class PlayerThink : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(4);
+		kart = AddPlayer(0, 64, 64);
+	}
+	player_t *kart = nullptr;
+};
+
+TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
+{
+	g_freezeLevel = 1;
+	kart->cmd = Command(BT_ACCELERATE, 0);
+	P_PlayerThink(kart);
+	EXPECT_EQ(CallTrace_Count("LUA_HookPlayer"), 0u);
+	EXPECT_EQ(CallTrace_Count("K_ZudaPlayerThink"), 0u);
+	g_freezeLevel = 0;
+
+	gametyperules = GTR_CIRCUIT;
+	racecountdown = 1;
+	kart->lives = 1;
+	P_PlayerThink(kart);
+	EXPECT_EQ(CallTrace_Count("P_DoTimeOver"), 1u);
+	EXPECT_EQ(kart->playerstate, PST_DEAD);
+	EXPECT_EQ(CallTrace_Details("LUA_HookPlayer"), std::vector<std::string>{"23"});
+	EXPECT_EQ(CallTrace_Count("K_ZudaPlayerThink"), 0u) << "the rest of the tic is skipped";
+}
+
+TEST_F(PlayerThink, NoControlForEverNeverCountsAndTheLastTicEndsAFault)
+{
+	struct Case
+	{
+		uint16_t nocontrol;
+		bool fault;
+		uint16_t after;
+		bool faultafter;
+	};
+	for (const Case &c :
+		{Case{0xFFFF, true, 0xFFFF, true}, Case{1, true, 0, false}, Case{1, false, 0, false}, Case{5, true, 4, true}})
+	{
+		kart->nocontrol = c.nocontrol;
+		kart->pflags = c.fault ? PF_FAULT : 0;
+		kart->mo->flags |= MF_NOCLIPTHING;
+		P_PlayerThink(kart);
+		EXPECT_EQ(kart->nocontrol, c.after) << c.nocontrol << c.fault;
+		EXPECT_EQ((kart->pflags & PF_FAULT) != 0, c.faultafter) << c.nocontrol << c.fault;
+		EXPECT_EQ((kart->mo->flags & MF_NOCLIPTHING) != 0, c.faultafter || !c.fault) << c.nocontrol << c.fault;
+	}
+}
+
+TEST_F(PlayerThink, TheClockStartsAtTheStartSignal)
+{
+	starttime = 100;
+	leveltime = 50;
+	kart->realtime = kart->currentlaptime = 7;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->realtime, 0u);
+	EXPECT_EQ(kart->currentlaptime, 0u);
+
+	leveltime = 130;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->realtime, 30u);
+	EXPECT_EQ(kart->currentlaptime, 1u);
+
+	kart->currentlaptime = UINT32_MAX; // a lap that is not counted stays so
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->currentlaptime, UINT32_MAX);
+
+	kart->spectator = 1;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->currentlaptime, 0u);
+}
+
+TEST_F(PlayerThink, FlashingCountsDownOnlyOnTheGroundInBumperGames)
+{
+	gametyperules = GTR_BUMPERS;
+	kart->flashing = 10;
+	kart->mo->z = 30 * U;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->flashing, 10);
+	kart->mo->z = 0;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->flashing, 9);
+}
+
+TEST_F(PlayerThink, TheViewStaysFourUnitsFromFloorAndCeilingOnTheGround)
+{
+	mobj_t *mo = kart->mo;
+	struct Case
+	{
+		fixed16_t viewheight, ceiling, viewz;
+	};
+	// The view height itself is held between 41/96 and 41/48 of the kart's 48 units.
+	for (const Case &c : {Case{0, 128 * U, 41 * U / 2}, Case{100 * U, 128 * U, 41 * U}, Case{100 * U, 30 * U, 26 * U}})
+	{
+		mo->ceilingz = c.ceiling;
+		kart->viewheight = c.viewheight;
+		kart->viewheightdelta = 0;
+		leveltime = 2; // no bob
+		P_CalcHeight(kart);
+		EXPECT_EQ(kart->viewz, c.viewz) << c.viewheight << " " << c.ceiling;
+		EXPECT_GE(kart->viewz, mo->floorz + 4 * U);
+		EXPECT_LE(kart->viewz, mo->ceilingz - 4 * U);
+	}
+}
+
+TEST_F(PlayerThink, AMovingPlayerIsOneThatJoinedAtLeast175TicsAgo)
+{
+	gamestate = GS_LEVEL;
+	kart->rmomx = 5 * U;
+	kart->jointime = 174;
+	EXPECT_FALSE(P_PlayerMoving(0));
+	kart->jointime = 175;
+	EXPECT_TRUE(P_PlayerMoving(0));
+	kart->rmomx = U / 2 - 1;
+	EXPECT_FALSE(P_PlayerMoving(0));
+	EXPECT_FALSE(P_PlayerMoving(MAXPLAYERS));
+}
+
+TEST_F(PlayerThink, TheDeadAreRebornAfter36TicsOrRetryAloneInCheckpointGames)
+{
+	for (bool checkpoints : {false, true})
+	{
+		gametyperules = checkpoints ? GTR_CHECKPOINTS : 0;
+		G_ClearRetryFlag();
+		kart->playerstate = PST_DEAD;
+		kart->deadtimer = 34;
+		P_PlayerThink(kart);
+		EXPECT_EQ(kart->playerstate, PST_DEAD) << checkpoints;
+		P_PlayerThink(kart);
+		EXPECT_EQ(kart->playerstate, checkpoints ? PST_DEAD : PST_REBORN) << checkpoints;
+		EXPECT_EQ(G_GetRetryFlag(), checkpoints) << checkpoints;
+	}
+	kart->playerstate = PST_DEAD;
+	kart->deadtimer = INT32_MAX;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->deadtimer, INT32_MAX);
+}
+
+TEST_F(PlayerThink, AConveyorsPushLastsOneTicAfterItWasTouched)
+{
+	kart->onconveyor = 1;
+	kart->cmomx = 3 * U;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->onconveyor, 3);
+	P_PlayerAfterThink(kart);
+	EXPECT_EQ(kart->onconveyor, 0);
+	kart->onconveyor = 3;
+	kart->cmomx = 3 * U;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->cmomx, 0);
+}
+
+} // namespace

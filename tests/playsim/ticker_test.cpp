@@ -1,0 +1,178 @@
+// The level ticker: the order of one tic, pausing and rewinding, the start
+// countdown's cues, the exit signs, the music fade and the level-clock waves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_level_tic.h"
+#include "playsim/d_player.h"
+#include "playsim/p_tick.h"
+#include "playsim_fixture.h"
+#include "world/p_specials.h"
+
+namespace
+{
+
+constexpr int32_t S_STAY = S_FIRSTFREESLOT + 210;
+constexpr mobjtype_t T = MT_FIRSTFREESLOT + 21;
+
+class Ticker : public PlaysimTest
+{
+protected:
+	void SetUp() override
+	{
+		PlaysimTest::SetUp();
+		MakeState(S_STAY, -1, S_STAY);
+		Info(T).spawnstate = S_STAY;
+		Info(T).spawnhealth = 1;
+		Info(T).radius = 16 * FRACUNIT;
+		Info(T).height = 32 * FRACUNIT;
+		LoadRow(2);
+	}
+	// Players 0 and 1 in game with live objects.
+	void TwoPlayers()
+	{
+		for (int i = 0; i < 2; i++)
+		{
+			playeringame[i] = 1;
+			mobj_t *mo = P_SpawnMobj((40 + 60 * i) * FRACUNIT, 64 * FRACUNIT, 0, T);
+			mo->player = &players[i];
+			P_SetTarget2(&players[i].mo, mo);
+		}
+	}
+	// The calls of one tic to the named stand-ins, in order.
+	static std::vector<std::string> Order(const std::vector<std::string> &names)
+	{
+		std::vector<std::string> order;
+		for (const std::string &call : CallTrace_Calls())
+			for (const std::string &name : names)
+				if (call == name)
+					order.push_back(call);
+		return order;
+	}
+};
+
+TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
+{
+	TwoPlayers();
+	G_SetGamestate(GS_LEVEL);
+	CallTrace_Start();
+	P_Ticker(true);
+	const std::vector<std::string> expected = {"P_RespawnSpecials", "P_PrecipitationEffects", "P_RunChaseCameras"};
+	EXPECT_EQ(Order({"P_RespawnSpecials", "P_PrecipitationEffects", "P_RunChaseCameras"}), expected);
+	EXPECT_EQ(leveltime, 1u);
+	EXPECT_EQ(players[0].jointime, 1u);
+	EXPECT_EQ(players[2].jointime, 0u) << "only slots in game";
+}
+
+TEST_F(Ticker, PausedTheClockStaysWhileJoinTimeRisesAndCamerasMove)
+{
+	TwoPlayers();
+	P_Ticker(true);
+	paused = 1;
+	CallTrace_Start();
+	P_Ticker(true);
+	P_Ticker(true);
+	EXPECT_EQ(leveltime, 1u);
+	EXPECT_EQ(players[1].jointime, 3u);
+	EXPECT_EQ(CallTrace_Count("P_RunChaseCameras"), 2u);
+	EXPECT_EQ(CallTrace_Count("P_PlayerThink"), 0u);
+	paused = 0;
+}
+
+TEST_F(Ticker, RewindingStepsTheClocksBackToAMultipleOfFour)
+{
+	const struct
+	{
+		uint32_t from, to;
+	} rows[] = {{9, 8}, {8, 4}, {1, 0}, {0, 0}};
+	for (const auto &row : rows)
+	{
+		while (leveltime < row.from)
+			P_Ticker(true);
+		ASSERT_EQ(leveltime, row.from);
+		paused = 1;
+		demo.rewinding = true;
+		P_Ticker(true);
+		EXPECT_EQ(leveltime, row.to) << row.from;
+		paused = 0;
+		demo.rewinding = false;
+		Restart();
+		LoadRow(1);
+	}
+}
+
+TEST_F(Ticker, TheStartCountdownBeepsUnlessTheLevelHasNoCountdown)
+{
+	const struct
+	{
+		uint32_t intro;
+		std::vector<std::string> sounds; // S_StartSound details without origin
+	} rows[] = {
+		{0, {"489 ", "489 ", "489 ", "510 "}},
+		{120, {}},
+	};
+	for (const auto &row : rows)
+	{
+		starttime = 120;
+		introtime = row.intro;
+		CallTrace_Start();
+		while (leveltime < 160)
+			P_Ticker(true);
+		std::vector<std::string> sounds;
+		for (const std::string &detail : CallTrace_Details("S_StartSound"))
+			sounds.push_back(detail.substr(0, 4));
+		EXPECT_EQ(sounds, row.sounds) << row.intro;
+		EXPECT_EQ(CallTrace_Details("Music_Play"), std::vector<std::string>{"level"}) << "at the start + 17";
+		EXPECT_EQ(CallTrace_Count("P_StartPositionMusic"), row.sounds.size());
+		Restart();
+		LoadRow(1);
+	}
+}
+
+TEST_F(Ticker, TheMusicFadesOutAndBackInAroundItsWindow)
+{
+	g_musicfade = {100, 200, 10, 0};
+	const struct
+	{
+		uint32_t tic;
+		int32_t volume;
+	} rows[] = {{99, -1}, {100, 100}, {105, 50}, {110, 0}, {150, 0}, {190, 0}, {195, 50}, {200, 100}, {201, -1}};
+	for (const auto &row : rows)
+	{
+		while (leveltime < row.tic)
+			P_Ticker(true);
+		EXPECT_EQ(G_MusicFadeVolume(), row.volume) << row.tic;
+	}
+}
+
+TEST_F(Ticker, AnExitCountdownOfOneIsHeldByARunningTally)
+{
+	TwoPlayers();
+	exitcountdown = 1;
+	players[1].tallyactive = 1;
+	P_Ticker(true);
+	EXPECT_EQ(exitcountdown, 1u);
+	players[1].tallyactive = 0;
+	exitcountdown = 3;
+	P_Ticker(true);
+	EXPECT_EQ(exitcountdown, 2u);
+}
+
+TEST_F(Ticker, TheFlipWavesFollowTheLevelClock)
+{
+	std::vector<int32_t> alt, lerp;
+	for (int tic = 0; tic < 6; tic++)
+	{
+		alt.push_back(P_AltFlip(5, 3));
+		lerp.push_back(P_LerpFlip(1, 2));
+		P_Ticker(true);
+	}
+	EXPECT_EQ(alt, (std::vector<int32_t>{5, 5, 5, -5, -5, -5}));
+	EXPECT_EQ(std::vector<int32_t>(lerp.begin(), lerp.begin() + 4), (std::vector<int32_t>{-2, -1, 0, 1}));
+}
+
+} // namespace
