@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/command.h"
+#include "console/cv_netvars.h"
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "core/keys.h"
@@ -98,8 +99,8 @@ protected:
 	void TearDown() override
 	{
 		FakeClock::Stop();
+		CV_RevertNetVars(); // the settings a played replay replaced come back now, not in a later test
 		TestWorld::TearDown();
-		// After the reset: ending a playback gives back the settings it replaced.
 		CV_StealthSet(&cv_netdemosize, cv_netdemosize.defaultvalue);
 		CV_StealthSet(&cv_cheats, "Off");
 		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
