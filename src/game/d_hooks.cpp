@@ -301,12 +301,8 @@ void install_game()
 {
 	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
 	P_EndCameraFreezingHook = K_EndCameraIsFreezing;
-	P_DemoTicHook = G_WriteDemoTic;
-	P_GhostTicHook = [] {
-		G_WriteAllGhostTics();
-		if (modeattacking && !demo.playback)
-			G_TickTimeStickerMedals();
-	};
+	P_DemoTicHook = G_DemoTicHook;
+	P_GhostTicHook = G_GhostTicHook;
 	G_InstallLevelTicker();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;

@@ -113,6 +113,12 @@ void F_ContinueCredits()
 	CallTrace_Note("F_ContinueCredits");
 }
 
+// Stand-in: the credits do not defer yet; this one only notes the call.
+void F_DeferContinueCredits()
+{
+	CallTrace_Note("F_DeferContinueCredits");
+}
+
 // Stand-in: the real one ends the credits replay at its time; this one only notes the call.
 void F_TickCreditsDemoExit()
 {

@@ -129,6 +129,8 @@ void F_CreditTicker();
 void F_CreditDrawer();
 // Carries out a deferred credits continuation.
 void F_ContinueCredits();
+// Asks for the credits to go on at the next tic (a credits replay ended).
+void F_DeferContinueCredits();
 // Ends the credits replay when it is over.
 void F_TickCreditsDemoExit();
 // The fade strength of the credits replay's end; negative for none.

@@ -45,6 +45,12 @@ struct demovars_t
 	char title[65];        // goes into the header when the replay is saved
 	uint32_t finishtic;    // leveltime when this machine's players finished; 0 before
 	uint8_t keeprequest;   // 1: keep the replay at the end of the round
+	uint16_t format;       // format number of the replay playing
+	bool timedrun;         // the replay plays as a timed run
+	bool addmissingfiles;  // "-addfiles": add the replay's missing add-ons
+	bool forceplay;        // "-force": skip the add-on check
+	bool started;          // the replay's round is set up and its tics are read
+	bool holdfortally;     // an attack replay ended and waits for its tally
 };
 extern demovars_t demo;
 
@@ -214,12 +220,48 @@ struct staffbrief_t;
 staffbrief_t *G_GetStaffGhostBrief(const uint8_t *data, std::size_t size);
 // Plays the replay in buffer (a zone block, taken over) as a ghost; name is for messages.
 void G_AddGhost(void *buffer, const char *name);
-// The stand-in replay format G_GetStaffGhostBrief reads: "GHST" and the
-// finishing time as 32 bits, least significant byte first.
-constexpr char STANDIN_GHOST_MAGIC[] = "GHST";
 
+// Desync warnings are still printed (a replay file in sync so far).
+extern bool demosynced;
+// The record time and lap the replay playing shows; 0xFFFFFFFF when absent.
+extern uint32_t hu_demotime, hu_demolap;
+using lumpnum_t = uint32_t;
+// Plays the replay lump (not LUMPERROR), else the file or lump name; with
+// neither, restarts the replay already loaded.
+void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum);
+void G_DoPlayDemo(const char *name);
+// The per-tic readers, in the writers' order.
+void G_ReadDemoExtraData();
+void G_ReadDemoTiccmd(ticcmd_t *cmd, int32_t playernum);
+void G_ReadDemoTic();
+void G_ConsAllGhostTics();
+void G_ConsGhostTic(int32_t playernum);
+// The level ticker's replay hooks: the readers during playback, else the writers.
+void G_DemoTicHook();
+void G_GhostTicHook();
+// The data of the replay playing has a next tic record.
+bool G_DemoReadable();
+// A join record's play state (1 plays, 2 spectates, 3 leaves) and preferences byte.
+void G_DemoPlayState(int32_t playernum, uint8_t state);
+void G_DemoWeaponPref(int32_t playernum, uint8_t prefs);
 // Stops the replay playing back.
 void G_StopDemo();
+// No replay playing, as at start-up.
+void G_ResetDemoPlayback();
+// A replay name a console command can quote: no '"', ';' or control byte.
+bool G_IsPlainReplayName(const char *name);
+// Queues "playdemo" with the quoted name and "-addfiles"; false (and an error) for a name it can't quote.
+bool G_QueuePlayDemo(const char *name);
+// Advances every ghost by one tic.
+void G_GhostTicker();
+// Rewind: a snapshot every 9 tics, the preview while scrubbing, and dropping them all.
+void G_StoreRewindInfo();
+void G_PreviewRewind(uint32_t tic);
+void G_InitDemoRewind();
+// Timed runs: the level loaded (the clock restarts), the run's end and whether it quits after.
+void G_DoneLevelLoad();
+bool G_EndTimedRun();
+bool G_TimedRunQuits();
 // Confirms a replay rewind at that level time.
 void G_ConfirmRewind(uint32_t rewindtime);
 // Plays the named replay once the current tic is done (the "-playdemo" option and "playdemo").

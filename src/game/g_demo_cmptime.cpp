@@ -5,60 +5,12 @@
 #include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
+#include "game/g_demo_reader.h"
 
 namespace
 {
 
 constexpr uint32_t NOTIME = 0xFFFFFFFF;
-
-// Reads a replay in memory; every read past its end fails the reader.
-class DemoReader
-{
-public:
-	DemoReader(const uint8_t *data, std::size_t size) : p_(data), end_(data + size) {}
-	bool ok() const { return ok_; }
-	bool skip(std::size_t n)
-	{
-		if (!ok_ || static_cast<std::size_t>(end_ - p_) < n)
-			return ok_ = false;
-		p_ += n;
-		return true;
-	}
-	const uint8_t *take(std::size_t n)
-	{
-		const uint8_t *at = p_;
-		return skip(n) ? at : nullptr;
-	}
-	uint8_t u8()
-	{
-		const uint8_t *b = take(1);
-		return b ? b[0] : 0;
-	}
-	uint16_t u16()
-	{
-		const uint8_t *b = take(2);
-		return b ? static_cast<uint16_t>(b[0] | b[1] << 8) : 0;
-	}
-	uint32_t u32()
-	{
-		const uint8_t *b = take(4);
-		return b ? static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-				static_cast<uint32_t>(b[3]) << 24
-				 : 0;
-	}
-	// A zero-ended text of at most max characters (no zero after max).
-	void skiptext(std::size_t max)
-	{
-		for (std::size_t i = 0; i < max && ok_; i++)
-			if (u8() == 0)
-				return;
-	}
-
-private:
-	const uint8_t *p_;
-	const uint8_t *end_;
-	bool ok_ = true;
-};
 
 std::string WithExtension(const char *name)
 {

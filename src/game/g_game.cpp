@@ -67,20 +67,6 @@ void G_SetUsedCheats()
 	EndAttackOrMarathon();
 }
 
-// Stand-in (playback): the real one also ends the replay playing back.
-bool G_CheckDemoStatus()
-{
-	if (!demo.recording)
-		return false;
-	if (modeattacking || demo.keeprequest)
-	{
-		G_SaveDemo();
-		return true;
-	}
-	G_ResetDemoRecording();
-	return false;
-}
-
 gamestate_t gamestate = GS_NULL;
 int16_t gamemap = 1;
 

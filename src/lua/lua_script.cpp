@@ -241,6 +241,12 @@ void LUA_Archive(savebuffer_t *, bool)
 	CallTrace_Note("LUA_Archive");
 }
 
+// Stand-in: LUA_Archive writes nothing yet, so nothing is read; this only notes the call.
+void LUA_UnArchive(savebuffer_t *, bool)
+{
+	CallTrace_Note("LUA_UnArchive");
+}
+
 // Stand-in: scripts do not run yet, so the command stays as built; this only notes the call.
 void LUA_HookTiccmd(player_t *, ticcmd_t *)
 {

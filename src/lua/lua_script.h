@@ -90,6 +90,8 @@ struct savebuffer_t;
 // Writes the scripts' data into the save (all of it for a network save, the
 // replay's part otherwise).
 void LUA_Archive(savebuffer_t *save, bool network);
+// Reads the script state LUA_Archive wrote, from save->p on.
+void LUA_UnArchive(savebuffer_t *save, bool network);
 
 struct player_t;
 struct ticcmd_t;

@@ -64,6 +64,12 @@ void M_EndModeAttackRun()
 	CallTrace_Note("M_EndModeAttackRun");
 }
 
+// Stand-in: the playback menu does not exist yet; this one only notes the call.
+void M_SetPlaybackMenuPointer()
+{
+	CallTrace_Note("M_SetPlaybackMenuPointer");
+}
+
 // Stand-in: the real one opens a message box; this one prints the message under its title.
 void M_StartMessage(const char *header, const char *text)
 {

@@ -35,6 +35,8 @@ void M_ClearMenus(bool callexitmenufunc);
 void M_EndModeAttackRun();
 // Shows a message box with its title.
 void M_StartMessage(const char *header, const char *text);
+// Tells the playback menu that a replay given by name runs.
+void M_SetPlaybackMenuPointer();
 struct cupheader_t;
 // The first map the level list shows for the level types, in the cup or over all maps.
 uint16_t M_GetFirstLevelInList(uint32_t tol, const cupheader_t *cup);

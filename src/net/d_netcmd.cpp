@@ -148,6 +148,7 @@ void D_RegisterClientCommands()
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
 	COM_AddCommand("map", Command_Map_f);
 	COM_AddCommand("exitgame", Command_ExitGame_f);
+	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);

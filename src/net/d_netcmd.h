@@ -44,3 +44,5 @@ void D_ResetMapChange();
 void D_RegisterServerCommands();
 // Keeps the server's administrator password ("-password"); never printed.
 void D_SetPassword(const char *password);
+// Registers "playdemo", "timedemo" and "stopdemo".
+void D_RegisterDemoCommands();

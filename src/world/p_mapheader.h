@@ -31,6 +31,8 @@ struct staffbrief_t
 	uint16_t wad;
 	uint16_t lump;
 	uint32_t time;
+	uint32_t lap;  // 0xFFFFFFFF when the replay has no such slot (also time)
+	char name[22]; // the staff player's name
 };
 
 constexpr int32_t MAXMAPS = 32760; // valid map indexes are 0 .. MAXMAPS - 1

@@ -17,6 +17,7 @@
 #include "fixtures/archive_builder.h"
 #include "game/d_main.h"
 #include "game/d_startup.h"
+#include "net/netcmd_test_util.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
@@ -305,14 +306,19 @@ TEST_F(StartupOptions, SkillNeedsItsUnlocks)
 TEST_F(StartupOptions, AReplayNameJoinsTheWordsAfterIt)
 {
 	ScopedArgs args({"quelvarine", "-playdemo", "my", "replay", "-skipintro"});
+	RegisterClientCommandsOnce();
 	EXPECT_TRUE(D_ReplayOption());
-	EXPECT_EQ(CallTrace_Details("G_DeferedPlayDemo"), std::vector<std::string>{"my replay.lmp"});
+	// The queued "playdemo" looks for the joined name (and finds no such file).
+	const std::string played = yrvo::test::Captured([] { COM_BufExecute(); });
+	EXPECT_NE(played.find("/my replay.lmp"), std::string::npos) << played;
 	EXPECT_TRUE(demo.quitafterplaying);
 	EXPECT_EQ(gamestate, GS_NULL);
 
 	ScopedArgs timed({"quelvarine", "-timedemo", "runs/fast.lmp"});
 	EXPECT_TRUE(D_ReplayOption());
-	EXPECT_EQ(CallTrace_Details("G_TimeDemo"), std::vector<std::string>{"runs/fast.lmp"});
+	EXPECT_TRUE(demo.timedrun);
+	const std::string timed_run = yrvo::test::Captured([] { COM_BufExecute(); });
+	EXPECT_NE(timed_run.find("/runs/fast.lmp"), std::string::npos) << timed_run;
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+// The replay commands: "playdemo", "timedemo" and "stopdemo".
+#include <cstring>
+#include <string>
+
+#include "console/command.h"
+#include "console/console.h"
+#include "core/m_misc.h"
+#include "game/d_main.h"
+#include "game/g_demo.h"
+#include "game/g_demo_timed.h"
+#include "game/g_game.h"
+#include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
+#include "resources/w_wad.h"
+
+namespace
+{
+
+// The replay the name means: a file under the home folder when it has an
+// extension, else a lump name as given; empty when the file is unfit.
+// Stand-in: the browser's header check (G_LoadDemoInfo) is not built yet; a
+// file that can't be read is refused.
+std::string ResolveReplay(const char *name, const char *refusal)
+{
+	if (!FIL_CheckExtension(name))
+		return name;
+	const std::string path = std::string(yrvohome) + "/" + name;
+	if (!FIL_ReadFileOK(path.c_str()))
+	{
+		CONS_Alert(ALERT_ERROR, refusal, path.c_str());
+		return {};
+	}
+	return path;
+}
+
+void Command_Playdemo_f()
+{
+	if (COM_Argc() < 2)
+	{
+		CONS_Printf("playdemo <demoname> [-addfiles / -force]:\n");
+		CONS_Printf("Play back a demo file. The full path from your Dunv directory must be given.\n\n* With "
+					"\"-addfiles\", any required files are added from a list contained within the demo file.\n* With "
+					"\"-force\", the demo is played even if the necessary files have not been added.\n");
+		return;
+	}
+	if (netgame)
+	{
+		CONS_Printf("You can't play a demo while in a netgame.\n");
+		return;
+	}
+	const std::string name = ResolveReplay(COM_Argv(1), "Unable to playdemo %s");
+	if (name.empty())
+		return;
+	if (demo.playback)
+		G_StopDemo();
+	CONS_Printf("Playing back demo '%s'.\n", name.c_str());
+	demo.addmissingfiles = COM_Argc() > 2 && std::strcmp(COM_Argv(2), "-addfiles") == 0;
+	demo.forceplay = COM_Argc() > 2 && std::strcmp(COM_Argv(2), "-force") == 0;
+	G_DoPlayDemoEx(name.c_str(), LUMPERROR);
+}
+
+void Command_Timedemo_f()
+{
+	if (COM_Argc() < 2)
+	{
+		CONS_Printf("timedemo <demoname> [-csv [<trialid>]] [-quit]: time a demo\n");
+		return;
+	}
+	if (netgame)
+	{
+		CONS_Printf("You can't play a demo while in a netgame.\n");
+		return;
+	}
+	const std::string name = ResolveReplay(COM_Argv(1), "Unable to timedemo %s");
+	if (name.empty())
+		return;
+	timedemo.name = name.substr(0, 255);
+	if (demo.playback)
+		G_StopDemo();
+	timedemo.csv = false;
+	timedemo.csv_id.clear();
+	timedemo.quit = false;
+	for (std::size_t i = 2; i < COM_Argc(); i++)
+	{
+		if (std::strcmp(COM_Argv(i), "-quit") == 0)
+			timedemo.quit = true;
+		if (std::strcmp(COM_Argv(i), "-csv") == 0)
+		{
+			timedemo.csv = true;
+			if (i + 1 < COM_Argc() && std::strcmp(COM_Argv(i + 1), "-quit") != 0)
+				timedemo.csv_id = COM_Argv(i + 1);
+		}
+	}
+	CONS_Printf("Timing demo '%s'.\n", timedemo.name.c_str());
+	G_TimeDemo(timedemo.name.c_str());
+}
+
+void Command_Stopdemo_f()
+{
+	G_CheckDemoStatus();
+	CONS_Printf("Stopped demo.\n");
+}
+
+} // namespace
+
+void D_RegisterDemoCommands()
+{
+	COM_AddCommand("playdemo", Command_Playdemo_f);
+	COM_AddCommand("timedemo", Command_Timedemo_f);
+	COM_AddCommand("stopdemo", Command_Stopdemo_f);
+}

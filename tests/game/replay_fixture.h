@@ -1,0 +1,172 @@
+// The playback tests' world: a generated MAP01 with the base characters, one
+// local player, rounds recorded through the tic runner from scripted keys, and
+// the digest of the state playback must repeat.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/command.h"
+#include "console/cv_netvars.h"
+#include "console/cvar_table.h"
+#include "core/calltrace.h"
+#include "core/keys.h"
+#include "fixtures/level_builder.h"
+#include "game/d_event.h"
+#include "game/d_main.h"
+#include "game/fake_clock.h"
+#include "game/g_demo.h"
+#include "game/g_demo_reader.h"
+#include "game/g_game.h"
+#include "math/m_random.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+#include "net/netcmd_test_util.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "resources/r_skins.h"
+#include "resources/w_wad.h"
+#include "sdl/i_video.h"
+#include "support/engine_states.h"
+#include "support/test_world.h"
+
+namespace replaytest
+{
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ReadAll(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const std::string &path, const Bytes &bytes)
+{
+	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+// The state playback must repeat: the clock, the seeds, and each player's
+// place, momentum, facing and last command.
+inline std::string Digest()
+{
+	std::string d = "t" + std::to_string(leveltime);
+	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
+		d += " " + std::to_string(P_GetRandSeed(c));
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i])
+			continue;
+		const player_t &p = players[i];
+		d += " p" + std::to_string(i) + ":" + std::to_string(p.cmd.forwardmove) + "," + std::to_string(p.cmd.turning) +
+			"," + std::to_string(p.cmd.buttons);
+		if (const mobj_t *mo = p.mo)
+			d += "@" + std::to_string(mo->x) + "," + std::to_string(mo->y) + "," + std::to_string(mo->z) + "/" +
+				std::to_string(mo->momx) + "," + std::to_string(mo->momy) + "," + std::to_string(mo->momz) + "/" +
+				std::to_string(mo->angle);
+	}
+	return d;
+}
+
+class ReplayPlayback : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		RegisterClientCommandsOnce();
+		// The level start records online replays under the home folder: the test's own.
+		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
+		yrvo::test::UseRenderMode(render_none);
+		FakeClock::Start(5 * FakeClock::kSecond);
+		CV_StealthSet(&cv_netdemosize, "1");
+		yrvo::fixtures::LevelPk3 level;
+		level.headerkeys = "TYPEOFLEVEL = Race\n";
+		StartWith(level);
+		ASSERT_TRUE(LoadBaseArchive("chars")) << log;
+		log = yrvo::test::Captured([] { R_InitSkins(); });
+		ASSERT_GT(numskins, 0) << log;
+		yrvo::test::CountBaseArchives(static_cast<uint16_t>(numwadfiles - 1));
+		G_AddPlayer(0, 0);
+	}
+	void TearDown() override
+	{
+		FakeClock::Stop();
+		CV_RevertNetVars(); // the settings a played replay replaced come back now, not in a later test
+		TestWorld::TearDown();
+		CV_StealthSet(&cv_netdemosize, cv_netdemosize.defaultvalue);
+		CV_StealthSet(&cv_cheats, "Off");
+		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
+	}
+	char saved_home_[sizeof yrvohome];
+	static void Tic()
+	{
+		FakeClock::Advance(1);
+		I_UpdateTime();
+		TryRunTics(1);
+	}
+	static void Key(evtype_t type, int32_t key)
+	{
+		inputevent_t ev{};
+		ev.type = type;
+		ev.data1 = key;
+		D_PostEvent(&ev);
+	}
+	std::string Path(const std::string &name) const { return (std::filesystem::path(scratch_.path()) / name).string(); }
+
+	// Records a round of tics with the keys pressed and let go on a script;
+	// the digest the recording ended with.
+	std::string RecordRound(const std::string &name, int tics)
+	{
+		CV_StealthSet(&cv_cheats, "On");
+		log = yrvo::test::Captured([&] {
+			COM_ImmedExecute("map map01");
+			for (int t = 0; t < tics; t++)
+			{
+				if (t == 3)
+					Key(ev_keydown, 'a'); // accelerate
+				if (t == 9)
+					Key(ev_keydown, KEY_LEFTARROW);
+				if (t == 15)
+					Key(ev_keyup, KEY_LEFTARROW);
+				Tic();
+			}
+		});
+		const std::string digest = Digest();
+		demo.keeprequest = 1;
+		G_CheckDemoStatus();
+		// The level start recorded it under its own name: keep a copy under ours.
+		std::error_code error;
+		std::filesystem::copy_file(demoname, Path(name + ".lmp"), std::filesystem::copy_options::overwrite_existing,
+			error);
+		return digest;
+	}
+
+	// Plays the file back until the playback ends; the digest it ended with
+	// and what it printed.
+	std::string PlayBack(const std::string &path, int maxtics, std::string *printed = nullptr)
+	{
+		std::string digest;
+		const std::string text = yrvo::test::Captured([&] {
+			G_DoPlayDemoEx(path.c_str(), LUMPERROR);
+			for (int t = 0; t < maxtics && demo.playback && G_DemoReadable(); t++)
+			{
+				Tic();
+				digest = Digest();
+			}
+		});
+		if (printed)
+			*printed = text;
+		return digest;
+	}
+};
+
+} // namespace replaytest
