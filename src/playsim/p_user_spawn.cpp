@@ -14,6 +14,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
 #include "render/r_main.h"
+#include "resources/r_skins.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
@@ -115,6 +116,8 @@ void P_SpawnPlayer(int32_t playernum)
 	player->mo = mo;
 	mo->angle = mo->old_angle = 0;
 	mo->color = player->dye;
+	if (player->skin >= 0 && player->skin < numskins)
+		mo->skin = &skins[player->skin];
 	P_SetupStateAnimation(mo, mo->state);
 	mo->health = 1;
 	player->playerstate = PST_LIVE;

@@ -7,6 +7,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_telept.h"
 #include "playsim/p_tick.h"
+#include "resources/r_skins.h"
 #include "world/p_specials.h"
 
 namespace
@@ -49,6 +50,15 @@ TEST_F(PlayerSpawn, AKartStandsOnItsStartFacingItsAngle)
 	EXPECT_EQ(kart->respawnpointx, 200 * U) << "outside a level the start is the respawn point";
 	EXPECT_EQ(Count(MT_BLOCKRING), 1);
 	EXPECT_EQ(Count(MT_BLOCKBODY), 1);
+}
+
+TEST_F(PlayerSpawn, TheKartWearsItsPlayersCharacter)
+{
+	ASSERT_TRUE(LoadBaseArchive("chars"));
+	yrvo::test::Captured([] { R_InitSkins(); });
+	ASSERT_GT(numskins, 0);
+	players[0].skin = numskins - 1;
+	EXPECT_EQ(AddPlayer(0, 200, 64)->mo->skin, &skins[numskins - 1]) << "drawn with the character's sprites";
 }
 
 TEST_F(PlayerSpawn, AStartWithItsFirstArgumentHangsFromTheCeilingAndSpinsOut)
