@@ -221,11 +221,6 @@ void LeanWithSlope(const mobj_t *mo, camera_t *thiscam, fixed16_t follow)
 	thiscam->pitch = TurnToward(thiscam->pitch, wanted, follow / 4);
 }
 
-fixed16_t Momentum(fixed16_t gap, fixed16_t factor)
-{
-	return FixedMul(gap, factor);
-}
-
 void SetMomentum(const player_t *player, camera_t *thiscam, const vector3_t &to, const Wanted &w, int32_t timeover)
 {
 	const fixed16_t dx = FixedWrapSub(to.x, thiscam->x), dy = FixedWrapSub(to.y, thiscam->y),
@@ -240,16 +235,16 @@ void SetMomentum(const player_t *player, camera_t *thiscam, const vector3_t &to,
 		thiscam->momx = thiscam->momy = thiscam->momz = 0;
 	else if (leveltime < introtime)
 	{
-		thiscam->momx = Momentum(dx, w.follow);
-		thiscam->momy = Momentum(dy, w.follow);
-		thiscam->momz = Momentum(dz, w.follow);
+		thiscam->momx = FixedMul(dx, w.follow);
+		thiscam->momy = FixedMul(dy, w.follow);
+		thiscam->momz = FixedMul(dz, w.follow);
 	}
 	else
 	{
 		thiscam->momx = dx;
 		thiscam->momy = dy;
 		const fixed16_t air = Easing_Linear(player->karthud[khud_AIRCAM], FixedMul(w.follow, 39321), w.follow);
-		thiscam->momz = Momentum(dz, air);
+		thiscam->momz = FixedMul(dz, air);
 	}
 }
 
