@@ -35,6 +35,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
+#include "render/r_main.h"
 #include "resources/r_skins.h"
 #include "audio/s_sound.h"
 #include "screen/screen.h"
@@ -425,7 +426,10 @@ void G_DeferedInitNew(bool pencoremode, int32_t map, int32_t character, uint8_t 
 	G_FreeGhosts();
 	SV_StartSinglePlayerServer(gametype, false);
 	if (splitscreen != splitplayers)
+	{
 		splitscreen = splitplayers;
+		SplitScreen_OnChange();
+	}
 	SetPlayerSkinByNum(consoleplayer, character);
 	if (character >= 0 && character < numskins)
 		CV_StealthSet(&cv_skin[0], skins[character].name);

@@ -44,6 +44,44 @@ void CL_SetPlayingStandIn(bool playing)
 	playing_standin = playing;
 }
 
+// What the add-player receiver does for a player of this machine.
+static void AddLocalPlayer(int32_t index, int32_t slot)
+{
+	G_AddPlayer(slot, consoleplayer);
+	if (index == 0)
+	{
+		consoleplayer = slot;
+		std::fill(std::begin(displayplayers), std::end(displayplayers), slot);
+		std::fill(std::begin(g_localplayers), std::end(g_localplayers), slot);
+	}
+	else
+		displayplayers[index] = g_localplayers[index] = slot;
+	players[slot].splitscreenindex = static_cast<uint8_t>(index);
+	players[slot].bot = false;
+	addedtogame = true;
+}
+
+// Stand-in: a local server takes its own machine's players at once, as the
+// join would: the first keeps its slot, each further one takes the first free
+// slot and becomes that local player and view.
+static void JoinLocalPlayers()
+{
+	if (!playeringame[g_localplayers[0]])
+		AddLocalPlayer(0, g_localplayers[0]);
+	for (int32_t i = 1; i <= splitscreen && i < 4; i++)
+	{
+		const int32_t slot = g_localplayers[i];
+		if (slot != g_localplayers[0] && playeringame[slot] && playerconsole[slot] == consoleplayer)
+			continue;
+		int32_t free = 0;
+		while (free < MAXPLAYERS && playeringame[free])
+			free++;
+		if (free == MAXPLAYERS)
+			return;
+		AddLocalPlayer(i, free);
+	}
+}
+
 // Stand-in: the real one resets the server, sets the gametype and the net-game
 // flag, and the server's own client joins it with the local players; this one
 // sets the gametype, starts playing and puts the local players in the game.
@@ -53,11 +91,8 @@ void SV_StartSinglePlayerServer(int32_t newgametype, bool)
 	if (newgametype >= 0 && newgametype < numgametypes)
 		G_SetGametype(static_cast<int16_t>(newgametype));
 	playing_standin = true;
-	if (dedicated)
-		return;
-	for (int32_t i = 0; i <= splitscreen && i < 4; i++)
-		if (!playeringame[g_localplayers[i]])
-			G_AddPlayer(g_localplayers[i], consoleplayer);
+	if (!dedicated)
+		JoinLocalPlayers();
 }
 
 // Stand-in: the real one writes the network save of the game state; this one writes nothing.
@@ -326,11 +361,16 @@ void CL_ClearPlayer(int32_t)
 	CallTrace_Note("CL_ClearPlayer");
 }
 
-// Stand-in: split-screen players do not join the game yet; these only note the calls.
+// Stand-in: the real one asks the server again with the larger local count; on
+// this machine's own local server the new local player joins at once.
 void CL_AddSplitscreenPlayer()
 {
 	CallTrace_Note("CL_AddSplitscreenPlayer");
+	if (server && !netgame && playing_standin && !dedicated)
+		JoinLocalPlayers();
 }
+
+// Stand-in: split-screen players do not leave the game yet; this only notes the call.
 
 void CL_RemoveSplitscreenPlayer(uint8_t playernum)
 {

@@ -20,6 +20,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
+#include "resources/r_skins.h"
 #include "world/p_specials.h"
 
 namespace
@@ -335,3 +336,26 @@ TEST_F(LocalPlayers, ALateSecondLocalPlayerInANetgameSpectatesButABotNever)
 	netgame = false;
 }
 } // namespace
+
+// A local session --------------------------------------------------------------------
+
+class LocalSession : public TestWorld
+{
+};
+
+TEST_F(LocalSession, SplitScreenPlayersTakeFreeSlotsAndGetTheirViews)
+{
+	ASSERT_TRUE(LoadBaseArchive("chars"));
+	yrvo::test::Captured([] { R_InitSkins(); });
+	G_AddPlayer(1, 1);
+	G_DeferedInitNew(false, 1, 0, 2, false);
+	EXPECT_TRUE(playeringame[0]);
+	EXPECT_EQ(std::vector<int32_t>(g_localplayers, g_localplayers + 3), (std::vector<int32_t>{0, 2, 3}))
+		<< "slot 1 belongs to another console";
+	EXPECT_EQ(std::vector<int32_t>(displayplayers, displayplayers + 3), (std::vector<int32_t>{0, 2, 3}));
+	EXPECT_EQ(playerconsole[2], 0);
+	EXPECT_EQ(players[3].splitscreenindex, 2);
+	EXPECT_EQ(r_splitscreen, 2) << "three views";
+	EXPECT_TRUE(multiplayer);
+	EXPECT_EQ(G_PartySize(0), 3);
+}
