@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixtures/archive_builder.h"
+#include "core/md5.h"
 #include "fixtures/picture_builder.h"
 #include "temp_dir.hpp"
 
@@ -85,4 +86,23 @@ TEST(Restool, ListsTheTextureTable)
 	EXPECT_NE(run.output.find("    1  WALL      single         4 x 2          1  " + wad + "|WALL\n"),
 		std::string::npos)
 		<< run.output;
+}
+
+TEST(Restool, PrintsTheDigestOfEachAddedFile)
+{
+	using namespace yrvo::fixtures;
+	TempDir dir;
+	const std::string wad = dir.file("one.wad");
+	WadBuilder().Lump("TEXT", "some words").Write(wad);
+	const Bytes bytes = WadBuilder().Lump("TEXT", "some words").Build();
+	uint8_t digest[16];
+	md5_buffer(reinterpret_cast<const char *>(bytes.data()), bytes.size(), digest);
+	char hex[33];
+	for (int i = 0; i < 16; i++)
+		std::snprintf(hex + i * 2, 3, "%02x", digest[i]);
+
+	const ToolRun run = RunRestool("digests " + wad);
+	EXPECT_EQ(run.status, 0);
+	EXPECT_EQ(run.output, std::string(hex) + "  " + wad + "\n");
+	EXPECT_EQ(RunRestool("digests " + dir.file("missing.wad")).status, 1);
 }

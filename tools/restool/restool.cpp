@@ -7,6 +7,8 @@
 //   restool textures FILE...      the texture table the files build, in
 //                                 number order: name, kind, size, patches and
 //                                 the lump of the first patch
+//   restool digests FILE...       adds the files as the game does and prints
+//                                 each one's MD5 and name
 //
 // Exit status: 0 when every file could be read, 1 otherwise, 2 for bad usage.
 #include <cinttypes>
@@ -153,10 +155,26 @@ bool Textures(int count, char **paths)
 	return true;
 }
 
+bool Digests(int count, char **paths)
+{
+	for (int i = 0; i < count; i++)
+	{
+		if (!AddFile(paths[i]))
+		{
+			std::fprintf(stderr, "restool: can't add %s\n", paths[i]);
+			return false;
+		}
+		char text[33];
+		std::printf("%s  %s\n", PrintMD5String(wadfiles[numwadfiles - 1]->md5sum, text), paths[i]);
+	}
+	return true;
+}
+
 int Usage()
 {
 	std::fprintf(stderr,
-		"usage: restool list FILE...\n       restool picture FILE LUMP\n       restool textures FILE...\n");
+		"usage: restool list FILE...\n       restool picture FILE LUMP\n       restool textures "
+		"FILE...\n       restool digests FILE...\n");
 	return 2;
 }
 
@@ -168,6 +186,8 @@ int main(int argc, char **argv)
 		return Picture(argv[2], argv[3]) ? 0 : 1;
 	if (argc >= 3 && std::strcmp(argv[1], "textures") == 0)
 		return Textures(argc - 2, argv + 2) ? 0 : 1;
+	if (argc >= 3 && std::strcmp(argv[1], "digests") == 0)
+		return Digests(argc - 2, argv + 2) ? 0 : 1;
 	if (argc < 3 || std::strcmp(argv[1], "list") != 0)
 		return Usage();
 	bool ok = true;
