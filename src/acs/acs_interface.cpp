@@ -30,6 +30,12 @@ void ACS_RunPlayerEnterScript(int32_t)
 	CallTrace_Note("ACS_RunPlayerEnterScript");
 }
 
+// Stand-in: the real one runs the map's respawn scripts; this one only notes the player.
+void ACS_RunPlayerRespawnScript(int32_t playernum)
+{
+	CallTrace_Note("ACS_RunPlayerRespawnScript", "player %d", playernum);
+}
+
 // Stand-in: the real one drops the map's script scope; this one only notes the call.
 void ACS_InvalidateMapScope()
 {

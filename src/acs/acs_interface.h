@@ -19,6 +19,8 @@ void ACS_LoadLevelScripts(uint16_t map);
 void ACS_RunLevelStartScripts();
 // Runs the player-enter script.
 void ACS_RunPlayerEnterScript(int32_t playernum);
+// Runs the map's respawn scripts for a player.
+void ACS_RunPlayerRespawnScript(int32_t playernum);
 // Drops the map's script scope.
 void ACS_InvalidateMapScope();
 

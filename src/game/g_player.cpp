@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "acs/acs_interface.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -13,8 +14,10 @@
 #include "kart/k_kart.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
+#include "math/m_vector.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
+#include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
@@ -123,6 +126,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	p->jointime = old.jointime;
 	p->splitscreenindex = old.splitscreenindex;
 	p->spectator = old.spectator;
+	p->steering = old.steering;
 	p->controlangle = old.controlangle;
 	p->dye = old.dye;
 	p->skin = old.skin;
@@ -209,6 +213,13 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 
 	if (gametyperules & GTR_TEAMS)
 		MatchTeamColour(playernum);
+	if (!betweenmaps && !p->spectator)
+	{
+		if (old.joinedround == 1)
+			ACS_RunPlayerEnterScript(playernum);
+		else
+			ACS_RunPlayerRespawnScript(playernum);
+	}
 }
 
 void G_AddPlayer(int32_t playernum, int32_t console)
@@ -272,6 +283,29 @@ void G_DoReborn(int32_t playernum)
 		G_ChangePlayerReferences(oldmo, player->mo);
 }
 
+namespace
+{
+// A player who reached a checkpoint in a checkpoint gametype starts there.
+bool MoveToCheckpoint(int32_t playernum)
+{
+	player_t *player = &players[playernum];
+	if (!(gametyperules & GTR_CHECKPOINTS) || !player->checkpointid)
+		return false;
+	mobj_t *checkpoint = Obj_FindCheckpoint(player->checkpointid);
+	vector3_t position;
+	if (!checkpoint || !Obj_GetCheckpointRespawnPosition(checkpoint, &position))
+		return false;
+	player->respawnwaypoint = -1;
+	player->respawnpointx = position.x;
+	player->respawnpointy = position.y;
+	player->respawnpointz = position.z;
+	player->respawnpointangle = Obj_GetCheckpointRespawnAngle(checkpoint);
+	Obj_ActivateCheckpointInstantly(checkpoint);
+	P_MovePlayerToCheatcheck(playernum);
+	return true;
+}
+} // namespace
+
 void G_MovePlayerToSpawnOrCheatcheck(int32_t playernum)
 {
 	if (!ValidPlayer(playernum))
@@ -282,6 +316,8 @@ void G_MovePlayerToSpawnOrCheatcheck(int32_t playernum)
 		P_MovePlayerToCheatcheck(playernum);
 		return;
 	}
+	if (MoveToCheckpoint(playernum))
+		return;
 	P_MovePlayerToSpawn(playernum, G_FindMapStart(playernum));
 }
 

@@ -111,6 +111,31 @@ void Obj_CrossCheckpoints(player_t *player, fixed16_t, fixed16_t)
 	CallTrace_Note("Obj_CrossCheckpoints", "player %d", static_cast<int>(player - players));
 }
 
+// Stand-in: checkpoint objects come with the object behaviours; none is found yet.
+mobj_t *Obj_FindCheckpoint(int32_t id)
+{
+	CallTrace_Note("Obj_FindCheckpoint", "%d", id);
+	return nullptr;
+}
+
+// Stand-in: the checkpoint's place comes with its behaviour; it gives none yet.
+bool Obj_GetCheckpointRespawnPosition(const mobj_t *, vector3_t *)
+{
+	return false;
+}
+
+// Stand-in: the checkpoint's own facing comes with its behaviour.
+binangle_t Obj_GetCheckpointRespawnAngle(const mobj_t *checkpoint)
+{
+	return checkpoint->angle;
+}
+
+// Stand-in: the activated look comes with the checkpoint's behaviour; this notes the call.
+void Obj_ActivateCheckpointInstantly(mobj_t *)
+{
+	CallTrace_Note("Obj_ActivateCheckpointInstantly");
+}
+
 // Stand-in: the duel bomb's behaviour comes with the object behaviours; this notes the call.
 void Obj_DuelBombReverse(mobj_t *)
 {

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "math/m_fixed.h"
+#include "math/tables.h"
 
 // Updates the lap-dependent rock objects when the lowest lap rises.
 void Obj_UpdateRocks();
 
 struct mobj_t;
 struct player_t;
+struct vector3_t;
 // Takes the rider off a rider vehicle; takes a player out of a rocket.
 void Obj_getPlayerOffRideroid(mobj_t *rideroid);
 void Obj_DLZRocketDismount(player_t *player);
@@ -65,6 +67,14 @@ void Obj_SneakerPanelCollide(mobj_t *panel, mobj_t *other);
 void VS_BlendEye_Blzbeater_Touched(mobj_t *beater, mobj_t *player);
 // Activates every checkpoint whose gate the player's move from (oldx, oldy) crosses.
 void Obj_CrossCheckpoints(player_t *player, fixed16_t oldx, fixed16_t oldy);
+// The checkpoint with the given number, or null.
+mobj_t *Obj_FindCheckpoint(int32_t id);
+// Where a player respawning at the checkpoint lands; false when it gives no place.
+bool Obj_GetCheckpointRespawnPosition(const mobj_t *checkpoint, vector3_t *position);
+// The facing of a player respawning at the checkpoint.
+binangle_t Obj_GetCheckpointRespawnAngle(const mobj_t *checkpoint);
+// Shows the checkpoint activated, without its animation.
+void Obj_ActivateCheckpointInstantly(mobj_t *checkpoint);
 
 // Landings and wall hits of the movers.
 void Obj_DuelBombReverse(mobj_t *bomb);

@@ -322,6 +322,44 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 	introtime = 0;
 }
 
+TEST_F(LocalPlayers, RebirthInAMapStartsTheEnterOrRespawnScripts)
+{
+	struct Case
+	{
+		const char *name;
+		bool betweenmaps, spectator;
+		int32_t joinedround;
+		const char *script; // nullptr: none
+	};
+	const Case cases[] = {
+		{"joined this round", false, false, 1, "ACS_RunPlayerEnterScript"},
+		{"respawning", false, false, 0, "ACS_RunPlayerRespawnScript"},
+		{"between maps", true, false, 1, nullptr},
+		{"spectating", false, true, 0, nullptr},
+	};
+	player_t &p = players[0];
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		p.jointime = 100;
+		p.spectator = c.spectator;
+		p.joinedround = c.joinedround;
+		p.steering = -400;
+		CallTrace_Start();
+		G_PlayerReborn(0, c.betweenmaps);
+		const int enter = CallTrace_Count("ACS_RunPlayerEnterScript");
+		const int respawn = CallTrace_Count("ACS_RunPlayerRespawnScript");
+		CallTrace_Stop();
+		EXPECT_EQ(enter + respawn, c.script ? 1 : 0);
+		if (c.script)
+		{
+			EXPECT_EQ(CallTrace_Count(c.script), 1u);
+		}
+		EXPECT_EQ(p.joinedround, 0);
+		EXPECT_EQ(p.steering, -400) << "steering is kept";
+	}
+}
+
 TEST_F(LocalPlayers, ALateSecondLocalPlayerInANetgameSpectatesButABotNever)
 {
 	netgame = true;
