@@ -1,12 +1,10 @@
 #include "math/m_random.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace
 {
-
-// Current states, then the initial seed of each stream.
-uint32_t rng[2 * PRNUMCLASS];
 
 constexpr uint32_t OUTPUT_MULTIPLIER = 36548569; // 0x22DAFD9
 
@@ -27,6 +25,15 @@ constexpr uint32_t NonZero(uint32_t seed)
 {
 	return seed != 0 ? seed : RNG_ZERO_SEED_REPLACEMENT;
 }
+
+// Current states, then the initial seed of each stream. Before the first
+// seeding every stream stands as seeded with 0: an all-zero state would stay
+// zero for ever, and a bounded draw would never end.
+auto rng = [] {
+	std::array<uint32_t, 2 * PRNUMCLASS> streams{};
+	streams.fill(NonZero(0));
+	return streams;
+}();
 
 // The different step that spreads one seed over all streams.
 constexpr uint32_t SeedStep(uint32_t s)
