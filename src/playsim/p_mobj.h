@@ -145,6 +145,7 @@ struct mobj_t
 	int32_t extravalue1, extravalue2, cusval, cvmem;
 	pslope_t *standingslope;
 	int32_t resetinterp;
+	uint32_t interpindex; // its entry in the renderer's list of interpolated objects
 	int32_t colorized;
 	int32_t mirrored;
 	fixed16_t shadowscale;

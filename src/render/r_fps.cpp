@@ -501,19 +501,22 @@ void R_AddMobjInterpolator(mobj_t *mobj)
 			Z_Realloc(interpolated_mobjs, sizeof(mobj_t *) * interpolated_mobjs_capacity, ZT_LEVEL, nullptr));
 	}
 	CallTrace_Note("R_AddMobjInterpolator", "%p", static_cast<void *>(mobj));
+	mobj->interpindex = static_cast<uint32_t>(interpolated_mobjs_len);
 	interpolated_mobjs[interpolated_mobjs_len++] = mobj;
 	CopyMobjState(mobj);
 	mobj->resetinterp = true;
 }
 
+// The last entry takes the removed one's place; each object knows its entry,
+// so a level of many objects removes them without searching.
 void R_RemoveMobjInterpolator(mobj_t *mobj)
 {
-	for (std::size_t i = 0; i < interpolated_mobjs_len; i++)
-		if (interpolated_mobjs[i] == mobj)
-		{
-			interpolated_mobjs[i] = interpolated_mobjs[--interpolated_mobjs_len];
-			return;
-		}
+	std::size_t i = mobj->interpindex;
+	if (i >= interpolated_mobjs_len || interpolated_mobjs[i] != mobj)
+		return;
+	mobj_t *last = interpolated_mobjs[--interpolated_mobjs_len];
+	interpolated_mobjs[i] = last;
+	last->interpindex = static_cast<uint32_t>(i);
 }
 
 void R_UpdateMobjInterpolators()

@@ -12,6 +12,7 @@
 #include "objects/p_enemy.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_tick.h"
+#include "render/r_fps.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
@@ -436,3 +437,24 @@ TEST_F(Spawn, ReappearingCountsDownAndAsksThePuntReference)
 }
 
 } // namespace
+
+TEST_F(Spawn, RemovedObjectsLeaveTheInterpolationListAndTheRestKeepUpdating)
+{
+	Type(FREE);
+	std::vector<mobj_t *> objects;
+	for (int i = 0; i < 5; i++)
+		objects.push_back(At(ONFLOORZ, FREE));
+	// Removing the first, then the one that took its entry, then the last.
+	for (int gone : {0, 4, 2})
+	{
+		P_RemoveMobj(objects[gone]);
+		objects[gone] = nullptr;
+		for (mobj_t *mo : objects)
+			if (mo)
+				mo->x += U;
+		R_UpdateMobjInterpolators();
+		for (mobj_t *mo : objects)
+			if (mo)
+				EXPECT_EQ(mo->old_x, mo->x) << "removing object " << gone << " lost another's entry";
+	}
+}
