@@ -90,12 +90,16 @@ struct MaskedTexture
 	bool bright, remap;
 	maskedcolumnfunc_t func;
 	fixed16_t height; // 16.16
+	// A texture with holes is kept as posts: a column lookup gives the first
+	// post's texels, three bytes past the post's start.
+	std::ptrdiff_t poststart;
 
 	void Draw(drawcolumndata_t &dc, int32_t column, fixed16_t mid) const
 	{
 		dc.midfrac = mid;
 		R_SetMaskedTextureMid(mid);
-		func(&dc, R_GetColumn(texture, column), bright ? R_GetBrightmapColumn(texture, column) : nullptr, -1);
+		const uint8_t *brightcolumn = bright ? R_GetBrightmapColumn(texture, column) : nullptr;
+		func(&dc, R_GetColumn(texture, column) - poststart, brightcolumn ? brightcolumn - poststart : nullptr, -1);
 	}
 	const uint8_t *Encore(const uint8_t *row) const { return remap && encoremap ? row + ENCOREROWS : row; }
 };
@@ -104,10 +108,11 @@ MaskedTexture PrepareTexture(int32_t texture, bool repeat)
 {
 	R_CheckTextureCache(texture);
 	MaskedTexture t{texture, R_TextureHasBrightmap(texture), false, R_Render2sidedMultiPatchColumn,
-		textureheight[texture]};
+		textureheight[texture], 0};
 	const bool flipped = textures[texture]->flip & 2;
 	if (textures[texture]->holes)
 	{
+		t.poststart = 3;
 		if (repeat)
 			t.func = flipped ? R_DrawRepeatFlippedMaskedColumn : R_DrawRepeatMaskedColumn;
 		else

@@ -302,7 +302,8 @@ void R_ProjectDropShadow(const mobj_t *thing, vissprite_t *vis, fixed16_t scale,
 	const int64_t height = std::abs(static_cast<int64_t>(groundz) - viewz);
 	if (height / tz > FLATSHADOW)
 		return;
-	if (W_CheckNumForName("DSHADOW") == LUMPERROR)
+	const uint8_t *blendmap = R_GetBlendTable(thing->whiteshadow ? AST_ADD : AST_SUBTRACT, 0);
+	if (!blendmap || W_CheckNumForName("DSHADOW") == LUMPERROR)
 		return;
 	patch_t *patch = W_CachePatchName("DSHADOW", ZT_SPRITE);
 	if (!patch || patch->width <= 0 || patch->height <= 0)
@@ -371,7 +372,7 @@ void R_ProjectDropShadow(const mobj_t *thing, vissprite_t *vis, fixed16_t scale,
 	else
 		shadow->extracolormap =
 			R_SpriteLight({thing, thing, st.x, st.y, shadow->picturetop, false, 0, xscale}).extracolormap;
-	shadow->blendmap = R_GetBlendTable(thing->whiteshadow ? AST_ADD : AST_SUBTRACT, 0);
+	shadow->blendmap = blendmap;
 	shadow->colormap = colormaps;
 	shadow->shadowcolor = thing->shadowcolor;
 }

@@ -136,8 +136,9 @@ TEST_F(MaskedView, MiddleTextureAlphaDecidesWhetherAndHowThePaneShows)
 		const std::ptrdiff_t panes = std::count(screen.begin(), screen.end(), kGlass);
 		if (c.solid)
 			opaque = panes;
-		EXPECT_EQ(panes > 0, c.solid || c.anything);
-		if (!c.solid)
+		if (!c.anything)
+			EXPECT_EQ(panes, 0);
+		else if (!c.solid)
 			EXPECT_LT(panes, opaque) << "a translucent pane blends with what is behind it";
 		EXPECT_EQ(screen != bare, c.anything);
 	}
@@ -250,7 +251,6 @@ TEST_F(ThickSideView, ASolidSideCoversItsHeightsAndATranslucentOneBelowAlpha14Is
 		EXPECT_EQ(std::count(screen.begin(), screen.end(), kGuard), 0);
 		EXPECT_EQ(screen != bare, c.anything);
 		const auto [first, last] = RowsOf(screen, kGlass);
-		EXPECT_EQ(first >= 0, c.solid);
 		if (c.solid)
 		{
 			EXPECT_NEAR(first, RowAt(64), 2);

@@ -13,6 +13,7 @@
 #include "render/level_view.h"
 #include "render/r_spritefx.h"
 #include "render/r_things.h"
+#include "screen/v_video.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 
@@ -44,7 +45,13 @@ protected:
 		if (started_)
 			Restart();
 		else
+		{
 			Start(false, true);
+			yrvo::test::Captured([] {
+				LoadPalette("PLAYPAL");
+				R_InitTranslucencyTables();
+			});
+		}
 		started_ = true;
 		Load(map);
 		Stand(20, 64, 40, 0);

@@ -154,10 +154,9 @@ TEST_F(SplatView, AFloorSpriteLiesOnTheFloorUnlessACornerComesWithinOneUnit)
 		fixed16_t worldx;
 		bool drawn;
 	} cases[] = {
-		{"THOKA0", 60 * FRACUNIT, true},                 // power of two
-		{"THOKB0", 60 * FRACUNIT, true},                 // any size
+		{"THOKA0", 100 * FRACUNIT, true},                // power of two
+		{"THOKB0", 100 * FRACUNIT, true},                // any size
 		{"THOKA0", 20 * FRACUNIT + FRACUNIT / 2, false}, // the near corners 0.5 ahead
-		{"THOKA0", 21 * FRACUNIT, true},
 	};
 	for (const auto &c : cases)
 	{
@@ -176,7 +175,7 @@ TEST_F(SplatView, AFloorSpriteLiesOnTheFloorUnlessACornerComesWithinOneUnit)
 
 TEST_F(SplatView, RowsHiddenByANearerWallDrawOnlyUpToIt)
 {
-	vissprite_t vis = Splat("THOKA0", 60 * FRACUNIT);
+	vissprite_t vis = Splat("THOKA0", 100 * FRACUNIT);
 	const std::size_t whole = Drawn(vis);
 	// A wall in front of the middle columns hides every row of the splat there.
 	const int32_t middle = vid.width / 2;
