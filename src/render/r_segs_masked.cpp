@@ -404,13 +404,21 @@ void DrawRepeat(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *brig
 	const int64_t texturetop = RowOf(mid, spryscale);
 	const int64_t k = texturetop > sprtopscreen ? (texturetop - sprtopscreen + copy - 1) / copy
 												: -((sprtopscreen - texturetop) / copy);
-	const int64_t start = texturetop - k * copy;
+	int64_t start = texturetop - k * copy;
+	int64_t copies = k;
+	// Copies wholly above the screen are passed over, not walked.
+	if (const int64_t above = start + copy < 0 ? -start / copy : 0; above > 0)
+	{
+		start += above * copy;
+		copies -= above;
+	}
 	if (start < INT32_MIN || start > INT32_MAX)
 		return;
 	sprtopscreen = static_cast<fixed16_t>(start);
-	fixed16_t copymid = Clamp32(mid + k * (static_cast<int64_t>(lengthcol) << FRACBITS));
+	fixed16_t copymid = Clamp32(mid + copies * (static_cast<int64_t>(lengthcol) << FRACBITS));
+	const int64_t screenbottom = static_cast<int64_t>(vid.height) << FRACBITS;
 	bool first = true;
-	while ((Flipped && first) || sprtopscreen < sprbotscreen)
+	while ((Flipped && first) || (sprtopscreen < sprbotscreen && sprtopscreen < screenbottom))
 	{
 		first = false;
 		R_SetMaskedTextureMid(copymid);
