@@ -189,3 +189,32 @@ TEST_F(SplatView, RowsHiddenByANearerWallDrawOnlyUpToIt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(SplatView, MirroredAndFlippedSplatsUseTheirOwnFlatVariants)
+{
+	const struct
+	{
+		fixed16_t columnstep;
+		int32_t drawflags;
+		int variant;
+	} cases[] = {
+		{FRACUNIT, 0, 0},
+		{-FRACUNIT, 0, 1},
+		{FRACUNIT, VSF_VFLIP, 2},
+		{-FRACUNIT, VSF_VFLIP, 3},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.variant);
+		vissprite_t vis = Splat("THOKA0", 100 * FRACUNIT);
+		vis.columnstep = c.columnstep;
+		vis.drawflags = c.drawflags;
+		EXPECT_GT(Drawn(vis), 0u);
+		EXPECT_NE(vis.patch->flats[c.variant], nullptr);
+	}
+}
+
+} // namespace
