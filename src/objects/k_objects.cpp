@@ -235,3 +235,11 @@ bool Obj_ZederovoCanRunOnWater(const mobj_t *)
 {
 	return false;
 }
+
+// Stand-in: a fake shadow lies on its own floor until the fake shadow's behaviour exists.
+fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
+{
+	if (slope)
+		*slope = nullptr;
+	return shadow->floorz;
+}

@@ -121,3 +121,6 @@ bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *mthing);
 bool Obj_GardenTopPlayerIsGrinding(const player_t *player);
 bool Obj_PlayerRingShooterFreeze(const player_t *player);
 bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);
+// The ground a fake shadow object lies on: its height and slope (or null).
+struct pslope_t;
+fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope);

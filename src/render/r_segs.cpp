@@ -16,6 +16,7 @@
 #include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_portal.h"
+#include "render/r_segs_local.h"
 #include "resources/r_textures.h"
 #include "screen/screen.h"
 #include "world/p_polyobj.h"
@@ -32,6 +33,9 @@ bool g_walloffscreen;
 
 namespace
 {
+using yrvo::segs::InColormap;
+using yrvo::segs::LightScaleFix;
+using yrvo::segs::WallLightIndex;
 
 constexpr int32_t HEIGHTBITS = 12;
 constexpr int32_t HEIGHTUNIT = 1 << HEIGHTBITS;
@@ -314,6 +318,139 @@ void SetupTwoSided(drawsegment_t &ds, const vertex_t &left, const vertex_t &righ
 	rw.bottomtexturemid += side->rowoffset;
 }
 
+// ------------------------------------------------------------ thick sides
+
+bool RendersSides(const ffloor_t *rover)
+{
+	return (rover->fofflags & FOF_EXISTS) && (rover->fofflags & FOF_RENDERSIDES) && rover->norender != leveltime;
+}
+
+// A 3D floor's top and bottom at the range's two ends.
+struct FofSpan
+{
+	fixed16_t topl, topr, botl, botr;
+};
+
+FofSpan SpanOf(const ffloor_t *rover, const vertex_t &left, const vertex_t &right)
+{
+	return {P_GetZAt(*rover->t_slope, left.x, left.y, *rover->topheight),
+		P_GetZAt(*rover->t_slope, right.x, right.y, *rover->topheight),
+		P_GetZAt(*rover->b_slope, left.x, left.y, *rover->bottomheight),
+		P_GetZAt(*rover->b_slope, right.x, right.y, *rover->bottomheight)};
+}
+
+// The opening between the two sectors, as a span: top = the lower ceiling.
+struct Opening
+{
+	FofSpan span;
+	bool Overlaps(const FofSpan &f) const
+	{
+		return (f.topl >= span.botl || f.topr >= span.botr) && (f.botl <= span.topl || f.botr <= span.topr);
+	}
+};
+
+// Whether cutter, a 3D floor of the other sector, hides candidate's side.
+bool HidesSide(const ffloor_t *cutter, const ffloor_t *candidate, const FofSpan &c, const Opening &opening,
+	const vertex_t &left, const vertex_t &right)
+{
+	if (!RendersSides(cutter))
+		return false;
+	const uint32_t k = cutter->fofflags;
+	const bool qualifies = (candidate->fofflags & FOF_EXTRA)
+		? (k & FOF_CUTEXTRA) && (!(k & FOF_EXTRA) || ((k ^ candidate->fofflags) & (FOF_TRANSLUCENT | FOF_FOG)) == 0)
+		: (k & FOF_CUTSOLIDS) != 0;
+	if (!qualifies)
+		return false;
+	const FofSpan h = SpanOf(cutter, left, right);
+	const bool across = h.topl >= opening.span.botl && h.topr >= opening.span.botr && h.botl <= opening.span.topl &&
+		h.botr <= opening.span.topr;
+	return across && h.topl >= c.topl && h.topr >= c.topr && h.botl <= c.botl && h.botr <= c.botr;
+}
+
+bool HiddenBy(const ffloor_t *others, const ffloor_t *candidate, const FofSpan &c, const Opening &opening,
+	const vertex_t &left, const vertex_t &right)
+{
+	for (const ffloor_t *cutter = others; cutter; cutter = cutter->next)
+		if (HidesSide(cutter, candidate, c, opening, left, right))
+			return true;
+	return false;
+}
+
+bool SameMaster(const ffloor_t *list, const ffloor_t *rover)
+{
+	for (; list; list = list->next)
+		if (list->master == rover->master)
+			return true;
+	return false;
+}
+
+bool BackSideShows(const ffloor_t *rover)
+{
+	return RendersSides(rover) && !((rover->fofflags & FOF_INVERTSIDES) && !(rover->fofflags & FOF_ALLSIDES));
+}
+
+bool FrontSideShows(const ffloor_t *rover)
+{
+	return RendersSides(rover) && (rover->fofflags & (FOF_ALLSIDES | FOF_INVERTSIDES));
+}
+
+// The 3D floors whose sides show on this two-sided wall.
+void CollectThickSides(drawsegment_t &ds, const vertex_t &left, const vertex_t &right)
+{
+	const sector_t *f = frontsector, *b = backsector;
+	ds.numthicksides = 0;
+	const auto add = [&](ffloor_t *rover) {
+		if (ds.numthicksides < MAXFFLOORS)
+			ds.thicksides[ds.numthicksides++] = rover;
+	};
+	const auto at = [](const sector_t *s, bool ceiling, const vertex_t &v) {
+		return ceiling ? P_GetSectorCeilingZAt(s, v.x, v.y) : P_GetSectorFloorZAt(s, v.x, v.y);
+	};
+	if (f->ffloors && b->ffloors)
+	{
+		const Opening opening{
+			{std::min(at(f, true, left), at(b, true, left)), std::min(at(f, true, right), at(b, true, right)),
+				std::max(at(f, false, left), at(b, false, left)), std::max(at(f, false, right), at(b, false, right))}};
+		for (ffloor_t *rover = b->ffloors; rover; rover = rover->next)
+		{
+			const FofSpan c = SpanOf(rover, left, right);
+			if (BackSideShows(rover) && opening.Overlaps(c) && !SameMaster(f->ffloors, rover) &&
+				!HiddenBy(f->ffloors, rover, c, opening, left, right))
+				add(rover);
+		}
+		for (ffloor_t *rover = f->ffloors; rover; rover = rover->next)
+		{
+			const FofSpan c = SpanOf(rover, left, right);
+			if (FrontSideShows(rover) && opening.Overlaps(c) && !HiddenBy(b->ffloors, rover, c, opening, left, right))
+				add(rover);
+		}
+	}
+	else if (f->ffloors)
+	{
+		for (ffloor_t *rover = f->ffloors; rover; rover = rover->next)
+		{
+			const FofSpan c = SpanOf(rover, left, right);
+			const bool above = (c.topl > at(f, false, left) || c.topr > at(f, false, right)) &&
+				(c.topl > at(b, false, left) || c.topr > at(b, false, right));
+			const bool below = (c.botl < at(f, true, left) || c.botr < at(f, true, right)) &&
+				(c.botl < at(b, true, left) || c.botr < at(b, true, right));
+			if (FrontSideShows(rover) && above && below)
+				add(rover);
+		}
+	}
+	else if (b->ffloors)
+	{
+		for (ffloor_t *rover = b->ffloors; rover; rover = rover->next)
+		{
+			const FofSpan c = SpanOf(rover, left, right);
+			const bool above = c.topl > at(f, false, left) || c.topr > at(f, false, right);
+			const bool below = c.botl < at(f, true, left) || c.botr < at(f, true, right);
+			if (BackSideShows(rover) && above && below)
+				add(rover);
+		}
+	}
+}
+
 // The masked middle texture of a two-sided line: its rows and middles.
 void SetupMaskedMiddle(drawsegment_t &ds, int32_t midtexnum, int32_t start, int32_t stop)
 {
@@ -321,7 +458,8 @@ void SetupMaskedMiddle(drawsegment_t &ds, int32_t midtexnum, int32_t start, int3
 	const line_t *line = curline->linedef;
 	if (!ValidTexture(midtexnum))
 		return;
-	ds.maskedtexturecol = rw.maskedtexturecol = TakeOpenings(start, stop);
+	ds.maskedtexturecol = rw.maskedtexturecol = ds.thicksidecol != CLIPROWS_NONE ? ds.thicksidecol
+																				 : TakeOpenings(start, stop);
 	rw.maskedtextureheight = ds.maskedtextureheight;
 	const bool peg = (line->flags & ML_MIDPEG) != 0;
 	if (curline->polyowner || (line->flags & ML_NOSKEW))
@@ -485,13 +623,6 @@ int32_t WallLight(int32_t lightlevel, bool offset)
 	return std::clamp(R_AdjustLightLevel(l), 0, LIGHTLEVELS - 1);
 }
 
-const uint8_t *InColormap(const uint8_t *row, const customcolormap_t *colormap)
-{
-	if (!colormap || !colormap->lighttable || !colormaps)
-		return row;
-	return colormap->lighttable + (row - colormaps);
-}
-
 // Marks rows first..last of column x in plane.
 void MarkRows(visplane_t *plane, int32_t x, int32_t first, int32_t last)
 {
@@ -596,8 +727,7 @@ void RenderSegLoop(bool ffloorslots)
 {
 	drawsegment_t &ds = drawsegs[ds_p];
 	const int32_t view = viewssnum & 3;
-	const fixed16_t lightscale = static_cast<fixed16_t>(
-		static_cast<int64_t>(fovtan[view]) * 640 / std::max(vid.width, 1));
+	const fixed16_t lightscale = LightScaleFix();
 	int32_t previous = -1;
 	drawcolumndata_t dc{};
 	for (; rw.x < rw.stopx; rw.x++)
@@ -636,9 +766,7 @@ void RenderSegLoop(bool ffloorslots)
 			previous = column;
 			texturecolumn = column >> FRACBITS;
 
-			int32_t index = FixedMul(rw.scale, lightscale) >> 12;
-			if (index < 0 || index >= MAXLIGHTSCALE)
-				index = MAXLIGHTSCALE - 1;
+			const int32_t index = WallLightIndex(rw.scale, lightscale);
 			dc.colormap = InColormap(rw.walllights[index], frontsector->colormap);
 			dc.fullbright = colormaps;
 			dc.step = static_cast<fixed16_t>(0xFFFFFFFFu / static_cast<uint32_t>(std::max(rw.scale, 1)));
@@ -752,8 +880,9 @@ void RenderSegLoop(bool ffloorslots)
 
 		if (rw.maskedtexture || ds.numthicksides)
 		{
-			if (rw.maskedtexturecol != CLIPROWS_NONE)
-				openings[static_cast<std::size_t>(rw.maskedtexturecol + x)] = static_cast<int16_t>(texturecolumn);
+			const int32_t columns = ds.thicksidecol != CLIPROWS_NONE ? ds.thicksidecol : rw.maskedtexturecol;
+			if (columns != CLIPROWS_NONE)
+				openings[static_cast<std::size_t>(columns + x)] = static_cast<int16_t>(texturecolumn);
 			if (rw.maskedtextureheight)
 				rw.maskedtextureheight[x] = (curline->linedef->flags & ML_MIDPEG)
 					? std::max(rw.midtexturemid, rw.midtextureback)
@@ -792,12 +921,13 @@ void FinishRange(drawsegment_t &ds, int32_t start, int32_t stop, bool hasmiddle)
 	R_SetColumnFunc(COLKIND_BASE, false);
 	ds.portalpass = portalrender > 0 ? static_cast<uint8_t>(portalrender + 1) : 0;
 	const std::size_t count = static_cast<std::size_t>(stop - start + 1);
-	if (((ds.silhouette & SIL_TOP) || rw.maskedtexture) && ds.sprtopclip == CLIPROWS_NONE)
+	const bool masked = rw.maskedtexture || ds.numthicksides > 0;
+	if (((ds.silhouette & SIL_TOP) || masked) && ds.sprtopclip == CLIPROWS_NONE)
 	{
 		std::copy_n(ceilingclip + start, count, openings.begin() + static_cast<std::ptrdiff_t>(lastopening));
 		ds.sprtopclip = TakeOpenings(start, stop);
 	}
-	if (((ds.silhouette & SIL_BOTTOM) || rw.maskedtexture) && ds.sprbottomclip == CLIPROWS_NONE)
+	if (((ds.silhouette & SIL_BOTTOM) || masked) && ds.sprbottomclip == CLIPROWS_NONE)
 	{
 		std::copy_n(floorclip + start, count, openings.begin() + static_cast<std::ptrdiff_t>(lastopening));
 		ds.sprbottomclip = TakeOpenings(start, stop);
@@ -920,7 +1050,7 @@ void R_StoreWallRange(int32_t start, int32_t stop)
 	rw.scale2 = ds.scale2;
 	rw.width = std::max(stop - start, 1);
 
-	if (HasSlope(frontsector) || HasSlope(backsector))
+	if (HasSlope(frontsector) || HasSlope(backsector) || frontsector->ffloors || (backsector && backsector->ffloors))
 	{
 		ds.leftpos = RayPoint(curline, start);
 		ds.rightpos = RayPoint(curline, stop);
@@ -950,8 +1080,9 @@ void R_StoreWallRange(int32_t start, int32_t stop)
 	if (twosided)
 	{
 		SetupTwoSided(ds, left, right, remap);
-		// Stand-in: the sides of 3D floors between the two sectors are not
-		// collected yet; walls show no thick sides.
+		CollectThickSides(ds, left, right);
+		if (ds.numthicksides > 0)
+			ds.thicksidecol = TakeOpenings(start, stop);
 		if (midtexnum)
 			SetupMaskedMiddle(ds, midtexnum, start, stop);
 	}
@@ -1068,17 +1199,6 @@ void R_ResetSegs()
 	lastopening = 0;
 	seglights.clear();
 	seglights.shrink_to_fit();
+	R_ResetMaskedLights();
 	g_walloffscreen = false;
-}
-
-// Stand-in: masked middle textures are not drawn yet; this one notes the range.
-void R_RenderMaskedSegRange(drawsegment_t *ds, int32_t x1, int32_t x2)
-{
-	CallTrace_Note("R_RenderMaskedSegRange", "%p %d %d", static_cast<void *>(ds), x1, x2);
-}
-
-// Stand-in: the sides of 3D floors are not drawn yet; this one notes the range.
-void R_RenderThickSideRange(drawsegment_t *ds, int32_t x1, int32_t x2, ffloor_t *)
-{
-	CallTrace_Note("R_RenderThickSideRange", "%p %d %d", static_cast<void *>(ds), x1, x2);
 }

@@ -74,5 +74,28 @@ void R_StoreWallRange(int32_t start, int32_t stop);
 void R_RenderMaskedSegRange(drawsegment_t *ds, int32_t x1, int32_t x2);
 void R_RenderThickSideRange(drawsegment_t *ds, int32_t x1, int32_t x2, ffloor_t *fof);
 
+// The translucency level 0-10 of a line's 16.16 alpha (10: invisible).
+int32_t R_GetLinedefTransTable(fixed16_t alpha);
+
+struct drawcolumndata_t;
+// The column functions of masked walls: the column's posts (or raw texels),
+// the brightmap's or null, and a last row (-1 for none). They read the
+// masked-column state of the sprite drawing (sprtopscreen, spryscale,
+// windowtop, windowbottom, the clip rows, lengthcol).
+using maskedcolumnfunc_t = void (*)(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *bright,
+	int32_t baseclip);
+// A texture without holes, drawn in one strip within the window.
+void R_Render2sidedMultiPatchColumn(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *bright,
+	int32_t baseclip);
+// The posts again every texture height from sprtopscreen down to sprbotscreen;
+// the flipped form draws at least one copy.
+void R_DrawRepeatMaskedColumn(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *bright, int32_t baseclip);
+void R_DrawRepeatFlippedMaskedColumn(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *bright,
+	int32_t baseclip);
+
+// The light bands of masked walls: kept from frame to frame; their room in entries.
+std::size_t R_MaskedLightCapacity();
+void R_ResetMaskedLights();
+
 // Draw segments and openings freed, as at start-up.
 void R_ResetSegs();

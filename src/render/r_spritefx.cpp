@@ -4,14 +4,21 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/d_main.h"
 #include "game/g_game.h"
+#include "objects/info.h"
+#include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "render/r_data.h"
+#include "render/r_fps.h"
 #include "render/r_main.h"
+#include "render/r_portal.h"
 #include "render/r_things.h"
+#include "resources/r_patch.h"
 #include "resources/r_skins.h"
+#include "resources/w_wad.h"
 #include "screen/screen.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -155,4 +162,217 @@ void R_SplitSprite(vissprite_t *vis)
 		}
 		vis = piece;
 	}
+}
+
+// ---------------------------------------------------------------- drop shadows
+
+namespace
+{
+constexpr int32_t SHADOWALPHA = 90; // a 3D floor at least this opaque catches shadows
+constexpr int32_t FLATSHADOW = 4;   // ground farther than this per unit of depth: too flat to show
+
+// FixedDiv that saturates instead of overflowing.
+fixed16_t SaturatingDiv(fixed16_t a, fixed16_t b)
+{
+	if ((std::abs(a) >> 14) >= std::abs(b))
+		return (a ^ b) < 0 ? INT32_MIN : INT32_MAX;
+	return FixedDiv2(a, b);
+}
+
+fixed16_t Saturate(int64_t v)
+{
+	return static_cast<fixed16_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+mobjdrawstate_t DrawState(const mobj_t *thing)
+{
+	mobjdrawstate_t st;
+	R_InterpolateMobjState(thing, R_UsingFrameInterpolation() && !paused ? rendertimefrac : FRACUNIT, &st);
+	return st;
+}
+
+// The best ground candidate so far: the highest below the object's middle
+// (the lowest above it when flipped).
+struct ShadowGround
+{
+	bool flip;
+	fixed16_t mid;
+	fixed16_t best;
+	pslope_t *slope = nullptr;
+
+	void Consider(fixed16_t z, pslope_t *zslope)
+	{
+		if (flip ? (z > mid && z < best) : (z < mid && z > best))
+		{
+			best = z;
+			slope = zslope;
+		}
+	}
+};
+
+bool CatchesShadows(const ffloor_t *rover)
+{
+	return (rover->fofflags & FOF_EXISTS) && (rover->fofflags & FOF_RENDERPLANES) &&
+		(rover->alpha >= SHADOWALPHA || (rover->fofflags & FOF_SWIMMABLE));
+}
+
+void ConsiderSector(ShadowGround &ground, const sector_t *s, fixed16_t x, fixed16_t y)
+{
+	if (s->heightsec >= 0 && static_cast<std::size_t>(s->heightsec) < numsectors)
+	{
+		const sector_t &h = sectors[s->heightsec];
+		ground.Consider(ground.flip ? h.ceilingheight : h.floorheight, nullptr);
+	}
+	else if (ground.flip)
+		ground.Consider(P_GetSectorCeilingZAt(s, x, y), s->c_slope);
+	else
+		ground.Consider(P_GetSectorFloorZAt(s, x, y), s->f_slope);
+	for (const ffloor_t *rover = s->ffloors; rover; rover = rover->next)
+	{
+		if (!CatchesShadows(rover))
+			continue;
+		if (ground.flip)
+			ground.Consider(P_GetFFloorBottomZAt(rover, x, y), *rover->b_slope);
+		else
+			ground.Consider(P_GetFFloorTopZAt(rover, x, y), *rover->t_slope);
+	}
+}
+
+} // namespace
+
+bool R_CustomShadowZ(const mobj_t *thing, fixed16_t *z, pslope_t **slope)
+{
+	if (thing->type != MT_SHADOW)
+		return false;
+	*z = Obj_FakeShadowZ(thing, slope);
+	return true;
+}
+
+fixed16_t R_GetShadowZ(const mobj_t *thing, pslope_t **slope)
+{
+	const bool flip = thing->eflags & MFE_VERTICALFLIP;
+	pslope_t *custom = nullptr;
+	if (fixed16_t z = 0; R_CustomShadowZ(thing, &z, &custom))
+	{
+		if (slope)
+			*slope = custom;
+		return z;
+	}
+	const mobjdrawstate_t st = DrawState(thing);
+	const subsector_t *subsector = st.subsector ? st.subsector : thing->subsector;
+	sector_t *own = subsector->sector;
+	const fixed16_t floor = P_MobjFloorZ(thing, own, nullptr, st.x, st.y, nullptr, false, false);
+	const fixed16_t ceiling = P_MobjCeilingZ(thing, own, nullptr, st.x, st.y, nullptr, false, false);
+	ShadowGround ground{flip, Saturate(static_cast<int64_t>(st.z) + thing->height / 2), flip ? INT32_MAX : INT32_MIN};
+	for (const msecnode_t *node = thing->touching_sectorlist; node; node = node->m_sectorlist_next)
+		ConsiderSector(ground, node->m_sector, st.x, st.y);
+	const int64_t tolerance = ground.slope ? FixedMul(std::abs(ground.slope->zdelta), thing->radius * 3 / 2) : 0;
+	const bool underfloor = flip ? ceiling < ground.best - tolerance : ground.best + tolerance < floor;
+	if (underfloor)
+	{
+		ground.best = flip ? ceiling : floor;
+		ground.slope = nullptr;
+	}
+	if (slope)
+		*slope = ground.slope;
+	return ground.best;
+}
+
+void R_SkewShadowSprite(const mobj_t *thing, const pslope_t *slope, fixed16_t groundz, int32_t spriteheight,
+	fixed16_t *yscale, fixed16_t *sheartan)
+{
+	if (!slope || spriteheight <= 0)
+		return;
+	const mobjdrawstate_t st = DrawState(thing);
+	const binangle_t a = R_PointToAngle(st.x, st.y) - slope->xydirection;
+	fixed16_t d = FixedMul((2 * thing->radius) / spriteheight,
+		FixedMul(finecosine[a >> ANGLETOFINESHIFT], slope->zdelta));
+	if (!(viewz < groundz))
+		d = -d;
+	*yscale = std::abs(*yscale + d);
+	*sheartan = FixedMul(finesine[a >> ANGLETOFINESHIFT], slope->zdelta);
+}
+
+void R_ProjectDropShadow(const mobj_t *thing, vissprite_t *vis, fixed16_t scale, fixed16_t tx, fixed16_t tz)
+{
+	if (tz <= 0)
+		return;
+	pslope_t *slope = nullptr;
+	const fixed16_t groundz = R_GetShadowZ(thing, &slope);
+	const int64_t height = std::abs(static_cast<int64_t>(groundz) - viewz);
+	if (height / tz > FLATSHADOW)
+		return;
+	const uint8_t *blendmap = R_GetBlendTable(thing->whiteshadow ? AST_ADD : AST_SUBTRACT, 0);
+	if (!blendmap || W_CheckNumForName("DSHADOW") == LUMPERROR)
+		return;
+	patch_t *patch = W_CachePatchName("DSHADOW", ZT_SPRITE);
+	if (!patch || patch->width <= 0 || patch->height <= 0)
+		return;
+	const int32_t pw = patch->width, ph = patch->height;
+	const int32_t view = viewssnum & 3;
+	const fixed16_t xscale = SaturatingDiv(projection[view], tz);
+	const fixed16_t yscale = SaturatingDiv(projectiony[view], tz);
+
+	fixed16_t sx = FixedMul(2 * thing->radius, scale);
+	fixed16_t sy = std::min(FixedMul(sx, SaturatingDiv(static_cast<fixed16_t>(height), tz)), sx) / ph;
+	sx /= pw;
+	fixed16_t sheartan = 0;
+	if (slope)
+		R_SkewShadowSprite(thing, slope, groundz, ph, &sy, &sheartan);
+
+	const fixed16_t left = Saturate(static_cast<int64_t>(tx) - static_cast<int64_t>(pw) * sx / 2);
+	const int32_t startx = Saturate(static_cast<int64_t>(centerxfrac) + FixedMul(left, xscale)) >> FRACBITS;
+	if (startx >= viewwidth)
+		return;
+	const int64_t e = static_cast<int64_t>(centerxfrac) +
+		FixedMul(Saturate(static_cast<int64_t>(left) + static_cast<int64_t>(pw) * sx), xscale);
+	if (e < FRACUNIT)
+		return;
+	const int32_t endx = static_cast<int32_t>(std::min<int64_t>(e, INT32_MAX) >> FRACBITS) - 1;
+	if (endx <= startx || sy < FRACUNIT / ph)
+		return;
+
+	const mobjdrawstate_t st = DrawState(thing);
+	vissprite_t *shadow = R_NewVisSprite();
+	shadow->patch = patch;
+	shadow->brightmap = nullptr;
+	shadow->heightsector = vis->heightsector;
+	shadow->sortscale = vis->sortscale;
+	shadow->sector = vis->sector;
+	shadow->dispoffset = vis->dispoffset - 5;
+	shadow->thingflags = 0;
+	shadow->worldx = st.x;
+	shadow->worldy = st.y;
+	shadow->picturetop = Saturate(static_cast<int64_t>(groundz) + static_cast<int64_t>(ph) * sy / 2);
+	shadow->picturebottom = Saturate(static_cast<int64_t>(shadow->picturetop) - static_cast<int64_t>(ph) * sy);
+	fixed16_t toprelz = FixedMul(thing->scale, SaturatingDiv(shadow->picturetop - viewz, sy));
+	if (thing->skin && thing->skin->highresscale != FRACUNIT)
+		toprelz = FixedMul(toprelz, thing->skin->highresscale);
+	shadow->toprelz = toprelz;
+	shadow->scalestep = 0;
+	shadow->sheartan = sheartan;
+	shadow->thing = const_cast<mobj_t *>(thing);
+	shadow->startx = std::max(startx, portalclipstart);
+	shadow->endx = std::min(endx, portalclipend - 1);
+	shadow->xscale = FixedMul(xscale, sx);
+	shadow->yscale = FixedMul(yscale, sy);
+	shadow->thingscale = thing->scale;
+	shadow->screentop = static_cast<int16_t>(std::clamp<int64_t>(
+		Saturate(static_cast<int64_t>(centeryfrac) - FixedMul(shadow->picturetop - viewz, yscale)) >> FRACBITS,
+		INT16_MIN, INT16_MAX));
+	shadow->screenbottom = static_cast<int16_t>(std::clamp<int64_t>(
+		Saturate(static_cast<int64_t>(centeryfrac) - FixedMul(shadow->picturebottom - viewz, yscale)) >> FRACBITS,
+		INT16_MIN, INT16_MAX));
+	shadow->drawflags = VSF_SHADOW | VSF_SCALED;
+	shadow->columnstep = (pw << FRACBITS) / (endx - startx + 1);
+	shadow->firstcolumn = shadow->startx > startx ? shadow->columnstep * (shadow->startx - startx) : 0;
+	shadow->shearoffset = shadow->startx - (startx + (endx - startx) / 2);
+	if (thing->renderflags & RF_NOCOLORMAPS)
+		shadow->extracolormap = nullptr;
+	else
+		shadow->extracolormap =
+			R_SpriteLight({thing, thing, st.x, st.y, shadow->picturetop, false, 0, xscale}).extracolormap;
+	shadow->blendmap = blendmap;
+	shadow->colormap = colormaps;
+	shadow->shadowcolor = thing->shadowcolor;
 }

@@ -45,3 +45,8 @@ spritelight_t R_SpriteLight(const spritelightquery_t &query);
 // Cuts a sprite where its sector's sprite-cutting 3D-floor lights cross it;
 // each lower piece is a new record lit by its own band.
 void R_SplitSprite(vissprite_t *vis);
+
+struct pslope_t;
+// True when the object's type decides its own shadow height (a fake shadow),
+// with that height and slope.
+bool R_CustomShadowZ(const mobj_t *thing, fixed16_t *z, pslope_t **slope);

@@ -219,6 +219,8 @@ void R_DrawFlippedMaskedColumn(drawcolumndata_t *dc, const uint8_t *column, cons
 extern const int16_t *mfloorclip, *mceilingclip;
 extern fixed16_t spryscale, sprtopscreen, sprbotscreen, windowtop, windowbottom;
 extern int32_t lengthcol;
+// The texture middle the next masked column's posts are drawn against.
+void R_SetMaskedTextureMid(fixed16_t mid);
 
 // Builds the sprite definitions of the loaded archives.
 void R_InitSprites();

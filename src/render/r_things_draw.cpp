@@ -19,6 +19,7 @@
 #include "render/r_plane.h"
 #include "render/r_portal.h"
 #include "render/r_segs.h"
+#include "render/r_splats.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
 #include "resources/r_skins.h"
@@ -302,6 +303,11 @@ void WalkPosts(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *brigh
 }
 } // namespace
 
+void R_SetMaskedTextureMid(fixed16_t mid)
+{
+	texturemid = mid;
+}
+
 void R_DrawMaskedColumn(drawcolumndata_t *dc, const uint8_t *column, const uint8_t *brightcolumn, int32_t cutrow)
 {
 	WalkPosts(dc, column, brightcolumn, cutrow, false);
@@ -355,12 +361,6 @@ void SetupDrawer(const vissprite_t *vis, drawcolumndata_t &dc)
 		dc.colormap += 32 * 256, dc.fullbright += 32 * 256;
 }
 } // namespace
-
-// Stand-in: floor sprites are not drawn until floor splats are; this one notes the sprite.
-void R_DrawFloorSplat(vissprite_t *vis)
-{
-	CallTrace_Note("R_DrawFloorSplat", "%p", static_cast<void *>(vis));
-}
 
 void R_DrawSprite(vissprite_t *vis)
 {

@@ -768,21 +768,3 @@ void R_AddSprites(sector_t *sec, int32_t)
 
 // Stand-in: the weather's drops are not projected yet.
 void R_AddPrecipitationSprites() {}
-
-// Stand-in: the ground under a shadow is the object's floor (its ceiling when
-// flipped) until drop shadows find the highest surface below it.
-fixed16_t R_GetShadowZ(const mobj_t *thing, pslope_t **slope)
-{
-	if (slope)
-		*slope = nullptr;
-	return (thing->eflags & MFE_VERTICALFLIP) ? thing->ceilingz : thing->floorz;
-}
-
-// Stand-in: shadows on slopes are not skewed yet.
-void R_SkewShadowSprite(const mobj_t *, const pslope_t *, fixed16_t, int32_t, fixed16_t *, fixed16_t *) {}
-
-// Stand-in: drop shadows are not drawn yet; this one notes the object.
-void R_ProjectDropShadow(const mobj_t *thing, vissprite_t *, fixed16_t, fixed16_t, fixed16_t)
-{
-	CallTrace_Note("R_ProjectDropShadow", "%p", static_cast<const void *>(thing));
-}

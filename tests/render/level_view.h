@@ -83,6 +83,8 @@ protected:
 	// textures (patterned, or each one index), optionally identity light.
 	// More lumps for the fixture archive (sprites).
 	virtual void AddLumps(yrvo::fixtures::WadBuilder &) {}
+	// More textures, inside the fixture's texture block.
+	virtual void AddTextures(yrvo::fixtures::WadBuilder &) {}
 
 	void Start(bool patterned, bool identity, int32_t mode = kMode320x200)
 	{
@@ -99,8 +101,9 @@ protected:
 			.Marker("TX_START")
 			.Lump("WALL", Picture(64, 128, kWall, patterned))
 			.Lump("STEP", Picture(64, 32, kStep, patterned))
-			.Lump("SKYTEX", Picture(256, 128, kSky, patterned))
-			.Marker("TX_END");
+			.Lump("SKYTEX", Picture(256, 128, kSky, patterned));
+		AddTextures(wad);
+		wad.Marker("TX_END");
 		AddLumps(wad);
 		ASSERT_NE(AddArchive("walls.wad", wad.Build()), INT16_MAX);
 		yrvo::test::Captured([] {

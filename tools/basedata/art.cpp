@@ -234,6 +234,22 @@ IndexedPicture Missing(int size)
 	return picture;
 }
 
+IndexedPicture DropShadow(int size)
+{
+	IndexedPicture picture = Blank(size, size);
+	const int r2 = size * size / 4;
+	for (int y = 0; y < size; y++)
+		for (int x = 0; x < size; x++)
+		{
+			const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+			if (dx * dx + dy * dy <= 4 * r2)
+				picture.at(x, y) = Shade(0, 15);
+		}
+	picture.leftoffset = size / 2;
+	picture.topoffset = size / 2;
+	return picture;
+}
+
 IndexedPicture Kart(int rotation, int lean, int body_shade)
 {
 	// Sine of the view angle in eighths of a turn, times 1000.

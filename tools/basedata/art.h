@@ -57,6 +57,8 @@ IndexedPicture Stripes(int width, int height, int ramp_a, int ramp_b, int stripe
 IndexedPicture Sky(int width, int height);
 // The missing-picture sign: a magenta and black checker with a frame.
 IndexedPicture Missing(int size);
+// The drop shadow: a filled disc, the same index all over (only its shape counts).
+IndexedPicture DropShadow(int size);
 // One sprite frame of a kart seen from direction rotation (1 front, counting
 // round by eighths), its body in the recolourable run; lean -1 left, 1 right.
 IndexedPicture Kart(int rotation, int lean, int body_shade);

@@ -81,6 +81,7 @@ Pk3Builder Bios(const Sources &sources)
 	for (int level = 1; level <= 9; level++)
 		pk3.File("TRANS" + std::to_string(level) + "0", basedata::Translucency(palette, level), kMethod);
 	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);
+	pk3.File("DSHADOW", PatchLump(basedata::DropShadow(32)), kMethod);
 	return pk3;
 }
 
