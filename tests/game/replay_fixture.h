@@ -25,6 +25,7 @@
 #include "game/g_demo.h"
 #include "game/g_demo_reader.h"
 #include "game/g_game.h"
+#include "game/g_input.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -55,7 +56,7 @@ inline void WriteAll(const std::string &path, const Bytes &bytes)
 }
 
 // The state playback must repeat: the clock, the seeds, and each player's
-// place, momentum, facing and last command.
+// place, momentum, facing, speed and last command.
 inline std::string Digest()
 {
 	std::string d = "t" + std::to_string(leveltime);
@@ -71,7 +72,7 @@ inline std::string Digest()
 		if (const mobj_t *mo = p.mo)
 			d += "@" + std::to_string(mo->x) + "," + std::to_string(mo->y) + "," + std::to_string(mo->z) + "/" +
 				std::to_string(mo->momx) + "," + std::to_string(mo->momy) + "," + std::to_string(mo->momz) + "/" +
-				std::to_string(mo->angle);
+				std::to_string(mo->angle) + "/" + std::to_string(p.speed);
 	}
 	return d;
 }
@@ -82,6 +83,10 @@ protected:
 	void SetUp() override
 	{
 		RegisterClientCommandsOnce();
+		// The scripted keys reach the commands through the default bindings.
+		G_DefineDefaultControls();
+		for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
+			G_ApplyControlScheme(p, gamecontroldefault);
 		// The level start records online replays under the home folder: the test's own.
 		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
