@@ -550,6 +550,11 @@ std::unique_ptr<replayghost_t> LoadGhost(const uint8_t *data, std::size_t size, 
 		Notice("Failed to add ghost %s: Invalid player slot (bad terminator)\n", name);
 		return nullptr;
 	}
+	if (r.peek() == DEMOMARKER || r.peek() < 0)
+	{
+		Notice("Failed to add ghost %s: Replay is empty.\n", name);
+		return nullptr;
+	}
 	g->data.assign(data, data + size);
 	g->pos = r.pos();
 	PlaceAtStart(*g);
