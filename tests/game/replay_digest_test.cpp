@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "game/replay_fixture.h"
@@ -14,86 +13,6 @@ namespace
 {
 
 using namespace replaytest;
-
-using Trail = std::map<uint32_t, std::string>; // leveltime: the digest after that tic
-
-class RecordedRace : public ReplayPlayback
-{
-protected:
-	void SetUp() override
-	{
-		ReplayPlayback::SetUp();
-		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
-	}
-
-	// Accelerates, steers left and right and drifts through the first corner.
-	static void Script(int t)
-	{
-		struct Press
-		{
-			int tic;
-			evtype_t type;
-			int32_t key;
-		};
-		static const Press presses[] = {
-			{2, ev_keydown, 'a'},
-			{60, ev_keydown, KEY_LEFTARROW},
-			{75, ev_keyup, KEY_LEFTARROW},
-			{90, ev_keydown, 's'},
-			{92, ev_keydown, KEY_RIGHTARROW},
-			{120, ev_keyup, KEY_RIGHTARROW},
-			{121, ev_keyup, 's'},
-			{150, ev_keydown, KEY_LEFTARROW},
-			{170, ev_keyup, KEY_LEFTARROW},
-		};
-		for (const Press &p : presses)
-			if (p.tic == t)
-				Key(p.type, p.key);
-	}
-
-	Trail Record(const std::string &name, int tics, std::string *spawn)
-	{
-		Trail trail;
-		CV_StealthSet(&cv_cheats, "On");
-		log = yrvo::test::Captured([&] {
-			COM_ImmedExecute("map map01");
-			for (int t = 0; t < tics; t++)
-			{
-				Script(t);
-				Tic();
-				if (t == 0)
-					*spawn = Position();
-				trail[leveltime] = Digest();
-			}
-		});
-		demo.keeprequest = 1;
-		G_CheckDemoStatus();
-		std::error_code error;
-		std::filesystem::copy_file(demoname, Path(name + ".lmp"), std::filesystem::copy_options::overwrite_existing,
-			error);
-		return trail;
-	}
-
-	Trail Play(const std::string &path, std::string *printed)
-	{
-		Trail trail;
-		*printed = yrvo::test::Captured([&] {
-			G_DoPlayDemoEx(path.c_str(), LUMPERROR);
-			for (int t = 0; t < 1000 && demo.playback && G_DemoReadable(); t++)
-			{
-				Tic();
-				trail[leveltime] = Digest();
-			}
-		});
-		return trail;
-	}
-
-	static std::string Position()
-	{
-		const mobj_t *mo = players[0].mo;
-		return mo ? std::to_string(mo->x) + "," + std::to_string(mo->y) : "none";
-	}
-};
 
 std::size_t Count(const std::string &text, const std::string &what)
 {

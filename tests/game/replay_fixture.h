@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,7 @@ protected:
 		yrvo::test::UseRenderMode(render_none);
 		FakeClock::Start(5 * FakeClock::kSecond);
 		CV_StealthSet(&cv_netdemosize, "1");
-		yrvo::fixtures::LevelPk3 level;
-		level.headerkeys = "TYPEOFLEVEL = Race\n";
-		StartWith(level);
+		ASSERT_NO_FATAL_FAILURE(LoadLevel());
 		ASSERT_TRUE(LoadBaseArchive("chars")) << log;
 		log = yrvo::test::Captured([] { R_InitSkins(); });
 		ASSERT_GT(numskins, 0) << log;
@@ -112,6 +111,13 @@ protected:
 		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
 	}
 	char saved_home_[sizeof yrvohome];
+	// A generated MAP01 for Race.
+	virtual void LoadLevel()
+	{
+		yrvo::fixtures::LevelPk3 level;
+		level.headerkeys = "TYPEOFLEVEL = Race\n";
+		StartWith(level);
+	}
 	static void Tic()
 	{
 		FakeClock::Advance(1);
@@ -171,6 +177,87 @@ protected:
 		if (printed)
 			*printed = text;
 		return digest;
+	}
+};
+
+using Trail = std::map<uint32_t, std::string>; // leveltime: the digest after that tic
+
+// The base data's first track, its ring with eight starts and a finish line.
+class RecordedRace : public ReplayPlayback
+{
+protected:
+	void LoadLevel() override
+	{
+		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		P_InitMapData();
+	}
+
+	// Accelerates, steers left and right and drifts through the first corner.
+	static void Script(int t)
+	{
+		struct Press
+		{
+			int tic;
+			evtype_t type;
+			int32_t key;
+		};
+		static const Press presses[] = {
+			{2, ev_keydown, 'a'},
+			{60, ev_keydown, KEY_LEFTARROW},
+			{75, ev_keyup, KEY_LEFTARROW},
+			{90, ev_keydown, 's'},
+			{92, ev_keydown, KEY_RIGHTARROW},
+			{120, ev_keyup, KEY_RIGHTARROW},
+			{121, ev_keyup, 's'},
+			{150, ev_keydown, KEY_LEFTARROW},
+			{170, ev_keyup, KEY_LEFTARROW},
+		};
+		for (const Press &p : presses)
+			if (p.tic == t)
+				Key(p.type, p.key);
+	}
+
+	Trail Record(const std::string &name, int tics, std::string *spawn)
+	{
+		Trail trail;
+		CV_StealthSet(&cv_cheats, "On");
+		log = yrvo::test::Captured([&] {
+			COM_ImmedExecute("map map01");
+			for (int t = 0; t < tics; t++)
+			{
+				Script(t);
+				Tic();
+				if (*spawn == "" || *spawn == "none")
+					*spawn = Position(); // where the kart was after its first tic
+				trail[leveltime] = Digest();
+			}
+		});
+		demo.keeprequest = 1;
+		G_CheckDemoStatus();
+		std::error_code error;
+		std::filesystem::copy_file(demoname, Path(name + ".lmp"), std::filesystem::copy_options::overwrite_existing,
+			error);
+		return trail;
+	}
+
+	Trail Play(const std::string &path, std::string *printed)
+	{
+		Trail trail;
+		*printed = yrvo::test::Captured([&] {
+			G_DoPlayDemoEx(path.c_str(), LUMPERROR);
+			for (int t = 0; t < 1000 && demo.playback && G_DemoReadable(); t++)
+			{
+				Tic();
+				trail[leveltime] = Digest();
+			}
+		});
+		return trail;
+	}
+
+	static std::string Position()
+	{
+		const mobj_t *mo = players[0].mo;
+		return mo ? std::to_string(mo->x) + "," + std::to_string(mo->y) : "none";
 	}
 };
 
