@@ -152,13 +152,19 @@ protected:
 			}
 		});
 		const std::string digest = Digest();
+		KeepRecording(name);
+		return digest;
+	}
+
+	// Ends the round's recording and keeps it: the level start recorded it
+	// under its own name, the copy goes under ours.
+	void KeepRecording(const std::string &name)
+	{
 		demo.keeprequest = 1;
 		G_CheckDemoStatus();
-		// The level start recorded it under its own name: keep a copy under ours.
 		std::error_code error;
 		std::filesystem::copy_file(demoname, Path(name + ".lmp"), std::filesystem::copy_options::overwrite_existing,
 			error);
-		return digest;
 	}
 
 	// Plays the file back until the playback ends; the digest it ended with
@@ -232,11 +238,7 @@ protected:
 				trail[leveltime] = Digest();
 			}
 		});
-		demo.keeprequest = 1;
-		G_CheckDemoStatus();
-		std::error_code error;
-		std::filesystem::copy_file(demoname, Path(name + ".lmp"), std::filesystem::copy_options::overwrite_existing,
-			error);
+		KeepRecording(name);
 		return trail;
 	}
 
