@@ -161,6 +161,8 @@ void G_WriteDemoTic();
 void G_WriteGhostTic(mobj_t *ghost, int32_t playernum);
 // Frees every ghost record.
 void G_FreeGhosts();
+// Forgets every ghost record once the level's objects are gone (the engine reset).
+void G_ResetGhosts();
 // Ghost extras of the player: a gravity flip, a scale, a colour code, an object hit.
 void G_GhostAddFlip(int32_t playernum);
 void G_GhostAddScale(int32_t playernum, int32_t scale);
@@ -218,8 +220,9 @@ struct staffbrief_t;
 // Summarises a staff-ghost replay held in memory (its time); null when the
 // data is not a replay. The caller owns the zone block returned.
 staffbrief_t *G_GetStaffGhostBrief(const uint8_t *data, std::size_t size);
-// Plays the replay in buffer (a zone block, taken over) as a ghost; name is for messages.
-void G_AddGhost(void *buffer, const char *name);
+// Plays the replay in buffer (a zone block of size bytes, taken over) as a
+// ghost; name is for messages.
+void G_AddGhost(void *buffer, std::size_t size, const char *name);
 
 // Desync warnings are still printed (a replay file in sync so far).
 extern bool demosynced;
@@ -258,6 +261,10 @@ void G_GhostTicker();
 void G_StoreRewindInfo();
 void G_PreviewRewind(uint32_t tic);
 void G_InitDemoRewind();
+// No snapshot and the snapshot countdown at its start, as at start-up.
+void G_ResetDemoRewind();
+// The snapshots kept.
+std::size_t G_RewindSnapshotCount();
 // Timed runs: the level loaded (the clock restarts), the run's end and whether it quits after.
 void G_DoneLevelLoad();
 bool G_EndTimedRun();

@@ -56,8 +56,7 @@ namespace
 // What the ghost data of each player rebuilt so far, and the stats it carries.
 struct ghostread_t
 {
-	fixed16_t x, y, z;
-	fixed16_t momx, momy, momz;
+	ghostpos_t pos, mom;
 	uint8_t skinid, kartspeed, kartweight;
 	uint32_t charflags;
 	int32_t itemtype, itemamount, health;
@@ -356,9 +355,9 @@ void SyncGhostPositions()
 		if (const mobj_t *mo = players[slot].mo)
 		{
 			ghostread_t &g = play.oldghost[slot];
-			g.x = mo->x;
-			g.y = mo->y;
-			g.z = mo->z;
+			g.pos.x = mo->x;
+			g.pos.y = mo->y;
+			g.pos.z = mo->z;
 			g.health = mo->health;
 		}
 }
@@ -754,10 +753,10 @@ bool OutsideTolerance(fixed16_t live, fixed16_t recorded, fixed16_t tolerance)
 // Moves the player's object to the recorded place: onto the floor when that is within 4.0 of it.
 void RepairPosition(mobj_t *mo, const ghostread_t &g)
 {
-	const fixed16_t z = std::llabs(static_cast<int64_t>(g.z) - mo->floorz) <= FLOORSNAP ? mo->floorz : g.z;
+	const fixed16_t z = std::llabs(static_cast<int64_t>(g.pos.z) - mo->floorz) <= FLOORSNAP ? mo->floorz : g.pos.z;
 	P_UnsetThingPosition(mo);
-	mo->x = g.x;
-	mo->y = g.y;
+	mo->x = g.pos.x;
+	mo->y = g.pos.y;
 	mo->z = z;
 	P_SetThingPosition(mo);
 }
@@ -769,8 +768,8 @@ void CompareWithLive(int32_t slot, fixed16_t tolerance)
 	if (!mo)
 		return;
 	ghostread_t &g = play.oldghost[slot];
-	if (OutsideTolerance(mo->x, g.x, tolerance) || OutsideTolerance(mo->y, g.y, tolerance) ||
-		OutsideTolerance(mo->z, g.z, tolerance))
+	if (OutsideTolerance(mo->x, g.pos.x, tolerance) || OutsideTolerance(mo->y, g.pos.y, tolerance) ||
+		OutsideTolerance(mo->z, g.pos.z, tolerance))
 	{
 		if (play.misses[slot] < 2)
 			play.misses[slot]++;
@@ -819,27 +818,8 @@ void G_ConsGhostTic(int32_t slot)
 	DemoReader r = Reader();
 	ghostread_t &g = play.oldghost[slot];
 	const uint8_t ziptic = r.u8();
-	fixed16_t tolerance = FRACUNIT;
-	if (ziptic & GZT_XYZ)
-	{
-		g.x = static_cast<fixed16_t>(r.u32());
-		g.y = static_cast<fixed16_t>(r.u32());
-		g.z = static_cast<fixed16_t>(r.u32());
-		tolerance = 0;
-	}
-	else
-	{
-		if (ziptic & GZT_MOMXY)
-		{
-			g.momx = static_cast<fixed16_t>(r.u32());
-			g.momy = static_cast<fixed16_t>(r.u32());
-		}
-		if (ziptic & GZT_MOMZ)
-			g.momz = static_cast<fixed16_t>(r.u32());
-		g.x += g.momx;
-		g.y += g.momy;
-		g.z += g.momz;
-	}
+	const fixed16_t tolerance = (ziptic & GZT_XYZ) ? 0 : FRACUNIT;
+	G_ReadGhostPosition(r, ziptic, g.pos, g.mom);
 	r.skip(((ziptic & GZT_ANGLE) ? 1 : 0) + ((ziptic & GZT_FRAME) ? 1 : 0) + ((ziptic & GZT_SPR2) ? 1 : 0));
 	if (ziptic & GZT_EXTRA)
 	{

@@ -85,6 +85,33 @@ private:
 	bool ok_ = true;
 };
 
+// A ghost tic's place: absolute with GZT_XYZ, else the last place moved by
+// the displacement, which the tic repeats unless it changed.
+struct ghostpos_t
+{
+	int32_t x = 0, y = 0, z = 0;
+};
+inline void G_ReadGhostPosition(DemoReader &r, uint8_t ziptic, ghostpos_t &pos, ghostpos_t &mom)
+{
+	if (ziptic & GZT_XYZ)
+	{
+		pos.x = static_cast<int32_t>(r.u32());
+		pos.y = static_cast<int32_t>(r.u32());
+		pos.z = static_cast<int32_t>(r.u32());
+		return;
+	}
+	if (ziptic & GZT_MOMXY)
+	{
+		mom.x = static_cast<int32_t>(r.u32());
+		mom.y = static_cast<int32_t>(r.u32());
+	}
+	if (ziptic & GZT_MOMZ)
+		mom.z = static_cast<int32_t>(r.u32());
+	pos.x += mom.x;
+	pos.y += mom.y;
+	pos.z += mom.z;
+}
+
 // The start of a replay: magic, version, format, title and "PLAY".
 enum class demopreamble_status_t
 {

@@ -23,10 +23,11 @@ namespace
 constexpr int kCountdownBeep = 489, kStartSignal = 510;
 constexpr uint32_t kDarknessTics = 8;
 
-void RewindStep(uint32_t)
+void RewindStep(uint32_t time)
 {
 	if (timeinmap)
 		timeinmap = (timeinmap - 1) & ~3u; // stepped back with the level clock
+	G_PreviewRewind(time);
 }
 
 bool AnyTallyRunning()

@@ -1,4 +1,5 @@
 // The replay commands: "playdemo", "timedemo" and "stopdemo".
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "core/m_misc.h"
 #include "game/d_main.h"
 #include "game/g_demo.h"
+#include "game/g_demo_info.h"
 #include "game/g_demo_timed.h"
 #include "game/g_game.h"
 #include "net/d_netcmd.h"
@@ -17,20 +19,24 @@ namespace
 {
 
 // The replay the name means: a file under the home folder when it has an
-// extension, else a lump name as given; empty when the file is unfit.
-// Stand-in: the browser's header check (G_LoadDemoInfo) is not built yet; a
-// file that can't be read is refused.
+// extension, else a lump name as given; empty when the file's summary can't
+// be read.
 std::string ResolveReplay(const char *name, const char *refusal)
 {
 	if (!FIL_CheckExtension(name))
 		return name;
-	const std::string path = std::string(yrvohome) + "/" + name;
-	if (!FIL_ReadFileOK(path.c_str()))
+	menudemo_t info{};
+	const int length = std::snprintf(info.filepath, sizeof info.filepath, "%s/%s", yrvohome, name);
+	if (length > 0 && static_cast<std::size_t>(length) < sizeof info.filepath)
+		G_LoadDemoInfo(&info, true);
+	else
+		info.type = MD_INVALID; // a longer path would name another file
+	if (info.type == MD_INVALID)
 	{
-		CONS_Alert(ALERT_ERROR, refusal, path.c_str());
+		CONS_Alert(ALERT_ERROR, refusal, info.filepath);
 		return {};
 	}
-	return path;
+	return info.filepath;
 }
 
 void Command_Playdemo_f()

@@ -205,7 +205,7 @@ void AddGhostFile(const std::string &path)
 	}
 	void *buffer = Z_Malloc(data.size() ? data.size() : 1, ZT_LEVEL, nullptr);
 	std::memcpy(buffer, data.data(), data.size());
-	G_AddGhost(buffer, path.c_str());
+	G_AddGhost(buffer, data.size(), path.c_str());
 }
 
 struct GhostKind
@@ -252,7 +252,7 @@ void AddStaffGhosts(const mapheader_t *header)
 		}
 		void *buffer = Z_Malloc(size, ZT_LEVEL, nullptr);
 		W_ReadLumpPwad(brief->wad, brief->lump, buffer);
-		G_AddGhost(buffer, name ? name : header->lumpname);
+		G_AddGhost(buffer, size, name ? name : header->lumpname);
 	}
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "game/g_demo.h"
 #include "game/g_demo_reader.h"
 #include "game/g_game.h"
+#include "game/g_input.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -55,7 +57,7 @@ inline void WriteAll(const std::string &path, const Bytes &bytes)
 }
 
 // The state playback must repeat: the clock, the seeds, and each player's
-// place, momentum, facing and last command.
+// place, momentum, facing, speed and last command.
 inline std::string Digest()
 {
 	std::string d = "t" + std::to_string(leveltime);
@@ -71,7 +73,7 @@ inline std::string Digest()
 		if (const mobj_t *mo = p.mo)
 			d += "@" + std::to_string(mo->x) + "," + std::to_string(mo->y) + "," + std::to_string(mo->z) + "/" +
 				std::to_string(mo->momx) + "," + std::to_string(mo->momy) + "," + std::to_string(mo->momz) + "/" +
-				std::to_string(mo->angle);
+				std::to_string(mo->angle) + "/" + std::to_string(p.speed);
 	}
 	return d;
 }
@@ -82,15 +84,17 @@ protected:
 	void SetUp() override
 	{
 		RegisterClientCommandsOnce();
+		// The scripted keys reach the commands through the default bindings.
+		G_DefineDefaultControls();
+		for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
+			G_ApplyControlScheme(p, gamecontroldefault);
 		// The level start records online replays under the home folder: the test's own.
 		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
 		yrvo::test::UseRenderMode(render_none);
 		FakeClock::Start(5 * FakeClock::kSecond);
 		CV_StealthSet(&cv_netdemosize, "1");
-		yrvo::fixtures::LevelPk3 level;
-		level.headerkeys = "TYPEOFLEVEL = Race\n";
-		StartWith(level);
+		ASSERT_NO_FATAL_FAILURE(LoadLevel());
 		ASSERT_TRUE(LoadBaseArchive("chars")) << log;
 		log = yrvo::test::Captured([] { R_InitSkins(); });
 		ASSERT_GT(numskins, 0) << log;
@@ -107,6 +111,13 @@ protected:
 		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
 	}
 	char saved_home_[sizeof yrvohome];
+	// A generated MAP01 for Race.
+	virtual void LoadLevel()
+	{
+		yrvo::fixtures::LevelPk3 level;
+		level.headerkeys = "TYPEOFLEVEL = Race\n";
+		StartWith(level);
+	}
 	static void Tic()
 	{
 		FakeClock::Advance(1);
@@ -141,13 +152,19 @@ protected:
 			}
 		});
 		const std::string digest = Digest();
+		KeepRecording(name);
+		return digest;
+	}
+
+	// Ends the round's recording and keeps it: the level start recorded it
+	// under its own name, the copy goes under ours.
+	void KeepRecording(const std::string &name)
+	{
 		demo.keeprequest = 1;
 		G_CheckDemoStatus();
-		// The level start recorded it under its own name: keep a copy under ours.
 		std::error_code error;
 		std::filesystem::copy_file(demoname, Path(name + ".lmp"), std::filesystem::copy_options::overwrite_existing,
 			error);
-		return digest;
 	}
 
 	// Plays the file back until the playback ends; the digest it ended with
@@ -166,6 +183,83 @@ protected:
 		if (printed)
 			*printed = text;
 		return digest;
+	}
+};
+
+using Trail = std::map<uint32_t, std::string>; // leveltime: the digest after that tic
+
+// The base data's first track, its ring with eight starts and a finish line.
+class RecordedRace : public ReplayPlayback
+{
+protected:
+	void LoadLevel() override
+	{
+		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		P_InitMapData();
+	}
+
+	// Accelerates, steers left and right and drifts through the first corner.
+	static void Script(int t)
+	{
+		struct Press
+		{
+			int tic;
+			evtype_t type;
+			int32_t key;
+		};
+		static const Press presses[] = {
+			{2, ev_keydown, 'a'},
+			{60, ev_keydown, KEY_LEFTARROW},
+			{75, ev_keyup, KEY_LEFTARROW},
+			{90, ev_keydown, 's'},
+			{92, ev_keydown, KEY_RIGHTARROW},
+			{120, ev_keyup, KEY_RIGHTARROW},
+			{121, ev_keyup, 's'},
+			{150, ev_keydown, KEY_LEFTARROW},
+			{170, ev_keyup, KEY_LEFTARROW},
+		};
+		for (const Press &p : presses)
+			if (p.tic == t)
+				Key(p.type, p.key);
+	}
+
+	Trail Record(const std::string &name, int tics, std::string *spawn)
+	{
+		Trail trail;
+		CV_StealthSet(&cv_cheats, "On");
+		log = yrvo::test::Captured([&] {
+			COM_ImmedExecute("map map01");
+			for (int t = 0; t < tics; t++)
+			{
+				Script(t);
+				Tic();
+				if (*spawn == "" || *spawn == "none")
+					*spawn = Position(); // where the kart was after its first tic
+				trail[leveltime] = Digest();
+			}
+		});
+		KeepRecording(name);
+		return trail;
+	}
+
+	Trail Play(const std::string &path, std::string *printed)
+	{
+		Trail trail;
+		*printed = yrvo::test::Captured([&] {
+			G_DoPlayDemoEx(path.c_str(), LUMPERROR);
+			for (int t = 0; t < 1000 && demo.playback && G_DemoReadable(); t++)
+			{
+				Tic();
+				trail[leveltime] = Digest();
+			}
+		});
+		return trail;
+	}
+
+	static std::string Position()
+	{
+		const mobj_t *mo = players[0].mo;
+		return mo ? std::to_string(mo->x) + "," + std::to_string(mo->y) : "none";
 	}
 };
 

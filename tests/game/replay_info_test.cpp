@@ -1,0 +1,97 @@
+// The replay browser's summary: a recorded round's header and standings, and
+// files it must mark invalid without failing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "game/g_demo_info.h"
+#include "game/replay_fixture.h"
+
+namespace
+{
+
+using namespace replaytest;
+
+class ReplayInfo : public RecordedRace
+{
+protected:
+	menudemo_t Summary(const Bytes &bytes, std::string *printed = nullptr)
+	{
+		WriteAll(Path("info.lmp"), bytes);
+		menudemo_t info{};
+		std::snprintf(info.filepath, sizeof info.filepath, "%s", Path("info.lmp").c_str());
+		const std::string text = yrvo::test::Captured([&] { G_LoadDemoInfo(&info, false); });
+		if (printed)
+			*printed = text;
+		return info;
+	}
+	// The file with a standings record of that UBJSON in place of its final byte.
+	static Bytes WithStandings(Bytes file, const std::vector<uint8_t> &ubjson)
+	{
+		file.pop_back();
+		file.push_back(1);
+		for (int b = 0; b < 4; b++)
+			file.push_back(static_cast<uint8_t>(ubjson.size() >> (8 * b)));
+		file.insert(file.end(), ubjson.begin(), ubjson.end());
+		file.push_back(0xFF);
+		return file;
+	}
+};
+
+TEST_F(ReplayInfo, ARecordedRoundIsSummedUpWithItsStandings)
+{
+	std::string spawn;
+	Record("race", 20, &spawn);
+	const Bytes file = ReadAll(Path("race.lmp"));
+	ASSERT_GT(file.size(), 200u) << log;
+	std::string printed;
+	menudemo_t info = Summary(file, &printed);
+	EXPECT_EQ(info.type, MD_LOADED) << printed;
+	EXPECT_EQ(info.map, 0);
+	EXPECT_EQ(info.kartspeed, 1) << "no game speed record";
+
+	const nlohmann::json standings = {{"standings",
+		{{{"ranking", 1}, {"name", "Ann"}, {"demoskin", 0}, {"skincolor", "Red"}, {"timeorscore", 2922}},
+			{{"ranking", 2}, {"name", "Bo"}, {"demoskin", 200}, {"skincolor", "red"}, {"timeorscore", 3000}}}}};
+	const std::vector<uint8_t> ubjson = nlohmann::json::to_ubjson(standings);
+	info = Summary(WithStandings(file, ubjson), &printed);
+	ASSERT_EQ(info.type, MD_LOADED) << printed;
+	ASSERT_EQ(info.numstandings, 2);
+	EXPECT_STREQ(info.standings[0].name, "Ann");
+	EXPECT_EQ(info.standings[0].timeorscore, 2922u);
+	EXPECT_NE(info.standings[0].color, 0) << "Red names a colour";
+	EXPECT_EQ(info.standings[1].color, 0) << "colour names match exactly";
+	EXPECT_EQ(info.standings[1].skin, info.standings[0].skin) << "a character past the list reads entry 0";
+
+	Bytes other = file;
+	other[12] ^= 1; // the version
+	EXPECT_EQ(Summary(other).type, MD_OUTDATED);
+
+	struct Case
+	{
+		const char *what;
+		Bytes bytes;
+		const char *message;
+	};
+	Bytes magic = file;
+	magic[2] = 'X';
+	const Bytes withstandings = WithStandings(file, ubjson);
+	const Case cases[] = {
+		{"eleven bytes", Bytes(file.begin(), file.begin() + 11), "is corrupt."},
+		{"magic", magic, "is not a Quelvarine replay file."},
+		{"cut after a record's length", Bytes(withstandings.begin(), withstandings.begin() + file.size() + 4),
+			"is corrupt."},
+		{"no final byte", Bytes(file.begin(), file.end() - 1), "is corrupt."},
+		{"cut in the header", Bytes(file.begin(), file.begin() + 130), "info.lmp"},
+		{"not UBJSON", WithStandings(file, {'{', 'X'}), "is corrupt."},
+	};
+	for (const Case &c : cases)
+	{
+		info = Summary(c.bytes, &printed);
+		EXPECT_EQ(info.type, MD_INVALID) << c.what;
+		EXPECT_STREQ(info.title, "INVALID REPLAY") << c.what;
+		EXPECT_NE(printed.find(c.message), std::string::npos) << c.what << "\n" << printed;
+	}
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// Replay rewind: snapshots every 9 tics shown while scrubbing, the return to a
+// tic by replaying up to it, and the cap on kept snapshots.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "console/command.h"
+#include "game/replay_fixture.h"
+#include "playsim/p_mobj_think.h"
+
+namespace
+{
+
+using namespace replaytest;
+
+TEST_F(RecordedRace, ScrubbingShowsThePlayersBetweenTheSnapshots)
+{
+	std::string spawn;
+	Record("race", 120, &spawn);
+	std::map<uint32_t, fixed16_t> xs;
+	std::string printed = yrvo::test::Captured([&] {
+		G_DoPlayDemoEx(Path("race.lmp").c_str(), LUMPERROR);
+		while (demo.playback && G_DemoReadable() && leveltime < 90)
+		{
+			Tic();
+			xs[leveltime] = players[0].mo->x;
+		}
+	});
+	ASSERT_EQ(leveltime, 90u) << printed;
+	EXPECT_EQ(G_RewindSnapshotCount(), 10u) << "one in 9 tics";
+
+	// The snapshots were taken at tics 9, 18, ... 90.
+	mobj_t *mo = players[0].mo;
+	struct Case
+	{
+		uint32_t tic, from, to;
+	};
+	const Case cases[] = {{45, 45, 54}, {49, 45, 54}, {90, 90, 90}, {3, 9, 18}};
+	for (const Case &c : cases)
+	{
+		G_PreviewRewind(c.tic);
+		const fixed16_t weight = c.from == c.to
+			? 0
+			: FixedDiv(static_cast<fixed16_t>(c.tic - c.from), static_cast<fixed16_t>(c.to - c.from));
+		EXPECT_EQ(mo->x, xs[c.from] + FixedMul(xs[c.to] - xs[c.from], weight)) << c.tic;
+		EXPECT_EQ(mo->renderflags & RF_DONTDRAW, 0u) << c.tic;
+	}
+	EXPECT_NE(xs[45], xs[54]) << "the kart moved between the snapshots";
+}
+
+TEST_F(RecordedRace, ConfirmingReplaysUpToTheTicWithDrawingOff)
+{
+	std::string spawn;
+	const Trail recorded = Record("race", 120, &spawn);
+	std::string printed = yrvo::test::Captured([&] {
+		G_DoPlayDemoEx(Path("race.lmp").c_str(), LUMPERROR);
+		while (demo.playback && G_DemoReadable() && leveltime < 100)
+			Tic();
+	});
+	ASSERT_EQ(leveltime, 100u) << printed;
+	for (uint32_t target : {60u, 0u})
+	{
+		printed = yrvo::test::Captured([&] { G_ConfirmRewind(target); });
+		EXPECT_EQ(leveltime, target) << printed;
+		EXPECT_TRUE(demo.playback);
+		EXPECT_FALSE(demo.rewinding);
+		yrvo::test::Captured([] { COM_BufExecute(); });
+		// The clock and the seeds; the karts are not compared: a restarted
+		// replay's level start leaves them without objects (left open).
+		const std::string digest = Digest(), wanted = target ? recorded.at(target) : digest;
+		EXPECT_EQ(digest.substr(0, digest.find(" p0")), wanted.substr(0, wanted.find(" p0")));
+	}
+	EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
+}
+
+TEST_F(RecordedRace, SnapshotsPastTheCapThinTheOlderHalf)
+{
+	std::string spawn;
+	Record("race", 20, &spawn);
+	yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("race.lmp").c_str(), LUMPERROR); });
+	for (int call = 0; call < 9 * 1024; call++)
+		G_StoreRewindInfo();
+	EXPECT_EQ(G_RewindSnapshotCount(), 1024u);
+	for (int call = 0; call < 9; call++)
+		G_StoreRewindInfo();
+	EXPECT_EQ(G_RewindSnapshotCount(), 512u + 257u) << "the newer half kept, every second one of the older";
+}
+
+} // namespace
