@@ -268,6 +268,7 @@ protected:
 	{
 		MaskedView::SetUp();
 		Rooms();
+		Frame(); // the view's frame places the drawers' top-left corner
 		std::fill(floorclip_.begin(), floorclip_.end(), static_cast<int16_t>(vid.height));
 		std::fill(ceilingclip_.begin(), ceilingclip_.end(), static_cast<int16_t>(-1));
 		mfloorclip = floorclip_.data();
