@@ -2,8 +2,8 @@
 //
 // - One tic of horizontal and vertical movement and the water check for
 //   1,000 moving objects (sliding, bouncing, falling, landing, some in water)
-//   in eight rooms, beside a bare walk of the same list (target: the tic
-//   under 10% of the 28.6 ms tic).
+//   in 32 rooms, beside a bare walk of the same list (target: the tic under
+//   10% of the 28.6 ms tic).
 // - P_CheckSector on a sector holding 200 objects (both passes), beside 200
 //   PIT_ChangeSector calls from a plain list (target: within 3x).
 #include <benchmark/benchmark.h>
@@ -28,18 +28,24 @@ namespace
 constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t kSlider = MT_FIRSTFREESLOT, kBouncer = MT_FIRSTFREESLOT + 1;
 
-// Rooms 0 to 7 hold the objects (160 units apart along x); room 8 is the
-// control room of the water that fills rooms 0 to 3 up to 48 units.
+// Rooms 0 to 31 hold the objects (a grid of 8 by 4, rooms 160 apart); room 32
+// is the control room of the water that fills rooms 0 to 3 up to 48 units.
+constexpr int kRooms = 32;
+
 void LoadRooms()
 {
 	using yrvo::fixtures::RoomSpec;
-	static MapLumps level(yrvo::fixtures::SpecialRooms({RoomSpec{}, RoomSpec{}, RoomSpec{}, RoomSpec{}, RoomSpec{},
-		RoomSpec{}, RoomSpec{}, RoomSpec{}, RoomSpec{.floor = 0, .ceiling = 48}}));
+	static MapLumps level([] {
+		std::vector<RoomSpec> rooms(kRooms);
+		rooms.push_back(RoomSpec{.floor = 0, .ceiling = 48});
+		return yrvo::fixtures::SpecialRooms(rooms, "XGLN", 8);
+	}());
 	P_ResetLevelState();
 	curmapvirt = &level.vres;
 	P_LoadMapFromFile();
 	for (std::size_t room = 0; room < 4; room++)
-		P_AddFakeFloor(&sectors[room], &sectors[8], &lines[32], 255, 0, FOF_EXISTS | FOF_SWIMMABLE, nullptr);
+		P_AddFakeFloor(&sectors[room], &sectors[kRooms], &lines[4 * kRooms], 255, 0, FOF_EXISTS | FOF_SWIMMABLE,
+			nullptr);
 	for (mobjtype_t type : {kSlider, kBouncer})
 	{
 		mobjinfo[type].radius = 8 * U;
@@ -56,7 +62,7 @@ struct Start
 	fixed16_t z, momx, momy, momz;
 };
 
-// count objects spread over the eight rooms, a third of them in the air.
+// count objects spread over the rooms, a third of them in the air.
 std::vector<Start> SpawnMovers(int count)
 {
 	LoadRooms();
@@ -68,7 +74,8 @@ std::vector<Start> SpawnMovers(int count)
 	};
 	for (int i = 0; i < count; i++)
 	{
-		const fixed16_t x = ((i % 8) * 160 + 12 + next(104)) * U, y = (12 + next(104)) * U;
+		const int room = i % kRooms;
+		const fixed16_t x = ((room % 8) * 160 + 12 + next(104)) * U, y = ((room / 8) * 160 + 12 + next(104)) * U;
 		const fixed16_t z = i % 3 ? 0 : (8 + next(80)) * U;
 		mobj_t *mo = P_SpawnMobj(x, y, z, i % 2 ? kSlider : kBouncer);
 		starts.push_back({mo, z, (next(40) - 20) * U, (next(40) - 20) * U, (next(8) - 4) * U});
