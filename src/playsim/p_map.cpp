@@ -469,6 +469,16 @@ void JoltOnStairs(mobj_t *thing)
 	player->stairjank = 17;
 }
 
+// The half-size of the box that meets lines. The steps of a move are at
+// least one unit of the map's scale long; a narrower box (a radius below one
+// unit, or 0, from an add-on's row) could land wholly behind a wall in one
+// step and pass through it, or climb any ledge. Such an object meets lines as
+// a box of one unit, which always holds the point it stepped from.
+fixed16_t LineBoxRadius(const mobj_t *thing)
+{
+	return thing->radius < mapobjectscale ? mapobjectscale : thing->radius;
+}
+
 } // namespace
 
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result)
@@ -476,7 +486,7 @@ bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *r
 	ps_checkposition_calls++;
 	P_SetTarget2(&g_tm.thing, thing);
 	g_tm.flags = thing->flags;
-	SetTestBox(x, y, thing->radius);
+	SetTestBox(x, y, LineBoxRadius(thing));
 
 	sector_t *sector = R_PointInSubsector(x, y)->sector;
 	g_tm.ceilingline = nullptr;

@@ -1,4 +1,5 @@
-// Block ranges of the position checks, shared by the object and camera checks.
+// Block ranges of the position checks, shared by the object and camera checks,
+// and the change count of the sectors' touching lists.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,11 @@
 
 namespace p_map_local
 {
+
+// Raised whenever a node joins or leaves a sector's touching list, or a walk
+// clears the visited marks of a list: a walk that sees it unchanged knows its
+// list is as it left it. Only compared, never reset.
+extern uint32_t secnode_changes;
 
 // A block is 128 units; the blockmap links an object by its centre only, so a
 // walk widens its box by the largest radius it accounts for.

@@ -6,6 +6,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
+#include "playsim/p_map_local.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
@@ -15,6 +16,8 @@
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+
+using p_map_local::secnode_changes;
 
 namespace
 {
@@ -123,13 +126,15 @@ void Carry(mobj_t *thing, bool wasonground, bool changed, const ffloor_t *oldrov
 	}
 }
 
-// Walks the sector's object nodes from the head after each object, so that
-// what processing adds or removes does no harm. False when the test pass found a misfit.
+// Takes the sector's first node not yet visited after each object, so that
+// what processing adds or removes does no harm: while the list stays as it
+// was, that node comes after the one just processed; after a change the
+// search starts again from the head. False when the test pass found a misfit.
 bool WalkSector(sector_t *sector, bool realcrush)
 {
+	msecnode_t *node = sector->touching_thinglist;
 	for (;;)
 	{
-		msecnode_t *node = sector->touching_thinglist;
 		while (node && node->visited)
 			node = node->m_thinglist_next;
 		if (!node)
@@ -138,13 +143,17 @@ bool WalkSector(sector_t *sector, bool realcrush)
 		mobj_t *thing = node->m_thing;
 		if (thing->flags & MF_NOBLOCKMAP)
 			continue;
+		const uint32_t changes = secnode_changes;
 		if (!PIT_ChangeSector(thing, realcrush) && !realcrush)
 			return false;
+		if (secnode_changes != changes)
+			node = sector->touching_thinglist;
 	}
 }
 
 void ClearVisited(sector_t *sector)
 {
+	secnode_changes++;
 	for (msecnode_t *node = sector->touching_thinglist; node; node = node->m_thinglist_next)
 		node->visited = false;
 }

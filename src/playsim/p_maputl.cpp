@@ -10,6 +10,7 @@
 #include "math/m_bbox.h"
 #include "math/m_vector.h"
 #include "playsim/p_map.h"
+#include "playsim/p_map_local.h"
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"
 #include "resources/r_textures.h"
@@ -893,6 +894,7 @@ bool P_PathTraverse(fixed16_t px1, fixed16_t py1, fixed16_t px2, fixed16_t py2, 
 
 msecnode_t *sector_list = nullptr;
 mprecipsecnode_t *precipsector_list = nullptr;
+uint32_t p_map_local::secnode_changes;
 
 namespace
 {
@@ -933,6 +935,7 @@ Node *AddSecnode(sector_t *sector, Thing *thing, Node *nextnode)
 		free = node->m_thinglist_next;
 	else
 		node = static_cast<Node *>(Z_Malloc(sizeof(Node), ZT_LEVEL, nullptr));
+	p_map_local::secnode_changes++;
 	node->visited = 0;
 	node->m_sector = sector;
 	node->m_thing = thing;
@@ -953,6 +956,7 @@ Node *AddSecnode(sector_t *sector, Thing *thing, Node *nextnode)
 template <typename Node>
 Node *DelSecnode(Node *node)
 {
+	p_map_local::secnode_changes++;
 	Node *next = node->m_sectorlist_next;
 	if (node->m_sectorlist_prev)
 		node->m_sectorlist_prev->m_sectorlist_next = next;

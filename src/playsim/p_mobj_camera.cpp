@@ -50,6 +50,7 @@ bool HeatAt(const sector_t *sector, fixed16_t x, fixed16_t y, fixed16_t z)
 bool PlayerSeesCamera(player_t *player, const camera_t *thiscam)
 {
 	mobj_t spot{};
+	spot.thinker.function = P_MobjThinker; // taken for a live object, not a removed one
 	spot.x = thiscam->x;
 	spot.y = thiscam->y;
 	spot.z = thiscam->z;

@@ -34,13 +34,12 @@ Fixed Up1024(Fixed v)
 // The terms of a tested segment that is not vertical.
 struct SlopedLine
 {
+	Fixed dx, dy;
 	Fixed mL, SL, sL, cL;
 	Vec2 left, right; // the ends with the smaller and the larger x
-	Vec2 N;           // unit normal on the side of larger y
 
-	explicit SlopedLine(const Segment &line)
+	explicit SlopedLine(const Segment &line) : dx(line.b.x - line.a.x), dy(line.b.y - line.a.y)
 	{
-		const Fixed dx = line.b.x - line.a.x, dy = line.b.y - line.a.y;
 		mL = Down1024(dy / dx);
 		SL = Up1024(mL);
 		sL = SignOf(mL);
@@ -48,11 +47,16 @@ struct SlopedLine
 		const bool forward = line.a.x < line.b.x;
 		left = forward ? line.a : line.b;
 		right = forward ? line.b : line.a;
-		const Fixed k = SignOf(dx) / Fixed(FixedHypot(dx.value(), dy.value()));
-		N = Vec2(-dy * k, dx * k);
 	}
 
 	Fixed YL(Fixed x) const { return Up1024(mL * x + cL); }
+	// The unit normal on the side of larger y, times sign; worked out only
+	// for a contact along the segment, which most tested lines never give.
+	Vec2 Normal(Fixed sign) const
+	{
+		const Fixed k = SignOf(dx) / Fixed(FixedHypot(dx.value(), dy.value()));
+		return Vec2(-dy * k * sign, dx * k * sign);
+	}
 };
 
 // The terms of a vertical tested segment.
@@ -129,7 +133,7 @@ std::optional<Contact> SlopeAABBvsLine::vs_slope(const Segment &segment) const
 		return Endpoint(line.left, Vec2(s.x, line.sL));
 	if (kx > line.right.x)
 		return Endpoint(line.right, Vec2(s.x, -line.sL));
-	return Contact{T(kx + a), Vec2(line.N.x * sigma, line.N.y * sigma)};
+	return Contact{T(kx + a), line.Normal(sigma)};
 }
 
 std::optional<Contact> SlopeAABBvsLine::vs_vertical(const Segment &segment) const
@@ -183,7 +187,7 @@ std::optional<Contact> VerticalAABBvsLine::vs_slope(const Segment &segment) cons
 		return Contact{T(v.y - r * n.y), Vec2(Fixed(0), -n.y)};
 	}
 	const Fixed yC = line.YL(xs) - line.SL * (r * n.x);
-	return Contact{T(yC - r * n.y), Vec2(line.N.x * -n.y, line.N.y * -n.y)};
+	return Contact{T(yC - r * n.y), line.Normal(-n.y)};
 }
 
 std::optional<Contact> VerticalAABBvsLine::vs_vertical(const Segment &segment) const

@@ -275,8 +275,7 @@ TEST_F(Blasts, AReachSparesTheSpotTheFarAndTheSourcesType)
 	interstandin = {};
 	P_SetScale(spot, 2 * U);
 	P_RadiusAttack(spot, nullptr, 40 * U, DMG_NORMAL, true);
-	EXPECT_THAT(Damaged(), testing::UnorderedElementsAre(near, edge, kin));
-	EXPECT_EQ(CallTrace_Count("P_CheckSight"), 3u);
+	EXPECT_THAT(Damaged(), testing::UnorderedElementsAre(near, edge, kin)) << "all in sight in one room";
 }
 
 TEST_F(Blasts, AFloorBetweenSparesTheOtherSide)

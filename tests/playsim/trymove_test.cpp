@@ -13,6 +13,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
+#include "move_oracle.h"
 #include "playsim_fixture.h"
 #include "world/r_defs.h"
 
@@ -177,6 +178,40 @@ TEST_F(TryMoveTest, AOneSidedWallBlocksOnlyFromItsFront)
 	P_MapEnd();
 }
 
+// A radius of 0 or below one unit (add-on rows) meets lines as a box of one
+// unit: walls and ledges stop it even where a step of the move would land
+// wholly behind them.
+TEST_F(TryMoveTest, ObjectsNarrowerThanAUnitStillMeetWallsAndLedges)
+{
+	struct Case
+	{
+		const char *name;
+		fixed16_t radius, fromx, tox;
+		bool moves;
+	};
+	const Case cases[] = {
+		{"radius 0 into the west wall", 0, 8 * U, -8 * U, false},
+		{"radius 0 from a quarter unit off the wall", 0, U / 4, -3 * U / 4, false},
+		{"half a unit, from just off the wall", U / 2, 3 * U / 4, -U / 4, false},
+		{"radius 0 up the ledge of room 1", 0, 120 * U, 136 * U, false},
+		{"radius 0 across room 0", 0, 10 * U, 100 * U, true},
+		{"radius 0 away from the wall", 0, U / 4, 10 * U, true},
+	};
+	LoadRooms([&](TextmapWriter &text) { SetFloor(text, 1, 40); });
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		mobj_t *mo = Mover(64);
+		mo->radius = c.radius;
+		P_TeleportMove(mo, c.fromx, 64 * U, 0);
+		EXPECT_EQ(P_TryMove(mo, c.tox, 64 * U, false, nullptr), c.moves);
+		EXPECT_EQ(mo->x, c.moves ? c.tox : c.fromx);
+		EXPECT_EQ(mo->z, 0);
+		P_RemoveMobj(mo);
+	}
+	P_MapEnd();
+}
+
 TEST_F(TryMoveTest, BoxesThatOnlyTouchALineAreNotBlocked)
 {
 	LoadRooms();
@@ -312,63 +347,37 @@ TEST_F(TryMoveTest, HeightsAtAPositionFollowTheSectorPlanes)
 	EXPECT_EQ(P_FloorzAtPos(64 * U, 64 * U, 0, 32 * U), 0);
 }
 
-} // namespace
-
-namespace
-{
-
-// The brute-force answer for a level whose floors are all level: the move
-// fails when, at any of its steps, the box crosses a line that blocks the
-// object (every line of the level is looked at).
-bool OracleMove(const mobj_t *mo, fixed16_t destx, fixed16_t desty)
-{
-	const fixed16_t step = std::min(std::max(mo->radius, mapobjectscale), 16 * mapobjectscale);
-	fixed16_t x = mo->x, y = mo->y;
-	const auto toward = [&](fixed16_t from, fixed16_t to) {
-		const int64_t left = static_cast<int64_t>(to) - from;
-		return left > step ? from + step : left < -step ? from - step : to;
-	};
-	do
-	{
-		x = toward(x, destx);
-		y = toward(y, desty);
-		const fixed16_t box[4] = {y + mo->radius, y - mo->radius, x - mo->radius, x + mo->radius};
-		for (std::size_t i = 0; i < numlines; i++)
-		{
-			const line_t *line = &lines[i];
-			if (box[BOXRIGHT] <= line->bbox[BOXLEFT] || box[BOXLEFT] >= line->bbox[BOXRIGHT] ||
-				box[BOXTOP] <= line->bbox[BOXBOTTOM] || box[BOXBOTTOM] >= line->bbox[BOXTOP] ||
-				P_BoxOnLineSide(box, line) != -1)
-				continue;
-			if (line->backsector ? P_IsLineBlocking(line, mo) : P_PointOnLineSide(mo->x, mo->y, line) == 0)
-				return false;
-		}
-	} while (x != destx || y != desty);
-	return true;
-}
-
-} // namespace
-
+// Plain movers meet only the lines; enemies also stop each other.
 TEST_F(TryMoveTest, AgreesWithTheBruteForceCheckOnRandomMoves)
 {
-	LoadRooms([&](TextmapWriter &text) { text.Set("linedef", row_.Divider(0), "blocking", "true"); });
-	std::mt19937 rng(77);
-	std::uniform_int_distribution<int> coord(-20, 276), size(4, 40), slide(-80, 80);
-	std::vector<mobj_t *> movers;
-	for (int i = 0; i < 40; i++)
-		movers.push_back(Mover(std::uniform_int_distribution<int>(20, 236)(rng), size(rng)));
-	int moved = 0, refused = 0;
-	for (int i = 0; i < 400; i++)
+	for (const uint32_t flags : {0u, MF_ENEMY | MF_SOLID | MF_SHOOTABLE})
 	{
-		mobj_t *mo = movers[i % movers.size()];
-		const fixed16_t destx = mo->x + slide(rng) * U, desty = mo->y + slide(rng) * U;
-		const bool expected = OracleMove(mo, destx, desty);
-		SCOPED_TRACE(::testing::Message() << "from (" << mo->x / U << "," << mo->y / U << ") r " << mo->radius / U
-										  << " to (" << destx / U << "," << desty / U << ")");
-		ASSERT_EQ(P_TryMove(mo, destx, desty, false, nullptr), expected);
-		(expected ? moved : refused)++;
+		SCOPED_TRACE(::testing::Message() << "flags " << flags);
+		LoadRooms([&](TextmapWriter &text) { text.Set("linedef", row_.Divider(0), "blocking", "true"); });
+		std::mt19937 rng(77);
+		// Enemies are smaller, move less far and spread over the rooms' width, so that some have room to move.
+		std::uniform_int_distribution<int> size(4, flags ? 10 : 40), slide(flags ? -24 : -80, flags ? 24 : 80);
+		std::vector<mobj_t *> movers;
+		for (int i = 0; i < 40; i++)
+			movers.push_back(Mover(std::uniform_int_distribution<int>(20, 236)(rng), size(rng), flags));
+		for (mobj_t *mo : flags ? movers : std::vector<mobj_t *>{})
+			P_TeleportMove(mo, mo->x, std::uniform_int_distribution<int>(8, 120)(rng) * U, 0);
+		int moved = 0, refused = 0;
+		for (int i = 0; i < 400; i++)
+		{
+			mobj_t *mo = movers[i % movers.size()];
+			const fixed16_t destx = mo->x + slide(rng) * U, desty = mo->y + slide(rng) * U;
+			const bool expected = yrvo::oracle::Move(mo, destx, desty);
+			SCOPED_TRACE(::testing::Message() << "from (" << mo->x / U << "," << mo->y / U << ") r " << mo->radius / U
+											  << " to (" << destx / U << "," << desty / U << ")");
+			ASSERT_EQ(P_TryMove(mo, destx, desty, false, nullptr), expected);
+			(expected ? moved : refused)++;
+		}
+		EXPECT_GT(moved, 40);
+		EXPECT_GT(refused, 40);
+		P_MapEnd();
+		Restart();
 	}
-	EXPECT_GT(moved, 40);
-	EXPECT_GT(refused, 40);
-	P_MapEnd();
 }
+
+} // namespace
