@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/g_game.h"
+#include "game/g_party.h"
 #include "net/d_netxcmd.h"
 #include "render/level_view.h"
 
@@ -21,6 +22,12 @@ RoomMap SteppedRow()
 {
 	yrvo::fixtures::RoomRow row = yrvo::fixtures::MakeRoomRow(3);
 	TextmapWriter &text = row.map.text;
+	// 1,024 units across, so chase cameras behind the players stay inside.
+	for (int32_t v = 0; v < 8; v++)
+		text.Set("vertex", static_cast<std::size_t>(v), "y", v % 2 ? "1024" : "-1024");
+	for (auto &node : row.map.nodes.nodes)
+		for (auto &box : node.bbox)
+			box[0] = 1024, box[1] = -1024;
 	text.Set("sector", 1, "heightfloor", "24").Set("sector", 1, "heightceiling", "96");
 	for (int room : {0, 1})
 		text.Set("sidedef", static_cast<std::size_t>(row.Divider(room)), "texturebottom", TextmapWriter::Quote("STEP"))
@@ -36,16 +43,17 @@ struct Spot
 
 // Where each view's player stands: each view sees something else.
 constexpr Spot kSpots[4] = {
-	{16, 40, 41, ANGLE_45 / 4},
-	{40, 100, 50, 0u - ANGLE_45 / 2},
-	{360, 64, 30, ANGLE_180 + ANGLE_45 / 8},
-	{200, 20, 70, ANGLE_90 + ANGLE_45},
+	{100, -300, 41, ANGLE_90 + ANGLE_45 / 4},
+	{200, 300, 50, ANGLE_270 - ANGLE_45 / 2},
+	{300, 0, 30, ANGLE_90 + ANGLE_45 / 8},
+	{150, -600, 70, ANGLE_90 - ANGLE_45 / 3},
 };
 
 struct SplitCase
 {
 	int32_t mode;
 	int32_t views;
+	bool chase; // from the chase cameras, else from the players' eyes
 };
 
 class SplitViews : public LevelView, public testing::WithParamInterface<SplitCase>
@@ -60,6 +68,7 @@ protected:
 		mo.y = spot.y * FRACUNIT;
 		mo.angle = spot.angle;
 		mo.scale = FRACUNIT;
+		mo.health = 1;
 		mo.subsector = R_PointInSubsector(mo.x, mo.y);
 		mo.player = &players[p];
 		players[p].mo = &mo;
@@ -74,11 +83,14 @@ protected:
 			players[p].mo = nullptr;
 	}
 
-	// The views' interpolation starts where they stand, so the frame shows them there.
+	// The views' interpolation starts where they stand, so the frame shows them
+	// there; the chase cameras start behind their players.
 	void Settle()
 	{
 		for (int32_t view = 0; view < GetParam().views; view++)
 		{
+			G_FixCamera(static_cast<uint8_t>(view + 1));
+			localangle[view] = bodies_[displayplayers[view]].angle;
 			R_SetViewContext(static_cast<uint8_t>(view));
 			R_SetupFrame(view);
 			*oldview = *newview;
@@ -128,9 +140,8 @@ TEST_P(SplitViews, EachViewIsTheViewDrawnAloneInItsOwnRectangle)
 {
 	Start(true, false, GetParam().mode);
 	Load(SteppedRow());
-	// Every view looks from its player's eyes.
 	for (consvar_t &chase : cv_chasecam)
-		CV_Set(&chase, "Off");
+		CV_Set(&chase, GetParam().chase ? "On" : "Off");
 	addedtogame = true; // the local party's views open
 	for (int32_t p = 0; p < GetParam().views; p++)
 		G_AddPlayer(p, 0);
@@ -142,7 +153,10 @@ TEST_P(SplitViews, EachViewIsTheViewDrawnAloneInItsOwnRectangle)
 		Place(p, kSpots[p]);
 	Settle();
 	const std::vector<uint8_t> together = Frame();
-	EXPECT_EQ(std::count(together.begin(), together.end(), kGuard), 0) << "every view's rectangle filled";
+	// A chase camera may sit where a few pixels show no wall (a camera matter,
+	// not the views'); the eyes see a closed level.
+	if (!GetParam().chase)
+		EXPECT_EQ(std::count(together.begin(), together.end(), kGuard), 0) << "every view's rectangle filled";
 
 	for (int32_t view = 0; view < GetParam().views; view++)
 	{
@@ -168,11 +182,12 @@ TEST_P(SplitViews, EachViewIsTheViewDrawnAloneInItsOwnRectangle)
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewsAndSizes, SplitViews,
-	testing::Values(SplitCase{kMode320x200, 2}, SplitCase{kMode320x200, 4}, SplitCase{kMode640x400, 2},
-		SplitCase{kMode640x400, 4}),
+	testing::Values(SplitCase{kMode320x200, 2, false}, SplitCase{kMode320x200, 4, false},
+		SplitCase{kMode640x400, 2, false}, SplitCase{kMode640x400, 4, false}, SplitCase{kMode320x200, 2, true},
+		SplitCase{kMode640x400, 4, true}),
 	[](const testing::TestParamInfo<SplitCase> &info) {
 		return std::string(info.param.mode == kMode320x200 ? "At320x200_" : "At640x400_") +
-			std::to_string(info.param.views) + "Views";
+			std::to_string(info.param.views) + (info.param.chase ? "ChaseViews" : "EyeViews");
 	});
 
 } // namespace
