@@ -312,3 +312,10 @@ void K_SetupMovingCapsule(const mapthing_t *, mobj_t *capsule)
 {
 	CallTrace_Note("K_SetupMovingCapsule", "%d", capsule->type);
 }
+
+// Stand-in: tops come with the top shield's objects; no player rides one.
+mobj_t *K_GetGardenTop(const player_t *player)
+{
+	CallTrace_Note("K_GetGardenTop", "%p", static_cast<const void *>(player));
+	return nullptr;
+}

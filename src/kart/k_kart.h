@@ -135,3 +135,6 @@ struct mapthing_t;
 bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing);
 // Sets a prison capsule riding the tube-waypoint sequence its thing names.
 void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);
+
+// The top the player rides (a top shield), else null.
+mobj_t *K_GetGardenTop(const player_t *player);

@@ -193,6 +193,14 @@ bool R_ThingIsFlashing(const mobj_t *thing);
 bool R_ThingVisible(const mobj_t *thing);
 bool R_ThingWithinDist(const mobj_t *thing, fixed16_t limit);
 
+struct player_t;
+// The roll a viewer (none: the current view) sees of an object's pitch and
+// roll; the object's own roll with a player's tilts; the two together, the
+// angle its sprite is drawn rolled by.
+binangle_t R_GetPitchRollAngle(const mobj_t *thing, const player_t *viewer);
+binangle_t R_ModelRotationAngle(const mobj_t *thing, const player_t *viewer);
+binangle_t R_SpriteRotationAngle(const mobj_t *thing, const player_t *viewer);
+
 // The colour translation a sprite is drawn through, or null.
 const uint8_t *R_GetSpriteTranslation(const vissprite_t *vis);
 struct spriteinfo_t;

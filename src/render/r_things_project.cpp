@@ -28,9 +28,11 @@
 #include "render/r_portal.h"
 #include "render/r_spritefx.h"
 #include "render/r_things.h"
+#include "resources/r_patchrotation.h"
 #include "resources/r_skins.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"
+#include "kart/k_kart.h"
 #include "kart/k_terrain.h"
 #include "playsim/p_maputl.h"
 #include "sdl/i_video.h"
@@ -232,6 +234,43 @@ patch_t *R_CacheSpriteBrightMap(const spriteinfo_t *info, uint32_t frame)
 	return lump == LUMPERROR ? nullptr : W_CachePatchNum(lump, ZT_SPRITE);
 }
 
+binangle_t R_GetPitchRollAngle(const mobj_t *thing, const player_t *viewer)
+{
+	const binangle_t a = R_PointToAnglePlayer(viewer, thing->x, thing->y) >> ANGLETOFINESHIFT;
+	return static_cast<binangle_t>(FixedMul(static_cast<fixed16_t>(thing->pitch), -finesine[a]) +
+		FixedMul(static_cast<fixed16_t>(thing->roll), finecosine[a]));
+}
+
+binangle_t R_ModelRotationAngle(const mobj_t *thing, const player_t *viewer)
+{
+	const player_t *player = thing->player;
+	if (!player || !player->mo)
+		return thing->rollangle;
+	const mobj_t *mo = player->mo;
+	const binangle_t a = R_PointToAnglePlayer(viewer, mo->x, mo->y) - mo->angle;
+	binangle_t tilt = 0;
+	if (mo->eflags & MFE_UNDERWATER)
+		tilt = 0u - player->underwatertilt;
+	else if (player->aizdrifttilt)
+	{
+		const auto drift = static_cast<fixed16_t>(player->aizdrifttilt);
+		const uint32_t away = static_cast<uint32_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(a))));
+		tilt = static_cast<binangle_t>(FixedMul(drift, finesine[(away >> ANGLETOFINESHIFT) & FINEMASK]) +
+			FixedMul(drift, finecosine[a >> ANGLETOFINESHIFT]));
+	}
+	// The jolt counts down from 17; a larger value still tilts by the first step.
+	if (const int32_t jank = player->stairjank)
+		tilt += K_StairJankFlip(static_cast<binangle_t>(0x4000000 / std::max(17 / jank, 1)));
+	if (const mobj_t *top = K_GetGardenTop(player))
+		tilt += static_cast<binangle_t>(static_cast<int32_t>(top->rollangle) * 3 / 2);
+	return thing->rollangle + tilt;
+}
+
+binangle_t R_SpriteRotationAngle(const mobj_t *thing, const player_t *viewer)
+{
+	return R_GetPitchRollAngle(thing, viewer) + R_ModelRotationAngle(thing, viewer);
+}
+
 namespace
 {
 
@@ -335,6 +374,20 @@ struct projection_t
 	binangle_t ang;
 	int32_t dispoffset;
 };
+
+// The rolled copy of the slot's picture when the object is drawn rolled, or
+// null (no roll, a floor sprite that turns instead, or no copy could be made).
+patch_t *RolledPicture(const projection_t &p, spriteframeinfo_t &frame, const spritechoice_t &choice, int32_t slot,
+	bool mirror, bool upsidedown)
+{
+	const binangle_t rollangle = R_SpriteRotationAngle(p.thing, nullptr);
+	if (!rollangle || (p.splat && !(p.thing->renderflags & RF_NOSPLATROLLANGLE)))
+		return nullptr;
+	const bool papernegative = p.paper && static_cast<int32_t>(p.ang) < 0;
+	const binangle_t roll = papernegative == upsidedown ? rollangle : 0u - rollangle;
+	return Patch_GetRotatedSprite(&frame, static_cast<int32_t>(choice.frameindex), slot, mirror, false, choice.info,
+		R_GetRollAngle(roll));
+}
 
 // The drawing state of an object: blended, shaken by hit-lag, moved by its sprite offsets.
 void PlaceObject(const mobj_t *thing, fixed16_t shake, mobjdrawstate_t *st)
@@ -466,7 +519,14 @@ void ProjectSprite(mobj_t *thing)
 	const uint64_t cacheindex = frame.cacheindex[slot];
 	if (frame.patchlump[slot] == 0xFFFFFFFF || cacheindex >= numspritelumps)
 		return;
-	const spritecachedinfo_t &size = spritecachedinfo[cacheindex];
+	spritecachedinfo_t size = spritecachedinfo[cacheindex];
+	patch_t *rolled = RolledPicture(p, frame, choice, slot, mirror, objectflip != vflip);
+	if (rolled)
+	{
+		size = {rolled->width << FRACBITS, rolled->leftoffset << FRACBITS, (rolled->topoffset + 4) << FRACBITS,
+			rolled->height << FRACBITS};
+		mirror = false;
+	}
 	const fixed16_t width = size.width, height = size.height;
 	if (st.spritexscale < 1 || st.spriteyscale < 1)
 		return;
@@ -676,8 +736,10 @@ void ProjectSprite(mobj_t *thing)
 		drawflags |= VSF_VFLIP;
 	if (p.splat)
 		drawflags |= VSF_SPLAT;
+	if (rolled)
+		drawflags |= VSF_ROLLED;
 	vis->drawflags = drawflags;
-	vis->patch = W_CachePatchNum(frame.patchlump[slot], ZT_SPRITE);
+	vis->patch = rolled ? rolled : W_CachePatchNum(frame.patchlump[slot], ZT_SPRITE);
 	vis->brightmap = R_CacheSpriteBrightMap(choice.info, choice.frameindex);
 	if (sector->numlights && !p.shadowdraw && !p.splat && !(drawn->renderflags & RF_ABSOLUTELIGHTLEVEL))
 		R_SplitSprite(vis);

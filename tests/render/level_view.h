@@ -67,6 +67,15 @@ inline Bytes Picture(int32_t width, int32_t height, uint8_t index, bool pattern)
 	return yrvo::fixtures::PatchLump(picture);
 }
 
+// A picture of one index, its offsets at the middle of its bottom row (an
+// object's sprite stands on its feet).
+inline Bytes SolidSprite(int32_t width, int32_t height, uint8_t index)
+{
+	IndexedPicture picture{width, height, width / 2, height, {}};
+	picture.pixels.assign(static_cast<std::size_t>(width) * height, index);
+	return yrvo::fixtures::PatchLump(picture);
+}
+
 // A COLORMAP of 34 identity rows: every light level shows the texel itself.
 inline Bytes IdentityColormap()
 {
@@ -74,6 +83,17 @@ inline Bytes IdentityColormap()
 	for (std::size_t i = 0; i < rows.size(); i++)
 		rows[i] = static_cast<uint8_t>(i % 256);
 	return rows;
+}
+
+// A single room (floor 0, ceiling 128) whose map has no nodes: one
+// subsector of its four walls.
+inline RoomMap OneRoom(const TextmapWriter &text = TextmapWriter::Room())
+{
+	RoomMap map{text, {}};
+	map.nodes.mapvertices = 4;
+	map.nodes.subsectors = {4};
+	map.nodes.segs = {{0, 1, 0}, {1, 2, 1}, {2, 3, 2}, {3, 0, 3}};
+	return map;
 }
 
 class LevelView : public ScreenTest

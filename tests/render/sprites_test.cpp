@@ -82,16 +82,6 @@ protected:
 	}
 };
 
-// A single 128 x 128 room (floor 0, ceiling 128): one subsector of four walls.
-RoomMap OneRoom(const TextmapWriter &text)
-{
-	RoomMap map{text, {}};
-	map.nodes.mapvertices = 4;
-	map.nodes.subsectors = {4};
-	map.nodes.segs = {{0, 1, 0}, {1, 2, 1}, {2, 3, 2}, {3, 0, 3}};
-	return map;
-}
-
 // Two rooms in a row, the east one raised by 64 with a lower texture STEP.
 RoomMap RaisedRoom()
 {

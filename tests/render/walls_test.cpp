@@ -38,16 +38,6 @@ namespace
 {
 using namespace yrvo::test::levelview;
 
-// A single room whose map has no nodes: one subsector of four walls.
-RoomMap NodelessRoom()
-{
-	RoomMap map{TextmapWriter::Room(), {}};
-	map.nodes.mapvertices = 4;
-	map.nodes.subsectors = {4};
-	map.nodes.segs = {{0, 1, 0}, {1, 2, 1}, {2, 3, 2}, {3, 0, 3}};
-	return map;
-}
-
 // Two rooms side by side, the east one raised by a step with a lower texture
 // and a lower ceiling with an upper one.
 RoomMap StepRooms(const std::string &ceiling = "CEIL1", const std::string &floor = "FLOOR1")
@@ -70,7 +60,7 @@ RoomMap StepRooms(const std::string &ceiling = "CEIL1", const std::string &floor
 TEST_F(LevelView, ARoomWithoutNodesDrawsItsWallsFloorAndCeiling)
 {
 	Start(true, false);
-	Load(NodelessRoom());
+	Load(OneRoom());
 	Stand(20, 64, 40, 0);
 	const std::vector<uint8_t> screen = Frame();
 	EXPECT_EQ(std::count(screen.begin(), screen.end(), kGuard), 0) << "every pixel drawn";
@@ -141,7 +131,7 @@ TEST_F(LevelView, OneThreadAndThePoolDrawTheSameScreenEveryTime)
 // again through the east wall, up to "maxportals" passes deep.
 RoomMap PortalRoom()
 {
-	RoomMap map = NodelessRoom();
+	RoomMap map = OneRoom();
 	for (std::size_t line : {0u, 2u})
 		map.text.Set("linedef", line, "special", "40").Set("linedef", line, "id", "7");
 	return map;
@@ -154,7 +144,7 @@ TEST_F(LevelView, PortalLinesShowTheLevelThroughTheirPartnerUpToMaxportals)
 	Stand(100, 64, 40, ANGLE_180);
 	CV_Set(&cv_maxportals, "0");
 	const std::vector<uint8_t> walls = Frame();
-	Load(NodelessRoom());
+	Load(OneRoom());
 	Stand(100, 64, 40, ANGLE_180);
 	EXPECT_EQ(Frame(), walls) << "no portal: portal lines are walls";
 
@@ -171,7 +161,7 @@ TEST_F(LevelView, PortalLinesShowTheLevelThroughTheirPartnerUpToMaxportals)
 TEST_F(LevelView, ClipSegsCoverEveryColumnOfAClosedRoom)
 {
 	Start(true, false);
-	Load(NodelessRoom());
+	Load(OneRoom());
 	Stand(64, 64, 40, ANGLE_90);
 	Frame();
 	int32_t count = 0;
