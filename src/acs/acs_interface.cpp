@@ -4,6 +4,7 @@
 
 #include "core/calltrace.h"
 #include "game/d_main.h"
+#include "game/g_player_scripts.h"
 
 // Stand-in: the real one starts every LAP script of the map's modules with
 // the object as activator; this one notes the object.
@@ -99,5 +100,7 @@ void ACS_Init()
 // installed as this module loads.
 static const bool acs_startup_hooked = [] {
 	startup_hooks.acs_init = ACS_Init;
+	playerscript_hooks.enter = ACS_RunPlayerEnterScript;
+	playerscript_hooks.respawn = ACS_RunPlayerRespawnScript;
 	return true;
 }();

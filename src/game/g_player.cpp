@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "acs/acs_interface.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -11,6 +10,7 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "game/g_party.h"
+#include "game/g_player_scripts.h"
 #include "kart/k_kart.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
@@ -215,12 +215,13 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 		MatchTeamColour(playernum);
 	if (!betweenmaps && !p->spectator)
 	{
-		if (old.joinedround == 1)
-			ACS_RunPlayerEnterScript(playernum);
-		else
-			ACS_RunPlayerRespawnScript(playernum);
+		void (*script)(int32_t) = old.joinedround == 1 ? playerscript_hooks.enter : playerscript_hooks.respawn;
+		if (script)
+			script(playernum);
 	}
 }
+
+playerscripthooks_t playerscript_hooks = {};
 
 void G_AddPlayer(int32_t playernum, int32_t console)
 {

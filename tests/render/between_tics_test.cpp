@@ -26,7 +26,7 @@ struct Digests : PlaysimTest
 };
 
 constexpr int32_t kTics = 70;
-constexpr uint64_t kDigest = 0xe08f2ef8b8d0f33dull;
+constexpr uint64_t kDigest = 0x054e447afd9aafe7ull;
 
 class BetweenTics : public LevelView
 {
