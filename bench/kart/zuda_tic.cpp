@@ -1,0 +1,120 @@
+// The zuda's share of a tic: sixteen karts on the base data's first track, each
+// running the four zuda entry points (think, controls, HUD counters,
+// after-think) with scripted commands, beside one P_Ticker of the same level
+// without players (target: the zuda share under 1.5% of the 28.6 ms tic).
+#include <benchmark/benchmark.h>
+
+#include "game/d_main.h"
+#include "kart/k_zuda.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
+#include "resources/bench_setup.h"
+#include "resources/w_wad.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
+
+namespace
+{
+
+constexpr int32_t kKarts = 16;
+
+// The track loaded, and karts players placed on its starts (two to a start).
+bool LoadTrack(int32_t karts)
+{
+	static vres_t *map = [] {
+		D_InstallFoundationHooks();
+		vres_t *found = nullptr;
+		Quietly([&] {
+			W_InitFile(YRVO_DATA_DIR "/maps.pk3", true, true);
+			found = vres_GetMap(W_CheckNumForMap("MAP01", true));
+		});
+		return found;
+	}();
+	if (!map)
+		return false;
+	P_ResetLevelState();
+	P_ResetPlayers();
+	curmapvirt = map;
+	bool loaded = false;
+	Quietly([&] { loaded = P_LoadMapFromFile(); });
+	if (!loaded)
+		return false;
+	int32_t placed = 0;
+	for (std::size_t i = 0; i < nummapthings && placed < karts; i++)
+		if (mapthings[i].type >= 1 && mapthings[i].type <= 8)
+			for (int32_t twice = 0; twice < 2 && placed < karts; twice++, placed++)
+			{
+				mapthing_t start = mapthings[i];
+				start.x = static_cast<int16_t>(start.x + 48 * twice);
+				playeringame[placed] = 1;
+				P_SpawnPlayer(placed);
+				P_MovePlayerToSpawn(placed, &start);
+				players[placed].kartspeed = static_cast<uint8_t>(placed % 2 ? 7 : 5);
+				players[placed].kartweight = static_cast<uint8_t>(placed % 2 ? 3 : 5);
+				players[placed].mo->momx = players[placed].speed = 30 * FRACUNIT;
+			}
+	return placed == karts;
+}
+
+// A command of the script: throttle, a swing of steering, and now and then a
+// drift, a brake or a spindash.
+ticcmd_t Scripted(int32_t kart, int32_t tic)
+{
+	ticcmd_t cmd{};
+	cmd.flags = TCF_ARRIVED;
+	cmd.turning = static_cast<int16_t>((tic * 97 + kart * 131) % 1601 - 800);
+	cmd.buttons = BT_ACCELERATE;
+	switch ((tic / 50 + kart) % 5)
+	{
+	case 1: cmd.buttons |= BT_DRIFT; break;
+	case 2: cmd.buttons |= BT_BRAKE; break;
+	case 3: cmd.buttons |= BT_BRAKE | BT_DRIFT; break;
+	default: break;
+	}
+	cmd.forwardmove = 50;
+	return cmd;
+}
+
+void BM_ZudaEntryPoints(benchmark::State &state)
+{
+	if (!LoadTrack(kKarts))
+	{
+		state.SkipWithError("the track did not load");
+		return;
+	}
+	int32_t tic = 0;
+	for (auto _ : state)
+	{
+		for (int32_t i = 0; i < kKarts; i++)
+		{
+			player_t *kart = &players[i];
+			kart->oldcmd = kart->cmd;
+			kart->cmd = Scripted(i, tic);
+			K_MoveZudaPlayer(kart, P_IsObjectOnGround(kart->mo));
+			K_ZudaPlayerThink(kart, &kart->cmd);
+			K_ZudaPlayerHUDUpdate(kart);
+		}
+		for (int32_t i = 0; i < kKarts; i++)
+			K_ZudaPlayerAfterThink(&players[i]);
+		tic++;
+	}
+	P_ResetLevelState();
+}
+BENCHMARK(BM_ZudaEntryPoints);
+
+void BM_TickerWithoutPlayers(benchmark::State &state)
+{
+	if (!LoadTrack(0))
+	{
+		state.SkipWithError("the track did not load");
+		return;
+	}
+	for (auto _ : state)
+		P_Ticker(true);
+	P_ResetLevelState();
+}
+BENCHMARK(BM_TickerWithoutPlayers);
+
+} // namespace
