@@ -69,7 +69,6 @@ enum zudaobject_t : uint8_t
 	ZOBJ_DERURIZE,
 	ZOBJ_RIDU,
 	ZOBJ_RUVAZED,
-	ZOBJ_TRAILING, // a held item that trails behind the zuda
 };
 struct zudahooks_t
 {

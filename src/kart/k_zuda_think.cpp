@@ -820,9 +820,14 @@ void MoveTrailingChain(player_t *player)
 			const fixed16_t gx = leader->x + FixedMul(spacing, finecosine[back >> ANGLETOFINESHIFT]);
 			const fixed16_t gy = leader->y + FixedMul(spacing, finesine[back >> ANGLETOFINESHIFT]);
 			const fixed16_t dist = FixedHypot(gx - item->x, gy - item->y);
-			item->angle = zuda_hooks.point_to_angle ? zuda_hooks.point_to_angle(gx - item->x, gy - item->y) : 0;
-			if (FixedMul(dist, 3 * FRACUNIT / 4) > spacing)
-				P_InstaThrust(item, item->angle, FixedMul(dist, 3 * FRACUNIT / 4) - spacing);
+			if (zuda_hooks.point_to_angle)
+				item->angle = zuda_hooks.point_to_angle(gx - item->x, gy - item->y);
+			const fixed16_t pull = FixedMul(dist, 3 * FRACUNIT / 4) - spacing;
+			if (pull > 0)
+			{
+				item->momx = FixedMul(FixedDiv(gx - item->x, dist), pull);
+				item->momy = FixedMul(FixedDiv(gy - item->y, dist), pull);
+			}
 			const fixed16_t lz = P_IsObjectOnGround(leader) ? leader->floorz : leader->z;
 			item->momz = K_Saturate(static_cast<int64_t>(FixedMul(lz - item->z, 7 * FRACUNIT / 8)) - gravity);
 			if (dist > 768 * FRACUNIT)
@@ -834,6 +839,20 @@ void MoveTrailingChain(player_t *player)
 	}
 	if (player->speed > 0 && P_IsObjectOnGround(mo) && player->bananadrag < UINT8_MAX)
 		player->bananadrag++;
+}
+
+// Rocket sneakers blink on odd tics once their time runs short.
+void BlinkRocketSneakers(player_t *player)
+{
+	const bool hide = player->rocketsneakertimer <= 35 && (leveltime & 1);
+	std::vector<const mobj_t *> seen;
+	for (mobj_t *item = player->mo->hnext; item && !P_MobjWasRemoved(item); item = item->hnext)
+	{
+		if (std::find(seen.begin(), seen.end(), item) != seen.end())
+			break;
+		seen.push_back(item);
+		item->renderflags = hide ? (item->renderflags | kHiddenEverywhere) : (item->renderflags & ~kHiddenEverywhere);
+	}
 }
 
 void UpdateHeldItems(player_t *player)
@@ -856,11 +875,16 @@ void UpdateHeldItems(player_t *player)
 		}
 		return;
 	}
-	const zudaobject_t kind = zuda_hooks.object_kind ? zuda_hooks.object_kind(mo->hnext) : ZOBJ_OTHER;
-	if (kind == ZOBJ_TRAILING)
-		MoveTrailingChain(player);
-	else
-		K_MoveOrbitingItems(player);
+	switch (player->itemtype)
+	{
+	case KITEM_BANANA:
+	case KITEM_BOLZAN:
+	case KITEM_MINE:
+	case KITEM_DROPTARGET:
+	case KITEM_KITCHENSINK: MoveTrailingChain(player); break;
+	case KITEM_ROCKETSNEAKER: BlinkRocketSneakers(player); break;
+	default: K_MoveOrbitingItems(player); break;
+	}
 }
 
 // The Ridu's target: a new candidate takes over once the delay has run out.

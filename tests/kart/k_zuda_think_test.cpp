@@ -3,11 +3,14 @@
 // trailing items and the hit-lag cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/calltrace.h"
 #include "kart/k_kart.h"
+#include "playsim/p_map.h"
 #include "resources/deh_tables.h"
 #include "zuda_fixture.h"
 
@@ -263,6 +266,62 @@ TEST_F(ZudaThink, AnItemOutWithNothingHeldIsForgotten)
 	kart->lastjawztarget = 3;
 	K_ZudaPlayerAfterThink(kart);
 	EXPECT_EQ(kart->lastjawztarget, -1) << "no Ridu out: no target";
+}
+
+} // namespace
+
+namespace
+{
+
+constexpr int32_t S_HELD = S_FIRSTFREESLOT + 200;
+
+class ZudaTrail : public ZudaTest
+{
+protected:
+	mobj_t *Item(int x)
+	{
+		MakeState(S_HELD, -1, S_HELD);
+		mobjinfo_t &row = Info(MT_FIRSTFREESLOT);
+		row = {};
+		row.radius = 8 * U;
+		row.height = 16 * U;
+		row.spawnstate = S_HELD;
+		row.spawnhealth = 1;
+		return P_SpawnMobj(x * U, 64 * U, 0, MT_FIRSTFREESLOT);
+	}
+	void Tic(mobj_t *const (&items)[3])
+	{
+		K_ZudaPlayerAfterThink(kart);
+		P_MapStart();
+		for (mobj_t *item : items)
+			P_MobjThinker(&item->thinker);
+		P_MapEnd();
+	}
+};
+
+TEST_F(ZudaTrail, ThreeTrailingItemsGrowTheirFollowLengthAndACircleStopsTheWalk)
+{
+	mobj_t *const items[3] = {Item(36), Item(24), Item(12)};
+	P_SetTarget2(&kart->mo->hnext, items[0]);
+	P_SetTarget2(&items[0]->hnext, items[1]);
+	P_SetTarget2(&items[1]->hnext, items[2]);
+	kart->itemtype = KITEM_BANANA;
+	kart->itemamount = 3;
+	kart->itemflags |= IF_ITEMOUT;
+	for (int tic = 0; tic < 300; tic++)
+		Tic(items);
+	const fixed16_t d = FixedHypot(kart->mo->radius, kart->mo->radius) + FixedHypot(8 * U, 8 * U);
+	for (int i = 0; i < 3; i++)
+	{
+		EXPECT_EQ(items[i]->extravalue1, d) << "the follow length grew to the sum of the two diagonals";
+		EXPECT_EQ(items[i]->y, 64 * U) << "straight behind";
+	}
+	EXPECT_EQ(kart->itemflags & IF_ITEMOUT, IF_ITEMOUT) << "held items stay out";
+	// A script that closes the chain into a circle does not hang the walk.
+	P_SetTarget2(&items[2]->hnext, items[0]);
+	Tic(items);
+	EXPECT_EQ(items[0]->extravalue1, d);
+	P_SetTarget2(&items[2]->hnext, static_cast<mobj_t *>(nullptr));
 }
 
 } // namespace

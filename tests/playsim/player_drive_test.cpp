@@ -104,7 +104,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 	}
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		d.Add(P_GetRandSeed(c));
-	EXPECT_EQ(d.value, 0xe8e5d6da247c1778ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x7b939ad2b0999d41ull) << "digest 0x" << std::hex << d.value;
 	P_ClearTubeWaypoints();
 }
 

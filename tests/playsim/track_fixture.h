@@ -6,6 +6,7 @@
 
 #include "kart/k_zuda.h"
 #include "player_fixture.h"
+#include "playsim/p_map.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"
 #include "world_digest.h"
