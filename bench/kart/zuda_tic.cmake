@@ -1,3 +1,2 @@
-# The track comes from the base archive the build made.
-target_compile_definitions(${target} PRIVATE YRVO_DATA_DIR="${YRVO_DATA_DIR}")
-add_dependencies(${target} yrvo_basedata)
+# The rooms come from the fixture builder.
+target_link_libraries(${target} PRIVATE yrvo_fixtures)

@@ -1,4 +1,4 @@
-// The zuda's share of a tic: sixteen karts on the base data's first track, each
+// The zuda's share of a tic: sixteen karts in a row of fixture rooms, each
 // running the four zuda entry points (think, controls, HUD counters,
 // after-think) with scripted commands, beside one P_Ticker of the same level
 // without players (target: the zuda share under 1.5% of the 28.6 ms tic).
@@ -11,51 +11,45 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "resources/bench_setup.h"
-#include "resources/w_wad.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
+
+#include "../world/map_lumps.h"
 
 namespace
 {
 
 constexpr int32_t kKarts = 16;
 
-// The track loaded, and karts players placed on its starts (two to a start).
+// A row of 16 fixture rooms with n karts, one a room, rolling east.
 bool LoadTrack(int32_t karts)
 {
-	static vres_t *map = [] {
+	static bool hooked = [] {
 		D_InstallFoundationHooks();
-		vres_t *found = nullptr;
-		Quietly([&] {
-			W_InitFile(YRVO_DATA_DIR "/maps.pk3", true, true);
-			found = vres_GetMap(W_CheckNumForMap("MAP01", true));
-		});
-		return found;
+		return true;
 	}();
-	if (!map)
-		return false;
+	(void)hooked;
+	static MapLumps level(yrvo::fixtures::MakeRoomRow(16).map);
 	P_ResetLevelState();
 	P_ResetPlayers();
-	curmapvirt = map;
+	curmapvirt = &level.vres;
 	bool loaded = false;
 	Quietly([&] { loaded = P_LoadMapFromFile(); });
 	if (!loaded)
 		return false;
-	int32_t placed = 0;
-	for (std::size_t i = 0; i < nummapthings && placed < karts; i++)
-		if (mapthings[i].type >= 1 && mapthings[i].type <= 8)
-			for (int32_t twice = 0; twice < 2 && placed < karts; twice++, placed++)
-			{
-				mapthing_t start = mapthings[i];
-				start.x = static_cast<int16_t>(start.x + 48 * twice);
-				playeringame[placed] = 1;
-				P_SpawnPlayer(placed);
-				P_MovePlayerToSpawn(placed, &start);
-				players[placed].kartspeed = static_cast<uint8_t>(placed % 2 ? 7 : 5);
-				players[placed].kartweight = static_cast<uint8_t>(placed % 2 ? 3 : 5);
-				players[placed].mo->momx = players[placed].speed = 30 * FRACUNIT;
-			}
-	return placed == karts;
+	for (int32_t i = 0; i < karts; i++)
+	{
+		mapthing_t start{};
+		start.x = static_cast<int16_t>(64 + 128 * i);
+		start.y = 64;
+		playeringame[i] = 1;
+		P_SpawnPlayer(i);
+		P_MovePlayerToSpawn(i, &start);
+		players[i].kartspeed = static_cast<uint8_t>(i % 2 ? 7 : 5);
+		players[i].kartweight = static_cast<uint8_t>(i % 2 ? 3 : 5);
+		players[i].mo->momx = players[i].speed = 30 * FRACUNIT;
+	}
+	return true;
 }
 
 // A command of the script: throttle, a swing of steering, and now and then a
