@@ -304,6 +304,7 @@ void install_game()
 	P_DemoTicHook = G_DemoTicHook;
 	P_GhostTicHook = G_GhostTicHook;
 	G_InstallLevelTicker();
+	ticker_hooks.player_hud = K_ZudaPlayerHUDUpdate;
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
 	con_hooks.cheats_off = P_ResetPlayerCheats;
@@ -407,6 +408,8 @@ void install_user()
 		.ingame_respawn = K_DoIngameRespawn,
 		.respawn_offset = K_RespawnOffset,
 		.adjust_friction = K_AdjustPlayerFriction,
+		.fastfall_bounce = K_FastFallBounce,
+		.underwater_turn_adjust = K_GetUnderwaterTurnAdjust,
 		.game = user_game,
 		.views = [] { return r_splitscreen + 1; },
 		.view_player = [](int32_t view) { return displayplayers[view]; },

@@ -319,3 +319,209 @@ mobj_t *K_GetGardenTop(const player_t *player)
 	CallTrace_Note("K_GetGardenTop", "%p", static_cast<const void *>(player));
 	return nullptr;
 }
+// Stand-ins of the item, effect, sound, HUD and record code the zuda's tic and
+// controls call: each notes its call; those that change the simulation do the
+// least of it.
+
+// Stand-in: the real one also marks the hit-lag as from damage and adds the
+// hit-lag effects; this one holds the object longer.
+void K_AddHitLag(mobj_t *mo, int32_t tics, bool fromdamage)
+{
+	CallTrace_Note("K_AddHitLag", "%d%s", tics, fromdamage ? " damage" : "");
+	if (mo && tics > 0)
+		mo->hitlag = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(mo->hitlag) + tics));
+}
+
+// Stand-in: notes the call.
+void K_SpawnSingleHitLagSpark(mobj_t *, fixed16_t)
+{
+	CallTrace_Note("K_SpawnSingleHitLagSpark");
+}
+
+// Stand-in: drafting comes with the draft rules; nobody drafts.
+bool K_TryDraft(player_t *, mobj_t *, fixed16_t, fixed16_t, int32_t)
+{
+	return false;
+}
+
+// Stand-in: the draft link's sparkles come with the effects; notes the call.
+void K_DrawDraftCombiring(player_t *, const mobj_t *, fixed16_t, fixed16_t, bool leewayonly)
+{
+	CallTrace_Note("K_DrawDraftCombiring", "%d", leewayonly);
+}
+
+// Stand-in: the round-condition record comes with the progress records; notes the event.
+void K_NoteRoundCondition(player_t *, const char *what)
+{
+	CallTrace_Note("K_NoteRoundCondition", "%s", what);
+}
+
+// Stand-in: notes the call.
+void K_UpdateEngineSounds(player_t *)
+{
+	CallTrace_Note("K_UpdateEngineSounds");
+}
+
+// Stand-in: the after-images, speed lines and dust come with the effects; notes the call.
+void K_SpawnZudaEffects(player_t *)
+{
+	CallTrace_Note("K_SpawnZudaEffects");
+}
+
+// Stand-in: the zuda's sounds are not numbered yet; notes the sound and volume.
+void K_ZudaSound(const mobj_t *, const char *sound, int32_t volume)
+{
+	CallTrace_Note("K_ZudaSound", "%s %d", sound, volume);
+}
+
+// Stand-in: notes the sound.
+void K_ZudaStopSound(const mobj_t *, const char *sound)
+{
+	CallTrace_Note("K_ZudaStopSound", "%s", sound);
+}
+
+// Stand-in: the HUD's message queue comes with the HUD; notes the text.
+void K_AddMessageForPlayer(player_t *player, const char *text)
+{
+	CallTrace_Note("K_AddMessageForPlayer", "%d %s", static_cast<int>(player - players), text);
+}
+
+// Stand-in: the real one also restores the scale with its sound; this one ends the timer.
+void K_RemoveGrowShrink(player_t *player)
+{
+	CallTrace_Note("K_RemoveGrowShrink");
+	player->growshrinktimer = 0;
+}
+
+// Stand-in: ring objects come with the items; notes the call.
+void K_SpawnSuperRing(player_t *)
+{
+	CallTrace_Note("K_SpawnSuperRing");
+}
+
+// Stand-in: notes the call.
+void K_SpawnChargeAura(player_t *)
+{
+	CallTrace_Note("K_SpawnChargeAura");
+}
+
+// Stand-in: notes the call.
+void K_SpawnTripwireBoost(player_t *)
+{
+	CallTrace_Note("K_SpawnTripwireBoost");
+}
+
+// Stand-in: the zuda's colours come with the damage responses; notes the call.
+void K_ResetZudaColor(player_t *)
+{
+	CallTrace_Note("K_ResetZudaColor");
+}
+
+// Stand-in: notes the call.
+void K_UpdateZudaColor(player_t *)
+{
+	CallTrace_Note("K_UpdateZudaColor");
+}
+
+// Stand-in: the explosion object comes with the items; notes the blamed slot.
+void K_SpawnBolzanExplosion(player_t *, player_t *blame)
+{
+	CallTrace_Note("K_SpawnBolzanExplosion", "%d", blame ? static_cast<int>(blame - players) : -1);
+}
+
+// Stand-in: the item roulette comes with the items; notes the call.
+void K_ZudaItemRoulette(player_t *, ticcmd_t *)
+{
+	CallTrace_Note("K_ZudaItemRoulette");
+}
+
+// Stand-in: orbiting items move by their own behaviours; notes the call.
+void K_MoveOrbitingItems(player_t *)
+{
+	CallTrace_Note("K_MoveOrbitingItems");
+}
+
+// Stand-in: notes the call.
+void K_CalculateBananaSlope(mobj_t *)
+{
+	CallTrace_Note("K_CalculateBananaSlope");
+}
+
+// Stand-in: targeting comes with the thrown items; no target.
+mobj_t *K_FindRiduTarget(mobj_t *, player_t *, binangle_t)
+{
+	return nullptr;
+}
+
+// Stand-in: ring attraction comes with the rings' behaviour; notes the call.
+void K_LookForRings(mobj_t *)
+{
+	CallTrace_Note("K_LookForRings");
+}
+
+// Stand-in: notes the call.
+void K_DropHnextList(player_t *)
+{
+	CallTrace_Note("K_DropHnextList");
+}
+
+// Stand-in: notes the call.
+void K_SpawnTrickEffects(player_t *player)
+{
+	CallTrace_Note("K_SpawnTrickEffects", "%d", player->trickpanel);
+}
+
+// Stand-in: notes the call.
+void K_SpawnDashDustRelease(player_t *)
+{
+	CallTrace_Note("K_SpawnDashDustRelease");
+}
+
+// Stand-in: the spark colours come with the effects; no colour.
+int32_t K_DriftSparkColor(const player_t *, int32_t)
+{
+	return 0;
+}
+
+// Stand-in: notes the call.
+void K_SpawnDriftSparks(player_t *)
+{
+	CallTrace_Note("K_SpawnDriftSparks");
+}
+
+// Stand-in: notes the call.
+void K_SpawnSlipTideStreak(player_t *)
+{
+	CallTrace_Note("K_SpawnSlipTideStreak");
+}
+
+// Stand-in: notes the call.
+void K_SpawnBrakeDrift(player_t *)
+{
+	CallTrace_Note("K_SpawnBrakeDrift");
+}
+
+// Stand-in: notes the call.
+void K_SpawnSpindashBurst(player_t *)
+{
+	CallTrace_Note("K_SpawnSpindashBurst");
+}
+
+// Stand-in: notes the call.
+void K_ZudaSpindashWind(mobj_t *)
+{
+	CallTrace_Note("K_ZudaSpindashWind");
+}
+
+// Stand-in: the item button, rings, insta-whip and guard come with the items; notes the call.
+void K_UseHeldItem(player_t *, bool)
+{
+	CallTrace_Note("K_UseHeldItem");
+}
+
+// Stand-in: the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud
+// and bulb take input with their behaviours; notes the call.
+void K_CourseObjectInputs(player_t *)
+{
+	CallTrace_Note("K_CourseObjectInputs");
+}

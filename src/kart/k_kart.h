@@ -41,6 +41,8 @@ bool K_IsDuelItem(int32_t type);
 // The tics left of a battle power-up of the player.
 int32_t K_PowerUpRemaining(const player_t *player, int32_t kind);
 inline constexpr int32_t POWERUP_SMONITOR = 32;
+inline constexpr int32_t POWERUP_BARRIER = 33;
+inline constexpr int32_t POWERUP_BADGE = 35;
 
 // True in a race of exactly two players.
 extern bool inDuel;
@@ -138,3 +140,57 @@ void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);
 
 // The top the player rides (a top shield), else null.
 mobj_t *K_GetGardenTop(const player_t *player);
+// What the zuda's tic and controls ask of the item, effect, sound, HUD and
+// record code that comes later.
+// Holds the object's hit-lag for tics more.
+void K_AddHitLag(mobj_t *mo, int32_t tics, bool fromdamage);
+// The spark of a hit-lag, at a scale.
+void K_SpawnSingleHitLagSpark(mobj_t *mo, fixed16_t scale);
+// Tries to draft behind the target; true while drafting.
+bool K_TryDraft(player_t *player, mobj_t *target, fixed16_t mindist, fixed16_t maxdist, int32_t leeway);
+// Draws the link between a drafting player and the target.
+void K_DrawDraftCombiring(player_t *player, const mobj_t *target, fixed16_t dist, fixed16_t maxdist, bool leewayonly);
+// Notes an event of the player's round conditions ("offroad", "draft").
+void K_NoteRoundCondition(player_t *player, const char *what);
+// The engine's hum, and the tic's effects (after-images, speed lines, dust).
+void K_UpdateEngineSounds(player_t *player);
+void K_SpawnZudaEffects(player_t *player);
+// Plays or stops a sound of the zuda model on an object.
+void K_ZudaSound(const mobj_t *origin, const char *sound, int32_t volume);
+void K_ZudaStopSound(const mobj_t *origin, const char *sound);
+// Queues a HUD message for the player.
+void K_AddMessageForPlayer(player_t *player, const char *text);
+// Ends a grow or shrink.
+void K_RemoveGrowShrink(player_t *player);
+// Spawns the next ring of a super ring on the zuda.
+void K_SpawnSuperRing(player_t *player);
+void K_SpawnChargeAura(player_t *player);
+void K_SpawnTripwireBoost(player_t *player);
+// Resets and recomputes the zuda's colour and indicators.
+void K_ResetZudaColor(player_t *player);
+void K_UpdateZudaColor(player_t *player);
+// The Bolzan bomb goes off on the player; blame is the one who passed it, or none.
+void K_SpawnBolzanExplosion(player_t *player, player_t *blame);
+// One tic of the item roulette.
+void K_ZudaItemRoulette(player_t *player, ticcmd_t *cmd);
+// Orbiting held items; the slope of a trailing one on the ground.
+void K_MoveOrbitingItems(player_t *player);
+void K_CalculateBananaSlope(mobj_t *item);
+// The Ridu's choice of target in front of the zuda, within range degrees.
+mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *player, binangle_t range);
+// Pulls loose rings around the zuda.
+void K_LookForRings(mobj_t *mo);
+// Drops the held chain.
+void K_DropHnextList(player_t *player);
+// Effects of the controls.
+void K_SpawnTrickEffects(player_t *player);
+void K_SpawnDashDustRelease(player_t *player);
+int32_t K_DriftSparkColor(const player_t *player, int32_t charge);
+void K_SpawnDriftSparks(player_t *player);
+void K_SpawnSlipTideStreak(player_t *player);
+void K_SpawnBrakeDrift(player_t *player);
+void K_SpawnSpindashBurst(player_t *player);
+void K_ZudaSpindashWind(mobj_t *mo);
+// The item half of the controls, and the course objects that take input.
+void K_UseHeldItem(player_t *player, bool onground);
+void K_CourseObjectInputs(player_t *player);

@@ -20,26 +20,6 @@ void K_CheckSpectateStatus(bool)
 	CallTrace_Note("K_CheckSpectateStatus");
 }
 
-// Stand-in: the real one also runs the offroad, drafting, timers, items and
-// effects of the tic; this one notes the call and sums the boosts.
-void K_ZudaPlayerThink(player_t *player, ticcmd_t *)
-{
-	CallTrace_Note("K_ZudaPlayerThink");
-	K_UpdateZudaBoosts(player);
-}
-
-// Stand-in: the real one runs the zuda's effects after the objects moved; this one notes the call.
-void K_ZudaPlayerAfterThink(player_t *)
-{
-	CallTrace_Note("K_ZudaPlayerAfterThink");
-}
-
-// Stand-in: the real one runs drifts, boosts and items; this one notes the call.
-void K_MoveZudaPlayer(player_t *, bool onground)
-{
-	CallTrace_Note("K_MoveZudaPlayer", "%d", onground);
-}
-
 // Stand-in: the real one picks the still, slow, fast or drift state; this one notes the call.
 void K_ZudaMoveAnimation(player_t *)
 {

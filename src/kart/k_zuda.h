@@ -25,9 +25,29 @@ itemkind_t K_ItemResultToType(int32_t result);
 // How many of its item a roulette result gives.
 uint8_t K_ItemResultToAmount(int32_t result);
 
-// The zuda model's part of the player's tic, before and after the objects thought.
+// The zuda model's part of the player's tic, before and after the objects
+// thought, and the HUD counters right after the player's logic.
 void K_ZudaPlayerThink(player_t *player, ticcmd_t *cmd);
 void K_ZudaPlayerAfterThink(player_t *player);
+void K_ZudaPlayerHUDUpdate(player_t *player);
+// Stops the roulette, invincibility, grow or shrink and a carried Bolzan bomb.
+void K_StripOther(player_t *player);
+// An item is taken out to be held: notes it and the scale to hold it at.
+void K_SetItemOut(player_t *player);
+// Bits of itemflags.
+enum itemflags_t : uint8_t
+{
+	IF_USERINGS = 1,
+	IF_ITEMOUT = 2,
+	IF_BOLZANOUT = 4,
+	IF_HOLDREADY = 8,
+};
+// A fast fall's landing bounces the zuda up (and on, with a bubble shield);
+// false when it was not fast falling.
+bool K_FastFallBounce(player_t *player);
+// The drift charge of the first spark stage, and of stages 2 to 4.
+int32_t K_GetZudaDriftSparkValue(const player_t *player);
+int32_t K_GetZudaDriftSparkValueForStage(const player_t *player, int32_t stage);
 // Drifts, boosts and items of this tic's move.
 void K_MoveZudaPlayer(player_t *player, bool onground);
 // Chooses the zuda's driving state.

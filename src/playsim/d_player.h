@@ -110,18 +110,31 @@ enum panim_t : int32_t
 	PA_HURT = 5,
 };
 
-// Entries of the kart HUD array.
-// Stand-in: the HUD module fixes the order of all 21 entries; until then only
-// the entries the lap logic writes are named.
+// Entries of the kart HUD array (karthud), in the order scripts number them.
 enum karthudtype_t : int32_t
 {
-	khud_lapanimation = 0,
-	khud_laphand = 1,
-	khud_fault = 2,
-	khud_BOOSTCAM = 11,
-	khud_TIMEOVERCAM = 13,
-	khud_AIRCAM = 14,
-	NUMKARTHUD = 21,
+	khud_itemblink = 0,
+	khud_itemblinkmode,
+	khud_rouletteoffset,
+	khud_ringframe,
+	khud_ringtics,
+	khud_ringdelay,
+	khud_ringspblock,
+	khud_lapanimation,
+	khud_laphand,
+	khud_finish,
+	khud_fault,
+	khud_BOOSTCAM,
+	khud_destboostcam,
+	khud_TIMEOVERCAM,
+	khud_AIRCAM,
+	khud_enginesnd,
+	khud_voices,
+	khud_tauntvoices,
+	khud_taunthorns,
+	khud_yougotem,
+	khud_trickcool,
+	NUMKARTHUD,
 };
 
 // Player flags; bit n is entry n of the player-flag name list.
@@ -229,6 +242,7 @@ struct player_t
 	fixed16_t viewheight;
 	uint16_t tumbleheight;
 	uint16_t spinouttimer;
+	uint8_t spinouttype; // spinoutkind_t of the running spin-out
 	uint8_t icefrozen;
 	uint16_t springstars; // tics of the stars after a spring launch
 	uint16_t springcolor;
@@ -301,7 +315,7 @@ struct player_t
 	uint8_t ringtransparency;
 	fixed16_t topaccel;
 	int32_t bolzanblame;
-	int32_t lastdraft;
+	int8_t lastdraft; // the drafted slot, 16 a non-player target, -1 none
 	int32_t pitblame;
 	int32_t joinedround;                                   // set when a spectator joins; read by the next rebirth
 	uint32_t tallyactive;                                  // the tally record's first word: 1 while it runs
@@ -388,6 +402,63 @@ struct player_t
 	uint8_t fakeboost;            // tics of a boost that only counts for tripwires
 	uint8_t tripwirepass;         // tripwirepass_t
 	uint8_t tricklock;            // trick steering lock
+
+	// The zuda's per-tic timers and its drift, trick, slip-tide and spindash controls.
+	uint16_t draftleeway;             // tics a draft survives without a target
+	uint32_t spheredigestion;         // tics until the next sphere is digested
+	uint8_t instashield;              // tics of the insta-shield flash
+	uint8_t noebrakemagnet;           // tics the e-brake does not pull back
+	uint8_t sadtimer;                 // tics of the sad face of an empty roulette
+	uint8_t ringdelay;                // tics before the next ring use
+	uint8_t pickuprings;              // rings flying toward the zuda
+	uint8_t nextringaward;            // tics since the super ring's last ring
+	uint8_t stealingtimer;            // tics of a Vedevar steal
+	uint8_t floorboost;               // tics of the boost pad's lingering boost
+	uint8_t bolzantransferdelay;      // tics before the bomb may pass again
+	uint8_t tripwirestate;            // 1 passed, 2 bounced: its sound this tic
+	uint8_t tripwireleniency;         // tics tripwires still let the zuda pass
+	uint8_t preventfailsafe;          // tics the air failsafe is locked
+	uint8_t tripwireunstuck;          // grows while stuck at a tripwire
+	uint8_t finalfailsafe;            // tics the respawn button has been held
+	uint8_t ignoreairtimeleniency;    // tics timers run in the air too
+	uint8_t instawhipcharge;          // charge of the insta-whip
+	uint8_t defenselockout;           // tics before guarding again
+	uint8_t bumperinflate;            // tics of the bumper's push
+	uint8_t ringvisualwarning;        // the no-ring warning's tics
+	int8_t lastpickuptype;            // the last item kind picked up, -1 none
+	uint8_t confirmvictim;            // the slot just hit
+	uint8_t confirmvictimdelay;       // tics before the hit is confirmed
+	uint8_t bubblecool;               // tics before the bubble shield blows again
+	uint16_t superring;               // rings still to award
+	uint16_t speedpunt;               // tics of the punt boost, at most 140
+	uint16_t invincibilityextensions; // invincibility extended by hits
+	uint16_t rocketsneakertimer;      // tics of the rocket sneakers
+	uint16_t progressivethrust;       // grows in pain, 0 to 140
+	int16_t incontrol;                // tics in control (up) or in pain (down), -175 to 175
+	int32_t oldguard;                 // the zuda guarded last tic
+	int32_t dotrickfx;                // the trick effect plays this tic
+	int32_t stingfx;                  // the sting sound plays this tic
+	int32_t analoginput;              // the last command steered by analog stick
+	uint8_t ringboxdelay;             // tics before a ring box pays out
+	int8_t itemscale;                 // held items: 0 map scale, 1 grown, 2 shrunk
+	mobj_t *whip;                     // the insta-whip object
+	uint8_t shrinklaserdelay;         // tics between shrink lasers
+	uint8_t emptyusetimer;            // tics of pressing attack with nothing to use
+	uint16_t stuckprompt;             // counts down to the respawn prompt
+	uint32_t ebraketics;              // tics of e-braking
+	uint8_t clashdelay;               // tics before the next clash sound
+	uint8_t icecubeshake;             // shakes left in the ice cube
+	uint8_t positiondelay;            // tics before the HUD shows a new position
+	int32_t driftcharge;              // -1: the sparks are lost
+	int8_t aizdriftextend;            // the sliptide kept past the drift
+	uint16_t wavedash;                // sliptide charge
+	uint8_t wavedashdelay;            // tics since the sliptide ended
+	uint8_t tricktime;                // tics since the trick panel launched
+	uint8_t trickboostdecay;          // the trick boost lost to the fall speed
+	int8_t lastjawztarget;            // the Ridu's target slot, 16 the special-stage target, -1 none
+	uint8_t jawztargetdelay;          // tics before the Ridu's target may change
+	uint16_t ruvazedcharge;           // charge of the Ruvazed throw
+	uint8_t topdriftheld;             // tics the floating top's drift is held, to 46
 };
 
 extern player_t players[MAXPLAYERS];

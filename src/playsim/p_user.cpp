@@ -40,12 +40,17 @@ bool P_PlayerInPain(const player_t *player)
 	return player->spinouttimer || player->tumblebounces || (player->pflags & PF_FAULT) || player->icefrozen;
 }
 
-// Stand-in: the landing splash, the stumble check and the fast-fall bounce
-// (the zuda model's landing rules) decide further; until they exist every
-// landing outside a death pit counts.
-bool P_PlayerHitFloor(player_t *player, bool, binangle_t, binangle_t)
+// Stand-in: the landing splash and the stumble check come with the zuda's
+// landing effects; the fast-fall bounce of the zuda model decides the rest.
+bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t, binangle_t)
 {
-	return !P_CheckDeathPitCollide(player->mo);
+	mobj_t *mo = player->mo;
+	if (P_CheckDeathPitCollide(mo))
+		return false;
+	if (mo->health <= 0)
+		return true;
+	landing = landing || (P_IsObjectOnGround(mo) && (mo->eflags & MFE_JUSTHITFLOOR));
+	return landing || !(user_hooks.fastfall_bounce && user_hooks.fastfall_bounce(player));
 }
 
 // Stand-in: the real one sets the exit timer, the finish time and the

@@ -207,7 +207,9 @@ struct user_hooks_t
 	void (*respawn_checker)(player_t *player);
 	void (*ingame_respawn)(player_t *player);
 	fixed16_t (*respawn_offset)(const player_t *player, bool flip);
-	void (*adjust_friction)(player_t *player, bool onground); // the ground's grip for this tic
+	void (*adjust_friction)(player_t *player, bool onground);     // the ground's grip for this tic
+	bool (*fastfall_bounce)(player_t *player);                    // a fast fall's landing bounced
+	binangle_t (*underwater_turn_adjust)(const player_t *player); // the extra push turn under water
 	// The game and its local views.
 	usergame_t (*game)();
 	int32_t (*views)();                   // local views in use (1 to 4)

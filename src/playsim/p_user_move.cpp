@@ -139,6 +139,23 @@ binangle_t Steer(player_t *player)
 	return static_cast<binangle_t>(turn);
 }
 
+// The drawn lean follows the underwater turn by a quarter of it a tic, and
+// settles back when the turn eases off.
+void LeanUnderwater(player_t *player, int32_t adjust)
+{
+	constexpr int32_t kMaxStep = 29826161;
+	constexpr int32_t kMaxLean = 357913941; // 30 degrees
+	const int64_t lean = static_cast<int32_t>(player->underwaterlean);
+	int64_t step = std::abs(adjust) >= 4 ? std::clamp(adjust / 4, -kMaxStep, kMaxStep) : 0;
+	if (std::llabs(lean + step) > std::llabs(static_cast<int64_t>(adjust)))
+		step = adjust - lean;
+	if (std::llabs(static_cast<int64_t>(adjust)) < std::llabs(lean) || step == 0)
+		player->underwaterlean = static_cast<binangle_t>(static_cast<int32_t>(lean * 7 / 8));
+	else
+		player->underwaterlean = static_cast<binangle_t>(
+			static_cast<int32_t>(std::clamp<int64_t>(lean + step, -kMaxLean, kMaxLean)));
+}
+
 // The direction this tic's push takes.
 binangle_t PushDirection(const player_t *player)
 {
@@ -383,7 +400,13 @@ void P_MovePlayer(player_t *player)
 		fixed16_t push = user_hooks.ground_push ? user_hooks.ground_push(player) : 0;
 		if (mo->movefactor != FRACUNIT)
 			push = FixedMul(push, mo->movefactor);
-		P_Thrust(mo, direction, push);
+		binangle_t adjust = 0;
+		if (player->curshield != KSHIELD_TOP && user_hooks.underwater_turn_adjust)
+		{
+			adjust = user_hooks.underwater_turn_adjust(player);
+			LeanUnderwater(player, static_cast<int32_t>(adjust));
+		}
+		P_Thrust(mo, direction + adjust, push);
 		CapGroundSpeed(player, oldspeed);
 	}
 	else

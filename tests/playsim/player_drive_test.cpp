@@ -9,7 +9,7 @@
 
 #include "kart/k_kart.h"
 #include "math/m_random.h"
-#include "player_fixture.h"
+#include "track_fixture.h"
 #include "playsim/p_map.h"
 #include "playsim/p_telept.h"
 #include "render/r_main.h"
@@ -21,63 +21,6 @@ namespace
 
 constexpr fixed16_t U = FRACUNIT;
 
-class Track : public PlayerTest
-{
-protected:
-	void SetUp() override
-	{
-		PlayerTest::SetUp();
-		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
-		vres_t *map = vres_GetMap(W_CheckNumForMap("MAP01", true));
-		ASSERT_NE(map, nullptr);
-		for (const char *name : {"TEXTMAP", "ZNODES"})
-		{
-			const vreslump_t *lump = vres_Find(map, name);
-			ASSERT_NE(lump, nullptr) << name;
-			UseLumps().Add(name, yrvo::fixtures::Bytes(lump->data, lump->data + lump->size));
-		}
-		vres_Free(map);
-		UseTextures({"WALLBRIK", "WALLSTRP", "QZCURB1"});
-		ASSERT_TRUE(LoadCurrentMap()) << log;
-	}
-
-	// Player n on start n + 1.
-	player_t *Start(int32_t n)
-	{
-		for (std::size_t i = 0; i < nummapthings; i++)
-			if (mapthings[i].type == n + 1)
-			{
-				playeringame[n] = 1;
-				P_MapStart(); // as the level start spawns its players
-				P_SpawnPlayer(n);
-				P_MovePlayerToSpawn(n, &mapthings[i]);
-				P_MapEnd();
-				players[n].kartspeed = players[n].kartweight = 5; // a middle character
-				return &players[n];
-			}
-		ADD_FAILURE() << "no start " << n + 1;
-		return nullptr;
-	}
-
-	// The command a machine builds: its turning, and the angle it predicts
-	// from it (turns are whole angle units, so the prediction is exact).
-	static void Steer(player_t *player, uint16_t buttons, int16_t turning, uint8_t latency = 0)
-	{
-		player->oldcmd = player->cmd;
-		const int32_t steering = K_UpdateSteeringValue(player->steering, turning);
-		const binangle_t predicted = player->controlangle +
-			(static_cast<binangle_t>(K_GetZudaTurnValue(player, steering)) << 16);
-		player->cmd = Command(buttons, turning, static_cast<uint16_t>(predicted >> 16), latency);
-	}
-};
-
-// Corners of the ring's centre line, driven anticlockwise from the south straight.
-struct corner_t
-{
-	int x, y;
-};
-constexpr corner_t kCorners[] = {{1664, 384}, {1664, 1664}, {384, 1664}, {384, 384}, {1088, 384}};
-
 TEST_F(Track, AKartDrivesOnceRoundTheRingAndEndsNearItsStart)
 {
 	player_t *kart = Start(0);
@@ -87,14 +30,12 @@ TEST_F(Track, AKartDrivesOnceRoundTheRingAndEndsNearItsStart)
 	fixed16_t highest = 0;
 	for (int tic = 0; tic < 3000 && corner < std::size(kCorners); tic++)
 	{
-		const fixed16_t tx = kCorners[corner].x * U, ty = kCorners[corner].y * U;
-		if (FixedHypot(tx - mo->x, ty - mo->y) < 160 * U)
+		if (ReachedCorner(mo, corner))
 		{
 			corner++;
 			continue;
 		}
-		const int32_t off = static_cast<int32_t>(R_PointToAngle2(mo->x, mo->y, tx, ty) - mo->angle);
-		Steer(kart, BT_ACCELERATE, static_cast<int16_t>(std::clamp(off / (1 << 18), -800, 800)));
+		Steer(kart, BT_ACCELERATE, TurnToCorner(mo, corner));
 		RunTic({kart});
 		highest = std::max(highest, mo->z);
 		// Never off the track: inside the outer walls, outside the island.
@@ -107,19 +48,7 @@ TEST_F(Track, AKartDrivesOnceRoundTheRingAndEndsNearItsStart)
 	EXPECT_LT(FixedHypot(mo->x - startx, mo->y - starty), 400 * U);
 }
 
-// FNV-1a over 32-bit words.
-struct Digest
-{
-	uint64_t value = 0xcbf29ce484222325ull;
-	void Add(uint32_t word)
-	{
-		for (int i = 0; i < 4; i++)
-		{
-			value ^= (word >> (8 * i)) & 0xFF;
-			value *= 0x100000001b3ull;
-		}
-	}
-};
+using yrvo::test::Digest;
 
 TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 {
@@ -175,7 +104,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 	}
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		d.Add(P_GetRandSeed(c));
-	EXPECT_EQ(d.value, 0xe8e5d6da247c1778ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x7b939ad2b0999d41ull) << "digest 0x" << std::hex << d.value;
 	P_ClearTubeWaypoints();
 }
 

@@ -30,7 +30,7 @@ TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 	kart->cmd = Command(BT_ACCELERATE, 0);
 	P_PlayerThink(kart);
 	EXPECT_EQ(CallTrace_Count("LUA_HookPlayer"), 0u);
-	EXPECT_EQ(CallTrace_Count("K_ZudaPlayerThink"), 0u);
+	EXPECT_EQ(CallTrace_Count("K_UpdateEngineSounds"), 0u);
 	g_freezeLevel = 0;
 
 	gametyperules = GTR_CIRCUIT;
@@ -40,7 +40,16 @@ TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 	EXPECT_EQ(CallTrace_Count("P_DoTimeOver"), 1u);
 	EXPECT_EQ(kart->playerstate, PST_DEAD);
 	EXPECT_EQ(CallTrace_Details("LUA_HookPlayer"), std::vector<std::string>{"23"});
-	EXPECT_EQ(CallTrace_Count("K_ZudaPlayerThink"), 0u) << "the rest of the tic is skipped";
+	EXPECT_EQ(CallTrace_Count("K_UpdateEngineSounds"), 0u) << "the rest of the tic is skipped";
+}
+
+TEST_F(PlayerThink, ALivePlayersTicRunsTheZudasTicOnce)
+{
+	kart->cmd = Command(BT_ACCELERATE, 0);
+	kart->ringvolume = 0;
+	P_PlayerThink(kart);
+	EXPECT_EQ(CallTrace_Count("K_UpdateEngineSounds"), 1u);
+	EXPECT_EQ(kart->ringvolume, 100) << "the zuda's timers ran";
 }
 
 TEST_F(PlayerThink, NoControlForEverNeverCountsAndTheLastTicEndsAFault)
