@@ -296,6 +296,9 @@ TEST_F(SectorThinkers, CameraScannerSetsTheViewAndRestoresIt)
 	EXPECT_EQ(cv_cam_height[0].value, 95 * FRACUNIT + FRACUNIT / 2);
 	EXPECT_EQ(cv_cam_rotate[0].value, 0);
 	players[0].mo = nullptr;
+	// The settings outlive the engine's reset: later tests start from the defaults.
+	for (consvar_t *var : {&cv_cam_dist[0], &cv_cam_height[0], &cv_cam_rotate[0]})
+		CV_Set(var, var->defaultvalue);
 }
 
 TEST_F(SectorThinkers, PlaneDisplacementFollowsTheControlFloor)
