@@ -388,6 +388,32 @@ struct player_t
 	uint8_t fakeboost;            // tics of a boost that only counts for tripwires
 	uint8_t tripwirepass;         // tripwirepass_t
 	uint8_t tricklock;            // trick steering lock
+
+	// Damage and pickups.
+	uint8_t pickuprings;             // rings flying towards the player
+	uint8_t instawhipcharge;         // tics of the insta-whip's charge
+	uint8_t stealingtimer;           // tics of an item steal
+	uint8_t ringboxdelay;            // tics before a ring box pays out
+	uint16_t rocketsneakertimer;     // tics of the rocket sneakers
+	uint8_t emeralds;                // one bit per emerald, 0x7F all seven
+	uint8_t roulettehold;            // tics an item is being handed over; refuses pickups
+	bool roulettebolzan;             // the running roulette is a Bolzan roulette
+	uint32_t distancetofinish;       // along the course
+	uint32_t lastpickupdistance;     // distancetofinish at the last box or capsule; 0 none
+	uint8_t lastpickuptype;          // 1 box, 2 box of a boss, 3 capsule
+	uint8_t checkskip;               // tics of the skipped cheat-check cue
+	uint8_t instashield;             // tics of the blocked-hit effect
+	uint8_t invincibilityextensions; // times hits lengthened the invincibility
+	uint8_t bumperinflate;           // tics of the bumpers' inflation
+	uint8_t preventfailsafe;         // tics the air failsafe is held off
+	bool flipdi;                     // a banana hit flips the directional influence
+	uint8_t respawncooldown;         // tics after a respawn ends
+	struct
+	{
+		bool spbneuter, hitmidair, hitdrafterlookback, giantracershrunkenorbi, felloff;
+		uint32_t hazardlaps;         // one bit per lap hurt by the course
+		uint8_t targetattackmethods; // bits of the ways targets were hit
+	} roundconditions;
 };
 
 extern player_t players[MAXPLAYERS];
