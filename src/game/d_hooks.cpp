@@ -16,6 +16,7 @@
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_records.h"
+#include "game/g_pickup_awards.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
@@ -43,6 +44,7 @@
 #include "net/mserv.h"
 #include "objects/info.h"
 #include "objects/k_objects.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
@@ -540,6 +542,113 @@ void install_mapthings()
 		.moving_capsule = K_SetupMovingCapsule,
 	};
 }
+// Damage, death and pickups: the round's rules, the zuda model's responses and the progress record.
+intergame_t inter_game()
+{
+	return {
+		.bumpers = (gametyperules & GTR_BUMPERS) != 0,
+		.spheres = (gametyperules & GTR_SPHERES) != 0,
+		.circuit = (gametyperules & GTR_CIRCUIT) != 0,
+		.checkpoints = (gametyperules & GTR_CHECKPOINTS) != 0,
+		.closerplayers = (gametyperules & GTR_CLOSERPLAYERS) != 0,
+		.catcher = (gametyperules & GTR_CATCHER) != 0,
+		.boss = (gametyperules & GTR_BOSS) != 0,
+		.prisons = (gametyperules & GTR_PRISONS) != 0 && gameflowhooks.prison_break && gameflowhooks.prison_break(),
+		.pointlimit = (gametyperules & GTR_POINTLIMIT) != 0,
+		.teams = G_GametypeHasTeams(),
+		.spectators = G_GametypeHasSpectators(),
+		// Stand-in: cooperative rounds come with the Grand Prix's rules; none is one yet.
+		.cooperative = false,
+		// Stand-in: the special stage's state sits above the game flow; until it installs an answer none runs.
+		.specialstage = false,
+		.tutorial = gametype == GT_TUTORIAL,
+		.spbattack = (modeattacking & ATTACKING_SPB) != 0,
+		.timeattack = modeattacking != 0,
+		.grandprix = grandprixinfo.gp,
+		.objectplacing = objectplacing,
+		.mapreset = mapreset != 0,
+		.replay = demo.playback != 0,
+		.netgame = netgame,
+		// Stand-in: the HUD's item-drop debug setting and the battle's karma and overtime timers come with battle.
+		.debughuddrop = false,
+		.comebacktime = 0,
+		.overtime = 0,
+	};
+}
+
+bool emblem_collected(int32_t number)
+{
+	if (number < 0 || number >= std::min(numemblems, MAXEMBLEMS) || emblemlocations[number].type == 0)
+		return true;
+	return gamedata && gamedata->collected[number];
+}
+
+void install_inter()
+{
+	inter_hooks = {
+		.game = inter_game,
+		.spin = K_SpinPlayer,
+		.tumble = K_TumblePlayer,
+		.explode = K_ExplodePlayer,
+		.debt_sting = [](player_t *player, mobj_t *, mobj_t *source) { K_DebtStingPlayer(player, source); },
+		.pain_energy_fling = K_ZudaPainEnergyFling,
+		.set_hitlag = K_SetHitLagForObjects,
+		.instashield = K_DoInstashield,
+		.power_clash = K_DoPowerClash,
+		.pop_shield = K_PopPlayerShield,
+		.drop_items = K_DropItems,
+		.drop_hnext_list = K_DropHnextList,
+		.fault = K_DoFault,
+		.reset_color = K_ZudaResetPlayerColor,
+		.drop_rocket_sneaker = K_DropRocketSneaker,
+		.is_shield_item = [](int32_t item) { return K_GetShieldFromItem(item) != KSHIELD_NONE; },
+		.powerup_remaining = K_PowerUpRemaining,
+		.start_roulette = K_StartItemRoulette,
+		.stop_roulette = K_StopRoulette,
+		.give_powerup = K_GivePowerUp,
+		.spb_in_game = K_IsSPBInGame,
+		.throw_spb = K_ThrowSPB,
+		.award_rings = K_AwardPlayerRings,
+		.capsule_time_attack_rules = K_CapsuleTimeAttackRules,
+		.repair_orbit = K_RepairOrbitChain,
+		.kill_banana_chain = K_KillBananaChain,
+		.hurt_sound_exchange = K_TryHurtSoundExchange,
+		.battle_award_hit = K_BattleAwardHit,
+		.take_bumpers = K_TakeBumpersFromPlayer,
+		.drop_emeralds = K_DropEmeraldsFromPlayer,
+		.check_emeralds = K_CheckEmeralds,
+		.starting_bumpers = K_StartingBumperCount,
+		.check_bumpers = K_CheckBumpers,
+		.ghost_hit = G_GhostAddHit,
+		// Stand-in: the network module's spectator change is not there yet; nothing changes.
+		.set_spectator = nullptr,
+		.message = K_AddMessageForPlayer,
+		.titlecard_echo = [](player_t *player, const char *text) { HU_DoTitlecardCEcho(player, text, true); },
+		.emblem_collected = emblem_collected,
+		.collect_emblem =
+			[](int32_t number) {
+				if (gamedata && number >= 0 && number < MAXEMBLEMS)
+					gamedata->collected[number] = true;
+			},
+		.emblem_count = [] { return std::min(numemblems, MAXEMBLEMS); },
+		// The unlock update's own stand-in tells nothing new, so no cue plays.
+		.update_unlockables =
+			[] {
+				M_UpdateUnlockablesAndExtraEmblems(true, true);
+				return true;
+			},
+		.save_soon =
+			[] {
+				if (gamedata)
+					gamedata->savesoon = true;
+			},
+		.spray_can = G_AwardSprayCan,
+		.prison_reward = G_AwardPrisonReward,
+		.got_box = [] { numgotboxes++; },
+		// Stand-in: the map scripts' player-death script comes with the map script machine.
+		.player_death_script = nullptr,
+	};
+}
 } // namespace
 
 void D_InstallFoundationHooks()
@@ -560,4 +669,5 @@ void D_InstallFoundationHooks()
 	install_move();
 	install_camera();
 	install_mapthings();
+	install_inter();
 }

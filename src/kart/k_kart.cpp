@@ -525,3 +525,160 @@ void K_CourseObjectInputs(player_t *)
 {
 	CallTrace_Note("K_CourseObjectInputs");
 }
+// Stand-ins: the zuda model's answers to damage and pickups come with the
+// items, battle and hit responses; each notes its call (with the player's
+// number, or the object's type).
+namespace
+{
+int32_t Num(const player_t *player)
+{
+	return player ? static_cast<int32_t>(player - players) : -1;
+}
+} // namespace
+
+void K_SpinPlayer(player_t *player, mobj_t *, mobj_t *, int32_t spintype)
+{
+	CallTrace_Note("K_SpinPlayer", "%d %d", Num(player), spintype);
+}
+
+void K_TumblePlayer(player_t *player, mobj_t *, mobj_t *, bool soft)
+{
+	CallTrace_Note("K_TumblePlayer", "%d%s", Num(player), soft ? " soft" : "");
+}
+
+// Stand-in: the real one throws the player up and answers the rings its blast scatters; this one bursts none.
+int32_t K_ExplodePlayer(player_t *player, mobj_t *, mobj_t *)
+{
+	CallTrace_Note("K_ExplodePlayer", "%d", Num(player));
+	return 0;
+}
+
+void K_DebtStingPlayer(player_t *player, mobj_t *)
+{
+	CallTrace_Note("K_DebtStingPlayer", "%d", Num(player));
+}
+
+void K_ZudaPainEnergyFling(player_t *player)
+{
+	CallTrace_Note("K_ZudaPainEnergyFling", "%d", Num(player));
+}
+
+// Stand-in: the real one weighs the hit-lag by the objects' speeds and
+// effects; this one holds each given object for at least tics.
+void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t tics, bool fromdamage)
+{
+	CallTrace_Note("K_SetHitLagForObjects", "%d", tics);
+	for (mobj_t *mo : {target, inflictor, source})
+		if (!P_MobjWasRemoved(mo))
+			mo->hitlag = std::max(mo->hitlag, tics);
+	if (fromdamage && !P_MobjWasRemoved(target))
+		target->eflags |= MFE_DAMAGEHITLAG;
+}
+
+void K_DoInstashield(player_t *player)
+{
+	CallTrace_Note("K_DoInstashield", "%d", Num(player));
+}
+
+void K_DoPowerClash(mobj_t *a, mobj_t *)
+{
+	CallTrace_Note("K_DoPowerClash", "%d", a ? static_cast<int>(a->type) : -1);
+}
+
+void K_PopPlayerShield(player_t *player)
+{
+	CallTrace_Note("K_PopPlayerShield", "%d", Num(player));
+}
+
+void K_DropItems(player_t *player)
+{
+	CallTrace_Note("K_DropItems", "%d", Num(player));
+}
+
+void K_DoFault(player_t *player)
+{
+	CallTrace_Note("K_DoFault", "%d", Num(player));
+}
+
+void K_ZudaResetPlayerColor(player_t *player)
+{
+	CallTrace_Note("K_ZudaResetPlayerColor", "%d", Num(player));
+}
+
+void K_DropRocketSneaker(player_t *player)
+{
+	CallTrace_Note("K_DropRocketSneaker", "%d", Num(player));
+}
+
+void K_StartItemRoulette(player_t *player, bool ringbox)
+{
+	CallTrace_Note("K_StartItemRoulette", "%d%s", Num(player), ringbox ? " ringbox" : "");
+}
+
+void K_GivePowerUp(player_t *player, int32_t kind, int32_t time)
+{
+	CallTrace_Note("K_GivePowerUp", "%d %d %d", Num(player), kind, time);
+}
+
+// Stand-in: no SPB flies until the items exist.
+bool K_IsSPBInGame()
+{
+	return false;
+}
+
+void K_ThrowSPB(player_t *player)
+{
+	CallTrace_Note("K_ThrowSPB", "%d", Num(player));
+}
+
+// Stand-in: the time-attack capsule rules come with the capsules' respawn; none applies.
+bool K_CapsuleTimeAttackRules()
+{
+	return false;
+}
+
+void K_RepairOrbitChain(player_t *player)
+{
+	CallTrace_Note("K_RepairOrbitChain", "%d", Num(player));
+}
+
+void K_KillBananaChain(mobj_t *banana, mobj_t *, mobj_t *)
+{
+	CallTrace_Note("K_KillBananaChain", "%d", banana->type);
+}
+
+void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *)
+{
+	CallTrace_Note("K_TryHurtSoundExchange", "%d", victim->type);
+}
+
+void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *, int32_t bumpers)
+{
+	CallTrace_Note("K_BattleAwardHit", "%d %d %d", Num(player), Num(victim), bumpers);
+}
+
+void K_TakeBumpersFromPlayer(player_t *player, player_t *victim, int32_t amount)
+{
+	CallTrace_Note("K_TakeBumpersFromPlayer", "%d %d %d", Num(player), Num(victim), amount);
+}
+
+void K_DropEmeraldsFromPlayer(player_t *player)
+{
+	CallTrace_Note("K_DropEmeraldsFromPlayer", "%d", Num(player));
+}
+
+void K_CheckEmeralds(player_t *player)
+{
+	CallTrace_Note("K_CheckEmeralds", "%d", Num(player));
+}
+
+// Stand-in: the battle rules set the starting bumpers; this one answers the usual three.
+int32_t K_StartingBumperCount()
+{
+	return 3;
+}
+
+void K_CheckBumpers()
+{
+	CallTrace_Note("K_CheckBumpers");
+}

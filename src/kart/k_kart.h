@@ -194,3 +194,32 @@ void K_ZudaSpindashWind(mobj_t *mo);
 // The item half of the controls, and the course objects that take input.
 void K_UseHeldItem(player_t *player, bool onground);
 void K_CourseObjectInputs(player_t *player);
+// The zuda model's answers to damage and pickups. Stand-ins until the items,
+// battle and hit responses exist; each notes its call.
+void K_SpinPlayer(player_t *player, mobj_t *inflictor, mobj_t *source, int32_t spintype);
+void K_TumblePlayer(player_t *player, mobj_t *inflictor, mobj_t *source, bool soft);
+int32_t K_ExplodePlayer(player_t *player, mobj_t *inflictor, mobj_t *source); // the rings to burst
+void K_DebtStingPlayer(player_t *player, mobj_t *source);
+void K_ZudaPainEnergyFling(player_t *player);
+void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t tics, bool fromdamage);
+void K_DoInstashield(player_t *player);
+void K_DoPowerClash(mobj_t *a, mobj_t *b);
+void K_PopPlayerShield(player_t *player);
+void K_DropItems(player_t *player);
+void K_DoFault(player_t *player);
+void K_ZudaResetPlayerColor(player_t *player);
+void K_DropRocketSneaker(player_t *player);
+void K_StartItemRoulette(player_t *player, bool ringbox);
+void K_GivePowerUp(player_t *player, int32_t kind, int32_t time);
+bool K_IsSPBInGame();
+void K_ThrowSPB(player_t *player);
+bool K_CapsuleTimeAttackRules();
+void K_RepairOrbitChain(player_t *player);
+void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
+void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
+void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers);
+void K_TakeBumpersFromPlayer(player_t *player, player_t *victim, int32_t amount);
+void K_DropEmeraldsFromPlayer(player_t *player);
+void K_CheckEmeralds(player_t *player);
+int32_t K_StartingBumperCount();
+void K_CheckBumpers();

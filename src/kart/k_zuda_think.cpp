@@ -598,7 +598,7 @@ void UpdateControlCounters(player_t *player)
 		player->ringvisualwarning--;
 	if (P_PlayerInPain(player) || player->respawnstate != 0)
 	{
-		player->lastpickuptype = -1;
+		player->lastpickuptype = UINT8_MAX;
 		player->defenselockout = 0;
 	}
 }

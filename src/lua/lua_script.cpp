@@ -214,6 +214,27 @@ bool LUA_HookMobj(mobj_t *, int hook)
 	return false;
 }
 
+// Stand-ins: scripts do not run yet, so no damage, death or touch hook answers.
+uint8_t LUA_HookShouldDamage(mobj_t *, mobj_t *, mobj_t *, int32_t, uint8_t)
+{
+	return 0;
+}
+
+bool LUA_HookMobjDamage(mobj_t *, mobj_t *, mobj_t *, int32_t, uint8_t)
+{
+	return false;
+}
+
+bool LUA_HookMobjDeath(mobj_t *, mobj_t *, mobj_t *, uint8_t)
+{
+	return false;
+}
+
+bool LUA_HookTouchSpecial(mobj_t *, mobj_t *)
+{
+	return false;
+}
+
 // Stand-in: scripts do not run yet, so no collision hook answers; this notes the kind.
 uint8_t LUA_Hook2Mobj(mobj_t *, mobj_t *, int hook)
 {

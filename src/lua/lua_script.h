@@ -77,6 +77,13 @@ enum mobjhooktype_e
 };
 // Runs the scripts' object hooks of a kind; true when a hook handled the event.
 bool LUA_HookMobj(mobj_t *mobj, int hook);
+// The scripts' damage hooks: ShouldDamage answers 0 (no hook answered), 1
+// (force the hit) or 2 (refuse it); MobjDamage, MobjDeath and TouchSpecial
+// answer true when a hook took the event over.
+uint8_t LUA_HookShouldDamage(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t damage, uint8_t damagetype);
+bool LUA_HookMobjDamage(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t damage, uint8_t damagetype);
+bool LUA_HookMobjDeath(mobj_t *target, mobj_t *inflictor, mobj_t *source, uint8_t damagetype);
+bool LUA_HookTouchSpecial(mobj_t *special, mobj_t *toucher);
 // Runs the MobjCollide or MobjMoveCollide hooks of a's type with (a, b):
 // 0 no hook answered, 1 a hook returned true, 2 a hook returned false.
 uint8_t LUA_Hook2Mobj(mobj_t *a, mobj_t *b, int hook);

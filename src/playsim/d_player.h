@@ -425,7 +425,7 @@ struct player_t
 	uint8_t defenselockout;           // tics before guarding again
 	uint8_t bumperinflate;            // tics of the bumper's push
 	uint8_t ringvisualwarning;        // the no-ring warning's tics
-	int8_t lastpickuptype;            // the last item kind picked up, -1 none
+	uint8_t lastpickuptype;           // what was taken last: 1 item box, 2 a boss's box, 3 capsule
 	uint8_t confirmvictim;            // the slot just hit
 	uint8_t confirmvictimdelay;       // tics before the hit is confirmed
 	uint8_t bubblecool;               // tics before the bubble shield blows again
@@ -459,6 +459,21 @@ struct player_t
 	uint8_t jawztargetdelay;          // tics before the Ridu's target may change
 	uint16_t ruvazedcharge;           // charge of the Ruvazed throw
 	uint8_t topdriftheld;             // tics the floating top's drift is held, to 46
+	// Damage and pickups.
+	uint8_t emeralds;                // one bit per emerald, 0x7F all seven
+	uint8_t roulettehold;            // tics an item is being handed over; refuses pickups
+	bool roulettebolzan;             // the running roulette is a Bolzan roulette
+	uint32_t distancetofinish;       // along the course
+	uint32_t lastpickupdistance;     // distancetofinish at the last box or capsule; 0 none
+	uint8_t checkskip;               // tics of the skipped cheat-check cue
+	bool flipdi;                     // a banana hit flips the directional influence
+	uint8_t respawncooldown;         // tics after a respawn ends
+	struct
+	{
+		bool spbneuter, hitmidair, hitdrafterlookback, giantracershrunkenorbi, felloff;
+		uint32_t hazardlaps;         // one bit per lap hurt by the course
+		uint8_t targetattackmethods; // bits of the ways targets were hit
+	} roundconditions;
 };
 
 extern player_t players[MAXPLAYERS];

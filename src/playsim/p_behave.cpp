@@ -56,12 +56,6 @@ mobj_t *P_SpawnGhostMobj(mobj_t *mobj)
 	return nullptr;
 }
 
-// Stand-in: scattered rings come with damage; this notes the amount.
-void P_PlayerRingBurst(player_t *, int32_t amount)
-{
-	CallTrace_Note("P_PlayerRingBurst", "%d", amount);
-}
-
 // Stand-in: bosses find no player until targeting exists.
 bool P_BossTargetPlayer(mobj_t *actor, bool)
 {

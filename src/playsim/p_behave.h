@@ -28,9 +28,8 @@ bool P_CourseObjectThink(mobj_t *mobj);
 bool P_ZudaItemThink(mobj_t *mobj);
 // A fading copy of the object; none when it could not be made.
 mobj_t *P_SpawnGhostMobj(mobj_t *mobj);
-// The sound of losing rings, and the rings flying off.
+// The sound of losing rings.
 void P_PlayRinglossSound(mobj_t *mobj);
-void P_PlayerRingBurst(player_t *player, int32_t amount);
 // A boss looks for a player to chase; true when it found one.
 bool P_BossTargetPlayer(mobj_t *actor, bool closest);
 // Collected items coming back, and the weather's per-tic effects.

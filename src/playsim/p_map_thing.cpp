@@ -12,6 +12,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_sight.h"
 #include "playsim/p_user.h"

@@ -104,14 +104,6 @@ bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 	return true;
 }
 
-void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool)
-{
-	if (special->type != MT_RING || !toucher || !toucher->player)
-		return;
-	toucher->player->rings++;
-	P_RemoveMobj(special);
-}
-
 bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
 {
 	P_TeleportMove(mobj, x, y, z);

@@ -291,9 +291,6 @@ struct mobj_hooks_t
 	void (*stop_sound)(const mobj_t *origin);
 };
 extern mobj_hooks_t mobj_hooks;
-// Stand-in: the real one runs the pickup of every collectible kind; this one
-// collects a ring for a player's object and removes it.
-void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck);
 
 // Places an object at once, its interpolation starting over there.
 bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z);

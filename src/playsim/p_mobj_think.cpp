@@ -11,6 +11,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_maputl.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"

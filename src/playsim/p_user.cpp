@@ -117,6 +117,35 @@ void P_AddPlayerScore(player_t *player, uint32_t amount)
 	player->roundscore += amount;
 }
 
+// Stand-in: the real one also counts the round's rings and ring debt for the
+// progress record and the round conditions; this one keeps the count within
+// -20 to 20 and notes the change.
+int32_t P_GivePlayerRings(player_t *player, int32_t amount)
+{
+	const int32_t rings = std::clamp(player->rings + amount, -20, 20);
+	const int32_t change = rings - player->rings;
+	player->rings = static_cast<int8_t>(rings);
+	CallTrace_Note("P_GivePlayerRings", "%d", change);
+	return change;
+}
+
+// Stand-in: the real one gives spheres only in sphere gametypes; this one
+// keeps the count within 0 to 40 and notes the change.
+int32_t P_GivePlayerSpheres(player_t *player, int32_t amount)
+{
+	const int32_t spheres = std::clamp(player->spheres + amount, 0, 40);
+	const int32_t change = spheres - player->spheres;
+	player->spheres = static_cast<int16_t>(spheres);
+	CallTrace_Note("P_GivePlayerSpheres", "%d", change);
+	return change;
+}
+
+// Stand-in: voices come with the player's sounds; this notes the call.
+void P_PlayVictorySound(mobj_t *source)
+{
+	CallTrace_Note("P_PlayVictorySound", "%d", source->type);
+}
+
 // Stand-in: the real one adds lives up to the limit; this one only notes the call.
 void P_GivePlayerLives(player_t *, int32_t)
 {

@@ -146,6 +146,12 @@ void P_MovePlayerToCheatcheck(int32_t playernum);
 
 // Adds to a player's score.
 void P_AddPlayerScore(player_t *player, uint32_t amount);
+// The player's rings and spheres change by amount within their limits; the
+// change made.
+int32_t P_GivePlayerRings(player_t *player, int32_t amount);
+int32_t P_GivePlayerSpheres(player_t *player, int32_t amount);
+// The killer's victory voice.
+void P_PlayVictorySound(mobj_t *source);
 
 // Hands the chase-camera settings their change handlers (before they register).
 void P_InstallCvarHandlers();

@@ -16,6 +16,7 @@
 #include "math/m_random.h"
 #include "objects/info.h"
 #include "playsim/p_map.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"

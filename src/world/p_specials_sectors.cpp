@@ -406,7 +406,7 @@ void P_EvaluateSpecialFlags(player_t *player, sector_t *sector)
 		for (mobj_t *mo = sector->thinglist; mo; mo = mo->snext)
 			if (mo->type == MT_CHEATCHECK)
 			{
-				P_TouchCheatcheck(mo, player, false);
+				P_TouchCheatcheck(mo, player);
 				break;
 			}
 	}

@@ -9,7 +9,10 @@
 #include "kart/k_kart.h"
 #include "mobj_fixture.h"
 #include "playsim/d_player.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_map.h"
+#include "playsim/p_tick.h"
+#include "support/damage_seen.h"
 
 namespace
 {
@@ -29,11 +32,12 @@ protected:
 		Kind(OTHER, MF_SOLID | MF_SHOOTABLE);
 	}
 
-	// A type of radius 16 and height 32 with the flags and 1 health.
+	// A type of radius 16 and height 32 with the flags and 100 health (a hit
+	// takes one).
 	void Kind(mobjtype_t type, uint32_t flags)
 	{
 		Type(type, flags);
-		Info(type).spawnhealth = 1;
+		Info(type).spawnhealth = 100;
 	}
 	mobj_t *At(mobjtype_t type, int x, int y, int z = 0) { return P_SpawnMobj(x * U, y * U, z * U, type); }
 	// A kart (an object with player 0) of the type.
@@ -55,12 +59,25 @@ protected:
 	}
 	static bool FitsHere(mobj_t *mover) { return Fits(mover, mover->x, mover->y); }
 
+	// The objects without a player that lost health, in the thinker order.
 	static std::vector<mobj_t *> Damaged()
 	{
 		std::vector<mobj_t *> hit;
-		for (const auto &d : interstandin.damage)
-			hit.push_back(d.target);
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+		{
+			mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+			if (th->function == P_MobjThinker && !mo->player && mo->health < mo->info->spawnhealth)
+				hit.push_back(mo);
+		}
 		return hit;
+	}
+	// The kart ready for another hit this tic: no invulnerability, no hit-lag.
+	static void Recover(mobj_t *kart)
+	{
+		kart->player->flashing = 0;
+		kart->flags2 &= ~MF2_ALREADYHIT;
+		kart->eflags &= ~MFE_HITLAGPAUSE;
+		kart->hitlag = 0;
 	}
 };
 
@@ -150,7 +167,7 @@ TEST_F(Contact, AMissileSparesItsShooterAndStopsAtItsKin)
 {
 	constexpr mobjtype_t MISSILE = MT_FIRSTFREESLOT + 2, SCENERY = MT_FIRSTFREESLOT + 3;
 	Kind(MISSILE, MF_MISSILE);
-	Info(MISSILE).mass = 0x21;
+	Info(MISSILE).mass = DMG_WIPEOUT; // the kind it hits with
 	mobj_t *shooter = At(OTHER, 100, 64);
 	struct Case
 	{
@@ -175,11 +192,8 @@ TEST_F(Contact, AMissileSparesItsShooterAndStopsAtItsKin)
 		other->flags = c.flags;
 		mobj_t *missile = At(MISSILE, 200, 64);
 		P_SetTarget2(&missile->target, shooter);
-		interstandin = {};
 		EXPECT_EQ(Fits(missile, other->x, other->y), c.fits) << c.what;
 		EXPECT_EQ(Damaged(), c.damaged ? std::vector<mobj_t *>{other} : std::vector<mobj_t *>{}) << c.what;
-		if (c.damaged)
-			EXPECT_EQ(interstandin.damage[0].kind, 0x21 ^ DMG_WOMBO);
 		P_RemoveMobj(missile);
 		if (!c.shooter)
 			P_RemoveMobj(other);
@@ -194,22 +208,23 @@ TEST_F(Contact, SpikesTumbleWhatFallsOnThemAndHurtWhatDrivesIn)
 
 	kart->z = 32 * U; // on the spike's top, falling, its floor far below
 	kart->momz = -U;
+	const yrvo::test::DamageSeen fell(&players[0]);
 	EXPECT_TRUE(Fits(kart, spike->x, spike->y));
-	ASSERT_EQ(interstandin.damage.size(), 1u);
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_TUMBLE);
+	EXPECT_EQ(fell.Kind(), DMG_TUMBLE);
 
-	interstandin = {};
+	Recover(kart);
 	kart->z = kart->floorz = 0;
 	kart->momz = 0;
+	const yrvo::test::DamageSeen drove(&players[0]);
 	EXPECT_TRUE(Fits(kart, spike->x - 20 * U, spike->y));
-	ASSERT_EQ(interstandin.damage.size(), 1u);
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_NORMAL);
+	EXPECT_EQ(drove.Kind(), DMG_NORMAL);
 	EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), 1u) << "then bounces off it";
 
-	interstandin = {};
+	Recover(kart);
 	players[0].tumblebounces = 2;
+	const yrvo::test::DamageSeen tumbling(&players[0]);
 	Fits(kart, spike->x - 20 * U, spike->y);
-	EXPECT_TRUE(interstandin.damage.empty()) << "already tumbling";
+	EXPECT_EQ(tumbling.Kind(), -1) << "already tumbling";
 }
 
 TEST_F(Contact, AMovingSpikeThrowsWhatItHitsOnTop)
@@ -218,16 +233,13 @@ TEST_F(Contact, AMovingSpikeThrowsWhatItHitsOnTop)
 	mobj_t *spike = At(MT_SPIKE, 200, 64);
 	mobj_t *body = At(BODY, 300, 64, 10);
 	EXPECT_TRUE(Fits(spike, body->x, body->y));
-	ASSERT_EQ(interstandin.damage.size(), 1u);
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_TUMBLE);
+	EXPECT_EQ(body->health, 99);
 	EXPECT_EQ(body->momz, 16 * U);
 	EXPECT_EQ(body->z, 32 * U) << "placed on the spike's top";
 
-	interstandin = {};
 	body->eflags |= MFE_VERTICALFLIP;
 	Fits(spike, body->x, body->y);
-	ASSERT_EQ(interstandin.damage.size(), 1u);
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_NORMAL) << "opposite gravity";
+	EXPECT_EQ(body->health, 98) << "opposite gravity: hurt, not thrown";
 }
 
 TEST_F(Contact, PushingNeedsAStrictOverlap)
@@ -345,7 +357,7 @@ TEST_F(Contact, AUFOLiftsAndSlowsAKartUnderIt)
 	EXPECT_EQ(kart->momz, 0) << "fast-falling: slowed only";
 }
 
-TEST_F(Contact, AKartWithoutHealthStillCollectsButIsNeverSprung)
+TEST_F(Contact, AKartWithoutHealthIsNeverSprungNorTakesRings)
 {
 	constexpr mobjtype_t SPRING = MT_FIRSTFREESLOT + 2;
 	Kind(SPRING, MF_SPRING | MF_SOLID);
@@ -361,10 +373,11 @@ TEST_F(Contact, AKartWithoutHealthStillCollectsButIsNeverSprung)
 	kart->z = 0;
 	kart->health = 0;
 	mobj_t *ring = At(MT_RING, 256, 64);
+	ring->health = 1;
 	EXPECT_TRUE(Fits(kart, spring->x, spring->y));
 	EXPECT_FALSE(kart->eflags & MFE_SPRUNG);
-	EXPECT_TRUE(P_MobjWasRemoved(ring)) << "collected";
-	EXPECT_EQ(players[0].rings, 1);
+	EXPECT_EQ(ring->extravalue1, 0) << "the touch refuses a kart without health";
+	EXPECT_EQ(players[0].pickuprings, 0);
 }
 
 TEST_F(Contact, TwoKartsBounceAndTouchDamageOnlyWhenTheyBounced)

@@ -8,6 +8,7 @@
 #include "mobj_fixture.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
+#include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "world/p_slopes.h"
 
@@ -242,11 +243,23 @@ TEST_F(Jets, ASecondArgumentHopsAndAKartInPainIsLeftAlone)
 class Blasts : public Launch
 {
 protected:
-	std::vector<mobj_t *> Damaged() const
+	void SetUp() override
+	{
+		Launch::SetUp();
+		Info(BODY).spawnhealth = 100; // a hit takes one
+	}
+	// The objects a blast hurt; their health is made whole again for the next blast.
+	static std::vector<mobj_t *> Damaged()
 	{
 		std::vector<mobj_t *> hit;
-		for (const auto &d : interstandin.damage)
-			hit.push_back(d.target);
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+		{
+			mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+			if (th->function != P_MobjThinker || mo->health >= mo->info->spawnhealth)
+				continue;
+			hit.push_back(mo);
+			mo->health = mo->info->spawnhealth;
+		}
 		return hit;
 	}
 };
@@ -255,6 +268,7 @@ TEST_F(Blasts, AReachSparesTheSpotTheFarAndTheSourcesType)
 {
 	constexpr mobjtype_t SOURCE = MT_FIRSTFREESLOT + 2;
 	Type(SOURCE, MF_SHOOTABLE);
+	Info(SOURCE).spawnhealth = 100;
 	mobj_t *spot = Body(200, 64, 0);
 	mobj_t *source = P_SpawnMobj(300 * U, 64 * U, 0, SOURCE);
 	mobj_t *near = Body(250, 64, 0); // to its middle 52.5 away, less its radius: 36.5
@@ -265,14 +279,11 @@ TEST_F(Blasts, AReachSparesTheSpotTheFarAndTheSourcesType)
 
 	P_RadiusAttack(spot, source, 40 * U, DMG_NORMAL, false);
 	EXPECT_THAT(Damaged(), testing::UnorderedElementsAre(near, kin));
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_NORMAL);
 
-	interstandin = {};
 	P_RadiusAttack(spot, source, 40 * U, DMG_CANTHURTSELF, false);
 	EXPECT_EQ(Damaged(), std::vector<mobj_t *>{near}) << "the source's type is spared";
 
 	// The distance grows with the spot's scale.
-	interstandin = {};
 	P_SetScale(spot, 2 * U);
 	P_RadiusAttack(spot, nullptr, 40 * U, DMG_NORMAL, true);
 	EXPECT_THAT(Damaged(), testing::UnorderedElementsAre(near, edge, kin)) << "all in sight in one room";
@@ -285,7 +296,7 @@ TEST_F(Blasts, AFloorBetweenSparesTheOtherSide)
 	mobj_t *above = Body(210, 64, 48);
 	above->floorz = 44 * U;
 	P_RadiusAttack(spot, nullptr, 100 * U, DMG_NORMAL, false);
-	EXPECT_TRUE(interstandin.damage.empty());
+	EXPECT_TRUE(Damaged().empty());
 }
 
 TEST(Thrusts, MomZFollowsScaleAndGravity)

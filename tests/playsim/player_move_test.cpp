@@ -149,13 +149,14 @@ TEST_F(PlayerMove, ASpectatorLosesReversedGravityAndNothingElseMoves)
 	EXPECT_EQ(kart->steering, 0);
 }
 
-TEST_F(PlayerMove, ACrushedKartIsDamaged)
+TEST_F(PlayerMove, ACrushedKartDies)
 {
 	kart->mo->ceilingz = kart->mo->floorz + 40 * U; // lower than the kart's 48
 	kart->cmd = Command(0, 0);
 	P_MovePlayer(kart);
-	ASSERT_EQ(interstandin.damage.size(), 1u);
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_CRUSHED);
+	EXPECT_EQ(kart->playerstate, PST_DEAD);
+	EXPECT_EQ(kart->mo->health, 0);
+	EXPECT_EQ(kart->mo->state, &states[S_ZUDA_DEAD]);
 }
 
 class ZoomTube : public PlayerMove

@@ -82,16 +82,19 @@ TEST_F(Blocking, ObjectsRideBlockAndGetCrushed)
 	EXPECT_EQ(T_MovePlane(&sectors[0], 64 * U, 104 * U, false, true, -1), MOVEPLANE_PASTDEST);
 	EXPECT_EQ(Ceiling(0), 108 * U);
 
-	// A shootable object fits whatever the gap: the crushing pass crushes it on every step, the plane goes on.
+	// A shootable object fits whatever the gap: the crushing pass kills it, the plane goes on past the dead one.
 	Restart();
 	LoadRooms({{0, 128}});
 	mobj_t *victim = AddObject(0, 100);
+	mobj_t *spared = AddObject(0, 10, 100, 100);
 	EXPECT_EQ(T_MovePlane(&sectors[0], 32 * U, 0, false, true, -1), MOVEPLANE_OK);
 	EXPECT_EQ(Ceiling(0), 96 * U);
 	EXPECT_EQ(Crushed(), std::vector<mobj_t *>{victim});
+	EXPECT_FALSE(victim->flags & MF_SHOOTABLE) << "a dead object is crushed no more";
 	EXPECT_EQ(T_MovePlane(&sectors[0], 16 * U, 0, true, true, -1), MOVEPLANE_OK);
 	EXPECT_EQ(Ceiling(0), 80 * U);
-	EXPECT_EQ(Crushed(), (std::vector<mobj_t *>{victim, victim}));
+	EXPECT_EQ(Crushed(), std::vector<mobj_t *>{victim});
+	EXPECT_EQ(spared->health, 1000);
 }
 
 TEST_F(Blocking, MovingAwayKeepsTheStepUnlessSectorsAreAttached)

@@ -154,7 +154,7 @@ TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)
 	EXPECT_NE(sectors[6].floorheight, 128 * FRACUNIT) << "the thwomp is on its way";
 	EXPECT_EQ(fade->alpha, 40);
 	// The same in every build type and compiler.
-	EXPECT_EQ(Digest(), 7802193882016905668ull);
+	EXPECT_EQ(Digest(), 1345138383015800519ull);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ protected:
 	{
 		mobj_t &mo = objects_.emplace_back();
 		mo.thinker.function = P_MobjThinker;
-		mo.info = &mobjinfo[mo.type];
+		mo.info = &standintype_;
 		mo.flags = flags;
 		mo.scale = FRACUNIT;
 		mo.health = 1000;
@@ -83,13 +83,13 @@ protected:
 		return &mo;
 	}
 
-	// The objects damaged as crushed, in order.
-	static std::vector<mobj_t *> Crushed()
+	// The stand-in objects a crush killed, in the order they were added.
+	std::vector<mobj_t *> Crushed()
 	{
 		std::vector<mobj_t *> crushed;
-		for (const auto &hit : interstandin.damage)
-			if (hit.kind == DMG_CRUSHED)
-				crushed.push_back(hit.target);
+		for (mobj_t &mo : objects_)
+			if (mo.health <= 0)
+				crushed.push_back(&mo);
 		return crushed;
 	}
 
@@ -105,5 +105,11 @@ protected:
 	static fixed16_t Ceiling(std::size_t s) { return sectors[s].ceilingheight; }
 
 	std::deque<mobj_t> objects_;
+	// The stand-ins' type: a dead one stays in its death state rather than going.
+	mobjinfo_t standintype_ = [] {
+		mobjinfo_t type = mobjinfo[MT_NULL];
+		type.deathstate = S_ZUDA_DEAD;
+		return type;
+	}();
 	std::vector<int> executed_;
 };

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "polyobj_test_util.h"
+#include "support/damage_seen.h"
 
 namespace
 {
@@ -286,12 +287,15 @@ TEST_F(PolyMotion, PushedPlayerTouchesTheControlSector)
 		ASSERT_NE(own, Control());
 		own->specialflags |= SSF_CONVEYOR;
 		own->damagetype = SD_GENERIC;
-		interstandin = {};
+		mo->player->flashing = 0; // past the spawn's invulnerability
+		mo->flags |= MF_SHOOTABLE;
+		mo->health = 1;
+		mo->flags2 &= ~MF2_ALREADYHIT;
+		mo->hitlag = 0;
+		const yrvo::test::DamageSeen seen(mo->player);
 		ASSERT_TRUE(Polyobj_moveXY(po, U(1), 0, true));
 		EXPECT_EQ(players[0].onconveyor, nospecials ? 0 : 4);
-		ASSERT_EQ(interstandin.damage.size(), nospecials ? 0u : 1u);
-		if (!nospecials)
-			EXPECT_EQ(interstandin.damage[0].target, mo);
+		EXPECT_EQ(seen.Kind(), nospecials ? -1 : DMG_NORMAL) << "the floor's generic damage spins the player out";
 	}
 }
 

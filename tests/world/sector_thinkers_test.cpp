@@ -172,10 +172,12 @@ TEST_F(ItemBlock, EmptyBlockDoesNotMove)
 TEST_F(ItemBlock, RingBlockBumpsUpAndBackAndTheRingIsCollected)
 {
 	mobj_t *ring = PlaceObject(1, 64 * FRACUNIT, MT_RING);
+	ring->health = 1;
 	EXPECT_EQ(SearchMarioNode(sectors[1].touching_thinglist), ring);
 	EV_MarioBlock(rover, &sectors[0], puncher);
-	EXPECT_TRUE(P_MobjWasRemoved(ring));
-	EXPECT_EQ(players[0].rings, 1);
+	EXPECT_EQ(ring->extravalue1, 1) << "taken: it flies to the puncher";
+	EXPECT_EQ(ring->target, puncher);
+	EXPECT_EQ(players[0].pickuprings, 1);
 	fixed16_t highest = 0;
 	for (int t = 0; t < 16; t++)
 	{

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/damage_seen.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -459,12 +461,12 @@ TEST_F(SpecialObjects, CapsulesWaypointsAndDismounts)
 	Load(2, {{12, 20, 20, 6}, {12, 40, 20, 6}, {1, 60, 20, 6}}, {4, 0});
 	mobj_t *open = SpawnForThing(0, MT_BLZTRAP);
 	mobj_t *gone = SpawnForThing(1, MT_BLZTRAP);
-	SpawnForThing(2, MT_RING);
+	mobj_t *ring = SpawnForThing(2, MT_RING);
 	P_RemoveMobj(gone);
 	mobj_t *opener = Spawn(MT_PLAYER, 80, 80);
 	EXPECT_TRUE(Run(464, {6, 1}, opener));
-	ASSERT_EQ(interstandin.kills.size(), 1u);
-	EXPECT_EQ(interstandin.kills[0], std::make_pair(open, opener));
+	EXPECT_TRUE(P_MobjWasRemoved(open)) << "the capsule breaks (its type has no death state yet)";
+	EXPECT_FALSE(P_MobjWasRemoved(ring)) << "only capsules are opened";
 	EXPECT_EQ(userstandin.allexits, 0);
 	EXPECT_TRUE(Run(464, {6, 0}, opener));
 	EXPECT_EQ(userstandin.allexits, 1);
@@ -529,15 +531,15 @@ TEST_F(SpecialObjects, ControlLockScoreUnlockTriggersAndFallLines)
 	activator_t back{};
 	back.mo = player->mo;
 	back.side = 1;
+	const yrvo::test::DamageSeen spared(player);
 	EXPECT_TRUE(RunWith(2003, {1}, &back));
-	EXPECT_TRUE(interstandin.damage.empty());
 	player->respawnstate = 1;
 	EXPECT_TRUE(RunWith(2003, {0}, &back));
-	EXPECT_TRUE(interstandin.damage.empty());
+	EXPECT_EQ(spared.Kind(), -1);
 	player->respawnstate = 0;
+	const yrvo::test::DamageSeen fell(player);
 	EXPECT_TRUE(RunWith(2003, {0}, &back));
-	ASSERT_EQ(interstandin.damage.size(), 1u);
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_DEATHPIT);
+	EXPECT_EQ(fell.Kind(), DMG_DEATHPIT) << "a racer falling into a pit respawns";
 	EXPECT_FALSE(Run(2003, {0}));
 }
 

@@ -8,6 +8,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"
 #include "sound_notes.h"
+#include "support/damage_seen.h"
 #include "specials_test_util.h"
 #include "world/p_floor.h"
 #include "world/p_polyobj.h"
@@ -100,32 +101,28 @@ TEST_F(SectorSpecials, DamageKindsHurtOnTheFloorOrAnywhere)
 	{
 		P_UnloadLevel();
 		LoadRoom({{"damagetype", Q::Quote(c.type)}});
-		interstandin = {};
 		racer.Attach(kart);
+		kart.MakeKart();
 		kart.PlaceIn(&sectors[0], c.z);
+		const yrvo::test::DamageSeen seen(racer.get());
 		P_PlayerInSpecialSector(racer.get());
-		if (c.expectedKind < 0)
-			EXPECT_TRUE(interstandin.damage.empty()) << c.type << " at " << c.z;
-		else
-		{
-			ASSERT_EQ(interstandin.damage.size(), 1u) << c.type << " at " << c.z;
-			EXPECT_EQ(interstandin.damage[0].target, kart.get());
-			EXPECT_EQ(interstandin.damage[0].kind, c.expectedKind) << c.type;
-		}
+		EXPECT_EQ(seen.Kind(), c.expectedKind) << c.type << " at " << c.z;
 	}
 	EXPECT_EQ(CallTrace_Count("K_ProcessTerrainEffect"), std::size(cases)) << "the terrain applies every tic";
 
 	// Riding a floating top spares the generic kind; spectators take nothing.
 	P_UnloadLevel();
 	LoadRoom({{"damagetype", Q::Quote("Generic")}});
-	interstandin = {};
+	kart.MakeKart();
 	kart.PlaceIn(&sectors[0], 0);
+	const yrvo::test::DamageSeen seen(racer.get());
 	racer->curshield = KSHIELD_TOP;
 	P_PlayerInSpecialSector(racer.get());
 	racer->curshield = KSHIELD_NONE;
 	racer->spectator = true;
 	P_PlayerInSpecialSector(racer.get());
-	EXPECT_TRUE(interstandin.damage.empty());
+	EXPECT_EQ(seen.Kind(), -1);
+	EXPECT_EQ(racer->flashing, 0);
 }
 
 TEST_F(SectorSpecials, FanLiftsToAtMostFive)
@@ -177,8 +174,10 @@ TEST_F(SectorSpecials, CheatCheckActivatorTouchesTheFirstPostOnly)
 	sectors[0].thinglist = other.get();
 	other->snext = first.get();
 	first->snext = second.get();
+	first->health = 1;
+	second->health = 2;
 	P_EvaluateSpecialFlags(racer.get(), &sectors[0]);
-	EXPECT_EQ(interstandin.cheatchecks, (std::vector<mobj_t *>{first.get()}));
+	EXPECT_EQ(racer->cheatchecknum, 1) << "the first post's number counts, the second is not touched";
 	sectors[0].thinglist = nullptr;
 }
 
@@ -443,14 +442,15 @@ TEST_F(TouchingOrder, ThreeDFloorsComeBeforeTheOwnSector)
 TEST_F(TouchingOrder, ThreeDFloorSpecialsReachThePlayer)
 {
 	control->damagetype = SD_INSTAKILL;
+	kart.MakeKart();
+	kart.PlaceIn(&sectors[0], 0);
+	const yrvo::test::DamageSeen below(racer.get());
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(below.Kind(), -1);
 	kart.PlaceIn(&sectors[0], 50 * FRACUNIT);
+	const yrvo::test::DamageSeen inside(racer.get());
 	P_PlayerInSpecialSector(racer.get());
-	ASSERT_EQ(interstandin.damage.size(), 1u);
-	EXPECT_EQ(interstandin.damage[0].kind, DMG_INSTAKILL);
-	interstandin = {};
-	kart->z = 0;
-	P_PlayerInSpecialSector(racer.get());
-	EXPECT_TRUE(interstandin.damage.empty());
+	EXPECT_EQ(inside.Kind(), DMG_INSTAKILL);
 }
 
 TEST_F(TouchingOrder, ThreeDFloorActionsUseTheMiddleOfTheSlab)
@@ -624,10 +624,13 @@ TEST_F(BinaryTriggers, CapsuleOpensOnceFromItsThreeDFloor)
 	P_AddThinker(THINK_MOBJ, &trap->thinker);
 	Tag_SectorAdd(0, 681); // the capsule's floor rises
 	Tag_SectorAdd(1, 682); // and its ceiling lowers
+	mobjinfo_t traptype = mobjinfo[MT_BLZTRAP];
+	traptype.deathstate = S_ZUDA_DEAD; // a state to stay in, so the broken capsule can be looked at
+	trap->info = &traptype;
+	trap->flags = MF_SHOOTABLE;
 	P_ProcessSpecialSector(racer.get(), control, &sectors[0]);
-	ASSERT_EQ(interstandin.kills.size(), 1u);
-	EXPECT_EQ(interstandin.kills[0].first, trap.get());
-	EXPECT_EQ(interstandin.kills[0].second, kart.get());
+	EXPECT_EQ(trap->health, 0) << "the capsule is broken";
+	EXPECT_EQ(trap->fuse, 35);
 	EXPECT_EQ(control->special, 0);
 	EXPECT_EQ(userstandin.allexits, 1);
 	EXPECT_NE(sectors[0].floordata, nullptr);

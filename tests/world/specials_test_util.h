@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map_test_util.h"
+#include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -56,6 +57,22 @@ public:
 	}
 	mobj_t *get() const { return mo_.get(); }
 	mobj_t *operator->() const { return mo_.get(); }
+	// Makes the object a live kart that damage can reach (shootable, of the
+	// kart's type), as at its spawn.
+	void MakeKart()
+	{
+		mo_->type = MT_PLAYER;
+		mo_->info = &mobjinfo[MT_PLAYER];
+		mo_->flags = mobjinfo[MT_PLAYER].flags | MF_NOBLOCKMAP;
+		mo_->flags2 = 0;
+		mo_->health = 1;
+		mo_->hitlag = 0;
+		if (mo_->player)
+		{
+			mo_->player->playerstate = PST_LIVE;
+			mo_->player->flashing = 0;
+		}
+	}
 	// Marks the object removed, as the list walk would see it.
 	void Remove() { mo_->thinker.function = P_RemoveThinkerDelayed; }
 

@@ -1,0 +1,79 @@
+// Stand-ins: the object behaviours that damage, death and pickups hand over
+// to come with their objects; each notes its call with the object's type and
+// does nothing, and those with an answer give the least one (as asked for
+// the monitor, its damage is the amount a hit usually takes).
+#include "objects/k_objects_inter.h"
+
+#include "core/calltrace.h"
+#include "objects/info.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_map.h"
+
+namespace
+{
+void Note(const char *name, const mobj_t *mo)
+{
+	CallTrace_Note(name, "%d", mo ? static_cast<int>(mo->type) : -1);
+}
+} // namespace
+
+int32_t Obj_MonitorGetDamage(mobj_t *monitor, mobj_t *, uint8_t)
+{
+	Note("Obj_MonitorGetDamage", monitor);
+	return 1;
+}
+
+#define YRVO_INTER_STANDIN(name, first, ...) \
+	void name(first mo, ##__VA_ARGS__) \
+	{ \
+		Note(#name, mo); \
+	}
+#define YRVO_INTER_ANSWER(name, answer, first, ...) \
+	bool name(first mo, ##__VA_ARGS__) \
+	{ \
+		Note(#name, mo); \
+		return answer; \
+	}
+YRVO_INTER_STANDIN(Obj_MonitorOnDamage, mobj_t *, mobj_t *, mobj_t *, int32_t)
+YRVO_INTER_ANSWER(Obj_TryCrateDamage, false, mobj_t *, mobj_t *)
+YRVO_INTER_ANSWER(Obj_DestroyZuda, false, mobj_t *)
+YRVO_INTER_STANDIN(Obj_BallSwitchDamaged, mobj_t *, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_BlockSuperPippit, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(VS_BlendEye_Damage, mobj_t *, mobj_t *, mobj_t *, int32_t)
+YRVO_INTER_ANSWER(Obj_SpecialUFODamage, false, mobj_t *, mobj_t *, mobj_t *, uint8_t)
+YRVO_INTER_STANDIN(Obj_SpawnDestroyedZuda, mobj_t *)
+YRVO_INTER_STANDIN(Obj_MonitorOnDeath, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_BattleUFODeath, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(VS_BlendEye_Death, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(VS_BlendEye_Glass_Death, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(VS_BlubboDeath, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_EMZDripDeath, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_BeginEmeraldOrbit, mobj_t *, mobj_t *, fixed16_t, int32_t, int32_t)
+YRVO_INTER_STANDIN(Obj_SetEmeraldAwardee, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_PlayerUsedRingShooter, mobj_t *, player_t *)
+YRVO_INTER_ANSWER(Obj_UFOEmeraldCollect, false, mobj_t *, mobj_t *)
+YRVO_INTER_ANSWER(VS_BlubboTouched, false, mobj_t *, mobj_t *)
+YRVO_INTER_ANSWER(VS_BlendEye_Touched, false, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_FuelCanisterTouch, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_SpawnItemDebrisEffects, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_VedevarCollide, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_DuelBombTouch, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_DashRingTouch, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_AdventureAirBoosterHitboxTouch, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_LoopEndpointCollide, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_SuperPippitPlayerCollide, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_BungeeSpecial, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_DLZRocketSpecial, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_BallSwitchTouched, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_CloudTouched, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_BulbTouched, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_IceDustCollide, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_ObruBallTouch, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_TryCrateTouch, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_FuelCanisterExplosionTouch, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_TouchRocks, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_TrickBalloonTouchSpecial, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_SSBumperTouchSpecial, mobj_t *, mobj_t *)
+YRVO_INTER_STANDIN(Obj_PulleyHookTouch, mobj_t *, mobj_t *)
+#undef YRVO_INTER_STANDIN
+#undef YRVO_INTER_ANSWER
