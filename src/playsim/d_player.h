@@ -460,14 +460,14 @@ struct player_t
 	uint16_t ruvazedcharge;           // charge of the Ruvazed throw
 	uint8_t topdriftheld;             // tics the floating top's drift is held, to 46
 	// Damage and pickups.
-	uint8_t emeralds;                // one bit per emerald, 0x7F all seven
-	uint8_t roulettehold;            // tics an item is being handed over; refuses pickups
-	bool roulettebolzan;             // the running roulette is a Bolzan roulette
-	uint32_t distancetofinish;       // along the course
-	uint32_t lastpickupdistance;     // distancetofinish at the last box or capsule; 0 none
-	uint8_t checkskip;               // tics of the skipped cheat-check cue
-	bool flipdi;                     // a banana hit flips the directional influence
-	uint8_t respawncooldown;         // tics after a respawn ends
+	uint8_t emeralds;            // one bit per emerald, 0x7F all seven
+	uint8_t roulettehold;        // tics an item is being handed over; refuses pickups
+	bool roulettebolzan;         // the running roulette is a Bolzan roulette
+	uint32_t distancetofinish;   // along the course
+	uint32_t lastpickupdistance; // distancetofinish at the last box or capsule; 0 none
+	uint8_t checkskip;           // tics of the skipped cheat-check cue
+	bool flipdi;                 // a banana hit flips the directional influence
+	uint8_t respawncooldown;     // tics after a respawn ends
 	struct
 	{
 		bool spbneuter, hitmidair, hitdrafterlookback, giantracershrunkenorbi, felloff;

@@ -272,8 +272,10 @@ TEST_F(ZudaControls, ASpindashChargesReleasesAndOverChargesIntoASpinOut)
 	for (int i = 0; i < full + 36; i++)
 		Move(BT_ACCELERATE | BT_BRAKE | BT_DRIFT);
 	EXPECT_EQ(kart->mo->health, health) << "36 tics past full is still a charge";
+	CallTrace_Start();
 	Move(BT_ACCELERATE | BT_BRAKE | BT_DRIFT);
-	EXPECT_TRUE(kart->spinouttimer > 0 || kart->mo->health < health) << "one more spins it out";
+	EXPECT_EQ(CallTrace_Count("K_SpinPlayer"), 1u) << "one more spins it out";
+	CallTrace_Stop();
 }
 
 TEST_F(ZudaControls, TheEBrakePullsBackOnTheGroundAndFallsFastInTheAir)

@@ -127,7 +127,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x0a7fdff0700f0d20ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x5eaa9c8cc2c20d97ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

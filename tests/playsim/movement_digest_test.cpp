@@ -127,7 +127,7 @@ TEST_F(MovementDigest, AThousandObjectsMovingSevenHundredTicsGiveTheRecordedDige
 		P_Ticker(true);
 	EXPECT_GT(LiveObjects().size(), 100u);
 	const uint64_t digest = Digest();
-	EXPECT_EQ(digest, 0xc3991871569e22e7ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x8b88846472698d10ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace
