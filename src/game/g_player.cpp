@@ -189,6 +189,8 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 		p->spheres = old.spheres;
 		p->exitholdtics = old.exitholdtics;
 		p->karthud[khud_fault] = old.karthud[khud_fault];
+		if (old.exiting > 0)
+			p->karthud[khud_finish] = old.karthud[khud_finish];
 		if (!(old.itemflags & 2))
 		{
 			p->itemtype = old.itemtype;

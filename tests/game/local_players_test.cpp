@@ -280,6 +280,7 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		p.kartspeed = 1;
 		p.pflags = PF_ELIMINATED | PF_KICKSTARTACCEL | PF_DRIFTINPUT;
 		p.tallyactive = 2;
+		p.karthud[khud_finish] = 12;
 	};
 	struct Case
 	{
@@ -288,12 +289,13 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		uint32_t leveltime;
 		int32_t laps, itemtype, growshrinktimer;
 		uint32_t pflags;
+		int32_t finish;
 	};
 	introtime = 100;
 	const Case cases[] = {
-		{"before the intro ends", false, 50, 0, 0, 0, PF_KICKSTARTACCEL},
-		{"after the intro", false, 150, 2, 4, -30, PF_ELIMINATED | PF_KICKSTARTACCEL},
-		{"between maps", true, 150, 0, 0, 0, PF_KICKSTARTACCEL},
+		{"before the intro ends", false, 50, 0, 0, 0, PF_KICKSTARTACCEL, 0},
+		{"after the intro", false, 150, 2, 4, -30, PF_ELIMINATED | PF_KICKSTARTACCEL, 12},
+		{"between maps", true, 150, 0, 0, 0, PF_KICKSTARTACCEL, 0},
 	};
 	for (const Case &c : cases)
 	{
@@ -305,6 +307,7 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		EXPECT_EQ(p.itemtype, c.itemtype);
 		EXPECT_EQ(p.growshrinktimer, c.growshrinktimer);
 		EXPECT_EQ(p.pflags, c.pflags);
+		EXPECT_EQ(p.karthud[khud_finish], c.finish) << "the finish banner stays for an exiting player";
 		EXPECT_EQ(p.score, 7u);
 		EXPECT_EQ(p.lives, 3);
 		EXPECT_EQ(p.tallyactive, 0u);
@@ -315,9 +318,11 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 	}
 	Dirty();
 	p.growshrinktimer = 40;
+	p.exiting = 0;
 	leveltime = 150;
 	G_PlayerReborn(0, false);
 	EXPECT_EQ(p.growshrinktimer, 0) << "growth does not last";
+	EXPECT_EQ(p.karthud[khud_finish], 0) << "no finish banner for a player still racing";
 	leveltime = 0;
 	introtime = 0;
 }
