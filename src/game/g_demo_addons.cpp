@@ -61,10 +61,10 @@ bool Loaded(const uint8_t *md5)
 // Looks for the file on disk with the digest; a name that is not one plain file name never is.
 filestatus_t FindListed(listedaddon_t &entry)
 {
-	if (!M_IsPlainFileName(entry.name))
-		return FS_NOTFOUND;
 	char path[256];
-	std::snprintf(path, sizeof path, "%s", entry.name);
+	if (!M_IsPlainFileName(entry.name) || std::strlen(entry.name) >= sizeof path)
+		return FS_NOTFOUND; // a cut name could only find another file
+	std::memcpy(path, entry.name, std::strlen(entry.name) + 1);
 	const filestatus_t status = findfile(path, entry.md5, true);
 	if (status == FS_FOUND)
 		std::snprintf(entry.name, sizeof entry.name, "%s", path);

@@ -466,7 +466,8 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 	if (!r.ok())
 		return Refuse(Format("%s is corrupt.\n", play.name));
 
-	if (map < 1 || map > nummapheaders || !mapheaderinfo[map - 1] || mapheaderinfo[map - 1]->maplump == LUMPERROR)
+	if (map < 1 || map > nummapheaders || !mapheaderinfo[map - 1] ||
+		static_cast<lumpnum_t>(mapheaderinfo[map - 1]->maplump) == LUMPERROR)
 		return Refuse(Format("%s features a course that is not currently loaded.\n", play.name));
 
 	const std::size_t varsread = CV_LoadDemoVars(play.data + r.pos(), r.left());

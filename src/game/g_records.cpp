@@ -154,11 +154,11 @@ void G_UpdateVisited()
 		gamedata->savesoon = 1;
 }
 
-stickermedalinfo_t stickermedalinfo{.target = NOTIME};
+stickermedalinfo_t stickermedalinfo{0, 0, 0, false, NOTIME, {}, nullptr, {}};
 
 void G_ResetTimeSticker()
 {
-	stickermedalinfo = {.target = NOTIME};
+	stickermedalinfo = {0, 0, 0, false, NOTIME, {}, nullptr, {}};
 }
 
 namespace

@@ -391,7 +391,8 @@ void K_UpdateShrinkCheat(int32_t playernum)
 	if (playernum < 0 || playernum >= MAXPLAYERS)
 		return;
 	player_t *player = &players[playernum];
-	player->pflags = (player->pflags & ~PF_SHRINKACTIVE) | ((player->pflags & PF_SHRINKME) ? PF_SHRINKACTIVE : 0);
+	player->pflags = (player->pflags & ~PF_SHRINKACTIVE) |
+		((player->pflags & PF_SHRINKME) ? static_cast<uint32_t>(PF_SHRINKACTIVE) : 0u);
 	if (player->mo && !P_MobjWasRemoved(player->mo) && K_PlayerShrinkCheat(player))
 		player->mo->destscale = mapobjectscale / 2;
 }

@@ -29,7 +29,7 @@ intergame_t P_InterGame()
 namespace
 {
 // Random classes of the bursts and deaths.
-constexpr randclass_t PR_ITEM_RINGS = 14, PR_ITEM_DEBRIS = 17, PR_DECORATION = 3;
+constexpr randclass_t PR_ITEM_RINGS = 14;
 
 constexpr int32_t POWERUP_SMONITOR = 32; // the invincibility power-up
 constexpr int32_t sfx_shieldblock = 380, sfx_invincextend = 1265, sfx_lastchance = 1304;

@@ -105,7 +105,8 @@ void SetupSpike(const mapthing_t *mthing, mobj_t *mobj)
 		P_SetThingPosition(mobj);
 	}
 	if (solid)
-		Relink(mobj, MF_SOLID, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | (mobj->type == MT_SPIKE ? MF_NOGRAVITY : 0));
+		Relink(mobj, MF_SOLID,
+			MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | (mobj->type == MT_SPIKE ? static_cast<uint32_t>(MF_NOGRAVITY) : 0u));
 	if (mobj->type != MT_WALLSPIKE)
 		return;
 	const binangle_t a = ThingAngle(mthing);

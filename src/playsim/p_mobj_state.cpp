@@ -44,7 +44,7 @@ int32_t PlayerAnimationClass(int32_t state)
 		PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_SLOW, PA_FAST, PA_FAST, PA_FAST, PA_FAST, PA_FAST,
 		PA_FAST, PA_FAST, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_DRIFT, PA_HURT, PA_HURT};
 	const int32_t at = state - S_ZUDA_STILL;
-	return at >= 0 && at < 29 ? kClasses[at] : PA_ETC;
+	return at >= 0 && at < 29 ? kClasses[at] : static_cast<int32_t>(PA_ETC);
 }
 
 uint32_t SkinFrameCount(const skin_t *skin, uint8_t spr2)

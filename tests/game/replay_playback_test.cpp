@@ -114,6 +114,7 @@ TEST_F(ReplayPlayback, AddOnListStatuses)
 		{"missing, quick", list({{"other.pk3", nullptr}}), true, 1},
 		{"missing and not on disk", list({{"other.pk3", nullptr}}), false, 4},
 		{"a name with a folder", list({{"../other.pk3", nullptr}}), true, 4},
+		{"a name longer than a path", list({{std::string(300, 'a') + ".pk3", nullptr}}), false, 4},
 		{"missing and out of order", list({{"other.pk3", nullptr}, {"addon.pk3", level->md5sum}}), true, 3},
 		{"no list", {}, false, 6},
 		{"cut digest", Bytes{1, 'a', 0, 1, 2}, false, 6},
