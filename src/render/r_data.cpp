@@ -730,14 +730,17 @@ void R_GenerateBlendTables_Thread(void *data)
 	auto *context = static_cast<BlendContext *>(data);
 	{
 		BlendMatcher master(context->master), gamma(context->gamma);
-		for (int32_t level = 0; level < kBlendLevels; level++)
+		// A program that quits while the tables are made draws nothing more:
+		// it need not wait for the rest.
+		for (int32_t level = 0; level < kBlendLevels && !I_thread_is_stopped(); level++)
 		{
 			const uint8_t alpha = BlendAlpha(level);
 			FillBlendTable(BlendLevel(0, level), gamma, AST_ADD, alpha);
 			FillBlendTable(BlendLevel(1, level), master, AST_SUBTRACT, alpha);
 			FillBlendTable(BlendLevel(2, level), gamma, AST_REVERSESUBTRACT, alpha);
 		}
-		FillBlendTable(blendtables[kModulateBlock], gamma, AST_MODULATE, 0);
+		if (!I_thread_is_stopped())
+			FillBlendTable(blendtables[kModulateBlock], gamma, AST_MODULATE, 0);
 	}
 	delete[] context->master;
 	delete[] context->gamma;
