@@ -666,6 +666,7 @@ struct BlendContext
 {
 	RGBA_t *master;
 	RGBA_t *gamma;
+	bool threaded; // made on its own thread, which the program's quit may cut short
 };
 
 uint8_t BlendAlpha(int32_t level)
@@ -730,16 +731,18 @@ void R_GenerateBlendTables_Thread(void *data)
 	auto *context = static_cast<BlendContext *>(data);
 	{
 		BlendMatcher master(context->master), gamma(context->gamma);
-		// A program that quits while the tables are made draws nothing more:
-		// it need not wait for the rest.
-		for (int32_t level = 0; level < kBlendLevels && !I_thread_is_stopped(); level++)
+		// A program that quits while the thread makes the tables draws
+		// nothing more: it need not wait for the rest.
+		const bool threaded = context->threaded;
+		const auto quitting = [threaded] { return threaded && I_thread_is_stopped(); };
+		for (int32_t level = 0; level < kBlendLevels && !quitting(); level++)
 		{
 			const uint8_t alpha = BlendAlpha(level);
 			FillBlendTable(BlendLevel(0, level), gamma, AST_ADD, alpha);
 			FillBlendTable(BlendLevel(1, level), master, AST_SUBTRACT, alpha);
 			FillBlendTable(BlendLevel(2, level), gamma, AST_REVERSESUBTRACT, alpha);
 		}
-		if (!I_thread_is_stopped())
+		if (!quitting())
 			FillBlendTable(blendtables[kModulateBlock], gamma, AST_MODULATE, 0);
 	}
 	delete[] context->master;
@@ -765,13 +768,14 @@ const RGBA_t *GammaCorrectedPalette()
 
 void R_GenerateBlendTables()
 {
-	auto *context = new BlendContext{PaletteCopy(pMasterPalette), PaletteCopy(GammaCorrectedPalette())};
+	const bool threaded = !I_thread_is_stopped();
+	auto *context = new BlendContext{PaletteCopy(pMasterPalette), PaletteCopy(GammaCorrectedPalette()), threaded};
 	blend_state.store(kBlendRunning, std::memory_order_relaxed);
 	// After the shut-down no thread starts: fill them here.
-	if (I_thread_is_stopped())
-		R_GenerateBlendTables_Thread(context);
-	else
+	if (threaded)
 		I_spawn_thread("blend-tables", R_GenerateBlendTables_Thread, context);
+	else
+		R_GenerateBlendTables_Thread(context);
 }
 
 void WaitForBlendTables()
