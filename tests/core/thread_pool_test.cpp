@@ -287,7 +287,8 @@ TEST(ThreadPool, EveryNotifiedJobRunsWithoutTheMainThread)
 			std::atomic_signal_fence(std::memory_order_seq_cst);
 		pool.schedule([&done] { done.fetch_add(1, std::memory_order_release); });
 		pool.notify();
-		auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+		// A lost job never runs; a loaded machine may only be slow to run it.
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
 		while (done.load(std::memory_order_acquire) <= round)
 			if (std::chrono::steady_clock::now() > deadline)
 			{
