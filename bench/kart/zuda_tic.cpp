@@ -14,7 +14,7 @@
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 
-#include "../world/map_lumps.h"
+#include "kart_rooms.h"
 
 namespace
 {
@@ -24,27 +24,12 @@ constexpr int32_t kKarts = 16;
 // A row of 16 fixture rooms with n karts, one a room, rolling east.
 bool LoadTrack(int32_t karts)
 {
-	static bool hooked = [] {
-		D_InstallFoundationHooks();
-		return true;
-	}();
-	(void)hooked;
-	static MapLumps level(yrvo::fixtures::MakeRoomRow(16).map);
-	P_ResetLevelState();
-	P_ResetPlayers();
-	curmapvirt = &level.vres;
 	bool loaded = false;
-	Quietly([&] { loaded = P_LoadMapFromFile(); });
+	Quietly([&] { loaded = LoadKartRow(karts); });
 	if (!loaded)
 		return false;
 	for (int32_t i = 0; i < karts; i++)
 	{
-		mapthing_t start{};
-		start.x = static_cast<int16_t>(64 + 128 * i);
-		start.y = 64;
-		playeringame[i] = 1;
-		P_SpawnPlayer(i);
-		P_MovePlayerToSpawn(i, &start);
 		players[i].kartspeed = static_cast<uint8_t>(i % 2 ? 7 : 5);
 		players[i].kartweight = static_cast<uint8_t>(i % 2 ? 3 : 5);
 		players[i].mo->momx = players[i].speed = 30 * FRACUNIT;

@@ -18,7 +18,7 @@
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 
-#include "../world/map_lumps.h"
+#include "kart_rooms.h"
 
 namespace
 {
@@ -26,26 +26,9 @@ namespace
 // n karts in a row of 16 rooms, one a room.
 void LoadKarts(int32_t n)
 {
-	static bool hooked = [] {
-		D_InstallFoundationHooks();
-		return true;
-	}();
-	(void)hooked;
-	static MapLumps level(yrvo::fixtures::MakeRoomRow(16).map);
-	P_ResetLevelState();
-	P_ResetPlayers();
-	curmapvirt = &level.vres;
-	P_LoadMapFromFile();
+	LoadKartRow(n);
 	for (int32_t i = 0; i < n; i++)
-	{
-		mapthing_t start{};
-		start.x = static_cast<int16_t>(64 + 128 * i);
-		start.y = 64;
-		playeringame[i] = 1;
-		P_SpawnPlayer(i);
-		P_MovePlayerToSpawn(i, &start);
 		players[i].kartspeed = players[i].kartweight = 5;
-	}
 }
 
 ticcmd_t Unmet()

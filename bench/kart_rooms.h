@@ -1,0 +1,39 @@
+// Karts for the benchmarks: a row of 16 fixture rooms holding n karts, one a
+// room, facing east. The engine's hooks are installed once.
+#pragma once
+
+#include "fixtures/node_writer.h"
+#include "game/d_main.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
+
+#include "world/map_lumps.h"
+
+// False when the map did not load.
+inline bool LoadKartRow(int32_t karts)
+{
+	static bool hooked = [] {
+		D_InstallFoundationHooks();
+		return true;
+	}();
+	(void)hooked;
+	static MapLumps level(yrvo::fixtures::MakeRoomRow(16).map);
+	P_ResetLevelState();
+	P_ResetPlayers();
+	curmapvirt = &level.vres;
+	if (!P_LoadMapFromFile())
+		return false;
+	for (int32_t i = 0; i < karts; i++)
+	{
+		mapthing_t start{};
+		start.x = static_cast<int16_t>(64 + 128 * i);
+		start.y = 64;
+		playeringame[i] = 1;
+		P_SpawnPlayer(i);
+		P_MovePlayerToSpawn(i, &start);
+	}
+	return true;
+}
