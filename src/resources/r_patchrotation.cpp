@@ -25,6 +25,8 @@ rotsprite_t *RotatedPatch_Create(int32_t numangles)
 	return cache;
 }
 
+// The largest side of a sprite picture that rolls.
+constexpr int32_t kMaxRolledSide = 1024;
 namespace
 {
 
@@ -145,7 +147,10 @@ patch_t *Patch_GetRotatedSprite(spriteframeinfo_t *frame, int32_t framenum, int3
 	if (lump == LUMPERROR)
 		return nullptr;
 	patch_t *patch = W_CachePatchNum(lump, ZT_SPRITE);
-	if (!patch)
+	// A picture this large (or of no size) is drawn unrolled: each roll of it
+	// would take a canvas of tens of megabytes, and an add-on could ask for thousands.
+	if (!patch || patch->width < 1 || patch->height < 1 || patch->width > kMaxRolledSide ||
+		patch->height > kMaxRolledSide)
 		return nullptr;
 	int32_t x = patch->leftoffset, y = patch->height / 2;
 	if (info && info->Has(framenum))

@@ -180,3 +180,25 @@ TEST_F(RotatedSpriteTest, FramesRotateAboutTheirPivotOnce)
 				Z_Free(cache);
 			}
 }
+
+TEST_F(RotatedSpriteTest, PicturesBeyondTheRollLimitsDrawUnrolled)
+{
+	// An add-on's pictures 1,025 rows tall, or with a negative height in the
+	// header: rolling them once ran out of memory.
+	IndexedPicture picture{20, 1025, 7, 30, std::vector<int16_t>(20 * 1025, 5)};
+	Bytes negative = yrvo::fixtures::PatchLump(IndexedPicture{20, 10, 7, 30, std::vector<int16_t>(200, 5)});
+	negative[2] = 0x00;
+	negative[3] = 0x80; // height -32768
+	ASSERT_EQ(
+		Add("sprites.wad",
+			wadtest::WadBuilder().Lump("PLAYA0", yrvo::fixtures::PatchLump(picture)).Lump("PLAYB0", negative).Build()),
+		2);
+	;
+	for (const char *name : {"PLAYA0", "PLAYB0"})
+	{
+		spriteframeinfo_t frame = {};
+		std::fill(std::begin(frame.patchlump), std::end(frame.patchlump), LUMPERROR);
+		frame.patchlump[0] = W_CheckNumForName(name);
+		EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 18), nullptr) << name;
+	}
+}
