@@ -18,12 +18,15 @@
 #include "core/m_savefile.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
+#include "game/g_demo.h"
 #include "game/g_jsonrecord.h"
 #include "io/streams.hpp"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
+#include "net/d_netxcmd.h"
 #include "net/stun.h"
 #include "objects/info.h"
+#include "playsim/d_player.h"
 #include "sdl/i_system.h"
 
 profile_t *profilesList[MAXPROFILES];
@@ -268,6 +271,17 @@ profile_t *PR_GetLocalPlayerProfile(int32_t player)
 	if (player < 0 || player >= MAXSPLITSCREENPLAYERS)
 		return nullptr;
 	return PR_GetProfile(cv_lastprofile[player].value);
+}
+
+profile_t *PR_GetPlayerProfile(const player_t *player)
+{
+	if (!player || demo.playback || player < players || player >= players + MAXPLAYERS)
+		return nullptr;
+	const int32_t slot = static_cast<int32_t>(player - players);
+	for (int32_t local = 0; local <= splitscreen && local < MAXSPLITSCREENPLAYERS; local++)
+		if (g_localplayers[local] == slot)
+			return PR_GetLocalPlayerProfile(local);
+	return nullptr;
 }
 
 bool PR_IsLocalPlayerGuest(int32_t player)

@@ -12,6 +12,8 @@
 
 #include "game/g_input.h"
 
+struct player_t;
+
 constexpr uint8_t PROFILEVER = 3;
 // The guest and 16 more.
 constexpr uint8_t MAXPROFILES = 17;
@@ -74,6 +76,9 @@ uint8_t PR_GetProfileNum(const profile_t *p);
 // The first local player that uses the profile, -1 when none.
 int32_t PR_ProfileUsedBy(const profile_t *p);
 profile_t *PR_GetLocalPlayerProfile(int32_t player);
+// The profile of the local player in that player slot; none during replay
+// playback and for a slot no local player occupies.
+profile_t *PR_GetPlayerProfile(const player_t *player);
 bool PR_IsLocalPlayerGuest(int32_t player);
 bool PR_IsKeyGuest(const uint8_t *key);
 

@@ -16,6 +16,7 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "game/g_party.h"
+#include "game/k_profiles.h"
 #include "menus/m_menu.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -401,4 +402,25 @@ TEST_F(LocalSession, SplitScreenPlayersTakeFreeSlotsAndGetTheirViews)
 	EXPECT_EQ(r_splitscreen, 2) << "three views";
 	EXPECT_TRUE(multiplayer);
 	EXPECT_EQ(G_PartySize(0), 3);
+}
+
+// A round's counters go to the profile of the local player in that slot.
+TEST_F(LocalSession, ASlotsProfileIsItsLocalPlayersChoice)
+{
+	ASSERT_TRUE(LoadBaseArchive("chars"));
+	yrvo::test::Captured([] { R_InitSkins(); });
+	for (const char *name : {"GUEST", "PRFA", "PRFB"})
+		ASSERT_TRUE(
+			PR_AddProfile(PR_MakeProfile(name, "Racer", "bolzan", 0, "none", 0xFFFF, gamecontroldefault, false)));
+	G_AddPlayer(1, 1);
+	G_DeferedInitNew(false, 1, 0, 2, false);
+	CV_StealthSetValue(&cv_lastprofile[0], 2);
+	CV_StealthSetValue(&cv_lastprofile[1], 1);
+	CV_StealthSetValue(&cv_lastprofile[2], 7);
+	EXPECT_EQ(PR_GetPlayerProfile(&players[0]), profilesList[2]);
+	EXPECT_EQ(PR_GetPlayerProfile(&players[2]), profilesList[1]) << "slot 2 is the second local player";
+	EXPECT_EQ(PR_GetPlayerProfile(&players[3]), nullptr) << "a choice past the list";
+	EXPECT_EQ(PR_GetPlayerProfile(&players[1]), nullptr) << "another console's player";
+	EXPECT_EQ(PR_GetPlayerProfile(&players[5]), nullptr) << "a slot nobody plays in";
+	EXPECT_EQ(PR_GetPlayerProfile(nullptr), nullptr);
 }
