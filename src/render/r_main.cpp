@@ -621,6 +621,16 @@ void SetZoom(viewmorph_t &morph, fixed16_t zoom)
 
 } // namespace
 
+binangle_t R_ViewRollAngle(const player_t *player, int32_t view)
+{
+	if (gamestate != GS_LEVEL || !player)
+		return 0;
+	binangle_t roll = player->viewrollangle;
+	if (cv_tilting.value && !player->spectator && !camera[view & 3].freecam)
+		roll += player->tilt;
+	return roll;
+}
+
 void R_CheckViewMorph(int32_t view)
 {
 	viewmorph_t &morph = viewmorph[view & 3];
@@ -769,8 +779,7 @@ void SetupCommonFrame(player_t *player, subsector_t *sub)
 	newview->x += offset.x;
 	newview->y += offset.y;
 	newview->z += offset.z;
-	// Stand-in: the roll of the view follows the player once view roll has its rule.
-	newview->roll = 0;
+	newview->roll = R_ViewRollAngle(player, viewcontext & 3);
 	if (!sub && numsubsectors)
 		sub = R_PointInSubsector(newview->x, newview->y);
 	newview->sector = sub ? sub->sector : nullptr;

@@ -160,6 +160,10 @@ struct viewmorph_t
 	bool active = false;
 };
 extern viewmorph_t viewmorph[4];
+// The roll a view of the player should have: the player's own roll, plus its
+// tilt when tilting is on, the player races and the view's camera is not the
+// free replay camera; 0 outside a level.
+binangle_t R_ViewRollAngle(const player_t *player, int32_t view);
 // Brings the view's record up to date for viewroll.
 void R_CheckViewMorph(int32_t view);
 // Rotates the view's picture in screen 0 when it is rolled.

@@ -15,6 +15,7 @@
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "playsim/d_player.h"
+#include "playsim/p_user.h"
 #include "net/d_netxcmd.h"
 #include "render/r_data.h"
 #include "render/r_draw.h"
@@ -521,3 +522,24 @@ TEST_F(ViewRoll, ApplyRotatesOnlyTheViewsRectangle)
 }
 
 } // namespace
+
+// The view rolls with the player; the tilt only while racing, with tilting on,
+// and not under the free replay camera.
+TEST_F(ViewRoll, AViewRollsWithItsPlayer)
+{
+	constexpr binangle_t kTilt = ANGLE_45 / 45;
+	player_t &player = players[0];
+	player.viewrollangle = ANGLE_11hh;
+	player.tilt = kTilt;
+	EXPECT_EQ(R_ViewRollAngle(&player, 0), 0u) << "outside a level";
+	G_SetGamestate(GS_LEVEL);
+	EXPECT_EQ(R_ViewRollAngle(&player, 0), ANGLE_11hh + kTilt);
+	P_ToggleDemoCamera(1);
+	EXPECT_EQ(R_ViewRollAngle(&player, 1), ANGLE_11hh) << "the free replay camera";
+	EXPECT_EQ(R_ViewRollAngle(&player, 0), ANGLE_11hh + kTilt) << "another view";
+	CV_Set(&cv_tilting, "Off");
+	EXPECT_EQ(R_ViewRollAngle(&player, 0), ANGLE_11hh);
+	CV_Set(&cv_tilting, cv_tilting.defaultvalue);
+	player.spectator = true;
+	EXPECT_EQ(R_ViewRollAngle(&player, 0), ANGLE_11hh) << "a spectator";
+}
