@@ -661,12 +661,21 @@ enum BlendState : int
 };
 std::atomic<int> blend_state{kBlendNone};
 
-// The thread's palettes, copied when it starts: it owns them.
+// The palettes the blend threads share, copied when they start; the last
+// thread to finish frees them.
 struct BlendContext
 {
 	RGBA_t *master;
 	RGBA_t *gamma;
-	bool threaded; // made on its own thread, which the program's quit may cut short
+	bool threaded; // made on their own threads, which the program's quit may cut short
+	std::atomic<int32_t> jobsleft;
+};
+
+// One block of tables per thread, so the blocks are made side by side.
+struct BlendJob
+{
+	BlendContext *context;
+	int32_t block;
 };
 
 uint8_t BlendAlpha(int32_t level)
@@ -726,25 +735,33 @@ uint8_t *BlendLevel(int32_t block, int32_t level)
 	return blendtables[block] ? blendtables[block] + static_cast<std::size_t>(level) * BLEND_TABLE_SIZE : nullptr;
 }
 
+void FillBlendBlock(const BlendContext &context, int32_t block)
+{
+	static constexpr int32_t kStyles[] = {AST_ADD, AST_SUBTRACT, AST_REVERSESUBTRACT, AST_MODULATE};
+	// The subtractive block measures against the master palette, the rest against the gamma-corrected one.
+	BlendMatcher matcher(block == 1 ? context.master : context.gamma);
+	// A program that quits while the threads make the tables draws
+	// nothing more: it need not wait for the rest.
+	const bool threaded = context.threaded;
+	const auto quitting = [threaded] { return threaded && I_thread_is_stopped(); };
+	if (block == kModulateBlock)
+	{
+		if (!quitting())
+			FillBlendTable(blendtables[kModulateBlock], matcher, AST_MODULATE, 0);
+		return;
+	}
+	for (int32_t level = 0; level < kBlendLevels && !quitting(); level++)
+		FillBlendTable(BlendLevel(block, level), matcher, kStyles[block], BlendAlpha(level));
+}
+
 void R_GenerateBlendTables_Thread(void *data)
 {
-	auto *context = static_cast<BlendContext *>(data);
-	{
-		BlendMatcher master(context->master), gamma(context->gamma);
-		// A program that quits while the thread makes the tables draws
-		// nothing more: it need not wait for the rest.
-		const bool threaded = context->threaded;
-		const auto quitting = [threaded] { return threaded && I_thread_is_stopped(); };
-		for (int32_t level = 0; level < kBlendLevels && !quitting(); level++)
-		{
-			const uint8_t alpha = BlendAlpha(level);
-			FillBlendTable(BlendLevel(0, level), gamma, AST_ADD, alpha);
-			FillBlendTable(BlendLevel(1, level), master, AST_SUBTRACT, alpha);
-			FillBlendTable(BlendLevel(2, level), gamma, AST_REVERSESUBTRACT, alpha);
-		}
-		if (!quitting())
-			FillBlendTable(blendtables[kModulateBlock], gamma, AST_MODULATE, 0);
-	}
+	auto *job = static_cast<BlendJob *>(data);
+	BlendContext *context = job->context;
+	FillBlendBlock(*context, job->block);
+	delete job;
+	if (context->jobsleft.fetch_sub(1, std::memory_order_acq_rel) != 1)
+		return;
 	delete[] context->master;
 	delete[] context->gamma;
 	delete context;
@@ -769,13 +786,18 @@ const RGBA_t *GammaCorrectedPalette()
 void R_GenerateBlendTables()
 {
 	const bool threaded = !I_thread_is_stopped();
-	auto *context = new BlendContext{PaletteCopy(pMasterPalette), PaletteCopy(GammaCorrectedPalette()), threaded};
+	auto *context = new BlendContext{PaletteCopy(pMasterPalette), PaletteCopy(GammaCorrectedPalette()), threaded,
+		kBlendBlocks};
 	blend_state.store(kBlendRunning, std::memory_order_relaxed);
-	// After the shut-down no thread starts: fill them here.
-	if (threaded)
-		I_spawn_thread("blend-tables", R_GenerateBlendTables_Thread, context);
-	else
-		R_GenerateBlendTables_Thread(context);
+	for (int32_t block = 0; block < kBlendBlocks; block++)
+	{
+		auto *job = new BlendJob{context, block};
+		// After the shut-down no thread starts: fill them here.
+		if (threaded)
+			I_spawn_thread("blend-tables", R_GenerateBlendTables_Thread, job);
+		else
+			R_GenerateBlendTables_Thread(job);
+	}
 }
 
 void WaitForBlendTables()
