@@ -284,17 +284,20 @@ enum class mapfilter
 	recentcount,
 };
 
-// Visited (or needing no visit, or first of its cup) and, when asked, beaten.
-bool PassesVisitRule(const mapheader_t *header, bool firstofcup)
-{
-	const uint8_t visited = header->records.mapvisited;
-	const bool seen = (header->menuflags & LF2_NOVISITNEEDED) || (visited & MV_VISITED) || firstofcup;
-	return seen && (!(header->menuflags & LF2_FINISHNEEDED) || (visited & MV_BEATEN));
-}
-
 bool FirstLevelOfItsCup(const mapheader_t *header, uint16_t map)
 {
 	return header->cup && header->cup->cachedlevels[0] == map;
+}
+
+// Visited (or needing no visit, or first of its cup) and, when asked, beaten.
+// The cup is looked at last: it is another record.
+template <typename FirstOfCup>
+bool PassesVisitRule(const mapheader_t *header, FirstOfCup firstofcup)
+{
+	const uint8_t visited = header->records.mapvisited;
+	if ((header->menuflags & LF2_FINISHNEEDED) && !(visited & MV_BEATEN))
+		return false;
+	return (header->menuflags & LF2_NOVISITNEEDED) || (visited & MV_VISITED) || firstofcup();
 }
 
 bool Eligible(uint16_t map, uint32_t tol, mapfilter filter)
@@ -305,7 +308,7 @@ bool Eligible(uint16_t map, uint32_t tol, mapfilter filter)
 	if (filter != mapfilter::cuporder && (header->menuflags & LF2_HIDEINMENU))
 		return false;
 	const bool waived = dedicated || (marathonmode && (filter == mapfilter::maporder || filter == mapfilter::cuporder));
-	return waived || PassesVisitRule(header, FirstLevelOfItsCup(header, map));
+	return waived || PassesVisitRule(header, [&] { return FirstLevelOfItsCup(header, map); });
 }
 
 bool EligibleInCup(uint16_t map, uint32_t tol, const cupheader_t *cup, int32_t slot)
@@ -313,7 +316,7 @@ bool EligibleInCup(uint16_t map, uint32_t tol, const cupheader_t *cup, int32_t s
 	const mapheader_t *header = PlayableHeader(map);
 	if (!header || header->cup != cup || !(header->typeoflevel & tol) || M_MapLocked(static_cast<uint16_t>(map + 1)))
 		return false;
-	return dedicated || marathonmode || PassesVisitRule(header, slot == 0);
+	return dedicated || marathonmode || PassesVisitRule(header, [slot] { return slot == 0; });
 }
 
 int32_t PlayersInGame()

@@ -64,15 +64,20 @@ struct mapheader_t
 	char *lumpname;    // as first written; lookups ignore case
 	uint32_t namehash; // P_MapNameHash(lumpname)
 	int32_t maplump;   // all ones until the map-data scan finds it
+	// What the map choosers test for every map, kept in one cache line.
+	uint32_t typeoflevel;
+	uint16_t menuflags;
+	uint16_t levelflags;
+	uint8_t lobbysize;
+	uint8_t staffghostcount;
+	cupheader_t *cup;
+	int64_t playcooldown;
+	maprecord_t records; // kept by the progress file
 	patch_t *picture;
 	patch_t *minimap;
-	uint8_t staffghostcount;
 	uint32_t staffghostcapacity;
 	staffbrief_t **staffghosts;
 	uint32_t automedaltimes[4];
-	maprecord_t records; // kept by the progress file
-	cupheader_t *cup;
-	int64_t playcooldown;
 	uint64_t unpickedvotes;
 	char lvlttl[22];
 	char menuttl[22];
@@ -80,10 +85,6 @@ struct mapheader_t
 	uint8_t actnum;
 	char keywords[33];
 	uint8_t levelselect;
-	uint16_t menuflags;
-	uint8_t lobbysize;
-	uint16_t levelflags;
-	uint32_t typeoflevel;
 	uint8_t numlaps;
 	uint8_t lapspersection;
 	fixed16_t gravity;

@@ -214,6 +214,8 @@ struct botcontroller_t
 struct sector_t
 {
 	fixed16_t floorheight, ceilingheight;
+	// Beside the heights: the drawn planes' interpolation writes both each frame.
+	int32_t moved;
 	int32_t floorpic, ceilingpic;
 	int16_t lightlevel;
 	int16_t special;
@@ -248,7 +250,6 @@ struct sector_t
 	lightlist_t *lightlist;
 	int32_t numlights;
 
-	int32_t moved;
 	int32_t crumblestate; // of a crumbling 3D floor's control sector (CRUMBLE_ values)
 
 	customcolormap_t *colormap;
