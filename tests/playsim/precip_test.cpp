@@ -138,6 +138,7 @@ TEST_F(Weather, AParticleFallsSplashesAndStartsAgain)
 	ASSERT_FALSE(Drops().empty());
 	precipobj_t *drop = Drops().front();
 	const fixed16_t top = drop->ceilingz;
+	P_Ticker(true); // particles spawned on a tic move from the next
 	drop->z = 12 * U;
 	EXPECT_TRUE(P_PrecipThinker(drop));
 	EXPECT_TRUE(P_PrecipThinker(drop));
@@ -168,6 +169,7 @@ TEST_F(Weather, WithoutASplashAParticleWrapsToTheTop)
 	P_SpawnPrecipitation();
 	ASSERT_FALSE(Drops().empty());
 	precipobj_t *drop = Drops().front();
+	P_Ticker(true);
 	drop->z = 4 * U;
 	ASSERT_TRUE(P_PrecipThinker(drop));
 	EXPECT_EQ(drop->z, drop->ceilingz);

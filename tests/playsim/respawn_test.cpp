@@ -27,7 +27,7 @@ constexpr mobjtype_t KART = MT_FIRSTFREESLOT + 40;
 mapthing_game_t g_game;
 mapheader_t g_header;
 
-class Respawn : public PlaysimTest
+class ItemRespawn : public PlaysimTest
 {
 protected:
 	void SetUp() override
@@ -69,8 +69,7 @@ protected:
 	void LoadWithRing()
 	{
 		row_ = yrvo::fixtures::MakeRoomRow(2);
-		row_.map.text.Block("thing",
-			{{"type", std::to_string(kRingThing)}, {"x", "192"}, {"y", "64"}});
+		row_.map.text.Block("thing", {{"type", std::to_string(kRingThing)}, {"x", "192"}, {"y", "64"}});
 		UseTextures({"WALL", "FLOOR1", "CEIL1"});
 		LoadMap(row_.map);
 		P_MapStart(); // as the level start spawns its things
@@ -95,7 +94,7 @@ protected:
 	const yrvo::test::Scoped<mapthing_game_t (*)()> game_{mapthing_hooks.game, [] { return g_game; }};
 };
 
-TEST_F(Respawn, TheWaitFollowsPlayersLapsAndGametype)
+TEST_F(ItemRespawn, TheWaitFollowsPlayersLapsAndGametype)
 {
 	LoadRow(1);
 	struct Case
@@ -135,7 +134,7 @@ TEST_F(Respawn, TheWaitFollowsPlayersLapsAndGametype)
 
 // A collected ring comes back on the tic its wait is over, not before; with
 // one racer it never does.
-TEST_F(Respawn, ACollectedRingComesBackWhenItsWaitIsOver)
+TEST_F(ItemRespawn, ACollectedRingComesBackWhenItsWaitIsOver)
 {
 	struct Case
 	{
@@ -169,7 +168,7 @@ TEST_F(Respawn, ACollectedRingComesBackWhenItsWaitIsOver)
 
 // Item boxes outside lap races: once four fifths are taken, every taken box
 // starts to reappear through its fuse.
-TEST_F(Respawn, TakenBoxesResetOnceFourFifthsAreGone)
+TEST_F(ItemRespawn, TakenBoxesResetOnceFourFifthsAreGone)
 {
 	struct Case
 	{

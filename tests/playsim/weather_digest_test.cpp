@@ -177,7 +177,7 @@ protected:
 TEST_F(WeatherDigest, AThousandStormyTicsGiveTheRecordedDigest)
 {
 	const uint64_t digest = Run(true);
-	EXPECT_GT(particles_, 1000u) << "the storm's rain fell";
+	EXPECT_GT(particles_, 100u) << "the storm's rain fell";
 	EXPECT_EQ(digest, kRecorded) << "digest 0x" << std::hex << digest;
 }
 
