@@ -11,6 +11,7 @@
 #include "audio/s_sound.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
+#include "game/g_game.h"
 #include "core/calltrace.h"
 #include "math/m_random.h"
 #include "playsim/d_player.h"
@@ -277,6 +278,26 @@ TEST_F(Thunder, WeatherWithoutThunderLeavesTheGameStreamAlone)
 	CallTrace_Start();
 	P_PrecipitationEffects();
 	EXPECT_TRUE(CallTrace_Details("S_StartSoundAtVolume").empty()) << "no period: never again";
+}
+
+// A paused tic has no weather: the level's thunder roll waits with the game,
+// so every machine stays in step.
+TEST_F(Thunder, APausedTicRollsNoThunder)
+{
+	LoadSky({128});
+	UseWeather(0, PRECIPFX_THUNDER | PRECIPFX_LIGHTNING);
+	P_Ticker(true);
+	P_Ticker(true); // an even tic rolls
+	const uint32_t seed = P_GetRandSeed(3);
+	ASSERT_EQ(leveltime % 2, 0u);
+	{
+		const yrvo::test::Scoped<uint8_t> pause(paused, 1);
+		P_Ticker(true);
+	}
+	EXPECT_EQ(leveltime % 2, 0u);
+	EXPECT_EQ(P_GetRandSeed(3), seed);
+	P_Ticker(true);
+	EXPECT_NE(P_GetRandSeed(3), seed);
 }
 
 } // namespace
