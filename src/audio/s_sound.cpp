@@ -2,6 +2,9 @@
 
 #include "audio/sounds.h"
 #include "core/calltrace.h"
+#include "math/m_fixed.h"
+
+#include <algorithm>
 
 // Stand-in: the real one stops every channel and clears the closed captions.
 void S_StopSounds() {}
@@ -11,6 +14,20 @@ void S_StopSounds() {}
 void S_StartSound(const mobj_t *origin, int sfx)
 {
 	CallTrace_Note("S_StartSound", "%d %p", sfx, static_cast<const void *>(origin));
+}
+
+// Stand-in: sounds do not play yet; this notes the sound and its volume.
+void S_StartSoundAtVolume(const mobj_t *, int32_t sfx, int32_t volume)
+{
+	CallTrace_Note("S_StartSoundAtVolume", "%d %d", sfx, volume);
+}
+
+// Stand-in: the real one measures as the mixer hears; this one takes the
+// straight distance, unscaled, capped as the real one is.
+int32_t S_CalculateSoundDistance(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2)
+{
+	const fixed16_t d = FixedHypot(FixedHypot(x2 - x1, y2 - y1), z2 - z1);
+	return std::min(d, 32767 * FRACUNIT);
 }
 
 // Stand-in: sounds do not play yet; this notes the sound and its volume.

@@ -13,6 +13,11 @@ struct player_t;
 // Starts a sound effect at a volume; with reduced effects on, only for a
 // player shown in a view.
 void S_ReducedVFXSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
+// Starts a sound effect for an origin at a volume (0-255).
+void S_StartSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume);
+// The distance a sound carries between two points, in fixed map units at the
+// map's object scale, at most 32,767 units.
+int32_t S_CalculateSoundDistance(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
 // Stops every sound the origin plays.
 void S_StopSound(const mobj_t *origin);
 // Applies the music volume of its setting.

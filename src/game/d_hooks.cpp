@@ -48,6 +48,9 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_precip.h"
+#include "playsim/p_respawn.h"
+#include "playsim/p_sight.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "game/g_build_ticcmd.h"
@@ -665,6 +668,11 @@ void D_InstallFoundationHooks()
 	install_game();
 	install_objects();
 	install_contact();
+	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
+	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,
+		.sound_distance = S_CalculateSoundDistance,
+		.sound_disabled = [] { return sound_disabled; }};
+	respawn_hooks = {.map_boxes = [] { return &nummapboxes; }, .got_boxes = [] { return &numgotboxes; }};
 	install_user();
 	install_move();
 	install_camera();

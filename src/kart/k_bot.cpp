@@ -48,3 +48,9 @@ int32_t K_BotMapModifier()
 {
 	return 1 << 16;
 }
+
+// Stand-in: the real one avoids damaging, pit and offroad floors; this one avoids none.
+bool K_BotHatesThisSector(const player_t *, sector_t *, int32_t, int32_t)
+{
+	return false;
+}

@@ -6,6 +6,7 @@
 struct ticcmd_t;
 
 struct player_t;
+struct sector_t;
 
 // Special 2004: every sector of tag args[0] gets the trick setting args[1],
 // the flags args[2] and the forced angle of args[3] degrees.
@@ -20,3 +21,5 @@ void K_IncreaseBotDifficulty(player_t *player);
 void K_FakeBotResults(player_t *player);
 // The bots' speed factor of the current map (1.0 neutral).
 int32_t K_BotMapModifier();
+// Whether the bot should keep off the floor of the sector at (x, y).
+bool K_BotHatesThisSector(const player_t *player, sector_t *sector, int32_t x, int32_t y);

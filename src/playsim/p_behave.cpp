@@ -56,25 +56,6 @@ mobj_t *P_SpawnGhostMobj(mobj_t *mobj)
 	return nullptr;
 }
 
-// Stand-in: bosses find no player until targeting exists.
-bool P_BossTargetPlayer(mobj_t *actor, bool)
-{
-	CallTrace_Note("P_BossTargetPlayer", "%d", actor->type);
-	return false;
-}
-
-// Stand-in: item respawning comes with object upkeep; this notes the call.
-void P_RespawnSpecials()
-{
-	CallTrace_Note("P_RespawnSpecials");
-}
-
-// Stand-in: weather effects come with precipitation; this notes the call.
-void P_PrecipitationEffects()
-{
-	CallTrace_Note("P_PrecipitationEffects");
-}
-
 // Stand-in: the countdown's music cues come with the music cues; this notes the call.
 void P_StartPositionMusic(bool exact)
 {

@@ -30,11 +30,6 @@ bool P_ZudaItemThink(mobj_t *mobj);
 mobj_t *P_SpawnGhostMobj(mobj_t *mobj);
 // The sound of losing rings.
 void P_PlayRinglossSound(mobj_t *mobj);
-// A boss looks for a player to chase; true when it found one.
-bool P_BossTargetPlayer(mobj_t *actor, bool closest);
-// Collected items coming back, and the weather's per-tic effects.
-void P_RespawnSpecials();
-void P_PrecipitationEffects();
 // The position music of the start countdown.
 void P_StartPositionMusic(bool exact);
 // The set-up of a mace or chain centre and of a particle generator from their map thing.

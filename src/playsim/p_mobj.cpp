@@ -82,22 +82,6 @@ void P_SetObjectMomZ(mobj_t *mo, fixed16_t value, bool relative)
 	mo->momz = relative ? FixedWrapAdd(mo->momz, value) : value;
 }
 
-std::size_t precipRecalcCalls = 0;
-
-// Stand-in: precipitation drops do not exist yet; the real one recomputes the
-// fall range of every drop in the sector. This one counts the calls.
-void P_RecalcPrecipInSector(sector_t *)
-{
-	precipRecalcCalls++;
-}
-
-// Stand-in: the real one asks the object type (missiles, thrown and dropped
-// items); until the type table exists only the missile flag counts.
-bool K_IsMissileOrZudaItem(const mobj_t *mo)
-{
-	return (mo->flags & MF_MISSILE) != 0;
-}
-
 bool P_MoveOrigin(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
 {
 	P_TeleportMove(mo, x, y, z);
@@ -119,25 +103,11 @@ bool P_SetOrigin(mobj_t *mobj, fixed16_t x, fixed16_t y, fixed16_t z)
 
 void P_NullPrecipThinker(thinker_t *) {}
 
-// Stand-in: the real one spawns drops of curWeather over the whole map; until
-// drops are drawn and moved this one only notes the call.
-void P_SpawnPrecipitation()
-{
-	CallTrace_Note("P_SpawnPrecipitation");
-}
-
 void P_FreePrecipMobj(precipobj_t *mobj)
 {
 	P_UnsetPrecipThingPosition(mobj);
 	precipsector_list = P_DelPrecipSeclist(precipsector_list);
 	P_UnlinkThinker(&mobj->thinker); // frees it too
-}
-
-// Stand-in: the real one finds the floor and ceiling the drop falls between,
-// water and 3D floors included; this one notes the drop.
-void P_CalculatePrecipFloor(precipobj_t *mobj)
-{
-	CallTrace_Note("P_CalculatePrecipFloor", "%p", static_cast<void *>(mobj));
 }
 
 // ------------------------------------------------------------------ level-wide object state

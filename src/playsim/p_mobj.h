@@ -475,10 +475,8 @@ fixed16_t P_ReturnThrustY(const mobj_t *mo, binangle_t angle, fixed16_t move);
 void P_SetPitchRollFromSlope(mobj_t *mo, const pslope_t *slope);
 
 struct sector_t;
-// Recomputes the fall ranges of the precipitation in a sector after its planes moved.
+// Flags the sector as moved and recomputes the fall ranges of its precipitation.
 void P_RecalcPrecipInSector(sector_t *sector);
-// Stand-in count of the calls above.
-extern std::size_t precipRecalcCalls;
 
 // Spawns the map thing's object.
 mobj_t *P_SpawnMapThing(mapthing_t *mthing);

@@ -8,6 +8,7 @@
 #include "objects/k_objects_think.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
+#include "playsim/p_target.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_maputl.h"

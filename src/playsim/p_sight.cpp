@@ -9,6 +9,8 @@
 
 #include "console/console.h"
 #include "math/m_bbox.h"
+#include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"
@@ -19,19 +21,12 @@
 #include "world/r_defs.h"
 
 uint32_t sightcounts;
+sight_hooks_t sight_hooks;
 
 namespace
 {
 
-struct SightState
-{
-	fixed16_t eye;
-	fixed16_t endx, endy;
-	divline_t trace;
-	fixed16_t topslope, bottomslope;
-	fixed16_t box[4];
-	mobj_t *t1, *t2;
-};
+using SightState = sighttrace_t;
 
 // 0 or 1 by the side of (x, y) to the divline, 2 on it; whole-unit precision
 // away from the axes.
@@ -87,6 +82,14 @@ fixed16_t SlopeTo(fixed16_t height, const SightState &s, fixed16_t frac)
 	return FixedDiv(FixedWrapSub(height, s.eye), frac);
 }
 
+// Where the trace crosses the line.
+void CrossingPoint(const SightState &s, const divline_t &divl, fixed16_t *x, fixed16_t *y)
+{
+	const fixed16_t frac = Frac(s, divl);
+	*x = FixedWrapAdd(s.trace.x, FixedMul(s.trace.dx, frac));
+	*y = FixedWrapAdd(s.trace.y, FixedMul(s.trace.dy, frac));
+}
+
 // A 3D floor that hides what lies behind it inside the window.
 bool FFloorBlocks(const ffloor_t *rover, SightState &s, fixed16_t x, fixed16_t y, fixed16_t frac)
 {
@@ -97,13 +100,13 @@ bool FFloorBlocks(const ffloor_t *rover, SightState &s, fixed16_t x, fixed16_t y
 		SlopeTo(P_GetFFloorBottomZAt(rover, x, y), s, frac) <= s.bottomslope;
 }
 
-bool IsVisible(const line_t *line, const divline_t &divl, SightState &s)
+bool IsVisible(line_t *line, const divline_t &divl, SightState &s)
 {
 	if (!line->backsector)
 		return false;
 	const fixed16_t frac = Frac(s, divl);
-	const fixed16_t x = FixedWrapAdd(s.trace.x, FixedMul(s.trace.dx, frac));
-	const fixed16_t y = FixedWrapAdd(s.trace.y, FixedMul(s.trace.dy, frac));
+	fixed16_t x, y;
+	CrossingPoint(s, divl, &x, &y);
 	const sector_t *front = line->frontsector, *back = line->backsector;
 	const fixed16_t frontfloor = P_GetSectorFloorZAt(front, x, y), backfloor = P_GetSectorFloorZAt(back, x, y);
 	const fixed16_t frontceil = P_GetSectorCeilingZAt(front, x, y), backceil = P_GetSectorCeilingZAt(back, x, y);
@@ -125,7 +128,7 @@ bool IsVisible(const line_t *line, const divline_t &divl, SightState &s)
 	return true;
 }
 
-bool IsVisiblePolyObj(const polyobj_t *po, const divline_t &divl, SightState &s)
+bool IsVisiblePolyObj(polyobj_t *po, const divline_t &divl, SightState &s)
 {
 	if (!(po->flags & POF_RENDERALL))
 		return true;
@@ -138,7 +141,7 @@ bool IsVisiblePolyObj(const polyobj_t *po, const divline_t &divl, SightState &s)
 }
 
 // The 3D floors of a shared sector between the eye and the other object.
-bool InitCheckSight(const SightState &s)
+bool InitCheckSight(SightState &s)
 {
 	sightcounts++;
 	const sector_t *sector = s.t1->subsector->sector;
@@ -168,7 +171,7 @@ bool InitCheckSight(const SightState &s)
 	return true;
 }
 
-bool CrossSubsector(std::size_t num, SightState &s)
+bool CrossSubsector(std::size_t num, SightState &s, const sightcallbacks_t &cb)
 {
 	if (num >= numsubsectors)
 	{
@@ -178,18 +181,18 @@ bool CrossSubsector(std::size_t num, SightState &s)
 	}
 	const subsector_t *sub = &subsectors[num];
 	divline_t divl;
-	for (polyobj_t *po = sub->polyList; po; po = po->subsecnext)
+	for (polyobj_t *po = cb.polyobj ? sub->polyList : nullptr; po; po = po->subsecnext)
 	{
 		if (po->validcount == validcount)
 			continue;
 		po->validcount = validcount;
-		for (std::size_t i = 0; i < po->numlines; i++)
+		for (std::size_t i = 0; i < po->numlines; i++) // the count is read again after each call
 		{
 			line_t *line = po->lines[i];
 			if (line->validcount == validcount)
 				continue;
 			line->validcount = validcount;
-			if (Crosses(line, s, &divl) && !IsVisiblePolyObj(po, divl, s))
+			if (Crosses(line, s, &divl) && !cb.polyobj(po, divl, s))
 				return false;
 		}
 	}
@@ -200,7 +203,7 @@ bool CrossSubsector(std::size_t num, SightState &s)
 		if (seg->polyowner || !line || line->validcount == validcount)
 			continue;
 		line->validcount = validcount;
-		if (Crosses(line, s, &divl) && !IsVisible(line, divl, s))
+		if (Crosses(line, s, &divl) && !cb.line(line, divl, s))
 			return false;
 	}
 	return true;
@@ -209,10 +212,10 @@ bool CrossSubsector(std::size_t num, SightState &s)
 // The walk from the root: where the two ends lie on different sides of a
 // node, the first object's side comes first. An explicit stack keeps deep
 // trees of add-on maps off the call stack.
-bool CrossBSP(SightState &s)
+bool CrossBSP(SightState &s, const sightcallbacks_t &cb)
 {
 	if (numnodes == 0)
-		return CrossSubsector(0, s);
+		return CrossSubsector(0, s, cb);
 	std::vector<uint16_t> pending;
 	pending.push_back(static_cast<uint16_t>(numnodes - 1));
 	while (!pending.empty())
@@ -229,7 +232,7 @@ bool CrossBSP(SightState &s)
 				pending.push_back(node->children[side ^ 1]);
 			child = node->children[side];
 		}
-		if (!CrossSubsector(child & ~NF_SUBSECTOR, s))
+		if (!CrossSubsector(child & ~NF_SUBSECTOR, s, cb))
 			return false;
 	}
 	return true;
@@ -240,9 +243,78 @@ bool Bad(const mobj_t *mo)
 	return P_MobjWasRemoved(mo) || !mo->subsector || !mo->subsector->sector;
 }
 
+bool CanTraceBlockingLine(line_t *line, const divline_t &, SightState &s)
+{
+	if (!line->backsector || P_IsLineBlocking(line, s.t1))
+		return false;
+	const player_t *player = s.t1->player;
+	if (player && P_IsLineTripWire(line) && !(contact_hooks.tripwire_pass && contact_hooks.tripwire_pass(player)))
+		return false;
+	return true;
+}
+
+bool BotHates(const player_t *player, sector_t *sector, fixed16_t x, fixed16_t y)
+{
+	return sight_hooks.bot_hates_sector && sight_hooks.bot_hates_sector(player, sector, x, y);
+}
+
+bool InitTraceBotTraversal(SightState &s)
+{
+	s.bothatesstart = s.t1->player && BotHates(s.t1->player, s.t1->subsector->sector, s.t1->x, s.t1->y);
+	return true;
+}
+
+// Whether t1 gets through the opening at the crossing point: a low opening
+// blocks, and from the eighth step too high on.
+bool CanStepAcross(line_t *line, SightState &s, fixed16_t x, fixed16_t y)
+{
+	mobj_t *t1 = s.t1;
+	const bool flipped = (t1->eflags & MFE_VERTICALFLIP) != 0;
+	g_tm.x = x;
+	g_tm.y = y;
+	lineopening_t open{};
+	open.fofmode = flipped ? 2 : 1;
+	P_LineOpening(line, t1, &open);
+	const fixed16_t maxstep = P_GetThingStepUp(t1, x, y);
+	if (open.range < t1->height)
+		return false;
+	const bool passable = flipped
+		? open.top >= FixedWrapAdd(t1->z, t1->height) || maxstep >= FixedWrapSub(open.highceiling, open.top)
+		: t1->z >= open.bottom || maxstep >= FixedWrapSub(open.bottom, open.lowfloor);
+	if (passable)
+		return true;
+	s.highsteps++;
+	return s.highsteps < 8;
+}
+
+bool CanTraverse(line_t *line, const divline_t &divl, SightState &s, bool bot)
+{
+	fixed16_t x, y;
+	CrossingPoint(s, divl, &x, &y);
+	if (!CanStepAcross(line, s, x, y))
+		return false;
+	if (!bot || !s.t1->player || s.bothatesstart)
+		return true;
+	sector_t *far = P_PointOnLineSide(s.endx, s.endy, line) == 1 ? line->backsector : line->frontsector;
+	return !BotHates(s.t1->player, far, x, y);
+}
+
+bool CanBotTraverse(line_t *line, const divline_t &divl, SightState &s)
+{
+	return CanTraceBlockingLine(line, divl, s) && CanTraverse(line, divl, s, true);
+}
+
+constexpr int16_t FINISH_LINE_SPECIAL = 2001;
+
+bool CanWaypointTraverse(line_t *line, const divline_t &divl, SightState &s)
+{
+	return CanTraceBlockingLine(line, divl, s) && line->special != FINISH_LINE_SPECIAL &&
+		CanTraverse(line, divl, s, false);
+}
+
 } // namespace
 
-bool P_CheckSight(mobj_t *t1, mobj_t *t2)
+bool P_CompareMobjsAcrossLines(mobj_t *t1, mobj_t *t2, const sightcallbacks_t &cb)
 {
 	if (Bad(t1) || Bad(t2))
 		return false;
@@ -270,7 +342,31 @@ bool P_CheckSight(mobj_t *t1, mobj_t *t2)
 	s.box[BOXRIGHT] = std::max(t1->x, t2->x);
 	s.t1 = t1;
 	s.t2 = t2;
-	if (!InitCheckSight(s))
+	if (cb.start && !cb.start(s))
 		return false;
-	return CrossBSP(s);
+	return CrossBSP(s, cb);
+}
+
+bool P_CheckSight(mobj_t *t1, mobj_t *t2)
+{
+	static constexpr sightcallbacks_t callbacks{InitCheckSight, IsVisible, IsVisiblePolyObj};
+	return P_CompareMobjsAcrossLines(t1, t2, callbacks);
+}
+
+bool P_TraceBlockingLines(mobj_t *t1, mobj_t *t2)
+{
+	static constexpr sightcallbacks_t callbacks{nullptr, CanTraceBlockingLine, nullptr};
+	return P_CompareMobjsAcrossLines(t1, t2, callbacks);
+}
+
+bool P_TraceBotTraversal(mobj_t *t1, mobj_t *t2)
+{
+	static constexpr sightcallbacks_t callbacks{InitTraceBotTraversal, CanBotTraverse, nullptr};
+	return P_CompareMobjsAcrossLines(t1, t2, callbacks);
+}
+
+bool P_TraceWaypointTraversal(mobj_t *t1, mobj_t *t2)
+{
+	static constexpr sightcallbacks_t callbacks{nullptr, CanWaypointTraverse, nullptr};
+	return P_CompareMobjsAcrossLines(t1, t2, callbacks);
 }

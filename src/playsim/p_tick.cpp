@@ -18,6 +18,8 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/p_precip.h"
+#include "playsim/p_respawn.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "world/p_specials.h"

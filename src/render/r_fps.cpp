@@ -486,6 +486,17 @@ void CopyMobjState(mobj_t *mobj)
 
 } // namespace
 
+void R_ResetPrecipitationMobjInterpolationState(precipobj_t *precip)
+{
+	precip->old_x2 = precip->old_x, precip->old_y2 = precip->old_y, precip->old_z2 = precip->old_z;
+	precip->old_angle2 = precip->old_angle, precip->old_pitch2 = precip->old_pitch,
+	precip->old_roll2 = precip->old_roll;
+	precip->old_x = precip->x, precip->old_y = precip->y, precip->old_z = precip->z;
+	precip->old_angle = precip->angle, precip->old_pitch = precip->pitch, precip->old_roll = precip->roll;
+	precip->old_spritexscale = precip->spritexscale, precip->old_spriteyscale = precip->spriteyscale;
+	precip->old_spritexoffset = precip->spritexoffset, precip->old_spriteyoffset = precip->spriteyoffset;
+}
+
 void R_InitMobjInterpolators()
 {
 	CallTrace_Note("R_InitMobjInterpolators");

@@ -10,6 +10,7 @@
 #include "math/tables.h"
 
 struct viewstate_t;
+struct precipobj_t;
 
 // The view being drawn: 0-3 the player views, 4-7 their skybox views.
 extern uint8_t viewcontext;
@@ -44,6 +45,8 @@ void R_ResetViewInterpolation(uint8_t view);
 void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t dy, fixed16_t dz, binangle_t dangle);
 // The view states, counters and level interpolators as at start-up.
 void R_ResetFrameInterpolation();
+// A precipitation particle's previous state made its current one.
+void R_ResetPrecipitationMobjInterpolationState(precipobj_t *precip);
 
 struct thinker_t;
 struct sector_t;

@@ -95,7 +95,6 @@ void ResetStandIns()
 	userstandin = {};
 	interstandin = {};
 	kartstandin = {};
-	precipRecalcCalls = 0;
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
 	g_darkness = {};

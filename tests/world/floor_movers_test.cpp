@@ -4,7 +4,11 @@
 
 #include <functional>
 
+#include "core/z_zone.h"
 #include "movers_fixture.h"
+#include "playsim/p_maputl.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
 #include "world/p_floor.h"
 
 namespace
@@ -180,13 +184,20 @@ TEST_F(FloorMovers, KindsCompleteAtTheirDestinations)
 		SCOPED_TRACE(c.name);
 		Restart();
 		LoadRooms({{-32, 128}, {0, 128, 1}, {64, 128}});
+		// A rain drop over room 1 falls onto the floor where it is now.
+		auto *drop = static_cast<precipobj_t *>(Z_Calloc(sizeof(precipobj_t), ZT_LEVEL, nullptr));
+		drop->x = 192 * U;
+		drop->y = 64 * U;
+		P_SetPrecipitationThingPosition(drop);
+		drop->thinker.function = P_NullPrecipThinker;
+		P_AddThinker(THINK_PRECIP, &drop->thinker);
 		c.start();
 		ASSERT_NE(sectors[1].floordata, nullptr);
 		Tics(c.tics);
 		EXPECT_EQ(Floor(1), c.floor);
 		EXPECT_EQ(sectors[1].floordata == nullptr, c.ended);
 		EXPECT_EQ(CountThinkers(THINK_MAIN), c.ended ? 0u : 1u);
-		EXPECT_EQ(precipRecalcCalls, static_cast<std::size_t>(c.tics));
+		EXPECT_EQ(drop->floorz, c.floor);
 	}
 }
 

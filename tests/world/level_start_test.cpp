@@ -84,10 +84,9 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		"R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages", "R_ReInitColormaps",
 		"CON_SetupBackColormap", "R_SetupSkyDraw", "P_MapStart",
 		// after the map data
-		"P_SpawnPrecipitation", "K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList",
-		"K_GenerateFinishBeamLine", "K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts",
-		"P_PlaceChaseCameras", "K_InitDirector", "M_UpdateUnlockablesAndExtraEmblems", "G_GetBestTime", "P_MapEnd",
-		"G_CopyLevelTiccmds"};
+		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
+		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "P_PlaceChaseCameras", "K_InitDirector",
+		"M_UpdateUnlockablesAndExtraEmblems", "G_GetBestTime", "P_MapEnd", "G_CopyLevelTiccmds"};
 	expected.insert(expected.end(), rest.begin(), rest.end());
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
@@ -147,8 +146,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	};
 	const Case cases[] = {
 		{false, false, {}, true},
-		{true, false, {"P_SpawnPrecipitation", "ACS_LoadLevelScripts", "K_CashInPowerLevels", "G_CopyLevelTiccmds"},
-			false},
+		{true, false, {"ACS_LoadLevelScripts", "K_CashInPowerLevels", "G_CopyLevelTiccmds"}, false},
 		{true, true, {"SCR_CaptureWipeScreen", "G_StartTitleCard", "P_PlaceChaseCameras", "Music_ResetLevelVolume"},
 			false},
 	};
@@ -276,7 +274,7 @@ TEST_F(LevelStart, MapThingsSpawnInStepOrder)
 	std::vector<std::string> spawners;
 	const auto calls = Calls();
 	const auto start = std::find(calls.begin(), calls.end(), "P_MapStart");
-	const auto weather = std::find(calls.begin(), calls.end(), "P_SpawnPrecipitation");
+	const auto weather = std::find(calls.begin(), calls.end(), "K_ClearWaypoints");
 	ASSERT_LT(start, weather);
 	for (auto it = start; it != weather; ++it)
 		if (it->rfind("P_Spawn", 0) == 0)

@@ -30,6 +30,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -660,6 +661,9 @@ TEST_F(SpecialObjects, WeatherSwitches)
 			auto *drop = static_cast<precipobj_t *>(Z_Calloc(sizeof(precipobj_t), ZT_LEVEL, nullptr));
 			drop->thinker.function = P_NullPrecipThinker;
 			drop->precipflags = PCF_NOWATER;
+			drop->x = drop->y = 64 * FRACUNIT;
+			drop->floorz = drop->ceilingz = 32 * FRACUNIT;
+			P_SetPrecipitationThingPosition(drop);
 			P_AddThinker(THINK_PRECIP, &drop->thinker);
 		}
 	};
@@ -668,13 +672,13 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	// 0 to 5: both without particles, so nothing changes, not even the number.
 	EXPECT_TRUE(Run(424, {5, 0}, player->mo));
 	EXPECT_EQ(curWeather, 0);
-	EXPECT_EQ(CallTrace_Count("P_SpawnPrecipitation"), 0u);
+	EXPECT_EQ(CountThinkers(THINK_PRECIP), 0u);
 
 	// 0 to 1 spawns the rain.
 	EXPECT_TRUE(Run(424, {1, 1}));
 	EXPECT_EQ(curWeather, 1);
 	EXPECT_EQ(globalweather, 1);
-	EXPECT_EQ(CallTrace_Count("P_SpawnPrecipitation"), 1u);
+	EXPECT_EQ(CountThinkers(THINK_PRECIP), 0u) << "no sky over the room";
 	addDrops(3);
 
 	// 1 to 2 re-dresses the drops in place.
@@ -689,13 +693,14 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	mobjinfo[MT_SNOWFLAKE] = savedInfo;
 	EXPECT_EQ(curWeather, 2);
 	EXPECT_EQ(CountThinkers(THINK_PRECIP), 3u);
-	EXPECT_EQ(CallTrace_Count("P_CalculatePrecipFloor"), 3u);
 	for (thinker_t *th = thlist[THINK_PRECIP].next; th != &thlist[THINK_PRECIP]; th = th->next)
 	{
 		const precipobj_t *drop = reinterpret_cast<precipobj_t *>(th);
 		EXPECT_EQ(drop->state, &states[40]);
 		EXPECT_EQ(drop->momz, -2 * FRACUNIT);
-		EXPECT_EQ(drop->precipflags, 0u);
+		EXPECT_EQ(drop->precipflags, PCF_NOWATER) << "water weather and no water: the fall was recomputed";
+		EXPECT_EQ(drop->floorz, 0);
+		EXPECT_EQ(drop->ceilingz, 128 * FRACUNIT);
 	}
 
 	// To 5 from a weather with particles: the drops go and 5 is shown.
