@@ -543,6 +543,10 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 	play.haspos = true;
 	demo.started = true;
 	CV_StealthSetValue(&cv_playbackspeed, 1);
+	// A rewind runs the level's tics itself, not through the tic runner that
+	// finishes a level start: the players must stand before its first tic.
+	if (restart && levelloading)
+		P_PostLoadLevel();
 }
 
 void G_DoPlayDemo(const char *name)
@@ -941,6 +945,7 @@ void G_StopDemo()
 	// Nothing playing leaves the running game alone (loading a saved game stops a replay first).
 	const bool playing = demo.playback;
 	FreePlayback();
+	G_FreeDemoRewind();
 	demo.playback = false;
 	demo.timedrun = false;
 	demo.holdfortally = false;
