@@ -530,6 +530,11 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		P_SetRandSeed(c, seeds[c]);
 	G_InitNew((play.flags & DF_ENCORE) != 0, map, true, true);
+	// While rewinding the level start leaves the tune alone, and with it the
+	// tune's draw of the synced random: a restart draws it here, so the seeds
+	// stay as recorded.
+	if (restart)
+		P_ResetLevelMusic();
 	for (int32_t i = 0; i < count; i++)
 	{
 		const recordedplayer_t &rec = recorded[i];

@@ -37,7 +37,7 @@ TEST_F(TimedRun, ReportsOnceThePlaybackEndsAndAppendsQuotedRows)
 		timedemo.csv_id = "trial \"1\"";
 		timedemo.name = "race \"fast\"";
 		std::string printed = yrvo::test::Captured([&] {
-			G_TimeDemo(Path("race.lmp").c_str());
+			G_TimeDemo("race.lmp"); // from the home folder
 			COM_BufExecute();
 		});
 		ASSERT_TRUE(demo.playback) << printed;
