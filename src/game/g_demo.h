@@ -263,6 +263,8 @@ void G_PreviewRewind(uint32_t tic);
 void G_InitDemoRewind();
 // No snapshot and the snapshot countdown at its start, as at start-up.
 void G_ResetDemoRewind();
+// Frees the snapshots and the memory kept for them, when a playback stops.
+void G_FreeDemoRewind();
 // The snapshots kept.
 std::size_t G_RewindSnapshotCount();
 // Timed runs: the level loaded (the clock restarts), the run's end and whether it quits after.

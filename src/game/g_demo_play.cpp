@@ -530,6 +530,11 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		P_SetRandSeed(c, seeds[c]);
 	G_InitNew((play.flags & DF_ENCORE) != 0, map, true, true);
+	// While rewinding the level start leaves the tune alone, and with it the
+	// tune's draw of the synced random: a restart draws it here, so the seeds
+	// stay as recorded.
+	if (restart)
+		P_ResetLevelMusic();
 	for (int32_t i = 0; i < count; i++)
 	{
 		const recordedplayer_t &rec = recorded[i];
@@ -543,6 +548,10 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 	play.haspos = true;
 	demo.started = true;
 	CV_StealthSetValue(&cv_playbackspeed, 1);
+	// A rewind runs the level's tics itself, not through the tic runner that
+	// finishes a level start: the players must stand before its first tic.
+	if (restart && levelloading)
+		P_PostLoadLevel();
 }
 
 void G_DoPlayDemo(const char *name)
@@ -941,6 +950,7 @@ void G_StopDemo()
 	// Nothing playing leaves the running game alone (loading a saved game stops a replay first).
 	const bool playing = demo.playback;
 	FreePlayback();
+	G_FreeDemoRewind();
 	demo.playback = false;
 	demo.timedrun = false;
 	demo.holdfortally = false;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "audio/s_sound.h"
 #include "console/command.h"
@@ -28,23 +29,57 @@ namespace
 constexpr int32_t SNAPSHOT_EVERY = 9;
 constexpr std::size_t SNAPSHOT_CAP = 1024;
 
+// A player in game and not spectating when the snapshot was taken.
 struct rewindslot_t
 {
-	bool present = false; // in game and not spectating
-	bool hasmobj = false;
+	rewindslot_t(int32_t number, const player_t &p, const mobj_t *mo)
+		: slot(number), hasmobj(mo != nullptr), player(p), mobj(mo ? *mo : mobj_t{})
+	{
+	}
+	int32_t slot;
+	bool hasmobj;
 	player_t player;
 	mobj_t mobj;
 };
 
+// Only the players present are kept: a snapshot costs the bytes it copies.
 struct rewindsnapshot_t
 {
 	uint32_t leveltime = 0;
-	rewindslot_t slots[MAXPLAYERS];
+	std::vector<rewindslot_t> slots;
+
+	// The slot's record; null when it was absent.
+	const rewindslot_t *Find(int32_t slot) const
+	{
+		for (const rewindslot_t &s : slots)
+			if (s.slot == slot)
+				return &s;
+		return nullptr;
+	}
 };
 
 // Newest first.
 std::deque<std::unique_ptr<rewindsnapshot_t>> snapshots;
 int32_t countdown = SNAPSHOT_EVERY - 1;
+// Dropped snapshots kept for reuse while the replay plays: a confirmed rewind
+// restarts it and takes them all again, into memory already in use.
+std::vector<std::unique_ptr<rewindsnapshot_t>> spares;
+
+void Drop(std::unique_ptr<rewindsnapshot_t> snapshot)
+{
+	if (spares.size() < SNAPSHOT_CAP)
+		spares.push_back(std::move(snapshot));
+}
+
+std::unique_ptr<rewindsnapshot_t> NewSnapshot()
+{
+	if (spares.empty())
+		return std::make_unique<rewindsnapshot_t>();
+	std::unique_ptr<rewindsnapshot_t> snapshot = std::move(spares.back());
+	spares.pop_back();
+	snapshot->slots.clear();
+	return snapshot;
+}
 
 // Past the cap, every second snapshot of the older half goes: the list still
 // spans the whole replay, more thinly where it is older.
@@ -57,6 +92,8 @@ void Thin()
 	for (std::size_t i = 0; i < snapshots.size(); i++)
 		if (i < half || (i - half) % 2 == 0)
 			kept.push_back(std::move(snapshots[i]));
+		else
+			Drop(std::move(snapshots[i]));
 	snapshots.swap(kept);
 }
 
@@ -81,13 +118,15 @@ void ShowAt(int32_t slot, const rewindsnapshot_t &s0, const rewindsnapshot_t &s1
 	mobj_t *mo = player.mo;
 	if (P_MobjWasRemoved(mo))
 		return;
-	const rewindslot_t &a = s0.slots[slot];
-	if (!a.present || !a.hasmobj)
+	const rewindslot_t *older = s0.Find(slot);
+	if (!older || !older->hasmobj)
 	{
 		mo->renderflags |= RF_DONTDRAW;
 		return;
 	}
-	const rewindslot_t &b = s1.slots[slot].present && s1.slots[slot].hasmobj ? s1.slots[slot] : a;
+	const rewindslot_t &a = *older;
+	const rewindslot_t *newer = s1.Find(slot);
+	const rewindslot_t &b = newer && newer->hasmobj ? *newer : a;
 	mo->renderflags &= ~RF_DONTDRAW;
 	P_UnsetThingPosition(mo);
 	mo->x = Between(a.mobj.x, b.mobj.x, weight);
@@ -117,21 +156,15 @@ void G_StoreRewindInfo()
 	if (countdown-- > 0)
 		return;
 	countdown = SNAPSHOT_EVERY - 1;
-	auto snapshot = std::make_unique<rewindsnapshot_t>();
+	std::unique_ptr<rewindsnapshot_t> snapshot = NewSnapshot();
 	snapshot->leveltime = leveltime;
+	int32_t present = 0;
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-	{
-		if (!Present(slot))
-			continue;
-		rewindslot_t &s = snapshot->slots[slot];
-		s.present = true;
-		s.player = players[slot];
-		if (const mobj_t *mo = players[slot].mo)
-		{
-			s.hasmobj = true;
-			s.mobj = *mo;
-		}
-	}
+		present += Present(slot) ? 1 : 0;
+	snapshot->slots.reserve(static_cast<std::size_t>(present));
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (Present(slot))
+			snapshot->slots.emplace_back(slot, players[slot], players[slot].mo);
 	snapshots.push_front(std::move(snapshot));
 	Thin();
 }
@@ -187,12 +220,20 @@ void G_ConfirmRewind(uint32_t tic)
 void G_InitDemoRewind()
 {
 	// Stand-in: the network module's rewind points (CL_ClearRewinds) come with its game-state save.
+	for (std::unique_ptr<rewindsnapshot_t> &snapshot : snapshots)
+		Drop(std::move(snapshot));
 	snapshots.clear();
+}
+
+void G_FreeDemoRewind()
+{
+	snapshots.clear();
+	spares.clear();
 }
 
 void G_ResetDemoRewind()
 {
-	snapshots.clear();
+	G_FreeDemoRewind();
 	countdown = SNAPSHOT_EVERY - 1;
 }
 

@@ -90,6 +90,10 @@ TEST_F(ReplayPlayback, AddOnListStatuses)
 	ASSERT_NE(AddArchive("addon.pk3", addon.Build()), INT16_MAX);
 	const resourcefile_t *level = wadfiles[numwadfiles - 1];
 	ASSERT_TRUE(level->gameplay);
+	addon.map = "MAP03";
+	ASSERT_NE(AddArchive("second.pk3", addon.Build()), INT16_MAX);
+	const resourcefile_t *second = wadfiles[numwadfiles - 1];
+	ASSERT_TRUE(second->gameplay);
 	const auto list = [](std::vector<std::pair<std::string, const uint8_t *>> entries) {
 		Bytes b{static_cast<uint8_t>(entries.size())};
 		for (const auto &[name, md5] : entries)
@@ -109,8 +113,10 @@ TEST_F(ReplayPlayback, AddOnListStatuses)
 		uint8_t status;
 	};
 	const Case cases[] = {
-		{"the loaded one", list({{"addon.pk3", level->md5sum}}), false, 0},
-		{"none listed, one loaded", list({}), false, 5},
+		{"the loaded ones", list({{"addon.pk3", level->md5sum}, {"second.pk3", second->md5sum}}), false, 0},
+		{"loaded in the other order", list({{"second.pk3", second->md5sum}, {"addon.pk3", level->md5sum}}), false, 2},
+		{"one listed, two loaded", list({{"addon.pk3", level->md5sum}}), false, 5},
+		{"none listed, two loaded", list({}), false, 5},
 		{"missing, quick", list({{"other.pk3", nullptr}}), true, 1},
 		{"missing and not on disk", list({{"other.pk3", nullptr}}), false, 4},
 		{"a name with a folder", list({{"../other.pk3", nullptr}}), true, 4},
@@ -123,6 +129,39 @@ TEST_F(ReplayPlayback, AddOnListStatuses)
 	{
 		DemoReader r(c.bytes.data(), c.bytes.size());
 		EXPECT_EQ(G_CheckDemoExtraFiles(r, c.quick), c.status) << c.what;
+	}
+}
+
+TEST_F(ReplayPlayback, OnlyFilesWarnOfAnotherVersion)
+{
+	RecordRound("good", 10);
+	Bytes other = ReadAll(Path("good.lmp"));
+	ASSERT_GT(other.size(), 200u) << log;
+	other[12] ^= 1; // the version
+	WriteAll(Path("other.lmp"), other);
+	const std::string file = Path("other.lmp");
+	struct Case
+	{
+		const char *what;
+		const char *name;
+		bool warns;
+	};
+	const Case cases[] = {{"file", file.c_str(), true}, {"lump", "OTHERRUN", false}};
+	for (const Case &c : cases)
+	{
+		if (!c.warns)
+		{
+			ASSERT_NE(AddArchive("replays.wad", yrvo::fixtures::WadBuilder().Lump("OTHERRUN", other).Build()),
+				INT16_MAX);
+			demo.forceplay = true; // the archive holding it is an add-on the replay does not list
+		}
+		const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(c.name, LUMPERROR); });
+		EXPECT_TRUE(demo.playback) << c.what << "\n" << printed;
+		EXPECT_EQ(printed.find("Demo version does not match game version.") != std::string::npos, c.warns)
+			<< c.what << "\n"
+			<< printed;
+		EXPECT_EQ(demosynced, c.warns) << c.what << ": lumps print no desync";
+		G_StopDemo();
 	}
 }
 

@@ -66,11 +66,18 @@ TEST_F(RecordedRace, ConfirmingReplaysUpToTheTicWithDrawingOff)
 		EXPECT_TRUE(demo.playback);
 		EXPECT_FALSE(demo.rewinding);
 		yrvo::test::Captured([] { COM_BufExecute(); });
-		// The clock and the seeds; the karts are not compared: a restarted
-		// replay's level start leaves them without objects (left open).
-		const std::string digest = Digest(), wanted = target ? recorded.at(target) : digest;
-		EXPECT_EQ(digest.substr(0, digest.find(" p0")), wanted.substr(0, wanted.find(" p0")));
+		EXPECT_EQ(cv_renderview.value, 1) << "drawing is back on";
+		ASSERT_NE(players[0].mo, nullptr) << "the restarted level gave the kart its object\n" << printed;
+		EXPECT_EQ(players[0].mo->player, &players[0]);
+		if (target)
+			EXPECT_EQ(Digest(), recorded.at(target)) << "the clock, the seeds and the kart as recorded";
 	}
+	// Playing on from the rewound tic repeats the rest of the recording.
+	printed = yrvo::test::Captured([&] {
+		while (demo.playback && G_DemoReadable() && leveltime < 100)
+			Tic();
+	});
+	EXPECT_EQ(Digest(), recorded.at(100)) << printed;
 	EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
 }
 

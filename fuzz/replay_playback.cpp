@@ -1,0 +1,26 @@
+// Fuzz target: a replay file played back. The input is the file; playback
+// reads its header, sets the round up on the base tracks, then feeds the
+// tic records, extra data and ghost data to the level for up to 150 tics,
+// and a rewind to the middle replays part of it again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "replay_world.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
+{
+	replay_fuzz::StartWorld();
+	const std::string path = fuzz_write_file("play.lmp", data, size);
+	G_DoPlayDemoEx(path.c_str(), LUMPERROR);
+	replay_fuzz::PlayFor(150);
+	if (demo.playback && (size & 1))
+	{
+		G_PreviewRewind(leveltime / 2);
+		G_ConfirmRewind(leveltime / 2);
+		replay_fuzz::PlayFor(10);
+	}
+	if (demo.playback)
+		G_StopDemo();
+	return 0;
+}
