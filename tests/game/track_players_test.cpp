@@ -1,6 +1,6 @@
 // Local players on the base data's first track: where they start (its eight
-// starts made race, battle or team starts), what a reborn player takes over
-// from the kart it leaves, and the commands of a kart held in hit-lag.
+// race starts, and battle and team starts added), what a reborn player takes
+// over from the kart it leaves, and the commands of a kart held in hit-lag.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,38 +12,50 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "playsim/p_inter.h"
-#include "playsim/track_fixture.h"
+#include "playsim/player_fixture.h"
+#include "sdl/i_video.h"
+#include "support/engine_states.h"
+#include "world/p_setup.h"
 
 namespace
 {
 
 constexpr fixed16_t U = FRACUNIT;
 
-class PlayerStarts : public Track
+// The first track loaded as a level is (its starts recorded as the level
+// start records them), with players placed on its starts.
+class PlayerStarts : public PlayerTest
 {
 protected:
-	// Every start thing of the track made this type (0: kept as it is).
-	yrvo::fixtures::Bytes EditText(const yrvo::fixtures::Bytes &text) override
+	void SetUp() override
 	{
-		std::string map(text.begin(), text.end());
-		if (starttype_ != 0)
-			for (int n = 1; n <= 8; n++)
-			{
-				const std::string from = "type = " + std::to_string(n) + ";";
-				const std::size_t at = map.find(from);
-				EXPECT_NE(at, std::string::npos) << from;
-				if (at != std::string::npos)
-					map.replace(at, from.size(), "type = " + std::to_string(starttype_) + ";");
-			}
-		return {map.begin(), map.end()};
+		PlayerTest::SetUp();
+		yrvo::test::UseRenderMode(render_none);
+		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		P_InitMapData();
+		bool loaded = false;
+		log = yrvo::test::Captured([&] { loaded = P_LoadLevel(false, false); });
+		ASSERT_TRUE(loaded) << log;
 	}
 
-	// The track again with its starts of the type.
-	void ReloadWithStarts(int type)
+	// Player n on race start n.
+	static player_t *Place(int32_t n)
 	{
-		starttype_ = type;
-		Restart();
-		LoadTrack();
+		playeringame[n] = 1;
+		P_SpawnPlayer(n);
+		P_MovePlayerToSpawn(n, playerstarts[n]);
+		return &players[n];
+	}
+
+	// Another start of the type (33 battle, 34 red team) at (x, y), recorded as the level start records it.
+	void AddStart(int16_t type, int16_t x, int16_t y)
+	{
+		mapthing_t &start = extra_[extras_++];
+		start = {};
+		start.type = static_cast<uint16_t>(type);
+		start.x = x;
+		start.y = y;
+		P_SpawnMapThing(&start);
 	}
 
 	// True when the start is one of the table's first count.
@@ -52,7 +64,8 @@ protected:
 		return start && std::find(table, table + count, start) != table + count;
 	}
 
-	int starttype_ = 0;
+	mapthing_t extra_[4]{};
+	int extras_ = 0;
 };
 
 TEST_F(PlayerStarts, PlaceElevenOnEightStartsTriesStartThreeFirst)
@@ -63,11 +76,12 @@ TEST_F(PlayerStarts, PlaceElevenOnEightStartsTriesStartThreeFirst)
 	EXPECT_EQ(G_FindRaceStart(11), playerstarts[3]) << "place 11 of 8 starts wraps to start 3";
 
 	// A kart already standing there sends the player to the first free start.
-	Start(3);
+	Place(3);
 	EXPECT_EQ(G_FindRaceStart(11), playerstarts[0]);
 }
 
-// Each finder takes its own starts first, then the next kinds in its order.
+// Each finder takes its own starts first, then the next kinds in its order:
+// team, battle, race for a team start; battle, team, race for a battle start.
 TEST_F(PlayerStarts, FindersFallBackThroughTheOtherKindsOfStart)
 {
 	enum Kind
@@ -76,30 +90,28 @@ TEST_F(PlayerStarts, FindersFallBackThroughTheOtherKindsOfStart)
 		BATTLE,
 		TEAM
 	};
-	struct Case
-	{
-		int starttype; // every start of the track
-		mapthing_t *(*finder)(int32_t);
-		Kind found;
-	} cases[] = {
-		{1, G_FindTeamStartOrFallback, RACE},
-		{1, G_FindBattleStartOrFallback, RACE},
-		{33, G_FindTeamStartOrFallback, BATTLE},
-		{33, G_FindRaceStartOrFallback, BATTLE},
-		{34, G_FindRaceStartOrFallback, TEAM},
-		{34, G_FindBattleStartOrFallback, TEAM},
+	playeringame[0] = 1;
+	players[0].ctfteam = 1;
+	const auto found = [](mapthing_t *(*finder)(int32_t)) {
+		const mapthing_t *start = finder(0);
+		if (In(start, deathmatchstarts, numdmstarts))
+			return BATTLE;
+		if (In(start, redctfstarts, numredctfstarts))
+			return TEAM;
+		EXPECT_TRUE(In(start, playerstarts, numcoopstarts));
+		return RACE;
 	};
-	for (const Case &c : cases)
-	{
-		SCOPED_TRACE(c.starttype);
-		ReloadWithStarts(c.starttype);
-		playeringame[0] = 1;
-		players[0].ctfteam = 1;
-		const mapthing_t *start = c.finder(0);
-		EXPECT_EQ(In(start, playerstarts, numcoopstarts), c.found == RACE);
-		EXPECT_EQ(In(start, deathmatchstarts, numdmstarts), c.found == BATTLE);
-		EXPECT_EQ(In(start, redctfstarts, numredctfstarts), c.found == TEAM);
-	}
+	EXPECT_EQ(found(G_FindTeamStartOrFallback), RACE) << "only race starts";
+	EXPECT_EQ(found(G_FindBattleStartOrFallback), RACE);
+
+	AddStart(34, 1088, 200);
+	EXPECT_EQ(found(G_FindBattleStartOrFallback), TEAM) << "no battle start: a team start";
+	EXPECT_EQ(found(G_FindRaceStartOrFallback), RACE);
+
+	AddStart(33, 960, 300);
+	EXPECT_EQ(found(G_FindTeamStartOrFallback), TEAM);
+	EXPECT_EQ(found(G_FindBattleStartOrFallback), BATTLE);
+	EXPECT_EQ(found(G_FindRaceStartOrFallback), RACE);
 }
 
 TEST_F(PlayerStarts, AMissileKeepsTrackingTheRebornPlayer)
@@ -108,7 +120,7 @@ TEST_F(PlayerStarts, AMissileKeepsTrackingTheRebornPlayer)
 	Info(MISSILE).flags = MF_MISSILE | MF_NOGRAVITY;
 	Info(MISSILE).radius = 8 * U;
 	Info(MISSILE).height = 16 * U;
-	player_t *kart = Start(0);
+	player_t *kart = Place(0);
 	mobj_t *old = kart->mo;
 	mobj_t *missile = P_SpawnMobj(1500 * U, 300 * U, 8 * U, MISSILE);
 	P_SetTarget2(&missile->target, old);
@@ -128,7 +140,7 @@ TEST_F(PlayerStarts, HitLagKeepsTheButtonsButNotTheSteering)
 {
 	G_DefineDefaultControls();
 	G_ApplyControlScheme(0, gamecontroldefault);
-	player_t *kart = Start(0);
+	player_t *kart = Place(0);
 	for (int32_t key : {static_cast<int32_t>(KEY_LEFTARROW), static_cast<int32_t>('a')})
 	{
 		inputevent_t ev{};
