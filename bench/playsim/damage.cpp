@@ -132,6 +132,14 @@ mobj_t *LoadTarget()
 	return P_SpawnMobj(100 * U, 64 * U, 0, HAZARD);
 }
 
+// The kinds of hit measured, each a run of its own.
+void EachKind(benchmark::internal::Benchmark *b)
+{
+	b->ArgName("kind");
+	for (uint8_t kind : {DMG_NORMAL, DMG_WIPEOUT, DMG_EXPLODE, DMG_TUMBLE, DMG_STING, DMG_STUMBLE})
+		b->Arg(kind);
+}
+
 void BM_DamageKart(benchmark::State &state)
 {
 	const auto kind = static_cast<uint8_t>(state.range(0));
@@ -145,14 +153,7 @@ void BM_DamageKart(benchmark::State &state)
 	P_ResetLevelState();
 	P_ResetInfo();
 }
-BENCHMARK(BM_DamageKart)
-	->ArgName("kind")
-	->Arg(DMG_NORMAL)
-	->Arg(DMG_WIPEOUT)
-	->Arg(DMG_EXPLODE)
-	->Arg(DMG_TUMBLE)
-	->Arg(DMG_STING)
-	->Arg(DMG_STUMBLE);
+BENCHMARK(BM_DamageKart)->Apply(EachKind);
 
 // The zuda model's response to the kind alone, as the hit calls it.
 void BM_ResponseReference(benchmark::State &state)
@@ -176,13 +177,6 @@ void BM_ResponseReference(benchmark::State &state)
 	P_ResetLevelState();
 	P_ResetInfo();
 }
-BENCHMARK(BM_ResponseReference)
-	->ArgName("kind")
-	->Arg(DMG_NORMAL)
-	->Arg(DMG_WIPEOUT)
-	->Arg(DMG_EXPLODE)
-	->Arg(DMG_TUMBLE)
-	->Arg(DMG_STING)
-	->Arg(DMG_STUMBLE);
+BENCHMARK(BM_ResponseReference)->Apply(EachKind);
 
 } // namespace

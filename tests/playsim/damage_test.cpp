@@ -331,15 +331,14 @@ TEST_F(Damage, ABlastHurtsWhatIsWithinItsBoxAndItsRadius)
 	mobj_t *boss = At(BOSS, 180, 74);
 	At(MT_SPB, 180, 54);
 	ASSERT_NE(spbplace, 255);
-	const yrvo::test::DamageSeen thirdseen(third), rivalseen(rival), kartseen(kart);
 
 	P_NukeEnemies(blast, rival->mo, 40 * U);
 	for (std::size_t i = 0; i < std::size(cases); i++)
 		EXPECT_EQ(hazards[i]->health, cases[i].hurt ? 0 : 100) << cases[i].dy << ", " << cases[i].dz;
 	EXPECT_EQ(boss->health, 99) << "a boss takes one";
-	EXPECT_EQ(thirdseen.Kind(), DMG_NORMAL);
-	EXPECT_EQ(rivalseen.Kind(), -1) << "the source is spared";
-	EXPECT_EQ(kartseen.Kind(), -1) << "out of reach";
+	// Only the third kart spins out: the rival is the source, the kart out of reach.
+	EXPECT_EQ(CallTrace_Details("K_SpinPlayer"),
+		std::vector<std::string>{std::to_string(third - players) + " " + std::to_string(KSPIN_SPINOUT)});
 	EXPECT_EQ(spbplace, 255) << "an SPB caught in it is gone from the race";
 }
 
