@@ -440,6 +440,7 @@ void install_user()
 		.hud_start = ST_Start,
 		.toggle_director = [](int32_t view, bool on) { K_ToggleDirector(static_cast<uint8_t>(view), on); },
 		.team_ring_color = [](int32_t team) { return team == 1 ? skincolor_redring : skincolor_bluering; },
+		.spb_nuked = [] { spbplace = 255; }, // Stand-in: the SPB's item cooldown resets here once cooldowns exist.
 	};
 }
 

@@ -122,8 +122,9 @@ bool TiccmdBuilder::director_input()
 
 void TiccmdBuilder::read_controls()
 {
-	const auto strength = [this](int32_t control) { return G_PlayerInputAnalog(controlsindex, control, 0); };
-	const auto held = [this](int32_t control) { return G_PlayerInputDown(controlsindex, control, 0); };
+	const controlreader_t reader = G_ControlReader(controlsindex, 0);
+	const auto strength = [&reader](int32_t control) { return G_ReadControlAnalog(reader, control); };
+	const auto held = [&reader](int32_t control) { return G_ReadControlDown(reader, control); };
 	const player_t *lp = LocalPlayer(localnum);
 	const bool freecam = FreeCamera(viewindex);
 

@@ -686,12 +686,12 @@ void G_MapEventsToControls(const inputevent_t *ev)
 
 // Control queries ---------------------------------------------------------------------
 
-int32_t G_GetValueFromControlTable(int32_t device, int32_t deadzone, const int32_t *keys)
+namespace
 {
-	if (device < 0)
-		return -1;
-	const int32_t *keydown = G_GetDeviceGameKeyDownArray(device);
-	if (!keydown)
+// G_GetValueFromControlTable with the device's key-down table already found.
+int32_t ReadTable(int32_t device, const int32_t *keydown, int32_t deadzone, const int32_t *keys)
+{
+	if (device < 0 || !keydown)
 		return -1;
 	bool valid = false;
 	for (int32_t slot = 0; slot < MAXINPUTMAPPING; slot++)
@@ -705,12 +705,11 @@ int32_t G_GetValueFromControlTable(int32_t device, int32_t deadzone, const int32
 	return valid ? 0 : -1;
 }
 
-namespace
-{
 // Reads keys on a device: a positive strength ends the search; a valid binding is remembered.
-bool ReadKeys(int32_t device, int32_t deadzone, const int32_t *keys, int32_t *value, bool *valid)
+bool ReadKeys(int32_t device, const int32_t *keydown, int32_t deadzone, const int32_t *keys, int32_t *value,
+	bool *valid)
 {
-	const int32_t v = G_GetValueFromControlTable(device, deadzone, keys);
+	const int32_t v = ReadTable(device, keydown, deadzone, keys);
 	*valid |= v != -1;
 	if (v <= 0)
 		return false;
@@ -719,48 +718,74 @@ bool ReadKeys(int32_t device, int32_t deadzone, const int32_t *keys, int32_t *va
 }
 } // namespace
 
-int32_t G_PlayerInputAnalog(int32_t player, int32_t control, uint8_t menuplayers)
+int32_t G_GetValueFromControlTable(int32_t device, int32_t deadzone, const int32_t *keys)
 {
+	return ReadTable(device, device < 0 ? nullptr : G_GetDeviceGameKeyDownArray(device), deadzone, keys);
+}
+
+controlreader_t G_ControlReader(int32_t player, uint8_t menuplayers)
+{
+	controlreader_t reader{player, menuplayers, 0, -1, -1, nullptr};
+	if (!IsLocalPlayer(player))
+		return reader;
+	reader.deadzone = static_cast<int32_t>(int64_t{cv_deadzone[player].value} * JOYAXISRANGE / FRACUNIT);
+	reader.keyboardowner = G_GetPlayerForDevice(0);
+	const int32_t device = G_GetDeviceForPlayer(player);
+	reader.readdevice = player == 0 && reader.keyboardowner == -1 ? (device != -1 ? device : 0) : device;
+	reader.readkeys = reader.readdevice < 0 ? nullptr : G_GetDeviceGameKeyDownArray(reader.readdevice);
+	return reader;
+}
+
+int32_t G_ReadControlAnalog(const controlreader_t &reader, int32_t control)
+{
+	const int32_t player = reader.player;
 	if (!IsLocalPlayer(player) || control < 0 || control >= num_gamecontrols)
 		return 0;
-	const int32_t deadzone = static_cast<int32_t>(int64_t{cv_deadzone[player].value} * JOYAXISRANGE / FRACUNIT);
-	const int32_t keyboardowner = G_GetPlayerForDevice(0);
-	const int32_t device = G_GetDeviceForPlayer(player);
-
-	if ((menuplayers && G_KeyBindIsNecessary(control)) || (!menuplayers && control == gc_start))
+	if ((reader.menuplayers && G_KeyBindIsNecessary(control)) || (!reader.menuplayers && control == gc_start))
 	{
 		constexpr int32_t reservethreshold = 255;
-		const int32_t v = G_GetValueFromControlTable(0, reservethreshold, menucontrolreserved[control]);
+		const int32_t v = ReadTable(0, g_gamekeydown_device0, reservethreshold, menucontrolreserved[control]);
 		if (v > 0)
 			return player == 0 ? v : 0;
 	}
 
-	const int32_t readdevice = player == 0 && keyboardowner == -1 ? (device != -1 ? device : 0) : device;
+	const int32_t deadzone = reader.deadzone;
+	const int32_t *keys = gamecontrol[player][control];
 	int32_t value = 0;
 	bool valid = false;
-	if (ReadKeys(readdevice, deadzone, gamecontrol[player][control], &value, &valid))
+	if (ReadKeys(reader.readdevice, reader.readkeys, deadzone, keys, &value, &valid))
 		return value;
-	if (player == 0 && keyboardowner == -1 && readdevice > 0 &&
-		ReadKeys(0, deadzone, gamecontrol[player][control], &value, &valid))
+	if (player == 0 && reader.keyboardowner == -1 && reader.readdevice > 0 &&
+		ReadKeys(0, g_gamekeydown_device0, deadzone, keys, &value, &valid))
 		return value;
-	if (!menuplayers)
+	if (!reader.menuplayers)
 		return 0;
 	if (player == 0)
 		for (int32_t i = 0; i < g_available_gamepad_devices; i++)
 		{
 			const int32_t pad = g_gamepad_device_ids[i];
 			const int32_t holder = G_GetPlayerForDevice(pad);
-			if (holder >= 0 && holder < menuplayers)
+			if (holder >= 0 && holder < reader.menuplayers)
 				continue;
-			if (ReadKeys(pad, deadzone, gamecontrol[player][control], &value, &valid))
+			if (ReadKeys(pad, g_gamepad_gamekeydown[i], deadzone, keys, &value, &valid))
 				return value;
 		}
-	if (!valid && ReadKeys(readdevice, deadzone, gamecontroldefault[control], &value, &valid))
+	if (!valid && ReadKeys(reader.readdevice, reader.readkeys, deadzone, gamecontroldefault[control], &value, &valid))
 		return value;
 	return 0;
 }
 
+bool G_ReadControlDown(const controlreader_t &reader, int32_t control)
+{
+	return std::abs(G_ReadControlAnalog(reader, control)) >= JOYAXISRANGE / 2;
+}
+
+int32_t G_PlayerInputAnalog(int32_t player, int32_t control, uint8_t menuplayers)
+{
+	return G_ReadControlAnalog(G_ControlReader(player, menuplayers), control);
+}
+
 bool G_PlayerInputDown(int32_t player, int32_t control, uint8_t menuplayers)
 {
-	return std::abs(G_PlayerInputAnalog(player, control, menuplayers)) >= JOYAXISRANGE / 2;
+	return G_ReadControlDown(G_ControlReader(player, menuplayers), control);
 }

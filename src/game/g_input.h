@@ -125,6 +125,22 @@ int32_t G_GetValueFromControlTable(int32_t device, int32_t deadzone, const int32
 int32_t G_PlayerInputAnalog(int32_t player, int32_t control, uint8_t menuplayers);
 bool G_PlayerInputDown(int32_t player, int32_t control, uint8_t menuplayers);
 
+// One local player's control reading worked out once for many controls (a
+// whole tic command): valid while no device, binding or setting changes.
+struct controlreader_t
+{
+	int32_t player;
+	uint8_t menuplayers;
+	int32_t deadzone;
+	int32_t keyboardowner;
+	int32_t readdevice;
+	const int32_t *readkeys; // the read device's key-down table, or null
+};
+controlreader_t G_ControlReader(int32_t player, uint8_t menuplayers);
+// As G_PlayerInputAnalog and G_PlayerInputDown for the reader's player.
+int32_t G_ReadControlAnalog(const controlreader_t &reader, int32_t control);
+bool G_ReadControlDown(const controlreader_t &reader, int32_t control);
+
 // No bindings, defaults or menu keys, as before the configuration loads.
 void G_ResetControls();
 // Every gamepad unregistered, every table released, no player with a device, as at start-up.

@@ -39,6 +39,12 @@ bool ValidPlayer(int32_t playernum)
 	return playernum >= 0 && playernum < MAXPLAYERS;
 }
 
+// A rebirth copies and clears whole records through the C library's
+// routines: compilers expand them inline as string instructions, which run
+// several times slower on a record of this size.
+void *(*const volatile library_memcpy)(void *, const void *, std::size_t) = std::memcpy;
+void *(*const volatile library_memset)(void *, int, std::size_t) = std::memset;
+
 // The pflags a rebirth keeps always, and after the intro.
 constexpr uint32_t PF_KEPT = PF_AUTOROULETTE | PF_KICKSTARTACCEL | PF_WANTSTOJOIN | PF_ANALOGSTICK | PF_AUTORING |
 	PF_SHRINKME | PF_SHRINKACTIVE;
@@ -103,7 +109,8 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 		betweenmaps = true;
 	}
 	const bool afterintro = !betweenmaps && leveltime >= introtime;
-	const player_t old = *p;
+	player_t old;
+	library_memcpy(&old, p, sizeof old);
 
 	if (!betweenmaps)
 	{
@@ -117,7 +124,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 		P_SetTarget2(&p->skyboxcenterpoint, static_cast<mobj_t *>(nullptr));
 	}
 
-	std::memset(p, 0, sizeof *p);
+	library_memset(p, 0, sizeof *p);
 	// Kept always.
 	p->score = old.score;
 	p->lives = old.lives;

@@ -309,6 +309,11 @@ bool SkipsFriction(const mobj_t *mo, const player_t *player)
 
 } // namespace
 
+bool P_FFloorBustedBy(const ffloor_t *rover, const mobj_t *mo)
+{
+	return Busts(rover, mo);
+}
+
 bool P_CheckSkyHit(const mobj_t *mo)
 {
 	const line_t *line = g_tm.ceilingline;

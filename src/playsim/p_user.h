@@ -10,6 +10,7 @@
 #include "playsim/d_ticcmd.h"
 
 struct mobj_t;
+struct ffloor_t;
 struct player_t;
 
 // Clears every player's cheat states.
@@ -239,6 +240,8 @@ struct user_hooks_t
 	void (*hud_start)();
 	void (*toggle_director)(int32_t view, bool on);
 	uint16_t (*team_ring_color)(int32_t team); // the rings' colour of team 1 (red) or 2 (blue)
+	// The items.
+	void (*spb_nuked)(); // an SPB caught in a blast: no SPB place, its cooldown over
 };
 extern user_hooks_t user_hooks;
 
@@ -261,6 +264,13 @@ binangle_t Quaketilt(const player_t *player);
 bool P_PlayerMoving(int32_t playernum);
 // One tic along a zoom tube.
 void P_DoZoomTube(player_t *player);
+// Whether the object breaks the bustable 3D floor this tic where it is headed
+// on x and y, its vertical move still to come: the object mover's test, which
+// the player's move shares.
+bool P_FFloorBustedBy(const ffloor_t *rover, const mobj_t *mo);
+// Hurts every shootable object (and every SPB) within radius times the map
+// scale of the inflictor, in each axis and in distance.
+void P_NukeEnemies(mobj_t *inflictor, mobj_t *source, fixed16_t radius);
 // Interpolation, view height, HUD and cameras after a placement.
 void P_AfterPlayerSpawn(int32_t playernum);
 // Time ran out for the player.

@@ -16,6 +16,9 @@ template <typename F>
 void P_ForEachViewOf(const player_t *player, F fn);
 // The player's slot number.
 int32_t P_PlayerNum(const player_t *player);
+// The moved zuda breaks bustable blocks, bounces off bouncy 3D floors and
+// sinks in quicksand, where the level has such floors.
+void P_PlayerSpecialFloors(player_t *player);
 
 template <typename F>
 void P_ForEachViewOf(const player_t *player, F fn)

@@ -422,8 +422,7 @@ void P_MovePlayer(player_t *player)
 		if (player->playerstate == PST_DEAD)
 			return;
 	}
-	// Stand-in: bustable, bouncy and quicksand 3D floors act on the moved
-	// zuda once 3D floors carry their bust, bounce and sink settings.
+	P_PlayerSpecialFloors(player);
 }
 
 binangle_t Quaketilt(const player_t *player)
@@ -443,6 +442,44 @@ binangle_t Quaketilt(const player_t *player)
 	if (player->speed >= cap)
 		return static_cast<binangle_t>(tilt);
 	return static_cast<binangle_t>(FixedMul(tilt, FixedDiv(player->speed, cap)));
+}
+
+namespace
+{
+// Within r of the point on each axis and in distance.
+bool WithinBlast(const mobj_t *mo, const mobj_t *at, fixed16_t r)
+{
+	const int64_t dx = static_cast<int64_t>(mo->x) - at->x, dy = static_cast<int64_t>(mo->y) - at->y,
+				  dz = static_cast<int64_t>(mo->z) - at->z;
+	if (std::llabs(dx) > r || std::llabs(dy) > r || std::llabs(dz) > r)
+		return false;
+	const auto d2 = static_cast<uint64_t>(dx * dx) + static_cast<uint64_t>(dy * dy) + static_cast<uint64_t>(dz * dz);
+	return d2 <= static_cast<uint64_t>(static_cast<int64_t>(r) * r);
+}
+} // namespace
+
+void P_NukeEnemies(mobj_t *inflictor, mobj_t *source, fixed16_t radius)
+{
+	if (!inflictor || P_MobjWasRemoved(inflictor))
+		return;
+	const fixed16_t r = FixedMul(radius, mapobjectscale);
+	if (r < 0)
+		return;
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		auto *mo = reinterpret_cast<mobj_t *>(th);
+		if (P_MobjWasRemoved(mo) || (!(mo->flags & MF_SHOOTABLE) && mo->type != MT_SPB) ||
+			!WithinBlast(mo, inflictor, r))
+			continue;
+		if (mo->type == MT_SPB && user_hooks.spb_nuked)
+			user_hooks.spb_nuked();
+		if (mo->flags & MF_BOSS)
+			P_DamageMobj(mo, inflictor, source, 1, DMG_CANTHURTSELF);
+		else if (mo->type == MT_PLAYER)
+			P_DamageMobj(mo, inflictor, source, 1, DMG_CANTHURTSELF | DMG_WOMBO);
+		else
+			P_DamageMobj(mo, inflictor, source, 1000, DMG_CANTHURTSELF);
+	}
 }
 
 bool P_PlayerMoving(int32_t playernum)

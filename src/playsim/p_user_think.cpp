@@ -7,6 +7,8 @@
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "lua/lua_script.h"
+#include "math/m_random.h"
+#include "math/m_vector.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
@@ -15,6 +17,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
+#include "world/p_slopes.h"
 #include "world/p_specials.h"
 
 user_hooks_t user_hooks;
@@ -375,6 +378,55 @@ void TiltView(player_t *player)
 		player->tilt = static_cast<binangle_t>(target);
 }
 
+// Speed over half the top speed, saturating.
+fixed16_t HalfTopSpeedFraction(const player_t *player)
+{
+	const int64_t half = P_UserTopSpeed(player, false, false) / 2;
+	if (half <= 0)
+		return INT32_MAX;
+	return static_cast<fixed16_t>(std::min<int64_t>((int64_t{player->speed} << FRACBITS) / half, INT32_MAX));
+}
+
+// Under water a kart gives off bubbles, the more the faster it drives. Where
+// a bubble appears does not advance the stream: only the choice of type does.
+void Bubbles(player_t *player)
+{
+	constexpr randclass_t PR_BUBBLE = 5;
+	mobj_t *mo = player->mo;
+	if (!(mo->eflags & MFE_UNDERWATER) || player->spectator || player->curshield == KSHIELD_BUBBLE)
+		return;
+	const fixed16_t frac = HalfTopSpeedFraction(player);
+	const fixed16_t odds = static_cast<fixed16_t>(std::min<int64_t>(3 * int64_t{frac} + FRACUNIT, INT32_MAX));
+	mobjtype_t type;
+	if (P_RandomFixed(PR_BUBBLE) < FixedMul(4096, odds))
+		type = MT_SMALLBUBBLE;
+	else if (P_RandomFixed(PR_BUBBLE) < FixedMul(768, odds))
+		type = MT_MEDIUMBUBBLE;
+	else
+		return;
+	const uint32_t seed = P_GetRandSeed(PR_BUBBLE);
+	const fixed16_t dx = P_RandomRange(PR_BUBBLE, -16, 16) * mo->scale;
+	const fixed16_t dy = P_RandomRange(PR_BUBBLE, -16, 16) * mo->scale;
+	const fixed16_t dz = P_RandomRange(PR_BUBBLE, -16, 16) * mo->scale;
+	P_SetRandSeedNet(PR_BUBBLE, P_GetInitSeed(PR_BUBBLE), seed);
+	const fixed16_t rise = FixedDiv(mo->height, 5 * FRACUNIT / 4);
+	const fixed16_t z = (mo->eflags & MFE_VERTICALFLIP) ? mo->z + mo->height - rise : mo->z + rise;
+	mobj_t *bubble = P_SpawnMobj(mo->x + dx, mo->y + dy, z + dz, type);
+	bubble->color = 65;
+	bubble->colorized = true;
+	const fixed16_t carried = std::min(frac, FixedDiv(11 * FRACUNIT, 10 * FRACUNIT));
+	vector3_t momentum{FixedMul(mo->momx, carried), FixedMul(mo->momy, carried), FixedMul(mo->momz, carried)};
+	if (mo->standingslope)
+		P_QuantizeMomentumToSlope(&momentum, mo->standingslope);
+	bubble->momx = momentum.x;
+	bubble->momy = momentum.y;
+	bubble->momz = momentum.z;
+	bubble->threshold = 42;
+	const fixed16_t scale = FixedMul(mo->scale, 3 * FRACUNIT / 2);
+	P_SetScale(bubble, scale);
+	bubble->destscale = scale;
+}
+
 void DeadThink(player_t *player, const usergame_t &game)
 {
 	mobj_t *mo = player->mo;
@@ -493,7 +545,7 @@ void P_PlayerThink(player_t *player)
 		player->cmomx = player->cmomy = 0;
 	else if (player->onconveyor == 1)
 		player->onconveyor = 3;
-	// Stand-in: the bubbles of a kart under water come with the bubble objects.
+	Bubbles(player);
 	if (player->invincibilitytimer == 1 && user_hooks.ghost_color)
 		user_hooks.ghost_color(player);
 	CountDownFlashing(player, game);

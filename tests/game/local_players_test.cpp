@@ -7,10 +7,14 @@
 
 #include "support/test_world.h"
 
+#include "game/fake_clock.h"
+
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "core/inputevent.h"
 #include "core/keys.h"
+#include "game/d_event.h"
 #include "game/g_build_ticcmd.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -18,6 +22,7 @@
 #include "game/g_party.h"
 #include "game/k_profiles.h"
 #include "menus/m_menu.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
@@ -254,6 +259,28 @@ TEST_F(LocalPlayers, ASecondViewOpensOnlyWhenEnoughCanBeWatched)
 	EXPECT_EQ(r_splitscreen, 1) << "no such views";
 }
 
+// The whole way from the event queue: keys posted as the window posts them
+// reach the player's command after one run of the tic runner.
+TEST_F(LocalPlayers, PostedKeysReachThePlayersCommandThroughTheTicRunner)
+{
+	gamestate = GS_NULL; // no level to run
+	FakeClock::Start(5 * FakeClock::kSecond);
+	for (int32_t key : {static_cast<int32_t>(KEY_RIGHTARROW), static_cast<int32_t>('a')})
+	{
+		inputevent_t ev{};
+		ev.type = ev_keydown;
+		ev.data1 = key;
+		D_PostEvent(&ev);
+	}
+	FakeClock::Advance(1);
+	I_UpdateTime();
+	EXPECT_TRUE(TryRunTics(1));
+	FakeClock::Stop();
+	EXPECT_EQ(players[0].cmd.buttons, BT_ACCELERATE);
+	EXPECT_EQ(players[0].cmd.forwardmove, 50);
+	EXPECT_EQ(players[0].cmd.turning, -800);
+}
+
 TEST_F(LocalPlayers, ViewOneMovesTheConsolePlayerInAReplay)
 {
 	G_AddPlayer(6, 6);
@@ -291,13 +318,15 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		int32_t laps, itemtype, growshrinktimer;
 		uint32_t pflags;
 		int32_t finish;
+		bool skinstats; // speed and weight back to the character's
 	};
 	introtime = 100;
 	const Case cases[] = {
-		{"before the intro ends", false, 50, 0, 0, 0, PF_KICKSTARTACCEL, 0},
-		{"after the intro", false, 150, 2, 4, -30, PF_ELIMINATED | PF_KICKSTARTACCEL, 12},
-		{"between maps", true, 150, 0, 0, 0, PF_KICKSTARTACCEL, 0},
+		{"before the intro ends", false, 50, 0, 0, 0, PF_KICKSTARTACCEL, 0, false},
+		{"after the intro", false, 150, 2, 4, -30, PF_ELIMINATED | PF_KICKSTARTACCEL, 12, false},
+		{"between maps", true, 150, 0, 0, 0, PF_KICKSTARTACCEL, 0, true},
 	};
+	ASSERT_NE(skins[p.skin].kartspeed, 1) << "the character's own speed tells from the dirty one";
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -309,6 +338,7 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		EXPECT_EQ(p.growshrinktimer, c.growshrinktimer);
 		EXPECT_EQ(p.pflags, c.pflags);
 		EXPECT_EQ(p.karthud[khud_finish], c.finish) << "the finish banner stays for an exiting player";
+		EXPECT_EQ(p.kartspeed, c.skinstats ? skins[p.skin].kartspeed : 1);
 		EXPECT_EQ(p.score, 7u);
 		EXPECT_EQ(p.lives, 3);
 		EXPECT_EQ(p.tallyactive, 0u);

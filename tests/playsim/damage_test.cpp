@@ -4,10 +4,12 @@
 
 #include "console/console.h"
 #include "core/calltrace.h"
+#include "game/g_game.h"
 #include "kart/k_kart.h"
 #include "player_fixture.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
+#include "playsim/p_user.h"
 #include "support/damage_seen.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
@@ -139,9 +141,52 @@ TEST_F(Damage, KindsAgainstTheKartsState)
 		EXPECT_EQ(kart->flashing != 0, c.flashes) << c.what;
 		EXPECT_EQ(kart->ringburst, c.ringburst) << c.what;
 		if (c.setup == DEBT)
+		{
 			EXPECT_TRUE(kart->markedfordeath);
+		}
 		if (c.setup == EXITING)
+		{
 			EXPECT_EQ(mo->destscale, 1) << "shrinks away";
+		}
+	}
+}
+
+// Each block stops a spin-out with hit-lag for both sides; a stumble goes
+// through every one of them.
+TEST_F(Damage, StumblesGoThroughEveryBlock)
+{
+	using BiggerFn = bool (*)(const mobj_t *, const mobj_t *);
+	using GuardFn = bool (*)(const player_t *);
+	struct Case
+	{
+		const char *block;
+		void (*set)(player_t *);
+		BiggerFn bigger;
+		GuardFn guard;
+	} cases[] = {
+		{"invincibility", [](player_t *p) { p->invincibilitytimer = 100; }, nullptr, nullptr},
+		{"being grown", [](player_t *) {}, [](const mobj_t *, const mobj_t *) { return true; }, nullptr},
+		{"the guard", [](player_t *) {}, nullptr, [](const player_t *) { return true; }},
+		{"the vedevar", [](player_t *p) { p->vedevartimer = 50; }, nullptr, nullptr},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.block);
+		const yrvo::test::Scoped<BiggerFn> bigger(contact_hooks.is_bigger, c.bigger);
+		const yrvo::test::Scoped<GuardFn> guard(contact_hooks.player_guard, c.guard);
+		Restart();
+		LoadRow(4);
+		kart = AddPlayer(0, 64, 64);
+		mobj_t *hazard = At(HAZARD, 100, 64);
+		c.set(kart);
+		const yrvo::test::DamageSeen spun(kart);
+		EXPECT_FALSE(P_DamageMobj(kart->mo, hazard, hazard, 1, DMG_NORMAL));
+		EXPECT_EQ(spun.Kind(), -1);
+		EXPECT_GT(kart->mo->hitlag, 0) << "a blocked hit still pauses";
+		Recover(kart);
+		const yrvo::test::DamageSeen stumbled(kart);
+		EXPECT_TRUE(P_DamageMobj(kart->mo, hazard, hazard, 1, DMG_STUMBLE));
+		EXPECT_EQ(stumbled.Kind(), DMG_STUMBLE);
 	}
 }
 
@@ -260,6 +305,43 @@ TEST_F(Damage, ACircularChainDiesOnce)
 	EXPECT_EQ(head->state, &states[STAY]);
 }
 
+// A blast reaches what lies within its radius both on every axis and in
+// distance; a kart takes a combo hit that spares the source.
+TEST_F(Damage, ABlastHurtsWhatIsWithinItsBoxAndItsRadius)
+{
+	constexpr mobjtype_t BOSS = HAZARD + 1;
+	Type(BOSS, MF_SHOOTABLE | MF_BOSS);
+	Info(BOSS).spawnhealth = 100;
+	player_t *third = AddPlayer(2, 160, 64);
+	mobj_t *blast = At(MT_FIRSTFREESLOT + 2, 180, 64);
+	struct Case
+	{
+		int dy, dz;
+		bool hurt;
+	} cases[] = {
+		{-20, 30, true},  // 36 units away
+		{30, 30, false},  // within the box, 42 units away
+		{0, 40, true},    // on the edge
+		{41, 0, false},   // outside the box
+		{-30, 28, false}, // 41 units away
+	};
+	std::vector<mobj_t *> hazards;
+	for (const Case &c : cases)
+		hazards.push_back(At(HAZARD, 180, 64 + c.dy, c.dz));
+	mobj_t *boss = At(BOSS, 180, 74);
+	At(MT_SPB, 180, 54);
+	ASSERT_NE(spbplace, 255);
+
+	P_NukeEnemies(blast, rival->mo, 40 * U);
+	for (std::size_t i = 0; i < std::size(cases); i++)
+		EXPECT_EQ(hazards[i]->health, cases[i].hurt ? 0 : 100) << cases[i].dy << ", " << cases[i].dz;
+	EXPECT_EQ(boss->health, 99) << "a boss takes one";
+	// Only the third kart spins out: the rival is the source, the kart out of reach.
+	EXPECT_EQ(CallTrace_Details("K_SpinPlayer"),
+		std::vector<std::string>{std::to_string(third - players) + " " + std::to_string(KSPIN_SPINOUT)});
+	EXPECT_EQ(spbplace, 255) << "an SPB caught in it is gone from the race";
+}
+
 class Touch : public Damage
 {
 };
@@ -292,7 +374,9 @@ TEST_F(Touch, RingsAndTheirRefusals)
 		EXPECT_EQ(ring->extravalue1 == 1, c.taken) << c.what;
 		EXPECT_EQ(kart->pickuprings, c.flying + c.taken) << c.what;
 		if (c.taken)
+		{
 			EXPECT_EQ(ring->target, kart->mo) << c.what;
+		}
 	}
 	kart->pflags = 0;
 

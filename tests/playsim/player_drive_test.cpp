@@ -78,9 +78,11 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 				kart->cmd.angle = static_cast<uint16_t>(kart->cmd.angle + P_RandomRange(kScript, -600, 600));
 		}
 		if (tic == 300)
+		{
 			P_MapStart(); // a teleport line's special runs inside the tic
-		P_Teleport(karts[7]->mo, 1000 * U, 200 * U, 0, ANGLE_90, true, true);
-		P_MapEnd();
+			P_Teleport(karts[7]->mo, 1000 * U, 200 * U, 0, ANGLE_90, true, true);
+			P_MapEnd();
+		}
 		if (tic == 500)
 		{
 			karts[6]->carry = CR_ZOOMTUBE;
@@ -104,7 +106,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 	}
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		d.Add(P_GetRandSeed(c));
-	EXPECT_EQ(d.value, 0x7b939ad2b0999d41ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0xe55ba1ce5e29baecull) << "digest 0x" << std::hex << d.value;
 	P_ClearTubeWaypoints();
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/calltrace.h"
+#include "fixtures/node_writer.h"
+#include "math/m_random.h"
 #include "player_fixture.h"
 #include "playsim/p_tick.h"
 #include "world/p_specials.h"
@@ -65,7 +67,7 @@ TEST_F(PlayerThink, NoControlForEverNeverCountsAndTheLastTicEndsAFault)
 		{Case{0xFFFF, true, 0xFFFF, true}, Case{1, true, 0, false}, Case{1, false, 0, false}, Case{5, true, 4, true}})
 	{
 		kart->nocontrol = c.nocontrol;
-		kart->pflags = c.fault ? PF_FAULT : 0;
+		kart->pflags = c.fault ? static_cast<uint32_t>(PF_FAULT) : 0u;
 		kart->mo->flags |= MF_NOCLIPTHING;
 		P_PlayerThink(kart);
 		EXPECT_EQ(kart->nocontrol, c.after) << c.nocontrol << c.fault;
@@ -147,7 +149,7 @@ TEST_F(PlayerThink, TheDeadAreRebornAfter36TicsOrRetryAloneInCheckpointGames)
 {
 	for (bool checkpoints : {false, true})
 	{
-		gametyperules = checkpoints ? GTR_CHECKPOINTS : 0;
+		gametyperules = checkpoints ? static_cast<uint32_t>(GTR_CHECKPOINTS) : 0u;
 		G_ClearRetryFlag();
 		kart->playerstate = PST_DEAD;
 		kart->deadtimer = 34;
@@ -175,6 +177,67 @@ TEST_F(PlayerThink, AConveyorsPushLastsOneTicAfterItWasTouched)
 	kart->cmomx = 3 * U;
 	P_PlayerThink(kart);
 	EXPECT_EQ(kart->cmomx, 0);
+}
+
+// A kart standing under water gives off bubbles now and then; where a bubble
+// appears takes nothing from the stream: only the choice of its type does.
+class Underwater : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		UseTextures({"-", "WALL", "TOP", "BOTTOM"});
+		LoadMap(yrvo::fixtures::SpecialRooms({yrvo::fixtures::RoomSpec{.tag = 5},
+			yrvo::fixtures::RoomSpec{.floor = 0,
+				.ceiling = 128,
+				.special = 259,
+				.args = {5, 255, 0, static_cast<int>(FOF_EXISTS | FOF_SWIMMABLE)}}}));
+		P_SpawnSpecials(false);
+		kart = AddPlayer(0, 64, 64);
+	}
+	static std::vector<mobj_t *> Bubbles()
+	{
+		std::vector<mobj_t *> bubbles;
+		for (mobj_t *mo : LiveObjects())
+			if (mo->type == MT_SMALLBUBBLE || mo->type == MT_MEDIUMBUBBLE)
+				bubbles.push_back(mo);
+		return bubbles;
+	}
+	player_t *kart = nullptr;
+};
+
+TEST_F(Underwater, BubblesRiseWithoutSpendingTheirPlaces)
+{
+	constexpr randclass_t PR_BUBBLE = 5;
+	const uint32_t init = P_GetInitSeed(PR_BUBBLE);
+	for (int tic = 0; tic < 400 && Bubbles().empty(); tic++)
+	{
+		const uint32_t before = P_GetRandSeed(PR_BUBBLE);
+		P_PlayerThink(kart);
+		ASSERT_TRUE(kart->mo->eflags & MFE_UNDERWATER);
+		if (Bubbles().empty())
+			continue;
+		const uint32_t after = P_GetRandSeed(PR_BUBBLE);
+		P_SetRandSeedNet(PR_BUBBLE, init, before);
+		P_RandomFixed(PR_BUBBLE);
+		if (Bubbles()[0]->type == MT_MEDIUMBUBBLE)
+			P_RandomFixed(PR_BUBBLE);
+		EXPECT_EQ(after, P_GetRandSeed(PR_BUBBLE)) << "only the type draws advance the stream";
+	}
+	const std::vector<mobj_t *> bubbles = Bubbles();
+	ASSERT_EQ(bubbles.size(), 1u);
+	const mobj_t *bubble = bubbles[0];
+	EXPECT_EQ(bubble->threshold, 42);
+	EXPECT_EQ(bubble->color, 65);
+	EXPECT_EQ(bubble->scale, kart->mo->scale * 3 / 2);
+	EXPECT_LE(std::abs(bubble->x - kart->mo->x), 16 * kart->mo->scale);
+	EXPECT_EQ(P_GetInitSeed(PR_BUBBLE), init);
+
+	kart->spectator = true; // spectators leave no trail
+	for (int tic = 0; tic < 200; tic++)
+		P_PlayerThink(kart);
+	EXPECT_EQ(Bubbles().size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 
 #include "kart/k_zuda.h"
 #include "player_fixture.h"
@@ -18,18 +19,31 @@ protected:
 	{
 		PlayerTest::SetUp();
 		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		LoadTrack();
+	}
+
+	// The track loaded as the current map (from the archive SetUp added).
+	void LoadTrack()
+	{
 		vres_t *map = vres_GetMap(W_CheckNumForMap("MAP01", true));
 		ASSERT_NE(map, nullptr);
 		for (const char *name : {"TEXTMAP", "ZNODES"})
 		{
 			const vreslump_t *lump = vres_Find(map, name);
 			ASSERT_NE(lump, nullptr) << name;
-			UseLumps().Add(name, yrvo::fixtures::Bytes(lump->data, lump->data + lump->size));
+			yrvo::fixtures::Bytes bytes(lump->data, lump->data + lump->size);
+			if (std::string(name) == "TEXTMAP")
+				bytes = EditText(bytes);
+			UseLumps().Add(name, bytes);
 		}
 		vres_Free(map);
 		UseTextures({"WALLBRIK", "WALLSTRP", "QZCURB1"});
 		ASSERT_TRUE(LoadCurrentMap()) << log;
 	}
+
+	// The track's map text as a test changes it (sector fields only: the
+	// nodes stay those of the track).
+	virtual yrvo::fixtures::Bytes EditText(const yrvo::fixtures::Bytes &text) { return text; }
 
 	// Player n on start n + 1.
 	player_t *Start(int32_t n)

@@ -1,0 +1,163 @@
+// Local players on the base data's first track: where they start (its eight
+// race starts, and battle and team starts added), what a reborn player takes
+// over from the kart it leaves, and the commands of a kart held in hit-lag.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/inputevent.h"
+#include "core/keys.h"
+#include "game/g_build_ticcmd.h"
+#include "game/g_game.h"
+#include "game/g_input.h"
+#include "playsim/p_inter.h"
+#include "playsim/player_fixture.h"
+#include "sdl/i_video.h"
+#include "support/engine_states.h"
+#include "world/p_setup.h"
+
+namespace
+{
+
+constexpr fixed16_t U = FRACUNIT;
+
+// The first track loaded as a level is (its starts recorded as the level
+// start records them), with players placed on its starts.
+class PlayerStarts : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		yrvo::test::UseRenderMode(render_none);
+		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		P_InitMapData();
+		bool loaded = false;
+		log = yrvo::test::Captured([&] { loaded = P_LoadLevel(false, false); });
+		ASSERT_TRUE(loaded) << log;
+	}
+
+	// Player n on race start n.
+	static player_t *Place(int32_t n)
+	{
+		playeringame[n] = 1;
+		P_SpawnPlayer(n);
+		P_MovePlayerToSpawn(n, playerstarts[n]);
+		return &players[n];
+	}
+
+	// Another start of the type (33 battle, 34 red team) at (x, y), recorded as the level start records it.
+	void AddStart(int16_t type, int16_t x, int16_t y)
+	{
+		mapthing_t &start = extra_[extras_++];
+		start = {};
+		start.type = static_cast<uint16_t>(type);
+		start.x = x;
+		start.y = y;
+		P_SpawnMapThing(&start);
+	}
+
+	// True when the start is one of the table's first count.
+	static bool In(const mapthing_t *start, mapthing_t *const *table, int32_t count)
+	{
+		return start && std::find(table, table + count, start) != table + count;
+	}
+
+	mapthing_t extra_[4]{};
+	int extras_ = 0;
+};
+
+TEST_F(PlayerStarts, PlaceElevenOnEightStartsTriesStartThreeFirst)
+{
+	ASSERT_EQ(numcoopstarts, 8);
+	for (int32_t n = 0; n < 12; n++)
+		playeringame[n] = 1; // all level on points: the grid is in player order
+	EXPECT_EQ(G_FindRaceStart(11), playerstarts[3]) << "place 11 of 8 starts wraps to start 3";
+
+	// A kart already standing there sends the player to the first free start.
+	Place(3);
+	EXPECT_EQ(G_FindRaceStart(11), playerstarts[0]);
+}
+
+// Each finder takes its own starts first, then the next kinds in its order:
+// team, battle, race for a team start; battle, team, race for a battle start.
+TEST_F(PlayerStarts, FindersFallBackThroughTheOtherKindsOfStart)
+{
+	enum Kind
+	{
+		RACE,
+		BATTLE,
+		TEAM
+	};
+	playeringame[0] = 1;
+	players[0].ctfteam = 1;
+	const auto found = [](mapthing_t *(*finder)(int32_t)) {
+		const mapthing_t *start = finder(0);
+		if (In(start, deathmatchstarts, numdmstarts))
+			return BATTLE;
+		if (In(start, redctfstarts, numredctfstarts))
+			return TEAM;
+		EXPECT_TRUE(In(start, playerstarts, numcoopstarts));
+		return RACE;
+	};
+	EXPECT_EQ(found(G_FindTeamStartOrFallback), RACE) << "only race starts";
+	EXPECT_EQ(found(G_FindBattleStartOrFallback), RACE);
+
+	AddStart(34, 1088, 200);
+	EXPECT_EQ(found(G_FindBattleStartOrFallback), TEAM) << "no battle start: a team start";
+	EXPECT_EQ(found(G_FindRaceStartOrFallback), RACE);
+
+	AddStart(33, 960, 300);
+	EXPECT_EQ(found(G_FindTeamStartOrFallback), TEAM);
+	EXPECT_EQ(found(G_FindBattleStartOrFallback), BATTLE);
+	EXPECT_EQ(found(G_FindRaceStartOrFallback), RACE);
+}
+
+TEST_F(PlayerStarts, AMissileKeepsTrackingTheRebornPlayer)
+{
+	constexpr mobjtype_t MISSILE = MT_FIRSTFREESLOT;
+	Info(MISSILE).flags = MF_MISSILE | MF_NOGRAVITY;
+	Info(MISSILE).radius = 8 * U;
+	Info(MISSILE).height = 16 * U;
+	player_t *kart = Place(0);
+	mobj_t *old = kart->mo;
+	mobj_t *missile = P_SpawnMobj(1500 * U, 300 * U, 8 * U, MISSILE);
+	P_SetTarget2(&missile->target, old);
+	mobj_t *follower = P_SpawnMobj(1500 * U, 400 * U, 0, MT_FIRSTFREESLOT + 1); // no missile
+	P_SetTarget2(&follower->target, old);
+
+	G_DoReborn(0);
+	ASSERT_NE(kart->mo, nullptr);
+	EXPECT_NE(kart->mo, old);
+	EXPECT_EQ(missile->target, kart->mo);
+	EXPECT_TRUE(missile->flags2 & MF2_BEYONDTHEGRAVE);
+	EXPECT_EQ(follower->target, old) << "only missiles change their target";
+	EXPECT_FALSE(follower->flags2 & MF2_BEYONDTHEGRAVE);
+}
+
+TEST_F(PlayerStarts, HitLagKeepsTheButtonsButNotTheSteering)
+{
+	G_DefineDefaultControls();
+	G_ApplyControlScheme(0, gamecontroldefault);
+	player_t *kart = Place(0);
+	for (int32_t key : {static_cast<int32_t>(KEY_LEFTARROW), static_cast<int32_t>('a')})
+	{
+		inputevent_t ev{};
+		ev.type = ev_keydown;
+		ev.data1 = key;
+		G_MapEventsToControls(&ev);
+	}
+	for (int32_t hitlag : {3, 0})
+	{
+		SCOPED_TRACE(hitlag);
+		kart->mo->hitlag = hitlag;
+		ticcmd_t cmd{};
+		G_BuildTiccmd(&cmd, 1, 1);
+		EXPECT_EQ(cmd.buttons, BT_ACCELERATE);
+		EXPECT_EQ(cmd.turning, 800);
+		EXPECT_EQ(localsteering[0] != 0, hitlag == 0) << "the view turns only out of hit-lag";
+	}
+}
+
+} // namespace
