@@ -261,6 +261,64 @@ TEST_F(SpriteView, ProjectionLimitsAndRejections)
 	}
 }
 
+TEST_F(SpriteView, ObjectsBeyondTheDrawDistanceAreLeftOut)
+{
+	// A row of rooms 3,840 units long; the view looks down it from the west end.
+	yrvo::fixtures::RoomRow row = yrvo::fixtures::MakeRoomRow(30);
+	Room(row.map);
+	struct Case
+	{
+		const char *what;
+		const char *drawdist;
+		int32_t distance;
+		uint32_t flags;
+		std::size_t records;
+	};
+	const Case cases[] = {
+		{"inside the shortest distance", "Shortest", 3000, 0, 1},
+		{"beyond it", "Shortest", 3100, 0, 0},
+		{"beyond it, drawn from far away", "Shortest", 3100, MF_DRAWFROMFARAWAY, 1},
+		{"no limit", "Infinite", 3100, 0, 1},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		CV_Set(&cv_drawdist, c.drawdist);
+		mobj_t *mo = Object((20 + c.distance) * FRACUNIT, 64 * FRACUNIT, 0);
+		mo->flags |= c.flags;
+		Frame();
+		EXPECT_EQ(Records().size(), c.records);
+		P_RemoveMobj(mo);
+	}
+	CV_Set(&cv_drawdist, cv_drawdist.defaultvalue);
+}
+
+TEST_F(SpriteView, ThroughAPortalAnObjectIsSeenAgainFartherAway)
+{
+	// The room's west and east walls a portal pair: looking west, the room shows
+	// again beyond the west wall.
+	RoomMap map = OneRoom(TextmapWriter::Room());
+	for (std::size_t line : {0u, 2u})
+		map.text.Set("linedef", line, "special", "40").Set("linedef", line, "id", "7");
+	Start(false, true);
+	Load(map);
+	Stand(100, 64, 40, ANGLE_180);
+	Object(60 * FRACUNIT, 64 * FRACUNIT, 0);
+
+	CV_Set(&cv_maxportals, "0");
+	Frame();
+	ASSERT_EQ(Records().size(), 1u) << "no portal: the object once";
+	const fixed16_t nearscale = Records()[0]->sortscale;
+
+	CV_Set(&cv_maxportals, "1");
+	Frame();
+	CV_Set(&cv_maxportals, cv_maxportals.defaultvalue);
+	const std::vector<const vissprite_t *> records = Records();
+	ASSERT_EQ(records.size(), 2u) << "once in the room, once through the portal";
+	EXPECT_EQ(records[0]->sortscale, nearscale);
+	EXPECT_LT(records[1]->sortscale, nearscale / 2) << "168 units away instead of 40";
+}
+
 TEST_F(SpriteView, HitLagShakesTheSpriteByHalfATicOfItsMomentum)
 {
 	Room(OneRoom(TextmapWriter::Room()));
