@@ -250,9 +250,6 @@ protected:
 		mapheaderinfo[0]->skybox_scalex = mapheaderinfo[0]->skybox_scaley = mapheaderinfo[0]->skybox_scalez = scale;
 		viewpoint_ = Point(200, 64);
 		centre_ = Point(64, 64);
-		// The first frame through a new skybox is not yet the steady one (an
-		// open question of the portal code); the pictures compared are later ones.
-		From(56, true);
 	}
 
 	// A point of the level that is never drawn.
@@ -287,6 +284,9 @@ TEST_F(SkyboxView, ScaleZeroHoldsTheSkyboxStill)
 	const std::vector<uint8_t> screen = From(56, true);
 	EXPECT_FALSE(Shows(screen, kSky)) << "the skybox covers the sky";
 	EXPECT_EQ(g_renderstats.skyboxportals, 1);
+	// The sky plane the window replaced leaves no covered rows behind for the
+	// record's next use: the next frame is the same.
+	EXPECT_EQ(From(56, true), screen) << "a repeated frame";
 	EXPECT_EQ(From(56, false), screen) << "no shift, no height: the centre point changes nothing";
 	EXPECT_TRUE(Matches("level_skybox_scale_0", screen));
 
