@@ -1,7 +1,8 @@
 // The whole view loop of the software renderer (walls, planes, sprites with
 // their drop shadows, masked walls) on MAP01 with its things spawned, against
 // a bare memset and memcpy of the same framebuffer, at 320 x 200 and
-// 1920 x 1080, with the pool and on the main thread alone.
+// 1920 x 1080, in one view and in four split views, with the pool and on the
+// main thread alone.
 // Targets: a 1920 x 1080 frame on one thread within 30x of the memcpy; the
 // pool at least 1.5x faster than one thread with 2 or more workers (the
 // worker count is printed as the "workers" counter).
@@ -20,6 +21,9 @@
 #include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/thread_pool.h"
+#include "game/g_game.h"
+#include "game/g_party.h"
+#include "net/d_netxcmd.h"
 #include "render/r_main.h"
 #include "render/r_segs.h"
 #include "rendershot_setup.h"
@@ -29,8 +33,8 @@ namespace
 {
 namespace shot = yrvo::rendershot;
 
-// The game started once on MAP01 (player 1 at its start, the level's things
-// spawned), a few tics in.
+// The game started once on MAP01 with four local players (player 1 at its
+// start, the level's things spawned), a few tics in.
 void StartOnce()
 {
 	static bool started = false;
@@ -43,6 +47,7 @@ void StartOnce()
 	static shot::Options options;
 	options.map = "MAP01";
 	options.tics = 10;
+	options.splitscreen = 4;
 	static std::vector<std::string> words = shot::GameArguments(options);
 	static std::vector<char *> args;
 	for (std::string &word : words)
@@ -66,10 +71,18 @@ void UseSize(int32_t width, int32_t height)
 	SCR_SetDrawFuncs();
 }
 
+// The local party's first views shown: one, or all four.
+void UseViews(int32_t views)
+{
+	if (r_splitscreen + 1 != views)
+		G_SyncDemoParty(consoleplayer, views - 1);
+}
+
 void BM_Frame(benchmark::State &state)
 {
 	StartOnce();
 	UseSize(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+	UseViews(static_cast<int32_t>(state.range(3)));
 	const bool pool = state.range(2) != 0;
 	CV_Set(&cv_parallelsoftware, pool ? "On" : "Off");
 	for (auto _ : state)
@@ -84,11 +97,15 @@ void BM_Frame(benchmark::State &state)
 	state.counters["maskedlights"] = static_cast<double>(R_MaskedLightCapacity());
 }
 BENCHMARK(BM_Frame)
-	->ArgNames({"width", "height", "pool"})
-	->Args({320, 200, 0})
-	->Args({320, 200, 1})
-	->Args({1920, 1080, 0})
-	->Args({1920, 1080, 1})
+	->ArgNames({"width", "height", "pool", "views"})
+	->Args({320, 200, 0, 1})
+	->Args({320, 200, 1, 1})
+	->Args({1920, 1080, 0, 1})
+	->Args({1920, 1080, 1, 1})
+	->Args({320, 200, 0, 4})
+	->Args({320, 200, 1, 4})
+	->Args({1920, 1080, 0, 4})
+	->Args({1920, 1080, 1, 4})
 	->Unit(benchmark::kMicrosecond);
 
 void BM_Memset(benchmark::State &state)

@@ -61,14 +61,7 @@ visplane_t *NewVisplane(int32_t chain)
 		freetail = plane->next;
 		if (!freetail)
 			freehead = &freetail;
-		// Only the columns of its last range were written with anything but
-		// the uncovered rows.
-		const int32_t first = std::max(plane->minx, 0), last = std::min(plane->maxx, MAXVIEWWIDTH - 1);
-		if (first <= last)
-		{
-			std::fill(plane->top + first, plane->top + last + 1, PLANE_UNCOVERED_TOP);
-			std::fill(plane->bottom + first, plane->bottom + last + 1, 0);
-		}
+		R_EmptyPlane(plane);
 	}
 	else
 	{
@@ -87,6 +80,25 @@ visplane_t *NewVisplane(int32_t chain)
 	plane->maxx = -1;
 	return plane;
 }
+
+} // namespace
+
+void R_EmptyPlane(visplane_t *plane)
+{
+	// Only the columns of its range were written with anything but the
+	// uncovered rows.
+	const int32_t first = std::max(plane->minx, 0), last = std::min(plane->maxx, MAXVIEWWIDTH - 1);
+	if (first <= last)
+	{
+		std::fill(plane->top + first, plane->top + last + 1, PLANE_UNCOVERED_TOP);
+		std::fill(plane->bottom + first, plane->bottom + last + 1, 0);
+	}
+	plane->minx = 0;
+	plane->maxx = -1;
+}
+
+namespace
+{
 
 // Every drawing property (not the chain link, column range or rows).
 void CopyProperties(visplane_t *to, const visplane_t *from)

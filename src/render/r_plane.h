@@ -102,6 +102,9 @@ visplane_t *R_FindPlane(fixed16_t height, int32_t flatnum, int32_t lightlevel, f
 // when some of those columns are taken.
 visplane_t *R_CheckPlane(visplane_t *plane, int32_t start, int32_t stop);
 void R_ExpandPlane(visplane_t *plane, int32_t start, int32_t stop);
+// Every column uncovered and the range emptied: the plane draws nothing, and
+// its record is clean for its next use.
+void R_EmptyPlane(visplane_t *plane);
 // Fills high and low from the covered rows.
 void R_PlaneBounds(visplane_t *plane);
 // The palette index the damage type highlights the plane in, or -1.

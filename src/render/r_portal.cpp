@@ -155,8 +155,7 @@ void Portal_AddSkyboxPortals(const player_t *player)
 			if (plane->flatnum == skyflatnum && plane->damagetype == 0)
 			{
 				Portal_AddSkybox(player, plane);
-				plane->minx = 0;
-				plane->maxx = -1;
+				R_EmptyPlane(plane);
 				count++;
 			}
 	g_renderstats.skyboxportals = count;

@@ -465,10 +465,8 @@ void R_DrawSprite(vissprite_t *vis)
 		for (dc.x = x1; dc.x <= x2; dc.x++, spryscale += step)
 		{
 			const binangle_t angle = xtoviewangle[viewssnum & 3][dc.x] + vis->centerangle;
-			int32_t column = (vis->paperoffset -
-								 FixedMul(finetangent[((angle + ANGLE_90) >> ANGLETOFINESHIFT) & 4095],
-									 vis->paperdistance)) /
-				h;
+			int32_t column =
+				(vis->paperoffset - FixedMul(finetangent[(angle >> ANGLETOFINESHIFT) & 4095], vis->paperdistance)) / h;
 			if (column < 0 || column >= patch->width)
 				continue;
 			if (vis->columnstep < 0)

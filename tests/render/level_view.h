@@ -174,6 +174,7 @@ protected:
 
 	void TearDown() override
 	{
+		I_ThreadPoolShutdown(); // a test's workers
 		players[0].mo = nullptr;
 		CV_Set(&cv_parallelsoftware, "On");
 		CV_Set(&cv_chasecam[0], cv_chasecam[0].defaultvalue);

@@ -20,6 +20,8 @@
 #include "render/r_main.h"
 #include "render/r_plane.h"
 #include "render/reference_image.h"
+#include "fixtures/picture_builder.h"
+#include "screen/v_video.h"
 #include "screen/screen_test_util.h"
 #include "support/render_debug_util.h"
 #include "world/p_slopes.h"
@@ -225,6 +227,17 @@ TEST_F(Visplanes, MakeSpansGivesEveryRowItsRunsOfCoveredColumns)
 
 // ---------------------------------------------------------------- drawing
 
+// A sky of 256 x 128: vertical bands of indices, a lighter row every 16.
+yrvo::fixtures::Bytes SkyPicture()
+{
+	yrvo::fixtures::IndexedPicture picture{256, 128, 0, 0, {}};
+	picture.pixels.resize(256 * 128);
+	for (int32_t y = 0; y < 128; y++)
+		for (int32_t x = 0; x < 256; x++)
+			picture.at(x, y) = static_cast<int16_t>(y % 16 == 0 ? 4 : 160 + x / 32);
+	return yrvo::fixtures::PatchLump(picture);
+}
+
 class PlaneDrawing : public Visplanes
 {
 protected:
@@ -239,10 +252,18 @@ protected:
 		std::vector<uint8_t> smelly(32 * 32);
 		for (std::size_t i = 0; i < smelly.size(); i++)
 			smelly[i] = static_cast<uint8_t>(i * 7);
+		// Stripes of two indices for see-through planes over the others.
+		yrvo::fixtures::Bytes stripes(64 * 64);
+		for (std::size_t i = 0; i < stripes.size(); i++)
+			stripes[i] = static_cast<uint8_t>((i / 64) % 8 < 4 ? 200 : 40);
 		wad.Marker("F_START")
 			.Lump("TESTFLAT", yrvo::fixtures::Bytes(flat.begin(), flat.end()))
 			.Lump("AASMELLY", yrvo::fixtures::Bytes(smelly.begin(), smelly.end()))
-			.Marker("F_END");
+			.Lump("STRIPES", stripes)
+			.Marker("F_END")
+			.Marker("TX_START")
+			.Lump("SKYTEX", SkyPicture())
+			.Marker("TX_END");
 		EXPECT_NE(AddArchive("flats.wad", wad.Build()), INT16_MAX);
 		yrvo::test::Captured([] {
 			R_InitTextureData();
@@ -438,6 +459,98 @@ TEST_F(PlaneDrawing, HandFilledPlanesMatchTheirReferences)
 	SCR_SetDrawFuncs();
 	Draw();
 	EXPECT_TRUE(MatchesReference("planes_highlighted", screens[0], vid.width, vid.height, vid.width));
+}
+
+// A see-through 3D-floor plane over columns first..last from row top down to
+// the view's bottom, drawn as the masked pass draws it.
+void DrawSeeThrough(ffloor_t *fof, int32_t flatnum, bool ripple, int32_t first, int32_t last, int32_t top)
+{
+	visplane_t *plane = R_CheckPlane(R_FindPlane(*fof->topheight, flatnum, 200, 0, 0, 0, nullptr, fof, nullptr, nullptr,
+										 false, ripple, false, nullptr, 0),
+		first, last);
+	for (int32_t x = first; x <= last; x++)
+	{
+		plane->top[x] = static_cast<uint16_t>(top);
+		plane->bottom[x] = static_cast<uint16_t>(viewheight - 1);
+	}
+	R_PlaneBounds(plane);
+	drawspandata_t ds{};
+	R_DrawSinglePlane(&ds, plane, false);
+}
+
+TEST_F(PlaneDrawing, WaterSeeThroughFloorsAndATexturedSkyMatchTheirReferences)
+{
+	yrvo::test::Captured([] {
+		LoadPalette("PLAYPAL");
+		R_InitTranslucencyTables();
+	});
+	CV_Set(&cv_parallelsoftware, "Off");
+	const auto stripes = static_cast<int32_t>(P_AddLevelFlatRuntime("STRIPES"));
+	fixed16_t top = -30 * FRACUNIT, bottom = -40 * FRACUNIT;
+	const auto slab = [&](int32_t alpha) {
+		ffloor_t fof{};
+		fof.topheight = &top;
+		fof.bottomheight = &bottom;
+		fof.fofflags = FOF_EXISTS | FOF_RENDERPLANES | FOF_TRANSLUCENT;
+		fof.alpha = alpha;
+		return fof;
+	};
+
+	// Three see-through floors over the filled view, each more opaque.
+	const std::vector<uint8_t> under = Draw();
+	ffloor_t levels[3] = {slab(64), slab(128), slab(224)};
+	for (int32_t k = 0; k < 3; k++)
+		DrawSeeThrough(&levels[k], stripes, false, 10 + 100 * k, 100 * k + 90, centery + 20);
+	const std::vector<uint8_t> seethrough(screens[0], screens[0] + vid.width * vid.height);
+	std::set<std::vector<uint8_t>> blocks;
+	for (int32_t k = 0; k < 3; k++)
+	{
+		std::vector<uint8_t> block;
+		for (int32_t y = centery + 20; y < viewheight; y++)
+			block.insert(block.end(), seethrough.begin() + y * vid.width + 10 + 100 * k,
+				seethrough.begin() + y * vid.width + 100 * k + 90);
+		blocks.insert(block);
+	}
+	EXPECT_EQ(blocks.size(), 3u) << "each level blends differently";
+	EXPECT_TRUE(MatchesReference("planes_see_through_levels", seethrough.data(), vid.width, vid.height, vid.width));
+
+	// Water: a rippling see-through floor copies the rows behind it into
+	// screen 1 and draws them displaced, and writes nothing else there.
+	Draw();
+	ffloor_t water = slab(128);
+	water.fofflags |= FOF_RIPPLE;
+	DrawSeeThrough(&water, stripes, true, 0, viewwidth - 1, centery + 30);
+	const std::vector<uint8_t> wet(screens[0], screens[0] + 2 * vid.width * vid.height);
+	EXPECT_TRUE(std::equal(wet.begin(), wet.begin() + (centery + 30) * vid.width, under.begin()))
+		<< "nothing above the water changes";
+	const std::size_t screen1 = static_cast<std::size_t>(vid.width) * vid.height;
+	EXPECT_TRUE(std::all_of(wet.begin() + screen1, wet.begin() + screen1 + (centery + 22) * vid.width, [](uint8_t b) {
+		return b == 0xDD;
+	})) << "screen 1 holds only the rows behind the water and 8 above them";
+	EXPECT_NE(wet[screen1 + static_cast<std::size_t>(centery + 40) * vid.width], 0xDD);
+	EXPECT_TRUE(MatchesReference("planes_water", wet.data(), vid.width, vid.height, vid.width));
+
+	// The sky's picture over the whole top of the view.
+	P_SetupLevelSky("SKYTEX", true);
+	std::fill_n(screens[0], vid.width * vid.height, 0xEE);
+	R_ClearPlanes();
+	visplane_t *sky = R_CheckPlane(R_FindPlane(90 * FRACUNIT, skyflatnum, 96, 0, 0, 0, nullptr, nullptr, nullptr,
+									   nullptr, false, false, true, nullptr, 0),
+		0, viewwidth - 1);
+	for (int32_t x = 0; x < viewwidth; x++)
+	{
+		sky->top[x] = static_cast<uint16_t>(x % 7);
+		sky->bottom[x] = static_cast<uint16_t>(centery - 1 - x % 11);
+	}
+	R_DrawPlanes();
+	const std::vector<uint8_t> skyscreen(screens[0], screens[0] + vid.width * vid.height);
+	for (int32_t y = 0; y < vid.height; y++)
+		for (int32_t x = 0; x < vid.width; x++)
+		{
+			const bool covered = x < viewwidth && y >= x % 7 && y <= centery - 1 - x % 11;
+			ASSERT_EQ(skyscreen[static_cast<std::size_t>(y) * vid.width + x] != 0xEE, covered) << x << "," << y;
+		}
+	EXPECT_TRUE(MatchesReference("planes_textured_sky", skyscreen.data(), vid.width, vid.height, vid.width));
 }
 
 TEST_F(PlaneDrawing, HitboxOutlinesStayInTheViewBetweenTheirCorners)

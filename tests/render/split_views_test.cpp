@@ -1,6 +1,7 @@
 // Split-screen views of a fixture level: each view is drawn into its own
 // rectangle of the screen, and what it shows there is the picture the same
-// view gives when it is drawn alone in the first rectangle.
+// view gives when it is drawn alone in the first rectangle; the views from the
+// players' eyes are also compared with reference images.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,7 +157,12 @@ TEST_P(SplitViews, EachViewIsTheViewDrawnAloneInItsOwnRectangle)
 	// A chase camera may sit where a few pixels show no wall (a camera matter,
 	// not the views'); the eyes see a closed level.
 	if (!GetParam().chase)
+	{
 		EXPECT_EQ(std::count(together.begin(), together.end(), kGuard), 0) << "every view's rectangle filled";
+		const std::string name = std::string("split_") + (GetParam().mode == kMode320x200 ? "320_" : "640_") +
+			std::to_string(GetParam().views) + "_views";
+		EXPECT_TRUE(MatchesReference(name, together.data(), vid.width, vid.height, vid.width));
+	}
 
 	for (int32_t view = 0; view < GetParam().views; view++)
 	{

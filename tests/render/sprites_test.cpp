@@ -1,6 +1,7 @@
 // Objects drawn as sprites in the player view of fixture levels: projection
 // (near limit, hit-lag shake, invalid frames, paper cards, translucency),
-// clipping by the walls in front, depth order, and the drawn pixels.
+// clipping by the walls in front, depth order, light splits, and the drawn
+// pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,12 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "render/level_view.h"
+#include "render/r_data.h"
 #include "render/r_spritefx.h"
 #include "render/r_things.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "screen/v_video.h"
 
 namespace
 {
@@ -124,6 +127,59 @@ TEST_F(SpriteView, FlippedAndTranslatedSpritesDrawAsTheReferenceShows)
 	EXPECT_TRUE(MatchesReference("sprites_kinds", screen.data(), vid.width, vid.height, vid.width));
 }
 
+TEST_F(SpriteView, PaperTranslucentAndLightSplitSpritesDrawAsTheReferenceShows)
+{
+	// Room 0 lit 255 with a light block of room 1 from 16 to 32 units lit 96:
+	// every sprite standing in it is cut into three pieces, the middle one darker.
+	RoomMap map = yrvo::fixtures::SpecialRooms({yrvo::fixtures::RoomSpec{.tag = 5, .light = 255},
+		yrvo::fixtures::RoomSpec{.floor = 16, .ceiling = 32, .light = 96, .special = 200, .args = {5, 0}}});
+	Start(false, false);
+	yrvo::test::Captured([] {
+		LoadPalette("PLAYPAL");
+		R_InitTranslucencyTables();
+	});
+	Load(map);
+	yrvo::test::Captured([] { P_SpawnSpecials(false); });
+	ASSERT_NE(sectors[0].ffloors, nullptr);
+	Stand(20, 64, 40, 0);
+	Object(100 * FRACUNIT, 40 * FRACUNIT, 0);
+	mobj_t *paper = Object(100 * FRACUNIT, 64 * FRACUNIT, 0);
+	paper->renderflags = RF_PAPERSPRITE;
+	paper->angle = ANGLE_45;
+	Object(100 * FRACUNIT, 88 * FRACUNIT, 0)->renderflags = 5u << 28; // half translucent
+
+	CV_Set(&cv_parallelsoftware, "Off");
+	const std::vector<uint8_t> screen = Frame();
+	EXPECT_EQ(std::count(screen.begin(), screen.end(), kGuard), 0);
+	const std::vector<const vissprite_t *> records = Records();
+	int32_t middles = 0;
+	for (const vissprite_t *vis : records)
+		middles += vis->drawflags & VSF_CUTTOP && vis->drawflags & VSF_CUTBOTTOM;
+	EXPECT_EQ(middles, 3) << "each sprite has a middle piece";
+	const auto card = std::find_if(records.begin(), records.end(), [](auto *v) { return v->scalestep != 0; });
+	ASSERT_NE(card, records.end());
+	const int32_t cardleft = (*card)->startx, cardright = (*card)->endx;
+	EXPECT_TRUE(MatchesReference("sprites_paper_translucent_split", screen.data(), vid.width, vid.height, vid.width));
+	CV_Set(&cv_parallelsoftware, "On");
+	CommandLine({});
+	I_ThreadPoolInit();
+	ASSERT_TRUE(yrvo::g_main_threadpool);
+	EXPECT_EQ(Frame(), screen) << "the same screen on the pool";
+
+	// The card covers its columns from its top to its foot: 48 units at 74 to 86
+	// units ahead, some 90 rows.
+	paper->renderflags |= 10u << 28;
+	const std::vector<uint8_t> without = Frame();
+	for (int32_t x = cardleft + 1; x < cardright; x++)
+	{
+		int32_t rows = 0;
+		for (int32_t y = 0; y < vid.height; y++)
+			rows += screen[static_cast<std::size_t>(y) * vid.width + x] !=
+				without[static_cast<std::size_t>(y) * vid.width + x];
+		EXPECT_GT(rows, 60) << "column " << x << " of the card";
+	}
+}
+
 TEST_F(SpriteView, WallsInFrontHidePartOfASpriteBehindThem)
 {
 	Room(RaisedRoom());
@@ -134,7 +190,9 @@ TEST_F(SpriteView, WallsInFrontHidePartOfASpriteBehindThem)
 	for (std::size_t i = 0; i < screen.size(); i++)
 	{
 		if (InBand(empty[i], kStep))
+		{
 			ASSERT_EQ(screen[i], empty[i]) << "the step's wall is drawn over the sprite at pixel " << i;
+		}
 		if (screen[i] != empty[i])
 		{
 			EXPECT_TRUE(InBand(screen[i], kThok)) << "pixel " << i;
@@ -201,6 +259,64 @@ TEST_F(SpriteView, ProjectionLimitsAndRejections)
 		EXPECT_EQ(Records().size(), c.records);
 		P_RemoveMobj(mo);
 	}
+}
+
+TEST_F(SpriteView, ObjectsBeyondTheDrawDistanceAreLeftOut)
+{
+	// A row of rooms 3,840 units long; the view looks down it from the west end.
+	yrvo::fixtures::RoomRow row = yrvo::fixtures::MakeRoomRow(30);
+	Room(row.map);
+	struct Case
+	{
+		const char *what;
+		const char *drawdist;
+		int32_t distance;
+		uint32_t flags;
+		std::size_t records;
+	};
+	const Case cases[] = {
+		{"inside the shortest distance", "Shortest", 3000, 0, 1},
+		{"beyond it", "Shortest", 3100, 0, 0},
+		{"beyond it, drawn from far away", "Shortest", 3100, MF_DRAWFROMFARAWAY, 1},
+		{"no limit", "Infinite", 3100, 0, 1},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		CV_Set(&cv_drawdist, c.drawdist);
+		mobj_t *mo = Object((20 + c.distance) * FRACUNIT, 64 * FRACUNIT, 0);
+		mo->flags |= c.flags;
+		Frame();
+		EXPECT_EQ(Records().size(), c.records);
+		P_RemoveMobj(mo);
+	}
+	CV_Set(&cv_drawdist, cv_drawdist.defaultvalue);
+}
+
+TEST_F(SpriteView, ThroughAPortalAnObjectIsSeenAgainFartherAway)
+{
+	// The room's west and east walls a portal pair: looking west, the room shows
+	// again beyond the west wall.
+	RoomMap map = OneRoom(TextmapWriter::Room());
+	for (std::size_t line : {0u, 2u})
+		map.text.Set("linedef", line, "special", "40").Set("linedef", line, "id", "7");
+	Start(false, true);
+	Load(map);
+	Stand(100, 64, 40, ANGLE_180);
+	Object(60 * FRACUNIT, 64 * FRACUNIT, 0);
+
+	CV_Set(&cv_maxportals, "0");
+	Frame();
+	ASSERT_EQ(Records().size(), 1u) << "no portal: the object once";
+	const fixed16_t nearscale = Records()[0]->sortscale;
+
+	CV_Set(&cv_maxportals, "1");
+	Frame();
+	CV_Set(&cv_maxportals, cv_maxportals.defaultvalue);
+	const std::vector<const vissprite_t *> records = Records();
+	ASSERT_EQ(records.size(), 2u) << "once in the room, once through the portal";
+	EXPECT_EQ(records[0]->sortscale, nearscale);
+	EXPECT_LT(records[1]->sortscale, nearscale / 2) << "168 units away instead of 40";
 }
 
 TEST_F(SpriteView, HitLagShakesTheSpriteByHalfATicOfItsMomentum)
