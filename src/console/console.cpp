@@ -3,10 +3,13 @@
 #include "core/calltrace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "console/con_hold.h"
 #include "console/cvar_table.h"
 #include "console/con_hooks.h"
 #include "core/m_misc.h"
@@ -119,17 +122,29 @@ void set_hud_timer(std::size_t line)
 		con_hudtime[line % slots] = hud_tics();
 }
 
+// The terminal and log copies waiting for the end of the holds
+// (ConsoleOutputHold); guarded by the console mutex. holding mirrors
+// held_depth for CON_LogMessage, which takes no lock outside a hold.
+int held_depth = 0;
+std::string held_text;
+std::atomic<bool> holding{false};
+
+bool kept_on_terminal(uint8_t byte)
+{
+	return (byte >= 0x20 && byte < 0x80) || byte == '\n';
+}
+
 // Copies text to the terminal and log without control bytes (the line feed
-// stays) and without colour or glyph codes.
+// stays) and without colour or glyph codes, in pieces of at most
+// TERMINAL_PIECE bytes; the last piece goes even when empty.
 void output_filtered(const char *text)
 {
 	std::size_t count = 0;
 	for (const char *p = text; *p; p++)
 	{
-		auto byte = static_cast<uint8_t>(*p);
-		if ((byte < 0x20 && byte != '\n') || byte >= 0x80)
+		if (!kept_on_terminal(static_cast<uint8_t>(*p)))
 			continue;
-		terminal_piece[count++] = static_cast<char>(byte);
+		terminal_piece[count++] = *p;
 		if (count == TERMINAL_PIECE)
 		{
 			terminal_piece[count] = '\0';
@@ -139,6 +154,48 @@ void output_filtered(const char *text)
 	}
 	terminal_piece[count] = '\0';
 	platform_hooks.output(terminal_piece);
+}
+
+// The same copy kept back while a hold lives (the console mutex held): only
+// full pieces go out now.
+void hold_filtered(const char *text)
+{
+	for (const char *p = text; *p;)
+	{
+		if (!kept_on_terminal(static_cast<uint8_t>(*p)))
+		{
+			p++;
+			continue;
+		}
+		const char *run = p;
+		const std::size_t room = TERMINAL_PIECE - held_text.size();
+		while (*p && kept_on_terminal(static_cast<uint8_t>(*p)) && static_cast<std::size_t>(p - run) < room)
+			p++;
+		held_text.append(run, static_cast<std::size_t>(p - run));
+		if (held_text.size() == TERMINAL_PIECE)
+		{
+			platform_hooks.output(held_text.c_str());
+			held_text.clear();
+		}
+	}
+}
+
+// To the terminal and log, or kept back while a hold lives (the console
+// mutex held).
+void output_or_hold(const char *text)
+{
+	if (held_depth > 0)
+		hold_filtered(text);
+	else
+		output_filtered(text);
+}
+
+void flush_held()
+{
+	if (held_text.empty())
+		return;
+	platform_hooks.output(held_text.c_str());
+	held_text.clear();
 }
 
 // Writes one message into the text buffer, wrapping words at the line width.
@@ -293,7 +350,7 @@ void CONS_Printf(const char *format, ...)
 	}
 	if (con_started)
 		CON_Print(printf_message);
-	output_filtered(printf_message);
+	output_or_hold(printf_message);
 	con_scrollup = 0;
 }
 
@@ -345,7 +402,40 @@ void CONS_Debug(uint32_t debugflags, const char *format, ...)
 
 void CON_LogMessage(const char *msg)
 {
-	output_filtered(msg);
+	if (!holding.load())
+	{
+		output_filtered(msg);
+		return;
+	}
+	ConsoleLock lock;
+	output_or_hold(msg);
+}
+
+ConsoleOutputHold::ConsoleOutputHold()
+{
+	ConsoleLock lock;
+	if (held_depth++ == 0)
+		holding.store(true);
+}
+
+ConsoleOutputHold::~ConsoleOutputHold()
+{
+	ConsoleLock lock;
+	if (--held_depth > 0)
+		return;
+	holding.store(false);
+	flush_held();
+}
+
+void CON_FlushHeldOutput()
+{
+	ConsoleLock lock;
+	flush_held();
+}
+
+const char *CON_HeldOutput()
+{
+	return held_text.c_str();
 }
 
 void CON_Print(char *msg)

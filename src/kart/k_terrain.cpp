@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/con_hold.h"
 #include "core/calltrace.h"
 #include "core/m_tokenizer.h"
 #include "playsim/d_player.h"
@@ -228,9 +229,12 @@ void FlagBoolean(uint32_t &flags, uint32_t bit, const char *value)
 		flags &= ~bit;
 }
 
+// Keywords are matched without regard to case; most keys differ already in
+// their first letter.
 bool Is(const char *key, const char *name)
 {
-	return strcasecmp(key, name) == 0;
+	const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+	return lower(key[0]) == lower(name[0]) && strcasecmp(key, name) == 0;
 }
 
 // ----------------------------------------------------------------- block parameters
@@ -546,9 +550,11 @@ bool ParseStatement(const char *word)
 	return false;
 }
 
-// Reads a zero-terminated text: the tokenizer never reads past its end.
+// Reads a zero-terminated text: the tokenizer never reads past its end. The
+// messages of a lump reach the terminal and log in one go.
 void ParseText(const char *text)
 {
+	const ConsoleOutputHold hold;
 	for (M_Token word(M_GetToken(text)); word; word.reset(M_GetToken(nullptr)))
 		if (!ParseStatement(word.get()))
 			return;

@@ -820,13 +820,21 @@ void MoveTrailingChain(player_t *player)
 			const fixed16_t gx = leader->x + FixedMul(spacing, finecosine[back >> ANGLETOFINESHIFT]);
 			const fixed16_t gy = leader->y + FixedMul(spacing, finesine[back >> ANGLETOFINESHIFT]);
 			const fixed16_t dist = FixedHypot(gx - item->x, gy - item->y);
-			if (zuda_hooks.point_to_angle)
-				item->angle = zuda_hooks.point_to_angle(gx - item->x, gy - item->y);
 			const fixed16_t pull = FixedMul(dist, 3 * FRACUNIT / 4) - spacing;
 			if (pull > 0)
 			{
+				if (zuda_hooks.point_to_angle)
+					item->angle = zuda_hooks.point_to_angle(gx - item->x, gy - item->y);
 				item->momx = FixedMul(FixedDiv(gx - item->x, dist), pull);
 				item->momy = FixedMul(FixedDiv(gy - item->y, dist), pull);
+			}
+			else
+			{
+				// Within reach it stops and keeps its facing: what is left of
+				// an earlier pull would carry it past its goal, and turned
+				// round toward that goal it would put the goal of the object
+				// behind it ahead of the zuda.
+				item->momx = item->momy = 0;
 			}
 			const fixed16_t lz = P_IsObjectOnGround(leader) ? leader->floorz : leader->z;
 			item->momz = K_Saturate(static_cast<int64_t>(FixedMul(lz - item->z, 7 * FRACUNIT / 8)) - gravity);

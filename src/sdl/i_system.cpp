@@ -30,6 +30,7 @@
 #include "sdl/i_tty.h"
 #include "sdl/i_video.h"
 #include "race/k_pwrlv.h"
+#include "console/con_hold.h"
 #include "console/m_argv.h"
 #include "console/m_config.h"
 #include "core/m_joinedips.h"
@@ -294,8 +295,10 @@ static void signal_handler(int sig)
 		raise(sig);
 		_exit(-2);
 	}
-	// The report first: the steps after it belong to other modules and may
-	// not finish after a crash inside them.
+	// The report first (after the console messages still held back): the
+	// steps after it belong to other modules and may not finish after a crash
+	// inside them.
+	crash_out(CON_HeldOutput());
 	write_crash_report(sig);
 	crash_out("\nProcess killed by signal: ");
 	crash_out(signal_cause(sig));
@@ -488,6 +491,8 @@ void I_Error(const char *format, ...)
 	va_start(ap, format);
 	std::vsnprintf(message, sizeof message, format, ap);
 	va_end(ap);
+	// Messages still held back come before the error's.
+	CON_FlushHeldOutput();
 	I_OutputMsg("\nI_Error(): %s\n", message);
 
 	G_DirtyGameData();

@@ -10,6 +10,7 @@
 #include "core/m_misc.h"
 #include "console/con_display.h"
 #include "console/console.h"
+#include "console/con_hold.h"
 #include "console/cvar_table.h"
 #include "net/d_netxcmd.h"
 
@@ -348,6 +349,52 @@ TEST_F(ConsoleOutput, ColourMapsTintGlyphColours)
 	EXPECT_EQ(yellowmap[2], 2);
 	EXPECT_EQ(redmap[1], 1);
 	EXPECT_EQ(redmap[255], 255);
+}
+
+TEST_F(ConsoleOutput, HeldMessagesGoOutTogetherWhenTheLastHoldEndsAsTheyWouldHaveGoneOneByOne)
+{
+	const auto print_all = [] {
+		CONS_Printf("one\n");
+		CONS_Alert(ALERT_WARNING, "two\n");
+		CON_LogMessage("\x82log only\n");
+		CONS_Printf("three four five six\n");
+	};
+	testing::internal::CaptureStderr();
+	print_all();
+	const std::string terminal = testing::internal::GetCapturedStderr();
+	const std::string buffer(con_buffer, CON_BUFFERSIZE);
+	const std::size_t lines = con_cy;
+
+	CON_InitBuffer(10);
+	testing::internal::CaptureStderr();
+	{
+		ConsoleOutputHold hold;
+		{
+			ConsoleOutputHold nested;
+			print_all();
+		}
+		EXPECT_EQ(CON_HeldOutput(), terminal) << "a nested hold's end sends nothing";
+	}
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), terminal);
+	EXPECT_STREQ(CON_HeldOutput(), "");
+	EXPECT_EQ(std::string(con_buffer, CON_BUFFERSIZE), buffer) << "the console's buffer took each message at once";
+	EXPECT_EQ(con_cy, lines);
+}
+
+TEST_F(ConsoleOutput, AHoldSendsFullPiecesAtOnceAndTheRestWhenFlushed)
+{
+	const std::string half(5000, 'x');
+	testing::internal::CaptureStderr();
+	{
+		ConsoleOutputHold hold;
+		CONS_Printf("%s", half.c_str());
+		CONS_Printf("%s", half.c_str());
+		EXPECT_EQ(std::string(CON_HeldOutput()).size(), 10000u - 8190u);
+		CON_FlushHeldOutput();
+		EXPECT_STREQ(CON_HeldOutput(), "");
+		CONS_Printf("end\n");
+	}
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), half + half + "end\n");
 }
 
 TEST_F(ConsoleOutput, ThreadsPrintWithoutMixingLines)

@@ -289,6 +289,21 @@ protected:
 		row.spawnhealth = 1;
 		return P_SpawnMobj(x * U, 64 * U, 0, MT_FIRSTFREESLOT);
 	}
+	void Chain(mobj_t *const (&items)[3])
+	{
+		P_SetTarget2(&kart->mo->hnext, items[0]);
+		P_SetTarget2(&items[0]->hnext, items[1]);
+		P_SetTarget2(&items[1]->hnext, items[2]);
+		kart->itemtype = KITEM_BANANA;
+		kart->itemamount = 3;
+		kart->itemflags |= IF_ITEMOUT;
+	}
+	void MoveKartTo(int x)
+	{
+		P_MapStart();
+		P_MoveOrigin(kart->mo, x * U, 64 * U, 0);
+		P_MapEnd();
+	}
 	void Tic(mobj_t *const (&items)[3])
 	{
 		K_ZudaPlayerAfterThink(kart);
@@ -302,12 +317,7 @@ protected:
 TEST_F(ZudaTrail, ThreeTrailingItemsGrowTheirFollowLengthAndACircleStopsTheWalk)
 {
 	mobj_t *const items[3] = {Item(36), Item(24), Item(12)};
-	P_SetTarget2(&kart->mo->hnext, items[0]);
-	P_SetTarget2(&items[0]->hnext, items[1]);
-	P_SetTarget2(&items[1]->hnext, items[2]);
-	kart->itemtype = KITEM_BANANA;
-	kart->itemamount = 3;
-	kart->itemflags |= IF_ITEMOUT;
+	Chain(items);
 	for (int tic = 0; tic < 300; tic++)
 		Tic(items);
 	const fixed16_t d = FixedHypot(kart->mo->radius, kart->mo->radius) + FixedHypot(8 * U, 8 * U);
@@ -322,6 +332,55 @@ TEST_F(ZudaTrail, ThreeTrailingItemsGrowTheirFollowLengthAndACircleStopsTheWalk)
 	Tic(items);
 	EXPECT_EQ(items[0]->extravalue1, d);
 	P_SetTarget2(&items[2]->hnext, static_cast<mobj_t *>(nullptr));
+}
+
+// Three objects held out behind a zuda facing east. Standing, the zuda draws
+// the objects close behind it; driving east, then stopping, it leaves each
+// object at rest where its goal (the spacing behind the one before it) is
+// last within reach, a third of the spacing beyond the goal. Either way each
+// object ends behind the one before it, at rest, facing the way the chain
+// went; none coasts past its goal and turns the chain round.
+TEST_F(ZudaTrail, ThreeTrailingItemsComeToRestInOrderBehindTheZuda)
+{
+	struct Case
+	{
+		const char *what;
+		int kart, first, drive; // x of the zuda and of the first object; tics driven 6 units a tic
+	};
+	const Case cases[] = {{"standing", 64, 36, 0}, {"driving, then stopping", 40, 30, 30}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		MoveKartTo(c.kart);
+		mobj_t *const items[3] = {Item(c.first), Item(c.first - 10), Item(c.first - 20)};
+		Chain(items);
+		for (int tic = 0; tic < 300; tic++)
+		{
+			if (tic < c.drive)
+				MoveKartTo(c.kart + 6 * (tic + 1));
+			Tic(items);
+		}
+		const fixed16_t length = items[0]->extravalue1;
+		const mobj_t *leader = kart->mo;
+		for (int i = 0; i < 3; i++)
+		{
+			const fixed16_t spacing = i == 0 ? length / 2 : length / 4;
+			const fixed16_t gap = leader->x - items[i]->x;
+			EXPECT_GT(gap, 0) << "object " << i << " rests behind the one before it";
+			if (c.drive)
+			{
+				EXPECT_GT(gap, 2 * spacing) << "object " << i;
+				EXPECT_LE(gap, 7 * spacing / 3 + U / 64) << "object " << i;
+			}
+			EXPECT_EQ(items[i]->y, 64 * U);
+			EXPECT_EQ(items[i]->momx, 0) << "object " << i << " is at rest";
+			EXPECT_EQ(items[i]->angle, 0u) << "object " << i << " faces the way the chain went";
+			leader = items[i];
+		}
+		P_SetTarget2(&kart->mo->hnext, static_cast<mobj_t *>(nullptr));
+		for (mobj_t *item : items)
+			P_RemoveMobj(item);
+	}
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Four karts of both base characters drive the first track for 2,000 tics by
-// scripted commands: drifts released at each spark stage, a slip-tide, a
-// spindash, the brake, the e-brake and a held respawn button. They go round
+// scripted commands: drifts let go at each spark stage, a spindash, the
+// brake, the e-brake, a kick-start and a held respawn button. They go round
 // the ring and slow on the grass; the digest of the objects and of every zuda
 // field must come out the same in every build type and with both compilers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "playsim/track_fixture.h"
@@ -17,38 +19,137 @@ namespace
 constexpr fixed16_t U = FRACUNIT;
 constexpr int kTics = 2000;
 
-// A stretch of tics during which a kart holds extra buttons.
+// A stretch of tics during which a kart holds other buttons than the throttle.
 struct hold_t
 {
 	int kart, from, length;
 	uint16_t buttons;
 };
-constexpr uint16_t kDrift = BT_ACCELERATE | BT_DRIFT;
 constexpr uint16_t kSpindash = BT_ACCELERATE | BT_BRAKE | BT_DRIFT;
 constexpr hold_t kHolds[] = {
-	// Kart 0 lets its drifts go at the first, second, third and fourth stage.
-	{0, 150, 45, kDrift},
-	{0, 450, 75, kDrift},
-	{0, 750, 110, kDrift},
-	{0, 1100, 150, kDrift},
-	// Kart 1 drifts, then slides on the same side.
-	{1, 300, 40, kDrift},
-	{1, 900, 60, kDrift},
-	// Kart 2 (kick-start) spindashes, brakes and e-brakes.
+	// Kart 2 (kick-start) spindashes, e-brakes (its kick-start adds the
+	// throttle to the brake), e-brakes again, then lets every button go.
 	{2, 400, 90, kSpindash},
 	{2, 1000, 30, BT_BRAKE},
 	{2, 1400, 40, BT_ACCELERATE | BT_BRAKE},
+	{2, 1700, 80, 0},
 	// Kart 3 brakes, then holds the respawn button.
 	{3, 600, 25, BT_BRAKE},
 	{3, 1500, 150, BT_ACCELERATE | BT_RESPAWNPRESS},
 };
 
-uint16_t Buttons(int kart, int tic)
+const hold_t *HoldAt(int kart, int tic)
 {
 	for (const hold_t &h : kHolds)
 		if (h.kart == kart && tic >= h.from && tic < h.from + h.length)
-			return h.buttons;
-	return BT_ACCELERATE;
+			return &h;
+	return nullptr;
+}
+
+// A drifting kart turns wide and misses the corner points by more than the
+// fixture's 160 units: here a corner within 320 units counts as reached.
+bool NearCorner(const mobj_t *mo, std::size_t corner)
+{
+	return FixedHypot(kCorners[corner].x * U - mo->x, kCorners[corner].y * U - mo->y) < 320 * U;
+}
+
+// The west leg of the ring, where a drift has the whole road to the grass to
+// charge in.
+bool OnTheWestLeg(const mobj_t *mo)
+{
+	return mo->x < 700 * U && mo->y > 1000 * U;
+}
+
+// A drift of the script: from a tic on, the next time the kart runs fast on
+// the west leg it drifts left, leaning into the drift on the way round the
+// corners, until its charge reaches the stage's spark value (or its sparks
+// are lost); then it lets go of the drift and keeps leaning left for the
+// given tics.
+struct drift_t
+{
+	int kart, after, stage, lean;
+};
+// Kart 0 lets go at the first, second, third and fourth stage. Kart 1 lets go
+// at the first and leans on; a slip-tide would need a handling boost when the
+// drift ends, and nothing on this track gives one yet.
+constexpr drift_t kDrifts[] = {{0, 100, 1, 0}, {0, 500, 2, 0}, {0, 900, 3, 0}, {0, 1300, 4, 0}, {1, 300, 1, 40}};
+
+class DriftScript
+{
+public:
+	explicit DriftScript(int kart) : kart_(kart) {}
+
+	// Adds the drift button and the turning of this tic's command.
+	void Steer(int tic, const player_t *p, uint16_t &buttons, int16_t &turning)
+	{
+		while (next_ < std::size(kDrifts) && kDrifts[next_].kart != kart_)
+			next_++;
+		if (next_ == std::size(kDrifts))
+			return;
+		const drift_t &d = kDrifts[next_];
+		tics_++;
+		if (phase_ == kWaiting)
+		{
+			if (tic < d.after || p->offroad != 0 || !P_IsObjectOnGround(p->mo) || p->speed <= 21 * U ||
+				!OnTheWestLeg(p->mo))
+				return;
+			Enter(kDrifting);
+		}
+		if (phase_ == kDrifting)
+		{
+			const int32_t goal = K_GetZudaDriftSparkValueForStage(p, d.stage);
+			if (p->driftcharge != -1 && p->driftcharge < goal && tics_ < 400)
+			{
+				buttons |= BT_DRIFT;
+				turning = p->drift == 0 ? int16_t{800} : static_cast<int16_t>(std::clamp(turning + 400, -800, 800));
+				return;
+			}
+			Enter(kLeaning);
+		}
+		if (tics_ < d.lean)
+		{
+			turning = 800;
+			return;
+		}
+		Enter(kWaiting);
+		next_++;
+	}
+
+private:
+	enum phase_t
+	{
+		kWaiting,
+		kDrifting,
+		kLeaning,
+	};
+	void Enter(phase_t phase)
+	{
+		phase_ = phase;
+		tics_ = 0;
+	}
+	int kart_;
+	std::size_t next_ = 0;
+	phase_t phase_ = kWaiting;
+	int tics_ = 0;
+};
+
+// What the karts were seen doing.
+struct seen_t
+{
+	std::set<int32_t> released; // spark stages let go (0: lost sparks)
+	bool spindash = false, ebrake = false, kickstart = false, respawned = false;
+	fixed16_t brakefrom = 0, braketo = 0; // speed at the start and end of the plain brake
+};
+
+// The drift stage a kart lets go of this tic: its charge before the tic was
+// at least one spark value (or lost) and the tic emptied it.
+void WatchRelease(const player_t *kart, int32_t before, seen_t &seen)
+{
+	const int32_t v = K_GetZudaDriftSparkValue(kart);
+	if (kart->driftcharge != 0 || (before != -1 && before < v) || before == 0)
+		return;
+	seen.released.insert(before == -1 ? 0 : std::min(4, before / v));
+	EXPECT_GE(kart->driftboost, 15) << "a drift let go gives a boost";
 }
 
 void AddZudaFields(yrvo::test::Digest &d, const player_t *p)
@@ -96,38 +197,64 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		}
 	}
 	karts[2]->pflags |= PF_KICKSTARTACCEL;
+	DriftScript drifts[4] = {DriftScript(0), DriftScript(1), DriftScript(2), DriftScript(3)};
+	seen_t seen[4];
 	for (int tic = 0; tic < kTics; tic++)
 	{
+		int32_t charges[4];
+		uint16_t spindashes[4];
 		for (int32_t n = 0; n < 4; n++)
 		{
 			player_t *kart = karts[n];
-			const std::size_t corner = corners[n] % 4;
-			if (ReachedCorner(kart->mo, corner))
+			charges[n] = kart->driftcharge;
+			spindashes[n] = kart->spindash;
+			if (NearCorner(kart->mo, corners[n] % 4))
 				corners[n]++;
 			int16_t turning = TurnToCorner(kart->mo, corners[n] % 4);
-			const uint16_t buttons = Buttons(n, tic);
-			if ((buttons & BT_DRIFT) && turning == 0)
-				turning = 400;
+			const hold_t *hold = HoldAt(n, tic);
+			uint16_t buttons = hold ? hold->buttons : static_cast<uint16_t>(BT_ACCELERATE);
+			drifts[n].Steer(tic, kart, buttons, turning);
 			Steer(kart, buttons, turning);
 		}
+		const fixed16_t brakespeed = karts[3]->speed;
+		const uint8_t failsafe = karts[3]->finalfailsafe;
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
-		for (const player_t *kart : karts)
+		for (int32_t n = 0; n < 4; n++)
 		{
+			const player_t *kart = karts[n];
+			WatchRelease(kart, charges[n], seen[n]);
+			seen[n].spindash |= spindashes[n] > 19 && kart->spindash == 0 && kart->spindashboost > 0;
+			seen[n].ebrake |= kart->ebraketics > 0;
+			seen[n].kickstart |= HoldAt(n, tic) && HoldAt(n, tic)->buttons == 0 &&
+				(K_GetZudaButtons(kart) & BT_ACCELERATE);
 			if (kart->offroad == U)
 				grasstop = std::max(grasstop, kart->speed);
 			else if (kart->offroad == 0 && kart->mo->z == 0)
 				roadtop = std::max(roadtop, kart->speed);
 		}
+		if (tic == 600)
+			seen[3].brakefrom = brakespeed;
+		if (tic == 624)
+			seen[3].braketo = karts[3]->speed;
+		seen[3].respawned |= failsafe == 139 && karts[3]->finalfailsafe == 0;
 	}
 	for (int32_t n = 0; n < 4; n++)
 		EXPECT_GE(corners[n], 4u) << "kart " << n << " went round the ring";
 	EXPECT_GT(grasstop, 0) << "the karts drove on the grass";
 	EXPECT_LT(grasstop, roadtop) << "and it slowed them";
+	EXPECT_EQ(seen[0].released, (std::set<int32_t>{1, 2, 3, 4})) << "kart 0 let go at every spark stage";
+	EXPECT_EQ(seen[1].released, std::set<int32_t>{1});
+	EXPECT_TRUE(seen[2].spindash) << "kart 2 charged a spindash and let it go";
+	EXPECT_TRUE(seen[2].ebrake);
+	EXPECT_TRUE(seen[2].kickstart) << "the kick-start kept the throttle down without the button";
+	EXPECT_FALSE(seen[3].ebrake) << "the plain brake is no e-brake";
+	EXPECT_LT(seen[3].braketo, seen[3].brakefrom / 2) << "the brake slowed kart 3";
+	EXPECT_TRUE(seen[3].respawned) << "140 tics of the respawn button respawned kart 3";
 	yrvo::test::Digest d;
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x5eaa9c8cc2c20d97ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x2bf3b844a79d578dull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace
