@@ -239,11 +239,13 @@ TEST_F(Ticker, TheRumbleFollowsHitLagTheStartOfABoostAndDrivingOnTheGround)
 
 TEST_F(Ticker, TheStatisticsCountsStartAgainEachTicAndTheListTimesAddUp)
 {
+	P_MapStart();
 	mobj_t *mo = P_SpawnMobj(64 * FRACUNIT, 64 * FRACUNIT, 0, T);
 	for (int i = 0; i < 3; i++)
 		P_CheckPosition(mo, mo->x, mo->y, nullptr);
 	ASSERT_GE(ps_checkposition_calls, 3u);
 	P_RemoveMobj(mo);
+	P_MapEnd();
 	P_Ticker(true);
 	EXPECT_EQ(ps_checkposition_calls, 0u) << "nothing moved in this tic";
 	EXPECT_EQ(ps_lua_mobjhooks, 0u);
