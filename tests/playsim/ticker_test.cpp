@@ -73,8 +73,14 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
-	const std::vector<std::string> expected = {"P_RespawnSpecials", "P_PrecipitationEffects"};
-	EXPECT_EQ(Order({"P_RespawnSpecials", "P_PrecipitationEffects"}), expected);
+	// The pause check, the tic's try-move state, both players' think, then
+	// both objects' think, the world's upkeep, the music fade, the end.
+	const std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds",
+		"K_UpdateEngineSounds", "LUA_HookMobj", "LUA_HookMobj", "P_RespawnSpecials", "P_PrecipitationEffects",
+		"Music_LevelVolume", "P_MapEnd"};
+	EXPECT_EQ(Order({"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds", "LUA_HookMobj", "P_RespawnSpecials",
+				  "P_PrecipitationEffects", "Music_LevelVolume", "P_MapEnd"}),
+		expected);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[0].jointime, 1u);
