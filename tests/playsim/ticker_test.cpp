@@ -169,6 +169,39 @@ TEST_F(Ticker, TheMusicFadesOutAndBackInAroundItsWindow)
 	}
 }
 
+TEST_F(Ticker, TwoWinnersInOneTicEachGetANewSignOneWinnerDressesTheWaitingOne)
+{
+	const struct
+	{
+		int winners;
+		std::size_t signs;
+	} rows[] = {{2, 3}, {1, 1}};
+	for (const auto &row : rows)
+	{
+		Restart();
+		LoadRow(2);
+		// A sign and its pieces stay in the states they are given.
+		Info(MT_SIGN).spawnstate = S_STAY;
+		for (int32_t state = S_SIGN_POLE; state <= S_SIGN_SIDE; state++)
+			State(state).tics = -1;
+		TwoPlayers();
+		mobj_t *waiting = P_SpawnMobj(200 * FRACUNIT, 64 * FRACUNIT, 0, MT_SIGN);
+		for (int i = 0; i < 2; i++)
+		{
+			players[i].exiting = 1;
+			players[i].position = static_cast<uint8_t>(i < row.winners ? 1 : 2);
+			players[i].pflags |= PF_HITFINISHLINE;
+		}
+		P_Ticker(true);
+		std::size_t signs = 0;
+		for (mobj_t *mo : LiveObjects())
+			signs += mo->type == MT_SIGN;
+		EXPECT_EQ(signs, row.signs) << row.winners << " winners";
+		EXPECT_EQ(waiting->target, row.winners == 1 ? players[0].mo : nullptr)
+			<< "one winner dresses the waiting sign; a tie leaves it and raises a sign for each";
+	}
+}
+
 TEST_F(Ticker, AnExitCountdownOfOneIsHeldByARunningTally)
 {
 	TwoPlayers();
