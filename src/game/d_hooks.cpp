@@ -51,6 +51,7 @@
 #include "playsim/p_precip.h"
 #include "playsim/p_respawn.h"
 #include "playsim/p_sight.h"
+#include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "game/g_build_ticcmd.h"
@@ -310,6 +311,11 @@ void install_game()
 	P_GhostTicHook = G_GhostTicHook;
 	G_InstallLevelTicker();
 	ticker_hooks.player_hud = K_ZudaPlayerHUDUpdate;
+	ticker_hooks.replay_playback = [] { return demo.playback != 0; };
+	ticker_hooks.local_player = [](int32_t i) { return i <= splitscreen ? g_localplayers[i] : -1; };
+	ticker_hooks.device_rumble = G_PlayerDeviceRumble;
+	think_hooks.circuit = [] { return (gametyperules & GTR_CIRCUIT) != 0; };
+	think_hooks.split_screen = [] { return r_splitscreen > 0; };
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
 	con_hooks.cheats_off = P_ResetPlayerCheats;

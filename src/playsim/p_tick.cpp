@@ -9,6 +9,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "core/i_time.h"
 #include "core/m_assert.h"
 #include "core/z_zone.h"
 #include "lua/lua_script.h"
@@ -283,6 +284,55 @@ void Command_CountMobjs_f()
 
 ticker_hooks_t ticker_hooks = {};
 
+uint64_t ps_playerthink_time, ps_thinkertime, ps_acs_time, ps_lua_thinkframe_time;
+uint64_t ps_thlist_times[NUM_THINKERLISTS];
+uint32_t ps_lua_mobjhooks;
+
+namespace
+{
+
+// Runs step and stores its time in the statistics timer.
+template <typename Step>
+void Timed(uint64_t &timer, Step step)
+{
+	const uint64_t start = I_GetPreciseTime();
+	step();
+	timer = I_GetPreciseTime() - start;
+}
+
+// The length of a sneaker boost in tics.
+constexpr uint16_t kSneakerTime = 46;
+
+} // namespace
+
+uint16_t P_RumbleStrength(const player_t *player)
+{
+	const mobj_t *mo = player->mo;
+	if (!mo || P_MobjWasRemoved(mo) || player->exiting)
+		return 0;
+	if ((mo->eflags & MFE_DAMAGEHITLAG) && mo->hitlag)
+		return 0x8000;
+	if (player->sneakertimer > kSneakerTime - 17)
+		return static_cast<uint16_t>(0x10000 / (player->numsneakers + 3));
+	if (player->boostpower >= FRACUNIT && player->stairjank < 9)
+		return 0;
+	return P_IsObjectOnGround(mo) && player->speed != 0 ? 0x800 : 0;
+}
+
+void P_DeviceRumbleTick()
+{
+	if (!ticker_hooks.local_player || !ticker_hooks.device_rumble)
+		return;
+	for (int32_t i = 0; i < NUMLOCALVIEWS; i++)
+	{
+		const int32_t slot = ticker_hooks.local_player(i);
+		if (slot < 0 || slot >= MAXPLAYERS)
+			break;
+		const uint16_t rumble = P_RumbleStrength(&players[slot]);
+		ticker_hooks.device_rumble(i, rumble, rumble);
+	}
+}
+
 namespace
 {
 
@@ -342,9 +392,8 @@ void RunPlayers()
 void RunThinkers()
 {
 	for (int32_t list : {THINK_POLYOBJ, THINK_MAIN, THINK_MOBJ, THINK_DYNSLOPE})
-		P_RunThinkerList(list);
+		Timed(ps_thlist_times[list], [list] { P_RunThinkerList(list); });
 	Call(ticker_hooks.gametype_rules);
-	thinkersCompleted = 1;
 }
 
 // Winners of this tic: first place just crossed the line, no no-contest.
@@ -366,6 +415,8 @@ void ExitSigns()
 void AfterThink()
 {
 	ForLivePlayers([](player_t &player) { P_PlayerAfterThink(&player); });
+	if (!Ask(ticker_hooks.replay_playback))
+		P_DeviceRumbleTick();
 	ExitSigns();
 }
 
@@ -396,13 +447,17 @@ void P_Ticker(bool run)
 		R_UpdateMobjInterpolators();
 		if (P_DemoTicHook)
 			P_DemoTicHook();
+		ps_lua_mobjhooks = 0;
+		ps_checkposition_calls = 0;
 		Call(ticker_hooks.pre_think);
-		RunPlayers();
+		Timed(ps_playerthink_time, RunPlayers);
 		Call(ticker_hooks.statistics);
-		RunThinkers();
+		Timed(ps_thinkertime, RunThinkers);
+		Timed(ps_acs_time, [] { Call(ticker_hooks.map_scripts); });
+		thinkersCompleted = 1;
 		AfterThink();
 		Call(ticker_hooks.after_think);
-		Call(ticker_hooks.frame);
+		Timed(ps_lua_thinkframe_time, [] { Call(ticker_hooks.frame); });
 		WorldAfterThinkers();
 		leveltime++;
 		Call(ticker_hooks.clock);

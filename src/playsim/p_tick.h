@@ -148,24 +148,40 @@ struct player_t;
 // nothing and answers false.
 struct ticker_hooks_t
 {
-	bool (*objectplace)();          // object placement ran this tic instead
-	bool (*paused)();               // the game is paused
-	bool (*rewinding)();            // a replay rewinds while paused
-	void (*rewind_step)(uint32_t);  // the map clock steps back and the rewind shows the tic
-	void (*pre_think)();            // script timers and the pre-frame hook
-	void (*update_positions)();     // race positions
-	void (*player_hud)(player_t *); // a live player's HUD counters
-	void (*statistics)();           // play statistics and progress
-	void (*gametype_rules)();       // finish-line beam, item spawners, overtime, map scripts
-	void (*after_think)();          // griefing checks, rumble, music cues of the countdown
-	void (*frame)();                // the frame hook and the net signature round
-	void (*clock)();                // position and overtime scripts at their tics
-	void (*level_clock)(bool run);  // map time, teams and (run) the level timers
-	void (*map_reset)();            // the countdown to restarting the map
-	void (*views)(bool run);        // director, chase cameras, dialogue, view set-up
-	void (*end)();                  // rewind record, deferred title screen
+	bool (*objectplace)();              // object placement ran this tic instead
+	bool (*paused)();                   // the game is paused
+	bool (*rewinding)();                // a replay rewinds while paused
+	void (*rewind_step)(uint32_t);      // the map clock steps back and the rewind shows the tic
+	void (*pre_think)();                // script timers and the pre-frame hook
+	void (*update_positions)();         // race positions
+	void (*player_hud)(player_t *);     // a live player's HUD counters
+	void (*statistics)();               // play statistics and progress
+	void (*gametype_rules)();           // finish-line beam, item spawners, overtime
+	void (*map_scripts)();              // the map scripts' tic
+	void (*after_think)();              // griefing checks, music cues of the countdown
+	void (*frame)();                    // the frame hook and the net signature round
+	void (*clock)();                    // position and overtime scripts at their tics
+	void (*level_clock)(bool run);      // map time, teams and (run) the level timers
+	void (*map_reset)();                // the countdown to restarting the map
+	void (*views)(bool run);            // director, chase cameras, dialogue, view set-up
+	void (*end)();                      // rewind record, deferred title screen
+	bool (*replay_playback)();          // a replay plays back (no rumble)
+	int32_t (*local_player)(int32_t i); // the slot of local player i, or -1 past the split screen
+	void (*device_rumble)(int32_t i, uint16_t low, uint16_t high); // local player i's gamepad
 };
 extern ticker_hooks_t ticker_hooks;
+
+// Sets the gamepad rumble of each local player from its kart's state.
+void P_DeviceRumbleTick();
+// The rumble a player's kart gives this tic: hit-lag, the start of a sneaker
+// boost, or driving on the ground.
+uint16_t P_RumbleStrength(const player_t *player);
+
+// The performance display's timings of the last tic (precise-counter units)
+// and its per-tic counts.
+extern uint64_t ps_playerthink_time, ps_thinkertime, ps_acs_time, ps_lua_thinkframe_time;
+extern uint64_t ps_thlist_times[NUM_THINKERLISTS];
+extern uint32_t ps_lua_mobjhooks;
 
 // value while leveltime mod (2 period) < period, else -value.
 int32_t P_AltFlip(int32_t value, uint32_t period);

@@ -2,9 +2,10 @@
 // pushables, springs and plain movers) tried along momenta drawn from a
 // synchronised stream for 500 tics through a row of rooms with a ledge of
 // exactly the step height up a slope, a higher floor that only a doubled
-// step reaches, a room that refuses any climb and eight flat rooms. The
-// digest of every object, the level clock and the seeds must come out the
-// same in every build type and with both compilers.
+// step reaches, a room that refuses any climb, a room holding a turning
+// polyobject and seven flat rooms. The digest of every object, the
+// polyobject's place, the level clock and the seeds must come out the same
+// in every build type and with both compilers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +14,10 @@
 #include "math/m_random.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
+#include "fixtures/polyobj_map.h"
 #include "playsim_fixture.h"
+#include "world/p_polyobj.h"
+#include "world/p_polyobj_movers.h"
 #include "world/p_setup.h"
 
 namespace
@@ -23,9 +27,9 @@ constexpr randclass_t kScript = PR_UNDEFINED;
 constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_STILL = S_FIRSTFREESLOT + 420, S_SPRUNG = S_STILL + 1;
 constexpr mobjtype_t T_ENEMY = MT_FIRSTFREESLOT + 70, T_CRATE = T_ENEMY + 1, T_SPRING = T_ENEMY + 2,
-					 T_PLAIN = T_ENEMY + 3;
+					 T_PLAIN = T_ENEMY + 3, T_ANCHOR = T_ENEMY + 4, T_SPOT = T_ENEMY + 5;
 constexpr mobjtype_t kKinds[4] = {T_ENEMY, T_CRATE, T_SPRING, T_PLAIN};
-constexpr int kRooms = 12;
+constexpr int kRooms = 12, kPolyRoom = 10;
 
 class CollisionDigest : public PlaysimTest
 {
@@ -35,8 +39,10 @@ protected:
 		PlaysimTest::SetUp();
 		// Room 0 flat at 0; room 1 a slope from 8 to 24 along x; room 2 at 60
 		// with a doubled step; room 3 at 0 where nothing climbs; rooms 4 to 11
-		// flat at 0.
+		// flat at 0, room 10 holding a polyobject 32 units square.
 		row_ = yrvo::fixtures::MakeRoomRow(kRooms);
+		const int polyx = kPolyRoom * 128 + 48;
+		yrvo::fixtures::AddOutline(row_.map, kPolyRoom, kPolyRoom, yrvo::fixtures::SquareOutline(1, polyx, 48, 32));
 		TextmapWriter &text = row_.map.text;
 		text.Set("sector", 1, "heightfloor", "8");
 		for (const auto &[key, value] : {std::pair{"floorplane_a", "-0.125"}, std::pair{"floorplane_b", "0"},
@@ -64,6 +70,26 @@ protected:
 		}
 		Info(T_SPRING).mass = 12 * U;
 		Info(T_SPRING).damage = 6 * U;
+		BuildPolyobject(polyx + 16, 64);
+	}
+
+	// The polyobject stays where it is drawn and turns 2 degrees a tic for
+	// ever; its spot and anchor are gone before the objects come.
+	void BuildPolyobject(int x, int y)
+	{
+		Info(T_ANCHOR) = {};
+		Info(T_ANCHOR).doomednum = POLYOBJ_ANCHOR_DOOMEDNUM;
+		Info(T_ANCHOR).flags = MF_NOBLOCKMAP | MF_NOCLIP;
+		Info(T_SPOT) = Info(T_ANCHOR);
+		Info(T_SPOT).doomednum = POLYOBJ_SPAWN_DOOMEDNUM;
+		mobj_t *marks[2] = {P_SpawnMobj(x * U, y * U, 0, T_SPOT), P_SpawnMobj(x * U, y * U, 0, T_ANCHOR)};
+		for (mobj_t *mo : marks)
+			P_SetThingTID(mo, 1);
+		Polyobj_InitLevel();
+		for (mobj_t *mo : marks)
+			P_RemoveMobj(mo);
+		ASSERT_NE(Polyobj_GetForNum(1), nullptr);
+		ASSERT_TRUE(EV_DoPolyObjRotate(1, 1, 16, 0, 0x4 | 0x1));
 	}
 
 	static int32_t Random(int32_t n) { return P_RandomKey(kScript, n); }
@@ -80,8 +106,10 @@ protected:
 	}
 
 	// Every object tries its move of this tic; an eighth may drop off ledges.
-	static void MoveAll()
+	// Returns how many moves the polyobject's lines stopped.
+	static int MoveAll()
 	{
+		int polyhits = 0;
 		for (mobj_t *mo : LiveObjects())
 		{
 			if (P_MobjWasRemoved(mo))
@@ -89,9 +117,14 @@ protected:
 			mo->momx = Random(32 * U) - 16 * U;
 			mo->momy = Random(32 * U) - 16 * U;
 			const bool dropoff = Random(8) == 0;
-			P_TryMove(mo, mo->x + mo->momx, mo->y + mo->momy, dropoff, nullptr);
+			trymoveresult_t result{};
+			if (!P_TryMove(mo, mo->x + mo->momx, mo->y + mo->momy, dropoff, &result) && result.line &&
+				result.line->polyobj)
+				polyhits++;
 		}
+		P_RunThinkerList(THINK_POLYOBJ);
 		leveltime++;
+		return polyhits;
 	}
 };
 
@@ -100,12 +133,23 @@ TEST_F(CollisionDigest, ThreeHundredObjectsTriedFiveHundredTicsGiveTheRecordedDi
 	P_MapStart();
 	for (int i = 0; i < 300; i++)
 		SpawnOne();
+	int polyhits = 0;
 	for (int tic = 0; tic < 500; tic++)
-		MoveAll();
+		polyhits += MoveAll();
 	P_MapEnd();
+	EXPECT_GT(polyhits, 0) << "objects meet the polyobject's walls";
 	EXPECT_EQ(LiveObjects().size(), 300u);
-	const uint64_t digest = ObjectsDigest();
-	EXPECT_EQ(digest, 0x7c52073f9dfe6892ull) << "digest 0x" << std::hex << digest;
+	Digest d;
+	d.value = ObjectsDigest();
+	const polyobj_t *po = Polyobj_GetForNum(1);
+	for (const vertex_t *v : {po->vertices[0], po->vertices[2]})
+	{
+		d.Add(static_cast<uint32_t>(v->x));
+		d.Add(static_cast<uint32_t>(v->y));
+	}
+	d.Add(po->angle);
+	const uint64_t digest = d.value;
+	EXPECT_EQ(digest, 0xf736b10d14634ee7ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "game/g_game.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
@@ -211,6 +212,29 @@ TEST_F(MobjThink, ARingBlinksThroughItsLast105TicsThenSparklesInItsColour)
 			EXPECT_TRUE(mo->colorized);
 		}
 	EXPECT_EQ(sparkles, 1);
+}
+
+TEST_F(MobjThink, AnItemBoxComesBackFromHidingOnlyInACircuitRace)
+{
+	const struct
+	{
+		uint32_t rules;
+		bool back;
+	} rows[] = {{GTR_CIRCUIT, true}, {GTR_BUMPERS, false}};
+	const uint32_t rules = gametyperules;
+	MakeState(S_INVISIBLE, -1, S_INVISIBLE);
+	for (const auto &row : rows)
+	{
+		gametyperules = row.rules;
+		mobj_t *box = Make(MT_RANDOMITEM, 64, S_INVISIBLE, MF_NOCLIPTHING);
+		box->fuse = 1; // its last tic blinks it hidden first
+		Think(box);
+		ASSERT_FALSE(P_MobjWasRemoved(box)) << row.rules;
+		EXPECT_EQ((box->flags & MF_NOCLIPTHING) == 0, row.back) << row.rules;
+		EXPECT_EQ((box->renderflags & RF_DONTDRAW) == 0, row.back) << row.rules;
+		P_RemoveMobj(box);
+	}
+	gametyperules = rules;
 }
 
 TEST_F(MobjThink, AFacingTriggerFiresOnceOrEveryPeriodWhileLookingAway)

@@ -1,7 +1,8 @@
 // Determinism of movement: a thousand objects (sliders, grenades, pushables,
-// fallers that feel the water, missiles) and a dead player's object move
-// through 32 rooms, among them a slope, water, goo over lava, a sky ceiling,
-// a crusher and a lift, for 700 tics of the level ticker. The digest of every
+// fallers that feel the water, missiles), a dead player's object and a
+// player riding a loop again and again move through 32 rooms, among them a
+// slope, water, goo over lava, a sky ceiling, a crusher, a lift and the
+// loop's room, for 700 tics of the level ticker. The digest of every
 // object, the movers' planes, the level clock and the seeds must come out the
 // same in every build type and with both compilers.
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ constexpr int32_t S_STAY = S_FIRSTFREESLOT + 400, S_BURST = S_STAY + 1;
 constexpr mobjtype_t T_SLIDER = MT_FIRSTFREESLOT + 60, T_GRENADE = T_SLIDER + 1, T_PUSHABLE = T_SLIDER + 2,
 					 T_FALLER = T_SLIDER + 3, T_MISSILE = T_SLIDER + 4;
 constexpr mobjtype_t kKinds[5] = {T_SLIDER, T_GRENADE, T_PUSHABLE, T_FALLER, T_MISSILE};
-constexpr int32_t kObjectRooms = 32, kControlRooms = 3;
+constexpr int32_t kObjectRooms = 32, kControlRooms = 3, kLoopRoom = 9;
 
 class MovementDigest : public MobjTest
 {
@@ -42,6 +43,7 @@ protected:
 			RoomSpec{.tag = 2, .ceiling = 160}, RoomSpec{.floor = 0, .ceiling = 48},
 			RoomSpec{.floor = 40, .ceiling = 80}, RoomSpec{.floor = 0, .ceiling = 24}};
 		rooms.resize(kControlRooms + kObjectRooms);
+		rooms[kLoopRoom].ceiling = 256;
 		LoadRooms(rooms);
 		pslope_t *slope = P_AddSlope(0);
 		P_ReconfigureViaVertexes(slope, {0, 0, 0}, {0, 128 * U, 0}, {128 * U, 0, 40 * U});
@@ -103,6 +105,35 @@ protected:
 		players[0].mo->momx = 3 * U;
 	}
 
+	// Player 1 standing in the loop's room.
+	static void Rider()
+	{
+		playeringame[1] = 1;
+		mapthing_t start{};
+		start.x = static_cast<int16_t>(kLoopRoom * 160 + 64);
+		start.y = 64;
+		P_SpawnPlayer(1);
+		P_MovePlayerToSpawn(1, &start);
+	}
+
+	// The loop's entry (its endpoint objects are not in this map): a whole
+	// turn of radius 48 round the room's middle, entered at speed 40 every
+	// 50 tics the rider is not on it. True when it was entered.
+	static bool EnterLoop()
+	{
+		player_t &rider = players[1];
+		if (rider.loopstate.radius != 0 || leveltime % 50 != 0 || P_MobjWasRemoved(rider.mo))
+			return false;
+		looprecord_t &loop = rider.loopstate;
+		loop = {};
+		loop.radius = 48 * U;
+		loop.max_revolution = U;
+		loop.origin = {RoomX(kLoopRoom), kRoomY, 56 * U};
+		loop.camera.enter_tic = leveltime;
+		rider.speed = 40 * U;
+		return true;
+	}
+
 	static uint64_t Digest()
 	{
 		PlaysimTest::Digest d;
@@ -112,6 +143,9 @@ protected:
 			d.Add(static_cast<uint32_t>(sector->floorheight));
 			d.Add(static_cast<uint32_t>(sector->ceilingheight));
 		}
+		const looprecord_t &loop = players[1].loopstate;
+		for (int32_t word : {loop.radius, loop.revolution, players[1].speed})
+			d.Add(static_cast<uint32_t>(word));
 		return d.value;
 	}
 };
@@ -122,12 +156,20 @@ TEST_F(MovementDigest, AThousandObjectsMovingSevenHundredTicsGiveTheRecordedDige
 	for (int i = 0; i < 1000; i++)
 		SpawnOne();
 	DeadPlayer();
+	Rider();
 	P_MapEnd();
+	int entries = 0, orbiting = 0;
 	for (int tic = 0; tic < 700; tic++)
+	{
+		entries += EnterLoop();
 		P_Ticker(true);
+		orbiting += players[1].loopstate.radius != 0;
+	}
 	EXPECT_GT(LiveObjects().size(), 100u);
+	EXPECT_GT(entries, 1) << "the rider leaves the loop and comes back";
+	EXPECT_GT(orbiting, 20) << "the rider spends tics on the loop";
 	const uint64_t digest = Digest();
-	EXPECT_EQ(digest, 0x8b88846472698d10ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x75f7642522eafa0full) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

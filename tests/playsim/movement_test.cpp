@@ -1,11 +1,15 @@
 // The movers: friction, sliding and bouncing off walls, missiles meeting
-// walls and floors, landing and bumping under either gravity.
+// walls and floors, landing and bumping under either gravity, and karts
+// meeting walls: bounces, slides and lava behind a wall.
 #include <gtest/gtest.h>
 
 #include "objects/info.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
+#include "player_fixture.h"
 #include "playsim_fixture.h"
+#include "world/p_slopes.h"
+#include "world/p_specials.h"
 #include "world/p_setup.h"
 
 namespace
@@ -152,6 +156,173 @@ TEST_F(Movement, LandingAndBumpingUnderEitherGravity)
 	EXPECT_TRUE(P_ZMovement(ring));
 	EXPECT_EQ(ring->momz, 0);
 	EXPECT_EQ(ring->z, 32 * U);
+}
+
+// A kart in the first of three rooms in a row; room 2's sector, 48 units
+// high, can stand as a lava 3D floor in room 1, behind the first divider.
+class KartWalls : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		row_ = yrvo::fixtures::MakeRoomRow(3);
+		row_.map.text.Set("sector", 2, "heightceiling", "48");
+		Load();
+	}
+	void Load()
+	{
+		UseTextures({"WALL", "FLOOR1", "CEIL1"});
+		LoadMap(row_.map);
+		P_MapStart();
+		kart = AddPlayer(0, 64, 64);
+	}
+	void TearDown() override
+	{
+		P_MapEnd();
+		PlayerTest::TearDown();
+	}
+	// The result of a move stopped by the line with the normal.
+	static trymoveresult_t Met(int line, fixed16_t nx, fixed16_t ny)
+	{
+		trymoveresult_t result{};
+		result.line = &lines[line];
+		result.normal[0] = nx;
+		result.normal[1] = ny;
+		return result;
+	}
+	player_t *kart = nullptr;
+};
+
+TEST_F(KartWalls, ABounceLeavesAtLeastFifteenUnitsAndOnlyTheFirstInATicIsDamped)
+{
+	mobj_t *mo = kart->mo;
+	const fixed16_t away = -15 * mapobjectscale;
+	const struct
+	{
+		const char *what;
+		bool bouncedalready;
+		fixed16_t rmomx, momx;
+	} rows[] = {
+		{"head-on at low speed: damped, then pushed off at 15", false, 4 * U, FixedMul(4 * U, 0xA000) + away},
+		{"a second bounce in the tic: not damped again", true, 4 * U, 4 * U + away},
+		{"head-on faster than 15: the push takes back its own speed", false, 40 * U, 0},
+	};
+	for (const auto &row : rows)
+	{
+		P_SetOrigin(mo, 100 * U, 64 * U, 0);
+		mo->eflags = row.bouncedalready ? MFE_JUSTBOUNCEDWALL : 0;
+		kart->rmomx = mo->momx = row.rmomx;
+		kart->rmomy = mo->momy = 0;
+		kart->bumpunstuck = 0;
+		trymoveresult_t result = Met(row_.EastWall(), -U, 0);
+		P_BounceMove(mo, &result);
+		EXPECT_EQ(mo->momx, row.momx) << row.what;
+		EXPECT_EQ(mo->momy, 0) << row.what;
+		EXPECT_EQ(kart->cmomx, row.momx) << row.what;
+		EXPECT_TRUE(mo->eflags & MFE_JUSTBOUNCEDWALL) << row.what;
+		EXPECT_EQ(kart->bumpunstuck, 5) << row.what;
+	}
+}
+
+TEST_F(KartWalls, AShallowSlideAlongAWallKeepsTheSpeedAlongIt)
+{
+	mobj_t *mo = kart->mo;
+	P_SetOrigin(mo, 64 * U, 20 * U, 0);
+	mo->momx = 20 * U;
+	mo->momy = -2 * U;
+	trymoveresult_t result = Met(yrvo::fixtures::RoomRow::BottomWall(0), 0, U);
+	P_SlideMove(mo, &result);
+	EXPECT_EQ(mo->momx, 20 * U);
+	EXPECT_EQ(mo->momy, 0) << "the part into the wall is taken away";
+	EXPECT_EQ(mo->x, 84 * U) << "and the rest is moved";
+}
+
+TEST_F(KartWalls, LavaBehindAWallHurtsOnlyWhenItSpansTheKartsHeight)
+{
+	const fixed16_t height = kart->mo->height;
+	const struct
+	{
+		const char *what;
+		bool flipped;
+		fixed16_t z;
+		bool hurt;
+	} rows[] = {
+		{"above the lava", false, 64 * U, false},
+		{"flipped, hanging into it from above", true, 64 * U, true},
+		{"flipped, wholly above it", true, 48 * U + height + U, false},
+		{"standing in it", false, 0, true},
+	};
+	for (const auto &row : rows)
+	{
+		P_MapEnd();
+		Restart();
+		Load();
+		ASSERT_NE(P_AddFakeFloor(&sectors[1], &sectors[2], &lines[yrvo::fixtures::RoomRow::TopWall(2)], 255, 0,
+					  FOF_EXISTS | FOF_SWIMMABLE, nullptr),
+			nullptr);
+		sectors[2].damagetype = SD_LAVA;
+		mobj_t *mo = kart->mo;
+		P_SetOrigin(mo, 112 * U, 64 * U, row.z);
+		mo->z = row.z;
+		mo->eflags = row.flipped ? MFE_VERTICALFLIP : 0;
+		mo->momx = 2 * U;
+		mo->momy = 0;
+		trymoveresult_t result = Met(row_.Divider(0), -U, 0);
+		P_SlideMove(mo, &result);
+		EXPECT_EQ(kart->flashing != 0, row.hurt) << row.what;
+	}
+}
+
+// An object driving east off a flat floor at 32 onto a slope falling away
+// from the line between the rooms: steeper than 30 degrees it leaves the
+// ground with half a unit of lift, gentler it stays on the slope.
+class Crests : public PlaysimTest
+{
+protected:
+	void SetUp() override
+	{
+		PlaysimTest::SetUp();
+		row_ = yrvo::fixtures::MakeRoomRow(2);
+		row_.map.text.Set("sector", 0, "heightfloor", "32");
+		UseTextures({"WALL", "FLOOR1", "CEIL1"});
+		LoadMap(row_.map);
+		P_MapStart();
+	}
+	void TearDown() override
+	{
+		P_MapEnd();
+		PlaysimTest::TearDown();
+	}
+};
+
+TEST_F(Crests, OverACrestSteeperThanThirtyDegreesTheObjectLeavesTheGround)
+{
+	const struct
+	{
+		int drop; // units down over the 128 of the slope
+		bool leaves;
+	} rows[] = {{128, true}, {32, false}};
+	for (const auto &row : rows)
+	{
+		pslope_t *slope = P_AddSlope(0);
+		P_ReconfigureViaVertexes(slope, {128 * U, 0, 32 * U}, {128 * U, 64 * U, 32 * U},
+			{256 * U, 0, (32 - row.drop) * U});
+		sectors[1].f_slope = slope;
+		Info(MT_FIRSTFREESLOT).radius = 4 * U;
+		Info(MT_FIRSTFREESLOT).height = 16 * U;
+		mobj_t *mo = P_SpawnMobj(118 * U, 64 * U, ONFLOORZ, MT_FIRSTFREESLOT);
+		ASSERT_EQ(mo->z, 32 * U);
+		mo->momx = 16 * U;
+		P_XYMovement(mo);
+		ASSERT_FALSE(P_MobjWasRemoved(mo)) << row.drop;
+		ASSERT_EQ(mo->x, 134 * U) << row.drop;
+		EXPECT_EQ(mo->momz, row.leaves ? 0x8000 : 0) << row.drop;
+		EXPECT_EQ(mo->standingslope == nullptr, row.leaves) << row.drop;
+		if (row.leaves)
+			EXPECT_GT(mo->z, 32 * U) << "just above where it was";
+		P_RemoveMobj(mo);
+	}
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The level ticker: the order of one tic, pausing and rewinding, the start
-// countdown's cues, the exit signs, the music fade and the level-clock waves.
+// countdown's cues, the exit signs, the music fade, the level-clock waves, the
+// gamepad rumble and the performance statistics of a tic.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "game/g_game.h"
 #include "game/g_level_tic.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim_fixture.h"
@@ -61,6 +63,13 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
+	// The pause check, the tic's try-move state, both players' think, then
+	// both objects' think, the music fade, the end.
+	const std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds",
+		"K_UpdateEngineSounds", "LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"};
+	EXPECT_EQ(Order({"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds", "LUA_HookMobj", "Music_LevelVolume",
+				  "P_MapEnd"}),
+		expected);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[0].jointime, 1u);
@@ -149,6 +158,39 @@ TEST_F(Ticker, TheMusicFadesOutAndBackInAroundItsWindow)
 	}
 }
 
+TEST_F(Ticker, TwoWinnersInOneTicEachGetANewSignOneWinnerDressesTheWaitingOne)
+{
+	const struct
+	{
+		int winners;
+		std::size_t signs;
+	} rows[] = {{2, 3}, {1, 1}};
+	for (const auto &row : rows)
+	{
+		Restart();
+		LoadRow(2);
+		// A sign and its pieces stay in the states they are given.
+		Info(MT_SIGN).spawnstate = S_STAY;
+		for (int32_t state = S_SIGN_POLE; state <= S_SIGN_SIDE; state++)
+			State(state).tics = -1;
+		TwoPlayers();
+		mobj_t *waiting = P_SpawnMobj(200 * FRACUNIT, 64 * FRACUNIT, 0, MT_SIGN);
+		for (int i = 0; i < 2; i++)
+		{
+			players[i].exiting = 1;
+			players[i].position = static_cast<uint8_t>(i < row.winners ? 1 : 2);
+			players[i].pflags |= PF_HITFINISHLINE;
+		}
+		P_Ticker(true);
+		std::size_t signs = 0;
+		for (mobj_t *mo : LiveObjects())
+			signs += mo->type == MT_SIGN;
+		EXPECT_EQ(signs, row.signs) << row.winners << " winners";
+		EXPECT_EQ(waiting->target, row.winners == 1 ? players[0].mo : nullptr)
+			<< "one winner dresses the waiting sign; a tie leaves it and raises a sign for each";
+	}
+}
+
 TEST_F(Ticker, AnExitCountdownOfOneIsHeldByARunningTally)
 {
 	TwoPlayers();
@@ -173,6 +215,72 @@ TEST_F(Ticker, TheFlipWavesFollowTheLevelClock)
 	}
 	EXPECT_EQ(alt, (std::vector<int32_t>{5, 5, 5, -5, -5, -5}));
 	EXPECT_EQ(std::vector<int32_t>(lerp.begin(), lerp.begin() + 4), (std::vector<int32_t>{-2, -1, 0, 1}));
+}
+
+TEST_F(Ticker, TheRumbleFollowsHitLagTheStartOfABoostAndDrivingOnTheGround)
+{
+	TwoPlayers();
+	const struct
+	{
+		const char *what;
+		bool object;
+		uint32_t exiting;
+		bool hitlagflag;
+		int32_t hitlag;
+		uint16_t sneakertimer;
+		uint8_t numsneakers;
+		fixed16_t boostpower;
+		uint8_t stairjank;
+		fixed16_t z, speed;
+		uint16_t rumble;
+	} rows[] = {
+		{"no object", false, 0, true, 3, 46, 0, 0, 0, 0, FRACUNIT, 0},
+		{"exiting", true, 1, true, 3, 46, 0, 0, 0, 0, FRACUNIT, 0},
+		{"damage hit-lag", true, 0, true, 3, 46, 0, 0, 0, 0, FRACUNIT, 0x8000},
+		{"hit-lag of no damage", true, 0, false, 3, 0, 0, 0, 0, 0, FRACUNIT, 0x800},
+		{"the first tic of a boost", true, 0, false, 0, 46, 0, FRACUNIT, 0, 0, FRACUNIT, 0x5555},
+		{"the 17th tic of a stacked boost", true, 0, false, 0, 30, 1, FRACUNIT, 0, 0, FRACUNIT, 0x4000},
+		{"the 18th tic of a boost, smooth ground", true, 0, false, 0, 29, 1, FRACUNIT, 8, 0, FRACUNIT, 0},
+		{"boosted over stair jank", true, 0, false, 0, 29, 1, FRACUNIT, 9, 0, FRACUNIT, 0x800},
+		{"driving", true, 0, false, 0, 0, 0, FRACUNIT - 1, 0, 0, FRACUNIT, 0x800},
+		{"standing", true, 0, false, 0, 0, 0, 0, 0, 0, 0, 0},
+		{"in the air", true, 0, false, 0, 0, 0, 0, 0, 8 * FRACUNIT, FRACUNIT, 0},
+	};
+	mobj_t *mo = players[0].mo;
+	for (const auto &row : rows)
+	{
+		player_t &p = players[0];
+		P_SetTarget2(&p.mo, row.object ? mo : nullptr);
+		p.exiting = row.exiting;
+		mo->eflags = row.hitlagflag ? MFE_DAMAGEHITLAG : 0;
+		mo->hitlag = row.hitlag;
+		p.sneakertimer = row.sneakertimer;
+		p.numsneakers = row.numsneakers;
+		p.boostpower = row.boostpower;
+		p.stairjank = row.stairjank;
+		mo->z = row.z;
+		p.speed = row.speed;
+		EXPECT_EQ(P_RumbleStrength(&p), row.rumble) << row.what;
+	}
+	P_SetTarget2(&players[0].mo, mo);
+}
+
+TEST_F(Ticker, TheStatisticsCountsStartAgainEachTicAndTheListTimesAddUp)
+{
+	P_MapStart();
+	mobj_t *mo = P_SpawnMobj(64 * FRACUNIT, 64 * FRACUNIT, 0, T);
+	for (int i = 0; i < 3; i++)
+		P_CheckPosition(mo, mo->x, mo->y, nullptr);
+	ASSERT_GE(ps_checkposition_calls, 3u);
+	P_RemoveMobj(mo);
+	P_MapEnd();
+	P_Ticker(true);
+	EXPECT_EQ(ps_checkposition_calls, 0u) << "nothing moved in this tic";
+	EXPECT_EQ(ps_lua_mobjhooks, 0u);
+	uint64_t lists = 0;
+	for (int32_t list : {THINK_POLYOBJ, THINK_MAIN, THINK_MOBJ, THINK_DYNSLOPE})
+		lists += ps_thlist_times[list];
+	EXPECT_GE(ps_thinkertime, lists) << "the walk's time holds each list's";
 }
 
 } // namespace
