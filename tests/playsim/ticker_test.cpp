@@ -54,6 +54,16 @@ protected:
 			P_SetTarget2(&players[i].mo, mo);
 		}
 	}
+	// The calls of one tic to the named stand-ins, in order.
+	static std::vector<std::string> Order(const std::vector<std::string> &names)
+	{
+		std::vector<std::string> order;
+		for (const std::string &call : CallTrace_Calls())
+			for (const std::string &name : names)
+				if (call == name)
+					order.push_back(call);
+		return order;
+	}
 };
 
 TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
