@@ -105,29 +105,30 @@ hwr2::HardwareState *main_hardware_state()
 }
 } // namespace yrvo::sys
 
-void I_StartDisplayUpdate()
+namespace yrvo::hwr2
+{
+void StartDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 {
 	if (rendermode == render_opengl || rendermode == render_none)
 		return;
-	yrvo::rhi::Rhi *rhi = CurrentRhi();
 	if (!rhi)
 		return;
-	if (!g_hw_state || yrvo::sys::g_current_rhi != g_last_known_rhi)
+	if (!g_hw_state || device != g_last_known_rhi)
 	{
 		// The old device's objects went with it: dropped without device calls.
 		g_hw_state.reset();
-		g_hw_state = std::make_unique<yrvo::hwr2::HardwareState>();
-		g_last_known_rhi = yrvo::sys::g_current_rhi;
+		g_hw_state = std::make_unique<HardwareState>();
+		g_last_known_rhi = device;
 	}
 	g_main_context = rhi->begin_graphics();
 	g_hw_state->backbuffer.begin_pass(*rhi, g_main_context);
 	g_hw_state->palette_manager.update(*rhi, g_main_context);
-	yrvo::g_2d = yrvo::hwr2::Twodee();
+	yrvo::g_2d = Twodee();
 	Patch_ResetFreedThisFrame();
 	RestartDebugInterfaceFrame();
 }
 
-void I_FinishUpdate()
+void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 {
 	if (rendermode == render_none)
 		return;
@@ -138,20 +139,19 @@ void I_FinishUpdate()
 			v_hooks.hw_finish_update(cv_vidwait.value != 0);
 		return;
 	}
-	yrvo::rhi::Rhi *rhi = CurrentRhi();
 	if (!rhi)
 		return;
 	// A frame opened on a device that has since gone is not drawn.
-	if (g_main_context && g_hw_state && yrvo::sys::g_current_rhi == g_last_known_rhi)
+	if (g_main_context && g_hw_state && device == g_last_known_rhi)
 	{
-		yrvo::hwr2::HardwareState &hw = *g_hw_state;
-		const yrvo::rhi::Rhi::Ctx ctx = g_main_context;
+		HardwareState &hw = *g_hw_state;
+		const rhi::Rhi::Ctx ctx = g_main_context;
 		hw.twodee_renderer.flush(*rhi, ctx, yrvo::g_2d);
 		rhi->end_render_pass(ctx);
 		rhi->begin_default_render_pass(ctx, true);
-		const yrvo::rhi::Rect output = yrvo::hwr2::OutputRect(vid.realwidth, vid.realheight, cv_scr_scale.value,
-			cv_scr_x.value, cv_scr_y.value);
-		for (yrvo::hwr2::BlitRectPass &blit : hw.blit_rect)
+		const rhi::Rect output = OutputRect(vid.realwidth, vid.realheight, cv_scr_scale.value, cv_scr_x.value,
+			cv_scr_y.value);
+		for (BlitRectPass &blit : hw.blit_rect)
 		{
 			blit.texture = hw.backbuffer.color();
 			blit.texture_width = static_cast<uint32_t>(vid.width);
@@ -162,9 +162,9 @@ void I_FinishUpdate()
 		}
 		const int32_t effect = cv_scr_effect.value;
 		const bool filtered = effect >= 1 && effect <= 3;
-		const auto filter = filtered ? yrvo::rhi::TextureFilterMode::kLinear : yrvo::rhi::TextureFilterMode::kNearest;
-		rhi->update_texture_settings(ctx, hw.backbuffer.color(), yrvo::rhi::TextureWrapMode::kClamp,
-			yrvo::rhi::TextureWrapMode::kClamp, filter, filter);
+		const auto filter = filtered ? rhi::TextureFilterMode::kLinear : rhi::TextureFilterMode::kNearest;
+		rhi->update_texture_settings(ctx, hw.backbuffer.color(), rhi::TextureWrapMode::kClamp,
+			rhi::TextureWrapMode::kClamp, filter, filter);
 		hw.blit_rect[filtered ? effect : 0].draw(*rhi, ctx);
 		rhi->end_render_pass(ctx);
 		rhi->end_graphics(ctx);
@@ -173,36 +173,34 @@ void I_FinishUpdate()
 	}
 	rhi->present();
 	rhi->finish();
-	I_StartDisplayUpdate();
+	StartDisplayUpdate(rhi, device);
 }
 
-void I_CaptureVideoFrame()
+void CaptureVideoFrame(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 {
-	yrvo::rhi::Rhi *rhi = CurrentRhi();
-	if (!rhi || !g_hw_state || !g_main_context || yrvo::sys::g_current_rhi != g_last_known_rhi)
+	if (!rhi || !g_hw_state || !g_main_context || device != g_last_known_rhi)
 		return;
-	yrvo::hwr2::ScreenshotPass &capture = g_hw_state->screen_capture;
+	ScreenshotPass &capture = g_hw_state->screen_capture;
 	capture.width = static_cast<uint32_t>(vid.width);
 	capture.height = static_cast<uint32_t>(vid.height);
 	capture.capture(*rhi, g_main_context);
 }
 
-void VID_DisplaySoftwareScreen()
+void DisplaySoftwareScreen(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 {
-	yrvo::rhi::Rhi *rhi = CurrentRhi();
-	yrvo::hwr2::HardwareState *hw = yrvo::sys::main_hardware_state();
-	const yrvo::rhi::Rhi::Ctx ctx = yrvo::sys::main_graphics_context();
-	if (!rhi || !hw || !ctx || yrvo::sys::g_current_rhi != g_last_known_rhi)
+	HardwareState *hw = g_hw_state.get();
+	const rhi::Rhi::Ctx ctx = g_main_context;
+	if (!rhi || !hw || !ctx || device != g_last_known_rhi)
 		return;
 	hw->software_screen_renderer.draw(*rhi, ctx);
 	const uint32_t count = std::min<uint32_t>(r_splitscreen + 1u, 4);
-	yrvo::hwr2::BlitPostimgScreens &blit = hw->blit_postimg_screens;
+	BlitPostimgScreens &blit = hw->blit_postimg_screens;
 	blit.screens = count;
 	blit.target_width = static_cast<uint32_t>(vid.width);
 	blit.target_height = static_cast<uint32_t>(vid.height);
 	for (uint32_t i = 0; i < count; i++)
 	{
-		yrvo::hwr2::PostimgScreenConfig &view = blit.views[i];
+		PostimgScreenConfig &view = blit.views[i];
 		view = {};
 		view.source = hw->software_screen_renderer.screen_texture();
 		view.indexed = true;
@@ -223,4 +221,25 @@ void VID_DisplaySoftwareScreen()
 		view.mirror = type == 5;
 	}
 	blit.draw(*rhi, ctx);
+}
+} // namespace yrvo::hwr2
+
+void I_StartDisplayUpdate()
+{
+	yrvo::hwr2::StartDisplayUpdate(CurrentRhi(), yrvo::sys::g_current_rhi);
+}
+
+void I_FinishUpdate()
+{
+	yrvo::hwr2::FinishDisplayUpdate(CurrentRhi(), yrvo::sys::g_current_rhi);
+}
+
+void I_CaptureVideoFrame()
+{
+	yrvo::hwr2::CaptureVideoFrame(CurrentRhi(), yrvo::sys::g_current_rhi);
+}
+
+void VID_DisplaySoftwareScreen()
+{
+	yrvo::hwr2::DisplaySoftwareScreen(CurrentRhi(), yrvo::sys::g_current_rhi);
 }

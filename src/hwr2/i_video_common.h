@@ -46,6 +46,15 @@ struct HardwareState
 // bottom), in the device's coordinates (origin at the bottom left).
 rhi::Rect OutputRect(int32_t width, int32_t height, fixed16_t scale, fixed16_t x, fixed16_t y);
 
+// The frame bracket, the capture and the software screen's hand-over on the
+// device behind the handle (rhi nullptr: there is none). The program's calls
+// below pass the current device; a new handle remakes the presentation
+// objects at the next frame start.
+void StartDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
+void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
+void CaptureVideoFrame(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
+void DisplaySoftwareScreen(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
+
 // The presentation objects and the device they were made for forgotten,
 // without device calls (the device goes with them).
 void ResetHardwareState();

@@ -152,6 +152,10 @@ float CutFraction(float cut, float span)
 inline AxisOut RewriteAxis(const Axis &a, const AxisSpan &s)
 {
 	const float d = a.d1 - a.d0;
+	// Unclipped, unmirrored and in order (most HUD quads): the trimmed span
+	// whole, the same values the full rewrite gives without its clamps.
+	if (!a.clip && !a.mirrored && d >= 0)
+		return {a.d0 + s.t0 * d, a.d1 - (1 - s.t1) * d, s.a0, s.a0 + (s.a1 - s.a0)};
 	const float p0 = a.mirrored ? a.d0 + (1 - s.t1) * d : a.d0 + s.t0 * d;
 	const float p1 = a.mirrored ? a.d1 - s.t0 * d : a.d1 - (1 - s.t1) * d;
 	const float c0 = a.clip ? ClampClip(a.d0, a.c_min, a.c_max) : a.d0;

@@ -11,6 +11,18 @@ namespace
 {
 std::vector<capturedframe_t> g_captured;
 
+// The presenter's capture reads the frame back only while a writer wants it;
+// the writers go in with the first request.
+void InstallCaptureWriters()
+{
+	yrvo::hwr2::capture_hooks = {
+		[] { return takescreenshot; },
+		[] { return moviemode != 0; },
+		M_DoScreenShot,
+		M_SaveFrame,
+	};
+}
+
 void Keep(bool screenshot, uint32_t width, uint32_t height, const uint8_t *rgb)
 {
 	g_captured.push_back({screenshot, width, height, {rgb, rgb + static_cast<std::size_t>(width) * height * 3}});
@@ -19,6 +31,7 @@ void Keep(bool screenshot, uint32_t width, uint32_t height, const uint8_t *rgb)
 
 void M_ScreenShot()
 {
+	InstallCaptureWriters();
 	takescreenshot = true;
 }
 
@@ -26,6 +39,7 @@ void M_ScreenShot()
 void M_StartMovie(int32_t kind)
 {
 	CallTrace_Note("M_StartMovie", "%d", kind);
+	InstallCaptureWriters();
 	moviemode = kind;
 }
 
@@ -47,16 +61,6 @@ void M_DoScreenShot(uint32_t width, uint32_t height, const uint8_t *rgb)
 void M_SaveFrame(uint32_t width, uint32_t height, const uint8_t *rgb)
 {
 	Keep(false, width, height, rgb);
-}
-
-void M_InstallCaptureWriters()
-{
-	yrvo::hwr2::capture_hooks = {
-		[] { return takescreenshot; },
-		[] { return moviemode != 0; },
-		M_DoScreenShot,
-		M_SaveFrame,
-	};
 }
 
 void M_ResetCapture()

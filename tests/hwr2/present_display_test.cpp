@@ -8,11 +8,14 @@
 
 #include <sys/wait.h>
 
+#include "fixtures/archive_builder.h"
 #include "hwr2/i_video_common.h"
+#include "media/m_screenshot.h"
 #include "process_helpers.h"
 #include "rhi/gl2_test_support.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
+#include "support/engine_states.h"
 #include "support/png_read.h"
 
 namespace yrvo::hwr2::test
@@ -158,11 +161,28 @@ protected:
 		rhi::test::Bytes texels;
 		for (uint32_t i = 0; i < w * h; i++)
 			texels.insert(texels.end(), {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(i * 11 + 40), 200, 255});
-		const rhi::Handle<rhi::Texture> source = MakeTexture(rhi::PixelFormat::kRGBA8, w, h, texels);
+		return Blit(mode, w, h, texels, output, aspect);
+	}
+
+	// The same for a source of these RGBA texels.
+	std::vector<Rgba> Blit(BlitRectPass::BlitMode mode, uint32_t w, uint32_t h, const rhi::test::Bytes &texels,
+		rhi::Rect output, bool aspect)
+	{
 		const rhi::Handle<rhi::Texture> target = MakeTexture(rhi::PixelFormat::kRGBA8, static_cast<uint32_t>(output.w),
 			static_cast<uint32_t>(output.h));
 		// Cleared black, as the frame end clears the window.
 		BeginPass(target, rhi::AttachmentLoadOp::kClear, {0, 0, 0, 1});
+		Draw(mode, w, h, texels, output, aspect);
+		return Read(output);
+	}
+
+	// Draws the source into output of the open pass.
+	void Draw(BlitRectPass::BlitMode mode, uint32_t w, uint32_t h, const rhi::test::Bytes &texels, rhi::Rect output,
+		bool aspect)
+	{
+		// The frame end samples the base target linearly for the filtered modes.
+		const rhi::Handle<rhi::Texture> source = MakeTexture(rhi::PixelFormat::kRGBA8, w, h, texels,
+			mode == BlitRectPass::kNearest ? rhi::TextureFilterMode::kNearest : rhi::TextureFilterMode::kLinear);
 		BlitRectPass blit(mode);
 		blit.texture = source;
 		blit.texture_width = w;
@@ -170,8 +190,25 @@ protected:
 		blit.output = output;
 		blit.keep_aspect = aspect;
 		blit.draw(*rhi_, ctx_);
-		return Read(output);
 	}
+
+	// w x h texels of f(x, y), RGBA.
+	template <class F>
+	static rhi::test::Bytes Texels(uint32_t w, uint32_t h, F f)
+	{
+		rhi::test::Bytes texels;
+		for (uint32_t y = 0; y < h; y++)
+			for (uint32_t x = 0; x < w; x++)
+			{
+				const Rgba c = f(x, y);
+				texels.insert(texels.end(),
+					{static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b),
+						static_cast<uint8_t>(c.a)});
+			}
+		return texels;
+	}
+
+	static constexpr Rgba kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 };
 
 TEST_F(BlitDisplay, PlainBlitIsExactAtWholeScales)
@@ -226,6 +263,130 @@ TEST_F(BlitDisplay, FilteredModesKeepTheImageInItsBox)
 	}
 }
 
+TEST_F(BlitDisplay, SharpBilinearKeepsEachTexelFlatAndBlendsOnlyItsBorder)
+{
+	// At a whole scale each texel's middle pixel is the plain blit's.
+	const std::vector<Rgba> sharp = Blit(BlitRectPass::kSharpBilinear, 16, 10, {0, 0, 48, 30}, true);
+	const std::vector<Rgba> plain = Blit(BlitRectPass::kNearest, 16, 10, {0, 0, 48, 30}, true);
+	for (int y = 1; y < 30; y += 3)
+		for (int x = 1; x < 48; x += 3)
+			ASSERT_EQ(sharp[static_cast<std::size_t>(y * 48 + x)], plain[static_cast<std::size_t>(y * 48 + x)])
+				<< x << ", " << y;
+
+	// Columns of black and white at 2.5 times: each texel keeps a flat centre
+	// of its own colour and only the pixels near a texel's border blend
+	// (plain bilinear filtering would blend every one).
+	const rhi::test::Bytes stripes = Texels(8, 4, [](uint32_t x, uint32_t) { return x % 2 ? kWhite : kBlack; });
+	const std::vector<Rgba> pixels = Blit(BlitRectPass::kSharpBilinear, 8, 4, stripes, {0, 0, 20, 10}, false);
+	for (int y = 0; y < 10; y++)
+	{
+		std::array<bool, 8> flat{};
+		int blended = 0;
+		for (int x = 0; x < 20; x++)
+		{
+			const Rgba &p = pixels[static_cast<std::size_t>(y * 20 + x)];
+			ASSERT_TRUE(p.r == p.g && p.g == p.b) << "grey stays grey at " << x << ", " << y;
+			const std::size_t texel = static_cast<std::size_t>((x * 2 + 1) * 2 / 10); // (x + 0.5) / 2.5
+			flat[texel] = flat[texel] || p == (texel % 2 ? kWhite : kBlack);
+			blended += p != kWhite && p != kBlack;
+		}
+		EXPECT_EQ(flat, (std::array<bool, 8>{true, true, true, true, true, true, true, true})) << "row " << y;
+		EXPECT_GT(blended, 0) << "row " << y;
+		EXPECT_LE(blended, 14) << "row " << y;
+	}
+}
+
+TEST_F(BlitDisplay, CrtDotsRepeatOncePerSourceTexelAndScanlinesDimTexelEdges)
+{
+	// A white 4 x 2 source at 12 times: the dot pattern and the scanline repeat
+	// every 12 pixels both ways.
+	const rhi::test::Bytes white = Texels(4, 2, [](uint32_t, uint32_t) { return kWhite; });
+	for (const auto mode : {BlitRectPass::kCrt, BlitRectPass::kCrtSharp})
+	{
+		SCOPED_TRACE(mode);
+		const std::vector<Rgba> pixels = Blit(mode, 4, 2, white, {0, 0, 48, 24}, true);
+		const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 48 + x)]; };
+		const auto near = [](const Rgba &a, const Rgba &b) {
+			return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+		};
+		for (int y = 0; y < 24; y++)
+			for (int x = 0; x < 36; x++)
+				ASSERT_TRUE(near(at(x, y), at(x + 12, y))) << x << ", " << y;
+		for (int y = 0; y < 12; y++)
+			for (int x = 0; x < 48; x++)
+				ASSERT_TRUE(near(at(x, y), at(x, y + 12))) << x << ", " << y;
+
+		// Within one period: red, green and blue dots apart, dark gaps, and
+		// rows brighter at a texel's middle than at its edges.
+		int red = 0, green = 0, blue = 0, dark = 0;
+		std::array<int, 12> row_light{};
+		long total = 0;
+		for (int y = 0; y < 12; y++)
+			for (int x = 0; x < 12; x++)
+			{
+				const Rgba p = at(x, y);
+				red += p.r > 100 && p.g < 60 && p.b < 60;
+				green += p.g > 100 && p.r < 60 && p.b < 60;
+				blue += p.b > 100 && p.r < 60 && p.g < 60;
+				dark += p.r + p.g + p.b < 30;
+				row_light[static_cast<std::size_t>(y)] += p.r + p.g + p.b;
+				total += p.r + p.g + p.b;
+			}
+		EXPECT_GT(red, 0);
+		EXPECT_GT(green, 0);
+		EXPECT_GT(blue, 0);
+		EXPECT_GT(dark, 0);
+		EXPECT_GT(row_light[5] + row_light[6], row_light[0] + row_light[11]) << "the scanline dims the edges";
+		// The mean stays a dimmed white: neither black nor the source's white.
+		const double mean = static_cast<double>(total) / (12 * 12 * 3);
+		EXPECT_GT(mean, 10);
+		EXPECT_LT(mean, 128);
+	}
+}
+
+// The image on the window for the screen scale and offsets, read back from
+// the window's default pass before any present: -1 is the left or top edge.
+TEST_F(BlitDisplay, OutputRectanglePlacesTheImageOnTheWindow)
+{
+	struct Case
+	{
+		double scale, x, y;
+		int left, top, width, height; // top row first; 0 x 0: nothing shown
+	};
+	const Case cases[] = {
+		{1.0, 0.7, -0.3, 0, 0, 64, 48},
+		{0.5, -1, -1, 0, 0, 32, 24},
+		{0.5, 1, 1, 32, 24, 32, 24},
+		{0.5, -1, 1, 0, 24, 32, 24},
+		{0.5, 1, -1, 32, 0, 32, 24},
+		{0.25, 0, 0, 24, 18, 16, 12},
+		{0, 0, 0, 0, 0, 0, 0},
+	};
+	const rhi::test::Bytes white = Texels(16, 12, [](uint32_t, uint32_t) { return kWhite; });
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.x << ", " << c.y);
+		const auto fixed = [](double v) { return static_cast<fixed16_t>(v * FRACUNIT); };
+		rhi_->begin_default_render_pass(ctx_, true);
+		Draw(BlitRectPass::kNearest, 16, 12, white, OutputRect(64, 48, fixed(c.scale), fixed(c.x), fixed(c.y)), true);
+		const std::vector<Rgba> pixels = Read({0, 0, 64, 48});
+		rhi_->end_render_pass(ctx_);
+		int left = 64, top = 48, right = 0, bottom = 0;
+		for (int y = 0; y < 48; y++)
+			for (int x = 0; x < 64; x++)
+				if (pixels[static_cast<std::size_t>(y * 64 + x)] == kWhite)
+				{
+					left = std::min(left, x), top = std::min(top, y);
+					right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+				}
+		if (c.width == 0)
+			EXPECT_EQ(right, 0) << "nothing lit";
+		else
+			EXPECT_EQ((std::vector<int>{left, top, right - left, bottom - top}),
+				(std::vector<int>{c.left, c.top, c.width, c.height}));
+	}
+}
+
 TEST_F(BlitDisplay, BaseTargetStartsBlackAfterAResizeAndKeepsItsImageOtherwise)
 {
 	UpscaleBackbuffer backbuffer;
@@ -245,6 +406,132 @@ TEST_F(BlitDisplay, BaseTargetStartsBlackAfterAResizeAndKeepsItsImageOtherwise)
 	EXPECT_EQ(frame({0, 0, 0, 0}), (Rgba{255, 0, 0, 255})) << "the last frame's image";
 	SCR_SetScreenSize(40, 20);
 	EXPECT_EQ(frame({0, 0, 0, 0}), (Rgba{0, 0, 0, 255})) << "remade at the new size";
+}
+
+class WipeDisplay : public rhi::test::Gl2Device
+{
+protected:
+	// An 80 x 50 mask in three bands of columns: 0 (not started), 16
+	// (halfway) and 32 (done).
+	void SetUp() override
+	{
+		Gl2Device::SetUp();
+		if (HasFatalFailure())
+			return;
+		fixtures::Bytes mask(4000);
+		for (std::size_t i = 0; i < mask.size(); i++)
+			mask[i] = i % 80 < 20 ? 0 : i % 80 < 40 ? 16 : 32;
+		AddArchive("masks.wad", fixtures::WadBuilder().Lump("FADE0500", mask).Build());
+		start_ = Solid(kStart);
+		end_ = Solid(kEnd);
+	}
+
+	rhi::Handle<rhi::Texture> Solid(Rgba c)
+	{
+		rhi::test::Bytes texels;
+		for (int i = 0; i < 80 * 50; i++)
+			texels.insert(texels.end(),
+				{static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b), 255});
+		return MakeTexture(rhi::PixelFormat::kRGBA8, 80, 50, texels);
+	}
+
+	// The colours of the three bands after one wipe frame of type 5, frame 0.
+	std::array<Rgba, 3> Frame(PostprocessWipePass &wipe)
+	{
+		const rhi::Handle<rhi::Texture> target = MakeTexture(rhi::PixelFormat::kRGBA8, 80, 50);
+		BeginPass(target, rhi::AttachmentLoadOp::kClear, {.5f, .5f, .5f, 1.f});
+		wipe.start = start_;
+		wipe.end = end_;
+		wipe.width = 80;
+		wipe.height = 50;
+		wipe.draw(*rhi_, ctx_);
+		const std::vector<Rgba> pixels = Read({0, 0, 80, 50});
+		rhi_->end_render_pass(ctx_);
+		return {pixels[25 * 80 + 10], pixels[25 * 80 + 30], pixels[25 * 80 + 60]};
+	}
+
+	static constexpr Rgba kStart{200, 40, 0, 255}, kEnd{0, 80, 240, 255};
+	rhi::Handle<rhi::Texture> start_, end_;
+};
+
+TEST_F(WipeDisplay, MaskBlendsStartIntoEndOrThroughATint)
+{
+	struct Case
+	{
+		const char *name;
+		uint8_t slot;
+		bool reverse;
+		int32_t swizzle;
+		std::array<Rgba, 3> bands; // not started, halfway, done
+	};
+	const Case cases[] = {
+		{"crossfade", 25, false, 0, {kStart, Rgba{100, 60, 120, 255}, kEnd}},
+		{"reversed mask", 25, true, 0, {kEnd, Rgba{100, 60, 120, 255}, kStart}},
+		{"to black", 3, false, 0, {kStart, Rgba{100, 20, 0, 255}, Rgba{0, 0, 0, 255}}},
+		{"to white", 13, false, 0, {kStart, Rgba{228, 148, 128, 255}, Rgba{255, 255, 255, 255}}},
+		{"through the negative", 12, false, 0, {kStart, Rgba{128, 128, 128, 255}, Rgba{55, 215, 255, 255}}},
+		{"Encore swizzle", 25, false, 1, {Rgba{40, 0, 200, 255}, Rgba{60, 120, 100, 255}, Rgba{80, 240, 0, 255}}},
+	};
+	PostprocessWipePass wipe;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		yrvo::test::UseWipeFrame(c.slot, 5, 0, c.reverse, c.swizzle);
+		const std::array<Rgba, 3> bands = Frame(wipe);
+		for (std::size_t i = 0; i < 3; i++)
+		{
+			EXPECT_NEAR(bands[i].r, c.bands[i].r, 1) << "band " << i;
+			EXPECT_NEAR(bands[i].g, c.bands[i].g, 1) << "band " << i;
+			EXPECT_NEAR(bands[i].b, c.bands[i].b, 1) << "band " << i;
+		}
+	}
+}
+
+TEST_F(WipeDisplay, NoMaskOrNoImageDrawsNothing)
+{
+	AddArchive("odd.wad", fixtures::WadBuilder().Lump("FADE0600", fixtures::Bytes(4001, 16)).Build());
+	const Rgba untouched{128, 128, 128, 255};
+	PostprocessWipePass wipe;
+	for (const uint8_t type : {uint8_t{6}, uint8_t{7}, uint8_t{100}})
+	{
+		SCOPED_TRACE(type);
+		yrvo::test::UseWipeFrame(25, type, 0, false, 0);
+		EXPECT_EQ(Frame(wipe), (std::array<Rgba, 3>{untouched, untouched, untouched}));
+	}
+	yrvo::test::UseWipeFrame(25, 5, 0, false, 0);
+	end_ = {};
+	EXPECT_EQ(Frame(wipe), (std::array<Rgba, 3>{untouched, untouched, untouched})) << "no end image";
+}
+
+// The capture of a target whose rows hold their device row number: the
+// writers get the top row first, packed, at an odd width.
+TEST_F(BlitDisplay, CaptureHandsBothWritersTheTopRowFirstPacked)
+{
+	constexpr uint32_t w = 33, h = 5;
+	const rhi::test::Bytes rows = Texels(w, h, [](uint32_t x, uint32_t y) {
+		return Rgba{static_cast<int>(y * 40), static_cast<int>(x * 7), 99, 255};
+	});
+	const rhi::Handle<rhi::Texture> target = MakeTexture(rhi::PixelFormat::kRGBA8, w, h, rows);
+	BeginPass(target, rhi::AttachmentLoadOp::kLoad);
+	M_ScreenShot();
+	M_StartMovie(4);
+	ScreenshotPass capture;
+	capture.width = w;
+	capture.height = h;
+	capture.capture(*rhi_, ctx_);
+	const std::vector<capturedframe_t> &frames = M_CapturedFrames();
+	ASSERT_EQ(frames.size(), 2u);
+	EXPECT_EQ(frames[0].rgb, frames[1].rgb);
+	ASSERT_EQ(frames[0].rgb.size(), std::size_t{w * 3 * h}) << "packed: no row padding";
+	for (uint32_t row = 0; row < h; row++)
+		for (uint32_t x = 0; x < w; x++)
+		{
+			const uint8_t *p = &frames[0].rgb[(row * w + x) * 3];
+			// The device's last row is the picture's top.
+			ASSERT_EQ((std::vector<int>{p[0], p[1], p[2]}),
+				(std::vector<int>{static_cast<int>((h - 1 - row) * 40), static_cast<int>(x * 7), 99}))
+				<< x << ", " << row;
+		}
 }
 
 // The render shot and the game window run the same start, tics and view loop

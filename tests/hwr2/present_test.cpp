@@ -5,13 +5,18 @@
 
 #include <cstring>
 #include <iterator>
+#include <set>
 
 #include "fixtures/archive_builder.h"
+#include "fixtures/picture_builder.h"
+#include "hwr2/twodee.h"
 #include "hwr2/i_video_common.h"
 #include "hwr2/recording_rhi.h"
 #include "media/m_screenshot.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
+#include "sdl/i_video.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 
 namespace yrvo::hwr2::test
@@ -251,7 +256,6 @@ TEST_F(Present, CaptureHandsTopRowFirstPackedRowsToBothWriters)
 	capture.capture(rhi, ctx_);
 	EXPECT_EQ(rhi.Count("read_pixels"), 0u) << "nobody wants the frame";
 
-	M_InstallCaptureWriters();
 	M_ScreenShot();
 	M_StartMovie(4);
 	capture.capture(rhi, ctx_);
@@ -265,6 +269,129 @@ TEST_F(Present, CaptureHandsTopRowFirstPackedRowsToBothWriters)
 	for (std::size_t row = 0; row < 5; row++)
 		EXPECT_EQ(frames[0].rgb[row * 966], 4 - row) << "device rows run bottom to top";
 	EXPECT_EQ(frames[0].rgb[965], 4) << "no padding in a packed row";
+}
+
+// The frame bracket on recording devices: what a frame asks of its device, in order.
+class Frame : public TestWorld
+{
+protected:
+	Frame() { SCR_SetScreenSize(320, 200); }
+
+	// The names of the calls that open, draw into, close and present a frame, in order.
+	static std::vector<std::string> Steps(const RecordingRhi &rhi)
+	{
+		static const std::set<std::string> steps = {"begin_graphics", "begin_render_pass", "begin_default_render_pass",
+			"end_render_pass", "end_graphics", "draw_indexed", "update_texture_settings", "present", "finish"};
+		std::vector<std::string> names;
+		for (const std::string &line : rhi.log)
+			if (std::string name = line.substr(0, line.find(' ')); steps.contains(name))
+				names.push_back(name);
+		return names;
+	}
+
+	// One triangle of a fill in the frame's batch.
+	static void RecordATriangle()
+	{
+		hwr2::Draw2dVerticesBuilder(g_2d).color(1, 1, 1, 1).vert(0, 0).vert(10, 0).vert(10, 10).done();
+	}
+
+	static constexpr rhi::Handle<rhi::Rhi> kFirst{0, 1}, kSecond{0, 2};
+	RecordingRhi rhi_;
+};
+
+TEST_F(Frame, FinishDrawsTheBatchThenBlitsPresentsAndReopens)
+{
+	AddArchive("palette.wad", fixtures::WadBuilder().Lump("PLAYPAL", fixtures::TestPalette()).Build());
+	LoadPalette("PLAYPAL");
+	StartDisplayUpdate(&rhi_, kFirst);
+	EXPECT_EQ(Steps(rhi_), (std::vector<std::string>{"begin_graphics", "begin_render_pass"}));
+	ASSERT_NE(sys::main_hardware_state(), nullptr);
+	EXPECT_TRUE(sys::main_graphics_context());
+	EXPECT_EQ(rhi_.Count("update_texture "), 2u) << "the palette and the identity colormap";
+
+	RecordATriangle();
+	rhi_.log.clear();
+	FinishDisplayUpdate(&rhi_, kFirst);
+	EXPECT_EQ(Steps(rhi_),
+		(std::vector<std::string>{"draw_indexed", "end_render_pass", "begin_default_render_pass",
+			"update_texture_settings", "draw_indexed", "end_render_pass", "end_graphics", "present", "finish",
+			"begin_graphics", "begin_render_pass"}))
+		<< "the batch into the base target, the blit onto the window, then the next frame opened";
+	EXPECT_EQ(rhi_.Calls("begin_default_render_pass"),
+		(std::vector<std::string>{"begin_default_render_pass clear true"}));
+	EXPECT_TRUE(g_2d.lists.empty()) << "the next frame starts with an empty batch";
+	EXPECT_TRUE(sys::main_graphics_context());
+
+	rhi_.log.clear();
+	FinishDisplayUpdate(&rhi_, kFirst);
+	EXPECT_EQ(rhi_.Count("create_pipeline"), 0u) << "the presentation objects persist across frames";
+	EXPECT_EQ(rhi_.Count("create_texture"), 0u);
+}
+
+TEST_F(Frame, ANewDeviceGetsNewPresentationObjects)
+{
+	RecordingRhi second;
+	StartDisplayUpdate(&rhi_, kFirst);
+	FinishDisplayUpdate(&rhi_, kFirst);
+	rhi_.log.clear();
+
+	// The renderer switched: the frame opened on the first device is presented
+	// on the new one but not drawn, and the next frame starts on the new one.
+	RecordATriangle();
+	FinishDisplayUpdate(&second, kSecond);
+	EXPECT_EQ(Steps(second), (std::vector<std::string>{"present", "finish", "begin_graphics", "begin_render_pass"}));
+	EXPECT_TRUE(rhi_.log.empty()) << "the old device's objects are dropped without calls to it";
+	ASSERT_NE(sys::main_hardware_state(), nullptr);
+	const rhi::Handle<rhi::Texture> target = sys::main_hardware_state()->backbuffer.color();
+	ASSERT_EQ(second.live_textures.count(target.id), 1u) << "the base target made on the new device";
+	EXPECT_EQ(second.live_textures.at(target.id).width, 320u);
+
+	second.log.clear();
+	FinishDisplayUpdate(&second, kSecond);
+	EXPECT_EQ(second.Count("draw_indexed"), 1u) << "the new device's frames are drawn: the blit";
+	EXPECT_EQ(second.Count("end_graphics"), 1u);
+	EXPECT_TRUE(rhi_.log.empty());
+}
+
+TEST_F(Frame, NothingReachesADeviceWhereThereIsNoneOrNoPresenter)
+{
+	StartDisplayUpdate(nullptr, {});
+	EXPECT_EQ(sys::main_hardware_state(), nullptr);
+	EXPECT_FALSE(sys::main_graphics_context());
+	FinishDisplayUpdate(nullptr, {});
+	CaptureVideoFrame(nullptr, {});
+	DisplaySoftwareScreen(nullptr, {});
+	EXPECT_EQ(sys::main_hardware_state(), nullptr);
+
+	// The legacy renderer presents itself; no renderer presents nothing.
+	for (rendermode_t mode : {render_opengl, render_none})
+	{
+		SCOPED_TRACE(static_cast<int>(mode));
+		yrvo::test::UseRenderMode(mode);
+		StartDisplayUpdate(&rhi_, kFirst);
+		FinishDisplayUpdate(&rhi_, kFirst);
+		EXPECT_TRUE(rhi_.log.empty());
+		EXPECT_EQ(sys::main_hardware_state(), nullptr);
+	}
+}
+
+TEST_F(Frame, CaptureAndScreenHandOverNeedTheFrameOfTheirDevice)
+{
+	M_ScreenShot();
+	StartDisplayUpdate(&rhi_, kFirst);
+	RecordingRhi second;
+	CaptureVideoFrame(&second, kSecond);
+	DisplaySoftwareScreen(&second, kSecond);
+	EXPECT_TRUE(second.log.empty());
+	EXPECT_TRUE(M_CapturedFrames().empty());
+
+	rhi_.log.clear();
+	CaptureVideoFrame(&rhi_, kFirst);
+	EXPECT_EQ(rhi_.Calls("read_pixels"), (std::vector<std::string>{"read_pixels (0,0 320x200) format 2"}));
+	ASSERT_EQ(M_CapturedFrames().size(), 1u);
+	EXPECT_EQ(M_CapturedFrames()[0].width, 320u);
+	DisplaySoftwareScreen(&rhi_, kFirst);
+	EXPECT_EQ(rhi_.Count("draw_indexed"), 1u) << "one view";
 }
 
 } // namespace

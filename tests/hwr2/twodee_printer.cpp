@@ -69,7 +69,7 @@ std::string PrintCommands()
 
 void ClearTwodee()
 {
-	g_2d = hwr2::Twodee{};
+	g_2d.clear();
 }
 
 } // namespace yrvo::test

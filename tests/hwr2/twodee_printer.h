@@ -13,7 +13,7 @@ namespace yrvo::test
 std::string PrintTwodee(const hwr2::Twodee &batch);
 // The commands of yrvo::g_2d alone, one per line.
 std::string PrintCommands();
-// Empties yrvo::g_2d, as the frame start does.
+// Empties yrvo::g_2d, as a flush does.
 void ClearTwodee();
 
 } // namespace yrvo::test

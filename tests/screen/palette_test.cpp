@@ -80,10 +80,10 @@ TEST_F(Palette, PaletteNamesOfMapNumbers)
 
 TEST_F(Palette, LumpChoice)
 {
-	AddLumps({{"PLAYPAL", Palettes(1)}, {"PAL0004", Palettes(1)}, {"PAL0008", Palettes(1)}, {"OTHERPAL", Palettes(1)}});
-	P_AllocMapHeader(0);
-	mapheaderinfo[0]->palette = 5;
-	mapheaderinfo[0]->encorepal = 9;
+	// Map 1's header asks for palettes 5 and 9 (lumps PAL0004 and PAL0008).
+	AddLumps({{"PLAYPAL", Palettes(1)}, {"PAL0004", Palettes(1)}, {"PAL0008", Palettes(1)}, {"OTHERPAL", Palettes(1)},
+		{"VDL_LVLS", yrvo::fixtures::ToBytes("LEVEL MAP01\nPALETTE = 5\nENCOREPAL = 9\n")}});
+	ASSERT_EQ(G_MapNumber("MAP01"), 0);
 	struct Case
 	{
 		const char *force; // "palette"
@@ -101,12 +101,11 @@ TEST_F(Palette, LumpChoice)
 		{"NOSUCH", GS_LEVEL, false, "PAL0004", "cv_palette NOSUCH lump does not exist\n"},
 		{"NOSUCH", GS_TITLESCREEN, false, "PLAYPAL", "cv_palette NOSUCH lump does not exist\n"},
 	};
-	gamemap = 1;
 	for (const Case &c : cases)
 	{
 		CV_StealthSet(&cv_palette, c.force);
 		G_SetGamestate(c.state);
-		encoremode = c.encore;
+		yrvo::test::UseRound(1, c.encore);
 		std::string lump;
 		const std::string printed = Captured([&] { lump = GetPalette(); });
 		EXPECT_EQ(lump, c.lump) << c.force << " " << c.state << " " << c.encore;
@@ -115,7 +114,7 @@ TEST_F(Palette, LumpChoice)
 	}
 	// A level whose map number has no header takes the default palette.
 	CV_StealthSet(&cv_palette, "");
-	gamemap = 2;
+	yrvo::test::UseRound(2, false);
 	EXPECT_STREQ(GetPalette(), "PLAYPAL");
 }
 

@@ -5,8 +5,8 @@
 
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
-#include "game/f_wipe.h"
 #include "screen/screen_test_util.h"
+#include "support/engine_states.h"
 
 using ::testing::HasSubstr;
 using yrvo::test::Captured;
@@ -21,7 +21,6 @@ protected:
 	void SetUp() override { AddLumps({{"PLAYPAL", yrvo::fixtures::TestPalette()}}); }
 	void TearDown() override
 	{
-		WipeInAction = false;
 		for (consvar_t *var : {&cv_renderer, &cv_scr_width, &cv_scr_height})
 			CV_StealthSet(var, var->defaultvalue);
 		ScreenTest::TearDown();
@@ -62,7 +61,7 @@ TEST_F(ScreenModes, StartUpResolution)
 		EXPECT_EQ(setmodeneeded, c.request) << c.printed;
 	}
 	CommandLine({});
-	dedicated = true;
+	yrvo::test::UseDedicatedServer();
 	SCR_ResetRequests();
 	EXPECT_EQ(Captured([] { SCR_CheckDefaultMode(); }), "") << "a dedicated server has no screen mode";
 	EXPECT_EQ(setmodeneeded, 0);
@@ -73,11 +72,9 @@ TEST_F(ScreenModes, ModeRequestsWaitOutAWipe)
 	StartGraphics();
 	CommandLine({"-width", "1280", "-height", "800"});
 	Captured([] { SCR_CheckDefaultMode(); });
-	WipeInAction = true;
-	SCR_SetMode();
+	yrvo::test::DuringAWipe([] { SCR_SetMode(); });
 	EXPECT_EQ(vid.mode, 17);
 	EXPECT_EQ(setmodeneeded, 10);
-	WipeInAction = false;
 	SCR_SetMode();
 	EXPECT_EQ(vid.mode, 9);
 	EXPECT_EQ(vid.width, 1280);
@@ -96,11 +93,9 @@ TEST_F(ScreenModes, RendererSwitchWaitsOutAWipe)
 	StartGraphics();
 	EXPECT_EQ(Captured([] { CV_Set(&cv_renderer, "Legacy GL"); }), "");
 	EXPECT_EQ(setrenderneeded, render_opengl);
-	WipeInAction = true;
-	SCR_SetMode();
+	yrvo::test::DuringAWipe([] { SCR_SetMode(); });
 	EXPECT_EQ(setrenderneeded, render_opengl);
-	WipeInAction = false;
-	vid.rebuild = 0;
+	yrvo::test::DrawnAfterModeChange();
 	Captured([] { SCR_SetMode(); });
 	EXPECT_EQ(setrenderneeded, 0);
 	EXPECT_EQ(vid.rebuild, 1);

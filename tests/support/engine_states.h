@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 enum rendermode_t : int32_t;
 
@@ -20,4 +21,19 @@ void UseRenderMode(rendermode_t mode);
 // out: archives numbered up to last are base archives (mainwads), later ones
 // add-ons. Until then the game cannot be marked modified.
 void CountBaseArchives(uint16_t last);
+// The program marked a dedicated server, as start-up marks it for
+// "-dedicated": no screen, no drawing.
+void UseDedicatedServer();
+// The round's map and Encore flag as a new game sets them (G_InitNew),
+// without loading the level.
+void UseRound(int16_t map, bool encore);
+// Runs calls while a screen wipe is under way, as the wipe loop holds
+// WipeInAction around its frames.
+void DuringAWipe(const std::function<void()> &calls);
+// The wipe frame's values as the wipe loop sets them before it draws a frame:
+// the slot, the mask type and frame, reverse and the Encore swizzle.
+void UseWipeFrame(uint8_t slot, uint8_t type, uint8_t frame, bool reverse, int32_t swizzle);
+// A frame drawn after a mode or renderer change: the display has taken the
+// new sizes in and clears vid.rebuild, as D_Display does.
+void DrawnAfterModeChange();
 } // namespace yrvo::test

@@ -307,4 +307,36 @@ void CountBaseArchives(uint16_t last)
 {
 	mainwads = last;
 }
+
+void UseDedicatedServer()
+{
+	dedicated = true;
+}
+
+void UseRound(int16_t map, bool encore)
+{
+	gamemap = map;
+	encoremode = encore;
+}
+
+void DuringAWipe(const std::function<void()> &calls)
+{
+	WipeInAction = true;
+	calls();
+	WipeInAction = false;
+}
+
+void UseWipeFrame(uint8_t slot, uint8_t type, uint8_t frame, bool reverse, int32_t swizzle)
+{
+	g_wipemode = slot;
+	g_wipetype = type;
+	g_wipeframe = frame;
+	g_wipereverse = reverse;
+	g_wipeencorewiggle = swizzle;
+}
+
+void DrawnAfterModeChange()
+{
+	vid.rebuild = 0;
+}
 } // namespace yrvo::test

@@ -197,7 +197,6 @@ void DrawViews()
 
 std::vector<uint8_t> PresentAndCapture()
 {
-	M_InstallCaptureWriters();
 	D_Display(true);
 	M_ScreenShot();
 	I_CaptureVideoFrame();
