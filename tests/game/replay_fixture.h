@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -54,6 +55,64 @@ inline Bytes ReadAll(const std::string &path)
 inline void WriteAll(const std::string &path, const Bytes &bytes)
 {
 	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+inline uint32_t U32(const uint8_t *p)
+{
+	return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Walks a replay header the way a reader does; where each part starts.
+struct HeaderWalk
+{
+	std::size_t flags_at, addons_at, skins_at, times_at, info_at, players_at, end;
+	uint16_t flags;
+};
+
+// The bytes of a player record that is no bot.
+constexpr std::size_t PLAYER_RECORD = 2 + 21 + 32 + 1 + 1 + 32 + 16 + 32 + 4 + 2 + 4 + 1 + 2;
+// Where a player record keeps its character number.
+constexpr std::size_t RECORD_CHARACTER = 2 + 21 + 32;
+
+inline HeaderWalk Walk(const uint8_t *b)
+{
+	HeaderWalk h{};
+	std::size_t at = 100;
+	at += strnlen(reinterpret_cast<const char *>(b + at), 64);
+	at += b[at] == 0 ? 1 : 0;
+	at += 16;
+	h.flags_at = at;
+	h.flags = static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+	at += 2;
+	at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1;
+	at += 1; // laps
+	h.addons_at = at;
+	for (uint8_t files = b[at++]; files > 0; files--)
+		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1 + 16;
+	h.skins_at = at;
+	at += b[at] * 22u + 1 + 32;
+	h.times_at = at;
+	at += ((h.flags & DF_TIMEATTACK) ? 4 : 0) + ((h.flags & DF_BESTLAP) ? 4 : 0);
+	at += 29 * 4;
+	h.info_at = at;
+	at += 4;
+	for (uint16_t vars = static_cast<uint16_t>(b[at] | b[at + 1] << 8), i = (at += 2, 0); i < vars; i++)
+	{
+		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1;
+		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1 + 1;
+	}
+	if (h.flags & DF_GRANDPRIX)
+		at += 3 + 4; // speed, master bots, event mode; the special stage's damage
+	at += 4 + U32(b + at);
+	at += 1; // music variation
+	h.players_at = at;
+	while (b[at] != 0xFF)
+	{
+		const bool bot = b[at + 1] & 0x08;
+		at += PLAYER_RECORD + (bot ? 3 : 0);
+	}
+	h.end = at + 1;
+	return h;
 }
 
 // The state playback must repeat: the clock, the seeds, and each player's
@@ -156,6 +215,16 @@ protected:
 		return digest;
 	}
 
+	// A round of ten tics recorded as "good.lmp" and read back; empty when none was kept.
+	Bytes ShortRound()
+	{
+		RecordRound("good", 10);
+		Bytes bytes = ReadAll(Path("good.lmp"));
+		if (bytes.size() <= 200)
+			bytes.clear();
+		return bytes;
+	}
+
 	// Ends the round's recording and keeps it: the level start recorded it
 	// under its own name, the copy goes under ours.
 	void KeepRecording(const std::string &name)
@@ -223,7 +292,8 @@ protected:
 				Key(p.type, p.key);
 	}
 
-	Trail Record(const std::string &name, int tics, std::string *spawn)
+	// before(t) runs ahead of each tic t.
+	Trail Record(const std::string &name, int tics, std::string *spawn, const std::function<void(int)> &before = {})
 	{
 		Trail trail;
 		CV_StealthSet(&cv_cheats, "On");
@@ -232,6 +302,8 @@ protected:
 			for (int t = 0; t < tics; t++)
 			{
 				Script(t);
+				if (before)
+					before(t);
 				Tic();
 				if (*spawn == "" || *spawn == "none")
 					*spawn = Position(); // where the kart was after its first tic
@@ -254,6 +326,16 @@ protected:
 			}
 		});
 		return trail;
+	}
+
+	// Plays the file up to the start of tic until (the clock at until).
+	void PlayUntil(const std::string &path, uint32_t until, std::string *printed)
+	{
+		*printed = yrvo::test::Captured([&] {
+			G_DoPlayDemoEx(path.c_str(), LUMPERROR);
+			while (demo.playback && G_DemoReadable() && leveltime < until)
+				Tic();
+		});
 	}
 
 	static std::string Position()

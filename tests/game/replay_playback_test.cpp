@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/md5.h"
 #include "game/replay_fixture.h"
 
 namespace
@@ -22,6 +25,17 @@ std::size_t Find(const Bytes &bytes, const std::string &text, std::size_t from =
 	return static_cast<std::size_t>(at - bytes.begin());
 }
 
+// Makes the recorded race a time-attack run with a time slot; where its first
+// player record now starts.
+std::size_t TimeAttack(Bytes &b, const HeaderWalk &h)
+{
+	b[h.flags_at] |= DF_TIMEATTACK;
+	static const uint8_t time[4] = {0x10, 0x20, 0, 0};
+	b.insert(b.begin() + static_cast<std::ptrdiff_t>(h.times_at), std::begin(time), std::end(time));
+	EXPECT_EQ(b[h.players_at + 4], 0) << "the recorded player's slot";
+	return h.players_at + 4;
+}
+
 TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 {
 	RecordRound("good", 10);
@@ -30,26 +44,51 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 	const std::size_t map = Find(good, "MAP01", 100);
 	const std::size_t type = Find(good, "Race", map);
 	ASSERT_LT(type, good.size());
+	const HeaderWalk h = Walk(good.data());
+	ASSERT_EQ(h.flags & DF_ATTACKMASK, 0) << "a plain race";
+	struct Spots
+	{
+		std::size_t map, type;
+		HeaderWalk h;
+	};
+	const Spots spots{map, type, h};
 	struct Case
 	{
 		const char *what;
-		void (*edit)(Bytes &, std::size_t map, std::size_t type);
+		void (*edit)(Bytes &, const Spots &);
 		const char *message;
 	};
 	const Case cases[] = {
-		{"magic", [](Bytes &b, std::size_t, std::size_t) { b[1] = 'X'; }, "is not a Quelvarine replay file."},
-		{"format 8", [](Bytes &b, std::size_t, std::size_t) { b[14] = 8; },
+		{"magic", [](Bytes &b, const Spots &) { b[1] = 'X'; }, "is not a Quelvarine replay file."},
+		{"format 8", [](Bytes &b, const Spots &) { b[14] = 8; },
 			"is an incompatible replay format and cannot be played."},
-		{"format 14", [](Bytes &b, std::size_t, std::size_t) { b[14] = 14; },
+		{"format 14", [](Bytes &b, const Spots &) { b[14] = 14; },
 			"is an incompatible replay format and cannot be played."},
-		{"no PLAY", [](Bytes &b, std::size_t, std::size_t) { b[96] = 'X'; },
+		{"no PLAY", [](Bytes &b, const Spots &) { b[96] = 'X'; },
 			"is the wrong type of recording and cannot be played."},
-		{"gametype", [](Bytes &b, std::size_t, std::size_t t) { b[t] = 'X'; },
+		{"gametype", [](Bytes &b, const Spots &s) { b[s.type] = 'X'; },
 			"is in a gametype that is not currently loaded and cannot be played."},
-		{"course", [](Bytes &b, std::size_t m, std::size_t) { b[m + 4] = '7'; },
+		{"course", [](Bytes &b, const Spots &s) { b[s.map + 4] = '7'; },
 			"features a course that is not currently loaded."},
-		{"eleven bytes", [](Bytes &b, std::size_t, std::size_t) { b.resize(11); }, "is corrupt."},
-		{"cut after the characters", [](Bytes &b, std::size_t, std::size_t t) { b.resize(t + 200); }, "is corrupt."},
+		{"eleven bytes", [](Bytes &b, const Spots &) { b.resize(11); }, "is corrupt."},
+		{"cut after the characters", [](Bytes &b, const Spots &s) { b.resize(s.type + 200); }, "is corrupt."},
+		{"no characters", [](Bytes &b, const Spots &s) { b[s.h.skins_at] = 0; },
+			"has an invalid skin list and cannot be played."},
+		{"the end marker at once", [](Bytes &b, const Spots &s) { b[s.h.players_at] = DEMOMARKER; },
+			"contains no data to be played."},
+		{"attack with a bot", [](Bytes &b, const Spots &s) { b[TimeAttack(b, s.h) + 1] |= 0x08; },
+			"is a Record Attack replay with bots, and is thus invalid."},
+		{"attack with a spectator", [](Bytes &b, const Spots &s) { b[TimeAttack(b, s.h) + 1] |= 0x01; },
+			"is a Record Attack replay with spectators, and is thus invalid."},
+		{"attack with two players",
+			[](Bytes &b, const Spots &s) {
+				const std::size_t first = TimeAttack(b, s.h);
+				Bytes second(b.begin() + static_cast<std::ptrdiff_t>(first),
+					b.begin() + static_cast<std::ptrdiff_t>(first + PLAYER_RECORD));
+				second[0] = 1; // the slot
+				b.insert(b.begin() + static_cast<std::ptrdiff_t>(first + PLAYER_RECORD), second.begin(), second.end());
+			},
+			"is a Record Attack replay with multiple players, and is thus invalid."},
 	};
 	// Every cut from the gametype on: refused with one of the texts, or (cut in
 	// the tics) played until the data runs out.
@@ -58,16 +97,18 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 		WriteAll(Path("cut.lmp"), Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
 		const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("cut.lmp").c_str(), LUMPERROR); });
 		if (!demo.playback)
+		{
 			EXPECT_TRUE(printed.find("is corrupt.") != std::string::npos ||
 				printed.find("cannot be played.") != std::string::npos)
 				<< cut << "\n"
 				<< printed;
+		}
 		G_StopDemo();
 	}
 	for (const Case &c : cases)
 	{
 		Bytes bytes = good;
-		c.edit(bytes, map, type);
+		c.edit(bytes, spots);
 		const std::string path = Path(std::string(c.what) + ".lmp");
 		WriteAll(path, bytes);
 		CallTrace_Start();
@@ -161,6 +202,107 @@ TEST_F(ReplayPlayback, OnlyFilesWarnOfAnotherVersion)
 			<< c.what << "\n"
 			<< printed;
 		EXPECT_EQ(demosynced, c.warns) << c.what << ": lumps print no desync";
+		G_StopDemo();
+	}
+}
+
+TEST_F(ReplayPlayback, ACharacterPastTheListPlaysItsFirstEntry)
+{
+	const Bytes good = ShortRound();
+	ASSERT_FALSE(good.empty()) << log;
+	const HeaderWalk h = Walk(good.data());
+	const uint8_t listed = good[h.skins_at];
+	ASSERT_GE(listed, 2) << "the base characters";
+	struct Case
+	{
+		uint8_t recorded, played;
+	};
+	const Case cases[] = {{1, 1}, {listed, 0}, {255, 0}};
+	for (const Case &c : cases)
+	{
+		Bytes bytes = good;
+		bytes[h.players_at + RECORD_CHARACTER] = c.recorded;
+		WriteAll(Path("character.lmp"), bytes);
+		const std::string printed = yrvo::test::Captured(
+			[&] { G_DoPlayDemoEx(Path("character.lmp").c_str(), LUMPERROR); });
+		ASSERT_TRUE(demo.playback) << printed;
+		ASSERT_EQ(demo.numskins, listed);
+		EXPECT_EQ(demo.currentskinid[0], c.played) << int(c.recorded);
+		const demoskin_t &entry = demo.skinlist[c.played];
+		EXPECT_EQ(players[0].skin, entry.mapping) << int(c.recorded);
+		EXPECT_EQ(players[0].kartspeed, entry.kartspeed) << int(c.recorded);
+		EXPECT_EQ(players[0].kartweight, entry.kartweight) << int(c.recorded);
+		G_StopDemo();
+	}
+}
+
+// A replay listing an add-on that is on disk but not loaded: refused, played
+// with "-force" and nothing added, played with "-addfiles" and the add-on
+// added once.
+TEST_F(ReplayPlayback, AListedAddOnIsRefusedForcedOrAdded)
+{
+	const Bytes good = ShortRound();
+	ASSERT_FALSE(good.empty()) << log;
+	const HeaderWalk h = Walk(good.data());
+	ASSERT_EQ(good[h.addons_at], 0) << "recorded with the base archives only";
+	yrvo::fixtures::LevelPk3 addon;
+	addon.map = "MAP02";
+	addon.headerkeys = "TYPEOFLEVEL = Race\n";
+	const Bytes pk3 = addon.Build();
+	WriteAll(Path("extra.pk3"), pk3);
+	uint8_t md5[16];
+	md5_buffer(reinterpret_cast<const char *>(pk3.data()), pk3.size(), md5);
+	const auto listing = [&](const std::string &name, const uint8_t *digest) {
+		Bytes b = good;
+		Bytes entry(name.begin(), name.end());
+		entry.push_back(0);
+		entry.insert(entry.end(), digest, digest + 16);
+		b[h.addons_at] = 1;
+		b.insert(b.begin() + static_cast<std::ptrdiff_t>(h.addons_at + 1), entry.begin(), entry.end());
+		// The summary's offset follows the bytes it points at.
+		const uint32_t info = U32(&b[h.info_at + entry.size()]) + static_cast<uint32_t>(entry.size());
+		for (int i = 0; i < 4; i++)
+			b[h.info_at + entry.size() + i] = static_cast<uint8_t>(info >> (8 * i));
+		return b;
+	};
+	uint8_t other[16];
+	std::memcpy(other, md5, 16);
+	other[0] ^= 1;
+	const uint16_t loaded = numwadfiles;
+	struct Case
+	{
+		const char *what;
+		Bytes bytes;
+		const char *options;
+		bool plays;
+		uint16_t added;
+		const char *printed;
+		bool box;
+	};
+	const Case cases[] = {
+		{"not on disk", listing("absent.pk3", md5), "-addfiles", true, 0, "You do not have a copy of absent.pk3", true},
+		{"a name with a folder", listing("../extra.pk3", md5), "-addfiles", true, 0,
+			"You do not have a copy of ../extra.pk3", true},
+		{"another digest", listing("extra.pk3", other), "-addfiles", true, 0, "Checksum mismatch on extra.pk3", true},
+		{"no option", listing("extra.pk3", md5), "", false, 0, "Required files for this demo are not loaded.", true},
+		{"forced", listing("extra.pk3", md5), "-force", true, 0, "Playing back demo", false},
+		{"added", listing("extra.pk3", md5), "-addfiles", true, 1, "Added file", false},
+		{"added before", listing("extra.pk3", md5), "-addfiles", true, 1, "Playing back demo", false},
+	};
+	for (const Case &c : cases)
+	{
+		WriteAll(Path("needs.lmp"), c.bytes);
+		CallTrace_Start();
+		const std::string printed = yrvo::test::Captured(
+			[&] { COM_ImmedExecute((std::string("playdemo needs.lmp ") + c.options).c_str()); });
+		EXPECT_EQ(demo.playback, c.plays) << c.what << "\n" << printed;
+		EXPECT_EQ(numwadfiles, loaded + c.added) << c.what << "\n" << printed;
+		EXPECT_NE(printed.find(c.printed), std::string::npos) << c.what << "\n" << printed;
+		EXPECT_EQ(CallTrace_Count("M_StartMessage"), c.box ? 1u : 0u) << c.what << "\n" << printed;
+		if (c.added)
+		{
+			EXPECT_EQ(std::memcmp(wadfiles[numwadfiles - 1]->md5sum, md5, 16), 0) << c.what;
+		}
 		G_StopDemo();
 	}
 }

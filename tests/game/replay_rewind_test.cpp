@@ -70,7 +70,9 @@ TEST_F(RecordedRace, ConfirmingReplaysUpToTheTicWithDrawingOff)
 		ASSERT_NE(players[0].mo, nullptr) << "the restarted level gave the kart its object\n" << printed;
 		EXPECT_EQ(players[0].mo->player, &players[0]);
 		if (target)
+		{
 			EXPECT_EQ(Digest(), recorded.at(target)) << "the clock, the seeds and the kart as recorded";
+		}
 	}
 	// Playing on from the rewound tic repeats the rest of the recording.
 	printed = yrvo::test::Captured([&] {

@@ -19,6 +19,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_records.h"
+#include "game/replay_fixture.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/mobj_fixture.h"
@@ -28,67 +29,12 @@
 namespace
 {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadAll(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string &path, const Bytes &bytes)
-{
-	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-}
-
-uint32_t U32(const uint8_t *p)
-{
-	return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Walks a replay header the way a reader does; where each part starts.
-struct HeaderWalk
-{
-	std::size_t flags_at, times_at, info_at, players_at, end;
-	uint16_t flags;
-};
-
-HeaderWalk Walk(const uint8_t *b)
-{
-	HeaderWalk h{};
-	std::size_t at = 100;
-	at += strnlen(reinterpret_cast<const char *>(b + at), 64);
-	at += b[at] == 0 ? 1 : 0;
-	at += 16;
-	h.flags_at = at;
-	h.flags = static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-	at += 2;
-	at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1;
-	at += 1; // laps
-	for (uint8_t files = b[at++]; files > 0; files--)
-		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1 + 16;
-	at += b[at] * 22u + 1 + 32;
-	h.times_at = at;
-	at += ((h.flags & DF_TIMEATTACK) ? 4 : 0) + ((h.flags & DF_BESTLAP) ? 4 : 0);
-	at += 29 * 4;
-	h.info_at = at;
-	at += 4;
-	for (uint16_t vars = static_cast<uint16_t>(b[at] | b[at + 1] << 8), i = (at += 2, 0); i < vars; i++)
-	{
-		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1;
-		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1 + 1;
-	}
-	at += 4 + U32(b + at);
-	at += 1; // music variation
-	h.players_at = at;
-	while (b[at] != 0xFF)
-	{
-		const bool bot = b[at + 1] & 0x08;
-		at += 2 + (bot ? 3 : 0) + 21 + 32 + 1 + 1 + 32 + 16 + 32 + 4 + 2 + 4 + 1 + 2;
-	}
-	h.end = at + 1;
-	return h;
-}
+using replaytest::Bytes;
+using replaytest::HeaderWalk;
+using replaytest::ReadAll;
+using replaytest::U32;
+using replaytest::Walk;
+using replaytest::WriteAll;
 
 class Replay : public MobjTest
 {
@@ -133,7 +79,8 @@ TEST_F(Replay, HeaderFieldsWidthsAndPlayerRecords)
 {
 	Join(0);
 	Join(3, true);
-	std::snprintf(player_names[0], sizeof player_names[0], "%s", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+	const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+	std::snprintf(player_names[0], sizeof player_names[0], "%s", alphabet.c_str());
 	Start();
 	const uint8_t *b = demobuf.buffer;
 	EXPECT_EQ(std::memcmp(b, DEMOMAGIC, 12), 0);
@@ -155,8 +102,14 @@ TEST_F(Replay, RepeatedCommandsCostTheirFlagWords)
 {
 	Join(0);
 	Join(1, true);
-	players[0].cmd = {.forwardmove = 50, .turning = -800, .buttons = BT_ACCELERATE};
-	players[1].cmd = {.forwardmove = 20, .flags = TCF_BOT, .botturnstep = 3};
+	players[0].cmd = ticcmd_t{};
+	players[0].cmd.forwardmove = 50;
+	players[0].cmd.turning = -800;
+	players[0].cmd.buttons = BT_ACCELERATE;
+	players[1].cmd = ticcmd_t{};
+	players[1].cmd.forwardmove = 20;
+	players[1].cmd.flags = TCF_BOT;
+	players[1].cmd.botturnstep = 3;
 	Start();
 	G_WriteDemoTic();
 	const std::size_t first = Written();
