@@ -86,12 +86,6 @@ RoomMap ShowcaseRow()
 	return row.map;
 }
 
-struct Spot
-{
-	int32_t x, y, z;
-	binangle_t angle;
-};
-
 // Each view's player in room 2, all looking into the rooms to the east.
 constexpr Spot kSpots[4] = {
 	{300, 64, 40, 0},
@@ -166,21 +160,7 @@ protected:
 		things_ = {post, lying};
 	}
 
-	void Place(int32_t p, const Spot &spot)
-	{
-		mobj_t &mo = bodies_[p];
-		mo = mobj_t{};
-		mo.x = spot.x * FRACUNIT;
-		mo.y = spot.y * FRACUNIT;
-		mo.angle = spot.angle;
-		mo.scale = FRACUNIT;
-		mo.health = 1;
-		mo.subsector = R_PointInSubsector(mo.x, mo.y);
-		mo.player = &players[p];
-		players[p].mo = &mo;
-		players[p].viewheight = spot.z * FRACUNIT;
-		localangle[p] = spot.angle;
-	}
+	void Place(int32_t p, const Spot &spot) { PlaceBody(bodies_[p], p, spot); }
 
 	void TearDown() override
 	{
