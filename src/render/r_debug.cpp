@@ -8,7 +8,9 @@
 #include "core/i_time.h"
 #include "game/g_game.h"
 #include "math/m_fixed.h"
+#include "render/r_data.h"
 #include "render/r_debug_local.h"
+#include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "world/p_mapheader.h"
 #include "world/r_defs.h"
@@ -53,6 +55,12 @@ void R_CheckDebugHighlight(uint32_t category)
 	for (uint32_t bit = 0; bit < NUM_DEBUGRENDER_HIGHLIGHT; bit++)
 		if (category == (1u << bit) && (debugrender_highlight & category))
 			r8_flatcolor = yrvo::r_debug::detail::kHighlightOptions[bit].colour;
+}
+
+void R_SetHighlightColour(drawcolumndata_t *dc)
+{
+	dc->flatcolor = r8_flatcolor;
+	dc->flatcolormap = colormaps;
 }
 
 int32_t R_AdjustLightLevel(int32_t light)

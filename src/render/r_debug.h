@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct drawcolumndata_t;
 struct line_t;
 
 // The highlightable surface categories, one bit each.
@@ -31,6 +32,9 @@ void R_ResetDebugRender();
 void Command_Debugrender_highlight();
 // Before drawing something of a category: its colour when highlighted, else 31.
 void R_CheckDebugHighlight(uint32_t category);
+// The column record's flat colour: the one R_CheckDebugHighlight chose, at
+// full light (the flat-colour drawer stands in for every kind while highlighting).
+void R_SetHighlightColour(drawcolumndata_t *dc);
 // The light (0-31) a drawer uses for a light number.
 int32_t R_AdjustLightLevel(int32_t light);
 // The blinking colour of a finish, respawn or death line, 0 for other lines.

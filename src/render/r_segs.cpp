@@ -730,6 +730,7 @@ void RenderSegLoop(bool ffloorslots)
 	const fixed16_t lightscale = LightScaleFix();
 	int32_t previous = -1;
 	drawcolumndata_t dc{};
+	R_SetHighlightColour(&dc);
 	for (; rw.x < rw.stopx; rw.x++)
 	{
 		const int32_t x = rw.x;

@@ -468,6 +468,7 @@ void R_RenderMaskedSegRange(drawsegment_t *ds, int32_t x1, int32_t x2)
 	if (!ChooseMiddleDrawer(curline, debugline, drawer))
 		return;
 	drawcolumndata_t dc{};
+	R_SetHighlightColour(&dc);
 	dc.transmap = drawer.transmap;
 	R_SetColumnFunc(static_cast<std::size_t>(drawer.kind), false);
 
@@ -668,6 +669,7 @@ void R_RenderThickSideRange(drawsegment_t *ds, int32_t x1, int32_t x2, ffloor_t 
 	R_CheckDebugHighlight(DEBUGRENDER_FOFSIDES);
 	const sector_t *control = &sectors[fof->secnum];
 	drawcolumndata_t dc{};
+	R_SetHighlightColour(&dc);
 	int32_t kind = COLKIND_BASE;
 	if (fof->fofflags & FOF_TRANSLUCENT)
 	{

@@ -11,6 +11,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "render/r_data.h"
+#include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_plane.h"
 #include "render/r_things.h"
@@ -275,6 +276,7 @@ void R_DrawFloorSplat(vissprite_t *vis)
 		}
 	}
 	const int32_t kind = SetupLight(vis, ds, slope != nullptr);
+	ds.flatcolor = r8_flatcolor;
 	R_SetSpanFunc(static_cast<std::size_t>(kind), !ds.powersoftwo, false);
 
 	const fixed16_t pc = FineCos(vis->viewpointangle + planeangle), ps = FineSin(vis->viewpointangle + planeangle);

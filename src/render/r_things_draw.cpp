@@ -14,6 +14,7 @@
 #include "playsim/p_mobj.h"
 #include "render/r_bbox.h"
 #include "render/r_data.h"
+#include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_main.h"
 #include "render/r_plane.h"
@@ -336,6 +337,7 @@ fixed16_t SafeInverse(fixed16_t scale)
 void SetupDrawer(const vissprite_t *vis, drawcolumndata_t &dc)
 {
 	const uint8_t *translation = R_GetSpriteTranslation(vis);
+	R_SetHighlightColour(&dc);
 	dc.transmap = vis->blendmap;
 	dc.translation = translation;
 	dc.shadowcolor = vis->shadowcolor;
@@ -366,6 +368,7 @@ void R_DrawSprite(vissprite_t *vis)
 {
 	mfloorclip = vis->clipbottom;
 	mceilingclip = vis->cliptop;
+	R_CheckDebugHighlight(DEBUGRENDER_SPRITES);
 	if (vis->drawflags & VSF_BBOX)
 	{
 		const bboxvis_t box{vis->worldx, vis->worldy, vis->xscale, vis->yscale, vis->thingheight, vis->toprelz,

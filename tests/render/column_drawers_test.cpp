@@ -3,6 +3,7 @@
 // drop shadows, flat colour, and the columns that draw nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -277,6 +278,61 @@ TEST_F(ShadowedColumns, LightBandsSwitchTheLightAndCutsSkipRows)
 		(brightmapped ? R_DrawColumnShadowed_Brightmap : R_DrawColumnShadowed)(&dc_);
 		EXPECT_EQ(FirstDifference(), "same");
 	}
+}
+
+TEST_F(ShadowedColumns, InEncoreEveryBandAndTheBrightTexelsTakeTheEncoreRows)
+{
+	// The rows above the first boundary keep the record's own light; each band
+	// after it takes its light row 32 rows on, and bright texels the first
+	// Encore row.
+	std::array<uint8_t, 256> remap;
+	for (int i = 0; i < 256; i++)
+		remap[static_cast<std::size_t>(i)] = static_cast<uint8_t>(255 - i);
+	const struct
+	{
+		const char *name;
+		const uint8_t *remap;
+		std::ptrdiff_t rows; // how far the bands' light moves
+	} cases[] = {{"plain", nullptr, 0}, {"encore", remap.data(), 32 * 256}};
+	Source(64);
+	dc_.wrapheight = 64;
+	dc_.step = 3 << 14;
+	dc_.midfrac = 9 << 16;
+	dc_.x = 40;
+	dc_.y1 = 10;
+	dc_.y2 = 60;
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		R_ReInitColormaps(0, c.remap);
+		ASSERT_EQ(encoremap != nullptr, c.remap != nullptr);
+		seglight_t lights[2] = {};
+		lights[0].height = 25 << 12;
+		lights[0].rcolormap = colormaps + 4 * 256;
+		lights[1].height = 45 << 12;
+		lights[1].rcolormap = colormaps + 9 * 256;
+		dc_.lights = lights;
+		dc_.lightcount = 2;
+		dc_.colormap = colormaps + 2 * 256;
+		dc_.fullbright = colormaps;
+		for (bool brightmapped : {false, true})
+		{
+			SCOPED_TRACE(brightmapped ? "brightmapped" : "plain");
+			Expected() = Screens();
+			for (int32_t y = dc_.y1; y <= dc_.y2; y++)
+			{
+				const uint32_t index = ColumnIndex(dc_, y);
+				const bool first = y <= 25;
+				const uint8_t *light = first ? dc_.colormap : (y <= 45 ? lights[0] : lights[1]).rcolormap + c.rows;
+				if (brightmapped && brightmap_[index] == 0)
+					light = first ? dc_.fullbright : colormaps + c.rows;
+				ExpectedAt(dc_.x, y) = light[source_[index]];
+			}
+			(brightmapped ? R_DrawColumnShadowed_Brightmap : R_DrawColumnShadowed)(&dc_);
+			EXPECT_EQ(FirstDifference(), "same");
+		}
+	}
+	R_ReInitColormaps(0, nullptr);
 }
 
 } // namespace

@@ -96,6 +96,30 @@ inline RoomMap OneRoom(const TextmapWriter &text = TextmapWriter::Room())
 	return map;
 }
 
+// Where a view's player stands: feet at (x, y), eyes z above them, facing angle.
+struct Spot
+{
+	int32_t x, y, z;
+	binangle_t angle;
+};
+
+// Player p of the local party gets body (an object outside the level's
+// lists) standing at the spot; the view's local angle follows.
+inline void PlaceBody(mobj_t &body, int32_t p, const Spot &spot)
+{
+	body = mobj_t{};
+	body.x = spot.x * FRACUNIT;
+	body.y = spot.y * FRACUNIT;
+	body.angle = spot.angle;
+	body.scale = FRACUNIT;
+	body.health = 1;
+	body.subsector = R_PointInSubsector(body.x, body.y);
+	body.player = &players[p];
+	players[p].mo = &body;
+	players[p].viewheight = spot.z * FRACUNIT;
+	localangle[p] = spot.angle;
+}
+
 class LevelView : public ScreenTest
 {
 protected:

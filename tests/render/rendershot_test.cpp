@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -62,6 +63,44 @@ TEST_F(RenderShot, TheSameRunWritesTheSamePicture)
 	ASSERT_TRUE(ReadPng(first, a));
 	ASSERT_TRUE(ReadPng(second, b));
 	EXPECT_EQ(a.pixels, b.pixels);
+}
+
+int Brightness(const PngImage &image, uint32_t x, uint32_t y)
+{
+	const std::array<uint8_t, 3> rgb = image.Rgb(x, y);
+	return rgb[0] + rgb[1] + rgb[2];
+}
+
+TEST_F(RenderShot, TheKartCastsADarkShadowOnTheRoadUnderIt)
+{
+	const std::string with = Out("with.png"), without = Out("without.png");
+	const std::vector<std::string> shot = {"-width", "320", "-height", "200", "-tics", "2"};
+	std::vector<std::string> args = shot;
+	args.insert(args.end(), {"MAP01", with});
+	ASSERT_EQ(ExitCode(Run(args)), 0);
+	args = shot;
+	args.insert(args.end(), {"+shadow", "Off", "MAP01", without});
+	const ProgramRun off = Run(args);
+	ASSERT_EQ(ExitCode(off), 0) << off.output;
+	PngImage a, b;
+	ASSERT_TRUE(ReadPng(with, a));
+	ASSERT_TRUE(ReadPng(without, b));
+	ASSERT_EQ(a.pixels.size(), b.pixels.size());
+	// The pixels the shadows change: each darker than the same pixel without
+	// them, and the most of them under the kart, in the lower middle of the
+	// view the chase camera looks from.
+	std::size_t changed = 0, under = 0;
+	for (uint32_t y = 0; y < a.height; y++)
+		for (uint32_t x = 0; x < a.width; x++)
+		{
+			if (a.pixels[y * a.width + x] == b.pixels[y * b.width + x])
+				continue;
+			changed++;
+			EXPECT_LT(Brightness(a, x, y), Brightness(b, x, y)) << "at " << x << ", " << y;
+			under += x >= a.width / 4 && x < a.width * 3 / 4 && y >= a.height / 2;
+		}
+	EXPECT_GT(changed, 50u) << "no shadow to be seen";
+	EXPECT_GT(under, changed / 2);
 }
 
 TEST_F(RenderShot, WrongCommandLinesWriteNothing)

@@ -22,7 +22,7 @@ namespace
 using namespace yrvo::test::levelview;
 
 constexpr uint8_t kThok = 200;
-constexpr uint8_t kBlack = 15, kWhite = 0; // the base palette's grey ramp ends
+constexpr uint8_t kBlack = 31, kWhite = 0; // the base palette's grey ramp ends
 
 class ShadowView : public LevelView
 {

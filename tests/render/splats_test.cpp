@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <vector>
 
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_mobj_think.h"
 #include "render/level_view.h"
+#include "render/r_data.h"
 #include "render/r_splats.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
@@ -84,9 +87,12 @@ protected:
 		square.pixels.assign(16 * 16, kSplat);
 		IndexedPicture wide{16, 8, 8, 8, {}};
 		wide.pixels.assign(16 * 8, kSplat);
+		IndexedPicture edge{16, 8, 0, 4, {}};
+		edge.pixels.assign(16 * 8, kSplat);
 		wad.Marker("S_START")
 			.Lump("THOKA0", yrvo::fixtures::PatchLump(square))
 			.Lump("THOKB0", yrvo::fixtures::PatchLump(wide))
+			.Lump("THOKC0", yrvo::fixtures::PatchLump(edge))
 			.Marker("S_END");
 	}
 
@@ -215,6 +221,208 @@ TEST_F(SplatView, MirroredAndFlippedSplatsUseTheirOwnFlatVariants)
 		EXPECT_GT(Drawn(vis), 0u);
 		EXPECT_NE(vis.patch->flats[c.variant], nullptr);
 	}
+}
+
+} // namespace
+
+namespace
+{
+
+// The screen after drawing the splat onto guard bytes.
+std::vector<uint8_t> Screen()
+{
+	return std::vector<uint8_t>(screens[0], screens[0] + vid.width * vid.height);
+}
+
+TEST_F(SplatView, TheSplatTurnsWithTheViewUnlessItsFrameHasEightRotationsOrItKeepsItsAngle)
+{
+	// The 16 x 8 picture turned a quarter from one object angle to the other:
+	// a splat that keeps the object's angle changes shape, a billboard does not.
+	const struct
+	{
+		const char *name;
+		uint8_t rotationmode;
+		uint32_t renderflags;
+		bool keepsangle;
+	} cases[] = {
+		{"one rotation", ROTMODE_SINGLE, 0, false},
+		{"sixteen rotations", ROTMODE_SIXTEEN, 0, false},
+		{"eight rotations", ROTMODE_EIGHT, 0, true},
+		{"no billboard", ROTMODE_SINGLE, RF_NOSPLATBILLBOARD, true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<uint8_t> screens_at[2];
+		for (int turn = 0; turn < 2; turn++)
+		{
+			vissprite_t vis = Splat("THOKB0", 100 * FRACUNIT);
+			vis.rotationmode = c.rotationmode;
+			vis.renderflags = c.renderflags;
+			vis.centerangle = turn ? ANGLE_90 : 0;
+			EXPECT_GT(Drawn(vis), 0u);
+			screens_at[turn] = Screen();
+		}
+		EXPECT_EQ(screens_at[0] != screens_at[1], c.keepsangle);
+	}
+}
+
+TEST_F(SplatView, AMirroredSplatMeasuresItsOffsetFromThePicturesRightEdge)
+{
+	// THOKC0's offset is its left edge: unmirrored it lies right of the
+	// object (straight ahead, in the middle column), mirrored left of it.
+	const struct
+	{
+		fixed16_t columnstep;
+		int32_t drawflags;
+		bool right;
+	} cases[] = {
+		{FRACUNIT, 0, true},
+		{-FRACUNIT, 0, false},
+		{FRACUNIT, VSF_VFLIP, true},
+		{-FRACUNIT, VSF_VFLIP, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.columnstep);
+		SCOPED_TRACE(c.drawflags);
+		vissprite_t vis = Splat("THOKC0", 100 * FRACUNIT);
+		vis.columnstep = c.columnstep;
+		vis.drawflags = c.drawflags;
+		ASSERT_GT(Drawn(vis), 0u);
+		for (int32_t i = 0; i < vid.width * vid.height; i++)
+			if (screens[0][i] != kGuard)
+			{
+				if (c.right)
+				{
+					ASSERT_GE(i % vid.width, centerx - 1);
+				}
+				else
+				{
+					ASSERT_LE(i % vid.width, centerx + 1);
+				}
+			}
+	}
+}
+
+TEST_F(SplatView, ASplatReachingTheHorizonRowDrawsItWithoutDividingByZero)
+{
+	// Lying one unit below the eyes, 256 units deep from 80 units ahead: its
+	// far edge projects onto the middle row, its near one two rows below.
+	vissprite_t vis = Splat("THOKA0", 100 * FRACUNIT);
+	vis.spritexscale = vis.spriteyscale = 16 * FRACUNIT;
+	vis.thingbottom = 39 * FRACUNIT;
+	EXPECT_GT(Drawn(vis), 0u);
+	std::size_t horizon = 0;
+	for (int32_t x = 0; x < vid.width; x++)
+		if (screens[0][centery * vid.width + x] != kGuard)
+		{
+			horizon++;
+			EXPECT_EQ(screens[0][centery * vid.width + x], kSplat);
+		}
+	EXPECT_GT(horizon, 0u);
+	for (int32_t i = 0; i < centery * vid.width; i++)
+		ASSERT_EQ(screens[0][i], kGuard) << "nothing above the horizon";
+}
+
+TEST_F(SplatView, ATranslucentSplatBlendsFlatOrOnASlope)
+{
+	// A blend table that gives one index everywhere shows which pixels were
+	// blended; the made-up tilt of the whip recharge lays the splat on a slope
+	// rising away from the view, which stands it taller on the screen.
+	std::vector<uint8_t> blend(256 * 256, 77);
+	const struct
+	{
+		bool sloped, translucent;
+		uint8_t drawn;
+	} cases[] = {
+		{false, false, kSplat},
+		{false, true, 77},
+		{true, false, kSplat},
+		{true, true, 77},
+	};
+	std::size_t flatrows = 0;
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.sloped);
+		SCOPED_TRACE(c.translucent);
+		mo_->type = c.sloped ? MT_INSTAWHIP_RECHARGE : MT_THOK;
+		mo_->angle = 0;
+		vissprite_t vis = Splat("THOKA0", 100 * FRACUNIT);
+		vis.renderflags = c.sloped ? RF_SLOPESPLAT : 0;
+		vis.blendmap = c.translucent ? blend.data() : nullptr;
+		ASSERT_GT(Drawn(vis), 0u);
+		std::set<int32_t> rows;
+		for (int32_t i = 0; i < vid.width * vid.height; i++)
+			if (screens[0][i] != kGuard)
+			{
+				ASSERT_EQ(screens[0][i], c.drawn);
+				rows.insert(i / vid.width);
+			}
+		if (!c.sloped)
+			flatrows = rows.size();
+		else
+		{
+			EXPECT_GT(rows.size(), flatrows);
+		}
+	}
+	mo_->type = MT_THOK;
+}
+
+TEST_F(SplatView, EncoreRowsAndColouredLightFollowTheObjectsFlags)
+{
+	std::array<uint8_t, 256> remap;
+	for (int i = 0; i < 256; i++)
+		remap[static_cast<std::size_t>(i)] = static_cast<uint8_t>(255 - i);
+	yrvo::test::Captured([] { LoadPalette("PLAYPAL"); }); // coloured lights are made from it
+	// A strong blue light; made again after each reload of the light rows,
+	// which starts a new list of coloured lights.
+	const auto tint = [] { return R_CreateColormap(0x19FF0000, DEFAULT_FADERGBA, 0, 31, 0); };
+	ASSERT_NE(tint()->lighttable, nullptr);
+	const uint8_t tinted = tint()->lighttable[kSplat];
+	ASSERT_NE(tinted, kSplat);
+	constexpr uint8_t kEncore = 255 - kSplat; // the identity light rows through the remap
+	const struct
+	{
+		const char *name;
+		bool encore;
+		uint16_t color;
+		uint32_t flags;
+		bool light;
+		uint32_t renderflags;
+		int32_t drawflags;
+		uint8_t drawn;
+	} cases[] = {
+		{"plain", false, 0, 0, false, 0, 0, kSplat},
+		{"encore", true, 0, 0, false, 0, 0, kEncore},
+		{"encore, coloured object", true, 5, 0, false, 0, 0, kSplat},
+		{"encore, not remapped", true, 0, MF_DONTENCOREMAP, false, 0, 0, kSplat},
+		{"coloured light", false, 0, 0, true, 0, 0, tinted},
+		{"coloured light ignored", false, 0, 0, true, RF_NOCOLORMAPS, 0, kSplat},
+		{"coloured light, full bright", false, 0, 0, true, 0, VSF_FULLBRIGHT, kSplat},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		R_ReInitColormaps(0, c.encore ? remap.data() : nullptr);
+		mo_->color = c.color;
+		mo_->flags = (mo_->flags & ~MF_DONTENCOREMAP) | c.flags;
+		vissprite_t vis = Splat("THOKA0", 100 * FRACUNIT);
+		vis.extracolormap = c.light ? tint() : nullptr;
+		vis.renderflags = c.renderflags;
+		vis.drawflags = c.drawflags;
+		ASSERT_GT(Drawn(vis), 0u);
+		for (int32_t i = 0; i < vid.width * vid.height; i++)
+		{
+			if (screens[0][i] != kGuard)
+			{
+				ASSERT_EQ(screens[0][i], c.drawn);
+			}
+		}
+	}
+	R_ReInitColormaps(0, nullptr);
+	mo_->color = 0;
+	mo_->flags &= ~MF_DONTENCOREMAP;
 }
 
 } // namespace

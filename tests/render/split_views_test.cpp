@@ -36,12 +36,6 @@ RoomMap SteppedRow()
 	return row.map;
 }
 
-struct Spot
-{
-	int32_t x, y, z;
-	binangle_t angle;
-};
-
 // Where each view's player stands: each view sees something else.
 constexpr Spot kSpots[4] = {
 	{100, -300, 41, ANGLE_90 + ANGLE_45 / 4},
@@ -61,21 +55,7 @@ class SplitViews : public LevelView, public testing::WithParamInterface<SplitCas
 {
 protected:
 	// Player p of the local party stands at the spot, looking along its angle.
-	void Place(int32_t p, const Spot &spot)
-	{
-		mobj_t &mo = bodies_[p];
-		mo = mobj_t{};
-		mo.x = spot.x * FRACUNIT;
-		mo.y = spot.y * FRACUNIT;
-		mo.angle = spot.angle;
-		mo.scale = FRACUNIT;
-		mo.health = 1;
-		mo.subsector = R_PointInSubsector(mo.x, mo.y);
-		mo.player = &players[p];
-		players[p].mo = &mo;
-		players[p].viewheight = spot.z * FRACUNIT;
-		localangle[p] = spot.angle;
-	}
+	void Place(int32_t p, const Spot &spot) { PlaceBody(bodies_[p], p, spot); }
 
 	// Only player 0 has a body: the other views are not drawn.
 	void Alone()

@@ -200,12 +200,23 @@ TEST_F(BaseData, PaletteRunsInRampsDarkestLast)
 {
 	const std::vector<uint8_t> palette = Bytes(Lump(0, "PLAYPAL"));
 	ASSERT_EQ(palette.size(), 768u);
-	for (int ramp = 0; ramp < 16; ramp++)
+	// The first 32 entries are greys from white to black: the engine fills
+	// with colour 31 as black and 0 as white, and reads them as a brightness scale.
+	for (int i = 0; i < 32; i++)
+	{
+		EXPECT_TRUE(palette[i * 3] == palette[i * 3 + 1] && palette[i * 3] == palette[i * 3 + 2]) << i;
+		if (i > 0)
+			EXPECT_LT(Brightness(palette, i), Brightness(palette, i - 1)) << "grey " << i;
+	}
+	EXPECT_EQ(Brightness(palette, 0), 255 * 10);
+	EXPECT_EQ(Brightness(palette, 31), 0);
+	// Dark shadows subtract colour 15: a middle grey, so they darken what they lie on.
+	EXPECT_GT(Brightness(palette, 15), 255 * 10 * 4 / 10);
+	EXPECT_LT(Brightness(palette, 15), 255 * 10 * 6 / 10);
+	for (int ramp = 2; ramp < 16; ramp++)
 		for (int shade = 1; shade < 16; shade++)
 			EXPECT_LT(Brightness(palette, ramp * 16 + shade), Brightness(palette, ramp * 16 + shade - 1))
 				<< "ramp " << ramp << " shade " << shade;
-	EXPECT_EQ(Brightness(palette, 0), 255 * 10);
-	EXPECT_EQ(Brightness(palette, 15), 0);
 	// The recolourable run the skins name is one hue: green dominates it.
 	for (int i = 96; i < 112; i++)
 		EXPECT_GE(palette[i * 3 + 1], std::max(palette[i * 3], palette[i * 3 + 2])) << i;

@@ -18,8 +18,8 @@ struct Rgb
 // The bright end of each ramp, before the ramp fades it to a dark shade.
 constexpr std::array<Rgb, 16> kRampColours = {{
 	{255, 255, 255}, // 0: grey, white to black
-	{232, 40, 40},   // 1: red
-	{240, 128, 32},  // 2: orange
+	{},              // 1: the darker half of the greys
+	{232, 40, 40},   // 2: red
 	{240, 216, 48},  // 3: yellow
 	{160, 224, 48},  // 4: lime
 	{72, 160, 72},   // 5: moss
@@ -103,16 +103,14 @@ IndexedPicture Blank(int width, int height)
 Bytes Palette()
 {
 	Bytes palette;
-	for (int ramp = 0; ramp < 16; ramp++)
+	for (int i = 0; i < kGreyLength; i++)
+	{
+		const auto grey = static_cast<uint8_t>(255 - (i * 255 + (kGreyLength - 1) / 2) / (kGreyLength - 1));
+		palette.insert(palette.end(), {grey, grey, grey});
+	}
+	for (int ramp = kGreyLength / kRampLength; ramp < 16; ramp++)
 		for (int shade = 0; shade < kRampLength; shade++)
 		{
-			if (ramp == 0)
-			{
-				const int grey = 255 - shade * 17;
-				palette.insert(palette.end(),
-					{static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey)});
-				continue;
-			}
 			const Rgb base = kRampColours[ramp];
 			palette.push_back(static_cast<uint8_t>(RampChannel(base.r, shade)));
 			palette.push_back(static_cast<uint8_t>(RampChannel(base.g, shade)));

@@ -13,10 +13,15 @@ namespace basedata
 using yrvo::fixtures::Bytes;
 using yrvo::fixtures::IndexedPicture;
 
-// Palette layout: sixteen ramps of sixteen entries, brightest first, darkest
-// last. Ramp 0 runs from white to black; ramp 6 (entries 96 to 111) is the run
-// that skin colours replace.
+// Palette layout: ramps of sixteen entries, brightest first, darkest last,
+// except the grey ramp 0, which fills the first 32 entries from white (0) to
+// black (31): the engine fills with colour 31 as black and colour 0 as white,
+// reads the first 32 entries as a brightness scale, and subtracts colour 15
+// (a middle grey) for drop shadows. Ramp 1 does not exist (its entries are
+// the darker half of the greys); ramps 2 to 15 start at ramp x 16. Ramp 6
+// (entries 96 to 111) is the run that skin colours replace.
 constexpr int kRampLength = 16;
+constexpr int kGreyLength = 32;
 constexpr int kRecolourStart = 96;
 constexpr int kLightRows = 32;
 
@@ -41,9 +46,12 @@ Bytes WipeMask(int type, int frame);
 // translucent over the screen's.
 Bytes Translucency(const Bytes &palette, int level);
 
-// Palette index of ramp entry shade (0 brightest) of ramp.
+// Palette index of ramp entry shade (0 brightest, 15 darkest) of ramp; the
+// grey ramp's sixteen shades spread over its 32 entries, ends on ends.
 inline int16_t Shade(int ramp, int shade)
 {
+	if (ramp == 0)
+		return static_cast<int16_t>((shade * (kGreyLength - 1) + (kRampLength - 1) / 2) / (kRampLength - 1));
 	return static_cast<int16_t>(ramp * kRampLength + shade);
 }
 

@@ -90,7 +90,7 @@ Pk3Builder Gfx(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "gfx");
 	for (const char *edge : {"t", "b", "l", "r", "tl", "tr", "bl", "br"})
-		pk3.File(std::string("Graphics/brdr_") + edge, PatchLump(basedata::Stripes(8, 8, 1, 0, 2)), kMethod);
+		pk3.File(std::string("Graphics/brdr_") + edge, PatchLump(basedata::Stripes(8, 8, 2, 0, 2)), kMethod);
 	return pk3;
 }
 
@@ -106,11 +106,11 @@ Pk3Builder TexturesGeneral(const Sources &sources)
 	pk3.File("Flats/FLATGRAS", basedata::Flat(5, 4, 4), kMethod);
 	pk3.File("Flats/F_SKY1", basedata::Flat(9, 64, 5), kMethod);
 	pk3.File("Patches/WALLP1", PatchLump(basedata::Bricks(64, 128, 14, 16, 8)), kMethod);
-	pk3.File("Patches/WALLP2", PatchLump(basedata::Stripes(64, 64, 1, 0, 8)), kMethod);
+	pk3.File("Patches/WALLP2", PatchLump(basedata::Stripes(64, 64, 2, 0, 8)), kMethod);
 	pk3.File("Patches/SMELLYP", PatchLump(basedata::Missing(64)), kMethod);
 	pk3.File("Patches/SKYP1", PatchLump(basedata::Sky(128, 128)), kMethod);
 	pk3.File("TEXTURES", ReadText(sources.data / "textures_general" / "TEXTURES"), kMethod);
-	pk3.File("Textures/PNGBRICK.png", basedata::PngOfPicture(basedata::Bricks(64, 64, 1, 32, 16), palette), kMethod);
+	pk3.File("Textures/PNGBRICK.png", basedata::PngOfPicture(basedata::Bricks(64, 64, 2, 32, 16), palette), kMethod);
 	pk3.File("Textures/PNGSTRIP.png", basedata::PngOfPicture(basedata::Stripes(32, 64, 3, 0, 16), palette), kMethod);
 	return pk3;
 }
@@ -119,7 +119,7 @@ Pk3Builder TexturesQuonZones(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "textures_quonzones");
 	pk3.File("Flats/QZFLOOR", basedata::Flat(8, 8, 6), kMethod);
-	pk3.File("Patches/QZCURBP", PatchLump(basedata::Stripes(64, 32, 1, 0, 16)), kMethod);
+	pk3.File("Patches/QZCURBP", PatchLump(basedata::Stripes(64, 32, 2, 0, 16)), kMethod);
 	pk3.File("TEXTURES", ReadText(sources.data / "textures_quonzones" / "TEXTURES"), kMethod);
 	return pk3;
 }
