@@ -116,7 +116,8 @@ public:
 		if (!room(width))
 			return;
 		const std::size_t length = text ? strnlen(text, width) : 0;
-		std::memcpy(p_, text, length);
+		if (length)
+			std::memcpy(p_, text, length);
 		std::memset(p_ + length, 0, width - length);
 		p_ += width;
 	}
