@@ -248,6 +248,36 @@ TEST_F(PrecipView, DrawingAgainWithinATicMovesNoDrop)
 	EXPECT_EQ(DropStates(), drawn);
 }
 
+// Between tics a drop is drawn part of the way along its fall, always at
+// the map's object scale.
+TEST_F(PrecipView, ADropIsDrawnAlongItsFallBetweenTics)
+{
+	Rain();
+	P_Ticker(true);
+	Frame();
+	const std::vector<const vissprite_t *> records = DropRecords();
+	ASSERT_FALSE(records.empty());
+	const auto *drop = reinterpret_cast<const precipobj_t *>(records.front()->thing);
+	ASSERT_EQ(drop->old_z - drop->z, 8 * FRACUNIT) << "it fell on the frame";
+	struct Case
+	{
+		fixed16_t frac, z;
+	};
+	for (const Case c : {Case{0, drop->old_z}, Case{FRACUNIT / 4, drop->old_z - 2 * FRACUNIT},
+			 Case{FRACUNIT / 2, drop->old_z - 4 * FRACUNIT}, Case{FRACUNIT, drop->z}})
+	{
+		SCOPED_TRACE(c.frac);
+		mobjdrawstate_t st{};
+		R_InterpolatePrecipMobjState(drop, c.frac, &st);
+		EXPECT_EQ(st.z, c.z);
+		EXPECT_EQ(st.x, drop->x);
+		EXPECT_EQ(st.y, drop->y);
+		EXPECT_EQ(st.scale, mapobjectscale);
+		EXPECT_EQ(st.subsector, drop->subsector);
+		EXPECT_EQ(st.spritexscale, FRACUNIT);
+	}
+}
+
 TEST_F(PrecipView, ARainyFrameDrawsAsTheReferenceShows)
 {
 	Rain();
