@@ -571,3 +571,23 @@ void R_InterpolateMobjState(const mobj_t *mobj, fixed16_t frac, mobjdrawstate_t 
 		? angle
 		: static_cast<binangle_t>(Blend(frac, static_cast<fixed16_t>(old), static_cast<fixed16_t>(angle)));
 }
+
+void R_InterpolatePrecipMobjState(const precipobj_t *precip, fixed16_t frac, mobjdrawstate_t *out)
+{
+	if (frac == FRACUNIT)
+	{
+		*out = {precip->x, precip->y, precip->z, precip->subsector, precip->angle, mapobjectscale, precip->spritexscale,
+			precip->spriteyscale, precip->spritexoffset, precip->spriteyoffset};
+		return;
+	}
+	out->x = Blend(frac, precip->old_x, precip->x);
+	out->y = Blend(frac, precip->old_y, precip->y);
+	out->z = Blend(frac, precip->old_z, precip->z);
+	out->angle = BlendAngle(frac, precip->old_angle, precip->angle);
+	out->scale = mapobjectscale;
+	out->spritexscale = Blend(frac, precip->old_spritexscale, precip->spritexscale);
+	out->spriteyscale = Blend(frac, precip->old_spriteyscale, precip->spriteyscale);
+	out->spritexoffset = Blend(frac, precip->old_spritexoffset, precip->spritexoffset);
+	out->spriteyoffset = Blend(frac, precip->old_spriteyoffset, precip->spriteyoffset);
+	out->subsector = R_PointInSubsector(out->x, out->y);
+}

@@ -157,3 +157,5 @@ struct mobjdrawstate_t
 // The object blended frac of the way from its previous tic to its current one
 // (1.0: the current state exactly); a just-added object is drawn where it is.
 void R_InterpolateMobjState(const mobj_t *mobj, fixed16_t frac, mobjdrawstate_t *out);
+// The same for a weather particle, always at the map's object scale.
+void R_InterpolatePrecipMobjState(const precipobj_t *precip, fixed16_t frac, mobjdrawstate_t *out);

@@ -192,6 +192,8 @@ bool R_ThingIsFlashing(const mobj_t *thing);
 // False for an object this view does not show (hidden, the view's own, ...).
 bool R_ThingVisible(const mobj_t *thing);
 bool R_ThingWithinDist(const mobj_t *thing, fixed16_t limit);
+struct precipobj_t;
+bool R_PrecipThingVisible(const precipobj_t *precip);
 
 struct player_t;
 // The roll a viewer (none: the current view) sees of an object's pitch and

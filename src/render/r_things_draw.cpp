@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/con_display.h"
+#include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "game/g_game.h"
@@ -709,10 +710,51 @@ void CreateDrawNodes(const maskcount_t &mask, drawnode_t *head)
 	}
 }
 
+// A drop: full bright, opaque or blended, never translated, split or shadowed.
+void DrawPrecipitation(vissprite_t *vis)
+{
+	const patch_t *patch = vis->patch;
+	if (!patch || patch->width <= 0 || patch->height <= 0)
+		return;
+	mfloorclip = vis->clipbottom;
+	mceilingclip = vis->cliptop;
+	drawcolumndata_t dc{};
+	dc.transmap = vis->blendmap;
+	colfunctype = vis->blendmap ? COLKIND_TRANS : COLKIND_BASE;
+	dc.colormap = colormaps;
+	if (vis->extracolormap && vis->extracolormap->lighttable)
+		dc.colormap = vis->extracolormap->lighttable;
+	if (encoremap)
+		dc.colormap += 32 * 256;
+	dc.fullbright = dc.colormap;
+	texturemid = FixedDiv(vis->toprelz, std::max<fixed16_t>(vis->thingscale, 1));
+	spryscale = vis->yscale;
+	sprtopscreen = centeryfrac - FixedMul(texturemid, spryscale);
+	sprbotscreen = NOTSET;
+	dc.step = SafeInverse(spryscale);
+	lengthcol = patch->height;
+	// The view's width bounds the clip rows, and so the columns.
+	vis->startx = std::max(vis->startx, 0);
+	vis->endx = std::min(vis->endx, std::min(vid.width, viewwidth) - 1);
+	fixed16_t frac = vis->firstcolumn;
+	for (dc.x = vis->startx; dc.x <= vis->endx; dc.x++, frac += vis->columnstep)
+	{
+		const int32_t column = frac >> FRACBITS;
+		if (frac < 0 || column >= patch->width)
+		{
+			CONS_Debug(DBG_RENDER, "R_DrawPrecipitationSpriteRange: bad texturecolumn\n");
+			break;
+		}
+		R_DrawMaskedColumn(&dc, PatchColumn(patch, column), nullptr, -1);
+	}
+	colfunctype = COLKIND_BASE;
+	R_SetColumnFunc(COLKIND_BASE, false);
+}
+
 void DrawSpriteNode(vissprite_t *sprite)
 {
 	if (sprite->drawflags & VSF_PRECIP)
-		return; // Stand-in: drops are not projected yet, so none reach the list.
+		return DrawPrecipitation(sprite);
 	vissprite_t *link = sprite->linkedsprites;
 	for (; link && link->dispoffset < sprite->dispoffset; link = link->next)
 		R_DrawSprite(link);

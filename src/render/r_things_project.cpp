@@ -19,6 +19,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/p_precip.h"
 #include "playsim/p_tick.h"
 #include "render/r_bbox.h"
 #include "render/r_data.h"
@@ -828,5 +829,137 @@ void R_AddSprites(sector_t *sec, int32_t)
 	}
 }
 
-// Stand-in: the weather's drops are not projected yet.
-void R_AddPrecipitationSprites() {}
+bool R_PrecipThingVisible(const precipobj_t *precip)
+{
+	// A water-weather drop outside any water is kept, but not shown.
+	return !(precip->precipflags & PCF_NOWATER);
+}
+
+namespace
+{
+
+// The picture a drop is drawn with: frame slot 0 of its sprite; none, with a
+// debug line, for a sprite or frame the game does not have.
+const spriteframeinfo_t *PrecipFrame(const precipobj_t *precip)
+{
+	if (precip->sprite < 0 || static_cast<std::size_t>(precip->sprite) >= numsprites)
+	{
+		CONS_Debug(DBG_RENDER, "R_ProjectPrecipitationSprite: invalid sprite number %d\n", precip->sprite);
+		return nullptr;
+	}
+	const spritedefinition_t &def = sprites[precip->sprite];
+	if ((precip->frame & FF_FRAMEMASK) >= def.numframes)
+	{
+		CONS_Debug(DBG_RENDER, "R_ProjectPrecipitationSprite: invalid sprite frame %d : %d for %s\n", precip->sprite,
+			static_cast<int32_t>(precip->frame), sprnames[precip->sprite]);
+		return nullptr;
+	}
+	const spriteframeinfo_t *frame = &def.framelist[precip->frame & FF_FRAMEMASK];
+	if (frame->patchlump[0] == 0xFFFFFFFF || frame->cacheindex[0] >= numspritelumps)
+		return nullptr;
+	return frame;
+}
+
+int16_t ScreenRow(fixed16_t height, fixed16_t yscale)
+{
+	return static_cast<int16_t>((centeryfrac - FixedMul(height - viewz, yscale)) >> FRACBITS);
+}
+
+// A drop is always full bright and never split, shadowed or translated.
+void ProjectPrecipitation(precipobj_t *precip)
+{
+	mobjdrawstate_t st;
+	R_InterpolatePrecipMobjState(precip, RenderFrac(), &st);
+	const fixed16_t scale = st.scale;
+	const fixed16_t trx = st.x - viewx, tryy = st.y - viewy;
+	const fixed16_t tz = Depth(trx, tryy);
+	fixed16_t tx = Side(trx, tryy);
+	const int32_t view = ViewIndex();
+	if (tz < FixedMul(4 << FRACBITS, scale) ||
+		std::abs(static_cast<int64_t>(tx)) > 4 * static_cast<int64_t>(FixedMul(tz, fovtan[view])))
+		return;
+	const fixed16_t xscale = SafeDiv(projection[view], tz);
+	const fixed16_t yscale = SafeDiv(projectiony[view], tz);
+	const spriteframeinfo_t *frame = PrecipFrame(precip);
+	if (!frame)
+		return;
+	const spritecachedinfo_t &size = spritecachedinfo[frame->cacheindex[0]];
+	tx -= FixedMul(size.leftoffset, scale);
+	const int64_t left = static_cast<int64_t>(centerxfrac) + FixedMul(tx, xscale);
+	const int64_t right = static_cast<int64_t>(centerxfrac) +
+		FixedMul(FixedWrapAdd(tx, FixedMul(size.width, scale)), xscale);
+	if ((left >> FRACBITS) > viewwidth || right < FRACUNIT)
+		return;
+	const auto startx = static_cast<int32_t>(left >> FRACBITS), endx = static_cast<int32_t>(right >> FRACBITS);
+	if (portalrender && portalclipline &&
+		(endx <= portalclipstart || startx >= portalclipend || P_PointOnLineSide(st.x, st.y, portalclipline) != 0))
+		return;
+	const fixed16_t picturetop = st.z + FixedMul(size.topoffset, scale);
+	const fixed16_t picturebottom = picturetop - FixedMul(size.height, scale);
+	const subsector_t *sub = st.subsector ? st.subsector : precip->subsector;
+	sector_t *sector = sub ? sub->sector : nullptr;
+	if (!sector)
+		return;
+	if (sector->cullheight && viewsector &&
+		R_DoCulling(sector->cullheight, viewsector->cullheight, viewz, picturebottom, picturetop))
+		return;
+	const uint32_t blend = (precip->frame & FF_BLENDMASK) >> FF_BLENDSHIFT;
+	const auto level = static_cast<int32_t>((precip->frame & FF_TRANSMASK) >> FF_TRANSSHIFT);
+	if (level > 9)
+		return;
+
+	vissprite_t *vis = R_NewVisSprite();
+	vis->yscale = FixedMul(yscale, scale);
+	vis->sortscale = vis->yscale;
+	vis->thingscale = scale;
+	vis->worldx = st.x, vis->worldy = st.y;
+	vis->picturetop = picturetop, vis->picturebottom = picturebottom;
+	vis->thingheight = 4 << FRACBITS;
+	vis->thingbottom = st.z;
+	vis->thingtop = st.z + (4 << FRACBITS);
+	vis->toprelz = picturetop - viewz;
+	vis->viewpointx = viewx, vis->viewpointy = viewy, vis->viewpointz = viewz, vis->viewpointangle = viewangle;
+	vis->startx = std::max(startx, portalclipstart);
+	vis->endx = std::min(endx, portalclipend) - 1;
+	vis->xscale = xscale;
+	vis->sector = sector;
+	// The rows are those of the drop's map heights at its depth.
+	vis->screentop = ScreenRow(picturetop, yscale);
+	vis->screenbottom = ScreenRow(picturebottom, yscale);
+	vis->columnstep = SafeDiv(SafeDiv(FRACUNIT, xscale), scale);
+	if (vis->startx > startx)
+		vis->firstcolumn = (vis->startx - startx) * vis->columnstep;
+	vis->patch = W_CachePatchNum(frame->patchlump[0], ZT_SPRITE);
+	vis->brightmap = R_CacheSpriteBrightMap(&spriteinfo[precip->sprite], precip->frame & FF_FRAMEMASK);
+	vis->blendmap = R_GetBlendTable(blend ? static_cast<int32_t>(blend) + 1 : 0, level);
+	// The record stands in the object's place; drawing never reads it as an object.
+	vis->thing = reinterpret_cast<mobj_t *>(precip);
+	vis->drawflags = VSF_PRECIP;
+	vis->extracolormap = sector->colormap;
+	vis->heightsector = sector->heightsec;
+	vis->colormap = colormaps;
+}
+
+} // namespace
+
+void R_AddPrecipitationSprites()
+{
+	const auto distance = static_cast<fixed16_t>(
+		std::min<int64_t>(static_cast<int64_t>(mapobjectscale) * cv_drawdist_precip.value, INT32_MAX));
+	if (distance <= 0 || portalskipprecipmobjs || !precipblocklinks || bmapwidth <= 0 || bmapheight <= 0)
+		return;
+	int32_t xl, xh, yl, yh;
+	R_GetRenderBlockMapDimensions(distance, &xl, &xh, &yl, &yh);
+	for (int32_t bx = std::max(xl, 0); bx <= xh; bx++)
+		for (int32_t by = std::max(yl, 0); by <= yh; by++)
+		{
+			precipobj_t *next;
+			for (precipobj_t *precip = precipblocklinks[by * bmapwidth + bx]; precip; precip = next)
+			{
+				next = precip->bnext;
+				if (!R_PrecipThingVisible(precip) || !P_PrecipThinker(precip))
+					continue;
+				ProjectPrecipitation(precip);
+			}
+		}
+}
