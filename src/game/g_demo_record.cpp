@@ -542,10 +542,10 @@ void G_WriteDemoTiccmd(const ticcmd_t *cmd, int32_t playernum)
 		uint8_t botziptic = 0;
 		uint8_t scratch[32];
 		DemoWriter fields(scratch, scratch + sizeof scratch);
-		auto field = [&](auto &oldvalue, auto value, uint16_t bit) {
+		// By value: the command record is packed, so its 16-bit fields may be unaligned.
+		auto field = [&](auto oldvalue, auto value, uint16_t bit) {
 			if (oldvalue == value)
 				return;
-			oldvalue = value;
 			ziptic |= bit;
 			if constexpr (sizeof value == 1)
 				fields.u8(static_cast<uint8_t>(value));
@@ -560,6 +560,14 @@ void G_WriteDemoTiccmd(const ticcmd_t *cmd, int32_t playernum)
 		field(next.aiming, cmd->aiming, ZT_AIMING);
 		field(next.latency, cmd->latency, ZT_LATENCY);
 		field(next.flags, cmd->flags, ZT_FLAGS);
+		next.forwardmove = cmd->forwardmove;
+		next.turning = cmd->turning;
+		next.angle = cmd->angle;
+		next.throwdir = cmd->throwdir;
+		next.buttons = cmd->buttons;
+		next.aiming = cmd->aiming;
+		next.latency = cmd->latency;
+		next.flags = cmd->flags;
 		uint8_t botscratch[3];
 		DemoWriter botfields(botscratch, botscratch + sizeof botscratch);
 		if (cmd->flags & TCF_BOT)
