@@ -134,6 +134,8 @@ struct altview_t
 // The title map's camera.
 extern altview_t titlemapcam;
 
+// The cameras let go of the level's subsectors when its memory is freed.
+void P_ForgetCameraSubsectors();
 // Puts a view's chase camera behind the player.
 void P_ResetCamera(player_t *player, camera_t *thiscam);
 // Switches a view's free-flying replay camera.

@@ -412,6 +412,12 @@ bool P_MoveChaseCamera(player_t *player, camera_t *thiscam, bool reset)
 	return to.x == thiscam->x && to.y == thiscam->y && to.z == thiscam->z && aimsettled;
 }
 
+void P_ForgetCameraSubsectors()
+{
+	for (camera_t &cam : camera)
+		cam.subsector = nullptr;
+}
+
 void P_ResetCamera(player_t *player, camera_t *thiscam)
 {
 	mobj_t *mo = player->mo;

@@ -581,6 +581,7 @@ void P_UnloadLevel()
 	Polyobj_ResetLevel();
 	P_InitThinkers();
 	P_ForgetLevelObjects();
+	P_ForgetCameraSubsectors();
 	mobjcache = nullptr;
 	ClearStarts();
 }

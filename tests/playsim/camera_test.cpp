@@ -8,6 +8,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"
+#include "world/p_setup.h"
 #include "player_fixture.h"
 
 namespace
@@ -58,6 +59,23 @@ TEST_F(ChaseCamera, AResetPutsTheCameraBehindTheZuda)
 	EXPECT_LT(Cam().x, player->mo->x) << "behind a zuda facing east";
 	EXPECT_GT(Cam().z, player->mo->z) << "above it";
 	EXPECT_EQ(Cam().angle, player->mo->angle);
+}
+
+// A camera placed on one level keeps no subsector of it once the level's
+// memory is freed (a replay restarting its level used to follow a stale one).
+TEST_F(ChaseCamera, ALevelUnloadedTakesItsSubsectorFromEveryCamera)
+{
+	P_ResetCamera(player, &Cam());
+	ASSERT_NE(Cam().subsector, nullptr);
+	P_MapEnd();
+	P_UnloadLevel();
+	EXPECT_EQ(Cam().subsector, nullptr);
+	LoadRow(2);
+	P_MapStart();
+	player = AddPlayer(0, 192, 64);
+	P_MoveChaseCamera(player, &Cam(), false);
+	P_ResetCamera(player, &Cam());
+	EXPECT_NE(Cam().subsector, nullptr) << "a reset places it on the new level";
 }
 
 TEST_F(ChaseCamera, ItSettlesBehindAStillZudaAndLooksDownAtIt)
