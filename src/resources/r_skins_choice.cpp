@@ -127,6 +127,13 @@ void SetFirstUsableSkin(int32_t playernum)
 			SetSkin(&players[playernum], n);
 			return;
 		}
+	// A replay's availabilities come from its file: one that leaves its player
+	// no character plays the first one instead of ending the program.
+	if (demo.playback && numskins > 0)
+	{
+		SetSkin(&players[playernum], 0);
+		return;
+	}
 	I_Error("All characters are locked!");
 }
 

@@ -236,6 +236,23 @@ TEST_F(ReplayPlayback, ACharacterPastTheListPlaysItsFirstEntry)
 	}
 }
 
+// A replay whose player owns none of its characters (every one needing an
+// unlock the player's record lacks; both come from the file) plays the first
+// character instead of ending the program.
+TEST_F(ReplayPlayback, APlayerOwningNoCharacterPlaysTheFirstOne)
+{
+	Bytes bytes = ShortRound();
+	ASSERT_FALSE(bytes.empty()) << log;
+	const HeaderWalk h = Walk(bytes.data());
+	std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(h.times_at - 32), 32, uint8_t{0xFF});
+	std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(h.players_at + RECORD_CHARACTER - 32), 32, uint8_t{0});
+	WriteAll(Path("owns_none.lmp"), bytes);
+	const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("owns_none.lmp").c_str(), LUMPERROR); });
+	ASSERT_TRUE(demo.playback) << printed;
+	EXPECT_EQ(players[0].skin, 0);
+	G_StopDemo();
+}
+
 // A replay listing an add-on that is on disk but not loaded: refused, played
 // with "-force" and nothing added, played with "-addfiles" and the add-on
 // added once.
