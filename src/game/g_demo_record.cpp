@@ -92,7 +92,7 @@ public:
 	}
 	void bytes(const void *data, std::size_t n)
 	{
-		if (room(n))
+		if (room(n) && n)
 		{
 			std::memcpy(p_, data, n);
 			p_ += n;
