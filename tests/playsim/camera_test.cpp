@@ -68,7 +68,7 @@ TEST_F(ChaseCamera, ALevelUnloadedTakesItsSubsectorFromEveryCamera)
 	P_ResetCamera(player, &Cam());
 	ASSERT_NE(Cam().subsector, nullptr);
 	P_MapEnd();
-	P_UnloadLevel();
+	P_ResetLevelState();
 	EXPECT_EQ(Cam().subsector, nullptr);
 	LoadRow(2);
 	P_MapStart();
