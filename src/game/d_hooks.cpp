@@ -44,6 +44,7 @@
 #include "net/mserv.h"
 #include "objects/info.h"
 #include "objects/k_objects.h"
+#include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
@@ -395,6 +396,7 @@ usergame_t user_game()
 		.splitscreen = splitscreen != 0,
 		.replay = demo.playback != 0,
 		.replaycompat12 = demo.playback && G_CompatLevel(12),
+		.replaycompat11 = demo.playback && G_CompatLevel(11),
 		.replaycompat10 = demo.playback && G_CompatLevel(10),
 		.racecountdown = static_cast<int32_t>(racecountdown),
 		.encore = encoremode,
@@ -421,6 +423,8 @@ void install_user()
 		.adjust_friction = K_AdjustPlayerFriction,
 		.fastfall_bounce = K_FastFallBounce,
 		.underwater_turn_adjust = K_GetUnderwaterTurnAdjust,
+		.grow_shrink_speed_mul = K_GrowShrinkSpeedMul,
+		.slope_resistance = K_SlopeResistance,
 		.game = user_game,
 		.views = [] { return r_splitscreen + 1; },
 		.view_player = [](int32_t view) { return displayplayers[view]; },
@@ -446,6 +450,14 @@ void install_user()
 		.hud_start = ST_Start,
 		.toggle_director = [](int32_t view, bool on) { K_ToggleDirector(static_cast<uint8_t>(view), on); },
 		.team_ring_color = [](int32_t team) { return team == 1 ? skincolor_redring : skincolor_bluering; },
+		// Stand-in: a FollowMobj script hook may take the follow item's turn once scripts have hooks.
+		.chase_follow_item =
+			[](mobj_t *item) {
+				var1 = 1;
+				var2 = 0;
+				A_CapeChase(item);
+			},
+		.handle_follower = K_HandleFollower,
 		.spb_nuked = [] { spbplace = 255; }, // Stand-in: the SPB's item cooldown resets here once cooldowns exist.
 	};
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/calltrace.h"
+#include "playsim/d_player.h"
+
 followerdef_t followers[MAXFOLLOWERS];
 int32_t numfollowers = 0;
 followergroup_t followercategories[MAXFOLLOWERCATEGORIES];
@@ -23,4 +26,11 @@ void K_ResetFollowers()
 	std::fill(std::begin(followers), std::end(followers), followerdef_t{});
 	std::fill(std::begin(followercategories), std::end(followercategories), followergroup_t{});
 	numfollowers = numfollowercategories = 0;
+}
+
+// Stand-in: the follower's choice, movement, colours and states come with the
+// followers' behaviour; until then no follower is spawned and the call is noted.
+void K_HandleFollower(player_t *player)
+{
+	CallTrace_Note("K_HandleFollower", "player %d", static_cast<int>(player - players));
 }

@@ -6,6 +6,8 @@
 #include "math/m_fixed.h"
 #include "math/tables.h"
 
+struct player_t;
+
 constexpr int32_t MAXFOLLOWERS = 1024;
 constexpr int32_t MAXFOLLOWERCATEGORIES = 64;
 // Follower colours that follow the player's own.
@@ -67,3 +69,7 @@ extern int32_t numfollowercategories;
 int32_t K_FollowerAvailable(const char *name);
 // No followers and no follower categories, as at start-up.
 void K_ResetFollowers();
+
+// Each tic after the player's own after-think: spawns, moves, colours and
+// animates the player's follower.
+void K_HandleFollower(player_t *player);

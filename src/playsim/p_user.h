@@ -190,6 +190,7 @@ struct usergame_t
 	bool splitscreen;
 	bool replay;           // a replay plays back
 	bool replaycompat12;   // ... recorded by replay format 12 or older
+	bool replaycompat11;   // ... recorded by replay format 11 or older
 	bool replaycompat10;   // ... recorded by replay format 10 or older
 	int32_t racecountdown; // tics before time over, 0 when not counting
 	bool encore;
@@ -219,6 +220,8 @@ struct user_hooks_t
 	void (*adjust_friction)(player_t *player, bool onground);     // the ground's grip for this tic
 	bool (*fastfall_bounce)(player_t *player);                    // a fast fall's landing bounced
 	binangle_t (*underwater_turn_adjust)(const player_t *player); // the extra push turn under water
+	fixed16_t (*grow_shrink_speed_mul)(const player_t *player);   // the speed factor of a grown or shrunk kart
+	bool (*slope_resistance)(const player_t *player);             // boosts that drive the kart up slopes
 	// The game and its local views.
 	usergame_t (*game)();
 	int32_t (*views)();                   // local views in use (1 to 4)
@@ -242,6 +245,9 @@ struct user_hooks_t
 	void (*hud_start)();
 	void (*toggle_director)(int32_t view, bool on);
 	uint16_t (*team_ring_color)(int32_t team); // the rings' colour of team 1 (red) or 2 (blue)
+	// The player's companions.
+	void (*chase_follow_item)(mobj_t *item); // the skin's follow item trails its player
+	void (*handle_follower)(player_t *player);
 	// The items.
 	void (*spb_nuked)(); // an SPB caught in a blast: no SPB place, its cooldown over
 };

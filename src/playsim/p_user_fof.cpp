@@ -10,6 +10,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
 #include "world/p_floor.h"
+#include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
@@ -108,6 +109,23 @@ void BounceOff(mobj_t *mo, ffloor_t *rover, fixed16_t oldz)
 	mo->momz = momentum.z;
 }
 
+// A binary map marks its bouncy 3D floors by the control sector's special:
+// such a floor bounces with the strength of its control line's length / 100.
+void MarkLegacyBouncy(ffloor_t *rover)
+{
+	if (udmf || !(rover->fofflags & FOF_EXISTS) || !rover->master || !rover->master->frontsector ||
+		P_SectorSpecialSection(rover->master->frontsector, 1) != 15)
+		return;
+	rover->fofflags |= FOF_BOUNCY;
+	rover->bouncestrength = FixedHypot(rover->master->dx, rover->master->dy) / 100;
+}
+
+bool IsBouncy(ffloor_t *rover, const mobj_t *mo)
+{
+	MarkLegacyBouncy(rover);
+	return Has(rover, FOF_BOUNCY) && Overlaps(mo, rover, mo->z);
+}
+
 void Bounce(player_t *player)
 {
 	mobj_t *mo = player->mo;
@@ -118,7 +136,7 @@ void Bounce(player_t *player)
 	ffloor_t *bouncy = nullptr;
 	for (msecnode_t *node = mo->touching_sectorlist; node && !bouncy; node = node->m_sectorlist_next)
 		for (ffloor_t *rover = node->m_sector->ffloors; rover && !bouncy; rover = rover->next)
-			if (Has(rover, FOF_BOUNCY) && Overlaps(mo, rover, mo->z))
+			if (IsBouncy(rover, mo))
 				bouncy = rover;
 	MoveTo(mo, x, y, z);
 	if (!bouncy)

@@ -17,6 +17,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
 #include "render/r_main.h"
+#include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 
@@ -250,6 +251,43 @@ void AirDrag(player_t *player)
 	mo->momy = Rescale(mo->momy, speed, speed - drag);
 }
 
+// The vertical part a push takes with it onto a slope: a third of the kart's
+// scale against gravity, turned over by the boosts that climb slopes.
+fixed16_t SlopePushZ(const player_t *player)
+{
+	const mobj_t *mo = player->mo;
+	const fixed16_t mul = user_hooks.grow_shrink_speed_mul ? user_hooks.grow_shrink_speed_mul(player) : FRACUNIT;
+	fixed16_t z = P_UserGame().replaycompat11 ? FRACUNIT / 3 : FixedMul(mapobjectscale, mul) / 3;
+	z *= P_MobjFlip(mo);
+	if (user_hooks.slope_resistance && user_hooks.slope_resistance(player))
+		z = -z;
+	return z;
+}
+
+// Whether a push along angle is bent onto the slope the kart stands on: on a
+// steep enough slope, a push uphill (against its downhill direction when it
+// rises, along it when it falls).
+bool PushFollowsSlope(const pslope_t *slope, binangle_t angle)
+{
+	if (!slope || (slope->flags & SL_NOPHYSICS) || FixedAbsU(slope->zdelta) <= FRACUNIT / 2)
+		return false;
+	const binangle_t diff = angle - slope->xydirection;
+	const bool away = diff > ANGLE_90 && diff < ANGLE_270;
+	return slope->zdelta >= 0 ? away : !away;
+}
+
+// Adds this tic's push along angle, bent onto the slope under the kart when
+// it climbs it.
+void Push(mobj_t *mo, binangle_t angle, fixed16_t push, fixed16_t slopez)
+{
+	const uint32_t fine = angle >> ANGLETOFINESHIFT;
+	vector3_t v{FixedMul(push, finecosine[fine]), FixedMul(push, finesine[fine]), slopez};
+	if (push != 0 && PushFollowsSlope(mo->standingslope, angle))
+		P_QuantizeMomentumToSlope(&v, mo->standingslope);
+	mo->momx = FixedWrapAdd(mo->momx, v.x);
+	mo->momy = FixedWrapAdd(mo->momy, v.y);
+}
+
 // Turns drawangle toward the facing when within a 22.5-degree snap.
 void SnapToFacing(player_t *player)
 {
@@ -389,6 +427,7 @@ void P_MovePlayer(player_t *player)
 	if (!(player->cmd.flags & TCF_ARRIVED))
 		ticmiss++;
 
+	const fixed16_t slopez = SlopePushZ(player);
 	const fixed16_t oldspeed = GroundSpeed(player);
 	const binangle_t direction = PushDirection(player);
 	TrackConveyor(player);
@@ -406,7 +445,7 @@ void P_MovePlayer(player_t *player)
 			adjust = user_hooks.underwater_turn_adjust(player);
 			LeanUnderwater(player, static_cast<int32_t>(adjust));
 		}
-		P_Thrust(mo, direction + adjust, push);
+		Push(mo, direction + adjust, push, slopez);
 		CapGroundSpeed(player, oldspeed);
 	}
 	else

@@ -123,7 +123,7 @@ void P_SpawnPlayer(int32_t playernum)
 	player->playerstate = PST_LIVE;
 	if (!(player->exiting && player->realtime))
 		player->realtime = leveltime;
-	player->followitem = 0; // Stand-in: the skin's follow item comes with the skins' follow objects.
+	player->followitem = mo->skin ? mo->skin->followitem : 0;
 	if (player->jointime < 2 || leveltime <= 1)
 	{
 		P_SetTarget2(&player->skyboxviewpoint, skyboxviewpnts[0]);

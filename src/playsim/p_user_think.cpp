@@ -560,6 +560,45 @@ void P_PlayerThink(player_t *player)
 	LUA_HookPlayer(player, LUA_HOOK_PLAYERTHINK);
 }
 
+namespace
+{
+void RemoveFollowItem(player_t *player)
+{
+	if (!player->followmobj)
+		return;
+	P_RemoveMobj(player->followmobj);
+	P_SetTarget2(&player->followmobj, static_cast<mobj_t *>(nullptr));
+}
+
+// The skin's follow item: kept while the player drives with health, made
+// anew when missing, and trailing the player.
+void FollowItem(player_t *player)
+{
+	mobj_t *mo = player->mo;
+	const bool wanted = !player->spectator && mo->health > 0 && player->followitem > 0 &&
+		player->followitem < NUMMOBJTYPES;
+	if (player->followmobj && (!wanted || player->followmobj->type != player->followitem))
+		RemoveFollowItem(player);
+	if (!wanted)
+		return;
+	if (!player->followmobj)
+	{
+		mobj_t *item = P_SpawnMobjFromMobj(mo, 0, 0, 0, static_cast<mobjtype_t>(player->followitem));
+		P_SetTarget2(&player->followmobj, item);
+		P_SetTarget2(&item->tracer, mo);
+		item->flags2 |= MF2_LINKDRAW;
+	}
+	if (user_hooks.chase_follow_item)
+		user_hooks.chase_follow_item(player->followmobj);
+}
+
+void HandleFollower(player_t *player)
+{
+	if (user_hooks.handle_follower)
+		user_hooks.handle_follower(player);
+}
+} // namespace
+
 void P_PlayerAfterThink(player_t *player)
 {
 	mobj_t *mo = player->mo;
@@ -577,11 +616,8 @@ void P_PlayerAfterThink(player_t *player)
 		P_PlayerInSpecialSector(player);
 	if (player->playerstate == PST_DEAD)
 	{
-		if (player->followmobj)
-		{
-			P_RemoveMobj(player->followmobj);
-			P_SetTarget2(&player->followmobj, static_cast<mobj_t *>(nullptr));
-		}
+		HandleFollower(player);
+		RemoveFollowItem(player);
 		return;
 	}
 	bool firstperson = false;
@@ -602,7 +638,8 @@ void P_PlayerAfterThink(player_t *player)
 	}
 	if (user_hooks.zuda_after_think)
 		user_hooks.zuda_after_think(player);
-	// Stand-in: the follow object of the character comes with the followers' behaviour.
+	FollowItem(player);
+	HandleFollower(player);
 	if (!(mo->eflags & MFE_HITLAGPAUSE))
 	{
 		player->timeshitprev = player->timeshit;

@@ -203,6 +203,8 @@ fixed16_t P_GravityTextToFixed(const char *text, bool *valid);
 
 // ------------------------------------------------------------------ sectors
 
+// The four-bit field of a sector's legacy special for section (1-4).
+int32_t P_SectorSpecialSection(const sector_t *sector, int32_t section);
 bool P_IsMobjTouchingSectorPlane(const mobj_t *mo, const sector_t *sector);
 bool P_IsMobjTouching3DFloor(const mobj_t *mo, const ffloor_t *rover, sector_t *sector);
 bool P_IsMobjTouchingPolyobj(const mobj_t *mo, const polyobj_t *po, const sector_t *polysector);

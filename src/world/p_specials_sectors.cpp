@@ -23,6 +23,11 @@
 #include "world/p_specials.h"
 #include "world/taglist.h"
 
+int32_t P_SectorSpecialSection(const sector_t *sector, int32_t section)
+{
+	return (static_cast<uint16_t>(sector->special) >> (4 * (section - 1))) & 0xF;
+}
+
 namespace
 {
 
@@ -81,11 +86,6 @@ bool HasSomethingToDo(const sector_t *sector)
 bool SectorHasTouchFlag(const sector_t *sector)
 {
 	return (sector->flags & MSF_TRIGGERSPECIAL_TOUCH) != 0;
-}
-
-int32_t LegacySection(const sector_t *sector, int32_t section)
-{
-	return (static_cast<uint16_t>(sector->special) >> (4 * (section - 1))) & 0xF;
 }
 
 // The polyobject's box test: inside it, or (with the touch flag) crossing a line.
@@ -181,7 +181,7 @@ bool P_IsMobjTouchingPolyobj(const mobj_t *mo, const polyobj_t *po, const sector
 
 sector_t *P_MobjTouchingSectorSpecial(mobj_t *mo, int32_t section, int32_t number)
 {
-	return FindTouchedSector(mo, [&](const sector_t *s) { return LegacySection(s, section) == number; });
+	return FindTouchedSector(mo, [&](const sector_t *s) { return P_SectorSpecialSection(s, section) == number; });
 }
 
 sector_t *P_MobjTouchingSectorSpecialFlag(mobj_t *mo, uint32_t flags)
@@ -279,7 +279,7 @@ void BinaryTrigger(player_t *player, sector_t *sector, bool touching)
 
 void RingDrain(player_t *player, const sector_t *sector, bool touching)
 {
-	const int32_t section = LegacySection(sector, 1);
+	const int32_t section = P_SectorSpecialSection(sector, 1);
 	if (!(section == 10 || (section == 9 && touching)) || leveltime % 17 != 0)
 		return;
 	if (player->rings > 0)
@@ -291,7 +291,7 @@ void RingDrain(player_t *player, const sector_t *sector, bool touching)
 
 void Capsule(player_t *player, sector_t *sector, const sector_t *roversector)
 {
-	if (!roversector || LegacySection(sector, 2) != 9 || sector->floordata || sector->ceilingdata)
+	if (!roversector || P_SectorSpecialSection(sector, 2) != 9 || sector->floordata || sector->ceilingdata)
 		return;
 	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 	{

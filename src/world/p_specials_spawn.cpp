@@ -101,11 +101,6 @@ int32_t SectorIndex(const sector_t *sector)
 	return static_cast<int32_t>(sector - sectors);
 }
 
-int32_t LegacySection(const sector_t &sector, int section)
-{
-	return (static_cast<uint16_t>(sector.special) >> (4 * (section - 1))) & 0xF;
-}
-
 side_t *FrontSide(const line_t &line)
 {
 	return line.sidenum[0] == NO_SIDEDEF ? nullptr : &sides[line.sidenum[0]];
@@ -122,21 +117,21 @@ const mapheader_t *CurrentHeader()
 
 void SpawnSectorSpecial(sector_t &sector)
 {
-	if (LegacySection(sector, 1) == 15 && !udmf)
+	if (P_SectorSpecialSection(&sector, 1) == 15 && !udmf)
 	{
 		CONS_Alert(ALERT_WARNING, "Deprecated bouncy FOF sector type detected. Please use linedef type 76 instead.\n");
 		CheckForBouncySector = true;
 	}
-	if (LegacySection(sector, 1) == 5)
+	if (P_SectorSpecialSection(&sector, 1) == 5)
 		sector.flags |= MSF_TRIGGERSPECIAL_TOUCH;
-	if (LegacySection(sector, 2) == 11 && !udmf)
+	if (P_SectorSpecialSection(&sector, 2) == 11 && !udmf)
 	{
 		CONS_Alert(ALERT_WARNING,
 			"Deprecated sector type for global gravity detected. Please use the Gravity level "
 			"header option instead.\n");
 		gravity = sector.floorheight / 1000;
 	}
-	if (LegacySection(sector, 4) == 10 && !udmf)
+	if (P_SectorSpecialSection(&sector, 4) == 10 && !udmf)
 		CONS_Alert(ALERT_WARNING,
 			"Deprecated finish line sector type detected. Please use the linedef type instead.\n");
 }

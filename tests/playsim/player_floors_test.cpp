@@ -2,9 +2,11 @@
 // floors it bounces off, quicksand it sinks into.
 #include <gtest/gtest.h>
 
+#include "fixtures/binary_map.h"
 #include "fixtures/node_writer.h"
 #include "player_fixture.h"
 #include "playsim/p_user_local.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 
 namespace
@@ -104,6 +106,52 @@ TEST_F(PlayerFloors, BouncyFloorsThrowTheKartBack)
 	Place(150, 8, -10); // falls short of it this tic
 	P_PlayerSpecialFloors(kart);
 	EXPECT_EQ(kart->mo->momz, -10 * U);
+}
+
+// A binary map marks a bouncy 3D floor by its control sector's special (15 in
+// its lowest four bits): it bounces by the control line's length / 100, here
+// 128 units for 1.28. A control sector without it makes a plain block.
+TEST_F(PlayerFloors, ABinaryMapsControlSectorSpecialMakesItsFloorBouncy)
+{
+	for (const uint16_t special : {uint16_t{15}, uint16_t{0}})
+	{
+		SCOPED_TRACE(special);
+		Restart();
+		UseTextures({"-", "WALL1", "FLOOR1", "CEIL1"});
+		// The west sector (tag 5, ceiling 256) holds the 3D floor the east
+		// sector makes from 48 to 64 through its east wall (line 3, 128 long).
+		yrvo::fixtures::BinaryMap m = yrvo::fixtures::BinaryMap::TwoSectors();
+		m.sectors[0].tag = 5;
+		m.sectors[0].ceiling = 256;
+		m.sectors[1].floor = 48;
+		m.sectors[1].ceiling = 64;
+		m.sectors[1].special = special;
+		m.lines[3].special = 100;
+		m.lines[3].tag = 5;
+		for (const auto &[name, data] : m.Lumps())
+			UseLumps().Add(name, data);
+		ASSERT_TRUE(LoadCurrentMap()) << log;
+		ASSERT_FALSE(udmf);
+		P_SpawnSpecials(false);
+		kart = AddPlayer(0, 32, 64);
+		rover = sectors[0].ffloors;
+		ASSERT_NE(rover, nullptr);
+		ASSERT_EQ(CheckForBouncySector, special == 15);
+
+		Place(70, 0, -10); // falls onto the top
+		P_PlayerSpecialFloors(kart);
+		if (special == 15)
+		{
+			EXPECT_TRUE(rover->fofflags & FOF_BOUNCY);
+			EXPECT_EQ(rover->bouncestrength, 128 * U / 100);
+			EXPECT_EQ(kart->mo->momz, 20 * (128 * U / 100) / 2) << "twice the fall, times 1.28, halved";
+		}
+		else
+		{
+			EXPECT_FALSE(rover->fofflags & FOF_BOUNCY);
+			EXPECT_EQ(kart->mo->momz, -10 * U);
+		}
+	}
 }
 
 // Sand from the floor to 64 units sinking 35 units a second: a tic's sink is

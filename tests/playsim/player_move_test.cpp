@@ -8,6 +8,7 @@
 #include "player_fixture.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
+#include "world/p_slopes.h"
 #include "world/p_specials.h"
 
 namespace
@@ -119,6 +120,62 @@ TEST_F(PlayerMove, GroundSpeedIsCutToTopSpeedUnlessAlreadyFaster)
 	EXPECT_GT(push, 0);
 	P_MovePlayer(kart);
 	EXPECT_EQ(kart->mo->momx, 5 * U + push);
+}
+
+// On a slope steeper than half a unit a unit, the push up it is bent onto it
+// together with a third of a unit pushing off the ground, which holds the kart
+// back; boosts that climb slopes turn that third over so that it helps. A push
+// down a slope, or on a gentle one or one without physics, is the plain push.
+TEST_F(PlayerMove, APushUpASteepSlopeIsBentOntoItAndHeldBack)
+{
+	struct Case
+	{
+		const char *what;
+		int rise; // units every 64 along +x
+		uint8_t flags;
+		binangle_t facing;
+		bool boosted;
+	};
+	const Case cases[] = {
+		{"up a steep slope", 64, 0, 0, false},
+		{"up it with a boost", 64, 0, 0, true},
+		{"down it", 64, 0, ANGLE_180, false},
+		{"up a gentle slope", 32, 0, 0, false},
+		{"up a slope without physics", 64, SL_NOPHYSICS, 0, false},
+		{"up a slope falling along +x, from its low side", -64, 0, ANGLE_180, false},
+	};
+	fixed16_t held = 0, boosted = 0;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		pslope_t *slope = P_AddSlope(c.flags);
+		P_ReconfigureViaVertexes(slope, {0, 0, 0}, {0, 64 * U, 0}, {64 * U, 0, c.rise * U});
+		kart->mo->standingslope = slope;
+		kart->controlangle = kart->mo->angle = c.facing;
+		kart->sneakertimer = c.boosted ? 10 : 0;
+		Roll(0);
+		kart->mo->momz = 0;
+		kart->cmd = Command(BT_ACCELERATE, 0, static_cast<uint16_t>(c.facing >> 16));
+		const fixed16_t push = K_3dZudaMovement(kart);
+		ASSERT_GT(push, 0);
+		P_MovePlayer(kart);
+		const fixed16_t along = c.facing == 0 ? kart->mo->momx : -kart->mo->momx;
+		EXPECT_EQ(kart->mo->momy, 0);
+		EXPECT_EQ(kart->mo->momz, 0) << "the vertical part is not kept";
+		const bool bent = c.rise == 64 || c.rise == -64;
+		const bool climbs = bent && c.flags == 0 && (c.rise > 0) == (c.facing == 0);
+		if (!climbs)
+		{
+			EXPECT_EQ(along, push);
+		}
+		else if (c.boosted)
+			boosted = along;
+		else
+			held = along;
+	}
+	EXPECT_GT(held, 0);
+	EXPECT_LT(held, K_3dZudaMovement(kart)) << "held back on the way up";
+	EXPECT_GT(boosted, held) << "a boost climbs better";
 }
 
 TEST_F(PlayerMove, AirDragTakesAThirtySecondOfTheSpeedPastFiftyUnits)

@@ -179,6 +179,39 @@ TEST_F(PlayerThink, AConveyorsPushLastsOneTicAfterItWasTouched)
 	EXPECT_EQ(kart->cmomx, 0);
 }
 
+// The skin's follow item trails a kart that drives with health: made when
+// missing, kept while its type is the one asked for, gone when the kart
+// watches or dies. The follower's own tic runs for the living and the dead.
+TEST_F(PlayerThink, TheFollowItemTrailsALiveKartAndGoesWhenItWatchesOrDies)
+{
+	constexpr auto kItem = MT_FIRSTFREESLOT, kOther = static_cast<mobjtype_t>(MT_FIRSTFREESLOT + 1);
+	kart->followitem = kItem;
+	P_PlayerAfterThink(kart);
+	mobj_t *item = kart->followmobj;
+	ASSERT_NE(item, nullptr);
+	EXPECT_EQ(item->type, kItem);
+	EXPECT_EQ(item->tracer, kart->mo);
+	EXPECT_TRUE(item->flags2 & MF2_LINKDRAW);
+	P_PlayerAfterThink(kart);
+	EXPECT_EQ(kart->followmobj, item) << "kept from tic to tic";
+
+	kart->followitem = kOther;
+	P_PlayerAfterThink(kart);
+	ASSERT_NE(kart->followmobj, nullptr);
+	EXPECT_EQ(kart->followmobj->type, kOther) << "another skin's item replaces it";
+
+	kart->spectator = 1;
+	P_PlayerAfterThink(kart);
+	EXPECT_EQ(kart->followmobj, nullptr);
+	kart->spectator = 0;
+	P_PlayerAfterThink(kart);
+	EXPECT_NE(kart->followmobj, nullptr);
+	kart->playerstate = PST_DEAD;
+	P_PlayerAfterThink(kart);
+	EXPECT_EQ(kart->followmobj, nullptr);
+	EXPECT_EQ(CallTrace_Details("K_HandleFollower"), std::vector<std::string>(6, "player 0"));
+}
+
 // A kart standing under water gives off bubbles now and then; where a bubble
 // appears takes nothing from the stream: only the choice of its type does.
 class Underwater : public PlayerTest

@@ -17,6 +17,7 @@
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
 #include "render/level_view.h"
 #include "render/r_debug.h"
 #include "render/r_debug_local.h"
@@ -125,6 +126,9 @@ protected:
 			P_SpawnSlopes(false);
 		});
 		Things();
+		// A 3D floor counts as culled on the tic it was made in: one tic of
+		// the level lets the slab's sides show.
+		P_Ticker(true);
 		for (consvar_t &chase : cv_chasecam)
 			CV_Set(&chase, "Off"); // every view from its player's eyes
 		addedtogame = true;        // the local party's views open
@@ -238,12 +242,10 @@ TEST_F(HighlightedFrame, EverySurfaceShowsItsCategoryColour)
 			FAIL() << "pixel " << i % vid.width << ", " << i / vid.width << " shows " << int{screen[i]}
 				   << " (without highlight " << int{plain[i]} << ")";
 	}
-	// The level has no sky, and on its first tic (level time 0, the 3D
-	// floors' "not drawn this tic" mark) no 3D-floor sides; every other
-	// category is on the screen.
+	// The level has no sky; every other category is on the screen.
 	for (const auto &option : yrvo::r_debug::detail::kHighlightOptions)
 	{
-		if (std::string(option.keyword) != "sky" && std::string(option.keyword) != "fofsides")
+		if (std::string(option.keyword) != "sky")
 		{
 			EXPECT_TRUE(seen.count(option.colour)) << option.keyword;
 		}

@@ -65,6 +65,35 @@ TEST_F(RenderShot, TheSameRunWritesTheSamePicture)
 	EXPECT_EQ(a.pixels, b.pixels);
 }
 
+// MAP01 in two views: the same picture from the worker pool, from the pool
+// with the parallel software renderer off, and from a game without the pool.
+TEST_F(RenderShot, OneThreadDrawsThePoolsPicture)
+{
+	const std::vector<std::string> shot = {"-width", "640", "-height", "400", "-splitscreen", "2", "-tics", "3"};
+	struct Case
+	{
+		const char *name;
+		std::vector<std::string> extra;
+	};
+	const Case cases[] = {
+		{"pool.png", {}},
+		{"off.png", {"+parallelsoftware", "Off"}},
+		{"single.png", {"-singlethreaded"}},
+	};
+	std::vector<PngImage> images;
+	for (const Case &c : cases)
+	{
+		std::vector<std::string> args = shot;
+		args.insert(args.end(), c.extra.begin(), c.extra.end());
+		args.insert(args.end(), {"MAP01", Out(c.name)});
+		const ProgramRun run = Run(args);
+		ASSERT_EQ(ExitCode(run), 0) << c.name << run.output;
+		ASSERT_TRUE(ReadPng(Out(c.name), images.emplace_back())) << c.name;
+	}
+	EXPECT_EQ(images[1].pixels, images[0].pixels) << "parallel software Off";
+	EXPECT_EQ(images[2].pixels, images[0].pixels) << "-singlethreaded";
+}
+
 int Brightness(const PngImage &image, uint32_t x, uint32_t y)
 {
 	const std::array<uint8_t, 3> rgb = image.Rgb(x, y);

@@ -81,8 +81,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 {
 	if (args.size() < 2)
 	{
-		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] [+command "
-				"...] MAP OUT.png";
+		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] "
+				"[-singlethreaded] [+command ...] MAP OUT.png";
 		return false;
 	}
 	const std::size_t last = args.size() - 2;
@@ -102,9 +102,9 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 			number = &options.splitscreen, high = 4;
 		else if (arg == "-tics")
 			number = &options.tics, low = 0, high = 35 * 3600;
-		else if (arg == "-window")
+		else if (arg == "-window" || arg == "-singlethreaded")
 		{
-			options.window = true;
+			(arg == "-window" ? options.window : options.singlethreaded) = true;
 			continue;
 		}
 		else if (arg == "-file")
@@ -146,6 +146,8 @@ std::vector<std::string> GameArguments(const Options &options)
 	}
 	if (options.splitscreen > 1)
 		args.insert(args.end(), {"-splitscreen", std::to_string(options.splitscreen)});
+	if (options.singlethreaded)
+		args.push_back("-singlethreaded");
 	args.insert(args.end(), {"-warp", options.map});
 	args.insert(args.end(), {"+showhud", "No"});
 	args.insert(args.end(), options.commands.begin(), options.commands.end());

@@ -17,6 +17,7 @@ struct Options
 	int32_t splitscreen = 1;           // local players, 1 to 4
 	int32_t tics = 1;                  // tics run once the level has started
 	bool window = false;               // "-window": present through the game window, write its capture
+	bool singlethreaded = false;       // "-singlethreaded": the game runs without its worker pool
 	std::vector<std::string> commands; // "+command ..." groups, each with its words
 	std::string map;
 	std::string out;
