@@ -188,7 +188,7 @@ void P_SpawnItemCapsuleParts(mobj_t *capsule)
 
 void P_ItemCapsuleThink(mobj_t *capsule)
 {
-	if (Live(capsule->target))
+	if (!Gone(capsule->target))
 	{
 		const mobj_t *carrier = capsule->target;
 		P_MoveOrigin(capsule, carrier->x + carrier->sprxoff, carrier->y + carrier->spryoff,

@@ -335,7 +335,8 @@ bool BubbleTrap(mobj_t *mo)
 		return true;
 	}
 	player_t *player = victim->player;
-	mo->flags = MF_NOGRAVITY | MF_NOCLIPHEIGHT | MF_NOBLOCKMAP | MF_SPECIAL;
+	// Fixed flags; the link bits stay as they are (the object is linked by them).
+	mo->flags = (mo->flags & (MF_NOBLOCKMAP | MF_NOSECTOR)) | MF_NOGRAVITY | MF_NOCLIPHEIGHT | MF_SPECIAL;
 	victim->momz = P_MobjFlip(victim) * 8 * victim->scale;
 	victim->flags |= MF_NOGRAVITY;
 	victim->momx = victim->momx * 31 / 32;
