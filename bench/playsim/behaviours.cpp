@@ -15,6 +15,7 @@
 #include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"

@@ -261,5 +261,8 @@ void P_ItemCapsulePartThinker(mobj_t *part)
 		x += FixedMul(part->radius, Cos(part->angle + ANGLE_90));
 		y += FixedMul(part->radius, Sin(part->angle + ANGLE_90));
 	}
-	P_MoveOrigin(part, x, y, capsule->z + capsule->sprzoff + h);
+	const fixed16_t z = capsule->z + capsule->sprzoff + h;
+	// Most parts of a capsule at rest stay where they are: no position check then.
+	if (x != part->x || y != part->y || z != part->z)
+		P_MoveOrigin(part, x, y, z);
 }

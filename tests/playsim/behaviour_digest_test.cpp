@@ -86,9 +86,16 @@ protected:
 	}
 
 	static int32_t Random(int32_t n) { return P_RandomKey(kScript, n); }
-	static mobj_t *At(mobjtype_t type, int x, int z = 0)
+	// Somewhere along the rooms (at x when given), z drawn below zmax; the
+	// draws are made one statement at a time, in the same order on every compiler.
+	static mobj_t *At(mobjtype_t type, int x = -1, int zmax = 1)
 	{
-		return P_SpawnMobj((x % 1000 + 12) * U + Random(U), (16 + Random(96)) * U, z * U, type);
+		if (x < 0)
+			x = Random(1000);
+		const fixed16_t fx = (x % 1000 + 12) * U + Random(U);
+		const fixed16_t fy = (16 + Random(96)) * U;
+		const fixed16_t fz = Random(zmax) * U;
+		return P_SpawnMobj(fx, fy, fz, type);
 	}
 
 	static constexpr mobjtype_t kItems[] = {MT_BANANA, MT_BOLZANITEM, MT_LANDMINE, MT_SSMINE_SHIELD, MT_DROPTARGET,
@@ -136,7 +143,7 @@ protected:
 		for (int i = 0; i < 120; i++)
 		{
 			const mobjtype_t type = kItems[Random(static_cast<int32_t>(std::size(kItems)))];
-			mobj_t *mo = At(type, Random(1000), Random(48));
+			mobj_t *mo = At(type, -1, 48);
 			ASSERT_NE(mo, nullptr);
 			mo->momx = Random(8 * U) - 4 * U;
 			mo->momy = Random(8 * U) - 4 * U;
@@ -154,14 +161,14 @@ protected:
 		mobj_t *waypoints[4];
 		for (int i = 0; i < 4; i++)
 		{
-			waypoints[i] = At(MT_TUBEWAYPOINT, 100 + 200 * i, 20 + 10 * i);
+			waypoints[i] = At(MT_TUBEWAYPOINT, 100 + 200 * i, 30);
 			waypoints[i]->threshold = 7;
 			waypoints[i]->health = i;
 			P_AddTubeWaypoint(7, static_cast<uint8_t>(i), waypoints[i]);
 		}
 		for (mobjtype_t type : kCourse)
 		{
-			mobj_t *mo = At(type, Random(1000), Random(40));
+			mobj_t *mo = At(type, -1, 40);
 			ASSERT_NE(mo, nullptr);
 			switch (type)
 			{
@@ -242,7 +249,7 @@ protected:
 			int i = 0;
 			for (int32_t a : t.args)
 				thing.args[i++] = a;
-			mobj_t *mo = At(t.type, Random(1000), 40);
+			mobj_t *mo = At(t.type);
 			ASSERT_NE(mo, nullptr);
 			if (t.type == MT_PARTICLEGEN)
 				P_SetupParticleGen(&thing, mo);
@@ -251,7 +258,7 @@ protected:
 		}
 		for (mobjtype_t type : {MT_FLAMEJET, MT_VERTICALFLAMEJET})
 		{
-			mobj_t *jet = At(type, Random(1000), 10);
+			mobj_t *jet = At(type);
 			jet->flags2 |= MF2_FIRING;
 			jet->movedir = 3;
 		}
@@ -259,7 +266,7 @@ protected:
 			{KITEM_INVINCIBILITY, 1}, {KITEM_SPB, 2}};
 		for (const auto &c : capsules)
 		{
-			mobj_t *capsule = At(MT_ITEMCAPSULE, Random(1000), Random(2) * 30);
+			mobj_t *capsule = At(MT_ITEMCAPSULE, -1, 40);
 			capsule->threshold = c[0];
 			capsule->movecount = c[1];
 			capsule->extravalue1 = capsule->scale;
@@ -316,7 +323,7 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 
 	EXPECT_GT(LiveObjects().size(), 200u);
 	const uint64_t digest = BehaviourObjectsDigest();
-	EXPECT_EQ(digest, 0x9b884278ebf2328full) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x1eced2229e6d6984ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace
