@@ -34,6 +34,7 @@
 #include "kart/k_zuda.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
+#include "playsim/p_behave.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -304,6 +305,51 @@ void install_move()
 	};
 }
 
+// What the object behaviours ask of the zuda model and the progress record.
+void install_behave()
+{
+	behave_hooks = {
+		.extra_flags_no_z = K_GenericExtraFlagsNoZAdjust,
+		.set_item_cooldown = K_SetItemCooldown,
+		.item_overlay = K_UpdateMobjItemOverlay,
+		.rainbow_color = K_RainbowColor,
+		.invincibility_frame = K_GetInvincibilityItemFrame,
+		.zederovo_frame = K_GetZederovoItemFrame,
+		.drift_spark_color = K_DriftSparkColor,
+		.drift_boost_clip = K_SpawnDriftBoostClip,
+		.magician_particles = K_SpawnMagicianParticles,
+		.melody_played =
+			[] {
+				return gamemap >= 1 && gamemap <= nummapheaders &&
+					(mapheaderinfo[gamemap - 1]->records.mapvisited & MV_MYSTICMELODY);
+			},
+		.mark_melody =
+			[] {
+				if (gamemap >= 1 && gamemap <= nummapheaders)
+					mapheaderinfo[gamemap - 1]->records.mapvisited |= MV_MYSTICMELODY;
+			},
+		.prison_target_shines =
+			[] {
+				if (!gamedata || gamedata->thisprisonblzpickup >= MAXCONDITIONSETS)
+					return false;
+				const conditiongroup_t &set = conditionSets[gamedata->thisprisonblzpickup];
+				for (uint32_t i = 0; i < set.numconditions; i++)
+					if (set.condition[i].type == UC_PRISONBLZCD)
+						return true;
+				return false;
+			},
+		.sound_playing = nullptr,
+		.game_speed = [] { return static_cast<int32_t>(gamespeed); },
+		.sign_color =
+			[](uint16_t color, uint32_t *frame) {
+				if (color >= numskincolors)
+					return color;
+				*frame = (*frame & ~0xFFu) | skincolors[color].invshade;
+				return skincolors[color].invcolor;
+			},
+	};
+}
+
 void install_game()
 {
 	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
@@ -317,6 +363,7 @@ void install_game()
 	ticker_hooks.device_rumble = G_PlayerDeviceRumble;
 	think_hooks.circuit = [] { return (gametyperules & GTR_CIRCUIT) != 0; };
 	think_hooks.split_screen = [] { return r_splitscreen > 0; };
+	install_behave();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
 	con_hooks.cheats_off = P_ResetPlayerCheats;

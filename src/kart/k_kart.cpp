@@ -682,3 +682,40 @@ void K_CheckBumpers()
 {
 	CallTrace_Note("K_CheckBumpers");
 }
+
+// Stand-in: the item code's answers to the behaviours on the track; each notes
+// its call, copies nothing, and answers frame 0 (the icon shows its first frame).
+void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *)
+{
+	CallTrace_Note("K_GenericExtraFlagsNoZAdjust", "%d", mo->type);
+}
+
+void K_SetItemCooldown(int32_t item, int32_t tics)
+{
+	CallTrace_Note("K_SetItemCooldown", "%d %d", item, tics);
+}
+
+void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t amount)
+{
+	CallTrace_Note("K_UpdateMobjItemOverlay", "%d %d %d", mo->type, item, amount);
+}
+
+uint32_t K_GetInvincibilityItemFrame()
+{
+	return 0;
+}
+
+int32_t K_GetZederovoItemFrame(int32_t)
+{
+	return 0;
+}
+
+void K_SpawnDriftBoostClip(player_t *player)
+{
+	CallTrace_Note("K_SpawnDriftBoostClip", "%d", Num(player));
+}
+
+void K_SpawnMagicianParticles(mobj_t *mo, int32_t count)
+{
+	CallTrace_Note("K_SpawnMagicianParticles", "%d %d", mo->type, count);
+}

@@ -223,3 +223,16 @@ void K_DropEmeraldsFromPlayer(player_t *player);
 void K_CheckEmeralds(player_t *player);
 int32_t K_StartingBumperCount();
 void K_CheckBumpers();
+// What the item and capsule behaviours on the track ask of the item code.
+// Copies the flip, hiding and colour flags of from without moving mo.
+void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *from);
+// Keeps an item kind off the roulette for tics.
+void K_SetItemCooldown(int32_t item, int32_t tics);
+// Shows the icon of an item kind and amount on an object.
+void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t amount);
+// The frame of the invincibility icon now; the Zederovo icon's frame for an amount.
+uint32_t K_GetInvincibilityItemFrame();
+int32_t K_GetZederovoItemFrame(int32_t amount);
+// The clip of a drift boost; the magician's particles around an object.
+void K_SpawnDriftBoostClip(player_t *player);
+void K_SpawnMagicianParticles(mobj_t *mo, int32_t count);

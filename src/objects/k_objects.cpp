@@ -243,3 +243,15 @@ fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
 		*slope = nullptr;
 	return shadow->floorz;
 }
+
+// Stand-in: the drop target's colour change comes with its behaviour; this notes the call.
+void Obj_BeginDropTargetMorph(mobj_t *target, int32_t tics)
+{
+	CallTrace_Note("Obj_BeginDropTargetMorph", "%p %d", static_cast<void *>(target), tics);
+}
+
+// Stand-in: the random item's scale comes with its behaviour; it keeps the map's scale.
+fixed16_t Obj_RandomItemScale(const mobj_t *)
+{
+	return mapobjectscale;
+}

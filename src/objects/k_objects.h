@@ -124,3 +124,7 @@ bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);
 // The ground a fake shadow object lies on: its height and slope (or null).
 struct pslope_t;
 fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope);
+// What the item behaviours ask of the per-type routines: the drop target's
+// colour change over tics, and the scale a landed random-item bomb settles to.
+void Obj_BeginDropTargetMorph(mobj_t *target, int32_t tics);
+fixed16_t Obj_RandomItemScale(const mobj_t *item);

@@ -775,8 +775,8 @@ TEST_F(Patterns, EverySetupSpawnedAndRunGivesTheRecordedDigest)
 		EXPECT_GT(LiveObjects().size(), 150u);
 		digests.push_back(ObjectsDigest());
 	}
-	EXPECT_EQ(digests[0], 0x2ddfd5e054288b2bull) << "race digest 0x" << std::hex << digests[0];
-	EXPECT_EQ(digests[1], 0x73aac9c6373a2ecdull) << "battle digest 0x" << std::hex << digests[1];
+	EXPECT_EQ(digests[0], 0x62800a6ded59fc47ull) << "race digest 0x" << std::hex << digests[0];
+	EXPECT_EQ(digests[1], 0x6a07f350f51dce6dull) << "battle digest 0x" << std::hex << digests[1];
 }
 
 } // namespace

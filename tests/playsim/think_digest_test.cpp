@@ -144,7 +144,7 @@ TEST_F(ThinkDigest, AThousandObjectsThinkingAThousandTicsGiveTheRecordedDigest)
 		P_Ticker(true);
 	EXPECT_GT(LiveObjects().size(), 100u);
 	const uint64_t digest = ObjectsDigest();
-	EXPECT_EQ(digest, 0x2706d8dd293f98a4ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x17c1a9b1ddbe8a66ull) << "digest 0x" << std::hex << digest;
 }
 
 // Whether the local work of a tic runs: the chase camera of view 0 and the
@@ -247,7 +247,7 @@ TEST_P(TrackThinkDigest, AThousandObjectsOnTheFirstTrackGiveTheSameDigestWithOrW
 	d.value = ObjectsDigest();
 	for (const player_t *kart : karts)
 		d.Add(static_cast<uint32_t>(kart->speed));
-	EXPECT_EQ(d.value, 0x7642f2c10193ea91ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x15f557852ddedc82ull) << "digest 0x" << std::hex << d.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalWork, TrackThinkDigest,
