@@ -479,7 +479,7 @@ bool BattlePoint(mobj_t *mo)
 	return true;
 }
 
-bool FZeroBoom(mobj_t *mo)
+bool BoostBoom(mobj_t *mo)
 {
 	if (mo->extravalue1 == 0)
 	{
@@ -593,7 +593,7 @@ bool P_CompanionThink(mobj_t *mo)
 	case MT_INSTASHIELDB: return InstaShield(mo);
 	case MT_KARMAHITBOX: return KarmaHitbox(mo);
 	case MT_BATTLEPOINT: return BattlePoint(mo);
-	case MT_FZEROBOOM: return FZeroBoom(mo);
+	case MT_FZEROBOOM: return BoostBoom(mo);
 	case MT_KARMAFIREWORK: return KarmaFirework(mo);
 	case MT_RINGSPARKS: return RingSparks(mo);
 	case MT_GAINAX: return Gainax(mo);
