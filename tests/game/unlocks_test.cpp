@@ -2,9 +2,13 @@
 // rounds, and the lock queries answer from the progress record.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "game/d_main.h"
 #include "game/g_demo.h"
+#include "game/g_gamedata.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
@@ -199,6 +203,53 @@ TEST_F(Unlocks, PrisonRewardIsAnOpenMapsSet)
 	EXPECT_TRUE(gamedata->achieved[2]);
 	EXPECT_EQ(gamedata->thisprisonblzpickup, MAXCONDITIONSETS) << "none is left to offer";
 	EXPECT_EQ(gamedata->offeredrewardcondition, nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// An add-on with its own progress file: an unlockable earned by beating MAP01.
+class AddonProgress : public UnlockMaps
+{
+protected:
+	AddonProgress()
+	{
+		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", scratch_.path().c_str());
+	}
+	~AddonProgress() override { std::memcpy(yrvohome, saved_home_, sizeof yrvohome); }
+	char saved_home_[sizeof yrvohome];
+};
+
+TEST_F(AddonProgress, BeatingTheMapMakesTheUnlockablePendingAndSavesIt)
+{
+	LoadMaps("MAINCFG\nGAMEDATA = myaddon.dat\n\nLEVEL MAP01\nLEVELNAME = One\nTYPEOFLEVEL = Race\n\n"
+			 "CONDITIONSET 1\nCONDITION1 = MAPBEATEN MAP01\n\nUNLOCKABLE 1\nNAME = Prize\nTYPE = ENCORE\n"
+			 "CONDITIONSET = 1\n",
+		{"MAP01"});
+	ASSERT_TRUE(gamedata->loaded) << log;
+	G_SetGametype(0);
+	G_SetGamestate(GS_LEVEL);
+	gamemap = 1;
+	playeringame[0] = true;
+	players[0].exiting = 1;
+	gameaction = GA_ROUNDDONE;
+	log = yrvo::test::Captured([] { G_Ticker(true); });
+
+	EXPECT_TRUE(mapheaderinfo[0]->records.mapvisited & MV_BEATEN) << log;
+	EXPECT_TRUE(gamedata->achieved[0]);
+	EXPECT_TRUE(gamedata->unlockpending[0]);
+	char *sentence = M_BuildConditionSetString(0);
+	ASSERT_NE(sentence, nullptr);
+	EXPECT_EQ(std::string(sentence).rfind("Finish a round on ", 0), 0u) << sentence;
+	Z_Free(sentence);
+
+	ASSERT_TRUE(std::filesystem::exists(scratch_.file("myaddon.dat")));
+	gamedata->unlockpending[0] = false;
+	yrvo::test::Captured([] { G_LoadGameData(); });
+	EXPECT_TRUE(gamedata->unlockpending[0]) << "the pending unlockable was saved";
 }
 
 } // namespace
