@@ -396,22 +396,28 @@ bool M_CheckConditionSet(uint16_t set, player_t *player)
 	if (set >= MAXCONDITIONSETS)
 		return false;
 	const conditiongroup_t &group = conditionSets[set];
+	const uint32_t count = group.numconditions;
+	condition_t *conditions = group.condition;
+	// Markers change nothing: a set of markers alone holds.
 	bool result = true;
-	bool haveid = false;
-	uint32_t id = 0;
-	for (uint32_t i = 0; i < group.numconditions; i++)
+	for (uint32_t i = 0; i < count;)
 	{
-		condition_t &cn = group.condition[i];
-		if (haveid && cn.id != id && result)
+		const uint32_t id = conditions[i].id;
+		bool tested = false, holds = true;
+		for (; i < count && conditions[i].id == id; i++)
+		{
+			condition_t &cn = conditions[i];
+			if (!holds || IsMarker(cn.type))
+				continue;
+			tested = true;
+			const bool roundkind = cn.type >= UC_PREFIX_GRANDPRIX;
+			holds = roundkind == (player != nullptr) && M_CheckCondition(&cn, player);
+		}
+		if (!tested)
+			continue;
+		if (holds)
 			return true;
-		if (haveid && cn.id == id && !result)
-			continue;
-		if (IsMarker(cn.type))
-			continue;
-		id = cn.id;
-		haveid = true;
-		const bool roundkind = cn.type >= UC_PREFIX_GRANDPRIX;
-		result = roundkind == (player != nullptr) && M_CheckCondition(&cn, player);
+		result = false;
 	}
 	return result;
 }
