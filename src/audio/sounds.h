@@ -17,6 +17,8 @@ constexpr int32_t sfx_laser = 1201;  // a laser 3D floor hums
 constexpr int32_t sfx_thwomp = 1202; // a thwomp lands
 constexpr int32_t sfx_mixup = 116;   // a teleport
 constexpr int32_t sfx_antiri = 161;  // rings taken away
+constexpr int32_t sfx_keygen = 1010; // a challenge key is earned
+constexpr int32_t sfx_achiev = 1011; // an unlockable is earned
 
 struct sfxinfo_t
 {

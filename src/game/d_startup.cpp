@@ -35,6 +35,7 @@
 #include "game/g_grandprix.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
+#include "game/m_pw.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
@@ -49,6 +50,7 @@
 #include "render/r_main.h"
 #include "render/r_things.h"
 #include "resources/deh_vdl.h"
+#include "resources/dehacked.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
@@ -574,6 +576,7 @@ void LoadArchives(startplan_t &plan)
 	CON_SetLoadingProgress(2);
 	P_BackupTables();
 
+	deh_startupfiles = true;
 	LoadBaseArchives(plan.basefiles);
 	F_LoadCreditsDefinitions();
 	V_ReloadPalette();
@@ -583,6 +586,7 @@ void LoadArchives(startplan_t &plan)
 	CON_SetLoadingProgress(3);
 
 	LoadAddons(plan.addons);
+	deh_startupfiles = false;
 	P_InitMapData();
 	CON_SetLoadingProgress(4);
 }

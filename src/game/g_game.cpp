@@ -600,6 +600,9 @@ gameflowhooks_t gameflowhooks = {
 	[] { return false; },
 	[] { return false; },
 	[](const player_t *) -> uint8_t { return 1; },
+	[]() -> uint8_t { return 0; },
+	[] { return false; },
+	[] { return false; },
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;

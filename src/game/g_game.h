@@ -424,6 +424,9 @@ struct gameflowhooks_t
 	bool (*gp_good_rank)();   // the cup's grade so far earns the special round
 	bool (*prison_break)();   // the battle is a prison break
 	uint8_t (*podium_position)(const player_t *player);
+	uint8_t (*podium_grade)();
+	bool (*special_stage_active)();
+	bool (*ufo_smashed)(); // the special stage's catcher is gone or nearly so
 };
 extern gameflowhooks_t gameflowhooks;
 

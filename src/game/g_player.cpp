@@ -207,6 +207,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 			p->growshrinktimer = old.growshrinktimer;
 		if (!old.spectator)
 			p->roundevents = old.roundevents;
+		p->roundconditions = old.roundconditions; // a respawn keeps what the round did
 		p->pflags = old.pflags & (PF_KEPT | PF_KEPTAFTERINTRO);
 	}
 	else

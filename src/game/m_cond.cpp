@@ -6,15 +6,23 @@
 #include <iterator>
 #include <vector>
 
+#include "audio/s_sound.h"
+#include "audio/sounds.h"
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/d_main.h"
 #include "game/g_gamedata.h"
 #include "kart/k_color.h"
+#include "kart/k_follower.h"
 #include "math/m_random.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "render/r_draw.h"
 #include "objects/info.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
@@ -46,35 +54,242 @@ void M_ClearConditionSet(uint16_t set)
 		gamedata->achieved[set] = false;
 }
 
-// Stand-in: the real check reads the game data (or the network game's unlock
-// set); nothing is unlocked until the game data exists.
-bool M_SecretUnlocked(int32_t, bool)
+namespace
 {
-	return false;
+// The unlock table that applies: the server's in a network game or replay.
+bool RowUnlocked(uint16_t row)
+{
+	if (netgame || demo.playback)
+		return netUnlocked[row];
+	return gamedata && gamedata->unlocked[row];
+}
+} // namespace
+
+bool M_SecretUnlocked(int32_t type, bool local)
+{
+	for (uint16_t i = 0; i < MAXUNLOCKABLES; i++)
+	{
+		const unlockdef_t &row = unlockables[i];
+		if (row.type != type)
+			continue;
+		if (local)
+		{
+			if (!row.conditionset || !gamedata || !gamedata->unlocked[i])
+				return false;
+		}
+		else if (row.conditionset && !RowUnlocked(i))
+			return false;
+	}
+	return true;
 }
 
-// Stand-in: the real one asks the map's unlock conditions; until they exist no map is locked.
-bool M_MapLocked(uint16_t)
+bool M_LockRowLocked(uint16_t lock)
 {
-	return false;
+	return lock < MAXUNLOCKABLES && unlockables[lock].conditionset && !RowUnlocked(lock);
 }
 
-// Stand-in: the real one asks the cup's unlock conditions; until they exist no cup is locked.
-bool M_CupLocked(const cupheader_t *)
+bool M_MapLocked(uint16_t map1)
 {
-	return false;
+	if (marathonmode || !map1 || map1 > nummapheaders || !mapheaderinfo[map1 - 1])
+		return false;
+	const mapheader_t *header = mapheaderinfo[map1 - 1];
+	return M_LockRowLocked(header->cup ? header->cup->lockcache : header->maplockcache);
+}
+
+bool M_CupLocked(const cupheader_t *cup)
+{
+	return cup && !marathonmode && M_LockRowLocked(cup->lockcache);
+}
+
+bool M_CupSecondRowLocked()
+{
+	if (!kartcupheaders)
+		return true;
+	for (const cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
+	{
+		if (cup->id % 14 < 7 || cup->lockcache == MAXUNLOCKABLES)
+			continue;
+		if (!M_LockRowLocked(cup->lockcache))
+			return false;
+	}
+	return true;
 }
 
 progressdata_t *gamedata = nullptr;
 
-// Stand-in: the real one re-evaluates the condition sets and grants their
-// unlockables and medals; this one only notes the call.
-void M_UpdateUnlockablesAndExtraEmblems(bool, bool)
+namespace
 {
-	CallTrace_Note("M_UpdateUnlockablesAndExtraEmblems");
+
+// Keys earned by rounds: one per five, while the total stays below the most.
+bool AddPendingKeys()
+{
+	progressdata_t &data = *gamedata;
+	bool added = false;
+	if (data.pendingkeyrounds && data.nubikeys < GDMAX_NUBIKEYS)
+	{
+		while (data.keyspending < (data.pendingkeyrounds + data.pendingkeyroundoffset) / 5 &&
+			data.nubikeys + data.keyspending < GDMAX_NUBIKEYS)
+		{
+			data.keyspending++;
+			added = true;
+		}
+	}
+	else
+		data.keyspending = 0;
+	return added;
+}
+
+void EvaluateSets(player_t *player)
+{
+	for (uint16_t set = 0; set < MAXCONDITIONSETS; set++)
+		if (conditionSets[set].numconditions && !gamedata->achieved[set])
+			gamedata->achieved[set] = M_CheckConditionSet(set, player);
+}
+
+// The round pass: the local players still in the round.
+bool PlayerPass(bool fullpass)
+{
+	if (demo.playback || !Playing() || (gamestate != GS_LEVEL && gamestate != GS_CEREMONY))
+		return false;
+	bool ran = false;
+	for (int32_t view = 0; view <= splitscreen && view < 4; view++)
+	{
+		const int32_t num = g_localplayers[view];
+		if (num < 0 || num >= MAXPLAYERS || !playeringame[num] || players[num].spectator)
+			continue;
+		player_t &player = players[num];
+		if (!fullpass && !player.roundconditions.recheck)
+			continue;
+		EvaluateSets(&player);
+		player.roundconditions.recheck = false;
+		ran = true;
+	}
+	return ran;
+}
+
+bool MarkPending()
+{
+	bool added = false;
+	for (uint16_t i = 0; i < MAXUNLOCKABLES; i++)
+	{
+		const uint16_t set = unlockables[i].conditionset;
+		if (!set || gamedata->unlocked[i] || gamedata->unlockpending[i])
+			continue;
+		if (set > MAXCONDITIONSETS || gamedata->achieved[set - 1])
+		{
+			gamedata->unlockpending[i] = true;
+			added = true;
+		}
+	}
+	return added;
+}
+
+} // namespace
+
+bool M_UpdateUnlockablesAndExtraEmblems(bool loud, bool doall)
+{
+	if (!gamedata)
+		return false;
+	bool fullpass = true;
+	if (!loud)
+	{
+		M_CheckLevelEmblems();
+		M_CompletionEmblems();
+		gamedata->recheckall = false;
+	}
+	else
+	{
+		fullpass = gamedata->recheckall || doall;
+		gamedata->recheckall = false;
+	}
+	bool newkeys = false;
+	if (fullpass)
+	{
+		EvaluateSets(nullptr);
+		M_UpdateNextPrisonBlzPickup();
+		newkeys = AddPendingKeys();
+	}
+	const bool playerpass = PlayerPass(fullpass);
+	if (loud && !fullpass && !playerpass)
+		return false;
+	if (MarkPending())
+	{
+		if (loud)
+			S_StartSound(nullptr, sfx_achiev);
+		return true;
+	}
+	if (newkeys)
+	{
+		if (loud)
+			S_StartSound(nullptr, sfx_keygen);
+		return true;
+	}
+	return false;
+}
+
+uint16_t M_GetNextAchievedUnlock(bool convertkeys)
+{
+	if (!gamedata)
+		return MAXUNLOCKABLES;
+	bool anylocked = false;
+	for (uint16_t i = 0; i < MAXUNLOCKABLES; i++)
+	{
+		if (!unlockables[i].conditionset || gamedata->unlocked[i])
+			continue;
+		anylocked = true;
+		if (gamedata->unlockpending[i])
+			return i;
+	}
+	progressdata_t &data = *gamedata;
+	if (convertkeys && !anylocked)
+	{
+		if (data.nubikeys + data.keyspending < GDMAX_NUBIKEYS)
+		{
+			data.nubikeys = static_cast<uint16_t>(data.nubikeys + data.keyspending);
+			data.pendingkeyroundoffset = static_cast<uint8_t>((data.pendingkeyroundoffset + data.pendingkeyrounds) % 5);
+		}
+		else
+		{
+			data.nubikeys = GDMAX_NUBIKEYS;
+			data.pendingkeyroundoffset = 0;
+		}
+		data.keyspending = 0;
+		data.pendingkeyrounds = 0;
+		return MAXUNLOCKABLES;
+	}
+	return data.keyspending ? NEXTUNLOCK_KEYS : MAXUNLOCKABLES;
+}
+
+void M_SetNetUnlocked()
+{
+	for (uint16_t i = 0; i < MAXUNLOCKABLES; i++)
+		netUnlocked[i] = gamedata && gamedata->unlocked[i];
+	if (!dedicated)
+		return;
+	for (uint16_t i = 0; i < MAXUNLOCKABLES; i++)
+	{
+		unlockdef_t &row = unlockables[i];
+		if (usedTourney)
+		{
+			if (row.conditionset != CONDITIONSET_SHROUDED)
+				netUnlocked[i] = true;
+			continue;
+		}
+		if (row.type == SECRET_ADDONS)
+			netUnlocked[i] = true;
+		else if (row.type == SECRET_CUP)
+			if (const cupheader_t *cup = M_UnlockableCup(&row); cup && cup->id < 7)
+				netUnlocked[i] = true;
+	}
+}
+
+bool M_UseAlternateTitleScreen()
+{
+	return cv_alttitle.value && M_SecretUnlocked(SECRET_ALTTITLE, true);
 }
 
 uint16_t gamestartchallenge = 600;
+bool usedTourney = false;
 
 void M_ClearUnlockables()
 {
@@ -528,22 +743,69 @@ void M_FinaliseGameData()
 	M_UpdateUnlockablesAndExtraEmblems(false, true);
 }
 
-// Stand-in: the real one chooses the prison reward offered next among
-// prisonrewardsets; this one only notes the call.
+namespace
+{
+
+// A map the prison reward may send the player to: not a map, or not locked.
+bool PrisonMapOpen(int32_t map)
+{
+	if (map < 0 || map >= nummapheaders || !mapheaderinfo[map])
+		return true;
+	const mapheader_t *header = mapheaderinfo[map];
+	return !M_LockRowLocked(header->cup ? header->cup->lockcache : header->maplockcache);
+}
+
+// The set's first prison-reward condition, when its map is open.
+condition_t *OpenPrisonReward(uint16_t set)
+{
+	const conditiongroup_t &group = conditionSets[set];
+	if (gamedata->achieved[set] || !group.numconditions)
+		return nullptr;
+	for (uint32_t i = 0; i < group.numconditions; i++)
+	{
+		condition_t &cn = group.condition[i];
+		if (cn.type != UC_PRISONBLZCD)
+			continue;
+		return marathonmode || PrisonMapOpen(cn.requirement) ? &cn : nullptr;
+	}
+	return nullptr;
+}
+
+bool OfferPrisonReward()
+{
+	progressdata_t &data = *gamedata;
+	if (data.thisprisonblzpickup >= MAXCONDITIONSETS)
+		return false;
+	if (condition_t *cn = OpenPrisonReward(data.thisprisonblzpickup))
+	{
+		data.offeredrewardcondition = cn;
+		return true;
+	}
+	data.thisprisonblzpickup = MAXCONDITIONSETS;
+	data.offeredrewardgrabbed = false;
+	return false;
+}
+
+} // namespace
+
 void M_UpdateNextPrisonBlzPickup()
 {
-	CallTrace_Note("M_UpdateNextPrisonBlzPickup");
+	if (!gamedata)
+		return;
+	progressdata_t &data = *gamedata;
+	data.offeredrewardcondition = nullptr;
+	if (OfferPrisonReward() || !data.prisonrewardsetcount)
+		return;
+	uint16_t qualifying = 0;
+	for (uint16_t i = 0; i < data.prisonrewardsetcount; i++)
+		if (data.prisonrewardsets[i] < MAXCONDITIONSETS && OpenPrisonReward(data.prisonrewardsets[i]))
+			std::swap(data.prisonrewardsets[i], data.prisonrewardsets[qualifying++]);
+	if (!qualifying)
+		return;
+	data.thisprisonblzpickup = data.prisonrewardsets[M_RandomKey(qualifying)];
+	OfferPrisonReward();
 }
 
-// Stand-in: the real one drops a loaded challenge grid that no longer fits the
-// unlockables; this one only notes the call.
-void M_SanitiseChallengeGrid()
-{
-	CallTrace_Note("M_SanitiseChallengeGrid");
-}
-
-// Stand-in: the progression resolves what every kind of unlockable names;
-// only characters so far.
 int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 {
 	if (unlock->type != SECRET_SKIN)
@@ -562,33 +824,86 @@ int32_t M_UnlockableSkinNum(unlockdef_t *unlock)
 	return unlock->var >= 0 && unlock->var < numskins ? unlock->var : -1;
 }
 
-// Stand-in: the real one resolves the text by colour name first; this one
-// takes the number when it is a colour in use.
-uint16_t M_UnlockableColorNum(unlockdef_t *unlock)
+int32_t M_UnlockableFollowerNum(unlockdef_t *unlock)
 {
-	CallTrace_Note("M_UnlockableColorNum");
-	if (unlock->type != SECRET_COLOR || unlock->var < 1 || unlock->var >= numskincolors)
-		return 0;
-	return static_cast<uint16_t>(unlock->var);
+	if (unlock->type != SECRET_FOLLOWER)
+		return -1;
+	if (unlock->vartext)
+	{
+		if (unlock->varcache >= 0)
+			return unlock->varcache;
+		char name[32];
+		std::snprintf(name, sizeof name, "%s", unlock->vartext);
+		std::replace(std::begin(name), std::end(name), '_', ' ');
+		const int32_t found = K_FollowerAvailable(name);
+		if (found >= 0)
+		{
+			unlock->varcache = static_cast<int16_t>(found);
+			return found;
+		}
+	}
+	return unlock->var >= 0 && unlock->var < numfollowers ? unlock->var : -1;
 }
 
-// Stand-in: the progression owns the unlock state and fills netUnlocked on the
-// server; this one reads the tables as the real one does.
+uint16_t M_UnlockableColorNum(unlockdef_t *unlock)
+{
+	if (unlock->type != SECRET_COLOR)
+		return 0;
+	if (unlock->vartext)
+	{
+		if (unlock->varcache > 0)
+			return static_cast<uint16_t>(unlock->varcache);
+		const uint16_t found = R_GetColorByName(unlock->vartext);
+		if (found)
+		{
+			unlock->varcache = static_cast<int16_t>(found);
+			return found;
+		}
+	}
+	return unlock->var >= 1 && unlock->var < numskincolors ? static_cast<uint16_t>(unlock->var) : 0;
+}
+
 bool M_CheckNetUnlockByID(int32_t id)
 {
 	if (id < 0 || id >= MAXUNLOCKABLES || !unlockables[id].conditionset)
 		return true;
-	if (netgame || demo.playback)
-		return netUnlocked[id];
-	return gamedata && gamedata->unlocked[id];
+	return RowUnlocked(static_cast<uint16_t>(id));
 }
 
-// Stand-in: the real one tells whether the player has gone past the first-run sequence; this one only notes
-// the call.
-bool M_GameTrulyStarted()
+int32_t M_CountMedals(bool all, bool extraonly)
 {
-	CallTrace_Note("M_GameTrulyStarted");
-	return false;
+	int32_t count = 0;
+	if (!extraonly)
+		for (int32_t i = 0; i < numemblems; i++)
+		{
+			const emblemdef_t &medal = emblemlocations[i];
+			if (!medal.type || (medal.type == ET_GLOBAL && (medal.flags & GE_NOTMEDAL)))
+				continue;
+			if (all ? !(medal.type == ET_TIME && medal.tag == AUTOMEDAL_PLATINUM) : gamedata && gamedata->collected[i])
+				count++;
+		}
+	for (uint16_t i = 0; i < MAXUNLOCKABLES; i++)
+		if (unlockables[i].type == SECRET_EXTRAMEDAL && (all || (gamedata && gamedata->unlocked[i])))
+			count++;
+	return count;
+}
+
+uint16_t M_GetEmblemColor(const emblemdef_t *emblem)
+{
+	if (!emblem || emblem->color < 1 || emblem->color >= numskincolors)
+		return SKINCOLOR_GOLD;
+	return emblem->color;
+}
+
+const char *M_GetEmblemPatch(const emblemdef_t *emblem, bool big)
+{
+	static char name[9];
+	const char letter = emblem ? emblem->sprite : 'A';
+	if (big)
+		std::snprintf(name, sizeof name, "EMBM%c0", letter);
+	else
+		std::snprintf(name, sizeof name, "GOTIT%c", letter);
+	return name;
 }
 
 void M_ResetProgress()
@@ -599,10 +914,5 @@ void M_ResetProgress()
 	M_ClearEmblems();
 	std::fill(std::begin(netUnlocked), std::end(netUnlocked), false);
 	gamestartchallenge = 600;
-}
-
-// Stand-in: the real one decodes the built-in password digests into the password table; this one only notes the call.
-void M_PasswordInit()
-{
-	CallTrace_Note("M_PasswordInit");
+	usedTourney = false;
 }

@@ -206,11 +206,62 @@ void M_AddRawCondition(uint16_t set, uint8_t id, uint32_t type, int32_t requirem
 // Frees the set's conditions and texts, leaves it empty and not achieved.
 void M_ClearConditionSet(uint16_t set);
 
-// Non-zero when an unlockable of the type is unlocked.
+struct player_t;
+// Whether the condition holds; player may be none for the kinds that read only the progress record.
+bool M_CheckCondition(condition_t *cn, player_t *player);
+// Whether set (0-based) holds: the pass without a player tests the progress
+// kinds, the pass with one the round kinds. Conditions of one id must all
+// hold; any id group that holds is enough.
+bool M_CheckConditionSet(uint16_t set, player_t *player);
+// Resolves the character and follower names of conditions once the characters are loaded.
+void M_UpdateConditionSetsPending();
+// The round counts for challenges: the rules are fixed, or at least two racers play.
+bool M_NotFreePlay();
+// Bit e - 1 for each emerald e of the base cups won at the difficulty.
+uint16_t M_CheckCupEmeralds(uint8_t difficulty);
+// Whether the best times of all time-attack maps add up to at most tics.
+bool M_GotLowEnoughTime(int32_t tics);
+// Whether at least count medals are collected (extra medals included).
+bool M_GotEnoughMedals(int32_t count);
+
+// With local: every row of the type is unlocked here (rows without a set
+// count as locked). Without: every row of the type that has a set is unlocked
+// in the table that applies (the server's in a network game or replay).
 bool M_SecretUnlocked(int32_t type, bool local);
 // Whether the 1-based map, or the cup, is still locked.
 bool M_MapLocked(uint16_t map1);
 bool M_CupLocked(const cupheader_t *cup);
+// Whether no cup of a second row of the cup grid is open; true without cups.
+bool M_CupSecondRowLocked();
+// Whether unlockable row lock (a lock cache value) is a row with a set that the applicable table leaves locked.
+bool M_LockRowLocked(uint16_t lock);
+// The next unlockable to reveal (0-based), NEXTUNLOCK_KEYS when only keys are
+// pending, MAXUNLOCKABLES when nothing is; convertkeys hands pending keys over
+// once no locked unlockable with a set is left.
+constexpr uint16_t NEXTUNLOCK_KEYS = 0xFFFE;
+uint16_t M_GetNextAchievedUnlock(bool convertkeys);
+// The server's unlocks become the network game's.
+void M_SetNetUnlocked();
+// Medals: every one or only collected ones; extraonly counts only the extra-medal unlockables.
+int32_t M_CountMedals(bool all, bool extraonly);
+// The medal's colour, 36 (gold) when it has none valid.
+uint16_t M_GetEmblemColor(const emblemdef_t *emblem);
+// The medal's picture name (one shared buffer).
+const char *M_GetEmblemPatch(const emblemdef_t *emblem, bool big);
+// The follower a follower unlockable names; -1 when none.
+int32_t M_UnlockableFollowerNum(unlockdef_t *unlock);
+// The alternative title screen is wanted and unlocked.
+bool M_UseAlternateTitleScreen();
+
+// The word-wrapped sentence that tells what earns unlockable (0-based); none
+// for an empty row or an empty sentence. The caller frees it.
+char *M_BuildConditionSetString(uint16_t unlockable);
+// The upper-case title of map (0-based) as challenges name it, "???" while it
+// is unseen or locked. The caller frees it.
+char *M_BuildConditionTitle(uint16_t map);
+// The character's name when the player may use it (or, without needsdirect,
+// a usable character names it as a rival); "???" otherwise.
+const char *M_GetConditionCharacter(int32_t skin, bool needsdirect);
 
 // Statistics categories: the index of the per-category play time and rounds.
 enum gamedatagametype_t : uint8_t
@@ -317,10 +368,15 @@ void M_NewGameDataStruct();
 // rewards, marks the record loaded and re-evaluates the conditions.
 void M_FinaliseGameData();
 
-// Re-evaluates the condition sets and grants what they unlock.
-void M_UpdateUnlockablesAndExtraEmblems(bool loud, bool doall);
+// Re-evaluates the condition sets and medals and makes earned unlockables
+// pending; true when new unlockables or keys became pending.
+bool M_UpdateUnlockablesAndExtraEmblems(bool loud, bool doall);
 // The challenge a new game starts at, MAXUNLOCKABLES (1024) for none.
 extern uint16_t gamestartchallenge;
+// Tournament mode: almost everything is open and nothing is saved until the program ends.
+extern bool usedTourney;
+// The condition set of the challenges tournament mode leaves shrouded.
+constexpr uint16_t CONDITIONSET_SHROUDED = 55;
 // Clear the definitions an add-on with its own progress file replaces.
 void M_ClearUnlockables();
 void M_ClearConditionSets();
@@ -328,9 +384,21 @@ void M_ClearEmblems();
 // Clear the play statistics and the found secrets of the progress record.
 void M_ClearStats();
 void M_ClearSecrets();
-// Stand-in: the real ones choose the next prison reward and check a loaded challenge grid.
+// Chooses the prison reward offered next.
 void M_UpdateNextPrisonBlzPickup();
+// Builds the challenge grid when there is none.
+void M_PopulateChallengeGrid();
+// The columns a new grid starts with for big (2 x 2) and small tiles.
+uint16_t M_ChallengeGridWidth(uint32_t big, uint32_t small);
+// Drops a loaded challenge grid that no longer fits the unlockables, and empties its bad cells.
 void M_SanitiseChallengeGrid();
+// Fills the flags byte of each cell's drawing record (one per cell).
+constexpr uint8_t CHE_HINT = 1, CHE_CONNECTEDLEFT = 2, CHE_CONNECTEDUP = 4, CHE_DONTDRAW = 6, CHE_ALLCLEAR = 8;
+struct challengegridextradata_t
+{
+	uint8_t flags;
+};
+void M_UpdateChallengeGridExtraData(challengegridextradata_t *records);
 // The medal's map number (resolved from its map name and cached); NEXTMAP_INVALID when no map has the name.
 uint16_t M_EmblemMapNum(emblemdef_t *emblem);
 // Walks the medals of a map from the highest number down: a map number above
@@ -365,6 +433,3 @@ extern bool netUnlocked[MAXUNLOCKABLES];
 
 // Tells whether the player has gone past the first-run sequence.
 bool M_GameTrulyStarted();
-
-// Builds the table of typed passwords.
-void M_PasswordInit();

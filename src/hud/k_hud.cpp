@@ -32,6 +32,12 @@ void K_InitPlayerTally(player_t *)
 	CallTrace_Note("K_InitPlayerTally");
 }
 
+// Stand-in: the tally is not built; it has counted nothing and shows no grade.
+tallyprogress_t K_PlayerTallyProgress(const player_t *)
+{
+	return {};
+}
+
 // Stand-in: the round-win camera belongs to the round end; until it exists it
 // never freezes play.
 bool K_EndCameraIsFreezing()

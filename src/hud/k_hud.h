@@ -18,6 +18,13 @@ void K_ToggleDirector(uint8_t view, bool on);
 
 // Starts the player's tally of the round.
 void K_InitPlayerTally(player_t *player);
+// How far the player's tally has come: laps counted of the lap total, its
+// state (6 to 8: the grade is shown) and the grade, 0 (E) to 4 (A).
+struct tallyprogress_t
+{
+	uint8_t laps, totallaps, state, grade;
+};
+tallyprogress_t K_PlayerTallyProgress(const player_t *player);
 
 // Whether the round-win camera freezes play.
 bool K_EndCameraIsFreezing();

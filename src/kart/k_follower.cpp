@@ -21,6 +21,13 @@ int32_t K_FollowerAvailable(const char *name)
 	return -1;
 }
 
+// Stand-in: the real one asks the follower's unlockable; until the follower
+// menu's locks exist every follower is usable.
+bool K_FollowerUsable(int32_t followernum)
+{
+	return followernum >= 0 && followernum < numfollowers;
+}
+
 void K_ResetFollowers()
 {
 	std::fill(std::begin(followers), std::end(followers), followerdef_t{});

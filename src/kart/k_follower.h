@@ -67,6 +67,8 @@ extern int32_t numfollowercategories;
 
 // Number of the follower of that name (any case), or -1.
 int32_t K_FollowerAvailable(const char *name);
+// Whether the local player may pick the follower.
+bool K_FollowerUsable(int32_t followernum);
 // No followers and no follower categories, as at start-up.
 void K_ResetFollowers();
 

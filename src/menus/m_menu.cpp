@@ -76,6 +76,18 @@ void M_StartMessage(const char *header, const char *text)
 	CallTrace_Note("M_StartMessage", "%s: %s", header, text);
 }
 
+// Stand-in: the real one opens the hidden warp menu with its tune; this one only notes the call.
+void M_WrongWarp(int32_t)
+{
+	CallTrace_Note("M_WrongWarp");
+}
+
+// Stand-in: the real one swaps the first-run dialogue; this one only notes the call.
+void M_GonerGDQ(bool opinion)
+{
+	CallTrace_Note("M_GonerGDQ", "%d", opinion);
+}
+
 // Stand-in: the real one builds the level list (locks, visits, time-attack and
 // Grand Prix filters) and answers its first entry; this one answers the first
 // shown map of the level types, in the cup's level slots or over all maps.

@@ -35,6 +35,10 @@ void M_ClearMenus(bool callexitmenufunc);
 void M_EndModeAttackRun();
 // Shows a message box with its title.
 void M_StartMessage(const char *header, const char *text);
+// Opens the hidden warp menu (the argument is ignored).
+void M_WrongWarp(int32_t);
+// On the first-run screen, once: the short speedrun-event dialogue (two variants).
+void M_GonerGDQ(bool opinion);
 // Tells the playback menu that a replay given by name runs.
 void M_SetPlaybackMenuPointer();
 struct cupheader_t;

@@ -54,6 +54,7 @@ static_assert(
 constexpr int32_t SKINCOLOR_FIRSTFREESLOT = 170;
 constexpr int32_t NUMCOLORFREESLOTS = MAXSKINCOLORS - SKINCOLOR_FIRSTFREESLOT;
 constexpr int32_t FIRSTSUPERCOLOR = 101;
+constexpr uint16_t SKINCOLOR_GOLD = 36;
 constexpr uint16_t SKINCOLOR_GREEN = 55;
 
 // Player animation sets: 34 built in, free up to 127.

@@ -198,6 +198,28 @@ struct looprecord_t
 // Stand-in: the real record holds every subsystem's per-player state (items,
 // bots, respawn, HUD, rounds, followers); this one holds the fields the level
 // code reads and writes so far. Code adds fields here as it needs them.
+// What a player did this round that the unlock conditions test.
+struct roundconditions_t
+{
+	bool recheck; // something changed that in-round conditions may test
+	bool felloff;
+	bool touchedoffroad;
+	bool touchedsneakerpanel;
+	bool wentintodebt;
+	bool faulted; // FAULT during POSITION
+	bool tripwirehyuu, whiphyuu, spbneuter, landminedunk, hitmidair, hitdrafterlookback, giantracershrunkenorbi,
+		returnmarktosender;
+	uint32_t hazardlaps;          // one bit per lap hurt by the course; bit 0 is POSITION
+	uint32_t targetattackmethods; // bits of the ways targets were hit
+	uint8_t derurizestate;        // 0xFF once the single-Derurize deed failed
+	uint32_t maxspeedpercent;     // best speed, in percent of the top speed
+	uint32_t drafttics;           // longest tether in tics
+	uint8_t growbeams;            // own Shrink beams touched in a row
+	uint32_t wetflags;            // 4 touched a liquid surface, 8 went under
+	uint32_t triggers;            // bits the unlock-trigger special sets
+	bool changedsettings;         // changed character or colour during the round
+};
+
 struct player_t
 {
 	mobj_t *mo;
@@ -256,7 +278,6 @@ struct player_t
 	int32_t ctfteam; // 0 none, 1 red, 2 blue
 	int16_t spheres;
 	uint16_t dye;            // the kart's colour
-	uint32_t unlocktriggers; // bits the unlock-trigger special sets
 	uint8_t position;        // race position, 1 leads
 	int32_t respawnstart;    // the respawn's start flag (with respawnstate 1: lap crossings do not count)
 	uint16_t bigwaypointgap; // runs while the player is far off the waypoint path
@@ -266,8 +287,6 @@ struct player_t
 	uint8_t startboost;
 	uint16_t lapblink; // blink counter of a fault before the start
 	int32_t karthud[NUMKARTHUD];
-	int32_t faultrecorded; // set once per round when the player faulted
-	int32_t roundconditionscheck;
 	uint16_t spindash; // non-zero while charging a spin dash
 	uint8_t lives;
 	uint8_t xtralife;
@@ -366,8 +385,6 @@ struct player_t
 	int32_t respawnwaypoint;                               // index of the respawn waypoint, -1 none
 	uint8_t bumpunstuck;                                   // grows with each wall bounce
 	uint16_t underwatertics;                               // tics under water without the bubble shield
-	uint8_t wetflags;                                      // round conditions: 4 touched liquid, 8 dived
-	bool roundconditionrecheck;                            // the round conditions want checking again
 	int32_t offroad;                                       // the off-road slowdown
 	looprecord_t loopstate;                                // the loop orbit being ridden; radius 0 when none
 
@@ -469,12 +486,7 @@ struct player_t
 	uint8_t checkskip;           // tics of the skipped cheat-check cue
 	bool flipdi;                 // a banana hit flips the directional influence
 	uint8_t respawncooldown;     // tics after a respawn ends
-	struct
-	{
-		bool spbneuter, hitmidair, hitdrafterlookback, giantracershrunkenorbi, felloff;
-		uint32_t hazardlaps;         // one bit per lap hurt by the course
-		uint8_t targetattackmethods; // bits of the ways targets were hit
-	} roundconditions;
+	roundconditions_t roundconditions;
 };
 
 extern player_t players[MAXPLAYERS];

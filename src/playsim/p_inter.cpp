@@ -84,7 +84,7 @@ void TrackHitConditions(player_t *player, mobj_t *target, mobj_t *inflictor, mob
 		{
 			const int32_t lap = std::clamp<int32_t>(std::min<int32_t>(player->laps, numlaps), 0, 31);
 			player->roundconditions.hazardlaps |= 1u << lap;
-			player->roundconditionrecheck = true;
+			player->roundconditions.recheck = true;
 		}
 		return;
 	}
@@ -102,7 +102,7 @@ void TrackHitConditions(player_t *player, mobj_t *target, mobj_t *inflictor, mob
 		inflictor->scale < 3 * mapobjectscale)
 		conditions.giantracershrunkenorbi = true;
 	if (!before && (conditions.hitmidair || conditions.hitdrafterlookback || conditions.giantracershrunkenorbi))
-		hitter->roundconditionrecheck = true;
+		hitter->roundconditions.recheck = true;
 }
 
 // Step 10: whether the hit is blocked, and the block's sound.
@@ -384,7 +384,7 @@ int32_t Screen(mobj_t *target, mobj_t *inflictor, mobj_t *&source, int32_t &dama
 		{
 			force = true;
 			source->player->roundconditions.spbneuter = true;
-			source->player->roundconditionrecheck = true;
+			source->player->roundconditions.recheck = true;
 		}
 		break;
 	case MT_MONITOR:
@@ -585,10 +585,10 @@ void P_TrackRoundConditionTargetDamage(uint8_t kinds)
 		player_t *player = &players[i];
 		if (!playeringame[i] || player->spectator || !P_IsPartyPlayer(player))
 			continue;
-		const uint8_t before = player->roundconditions.targetattackmethods;
+		const uint32_t before = player->roundconditions.targetattackmethods;
 		player->roundconditions.targetattackmethods |= kinds;
 		if (player->roundconditions.targetattackmethods != before)
-			player->roundconditionrecheck = true;
+			player->roundconditions.recheck = true;
 	}
 }
 
@@ -674,6 +674,8 @@ void P_ForceFeed(const player_t *player, int32_t attack, int32_t fade, int32_t d
 // ------------------------------------------------------------------ round limits
 
 // Stand-in: the real ones end the round when its time or point limit is reached.
+uint32_t timelimitintics, extratimeintics, secretextratime;
+
 void P_CheckTimeLimit()
 {
 	interstandin.limitchecks++;

@@ -481,7 +481,7 @@ bool P_KillPlayer(player_t *player, uint8_t damagetype)
 			if (!out)
 			{
 				player->roundconditions.felloff = true;
-				player->roundconditionrecheck = true;
+				player->roundconditions.recheck = true;
 			}
 			if (game.bumpers || game.checkpoints)
 			{

@@ -506,11 +506,11 @@ void FindWater(mobj_t *mo, Surface *surface)
 
 void NoteWetPlayer(player_t *player, uint16_t eflags)
 {
-	for (const auto &[flag, bit] : {std::pair<uint16_t, uint8_t>{MFE_TOUCHWATER, 4}, {MFE_UNDERWATER, 8}})
-		if ((eflags & flag) && !(player->wetflags & bit))
+	for (const auto &[flag, bit] : {std::pair<uint16_t, uint32_t>{MFE_TOUCHWATER, 4}, {MFE_UNDERWATER, 8}})
+		if ((eflags & flag) && !(player->roundconditions.wetflags & bit))
 		{
-			player->wetflags |= bit;
-			player->roundconditionrecheck = true;
+			player->roundconditions.wetflags |= bit;
+			player->roundconditions.recheck = true;
 		}
 }
 

@@ -5,6 +5,7 @@
 #include "race/k_battle.h"
 #include "race/k_podium.h"
 #include "race/k_pwrlv.h"
+#include "race/k_specialstage.h"
 
 // Stand-in: the real one also says no while a tutorial challenge runs.
 bool K_CanChangeRules(bool allowreplays)
@@ -54,4 +55,7 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.gp_good_rank = K_GPGoodRank;
 	gameflowhooks.prison_break = [] { return battleprisons; };
 	gameflowhooks.podium_position = K_GetPodiumPosition;
+	gameflowhooks.podium_grade = K_PodiumGrade;
+	gameflowhooks.special_stage_active = [] { return specialstageinfo.valid; };
+	gameflowhooks.ufo_smashed = K_SpecialStageUFOSmashed;
 }

@@ -10,6 +10,12 @@ bool K_PodiumSequence()
 	return false;
 }
 
+// Stand-in: the real one grades the cup the podium shows; until the rank is graded every cup gets E.
+uint8_t K_PodiumGrade()
+{
+	return 0;
+}
+
 // Stand-in: the real one loads the podium map and starts the ceremony; this one notes the call and starts
 // nothing.
 bool K_StartCeremony()

@@ -9,6 +9,8 @@ bool K_PodiumSequence();
 bool K_StartCeremony();
 // Tells whether the podium ceremony shows an emerald.
 bool K_PodiumHasEmerald();
+// The grade of the cup the podium shows, 0 (E) to 5 (S); valid in the ceremony.
+uint8_t K_PodiumGrade();
 struct player_t;
 // The player's place on the podium, 1 first.
 uint8_t K_GetPodiumPosition(const player_t *player);

@@ -16,5 +16,8 @@ bool K_PlayerIsEmptyHandedInSpecial(const player_t *player);
 // Stand-in: what K_PlayerIsEmptyHandedInSpecial answers until special stages exist.
 extern bool k_emptyhandedinspecial;
 
+// The stage's UFO Catcher is gone or has less than 2 health.
+bool K_SpecialStageUFOSmashed();
+
 // Resets the special stage's state.
 void K_ResetSpecialStage();

@@ -38,11 +38,12 @@ bool titlechanged = false;
 bool introchanged = false;
 int32_t dbg_line = -1;
 uint32_t deh_num_warning = 0;
+bool deh_startupfiles = false;
 int32_t freeslotusage[2][2];
 
 void DEH_Reset()
 {
-	deh_loaded = gamedataadded = titlechanged = introchanged = false;
+	deh_loaded = gamedataadded = titlechanged = introchanged = deh_startupfiles = false;
 	dbg_line = -1;
 	deh_num_warning = 0;
 	std::memset(freeslotusage, 0, sizeof freeslotusage);
@@ -621,7 +622,9 @@ void FinishLump()
 	char summary[64];
 	std::snprintf(summary, sizeof summary, "%u warning%s in the VDL lump\n", deh_num_warning,
 		deh_num_warning == 1 ? "" : "s");
-	if (devparm)
+	// Developer mode may be switched on by a password later; an add-on a server
+	// sends then must not end the game.
+	if (devparm && deh_startupfiles)
 		I_Error("%s%s", summary, "See log.txt for details.\n");
 	CONS_Printf("%s", summary);
 }

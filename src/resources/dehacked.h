@@ -25,6 +25,9 @@ extern bool introchanged;
 // Lines read from the current lump minus one; -1 outside reading.
 extern int32_t dbg_line;
 extern uint32_t deh_num_warning;
+// The files being read are the start-up's (the base archives and the command
+// line's add-ons): under developer mode their warnings are fatal.
+extern bool deh_startupfiles;
 
 // Free slots taken: [0] states, [1] object types; [k][0] so far, [k][1] before the archive now loading.
 extern int32_t freeslotusage[2][2];

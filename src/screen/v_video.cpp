@@ -367,3 +367,10 @@ void V_DrawCustomFadeScreen(const char *, int32_t)
 {
 	CallTrace_Note("V_DrawCustomFadeScreen");
 }
+
+// Stand-in: the fonts' glyph widths come with the text drawing; until then the
+// text is copied unwrapped.
+char *V_ScaledWordWrap(fixed16_t, fixed16_t, fixed16_t, fixed16_t, uint32_t, int32_t, const char *text)
+{
+	return Z_StrDup(text);
+}

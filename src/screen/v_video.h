@@ -176,3 +176,7 @@ void V_InstallCvarHandlers();
 void V_DrawFadeScreen(uint16_t colour, int32_t strength);
 // Fades the screen through the colormap lump at the strength (0 to 31).
 void V_DrawCustomFadeScreen(const char *colormap, int32_t strength);
+// A zone copy of the text with line breaks where it would pass width pixels
+// in the font at the scales; the caller frees it.
+char *V_ScaledWordWrap(fixed16_t width, fixed16_t scale, fixed16_t hscale, fixed16_t vscale, uint32_t flags,
+	int32_t font, const char *text);

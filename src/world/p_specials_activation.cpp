@@ -315,7 +315,7 @@ bool TriggerConditionHolds(line_t *L, mobj_t *actor, sector_t *caller)
 				args[1]);
 			return false;
 		}
-		return !player || (player->unlocktriggers & (1u << args[1]));
+		return !player || (player->roundconditions.triggers & (1u << args[1]));
 	case 319:
 		if (args[1] < 1 || args[1] > MAXUNLOCKABLES)
 		{

@@ -103,10 +103,10 @@ void FaultBeforeStart(player_t *player)
 	ClearFakePlayerSkin(player);
 	S_StartSound(mo, kSoundFault);
 	P_MoveOrigin(mo, mo->old_x, mo->old_y, mo->z);
-	if (!player->faultrecorded)
+	if (!player->roundconditions.faulted)
 	{
-		player->faultrecorded = true;
-		player->roundconditionscheck = true;
+		player->roundconditions.faulted = true;
+		player->roundconditions.recheck = true;
 	}
 	if (P_IsDisplayPlayer(player))
 		S_StartSound(mo, kSoundFaultLocal);
@@ -309,7 +309,7 @@ void K_HandleLapIncrement(player_t *player)
 	lastLowestLap = lowest;
 	if (P_IsPartyPlayer(player))
 	{
-		player->roundconditionscheck = true;
+		player->roundconditions.recheck = true;
 		M_UpdateUnlockablesAndExtraEmblems(true, false);
 	}
 }

@@ -678,10 +678,10 @@ bool P_SpecialUnlockTrigger(activator_t *activator, int32_t *args)
 	if (!player)
 		return false;
 	const uint32_t bit = 1u << args[0];
-	if (!(player->unlocktriggers & bit))
+	if (!(player->roundconditions.triggers & bit))
 	{
-		player->unlocktriggers |= bit;
-		player->roundconditionscheck = true;
+		player->roundconditions.triggers |= bit;
+		player->roundconditions.recheck = true;
 	}
 	return true;
 }

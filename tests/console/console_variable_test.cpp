@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/console_test_util.h"
 #include "console/cvar_table.h"
+#include "resources/dehacked.h"
 #include "console/cv_netvars.h"
 #include "console/cvars.h"
 #include "game/g_game.h"
@@ -272,6 +273,11 @@ TEST_F(ConsoleVariables, NetworkGameRules)
 
 TEST_F(ConsoleVariables, LockedChoices)
 {
+	// Encore and the two fastest speeds are unlockables not yet earned.
+	const std::string locked = "UNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n\n"
+							   "UNLOCKABLE 2\nTYPE = HARDSPEED\nCONDITIONSET = 2\n\n"
+							   "UNLOCKABLE 3\nTYPE = MASTERMODE\nCONDITIONSET = 3\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(locked.data(), locked.size(), 0, true); });
 	EXPECT_EQ(Run("encore on\n"), "You haven't unlocked Encore Mode yet!\n");
 	EXPECT_EQ(Run("gamespeed \"Gear 3\"\n"), "You haven't unlocked this yet!\n");
 	EXPECT_EQ(Run("gamespeed 2\n"), "You haven't unlocked this yet!\n");

@@ -178,6 +178,11 @@ TEST_F(GameDataFile, ProgressSurvivesASaveAndALoad)
 	data.collected[4095] = true;
 	data.unlocked[3] = data.unlockpending[4] = data.achieved[1023] = true;
 	data.prisonblzstothispickup = 12;
+	// Ten unlockables for the grid's ten cells: a loaded grid must fit them.
+	std::string rows;
+	for (int i = 1; i <= 10; i++)
+		rows += "UNLOCKABLE " + std::to_string(i) + "\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(rows.data(), rows.size(), 0, true); });
 	data.gridwidth = 2;
 	data.challengegrid = static_cast<uint16_t *>(Z_Malloc(10 * sizeof(uint16_t), ZT_STATIC, nullptr));
 	for (uint16_t i = 0; i < 10; i++)

@@ -145,7 +145,8 @@ TEST_F(ProgressRecord, PrisonRewardSetsAreTheOnesNotYetAchieved)
 	ASSERT_EQ(gamedata->prisonrewardsetcount, 2);
 	EXPECT_EQ(gamedata->prisonrewardsets[0], 1);
 	EXPECT_EQ(gamedata->prisonrewardsets[1], 11);
-	EXPECT_EQ(CallTrace_Count("M_UpdateNextPrisonBlzPickup"), 1u);
+	EXPECT_TRUE(gamedata->thisprisonblzpickup == 1 || gamedata->thisprisonblzpickup == 11) << "one of them is offered";
+	EXPECT_NE(gamedata->offeredrewardcondition, nullptr);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "resources/dehacked.h"
 #include "core/calltrace.h"
 #include "fixtures/archive_builder.h"
 #include "game/d_main.h"
@@ -294,6 +295,9 @@ TEST_F(StartupOptions, SkillNeedsItsUnlocks)
 		SCOPED_TRACE(c.value);
 		yrvo::test::ResetEngine();
 		CV_StealthSet(&cv_kartspeed, "Auto Gear");
+		const std::string locked = "UNLOCKABLE 1\nTYPE = HARDSPEED\nCONDITIONSET = 1\n\n"
+								   "UNLOCKABLE 2\nTYPE = MASTERMODE\nCONDITIONSET = 2\n";
+		yrvo::test::Captured([&] { DEH_LoadDehackedText(locked.data(), locked.size(), 0, true); });
 		grandprixinfo.gp = c.grandprix;
 		ScopedArgs args({"quelvarine", "-skill", c.value});
 		D_SkillOption();

@@ -209,12 +209,15 @@ TEST_F(VdlDispatch, SummaryCountsWarnings)
 	EXPECT_TRUE(deh_loaded);
 }
 
-TEST_F(VdlDispatch, DeveloperModeMakesWarningsFatal)
+TEST_F(VdlDispatch, DeveloperModeMakesWarningsOfStartupFilesFatal)
 {
 	devparm = true;
 	const std::string text = "HELLO 1\n";
+	EXPECT_THAT(Load(text), HasSubstr("1 warning in the VDL lump\n")) << "an add-on added later only warns";
+	deh_startupfiles = true;
 	EXPECT_EXIT(DEH_LoadDehackedText(text.data(), text.size(), 1, false), testing::ExitedWithCode(255),
 		"1 warning in the VDL lump\nSee log.txt for details.");
+	deh_startupfiles = false;
 	devparm = false;
 }
 

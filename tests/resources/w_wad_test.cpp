@@ -397,16 +397,18 @@ TEST_F(WadTest, NoFilesAtAllIsFatal)
 TEST_F(WadTest, AddonFlagIsSetOnceAndOnlyWhenTheFileLoads)
 {
 	M_NewGameDataStruct();
+	const std::string addon = "CONDITIONSET 1\nCONDITION1 = ADDON\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(addon.data(), addon.size(), 0, true); });
 	const progressdata_t &progress = *gamedata;
 	std::string output;
 	EXPECT_EQ(Add("bad.pk3", ToBytes("garbage"), &output), MAX_LUMPS_PER_FILE);
 	EXPECT_FALSE(progress.everloadedaddon);
-	EXPECT_EQ(CallTrace_Count("M_UpdateUnlockablesAndExtraEmblems"), 0u);
+	EXPECT_FALSE(progress.achieved[0]);
 
 	ASSERT_EQ(Add("good.wad", WadBuilder().Lump("A", "a").Build()), 1);
+	EXPECT_TRUE(progress.achieved[0]) << "the conditions were checked again";
 	ASSERT_EQ(Add("more.wad", WadBuilder().Lump("B", "b").Build()), 1);
 	EXPECT_TRUE(progress.everloadedaddon);
-	EXPECT_EQ(CallTrace_Count("M_UpdateUnlockablesAndExtraEmblems"), 1u);
 }
 
 TEST_F(WadTest, BaseArchivesNeverMarkTheGameModified)

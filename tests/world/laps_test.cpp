@@ -184,7 +184,7 @@ TEST_F(Laps, CrossingBeforeTheStartFaults)
 	EXPECT_EQ(kart->x, 5 * FRACUNIT) << "put back where it was a tic ago";
 	EXPECT_EQ(racer->karthud[khud_fault], 1);
 	EXPECT_EQ(racer->lapblink, 11);
-	EXPECT_TRUE(racer->faultrecorded);
+	EXPECT_TRUE(racer->roundconditions.faulted);
 	EXPECT_EQ(kartstandin.strippeditems, (std::vector<player_t *>{racer.get()}));
 	EXPECT_TRUE(Heard(460));
 	EXPECT_TRUE(Heard(515));

@@ -86,7 +86,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		// after the map data
 		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
 		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "P_PlaceChaseCameras", "K_InitDirector",
-		"M_UpdateUnlockablesAndExtraEmblems", "G_GetBestTime", "P_MapEnd", "G_CopyLevelTiccmds"};
+		"G_GetBestTime", "P_MapEnd", "G_CopyLevelTiccmds"};
 	expected.insert(expected.end(), rest.begin(), rest.end());
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";

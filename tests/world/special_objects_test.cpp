@@ -522,10 +522,10 @@ TEST_F(SpecialObjects, ControlLockScoreUnlockTriggersAndFallLines)
 		EXPECT_TRUE(Run(441, {bad}, player->mo));
 		EXPECT_EQ(log, "Unlockable trigger: bad trigger ID " + std::to_string(bad) + "\n");
 	}
-	EXPECT_EQ(player->unlocktriggers, 0u);
+	EXPECT_EQ(player->roundconditions.triggers, 0u);
 	EXPECT_TRUE(Run(441, {31}, player->mo));
-	EXPECT_EQ(player->unlocktriggers, 1u << 31);
-	EXPECT_TRUE(player->roundconditionscheck);
+	EXPECT_EQ(player->roundconditions.triggers, 1u << 31);
+	EXPECT_TRUE(player->roundconditions.recheck);
 	EXPECT_FALSE(Run(441, {3}));
 
 	// Fall lines: a death pit unless respawning or crossed from the back with args[0] & 1.

@@ -342,7 +342,7 @@ TEST_F(TriggerChains, BadUnlockIdsFailWithTheirMessage)
 	FakeObject kart;
 	FakePlayer racer;
 	racer.Attach(kart);
-	racer->unlocktriggers = 0xFFFFFFFF;
+	racer->roundconditions.triggers = 0xFFFFFFFF;
 	for (int32_t id : {32, -1, INT32_MIN})
 	{
 		lines[0].args[1] = id;
@@ -353,7 +353,7 @@ TEST_F(TriggerChains, BadUnlockIdsFailWithTheirMessage)
 	}
 	lines[0].args[1] = 31;
 	EXPECT_TRUE(P_RunTriggerLinedef(&lines[0], kart.get(), nullptr));
-	racer->unlocktriggers = 0x7FFFFFFF;
+	racer->roundconditions.triggers = 0x7FFFFFFF;
 	EXPECT_FALSE(P_RunTriggerLinedef(&lines[0], kart.get(), nullptr));
 	EXPECT_TRUE(P_RunTriggerLinedef(&lines[0], nullptr, nullptr)) << "without a player the condition holds";
 }
