@@ -248,12 +248,12 @@ TEST_F(GameTicker, MoveTiccmdCopiesTheBotBytesOnlyFromABotsCommand)
 	ticcmd_t dest{};
 	dest.botspindashstep = -2;
 	G_MoveTiccmd(&dest, &human, 1);
-	EXPECT_EQ(dest.forwardmove, 50);
-	EXPECT_EQ(dest.botspindashstep, -2) << "kept";
+	EXPECT_EQ(+dest.forwardmove, 50);
+	EXPECT_EQ(+dest.botspindashstep, -2) << "kept";
 	G_MoveTiccmd(&dest, &bot, 1);
-	EXPECT_EQ(dest.turning, -800);
-	EXPECT_EQ(dest.botturnstep, 1);
-	EXPECT_EQ(dest.botspindashstep, 0);
-	EXPECT_EQ(dest.botitemstep, 3);
+	EXPECT_EQ(+dest.turning, -800);
+	EXPECT_EQ(+dest.botturnstep, 1);
+	EXPECT_EQ(+dest.botspindashstep, 0);
+	EXPECT_EQ(+dest.botitemstep, 3);
 }
 } // namespace

@@ -78,8 +78,8 @@ TEST_F(LocalPlayers, APausedGameRepeatsTheCommandAndAMenuLeavesOnlyTyping)
 	cmd.buttons = BT_DRIFT;
 	paused = 1;
 	G_BuildTiccmd(&cmd, 1, 1);
-	EXPECT_EQ(cmd.forwardmove, 33);
-	EXPECT_EQ(cmd.buttons, BT_DRIFT);
+	EXPECT_EQ(+cmd.forwardmove, 33);
+	EXPECT_EQ(+cmd.buttons, BT_DRIFT);
 	paused = 0;
 
 	Press('a');
@@ -120,9 +120,9 @@ TEST_F(LocalPlayers, ControlsBecomeThrottleSteeringAndButtons)
 			G_GetDeviceGameKeyDownArray(3)[key] = strength;
 		encoremode = c.encore;
 		const ticcmd_t cmd = Build();
-		EXPECT_EQ(cmd.turning, c.turning);
-		EXPECT_EQ(cmd.buttons, c.buttons);
-		EXPECT_EQ(cmd.forwardmove, c.forwardmove);
+		EXPECT_EQ(+cmd.turning, +c.turning);
+		EXPECT_EQ(+cmd.buttons, +c.buttons);
+		EXPECT_EQ(+cmd.forwardmove, +c.forwardmove);
 	}
 	encoremode = false;
 }
@@ -148,7 +148,7 @@ TEST_F(LocalPlayers, ElapsedTicsTurnTheViewsThatShowThePlayer)
 	EXPECT_EQ(localsteering[0], 532) << "two steps of 266 toward 800";
 	EXPECT_EQ(localangle[0], before + (static_cast<binangle_t>(532) << 16)) << "only the last turn counts";
 	const ticcmd_t cmd = Build(1);
-	EXPECT_EQ(cmd.angle, static_cast<uint16_t>((before + (static_cast<binangle_t>(532) << 16)) >> 16))
+	EXPECT_EQ(+cmd.angle, static_cast<uint16_t>((before + (static_cast<binangle_t>(532) << 16)) >> 16))
 		<< "the angle is taken before the turn";
 }
 
@@ -176,14 +176,14 @@ TEST_F(LocalPlayers, MoveTiccmdCopiesBotBytesOnlyFromBots)
 	src.botspindashstep = 7;
 	src.botitemstep = 8;
 	G_MoveTiccmd(&dest, &src, 1);
-	EXPECT_EQ(dest.forwardmove, 9);
-	EXPECT_EQ(dest.botturnstep, 1);
-	EXPECT_EQ(dest.botitemstep, 3);
+	EXPECT_EQ(+dest.forwardmove, 9);
+	EXPECT_EQ(+dest.botturnstep, 1);
+	EXPECT_EQ(+dest.botitemstep, 3);
 	src.flags = TCF_BOT;
 	G_MoveTiccmd(&dest, &src, 1);
-	EXPECT_EQ(dest.botturnstep, -1);
-	EXPECT_EQ(dest.botspindashstep, 7);
-	EXPECT_EQ(dest.botitemstep, 8);
+	EXPECT_EQ(+dest.botturnstep, -1);
+	EXPECT_EQ(+dest.botspindashstep, 7);
+	EXPECT_EQ(+dest.botitemstep, 8);
 }
 
 TEST_F(LocalPlayers, AimingClamps)

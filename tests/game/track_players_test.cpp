@@ -154,8 +154,8 @@ TEST_F(PlayerStarts, HitLagKeepsTheButtonsButNotTheSteering)
 		kart->mo->hitlag = hitlag;
 		ticcmd_t cmd{};
 		G_BuildTiccmd(&cmd, 1, 1);
-		EXPECT_EQ(cmd.buttons, BT_ACCELERATE);
-		EXPECT_EQ(cmd.turning, 800);
+		EXPECT_EQ(+cmd.buttons, BT_ACCELERATE);
+		EXPECT_EQ(+cmd.turning, 800);
 		EXPECT_EQ(localsteering[0] != 0, hitlag == 0) << "the view turns only out of hit-lag";
 	}
 }
