@@ -3,6 +3,9 @@
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "game/f_local.h"
+#include "game/f_wipe.h"
+#include "screen/screen.h"
 #include "game/g_game.h"
 
 uint32_t attractcountdown = UINT32_MAX;
@@ -29,17 +32,25 @@ int32_t titlemusicstart = 38749;
 uint8_t numDemos = 0;
 int32_t demoDelayTime = 525, demoIdleTime = 105;
 
+finale_counters_t g_finale;
+
 cutscene_t *cutscenes[MAXCUTSCENES];
 textprompt_t *textprompts[MAX_PROMPTS];
 
-// Stand-in: the real one ends the text prompt that runs; this one only notes the call.
-void F_EndTextPrompt(bool, bool)
+void F_WipeToBlack(int32_t slot)
 {
-	CallTrace_Note("F_EndTextPrompt");
+	F_WipeStartScreen();
+	V_DrawFill(0, 0, 320, 200, 31);
+	F_WipeEndScreen();
+	F_RunWipe(slot, wipedefs[slot], false, "FADEMAP0", false, false);
 }
 
 void F_ResetFinale()
 {
+	F_ResetCutscenes();
+	F_ResetEvaluation();
+	F_ResetIntro();
+	g_finale = {};
 	attractcountdown = UINT32_MAX;
 	introtoplay = g_credits_cutscene = 0;
 	useSeal = 1;
@@ -132,56 +143,6 @@ int32_t F_CreditsDemoExitFade()
 	return -1;
 }
 
-// Stand-in: the real one runs the cup evaluation; this one only notes the call.
-void F_GameEvaluationTicker()
-{
-	CallTrace_Note("F_GameEvaluationTicker");
-}
-
-// Stand-in: the real one draws the cup evaluation; this one only notes the call.
-void F_GameEvaluationDrawer()
-{
-	CallTrace_Note("F_GameEvaluationDrawer");
-}
-
-// Stand-in: the real one runs the intro; this one only notes the call.
-void F_IntroTicker()
-{
-	CallTrace_Note("F_IntroTicker");
-}
-
-// Stand-in: the real one draws the intro; this one only notes the call.
-void F_IntroDrawer()
-{
-	CallTrace_Note("F_IntroDrawer");
-}
-
-// Stand-in: the real one skips the intro on a key; this one notes the call.
-bool F_IntroResponder(inputevent_t *)
-{
-	CallTrace_Note("F_IntroResponder");
-	return false;
-}
-
-// Stand-in: the real one runs the cutscene; this one only notes the call.
-void F_CutsceneTicker()
-{
-	CallTrace_Note("F_CutsceneTicker");
-}
-
-// Stand-in: the real one draws the cutscene; this one only notes the call.
-void F_CutsceneDrawer()
-{
-	CallTrace_Note("F_CutsceneDrawer");
-}
-
-// Stand-in: the real one ends the cutscene on a key; this one notes the call.
-bool F_CutsceneResponder(inputevent_t *)
-{
-	CallTrace_Note("F_CutsceneResponder");
-	return false;
-}
-
 // Stand-in: the real one runs the waiting screen; this one only notes the call.
 void F_WaitingPlayersTicker()
 {
@@ -200,18 +161,6 @@ void F_AttractDemoTicker()
 	CallTrace_Note("F_AttractDemoTicker");
 }
 
-// Stand-in: the real one types the open text prompt; this one only notes the call.
-void F_TextPromptTicker()
-{
-	CallTrace_Note("F_TextPromptTicker");
-}
-
-// Stand-in: the real one draws the open text prompt; this one only notes the call.
-void F_TextPromptDrawer()
-{
-	CallTrace_Note("F_TextPromptDrawer");
-}
-
 // Stand-in: the title screen sets it from its definition.
 bool curbghide = false;
 
@@ -219,11 +168,4 @@ bool curbghide = false;
 void F_LoadCreditsDefinitions()
 {
 	CallTrace_Note("F_LoadCreditsDefinitions");
-}
-
-// Stand-in: the real one plays the intro's scenes; this one enters the intro state.
-void F_StartIntro()
-{
-	CallTrace_Note("F_StartIntro");
-	G_SetGamestate(GS_INTRO);
 }
