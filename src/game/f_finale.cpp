@@ -50,6 +50,7 @@ void F_ResetFinale()
 	F_ResetCutscenes();
 	F_ResetEvaluation();
 	F_ResetIntro();
+	F_ResetTitle();
 	g_finale = {};
 	attractcountdown = UINT32_MAX;
 	introtoplay = g_credits_cutscene = 0;
@@ -85,25 +86,6 @@ void F_ResetFinale()
 		Z_Free(prompt);
 		prompt = nullptr;
 	}
-}
-
-// Stand-in: the real one runs the title screen and its attract countdown; this one only notes the call.
-void F_TitleScreenTicker(bool)
-{
-	CallTrace_Note("F_TitleScreenTicker");
-}
-
-// Stand-in: the real one draws the title screen; this one only notes the call.
-void F_TitleScreenDrawer()
-{
-	CallTrace_Note("F_TitleScreenDrawer");
-}
-
-// Stand-in: the real one loads the title map or pictures; this one enters the title state.
-void F_StartTitleScreen()
-{
-	CallTrace_Note("F_StartTitleScreen");
-	G_SetGamestate(GS_TITLESCREEN);
 }
 
 // Stand-in: the real one scrolls the credits; this one only notes the call.
@@ -143,25 +125,6 @@ int32_t F_CreditsDemoExitFade()
 	return -1;
 }
 
-// Stand-in: the real one runs the waiting screen; this one only notes the call.
-void F_WaitingPlayersTicker()
-{
-	CallTrace_Note("F_WaitingPlayersTicker");
-}
-
-// Stand-in: the real one draws the waiting screen; this one only notes the call.
-void F_WaitingPlayersDrawer()
-{
-	CallTrace_Note("F_WaitingPlayersDrawer");
-}
-
-// Stand-in: the real one counts the attract replay down; this one only notes the call.
-void F_AttractDemoTicker()
-{
-	CallTrace_Note("F_AttractDemoTicker");
-}
-
-// Stand-in: the title screen sets it from its definition.
 bool curbghide = false;
 
 // Stand-in: the real one reads the credits' definitions from the base archives; this one only notes the call.

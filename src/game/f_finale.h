@@ -152,6 +152,23 @@ bool F_GetPromptHideHudAll();
 // The title and intro settings as at start-up, every cutscene and text prompt freed.
 void F_ResetFinale();
 
+// Where a staff ghost's attract run starts: the countdown to its cut (at
+// most 30 seconds) and the tics run before it is shown.
+constexpr int32_t NUMATTRACTSTARTS = 9;
+struct attractstart_t
+{
+	uint32_t countdown;
+	uint32_t fastforward;
+};
+attractstart_t F_StaffGhostStart(uint32_t total, uint32_t bestlap, uint8_t point);
+// Draws the version text.
+void F_VersionDrawer();
+// Fills the screen with the picture tiled, scrolling by the speeds.
+void F_SkyScroll(int32_t xspeed, int32_t yspeed, const char *patchname);
+// Starts the title tune at its start position.
+void F_PlayTitleScreenMusic();
+// Shows the waiting-for-players screen.
+void F_StartWaitingPlayers();
 // Advances the title screen by one tic.
 void F_TitleScreenTicker(bool run);
 // Draws the title screen.

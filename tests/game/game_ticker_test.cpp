@@ -189,7 +189,7 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 	};
 	const Case cases[] = {
 		{GS_INTERMISSION, "Y_Ticker", true},
-		{GS_TITLESCREEN, "F_TitleScreenTicker", false},
+		{GS_TITLESCREEN, nullptr, false},
 		{GS_CREDITS, "F_CreditTicker", true},
 		{GS_INTRO, nullptr, false},
 		{GS_NULL, nullptr, false},
