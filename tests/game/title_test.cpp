@@ -13,6 +13,7 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "menus/m_menu.h"
+#include "net/d_clisrv.h"
 #include "resources/vdl_test_util.h"
 #include "support/scoped_value.h"
 
@@ -54,6 +55,32 @@ TEST(AttractFade, TheLast16TicsFadeOut)
 	EXPECT_EQ(F_AttractDemoExitFade(), 1);
 	attractcountdown = 0;
 	EXPECT_EQ(F_AttractDemoExitFade(), 31);
+}
+
+class AttractCut : public TestWorld
+{
+};
+
+TEST_F(AttractCut, ACountedReplayEndsWithoutAWipeWhenItsCountdownRunsOut)
+{
+	Scoped<uint32_t> countdown(attractcountdown, 3);
+	F_AttractDemoTicker();
+	F_AttractDemoTicker();
+	EXPECT_FALSE(g_attractnowipe);
+	EXPECT_EQ(F_AttractDemoExitFade(), 31 - 2);
+	F_AttractDemoTicker();
+	EXPECT_TRUE(g_attractnowipe);
+	EXPECT_EQ(F_AttractDemoExitFade(), 31);
+}
+
+TEST_F(AttractCut, AnUncutReplayOrAFastForwardDoesNotCount)
+{
+	F_AttractDemoTicker();
+	EXPECT_EQ(attractcountdown, UINT32_MAX);
+	Scoped<uint32_t> countdown(attractcountdown, 5);
+	Scoped<uint32_t> forward(g_fast_forward, 100);
+	F_AttractDemoTicker();
+	EXPECT_EQ(attractcountdown, 5u);
 }
 
 class Title : public VdlTest
