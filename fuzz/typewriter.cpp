@@ -49,7 +49,8 @@ void WriteSeeds(const std::filesystem::path &folder)
 	using namespace yrvo::fixtures;
 	const std::vector<std::string> seeds = {
 		"Hello there#",
-		"\xA0" "Fast\xB5 then a pause\xA9 and slow.",
+		"\xA0"
+		"Fast\xB5 then a pause\xA9 and slow.",
 		"\x82Yellow\x80 words\nover two lines\xD2 and a long wait#after the end",
 		std::string(3000, 'x') + "\xA8" + std::string(200, '\x83'),
 		"",
