@@ -3,6 +3,9 @@
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "game/f_local.h"
+#include "game/f_wipe.h"
+#include "screen/screen.h"
 #include "game/g_game.h"
 
 uint32_t attractcountdown = UINT32_MAX;
@@ -29,17 +32,26 @@ int32_t titlemusicstart = 38749;
 uint8_t numDemos = 0;
 int32_t demoDelayTime = 525, demoIdleTime = 105;
 
+finale_counters_t g_finale;
+
 cutscene_t *cutscenes[MAXCUTSCENES];
 textprompt_t *textprompts[MAX_PROMPTS];
 
-// Stand-in: the real one ends the text prompt that runs; this one only notes the call.
-void F_EndTextPrompt(bool, bool)
+void F_WipeToBlack(int32_t slot)
 {
-	CallTrace_Note("F_EndTextPrompt");
+	F_WipeStartScreen();
+	V_DrawFill(0, 0, 320, 200, 31);
+	F_WipeEndScreen();
+	F_RunWipe(slot, wipedefs[slot], false, "FADEMAP0", false, false);
 }
 
 void F_ResetFinale()
 {
+	F_ResetCutscenes();
+	F_ResetEvaluation();
+	F_ResetIntro();
+	F_ResetTitle();
+	g_finale = {};
 	attractcountdown = UINT32_MAX;
 	introtoplay = g_credits_cutscene = 0;
 	useSeal = 1;
@@ -74,25 +86,6 @@ void F_ResetFinale()
 		Z_Free(prompt);
 		prompt = nullptr;
 	}
-}
-
-// Stand-in: the real one runs the title screen and its attract countdown; this one only notes the call.
-void F_TitleScreenTicker(bool)
-{
-	CallTrace_Note("F_TitleScreenTicker");
-}
-
-// Stand-in: the real one draws the title screen; this one only notes the call.
-void F_TitleScreenDrawer()
-{
-	CallTrace_Note("F_TitleScreenDrawer");
-}
-
-// Stand-in: the real one loads the title map or pictures; this one enters the title state.
-void F_StartTitleScreen()
-{
-	CallTrace_Note("F_StartTitleScreen");
-	G_SetGamestate(GS_TITLESCREEN);
 }
 
 // Stand-in: the real one scrolls the credits; this one only notes the call.
@@ -132,98 +125,10 @@ int32_t F_CreditsDemoExitFade()
 	return -1;
 }
 
-// Stand-in: the real one runs the cup evaluation; this one only notes the call.
-void F_GameEvaluationTicker()
-{
-	CallTrace_Note("F_GameEvaluationTicker");
-}
-
-// Stand-in: the real one draws the cup evaluation; this one only notes the call.
-void F_GameEvaluationDrawer()
-{
-	CallTrace_Note("F_GameEvaluationDrawer");
-}
-
-// Stand-in: the real one runs the intro; this one only notes the call.
-void F_IntroTicker()
-{
-	CallTrace_Note("F_IntroTicker");
-}
-
-// Stand-in: the real one draws the intro; this one only notes the call.
-void F_IntroDrawer()
-{
-	CallTrace_Note("F_IntroDrawer");
-}
-
-// Stand-in: the real one skips the intro on a key; this one notes the call.
-bool F_IntroResponder(inputevent_t *)
-{
-	CallTrace_Note("F_IntroResponder");
-	return false;
-}
-
-// Stand-in: the real one runs the cutscene; this one only notes the call.
-void F_CutsceneTicker()
-{
-	CallTrace_Note("F_CutsceneTicker");
-}
-
-// Stand-in: the real one draws the cutscene; this one only notes the call.
-void F_CutsceneDrawer()
-{
-	CallTrace_Note("F_CutsceneDrawer");
-}
-
-// Stand-in: the real one ends the cutscene on a key; this one notes the call.
-bool F_CutsceneResponder(inputevent_t *)
-{
-	CallTrace_Note("F_CutsceneResponder");
-	return false;
-}
-
-// Stand-in: the real one runs the waiting screen; this one only notes the call.
-void F_WaitingPlayersTicker()
-{
-	CallTrace_Note("F_WaitingPlayersTicker");
-}
-
-// Stand-in: the real one draws the waiting screen; this one only notes the call.
-void F_WaitingPlayersDrawer()
-{
-	CallTrace_Note("F_WaitingPlayersDrawer");
-}
-
-// Stand-in: the real one counts the attract replay down; this one only notes the call.
-void F_AttractDemoTicker()
-{
-	CallTrace_Note("F_AttractDemoTicker");
-}
-
-// Stand-in: the real one types the open text prompt; this one only notes the call.
-void F_TextPromptTicker()
-{
-	CallTrace_Note("F_TextPromptTicker");
-}
-
-// Stand-in: the real one draws the open text prompt; this one only notes the call.
-void F_TextPromptDrawer()
-{
-	CallTrace_Note("F_TextPromptDrawer");
-}
-
-// Stand-in: the title screen sets it from its definition.
 bool curbghide = false;
 
 // Stand-in: the real one reads the credits' definitions from the base archives; this one only notes the call.
 void F_LoadCreditsDefinitions()
 {
 	CallTrace_Note("F_LoadCreditsDefinitions");
-}
-
-// Stand-in: the real one plays the intro's scenes; this one enters the intro state.
-void F_StartIntro()
-{
-	CallTrace_Note("F_StartIntro");
-	G_SetGamestate(GS_INTRO);
 }

@@ -135,6 +135,23 @@ bool M_MenuButtonPressed(int32_t, int32_t)
 	return false;
 }
 
+namespace
+{
+bool confirmpressed = false;
+}
+
+// Stand-in: the real one reads the menu command's fresh confirm presses; this one answers what the tests set.
+bool M_MenuConfirmPressed(int32_t)
+{
+	CallTrace_Note("M_MenuConfirmPressed");
+	return confirmpressed;
+}
+
+void M_SetConfirmPressedStandIn(bool pressed)
+{
+	confirmpressed = pressed;
+}
+
 // Stand-in: the real one registers the menus' commands and builds the menu tree; this one only notes the call.
 void M_Init()
 {

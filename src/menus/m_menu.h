@@ -52,6 +52,10 @@ void M_SwitchVirtualKeyboard(bool gamepad);
 uint16_t M_GetCvPlayerColor(int32_t player);
 // True when the menu button of a control was newly pressed for local player 0 to 3 this tic.
 bool M_MenuButtonPressed(int32_t player, int32_t control);
+// True when local player 0 to 3 newly pressed a confirm button this tic.
+bool M_MenuConfirmPressed(int32_t player);
+// Stand-in: the confirm press M_MenuConfirmPressed reports until the menu commands exist.
+void M_SetConfirmPressedStandIn(bool pressed);
 
 // Starts the menus.
 void M_Init();

@@ -5,6 +5,7 @@
 
 #include "console/command.h"
 #include "core/keys.h"
+#include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "net/d_clisrv.h"
@@ -188,9 +189,9 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 	};
 	const Case cases[] = {
 		{GS_INTERMISSION, "Y_Ticker", true},
-		{GS_TITLESCREEN, "F_TitleScreenTicker", false},
+		{GS_TITLESCREEN, nullptr, false},
 		{GS_CREDITS, "F_CreditTicker", true},
-		{GS_INTRO, "F_IntroTicker", false},
+		{GS_INTRO, nullptr, false},
 		{GS_NULL, nullptr, false},
 	};
 	for (const Case &c : cases)
@@ -203,11 +204,14 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 			EXPECT_EQ(CallTrace_Count(c.ticker), 1u);
 		EXPECT_EQ(CallTrace_Count("HU_Ticker"), c.hud ? 1u : 0u);
 	}
-	// Without run the intro returns at once.
-	CallTrace_Start();
-	G_SetGamestate(GS_INTRO);
-	G_Ticker(false);
-	EXPECT_EQ(CallTrace_Count("F_IntroTicker"), 0u);
+	// Without run the intro stands still; with it, its first scene ends after 70 tics.
+	F_StartIntro();
+	for (int i = 0; i < 70; i++)
+		G_Ticker(false);
+	EXPECT_EQ(F_IntroScene(), 0);
+	for (int i = 0; i < 70; i++)
+		G_Ticker(true);
+	EXPECT_EQ(F_IntroScene(), 1);
 }
 
 TEST_F(GameTicker, ARunTicCountsTheDelaysDown)

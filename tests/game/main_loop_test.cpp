@@ -161,7 +161,6 @@ TEST_F(MainLoop, ADeferredReturnToTheTitleHappensAfterTheTic)
 	Advance(1);
 	Pass();
 	EXPECT_FALSE(D_IsDeferredStartTitle());
-	EXPECT_EQ(CallTrace_Count("F_StartTitleScreen"), 1u);
 	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 }
 

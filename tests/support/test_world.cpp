@@ -96,6 +96,7 @@ void ResetStandIns()
 	interstandin = {};
 	kartstandin = {};
 	ST_SetFadeStandIn(10, FRACUNIT);
+	M_SetConfirmPressedStandIn(false);
 	R_SetViewContext(0);
 	g_darkness = {};
 	LUA_SetMapThingSpawnStandIn(false);

@@ -78,7 +78,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	expected.insert(expected.end(), reborn.begin(), reborn.end());
 	const std::vector<std::string> rest = {"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo",
 		"G_IsModeAttackRetrying", "S_ClearSfx", "K_PodiumSequence", "Music_ResetLevelVolume", "K_PodiumSequence",
-		"F_EndTextPrompt", "K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
+		"K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
 		// the previous level freed, the new runtime
 		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators", "P_InitTIDHash",
 		"R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages", "R_ReInitColormaps",

@@ -217,6 +217,41 @@ IndexedPicture Sky(int width, int height)
 	return picture;
 }
 
+IndexedPicture Band(int top, int bottom, int ramp)
+{
+	IndexedPicture picture = Blank(320, 200);
+	for (int y = std::max(top, 0); y < std::min(bottom, 200); y++)
+		for (int x = 0; x < 320; x++)
+			picture.at(x, y) = Shade(ramp, y == top || y == bottom - 1 ? 2 : 6);
+	return picture;
+}
+
+IndexedPicture Disc(int cx, int cy, int r, int ramp)
+{
+	IndexedPicture picture = Blank(320, 200);
+	for (int y = std::max(cy - r, 0); y <= std::min(cy + r, 199); y++)
+		for (int x = std::max(cx - r, 0); x <= std::min(cx + r, 319); x++)
+		{
+			const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+			if (d2 <= r * r)
+				picture.at(x, y) = Shade(ramp, 2 + d2 * 10 / (r * r + 1));
+		}
+	return picture;
+}
+
+IndexedPicture Spark(int frame)
+{
+	IndexedPicture picture = Blank(320, 200);
+	for (int x = 110; x < 210; x++)
+	{
+		const int tooth = (x + frame * 3) % 12;
+		const int y = 100 + (tooth < 6 ? tooth : 12 - tooth) * 2 - 6;
+		for (int t = 0; t < 2; t++)
+			picture.at(x, y + t) = Shade(10, 1 + t);
+	}
+	return picture;
+}
+
 IndexedPicture Missing(int size)
 {
 	IndexedPicture picture = Blank(size, size);

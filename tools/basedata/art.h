@@ -71,6 +71,14 @@ IndexedPicture DropShadow(int size);
 // round by eighths), its body in the recolourable run; lean -1 left, 1 right.
 IndexedPicture Kart(int rotation, int lean, int body_shade);
 
+// Full-screen (320 x 200) pieces of the title and the intro, transparent
+// around what they show: a band of a ramp across rows top to bottom - 1.
+IndexedPicture Band(int top, int bottom, int ramp);
+// A disc of a ramp centred at (cx, cy) with radius r.
+IndexedPicture Disc(int cx, int cy, int r, int ramp);
+// A zigzag spark between the two discs; frame (0-5) shifts its teeth.
+IndexedPicture Spark(int frame);
+
 // An RGBA PNG of a picture, coloured through the palette, with its offsets.
 Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette);
 

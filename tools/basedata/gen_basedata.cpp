@@ -91,6 +91,16 @@ Pk3Builder Gfx(const Sources &sources)
 	Pk3Builder pk3 = Archive(sources, "gfx");
 	for (const char *edge : {"t", "b", "l", "r", "tl", "tr", "bl", "br"})
 		pk3.File(std::string("Graphics/brdr_") + edge, PatchLump(basedata::Stripes(8, 8, 2, 0, 2)), kMethod);
+	// The intro's start-up picture, the title's sky, notice strip and pictures.
+	pk3.File("STARTUP", PatchLump(basedata::Stripes(320, 200, 2, 0, 40)), kMethod);
+	pk3.File("TITLESKY", PatchLump(basedata::Sky(64, 64)), kMethod);
+	pk3.File("KTSCR", PatchLump(basedata::Band(190, 200, 0)), kMethod);
+	pk3.File("KTSBUMPR1", PatchLump(basedata::Band(0, 24, 3)), kMethod);
+	pk3.File("KTSCHAR1", PatchLump(basedata::Disc(90, 110, 40, 6)), kMethod);
+	pk3.File("KTSPART1", PatchLump(basedata::Disc(230, 110, 36, 6)), kMethod);
+	pk3.File("KTSTAIL1", PatchLump(basedata::Disc(270, 130, 20, 6)), kMethod);
+	for (int frame = 0; frame < 6; frame++)
+		pk3.File("KTSELCT" + std::to_string(frame + 1), PatchLump(basedata::Spark(frame)), kMethod);
 	return pk3;
 }
 
