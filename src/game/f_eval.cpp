@@ -11,7 +11,6 @@
 #include "game/f_draw.h"
 #include "game/f_finale.h"
 #include "game/f_local.h"
-#include "game/m_cond.h"
 #include "game/f_wipe.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
