@@ -26,7 +26,7 @@ protected:
 	// The first-run sequence finished; false when this build cannot tell yet.
 	static bool FinishFirstRun()
 	{
-		gamedata->gonerlevel = 7;
+		gamedata->gonerlevel = GDGONER_DONE;
 		return M_GameTrulyStarted();
 	}
 	static void Key(int32_t key)
@@ -83,8 +83,7 @@ TEST_F(Intro, BeforeTheFirstRunItShowsTheStartupAndTheNoticesOnlyAndNoKeySkips)
 
 TEST_F(Intro, AfterTheFirstRunAKeyInTheMakersLogoAfterTic18GoesToTheTitle)
 {
-	if (!FinishFirstRun())
-		GTEST_SKIP() << "the first-run check is a stand-in that always answers no";
+	ASSERT_TRUE(FinishFirstRun());
 	yrvo::test::Scoped<uint16_t> nochallenge(gamestartchallenge, MAXCONDITIONSETS); // skipping is allowed
 	F_StartIntro();
 	while (gamestate == GS_INTRO && F_IntroScene() < 2)
@@ -102,8 +101,7 @@ TEST_F(Intro, AfterTheFirstRunAKeyInTheMakersLogoAfterTic18GoesToTheTitle)
 
 TEST_F(Intro, AfterTheFirstRunAKeyInTheFinishedNoticeSceneEndsItWithItsWipe)
 {
-	if (!FinishFirstRun())
-		GTEST_SKIP() << "the first-run check is a stand-in that always answers no";
+	ASSERT_TRUE(FinishFirstRun());
 	yrvo::test::Scoped<uint16_t> nochallenge(gamestartchallenge, MAXCONDITIONSETS);
 	F_StartIntro();
 	while (F_IntroScene() < 1)

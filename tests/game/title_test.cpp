@@ -90,7 +90,7 @@ protected:
 
 	static bool FinishFirstRun()
 	{
-		gamedata->gonerlevel = 7;
+		gamedata->gonerlevel = GDGONER_DONE;
 		return M_GameTrulyStarted();
 	}
 	static std::vector<std::string> Drawn(const char *call)
@@ -145,8 +145,7 @@ TEST_F(Title, TheVersionShowsFromTic55AndFadesIn)
 
 TEST_F(Title, UserPicturesLoopBackAndALongNameGivesNone)
 {
-	if (!FinishFirstRun())
-		GTEST_SKIP() << "the first-run check is a stand-in that always answers no";
+	ASSERT_TRUE(FinishFirstRun());
 	AddArchive("pics.wad",
 		yrvo::fixtures::WadBuilder()
 			.Lump("TITLE01", "1")
@@ -173,8 +172,7 @@ TEST_F(Title, UserPicturesLoopBackAndALongNameGivesNone)
 
 TEST_F(Title, AnIdleTitleStartsAnAttractReplayAfterTheDelayAndTheIdleTime)
 {
-	if (!FinishFirstRun())
-		GTEST_SKIP() << "the first-run check is a stand-in that always answers no";
+	ASSERT_TRUE(FinishFirstRun());
 	AddArchive("demos.wad", yrvo::fixtures::WadBuilder().Lump("TDEMO000", "not a replay").Build());
 	F_StartTitleScreen();
 	EXPECT_EQ(TicsUntilAttract(2000), 525 + 105);
@@ -192,8 +190,7 @@ TEST_F(Title, AnIdleTitleStartsAnAttractReplayAfterTheDelayAndTheIdleTime)
 
 TEST_F(Title, WithoutTheFirstNumberedReplayEveryAttractIsAStaffGhost)
 {
-	if (!FinishFirstRun())
-		GTEST_SKIP() << "the first-run check is a stand-in that always answers no";
+	ASSERT_TRUE(FinishFirstRun());
 	AddArchive("demos.wad", yrvo::fixtures::WadBuilder().Lump("TDEMO001", "not a replay").Build());
 	F_StartTitleScreen();
 	EXPECT_EQ(TicsUntilAttract(3000), -1) << "no numbered replay, and no map with staff ghosts";
