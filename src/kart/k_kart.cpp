@@ -1,5 +1,6 @@
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_items.h"
 
 #include <algorithm>
 
@@ -27,12 +28,6 @@ void K_ApplyTripWire(player_t *player, int32_t state)
 {
 	if (state == 1)
 		kartstandin.tripwires.push_back(player);
-}
-
-// Stand-in: the real one drops the held item, the roulette and the item effects.
-void K_StripItems(player_t *player)
-{
-	kartstandin.strippeditems.push_back(player);
 }
 
 // Stand-in: the real one sorts the race positions of every player; this one only notes the call.
@@ -447,22 +442,10 @@ void K_CalculateBananaSlope(mobj_t *)
 	CallTrace_Note("K_CalculateBananaSlope");
 }
 
-// Stand-in: targeting comes with the thrown items; no target.
-mobj_t *K_FindRiduTarget(mobj_t *, player_t *, binangle_t)
-{
-	return nullptr;
-}
-
 // Stand-in: ring attraction comes with the rings' behaviour; notes the call.
 void K_LookForRings(mobj_t *)
 {
 	CallTrace_Note("K_LookForRings");
-}
-
-// Stand-in: notes the call.
-void K_DropHnextList(player_t *)
-{
-	CallTrace_Note("K_DropHnextList");
 }
 
 // Stand-in: notes the call.
@@ -511,12 +494,6 @@ void K_SpawnSpindashBurst(player_t *)
 void K_ZudaSpindashWind(mobj_t *)
 {
 	CallTrace_Note("K_ZudaSpindashWind");
-}
-
-// Stand-in: the item button, rings, insta-whip and guard come with the items; notes the call.
-void K_UseHeldItem(player_t *, bool)
-{
-	CallTrace_Note("K_UseHeldItem");
 }
 
 // Stand-in: the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud
@@ -585,16 +562,6 @@ void K_DoPowerClash(mobj_t *a, mobj_t *)
 	CallTrace_Note("K_DoPowerClash", "%d", a ? static_cast<int>(a->type) : -1);
 }
 
-void K_PopPlayerShield(player_t *player)
-{
-	CallTrace_Note("K_PopPlayerShield", "%d", Num(player));
-}
-
-void K_DropItems(player_t *player)
-{
-	CallTrace_Note("K_DropItems", "%d", Num(player));
-}
-
 void K_DoFault(player_t *player)
 {
 	CallTrace_Note("K_DoFault", "%d", Num(player));
@@ -603,11 +570,6 @@ void K_DoFault(player_t *player)
 void K_ZudaResetPlayerColor(player_t *player)
 {
 	CallTrace_Note("K_ZudaResetPlayerColor", "%d", Num(player));
-}
-
-void K_DropRocketSneaker(player_t *player)
-{
-	CallTrace_Note("K_DropRocketSneaker", "%d", Num(player));
 }
 
 void K_StartItemRoulette(player_t *player, bool ringbox)
@@ -635,16 +597,6 @@ void K_ThrowSPB(player_t *player)
 bool K_CapsuleTimeAttackRules()
 {
 	return false;
-}
-
-void K_RepairOrbitChain(player_t *player)
-{
-	CallTrace_Note("K_RepairOrbitChain", "%d", Num(player));
-}
-
-void K_KillBananaChain(mobj_t *banana, mobj_t *, mobj_t *)
-{
-	CallTrace_Note("K_KillBananaChain", "%d", banana->type);
 }
 
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *)
@@ -681,4 +633,138 @@ int32_t K_StartingBumperCount()
 void K_CheckBumpers()
 {
 	CallTrace_Note("K_CheckBumpers");
+}
+// Stand-ins of the object behaviours, effects, voices, roulette and power
+// items the held items call: each notes its call (with the player's number,
+// the object's type or its numbers) and changes nothing else.
+namespace
+{
+int32_t TypeOf(const mobj_t *mo)
+{
+	return mo ? mo->type : -1;
+}
+} // namespace
+
+void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_ZederovoThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_RiduThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_SPBThrown(mobj_t *missile, fixed16_t speed)
+{
+	CallTrace_Note("Obj_SPBThrown", "%d %d", TypeOf(missile), speed);
+}
+
+void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_DerurIzeThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_ZederovoDrop(mobj_t *zederovo)
+{
+	CallTrace_Note("Obj_ZederovoDrop", "%d", TypeOf(zederovo));
+}
+
+void Obj_VedevarDeploy(mobj_t *zuda)
+{
+	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
+}
+
+void Obj_GardenTopDeploy(mobj_t *zuda)
+{
+	CallTrace_Note("Obj_GardenTopDeploy", "%d", TypeOf(zuda));
+}
+
+void Obj_GardenTopThrow(player_t *player)
+{
+	CallTrace_Note("Obj_GardenTopThrow", "%d", Num(player));
+}
+
+void Obj_GardenTopDestroy(player_t *player)
+{
+	CallTrace_Note("Obj_GardenTopDestroy", "%d", Num(player));
+}
+
+void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
+{
+	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
+}
+
+void Obj_SpawnInstaWhipReject(player_t *player)
+{
+	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
+}
+
+void K_PlayOvertakeSound(mobj_t *)
+{
+	CallTrace_Note("K_PlayOvertakeSound");
+}
+
+void K_PlayAttackTaunt(mobj_t *)
+{
+	CallTrace_Note("K_PlayAttackTaunt");
+}
+
+void K_PlayBoostTaunt(mobj_t *)
+{
+	CallTrace_Note("K_PlayBoostTaunt");
+}
+
+void K_PlayPowerGloatSound(mobj_t *)
+{
+	CallTrace_Note("K_PlayPowerGloatSound");
+}
+
+// Stand-in: the roulette's distance comes with the roulette; every player stands at 0.
+int32_t K_GetItemRouletteDistance(const player_t *)
+{
+	return 0;
+}
+
+void K_SetItemCooldown(int32_t item, int32_t tics)
+{
+	CallTrace_Note("K_SetItemCooldown", "%d %d", item, tics);
+}
+
+void K_SetBotItemConfirm(player_t *player, int32_t count)
+{
+	CallTrace_Note("K_SetBotItemConfirm", "%d %d", Num(player), count);
+}
+
+void K_DoSneaker(player_t *player, int32_t kind)
+{
+	CallTrace_Note("K_DoSneaker", "%d %d", Num(player), kind);
+}
+
+// Stand-in: the real one also spawns the flash and plays the alarm; this one sets the timer.
+void K_DoInvincibility(player_t *player, int32_t tics)
+{
+	CallTrace_Note("K_DoInvincibility", "%d %d", Num(player), tics);
+	player->invincibilitytimer = static_cast<uint16_t>(std::clamp(tics, 0, static_cast<int32_t>(UINT16_MAX)));
+}
+
+void K_DoShrink(player_t *player)
+{
+	CallTrace_Note("K_DoShrink", "%d", Num(player));
+}
+
+void K_DoLightningShield(player_t *player)
+{
+	CallTrace_Note("K_DoLightningShield", "%d", Num(player));
+}
+
+// Stand-in: the meter's length by the distance to the leader comes with the power items; the longest.
+int32_t K_FlameShieldMax(const player_t *)
+{
+	return 120;
+}
+
+void K_DropPaperItem(player_t *player, int32_t item, int32_t amount)
+{
+	CallTrace_Note("K_DropPaperItem", "%d %d %d", Num(player), item, amount);
 }

@@ -26,8 +26,7 @@ bool K_IsPlayerLosing(const player_t *player);
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires; // K_ApplyTripWire with state 1
-	std::vector<player_t *> strippeditems;
+	std::vector<player_t *> tripwires;    // K_ApplyTripWire with state 1
 	std::vector<player_t *> startboosts;  // K_SpawnDriftBoostExplosion
 	std::vector<const player_t *> losing; // players K_IsPlayerLosing answers true for
 	bool itemsstop;                       // the item and hazard collisions answer false (stop the mover)
@@ -214,7 +213,7 @@ void K_GivePowerUp(player_t *player, int32_t kind, int32_t time);
 bool K_IsSPBInGame();
 void K_ThrowSPB(player_t *player);
 bool K_CapsuleTimeAttackRules();
-void K_RepairOrbitChain(player_t *player);
+void K_RepairOrbitChain(mobj_t *orbit);
 void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
 void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers);

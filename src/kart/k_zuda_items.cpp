@@ -1,6 +1,22 @@
-// Items held by a zuda: the kinds behind roulette results and shields.
+// Items held by a zuda: the kinds behind roulette results and shields, the
+// game's item object types, and the item half of the zuda's controls (rings,
+// the insta-whip and guard, and each kind on the item button).
+#include "kart/k_zuda_items.h"
+
+#include <algorithm>
+
 #include "console/console.h"
+#include "console/cvar_table.h"
+#include "game/g_game.h"
+#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_rules.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_mobj_think.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
+#include "world/p_specials.h"
 
 shieldkind_t K_GetShieldFromItem(int32_t item)
 {
@@ -50,4 +66,52 @@ uint8_t K_ItemResultToAmount(int32_t result)
 	case KITEM_RUVAZED: return 5;
 	default: return 1;
 	}
+}
+
+// ------------------------------------------------------------------ item objects
+
+zudaitemhooks_t zuda_item_hooks;
+
+int32_t K_ItemType(zudaitemobj_t kind)
+{
+	return kind < NUMZUDAITEMOBJS ? zuda_item_hooks.types[kind] : 0;
+}
+
+bool K_IsItemType(const mobj_t *mo, zudaitemobj_t kind)
+{
+	const int32_t type = K_ItemType(kind);
+	return type != 0 && !P_MobjWasRemoved(mo) && mo->type == type;
+}
+
+bool K_PlayerCanUseItem(const player_t *player)
+{
+	return player->mo && !P_MobjWasRemoved(player->mo) && player->mo->health > 0 && !player->spectator &&
+		!P_PlayerInPain(player) && !mapreset && leveltime > introtime;
+}
+
+void K_UnsetItemOut(player_t *player)
+{
+	player->itemflags &= ~IF_ITEMOUT;
+	player->itemscale = 0;
+	player->bananadrag = 0;
+}
+
+fixed16_t K_ItemScaleForPlayer(const player_t *player)
+{
+	switch (player->itemscale)
+	{
+	case 1: return K_Saturate(2 * static_cast<int64_t>(mapobjectscale));
+	case 2: return mapobjectscale / 2;
+	default: return mapobjectscale;
+	}
+}
+
+int32_t K_GetInvincibilityItemFrame()
+{
+	return static_cast<int32_t>((leveltime % 21) / 3);
+}
+
+int32_t K_GetZederovoItemFrame(int32_t count)
+{
+	return std::clamp(count - 1, 0, 3);
 }
