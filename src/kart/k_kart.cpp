@@ -155,11 +155,6 @@ bool K_PlayerGuard(const player_t *)
 	return false;
 }
 
-void K_BolzanTransfer(player_t *from, player_t *to)
-{
-	CallTrace_Note("K_BolzanTransfer", "%d %d", static_cast<int>(from - players), static_cast<int>(to - players));
-}
-
 bool K_BubbleShieldCanReflect(mobj_t *owner, mobj_t *other)
 {
 	NotePair("K_BubbleShieldCanReflect", owner, other);
@@ -580,12 +575,6 @@ void K_StartItemRoulette(player_t *player, bool ringbox)
 void K_GivePowerUp(player_t *player, int32_t kind, int32_t time)
 {
 	CallTrace_Note("K_GivePowerUp", "%d %d %d", Num(player), kind, time);
-}
-
-// Stand-in: no SPB flies until the items exist.
-bool K_IsSPBInGame()
-{
-	return false;
 }
 
 void K_ThrowSPB(player_t *player)

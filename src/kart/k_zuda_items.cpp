@@ -115,3 +115,50 @@ int32_t K_GetZederovoItemFrame(int32_t count)
 {
 	return std::clamp(count - 1, 0, 3);
 }
+
+bool K_IsPlayingDisplayPlayer(const player_t *player)
+{
+	return P_IsDisplayPlayer(player) && !player->exiting;
+}
+
+void K_MakeObjectReappear(mobj_t *mo)
+{
+	if (P_MobjWasRemoved(mo))
+		return;
+	mobj_t *pickup = P_MobjWasRemoved(mo->punt_ref) ? mo : mo->punt_ref;
+	pickup->reappear = static_cast<int32_t>(leveltime + 1050);
+}
+
+bool K_IsSPBInGame()
+{
+	if (spbplace != -1 && spbplace != 255)
+		return true;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && !players[i].spectator && players[i].itemtype == KITEM_SPB)
+			return true;
+	return false;
+}
+
+void K_BolzanTransfer(player_t *giver, player_t *receiver)
+{
+	if (giver->bolzantransferdelay || receiver->bolzantransferdelay || receiver->bolzanexplode)
+		return;
+	K_AddHitLag(receiver->mo, 5, false);
+	K_DropHnextList(receiver);
+	if (receiver->itemamount)
+		K_DropPaperItem(receiver, receiver->itemtype, receiver->itemamount);
+	K_StripItems(receiver);
+	receiver->bolzanexplode = 210;
+	receiver->bolzanblame = static_cast<int32_t>(giver - players);
+	K_StopRoulette(receiver);
+	if (P_IsDisplayPlayer(receiver))
+		K_ZudaSound(nullptr, "sfx_itrole", 255);
+	K_AddHitLag(giver->mo, 5, false);
+	giver->bolzanexplode = 0;
+	giver->bolzanblame = -1;
+	K_StopRoulette(giver);
+	giver->bolzantransferdelay = 25;
+	receiver->bolzantransferdelay = 15;
+	K_ZudaStopSound(giver->mo, "sfx_v3u53");
+	K_ZudaStopSound(giver->mo, "sfx_kc51");
+}

@@ -41,6 +41,7 @@ enum zudaitemobj_t : uint8_t
 	ZITEM_LIGHTNINGSHIELD,
 	ZITEM_BUBBLESHIELD,
 	ZITEM_FLAMESHIELD,
+	ZITEM_TIREGREASE,
 	NUMZUDAITEMOBJS
 };
 
@@ -84,6 +85,10 @@ void K_UnsetItemOut(player_t *player);
 fixed16_t K_ItemScaleForPlayer(const player_t *player);
 int32_t K_GetInvincibilityItemFrame();
 int32_t K_GetZederovoItemFrame(int32_t count);
+// Viewed on this machine and not finished.
+bool K_IsPlayingDisplayPlayer(const player_t *player);
+// A removed pickup (or the one its punt_ref names) comes back 1050 tics from now.
+void K_MakeObjectReappear(mobj_t *mo);
 
 // Throwing: the object made, or none.
 mobj_t *K_ThrowZudaItem(player_t *player, bool missile, zudaitemobj_t kind, int32_t defaultdir, int32_t altthrow,

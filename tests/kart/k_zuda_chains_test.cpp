@@ -293,4 +293,41 @@ TEST_F(ItemChains, TheRiduChasesThePlayerAheadWithinItsAngle)
 	}
 }
 
+TEST_F(ItemChains, ABolzanBombCannotBounceStraightBack)
+{
+	player_t *other = AddPlayer(1, 200, 64);
+	kart->bolzanexplode = 100;
+	other->itemtype = KITEM_SNEAKER;
+	other->itemamount = 2;
+	K_BolzanTransfer(kart, other);
+	EXPECT_EQ(other->bolzanexplode, 210);
+	EXPECT_EQ(other->bolzanblame, 0);
+	EXPECT_EQ(other->itemamount, 0) << "its items are knocked out";
+	EXPECT_EQ(CallTrace_Details("K_DropPaperItem"), std::vector<std::string>{"1 1 2"});
+	EXPECT_EQ(kart->bolzanexplode, 0);
+	EXPECT_EQ(kart->bolzanblame, -1);
+	EXPECT_EQ(kart->bolzantransferdelay, 25);
+	EXPECT_EQ(other->bolzantransferdelay, 15);
+	EXPECT_EQ(kart->mo->hitlag, 5);
+	K_BolzanTransfer(other, kart);
+	EXPECT_EQ(kart->bolzanexplode, 0) << "the giver waits";
+	kart->bolzantransferdelay = 0;
+	K_BolzanTransfer(other, kart);
+	EXPECT_EQ(kart->bolzanexplode, 0) << "and so does the receiver";
+	other->bolzantransferdelay = 0;
+	K_BolzanTransfer(other, kart);
+	EXPECT_EQ(kart->bolzanexplode, 210);
+}
+
+TEST_F(ItemChains, APickupComesBackLater)
+{
+	mobj_t *box = P_SpawnMobj(0, 0, 0, MT_RING);
+	mobj_t *punted = P_SpawnMobj(0, 0, 0, MT_RING);
+	P_SetTarget2(&punted->punt_ref, box);
+	leveltime = 100;
+	K_MakeObjectReappear(punted);
+	EXPECT_EQ(box->reappear, 1150);
+	EXPECT_EQ(punted->reappear, 0);
+}
+
 } // namespace
