@@ -222,6 +222,9 @@ void install_item_types()
 	static_assert(std::size(types) == NUMZUDAITEMOBJS && std::size(states) == NUMZUDAITEMSTATES);
 	std::copy(std::begin(types), std::end(types), zuda_item_hooks.types);
 	std::copy(std::begin(states), std::end(states), zuda_item_hooks.states);
+	constexpr int32_t sprites[] = {SPR_ITEM, SPR_ITMI, SPR_ITMO, SPR_PWRB};
+	static_assert(std::size(sprites) == NUMZUDAITEMSPRITES);
+	std::copy(std::begin(sprites), std::end(sprites), zuda_item_hooks.sprites);
 	zuda_item_hooks.info = [](int32_t type) {
 		if (type <= 0 || type >= NUMMOBJTYPES)
 			return zudatypeinfo_t{};

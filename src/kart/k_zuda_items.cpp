@@ -162,3 +162,26 @@ void K_BolzanTransfer(player_t *giver, player_t *receiver)
 	K_ZudaStopSound(giver->mo, "sfx_v3u53");
 	K_ZudaStopSound(giver->mo, "sfx_kc51");
 }
+
+void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t count)
+{
+	constexpr uint32_t kFullBright = 0x100000, kPaperSprite = 0x400000;
+	constexpr int32_t kFirstPowerUp = 32, kLastPowerUp = 37;
+	if (P_MobjWasRemoved(mo))
+		return;
+	if (item >= kFirstPowerUp && item <= kLastPowerUp)
+	{
+		mo->sprite = zuda_item_hooks.sprites[ZSPR_PWRB];
+		mo->frame = static_cast<uint32_t>(item - kFirstPowerUp) | kFullBright;
+		return;
+	}
+	if (item < KITEM_SAD || item >= NUMKARTITEMS)
+		item = KITEM_SAD; // a kind from a record or a script that names nothing
+	int32_t sprite = zuda_item_hooks.sprites[ZSPR_ITEM], frame = std::max(item, 0);
+	if (item == KITEM_INVINCIBILITY)
+		sprite = zuda_item_hooks.sprites[ZSPR_ITMI], frame = K_GetInvincibilityItemFrame();
+	else if (item == KITEM_ZEDEROVO)
+		sprite = zuda_item_hooks.sprites[ZSPR_ITMO], frame = K_GetZederovoItemFrame(count);
+	mo->sprite = sprite;
+	mo->frame = static_cast<uint32_t>(frame) | kPaperSprite | kFullBright;
+}

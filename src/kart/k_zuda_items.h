@@ -53,6 +53,16 @@ enum zudaitemstate_t : uint8_t
 	NUMZUDAITEMSTATES
 };
 
+// The sprites of item icons.
+enum zudaitemsprite_t : uint8_t
+{
+	ZSPR_ITEM,
+	ZSPR_ITMI,
+	ZSPR_ITMO,
+	ZSPR_PWRB,
+	NUMZUDAITEMSPRITES
+};
+
 // What the items read of an object type's table entry.
 struct zudatypeinfo_t
 {
@@ -66,6 +76,7 @@ struct zudaitemhooks_t
 {
 	int32_t types[NUMZUDAITEMOBJS];    // the object type numbers
 	int32_t states[NUMZUDAITEMSTATES]; // the state numbers
+	int32_t sprites[NUMZUDAITEMSPRITES];
 	zudatypeinfo_t (*info)(int32_t type);
 	bool (*can_change_rules)();             // the round's rules may be changed (no ring-box bonus with the thunderdome)
 	void (*attract_chase)(mobj_t *ring);    // a used ring's pull toward its zuda
@@ -85,6 +96,9 @@ void K_UnsetItemOut(player_t *player);
 fixed16_t K_ItemScaleForPlayer(const player_t *player);
 int32_t K_GetInvincibilityItemFrame();
 int32_t K_GetZederovoItemFrame(int32_t count);
+// Shows the icon of count of an item kind (or a power-up, 32 and up) on the
+// object; a kind that is neither shows the sad icon.
+void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t count);
 // Viewed on this machine and not finished.
 bool K_IsPlayingDisplayPlayer(const player_t *player);
 // A removed pickup (or the one its punt_ref names) comes back 1050 tics from now.

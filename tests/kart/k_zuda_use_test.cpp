@@ -266,4 +266,34 @@ TEST_F(ItemButton, SmallItemFunctions)
 	}
 }
 
+TEST_F(ItemButton, ItemIconsShowTheKindOrTheSadFace)
+{
+	struct Case
+	{
+		int32_t item, count;
+		int32_t sprite;
+		uint32_t frame;
+	};
+	constexpr uint32_t paper = 0x400000, bright = 0x100000;
+	leveltime = 10; // invincibility frame 3
+	const Case cases[] = {
+		{KITEM_SAD, 1, SPR_ITEM, 0 | paper | bright},
+		{KITEM_BANANA, 3, SPR_ITEM, KITEM_BANANA | paper | bright},
+		{KITEM_INVINCIBILITY, 1, SPR_ITMI, 3 | paper | bright},
+		{KITEM_ZEDEROVO, 2, SPR_ITMO, 1 | paper | bright},
+		{KITEM_ZEDEROVO, 0, SPR_ITMO, 0 | paper | bright},
+		{33, 1, SPR_PWRB, 1 | bright},
+		{KITEM_DERURIZE + 1, 1, SPR_ITEM, 0 | paper | bright}, // no such kind
+		{-2, 1, SPR_ITEM, 0 | paper | bright},
+		{40, 1, SPR_ITEM, 0 | paper | bright},
+	};
+	mobj_t *icon = kart->mo;
+	for (const Case &c : cases)
+	{
+		K_UpdateMobjItemOverlay(icon, c.item, c.count);
+		EXPECT_EQ(icon->sprite, c.sprite) << c.item;
+		EXPECT_EQ(icon->frame, c.frame) << c.item;
+	}
+}
+
 } // namespace
