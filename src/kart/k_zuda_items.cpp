@@ -185,3 +185,46 @@ void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t count)
 	mo->sprite = sprite;
 	mo->frame = static_cast<uint32_t>(frame) | kPaperSprite | kFullBright;
 }
+
+namespace
+{
+// The vector scaled to length 1.0; false for none.
+bool Normalise(fixed16_t &x, fixed16_t &y)
+{
+	const fixed16_t length = FixedHypot(x, y);
+	if (length == 0)
+		return false;
+	x = FixedDiv(x, length);
+	y = FixedDiv(y, length);
+	return true;
+}
+} // namespace
+
+void K_HandleDirectionalInfluence(player_t *player)
+{
+	mobj_t *mo = player->mo;
+	if (P_MobjWasRemoved(mo) || mo->health <= 0 || player->spectator)
+		return;
+	player->justdi = 30;
+	const int32_t flip = player->flipdi ? -1 : 1;
+	const fixed16_t s = flip * player->cmd.throwdir * FRACUNIT, t = -flip * player->cmd.turning * FRACUNIT;
+	if (s == 0 && t == 0)
+		return;
+	fixed16_t strength = std::min<fixed16_t>(FRACUNIT, FixedHypot(s, t) / 800) / 2;
+	if (player->tumblebounces)
+		strength *= 3;
+	const fixed16_t c = finecosine[mo->angle >> ANGLETOFINESHIFT], n = finesine[mo->angle >> ANGLETOFINESHIFT];
+	fixed16_t dx = FixedMul(s, c) - FixedMul(t, n), dy = FixedMul(s, n) + FixedMul(t, c);
+	fixed16_t mx = mo->momx, my = mo->momy;
+	const fixed16_t speed = FixedHypot(mx, my);
+	if (!Normalise(dx, dy) || !Normalise(mx, my))
+		return;
+	const fixed16_t dot = std::abs(FixedMul(dx, mx) + FixedMul(dy, my));
+	const fixed16_t weight = FixedMul(std::max<fixed16_t>(0, FRACUNIT - dot), strength);
+	mx += FixedMul(dx, weight);
+	my += FixedMul(dy, weight);
+	if (!Normalise(mx, my))
+		return;
+	mo->momx = FixedMul(speed, mx);
+	mo->momy = FixedMul(speed, my);
+}

@@ -99,6 +99,8 @@ int32_t K_GetZederovoItemFrame(int32_t count);
 // Shows the icon of count of an item kind (or a power-up, 32 and up) on the
 // object; a kind that is neither shows the sad icon.
 void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t count);
+// Bends a zuda's momentum toward the stick while hit-lag holds it.
+void K_HandleDirectionalInfluence(player_t *player);
 // Viewed on this machine and not finished.
 bool K_IsPlayingDisplayPlayer(const player_t *player);
 // A removed pickup (or the one its punt_ref names) comes back 1050 tics from now.

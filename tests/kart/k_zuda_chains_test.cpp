@@ -330,4 +330,25 @@ TEST_F(ItemChains, APickupComesBackLater)
 	EXPECT_EQ(punted->reappear, 0);
 }
 
+TEST_F(ItemChains, DirectionalInfluenceBendsTheMomentumAndKeepsTheSpeed)
+{
+	Roll(20 * U); // east, facing east
+	kart->cmd.throwdir = 0;
+	kart->cmd.turning = -800; // the stick's side axis is the negated turning
+	K_HandleDirectionalInfluence(kart);
+	EXPECT_EQ(kart->justdi, 30);
+	EXPECT_GT(kart->mo->momy, U) << "bent toward the stick";
+	EXPECT_GT(kart->mo->momx, 0);
+	EXPECT_NEAR(FixedHypot(kart->mo->momx, kart->mo->momy), 20 * U, 64);
+	const fixed16_t bent = kart->mo->momy;
+	Roll(20 * U);
+	kart->tumblebounces = 1;
+	K_HandleDirectionalInfluence(kart);
+	EXPECT_GT(kart->mo->momy, bent) << "three times as much while tumbling";
+	Roll(20 * U);
+	kart->cmd.turning = 0;
+	K_HandleDirectionalInfluence(kart);
+	EXPECT_EQ(kart->mo->momy, 0) << "no stick, no change";
+}
+
 } // namespace
