@@ -137,12 +137,6 @@ void K_ZudaSolidBounce(mobj_t *mo, mobj_t *solid)
 	NotePair("K_ZudaSolidBounce", mo, solid);
 }
 
-bool K_PlayerCanPunt(const player_t *)
-{
-	CallTrace_Note("K_PlayerCanPunt");
-	return false;
-}
-
 bool K_IsBigger(const mobj_t *a, const mobj_t *b)
 {
 	NotePair("K_IsBigger", a, b);
@@ -210,12 +204,6 @@ binangle_t K_ReflectAngle(binangle_t, binangle_t angle, fixed16_t, fixed16_t)
 void K_TumbleInterrupt(player_t *)
 {
 	CallTrace_Note("K_TumbleInterrupt");
-}
-
-// Stand-in: the real one also spawns the grease effect; this one notes the tics.
-void K_SetTireGrease(player_t *, int32_t tics)
-{
-	CallTrace_Note("K_SetTireGrease", "%d", tics);
 }
 
 // Stand-in: the real one also resets the roulette's items and sounds.

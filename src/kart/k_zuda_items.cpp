@@ -129,6 +129,37 @@ void K_MakeObjectReappear(mobj_t *mo)
 	pickup->reappear = static_cast<int32_t>(leveltime + 1050);
 }
 
+bool K_PlayerCanPunt(const player_t *player)
+{
+	if (player->trickpanel > 1 || player->invincibilitytimer || player->growshrinktimer > 0 ||
+		(player->flamedash && player->itemtype == KITEM_FLAMESHIELD))
+		return true;
+	if (player->tripwirepass <= TRIPPASS_SPEED)
+		return false;
+	return player->speed >= K_PlayerTripwireSpeedThreshold(player);
+}
+
+void K_SetTireGrease(player_t *player, int32_t tics)
+{
+	mobj_t *mo = player->mo;
+	if (!player->tiregrease && !P_MobjWasRemoved(mo))
+	{
+		const binangle_t travel = K_MomentumAngleEx(mo, K_ScaledUnits(6, mo->scale));
+		for (int32_t side = 0; side < 2; side++)
+		{
+			mobj_t *grease = P_SpawnMobj(mo->x, mo->y, mo->z, K_ItemType(ZITEM_TIREGREASE));
+			if (P_MobjWasRemoved(grease))
+				continue;
+			P_SetTarget2(&grease->target, mo);
+			P_SetTarget2(&grease->owner, mo);
+			grease->angle = travel;
+			grease->extravalue1 = side;
+			grease->renderflags |= RF_REDUCEVFX;
+		}
+	}
+	player->tiregrease = static_cast<uint16_t>(std::clamp<int32_t>(tics, 0, UINT16_MAX));
+}
+
 bool K_IsSPBInGame()
 {
 	if (spbplace != -1 && spbplace != 255)

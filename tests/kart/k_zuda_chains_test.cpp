@@ -319,6 +319,31 @@ TEST_F(ItemChains, ABolzanBombCannotBounceStraightBack)
 	EXPECT_EQ(kart->bolzanexplode, 210);
 }
 
+TEST_F(ItemChains, TireGreaseSpawnsOnlyWhenItStarts)
+{
+	K_SetTireGrease(kart, 70);
+	EXPECT_EQ(kart->tiregrease, 70);
+	ASSERT_EQ(All(MT_TIREGREASE).size(), 2u);
+	EXPECT_EQ(All(MT_TIREGREASE)[1]->extravalue1, 1);
+	EXPECT_EQ(All(MT_TIREGREASE)[0]->target, kart->mo);
+	K_SetTireGrease(kart, 200);
+	EXPECT_EQ(kart->tiregrease, 200);
+	EXPECT_EQ(All(MT_TIREGREASE).size(), 2u);
+}
+
+TEST_F(ItemChains, WhoMayPunt)
+{
+	EXPECT_FALSE(K_PlayerCanPunt(kart));
+	kart->invincibilitytimer = 1;
+	EXPECT_TRUE(K_PlayerCanPunt(kart));
+	kart->invincibilitytimer = 0;
+	kart->tripwirepass = TRIPPASS_POWER;
+	Roll(K_PlayerTripwireSpeedThreshold(kart));
+	EXPECT_TRUE(K_PlayerCanPunt(kart)) << "at the tripwire speed";
+	Roll(kart->speed - 1);
+	EXPECT_FALSE(K_PlayerCanPunt(kart));
+}
+
 TEST_F(ItemChains, APickupComesBackLater)
 {
 	mobj_t *box = P_SpawnMobj(0, 0, 0, MT_RING);

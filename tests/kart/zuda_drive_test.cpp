@@ -314,7 +314,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x779c93ad2ae60d1cull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x74bef28e3ff60239ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		d.Add(kart->pflags);
 	}
 	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0xe02eb2f2c7a4a259ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x17aac3b3d2f9d281ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace
