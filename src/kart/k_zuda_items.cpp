@@ -167,6 +167,10 @@ bool K_IsSPBInGame()
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		if (playeringame[i] && !players[i].spectator && players[i].itemtype == KITEM_SPB)
 			return true;
+	int32_t steps = 0; // the list is the engine's own, but a bound costs nothing
+	for (const mobj_t *mo = trackercap; mo && steps < 65536; mo = mo->trackernext, steps++)
+		if (K_IsItemType(mo, ZITEM_SPB))
+			return true;
 	return false;
 }
 

@@ -344,6 +344,18 @@ TEST_F(ItemChains, WhoMayPunt)
 	EXPECT_FALSE(K_PlayerCanPunt(kart));
 }
 
+TEST_F(ItemChains, ASelfPropelledBombIsInPlayHeldOrFlying)
+{
+	EXPECT_FALSE(K_IsSPBInGame());
+	kart->itemtype = KITEM_SPB;
+	EXPECT_TRUE(K_IsSPBInGame()) << "held";
+	kart->itemtype = KITEM_NONE;
+	mobj_t *spb = P_SpawnMobj(0, 0, 0, MT_SPB);
+	EXPECT_EQ(K_IsSPBInGame(), P_IsTrackerType(MT_SPB)) << "flying";
+	P_RemoveMobj(spb);
+	EXPECT_FALSE(K_IsSPBInGame());
+}
+
 TEST_F(ItemChains, APickupComesBackLater)
 {
 	mobj_t *box = P_SpawnMobj(0, 0, 0, MT_RING);
