@@ -3,6 +3,7 @@
 // of the start-up (and by the test programs).
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 #include "audio/s_sound.h"
@@ -32,9 +33,11 @@
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_items.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "playsim/p_behave.h"
+#include "objects/p_enemy.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -208,6 +211,36 @@ zudaobject_t zuda_object_kind(const mobj_t *mo)
 	}
 }
 
+// The object types and states the held items use, and their table entries.
+void install_item_types()
+{
+	// In the order of zudaitemobj_t and zudaitemstate_t.
+	constexpr int32_t types[] = {MT_RING, MT_BANANA, MT_BANANA_SHIELD, MT_BOLZANITEM, MT_BOLZANITEM_SHIELD, MT_ZEDEROVO,
+		MT_ZEDEROVO_SHIELD, MT_RIDU, MT_RIDU_SHIELD, MT_SSMINE, MT_SSMINE_SHIELD, MT_LANDMINE, MT_RUVAZED, MT_SPB,
+		MT_SINK, MT_SINK_SHIELD, MT_DROPTARGET, MT_DROPTARGET_SHIELD, MT_ROCKETSNEAKER, MT_GARDENTOP, MT_DERURIZE,
+		MT_BUBBLESHIELDTRAP, MT_FIREDITEM, MT_INSTAWHIP, MT_POGOSPRING, MT_LIGHTNINGSHIELD, MT_BUBBLESHIELD,
+		MT_FLAMESHIELD, MT_TIREGREASE};
+	constexpr int32_t states[] = {S_FASTRING1, S_SSMINE_AIR1};
+	static_assert(std::size(types) == NUMZUDAITEMOBJS && std::size(states) == NUMZUDAITEMSTATES);
+	std::copy(std::begin(types), std::end(types), zuda_item_hooks.types);
+	std::copy(std::begin(states), std::end(states), zuda_item_hooks.states);
+	constexpr int32_t sprites[] = {SPR_ITEM, SPR_ITMI, SPR_ITMO, SPR_PWRB};
+	static_assert(std::size(sprites) == NUMZUDAITEMSPRITES);
+	std::copy(std::begin(sprites), std::end(sprites), zuda_item_hooks.sprites);
+	zuda_item_hooks.info = [](int32_t type) {
+		if (type <= 0 || type >= NUMMOBJTYPES)
+			return zudatypeinfo_t{};
+		const mobjinfo_t &info = mobjinfo[type];
+		return zudatypeinfo_t{info.speed, info.radius, info.height, info.seesound, info.deathsound, info.painstate,
+			info.deathstate, info.reactiontime};
+	};
+	// Stand-ins: the race rules and special stages sit above the game and
+	// install their answers later; until then neither counts.
+	zuda_item_hooks.can_change_rules = nullptr;
+	zuda_item_hooks.special_stage = nullptr;
+	zuda_item_hooks.attract_chase = A_AttractChase;
+}
+
 void install_objects()
 {
 	mobj_hooks.map_ring_spawned = [] {
@@ -231,6 +264,7 @@ void install_objects()
 		.zederovo_water_run = Obj_ZederovoCanRunOnWater,
 	};
 	mobj_hooks.start_sound = S_StartSound;
+	install_item_types();
 	mobj_hooks.stop_sound = S_StopSound;
 }
 

@@ -1,5 +1,6 @@
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_items.h"
 
 #include <algorithm>
 
@@ -27,12 +28,6 @@ void K_ApplyTripWire(player_t *player, int32_t state)
 {
 	if (state == 1)
 		kartstandin.tripwires.push_back(player);
-}
-
-// Stand-in: the real one drops the held item, the roulette and the item effects.
-void K_StripItems(player_t *player)
-{
-	kartstandin.strippeditems.push_back(player);
 }
 
 // Stand-in: the real one sorts the race positions of every player; this one only notes the call.
@@ -142,12 +137,6 @@ void K_ZudaSolidBounce(mobj_t *mo, mobj_t *solid)
 	NotePair("K_ZudaSolidBounce", mo, solid);
 }
 
-bool K_PlayerCanPunt(const player_t *)
-{
-	CallTrace_Note("K_PlayerCanPunt");
-	return false;
-}
-
 bool K_IsBigger(const mobj_t *a, const mobj_t *b)
 {
 	NotePair("K_IsBigger", a, b);
@@ -158,11 +147,6 @@ bool K_PlayerGuard(const player_t *)
 {
 	CallTrace_Note("K_PlayerGuard");
 	return false;
-}
-
-void K_BolzanTransfer(player_t *from, player_t *to)
-{
-	CallTrace_Note("K_BolzanTransfer", "%d %d", static_cast<int>(from - players), static_cast<int>(to - players));
 }
 
 bool K_BubbleShieldCanReflect(mobj_t *owner, mobj_t *other)
@@ -220,12 +204,6 @@ binangle_t K_ReflectAngle(binangle_t, binangle_t angle, fixed16_t, fixed16_t)
 void K_TumbleInterrupt(player_t *)
 {
 	CallTrace_Note("K_TumbleInterrupt");
-}
-
-// Stand-in: the real one also spawns the grease effect; this one notes the tics.
-void K_SetTireGrease(player_t *, int32_t tics)
-{
-	CallTrace_Note("K_SetTireGrease", "%d", tics);
 }
 
 // Stand-in: the real one also resets the roulette's items and sounds.
@@ -447,22 +425,10 @@ void K_CalculateBananaSlope(mobj_t *)
 	CallTrace_Note("K_CalculateBananaSlope");
 }
 
-// Stand-in: targeting comes with the thrown items; no target.
-mobj_t *K_FindRiduTarget(mobj_t *, player_t *, binangle_t)
-{
-	return nullptr;
-}
-
 // Stand-in: ring attraction comes with the rings' behaviour; notes the call.
 void K_LookForRings(mobj_t *)
 {
 	CallTrace_Note("K_LookForRings");
-}
-
-// Stand-in: notes the call.
-void K_DropHnextList(player_t *)
-{
-	CallTrace_Note("K_DropHnextList");
 }
 
 // Stand-in: notes the call.
@@ -511,12 +477,6 @@ void K_SpawnSpindashBurst(player_t *)
 void K_ZudaSpindashWind(mobj_t *)
 {
 	CallTrace_Note("K_ZudaSpindashWind");
-}
-
-// Stand-in: the item button, rings, insta-whip and guard come with the items; notes the call.
-void K_UseHeldItem(player_t *, bool)
-{
-	CallTrace_Note("K_UseHeldItem");
 }
 
 // Stand-in: the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud
@@ -585,16 +545,6 @@ void K_DoPowerClash(mobj_t *a, mobj_t *)
 	CallTrace_Note("K_DoPowerClash", "%d", a ? static_cast<int>(a->type) : -1);
 }
 
-void K_PopPlayerShield(player_t *player)
-{
-	CallTrace_Note("K_PopPlayerShield", "%d", Num(player));
-}
-
-void K_DropItems(player_t *player)
-{
-	CallTrace_Note("K_DropItems", "%d", Num(player));
-}
-
 void K_DoFault(player_t *player)
 {
 	CallTrace_Note("K_DoFault", "%d", Num(player));
@@ -603,11 +553,6 @@ void K_DoFault(player_t *player)
 void K_ZudaResetPlayerColor(player_t *player)
 {
 	CallTrace_Note("K_ZudaResetPlayerColor", "%d", Num(player));
-}
-
-void K_DropRocketSneaker(player_t *player)
-{
-	CallTrace_Note("K_DropRocketSneaker", "%d", Num(player));
 }
 
 void K_StartItemRoulette(player_t *player, bool ringbox)
@@ -620,12 +565,6 @@ void K_GivePowerUp(player_t *player, int32_t kind, int32_t time)
 	CallTrace_Note("K_GivePowerUp", "%d %d %d", Num(player), kind, time);
 }
 
-// Stand-in: no SPB flies until the items exist.
-bool K_IsSPBInGame()
-{
-	return false;
-}
-
 void K_ThrowSPB(player_t *player)
 {
 	CallTrace_Note("K_ThrowSPB", "%d", Num(player));
@@ -635,16 +574,6 @@ void K_ThrowSPB(player_t *player)
 bool K_CapsuleTimeAttackRules()
 {
 	return false;
-}
-
-void K_RepairOrbitChain(player_t *player)
-{
-	CallTrace_Note("K_RepairOrbitChain", "%d", Num(player));
-}
-
-void K_KillBananaChain(mobj_t *banana, mobj_t *, mobj_t *)
-{
-	CallTrace_Note("K_KillBananaChain", "%d", banana->type);
 }
 
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *)
@@ -683,11 +612,96 @@ void K_CheckBumpers()
 	CallTrace_Note("K_CheckBumpers");
 }
 
-// Stand-in: the item code's answers to the behaviours on the track; each notes
-// its call, copies nothing, and answers frame 0 (the icon shows its first frame).
-void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *)
+// Stand-ins of the object behaviours, effects, voices, roulette and power
+// items the held items call: each notes its call (with the player's number,
+// the object's type or its numbers) and changes nothing else.
+namespace
 {
-	CallTrace_Note("K_GenericExtraFlagsNoZAdjust", "%d", mo->type);
+int32_t TypeOf(const mobj_t *mo)
+{
+	return mo ? mo->type : -1;
+}
+} // namespace
+
+void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_ZederovoThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_RiduThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_SPBThrown(mobj_t *missile, fixed16_t speed)
+{
+	CallTrace_Note("Obj_SPBThrown", "%d %d", TypeOf(missile), speed);
+}
+
+void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_DerurIzeThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_ZederovoDrop(mobj_t *zederovo)
+{
+	CallTrace_Note("Obj_ZederovoDrop", "%d", TypeOf(zederovo));
+}
+
+void Obj_VedevarDeploy(mobj_t *zuda)
+{
+	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
+}
+
+void Obj_GardenTopDeploy(mobj_t *zuda)
+{
+	CallTrace_Note("Obj_GardenTopDeploy", "%d", TypeOf(zuda));
+}
+
+void Obj_GardenTopThrow(player_t *player)
+{
+	CallTrace_Note("Obj_GardenTopThrow", "%d", Num(player));
+}
+
+void Obj_GardenTopDestroy(player_t *player)
+{
+	CallTrace_Note("Obj_GardenTopDestroy", "%d", Num(player));
+}
+
+void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
+{
+	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
+}
+
+void Obj_SpawnInstaWhipReject(player_t *player)
+{
+	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
+}
+
+void K_PlayOvertakeSound(mobj_t *)
+{
+	CallTrace_Note("K_PlayOvertakeSound");
+}
+
+void K_PlayAttackTaunt(mobj_t *)
+{
+	CallTrace_Note("K_PlayAttackTaunt");
+}
+
+void K_PlayBoostTaunt(mobj_t *)
+{
+	CallTrace_Note("K_PlayBoostTaunt");
+}
+
+void K_PlayPowerGloatSound(mobj_t *)
+{
+	CallTrace_Note("K_PlayPowerGloatSound");
+}
+
+// Stand-in: the roulette's distance comes with the roulette; every player stands at 0.
+int32_t K_GetItemRouletteDistance(const player_t *)
+{
+	return 0;
 }
 
 void K_SetItemCooldown(int32_t item, int32_t tics)
@@ -695,19 +709,48 @@ void K_SetItemCooldown(int32_t item, int32_t tics)
 	CallTrace_Note("K_SetItemCooldown", "%d %d", item, tics);
 }
 
-void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t amount)
+void K_SetBotItemConfirm(player_t *player, int32_t count)
 {
-	CallTrace_Note("K_UpdateMobjItemOverlay", "%d %d %d", mo->type, item, amount);
+	CallTrace_Note("K_SetBotItemConfirm", "%d %d", Num(player), count);
 }
 
-uint32_t K_GetInvincibilityItemFrame()
+void K_DoSneaker(player_t *player, int32_t kind)
 {
-	return 0;
+	CallTrace_Note("K_DoSneaker", "%d %d", Num(player), kind);
 }
 
-int32_t K_GetZederovoItemFrame(int32_t)
+// Stand-in: the real one also spawns the flash and plays the alarm; this one sets the timer.
+void K_DoInvincibility(player_t *player, int32_t tics)
 {
-	return 0;
+	CallTrace_Note("K_DoInvincibility", "%d %d", Num(player), tics);
+	player->invincibilitytimer = static_cast<uint16_t>(std::clamp(tics, 0, static_cast<int32_t>(UINT16_MAX)));
+}
+
+void K_DoShrink(player_t *player)
+{
+	CallTrace_Note("K_DoShrink", "%d", Num(player));
+}
+
+void K_DoLightningShield(player_t *player)
+{
+	CallTrace_Note("K_DoLightningShield", "%d", Num(player));
+}
+
+// Stand-in: the meter's length by the distance to the leader comes with the power items; the longest.
+int32_t K_FlameShieldMax(const player_t *)
+{
+	return 120;
+}
+
+void K_DropPaperItem(player_t *player, int32_t item, int32_t amount)
+{
+	CallTrace_Note("K_DropPaperItem", "%d %d %d", Num(player), item, amount);
+}
+
+// Stand-ins: the effects the behaviours on the track ask of the item code; each notes its call.
+void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *)
+{
+	CallTrace_Note("K_GenericExtraFlagsNoZAdjust", "%d", mo->type);
 }
 
 void K_SpawnDriftBoostClip(player_t *player)

@@ -26,8 +26,7 @@ bool K_IsPlayerLosing(const player_t *player);
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires; // K_ApplyTripWire with state 1
-	std::vector<player_t *> strippeditems;
+	std::vector<player_t *> tripwires;    // K_ApplyTripWire with state 1
 	std::vector<player_t *> startboosts;  // K_SpawnDriftBoostExplosion
 	std::vector<const player_t *> losing; // players K_IsPlayerLosing answers true for
 	bool itemsstop;                       // the item and hazard collisions answer false (stop the mover)
@@ -214,7 +213,7 @@ void K_GivePowerUp(player_t *player, int32_t kind, int32_t time);
 bool K_IsSPBInGame();
 void K_ThrowSPB(player_t *player);
 bool K_CapsuleTimeAttackRules();
-void K_RepairOrbitChain(player_t *player);
+void K_RepairOrbitChain(mobj_t *orbit);
 void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
 void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers);
@@ -226,13 +225,6 @@ void K_CheckBumpers();
 // What the item and capsule behaviours on the track ask of the item code.
 // Copies the flip, hiding and colour flags of from without moving mo.
 void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *from);
-// Keeps an item kind off the roulette for tics.
-void K_SetItemCooldown(int32_t item, int32_t tics);
-// Shows the icon of an item kind and amount on an object.
-void K_UpdateMobjItemOverlay(mobj_t *mo, int32_t item, int32_t amount);
-// The frame of the invincibility icon now; the Zederovo icon's frame for an amount.
-uint32_t K_GetInvincibilityItemFrame();
-int32_t K_GetZederovoItemFrame(int32_t amount);
 // The clip of a drift boost; the magician's particles around an object.
 void K_SpawnDriftBoostClip(player_t *player);
 void K_SpawnMagicianParticles(mobj_t *mo, int32_t count);

@@ -476,6 +476,12 @@ struct player_t
 	int8_t lastjawztarget;            // the Ridu's target slot, 16 the special-stage target, -1 none
 	uint8_t jawztargetdelay;          // tics before the Ridu's target may change
 	uint16_t ruvazedcharge;           // charge of the Ruvazed throw
+	bool ruvazedtap;                  // the button was let go before one Ruvazed charged
+	uint16_t flamemeter;              // the flame shield's meter, filling while held
+	uint8_t flamelength;              // the flame shield's meter length
+	uint8_t ringboxaward;             // the award level of the pending ring box
+	bool autoringfire;                // the automatic ring use wants a ring this tic
+	uint8_t oldposition;              // race position of the last tic
 	uint8_t topdriftheld;             // tics the floating top's drift is held, to 46
 	// Damage and pickups.
 	uint8_t emeralds;            // one bit per emerald, 0x7F all seven

@@ -52,7 +52,7 @@ struct behave_hooks_t
 	void (*set_item_cooldown)(int32_t item, int32_t tics);
 	void (*item_overlay)(mobj_t *mo, int32_t item, int32_t amount); // the icon of an item kind
 	uint16_t (*rainbow_color)(uint32_t time);
-	uint32_t (*invincibility_frame)();
+	int32_t (*invincibility_frame)();
 	int32_t (*zederovo_frame)(int32_t amount);
 	int32_t (*drift_spark_color)(const player_t *player, int32_t charge);
 	void (*drift_boost_clip)(player_t *player);

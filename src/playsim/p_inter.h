@@ -146,7 +146,7 @@ struct inter_hooks_t
 	void (*throw_spb)(player_t *player);
 	void (*award_rings)(player_t *player, int32_t amount, bool overload);
 	bool (*capsule_time_attack_rules)();
-	void (*repair_orbit)(player_t *player);
+	void (*repair_orbit)(mobj_t *orbit); // unlinks a dying orbiting item and renumbers the rest
 	void (*kill_banana_chain)(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
 	// Battle.
 	void (*hurt_sound_exchange)(mobj_t *target, mobj_t *source);

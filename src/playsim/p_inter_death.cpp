@@ -83,7 +83,7 @@ void ReleaseHeldItem(mobj_t *target, mobj_t *inflictor, mobj_t *source)
 		{
 			owner->itemamount = std::max(0, owner->itemamount - 1);
 			if (target->lastlook && inter_hooks.repair_orbit)
-				inter_hooks.repair_orbit(owner);
+				inter_hooks.repair_orbit(target);
 		}
 		else if (target->movedir < owner->itemamount)
 		{

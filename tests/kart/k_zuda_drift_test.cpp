@@ -5,6 +5,7 @@
 
 #include "core/calltrace.h"
 #include "kart/k_kart.h"
+#include "objects/info.h"
 #include "zuda_fixture.h"
 
 namespace
@@ -185,13 +186,20 @@ TEST_F(ZudaControls, ATrickFailsWhenFallingFast)
 	Roll(30 * U);
 	Lift(-11 * U);
 	kart->trickpanel = 1;
+	mobj_t *banana = P_SpawnMobj(kart->mo->x - 40 * U, kart->mo->y, kart->mo->z, MT_BANANA_SHIELD);
+	P_SetTarget2(&kart->mo->hnext, banana);
+	P_SetTarget2(&banana->hprev, kart->mo);
+	kart->itemtype = KITEM_BANANA;
+	kart->itemamount = 1;
+	K_SetItemOut(kart);
 	CallTrace_Start();
 	Move(BT_ACCELERATE, 800);
 	EXPECT_EQ(kart->trickpanel, 0);
 	EXPECT_EQ(kart->tumblebounces, 1);
 	EXPECT_EQ(kart->tumbleheight, 30);
 	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"0 Press <dpad> + <a> to trick!"});
-	EXPECT_EQ(CallTrace_Count("K_DropHnextList"), 1u);
+	EXPECT_TRUE(P_MobjWasRemoved(banana)) << "the held banana is dropped";
+	EXPECT_EQ(kart->itemamount, 0);
 	CallTrace_Stop();
 }
 

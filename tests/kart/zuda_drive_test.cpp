@@ -1,6 +1,8 @@
 // Four karts of both base characters drive the first track for 2,000 tics by
 // scripted commands: drifts let go at each spark stage, a spindash, the
-// brake, the e-brake, a kick-start and a held respawn button. They go round
+// brake, the e-brake, a kick-start and a held respawn button; items handed
+// out at set tics are used (sneakers, rocket sneakers, a banana chain thrown
+// forward and dropped behind, rings, the insta-whip and a Ruvazed hold). They go round
 // the ring and slow on the grass; the digest of the objects and of every zuda
 // field must come out the same in every build type and with both compilers.
 #include <gtest/gtest.h>
@@ -24,8 +26,10 @@ struct hold_t
 {
 	int kart, from, length;
 	uint16_t buttons;
+	int16_t throwdir = 0;
 };
 constexpr uint16_t kSpindash = BT_ACCELERATE | BT_BRAKE | BT_DRIFT;
+constexpr uint16_t kUse = BT_ACCELERATE | BT_ATTACK;
 constexpr hold_t kHolds[] = {
 	// Kart 2 (kick-start) spindashes, e-brakes (its kick-start adds the
 	// throttle to the brake), e-brakes again, then lets every button go.
@@ -36,7 +40,50 @@ constexpr hold_t kHolds[] = {
 	// Kart 3 brakes, then holds the respawn button.
 	{3, 600, 25, BT_BRAKE},
 	{3, 1500, 150, BT_ACCELERATE | BT_RESPAWNPRESS},
+	// Items (see kGifts): kart 3 uses two sneakers and rocket sneakers, then
+	// holds the Ruvazed charge to the full five; kart 2 uses its rings, then
+	// charges the insta-whip and lets it go; kart 1 takes three bananas out,
+	// throws one forward and drops two behind.
+	{3, 60, 3, kUse},
+	{3, 80, 3, kUse},
+	{3, 160, 3, kUse},
+	{3, 200, 3, kUse},
+	{2, 210, 30, kUse},
+	{2, 300, 40, kUse},
+	{1, 710, 3, kUse},
+	{1, 760, 3, kUse, 800},
+	{1, 800, 3, kUse},
+	{1, 840, 3, kUse},
+	{3, 1110, 40, kUse},
 };
+
+// Items handed to a kart at a tic.
+struct gift_t
+{
+	int kart, tic;
+	itemkind_t item;
+	int32_t amount;
+	int8_t rings;
+};
+constexpr gift_t kGifts[] = {
+	{3, 50, KITEM_SNEAKER, 2, 0},
+	{3, 150, KITEM_ROCKETSNEAKER, 1, 0},
+	{2, 200, KITEM_NONE, 0, 10},
+	{1, 700, KITEM_BANANA, 3, 0},
+	{3, 1100, KITEM_RUVAZED, 5, 0},
+};
+
+void HandOut(player_t *kart, int n, int tic)
+{
+	for (const gift_t &g : kGifts)
+		if (g.kart == n && g.tic == tic)
+		{
+			kart->itemtype = g.item;
+			kart->itemamount = g.amount;
+			if (g.rings)
+				kart->rings = g.rings;
+		}
+}
 
 const hold_t *HoldAt(int kart, int tic)
 {
@@ -137,6 +184,8 @@ private:
 struct seen_t
 {
 	std::set<int32_t> released; // spark stages let go (0: lost sparks)
+	int32_t uses = 0;           // tics on which the held count fell
+	bool whip = false;          // an insta-whip came out
 	bool spindash = false, ebrake = false, kickstart = false, respawned = false;
 	fixed16_t brakefrom = 0, braketo = 0; // speed at the start and end of the plain brake
 };
@@ -176,7 +225,8 @@ void AddZudaFields(yrvo::test::Digest &d, const player_t *p)
 			 p->aizdriftextend, p->aizdrifttilt, p->aizdriftturn, p->wavedash, p->wavedashdelay, p->tricktime,
 			 p->trickboostdecay, p->trickboostpower, p->fastfall, p->fastfallbase, p->spindash, p->spindashspeed,
 			 p->lastairtime, p->airtime, p->lastjawztarget, p->jawztargetdelay, p->ruvazedcharge, p->topdriftheld,
-			 p->speedboost, p->accelboost, p->handleboost, p->numboosts, p->boostpower, p->speed, p->pflags})
+			 p->speedboost, p->accelboost, p->handleboost, p->numboosts, p->boostpower, p->speed, p->pflags,
+			 p->itemtype, p->itemamount, p->ruvazedtap, p->oldposition, p->bananadrag})
 		d.Add(static_cast<uint32_t>(word));
 }
 
@@ -201,7 +251,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	seen_t seen[4];
 	for (int tic = 0; tic < kTics; tic++)
 	{
-		int32_t charges[4];
+		int32_t charges[4], amounts[4];
 		uint16_t spindashes[4];
 		for (int32_t n = 0; n < 4; n++)
 		{
@@ -215,6 +265,9 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 			uint16_t buttons = hold ? hold->buttons : static_cast<uint16_t>(BT_ACCELERATE);
 			drifts[n].Steer(tic, kart, buttons, turning);
 			Steer(kart, buttons, turning);
+			kart->cmd.throwdir = hold ? hold->throwdir : int16_t{0};
+			HandOut(kart, n, tic);
+			amounts[n] = kart->itemamount;
 		}
 		const fixed16_t brakespeed = karts[3]->speed;
 		const uint8_t failsafe = karts[3]->finalfailsafe;
@@ -223,6 +276,8 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		{
 			const player_t *kart = karts[n];
 			WatchRelease(kart, charges[n], seen[n]);
+			seen[n].uses += kart->itemamount < amounts[n];
+			seen[n].whip |= kart->whip != nullptr;
 			seen[n].spindash |= spindashes[n] > 19 && kart->spindash == 0 && kart->spindashboost > 0;
 			seen[n].ebrake |= kart->ebraketics > 0;
 			seen[n].kickstart |= HoldAt(n, tic) && HoldAt(n, tic)->buttons == 0 &&
@@ -250,11 +305,16 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_FALSE(seen[3].ebrake) << "the plain brake is no e-brake";
 	EXPECT_LT(seen[3].braketo, seen[3].brakefrom / 2) << "the brake slowed kart 3";
 	EXPECT_TRUE(seen[3].respawned) << "140 tics of the respawn button respawned kart 3";
+	EXPECT_EQ(seen[3].uses, 4) << "two sneakers, the rocket sneakers, then the five Ruvazeds at once";
+	EXPECT_EQ(seen[1].uses, 3) << "three bananas";
+	EXPECT_EQ(karts[3]->itemamount, 0);
+	EXPECT_EQ(karts[1]->itemamount, 0);
+	EXPECT_TRUE(seen[2].whip) << "kart 2 let the insta-whip go";
 	yrvo::test::Digest d;
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x2bf3b844a79d578dull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x5e77c8e79db0ccccull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

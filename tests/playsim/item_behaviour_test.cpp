@@ -157,7 +157,7 @@ TEST_F(ItemBehaviour, DroppedShrinkAndSpbKeepTheirKindOffTheRouletteWhileTheyLie
 		const auto cooldowns = CallTrace_Details("K_SetItemCooldown");
 		const std::vector<std::string> expected(item == 4 ? 0 : 2, std::to_string(item) + " 700");
 		EXPECT_EQ(cooldowns, expected);
-		EXPECT_EQ(CallTrace_Count("K_UpdateMobjItemOverlay"), 2u);
+		EXPECT_EQ(drop->frame & FF_FRAMEMASK, static_cast<uint32_t>(item)) << "the icon shows its kind";
 		P_RemoveMobj(drop);
 	}
 }

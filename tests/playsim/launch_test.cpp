@@ -141,7 +141,7 @@ TEST_F(Launch, AMovingObjectKeepsTheLargerSpeedAndTheKartGetsStarsAndGrease)
 	EXPECT_EQ(CallTrace_Count("K_ReflectAngle"), 1u) << "a moving object is deflected";
 	EXPECT_EQ(players[0].springstars, (10 * U) >> 17);
 	EXPECT_EQ(players[0].springcolor, 3);
-	EXPECT_EQ(CallTrace_Details("K_SetTireGrease"), std::vector<std::string>{"200"}) << "the longer grease";
+	EXPECT_EQ(players[0].tiregrease, 200) << "the longer grease";
 	EXPECT_EQ(CallTrace_Count("K_TumbleInterrupt"), 1u);
 	EXPECT_EQ(players[0].glancedir, 0) << "the player is reset";
 }

@@ -172,6 +172,8 @@ TEST_F(Laps, CrossingBeforeTheStartFaults)
 	kart->old_x = 5 * FRACUNIT;
 	kart->x = 9 * FRACUNIT;
 	kart->momx = kart->momz = FRACUNIT;
+	racer->itemtype = KITEM_BANANA;
+	racer->itemamount = 3;
 	Forwards();
 	EXPECT_EQ(racer->laps, 0);
 	EXPECT_TRUE(racer->pflags & PF_VOID);
@@ -185,7 +187,8 @@ TEST_F(Laps, CrossingBeforeTheStartFaults)
 	EXPECT_EQ(racer->karthud[khud_fault], 1);
 	EXPECT_EQ(racer->lapblink, 11);
 	EXPECT_TRUE(racer->roundconditions.faulted);
-	EXPECT_EQ(kartstandin.strippeditems, (std::vector<player_t *>{racer.get()}));
+	EXPECT_EQ(racer->itemtype, KITEM_NONE) << "the items are taken";
+	EXPECT_EQ(racer->itemamount, 0);
 	EXPECT_TRUE(Heard(460));
 	EXPECT_TRUE(Heard(515));
 
