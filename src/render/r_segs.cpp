@@ -562,17 +562,19 @@ void SetupLightBands(const vertex_t &left, const vertex_t &right)
 }
 
 // Rows of the 3D floors seen through the back opening, matched by order with
-// the planes the walk stored for the subsector.
+// the planes the walk stores for the subsector behind. They are written even
+// when this subsector has no 3D floors of its own: they are the near edges
+// that keep the planes behind the wall from reaching down (or up) over it.
 void SetupBackFFloorRows(const vertex_t &left, const vertex_t &right)
 {
 	rw.numbackffloors = 0;
 	const sector_t *owner = backsector && backsector->ffloors ? backsector : frontsector;
-	if (!owner || !owner->ffloors || numffloors == 0)
+	if (!owner || !owner->ffloors)
 		return;
 	const fixed16_t center = centeryfrac >> 4;
 	int32_t k = 0;
 	const auto add = [&](fixed16_t hl, fixed16_t hr) {
-		if (k >= numffloors || k >= MAXFFLOORS)
+		if (k >= MAXFFLOORS)
 			return;
 		ffloorplane_t &slot = ffloor[k++];
 		slot.back_pos = (hl - viewz) >> 4;
@@ -900,10 +902,12 @@ void RenderSegLoop(bool ffloorslots)
 		for (int32_t i = 0; i < numffloors; i++)
 			if (SlotOfSeg(ffloor[i]))
 				ffloor[i].front_frac += ffloor[i].front_step;
-		for (int32_t i = 0, k = 0; i < numffloors && k < rw.numbackffloors; i++)
+		// Slots past the subsector's own are free: they keep the rows for the
+		// subsector behind.
+		for (int32_t i = 0, k = 0; i < MAXFFLOORS && k < rw.numbackffloors; i++)
 		{
 			ffloorplane_t &slot = ffloor[i];
-			if (!SlotOfSeg(slot))
+			if (i < numffloors && !SlotOfSeg(slot))
 				continue;
 			k++;
 			const int32_t row = slot.back_frac >> HEIGHTBITS;
@@ -1158,6 +1162,7 @@ void R_StoreWallRange(int32_t start, int32_t stop)
 
 	if (twosided)
 	{
+		SetupBackFFloorRows(left, right); // reads the back opening in whole world heights
 		rw.worldhigh >>= 4;
 		rw.worldlow >>= 4;
 		rw.worldhighslope >>= 4;
@@ -1178,7 +1183,6 @@ void R_StoreWallRange(int32_t start, int32_t stop)
 			if ((std::max(rw.pixlow, endrow) >> HEIGHTBITS) < 1)
 				g_walloffscreen = true;
 		}
-		SetupBackFFloorRows(left, right);
 	}
 
 	const bool ffloorslots = numffloors > 0;

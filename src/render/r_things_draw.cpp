@@ -568,8 +568,11 @@ bool DrawnAfter(const vissprite_t *sprite, const drawnode_t *node)
 			return false;
 		if (!node->seg)
 			return true;
+		// The segment holds, for every column of its subsector's walls (the
+		// plane's columns), the nearest wall in front of the subsector.
 		const drawsegment_t *ds = node->seg;
-		const int32_t x1 = std::max(sprite->startx, ds->x1), x2 = std::min(sprite->endx, ds->x2);
+		const int32_t x1 = std::max({sprite->startx, plane->minx, 0});
+		const int32_t x2 = std::min({sprite->endx, plane->maxx, MAXVIEWWIDTH - 1});
 		for (int32_t x = x1; x <= x2; x++)
 			if (sprite->sortscale < ds->frontscale[x])
 				return true;

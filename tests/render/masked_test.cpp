@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "objects/info.h"
+#include "playsim/p_mobj.h"
 #include "render/level_view.h"
 #include "render/r_segs.h"
 #include "render/r_things.h"
@@ -257,6 +259,97 @@ TEST_F(ThickSideView, ASolidSideCoversItsHeightsAndATranslucentOneBelowAlpha14Is
 			EXPECT_NEAR(last, RowAt(32), 2);
 			EXPECT_TRUE(MatchesReference("masked_thickside_320", screen.data(), vid.width, vid.height, vid.width));
 		}
+	}
+}
+
+// A translucent slab with planes over the east room, from 24 to 32, and a
+// short post standing under it 16 units behind the divider.
+class SlabOverSpriteView : public ThickSideView
+{
+protected:
+	static constexpr uint8_t kPost = 200;
+	void AddLumps(yrvo::fixtures::WadBuilder &wad) override
+	{
+		wad.Marker("S_START").Lump("THOKA0", SolidSprite(16, 12, kPost)).Marker("S_END");
+	}
+
+	void Slab()
+	{
+		pic_ = static_cast<int32_t>(sectors[1].ceilingpic);
+		top_ = 32 * FRACUNIT;
+		bottom_ = 24 * FRACUNIT;
+		AddFloor(FOF_RENDERPLANES | FOF_TRANSLUCENT, 128);
+	}
+
+	// The frame seen from spot with the post at x, with or without the slab.
+	std::vector<uint8_t> Seen(const Spot &spot, int32_t x, bool slab)
+	{
+		if (slab)
+			Slab();
+		else
+			Rooms();
+		mobj_t *post = P_SpawnMobj(x * FRACUNIT, 64 * FRACUNIT, 0, MT_THOK);
+		post->sprite = SPR_THOK;
+		post->frame = 0;
+		post->renderflags = 0;
+		post->flags2 &= ~MF2_LINKDRAW;
+		Stand(spot.x, spot.y, spot.z, spot.angle);
+		std::vector<uint8_t> screen = Frame();
+		P_RemoveMobj(post);
+		EXPECT_EQ(std::count(screen.begin(), screen.end(), kGuard), 0);
+		return screen;
+	}
+};
+
+// Seen from above the slab but under its near edge, the post and the floor
+// around it show as without the slab: the slab's top ends at that edge, even
+// though the room the views stand in has no 3D floors to bound it.
+TEST_F(SlabOverSpriteView, ASpriteSeenUnderTheSlabIsNotTintedByItsTop)
+{
+	const Spot spots[] = {
+		{20, 64, 40, 0},
+		{20, 30, 40, ANGLE_45 / 4},
+		{40, 100, 48, ANGLE_MAX - ANGLE_45 / 4},
+		{20, 10, 40, ANGLE_45 / 3},
+		{20, 118, 40, ANGLE_MAX - ANGLE_45 / 3},
+	};
+	for (const Spot &spot : spots)
+	{
+		SCOPED_TRACE(std::to_string(spot.x) + ", " + std::to_string(spot.y) + " eyes " + std::to_string(spot.z));
+		const std::vector<uint8_t> bare = Seen(spot, 144, false);
+		const std::vector<uint8_t> screen = Seen(spot, 144, true);
+		const auto first = std::find(bare.begin(), bare.end(), kPost);
+		ASSERT_NE(first, bare.end()) << "the post shows";
+		const auto toprow = (first - bare.begin()) / vid.width;
+		EXPECT_NE(screen, bare) << "the slab shows";
+		std::size_t tinted = 0, changed = 0;
+		for (auto i = static_cast<std::size_t>(toprow * vid.width); i < screen.size(); i++)
+		{
+			tinted += bare[i] == kPost && screen[i] != kPost;
+			changed += screen[i] != bare[i];
+		}
+		EXPECT_EQ(tinted, 0u) << "post pixels tinted";
+		EXPECT_EQ(changed, 0u) << "pixels changed from the post's top row down";
+	}
+}
+
+// Seen from high above, a post deep under the slab shows only through its
+// top and sides, from any view: no pixel of it stays plain.
+TEST_F(SlabOverSpriteView, ASpriteSeenThroughTheSlabsTopIsTintedFromEveryView)
+{
+	const Spot spots[] = {
+		{20, 64, 64, 0},
+		{20, 30, 64, ANGLE_45 / 8},
+		{20, 100, 64, ANGLE_MAX - ANGLE_45 / 8},
+		{60, 20, 72, ANGLE_45 / 4},
+	};
+	for (const Spot &spot : spots)
+	{
+		SCOPED_TRACE(std::to_string(spot.x) + ", " + std::to_string(spot.y) + " eyes " + std::to_string(spot.z));
+		const std::vector<uint8_t> bare = Seen(spot, 220, false);
+		EXPECT_NE(std::count(bare.begin(), bare.end(), kPost), 0) << "the post shows";
+		const std::vector<uint8_t> screen = Seen(spot, 220, true);
+		EXPECT_EQ(std::count(screen.begin(), screen.end(), kPost), 0);
 	}
 }
 
