@@ -12,6 +12,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
+#include "playsim/d_player.h"
 #include "kart/k_color.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
@@ -44,6 +45,18 @@ void M_ClearConditionSet(uint16_t set)
 	group = {};
 	if (gamedata)
 		gamedata->achieved[set] = false;
+}
+
+bool M_NotFreePlay()
+{
+	if (!gameflowhooks.can_change_rules || !gameflowhooks.can_change_rules(true))
+		return true;
+	if (gameflowhooks.prison_break && gameflowhooks.prison_break())
+		return false;
+	int32_t racing = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		racing += playeringame[i] && !players[i].spectator;
+	return racing >= 2;
 }
 
 // Stand-in: the real check reads the game data (or the network game's unlock

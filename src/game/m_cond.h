@@ -208,6 +208,9 @@ void M_ClearConditionSet(uint16_t set);
 
 // Non-zero when an unlockable of the type is unlocked.
 bool M_SecretUnlocked(int32_t type, bool local);
+// The round is not free play: its rules are fixed (grand prix, attack modes),
+// or, outside prison break, two or more slots race.
+bool M_NotFreePlay();
 // Whether the 1-based map, or the cup, is still locked.
 bool M_MapLocked(uint16_t map1);
 bool M_CupLocked(const cupheader_t *cup);

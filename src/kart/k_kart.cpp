@@ -11,17 +11,6 @@
 
 kartstandin_t kartstandin;
 
-namespace
-{
-
-template <typename T>
-bool Listed(const std::vector<T> &list, T item)
-{
-	return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-} // namespace
-
 // Stand-in: the real one starts the trip-wire pass (speed check, rebound or boost).
 void K_ApplyTripWire(player_t *player, int32_t state)
 {
@@ -35,12 +24,6 @@ void K_StripItems(player_t *player)
 	kartstandin.strippeditems.push_back(player);
 }
 
-// Stand-in: the real one sorts the race positions of every player; this one only notes the call.
-void K_UpdateAllPlayerPositions()
-{
-	CallTrace_Note("K_UpdateAllPlayerPositions");
-}
-
 // Stand-in: the real one spawns the boost explosion of the drift stage.
 void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
 {
@@ -49,19 +32,6 @@ void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
 
 // Stand-in: the real one spawns electric sparks around the kart.
 void K_SpawnDriftElectricSparks(player_t *, int32_t, bool) {}
-
-// Stand-in: the real one compares the position with the field; here the test's list answers.
-bool K_IsPlayerLosing(const player_t *player)
-{
-	return Listed(kartstandin.losing, player);
-}
-
-bool inDuel;
-
-void K_ResetKart()
-{
-	inDuel = false;
-}
 
 // Stand-in: the battle power-ups come with the battle rules; none runs yet.
 int32_t K_PowerUpRemaining(const player_t *, int32_t)
@@ -238,18 +208,6 @@ void K_StopRoulette(player_t *player)
 void K_RemoveFollower(player_t *)
 {
 	CallTrace_Note("K_RemoveFollower");
-}
-
-// Stand-in: the real one measures every other zuda against the point; until zudas collide none blocks it.
-bool K_CheckPlayersRespawnColliding(const player_t *, fixed16_t, fixed16_t)
-{
-	return false;
-}
-
-// Stand-in: the real one also covers the tutorial and special rounds; this one answers for attack modes.
-bool K_TimeAttackRules()
-{
-	return modeattacking != 0;
 }
 
 // Stand-in: splashes come with the terrain effects; this notes the impact speed.
@@ -629,12 +587,6 @@ bool K_IsSPBInGame()
 void K_ThrowSPB(player_t *player)
 {
 	CallTrace_Note("K_ThrowSPB", "%d", Num(player));
-}
-
-// Stand-in: the time-attack capsule rules come with the capsules' respawn; none applies.
-bool K_CapsuleTimeAttackRules()
-{
-	return false;
 }
 
 void K_RepairOrbitChain(player_t *player)

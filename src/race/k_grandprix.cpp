@@ -2,7 +2,11 @@
 #include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "kart/k_zuda_position.h"
 #include "race/k_battle.h"
+#include "race/k_boss.h"
+#include "race/k_specialstage.h"
+#include "race/k_waypoint.h"
 #include "race/k_podium.h"
 #include "race/k_pwrlv.h"
 
@@ -54,4 +58,10 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.gp_good_rank = K_GPGoodRank;
 	gameflowhooks.prison_break = [] { return battleprisons; };
 	gameflowhooks.podium_position = K_GetPodiumPosition;
+	K_InstallWaypointHooks();
+	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
+	racehooks.boss_active = K_BossActive;
+	racehooks.special_stage = [] { return specialstageinfo.valid; };
+	racehooks.emeralds = K_NumEmeralds;
+	racehooks.bumpers = K_Bumpers;
 }
