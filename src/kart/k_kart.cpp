@@ -296,12 +296,6 @@ void K_SpawnSingleHitLagSpark(mobj_t *, fixed16_t)
 	CallTrace_Note("K_SpawnSingleHitLagSpark");
 }
 
-// Stand-in: drafting comes with the draft rules; nobody drafts.
-bool K_TryDraft(player_t *, mobj_t *, fixed16_t, fixed16_t, int32_t)
-{
-	return false;
-}
-
 // Stand-in: the draft link's sparkles come with the effects; notes the call.
 void K_DrawDraftCombiring(player_t *, const mobj_t *, fixed16_t, fixed16_t, bool leewayonly)
 {
@@ -433,12 +427,6 @@ void K_SpawnTrickEffects(player_t *player)
 void K_SpawnDashDustRelease(player_t *)
 {
 	CallTrace_Note("K_SpawnDashDustRelease");
-}
-
-// Stand-in: the spark colours come with the effects; no colour.
-int32_t K_DriftSparkColor(const player_t *, int32_t)
-{
-	return 0;
 }
 
 // Stand-in: notes the call.

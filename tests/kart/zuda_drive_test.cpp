@@ -156,27 +156,28 @@ void AddZudaFields(yrvo::test::Digest &d, const player_t *p)
 {
 	for (int32_t word : p->karthud)
 		d.Add(static_cast<uint32_t>(word));
-	for (int64_t word : std::initializer_list<int64_t>{p->offroad, p->draftpower, p->draftleeway, p->lastdraft,
-			 p->rings, p->hudrings, p->spheres, p->spheredigestion, p->karmadelay, p->flashing, p->spinouttimer,
-			 p->spinouttype, p->wipeoutslow, p->instashield, p->justdi, p->justbumped, p->noebrakemagnet, p->sadtimer,
-			 p->ringdelay, p->pickuprings, p->nextringaward, p->ringvolume, p->ringtransparency, p->stealingtimer,
-			 p->tricklock, p->trickpanel, p->trickboost, p->floorboost, p->numsneakers, p->bolzanexplode,
-			 p->bolzanblame, p->bolzantransferdelay, p->tripwirerebounddelay, p->tripwirestate, p->tripwirepass,
-			 p->tripwireleniency, p->preventfailsafe, p->tripwireunstuck, p->bumpunstuck, p->finalfailsafe,
-			 p->ignoreairtimeleniency, p->instawhipcharge, p->defenselockout, p->fakeboost, p->bumperinflate,
-			 p->ringvisualwarning, p->pitblame, p->lastpickuptype, p->confirmvictim, p->confirmvictimdelay,
-			 p->itemflags, p->bubblecool, p->superring, p->ringboost, p->sneakertimer, p->flamedash, p->counterdash,
-			 p->driftboost, p->strongdriftboost, p->gateboost, p->wavedashboost, p->speedpunt, p->trickcharge,
-			 p->infinitether, p->invincibilitytimer, p->invincibilityextensions, p->rocketsneakertimer, p->vedevartimer,
-			 p->tiregrease, p->tumbleheight, p->progressivethrust, p->incontrol, p->growshrinktimer, p->tumblebounces,
-			 p->spindashboost, p->startboost, p->dropdashboost, p->wavedashpower, p->topaccel, p->oldguard,
-			 p->dotrickfx, p->stingfx, p->markedfordeath, p->analoginput, p->nullhitlag, p->ringboxdelay, p->itemscale,
-			 p->shrinklaserdelay, p->emptyusetimer, p->stuckprompt, p->ebraketics, p->clashdelay, p->underwatertics,
-			 p->icefrozen, p->icecubeshake, p->positiondelay, p->drift, p->driftcharge, p->steering, p->aizdriftstraft,
-			 p->aizdriftextend, p->aizdrifttilt, p->aizdriftturn, p->wavedash, p->wavedashdelay, p->tricktime,
-			 p->trickboostdecay, p->trickboostpower, p->fastfall, p->fastfallbase, p->spindash, p->spindashspeed,
-			 p->lastairtime, p->airtime, p->lastjawztarget, p->jawztargetdelay, p->ruvazedcharge, p->topdriftheld,
-			 p->speedboost, p->accelboost, p->handleboost, p->numboosts, p->boostpower, p->speed, p->pflags})
+	for (int64_t word : std::initializer_list<int64_t>{p->position, p->distancetofinish, p->offroad, p->draftpower,
+			 p->draftleeway, p->lastdraft, p->rings, p->hudrings, p->spheres, p->spheredigestion, p->karmadelay,
+			 p->flashing, p->spinouttimer, p->spinouttype, p->wipeoutslow, p->instashield, p->justdi, p->justbumped,
+			 p->noebrakemagnet, p->sadtimer, p->ringdelay, p->pickuprings, p->nextringaward, p->ringvolume,
+			 p->ringtransparency, p->stealingtimer, p->tricklock, p->trickpanel, p->trickboost, p->floorboost,
+			 p->numsneakers, p->bolzanexplode, p->bolzanblame, p->bolzantransferdelay, p->tripwirerebounddelay,
+			 p->tripwirestate, p->tripwirepass, p->tripwireleniency, p->preventfailsafe, p->tripwireunstuck,
+			 p->bumpunstuck, p->finalfailsafe, p->ignoreairtimeleniency, p->instawhipcharge, p->defenselockout,
+			 p->fakeboost, p->bumperinflate, p->ringvisualwarning, p->pitblame, p->lastpickuptype, p->confirmvictim,
+			 p->confirmvictimdelay, p->itemflags, p->bubblecool, p->superring, p->ringboost, p->sneakertimer,
+			 p->flamedash, p->counterdash, p->driftboost, p->strongdriftboost, p->gateboost, p->wavedashboost,
+			 p->speedpunt, p->trickcharge, p->infinitether, p->invincibilitytimer, p->invincibilityextensions,
+			 p->rocketsneakertimer, p->vedevartimer, p->tiregrease, p->tumbleheight, p->progressivethrust, p->incontrol,
+			 p->growshrinktimer, p->tumblebounces, p->spindashboost, p->startboost, p->dropdashboost, p->wavedashpower,
+			 p->topaccel, p->oldguard, p->dotrickfx, p->stingfx, p->markedfordeath, p->analoginput, p->nullhitlag,
+			 p->ringboxdelay, p->itemscale, p->shrinklaserdelay, p->emptyusetimer, p->stuckprompt, p->ebraketics,
+			 p->clashdelay, p->underwatertics, p->icefrozen, p->icecubeshake, p->positiondelay, p->drift,
+			 p->driftcharge, p->steering, p->aizdriftstraft, p->aizdriftextend, p->aizdrifttilt, p->aizdriftturn,
+			 p->wavedash, p->wavedashdelay, p->tricktime, p->trickboostdecay, p->trickboostpower, p->fastfall,
+			 p->fastfallbase, p->spindash, p->spindashspeed, p->lastairtime, p->airtime, p->lastjawztarget,
+			 p->jawztargetdelay, p->ruvazedcharge, p->topdriftheld, p->speedboost, p->accelboost, p->handleboost,
+			 p->numboosts, p->boostpower, p->speed, p->pflags})
 		d.Add(static_cast<uint32_t>(word));
 }
 
@@ -254,7 +255,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x2bf3b844a79d578dull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x9763c671c40e0385ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace
