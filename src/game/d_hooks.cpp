@@ -59,6 +59,7 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "world/p_specials.h"
 #include "game/g_build_ticcmd.h"
 #include "game/g_party.h"
 #include "render/r_fps.h"

@@ -4,6 +4,7 @@
 #include "audio/s_sound.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "kart/k_zuda.h"
 #include "math/m_easing.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
@@ -130,6 +131,7 @@ void G_RunLevelTimers()
 		view = dark;
 	MusicFade();
 	ExitCountdown();
+	K_RunItemCooldowns();
 	if ((gametyperules & GTR_POINTLIMIT) && wantedcalcdelay)
 		wantedcalcdelay--;
 }
@@ -171,6 +173,7 @@ void G_InstallLevelTicker()
 	ticker_hooks.rewind_step = RewindStep;
 	ticker_hooks.after_think = G_CountdownMusicCues;
 	ticker_hooks.level_clock = LevelClock;
+	ticker_hooks.update_positions = K_UpdateAllPlayerPositions;
 	ticker_hooks.map_reset = MapReset;
 	ticker_hooks.views = [](bool) {
 		if (gamestate == GS_LEVEL)

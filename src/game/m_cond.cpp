@@ -16,6 +16,7 @@
 #include "game/g_game.h"
 #include "game/d_main.h"
 #include "game/g_gamedata.h"
+#include "playsim/d_player.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "math/m_random.h"

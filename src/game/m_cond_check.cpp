@@ -18,6 +18,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
+#include "world/p_specials.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"

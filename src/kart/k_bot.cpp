@@ -54,3 +54,9 @@ bool K_BotHatesThisSector(const player_t *, sector_t *, int32_t, int32_t)
 {
 	return false;
 }
+
+// Stand-in: the real one lets a bot take a shortcut when its item can carry it through; no bot takes one.
+bool K_BotCanTakeCut(const player_t *)
+{
+	return false;
+}

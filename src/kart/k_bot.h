@@ -23,3 +23,5 @@ void K_FakeBotResults(player_t *player);
 int32_t K_BotMapModifier();
 // Whether the bot should keep off the floor of the sector at (x, y).
 bool K_BotHatesThisSector(const player_t *player, sector_t *sector, int32_t x, int32_t y);
+// Whether the bot may drive through shortcut waypoints now.
+bool K_BotCanTakeCut(const player_t *player);

@@ -12,28 +12,11 @@
 
 kartstandin_t kartstandin;
 
-namespace
-{
-
-template <typename T>
-bool Listed(const std::vector<T> &list, T item)
-{
-	return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-} // namespace
-
 // Stand-in: the real one starts the trip-wire pass (speed check, rebound or boost).
 void K_ApplyTripWire(player_t *player, int32_t state)
 {
 	if (state == 1)
 		kartstandin.tripwires.push_back(player);
-}
-
-// Stand-in: the real one sorts the race positions of every player; this one only notes the call.
-void K_UpdateAllPlayerPositions()
-{
-	CallTrace_Note("K_UpdateAllPlayerPositions");
 }
 
 // Stand-in: the real one spawns the boost explosion of the drift stage.
@@ -44,19 +27,6 @@ void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
 
 // Stand-in: the real one spawns electric sparks around the kart.
 void K_SpawnDriftElectricSparks(player_t *, int32_t, bool) {}
-
-// Stand-in: the real one compares the position with the field; here the test's list answers.
-bool K_IsPlayerLosing(const player_t *player)
-{
-	return Listed(kartstandin.losing, player);
-}
-
-bool inDuel;
-
-void K_ResetKart()
-{
-	inDuel = false;
-}
 
 // Stand-in: the battle power-ups come with the battle rules; none runs yet.
 int32_t K_PowerUpRemaining(const player_t *, int32_t)
@@ -218,18 +188,6 @@ void K_RemoveFollower(player_t *)
 	CallTrace_Note("K_RemoveFollower");
 }
 
-// Stand-in: the real one measures every other zuda against the point; until zudas collide none blocks it.
-bool K_CheckPlayersRespawnColliding(const player_t *, fixed16_t, fixed16_t)
-{
-	return false;
-}
-
-// Stand-in: the real one also covers the tutorial and special rounds; this one answers for attack modes.
-bool K_TimeAttackRules()
-{
-	return modeattacking != 0;
-}
-
 // Stand-in: splashes come with the terrain effects; this notes the impact speed.
 void K_SpawnSplashForMobj(mobj_t *, fixed16_t impact)
 {
@@ -314,12 +272,6 @@ void K_AddHitLag(mobj_t *mo, int32_t tics, bool fromdamage)
 void K_SpawnSingleHitLagSpark(mobj_t *, fixed16_t)
 {
 	CallTrace_Note("K_SpawnSingleHitLagSpark");
-}
-
-// Stand-in: drafting comes with the draft rules; nobody drafts.
-bool K_TryDraft(player_t *, mobj_t *, fixed16_t, fixed16_t, int32_t)
-{
-	return false;
 }
 
 // Stand-in: the draft link's sparkles come with the effects; notes the call.
@@ -443,12 +395,6 @@ void K_SpawnDashDustRelease(player_t *)
 	CallTrace_Note("K_SpawnDashDustRelease");
 }
 
-// Stand-in: the spark colours come with the effects; no colour.
-int32_t K_DriftSparkColor(const player_t *, int32_t)
-{
-	return 0;
-}
-
 // Stand-in: notes the call.
 void K_SpawnDriftSparks(player_t *)
 {
@@ -568,12 +514,6 @@ void K_GivePowerUp(player_t *player, int32_t kind, int32_t time)
 void K_ThrowSPB(player_t *player)
 {
 	CallTrace_Note("K_ThrowSPB", "%d", Num(player));
-}
-
-// Stand-in: the time-attack capsule rules come with the capsules' respawn; none applies.
-bool K_CapsuleTimeAttackRules()
-{
-	return false;
 }
 
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *)
@@ -702,11 +642,6 @@ void K_PlayPowerGloatSound(mobj_t *)
 int32_t K_GetItemRouletteDistance(const player_t *)
 {
 	return 0;
-}
-
-void K_SetItemCooldown(int32_t item, int32_t tics)
-{
-	CallTrace_Note("K_SetItemCooldown", "%d %d", item, tics);
 }
 
 void K_SetBotItemConfirm(player_t *player, int32_t count)

@@ -15,22 +15,17 @@ struct player_t;
 void K_ApplyTripWire(player_t *player, int32_t state);
 // Removes the player's items.
 void K_StripItems(player_t *player);
-// Recomputes every player's race position.
-void K_UpdateAllPlayerPositions();
 // Start-boost effects.
 void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
 void K_SpawnDriftElectricSparks(player_t *player, int32_t color, bool shockwave);
-// Whether a player is in a losing position.
-bool K_IsPlayerLosing(const player_t *player);
 
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires;    // K_ApplyTripWire with state 1
-	std::vector<player_t *> startboosts;  // K_SpawnDriftBoostExplosion
-	std::vector<const player_t *> losing; // players K_IsPlayerLosing answers true for
-	bool itemsstop;                       // the item and hazard collisions answer false (stop the mover)
-	bool bounces;                         // K_ZudaBouncing answers true
+	std::vector<player_t *> tripwires;   // K_ApplyTripWire with state 1
+	std::vector<player_t *> startboosts; // K_SpawnDriftBoostExplosion
+	bool itemsstop;                      // the item and hazard collisions answer false (stop the mover)
+	bool bounces;                        // K_ZudaBouncing answers true
 };
 extern kartstandin_t kartstandin;
 
@@ -43,10 +38,6 @@ inline constexpr int32_t POWERUP_SMONITOR = 32;
 inline constexpr int32_t POWERUP_BARRIER = 33;
 inline constexpr int32_t POWERUP_BADGE = 35;
 
-// True in a race of exactly two players.
-extern bool inDuel;
-// No duel, and the stand-in answers below as at start-up.
-void K_ResetKart();
 // The zuda model: speed, steering, drifting and the rules the world asks about.
 #pragma once
 
@@ -70,10 +61,6 @@ bool K_PlayerUsesBotMovement(const player_t *player);
 void K_StopRoulette(player_t *player);
 // Removes the player's follower object.
 void K_RemoveFollower(player_t *player);
-// True when another zuda stands at the respawn point.
-bool K_CheckPlayersRespawnColliding(const player_t *player, fixed16_t x, fixed16_t y);
-// True when time-attack rules apply.
-bool K_TimeAttackRules();
 
 // A player pays a life (a retry, a lost round).
 void K_PlayerLoseLife(player_t *player);
@@ -212,7 +199,6 @@ void K_StartItemRoulette(player_t *player, bool ringbox);
 void K_GivePowerUp(player_t *player, int32_t kind, int32_t time);
 bool K_IsSPBInGame();
 void K_ThrowSPB(player_t *player);
-bool K_CapsuleTimeAttackRules();
 void K_RepairOrbitChain(mobj_t *orbit);
 void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);

@@ -2,18 +2,6 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the real one resets the race timer; this one only notes the call.
-void K_TimerReset()
-{
-	CallTrace_Note("K_TimerReset");
-}
-
-// Stand-in: the real one starts the race timer; this one only notes the call.
-void K_TimerInit()
-{
-	CallTrace_Note("K_TimerInit");
-}
-
 // Stand-in: the real one checks every player's spectating status; this one only notes the call.
 void K_CheckSpectateStatus(bool)
 {

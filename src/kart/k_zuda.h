@@ -6,13 +6,11 @@
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "playsim/d_player.h"
+#include "kart/k_zuda_position.h"
+#include "kart/k_zuda_round.h"
 
 struct mobj_t;
 
-// Resets the race timer.
-void K_TimerReset();
-// Starts the race timer.
-void K_TimerInit();
 // Checks every player's spectating status.
 void K_CheckSpectateStatus(bool considermapreset);
 

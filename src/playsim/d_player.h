@@ -8,6 +8,7 @@
 #include "math/tables.h"
 
 struct mobj_t;
+struct waypoint_t;
 
 constexpr int32_t MAXPLAYERS = 16;
 
@@ -489,9 +490,15 @@ struct player_t
 	bool roulettebolzan;         // the running roulette is a Bolzan roulette
 	uint32_t distancetofinish;   // along the course
 	uint32_t lastpickupdistance; // distancetofinish at the last box or capsule; 0 none
-	uint8_t checkskip;           // tics of the skipped cheat-check cue
-	bool flipdi;                 // a banana hit flips the directional influence
-	uint8_t respawncooldown;     // tics after a respawn ends
+	// Race positions.
+	uint32_t distancetofinishprev; // distancetofinish a tic ago
+	uint8_t topgrace;              // tics a top rider in the lead keeps the top near the pack
+	waypoint_t *currentwaypoint;   // the waypoint the zuda is at
+	waypoint_t *nextwaypoint;      // the waypoint it heads for
+	binangle_t nextwaypointangle;  // the direction to nextwaypoint
+	uint8_t checkskip;             // tics of the skipped cheat-check cue
+	bool flipdi;                   // a banana hit flips the directional influence
+	uint8_t respawncooldown;       // tics after a respawn ends
 	roundconditions_t roundconditions;
 };
 

@@ -673,9 +673,6 @@ void P_ForceFeed(const player_t *player, int32_t attack, int32_t fade, int32_t d
 
 // ------------------------------------------------------------------ round limits
 
-// Stand-in: the real ones end the round when its time or point limit is reached.
-uint32_t timelimitintics, extratimeintics, secretextratime;
-
 void P_CheckTimeLimit()
 {
 	interstandin.limitchecks++;

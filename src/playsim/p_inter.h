@@ -90,9 +90,6 @@ bool P_EmblemWasCollected(int32_t number);
 
 // The round's time and point limits.
 void P_CheckTimeLimit();
-// Stand-in: the round limits set the time limit and the extra times; until
-// they exist no round has a time limit.
-extern uint32_t timelimitintics, extratimeintics, secretextratime;
 void P_CheckPointLimit();
 // A prison (capsule or UFO) was broken by source.
 void P_AddBrokenPrison(mobj_t *target, mobj_t *source);

@@ -7,3 +7,9 @@ void K_ResetBossInfo()
 {
 	CallTrace_Note("K_ResetBossInfo");
 }
+
+// Stand-in: boss fights come with the boss rules; none runs.
+bool K_BossActive()
+{
+	return false;
+}

@@ -5,3 +5,5 @@
 
 // Resets the boss health bar's state.
 void K_ResetBossInfo();
+// A boss fight runs.
+bool K_BossActive();

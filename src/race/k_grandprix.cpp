@@ -2,10 +2,13 @@
 #include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "kart/k_zuda_position.h"
 #include "race/k_battle.h"
+#include "race/k_boss.h"
+#include "race/k_specialstage.h"
+#include "race/k_waypoint.h"
 #include "race/k_podium.h"
 #include "race/k_pwrlv.h"
-#include "race/k_specialstage.h"
 
 // Stand-in: the real one also says no while a tutorial challenge runs.
 bool K_CanChangeRules(bool allowreplays)
@@ -58,4 +61,10 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.podium_grade = K_PodiumGrade;
 	gameflowhooks.special_stage_active = [] { return specialstageinfo.valid; };
 	gameflowhooks.ufo_smashed = K_SpecialStageUFOSmashed;
+	K_InstallWaypointHooks();
+	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
+	racehooks.boss_active = K_BossActive;
+	racehooks.special_stage = [] { return specialstageinfo.valid; };
+	racehooks.emeralds = K_NumEmeralds;
+	racehooks.bumpers = K_Bumpers;
 }

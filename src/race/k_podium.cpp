@@ -48,3 +48,9 @@ uint8_t K_GetPodiumPosition(const player_t *player)
 {
 	return player->position;
 }
+
+// Stand-in: the real one moves the player along the podium's waypoints; this one only notes the call.
+void K_UpdatePodiumWaypoints(player_t *)
+{
+	CallTrace_Note("K_UpdatePodiumWaypoints");
+}

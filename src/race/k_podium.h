@@ -19,3 +19,5 @@ uint8_t K_GetPodiumPosition(const player_t *player);
 void K_CeremonyTicker(bool run);
 // Draws the podium ceremony's overlay.
 void K_CeremonyDrawer();
+// Moves the player's waypoints along the podium's route.
+void K_UpdatePodiumWaypoints(player_t *player);

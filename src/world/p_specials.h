@@ -242,6 +242,13 @@ extern uint32_t introtime;     // tic at which the level's intro ends
 extern uint32_t linecrossed;   // time attack: tic of the first crossing, 0 before
 extern uint8_t lastLowestLap;  // lowest lap of all players at the last counted crossing
 extern bool rainbowstartavailable;
+extern uint8_t numbulbs;                 // start bulbs the countdown shows
+inline constexpr uint32_t bulbtime = 17; // tics per bulb
+extern bool inDuel;                      // a race of exactly two players
+extern uint32_t timelimitintics;         // 0: no time limit
+extern uint32_t extratimeintics;         // time added to the limit
+extern uint32_t secretextratime;
+extern int32_t g_pointlimit; // 0: no point limit
 // The lap counts and times above as at start-up.
 void P_ResetLaps();
 

@@ -34,6 +34,10 @@ uint32_t introtime;
 uint32_t linecrossed;
 uint8_t lastLowestLap;
 bool rainbowstartavailable;
+uint8_t numbulbs = 1;
+bool inDuel;
+uint32_t timelimitintics, extratimeintics, secretextratime;
+int32_t g_pointlimit;
 
 void P_ResetLaps()
 {
@@ -41,6 +45,10 @@ void P_ResetLaps()
 	numcheatchecks = 0;
 	starttime = introtime = linecrossed = 0;
 	rainbowstartavailable = false;
+	numbulbs = 1;
+	inDuel = false;
+	timelimitintics = extratimeintics = secretextratime = 0;
+	g_pointlimit = 0;
 }
 
 bool P_SpecialFinishLine(activator_t *activator, int32_t *args)

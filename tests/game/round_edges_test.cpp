@@ -45,10 +45,11 @@ protected:
 		players[0].exiting = 1;
 	}
 
+	// A racer who did not finish the race loses it.
 	static void Lose(bool losing)
 	{
 		if (losing)
-			kartstandin.losing.push_back(&players[0]);
+			players[0].pflags |= PF_NOCONTEST;
 	}
 };
 

@@ -205,7 +205,7 @@ void AddZudaFields(yrvo::test::Digest &d, const player_t *p)
 {
 	for (int32_t word : p->karthud)
 		d.Add(static_cast<uint32_t>(word));
-	for (int64_t word : std::initializer_list<int64_t>{p->offroad, p->draftpower, p->draftleeway, p->lastdraft,
+	for (int64_t word : std::initializer_list<int64_t>{p->position, p->distancetofinish, p->offroad, p->draftpower, p->draftleeway, p->lastdraft,
 			 p->rings, p->hudrings, p->spheres, p->spheredigestion, p->karmadelay, p->flashing, p->spinouttimer,
 			 p->spinouttype, p->wipeoutslow, p->instashield, p->justdi, p->justbumped, p->noebrakemagnet, p->sadtimer,
 			 p->ringdelay, p->pickuprings, p->nextringaward, p->ringvolume, p->ringtransparency, p->stealingtimer,
@@ -314,7 +314,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x5e77c8e79db0ccccull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0xcff247314815dc0cull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "behave_fixture.h"
+#include "kart/k_zuda_round.h"
 #include "render/r_things.h"
 
 namespace
@@ -151,12 +152,10 @@ TEST_F(ItemBehaviour, DroppedShrinkAndSpbKeepTheirKindOffTheRouletteWhileTheyLie
 		mobj_t *drop = Make(MT_FLOATINGITEM);
 		drop->threshold = item;
 		drop->movecount = 1;
-		CallTrace_Start();
+		K_ResetItemCooldowns();
 		Think(drop);
 		Think(drop);
-		const auto cooldowns = CallTrace_Details("K_SetItemCooldown");
-		const std::vector<std::string> expected(item == 4 ? 0 : 2, std::to_string(item) + " 700");
-		EXPECT_EQ(cooldowns, expected);
+		EXPECT_EQ(K_GetItemCooldown(item), item == 4 ? 0 : 700);
 		EXPECT_EQ(drop->frame & FF_FRAMEMASK, static_cast<uint32_t>(item)) << "the icon shows its kind";
 		P_RemoveMobj(drop);
 	}

@@ -188,7 +188,9 @@ TEST_F(Ticker, TwoWinnersInOneTicEachGetANewSignOneWinnerDressesTheWaitingOne)
 		for (int i = 0; i < 2; i++)
 		{
 			players[i].exiting = 1;
-			players[i].position = static_cast<uint8_t>(i < row.winners ? 1 : 2);
+			// The tic's positions rank finishers by time (or score).
+			players[i].realtime = i < row.winners ? 100 : 200;
+			players[i].roundscore = i < row.winners ? 2 : 1;
 			players[i].pflags |= PF_HITFINISHLINE;
 		}
 		P_Ticker(true);

@@ -34,6 +34,7 @@
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
+#include "race/k_waypoint.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
@@ -95,6 +96,7 @@ void ResetStandIns()
 	userstandin = {};
 	interstandin = {};
 	kartstandin = {};
+	waypointstandin = {};
 	ST_SetFadeStandIn(10, FRACUNIT);
 	M_SetConfirmPressedStandIn(false);
 	R_SetViewContext(0);
@@ -150,7 +152,7 @@ void ResetEngine()
 	G_ResetDemo();
 	G_ResetTimeSticker();
 	K_ResetGrandPrix();
-	K_ResetKart();
+	K_ResetItemCooldowns();
 	K_ResetTerrain();
 	Music_Reset();
 	I_ResetRenderMode();

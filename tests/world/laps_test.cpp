@@ -100,7 +100,7 @@ TEST_F(Laps, CheatChecksGateEveryLapButTheFirst)
 	Forwards();
 	EXPECT_EQ(racer->laps, 1) << "the first crossing counts whatever the cheat checks";
 	EXPECT_EQ(racer->cheatchecknum, 0);
-	EXPECT_EQ(racer->pflags & PF_TRUSTWAYPOINTS, PF_TRUSTWAYPOINTS);
+	EXPECT_EQ(racer->pflags & PF_TRUSTWAYPOINTS, 0u) << "trusted by the crossing's own position update, which ends it";
 
 	Forwards();
 	EXPECT_EQ(racer->laps, 1);
@@ -205,16 +205,15 @@ TEST_F(Laps, LapPointsByPositionFieldAndDuel)
 	{
 		int racers;
 		bool duel;
-		uint8_t position;
-		bool losing;
-		int32_t points;
+		uint8_t position; // the others ahead are a few laps on; the rest lag
+		int32_t points;   // in last place of three the racer is losing
 	};
 	const Case cases[] = {
-		{3, false, 1, false, 2},
-		{2, true, 1, false, 1},
-		{3, false, 2, false, 1},
-		{3, false, 3, true, 0},
-		{1, false, 1, false, 0},
+		{3, false, 1, 2},
+		{2, true, 1, 1},
+		{3, false, 2, 1},
+		{3, false, 3, 0},
+		{1, false, 1, 0},
 	};
 	for (const Case &c : cases)
 	{
@@ -225,16 +224,14 @@ TEST_F(Laps, LapPointsByPositionFieldAndDuel)
 			karts.push_back(std::make_unique<FakeObject>());
 			others.push_back(std::make_unique<FakePlayer>());
 			others.back()->Attach(*karts.back());
+			others.back()->get()->laps = i < c.position ? 5 : 0;
 		}
 		inDuel = c.duel;
-		kartstandin.losing.clear();
-		if (c.losing)
-			kartstandin.losing = {racer.get()};
-		racer->position = c.position;
 		racer->laps = racer->latestlap = 1;
 		racer->cheatchecknum = numcheatchecks;
 		racer->lappoints = 0;
 		Forwards();
+		EXPECT_EQ(racer->position, c.position);
 		EXPECT_EQ(racer->lappoints, c.points) << c.racers << " racers, position " << int(c.position);
 	}
 }

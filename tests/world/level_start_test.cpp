@@ -73,7 +73,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	ASSERT_TRUE(Load()) << log;
 
 	std::vector<std::string> expected = {"CON_Drawer", "P_Initsecnode", "HU_ClearCEcho", "HU_ClearTitlecardCEcho",
-		"K_TimerReset", "S_StopMusicCredit"};
+		"S_StopMusicCredit"};
 	const auto reborn = Repeated({"G_PlayerReborn", "K_UpdateShrinkCheat"}, 16);
 	expected.insert(expected.end(), reborn.begin(), reborn.end());
 	const std::vector<std::string> rest = {"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo",
@@ -358,14 +358,17 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	playeringame[0] = playeringame[3] = 0;
 	players[3].spectator = 0;
 	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots",
-		"K_TimerInit", "G_SetPlayerObjectPlacement", "G_SpawnPlayer", "P_SpawnPlayer",
+		// The round's start: no podium; capsules and the prison target.
+		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget", "G_SetPlayerObjectPlacement", "G_SpawnPlayer",
+		"P_SpawnPlayer",
 		// The kart and its guard's ring and body; the console player's view and HUD.
 		"LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj",
 		"R_AddMobjInterpolator", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn",
 		"ST_Start", "LUA_HookPlayer", "G_SpawnPlayer", "P_SpawnPlayer", "LUA_HookMobj", "R_AddMobjInterpolator",
-		"K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn", "LUA_HookPlayer", "K_UpdateAllPlayerPositions",
-		"P_RunCachedActions", "G_HandleSaveLevel", "ACS_RunLevelStartScripts", "LUA_HookInt",
-		"ACS_RunPlayerEnterScript", "P_MapEnd"};
+		"K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn", "LUA_HookPlayer",
+		// The positions: slot 0's waypoints and its place (no top to hold).
+		"K_PodiumSequence", "K_PodiumSequence", "K_GetGardenTop", "P_RunCachedActions", "G_HandleSaveLevel",
+		"ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript", "P_MapEnd"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_FALSE(levelloading);
 }

@@ -1,0 +1,65 @@
+// Race positions and the round's rule tests, and what they ask of the race
+// modules above (the waypoint graph, boss, special stage and battle records).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "math/m_fixed.h"
+
+struct mobj_t;
+struct player_t;
+struct waypoint_t;
+
+// A route through the waypoint graph: its nodes and the distance of each
+// from the first, in map units.
+struct waypointpath_t
+{
+	std::vector<waypoint_t *> nodes;
+	std::vector<uint32_t> distances;
+	uint32_t total = 0;
+};
+
+// The race modules install these; an unset one answers none, 0 or false.
+struct racehooks_t
+{
+	waypoint_t *(*finish_line)();
+	uint32_t (*circuit_length)();
+	waypoint_t *(*best_waypoint)(mobj_t *mo, waypoint_t *hint);
+	mobj_t *(*waypoint_object)(const waypoint_t *wp);
+	int32_t (*waypoint_id)(const waypoint_t *wp);
+	bool (*waypoint_enabled)(const waypoint_t *wp);
+	bool (*waypoint_shortcut)(const waypoint_t *wp);
+	bool (*waypoint_spawnpoint)(const waypoint_t *wp);
+	int32_t (*waypoint_index)(const waypoint_t *wp); // its place in the graph, -1 none
+	// The next (or, backwards, previous) waypoints.
+	const std::vector<waypoint_t *> *(*waypoint_links)(const waypoint_t *wp, bool backwards);
+	bool (*path_to)(waypoint_t *from, waypoint_t *to, waypointpath_t *out, bool shortcuts, bool backwards);
+	bool (*path_thru_circuit)(waypoint_t *from, uint32_t distance, waypointpath_t *out, bool shortcuts, bool backwards);
+	// Moves the player's waypoints along the podium's route.
+	void (*podium_waypoints)(player_t *player);
+	bool (*boss_active)();
+	bool (*special_stage)();
+	int32_t (*emeralds)(const player_t *player);
+	int32_t (*bumpers)(const player_t *player);
+	// The item roulette's distance of the player in a field of numplayers.
+	uint32_t (*roulette_distance)(const player_t *player, uint8_t numplayers);
+	// Throws off the top the player rides.
+	void (*top_throw)(player_t *player);
+	// The round's start: a boss intro plays; the special stage and battle set-ups.
+	bool (*boss_intro)();
+	void (*init_special_stage)();
+	void (*battle_init)(bool alone);
+};
+extern racehooks_t racehooks;
+
+// Every zuda's waypoints, distance to the finish and place, once per tic.
+void K_UpdateAllPlayerPositions();
+// One player's place.
+void K_ZudaUpdatePosition(player_t *player);
+// The player's place is in the losing half of the field.
+bool K_IsPlayerLosing(const player_t *player);
+// The round is played together (prison break, boss, special stage, tutorial).
+bool K_Cooperative();
+// True when no other zuda stands at (x, y) within the two radii.
+bool K_CheckPlayersRespawnColliding(const player_t *player, fixed16_t x, fixed16_t y);
