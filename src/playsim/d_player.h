@@ -299,6 +299,7 @@ struct player_t
 	uint16_t followercolor;
 	uint32_t griefvalue;
 	uint8_t griefstrikes;
+	bool griefwarned; // "Get moving!" was shown for the running griefing count
 	uint8_t publickey[32];
 	uint8_t botdiffincrease;
 	int32_t botrival;
@@ -461,16 +462,18 @@ struct player_t
 	uint16_t ruvazedcharge;           // charge of the Ruvazed throw
 	uint8_t topdriftheld;             // tics the floating top's drift is held, to 46
 	// Damage and pickups.
-	uint8_t emeralds;            // one bit per emerald, 0x7F all seven
-	uint8_t roulettehold;        // tics an item is being handed over; refuses pickups
-	bool roulettebolzan;         // the running roulette is a Bolzan roulette
-	uint32_t distancetofinish;   // along the course
-	uint32_t lastpickupdistance; // distancetofinish at the last box or capsule; 0 none
-	uint8_t checkskip;           // tics of the skipped cheat-check cue
-	bool flipdi;                 // a banana hit flips the directional influence
-	uint8_t respawncooldown;     // tics after a respawn ends
+	uint8_t emeralds;              // one bit per emerald, 0x7F all seven
+	uint8_t roulettehold;          // tics an item is being handed over; refuses pickups
+	bool roulettebolzan;           // the running roulette is a Bolzan roulette
+	uint32_t distancetofinish;     // along the course
+	uint32_t distancetofinishprev; // the previous tic's
+	uint32_t lastpickupdistance;   // distancetofinish at the last box or capsule; 0 none
+	uint8_t checkskip;             // tics of the skipped cheat-check cue
+	bool flipdi;                   // a banana hit flips the directional influence
+	uint8_t respawncooldown;       // tics after a respawn ends
 	struct
 	{
+		bool wentintodebt; // rings fell below 0 this round
 		bool spbneuter, hitmidair, hitdrafterlookback, giantracershrunkenorbi, felloff;
 		uint32_t hazardlaps;         // one bit per lap hurt by the course
 		uint8_t targetattackmethods; // bits of the ways targets were hit

@@ -18,7 +18,6 @@ YRVO_SCENERY_STANDIN(P_FlameJetSceneryThink)
 YRVO_SCENERY_STANDIN(P_VerticalFlameJetSceneryThink)
 YRVO_SCENERY_STANDIN(P_ItemCapsuleThink)
 YRVO_SCENERY_STANDIN(P_ItemCapsulePartThinker)
-YRVO_SCENERY_STANDIN(P_PlayRinglossSound)
 #undef YRVO_SCENERY_STANDIN
 
 bool P_ParticleGenSceneryThink(mobj_t *mobj)
@@ -47,19 +46,6 @@ bool P_ZudaItemThink(mobj_t *mobj)
 {
 	CallTrace_Note("P_ZudaItemThink", "%d", mobj->type);
 	return true;
-}
-
-// Stand-in: after-images come with the player's resources; none is made.
-mobj_t *P_SpawnGhostMobj(mobj_t *mobj)
-{
-	CallTrace_Note("P_SpawnGhostMobj", "%d", mobj->type);
-	return nullptr;
-}
-
-// Stand-in: the countdown's music cues come with the music cues; this notes the call.
-void P_StartPositionMusic(bool exact)
-{
-	CallTrace_Note("P_StartPositionMusic", "%d", exact);
 }
 
 // Stand-in: maces and particle generators come with the scenery devices;

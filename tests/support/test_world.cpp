@@ -92,8 +92,6 @@ void ResetStandIns()
 {
 	netxcmd_sent.clear();
 	hu_keystrokes = chat_on = false;
-	userstandin = {};
-	interstandin = {};
 	kartstandin = {};
 	ST_SetFadeStandIn(10, FRACUNIT);
 	R_SetViewContext(0);
