@@ -212,7 +212,7 @@ uint32_t P_IncrementGriefValue(player_t *player, uint32_t value, uint32_t limit)
 	const mobj_t *mo = player->mo;
 	const int64_t d = mo ? (static_cast<int64_t>(kGriefDistance) * mo->scale) >> FRACBITS : kGriefDistance;
 	const int64_t gain = static_cast<int64_t>(player->distancetofinishprev) - player->distancetofinish;
-	const bool judged = !player->flashing && !P_FreezeCheat() && player->airtime <= 52 &&
+	const bool judged = !player->flashing && !(mo && P_MobjIsFrozen(mo)) && player->airtime <= 52 &&
 		(player->justbumped == 0 || player->justbumped + 1u >= kBumpTime);
 	if (judged && gain < d)
 	{
