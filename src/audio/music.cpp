@@ -17,6 +17,7 @@ struct Tune
 	uint32_t position = 0;
 	bool playing = false;
 	bool exempt = false;
+	uint32_t enddelay = 0;
 };
 
 struct NoCase
@@ -70,6 +71,18 @@ bool Music_Playing(const char *tune)
 {
 	auto it = Tunes().find(tune);
 	return it != Tunes().end() && it->second.playing;
+}
+
+// Stand-in: the real one ends the tune with its fade-out once the tics pass; this one keeps the delay.
+void Music_DelayEnd(const char *tune, uint32_t tics)
+{
+	Tunes()[tune].enddelay = tics;
+}
+
+uint32_t Music_EndDelay(const char *tune)
+{
+	auto it = Tunes().find(tune);
+	return it != Tunes().end() ? it->second.enddelay : 0;
 }
 
 const char *Music_Song(const char *tune)

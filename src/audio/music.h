@@ -14,6 +14,10 @@ void Music_StopAll();
 // Keeps a tune out of the next Music_StopAll.
 void Music_BatchExempt(const char *tune);
 bool Music_Playing(const char *tune);
+// Ends a tune tics from now (0: no end set).
+void Music_DelayEnd(const char *tune, uint32_t tics);
+// The end delay last set for a tune.
+uint32_t Music_EndDelay(const char *tune);
 // The song assigned to a tune, "" for none.
 const char *Music_Song(const char *tune);
 // The song position a tune was last moved to.

@@ -8,6 +8,7 @@
 
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
+#include "game/d_hooks_round.h"
 #include "console/cv_netvars.h"
 #include "console/cvar_table.h"
 #include "core/host_hooks.h"
@@ -779,4 +780,5 @@ void D_InstallFoundationHooks()
 	install_camera();
 	install_mapthings();
 	install_inter();
+	D_InstallRoundHooks();
 }

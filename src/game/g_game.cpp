@@ -476,7 +476,7 @@ int32_t numdmstarts = 0, numredctfstarts = 0, numbluectfstarts = 0, numfaultstar
 uint32_t timeinmap = 0;
 int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
-bool stagefailed, exitfadestarted, battleovertime, g_endcam, franticitems, spectateGriefed;
+bool stagefailed, exitfadestarted, g_endcam, franticitems, spectateGriefed;
 uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 uint8_t encorescramble = 255, speedscramble = 255;
 int32_t spbplace = -1;
@@ -542,7 +542,7 @@ void G_ResetGame()
 	timeinmap = 0;
 	modulothing = nummaprings = numgotboxes = nummapboxes = numtargets = maptargets = nummapspraycans =
 		numchallengedestructibles = 0;
-	stagefailed = exitfadestarted = battleovertime = g_endcam = franticitems = spectateGriefed = false;
+	stagefailed = exitfadestarted = g_endcam = franticitems = spectateGriefed = false;
 	musiccountdown = exitcountdown = racecountdown = wantedcalcdelay = wantedfrequency = mapreset = 0;
 	encorescramble = speedscramble = 255;
 	spbplace = -1;

@@ -338,7 +338,7 @@ extern int32_t numdmstarts, numredctfstarts, numbluectfstarts, numfaultstarts;
 extern uint32_t timeinmap;
 extern int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
-extern bool stagefailed, exitfadestarted, battleovertime, g_endcam, franticitems, spectateGriefed;
+extern bool stagefailed, exitfadestarted, g_endcam, franticitems, spectateGriefed;
 extern uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 extern uint8_t encorescramble, speedscramble;
 extern int32_t spbplace;

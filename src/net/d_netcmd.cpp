@@ -13,6 +13,8 @@
 #include "game/g_input.h"
 #include "core/version.h"
 #include "game/g_game.h"
+#include "game/m_cheat.h"
+#include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
@@ -150,6 +152,8 @@ void D_RegisterClientCommands()
 	COM_AddCommand("exitgame", Command_ExitGame_f);
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
+	RegisterNetXCmd(XD_CHEAT, Got_Cheat);
+	M_RegisterCheatCommands();
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
 	COM_AddDebugCommand("version", Command_Version_f);

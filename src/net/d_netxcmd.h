@@ -15,6 +15,7 @@ enum netxcmd_t : uint8_t
 	XD_MAP = 6,         // a map change: flags, round queue, gametype, map, seed
 	XD_EXITLEVEL = 7,   // no payload: ends the level on every machine
 	XD_TEAMCHANGE = 11, // player, team and a forced bit in two bytes
+	XD_CHEAT = 30,      // target, kind and the kind's arguments
 };
 
 constexpr size_t MAXPLAYERNAME = 21;

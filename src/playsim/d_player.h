@@ -319,6 +319,7 @@ struct player_t
 	uint16_t followercolor;
 	uint32_t griefvalue;
 	uint8_t griefstrikes;
+	bool griefwarned; // "Get moving!" was shown for the running griefing count
 	uint8_t publickey[32];
 	uint8_t botdiffincrease;
 	int32_t botrival;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "math/m_fixed.h"
+#include "playsim/p_user_round.h"
 
 struct mobj_t;
 struct player_t;
@@ -30,12 +31,6 @@ void P_RefreshItemCapsuleParts(mobj_t *capsule);
 // zudas: whether the object thinker goes on with the tic.
 bool P_CourseObjectThink(mobj_t *mobj);
 bool P_ZudaItemThink(mobj_t *mobj);
-// A fading copy of the object; none when it could not be made.
-mobj_t *P_SpawnGhostMobj(mobj_t *mobj);
-// The sound of losing rings.
-void P_PlayRinglossSound(mobj_t *mobj);
-// The position music of the start countdown.
-void P_StartPositionMusic(bool exact);
 // The set-up of a mace or chain centre and of a particle generator from their map thing.
 void P_SetupMace(const mapthing_t *mthing, mobj_t *mobj);
 void P_SetupParticleGen(const mapthing_t *mthing, mobj_t *mobj);

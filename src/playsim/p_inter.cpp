@@ -4,6 +4,14 @@
 #include <algorithm>
 
 #include "core/calltrace.h"
+#include "core/i_time.h"
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "math/m_easing.h"
+#include "net/d_netxcmd.h"
+#include "world/p_setup.h"
+#include "playsim/p_user_round.h"
+#include "playsim/p_user_round_local.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "objects/info.h"
@@ -18,7 +26,6 @@
 #include "playsim/p_user_local.h"
 #include "world/p_specials.h"
 
-interstandin_t interstandin;
 inter_hooks_t inter_hooks;
 
 intergame_t P_InterGame()
@@ -673,18 +680,278 @@ void P_ForceFeed(const player_t *player, int32_t attack, int32_t fade, int32_t d
 
 // ------------------------------------------------------------------ round limits
 
+battleovertime_t battleovertime;
+
+void P_ResetRoundLimits()
+{
+	timelimitintics = extratimeintics = secretextratime = g_pointlimit = 0;
+	battleovertime = {};
+}
+
+namespace
+{
+constexpr int32_t sfx_ptally = 168;
+constexpr int32_t kOvertimeStartSound = 712, kCountdownBeep = 489, kPrisonBrokenSound = 292;
+constexpr int32_t kExtraTimeStep = 20;
+// The largest barrier radius whose circumference still fits a fixed-point number.
+constexpr fixed16_t kMaxOvertimeRadius = 341788308;
+
+void StartSoundNowhere(int32_t sfx)
+{
+	if (mobj_hooks.start_sound)
+		mobj_hooks.start_sound(nullptr, sfx);
+}
+
+int32_t PlayersInGame()
+{
+	int32_t count = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		count += playeringame[i] && !players[i].spectator;
+	return count;
+}
+
+const mobj_t *OvertimeCenter()
+{
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		const mobj_t *mo = reinterpret_cast<const mobj_t *>(th);
+		if (!P_MobjWasRemoved(mo) && mo->type == MT_OVERTIME_CENTER)
+			return mo;
+	}
+	return nullptr;
+}
+
+// The farthest map corner from the centre, in fixed point (whole units are enough for a bound).
+int64_t FarthestCorner(fixed16_t x, fixed16_t y)
+{
+	const int64_t cx = x >> FRACBITS, cy = y >> FRACBITS;
+	int64_t farthest = 0;
+	for (const int64_t cornerx : {minimapinfo.min_x, minimapinfo.max_x})
+		for (const int64_t cornery : {minimapinfo.min_y, minimapinfo.max_y})
+		{
+			const uint64_t dx = static_cast<uint64_t>(std::llabs(cornerx - cx));
+			const uint64_t dy = static_cast<uint64_t>(std::llabs(cornery - cy));
+			uint64_t root = 0;
+			for (uint64_t bit = 1ull << 62, rest = dx * dx + dy * dy; bit; bit >>= 2)
+				if (rest >= root + bit)
+				{
+					rest -= root + bit;
+					root = (root >> 1) + bit;
+				}
+				else
+					root >>= 1;
+			farthest = std::max(farthest, static_cast<int64_t>(root));
+		}
+	return farthest << FRACBITS;
+}
+
+void StartOvertime()
+{
+	if (battleovertime.enabled)
+		return;
+	const mobj_t *center = OvertimeCenter();
+	if (!center)
+		CONS_Alert(ALERT_WARNING, "No center point for overtime!\n");
+	battleovertime.x = center ? center->x : 0;
+	battleovertime.y = center ? center->y : 0;
+	battleovertime.z = center ? center->z : 0;
+	int64_t radius = std::max<int64_t>(FarthestCorner(battleovertime.x, battleovertime.y), 4096ll * mapobjectscale);
+	radius = std::clamp<int64_t>(radius, 0, kMaxOvertimeRadius);
+	battleovertime.radius = battleovertime.initial_radius = static_cast<fixed16_t>(radius);
+	battleovertime.enabled = 1;
+	StartSoundNowhere(kOvertimeStartSound);
+}
+
+// One tic of the clock while time is left.
+void RunClock(uint32_t left)
+{
+	if (secretextratime)
+	{
+		secretextratime--;
+		timelimitintics++;
+	}
+	else if (extratimeintics)
+	{
+		timelimitintics++;
+		if (leveltime % 2 != 0)
+			return;
+		const uint32_t step = std::min<uint32_t>(extratimeintics, kExtraTimeStep);
+		extratimeintics -= step;
+		timelimitintics += step;
+		StartSoundNowhere(sfx_ptally);
+	}
+	else if (left <= 3 * TICRATE && left % TICRATE == 0)
+		StartSoundNowhere(kCountdownBeep);
+}
+
+// The attack-method bit of what broke a prison.
+uint8_t PrisonAttackBit(const mobj_t *inflictor)
+{
+	if (!inflictor || P_MobjWasRemoved(inflictor))
+		return 1;
+	switch (inflictor->type)
+	{
+	case MT_PLAYER: return 2;
+	case MT_INSTAWHIP: return 4;
+	case MT_BANANA: return 8;
+	case MT_ZEDEROVO:
+	case MT_ZEDEROVO_SHIELD: return 16;
+	case MT_RIDU:
+	case MT_RIDU_SHIELD: return 32;
+	case MT_SPB: return 64;
+	case MT_DERURIZE: return 128;
+	default: return 1;
+	}
+}
+
+// The extra time a broken prison gives with t tics left (pending extra time included).
+uint32_t PrisonExtraTime(const roundgame_t &game, uint16_t left)
+{
+	constexpr fixed16_t kGrant = 350;
+	if (!game.grandprix)
+		return kGrant;
+	fixed16_t span, end;
+	if (game.masterbots)
+		span = 350, end = 35;
+	else if (game.gamespeed == 0)
+		span = 1575, end = 700;
+	else if (game.gamespeed == 1)
+		span = 700, end = 175;
+	else if (game.gamespeed == 2)
+		span = 525, end = 70;
+	else
+		return kGrant;
+	fixed16_t grant = Easing_InOutSine(std::min(FixedDiv(left, span), FRACUNIT), kGrant, end);
+	if (left + grant > span)
+		grant = Easing_InSine(std::min(FixedDiv(left + grant - span, span), FRACUNIT), grant, 1);
+	return static_cast<uint16_t>(grant);
+}
+} // namespace
+
 void P_CheckTimeLimit()
 {
-	interstandin.limitchecks++;
+	if (*P_RoundVars().exitcountdown || !timelimitintics)
+		return;
+	if (leveltime < starttime)
+	{
+		if (secretextratime)
+			secretextratime--;
+		return;
+	}
+	const int64_t left = static_cast<int64_t>(starttime) + timelimitintics - leveltime;
+	if (left > 0)
+	{
+		RunClock(static_cast<uint32_t>(left));
+		return;
+	}
+	const roundgame_t game = P_RoundGame();
+	if (game.rounddone)
+		return;
+	if (!game.grandprix && cv_overtime.value && game.overtime && PlayersInGame() >= 2)
+		StartOvertime();
+	else
+		P_DoAllPlayersExit(0, false);
 }
 
 void P_CheckPointLimit()
 {
-	interstandin.limitchecks++;
+	const roundgame_t game = P_RoundGame();
+	if (*P_RoundVars().exitcountdown || !game.canchangerules || !g_pointlimit || !game.pointlimit || game.prisonbreak ||
+		game.bumpers)
+		return;
+	if (game.teams)
+	{
+		if (server && (game.redscore >= g_pointlimit || game.bluescore >= g_pointlimit))
+			SendNetXCmdForPlayer(0, XD_EXITLEVEL, nullptr, 0);
+		return;
+	}
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && !players[i].spectator && players[i].roundscore >= g_pointlimit)
+		{
+			P_DoAllPlayersExit(0, false);
+			return;
+		}
 }
 
-// Stand-in: the real one counts the broken prisons toward the round's end; this one notes the call.
-void P_AddBrokenPrison(mobj_t *target, mobj_t *)
+bool P_CheckRacers()
 {
-	CallTrace_Note("P_AddBrokenPrison", "%d", target->type);
+	const roundgame_t game = P_RoundGame();
+	const roundvars_t vars = P_RoundVars();
+	int32_t counted = 0, humans = 0, finished = 0;
+	bool onlybotsracing = true;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		const player_t &player = players[i];
+		if (!playeringame[i] || player.spectator || !(player.lives > 0 || player.exiting))
+			continue;
+		counted++;
+		humans += !player.bot;
+		if (player.exiting || (player.pflags & PF_NOCONTEST))
+			finished++;
+		else if (!player.bot)
+			onlybotsracing = false;
+	}
+	const bool eliminate = game.grandprix || !game.canchangerules || cv_karteliminatelast.value;
+	if (counted >= 2 && !game.specialstage && !(*vars.spectateGriefed && humans > 0) && eliminate &&
+		finished >= counted - 1)
+	{
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+		{
+			player_t &player = players[i];
+			if (playeringame[i] && !player.spectator && player.lives > 0 && !player.exiting &&
+				!(player.pflags & PF_NOCONTEST))
+				P_DoTimeOver(&player);
+		}
+		*vars.racecountdown = 0;
+		return true;
+	}
+	if (humans > 0 && onlybotsracing)
+	{
+		*vars.racecountdown = 0;
+		return true;
+	}
+	const int32_t half = counted <= 1 ? 1 + counted % 2 : (counted + 1) / 2;
+	if (!*vars.racecountdown && !game.cooperative && finished >= half)
+		*vars.racecountdown = game.canchangerules ? static_cast<uint32_t>(cv_countdowntime.value) * TICRATE + 1
+												  : 30 * TICRATE + 1;
+	if (counted <= 1)
+		*vars.spectateGriefed = false;
+	return false;
+}
+
+void P_AddBrokenPrison(mobj_t *prison, mobj_t *inflictor, mobj_t *source)
+{
+	const roundgame_t game = P_RoundGame();
+	if (!game.prisonbreak)
+		return;
+	if (source && source->player && game.pointlimit)
+	{
+		P_AddPlayerScore(source->player, 1);
+		if (round_hooks.battle_points)
+			round_hooks.battle_points(source->player, 1);
+	}
+	const uint8_t method = PrisonAttackBit(inflictor);
+	for (int32_t local = 0; local <= splitscreen && local < 4; local++)
+	{
+		const int32_t playernum = g_localplayers[local];
+		if (playernum >= 0 && playernum < MAXPLAYERS && playeringame[playernum] && !players[playernum].spectator)
+			players[playernum].roundconditions.targetattackmethods |= method;
+	}
+	if (round_hooks.prison_counted)
+		round_hooks.prison_counted();
+	const roundvars_t vars = P_RoundVars();
+	if (++*vars.numtargets == *vars.maptargets)
+	{
+		P_DoAllPlayersExit(0, true);
+		return;
+	}
+	StartSoundNowhere(kPrisonBrokenSound);
+	if (timelimitintics)
+	{
+		const uint16_t left = static_cast<uint16_t>(timelimitintics + extratimeintics + starttime - leveltime);
+		extratimeintics = static_cast<uint16_t>(extratimeintics + PrisonExtraTime(game, left));
+		secretextratime = 17;
+	}
+	if (game.grandprix && !game.replay && !netgame && round_hooks.prison_reward_drop)
+		round_hooks.prison_reward_drop(prison, source);
 }

@@ -5,6 +5,7 @@
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "playsim/p_user_round.h"
 
 struct mobj_t;
 struct player_t;
@@ -87,19 +88,6 @@ void P_TouchCheatcheck(mobj_t *post, player_t *player);
 // The medal tests of the medal object (player may be none).
 bool P_CanPickupEmblem(const player_t *player, int32_t number);
 bool P_EmblemWasCollected(int32_t number);
-
-// The round's time and point limits.
-void P_CheckTimeLimit();
-void P_CheckPointLimit();
-// A prison (capsule or UFO) was broken by source.
-void P_AddBrokenPrison(mobj_t *target, mobj_t *source);
-
-// Stand-in records of the calls above.
-struct interstandin_t
-{
-	int32_t limitchecks;
-};
-extern interstandin_t interstandin;
 
 // What damage, death and pickups know of the round and the game, which sit
 // above the object code.

@@ -378,7 +378,7 @@ bool TypeDeath(mobj_t *target, mobj_t *inflictor, mobj_t *source, uint8_t damage
 		P_StartMobjSound(inflictor, 782);
 		target->momz = -(3 * mapobjectscale) / 2;
 		target->fuse = 70;
-		P_AddBrokenPrison(target, source);
+		P_AddBrokenPrison(target, inflictor, source);
 		return false;
 	case MT_BATTLECAPSULE:
 		target->fuse = 16;
@@ -388,7 +388,7 @@ bool TypeDeath(mobj_t *target, mobj_t *inflictor, mobj_t *source, uint8_t damage
 				FixedHypot(inflictor->momx, inflictor->momy) / 12);
 		target->momz += 8 * target->scale;
 		P_StartMobjSound(target, 782);
-		P_AddBrokenPrison(target, source);
+		P_AddBrokenPrison(target, inflictor, source);
 		return false;
 	case MT_BATTLEUFO: Obj_BattleUFODeath(target, inflictor); return false;
 	case MT_BLENDEYE_MAIN: VS_BlendEye_Death(target, inflictor); return false;

@@ -8,6 +8,7 @@
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "playsim/d_ticcmd.h"
+#include "playsim/p_user_round.h"
 
 struct mobj_t;
 struct ffloor_t;
@@ -35,27 +36,9 @@ void P_ResetPlayer(player_t *player);
 // The player's tic before its object thinks, and the part after all objects thought.
 void P_PlayerThink(player_t *player);
 void P_PlayerAfterThink(player_t *player);
-// The player finishes the race with exit flags.
-void P_DoPlayerExit(player_t *player, uint32_t flags);
-// Every player finishes.
-void P_DoAllPlayersExit(uint32_t flags, bool hold);
-// The lowest lap among the players still racing.
-uint8_t P_FindLowestLap();
-// True for a player shown in a local view; for a player controlled on this machine.
-bool P_IsDisplayPlayer(const player_t *player);
-bool P_IsPartyPlayer(const player_t *player);
 
 // Exit flag of a special-stage finish without the prize.
 constexpr uint32_t PF_EXITEMPTYHANDED = 0x800;
-
-// Stand-in records and answers for the stand-ins above.
-struct userstandin_t
-{
-	std::vector<std::pair<player_t *, uint32_t>> exits;
-	int32_t allexits;
-	std::vector<const player_t *> displayed; // P_IsDisplayPlayer and P_IsPartyPlayer answer true for these
-};
-extern userstandin_t userstandin;
 
 // Sets the player's facing and the angle its next commands start from.
 void P_SetPlayerAngle(player_t *player, binangle_t angle);
@@ -147,12 +130,6 @@ void P_SpawnPlayer(int32_t playernum);
 void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing);
 void P_MovePlayerToCheatcheck(int32_t playernum);
 
-// Adds to a player's score.
-void P_AddPlayerScore(player_t *player, uint32_t amount);
-// The player's rings and spheres change by amount within their limits; the
-// change made.
-int32_t P_GivePlayerRings(player_t *player, int32_t amount);
-int32_t P_GivePlayerSpheres(player_t *player, int32_t amount);
 // The killer's victory voice.
 void P_PlayVictorySound(mobj_t *source);
 
@@ -161,12 +138,6 @@ void P_InstallCvarHandlers();
 
 // Flashes the player's palette (0, 0 clears it).
 void P_FlashPal(player_t *player, int32_t type, int32_t duration);
-// Gives the player its extra lives of the round.
-void P_GivePlayerLives(player_t *player, int32_t lives);
-// Plays the music of a round's end.
-void P_EndingMusic();
-// Keeps the invincibility and growth music going.
-void P_InvincGrowMusic();
 // True while a single-player game pauses by itself (window out of focus).
 bool P_AutoPause();
 // Moves the chase cameras one tic.
@@ -281,8 +252,6 @@ bool P_FFloorBustedBy(const ffloor_t *rover, const mobj_t *mo);
 void P_NukeEnemies(mobj_t *inflictor, mobj_t *source, fixed16_t radius);
 // Interpolation, view height, HUD and cameras after a placement.
 void P_AfterPlayerSpawn(int32_t playernum);
-// Time ran out for the player.
-void P_DoTimeOver(player_t *player);
 
 // Palette flashes.
 constexpr int32_t PAL_WHITE = 1, PAL_MIXUP = 2, PAL_RECYCLE = 3, PAL_NUKE = 4;

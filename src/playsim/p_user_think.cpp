@@ -89,15 +89,6 @@ void P_ResetPlayerCheats()
 	}
 }
 
-// Stand-in: the real one also kills the object, starts the tally and the
-// time-over camera; this one ends the player's race without a contest.
-void P_DoTimeOver(player_t *player)
-{
-	CallTrace_Note("P_DoTimeOver", "%d", P_PlayerNum(player));
-	player->pflags |= PF_NOCONTEST;
-	player->playerstate = PST_DEAD;
-}
-
 void P_TickAltView(altview_t *view)
 {
 	if (view->mobj && P_MobjWasRemoved(view->mobj))

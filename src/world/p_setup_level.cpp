@@ -219,7 +219,7 @@ void ChooseGameSpeed()
 
 void ResetRoundState()
 {
-	battleovertime = false;
+	battleovertime = {};
 	encorescramble = speedscramble = 255;
 	K_ResetSpecialStage();
 	K_ResetBossInfo();

@@ -137,15 +137,14 @@ TEST_F(Positions, OvertakingPlaysItsSoundOnlyForAShownPlayerMovingUp)
 		kart->distancetofinish = 100 * (c.to - 1) + 50;
 		kart->position = c.from;
 		kart->positiondelay = c.delay;
-		userstandin.displayed.clear();
-		if (c.shown)
-			userstandin.displayed = {kart};
+		displayplayers[0] = c.shown ? 0 : 7; // the view shows the kart or another one
 		CallTrace_Start();
 		K_ZudaUpdatePosition(kart);
 		EXPECT_EQ(kart->position, c.to) << c.what;
 		EXPECT_EQ(CallTrace_Details("K_ZudaSound"), c.sounds) << c.what;
 		EXPECT_EQ(kart->positiondelay, 14) << c.what;
 	}
+	displayplayers[0] = 0;
 }
 
 TEST_F(Positions, TheLosingHalfOfTheField)

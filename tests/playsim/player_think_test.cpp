@@ -39,7 +39,7 @@ TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 	racecountdown = 1;
 	kart->lives = 1;
 	P_PlayerThink(kart);
-	EXPECT_EQ(CallTrace_Count("P_DoTimeOver"), 1u);
+	EXPECT_TRUE(kart->pflags & PF_NOCONTEST) << "time over";
 	EXPECT_EQ(kart->playerstate, PST_DEAD);
 	EXPECT_EQ(CallTrace_Details("LUA_HookPlayer"), std::vector<std::string>{"23"});
 	EXPECT_EQ(CallTrace_Count("K_UpdateEngineSounds"), 0u) << "the rest of the tic is skipped";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_level_tic.h"
@@ -146,7 +147,7 @@ TEST_F(Ticker, TheStartCountdownBeepsUnlessTheLevelHasNoCountdown)
 			sounds.push_back(detail.substr(0, 4));
 		EXPECT_EQ(sounds, row.sounds) << row.intro;
 		EXPECT_EQ(CallTrace_Details("Music_Play"), std::vector<std::string>{"level"}) << "at the start + 17";
-		EXPECT_EQ(CallTrace_Count("P_StartPositionMusic"), row.sounds.size());
+		EXPECT_STREQ(Music_Song("position"), "") << "the beeps' exact calls start the tune only at the intro's end";
 		Restart();
 		LoadRow(1);
 	}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "game/g_party.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "skin_test_util.h"
@@ -190,6 +191,8 @@ TEST_F(SkinChoice, SetPlayerSkinFallsBackToTheFirstUsableWithAWarning)
 	mobj_t mo{};
 	players[0].mo = &mo;
 	consoleplayer = 0;
+	addedtogame = true; // player 0 is this machine's party
+	G_BuildLocalSplitscreenParty(0);
 	testing::internal::CaptureStderr();
 	SetPlayerSkin(0, "B");
 	SetPlayerSkin(0, "nobody");

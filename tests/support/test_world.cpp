@@ -93,8 +93,6 @@ void ResetStandIns()
 {
 	netxcmd_sent.clear();
 	hu_keystrokes = chat_on = false;
-	userstandin = {};
-	interstandin = {};
 	kartstandin = {};
 	waypointstandin = {};
 	ST_SetFadeStandIn(10, FRACUNIT);

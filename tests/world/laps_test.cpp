@@ -168,7 +168,6 @@ TEST_F(Laps, BestLapOnlyImprovesOrStartsEmpty)
 TEST_F(Laps, CrossingBeforeTheStartFaults)
 {
 	leveltime = 4;
-	userstandin.displayed = {racer.get()};
 	kart->old_x = 5 * FRACUNIT;
 	kart->x = 9 * FRACUNIT;
 	kart->momx = kart->momz = FRACUNIT;
@@ -238,7 +237,6 @@ TEST_F(Laps, LapPointsByPositionFieldAndDuel)
 
 TEST_F(Laps, LapSoundsForALocalPlayer)
 {
-	userstandin.displayed = {racer.get()};
 	std::vector<int> heard;
 	for (int lap = 0; lap < 4; lap++)
 	{
@@ -249,7 +247,7 @@ TEST_F(Laps, LapSoundsForALocalPlayer)
 		heard.push_back(sounds.empty() ? 0 : sounds.back());
 	}
 	EXPECT_EQ(heard, (std::vector<int>{0, 292, 426, 428}));
-	EXPECT_EQ(userstandin.exits.size(), 1u);
+	EXPECT_NE(racer->exiting, 0u);
 	EXPECT_EQ(racer->laps, 4);
 }
 
@@ -263,8 +261,7 @@ TEST_F(Laps, FinishingInANetworkGameIsLogged)
 	Forwards();
 	const std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_NE(log.find("Ruzi has finished the race.\n"), std::string::npos) << log;
-	ASSERT_EQ(userstandin.exits.size(), 1u);
-	EXPECT_EQ(userstandin.exits[0].first, racer.get());
+	EXPECT_NE(racer->exiting, 0u);
 	player_names[racer.get() - players][0] = '\0';
 }
 

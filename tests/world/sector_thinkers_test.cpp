@@ -431,6 +431,7 @@ TEST_F(TriggerThinkers, EachTimeFiresOnEntryAndOnExitWhenAsked)
 	sectors[0].triggertag = 7;
 	sectors[0].triggerer = TO_PLAYER;
 	const void *arena = &sectors[0].soundorg;
+	gametyperules |= GTR_POINTLIMIT; // the trigger scores
 	for (const bool onexit : {false, true})
 	{
 		SCOPED_TRACE(onexit);

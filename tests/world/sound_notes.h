@@ -15,6 +15,15 @@ inline std::string SoundNote(const void *origin, int sfx)
 	return note;
 }
 
+// How often the sound started without an origin (all players' exit cue is sound 342).
+inline std::size_t NowhereSounds(int sfx)
+{
+	std::size_t count = 0;
+	for (const std::string &note : CallTrace_Details("S_StartSound"))
+		count += note == SoundNote(nullptr, sfx);
+	return count;
+}
+
 inline std::vector<int> SoundsStarted()
 {
 	std::vector<int> sounds;

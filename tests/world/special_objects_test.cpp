@@ -18,6 +18,7 @@
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "game/g_game.h"
+#include "game/g_party.h"
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
 #include "lua/lua_script.h"
@@ -468,9 +469,9 @@ TEST_F(SpecialObjects, CapsulesWaypointsAndDismounts)
 	EXPECT_TRUE(Run(464, {6, 1}, opener));
 	EXPECT_TRUE(P_MobjWasRemoved(open)) << "the capsule breaks (its type has no death state yet)";
 	EXPECT_FALSE(P_MobjWasRemoved(ring)) << "only capsules are opened";
-	EXPECT_EQ(userstandin.allexits, 0);
+	EXPECT_EQ(NowhereSounds(342), 0u);
 	EXPECT_TRUE(Run(464, {6, 0}, opener));
-	EXPECT_EQ(userstandin.allexits, 1);
+	EXPECT_EQ(NowhereSounds(342), 1u) << "every player exits";
 
 	// Waypoints: none in the level fails.
 	mobj_t *waypoint = Spawn(MT_WAYPOINT, 30, 30);
@@ -514,6 +515,7 @@ TEST_F(SpecialObjects, ControlLockScoreUnlockTriggersAndFallLines)
 	}
 	EXPECT_FALSE(Run(437, {0}, Spawn(MT_RING, 10, 10)));
 
+	gametyperules |= GTR_POINTLIMIT;
 	EXPECT_TRUE(Run(427, {250}, player->mo));
 	EXPECT_EQ(player->roundscore, 250u);
 
@@ -722,8 +724,11 @@ TEST_F(SpecialObjects, WeatherSwitches)
 
 	// Only for this machine's players unless args[1] is set.
 	curWeather = 0;
+	G_AddPlayer(3, 3); // another machine's player
 	mobj_t *stranger = AddPlayer(3)->mo;
 	consoleplayer = 0;
+	addedtogame = true;
+	G_BuildLocalSplitscreenParty(0);
 	EXPECT_TRUE(Run(424, {1, 0}, stranger));
 	EXPECT_EQ(curWeather, 0);
 	EXPECT_TRUE(Run(424, {1, 0}, player->mo));
@@ -797,10 +802,10 @@ TEST_F(SpecialObjects, BossesClockStageSkyQuakeAndBotControllers)
 	EXPECT_TRUE(Run(462, {}));
 	EXPECT_TRUE(stoppedclock);
 	EXPECT_EQ(log, "Clock stopped!\n");
-	EXPECT_EQ(userstandin.allexits, 0);
+	EXPECT_EQ(NowhereSounds(342), 0u);
 	modeattacking = 1;
 	EXPECT_TRUE(Run(462, {}));
-	EXPECT_EQ(userstandin.allexits, 1);
+	EXPECT_EQ(NowhereSounds(342), 1u) << "every player exits";
 
 	EXPECT_TRUE(Run(466, {0}));
 	EXPECT_TRUE(stagefailed);
@@ -810,7 +815,10 @@ TEST_F(SpecialObjects, BossesClockStageSkyQuakeAndBotControllers)
 	EXPECT_EQ(log, "Stage can be completed successfully!\n");
 
 	player_t *player = AddPlayer(0);
+	G_AddPlayer(4, 4); // another machine's player
 	mobj_t *stranger = AddPlayer(4)->mo;
+	addedtogame = true;
+	G_BuildLocalSplitscreenParty(0);
 	EXPECT_TRUE(Run(423, {0, 0}, stranger, {"SKY2"}));
 	EXPECT_STREQ(levelskytexture, "SKY1") << "another machine's player changes nothing here";
 	EXPECT_TRUE(Run(423, {0, 0}, player->mo, {"SKY2"}));
@@ -863,7 +871,6 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 	Load(3, {}, {0, 6, 6});
 	player_t *viewer = AddPlayer(0, 64, 64); // in sector 0
 	player_t *unseen = AddPlayer(1, 64, 64);
-	userstandin.displayed = {viewer};
 	displayplayers[0] = 0;
 	const mobj_t *origin0 = reinterpret_cast<const mobj_t *>(&sectors[0].soundorg);
 	const mobj_t *origin1 = reinterpret_cast<const mobj_t *>(&sectors[1].soundorg);

@@ -8,6 +8,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"
 #include "sound_notes.h"
+#include "support/scoped_value.h"
 #include "support/damage_seen.h"
 #include "specials_test_util.h"
 #include "world/p_floor.h"
@@ -153,7 +154,7 @@ TEST_F(SectorSpecials, ExitSectorFindsItsLineOrSaysSo)
 	testing::internal::CaptureStderr();
 	P_EvaluateSpecialFlags(racer.get(), &sectors[0]);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Exit sector missing line special #2.\n");
-	ASSERT_EQ(userstandin.exits.size(), 1u) << "the player exits all the same";
+	ASSERT_NE(racer->exiting, 0u) << "the player exits all the same";
 
 	lines[5].special = 2;
 	lines[5].args[0] = 12;
@@ -366,8 +367,10 @@ TEST_F(SectorSpecials, GravityFactorAndFlatAlignment)
 
 TEST_F(SectorSpecials, UpdateChecksTheLimits)
 {
+	const yrvo::test::Scoped<uint32_t> limit(timelimitintics, 10);
+	leveltime = starttime + 10;
 	P_UpdateSpecials();
-	EXPECT_EQ(interstandin.limitchecks, 2);
+	EXPECT_EQ(NowhereSounds(342), 1u) << "time is up: every player exits";
 }
 
 } // namespace
@@ -632,11 +635,11 @@ TEST_F(BinaryTriggers, CapsuleOpensOnceFromItsThreeDFloor)
 	EXPECT_EQ(trap->health, 0) << "the capsule is broken";
 	EXPECT_EQ(trap->fuse, 35);
 	EXPECT_EQ(control->special, 0);
-	EXPECT_EQ(userstandin.allexits, 1);
+	EXPECT_EQ(NowhereSounds(342), 1u) << "every player exits";
 	EXPECT_NE(sectors[0].floordata, nullptr);
 	EXPECT_NE(sectors[1].ceilingdata, nullptr);
 	P_ProcessSpecialSector(racer.get(), control, &sectors[0]);
-	EXPECT_EQ(userstandin.allexits, 1);
+	EXPECT_EQ(NowhereSounds(342), 1u);
 }
 
 } // namespace

@@ -1,0 +1,200 @@
+// What the round's player code asks of the game, the zuda model, the HUD,
+// the music and the scripts.
+#include "game/d_hooks_round.h"
+
+#include <algorithm>
+
+#include "audio/music.h"
+#include "console/console.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_gamedata.h"
+#include "game/g_grandprix.h"
+#include "game/g_party.h"
+#include "game/g_records.h"
+#include "game/k_profiles.h"
+#include "game/m_cond.h"
+#include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
+#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
+#include "resources/r_skins.h"
+#include "world/p_mapheader.h"
+#include "world/p_setup.h"
+
+namespace
+{
+constexpr int32_t kEmeraldUnlock = 13; // the unlockable that gives every cup its own emerald
+
+const mapheader_t *CurrentHeader()
+{
+	return gamemap >= 1 && gamemap <= nummapheaders ? mapheaderinfo[gamemap - 1] : nullptr;
+}
+
+// The cup's place among the sealed swaps: the first slot holding it or empty, else 7.
+int32_t SealedSwapSlot(const cupheader_t *cup)
+{
+	for (int32_t slot = 0; slot < GDMAX_SEALEDSWAPS - 1; slot++)
+		if (!gamedata || !gamedata->sealedswaps[slot] || gamedata->sealedswaps[slot] == cup)
+			return slot + 1;
+	return GDMAX_SEALEDSWAPS;
+}
+
+void CupEmerald(roundgame_t &game)
+{
+	const cupheader_t *cup = grandprixinfo.gp ? grandprixinfo.cup : nullptr;
+	if (!grandprixinfo.gp && CurrentHeader())
+		cup = CurrentHeader()->cup;
+	if (!cup)
+		return;
+	game.cup = true;
+	game.cupemerald = cup->emeraldnum;
+	const bool ownemerald = (gamedata && gamedata->sealedswaps[GDMAX_SEALEDSWAPS - 1]) ||
+		cup->id >= basenumkartcupheaders || M_SecretUnlocked(kEmeraldUnlock, false);
+	game.cupslot = ownemerald ? cup->emeraldnum : SealedSwapSlot(cup);
+}
+
+roundgame_t round_game()
+{
+	roundgame_t game = {
+		.circuit = (gametyperules & GTR_CIRCUIT) != 0,
+		.spheres = (gametyperules & GTR_SPHERES) != 0,
+		.pointlimit = (gametyperules & GTR_POINTLIMIT) != 0,
+		.powerstones = (gametyperules & GTR_POWERSTONES) != 0,
+		.specialstart = (gametyperules & GTR_SPECIALSTART) != 0,
+		.overtime = (gametyperules & GTR_OVERTIME) != 0,
+		.bumpers = (gametyperules & GTR_BUMPERS) != 0,
+		.boss = (gametyperules & GTR_BOSS) != 0,
+		.lives = G_GametypeUsesLives(),
+		.teams = G_GametypeHasTeams(),
+		.grandprix = grandprixinfo.gp,
+		.gpeventmode = grandprixinfo.eventmode,
+		.masterbots = grandprixinfo.masterbots,
+		.gamespeed = grandprixinfo.gp ? grandprixinfo.gamespeed : 1,
+		// Stand-in: the special stage's state sits above the game flow; until it installs an answer none runs.
+		.specialstage = false,
+		.modeattacking = modeattacking,
+		.replay = demo.playback != 0,
+		.encore = encoremode,
+		// Stand-in: cooperative rounds come with the Grand Prix's rules; none is one yet.
+		.cooperative = false,
+		.canchangerules = !gameflowhooks.can_change_rules || gameflowhooks.can_change_rules(true),
+		// Stand-in: boss introductions come with the boss rules; none runs yet.
+		.bossintro = false,
+		.allowretry = G_GametypeAllowsRetrying(),
+		.rounddone = gameaction == GA_ROUNDDONE,
+		.prisonbreak = (gametyperules & GTR_PRISONS) != 0 && gameflowhooks.prison_break && gameflowhooks.prison_break(),
+		.r_splitscreen = r_splitscreen,
+		.displayplayers = {displayplayers[0], displayplayers[1], displayplayers[2], displayplayers[3]},
+		.freecam = {camera[0].freecam, camera[1].freecam, camera[2].freecam, camera[3].freecam},
+		// Stand-in: team scores come with the team gametypes; both stay 0.
+		.redscore = 0,
+		.bluescore = 0,
+		.oldbest = static_cast<uint32_t>(oldbest),
+		.positionmusic = CurrentHeader() ? CurrentHeader()->positionmusic : nullptr,
+		.replayfinishtic = demo.finishtic,
+		.cup = false,
+		.cupemerald = 0,
+		.cupslot = 0,
+	};
+	CupEmerald(game);
+	return game;
+}
+
+bool AnyLocalPlayerRacing()
+{
+	for (int32_t local = 0; local <= splitscreen && local < 4; local++)
+	{
+		const int32_t playernum = g_localplayers[local];
+		if (playernum >= 0 && playernum < MAXPLAYERS && playeringame[playernum] && !players[playernum].spectator &&
+			!players[playernum].exiting && !(players[playernum].pflags & PF_NOCONTEST))
+			return true;
+	}
+	return false;
+}
+
+// The records, the profile and the character's statistics of a finished player.
+void finished(player_t *player, bool losing)
+{
+	if (modeattacking)
+		G_UpdateRecords();
+	if (P_IsMachineLocalPlayer(player))
+	{
+		if (profile_t *profile = PR_GetPlayerProfile(player))
+		{
+			profile->rounds++;
+			profile->wins += !losing;
+			PR_SaveProfiles();
+		}
+		if (player->skin >= 0 && player->skin < numskins)
+		{
+			skins[player->skin].records.rounds++;
+			skins[player->skin].records.wins += !losing;
+		}
+	}
+	if (!AnyLocalPlayerRacing() && demo.finishtic == 0)
+		demo.finishtic = leveltime;
+}
+
+bool add_rings_to_record(player_t *, int32_t amount)
+{
+	if (!gamedata)
+		return false;
+	if (gamedata->totalrings <= 999999999u)
+		gamedata->totalrings += static_cast<uint32_t>(amount);
+	return true;
+}
+} // namespace
+
+void D_InstallRoundHooks()
+{
+	round_hooks = {
+		.game = round_game,
+		.vars = {&legitimateexit, &musiccountdown, &exitcountdown, &racecountdown, &mapreset, &spectateGriefed,
+			&numtargets, &maptargets},
+		.party_local = G_IsPartyLocal,
+		.begin_level_exit = G_BeginLevelExit,
+		.update_positions = K_UpdateAllPlayerPositions,
+		.losing = K_IsPlayerLosing,
+		.lose_life = K_PlayerLoseLife,
+		.clear_fake_skin = ClearFakePlayerSkin,
+		// Stand-in: power levels come with the online ratings; nothing is finalised yet.
+		.finalize_power_levels = nullptr,
+		// Stand-in: the tally's length comes with the tally's screens; the finish music waits no longer.
+		.tally_delay = nullptr,
+		.start_tally = K_InitPlayerTally,
+		// Stand-in: reappearing objects come with the special stage's rules.
+		.make_reappear = nullptr,
+		.finished = finished,
+		// Stand-in: the map scripts' finish script comes with the map script machine.
+		.finish_script = nullptr,
+		.recheck_all =
+			[] {
+				if (gamedata)
+					gamedata->recheckall = true;
+			},
+		.message = K_AddMessageForPlayer,
+		// Stand-in: the title-card echo keeps no own duration yet; it shows for its usual time.
+		.titlecard_echo = [](player_t *player, const char *text, int32_t) { HU_DoTitlecardCEcho(player, text, true); },
+		// Stand-in: the chat log comes with the chat; the line goes to the console.
+		.chat = [](const char *text) { CONS_Printf("%s\n", text); },
+		// Stand-in: scripts do not run yet, so no TeamSwitch hook refuses.
+		.team_switch = nullptr,
+		.shield_of_item = [](int32_t item) { return static_cast<int32_t>(K_GetShieldFromItem(item)); },
+		// Stand-in: the battle's point sprites come with the battle rules.
+		.battle_points = nullptr,
+		// Stand-in: the prison reward's count and drop come with the progress record's offered rewards.
+		.prison_counted = nullptr,
+		.prison_reward_drop = nullptr,
+		.add_rings_to_record = add_rings_to_record,
+		.music_play = Music_Play,
+		.music_remap = Music_Remap,
+		.music_delay_end = Music_DelayEnd,
+		.music_playing = Music_Playing,
+	};
+}

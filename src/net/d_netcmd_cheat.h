@@ -1,0 +1,33 @@
+// The cheat net command: every machine applies a cheat at the same tic.
+#pragma once
+
+#include <cstdint>
+
+// The kinds a CHEAT command carries, with their arguments.
+enum cheatkind_e : uint8_t
+{
+	CHEAT_NOCLIP,            // none
+	CHEAT_GOD,               // none
+	CHEAT_SAVECHECKPOINT,    // i32 x, y, z
+	CHEAT_RINGS,             // i8
+	CHEAT_LIVES,             // i8
+	CHEAT_SCALE,             // i32 fixed
+	CHEAT_FLIP,              // none
+	CHEAT_HURT,              // i32
+	CHEAT_RELATIVE_TELEPORT, // i32 x, y, z
+	CHEAT_TELEPORT,          // i32 x, y, z
+	CHEAT_DEVMODE,           // u32
+	CHEAT_GIVEITEM,          // i8 item, u8 amount
+	CHEAT_SCORE,             // u32
+	CHEAT_ANGLE,             // u32 binary angle
+	CHEAT_RESPAWNAT,         // u32 waypoint id
+	CHEAT_GIVEPOWERUP,       // u8 kind, u16 tics
+	CHEAT_SPHERES,           // i16
+	CHEAT_FREEZE,            // none
+	NUMBER_OF_CHEATS
+};
+
+// Asks for a cheat for the player; the arguments of the kind follow, each as an int.
+void D_Cheat(uint8_t playernum, int32_t kind, ...);
+// The CHEAT receiver.
+void Got_Cheat(const uint8_t **p, const uint8_t *end, int32_t playernum);

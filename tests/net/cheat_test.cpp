@@ -1,0 +1,180 @@
+// The cheat commands in a running level: refusals, usage lines, number
+// parsing, and the cheat net command that carries them a tic later.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/command.h"
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "fixtures/level_builder.h"
+#include "game/g_game.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
+#include "net/d_netcmd_cheat.h"
+#include "net/d_netxcmd.h"
+#include "net/netcmd_test_util.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
+#include "sdl/i_video.h"
+#include "support/engine_states.h"
+#include "support/test_world.h"
+
+namespace
+{
+class Cheats : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		RegisterClientCommandsOnce();
+		CV_StealthSet(&cv_cheats, "Off");
+		yrvo::test::UseRenderMode(render_none);
+		yrvo::fixtures::LevelPk3 level;
+		level.headerkeys = "TYPEOFLEVEL = Race\n";
+		StartWith(level);
+		CV_StealthSet(&cv_cheats, "On");
+		log = yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
+		RunTic();
+		ASSERT_EQ(gamestate, GS_LEVEL) << log;
+		// The level's first tic has not run, so the console player is put in by hand.
+		playeringame[0] = 1;
+		P_SpawnPlayer(0);
+		ASSERT_NE(players[0].mo, nullptr);
+		netxcmd_sent.clear();
+	}
+
+	void TearDown() override
+	{
+		CV_StealthSet(&cv_cheats, "Off");
+		TestWorld::TearDown();
+	}
+
+	std::string RunTic()
+	{
+		return yrvo::test::Captured([] {
+			D_PlaceTextcmd(gametic, 0, 0);
+			D_ExecuteTextcmds(gametic);
+			gametic++;
+		});
+	}
+
+	// The line's printed text; the cheat it asked for is in netxcmd_sent.
+	std::string Run(const char *line)
+	{
+		netxcmd_sent.clear();
+		return yrvo::test::Captured([line] { COM_ImmedExecute(line); });
+	}
+
+	static std::vector<uint8_t> Sent()
+	{
+		return netxcmd_sent.empty() ? std::vector<uint8_t>{} : netxcmd_sent.back().payload;
+	}
+};
+
+TEST_F(Cheats, SetRingsArrivesATicLater)
+{
+	player_t *p = &players[0];
+	const int8_t before = p->rings;
+	Run("setrings 30");
+	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_RINGS, 30}));
+	EXPECT_EQ(p->rings, before) << "nothing before the tic";
+	RunTic();
+	EXPECT_EQ(p->rings, 20);
+
+	Run("setrings 300");
+	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_RINGS, 44})) << "narrowed to the payload's byte";
+	Run("setrings");
+	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_RINGS, 0}));
+}
+
+TEST_F(Cheats, GodAndNoclipToggle)
+{
+	player_t *p = &players[0];
+	Run("god");
+	Run("noclip");
+	RunTic();
+	Run("god");
+	RunTic();
+	EXPECT_FALSE(p->pflags & PF_GODMODE);
+	EXPECT_TRUE(p->mo->flags & MF_NOCLIP);
+	Run("noclip");
+	RunTic();
+	EXPECT_FALSE(p->mo->flags & MF_NOCLIP);
+}
+
+TEST_F(Cheats, UsageLinesAndRefusals)
+{
+	struct Case
+	{
+		const char *line;
+		const char *printed; // a part of what is printed
+		bool sends;
+	};
+	const Case cases[] = {
+		{"scale 200", "scale <value> (0.01-100.0): set player scale size\n", false},
+		{"scale 0.005", "scale <value> (0.01-100.0): set player scale size\n", false},
+		{"scale 100", "", true},
+		{"teleport 1 2", "teleport <x> <y> <z>: teleport to a location\n", false},
+		{"teleport 1 2 3", "", true},
+		{"rteleport 1", "rteleport <x> <y> <z>: relative teleport to a location\n", false},
+		{"hurtme", "hurtme <damage>: Damage yourself by a specific amount\n", false},
+		{"skynum", "skynum <texture name>: change the sky\nCurrent sky is ", false},
+		{"goto 7", "goto 7: no waypoint with that ID\n", false},
+		{"devmode", "devmode <flags>: Enable debugging info. Prepend with 0x to use hexadecimal\n", false},
+		{"respawnat", "respawnat <waypoint id>: lightsnake to a specific waypoint\n", false},
+	};
+	for (const Case &c : cases)
+	{
+		const std::string printed = Run(c.line);
+		EXPECT_NE(printed.find(c.printed), std::string::npos) << c.line << ": " << printed;
+		EXPECT_EQ(!netxcmd_sent.empty(), c.sends) << c.line;
+	}
+	EXPECT_EQ(Run("scale 100"), "");
+	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_SCALE, 0, 0, 0x64, 0}));
+
+	netgame = true;
+	EXPECT_EQ(Run("weather 1"), "This only works offline.\n");
+	netgame = false;
+
+	CV_StealthSet(&cv_cheats, "Off");
+	EXPECT_EQ(Run("god"), "Cheats must be enabled.\n");
+	EXPECT_TRUE(netxcmd_sent.empty());
+}
+
+TEST_F(Cheats, DevmodeNamesAndNumbers)
+{
+	Run("devmode basic 0x10 4");
+	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_DEVMODE, 0x15, 0, 0, 0}));
+	Run("devmode Replay nonsense");
+	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_DEVMODE, 0, 0x20, 0, 0})) << "an unknown word counts as 0";
+	RunTic();
+	EXPECT_EQ(cht_debug, 0x2000u);
+	cht_debug = 0;
+}
+
+TEST_F(Cheats, IllegalCommandsDoNothing)
+{
+	struct Case
+	{
+		std::vector<uint8_t> payload;
+	};
+	const Case cases[] = {{{0, 18}}, {{16, CHEAT_GOD}}, {{0, 200, 1, 2, 3}}};
+	for (const Case &c : cases)
+	{
+		const uint8_t *p = c.payload.data();
+		const std::string printed = yrvo::test::Captured(
+			[&] { Got_Cheat(&p, c.payload.data() + c.payload.size(), 0); });
+		EXPECT_NE(printed.find("Illegal cheat command received from"), std::string::npos) << printed;
+	}
+	EXPECT_FALSE(players[0].pflags & PF_GODMODE);
+
+	// A short payload reads no further than its end.
+	const std::vector<uint8_t> cut = {0, CHEAT_TELEPORT, 1};
+	const uint8_t *p = cut.data();
+	yrvo::test::Captured([&] { Got_Cheat(&p, cut.data() + cut.size(), 0); });
+	EXPECT_EQ(p, cut.data() + cut.size());
+}
+} // namespace
