@@ -355,15 +355,3 @@ uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_
 {
 	return static_cast<uint8_t>(lut->table[LutCell(r, g, b)]);
 }
-
-// Stand-in: the real one fades the screen; this one only notes the call.
-void V_DrawFadeScreen(uint16_t, int32_t)
-{
-	CallTrace_Note("V_DrawFadeScreen");
-}
-
-// Stand-in: the real one fades the screen through the colormap; this one only notes the call.
-void V_DrawCustomFadeScreen(const char *, int32_t)
-{
-	CallTrace_Note("V_DrawCustomFadeScreen");
-}

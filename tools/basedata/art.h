@@ -71,6 +71,15 @@ IndexedPicture DropShadow(int size);
 // round by eighths), its body in the recolourable run; lean -1 left, 1 right.
 IndexedPicture Kart(int rotation, int lean, int body_shade);
 
+// The interface alphabet: digits, capital letters and punctuation, 3 x 5
+// pixels each, drawn scale times in colour 0 (the text colour maps recolour
+// it) with two blank columns after it. False for a character it lacks.
+bool AlphabetGlyph(char c, int scale, IndexedPicture *glyph);
+// The slash between the frame-rate counter's numbers.
+IndexedPicture FrameSlash();
+// A 320 x 200 backdrop: bands of a ramp with a frame of another, opaque everywhere.
+IndexedPicture Backdrop(int ramp, int frame_ramp);
+
 // An RGBA PNG of a picture, coloured through the palette, with its offsets.
 Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette);
 

@@ -85,12 +85,35 @@ Pk3Builder Bios(const Sources &sources)
 	return pk3;
 }
 
-// The eight pictures of the border around a view smaller than the screen.
+// The eight pictures of the border around a view smaller than the screen;
+// the HUD, thin and ping-digit fonts from one alphabet; the frame-rate slash,
+// the start-up picture and the console's back picture.
 Pk3Builder Gfx(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "gfx");
 	for (const char *edge : {"t", "b", "l", "r", "tl", "tr", "bl", "br"})
 		pk3.File(std::string("Graphics/brdr_") + edge, PatchLump(basedata::Stripes(8, 8, 2, 0, 2)), kMethod);
+	for (int c = 33; c <= 126; c++)
+	{
+		basedata::IndexedPicture glyph;
+		if (!basedata::AlphabetGlyph(static_cast<char>(c), 1, &glyph))
+			continue;
+		char name[32];
+		std::snprintf(name, sizeof name, "Graphics/TNYFN%03d", c);
+		pk3.File(name, PatchLump(glyph), kMethod);
+		basedata::AlphabetGlyph(static_cast<char>(c), 2, &glyph);
+		std::snprintf(name, sizeof name, "Graphics/STCFN%03d", c);
+		pk3.File(name, PatchLump(glyph), kMethod);
+		if (c >= '0' && c <= '9')
+		{
+			basedata::AlphabetGlyph(static_cast<char>(c), 1, &glyph);
+			std::snprintf(name, sizeof name, "Graphics/PINGN%d", c - '0');
+			pk3.File(name, PatchLump(glyph), kMethod);
+		}
+	}
+	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
+	pk3.File("Graphics/STARTUP", PatchLump(basedata::Backdrop(2, 0)), kMethod);
+	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
 	return pk3;
 }
 
