@@ -85,6 +85,16 @@ int32_t CaseFallback(const font_t *font, int32_t c, uint32_t flags)
 	return c;
 }
 
+// The glyph drawn for a character, after the case rules.
+patch_t *CaseGlyph(const font_t *font, int32_t c, uint32_t flags)
+{
+	if (flags & V_FORCEUPPERCASE)
+		return Glyph(font, std::toupper(c & 0xFF));
+	if (patch_t *glyph = Glyph(font, c))
+		return glyph;
+	return Glyph(font, CaseFallback(font, c, flags));
+}
+
 const uint8_t *TextColourMap(int32_t colour)
 {
 	const uint8_t *const maps[16] = {nullptr, purplemap, yellowmap, greenmap, bluemap, redmap, graymap, orangemap,
@@ -288,7 +298,7 @@ void V_DrawStringScaled(fixed16_t x, fixed16_t y, fixed16_t scale, fixed16_t spa
 			cx += advance;
 			continue;
 		}
-		patch_t *glyph = Glyph(fontdef, CaseFallback(fontdef, c, flags));
+		patch_t *glyph = CaseGlyph(fontdef, c, flags);
 		if (!glyph)
 		{
 			cx += m.spacew;
@@ -322,7 +332,7 @@ fixed16_t V_StringScaledWidth(fixed16_t scale, fixed16_t spacescale, fixed16_t l
 			continue;
 		if (IsButtonCode(c))
 			pen += ScaledUnits(kButtonGlyphs[c & 0xF].width * m.dupx, scale);
-		else if (patch_t *glyph = Glyph(fontdef, CaseFallback(fontdef, c, flags)))
+		else if (patch_t *glyph = CaseGlyph(fontdef, c, flags))
 		{
 			const fixed16_t edge = pen + ScaledUnits(glyph->width * m.dupx, scale);
 			widest = std::max(widest, edge);
@@ -370,7 +380,7 @@ char *V_ScaledWordWrap(fixed16_t w, fixed16_t scale, fixed16_t spacescale, fixed
 		fixed16_t advance, edge;
 		if (IsButtonCode(c))
 			edge = pen + (advance = ScaledUnits(kButtonGlyphs[c & 0xF].width * m.dupx, scale));
-		else if (patch_t *glyph = Glyph(fontdef, CaseFallback(fontdef, c, flags)))
+		else if (patch_t *glyph = CaseGlyph(fontdef, c, flags))
 		{
 			edge = pen + ScaledUnits(glyph->width * m.dupx, scale);
 			Dim(m, glyph->width * m.dupx, &advance);
