@@ -75,6 +75,7 @@ protected:
 		CON_InitBuffer(1);
 		CON_RecalcSize();
 		CON_ClearHUD();
+		CON_InputClear();
 	}
 	static void UseModeStatic(int32_t mode)
 	{
