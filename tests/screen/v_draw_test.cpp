@@ -146,6 +146,40 @@ TEST_F(Chains, ButtonsStickersAndThumbnails)
 		"quad v16 patch 4x10 rect 100 40 104 50 rgba 1 1 1 1 alpha\n");
 }
 
+TEST_F(Chains, MarathonClockMarksAndBand)
+{
+	AddLumps({{"PLAYPAL", yrvo::fixtures::TestPalette()}});
+	LoadPalette("PLAYPAL");
+	// The marks move 17 and 13 thirteenths of a unit a tic from 48 and 0,
+	// wrapping at 13 x 320 + 13; the clock has run I_GetTime() tics.
+	const uint32_t tics = I_GetTime(), wrap = 13 * 320 + 13;
+	const auto left = static_cast<int32_t>((48 + 17 * tics) % wrap / 13);
+	const auto right = static_cast<int32_t>(13 * tics % wrap / 13);
+	const auto mark = [](int32_t x, const char *colour) {
+		return x < 0 || x >= 320 ? std::string() : fmt::format("[{} {}] ", x, colour);
+	};
+	const std::string expected = mark(left - 1, "0 1 0") + mark(left, "0.121569 0.878431 0.482353") +
+		mark(321 - right, "0 1 0") + mark(320 - right, "0.121569 0.878431 0.482353") +
+		"[0 0.501961 0.501961 0.501961 0.501961] ";
+	for (int frame = 0; frame < 2; frame++)
+	{
+		ClearTwodee();
+		SCR_DisplayMarathonInfo();
+		// Untextured quads as "[x colour]", the band as "[y colour alpha]".
+		std::string drawn;
+		for (const auto &list : yrvo::g_2d.lists)
+			for (const auto &cmd : list.cmds)
+				if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && !q->patch)
+				{
+					if (q->xmax - q->xmin == 1 && q->ymin == 192 && q->ymax == 200)
+						drawn += fmt::format("[{:g} {:g} {:g} {:g}] ", q->xmin, q->r, q->g, q->b);
+					else if (q->ymin == 192 && q->xmax == 320)
+						drawn += fmt::format("[{:g} {:g} {:g} {:g} {:g}] ", q->xmin, q->r, q->g, q->b, q->a);
+				}
+		EXPECT_EQ(drawn, expected) << "frame " << frame << ": no time passed, no move";
+	}
+}
+
 class Lettering : public ScreenTest
 {
 protected:
