@@ -83,6 +83,26 @@ struct conhooks_t
 	void (*present_loading_frame)();
 	// The console closed: the mouse may be captured again. Default: nothing.
 	void (*console_closed)();
+
+	// Drawing the console. Whether graphics have started and whether a
+	// renderer draws (none on a dedicated server); defaults false and false.
+	bool (*graphics_started)();
+	bool (*renderer_draws)();
+	// The screen's 2D calls: a palette-colour fill, a font character, the
+	// translucent background over the top lines, the background picture (the
+	// named lump, else "MISSING") with its bottom edge at lines, and a text at
+	// (x, y) in 16.16 base units in the HUD font. Defaults draw nothing.
+	void (*draw_fill)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c);
+	void (*draw_character)(int32_t x, int32_t y, int32_t c, bool lowercase);
+	void (*draw_fade_back)(int32_t lines);
+	void (*draw_backpic)(const char *name, int32_t lines);
+	void (*draw_string)(int32_t x, int32_t y, uint32_t flags, const char *text);
+	// Whether the game state shows the newest lines over the game view. Default false.
+	bool (*shows_hud_lines)();
+	// The top row of the game view; default 0.
+	int32_t (*view_top)();
+	// Tics since the last frame, 16.16; default one tic.
+	int32_t (*frame_tics)();
 };
 
 extern conhooks_t con_hooks;

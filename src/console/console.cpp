@@ -470,6 +470,8 @@ void CON_InitBuffer(std::size_t columns)
 		lay_out(columns);
 		// Lines never written start with a zero byte, so a later re-layout skips them.
 		std::memset(con_buffer, 0, CON_BUFFERSIZE);
+		// An empty buffer has no line over the game view.
+		std::fill_n(con_hudtime, CON_MAXHUDLINES, 0);
 	}
 	CON_SetupColormaps();
 	con_started = true;
@@ -530,16 +532,4 @@ void CON_SetupColormaps()
 		{14, 149}, {15, 149}, {16, 149}, {21, 152}, {23, 173}, {24, 167}};
 	for (const auto &[index, value] : yellow_shades)
 		yellowmap[index] = value;
-}
-
-// Stand-in: the real one draws the console; this one only notes the call.
-void CON_Drawer()
-{
-	CallTrace_Note("CON_Drawer");
-}
-
-// Stand-in: the real one rebuilds the console's background colours; this one only notes the call.
-void CON_SetupBackColormap()
-{
-	CallTrace_Note("CON_SetupBackColormap");
 }

@@ -97,7 +97,7 @@ extern uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *
 	*goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
 void CON_SetupColormaps();
 
-// Draws the console.
+// Draws the console (console/con_display).
 void CON_Drawer();
-// Rebuilds the console's background colours.
+// Rebuilds the console's background colours (console/con_display).
 void CON_SetupBackColormap();

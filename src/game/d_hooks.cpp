@@ -439,6 +439,20 @@ void install_screen()
 	v_hooks.hw_set_palette = HWR_SetPalette;
 	v_hooks.hw_clear_all_textures = HWR_ClearAllTextures;
 	v_hooks.hw_finish_update = OglSdlFinishUpdate;
+	v_hooks.font = HU_Font;
+	v_hooks.draw_button = [](fixed16_t x, fixed16_t y, uint32_t flags, int32_t button, int32_t version,
+							  int32_t pressed) {
+		buttonpair_t pair;
+		if (!K_ButtonPair(button, version, &pair))
+			return;
+		if (pressed < 0)
+			K_drawButtonAnim(x, y, flags, pair, I_GetTime());
+		else
+			K_drawButton(x, y, flags, pair, pressed != 0);
+	};
+	v_hooks.draw_map_thumbnail = K_DrawMapThumbnail;
+	v_hooks.frame_slash = HU_FrameSlash;
+	SCR_InstallConsoleHooks();
 }
 
 // Every module hands the settings it owns their change handlers before the

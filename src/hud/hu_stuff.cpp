@@ -2,6 +2,15 @@
 
 #include "core/calltrace.h"
 
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/z_zone.h"
+#include "resources/w_wad.h"
+#include "screen/v_video.h"
+
 bool hu_keystrokes = false;
 
 // Stand-in: the real HUD draws the centre message over every view; this keeps
@@ -55,10 +64,84 @@ void HU_ClearTitlecardCEcho()
 	CallTrace_Note("HU_ClearTitlecardCEcho");
 }
 
-// Stand-in: the real one reloads the HUD's fonts and pictures; this one only notes the call.
+// Stand-in: the real one reloads the HUD's fonts and pictures; this one notes
+// the call and has the fonts load again from the archives now loaded.
 void HU_LoadGraphics()
 {
 	CallTrace_Note("HU_LoadGraphics");
+	HU_ResetFonts();
+}
+
+// Stand-in: the real font table is registered by HU_Init and filled through
+// the HUD's patch loader (add-ons replacing glyphs one by one); this one loads
+// each font's glyphs by their lump names on first use.
+namespace
+{
+struct FontSource
+{
+	const char *prefix;
+	uint8_t start, size, digits;
+};
+constexpr FontSource kFontSources[HU_FONTS] = {{"STCFN", 22, 105, 3}, {"MNUFN", 22, 105, 3}, {"TNYFN", 22, 105, 3},
+	{"MDFN", 22, 105, 3}, {"FILEF", 22, 105, 3}, {"LTFNT", 33, 94, 3}, {"CRFNT", 33, 58, 3}, {"GTOL", 33, 94, 3},
+	{"GTFN", 33, 94, 3}, {"4GTOL", 33, 94, 3}, {"4GTFN", 33, 94, 3}, {"STTNUM", 0, 10, 1}, {"NGTNUM", 0, 10, 1},
+	{"PINGN", 0, 10, 1}, {"PRFN", 0, 10, 1}, {"ROLNUM", 48, 10, 2}, {"RO4NUM", 48, 10, 2}, {"MKFNT", 33, 58, 3},
+	{"TMFNT", 34, 24, 3}, {"TMFNS", 34, 24, 3}, {"GAMEM", 33, 94, 3}, {"THIFN", 33, 94, 3}, {"TLWFN", 33, 94, 3},
+	{"OPPRF", 34, 24, 3}, {"PINGF", 34, 24, 3}};
+
+struct LoadedFont
+{
+	bool loaded = false;
+	std::vector<patch_t *> glyphs;
+	font_t font = {};
+};
+LoadedFont loadedfonts[HU_FONTS];
+bool frameslash_loaded = false;
+patch_t *frameslash = nullptr;
+
+patch_t *CachePatchIfPresent(const char *name)
+{
+	const lumpnum_t lump = W_CheckNumForName(name);
+	return lump == LUMPERROR ? nullptr : W_CachePatchNum(lump, ZT_HUDGFX);
+}
+} // namespace
+
+const font_t *HU_Font(int32_t fontno)
+{
+	if (fontno < 0 || fontno >= HU_FONTS)
+		return nullptr;
+	LoadedFont &entry = loadedfonts[fontno];
+	if (!entry.loaded)
+	{
+		const FontSource &source = kFontSources[fontno];
+		entry.glyphs.assign(source.size, nullptr);
+		for (int32_t i = 0; i < source.size; i++)
+		{
+			const std::string name = fmt::format("{}{:0{}d}", source.prefix, source.start + i, source.digits);
+			entry.glyphs[static_cast<std::size_t>(i)] = CachePatchIfPresent(name.c_str());
+		}
+		entry.font = {entry.glyphs.data(), source.start, source.size};
+		entry.loaded = true;
+	}
+	return &entry.font;
+}
+
+void HU_ResetFonts()
+{
+	for (LoadedFont &entry : loadedfonts)
+		entry = {};
+	frameslash_loaded = false;
+	frameslash = nullptr;
+}
+
+patch_t *HU_FrameSlash()
+{
+	if (!frameslash_loaded)
+	{
+		frameslash = CachePatchIfPresent("FRAMESL");
+		frameslash_loaded = true;
+	}
+	return frameslash;
 }
 
 // Stand-in: the real one types into the open chat line; this one notes the call.

@@ -55,3 +55,15 @@ extern bool automapactive;
 
 // Starts the HUD: its chat commands and fonts.
 void HU_Init();
+
+struct font_t;
+// The font table: the game's 25 fonts in their fixed numbering.
+constexpr int32_t HU_FONTS = 25;
+// Font fontno with its glyphs from the loaded archives; null outside the table.
+const font_t *HU_Font(int32_t fontno);
+// Forgets the loaded glyphs; the next use loads them again.
+void HU_ResetFonts();
+
+struct patch_t;
+// The slash of the frame-rate counter ("FRAMESL"), null when absent.
+patch_t *HU_FrameSlash();

@@ -30,3 +30,19 @@ tallyprogress_t K_PlayerTallyProgress(const player_t *player);
 bool K_EndCameraIsFreezing();
 // How far the dialogue box has slid in: 0 hidden, max fully shown.
 fixed16_t K_GetDialogueSlide(fixed16_t max);
+
+// A controller button's released and pressed pictures.
+struct buttonpair_t
+{
+	int32_t button;  // as yrvo::Draw::Button
+	int32_t version; // 0 or 1 for the face buttons
+};
+// The picture pair of a button kind (0-13) and version (clamped to 0-1); false outside the kinds.
+bool K_ButtonPair(int32_t button, int32_t version, buttonpair_t *pair);
+// Draws the released or the pressed picture of the pair.
+void K_drawButton(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, bool pressed);
+// Draws the pair pressing and releasing with time.
+void K_drawButtonAnim(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, uint32_t tics);
+// Draws the level's thumbnail scaled to width.
+void K_DrawMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map,
+	const uint8_t *colormap);

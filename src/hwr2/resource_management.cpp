@@ -83,13 +83,7 @@ void PaletteManager::destroy_per_frame_resources(rhi::Rhi &rhi)
 
 uint32_t flat_side_for_length(std::size_t length)
 {
-	if (!std::has_single_bit(length))
-		return 0;
-	uint32_t side = 1u << (std::bit_width(length) - 1) / 2;
-	// An odd power of two: its root lies between side and 2 × side.
-	while (static_cast<std::size_t>(side + 1) * (side + 1) <= length)
-		side++;
-	return side;
+	return V_FlatSide(length);
 }
 
 rhi::Handle<rhi::Texture> FlatTextureManager::find_or_create_indexed(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, uint32_t lump)

@@ -105,8 +105,19 @@ void RecordQuad(const v_quad_t &q)
 	quad.flip(q.flip).vflip(q.vflip).done();
 }
 
+void RecordVertices(const v_vertices_t &run)
+{
+	using namespace yrvo::hwr2;
+	Draw2dVerticesBuilder vertices(yrvo::g_2d);
+	vertices.color(run.r, run.g, run.b, run.a).blend(static_cast<Draw2dBlend>(run.blend)).flat(run.flat_lumpnum);
+	for (std::size_t i = 0; i < run.count; i++)
+		vertices.vert(run.vertices[i].x, run.vertices[i].y, run.vertices[i].u, run.vertices[i].v);
+	vertices.done();
+}
+
 // The 2D drawing calls record into the batch wherever the batch is part of the
 // program; the hook is constant-initialised, so this runs after its default.
-[[maybe_unused]] const bool recorder_installed = (v_hooks.record_quad = RecordQuad, true);
+[[maybe_unused]] const bool recorder_installed = (v_hooks.record_quad = RecordQuad,
+	v_hooks.record_vertices = RecordVertices, true);
 
 } // namespace

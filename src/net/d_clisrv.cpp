@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/command.h"
+#include "console/con_display.h"
 #include "console/console.h"
 #include "console/m_argv.h"
 #include "core/calltrace.h"
@@ -265,6 +266,7 @@ void TickMenus()
 		return;
 	lastmenutic = now;
 	ticrunnerhooks.menu_ticker();
+	CON_Ticker();
 }
 } // namespace
 

@@ -7,16 +7,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/con_display.h"
+#include "console/con_hooks.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "console/m_argv.h"
 #include "game/d_main.h"
 #include "game/f_wipe.h"
+#include "game/g_game.h"
+#include "game/g_records.h"
+#include "core/i_time.h"
+#include "kart/k_color.h"
+#include "render/r_fps.h"
 #include "core/m_assert.h"
 #include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_main.h"
+#include "resources/r_patch.h"
+#include "resources/w_wad.h"
+#include "core/z_zone.h"
 #include "rhi/rhi.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
@@ -186,6 +196,7 @@ void SCR_SetScreenSize(int32_t width, int32_t height)
 void SCR_ResetScreen()
 {
 	SCR_ResetRequests();
+	SCR_ResetOverlays();
 	std::free(vid.screenbuf);
 	vid = viddef_t{};
 	scr_bpp = 1;
@@ -193,22 +204,123 @@ void SCR_ResetScreen()
 	ClearDrawFuncs();
 }
 
-// Stand-in: the real one measures the frame rate; this one only notes the call.
+// ---------------------------------------------------------------- overlays
+
+namespace
+{
+// The frame-rate measurement.
+bool fps_init = false;
+uint64_t fps_enter = 0;
+double total_frame_time = 0;
+int32_t frame_index = 0;
+double averageFPS = 0;
+
+// The counter's colours: "Mint" near the target, "Raspberry" below half of it.
+constexpr uint16_t kMint = 54, kRaspberry = 21;
+
+// The marathon clock and its two drifting marks.
+uint32_t entertic = 0, oldentertics = 0;
+uint32_t antisplice[2] = {48, 0};
+
+int32_t DigitCount(int32_t n)
+{
+	int32_t digits = 1;
+	for (; n >= 10 || n <= -10; n /= 10)
+		digits++;
+	return digits;
+}
+} // namespace
+
 void SCR_CalculateFPS()
 {
-	CallTrace_Note("SCR_CalculateFPS");
+	const uint64_t now = I_GetPreciseTime();
+	if (!fps_init)
+	{
+		fps_enter = now;
+		fps_init = true;
+	}
+	total_frame_time += static_cast<double>(now - fps_enter) / static_cast<double>(I_GetPrecisePrecision());
+	fps_enter = now;
+	const bool enough = frame_index >= 16 || total_frame_time >= 0.05;
+	frame_index++;
+	if (!enough)
+		return;
+	averageFPS = 1.0 / (total_frame_time / frame_index);
+	total_frame_time = 0;
+	frame_index = 0;
 }
 
-// Stand-in: the real one draws the frame-rate and tic-rate counter; this one only notes the call.
+double SCR_AverageFPS()
+{
+	return averageFPS;
+}
+
 void SCR_DisplayTicRate()
 {
-	CallTrace_Note("SCR_DisplayTicRate");
+	const int32_t cap = R_GetFramerateCap();
+	const int32_t target = cap > 0 ? cap : I_GetRefreshRate();
+	const auto shown = static_cast<int32_t>(std::lround(averageFPS));
+	const uint8_t *colormap = nullptr;
+	if (shown > 0.9 * target)
+		colormap = R_GetTranslationColormap(TC_RAINBOW, kMint, GTC_CACHE);
+	else if (shown < 0.5 * target)
+		colormap = R_GetTranslationColormap(TC_RAINBOW, kRaspberry, GTC_CACHE);
+	constexpr uint32_t flags = V_SNAPTOBOTTOM | V_SNAPTORIGHT;
+	constexpr fixed16_t y = 190 * FRACUNIT;
+	if (cap <= 0)
+	{
+		V_DrawPingNum(317 * FRACUNIT, y, flags, shown, colormap);
+		return;
+	}
+	V_DrawPingNum(317 * FRACUNIT, y, flags, cap, colormap);
+	const int32_t slashx = 313 - 4 * DigitCount(cap);
+	if (patch_t *slash = v_hooks.frame_slash ? v_hooks.frame_slash() : nullptr)
+		V_DrawStretchyFixedPatch(slashx * FRACUNIT, y, FRACUNIT, FRACUNIT, flags, slash, colormap);
+	V_DrawPingNum(slashx * FRACUNIT, y, flags, shown, colormap);
 }
 
-// Stand-in: the real one draws the marathon timer and information; this one only notes the call.
 void SCR_DisplayMarathonInfo()
 {
-	CallTrace_Note("SCR_DisplayMarathonInfo");
+	entertic = I_GetTime();
+	uint32_t flags = V_SNAPTOBOTTOM;
+	if (gamecomplete)
+		flags |= V_YELLOWMAP;
+	else if (!(marathonmode & MA_RUNNING))
+	{
+		if (marathonmode & MA_INIT)
+			marathonmode &= static_cast<uint8_t>(~MA_INIT);
+		else
+			marathontime += entertic - oldentertics;
+	}
+	const uint32_t d = entertic - oldentertics;
+	const uint32_t wrap = 13 * static_cast<uint32_t>(vid.width / std::max(vid.dupx, 1)) + 13;
+	antisplice[0] = (antisplice[0] + 17 * d) % wrap;
+	antisplice[1] = (antisplice[1] + 13 * d) % wrap;
+	char text[64];
+	std::snprintf(text, sizeof text, "%i:%02i:%02i.%02i", static_cast<int>(G_TicsToHours(marathontime)),
+		static_cast<int>(G_TicsToMinutes(marathontime, false)), static_cast<int>(G_TicsToSeconds(marathontime)),
+		static_cast<int>(G_TicsToCentiseconds(marathontime)));
+	oldentertics = entertic;
+
+	const auto left = static_cast<int32_t>(antisplice[0] / 13), right = static_cast<int32_t>(antisplice[1] / 13);
+	V_DrawFill(left - 1, 192, 1, 8, static_cast<int32_t>(V_SNAPTOBOTTOM | V_SNAPTOLEFT));
+	V_DrawFill(left, 192, 1, 8, static_cast<int32_t>(31 | V_SNAPTOBOTTOM | V_SNAPTOLEFT));
+	V_DrawFill(321 - right, 192, 1, 8, static_cast<int32_t>(V_SNAPTOBOTTOM | V_SNAPTORIGHT));
+	V_DrawFill(320 - right, 192, 1, 8, static_cast<int32_t>(31 | V_SNAPTOBOTTOM | V_SNAPTORIGHT));
+	V_DrawPromptBack(-8, cons_backcolor.value);
+	V_DrawCenteredString(160, 192, flags, text);
+}
+
+void SCR_ResetOverlays()
+{
+	fps_init = false;
+	fps_enter = 0;
+	total_frame_time = 0;
+	frame_index = 0;
+	averageFPS = 0;
+	entertic = oldentertics = 0;
+	antisplice[0] = 48;
+	antisplice[1] = 0;
 }
 
 // Stand-in: the real one draws the closed captions; this one only notes the call.
@@ -263,16 +375,75 @@ void V_ReloadPalette()
 	LoadPalette(GetPalette());
 }
 
-// Stand-in: the real one inverts the colours of the screen for the encore wipe; this one only notes the call.
-void V_EncoreInvertScreen()
+// ---------------------------------------------------------------- the console's drawing
+
+namespace
 {
-	CallTrace_Note("V_EncoreInvertScreen");
+
+// The console picture centred on the screen with its bottom edge at lines; on
+// a screen wider than the picture the strips beside it take its top-left
+// colour when that pixel is opaque.
+void DrawConsoleBackpic(const char *name, int32_t lines)
+{
+	lumpnum_t lump = W_CheckNumForName(name);
+	if (lump == LUMPERROR)
+		lump = W_GetNumForName("MISSING");
+	patch_t *patch = W_CachePatchNum(lump, ZT_PATCH);
+	if (!patch)
+		return;
+	const int32_t scale = std::max(vid.dupx, 1);
+	const int32_t x0 = vid.width / 2 - 160 * scale;
+	if (x0 > 0 && patch->width > 0 && patch->columns && patch->columnofs)
+	{
+		const uint8_t *post = patch->columns + patch->columnofs[0];
+		if (post[0] == 0 && post[1] > 0)
+		{
+			const auto colour = static_cast<int32_t>(post[3] | V_NOSCALESTART);
+			V_DrawFill(0, 0, x0, lines, colour);
+			V_DrawFill(x0 + 320 * scale, 0, vid.width - (x0 + 320 * scale), lines, colour);
+		}
+	}
+	cliprect_t saved;
+	V_SaveClipRect(&saved);
+	V_SetClipRect(x0, 0, 320 * scale, lines, V_NOSCALESTART);
+	V_DrawStretchyFixedPatch(x0 * FRACUNIT, (lines - 200 * scale) * FRACUNIT, FRACUNIT, FRACUNIT, V_NOSCALESTART, patch,
+		nullptr);
+	V_RestoreClipRect(&saved);
+	W_UnlockCachedPatch(patch);
 }
 
-// Stand-in: the real one fills a rectangle of the screen; this one only notes the call.
-void V_DrawFill(int32_t, int32_t, int32_t, int32_t, int32_t)
+bool ShowsConsoleHudLines()
 {
-	CallTrace_Note("V_DrawFill");
+	switch (gamestate)
+	{
+	case GS_LEVEL:
+	case GS_INTERMISSION:
+	case GS_VOTING:
+	case GS_CREDITS:
+	case GS_EVALUATION:
+	case GS_CEREMONY:
+	case GS_CUTSCENE:
+	case GS_WAITINGPLAYERS: return true;
+	default: return false;
+	}
+}
+
+} // namespace
+
+void SCR_InstallConsoleHooks()
+{
+	con_hooks.graphics_started = [] { return graphics_started; };
+	con_hooks.renderer_draws = [] { return rendermode != render_none; };
+	con_hooks.draw_fill = V_DrawFill;
+	con_hooks.draw_character = V_DrawCharacter;
+	con_hooks.draw_fade_back = V_DrawFadeConsBack;
+	con_hooks.draw_backpic = DrawConsoleBackpic;
+	con_hooks.draw_string = [](int32_t x, int32_t y, uint32_t flags, const char *text) {
+		V_DrawStringScaled(x, y, FRACUNIT, FRACUNIT, FRACUNIT, flags, nullptr, 0, text);
+	};
+	con_hooks.shows_hud_lines = ShowsConsoleHudLines;
+	con_hooks.view_top = [] { return viewwindowy; };
+	con_hooks.frame_tics = [] { return renderdeltatics; };
 }
 
 // ---------------------------------------------------------------- modes and renderers
@@ -367,6 +538,7 @@ void SCR_Recalc()
 	V_Recalc();
 	V_Init();
 	R_SetViewSize();
+	con_recalc = 1;
 }
 
 void SCR_SetDefaultMode()

@@ -112,6 +112,10 @@ void SCR_CalculateFPS();
 void SCR_DisplayTicRate();
 void SCR_DisplayMarathonInfo();
 void SCR_ClosedCaptions();
+// The last measured frame rate.
+double SCR_AverageFPS();
+// No frame measured and the marathon clock's marks at their start.
+void SCR_ResetOverlays();
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
 	size_t destrowbytes);
 
@@ -128,6 +132,8 @@ void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
 
 // Hands the screen-mode settings their change handlers (before they register).
 void SCR_InstallCvarHandlers();
+// Gives the console the screen's size and its drawing calls.
+void SCR_InstallConsoleHooks();
 
 // Copies the frame into the wipe's start or end texture.
 void SCR_CaptureWipeScreen(bool endscreen);

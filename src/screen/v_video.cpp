@@ -355,22 +355,3 @@ uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_
 {
 	return static_cast<uint8_t>(lut->table[LutCell(r, g, b)]);
 }
-
-// Stand-in: the real one fades the screen; this one only notes the call.
-void V_DrawFadeScreen(uint16_t, int32_t)
-{
-	CallTrace_Note("V_DrawFadeScreen");
-}
-
-// Stand-in: the real one fades the screen through the colormap; this one only notes the call.
-void V_DrawCustomFadeScreen(const char *, int32_t)
-{
-	CallTrace_Note("V_DrawCustomFadeScreen");
-}
-
-// Stand-in: the fonts' glyph widths come with the text drawing; until then the
-// text is copied unwrapped.
-char *V_ScaledWordWrap(fixed16_t, fixed16_t, fixed16_t, fixed16_t, uint32_t, int32_t, const char *text)
-{
-	return Z_StrDup(text);
-}

@@ -61,6 +61,29 @@ struct v_quad_t
 	bool flip, vflip;
 };
 
+// A run of vertices as the fills hand it to the batch: triangles in screen
+// pixels with texture coordinates, one colour, a flat lump or -1.
+struct v_vertex_t
+{
+	float x, y, u, v;
+};
+struct v_vertices_t
+{
+	const v_vertex_t *vertices;
+	std::size_t count;
+	int32_t blend;
+	float r, g, b, a;
+	int32_t flat_lumpnum;
+};
+
+// One font: glyph i draws character start + i; a glyph may be missing (null).
+struct font_t
+{
+	patch_t **font;
+	uint8_t start;
+	uint8_t size;
+};
+
 // What the drawing calls need of the modules above the screen. The HUD's and
 // the legacy renderer's are installed at start-up (game/d_hooks); the batch's
 // owner (hwr2/twodee) installs the recorder. The defaults: a fully shown HUD,
@@ -75,7 +98,18 @@ struct v_hooks_t
 		patch_t *patch, const uint8_t *colormap);
 	void (*hw_set_palette)(const RGBA_t *palette); // 256 entries
 	void (*hw_clear_all_textures)();
-	void (*hw_finish_update)(bool vidwait); // the legacy renderer's present
+	void (*hw_finish_update)(bool vidwait);           // the legacy renderer's present
+	void (*record_vertices)(const v_vertices_t &run); // into yrvo::g_2d
+	// The HUD's font table by number; null for a font it lacks.
+	const font_t *(*font)(int32_t fontno);
+	// The HUD's controller-button pictures: kind as yrvo::Draw::Button, pressed
+	// 0 or 1, or -1 to animate.
+	void (*draw_button)(fixed16_t x, fixed16_t y, uint32_t flags, int32_t button, int32_t version, int32_t pressed);
+	// The level's thumbnail scaled to width.
+	void (*draw_map_thumbnail)(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map,
+		const uint8_t *colormap);
+	// The HUD's slash picture of the frame-rate counter, or null.
+	patch_t *(*frame_slash)();
 };
 extern v_hooks_t v_hooks;
 
@@ -172,11 +206,122 @@ uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_
 // Hands the palette settings their change handler (before they register).
 void V_InstallCvarHandlers();
 
-// Darkens the screen with the colour at the strength.
+// ---------------------------------------------------------------- fills and screen effects
+
+// The console's colours by "con_backcolor" index: 0xRRGGBB00.
+uint32_t V_ConsoleColour(int32_t index);
+// Side of the square texture of a flat lump of that length: the whole square
+// root of a power of two, 0 for any other length.
+uint32_t V_FlatSide(std::size_t length);
+
+// A rectangle in the console colour, half translucent.
+void V_DrawFillConsoleMap(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c);
+// A right triangle of legs wh, its right angle at the bottom left.
+void V_DrawDiag(int32_t x, int32_t y, int32_t wh, int32_t c);
+// A rectangle fading toward palette colour (below 256) or darkening (256 up).
+void V_DrawFadeFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, uint16_t colour, uint8_t strength);
+// Fades the whole screen by the rules of V_DrawFadeFill.
 void V_DrawFadeScreen(uint16_t colour, int32_t strength);
-// Fades the screen through the colormap lump at the strength (0 to 31).
+// A rectangle tiled with a flat lump.
+void V_DrawFlatFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flatlump);
+// Covers the screen with copies of the picture.
+void V_DrawPatchFill(patch_t *patch);
+// Copies h rows of w bytes into software screen scrn at (x, y).
+void V_DrawBlock(int32_t x, int32_t y, int32_t scrn, int32_t w, int32_t h, const uint8_t *src);
+// The named colormap lump as a new 8,192-byte map (the caller frees it); null
+// for no name or no lump (warned once per name).
+uint8_t *V_LoadCustomFadeMap(const char *name);
+const uint8_t *V_OffsetIntoFadeMap(const uint8_t *map, int32_t strength);
+// Fades software screen 0 through the colormap lump at the strength (0 to 31).
 void V_DrawCustomFadeScreen(const char *colormap, int32_t strength);
-// A zone copy of the text with line breaks where it would pass width pixels
-// in the font at the scales; the caller frees it.
-char *V_ScaledWordWrap(fixed16_t width, fixed16_t scale, fixed16_t hscale, fixed16_t vscale, uint32_t flags,
+// The console background over the top lines pixel rows.
+void V_DrawFadeConsBack(int32_t lines);
+// The box behind a text prompt at the bottom of the screen.
+void V_DrawPromptBack(int32_t boxheight, int32_t colour);
+// The tape-noise effect of menu backgrounds, on the software screens.
+void V_DrawVhsEffect(bool rewind);
+// The tape-noise bars back at the top, as at start-up.
+void V_ResetVhsEffect();
+
+// ---------------------------------------------------------------- fonts and text
+
+// How a font is measured for a call.
+enum class fontdim_t
+{
+	kCentered,
+	kVariable,
+	kBunched,
+	kMenu,
+	kGamemode,
+	kFile,
+	kLSTitle,
+	kFixed,
+};
+struct fontspec_t
+{
+	int32_t chw;    // fixed cell width in units, 0 when proportional
+	int32_t spacew; // advance of a space or a missing glyph
+	int32_t lfh;    // line height
+	fontdim_t dimfunc;
+	int8_t button_yofs;
+};
+void V_GetFontSpecification(int32_t font, uint32_t flags, fontspec_t *spec);
+// The x offset of a glyph in its cell, and its advance in place of w (fixed16_t).
+fixed16_t V_CharacterDim(fontdim_t dim, fixed16_t scale, fixed16_t chw, int32_t hchw, int32_t dupx, fixed16_t *w);
+
+void V_DrawStringScaled(fixed16_t x, fixed16_t y, fixed16_t scale, fixed16_t spacescale, fixed16_t lfscale,
+	uint32_t flags, const uint8_t *colormap, int32_t font, const char *text);
+fixed16_t V_StringScaledWidth(fixed16_t scale, fixed16_t spacescale, fixed16_t lfscale, uint32_t flags, int32_t font,
+	const char *text);
+// The text with line breaks where it passes w; a new string in zone memory that the caller frees.
+char *V_ScaledWordWrap(fixed16_t w, fixed16_t scale, fixed16_t spacescale, fixed16_t lfscale, uint32_t flags,
 	int32_t font, const char *text);
+const uint8_t *V_GetStringColormap(uint32_t flags);
+int32_t V_DanceYOffset(int32_t counter);
+void V_DrawCharacterScaled(fixed16_t x, fixed16_t y, fixed16_t scale, uint32_t flags, int32_t font, int32_t c,
+	const uint8_t *colormap);
+void V_DrawCharacter(int32_t x, int32_t y, int32_t c, bool lowercase);
+void V_DrawChatCharacter(int32_t x, int32_t y, int32_t c, bool lowercase, const uint8_t *colormap);
+
+// Aligned wrappers: whole units, or fixed16_t for the AtFixed ones.
+void V_DrawCenteredString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawCenteredSmallString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedSmallString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawCenteredThinString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedThinString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawCenteredStringAtFixed(fixed16_t x, fixed16_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedStringAtFixed(fixed16_t x, fixed16_t y, uint32_t flags, const char *text);
+void V_DrawCenteredThinStringAtFixed(fixed16_t x, fixed16_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedThinStringAtFixed(fixed16_t x, fixed16_t y, uint32_t flags, const char *text);
+void V_DrawCenteredTimerString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedTimerString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawCenteredMenuString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedMenuString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawCenteredGamemodeString(int32_t x, int32_t y, uint32_t flags, const uint8_t *colormap, const char *text);
+void V_DrawRightAlignedGamemodeString(int32_t x, int32_t y, uint32_t flags, const uint8_t *colormap, const char *text);
+void V_DrawCenteredFileString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedFileString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawCenteredLSTitleHighString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedLSTitleHighString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawCenteredLSTitleLowString(int32_t x, int32_t y, uint32_t flags, const char *text);
+void V_DrawRightAlignedLSTitleLowString(int32_t x, int32_t y, uint32_t flags, const char *text);
+
+// ---------------------------------------------------------------- title cards and numbers
+
+// Width in units of the last line of title-card lettering.
+int32_t V_TitleCardStringWidth(const char *text, bool small);
+// The centre of the last line's letters and digits, in units from its start.
+int32_t V_CenteredTitleCardStringOffset(const char *text, bool small);
+// Two-layer title-card lettering; timer and threshold fold the letters open.
+void V_DrawTitleCardStringFixed(fixed16_t x, fixed16_t y, fixed16_t scale, const char *text, uint32_t flags,
+	bool bossmode, int32_t timer, int32_t threshold, bool small);
+// Tall numbers whose right end is at (x, y): as many digits as needed, or exactly digits.
+void V_DrawTallNum(int32_t x, int32_t y, uint32_t flags, int32_t num);
+void V_DrawPaddedTallNum(int32_t x, int32_t y, uint32_t flags, int32_t num, int32_t digits);
+// Ping digits drawn leftward from x; the x of the last digit drawn.
+fixed16_t V_DrawPingNum(fixed16_t x, fixed16_t y, uint32_t flags, int32_t num, const uint8_t *colormap);
+// Three profile digits left of x.
+void V_DrawProfileNum(int32_t x, int32_t y, uint32_t flags, uint8_t num);
+// The tallest level-title glyph of the text.
+int32_t V_LevelNameHeight(const char *text);

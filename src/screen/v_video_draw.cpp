@@ -22,6 +22,11 @@ constinit v_hooks_t v_hooks = {
 	nullptr,
 	nullptr,
 	nullptr,
+	nullptr,
+	nullptr,
+	nullptr,
+	nullptr,
+	nullptr,
 };
 
 uint8_t *screens[5];
@@ -226,6 +231,7 @@ void V_RestoreClipRect(const cliprect_t *in)
 void V_ResetDrawing()
 {
 	cliprect = {};
+	V_ResetVhsEffect();
 }
 
 // ---------------------------------------------------------------- the picture drawer

@@ -1,10 +1,9 @@
 // The start-up loading bar: fifteen steps in order, each printing its stage,
-// shown from step 5 on; a step out of order is fatal.
+// a step out of order is fatal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/con_display.h"
-#include "core/calltrace.h"
 #include "support/test_world.h"
 
 namespace
@@ -16,7 +15,7 @@ class LoadingBar : public TestWorld
 {
 };
 
-TEST_F(LoadingBar, EachStepPrintsItsStageAndShowsFromTheFifth)
+TEST_F(LoadingBar, EachStepPrintsItsStage)
 {
 	std::string output;
 	for (int32_t step = 1; step <= CON_LOADINGSTEPS; step++)
@@ -26,8 +25,6 @@ TEST_F(LoadingBar, EachStepPrintsItsStageAndShowsFromTheFifth)
 	EXPECT_THAT(output, HasSubstr("LOADING UPDATE - Now starting...\n"));
 	EXPECT_THAT(output, testing::Not(HasSubstr("Init zone memory")));
 	EXPECT_EQ(con_startup_loadprogress, CON_LOADINGSTEPS);
-	const std::vector<std::string> shown = {"5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"};
-	EXPECT_EQ(CallTrace_Details("CON_DrawLoadBar"), shown);
 }
 
 TEST_F(LoadingBar, AStepOutOfOrderIsFatal)

@@ -33,6 +33,9 @@ void DuringAWipe(const std::function<void()> &calls);
 // The wipe frame's values as the wipe loop sets them before it draws a frame:
 // the slot, the mask type and frame, reverse and the Encore swizzle.
 void UseWipeFrame(uint8_t slot, uint8_t type, uint8_t frame, bool reverse, int32_t swizzle);
+// The frame's length in tics (16.16) as the main loop sets it before it draws
+// (renderdeltatics).
+void UseFrameTics(int32_t deltatics);
 // A frame drawn after a mode or renderer change: the display has taken the
 // new sizes in and clears vid.rebuild, as D_Display does.
 void DrawnAfterModeChange();

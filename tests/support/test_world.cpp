@@ -100,6 +100,7 @@ void ResetStandIns()
 	R_SetViewContext(0);
 	g_darkness = {};
 	LUA_SetMapThingSpawnStandIn(false);
+	HU_ResetFonts();
 }
 
 void ResetDefinitions()
@@ -302,6 +303,11 @@ void UseSplitScreen(uint8_t splits)
 void UseRenderMode(rendermode_t mode)
 {
 	rendermode = mode;
+}
+
+void UseFrameTics(int32_t deltatics)
+{
+	renderdeltatics = deltatics;
 }
 
 void CountBaseArchives(uint16_t last)

@@ -72,7 +72,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	StartWith(level);
 	ASSERT_TRUE(Load()) << log;
 
-	std::vector<std::string> expected = {"CON_Drawer", "P_Initsecnode", "HU_ClearCEcho", "HU_ClearTitlecardCEcho",
+	std::vector<std::string> expected = {"P_Initsecnode", "HU_ClearCEcho", "HU_ClearTitlecardCEcho",
 		"S_StopMusicCredit"};
 	const auto reborn = Repeated({"G_PlayerReborn", "K_UpdateShrinkCheat"}, 16);
 	expected.insert(expected.end(), reborn.begin(), reborn.end());
@@ -82,7 +82,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		// the previous level freed, the new runtime
 		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators", "P_InitTIDHash",
 		"R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages", "R_ReInitColormaps",
-		"CON_SetupBackColormap", "R_SetupSkyDraw", "P_MapStart",
+		"R_SetupSkyDraw", "P_MapStart",
 		// after the map data
 		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
 		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "P_PlaceChaseCameras", "K_InitDirector",

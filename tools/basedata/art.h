@@ -78,6 +78,14 @@ IndexedPicture Band(int top, int bottom, int ramp);
 IndexedPicture Disc(int cx, int cy, int r, int ramp);
 // A zigzag spark between the two discs; frame (0-5) shifts its teeth.
 IndexedPicture Spark(int frame);
+// The interface alphabet: digits, capital letters and punctuation, 3 x 5
+// pixels each, drawn scale times in colour 0 (the text colour maps recolour
+// it) with two blank columns after it. False for a character it lacks.
+bool AlphabetGlyph(char c, int scale, IndexedPicture *glyph);
+// The slash between the frame-rate counter's numbers.
+IndexedPicture FrameSlash();
+// A 320 x 200 backdrop: bands of a ramp with a frame of another, opaque everywhere.
+IndexedPicture Backdrop(int ramp, int frame_ramp);
 
 // An RGBA PNG of a picture, coloured through the palette, with its offsets.
 Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette);

@@ -85,7 +85,9 @@ Pk3Builder Bios(const Sources &sources)
 	return pk3;
 }
 
-// The eight pictures of the border around a view smaller than the screen.
+// The eight pictures of the border around a view smaller than the screen;
+// the HUD, thin and ping-digit fonts from one alphabet; the frame-rate slash,
+// the start-up picture and the console's back picture.
 Pk3Builder Gfx(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "gfx");
@@ -101,6 +103,26 @@ Pk3Builder Gfx(const Sources &sources)
 	pk3.File("KTSTAIL1", PatchLump(basedata::Disc(270, 130, 20, 6)), kMethod);
 	for (int frame = 0; frame < 6; frame++)
 		pk3.File("KTSELCT" + std::to_string(frame + 1), PatchLump(basedata::Spark(frame)), kMethod);
+	for (int c = 33; c <= 126; c++)
+	{
+		basedata::IndexedPicture glyph;
+		if (!basedata::AlphabetGlyph(static_cast<char>(c), 1, &glyph))
+			continue;
+		char name[32];
+		std::snprintf(name, sizeof name, "Graphics/TNYFN%03d", c);
+		pk3.File(name, PatchLump(glyph), kMethod);
+		basedata::AlphabetGlyph(static_cast<char>(c), 2, &glyph);
+		std::snprintf(name, sizeof name, "Graphics/STCFN%03d", c);
+		pk3.File(name, PatchLump(glyph), kMethod);
+		if (c >= '0' && c <= '9')
+		{
+			basedata::AlphabetGlyph(static_cast<char>(c), 1, &glyph);
+			std::snprintf(name, sizeof name, "Graphics/PINGN%d", c - '0');
+			pk3.File(name, PatchLump(glyph), kMethod);
+		}
+	}
+	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
+	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
 	return pk3;
 }
 
