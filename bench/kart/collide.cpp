@@ -4,7 +4,9 @@
 // karts are put back in place, rolling, and ready to bounce again.
 #include <benchmark/benchmark.h>
 
+#include "objects/info.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 
@@ -32,6 +34,16 @@ Spot Apart(int32_t i)
 	return {(64 + 128 * i) * FRACUNIT, 64 * FRACUNIT};
 }
 
+// The bump effect lasts two tics, as its content would make it.
+void ShortBumps()
+{
+	constexpr int32_t kState = S_FIRSTFREESLOT;
+	states[kState] = state_t{};
+	states[kState].tics = 2;
+	states[kState].nextstate = S_NULL;
+	mobjinfo[MT_BUMP].spawnstate = kState;
+}
+
 void RunTics(benchmark::State &state, Spot (*spot)(int32_t))
 {
 	if (!LoadKartRow(kKarts))
@@ -39,10 +51,12 @@ void RunTics(benchmark::State &state, Spot (*spot)(int32_t))
 		state.SkipWithError("the map did not load");
 		return;
 	}
+	ShortBumps();
 	for (int32_t i = 0; i < kKarts; i++)
 		players[i].kartspeed = players[i].kartweight = static_cast<uint8_t>(1 + i % 9);
 	for (auto _ : state)
 	{
+		P_MapStart();
 		for (int32_t i = 0; i < kKarts; i++)
 		{
 			player_t *p = &players[i];
@@ -54,6 +68,7 @@ void RunTics(benchmark::State &state, Spot (*spot)(int32_t))
 			p->justbumped = 0;
 			p->flashing = 0;
 		}
+		P_MapEnd();
 		P_Ticker(true);
 	}
 	P_ResetLevelState();
