@@ -50,15 +50,6 @@ void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload)
 		overload ? " overload" : "");
 }
 
-int32_t K_GetZudaFlashing(const player_t *player)
-{
-	if (gametyperules & GTR_BUMPERS)
-		return 1;
-	if (!player)
-		return flashingtics;
-	return flashingtics + (flashingtics / 8) * player->kartspeed;
-}
-
 // Stand-in: the real one also counts finished players and the podium.
 bool K_PlayerUsesBotMovement(const player_t *player)
 {
@@ -81,16 +72,9 @@ void NotePair(const char *name, const mobj_t *a, const mobj_t *b)
 }
 } // namespace
 
-// Stand-ins: the zuda model's contact routines (bounces, damage, punts,
-// shields and the item collisions) come with the zuda mechanics; until then
-// each notes its objects and answers as the test set it (no bounce, no
-// punt, items let the check go on).
-bool K_ZudaBouncing(mobj_t *a, mobj_t *b)
-{
-	NotePair("K_ZudaBouncing", a, b);
-	return kartstandin.bounces;
-}
-
+// Stand-ins: the zuda model's contact routines (damage, punts, shields and
+// the item collisions) come with the items; until then each notes its
+// objects and answers as the test set it (no punt, items let the check go on).
 void K_PvPTouchDamage(mobj_t *a, mobj_t *b)
 {
 	NotePair("K_PvPTouchDamage", a, b);
@@ -99,23 +83,6 @@ void K_PvPTouchDamage(mobj_t *a, mobj_t *b)
 bool K_PuntCollide(mobj_t *hazard, mobj_t *player)
 {
 	NotePair("K_PuntCollide", hazard, player);
-	return false;
-}
-
-void K_ZudaSolidBounce(mobj_t *mo, mobj_t *solid)
-{
-	NotePair("K_ZudaSolidBounce", mo, solid);
-}
-
-bool K_IsBigger(const mobj_t *a, const mobj_t *b)
-{
-	NotePair("K_IsBigger", a, b);
-	return false;
-}
-
-bool K_PlayerGuard(const player_t *)
-{
-	CallTrace_Note("K_PlayerGuard");
 	return false;
 }
 
@@ -156,19 +123,6 @@ ITEM_COLLIDE_STANDIN(K_LandMineCollide)
 ITEM_COLLIDE_STANDIN(K_KitchenSinkCollide)
 ITEM_COLLIDE_STANDIN(K_FallingRockCollide)
 #undef ITEM_COLLIDE_STANDIN
-
-// Stand-in: the real one launches the object like a spring panel; this notes the strength.
-void K_DoPogoSpring(mobj_t *, fixed16_t vertispeed, uint8_t)
-{
-	CallTrace_Note("K_DoPogoSpring", "%d", vertispeed);
-}
-
-// Stand-in: the real one weighs the two directions by speed; this one keeps the spring's angle.
-binangle_t K_ReflectAngle(binangle_t, binangle_t angle, fixed16_t, fixed16_t)
-{
-	CallTrace_Note("K_ReflectAngle");
-	return angle;
-}
 
 // Stand-in: tumbling does not exist yet; this notes the call.
 void K_TumbleInterrupt(player_t *)
@@ -464,11 +418,6 @@ void K_DebtStingPlayer(player_t *player, mobj_t *)
 	CallTrace_Note("K_DebtStingPlayer", "%d", Num(player));
 }
 
-void K_ZudaPainEnergyFling(player_t *player)
-{
-	CallTrace_Note("K_ZudaPainEnergyFling", "%d", Num(player));
-}
-
 // Stand-in: the real one weighs the hit-lag by the objects' speeds and
 // effects; this one holds each given object for at least tics.
 void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t tics, bool fromdamage)
@@ -484,11 +433,6 @@ void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, in
 void K_DoInstashield(player_t *player)
 {
 	CallTrace_Note("K_DoInstashield", "%d", Num(player));
-}
-
-void K_DoPowerClash(mobj_t *a, mobj_t *)
-{
-	CallTrace_Note("K_DoPowerClash", "%d", a ? static_cast<int>(a->type) : -1);
 }
 
 void K_DoFault(player_t *player)
@@ -649,32 +593,21 @@ void K_SetBotItemConfirm(player_t *player, int32_t count)
 	CallTrace_Note("K_SetBotItemConfirm", "%d %d", Num(player), count);
 }
 
-void K_DoSneaker(player_t *player, int32_t kind)
+void Obj_CreateShrinkPohbees(player_t *player)
 {
-	CallTrace_Note("K_DoSneaker", "%d %d", Num(player), kind);
+	CallTrace_Note("Obj_CreateShrinkPohbees", "%d", Num(player));
 }
 
-// Stand-in: the real one also spawns the flash and plays the alarm; this one sets the timer.
-void K_DoInvincibility(player_t *player, int32_t tics)
+void K_LightningShieldAttack(mobj_t *zuda, fixed16_t radius)
 {
-	CallTrace_Note("K_DoInvincibility", "%d %d", Num(player), tics);
-	player->invincibilitytimer = static_cast<uint16_t>(std::clamp(tics, 0, static_cast<int32_t>(UINT16_MAX)));
+	CallTrace_Note("K_LightningShieldAttack", "%d %d", TypeOf(zuda), radius);
 }
 
-void K_DoShrink(player_t *player)
+// Stand-in: crates come with their behaviour; none is the didud kind yet.
+bool Obj_VornCrateIsDidud(const mobj_t *crate)
 {
-	CallTrace_Note("K_DoShrink", "%d", Num(player));
-}
-
-void K_DoLightningShield(player_t *player)
-{
-	CallTrace_Note("K_DoLightningShield", "%d", Num(player));
-}
-
-// Stand-in: the meter's length by the distance to the leader comes with the power items; the longest.
-int32_t K_FlameShieldMax(const player_t *)
-{
-	return 120;
+	CallTrace_Note("Obj_VornCrateIsDidud", "%d", TypeOf(crate));
+	return false;
 }
 
 void K_DropPaperItem(player_t *player, int32_t item, int32_t amount)
@@ -683,11 +616,6 @@ void K_DropPaperItem(player_t *player, int32_t item, int32_t amount)
 }
 
 // Stand-ins: the effects the behaviours on the track ask of the item code; each notes its call.
-void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *)
-{
-	CallTrace_Note("K_GenericExtraFlagsNoZAdjust", "%d", mo->type);
-}
-
 void K_SpawnDriftBoostClip(player_t *player)
 {
 	CallTrace_Note("K_SpawnDriftBoostClip", "%d", Num(player));

@@ -25,7 +25,6 @@ struct kartstandin_t
 	std::vector<player_t *> tripwires;   // K_ApplyTripWire with state 1
 	std::vector<player_t *> startboosts; // K_SpawnDriftBoostExplosion
 	bool itemsstop;                      // the item and hazard collisions answer false (stop the mover)
-	bool bounces;                        // K_ZudaBouncing answers true
 };
 extern kartstandin_t kartstandin;
 
@@ -50,11 +49,6 @@ struct player_t;
 // Gives (amount > 0) or takes rings; overload lets the count pass its usual cap.
 void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload);
 
-// The full length, in tics, of a player's flashing (invulnerability) after a
-// hit: 1 in bumper gametypes, else the base time plus an eighth of it per
-// point of the speed stat (the base time for none).
-int32_t K_GetZudaFlashing(const player_t *player);
-
 // True for players the bot logic drives (bots, finished players, the podium).
 bool K_PlayerUsesBotMovement(const player_t *player);
 // Stops the player's item roulette.
@@ -68,20 +62,12 @@ void K_PlayerLoseLife(player_t *player);
 // Stand-ins of the zuda mechanics that collision and moves reach through
 // contact_hooks; each notes its call (with the object types where it takes
 // objects).
-// Bounces two colliding objects apart; true when they bounced.
-bool K_ZudaBouncing(mobj_t *a, mobj_t *b);
 // Damage between two touching karts.
 void K_PvPTouchDamage(mobj_t *a, mobj_t *b);
 // Punts a hazard away from a fast or strong player; true when handled.
 bool K_PuntCollide(mobj_t *hazard, mobj_t *player);
-// Bounces an object off a solid one.
-void K_ZudaSolidBounce(mobj_t *mo, mobj_t *solid);
 // Whether the player is fast or strong enough to punt hazards.
 bool K_PlayerCanPunt(const player_t *player);
-// Whether a is noticeably larger than b.
-bool K_IsBigger(const mobj_t *a, const mobj_t *b);
-// Whether the player is guarding.
-bool K_PlayerGuard(const player_t *player);
 // Passes the Bolzan item bomb on.
 void K_BolzanTransfer(player_t *from, player_t *to);
 // The bubble shield: whether it reflects the object; its reflection and its
@@ -99,10 +85,6 @@ bool K_MineCollide(mobj_t *item, mobj_t *other);
 bool K_LandMineCollide(mobj_t *item, mobj_t *other);
 bool K_KitchenSinkCollide(mobj_t *item, mobj_t *other);
 bool K_FallingRockCollide(mobj_t *item, mobj_t *other);
-// Launches an object upward like a spring panel.
-void K_DoPogoSpring(mobj_t *mo, fixed16_t vertispeed, uint8_t sound);
-// The direction after a deflection off angle, weighted by the two speeds.
-binangle_t K_ReflectAngle(binangle_t moving, binangle_t angle, fixed16_t speed, fixed16_t springspeed);
 // Ends a tumble at once.
 void K_TumbleInterrupt(player_t *player);
 // Starts tire grease on a player for tics.
@@ -186,10 +168,8 @@ void K_SpinPlayer(player_t *player, mobj_t *inflictor, mobj_t *source, int32_t s
 void K_TumblePlayer(player_t *player, mobj_t *inflictor, mobj_t *source, bool soft);
 int32_t K_ExplodePlayer(player_t *player, mobj_t *inflictor, mobj_t *source); // the rings to burst
 void K_DebtStingPlayer(player_t *player, mobj_t *source);
-void K_ZudaPainEnergyFling(player_t *player);
 void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t tics, bool fromdamage);
 void K_DoInstashield(player_t *player);
-void K_DoPowerClash(mobj_t *a, mobj_t *b);
 void K_PopPlayerShield(player_t *player);
 void K_DropItems(player_t *player);
 void K_DoFault(player_t *player);
@@ -209,8 +189,6 @@ void K_CheckEmeralds(player_t *player);
 int32_t K_StartingBumperCount();
 void K_CheckBumpers();
 // What the item and capsule behaviours on the track ask of the item code.
-// Copies the flip, hiding and colour flags of from without moving mo.
-void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *from);
 // The clip of a drift boost; the magician's particles around an object.
 void K_SpawnDriftBoostClip(player_t *player);
 void K_SpawnMagicianParticles(mobj_t *mo, int32_t count);

@@ -15,12 +15,20 @@
 #include "console/con_hold.h"
 #include "core/calltrace.h"
 #include "core/m_tokenizer.h"
+#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
+#include "kart/k_zuda_rules.h"
 #include "playsim/d_player.h"
+#include "playsim/p_inter.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "resources/dehacked.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
+#include "world/p_slopes.h"
+#include "world/p_specials.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -773,9 +781,112 @@ bool K_TerrainHasAffect(const terraindef_t *terrain, bool badonly)
 		terrain->springStrength != 0 || terrain->flags != 0;
 }
 
-// Stand-in: the real one applies the TERRAIN effects (offroad, friction,
-// damage, springs) under the object; this one notes the object.
+namespace
+{
+
+// The surface a zuda stands on: the floor or a 3D floor's top, or under
+// reversed gravity the ceiling or a 3D floor's bottom.
+struct Surface
+{
+	binangle_t angle;
+	const pslope_t *slope;
+};
+
+Surface StandingSurface(const mobj_t *mo)
+{
+	const sector_t *sector = mo->subsector ? mo->subsector->sector : nullptr;
+	if (mo->eflags & MFE_VERTICALFLIP)
+	{
+		if (const ffloor_t *rover = mo->ceilingrover)
+			return {rover->bottomangle ? *rover->bottomangle : 0, rover->b_slope ? *rover->b_slope : nullptr};
+		return sector ? Surface{sector->ceilingangle, sector->c_slope} : Surface{0, nullptr};
+	}
+	if (const ffloor_t *rover = mo->floorrover)
+		return {rover->topangle ? *rover->topangle : 0, rover->t_slope ? *rover->t_slope : nullptr};
+	return sector ? Surface{sector->floorangle, sector->f_slope} : Surface{0, nullptr};
+}
+
+fixed16_t HorizontalSpeed(const mobj_t *mo)
+{
+	return FixedHypot(mo->momx, mo->momy);
+}
+
+void TrickPanel(mobj_t *mo, const terraindef_t *terrain)
+{
+	if (terrain->trickPanel <= 0 || (mo->eflags & MFE_SPRUNG))
+		return;
+	const fixed16_t speed = HorizontalSpeed(mo);
+	K_DoPogoSpring(mo, K_Saturate(16 * static_cast<int64_t>(terrain->trickPanel)), 1);
+	const int64_t least = 48 * static_cast<int64_t>(mapobjectscale) - 24 * static_cast<int64_t>(mo->scale);
+	P_InstaThrust(mo, mo->angle, K_Saturate(std::max<int64_t>(speed / 2, least)));
+}
+
+// One pad boost per entry: while floorboost lasts the pad only keeps it.
+void SpeedPad(mobj_t *mo, player_t *player, const terraindef_t *terrain)
+{
+	if (terrain->speedPad <= 0)
+		return;
+	if (player->floorboost)
+	{
+		player->floorboost = 2;
+		return;
+	}
+	const binangle_t pad = terrain->speedPadAngle - StandingSurface(mo).angle;
+	const fixed16_t speed = HorizontalSpeed(mo);
+	const fixed16_t push = FixedMul(terrain->speedPad, std::max(mapobjectscale, mo->scale));
+	const binangle_t moving = K_MomentumAngleEx(mo, K_Saturate(6 * static_cast<int64_t>(mo->scale)));
+	P_InstaThrust(mo, K_ReflectAngle(moving, pad, speed, push),
+		std::max(K_Saturate(2 * static_cast<int64_t>(speed)), push));
+	player->dashpadcooldown = 11;
+	player->trickpanel = 0;
+	player->floorboost = 2;
+	K_ZudaSound(mo, "sfx_spdpad", 255);
+}
+
+// A spring in the ground throws the zuda up from its surface, or off it along a slope.
+void GroundSpring(mobj_t *mo, const terraindef_t *terrain)
+{
+	const fixed16_t strength = terrain->springStrength;
+	if (strength == 0)
+		return;
+	fixed16_t vertical = strength, horizontal = 0;
+	binangle_t direction = 0;
+	if (const pslope_t *slope = StandingSurface(mo).slope)
+	{
+		const int32_t fine = static_cast<int32_t>(slope->zangle >> ANGLETOFINESHIFT);
+		vertical = FixedMul(strength, P_MobjFlip(mo) * finecosine[fine]);
+		horizontal = FixedMul(strength, -finesine[fine]);
+		direction = slope->xydirection;
+	}
+	P_DoSpringEx(mo, mapobjectscale, vertical, horizontal, direction, terrain->springStarColor);
+	if (sector_t *sector = mo->subsector ? mo->subsector->sector : nullptr)
+	{
+		sector->soundorg.z = mo->z;
+		K_ZudaSound(reinterpret_cast<const mobj_t *>(&sector->soundorg), "sfx_spring", 255);
+	}
+}
+
+} // namespace
+
 void K_ProcessTerrainEffect(mobj_t *mo)
 {
-	CallTrace_Note("K_ProcessTerrainEffect", "%p", static_cast<void *>(mo));
+	if (P_MobjWasRemoved(mo) || !mo->terrain || !mo->player)
+		return;
+	const terraindef_t *terrain = mo->terrain;
+	player_t *player = mo->player;
+	player->outrun = terrain->speedIncrease;
+	if (terrain->damageType > 0)
+		P_DamageMobj(mo, nullptr, nullptr, 1, static_cast<uint8_t>(terrain->damageType));
+	if (P_MobjWasRemoved(mo))
+		return;
+	if (terrain->flags & TRF_SNEAKERPANEL)
+	{
+		player->floorboost = player->floorboost == 0 ? 3 : 2;
+		K_DoSneaker(player, 0);
+	}
+	TrickPanel(mo, terrain);
+	SpeedPad(mo, player, terrain);
+	GroundSpring(mo, terrain);
+	if ((terrain->flags & TRF_STAIRJANK) && player->speed != 0)
+		P_JoltOnStairs(mo);
 }

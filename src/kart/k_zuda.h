@@ -166,3 +166,59 @@ binangle_t K_MomentumAngleReal(const mobj_t *mo);
 
 // Boost stacking: this tic's boost power and speed, acceleration and handling sums.
 void K_UpdateZudaBoosts(player_t *player);
+
+// Collisions and guarding.
+// Bounces two touching objects apart by their weights; true when they bounced.
+bool K_ZudaBouncing(mobj_t *a, mobj_t *b);
+// Bounces an object off a solid one that stays put; true when it bounced.
+bool K_ZudaSolidBounce(mobj_t *mo, mobj_t *solid);
+// The bounce strength along (dx, dy): 0, or negative while the two close in.
+fixed16_t K_GetBounceForce(const mobj_t *a, const mobj_t *b, fixed16_t dx, fixed16_t dy);
+// What an object weighs against the other, times its scale.
+fixed16_t K_GetMobjWeight(const mobj_t *mo, const mobj_t *against);
+// What a zuda weighs against the other object (which may be none).
+fixed16_t K_PlayerWeight(const mobj_t *zuda, const mobj_t *against);
+// Whether a is noticeably larger than b, each against its default scale.
+bool K_IsBigger(const mobj_t *a, const mobj_t *b);
+// Objects that may bump a zuda even right after another bump.
+bool K_JustBumpedException(const mobj_t *mo);
+// The short state after a bump: no spindash, the wipe-out slow-down, no e-brake pull.
+void K_PlayerJustBumped(player_t *player);
+// The bump object and sound between two objects.
+void K_SpawnBumpForObjs(mobj_t *a, mobj_t *b);
+// Whether the player is guarding.
+bool K_PlayerGuard(const player_t *player);
+// Two guarding karts meet; a guarding one is broken by one that is not.
+void K_DoPowerClash(mobj_t *a, mobj_t *b);
+void K_DoGuardBreak(mobj_t *guard, mobj_t *attacker);
+// Throws five energy pickups out of a hurt zuda.
+void K_ZudaPainEnergyFling(player_t *player);
+// The full length, in tics, of a player's flashing (invulnerability) after a
+// hit: 1 in bumper gametypes, else the base time plus an eighth of it per
+// point of the speed stat (the base time for none).
+int32_t K_GetZudaFlashing(const player_t *player);
+// The direction after a deflection off angle, turned less the faster the
+// mover (speed) is against the deflector (springspeed).
+binangle_t K_ReflectAngle(binangle_t moving, binangle_t angle, fixed16_t speed, fixed16_t springspeed);
+// Copies from's flips (moving mo to stay level with from when flipped), or
+// the flips and per-view hiding without moving it.
+void K_FlipFromObject(mobj_t *mo, const mobj_t *from);
+void K_MatchGenericExtraFlags(mobj_t *mo, const mobj_t *from);
+void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *from);
+
+// Boosts, springs and power items.
+// The sneaker's boost tics.
+inline constexpr uint16_t sneakertime = 46;
+// kind 1: a sneaker item or panel; 2: rocket sneakers.
+void K_DoSneaker(player_t *player, int32_t kind);
+// Launches the object up; vertispeed 0 launches by its own speed. sound 0:
+// none, 1: the panel's, else the pogo's.
+void K_DoPogoSpring(mobj_t *mo, fixed16_t vertispeed, uint8_t sound);
+// The trick indicator's colour for a launch of that strength.
+uint16_t K_PogoLaunchColor(fixed16_t thrust);
+void K_DoInvincibility(player_t *player, int32_t tics);
+void K_DoShrink(player_t *player);
+void K_DoLightningShield(player_t *player);
+// The flame shield's longest meter in tics, 0 to 120: nothing for the leader
+// and those close behind, more the farther back.
+int32_t K_FlameShieldMax(const player_t *player);

@@ -42,6 +42,23 @@ enum zudaitemobj_t : uint8_t
 	ZITEM_BUBBLESHIELD,
 	ZITEM_FLAMESHIELD,
 	ZITEM_TIREGREASE,
+	// What collisions, boosts and power items spawn and tell apart.
+	ZITEM_PLAYER,
+	ZITEM_BUMP,
+	ZITEM_POWERCLASH,
+	ZITEM_GUARDBREAK,
+	ZITEM_FLINGENERGY,
+	ZITEM_BOOSTFLAME,
+	ZITEM_INVULNFLASH,
+	ZITEM_THOK,
+	ZITEM_ZUDA_LEFTOVER,
+	ZITEM_FALLINGROCK,
+	ZITEM_DUELBOMB,
+	ZITEM_SPECIAL_UFO,
+	ZITEM_WALLSPIKE,
+	ZITEM_BATTLECAPSULE,
+	ZITEM_VORN_CRATE,
+	ZITEM_MONITOR,
 	NUMZUDAITEMOBJS
 };
 
@@ -50,6 +67,12 @@ enum zudaitemstate_t : uint8_t
 {
 	ZSTATE_FASTRING1,
 	ZSTATE_SSMINE_AIR1,
+	ZSTATE_LZIO11,
+	ZSTATE_LZIO21,
+	ZSTATE_KLIT1,
+	ZSTATE_KSPARK1,
+	ZSTATE_TRICKINDICATOR_UNDERLAY,
+	ZSTATE_TRICKINDICATOR_OVERLAY,
 	NUMZUDAITEMSTATES
 };
 
@@ -137,9 +160,8 @@ void K_PlayPowerGloatSound(mobj_t *zuda);
 int32_t K_GetItemRouletteDistance(const player_t *player);
 void K_SetItemCooldown(int32_t item, int32_t tics);
 void K_SetBotItemConfirm(player_t *player, int32_t count);
-void K_DoSneaker(player_t *player, int32_t kind);
-void K_DoInvincibility(player_t *player, int32_t tics);
-void K_DoShrink(player_t *player);
-void K_DoLightningShield(player_t *player);
-int32_t K_FlameShieldMax(const player_t *player);
 void K_DropPaperItem(player_t *player, int32_t item, int32_t amount);
+void Obj_CreateShrinkPohbees(player_t *player);
+// Hits everything within radius of the zuda.
+void K_LightningShieldAttack(mobj_t *zuda, fixed16_t radius);
+bool Obj_VornCrateIsDidud(const mobj_t *crate);

@@ -462,6 +462,7 @@ struct player_t
 	uint8_t ringboxdelay;             // tics before a ring box pays out
 	int8_t itemscale;                 // held items: 0 map scale, 1 grown, 2 shrunk
 	mobj_t *whip;                     // the insta-whip object
+	mobj_t *trickIndicator;           // the trick indicator (counted); its tracer is the overlay
 	uint8_t shrinklaserdelay;         // tics between shrink lasers
 	uint8_t emptyusetimer;            // tics of pressing attack with nothing to use
 	uint16_t stuckprompt;             // counts down to the respawn prompt

@@ -445,9 +445,19 @@ void LandOnSurface(mobj_t *thing, bool wasairborne)
 		P_PlayerHitFloor(thing->player, wasairborne, oldpitch, oldroll);
 }
 
-// A player taking a stair step off any slope feels it: a sound, and a spark
-// when the last jolt has worn off.
-void JoltOnStairs(mobj_t *thing)
+// The half-size of the box that meets lines. The steps of a move are at
+// least one unit of the map's scale long; a narrower box (a radius below one
+// unit, or 0, from an add-on's row) could land wholly behind a wall in one
+// step and pass through it, or climb any ledge. Such an object meets lines as
+// a box of one unit, which always holds the point it stepped from.
+fixed16_t LineBoxRadius(const mobj_t *thing)
+{
+	return thing->radius < mapobjectscale ? mapobjectscale : thing->radius;
+}
+
+} // namespace
+
+void P_JoltOnStairs(mobj_t *thing)
 {
 	player_t *player = thing->player;
 	if (!player || player->spectator)
@@ -468,18 +478,6 @@ void JoltOnStairs(mobj_t *thing)
 	}
 	player->stairjank = 17;
 }
-
-// The half-size of the box that meets lines. The steps of a move are at
-// least one unit of the map's scale long; a narrower box (a radius below one
-// unit, or 0, from an add-on's row) could land wholly behind a wall in one
-// step and pass through it, or climb any ledge. Such an object meets lines as
-// a box of one unit, which always holds the point it stepped from.
-fixed16_t LineBoxRadius(const mobj_t *thing)
-{
-	return thing->radius < mapobjectscale ? mapobjectscale : thing->radius;
-}
-
-} // namespace
 
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result)
 {
@@ -583,7 +581,7 @@ bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymo
 	if (thing->player && contact_hooks.riding_floating_top && contact_hooks.riding_floating_top(thing->player))
 		stairjank = 0;
 	if (stairjank && !oldslope && !thing->standingslope)
-		JoltOnStairs(thing);
+		P_JoltOnStairs(thing);
 	thing->x = x;
 	thing->y = y;
 	thing->eflags |= MFE_ONGROUND;

@@ -121,6 +121,9 @@ bool P_DoSpring(mobj_t *spring, mobj_t *object);
 // floor; a negative horizspeed throws it backwards), stars of starcolor.
 void P_DoSpringEx(mobj_t *object, fixed16_t scale, fixed16_t vertispeed, fixed16_t horizspeed, binangle_t angle,
 	uint16_t starcolor);
+// A player's jolt on stairs or bumpy ground: a sound, and a spark when the
+// last jolt has worn off.
+void P_JoltOnStairs(mobj_t *thing);
 // A steam jet pushes the object up (down for a reversed jet).
 void P_DoFanAndGasJet(mobj_t *jet, mobj_t *object);
 // Damages every shootable object within distance (scaled by the spot) of the
@@ -152,7 +155,7 @@ struct contact_hooks_t
 	bool (*zuda_bouncing)(mobj_t *a, mobj_t *b);
 	void (*pvp_touch_damage)(mobj_t *a, mobj_t *b);
 	bool (*punt_collide)(mobj_t *hazard, mobj_t *player);
-	void (*solid_bounce)(mobj_t *mo, mobj_t *solid);
+	bool (*solid_bounce)(mobj_t *mo, mobj_t *solid);
 	bool (*player_can_punt)(const player_t *player);
 	bool (*is_bigger)(const mobj_t *a, const mobj_t *b);
 	bool (*player_guard)(const player_t *player);

@@ -226,6 +226,7 @@ void P_ItemCapsuleThink(mobj_t *capsule)
 
 void P_ItemCapsulePartThinker(mobj_t *part)
 {
+	const bool blinking = part->fuse > 0;
 	if (part->fuse > 0)
 	{
 		part->renderflags ^= RF_DONTDRAW;
@@ -251,7 +252,13 @@ void P_ItemCapsulePartThinker(mobj_t *part)
 	if (icon)
 		part->renderflags = (part->renderflags & ~RF_DONTDRAW) | (capsule->renderflags & RF_DONTDRAW);
 	else if (behave_hooks.extra_flags_no_z)
+	{
+		// Debris blinks on its own: the capsule's hiding does not undo the blink.
+		const uint32_t hidden = part->renderflags & RF_DONTDRAW;
 		behave_hooks.extra_flags_no_z(part, capsule);
+		if (blinking)
+			part->renderflags = (part->renderflags & ~RF_DONTDRAW) | hidden;
+	}
 	const fixed16_t lift = FixedMul(part->movefactor, part->scale);
 	const fixed16_t h = (part->eflags & MFE_VERTICALFLIP) ? capsule->height - (part->height + lift) : lift;
 	part->angle += static_cast<binangle_t>(part->movedir);

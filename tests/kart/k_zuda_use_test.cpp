@@ -70,7 +70,8 @@ TEST_F(ItemButton, HoldingTheButtonUsesAnItemOnlyOnce)
 	for (int i = 0; i < 10; i++)
 		Tic(true);
 	EXPECT_EQ(kart->itemamount, 2);
-	EXPECT_EQ(CallTrace_Details("K_DoSneaker"), std::vector<std::string>{"0 1"});
+	EXPECT_EQ(kart->numsneakers, 1) << "one sneaker boosts";
+	EXPECT_EQ(kart->sneakertimer, sneakertime);
 	Press();
 	EXPECT_EQ(kart->itemamount, 1) << "a fresh press uses the next";
 }
@@ -96,7 +97,7 @@ TEST_F(ItemButton, GroundItemsDoNothingInTheAir)
 		EXPECT_EQ(kart->itemamount, 0) << c.item << " on the ground";
 		EXPECT_EQ(All(c.spawns).size(), c.count) << c.item;
 	}
-	EXPECT_EQ(CallTrace_Count("K_DoSneaker"), 1u);
+	EXPECT_EQ(kart->numsneakers, 1) << "only the sneaker on the ground boosts";
 }
 
 TEST_F(ItemButton, RocketSneakersBoostOnEachPress)
@@ -107,7 +108,9 @@ TEST_F(ItemButton, RocketSneakersBoostOnEachPress)
 	EXPECT_EQ(Chain().size(), 2u);
 	Press();
 	EXPECT_EQ(kart->rocketsneakertimer, 840 - 105);
-	EXPECT_EQ(CallTrace_Details("K_DoSneaker"), std::vector<std::string>{"0 2"});
+	EXPECT_EQ(kart->numsneakers, 1);
+	for (mobj_t *rocket : Chain())
+		EXPECT_FALSE(P_MobjWasRemoved(rocket->tracer)) << "each rocket gets its flame";
 }
 
 TEST_F(ItemButton, ABananaChainComesOutAndThrowsOneAtATime)
@@ -234,7 +237,7 @@ TEST_F(ItemButton, InvincibilityAddsToARunningOne)
 	Give(KITEM_INVINCIBILITY, 1);
 	kart->invincibilitytimer = 500;
 	Press();
-	EXPECT_EQ(CallTrace_Details("K_DoInvincibility"), std::vector<std::string>{"0 675"});
+	EXPECT_EQ(kart->invincibilitytimer, 675);
 	Give(KITEM_INVINCIBILITY, 1);
 	kart->invincibilitytimer = 0;
 	Press();

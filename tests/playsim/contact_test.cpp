@@ -71,6 +71,14 @@ protected:
 		}
 		return hit;
 	}
+	// Whether the kart bounced off what it met since the last ask (the bounce
+	// leaves it just bumped); it is ready for the next bounce.
+	static bool Bounced(mobj_t *kart)
+	{
+		const bool bumped = kart->player->justbumped != 0;
+		kart->player->justbumped = 0;
+		return bumped;
+	}
 	// The kart ready for another hit this tic: no invulnerability, no hit-lag.
 	static void Recover(mobj_t *kart)
 	{
@@ -99,9 +107,8 @@ TEST_F(Contact, BoxesMeetOnlyWhenTheyOverlapOnBothAxes)
 	mobj_t *kart = Kart(100, 64);
 	for (const Case &c : cases)
 	{
-		CallTrace_Start();
 		EXPECT_TRUE(Fits(kart, post->x + c.dx * U, post->y + c.dy * U));
-		EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), c.meets ? 1u : 0u) << c.dx << ", " << c.dy;
+		EXPECT_EQ(Bounced(kart), c.meets) << c.dx << ", " << c.dy;
 	}
 }
 
@@ -129,20 +136,18 @@ TEST_F(Contact, PaperMeetsWhatStraddlesItsSegment)
 	for (const Case &c : cases)
 	{
 		paper->angle = c.angle;
-		CallTrace_Start();
 		Fits(kart, paper->x + c.dx * U, paper->y + c.dy * U);
-		EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), c.meets ? 1u : 0u) << c.what;
+		EXPECT_EQ(Bounced(kart), c.meets) << c.what;
 	}
 
 	// A paper mover against a box, the roles exchanged.
 	kart->flags |= MF_PAPERCOLLISION;
 	kart->angle = 0;
 	paper->flags &= ~MF_PAPERCOLLISION;
-	CallTrace_Start();
 	Fits(kart, paper->x, paper->y + 20 * U); // a flat mover reaches only the other's radius across
-	EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), 0u);
+	EXPECT_FALSE(Bounced(kart));
 	Fits(kart, paper->x, paper->y + 10 * U);
-	EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), 1u);
+	EXPECT_TRUE(Bounced(kart));
 }
 
 TEST_F(Contact, TwoPaperSpritesMeetWhenTheMoverSweepsAcross)
@@ -156,11 +161,11 @@ TEST_F(Contact, TwoPaperSpritesMeetWhenTheMoverSweepsAcross)
 	kart->angle = ANGLE_45;
 
 	Fits(kart, paper->x - 4 * U, paper->y + 4 * U);
-	EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), 0u) << "side by side";
+	EXPECT_FALSE(Bounced(kart)) << "side by side";
 	kart->momx = 8 * U;
 	kart->momy = -8 * U;
 	Fits(kart, paper->x - 4 * U, paper->y + 4 * U);
-	EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), 1u) << "its momentum carries it across";
+	EXPECT_TRUE(Bounced(kart)) << "its momentum carries it across";
 }
 
 TEST_F(Contact, AMissileSparesItsShooterAndStopsAtItsKin)
@@ -218,7 +223,7 @@ TEST_F(Contact, SpikesTumbleWhatFallsOnThemAndHurtWhatDrivesIn)
 	const yrvo::test::DamageSeen drove(&players[0]);
 	EXPECT_TRUE(Fits(kart, spike->x - 20 * U, spike->y));
 	EXPECT_EQ(drove.Kind(), DMG_NORMAL);
-	EXPECT_EQ(CallTrace_Count("K_ZudaSolidBounce"), 1u) << "then bounces off it";
+	EXPECT_TRUE(Bounced(kart)) << "then bounces off it";
 
 	Recover(kart);
 	players[0].tumblebounces = 2;
@@ -249,6 +254,7 @@ TEST_F(Contact, PushingNeedsAStrictOverlap)
 	Info(CRATE).speed = 3 * U;
 	mobj_t *crate = At(CRATE, 256, 64);
 	mobj_t *kart = Kart(100, 64, 32); // standing on the crate's top
+	players[0].respawnstate = 1;      // a respawning kart does not bounce off it: the push alone
 	kart->momx = 10 * U;
 	Fits(kart, crate->x, crate->y);
 	EXPECT_EQ(crate->momx, 0) << "touching tops do not push";
@@ -272,6 +278,13 @@ TEST_F(Contact, PushingNeedsAStrictOverlap)
 	kart->momx = 10 * U;
 	Fits(kart, crate->x, crate->y);
 	EXPECT_EQ(crate->momx, 3 * U) << "held to the type's speed";
+
+	// A kart in play bounces back off the crate as well.
+	players[0].respawnstate = 0;
+	kart->momx = 10 * U;
+	kart->momy = 0;
+	Fits(kart, crate->x, crate->y);
+	EXPECT_LT(kart->momx, 0);
 }
 
 // The fixed pairs of item and hazard types: which routine runs, with its
@@ -386,15 +399,19 @@ TEST_F(Contact, TwoKartsBounceAndTouchDamageOnlyWhenTheyBounced)
 	other->player = &players[1];
 	mobj_t *kart = Kart(100, 64);
 	Fits(kart, other->x - 20 * U, other->y);
-	EXPECT_EQ(CallTrace_Count("K_ZudaBouncing"), 1u);
-	EXPECT_EQ(CallTrace_Count("K_PvPTouchDamage"), 0u);
-	kartstandin.bounces = true;
-	Fits(kart, other->x - 20 * U, other->y);
+	EXPECT_LT(kart->momx, 0) << "pushed apart";
+	EXPECT_GT(other->momx, 0);
 	EXPECT_EQ(CallTrace_Count("K_PvPTouchDamage"), 1u);
+	Fits(kart, other->x - 20 * U, other->y);
+	EXPECT_EQ(CallTrace_Count("K_PvPTouchDamage"), 1u) << "just bumped: no second bounce";
 
+	Bounced(kart);
+	Bounced(other);
+	kart->momx = other->momx = 0;
 	players[1].vedevartimer = 5;
 	Fits(kart, other->x - 20 * U, other->y);
-	EXPECT_EQ(CallTrace_Count("K_ZudaBouncing"), 2u) << "no bounce against the Vedevar";
+	EXPECT_EQ(kart->momx, 0) << "no bounce against the Vedevar";
+	EXPECT_EQ(CallTrace_Count("K_PvPTouchDamage"), 1u);
 }
 
 TEST_F(Contact, ACrateStandsOnTheSolidUnderIt)

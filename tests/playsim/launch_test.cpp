@@ -130,15 +130,16 @@ TEST_F(Launch, SideSpringsLimitOnlyTheirXOffset)
 
 TEST_F(Launch, AMovingObjectKeepsTheLargerSpeedAndTheKartGetsStarsAndGrease)
 {
-	mobj_t *spring = Spring(0, 10, 0);
+	mobj_t *spring = Spring(0, 10, ANGLE_90);
 	mobj_t *kart = Kart(200, 64, 0);
 	players[0].speed = 30 * U;
 	players[0].glancedir = 1;
 	kart->momx = 30 * U;
 	players[0].tiregrease = 200;
 	ASSERT_TRUE(P_DoSpring(spring, kart));
-	EXPECT_EQ(kart->momx, 30 * U) << "faster than the spring: keeps its speed";
-	EXPECT_EQ(CallTrace_Count("K_ReflectAngle"), 1u) << "a moving object is deflected";
+	// Faster than the spring: it keeps its speed, turned half-way to the spring's north.
+	EXPECT_EQ(kart->momx, FixedMul(30 * U, finecosine[ANGLE_45 >> ANGLETOFINESHIFT]));
+	EXPECT_EQ(kart->momy, FixedMul(30 * U, finesine[ANGLE_45 >> ANGLETOFINESHIFT]));
 	EXPECT_EQ(players[0].springstars, (10 * U) >> 17);
 	EXPECT_EQ(players[0].springcolor, 3);
 	EXPECT_EQ(players[0].tiregrease, 200) << "the longer grease";
@@ -151,14 +152,16 @@ TEST_F(Launch, PogoSpringsHopOnceThenTumble)
 	mobj_t *pogo = Spring(12, 0, 0, MT_POGOSPRING);
 	mobj_t *kart = Kart(256, 64, 0);
 	ASSERT_TRUE(P_DoSpring(pogo, kart));
-	EXPECT_EQ(CallTrace_Details("K_DoPogoSpring"), std::vector<std::string>{std::to_string(-12 * U)});
-	EXPECT_FALSE(kart->eflags & MFE_SPRUNG) << "left to the pogo launch";
+	EXPECT_EQ(kart->momz, 12 * U) << "the pogo launch throws it up";
+	EXPECT_TRUE(kart->eflags & MFE_SPRUNG);
+	EXPECT_EQ(players[0].trickpanel, 1);
 	EXPECT_EQ(pogo->fuse, 525);
 	EXPECT_EQ(pogo->reactiontime, 1);
 	EXPECT_EQ(pogo->state, &states[POGO_USED]);
 
 	MakeState(S_ZUDA_SPINOUT, 5, S_ZUDA_SPINOUT);
 	pogo->fuse = 100;
+	kart->eflags &= ~MFE_SPRUNG; // a later tic
 	ASSERT_TRUE(P_DoSpring(pogo, kart));
 	EXPECT_EQ(players[0].tumblebounces, 1);
 	EXPECT_EQ(players[0].tumbleheight, 50);
@@ -228,8 +231,7 @@ TEST_F(Jets, ASecondArgumentHopsAndAKartInPainIsLeftAlone)
 	jet->args[1] = 1;
 	mobj_t *body = Body(256, 64, 0);
 	P_DoFanAndGasJet(jet, body);
-	EXPECT_EQ(CallTrace_Details("K_DoPogoSpring"), std::vector<std::string>{std::to_string(32 * U)});
-	EXPECT_EQ(body->momz, 0);
+	EXPECT_EQ(body->momz, 32 * U) << "a hop by the pogo launch";
 
 	Info(BODY).painstate = LAUNCHED;
 	mobj_t *kart = Kart(256, 64, 0);

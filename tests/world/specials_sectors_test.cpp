@@ -4,6 +4,7 @@
 
 #include "game/g_game.h"
 #include "kart/k_kart.h"
+#include "kart/k_terrain.h"
 #include "objects/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"
@@ -109,7 +110,14 @@ TEST_F(SectorSpecials, DamageKindsHurtOnTheFloorOrAnywhere)
 		P_PlayerInSpecialSector(racer.get());
 		EXPECT_EQ(seen.Kind(), c.expectedKind) << c.type << " at " << c.z;
 	}
-	EXPECT_EQ(CallTrace_Count("K_ProcessTerrainEffect"), std::size(cases)) << "the terrain applies every tic";
+
+	// The ground's terrain applies every tic too.
+	const std::string fast = "terrain Fast { speedIncrease 2 }";
+	K_TERRAINLumpParser(fast.c_str(), fast.size());
+	kart->terrain = K_GetTerrainByName("Fast");
+	P_PlayerInSpecialSector(racer.get());
+	EXPECT_EQ(racer->outrun, 2 * FRACUNIT);
+	kart->terrain = nullptr;
 
 	// Riding a floating top spares the generic kind; spectators take nothing.
 	P_UnloadLevel();
