@@ -263,6 +263,7 @@ void install_objects()
 	mobj_hooks.ebrake = K_PlayerEBrake;
 	zuda_hooks = {
 		.point_to_angle = [](fixed16_t x, fixed16_t y) { return R_PointToAngle2(0, 0, x, y); },
+		.point_in_subsector = R_PointInSubsector,
 		.object_kind = zuda_object_kind,
 		.top_grinding = Obj_GardenTopPlayerIsGrinding,
 		.ring_shooter_freeze = Obj_PlayerRingShooterFreeze,

@@ -325,12 +325,6 @@ void K_MoveOrbitingItems(player_t *)
 	CallTrace_Note("K_MoveOrbitingItems");
 }
 
-// Stand-in: notes the call.
-void K_CalculateBananaSlope(mobj_t *)
-{
-	CallTrace_Note("K_CalculateBananaSlope");
-}
-
 // Stand-in: ring attraction comes with the rings' behaviour; notes the call.
 void K_LookForRings(mobj_t *)
 {

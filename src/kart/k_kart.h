@@ -141,9 +141,13 @@ void K_UpdateZudaColor(player_t *player);
 void K_SpawnBolzanExplosion(player_t *player, player_t *blame);
 // One tic of the item roulette.
 void K_ZudaItemRoulette(player_t *player, ticcmd_t *cmd);
-// Orbiting held items; the slope of a trailing one on the ground.
+// Orbiting held items.
 void K_MoveOrbitingItems(player_t *player);
-void K_CalculateBananaSlope(mobj_t *item);
+// Tilts an object to the ground (the ceiling when flip) under (x, y): the
+// sector's plane or a 3D floor that holds the object up (players and other
+// objects apart), levelled inside quicksand or on flat ground.
+void K_CalculateBananaSlope(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius, fixed16_t height,
+	bool flip, bool player);
 // The Ridu's choice of target in front of the zuda, within range degrees.
 mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *player, binangle_t range);
 // Pulls loose rings around the zuda.

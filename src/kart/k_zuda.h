@@ -10,6 +10,7 @@
 #include "kart/k_zuda_round.h"
 
 struct mobj_t;
+struct subsector_t;
 
 // Checks every player's spectating status.
 void K_CheckSpectateStatus(bool considermapreset);
@@ -71,6 +72,7 @@ enum zudaobject_t : uint8_t
 struct zudahooks_t
 {
 	binangle_t (*point_to_angle)(fixed16_t x, fixed16_t y);
+	subsector_t *(*point_in_subsector)(fixed16_t x, fixed16_t y); // unset: the object's own
 	zudaobject_t (*object_kind)(const mobj_t *mo);
 	bool (*top_grinding)(const player_t *player);        // the rider's floating top grinds a rail
 	bool (*ring_shooter_freeze)(const player_t *player); // the ring shooter holds the zuda

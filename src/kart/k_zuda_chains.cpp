@@ -1,7 +1,9 @@
 // The chain of objects a zuda holds out (hnext from the zuda, hprev back):
 // keeping it in step with the held count, dropping it on a hit, destroying and
-// repairing it, and taking a player's items away.
+// repairing it, and taking a player's items away; and the tilt of a held or
+// laid item to the ground under it.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "kart/k_kart.h"
@@ -14,6 +16,9 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "world/p_slopes.h"
+#include "world/p_specials.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -185,7 +190,90 @@ void FlingOut(player_t *player, mobj_t *held, mobj_t *drop, zudaitemobj_t kind)
 		drop->angle -= ANGLE_90;
 }
 
+// The point one radius from (x, y) on each axis toward the side the slope's
+// normal leans to: where a plane under an object is sampled.
+void SlopeSample(const pslope_t *slope, fixed16_t radius, fixed16_t *x, fixed16_t *y)
+{
+	if (!slope)
+		return;
+	*x = FixedWrapAdd(*x, slope->normal.x < 0 ? -radius : radius);
+	*y = FixedWrapAdd(*y, slope->normal.y < 0 ? -radius : radius);
+}
+
+// A surface an object may rest on: its height where sampled and its slope.
+struct surface_t
+{
+	fixed16_t z;
+	const pslope_t *slope;
+};
+
+surface_t SectorSurface(const sector_t *sector, fixed16_t x, fixed16_t y, fixed16_t radius, bool flip)
+{
+	const pslope_t *slope = flip ? sector->c_slope : sector->f_slope;
+	SlopeSample(slope, radius, &x, &y);
+	return {flip ? P_GetSectorCeilingZAt(sector, x, y) : P_GetSectorFloorZAt(sector, x, y), slope};
+}
+
+// The top (bottom when flip) of a 3D floor under an object.
+surface_t FFloorSurface(const ffloor_t *rover, fixed16_t x, fixed16_t y, fixed16_t radius, bool bottom)
+{
+	const pslope_t *slope = bottom ? *rover->b_slope : *rover->t_slope;
+	SlopeSample(slope, radius, &x, &y);
+	return {bottom ? P_GetFFloorBottomZAt(rover, x, y) : P_GetFFloorTopZAt(rover, x, y), slope};
+}
+
+bool FFloorCounts(const ffloor_t *rover, bool player)
+{
+	const uint32_t flags = rover->fofflags;
+	if (!(flags & FOF_EXISTS) || (flags & FOF_SWIMMABLE))
+		return false;
+	return (flags & (player ? FOF_BLOCKPLAYER : FOF_BLOCKOTHERS)) || (flags & FOF_QUICKSAND);
+}
+
+int64_t Distance(fixed16_t a, fixed16_t b)
+{
+	return std::llabs(static_cast<int64_t>(a) - b);
+}
+
+const sector_t *SectorAt(const mobj_t *mo, fixed16_t x, fixed16_t y)
+{
+	if (zuda_hooks.point_in_subsector)
+		return zuda_hooks.point_in_subsector(x, y)->sector;
+	return mo->subsector ? mo->subsector->sector : nullptr;
+}
+
 } // namespace
+
+void K_CalculateBananaSlope(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius, fixed16_t height,
+	bool flip, bool player)
+{
+	const sector_t *sector = SectorAt(mo, x, y);
+	if (!sector)
+	{
+		P_SetPitchRollFromSlope(mo, nullptr);
+		return;
+	}
+	const fixed16_t top = K_Saturate(static_cast<int64_t>(z) + height);
+	// Upright the object rests on its base z; upside down on its top.
+	const fixed16_t base = flip ? top : z, away = flip ? z : top;
+	surface_t choice = SectorSurface(sector, x, y, radius, flip);
+	for (const ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
+	{
+		if (!FFloorCounts(rover, player))
+			continue;
+		if (rover->fofflags & FOF_QUICKSAND)
+		{
+			if (z < P_GetFFloorTopZAt(rover, x, y) && P_GetFFloorBottomZAt(rover, x, y) < top)
+				choice = {base, nullptr};
+			continue;
+		}
+		const surface_t face = FFloorSurface(rover, x, y, radius, flip);
+		const bool beyond = flip ? face.z < choice.z : face.z > choice.z;
+		if (beyond && Distance(base, face.z) < Distance(away, face.z))
+			choice = face;
+	}
+	P_SetPitchRollFromSlope(mo, choice.slope);
+}
 
 void K_UpdateHnextList(player_t *player, bool clean)
 {

@@ -841,7 +841,8 @@ void MoveTrailingChain(player_t *player)
 			if (dist > 768 * FRACUNIT)
 				P_MoveOrigin(item, gx, gy, item->z);
 			if (P_IsObjectOnGround(item))
-				K_CalculateBananaSlope(item);
+				K_CalculateBananaSlope(item, item->x, item->y, item->z, item->radius, item->height,
+					(item->eflags & MFE_VERTICALFLIP) != 0, false);
 		}
 		leader = item;
 	}

@@ -14,6 +14,7 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
 #include "world/p_specials.h"
 
 namespace
@@ -130,6 +131,7 @@ void FireWhip(player_t *player, bool onground)
 		whip->destscale = mo->scale;
 		P_SetTarget2(&whip->target, mo);
 		whip->eflags = mo->eflags;
+		P_SpawnFakeShadow(whip, 20);
 		whip->fuse = 12;
 		if (onground)
 			whip->flags2 |= MF2_AMBUSH;
@@ -253,6 +255,9 @@ void UseRing(player_t *player, bool automatic)
 	}
 	if (zuda_item_hooks.attract_chase)
 		zuda_item_hooks.attract_chase(ring);
+	// Drawn from where the pull put it, not swept up from the zuda's middle.
+	if (!P_MobjWasRemoved(ring))
+		P_SetOrigin(ring, ring->x, ring->y, ring->z);
 }
 
 void Rings(player_t *player, bool onground, const button_t &b)

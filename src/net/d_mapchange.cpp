@@ -365,6 +365,22 @@ bool MapFitsGametype(uint16_t map1, int32_t gt)
 }
 } // namespace
 
+void Got_ExitLevelcmd(const uint8_t **, const uint8_t *, int32_t playernum)
+{
+	// No payload: the cursor stays where it is.
+	if (gameaction == GA_ROUNDDONE)
+		return; // the countdown sends it every tic until the round ends
+	if (!MayChangeMaps(playernum))
+	{
+		CONS_Alert(ALERT_WARNING, "Illegal exitlevel command received from %s\n", player_names[playernum]);
+		return;
+	}
+	if (demo.playback)
+		return;
+	if (gamestate == GS_LEVEL || gamestate == GS_CREDITS)
+		G_FinishExitLevel();
+}
+
 void Command_Map_f()
 {
 	if (Playing() && !server && !IsPlayerAdmin(consoleplayer))

@@ -152,6 +152,7 @@ void D_RegisterClientCommands()
 	COM_AddCommand("exitgame", Command_ExitGame_f);
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
+	RegisterNetXCmd(XD_EXITLEVEL, Got_ExitLevelcmd);
 	RegisterNetXCmd(XD_CHEAT, Got_Cheat);
 	M_RegisterCheatCommands();
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);

@@ -27,6 +27,9 @@ void K_TickMidVote();
 // The map-change net command's receiver, and the "map" console command.
 void Got_Mapcmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 void Command_Map_f();
+// The level-exit net command's receiver: the server (or an admin) ends the
+// round on every machine.
+void Got_ExitLevelcmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // Closes the menus when the "map" command starts a session; the menus, above
 // this layer, install it.
 extern void (*mapcommand_close_menus)();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/calltrace.h"
@@ -11,6 +12,9 @@
 #include "objects/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
+#include "world/p_slopes.h"
+#include "world/p_specials.h"
+#include "world/r_defs.h"
 #include "items_fixture.h"
 
 namespace
@@ -386,6 +390,141 @@ TEST_F(ItemChains, DirectionalInfluenceBendsTheMomentumAndKeepsTheSpeed)
 	kart->cmd.turning = 0;
 	K_HandleDirectionalInfluence(kart);
 	EXPECT_EQ(kart->mo->momy, 0) << "no stick, no change";
+}
+
+} // namespace
+
+namespace
+{
+
+// A plane through the three points, in whole units.
+pslope_t *Plane(const vector3_t &a, const vector3_t &b, const vector3_t &c)
+{
+	auto units = [](const vector3_t &v) { return vector3_t{v.x * U, v.y * U, v.z * U}; };
+	pslope_t *slope = P_AddSlope(0);
+	P_ReconfigureViaVertexes(slope, units(a), units(b), units(c));
+	return slope;
+}
+
+// Room 0 with a floor rising east, a ceiling falling north and one 3D floor
+// whose top rises north; an object that tilts stands at (32, 64).
+class BananaSlope : public ItemTest
+{
+protected:
+	void SetUp() override
+	{
+		ItemTest::SetUp();
+		floor = Plane({0, 0, 0}, {0, 64, 0}, {64, 0, 16});
+		ceiling = Plane({0, 0, 120}, {64, 0, 120}, {0, 64, 104});
+		raised = Plane({0, 0, 24}, {64, 0, 24}, {0, 64, 40});
+		room().f_slope = floor;
+		room().c_slope = ceiling;
+		rover.topheight = &top;
+		rover.bottomheight = &bottom;
+		rover.t_slope = &topslope;
+		rover.b_slope = &bottomslope;
+		rover.target = &room();
+		banana = Spawn(32, 64, 8);
+		banana->flags |= MF_SLOPE;
+		reference = Spawn(32, 64, 8);
+		reference->flags |= MF_SLOPE;
+	}
+	void TearDown() override
+	{
+		room().ffloors = nullptr;
+		room().f_slope = room().c_slope = nullptr;
+		ItemTest::TearDown();
+	}
+	static sector_t &room() { return sectors[0]; }
+	// The tilt the object takes lying in the plane.
+	std::pair<binangle_t, binangle_t> TiltOf(const pslope_t *slope)
+	{
+		P_SetPitchRollFromSlope(reference, slope);
+		return {reference->pitch, reference->roll};
+	}
+
+	pslope_t *floor = nullptr, *ceiling = nullptr, *raised = nullptr;
+	ffloor_t rover{};
+	fixed16_t top = 0, bottom = 0;
+	pslope_t *topslope = nullptr, *bottomslope = nullptr;
+	mobj_t *banana = nullptr, *reference = nullptr;
+};
+
+TEST_F(BananaSlope, TheObjectLiesInThePlaneItRestsOn)
+{
+	enum Want
+	{
+		FLOOR,
+		CEILING,
+		RAISED,
+		LEVEL
+	};
+	constexpr uint32_t kSolid = FOF_EXISTS | FOF_SOLID;
+	struct Case
+	{
+		const char *what;
+		uint32_t fofflags; // 0: no 3D floor
+		int top, bottom;   // the 3D floor's planes; unless flat its top is the plane 40 high here
+		bool flat, flip, player;
+		int z; // the object's base, 32 high
+		Want want;
+	};
+	const Case cases[] = {
+		{"on the sloped floor", 0, 0, 0, false, false, false, 8, FLOOR},
+		{"upside down: the ceiling", 0, 0, 0, false, true, false, 80, CEILING},
+		{"on a solid 3D floor's top", kSolid, 40, 30, false, false, false, 40, RAISED},
+		{"under a solid 3D floor: its top is nearer the object's top", kSolid, 40, 30, false, false, false, 8, FLOOR},
+		{"a 3D floor below the floor is no floor", kSolid, -4, -8, true, false, false, 8, FLOOR},
+		{"on a flat 3D floor", kSolid, 40, 30, true, false, false, 40, LEVEL},
+		{"upside down under a flat 3D floor's bottom", kSolid, 100, 96, true, true, false, 62, LEVEL},
+		{"a 3D floor that stops only players: an item", FOF_EXISTS | FOF_BLOCKPLAYER, 40, 30, false, false, false, 40,
+			FLOOR},
+		{"a 3D floor that stops only players: a player", FOF_EXISTS | FOF_BLOCKPLAYER, 40, 30, false, false, true, 40,
+			RAISED},
+		{"a swimmable 3D floor", kSolid | FOF_SWIMMABLE, 40, 30, false, false, false, 40, FLOOR},
+		{"a 3D floor that does not exist", FOF_SOLID, 40, 30, false, false, false, 40, FLOOR},
+		{"sunk in quicksand", FOF_EXISTS | FOF_QUICKSAND, 40, 0, false, false, false, 20, LEVEL},
+		{"above quicksand", FOF_EXISTS | FOF_QUICKSAND, 40, 0, false, false, false, 50, FLOOR},
+	};
+	const pslope_t *const planes[] = {floor, ceiling, raised, nullptr};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		rover.fofflags = c.fofflags;
+		top = c.top * U;
+		bottom = c.bottom * U;
+		topslope = c.flat ? nullptr : raised;
+		room().ffloors = c.fofflags ? &rover : nullptr;
+		banana->pitch = banana->roll = ANGLE_90; // a tilt left from before
+		K_CalculateBananaSlope(banana, banana->x, banana->y, c.z * U, banana->radius, 32 * U, c.flip, c.player);
+		const auto [pitch, roll] = TiltOf(planes[c.want]);
+		EXPECT_EQ(banana->pitch, pitch);
+		EXPECT_EQ(banana->roll, roll);
+		if (c.want != LEVEL)
+		{
+			EXPECT_NE(pitch | roll, 0u) << "the case's plane is tilted";
+		}
+	}
+}
+
+TEST_F(BananaSlope, FlatGroundLevelsTheObjectOut)
+{
+	room().f_slope = nullptr;
+	banana->pitch = banana->roll = ANGLE_90;
+	K_CalculateBananaSlope(banana, banana->x, banana->y, 0, banana->radius, 32 * U, false, false);
+	EXPECT_EQ(banana->pitch, 0u);
+	EXPECT_EQ(banana->roll, 0u);
+}
+
+TEST_F(BananaSlope, ThePlaneIsTheOneUnderThePointAsked)
+{
+	// (160, 64) lies in room 1, whose floor is flat: the object is levelled
+	// though it stands over the slope.
+	banana->pitch = ANGLE_90;
+	K_CalculateBananaSlope(banana, 160 * U, 64 * U, 0, banana->radius, 32 * U, false, false);
+	EXPECT_EQ(banana->pitch, 0u);
+	K_CalculateBananaSlope(banana, banana->x, banana->y, 8 * U, banana->radius, 32 * U, false, false);
+	EXPECT_EQ(banana->pitch, TiltOf(floor).first);
 }
 
 } // namespace

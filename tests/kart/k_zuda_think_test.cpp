@@ -12,6 +12,7 @@
 #include "kart/k_kart.h"
 #include "playsim/p_map.h"
 #include "resources/deh_tables.h"
+#include "world/p_slopes.h"
 #include "zuda_fixture.h"
 
 namespace
@@ -381,6 +382,35 @@ TEST_F(ZudaTrail, ThreeTrailingItemsComeToRestInOrderBehindTheZuda)
 		for (mobj_t *item : items)
 			P_RemoveMobj(item);
 	}
+}
+
+// On a floor that falls toward the zuda the resting objects lie in its plane;
+// a flat floor levels them out again.
+TEST_F(ZudaTrail, TrailingItemsOnTheGroundTiltWithIt)
+{
+	pslope_t *rise = P_AddSlope(0);
+	P_ReconfigureViaVertexes(rise, {0, 0, 8 * U}, {0, 64 * U, 8 * U}, {64 * U, 0, 0});
+	sectors[0].f_slope = rise;
+	mobj_t *const items[3] = {Item(36), Item(24), Item(12)};
+	for (mobj_t *item : items)
+		item->flags |= MF_SLOPE;
+	Chain(items);
+	for (int tic = 0; tic < 100; tic++)
+		Tic(items);
+	mobj_t *reference = Item(40);
+	reference->flags |= MF_SLOPE;
+	P_SetPitchRollFromSlope(reference, rise);
+	ASSERT_NE(reference->pitch, 0u);
+	for (const mobj_t *item : items)
+	{
+		ASSERT_TRUE(P_IsObjectOnGround(item));
+		EXPECT_EQ(item->pitch, reference->pitch);
+		EXPECT_EQ(item->roll, reference->roll);
+	}
+	sectors[0].f_slope = nullptr;
+	Tic(items);
+	for (const mobj_t *item : items)
+		EXPECT_EQ(item->pitch, 0u) << "levelled on flat ground";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "kart/k_zuda_items.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
+#include "support/scoped_value.h"
 #include "world/p_specials.h"
 #include "items_fixture.h"
 
@@ -207,6 +208,11 @@ TEST_F(ItemButton, TheInstaWhipFiresFromAFullCharge)
 	ASSERT_EQ(All(MT_INSTAWHIP).size(), 1u);
 	EXPECT_EQ(kart->whip, All(MT_INSTAWHIP)[0]);
 	EXPECT_EQ(kart->whip->fuse, 12);
+	const std::vector<mobj_t *> shadows = All(MT_FAKESHADOW);
+	ASSERT_EQ(shadows.size(), 1u) << "only the whip that fired has a shadow";
+	EXPECT_EQ(shadows[0]->tracer, kart->whip);
+	EXPECT_EQ(shadows[0]->threshold, 20);
+	EXPECT_EQ(shadows[0]->z, kart->whip->z - 20 * mapobjectscale);
 }
 
 TEST_F(ItemButton, HoldingWithNoRingsChargesTheWhip)
@@ -230,6 +236,30 @@ TEST_F(ItemButton, RingsAreUsedWhileHeldEveryThirdTic)
 		Tic(true);
 	EXPECT_EQ(kart->rings, 2) << "tics 1, 4 and 7";
 	EXPECT_EQ(CallTrace_Count("K_ZudaSound"), 0u);
+}
+
+TEST_F(ItemButton, AUsedRingIsPlacedWhereItsPullPutsIt)
+{
+	MakeState(S_FASTRING1, -1, S_FASTRING1);
+	// The pull lifts the ring over the zuda, keeping its drawn path.
+	const yrvo::test::Scoped pull(
+		zuda_item_hooks.attract_chase, +[](mobj_t *ring) {
+			ring->extravalue1++;
+			P_MoveOrigin(ring, ring->x, ring->y, ring->target->z + 2 * ring->target->height);
+		});
+	kart->rings = 1;
+	Tic(false);
+	Tic(true);
+	const std::vector<mobj_t *> rings = All(MT_RING);
+	ASSERT_EQ(rings.size(), 1u);
+	const mobj_t *ring = rings[0];
+	EXPECT_EQ(ring->extravalue1, 2) << "the pull ran once";
+	EXPECT_EQ(ring->z, kart->mo->z + 2 * kart->mo->height);
+	EXPECT_EQ(ring->old_z, ring->z) << "drawn from there, not swept up from the zuda";
+	EXPECT_EQ(ring->old_z2, ring->z);
+	EXPECT_EQ(ring->old_x, ring->x);
+	EXPECT_EQ(ring->old_y, ring->y);
+	EXPECT_EQ(kart->rings, 0);
 }
 
 TEST_F(ItemButton, InvincibilityAddsToARunningOne)

@@ -136,6 +136,35 @@ TEST_F(MapChange, PayloadsOutOfRangeOrShort)
 	EXPECT_EQ(gamestate, GS_NULL);
 }
 
+TEST_F(MapChange, TheLevelExitEndsTheRoundOnlyFromTheServerInALevel)
+{
+	CV_StealthSet(&cv_cheats, "On");
+	yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
+	RunTic();
+	ASSERT_EQ(gamestate, GS_LEVEL);
+	auto receive = [this](int32_t sender) {
+		const uint8_t *p = nullptr;
+		log = yrvo::test::Captured([&] { Got_ExitLevelcmd(&p, p, sender); });
+	};
+
+	receive(serverplayer + 1);
+	EXPECT_NE(log.find("Illegal exitlevel command received from"), std::string::npos) << log;
+	EXPECT_EQ(gameaction, GA_NOTHING);
+
+	G_SetGamestate(GS_NULL);
+	receive(serverplayer);
+	EXPECT_EQ(gameaction, GA_NOTHING) << "outside a level nothing ends";
+	G_SetGamestate(GS_LEVEL);
+
+	// Through the net command, as the exit countdown sends it.
+	SendNetXCmdForPlayer(0, XD_EXITLEVEL, nullptr, 0);
+	log = RunTic();
+	EXPECT_EQ(gameaction, GA_ROUNDDONE) << log;
+
+	receive(serverplayer + 1);
+	EXPECT_EQ(log, "") << "a finished round takes no more exits, nor warns of them";
+}
+
 TEST_F(MapChange, TheQueueStateTravelsOnceAfterItChanged)
 {
 	CL_SetPlayingStandIn(true);
