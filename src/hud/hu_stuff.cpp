@@ -24,6 +24,11 @@ void HU_DoTitlecardCEcho(player_t *, const char *text, bool)
 	hu_cecho_text = text;
 }
 
+void HU_DoCEcho(const char *text)
+{
+	hu_cecho_text = text;
+}
+
 void HU_SetCEchoFlags(int32_t flags)
 {
 	hu_cecho_flags = flags;
