@@ -19,6 +19,7 @@
 #include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
@@ -64,7 +65,9 @@ protected:
 		playeringame[0] = 1;
 		P_SpawnPlayer(0);
 		ASSERT_NE(players[0].mo, nullptr);
+		P_MapStart();
 		P_SetOrigin(players[0].mo, 40 * U, 64 * U, 0);
+		P_MapEnd();
 	}
 
 	void TearDown() override
@@ -147,6 +150,7 @@ TEST_F(ObjectPlace, StartingAndEndingGivesTheObjectEverythingBack)
 	const fixed16_t height = mo->height;
 	const state_t *state = mo->state;
 	players[0].pflags |= PF_GODMODE;
+	HU_ClearCEcho();
 
 	EXPECT_EQ(Run("objectplace -silent 3001"), "");
 	EXPECT_TRUE(objectplacing);
@@ -177,6 +181,7 @@ TEST_F(ObjectPlace, StartingAndEndingGivesTheObjectEverythingBack)
 
 TEST_F(ObjectPlace, TheHelpEchoAndTheRefusals)
 {
+	HU_ClearCEcho();
 	EXPECT_EQ(Run("objectplace 4000"), "No mobj type delegated to thing type 4000.\n");
 	EXPECT_EQ(hu_cecho_flags, 0xC00);
 	EXPECT_EQ(hu_cecho_duration, 10);
@@ -215,7 +220,7 @@ TEST_F(ObjectPlace, OneThingPerPress)
 
 	CV_StealthSet(&cv_mapthingnum, "2999");
 	Tic(0);
-	EXPECT_EQ(Tic(BT_ATTACK), "Can't place an object with mapthingnum 2999.\n");
+	EXPECT_EQ(Tic(BT_ATTACK), "ERROR: Can't place an object with mapthingnum 2999.\n");
 	EXPECT_EQ(nummapthings, things + 2);
 	EXPECT_TRUE(objectplacing);
 }
