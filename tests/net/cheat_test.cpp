@@ -22,6 +22,7 @@
 #include "race/k_waypoint.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace
@@ -187,18 +188,22 @@ TEST_F(Cheats, GivingAnItemStripsTheHeldOnes)
 		std::vector<uint8_t> payload;
 		int32_t itemtype;
 		uint8_t amount;
+		const char *warning;
 	};
 	const Case cases[] = {
-		{{0, CHEAT_GIVEITEM, 4, 2}, 4, 2},
-		{{0, CHEAT_GIVEITEM, 0xF0, 1}, -1, 1},
-		{{0, CHEAT_GIVEITEM, 30, 0}, 23, 0},
+		{{0, CHEAT_GIVEITEM, 4, 2}, 4, 2, "give item BANANA x2"},
+		{{0, CHEAT_GIVEITEM, 0xF0, 1}, -1, 1, "give item SAD x1"},
+		{{0, CHEAT_GIVEITEM, 30, 0}, 23, 0, "delete my items"},
 	};
+	const yrvo::test::Scoped<bool> online(netgame, true); // the cheater warning names the item online
 	for (const Case &c : cases)
 	{
 		players[0].curshield = 2;
 		players[0].sadtimer = 9;
 		const uint8_t *p = c.payload.data();
-		Got_Cheat(&p, c.payload.data() + c.payload.size(), 0);
+		const std::string printed = yrvo::test::Captured(
+			[&] { Got_Cheat(&p, c.payload.data() + c.payload.size(), 0); });
+		EXPECT_NE(printed.find(c.warning), std::string::npos) << printed;
 		EXPECT_EQ(players[0].curshield, 0) << "the shield went with the held items";
 		EXPECT_EQ(players[0].sadtimer, 0u);
 		EXPECT_EQ(players[0].itemtype, c.itemtype);
