@@ -67,6 +67,12 @@ int32_t StateNumber(const mobj_t *mo)
 	return mo->state ? static_cast<int32_t>(mo->state - states) : S_NULL;
 }
 
+// A state row of the type's definition; S_NULL's for a number outside the table.
+const state_t &StateRow(int32_t state)
+{
+	return states[state >= 0 && state < NUMSTATES ? state : S_NULL];
+}
+
 // A type can be placed when a map thing can name it, it lives in sectors and
 // one of its spawn or see states shows a sprite.
 bool Placeable(int32_t type)
@@ -74,7 +80,7 @@ bool Placeable(int32_t type)
 	const mobjinfo_t &info = mobjinfo[type];
 	if (info.doomednum == -1 || (info.flags & MF_NOSECTOR))
 		return false;
-	return states[info.spawnstate].sprite != 0 || states[info.seestate].sprite != 0;
+	return StateRow(info.spawnstate).sprite != 0 || StateRow(info.seestate).sprite != 0;
 }
 
 int32_t StepType(int32_t type, bool forward)
@@ -403,9 +409,9 @@ void OP_CycleThings(int32_t steps)
 			op_currentthing = type;
 	}
 	const mobjinfo_t &info = mobjinfo[op_currentthing];
-	const state_t *shown = states[info.spawnstate].sprite != 0 ? &states[info.spawnstate] : &states[info.seestate];
-	states[S_OBJPLACE_DUMMY].sprite = shown->sprite;
-	states[S_OBJPLACE_DUMMY].frame = shown->frame;
+	const state_t &shown = StateRow(info.spawnstate).sprite != 0 ? StateRow(info.spawnstate) : StateRow(info.seestate);
+	states[S_OBJPLACE_DUMMY].sprite = shown.sprite;
+	states[S_OBJPLACE_DUMMY].frame = shown.frame;
 	if (mobj_t *mo = Cursor())
 	{
 		const fixed16_t height = FixedMul(info.height, mo->scale);
