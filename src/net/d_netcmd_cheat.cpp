@@ -213,7 +213,7 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 		const int32_t kind = std::min<int32_t>(static_cast<uint8_t>(args[0]), 37);
 		if (inter_hooks.give_powerup)
 			inter_hooks.give_powerup(player, kind, static_cast<uint16_t>(args[1]));
-		std::snprintf(text, size, "give powerup %d %d tics", kind, static_cast<uint16_t>(args[1]));
+		std::snprintf(text, size, "give powerup %s %d tics", ItemName(kind), static_cast<uint16_t>(args[1]));
 		break;
 	}
 	case CHEAT_FREEZE:

@@ -181,7 +181,7 @@ TEST_F(Cheats, IllegalCommandsDoNothing)
 	EXPECT_EQ(p, cut.data() + cut.size());
 }
 
-TEST_F(Cheats, GivingAnItemStripsTheHeldOnes)
+TEST_F(Cheats, GivingAnItemStripsTheHeldOnesAndNamesIt)
 {
 	struct Case
 	{
@@ -209,6 +209,10 @@ TEST_F(Cheats, GivingAnItemStripsTheHeldOnes)
 		EXPECT_EQ(players[0].itemtype, c.itemtype);
 		EXPECT_EQ(players[0].itemamount, c.amount);
 	}
+	const std::vector<uint8_t> powerup = {0, CHEAT_GIVEPOWERUP, 33, 0x1A, 0x04};
+	const uint8_t *p = powerup.data();
+	const std::string printed = yrvo::test::Captured([&] { Got_Cheat(&p, powerup.data() + powerup.size(), 0); });
+	EXPECT_NE(printed.find("give powerup Barrier 1050 tics"), std::string::npos) << printed;
 }
 
 TEST_F(Cheats, CapsuleTestAsksForARestart)
