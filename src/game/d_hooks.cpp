@@ -20,6 +20,7 @@
 #include "game/g_records.h"
 #include "game/g_pickup_awards.h"
 #include "game/g_game.h"
+#include "game/m_cheat.h"
 #include "game/g_gamedata.h"
 #include "game/g_input.h"
 #include "game/g_level_tic.h"
@@ -43,6 +44,7 @@
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_cheat.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
@@ -397,6 +399,8 @@ void install_game()
 	P_DemoTicHook = G_DemoTicHook;
 	P_GhostTicHook = G_GhostTicHook;
 	G_InstallLevelTicker();
+	ticker_hooks.objectplace = OP_Ticker;
+	cheat_hooks.strip_items = K_StripItems;
 	ticker_hooks.player_hud = K_ZudaPlayerHUDUpdate;
 	ticker_hooks.replay_playback = [] { return demo.playback != 0; };
 	ticker_hooks.local_player = [](int32_t i) { return i <= splitscreen ? g_localplayers[i] : -1; };

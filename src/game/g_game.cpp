@@ -26,6 +26,7 @@
 #include "game/g_build_ticcmd.h"
 #include "game/g_demo.h"
 #include "game/g_input.h"
+#include "game/m_cheat.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
@@ -438,16 +439,6 @@ bool G_GametypeHasSpectators()
 	return netgame || (demo.playback && demo.netgame);
 }
 
-// Stand-in: the real one switches the object-placement mode; the level start turns it off; this one only
-// notes the call.
-bool objectplacing;
-
-void G_SetPlayerObjectPlacement(bool on)
-{
-	objectplacing = on;
-	CallTrace_Note("G_SetPlayerObjectPlacement");
-}
-
 // The level-start trace tests follow this call.
 void G_CopyLevelTiccmds()
 {
@@ -520,7 +511,8 @@ void G_ResetGametypes()
 
 void G_ResetGame()
 {
-	usedCheats = objectplacing = false;
+	usedCheats = false;
+	OP_ResetObjectplace();
 	gamestate = wipegamestate = GS_NULL;
 	gamemap = 1;
 	roundqueue = roundqueue_t{};

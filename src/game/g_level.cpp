@@ -24,6 +24,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/k_profiles.h"
+#include "game/m_cheat.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
 #include "kart/k_kart.h"
@@ -99,12 +100,11 @@ void ContinueTextmapRun()
 }
 } // namespace
 
-// Not yet part of the load, until their owners exist: leaving object placement,
-// ending the intermission and the vote, the mouse grab, the podium reset, the
-// chase-camera reset, the server statistics, the host's automation and the
-// gamepad rumble.
+// Not yet part of the load, until their owners exist: ending the intermission and the vote, the mouse grab, the podium
+// reset, the chase-camera reset, the server statistics, the host's automation and the gamepad rumble.
 void G_DoLoadLevelEx(bool resetplayer, gamestate_t newstate)
 {
+	OP_ResetObjectplace();
 	levelstarttic = gametic;
 	if (wipegamestate == newstate)
 		wipegamestate = WIPEGAMESTATE_FORCE;

@@ -5,14 +5,17 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_position.h"
 #include "math/m_easing.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
+#include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 
@@ -91,6 +94,19 @@ void StartLevelMusic()
 	Music_Play(P_UseContinuousLevelMusic() ? "level_nosync" : "level");
 }
 
+bool GriefingWatched()
+{
+	const bool waypoints = racehooks.num_waypoints && racehooks.num_waypoints() > 0;
+	return netgame && !K_Cooperative() && timelimitintics == 0 && g_pointlimit == 0 && (gametyperules & GTR_CIRCUIT) &&
+		leveltime > starttime && waypoints;
+}
+
+bool Racing(const player_t &p)
+{
+	return p.mo && !P_MobjWasRemoved(p.mo) && p.mo->health > 0 && !p.spectator && !p.exiting &&
+		!(p.pflags & PF_NOCONTEST) && !p.bot;
+}
+
 bool TimeAttackWithContinuousMusic()
 {
 	return modeattacking && P_UseContinuousLevelMusic();
@@ -136,6 +152,18 @@ void G_RunLevelTimers()
 		wantedcalcdelay--;
 }
 
+void G_CheckRaceGriefing()
+{
+	if (!GriefingWatched())
+		return;
+	int32_t field = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		field += playeringame[i] && !players[i].spectator;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && Racing(players[i]))
+			P_CheckRaceGriefing(&players[i], field >= 2);
+}
+
 void G_CountdownMusicCues()
 {
 	if (musiccountdown == 0)
@@ -171,7 +199,10 @@ void G_InstallLevelTicker()
 	ticker_hooks.paused = [] { return paused != 0; };
 	ticker_hooks.rewinding = [] { return demo.rewinding; };
 	ticker_hooks.rewind_step = RewindStep;
-	ticker_hooks.after_think = G_CountdownMusicCues;
+	ticker_hooks.after_think = [] {
+		G_CheckRaceGriefing();
+		G_CountdownMusicCues();
+	};
 	ticker_hooks.level_clock = LevelClock;
 	ticker_hooks.update_positions = K_UpdateAllPlayerPositions;
 	ticker_hooks.map_reset = MapReset;

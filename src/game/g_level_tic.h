@@ -26,5 +26,7 @@ void G_RunLevelTimers();
 fixed16_t G_DarknessAt(uint32_t start, uint32_t end);
 // The music volume of the fade at this tic, or -1 outside the fade.
 int32_t G_MusicFadeVolume();
+// The griefing check of every racing player, in a network race on a map with waypoints.
+void G_CheckRaceGriefing();
 // The start countdown's sounds and the level music.
 void G_CountdownMusicCues();

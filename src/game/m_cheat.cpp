@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "kart/k_zuda_position.h"
 #include "math/tables.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
@@ -216,8 +217,15 @@ void Command_Goto_f()
 		CONS_Printf("goto <waypoint id>: teleport to a waypoint\n");
 		return;
 	}
-	// Stand-in: the waypoint graph's lookup comes with the waypoints; no waypoint is found yet.
-	CONS_Alert(ALERT_WARNING, "goto %d: no waypoint with that ID\n", ArgInt(1));
+	const int32_t id = ArgInt(1);
+	waypoint_t *wp = racehooks.waypoint_from_id ? racehooks.waypoint_from_id(id) : nullptr;
+	const mobj_t *mo = wp && racehooks.waypoint_object ? racehooks.waypoint_object(wp) : nullptr;
+	if (!mo)
+	{
+		CONS_Alert(ALERT_WARNING, "goto %d: no waypoint with that ID\n", id);
+		return;
+	}
+	D_Cheat(Me(), CHEAT_TELEPORT, mo->x, mo->y, mo->z);
 }
 
 void Command_Angle_f()
@@ -276,4 +284,5 @@ void M_RegisterCheatCommands()
 	COM_AddDebugCommand("angle", Command_Angle_f);
 	COM_AddDebugCommand("respawnat", Command_Respawnat_f);
 	COM_AddDebugCommand("goto_skybox", Command_GotoSkybox_f);
+	COM_AddDebugCommand("objectplace", Command_ObjectPlace_f);
 }

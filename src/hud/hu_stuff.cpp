@@ -24,6 +24,11 @@ void HU_DoTitlecardCEcho(player_t *, const char *text, bool)
 	hu_cecho_text = text;
 }
 
+void HU_DoCEcho(const char *text)
+{
+	hu_cecho_text = text;
+}
+
 void HU_SetCEchoFlags(int32_t flags)
 {
 	hu_cecho_flags = flags;
@@ -52,10 +57,12 @@ static const char english_shiftxform[128] = {
 // clang-format on
 const char *shiftxform = english_shiftxform;
 
-// Stand-in: the real one clears the centred message; this one only notes the call.
+// Stand-in: the real one clears the centred message from the screen; this one
+// forgets the kept text and notes the call.
 void HU_ClearCEcho()
 {
 	CallTrace_Note("HU_ClearCEcho");
+	hu_cecho_text.clear();
 }
 
 // Stand-in: the real one clears the title-card message; this one only notes the call.

@@ -9,6 +9,8 @@ struct inputevent_t;
 struct player_t;
 
 void HU_DoTitlecardCEcho(player_t *player, const char *text, bool interrupt);
+// Shows text in the centre of every view ("\\" breaks a line).
+void HU_DoCEcho(const char *text);
 void HU_SetCEchoFlags(int32_t flags);
 void HU_SetCEchoDuration(int32_t seconds);
 

@@ -24,6 +24,8 @@ struct waypointpath_t
 struct racehooks_t
 {
 	waypoint_t *(*finish_line)();
+	uint32_t (*num_waypoints)();
+	waypoint_t *(*waypoint_from_id)(int32_t id);
 	uint32_t (*circuit_length)();
 	waypoint_t *(*best_waypoint)(mobj_t *mo, waypoint_t *hint);
 	mobj_t *(*waypoint_object)(const waypoint_t *wp);

@@ -188,6 +188,12 @@ void LUA_InvalidateLevel()
 	CallTrace_Note("LUA_InvalidateLevel");
 }
 
+// Stand-in: the real one drops the scripts' map-thing handles; scripts do not run yet, so this notes the call.
+void LUA_InvalidateMapthings()
+{
+	CallTrace_Note("LUA_InvalidateMapthings");
+}
+
 // Stand-in: the real one runs a script hook with a number; this one only notes the call.
 void LUA_HookInt(int32_t, const char *)
 {

@@ -50,6 +50,8 @@ int32_t LUA_EvalMathEx(const char *text, std::string *error);
 
 // Invalidates the level's script userdata.
 void LUA_InvalidateLevel();
+// Tells the scripts that their map-thing handles are no longer valid (the map-thing array moves).
+void LUA_InvalidateMapthings();
 // Runs a script hook with a number.
 void LUA_HookInt(int32_t value, const char *hook);
 

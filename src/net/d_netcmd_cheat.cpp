@@ -8,6 +8,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "core/m_misc.h"
 #include "game/g_demo.h"
@@ -20,11 +21,22 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 
+cheat_hooks_t cheat_hooks = {};
+
 namespace
 {
 constexpr fixed16_t kMinCheatScale = 655, kMaxCheatScale = 6553600;
 constexpr int32_t sfx_mixup = 116;
 constexpr uint8_t kMaxCheatTarget = 15;
+
+// The name "debugitem" gives the item.
+const char *ItemName(int32_t item)
+{
+	for (const CV_PossibleValue_t *entry = kartdebugitem_cons_t; entry->name; entry++)
+		if (entry->value == item)
+			return entry->name;
+	return "";
+}
 
 // The payload width of each argument of a kind.
 const std::vector<uint8_t> &ArgumentWidths(int32_t kind)
@@ -172,7 +184,8 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 		break;
 	case CHEAT_GIVEITEM:
 	{
-		// Stand-in: stripping the held items and the item names come with the items; the item is set.
+		if (cheat_hooks.strip_items)
+			cheat_hooks.strip_items(player);
 		if (inter_hooks.stop_roulette)
 			inter_hooks.stop_roulette(player);
 		player->itemtype = std::clamp<int32_t>(static_cast<int8_t>(args[0]), -1, 23);
@@ -180,7 +193,7 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 		if (player->itemamount == 0)
 			std::snprintf(text, size, "delete my items");
 		else
-			std::snprintf(text, size, "give item %d x%d", player->itemtype, player->itemamount);
+			std::snprintf(text, size, "give item %s x%d", ItemName(player->itemtype), player->itemamount);
 		break;
 	}
 	case CHEAT_SCORE:
@@ -192,7 +205,7 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 		std::snprintf(text, size, "angle = %s", FixedText(AngleFixed(args[0])).c_str());
 		break;
 	case CHEAT_RESPAWNAT:
-		// Stand-in: the respawn path to a waypoint comes with the waypoints' path finding.
+		// The respawn itself follows the cheater warning.
 		std::snprintf(text, size, "respawnat %d", static_cast<int32_t>(args[0]));
 		break;
 	case CHEAT_GIVEPOWERUP:
@@ -200,7 +213,7 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 		const int32_t kind = std::min<int32_t>(static_cast<uint8_t>(args[0]), 37);
 		if (inter_hooks.give_powerup)
 			inter_hooks.give_powerup(player, kind, static_cast<uint16_t>(args[1]));
-		std::snprintf(text, size, "give powerup %d %d tics", kind, static_cast<uint16_t>(args[1]));
+		std::snprintf(text, size, "give powerup %s %d tics", ItemName(kind), static_cast<uint16_t>(args[1]));
 		break;
 	}
 	case CHEAT_FREEZE:
@@ -264,4 +277,6 @@ void Got_Cheat(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	Apply(&players[target], kind, args, text, sizeof text);
 	const bool bysender = kind == CHEAT_GIVEITEM || kind == CHEAT_GIVEPOWERUP;
 	CV_CheaterWarning(static_cast<uint8_t>(bysender ? playernum : target), text);
+	if (kind == CHEAT_RESPAWNAT && cheat_hooks.respawn_at)
+		cheat_hooks.respawn_at(&players[target], static_cast<int32_t>(args[0]));
 }

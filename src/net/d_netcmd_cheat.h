@@ -27,6 +27,17 @@ enum cheatkind_e : uint8_t
 	NUMBER_OF_CHEATS
 };
 
+struct player_t;
+// What the cheat net command asks of the item and race code above it; their
+// owners install them, and an unset one does nothing.
+struct cheat_hooks_t
+{
+	void (*strip_items)(player_t *player);
+	// Starts a respawn that ends at the waypoint of that ID, with its warnings.
+	void (*respawn_at)(player_t *player, int32_t waypointid);
+};
+extern cheat_hooks_t cheat_hooks;
+
 // Asks for a cheat for the player; the arguments of the kind follow, each as an int.
 void D_Cheat(uint8_t playernum, int32_t kind, ...);
 // The CHEAT receiver.

@@ -1,8 +1,10 @@
 // Change handlers of player and game-rule settings that travel as net commands.
 #include "net/d_netcmd.h"
 
+#include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
+#include "game/g_game.h"
 
 namespace
 {
@@ -59,8 +61,12 @@ void Schedule_OnChange() {}
 void TimeLimit_OnChange() {}
 // Stand-in: the real one announces that the chat was muted or unmuted.
 void Mute_OnChange() {}
-// Stand-in: the real one applies the item-capsule rules to the running round.
-void CapsuleTest_OnChange() {}
+// The capsule rules are read when a level starts.
+void CapsuleTest_OnChange()
+{
+	if (gamestate == GS_LEVEL)
+		CONS_Printf("Level must be restarted for capsuletest to have effect.\n");
+}
 // Stand-in: the real one gives every player the forced character.
 void ForceSkin_OnChange() {}
 // Stand-in: the real one applies the lap count to the running race.

@@ -201,6 +201,8 @@ void FillBuiltinObjects()
 		mobjinfo[type].doomednum = -1;
 	FillKartStates();
 	FillKartType();
+	// Object placement's cursor holds this state; placement writes the chosen type's picture into it.
+	states[S_OBJPLACE_DUMMY] = state_t{SPR_UNKN, 0, -1, nullptr, 0, 0, S_NULL};
 }
 
 const bool builtin_rows_filled = [] {

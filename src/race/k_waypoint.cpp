@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "console/console.h"
 #include "core/calltrace.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_position.h"
 #include "math/m_fixed.h"
+#include "net/d_netcmd_cheat.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 
@@ -189,8 +192,82 @@ bool K_PathfindThruCircuit(waypoint_t *source, uint32_t traveldistance, waypoint
 	});
 }
 
+// Stand-in: as the queries above, over the graph a test built.
+uint32_t K_GetNumWaypoints()
+{
+	return static_cast<uint32_t>(waypointstandin.nodes.size());
+}
+
+waypoint_t *K_GetWaypointFromID(int32_t id)
+{
+	for (waypoint_t &wp : waypointstandin.nodes)
+		if (HasObject(&wp) && K_GetWaypointID(&wp) == id)
+			return &wp;
+	return nullptr;
+}
+
+namespace
+{
+waypoint_t *NodeAt(int32_t index)
+{
+	std::vector<waypoint_t> &nodes = waypointstandin.nodes;
+	return index >= 0 && static_cast<size_t>(index) < nodes.size() ? &nodes[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t IndexOf(const waypoint_t *wp)
+{
+	const std::vector<waypoint_t> &nodes = waypointstandin.nodes;
+	return wp && wp >= nodes.data() && wp < nodes.data() + nodes.size() ? static_cast<int32_t>(wp - nodes.data()) : -1;
+}
+
+// Whether the route runs through the finish line after its first node.
+bool CrossesFinish(const waypointpath_t &path, const waypoint_t *finish)
+{
+	return finish &&
+		std::find(path.nodes.begin() + (path.nodes.empty() ? 0 : 1), path.nodes.end(), finish) != path.nodes.end();
+}
+
+// Stand-in: the respawn also travels distance units along the route once the
+// respawn's record holds its route; until then it starts from the respawn waypoint.
+void StartRespawn(player_t *player, uint32_t)
+{
+	player->respawnstate = 0;
+	player->respawntimer = 0;
+	K_DoIngameRespawn(player);
+}
+} // namespace
+
+void K_RespawnAtWaypoint(player_t *player, int32_t id)
+{
+	waypoint_t *finish = K_GetFinishLineWaypoint();
+	waypoint_t *target = K_GetWaypointFromID(id);
+	if (!target)
+	{
+		CONS_Alert(ALERT_WARNING, "respawnat: no waypoint with that ID\n");
+		return;
+	}
+	const uint32_t mindist = static_cast<uint32_t>((1024LL * mapobjectscale) >> FRACBITS);
+	waypointpath_t path;
+	if (K_PathfindToWaypoint(NodeAt(player->respawnwaypoint), target, &path, false, false) && path.total >= mindist &&
+		!CrossesFinish(path, finish))
+	{
+		StartRespawn(player, path.total);
+		return;
+	}
+	if (!K_PathfindThruCircuit(target, mindist, &path, false, true) || path.nodes.empty())
+	{
+		CONS_Alert(ALERT_WARNING, "respawnat: no path to waypoint\n");
+		return;
+	}
+	player->respawnwaypoint = IndexOf(path.nodes.back());
+	StartRespawn(player, mindist);
+}
+
 void K_InstallWaypointHooks()
 {
+	racehooks.num_waypoints = K_GetNumWaypoints;
+	racehooks.waypoint_from_id = K_GetWaypointFromID;
+	cheat_hooks.respawn_at = K_RespawnAtWaypoint;
 	racehooks.finish_line = K_GetFinishLineWaypoint;
 	racehooks.circuit_length = K_GetCircuitLength;
 	racehooks.best_waypoint = K_GetBestWaypointForMobj;
@@ -199,11 +276,7 @@ void K_InstallWaypointHooks()
 	racehooks.waypoint_enabled = K_GetWaypointIsEnabled;
 	racehooks.waypoint_shortcut = K_GetWaypointIsShortcut;
 	racehooks.waypoint_spawnpoint = K_GetWaypointIsSpawnpoint;
-	racehooks.waypoint_index = [](const waypoint_t *wp) {
-		const auto &nodes = waypointstandin.nodes;
-		return wp && wp >= nodes.data() && wp < nodes.data() + nodes.size() ? static_cast<int32_t>(wp - nodes.data())
-																			: -1;
-	};
+	racehooks.waypoint_index = IndexOf;
 	racehooks.waypoint_links = [](const waypoint_t *wp, bool backwards) {
 		return wp ? (backwards ? &wp->prevlinks : &wp->nextlinks) : nullptr;
 	};

@@ -5,6 +5,7 @@
 #include <vector>
 
 struct mobj_t;
+struct player_t;
 struct waypointpath_t;
 
 // One node of the track's waypoint graph: its object and its links, with the
@@ -29,6 +30,14 @@ void K_AdjustWaypointsParameters();
 // The finish-line node, and the length of one lap in map units.
 waypoint_t *K_GetFinishLineWaypoint();
 uint32_t K_GetCircuitLength();
+// The number of nodes, and the node whose object carries the ID (none: null).
+uint32_t K_GetNumWaypoints();
+waypoint_t *K_GetWaypointFromID(int32_t id);
+// Starts a respawn that ends at the waypoint of that ID: along the route from
+// the player's respawn waypoint when that is long enough and does not cross
+// the finish line, else from a point far enough behind the target. Warns when
+// there is no such waypoint or path.
+void K_RespawnAtWaypoint(player_t *player, int32_t id);
 // The node that best describes the object's place on the route; hint is its
 // previous best node.
 waypoint_t *K_GetBestWaypointForMobj(mobj_t *mo, waypoint_t *hint);

@@ -20,6 +20,7 @@
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/m_cheat.h"
 #include "game/m_cond.h"
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"
@@ -44,7 +45,7 @@ void P_PostLoadLevel()
 	if (!demo.playback)
 		K_UpdateMatchRaceBots();
 	K_TimerInit();
-	G_SetPlayerObjectPlacement(false);
+	OP_ResetObjectplace();
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 	{
 		if (!playeringame[slot])

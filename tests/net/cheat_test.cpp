@@ -8,6 +8,7 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "objects/info.h"
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
@@ -18,8 +19,10 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
+#include "race/k_waypoint.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace
@@ -176,5 +179,122 @@ TEST_F(Cheats, IllegalCommandsDoNothing)
 	const uint8_t *p = cut.data();
 	yrvo::test::Captured([&] { Got_Cheat(&p, cut.data() + cut.size(), 0); });
 	EXPECT_EQ(p, cut.data() + cut.size());
+}
+
+TEST_F(Cheats, GivingAnItemStripsTheHeldOnesAndNamesIt)
+{
+	struct Case
+	{
+		std::vector<uint8_t> payload;
+		int32_t itemtype;
+		uint8_t amount;
+		const char *warning;
+	};
+	const Case cases[] = {
+		{{0, CHEAT_GIVEITEM, 4, 2}, 4, 2, "give item BANANA x2"},
+		{{0, CHEAT_GIVEITEM, 0xF0, 1}, -1, 1, "give item SAD x1"},
+		{{0, CHEAT_GIVEITEM, 30, 0}, 23, 0, "delete my items"},
+	};
+	const yrvo::test::Scoped<bool> online(netgame, true); // the cheater warning names the item online
+	for (const Case &c : cases)
+	{
+		players[0].curshield = 2;
+		players[0].sadtimer = 9;
+		const uint8_t *p = c.payload.data();
+		const std::string printed = yrvo::test::Captured(
+			[&] { Got_Cheat(&p, c.payload.data() + c.payload.size(), 0); });
+		EXPECT_NE(printed.find(c.warning), std::string::npos) << printed;
+		EXPECT_EQ(players[0].curshield, 0) << "the shield went with the held items";
+		EXPECT_EQ(players[0].sadtimer, 0u);
+		EXPECT_EQ(players[0].itemtype, c.itemtype);
+		EXPECT_EQ(players[0].itemamount, c.amount);
+	}
+	const std::vector<uint8_t> powerup = {0, CHEAT_GIVEPOWERUP, 33, 0x1A, 0x04};
+	const uint8_t *p = powerup.data();
+	const std::string printed = yrvo::test::Captured([&] { Got_Cheat(&p, powerup.data() + powerup.size(), 0); });
+	EXPECT_NE(printed.find("give powerup Barrier 1050 tics"), std::string::npos) << printed;
+}
+
+TEST_F(Cheats, CapsuleTestAsksForARestart)
+{
+	EXPECT_EQ(Run("capsuletest Multiplayer"), "Level must be restarted for capsuletest to have effect.\n");
+	CV_StealthSet(&cv_capsuletest, "Off");
+}
+
+// A loop of four waypoints 600 units apart, IDs 11 to 14, the last one the finish line.
+class CheatWaypoints : public Cheats
+{
+protected:
+	static constexpr int32_t S_MARK = S_FIRSTFREESLOT + 310;
+	static constexpr mobjtype_t kMark = MT_FIRSTFREESLOT + 12;
+
+	void SetUp() override
+	{
+		Cheats::SetUp();
+		states[S_MARK] = state_t{SPR_THOK, 0, -1, nullptr, 0, 0, S_MARK};
+		mobjinfo[kMark].spawnstate = S_MARK;
+		mobjinfo[kMark].spawnhealth = 1;
+		auto &nodes = waypointstandin.nodes;
+		nodes.resize(4);
+		for (int i = 0; i < 4; i++)
+		{
+			mobj_t *mo = P_SpawnMobj((16 + 32 * i) * FRACUNIT, 32 * FRACUNIT, 8 * FRACUNIT, kMark);
+			mo->movecount = 11 + i;
+			mo->extravalue1 = 1;
+			nodes[i].mobj = mo;
+		}
+		for (int i = 0; i < 4; i++)
+		{
+			waypoint_t &from = nodes[i], &to = nodes[(i + 1) % 4];
+			from.nextlinks.push_back(&to);
+			from.nextlinkdists.push_back(600);
+			to.prevlinks.push_back(&from);
+			to.prevlinkdists.push_back(600);
+		}
+		waypointstandin.finishline = &nodes[3];
+	}
+
+	// The respawn cheat toward the waypoint of that ID, from the respawn waypoint from.
+	std::string RespawnAt(int32_t from, uint8_t id)
+	{
+		players[0].respawnwaypoint = from;
+		const std::vector<uint8_t> payload = {0, CHEAT_RESPAWNAT, id, 0, 0, 0};
+		const uint8_t *p = payload.data();
+		return yrvo::test::Captured([&] { Got_Cheat(&p, payload.data() + payload.size(), 0); });
+	}
+};
+
+TEST_F(CheatWaypoints, GotoTeleportsToTheWaypoint)
+{
+	EXPECT_EQ(Run("goto 13"), "");
+	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_TELEPORT, 0, 0, 80, 0, 0, 0, 32, 0, 0, 0, 8, 0}));
+	EXPECT_NE(Run("goto 15").find("goto 15: no waypoint with that ID\n"), std::string::npos);
+	EXPECT_TRUE(netxcmd_sent.empty());
+}
+
+TEST_F(CheatWaypoints, RespawnAtFollowsTheRouteOrStartsFarEnoughBehind)
+{
+	struct Case
+	{
+		const char *what;
+		int32_t from;
+		uint8_t id;
+		int32_t respawnwaypoint; // after the cheat
+	};
+	const Case cases[] = {
+		{"1200 units ahead: along the route", 0, 13, 0},
+		{"600 units ahead, too close: 1024 units behind the target", 0, 12, 3},
+		{"the route crosses the finish line: behind the target", 2, 12, 3},
+	};
+	for (const Case &c : cases)
+	{
+		CallTrace_Start();
+		EXPECT_EQ(RespawnAt(c.from, c.id), "") << c.what;
+		EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 1u) << c.what;
+		EXPECT_EQ(players[0].respawnwaypoint, c.respawnwaypoint) << c.what;
+	}
+	CallTrace_Start();
+	EXPECT_NE(RespawnAt(0, 20).find("respawnat: no waypoint with that ID\n"), std::string::npos);
+	EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 0u);
 }
 } // namespace

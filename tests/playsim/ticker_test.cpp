@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "audio/music.h"
+#include "console/cvar_table.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_level_tic.h"
+#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim_fixture.h"
+#include "race/k_waypoint.h"
+#include "support/scoped_value.h"
 #include "world/p_specials.h"
 
 namespace
@@ -85,6 +89,28 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[0].jointime, 1u);
 	EXPECT_EQ(players[2].jointime, 0u) << "only slots in game";
+}
+
+TEST_F(Ticker, ANetworkRaceWatchesEveryHumanRacerForGriefing)
+{
+	TwoPlayers();
+	players[1].bot = true;
+	G_SetGamestate(GS_LEVEL);
+	mobj_t *mark = P_SpawnMobj(200 * FRACUNIT, 64 * FRACUNIT, 0, T);
+	mark->extravalue1 = 1;
+	waypointstandin.nodes.resize(1);
+	waypointstandin.nodes[0].mobj = mark;
+	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_CIRCUIT);
+	const yrvo::test::Scoped<int32_t> antigrief(cv_antigrief.value, 2);
+	const yrvo::test::Scoped<uint32_t> start(starttime, 0);
+	for (int tic = 0; tic < 3; tic++)
+		P_Ticker(true);
+	EXPECT_EQ(players[0].griefvalue, 0u) << "offline nobody is watched";
+	const yrvo::test::Scoped<bool> online(netgame, true);
+	for (int tic = 0; tic < 3; tic++)
+		P_Ticker(true);
+	EXPECT_EQ(players[0].griefvalue, 3u) << "one tic without progress each";
+	EXPECT_EQ(players[1].griefvalue, 0u) << "bots are not watched";
 }
 
 TEST_F(Ticker, PausedTheClockStaysWhileJoinTimeRisesAndCamerasMove)

@@ -359,8 +359,7 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	players[3].spectator = 0;
 	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots",
 		// The round's start: no podium; capsules and the prison target.
-		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget", "G_SetPlayerObjectPlacement", "G_SpawnPlayer",
-		"P_SpawnPlayer",
+		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget", "G_SpawnPlayer", "P_SpawnPlayer",
 		// The kart and its guard's ring and body; the console player's view and HUD.
 		"LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj",
 		"R_AddMobjInterpolator", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn",
