@@ -113,8 +113,10 @@ void PresentationTest::TearDown()
 
 void PresentationTest::UseMode(int32_t mode)
 {
-	VID_SetMode(mode);
-	SCR_Recalc();
+	yrvo::test::Captured([mode] {
+		VID_SetMode(mode);
+		SCR_Recalc();
+	});
 }
 
 void PresentationTest::AddPictures(const std::vector<Picture> &pictures)

@@ -9,7 +9,6 @@
 
 #include "console/cvar_table.h"
 #include "game/f_finale.h"
-#include "game/map_flow_fixture.h"
 #include "game/presentation_screen.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -213,19 +212,20 @@ TEST_F(Title, TheSkyTilesAtTheScreensScaleAndScrollsWithTheTitlesTime)
 	EXPECT_EQ(still[2], "SKY 0 8");
 	EXPECT_EQ(still.size(), 1u + 20 * 25);
 
-	// Moving 16 units a tic in 16ths: one pixel a tic, starting two tiles before the edge.
+	// Moving 16 sixteenths a tic: one pixel a tic, three tics and this frame's whole tic
+	// after the start; the tiles start two tiles before the edge.
 	for (int i = 0; i < 4; i++)
 		F_TitleScreenTicker(false);
 	const auto moving = tiles(16);
 	ASSERT_GE(moving.size(), 2u);
-	EXPECT_EQ(moving[1], "SKY -29 -16");
+	EXPECT_EQ(moving[1], "SKY -28 -16");
 
 	// Twice the scale: tiles twice the picture's size, not four times.
 	UseMode(kMode640x400);
 	const auto doubled = tiles(16);
 	ASSERT_GE(doubled.size(), 3u);
-	EXPECT_EQ(doubled[1], "SKY -58 -32");
-	EXPECT_EQ(doubled[2], "SKY -26 -32");
+	EXPECT_EQ(doubled[1], "SKY -56 -32");
+	EXPECT_EQ(doubled[2], "SKY -24 -32");
 
 	// A missing picture leaves the fill alone.
 	EXPECT_THAT(Seen([] { F_SkyScroll(16, 0, "NOSKY"); }), ElementsAre("fill 0 0 640 400"));
@@ -259,26 +259,22 @@ TEST_F(Title, WithoutTheFirstNumberedReplayEveryAttractIsAStaffGhost)
 
 // ---------------------------------------------------------------- the title map
 
-class TitleMap : public MapFlowWorld
+class TitleMap : public TestWorld
 {
 protected:
 	TitleMap() { M_NewGameDataStruct(); }
 
-	// A title map (its room split in two) whose player start stands at
-	// (32, 96), 16 units up, facing 450 degrees; the title asks for the map named.
+	// A title map (a room split in two) whose player start stands at (32, 96),
+	// 16 units up, facing 450 degrees; the title asks for the map named.
 	void LoadTitleMap(const char *named)
 	{
-		yrvo::fixtures::RoomMap room = yrvo::fixtures::SplitRoom();
-		room.text.Block("thing", {{"x", "32.0"}, {"y", "96.0"}, {"height", "16.0"}, {"angle", "450"}, {"type", "1"}});
-		yrvo::fixtures::Pk3Builder pk3;
-		pk3.File("VDL/levels.txt",
-			std::string("LEVEL TITLEMAP\nLEVELNAME = Title\n\n"
-						"MAINCFG\nTITLESCROLLXSPEED = 64\nTITLEMAP = ") +
-				named + "\n");
-		pk3.File("maps/TITLEMAP.wad",
-			yrvo::fixtures::MapWad("TITLEMAP",
-				{{"TEXTMAP", yrvo::fixtures::ToBytes(room.text.Text())}, {"ZNODES", room.nodes.Build()}}));
-		ASSERT_NE(AddArchive("title.pk3", pk3.Build(), &log), INT16_MAX);
+		yrvo::test::UseRenderMode(render_none);
+		yrvo::fixtures::LevelPk3 level;
+		level.map = "TITLEMAP";
+		level.headerkeys = "TYPEOFLEVEL = Race\n";
+		level.text.Block("thing", {{"x", "32.0"}, {"y", "96.0"}, {"height", "16.0"}, {"angle", "450"}, {"type", "1"}});
+		StartWith(level);
+		vdl_test::Load(std::string("MAINCFG\nTITLESCROLLXSPEED = 64\nTITLEMAP = ") + named + "\n", true);
 	}
 	static bool FinishFirstRun()
 	{
@@ -294,7 +290,7 @@ TEST_F(TitleMap, TheTitleLoadsItsMapAndPlacesTheCameraAtThePlayerStart)
 	F_StartTitleScreen();
 	ASSERT_EQ(gamestate, GS_TITLESCREEN);
 	ASSERT_TRUE(titlemapinaction);
-	EXPECT_EQ(gamemap, Map("TITLEMAP") + 1);
+	EXPECT_EQ(gamemap, G_MapNumber("TITLEMAP") + 1);
 	EXPECT_EQ(players[displayplayers[0]].playerstate, PST_DEAD) << "nobody plays the title map";
 	const camera_t &cam = camera[0];
 	EXPECT_EQ(cam.x, 32 * FRACUNIT);
@@ -330,7 +326,7 @@ TEST_F(TitleMap, BeforeTheFirstRunOrWithoutItsMapTheSkyStandsBehindTheTitle)
 	EXPECT_EQ(gamemap, 1);
 
 	ASSERT_TRUE(FinishFirstRun());
-	LoadTitleMap("NOSUCHMAP");
+	vdl_test::Load("MAINCFG\nTITLEMAP = NOSUCHMAP\n", true);
 	F_StartTitleScreen();
 	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 	EXPECT_FALSE(titlemapinaction);
