@@ -66,6 +66,18 @@ void S_StopMusicCredit()
 	CallTrace_Note("S_StopMusicCredit");
 }
 
+// Stand-in: the real one shows the playing song's credit on the HUD; this one only notes the call.
+void S_ShowMusicCredit()
+{
+	CallTrace_Note("S_ShowMusicCredit");
+}
+
+// Stand-in: the real one hands the volume to the sound mixer; this one only notes the call.
+void S_SetSfxVolume(int32_t volume)
+{
+	CallTrace_Note("S_SetSfxVolume", "%d", volume);
+}
+
 // Stand-in: the real one reads the file's MUSICDEF lumps; this one only notes the call.
 void S_LoadMusicDefs(uint16_t)
 {

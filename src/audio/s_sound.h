@@ -45,6 +45,10 @@ void S_SoundTestStop();
 void S_ClearSfx();
 // Hides the song credit.
 void S_StopMusicCredit();
+// Shows the playing song's credit.
+void S_ShowMusicCredit();
+// Sets the sound effects' volume (0-31).
+void S_SetSfxVolume(int32_t volume);
 // Reads the file's MUSICDEF lumps.
 void S_LoadMusicDefs(uint16_t wadnum);
 // Rebuilds the sound test's list.

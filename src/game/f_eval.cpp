@@ -17,6 +17,8 @@
 #include "game/m_cond.h"
 #include "math/tables.h"
 #include "menus/m_menu.h"
+#include "playsim/d_player.h"
+#include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
 
@@ -25,6 +27,8 @@ namespace
 
 constexpr uint16_t CHAOS_BITS = 0x7F;
 constexpr uint16_t SUPER_BITS = 0x7F << 7;
+// The marathon's options as its line names them.
+constexpr uint8_t MARATHON_NOCUTSCENES = 4, MARATHON_INGAMETIMER = 8;
 
 struct evaluation_t
 {
@@ -200,6 +204,22 @@ void F_GameEvaluationTicker()
 	}
 }
 
+namespace
+{
+// The marathon's line: the character, the timer kind and whether cutscenes played.
+void DrawMarathonLine()
+{
+	const int32_t skin = players[displayplayers[0]].skin;
+	const char *character = skin >= 0 && skin < numskins ? skins[skin].realname : "";
+	char line[64];
+	std::snprintf(line, sizeof line, "%s, %s%s", character,
+		(marathonmode & MARATHON_INGAMETIMER) ? "In-game timer" : "RTA timer",
+		(marathonmode & MARATHON_NOCUTSCENES) ? "" : " w/ cutscenes");
+	// The red of the ultimate difficulty comes with that difficulty.
+	V_DrawCenteredString(160, 182, V_SNAPTOBOTTOM | V_YELLOWMAP, line);
+}
+} // namespace
+
 void F_GameEvaluationDrawer()
 {
 	V_DrawFill(0, 0, 320, 200, 31);
@@ -212,5 +232,7 @@ void F_GameEvaluationDrawer()
 	F_DrawString(FONT_GAMEMODE, ALIGN_CENTRE, 160 * FRACUNIT, 15 * FRACUNIT, 0, title);
 	if (subtitle[0])
 		F_DrawString(FONT_SUBTITLE, ALIGN_CENTRE, 160 * FRACUNIT, 171 * FRACUNIT, 0, subtitle);
+	if (marathonmode)
+		DrawMarathonLine();
 	F_DrawIntermissionButton(280 - c, c - g_finale.timetonext + 35);
 }

@@ -50,6 +50,12 @@ struct typewriter_t
 };
 typewriter_t tw;
 
+// A byte typed as it is and counted: not the end, a code or a colour.
+bool IsPlainCharacter(uint8_t c)
+{
+	return c != 0 && c != TEXT_END && c < 0x80;
+}
+
 // Characters to write this tic at the speed.
 int32_t CharactersPerTic(uint8_t speed)
 {
@@ -292,6 +298,19 @@ bool F_WriteText()
 		return false;
 	while (count > 0)
 	{
+		// A run of plain characters goes over at once.
+		const char *from = tw.basetext + tw.baseptr;
+		const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(count),
+			DISPTEXTSIZE - 1 - tw.writeptr);
+		std::size_t run = 0;
+		while (run < limit && IsPlainCharacter(static_cast<uint8_t>(from[run])))
+			run++;
+		std::memcpy(tw.disptext + tw.writeptr, from, run);
+		tw.writeptr += run;
+		tw.baseptr += run;
+		count -= static_cast<int32_t>(run);
+		if (count == 0)
+			break;
 		const uint8_t c = static_cast<uint8_t>(tw.basetext[tw.baseptr]);
 		if (!c || c == TEXT_END)
 			return false;
@@ -481,9 +500,11 @@ void F_PreparePageText(const char *text)
 	if (page)
 		TextArea(*page, &left, &right);
 	Z_Free(pb.promptpagetext);
-	const std::string wrapped = text && text[0] ? F_WordWrap(FONT_HUD, right - left, text) : std::string();
-	pb.promptpagetext = static_cast<char *>(Z_Malloc(wrapped.size() + 1, ZT_STATIC, nullptr));
-	std::memcpy(pb.promptpagetext, wrapped.c_str(), wrapped.size() + 1);
+	if (text && text[0])
+		pb.promptpagetext = V_ScaledWordWrap((right - left) * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, 0, FONT_HUD,
+			text);
+	else
+		pb.promptpagetext = static_cast<char *>(Z_Calloc(1, ZT_STATIC, nullptr));
 	F_StartTyping(pb.promptpagetext, page && page->textspeed ? page->textspeed : 7, 0);
 }
 
@@ -671,7 +692,7 @@ void F_TextPromptDrawer()
 		const fixed16_t scale = page->pichires[pb.picnum] ? FRACUNIT / 2 : FRACUNIT;
 		F_DrawPicture(name, pb.picxpos * FRACUNIT, pb.picypos * FRACUNIT, scale, 0);
 	}
-	F_DrawPromptBack(2 * lines, page->backcolor);
+	V_DrawPromptBack(2 * lines, page->backcolor);
 	if (HasIcon(*page))
 	{
 		char icon[PROMPTICONNAMELEN + 1] = {};
@@ -702,9 +723,7 @@ void F_TextPromptDrawer()
 		F_DrawString(FONT_HUD, ALIGN_LEFT, left * FRACUNIT, boxtop * FRACUNIT, V_SNAPTOBOTTOM, page->name);
 	if (pb.promptblockcontrols && !page->timetonext)
 	{
-		const char glyph[2] = {27, 0};
-		F_DrawString(FONT_HUD, ALIGN_LEFT, (right - 8) * FRACUNIT, (188 + g_finale.skullAnimCounter / 5) * FRACUNIT,
-			V_YELLOWMAP | V_SNAPTOBOTTOM, glyph);
+		V_DrawCharacter(right - 8, 188 + g_finale.skullAnimCounter / 5, 27 | V_YELLOWMAP | V_SNAPTOBOTTOM, true);
 	}
 }
 

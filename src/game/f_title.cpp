@@ -9,6 +9,7 @@
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "console/con_display.h"
+#include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
@@ -19,6 +20,8 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "math/m_random.h"
+#include "math/tables.h"
+#include "objects/info.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "kart/k_color.h"
@@ -28,7 +31,15 @@
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "sdl/i_video.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
+#include "render/r_main.h"
+#include "resources/r_patch.h"
 #include "world/p_mapheader.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -38,6 +49,8 @@ constexpr int32_t sfx_titlesplash = 419;
 constexpr int32_t sfx_typeclick = 1006;
 constexpr int32_t MAXUSERPICS = 99;
 constexpr uint32_t ATTRACT_LONGEST = 1050;
+// The splash's lettering never folds away: its exit lies past any timer it is given.
+constexpr int32_t SPLASH_NO_EXIT = INT16_MAX;
 
 struct title_t
 {
@@ -202,7 +215,12 @@ void DrawSplash()
 {
 	const int32_t c = g_finale.finalecount;
 	if (c >= 17)
-		F_DrawTitleCardString("QUELVARINE", 160 * FRACUNIT, 80 * FRACUNIT, V_TRANSLUCENT, (c - 17) / 5);
+	{
+		const char *name = "QUELVARINE";
+		const fixed16_t x = (160 - V_TitleCardStringWidth(name, false) / 2) * FRACUNIT;
+		V_DrawTitleCardStringFixed(x, 80 * FRACUNIT, FRACUNIT, name, V_TRANSLUCENT, false,
+			std::min((c - 17) / 5, SPLASH_NO_EXIT - 1), SPLASH_NO_EXIT, false);
+	}
 	if (c >= 88)
 	{
 		const int32_t t = std::max(0, 10 - (c - 87) / 4);
@@ -262,6 +280,101 @@ void DrawModeTwo()
 		title.ttuser_count = n + 1;
 }
 
+// The title camera at the first player start, else the first battle start;
+// nowhere without either.
+void PlaceTitleCamera()
+{
+	camera_t &cam = camera[0];
+	const mapthing_t *start = numcoopstarts > 0 ? playerstarts[0] : numdmstarts > 0 ? deathmatchstarts[0] : nullptr;
+	if (start)
+	{
+		cam.x = start->x * FRACUNIT;
+		cam.y = start->y * FRACUNIT;
+		cam.subsector = R_PointInSubsector(cam.x, cam.y);
+		cam.z = cam.subsector->sector->floorheight + start->z * FRACUNIT;
+		cam.angle = static_cast<binangle_t>(start->angle % 360) * ANG1;
+	}
+	else
+	{
+		cam.x = cam.y = cam.z = 0;
+		cam.angle = 0;
+		cam.subsector = nullptr;
+	}
+	cam.aiming = 0;
+	cam.chase = true;
+	// Nothing to interpolate from: the view starts where the camera stands.
+	cam.old_x = cam.x;
+	cam.old_y = cam.y;
+	cam.old_z = cam.z;
+	cam.old_angle = cam.angle;
+	cam.old_aiming = cam.aiming;
+}
+
+// The title map's index when it names a map whose header and lump exist, else -1.
+int32_t TitleMapIndex()
+{
+	if (!titlemap)
+		return -1;
+	const uint16_t index = G_MapNumber(titlemap);
+	if (index >= nummapheaders || !mapheaderinfo[index] || mapheaderinfo[index]->maplump == UINT32_MAX)
+		return -1;
+	return index;
+}
+
+// Loads the title map behind the title; false when there is none to load.
+// Stops the start when the load itself gave the title map up.
+bool LoadTitleMap(bool *stop)
+{
+	const int32_t index = TitleMapIndex();
+	if (!title.cache_gametrulystarted || index < 0)
+		return false;
+	const gamestate_t wipe = wipegamestate;
+	titlemapinaction = true;
+	gamemap = static_cast<int16_t>(index + 1);
+	G_DoLoadLevelEx(true, GS_TITLESCREEN);
+	if (!titlemap)
+	{
+		*stop = true;
+		return true;
+	}
+	players[displayplayers[0]].playerstate = PST_DEAD;
+	PlaceTitleCamera();
+	wipegamestate = wipe;
+	return true;
+}
+
+// The first live camera object of the title map, or none.
+mobj_t *FindTitleCameraObject()
+{
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (!P_MobjWasRemoved(mo) && mo->type == MT_ALTVIEWMAN)
+			return mo;
+	}
+	return nullptr;
+}
+
+// The title camera follows the map's camera object, or turns in place.
+void TickTitleCamera()
+{
+	if (!titlemapcam.mobj || P_MobjWasRemoved(titlemapcam.mobj) || titlemapcam.mobj->type != MT_ALTVIEWMAN)
+		P_SetTarget2(&titlemapcam.mobj, FindTitleCameraObject());
+	camera_t &cam = camera[0];
+	const mobj_t *mo = titlemapcam.mobj;
+	if (!mo)
+	{
+		cam.angle += static_cast<binangle_t>(static_cast<int64_t>(titlescrollxspeed) * ANG1 / 64);
+		return;
+	}
+	cam.x = mo->x;
+	cam.y = mo->y;
+	cam.z = mo->z;
+	cam.angle = mo->angle;
+	cam.aiming = mo->pitch;
+	cam.subsector = mo->subsector;
+}
+
 } // namespace
 
 attractstart_t F_StaffGhostStart(uint32_t total, uint32_t bestlap, uint8_t point)
@@ -294,10 +407,16 @@ void F_StartTitleScreen()
 		wipetypepost = 0;
 	}
 	title.cache_gametrulystarted = M_GameTrulyStarted();
-	// The title map needs the level loader's title state; the sky stands behind the pictures until then.
-	G_SetGamestate(GS_TITLESCREEN);
-	titlemapinaction = false;
-	gamemap = 1;
+	bool stop = false;
+	if (!LoadTitleMap(&stop))
+	{
+		G_SetGamestate(GS_TITLESCREEN);
+		titlemapinaction = false;
+		gamemap = 1;
+		CON_ClearHUD();
+	}
+	if (stop)
+		return;
 	title.menuanimtimer = 0;
 	g_finale.animtimer = g_finale.skullAnimCounter = 0;
 	title.demoDelayLeft = demoDelayTime;
@@ -329,6 +448,8 @@ void F_TitleScreenTicker(bool run)
 	}
 	if (gameaction != GA_NOTHING || gamestate != GS_TITLESCREEN)
 		return;
+	if (titlemapinaction)
+		TickTitleCamera();
 	TickAttract();
 }
 
@@ -375,13 +496,17 @@ void F_SkyScroll(int32_t xspeed, int32_t yspeed, const char *patchname)
 	V_DrawFill(0, 0, vid.width, vid.height, 31 | V_NOSCALESTART);
 	if (!patchname || !patchname[0])
 		return;
+	const lumpnum_t lump = W_CheckNumForName(patchname);
+	if (lump == LUMPERROR)
+		return;
+	patch_t *patch = W_CachePatchNum(lump, ZT_CACHE);
 	if (!xspeed && !yspeed)
 	{
-		F_DrawPatchFill(patchname);
+		V_DrawPatchFill(patch);
 		return;
 	}
-	int32_t pw, ph;
-	if (!F_PictureSize(patchname, &pw, &ph) || pw <= 0 || ph <= 0)
+	const int32_t pw = patch->width, ph = patch->height;
+	if (pw <= 0 || ph <= 0)
 		return; // a picture without size tiles nothing
 	const int32_t dup = std::min(vid.dupx, vid.dupy);
 	const int32_t w = pw * dup, h = ph * dup;
@@ -398,8 +523,8 @@ void F_SkyScroll(int32_t xspeed, int32_t yspeed, const char *patchname)
 	const int32_t y0 = (yspeed >= 0 ? yoff : -yoff) - 2 * h;
 	for (int32_t row = 0; row < rows; row++)
 		for (int32_t column = 0; column < columns; column++)
-			F_DrawPicture(patchname, (x0 + column * w) * FRACUNIT, (y0 + row * h) * FRACUNIT, dup * FRACUNIT,
-				V_NOSCALESTART);
+			V_DrawStretchyFixedPatch((x0 + column * w) * FRACUNIT, (y0 + row * h) * FRACUNIT, FRACUNIT, FRACUNIT,
+				V_NOSCALESTART, patch, nullptr);
 }
 
 void F_PlayTitleScreenMusic()
@@ -411,12 +536,19 @@ void F_PlayTitleScreenMusic()
 
 void F_AttractDemoTicker()
 {
+	g_finale.keypressed = false;
 	if (g_fast_forward)
 		return;
 	if (attractcountdown == UINT32_MAX)
 		return;
-	// The song credit and the sound fade of the cut land with the HUD's credit and the mixer's volume.
-	attract.credit = false;
+	if (attract.credit)
+	{
+		S_ShowMusicCredit();
+		attract.credit = false;
+	}
+	// The sound fades out with the picture over the last 16 tics.
+	const int32_t fade = attractcountdown < 16 ? static_cast<int32_t>(2 * attractcountdown) : 31;
+	S_SetSfxVolume(cv_soundvolume.value * fade / 31);
 	if (attractcountdown > 0 && --attractcountdown > 0)
 		return;
 	g_attractnowipe = true;

@@ -1,6 +1,6 @@
 // Cutscenes and text prompts as definition files write them: the typewriter's
 // pace and codes, scene and page changes, the ways out, and what the drawers
-// hand to the recording drawing calls.
+// record in the 2D batch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "game/f_finale.h"
 #include "game/fake_clock.h"
+#include "game/presentation_screen.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "resources/vdl_test_util.h"
@@ -29,7 +30,7 @@ std::string Prompts_Debugged(void (*calls)())
 	return yrvo::test::Captured(calls);
 }
 
-class Cutscenes : public VdlTest
+class Cutscenes : public PresentationTest
 {
 protected:
 	Cutscenes() { FakeClock::Start(10 * FakeClock::kSecond); }
@@ -59,11 +60,22 @@ protected:
 		}
 		return -1;
 	}
-	static std::vector<std::string> Drawn(void (*drawer)())
+	// The text runs the drawer records.
+	std::vector<std::string> Drawn(void (*drawer)())
 	{
-		CallTrace_Start();
-		drawer();
-		return CallTrace_Details("F_DrawString");
+		std::vector<std::string> texts;
+		for (const std::string &line : Seen(drawer))
+			if (line.rfind("font ", 0) == 0)
+				texts.push_back(line);
+		return texts;
+	}
+	// The first picture the drawer records, or "".
+	std::string FirstPicture(void (*drawer)())
+	{
+		for (const std::string &line : Seen(drawer))
+			if (line.rfind("font ", 0) != 0 && line.rfind("fill ", 0) != 0)
+				return line;
+		return "";
 	}
 };
 
@@ -77,7 +89,7 @@ TEST_F(Cutscenes, FiveLettersTypeEveryThirdTicAfterTheWaitAndTheSceneHoldsThem)
 	for (int i = 0; i < 5; i++)
 		gaps.push_back(TicsUntilTyped(F_CutsceneTicker));
 	EXPECT_THAT(gaps, ElementsAre(18, 3, 3, 3, 3));
-	EXPECT_THAT(Drawn(F_CutsceneDrawer), ElementsAre("hud left 16 40 0 Hello"));
+	EXPECT_THAT(Drawn(F_CutsceneDrawer), ElementsAre("font 0 16 40 Hello"));
 
 	// The end of the text is seen three tics later; the scene holds it 175 tics more.
 	int32_t tics = 0;
@@ -206,17 +218,12 @@ TEST_F(Cutscenes, APictureChangesWithItsDurationAndTheLastOneEndsTheScene)
 {
 	Define("CUTSCENE 1\nNUMSCENES 1\nSCENE 1\nNUMBEROFPICS = 2\nPIC1NAME = FIRST\nPIC1DURATION = 5\n"
 		   "PIC2NAME = SECOND\nPIC2XCOORD = 30\nPIC2HIRES = 1\nPIC2DURATION = 4\n");
+	AddPictures({{"FIRST"}, {"SECOND", 16, 16}});
 	F_StartCustomCutscene(0, false, false);
-	auto picture = [] {
-		CallTrace_Start();
-		F_CutsceneDrawer();
-		const auto pictures = CallTrace_Details("F_DrawPicture");
-		return pictures.empty() ? std::string() : pictures[0];
-	};
-	EXPECT_EQ(picture(), "FIRST 0 0 65536 0");
+	EXPECT_EQ(FirstPicture(F_CutsceneDrawer), "FIRST 0 0");
 	for (int i = 0; i < 5; i++)
 		Tic(F_CutsceneTicker);
-	EXPECT_EQ(picture(), "SECOND 30 0 32768 0");
+	EXPECT_EQ(FirstPicture(F_CutsceneDrawer), "SECOND 8x8 at 30 0") << "at half size";
 	nextmap = 2;
 	for (int i = 0; i < 6 && gameaction == GA_NOTHING; i++)
 		Tic(F_CutsceneTicker);
@@ -290,9 +297,10 @@ TEST_F(Prompts, PagesFollowOneAnotherByPressesAndNamedTags)
 	EXPECT_EQ(players[0].nocontrol, 1);
 	press();
 	EXPECT_STREQ(F_TypedText(), "C");
+	// The name on the box's first line, the text a line lower, the yellow
+	// continue glyph at the right edge.
 	EXPECT_THAT(Drawn(F_TextPromptDrawer),
-		ElementsAre("hud left 4 164 0x2000000 C", "hud left 4 152 0x2000000 \x82ZED",
-			"hud left 308 188 0x2002000 \x1b"));
+		ElementsAre("font 0 4 164 C", "font 0 4 152 ZED mapped", "font 0 308 188 \x1b mapped"));
 	for (int i = 0; i < 3; i++)
 		Tic(F_TextPromptTicker);
 	const std::string out = Debugged(press);
@@ -306,15 +314,14 @@ TEST_F(Prompts, PictureModesLoopOrHideAfterTheLastPicture)
 								 "PIC2DURATION = 2\nPIC3NAME = P3\nPIC3DURATION = 2\nTIMETONEXT = 500\n";
 	Define("PROMPT 1\nNUMPAGES 1\nPAGE 1\nPICMODE = loop\nPICTOLOOP = 2\n" + pictures);
 	Define("PROMPT 2\nNUMPAGES 1\nPAGE 1\nPICMODE = hide\n" + pictures);
-	auto shown = [](int32_t prompt) {
+	AddPictures({{"P1"}, {"P2"}, {"P3"}});
+	auto shown = [this](int32_t prompt) {
 		F_StartTextPrompt(prompt, 0, nullptr, 0, false);
 		std::string seen;
 		for (int i = 0; i < 12; i++)
 		{
-			CallTrace_Start();
-			F_TextPromptDrawer();
-			const auto drawn = CallTrace_Details("F_DrawPicture");
-			seen += drawn.empty() ? "-" : drawn[0].substr(1, 1);
+			const std::string picture = FirstPicture(F_TextPromptDrawer);
+			seen += picture.empty() ? "-" : picture.substr(1, 1);
 			Tic(F_TextPromptTicker);
 		}
 		F_EndTextPrompt(false, true);

@@ -8,6 +8,7 @@
 #include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
+#include "game/presentation_screen.h"
 #include "game/m_cond.h"
 #include "menus/m_menu.h"
 #include "support/scoped_value.h"
@@ -16,8 +17,11 @@
 namespace
 {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
+using testing::StartsWith;
 using yrvo::test::Scoped;
 
 TEST(EvaluationKinds, TheEmeraldsAndTheSpeedChooseTheVerdict)
@@ -41,7 +45,13 @@ TEST(EvaluationKinds, TheEmeraldsAndTheSpeedChooseTheVerdict)
 		EXPECT_EQ(F_EvaluationKind(c.emeralds, c.speed, c.eventmode), c.kind) << std::hex << c.emeralds;
 }
 
-class Evaluation : public TestWorld
+// A text run of a font on a line; x is where centring put it.
+testing::Matcher<std::string> Text(int32_t font, int32_t y, const std::string &text)
+{
+	return AllOf(StartsWith("font " + std::to_string(font) + " "), EndsWith(" " + std::to_string(y) + " " + text));
+}
+
+class Evaluation : public PresentationTest
 {
 protected:
 	Evaluation() { M_NewGameDataStruct(); }
@@ -63,11 +73,14 @@ protected:
 		}
 		return -1;
 	}
-	static std::vector<std::string> Strings()
+	// The text runs the drawer records.
+	std::vector<std::string> Strings()
 	{
-		CallTrace_Start();
-		F_GameEvaluationDrawer();
-		return CallTrace_Details("F_DrawString");
+		std::vector<std::string> texts;
+		for (const std::string &line : Seen(F_GameEvaluationDrawer))
+			if (line.rfind("font ", 0) == 0)
+				texts.push_back(line);
+		return texts;
 	}
 
 	Scoped<bool> gp_{grandprixactive, true};
@@ -89,8 +102,8 @@ TEST_F(Evaluation, AConfirmBeforeTic280DoesNothingAndOneAt300EndsAt335)
 	Start();
 	ASSERT_EQ(gamestate, GS_EVALUATION);
 	EXPECT_EQ(F_EvaluationType(), EVAL_SOME);
-	EXPECT_THAT(Strings(),
-		ElementsAre("gamemode centre 160 15 0 TRY AGAIN...", "subtitle centre 160 171 0 ...push your rank harder"));
+	// The title's glyphs end 30 units after its first: centred on 160 it starts at 145.
+	EXPECT_THAT(Strings(), ElementsAre("font 20 145 15 TRY AGAIN...", Text(17, 171, "...PUSH YOUR RANK HARDER")));
 	// The ticker's first run makes the count 0: call c sees count c.
 	for (int32_t c = 0; c < 280; c++)
 	{
@@ -113,9 +126,29 @@ TEST_F(Evaluation, ACheatedGameSaysSoAndIsNotCounted)
 {
 	Scoped<bool> cheats(usedCheats, true);
 	Start();
-	EXPECT_THAT(Strings(), Contains("subtitle centre 160 171 0 Cheated games can't unlock extras!"));
+	EXPECT_THAT(Strings(), Contains(Text(17, 171, "CHEATED GAMES CAN'T UNLOCK EXTRAS!")));
 	RunUntilEnd(1000);
 	EXPECT_EQ(gamedata->timesBeaten, 0u);
+}
+
+TEST_F(Evaluation, AMarathonIsACoolRunWithItsTimerAndCutscenesNamed)
+{
+	struct Case
+	{
+		uint8_t flags;
+		const char *line;
+	} const cases[] = {
+		{1, ", RTA timer w/ cutscenes mapped"},
+		{1 | 8, ", In-game timer w/ cutscenes mapped"},
+		{1 | 4 | 8, ", In-game timer mapped"},
+	};
+	Start();
+	for (const Case &c : cases)
+	{
+		Scoped<uint8_t> marathon(marathonmode, c.flags);
+		EXPECT_THAT(Strings(), ElementsAre(Text(20, 15, "COOL RUN!"), AllOf(StartsWith("font 0 "), EndsWith(c.line))))
+			<< int{c.flags};
+	}
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The intro: its scenes and their lengths, the notice scene, skipping, and
-// what it draws through the recording drawing calls.
+// what it draws, read back from the 2D batch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "core/inputevent.h"
 #include "game/f_finale.h"
 #include "game/g_game.h"
+#include "game/presentation_screen.h"
 #include "game/m_cond.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
@@ -15,10 +16,14 @@
 namespace
 {
 
+using testing::AllOf;
 using testing::Contains;
+using testing::EndsWith;
 using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
-class Intro : public TestWorld
+class Intro : public PresentationTest
 {
 protected:
 	Intro() { M_NewGameDataStruct(); }
@@ -43,22 +48,18 @@ protected:
 		if (gamestate == GS_INTRO)
 			F_IntroDrawer();
 	}
-	static std::vector<std::string> Drawn(const char *call)
-	{
-		CallTrace_Start();
-		F_IntroDrawer();
-		return CallTrace_Details(call);
-	}
+	std::vector<std::string> Drawn() { return Seen(F_IntroDrawer); }
 };
 
 TEST_F(Intro, BeforeTheFirstRunItShowsTheStartupAndTheNoticesOnlyAndNoKeySkips)
 {
 	ASSERT_FALSE(M_GameTrulyStarted());
+	AddPictures({{"STARTUP"}, {"QVNOTA01"}, {"QVNOTB01"}});
 	F_StartIntro();
 	ASSERT_EQ(gamestate, GS_INTRO);
 	for (int i = 0; i < 10; i++)
 		Tic();
-	EXPECT_THAT(Drawn("F_DrawPicture"), Contains(HasSubstr("STARTUP 0 0")));
+	EXPECT_THAT(Drawn(), Contains("STARTUP 0 0"));
 	for (int i = 0; i < 60; i++)
 	{
 		Key(13);
@@ -67,9 +68,15 @@ TEST_F(Intro, BeforeTheFirstRunItShowsTheStartupAndTheNoticesOnlyAndNoKeySkips)
 	EXPECT_EQ(F_IntroScene(), 1);
 	for (int i = 0; i < 40; i++)
 		Tic();
-	const auto texts = Drawn("F_DrawString");
-	EXPECT_THAT(texts, Contains(HasSubstr("\x82Photosensitivity warning:\x80 This game contains flashing lights")));
-	EXPECT_TRUE(Drawn("F_DrawPicture").empty()) << "no logo before the first run is over";
+	// The warning's first two words in yellow, the rest plain, on one line of the thin font.
+	const auto seen = Drawn();
+	EXPECT_THAT(seen,
+		Contains(AllOf(StartsWith("font 2"), HasSubstr(" 130 Photosensitivity warning:"), EndsWith(" mapped"))));
+	EXPECT_THAT(seen,
+		Contains(AllOf(StartsWith("font 2"),
+			HasSubstr(" 130 This game contains flashing lights and high-contrast patterns."))));
+	for (const std::string &line : seen)
+		EXPECT_THAT(line, Not(StartsWith("QVNOT"))) << "no logo before the first run is over";
 	int32_t tics = 110;
 	while (gamestate == GS_INTRO && tics < 400)
 	{

@@ -1,0 +1,2 @@
+# The title's pictures come from the fixture builder.
+target_link_libraries(${target} PRIVATE yrvo_fixtures)
