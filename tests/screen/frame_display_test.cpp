@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
 
 #include "console/con_display.h"
+#include "console/con_input.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
@@ -19,6 +20,11 @@
 #include "game/d_event.h"
 #include "game/g_input.h"
 #include "screen/screen_test_util.h"
+
+// Last: the X11 headers define short macro names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -98,7 +104,11 @@ protected:
 	{
 		ScreenTest::SetUp();
 		ASSERT_TRUE(LoadBaseArchive("shaders")) << log;
-		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {{"PLAYPAL", yrvo::fixtures::TestPalette()}};
+		// Untextured fills are palette entry 0 tinted by their colour: white,
+		// as in the game's palette.
+		yrvo::fixtures::Bytes palette = yrvo::fixtures::TestPalette();
+		std::fill_n(palette.begin(), 3, uint8_t{255});
+		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {{"PLAYPAL", palette}};
 		for (int c : std::string("$HIOK"))
 			lumps.emplace_back(fmt::format("STCFN{:03d}", c), Glyph());
 		AddLumps(lumps);
@@ -136,23 +146,28 @@ protected:
 		CON_Ticker();
 	}
 
-	// The window's front buffer, top row first, after the present.
+	// The window as the X server shows it after the present, top row first.
 	static std::vector<Rgb> ReadWindow()
 	{
-		using ReadBuffer = void(APIENTRY *)(GLenum);
-		using ReadPixels = void(APIENTRY *)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *);
-		const auto read_buffer = reinterpret_cast<ReadBuffer>(SDL_GL_GetProcAddress("glReadBuffer"));
-		const auto read_pixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
-		std::vector<uint8_t> bytes(static_cast<std::size_t>(kWidth * kHeight * 4));
-		read_buffer(GL_FRONT);
-		read_pixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+		SDL_Window *window = SDL_GL_GetCurrentWindow();
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
 		std::vector<Rgb> pixels;
-		for (int y = kHeight - 1; y >= 0; y--)
+		if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+			return pixels;
+		Display *display = info.info.x11.display;
+		XSync(display, False);
+		XImage *image = XGetImage(display, info.info.x11.window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+		if (!image)
+			return pixels;
+		for (int y = 0; y < kHeight; y++)
 			for (int x = 0; x < kWidth; x++)
 			{
-				const uint8_t *p = &bytes[static_cast<std::size_t>((y * kWidth + x) * 4)];
-				pixels.push_back({p[0], p[1], p[2]});
+				const unsigned long p = XGetPixel(image, x, y);
+				pixels.push_back({static_cast<int>((p & image->red_mask) >> 16),
+					static_cast<int>((p & image->green_mask) >> 8), static_cast<int>(p & image->blue_mask)});
 			}
+		XDestroyImage(image);
 		return pixels;
 	}
 };
@@ -160,21 +175,26 @@ protected:
 TEST_F(FrameDisplay, TextFadeAndOpenConsoleReachTheWindowAsComputed)
 {
 	yrvo::test::Captured([] { CONS_Printf("OK\n"); });
+	// Closed once since start-up, the console shows the game through its band.
+	OpenConsole();
+	CON_ToggleOff();
 	OpenConsole();
 	ASSERT_EQ(con_destlines, kHeight / 2);
 
 	I_StartDisplayUpdate();
 	V_DrawFadeScreen(kFadeColour, kFadeStrength);
-	V_DrawString(20, 150, 0, "HI");
+	V_DrawStringScaled(20 * FRACUNIT, 150 * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, 0, nullptr, 0, "HI");
 	CON_Drawer();
 	I_FinishUpdate();
 	const std::vector<Rgb> window = ReadWindow();
+	ASSERT_EQ(window.size(), static_cast<std::size_t>(kWidth * kHeight)) << "no X11 window to read";
 
 	CpuImage want;
 	// The fade over the black base image: 127 of 255.
 	want.Blend(0, 0, kWidth, kHeight, CpuImage::Palette(kFadeColour), 127 / 255.0);
+	// The HUD font bunches its glyphs: one column less than their width.
 	want.DrawGlyph(20, 150, nullptr);
-	want.DrawGlyph(28, 150, nullptr);
+	want.DrawGlyph(27, 150, nullptr);
 	// The console: its half-translucent band over the top half, the printed
 	// line as the last of its 8-pixel text rows, the prompt in grey 12 pixels
 	// above its bottom.
