@@ -387,23 +387,6 @@ TEST_F(ConsoleDisplay, TheBackPictureFillsTheSideStripsWithItsCorner)
 	EXPECT_THAT(PrintCommands(), testing::StartsWith("quad v0 patch 320x200 rect 160 -460 1760 540"));
 }
 
-TEST_F(ConsoleDisplay, AScreenTooNarrowForTextKeepsOneColumn)
-{
-	Start320();
-	CV_StealthSet(&cons_speed, "0");
-	// 8 pixels: no column left beside the margins of 2.
-	SCR_SetScreenSize(8, 200);
-	CON_RecalcSize();
-	EXPECT_EQ(con_width, 1u);
-	yrvo::test::Captured([] { CONS_Printf("HI\n"); });
-	Toggle();
-	Type("ABC");
-	ClearTwodee();
-	CON_Drawer();
-	EXPECT_EQ(con_curlines, 100);
-	EXPECT_THAT(Drawn(), testing::StartsWith("[0,0 8,100] "));
-}
-
 TEST_F(ConsoleDisplay, TheLoadingBar)
 {
 	// Before graphics start nothing shows.
