@@ -3,11 +3,66 @@
 #include "audio/sounds.h"
 #include "core/calltrace.h"
 #include "math/m_fixed.h"
+#include "screen/v_video.h"
 
 #include <algorithm>
+#include <iterator>
 
-// Stand-in: the real one stops every channel and clears the closed captions.
-void S_StopSounds() {}
+captionline_t closedcaptions[NUMCAPTIONS];
+
+namespace
+{
+// Stand-in: a channel for each caption line, until the channel pool exists.
+sfxchannel_t captionchannels[NUMCAPTIONS];
+// Stand-in: what a placed channel's origin points at.
+const char placedorigin = 0;
+} // namespace
+
+void S_ResetCaptions()
+{
+	std::fill(std::begin(closedcaptions), std::end(closedcaptions), captionline_t{});
+	std::fill(std::begin(captionchannels), std::end(captionchannels), sfxchannel_t{});
+}
+
+void S_SetCaptionStandIn(int32_t line, int32_t sfx, bool placed, uint16_t tics, uint8_t bob)
+{
+	if (line < 0 || line >= NUMCAPTIONS || sfx < 0 || sfx >= NUMSFX)
+		return;
+	captionline_t &caption = closedcaptions[line];
+	caption.sfx = &S_sfx[sfx];
+	caption.channel = nullptr;
+	if (sfx != sfx_None)
+	{
+		captionchannels[line] = {caption.sfx, placed ? &placedorigin : nullptr, 255, -1};
+		caption.channel = &captionchannels[line];
+	}
+	caption.tics = tics;
+	caption.bob = bob;
+}
+
+void S_CaptionLines(v_caption_t *lines)
+{
+	static_assert(V_CAPTIONLINES == NUMCAPTIONS);
+	for (int32_t i = 0; i < NUMCAPTIONS; i++)
+	{
+		captionline_t &caption = closedcaptions[i];
+		v_caption_t &line = lines[i];
+		line = {};
+		if (!caption.sfx)
+			continue;
+		line.music = caption.sfx == &S_sfx[sfx_None];
+		line.placed = caption.channel && caption.channel->origin;
+		line.text = caption.sfx->caption[0] ? caption.sfx->caption : caption.sfx->name ? caption.sfx->name : "";
+		line.tics = caption.tics;
+		line.bob = &caption.bob;
+	}
+}
+
+// Stand-in: the real one stops every channel, then clears the closed captions.
+void S_StopSounds()
+{
+	S_ResetCaptions();
+}
 
 // Stand-in: the real one starts the effect on a free channel when sound is
 // on; this one notes the sound and its origin.

@@ -65,6 +65,39 @@ void S_ResumeAudio();
 void S_UpdateSounds();
 // Advances the closed captions by the tics run.
 void S_UpdateClosedCaptions();
+
+struct sfxinfo_t;
+// One sound channel. Stand-in: the channel pool comes with the mixer; so far
+// only caption lines point at channels.
+struct sfxchannel_t
+{
+	sfxinfo_t *sfxinfo; // none: a free channel
+	const void *origin; // the emitting object; none for a sound without position
+	int32_t basevolume;
+	int32_t handle;
+};
+
+// One closed-caption line: row 0 of the sound table is the music caption, no
+// row a free line.
+struct captionline_t
+{
+	sfxchannel_t *channel; // none for the music caption and once the effect stopped
+	sfxinfo_t *sfx;
+	uint16_t tics; // tics left
+	uint8_t bob;   // set at each start; the drawer counts it down to nudge a fresh line
+};
+constexpr int32_t NUMCAPTIONS = 8;
+// The caption lines, line 0 on top of the list.
+extern captionline_t closedcaptions[NUMCAPTIONS];
+// Clears every caption line.
+void S_ResetCaptions();
+struct v_caption_t;
+// The lines as the screen draws them (V_CAPTIONLINES of them).
+void S_CaptionLines(v_caption_t *lines);
+// Stand-in: effects do not start on channels yet, so nothing fills the lines.
+// This sets line as a caption start leaves it, for effect sfx (0: the music
+// caption; no channel), on a channel that plays from a position when placed.
+void S_SetCaptionStandIn(int32_t line, int32_t sfx, bool placed, uint16_t tics, uint8_t bob);
 // Advances the sound test.
 void S_TickSoundTest();
 

@@ -460,6 +460,8 @@ void install_screen()
 	};
 	v_hooks.draw_map_thumbnail = K_DrawMapThumbnail;
 	v_hooks.frame_slash = HU_FrameSlash;
+	v_hooks.draw_ping = HU_drawPing;
+	v_hooks.caption_lines = S_CaptionLines;
 	SCR_InstallConsoleHooks();
 }
 

@@ -2,13 +2,23 @@
 
 #include "core/calltrace.h"
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "core/z_zone.h"
+#include "kart/k_color.h"
+#include "net/d_clisrv.h"
+#include "render/r_draw.h"
 #include "resources/w_wad.h"
+#include "resources/r_patch.h"
+#include "screen/screen.h"
 #include "screen/v_video.h"
 
 bool hu_keystrokes = false;
@@ -106,6 +116,9 @@ LoadedFont loadedfonts[HU_FONTS];
 bool frameslash_loaded = false;
 patch_t *frameslash = nullptr;
 
+// The ping indicator's pictures by name, loaded on first use; null when absent.
+std::map<std::string, patch_t *> pingpatches;
+
 patch_t *CachePatchIfPresent(const char *name)
 {
 	const lumpnum_t lump = W_CheckNumForName(name);
@@ -139,6 +152,7 @@ void HU_ResetFonts()
 		entry = {};
 	frameslash_loaded = false;
 	frameslash = nullptr;
+	pingpatches.clear();
 }
 
 patch_t *HU_FrameSlash()
@@ -151,6 +165,83 @@ patch_t *HU_FrameSlash()
 	return frameslash;
 }
 
+int32_t hu_tick = 0;
+
+void HU_Reset()
+{
+	hu_tick = 0;
+	HU_ResetFonts();
+}
+
+namespace
+{
+patch_t *PingPatch(const std::string &name)
+{
+	const auto [it, added] = pingpatches.try_emplace(name, nullptr);
+	if (added)
+		it->second = CachePatchIfPresent(name.c_str());
+	return it->second;
+}
+
+// The band of a ping in tics: 0 under 3, 1 under 5, 2 under 8, 3 under 11, else 4.
+int32_t PingBand(uint32_t tics)
+{
+	constexpr uint32_t kLimits[] = {3, 5, 8, 11};
+	return static_cast<int32_t>(std::upper_bound(std::begin(kLimits), std::end(kLimits), tics) - std::begin(kLimits));
+}
+} // namespace
+
+void HU_drawPing(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uint32_t packetloss, uint32_t flags,
+	int8_t side)
+{
+	// The colours of the bands: "Ridu", "Mint", "Gold", "Raspberry", "Magenta";
+	// the packet loss boxes' under 3, 5 and 7 losses, then above.
+	constexpr uint16_t kPingColours[] = {68, 54, 36, 21, 91};
+	constexpr uint16_t kWhite = 1;
+	constexpr int32_t kLossColours[] = {72, 54, 35, 181};
+
+	const uint32_t value = std::max(ping, mindelay);
+	const bool milliseconds = cv_pingmeasurement.value != 0;
+	const uint32_t shown = milliseconds ? static_cast<uint32_t>(uint64_t{value} * 1000 / TICRATE) : value;
+
+	patch_t *bar = ping > mindelay ? PingPatch(fmt::format("PINGGFX{}", PingBand(ping) + 1)) : PingPatch("PINGGFXL");
+	if (bar && packetloss > 0)
+	{
+		const int32_t loss = kLossColours[std::min<uint32_t>((packetloss - 1) / 2, 3)];
+		V_DrawFill(FixedInt(x) + 1, FixedInt(y) - 1, bar->width + 2, bar->height + 2,
+			static_cast<int32_t>(static_cast<uint32_t>(loss) | flags));
+	}
+	if (bar)
+		V_DrawStretchyFixedPatch(x + 2 * FRACUNIT, y, FRACUNIT, FRACUNIT, flags, bar, nullptr);
+
+	patch_t *unit = PingPatch(milliseconds ? "PINGMS" : "PINGD");
+	fixed16_t numx = x, numy = y + FRACUNIT;
+	if (side == 0)
+	{
+		numx += milliseconds ? 0 : 10 * FRACUNIT;
+		numy = y + 9 * FRACUNIT;
+	}
+	else if (side > 0)
+	{
+		const font_t *digits = HU_Font(13);
+		const patch_t *zero = digits && digits->font ? digits->font[0] : nullptr;
+		numx += (milliseconds ? 16 : 20) * FRACUNIT;
+		if (zero)
+			numx += (zero->width - 1) * (static_cast<int32_t>(fmt::formatted_size("{}", shown)) - 1) * FRACUNIT;
+	}
+	else if (milliseconds && unit)
+		numx -= unit->width * FRACUNIT;
+
+	uint16_t colour = kPingColours[PingBand(value)];
+	if (servermaxping && ping > servermaxping && hu_tick <= 3)
+		colour = kWhite;
+	const uint8_t *colormap = R_GetTranslationColormap(TC_RAINBOW, colour, GTC_CACHE);
+	// The unit stands right of the number, which runs leftward from it.
+	if (unit)
+		V_DrawStretchyFixedPatch(numx, numy, FRACUNIT, FRACUNIT, flags, unit, colormap);
+	V_DrawPingNum(numx, numy, flags, static_cast<int32_t>(std::min<uint32_t>(shown, INT32_MAX)), colormap);
+}
+
 // Stand-in: the real one types into the open chat line; this one notes the call.
 bool HU_Responder(inputevent_t *)
 {
@@ -158,9 +249,11 @@ bool HU_Responder(inputevent_t *)
 	return false;
 }
 
-// Stand-in: the real one runs the chat and centre messages; this one only notes the call.
+// Stand-in: the real one also runs the rankings toggle, the chat and the
+// centre messages; this one steps the blink counter and notes the call.
 void HU_Ticker()
 {
+	hu_tick = (hu_tick + 1) % 8;
 	CallTrace_Note("HU_Ticker");
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "math/m_fixed.h"
+
 struct inputevent_t;
 
 struct player_t;
@@ -69,3 +71,15 @@ void HU_ResetFonts();
 struct patch_t;
 // The slash of the frame-rate counter ("FRAMESL"), null when absent.
 patch_t *HU_FrameSlash();
+
+// The HUD's blink counter, 0-7, one step a tic.
+extern int32_t hu_tick;
+// The blink counter at 0 and the fonts and pictures forgotten, as at start-up.
+void HU_Reset();
+// A player's connection figures at fixed x, y: the bar graphic of the ping
+// (over a box coloured by the packet loss), and the larger of ping and
+// mindelay (tics) as a number below the graphic (side 0), right of it
+// (positive) or left of it (negative), in tics or, with "pingmeasurement",
+// milliseconds.
+void HU_drawPing(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uint32_t packetloss, uint32_t flags,
+	int8_t side);

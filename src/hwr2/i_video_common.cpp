@@ -8,6 +8,8 @@
 
 #include "console/cvar_table.h"
 #include "game/g_game.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "resources/r_patch.h"
@@ -60,12 +62,29 @@ void RestartDebugInterfaceFrame()
 	g_imgui_frame_open = true;
 }
 
+// In a network game: whether this machine shows its connection figures. With
+// the lagless setting a client does; otherwise anyone once another human
+// plays, and the host while it holds its players back by "mindelay".
+bool LocalPingShown()
+{
+	if (!netgame)
+		return false;
+	bool others = false;
+	for (int32_t i = 1; i < MAXPLAYERS; i++)
+		others = others || D_IsPlayerHumanAndGaming(i);
+	if (server_lagless ? consoleplayer != serverplayer : others)
+		return true;
+	return cv_mindelay.value && consoleplayer == serverplayer && Playing();
+}
+
 // The overlays every finished frame carries, drawn through the ordinary 2D calls.
 void temp_legacy_finishupdate_draws()
 {
 	SCR_CalculateFPS();
 	if (cv_ticrate.value)
 		SCR_DisplayTicRate();
+	if (LocalPingShown())
+		SCR_DisplayLocalPing();
 	if (marathonmode)
 		SCR_DisplayMarathonInfo();
 	if (cv_closedcaptioning.value)

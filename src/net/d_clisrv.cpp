@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "console/command.h"
 #include "console/con_display.h"
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/calltrace.h"
 #include "core/i_time.h"
@@ -134,6 +136,11 @@ ticrunnerhooks_t ticrunnerhooks = {
 };
 
 uint32_t gametic = 0, maketic = 0, neededtic = 0;
+uint32_t playerpingtable[MAXPLAYERS];
+uint32_t playerpacketlosstable[MAXPLAYERS];
+uint32_t playerdelaytable[MAXPLAYERS];
+uint32_t servermaxping = 20;
+bool server_lagless = false;
 ticcmd_t netcmds[BACKUPTICS][MAXPLAYERS];
 ticcmd_t localcmds[MAXSPLITSCREEN][35];
 int32_t g_singletics = 0;
@@ -150,8 +157,18 @@ uint32_t tictoclear = 0;
 uint32_t lastmenutic = 0;
 } // namespace
 
+bool D_IsPlayerHumanAndGaming(int32_t i)
+{
+	return i >= 0 && i < MAXPLAYERS && playeringame[i] && !players[i].bot && !players[i].spectator;
+}
+
 void D_ResetTicRunner()
 {
+	std::fill(std::begin(playerpingtable), std::end(playerpingtable), 0u);
+	std::fill(std::begin(playerpacketlosstable), std::end(playerpacketlosstable), 0u);
+	std::fill(std::begin(playerdelaytable), std::end(playerdelaytable), 0u);
+	servermaxping = 20;
+	server_lagless = false;
 	gametic = maketic = neededtic = 0;
 	gametime = tictoclear = lastmenutic = 0;
 	g_singletics = 0;
@@ -258,6 +275,16 @@ void MakeTics(int32_t realtics)
 	neededtic = maketic;
 }
 
+// Stand-in: nothing measures connections yet. The figures are those of a
+// machine serving itself alone: no ping and no packet loss, and its own
+// players wait the input delay of "mindelay".
+void MeasurePingStandIn()
+{
+	for (int32_t p = 0; p < LocalPlayerCount(); p++)
+		if (g_localplayers[p] >= 0 && g_localplayers[p] < MAXPLAYERS)
+			playerdelaytable[g_localplayers[p]] = static_cast<uint32_t>(std::max(cv_mindelay.value, 0));
+}
+
 // Once per clock tic, the menus move on.
 void TickMenus()
 {
@@ -272,6 +299,7 @@ void TickMenus()
 
 void NetUpdate()
 {
+	MeasurePingStandIn();
 	const uint32_t now = I_GetTime();
 	int32_t realtics = static_cast<int32_t>(now - gametime);
 	if (g_fast_forward && !demo.playback)

@@ -26,6 +26,17 @@ bool P_LoadGame(const uint8_t *body, std::size_t length);
 // The cup and difficulty a backup body holds; false when it cannot be read.
 bool P_GetBackupCupData(const uint8_t *body, std::size_t length, cupheader_t **cup, uint8_t *difficulty);
 
+// Connection figures per player slot: the ping (the average delay in tics),
+// the packet loss and the input delay in tics.
+extern uint32_t playerpingtable[MAXPLAYERS];
+extern uint32_t playerpacketlosstable[MAXPLAYERS];
+extern uint32_t playerdelaytable[MAXPLAYERS];
+// The server's maximum ping in tics (0: none) and its lagless setting.
+extern uint32_t servermaxping;
+extern bool server_lagless;
+// Whether slot i plays as a human: in the game, neither a bot nor a spectator.
+bool D_IsPlayerHumanAndGaming(int32_t i);
+
 // Keeps the network connection alive during a long wait.
 void NetKeepAlive();
 

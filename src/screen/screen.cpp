@@ -16,6 +16,10 @@
 #include "game/d_main.h"
 #include "game/f_wipe.h"
 #include "game/g_game.h"
+#include "playsim/p_user.h"
+#include "net/d_netxcmd.h"
+#include "net/d_clisrv.h"
+#include "game/f_finale.h"
 #include "game/g_records.h"
 #include "core/i_time.h"
 #include "kart/k_color.h"
@@ -323,10 +327,51 @@ void SCR_ResetOverlays()
 	antisplice[1] = 0;
 }
 
-// Stand-in: the real one draws the closed captions; this one only notes the call.
+void SCR_DisplayLocalPing()
+{
+	if (!v_hooks.draw_ping || consoleplayer < 0 || consoleplayer >= MAXPLAYERS)
+		return;
+	const bool menuopen = con_hooks.menu_open && con_hooks.menu_open();
+	if (gamestate == GS_LEVEL && r_splitscreen && !menuopen)
+		return;
+	const fixed16_t y = (cv_ticrate.value ? 170 : 181) * FRACUNIT;
+	v_hooks.draw_ping(307 * FRACUNIT, y, playerpingtable[consoleplayer], playerdelaytable[consoleplayer],
+		playerpacketlosstable[consoleplayer], V_SNAPTOBOTTOM | V_SNAPTORIGHT, 0);
+}
+
 void SCR_ClosedCaptions()
 {
-	CallTrace_Note("SCR_ClosedCaptions");
+	if (gamestate != wipegamestate || !v_hooks.caption_lines)
+		return;
+	int32_t basey = 180;
+	if (gamestate == GS_LEVEL)
+		basey = F_PromptActive() ? 138 : r_splitscreen ? 172 : 180;
+	const bool gamepaused = paused || P_AutoPause();
+	v_caption_t lines[V_CAPTIONLINES];
+	v_hooks.caption_lines(lines);
+	for (int32_t i = 0; i < V_CAPTIONLINES; i++)
+	{
+		const v_caption_t &line = lines[i];
+		if (!line.text)
+			continue;
+		// The music caption blinks out its last moments.
+		if (line.music && !gamepaused && line.tics < flashingtics && (line.tics & 1))
+			continue;
+		int32_t y = basey - 10 * i;
+		if (line.bob && *line.bob)
+		{
+			y -= *line.bob * vid.dupy;
+			if (renderisnewtic)
+				(*line.bob)--;
+		}
+		uint32_t flags = V_SNAPTOBOTTOM | V_SNAPTORIGHT;
+		if (line.tics < 20)
+			flags |= static_cast<uint32_t>((20 - line.tics) / 2) << V_ALPHASHIFT;
+		const char glyph = line.music ? '\x19' : line.placed ? '\x1E' : ' ';
+		char text[64];
+		std::snprintf(text, sizeof text, "%c [%s]", glyph, line.text);
+		V_DrawRightAlignedString(300, y, flags, text);
+	}
 }
 
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,

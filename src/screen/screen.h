@@ -107,9 +107,11 @@ bool R_CheckColumnFunc(std::size_t kind);
 // Ends a frame and presents it (the presenter, hwr2/i_video_common).
 void I_FinishUpdate();
 // The overlays every finished frame carries: the frame-rate measurement, the
-// tic-rate counter, the marathon information and the closed captions.
+// tic-rate counter, the local player's connection figures, the marathon
+// information and the closed captions.
 void SCR_CalculateFPS();
 void SCR_DisplayTicRate();
+void SCR_DisplayLocalPing();
 void SCR_DisplayMarathonInfo();
 void SCR_ClosedCaptions();
 // The last measured frame rate.

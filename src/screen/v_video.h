@@ -84,6 +84,17 @@ struct font_t
 	uint8_t size;
 };
 
+// One closed-caption line as the screen draws it; the sound system keeps them.
+struct v_caption_t
+{
+	const char *text; // none: a free line
+	bool music;       // the music caption
+	bool placed;      // its sound plays from a position
+	uint16_t tics;    // tics left
+	uint8_t *bob;     // the line's slide-up count, which the drawer counts down
+};
+constexpr int32_t V_CAPTIONLINES = 8;
+
 // What the drawing calls need of the modules above the screen. The HUD's and
 // the legacy renderer's are installed at start-up (game/d_hooks); the batch's
 // owner (hwr2/twodee) installs the recorder. The defaults: a fully shown HUD,
@@ -110,6 +121,11 @@ struct v_hooks_t
 		const uint8_t *colormap);
 	// The HUD's slash picture of the frame-rate counter, or null.
 	patch_t *(*frame_slash)();
+	// The HUD's connection figures of a player (ping and delay in tics).
+	void (*draw_ping)(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uint32_t packetloss, uint32_t flags,
+		int8_t side);
+	// The sound system's caption lines, line 0 first.
+	void (*caption_lines)(v_caption_t lines[V_CAPTIONLINES]);
 };
 extern v_hooks_t v_hooks;
 

@@ -13,6 +13,8 @@
 #include "core/i_time.h"
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
+#include "kart/k_color.h"
+#include "render/r_draw.h"
 #include "screen/screen_test_util.h"
 #include "screen/v_draw.h"
 
@@ -128,9 +130,13 @@ TEST_F(Chains, ButtonsStickersAndThumbnails)
 	Draw::Chain(4, 5).small_button(Draw::Button::b);
 	Draw::Chain(0, 0).button_(Draw::Button::start, 2, false);
 	Draw::Chain(0, 0).button_(static_cast<Draw::Button>(14), 0, false);
+	// A face button's version outside 0-1 is clamped.
+	Draw::Chain(0, 0).button_(Draw::Button::b, 7, false);
+	Draw::Chain(0, 0).button_(Draw::Button::b, -3, false);
 	Draw::Chain(1, 2).width(30).thumbnail(7);
 	EXPECT_EQ(CallTrace_Details("K_drawButton"),
-		(std::vector<std::string>{"262144 327680 0 0 0 pressed", "0 0 6 0 0 released"}));
+		(std::vector<std::string>{"262144 327680 0 0 0 pressed", "0 0 6 0 0 released", "0 0 1 1 0 released",
+			"0 0 1 0 0 released"}));
 	EXPECT_EQ(CallTrace_Details("K_drawButtonAnim"), (std::vector<std::string>{"262144 327680 1 1 0"}));
 	EXPECT_EQ(CallTrace_Details("K_DrawMapThumbnail"), (std::vector<std::string>{"65536 131072 1966080 0 7"}));
 
@@ -302,10 +308,11 @@ TEST_F(Lettering, FrameRateCounterColours)
 	struct Case
 	{
 		int32_t fps;
-		bool coloured;
+		uint16_t colour; // 0: none
 	};
-	// A cap of 60: above 54 coloured (Mint), below 30 coloured (Raspberry).
-	const Case cases[] = {{57, true}, {55, true}, {54, false}, {30, false}, {29, true}};
+	// A cap of 60: above 54 in Mint, below 30 in Raspberry.
+	constexpr uint16_t kMint = 54, kRaspberry = 21;
+	const Case cases[] = {{57, kMint}, {55, kMint}, {54, 0}, {30, 0}, {29, kRaspberry}};
 	CV_StealthSet(&cv_fpscap, "60");
 	for (const Case &c : cases)
 	{
@@ -325,10 +332,10 @@ TEST_F(Lettering, FrameRateCounterColours)
 		I_SetPreciseTimer(nullptr);
 		ClearTwodee();
 		SCR_DisplayTicRate();
-		const std::string commands = PrintCommands();
-		EXPECT_THAT(commands, testing::HasSubstr(c.coloured ? "colormap" : "alpha\n")) << c.fps;
-		if (!c.coloured)
-			EXPECT_THAT(commands, testing::Not(testing::HasSubstr("colormap"))) << c.fps;
+		const uint8_t *expected = c.colour ? R_GetTranslationColormap(TC_RAINBOW, c.colour, GTC_CACHE) : nullptr;
+		ASSERT_FALSE(yrvo::g_2d.lists.empty());
+		for (const auto &cmd : yrvo::g_2d.lists[0].cmds)
+			EXPECT_EQ(std::get<yrvo::hwr2::Draw2dPatchQuad>(cmd).colormap, expected) << c.fps;
 	}
 	CV_StealthSet(&cv_fpscap, cv_fpscap.defaultvalue);
 }

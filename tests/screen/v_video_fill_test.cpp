@@ -2,9 +2,13 @@
 // fades, the diagonal, flat tiling, prompt boxes and the colormap fade.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fmt/format.h>
 
 #include "core/z_zone.h"
+#include "render/colour_test_util.h"
+#include "render/r_data.h"
 #include "hud/st_stuff.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
@@ -255,6 +259,48 @@ TEST_F(Fills, CustomFadeMapsAreBoundedAndMayBeMissing)
 	});
 	EXPECT_EQ(screens[0][0], 10);
 	EXPECT_EQ(warned, "WARNING: Fade map NOSUCHFD not found\n") << "once per name";
+}
+
+TEST_F(Fills, TapeNoiseBarsKeepTheirSizeOnTallScreens)
+{
+	// Translucency table L maps row r, column c to 3r + 5c + L: the plain rows
+	// go through 3 * 19 + 9, rows in both bars through 3 * 29 + 5.
+	AddLumps({{"PLAYPAL", yrvo::fixtures::TestPalette()}});
+	LoadPalette("PLAYPAL");
+	ASSERT_NE(AddArchive("tables.wad", colourtest::ColourTables().Build()), INT16_MAX);
+	R_InitTranslucencyTables();
+	// Scale 8: bars of 256 rows, which no byte holds.
+	UseMode(kMode320x200);
+	SCR_SetScreenSize(2560, 1600);
+	SCR_Recalc();
+	ASSERT_EQ(vid.dupy, 8);
+	for (int32_t y = 0; y < vid.height; y++)
+		for (int32_t x = 0; x < vid.width; x++)
+			screens[0][static_cast<std::size_t>(y) * vid.pitch + static_cast<std::size_t>(x)] = static_cast<uint8_t>(
+				x % 251);
+	yrvo::test::UseFrameTics(FRACUNIT);
+	V_DrawVhsEffect(false);
+
+	// The source column a pixel of the row came from, relative to its own, for
+	// the map's constant; the one offset of the row's middle, or 999.
+	const auto offset = [](int32_t y, int32_t constant) {
+		std::set<int32_t> offsets;
+		for (int32_t x = 1000; x < 1100; x++)
+		{
+			const uint8_t out = screens[0][static_cast<std::size_t>(y) * vid.pitch + static_cast<std::size_t>(x)];
+			const int32_t source = ((out - constant) * 205) & 0xFF; // 205 undoes the factor 5
+			offsets.insert(((source - x) % 251 + 251 + 125) % 251 - 125);
+		}
+		return offsets.size() == 1 ? *offsets.begin() : 999;
+	};
+	// Row 120 lies in the rising bar (from -14, pushed right by 61) and the
+	// falling one (from 8, pulled back by 28), plus up to 15 of noise.
+	const int32_t bars = offset(120, 92);
+	EXPECT_GE(bars, 33);
+	EXPECT_LT(bars, 33 + 16);
+	const int32_t plain = offset(1000, 66);
+	EXPECT_GE(plain, 0);
+	EXPECT_LT(plain, 16);
 }
 
 TEST_F(Fills, BlocksCopyIntoAScreen)

@@ -39,4 +39,10 @@ void UseFrameTics(int32_t deltatics);
 // A frame drawn after a mode or renderer change: the display has taken the
 // new sizes in and clears vid.rebuild, as D_Display does.
 void DrawnAfterModeChange();
+// The game state as the display leaves it: once the wipe into it has ended
+// (wipegamestate the same) or, with wiped false, while it waits for one.
+void UseDisplayedGamestate(int32_t state, bool wiped);
+// Whether the frame being drawn follows a new game tic, as the main loop sets
+// it before it draws (renderisnewtic).
+void UseNewRenderTic(bool newtic);
 } // namespace yrvo::test

@@ -154,6 +154,8 @@ void ResetEngine()
 	K_ResetItemCooldowns();
 	K_ResetTerrain();
 	Music_Reset();
+	S_ResetCaptions();
+	HU_Reset();
 	I_ResetRenderMode();
 	R_ResetViewTables();
 	R_ResetViewBuffer();
@@ -308,6 +310,17 @@ void UseRenderMode(rendermode_t mode)
 void UseFrameTics(int32_t deltatics)
 {
 	renderdeltatics = deltatics;
+}
+
+void UseDisplayedGamestate(int32_t state, bool wiped)
+{
+	G_SetGamestate(static_cast<gamestate_t>(state));
+	wipegamestate = wiped ? gamestate : WIPEGAMESTATE_FORCE;
+}
+
+void UseNewRenderTic(bool newtic)
+{
+	renderisnewtic = newtic;
 }
 
 void CountBaseArchives(uint16_t last)
