@@ -133,23 +133,23 @@ TEST_F(Spectating, AFullFieldMakesRoomOnlyByABot)
 
 TEST_F(Spectating, TheLongestWaitingJoinFirst)
 {
-	CV_StealthSetValue(&cv_maxplayers, 4);
-	Racer(1);
-	player_t *five = Watcher(5, false), *three = Watcher(3, false), *two = Watcher(2, false);
+	for (int32_t n = 1; n < 6; n++)
+		Racer(n);
+	player_t *twelve = Watcher(12, false), *nine = Watcher(9, false), *seven = Watcher(7, false);
 	Scoped<uint32_t> later(starttime, 10000); // the race is not under way
-	// Slot 3 asks first but may not come back yet; 5 and 2 ask a tic later.
-	three->pflags |= PF_WANTSTOJOIN;
-	three->spectatorreentry = 2;
+	// Slot 9 asks first but may not come back yet; 12 and 7 ask a tic later.
+	nine->pflags |= PF_WANTSTOJOIN;
+	nine->spectatorreentry = 2;
 	K_CheckSpectateStatus(true);
-	EXPECT_TRUE(three->spectator) << "not yet allowed back";
-	EXPECT_EQ(three->spectatorreentry, 1u);
-	five->pflags |= PF_WANTSTOJOIN;
-	two->pflags |= PF_WANTSTOJOIN;
+	EXPECT_TRUE(nine->spectator) << "not yet allowed back";
+	EXPECT_EQ(nine->spectatorreentry, 1u);
+	twelve->pflags |= PF_WANTSTOJOIN;
+	seven->pflags |= PF_WANTSTOJOIN;
 	K_CheckSpectateStatus(true);
-	EXPECT_FALSE(three->spectator) << "waited longest";
-	EXPECT_FALSE(two->spectator) << "the lower slot of an equal wait";
-	EXPECT_TRUE(five->spectator) << "no place and no bot to make one";
-	EXPECT_EQ(five->spectatewait, 1u);
+	EXPECT_FALSE(nine->spectator) << "waited longest";
+	EXPECT_FALSE(seven->spectator) << "the lower slot of an equal wait";
+	EXPECT_TRUE(twelve->spectator) << "eight in the field and no bot to make room";
+	EXPECT_EQ(twelve->spectatewait, 1u);
 }
 
 TEST_F(Spectating, ANewChallengerRestartsASmallField)

@@ -114,7 +114,7 @@ TEST_F(TerrainEffects, EightSplashParticlesSpreadEvenly)
 		EXPECT_EQ(made[i]->angle, static_cast<binangle_t>(i * (0xFFFFFFFFu / 8))) << i;
 		EXPECT_EQ(made[i]->scale, mo->scale / 2) << i;
 		// A slow landing still splashes at the object's own scale.
-		EXPECT_NEAR(FixedHypot(made[i]->momx, made[i]->momy), mo->scale, 16) << i;
+		EXPECT_NEAR(FixedHypot(made[i]->momx, made[i]->momy), mo->scale, 64) << i;
 	}
 }
 

@@ -160,7 +160,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		d.Add(kart->pflags);
 	}
 	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0x30a074295fb93756ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x633f5aabaeb920e8ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

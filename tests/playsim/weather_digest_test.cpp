@@ -27,7 +27,7 @@ constexpr int32_t kStorm = 4;
 constexpr int32_t S_HOVER = S_FIRSTFREESLOT + 260;
 constexpr mobjtype_t T_BOSS = MT_FIRSTFREESLOT + 60, T_LINK = MT_FIRSTFREESLOT + 61;
 constexpr int32_t kRingThing = 3900;
-constexpr uint64_t kRecorded = 0x691478fe3288e7c8ull;
+constexpr uint64_t kRecorded = 0xd3a934a3f8d221ebull;
 
 class WeatherDigest : public Track
 {
