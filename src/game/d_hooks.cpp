@@ -75,6 +75,8 @@
 #include "world/p_mapheader.h"
 #include "game/g_grandprix.h"
 #include "kart/k_follower.h"
+#include "kart/k_zuda_splash.h"
+#include "kart/k_zuda_trails.h"
 #include "world/r_defs.h"
 
 namespace
@@ -248,6 +250,38 @@ void install_item_types()
 	zuda_item_hooks.attract_chase = A_AttractChase;
 }
 
+// The object types and states of the rings, splashes and trails around a zuda.
+void install_trail_types()
+{
+	// In the order of zudatrailobj_t and zudatrailstate_t.
+	constexpr int32_t types[] = {MT_FLINGRING, MT_EMERALD, MT_OVERLAY, MT_BUMP, MT_WATERTRAILUNDERLAY, MT_WATERTRAIL,
+		MT_SIGNSPARKLE, MT_CHARGERELEASE, MT_CHARGEEXTRA, MT_DRIFTELECTRICSPARK, MT_SNEAKERTRAIL, MT_SPARKLETRAIL,
+		MT_WIPEOUTTRAIL, MT_DRAFTDUST, MT_DRIFTDUST, MT_SPINDASHWIND, MT_SPINDASHDUST, MT_BRAKEDUST, MT_VEDEVAR_CENTER,
+		MT_DUELBOMB};
+	constexpr int32_t states[] = {S_WATERTRAILUNDERLAY1, S_WATERTRAIL1, S_CHECKPOINT_SPARK1, S_DRAFTDUST1,
+		S_DRIFTWARNSPARK1, S_KARTINVULN1, S_KARTINVULNB1};
+	static_assert(std::size(types) == NUMZUDATRAILOBJS && std::size(states) == NUMZUDATRAILSTATES);
+	std::copy(std::begin(types), std::end(types), zuda_trail_hooks.types);
+	std::copy(std::begin(states), std::end(states), zuda_trail_hooks.states);
+	zuda_trail_hooks.reaction_type = [](int32_t type) {
+		if (type <= 0 || type >= NUMMOBJTYPES)
+			return 0;
+		const int32_t named = mobjinfo[type].reactiontime;
+		return named > 0 && named < NUMMOBJTYPES && named != type ? named : 0;
+	};
+	zuda_trail_hooks.become = [](mobj_t *mo, int32_t type) {
+		if (type <= 0 || type >= NUMMOBJTYPES)
+			return;
+		mo->type = type;
+		mo->info = &mobjinfo[type];
+		mo->flags = static_cast<uint32_t>(mobjinfo[type].flags);
+	};
+	zuda_trail_hooks.state_tics = [](const mobj_t *mo) { return mo->state ? mo->state->tics : 0; };
+	zuda_trail_hooks.attack_sound = [](int32_t type) {
+		return type > 0 && type < NUMMOBJTYPES ? mobjinfo[type].attacksound : 0;
+	};
+}
+
 void install_objects()
 {
 	mobj_hooks.map_ring_spawned = [] {
@@ -273,6 +307,7 @@ void install_objects()
 	};
 	mobj_hooks.start_sound = S_StartSound;
 	install_item_types();
+	install_trail_types();
 	mobj_hooks.stop_sound = S_StopSound;
 }
 
@@ -407,6 +442,8 @@ void install_game()
 	ticker_hooks.device_rumble = G_PlayerDeviceRumble;
 	think_hooks.circuit = [] { return (gametyperules & GTR_CIRCUIT) != 0; };
 	think_hooks.split_screen = [] { return r_splitscreen > 0; };
+	think_hooks.squish = K_Squish;
+	think_hooks.update_terrain_overlay = K_UpdateTerrainOverlay;
 	install_behave();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
@@ -523,6 +560,7 @@ void install_user()
 		.zuda_think = K_ZudaPlayerThink,
 		.zuda_after_think = K_ZudaPlayerAfterThink,
 		.move_zuda = K_MoveZudaPlayer,
+		.zuda_trails = K_ZudaTrails,
 		.move_animation = K_ZudaMoveAnimation,
 		.respawn_checker = K_RespawnChecker,
 		.ingame_respawn = K_DoIngameRespawn,

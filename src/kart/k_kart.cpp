@@ -25,21 +25,10 @@ void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
 	kartstandin.startboosts.push_back(player);
 }
 
-// Stand-in: the real one spawns electric sparks around the kart.
-void K_SpawnDriftElectricSparks(player_t *, int32_t, bool) {}
-
 // Stand-in: the battle power-ups come with the battle rules; none runs yet.
 int32_t K_PowerUpRemaining(const player_t *, int32_t)
 {
 	return 0;
-}
-
-// Stand-in: the built-in object types are not numbered yet; the real one
-// answers true for the Bolzan item box, banana, mine, land mine, drop target,
-// Vedevar centre, duel bomb and pogo spring types.
-bool K_IsDuelItem(int32_t)
-{
-	return false;
 }
 
 // Stand-in: the real one hands the rings out one by one over the next tics
@@ -142,30 +131,6 @@ void K_RemoveFollower(player_t *)
 	CallTrace_Note("K_RemoveFollower");
 }
 
-// Stand-in: splashes come with the terrain effects; this notes the impact speed.
-void K_SpawnSplashForMobj(mobj_t *, fixed16_t impact)
-{
-	CallTrace_Note("K_SpawnSplashForMobj", "%d", impact);
-}
-
-// Stand-in: notes the call.
-void K_SpawnWaterRunParticles(mobj_t *)
-{
-	CallTrace_Note("K_SpawnWaterRunParticles");
-}
-
-// Stand-in: notes the call.
-void K_HandleFootstepParticles(mobj_t *)
-{
-	CallTrace_Note("K_HandleFootstepParticles");
-}
-
-// Stand-in: notes the call.
-void K_SpawnBumpEffect(mobj_t *)
-{
-	CallTrace_Note("K_SpawnBumpEffect");
-}
-
 // Stand-in: stumbling comes with the damage kinds; this notes the call.
 void K_StumblePlayer(player_t *)
 {
@@ -188,13 +153,6 @@ void K_PlayPainSound(mobj_t *, mobj_t *)
 void K_SpawnDriftBoostClipSpark(mobj_t *)
 {
 	CallTrace_Note("K_SpawnDriftBoostClipSpark");
-}
-
-// Stand-in: duel items are not told apart yet; the thing's first argument decides.
-bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing)
-{
-	CallTrace_Note("K_DuelItemAlwaysSpawns");
-	return mthing->args[0] != 0;
 }
 
 // Stand-in: moving capsules come with the battle capsules; the capsule stays put.
@@ -325,12 +283,6 @@ void K_MoveOrbitingItems(player_t *)
 	CallTrace_Note("K_MoveOrbitingItems");
 }
 
-// Stand-in: ring attraction comes with the rings' behaviour; notes the call.
-void K_LookForRings(mobj_t *)
-{
-	CallTrace_Note("K_LookForRings");
-}
-
 // Stand-in: notes the call.
 void K_SpawnTrickEffects(player_t *player)
 {
@@ -365,12 +317,6 @@ void K_SpawnBrakeDrift(player_t *)
 void K_SpawnSpindashBurst(player_t *)
 {
 	CallTrace_Note("K_SpawnSpindashBurst");
-}
-
-// Stand-in: notes the call.
-void K_ZudaSpindashWind(mobj_t *)
-{
-	CallTrace_Note("K_ZudaSpindashWind");
 }
 
 // Stand-in: the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud

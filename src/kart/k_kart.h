@@ -17,7 +17,6 @@ void K_ApplyTripWire(player_t *player, int32_t state);
 void K_StripItems(player_t *player);
 // Start-boost effects.
 void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
-void K_SpawnDriftElectricSparks(player_t *player, int32_t color, bool shockwave);
 
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
@@ -27,9 +26,6 @@ struct kartstandin_t
 	bool itemsstop;                      // the item and hazard collisions answer false (stop the mover)
 };
 extern kartstandin_t kartstandin;
-
-// True for the object types placed as items in duel maps.
-bool K_IsDuelItem(int32_t type);
 
 // The tics left of a battle power-up of the player.
 int32_t K_PowerUpRemaining(const player_t *player, int32_t kind);
@@ -91,18 +87,12 @@ void K_TumbleInterrupt(player_t *player);
 void K_SetTireGrease(player_t *player, int32_t tics);
 
 // What the movers ask of the zuda model.
-void K_SpawnSplashForMobj(mobj_t *mo, fixed16_t impact);
-void K_SpawnWaterRunParticles(mobj_t *mo);
-void K_HandleFootstepParticles(mobj_t *mo);
-void K_SpawnBumpEffect(mobj_t *mo);
 void K_StumblePlayer(player_t *player);
 void K_BumperInflate(player_t *player);
 void K_PlayPainSound(mobj_t *mo, mobj_t *other);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 
 struct mapthing_t;
-// Whether a duel item placed by the thing spawns outside duels.
-bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing);
 // Sets a prison capsule riding the tube-waypoint sequence its thing names.
 void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);
 
@@ -150,8 +140,6 @@ void K_CalculateBananaSlope(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z, f
 	bool flip, bool player);
 // The Ridu's choice of target in front of the zuda, within range degrees.
 mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *player, binangle_t range);
-// Pulls loose rings around the zuda.
-void K_LookForRings(mobj_t *mo);
 // Drops the held chain.
 void K_DropHnextList(player_t *player);
 // Effects of the controls.
@@ -162,7 +150,6 @@ void K_SpawnDriftSparks(player_t *player);
 void K_SpawnSlipTideStreak(player_t *player);
 void K_SpawnBrakeDrift(player_t *player);
 void K_SpawnSpindashBurst(player_t *player);
-void K_ZudaSpindashWind(mobj_t *mo);
 // The item half of the controls, and the course objects that take input.
 void K_UseHeldItem(player_t *player, bool onground);
 void K_CourseObjectInputs(player_t *player);

@@ -2,12 +2,6 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the real one checks every player's spectating status; this one only notes the call.
-void K_CheckSpectateStatus(bool)
-{
-	CallTrace_Note("K_CheckSpectateStatus");
-}
-
 // Stand-in: the real one picks the still, slow, fast or drift state; this one notes the call.
 void K_ZudaMoveAnimation(player_t *)
 {

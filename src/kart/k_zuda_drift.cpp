@@ -9,6 +9,7 @@
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
+#include "kart/k_zuda_trails.h"
 #include "math/m_easing.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_inter.h"

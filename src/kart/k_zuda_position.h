@@ -52,6 +52,8 @@ struct racehooks_t
 	bool (*boss_intro)();
 	void (*init_special_stage)();
 	void (*battle_init)(bool alone);
+	// The player is wanted in a battle (the leader others hunt).
+	bool (*player_wanted)(const player_t *player);
 };
 extern racehooks_t racehooks;
 

@@ -3,6 +3,7 @@
 #include "kart/k_zuda_round.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -13,11 +14,14 @@
 #include "game/m_cond.h"
 #include "kart/k_kart.h"
 #include "kart/k_zuda_position.h"
+#include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
+#include "kart/k_zuda_trails.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "sdl/i_system.h"
 #include "world/p_specials.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -261,6 +265,21 @@ void K_SpawnRoundCapsules()
 
 // Stand-in: duel items are told apart by object type, which comes with their
 // behaviours; those waiting for the duel stay unspawned. Notes the call.
+bool K_IsDuelItem(int32_t type)
+{
+	if (type <= 0)
+		return false;
+	const int32_t items[] = {K_ItemType(ZITEM_BOLZANITEM), K_ItemType(ZITEM_BANANA), K_ItemType(ZITEM_SSMINE),
+		K_ItemType(ZITEM_LANDMINE), K_ItemType(ZITEM_DROPTARGET), K_TrailType(ZTRAIL_VEDEVAR_CENTER),
+		K_TrailType(ZTRAIL_DUELBOMB), K_ItemType(ZITEM_POGOSPRING)};
+	return std::find(std::begin(items), std::end(items), type) != std::end(items);
+}
+
+bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing)
+{
+	return mthing && mthing->args[0] != 0;
+}
+
 void K_SpawnDuelItems()
 {
 	CallTrace_Note("K_SpawnDuelItems");

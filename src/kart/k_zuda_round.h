@@ -38,6 +38,12 @@ void K_RunItemCooldowns();
 // Every cooldown over.
 void K_ResetItemCooldowns();
 
+struct mapthing_t;
+// The object types placed as items in duel maps.
+bool K_IsDuelItem(int32_t type);
+// A duel item's thing that spawns with the map whether or not a duel runs.
+bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing);
+
 // The round's item capsules and, in a duel, the duel items waiting for it.
 void K_SpawnRoundCapsules();
 void K_SpawnDuelItems();

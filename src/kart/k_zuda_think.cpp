@@ -12,6 +12,7 @@
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
+#include "kart/k_zuda_trails.h"
 #include "math/m_random.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
@@ -1053,7 +1054,8 @@ void K_ZudaPlayerAfterThink(player_t *player)
 	K_UpdateZudaColor(player);
 	UpdateHeldItems(player);
 	UpdateRiduTarget(player);
-	if (player->itemtype == KITEM_LIGHTNINGSHIELD)
+	const bool wanted = (gametyperules & GTR_POWERSTONES) && racehooks.player_wanted && racehooks.player_wanted(player);
+	if (player->itemtype == KITEM_LIGHTNINGSHIELD || wanted)
 		K_LookForRings(mo);
 	if (player->nullhitlag > 0)
 		mo->hitlag = std::max(0, mo->hitlag - player->nullhitlag);

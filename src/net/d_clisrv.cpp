@@ -18,6 +18,8 @@
 #include "game/g_game.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
 
@@ -389,6 +391,23 @@ void SV_ResetServer()
 void CL_ClearPlayer(int32_t)
 {
 	CallTrace_Note("CL_ClearPlayer");
+}
+
+// Stand-in: the real one also runs the quit hook, tells the other nodes and
+// frees the slot's records; this one removes the player's object and empties
+// the slot.
+void CL_RemovePlayer(int32_t playernum, int32_t reason)
+{
+	CallTrace_Note("CL_RemovePlayer", "player %d reason %d", playernum, reason);
+	if (playernum < 0 || playernum >= MAXPLAYERS || !playeringame[playernum])
+		return;
+	player_t &player = players[playernum];
+	if (player.mo)
+	{
+		P_RemoveMobj(player.mo);
+		player.mo = nullptr;
+	}
+	playeringame[playernum] = 0;
 }
 
 // Stand-in: the real one asks the server again with the larger local count; on

@@ -96,6 +96,10 @@ void SV_StopServer();
 void SV_ResetServer();
 // Frees and clears a player slot.
 void CL_ClearPlayer(int32_t playernum);
+// The reasons a player leaves that the scripts' quit hook is told.
+inline constexpr int32_t KR_KICK = 1, KR_PINGLIMIT = 2, KR_SYNCH = 3, KR_TIMEOUT = 4, KR_BAN = 5, KR_LEAVE = 6;
+// Takes a player out of the game for a reason (KR_*).
+void CL_RemovePlayer(int32_t playernum, int32_t reason);
 // Stand-in: the real ones join and drop a local split-screen player.
 void CL_AddSplitscreenPlayer();
 void CL_RemoveSplitscreenPlayer(uint8_t playernum);

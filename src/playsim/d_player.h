@@ -310,6 +310,7 @@ struct player_t
 	int32_t totalring;         // rings banked over a Grand Prix
 	int16_t clientPowerAdd;    // pending power-level change
 	uint32_t spectatorreentry; // tics before a spectator may join again
+	uint32_t spectatewait;     // tics a spectator has wanted to join
 
 	// Joining, rebirth and the records that survive it.
 	uint32_t jointime; // tics since the slot joined; 0 and 1 count as a fresh join

@@ -184,6 +184,7 @@ struct user_hooks_t
 	void (*zuda_think)(player_t *player, ticcmd_t *cmd);
 	void (*zuda_after_think)(player_t *player);
 	void (*move_zuda)(player_t *player, bool onground);
+	void (*zuda_trails)(player_t *player, bool onground); // boost, sparkle and wipe-out trails, drift dust
 	void (*move_animation)(player_t *player);
 	void (*respawn_checker)(player_t *player);
 	void (*ingame_respawn)(player_t *player);

@@ -455,6 +455,8 @@ void P_MovePlayer(player_t *player)
 	ChooseLooks(player);
 	if (user_hooks.move_zuda)
 		user_hooks.move_zuda(player, onground);
+	if (user_hooks.zuda_trails && !P_MobjWasRemoved(player->mo))
+		user_hooks.zuda_trails(player, onground);
 	if (mo->ceilingz - mo->floorz < mo->height && !(mo->flags & MF_NOCLIP))
 	{
 		P_DamageMobj(mo, nullptr, nullptr, 1, player->spectator ? DMG_SPECTATOR : DMG_CRUSHED);

@@ -12,6 +12,7 @@
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "kart/k_kart.h"
+#include "kart/k_zuda_trails.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "objects/k_objects.h"

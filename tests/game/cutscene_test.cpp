@@ -253,7 +253,8 @@ TEST_F(Prompts, AMissingPageStillFiresTheTagAndLevelLoadingClosesSilently)
 	for (auto [prompt, page] : {std::pair{0, 1}, {1, 0}, {MAX_PROMPTS, 0}, {0, MAX_PAGES}, {-1, 0}})
 	{
 		Scoped<uint32_t> debug(cht_debug, DBG_GAMELOGIC);
-		const std::string out = yrvo::test::Captured([&] { F_StartTextPrompt(prompt, page, nullptr, 7, false); });
+		const std::string out = yrvo::test::Captured(
+			[&, prompt = prompt, page = page] { F_StartTextPrompt(prompt, page, nullptr, 7, false); });
 		EXPECT_FALSE(F_PromptActive());
 		EXPECT_THAT(out, HasSubstr("tag 7")) << prompt << " " << page;
 	}

@@ -57,7 +57,7 @@ TEST_F(TryMoveTest, ClimbsALedgeOfExactlyTheStepHeightButNotOneUnitMore)
 	for (const auto &[ledge, climbs] : std::vector<std::pair<int, bool>>{{24, true}, {25, false}})
 	{
 		SCOPED_TRACE(ledge);
-		LoadRooms([&](TextmapWriter &text) { SetFloor(text, 1, ledge); });
+		LoadRooms([&, ledge = ledge](TextmapWriter &text) { SetFloor(text, 1, ledge); });
 		mobj_t *mo = Mover(64);
 		EXPECT_EQ(P_TryMove(mo, 192 * U, 64 * U, false, nullptr), climbs);
 		EXPECT_TRUE(g_tm.floatok) << "the gap was tall enough either way";
@@ -327,7 +327,7 @@ TEST_F(TryMoveTest, SceneryMovesClimbOnlyTheBaseStep)
 	for (const auto &[ledge, moves] : std::vector<std::pair<int, bool>>{{24, true}, {25, false}})
 	{
 		SCOPED_TRACE(ledge);
-		LoadRooms([&](TextmapWriter &text) { SetFloor(text, 1, ledge); });
+		LoadRooms([&, ledge = ledge](TextmapWriter &text) { SetFloor(text, 1, ledge); });
 		mobj_t *mo = Mover(64);
 		EXPECT_EQ(P_SceneryTryMove(mo, 192 * U, 64 * U, nullptr), moves);
 		EXPECT_EQ(mo->x, (moves ? 192 : 64) * U);
