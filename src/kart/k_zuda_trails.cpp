@@ -247,9 +247,11 @@ void K_DriftDustHandling(mobj_t *mo)
 	if (!brakedrift && AngleDelta(Travel(mo), Facing(mo)) <= kSlideAngle)
 		return;
 
+	// The offsets are drawn in their own statements: argument order is unspecified.
 	const fixed16_t r = mo->radius;
-	mobj_t *dust = SpawnAt(mo, ZTRAIL_DRIFTDUST, mo->x + RandomUnits(r) * FRACUNIT, mo->y + RandomUnits(r) * FRACUNIT,
-		mo->z);
+	const fixed16_t dx = RandomUnits(r) * FRACUNIT;
+	const fixed16_t dy = RandomUnits(r) * FRACUNIT;
+	mobj_t *dust = SpawnAt(mo, ZTRAIL_DRIFTDUST, mo->x + dx, mo->y + dy, mo->z);
 	if (!dust)
 		return;
 	dust->momx = K_Saturate(3 * static_cast<int64_t>(mo->momx) / 4 + RandomUnits(FRACUNIT) * mo->scale);
