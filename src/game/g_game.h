@@ -305,8 +305,6 @@ int32_t G_GetBestTime(int16_t map);
 void G_HandleSaveLevel(bool removecondition);
 // Tells whether the gametype lets players spectate.
 bool G_GametypeHasSpectators();
-// Switches the object-placement mode; the level start turns it off.
-void G_SetPlayerObjectPlacement(bool on);
 // Object placement is on.
 extern bool objectplacing;
 // Copies each playing player's tic command of the current game tic from the network buffer.
