@@ -18,6 +18,8 @@
 #include "screen/screen.h"
 #include "sdl/i_video.h"
 
+using yrvo::fixtures::SolidPatch;
+
 namespace
 {
 
@@ -36,15 +38,6 @@ constexpr GlyphFont kFonts[] = {{0, "STCFN", 22, 126, 4}, {1, "MNUFN", 22, 126, 
 	{20, "GAMEM", 33, 126, 4}};
 // The title card's outline layer lies under its fill: only the fill is read back.
 constexpr int32_t kTitleCardOutline = 7;
-
-yrvo::fixtures::Bytes Filled(int32_t width, int32_t height)
-{
-	yrvo::fixtures::IndexedPicture picture;
-	picture.width = width;
-	picture.height = height;
-	picture.pixels.assign(static_cast<std::size_t>(width * height), 1);
-	return yrvo::fixtures::PatchLump(picture);
-}
 
 struct Glyph
 {
@@ -97,8 +90,8 @@ void PresentationTest::SetUp()
 	yrvo::fixtures::WadBuilder wad;
 	for (const GlyphFont &f : kFonts)
 		for (int32_t c = std::max(f.first, 33); c <= f.last; c++)
-			wad.Lump(fmt::format("{}{:03d}", f.prefix, c), Filled(f.width, kGlyphHeight));
-	wad.Lump("STCFN027", Filled(4, kGlyphHeight)); // the continue glyph
+			wad.Lump(fmt::format("{}{:03d}", f.prefix, c), SolidPatch(f.width, kGlyphHeight));
+	wad.Lump("STCFN027", SolidPatch(4, kGlyphHeight)); // the continue glyph
 	ASSERT_NE(AddArchive("glyphs.wad", wad.Build()), INT16_MAX);
 	yrvo::test::Captured([] { I_StartupGraphics(); });
 	UseMode(kMode320x200);
@@ -124,7 +117,7 @@ void PresentationTest::AddPictures(const std::vector<Picture> &pictures)
 	yrvo::fixtures::WadBuilder wad;
 	for (const Picture &p : pictures)
 	{
-		wad.Lump(p.name, Filled(p.width, p.height));
+		wad.Lump(p.name, SolidPatch(p.width, p.height));
 		names_.push_back(p.name);
 	}
 	ASSERT_NE(AddArchive("pictures" + std::to_string(++archives_) + ".wad", wad.Build()), INT16_MAX);

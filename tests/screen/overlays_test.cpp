@@ -22,21 +22,13 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 
+using yrvo::fixtures::SolidPatch;
 using yrvo::test::ClearTwodee;
 
 namespace
 {
 
 constexpr int32_t kMode320x200 = 17;
-
-yrvo::fixtures::Bytes Solid(int32_t w, int32_t h)
-{
-	yrvo::fixtures::IndexedPicture picture;
-	picture.width = w;
-	picture.height = h;
-	picture.pixels.assign(static_cast<std::size_t>(w * h), 1);
-	return yrvo::fixtures::PatchLump(picture);
-}
 
 std::vector<const yrvo::hwr2::Draw2dPatchQuad *> Quads()
 {
@@ -59,7 +51,7 @@ protected:
 		UseMode(kMode320x200);
 		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps;
 		for (int c : std::string("\x19\x1E[]ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
-			lumps.emplace_back(fmt::format("STCFN{:03d}", c), Solid(6, 8));
+			lumps.emplace_back(fmt::format("STCFN{:03d}", c), SolidPatch(6, 8));
 		AddLumps(lumps);
 	}
 
@@ -171,11 +163,11 @@ protected:
 		ScreenTest::SetUp();
 		UseMode(kMode320x200);
 		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {{"PLAYPAL", yrvo::fixtures::TestPalette()},
-			{"PINGGFXL", Solid(12, 6)}, {"PINGD", Solid(3, 7)}, {"PINGMS", Solid(9, 7)}};
+			{"PINGGFXL", SolidPatch(12, 6)}, {"PINGD", SolidPatch(3, 7)}, {"PINGMS", SolidPatch(9, 7)}};
 		for (int i = 1; i <= 5; i++)
-			lumps.emplace_back(fmt::format("PINGGFX{}", i), Solid(12, i));
+			lumps.emplace_back(fmt::format("PINGGFX{}", i), SolidPatch(12, i));
 		for (int d = 0; d < 10; d++)
-			lumps.emplace_back(fmt::format("PINGN{}", d), Solid(5, 7));
+			lumps.emplace_back(fmt::format("PINGN{}", d), SolidPatch(5, 7));
 		AddLumps(lumps);
 		LoadPalette("PLAYPAL");
 	}

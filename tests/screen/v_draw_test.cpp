@@ -19,6 +19,7 @@
 #include "screen/v_draw.h"
 
 using yrvo::Draw;
+using yrvo::fixtures::SolidPatch;
 using yrvo::test::ClearTwodee;
 using yrvo::test::PrintCommands;
 
@@ -26,15 +27,6 @@ namespace
 {
 
 constexpr int32_t kMode320x200 = 17;
-
-yrvo::fixtures::Bytes Solid(int32_t w, int32_t h)
-{
-	yrvo::fixtures::IndexedPicture picture;
-	picture.width = w;
-	picture.height = h;
-	picture.pixels.assign(static_cast<std::size_t>(w * h), 1);
-	return yrvo::fixtures::PatchLump(picture);
-}
 
 class Chains : public ScreenTest
 {
@@ -65,7 +57,7 @@ TEST_F(Chains, MarkupTokens)
 
 TEST_F(Chains, FontsAndTextElementWidths)
 {
-	AddLumps({{"TNYFN065", Solid(3, 8)}, {"STCFN065", Solid(6, 8)}});
+	AddLumps({{"TNYFN065", SolidPatch(3, 8)}, {"STCFN065", SolidPatch(6, 8)}});
 	EXPECT_EQ(Draw::font_to_fontno(Draw::Font::kThin), 2);
 	EXPECT_EQ(Draw::font_to_fontno(Draw::Font::kConsole), 0);
 	EXPECT_EQ(Draw::font_to_fontno(Draw::Font::kRollNumber4), 16);
@@ -79,7 +71,7 @@ TEST_F(Chains, FontsAndTextElementWidths)
 
 TEST_F(Chains, PicturesStretchAndAlignedText)
 {
-	AddLumps({{"STCFN065", Solid(6, 8)}});
+	AddLumps({{"STCFN065", SolidPatch(6, 8)}});
 	patch_t picture = Picture(32, 16);
 	Draw::Chain(10, 20).stretch(Draw::Stretch::kWidth).width(64).patch(&picture);
 	Draw::Chain(10, 20).stretch(Draw::Stretch::kBoth).size(16, 32).scale(0.5f).patch(&picture);
@@ -195,15 +187,15 @@ protected:
 	void SetUp() override
 	{
 		ScreenTest::SetUp();
-		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {{"GTOL065", Solid(15, 20)},
-			{"GTFN065", Solid(15, 20)}, {"GTOL066", Solid(9, 20)}, {"GTFN066", Solid(9, 20)},
-			{"4GTOL065", Solid(7, 10)}, {"4GTFN065", Solid(7, 10)}, {"LTFNT065", Solid(8, 20)},
-			{"LTFNT066", Solid(8, 24)}};
+		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {{"GTOL065", SolidPatch(15, 20)},
+			{"GTFN065", SolidPatch(15, 20)}, {"GTOL066", SolidPatch(9, 20)}, {"GTFN066", SolidPatch(9, 20)},
+			{"4GTOL065", SolidPatch(7, 10)}, {"4GTFN065", SolidPatch(7, 10)}, {"LTFNT065", SolidPatch(8, 20)},
+			{"LTFNT066", SolidPatch(8, 24)}};
 		for (int d = 0; d < 10; d++)
 		{
-			lumps.emplace_back(fmt::format("STTNUM{}", d), Solid(8, 11 + d));
-			lumps.emplace_back(fmt::format("PINGN{}", d), Solid(5, 7 + d));
-			lumps.emplace_back(fmt::format("PRFN{}", d), Solid(6, 9 + d));
+			lumps.emplace_back(fmt::format("STTNUM{}", d), SolidPatch(8, 11 + d));
+			lumps.emplace_back(fmt::format("PINGN{}", d), SolidPatch(5, 7 + d));
+			lumps.emplace_back(fmt::format("PRFN{}", d), SolidPatch(6, 9 + d));
 		}
 		AddLumps(lumps);
 		UseMode(kMode320x200);
@@ -304,7 +296,7 @@ TEST_F(Lettering, NumberDrawers)
 TEST_F(Lettering, FrameRateCounterColours)
 {
 	// The slash between the cap and the measured rate.
-	AddLumps({{"FRAMESL", Solid(4, 7)}});
+	AddLumps({{"FRAMESL", SolidPatch(4, 7)}});
 	struct Case
 	{
 		int32_t fps;
