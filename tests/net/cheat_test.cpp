@@ -22,46 +22,27 @@
 #include "race/k_waypoint.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
-#include "support/scoped_value.h"
 #include "support/test_world.h"
+
+using yrvo::test::RunNetTic;
 
 namespace
 {
-class Cheats : public TestWorld
+class Cheats : public RaceArchiveTest
 {
 protected:
 	void SetUp() override
 	{
-		RegisterClientCommandsOnce();
-		CV_StealthSet(&cv_cheats, "Off");
-		yrvo::test::UseRenderMode(render_none);
-		yrvo::fixtures::LevelPk3 level;
-		level.headerkeys = "TYPEOFLEVEL = Race\n";
-		StartWith(level);
+		RaceArchiveTest::SetUp();
 		CV_StealthSet(&cv_cheats, "On");
 		log = yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
-		RunTic();
+		RunNetTic();
 		ASSERT_EQ(gamestate, GS_LEVEL) << log;
-		// The level's first tic has not run, so the console player is put in by hand.
-		playeringame[0] = 1;
+		// The level's first tic has not run, so the console player joins and is born here.
+		yrvo::test::JoinPlayer(0);
 		P_SpawnPlayer(0);
 		ASSERT_NE(players[0].mo, nullptr);
 		netxcmd_sent.clear();
-	}
-
-	void TearDown() override
-	{
-		CV_StealthSet(&cv_cheats, "Off");
-		TestWorld::TearDown();
-	}
-
-	std::string RunTic()
-	{
-		return yrvo::test::Captured([] {
-			D_PlaceTextcmd(gametic, 0, 0);
-			D_ExecuteTextcmds(gametic);
-			gametic++;
-		});
 	}
 
 	// The line's printed text; the cheat it asked for is in netxcmd_sent.
@@ -84,7 +65,7 @@ TEST_F(Cheats, SetRingsArrivesATicLater)
 	Run("setrings 30");
 	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_RINGS, 30}));
 	EXPECT_EQ(p->rings, before) << "nothing before the tic";
-	RunTic();
+	RunNetTic();
 	EXPECT_EQ(p->rings, 20);
 
 	Run("setrings 300");
@@ -98,13 +79,13 @@ TEST_F(Cheats, GodAndNoclipToggle)
 	player_t *p = &players[0];
 	Run("god");
 	Run("noclip");
-	RunTic();
+	RunNetTic();
 	Run("god");
-	RunTic();
+	RunNetTic();
 	EXPECT_FALSE(p->pflags & PF_GODMODE);
 	EXPECT_TRUE(p->mo->flags & MF_NOCLIP);
 	Run("noclip");
-	RunTic();
+	RunNetTic();
 	EXPECT_FALSE(p->mo->flags & MF_NOCLIP);
 }
 
@@ -138,9 +119,9 @@ TEST_F(Cheats, UsageLinesAndRefusals)
 	EXPECT_EQ(Run("scale 100"), "");
 	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_SCALE, 0, 0, 0x64, 0}));
 
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	EXPECT_EQ(Run("weather 1"), "This only works offline.\n");
-	netgame = false;
+	yrvo::test::UseNetGame(false);
 
 	CV_StealthSet(&cv_cheats, "Off");
 	EXPECT_EQ(Run("god"), "Cheats must be enabled.\n");
@@ -153,7 +134,7 @@ TEST_F(Cheats, DevmodeNamesAndNumbers)
 	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_DEVMODE, 0x15, 0, 0, 0}));
 	Run("devmode Replay nonsense");
 	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_DEVMODE, 0, 0x20, 0, 0})) << "an unknown word counts as 0";
-	RunTic();
+	RunNetTic();
 	EXPECT_EQ(cht_debug, 0x2000u);
 	cht_debug = 0;
 }
@@ -195,7 +176,7 @@ TEST_F(Cheats, GivingAnItemStripsTheHeldOnesAndNamesIt)
 		{{0, CHEAT_GIVEITEM, 0xF0, 1}, -1, 1, "give item SAD x1"},
 		{{0, CHEAT_GIVEITEM, 30, 0}, 23, 0, "delete my items"},
 	};
-	const yrvo::test::Scoped<bool> online(netgame, true); // the cheater warning names the item online
+	yrvo::test::UseNetGame(true); // the cheater warning names the item online
 	for (const Case &c : cases)
 	{
 		players[0].curshield = 2;

@@ -20,38 +20,14 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 
+using yrvo::test::RunNetTic;
+
 namespace
 {
 
-class MapChange : public TestWorld
+class MapChange : public RaceArchiveTest
 {
 protected:
-	void SetUp() override
-	{
-		RegisterClientCommandsOnce();
-		CV_StealthSet(&cv_cheats, "Off");
-		yrvo::test::UseRenderMode(render_none);
-		yrvo::fixtures::LevelPk3 level;
-		level.headerkeys = "TYPEOFLEVEL = Race\n";
-		StartWith(level);
-	}
-
-	void TearDown() override
-	{
-		CV_StealthSet(&cv_cheats, "Off");
-		TestWorld::TearDown();
-	}
-
-	// The net commands queued so far run in the next tic.
-	std::string RunTic()
-	{
-		return yrvo::test::Captured([] {
-			D_PlaceTextcmd(gametic, 0, 0);
-			D_ExecuteTextcmds(gametic);
-			gametic++;
-		});
-	}
-
 	void Receive(const std::vector<uint8_t> &payload)
 	{
 		const uint8_t *p = payload.data();
@@ -72,7 +48,7 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	EXPECT_EQ(CallTrace_Count("M_ClearMenus"), 1u) << "the menus close as the session starts";
 	EXPECT_EQ(gamestate, GS_NULL) << "nothing loads before the tic";
 
-	log = RunTic();
+	log = RunNetTic();
 	EXPECT_EQ(gamestate, GS_LEVEL) << log;
 	EXPECT_EQ(gamemap, 1);
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
@@ -140,7 +116,7 @@ TEST_F(MapChange, TheLevelExitEndsTheRoundOnlyFromTheServerInALevel)
 {
 	CV_StealthSet(&cv_cheats, "On");
 	yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
-	RunTic();
+	RunNetTic();
 	ASSERT_EQ(gamestate, GS_LEVEL);
 	auto receive = [this](int32_t sender) {
 		const uint8_t *p = nullptr;
@@ -158,7 +134,7 @@ TEST_F(MapChange, TheLevelExitEndsTheRoundOnlyFromTheServerInALevel)
 
 	// Through the net command, as the exit countdown sends it.
 	SendNetXCmdForPlayer(0, XD_EXITLEVEL, nullptr, 0);
-	log = RunTic();
+	log = RunNetTic();
 	EXPECT_EQ(gameaction, GA_ROUNDDONE) << log;
 
 	receive(serverplayer + 1);

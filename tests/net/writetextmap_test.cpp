@@ -26,6 +26,7 @@
 #include "net/d_netxcmd.h"
 #include "net/netcmd_test_util.h"
 #include "process_helpers.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -56,7 +57,8 @@ protected:
 		for (int32_t tic = 0; tic < 40; tic++)
 		{
 			D_PlaceTextcmd(gametic, 0, 0);
-			D_ExecuteTextcmds(gametic++);
+			D_ExecuteTextcmds(gametic);
+			yrvo::test::NextGameTic();
 			if (gameaction == GA_NEXTMAP)
 				G_Ticker(false);
 		}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 enum rendermode_t : int32_t;
 
@@ -45,4 +46,52 @@ void UseDisplayedGamestate(int32_t state, bool wiped);
 // Whether the frame being drawn follows a new game tic, as the main loop sets
 // it before it draws (renderisnewtic).
 void UseNewRenderTic(bool newtic);
+
+// A player joins the slot as the game adds one (G_AddPlayer), from a machine
+// of its own, and counts as born, as the level's next tic would leave them,
+// so that no tic reborns them in a level the test has not loaded. The test
+// spawns the object (P_SpawnPlayer) when it needs one.
+void JoinPlayer(int32_t slot);
+// Players 0 to count - 1 joined, in order.
+void JoinPlayers(int32_t count);
+// The player taken out as the game takes one out (CL_RemovePlayer): the
+// object removed, the slot empty.
+void RemovePlayer(int32_t slot);
+// Runs the net commands queued so far as the next tic runs them: placed,
+// executed, then the game tic moves on. The printed text.
+std::string RunNetTic();
+
+// The engine has no way into the states below short of running a whole
+// session or level; each is set here, in this one place, and the engine's
+// reset puts it back.
+
+// The game tic moves on, as the tic runner moves it after running one (gametic).
+void NextGameTic();
+// The level's clock as if that many of its tics had run (leveltime).
+void AtLevelTime(uint32_t tics);
+// The tic the race started on, as the start line records it (starttime).
+void WithStartTime(uint32_t tic);
+// The level's object scale, as its header gives it (mapobjectscale).
+void WithMapScale(int32_t scale);
+// The level's gravity, as its header or a gravity special gives it.
+void WithGravity(int32_t gravity);
+// The tics left before the race's time limit ends it (racecountdown).
+void WithRaceCountdown(uint32_t tics);
+// A network game joined or left (netgame), as the network start sets it.
+void UseNetGame(bool networked);
+// A session with more than one player possible (multiplayer), as a local
+// session or a replay's flags set it.
+void UseMultiplayer(bool multi);
+// The attack mode of the round (modeattacking: DF_TIMEATTACK and the like),
+// as an attack session or a replay's flags set it.
+void UseAttackMode(uint8_t mode);
+// The game paused or running again, as the pause key leaves it.
+void UsePaused(bool pause);
+// The slot this machine's first player plays in (consoleplayer), as the
+// join gives it.
+void UseConsolePlayer(int32_t slot);
+// The player a view shows (displayplayers), as the view switch leaves it.
+void UseDisplayPlayer(uint8_t view, int32_t slot);
+// The round's map alone, as a new game sets it (gamemap), keeping its Encore flag.
+void UseGameMap(int16_t map);
 } // namespace yrvo::test

@@ -46,6 +46,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "race/k_grandprix.h"
 #include "race/k_pwrlv.h"
@@ -358,5 +359,96 @@ void UseWipeFrame(uint8_t slot, uint8_t type, uint8_t frame, bool reverse, int32
 void DrawnAfterModeChange()
 {
 	vid.rebuild = 0;
+}
+
+void JoinPlayer(int32_t slot)
+{
+	G_AddPlayer(slot, slot);
+	players[slot].playerstate = PST_LIVE;
+}
+
+void JoinPlayers(int32_t count)
+{
+	for (int32_t slot = 0; slot < count; slot++)
+		JoinPlayer(slot);
+}
+
+void RemovePlayer(int32_t slot)
+{
+	CL_RemovePlayer(slot, KR_LEAVE);
+}
+
+std::string RunNetTic()
+{
+	return Captured([] {
+		D_PlaceTextcmd(gametic, 0, 0);
+		D_ExecuteTextcmds(gametic);
+		NextGameTic();
+	});
+}
+
+void NextGameTic()
+{
+	gametic++;
+}
+
+void AtLevelTime(uint32_t tics)
+{
+	leveltime = tics;
+}
+
+void WithStartTime(uint32_t tic)
+{
+	starttime = tic;
+}
+
+void WithMapScale(int32_t scale)
+{
+	mapobjectscale = scale;
+}
+
+void WithGravity(int32_t value)
+{
+	gravity = value;
+}
+
+void WithRaceCountdown(uint32_t tics)
+{
+	racecountdown = tics;
+}
+
+void UseNetGame(bool networked)
+{
+	netgame = networked;
+}
+
+void UseMultiplayer(bool multi)
+{
+	multiplayer = multi;
+}
+
+void UseAttackMode(uint8_t mode)
+{
+	modeattacking = mode;
+}
+
+void UsePaused(bool pause)
+{
+	paused = pause;
+}
+
+void UseConsolePlayer(int32_t slot)
+{
+	consoleplayer = slot;
+}
+
+void UseDisplayPlayer(uint8_t view, int32_t slot)
+{
+	displayplayers[view] = slot;
+}
+
+void UseGameMap(int16_t map)
+{
+	gamemap = map;
 }
 } // namespace yrvo::test
