@@ -15,6 +15,7 @@
 #include "resources/vdl_test_util.h"
 #include "screen/screen.h"
 #include "support/scoped_value.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -107,7 +108,7 @@ TEST_F(Cutscenes, FiveLettersTypeEveryThirdTicAfterTheWaitAndTheSceneHoldsThem)
 TEST_F(Cutscenes, HoldingAccelerateTypesEightATicAndMovesOnOnceTheTextIsWhole)
 {
 	Define("CUTSCENE 1\nNUMSCENES 2\nSCENE 1\nSCENETEXT = twenty letters typed.#\n\nSCENE 2\nSCENETEXT = B#\n");
-	playeringame[0] = true;
+	yrvo::test::JoinPlayer(0);
 	players[0].cmd.buttons = BT_ACCELERATE;
 	F_StartCustomCutscene(0, false, false);
 	Tic(F_CutsceneTicker);
@@ -241,7 +242,7 @@ protected:
 TEST_F(Prompts, ANetworkedGameShowsNoPromptButFiresItsTag)
 {
 	Define("PROMPT 1\nNUMPAGES 1\nPAGE 1\nPAGETEXT = Hi#\n");
-	Scoped<bool> net(netgame, true);
+	yrvo::test::UseNetGame(true);
 	const std::string out = Debugged([] { F_StartTextPrompt(0, 0, nullptr, 12, true); });
 	EXPECT_FALSE(F_PromptActive());
 	EXPECT_THAT(out, HasSubstr("Executing trigger linedefs of tag 12"));
@@ -284,7 +285,7 @@ TEST_F(Prompts, PagesFollowOneAnotherByPressesAndNamedTags)
 {
 	Define("PROMPT 1\nNUMPAGES 3\nPAGE 1\nNEXTTAG = last\nPAGETEXT = A#\n\nPAGE 2\nPAGETEXT = B#\n\n"
 		   "PAGE 3\nTAG = last\nNAME = Zed\nPAGETEXT = C#\n");
-	playeringame[0] = true;
+	yrvo::test::JoinPlayer(0);
 	F_StartTextPrompt(0, 0, nullptr, 3, true);
 	auto press = [] {
 		players[0].cmd.buttons = BT_ACCELERATE;
@@ -342,10 +343,9 @@ TEST_F(Prompts, HidingTheHudFollowsTheBoxAtTheScreensScale)
 	EXPECT_FALSE(F_GetPromptHideHud(95));
 	EXPECT_TRUE(F_GetPromptHideHud(96));
 	EXPECT_FALSE(F_GetPromptHideHudAll());
-	{
-		Scoped<uint8_t> split(splitscreen, 1);
-		EXPECT_FALSE(F_GetPromptHideHud(150));
-	}
+	yrvo::test::UseSplitScreen(1);
+	EXPECT_FALSE(F_GetPromptHideHud(150));
+	yrvo::test::UseSplitScreen(0);
 	F_StartTextPrompt(0, 1, nullptr, 0, false);
 	EXPECT_TRUE(F_GetPromptHideHud(0));
 	EXPECT_TRUE(F_GetPromptHideHudAll());
@@ -356,8 +356,9 @@ TEST_F(Prompts, HidingTheHudFollowsTheBoxAtTheScreensScale)
 TEST_F(Prompts, ATimedPageWithBlockedControlsFreezesEveryLocalSteeringPlayer)
 {
 	Define("PROMPT 1\nNUMPAGES 1\nPAGE 1\nTIMETONEXT = 50\nPAGETEXT = Wait#\n");
-	playeringame[0] = playeringame[1] = true;
-	Scoped<uint8_t> split(splitscreen, 1);
+	yrvo::test::JoinPlayer(0);
+	yrvo::test::JoinPlayer(1);
+	yrvo::test::UseSplitScreen(1);
 	Scoped<int32_t> second(g_localplayers[1], 1);
 	F_StartTextPrompt(0, 0, nullptr, 0, true);
 	Tic(F_TextPromptTicker);

@@ -12,6 +12,7 @@
 #include "hud/hu_stuff.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -126,7 +127,7 @@ TEST_F(EventQueue, RemovingALocalPlayersPadPausesALocalGameOnly)
 		G_RegisterAvailableGamepad(c.device);
 		G_SetDeviceForPlayer(1, 5);
 		CL_SetPlayingStandIn(c.playing);
-		netgame = c.networked;
+		yrvo::test::UseNetGame(c.networked);
 		demo.playback = c.replay;
 		std::string printed = yrvo::test::Captured([&] {
 			Post(ev_gamepad_device_removed, 0, c.device);

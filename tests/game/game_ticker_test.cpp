@@ -13,6 +13,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "race/k_grandprix.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -40,10 +41,10 @@ void CountPause()
 
 TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 {
-	playeringame[0] = 1;
-	gamemap = 3;
+	yrvo::test::JoinPlayer(0);
+	yrvo::test::UseGameMap(3);
 	nextmap = 4;
-	netgame = true; // a network game with a player racing: the vote follows
+	yrvo::test::UseNetGame(true); // a network game with a player racing: the vote follows
 	gameaction = GA_ROUNDDONE;
 	G_Ticker(true);
 	EXPECT_EQ(gameaction, GA_NOTHING);
@@ -75,7 +76,8 @@ TEST_F(GameTicker, AGrandPrixRetryCostsBotsDifficultyAndHumansALife)
 		G_SetGamestate(GS_LEVEL);
 		grandprixinfo.gp = true;
 		grandprixinfo.gamespeed = c.speed;
-		playeringame[0] = playeringame[1] = 1;
+		yrvo::test::JoinPlayer(0);
+		yrvo::test::JoinPlayer(1);
 		players[1].bot = true;
 		players[1].botdifficulty = c.difficulty;
 		CL_SetPlayingStandIn(true);
@@ -103,9 +105,9 @@ TEST_F(GameTicker, TheCommandsLatencyCountsFromTheLevelTimeItWasBuiltAt)
 	{
 		SCOPED_TRACE(c.built);
 		yrvo::test::ResetEngine();
-		playeringame[2] = 1;
+		yrvo::test::JoinPlayer(2);
 		players[2].bot = c.bot;
-		leveltime = c.leveltime;
+		yrvo::test::AtLevelTime(c.leveltime);
 		netcmds[gametic % BACKUPTICS][2].latency = c.built;
 		netcmds[gametic % BACKUPTICS][2].forwardmove = 50;
 		G_Ticker(true);
@@ -133,8 +135,8 @@ TEST_F(GameTicker, ThePauseKeyPausesOnceUntilItsDelayRunsOut)
 TEST_F(GameTicker, HoldingPauseInTimeAttackCountsUpToOneRetry)
 {
 	G_SetGamestate(GS_LEVEL);
-	modeattacking = 1;
-	leveltime = 2;
+	yrvo::test::UseAttackMode(1);
+	yrvo::test::AtLevelTime(2);
 	std::vector<int32_t> counts;
 	for (int press = 0; press < 6; press++)
 	{

@@ -17,6 +17,7 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "net/d_netxcmd.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -127,16 +128,16 @@ TEST_F(LocalInput, OutOfRangeEventsTouchNoTable)
 TEST_F(LocalInput, ARepeatSetsNothingAndAPadPressInALevelIsReassigned)
 {
 	G_RegisterAvailableGamepad(3);
-	splitscreen = 1;
+	yrvo::test::UseSplitScreen(1);
 	G_SetDeviceForPlayer(0, 0);
-	gamestate = GS_MENU;
+	G_SetGamestate(GS_MENU);
 	Event(ev_keydown, PAD_A, 3, 1);
 	EXPECT_EQ(Key(3, PAD_A), 0) << "a repeat does not press";
 	EXPECT_EQ(G_GetDeviceForPlayer(1), -1);
 	Event(ev_keydown, PAD_A, 3);
 	EXPECT_EQ(G_GetDeviceForPlayer(1), -1) << "in a menu nothing is reassigned";
 
-	gamestate = GS_LEVEL;
+	G_SetGamestate(GS_LEVEL);
 	const std::string notice = yrvo::test::Captured([] { Event(ev_keydown, PAD_START, 3); });
 	EXPECT_NE(notice.find("Player 2 device was reassigned\n"), std::string::npos) << notice;
 	EXPECT_EQ(G_GetDeviceForPlayer(1), 3);

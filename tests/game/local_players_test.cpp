@@ -28,6 +28,7 @@
 #include "playsim/p_tick.h"
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ protected:
 		addedtogame = true;
 		G_AddPlayer(0, 0);
 		players[0].playerstate = PST_LIVE;
-		gamestate = GS_LEVEL;
+		G_SetGamestate(GS_LEVEL);
 	}
 	~LocalPlayers() override
 	{
@@ -76,11 +77,11 @@ TEST_F(LocalPlayers, APausedGameRepeatsTheCommandAndAMenuLeavesOnlyTyping)
 	ticcmd_t cmd{};
 	cmd.forwardmove = 33;
 	cmd.buttons = BT_DRIFT;
-	paused = 1;
+	yrvo::test::UsePaused(true);
 	G_BuildTiccmd(&cmd, 1, 1);
 	EXPECT_EQ(+cmd.forwardmove, 33);
 	EXPECT_EQ(+cmd.buttons, BT_DRIFT);
-	paused = 0;
+	yrvo::test::UsePaused(false);
 
 	Press('a');
 	menuactive = true;
@@ -118,13 +119,13 @@ TEST_F(LocalPlayers, ControlsBecomeThrottleSteeringAndButtons)
 		G_ResetAllDeviceGameKeyDown();
 		for (const auto &[key, strength] : c.held)
 			G_GetDeviceGameKeyDownArray(3)[key] = strength;
-		encoremode = c.encore;
+		yrvo::test::UseRound(gamemap, c.encore);
 		const ticcmd_t cmd = Build();
 		EXPECT_EQ(+cmd.turning, +c.turning);
 		EXPECT_EQ(+cmd.buttons, +c.buttons);
 		EXPECT_EQ(+cmd.forwardmove, +c.forwardmove);
 	}
-	encoremode = false;
+	yrvo::test::UseRound(gamemap, false);
 }
 
 TEST_F(LocalPlayers, LitesteerHalvesFullTurnsOnlyForItsOwnPlayer)
@@ -263,7 +264,7 @@ TEST_F(LocalPlayers, ASecondViewOpensOnlyWhenEnoughCanBeWatched)
 // reach the player's command after one run of the tic runner.
 TEST_F(LocalPlayers, PostedKeysReachThePlayersCommandThroughTheTicRunner)
 {
-	gamestate = GS_NULL; // no level to run
+	G_SetGamestate(GS_NULL); // no level to run
 	FakeClock::Start(5 * FakeClock::kSecond);
 	for (int32_t key : {static_cast<int32_t>(KEY_RIGHTARROW), static_cast<int32_t>('a')})
 	{
@@ -331,7 +332,7 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 	{
 		SCOPED_TRACE(c.name);
 		Dirty();
-		leveltime = c.leveltime;
+		yrvo::test::AtLevelTime(c.leveltime);
 		G_PlayerReborn(0, c.betweenmaps);
 		EXPECT_EQ(p.laps, c.laps);
 		EXPECT_EQ(p.itemtype, c.itemtype);
@@ -350,11 +351,11 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 	Dirty();
 	p.growshrinktimer = 40;
 	p.exiting = 0;
-	leveltime = 150;
+	yrvo::test::AtLevelTime(150);
 	G_PlayerReborn(0, false);
 	EXPECT_EQ(p.growshrinktimer, 0) << "growth does not last";
 	EXPECT_EQ(p.karthud[khud_finish], 0) << "no finish banner for a player still racing";
-	leveltime = 0;
+	yrvo::test::AtLevelTime(0);
 	introtime = 0;
 }
 
@@ -398,7 +399,7 @@ TEST_F(LocalPlayers, RebirthInAMapStartsTheEnterOrRespawnScripts)
 
 TEST_F(LocalPlayers, ALateSecondLocalPlayerInANetgameSpectatesButABotNever)
 {
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	players[0].jointime = 500;
 	G_AddPlayer(1, 0);
 	G_PlayerReborn(1, false);
@@ -407,7 +408,7 @@ TEST_F(LocalPlayers, ALateSecondLocalPlayerInANetgameSpectatesButABotNever)
 	players[2].bot = true;
 	G_PlayerReborn(2, false);
 	EXPECT_FALSE(players[2].spectator);
-	netgame = false;
+	yrvo::test::UseNetGame(false);
 }
 } // namespace
 

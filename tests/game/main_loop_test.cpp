@@ -18,6 +18,7 @@
 #include "net/d_clisrv.h"
 #include "playsim/p_user.h"
 #include "sdl/i_video.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -120,7 +121,7 @@ TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
 	Pass();
 	EXPECT_TRUE(sector.moved) << "the level view";
 	sector.moved = false;
-	paused = 1;
+	yrvo::test::UsePaused(true);
 	camera[0].chase = true;
 	camera[0].x = FRACUNIT;
 	camera[0].old_x = 0;

@@ -14,6 +14,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "world/p_mapheader.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ TEST_F(GametypeSwitch, RetriesAndLivesBelongToTheGrandPrix)
 	{
 		grandprixinfo.gp = c.gp;
 		grandprixinfo.eventmode = c.eventmode;
-		modeattacking = c.attacking;
+		yrvo::test::UseAttackMode(c.attacking);
 		EXPECT_EQ(G_GametypeAllowsRetrying(), c.retrying) << c.gp << c.eventmode << c.attacking;
 		EXPECT_EQ(G_GametypeUsesLives(), c.lives) << c.gp << c.eventmode << c.attacking;
 	}
@@ -253,7 +254,7 @@ protected:
 		RoundQueue::SetUp();
 		LoadCup(3, 1);
 		prevmap = Map("L1");
-		gamemap = static_cast<int16_t>(prevmap + 1);
+		yrvo::test::UseGameMap(static_cast<int16_t>(prevmap + 1));
 	}
 };
 
@@ -298,8 +299,8 @@ TEST_F(NextMap, TheQueueComesFirstAndItsEndLeadsToThePodium)
 
 TEST_F(NextMap, NetworkGamesSkipSinglePlayerRoundsAndVoteOrPickAtRandom)
 {
-	netgame = true;
-	playeringame[0] = true;
+	yrvo::test::UseNetGame(true);
+	yrvo::test::JoinPlayer(0);
 	G_MapIntoRoundQueue(Map("L2"), GT_TUTORIAL, false, false);
 	G_MapIntoRoundQueue(Map("L3"), 0, false, false);
 	G_GetNextMap();
@@ -321,9 +322,9 @@ TEST_F(NextMap, NetworkGamesSkipSinglePlayerRoundsAndVoteOrPickAtRandom)
 	};
 	for (const Case &c : cases)
 	{
-		netgame = false; // set here, not sent to the other machines
+		yrvo::test::UseNetGame(false); // set here, not sent to the other machines
 		CV_StealthSet(&cv_advancemap, c.advancemap);
-		netgame = true;
+		yrvo::test::UseNetGame(true);
 		players[0].spectator = c.spectating;
 		G_GetNextMap();
 		const uint16_t got = static_cast<uint16_t>(nextmap);
@@ -336,7 +337,7 @@ TEST_F(NextMap, NetworkGamesSkipSinglePlayerRoundsAndVoteOrPickAtRandom)
 		else
 			EXPECT_EQ(got, c.expect) << c.advancemap << c.spectating;
 	}
-	netgame = false;
+	yrvo::test::UseNetGame(false);
 	CV_StealthSet(&cv_advancemap, cv_advancemap.defaultvalue);
 }
 

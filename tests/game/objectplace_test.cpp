@@ -62,7 +62,7 @@ protected:
 		ASSERT_EQ(gamestate, GS_LEVEL) << log;
 		DefineType(kPost, S_POST, kPostThing, 32);
 		DefineType(kLamp, S_LAMP, kLampThing, 64);
-		playeringame[0] = 1;
+		yrvo::test::JoinPlayer(0);
 		P_SpawnPlayer(0);
 		ASSERT_NE(players[0].mo, nullptr);
 		P_MapStart();
@@ -107,7 +107,7 @@ protected:
 		cmd.flags = TCF_ARRIVED;
 		return yrvo::test::Captured([] {
 			G_Ticker(true);
-			gametic++;
+			yrvo::test::NextGameTic();
 		});
 	}
 

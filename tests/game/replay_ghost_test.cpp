@@ -21,6 +21,7 @@
 #include "render/r_things.h"
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ protected:
 		Type(MT_FIRSTFREESLOT);
 		CV_StealthSet(&cv_netdemosize, "1");
 		G_SetGametype(0);
-		modeattacking = DF_TIMEATTACK;
+		yrvo::test::UseAttackMode(DF_TIMEATTACK);
 		// The karts start where ghosts appear.
 		start_.x = static_cast<int16_t>(RoomX(0) >> FRACBITS);
 		start_.y = static_cast<int16_t>(kRoomY >> FRACBITS);
@@ -62,7 +63,7 @@ protected:
 	{
 		for (int32_t slot = 0; slot < karts; slot++)
 		{
-			playeringame[slot] = 1;
+			yrvo::test::JoinPlayer(slot);
 			players[slot].followerskin = -1;
 			players[slot].mo = SpawnIn(0, 0, MT_FIRSTFREESLOT);
 			players[slot].mo->player = &players[slot];
@@ -88,11 +89,7 @@ protected:
 		yrvo::write_current_demo_end_marker();
 		yrvo::test::Captured([] { G_SaveDemo(); });
 		for (int32_t slot = 0; slot < karts; slot++)
-		{
-			P_RemoveMobj(players[slot].mo);
-			players[slot].mo = nullptr;
-			playeringame[slot] = 0;
-		}
+			yrvo::test::RemovePlayer(slot);
 		std::ifstream in(path + ".lmp", std::ios::binary);
 		return Bytes(std::istreambuf_iterator<char>(in), {});
 	}
@@ -226,7 +223,7 @@ TEST_F(Ghosts, AGhostWaitsForTheLiveStartOrCatchesUpWithIt)
 	ASSERT_TRUE(G_TimeAttackStart());
 	// The live start comes later than the ghost's crossing: the ghost waits there.
 	const uint32_t begin = leveltime;
-	starttime = begin + 20;
+	yrvo::test::WithStartTime(begin + 20);
 	Add(run, "late.lmp");
 	mobj_t *ghost = GhostObjects().at(0);
 	while (leveltime + 1 < starttime)
@@ -237,7 +234,7 @@ TEST_F(Ghosts, AGhostWaitsForTheLiveStartOrCatchesUpWithIt)
 	G_FreeGhosts();
 
 	// The live start comes first: the ghost runs to its crossing at once.
-	starttime = leveltime + 2;
+	yrvo::test::WithStartTime(leveltime + 2);
 	Add(run, "early.lmp");
 	ghost = GhostObjects().back();
 	while (leveltime < starttime)

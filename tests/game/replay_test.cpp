@@ -25,6 +25,7 @@
 #include "playsim/mobj_fixture.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -54,7 +55,7 @@ protected:
 	}
 	void Join(int32_t slot, bool bot = false, bool body = true)
 	{
-		playeringame[slot] = 1;
+		yrvo::test::JoinPlayer(slot);
 		players[slot].bot = bot;
 		players[slot].followerskin = -1;
 		if (body)
@@ -158,7 +159,7 @@ TEST_F(Replay, SeedChecksAtTic128AndAfterPlayStateChanges)
 
 TEST_F(Replay, TwoPlayersWithSyncQuality2AlternateTheirGhostRecords)
 {
-	multiplayer = true;
+	yrvo::test::UseMultiplayer(true);
 	CV_StealthSet(&cv_netdemosyncquality, "2");
 	Join(0);
 	Join(1);
@@ -197,7 +198,7 @@ protected:
 	// A finished attack-mode replay with these time slots.
 	std::string AttackReplay(const std::string &name, uint8_t mode, uint32_t time, uint32_t lap)
 	{
-		modeattacking = mode;
+		yrvo::test::UseAttackMode(mode);
 		Start(name);
 		G_SetDemoTime(time, lap);
 		G_SetDemoTime(1, 1);
@@ -208,7 +209,7 @@ protected:
 
 TEST_F(ReplayFiles, SavedFileCarriesTitleDigestEndMarkerAndStandings)
 {
-	multiplayer = true;
+	yrvo::test::UseMultiplayer(true);
 	Join(0);
 	Start("12-round");
 	G_WriteDemoTic();
@@ -248,7 +249,7 @@ TEST_F(ReplayFiles, SavedFileCarriesTitleDigestEndMarkerAndStandings)
 
 TEST_F(ReplayFiles, EmptyTitleInMultiplayerDropsTheReplay)
 {
-	multiplayer = true;
+	yrvo::test::UseMultiplayer(true);
 	Join(0);
 	Start("12-round");
 	demo.title[0] = '\0'; // the player entered no title
@@ -261,7 +262,7 @@ TEST_F(ReplayFiles, EmptyTitleInMultiplayerDropsTheReplay)
 TEST_F(ReplayFiles, AttackRunSavesItsReplayWhenTheLevelIsLeft)
 {
 	Join(0);
-	modeattacking = DF_TIMEATTACK;
+	yrvo::test::UseAttackMode(DF_TIMEATTACK);
 	Start("attack");
 	G_AfterIntermission();
 	EXPECT_FALSE(demo.recording);
@@ -332,7 +333,7 @@ TEST_F(ReplayFiles, BufferFillingMidRoundEndsCleanly)
 {
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 		Join(slot, slot % 2 == 1);
-	modeattacking = DF_TIMEATTACK;
+	yrvo::test::UseAttackMode(DF_TIMEATTACK);
 	Start("full");
 	int tics = 0;
 	while (demo.recording && tics < 100000)

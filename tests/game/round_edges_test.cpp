@@ -40,7 +40,7 @@ protected:
 	{
 		grandprixinfo.gp = true;
 		grandprixinfo.cup = kartcupheaders;
-		playeringame[0] = true;
+		yrvo::test::JoinPlayer(0);
 		players[0].lives = lives;
 		players[0].exiting = 1;
 	}
@@ -94,10 +94,10 @@ TEST_F(RoundEdges, GrandPrixExitsWinRetryOrEndTheRun)
 
 TEST_F(RoundEdges, NewMapsResetPlayersAndKeepCheckpointsOnlyOnAReload)
 {
-	playeringame[0] = true;
+	yrvo::test::JoinPlayer(0);
 	for (player_t &player : players)
 		player.checkpointid = 7, player.score = 5, player.lives = 1;
-	gamemap = static_cast<int16_t>(Map("MAP01") + 1);
+	yrvo::test::UseGameMap(static_cast<int16_t>(Map("MAP01") + 1));
 	G_InitNew(false, gamemap, false, false);
 	EXPECT_TRUE(g_reloadingMap);
 	EXPECT_EQ(players[15].checkpointid, 7u);
@@ -117,7 +117,7 @@ TEST_F(RoundEdges, NewMapsResetPlayersAndKeepCheckpointsOnlyOnAReload)
 
 TEST_F(RoundEdges, AttackRunsStartFromTheMapsOwnSeed)
 {
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	const auto firstdraw = [&] {
 		G_InitNew(false, Map("MAP01") + 1, true, false);
 		return P_RandomFixed(0);
@@ -140,7 +140,7 @@ TEST_F(RoundEdges, TheNextLevelOrTheEndOfTheGame)
 	EXPECT_EQ(gameaction, GA_STARTVOTE);
 
 	// A network game whose gametype has no first map ends instead of failing.
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	nextmap = static_cast<int16_t>(NEXTMAP_TITLE);
 	G_SetGametype(1);
 	const std::string printed = yrvo::test::Captured([] { G_EndGame(); });
@@ -156,7 +156,7 @@ TEST_F(RoundEdges, SessionMarks)
 	G_SetGameModified(false, false);
 	EXPECT_TRUE(modifiedgame);
 	EXPECT_FALSE(majormods);
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	G_SetGameModified(false, true);
 	EXPECT_TRUE(majormods);
 	EXPECT_EQ(CallTrace_Count("M_EndModeAttackRun"), 1u);

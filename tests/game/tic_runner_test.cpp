@@ -9,6 +9,7 @@
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ protected:
 		FakeClock::Start(5 * FakeClock::kSecond);
 		received.clear();
 		RegisterNetXCmd(XD_TEST, ReceiveTwo);
-		playeringame[0] = 1;
+		yrvo::test::JoinPlayer(0);
 	}
 	void TearDown() override
 	{
@@ -114,7 +115,7 @@ TEST_F(TicRunner, AMissingCommandRepeatsThePreviousOneUnmarked)
 
 TEST_F(TicRunner, BotsBuildTheirOwnCommands)
 {
-	playeringame[3] = 1;
+	yrvo::test::JoinPlayer(3);
 	players[3].bot = true;
 	Tic(2);
 	EXPECT_EQ(CallTrace_Count("K_BuildBotTiccmd"), 2u);

@@ -41,7 +41,7 @@ protected:
 	// Player n on race start n.
 	static player_t *Place(int32_t n)
 	{
-		playeringame[n] = 1;
+		yrvo::test::JoinPlayer(n);
 		P_SpawnPlayer(n);
 		P_MovePlayerToSpawn(n, playerstarts[n]);
 		return &players[n];
@@ -72,7 +72,7 @@ TEST_F(PlayerStarts, PlaceElevenOnEightStartsTriesStartThreeFirst)
 {
 	ASSERT_EQ(numcoopstarts, 8);
 	for (int32_t n = 0; n < 12; n++)
-		playeringame[n] = 1; // all level on points: the grid is in player order
+		yrvo::test::JoinPlayer(n); // all level on points: the grid is in player order
 	EXPECT_EQ(G_FindRaceStart(11), playerstarts[3]) << "place 11 of 8 starts wraps to start 3";
 
 	// A kart already standing there sends the player to the first free start.
@@ -90,7 +90,7 @@ TEST_F(PlayerStarts, FindersFallBackThroughTheOtherKindsOfStart)
 		BATTLE,
 		TEAM
 	};
-	playeringame[0] = 1;
+	yrvo::test::JoinPlayer(0);
 	players[0].ctfteam = 1;
 	const auto found = [](mapthing_t *(*finder)(int32_t)) {
 		const mapthing_t *start = finder(0);

@@ -17,6 +17,7 @@
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -232,8 +233,8 @@ TEST_F(AddonProgress, BeatingTheMapMakesTheUnlockablePendingAndSavesIt)
 	ASSERT_TRUE(gamedata->loaded) << log;
 	G_SetGametype(0);
 	G_SetGamestate(GS_LEVEL);
-	gamemap = 1;
-	playeringame[0] = true;
+	yrvo::test::UseGameMap(1);
+	yrvo::test::JoinPlayer(0);
 	players[0].exiting = 1;
 	gameaction = GA_ROUNDDONE;
 	log = yrvo::test::Captured([] { G_Ticker(true); });
