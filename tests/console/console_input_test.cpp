@@ -25,6 +25,7 @@
 #include "menus/m_menu.h"
 #include "screen/screen.h"
 #include "core/z_zone.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -67,7 +68,6 @@ protected:
 		shiftdown = ctrldown = 0;
 		capslock = 0;
 		chat_on = menuactive = false;
-		modeattacking = marathonmode = 0;
 		std::memset(gamecontrol, 0, sizeof gamecontrol);
 		gamecontrol[0][gc_console][0] = KEY_CONSOLE;
 		gamecontrol[0][gc_a][1] = KEY_JOY1;
@@ -337,10 +337,10 @@ TEST_F(ConsoleInput, ConsoleKeyTogglesOncePerPress)
 
 TEST_F(ConsoleInput, KeysThatNeverReachTheConsole)
 {
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	EXPECT_FALSE(Press(KEY_CONSOLE)) << "time attack";
 	EXPECT_FALSE(consoletoggle);
-	modeattacking = 0;
+	yrvo::test::UseAttackMode(0);
 
 	chat_on = true;
 	EXPECT_FALSE(Press('a')) << "chat line open";

@@ -12,6 +12,7 @@
 #include "console/cv_netvars.h"
 #include "console/cvars.h"
 #include "game/g_game.h"
+#include "support/engine_states.h"
 
 using ::testing::HasSubstr;
 using Builder = consvar_t::Builder;
@@ -225,7 +226,7 @@ TEST_F(ConsoleVariables, CheatGate)
 
 TEST_F(ConsoleVariables, NetworkGameRules)
 {
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	EXPECT_EQ(Run("t_notinnet 1\n"), "This variable can't be changed while in netgame: t_notinnet 0\n");
 
 	// The server sends the change as net command 4 and waits for it to return.
@@ -266,7 +267,7 @@ TEST_F(ConsoleVariables, NetworkGameRules)
 
 	// Outside a network game the server commits at once.
 	server = true;
-	netgame = false;
+	yrvo::test::UseNetGame(false);
 	Run("t_net 2\n");
 	EXPECT_EQ(cv_net.value, 2);
 }

@@ -9,6 +9,7 @@
 #include "console/cvar_table.h"
 #include "game/g_demo.h"
 #include "console/settings_test_util.h"
+#include "support/engine_states.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -282,7 +283,7 @@ TEST_F(NetVars, ReceiverStaysInsideItsPayload)
 TEST_F(NetVars, CheatReceivedInANetworkGameIsAnnounced)
 {
 	std::snprintf(player_names[0], sizeof player_names[0], "Host");
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	Bytes on = net_record(cv_cheats.netid, "On");
 	const uint8_t *p = on.data();
 	Got_NetVar(&p, p + on.size(), 0);
@@ -292,7 +293,7 @@ TEST_F(NetVars, CheatReceivedInANetworkGameIsAnnounced)
 	Got_NetVar(&p, p + record.size(), 0);
 	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Host cheats: debugitem BANANA"));
 	EXPECT_EQ(cv_kartdebugitem.value, 4);
-	netgame = false;
+	yrvo::test::UseNetGame(false);
 	CV_Set(&cv_cheats, "Off");
 }
 

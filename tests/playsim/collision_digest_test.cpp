@@ -19,6 +19,7 @@
 #include "world/p_polyobj.h"
 #include "world/p_polyobj_movers.h"
 #include "world/p_setup.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -123,7 +124,7 @@ protected:
 				polyhits++;
 		}
 		P_RunThinkerList(THINK_POLYOBJ);
-		leveltime++;
+		yrvo::test::AtLevelTime(leveltime + 1);
 		return polyhits;
 	}
 };

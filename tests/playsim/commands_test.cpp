@@ -10,6 +10,7 @@
 #include "net/netcmd_test_util.h"
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ protected:
 	{
 		PlaysimTest::SetUp();
 		RegisterClientCommandsOnce();
-		gamestate = GS_LEVEL;
+		G_SetGamestate(GS_LEVEL);
 	}
 	static std::string Run(const std::string &line)
 	{
@@ -33,7 +34,7 @@ TEST_F(ThinkerCommands, AreDebugCommandsAndNeedALevel)
 {
 	EXPECT_TRUE(COM_IsDebugCommand("numthinkers"));
 	EXPECT_TRUE(COM_IsDebugCommand("countmobjs"));
-	gamestate = GS_TITLESCREEN;
+	G_SetGamestate(GS_TITLESCREEN);
 	EXPECT_EQ(Run("numthinkers 1"), "You must be in a level to use this.\n");
 	EXPECT_EQ(Run("countmobjs"), "You must be in a level to use this.\n");
 }

@@ -7,6 +7,7 @@
 #include "net/d_netxcmd.h"
 #include "render/r_things.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -55,13 +56,13 @@ TEST_F(CourseBehaviour, TimedMedalFadesOverItsLastTicsAndGoesWhenItsTimeRunsOut)
 
 TEST_F(CourseBehaviour, PrisonDropNeverShowsNorGoesInANetworkGame)
 {
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	mobj_t *drop = Make(MT_PRISONBLZDROP, 64, 0, MF_NOGRAVITY);
 	for (int tic = 0; tic < 3; tic++)
 		EXPECT_TRUE(Think(drop));
 	EXPECT_FALSE(P_MobjWasRemoved(drop));
 	EXPECT_FALSE(drop->flags2 & MF2_AMBUSH);
-	netgame = false;
+	yrvo::test::UseNetGame(false);
 	EXPECT_FALSE(Think(drop)) << "offline and with no reward to show, it goes";
 	EXPECT_TRUE(P_MobjWasRemoved(drop));
 }

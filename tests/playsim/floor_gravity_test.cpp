@@ -11,6 +11,7 @@
 #include "mobj_fixture.h"
 #include "playsim/d_player.h"
 #include "world/p_slopes.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -223,7 +224,7 @@ protected:
 	// Arms a replay with ghost data, so that ghost extras are kept.
 	void RecordGhosts()
 	{
-		playeringame[0] = 1;
+		yrvo::test::JoinPlayer(0);
 		G_RecordDemo((std::filesystem::path(scratch_.path()) / "ghost").c_str());
 		G_BeginRecording();
 	}

@@ -17,6 +17,7 @@
 #include "playsim/p_mapthing.h"
 #include "world/p_setup.h"
 #include "world/p_udmf.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -201,7 +202,7 @@ TEST_F(MapThings, GametypesFilterAndReplaceTypes)
 	{
 		SCOPED_TRACE(std::to_string(c.number) + " rules " + std::to_string(c.rules));
 		gametyperules = c.rules;
-		modeattacking = c.attack;
+		yrvo::test::UseAttackMode(c.attack);
 		mapthing_t &mt = Thing(c.number);
 		mt.args[0] = c.arg0;
 		mobj_t *mo = P_SpawnMapThing(&mt);
@@ -298,13 +299,13 @@ TEST_F(MapThings, SetupsThatRemoveTheirObject)
 	EXPECT_EQ(P_SpawnMapThing(&extra), nullptr) << "the 256th";
 	EXPECT_EQ(extra.mobj, nullptr);
 	nummapspraycans = 0;
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	EXPECT_EQ(P_SpawnMapThing(&Thing(311)), nullptr) << "attack modes place no cans";
-	modeattacking = 0;
+	yrvo::test::UseAttackMode(0);
 
 	mapthing_t &medal = Thing(312);
 	medal.tid = 9;
-	gamemap = 1;
+	yrvo::test::UseGameMap(1);
 	mobj_t *mo = nullptr;
 	const std::string text = yrvo::test::Captured([&] { mo = P_SpawnMapThing(&medal); });
 	EXPECT_EQ(mo, nullptr);
@@ -522,7 +523,7 @@ TEST_F(Patterns, ListsAlternateAndFilteredEntriesLeaveNoGap)
 		for (mobj_t *mo : LiveObjects())
 			P_RemoveMobj(mo);
 		gametyperules = c.rules;
-		modeattacking = c.attack;
+		yrvo::test::UseAttackMode(c.attack);
 		mapthing_t &mt = Thing(610);
 		mt.stringargs[0] = text.data();
 		mt.args[0] = 4;

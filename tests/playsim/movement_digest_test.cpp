@@ -17,6 +17,7 @@
 #include "playsim/p_user.h"
 #include "world/p_ceilng.h"
 #include "world/p_slopes.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ protected:
 	// Player 0's object in room 0, dead.
 	static void DeadPlayer()
 	{
-		playeringame[0] = 1;
+		yrvo::test::JoinPlayer(0);
 		mapthing_t start{};
 		start.x = 40;
 		start.y = 40;
@@ -108,7 +109,7 @@ protected:
 	// Player 1 standing in the loop's room.
 	static void Rider()
 	{
-		playeringame[1] = 1;
+		yrvo::test::JoinPlayer(1);
 		mapthing_t start{};
 		start.x = static_cast<int16_t>(kLoopRoom * 160 + 64);
 		start.y = 64;

@@ -9,6 +9,7 @@
 #include "playsim/p_tick.h"
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ TEST_F(PlayerSpawn, AStartWithItsFirstArgumentHangsFromTheCeilingAndSpinsOut)
 	for (int32_t n = 0; n < 4; n++)
 	{
 		const Case &c = cases[n];
-		playeringame[n] = 1;
+		yrvo::test::JoinPlayer(n);
 		mapthing_t start{};
 		start.x = static_cast<int16_t>(64 + 128 * n); // a room each
 		start.y = 64;
@@ -111,9 +112,9 @@ TEST_F(PlayerSpawn, ATeamlessPlayerInATeamGameWatchesAndAsksForATeam)
 TEST_F(PlayerSpawn, SpawningAfterTheIntroBlinks)
 {
 	introtime = 10;
-	leveltime = 10;
+	yrvo::test::AtLevelTime(10);
 	EXPECT_EQ(AddPlayer(0, 64, 64)->flashing, 0);
-	leveltime = 11;
+	yrvo::test::AtLevelTime(11);
 	EXPECT_GT(AddPlayer(1, 96, 64)->flashing, 0);
 }
 

@@ -22,6 +22,7 @@
 #include "playsim_fixture.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -229,7 +230,7 @@ protected:
 	{
 		if (P_MobjWasRemoved(players[0].mo))
 		{
-			playeringame[0] = 1;
+			yrvo::test::JoinPlayer(0);
 			mobj_t *mo = P_SpawnMobj(64 * U, 64 * U, 0, KART);
 			mo->player = &players[0];
 			P_SetTarget2(&players[0].mo, mo);
@@ -290,10 +291,9 @@ TEST_F(Thunder, APausedTicRollsNoThunder)
 	P_Ticker(true); // an even tic rolls
 	const uint32_t seed = P_GetRandSeed(3);
 	ASSERT_EQ(leveltime % 2, 0u);
-	{
-		const yrvo::test::Scoped<uint8_t> pause(paused, 1);
-		P_Ticker(true);
-	}
+	yrvo::test::UsePaused(true);
+	P_Ticker(true);
+	yrvo::test::UsePaused(false);
 	EXPECT_EQ(leveltime % 2, 0u);
 	EXPECT_EQ(P_GetRandSeed(3), seed);
 	P_Ticker(true);

@@ -15,6 +15,7 @@
 #include "playsim_fixture.h"
 #include "support/scoped_value.h"
 #include "world/p_mapheader.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ protected:
 	{
 		for (int i = 0; i < count; i++)
 		{
-			playeringame[i] = 1;
+			yrvo::test::JoinPlayer(i);
 			mobj_t *mo = P_SpawnMobj((20 + 8 * i) * U, 20 * U, 0, KART);
 			mo->player = &players[i];
 			P_SetTarget2(&players[i].mo, mo);
@@ -122,14 +123,17 @@ TEST_F(ItemRespawn, TheWaitFollowsPlayersLapsAndGametype)
 	{
 		SCOPED_TRACE(c.name);
 		for (int i = 0; i < MAXPLAYERS; i++)
-			playeringame[i] = i < c.players;
+			if (i < c.players)
+				yrvo::test::JoinPlayer(i);
+			else
+				yrvo::test::RemovePlayer(i);
 		g_header.numlaps = c.laps;
 		g_header.levelflags = c.section ? LF_SECTIONRACE : 0;
 		g_game.spheres = c.spheres;
 		EXPECT_EQ(P_ItemRespawnDelay(), c.delay);
 	}
 	for (int i = 0; i < MAXPLAYERS; i++)
-		playeringame[i] = 0;
+		yrvo::test::RemovePlayer(i);
 }
 
 // A collected ring comes back on the tic its wait is over, not before; with

@@ -21,6 +21,7 @@
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
 #include "world/sound_notes.h"
+#include "support/engine_states.h"
 
 using yrvo::test::Scoped;
 
@@ -147,16 +148,17 @@ TEST_F(Round, RingLossAndDeathSounds)
 
 TEST_F(Round, PositionTuneStartsOnItsTic)
 {
-	const Scoped<uint32_t> intro(introtime, 20), start(starttime, 100);
-	leveltime = 1;
+	const Scoped<uint32_t> intro(introtime, 20);
+	yrvo::test::WithStartTime(100);
+	yrvo::test::AtLevelTime(1);
 	P_StartPositionMusic(true);
 	EXPECT_STREQ(Music_Song("position"), "") << "before the intro ends";
-	encoremode = true;
+	yrvo::test::UseRound(gamemap, true);
 	P_StartPositionMusic(true);
 	EXPECT_STREQ(Music_Song("position"), "encore") << "encore starts at tic 1 even before the intro ends";
 	EXPECT_EQ(Music_EndDelay("position"), 100u - 1 + 17);
-	encoremode = false;
-	leveltime = 20;
+	yrvo::test::UseRound(gamemap, false);
+	yrvo::test::AtLevelTime(20);
 	P_StartPositionMusic(true);
 	EXPECT_STREQ(Music_Song("position"), "postn");
 	EXPECT_EQ(Music_EndDelay("position"), 97u);
@@ -169,8 +171,8 @@ TEST_F(Round, FinishSongFollowsTheShownPlayers)
 	player_t *third = Racer(2); // a field of three: second place is in its winning half
 	third->position = 3;
 	r_splitscreen = 1;
-	displayplayers[0] = 0;
-	displayplayers[1] = 1;
+	yrvo::test::UseDisplayPlayer(0, 0);
+	yrvo::test::UseDisplayPlayer(1, 1);
 	struct Case
 	{
 		uint32_t exitinga, exitingb;
@@ -214,11 +216,11 @@ TEST_F(Round, FinishSongFollowsTheShownPlayers)
 TEST_F(Round, AttackFinishWithoutARecordIsNorec)
 {
 	player_t *p = Racer(0);
-	displayplayers[0] = 0;
+	yrvo::test::UseDisplayPlayer(0, 0);
 	p->exiting = 1;
 	p->position = 1;
 	p->realtime = 500;
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	const Scoped<int32_t> best(oldbest, -1);
 	P_EndingMusic();
 	EXPECT_STREQ(Music_Song("finish"), "norec");
@@ -227,7 +229,7 @@ TEST_F(Round, AttackFinishWithoutARecordIsNorec)
 		P_EndingMusic();
 		EXPECT_STREQ(Music_Song("finish"), "newrec");
 	}
-	modeattacking = 0;
+	yrvo::test::UseAttackMode(0);
 }
 
 TEST_F(Round, PowerUpTunesEndWithTheirTimers)
@@ -235,7 +237,7 @@ TEST_F(Round, PowerUpTunesEndWithTheirTimers)
 	player_t *p = Racer(0);
 	addedtogame = true;
 	G_BuildLocalSplitscreenParty(0);
-	displayplayers[0] = 0;
+	yrvo::test::UseDisplayPlayer(0, 0);
 	p->invincibilitytimer = 70;
 	p->growshrinktimer = -40;
 	P_InvincGrowMusic();
@@ -318,7 +320,7 @@ TEST_F(Round, AllPlayersExitWithTheirCue)
 TEST_F(Round, TimeOverEndsThePlayersRace)
 {
 	player_t *p = Racer(0);
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	std::snprintf(player_names[0], sizeof player_names[0], "Vezu");
 	const std::string log = yrvo::test::Captured([&] { P_DoTimeOver(p); });
 	EXPECT_NE(log.find("Vezu ran out of time.\n"), std::string::npos) << log;
@@ -326,7 +328,7 @@ TEST_F(Round, TimeOverEndsThePlayersRace)
 	EXPECT_EQ(exitcountdown, static_cast<uint32_t>(TICRATE));
 	const std::string again = yrvo::test::Captured([&] { P_DoTimeOver(p); });
 	EXPECT_EQ(again, "") << "a player already out is left alone";
-	netgame = false;
+	yrvo::test::UseNetGame(false);
 	player_names[0][0] = '\0';
 }
 
@@ -428,7 +430,7 @@ TEST_F(Round, LapQueriesAndLocalPlayers)
 	EXPECT_EQ(P_FindLowestLap(), 255);
 	EXPECT_EQ(P_FindHighestLap(), 0);
 
-	displayplayers[0] = 1;
+	yrvo::test::UseDisplayPlayer(0, 1);
 	EXPECT_TRUE(P_IsDisplayPlayer(b));
 	EXPECT_FALSE(P_IsDisplayPlayer(a));
 	EXPECT_FALSE(P_IsDisplayPlayer(nullptr));
@@ -445,8 +447,8 @@ TEST_F(Round, LapQueriesAndLocalPlayers)
 TEST_F(Round, ExtraTimeHoldsTheClockThenCountsIn)
 {
 	Racer(0);
-	const Scoped<uint32_t> start(starttime, 0);
-	leveltime = 99;
+	yrvo::test::WithStartTime(0);
+	yrvo::test::AtLevelTime(99);
 	const Scoped<uint32_t> limit(timelimitintics, 150);
 	extratimeintics = 70;
 	secretextratime = 17;
@@ -454,7 +456,7 @@ TEST_F(Round, ExtraTimeHoldsTheClockThenCountsIn)
 	for (int tic = 0; tic < 26; tic++)
 	{
 		const uint32_t before = timelimitintics;
-		leveltime++;
+		yrvo::test::AtLevelTime(leveltime + 1);
 		P_CheckTimeLimit();
 		growth.push_back(timelimitintics - before);
 	}
@@ -468,11 +470,12 @@ TEST_F(Round, ExtraTimeHoldsTheClockThenCountsIn)
 TEST_F(Round, BeepsInTheLastThreeSeconds)
 {
 	Racer(0);
-	const Scoped<uint32_t> start(starttime, 0);
+	yrvo::test::WithStartTime(0);
 	const Scoped<uint32_t> limit(timelimitintics, 200);
 	std::vector<uint32_t> beeps;
-	for (leveltime = 0; leveltime < 200; leveltime++)
+	for (uint32_t tic = 0; tic < 200; tic++)
 	{
+		yrvo::test::AtLevelTime(tic);
 		CallTrace_Start();
 		P_CheckTimeLimit();
 		if (NowhereSounds(489))
@@ -480,7 +483,7 @@ TEST_F(Round, BeepsInTheLastThreeSeconds)
 	}
 	EXPECT_EQ(beeps, (std::vector<uint32_t>{105, 70, 35}));
 	CallTrace_Start();
-	leveltime = 200;
+	yrvo::test::AtLevelTime(200);
 	P_CheckTimeLimit();
 	EXPECT_EQ(NowhereSounds(342), 1u) << "time up: every player exits";
 }
@@ -491,7 +494,7 @@ TEST_F(Round, OvertimeNeedsTwoPlayers)
 	player_t *b = Racer(1);
 	gametyperules = GTR_OVERTIME | GTR_BUMPERS;
 	const Scoped<uint32_t> limit(timelimitintics, 10);
-	leveltime = starttime + 10;
+	yrvo::test::AtLevelTime(starttime + 10);
 	const std::string log = yrvo::test::Captured([] { P_CheckTimeLimit(); });
 	EXPECT_EQ(log, "WARNING: No center point for overtime!\n");
 	EXPECT_EQ(battleovertime.enabled, 1);
@@ -553,7 +556,7 @@ TEST_F(Round, RacersCheck)
 		player_t &last = players[c.racers - 1];
 		EXPECT_EQ((last.pflags & PF_NOCONTEST) != 0, c.timedout) << c.racers << "/" << c.finished;
 		EXPECT_EQ(racecountdown != 0, c.countdown) << c.racers << "/" << c.finished;
-		racecountdown = 0;
+		yrvo::test::WithRaceCountdown(0);
 	}
 }
 

@@ -16,6 +16,7 @@
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -322,7 +323,7 @@ TEST_F(Respawn, MapRingsQueueOnceScriptRingsNever)
 {
 	Type(MT_RING);
 	mapthing_t thing{};
-	leveltime = 77;
+	yrvo::test::AtLevelTime(77);
 	P_RemoveMobj(MapRing(&thing));
 	EXPECT_EQ(iquehead, 1);
 	EXPECT_EQ(itemrespawnque[0], &thing);
@@ -362,7 +363,7 @@ TEST_F(Respawn, TheLastDestructibleMeetsTheGoalOnce)
 	P_AllocMapHeader(0);
 	mapheaderinfo[0]->challengedestructibles[0] = FREE;
 	mapheaderinfo[0]->challengedestructiblecount = 1;
-	gamemap = 1;
+	yrvo::test::UseGameMap(1);
 	numchallengedestructibles = 2;
 	mapthing_t thing{};
 	const auto removeFromMap = [&](mobjtype_t type) {
@@ -426,7 +427,7 @@ TEST_F(Spawn, ReappearingCountsDownAndAsksThePuntReference)
 {
 	Type(FREE);
 	mobj_t *item = At(0, FREE), *owner = At(0, FREE);
-	leveltime = 100;
+	yrvo::test::AtLevelTime(100);
 	item->reappear = 130;
 	EXPECT_EQ(P_MobjIsReappearing(item), 30u);
 	item->reappear = 90;

@@ -11,6 +11,7 @@
 #include "playsim/p_target.h"
 #include "playsim_fixture.h"
 #include "support/scoped_value.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ protected:
 	// Player n in the game with a live object at (x, y) in whole units.
 	mobj_t *AddPlayer(int32_t n, int x, int y, bool spectator = false)
 	{
-		playeringame[n] = 1;
+		yrvo::test::JoinPlayer(n);
 		players[n].spectator = spectator;
 		mobj_t *mo = P_SpawnMobj(x * U, y * U, 0, BODY);
 		mo->player = &players[n];

@@ -5,6 +5,7 @@
 
 #include "playsim/d_player.h"
 #include "playsim_fixture.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ TEST_F(ThingIDs, ZeroIsTheActivatorAndNegativeIDsArePlayers)
 	EXPECT_EQ(All(0, activator), (std::vector<mobj_t *>{activator}));
 
 	mobj_t *kart = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
-	playeringame[0] = 1;
+	yrvo::test::JoinPlayer(0);
 	players[0].mo = kart;
 	EXPECT_EQ(All(-1), (std::vector<mobj_t *>{kart}));
 	EXPECT_TRUE(All(-2).empty()) << "player 2 is not in the game";

@@ -18,6 +18,7 @@
 #include "world/p_polyobj.h"
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ TEST_F(FrameInterpolation, CapAndTimeScaleDecideTheInterpolation)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << c.mode << " " << c.fpscap << " " << c.timescale);
-		Scoped mode(rendermode, c.mode);
+		yrvo::test::UseRenderMode(c.mode);
 		Scoped cap(cv_fpscap.value, c.fpscap);
 		Scoped scale(cv_timescale.value, c.timescale);
 		EXPECT_EQ(R_GetFramerateCap(), c.cap);

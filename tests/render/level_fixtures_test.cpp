@@ -14,6 +14,7 @@
 #include "world/p_mapheader.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -246,7 +247,7 @@ protected:
 		map.text.Set("sector", 1, "heightfloor", "-64").Set("sector", 1, "texturefloor", TextmapWriter::Quote("CEIL1"));
 		Load(map);
 		P_AllocMapHeader(0);
-		gamemap = 1; // the level flow's current map, without loading one
+		yrvo::test::UseGameMap(1); // the level flow's current map, without loading one
 		mapheaderinfo[0]->skybox_scalex = mapheaderinfo[0]->skybox_scaley = mapheaderinfo[0]->skybox_scalez = scale;
 		viewpoint_ = Point(200, 64);
 		centre_ = Point(64, 64);

@@ -13,6 +13,7 @@
 #include "support/test_world.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -230,7 +231,7 @@ TEST_F(ViewGeometry, AngleFromThePlayersChaseCamera)
 {
 	Place(0, 0, 0);
 	Scoped<uint8_t> views(r_splitscreen, 1);
-	Scoped<int32_t> shown(displayplayers[1], 3);
+	yrvo::test::UseDisplayPlayer(1, 3);
 	camera[1].x = 100 * U;
 	camera[1].y = 0;
 	EXPECT_EQ(R_PointToAnglePlayer(&players[3], 100 * U, 50 * U), ANGLE_90) << "from view 1's camera";

@@ -19,6 +19,7 @@
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 #include "world/r_defs.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -142,7 +143,7 @@ TEST_F(RenderDebug, AdjustLightLevel)
 TEST_F(RenderDebug, DarknessDimsBrightLightMost)
 {
 	P_AllocMapHeader(0);
-	gamemap = 1; // the level flow's current map (its darkness is 1.0 by default), without loading one
+	yrvo::test::UseGameMap(1); // the level flow's current map (its darkness is 1.0 by default), without loading one
 	g_darkness.value[0] = FRACUNIT;
 	const struct
 	{

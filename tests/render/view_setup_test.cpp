@@ -22,6 +22,7 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "screen/screen_test_util.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -38,8 +39,7 @@ protected:
 		UseMode(mode);
 		for (consvar_t &var : cv_fov)
 			CV_Set(&var, fov);
-		splitscreen = splits;
-		SplitScreen_OnChange();
+		yrvo::test::UseSplitScreen(splits);
 	}
 
 	// Light tables and border pictures from the base archives.
@@ -160,11 +160,10 @@ TEST_F(ViewSetup, SplitCountChangesTheViewsAndThePlayersTheyShow)
 	UseMode(kMode640x400);
 	// In a replay the extra views show the other players in slot order.
 	demo.playback = 1;
-	consoleplayer = 2;
+	yrvo::test::UseConsolePlayer(2);
 	for (int32_t slot : {2, 5, 9})
-		playeringame[slot] = 1;
-	splitscreen = 3;
-	SplitScreen_OnChange();
+		yrvo::test::JoinPlayer(slot);
+	yrvo::test::UseSplitScreen(3);
 	EXPECT_EQ(r_splitscreen, 3);
 	EXPECT_EQ(viewwidth, 320);
 	EXPECT_EQ(displayplayers[1], 5);
@@ -174,8 +173,7 @@ TEST_F(ViewSetup, SplitCountChangesTheViewsAndThePlayersTheyShow)
 
 	// Outside replays the local players join and leave.
 	demo.playback = 0;
-	splitscreen = 1;
-	SplitScreen_OnChange();
+	yrvo::test::UseSplitScreen(1);
 	EXPECT_EQ(viewheight, 200);
 	EXPECT_EQ(CallTrace_Count("CL_AddSplitscreenPlayer"), 1u);
 	EXPECT_THAT(CallTrace_Details("CL_RemoveSplitscreenPlayer"), testing::ElementsAre("player 9", "player 2"));

@@ -13,6 +13,7 @@
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "skin_test_util.h"
+#include "support/engine_states.h"
 
 using namespace skintest;
 using testing::HasSubstr;
@@ -67,12 +68,12 @@ TEST_F(SkinChoice, UsabilityFollowsTheFirstUnlockableNamingTheSkin)
 	EXPECT_TRUE(R_SkinUsable(5, 0, false)) << "no unlockable names a";
 	EXPECT_FALSE(R_SkinUsable(0, 1, false)) << "row 3 is locked locally";
 	EXPECT_TRUE(R_SkinUsable(0, 2, false));
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	EXPECT_TRUE(R_SkinUsable(-1, 1, false)) << "the net unlock set has row 3";
 	EXPECT_FALSE(R_SkinUsable(-1, 2, false));
 	EXPECT_FALSE(R_SkinUsable(0, 1, false)) << "this machine's progress still decides for its players";
 
-	gametype = 4; // the tutorial lets everybody use everything
+	G_SetGametype(4); // the tutorial lets everybody use everything
 	EXPECT_TRUE(R_SkinUsable(0, 1, false));
 }
 
@@ -133,7 +134,7 @@ TEST_F(SkinChoice, AvailabilitySetsServeRecordingJoiningAndBots)
 	Lock(2, "d");
 	gamedata->unlocked[0] = true;
 	netUnlocked[1] = true;
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	const auto bits = [](const uint8_t *set) { return set[0]; };
 	EXPECT_EQ(bits(R_GetSkinAvailabilities(true, 2)), 0b1110);
 	EXPECT_EQ(bits(R_GetSkinAvailabilities(false, -1)), 0b0010);
@@ -190,7 +191,7 @@ TEST_F(SkinChoice, SetPlayerSkinFallsBackToTheFirstUsableWithAWarning)
 	Lock(0, "a");
 	mobj_t mo{};
 	players[0].mo = &mo;
-	consoleplayer = 0;
+	yrvo::test::UseConsolePlayer(0);
 	addedtogame = true; // player 0 is this machine's party
 	G_BuildLocalSplitscreenParty(0);
 	testing::internal::CaptureStderr();
@@ -316,7 +317,7 @@ TEST_F(SkinChoice, LockedSkinsShowInAttackReplaysOnlyWhenUnlocked)
 	M_NewGameDataStruct();
 	Lock(0, "b");
 	EXPECT_TRUE(R_CanShowSkinInDemo(1)) << "outside time attack";
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	EXPECT_FALSE(R_CanShowSkinInDemo(1));
 	EXPECT_TRUE(R_CanShowSkinInDemo(0));
 	EXPECT_TRUE(R_CanShowSkinInDemo(-1));

@@ -28,6 +28,7 @@
 #include "fixtures/picture_builder.h"
 #include "resources/w_wad.h"
 #include "temp_dir.hpp"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -236,8 +237,8 @@ class MouseGrab : public Window
 protected:
 	void SetUp() override
 	{
-		gamestate = GS_LEVEL;
-		paused = 0;
+		G_SetGamestate(GS_LEVEL);
+		yrvo::test::UsePaused(false);
 		menuactive = false;
 		con_destlines = 0;
 	}
@@ -332,8 +333,8 @@ TEST_F(MouseGrab, UpdateCapturesOnlyWhenTheRulesAllow)
 	};
 	for (const Case &c : cases)
 	{
-		gamestate = c.state;
-		paused = c.paused;
+		G_SetGamestate(c.state);
+		yrvo::test::UsePaused(c.paused);
 		con_destlines = c.console;
 		menuactive = c.menu;
 		I_UpdateMouseGrab();
@@ -341,7 +342,7 @@ TEST_F(MouseGrab, UpdateCapturesOnlyWhenTheRulesAllow)
 			<< "state " << c.state << " paused " << int(c.paused) << " console " << c.console << " menu " << c.menu;
 		SDLforceUngrabMouse();
 	}
-	gamestate = GS_TITLESCREEN;
+	G_SetGamestate(GS_TITLESCREEN);
 	CV_SetValue(&cv_alwaysgrabmouse, 1);
 	I_UpdateMouseGrab();
 	EXPECT_TRUE(Captured()) << "alwaysgrabmouse";

@@ -257,8 +257,8 @@ TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.map * 10 + c.netgame);
-		gamemap = c.map;
-		netgame = c.netgame;
+		yrvo::test::UseGameMap(c.map);
+		yrvo::test::UseNetGame(c.netgame);
 		netxcmd_sent.clear();
 		ASSERT_TRUE(Partial("scan" + std::to_string(salt) + ".pk3", LevelOnly("MAP01", salt)));
 		salt++;
@@ -281,7 +281,7 @@ TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 TEST_F(AddonSetup, NetworkMessageNamesTheReplacedMap)
 {
 	StartWith(LevelPk3{});
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	ASSERT_TRUE(Add("again.pk3", LevelOnly("MAP01")));
 	EXPECT_THAT(log, HasSubstr("Current map 1 replaced by added file, ending the level to ensure consistency.\n"));
 }

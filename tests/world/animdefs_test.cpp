@@ -8,6 +8,7 @@
 #include "resources/wad_test_util.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 using wadtest::Bytes;
 using wadtest::WadBuilder;
@@ -157,7 +158,7 @@ TEST_F(Animdefs, EachTextureOfARunShowsThePicturesAfterIt)
 	for (Case c :
 		{Case{0, 0, 4, 5}, Case{7, 0, 4, 5}, Case{8, 1, 0, 5}, Case{15, 1, 0, 5}, Case{16, 2, 1, 5}, Case{40, 0, 4, 5}})
 	{
-		leveltime = c.time;
+		yrvo::test::AtLevelTime(c.time);
 		P_AnimatePics();
 		EXPECT_EQ(texturetranslation[0], c.a) << c.time;
 		EXPECT_EQ(texturetranslation[4], c.e) << c.time;
@@ -216,7 +217,7 @@ TEST_F(Animdefs, LevelFlatsInARunAnimateFromTheirPlaceInIt)
 
 	for (auto [time, shown] : {std::pair{0u, 2}, {3u, 2}, {4u, 3}, {8u, 1}, {12u, 2}})
 	{
-		leveltime = time;
+		yrvo::test::AtLevelTime(time);
 		P_AnimatePics();
 		EXPECT_EQ(flats[0].texturenum, shown) << time;
 		EXPECT_EQ(flats[2].texturenum, 5) << time;

@@ -17,6 +17,7 @@
 #include "world/p_floor.h"
 #include "sound_notes.h"
 #include "specials_test_util.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -36,8 +37,8 @@ protected:
 		gametyperules = GTR_CIRCUIT;
 		numlaps = 3;
 		numcheatchecks = 2;
-		starttime = 10;
-		leveltime = 100;
+		yrvo::test::WithStartTime(10);
+		yrvo::test::AtLevelTime(100);
 		racer.Attach(kart);
 		racer->position = 1;
 	}
@@ -167,7 +168,7 @@ TEST_F(Laps, BestLapOnlyImprovesOrStartsEmpty)
 
 TEST_F(Laps, CrossingBeforeTheStartFaults)
 {
-	leveltime = 4;
+	yrvo::test::AtLevelTime(4);
 	kart->old_x = 5 * FRACUNIT;
 	kart->x = 9 * FRACUNIT;
 	kart->momx = kart->momz = FRACUNIT;
@@ -253,7 +254,7 @@ TEST_F(Laps, LapSoundsForALocalPlayer)
 
 TEST_F(Laps, FinishingInANetworkGameIsLogged)
 {
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	std::snprintf(player_names[racer.get() - players], sizeof player_names[0], "Ruzi");
 	racer->laps = racer->latestlap = 3;
 	racer->cheatchecknum = numcheatchecks;

@@ -16,6 +16,7 @@
 #include "world/p_floor.h"
 #include "world/p_levelthinker.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 class LevelSpecialsTest : public MapTest
 {
@@ -43,7 +44,7 @@ protected:
 		{
 			for (int list = THINK_POLYOBJ; list <= THINK_DYNSLOPE; list++)
 				P_RunThinkerList(list);
-			leveltime++;
+			yrvo::test::AtLevelTime(leveltime + 1);
 		}
 	}
 

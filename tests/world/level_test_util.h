@@ -24,6 +24,7 @@
 #include "sdl/i_video.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
+#include "support/engine_states.h"
 
 namespace level_test
 {
@@ -50,7 +51,7 @@ protected:
 	}
 	static void EnterLevelState()
 	{
-		gamestate = GS_LEVEL;
+		G_SetGamestate(GS_LEVEL);
 		gametyperules = gametypes[0]->rules;
 		rendermode = render_none;
 	}

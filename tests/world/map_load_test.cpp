@@ -15,6 +15,7 @@
 #include "world/p_polyobj.h"
 #include "world/p_slopes.h"
 #include "world/taglist.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -326,13 +327,13 @@ TEST_F(MapLoad, CorruptMapsNameTheirMapHeader)
 	mapheader_t *table[] = {&header};
 	mapheaderinfo = table;
 	nummapheaders = 1;
-	gamemap = 1;
+	yrvo::test::UseGameMap(1);
 	EXPECT_DEATH(CorruptMapError("broken"),
 		"Map RR_TESTMAP is corrupt: broken\n.*Invalid or corrupt map.\nLook in log file or text console for technical "
 		"details.");
-	gamemap = 3;
+	yrvo::test::UseGameMap(3);
 	EXPECT_DEATH(CorruptMapError("broken"), "Map ID 2 is corrupt: broken");
-	gamemap = 1;
+	yrvo::test::UseGameMap(1);
 	mapheaderinfo = nullptr;
 	nummapheaders = 0;
 }

@@ -11,6 +11,7 @@
 #include "playsim/p_tick.h"
 #include "race/k_battle.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ protected:
 		{
 			savedHeight_[view] = cv_cam_height[view].value;
 			cv_cam_height[view].value = 1024 * FRACUNIT; // shakes up to 768 units
-			displayplayers[view] = view;
+			yrvo::test::UseDisplayPlayer(view, view);
 		}
 	}
 	void TearDown() override
@@ -85,7 +86,7 @@ TEST_F(Quakes, AQuakeEasesOutOverItsDurationAndEndsTheTicAfter)
 	for (int32_t tic = 0; tic < 35; tic++)
 	{
 		P_RunQuakes();
-		leveltime = 0; // even: the shake points up
+		yrvo::test::AtLevelTime(0); // even: the shake points up
 		EXPECT_EQ(Shake(0), Easing_InCubic(tic * FRACUNIT / 35, kIntensity, 0)) << tic;
 	}
 	ASSERT_NE(g_quakes, nullptr);
@@ -122,10 +123,10 @@ TEST_F(Quakes, ViewsAndTicsAlternateTheDirection)
 {
 	P_StartQuake(35, kIntensity, 0, nullptr);
 	P_RunQuakes();
-	leveltime = 10;
+	yrvo::test::AtLevelTime(10);
 	EXPECT_EQ(Shake(0), kIntensity);
 	EXPECT_EQ(Shake(1), -kIntensity);
-	leveltime = 11;
+	yrvo::test::AtLevelTime(11);
 	EXPECT_EQ(Shake(0), -kIntensity);
 	EXPECT_EQ(Shake(1), kIntensity);
 }

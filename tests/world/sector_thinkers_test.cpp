@@ -7,6 +7,7 @@
 #include "game/g_game.h"
 #include "level_specials_fixture.h"
 #include "sound_notes.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -152,7 +153,7 @@ protected:
 		LoadRooms(
 			{RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 64, .ceiling = 96, .special = 250, .args = {5}}});
 		rover = AddFakeFloor(0, 1, FOF_EXISTS | FOF_MARIO);
-		playeringame[0] = 1;
+		yrvo::test::JoinPlayer(0);
 		puncher = PlaceObject(0, 40 * FRACUNIT, MT_PLAYER);
 		puncher->player = &players[0];
 		players[0].mo = puncher;
@@ -254,7 +255,7 @@ TEST_F(SectorThinkers, DynamicPlatformShakesTenTicsWhenSteppedOn)
 	EXPECT_EQ(raise->shaketimer, 0) << "nobody on it";
 	EXPECT_EQ(Control().ceilingheight, 64 * FRACUNIT);
 
-	playeringame[0] = 1;
+	yrvo::test::JoinPlayer(0);
 	mobj_t *mo = PlaceObject(0, 64 * FRACUNIT, MT_PLAYER);
 	mo->player = &players[0];
 	players[0].mo = mo;
@@ -273,8 +274,8 @@ TEST_F(SectorThinkers, CameraScannerSetsTheViewAndRestoresIt)
 {
 	Load();
 	P_SpawnCameraScanner(&Control(), &sectors[0], 90);
-	playeringame[0] = 1;
-	displayplayers[0] = 0;
+	yrvo::test::JoinPlayer(0);
+	yrvo::test::UseDisplayPlayer(0, 0);
 	r_splitscreen = 0;
 	mobj_t *mo = PlaceObject(0, 0, MT_PLAYER);
 	players[0].mo = mo;
@@ -438,7 +439,7 @@ TEST_F(TriggerThinkers, EachTimeFiresOnEntryAndOnExitWhenAsked)
 		const int before = Runs();
 		CallTrace_Start();
 		eachtime_t *eachtime = P_SpawnEachTimeThinker(MasterOf(1), onexit);
-		playeringame[0] = 1;
+		yrvo::test::JoinPlayer(0);
 		mobj_t *mo = PlaceObject(2, 0, MT_PLAYER);
 		mo->player = &players[0];
 		players[0].mo = mo;

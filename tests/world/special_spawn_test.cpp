@@ -16,6 +16,7 @@
 #include "world/p_lights.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
+#include "support/engine_states.h"
 
 namespace
 {
@@ -321,7 +322,7 @@ TEST_F(SpecialSpawn, NetworkFlagsDecideWhetherALineActs)
 	{
 		SCOPED_TRACE(testing::Message() << (c.net ? "network game, " : "local game, ") << (c.flag ? c.flag : "none"));
 		Restart();
-		netgame = c.net;
+		yrvo::test::UseNetGame(c.net);
 		Load({RoomSpec{.tag = 5}, RoomSpec{.floor = 32, .ceiling = 64, .special = 100, .args = {5}}},
 			[&](TextmapWriter &text) {
 				if (c.flag)
@@ -336,7 +337,7 @@ TEST_F(SpecialSpawn, NetworkFlagsDecideWhetherALineActs)
 
 TEST_F(SpecialSpawn, FlatAlignmentIgnoresTheNetworkFlags)
 {
-	netgame = true;
+	yrvo::test::UseNetGame(true);
 	Load({RoomSpec{}, RoomSpec{.tag = 5}, RoomSpec{.special = 7, .args = {5, 1}}},
 		[](TextmapWriter &text) { text.Set("linedef", 8, "nonet", "true"); });
 	Spawn();
@@ -419,7 +420,7 @@ TEST_F(SpecialSpawn, DeprecatedSectorTypesAreQuietOnMapTexts)
 {
 	Load({RoomSpec{.floor = 500, .ceiling = 600}});
 	sectors[0].special = 15 | (11 << 4);
-	gravity = FRACUNIT;
+	yrvo::test::WithGravity(FRACUNIT);
 	Spawn();
 	EXPECT_EQ(output.find("Deprecated"), std::string::npos) << output;
 	EXPECT_EQ(gravity, FRACUNIT);
@@ -811,12 +812,12 @@ TEST_F(SpecialSpawn, LevelSettingsComeFromTheMapHeader)
 	const maplighting_t savedlighting = maplighting;
 	mapheaderinfo = table;
 	nummapheaders = 1;
-	gamemap = 1;
+	yrvo::test::UseGameMap(1);
 
 	for (bool encore : {false, true})
 	{
 		SCOPED_TRACE(encore);
-		encoremode = encore;
+		yrvo::test::UseRound(gamemap, encore);
 		CheckForQuicksand = CheckForMarioBlocks = true;
 		P_InitSpecials();
 		EXPECT_EQ(maplighting.contrast, encore ? 30 : 20);
@@ -828,12 +829,12 @@ TEST_F(SpecialSpawn, LevelSettingsComeFromTheMapHeader)
 		EXPECT_FALSE(CheckForMarioBlocks);
 	}
 
-	encoremode = false;
+	yrvo::test::UseRound(gamemap, false);
 	mapheaderinfo = savedinfo;
 	nummapheaders = savedcount;
-	gamemap = savedmap;
+	yrvo::test::UseGameMap(savedmap);
 	maplighting = savedlighting;
-	mapobjectscale = FRACUNIT;
+	yrvo::test::WithMapScale(FRACUNIT);
 	globalweather = curWeather = 0;
 }
 
