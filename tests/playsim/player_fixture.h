@@ -11,6 +11,7 @@
 #include "playsim/p_user.h"
 #include "playsim_fixture.h"
 #include "world/r_defs.h"
+#include "support/engine_states.h"
 
 class PlayerTest : public PlaysimTest
 {
@@ -18,7 +19,7 @@ protected:
 	// Player n spawned and placed on a start at (x, y) in whole units facing angle degrees.
 	player_t *AddPlayer(int32_t n, int x, int y, int16_t angle = 0, int32_t arg0 = 0, uint16_t options = 0)
 	{
-		playeringame[n] = 1;
+		yrvo::test::JoinPlayer(n);
 		mapthing_t start{};
 		start.x = static_cast<int16_t>(x);
 		start.y = static_cast<int16_t>(y);

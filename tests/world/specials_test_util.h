@@ -14,6 +14,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/p_specials.h"
+#include "support/engine_states.h"
 
 // count rooms 128 units square side by side (room r spans x 256r .. 256r+128);
 // room r has sector r, vertices 4r.., lines and sides 4r..4r+3 (one-sided,
@@ -100,12 +101,12 @@ public:
 	{
 		players[slot_] = player_t{};
 		players[slot_].fakeskin = 255;
-		playeringame[slot_] = 1;
+		yrvo::test::JoinPlayer(slot_);
 	}
 	~FakePlayer()
 	{
 		players[slot_] = player_t{};
-		playeringame[slot_] = 0;
+		yrvo::test::RemovePlayer(slot_);
 	}
 	FakePlayer(const FakePlayer &) = delete;
 	FakePlayer &operator=(const FakePlayer &) = delete;
