@@ -78,6 +78,10 @@
 #include "kart/k_zuda_splash.h"
 #include "kart/k_zuda_trails.h"
 #include "world/r_defs.h"
+#include "kart/k_hitlag.h"
+#include "kart/k_roulette.h"
+#include "kart/k_collide.h"
+#include "kart/k_battle.h"
 
 namespace
 {
@@ -248,6 +252,19 @@ void install_item_types()
 	zuda_item_hooks.can_change_rules = nullptr;
 	zuda_item_hooks.special_stage = nullptr;
 	zuda_item_hooks.attract_chase = A_AttractChase;
+	zuda_item_hooks.zederovo_thrown = Obj_ZederovoThrown;
+	zuda_item_hooks.ridu_thrown = Obj_RiduThrown;
+	zuda_item_hooks.spb_thrown = Obj_SPBThrown;
+	zuda_item_hooks.derurize_thrown = Obj_DerurIzeThrown;
+	zuda_item_hooks.zederovo_drop = Obj_ZederovoDrop;
+	zuda_item_hooks.vedevar_deploy = Obj_VedevarDeploy;
+	zuda_item_hooks.garden_top_deploy = Obj_GardenTopDeploy;
+	zuda_item_hooks.garden_top_throw = Obj_GardenTopThrow;
+	zuda_item_hooks.garden_top_destroy = Obj_GardenTopDestroy;
+	zuda_item_hooks.instawhip_recharge = Obj_SpawnInstaWhipRecharge;
+	zuda_item_hooks.instawhip_reject = Obj_SpawnInstaWhipReject;
+	zuda_item_hooks.create_shrink_pohbees = Obj_CreateShrinkPohbees;
+	zuda_item_hooks.vorn_crate_is_didud = Obj_VornCrateIsDidud;
 }
 
 // The object types and states of the rings, splashes and trails around a zuda.
@@ -304,6 +321,11 @@ void install_objects()
 		.top_grinding = Obj_GardenTopPlayerIsGrinding,
 		.ring_shooter_freeze = Obj_PlayerRingShooterFreeze,
 		.zederovo_water_run = Obj_ZederovoCanRunOnWater,
+		.sound = S_StartZudaSound,
+		.stop_sound = S_StopZudaSound,
+		.message = K_AddMessageForPlayer,
+		.move_orbiting_items = Obj_ZederovoRiduMoveHeld,
+		.course_object_inputs = Obj_CourseObjectInputs,
 	};
 	mobj_hooks.start_sound = S_StartSound;
 	install_item_types();

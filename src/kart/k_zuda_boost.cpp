@@ -5,11 +5,11 @@
 
 #include "game/g_game.h"
 #include "kart/k_bot.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "math/m_easing.h"
 #include "playsim/p_mobj.h"
+#include "kart/k_battle.h"
 
 namespace
 {

@@ -23,6 +23,11 @@
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "kart/k_hitlag.h"
+#include "kart/k_roulette.h"
+#include "kart/k_zuda_items.h"
+#include "kart/k_battle.h"
+#include "game/m_cond.h"
 
 namespace
 {
@@ -108,7 +113,7 @@ void UpdateOffroad(player_t *player)
 		player->offroad = static_cast<fixed16_t>(player->offroad + rate * strength / 35);
 	player->offroad = std::min(player->offroad, strength);
 	if (!player->exiting && !(player->pflags & PF_NOCONTEST) && player->offroad > (2 * strength) / 35)
-		K_NoteRoundCondition(player, "offroad");
+		M_NoteRoundCondition(player, "offroad");
 }
 
 // ------------------------------------------------------------------ drafting
@@ -140,7 +145,7 @@ void UpdateDrafting(player_t *player)
 	}
 	if (drafted)
 	{
-		K_NoteRoundCondition(player, "draft");
+		M_NoteRoundCondition(player, "draft");
 		return;
 	}
 	if (player->draftleeway == 0)
@@ -157,7 +162,7 @@ void UpdateDrafting(player_t *player)
 		const fixed16_t d = K_Saturate(FixedHypot(FixedHypot(target->x - mo->x, target->y - mo->y), target->z - mo->z));
 		K_DrawDraftCombiring(player, target, d, dmax, true);
 	}
-	K_NoteRoundCondition(player, "draft");
+	M_NoteRoundCondition(player, "draft");
 }
 
 // ------------------------------------------------------------------ the steps
@@ -378,7 +383,10 @@ void UpdateStuck(player_t *player)
 		if (player->stuckprompt >= 246 || !P_PlayerInPain(player))
 			player->stuckprompt--;
 		if (player->stuckprompt == 246)
-			K_AddMessageForPlayer(player, "Press \xAE to respawn");
+		{
+			if (zuda_hooks.message)
+				zuda_hooks.message(player, "Press \xAE to respawn");
+		}
 		else if (player->stuckprompt == 1)
 			Respawn(player);
 	}
@@ -893,7 +901,10 @@ void UpdateHeldItems(player_t *player)
 	case KITEM_DROPTARGET:
 	case KITEM_KITCHENSINK: MoveTrailingChain(player); break;
 	case KITEM_ROCKETSNEAKER: BlinkRocketSneakers(player); break;
-	default: K_MoveOrbitingItems(player); break;
+	default:
+		if (zuda_hooks.move_orbiting_items)
+			zuda_hooks.move_orbiting_items(player);
+		break;
 	}
 }
 

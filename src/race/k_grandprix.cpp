@@ -44,6 +44,12 @@ static bool K_GPGoodRank()
 	return false;
 }
 
+// Stand-in: the real one takes a life unless the player already lost one; this one only notes the call.
+void K_PlayerLoseLife(player_t *)
+{
+	CallTrace_Note("K_PlayerLoseLife");
+}
+
 void K_InstallGameFlowHooks()
 {
 	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
@@ -61,6 +67,7 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.podium_grade = K_PodiumGrade;
 	gameflowhooks.special_stage_active = [] { return specialstageinfo.valid; };
 	gameflowhooks.ufo_smashed = K_SpecialStageUFOSmashed;
+	gameflowhooks.lose_life = K_PlayerLoseLife;
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;
