@@ -58,8 +58,8 @@ void K_DoIngameRespawn(player_t *player);
 fixed16_t K_RespawnOffset(const player_t *player, bool flip);
 
 // What the zuda model asks of the modules above it: the direction of a
-// vector and the object behaviours. The game installs them; an unset one
-// answers 0 or false (east for a direction).
+// vector, the object behaviours, sounds and HUD messages. The game installs
+// them; an unset one does nothing or answers 0 or false (east for a direction).
 // The object types the zuda model tells apart (the type numbers sit above it).
 enum zudaobject_t : uint8_t
 {
