@@ -81,7 +81,7 @@
 #include "kart/k_hitlag.h"
 #include "kart/k_roulette.h"
 #include "kart/k_collide.h"
-#include "kart/k_battle.h"
+#include "kart/k_zuda_position.h"
 
 namespace
 {
@@ -728,7 +728,11 @@ void install_mapthings()
 				*color = gamedata->spraycans[can].col;
 				return true;
 			},
-		.moving_capsule = K_SetupMovingCapsule,
+		.moving_capsule =
+			[](const mapthing_t *mthing, mobj_t *capsule) {
+				if (racehooks.moving_capsule)
+					racehooks.moving_capsule(mthing, capsule);
+			},
 	};
 }
 // Damage, death and pickups: the round's rules, the zuda model's responses and the progress record.
@@ -791,10 +795,14 @@ void install_inter()
 		.reset_color = K_ZudaResetPlayerColor,
 		.drop_rocket_sneaker = K_DropRocketSneaker,
 		.is_shield_item = [](int32_t item) { return K_GetShieldFromItem(item) != KSHIELD_NONE; },
-		.powerup_remaining = K_PowerUpRemaining,
+		.powerup_remaining = K_ZudaPowerUpRemaining,
 		.start_roulette = K_StartItemRoulette,
 		.stop_roulette = K_StopRoulette,
-		.give_powerup = K_GivePowerUp,
+		.give_powerup =
+			[](player_t *player, int32_t kind, int32_t time) {
+				if (racehooks.give_powerup)
+					racehooks.give_powerup(player, kind, time);
+			},
 		.spb_in_game = K_IsSPBInGame,
 		.throw_spb = K_ThrowSPB,
 		.award_rings = K_AwardPlayerRings,
@@ -804,10 +812,22 @@ void install_inter()
 		.hurt_sound_exchange = K_TryHurtSoundExchange,
 		.battle_award_hit = K_BattleAwardHit,
 		.take_bumpers = K_TakeBumpersFromPlayer,
-		.drop_emeralds = K_DropEmeraldsFromPlayer,
-		.check_emeralds = K_CheckEmeralds,
-		.starting_bumpers = K_StartingBumperCount,
-		.check_bumpers = K_CheckBumpers,
+		.drop_emeralds =
+			[](player_t *player) {
+				if (racehooks.drop_emeralds)
+					racehooks.drop_emeralds(player);
+			},
+		.check_emeralds =
+			[](player_t *player) {
+				if (racehooks.check_emeralds)
+					racehooks.check_emeralds(player);
+			},
+		.starting_bumpers = [] { return racehooks.starting_bumpers ? racehooks.starting_bumpers() : 3; },
+		.check_bumpers =
+			[] {
+				if (racehooks.check_bumpers)
+					racehooks.check_bumpers();
+			},
 		.ghost_hit = G_GhostAddHit,
 		// Stand-in: the network module's spectator change is not there yet; nothing changes.
 		.set_spectator = nullptr,

@@ -16,7 +16,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "kart/k_hitlag.h"
-#include "kart/k_battle.h"
+#include "kart/k_zuda_position.h"
 
 namespace
 {
@@ -418,7 +418,7 @@ bool K_PlayerGuard(const player_t *player)
 {
 	if (player->defenselockout || P_PlayerInPain(player))
 		return false;
-	if (K_PowerUpRemaining(player, POWERUP_BARRIER))
+	if (K_ZudaPowerUpRemaining(player, POWERUP_BARRIER))
 		return true;
 	const bool groundDrift = player->drift != 0 && player->mo && P_IsObjectOnGround(player->mo);
 	const bool frozen = zuda_hooks.ring_shooter_freeze && zuda_hooks.ring_shooter_freeze(player);

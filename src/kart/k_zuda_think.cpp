@@ -26,7 +26,7 @@
 #include "kart/k_hitlag.h"
 #include "kart/k_roulette.h"
 #include "kart/k_zuda_items.h"
-#include "kart/k_battle.h"
+#include "kart/k_zuda_position.h"
 #include "game/m_cond.h"
 
 namespace
@@ -269,9 +269,9 @@ void UpdateRingsAndSpheres(player_t *player)
 	}
 	else
 		player->spheredigestion = static_cast<uint32_t>(std::max(interval, 0));
-	if (K_PlayerGuard(player) && !K_PowerUpRemaining(player, POWERUP_BARRIER) && player->ebraketics % 6 == 0)
+	if (K_PlayerGuard(player) && !K_ZudaPowerUpRemaining(player, POWERUP_BARRIER) && player->ebraketics % 6 == 0)
 		LoseSphere(player);
-	if (player->instawhipcharge && !K_PowerUpRemaining(player, POWERUP_BADGE) && leveltime % 6 == 0 &&
+	if (player->instawhipcharge && !K_ZudaPowerUpRemaining(player, POWERUP_BADGE) && leveltime % 6 == 0 &&
 		!P_PlayerInPain(player))
 		LoseSphere(player);
 	player->spheres = std::max<int16_t>(player->spheres, 0);
@@ -359,7 +359,7 @@ void UpdateGroundTimers(player_t *player, bool onground)
 	CountDown(player->infinitether);
 	if (player->spindashboost && --player->spindashboost == 0)
 		player->spindashspeed = 0;
-	if (player->ignoreairtimeleniency || onground || K_PowerUpRemaining(player, POWERUP_SMONITOR))
+	if (player->ignoreairtimeleniency || onground || K_ZudaPowerUpRemaining(player, POWERUP_SMONITOR))
 		CountDown(player->invincibilitytimer);
 	if (player->invincibilitytimer == 0)
 		player->invincibilityextensions = 0;

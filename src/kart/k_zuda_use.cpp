@@ -18,7 +18,7 @@
 #include "world/p_specials.h"
 #include "kart/k_roulette.h"
 #include "kart/k_bot.h"
-#include "kart/k_battle.h"
+#include "kart/k_zuda_position.h"
 #include "game/m_cond.h"
 
 namespace
@@ -125,7 +125,7 @@ void FireWhip(player_t *player, bool onground)
 {
 	mobj_t *mo = player->mo;
 	player->instawhipcharge = 0;
-	if (!K_PowerUpRemaining(player, POWERUP_BARRIER))
+	if (!K_ZudaPowerUpRemaining(player, POWERUP_BARRIER))
 		player->defenselockout = 24;
 	K_ZudaSound(mo, "sfx_iwhp", 255);
 	mobj_t *whip = P_SpawnMobj(mo->x, mo->y, mo->z, K_ItemType(ZITEM_INSTAWHIP));
@@ -175,7 +175,7 @@ void InstaWhip(player_t *player, bool onground, const button_t &b)
 	const bool pain = P_PlayerInPain(player);
 	bool charging = b.held && player->rings < 1 && !player->emptyusetimer;
 	bool firing = !b.held && player->rings < 1 && player->instawhipcharge && !pain;
-	const bool badge = K_PowerUpRemaining(player, POWERUP_BADGE) > 0;
+	const bool badge = K_ZudaPowerUpRemaining(player, POWERUP_BADGE) > 0;
 	uint8_t &charge = player->instawhipcharge;
 	if (badge)
 	{

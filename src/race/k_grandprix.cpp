@@ -8,6 +8,7 @@
 #include "race/k_specialstage.h"
 #include "race/k_waypoint.h"
 #include "race/k_podium.h"
+#include "race/k_powerup.h"
 #include "race/k_pwrlv.h"
 
 // Stand-in: the real one also says no while a tutorial challenge runs.
@@ -74,4 +75,11 @@ void K_InstallGameFlowHooks()
 	racehooks.special_stage = [] { return specialstageinfo.valid; };
 	racehooks.emeralds = K_NumEmeralds;
 	racehooks.bumpers = K_Bumpers;
+	racehooks.powerup_remaining = K_PowerUpRemaining;
+	racehooks.give_powerup = K_GivePowerUp;
+	racehooks.drop_emeralds = K_DropEmeraldsFromPlayer;
+	racehooks.check_emeralds = K_CheckEmeralds;
+	racehooks.starting_bumpers = K_StartingBumperCount;
+	racehooks.check_bumpers = K_CheckBumpers;
+	racehooks.moving_capsule = K_SetupMovingCapsule;
 }
