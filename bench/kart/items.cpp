@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/kart_track.h"

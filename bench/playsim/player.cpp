@@ -9,7 +9,6 @@
 
 #include "fixtures/node_writer.h"
 #include "game/d_main.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

@@ -195,3 +195,15 @@ void S_RegisterSoundStuff()
 
 bool sound_disabled = false;
 bool digital_disabled = false;
+
+// Stand-in: the zuda's sounds are not numbered yet; notes the sound and volume.
+void S_StartZudaSound(const mobj_t *, const char *sound, int32_t volume)
+{
+	CallTrace_Note("S_StartZudaSound", "%s %d", sound, volume);
+}
+
+// Stand-in: notes the sound.
+void S_StopZudaSound(const mobj_t *, const char *sound)
+{
+	CallTrace_Note("S_StopZudaSound", "%s", sound);
+}

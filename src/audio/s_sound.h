@@ -110,3 +110,6 @@ void S_RegisterSoundStuff();
 // always on a dedicated server).
 extern bool sound_disabled;
 extern bool digital_disabled;
+// Plays or stops a sound of the zuda model on an object, by the sound's name.
+void S_StartZudaSound(const mobj_t *origin, const char *sound, int32_t volume);
+void S_StopZudaSound(const mobj_t *origin, const char *sound);

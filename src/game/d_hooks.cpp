@@ -78,6 +78,10 @@
 #include "kart/k_zuda_splash.h"
 #include "kart/k_zuda_trails.h"
 #include "world/r_defs.h"
+#include "kart/k_hitlag.h"
+#include "kart/k_roulette.h"
+#include "kart/k_collide.h"
+#include "kart/k_zuda_position.h"
 
 namespace
 {
@@ -248,6 +252,19 @@ void install_item_types()
 	zuda_item_hooks.can_change_rules = nullptr;
 	zuda_item_hooks.special_stage = nullptr;
 	zuda_item_hooks.attract_chase = A_AttractChase;
+	zuda_item_hooks.zederovo_thrown = Obj_ZederovoThrown;
+	zuda_item_hooks.ridu_thrown = Obj_RiduThrown;
+	zuda_item_hooks.spb_thrown = Obj_SPBThrown;
+	zuda_item_hooks.derurize_thrown = Obj_DerurIzeThrown;
+	zuda_item_hooks.zederovo_drop = Obj_ZederovoDrop;
+	zuda_item_hooks.vedevar_deploy = Obj_VedevarDeploy;
+	zuda_item_hooks.garden_top_deploy = Obj_GardenTopDeploy;
+	zuda_item_hooks.garden_top_throw = Obj_GardenTopThrow;
+	zuda_item_hooks.garden_top_destroy = Obj_GardenTopDestroy;
+	zuda_item_hooks.instawhip_recharge = Obj_SpawnInstaWhipRecharge;
+	zuda_item_hooks.instawhip_reject = Obj_SpawnInstaWhipReject;
+	zuda_item_hooks.create_shrink_pohbees = Obj_CreateShrinkPohbees;
+	zuda_item_hooks.vorn_crate_is_didud = Obj_VornCrateIsDidud;
 }
 
 // The object types and states of the rings, splashes and trails around a zuda.
@@ -304,6 +321,11 @@ void install_objects()
 		.top_grinding = Obj_GardenTopPlayerIsGrinding,
 		.ring_shooter_freeze = Obj_PlayerRingShooterFreeze,
 		.zederovo_water_run = Obj_ZederovoCanRunOnWater,
+		.sound = S_StartZudaSound,
+		.stop_sound = S_StopZudaSound,
+		.message = K_AddMessageForPlayer,
+		.move_orbiting_items = Obj_ZederovoRiduMoveHeld,
+		.course_object_inputs = Obj_CourseObjectInputs,
 	};
 	mobj_hooks.start_sound = S_StartSound;
 	install_item_types();
@@ -706,7 +728,11 @@ void install_mapthings()
 				*color = gamedata->spraycans[can].col;
 				return true;
 			},
-		.moving_capsule = K_SetupMovingCapsule,
+		.moving_capsule =
+			[](const mapthing_t *mthing, mobj_t *capsule) {
+				if (racehooks.moving_capsule)
+					racehooks.moving_capsule(mthing, capsule);
+			},
 	};
 }
 // Damage, death and pickups: the round's rules, the zuda model's responses and the progress record.
@@ -769,10 +795,14 @@ void install_inter()
 		.reset_color = K_ZudaResetPlayerColor,
 		.drop_rocket_sneaker = K_DropRocketSneaker,
 		.is_shield_item = [](int32_t item) { return K_GetShieldFromItem(item) != KSHIELD_NONE; },
-		.powerup_remaining = K_PowerUpRemaining,
+		.powerup_remaining = K_ZudaPowerUpRemaining,
 		.start_roulette = K_StartItemRoulette,
 		.stop_roulette = K_StopRoulette,
-		.give_powerup = K_GivePowerUp,
+		.give_powerup =
+			[](player_t *player, int32_t kind, int32_t time) {
+				if (racehooks.give_powerup)
+					racehooks.give_powerup(player, kind, time);
+			},
 		.spb_in_game = K_IsSPBInGame,
 		.throw_spb = K_ThrowSPB,
 		.award_rings = K_AwardPlayerRings,
@@ -782,10 +812,22 @@ void install_inter()
 		.hurt_sound_exchange = K_TryHurtSoundExchange,
 		.battle_award_hit = K_BattleAwardHit,
 		.take_bumpers = K_TakeBumpersFromPlayer,
-		.drop_emeralds = K_DropEmeraldsFromPlayer,
-		.check_emeralds = K_CheckEmeralds,
-		.starting_bumpers = K_StartingBumperCount,
-		.check_bumpers = K_CheckBumpers,
+		.drop_emeralds =
+			[](player_t *player) {
+				if (racehooks.drop_emeralds)
+					racehooks.drop_emeralds(player);
+			},
+		.check_emeralds =
+			[](player_t *player) {
+				if (racehooks.check_emeralds)
+					racehooks.check_emeralds(player);
+			},
+		.starting_bumpers = [] { return racehooks.starting_bumpers ? racehooks.starting_bumpers() : 3; },
+		.check_bumpers =
+			[] {
+				if (racehooks.check_bumpers)
+					racehooks.check_bumpers();
+			},
 		.ghost_hit = G_GhostAddHit,
 		// Stand-in: the network module's spectator change is not there yet; nothing changes.
 		.set_spectator = nullptr,

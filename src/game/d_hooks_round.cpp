@@ -16,7 +16,6 @@
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -161,7 +160,7 @@ void D_InstallRoundHooks()
 		.begin_level_exit = G_BeginLevelExit,
 		.update_positions = K_UpdateAllPlayerPositions,
 		.losing = K_IsPlayerLosing,
-		.lose_life = K_PlayerLoseLife,
+		.lose_life = [](player_t *player) { gameflowhooks.lose_life(player); },
 		.clear_fake_skin = ClearFakePlayerSkin,
 		// Stand-in: power levels come with the online ratings; nothing is finalised yet.
 		.finalize_power_levels = nullptr,

@@ -15,7 +15,7 @@
 #include "game/g_party.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "menus/m_menu.h"
 #include "net/d_netxcmd.h"
@@ -25,6 +25,7 @@
 #include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "sdl/i_video.h"
+#include "kart/k_bot.h"
 
 binangle_t localangle[4];
 int32_t localsteering[4];

@@ -32,7 +32,6 @@
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
 #include "kart/k_bot.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -595,6 +594,7 @@ gameflowhooks_t gameflowhooks = {
 	[]() -> uint8_t { return 0; },
 	[] { return false; },
 	[] { return false; },
+	[](player_t *) {},
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;
@@ -698,7 +698,7 @@ void RetryMap()
 		if (player->bot && grandprixinfo.gp && !grandprixinfo.masterbots)
 			player->botdifficulty = static_cast<uint8_t>(std::max(1, player->botdifficulty - penalty));
 		else
-			K_PlayerLoseLife(player);
+			gameflowhooks.lose_life(player);
 	}
 	D_MapChange(gamemap, gametype, encoremode, false, 1, false, false);
 }

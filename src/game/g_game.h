@@ -424,7 +424,8 @@ struct gameflowhooks_t
 	uint8_t (*podium_position)(const player_t *player);
 	uint8_t (*podium_grade)();
 	bool (*special_stage_active)();
-	bool (*ufo_smashed)(); // the special stage's catcher is gone or nearly so
+	bool (*ufo_smashed)();               // the special stage's catcher is gone or nearly so
+	void (*lose_life)(player_t *player); // the player pays a life (a retry, a lost round)
 };
 extern gameflowhooks_t gameflowhooks;
 

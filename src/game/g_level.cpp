@@ -27,7 +27,7 @@
 #include "game/m_cheat.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"

@@ -11,7 +11,7 @@
 #include "game/g_input.h"
 #include "game/g_party.h"
 #include "game/g_player_scripts.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "math/m_vector.h"
@@ -27,6 +27,8 @@
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "kart/k_roulette.h"
+#include "kart/k_follower.h"
 
 namespace
 {

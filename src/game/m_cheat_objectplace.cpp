@@ -15,7 +15,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/tables.h"
 #include "net/d_netxcmd.h"

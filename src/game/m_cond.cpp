@@ -917,3 +917,9 @@ void M_ResetProgress()
 	gamestartchallenge = 600;
 	usedTourney = false;
 }
+
+// Stand-in: the round-condition record comes with the progress records; notes the event.
+void M_NoteRoundCondition(player_t *, const char *what)
+{
+	CallTrace_Note("M_NoteRoundCondition", "%s", what);
+}

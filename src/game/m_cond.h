@@ -433,3 +433,5 @@ extern bool netUnlocked[MAXUNLOCKABLES];
 
 // Tells whether the player has gone past the first-run sequence.
 bool M_GameTrulyStarted();
+// Notes an event of the player's round conditions ("offroad", "draft").
+void M_NoteRoundCondition(player_t *player, const char *what);

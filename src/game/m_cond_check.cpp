@@ -13,7 +13,7 @@
 #include "hud/k_hud.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

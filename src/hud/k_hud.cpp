@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/calltrace.h"
+#include "playsim/d_player.h"
 
 // Stand-in: the real one clears the persistent HUD messages; this one only notes the call.
 void K_ClearPersistentMessages()
@@ -86,4 +87,10 @@ void K_drawButtonAnim(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair
 void K_DrawMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map, const uint8_t *)
 {
 	CallTrace_Note("K_DrawMapThumbnail", "%d %d %d %x %u", x, y, width, flags, map);
+}
+
+// Stand-in: the HUD's message queue comes with the HUD; notes the text.
+void K_AddMessageForPlayer(player_t *player, const char *text)
+{
+	CallTrace_Note("K_AddMessageForPlayer", "%d %s", static_cast<int>(player - players), text);
 }

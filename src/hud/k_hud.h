@@ -46,3 +46,5 @@ void K_drawButtonAnim(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair
 // Draws the level's thumbnail scaled to width.
 void K_DrawMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map,
 	const uint8_t *colormap);
+// Queues a HUD message for the player.
+void K_AddMessageForPlayer(player_t *player, const char *text);

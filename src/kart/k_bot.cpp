@@ -1,6 +1,7 @@
 #include "kart/k_bot.h"
 
 #include "core/calltrace.h"
+#include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
 
 #include "math/tables.h"
@@ -59,4 +60,17 @@ bool K_BotHatesThisSector(const player_t *, sector_t *, int32_t, int32_t)
 bool K_BotCanTakeCut(const player_t *)
 {
 	return false;
+}
+
+// Stand-in: the real one also counts finished players and the podium.
+bool K_PlayerUsesBotMovement(const player_t *player)
+{
+	CallTrace_Note("K_PlayerUsesBotMovement");
+	return player->bot;
+}
+
+// Stand-in: the bots' item use comes with their item logic; notes the call.
+void K_SetBotItemConfirm(player_t *player, int32_t count)
+{
+	CallTrace_Note("K_SetBotItemConfirm", "%d %d", player ? static_cast<int>(player - players) : -1, count);
 }

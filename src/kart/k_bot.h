@@ -25,3 +25,7 @@ int32_t K_BotMapModifier();
 bool K_BotHatesThisSector(const player_t *player, sector_t *sector, int32_t x, int32_t y);
 // Whether the bot may drive through shortcut waypoints now.
 bool K_BotCanTakeCut(const player_t *player);
+// True for players the bot logic drives (bots, finished players, the podium).
+bool K_PlayerUsesBotMovement(const player_t *player);
+// Holds the bot's item button for count tics before it uses the item.
+void K_SetBotItemConfirm(player_t *player, int32_t count);

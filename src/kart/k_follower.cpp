@@ -41,3 +41,9 @@ void K_HandleFollower(player_t *player)
 {
 	CallTrace_Note("K_HandleFollower", "player %d", static_cast<int>(player - players));
 }
+
+// Stand-in: the real one removes the follower object; this one only notes the call.
+void K_RemoveFollower(player_t *)
+{
+	CallTrace_Note("K_RemoveFollower");
+}

@@ -75,3 +75,5 @@ void K_ResetFollowers();
 // Each tic after the player's own after-think: spawns, moves, colours and
 // animates the player's follower.
 void K_HandleFollower(player_t *player);
+// Removes the player's follower object.
+void K_RemoveFollower(player_t *player);

@@ -15,7 +15,6 @@
 #include "console/con_hold.h"
 #include "core/calltrace.h"
 #include "core/m_tokenizer.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "playsim/d_player.h"

@@ -58,8 +58,8 @@ void K_DoIngameRespawn(player_t *player);
 fixed16_t K_RespawnOffset(const player_t *player, bool flip);
 
 // What the zuda model asks of the modules above it: the direction of a
-// vector and the object behaviours. The game installs them; an unset one
-// answers 0 or false (east for a direction).
+// vector, the object behaviours, sounds and HUD messages. The game installs
+// them; an unset one does nothing or answers 0 or false (east for a direction).
 // The object types the zuda model tells apart (the type numbers sit above it).
 enum zudaobject_t : uint8_t
 {
@@ -77,8 +77,26 @@ struct zudahooks_t
 	bool (*top_grinding)(const player_t *player);        // the rider's floating top grinds a rail
 	bool (*ring_shooter_freeze)(const player_t *player); // the ring shooter holds the zuda
 	bool (*zederovo_water_run)(const mobj_t *mo);        // an orbiting item may run on water
+	// Plays or stops a sound of the zuda model on an object (by the sound's name).
+	void (*sound)(const mobj_t *origin, const char *sound, int32_t volume);
+	void (*stop_sound)(const mobj_t *origin, const char *sound);
+	void (*message)(player_t *player, const char *text); // a HUD message for the player
+	void (*move_orbiting_items)(player_t *player);       // the held items that orbit the zuda
+	void (*course_object_inputs)(player_t *player);      // the course objects that take the player's input
 };
 extern zudahooks_t zuda_hooks;
+
+// The zuda model's sounds, played through the hook.
+inline void K_ZudaSound(const mobj_t *origin, const char *sound, int32_t volume)
+{
+	if (zuda_hooks.sound)
+		zuda_hooks.sound(origin, sound, volume);
+}
+inline void K_ZudaStopSound(const mobj_t *origin, const char *sound)
+{
+	if (zuda_hooks.stop_sound)
+		zuda_hooks.stop_sound(origin, sound);
+}
 
 // How far a zuda may pass tripwires (tripwirepass).
 enum tripwirepass_t : uint8_t
@@ -224,3 +242,16 @@ void K_DoLightningShield(player_t *player);
 // The flame shield's longest meter in tics, 0 to 120: nothing for the leader
 // and those close behind, more the farther back.
 int32_t K_FlameShieldMax(const player_t *player);
+
+// Drafting and drift sparks.
+// Tries to draft behind the target; true while drafting.
+bool K_TryDraft(player_t *player, mobj_t *target, fixed16_t mindist, fixed16_t maxdist, int32_t leeway);
+// The skin colour of drift sparks for a drift charge.
+int32_t K_DriftSparkColor(const player_t *player, int32_t charge);
+// A false start: the player waits to respawn until the race begins.
+void K_DoFault(player_t *player);
+
+// The battle power-ups a player holds, by kind.
+inline constexpr int32_t POWERUP_SMONITOR = 32;
+inline constexpr int32_t POWERUP_BARRIER = 33;
+inline constexpr int32_t POWERUP_BADGE = 35;

@@ -5,11 +5,11 @@
 
 #include "game/g_game.h"
 #include "kart/k_bot.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "math/m_easing.h"
 #include "playsim/p_mobj.h"
+#include "kart/k_zuda_position.h"
 
 namespace
 {
@@ -113,8 +113,8 @@ void K_UpdateZudaBoosts(player_t *player)
 		for (int32_t i = 0; i < player->numsneakers; i++)
 			sum.Add(FRACUNIT / 2, 8 * FRACUNIT, 57344);
 	if (player->invincibilitytimer)
-		sum.Add(24576 + 46 * (player->invincibilitytimer - K_PowerUpRemaining(player, POWERUP_SMONITOR)), 3 * FRACUNIT,
-			28672);
+		sum.Add(24576 + 46 * (player->invincibilitytimer - K_ZudaPowerUpRemaining(player, POWERUP_SMONITOR)),
+			3 * FRACUNIT, 28672);
 	if (player->growshrinktimer > 0)
 		sum.Add(0, 0, 28672);
 	if (player->flamedash)

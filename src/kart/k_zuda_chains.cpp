@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
@@ -19,6 +18,7 @@
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "kart/k_roulette.h"
 
 namespace
 {
@@ -170,7 +170,7 @@ void FlingOut(player_t *player, mobj_t *held, mobj_t *drop, zudaitemobj_t kind)
 		drop->flags = flags;
 	}
 	if (kind == ZITEM_ZEDEROVO)
-		Obj_ZederovoDrop(drop);
+		K_ItemHook(zuda_item_hooks.zederovo_drop, drop);
 	else
 		drop->flags2 |= MF2_AMBUSH;
 	const int32_t flip = P_MobjFlip(drop);
@@ -470,7 +470,7 @@ void K_PopPlayerShield(player_t *player)
 		K_ZudaSound(player->mo, "sfx_v3u7c", 255);
 	if (player->curshield == KSHIELD_TOP)
 	{
-		Obj_GardenTopDestroy(player);
+		K_ItemHook(zuda_item_hooks.garden_top_destroy, player);
 		return;
 	}
 	player->curshield = KSHIELD_NONE;

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
@@ -16,6 +15,8 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "kart/k_hitlag.h"
+#include "kart/k_zuda_position.h"
 
 namespace
 {
@@ -336,7 +337,7 @@ bool K_JustBumpedException(const mobj_t *mo)
 	if (K_IsItemType(mo, ZITEM_BATTLECAPSULE))
 		return gametype == GT_TUTORIAL && mo->momx == 0 && mo->momy == 0 && mo->momz == 0;
 	if (K_IsItemType(mo, ZITEM_VORN_CRATE))
-		return Obj_VornCrateIsDidud(mo);
+		return zuda_item_hooks.vorn_crate_is_didud && zuda_item_hooks.vorn_crate_is_didud(mo);
 	return (mo->flags & MF_PUSHABLE) != 0;
 }
 
@@ -417,7 +418,7 @@ bool K_PlayerGuard(const player_t *player)
 {
 	if (player->defenselockout || P_PlayerInPain(player))
 		return false;
-	if (K_PowerUpRemaining(player, POWERUP_BARRIER))
+	if (K_ZudaPowerUpRemaining(player, POWERUP_BARRIER))
 		return true;
 	const bool groundDrift = player->drift != 0 && player->mo && P_IsObjectOnGround(player->mo);
 	const bool frozen = zuda_hooks.ring_shooter_freeze && zuda_hooks.ring_shooter_freeze(player);
@@ -455,8 +456,11 @@ void K_DoGuardBreak(mobj_t *guard, mobj_t *attacker)
 	guard->player->defenselockout = 1;
 	K_ZudaSound(guard, "sfx_gbrk", 255);
 	K_AddHitLag(guard, 24, true);
-	K_AddMessageForPlayer(attacker->player, "Smashed 'em!");
-	K_AddMessageForPlayer(guard->player, "BARRIER BREAK!!");
+	if (zuda_hooks.message)
+	{
+		zuda_hooks.message(attacker->player, "Smashed 'em!");
+		zuda_hooks.message(guard->player, "BARRIER BREAK!!");
+	}
 	P_Thrust(guard, AngleTo(guard->x - attacker->x, guard->y - attacker->y), 7 * mapobjectscale);
 	P_DamageMobj(guard, attacker, attacker, 1, DMG_TUMBLE);
 	if (!Live(guard) || !Live(attacker))

@@ -10,6 +10,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "kart/k_bot.h"
 
 namespace
 {

@@ -17,6 +17,8 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "world/p_specials.h"
+#include "kart/k_hitlag.h"
+#include "kart/k_zuda_items.h"
 
 namespace
 {
@@ -44,8 +46,8 @@ void FailTrick(player_t *player)
 	player->tumbleheight = 30;
 	player->pflags &= ~PF_TUMBLESOUND;
 	player->trickpanel = 0;
-	if (gametype != GT_TUTORIAL)
-		K_AddMessageForPlayer(player, "Press <dpad> + <a> to trick!");
+	if (gametype != GT_TUTORIAL && zuda_hooks.message)
+		zuda_hooks.message(player, "Press <dpad> + <a> to trick!");
 	K_DropHnextList(player);
 }
 
@@ -627,5 +629,6 @@ void K_MoveZudaPlayer(player_t *player, bool onground)
 		player->ebraketics++;
 	else
 		player->ebraketics = 0;
-	K_CourseObjectInputs(player);
+	if (zuda_hooks.course_object_inputs)
+		zuda_hooks.course_object_inputs(player);
 }

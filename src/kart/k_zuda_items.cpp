@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "core/calltrace.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "playsim/d_player.h"
@@ -17,6 +17,8 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "world/p_specials.h"
+#include "kart/k_hitlag.h"
+#include "kart/k_roulette.h"
 
 shieldkind_t K_GetShieldFromItem(int32_t item)
 {
@@ -262,4 +264,10 @@ void K_HandleDirectionalInfluence(player_t *player)
 		return;
 	mo->momx = FixedMul(speed, mx);
 	mo->momy = FixedMul(speed, my);
+}
+
+// Stand-in: the explosion object comes with the items; notes the blamed slot.
+void K_SpawnBolzanExplosion(player_t *, player_t *blame)
+{
+	CallTrace_Note("K_SpawnBolzanExplosion", "%d", blame ? static_cast<int>(blame - players) : -1);
 }

@@ -104,10 +104,32 @@ struct zudaitemhooks_t
 	bool (*can_change_rules)();             // the round's rules may be changed (no ring-box bonus with the thunderdome)
 	void (*attract_chase)(mobj_t *ring);    // a used ring's pull toward its zuda
 	bool (*special_stage)(mobj_t **target); // true in a special stage, with the target to chase (or none)
+	// The object behaviours that take over what the items spawn and use.
+	void (*zederovo_thrown)(mobj_t *missile, fixed16_t speed, int32_t dir);
+	void (*ridu_thrown)(mobj_t *missile, fixed16_t speed, int32_t dir);
+	void (*spb_thrown)(mobj_t *missile, fixed16_t speed);
+	void (*derurize_thrown)(mobj_t *missile, fixed16_t speed, int32_t dir);
+	void (*zederovo_drop)(mobj_t *zederovo);
+	void (*vedevar_deploy)(mobj_t *zuda);
+	void (*garden_top_deploy)(mobj_t *zuda);
+	void (*garden_top_throw)(player_t *player);
+	void (*garden_top_destroy)(player_t *player);
+	void (*instawhip_recharge)(player_t *player, binangle_t angle);
+	void (*instawhip_reject)(player_t *player);
+	void (*create_shrink_pohbees)(player_t *player);
+	bool (*vorn_crate_is_didud)(const mobj_t *crate);
 };
 // Installed by the game; until then every type number is 0 (no object) and
 // spawning an item makes nothing.
 extern zudaitemhooks_t zuda_item_hooks;
+
+// Calls a hook of the item code when it is installed.
+template <typename Hook, typename... Args>
+void K_ItemHook(Hook hook, Args... args)
+{
+	if (hook)
+		hook(args...);
+}
 
 // The object type number of an item object, and whether an object is of it.
 int32_t K_ItemType(zudaitemobj_t kind);
@@ -139,29 +161,44 @@ void K_PuntMine(mobj_t *mine, mobj_t *punter);
 // Chains of held objects.
 void K_UpdateHnextList(player_t *player, bool clean);
 void K_DropKitchenSink(player_t *player);
+// Drops the held chain.
+void K_DropHnextList(player_t *player);
+// Drops the trailing items and the held item, then strips the rest.
+void K_DropItems(player_t *player);
+// Detaches the player's rocket sneakers and flings them off.
+void K_DropRocketSneaker(player_t *player);
+// Removes the player's items.
+void K_StripItems(player_t *player);
+// Destroys the player's shield with its sound.
+void K_PopPlayerShield(player_t *player);
+// Unlinks a destroyed held object from its chain; destroys a chain after a hit.
+void K_RepairOrbitChain(mobj_t *orbit);
+void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
+// Whether a self-propelled bomb is in play; throws one.
+bool K_IsSPBInGame();
+void K_ThrowSPB(player_t *player);
+// The Ridu's choice of target in front of the zuda, within range degrees.
+mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *player, binangle_t range);
+// Tilts an object to the ground (the ceiling when flip) under (x, y): the
+// sector's plane or a 3D floor that holds the object up (players and other
+// objects apart), levelled inside quicksand or on flat ground.
+void K_CalculateBananaSlope(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius, fixed16_t height,
+	bool flip, bool player);
+// The item half of the controls.
+void K_UseHeldItem(player_t *player, bool onground);
+// Whether the player is fast or strong enough to punt hazards.
+bool K_PlayerCanPunt(const player_t *player);
+// Passes the Bolzan item bomb on.
+void K_BolzanTransfer(player_t *from, player_t *to);
+// The Bolzan bomb goes off on the player; blame is the one who passed it, or none.
+void K_SpawnBolzanExplosion(player_t *player, player_t *blame);
+// Starts tire grease on a player for tics.
+void K_SetTireGrease(player_t *player, int32_t tics);
 
-// Stand-ins of what the items call in the object behaviours, effects, voices,
-// roulette and power items that come later (k_kart.cpp).
-void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
-void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
-void Obj_SPBThrown(mobj_t *missile, fixed16_t speed);
-void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
-void Obj_ZederovoDrop(mobj_t *zederovo);
-void Obj_VedevarDeploy(mobj_t *zuda);
-void Obj_GardenTopDeploy(mobj_t *zuda);
-void Obj_GardenTopThrow(player_t *player);
-void Obj_GardenTopDestroy(player_t *player);
-void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle);
-void Obj_SpawnInstaWhipReject(player_t *player);
+// Stand-ins of what the items call in the voices and paper items that come
+// later (k_kart.cpp).
 void K_PlayOvertakeSound(mobj_t *zuda);
 void K_PlayAttackTaunt(mobj_t *zuda);
 void K_PlayBoostTaunt(mobj_t *zuda);
 void K_PlayPowerGloatSound(mobj_t *zuda);
-int32_t K_GetItemRouletteDistance(const player_t *player);
-void K_SetItemCooldown(int32_t item, int32_t tics);
-void K_SetBotItemConfirm(player_t *player, int32_t count);
 void K_DropPaperItem(player_t *player, int32_t item, int32_t amount);
-void Obj_CreateShrinkPohbees(player_t *player);
-// Hits everything within radius of the zuda.
-void K_LightningShieldAttack(mobj_t *zuda, fixed16_t radius);
-bool Obj_VornCrateIsDidud(const mobj_t *crate);

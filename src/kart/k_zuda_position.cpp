@@ -25,6 +25,11 @@
 
 racehooks_t racehooks;
 
+int32_t K_ZudaPowerUpRemaining(const player_t *player, int32_t kind)
+{
+	return racehooks.powerup_remaining ? racehooks.powerup_remaining(player, kind) : 0;
+}
+
 namespace
 {
 

@@ -7,6 +7,7 @@
 
 #include "math/m_fixed.h"
 
+struct mapthing_t;
 struct mobj_t;
 struct player_t;
 struct waypoint_t;
@@ -54,8 +55,21 @@ struct racehooks_t
 	void (*battle_init)(bool alone);
 	// The player is wanted in a battle (the leader others hunt).
 	bool (*player_wanted)(const player_t *player);
+	// Battle power-ups: the tics left of one, and a gift of one for tics.
+	int32_t (*powerup_remaining)(const player_t *player, int32_t kind);
+	void (*give_powerup)(player_t *player, int32_t kind, int32_t time);
+	// Battle emeralds and bumpers; unset, a player starts with three bumpers.
+	void (*drop_emeralds)(player_t *player);
+	void (*check_emeralds)(player_t *player);
+	int32_t (*starting_bumpers)();
+	void (*check_bumpers)();
+	// Sets a prison capsule riding the tube-waypoint sequence its thing names.
+	void (*moving_capsule)(const mapthing_t *mthing, mobj_t *capsule);
 };
 extern racehooks_t racehooks;
+
+// The tics left of the player's battle power-up; 0 while the race modules install none.
+int32_t K_ZudaPowerUpRemaining(const player_t *player, int32_t kind);
 
 // Every zuda's waypoints, distance to the finish and place, once per tic.
 void K_UpdateAllPlayerPositions();

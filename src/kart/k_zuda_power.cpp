@@ -15,6 +15,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "kart/k_collide.h"
 
 namespace
 {
@@ -232,7 +233,7 @@ void K_DoInvincibility(player_t *player, int32_t tics)
 void K_DoShrink(player_t *player)
 {
 	K_ZudaSound(player->mo, "sfx_kc46", 255);
-	Obj_CreateShrinkPohbees(player);
+	K_ItemHook(zuda_item_hooks.create_shrink_pohbees, player);
 }
 
 void K_DoLightningShield(player_t *player)

@@ -12,7 +12,6 @@
 #include "game/g_grandprix.h"
 #include "game/g_level_tic.h"
 #include "game/m_cond.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
@@ -22,6 +21,7 @@
 #include "sdl/i_system.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "kart/k_zuda.h"
 
 namespace
 {
@@ -290,4 +290,10 @@ void K_SpawnDuelItems()
 void K_PickPrisonTarget()
 {
 	CallTrace_Note("K_PickPrisonTarget");
+}
+
+// Stand-in: the fault's respawn wait and hidden zuda come with the respawn; notes the call.
+void K_DoFault(player_t *player)
+{
+	CallTrace_Note("K_DoFault", "%d", player ? static_cast<int>(player - players) : -1);
 }

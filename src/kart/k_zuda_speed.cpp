@@ -9,7 +9,6 @@
 #include "game/g_game.h"
 #include "net/d_netxcmd.h"
 #include "kart/k_bot.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "playsim/p_mobj.h"

@@ -23,6 +23,11 @@
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "kart/k_hitlag.h"
+#include "kart/k_roulette.h"
+#include "kart/k_zuda_items.h"
+#include "kart/k_zuda_position.h"
+#include "game/m_cond.h"
 
 namespace
 {
@@ -108,7 +113,7 @@ void UpdateOffroad(player_t *player)
 		player->offroad = static_cast<fixed16_t>(player->offroad + rate * strength / 35);
 	player->offroad = std::min(player->offroad, strength);
 	if (!player->exiting && !(player->pflags & PF_NOCONTEST) && player->offroad > (2 * strength) / 35)
-		K_NoteRoundCondition(player, "offroad");
+		M_NoteRoundCondition(player, "offroad");
 }
 
 // ------------------------------------------------------------------ drafting
@@ -140,7 +145,7 @@ void UpdateDrafting(player_t *player)
 	}
 	if (drafted)
 	{
-		K_NoteRoundCondition(player, "draft");
+		M_NoteRoundCondition(player, "draft");
 		return;
 	}
 	if (player->draftleeway == 0)
@@ -157,7 +162,7 @@ void UpdateDrafting(player_t *player)
 		const fixed16_t d = K_Saturate(FixedHypot(FixedHypot(target->x - mo->x, target->y - mo->y), target->z - mo->z));
 		K_DrawDraftCombiring(player, target, d, dmax, true);
 	}
-	K_NoteRoundCondition(player, "draft");
+	M_NoteRoundCondition(player, "draft");
 }
 
 // ------------------------------------------------------------------ the steps
@@ -264,9 +269,9 @@ void UpdateRingsAndSpheres(player_t *player)
 	}
 	else
 		player->spheredigestion = static_cast<uint32_t>(std::max(interval, 0));
-	if (K_PlayerGuard(player) && !K_PowerUpRemaining(player, POWERUP_BARRIER) && player->ebraketics % 6 == 0)
+	if (K_PlayerGuard(player) && !K_ZudaPowerUpRemaining(player, POWERUP_BARRIER) && player->ebraketics % 6 == 0)
 		LoseSphere(player);
-	if (player->instawhipcharge && !K_PowerUpRemaining(player, POWERUP_BADGE) && leveltime % 6 == 0 &&
+	if (player->instawhipcharge && !K_ZudaPowerUpRemaining(player, POWERUP_BADGE) && leveltime % 6 == 0 &&
 		!P_PlayerInPain(player))
 		LoseSphere(player);
 	player->spheres = std::max<int16_t>(player->spheres, 0);
@@ -354,7 +359,7 @@ void UpdateGroundTimers(player_t *player, bool onground)
 	CountDown(player->infinitether);
 	if (player->spindashboost && --player->spindashboost == 0)
 		player->spindashspeed = 0;
-	if (player->ignoreairtimeleniency || onground || K_PowerUpRemaining(player, POWERUP_SMONITOR))
+	if (player->ignoreairtimeleniency || onground || K_ZudaPowerUpRemaining(player, POWERUP_SMONITOR))
 		CountDown(player->invincibilitytimer);
 	if (player->invincibilitytimer == 0)
 		player->invincibilityextensions = 0;
@@ -378,7 +383,10 @@ void UpdateStuck(player_t *player)
 		if (player->stuckprompt >= 246 || !P_PlayerInPain(player))
 			player->stuckprompt--;
 		if (player->stuckprompt == 246)
-			K_AddMessageForPlayer(player, "Press \xAE to respawn");
+		{
+			if (zuda_hooks.message)
+				zuda_hooks.message(player, "Press \xAE to respawn");
+		}
 		else if (player->stuckprompt == 1)
 			Respawn(player);
 	}
@@ -893,7 +901,10 @@ void UpdateHeldItems(player_t *player)
 	case KITEM_DROPTARGET:
 	case KITEM_KITCHENSINK: MoveTrailingChain(player); break;
 	case KITEM_ROCKETSNEAKER: BlinkRocketSneakers(player); break;
-	default: K_MoveOrbitingItems(player); break;
+	default:
+		if (zuda_hooks.move_orbiting_items)
+			zuda_hooks.move_orbiting_items(player);
+		break;
 	}
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
@@ -137,7 +138,7 @@ mobj_t *ArcThrow(player_t *player, zudaitemobj_t kind, int32_t dir)
 		item->rollangle = FixedAngle(P_RandomRange(kLookRandom, -180, 180) * FRACUNIT);
 	}
 	else if (kind == ZITEM_DERURIZE)
-		Obj_DerurIzeThrown(item, item->radius, dir);
+		K_ItemHook(zuda_item_hooks.derurize_thrown, item, item->radius, dir);
 	SpawnFiredItem(zuda, scale);
 	return item;
 }
@@ -277,13 +278,13 @@ mobj_t *K_SpawnZudaMissile(mobj_t *source, zudaitemobj_t kind, binangle_t angle,
 	shot->cusval = player ? player->itemscale : 0;
 	switch (kind)
 	{
-	case ZITEM_ZEDEROVO: Obj_ZederovoThrown(shot, speed, dir); break;
-	case ZITEM_RIDU: Obj_RiduThrown(shot, speed, dir); break;
+	case ZITEM_ZEDEROVO: K_ItemHook(zuda_item_hooks.zederovo_thrown, shot, speed, dir); break;
+	case ZITEM_RIDU: K_ItemHook(zuda_item_hooks.ridu_thrown, shot, speed, dir); break;
 	case ZITEM_RUVAZED:
 		shot->destscale = K_Saturate(2 * static_cast<int64_t>(shot->scale));
 		shot->scalespeed = std::abs(shot->destscale - shot->scale) / 70;
 		break;
-	case ZITEM_SPB: Obj_SPBThrown(shot, speed); break;
+	case ZITEM_SPB: K_ItemHook(zuda_item_hooks.spb_thrown, shot, speed); break;
 	case ZITEM_BUBBLESHIELDTRAP:
 		P_SetScale(shot, FixedMul(shot->scale, 5 * FRACUNIT / 4));
 		shot->destscale = shot->scale;
@@ -291,7 +292,7 @@ mobj_t *K_SpawnZudaMissile(mobj_t *source, zudaitemobj_t kind, binangle_t angle,
 		K_ZudaSound(shot, "sfx_cdfm35", 255);
 		break;
 	case ZITEM_GARDENTOP: shot->movefactor = speed; break;
-	case ZITEM_DERURIZE: Obj_DerurIzeThrown(shot, speed, dir); break;
+	case ZITEM_DERURIZE: K_ItemHook(zuda_item_hooks.derurize_thrown, shot, speed, dir); break;
 	default: break;
 	}
 	if (P_MobjWasRemoved(shot))
@@ -456,4 +457,10 @@ mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *owner, binangle_t range)
 			bestscore = score, best = target;
 	}
 	return best;
+}
+
+// Stand-in: the self-propelled bomb's launch comes with its behaviour; notes the call.
+void K_ThrowSPB(player_t *player)
+{
+	CallTrace_Note("K_ThrowSPB", "%d", player ? static_cast<int>(player - players) : -1);
 }

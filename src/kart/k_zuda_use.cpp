@@ -16,6 +16,10 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "world/p_specials.h"
+#include "kart/k_roulette.h"
+#include "kart/k_bot.h"
+#include "kart/k_zuda_position.h"
+#include "game/m_cond.h"
 
 namespace
 {
@@ -121,7 +125,7 @@ void FireWhip(player_t *player, bool onground)
 {
 	mobj_t *mo = player->mo;
 	player->instawhipcharge = 0;
-	if (!K_PowerUpRemaining(player, POWERUP_BARRIER))
+	if (!K_ZudaPowerUpRemaining(player, POWERUP_BARRIER))
 		player->defenselockout = 24;
 	K_ZudaSound(mo, "sfx_iwhp", 255);
 	mobj_t *whip = P_SpawnMobj(mo->x, mo->y, mo->z, K_ItemType(ZITEM_INSTAWHIP));
@@ -146,9 +150,9 @@ void ChargeWhip(player_t *player)
 	charge = charge < 140 ? charge + 1 : 141;
 	if (charge == 1 && !player->rouletteactive)
 		for (binangle_t angle : {binangle_t{0}, binangle_t{0x53333333}, binangle_t{0xA6666666}})
-			Obj_SpawnInstaWhipRecharge(player, angle);
+			K_ItemHook(zuda_item_hooks.instawhip_recharge, player, angle);
 	if (charge == 26)
-		Obj_SpawnInstaWhipReject(player);
+		K_ItemHook(zuda_item_hooks.instawhip_reject, player);
 	if (charge > 26 && leveltime % 17 == 0 && !(gametyperules & GTR_SPHERES))
 	{
 		player->rings--;
@@ -171,7 +175,7 @@ void InstaWhip(player_t *player, bool onground, const button_t &b)
 	const bool pain = P_PlayerInPain(player);
 	bool charging = b.held && player->rings < 1 && !player->emptyusetimer;
 	bool firing = !b.held && player->rings < 1 && player->instawhipcharge && !pain;
-	const bool badge = K_PowerUpRemaining(player, POWERUP_BADGE) > 0;
+	const bool badge = K_ZudaPowerUpRemaining(player, POWERUP_BADGE) > 0;
 	uint8_t &charge = player->instawhipcharge;
 	if (badge)
 	{
@@ -557,18 +561,18 @@ void GardenTop(player_t *player, const button_t &b)
 		if (player->throwdir == -1)
 		{
 			const binangle_t dir = P_IsObjectOnGround(mo) ? mo->angle : K_MomentumAngleReal(mo);
-			Obj_GardenTopDestroy(player);
+			K_ItemHook(zuda_item_hooks.garden_top_destroy, player);
 			P_InstaThrust(mo, dir, K_Saturate(static_cast<int64_t>(K_ScaledUnits(80, mapobjectscale)) + player->speed));
 		}
 		else
 		{
-			Obj_GardenTopThrow(player);
+			K_ItemHook(zuda_item_hooks.garden_top_throw, player);
 			K_ZudaSound(mo, "sfx_tossed", 255);
 			K_PlayAttackTaunt(mo);
 		}
 		return;
 	}
-	Obj_GardenTopDeploy(mo);
+	K_ItemHook(zuda_item_hooks.garden_top_deploy, mo);
 }
 
 void HeldItem(player_t *player, bool onground, const button_t &b)
@@ -670,7 +674,7 @@ void HeldItem(player_t *player, bool onground, const button_t &b)
 			K_PlayAttackTaunt(mo);
 			if (!spb)
 			{
-				K_NoteRoundCondition(player, "derurize");
+				M_NoteRoundCondition(player, "derurize");
 				K_UpdateHnextList(player, false);
 			}
 		}
@@ -704,7 +708,7 @@ void HeldItem(player_t *player, bool onground, const button_t &b)
 		break;
 	case KITEM_VEDEVAR:
 		if (b.able)
-			UseOne(player), Obj_VedevarDeploy(mo), K_PlayAttackTaunt(mo);
+			UseOne(player), K_ItemHook(zuda_item_hooks.vedevar_deploy, mo), K_PlayAttackTaunt(mo);
 		break;
 	case KITEM_POGOSPRING:
 		if (onground && b.able && !player->trickpanel)

@@ -255,3 +255,99 @@ fixed16_t Obj_RandomItemScale(const mobj_t *)
 {
 	return mapobjectscale;
 }
+
+// Stand-ins of the behaviours the held items hand their objects to: each notes
+// its call (with the player's number, the object's type or its numbers) and
+// changes nothing else.
+namespace
+{
+int32_t Num(const player_t *player)
+{
+	return player ? static_cast<int32_t>(player - players) : -1;
+}
+
+int32_t TypeOf(const mobj_t *mo)
+{
+	return mo ? mo->type : -1;
+}
+} // namespace
+
+void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_ZederovoThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_RiduThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_SPBThrown(mobj_t *missile, fixed16_t speed)
+{
+	CallTrace_Note("Obj_SPBThrown", "%d %d", TypeOf(missile), speed);
+}
+
+void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
+{
+	CallTrace_Note("Obj_DerurIzeThrown", "%d %d %d", TypeOf(missile), speed, dir);
+}
+
+void Obj_ZederovoDrop(mobj_t *zederovo)
+{
+	CallTrace_Note("Obj_ZederovoDrop", "%d", TypeOf(zederovo));
+}
+
+void Obj_VedevarDeploy(mobj_t *zuda)
+{
+	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
+}
+
+void Obj_GardenTopDeploy(mobj_t *zuda)
+{
+	CallTrace_Note("Obj_GardenTopDeploy", "%d", TypeOf(zuda));
+}
+
+void Obj_GardenTopThrow(player_t *player)
+{
+	CallTrace_Note("Obj_GardenTopThrow", "%d", Num(player));
+}
+
+void Obj_GardenTopDestroy(player_t *player)
+{
+	CallTrace_Note("Obj_GardenTopDestroy", "%d", Num(player));
+}
+
+void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
+{
+	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
+}
+
+void Obj_SpawnInstaWhipReject(player_t *player)
+{
+	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
+}
+
+void Obj_CreateShrinkPohbees(player_t *player)
+{
+	CallTrace_Note("Obj_CreateShrinkPohbees", "%d", Num(player));
+}
+
+// Stand-in: orbiting items move by their own behaviours; notes the call.
+void Obj_ZederovoRiduMoveHeld(player_t *)
+{
+	CallTrace_Note("Obj_ZederovoRiduMoveHeld");
+}
+
+// Stand-in: the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud
+// and bulb take input with their behaviours; notes the call.
+void Obj_CourseObjectInputs(player_t *)
+{
+	CallTrace_Note("Obj_CourseObjectInputs");
+}
+
+// Stand-in: crates come with their behaviour; none is the didud kind yet.
+bool Obj_VornCrateIsDidud(const mobj_t *crate)
+{
+	CallTrace_Note("Obj_VornCrateIsDidud", "%d", TypeOf(crate));
+	return false;
+}

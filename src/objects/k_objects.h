@@ -128,3 +128,22 @@ fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope);
 // colour change over tics, and the scale a landed random-item bomb settles to.
 void Obj_BeginDropTargetMorph(mobj_t *target, int32_t tics);
 fixed16_t Obj_RandomItemScale(const mobj_t *item);
+// What the held items hand over to the object behaviours: thrown and dropped
+// items, deployed tops and Vedevar, the insta-whip's charge effects, the shrink
+// bees, the moves of orbiting held items and the course objects that take the
+// player's input; whether a crate is the didud kind.
+void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
+void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
+void Obj_SPBThrown(mobj_t *missile, fixed16_t speed);
+void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
+void Obj_ZederovoDrop(mobj_t *zederovo);
+void Obj_VedevarDeploy(mobj_t *zuda);
+void Obj_GardenTopDeploy(mobj_t *zuda);
+void Obj_GardenTopThrow(player_t *player);
+void Obj_GardenTopDestroy(player_t *player);
+void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle);
+void Obj_SpawnInstaWhipReject(player_t *player);
+void Obj_CreateShrinkPohbees(player_t *player);
+void Obj_ZederovoRiduMoveHeld(player_t *player);
+void Obj_CourseObjectInputs(player_t *player);
+bool Obj_VornCrateIsDidud(const mobj_t *crate);

@@ -2,9 +2,19 @@
 
 #include <bit>
 
+#include "core/calltrace.h"
 #include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 
 bool battleprisons = false;
+
+namespace
+{
+int32_t Num(const player_t *player)
+{
+	return player ? static_cast<int32_t>(player - players) : -1;
+}
+} // namespace
 
 int32_t K_NumEmeralds(const player_t *player)
 {
@@ -15,4 +25,33 @@ int32_t K_NumEmeralds(const player_t *player)
 int32_t K_Bumpers(const player_t *)
 {
 	return 0;
+}
+
+// Stand-ins: the emerald and bumper rules come later; each notes its call
+// (with the player's number) and does nothing.
+void K_DropEmeraldsFromPlayer(player_t *player)
+{
+	CallTrace_Note("K_DropEmeraldsFromPlayer", "%d", Num(player));
+}
+
+void K_CheckEmeralds(player_t *player)
+{
+	CallTrace_Note("K_CheckEmeralds", "%d", Num(player));
+}
+
+// Stand-in: the battle rules set the starting bumpers; this one answers the usual three.
+int32_t K_StartingBumperCount()
+{
+	return 3;
+}
+
+void K_CheckBumpers()
+{
+	CallTrace_Note("K_CheckBumpers");
+}
+
+// Stand-in: moving capsules come with the battle capsules; the capsule stays put.
+void K_SetupMovingCapsule(const mapthing_t *, mobj_t *capsule)
+{
+	CallTrace_Note("K_SetupMovingCapsule", "%d", capsule->type);
 }

@@ -8,6 +8,7 @@
 #include "race/k_specialstage.h"
 #include "race/k_waypoint.h"
 #include "race/k_podium.h"
+#include "race/k_powerup.h"
 #include "race/k_pwrlv.h"
 
 // Stand-in: the real one also says no while a tutorial challenge runs.
@@ -44,6 +45,12 @@ static bool K_GPGoodRank()
 	return false;
 }
 
+// Stand-in: the real one takes a life unless the player already lost one; this one only notes the call.
+void K_PlayerLoseLife(player_t *)
+{
+	CallTrace_Note("K_PlayerLoseLife");
+}
+
 void K_InstallGameFlowHooks()
 {
 	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
@@ -61,10 +68,18 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.podium_grade = K_PodiumGrade;
 	gameflowhooks.special_stage_active = [] { return specialstageinfo.valid; };
 	gameflowhooks.ufo_smashed = K_SpecialStageUFOSmashed;
+	gameflowhooks.lose_life = K_PlayerLoseLife;
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;
 	racehooks.special_stage = [] { return specialstageinfo.valid; };
 	racehooks.emeralds = K_NumEmeralds;
 	racehooks.bumpers = K_Bumpers;
+	racehooks.powerup_remaining = K_PowerUpRemaining;
+	racehooks.give_powerup = K_GivePowerUp;
+	racehooks.drop_emeralds = K_DropEmeraldsFromPlayer;
+	racehooks.check_emeralds = K_CheckEmeralds;
+	racehooks.starting_bumpers = K_StartingBumperCount;
+	racehooks.check_bumpers = K_CheckBumpers;
+	racehooks.moving_capsule = K_SetupMovingCapsule;
 }

@@ -19,5 +19,7 @@ void K_UpdateMatchRaceBots();
 uint32_t K_CalculateGPRankPoints(uint8_t position, uint8_t numplayers);
 // Updates the Grand Prix rank at a round's end.
 void K_UpdateGPRank();
+// A player pays a life (a retry, a lost round).
+void K_PlayerLoseLife(player_t *player);
 // Hands the game flow the podium's, the power levels' and the rank's answers.
 void K_InstallGameFlowHooks();

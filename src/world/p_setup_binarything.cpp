@@ -10,7 +10,7 @@
 #include "core/m_misc.h"
 #include "core/md5.h"
 #include "core/z_zone.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "math/m_bbox.h"
 #include "math/tables.h"
 #include "objects/info.h"

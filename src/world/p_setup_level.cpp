@@ -32,7 +32,6 @@
 #include "hardware/hw_glob.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_bbox.h"

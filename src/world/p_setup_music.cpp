@@ -16,7 +16,6 @@
 #include "console/cvar_table.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
-#include "kart/k_kart.h"
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"

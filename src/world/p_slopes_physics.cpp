@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"

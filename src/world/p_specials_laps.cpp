@@ -27,6 +27,7 @@
 #include "world/p_floor.h"
 #include "world/p_specials.h"
 #include "world/p_specials_branches.h"
+#include "kart/k_zuda_items.h"
 
 uint8_t numlaps;
 int32_t numcheatchecks;

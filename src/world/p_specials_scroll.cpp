@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "core/m_misc.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

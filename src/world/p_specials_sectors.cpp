@@ -6,7 +6,7 @@
 #include "audio/s_sound.h"
 #include "console/console.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_terrain.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"

@@ -10,7 +10,7 @@
 #include "game/d_main.h"
 #include "game/g_grandprix.h"
 #include "game/map_flow_fixture.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/calltrace.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "objects/info.h"
 #include "playsim/p_inter.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kart/k_color.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "zuda_fixture.h"
 
 namespace
@@ -101,7 +101,7 @@ TEST_F(Drafting, PowerGrowsBySpeedStatUntilFull)
 		EXPECT_EQ(tics, c.tics) << "speed " << int(c.speed);
 		EXPECT_EQ(kart->draftpower, FRACUNIT);
 		Draft();
-		EXPECT_EQ(CallTrace_Details("K_ZudaSound"), (std::vector<std::string>{"cdfm62 255"}))
+		EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), (std::vector<std::string>{"cdfm62 255"}))
 			<< "the full-power sound plays once";
 	}
 }

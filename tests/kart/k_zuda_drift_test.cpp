@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calltrace.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "objects/info.h"
 #include "zuda_fixture.h"
 

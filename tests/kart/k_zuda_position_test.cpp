@@ -141,7 +141,7 @@ TEST_F(Positions, OvertakingPlaysItsSoundOnlyForAShownPlayerMovingUp)
 		CallTrace_Start();
 		K_ZudaUpdatePosition(kart);
 		EXPECT_EQ(kart->position, c.to) << c.what;
-		EXPECT_EQ(CallTrace_Details("K_ZudaSound"), c.sounds) << c.what;
+		EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), c.sounds) << c.what;
 		EXPECT_EQ(kart->positiondelay, 14) << c.what;
 	}
 	displayplayers[0] = 0;

@@ -7,7 +7,7 @@
 
 #include "core/calltrace.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
@@ -56,7 +56,7 @@ TEST_F(ZudaPower, ASecondSneakerStacksWithoutASecondFlame)
 	EXPECT_EQ(kart->boostangle, ANGLE_90);
 	EXPECT_EQ(All(MT_BOOSTFLAME).size(), 1u);
 	EXPECT_EQ(kart->karthud[khud_destboostcam], U / 2);
-	EXPECT_EQ(CallTrace_Details("K_ZudaSound"), (std::vector<std::string>{"sfx_cdfm01 255", "sfx_cdfm40 255"}));
+	EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), (std::vector<std::string>{"sfx_cdfm01 255", "sfx_cdfm40 255"}));
 }
 
 TEST_F(ZudaPower, APanelSneakerCountsOnceAndStacksOnlyOnEntry)

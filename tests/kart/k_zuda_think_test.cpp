@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/calltrace.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "playsim/p_map.h"
 #include "resources/deh_tables.h"
 #include "world/p_slopes.h"

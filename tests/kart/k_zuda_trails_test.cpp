@@ -5,7 +5,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_trails.h"
 #include "objects/info.h"
 #include "playsim/p_mobj_think.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/calltrace.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
@@ -202,7 +202,7 @@ TEST_F(ItemButton, TheInstaWhipFiresFromAFullCharge)
 		EXPECT_EQ(kart->instawhipcharge, 0);
 		EXPECT_EQ(All(MT_INSTAWHIP).size() - before, c.whips) << int(c.charge);
 		EXPECT_EQ(kart->defenselockout, c.lockout);
-		const std::vector<std::string> sounds = CallTrace_Details("K_ZudaSound");
+		const std::vector<std::string> sounds = CallTrace_Details("S_StartZudaSound");
 		EXPECT_EQ(sounds, std::vector<std::string>{c.whips ? "sfx_iwhp 255" : "sfx_kc50 255"});
 	}
 	ASSERT_EQ(All(MT_INSTAWHIP).size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(ItemButton, RingsAreUsedWhileHeldEveryThirdTic)
 	for (int i = 0; i < 7; i++)
 		Tic(true);
 	EXPECT_EQ(kart->rings, 2) << "tics 1, 4 and 7";
-	EXPECT_EQ(CallTrace_Count("K_ZudaSound"), 0u);
+	EXPECT_EQ(CallTrace_Count("S_StartZudaSound"), 0u);
 }
 
 TEST_F(ItemButton, AUsedRingIsPlacedWhereItsPullPutsIt)

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/calltrace.h"
-#include "kart/k_kart.h"
+#include "kart/k_collide.h"
+#include "kart/k_zuda.h"
 #include "mobj_fixture.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
@@ -322,7 +323,7 @@ TEST_F(Contact, FixedPairsRunTheirRoutineInOrder)
 		const std::string what = std::to_string(c.mover) + " into " + std::to_string(c.other);
 		for (bool stops : {false, true})
 		{
-			kartstandin.itemsstop = stops;
+			collidestandin.itemsstop = stops;
 			CallTrace_Start();
 			const bool fits = Fits(mover, other->x, other->y);
 			EXPECT_EQ(fits, !(stops && c.stoppable)) << what;

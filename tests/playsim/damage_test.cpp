@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "core/calltrace.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "player_fixture.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calltrace.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "mobj_fixture.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"

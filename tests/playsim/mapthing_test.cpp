@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "mobj_fixture.h"
 #include "playsim/p_map.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "math/m_random.h"
 #include "track_fixture.h"
 #include "playsim/p_map.h"

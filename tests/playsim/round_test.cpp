@@ -11,7 +11,7 @@
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
 #include "hud/hu_stuff.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "net/d_netxcmd.h"
 #include "player_fixture.h"
 #include "race/k_battle.h"

@@ -30,6 +30,7 @@
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
 #include "hwr2/twodee_printer.h"
+#include "kart/k_collide.h"
 #include "kart/k_follower.h"
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
@@ -95,6 +96,7 @@ void ResetStandIns()
 	netxcmd_sent.clear();
 	hu_keystrokes = chat_on = false;
 	kartstandin = {};
+	collidestandin = {};
 	waypointstandin = {};
 	ST_SetFadeStandIn(10, FRACUNIT);
 	M_SetConfirmPressedStandIn(false);

@@ -8,7 +8,7 @@
 #include "acs/acs_interface.h"
 #include "audio/s_sound.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "objects/k_objects.h"

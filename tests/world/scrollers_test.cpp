@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "objects/info.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"

@@ -8,7 +8,7 @@
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_terrain.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

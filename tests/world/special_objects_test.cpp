@@ -20,7 +20,7 @@
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "kart/k_color.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "net/d_netxcmd.h"
 #include "math/m_random.h"

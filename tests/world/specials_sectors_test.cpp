@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/g_game.h"
-#include "kart/k_kart.h"
+#include "kart/k_zuda.h"
 #include "kart/k_terrain.h"
 #include "objects/info.h"
 #include "playsim/p_inter.h"

@@ -1,0 +1,34 @@
+#include "kart/k_hitlag.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/calltrace.h"
+#include "playsim/p_mobj.h"
+
+// Stand-in: the real one also marks the hit-lag as from damage and adds the
+// hit-lag effects; this one holds the object longer.
+void K_AddHitLag(mobj_t *mo, int32_t tics, bool fromdamage)
+{
+	CallTrace_Note("K_AddHitLag", "%d%s", tics, fromdamage ? " damage" : "");
+	if (mo && tics > 0)
+		mo->hitlag = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(mo->hitlag) + tics));
+}
+
+// Stand-in: notes the call.
+void K_SpawnSingleHitLagSpark(mobj_t *, fixed16_t)
+{
+	CallTrace_Note("K_SpawnSingleHitLagSpark");
+}
+
+// Stand-in: the real one weighs the hit-lag by the objects' speeds and
+// effects; this one holds each given object for at least tics.
+void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t tics, bool fromdamage)
+{
+	CallTrace_Note("K_SetHitLagForObjects", "%d", tics);
+	for (mobj_t *mo : {target, inflictor, source})
+		if (!P_MobjWasRemoved(mo))
+			mo->hitlag = std::max(mo->hitlag, tics);
+	if (fromdamage && !P_MobjWasRemoved(target))
+		target->eflags |= MFE_DAMAGEHITLAG;
+}

@@ -1,0 +1,55 @@
+// The damage and map-thing hooks reach the battle rules and power-ups that sit
+// above the kart model, and keep their usual answers while none is installed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/calltrace.h"
+#include "kart/k_zuda.h"
+#include "objects/info.h"
+#include "kart/k_zuda_position.h"
+#include "playsim/d_player.h"
+#include "playsim/p_inter.h"
+#include "playsim/p_mapthing.h"
+#include "playsim/p_mobj.h"
+#include "support/scoped_value.h"
+
+namespace
+{
+TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
+{
+	mobj_t capsule{};
+	capsule.type = MT_ITEMCAPSULE;
+	CallTrace_Start();
+	inter_hooks.give_powerup(&players[2], POWERUP_BARRIER, 1050);
+	inter_hooks.drop_emeralds(&players[1]);
+	inter_hooks.check_emeralds(&players[3]);
+	inter_hooks.check_bumpers();
+	mapthing_hooks.moving_capsule(nullptr, &capsule);
+	CallTrace_Stop();
+	EXPECT_EQ(CallTrace_Calls(),
+		(std::vector<std::string>{"K_GivePowerUp", "K_DropEmeraldsFromPlayer", "K_CheckEmeralds", "K_CheckBumpers",
+			"K_SetupMovingCapsule"}));
+	EXPECT_EQ(CallTrace_Details("K_GivePowerUp"), std::vector<std::string>{"2 33 1050"});
+	EXPECT_EQ(CallTrace_Details("K_DropEmeraldsFromPlayer"), std::vector<std::string>{"1"});
+	EXPECT_EQ(CallTrace_Details("K_CheckEmeralds"), std::vector<std::string>{"3"});
+	EXPECT_EQ(CallTrace_Details("K_SetupMovingCapsule"), std::vector<std::string>{std::to_string(MT_ITEMCAPSULE)});
+	EXPECT_EQ(inter_hooks.powerup_remaining(&players[0], POWERUP_SMONITOR), 0);
+	EXPECT_EQ(inter_hooks.starting_bumpers(), 3);
+}
+
+TEST(BattleHooks, UnsetBattleRulesKeepTheUsualAnswers)
+{
+	const yrvo::test::Scoped<int32_t (*)()> bumpers(racehooks.starting_bumpers, nullptr);
+	const yrvo::test::Scoped<int32_t (*)(const player_t *, int32_t)> remaining(racehooks.powerup_remaining, nullptr);
+	const yrvo::test::Scoped<void (*)()> check(racehooks.check_bumpers, nullptr);
+	EXPECT_EQ(inter_hooks.starting_bumpers(), 3);
+	EXPECT_EQ(inter_hooks.powerup_remaining(&players[0], POWERUP_BADGE), 0);
+	EXPECT_EQ(K_ZudaPowerUpRemaining(&players[0], POWERUP_BADGE), 0);
+	CallTrace_Start();
+	inter_hooks.check_bumpers();
+	CallTrace_Stop();
+	EXPECT_TRUE(CallTrace_Calls().empty());
+}
+} // namespace
