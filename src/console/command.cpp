@@ -419,6 +419,13 @@ void COM_BufInsertTextEx(const char *text, int32_t flags)
 	append_bytes(saved.data(), saved.size());
 }
 
+void COM_BufClear()
+{
+	com_text.size = 0;
+	com_text_flags = 0;
+	com_wait = 0;
+}
+
 void COM_BufTicker()
 {
 	if (com_wait != 0)

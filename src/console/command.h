@@ -40,6 +40,9 @@ void COM_Wait_f();
 
 // Bytes queued in the command buffer (its capacity is 32768).
 size_t COM_BufSize();
+// Drops every queued line and pending wait: nothing a finished session queued
+// runs in the next one.
+void COM_BufClear();
 
 // ---------------------------------------------------------------------------
 // Command registry

@@ -166,6 +166,19 @@ TEST_F(CommandBuffer, WaitsDelayTheRestOfTheBuffer)
 	}
 }
 
+// A cleared buffer forgets its queued lines and its pending wait, so a
+// session's leftovers never run in the next one.
+TEST_F(CommandBuffer, ClearingDropsQueuedLinesAndWaits)
+{
+	COM_BufAddText("wait 3; echo stale\necho stale too\n");
+	EXPECT_EQ(Ticker(), "");
+	COM_BufClear();
+	EXPECT_EQ(COM_BufSize(), 0u);
+	EXPECT_EQ(COM_WaitCount(), 0);
+	COM_BufAddText("echo fresh\n");
+	EXPECT_EQ(Ticker(), "fresh \n");
+}
+
 TEST_F(CommandBuffer, Aliases)
 {
 	const LineCase cases[] = {

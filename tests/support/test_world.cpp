@@ -8,6 +8,7 @@
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
+#include "console/command.h"
 #include "console/con_display.h"
 #include "console/console.h"
 #include "console/m_config.h"
@@ -132,6 +133,7 @@ void ResetEngine()
 	StartEngineOnce();
 	CON_ResetFlags();
 	CON_ResetDisplay();
+	COM_BufClear();
 	M_ResetMenus();
 	// The level first: it points into the tables below.
 	P_ResetLevelState();
