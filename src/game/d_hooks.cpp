@@ -6,6 +6,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "audio/music.h"
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
 #include "game/d_hooks_round.h"
@@ -34,6 +35,7 @@
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
@@ -221,8 +223,10 @@ void install_item_types()
 		MT_ZEDEROVO_SHIELD, MT_RIDU, MT_RIDU_SHIELD, MT_SSMINE, MT_SSMINE_SHIELD, MT_LANDMINE, MT_RUVAZED, MT_SPB,
 		MT_SINK, MT_SINK_SHIELD, MT_DROPTARGET, MT_DROPTARGET_SHIELD, MT_ROCKETSNEAKER, MT_GARDENTOP, MT_DERURIZE,
 		MT_BUBBLESHIELDTRAP, MT_FIREDITEM, MT_INSTAWHIP, MT_POGOSPRING, MT_LIGHTNINGSHIELD, MT_BUBBLESHIELD,
-		MT_FLAMESHIELD, MT_TIREGREASE};
-	constexpr int32_t states[] = {S_FASTRING1, S_SSMINE_AIR1};
+		MT_FLAMESHIELD, MT_TIREGREASE, MT_FLOATINGITEM, MT_OVERLAY, MT_SPBEXPLOSION, MT_SMOLDERING, MT_SMOKE,
+		MT_BOOMEXPLODE, MT_BOOMPARTICLE, MT_INSTASHIELDA, MT_INSTASHIELDB, MT_BATTLEBUMPER};
+	constexpr int32_t states[] = {S_FASTRING1, S_SSMINE_AIR1, S_ZUDA_SPINOUT, S_OPAQUESMOKE1, S_ITEMBACKDROP,
+		S_BATTLEBUMPER1, S_BATTLEBUMPER2, S_BATTLEBUMPER3};
 	static_assert(std::size(types) == NUMZUDAITEMOBJS && std::size(states) == NUMZUDAITEMSTATES);
 	std::copy(std::begin(types), std::end(types), zuda_item_hooks.types);
 	std::copy(std::begin(states), std::end(states), zuda_item_hooks.states);
@@ -241,6 +245,8 @@ void install_item_types()
 	zuda_item_hooks.can_change_rules = nullptr;
 	zuda_item_hooks.special_stage = nullptr;
 	zuda_item_hooks.attract_chase = A_AttractChase;
+	zuda_damage_hooks.stop_music = Music_StopAll;
+	zuda_damage_hooks.state_frame = [](const mobj_t *mo) { return mo->state ? mo->state->frame : 0u; };
 }
 
 void install_objects()

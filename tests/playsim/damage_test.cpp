@@ -337,8 +337,9 @@ TEST_F(Damage, ABlastHurtsWhatIsWithinItsBoxAndItsRadius)
 		EXPECT_EQ(hazards[i]->health, cases[i].hurt ? 0 : 100) << cases[i].dy << ", " << cases[i].dz;
 	EXPECT_EQ(boss->health, 99) << "a boss takes one";
 	// Only the third kart spins out: the rival is the source, the kart out of reach.
-	EXPECT_EQ(CallTrace_Details("K_SpinPlayer"),
-		std::vector<std::string>{std::to_string(third - players) + " " + std::to_string(KSPIN_SPINOUT)});
+	EXPECT_EQ(third->spinouttype, KSPIN_SPINOUT);
+	EXPECT_EQ(rival->spinouttimer, 0);
+	EXPECT_EQ(kart->spinouttimer, 0);
 	EXPECT_EQ(spbplace, 255) << "an SPB caught in it is gone from the race";
 }
 
