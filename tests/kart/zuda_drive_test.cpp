@@ -35,7 +35,7 @@ constexpr uint16_t kUse = BT_ACCELERATE | BT_ATTACK;
 constexpr hold_t kHolds[] = {
 	// Kart 2 (kick-start) spindashes, e-brakes (its kick-start adds the
 	// throttle to the brake), e-brakes again, then lets every button go.
-	{2, 400, 90, kSpindash},
+	{2, 400, 60, kSpindash},
 	{2, 1000, 30, BT_BRAKE},
 	{2, 1400, 40, BT_ACCELERATE | BT_BRAKE},
 	{2, 1700, 80, 0},
@@ -87,8 +87,10 @@ void HandOut(player_t *kart, int n, int tic)
 		}
 }
 
-// Hits dealt to a kart at a tic through the damage routine, without a source.
-// The second hit on kart 1 comes while it flashes: the insta-shield blocks it.
+// Hits dealt to a kart at set tics through the damage routine, without a
+// source, each once the last one's flashing is over and before the kart
+// finishes. The second comes while kart 1 still flashes: the insta-shield
+// blocks it.
 struct hit_t
 {
 	int kart, tic;
@@ -96,13 +98,13 @@ struct hit_t
 	bool lands;
 };
 constexpr hit_t kHits[] = {
-	{0, 1020, DMG_NORMAL, true},
-	{1, 1050, DMG_WIPEOUT, true},
-	{1, 1080, DMG_NORMAL, false},
-	{0, 1250, DMG_TUMBLE, true},
-	{1, 1300, DMG_EXPLODE, true},
-	{0, 1560, DMG_STING, true},
-	{1, 1600, DMG_STUMBLE, true},
+	{1, 900, DMG_NORMAL, true},
+	{1, 960, DMG_NORMAL, false},
+	{1, 1100, DMG_WIPEOUT, true},
+	{1, 1300, DMG_TUMBLE, true},
+	{1, 1450, DMG_EXPLODE, true},
+	{3, 1300, DMG_STING, true},
+	{3, 1420, DMG_STUMBLE, true},
 };
 
 // Deals this tic's hits; counts those that landed and those blocked.
@@ -352,7 +354,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x6d5791e82a848212ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x64220cdc6f583859ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

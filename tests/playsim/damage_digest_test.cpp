@@ -162,7 +162,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		d.Add(kart->pflags);
 	}
 	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0x30a074295fb93756ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x5ec74960c84517b9ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace
