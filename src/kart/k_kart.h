@@ -7,12 +7,11 @@
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_damage.h"
 
 struct mobj_t;
 struct player_t;
 
-// A player passes a trip-wire line (state 1: entering).
-void K_ApplyTripWire(player_t *player, int32_t state);
 // Removes the player's items.
 void K_StripItems(player_t *player);
 // Start-boost effects.
@@ -21,9 +20,9 @@ void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires;   // K_ApplyTripWire with state 1
-	std::vector<player_t *> startboosts; // K_SpawnDriftBoostExplosion
-	bool itemsstop;                      // the item and hazard collisions answer false (stop the mover)
+	std::vector<player_t *> startboosts;                 // K_SpawnDriftBoostExplosion
+	int32_t (*itemodds)(int32_t column, int32_t result); // K_ZudaGetItemOdds answers this (unset: 0)
+	bool itemsstop;                                      // the item and hazard collisions answer false (stop the mover)
 };
 extern kartstandin_t kartstandin;
 
@@ -41,9 +40,6 @@ inline constexpr int32_t POWERUP_BADGE = 35;
 #include "math/m_fixed.h"
 
 struct player_t;
-
-// Gives (amount > 0) or takes rings; overload lets the count pass its usual cap.
-void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload);
 
 // True for players the bot logic drives (bots, finished players, the podium).
 bool K_PlayerUsesBotMovement(const player_t *player);
@@ -81,14 +77,10 @@ bool K_MineCollide(mobj_t *item, mobj_t *other);
 bool K_LandMineCollide(mobj_t *item, mobj_t *other);
 bool K_KitchenSinkCollide(mobj_t *item, mobj_t *other);
 bool K_FallingRockCollide(mobj_t *item, mobj_t *other);
-// Ends a tumble at once.
-void K_TumbleInterrupt(player_t *player);
 // Starts tire grease on a player for tics.
 void K_SetTireGrease(player_t *player, int32_t tics);
 
 // What the movers ask of the zuda model.
-void K_StumblePlayer(player_t *player);
-void K_BumperInflate(player_t *player);
 void K_PlayPainSound(mobj_t *mo, mobj_t *other);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 
@@ -118,15 +110,10 @@ void K_ZudaSound(const mobj_t *origin, const char *sound, int32_t volume);
 void K_ZudaStopSound(const mobj_t *origin, const char *sound);
 // Queues a HUD message for the player.
 void K_AddMessageForPlayer(player_t *player, const char *text);
-// Ends a grow or shrink.
-void K_RemoveGrowShrink(player_t *player);
 // Spawns the next ring of a super ring on the zuda.
 void K_SpawnSuperRing(player_t *player);
 void K_SpawnChargeAura(player_t *player);
 void K_SpawnTripwireBoost(player_t *player);
-// Resets and recomputes the zuda's colour and indicators.
-void K_ResetZudaColor(player_t *player);
-void K_UpdateZudaColor(player_t *player);
 // The Bolzan bomb goes off on the player; blame is the one who passed it, or none.
 void K_SpawnBolzanExplosion(player_t *player, player_t *blame);
 // One tic of the item roulette.
@@ -155,16 +142,10 @@ void K_UseHeldItem(player_t *player, bool onground);
 void K_CourseObjectInputs(player_t *player);
 // The zuda model's answers to damage and pickups. Stand-ins until the items,
 // battle and hit responses exist; each notes its call.
-void K_SpinPlayer(player_t *player, mobj_t *inflictor, mobj_t *source, int32_t spintype);
-void K_TumblePlayer(player_t *player, mobj_t *inflictor, mobj_t *source, bool soft);
-int32_t K_ExplodePlayer(player_t *player, mobj_t *inflictor, mobj_t *source); // the rings to burst
-void K_DebtStingPlayer(player_t *player, mobj_t *source);
 void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t tics, bool fromdamage);
-void K_DoInstashield(player_t *player);
 void K_PopPlayerShield(player_t *player);
 void K_DropItems(player_t *player);
 void K_DoFault(player_t *player);
-void K_ZudaResetPlayerColor(player_t *player);
 void K_DropRocketSneaker(player_t *player);
 void K_StartItemRoulette(player_t *player, bool ringbox);
 void K_GivePowerUp(player_t *player, int32_t kind, int32_t time);
@@ -173,8 +154,6 @@ void K_ThrowSPB(player_t *player);
 void K_RepairOrbitChain(mobj_t *orbit);
 void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
-void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers);
-void K_TakeBumpersFromPlayer(player_t *player, player_t *victim, int32_t amount);
 void K_DropEmeraldsFromPlayer(player_t *player);
 void K_CheckEmeralds(player_t *player);
 int32_t K_StartingBumperCount();
