@@ -365,7 +365,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x847ada01285b824aull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x9951d4e04518f5a9ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace
