@@ -34,8 +34,9 @@ Spot Apart(int32_t i)
 	return {(64 + 128 * i) * FRACUNIT, 64 * FRACUNIT};
 }
 
-// The bump and the trails and dust the bounces leave last two tics, as their
-// content would make them; without states they would pile up tic after tic.
+// The bump and the trails and dust the bounces leave last two tics and touch
+// nothing, as their content would make them; without states they would pile
+// up tic after tic, and without flags every kart would meet them.
 void ShortEffects()
 {
 	constexpr int32_t kState = S_FIRSTFREESLOT;
@@ -43,7 +44,10 @@ void ShortEffects()
 	states[kState].tics = 2;
 	states[kState].nextstate = S_NULL;
 	for (mobjtype_t type : {MT_BUMP, MT_WIPEOUTTRAIL, MT_DRIFTDUST})
+	{
 		mobjinfo[type].spawnstate = kState;
+		mobjinfo[type].flags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_NOGRAVITY;
+	}
 }
 
 void RunTics(benchmark::State &state, Spot (*spot)(int32_t))
