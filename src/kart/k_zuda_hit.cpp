@@ -222,9 +222,9 @@ void K_GivePointsToPlayer(player_t *player, player_t *victim, int32_t points)
 
 void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers)
 {
-	const bool last = victim->mo && victim->mo->health > 0 && victim->mo->health <= bumpers;
-	if (!player || player == victim || !(gametyperules & GTR_POINTLIMIT) || player->exiting)
+	if (!player || !victim || player == victim || !(gametyperules & GTR_POINTLIMIT) || player->exiting)
 		return;
+	const bool last = !P_MobjWasRemoved(victim->mo) && victim->mo->health > 0 && victim->mo->health <= bumpers;
 	const bool withbumpers = gametyperules & GTR_BUMPERS;
 	if (P_MobjWasRemoved(inflictor))
 		inflictor = nullptr;

@@ -82,7 +82,8 @@ TEST_F(ZudaHit, BattleHitsScoreByWhatTheyTook)
 	kart->roundscore = 0;
 	K_BattleAwardHit(kart, kart, nullptr, 1);
 	K_BattleAwardHit(nullptr, victim, nullptr, 1);
-	EXPECT_EQ(kart->roundscore, 0u) << "no points for oneself or without an attacker";
+	K_BattleAwardHit(kart, nullptr, nullptr, 1);
+	EXPECT_EQ(kart->roundscore, 0u) << "no points for oneself, without an attacker or without a victim";
 	const yrvo::test::Scoped<uint32_t> nolimit(gametyperules, GTR_BUMPERS);
 	K_BattleAwardHit(kart, victim, nullptr, 1);
 	EXPECT_EQ(kart->roundscore, 0u) << "nor without a point limit";
