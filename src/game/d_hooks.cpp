@@ -6,6 +6,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "audio/music.h"
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
 #include "game/d_hooks_round.h"
@@ -35,6 +36,7 @@
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
@@ -231,9 +233,12 @@ void install_item_types()
 		MT_BUBBLESHIELDTRAP, MT_FIREDITEM, MT_INSTAWHIP, MT_POGOSPRING, MT_LIGHTNINGSHIELD, MT_BUBBLESHIELD,
 		MT_FLAMESHIELD, MT_TIREGREASE, MT_PLAYER, MT_BUMP, MT_POWERCLASH, MT_GUARDBREAK, MT_FLINGENERGY, MT_BOOSTFLAME,
 		MT_INVULNFLASH, MT_THOK, MT_ZUDA_LEFTOVER, MT_FALLINGROCK, MT_DUELBOMB, MT_SPECIAL_UFO, MT_WALLSPIKE,
-		MT_BATTLECAPSULE, MT_VORN_CRATE, MT_MONITOR};
+		MT_BATTLECAPSULE, MT_VORN_CRATE, MT_MONITOR, MT_FLOATINGITEM, MT_OVERLAY, MT_SPBEXPLOSION, MT_SMOLDERING,
+		MT_SMOKE, MT_BOOMEXPLODE, MT_BOOMPARTICLE, MT_INSTASHIELDA, MT_INSTASHIELDB, MT_BATTLEBUMPER, MT_SMOOTHLANDING,
+		MT_WAVEDASH, MT_TRICKINDICATOR};
 	constexpr int32_t states[] = {S_FASTRING1, S_SSMINE_AIR1, S_LZIO11, S_LZIO21, S_KLIT1, S_KSPARK1,
-		S_TRICKINDICATOR_UNDERLAY, S_TRICKINDICATOR_OVERLAY};
+		S_TRICKINDICATOR_UNDERLAY, S_TRICKINDICATOR_OVERLAY, S_ZUDA_SPINOUT, S_OPAQUESMOKE1, S_ITEMBACKDROP,
+		S_BATTLEBUMPER1, S_BATTLEBUMPER2, S_BATTLEBUMPER3, S_INVISIBLE, S_TRICKINDICATOR_OVERLAY_ARROW};
 	static_assert(std::size(types) == NUMZUDAITEMOBJS && std::size(states) == NUMZUDAITEMSTATES);
 	std::copy(std::begin(types), std::end(types), zuda_item_hooks.types);
 	std::copy(std::begin(states), std::end(states), zuda_item_hooks.states);
@@ -265,6 +270,11 @@ void install_item_types()
 	zuda_item_hooks.instawhip_reject = Obj_SpawnInstaWhipReject;
 	zuda_item_hooks.create_shrink_pohbees = Obj_CreateShrinkPohbees;
 	zuda_item_hooks.vorn_crate_is_didud = Obj_VornCrateIsDidud;
+	zuda_damage_hooks.stop_music = Music_StopAll;
+	zuda_damage_hooks.state_frame = [](const mobj_t *mo) { return mo->state ? mo->state->frame : 0u; };
+	zuda_damage_hooks.state_number = [](const mobj_t *mo) {
+		return mo->state ? static_cast<int32_t>(mo->state - ::states) : 0;
+	};
 }
 
 // The object types and states of the rings, splashes and trails around a zuda.

@@ -12,43 +12,10 @@
 
 kartstandin_t kartstandin;
 
-// Stand-in: the real one starts the trip-wire pass (speed check, rebound or boost).
-void K_ApplyTripWire(player_t *player, int32_t state)
-{
-	if (state == 1)
-		kartstandin.tripwires.push_back(player);
-}
-
 // Stand-in: the real one spawns the boost explosion of the drift stage.
 void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
 {
 	kartstandin.startboosts.push_back(player);
-}
-
-// Stand-in: the real one hands the rings out one by one over the next tics
-// with their sound, within the ring limits; this one notes the call.
-void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload)
-{
-	CallTrace_Note("K_AwardPlayerRings", "player %d rings %d%s", static_cast<int>(player - players), amount,
-		overload ? " overload" : "");
-}
-
-// Stand-in: tumbling does not exist yet; this notes the call.
-void K_TumbleInterrupt(player_t *)
-{
-	CallTrace_Note("K_TumbleInterrupt");
-}
-
-// Stand-in: stumbling comes with the damage kinds; this notes the call.
-void K_StumblePlayer(player_t *)
-{
-	CallTrace_Note("K_StumblePlayer");
-}
-
-// Stand-in: bumpers come with the battle rules; this notes the call.
-void K_BumperInflate(player_t *)
-{
-	CallTrace_Note("K_BumperInflate");
 }
 
 // Stand-in: notes the call.
@@ -91,13 +58,6 @@ void K_SpawnZudaEffects(player_t *)
 	CallTrace_Note("K_SpawnZudaEffects");
 }
 
-// Stand-in: the real one also restores the scale with its sound; this one ends the timer.
-void K_RemoveGrowShrink(player_t *player)
-{
-	CallTrace_Note("K_RemoveGrowShrink");
-	player->growshrinktimer = 0;
-}
-
 // Stand-in: ring objects come with the items; notes the call.
 void K_SpawnSuperRing(player_t *)
 {
@@ -114,18 +74,6 @@ void K_SpawnChargeAura(player_t *)
 void K_SpawnTripwireBoost(player_t *)
 {
 	CallTrace_Note("K_SpawnTripwireBoost");
-}
-
-// Stand-in: the zuda's colours come with the damage responses; notes the call.
-void K_ResetZudaColor(player_t *)
-{
-	CallTrace_Note("K_ResetZudaColor");
-}
-
-// Stand-in: notes the call.
-void K_UpdateZudaColor(player_t *)
-{
-	CallTrace_Note("K_UpdateZudaColor");
 }
 
 // Stand-in: notes the call.
@@ -175,51 +123,9 @@ int32_t Num(const player_t *player)
 }
 } // namespace
 
-void K_SpinPlayer(player_t *player, mobj_t *, mobj_t *, int32_t spintype)
-{
-	CallTrace_Note("K_SpinPlayer", "%d %d", Num(player), spintype);
-}
-
-void K_TumblePlayer(player_t *player, mobj_t *, mobj_t *, bool soft)
-{
-	CallTrace_Note("K_TumblePlayer", "%d%s", Num(player), soft ? " soft" : "");
-}
-
-// Stand-in: the real one throws the player up and answers the rings its blast scatters; this one bursts none.
-int32_t K_ExplodePlayer(player_t *player, mobj_t *, mobj_t *)
-{
-	CallTrace_Note("K_ExplodePlayer", "%d", Num(player));
-	return 0;
-}
-
-void K_DebtStingPlayer(player_t *player, mobj_t *)
-{
-	CallTrace_Note("K_DebtStingPlayer", "%d", Num(player));
-}
-
-void K_DoInstashield(player_t *player)
-{
-	CallTrace_Note("K_DoInstashield", "%d", Num(player));
-}
-
-void K_ZudaResetPlayerColor(player_t *player)
-{
-	CallTrace_Note("K_ZudaResetPlayerColor", "%d", Num(player));
-}
-
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *)
 {
 	CallTrace_Note("K_TryHurtSoundExchange", "%d", victim->type);
-}
-
-void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *, int32_t bumpers)
-{
-	CallTrace_Note("K_BattleAwardHit", "%d %d %d", Num(player), Num(victim), bumpers);
-}
-
-void K_TakeBumpersFromPlayer(player_t *player, player_t *victim, int32_t amount)
-{
-	CallTrace_Note("K_TakeBumpersFromPlayer", "%d %d %d", Num(player), Num(victim), amount);
 }
 
 // Stand-ins of the object behaviours, effects, voices, roulette and power
@@ -243,11 +149,6 @@ void K_PlayBoostTaunt(mobj_t *)
 void K_PlayPowerGloatSound(mobj_t *)
 {
 	CallTrace_Note("K_PlayPowerGloatSound");
-}
-
-void K_DropPaperItem(player_t *player, int32_t item, int32_t amount)
-{
-	CallTrace_Note("K_DropPaperItem", "%d %d %d", Num(player), item, amount);
 }
 
 // Stand-ins: the effects the behaviours on the track ask of the item code; each notes its call.

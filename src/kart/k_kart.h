@@ -11,15 +11,12 @@
 struct mobj_t;
 struct player_t;
 
-// A player passes a trip-wire line (state 1: entering).
-void K_ApplyTripWire(player_t *player, int32_t state);
 // Start-boost effects.
 void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
 
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires;   // K_ApplyTripWire with state 1
 	std::vector<player_t *> startboosts; // K_SpawnDriftBoostExplosion
 };
 extern kartstandin_t kartstandin;
@@ -33,15 +30,7 @@ extern kartstandin_t kartstandin;
 
 struct player_t;
 
-// Gives (amount > 0) or takes rings; overload lets the count pass its usual cap.
-void K_AwardPlayerRings(player_t *player, int32_t amount, bool overload);
-
-// Ends a tumble at once.
-void K_TumbleInterrupt(player_t *player);
-
 // What the movers ask of the zuda model.
-void K_StumblePlayer(player_t *player);
-void K_BumperInflate(player_t *player);
 void K_PlayPainSound(mobj_t *mo, mobj_t *other);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 
@@ -54,15 +43,10 @@ void K_DrawDraftCombiring(player_t *player, const mobj_t *target, fixed16_t dist
 // The engine's hum, and the tic's effects (after-images, speed lines, dust).
 void K_UpdateEngineSounds(player_t *player);
 void K_SpawnZudaEffects(player_t *player);
-// Ends a grow or shrink.
-void K_RemoveGrowShrink(player_t *player);
 // Spawns the next ring of a super ring on the zuda.
 void K_SpawnSuperRing(player_t *player);
 void K_SpawnChargeAura(player_t *player);
 void K_SpawnTripwireBoost(player_t *player);
-// Resets and recomputes the zuda's colour and indicators.
-void K_ResetZudaColor(player_t *player);
-void K_UpdateZudaColor(player_t *player);
 // Effects of the controls.
 void K_SpawnTrickEffects(player_t *player);
 void K_SpawnDashDustRelease(player_t *player);
@@ -70,17 +54,7 @@ void K_SpawnDriftSparks(player_t *player);
 void K_SpawnSlipTideStreak(player_t *player);
 void K_SpawnBrakeDrift(player_t *player);
 void K_SpawnSpindashBurst(player_t *player);
-// The zuda model's answers to damage and pickups. Stand-ins until the items,
-// battle and hit responses exist; each notes its call.
-void K_SpinPlayer(player_t *player, mobj_t *inflictor, mobj_t *source, int32_t spintype);
-void K_TumblePlayer(player_t *player, mobj_t *inflictor, mobj_t *source, bool soft);
-int32_t K_ExplodePlayer(player_t *player, mobj_t *inflictor, mobj_t *source); // the rings to burst
-void K_DebtStingPlayer(player_t *player, mobj_t *source);
-void K_DoInstashield(player_t *player);
-void K_ZudaResetPlayerColor(player_t *player);
 void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
-void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers);
-void K_TakeBumpersFromPlayer(player_t *player, player_t *victim, int32_t amount);
 // What the item and capsule behaviours on the track ask of the item code.
 // The clip of a drift boost; the magician's particles around an object.
 void K_SpawnDriftBoostClip(player_t *player);

@@ -3,6 +3,8 @@
 #include "core/calltrace.h"
 #include "playsim/d_player.h"
 
+roulettestandin_t roulettestandin;
+
 // Stand-in: the item roulette comes with the item odds; notes the call.
 void K_ZudaItemRoulette(player_t *, ticcmd_t *)
 {
@@ -26,4 +28,11 @@ void K_StopRoulette(player_t *player)
 int32_t K_GetItemRouletteDistance(const player_t *)
 {
 	return 0;
+}
+
+// Stand-in: the odds tables come with the item roulette; every result weighs
+// what the test set (nothing set: 0).
+int32_t K_ZudaGetItemOdds(const player_t *, const itemroulette_t *, int32_t column, int32_t result)
+{
+	return roulettestandin.itemodds ? roulettestandin.itemodds(column, result) : 0;
 }

@@ -59,6 +59,19 @@ enum zudaitemobj_t : uint8_t
 	ZITEM_BATTLECAPSULE,
 	ZITEM_VORN_CRATE,
 	ZITEM_MONITOR,
+	ZITEM_FLOATINGITEM,
+	ZITEM_OVERLAY,
+	ZITEM_SPBEXPLOSION,
+	ZITEM_SMOLDERING,
+	ZITEM_SMOKE,
+	ZITEM_BOOMEXPLODE,
+	ZITEM_BOOMPARTICLE,
+	ZITEM_INSTASHIELDA,
+	ZITEM_INSTASHIELDB,
+	ZITEM_BATTLEBUMPER,
+	ZITEM_SMOOTHLANDING,
+	ZITEM_WAVEDASH,
+	ZITEM_TRICKINDICATOR,
 	NUMZUDAITEMOBJS
 };
 
@@ -73,6 +86,14 @@ enum zudaitemstate_t : uint8_t
 	ZSTATE_KSPARK1,
 	ZSTATE_TRICKINDICATOR_UNDERLAY,
 	ZSTATE_TRICKINDICATOR_OVERLAY,
+	ZSTATE_ZUDA_SPINOUT,
+	ZSTATE_OPAQUESMOKE1,
+	ZSTATE_ITEMBACKDROP,
+	ZSTATE_BATTLEBUMPER1,
+	ZSTATE_BATTLEBUMPER2,
+	ZSTATE_BATTLEBUMPER3,
+	ZSTATE_INVISIBLE,
+	ZSTATE_TRICKINDICATOR_OVERLAY_ARROW,
 	NUMZUDAITEMSTATES
 };
 
@@ -201,4 +222,16 @@ void K_PlayOvertakeSound(mobj_t *zuda);
 void K_PlayAttackTaunt(mobj_t *zuda);
 void K_PlayBoostTaunt(mobj_t *zuda);
 void K_PlayPowerGloatSound(mobj_t *zuda);
+
+// Paper items: floating pickups of an item kind (-1 the sad result, 32 and up
+// power-ups) and amount. Item 0 draws a totally random result with the amount
+// as the odds column; a result of several items makes one paper item each.
+mobj_t *K_CreatePaperItem(fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, int32_t flip, int32_t item,
+	int32_t amount);
+// The same, thrown outward within half a turn of angle and upward by flip.
+mobj_t *K_FlingPaperItem(fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, int32_t flip, int32_t item,
+	int32_t amount);
+// The player's held items leave its zuda as one paper item.
 void K_DropPaperItem(player_t *player, int32_t item, int32_t amount);
+// A result of 1 to 30 drawn by the weights of an odds column; -1 when all weigh 0.
+int32_t K_GetTotallyRandomResult(int32_t column);

@@ -11,6 +11,7 @@
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_rules.h"
 #include "kart/k_zuda_trails.h"
 #include "math/m_random.h"
@@ -714,7 +715,7 @@ void UpdateBolzan(player_t *player)
 		K_ZudaSound(mo, "sfx_v3u53", 255);
 	if (player->bolzanexplode)
 		return;
-	K_ResetZudaColor(player);
+	K_ZudaResetPlayerColor(player);
 	K_ZudaStopSound(mo, "sfx_kc51");
 	K_ZudaStopSound(mo, "sfx_v3u53");
 	player_t *blame = PlayerSlotLive(player->bolzanblame) ? &players[player->bolzanblame] : nullptr;
@@ -1062,7 +1063,10 @@ void K_ZudaPlayerAfterThink(player_t *player)
 	mobj_t *mo = player->mo;
 	if (!mo || P_MobjWasRemoved(mo))
 		return;
-	K_UpdateZudaColor(player);
+	K_ZudaResetPlayerColor(player);
+	K_UpdateStumbleIndicator(player);
+	K_UpdateWavedashIndicator(player);
+	K_UpdateTrickIndicator(player);
 	UpdateHeldItems(player);
 	UpdateRiduTarget(player);
 	const bool wanted = (gametyperules & GTR_POWERSTONES) && racehooks.player_wanted && racehooks.player_wanted(player);
@@ -1083,7 +1087,7 @@ void K_StripOther(player_t *player)
 	{
 		player->bolzanexplode = 0;
 		player->bolzanblame = -1;
-		K_ResetZudaColor(player);
+		K_ZudaResetPlayerColor(player);
 	}
 }
 

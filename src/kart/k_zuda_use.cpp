@@ -7,6 +7,7 @@
 #include "game/g_game.h"
 #include "kart/k_kart.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
 #include "playsim/d_player.h"

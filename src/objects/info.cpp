@@ -192,6 +192,14 @@ void FillKartType()
 	kart.flags = MF_SOLID | MF_SHOOTABLE | MF_SLOPE | MF_DONTPUNT | MF_APPLYTERRAIN;
 }
 
+// The indicators that follow a zuda are only drawn: they touch nothing, fall
+// nowhere and stay out of the blockmap, where every kart nearby would meet them.
+void FillIndicatorTypes()
+{
+	for (int32_t type : {MT_SMOOTHLANDING, MT_WAVEDASH, MT_TRICKINDICATOR})
+		mobjinfo[type].flags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_NOGRAVITY;
+}
+
 // Stand-in: the other built-in states and object types are content data that
 // come with the object behaviours; until then those rows are empty and no
 // built-in type is spawned by a map thing.
@@ -201,6 +209,7 @@ void FillBuiltinObjects()
 		mobjinfo[type].doomednum = -1;
 	FillKartStates();
 	FillKartType();
+	FillIndicatorTypes();
 	// Object placement's cursor holds this state; placement writes the chosen type's picture into it.
 	states[S_OBJPLACE_DUMMY] = state_t{SPR_UNKN, 0, -1, nullptr, 0, 0, S_NULL};
 }

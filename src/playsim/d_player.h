@@ -464,6 +464,8 @@ struct player_t
 	int8_t itemscale;                 // held items: 0 map scale, 1 grown, 2 shrunk
 	mobj_t *whip;                     // the insta-whip object
 	mobj_t *trickIndicator;           // the trick indicator (counted); its tracer is the overlay
+	mobj_t *stumbleIndicator;         // how near a landing is to a stumble (counted)
+	mobj_t *wavedashIndicator;        // the sliptide's charge (counted)
 	uint8_t shrinklaserdelay;         // tics between shrink lasers
 	uint8_t emptyusetimer;            // tics of pressing attack with nothing to use
 	uint16_t stuckprompt;             // counts down to the respawn prompt

@@ -215,13 +215,15 @@ bool Ignored(const mobj_t *mover, const mobj_t *other)
 {
 	if (P_MobjWasRemoved(other) || other == mover)
 		return true;
-	if ((mover->player && mover->player->spectator) || (other->player && other->player->spectator))
-		return true;
-	if (P_MobjIsFrozen(mover) && P_MobjIsFrozen(other))
-		return true;
+	// The flag tests first: most things in a crowded block fail them, and the
+	// freeze test asks the end camera.
 	if (other->flags & MF_NOCLIPTHING)
 		return true;
 	if (!(other->flags & (MF_SPECIAL | MF_SOLID | MF_SHOOTABLE | MF_SPRING | MF_PAIN)))
+		return true;
+	if ((mover->player && mover->player->spectator) || (other->player && other->player->spectator))
+		return true;
+	if (P_MobjIsFrozen(mover) && P_MobjIsFrozen(other))
 		return true;
 	return P_MobjIsReappearing(other) != 0;
 }

@@ -134,7 +134,8 @@ void P_SpawnPlayer(int32_t playernum)
 	P_SetScale(mo, mo->destscale);
 	player->flashcount = player->flashpal = 0;
 	player->griefvalue = 0;
-	// Stand-in: the stumble, wave-dash and trick indicators and the battle bumpers come with their objects.
+	// Stand-in: the battle bumpers come with their objects. The stumble, wave-dash and trick indicators
+	// are made by the zuda's first update.
 	if (!player->spectator)
 		SpawnGuard(mo);
 	SetUpViews(player, playernum, game);

@@ -12,6 +12,7 @@
 #include "game/g_game.h"
 #include "kart/k_color.h"
 #include "kart/k_kart.h"
+#include "kart/k_zuda_damage.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"

@@ -237,7 +237,10 @@ TEST_F(ItemChains, DroppingItemsMakesAPaperItemOfTheRest)
 	Hold(KITEM_MINE, MT_SSMINE_SHIELD, 1, 3);
 	K_DropItems(kart);
 	EXPECT_EQ(All(MT_SSMINE).size(), 1u);
-	EXPECT_EQ(CallTrace_Details("K_DropPaperItem"), std::vector<std::string>{"0 8 2"});
+	const std::vector<mobj_t *> paper = All(MT_FLOATINGITEM);
+	ASSERT_EQ(paper.size(), 1u);
+	EXPECT_EQ(paper[0]->threshold, KITEM_MINE);
+	EXPECT_EQ(paper[0]->movecount, 2);
 	EXPECT_EQ(kart->itemamount, 0);
 }
 
@@ -307,7 +310,10 @@ TEST_F(ItemChains, ABolzanBombCannotBounceStraightBack)
 	EXPECT_EQ(other->bolzanexplode, 210);
 	EXPECT_EQ(other->bolzanblame, 0);
 	EXPECT_EQ(other->itemamount, 0) << "its items are knocked out";
-	EXPECT_EQ(CallTrace_Details("K_DropPaperItem"), std::vector<std::string>{"1 1 2"});
+	const std::vector<mobj_t *> paper = All(MT_FLOATINGITEM);
+	ASSERT_EQ(paper.size(), 1u);
+	EXPECT_EQ(paper[0]->threshold, KITEM_SNEAKER);
+	EXPECT_EQ(paper[0]->movecount, 2);
 	EXPECT_EQ(kart->bolzanexplode, 0);
 	EXPECT_EQ(kart->bolzanblame, -1);
 	EXPECT_EQ(kart->bolzantransferdelay, 25);

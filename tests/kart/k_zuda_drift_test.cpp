@@ -280,10 +280,9 @@ TEST_F(ZudaControls, ASpindashChargesReleasesAndOverChargesIntoASpinOut)
 	for (int i = 0; i < full + 36; i++)
 		Move(BT_ACCELERATE | BT_BRAKE | BT_DRIFT);
 	EXPECT_EQ(kart->mo->health, health) << "36 tics past full is still a charge";
-	CallTrace_Start();
 	Move(BT_ACCELERATE | BT_BRAKE | BT_DRIFT);
-	EXPECT_EQ(CallTrace_Count("K_SpinPlayer"), 1u) << "one more spins it out";
-	CallTrace_Stop();
+	EXPECT_EQ(kart->spinouttype, KSPIN_SPINOUT) << "one more spins it out";
+	EXPECT_GT(kart->spinouttimer, 0);
 }
 
 TEST_F(ZudaControls, TheEBrakePullsBackOnTheGroundAndFallsFastInTheAir)

@@ -2,11 +2,12 @@
 // scripted commands: drifts let go at each spark stage, a spindash, the
 // brake, the e-brake, a kick-start and a held respawn button; items handed
 // out at set tics are used (sneakers, rocket sneakers, a banana chain thrown
-// forward and dropped behind, rings, the insta-whip and a Ruvazed hold). They go round
-// the ring and slow on the grass, and bump into each other where the start
-// grid closes up and where one catches another on the straights; the digest
-// of the objects and of every zuda field must come out the same in every
-// build type and with both compilers.
+// forward and dropped behind, rings, the insta-whip and a Ruvazed hold), and
+// hits of each kind land on two of them at set tics. They go round the ring
+// and slow on the grass, and bump into each other where the start grid closes
+// up and where one catches another on the straights; the digest of the objects
+// and of every zuda field must come out the same in every build type and with
+// both compilers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "playsim/p_inter.h"
 #include "playsim/track_fixture.h"
 
 namespace
@@ -35,7 +37,7 @@ constexpr uint16_t kUse = BT_ACCELERATE | BT_ATTACK;
 constexpr hold_t kHolds[] = {
 	// Kart 2 (kick-start) spindashes, e-brakes (its kick-start adds the
 	// throttle to the brake), e-brakes again, then lets every button go.
-	{2, 400, 90, kSpindash},
+	{2, 400, 60, kSpindash},
 	{2, 1000, 30, BT_BRAKE},
 	{2, 1400, 40, BT_ACCELERATE | BT_BRAKE},
 	{2, 1700, 80, 0},
@@ -86,6 +88,39 @@ void HandOut(player_t *kart, int n, int tic)
 			kart->itemamount = g.amount;
 			if (g.rings)
 				kart->rings = g.rings;
+		}
+}
+
+// Hits dealt to a kart at set tics through the damage routine, without a
+// source, each once the last one's flashing is over and before the kart
+// finishes. The second comes while kart 1 still flashes: the insta-shield
+// blocks it.
+struct hit_t
+{
+	int kart, tic;
+	uint8_t kind;
+	bool lands;
+};
+constexpr hit_t kHits[] = {
+	{1, 900, DMG_NORMAL, true},
+	{1, 960, DMG_NORMAL, false},
+	{1, 1100, DMG_WIPEOUT, true},
+	{1, 1300, DMG_TUMBLE, true},
+	{1, 1450, DMG_EXPLODE, true},
+	{3, 1300, DMG_STING, true},
+	{3, 1420, DMG_STUMBLE, true},
+};
+
+// Deals this tic's hits; counts those that landed and those blocked.
+void Hit(player_t *kart, int n, int tic, int &landed, int &blocked)
+{
+	for (const hit_t &h : kHits)
+		if (h.kart == n && h.tic == tic)
+		{
+			const bool hurt = P_DamageMobj(kart->mo, nullptr, nullptr, 1, h.kind);
+			EXPECT_EQ(hurt, h.lands) << "tic " << tic;
+			landed += hurt;
+			blocked += !hurt && kart->instashield == 15;
 		}
 }
 
@@ -255,6 +290,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	karts[2]->pflags |= PF_KICKSTARTACCEL;
 	DriftScript drifts[4] = {DriftScript(0), DriftScript(1), DriftScript(2), DriftScript(3)};
 	seen_t seen[4];
+	int landed = 0, blocked = 0;
 	for (int tic = 0; tic < kTics; tic++)
 	{
 		int32_t charges[4], amounts[4];
@@ -273,6 +309,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 			Steer(kart, buttons, turning);
 			kart->cmd.throwdir = hold ? hold->throwdir : int16_t{0};
 			HandOut(kart, n, tic);
+			Hit(kart, n, tic, landed, blocked);
 			amounts[n] = kart->itemamount;
 		}
 		const fixed16_t brakespeed = karts[3]->speed;
@@ -322,11 +359,13 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_EQ(karts[3]->itemamount, 0);
 	EXPECT_EQ(karts[1]->itemamount, 0);
 	EXPECT_TRUE(seen[2].whip) << "kart 2 let the insta-whip go";
+	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
+	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
 	yrvo::test::Digest d;
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x847ada01285b824aull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x9951d4e04518f5a9ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

@@ -84,6 +84,8 @@ protected:
 	static void Recover(mobj_t *kart)
 	{
 		kart->player->flashing = 0;
+		kart->player->tumblebounces = 0; // the last hit's tumble or spin-out
+		kart->player->spinouttimer = 0;
 		kart->flags2 &= ~MF2_ALREADYHIT;
 		kart->eflags &= ~MFE_HITLAGPAUSE;
 		kart->hitlag = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,8 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	// The drive met what it was laid out to meet.
 	EXPECT_GT(CallTrace_Count("K_DoIngameRespawn"), 0u) << "a kart fell in the pit";
 	EXPECT_GT(CallTrace_Count("K_StartItemRoulette"), 0u) << "a box was taken";
-	EXPECT_GT(CallTrace_Count("K_SpinPlayer") + CallTrace_Count("K_TumblePlayer"), 0u) << "karts were hit";
+	EXPECT_TRUE(std::any_of(std::begin(karts), std::end(karts), [](const player_t *p) { return p->spinouttype != 0; }))
+		<< "karts were hit";
 	int untouched = 0;
 	for (mobj_t *mo : LiveObjects())
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
@@ -160,7 +162,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		d.Add(kart->pflags);
 	}
 	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0x5512fdd94a765e30ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0xef9032d873af8bf3ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

@@ -102,12 +102,12 @@ TEST_F(Damage, KindsAgainstTheKartsState)
 	} cases[] = {
 		{"a spin-out", DMG_NORMAL, NONE, false, true, DMG_NORMAL, true, 5},
 		{"a tumble", DMG_TUMBLE, NONE, false, true, DMG_TUMBLE, true, 10},
-		{"a sting", DMG_STING, NONE, false, true, -1, false, 0},
+		{"a sting", DMG_STING, NONE, false, true, DMG_NORMAL, false, 0}, // a short spin-out
 		{"a stumble through invincibility", DMG_STUMBLE, INVINCIBLE, false, true, DMG_STUMBLE, false, 0},
 		{"a hit on an invincible kart", DMG_NORMAL, INVINCIBLE, false, false, -1, false, 0},
 		{"an invincible kart hitting itself", DMG_NORMAL, INVINCIBLE, true, true, DMG_NORMAL, true, 5},
 		{"a hit while flashing", DMG_NORMAL, FLASHING, false, false, -1, true, 0},
-		{"an explosion while flashing", DMG_EXPLODE, FLASHING, false, true, -1, true, 0},
+		{"an explosion while flashing", DMG_EXPLODE, FLASHING, false, true, DMG_NORMAL, true, 10},
 		{"a hit on a spectator", DMG_NORMAL, SPECTATOR, false, false, -1, false, 0},
 		{"god mode", DMG_TUMBLE, GODMODE, false, false, -1, false, 0},
 		{"a spin-out at -20 rings", DMG_NORMAL, DEBT, false, true, DMG_TUMBLE, true, 10},
@@ -337,8 +337,9 @@ TEST_F(Damage, ABlastHurtsWhatIsWithinItsBoxAndItsRadius)
 		EXPECT_EQ(hazards[i]->health, cases[i].hurt ? 0 : 100) << cases[i].dy << ", " << cases[i].dz;
 	EXPECT_EQ(boss->health, 99) << "a boss takes one";
 	// Only the third kart spins out: the rival is the source, the kart out of reach.
-	EXPECT_EQ(CallTrace_Details("K_SpinPlayer"),
-		std::vector<std::string>{std::to_string(third - players) + " " + std::to_string(KSPIN_SPINOUT)});
+	EXPECT_EQ(third->spinouttype, KSPIN_SPINOUT);
+	EXPECT_EQ(rival->spinouttimer, 0);
+	EXPECT_EQ(kart->spinouttimer, 0);
 	EXPECT_EQ(spbplace, 255) << "an SPB caught in it is gone from the race";
 }
 

@@ -136,6 +136,7 @@ TEST_F(Launch, AMovingObjectKeepsTheLargerSpeedAndTheKartGetsStarsAndGrease)
 	players[0].glancedir = 1;
 	kart->momx = 30 * U;
 	players[0].tiregrease = 200;
+	players[0].tumblebounces = 3;
 	ASSERT_TRUE(P_DoSpring(spring, kart));
 	// Faster than the spring: it keeps its speed, turned half-way to the spring's north.
 	EXPECT_EQ(kart->momx, FixedMul(30 * U, finecosine[ANGLE_45 >> ANGLETOFINESHIFT]));
@@ -143,7 +144,8 @@ TEST_F(Launch, AMovingObjectKeepsTheLargerSpeedAndTheKartGetsStarsAndGrease)
 	EXPECT_EQ(players[0].springstars, (10 * U) >> 17);
 	EXPECT_EQ(players[0].springcolor, 3);
 	EXPECT_EQ(players[0].tiregrease, 200) << "the longer grease";
-	EXPECT_EQ(CallTrace_Count("K_TumbleInterrupt"), 1u);
+	EXPECT_EQ(players[0].tumblebounces, 0) << "the spring ends the tumble";
+	EXPECT_EQ(players[0].spinouttype, KSPIN_WIPEOUT);
 	EXPECT_EQ(players[0].glancedir, 0) << "the player is reset";
 }
 

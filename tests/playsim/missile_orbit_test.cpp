@@ -232,9 +232,10 @@ TEST_F(Orbits, TooSlowFallsOff)
 	EXPECT_FALSE(P_PlayerOrbit(player));
 	EXPECT_EQ(player->loopstate.radius, 0);
 	EXPECT_EQ(player->markedfordeath, 1);
-	EXPECT_EQ(CallTrace_Count("K_StumblePlayer"), 1u);
+	EXPECT_EQ(player->tumblebounces, 2) << "it stumbles";
+	player->tumblebounces = 0;
 	EXPECT_FALSE(P_PlayerOrbit(player));
-	EXPECT_EQ(CallTrace_Count("K_StumblePlayer"), 1u);
+	EXPECT_EQ(player->tumblebounces, 0) << "only once";
 }
 
 TEST_F(Orbits, AFlippedLoopTurnsGravityOver)

@@ -170,7 +170,7 @@ TEST_F(MovementDigest, AThousandObjectsMovingSevenHundredTicsGiveTheRecordedDige
 	EXPECT_GT(entries, 1) << "the rider leaves the loop and comes back";
 	EXPECT_GT(orbiting, 20) << "the rider spends tics on the loop";
 	const uint64_t digest = Digest();
-	EXPECT_EQ(digest, 0xe6d3e479d764f1a8ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0x22069e196b078ac0ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -79,9 +79,12 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	CallTrace_Start();
 	P_Ticker(true);
 	// The pause check, the tic's try-move state, both players' think, then
-	// both objects' think, the music fade, the end.
-	const std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds",
-		"K_UpdateEngineSounds", "LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"};
+	// the objects' think (both karts, and the four indicator objects each
+	// kart's think made: stumble, wavedash, trick and its overlay), the music
+	// fade, the end.
+	std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds", "K_UpdateEngineSounds"};
+	expected.insert(expected.end(), 2 + 2 * 4, "LUA_HookMobj");
+	expected.insert(expected.end(), {"Music_LevelVolume", "P_MapEnd"});
 	EXPECT_EQ(
 		Order({"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"}),
 		expected);

@@ -1,8 +1,8 @@
-// What damage did to a player, read from its effects: the zuda model's
-// responses noted on the call trace (which must be on) and the player's record.
+// What damage did to a player, read from its effects: the pain fields of the
+// player's record (the respawn is still noted on the call trace, which must be on).
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "core/calltrace.h"
 #include "playsim/d_player.h"
@@ -14,8 +14,7 @@ class DamageSeen
 {
 public:
 	explicit DamageSeen(const player_t *player)
-		: player_(player), spins_(CallTrace_Count("K_SpinPlayer")), stumbles_(CallTrace_Count("K_StumblePlayer")),
-		  respawns_(CallTrace_Count("K_DoIngameRespawn")), tumbles_(CallTrace_Count("K_TumblePlayer"))
+		: player_(player), before_(*player), respawns_(CallTrace_Count("K_DoIngameRespawn"))
 	{
 	}
 	// The kind the effects show since construction: a dead player DMG_INSTAKILL,
@@ -27,17 +26,18 @@ public:
 			return DMG_INSTAKILL;
 		if (CallTrace_Count("K_DoIngameRespawn") > respawns_)
 			return DMG_DEATHPIT;
-		if (CallTrace_Count("K_TumblePlayer") > tumbles_)
-			return DMG_TUMBLE;
-		if (CallTrace_Count("K_StumblePlayer") > stumbles_)
-			return DMG_STUMBLE;
-		if (CallTrace_Count("K_SpinPlayer") > spins_)
+		const bool bounced = player_->tumblebounces != before_.tumblebounces ||
+			player_->tumbleheight != before_.tumbleheight;
+		if (bounced && player_->tumblebounces)
+			return player_->tumbleheight == 20 && player_->tumblebounces == 2 ? DMG_STUMBLE : DMG_TUMBLE;
+		if (player_->spinouttimer > before_.spinouttimer || player_->spinouttype != before_.spinouttype)
 			return DMG_NORMAL;
 		return -1;
 	}
 
 private:
 	const player_t *player_;
-	std::size_t spins_, stumbles_, respawns_, tumbles_;
+	player_t before_;
+	std::size_t respawns_;
 };
 } // namespace yrvo::test

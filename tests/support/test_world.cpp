@@ -32,6 +32,7 @@
 #include "hud/st_stuff.h"
 #include "hwr2/twodee_printer.h"
 #include "kart/k_collide.h"
+#include "kart/k_roulette.h"
 #include "kart/k_follower.h"
 #include "kart/k_kart.h"
 #include "kart/k_terrain.h"
@@ -98,6 +99,7 @@ void ResetStandIns()
 	hu_keystrokes = chat_on = false;
 	kartstandin = {};
 	collidestandin = {};
+	roulettestandin = {};
 	waypointstandin = {};
 	ST_SetFadeStandIn(10, FRACUNIT);
 	M_SetConfirmPressedStandIn(false);

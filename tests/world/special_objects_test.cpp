@@ -577,6 +577,7 @@ TEST_F(SpecialObjects, RingsTakenDownToTheFloorOrAwarded)
 	{
 		player_t *player = AddPlayer(0);
 		player->rings = c.rings;
+		player->superring = 0; // the last case's queue
 		player->pflags = c.pflags;
 		gametyperules = c.rules;
 		leveltime = c.time;
@@ -584,7 +585,7 @@ TEST_F(SpecialObjects, RingsTakenDownToTheFloorOrAwarded)
 		EXPECT_EQ(Run(460, {c.amount, c.period, c.overload}, player->mo), c.result) << c.amount << " " << int(c.rings);
 		EXPECT_EQ(player->rings, c.after) << c.amount << " " << int(c.rings);
 		EXPECT_EQ(Played(player->mo, sfx_antiri), c.sound) << c.amount;
-		EXPECT_EQ(CallTrace_Count("K_AwardPlayerRings"), c.awarded ? 1u : 0u) << c.amount;
+		EXPECT_EQ(player->superring, c.awarded ? c.amount : 0) << "queued: " << c.amount;
 	}
 	gametyperules = 0;
 	EXPECT_FALSE(Run(460, {-1}, Spawn(MT_RING, 10, 10)));

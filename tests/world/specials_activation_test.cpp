@@ -171,7 +171,8 @@ TEST_F(Activation, TripWiresTouchPlayersWhateverTheSpecial)
 	P_CrossSpecialLine(&lines[3], 1, watcher.get());
 	P_CrossSpecialLine(&lines[3], 1, item.get());
 	P_PushSpecialLine(&lines[3], kart.get());
-	EXPECT_EQ(kartstandin.tripwires, (std::vector<player_t *>{racer.get()}));
+	EXPECT_EQ(racer->tripwireleniency, 17) << "passed once";
+	EXPECT_EQ(spectator->tripwireleniency, 0);
 }
 
 TEST_F(Activation, ThingSpecialsRunForTheirSourceAndStay)
