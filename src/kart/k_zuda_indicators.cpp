@@ -59,16 +59,6 @@ void SetInvisible(mobj_t *mo)
 		P_SetMobjState(mo, state);
 }
 
-// Indicators touch nothing, so they are moved without a position check.
-void Place(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
-{
-	P_UnsetThingPosition(mo);
-	mo->x = x;
-	mo->y = y;
-	mo->z = z;
-	P_SetThingPosition(mo);
-}
-
 fixed16_t HalfHeight(const mobj_t *zuda)
 {
 	return K_Saturate(static_cast<int64_t>(zuda->z) + zuda->height / 2);
@@ -78,7 +68,7 @@ fixed16_t HalfHeight(const mobj_t *zuda)
 void PlaceAlong(mobj_t *mo, const mobj_t *zuda, binangle_t angle, fixed16_t dist)
 {
 	const uint32_t fine = angle >> ANGLETOFINESHIFT;
-	Place(mo, K_Saturate(static_cast<int64_t>(zuda->x) + FixedMul(dist, finecosine[fine])),
+	P_RelinkAt(mo, K_Saturate(static_cast<int64_t>(zuda->x) + FixedMul(dist, finecosine[fine])),
 		K_Saturate(static_cast<int64_t>(zuda->y) + FixedMul(dist, finesine[fine])), HalfHeight(zuda));
 }
 
@@ -216,7 +206,7 @@ void K_UpdateStumbleIndicator(player_t *player)
 	if (!Live(mo))
 		return;
 	const mobj_t *zuda = player->mo;
-	Place(mo, zuda->x, zuda->y, HalfHeight(zuda));
+	P_RelinkAt(mo, zuda->x, zuda->y, HalfHeight(zuda));
 	const bool onground = P_IsObjectOnGround(zuda);
 	const binangle_t limit = onground ? kGroundTilt : kAirTilt;
 	const int64_t shown = ShownTilt(player, zuda, limit, onground);

@@ -617,6 +617,15 @@ void P_SetThingPosition(mobj_t *thing)
 		thing->eflags |= MFE_JUSTSTEPPEDDOWN;
 }
 
+void P_RelinkAt(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	P_UnsetThingPosition(thing);
+	thing->x = x;
+	thing->y = y;
+	thing->z = z;
+	P_SetThingPosition(thing);
+}
+
 void P_SetUnderlayPosition(mobj_t *thing)
 {
 	if (!subsectors)

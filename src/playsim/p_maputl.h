@@ -78,6 +78,9 @@ bool P_IsLineTripWire(const line_t *line);
 // for the next link to reuse.
 void P_UnsetThingPosition(mobj_t *thing);
 void P_SetThingPosition(mobj_t *thing);
+// Puts an object at (x, y, z) directly, unlinked and linked again around the
+// move: no position check, nothing touched.
+void P_RelinkAt(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z);
 // Links an underlay at the end of its sector's thing list, without a block.
 void P_SetUnderlayPosition(mobj_t *thing);
 void P_SetPrecipitationThingPosition(precipobj_t *thing);

@@ -59,15 +59,6 @@ Vec3 Rotate(Vec3 v, int32_t pitch, int32_t yaw)
 	return {FixedMul(p.x, Cos(yaw)) - FixedMul(p.y, Sin(yaw)), FixedMul(p.x, Sin(yaw)) + FixedMul(p.y, Cos(yaw)), p.z};
 }
 
-void Place(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
-{
-	P_UnsetThingPosition(mo);
-	mo->x = x;
-	mo->y = y;
-	mo->z = z;
-	P_SetThingPosition(mo);
-}
-
 bool IsChainLink(int32_t type)
 {
 	return type == MT_SMALLMACECHAIN || type == MT_BIGMACECHAIN || type == MT_SMALLGRABCHAIN || type == MT_BIGGRABCHAIN;
@@ -189,7 +180,7 @@ void P_Attract(mobj_t *source, mobj_t *dest, bool grab)
 	if (Hypot3(dx - source->momx, dy - source->momy, dz - source->momz) > dist)
 	{
 		source->momx = source->momy = source->momz = 0;
-		Place(source, tx, ty, tz);
+		P_RelinkAt(source, tx, ty, tz);
 	}
 }
 
@@ -251,7 +242,7 @@ void P_MaceRotate(mobj_t *center, int32_t baserot, int32_t baseprevrot)
 		fixed16_t lower = IsChainLink(mo->type) ? mo->height / 4 : mo->height / 2;
 		if (mo->eflags & MFE_VERTICALFLIP)
 			lower = mo->height - lower;
-		Place(mo, center->x + offset.x, center->y + offset.y, center->z + offset.z - lower);
+		P_RelinkAt(mo, center->x + offset.x, center->y + offset.y, center->z + offset.z - lower);
 	}
 }
 
@@ -279,7 +270,7 @@ void P_SpawnParaloop(fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius, in
 			continue;
 		mo->fuse = units / 4 + 1;
 		if (spawncenter)
-			Place(mo, x, y, z);
+			P_RelinkAt(mo, x, y, z);
 		mo->flags = (mo->flags & ~MF_SPECIAL) | MF_NOCLIPTHING;
 		if (units < 4)
 		{

@@ -32,16 +32,6 @@ bool Has(const ffloor_t *rover, uint32_t flag)
 	return (rover->fofflags & FOF_EXISTS) && (rover->fofflags & flag);
 }
 
-// The object put at (x, y, z), relinked.
-void MoveTo(mobj_t *mo, fixed16_t x, fixed16_t y, fixed16_t z)
-{
-	P_UnsetThingPosition(mo);
-	mo->x = x;
-	mo->y = y;
-	mo->z = z;
-	P_SetThingPosition(mo);
-}
-
 // A touch or spin block slows what breaks it: from above it halves the fall,
 // a touch block hit from the side halves the drive.
 void SlowOnBreaking(mobj_t *mo, const ffloor_t *rover)
@@ -63,7 +53,7 @@ void BreakBlocks(player_t *player)
 	if (!CheckForBustableBlocks || (player->spectator && P_UserGame().netgame))
 		return;
 	const fixed16_t x = mo->x, y = mo->y;
-	MoveTo(mo, FixedWrapAdd(x, mo->momx), FixedWrapAdd(y, mo->momy), mo->z);
+	P_RelinkAt(mo, FixedWrapAdd(x, mo->momx), FixedWrapAdd(y, mo->momy), mo->z);
 	for (msecnode_t *node = mo->touching_sectorlist; node; node = node->m_sectorlist_next)
 	{
 		sector_t *sector = node->m_sector;
@@ -79,7 +69,7 @@ void BreakBlocks(player_t *player)
 		break;
 	}
 	if (!P_MobjWasRemoved(mo))
-		MoveTo(mo, x, y, mo->z);
+		P_RelinkAt(mo, x, y, mo->z);
 }
 
 bool Overlaps(const mobj_t *mo, const ffloor_t *rover, fixed16_t z)
@@ -132,13 +122,13 @@ void Bounce(player_t *player)
 	if (!CheckForBouncySector)
 		return;
 	const fixed16_t x = mo->x, y = mo->y, z = mo->z;
-	MoveTo(mo, FixedWrapAdd(x, mo->momx), FixedWrapAdd(y, mo->momy), FixedWrapAdd(z, mo->momz));
+	P_RelinkAt(mo, FixedWrapAdd(x, mo->momx), FixedWrapAdd(y, mo->momy), FixedWrapAdd(z, mo->momz));
 	ffloor_t *bouncy = nullptr;
 	for (msecnode_t *node = mo->touching_sectorlist; node && !bouncy; node = node->m_sectorlist_next)
 		for (ffloor_t *rover = node->m_sector->ffloors; rover && !bouncy; rover = rover->next)
 			if (IsBouncy(rover, mo))
 				bouncy = rover;
-	MoveTo(mo, x, y, z);
+	P_RelinkAt(mo, x, y, z);
 	if (!bouncy)
 		return;
 	if (Overlaps(mo, bouncy, z))

@@ -82,13 +82,6 @@ void PlanesAt(fixed16_t x, fixed16_t y, fixed16_t *floor, fixed16_t *ceiling)
 	*ceiling = P_GetSectorCeilingZAt(sector, x, y);
 }
 
-void MoveTo(mobj_t *mo, fixed16_t x, fixed16_t y)
-{
-	P_UnsetThingPosition(mo);
-	mo->x = x;
-	mo->y = y;
-	P_SetThingPosition(mo);
-}
 } // namespace
 
 void P_SpawnPlayer(int32_t playernum)
@@ -171,7 +164,7 @@ void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing)
 	}
 	mo->floorz = floor;
 	mo->ceilingz = ceiling;
-	MoveTo(mo, x, y);
+	P_RelinkAt(mo, x, y, mo->z);
 	mo->z = z < floor ? floor : std::min(z, top);
 	if (mo->z == mo->floorz || ((mo->flags2 & MF2_OBJECTFLIP) && mo->z + mo->height == mo->ceilingz))
 		mo->eflags |= MFE_ONGROUND;
@@ -198,7 +191,7 @@ void P_MovePlayerToCheatcheck(int32_t playernum)
 		return;
 	player_t *player = &players[playernum];
 	mobj_t *mo = player->mo;
-	MoveTo(mo, player->respawnpointx, player->respawnpointy);
+	P_RelinkAt(mo, player->respawnpointx, player->respawnpointy, mo->z);
 	fixed16_t floor, ceiling;
 	PlanesAt(mo->x, mo->y, &floor, &ceiling);
 	mo->z = player->respawnpointz;
