@@ -19,15 +19,6 @@ void K_ApplyTripWire(player_t *player, int32_t state)
 		kartstandin.tripwires.push_back(player);
 }
 
-// Stand-in: the real one spawns the boost explosion of the drift stage.
-void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
-{
-	kartstandin.startboosts.push_back(player);
-}
-
-// Stand-in: the real one spawns electric sparks around the kart.
-void K_SpawnDriftElectricSparks(player_t *, int32_t, bool) {}
-
 // Stand-in: the battle power-ups come with the battle rules; none runs yet.
 int32_t K_PowerUpRemaining(const player_t *, int32_t)
 {
@@ -224,18 +215,6 @@ void K_BumperInflate(player_t *)
 	CallTrace_Note("K_BumperInflate");
 }
 
-// Stand-in: notes the call.
-void K_PlayPainSound(mobj_t *, mobj_t *)
-{
-	CallTrace_Note("K_PlayPainSound");
-}
-
-// Stand-in: notes the call.
-void K_SpawnDriftBoostClipSpark(mobj_t *)
-{
-	CallTrace_Note("K_SpawnDriftBoostClipSpark");
-}
-
 // Stand-in: duel items are not told apart yet; the thing's first argument decides.
 bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing)
 {
@@ -249,12 +228,6 @@ void K_SetupMovingCapsule(const mapthing_t *, mobj_t *capsule)
 	CallTrace_Note("K_SetupMovingCapsule", "%d", capsule->type);
 }
 
-// Stand-in: tops come with the top shield's objects; no player rides one.
-mobj_t *K_GetGardenTop(const player_t *player)
-{
-	CallTrace_Note("K_GetGardenTop", "%p", static_cast<const void *>(player));
-	return nullptr;
-}
 // Stand-ins of the item, effect, sound, HUD and record code the zuda's tic and
 // controls call: each notes its call; those that change the simulation do the
 // least of it.
@@ -284,18 +257,6 @@ void K_DrawDraftCombiring(player_t *, const mobj_t *, fixed16_t, fixed16_t, bool
 void K_NoteRoundCondition(player_t *, const char *what)
 {
 	CallTrace_Note("K_NoteRoundCondition", "%s", what);
-}
-
-// Stand-in: notes the call.
-void K_UpdateEngineSounds(player_t *)
-{
-	CallTrace_Note("K_UpdateEngineSounds");
-}
-
-// Stand-in: the after-images, speed lines and dust come with the effects; notes the call.
-void K_SpawnZudaEffects(player_t *)
-{
-	CallTrace_Note("K_SpawnZudaEffects");
 }
 
 // Stand-in: the zuda's sounds are not numbered yet; notes the sound and volume.
@@ -387,12 +348,6 @@ void K_LookForRings(mobj_t *)
 void K_SpawnTrickEffects(player_t *player)
 {
 	CallTrace_Note("K_SpawnTrickEffects", "%d", player->trickpanel);
-}
-
-// Stand-in: notes the call.
-void K_SpawnDashDustRelease(player_t *)
-{
-	CallTrace_Note("K_SpawnDashDustRelease");
 }
 
 // Stand-in: notes the call.
@@ -516,11 +471,6 @@ void K_ThrowSPB(player_t *player)
 	CallTrace_Note("K_ThrowSPB", "%d", Num(player));
 }
 
-void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *)
-{
-	CallTrace_Note("K_TryHurtSoundExchange", "%d", victim->type);
-}
-
 void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *, int32_t bumpers)
 {
 	CallTrace_Note("K_BattleAwardHit", "%d %d %d", Num(player), Num(victim), bumpers);
@@ -618,26 +568,6 @@ void Obj_SpawnInstaWhipReject(player_t *player)
 	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
 }
 
-void K_PlayOvertakeSound(mobj_t *)
-{
-	CallTrace_Note("K_PlayOvertakeSound");
-}
-
-void K_PlayAttackTaunt(mobj_t *)
-{
-	CallTrace_Note("K_PlayAttackTaunt");
-}
-
-void K_PlayBoostTaunt(mobj_t *)
-{
-	CallTrace_Note("K_PlayBoostTaunt");
-}
-
-void K_PlayPowerGloatSound(mobj_t *)
-{
-	CallTrace_Note("K_PlayPowerGloatSound");
-}
-
 // Stand-in: the roulette's distance comes with the roulette; every player stands at 0.
 int32_t K_GetItemRouletteDistance(const player_t *)
 {
@@ -686,14 +616,4 @@ void K_DropPaperItem(player_t *player, int32_t item, int32_t amount)
 void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *)
 {
 	CallTrace_Note("K_GenericExtraFlagsNoZAdjust", "%d", mo->type);
-}
-
-void K_SpawnDriftBoostClip(player_t *player)
-{
-	CallTrace_Note("K_SpawnDriftBoostClip", "%d", Num(player));
-}
-
-void K_SpawnMagicianParticles(mobj_t *mo, int32_t count)
-{
-	CallTrace_Note("K_SpawnMagicianParticles", "%d %d", mo->type, count);
 }

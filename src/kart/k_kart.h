@@ -15,17 +15,13 @@ struct player_t;
 void K_ApplyTripWire(player_t *player, int32_t state);
 // Removes the player's items.
 void K_StripItems(player_t *player);
-// Start-boost effects.
-void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
-void K_SpawnDriftElectricSparks(player_t *player, int32_t color, bool shockwave);
 
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires;   // K_ApplyTripWire with state 1
-	std::vector<player_t *> startboosts; // K_SpawnDriftBoostExplosion
-	bool itemsstop;                      // the item and hazard collisions answer false (stop the mover)
-	bool bounces;                        // K_ZudaBouncing answers true
+	std::vector<player_t *> tripwires; // K_ApplyTripWire with state 1
+	bool itemsstop;                    // the item and hazard collisions answer false (stop the mover)
+	bool bounces;                      // K_ZudaBouncing answers true
 };
 extern kartstandin_t kartstandin;
 
@@ -115,8 +111,6 @@ void K_HandleFootstepParticles(mobj_t *mo);
 void K_SpawnBumpEffect(mobj_t *mo);
 void K_StumblePlayer(player_t *player);
 void K_BumperInflate(player_t *player);
-void K_PlayPainSound(mobj_t *mo, mobj_t *other);
-void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 
 struct mapthing_t;
 // Whether a duel item placed by the thing spawns outside duels.
@@ -124,8 +118,6 @@ bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing);
 // Sets a prison capsule riding the tube-waypoint sequence its thing names.
 void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);
 
-// The top the player rides (a top shield), else null.
-mobj_t *K_GetGardenTop(const player_t *player);
 // What the zuda's tic and controls ask of the item, effect, sound, HUD and
 // record code that comes later.
 // Holds the object's hit-lag for tics more.
@@ -138,9 +130,6 @@ bool K_TryDraft(player_t *player, mobj_t *target, fixed16_t mindist, fixed16_t m
 void K_DrawDraftCombiring(player_t *player, const mobj_t *target, fixed16_t dist, fixed16_t maxdist, bool leewayonly);
 // Notes an event of the player's round conditions ("offroad", "draft").
 void K_NoteRoundCondition(player_t *player, const char *what);
-// The engine's hum, and the tic's effects (after-images, speed lines, dust).
-void K_UpdateEngineSounds(player_t *player);
-void K_SpawnZudaEffects(player_t *player);
 // Plays or stops a sound of the zuda model on an object.
 void K_ZudaSound(const mobj_t *origin, const char *sound, int32_t volume);
 void K_ZudaStopSound(const mobj_t *origin, const char *sound);
@@ -170,7 +159,6 @@ void K_LookForRings(mobj_t *mo);
 void K_DropHnextList(player_t *player);
 // Effects of the controls.
 void K_SpawnTrickEffects(player_t *player);
-void K_SpawnDashDustRelease(player_t *player);
 int32_t K_DriftSparkColor(const player_t *player, int32_t charge);
 void K_SpawnDriftSparks(player_t *player);
 void K_SpawnSlipTideStreak(player_t *player);
@@ -201,7 +189,6 @@ bool K_IsSPBInGame();
 void K_ThrowSPB(player_t *player);
 void K_RepairOrbitChain(mobj_t *orbit);
 void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
-void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
 void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers);
 void K_TakeBumpersFromPlayer(player_t *player, player_t *victim, int32_t amount);
 void K_DropEmeraldsFromPlayer(player_t *player);
@@ -211,6 +198,3 @@ void K_CheckBumpers();
 // What the item and capsule behaviours on the track ask of the item code.
 // Copies the flip, hiding and colour flags of from without moving mo.
 void K_GenericExtraFlagsNoZAdjust(mobj_t *mo, const mobj_t *from);
-// The clip of a drift boost; the magician's particles around an object.
-void K_SpawnDriftBoostClip(player_t *player);
-void K_SpawnMagicianParticles(mobj_t *mo, int32_t count);

@@ -3,8 +3,10 @@
 // brake, the e-brake, a kick-start and a held respawn button; items handed
 // out at set tics are used (sneakers, rocket sneakers, a banana chain thrown
 // forward and dropped behind, rings, the insta-whip and a Ruvazed hold). They go round
-// the ring and slow on the grass; the digest of the objects and of every zuda
-// field must come out the same in every build type and with both compilers.
+// the ring and slow on the grass, showing their driving states, speed lines,
+// after-images, brake dust and e-brake bubbles; the digest of the objects
+// (effects included) and of every zuda field must come out the same in every
+// build type and with both compilers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,7 +229,7 @@ void AddZudaFields(yrvo::test::Digest &d, const player_t *p)
 			 p->fastfallbase, p->spindash, p->spindashspeed, p->lastairtime, p->airtime, p->lastjawztarget,
 			 p->jawztargetdelay, p->ruvazedcharge, p->topdriftheld, p->speedboost, p->accelboost, p->handleboost,
 			 p->numboosts, p->boostpower, p->speed, p->pflags, p->itemtype, p->itemamount, p->ruvazedtap,
-			 p->oldposition, p->bananadrag})
+			 p->oldposition, p->bananadrag, p->glancedir, p->lastspeed, p->panim})
 		d.Add(static_cast<uint32_t>(word));
 }
 
