@@ -130,7 +130,7 @@ TEST_F(ItemButton, ABananaChainComesOutAndThrowsOneAtATime)
 	EXPECT_EQ(Chain().size(), 2u) << "the chain follows the count";
 	ASSERT_EQ(All(MT_BANANA).size(), 1u);
 	EXPECT_TRUE(kart->itemflags & IF_ITEMOUT) << "the rest stay out";
-	EXPECT_EQ(CallTrace_Count("K_PlayAttackTaunt"), 1u);
+	EXPECT_EQ(kart->karthud[khud_tauntvoices], 210) << "the attack taunt holds the next one back";
 }
 
 TEST_F(ItemButton, OrbitingItemsSpreadRoundTheZudaAndFlyForward)

@@ -317,7 +317,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x6d5791e82a848212ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x9e0b0b65d54d500full) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

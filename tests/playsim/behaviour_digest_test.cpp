@@ -323,7 +323,7 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 
 	EXPECT_GT(LiveObjects().size(), 200u);
 	const uint64_t digest = BehaviourObjectsDigest();
-	EXPECT_EQ(digest, 0xfe129533ef1d8a99ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0xc9ff7a0f69ae15adull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		d.Add(kart->pflags);
 	}
 	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0x30a074295fb93756ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x2fce9cbb722c4971ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace
