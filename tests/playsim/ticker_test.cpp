@@ -76,8 +76,8 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	P_Ticker(true);
 	// The pause check, the tic's try-move state, both players' think, then
 	// both objects' think, the music fade, the end.
-	const std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_ZudaItemRoulette",
-		"K_ZudaItemRoulette", "LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"};
+	const std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_ZudaItemRoulette", "K_ZudaItemRoulette",
+		"LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"};
 	EXPECT_EQ(
 		Order({"P_AutoPause", "P_MapStart", "K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"}),
 		expected);
