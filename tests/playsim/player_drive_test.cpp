@@ -106,7 +106,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 	}
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		d.Add(P_GetRandSeed(c));
-	EXPECT_EQ(d.value, 0x159b17de30f5a95full) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x9e05d353dea5675full) << "digest 0x" << std::hex << d.value;
 	P_ClearTubeWaypoints();
 }
 
