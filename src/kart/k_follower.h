@@ -75,3 +75,7 @@ void K_ResetFollowers();
 // Each tic after the player's own after-think: spawns, moves, colours and
 // animates the player's follower.
 void K_HandleFollower(player_t *player);
+// The follower's horn taunt as its player looks back at a rival (or at
+// nothing: the player itself), and its reaction when its player hits someone.
+void K_FollowerHornTaunt(player_t *taunter, player_t *victim);
+void K_FollowerHitReaction(player_t *player);

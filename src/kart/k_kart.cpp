@@ -19,12 +19,6 @@ void K_ApplyTripWire(player_t *player, int32_t state)
 		kartstandin.tripwires.push_back(player);
 }
 
-// Stand-in: the real one spawns the boost explosion of the drift stage.
-void K_SpawnDriftBoostExplosion(player_t *player, int32_t)
-{
-	kartstandin.startboosts.push_back(player);
-}
-
 // Stand-in: the battle power-ups come with the battle rules; none runs yet.
 int32_t K_PowerUpRemaining(const player_t *, int32_t)
 {
@@ -143,30 +137,12 @@ void K_BumperInflate(player_t *)
 	CallTrace_Note("K_BumperInflate");
 }
 
-// Stand-in: notes the call.
-void K_PlayPainSound(mobj_t *, mobj_t *)
-{
-	CallTrace_Note("K_PlayPainSound");
-}
-
-// Stand-in: notes the call.
-void K_SpawnDriftBoostClipSpark(mobj_t *)
-{
-	CallTrace_Note("K_SpawnDriftBoostClipSpark");
-}
-
 // Stand-in: moving capsules come with the battle capsules; the capsule stays put.
 void K_SetupMovingCapsule(const mapthing_t *, mobj_t *capsule)
 {
 	CallTrace_Note("K_SetupMovingCapsule", "%d", capsule->type);
 }
 
-// Stand-in: tops come with the top shield's objects; no player rides one.
-mobj_t *K_GetGardenTop(const player_t *player)
-{
-	CallTrace_Note("K_GetGardenTop", "%p", static_cast<const void *>(player));
-	return nullptr;
-}
 // Stand-ins of the item, effect, sound, HUD and record code the zuda's tic and
 // controls call: each notes its call; those that change the simulation do the
 // least of it.
@@ -186,28 +162,10 @@ void K_SpawnSingleHitLagSpark(mobj_t *, fixed16_t)
 	CallTrace_Note("K_SpawnSingleHitLagSpark");
 }
 
-// Stand-in: the draft link's sparkles come with the effects; notes the call.
-void K_DrawDraftCombiring(player_t *, const mobj_t *, fixed16_t, fixed16_t, bool leewayonly)
-{
-	CallTrace_Note("K_DrawDraftCombiring", "%d", leewayonly);
-}
-
 // Stand-in: the round-condition record comes with the progress records; notes the event.
 void K_NoteRoundCondition(player_t *, const char *what)
 {
 	CallTrace_Note("K_NoteRoundCondition", "%s", what);
-}
-
-// Stand-in: notes the call.
-void K_UpdateEngineSounds(player_t *)
-{
-	CallTrace_Note("K_UpdateEngineSounds");
-}
-
-// Stand-in: the after-images, speed lines and dust come with the effects; notes the call.
-void K_SpawnZudaEffects(player_t *)
-{
-	CallTrace_Note("K_SpawnZudaEffects");
 }
 
 // Stand-in: the zuda's sounds are not numbered yet; notes the sound and volume.
@@ -287,12 +245,6 @@ void K_MoveOrbitingItems(player_t *)
 void K_SpawnTrickEffects(player_t *player)
 {
 	CallTrace_Note("K_SpawnTrickEffects", "%d", player->trickpanel);
-}
-
-// Stand-in: notes the call.
-void K_SpawnDashDustRelease(player_t *)
-{
-	CallTrace_Note("K_SpawnDashDustRelease");
 }
 
 // Stand-in: notes the call.
@@ -400,11 +352,6 @@ void K_ThrowSPB(player_t *player)
 	CallTrace_Note("K_ThrowSPB", "%d", Num(player));
 }
 
-void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *)
-{
-	CallTrace_Note("K_TryHurtSoundExchange", "%d", victim->type);
-}
-
 void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *, int32_t bumpers)
 {
 	CallTrace_Note("K_BattleAwardHit", "%d %d %d", Num(player), Num(victim), bumpers);
@@ -502,26 +449,6 @@ void Obj_SpawnInstaWhipReject(player_t *player)
 	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
 }
 
-void K_PlayOvertakeSound(mobj_t *)
-{
-	CallTrace_Note("K_PlayOvertakeSound");
-}
-
-void K_PlayAttackTaunt(mobj_t *)
-{
-	CallTrace_Note("K_PlayAttackTaunt");
-}
-
-void K_PlayBoostTaunt(mobj_t *)
-{
-	CallTrace_Note("K_PlayBoostTaunt");
-}
-
-void K_PlayPowerGloatSound(mobj_t *)
-{
-	CallTrace_Note("K_PlayPowerGloatSound");
-}
-
 // Stand-in: the roulette's distance comes with the roulette; every player stands at 0.
 int32_t K_GetItemRouletteDistance(const player_t *)
 {
@@ -553,15 +480,4 @@ bool Obj_VornCrateIsDidud(const mobj_t *crate)
 void K_DropPaperItem(player_t *player, int32_t item, int32_t amount)
 {
 	CallTrace_Note("K_DropPaperItem", "%d %d %d", Num(player), item, amount);
-}
-
-// Stand-ins: the effects the behaviours on the track ask of the item code; each notes its call.
-void K_SpawnDriftBoostClip(player_t *player)
-{
-	CallTrace_Note("K_SpawnDriftBoostClip", "%d", Num(player));
-}
-
-void K_SpawnMagicianParticles(mobj_t *mo, int32_t count)
-{
-	CallTrace_Note("K_SpawnMagicianParticles", "%d %d", mo->type, count);
 }

@@ -15,15 +15,12 @@ struct player_t;
 void K_ApplyTripWire(player_t *player, int32_t state);
 // Removes the player's items.
 void K_StripItems(player_t *player);
-// Start-boost effects.
-void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
 
 // Stand-in records: what the stand-ins above were asked to do, for tests.
 struct kartstandin_t
 {
-	std::vector<player_t *> tripwires;   // K_ApplyTripWire with state 1
-	std::vector<player_t *> startboosts; // K_SpawnDriftBoostExplosion
-	bool itemsstop;                      // the item and hazard collisions answer false (stop the mover)
+	std::vector<player_t *> tripwires; // K_ApplyTripWire with state 1
+	bool itemsstop;                    // the item and hazard collisions answer false (stop the mover)
 };
 extern kartstandin_t kartstandin;
 
@@ -89,15 +86,11 @@ void K_SetTireGrease(player_t *player, int32_t tics);
 // What the movers ask of the zuda model.
 void K_StumblePlayer(player_t *player);
 void K_BumperInflate(player_t *player);
-void K_PlayPainSound(mobj_t *mo, mobj_t *other);
-void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 
 struct mapthing_t;
 // Sets a prison capsule riding the tube-waypoint sequence its thing names.
 void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);
 
-// The top the player rides (a top shield), else null.
-mobj_t *K_GetGardenTop(const player_t *player);
 // What the zuda's tic and controls ask of the item, effect, sound, HUD and
 // record code that comes later.
 // Holds the object's hit-lag for tics more.
@@ -106,13 +99,8 @@ void K_AddHitLag(mobj_t *mo, int32_t tics, bool fromdamage);
 void K_SpawnSingleHitLagSpark(mobj_t *mo, fixed16_t scale);
 // Tries to draft behind the target; true while drafting.
 bool K_TryDraft(player_t *player, mobj_t *target, fixed16_t mindist, fixed16_t maxdist, int32_t leeway);
-// Draws the link between a drafting player and the target.
-void K_DrawDraftCombiring(player_t *player, const mobj_t *target, fixed16_t dist, fixed16_t maxdist, bool leewayonly);
 // Notes an event of the player's round conditions ("offroad", "draft").
 void K_NoteRoundCondition(player_t *player, const char *what);
-// The engine's hum, and the tic's effects (after-images, speed lines, dust).
-void K_UpdateEngineSounds(player_t *player);
-void K_SpawnZudaEffects(player_t *player);
 // Plays or stops a sound of the zuda model on an object.
 void K_ZudaSound(const mobj_t *origin, const char *sound, int32_t volume);
 void K_ZudaStopSound(const mobj_t *origin, const char *sound);
@@ -144,7 +132,6 @@ mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *player, binangle_t range);
 void K_DropHnextList(player_t *player);
 // Effects of the controls.
 void K_SpawnTrickEffects(player_t *player);
-void K_SpawnDashDustRelease(player_t *player);
 int32_t K_DriftSparkColor(const player_t *player, int32_t charge);
 void K_SpawnDriftSparks(player_t *player);
 void K_SpawnSlipTideStreak(player_t *player);
@@ -172,7 +159,6 @@ bool K_IsSPBInGame();
 void K_ThrowSPB(player_t *player);
 void K_RepairOrbitChain(mobj_t *orbit);
 void K_KillBananaChain(mobj_t *banana, mobj_t *inflictor, mobj_t *source);
-void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
 void K_BattleAwardHit(player_t *player, player_t *victim, mobj_t *inflictor, int32_t bumpers);
 void K_TakeBumpersFromPlayer(player_t *player, player_t *victim, int32_t amount);
 void K_DropEmeraldsFromPlayer(player_t *player);
@@ -180,6 +166,3 @@ void K_CheckEmeralds(player_t *player);
 int32_t K_StartingBumperCount();
 void K_CheckBumpers();
 // What the item and capsule behaviours on the track ask of the item code.
-// The clip of a drift boost; the magician's particles around an object.
-void K_SpawnDriftBoostClip(player_t *player);
-void K_SpawnMagicianParticles(mobj_t *mo, int32_t count);

@@ -623,9 +623,5 @@ void K_MoveZudaPlayer(player_t *player, bool onground)
 	BrakeDrift(player, onground);
 	Spindash(player, onground);
 	AirFailsafe(player, onground);
-	if (K_PlayerEBrake(player))
-		player->ebraketics++;
-	else
-		player->ebraketics = 0;
 	K_CourseObjectInputs(player);
 }

@@ -323,7 +323,7 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 
 	EXPECT_GT(LiveObjects().size(), 200u);
 	const uint64_t digest = BehaviourObjectsDigest();
-	EXPECT_EQ(digest, 0x4a16f8ec5350e154ull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0xe498ba5c807c1199ull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		d.Add(kart->pflags);
 	}
 	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0x5512fdd94a765e30ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x56a184215261d828ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ constexpr int32_t kStorm = 4;
 constexpr int32_t S_HOVER = S_FIRSTFREESLOT + 260;
 constexpr mobjtype_t T_BOSS = MT_FIRSTFREESLOT + 60, T_LINK = MT_FIRSTFREESLOT + 61;
 constexpr int32_t kRingThing = 3900;
-constexpr uint64_t kRecorded = 0xa71b8a9cdb791b73ull;
+constexpr uint64_t kRecorded = 0x133ffce23eb6bc60ull;
 
 class WeatherDigest : public Track
 {
