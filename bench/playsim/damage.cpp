@@ -11,7 +11,6 @@
 
 #include <vector>
 
-#include "kart/k_kart.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"

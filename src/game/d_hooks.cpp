@@ -8,6 +8,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
+#include "audio/sounds.h"
 #include "console/con_hooks.h"
 #include "game/d_hooks_round.h"
 #include "console/cv_netvars.h"
@@ -34,7 +35,6 @@
 #include "kart/k_bot.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
@@ -309,6 +309,30 @@ void install_trail_types()
 	};
 }
 
+// The object types, states and sounds of the zuda's effects.
+void install_effect_types()
+{
+	// In the order of zudaeffectobj_t and zudaeffectstate_t.
+	constexpr int32_t types[] = {MT_FASTLINE, MT_DRIFTEXPLODE, MT_FASTDUST, MT_DRIFTCLIP, MT_DRIFTCLIPSPARK,
+		MT_GROW_PARTICLE, MT_THOK, MT_BOOSTSMOKE, MT_SOFTLANDING, MT_HOLDBUBBLE, MT_DOWNLINE, MT_GAINAX,
+		MT_ANCIENTSHRINE};
+	constexpr int32_t effectstates[] = {S_ZUDA_STILL, S_GAINAX_MID1, S_GAINAX_HUGE, S_GAINAX_TINY, S_RINGDEBT,
+		S_KARTINVLINES1};
+	static_assert(std::size(types) == NUMZUDAEFFECTOBJS && std::size(effectstates) == NUMZUDAEFFECTSTATES);
+	static_assert(S_ZUDA_DRIFT_R_IN - S_ZUDA_STILL == 26, "the driving states stay in their table order");
+	std::copy(std::begin(types), std::end(types), zuda_effect_hooks.types);
+	std::copy(std::begin(effectstates), std::end(effectstates), zuda_effect_hooks.states);
+	zuda_effect_hooks.enginesound0 = sfx_krta00;
+	zuda_effect_hooks.start_sound = S_StartSound;
+	zuda_effect_hooks.start_sound_at_volume = S_StartSoundAtVolume;
+	zuda_effect_hooks.in_state = [](const mobj_t *mo, int32_t state) {
+		return state >= 0 && state < NUMSTATES && mo->state == &states[state];
+	};
+	zuda_effect_hooks.state_tics = [](int32_t state) {
+		return state >= 0 && state < NUMSTATES ? states[state].tics : 0;
+	};
+}
+
 void install_objects()
 {
 	mobj_hooks.map_ring_spawned = [] {
@@ -340,6 +364,7 @@ void install_objects()
 	mobj_hooks.start_sound = S_StartSound;
 	install_item_types();
 	install_trail_types();
+	install_effect_types();
 	mobj_hooks.stop_sound = S_StopSound;
 }
 

@@ -47,3 +47,16 @@ void K_RemoveFollower(player_t *)
 {
 	CallTrace_Note("K_RemoveFollower");
 }
+
+// Stand-in: followers are not spawned yet, so none honks; notes the two players.
+void K_FollowerHornTaunt(player_t *taunter, player_t *victim)
+{
+	CallTrace_Note("K_FollowerHornTaunt", "%d %d", static_cast<int>(taunter - players),
+		static_cast<int>(victim - players));
+}
+
+// Stand-in: followers are not spawned yet, so none reacts; notes the player.
+void K_FollowerHitReaction(player_t *player)
+{
+	CallTrace_Note("K_FollowerHitReaction", "%d", static_cast<int>(player - players));
+}

@@ -77,3 +77,7 @@ void K_ResetFollowers();
 void K_HandleFollower(player_t *player);
 // Removes the player's follower object.
 void K_RemoveFollower(player_t *player);
+// The follower's horn taunt as its player looks back at a rival (or at
+// nothing: the player itself), and its reaction when its player hits someone.
+void K_FollowerHornTaunt(player_t *taunter, player_t *victim);
+void K_FollowerHitReaction(player_t *player);

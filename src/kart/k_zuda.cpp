@@ -2,12 +2,6 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the real one picks the still, slow, fast or drift state; this one notes the call.
-void K_ZudaMoveAnimation(player_t *)
-{
-	CallTrace_Note("K_ZudaMoveAnimation");
-}
-
 // Stand-in: the real one carries the zuda to its respawn point and drops it;
 // this one ends the respawn at once.
 void K_RespawnChecker(player_t *player)

@@ -49,8 +49,102 @@ int32_t K_GetZudaDriftSparkValue(const player_t *player);
 int32_t K_GetZudaDriftSparkValueForStage(const player_t *player, int32_t stage);
 // Drifts, boosts and items of this tic's move.
 void K_MoveZudaPlayer(player_t *player, bool onground);
-// Chooses the zuda's driving state.
+// Effects, animation and voices.
+// The object types and states of the effects: they live above the zuda
+// model, and the game names them here.
+enum zudaeffectobj_t : uint8_t
+{
+	ZFX_FASTLINE,
+	ZFX_DRIFTEXPLODE,
+	ZFX_FASTDUST,
+	ZFX_DRIFTCLIP,
+	ZFX_DRIFTCLIPSPARK,
+	ZFX_GROW_PARTICLE,
+	ZFX_THOK,
+	ZFX_BOOSTSMOKE,
+	ZFX_SOFTLANDING,
+	ZFX_HOLDBUBBLE,
+	ZFX_DOWNLINE,
+	ZFX_GAINAX,
+	ZFX_ANCIENTSHRINE,
+	NUMZUDAEFFECTOBJS
+};
+enum zudaeffectstate_t : uint8_t
+{
+	ZFXS_ZUDA_STILL, // the first of the 27 driving states, in their table order
+	ZFXS_GAINAX_MID1,
+	ZFXS_GAINAX_HUGE,
+	ZFXS_GAINAX_TINY,
+	ZFXS_RINGDEBT,
+	ZFXS_KARTINVLINES1,
+	NUMZUDAEFFECTSTATES
+};
+struct zudaeffecthooks_t
+{
+	int32_t types[NUMZUDAEFFECTOBJS];
+	int32_t states[NUMZUDAEFFECTSTATES];
+	int32_t enginesound0; // the first of the 117 engine hums
+	void (*start_sound)(const mobj_t *origin, int32_t sfx);
+	void (*start_sound_at_volume)(const mobj_t *origin, int32_t sfx, int32_t volume);
+	bool (*in_state)(const mobj_t *mo, int32_t state);
+	int32_t (*state_tics)(int32_t state);
+};
+// Installed by the game; until then every number is 0 and no sound plays.
+extern zudaeffecthooks_t zuda_effect_hooks;
+// Chooses the zuda's driving state; the driver glances at rivals and looks back.
 void K_ZudaMoveAnimation(player_t *player);
+// The engine's hum every 8th tic, quieter among other karts.
+void K_UpdateEngineSounds(player_t *player);
+// The tic's effects: dash-pad and boost after-images, speed lines, draft
+// dust, grow and shrink particles, ring-debt signs and spring stars.
+void K_SpawnZudaEffects(player_t *player);
+// Smoke of a flame dash without the flame shield held.
+void K_SpawnFlameDashSmoke(player_t *player);
+// Brake dust, the skid sound and the sprite's jitter of a hard brake.
+void K_SpawnBrakeEffects(player_t *player);
+// The e-brake's rings, bubble and charge lines; counts ebraketics.
+void K_ZudaEbrakeVisuals(player_t *player);
+// One speed line: the normal kind, or the stretched one of a ridden top.
+void K_SpawnGenericSpeedLines(player_t *player, bool top);
+void K_SpawnNormalSpeedLines(player_t *player);
+void K_SpawnGardenTopSpeedLines(player_t *player);
+void K_SpawnInvincibilitySpeedLines(mobj_t *mo);
+// Bursts: a drift boost let go (stage 1 to 4), dust of a released dash, the
+// clip flying off a boost and its spark, and sixteen coloured particles
+// flung spread units.
+void K_SpawnDriftBoostExplosion(player_t *player, int32_t stage);
+void K_SpawnDashDustRelease(player_t *player);
+void K_SpawnDriftBoostClip(player_t *player);
+void K_SpawnDriftBoostClipSpark(mobj_t *clip);
+void K_SpawnMagicianParticles(mobj_t *mo, int32_t spread);
+// Stand-ins of the control effects: the super ring's rings, the charge aura,
+// the trip-wire boost and the trick, drift-spark, slip-tide, brake-drift and
+// spindash bursts.
+void K_SpawnSuperRing(player_t *player);
+void K_SpawnChargeAura(player_t *player);
+void K_SpawnTripwireBoost(player_t *player);
+void K_SpawnTrickEffects(player_t *player);
+void K_SpawnDriftSparks(player_t *player);
+void K_SpawnSlipTideStreak(player_t *player);
+void K_SpawnBrakeDrift(player_t *player);
+void K_SpawnSpindashBurst(player_t *player);
+// The top the player rides, else none.
+mobj_t *K_GetGardenTop(const player_t *player);
+// Voices. Taunts wait for the taunt delay, the overtake for the voice delay;
+// combat voices (slot of the character's sound table) only need a setting on.
+void K_PlayAttackTaunt(mobj_t *mo);
+void K_PlayBoostTaunt(mobj_t *mo);
+void K_PlayOvertakeSound(mobj_t *mo);
+void K_PlayPowerGloatSound(mobj_t *mo);
+void K_PlayPainSound(mobj_t *mo, mobj_t *other);
+void K_PlayHitEmSound(mobj_t *mo, mobj_t *other);
+void K_PlayGenericCombatSound(mobj_t *mo, mobj_t *other, int32_t slot);
+// The attacker answers its hit on the victim a little later.
+void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
+// The sparkles of the link between a drafting player and its target, shown
+// in the views of the two players only: by the reach of the draft when it has
+// one, faint when the draft lives on its leeway alone.
+void K_DrawDraftCombiring(player_t *player, const mobj_t *target, fixed16_t dist, fixed16_t maxdist, bool leewayonly);
 // Runs a respawn, and starts one where the player stands.
 void K_RespawnChecker(player_t *player);
 void K_DoIngameRespawn(player_t *player);

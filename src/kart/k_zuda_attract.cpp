@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_position.h"

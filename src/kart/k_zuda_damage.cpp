@@ -7,7 +7,6 @@
 #include "game/g_game.h"
 #include "kart/k_bot.h"
 #include "kart/k_hitlag.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"

@@ -6,7 +6,6 @@
 
 #include "game/g_demo.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "kart/k_zuda_trails.h"
@@ -625,10 +624,6 @@ void K_MoveZudaPlayer(player_t *player, bool onground)
 	BrakeDrift(player, onground);
 	Spindash(player, onground);
 	AirFailsafe(player, onground);
-	if (K_PlayerEBrake(player))
-		player->ebraketics++;
-	else
-		player->ebraketics = 0;
 	if (zuda_hooks.course_object_inputs)
 		zuda_hooks.course_object_inputs(player);
 }

@@ -5,7 +5,6 @@
 
 #include "game/g_game.h"
 #include "kart/k_color.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"

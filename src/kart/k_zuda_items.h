@@ -216,13 +216,6 @@ void K_SpawnBolzanExplosion(player_t *player, player_t *blame);
 // Starts tire grease on a player for tics.
 void K_SetTireGrease(player_t *player, int32_t tics);
 
-// Stand-ins of what the items call in the voices and paper items that come
-// later (k_kart.cpp).
-void K_PlayOvertakeSound(mobj_t *zuda);
-void K_PlayAttackTaunt(mobj_t *zuda);
-void K_PlayBoostTaunt(mobj_t *zuda);
-void K_PlayPowerGloatSound(mobj_t *zuda);
-
 // Paper items: floating pickups of an item kind (-1 the sad result, 32 and up
 // power-ups) and amount. Item 0 draws a totally random result with the amount
 // as the odds column; a result of several items makes one paper item each.

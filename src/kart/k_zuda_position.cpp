@@ -9,7 +9,6 @@
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_bot.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "math/m_vector.h"
@@ -341,6 +340,32 @@ bool Ahead(const player_t *other, const player_t *player)
 	return racehooks.bumpers && racehooks.bumpers(other) > racehooks.bumpers(player);
 }
 
+// The players in the race, the player included.
+uint8_t CountRacers()
+{
+	uint8_t counted = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		counted += Racing(i);
+	return counted;
+}
+
+// The racers ahead in a circuit race. Standings mix unpredictably, so the
+// comparisons are counted without branching on them.
+int32_t CircuitRacersAhead(const player_t *player)
+{
+	const bool finished = player->exiting != 0;
+	int32_t ahead = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		const player_t *other = &players[i];
+		const bool before = finished
+			? other->realtime < player->realtime
+			: (other->laps > player->laps) | (other->distancetofinish < player->distancetofinish);
+		ahead += before & (other != player) & Racing(i);
+	}
+	return ahead;
+}
+
 void OvertakingSound(player_t *player, uint8_t place, uint8_t counted)
 {
 	if (Cooperative() || player->positiondelay || place >= player->position || !P_IsDisplayPlayer(player))
@@ -352,14 +377,14 @@ void OvertakingSound(player_t *player, uint8_t place, uint8_t counted)
 }
 
 // A Vaveda Vud rider in the lead keeps the top only while the pack is close.
-void HoldTop(player_t *player, uint8_t place, uint8_t counted)
+void HoldTop(player_t *player, uint8_t place)
 {
 	if (!K_GetGardenTop(player))
 	{
 		player->topgrace = 0;
 		return;
 	}
-	if ((gametyperules & GTR_CIRCUIT) && counted > 1 && place == 1)
+	if ((gametyperules & GTR_CIRCUIT) && place == 1 && CountRacers() > 1)
 	{
 		const uint32_t distance = racehooks.roulette_distance ? racehooks.roulette_distance(player, 8) : 0;
 		if (distance < 2000 && player->topgrace < 70)
@@ -394,24 +419,20 @@ void K_ZudaUpdatePosition(player_t *player)
 		return;
 	}
 	uint8_t place = 1;
-	uint8_t counted = 0;
 	if (K_InPodium())
 		place = gameflowhooks.podium_position ? gameflowhooks.podium_position(player) : 0;
+	else if (gametyperules & GTR_CIRCUIT)
+		place = static_cast<uint8_t>(1 + CircuitRacersAhead(player));
 	else
 		for (int32_t i = 0; i < MAXPLAYERS; i++)
-		{
-			if (!Racing(i))
-				continue;
-			counted++;
-			if (&players[i] != player && Ahead(&players[i], player))
+			if (Racing(i) && &players[i] != player && Ahead(&players[i], player))
 				place++;
-		}
 	if (leveltime >= starttime && player->position != 0 && place != player->position)
 	{
-		OvertakingSound(player, place, counted);
+		OvertakingSound(player, place, CountRacers());
 		player->positiondelay = 14;
 	}
-	HoldTop(player, place, counted);
+	HoldTop(player, place);
 	player->position = place;
 }
 

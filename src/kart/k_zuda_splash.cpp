@@ -3,7 +3,6 @@
 // terrain, the spray of running on water and the bump off a wall.
 #include <algorithm>
 
-#include "kart/k_kart.h"
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"

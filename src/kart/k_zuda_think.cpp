@@ -8,7 +8,6 @@
 
 #include "console/cvar_table.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
@@ -744,6 +743,8 @@ void UpdateDriftInput(player_t *player, const ticcmd_t *cmd, bool onground)
 		player->topdriftheld = static_cast<uint8_t>(std::min(player->topdriftheld + 1, 46));
 		player->mo->spritexscale = 3 * FRACUNIT / 2;
 		player->mo->spriteyscale = FRACUNIT / 2;
+		if (leveltime % 2 == 0)
+			K_SpawnGardenTopSpeedLines(player);
 		return;
 	}
 	if ((cmd->buttons & (BT_ACCELERATE | BT_BRAKE)) != (BT_ACCELERATE | BT_BRAKE))
@@ -778,7 +779,7 @@ void UpdateTripwireSound(player_t *player)
 void UpdateLateTimers(player_t *player)
 {
 	if (player->confirmvictimdelay && --player->confirmvictimdelay == 0 && player->confirmvictim < MAXPLAYERS)
-		K_ZudaSound(player->mo, "sfx_khitem", 255);
+		K_PlayHitEmSound(player->mo, players[player->confirmvictim].mo);
 	player->pflags &= ~PF_POINTME;
 	mobj_t *mo = player->mo;
 	if (player->icefrozen && player->icecubeshake)
@@ -1000,10 +1001,14 @@ void K_ZudaPlayerThink(player_t *player, ticcmd_t *cmd)
 		player->justdi = 0;
 	UpdateBolzan(player);
 	UpdateShieldTimers(player);
+	K_SpawnFlameDashSmoke(player);
 	UpdateDriftInput(player, cmd, onground);
 	K_ZudaItemRoulette(player, cmd);
 	UpdateAlarms(player);
 	UpdateTripwireSound(player);
+	if (!player->spectator && !(player->pflags & PF_NOCONTEST))
+		K_ZudaEbrakeVisuals(player);
+	K_SpawnBrakeEffects(player);
 	UpdateLateTimers(player);
 }
 

@@ -5,7 +5,6 @@
 
 #include "core/calltrace.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"

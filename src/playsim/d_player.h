@@ -243,6 +243,7 @@ struct player_t
 	fixed16_t rmomx, rmomy;
 	uint8_t carry; // carrytype_t
 	fixed16_t speed;
+	fixed16_t lastspeed; // speed at the last animation choice
 	fixed16_t boostpower;
 	binangle_t drawangle;
 	uint16_t flashing;

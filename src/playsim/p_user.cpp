@@ -8,6 +8,8 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "core/calltrace.h"
+#include "console/cvar_table.h"
+#include "resources/r_skins.h"
 
 player_t players[MAXPLAYERS];
 int32_t playeringame[MAXPLAYERS];
@@ -73,10 +75,16 @@ void P_ResetPlayers()
 	P_ResetRoundLimits();
 }
 
-// Stand-in: voices come with the player's sounds; this notes the call.
+// No gate and no delay: heard whenever voices of either kind are on.
 void P_PlayVictorySound(mobj_t *source)
 {
-	CallTrace_Note("P_PlayVictorySound", "%d", source->type);
+	const int32_t skinnum = source->player ? source->player->skin
+		: source->skin                     ? static_cast<int32_t>(source->skin - skins)
+										   : -1;
+	if (skinnum < 0 || skinnum >= numskins || !R_CanShowSkinInDemo(skinnum))
+		return;
+	if ((cv_kartvoices.value || cv_tastelesstaunts.value) && mobj_hooks.start_sound)
+		mobj_hooks.start_sound(source, skins[skinnum].soundsid[SKSKWIN]);
 }
 
 // Stand-in: the real one asks the window focus and the menus; this one notes the call.

@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda_damage.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"

@@ -11,7 +11,6 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda_trails.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
@@ -27,7 +26,9 @@
 #include "world/p_floor.h"
 #include "world/p_specials.h"
 #include "world/p_specials_branches.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
+#include "kart/k_zuda_position.h"
 
 uint8_t numlaps;
 int32_t numcheatchecks;

@@ -11,7 +11,6 @@
 #include "console/console.h"
 #include "game/g_game.h"
 #include "kart/k_color.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda_damage.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"

@@ -9,7 +9,6 @@
 
 #include "core/calltrace.h"
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda_damage.h"
 #include "objects/info.h"
 #include "playsim/p_inter.h"

@@ -1,11 +1,17 @@
 // Drafting: the cone behind a fast target, the distances, the power gained
-// per tic by speed stat, and the drift sparks' colours by charge.
+// per tic by speed stat, the sparkles of the draft link, and the drift
+// sparks' colours by charge.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_round.h"
+#include "objects/info.h"
+#include "playsim/p_mobj_think.h"
+#include "render/r_things.h"
 #include "zuda_fixture.h"
 
 namespace
@@ -135,6 +141,85 @@ TEST_F(Drafting, DriftSparkColoursByCharge)
 	for (const Case &c : cases)
 		EXPECT_EQ(K_DriftSparkColor(kart, c.charge), c.colour) << "charge " << c.charge;
 	EXPECT_EQ(K_DriftSparkColor(kart, 4 * v + 97), K_RainbowColor(leveltime));
+}
+
+class DraftLink : public Drafting
+{
+protected:
+	void SetUp() override
+	{
+		Drafting::SetUp();
+		Info(MT_SIGNSPARKLE).flags = MF_NOGRAVITY | MF_NOBLOCKMAP;
+		for (int32_t frame = 0; frame < 11; frame++)
+			MakeState(S_CHECKPOINT_SPARK1 + frame, -1, S_CHECKPOINT_SPARK1 + frame);
+		Place(0, 1000);
+	}
+	std::vector<mobj_t *> Sparkles()
+	{
+		std::vector<mobj_t *> found;
+		for (mobj_t *mo : LiveObjects())
+			if (mo->type == MT_SIGNSPARKLE)
+				found.push_back(mo);
+		return found;
+	}
+	void ClearSparkles()
+	{
+		for (mobj_t *mo : Sparkles())
+			P_RemoveMobj(mo);
+	}
+};
+
+TEST_F(DraftLink, EveryThirdStepSparklesInTheColourOfTheReach)
+{
+	const fixed16_t least = 640 * kart->mo->scale;
+	struct Case
+	{
+		const char *what;
+		fixed16_t d, dmax;
+		uint16_t colour;
+	};
+	const Case cases[] = {
+		{"at the least distance", least, least + 800 * FRACUNIT, 27},
+		{"halfway to the reach", least + 400 * FRACUNIT, least + 800 * FRACUNIT, 48},
+		{"at the reach", least + 800 * FRACUNIT, least + 800 * FRACUNIT, 82},
+		{"nearer than the least distance", least / 2, least + 800 * FRACUNIT, 27},
+		{"a reach no longer than the least distance", least, least, 27},
+		{"past such a reach", least + 1, least, 82},
+	};
+	for (const Case &c : cases)
+	{
+		ClearSparkles();
+		K_DrawDraftCombiring(kart, ahead->mo, c.d, c.dmax, false);
+		const std::vector<mobj_t *> sparkles = Sparkles();
+		ASSERT_EQ(sparkles.size(), 5u) << c.what << ": one step in three of fifteen";
+		for (const mobj_t *sparkle : sparkles)
+		{
+			EXPECT_EQ(sparkle->color, c.colour) << c.what;
+			EXPECT_TRUE(sparkle->colorized);
+			EXPECT_EQ(sparkle->fuse, 2);
+			EXPECT_EQ(sparkle->scale, 3 * kart->mo->scale / 2) << "a reach draws larger sparkles";
+			EXPECT_EQ(sparkle->state, &states[S_CHECKPOINT_SPARK1 + leveltime % 11]);
+			EXPECT_GE(sparkle->z, kart->mo->z + 24 * mapobjectscale);
+			EXPECT_GE(sparkle->x, kart->mo->x - 12 * mapobjectscale);
+			EXPECT_LE(sparkle->x, ahead->mo->x + 12 * mapobjectscale);
+		}
+	}
+}
+
+TEST_F(DraftLink, OnlyTheTwoPlayersSeeItAndALeewayLinkIsFaint)
+{
+	K_DrawDraftCombiring(kart, ahead->mo, 1000 * FRACUNIT, 0, true);
+	const std::vector<mobj_t *> sparkles = Sparkles();
+	ASSERT_FALSE(sparkles.empty());
+	const uint32_t shown = K_GetPlayerDontDrawFlag(kart) | K_GetPlayerDontDrawFlag(ahead);
+	ASSERT_NE(shown, 0u) << "the drafter is in view";
+	for (const mobj_t *sparkle : sparkles)
+	{
+		EXPECT_EQ(sparkle->renderflags & RF_DONTDRAW, RF_DONTDRAW & ~shown);
+		EXPECT_EQ(sparkle->renderflags & RF_TRANSMASK, 8u << RF_TRANSSHIFT) << "80% translucent";
+		EXPECT_EQ(sparkle->renderflags & RF_BRIGHTMASK, RF_FULLBRIGHT);
+		EXPECT_EQ(sparkle->scale, kart->mo->scale) << "no reach, no larger sparkles";
+	}
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/g_game.h"
-#include "kart/k_kart.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_position.h"
 #include "objects/info.h"

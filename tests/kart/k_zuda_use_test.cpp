@@ -9,6 +9,7 @@
 #include "core/calltrace.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
+#include "math/m_random.h"
 #include "objects/info.h"
 #include "playsim/p_mobj.h"
 #include "support/scoped_value.h"
@@ -129,12 +130,13 @@ TEST_F(ItemButton, ABananaChainComesOutAndThrowsOneAtATime)
 		EXPECT_EQ(chain[i]->target, kart->mo);
 		EXPECT_EQ(chain[i]->hprev, i ? chain[i - 1] : kart->mo);
 	}
+	const uint32_t voiceseed = P_GetRandSeed(8);
 	Press();
 	EXPECT_EQ(kart->itemamount, 2);
 	EXPECT_EQ(Chain().size(), 2u) << "the chain follows the count";
 	ASSERT_EQ(All(MT_BANANA).size(), 1u);
 	EXPECT_TRUE(kart->itemflags & IF_ITEMOUT) << "the rest stay out";
-	EXPECT_EQ(CallTrace_Count("K_PlayAttackTaunt"), 1u);
+	EXPECT_NE(P_GetRandSeed(8), voiceseed) << "the throw's attack taunt draws its choice of voice";
 }
 
 TEST_F(ItemButton, OrbitingItemsSpreadRoundTheZudaAndFlyForward)

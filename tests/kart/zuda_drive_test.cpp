@@ -4,10 +4,11 @@
 // out at set tics are used (sneakers, rocket sneakers, a banana chain thrown
 // forward and dropped behind, rings, the insta-whip and a Ruvazed hold), and
 // hits of each kind land on two of them at set tics. They go round the ring
-// and slow on the grass, and bump into each other where the start grid closes
-// up and where one catches another on the straights; the digest of the objects
-// and of every zuda field must come out the same in every build type and with
-// both compilers.
+// and slow on the grass, bump into each other where the start grid closes up
+// and where one catches another on the straights, and show their driving
+// states, speed lines, after-images, brake dust and e-brake bubbles; the
+// digest of the objects (effects included) and of every zuda field must come
+// out the same in every build type and with both compilers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,7 +268,7 @@ void AddZudaFields(yrvo::test::Digest &d, const player_t *p)
 			 p->fastfallbase, p->spindash, p->spindashspeed, p->lastairtime, p->airtime, p->lastjawztarget,
 			 p->jawztargetdelay, p->ruvazedcharge, p->topdriftheld, p->speedboost, p->accelboost, p->handleboost,
 			 p->numboosts, p->boostpower, p->speed, p->pflags, p->itemtype, p->itemamount, p->ruvazedtap,
-			 p->oldposition, p->bananadrag})
+			 p->oldposition, p->bananadrag, p->glancedir, p->lastspeed, p->panim})
 		d.Add(static_cast<uint32_t>(word));
 }
 
@@ -365,7 +366,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x9951d4e04518f5a9ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x25f58883605f208eull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

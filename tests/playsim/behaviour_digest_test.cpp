@@ -323,7 +323,7 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 
 	EXPECT_GT(LiveObjects().size(), 200u);
 	const uint64_t digest = BehaviourObjectsDigest();
-	EXPECT_EQ(digest, 0xf3ce4f87962d49ddull) << "digest 0x" << std::hex << digest;
+	EXPECT_EQ(digest, 0xa45788f84fdda57cull) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

@@ -30,9 +30,10 @@ TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 {
 	g_freezeLevel = 1;
 	kart->cmd = Command(BT_ACCELERATE, 0);
+	kart->ringvolume = 0;
 	P_PlayerThink(kart);
 	EXPECT_EQ(CallTrace_Count("LUA_HookPlayer"), 0u);
-	EXPECT_EQ(CallTrace_Count("K_UpdateEngineSounds"), 0u);
+	EXPECT_EQ(kart->ringvolume, 0) << "the zuda's timers waited";
 	g_freezeLevel = 0;
 
 	gametyperules = GTR_CIRCUIT;
@@ -42,7 +43,7 @@ TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 	EXPECT_TRUE(kart->pflags & PF_NOCONTEST) << "time over";
 	EXPECT_EQ(kart->playerstate, PST_DEAD);
 	EXPECT_EQ(CallTrace_Details("LUA_HookPlayer"), std::vector<std::string>{"23"});
-	EXPECT_EQ(CallTrace_Count("K_UpdateEngineSounds"), 0u) << "the rest of the tic is skipped";
+	EXPECT_EQ(kart->ringvolume, 0) << "the rest of the tic is skipped";
 }
 
 TEST_F(PlayerThink, ALivePlayersTicRunsTheZudasTicOnce)
@@ -50,8 +51,7 @@ TEST_F(PlayerThink, ALivePlayersTicRunsTheZudasTicOnce)
 	kart->cmd = Command(BT_ACCELERATE, 0);
 	kart->ringvolume = 0;
 	P_PlayerThink(kart);
-	EXPECT_EQ(CallTrace_Count("K_UpdateEngineSounds"), 1u);
-	EXPECT_EQ(kart->ringvolume, 100) << "the zuda's timers ran";
+	EXPECT_EQ(kart->ringvolume, 100) << "the zuda's timers ran once";
 }
 
 TEST_F(PlayerThink, NoControlForEverNeverCountsAndTheLastTicEndsAFault)

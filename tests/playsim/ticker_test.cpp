@@ -3,6 +3,7 @@
 // gamepad rumble and the performance statistics of a tic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "lua/lua_script.h"
 #include "playsim_fixture.h"
 #include "race/k_waypoint.h"
 #include "support/scoped_value.h"
@@ -59,14 +61,21 @@ protected:
 			P_SetTarget2(&players[i].mo, mo);
 		}
 	}
-	// The calls of one tic to the named stand-ins, in order.
+	// The calls of one tic to the named stand-ins, in order. Of the object
+	// hooks only the thinker's count: the players' effects spawn objects too.
 	static std::vector<std::string> Order(const std::vector<std::string> &names)
 	{
+		const std::vector<std::string> hooks = CallTrace_Details("LUA_HookMobj");
+		const std::string thinker = std::to_string(MobjThinker);
+		std::size_t hook = 0;
 		std::vector<std::string> order;
 		for (const std::string &call : CallTrace_Calls())
-			for (const std::string &name : names)
-				if (call == name)
-					order.push_back(call);
+		{
+			if (call == "LUA_HookMobj" && hooks[hook++] != thinker)
+				continue;
+			if (std::find(names.begin(), names.end(), call) != names.end())
+				order.push_back(call);
+		}
 		return order;
 	}
 };
@@ -79,14 +88,11 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	CallTrace_Start();
 	P_Ticker(true);
 	// The pause check, the tic's try-move state, both players' think, then
-	// the objects' think (both karts, and the four indicator objects each
-	// kart's think made: stumble, wavedash, trick and its overlay), the music
-	// fade, the end.
-	std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds", "K_UpdateEngineSounds"};
-	expected.insert(expected.end(), 2 + 2 * 4, "LUA_HookMobj");
-	expected.insert(expected.end(), {"Music_LevelVolume", "P_MapEnd"});
+	// both objects' think, the music fade, the end.
+	const std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_ZudaItemRoulette", "K_ZudaItemRoulette",
+		"LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"};
 	EXPECT_EQ(
-		Order({"P_AutoPause", "P_MapStart", "K_UpdateEngineSounds", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"}),
+		Order({"P_AutoPause", "P_MapStart", "K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"}),
 		expected);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	EXPECT_EQ(leveltime, 1u);

@@ -34,7 +34,6 @@
 #include "kart/k_collide.h"
 #include "kart/k_roulette.h"
 #include "kart/k_follower.h"
-#include "kart/k_kart.h"
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
 #include "race/k_waypoint.h"
@@ -97,7 +96,6 @@ void ResetStandIns()
 {
 	netxcmd_sent.clear();
 	hu_keystrokes = chat_on = false;
-	kartstandin = {};
 	collidestandin = {};
 	roulettestandin = {};
 	waypointstandin = {};

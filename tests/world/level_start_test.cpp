@@ -365,9 +365,9 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 		"R_AddMobjInterpolator", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn",
 		"ST_Start", "LUA_HookPlayer", "G_SpawnPlayer", "P_SpawnPlayer", "LUA_HookMobj", "R_AddMobjInterpolator",
 		"K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn", "LUA_HookPlayer",
-		// The positions: slot 0's waypoints and its place (no top to hold).
-		"K_PodiumSequence", "K_PodiumSequence", "K_GetGardenTop", "P_RunCachedActions", "G_HandleSaveLevel",
-		"ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript", "P_MapEnd"};
+		// The positions: slot 0's waypoints and its place.
+		"K_PodiumSequence", "K_PodiumSequence", "P_RunCachedActions", "G_HandleSaveLevel", "ACS_RunLevelStartScripts",
+		"LUA_HookInt", "ACS_RunPlayerEnterScript", "P_MapEnd"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_FALSE(levelloading);
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "game/m_cond.h"
-#include "kart/k_kart.h"
 #include "render/r_draw.h"
 #include "specials_test_util.h"
 
@@ -21,7 +20,6 @@ protected:
 	void SetUp() override
 	{
 		SpecialsTest::SetUp();
-		kartstandin = {};
 		Q map = Rooms(2);
 		map.Set("linedef", 7, "id", "9");
 		LoadRooms(map);
