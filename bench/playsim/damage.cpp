@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "kart/k_zuda_damage.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
