@@ -238,7 +238,7 @@ void K_ApplyTripWire(player_t *player, int32_t state)
 			K_ZudaSound(mo, "sfx_kc65", 255);
 			K_ItemHook(zuda_item_hooks.garden_top_destroy, player);
 		}
-		player->tripwireleniency = AddByte(player->tripwireleniency, 17);
+		player->tripwireleniency = static_cast<uint16_t>(std::min<int32_t>(UINT16_MAX, player->tripwireleniency + 17));
 	}
 	else if (state == 2)
 	{

@@ -685,14 +685,14 @@ void UpdateTripwirePass(player_t *player)
 			K_SpawnTripwireBoost(player);
 		player->tripwirepass = pass;
 		if (pass != TRIPPASS_TOP)
-			player->tripwireleniency = std::max<uint8_t>(player->tripwireleniency, 15);
+			player->tripwireleniency = std::max<uint16_t>(player->tripwireleniency, 15);
 	}
 	if (pass != TRIPPASS_NONE && pass != TRIPPASS_TOP)
 		return;
 	if (player->tripwireleniency)
 	{
 		const int32_t step = player->speed < slow ? 2 : 1;
-		player->tripwireleniency = static_cast<uint8_t>(std::max(0, player->tripwireleniency - step));
+		player->tripwireleniency = static_cast<uint16_t>(std::max(0, player->tripwireleniency - step));
 	}
 	if (player->tripwireleniency == 0 && pass == TRIPPASS_NONE)
 		player->tripwirepass = TRIPPASS_NONE;

@@ -438,7 +438,7 @@ struct player_t
 	uint8_t floorboost;               // tics of the boost pad's lingering boost
 	uint8_t bolzantransferdelay;      // tics before the bomb may pass again
 	uint8_t tripwirestate;            // 1 passed, 2 bounced: its sound this tic
-	uint8_t tripwireleniency;         // tics tripwires still let the zuda pass
+	uint16_t tripwireleniency;        // tics tripwires still let the zuda pass
 	uint8_t preventfailsafe;          // tics the air failsafe is locked
 	uint8_t tripwireunstuck;          // grows while stuck at a tripwire
 	uint8_t finalfailsafe;            // tics the respawn button has been held

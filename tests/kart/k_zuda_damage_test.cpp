@@ -241,8 +241,11 @@ TEST_F(ZudaDamage, TripwiresLendAPassAndTumbleTheFast)
 	EXPECT_TRUE(kart->roundconditions.tripwirehyuu);
 	for (int i = 0; i < 30; i++)
 		K_ApplyTripWire(kart, 1);
-	EXPECT_EQ(kart->tripwireleniency, 255) << "the pass saturates";
-	EXPECT_EQ(kart->tripwireunstuck, 255);
+	EXPECT_GT(kart->tripwireleniency, 255) << "the pass is counted in 16 bits";
+	EXPECT_EQ(kart->tripwireunstuck, 255) << "the unstuck count saturates at a byte";
+	for (int i = 0; i < 4000; i++)
+		K_ApplyTripWire(kart, 1);
+	EXPECT_EQ(kart->tripwireleniency, UINT16_MAX) << "the pass saturates";
 }
 
 // Each kind of damage reaches its response through the damage routine.
