@@ -371,7 +371,7 @@ TEST_F(ItemChains, APickupComesBackLater)
 	mobj_t *box = P_SpawnMobj(0, 0, 0, MT_RING);
 	mobj_t *punted = P_SpawnMobj(0, 0, 0, MT_RING);
 	P_SetTarget2(&punted->punt_ref, box);
-	leveltime = 100;
+	yrvo::test::AtLevelTime(100);
 	K_MakeObjectReappear(punted);
 	EXPECT_EQ(box->reappear, 1150);
 	EXPECT_EQ(punted->reappear, 0);

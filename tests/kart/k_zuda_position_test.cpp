@@ -137,14 +137,13 @@ TEST_F(Positions, OvertakingPlaysItsSoundOnlyForAShownPlayerMovingUp)
 		kart->distancetofinish = 100 * (c.to - 1) + 50;
 		kart->position = c.from;
 		kart->positiondelay = c.delay;
-		displayplayers[0] = c.shown ? 0 : 7; // the view shows the kart or another one
+		yrvo::test::UseDisplayPlayer(0, c.shown ? 0 : 7); // the view shows the kart or another one
 		CallTrace_Start();
 		K_ZudaUpdatePosition(kart);
 		EXPECT_EQ(kart->position, c.to) << c.what;
 		EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), c.sounds) << c.what;
 		EXPECT_EQ(kart->positiondelay, 14) << c.what;
 	}
-	displayplayers[0] = 0;
 }
 
 TEST_F(Positions, TheLosingHalfOfTheField)

@@ -234,12 +234,14 @@ TEST_F(ZudaPower, TheFlameMeterIsShortForTheLeadersAndGrowsBehindThem)
 		{11500 + 136 * 10, 2 * U, 12}, // steps scale with the map
 		{20000, 1, 120},               // a map scale too small to step
 	};
+	const fixed16_t levelscale = mapobjectscale;
 	for (const Case &c : cases)
 	{
 		kart->distancetofinish = c.distance;
-		const yrvo::test::Scoped<fixed16_t> scale(mapobjectscale, c.scale);
+		yrvo::test::WithMapScale(c.scale);
 		EXPECT_EQ(K_FlameShieldMax(kart), c.max) << c.distance << " at scale " << c.scale;
 	}
+	yrvo::test::WithMapScale(levelscale);
 	EXPECT_EQ(K_FlameShieldMax(leader), 0) << "the leader";
 
 	gametyperules = GTR_BUMPERS;

@@ -9,18 +9,23 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "net/d_netxcmd.h"
-#include "support/scoped_value.h"
+#include "support/engine_states.h"
 #include "world/p_specials.h"
 #include "zuda_fixture.h"
 
 namespace
 {
 
-using yrvo::test::Scoped;
-
 class Spectating : public ZudaTest
 {
 protected:
+	// A running network game's level, entered before the kart spawns.
+	void SetUp() override
+	{
+		G_SetGamestate(GS_LEVEL);
+		yrvo::test::UseNetGame(true);
+		ZudaTest::SetUp();
+	}
 	void TearDown() override
 	{
 		CV_StealthSetValue(&cv_maxplayers, 8);
@@ -42,16 +47,13 @@ protected:
 			player->pflags |= PF_WANTSTOJOIN;
 		return player;
 	}
-
-	Scoped<gamestate_t> level_{gamestate, GS_LEVEL};
-	Scoped<bool> net_{netgame, true};
 };
 
 TEST_F(Spectating, ALateSpectatorWaitsForTheNextLevel)
 {
 	Racer(1);
 	player_t *late = Watcher(2);
-	Scoped<uint32_t> start(starttime, 100);
+	yrvo::test::WithStartTime(100);
 	struct Case
 	{
 		const char *what;
@@ -65,7 +67,7 @@ TEST_F(Spectating, ALateSpectatorWaitsForTheNextLevel)
 	};
 	for (const Case &c : cases)
 	{
-		Scoped<uint32_t> now(leveltime, c.time);
+		yrvo::test::AtLevelTime(c.time);
 		late->spectator = true;
 		late->pflags |= PF_WANTSTOJOIN;
 		K_CheckSpectateStatus(false);
@@ -77,7 +79,7 @@ TEST_F(Spectating, NobodyJoinsOnceSomeoneFinishedOrPassedTheFirstLap)
 {
 	player_t *other = Racer(1);
 	player_t *late = Watcher(2);
-	Scoped<uint32_t> now(leveltime, 10);
+	yrvo::test::AtLevelTime(10);
 	other->exiting = 1;
 	K_CheckSpectateStatus(false);
 	EXPECT_TRUE(late->spectator) << "a finisher";
@@ -136,7 +138,7 @@ TEST_F(Spectating, TheLongestWaitingJoinFirst)
 	for (int32_t n = 1; n < 6; n++)
 		Racer(n);
 	player_t *twelve = Watcher(12, false), *nine = Watcher(9, false), *seven = Watcher(7, false);
-	Scoped<uint32_t> later(starttime, 10000); // the race is not under way
+	yrvo::test::WithStartTime(10000); // the race is not under way
 	// Slot 9 asks first but may not come back yet; 12 and 7 ask a tic later.
 	nine->pflags |= PF_WANTSTOJOIN;
 	nine->spectatorreentry = 2;
@@ -156,7 +158,7 @@ TEST_F(Spectating, ANewChallengerRestartsASmallField)
 {
 	Racer(1);
 	player_t *third = Watcher(2);
-	Scoped<uint32_t> now(leveltime, 10);
+	yrvo::test::AtLevelTime(10);
 	CallTrace_Start();
 	K_CheckSpectateStatus(true);
 	EXPECT_FALSE(third->spectator);
@@ -169,7 +171,7 @@ TEST_F(Spectating, ABiggerFieldOrAPlainCheckPlaysOn)
 	Racer(1);
 	Racer(2);
 	player_t *fourth = Watcher(3), *fifth = Watcher(4, false);
-	Scoped<uint32_t> now(leveltime, 10);
+	yrvo::test::AtLevelTime(10);
 	K_CheckSpectateStatus(true);
 	EXPECT_FALSE(fourth->spectator) << "joins a field of three";
 	EXPECT_EQ(mapreset, 0u);

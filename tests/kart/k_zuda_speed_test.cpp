@@ -18,7 +18,6 @@ protected:
 	void TearDown() override
 	{
 		CV_StealthSet(&cv_4thgear, "Off");
-		modeattacking = 0;
 		ZudaTest::TearDown();
 	}
 };
@@ -32,7 +31,7 @@ TEST_F(ZudaSpeed, GameSpeedsScaleTopSpeedAndFourthGearOnlyOfflineOutsideAttacks)
 	const int32_t normal = K_EffectiveGameSpeed();
 	CV_StealthSet(&cv_4thgear, "On");
 	EXPECT_EQ(K_EffectiveGameSpeed(), 3);
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	EXPECT_EQ(K_EffectiveGameSpeed(), normal) << "never in an attack mode";
 }
 

@@ -27,7 +27,7 @@ protected:
 	void SetUp() override
 	{
 		ItemTest::SetUp();
-		leveltime = starttime + 10;
+		yrvo::test::AtLevelTime(starttime + 10);
 		introtime = 0;
 	}
 	void Give(itemkind_t item, int32_t amount)
@@ -310,7 +310,7 @@ TEST_F(ItemButton, ItemIconsShowTheKindOrTheSadFace)
 		uint32_t frame;
 	};
 	constexpr uint32_t paper = 0x400000, bright = 0x100000;
-	leveltime = 10; // invincibility frame 3
+	yrvo::test::AtLevelTime(10); // invincibility frame 3
 	const Case cases[] = {
 		{KITEM_SAD, 1, SPR_ITEM, 0 | paper | bright},
 		{KITEM_BANANA, 3, SPR_ITEM, KITEM_BANANA | paper | bright},

@@ -37,7 +37,7 @@ TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 	g_freezeLevel = 0;
 
 	gametyperules = GTR_CIRCUIT;
-	racecountdown = 1;
+	yrvo::test::WithRaceCountdown(1);
 	kart->lives = 1;
 	P_PlayerThink(kart);
 	EXPECT_TRUE(kart->pflags & PF_NOCONTEST) << "time over";
@@ -78,14 +78,14 @@ TEST_F(PlayerThink, NoControlForEverNeverCountsAndTheLastTicEndsAFault)
 
 TEST_F(PlayerThink, TheClockStartsAtTheStartSignal)
 {
-	starttime = 100;
-	leveltime = 50;
+	yrvo::test::WithStartTime(100);
+	yrvo::test::AtLevelTime(50);
 	kart->realtime = kart->currentlaptime = 7;
 	P_PlayerThink(kart);
 	EXPECT_EQ(kart->realtime, 0u);
 	EXPECT_EQ(kart->currentlaptime, 0u);
 
-	leveltime = 130;
+	yrvo::test::AtLevelTime(130);
 	P_PlayerThink(kart);
 	EXPECT_EQ(kart->realtime, 30u);
 	EXPECT_EQ(kart->currentlaptime, 1u);
@@ -124,7 +124,7 @@ TEST_F(PlayerThink, TheViewStaysFourUnitsFromFloorAndCeilingOnTheGround)
 		mo->ceilingz = c.ceiling;
 		kart->viewheight = c.viewheight;
 		kart->viewheightdelta = 0;
-		leveltime = 2; // no bob
+		yrvo::test::AtLevelTime(2); // no bob
 		P_CalcHeight(kart);
 		EXPECT_EQ(kart->viewz, c.viewz) << c.viewheight << " " << c.ceiling;
 		EXPECT_GE(kart->viewz, mo->floorz + 4 * U);
@@ -134,7 +134,7 @@ TEST_F(PlayerThink, TheViewStaysFourUnitsFromFloorAndCeilingOnTheGround)
 
 TEST_F(PlayerThink, AMovingPlayerIsOneThatJoinedAtLeast175TicsAgo)
 {
-	gamestate = GS_LEVEL;
+	G_SetGamestate(GS_LEVEL);
 	kart->rmomx = 5 * U;
 	kart->jointime = 174;
 	EXPECT_FALSE(P_PlayerMoving(0));

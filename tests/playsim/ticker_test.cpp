@@ -20,6 +20,7 @@
 #include "lua/lua_script.h"
 #include "playsim_fixture.h"
 #include "race/k_waypoint.h"
+#include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
 
@@ -55,7 +56,7 @@ protected:
 	{
 		for (int i = 0; i < 2; i++)
 		{
-			playeringame[i] = 1;
+			yrvo::test::JoinPlayer(i);
 			mobj_t *mo = P_SpawnMobj((40 + 60 * i) * FRACUNIT, 64 * FRACUNIT, 0, T);
 			mo->player = &players[i];
 			P_SetTarget2(&players[i].mo, mo);
@@ -111,11 +112,11 @@ TEST_F(Ticker, ANetworkRaceWatchesEveryHumanRacerForGriefing)
 	waypointstandin.nodes[0].mobj = mark;
 	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_CIRCUIT);
 	const yrvo::test::Scoped<int32_t> antigrief(cv_antigrief.value, 2);
-	const yrvo::test::Scoped<uint32_t> start(starttime, 0);
+	yrvo::test::WithStartTime(0);
 	for (int tic = 0; tic < 3; tic++)
 		P_Ticker(true);
 	EXPECT_EQ(players[0].griefvalue, 0u) << "offline nobody is watched";
-	const yrvo::test::Scoped<bool> online(netgame, true);
+	yrvo::test::UseNetGame(true);
 	for (int tic = 0; tic < 3; tic++)
 		P_Ticker(true);
 	EXPECT_EQ(players[0].griefvalue, 3u) << "one tic without progress each";
@@ -126,7 +127,7 @@ TEST_F(Ticker, PausedTheClockStaysWhileJoinTimeRisesAndCamerasMove)
 {
 	TwoPlayers();
 	P_Ticker(true);
-	paused = 1;
+	yrvo::test::UsePaused(true);
 	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
@@ -135,7 +136,6 @@ TEST_F(Ticker, PausedTheClockStaysWhileJoinTimeRisesAndCamerasMove)
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[1].jointime, 3u);
 	EXPECT_EQ(CallTrace_Count("P_PlayerThink"), 0u);
-	paused = 0;
 }
 
 TEST_F(Ticker, RewindingStepsTheClocksBackToAMultipleOfFour)
@@ -149,11 +149,11 @@ TEST_F(Ticker, RewindingStepsTheClocksBackToAMultipleOfFour)
 		while (leveltime < row.from)
 			P_Ticker(true);
 		ASSERT_EQ(leveltime, row.from);
-		paused = 1;
+		yrvo::test::UsePaused(true);
 		demo.rewinding = true;
 		P_Ticker(true);
 		EXPECT_EQ(leveltime, row.to) << row.from;
-		paused = 0;
+		yrvo::test::UsePaused(false);
 		demo.rewinding = false;
 		Restart();
 		LoadRow(1);
@@ -172,7 +172,7 @@ TEST_F(Ticker, TheStartCountdownBeepsUnlessTheLevelHasNoCountdown)
 	};
 	for (const auto &row : rows)
 	{
-		starttime = 120;
+		yrvo::test::WithStartTime(120);
 		introtime = row.intro;
 		CallTrace_Start();
 		while (leveltime < 160)
@@ -242,12 +242,12 @@ TEST_F(Ticker, TwoWinnersInOneTicEachGetANewSignOneWinnerDressesTheWaitingOne)
 TEST_F(Ticker, AnExitCountdownOfOneIsHeldByARunningTally)
 {
 	TwoPlayers();
-	exitcountdown = 1;
+	yrvo::test::WithExitCountdown(1);
 	players[1].tallyactive = 1;
 	P_Ticker(true);
 	EXPECT_EQ(exitcountdown, 1u);
 	players[1].tallyactive = 0;
-	exitcountdown = 3;
+	yrvo::test::WithExitCountdown(3);
 	P_Ticker(true);
 	EXPECT_EQ(exitcountdown, 2u);
 }

@@ -51,7 +51,7 @@ protected:
 		for (std::size_t i = 0; i < nummapthings; i++)
 			if (mapthings[i].type == n + 1)
 			{
-				playeringame[n] = 1;
+				yrvo::test::JoinPlayer(n);
 				P_MapStart(); // as the level start spawns its players
 				P_SpawnPlayer(n);
 				P_MovePlayerToSpawn(n, &mapthings[i]);

@@ -77,6 +77,9 @@ void WithMapScale(int32_t scale);
 void WithGravity(int32_t gravity);
 // The tics left before the race's time limit ends it (racecountdown).
 void WithRaceCountdown(uint32_t tics);
+// The tics left before the level ends once its racers are out (exitcountdown),
+// as the first finisher starts it.
+void WithExitCountdown(uint32_t tics);
 // A network game joined or left (netgame), as the network start sets it.
 void UseNetGame(bool networked);
 // A session with more than one player possible (multiplayer), as a local
@@ -94,4 +97,7 @@ void UseConsolePlayer(int32_t slot);
 void UseDisplayPlayer(uint8_t view, int32_t slot);
 // The round's map alone, as a new game sets it (gamemap), keeping its Encore flag.
 void UseGameMap(int16_t map);
+// The round's Encore flag and the one the round before it had (prevencoremode),
+// as the map change leaves them.
+void UseEncore(bool encore, bool before);
 } // namespace yrvo::test

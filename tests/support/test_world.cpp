@@ -421,6 +421,11 @@ void WithRaceCountdown(uint32_t tics)
 	racecountdown = tics;
 }
 
+void WithExitCountdown(uint32_t tics)
+{
+	exitcountdown = tics;
+}
+
 void UseNetGame(bool networked)
 {
 	netgame = networked;
@@ -454,5 +459,11 @@ void UseDisplayPlayer(uint8_t view, int32_t slot)
 void UseGameMap(int16_t map)
 {
 	gamemap = map;
+}
+
+void UseEncore(bool encore, bool before)
+{
+	encoremode = encore;
+	prevencoremode = before;
 }
 } // namespace yrvo::test

@@ -12,6 +12,7 @@
 #include "core/i_time.h"
 #include "game/f_finale.h"
 #include "game/m_cond.h"
+#include "support/engine_states.h"
 #include "playsim/d_player.h"
 #include "render/r_sky.h"
 #include "world/p_slopes.h"
@@ -136,8 +137,8 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	LevelPk3 level;
 	level.headerkeys = "MUSIC = TUNEA\n";
 	StartWith(level);
-	rendermode = render_soft;
-	modeattacking = 1; // ghosts would load
+	yrvo::test::UseRenderMode(render_soft);
+	yrvo::test::UseAttackMode(1); // ghosts would load
 	struct Case
 	{
 		bool fromnetsave, reloading;
@@ -183,8 +184,7 @@ TEST_F(LevelStart, ColourRemapMustHold256Bytes)
 		LevelPk3 level;
 		level.maplumps = {{"ENCORE", Bytes(size, 1)}};
 		StartWith(level);
-		encoremode = true;
-		prevencoremode = true;
+		yrvo::test::UseEncore(true, true);
 		EXPECT_DEATH(P_LoadLevel(false, false),
 			"MAP01: ENCORE lump is not 256 bytes \\(actual size " + std::to_string(size) + " bytes\\)");
 	}
@@ -192,7 +192,7 @@ TEST_F(LevelStart, ColourRemapMustHold256Bytes)
 	LevelPk3 level;
 	level.maplumps = {{"ENCORE", Bytes(256, 1)}, {"TWEAKMAP", Bytes(3, 1)}};
 	StartWith(level);
-	encoremode = prevencoremode = true;
+	yrvo::test::UseEncore(true, true);
 	EXPECT_TRUE(Load()) << "a remap of 256 bytes, the other one not used";
 }
 
@@ -335,8 +335,7 @@ TEST_F(LevelStart, EncoreEntryHoldsOnTheClock)
 	fakenow = 5'000'000'000;
 	I_SetPreciseTimer(&fake);
 	I_InitializeTime();
-	encoremode = true;
-	prevencoremode = false;
+	yrvo::test::UseEncore(true, false);
 	const bool loaded = Load();
 	const uint32_t now = I_GetTime();
 	I_SetPreciseTimer(nullptr);
@@ -350,13 +349,12 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 {
 	StartWith(LevelPk3{});
 	ASSERT_TRUE(Load());
-	playeringame[0] = playeringame[3] = 1;
+	yrvo::test::JoinPlayer(0);
+	yrvo::test::JoinPlayer(3);
 	players[3].spectator = 1;
 	CallTrace_Start();
 	P_PostLoadLevel();
 	CallTrace_Stop();
-	playeringame[0] = playeringame[3] = 0;
-	players[3].spectator = 0;
 	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots",
 		// The round's start: no podium; capsules and the prison target.
 		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget", "G_SpawnPlayer", "P_SpawnPlayer",
@@ -422,7 +420,7 @@ TEST_F(LevelMusic, ChoiceFollowsReloadsRetriesAndLocks)
 		SCOPED_TRACE(c.name);
 		mapheaderinfo[0]->musname_size = c.tunes;
 		g_reloadingMap = c.reloading;
-		modeattacking = c.attacking;
+		yrvo::test::UseAttackMode(c.attacking);
 		mapmusrng = c.before;
 		P_ResetLevelMusic();
 		EXPECT_EQ(mapmusrng, c.after);
@@ -434,7 +432,7 @@ TEST_F(LevelMusic, ChoiceFollowsReloadsRetriesAndLocks)
 	for (int i = 0; i < 4; i++)
 	{
 		g_reloadingMap = false;
-		modeattacking = 0;
+		yrvo::test::UseAttackMode(0);
 		P_ResetLevelMusic();
 		EXPECT_EQ(mapmusrng, 0);
 	}
@@ -448,16 +446,15 @@ TEST_F(LevelMusic, LevelTuneSeeksToTheLevelTime)
 		uint32_t leveltime;
 		uint32_t ms;
 	};
-	starttime = 100;
+	yrvo::test::WithStartTime(100);
 	for (const Case &c : {Case{0, 0}, Case{117, 0}, Case{117 + 35, 1000}})
 	{
-		leveltime = c.leveltime;
+		yrvo::test::AtLevelTime(c.leveltime);
 		mapmusrng = 1;
 		P_LoadLevelMusic();
 		EXPECT_STREQ(Music_Song("level"), "TUNEB");
 		EXPECT_EQ(Music_Position("level"), c.ms);
 	}
-	leveltime = starttime = 0;
 }
 
 TEST_F(LevelMusic, ContinuousTuneKeepsPlaying)
@@ -528,7 +525,7 @@ TEST_F(LevelStart, StaffGhostsLoadOutsideTheAttackAgainstTheBomb)
 	StartWith(level);
 	for (bool encore : {false, true})
 	{
-		encoremode = encore;
+		yrvo::test::UseRound(gamemap, encore);
 		CallTrace_Start();
 		Logged([] {
 			P_LoadRecordGhosts();

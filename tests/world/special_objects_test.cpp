@@ -37,6 +37,7 @@
 #include "render/r_main.h"
 #include "render/r_sky.h"
 #include "sound_notes.h"
+#include "support/engine_states.h"
 #include "world/p_setup.h"
 
 using testing::Each;
@@ -54,7 +55,7 @@ protected:
 	void SetUp() override
 	{
 		MoverTest::SetUp();
-		gamestate = GS_LEVEL;
+		G_SetGamestate(GS_LEVEL);
 		SkyOne();
 	}
 	// Another load in the same test.
@@ -112,7 +113,7 @@ protected:
 	// A player in slot with a live object at (x, y).
 	static player_t *AddPlayer(int slot, int x = 64, int y = 64)
 	{
-		playeringame[slot] = 1;
+		yrvo::test::JoinPlayer(slot);
 		player_t *player = &players[slot];
 		player->mo = Spawn(MT_PLAYER, x, y);
 		player->mo->player = player;
@@ -164,7 +165,8 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	mo->momx = 5 * FRACUNIT;
 	mo->momz = -FRACUNIT;
 	r_splitscreen = 1;
-	displayplayers[0] = displayplayers[1] = 0;
+	yrvo::test::UseDisplayPlayer(0, 0);
+	yrvo::test::UseDisplayPlayer(1, 0);
 	camera[0] = {true, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, 0, nullptr};
 	camera[1] = {false, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, 0, nullptr};
 
@@ -382,7 +384,7 @@ TEST_F(SpecialObjects, ScaleIsAPercentageOfTheMapScaleAtLeastOnePercent)
 	};
 	for (const Case &c : cases)
 	{
-		mapobjectscale = c.mapscale;
+		yrvo::test::WithMapScale(c.mapscale);
 		EXPECT_TRUE(Run(438, {c.percent}, mo));
 		EXPECT_EQ(mo->destscale, c.expected) << c.percent << " of " << c.mapscale;
 	}
@@ -580,7 +582,7 @@ TEST_F(SpecialObjects, RingsTakenDownToTheFloorOrAwarded)
 		player->superring = 0; // the last case's queue
 		player->pflags = c.pflags;
 		gametyperules = c.rules;
-		leveltime = c.time;
+		yrvo::test::AtLevelTime(c.time);
 		CallTrace_Start();
 		EXPECT_EQ(Run(460, {c.amount, c.period, c.overload}, player->mo), c.result) << c.amount << " " << int(c.rings);
 		EXPECT_EQ(player->rings, c.after) << c.amount << " " << int(c.rings);
@@ -601,8 +603,8 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 	leader->position = 1;
 	first->position = 2;
 	r_splitscreen = 1;
-	displayplayers[0] = 1;
-	displayplayers[1] = 1;
+	yrvo::test::UseDisplayPlayer(0, 1);
+	yrvo::test::UseDisplayPlayer(1, 1);
 
 	EXPECT_FALSE(Run(422, {3, 50, -1}));
 	EXPECT_FALSE(Run(422, {9, 50, -1}, leader->mo));
@@ -640,7 +642,7 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 	P_ClearTubeWaypoints();
 
 	// The title map's camera, outside a level: no player needed.
-	gamestate = GS_TITLESCREEN;
+	G_SetGamestate(GS_TITLESCREEN);
 	CallTrace_Start();
 	EXPECT_TRUE(Run(422, {3, 10, 0}));
 	EXPECT_EQ(titlemapcam.mobj, viewpoint);
@@ -727,7 +729,7 @@ TEST_F(SpecialObjects, WeatherSwitches)
 	curWeather = 0;
 	G_AddPlayer(3, 3); // another machine's player
 	mobj_t *stranger = AddPlayer(3)->mo;
-	consoleplayer = 0;
+	yrvo::test::UseConsolePlayer(0);
 	addedtogame = true;
 	G_BuildLocalSplitscreenParty(0);
 	EXPECT_TRUE(Run(424, {1, 0}, stranger));
@@ -804,7 +806,7 @@ TEST_F(SpecialObjects, BossesClockStageSkyQuakeAndBotControllers)
 	EXPECT_TRUE(stoppedclock);
 	EXPECT_EQ(log, "Clock stopped!\n");
 	EXPECT_EQ(NowhereSounds(342), 0u);
-	modeattacking = 1;
+	yrvo::test::UseAttackMode(1);
 	EXPECT_TRUE(Run(462, {}));
 	EXPECT_EQ(NowhereSounds(342), 1u) << "every player exits";
 
@@ -829,7 +831,7 @@ TEST_F(SpecialObjects, BossesClockStageSkyQuakeAndBotControllers)
 	EXPECT_STREQ(levelskytexture, "SKY3");
 	EXPECT_STREQ(globallevelskytexture, "SKY3");
 
-	mapobjectscale = 2 * FRACUNIT;
+	yrvo::test::WithMapScale(2 * FRACUNIT);
 	EXPECT_TRUE(Run(444, {30, 0, -1}));
 	ASSERT_NE(g_quakes, nullptr);
 	EXPECT_EQ(g_quakes->time, 30);
@@ -872,7 +874,7 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 	Load(3, {}, {0, 6, 6});
 	player_t *viewer = AddPlayer(0, 64, 64); // in sector 0
 	player_t *unseen = AddPlayer(1, 64, 64);
-	displayplayers[0] = 0;
+	yrvo::test::UseDisplayPlayer(0, 0);
 	const mobj_t *origin0 = reinterpret_cast<const mobj_t *>(&sectors[0].soundorg);
 	const mobj_t *origin1 = reinterpret_cast<const mobj_t *>(&sectors[1].soundorg);
 	const mobj_t *origin2 = reinterpret_cast<const mobj_t *>(&sectors[2].soundorg);

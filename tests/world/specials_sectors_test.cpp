@@ -11,6 +11,7 @@
 #include "sound_notes.h"
 #include "support/scoped_value.h"
 #include "support/damage_seen.h"
+#include "support/engine_states.h"
 #include "specials_test_util.h"
 #include "world/p_floor.h"
 #include "world/p_polyobj.h"
@@ -344,7 +345,7 @@ TEST_F(SectorSpecials, RingDrainTakesOneRingEverySeventeenTics)
 	// Section 1 value 9 drains only on the plane.
 	sectors[0].special = 9;
 	racer->rings = 5;
-	leveltime = 34;
+	yrvo::test::AtLevelTime(34);
 	P_PlayerInSpecialSector(racer.get());
 	EXPECT_EQ(racer->rings, 5);
 	kart->z = 0;
@@ -376,7 +377,7 @@ TEST_F(SectorSpecials, GravityFactorAndFlatAlignment)
 TEST_F(SectorSpecials, UpdateChecksTheLimits)
 {
 	const yrvo::test::Scoped<uint32_t> limit(timelimitintics, 10);
-	leveltime = starttime + 10;
+	yrvo::test::AtLevelTime(starttime + 10);
 	P_UpdateSpecials();
 	EXPECT_EQ(NowhereSounds(342), 1u) << "time is up: every player exits";
 }
