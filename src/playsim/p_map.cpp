@@ -81,11 +81,10 @@ void RemoveDuplicateSpecHits()
 	spechitint.resize(kept);
 }
 
-// Stand-in: players carry no loop orbit record yet (it comes with the
-// player's loops); until then no player orbits a loop.
-bool OrbitingLoop(const mobj_t *)
+// A player riding a vertical loop: its orbit record has a radius.
+bool OrbitingLoop(const mobj_t *mo)
 {
-	return false;
+	return mo->player && mo->player->loopstate.radius != 0;
 }
 
 bool IsFlipped(const mobj_t *mo)
@@ -213,38 +212,26 @@ void FitFFloors(mobj_t *thing, sector_t *sector)
 // surround the tested box.
 void FitPolyobjects(const mobj_t *thing, const BlockRange &blocks)
 {
-	validcount++;
-	if (!polyblocklinks)
-		return;
-	for (int32_t bx = blocks.xl; bx <= blocks.xh; bx++)
-		for (int32_t by = blocks.yl; by <= blocks.yh; by++)
-			for (polymaplink_t *link = polyblocklinks[static_cast<std::size_t>(by) * bmapwidth + bx]; link;
-				 link = link->next)
+	ForEachSolidPolyobject(blocks, [thing](const polyobj_t *po) {
+		if (!P_BBoxInsidePolyobj(po, g_tm.bbox))
+			return;
+		const sector_t *control = Polyobj_ControlSector(po);
+		fixed16_t bottom, top;
+		PolyobjectExtent(po, &bottom, &top);
+		if (FeetNearer(thing->z, TopOf(thing), MidOf(bottom, top)))
+		{
+			if (top > g_tm.floorz)
 			{
-				polyobj_t *po = link->po;
-				if (po->validcount == validcount)
-					continue;
-				po->validcount = validcount;
-				if (!P_BBoxInsidePolyobj(po, g_tm.bbox) || !(po->flags & POF_SOLID))
-					continue;
-				const sector_t *control = Polyobj_ControlSector(po);
-				const bool planes = (po->flags & POF_CLIPPLANES) && control;
-				const fixed16_t bottom = planes ? control->floorheight : INT32_MIN;
-				const fixed16_t top = planes ? control->ceilingheight : INT32_MAX;
-				if (FeetNearer(thing->z, TopOf(thing), MidOf(bottom, top)))
-				{
-					if (top > g_tm.floorz)
-					{
-						TakeFloor(top, nullptr, nullptr, control ? control->ceilingpic : -1);
-						g_tm.dropoffz = top;
-					}
-				}
-				else if (bottom < g_tm.ceilingz)
-				{
-					TakeCeiling(bottom, nullptr, nullptr, control ? control->floorpic : -1);
-					g_tm.ceilingdropoffz = bottom;
-				}
+				TakeFloor(top, nullptr, nullptr, control ? control->ceilingpic : -1);
+				g_tm.dropoffz = top;
 			}
+		}
+		else if (bottom < g_tm.ceilingz)
+		{
+			TakeCeiling(bottom, nullptr, nullptr, control ? control->floorpic : -1);
+			g_tm.ceilingdropoffz = bottom;
+		}
+	});
 }
 
 int32_t CheckThing(mobj_t *thing)

@@ -9,7 +9,9 @@
 #include "math/m_fixed.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
+#include "world/p_polyobj.h"
 #include "world/p_setup.h"
+#include "world/r_defs.h"
 
 namespace p_map_local
 {
@@ -56,6 +58,38 @@ inline BlockRange BlocksAround(const fixed16_t *box, fixed16_t margin)
 	if (!blockmap)
 		return {0, -1, 0, -1};
 	return {static_cast<int32_t>(xl), ClampBlock(xh, bmapwidth), static_cast<int32_t>(yl), ClampBlock(yh, bmapheight)};
+}
+
+// Calls visit(po) once for each solid polyobject linked in the blocks
+// (raising validcount for the pass).
+template <typename Visit>
+void ForEachSolidPolyobject(const BlockRange &blocks, Visit visit)
+{
+	validcount++;
+	if (!polyblocklinks)
+		return;
+	for (int32_t bx = blocks.xl; bx <= blocks.xh; bx++)
+		for (int32_t by = blocks.yl; by <= blocks.yh; by++)
+			for (polymaplink_t *link = polyblocklinks[static_cast<std::size_t>(by) * bmapwidth + bx]; link;
+				 link = link->next)
+			{
+				polyobj_t *po = link->po;
+				if (po->validcount == validcount)
+					continue;
+				po->validcount = validcount;
+				if (po->flags & POF_SOLID)
+					visit(po);
+			}
+}
+
+// The heights a solid polyobject fills: its control sector's floor to
+// ceiling when it clips planes, else every height.
+inline void PolyobjectExtent(const polyobj_t *po, fixed16_t *bottom, fixed16_t *top)
+{
+	const sector_t *control = Polyobj_ControlSector(po);
+	const bool planes = (po->flags & POF_CLIPPLANES) && control;
+	*bottom = planes ? control->floorheight : INT32_MIN;
+	*top = planes ? control->ceilingheight : INT32_MAX;
 }
 
 inline bool BoxesOverlap(const fixed16_t *a, const fixed16_t *b)

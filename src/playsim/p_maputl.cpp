@@ -190,11 +190,11 @@ bool P_IsLineTripWire(const line_t *line)
 namespace
 {
 
-// Stand-in: whether a player may drive through trip wires now belongs to the
-// kart rules, above this layer; until they are reached no player may.
-bool TripwirePass(const player_t *)
+// Whether a player may drive through trip wires now is a kart rule, reached
+// through the contact hooks; without them no player may.
+bool TripwirePass(const player_t *player)
 {
-	return false;
+	return contact_hooks.tripwire_pass && contact_hooks.tripwire_pass(player);
 }
 
 bool IsPlayer(const mobj_t *thing)

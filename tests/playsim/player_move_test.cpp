@@ -7,7 +7,9 @@
 
 #include "player_fixture.h"
 #include "playsim/p_inter.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
+#include "resources/r_textures.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 
@@ -214,6 +216,40 @@ TEST_F(PlayerMove, ACrushedKartDies)
 	EXPECT_EQ(kart->playerstate, PST_DEAD);
 	EXPECT_EQ(kart->mo->health, 0);
 	EXPECT_EQ(kart->mo->state, &states[S_ZUDA_DEAD]);
+}
+
+// A trip wire across the way between the first two rooms (x = 128): only a
+// kart with a pass drives through it.
+TEST_F(PlayerMove, OnlyAKartWithATripwirePassCrossesATripwire)
+{
+	line_t &wire = lines[row_.Divider(0)];
+	wire.tripwire = 1;
+	wire.flags |= ML_WRAPMIDTEX; // floor to ceiling
+	sides[wire.sidenum[0]].midtexture = 1;
+	textureheight[1] = 64 * U;
+	for (const bool pass : {false, true})
+	{
+		SCOPED_TRACE(pass ? "with a pass" : "without a pass");
+		ASSERT_TRUE(P_SetOrigin(kart->mo, 96 * U, 64 * U, 0));
+		kart->tripwirepass = pass ? TRIPPASS_POWER : TRIPPASS_NONE;
+		EXPECT_EQ(P_TryMove(kart->mo, 160 * U, 64 * U, true, nullptr), pass);
+		EXPECT_EQ(kart->mo->x, pass ? 160 * U : 96 * U);
+	}
+}
+
+// A kart riding a loop follows the loop's circle, not the ground: a ledge far
+// above its step does not stop it.
+TEST_F(PlayerMove, OnlyAKartOrbitingALoopPassesALedgeAboveItsStep)
+{
+	sectors[1].floorheight = 64 * U;
+	for (const bool orbiting : {false, true})
+	{
+		SCOPED_TRACE(orbiting ? "orbiting" : "driving");
+		ASSERT_TRUE(P_SetOrigin(kart->mo, 96 * U, 64 * U, 0));
+		kart->loopstate.radius = orbiting ? 128 * U : 0;
+		EXPECT_EQ(P_TryMove(kart->mo, 160 * U, 64 * U, true, nullptr), orbiting);
+	}
+	kart->loopstate.radius = 0;
 }
 
 class ZoomTube : public PlayerMove
