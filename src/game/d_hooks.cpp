@@ -416,6 +416,7 @@ void install_camera()
 		.end_camera = [] { return g_endcam; },
 		// Stand-in: the round-win camera moves itself once the podium's camera exists.
 		.move_end_camera = nullptr,
+		.drift_spark_value = K_GetZudaDriftSparkValue,
 	};
 }
 
@@ -647,6 +648,9 @@ void install_user()
 				return G_IsPartyLocal(playernum) ? static_cast<int32_t>(G_PartyPosition(playernum)) : -1;
 			},
 		.set_display_player = [](int32_t view, int32_t playernum) { displayplayers[view] = playernum; },
+		.camera_start = []() -> const mapthing_t * {
+			return (gametyperules & GTR_BATTLESTARTS) ? deathmatchstarts[0] : playerstarts[0];
+		},
 		.tally_active = [](const player_t *player) { return player->tallyactive != 0; },
 		.tally_start = K_InitPlayerTally,
 		.hud_start = ST_Start,

@@ -44,12 +44,24 @@ bool SolidForCamera(const ffloor_t *rover)
 		ClipsCamera(control);
 }
 
-// The camera's bottom nearer the 3D floor's middle than its top: it is below the floor.
-bool BelowMiddle(const camera_t *cam, fixed16_t top, fixed16_t bottom)
+// The camera's bottom nearer the middle of a solid extent than its top: the
+// extent lies below the camera and is its floor, else it is its ceiling.
+bool ExtentIsFloor(const camera_t *cam, fixed16_t top, fixed16_t bottom)
 {
-	const fixed16_t middle = bottom + (top - bottom) / 2;
-	return std::abs(static_cast<int64_t>(cam->z) - middle) <
-		std::abs(static_cast<int64_t>(cam->z) + cam->height - middle);
+	const int64_t middle = bottom + (static_cast<int64_t>(top) - bottom) / 2;
+	return std::llabs(cam->z - middle) < std::llabs(static_cast<int64_t>(cam->z) + cam->height - middle);
+}
+
+// Raises the tested floor to a solid extent's top or lowers the ceiling to its bottom.
+void FitExtent(const camera_t *cam, fixed16_t top, fixed16_t bottom)
+{
+	if (ExtentIsFloor(cam, top, bottom))
+	{
+		if (top > g_tm.floorz)
+			g_tm.floorz = g_tm.dropoffz = top;
+	}
+	else if (bottom < g_tm.ceilingz)
+		g_tm.ceilingz = g_tm.ceilingdropoffz = bottom;
 }
 
 void FitSolidFloors(const camera_t *cam, const sector_t *sector, fixed16_t x, fixed16_t y)
@@ -58,15 +70,21 @@ void FitSolidFloors(const camera_t *cam, const sector_t *sector, fixed16_t x, fi
 	{
 		if (!SolidForCamera(rover))
 			continue;
-		const fixed16_t top = P_GetFFloorTopZAt(rover, x, y), bottom = P_GetFFloorBottomZAt(rover, x, y);
-		if (!BelowMiddle(cam, top, bottom))
-		{
-			if (top > g_tm.floorz)
-				g_tm.floorz = g_tm.dropoffz = top;
-		}
-		else if (bottom < g_tm.ceilingz)
-			g_tm.ceilingz = g_tm.ceilingdropoffz = bottom;
+		FitExtent(cam, P_GetFFloorTopZAt(rover, x, y), P_GetFFloorBottomZAt(rover, x, y));
 	}
+}
+
+// Solid polyobjects standing on the point, unless their control sector lets cameras through.
+void FitPolyobjects(const camera_t *cam, fixed16_t x, fixed16_t y)
+{
+	ForEachSolidPolyobject(BlocksAround(g_tm.bbox, kMaxRadius), [cam, x, y](const polyobj_t *po) {
+		const sector_t *control = Polyobj_ControlSector(po);
+		if ((control && !ClipsCamera(control)) || !P_PointInsidePolyobj(po, x, y))
+			return;
+		fixed16_t bottom, top;
+		PolyobjectExtent(po, &bottom, &top);
+		FitExtent(cam, top, bottom);
+	});
 }
 
 // A sector's floor and ceiling as a camera sees them: camsec and heightsec
@@ -93,7 +111,7 @@ void OpenAcrossFloors(const camera_t *cam, const sector_t *sector, lineopening_t
 			continue;
 		const fixed16_t top = P_GetFFloorTopZAt(rover, cam->x, cam->y);
 		const fixed16_t bottom = P_GetFFloorBottomZAt(rover, cam->x, cam->y);
-		P_NarrowOpening(open, !BelowMiddle(cam, top, bottom), top, bottom);
+		P_NarrowOpening(open, ExtentIsFloor(cam, top, bottom), top, bottom);
 	}
 }
 
@@ -274,7 +292,7 @@ bool P_CheckCameraPosition(fixed16_t x, fixed16_t y, camera_t *thiscam)
 	g_tm.floorz = g_tm.dropoffz = floor;
 	g_tm.ceilingz = g_tm.ceilingdropoffz = ceiling;
 	FitSolidFloors(thiscam, sector, x, y);
-	// Stand-in: solid polyobjects stop cameras once their extent rule is shared with the object check.
+	FitPolyobjects(thiscam, x, y);
 	const BlockRange blocks = BlocksAround(g_tm.bbox, kMaxRadius);
 	validcount++;
 	for (int32_t bx = blocks.xl; bx <= blocks.xh; bx++)

@@ -9,6 +9,7 @@
 #include "playsim/p_mobj.h"
 #include "core/calltrace.h"
 #include "console/cvar_table.h"
+#include "render/r_main.h"
 #include "resources/r_skins.h"
 
 player_t players[MAXPLAYERS];
@@ -53,14 +54,50 @@ bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t, binangle_t)
 	return landing || !(user_hooks.fastfall_bounce && user_hooks.fastfall_bounce(player));
 }
 
-// Stand-in: the real one places each local view's chase camera at its player or the first start; this one
-// only notes the call.
-void P_PlaceChaseCameras()
+camera_t camera[NUMLOCALVIEWS];
+
+namespace
 {
-	CallTrace_Note("P_PlaceChaseCameras");
+// The view's player's kart, when this machine already plays in the game.
+const mobj_t *ViewKart(int32_t view)
+{
+	if (!server && !addedtogame)
+		return nullptr;
+	const int32_t shown = user_hooks.view_player ? user_hooks.view_player(view) : view;
+	if (shown < 0 || shown >= MAXPLAYERS || !playeringame[shown])
+		return nullptr;
+	return players[shown].mo;
 }
 
-camera_t camera[NUMLOCALVIEWS];
+// Puts the camera on the spot, off until the first frame or tic turns it on.
+void PlaceCamera(camera_t *cam, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle)
+{
+	cam->x = x;
+	cam->y = y;
+	cam->z = z;
+	cam->angle = angle;
+	cam->subsector = R_PointInSubsector(x, y);
+}
+} // namespace
+
+void P_PlaceChaseCameras()
+{
+	const int32_t views = user_hooks.views ? std::clamp(user_hooks.views(), 1, NUMLOCALVIEWS) : 1;
+	const mapthing_t *start = user_hooks.camera_start ? user_hooks.camera_start() : nullptr;
+	for (int32_t view = 0; view < views; view++)
+	{
+		camera_t *cam = &camera[view];
+		if (const mobj_t *mo = ViewKart(view))
+			PlaceCamera(cam, mo->x, mo->y, mo->z, mo->angle);
+		else if (start)
+			PlaceCamera(cam, start->x * FRACUNIT, start->y * FRACUNIT, start->z * FRACUNIT,
+				FixedAngle(start->angle * FRACUNIT));
+		cam->chase = false;
+	}
+	if (user_hooks.set_local_aiming)
+		for (int32_t local = 0; local < NUMLOCALVIEWS; local++)
+			user_hooks.set_local_aiming(local, 0);
+}
 altview_t titlemapcam;
 
 void P_ResetPlayers()

@@ -88,6 +88,7 @@ struct camera_hooks_t
 	bool (*attack_mode)();
 	bool (*end_camera)(); // the round-win camera runs
 	void (*move_end_camera)(camera_t *camera);
+	int32_t (*drift_spark_value)(const player_t *player); // the drift charge of one spark stage
 };
 extern camera_hooks_t camera_hooks;
 
@@ -211,6 +212,7 @@ struct user_hooks_t
 	bool (*could_view)(int32_t playernum);
 	int32_t (*party_position)(int32_t playernum); // the view of a local party member, -1 for others
 	void (*set_display_player)(int32_t view, int32_t playernum);
+	const mapthing_t *(*camera_start)(); // where a view without a kart waits: the level's first start
 	// The HUD.
 	bool (*tally_active)(const player_t *player);
 	void (*tally_start)(player_t *player);

@@ -221,6 +221,23 @@ void LeanWithSlope(const mobj_t *mo, camera_t *thiscam, fixed16_t follow)
 	thiscam->pitch = TurnToward(thiscam->pitch, wanted, follow / 4);
 }
 
+// A drift swings the camera out sideways, farther as the drift charges up to
+// its first spark stage: at most a fifth of the distance.
+void PanWithDrift(const player_t *player, camera_t *thiscam, fixed16_t dist, fixed16_t follow)
+{
+	const int32_t spark = camera_hooks.drift_spark_value ? camera_hooks.drift_spark_value(player) : 0;
+	fixed16_t wanted = 0;
+	if (spark > 0 && player->drift != 0)
+	{
+		const int64_t charge = std::clamp<int64_t>(player->driftcharge, 0, spark);
+		const fixed16_t most = dist / 5;
+		wanted = static_cast<fixed16_t>(std::min<int64_t>(charge * most / spark, most));
+		if (player->drift < 0)
+			wanted = -wanted;
+	}
+	thiscam->pan = FixedWrapAdd(thiscam->pan, FixedMul(FixedWrapSub(wanted, thiscam->pan), follow / 4));
+}
+
 void SetMomentum(const player_t *player, camera_t *thiscam, const vector3_t &to, const Wanted &w, int32_t timeover)
 {
 	const fixed16_t dx = FixedWrapSub(to.x, thiscam->x), dy = FixedWrapSub(to.y, thiscam->y),
@@ -374,8 +391,8 @@ bool P_MoveChaseCamera(player_t *player, camera_t *thiscam, bool reset)
 
 	vector3_t to{FixedWrapSub(mo->x, FixedMul(dist, Cos(thiscam->angle))),
 		FixedWrapSub(mo->y, FixedMul(dist, Sin(thiscam->angle))), 0};
-	// Stand-in: the drift pan follows the drift charge once drifting exists; until then the pan settles to 0.
-	thiscam->pan -= FixedMul(thiscam->pan, w.follow / 4);
+	if (!reset && !w.still && !Dead(player) && !player->loopstate.radius)
+		PanWithDrift(player, thiscam, dist, w.follow);
 	const binangle_t side = thiscam->angle + ANGLE_90;
 	to.x = FixedWrapAdd(to.x, FixedMul(thiscam->pan, Cos(side)));
 	to.y = FixedWrapAdd(to.y, FixedMul(thiscam->pan, Sin(side)));

@@ -12,6 +12,9 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "playsim/p_inter.h"
+#include "playsim/p_user.h"
+#include "render/r_main.h"
+#include "world/p_slopes.h"
 #include "playsim/player_fixture.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
@@ -157,6 +160,80 @@ TEST_F(PlayerStarts, HitLagKeepsTheButtonsButNotTheSteering)
 		EXPECT_EQ(+cmd.buttons, BT_ACCELERATE);
 		EXPECT_EQ(+cmd.turning, 800);
 		EXPECT_EQ(localsteering[0] != 0, hitlag == 0) << "the view turns only out of hit-lag";
+	}
+}
+
+// A race of four on the first track, started as a level start starts it, seen
+// in one to four views: the start-of-race swing of each view's camera.
+class RaceStartViews : public TestWorld
+{
+protected:
+	void Start(uint8_t views)
+	{
+		yrvo::test::ResetEngine();
+		yrvo::test::UseRenderMode(render_none);
+		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		P_InitMapData();
+		G_SetGamestate(GS_LEVEL);
+		yrvo::test::UseSplitScreen(static_cast<uint8_t>(views - 1));
+		yrvo::test::JoinPlayers(4);
+		for (uint8_t view = 0; view < views; view++)
+			yrvo::test::UseDisplayPlayer(view, view);
+		bool loaded = false;
+		log = yrvo::test::Captured([&] { loaded = P_LoadLevel(false, false); });
+		ASSERT_TRUE(loaded) << log;
+		// Before the karts exist, each camera waits on the first start.
+		for (uint8_t view = 0; view < views; view++)
+		{
+			EXPECT_EQ(camera[view].x, playerstarts[0]->x * U) << +view;
+			EXPECT_EQ(camera[view].y, playerstarts[0]->y * U) << +view;
+			EXPECT_EQ(camera[view].subsector, R_PointInSubsector(camera[view].x, camera[view].y)) << +view;
+			EXPECT_FALSE(camera[view].chase) << +view;
+		}
+		log = yrvo::test::Captured([] { P_PostLoadLevel(); });
+		// The first frame turns each view's chase camera on.
+		for (uint8_t view = 0; view < views; view++)
+		{
+			P_ResetCamera(&players[view], &camera[view]);
+			camera[view].chase = true;
+		}
+	}
+
+	// Why the view's camera is not inside the level, or empty when it is: its
+	// subsector is the one under it and its view height lies between that
+	// sector's floor and ceiling. (A racing kart's camera never collides, so
+	// the swing may still pass beyond a wall near a start.)
+	static std::string Outside(const camera_t &cam)
+	{
+		if (!cam.subsector || !cam.subsector->sector)
+			return "no subsector";
+		if (R_PointInSubsector(cam.x, cam.y) != cam.subsector)
+			return "a stale subsector";
+		const sector_t *sector = cam.subsector->sector;
+		const fixed16_t view = cam.z + (cam.height >> 1);
+		if (view < P_GetSectorFloorZAt(sector, cam.x, cam.y) || view > P_GetSectorCeilingZAt(sector, cam.x, cam.y))
+			return "beyond its sector's floor or ceiling";
+		return "";
+	}
+};
+
+TEST_F(RaceStartViews, EachCameraStaysInsideTheLevelThroughTheSwing)
+{
+	for (uint8_t views = 1; views <= 4; views++)
+	{
+		SCOPED_TRACE(std::to_string(views) + " views");
+		Start(views);
+		ASSERT_GT(introtime, 0u) << "four racers get the intro";
+		while (leveltime <= introtime + 1)
+		{
+			P_Ticker(true);
+			for (uint8_t view = 0; view < views; view++)
+			{
+				const std::string outside = Outside(camera[view]);
+				ASSERT_EQ(outside, "") << "view " << +view << " at tic " << leveltime << ": (" << camera[view].x / U
+									   << ", " << camera[view].y / U << ", " << camera[view].z / U << ")";
+			}
+		}
 	}
 }
 

@@ -104,6 +104,42 @@ TEST_F(ChaseCamera, LookingBackTurnsItRoundAtOnce)
 	EXPECT_GT(Cam().x + Cam().momx, player->mo->x) << "heading for the front of the zuda";
 }
 
+// A drift swings the camera out to the drift's side (left of the zuda for a
+// positive drift), farther as the drift charges: a fifth of the distance from
+// the first spark stage on.
+TEST_F(ChaseCamera, ADriftSwingsItOutToTheSide)
+{
+	const int32_t spark = K_GetZudaDriftSparkValue(player);
+	ASSERT_GT(spark, 0);
+	const fixed16_t most = 190 * U / 5; // a still zuda: the whole distance setting
+	const struct
+	{
+		const char *name;
+		int8_t drift;
+		int32_t charge;
+		fixed16_t pan;
+	} cases[] = {
+		{"no drift", 0, spark, 0},
+		{"a charged drift", 1, spark, most},
+		{"the other way", -1, 3 * spark, -most},
+		{"half charged", 2, spark / 2, most / 2},
+		{"sparks lost", 1, -1, 0},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		player->drift = c.drift;
+		player->driftcharge = c.charge;
+		P_ResetCamera(player, &Cam());
+		Cam().pan = 0;
+		Follow(150);
+		EXPECT_NEAR(Cam().pan, c.pan, U);
+		EXPECT_NEAR(Cam().y - player->mo->y, c.pan, U) << "north of a zuda facing east is its left";
+	}
+	player->drift = 0;
+	player->driftcharge = 0;
+}
+
 TEST_F(ChaseCamera, AViewWithoutChaseCameraIsLeftAlone)
 {
 	P_ResetCamera(player, &Cam());

@@ -86,8 +86,8 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		"R_SetupSkyDraw", "P_MapStart",
 		// after the map data
 		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
-		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "P_PlaceChaseCameras", "K_InitDirector",
-		"G_GetBestTime", "P_MapEnd", "G_CopyLevelTiccmds"};
+		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "K_InitDirector", "G_GetBestTime", "P_MapEnd",
+		"G_CopyLevelTiccmds"};
 	expected.insert(expected.end(), rest.begin(), rest.end());
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
@@ -148,8 +148,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	const Case cases[] = {
 		{false, false, {}, true},
 		{true, false, {"ACS_LoadLevelScripts", "K_CashInPowerLevels", "G_CopyLevelTiccmds"}, false},
-		{true, true, {"SCR_CaptureWipeScreen", "G_StartTitleCard", "P_PlaceChaseCameras", "Music_ResetLevelVolume"},
-			false},
+		{true, true, {"SCR_CaptureWipeScreen", "G_StartTitleCard", "Music_ResetLevelVolume"}, false},
 	};
 	for (const Case &c : cases)
 	{

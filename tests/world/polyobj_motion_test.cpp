@@ -3,6 +3,8 @@
 #include <set>
 
 #include "polyobj_test_util.h"
+#include "playsim/p_user.h"
+#include "render/r_main.h"
 #include "support/damage_seen.h"
 
 namespace
@@ -39,6 +41,43 @@ protected:
 		return nullptr;
 	}
 };
+
+// An out-of-race player's camera collides: a solid polyobject standing on the
+// tested point is its floor from above and its ceiling from below, unless its
+// control sector lets cameras through.
+TEST_F(PolyMotion, ASolidPolyobjectIsACamerasFloorOrCeiling)
+{
+	Make();
+	SpawnPlayer(0, U(100), U(100))->player->pflags |= PF_NOCONTEST;
+	camera_t &cam = camera[0];
+	cam.radius = U(20);
+	cam.height = U(16);
+	const struct
+	{
+		const char *name;
+		fixed16_t z;
+		bool camerasthrough;
+		fixed16_t floor, ceiling;
+	} cases[] = {
+		{"below its middle: its bottom is the ceiling", 0, false, 0, 0},
+		{"above: its top is the floor", U(80), false, U(64), U(256)},
+		{"a control sector cameras pass", 0, true, 0, U(256)},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		Control()->flags = c.camerasthrough ? MSF_NOCLIPCAMERA : 0;
+		cam.z = c.z;
+		ASSERT_TRUE(P_CheckCameraPosition(U(300), U(300), &cam));
+		EXPECT_EQ(g_tm.floorz, c.floor);
+		EXPECT_EQ(g_tm.ceilingz, c.ceiling);
+	}
+	Control()->flags = 0;
+	cam.z = 0;
+	cam.x = cam.y = U(200);
+	cam.subsector = R_PointInSubsector(cam.x, cam.y);
+	EXPECT_FALSE(P_TryCameraMove(U(300), U(300), &cam)) << "no room under it";
+}
 
 TEST_F(PolyMotion, MoveShiftsTheOutlineAndRelinksIt)
 {
