@@ -407,7 +407,7 @@ bool G_CheckSpot(int32_t playernum, const mapthing_t *mthing)
 				return false;
 		return true;
 	}
-	if (K_CheckPlayersRespawnColliding(player, x, y))
+	if (!K_CheckPlayersRespawnColliding(player, x, y))
 		return false;
 	trymoveresult_t result{};
 	return P_CheckPosition(player->mo, x, y, &result);

@@ -12,6 +12,7 @@
 #include "core/i_time.h"
 #include "game/f_finale.h"
 #include "game/m_cond.h"
+#include "net/d_netxcmd.h"
 #include "support/engine_states.h"
 #include "playsim/d_player.h"
 #include "render/r_sky.h"
@@ -292,6 +293,46 @@ TEST_F(LevelStart, GeneratedFirstMapFillsItsEightStarts)
 	ASSERT_TRUE(Load()) << log;
 	for (int i = 0; i < 16; i++)
 		EXPECT_EQ(playerstarts[i] != nullptr, i < 8) << i;
+}
+
+// A level start puts each kart on its own place of the grid, quietly: the
+// check of a start once took a free spot for a taken one, so every kart fell
+// back to the first map thing with two warnings.
+TEST_F(LevelStart, EveryKartTakesItsOwnStart)
+{
+	for (const bool basedata : {true, false})
+	{
+		SCOPED_TRACE(basedata ? "the generated first track" : "a row of four rooms");
+		Reset();
+		if (basedata)
+		{
+			ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+			P_InitMapData();
+		}
+		else
+		{
+			LevelPk3 level;
+			const yrvo::fixtures::RoomRow row = yrvo::fixtures::MakeRoomRow(4);
+			level.text = row.map.text;
+			level.nodes = row.map.nodes;
+			level.text.Raw(Thing(1, 64, 64) + Thing(2, 192, 64) + Thing(3, 320, 64) + Thing(4, 448, 64));
+			StartWith(level);
+		}
+		addedtogame = true; // the warnings go to this machine's party
+		yrvo::test::JoinPlayers(4);
+		ASSERT_TRUE(Load()) << log;
+		Logged([] { P_PostLoadLevel(); });
+		EXPECT_THAT(log, Not(HasSubstr("Could not spawn")));
+		EXPECT_THAT(log, Not(HasSubstr("No player spawns")));
+		for (int32_t n = 0; n < 4; n++)
+		{
+			const mobj_t *mo = players[n].mo;
+			ASSERT_NE(mo, nullptr) << n;
+			ASSERT_NE(playerstarts[n], nullptr) << n;
+			EXPECT_EQ(mo->x, playerstarts[n]->x * FRACUNIT) << "player " << n;
+			EXPECT_EQ(mo->y, playerstarts[n]->y * FRACUNIT) << "player " << n;
+		}
+	}
 }
 
 TEST_F(LevelStart, CoopStartsCountUntilTheFirstGap)
