@@ -233,6 +233,24 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	}
 }
 
+// An attack run started again holds the pause key for three tics; the retry
+// is over once the level is in.
+TEST_F(LevelStart, ARetriedAttackHoldsThePauseKey)
+{
+	StartWith(LevelPk3{});
+	yrvo::test::UseAttackMode(1);
+	for (bool retried : {false, true})
+	{
+		SCOPED_TRACE(retried);
+		pausedelay = 0;
+		if (retried)
+			G_SetRetryFlag();
+		ASSERT_TRUE(Load()) << log;
+		EXPECT_EQ(pausedelay, retried ? -3 : 0);
+		EXPECT_FALSE(G_GetRetryFlag());
+	}
+}
+
 TEST_F(LevelStart, MissingMapIsFatal)
 {
 	StartWith(LevelPk3{});
