@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "game/g_demo_reader.h"
@@ -567,8 +566,6 @@ std::unique_ptr<replayghost_t> LoadGhost(const uint8_t *data, std::size_t size, 
 
 void G_AddGhost(void *buffer, std::size_t size, const char *name)
 {
-	// The level-start trace tests follow this call.
-	CallTrace_Note("G_AddGhost");
 	const std::string label = name ? name : "";
 	if (auto g = LoadGhost(static_cast<const uint8_t *>(buffer), buffer ? size : 0, label))
 		ghosts.insert(ghosts.begin(), std::move(g));
@@ -584,8 +581,6 @@ void G_GhostTicker()
 
 void G_FreeGhosts()
 {
-	// The level-start trace tests follow this call.
-	CallTrace_Note("G_FreeGhosts");
 	for (const std::unique_ptr<replayghost_t> &g : ghosts)
 		Release(*g);
 	ghosts.clear();

@@ -17,7 +17,6 @@
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "world/p_mapheader.h"
-#include "core/calltrace.h"
 #include "world/p_setup.h"
 #include "audio/s_sound.h"
 #include "core/i_time.h"
@@ -415,33 +414,26 @@ bool G_TimeAttackStart()
 	return modeattacking && (gametyperules & GTR_CIRCUIT) && !(gametyperules & GTR_CATCHER);
 }
 
-// The level-start trace tests follow this call.
 bool G_IsModeAttackRetrying()
 {
-	CallTrace_Note("G_IsModeAttackRetrying");
 	return modeattacking && G_GetRetryFlag();
 }
 
-// The level-start trace tests follow this call. All ones (-1) for none.
+// All ones (-1) for none.
 int32_t G_GetBestTime(int16_t map)
 {
-	CallTrace_Note("G_GetBestTime");
 	if (map < 0 || map >= nummapheaders || !mapheaderinfo[map] || !mapheaderinfo[map]->records.timeattack_besttime)
 		return -1;
 	return static_cast<int32_t>(mapheaderinfo[map]->records.timeattack_besttime);
 }
 
-// The level-start trace tests follow this call.
 bool G_GametypeHasSpectators()
 {
-	CallTrace_Note("G_GametypeHasSpectators");
 	return netgame || (demo.playback && demo.netgame);
 }
 
-// The level-start trace tests follow this call.
 void G_CopyLevelTiccmds()
 {
-	CallTrace_Note("G_CopyLevelTiccmds");
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		if (playeringame[i])
 			G_CopyTiccmd(&players[i].cmd, &netcmds[gametic % BACKUPTICS][i], 1);

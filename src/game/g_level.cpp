@@ -12,7 +12,6 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/m_misc.h"
 #include "core/m_savefile.h"
@@ -162,11 +161,9 @@ bool G_IsTitleCardAvailable()
 	return !demo.attract && LevelShowsCard();
 }
 
-// The level-start trace tests follow this call. Not yet played: the card's
-// sound, which waits for the sound table's title-card names.
+// Not yet played: the card's sound, which waits for the sound table's title-card names.
 void G_StartTitleCard()
 {
-	CallTrace_Note("G_StartTitleCard");
 	CON_ClearHUD();
 	WipeStageTitle = !demo.rewinding && !demo.attract && LevelShowsCard() && gamestate == GS_LEVEL;
 }
@@ -512,10 +509,8 @@ bool BackupApplies()
 }
 } // namespace
 
-// The level-start trace tests follow this call.
 void G_HandleSaveLevel(bool removecondition)
 {
-	CallTrace_Note("G_HandleSaveLevel");
 	if (!BackupApplies())
 		return;
 	if (removecondition)

@@ -5,7 +5,6 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_input.h"
@@ -98,10 +97,8 @@ void G_SpectatePlayerOnJoin(int32_t playernum)
 		}
 }
 
-// The level-start trace tests follow this call.
 void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 {
-	CallTrace_Note("G_PlayerReborn");
 	if (!ValidPlayer(playernum))
 		return;
 	player_t *p = &players[playernum];
@@ -266,7 +263,6 @@ void G_ChangePlayerReferences(mobj_t *oldmo, mobj_t *newmo)
 
 bool G_SpawnPlayer(int32_t playernum)
 {
-	CallTrace_Note("G_SpawnPlayer");
 	if (!ValidPlayer(playernum) || !playeringame[playernum])
 		return false;
 	P_SpawnPlayer(playernum);

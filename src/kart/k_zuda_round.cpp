@@ -280,6 +280,9 @@ bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing)
 	return mthing && mthing->args[0] != 0;
 }
 
+// Stand-in (object behaviours): in a duel, the things of a duel item type that
+// wait for the duel (first argument 0) are spawned here once those types exist;
+// until then they stay unspawned. Notes the call.
 void K_SpawnDuelItems()
 {
 	CallTrace_Note("K_SpawnDuelItems");

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "net/d_netxcmd.h"
@@ -386,7 +385,6 @@ bool K_PlayerShrinkCheat(const player_t *player)
 
 void K_UpdateShrinkCheat(int32_t playernum)
 {
-	CallTrace_Note("K_UpdateShrinkCheat");
 	if (playernum < 0 || playernum >= MAXPLAYERS)
 		return;
 	player_t *player = &players[playernum];

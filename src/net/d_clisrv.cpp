@@ -420,7 +420,6 @@ void CL_AddSplitscreenPlayer()
 }
 
 // Stand-in: split-screen players do not leave the game yet; this only notes the call.
-
 void CL_RemoveSplitscreenPlayer(uint8_t playernum)
 {
 	CallTrace_Note("CL_RemoveSplitscreenPlayer", "player %u", playernum);

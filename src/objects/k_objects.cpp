@@ -93,6 +93,7 @@ OBJ_CONTACT_STANDIN(Obj_SneakerPanelCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
+// Stand-ins (object behaviours): as above, two deciding ones.
 bool Obj_ShrinkLaserCollide(mobj_t *laser, mobj_t *player)
 {
 	CallTrace_Note("Obj_ShrinkLaserCollide", "%d %d", laser->type, player->type);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/calltrace.h"
 #include "sdl/i_system.h"
 
 #include "math/m_bbox.h"
@@ -29,14 +28,12 @@ trymove_t g_tm;
 
 void P_MapStart()
 {
-	CallTrace_Note("P_MapStart"); // the level start's trace names this step
 	if (g_tm.thing)
 		I_Error("P_MapStart: g_tm.thing set!");
 }
 
 void P_MapEnd()
 {
-	CallTrace_Note("P_MapEnd"); // the level start's trace names this step
 	P_SetTarget2(&g_tm.thing, static_cast<mobj_t *>(nullptr));
 }
 
@@ -50,8 +47,6 @@ void P_RestoreTMStruct(const trymove_t &saved)
 		if (*slot && P_MobjWasRemoved(*slot))
 			P_SetTarget2(slot, static_cast<mobj_t *>(nullptr));
 }
-
-uint32_t ps_checkposition_calls;
 
 using namespace p_map_local;
 
@@ -468,7 +463,6 @@ void P_JoltOnStairs(mobj_t *thing)
 
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result)
 {
-	ps_checkposition_calls++;
 	P_SetTarget2(&g_tm.thing, thing);
 	g_tm.flags = thing->flags;
 	SetTestBox(x, y, LineBoxRadius(thing));

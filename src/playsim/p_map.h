@@ -75,9 +75,6 @@ struct trymoveresult_t
 	fixed16_t normal[2];
 };
 
-// Statistics: position checks run.
-extern uint32_t ps_checkposition_calls;
-
 // Whether the object could stand at (x, y); fills g_tm with the floor,
 // ceiling, surfaces and special lines there. result may be null.
 bool P_CheckPosition(mobj_t *thing, fixed16_t x, fixed16_t y, trymoveresult_t *result);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "math/m_bbox.h"
 #include "math/m_vector.h"
@@ -1057,7 +1056,6 @@ void P_ForgetSecnodes()
 
 void P_Initsecnode()
 {
-	CallTrace_Note("P_Initsecnode"); // the level start's trace names this step
 	P_ForgetSecnodes();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
@@ -136,7 +135,6 @@ mobj_t **TIDBucket(int16_t tid)
 
 void P_InitTIDHash()
 {
-	CallTrace_Note("P_InitTIDHash"); // the level start's trace names this step
 	std::fill(std::begin(TID_Hash), std::end(TID_Hash), nullptr);
 }
 

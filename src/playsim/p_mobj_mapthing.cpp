@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "objects/info.h"
 #include "playsim/p_mapthing.h"
@@ -177,7 +176,6 @@ mobjtype_t P_FilterMapThingType(mobjtype_t type, const mapthing_t *mthing, const
 
 mobj_t *P_SpawnMapThing(mapthing_t *mthing)
 {
-	CallTrace_Note("P_SpawnMapThing"); // the level start's trace names this step
 	if (mthing->type == 0 || mthing->type == 3328)
 		return nullptr;
 	const mapthing_game_t game = Game();

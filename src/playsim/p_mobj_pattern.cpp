@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "math/m_vector.h"
 #include "objects/info.h"
@@ -226,7 +225,6 @@ void P_SpawnItemCircle(mapthing_t *mthing, mobjtype_t *types, uint8_t count, int
 
 void P_SpawnItemPattern(mapthing_t *mthing)
 {
-	CallTrace_Note("P_SpawnItemPattern"); // the level start's trace names this step
 	mobjtype_t types[MAXPATTERNTYPES] = {MT_RING};
 	const int16_t angle = mthing->angle;
 	switch (mthing->type)
@@ -256,7 +254,6 @@ void P_SpawnItemPattern(mapthing_t *mthing)
 
 void P_SpawnItemLine(mapthing_t *mt1, mapthing_t *mt2)
 {
-	CallTrace_Note("P_SpawnItemLine"); // the level start's trace names this step
 	mobjtype_t types[1] = {P_GetMobjtype(mt1->type)};
 	const fixed16_t spacing = 2 * FixedMul(mobjinfo[types[0]].radius, mapobjectscale);
 	const fixed16_t x1 = mt1->x * FRACUNIT, y1 = mt1->y * FRACUNIT;
@@ -269,7 +266,6 @@ void P_SpawnItemLine(mapthing_t *mt1, mapthing_t *mt2)
 
 void P_SpawnHoop(mapthing_t *mthing)
 {
-	CallTrace_Note("P_SpawnHoop"); // the level start's trace names this step
 	const int32_t size = HeldCount(mthing, std::max(mthing->args[0], 0), LargestHoopSize());
 	const fixed16_t radius = size * FRACUNIT;
 	const int32_t segments = size / 4;

@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
@@ -777,7 +776,6 @@ void P_ForgetCachedActions()
 
 void P_InitCachedActions()
 {
-	CallTrace_Note("P_InitCachedActions"); // the level start's trace names this step
 	P_ForgetCachedActions();
 }
 
@@ -794,7 +792,6 @@ void P_AddCachedAction(mobj_t *mobj, int32_t statenum)
 
 void P_RunCachedActions()
 {
-	CallTrace_Note("P_RunCachedActions"); // the level start's trace names this step
 	for (actioncache_t *entry = actioncachehead.next; entry != &actioncachehead;)
 	{
 		actioncache_t *next = entry->next;

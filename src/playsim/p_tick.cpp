@@ -448,7 +448,6 @@ void P_Ticker(bool run)
 		if (P_DemoTicHook)
 			P_DemoTicHook();
 		ps_lua_mobjhooks = 0;
-		ps_checkposition_calls = 0;
 		Call(ticker_hooks.pre_think);
 		Timed(ps_playerthink_time, RunPlayers);
 		Call(ticker_hooks.statistics);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/calltrace.h"
 #include "net/d_netxcmd.h"
 #include "objects/info.h"
 #include "playsim/d_player.h"
@@ -86,7 +85,6 @@ void PlanesAt(fixed16_t x, fixed16_t y, fixed16_t *floor, fixed16_t *ceiling)
 
 void P_SpawnPlayer(int32_t playernum)
 {
-	CallTrace_Note("P_SpawnPlayer", "%d", playernum); // the level start's trace
 	if (playernum < 0 || playernum >= MAXPLAYERS)
 		return;
 	player_t *player = &players[playernum];
@@ -136,7 +134,6 @@ void P_SpawnPlayer(int32_t playernum)
 
 void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing)
 {
-	CallTrace_Note("P_MovePlayerToSpawn", "%d %d", playernum, mthing ? static_cast<int>(mthing - mapthings) : -1);
 	if (playernum < 0 || playernum >= MAXPLAYERS || !players[playernum].mo)
 		return;
 	player_t *player = &players[playernum];

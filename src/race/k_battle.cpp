@@ -45,6 +45,7 @@ int32_t K_StartingBumperCount()
 	return 3;
 }
 
+// Stand-in (battle rules): the bumper check comes with the battle rules; notes the call.
 void K_CheckBumpers()
 {
 	CallTrace_Note("K_CheckBumpers");

@@ -10,8 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/calltrace.h"
-
 #include "console/console.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
@@ -606,7 +604,6 @@ void R_InitColormaps()
 
 void R_ReInitColormaps(uint16_t palette, const uint8_t *remap)
 {
-	CallTrace_Note("R_ReInitColormaps");
 	const lumpnum_t base = W_CheckNumForName("COLORMAP");
 	if (base != LUMPERROR)
 	{

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "objects/info.h"
@@ -422,7 +421,6 @@ uint8_t *R_BuildTranslationColormap(int32_t skin, uint16_t colour, uint8_t flags
 
 void R_FlushTranslationColormapCache()
 {
-	CallTrace_Note("R_FlushTranslationColormapCache");
 	for (uint8_t **maps : translationtablecache)
 		if (maps)
 			std::fill(maps, maps + MAXSKINCOLORS, nullptr);

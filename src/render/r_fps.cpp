@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
@@ -364,7 +363,6 @@ void ApplyInterpolator(levelinterp_t *interp, fixed16_t frac)
 
 void R_InitializeLevelInterpolators()
 {
-	CallTrace_Note("R_InitializeLevelInterpolators");
 	R_ResetLevelInterpolators();
 }
 
@@ -499,7 +497,6 @@ void R_ResetPrecipitationMobjInterpolationState(precipobj_t *precip)
 
 void R_InitMobjInterpolators()
 {
-	CallTrace_Note("R_InitMobjInterpolators");
 	ForgetMobjInterpolators();
 }
 
@@ -511,7 +508,6 @@ void R_AddMobjInterpolator(mobj_t *mobj)
 		interpolated_mobjs = static_cast<mobj_t **>(
 			Z_Realloc(interpolated_mobjs, sizeof(mobj_t *) * interpolated_mobjs_capacity, ZT_LEVEL, nullptr));
 	}
-	CallTrace_Note("R_AddMobjInterpolator", "%p", static_cast<void *>(mobj));
 	mobj->interpindex = static_cast<uint32_t>(interpolated_mobjs_len);
 	interpolated_mobjs[interpolated_mobjs_len++] = mobj;
 	CopyMobjState(mobj);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "core/thread_pool.h"
 #include "render/r_data.h"
@@ -29,7 +28,6 @@ void R_ResetSky()
 
 void R_SetupSkyDraw(int32_t texture)
 {
-	CallTrace_Note("R_SetupSkyDraw");
 	skytexturemid = skytextureoffset = 0;
 	if (textures && texture >= 0 && texture < numtextures && textures[texture])
 	{

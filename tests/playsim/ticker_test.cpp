@@ -88,13 +88,12 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
-	// The pause check, the tic's try-move state, both players' think, then
-	// both objects' think, the music fade, the end.
-	const std::vector<std::string> expected = {"P_AutoPause", "P_MapStart", "K_ZudaItemRoulette", "K_ZudaItemRoulette",
-		"LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"};
-	EXPECT_EQ(
-		Order({"P_AutoPause", "P_MapStart", "K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume", "P_MapEnd"}),
-		expected);
+	// The pause check, both players' think, then both objects' think, the
+	// music fade; the tic's try-move state is released at its end.
+	const std::vector<std::string> expected = {"P_AutoPause", "K_ZudaItemRoulette", "K_ZudaItemRoulette",
+		"LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume"};
+	EXPECT_EQ(Order({"P_AutoPause", "K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"}), expected);
+	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	EXPECT_EQ(leveltime, 1u);
 	EXPECT_EQ(players[0].jointime, 1u);
@@ -315,15 +314,8 @@ TEST_F(Ticker, TheRumbleFollowsHitLagTheStartOfABoostAndDrivingOnTheGround)
 
 TEST_F(Ticker, TheStatisticsCountsStartAgainEachTicAndTheListTimesAddUp)
 {
-	P_MapStart();
-	mobj_t *mo = P_SpawnMobj(64 * FRACUNIT, 64 * FRACUNIT, 0, T);
-	for (int i = 0; i < 3; i++)
-		P_CheckPosition(mo, mo->x, mo->y, nullptr);
-	ASSERT_GE(ps_checkposition_calls, 3u);
-	P_RemoveMobj(mo);
-	P_MapEnd();
+	ps_lua_mobjhooks = 3; // the last tic's count
 	P_Ticker(true);
-	EXPECT_EQ(ps_checkposition_calls, 0u) << "nothing moved in this tic";
 	EXPECT_EQ(ps_lua_mobjhooks, 0u);
 	uint64_t lists = 0;
 	for (int32_t list : {THINK_POLYOBJ, THINK_MAIN, THINK_MOBJ, THINK_DYNSLOPE})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -130,8 +131,10 @@ TEST_F(TryMoveTest, NoStepDownKeepsTheObjectAboveALowerFloor)
 	P_MapEnd();
 }
 
-// Steps are the radius, at least one unit and at most 16; only MF_NOCLIP
-// with MF_NOCLIPTHING jumps in one step.
+// Moves go in steps of the radius (at least one unit), so an object on the
+// way stops a mover even where the destination is clear. MF_NOCLIP alone
+// passes objects but still steps, pushing what it meets on the way; with
+// MF_NOCLIPTHING too it meets nothing.
 TEST_F(TryMoveTest, MovesInStepsOfTheRadius)
 {
 	struct Case
@@ -139,18 +142,33 @@ TEST_F(TryMoveTest, MovesInStepsOfTheRadius)
 		int radius;
 		uint32_t flags;
 		int distance;
-		uint32_t checks;
+		int obstacle; // the x of a solid, pushable one-unit enemy on the way, 0 for none
+		bool moves, pushes;
 	};
 	LoadRooms();
-	for (const Case &c : {Case{1, 0, 10, 10}, Case{16, 0, 64, 4}, Case{100, MF_NOCLIP, 64, 4},
-			 Case{16, MF_NOCLIP, 64, 4}, Case{16, MF_NOCLIP | MF_NOCLIPTHING, 64, 1}})
+	for (const Case &c : {Case{0, MF_ENEMY, 10, 0, true, false}, Case{1, MF_ENEMY, 10, 37, false, false},
+			 Case{16, MF_ENEMY, 64, 64, false, false}, Case{100, MF_NOCLIP, 64, 0, true, false},
+			 Case{16, MF_NOCLIP | MF_PUSHABLE, 64, 64, true, true},
+			 Case{16, MF_NOCLIP | MF_NOCLIPTHING | MF_PUSHABLE, 64, 64, true, false}})
 	{
 		SCOPED_TRACE(::testing::Message() << "radius " << c.radius << " flags " << c.flags);
+		mobj_t *obstacle = c.obstacle ? Mover(c.obstacle, 1, MF_ENEMY | MF_SOLID | MF_PUSHABLE) : nullptr;
 		mobj_t *mo = Mover(32, c.radius, c.flags);
-		const uint32_t before = ps_checkposition_calls;
-		EXPECT_TRUE(P_TryMove(mo, (32 + c.distance) * U, 64 * U, false, nullptr));
-		EXPECT_EQ(ps_checkposition_calls - before, c.checks);
+		mo->momx = 3 * U;
+		const fixed16_t destx = (32 + c.distance) * U;
+		if (obstacle)
+		{
+			ASSERT_GT(std::abs(destx - obstacle->x), mo->radius + obstacle->radius) << "the destination is clear";
+		}
+		EXPECT_EQ(P_TryMove(mo, destx, 64 * U, false, nullptr), c.moves);
+		EXPECT_EQ(mo->x, c.moves ? destx : 32 * U);
+		if (obstacle)
+		{
+			EXPECT_EQ(obstacle->momx, c.pushes ? 3 * U : 0);
+		}
 		P_RemoveMobj(mo);
+		if (obstacle)
+			P_RemoveMobj(obstacle);
 	}
 	P_MapEnd();
 }

@@ -104,7 +104,6 @@ TEST_F(TranslationCache, FlushForgetsEveryMap)
 {
 	uint8_t *first = R_GetTranslationColormap(0, 68, GTC_CACHE);
 	R_FlushTranslationColormapCache();
-	EXPECT_EQ(CallTrace_Count("R_FlushTranslationColormapCache"), 1);
 	uint8_t *second = R_GetTranslationColormap(0, 68, GTC_CACHE);
 	EXPECT_NE(second, first);
 	EXPECT_TRUE(Holds(second, Built(0, 68)));

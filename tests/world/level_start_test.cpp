@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,15 +12,20 @@
 #include "level_test_util.h"
 #include "core/i_time.h"
 #include "game/f_finale.h"
+#include "game/f_wipe.h"
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
 #include "support/engine_states.h"
+#include "net/d_clisrv.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
+#include "playsim/p_mapthing.h"
+#include "playsim/p_mobj.h"
+#include "render/r_fps.h"
 #include "render/r_sky.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 
-using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -50,6 +56,27 @@ protected:
 			".0; y = " + std::to_string(y) + ".0; id = " + std::to_string(tid) + "; arg0 = " + std::to_string(arg0) +
 			"; }\n";
 	}
+	// The level's objects in spawn order.
+	static std::vector<mobj_t *> Objects()
+	{
+		std::vector<mobj_t *> found;
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+			if (th->function == P_MobjThinker)
+				found.push_back(reinterpret_cast<mobj_t *>(th));
+		return found;
+	}
+	// Whether the objects' entries fill the interpolation list from its start.
+	static bool FillTheInterpolationList(const std::vector<mobj_t *> &objects)
+	{
+		std::vector<uint32_t> indices;
+		for (const mobj_t *mo : objects)
+			indices.push_back(mo->interpindex);
+		std::sort(indices.begin(), indices.end());
+		for (std::size_t i = 0; i < indices.size(); i++)
+			if (indices[i] != i)
+				return false;
+		return true;
+	}
 	static LevelPk3 WithThings(const std::string &things)
 	{
 		LevelPk3 level;
@@ -58,12 +85,12 @@ protected:
 	}
 };
 
-std::vector<std::string> Repeated(const std::vector<std::string> &names, int times)
+std::size_t Occurrences(const std::string &text, const std::string &part)
 {
-	std::vector<std::string> out;
-	for (int i = 0; i < times; i++)
-		out.insert(out.end(), names.begin(), names.end());
-	return out;
+	std::size_t count = 0;
+	for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+		count++;
+	return count;
 }
 
 // A fresh level in the level state, renderer off, no encore: every step in order.
@@ -74,22 +101,17 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	StartWith(level);
 	ASSERT_TRUE(Load()) << log;
 
-	std::vector<std::string> expected = {"P_Initsecnode", "HU_ClearCEcho", "HU_ClearTitlecardCEcho",
-		"S_StopMusicCredit"};
-	const auto reborn = Repeated({"G_PlayerReborn", "K_UpdateShrinkCheat"}, 16);
-	expected.insert(expected.end(), reborn.begin(), reborn.end());
-	const std::vector<std::string> rest = {"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo",
-		"G_IsModeAttackRetrying", "S_ClearSfx", "K_PodiumSequence", "Music_ResetLevelVolume", "K_PodiumSequence",
-		"K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
-		// the previous level freed, the new runtime
-		"R_FlushTranslationColormapCache", "G_FreeGhosts", "R_InitializeLevelInterpolators", "P_InitTIDHash",
-		"R_InitMobjInterpolators", "P_InitCachedActions", "K_ClearPersistentMessages", "R_ReInitColormaps",
-		"R_SetupSkyDraw", "P_MapStart",
+	// The players' rebirth, the last level's lists and the try-move state are
+	// checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
+	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "S_StopMusicCredit",
+		"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo", "S_ClearSfx", "K_PodiumSequence",
+		"Music_ResetLevelVolume", "K_PodiumSequence", "K_UnsetDialogue", "ACS_InvalidateMapScope",
+		"LUA_InvalidateLevel",
+		// the new runtime
+		"K_ClearPersistentMessages",
 		// after the map data
 		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
-		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "K_InitDirector", "G_GetBestTime", "P_MapEnd",
-		"G_CopyLevelTiccmds"};
-	expected.insert(expected.end(), rest.begin(), rest.end());
+		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");
@@ -98,6 +120,44 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	EXPECT_STREQ(levelskytexture, "SKY1");
 	EXPECT_EQ(numsectors, 1u);
 	EXPECT_EQ(players[15].lives, 3);
+}
+
+// Every player is reborn (keeping the shrink cheat asked for), the last
+// level's thing IDs, interpolated objects and moving-plane records are gone,
+// the try-move state is released, the map's best time is kept for the round
+// and the players take the tic's commands.
+TEST_F(LevelStart, FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists)
+{
+	StartWith(WithThings(Thing(600, 32, 32)));
+	ASSERT_TRUE(Load()) << log;
+	// The last level's leftovers.
+	mobj_t *old = P_SpawnMobj(0, 0, 0, MT_RING);
+	P_SetThingTID(old, 7);
+	ASSERT_EQ(P_FindMobjFromTID(7, nullptr, nullptr), old);
+	thinker_t mover{};
+	R_CreateInterpolator_SectorPlane(&mover, &sectors[0], false);
+	ASSERT_EQ(levelinterpolators_len, 1u);
+	for (player_t &player : players)
+		player.flashing = 5;
+	players[2].pflags |= PF_SHRINKME;
+	players[3].pflags |= PF_SHRINKACTIVE; // the cheat asked for no more
+	mapheaderinfo[0]->records.timeattack_besttime = 1234;
+	yrvo::test::JoinPlayer(0);
+	netcmds[gametic % BACKUPTICS][0].forwardmove = 25;
+
+	ASSERT_TRUE(Load()) << log;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		EXPECT_EQ(players[i].flashing, 0) << i;
+	EXPECT_NE(players[2].pflags & PF_SHRINKACTIVE, 0u);
+	EXPECT_EQ(players[3].pflags & PF_SHRINKACTIVE, 0u);
+	EXPECT_EQ(P_FindMobjFromTID(7, nullptr, nullptr), nullptr);
+	EXPECT_EQ(levelinterpolators_len, 0u);
+	const std::vector<mobj_t *> objects = Objects();
+	EXPECT_EQ(objects.size(), 5u) << "the row of rings";
+	EXPECT_TRUE(FillTheInterpolationList(objects));
+	EXPECT_EQ(g_tm.thing, nullptr);
+	EXPECT_EQ(oldbest, 1234);
+	EXPECT_EQ(players[0].cmd.forwardmove, 25);
 }
 
 // What the level's own steps leave: the last level's quakes and tube
@@ -140,6 +200,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	StartWith(level);
 	yrvo::test::UseRenderMode(render_soft);
 	yrvo::test::UseAttackMode(1); // ghosts would load
+	yrvo::test::JoinPlayer(0);
 	struct Case
 	{
 		bool fromnetsave, reloading;
@@ -148,24 +209,46 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	};
 	const Case cases[] = {
 		{false, false, {}, true},
-		{true, false, {"ACS_LoadLevelScripts", "K_CashInPowerLevels", "G_CopyLevelTiccmds"}, false},
-		{true, true, {"SCR_CaptureWipeScreen", "G_StartTitleCard", "Music_ResetLevelVolume"}, false},
+		{true, false, {"ACS_LoadLevelScripts", "K_CashInPowerLevels"}, false},
+		{true, true, {"SCR_CaptureWipeScreen", "Music_ResetLevelVolume"}, false},
 	};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.fromnetsave * 10 + c.reloading);
 		Music_Reset();
+		// A title card left asked for, and a command waiting in the tic.
+		WipeStageTitle = true;
+		netcmds[gametic % BACKUPTICS][0].forwardmove = 25;
 		ASSERT_TRUE(Load(c.fromnetsave, c.reloading)) << log;
 		for (const char *name : c.absent)
 			EXPECT_FALSE(Called(name)) << name;
 		if (!c.fromnetsave)
 		{
 			EXPECT_TRUE(Called("SCR_CaptureWipeScreen")) << "the entry wipe captures its screens";
-			EXPECT_TRUE(Called("G_StartTitleCard"));
 		}
+		EXPECT_EQ(WipeStageTitle, c.reloading) << "the card is decided again (none in an attack) unless reloading";
+		EXPECT_EQ(players[0].cmd.forwardmove, c.fromnetsave ? 0 : 25) << "a network save brings its own commands";
 		// Time attack plays the tune without syncing it to the level time.
 		EXPECT_STREQ(Music_Song("level_nosync"), c.fromnetsave ? "" : "TUNEA");
 		EXPECT_EQ(levelloading, c.loading);
+	}
+}
+
+// An attack run started again holds the pause key for three tics; the retry
+// is over once the level is in.
+TEST_F(LevelStart, ARetriedAttackHoldsThePauseKey)
+{
+	StartWith(LevelPk3{});
+	yrvo::test::UseAttackMode(1);
+	for (bool retried : {false, true})
+	{
+		SCOPED_TRACE(retried);
+		pausedelay = 0;
+		if (retried)
+			G_SetRetryFlag();
+		ASSERT_TRUE(Load()) << log;
+		EXPECT_EQ(pausedelay, retried ? -3 : 0);
+		EXPECT_FALSE(G_GetRetryFlag());
 	}
 }
 
@@ -247,7 +330,7 @@ TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
 	struct Case
 	{
 		std::string things;
-		long lines;
+		int lines;
 	};
 	const Case cases[] = {
 		{Thing(2020, 0, 0, 5, 1) + Thing(2020, 8, 0, 3, 0) + Thing(2020, 16, 0, 5, 1) + Thing(2020, 24, 0, 3, 0), 2},
@@ -259,28 +342,30 @@ TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
 		Reset();
 		StartWith(WithThings(c.things));
 		ASSERT_TRUE(Load()) << log;
-		const auto calls = Calls();
-		EXPECT_EQ(std::count(calls.begin(), calls.end(), "P_SpawnItemLine"), c.lines) << c.things;
-		EXPECT_EQ(std::count(calls.begin(), calls.end(), "P_SpawnMapThing"), 0) << "end points spawn only lines";
+		// A line's items are spaced by their diameter: with the type's radius of
+		// 0 here, one item a line; the end points themselves spawn nothing.
+		const mobjtype_t type = P_GetMobjtype(MT_LOOPENDPOINT_NUM);
+		ASSERT_EQ(mobjinfo[type].radius, 0);
+		const std::vector<mobj_t *> objects = Objects();
+		EXPECT_EQ(std::count_if(objects.begin(), objects.end(), [type](const mobj_t *mo) { return mo->type == type; }),
+			static_cast<std::ptrdiff_t>(c.lines))
+			<< c.things;
 	}
 }
 
-// The map things spawn in the map's order between the map data and the
-// weather; starts fill their tables.
+// The map things spawn in the map's order; starts fill their tables.
 TEST_F(LevelStart, MapThingsSpawnInStepOrder)
 {
 	StartWith(WithThings(Thing(600, 32, 32) + Thing(1, 16, 16) + Thing(1713, 64, 64, 0, 16) + Thing(2, 24, 24)));
 	ASSERT_TRUE(Load()) << log;
-	std::vector<std::string> spawners;
-	const auto calls = Calls();
-	const auto start = std::find(calls.begin(), calls.end(), "P_MapStart");
-	const auto weather = std::find(calls.begin(), calls.end(), "K_ClearWaypoints");
-	ASSERT_LT(start, weather);
-	for (auto it = start; it != weather; ++it)
-		if (it->rfind("P_Spawn", 0) == 0)
-			spawners.push_back(*it);
-	EXPECT_EQ(spawners,
-		(std::vector<std::string>{"P_SpawnItemPattern", "P_SpawnMapThing", "P_SpawnHoop", "P_SpawnMapThing"}));
+	// The row's five rings, then the hoop's centre and its pieces.
+	std::vector<mobjtype_t> types;
+	for (const mobj_t *mo : Objects())
+		types.push_back(static_cast<mobjtype_t>(mo->type));
+	ASSERT_GT(types.size(), 6u);
+	EXPECT_EQ(std::vector<mobjtype_t>(types.begin(), types.begin() + 5), std::vector<mobjtype_t>(5, MT_RING));
+	EXPECT_EQ(types[5], MT_HOOPCENTER);
+	EXPECT_EQ(std::count(types.begin(), types.end(), MT_RING), 5);
 	ASSERT_NE(playerstarts[0], nullptr);
 	ASSERT_NE(playerstarts[1], nullptr);
 	EXPECT_EQ(playerstarts[1]->x, 24);
@@ -395,18 +480,27 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	CallTrace_Start();
 	P_PostLoadLevel();
 	CallTrace_Stop();
-	const std::vector<std::string> expected = {"P_MapStart", "G_GametypeHasSpectators", "K_UpdateMatchRaceBots",
+	const std::vector<std::string> expected = {"K_UpdateMatchRaceBots",
 		// The round's start: no podium; capsules and the prison target.
-		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget", "G_SpawnPlayer", "P_SpawnPlayer",
+		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget",
 		// The kart and its guard's ring and body; the console player's view and HUD.
-		"LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj", "R_AddMobjInterpolator", "LUA_HookMobj",
-		"R_AddMobjInterpolator", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn",
-		"ST_Start", "LUA_HookPlayer", "G_SpawnPlayer", "P_SpawnPlayer", "LUA_HookMobj", "R_AddMobjInterpolator",
-		"K_PodiumSequence", "K_PodiumSequence", "P_MovePlayerToSpawn", "LUA_HookPlayer",
+		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence",
+		"ST_Start", "LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",
 		// The positions: slot 0's waypoints and its place.
-		"K_PodiumSequence", "K_PodiumSequence", "P_RunCachedActions", "G_HandleSaveLevel", "ACS_RunLevelStartScripts",
-		"LUA_HookInt", "ACS_RunPlayerEnterScript", "P_MapEnd"};
+		"K_PodiumSequence", "K_PodiumSequence", "ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript"};
 	EXPECT_EQ(Calls(), expected);
+	// Each player in the game has its kart, the racer with its guard; every
+	// object is in the interpolation list; the try-move state is released.
+	for (int32_t slot : {0, 3})
+	{
+		ASSERT_NE(players[slot].mo, nullptr) << slot;
+		EXPECT_EQ(players[slot].mo->player, &players[slot]);
+	}
+	EXPECT_EQ(players[1].mo, nullptr);
+	const std::vector<mobj_t *> objects = Objects();
+	EXPECT_EQ(objects.size(), 4u) << "two karts, the racer's guard ring and body";
+	EXPECT_TRUE(FillTheInterpolationList(objects));
+	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_FALSE(levelloading);
 }
 
@@ -546,16 +640,16 @@ TEST_F(LevelStart, GhostPathsTakeOnlyPlainMapNames)
 {
 	LevelPk3 level;
 	level.map = "MAP01";
+	level.ghosts = {2100};
 	StartWith(level);
 	Z_Free(mapheaderinfo[0]->lumpname);
 	mapheaderinfo[0]->lumpname = Z_StrDup("../MAP01");
-	CallTrace_Start();
 	Logged([] {
 		P_LoadRecordGhosts();
 		return 0;
 	});
 	EXPECT_THAT(log, HasSubstr("Map name \"../MAP01\" can't be part of a ghost path"));
-	EXPECT_THAT(CallTrace_Calls(), Not(Contains("G_AddGhost")));
+	EXPECT_THAT(log, Not(HasSubstr("add ghost"))) << "not even the staff ghost is offered";
 }
 
 TEST_F(LevelStart, StaffGhostsLoadOutsideTheAttackAgainstTheBomb)
@@ -566,13 +660,12 @@ TEST_F(LevelStart, StaffGhostsLoadOutsideTheAttackAgainstTheBomb)
 	for (bool encore : {false, true})
 	{
 		yrvo::test::UseRound(gamemap, encore);
-		CallTrace_Start();
 		Logged([] {
 			P_LoadRecordGhosts();
 			return 0;
 		});
-		const auto calls = CallTrace_Calls();
-		EXPECT_EQ(std::count(calls.begin(), calls.end(), "G_AddGhost"), encore ? 0 : 2) << encore;
+		// The loader refuses these replays of a header alone, each by name.
+		EXPECT_EQ(Occurrences(log, "Failed to add ghost"), encore ? 0u : 2u) << encore << log;
 	}
 }
 
