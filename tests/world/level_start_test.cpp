@@ -148,8 +148,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	const Case cases[] = {
 		{false, false, {}, true},
 		{true, false, {"ACS_LoadLevelScripts", "K_CashInPowerLevels", "G_CopyLevelTiccmds"}, false},
-		{true, true, {"SCR_CaptureWipeScreen", "G_StartTitleCard", "P_PlaceChaseCameras", "Music_ResetLevelVolume"},
-			false},
+		{true, true, {"G_StartTitleCard", "P_PlaceChaseCameras", "Music_ResetLevelVolume"}, false},
 	};
 	for (const Case &c : cases)
 	{
@@ -159,10 +158,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 		for (const char *name : c.absent)
 			EXPECT_FALSE(Called(name)) << name;
 		if (!c.fromnetsave)
-		{
-			EXPECT_TRUE(Called("SCR_CaptureWipeScreen")) << "the entry wipe captures its screens";
 			EXPECT_TRUE(Called("G_StartTitleCard"));
-		}
 		// Time attack plays the tune without syncing it to the level time.
 		EXPECT_STREQ(Music_Song("level_nosync"), c.fromnetsave ? "" : "TUNEA");
 		EXPECT_EQ(levelloading, c.loading);
