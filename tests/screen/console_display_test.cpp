@@ -302,7 +302,12 @@ TEST_F(ConsoleDisplay, LinesAreAsFarApartAsTheFontIsTall)
 	HU_ResetFonts();
 	Start320();
 	CV_StealthSet(&cons_speed, "0");
-	yrvo::test::Captured([] { CONS_Printf("AB\nCD\n"); });
+	yrvo::test::Captured([] {
+		CV_StealthSet(&cons_hudlines, "5");
+		CONS_hudlines_Change();
+		CON_ClearHUD();
+		CONS_Printf("AB\nCD\n");
+	});
 	G_SetGamestate(GS_LEVEL);
 	ClearTwodee();
 	CON_Drawer();
