@@ -131,6 +131,14 @@ void DrawBufferLine(std::size_t line, int32_t x, int32_t y, int32_t *colour, uin
 	}
 }
 
+// The distance between two text lines: the font's height at the text scale
+// (a font without characters keeps the 8-pixel cell; an absurd one is cut).
+int32_t LineHeight()
+{
+	const int32_t height = con_hooks.character_height();
+	return (height > 0 ? std::min(height, 32) : 8) * con_scalefactor;
+}
+
 std::size_t LineNumber(int64_t n)
 {
 	const auto total = static_cast<int64_t>(con_totallines);
@@ -139,14 +147,17 @@ std::size_t LineNumber(int64_t n)
 
 void DrawTextRows()
 {
-	const int32_t cell = 8 * con_scalefactor;
-	const int32_t space = con_curlines - 20 * con_scalefactor;
-	const int32_t rows = space / cell, top = space % cell;
+	const int32_t cell = 8 * con_scalefactor, line = LineHeight();
+	// The newest row ends where the input line starts.
+	const int32_t space = con_curlines - 12 * con_scalefactor - line;
+	if (space < 0)
+		return;
+	const int32_t rows = space / line, top = space % line;
 	int32_t colour = 0;
 	for (int32_t k = 0; k <= rows; k++)
 	{
 		const int64_t n = static_cast<int64_t>(con_cy) - static_cast<int64_t>(con_scrollup) - 1 - rows + k;
-		DrawBufferLine(LineNumber(n), cell, top + k * cell, &colour, 0);
+		DrawBufferLine(LineNumber(n), cell, top + k * line, &colour, 0);
 	}
 }
 
@@ -257,8 +268,8 @@ void DrawHudLines()
 {
 	if (!con_hooks.shows_hud_lines() || con_hudlines == 0 || !con_totallines)
 		return;
-	const int32_t cell = 8 * con_scalefactor;
-	int32_t y = con_hooks.chat_open() && (host_hooks.dedicated() || con_hooks.screen_width() < 640) ? cell : 0;
+	const int32_t line = LineHeight();
+	int32_t y = con_hooks.chat_open() && (host_hooks.dedicated() || con_hooks.screen_width() < 640) ? line : 0;
 	if (con_cy >= con_hudlines)
 	{
 		int32_t colour = 0;
@@ -267,7 +278,7 @@ void DrawHudLines()
 			if (con_hudtime[n % con_hudlines] == 0)
 				continue;
 			DrawBufferLine(n % con_totallines, 0, y, &colour, 0x16);
-			y += cell;
+			y += line;
 		}
 	}
 	con_clearlines = y;

@@ -53,6 +53,7 @@ conhooks_t con_hooks = {
 	.draw_fade_back = [](int32_t) {},
 	.draw_backpic = [](const char *, int32_t) {},
 	.draw_string = [](int32_t, int32_t, uint32_t, const char *) {},
+	.character_height = [] { return int32_t{8}; },
 	.shows_hud_lines = [] { return false; },
 	.view_top = [] { return int32_t{0}; },
 	.frame_tics = [] { return int32_t{1} << 16; },

@@ -97,6 +97,9 @@ struct conhooks_t
 	void (*draw_fade_back)(int32_t lines);
 	void (*draw_backpic)(const char *name, int32_t lines);
 	void (*draw_string)(int32_t x, int32_t y, uint32_t flags, const char *text);
+	// The height in pixels of the font's tallest character at scale 1 (0 when
+	// it has none), which sets the distance between text lines. Default 8.
+	int32_t (*character_height)();
 	// Whether the game state shows the newest lines over the game view. Default false.
 	bool (*shows_hud_lines)();
 	// The top row of the game view; default 0.

@@ -328,6 +328,8 @@ void WipeIn()
 
 void D_Display(bool world)
 {
+	// Whether this frame wipes: a frame after a wipe is presented again.
+	loop.wiped = false;
 	bool viewsizechanged = false;
 	if (!dedicated)
 	{

@@ -27,6 +27,15 @@ void D_SetViewWindow(uint8_t view)
 	viewssnum = view;
 }
 
+namespace
+{
+void FillSoftwareScreen(uint8_t colour)
+{
+	if (screens[0])
+		std::fill_n(screens[0], static_cast<std::size_t>(vid.width) * static_cast<std::size_t>(vid.height), colour);
+}
+} // namespace
+
 void D_RenderLevelViews()
 {
 	R_ApplyLevelInterpolators(R_UsingFrameInterpolation() ? rendertimefrac : FRACUNIT);
@@ -41,10 +50,12 @@ void D_RenderLevelViews()
 		}
 		if (setsizeneeded)
 			R_ExecuteSetViewSize();
+		// The software screen itself is cleared under the views: the 2D batch
+		// is drawn over the presented views and would cover them.
 		if (cv_homremoval.value == 1)
-			V_DrawFill(0, 0, vid.width, vid.height, 31);
+			FillSoftwareScreen(31);
 		else if (cv_homremoval.value == 2)
-			V_DrawFill(0, 0, vid.width, vid.height, static_cast<int32_t>((timeinmap & 15) | 0x20));
+			FillSoftwareScreen(static_cast<uint8_t>((timeinmap & 15) | 0x20));
 		// Three views leave the fourth quarter empty.
 		if (r_splitscreen == 2 && screens[0])
 			for (int32_t y = viewheight; y < 2 * viewheight && y < vid.height; y++)

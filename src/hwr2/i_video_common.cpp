@@ -205,6 +205,70 @@ void CaptureVideoFrame(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 	capture.capture(*rhi, g_main_context);
 }
 
+namespace
+{
+// The wipe texture, (re)made at the game screen's size.
+void KeepWipeTexture(rhi::Rhi &rhi, rhi::Handle<rhi::Texture> &texture)
+{
+	const uint32_t width = static_cast<uint32_t>(vid.width), height = static_cast<uint32_t>(vid.height);
+	if (texture)
+	{
+		const rhi::TextureDetails details = rhi.get_texture_details(texture);
+		if (details.width == width && details.height == height)
+			return;
+		rhi.destroy_texture(texture);
+	}
+	texture = rhi.create_texture({rhi::PixelFormat::kRGBA8, width, height, rhi::TextureWrapMode::kClamp,
+		rhi::TextureWrapMode::kClamp, rhi::TextureFilterMode::kNearest, rhi::TextureFilterMode::kNearest});
+}
+
+// Draws a capture over the whole base target as it was taken.
+void RedrawCapture(rhi::Rhi &rhi, rhi::Rhi::Ctx ctx, BlitRectPass &blit, rhi::Handle<rhi::Texture> capture)
+{
+	const rhi::TextureDetails details = rhi.get_texture_details(capture);
+	blit.texture = capture;
+	blit.texture_width = details.width;
+	blit.texture_height = details.height;
+	blit.output = {0, 0, vid.width, vid.height};
+	blit.keep_aspect = false;
+	blit.flip_output = true;
+	blit.draw(rhi, ctx);
+}
+} // namespace
+
+void CaptureWipeScreen(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device, bool endscreen)
+{
+	HardwareState *hw = g_hw_state.get();
+	const rhi::Rhi::Ctx ctx = g_main_context;
+	if (!rhi || !hw || !ctx || device != g_last_known_rhi)
+		return;
+	rhi::Handle<rhi::Texture> &capture = endscreen ? hw->wipe_end : hw->wipe_start;
+	KeepWipeTexture(*rhi, capture);
+	hw->twodee_renderer.flush(*rhi, ctx, yrvo::g_2d);
+	const rhi::TextureDetails target = rhi->get_texture_details(hw->backbuffer.color());
+	const rhi::Rect area = {0, 0, std::min(vid.width, static_cast<int32_t>(target.width)),
+		std::min(vid.height, static_cast<int32_t>(target.height))};
+	rhi->copy_framebuffer_to_texture(ctx, capture, area, area);
+	// The wipe starts from the start screen: the end one is not shown before it.
+	if (endscreen && hw->wipe_start)
+		RedrawCapture(*rhi, ctx, hw->blit_rect[0], hw->wipe_start);
+	FinishDisplayUpdate(rhi, device);
+}
+
+void DrawWipe(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device, bool reverse)
+{
+	HardwareState *hw = g_hw_state.get();
+	const rhi::Rhi::Ctx ctx = g_main_context;
+	if (!rhi || !hw || !ctx || device != g_last_known_rhi)
+		return;
+	PostprocessWipePass &wipe = hw->wipe;
+	wipe.start = reverse ? hw->wipe_end : hw->wipe_start;
+	wipe.end = reverse ? hw->wipe_start : hw->wipe_end;
+	wipe.width = static_cast<uint32_t>(vid.width);
+	wipe.height = static_cast<uint32_t>(vid.height);
+	wipe.draw(*rhi, ctx);
+}
+
 void DisplaySoftwareScreen(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 {
 	HardwareState *hw = g_hw_state.get();
@@ -256,6 +320,16 @@ void I_FinishUpdate()
 void I_CaptureVideoFrame()
 {
 	yrvo::hwr2::CaptureVideoFrame(CurrentRhi(), yrvo::sys::g_current_rhi);
+}
+
+void SCR_CaptureWipeScreen(bool endscreen)
+{
+	yrvo::hwr2::CaptureWipeScreen(CurrentRhi(), yrvo::sys::g_current_rhi, endscreen);
+}
+
+void SCR_DrawWipe(bool reverse)
+{
+	yrvo::hwr2::DrawWipe(CurrentRhi(), yrvo::sys::g_current_rhi, reverse);
 }
 
 void VID_DisplaySoftwareScreen()

@@ -54,6 +54,10 @@ void StartDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
 void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
 void CaptureVideoFrame(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
 void DisplaySoftwareScreen(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device);
+// The screen wipe's capture into wipe_start or wipe_end (the frame is then
+// presented) and one wipe frame drawn from them (SCR_CaptureWipeScreen, SCR_DrawWipe).
+void CaptureWipeScreen(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device, bool endscreen);
+void DrawWipe(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device, bool reverse);
 
 // The presentation objects and the device they were made for forgotten,
 // without device calls (the device goes with them).

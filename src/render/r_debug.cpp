@@ -66,12 +66,10 @@ void R_SetHighlightColour(drawcolumndata_t *dc)
 int32_t R_AdjustLightLevel(int32_t light)
 {
 	constexpr fixed16_t kThirtyOne = 31 * FRACUNIT;
-	const fixed16_t contrast = cv_debugrender_contrast.value;
+	// The contrast setting runs from -1 to 1: a whole light range either way.
+	const fixed16_t contrast = FixedMul(cv_debugrender_contrast.value, kThirtyOne);
 	if (debugrender_highlight)
-	{
-		const fixed16_t c = FixedMul(contrast, kThirtyOne);
-		return (kThirtyOne / 2 - c / 2) / FRACUNIT;
-	}
+		return (kThirtyOne / 2 - contrast / 2) / FRACUNIT;
 	if (contrast)
 		return CapToFullBright(static_cast<fixed16_t>(static_cast<uint32_t>(light) << FRACBITS) - contrast) / FRACUNIT;
 

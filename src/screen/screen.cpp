@@ -1,8 +1,6 @@
 // Screen modes, renderer switching and the palette hand-over.
 #include "screen/screen.h"
 
-#include "core/calltrace.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -486,6 +484,7 @@ void SCR_InstallConsoleHooks()
 	con_hooks.draw_string = [](int32_t x, int32_t y, uint32_t flags, const char *text) {
 		V_DrawStringScaled(x, y, FRACUNIT, FRACUNIT, FRACUNIT, flags, nullptr, 0, text);
 	};
+	con_hooks.character_height = V_CharacterHeight;
 	con_hooks.shows_hud_lines = ShowsConsoleHudLines;
 	con_hooks.view_top = [] { return viewwindowy; };
 	con_hooks.frame_tics = [] { return renderdeltatics; };
@@ -609,17 +608,4 @@ void SCR_InstallCvarHandlers()
 {
 	CV_SetChangeHandler(cv_fullscreen, SCR_ChangeFullscreen);
 	CV_SetChangeHandler(cv_renderer, SCR_ChangeRenderer);
-}
-
-// Stand-in: the presenter copies the frame into its wipe texture (and shows the start one again after an end capture);
-// this one notes which.
-void SCR_CaptureWipeScreen(bool endscreen)
-{
-	CallTrace_Note("SCR_CaptureWipeScreen", "%s", endscreen ? "end" : "start");
-}
-
-// Stand-in: the presenter's wipe pass blends the captures through the mask; this one notes their order.
-void SCR_DrawWipe(bool reverse)
-{
-	CallTrace_Note("SCR_DrawWipe", "%s", reverse ? "end to start" : "start to end");
 }

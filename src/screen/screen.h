@@ -137,7 +137,9 @@ void SCR_InstallCvarHandlers();
 // Gives the console the screen's size and its drawing calls.
 void SCR_InstallConsoleHooks();
 
-// Copies the frame into the wipe's start or end texture.
+// The presenter's wipe (hwr2): copies the frame drawn so far into the wipe's
+// start or end texture and presents it (after an end capture, the start
+// capture is shown again); draws the wipe frame of g_wipe* from the two
+// captures (swapped when reversed). Nothing without a device or a frame.
 void SCR_CaptureWipeScreen(bool endscreen);
-// Draws the wipe frame of g_wipe* from the two captures (swapped when reversed).
 void SCR_DrawWipe(bool reverse);

@@ -297,6 +297,8 @@ int32_t V_DanceYOffset(int32_t counter);
 void V_DrawCharacterScaled(fixed16_t x, fixed16_t y, fixed16_t scale, uint32_t flags, int32_t font, int32_t c,
 	const uint8_t *colormap);
 void V_DrawCharacter(int32_t x, int32_t y, int32_t c, bool lowercase);
+// The height of the tallest glyph V_DrawCharacter draws; 0 when the font has none.
+int32_t V_CharacterHeight();
 void V_DrawChatCharacter(int32_t x, int32_t y, int32_t c, bool lowercase, const uint8_t *colormap);
 
 // Aligned wrappers: whole units, or fixed16_t for the AtFixed ones.

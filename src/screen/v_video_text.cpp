@@ -446,6 +446,16 @@ void V_DrawCharacter(int32_t x, int32_t y, int32_t c, bool lowercase)
 	V_DrawCharacterScaled(x * FRACUNIT, y * FRACUNIT, FRACUNIT, flags, kFontHud, c & 0xFF, nullptr);
 }
 
+int32_t V_CharacterHeight()
+{
+	const font_t *font = Font(kFontHud);
+	int32_t height = 0;
+	for (int32_t i = 0; font && font->font && i < font->size; i++)
+		if (font->font[i])
+			height = std::max<int32_t>(height, font->font[i]->height);
+	return height;
+}
+
 void V_DrawChatCharacter(int32_t x, int32_t y, int32_t c, bool lowercase, const uint8_t *colormap)
 {
 	const uint32_t flags = (static_cast<uint32_t>(c) & ~0xFFu) | (lowercase ? 0u : uint32_t{V_FORCEUPPERCASE});

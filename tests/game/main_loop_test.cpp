@@ -165,30 +165,40 @@ TEST_F(MainLoop, ADeferredReturnToTheTitleHappensAfterTheTic)
 	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 }
 
+// Each wipe frame waits for a tic of its own: the tics a pass spends in
+// wipes count their frames. What the frames show is seen on the window
+// (FrameDisplay in the display tests).
 TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
 {
+	// Wipe kind 0, the default out of and into the intermission, has three frames.
+	yrvo::fixtures::WadBuilder wad;
+	wad.Lump("FADEMAP0", yrvo::fixtures::Bytes(8192, 0));
+	for (int frame = 0; frame < 3; frame++)
+		wad.Lump("FADE000" + std::to_string(frame), yrvo::fixtures::Bytes(4000, 16));
+	ASSERT_NE(AddArchive("fades.wad", wad.Build()), INT16_MAX);
+	const auto wipe_tics = [] {
+		Advance(1);
+		I_UpdateTime();
+		const uint32_t start = I_GetTime();
+		Pass();
+		return lastwipetic ? lastwipetic - start + 1 : 0;
+	};
 	G_SetGamestate(GS_INTERMISSION);
-	Advance(1);
-	Pass();
+	EXPECT_EQ(wipe_tics(), 6u) << "three frames out to black, three back in";
 	EXPECT_EQ(wipegamestate, GS_INTERMISSION);
-	EXPECT_EQ(CallTrace_Details("SCR_CaptureWipeScreen"), (std::vector<std::string>{"start", "end", "start", "end"}));
 	EXPECT_EQ(wipetypepre, -1);
 	EXPECT_EQ(wipetypepost, -1);
 
-	// Into a level: no fade out (the level start fades), the wipe in only.
-	CallTrace_Start();
+	// Into a level: no fade out (the level start fades); the wipe in has no frames (kind 255).
 	G_SetGamestate(GS_LEVEL);
-	Advance(1);
-	Pass();
-	EXPECT_EQ(CallTrace_Details("SCR_CaptureWipeScreen"), (std::vector<std::string>{"start", "end"}));
+	EXPECT_EQ(wipe_tics(), 0u);
+	EXPECT_EQ(wipegamestate, GS_LEVEL);
 
 	// Suppressed both ways.
-	CallTrace_Start();
 	wipetypepre = wipetypepost = 32767;
 	G_SetGamestate(GS_INTERMISSION);
-	Advance(1);
-	Pass();
-	EXPECT_EQ(CallTrace_Count("SCR_CaptureWipeScreen"), 0u);
+	EXPECT_EQ(wipe_tics(), 0u);
+	EXPECT_EQ(wipegamestate, GS_INTERMISSION);
 }
 } // namespace
 

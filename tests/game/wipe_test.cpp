@@ -52,7 +52,6 @@ TEST_F(Wipes, AKindRunsItsFramesUpToTheFirstMissingOne)
 	EXPECT_EQ(F_GetWipeLength(0), 4);
 	const uint32_t start = I_GetTime();
 	F_RunWipe(1, 0, false, "FADEMAP0", false, false);
-	EXPECT_EQ(CallTrace_Count("SCR_DrawWipe"), 5u);
 	EXPECT_EQ(CallTrace_Count("NetKeepAlive"), 5u);
 	EXPECT_EQ(lastwipetic, start + 5) << "one frame per tic";
 	EXPECT_FALSE(WipeInAction);
@@ -66,7 +65,7 @@ TEST_F(Wipes, NoWipeRunsNoFrame)
 	{
 		SCOPED_TRACE(kind);
 		F_RunWipe(14, kind, true, "FADEMAP0", false, false);
-		EXPECT_EQ(CallTrace_Count("SCR_DrawWipe"), 0u);
+		EXPECT_EQ(lastwipetic, 0u) << "no frame waited for the clock";
 		EXPECT_FALSE(WipeInAction);
 		EXPECT_FALSE(F_WipeExists(kind));
 	}
@@ -78,19 +77,18 @@ TEST_F(Wipes, AMaskOfTheWrongSizeEndsTheWipeWithAWarning)
 {
 	const std::string printed = yrvo::test::Captured([] { F_RunWipe(1, 1, false, "FADEMAP0", false, false); });
 	EXPECT_NE(printed.find("Fade mask lump FADE0100 of incorrect size, ignored\n"), std::string::npos) << printed;
-	EXPECT_EQ(CallTrace_Count("SCR_DrawWipe"), 0u);
+	EXPECT_EQ(lastwipetic, 0u) << "no frame waited for the clock";
 }
 
-TEST_F(Wipes, ReverseDissolvesTheEndScreenIntoTheStartScreen)
+// What the frames draw from the two captures is seen on the window
+// (FrameDisplay in the display tests).
+TEST_F(Wipes, ReverseAndTheEncoreWiggleReachTheWipePass)
 {
 	F_RunWipe(19, 0, false, "FADEMAP0", true, true);
-	const auto frames = CallTrace_Details("SCR_DrawWipe");
-	ASSERT_EQ(frames.size(), 5u);
-	EXPECT_EQ(frames.front(), "end to start");
 	EXPECT_EQ(g_wipereverse, 1);
 	EXPECT_EQ(g_wipeencorewiggle, 4) << "the frame number with the encore wiggle";
 	F_RunWipe(19, 0, false, "FADEMAP0", false, false);
-	EXPECT_EQ(CallTrace_Details("SCR_DrawWipe").back(), "start to end");
+	EXPECT_EQ(g_wipereverse, 0);
 	EXPECT_EQ(g_wipeencorewiggle, 0);
 }
 

@@ -8,6 +8,9 @@
 
 #include <sys/wait.h>
 
+#include <array>
+#include <set>
+
 #include "fixtures/archive_builder.h"
 #include "hwr2/i_video_common.h"
 #include "media/m_screenshot.h"
@@ -562,6 +565,29 @@ TEST(RenderShotDisplay, TheWindowShowsTheRenderShotPixelForPixel)
 		for (uint32_t y = 0; y < indexed.height; y++)
 			for (uint32_t x = 0; x < indexed.width; x++)
 				ASSERT_EQ(rgb.Rgb(x, y), indexed.Rgb(x, y)) << x << ", " << y;
+	}
+}
+
+// A level frame as the game presents it, with the screen cleared under the
+// views ("homremoval" Yes and Flash): the cleared screen must not cover the
+// level, so the frame holds many colours.
+TEST(RenderShotDisplay, TheLevelShowsOverTheClearedScreen)
+{
+	TempDir home, out;
+	for (const char *mode : {"Yes", "Flash"})
+	{
+		SCOPED_TRACE(mode);
+		const std::string window = (out.path() / "window.png").string();
+		const ProgramRun run = run_program({{"-tics", "3", "-window", "+homremoval", mode, "MAP01", window},
+			home.path().string(), "", "", YRVO_RENDERSHOT_PATH, true});
+		ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+		PngImage rgb;
+		ASSERT_TRUE(ReadPng(window, rgb));
+		std::set<std::array<uint8_t, 3>> colours;
+		for (uint32_t y = 0; y < rgb.height; y++)
+			for (uint32_t x = 0; x < rgb.width; x++)
+				colours.insert(rgb.Rgb(x, y));
+		EXPECT_GT(colours.size(), 8u) << "one colour or nearly: the level is covered";
 	}
 }
 

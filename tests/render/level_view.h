@@ -189,10 +189,13 @@ protected:
 	}
 
 	// The whole screen after the frame's views, the screen first filled with guard bytes.
+	// The guard stays wherever no view drew: the screen is not cleared first.
 	std::vector<uint8_t> Frame()
 	{
 		std::fill_n(screens[0], vid.width * vid.height, kGuard);
+		CV_StealthSet(&cv_homremoval, "No");
 		D_RenderLevelViews();
+		CV_StealthSet(&cv_homremoval, cv_homremoval.defaultvalue);
 		return {screens[0], screens[0] + vid.width * vid.height};
 	}
 

@@ -120,16 +120,15 @@ TEST_F(RenderDebug, AdjustLightLevel)
 		int32_t light, expected;
 	};
 	const Case cases[] = {
-		{"0.0", false, 0, 0},
-		{"0.0", false, 31, 31},
-		{"0.0", true, 0, 15},
-		{"0.0", true, 31, 15},
-		{"0.5", true, 10, 7},    // 15.5 - 7.75
-		{"-1.0", true, 10, 31},  // 15.5 + 15.5
-		{"0.25", false, 31, 30}, // 31 - 0.25
-		{"0.25", false, 0, 31},  // negative: full bright
-		{"-0.5", false, 31, 31}, // capped
-		{"-0.5", false, 3, 3},
+		{"0.0", false, 0, 0}, {"0.0", false, 31, 31}, {"0.0", true, 0, 15}, {"0.0", true, 31, 15},
+		{"0.5", true, 10, 7},                                                 // 15.5 - 7.75
+		{"-1.0", true, 10, 31},                                               // 15.5 + 15.5
+		{"0.25", false, 31, 23},                                              // 31 - 7.75
+		{"0.25", false, 0, 31},                                               // negative: full bright
+		{"0.5", false, 31, 15},                                               // 31 - 15.5
+		{"0.5", false, 20, 4}, {"1.0", false, 31, 0}, {"1.0", false, 20, 31}, // 20 - 31 is negative: full bright
+		{"-0.5", false, 31, 31},                                              // capped
+		{"-0.5", false, 3, 18},                                               // 3 + 15.5
 	};
 	CV_StealthSet(&cv_cheats, "On");
 	for (const Case &c : cases)

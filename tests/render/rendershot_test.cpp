@@ -54,6 +54,23 @@ TEST_F(RenderShot, MapOneFromPlayerOnesStartIsAFullIndexedPicture)
 	EXPECT_NE(top, bottom);
 }
 
+// The game moves into its data folder as it starts; a relative picture path
+// still names the folder the tool was started in.
+TEST_F(RenderShot, ARelativePicturePathIsTheCallersFolder)
+{
+	std::filesystem::create_directory(out_.path() / "sub");
+	for (const char *name : {"here.png", "sub/there.png"})
+	{
+		SCOPED_TRACE(name);
+		const ProgramRun run = run_program(
+			{{"-tics", "1", "MAP01", name}, home_.path().string(), out_.path().string(), "", YRVO_RENDERSHOT_PATH});
+		ASSERT_EQ(ExitCode(run), 0) << run.output;
+		PngImage image;
+		EXPECT_TRUE(ReadPng(Out(name), image)) << "not written in the caller's folder";
+		EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(YRVO_DATA_DIR) / name));
+	}
+}
+
 TEST_F(RenderShot, TheSameRunWritesTheSamePicture)
 {
 	const std::string first = Out("a.png"), second = Out("b.png");

@@ -291,6 +291,37 @@ TEST_F(ConsoleDisplay, TextRowsAndThePrompt)
 	EXPECT_EQ(Drawn(), "[0,0 320,20] O@8,0* K@16,0* $@8,8* ");
 }
 
+// A font 10 pixels tall: its lines are 10 apart over the game and in the
+// open console, where the newest one ends at the input line.
+TEST_F(ConsoleDisplay, LinesAreAsFarApartAsTheFontIsTall)
+{
+	std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps;
+	for (int c : std::string("$ABCD"))
+		lumps.emplace_back(fmt::format("STCFN{:03d}", c), PictureLump(8, 10, 1));
+	AddLumps(lumps);
+	HU_ResetFonts();
+	Start320();
+	CV_StealthSet(&cons_speed, "0");
+	yrvo::test::Captured([] {
+		CV_StealthSet(&cons_hudlines, "5");
+		CONS_hudlines_Change();
+		CON_ClearHUD();
+		CONS_Printf("AB\nCD\n");
+	});
+	G_SetGamestate(GS_LEVEL);
+	ClearTwodee();
+	CON_Drawer();
+	EXPECT_EQ(Drawn(), "A@0,0 B@8,0 C@0,10 D@8,10 ");
+
+	G_SetGamestate(GS_NULL);
+	Toggle();
+	CON_ToggleOff();
+	Toggle();
+	ClearTwodee();
+	CON_Drawer();
+	EXPECT_THAT(Drawn(), HasSubstr("A@8,68 B@16,68 C@8,78 D@16,78 $@8,88* "));
+}
+
 TEST_F(ConsoleDisplay, ALongInputLineShowsEllipsesAtBothEnds)
 {
 	StartGraphics();

@@ -18,7 +18,10 @@
 #include "console/cvars.h"
 #include "core/keys.h"
 #include "game/d_event.h"
+#include "game/f_wipe.h"
+#include "game/g_game.h"
 #include "game/g_input.h"
+#include "hud/hu_stuff.h"
 #include "screen/screen_test_util.h"
 
 // Last: the X11 headers define short macro names.
@@ -218,6 +221,108 @@ TEST_F(FrameDisplay, TextFadeAndOpenConsoleReachTheWindowAsComputed)
 							  << expected.r << " " << expected.g << " " << expected.b;
 		}
 	EXPECT_EQ(bad, 0);
+}
+
+bool Near(const Rgb &a, const Rgb &b)
+{
+	return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+
+std::string Show(const Rgb &c)
+{
+	return fmt::format("{} {} {}", c.r, c.g, c.b);
+}
+
+// Glyphs 10 pixels tall whose bottom row has a colour of its own: the two
+// newest lines over the game, one under the other, each show all their rows.
+TEST_F(FrameDisplay, ConsoleLinesAreAsFarApartAsTheFontIsTall)
+{
+	yrvo::fixtures::IndexedPicture tall;
+	tall.width = 8;
+	tall.height = 10;
+	tall.pixels.assign(80, kGlyph);
+	for (int x = 0; x < 8; x++)
+		tall.at(x, 9) = kGlyphCorner;
+	AddLumps({{"STCFN065", yrvo::fixtures::PatchLump(tall)}, {"STCFN066", yrvo::fixtures::PatchLump(tall)}});
+	HU_ResetFonts();
+	G_SetGamestate(GS_LEVEL);
+	yrvo::test::Captured([] {
+		CV_StealthSet(&cons_hudlines, "5");
+		CONS_hudlines_Change();
+		CON_ClearHUD();
+		CONS_Printf("A\nB\n");
+	});
+
+	I_StartDisplayUpdate();
+	CON_Drawer();
+	I_FinishUpdate();
+	const std::vector<Rgb> window = ReadWindow();
+	G_SetGamestate(GS_NULL);
+	ASSERT_EQ(window.size(), static_cast<std::size_t>(kWidth * kHeight)) << "no X11 window to read";
+	for (int line = 0; line < 2; line++)
+		for (int row = 0; row < 10; row++)
+		{
+			const Rgb want = CpuImage::Palette(row == 9 ? kGlyphCorner : kGlyph);
+			const Rgb &got = window[static_cast<std::size_t>((line * 10 + row) * kWidth + 3)];
+			EXPECT_TRUE(Near(got, want)) << "line " << line << " row " << row << ": " << Show(got);
+		}
+}
+
+// A wipe captured from two frames the game drew and shown through the
+// presenter: its frame lies between the two screens, band by band of the mask.
+TEST_F(FrameDisplay, AWipeFrameLiesBetweenTheStartAndTheEndScreen)
+{
+	// An 80 x 50 mask stretched over the screen: columns not started (0),
+	// halfway (16) and done (32).
+	yrvo::fixtures::Bytes mask(4000);
+	for (std::size_t i = 0; i < mask.size(); i++)
+		mask[i] = i % 80 < 20 ? 0 : i % 80 < 40 ? 16 : 32;
+	AddLumps({{"FADE0500", mask}, {"FADEMAP0", yrvo::fixtures::Bytes(8192, 0)}});
+	// The start screen differs at the top and the bottom, so a capture shown
+	// upside down is seen.
+	constexpr int kTop = 30, kBottom = 90, kEnd = 150;
+	const Rgb top = CpuImage::Palette(kTop), bottom = CpuImage::Palette(kBottom), end = CpuImage::Palette(kEnd);
+	const auto at = [](const std::vector<Rgb> &window, int x, int y) {
+		return window[static_cast<std::size_t>(y * kWidth + x)];
+	};
+	const auto mix = [](Rgb a, Rgb b) { return Rgb{(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2}; };
+
+	I_StartDisplayUpdate();
+	V_DrawFill(0, 0, kWidth, kHeight / 2, kTop);
+	V_DrawFill(0, kHeight / 2, kWidth, kHeight / 2, kBottom);
+	F_WipeStartScreen();
+	V_DrawFill(0, 0, kWidth, kHeight, kEnd);
+	F_WipeEndScreen();
+	std::vector<Rgb> window = ReadWindow();
+	ASSERT_EQ(window.size(), static_cast<std::size_t>(kWidth * kHeight)) << "no X11 window to read";
+	EXPECT_TRUE(Near(at(window, 300, 20), top)) << "the start screen again: " << Show(at(window, 300, 20));
+	EXPECT_TRUE(Near(at(window, 300, 180), bottom)) << Show(at(window, 300, 180));
+
+	struct Case
+	{
+		const char *name;
+		int32_t slot;
+		bool reverse;
+		Rgb upper[3], lower[3]; // the three bands at the top and the bottom
+	};
+	const Rgb black{0, 0, 0};
+	const Case cases[] = {
+		{"crossfade", 25, false, {top, mix(top, end), end}, {bottom, mix(bottom, end), end}},
+		// Reversed: the captures swap and the mask turns round, from black into the end screen.
+		{"in from black", 14, true, {black, mix(end, black), end}, {black, mix(end, black), end}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		F_RunWipe(c.slot, 5, false, "FADEMAP0", c.reverse, false);
+		window = ReadWindow();
+		for (int band = 0; band < 3; band++)
+		{
+			const int x = 40 + band * 80 + (band == 2 ? 80 : 0);
+			EXPECT_TRUE(Near(at(window, x, 20), c.upper[band])) << band << ": " << Show(at(window, x, 20));
+			EXPECT_TRUE(Near(at(window, x, 180), c.lower[band])) << band << ": " << Show(at(window, x, 180));
+		}
+	}
 }
 
 } // namespace

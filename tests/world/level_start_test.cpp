@@ -210,7 +210,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	const Case cases[] = {
 		{false, false, {}, true},
 		{true, false, {"ACS_LoadLevelScripts", "K_CashInPowerLevels"}, false},
-		{true, true, {"SCR_CaptureWipeScreen", "Music_ResetLevelVolume"}, false},
+		{true, true, {"Music_ResetLevelVolume"}, false},
 	};
 	for (const Case &c : cases)
 	{
@@ -222,10 +222,6 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 		ASSERT_TRUE(Load(c.fromnetsave, c.reloading)) << log;
 		for (const char *name : c.absent)
 			EXPECT_FALSE(Called(name)) << name;
-		if (!c.fromnetsave)
-		{
-			EXPECT_TRUE(Called("SCR_CaptureWipeScreen")) << "the entry wipe captures its screens";
-		}
 		EXPECT_EQ(WipeStageTitle, c.reloading) << "the card is decided again (none in an attack) unless reloading";
 		EXPECT_EQ(players[0].cmd.forwardmove, c.fromnetsave ? 0 : 25) << "a network save brings its own commands";
 		// Time attack plays the tune without syncing it to the level time.

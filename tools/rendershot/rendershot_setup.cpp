@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "console/m_argv.h"
@@ -87,7 +88,15 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 	}
 	const std::size_t last = args.size() - 2;
 	options.map = args[last];
-	options.out = args[last + 1];
+	// The game moves into its data folder as it starts: a relative picture
+	// path is the caller's, so it is made whole here.
+	std::error_code failed;
+	options.out = args[last + 1].empty() ? "" : std::filesystem::absolute(args[last + 1], failed).string();
+	if (options.out.empty())
+	{
+		error = "no picture path";
+		return false;
+	}
 	for (std::size_t i = 0; i < last; i++)
 	{
 		const std::string &arg = args[i];
@@ -199,6 +208,10 @@ void DrawViews()
 
 std::vector<uint8_t> PresentAndCapture()
 {
+	// The level's first frame is its entry wipe, which ends the frame itself
+	// (a wipe with no frames leaves it unpresented): the shot is the steady
+	// frame after it, every layer of it drawn.
+	D_Display(true);
 	D_Display(true);
 	M_ScreenShot();
 	I_CaptureVideoFrame();

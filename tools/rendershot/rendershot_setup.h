@@ -20,7 +20,7 @@ struct Options
 	bool singlethreaded = false;       // "-singlethreaded": the game runs without its worker pool
 	std::vector<std::string> commands; // "+command ..." groups, each with its words
 	std::string map;
-	std::string out;
+	std::string out; // absolute: a relative path is taken from the current folder
 };
 
 // Reads the tool's command line; false with a message in error on a wrong one.
