@@ -86,8 +86,8 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		"R_SetupSkyDraw", "P_MapStart",
 		// after the map data
 		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
-		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "P_PlaceChaseCameras", "K_InitDirector",
-		"G_GetBestTime", "P_MapEnd", "G_CopyLevelTiccmds"};
+		"K_CashInPowerLevels", "ACS_LoadLevelScripts", "P_PlaceChaseCameras", "K_InitDirector", "G_GetBestTime",
+		"P_MapEnd", "G_CopyLevelTiccmds"};
 	expected.insert(expected.end(), rest.begin(), rest.end());
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
