@@ -105,6 +105,7 @@ protected:
 	{
 		std::map<uint8_t, lapmark_t> marks;
 		CV_StealthSet(&cv_cheats, "On");
+		CV_StealthSet(&cv_kartdebugstart, cv_kartdebugstart.defaultvalue); // the start's countdown as a race has it
 		log += yrvo::test::Captured([&] {
 			COM_ImmedExecute("map map01");
 			for (int t = 0; t < maxtics && gamestate != GS_LEVEL; t++)
