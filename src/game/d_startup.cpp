@@ -357,6 +357,20 @@ void D_SplitScreenOption()
 }
 
 // "-playdemo"/"-timedemo": the words after it make one file name.
+void D_RecordOption(startplan_t &plan)
+{
+	if (!M_CheckParm("-record") || !M_IsNextParm())
+		return;
+	std::filesystem::path name = M_GetNextParm();
+	if (strcasecmp(name.extension().c_str(), ".lmp") == 0)
+		name.replace_extension();
+	if (name.is_relative())
+		name = std::filesystem::path(yrvohome) / name;
+	G_RecordDemo(name.c_str());
+	demo.named = true;
+	plan.autostart = true;
+}
+
 bool D_ReplayOption()
 {
 	const bool timed = M_CheckParm("-timedemo") != 0;
@@ -681,11 +695,7 @@ void StartGameOrTitle(startplan_t &plan)
 		multiplayer = true;
 		plan.autostart = true;
 	}
-	if (M_CheckParm("-record") && M_IsNextParm())
-	{
-		G_RecordDemo(M_GetNextParm());
-		plan.autostart = true;
-	}
+	D_RecordOption(plan);
 	RunStartupScript();
 	if (!plan.autostart)
 		QueueCommandLineCommands(plan);

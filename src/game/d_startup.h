@@ -25,5 +25,8 @@ void D_SplitScreenOption();
 // "-playdemo"/"-timedemo": true when a replay was started (never on a
 // dedicated server, which warns and starts its map).
 bool D_ReplayOption();
+// "-record NAME": records the started game as NAME.lmp (a relative name in
+// the home folder), kept at the round's end and at quit; an automatic start.
+void D_RecordOption(startplan_t &plan);
 // "-skill": the game speed, when its unlocks allow it.
 void D_SkillOption();

@@ -45,6 +45,7 @@ struct demovars_t
 	char title[65];        // goes into the header when the replay is saved
 	uint32_t finishtic;    // leveltime when this machine's players finished; 0 before
 	uint8_t keeprequest;   // 1: keep the replay at the end of the round
+	bool named;            // the user asked for this recording by name: kept under it at the round's end and at quit
 	uint16_t format;       // format number of the replay playing
 	bool timedrun;         // the replay plays as a timed run
 	bool addmissingfiles;  // "-addfiles": add the replay's missing add-ons

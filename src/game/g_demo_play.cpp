@@ -1000,7 +1000,7 @@ bool EndRecording()
 {
 	if (!demo.recording)
 		return false;
-	if (modeattacking || demo.keeprequest)
+	if (modeattacking || demo.keeprequest || demo.named)
 	{
 		G_SaveDemo();
 		return true;

@@ -419,6 +419,7 @@ void FreeBuffer()
 	demotime_p = demoinfo_p = ticstart = nullptr;
 	infooffset = 0;
 	demo.recording = false;
+	demo.named = false;
 }
 
 } // namespace
@@ -1022,6 +1023,16 @@ void RenameByTitle(const std::string &part)
 	std::snprintf(demoname, sizeof demoname, "%s.lmp", stem.c_str());
 }
 
+// The file's name as the player gives it to "playdemo": inside the home
+// folder, the path from there.
+const char *ShownName()
+{
+	const std::size_t home = std::strlen(yrvohome);
+	if (home && std::strncmp(demoname, yrvohome, home) == 0 && demoname[home] == '/')
+		return demoname + home + 1;
+	return demoname;
+}
+
 } // namespace
 
 void G_SaveDemo()
@@ -1037,7 +1048,7 @@ void G_SaveDemo()
 		*demobuf.p++ = DW_END;
 	std::memset(demobuf.buffer + DEMO_TITLE_OFFSET, 0, 64);
 	std::memcpy(demobuf.buffer + DEMO_TITLE_OFFSET, demo.title, strnlen(demo.title, 64));
-	if (multiplayer)
+	if (multiplayer && !demo.named)
 	{
 		const std::string part = TitleFilePart(demo.title);
 		if (!part.empty())
@@ -1065,7 +1076,7 @@ void G_SaveDemo()
 		CONS_Alert(ALERT_WARNING, "Demo %s not saved\n", demoname);
 		return;
 	}
-	CONS_Printf("Demo %s recorded\n", demoname);
+	CONS_Printf("Demo %s recorded\n", ShownName());
 	if (gamedata && !gamedata->eversavedreplay)
 	{
 		gamedata->eversavedreplay = 1;

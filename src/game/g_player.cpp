@@ -172,7 +172,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 		p->kartspeed = old.kartspeed;
 		p->kartweight = old.kartweight;
 		p->charflags = skin && (skin->flags & SF_IRONMAN) ? skin->flags : old.charflags;
-		p->laptime = old.laptime;
+		p->currentlaptime = old.currentlaptime;
 		p->bestlap = old.bestlap;
 		p->lastlap = old.lastlap;
 		p->spectatorreentry = old.spectatorreentry;

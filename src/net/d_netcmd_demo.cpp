@@ -18,15 +18,16 @@
 namespace
 {
 
-// The replay the name means: a file under the home folder when it has an
-// extension, else a lump name as given; empty when the file's summary can't
-// be read.
+// The replay the name means: a file when it has an extension (an absolute
+// path as it is, else under the home folder), else a lump name as given;
+// empty when the file's summary can't be read.
 std::string ResolveReplay(const char *name, const char *refusal)
 {
 	if (!FIL_CheckExtension(name))
 		return name;
 	menudemo_t info{};
-	const int length = std::snprintf(info.filepath, sizeof info.filepath, "%s/%s", yrvohome, name);
+	const int length = name[0] == '/' ? std::snprintf(info.filepath, sizeof info.filepath, "%s", name)
+									  : std::snprintf(info.filepath, sizeof info.filepath, "%s/%s", yrvohome, name);
 	if (length > 0 && static_cast<std::size_t>(length) < sizeof info.filepath)
 		G_LoadDemoInfo(&info, true);
 	else
@@ -98,7 +99,8 @@ void Command_Timedemo_f()
 		}
 	}
 	CONS_Printf("Timing demo '%s'.\n", timedemo.name.c_str());
-	G_TimeDemo(timedemo.name.c_str());
+	// The queued "playdemo" resolves the name again: it gets the name as given.
+	G_TimeDemo(COM_Argv(1));
 }
 
 void Command_Stopdemo_f()

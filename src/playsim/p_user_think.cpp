@@ -517,7 +517,8 @@ void P_PlayerThink(player_t *player)
 	TypingIndicator(player);
 	if (P_MobjIsFrozen(mo))
 		return;
-	player->pflags &= ~PF_VOID;
+	// A finish-line crossing counts once per tic: the mark of the last tic's goes.
+	player->pflags &= ~(PF_VOID | PF_HITFINISHLINE);
 	P_MobjCheckWater(mo);
 	if (player->playerstate != PST_LIVE)
 	{

@@ -1,6 +1,9 @@
 #include "race/k_race.h"
 
+#include "console/cvar_table.h"
 #include "core/calltrace.h"
+#include "game/g_game.h"
+#include "world/p_mapheader.h"
 
 // Stand-in: the real one makes the finish-line beams; false when no line fits; this one only notes the call.
 bool K_GenerateFinishBeamLine()
@@ -15,9 +18,13 @@ void K_ClearFinishBeamLine()
 	CallTrace_Note("K_ClearFinishBeamLine");
 }
 
-// Stand-in: the real one returns the laps of the map's race; this one only notes the call.
-uint8_t K_RaceLapCount(int16_t)
+uint8_t K_RaceLapCount(int16_t map)
 {
-	CallTrace_Note("K_RaceLapCount");
-	return 0;
+	if (!(gametyperules & GTR_CIRCUIT))
+		return 0;
+	if (cv_numlaps.value != -1)
+		return static_cast<uint8_t>(cv_numlaps.value);
+	if (map < 0 || map >= nummapheaders || !mapheaderinfo[map])
+		return 0;
+	return mapheaderinfo[map]->numlaps;
 }

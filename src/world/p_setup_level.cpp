@@ -496,7 +496,8 @@ void StartRoundRecords()
 	lastLowestLap = 0;
 	spbplace = -1;
 	G_ClearRetryFlag();
-	if (gamestate == GS_LEVEL && !demo.playback && multiplayer && !dedicated)
+	// A recording the user named is not replaced by the round's own.
+	if (gamestate == GS_LEVEL && !demo.playback && multiplayer && !dedicated && !demo.named)
 		RecordOnlineReplay();
 	ACS_LoadLevelScripts(static_cast<uint16_t>(gamemap - 1));
 }

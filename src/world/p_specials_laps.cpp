@@ -220,10 +220,12 @@ void RewardNewLap(player_t *player, int32_t racers)
 {
 	if (player->laps >= 2)
 	{
-		if (static_cast<uint32_t>(player->bestlap - 1) >= static_cast<uint32_t>(player->laptime))
-			player->bestlap = player->laptime;
-		player->lastlap = player->laptime;
-		player->laptime = 0;
+		// The lap timer is the player clock's: all ones for a lap that cannot count.
+		const auto lap = static_cast<int32_t>(player->currentlaptime);
+		if (static_cast<uint32_t>(player->bestlap - 1) >= player->currentlaptime)
+			player->bestlap = lap;
+		player->lastlap = lap;
+		player->currentlaptime = 0;
 		K_UpdatePowerLevels(player, player->laps, false);
 		if (racers >= 2 && !K_IsPlayerLosing(player))
 			player->lappoints += (player->position == 1 && !inDuel) ? 2 : 1;
@@ -332,7 +334,7 @@ void K_HandleLapDecrement(player_t *player)
 	player->cheatchecknum = numcheatchecks;
 	player->laps--;
 	K_UpdateAllPlayerPositions();
-	player->laptime = -1;
+	player->currentlaptime = UINT32_MAX;
 }
 
 // ------------------------------------------------------------------ the winner's sign

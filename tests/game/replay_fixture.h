@@ -292,11 +292,21 @@ protected:
 				Key(p.type, p.key);
 	}
 
-	// before(t) runs ahead of each tic t.
+	void TearDown() override
+	{
+		CV_StealthSet(&cv_cheats, "On"); // a cheat's setting goes back only with cheats on
+		CV_StealthSet(&cv_kartdebugstart, cv_kartdebugstart.defaultvalue);
+		ReplayPlayback::TearDown();
+	}
+
+	// before(t) runs ahead of each tic t. The race starts at once: the
+	// script's throttle would otherwise cross the finish line before the
+	// start signal.
 	Trail Record(const std::string &name, int tics, std::string *spawn, const std::function<void(int)> &before = {})
 	{
 		Trail trail;
 		CV_StealthSet(&cv_cheats, "On");
+		CV_StealthSet(&cv_kartdebugstart, "0");
 		log = yrvo::test::Captured([&] {
 			COM_ImmedExecute("map map01");
 			for (int t = 0; t < tics; t++)

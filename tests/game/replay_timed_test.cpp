@@ -74,4 +74,37 @@ TEST_F(TimedRun, ReportsOnceThePlaybackEndsAndAppendsQuotedRows)
 		EXPECT_EQ(lines[row].rfind("\"trial \"\"1\"\"\",\"race \"\"fast\"\"\",", 0), 0u) << lines[row];
 }
 
+// The console command names the file as "playdemo" does, relative to the
+// home folder or by its absolute path, and times it as the command line's
+// "-timedemo" does: the run happens and its row is written.
+TEST_F(TimedRun, TheConsoleCommandTimesAFileOfTheHomeFolder)
+{
+	std::string spawn;
+	Record("race", 30, &spawn);
+	for (const std::string &name : {std::string("race.lmp"), Path("race.lmp")})
+	{
+		SCOPED_TRACE(name);
+		std::string printed = yrvo::test::Captured([&] {
+			COM_ImmedExecute(("timedemo \"" + name + "\" -csv trial").c_str());
+			COM_BufExecute();
+		});
+		EXPECT_EQ(printed.find("Failed to read"), std::string::npos) << printed;
+		ASSERT_TRUE(demo.playback) << printed;
+		EXPECT_TRUE(demo.timedrun);
+		printed = yrvo::test::Captured([&] {
+			for (int t = 0; t < 200 && demo.playback; t++)
+				Tic();
+		});
+		EXPECT_FALSE(demo.playback) << printed;
+		EXPECT_NE(printed.find("Timedemo results saved to '" + Path("timedemo.csv") + "'"), std::string::npos)
+			<< printed;
+	}
+	std::ifstream in(Path("timedemo.csv"));
+	std::string line;
+	int rows = 0;
+	while (std::getline(in, line))
+		rows += line.rfind("\"trial\",", 0) == 0;
+	EXPECT_EQ(rows, 2);
+}
+
 } // namespace

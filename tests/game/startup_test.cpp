@@ -184,6 +184,28 @@ TEST_F(StartupProgram, WarpAndMapOptionsOnADedicatedServer)
 	}
 }
 
+// "-record NAME" asks for the replay: the game started with it keeps the
+// recording when the program quits, as NAME.lmp in the home folder, where
+// the console's "timedemo" then finds it.
+TEST_F(StartupProgram, ARecordingAskedForIsSavedAtQuitAndTimedFromTheConsole)
+{
+	const ProgramRun run = run_program(
+		{{"-nolog", "-noaudio", "-warp", "MAP01", "-record", "myrun", "+wait 70", "+quit"}, home_.path().string(), ""});
+	EXPECT_EQ(ExitCode(run), 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("Demo myrun.lmp recorded"));
+	const fs::path file = home_.path() / "quelvarine" / "myrun.lmp";
+	ASSERT_TRUE(fs::exists(file)) << run.output;
+	EXPECT_GT(fs::file_size(file), 200u) << "a header and tics";
+
+	// The console's "timedemo" finds it by the same name, writes its row and quits.
+	const ProgramRun timed = run_program(
+		{{"-nolog", "-noaudio", "-skipintro", "+timedemo myrun.lmp -csv trial -quit"}, home_.path().string(), ""});
+	EXPECT_EQ(ExitCode(timed), 0) << timed.output;
+	EXPECT_THAT(timed.output, Not(HasSubstr("Failed to read")));
+	EXPECT_THAT(timed.output, HasSubstr("Timedemo results saved to"));
+	EXPECT_THAT(read_file((home_.path() / "quelvarine" / "timedemo.csv").string()), HasSubstr("\"trial\",\""));
+}
+
 TEST_F(StartupProgram, AnUnreadableGameDataNameKeepsTheDefault)
 {
 	const ProgramRun run = RunDedicated({"-gamedata", "../escape.dat", "+quit"});

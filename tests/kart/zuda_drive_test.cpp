@@ -156,7 +156,7 @@ struct drift_t
 {
 	int kart, after, stage, lean;
 };
-// Kart 0 lets go at the first, second and third stage and tries the fourth. Kart 1 lets go
+// Kart 0 lets go at the first, second, third and fourth stage. Kart 1 lets go
 // at the first and leans on; a slip-tide would need a handling boost when the
 // drift ends, and nothing on this track gives one yet.
 constexpr drift_t kDrifts[] = {{0, 100, 1, 0}, {0, 500, 2, 0}, {0, 1100, 3, 0}, {0, 1350, 4, 0}, {1, 300, 1, 40}};
@@ -342,8 +342,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		EXPECT_GE(corners[n], 4u) << "kart " << n << " went round the ring";
 	EXPECT_GT(grasstop, 0) << "the karts drove on the grass";
 	EXPECT_LT(grasstop, roadtop) << "and it slowed them";
-	EXPECT_EQ(seen[0].released, (std::set<int32_t>{0, 1, 2, 3}))
-		<< "kart 0 let go at the first three spark stages; its fourth drift lost its sparks in the traffic";
+	EXPECT_EQ(seen[0].released, (std::set<int32_t>{1, 2, 3, 4})) << "kart 0 let go at each of the four spark stages";
 	EXPECT_EQ(seen[1].released, std::set<int32_t>{1});
 	EXPECT_TRUE(seen[2].spindash) << "kart 2 charged a spindash and let it go";
 	EXPECT_TRUE(seen[2].ebrake);
@@ -366,7 +365,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::AddWorld(d);
 	for (const player_t *kart : karts)
 		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x25f58883605f208eull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x5d3dec3d6557139cull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		d.Add(kart->pflags);
 	}
 	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0x2f41a45b93f8ffecull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x748e2b49d49f9224ull) << "digest 0x" << std::hex << d.value;
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 	}
 	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 		d.Add(P_GetRandSeed(c));
-	EXPECT_EQ(d.value, 0x73242641cc5298c6ull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0x7278c0971ede52daull) << "digest 0x" << std::hex << d.value;
 	P_ClearTubeWaypoints();
 }
 

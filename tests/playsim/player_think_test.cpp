@@ -99,6 +99,15 @@ TEST_F(PlayerThink, TheClockStartsAtTheStartSignal)
 	EXPECT_EQ(kart->currentlaptime, 0u);
 }
 
+// The finish line's once-per-tic mark lasts until the player's next think.
+TEST_F(PlayerThink, TheFinishLineMarkLastsOneTic)
+{
+	kart->pflags |= PF_HITFINISHLINE | PF_KICKSTARTACCEL;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->pflags & PF_HITFINISHLINE, 0u);
+	EXPECT_NE(kart->pflags & PF_KICKSTARTACCEL, 0u);
+}
+
 TEST_F(PlayerThink, FlashingCountsDownOnlyOnTheGroundInBumperGames)
 {
 	gametyperules = GTR_BUMPERS;

@@ -247,7 +247,7 @@ TEST_P(TrackThinkDigest, AThousandObjectsOnTheFirstTrackGiveTheSameDigestWithOrW
 	d.value = ObjectsDigest();
 	for (const player_t *kart : karts)
 		d.Add(static_cast<uint32_t>(kart->speed));
-	EXPECT_EQ(d.value, 0xd179dc4bcccc7d9bull) << "digest 0x" << std::hex << d.value;
+	EXPECT_EQ(d.value, 0xe7efee5c461077cdull) << "digest 0x" << std::hex << d.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalWork, TrackThinkDigest,

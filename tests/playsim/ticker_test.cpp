@@ -9,6 +9,7 @@
 
 #include "audio/music.h"
 #include "console/cvar_table.h"
+#include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_level_tic.h"
@@ -203,6 +204,14 @@ TEST_F(Ticker, TheMusicFadesOutAndBackInAroundItsWindow)
 	}
 }
 
+// A thinker that marks both players as crossing the finish line while the
+// thinkers run, after their own thinks cleared last tic's marks.
+void CrossTheFinishLine(thinker_t *)
+{
+	for (int i = 0; i < 2; i++)
+		players[i].pflags |= PF_HITFINISHLINE;
+}
+
 TEST_F(Ticker, TwoWinnersInOneTicEachGetANewSignOneWinnerDressesTheWaitingOne)
 {
 	const struct
@@ -226,9 +235,12 @@ TEST_F(Ticker, TwoWinnersInOneTicEachGetANewSignOneWinnerDressesTheWaitingOne)
 			// The tic's positions rank finishers by time (or score).
 			players[i].realtime = i < row.winners ? 100 : 200;
 			players[i].roundscore = i < row.winners ? 2 : 1;
-			players[i].pflags |= PF_HITFINISHLINE;
 		}
+		auto *crossing = static_cast<thinker_t *>(Z_Calloc(sizeof(thinker_t), ZT_LEVEL, nullptr));
+		crossing->function = CrossTheFinishLine;
+		P_AddThinker(THINK_MAIN, crossing);
 		P_Ticker(true);
+		P_RemoveThinker(crossing);
 		std::size_t signs = 0;
 		for (mobj_t *mo : LiveObjects())
 			signs += mo->type == MT_SIGN;

@@ -97,7 +97,7 @@ TEST(BaseDataGenerator, RefusesMapsThatAreNotClosed)
 		{"a line to a missing vertex", "v2 = 0;", "v2 = 99;", "linedef v2 99 does not exist"},
 		{"a side of a missing sector", "sector = 3;", "sector = 9;", "sidedef sector 9 does not exist"},
 		{"a line without its front side", "sidefront = 0;", "sidefront = 40;", "linedef sidefront 40 does not exist"},
-		{"a sector left open", "v1 = 1;\nv2 = 0;", "v1 = 1;\nv2 = 4;", "do not close"},
+		{"a sector left open", "v1 = 1;\nv2 = 8;", "v1 = 1;\nv2 = 4;", "do not close"},
 		{"broken text", "vertex\n{", "vertex\n{{", "map text"},
 	};
 	for (const MapFault &fault : faults)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "acs/acs_interface.h"
+#include "console/cvar_table.h"
 #include "audio/s_sound.h"
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
@@ -14,6 +15,8 @@
 #include "objects/k_objects.h"
 #include "playsim/p_user.h"
 #include "race/k_pwrlv.h"
+#include "race/k_race.h"
+#include "world/p_mapheader.h"
 #include "world/p_floor.h"
 #include "sound_notes.h"
 #include "specials_test_util.h"
@@ -123,7 +126,7 @@ TEST_F(Laps, BackAndForthRestoresTheLapWithoutReward)
 	third.Attach(kart3);
 	racer->laps = racer->latestlap = 1;
 	racer->cheatchecknum = numcheatchecks;
-	racer->laptime = 500;
+	racer->currentlaptime = 500;
 	Forwards();
 	EXPECT_EQ(racer->laps, 2);
 	EXPECT_EQ(racer->bestlap, 500);
@@ -132,11 +135,11 @@ TEST_F(Laps, BackAndForthRestoresTheLapWithoutReward)
 	EXPECT_EQ(racer->karthud[khud_lapanimation], 80);
 	EXPECT_EQ(racer->karthud[khud_laphand], 1);
 
-	racer->laptime = 40;
+	racer->currentlaptime = 40;
 	Backwards();
 	EXPECT_EQ(racer->laps, 1);
 	EXPECT_EQ(racer->cheatchecknum, numcheatchecks);
-	EXPECT_EQ(racer->laptime, -1);
+	EXPECT_EQ(racer->currentlaptime, UINT32_MAX);
 	Backwards();
 	EXPECT_EQ(racer->laps, 1) << "a second backward crossing needs the cheat checks cleared";
 
@@ -145,22 +148,24 @@ TEST_F(Laps, BackAndForthRestoresTheLapWithoutReward)
 	EXPECT_EQ(racer->latestlap, 2);
 	EXPECT_EQ(racer->lappoints, 2) << "no reward for a regained lap";
 	EXPECT_EQ(racer->bestlap, 500) << "the cancelled lap never becomes the best";
-	EXPECT_EQ(racer->laptime, -1);
+	EXPECT_EQ(racer->currentlaptime, UINT32_MAX);
 }
 
 TEST_F(Laps, BestLapOnlyImprovesOrStartsEmpty)
 {
 	struct Case
 	{
-		int32_t best, timer, expected;
+		int32_t best;
+		uint32_t timer;
+		int32_t expected;
 	};
-	for (const Case &c :
-		{Case{0, 300, 300}, Case{200, 300, 200}, Case{400, 300, 300}, Case{0, -1, -1}, Case{200, -1, 200}})
+	for (const Case &c : {Case{0, 300, 300}, Case{200, 300, 200}, Case{400, 300, 300}, Case{0, UINT32_MAX, -1},
+			 Case{200, UINT32_MAX, 200}})
 	{
 		racer->laps = racer->latestlap = 1;
 		racer->cheatchecknum = numcheatchecks;
 		racer->bestlap = c.best;
-		racer->laptime = c.timer;
+		racer->currentlaptime = c.timer;
 		Forwards();
 		EXPECT_EQ(racer->bestlap, c.expected) << c.best << " " << c.timer;
 	}
@@ -283,6 +288,35 @@ TEST_F(Laps, FinishLineNeedsAPlayerAndACircuit)
 	kartActivator.side = 1;
 	EXPECT_TRUE(P_ProcessSpecial(&kartActivator, 2001, args, nullptr));
 	EXPECT_EQ(racer->laps, 0);
+}
+
+// The laps of a race: the map header's, or "numlaps" when set; none outside
+// circuit gametypes or for a map without a header.
+TEST_F(Laps, LapCountComesFromTheHeaderOrTheSetting)
+{
+	CV_StealthSet(&cv_cheats, "On"); // "numlaps" is a cheat
+	P_AllocMapHeader(0);
+	P_AllocMapHeader(1);
+	mapheaderinfo[0]->numlaps = 5;
+	mapheaderinfo[1]->numlaps = 2;
+	struct Case
+	{
+		uint32_t rules;
+		const char *setting;
+		int16_t map;
+		uint8_t laps;
+	};
+	for (const Case &c :
+		{Case{GTR_CIRCUIT, "Map default", 0, 5}, Case{GTR_CIRCUIT, "Map default", 1, 2}, Case{GTR_CIRCUIT, "7", 0, 7},
+			Case{GTR_CIRCUIT, "0", 1, 0}, Case{GTR_BUMPERS, "7", 0, 0}, Case{GTR_CIRCUIT, "Map default", 2, 0},
+			Case{GTR_CIRCUIT, "Map default", -1, 0}, Case{GTR_CIRCUIT, "Map default", INT16_MAX, 0}})
+	{
+		gametyperules = c.rules;
+		CV_StealthSet(&cv_numlaps, c.setting);
+		EXPECT_EQ(K_RaceLapCount(c.map), c.laps) << c.setting << " map " << c.map;
+	}
+	CV_StealthSet(&cv_numlaps, cv_numlaps.defaultvalue);
+	CV_StealthSet(&cv_cheats, "Off");
 }
 
 TEST_F(Laps, LowestLapRisingUpdatesRocks)

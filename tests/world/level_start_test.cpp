@@ -111,7 +111,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		"K_ClearPersistentMessages",
 		// after the map data
 		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
-		"K_CashInPowerLevels", "K_RaceLapCount", "ACS_LoadLevelScripts", "K_InitDirector"};
+		"K_CashInPowerLevels", "ACS_LoadLevelScripts", "K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");

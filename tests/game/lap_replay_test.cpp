@@ -1,0 +1,204 @@
+// Player 1 drives the base data's first track on tic commands fed into the
+// tic runner at fixed tics, in place of what the keyboard would have made:
+// the finish line counts the lap, the run is recorded as "-record" asks, and
+// the replay plays back to the same lap on the same tic. A round with one lap
+// ends, and its recording is saved at the round's end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "game/d_startup.h"
+#include "game/replay_fixture.h"
+#include "kart/k_zuda.h"
+#include "render/r_main.h"
+#include "test_args.h"
+#include "world/p_specials.h"
+
+namespace
+{
+
+using namespace replaytest;
+
+constexpr fixed16_t U = FRACUNIT;
+
+// Corners of the ring's centre line, driven anticlockwise from the south
+// straight, where the finish line crosses at x = 1152.
+struct corner_t
+{
+	int32_t x, y;
+};
+constexpr corner_t kCorners[] = {{1664, 384}, {1664, 1664}, {384, 1664}, {384, 384}};
+
+// When the lap counter of player 1 reached a value, and the lap time then.
+struct lapmark_t
+{
+	uint32_t tic = 0;
+	uint32_t laptime = 0;
+	std::string digest;
+};
+
+class LapReplay : public RecordedRace
+{
+protected:
+	void TearDown() override
+	{
+		CV_StealthSet(&cv_numlaps, cv_numlaps.defaultvalue);
+		RecordedRace::TearDown();
+	}
+
+	// Arms the recording as the command line's "-record NAME" does.
+	static void RecordAsAsked(const std::string &name)
+	{
+		ScopedArgs args({"quelvarine", "-record", name});
+		startplan_t plan;
+		D_RecordOption(plan);
+	}
+
+	// The command fed for player 1: the throttle from the start signal on, and the turn toward the
+	// next corner with the facing the machine predicts from it, built on
+	// the tic it is for.
+	ticcmd_t Drive(const player_t *p)
+	{
+		const mobj_t *mo = p->mo;
+		const corner_t &c = kCorners[corner_ % std::size(kCorners)];
+		if (FixedHypot(c.x * U - mo->x, c.y * U - mo->y) < 256 * U)
+			corner_++;
+		const corner_t &aim = kCorners[corner_ % std::size(kCorners)];
+		const binangle_t to = R_PointToAngle2(mo->x, mo->y, aim.x * U, aim.y * U);
+		const auto turning = static_cast<int16_t>(
+			std::clamp(static_cast<int32_t>(to - mo->angle) / (1 << 18), -800, 800));
+		const int32_t steering = K_UpdateSteeringValue(p->steering, turning);
+		const binangle_t predicted = p->controlangle + (static_cast<binangle_t>(K_GetZudaTurnValue(p, steering)) << 16);
+		ticcmd_t cmd{};
+		// Crossing the line before the start signal is a fault: the throttle waits for it.
+		if (leveltime >= starttime)
+		{
+			cmd.buttons = BT_ACCELERATE;
+			cmd.forwardmove = 50;
+		}
+		cmd.turning = turning;
+		cmd.angle = static_cast<uint16_t>(predicted >> 16);
+		cmd.latency = static_cast<uint8_t>(leveltime & 0xFF);
+		cmd.flags = TCF_ARRIVED;
+		return cmd;
+	}
+
+	// One clock tic: the runner makes the tic from the local input, the
+	// fed command takes player 1's place in every tic due (the one just
+	// made, after a level start also the one left over), then they run.
+	static void TicWith(const ticcmd_t &cmd)
+	{
+		FakeClock::Advance(1);
+		I_UpdateTime();
+		NetUpdate();
+		for (uint32_t tic = gametic; tic < maketic; tic++)
+			netcmds[tic % BACKUPTICS][consoleplayer] = cmd;
+		TryRunTics(1);
+	}
+
+	// Starts MAP01 and drives until player 1's lap counter reaches laps (or
+	// the round ends); the tic each lap value was first reached.
+	std::map<uint8_t, lapmark_t> DriveLaps(uint8_t laps, int maxtics)
+	{
+		std::map<uint8_t, lapmark_t> marks;
+		CV_StealthSet(&cv_cheats, "On");
+		CV_StealthSet(&cv_kartdebugstart, cv_kartdebugstart.defaultvalue); // the start's countdown as a race has it
+		log += yrvo::test::Captured([&] {
+			COM_ImmedExecute("map map01");
+			for (int t = 0; t < maxtics && gamestate != GS_LEVEL; t++)
+				Tic();
+			for (int t = 0; t < maxtics && gamestate == GS_LEVEL && players[0].laps < laps; t++)
+			{
+				if (!players[0].mo)
+				{
+					Tic();
+					continue;
+				}
+				TicWith(Drive(&players[0]));
+				Mark(marks);
+			}
+		});
+		return marks;
+	}
+
+	// Plays the file back until player 1's lap counter reaches laps.
+	std::map<uint8_t, lapmark_t> PlayLaps(const std::string &path, uint8_t laps, std::string *printed)
+	{
+		std::map<uint8_t, lapmark_t> marks;
+		*printed = yrvo::test::Captured([&] {
+			G_DoPlayDemoEx(path.c_str(), LUMPERROR);
+			for (int t = 0; t < 3000 && demo.playback && G_DemoReadable() && players[0].laps < laps; t++)
+			{
+				Tic();
+				Mark(marks);
+			}
+		});
+		return marks;
+	}
+
+	static void Mark(std::map<uint8_t, lapmark_t> &marks)
+	{
+		const player_t &p = players[0];
+		if (!marks.count(p.laps))
+			marks[p.laps] = {leveltime, static_cast<uint32_t>(p.lastlap), Digest()};
+	}
+
+	std::size_t corner_ = 0;
+};
+
+TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
+{
+	RecordAsAsked("lap");
+	ASSERT_TRUE(demo.recording);
+	const std::map<uint8_t, lapmark_t> driven = DriveLaps(2, 3000);
+	ASSERT_EQ(numlaps, 3) << "the level header's laps";
+	ASSERT_TRUE(driven.count(1)) << "the first crossing starts lap 1\n" << log;
+	ASSERT_TRUE(driven.count(2)) << "a lap of the ring ends at the finish line\n" << log;
+	const lapmark_t &lap = driven.at(2);
+	EXPECT_GT(lap.tic, driven.at(1).tic);
+	EXPECT_GT(lap.laptime, 100u);
+	EXPECT_LE(lap.laptime, lap.tic) << "the lap timer runs from the start";
+	EXPECT_EQ(static_cast<uint32_t>(players[0].bestlap), lap.laptime);
+	EXPECT_EQ(players[0].currentlaptime, 0u) << "the next lap's timer starts";
+
+	const std::string saved = yrvo::test::Captured([] { G_CheckDemoStatus(); });
+	EXPECT_NE(saved.find("Demo lap.lmp recorded"), std::string::npos) << saved;
+	ASSERT_TRUE(std::filesystem::exists(Path("lap.lmp")));
+
+	std::string printed;
+	const std::map<uint8_t, lapmark_t> played = PlayLaps(Path("lap.lmp"), 2, &printed);
+	EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
+	ASSERT_TRUE(played.count(2)) << printed;
+	EXPECT_EQ(played.at(1).tic, driven.at(1).tic);
+	EXPECT_EQ(played.at(2).tic, lap.tic) << "the lap ends on the recorded tic";
+	EXPECT_EQ(played.at(2).laptime, lap.laptime);
+	EXPECT_EQ(played.at(2).digest, lap.digest);
+	// Recorded once in every build type and with both compilers: the lap
+	// ends on this tic with this lap time.
+	EXPECT_EQ(lap.tic, 495u);
+	EXPECT_EQ(lap.laptime, 303u);
+}
+
+// With one lap the second crossing finishes the race; the round ends, and
+// the recording asked for is saved then, before anyone quits.
+TEST_F(LapReplay, ARecordingAskedForIsSavedWhenTheRoundEnds)
+{
+	CV_StealthSet(&cv_cheats, "On"); // "numlaps" is a cheat
+	CV_StealthSet(&cv_numlaps, "1");
+	RecordAsAsked("round");
+	DriveLaps(2, 3000);
+	ASSERT_EQ(players[0].laps, 2) << log;
+	EXPECT_NE(players[0].exiting, 0u) << "the race is finished";
+	log += yrvo::test::Captured([&] {
+		for (int t = 0; t < 5000 && demo.recording; t++)
+			Tic();
+	});
+	EXPECT_FALSE(demo.recording) << "the round ended";
+	EXPECT_NE(log.find("Demo round.lmp recorded"), std::string::npos) << log;
+	EXPECT_TRUE(std::filesystem::exists(Path("round.lmp")));
+}
+
+} // namespace
