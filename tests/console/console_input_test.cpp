@@ -14,6 +14,7 @@
 #include "console/cvar_table.h"
 #include "game/d_startup_settings.h"
 #include "console/con_display.h"
+#include "console/con_hooks.h"
 #include "console/con_input.h"
 #include "console/console.h"
 #include "console/cvars.h"
@@ -333,6 +334,26 @@ TEST_F(ConsoleInput, ConsoleKeyTogglesOncePerPress)
 	consoletoggle = false;
 	EXPECT_FALSE(Send(ev_keyup, KEY_ESCAPE)) << "a key up is never taken";
 	EXPECT_FALSE(consoletoggle);
+}
+
+// A first start has only the built-in controls: their console key is what
+// opens the console in play, as Escape only closes it.
+TEST_F(ConsoleInput, TheBuiltInControlsOpenTheConsoleWithTheTildeKey)
+{
+	std::memset(gamecontrol, 0, sizeof gamecontrol);
+	con_hooks.default_controls();
+	consoleready = false;
+	EXPECT_FALSE(Press(KEY_ESCAPE));
+	EXPECT_FALSE(consoletoggle) << "Escape does not open the console";
+	EXPECT_TRUE(Press(KEY_CONSOLE));
+	EXPECT_TRUE(consoletoggle) << "the TILDE key opens it";
+	EXPECT_FALSE(Send(ev_keyup, KEY_CONSOLE));
+
+	consoletoggle = false;
+	consoleready = true;
+	EXPECT_TRUE(Press(KEY_CONSOLE));
+	EXPECT_TRUE(consoletoggle) << "and closes it again";
+	EXPECT_EQ(Line(), "") << "without typing its character";
 }
 
 TEST_F(ConsoleInput, KeysThatNeverReachTheConsole)
