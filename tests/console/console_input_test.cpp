@@ -326,6 +326,7 @@ TEST_F(ConsoleInput, ConsoleKeyTogglesOncePerPress)
 	EXPECT_FALSE(Send(ev_mouse, 0));
 	EXPECT_TRUE(Press(KEY_CONSOLE));
 	EXPECT_FALSE(consoletoggle) << "motion is no release of the console key";
+	Send(ev_keyup, KEY_CONSOLE);
 
 	consoletoggle = false;
 	consoleready = true;
@@ -354,6 +355,7 @@ TEST_F(ConsoleInput, TheBuiltInControlsOpenTheConsoleWithTheTildeKey)
 	EXPECT_TRUE(Press(KEY_CONSOLE));
 	EXPECT_TRUE(consoletoggle) << "and closes it again";
 	EXPECT_EQ(Line(), "") << "without typing its character";
+	Send(ev_keyup, KEY_CONSOLE); // the console input keeps a held key past the engine's resets
 }
 
 TEST_F(ConsoleInput, KeysThatNeverReachTheConsole)
