@@ -140,6 +140,8 @@ void G_DefineDefaultControls()
 		{gc_l, {KEY_SPACE, KEY_AXIS1 + 8}},
 		{gc_r, {'s', KEY_AXIS1 + 9}},
 		{gc_start, {KEY_ESCAPE, KEY_JOY1 + 6}},
+		// Nothing else opens the console in play: Escape only closes it.
+		{gc_console, {KEY_CONSOLE}},
 		{gc_talk, {'t'}},
 		{gc_rankings, {KEY_TAB}},
 		{gc_screenshot, {KEY_F1 + 7}},

@@ -57,6 +57,7 @@ void RestartDebugInterfaceFrame()
 		return;
 	if (g_imgui_frame_open)
 		ImGui::EndFrame();
+	I_FeedDebugInterface();
 	ImGui::GetIO().DisplaySize = {static_cast<float>(vid.realwidth), static_cast<float>(vid.realheight)};
 	ImGui::NewFrame();
 	g_imgui_frame_open = true;

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <cmath>
+#include <vector>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
@@ -344,14 +346,37 @@ static void Impl_HandleControllerRemoved(const SDL_ControllerDeviceEvent &evt)
 		SDL_GameControllerClose(controller);
 }
 
+// Events the debug interface gets when its next frame starts. Its frame stays
+// open while the game polls, and a frame must end with the modifiers it began
+// with: a Shift pressed inside it would break the interface's own check.
+static std::vector<SDL_Event> debug_interface_input;
+// Far more than a frame's events; a frame that never ends cannot grow it further.
+constexpr size_t kDebugInterfaceInputMax = 256;
+
+static bool debug_interface_frame_open()
+{
+	return ImGui::GetCurrentContext()->WithinFrameScope;
+}
+
 // True when the debug interface takes the event away from the game.
 static bool debug_interface_takes(const SDL_Event &evt)
 {
 	if (!ImGui::GetCurrentContext() || !ImGui::GetIO().BackendPlatformUserData)
 		return false;
-	ImGui_ImplSDL2_ProcessEvent(&evt);
+	if (!debug_interface_frame_open())
+		ImGui_ImplSDL2_ProcessEvent(&evt);
+	else if (debug_interface_input.size() < kDebugInterfaceInputMax)
+		debug_interface_input.push_back(evt);
 	const ImGuiIO &io = ImGui::GetIO();
 	return io.WantCaptureMouse || io.WantCaptureKeyboard;
+}
+
+void I_FeedDebugInterface()
+{
+	if (ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData && !debug_interface_frame_open())
+		for (const SDL_Event &evt : debug_interface_input)
+			ImGui_ImplSDL2_ProcessEvent(&evt);
+	debug_interface_input.clear();
 }
 
 static void handle_event(const SDL_Event &evt)

@@ -82,6 +82,9 @@ extern int32_t capslock;
 void I_OsPolling();
 // Drains SDL's event queue into input events.
 void I_GetEvent();
+// Hands the debug interface the events that came while its frame was open;
+// called between the end of one of its frames and the start of the next.
+void I_FeedDebugInterface();
 // Captures the mouse when the rules allow; never releases it.
 void I_UpdateMouseGrab();
 // Change handler of "use_mouse".

@@ -73,7 +73,7 @@ TEST_F(ConfigFile, FirstStartWritesCompleteFile)
 	ASSERT_EQ(lines.size(), expected.size() + 96);
 	EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
 	EXPECT_EQ(lines[expected.size()], "setcontrol \"up\" \"UP ARROW\" \"D-PAD UP\" \"L-STICK UP\"");
-	EXPECT_EQ(lines[expected.size() + 17], "setcontrol \"console\" \"KEY0\"");
+	EXPECT_EQ(lines[expected.size() + 17], "setcontrol \"console\" \"TILDE\"");
 	EXPECT_EQ(lines.back(), "setcontrol4 \"startlossless\" \"F10\"");
 	EXPECT_THAT(read_file(home / "quelconfig.cfg"), Not(HasSubstr("lastprofile")));
 }

@@ -14,6 +14,7 @@
 #include "console/cvar_table.h"
 #include "game/d_startup_settings.h"
 #include "console/con_display.h"
+#include "console/con_hooks.h"
 #include "console/con_input.h"
 #include "console/console.h"
 #include "console/cvars.h"
@@ -325,6 +326,7 @@ TEST_F(ConsoleInput, ConsoleKeyTogglesOncePerPress)
 	EXPECT_FALSE(Send(ev_mouse, 0));
 	EXPECT_TRUE(Press(KEY_CONSOLE));
 	EXPECT_FALSE(consoletoggle) << "motion is no release of the console key";
+	Send(ev_keyup, KEY_CONSOLE);
 
 	consoletoggle = false;
 	consoleready = true;
@@ -333,6 +335,27 @@ TEST_F(ConsoleInput, ConsoleKeyTogglesOncePerPress)
 	consoletoggle = false;
 	EXPECT_FALSE(Send(ev_keyup, KEY_ESCAPE)) << "a key up is never taken";
 	EXPECT_FALSE(consoletoggle);
+}
+
+// A first start has only the built-in controls: their console key is what
+// opens the console in play, as Escape only closes it.
+TEST_F(ConsoleInput, TheBuiltInControlsOpenTheConsoleWithTheTildeKey)
+{
+	std::memset(gamecontrol, 0, sizeof gamecontrol);
+	con_hooks.default_controls();
+	consoleready = false;
+	EXPECT_FALSE(Press(KEY_ESCAPE));
+	EXPECT_FALSE(consoletoggle) << "Escape does not open the console";
+	EXPECT_TRUE(Press(KEY_CONSOLE));
+	EXPECT_TRUE(consoletoggle) << "the TILDE key opens it";
+	EXPECT_FALSE(Send(ev_keyup, KEY_CONSOLE));
+
+	consoletoggle = false;
+	consoleready = true;
+	EXPECT_TRUE(Press(KEY_CONSOLE));
+	EXPECT_TRUE(consoletoggle) << "and closes it again";
+	EXPECT_EQ(Line(), "") << "without typing its character";
+	Send(ev_keyup, KEY_CONSOLE); // the console input keeps a held key past the engine's resets
 }
 
 TEST_F(ConsoleInput, KeysThatNeverReachTheConsole)
