@@ -528,6 +528,11 @@ void CON_ClearBindings()
 		}
 }
 
+void CON_ResetInput()
+{
+	consdown = false;
+}
+
 void CON_InputInit()
 {
 	CON_ClearBindings();

@@ -15,6 +15,8 @@ extern char *bindtable[NUMINPUTS];
 // dedicated server too, which has no "bind").
 void CON_InputInit();
 void CON_ClearBindings();
+// Forgets a console key left held, so the next press toggles again.
+void CON_ResetInput();
 
 // True when the console takes the event.
 bool CON_Responder(inputevent_t *event);

@@ -10,6 +10,7 @@
 #include "audio/sounds.h"
 #include "console/command.h"
 #include "console/con_display.h"
+#include "console/con_input.h"
 #include "console/console.h"
 #include "console/m_config.h"
 #include "core/z_zone.h"
@@ -133,6 +134,7 @@ void ResetEngine()
 	StartEngineOnce();
 	CON_ResetFlags();
 	CON_ResetDisplay();
+	CON_ResetInput();
 	COM_BufClear();
 	M_ResetMenus();
 	// The level first: it points into the tables below.
