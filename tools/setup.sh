@@ -17,6 +17,8 @@ packages=(
   unzip python3
   # a display for window and GL tests
   xvfb xauth libgl1-mesa-dri libgl-dev
+  # the play test presses keys through the X server (XTest)
+  libxtst-dev
   # black-box reference for the script compiler's listings and the script
   # interpreter (run, never read); time measures its peak memory
   lua5.1 time

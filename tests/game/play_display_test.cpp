@@ -1,0 +1,429 @@
+// The game as a player meets it: the real program on the X display, driven
+// through the X server's keyboard and read back through its pixels. It starts
+// MAP01 while recording a replay, shows the level (compared with the render
+// shot of the same map), drives and steers on the default keys, quits through
+// the console, and the replay it wrote plays back to the same end.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/picture_builder.h"
+#include "process_helpers.h"
+#include "support/png_read.h"
+#include "temp_dir.hpp"
+#include "x_session.h"
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr auto kPollEvery = 30ms;
+
+// The program with its output read as it comes; ended by SIGKILL at the
+// latest when this goes out of scope.
+class GameProcess
+{
+public:
+	explicit GameProcess(const ProgramOptions &options)
+	{
+		pid_ = start_program(options, &fd_);
+		if (fd_ >= 0)
+			fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+	}
+	~GameProcess()
+	{
+		if (Running())
+		{
+			kill(pid_, SIGKILL);
+			waitpid(pid_, &status_, 0);
+		}
+		if (fd_ >= 0)
+			close(fd_);
+	}
+	GameProcess(const GameProcess &) = delete;
+	GameProcess &operator=(const GameProcess &) = delete;
+
+	pid_t pid() const { return pid_; }
+	const std::string &output()
+	{
+		Drain();
+		return output_;
+	}
+	bool Running()
+	{
+		Drain();
+		if (pid_ <= 0 || exited_)
+			return false;
+		exited_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+		return !exited_;
+	}
+	// Waits up to the limit for the program to end by itself.
+	bool WaitForExit(Clock::duration limit)
+	{
+		const auto end = Clock::now() + limit;
+		while (Running() && Clock::now() < end)
+			std::this_thread::sleep_for(kPollEvery);
+		Drain();
+		return !Running();
+	}
+	// The exit status of a program that ended by itself; -1 otherwise.
+	int ExitCode() const { return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+private:
+	void Drain()
+	{
+		char buffer[4096];
+		ssize_t n;
+		while (fd_ >= 0 && (n = read(fd_, buffer, sizeof buffer)) > 0)
+			output_.append(buffer, static_cast<std::size_t>(n));
+	}
+
+	pid_t pid_ = -1;
+	int fd_ = -1;
+	int status_ = 0;
+	bool exited_ = false;
+	std::string output_;
+};
+
+// Frames are compared as a grid of block averages: the window's size, its
+// scaling filter and the HUD over a few blocks do not matter, a black,
+// empty or other view does.
+constexpr int kGridColumns = 32, kGridRows = 20;
+// Largest sum of the three channels' differences of two blocks that match.
+constexpr int kBlockTolerance = 60;
+
+using Grid = std::vector<std::array<int, 3>>;
+
+Grid Blocks(const RgbFrame &frame)
+{
+	Grid grid(kGridColumns * kGridRows);
+	for (int row = 0; row < kGridRows; row++)
+		for (int column = 0; column < kGridColumns; column++)
+		{
+			const int x0 = column * frame.width / kGridColumns, x1 = (column + 1) * frame.width / kGridColumns;
+			const int y0 = row * frame.height / kGridRows, y1 = (row + 1) * frame.height / kGridRows;
+			long sum[3] = {0, 0, 0}, count = 0;
+			for (int y = y0; y < y1; y++)
+				for (int x = x0; x < x1; x++, count++)
+					for (int c = 0; c < 3; c++)
+						sum[c] += frame.at(x, y)[c];
+			for (int c = 0; c < 3; c++)
+				grid[row * kGridColumns + column][c] = count ? static_cast<int>(sum[c] / count) : 0;
+		}
+	return grid;
+}
+
+// The share of blocks in which the two frames agree.
+double MatchingShare(const RgbFrame &a, const RgbFrame &b)
+{
+	if (a.empty() || b.empty())
+		return 0.0;
+	const Grid ga = Blocks(a), gb = Blocks(b);
+	int matching = 0;
+	for (std::size_t i = 0; i < ga.size(); i++)
+		matching += std::abs(ga[i][0] - gb[i][0]) + std::abs(ga[i][1] - gb[i][1]) + std::abs(ga[i][2] - gb[i][2]) <=
+			kBlockTolerance;
+	return static_cast<double>(matching) / ga.size();
+}
+
+std::size_t DistinctColours(const RgbFrame &frame)
+{
+	std::set<uint32_t> colours;
+	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
+		colours.insert(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]);
+	return colours.size();
+}
+
+// Luminance of a frame scaled to a fixed width, for following sideways motion.
+constexpr int kShiftWidth = 160, kShiftHeight = 100;
+
+std::vector<int> Luminance(const RgbFrame &frame)
+{
+	std::vector<int> out(kShiftWidth * kShiftHeight);
+	for (int y = 0; y < kShiftHeight; y++)
+		for (int x = 0; x < kShiftWidth; x++)
+		{
+			const uint8_t *p = frame.at(x * frame.width / kShiftWidth, y * frame.height / kShiftHeight);
+			out[y * kShiftWidth + x] = p[0] * 2 + p[1] * 5 + p[2];
+		}
+	return out;
+}
+
+// How far the picture slid sideways from one frame to the next (positive:
+// to the right, as when the view turns left), in pixels of kShiftWidth,
+// found in the upper part of the view where distant scenery moves with the
+// view's turning rather than with its travel.
+int SidewaysShift(const RgbFrame &before, const RgbFrame &after)
+{
+	const std::vector<int> a = Luminance(before), b = Luminance(after);
+	constexpr int kLimit = 12;
+	int best = 0;
+	long bestcost = -1;
+	for (int dx = -kLimit; dx <= kLimit; dx++)
+	{
+		long cost = 0;
+		for (int y = 0; y < kShiftHeight * 2 / 3; y++)
+			for (int x = kLimit; x < kShiftWidth - kLimit; x++)
+				cost += std::abs(b[y * kShiftWidth + x + dx] - a[y * kShiftWidth + x]);
+		if (bestcost < 0 || cost < bestcost || (cost == bestcost && std::abs(dx) < std::abs(best)))
+			bestcost = cost, best = dx;
+	}
+	return best;
+}
+
+RgbFrame FromPng(const PngImage &image)
+{
+	RgbFrame frame;
+	frame.width = static_cast<int>(image.width);
+	frame.height = static_cast<int>(image.height);
+	for (uint32_t y = 0; y < image.height; y++)
+		for (uint32_t x = 0; x < image.width; x++)
+		{
+			const std::array<uint8_t, 3> rgb = image.Rgb(x, y);
+			frame.rgb.insert(frame.rgb.end(), rgb.begin(), rgb.end());
+		}
+	return frame;
+}
+
+// Keeps a frame in the build folder for a person to look at.
+void KeepFrame(const RgbFrame &frame, const std::string &name)
+{
+	if (frame.empty())
+		return;
+	std::filesystem::create_directories(YRVO_PLAYTEST_DIR);
+	yrvo::fixtures::PngPicture picture;
+	picture.width = frame.width;
+	picture.height = frame.height;
+	picture.kind = yrvo::fixtures::PngPicture::Kind::kRgb;
+	picture.pixels = frame.rgb;
+	const yrvo::fixtures::Bytes png = yrvo::fixtures::PngFile(picture);
+	write_file(std::string(YRVO_PLAYTEST_DIR) + "/" + name,
+		std::string(reinterpret_cast<const char *>(png.data()), png.size()));
+}
+
+// Captures the window until a frame satisfies the test or the time is up;
+// the last frame seen when none did.
+struct Watch
+{
+	RgbFrame frame;
+	bool found = false;
+};
+
+Watch WatchWindow(XSession &x, unsigned long window, GameProcess &game, Clock::duration limit,
+	const std::function<bool(const RgbFrame &)> &wanted)
+{
+	Watch watch;
+	const auto end = Clock::now() + limit;
+	while (Clock::now() < end && game.Running())
+	{
+		RgbFrame frame = x.Capture(window);
+		if (!frame.empty())
+		{
+			watch.frame = std::move(frame);
+			if (wanted(watch.frame))
+			{
+				watch.found = true;
+				break;
+			}
+		}
+		std::this_thread::sleep_for(kPollEvery);
+	}
+	return watch;
+}
+
+unsigned long WaitForWindow(XSession &x, GameProcess &game, Clock::duration limit)
+{
+	const auto end = Clock::now() + limit;
+	while (Clock::now() < end && game.Running())
+	{
+		if (const unsigned long window = x.FindWindow(game.pid()))
+			return window;
+		std::this_thread::sleep_for(kPollEvery);
+	}
+	return 0;
+}
+
+// The replay a run wrote: the file it names as recorded, else any file of
+// that name in the folders it may use.
+std::optional<std::filesystem::path> FindReplay(const std::string &output, const std::string &name,
+	const std::vector<std::filesystem::path> &folders)
+{
+	std::smatch match;
+	if (std::regex_search(output, match, std::regex("Demo (.+) recorded")))
+	{
+		std::filesystem::path path = match[1].str();
+		for (const std::filesystem::path &folder : folders)
+			if (std::filesystem::is_regular_file(path.is_absolute() ? path : folder / path))
+				return path.is_absolute() ? path : folder / path;
+	}
+	for (const std::filesystem::path &folder : folders)
+		for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+			if (entry.is_regular_file() && entry.path().extension() == ".lmp" &&
+				entry.path().filename().string().rfind(name, 0) == 0)
+				return entry.path();
+	return std::nullopt;
+}
+
+// The program's own folder in the home: it runs there, so a replay named
+// without a folder is written where playback looks for it.
+std::filesystem::path GameFolder(const TempDir &home)
+{
+	const std::filesystem::path folder = home.path() / "quelvarine";
+	std::filesystem::create_directories(folder);
+	return folder;
+}
+
+ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> args)
+{
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nosound", "-win"};
+	options.args.insert(options.args.end(), args.begin(), args.end());
+	options.home = home.path().string();
+	options.cwd = GameFolder(home).string();
+	options.display = true;
+	return options;
+}
+
+void Pause(Clock::duration span)
+{
+	std::this_thread::sleep_for(span);
+}
+
+// Of the level's first frames in the window: one of them is player 1's view
+// as the render shot draws it, with the HUD over a few blocks at most.
+constexpr double kLevelMatch = 0.6;
+// Holding a control changes at least this share of the view's blocks.
+constexpr double kViewMoved = 0.3;
+// Steering slides distant scenery sideways by at least this much (pixels of kShiftWidth).
+constexpr int kTurnShift = 16;
+
+TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home, shots;
+
+	// The reference: player 1's view of MAP01's first tic, drawn without a window.
+	const std::string reference_png = shots.file("reference.png");
+	const ProgramRun shot = run_program(
+		{{"-tics", "1", "MAP01", reference_png}, shots.path().string(), "", "", YRVO_RENDERSHOT_PATH});
+	ASSERT_TRUE(WIFEXITED(shot.status) && WEXITSTATUS(shot.status) == 0) << shot.output;
+	PngImage reference_image;
+	ASSERT_TRUE(ReadPng(reference_png, reference_image));
+	const RgbFrame reference = FromPng(reference_image);
+	KeepFrame(reference, "rendershot-map01.png");
+
+	const std::string replay_name = "playtest";
+	GameProcess game(GameOptions(home, {"-warp", "MAP01", "-record", replay_name}));
+	const unsigned long window = WaitForWindow(x, game, 30s);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+
+	// The level in the window.
+	const Watch level = WatchWindow(x, window, game, 15s, [&](const RgbFrame &frame) {
+		return DistinctColours(frame) > 16 && MatchingShare(frame, reference) >= kLevelMatch;
+	});
+	KeepFrame(level.frame, "playtest-level.png");
+	EXPECT_GT(DistinctColours(level.frame), 16u) << "the window shows one colour or nearly";
+	EXPECT_TRUE(level.found) << "no frame matched the render shot of MAP01; the last one matched "
+							 << MatchingShare(level.frame, reference) << " of its blocks (see " << YRVO_PLAYTEST_DIR
+							 << "/playtest-level.png)";
+
+	// Accelerate ('a'): the view moves on.
+	const RgbFrame standing = x.Capture(window);
+	x.KeyDown("a");
+	const Watch moved = WatchWindow(x, window, game, 20s,
+		[&](const RgbFrame &frame) { return 1.0 - MatchingShare(frame, standing) >= kViewMoved; });
+	KeepFrame(moved.frame, "playtest-accelerated.png");
+	EXPECT_TRUE(moved.found) << "holding accelerate did not move the view";
+
+	// Steering left then right (the arrow keys) while driving: the scenery slides
+	// right, then left.
+	const auto steer = [&](const std::string &key) {
+		x.KeyDown(key);
+		int shift = 0;
+		RgbFrame last = x.Capture(window);
+		const auto end = Clock::now() + 1500ms;
+		while (Clock::now() < end && game.Running())
+		{
+			Pause(kPollEvery);
+			RgbFrame frame = x.Capture(window);
+			if (frame.empty() || last.empty())
+				break;
+			shift += SidewaysShift(last, frame);
+			last = std::move(frame);
+		}
+		x.KeyUp(key);
+		return shift;
+	};
+	const int left = steer("Left");
+	const int right = steer("Right");
+	EXPECT_GE(left, kTurnShift) << "steering left did not turn the view (scenery slid " << left << ")";
+	EXPECT_LE(right, -kTurnShift) << "steering right did not turn the view (scenery slid " << right << ")";
+	x.KeyUp("a");
+
+	// The state to meet again in the replay: the view once the keys are let go.
+	Pause(300ms);
+	const RgbFrame last_driven = x.Capture(window);
+	KeepFrame(last_driven, "playtest-end.png");
+
+	x.Close(window);
+	ASSERT_TRUE(game.WaitForExit(20s)) << "closing the window did not end the program\n" << game.output();
+	const std::string recorded = game.output();
+	EXPECT_EQ(game.ExitCode(), 0) << recorded;
+	EXPECT_THAT(recorded, HasSubstr("Speeding off to level")) << recorded;
+	for (const char *warning : {"Could not spawn at any Race starts!", "No player spawns found"})
+		EXPECT_EQ(recorded.find(warning), std::string::npos) << "start-up warned: " << warning;
+
+	const std::optional<std::filesystem::path> replay = FindReplay(recorded, replay_name,
+		{GameFolder(home), home.path()});
+	ASSERT_TRUE(replay.has_value()) << "-record " << replay_name << " left no replay file\n" << recorded;
+	// Playback takes names inside the program's folder.
+	const std::string replay_arg = replay->lexically_relative(GameFolder(home)).string();
+
+	// Playback: it runs to the end of the recording on its own, stays in sync
+	// and passes through the view the player left the kart in.
+	GameProcess playback(GameOptions(home, {"-playdemo", replay_arg}));
+	const unsigned long playback_window = WaitForWindow(x, playback, 30s);
+	ASSERT_NE(playback_window, 0u) << "no window appeared for the playback\n" << playback.output();
+	double best = 0.0;
+	RgbFrame best_frame;
+	WatchWindow(x, playback_window, playback, 60s, [&](const RgbFrame &frame) {
+		const double share = MatchingShare(frame, last_driven);
+		if (share > best)
+			best = share, best_frame = frame;
+		return playback.output().find("Unable to playdemo") != std::string::npos;
+	});
+	KeepFrame(best_frame, "playback-end.png");
+	ASSERT_TRUE(playback.WaitForExit(10s)) << "the playback did not end by itself\n" << playback.output();
+	const std::string played = playback.output();
+	EXPECT_EQ(playback.ExitCode(), 0) << played;
+	EXPECT_THAT(played, HasSubstr("Playing demo"));
+	EXPECT_THAT(played, Not(HasSubstr("desynced")));
+	EXPECT_THAT(played, Not(HasSubstr("corrupt")));
+	EXPECT_THAT(played, Not(HasSubstr("can't be played")));
+	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
+	EXPECT_THAT(played, Not(HasSubstr("does not match game version")));
+	EXPECT_GE(best, kLevelMatch) << "the playback never showed the view the recording ended on";
+}
+
+} // namespace

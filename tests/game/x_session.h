@@ -1,0 +1,51 @@
+// A client of the X server the display tests run on: finds a program's window,
+// reads its pixels back and presses keys through the XTest extension, as a
+// person at the keyboard would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RgbFrame
+{
+	int width = 0, height = 0;
+	std::vector<uint8_t> rgb; // packed rows, top first
+
+	bool empty() const { return rgb.empty(); }
+	const uint8_t *at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+class XSession
+{
+public:
+	XSession();
+	~XSession();
+	XSession(const XSession &) = delete;
+	XSession &operator=(const XSession &) = delete;
+
+	// False when there is no display or it lacks the XTest extension.
+	bool ok() const { return display_ != nullptr && xtest_; }
+
+	// The viewable top-level window the process owns (_NET_WM_PID); 0 when none.
+	unsigned long FindWindow(pid_t pid);
+	// The window's pixels; empty when it is gone.
+	RgbFrame Capture(unsigned long window);
+	// Asks the window to close, as its close button does.
+	void Close(unsigned long window);
+	// Gives the window the keyboard.
+	void Focus(unsigned long window);
+
+	// A key by its keysym name ("a", "Left", "Return", "grave").
+	void KeyDown(const std::string &name);
+	void KeyUp(const std::string &name);
+	void Tap(const std::string &name);
+
+private:
+	void Key(const std::string &name, bool down);
+
+	struct _XDisplay *display_ = nullptr;
+	bool xtest_ = false;
+};
