@@ -348,6 +348,11 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 							 << MatchingShare(level.frame, reference) << " of its blocks (see " << YRVO_PLAYTEST_DIR
 							 << "/playtest-level.png)";
 
+	// A kart alone starts after one bulb (192 tics, under 5.5 s from the level's
+	// first tic); the finish line lies just ahead of the grid, and crossing it
+	// before the start signal is a fault, so a player waits for the signal.
+	std::this_thread::sleep_for(7s);
+
 	// Accelerate ('a'): the view moves on.
 	const RgbFrame standing = x.Capture(window);
 	x.KeyDown("a");

@@ -31,12 +31,13 @@ protected:
 	}
 	void TearDown() override
 	{
-		CV_Set(&cv_cheats, "Off");
+		// Cheat settings go back only while cheats are still on.
 		CV_StealthSetValue(&cv_kartdebugstart, -1);
 		CV_StealthSetValue(&cv_timelimit, -1);
 		CV_StealthSetValue(&cv_pointlimit, -1);
 		CV_StealthSetValue(&cv_capsuletest, 0);
 		CV_StealthSetValue(&cv_reducevfx, 0);
+		CV_Set(&cv_cheats, "Off");
 		ZudaTest::TearDown();
 	}
 	// Slots up to count - 1 join the kart of slot 0.
