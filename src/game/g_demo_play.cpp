@@ -1080,6 +1080,10 @@ void G_GhostTicHook()
 void G_ResetDemoPlayback()
 {
 	FreePlayback();
+	// The replay's skin list is the playback's: a reset in mid-playback frees it.
+	std::free(demo.skinlist);
+	demo.skinlist = nullptr;
+	demo.numskins = 0;
 	demosynced = true;
 	hu_demotime = hu_demolap = 0xFFFFFFFF;
 }
