@@ -273,61 +273,73 @@ int32_t TypeOf(const mobj_t *mo)
 }
 } // namespace
 
+// Stand-in (item objects): notes the call.
 void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
 {
 	CallTrace_Note("Obj_ZederovoThrown", "%d %d %d", TypeOf(missile), speed, dir);
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
 {
 	CallTrace_Note("Obj_RiduThrown", "%d %d %d", TypeOf(missile), speed, dir);
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_SPBThrown(mobj_t *missile, fixed16_t speed)
 {
 	CallTrace_Note("Obj_SPBThrown", "%d %d", TypeOf(missile), speed);
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
 {
 	CallTrace_Note("Obj_DerurIzeThrown", "%d %d %d", TypeOf(missile), speed, dir);
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_ZederovoDrop(mobj_t *zederovo)
 {
 	CallTrace_Note("Obj_ZederovoDrop", "%d", TypeOf(zederovo));
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_VedevarDeploy(mobj_t *zuda)
 {
 	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_GardenTopDeploy(mobj_t *zuda)
 {
 	CallTrace_Note("Obj_GardenTopDeploy", "%d", TypeOf(zuda));
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_GardenTopThrow(player_t *player)
 {
 	CallTrace_Note("Obj_GardenTopThrow", "%d", Num(player));
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_GardenTopDestroy(player_t *player)
 {
 	CallTrace_Note("Obj_GardenTopDestroy", "%d", Num(player));
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
 {
 	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_SpawnInstaWhipReject(player_t *player)
 {
 	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
 }
 
+// Stand-in (item objects): notes the call.
 void Obj_CreateShrinkPohbees(player_t *player)
 {
 	CallTrace_Note("Obj_CreateShrinkPohbees", "%d", Num(player));
