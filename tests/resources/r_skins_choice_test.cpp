@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <set>
 #include <string>
 
@@ -94,7 +96,9 @@ TEST_F(SkinChoice, TheForcedSkinIsUsableWhileRulesMayChange)
 TEST_F(SkinChoice, ReplaysJudgeSkinsByTheirRecordedList)
 {
 	Make({{5, 5, ""}, {5, 5, ""}});
-	demoskin_t list[3] = {};
+	// The replay's list is the playback's own block: the engine's reset frees it.
+	auto *list = static_cast<demoskin_t *>(std::calloc(3, sizeof(demoskin_t)));
+	ASSERT_NE(list, nullptr);
 	std::strcpy(list[0].name, "b");
 	list[0].mapping = 1;
 	list[0].unlockrequired = true;
@@ -102,7 +106,7 @@ TEST_F(SkinChoice, ReplaysJudgeSkinsByTheirRecordedList)
 	list[1].mapping = 0;
 	std::strcpy(list[2].name, "gone");
 	list[2].mapping = 255;
-	for (demoskin_t &entry : list)
+	for (demoskin_t &entry : std::span(list, 3))
 		entry.namehash = quickncasehash(entry.name, SKINNAMESIZE);
 	demo.playback = 1;
 	demo.skinlist = list;
