@@ -356,7 +356,8 @@ void D_SplitScreenOption()
 	splitscreen = static_cast<uint8_t>(players - 1);
 }
 
-// "-playdemo"/"-timedemo": the words after it make one file name.
+// "-record NAME": a recording the player asked for, kept under that name (a
+// relative one in the home folder, where "playdemo" looks).
 void D_RecordOption(startplan_t &plan)
 {
 	if (!M_CheckParm("-record") || !M_IsNextParm())
@@ -371,6 +372,7 @@ void D_RecordOption(startplan_t &plan)
 	plan.autostart = true;
 }
 
+// "-playdemo"/"-timedemo": the words after it make one file name.
 bool D_ReplayOption()
 {
 	const bool timed = M_CheckParm("-timedemo") != 0;
