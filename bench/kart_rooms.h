@@ -15,11 +15,6 @@
 // False when the map did not load.
 inline bool LoadKartRow(int32_t karts)
 {
-	static bool hooked = [] {
-		D_InstallFoundationHooks();
-		return true;
-	}();
-	(void)hooked;
 	static MapLumps level(yrvo::fixtures::MakeRoomRow(16).map);
 	P_ResetLevelState();
 	P_ResetPlayers();

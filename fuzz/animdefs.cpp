@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "core/z_zone.h"
 #include "fixtures/archive_builder.h"
 #include "playsim/p_tick.h"
@@ -71,6 +72,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

@@ -1,6 +1,7 @@
 // Writes the seed corpus of the script targets into the folder given: the
 // scripts the script tests run on both this interpreter and the reference one.
 #include <filesystem>
+#include "app/d_hooks.h"
 #include "seed_main.h"
 
 void WriteSeeds(const std::filesystem::path &folder)
@@ -13,5 +14,6 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }

@@ -9,8 +9,9 @@
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "core/z_zone.h"
+#include "app/d_hooks.h"
 #include "game/d_main.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 
@@ -34,7 +35,6 @@ void fuzz_start_console()
 	started = true;
 	framebuffer = 1; // the log is closed; nothing reaches standard error
 	I_SetMainThread();
-	D_InstallFoundationHooks();
 	std::snprintf(yrvohome, sizeof yrvohome, "%s", fuzz_home().c_str());
 	if (chdir(fuzz_home().c_str()) != 0)
 		std::abort();
@@ -61,4 +61,11 @@ void fuzz_run_buffer()
 	COM_BufExecute();
 	for (int tic = 0; tic < 8 && COM_BufSize() > 0; tic++)
 		COM_BufTicker();
+}
+
+// libFuzzer calls this first thing, before the first input.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	D_InstallHooks();
+	return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "app/d_hooks.h"
 #include "console/command.h"
 #include "console/cv_netvars.h"
 #include "console/cvar_table.h"
@@ -125,6 +126,7 @@ void other_seeds()
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	if (argc != 2)
 	{
 		std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);

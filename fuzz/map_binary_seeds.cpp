@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/d_hooks.h"
 #include "fixtures/binary_map.h"
 #include "seed_main.h"
 
@@ -60,5 +61,6 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/d_hooks.h"
 #include "core/z_zone.h"
 #include "fixtures/level_builder.h"
 #include "world/p_mapheader.h"
@@ -56,6 +57,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

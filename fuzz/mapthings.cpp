@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "fixtures/node_writer.h"
 #include "seed_main.h"
 
 #ifndef YRVO_FUZZ_SEEDS
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -254,6 +255,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

@@ -9,7 +9,7 @@
 
 #include "fixtures/polyobj_map.h"
 #include "map_fuzz.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"

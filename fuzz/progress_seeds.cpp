@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/d_hooks.h"
 #include "game/g_gamedata.h"
 #include "seed_main.h"
 
@@ -69,5 +70,6 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }

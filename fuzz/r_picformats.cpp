@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "core/z_zone.h"
 #include "fixtures/picture_builder.h"
 #include "render/r_things.h"
@@ -111,6 +112,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

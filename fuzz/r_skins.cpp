@@ -10,9 +10,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/d_hooks.h"
 #include "audio/sounds.h"
 #include "fixtures/archive_builder.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/r_skins.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"
@@ -102,6 +103,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "game/g_demo.h"
 #include "seed_main.h"
 
@@ -74,5 +75,6 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }

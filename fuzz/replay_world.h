@@ -22,7 +22,7 @@
 #include "game/g_input.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "render/r_main.h"
 #include "resources/r_skins.h"

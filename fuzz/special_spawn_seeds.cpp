@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "fixtures/node_writer.h"
 #include "seed_main.h"
 
@@ -59,5 +60,6 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }

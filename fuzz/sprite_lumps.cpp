@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "fixtures/archive_builder.h"
 #include "core/z_zone.h"
 #include "fixtures/picture_builder.h"
@@ -156,6 +157,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

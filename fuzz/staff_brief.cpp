@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/d_hooks.h"
 #include "core/z_zone.h"
 #include "replay_world.h"
 #include "seed_main.h"
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, replay_fuzz::WriteRecordedSeeds);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "fixtures/archive_builder.h"
 #include "kart/k_terrain.h"
 #include "playsim/d_player.h"
@@ -114,6 +115,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

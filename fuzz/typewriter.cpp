@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "core/i_time.h"
 #include "fixtures/archive_builder.h"
 #include "game/f_finale.h"
@@ -61,6 +62,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "audio/sounds.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/dehacked.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)

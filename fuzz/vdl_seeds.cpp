@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "app/d_hooks.h"
 #include "seed_main.h"
 
 void WriteSeeds(const std::filesystem::path &folder)
@@ -196,5 +197,6 @@ CLEARLEVELS = yes
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	return RunSeedWriter(argc, argv, WriteSeeds);
 }

@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "game/d_main.h"
-#include "race/k_grandprix.h"
+#include "app/d_hooks.h"
 
-// The foundation reaches the game, and the game flow the race, through hooks
-// that the start-up installs first thing; the tests install the same ones
-// before any test runs.
+// Lower modules reach higher ones through hook tables that every program
+// installs first thing; the tests install the same ones, checked for
+// totality, before any test runs.
 namespace
 {
 class FoundationHooksEnvironment : public testing::Environment
 {
 public:
-	void SetUp() override
-	{
-		D_InstallFoundationHooks();
-		K_InstallGameFlowHooks();
-	}
+	void SetUp() override { D_InstallHooks(); }
 };
 
 const auto *const environment = testing::AddGlobalTestEnvironment(new FoundationHooksEnvironment);

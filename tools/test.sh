@@ -8,7 +8,8 @@ jobs=${YRVO_JOBS:-$(nproc)}
 tools/setup.sh
 # The code format first: it takes seconds.
 tools/format.sh --check
-tools/build.sh "$@"
+# Warnings fail the build: the tree is kept free of them.
+tools/build.sh -DYRVO_WERROR=ON "$@"
 dir=${YRVO_BUILD_DIR:-build}
 # The thread pool and its task queue, and the blend tables read from pool
 # workers, again under ThreadSanitizer (only their own test program is built
@@ -23,7 +24,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_dir/tests/yrvo_poo
 # compilers and build types.
 clang_dir=build-clang
 cmake -S . -B "$clang_dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Release -DYRVO_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DYRVO_BUILD_BENCH=OFF -DYRVO_WERROR=ON >/dev/null
 cmake --build "$clang_dir" --parallel "$jobs" --target yrvo_digest_tests
 "$clang_dir/tests/yrvo_digest_tests" --gtest_brief=1
 

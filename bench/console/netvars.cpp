@@ -9,7 +9,7 @@
 
 #include "console/command.h"
 #include "console/cv_netvars.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "console/m_config.h"
 
 namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/d_loop.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"

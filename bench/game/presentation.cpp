@@ -19,7 +19,7 @@
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
 #include "game/d_main.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -106,7 +106,6 @@ void StartTitleOnce()
 		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
 		(void)quiet;
 		I_SetMainThread();
-		D_InstallFoundationHooks();
 		COM_Init();
 		D_RegisterBuiltinSettings();
 		yrvo::fixtures::WadBuilder wad;

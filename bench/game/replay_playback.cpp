@@ -18,12 +18,12 @@
 #include "fixtures/archive_builder.h"
 #include "fixtures/level_builder.h"
 #include "game/d_main.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"
@@ -67,7 +67,6 @@ void StartOnce()
 		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
 		(void)quiet;
 		I_SetMainThread();
-		D_InstallFoundationHooks();
 		COM_Init();
 		D_RegisterBuiltinSettings();
 		P_PatchInfoTables();

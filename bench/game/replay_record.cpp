@@ -14,7 +14,7 @@
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
 #include "game/g_demo.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "world/p_setup.h"

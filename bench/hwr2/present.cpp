@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench_gl_device.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "hwr2/i_video_common.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -126,6 +126,7 @@ void ReadBack(benchmark::State &state, bool bare)
 	UseSize(b, width, height);
 	SDL_GL_MakeCurrent(b.device.window, b.device_context);
 	rhi::Rhi &rhi = *b.device.rhi;
+	const hwr2::capture_hooks_t installed = hwr2::capture_hooks;
 	hwr2::capture_hooks = {
 		[] { return true; },
 		[] { return false; },
@@ -162,7 +163,7 @@ void ReadBack(benchmark::State &state, bool bare)
 	}
 	rhi.destroy_render_pass(pass);
 	rhi.destroy_texture(target);
-	hwr2::capture_hooks = {};
+	hwr2::capture_hooks = installed;
 }
 
 void BM_Capture(benchmark::State &state)

@@ -4,7 +4,7 @@
 // karts are put back in place, rolling, and ready to bounce again.
 #include <benchmark/benchmark.h>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"

@@ -13,7 +13,7 @@
 #include "kart/k_zuda_items.h"
 #include "kart/kart_track.h"
 #include "math/tables.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 

@@ -30,7 +30,6 @@ inline vres_t *Track()
 {
 	static TrackLumps track;
 	static const bool found = [] {
-		D_InstallFoundationHooks();
 		vres_t *map = nullptr;
 		Quietly([&] {
 			if (W_InitFile(YRVO_DATA_DIR "/maps.pk3", true, true) != INT16_MAX)

@@ -8,7 +8,7 @@
 
 #include "kart/k_zuda_damage.h"
 #include "kart/kart_track.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 

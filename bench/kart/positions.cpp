@@ -13,7 +13,7 @@
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_trails.h"
 #include "kart/kart_track.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"

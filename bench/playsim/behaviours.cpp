@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_map.h"

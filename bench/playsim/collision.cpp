@@ -12,7 +12,7 @@
 
 #include "fixtures/node_writer.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/move_oracle.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kart/k_zuda_damage.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"

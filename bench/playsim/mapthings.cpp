@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"

@@ -12,7 +12,7 @@
 
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/p_floor.h"

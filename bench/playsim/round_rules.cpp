@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user_round.h"

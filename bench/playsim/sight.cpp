@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_sight.h"

@@ -14,7 +14,7 @@
 #include "fixtures/node_writer.h"
 #include "game/d_main.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
@@ -52,7 +52,6 @@ void DefineTypes()
 void LoadRooms()
 {
 	static bool started = [] {
-		D_InstallFoundationHooks();
 		DefineTypes();
 		return true;
 	}();

@@ -34,7 +34,7 @@
 #include "fixtures/picture_builder.h"
 #include "fixtures/textmap_writer.h"
 #include "game/g_game.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "audio/sounds.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/dehacked.h"
 
 // Runs calls with standard error sent to /dev/null (the allocation lines of free slots).

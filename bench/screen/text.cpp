@@ -108,7 +108,6 @@ BENCHMARK(BM_BuilderGlyphQuads);
 void OpenFullConsole()
 {
 	UseScreen(1920, 1080);
-	SCR_InstallConsoleHooks();
 	con_hooks.screen_width = [] { return vid.width; };
 	con_hooks.screen_height = [] { return vid.height; };
 	con_hooks.graphics_started = [] { return true; };

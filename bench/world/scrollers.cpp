@@ -19,7 +19,7 @@
 
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "render/r_data.h"

@@ -6,38 +6,38 @@
 #include "game/d_main.h"
 #include "game/g_player_scripts.h"
 
-// Stand-in: the real one starts every LAP script of the map's modules with
-// the object as activator; this one notes the object.
+// Stand-in (acs): notes the object; the real one starts every LAP script of the map's modules with the object as
+// activator.
 void ACS_RunLapScript(mobj_t *mo, line_t *)
 {
 	CallTrace_Note("ACS_RunLapScript", "%p", static_cast<void *>(mo));
 }
 
-// Stand-in: the real one loads the map's script module; this one only notes the call.
+// Stand-in (acs): notes the call; the real one loads the map's script module.
 void ACS_LoadLevelScripts(uint16_t)
 {
 	CallTrace_Note("ACS_LoadLevelScripts");
 }
 
-// Stand-in: the real one runs the level-start scripts; this one only notes the call.
+// Stand-in (acs): notes the call; the real one runs the level-start scripts.
 void ACS_RunLevelStartScripts()
 {
 	CallTrace_Note("ACS_RunLevelStartScripts");
 }
 
-// Stand-in: the real one runs the player-enter script; this one only notes the call.
+// Stand-in (acs): notes the call; the real one runs the player-enter script.
 void ACS_RunPlayerEnterScript(int32_t)
 {
 	CallTrace_Note("ACS_RunPlayerEnterScript");
 }
 
-// Stand-in: the real one runs the map's respawn scripts; this one only notes the player.
+// Stand-in (acs): notes the player; the real one runs the map's respawn scripts.
 void ACS_RunPlayerRespawnScript(int32_t playernum)
 {
 	CallTrace_Note("ACS_RunPlayerRespawnScript", "player %d", playernum);
 }
 
-// Stand-in: the real one drops the map's script scope; this one only notes the call.
+// Stand-in (acs): notes the call; the real one drops the map's script scope.
 void ACS_InvalidateMapScope()
 {
 	CallTrace_Note("ACS_InvalidateMapScope");
@@ -45,7 +45,7 @@ void ACS_InvalidateMapScope()
 
 namespace
 {
-// Notes the script's name, its numbers and its texts in quotes (a missing text as "").
+// Stand-ins (acs): their shared note, the script's name, its numbers and its texts in quotes (a missing text as "").
 void NoteScriptCall(const char *function, const char *name, const int32_t *args, std::size_t numargs,
 	const char *const *stringargs, std::size_t numstringargs)
 {
@@ -60,8 +60,8 @@ void NoteScriptCall(const char *function, const char *name, const int32_t *args,
 }
 } // namespace
 
-// Stand-in: the real one starts the script in the map's modules unless it
-// runs already; map scripts do not run yet, so this notes the call and fails.
+// Stand-in (acs): map scripts do not run yet, so this notes the call and fails; the real one starts the script in the
+// map's modules unless it runs already.
 bool ACS_Execute(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
 	std::size_t numstringargs, activator_t *)
 {
@@ -69,7 +69,7 @@ bool ACS_Execute(const char *name, const int32_t *args, std::size_t numargs, con
 	return false;
 }
 
-// Stand-in: as ACS_Execute, starting a running script again.
+// Stand-in (acs): as ACS_Execute, for starting a running script again.
 bool ACS_ExecuteAlways(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
 	std::size_t numstringargs, activator_t *)
 {
@@ -77,30 +77,28 @@ bool ACS_ExecuteAlways(const char *name, const int32_t *args, std::size_t numarg
 	return false;
 }
 
-// Stand-in: the real ones pause or end the running script; these note the call.
+// Stand-ins (acs): each notes the call; the real ones pause or end the running script.
 bool ACS_Suspend(const char *name)
 {
 	CallTrace_Note("ACS_Suspend", "%s", name);
 	return false;
 }
 
+// Stand-in (acs): as ACS_Suspend.
 bool ACS_Terminate(const char *name)
 {
 	CallTrace_Note("ACS_Terminate", "%s", name);
 	return false;
 }
 
-// Stand-in: the real one starts the script machine and its environment; this one only notes the call.
+// Stand-in (acs): notes the call; the real one starts the script machine and its environment.
 void ACS_Init()
 {
 	CallTrace_Note("ACS_Init");
 }
 
-// Start-up sits below the script machine and reaches it through its hook,
-// installed as this module loads.
-static const bool acs_startup_hooked = [] {
-	startup_hooks.acs_init = ACS_Init;
+void ACS_InstallHooks()
+{
 	playerscript_hooks.enter = ACS_RunPlayerEnterScript;
 	playerscript_hooks.respawn = ACS_RunPlayerRespawnScript;
-	return true;
-}();
+}

@@ -10,8 +10,10 @@ struct line_t;
 // Starts the map's lap scripts for an object that crossed the finish line.
 void ACS_RunLapScript(mobj_t *mo, line_t *line);
 
-// Starts the script machine (start-up, through startup_hooks).
+// Starts the script machine (start-up).
 void ACS_Init();
+// Hands the player code, which sits below, its scripts (playerscript_hooks).
+void ACS_InstallHooks();
 
 // Loads the map's script module.
 void ACS_LoadLevelScripts(uint16_t map);

@@ -6,9 +6,8 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the real tune table plays the songs through the mixer and fades
-// between tunes by priority. This one keeps each tune's song, position and
-// whether it plays, so that the choices of the level start can be seen.
+// Stand-in (audio): keeps each tune's song, position and whether it plays, so that the choices of the level start can
+// be seen; the real tune table plays the songs through the mixer and fades between tunes by priority.
 namespace
 {
 struct Tune
@@ -73,7 +72,7 @@ bool Music_Playing(const char *tune)
 	return it != Tunes().end() && it->second.playing;
 }
 
-// Stand-in: the real one ends the tune with its fade-out once the tics pass; this one keeps the delay.
+// Stand-in (audio): keeps the delay; the real one ends the tune with its fade-out once the tics pass.
 void Music_DelayEnd(const char *tune, uint32_t tics)
 {
 	Tunes()[tune].enddelay = tics;
@@ -97,7 +96,7 @@ uint32_t Music_Position(const char *tune)
 	return it != Tunes().end() ? it->second.position : 0;
 }
 
-// Stand-in: the real one fades the level volume back to 100 at the next tic; this one only notes the call.
+// Stand-in (audio): notes the call; the real one fades the level volume back to 100 at the next tic.
 void Music_ResetLevelVolume()
 {
 	CallTrace_Note("Music_ResetLevelVolume");
@@ -108,25 +107,25 @@ void Music_Reset()
 	Tunes().clear();
 }
 
-// Stand-in: the real one runs the tunes' fades; this one only notes the call.
+// Stand-in (audio): notes the call; the real one runs the tunes' fades.
 void Music_Tick()
 {
 	CallTrace_Note("Music_Tick");
 }
 
-// Stand-in: the real one sets up the music tunes and their queue; this one only notes the call.
+// Stand-in (audio): notes the call; the real one sets up the music tunes and their queue.
 void Music_Init()
 {
 	CallTrace_Note("Music_Init");
 }
 
-// Stand-in: tunes are not played yet; this notes the tune.
+// Stand-in (audio): notes the tune; the tune manager plays it.
 void Music_Play(const char *tune)
 {
 	CallTrace_Note("Music_Play", "%s", tune);
 }
 
-// Stand-in: the level volume is not applied yet; this notes it.
+// Stand-in (audio): notes the level volume; the tune manager applies it.
 void Music_LevelVolume(int32_t volume)
 {
 	CallTrace_Note("Music_LevelVolume", "%d", volume);

@@ -25,12 +25,11 @@ void S_SetMusicVolume();
 
 // Sound effect "etexpl", played on a fatal error.
 constexpr int sfx_etexpl = 1097;
-// Stand-in: sound effect "spin" (zoom-tube entry); its number is fixed by the
-// built-in sound table, which is not compiled in yet.
+// Stand-in (audio): a placeholder for sound effect "spin" (zoom-tube entry); the built-in sound table fixes its number
+// once compiled in.
 constexpr int sfx_spin = 20;
-// Stand-in: sound effects "ncitem" (a time medal won) and "v3u72" (the
-// target time passed); their numbers are fixed by the built-in sound table,
-// which is not compiled in yet.
+// Stand-in (audio): placeholders for sound effects "ncitem" (a time medal won) and "v3u72" (the target time passed);
+// the built-in sound table fixes their numbers once compiled in.
 constexpr int sfx_ncitem = 1210;
 constexpr int sfx_v3u72 = 1211;
 // Sound effect "radio", played by console messages that start with byte 3 or 4.
@@ -67,8 +66,8 @@ void S_UpdateSounds();
 void S_UpdateClosedCaptions();
 
 struct sfxinfo_t;
-// One sound channel. Stand-in: the channel pool comes with the mixer; so far
-// only caption lines point at channels.
+// One sound channel. Stand-in (audio): only caption lines point at channels so far; the channel pool comes with
+// the mixer.
 struct sfxchannel_t
 {
 	sfxinfo_t *sfxinfo; // none: a free channel
@@ -94,10 +93,6 @@ void S_ResetCaptions();
 struct v_caption_t;
 // The lines as the screen draws them (V_CAPTIONLINES of them).
 void S_CaptionLines(v_caption_t *lines);
-// Stand-in: effects do not start on channels yet, so nothing fills the lines.
-// This sets line as a caption start leaves it, for effect sfx (0: the music
-// caption; no channel), on a channel that plays from a position when placed.
-void S_SetCaptionStandIn(int32_t line, int32_t sfx, bool placed, uint16_t tics, uint8_t bob);
 // Advances the sound test.
 void S_TickSoundTest();
 

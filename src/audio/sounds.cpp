@@ -16,8 +16,7 @@ namespace
 // slots ("fr10000" ...) keep their terminator. Claimed names hold at most six.
 char freeslotnames[NUMSFXFREESLOTS][8];
 
-// Stand-in: the built-in effects are compiled content data; only the rows
-// other code names exist so far.
+// Stand-in (audio): only the rows other code names exist so far; the built-in effects come as compiled content data.
 void FillBuiltinRows()
 {
 	struct named_row

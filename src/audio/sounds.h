@@ -19,9 +19,8 @@ constexpr int32_t sfx_mixup = 116;   // a teleport
 constexpr int32_t sfx_antiri = 161;  // rings taken away
 constexpr int32_t sfx_keygen = 1010; // a challenge key is earned
 constexpr int32_t sfx_achiev = 1011; // an unlockable is earned
-// Stand-in: the first of the 117 engine hums (13 pitches for each of the 9
-// engine classes); its number is fixed by the built-in table, which is not
-// compiled in yet.
+// Stand-in (audio): a placeholder for the first of the 117 engine hums (13 pitches for each of the 9 engine classes);
+// the built-in sound table fixes its number once compiled in.
 constexpr int32_t sfx_krta00 = 830;
 
 struct sfxinfo_t

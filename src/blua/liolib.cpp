@@ -1,7 +1,6 @@
-// Stand-in: the file library. The real one is the sandboxed library with
-// its files under "luafiles" and its shared reads; until it exists this
-// gives only the "FILE*" metatable, the three standard streams with `write`
-// and `close`, and `io.type`. It opens no file.
+// Stand-in (scripts): the file library gives only the "FILE*" metatable, the three standard streams with
+// `write` and `close`, and `io.type`, and opens no file; the real one is the sandboxed library with its files
+// under "luafiles" and its shared reads.
 #include <cstdio>
 
 #include "blua/lauxlib.h"

@@ -182,6 +182,14 @@ void Setvalue(consvar_t *var, const char *text, bool stealth);
 // canonical row name or nullptr (the given text stands), *value the number.
 int32_t CV_CompleteValue(consvar_t *var, const char **text, int32_t *value);
 const char *CV_CompleteVar(const char *prefix, size_t skip);
+// Every registered variable back to its default, as a fresh start leaves it:
+// its string and number, no set-aside value for after a network game, the
+// changed and modified marks cleared, configuration-load mode off. Nothing is
+// printed, sent or told to scripts. Of the variables whose value moved, the
+// change handlers that registration runs (CV_CALL without CV_NOINIT) run once
+// every value is back, in registration order; the others' handlers stay
+// quiet, as they do at start-up.
+void CV_ResetAll();
 bool CV_IsSetToDefault(const consvar_t *var);
 void CV_ClearChangedFlags();
 

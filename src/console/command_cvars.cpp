@@ -8,11 +8,13 @@
 #include <string>
 #include <strings.h>
 #include <unordered_map>
+#include <vector>
 
 #include "console/command_internal.h"
 #include "console/console.h"
 #include "console/cvar_shown.h"
 #include "console/cvars.h"
+#include "console/cv_netvars.h"
 #include "console/con_hooks.h"
 #include "core/host_hooks.h"
 #include "core/m_misc.h"
@@ -260,6 +262,56 @@ void step_playercolor(consvar_t *var, int32_t amount)
 	if (var->func)
 		var->func();
 }
+
+// Makes a resolved text the variable's string and number: the table's row
+// when row_name is set, else a copy of the text read as a number.
+void store_value(consvar_t *var, const char *text, const char *row_name, int32_t number)
+{
+	// Copy before releasing: the text may be the variable's own string.
+	char *old = var->ownedstring;
+	if (row_name)
+	{
+		var->ownedstring = nullptr;
+		var->string = row_name;
+		var->value = number;
+	}
+	else
+	{
+		var->ownedstring = Z_StrDup(text);
+		var->string = var->ownedstring;
+		if (is_forceskin(var))
+			var->value = number;
+		else if (var->flags & CV_FLOAT)
+			var->value = fixed_reading(text);
+		else
+			var->value = int_reading(text);
+	}
+	if (old)
+		Z_Free(old);
+}
+
+// Every registered variable in registration order, hidden ones included.
+std::vector<consvar_t *> registered_vars;
+
+// Puts the default back without a word, a hook or a handler; true when the
+// value moved. A value set aside for after a network game is dropped.
+bool restore_default(consvar_t *var)
+{
+	const bool was_default = var->string && !std::strcmp(var->string, var->defaultvalue);
+	const int32_t old_value = var->value;
+	const char *row_name = var->defaultvalue;
+	int32_t number = 0;
+	if (!CV_CompleteValue(var, &row_name, &number))
+		row_name = nullptr;
+	store_value(var, var->defaultvalue, row_name, number);
+	if (var->revertowned)
+		Z_Free(var->revertstring);
+	var->revertstring = nullptr;
+	var->revertowned = 0;
+	var->changed = 0;
+	var->flags &= ~(CV_MODIFIED | CV_SHOWMODIFONETIME);
+	return !was_default || var->value != old_value;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -288,6 +340,7 @@ void CV_RegisterVar(consvar_t *var)
 			Platform_Error("Way too many netvars");
 		var->netid = ++consvar_number_of_netids;
 	}
+	registered_vars.push_back(var);
 	if (!(var->flags & CV_HIDDEN))
 	{
 		var->next = consvar_vars;
@@ -458,27 +511,7 @@ void Setvalue(consvar_t *var, const char *text, bool stealth)
 		return;
 	}
 
-	// Copy before releasing: the text may be the variable's own string.
-	char *old = var->ownedstring;
-	if (row_name)
-	{
-		var->ownedstring = nullptr;
-		var->string = row_name;
-		var->value = number;
-	}
-	else
-	{
-		var->ownedstring = Z_StrDup(text);
-		var->string = var->ownedstring;
-		if (is_forceskin(var))
-			var->value = number;
-		else if (var->flags & CV_FLOAT)
-			var->value = fixed_reading(text);
-		else
-			var->value = int_reading(text);
-	}
-	if (old)
-		Z_Free(old);
+	store_value(var, text, row_name, number);
 
 	print_set_line(var);
 	var->flags &= ~CV_SHOWMODIFONETIME;
@@ -617,6 +650,21 @@ void CV_AddValue(consvar_t *var, int32_t amount)
 		step_named(var, amount);
 	}
 	var->changed = 1;
+}
+
+void CV_ResetAll()
+{
+	std::vector<consvar_t *> moved;
+	for (consvar_t *var : registered_vars)
+		if (restore_default(var))
+			moved.push_back(var);
+	execversion_enabled = false;
+	serverloading = false;
+	// Every value is back before any handler runs, so a handler reads the
+	// defaults of the others, as at start-up.
+	for (consvar_t *var : moved)
+		if ((var->flags & CV_CALL) && !(var->flags & CV_NOINIT) && var->func)
+			var->func();
 }
 
 bool CV_IsSetToDefault(const consvar_t *var)

@@ -1,7 +1,7 @@
 // What the console asks of the modules above it: the scripts, the HUD, the
 // resources, the characters and unlocks, the sound, and the game's controls
 // and screen. Each module installs its answers at start-up
-// (D_InstallFoundationHooks); until then every answer is its default, which
+// (D_InstallHooks in app/); until then every answer is its default, which
 // is what a console with no game around it does.
 #pragma once
 

@@ -1,6 +1,6 @@
 // What the foundation asks of the game that runs on it. The start-up owns the
 // home folder and the dedicated flag, the network game owns the rest; the game
-// installs its answers before anything else starts (D_InstallFoundationHooks).
+// installs its answers before anything else starts (D_InstallHooks in app/).
 // Until then every answer is the default: a lone machine that runs its own
 // game, not dedicated, outside any network game, home in the current folder.
 #pragma once

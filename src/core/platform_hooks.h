@@ -1,7 +1,7 @@
 // What the foundation asks of the platform layer (sdl/): the fatal-error exit,
 // the terminal and log, free memory, the clipboard, the keyboard's modifier
 // state and the frame timer. The start-up installs the platform's answers
-// first thing (D_InstallFoundationHooks); until then the defaults serve a
+// first thing (D_InstallHooks in app/); until then the defaults serve a
 // program with the foundation alone: errors and messages go to standard
 // error, an error ends the program with status 255, there is no clipboard and
 // no key is held.

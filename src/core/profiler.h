@@ -7,8 +7,8 @@
 namespace yrvo::profiler
 {
 
-// Stand-in: the profiler will show this name for the calling thread in its
-// timeline; until one is built in, naming a thread has no effect.
+// Stand-in (foundation): naming a thread has no effect; the profiler, once built in, shows this name for the calling
+// thread in its timeline.
 inline void set_thread_name(std::string_view name)
 {
 	(void)name;

@@ -234,9 +234,8 @@ void Command_Memfree_f()
 	Z_CheckHeap(-1);
 	CONS_Printf("\x82%s", "Memory Info\n");
 	print_rows(usage_rows, std::size(usage_rows));
-	// Stand-in: with the legacy OpenGL renderer active (rendermode 2) the
-	// report adds opengl_rows and the driver's "All GPU textures" figure; that
-	// renderer does not exist yet, so the rows are never printed.
+	// Stand-in (legacy renderer): never prints the rows; with the legacy OpenGL renderer active (rendermode 2) the
+	// report adds opengl_rows and the driver's "All GPU textures" figure.
 	(void)opengl_rows;
 
 	std::size_t total = 0;

@@ -1,4 +1,4 @@
-// Game start-up and the main loop.
+// The game's folders and modes, the frame display and the state between frames.
 #pragma once
 
 #include <cstdint>
@@ -9,40 +9,21 @@
 extern char yrvohome[256];
 extern char yrvopath[256];
 
-// Gives the foundation (zone, clock, random streams, console) its answers
-// from the modules above it; the first step of D_YRVOMain.
-void D_InstallFoundationHooks();
-
 // The number of music archives loaded after the base archives (0 to 3). The
 // index of the last checked base archive, mainwads, is the archive layer's.
 extern int32_t musicwads;
 
-// Finds the data and home folders, loads and checks the base archives, starts
-// every subsystem behind the loading bar, then a game, the intro or the title.
-// Every failure on the way is fatal.
-void D_YRVOMain();
 // The build's branch name, or "detached HEAD" in colour when it has none.
 const char *D_GetFancyBranchName();
 // Folders in the home folder: the scripts' files, add-ons and their downloads.
 extern char luafiledir[272];
 extern char addonsdir[256];
 extern char downloaddir[272];
-// What start-up asks of modules above the game: the map-script machine
-// installs its start (at load time); until then it is nothing.
-struct startuphooks_t
-{
-	void (*acs_init)();
-};
-extern startuphooks_t startup_hooks;
-// The main loop: the set-up before the first pass, then one pass after another.
-[[noreturn]] void D_YRVOLoop();
-void D_StartMainLoop();
-// One pass: measures the due tics and runs them, draws a frame when one is
-// worth drawing, keeps sound and scripts going and sleeps to the frame cap.
-void D_MainLoopPass();
 // One frame by game state, with a screen wipe when the state changed; world
 // false leaves the level view as it was.
 void D_Display(bool world);
+// Whether the last frame D_Display drew ran a wipe.
+bool D_WipedThisFrame();
 // Ends any game in progress and puts the game state back to nothing.
 void D_ClearState();
 // Leaves whatever runs and shows the title screen.
@@ -66,7 +47,7 @@ extern bool lastdraw;
 // default, 32767 none; both go back to -1 after each frame.
 extern int16_t wipetypepre;
 extern int16_t wipetypepost;
-// The loop's measurements and the frame globals as at start-up.
+// The frame globals and the display's wipe state as at start-up.
 void D_ResetMainLoop();
 
 // Non-zero on a dedicated server (no window, no local players).

@@ -37,7 +37,7 @@ void F_DrawString(f_font_t font, f_align_t align, fixed16_t x, fixed16_t y, uint
 	V_DrawStringScaled(x, y, FRACUNIT, FRACUNIT, FRACUNIT, flags, nullptr, font, text);
 }
 
-// Stand-in: the intermission's continue button lands with the round-end screens; this one notes the call.
+// Stand-in (intermission): notes the call; the intermission's continue button lands with the round-end screens.
 void F_DrawIntermissionButton(int32_t slidein, int32_t slideout)
 {
 	CallTrace_Note("F_DrawIntermissionButton", "%d %d", slidein, slideout);

@@ -88,37 +88,37 @@ void F_ResetFinale()
 	}
 }
 
-// Stand-in: the real one scrolls the credits; this one only notes the call.
+// Stand-in (intermission): notes the call; the real one scrolls the credits.
 void F_CreditTicker()
 {
 	CallTrace_Note("F_CreditTicker");
 }
 
-// Stand-in: the real one draws the credits; this one only notes the call.
+// Stand-in (intermission): notes the call; the real one draws the credits.
 void F_CreditDrawer()
 {
 	CallTrace_Note("F_CreditDrawer");
 }
 
-// Stand-in: the real one goes on with the credits once a replay ends; this one only notes the call.
+// Stand-in (intermission): notes the call; the real one goes on with the credits once a replay ends.
 void F_ContinueCredits()
 {
 	CallTrace_Note("F_ContinueCredits");
 }
 
-// Stand-in: the credits do not defer yet; this one only notes the call.
+// Stand-in (intermission): notes the call; the real one defers the credits.
 void F_DeferContinueCredits()
 {
 	CallTrace_Note("F_DeferContinueCredits");
 }
 
-// Stand-in: the real one ends the credits replay at its time; this one only notes the call.
+// Stand-in (intermission): notes the call; the real one ends the credits replay at its time.
 void F_TickCreditsDemoExit()
 {
 	CallTrace_Note("F_TickCreditsDemoExit");
 }
 
-// Stand-in: the real one fades the credits replay out; this one notes the call.
+// Stand-in (intermission): notes the call; the real one fades the credits replay out.
 int32_t F_CreditsDemoExitFade()
 {
 	CallTrace_Note("F_CreditsDemoExitFade");
@@ -127,7 +127,7 @@ int32_t F_CreditsDemoExitFade()
 
 bool curbghide = false;
 
-// Stand-in: the real one reads the credits' definitions from the base archives; this one only notes the call.
+// Stand-in (intermission): notes the call; the real one reads the credits' definitions from the base archives.
 void F_LoadCreditsDefinitions()
 {
 	CallTrace_Note("F_LoadCreditsDefinitions");

@@ -16,7 +16,7 @@
 #include "game/g_game.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"

@@ -21,7 +21,7 @@
 #include "game/m_cond.h"
 #include "math/m_random.h"
 #include "math/tables.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "kart/k_color.h"
@@ -35,7 +35,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "resources/r_patch.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -316,7 +316,7 @@ int32_t TitleMapIndex()
 	if (!titlemap)
 		return -1;
 	const uint16_t index = G_MapNumber(titlemap);
-	if (index >= nummapheaders || !mapheaderinfo[index] || mapheaderinfo[index]->maplump == UINT32_MAX)
+	if (index >= nummapheaders || !mapheaderinfo[index] || mapheaderinfo[index]->maplump == -1)
 		return -1;
 	return index;
 }

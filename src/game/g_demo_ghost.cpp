@@ -15,7 +15,7 @@
 #include "game/g_game.h"
 #include "kart/k_color.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"

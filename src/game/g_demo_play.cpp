@@ -226,7 +226,7 @@ uint16_t FollowerColorByName(const char *name, uint16_t current)
 	return current;
 }
 
-// Stand-in: the network module keeps power levels; until then the replay's are read and dropped.
+// Stand-in (battle): the replay's power levels are read and dropped; the power levels keep them.
 void KeepPowerLevel(int32_t, uint16_t) {}
 
 struct recordedplayer_t
@@ -483,7 +483,7 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 		grandprixinfo.masterbots = r.u8() != 0;
 		grandprixinfo.eventmode = r.u8();
 		if (preamble.format >= 13)
-			r.u32(); // Stand-in: the special stage's damage so far is not kept yet.
+			r.u32(); // Stand-in (race): read and dropped; the special stage keeps its damage so far.
 	}
 	const uint32_t unlocks = r.u32();
 	const uint8_t *unlocked = r.take(unlocks);
@@ -564,7 +564,8 @@ void G_ReadDemoExtraData()
 	if (!demo.playback || !play.haspos)
 		return;
 	SyncGhostPositions();
-	// Stand-in: network rewind points (CL_SaveRewindPoint) come with the network game state save.
+	// Stand-in (network save): no rewind point is saved; network rewind points (CL_SaveRewindPoint) come with the
+	// network game state save.
 	DemoReader r = Reader();
 	for (int32_t at = r.peek(); at >= 0 && at < DW_RNG; at = r.peek())
 	{
@@ -885,8 +886,8 @@ void G_ConsAllGhostTics()
 	EndOfDataCheck();
 }
 
-// Stand-in: the network module's P_SetPlayerSpectator and CL_RemovePlayer come
-// with the network game; until then the slot's flags change here.
+// Stand-in (netplay): the slot's flags change here; the network module's P_SetPlayerSpectator and
+// CL_RemovePlayer come with the network game.
 void G_DemoPlayState(int32_t slot, uint8_t state)
 {
 	player_t &player = players[slot];
@@ -913,8 +914,8 @@ void G_DemoPlayState(int32_t slot, uint8_t state)
 	G_ResetViews();
 }
 
-// Stand-in: the network module's WeaponPref_Parse reads the preferences; until
-// then the byte holds the player-record flag bits the recorder writes.
+// Stand-in (netplay): the byte holds the player-record flag bits the recorder writes; the network module's
+// WeaponPref_Parse reads the preferences.
 void G_DemoWeaponPref(int32_t slot, uint8_t prefs)
 {
 	player_t &player = players[slot];

@@ -24,7 +24,7 @@
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "lua/lua_script.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -198,8 +198,8 @@ const char *FollowerName(const player_t &player)
 	return "None";
 }
 
-// Stand-in: the network module's WeaponPref_Save writes the preferences; until
-// it exists they go as one byte of the player-record flag bits.
+// Stand-in (netplay): the preferences go as one byte of the player-record flag bits; the network module's
+// WeaponPref_Save writes them.
 uint8_t PlayerPrefFlags(const player_t &player)
 {
 	uint8_t flags = 0;
@@ -214,13 +214,13 @@ uint8_t PlayerPrefFlags(const player_t &player)
 	return flags;
 }
 
-// Stand-in: power levels are not kept yet; every player records 0.
+// Stand-in (battle): every player records 0; the power levels bring the real value.
 uint16_t PowerLevel(int32_t)
 {
 	return 0;
 }
 
-// Stand-in: the cup's damage to the special-stage target is not kept yet.
+// Stand-in (race): answers 0; the special stage keeps the cup's damage to its target.
 uint32_t SpecialStageDamageSoFar()
 {
 	return 0;
@@ -951,15 +951,14 @@ void G_ResetDemoRecording()
 	FreeBuffer();
 }
 
-// Stand-in: the virtual keyboard comes with the menus; until then the request
-// to keep the replay is taken without a title.
+// Stand-in (menus): the request to keep the replay is taken without a title; the virtual keyboard comes with
+// the menus.
 static void OpenTitleKeyboard()
 {
 	CallTrace_Note("M_OpenVirtualKeyboard");
 }
 
-// Stand-in: the control "b" and "x" presses come with the input devices; until
-// then the first local player never asks.
+// Stand-in (menus): the first local player never asks; the control "b" and "x" presses come with the menus' input.
 static bool KeepReplayPressed()
 {
 	return false;

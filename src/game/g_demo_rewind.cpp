@@ -196,8 +196,8 @@ void G_ConfirmRewind(uint32_t tic)
 	menuactive = false;
 	CV_StealthSetValue(&cv_renderview, 0);
 
-	// Stand-in: network rewind points come with the network game-state save;
-	// until then every rewind replays from the first tic.
+	// Stand-in (network save): every rewind replays from the first tic; network rewind points come with the
+	// network game-state save.
 	if (tic > starttime)
 		sound_disabled = true;
 	demo.rewinding = true;
@@ -219,7 +219,8 @@ void G_ConfirmRewind(uint32_t tic)
 
 void G_InitDemoRewind()
 {
-	// Stand-in: the network module's rewind points (CL_ClearRewinds) come with its game-state save.
+	// Stand-in (network save): drops the replay's own snapshots; the network module's rewind points (CL_ClearRewinds)
+	// come with its game-state save.
 	for (std::unique_ptr<rewindsnapshot_t> &snapshot : snapshots)
 		Drop(std::move(snapshot));
 	snapshots.clear();

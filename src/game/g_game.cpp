@@ -15,7 +15,7 @@
 #include "game/d_main.h"
 #include "console/command.h"
 #include "core/z_zone.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 #include "audio/s_sound.h"
@@ -66,16 +66,6 @@ void G_SetUsedCheats()
 	EndAttackOrMarathon();
 }
 
-gamestate_t gamestate = GS_NULL;
-int16_t gamemap = 1;
-
-uint8_t paused = 0;
-uint8_t modeattacking = 0;
-uint8_t marathonmode = 0;
-
-bool multiplayer = false;
-bool modifiedgame = false;
-
 // Not before the base archives are counted, nor while an add-on's own
 // progress file is switched in (that add-on keeps its own records).
 void G_SetGameModified(bool, bool major)
@@ -89,15 +79,10 @@ void G_SetGameModified(bool, bool major)
 	EndAttackOrMarathon();
 }
 
-int32_t nummapheaders = 0;
-int32_t basenummapheaders = 0;
-
 cupheader_t *kartcupheaders = nullptr;
 uint16_t numkartcupheaders = 0;
 uint16_t basenumkartcupheaders = 0;
 unloaded_cupheader_t *unloadedcupheaders = nullptr;
-int32_t displayplayers[4] = {};
-uint8_t r_splitscreen = 0;
 
 namespace
 {
@@ -132,9 +117,6 @@ gametypedef_t *gametypes[MAXGAMETYPES + 1] = {
 	&gametype_tutorial,
 	nullptr,
 };
-int16_t numgametypes = 5;
-int16_t gametype = 0;
-uint8_t gamespeed = 1;
 
 tolinfo_t TYPEOFLEVEL[NUMTOLNAMES] = {
 	{"RACE", TOL_RACE},
@@ -403,11 +385,7 @@ void G_ClearRecords()
 	FreeUnloadedCups();
 }
 
-uint32_t gametyperules;
 bool g_timeattackstart;
-int32_t nextmapoverride;
-int32_t skipstats;
-bool stoppedclock;
 
 bool G_TimeAttackStart()
 {
@@ -442,7 +420,6 @@ void G_CopyLevelTiccmds()
 int32_t cursaveslot = -1;
 
 gamestate_t wipegamestate = GS_NULL;
-bool encoremode = false, prevencoremode = false;
 uint8_t tutorialchallenge = 0;
 bool titlemapinaction = false;
 bool g_attractnowipe = false;
@@ -458,7 +435,6 @@ int32_t numdmstarts = 0, numredctfstarts = 0, numbluectfstarts = 0, numfaultstar
 uint32_t timeinmap = 0;
 int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
-bool stagefailed, exitfadestarted, g_endcam, franticitems, spectateGriefed;
 uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 uint8_t encorescramble = 255, speedscramble = 255;
 int32_t spbplace = -1;
@@ -798,10 +774,9 @@ void DoCompleted()
 {
 	S_StopSounds();
 	SettleRoundResults();
-	// Stand-in: a legitimate round (no replay, no map reset, and in attack
-	// modes one the console player finished) will count in the progress
-	// record's rounds played and pending key rounds, and ask it to be saved,
-	// once the record has them.
+	// Stand-in (game flow): counts nothing; a legitimate round (no replay, no map reset, and in attack modes one the
+	// console player finished) will count in the progress record's rounds played and pending key rounds, and ask it to
+	// be saved, once the record has them.
 	M_UpdateUnlockablesAndExtraEmblems(true, true);
 	if (InAttackMode())
 		pausedelay = 0;

@@ -7,6 +7,7 @@
 #include "game/d_event.h"
 #include "math/m_fixed.h"
 #include "game/m_cond.h"
+#include "state/g_state.h"
 
 struct cupheader_t;
 
@@ -21,28 +22,6 @@ void G_DirtyGameData();
 void G_SaveGameData();
 // Ends the replay being recorded or played.
 bool G_CheckDemoStatus();
-
-enum gamestate_t : int32_t
-{
-	GS_NULL = 0,
-	GS_LEVEL = 1,
-	GS_INTERMISSION = 2,
-	GS_VOTING = 3,
-	GS_CONTINUING = 4,
-	GS_TITLESCREEN = 5,
-	GS_MENU = 6,
-	GS_CREDITS = 7,
-	GS_EVALUATION = 8,
-	GS_CEREMONY = 9,
-	GS_INTRO = 10,
-	GS_CUTSCENE = 11,
-	GS_DEDICATEDSERVER = 12,
-	GS_WAITINGPLAYERS = 13,
-};
-
-extern gamestate_t gamestate;
-// The current map's number, 1-based (map n has header n - 1).
-extern int16_t gamemap;
 
 // The round queue: the rounds of a cup, of queued maps or of a writetextmap
 // run, played in order before any other next-map rule.
@@ -75,28 +54,11 @@ void G_MapIntoRoundQueue(uint16_t map, uint8_t gametype, bool encore, bool rankg
 void G_MapSlipIntoRoundQueue(uint8_t index, uint16_t map, uint8_t gametype, bool encore, bool rankgated);
 // Queues a cup's levels with its bonus rounds spread among them and its special stage last.
 void G_GPCupIntoRoundQueue(const cupheader_t *cup, uint8_t gametype, bool encore);
-extern uint8_t paused;
-// Non-zero in time attack and in marathon play.
-extern uint8_t modeattacking;
-extern uint8_t marathonmode;
-
-// Set when an add-on that changes gameplay was added.
-extern bool modifiedgame;
 // Marks the game as modified by add-ons; with major also as majorly modified.
 void G_SetGameModified(bool silent, bool major);
 // Reads the progress file.
 void G_LoadGameData();
-// Set when multiplayer rules are in effect.
-extern bool multiplayer;
 
-constexpr uint16_t NEXTMAP_INVALID = 32760;
-// Map headers: how many exist, and how many the base files made.
-extern int32_t nummapheaders;
-extern int32_t basenummapheaders;
-
-// Map numbers: an index into mapheaderinfo, or one of the codes from NEXTMAP_INVALID up.
-constexpr uint16_t NEXTMAP_TITLE = 32766, NEXTMAP_EVALUATION = 32765, NEXTMAP_CREDITS = 32764, NEXTMAP_CEREMONY = 32763,
-				   NEXTMAP_VOTING = 32762, NEXTMAP_TUTORIALCHALLENGE = 32761;
 // The index of the first map header of that lump name (any case), a code for
 // a "NEXTMAP_" name, or NEXTMAP_INVALID.
 uint16_t G_MapNumber(const char *name);
@@ -192,15 +154,6 @@ struct gametypedef_t
 constexpr int32_t MAXGAMETYPES = 132;
 // Ends with an empty entry.
 extern gametypedef_t *gametypes[MAXGAMETYPES + 1];
-extern int16_t numgametypes;
-extern int16_t gametype;
-constexpr int16_t GT_TUTORIAL = 4;
-// The race speed in play (0 easy, 1 normal, 2 hard).
-extern uint8_t gamespeed;
-// The player shown in each split-screen view, and the number of views beyond
-// the first (0 on one screen).
-extern int32_t displayplayers[4];
-extern uint8_t r_splitscreen;
 
 // Level types: flags that map headers carry; the table can be extended.
 struct tolinfo_t
@@ -239,34 +192,11 @@ void G_ResetGame();
 // the main-configuration settings alone.
 void G_ResetMainConfig();
 
-// Gametype rule bits.
-// clang-format off
-enum gametyperule_t : uint32_t
-{
-	GTR_CIRCUIT = 1u << 0, GTR_BOTS = 1u << 1, GTR_BUMPERS = 1u << 2, GTR_SPHERES = 1u << 3,
-	GTR_CLOSERPLAYERS = 1u << 4, GTR_BATTLESTARTS = 1u << 5, GTR_PAPERITEMS = 1u << 6, GTR_POWERSTONES = 1u << 7,
-	GTR_KARMA = 1u << 8, GTR_ITEMARROWS = 1u << 9, GTR_CHECKPOINTS = 1u << 10, GTR_PRISONS = 1u << 11,
-	GTR_CATCHER = 1u << 12, GTR_ROLLINGSTART = 1u << 13, GTR_SPECIALSTART = 1u << 14, GTR_BOSS = 1u << 15,
-	GTR_POINTLIMIT = 1u << 16, GTR_TIMELIMIT = 1u << 17, GTR_OVERTIME = 1u << 18, GTR_ENCORE = 1u << 19,
-	GTR_TEAMS = 1u << 20, GTR_NOTEAMS = 1u << 21, GTR_TEAMSTARTS = 1u << 22, GTR_NOMP = 1u << 23,
-	GTR_NOCUPSELECT = 1u << 24, GTR_NOPOSITION = 1u << 25,
-};
-// clang-format on
-// The rules of the current gametype, refreshed by G_SetGametype.
-extern uint32_t gametyperules;
-// Bits of modeattacking.
-constexpr uint8_t ATTACKING_SPB = 4;
-
 // True while a time-attack start is in effect (the clock waits for the first
 // crossing of the finish line).
 bool G_TimeAttackStart();
-// Stand-in: what G_TimeAttackStart answers until time attack exists.
+// Stand-in (menus): sets what G_TimeAttackStart answers; time attack brings the real answer.
 extern bool g_timeattackstart;
-
-// The map the round goes to next when set by the level (an exit sector's
-// line), and whether the round end skips its statistics.
-extern int32_t nextmapoverride;
-extern int32_t skipstats;
 
 // Rebuilds the player record for a new level, keeping what lasts between maps.
 void G_PlayerReborn(int32_t playernum, bool betweenmaps);
@@ -315,7 +245,6 @@ extern int32_t cursaveslot;
 
 // Game-flow state the level start reads and resets.
 extern gamestate_t wipegamestate;
-extern bool encoremode, prevencoremode;
 extern uint8_t tutorialchallenge; // 2 while the tutorial challenge runs
 extern bool titlemapinaction;
 extern bool g_attractnowipe;
@@ -336,12 +265,9 @@ extern int32_t numdmstarts, numredctfstarts, numbluectfstarts, numfaultstarts;
 extern uint32_t timeinmap;
 extern int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
-extern bool stagefailed, exitfadestarted, g_endcam, franticitems, spectateGriefed;
 extern uint32_t musiccountdown, exitcountdown, racecountdown, wantedcalcdelay, wantedfrequency, mapreset;
 extern uint8_t encorescramble, speedscramble;
 extern int32_t spbplace;
-// The round's clock is stopped by the level.
-extern bool stoppedclock;
 
 // Game states, game actions and the game tic ------------------------------------
 
@@ -406,8 +332,8 @@ void G_ResetGameFlow();
 
 struct player_t;
 // What the game flow asks of the podium, the power levels and the Grand Prix
-// rank, which sit above it: race installs the answers
-// (K_InstallGameFlowHooks) at the start; until then none is given.
+// rank, which sit above it: race's answers (K_InstallGameFlowHooks), installed
+// with every other table by D_InstallHooks (app/) first thing.
 struct gameflowhooks_t
 {
 	void (*ceremony_ticker)(bool run);
@@ -457,7 +383,7 @@ extern bool levelfadecol;
 extern int16_t nextmap;
 extern bool deferencoremode, forceresetplayers, forcespecialstage;
 struct player_t;
-// Stand-in: the real one limits a view's pitch for the player; this one leaves it.
+// Stand-in (game flow): leaves it; the real one limits a view's pitch for the player.
 void G_FinalClipAimingPitch(uint32_t *aiming, const player_t *player, bool skybox);
 
 // Map titles, the next map and the recent-play countdown ----------------------
@@ -554,7 +480,7 @@ void G_GetBackupCupData(bool valid);
 // Resets what the level flow keeps between rounds.
 void G_ResetLevelFlow();
 
-// Stand-in: the round's darkening of each view; nothing darkens a view yet.
+// Stand-in (items): nothing darkens a view; the power-ups bring the round's darkening of each view.
 struct darkness_t
 {
 	uint32_t start, end;

@@ -27,7 +27,7 @@
 #include "game/m_cond.h"
 #include "io/streams.hpp"
 #include "kart/k_color.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"

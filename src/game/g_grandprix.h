@@ -20,8 +20,8 @@ struct gprank_t
 	uint32_t laps;
 	bool specialWon;
 };
-// Stand-in: the real record also holds the cup, the round and the players'
-// standings; what the game tic reads of it exists so far.
+// Stand-in (grand prix): what the game tic reads of it exists so far; the real record also holds the cup, the round and
+// the players' standings.
 struct cupheader_t;
 struct grandprixinfo_t
 {

@@ -150,6 +150,9 @@ void G_RunLevelTimers()
 	K_RunItemCooldowns();
 	if ((gametyperules & GTR_POINTLIMIT) && wantedcalcdelay)
 		wantedcalcdelay--;
+	// Counted in every gametype: mines flash screens in races too.
+	if (bombflashtimer)
+		bombflashtimer--;
 }
 
 void G_CheckRaceGriefing()

@@ -8,7 +8,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"

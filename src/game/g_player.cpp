@@ -243,8 +243,7 @@ void G_AddPlayer(int32_t playernum, int32_t console)
 	G_BuildLocalSplitscreenParty(playernum);
 	players[playernum].playerstate = PST_REBORN;
 	players[playernum].jointime = 0;
-	// Stand-in: replays record the join once the replay file format exists.
-	demo_extradata[playernum] |= 0x3F;
+	demo_extradata[playernum] |= DXD_ADDPLAYER;
 }
 
 void G_ChangePlayerReferences(mobj_t *oldmo, mobj_t *newmo)

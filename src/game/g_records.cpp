@@ -37,8 +37,8 @@ void KeepBetter(uint32_t &record, uint32_t value)
 		record = value;
 }
 
-// Stand-in: the party module answers whether the slot plays on this machine;
-// until then only the console player does.
+// Stand-in (game flow): only the console player counts; the party module answers whether the slot plays on this
+// machine.
 bool IsPartyPlayer(int32_t slot)
 {
 	return slot == consoleplayer;

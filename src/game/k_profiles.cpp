@@ -25,7 +25,7 @@
 #include "kart/k_follower.h"
 #include "net/d_netxcmd.h"
 #include "net/stun.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "sdl/i_system.h"
 

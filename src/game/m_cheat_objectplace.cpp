@@ -19,7 +19,7 @@
 #include "lua/lua_script.h"
 #include "math/tables.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
@@ -461,7 +461,9 @@ bool OP_FreezeObjectplace()
 void OP_ResetObjectplace()
 {
 	objectplacing = false;
-	op_currentthing = 0;
+	op_currentthing = op_currentdoomednum = 0;
+	op_displayflags = 0;
+	op_old = {};
 }
 
 bool OP_Ticker()

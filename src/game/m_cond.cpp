@@ -24,7 +24,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "render/r_draw.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "world/p_mapheader.h"
@@ -918,7 +918,7 @@ void M_ResetProgress()
 	usedTourney = false;
 }
 
-// Stand-in: the round-condition record comes with the progress records; notes the event.
+// Stand-in (game flow): notes the event; the round-condition record comes with the progress records.
 void M_NoteRoundCondition(player_t *, const char *what)
 {
 	CallTrace_Note("M_NoteRoundCondition", "%s", what);

@@ -20,8 +20,8 @@ const char *const hwdriver_slotnames[HW_NUMSLOTS] = {
 };
 // clang-format on
 
-// Stand-in: the real legacy renderer provides every driver function; until it
-// exists its start-up fails, so the program stays in software mode.
+// Stand-in (legacy renderer): its start-up fails, so the program stays in software mode; the real legacy renderer
+// provides every driver function.
 static bool init_unavailable()
 {
 	return false;
@@ -34,20 +34,21 @@ hwfunc_t hwSym(const char *name, void *)
 	return nullptr;
 }
 
-// Stand-in: the real one closes the driver library.
+// Stand-in (legacy renderer): does nothing; the real one closes the driver library.
 void hwClose(void *) {}
 
-// Stand-in: the real one sets the viewport and projection for the screen size.
+// Stand-in (legacy renderer): answers that the surface is ready; the real one sets the viewport and projection for the
+// screen size.
 bool OglSdlSurface(int32_t, int32_t)
 {
 	return true;
 }
 
-// Stand-in: the real one swaps the legacy renderer's window buffers; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the real one swaps the legacy renderer's window buffers.
 void OglSdlFinishUpdate(bool vidwait)
 {
 	CallTrace_Note("OglSdlFinishUpdate", "%d", vidwait ? 1 : 0);
 }
 
-// Stand-in: the real one loads the legacy renderer's level data and caches.
+// Stand-in (legacy renderer): does nothing; the real one loads the legacy renderer's level data and caches.
 void HWR_Switch() {}

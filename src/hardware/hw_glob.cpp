@@ -2,25 +2,25 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the real one frees the legacy renderer's textures; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the real one frees the legacy renderer's textures.
 void HWR_ClearAllTextures()
 {
 	CallTrace_Note("HWR_ClearAllTextures");
 }
 
-// Stand-in: the real one frees the level's extra polygons; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the real one frees the level's extra polygons.
 void HWR_FreeExtraSubsectors()
 {
 	CallTrace_Note("HWR_FreeExtraSubsectors");
 }
 
-// Stand-in: the real one builds the level's polygons; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the real one builds the level's polygons.
 void HWR_LoadLevel()
 {
 	CallTrace_Note("HWR_LoadLevel");
 }
 
-// Stand-in: the real one reloads the model list; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the real one reloads the model list.
 void HWR_ReloadModels()
 {
 	CallTrace_Note("HWR_ReloadModels");

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-// Stand-in: the built-in light rows come with the legacy renderer's lights;
-// until then every row is dark.
+// Stand-in (legacy renderer): every row is dark; the built-in light rows come with the legacy renderer's lights.
 light_t lspr[NUMLIGHTS];
 
 void HWR_ResetLights()

@@ -7,13 +7,13 @@
 #include "console/cvars.h"
 #include "core/calltrace.h"
 
-// Stand-in: the real one draws the picture through the driver; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the real one draws the picture through the driver.
 void HWR_DrawStretchyFixedPatch(fixed16_t, fixed16_t, fixed16_t, fixed16_t, uint32_t, patch_t *, const uint8_t *)
 {
 	CallTrace_Note("HWR_DrawStretchyFixedPatch");
 }
 
-// Stand-in: the real one hands the palette to the driver and flushes its textures; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the real one hands the palette to the driver and flushes its textures.
 void HWR_SetPalette(const RGBA_t *)
 {
 	CallTrace_Note("HWR_SetPalette");
@@ -21,9 +21,10 @@ void HWR_SetPalette(const RGBA_t *)
 
 namespace
 {
-// Stand-in: the real one hands the new anisotropic filtering level to the driver.
+// Stand-in (legacy renderer): does nothing; the real one hands the new anisotropic filtering level to the driver.
 void CV_glanisotropic_OnChange() {}
-// Stand-in: the real one hands the new texture filter mode to the driver and flushes the texture cache.
+// Stand-in (legacy renderer): does nothing; the real one hands the new texture filter mode to the driver and flushes
+// the texture cache.
 void CV_glfiltermode_OnChange() {}
 } // namespace
 
@@ -33,32 +34,32 @@ void HWR_InstallCvarHandlers()
 	CV_SetChangeHandler(cv_glfiltermode, CV_glfiltermode_OnChange);
 }
 
-// Stand-in: the legacy renderer draws the view; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the legacy renderer draws the view.
 void HWR_RenderPlayerView()
 {
 	CallTrace_Note("HWR_RenderPlayerView");
 }
 
-// Stand-in: the legacy renderer blends its captures; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the legacy renderer blends its captures.
 void HWR_DoWipe(uint8_t, uint8_t)
 {
 	CallTrace_Note("HWR_DoWipe");
 }
 
-// Stand-in: the legacy renderer copies the frame; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the legacy renderer copies the frame.
 void HWR_StartScreenWipe()
 {
 	CallTrace_Note("HWR_StartScreenWipe");
 }
 
-// Stand-in: the legacy renderer copies the frame; this one only notes the call.
+// Stand-in (legacy renderer): notes the call; the legacy renderer copies the frame.
 void HWR_EndScreenWipe()
 {
 	CallTrace_Note("HWR_EndScreenWipe");
 }
 
-// Stand-in: the real one also adds the renderer's commands; this one registers
-// its settings, whose network setting takes its number here.
+// Stand-in (legacy renderer): registers its settings, whose network setting takes its number here; the real one also
+// adds the renderer's commands.
 void HWR_AddCommands()
 {
 	CV_RegisterList(cvlist_opengl);

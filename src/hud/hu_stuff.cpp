@@ -1,4 +1,5 @@
 #include "hud/hu_stuff.h"
+#include "hud/st_stuff.h"
 
 #include "core/calltrace.h"
 
@@ -23,8 +24,7 @@
 
 bool hu_keystrokes = false;
 
-// Stand-in: the real HUD draws the centre message over every view; this keeps
-// what was asked for.
+// Stand-in (hud): keeps what was asked for; the real HUD draws the centre message over every view.
 std::string hu_cecho_text;
 int32_t hu_cecho_flags = 0;
 int32_t hu_cecho_duration = 5;
@@ -49,7 +49,7 @@ void HU_SetCEchoDuration(int32_t seconds)
 	hu_cecho_duration = seconds;
 }
 
-// Stand-in: the real chat input opens and closes the chat line.
+// Stand-in (hud): stays false; the real chat input opens and closes the chat line.
 bool chat_on = false;
 
 // US keyboard layout: what each key types with Shift held.
@@ -67,31 +67,29 @@ static const char english_shiftxform[128] = {
 // clang-format on
 const char *shiftxform = english_shiftxform;
 
-// Stand-in: the real one clears the centred message from the screen; this one
-// forgets the kept text and notes the call.
+// Stand-in (hud): forgets the kept text and notes the call; the real one clears the centred message from the screen.
 void HU_ClearCEcho()
 {
 	CallTrace_Note("HU_ClearCEcho");
 	hu_cecho_text.clear();
 }
 
-// Stand-in: the real one clears the title-card message; this one only notes the call.
+// Stand-in (hud): notes the call; the real one clears the title-card message.
 void HU_ClearTitlecardCEcho()
 {
 	CallTrace_Note("HU_ClearTitlecardCEcho");
 }
 
-// Stand-in: the real one reloads the HUD's fonts and pictures; this one notes
-// the call and has the fonts load again from the archives now loaded.
+// Stand-in (hud): notes the call and has the fonts load again from the archives now loaded; the real one reloads the
+// HUD's fonts and pictures.
 void HU_LoadGraphics()
 {
 	CallTrace_Note("HU_LoadGraphics");
 	HU_ResetFonts();
 }
 
-// Stand-in: the real font table is registered by HU_Init and filled through
-// the HUD's patch loader (add-ons replacing glyphs one by one); this one loads
-// each font's glyphs by their lump names on first use.
+// Stand-in (hud): loads each font's glyphs by their lump names on first use; the real font table is registered by
+// HU_Init and filled through the HUD's patch loader (add-ons replacing glyphs one by one).
 namespace
 {
 struct FontSource
@@ -171,6 +169,12 @@ void HU_Reset()
 {
 	hu_tick = 0;
 	HU_ResetFonts();
+	hu_keystrokes = chat_on = automapactive = false;
+	hu_cecho_flags = 0;
+	hu_cecho_duration = 5;
+	// The status display's fades: a level drawn unfaded under a fully shown HUD.
+	lt_fade = 16;
+	ST_ResetFade();
 }
 
 namespace
@@ -242,62 +246,62 @@ void HU_drawPing(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uin
 	V_DrawPingNum(numx, numy, flags, static_cast<int32_t>(std::min<uint32_t>(shown, INT32_MAX)), colormap);
 }
 
-// Stand-in: the real one types into the open chat line; this one notes the call.
+// Stand-in (hud): notes the call; the real one types into the open chat line.
 bool HU_Responder(inputevent_t *)
 {
 	CallTrace_Note("HU_Responder");
 	return false;
 }
 
-// Stand-in: the real one also runs the rankings toggle, the chat and the
-// centre messages; this one steps the blink counter and notes the call.
+// Stand-in (hud): steps the blink counter and notes the call; the real one also runs the rankings toggle, the chat and
+// the centre messages.
 void HU_Ticker()
 {
 	hu_tick = (hu_tick + 1) % 8;
 	CallTrace_Note("HU_Ticker");
 }
 
-// Stand-in: the real one draws the chat and the centre messages; this one only notes the call.
+// Stand-in (hud): notes the call; the real one draws the chat and the centre messages.
 void HU_Drawer()
 {
 	CallTrace_Note("HU_Drawer");
 }
 
-// Stand-in: the real one clears the border the HUD drew on; this one only notes the call.
+// Stand-in (hud): notes the call; the real one clears the border the HUD drew on.
 void HU_Erase()
 {
 	CallTrace_Note("HU_Erase");
 }
 
-// Stand-in: the real one moves the automap; this one only notes the call.
+// Stand-in (hud): notes the call; the real one moves the automap.
 void AM_Ticker()
 {
 	CallTrace_Note("AM_Ticker");
 }
 
-// Stand-in: the real one steers the open automap; this one notes the call.
+// Stand-in (hud): notes the call; the real one steers the open automap.
 bool AM_Responder(inputevent_t *)
 {
 	CallTrace_Note("AM_Responder");
 	return false;
 }
 
-// Stand-in: the real one draws the open automap; this one only notes the call.
+// Stand-in (hud): notes the call; the real one draws the open automap.
 void AM_Drawer()
 {
 	CallTrace_Note("AM_Drawer");
 }
 
-// Stand-in: the real one closes the open automap; this one only notes the call.
+// Stand-in (hud): notes the call; the real one closes the open automap.
 void AM_Stop()
 {
 	CallTrace_Note("AM_Stop");
 }
 
-// Stand-in: the automap opens and closes it.
+// Stand-in (hud): stays false; the automap opens and closes it.
 bool automapactive = false;
 
-// Stand-in: the real one registers the chat commands and loads the HUD's fonts; this one only notes the call.
+// Stand-in (hud): notes the call; the real one registers the chat commands and loads the HUD's fonts.
 void HU_Init()
 {
 	CallTrace_Note("HU_Init");

@@ -74,7 +74,9 @@ patch_t *HU_FrameSlash();
 
 // The HUD's blink counter, 0-7, one step a tic.
 extern int32_t hu_tick;
-// The blink counter at 0 and the fonts and pictures forgotten, as at start-up.
+// The HUD as at start-up: the blink counter at 0, the fonts and pictures
+// forgotten, chat, key display and automap closed, the centre message's
+// settings and the status display's fades back.
 void HU_Reset();
 // A player's connection figures at fixed x, y: the bar graphic of the ping
 // (over a box coloured by the packet loss), and the larger of ping and

@@ -29,9 +29,8 @@ extern int32_t lt_fade;
 // of the view whose HUD is being drawn.
 extern int32_t st_translucency;
 extern fixed16_t st_fadein;
-// Stand-in: sets both, as the HUD drawer will each frame; the reset puts
-// back a fully shown HUD.
-void ST_SetFadeStandIn(int32_t translucency, fixed16_t fadein);
+// Puts back a fully shown HUD.
+void ST_ResetFade();
 
 // Starts the status bar.
 void ST_Init();

@@ -10,8 +10,8 @@
 namespace yrvo::hwr2
 {
 
-// Media recording installs its writers and flags here; with none installed
-// nothing is captured.
+// Media recording's writers and flags (M_InstallCaptureHooks, part of
+// D_InstallHooks in app/); nothing is captured while no writer asks for it.
 struct capture_hooks_t
 {
 	bool (*screenshot_pending)();

@@ -24,7 +24,7 @@ void K_UpdateBotControllers(const int32_t *args)
 	}
 }
 
-// Stand-in: the real one steers the bot along the waypoints.
+// Stand-in (bots): notes the call and gives an empty command; the real one steers the bot along the waypoints.
 void K_BuildBotTiccmd(player_t *, ticcmd_t *cmd)
 {
 	CallTrace_Note("K_BuildBotTiccmd");
@@ -32,44 +32,44 @@ void K_BuildBotTiccmd(player_t *, ticcmd_t *cmd)
 	cmd->flags = TCF_BOT;
 }
 
-// Stand-in: the real one raises the bot's difficulty by its standing; this one only notes the call.
+// Stand-in (grand prix): notes the call; the real one raises the bot's difficulty by its standing.
 void K_IncreaseBotDifficulty(player_t *)
 {
 	CallTrace_Note("K_IncreaseBotDifficulty");
 }
 
-// Stand-in: the real one makes up the bot's time and position; this one only notes the call.
+// Stand-in (grand prix): notes the call; the real one makes up the bot's time and position.
 void K_FakeBotResults(player_t *)
 {
 	CallTrace_Note("K_FakeBotResults");
 }
 
-// Stand-in: the real one weighs the map's difficulty; this one is neutral.
+// Stand-in (bots): is neutral; the real one weighs the map's difficulty.
 int32_t K_BotMapModifier()
 {
 	return 1 << 16;
 }
 
-// Stand-in: the real one avoids damaging, pit and offroad floors; this one avoids none.
+// Stand-in (bots): avoids none; the real one avoids damaging, pit and offroad floors.
 bool K_BotHatesThisSector(const player_t *, sector_t *, int32_t, int32_t)
 {
 	return false;
 }
 
-// Stand-in: the real one lets a bot take a shortcut when its item can carry it through; no bot takes one.
+// Stand-in (race): no bot takes one; the real one lets a bot take a shortcut when its item can carry it through.
 bool K_BotCanTakeCut(const player_t *)
 {
 	return false;
 }
 
-// Stand-in: the real one also counts finished players and the podium.
+// Stand-in (race): notes the call and answers for bots alone; the real one also counts finished players and the podium.
 bool K_PlayerUsesBotMovement(const player_t *player)
 {
 	CallTrace_Note("K_PlayerUsesBotMovement");
 	return player->bot;
 }
 
-// Stand-in: the bots' item use comes with their item logic; notes the call.
+// Stand-in (bots): notes the call; the bots' item use comes with their item logic.
 void K_SetBotItemConfirm(player_t *player, int32_t count)
 {
 	CallTrace_Note("K_SetBotItemConfirm", "%d %d", player ? static_cast<int>(player - players) : -1, count);

@@ -3,20 +3,17 @@
 #include "core/calltrace.h"
 #include "playsim/p_mobj.h"
 
-collidestandin_t collidestandin;
-
 namespace
 {
-// Notes a contact routine with the types of its two objects, in argument order.
+// Stand-ins (collisions): their shared note, a contact routine with the types of its two objects, in argument order.
 void NotePair(const char *name, const mobj_t *a, const mobj_t *b)
 {
 	CallTrace_Note(name, "%d %d", a->type, b->type);
 }
 } // namespace
 
-// Stand-ins: the zuda model's contact routines (damage, punts, shields and
-// the item collisions) come with the items; until then each notes its
-// objects and answers as the test set it (no punt, items let the check go on).
+// Stand-ins (collisions): each notes its objects and answers the least (no punt, items let the check go on);
+// the zuda model's contact routines (damage, punts, shields and the item collisions) come with the items.
 void K_PvPTouchDamage(mobj_t *a, mobj_t *b)
 {
 	NotePair("K_PvPTouchDamage", a, b);
@@ -37,13 +34,13 @@ bool K_BubbleShieldCanReflect(mobj_t *owner, mobj_t *other)
 bool K_BubbleShieldReflect(mobj_t *owner, mobj_t *other)
 {
 	NotePair("K_BubbleShieldReflect", owner, other);
-	return !collidestandin.itemsstop;
+	return true;
 }
 
 bool K_BubbleShieldCollide(mobj_t *shield, mobj_t *other)
 {
 	NotePair("K_BubbleShieldCollide", shield, other);
-	return !collidestandin.itemsstop;
+	return true;
 }
 
 void K_InstaWhipCollide(mobj_t *whip, mobj_t *other)
@@ -55,7 +52,7 @@ void K_InstaWhipCollide(mobj_t *whip, mobj_t *other)
 	bool name(mobj_t *item, mobj_t *other) \
 	{ \
 		NotePair(#name, item, other); \
-		return !collidestandin.itemsstop; \
+		return true; \
 	}
 ITEM_COLLIDE_STANDIN(K_BlzItemCollide)
 ITEM_COLLIDE_STANDIN(K_DropTargetCollide)
@@ -66,7 +63,7 @@ ITEM_COLLIDE_STANDIN(K_KitchenSinkCollide)
 ITEM_COLLIDE_STANDIN(K_FallingRockCollide)
 #undef ITEM_COLLIDE_STANDIN
 
-// Stand-in: the lightning shield's hit comes with the shield's objects; notes the call.
+// Stand-in (collisions): notes the call; the lightning shield's hit comes with the shield's objects.
 void K_LightningShieldAttack(mobj_t *zuda, fixed16_t radius)
 {
 	CallTrace_Note("K_LightningShieldAttack", "%d %d", zuda ? zuda->type : -1, radius);

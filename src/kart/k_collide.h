@@ -26,10 +26,3 @@ bool K_KitchenSinkCollide(mobj_t *item, mobj_t *other);
 bool K_FallingRockCollide(mobj_t *item, mobj_t *other);
 // Hits everything within radius of the zuda.
 void K_LightningShieldAttack(mobj_t *zuda, fixed16_t radius);
-
-// Stand-in record: how the collision stand-ins above answer, for tests.
-struct collidestandin_t
-{
-	bool itemsstop; // the item and hazard collisions answer false (stop the mover)
-};
-extern collidestandin_t collidestandin;

@@ -48,7 +48,7 @@ enum translationcode_t : int32_t
 // The palette the maps measure (the one shown: gamma and colour cube
 // applied), 256 entries of red, green, blue and alpha bytes; null while none
 // is loaded. The screen module sits above this one: the start-up installs
-// the hook (D_InstallFoundationHooks).
+// the hook (D_InstallHooks in app/).
 extern const uint8_t *(*K_ShownPaletteHook)();
 
 // Fills the 256-byte map of a skin number (0-254) or translation code in a

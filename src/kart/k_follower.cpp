@@ -21,8 +21,8 @@ int32_t K_FollowerAvailable(const char *name)
 	return -1;
 }
 
-// Stand-in: the real one asks the follower's unlockable; until the follower
-// menu's locks exist every follower is usable.
+// Stand-in (collisions): until the follower menu's locks exist every follower is usable; the real one asks the
+// follower's unlockable.
 bool K_FollowerUsable(int32_t followernum)
 {
 	return followernum >= 0 && followernum < numfollowers;
@@ -35,27 +35,27 @@ void K_ResetFollowers()
 	numfollowers = numfollowercategories = 0;
 }
 
-// Stand-in: the follower's choice, movement, colours and states come with the
-// followers' behaviour; until then no follower is spawned and the call is noted.
+// Stand-in (collisions): no follower is spawned and the call is noted; the follower's choice, movement,
+// colours and states come with the followers' behaviour.
 void K_HandleFollower(player_t *player)
 {
 	CallTrace_Note("K_HandleFollower", "player %d", static_cast<int>(player - players));
 }
 
-// Stand-in: the real one removes the follower object; this one only notes the call.
+// Stand-in (collisions): notes the call; the real one removes the follower object.
 void K_RemoveFollower(player_t *)
 {
 	CallTrace_Note("K_RemoveFollower");
 }
 
-// Stand-in: followers are not spawned yet, so none honks; notes the two players.
+// Stand-in (collisions): notes the two players, as no follower is spawned; the followers' behaviour brings the honk.
 void K_FollowerHornTaunt(player_t *taunter, player_t *victim)
 {
 	CallTrace_Note("K_FollowerHornTaunt", "%d %d", static_cast<int>(taunter - players),
 		static_cast<int>(victim - players));
 }
 
-// Stand-in: followers are not spawned yet, so none reacts; notes the player.
+// Stand-in (collisions): notes the player, as no follower is spawned; the followers' behaviour brings the reaction.
 void K_FollowerHitReaction(player_t *player)
 {
 	CallTrace_Note("K_FollowerHitReaction", "%d", static_cast<int>(player - players));

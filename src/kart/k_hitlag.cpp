@@ -6,8 +6,8 @@
 #include "core/calltrace.h"
 #include "playsim/p_mobj.h"
 
-// Stand-in: the real one also marks the hit-lag as from damage and adds the
-// hit-lag effects; this one holds the object longer.
+// Stand-in (collisions): holds the object longer; the real one also marks the hit-lag as from damage and adds the
+// hit-lag effects.
 void K_AddHitLag(mobj_t *mo, int32_t tics, bool fromdamage)
 {
 	CallTrace_Note("K_AddHitLag", "%d%s", tics, fromdamage ? " damage" : "");
@@ -15,14 +15,14 @@ void K_AddHitLag(mobj_t *mo, int32_t tics, bool fromdamage)
 		mo->hitlag = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(mo->hitlag) + tics));
 }
 
-// Stand-in: notes the call.
+// Stand-in (collisions): notes the call; the real one spawns the hit-lag spark.
 void K_SpawnSingleHitLagSpark(mobj_t *, fixed16_t)
 {
 	CallTrace_Note("K_SpawnSingleHitLagSpark");
 }
 
-// Stand-in: the real one weighs the hit-lag by the objects' speeds and
-// effects; this one holds each given object for at least tics.
+// Stand-in (collisions): holds each given object for at least tics; the real one weighs the hit-lag by the objects'
+// speeds and effects.
 void K_SetHitLagForObjects(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t tics, bool fromdamage)
 {
 	CallTrace_Note("K_SetHitLagForObjects", "%d", tics);

@@ -17,10 +17,3 @@ void K_StopRoulette(player_t *player);
 int32_t K_GetItemRouletteDistance(const player_t *player);
 // The weight of a roulette result in an odds column; player and roulette may be none.
 int32_t K_ZudaGetItemOdds(const player_t *player, const itemroulette_t *roulette, int32_t column, int32_t result);
-
-// Stand-in records: the settable answers of the stand-ins above, for tests.
-struct roulettestandin_t
-{
-	int32_t (*itemodds)(int32_t column, int32_t result); // K_ZudaGetItemOdds answers this (unset: 0)
-};
-extern roulettestandin_t roulettestandin;

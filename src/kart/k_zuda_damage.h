@@ -62,11 +62,9 @@ void K_MineFlashScreen(mobj_t *source);
 // The explosion effects of a mine and a land mine; colour 0 is Ketchup.
 void K_SpawnMineExplosion(mobj_t *source, uint16_t color, int32_t hitlag);
 void K_SpawnLandMineExplosion(mobj_t *source, uint16_t color, int32_t hitlag);
-// Tics while no mine flashes a screen; shared by all players.
-extern int32_t bombflashtimer;
 
-// What the responses tell the modules above; the game installs them and an
-// unset one does nothing (or answers false).
+// What the responses tell the modules above. Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing (or answers false).
 struct zudadamagehooks_t
 {
 	void (*director_follow_attack)(player_t *player, mobj_t *inflictor, mobj_t *source);

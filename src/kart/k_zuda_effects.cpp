@@ -852,44 +852,51 @@ void K_SpawnMagicianParticles(mobj_t *mo, int32_t spread)
 	}
 }
 
-// Stand-ins of the control effects the zuda's tic and controls call (the super
-// ring's rings, the charge aura, the trip-wire boost, trick, drift-spark,
-// slip-tide, brake-drift and spindash bursts): each notes its call.
+// Stand-ins (objects): each notes its call; the control effects the zuda's tic and controls call (the super ring's
+// rings, the charge aura, the trip-wire boost, trick, drift-spark, slip-tide, brake-drift and spindash bursts) come
+// with their objects.
 void K_SpawnSuperRing(player_t *)
 {
 	CallTrace_Note("K_SpawnSuperRing");
 }
 
+// Stand-in (objects): notes the call.
 void K_SpawnChargeAura(player_t *)
 {
 	CallTrace_Note("K_SpawnChargeAura");
 }
 
+// Stand-in (objects): notes the call.
 void K_SpawnTripwireBoost(player_t *)
 {
 	CallTrace_Note("K_SpawnTripwireBoost");
 }
 
+// Stand-in (objects): notes the call.
 void K_SpawnTrickEffects(player_t *player)
 {
 	CallTrace_Note("K_SpawnTrickEffects", "%d", player->trickpanel);
 }
 
+// Stand-in (objects): notes the call.
 void K_SpawnDriftSparks(player_t *)
 {
 	CallTrace_Note("K_SpawnDriftSparks");
 }
 
+// Stand-in (objects): notes the call.
 void K_SpawnSlipTideStreak(player_t *)
 {
 	CallTrace_Note("K_SpawnSlipTideStreak");
 }
 
+// Stand-in (objects): notes the call.
 void K_SpawnBrakeDrift(player_t *)
 {
 	CallTrace_Note("K_SpawnBrakeDrift");
 }
 
+// Stand-in (objects): notes the call.
 void K_SpawnSpindashBurst(player_t *)
 {
 	CallTrace_Note("K_SpawnSpindashBurst");

@@ -8,6 +8,7 @@
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
+#include "kart/k_zuda_round.h"
 #include "kart/k_zuda_rules.h"
 #include "math/m_random.h"
 #include "playsim/d_player.h"
@@ -19,8 +20,6 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "world/p_specials.h"
-
-int32_t bombflashtimer = 0;
 
 namespace
 {

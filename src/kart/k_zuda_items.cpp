@@ -266,7 +266,7 @@ void K_HandleDirectionalInfluence(player_t *player)
 	mo->momy = FixedMul(speed, my);
 }
 
-// Stand-in: the explosion object comes with the items; notes the blamed slot.
+// Stand-in (objects): notes the blamed slot; the explosion object comes with the items.
 void K_SpawnBolzanExplosion(player_t *, player_t *blame)
 {
 	CallTrace_Note("K_SpawnBolzanExplosion", "%d", blame ? static_cast<int>(blame - players) : -1);

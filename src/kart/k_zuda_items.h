@@ -139,6 +139,8 @@ struct zudaitemhooks_t
 	void (*instawhip_reject)(player_t *player);
 	void (*create_shrink_pohbees)(player_t *player);
 	bool (*vorn_crate_is_didud)(const mobj_t *crate);
+	// The item roulette's weight of a result in an odds column.
+	int32_t (*item_odds)(int32_t column, int32_t result);
 };
 // Installed by the game; until then every type number is 0 (no object) and
 // spawning an item makes nothing.

@@ -76,7 +76,7 @@ int32_t K_GetTotallyRandomResult(int32_t column)
 	int64_t total = 0;
 	for (int32_t result = 1; result < NUMKARTRESULTS; result++)
 	{
-		weights[result] = std::max(0, K_ZudaGetItemOdds(nullptr, nullptr, column, result));
+		weights[result] = zuda_item_hooks.item_odds ? std::max(0, zuda_item_hooks.item_odds(column, result)) : 0;
 		total += weights[result];
 	}
 	if (total <= 0 || total > INT32_MAX)

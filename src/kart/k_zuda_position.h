@@ -21,7 +21,8 @@ struct waypointpath_t
 	uint32_t total = 0;
 };
 
-// The race modules install these; an unset one answers none, 0 or false.
+// The race modules' answers. Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty answers none, 0 or false.
 struct racehooks_t
 {
 	waypoint_t *(*finish_line)();

@@ -23,6 +23,8 @@
 #include "world/r_defs.h"
 #include "kart/k_zuda.h"
 
+int32_t bombflashtimer = 0;
+
 namespace
 {
 
@@ -245,26 +247,35 @@ void K_SetItemCooldown(int32_t result, int32_t tics)
 		*cooldown = std::max(*cooldown, tics);
 }
 
+void K_EndItemCooldown(int32_t result)
+{
+	if (int32_t *cooldown = CooldownOf(result))
+		*cooldown = 0;
+}
+
 void K_RunItemCooldowns()
 {
 	for (int32_t &cooldown : itemCooldowns)
 		cooldown = std::max(cooldown - 1, 0);
 }
 
-void K_ResetItemCooldowns()
+void K_ResetRoundState()
 {
 	std::fill(std::begin(itemCooldowns), std::end(itemCooldowns), 0);
+	bombflashtimer = 0;
+	attractmo = nullptr;
+	attractdist = attractzdist = 0;
 }
 
-// Stand-in: the item-capsule type and its spawn flags come with the capsules'
-// behaviours; the level's capsule things stay unspawned. Notes the call.
+// Stand-in (objects): notes the call and leaves the level's capsule things unspawned; the item-capsule type and its
+// spawn flags come with the capsules' behaviours.
 void K_SpawnRoundCapsules()
 {
 	CallTrace_Note("K_SpawnRoundCapsules");
 }
 
-// Stand-in: duel items are told apart by object type, which comes with their
-// behaviours; those waiting for the duel stay unspawned. Notes the call.
+// Stand-in (objects): tells duel items apart by their item types, and those waiting for the duel stay unspawned; their
+// own object types come with their behaviours.
 bool K_IsDuelItem(int32_t type)
 {
 	if (type <= 0)
@@ -280,22 +291,20 @@ bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing)
 	return mthing && mthing->args[0] != 0;
 }
 
-// Stand-in (object behaviours): in a duel, the things of a duel item type that
-// wait for the duel (first argument 0) are spawned here once those types exist;
-// until then they stay unspawned. Notes the call.
+// Stand-in (objects): notes the call and leaves them unspawned; in a duel, the things of a duel item type that wait for
+// the duel (first argument 0) are spawned here once those types exist.
 void K_SpawnDuelItems()
 {
 	CallTrace_Note("K_SpawnDuelItems");
 }
 
-// Stand-in: the progress record's prison target comes with the grand prix
-// progress; notes the call.
+// Stand-in (grand prix): notes the call; the progress record's prison target comes with the grand prix progress.
 void K_PickPrisonTarget()
 {
 	CallTrace_Note("K_PickPrisonTarget");
 }
 
-// Stand-in: the fault's respawn wait and hidden zuda come with the respawn; notes the call.
+// Stand-in (race): notes the call; the fault's respawn wait and hidden zuda come with the respawn.
 void K_DoFault(player_t *player)
 {
 	CallTrace_Note("K_DoFault", "%d", player ? static_cast<int>(player - players) : -1);

@@ -1,5 +1,5 @@
-// The round's start, its limits and rule tests, the per-view hiding flags and
-// the item cooldowns.
+// The round's start, its limits and rule tests, the per-view hiding flags, the
+// item cooldowns and the mine flash's delay.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +33,16 @@ void K_ReduceVFXForEveryone(mobj_t *mo);
 int32_t K_GetItemCooldown(int32_t result);
 // Raises the cooldown to tics; never lowers it.
 void K_SetItemCooldown(int32_t result, int32_t tics);
+// Ends the cooldown of the result's kind at once.
+void K_EndItemCooldown(int32_t result);
 // One tic off every cooldown.
 void K_RunItemCooldowns();
-// Every cooldown over.
-void K_ResetItemCooldowns();
+// Tics while no mine flashes a screen; shared by all players, counted down
+// by the level timers.
+extern int32_t bombflashtimer;
+// Every cooldown over, the mine flash free again and no ring-attraction
+// search under way.
+void K_ResetRoundState();
 
 struct mapthing_t;
 // The object types placed as items in duel maps.

@@ -458,7 +458,7 @@ mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *owner, binangle_t range)
 	return best;
 }
 
-// Stand-in: the self-propelled bomb's launch comes with its behaviour; notes the call.
+// Stand-in (objects): notes the call; the self-propelled bomb's launch comes with its behaviour.
 void K_ThrowSPB(player_t *player)
 {
 	CallTrace_Note("K_ThrowSPB", "%d", player ? static_cast<int>(player - players) : -1);

@@ -17,24 +17,24 @@
 #include "resources/deh_lua.h"
 #include "sdl/i_system.h"
 
-// Stand-in: the real bindings run the scripts' change handlers for the variable.
+// Stand-in (scripts): does nothing; the real bindings run the scripts' change handlers for the variable.
 void LUA_CVarChanged(consvar_t *) {}
 
-// Stand-in: the real handler calls the script function registered for the command.
+// Stand-in (scripts): does nothing; the real handler calls the script function registered for the command.
 void COM_Lua_f() {}
 
-// Stand-in: the real bindings run every script hook of that kind.
+// Stand-in (scripts): does nothing; the real bindings run every script hook of that kind.
 void LUA_HookBool(bool, int) {}
 
-// Stand-in: the real one compiles the lump as a chunk named after its file (and
-// lump) and runs it, unless "-nolua" was given. This one notes the file and the lump.
+// Stand-in (scripts): notes the file and the lump; the real one compiles the lump as a chunk named after its file (and
+// lump) and runs it, unless "-nolua" was given.
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool)
 {
 	CallTrace_Note("LUA_LoadLump", "%u %u", wad, lump);
 }
 
-// Stand-in: the real one binds the state to the script function stored under
-// the name in the script-defined action table; without a script state there is none.
+// Stand-in (scripts): without a script state there is none; the real one binds the state to the script function stored
+// under the name in the script-defined action table.
 bool LUA_SetLuaAction(state_t *, const char *)
 {
 	return false;
@@ -56,8 +56,8 @@ int LUA_Panic(lua_State *L)
 			"part.");
 }
 
-// Stand-in: the real library registers the game's fixed-point, angle and
-// easing functions as globals and the "ease" table; it opens nothing yet.
+// Stand-in (scripts): it opens nothing yet; the real library registers the game's fixed-point, angle and easing
+// functions as globals and the "ease" table.
 int LUA_MathLib(lua_State *)
 {
 	return 0;
@@ -182,45 +182,46 @@ int32_t LUA_EvalMath(const char *text)
 	return value;
 }
 
-// Stand-in: the real one invalidates the level's script userdata; this one only notes the call.
+// Stand-in (scripts): notes the call; the real one invalidates the level's script userdata.
 void LUA_InvalidateLevel()
 {
 	CallTrace_Note("LUA_InvalidateLevel");
 }
 
-// Stand-in: the real one drops the scripts' map-thing handles; scripts do not run yet, so this notes the call.
+// Stand-in (scripts): scripts do not run yet, so this notes the call; the real one drops the scripts' map-thing
+// handles.
 void LUA_InvalidateMapthings()
 {
 	CallTrace_Note("LUA_InvalidateMapthings");
 }
 
-// Stand-in: the real one runs a script hook with a number; this one only notes the call.
+// Stand-in (scripts): notes the call; the real one runs a script hook with a number.
 void LUA_HookInt(int32_t, const char *)
 {
 	CallTrace_Note("LUA_HookInt");
 }
 
-// Stand-in: the real one calls every script function hooked on that name;
-// scripts do not run yet, so this notes the name.
+// Stand-in (scripts): scripts do not run yet, so this notes the name; the real one calls every script function hooked
+// on that name.
 void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
 {
 	CallTrace_Note("LUA_HookSpecialExecute", "%s", stringargs[0]);
 }
 
-// Stand-in: the real one steps the script states; this one only notes the call.
+// Stand-in (scripts): notes the call; the real one steps the script states.
 void LUA_Step()
 {
 	CallTrace_Note("LUA_Step");
 }
 
-// Stand-in: scripts do not run yet, so no hook handles the event; this notes the kind.
+// Stand-in (scripts): notes the kind, and no hook handles the event; the real one runs the scripts' hooks of that kind.
 bool LUA_HookMobj(mobj_t *, int hook)
 {
 	CallTrace_Note("LUA_HookMobj", "%d", hook);
 	return false;
 }
 
-// Stand-ins: scripts do not run yet, so no damage, death or touch hook answers.
+// Stand-ins (scripts): no damage, death or touch hook answers; the real ones run the scripts' hooks of those kinds.
 uint8_t LUA_HookShouldDamage(mobj_t *, mobj_t *, mobj_t *, int32_t, uint8_t)
 {
 	return 0;
@@ -241,71 +242,63 @@ bool LUA_HookTouchSpecial(mobj_t *, mobj_t *)
 	return false;
 }
 
-// Stand-in: scripts do not run yet, so no collision hook answers; this notes the kind.
+// Stand-in (scripts): notes the kind, and no collision hook answers; the real one runs the scripts' collision hooks.
 uint8_t LUA_Hook2Mobj(mobj_t *, mobj_t *, int hook)
 {
 	CallTrace_Note("LUA_Hook2Mobj", "%d", hook);
 	return 0;
 }
 
-// Stand-in: as above, for the line collision hook.
+// Stand-in (scripts): as above, for the line collision hook.
 uint8_t LUA_HookMobjLineCollide(mobj_t *, line_t *)
 {
 	CallTrace_Note("LUA_HookMobjLineCollide");
 	return 0;
 }
 
-// Stand-in: scripts do not run yet; this notes the call.
+// Stand-in (scripts): notes the call, and no hook answers; the real one runs the scripts' MobjMoveBlocked hooks.
 void LUA_HookMobjMoveBlocked(mobj_t *, mobj_t *, line_t *)
 {
 	CallTrace_Note("LUA_HookMobjMoveBlocked");
 }
 
-// Stand-in: the real one archives the scripts' global and per-object data;
-// without a script state there is nothing to write.
+// Stand-in (scripts): without a script state there is nothing to write; the real one archives the scripts' global and
+// per-object data.
 void LUA_Archive(savebuffer_t *, bool)
 {
 	CallTrace_Note("LUA_Archive");
 }
 
-// Stand-in: LUA_Archive writes nothing yet, so nothing is read; this only notes the call.
+// Stand-in (scripts): notes the call and reads nothing, as LUA_Archive writes nothing; the real one reads the scripts'
+// archived data back.
 void LUA_UnArchive(savebuffer_t *, bool)
 {
 	CallTrace_Note("LUA_UnArchive");
 }
 
-// Stand-in: scripts do not run yet, so the command stays as built; this only notes the call.
+// Stand-in (scripts): notes the call and leaves the command as built; the real one lets the scripts' hooks change it.
 void LUA_HookTiccmd(player_t *, ticcmd_t *)
 {
 	CallTrace_Note("LUA_HookTiccmd");
 }
 
-// Stand-in: scripts do not run yet; this only notes the call.
+// Stand-in (scripts): notes the call; the real one runs the scripts' ViewpointSwitch hooks.
 void LUA_HookViewpointSwitch(player_t *, player_t *, bool)
 {
 	CallTrace_Note("LUA_HookViewpointSwitch");
 }
 
-// Stand-in: scripts do not run yet, so no hook runs; this notes the kind.
+// Stand-in (scripts): notes the kind, and no hook runs; the real one runs the scripts' player hooks of that kind.
 bool LUA_HookPlayer(player_t *, int hook)
 {
 	CallTrace_Note("LUA_HookPlayer", "%d", hook);
 	return false;
 }
 
-namespace
-{
-bool mapthingspawnhandled = false;
-}
-
-// Stand-in: scripts do not run yet; this notes the call and gives the answer set for tests.
+// Stand-in (scripts): notes the call, and none takes over since scripts do not run yet; the real one runs the
+// scripts' MapThingSpawn hooks.
 bool LUA_HookMapThingSpawn(mobj_t *, mapthing_t *)
 {
 	CallTrace_Note("LUA_HookMapThingSpawn");
-	return mapthingspawnhandled;
-}
-
-void LUA_SetMapThingSpawnStandIn(bool handled)
-{
-	mapthingspawnhandled = handled;
+	return false;
 }

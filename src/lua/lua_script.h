@@ -12,9 +12,8 @@ void LUA_CVarChanged(consvar_t *var);
 // Shared handler of every command registered by a script.
 void COM_Lua_f();
 // Forgets every script handle on the given address before its memory goes away.
-// Stand-in: the real script layer drops the address from its table of valid
-// userdata and from the per-object variables, and sets the address held inside
-// the script-side handle to none. Without a script state there is nothing to do.
+// Stand-in (scripts): does nothing, as there is no script state; the real script layer drops the address from its table
+// of valid userdata and from the per-object variables, and sets the address held inside the script-side handle to none.
 // The zone calls it on every free, through Z_FreeHook.
 inline void LUA_InvalidateUserdata(void *) {}
 
@@ -113,5 +112,3 @@ bool LUA_HookPlayer(player_t *player, int hook);
 struct mapthing_t;
 // Runs the scripts' MapThingSpawn hooks; true when one took over the set-up.
 bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);
-// The answer the stand-in above gives (tests).
-void LUA_SetMapThingSpawnStandIn(bool handled);

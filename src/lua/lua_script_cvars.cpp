@@ -5,7 +5,7 @@
 
 namespace
 {
-// Stand-in: the real one restarts the averaging of hook timings over the new number of tics.
+// Stand-in (scripts): does nothing; the real one restarts the averaging of hook timings over the new number of tics.
 void lua_profile_OnChange() {}
 } // namespace
 

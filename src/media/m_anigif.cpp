@@ -2,7 +2,7 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the real one captures a movie frame while movie mode is on; this one only notes the call.
+// Stand-in (media): notes the call; the real one captures a movie frame while movie mode is on.
 void M_LegacySaveFrame()
 {
 	CallTrace_Note("M_LegacySaveFrame");

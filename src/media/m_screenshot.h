@@ -10,14 +10,16 @@ extern bool takescreenshot;
 // The movie being recorded: 0 none, 1 animated PNG, 2 GIF, 3 screenshot series, 4 WebM.
 extern int32_t moviemode;
 
-// Both hand the presenter's capture its writers, so the next captured frame reaches them.
+// Hands the presenter's capture its writers and their flags (capture_hooks).
+void M_InstallCaptureHooks();
+// Ask the writers for the next captured frame(s).
 void M_ScreenShot();
 void M_StartMovie(int32_t kind);
 void M_StopMovie();
 // Write a captured frame: width x height packed RGB rows, top row first.
 void M_DoScreenShot(uint32_t width, uint32_t height, const uint8_t *rgb);
 void M_SaveFrame(uint32_t width, uint32_t height, const uint8_t *rgb);
-// No request pending, no movie, nothing written, the writers taken back.
+// No request pending, no movie, nothing written.
 void M_ResetCapture();
 
 // The frames the writers got, in order (kept until the writers are real).

@@ -52,10 +52,18 @@ void M_SwitchVirtualKeyboard(bool gamepad);
 uint16_t M_GetCvPlayerColor(int32_t player);
 // True when the menu button of a control was newly pressed for local player 0 to 3 this tic.
 bool M_MenuButtonPressed(int32_t player, int32_t control);
-// True when local player 0 to 3 newly pressed a confirm button this tic.
+// Each local player's menu buttons of this tic and of the tic before, as
+// M_UpdateMenuCMD samples them from the controls.
+constexpr uint32_t MBT_A = 0x1; // confirm
+struct menucmd_t
+{
+	uint32_t buttons;
+	uint32_t buttonsheld; // the buttons of the tic before
+};
+constexpr int32_t MENUCMD_PLAYERS = 4;
+extern menucmd_t menucmd[MENUCMD_PLAYERS];
+// True when local player 0 to 3 newly pressed the confirm button (A) this tic.
 bool M_MenuConfirmPressed(int32_t player);
-// Stand-in: the confirm press M_MenuConfirmPressed reports until the menu commands exist.
-void M_SetConfirmPressedStandIn(bool pressed);
 
 // Starts the menus.
 void M_Init();

@@ -23,30 +23,22 @@
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
 
-// Stand-in: the real Playing asks the server and the connection; the stand-ins
-// below start and stop playing.
-static bool playing_standin = false;
+bool serverrunning = false;
 
-// Stand-in: the real one tells the server or every node that this machine
-// leaves, closes the connection and clears the net-game state; this one stops playing.
+// Stand-in (netplay): stops playing; the real one tells the server or every node that this machine leaves, closes the
+// connection and clears the net-game state.
 void D_QuitNetGame()
 {
-	playing_standin = false;
+	serverrunning = false;
 }
 
-// Stand-in: the real one deletes a paused download's partial file.
+// Stand-in (file transfer): does nothing; the real one deletes a paused download's partial file.
 void CL_AbortDownloadResume() {}
 
-// Stand-in: the real one is true for a running server or a fully joined client;
-// tests may set the answer.
+// Stand-in (netplay): only a running server plays; the real one is also true for a fully joined client.
 bool Playing()
 {
-	return playing_standin;
-}
-
-void CL_SetPlayingStandIn(bool playing)
-{
-	playing_standin = playing;
+	return serverrunning;
 }
 
 // What the add-player receiver does for a player of this machine.
@@ -66,9 +58,9 @@ static void AddLocalPlayer(int32_t index, int32_t slot)
 	addedtogame = true;
 }
 
-// Stand-in: a local server takes its own machine's players at once, as the
-// join would: the first keeps its slot, each further one takes the first free
-// slot and becomes that local player and view.
+// Stand-in (netplay): a local server takes its own machine's players at once, as the join would: the first keeps its
+// slot, each further one takes the first free slot and becomes that local player and view; the real join goes through
+// the server.
 static void JoinLocalPlayers()
 {
 	if (!playeringame[g_localplayers[0]])
@@ -87,48 +79,45 @@ static void JoinLocalPlayers()
 	}
 }
 
-// Stand-in: the real one resets the server, sets the gametype and the net-game
-// flag, and the server's own client joins it with the local players; this one
-// sets the gametype, starts playing and puts the local players in the game.
+// Stand-in (netplay): sets the gametype, starts playing and puts the local players in the game; the real one resets the
+// server, sets the gametype and the net-game flag, and the server's own client joins it with the local players.
 void SV_StartSinglePlayerServer(int32_t newgametype, bool)
 {
 	server = true;
 	if (newgametype >= 0 && newgametype < numgametypes)
 		G_SetGametype(static_cast<int16_t>(newgametype));
-	playing_standin = true;
+	serverrunning = true;
 	if (!dedicated)
 		JoinLocalPlayers();
 }
 
-// Stand-in: the real one writes the network save of the game state; this one writes nothing.
+// Stand-in (network save): writes nothing; the real one writes the network save of the game state.
 void P_SaveGame(std::vector<uint8_t> &)
 {
 	CallTrace_Note("P_SaveGame");
 }
 
-// Stand-in: the real one reads the network save into the game; this one accepts any body.
+// Stand-in (network save): accepts any body; the real one reads the network save into the game.
 bool P_LoadGame(const uint8_t *, std::size_t length)
 {
 	CallTrace_Note("P_LoadGame", "%zu", length);
 	return true;
 }
 
-// Stand-in: the real one reads the cup and difficulty from the save; this one finds none.
+// Stand-in (network save): finds none; the real one reads the cup and difficulty from the save.
 bool P_GetBackupCupData(const uint8_t *, std::size_t, cupheader_t **, uint8_t *)
 {
 	return false;
 }
 
-// Stand-in: the real one answers and resends packets while the game waits;
-// this one only notes the call.
+// Stand-in (netplay): notes the call; the real one answers and resends packets while the game waits.
 void NetKeepAlive()
 {
 	CallTrace_Note("NetKeepAlive");
 }
 
-// Stand-in: the tic exchange of one machine serving itself. The real network
-// layer replaces this file whole: it sends and receives the commands, makes
-// tics from every node's commands and checks consistency.
+// Stand-in (netplay): the tic exchange of one machine serving itself; the real network layer replaces this file whole:
+// it sends and receives the commands, makes tics from every node's commands and checks consistency.
 
 ticrunnerhooks_t ticrunnerhooks = {
 	[](const player_t *) { return false; },
@@ -177,7 +166,7 @@ void D_ResetTicRunner()
 	g_fast_forward = 0;
 	hu_stopped = false;
 	debugload = 0;
-	playing_standin = false;
+	serverrunning = false;
 	std::memset(netcmds, 0, sizeof netcmds);
 	D_ResetTiccmds();
 }
@@ -277,9 +266,8 @@ void MakeTics(int32_t realtics)
 	neededtic = maketic;
 }
 
-// Stand-in: nothing measures connections yet. The figures are those of a
-// machine serving itself alone: no ping and no packet loss, and its own
-// players wait the input delay of "mindelay".
+// Stand-in (netplay): the figures of a machine serving itself alone: no ping and no packet loss, and its own players
+// wait the input delay of "mindelay"; the real one measures each connection.
 void MeasurePingStandIn()
 {
 	for (int32_t p = 0; p < LocalPlayerCount(); p++)
@@ -374,28 +362,27 @@ bool TryRunTics(int32_t realtics)
 	return true;
 }
 
-// Stand-in: the real one ends the server and its level; this one notes the call and stops playing.
+// Stand-in (netplay): notes the call and stops playing; the real one ends the server and its level.
 void SV_StopServer()
 {
 	CallTrace_Note("SV_StopServer");
-	playing_standin = false;
+	serverrunning = false;
 }
 
-// Stand-in: the real one clears the nodes and the tic counters; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one clears the nodes and the tic counters.
 void SV_ResetServer()
 {
 	CallTrace_Note("SV_ResetServer");
 }
 
-// Stand-in: the real one frees the slot's objects and clears its record; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one frees the slot's objects and clears its record.
 void CL_ClearPlayer(int32_t)
 {
 	CallTrace_Note("CL_ClearPlayer");
 }
 
-// Stand-in: the real one also runs the quit hook, tells the other nodes and
-// frees the slot's records; this one removes the player's object and empties
-// the slot.
+// Stand-in (netplay): removes the player's object and empties the slot; the real one also runs the quit hook, tells the
+// other nodes and frees the slot's records.
 void CL_RemovePlayer(int32_t playernum, int32_t reason)
 {
 	CallTrace_Note("CL_RemovePlayer", "player %d reason %d", playernum, reason);
@@ -410,47 +397,47 @@ void CL_RemovePlayer(int32_t playernum, int32_t reason)
 	playeringame[playernum] = 0;
 }
 
-// Stand-in: the real one asks the server again with the larger local count; on
-// this machine's own local server the new local player joins at once.
+// Stand-in (netplay): on this machine's own local server the new local player joins at once; the real one asks the
+// server again with the larger local count.
 void CL_AddSplitscreenPlayer()
 {
 	CallTrace_Note("CL_AddSplitscreenPlayer");
-	if (server && !netgame && playing_standin && !dedicated)
+	if (server && !netgame && serverrunning && !dedicated)
 		JoinLocalPlayers();
 }
 
-// Stand-in: split-screen players do not leave the game yet; this only notes the call.
+// Stand-in (netplay): notes the call; the real one drops a local split-screen player from the game.
 void CL_RemoveSplitscreenPlayer(uint8_t playernum)
 {
 	CallTrace_Note("CL_RemoveSplitscreenPlayer", "player %u", playernum);
 }
 
-// Stand-in: the real one reads the server's player statistics file; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one reads the server's player statistics file.
 void SV_LoadStats()
 {
 	CallTrace_Note("SV_LoadStats");
 }
 
-// Stand-in: the real one writes the server's player statistics file; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one writes the server's player statistics file.
 void SV_SaveStats()
 {
 	CallTrace_Note("SV_SaveStats");
 }
 
-// Stand-in: the real one reads the server's ban list; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one reads the server's ban list.
 void SV_LoadBans()
 {
 	CallTrace_Note("SV_LoadBans");
 }
 
-// Stand-in: the real one writes the server's ban list; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one writes the server's ban list.
 void SV_SaveBans()
 {
 	CallTrace_Note("SV_SaveBans");
 }
 
-// Stand-in: the real one opens the network and joins or hosts; this one takes
-// the hosting switches and tells a joining player that the network is missing.
+// Stand-in (netplay): takes the hosting switches and tells a joining player that the network is missing; the real one
+// opens the network and joins or hosts.
 bool D_CheckNetGame()
 {
 	if (M_CheckParm("-server") || dedicated)

@@ -12,8 +12,9 @@ void D_QuitNetGame();
 void CL_AbortDownloadResume();
 // True while a game is being played.
 bool Playing();
-// Stand-in: what Playing answers until servers and connections exist.
-void CL_SetPlayingStandIn(bool playing);
+// True while this machine's server runs a game: from the server's start until
+// the game is left or the server stops.
+extern bool serverrunning;
 // Starts a server of this machine alone in the gametype; Playing answers true
 // from then until the game is left.
 void SV_StartSinglePlayerServer(int32_t newgametype, bool netgame);
@@ -46,7 +47,7 @@ void CL_InstallCvarHandlers();
 // The tic runner ---------------------------------------------------------------
 
 // What the tic runner asks of the modules above it (the bot driver, the
-// menus, the view interpolation); the start-up installs the answers.
+// menus, the view interpolation); installed first thing (D_InstallHooks in app/).
 struct ticrunnerhooks_t
 {
 	bool (*uses_bot_movement)(const player_t *player);
@@ -100,7 +101,8 @@ void CL_ClearPlayer(int32_t playernum);
 inline constexpr int32_t KR_KICK = 1, KR_PINGLIMIT = 2, KR_SYNCH = 3, KR_TIMEOUT = 4, KR_BAN = 5, KR_LEAVE = 6;
 // Takes a player out of the game for a reason (KR_*).
 void CL_RemovePlayer(int32_t playernum, int32_t reason);
-// Stand-in: the real ones join and drop a local split-screen player.
+// Stand-ins (netplay): a local server takes the new player at once, and a leaving one is only noted; the real ones join
+// and drop a local split-screen player through the server.
 void CL_AddSplitscreenPlayer();
 void CL_RemoveSplitscreenPlayer(uint8_t playernum);
 

@@ -5,13 +5,14 @@
 
 namespace
 {
-// Stand-in: the real one tells the master server and the chat service whether the game can be joined.
+// Stand-in (netplay): does nothing; the real one tells the master server and the chat service whether the game can be
+// joined.
 void Joinable_OnChange() {}
-// Stand-in: the real one applies the new join time-out to waiting connections.
+// Stand-in (netplay): does nothing; the real one applies the new join time-out to waiting connections.
 void JoinTimeout_OnChange() {}
-// Stand-in: the real one applies the new time-out to every connection.
+// Stand-in (netplay): does nothing; the real one applies the new time-out to every connection.
 void NetTimeout_OnChange() {}
-// Stand-in: the real one switches the lag-compensated input mode.
+// Stand-in (netplay): does nothing; the real one switches the lag-compensated input mode.
 void Lagless_OnChange() {}
 } // namespace
 

@@ -35,9 +35,8 @@ static bool IsCommandSafeName(const char *name)
 	return true;
 }
 
-// Stand-in: the real command checks permissions and, in a network game,
-// sends the file's name and digest to every machine. This one adds each
-// named file here, once per name.
+// Stand-in (netplay): adds each named file here, once per name; the real command checks permissions and, in a network
+// game, sends the file's name and digest to every machine.
 static void Command_Addfile()
 {
 	const std::size_t argc = COM_Argc();
@@ -65,8 +64,8 @@ static void Command_Addfile()
 	}
 }
 
-// Stand-in: the real command checks permissions and, in a network game,
-// sends the name to every machine. This one runs the file or lump here.
+// Stand-in (netplay): runs the file or lump here; the real command checks permissions and, in a network game, sends the
+// name to every machine.
 static void Command_RunVDL()
 {
 	if (COM_Argc() != 2)
@@ -118,8 +117,8 @@ static void Command_WriteTextmap()
 	G_RunTextmapConversion(maps.data(), maps.size());
 }
 
-// Stand-in: the build records neither its date and time nor its source
-// revision and branch yet; those four fields print empty.
+// Stand-in (netplay): those four fields print empty; the build's date, time, source revision and branch come recorded
+// at configure time.
 static void Command_Version_f()
 {
 #ifdef NDEBUG
@@ -134,8 +133,8 @@ static void Command_Version_f()
 	CONS_Printf("\n");
 }
 
-// Stand-in: the real registration adds every client command and the player
-// variable list; only "quit" exists so far.
+// Stand-in (netplay): only "quit" exists so far; the real registration adds every client command and the player
+// variable list.
 void D_RegisterClientCommands()
 {
 	static bool registered = false;
@@ -160,19 +159,19 @@ void D_RegisterClientCommands()
 	COM_AddDebugCommand("version", Command_Version_f);
 }
 
-// Stand-in: the real one picks the vote's maps and sends them; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one picks the vote's maps and sends them.
 void D_SetupVote(int16_t)
 {
 	CallTrace_Note("D_SetupVote");
 }
 
-// Stand-in: the real one resets the gametype's limits and teams; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one resets the gametype's limits and teams.
 void D_GameTypeChanged(int16_t)
 {
 	CallTrace_Note("D_GameTypeChanged");
 }
 
-// Stand-in: the real one counts the vote's time and its result; this one only notes the call.
+// Stand-in (netplay): notes the call; the real one counts the vote's time and its result.
 void K_TickMidVote()
 {
 	CallTrace_Note("K_TickMidVote");
@@ -190,8 +189,7 @@ void D_RegisterServerCommands()
 	CV_RegisterList(cvlist_server);
 }
 
-// Stand-in: the real one keeps the password's digest for the administrator
-// login; until the network game exists this one drops it unseen.
+// Stand-in (netplay): drops the password unseen; the real one keeps its digest for the administrator login.
 void D_SetPassword(const char *)
 {
 	CallTrace_Note("D_SetPassword");

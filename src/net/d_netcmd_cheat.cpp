@@ -66,7 +66,7 @@ camera_t *CheatCamera(uint8_t playernum)
 		cam = &camera[0];
 	else if (G_IsPartyLocal(playernum))
 		cam = &camera[std::min<int32_t>(G_PartyPosition(playernum), NUMLOCALVIEWS - 1)];
-	// Stand-in: the spectator's automatic director comes with the HUD; a free camera alone takes the path.
+	// Stand-in (hud): a free camera alone takes the path; the spectator's automatic director comes with the HUD.
 	return cam && cam->freecam ? cam : nullptr;
 }
 
@@ -265,7 +265,7 @@ void Got_Cheat(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	uint32_t args[3] = {};
 	for (size_t i = 0; i < widths.size(); i++)
 		args[i] = ReadLittle(p, end, widths[i]);
-	// Stand-in: machines and their nodes come with the network game; every player here shares this machine.
+	// Stand-in (netplay): every player here shares this machine; machines and their nodes come with the network game.
 	if (kind >= NUMBER_OF_CHEATS || !CV_CheatsEnabled() || target > kMaxCheatTarget || playernum < 0 ||
 		playernum >= MAXPLAYERS)
 	{

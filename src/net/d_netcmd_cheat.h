@@ -29,7 +29,7 @@ enum cheatkind_e : uint8_t
 
 struct player_t;
 // What the cheat net command asks of the item and race code above it; their
-// owners install them, and an unset one does nothing.
+// answers are installed first thing (D_InstallHooks in app/), every field.
 struct cheat_hooks_t
 {
 	void (*strip_items)(player_t *player);

@@ -8,58 +8,58 @@
 
 namespace
 {
-// Stand-in: the real ones send each local player's follower as a net command.
+// Stand-in (netplay): does nothing; the real ones send each local player's follower as a net command.
 void Follower_OnChange() {}
 void Follower2_OnChange() {}
 void Follower3_OnChange() {}
 void Follower4_OnChange() {}
-// Stand-in: the real ones send each local player's follower colour as a net command.
+// Stand-in (netplay): does nothing; the real ones send each local player's follower colour as a net command.
 void Followercolor_OnChange() {}
 void Followercolor2_OnChange() {}
 void Followercolor3_OnChange() {}
 void Followercolor4_OnChange() {}
-// Stand-in: the real ones send each local player's colour as a net command.
+// Stand-in (netplay): does nothing; the real ones send each local player's colour as a net command.
 void Color1_OnChange() {}
 void Color2_OnChange() {}
 void Color3_OnChange() {}
 void Color4_OnChange() {}
-// Stand-in: the real ones send each local player's name as a net command.
+// Stand-in (netplay): does nothing; the real ones send each local player's name as a net command.
 void Name1_OnChange() {}
 void Name2_OnChange() {}
 void Name3_OnChange() {}
 void Name4_OnChange() {}
-// Stand-in: the real ones send each local player's character as a net command.
+// Stand-in (netplay): does nothing; the real ones send each local player's character as a net command.
 void Skin1_OnChange() {}
 void Skin2_OnChange() {}
 void Skin3_OnChange() {}
 void Skin4_OnChange() {}
-// Stand-in: the real one shows the item finder when the password switch turns it on.
+// Stand-in (netplay): does nothing; the real one shows the item finder when the password switch turns it on.
 void ItemFinder_OnChange() {}
-// Stand-in: the real one changes the number of local split-screen players.
+// Stand-in (netplay): does nothing; the real one changes the number of local split-screen players.
 void Splitplayers_OnChange() {}
-// Stand-in: the real one lets the network test variable check net command delivery.
+// Stand-in (netplay): does nothing; the real one lets the network test variable check net command delivery.
 void DummyConsvar_OnChange() {}
-// Stand-in: the real one balances the teams when switched on.
+// Stand-in (netplay): does nothing; the real one balances the teams when switched on.
 void AutoBalance_OnChange() {}
-// Stand-in: the real one schedules a team scramble for the next round.
+// Stand-in (netplay): does nothing; the real one schedules a team scramble for the next round.
 void TeamScramble_OnChange() {}
-// Stand-in: the real one tells the players that last-place elimination changed.
+// Stand-in (netplay): does nothing; the real one tells the players that last-place elimination changed.
 void ZudaEliminateLast_OnChange() {}
-// Stand-in: the real one announces encore mode for the next round.
+// Stand-in (netplay): does nothing; the real one announces encore mode for the next round.
 void ZudaEncore_OnChange() {}
-// Stand-in: the real one announces frantic items for the next round.
+// Stand-in (netplay): does nothing; the real one announces frantic items for the next round.
 void ZudaFrantic_OnChange() {}
-// Stand-in: the real one announces the game speed of the next round.
+// Stand-in (netplay): does nothing; the real one announces the game speed of the next round.
 void ZudaSpeed_OnChange() {}
-// Stand-in: the real one adds or removes the audience bots.
+// Stand-in (netplay): does nothing; the real one adds or removes the audience bots.
 void LiveStudioAudience_OnChange() {}
-// Stand-in: the real one applies the new point limit to the running round.
+// Stand-in (netplay): does nothing; the real one applies the new point limit to the running round.
 void PointLimit_OnChange() {}
-// Stand-in: the real one starts or stops the round schedule.
+// Stand-in (netplay): does nothing; the real one starts or stops the round schedule.
 void Schedule_OnChange() {}
-// Stand-in: the real one applies the new time limit to the running round.
+// Stand-in (netplay): does nothing; the real one applies the new time limit to the running round.
 void TimeLimit_OnChange() {}
-// Stand-in: the real one announces that the chat was muted or unmuted.
+// Stand-in (netplay): does nothing; the real one announces that the chat was muted or unmuted.
 void Mute_OnChange() {}
 // The capsule rules are read when a level starts.
 void CapsuleTest_OnChange()
@@ -67,15 +67,15 @@ void CapsuleTest_OnChange()
 	if (gamestate == GS_LEVEL)
 		CONS_Printf("Level must be restarted for capsuletest to have effect.\n");
 }
-// Stand-in: the real one gives every player the forced character.
+// Stand-in (netplay): does nothing; the real one gives every player the forced character.
 void ForceSkin_OnChange() {}
-// Stand-in: the real one applies the lap count to the running race.
+// Stand-in (netplay): does nothing; the real one applies the lap count to the running race.
 void NumLaps_OnChange() {}
-// Stand-in: the real one applies the new default gravity to the running level.
+// Stand-in (netplay): does nothing; the real one applies the new default gravity to the running level.
 void Gravity_OnChange() {}
 } // namespace
 
-// Stand-in: the real one sends the local player's driving preferences as a net command.
+// Stand-in (netplay): notes the call; the real one sends the local player's driving preferences as a net command.
 void WeaponPref_Send(int32_t player)
 {
 	CallTrace_Note("WeaponPref_Send", "%d", player);

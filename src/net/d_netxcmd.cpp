@@ -4,7 +4,8 @@
 #include <cstring>
 #include <iterator>
 
-// Stand-in: the real network layer sets these when a game is hosted or joined.
+// Stand-in (netplay): these stay as tests and the local server set them; the real network layer sets them when a game
+// is hosted or joined.
 bool netgame = false;
 bool server = true;
 bool addedtogame = false;
@@ -40,6 +41,7 @@ void D_ResetNetState()
 	splitscreen = 0;
 	for (textcmdlist_t &pending : localtextcmd)
 		pending.clear();
+	netxcmd_sent.clear();
 	for (uint32_t tic = 0; tic < TEXTCMD_TICS; tic++)
 		D_FreeTextcmd(tic);
 }
@@ -85,21 +87,23 @@ bool D_ExecuteTextcmds(uint32_t tic)
 	return ran;
 }
 
-std::vector<sentnetxcmd_t> netxcmd_sent;
+std::deque<sentnetxcmd_t> netxcmd_sent;
 
-// Stand-in: the real check looks the player up in the server's administrator list.
+// Stand-in (netplay): nobody is an administrator; the real check looks the player up in the server's administrator
+// list.
 bool IsPlayerAdmin(int32_t)
 {
 	return false;
 }
 
-// Stand-in: the real one appends the id and payload to the local player's
-// 512-byte outgoing net command buffer; this one records what was sent and
-// queues it for the next tic made.
+// Stand-in (netplay): records what was sent and queues it for the next tic made; the real one appends the id and
+// payload to the local player's 512-byte outgoing net command buffer.
 void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload, size_t length)
 {
 	const uint8_t *bytes = static_cast<const uint8_t *>(payload);
 	std::vector<uint8_t> copy(bytes, bytes + (bytes ? length : 0));
+	if (netxcmd_sent.size() == NETXCMD_SENT_KEPT)
+		netxcmd_sent.pop_front();
 	netxcmd_sent.push_back({localplayer, id, copy});
 	if (localplayer < std::size(localtextcmd))
 		localtextcmd[localplayer].push_back({id, std::move(copy)});
@@ -107,8 +111,8 @@ void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload
 
 netxcmd_receiver_t netxcmd_receivers[256];
 
-// Stand-in: the real one hands the kick to the network game; this queues net
-// command 3 with the player and the reason.
+// Stand-in (netplay): queues net command 3 with the player and the reason; the real one hands the kick to the network
+// game.
 void SendKick(int32_t playernum, uint8_t reason)
 {
 	const uint8_t payload[2] = {static_cast<uint8_t>(playernum), reason};

@@ -5,15 +5,15 @@
 
 namespace
 {
-// Stand-in: the real one re-registers the server with the new master server.
+// Stand-in (master server): does nothing; the real one re-registers the server with the new master server.
 void MasterServer_OnChange() {}
-// Stand-in: the real one switches the logging of master-server requests.
+// Stand-in (master server): does nothing; the real one switches the logging of master-server requests.
 void MasterServer_Debug_OnChange() {}
-// Stand-in: the real one reschedules the master-server updates at the new rate.
+// Stand-in (master server): does nothing; the real one reschedules the master-server updates at the new rate.
 void MasterClient_Ticker() {}
-// Stand-in: the real one sends the new server name and contact to the master server.
+// Stand-in (master server): does nothing; the real one sends the new server name and contact to the master server.
 void Update_parameters() {}
-// Stand-in: the real one registers or unregisters the server with the master server.
+// Stand-in (master server): does nothing; the real one registers or unregisters the server with the master server.
 void Advertise_OnChange() {}
 } // namespace
 

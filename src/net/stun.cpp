@@ -5,14 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "core/calltrace.h"
 #include "sdl/i_system.h"
 
-// Stand-in: the socket driver's module owns this beside its STUN client; this
-// one reads the system's generator and notes the call.
+// Fills the buffer from the system's random source. The socket driver's
+// module will own this beside its STUN client.
 void csprng(void *buffer, std::size_t length)
 {
-	CallTrace_Note("csprng", "%zu", length);
 	auto *bytes = static_cast<uint8_t *>(buffer);
 	while (length)
 	{

@@ -4,27 +4,27 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 
-// Stand-in: the real one changes the rocks' state for the new lowest lap; this one only notes the call.
+// Stand-in (objects): notes the call; the real one changes the rocks' state for the new lowest lap.
 void Obj_UpdateRocks()
 {
 	CallTrace_Note("Obj_UpdateRocks");
 }
 
-// Stand-in: the real one ends the ride and lets the player drive off with the
-// vehicle's speed; rider vehicles do not move yet, so this notes the vehicle.
+// Stand-in (objects): rider vehicles do not move yet, so this notes the vehicle; the real one ends the ride and lets
+// the player drive off with the vehicle's speed.
 void Obj_getPlayerOffRideroid(mobj_t *rideroid)
 {
 	CallTrace_Note("Obj_getPlayerOffRideroid", "%p", static_cast<void *>(rideroid));
 }
 
-// Stand-in: the real one ends the rocket ride and launches the player; this one notes the player.
+// Stand-in (objects): notes the player; the real one ends the rocket ride and launches the player.
 void Obj_DLZRocketDismount(player_t *player)
 {
 	CallTrace_Note("Obj_DLZRocketDismount", "player %d", static_cast<int>(player - players));
 }
 
-// Stand-in: the per-type spawn and removal routines come with the object
-// behaviours; until then each notes the object it was handed.
+// Stand-in (objects): each notes the object it was handed; the per-type spawn and removal routines come with
+// the object behaviours.
 #define OBJ_STANDIN(name) \
 	void name(mobj_t *mo) \
 	{ \
@@ -62,21 +62,21 @@ OBJ_STANDIN(Obj_UnlinkCheckpoint)
 OBJ_STANDIN(Obj_UnlinkRocks)
 #undef OBJ_STANDIN
 
-// Stand-in: no Derurize is ever thrown until the item exists.
+// Stand-in (objects): answers that no Derurize was thrown; the item's object brings the real answer.
 bool Obj_DerurIzeWasTossed(const mobj_t *)
 {
 	return false;
 }
 
-// Stand-in: dash rings do not carry players yet.
+// Stand-in (objects): answers false, as dash rings do not carry players yet; the dash ring's behaviour brings the real
+// answer.
 bool Obj_DashRingPlayerHasNoGravity(const player_t *)
 {
 	return false;
 }
 
-// Stand-in: the per-type contact routines come with the object behaviours;
-// until then each notes the types of its objects, in argument order, and the
-// deciding ones let the check go on.
+// Stand-in (objects): each notes the types of its objects, in argument order, and the deciding ones let the
+// check go on; the per-type contact routines come with the object behaviours.
 #define OBJ_CONTACT_STANDIN(name) \
 	void name(mobj_t *a, mobj_t *b) \
 	{ \
@@ -93,84 +93,85 @@ OBJ_CONTACT_STANDIN(Obj_SneakerPanelCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
-// Stand-ins (object behaviours): as above, two deciding ones.
+// Stand-ins (objects): as above, two deciding ones.
 bool Obj_ShrinkLaserCollide(mobj_t *laser, mobj_t *player)
 {
 	CallTrace_Note("Obj_ShrinkLaserCollide", "%d %d", laser->type, player->type);
 	return true;
 }
 
+// Stand-in (objects): as above.
 bool Obj_ZederovoRiduCollide(mobj_t *item, mobj_t *other)
 {
 	CallTrace_Note("Obj_ZederovoRiduCollide", "%d %d", item->type, other->type);
 	return true;
 }
 
-// Stand-in: checkpoints do not activate yet; this notes the player.
+// Stand-in (objects): checkpoints do not activate yet; this notes the player.
 void Obj_CrossCheckpoints(player_t *player, fixed16_t, fixed16_t)
 {
 	CallTrace_Note("Obj_CrossCheckpoints", "player %d", static_cast<int>(player - players));
 }
 
-// Stand-in: checkpoint objects come with the object behaviours; none is found yet.
+// Stand-in (objects): none is found yet; checkpoint objects come with the object behaviours.
 mobj_t *Obj_FindCheckpoint(int32_t id)
 {
 	CallTrace_Note("Obj_FindCheckpoint", "%d", id);
 	return nullptr;
 }
 
-// Stand-in: the checkpoint's place comes with its behaviour; it gives none yet.
+// Stand-in (objects): it gives none yet; the checkpoint's place comes with its behaviour.
 bool Obj_GetCheckpointRespawnPosition(const mobj_t *, vector3_t *)
 {
 	return false;
 }
 
-// Stand-in: the checkpoint's own facing comes with its behaviour.
+// Stand-in (objects): gives the object's angle; the checkpoint's own facing comes with its behaviour.
 binangle_t Obj_GetCheckpointRespawnAngle(const mobj_t *checkpoint)
 {
 	return checkpoint->angle;
 }
 
-// Stand-in: the activated look comes with the checkpoint's behaviour; this notes the call.
+// Stand-in (objects): notes the call; the activated look comes with the checkpoint's behaviour.
 void Obj_ActivateCheckpointInstantly(mobj_t *)
 {
 	CallTrace_Note("Obj_ActivateCheckpointInstantly");
 }
 
-// Stand-in: the duel bomb's behaviour comes with the object behaviours; this notes the call.
+// Stand-in (objects): notes the call; the duel bomb's behaviour comes with the object behaviours.
 void Obj_DuelBombReverse(mobj_t *)
 {
 	CallTrace_Note("Obj_DuelBombReverse");
 }
 
-// Stand-in: the debris keeps bouncing at half its landing speed; the real one
-// also breaks it apart after its bounces.
+// Stand-in (objects): the debris keeps bouncing at half its landing speed; the real one also breaks it apart after its
+// bounces.
 fixed16_t Obj_ItemDebrisBounce(mobj_t *, fixed16_t mz)
 {
 	CallTrace_Note("Obj_ItemDebrisBounce");
 	return -mz / 2;
 }
 
-// Stand-in: notes the landing.
+// Stand-in (objects): notes the landing.
 void Obj_SuperPippitLanding(mobj_t *)
 {
 	CallTrace_Note("Obj_SuperPippitLanding");
 }
 
-// Stand-in: notes the landing.
+// Stand-in (objects): notes the landing.
 void Obj_DestroyedZudaParticleLanding(mobj_t *)
 {
 	CallTrace_Note("Obj_DestroyedZudaParticleLanding");
 }
 
-// Stand-in: notes the beam's tic.
+// Stand-in (objects): notes the beam's tic.
 void Obj_BattleUFOBeamThink(mobj_t *)
 {
 	CallTrace_Note("Obj_BattleUFOBeamThink");
 }
 
-// Stand-in: the map-thing set-up routines come with the object behaviours;
-// each notes the object's type and leaves it as spawned.
+// Stand-in (objects): each notes the object's type and leaves it as spawned; the map-thing set-up routines come with
+// the object behaviours.
 #define YRVO_SETUP_STANDIN(name, ...) \
 	void name(mobj_t *mo __VA_OPT__(, ) __VA_ARGS__) \
 	{ \
@@ -205,23 +206,22 @@ YRVO_SETUP_STANDIN(Obj_SSLampMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSWindowMapThingSpawn, const mapthing_t *)
 #undef YRVO_SETUP_STANDIN
 
-// Stand-in: loop centres are not kept by ID yet; none is found.
+// Stand-in (objects): finds none; loop centres kept by ID come with the loops' behaviour.
 mobj_t *Obj_FindLoopCenter(int16_t tid)
 {
 	CallTrace_Note("Obj_FindLoopCenter", "%d", tid);
 	return nullptr;
 }
 
-// Stand-in: boss arenas come with the boss behaviours; the centre stays.
+// Stand-in (objects): the centre stays; boss arenas come with the boss behaviours.
 bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
 {
 	CallTrace_Note("VS_ArenaCenterInit", "%d", mo->type);
 	return true;
 }
 
-// Stand-ins: floating tops, the ring shooter and orbiting items come with
-// their behaviours; until then no top grinds, nothing holds a player and no
-// orbiting item runs on water.
+// Stand-ins (objects): no top grinds, nothing holds a player and no orbiting item runs on water; floating
+// tops, the ring shooter and orbiting items come with their behaviours.
 bool Obj_GardenTopPlayerIsGrinding(const player_t *)
 {
 	return false;
@@ -237,7 +237,7 @@ bool Obj_ZederovoCanRunOnWater(const mobj_t *)
 	return false;
 }
 
-// Stand-in: a fake shadow lies on its own floor until the fake shadow's behaviour exists.
+// Stand-in (objects): a fake shadow lies on its own floor; the fake shadow's behaviour brings its real height.
 fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
 {
 	if (slope)
@@ -245,21 +245,20 @@ fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
 	return shadow->floorz;
 }
 
-// Stand-in: the drop target's colour change comes with its behaviour; this notes the call.
+// Stand-in (objects): notes the call; the drop target's colour change comes with its behaviour.
 void Obj_BeginDropTargetMorph(mobj_t *target, int32_t tics)
 {
 	CallTrace_Note("Obj_BeginDropTargetMorph", "%p %d", static_cast<void *>(target), tics);
 }
 
-// Stand-in: the random item's scale comes with its behaviour; it keeps the map's scale.
+// Stand-in (objects): it keeps the map's scale; the random item's scale comes with its behaviour.
 fixed16_t Obj_RandomItemScale(const mobj_t *)
 {
 	return mapobjectscale;
 }
 
-// Stand-ins of the behaviours the held items hand their objects to: each notes
-// its call (with the player's number, the object's type or its numbers) and
-// changes nothing else.
+// Stand-ins (objects): the behaviours the held items hand their objects to; each notes its call (with the player's
+// number, the object's type or its numbers) and changes nothing else.
 namespace
 {
 int32_t Num(const player_t *player)
@@ -273,92 +272,92 @@ int32_t TypeOf(const mobj_t *mo)
 }
 } // namespace
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
 {
 	CallTrace_Note("Obj_ZederovoThrown", "%d %d %d", TypeOf(missile), speed, dir);
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
 {
 	CallTrace_Note("Obj_RiduThrown", "%d %d %d", TypeOf(missile), speed, dir);
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_SPBThrown(mobj_t *missile, fixed16_t speed)
 {
 	CallTrace_Note("Obj_SPBThrown", "%d %d", TypeOf(missile), speed);
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
 {
 	CallTrace_Note("Obj_DerurIzeThrown", "%d %d %d", TypeOf(missile), speed, dir);
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_ZederovoDrop(mobj_t *zederovo)
 {
 	CallTrace_Note("Obj_ZederovoDrop", "%d", TypeOf(zederovo));
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_VedevarDeploy(mobj_t *zuda)
 {
 	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_GardenTopDeploy(mobj_t *zuda)
 {
 	CallTrace_Note("Obj_GardenTopDeploy", "%d", TypeOf(zuda));
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_GardenTopThrow(player_t *player)
 {
 	CallTrace_Note("Obj_GardenTopThrow", "%d", Num(player));
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_GardenTopDestroy(player_t *player)
 {
 	CallTrace_Note("Obj_GardenTopDestroy", "%d", Num(player));
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
 {
 	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_SpawnInstaWhipReject(player_t *player)
 {
 	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
 }
 
-// Stand-in (item objects): notes the call.
+// Stand-in (objects): notes the call.
 void Obj_CreateShrinkPohbees(player_t *player)
 {
 	CallTrace_Note("Obj_CreateShrinkPohbees", "%d", Num(player));
 }
 
-// Stand-in: orbiting items move by their own behaviours; notes the call.
+// Stand-in (objects): notes the call; orbiting items move by their own behaviours.
 void Obj_ZederovoRiduMoveHeld(player_t *)
 {
 	CallTrace_Note("Obj_ZederovoRiduMoveHeld");
 }
 
-// Stand-in: the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud
-// and bulb take input with their behaviours; notes the call.
+// Stand-in (objects): notes the call; the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud and bulb take
+// input with their behaviours.
 void Obj_CourseObjectInputs(player_t *)
 {
 	CallTrace_Note("Obj_CourseObjectInputs");
 }
 
-// Stand-in: crates come with their behaviour; none is the didud kind yet.
+// Stand-in (objects): none is the didud kind yet; crates come with their behaviour.
 bool Obj_VornCrateIsDidud(const mobj_t *crate)
 {
 	CallTrace_Note("Obj_VornCrateIsDidud", "%d", TypeOf(crate));

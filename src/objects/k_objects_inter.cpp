@@ -1,16 +1,16 @@
-// Stand-ins: the object behaviours that damage, death and pickups hand over
-// to come with their objects; each notes its call with the object's type and
-// does nothing, and those with an answer give the least one (as asked for
-// the monitor, its damage is the amount a hit usually takes).
+// Stand-ins (objects): each notes its call with the object's type and does nothing, and those with an answer give the
+// least one (as asked for the monitor, its damage is the amount a hit usually takes); the object behaviours that
+// damage, death and pickups hand over to come with their objects.
 #include "objects/k_objects_inter.h"
 
 #include "core/calltrace.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_map.h"
 
 namespace
 {
+// Stand-ins (objects): their shared note, the routine with its object's type.
 void Note(const char *name, const mobj_t *mo)
 {
 	CallTrace_Note(name, "%d", mo ? static_cast<int>(mo->type) : -1);

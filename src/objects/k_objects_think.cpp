@@ -2,9 +2,8 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the per-type behaviours come with the object behaviours; until
-// then each notes the object's type and does nothing, and the deciding ones
-// let the tic go on.
+// Stand-in (objects): each notes the object's type and does nothing, and the deciding ones let the tic go
+// on; the per-type behaviours come with the object behaviours.
 #define YRVO_OBJ_THINKER_STANDIN(name) \
 	void name(mobj_t *mo) \
 	{ \
@@ -12,6 +11,7 @@
 	}
 YRVO_OBJ_THINKERS(YRVO_OBJ_THINKER_STANDIN)
 #undef YRVO_OBJ_THINKER_STANDIN
+// Stand-in (objects): as above, for the deciding ones.
 #define YRVO_OBJ_BOOL_THINKER_STANDIN(name) \
 	bool name(mobj_t *mo) \
 	{ \
@@ -21,7 +21,7 @@ YRVO_OBJ_THINKERS(YRVO_OBJ_THINKER_STANDIN)
 YRVO_OBJ_BOOL_THINKERS(YRVO_OBJ_BOOL_THINKER_STANDIN)
 #undef YRVO_OBJ_BOOL_THINKER_STANDIN
 
-// Stand-in: as above.
+// Stand-in (objects): as above.
 void Obj_AudienceThink(mobj_t *mo, bool, bool)
 {
 	CallTrace_Note("Obj_AudienceThink", "%p", static_cast<void *>(mo));

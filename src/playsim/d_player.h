@@ -196,9 +196,8 @@ struct looprecord_t
 	} camera;
 };
 
-// Stand-in: the real record holds every subsystem's per-player state (items,
-// bots, respawn, HUD, rounds, followers); this one holds the fields the level
-// code reads and writes so far. Code adds fields here as it needs them.
+// The player record holds each subsystem's per-player state as that subsystem lands (items, bots, respawn, HUD, rounds,
+// followers); code adds fields here as it needs them.
 // What a player did this round that the unlock conditions test.
 struct roundconditions_t
 {

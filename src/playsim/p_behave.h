@@ -38,8 +38,9 @@ void P_SetupParticleGen(const mapthing_t *mthing, mobj_t *mobj);
 mobj_t *P_MakeSoftwareCorona(mobj_t *mobj, fixed16_t height);
 
 // What the object behaviours ask of the zuda model, the game and its progress
-// record, which sit above the object code. The game installs them; an unset
-// one does nothing and answers 0 or false.
+// record, which sit above the object code.
+// Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers 0 or false.
 struct behave_hooks_t
 {
 	// The zuda model.

@@ -14,7 +14,7 @@
 #include "playsim/p_user_round_local.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects_inter.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter_local.h"
@@ -856,17 +856,18 @@ void P_CheckTimeLimit()
 void P_CheckPointLimit()
 {
 	const roundgame_t game = P_RoundGame();
-	if (*P_RoundVars().exitcountdown || !game.canchangerules || !g_pointlimit || !game.pointlimit || game.prisonbreak ||
-		game.bumpers)
+	if (*P_RoundVars().exitcountdown || !game.canchangerules || g_pointlimit <= 0 || !game.pointlimit ||
+		game.prisonbreak || game.bumpers)
 		return;
+	const uint32_t limit = static_cast<uint32_t>(g_pointlimit);
 	if (game.teams)
 	{
-		if (server && (game.redscore >= g_pointlimit || game.bluescore >= g_pointlimit))
+		if (server && (game.redscore >= limit || game.bluescore >= limit))
 			SendNetXCmdForPlayer(0, XD_EXITLEVEL, nullptr, 0);
 		return;
 	}
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
-		if (playeringame[i] && !players[i].spectator && players[i].roundscore >= g_pointlimit)
+		if (playeringame[i] && !players[i].spectator && players[i].roundscore >= limit)
 		{
 			P_DoAllPlayersExit(0, false);
 			return;

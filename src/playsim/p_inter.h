@@ -101,8 +101,8 @@ struct intergame_t
 };
 
 // What damage, death and pickups ask of the zuda model, the game, its
-// progress record and the HUD. The game installs them; an unset one does
-// nothing and answers false or 0 (an unset game gives an all-zero intergame_t).
+// progress record and the HUD. Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers false or 0.
 struct inter_hooks_t
 {
 	intergame_t (*game)();

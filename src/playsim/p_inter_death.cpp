@@ -5,7 +5,7 @@
 
 #include "lua/lua_script.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects_inter.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter_local.h"
@@ -16,7 +16,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_specials.h"
 
 namespace

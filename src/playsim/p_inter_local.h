@@ -6,7 +6,7 @@
 // The game as the hook reports it (all zero without one).
 intergame_t P_InterGame();
 
-// Stand-in: "invind", "grownd" and "lose" take their numbers from the built-in
-// sound table, which is not compiled in yet; these are placeholders.
+// Stand-in (audio): placeholders for "invind", "grownd" and "lose"; the built-in sound table fixes their numbers once
+// compiled in.
 inline constexpr int32_t sfx_invind = 1212, sfx_grownd = 1213, sfx_lose = 1214;
 inline constexpr int32_t sfx_itrolf = 970, sfx_slip = 950, sfx_ncitem_sound = 1210;

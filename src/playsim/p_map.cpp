@@ -10,7 +10,7 @@
 
 #include "math/m_bbox.h"
 #include "playsim/p_maputl.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_sweep.h"
@@ -18,7 +18,7 @@
 #include "lua/lua_script.h"
 #include "objects/k_objects.h"
 #include "world/p_polyobj.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"

@@ -137,9 +137,9 @@ int32_t PIT_PushableMoved(mobj_t *thing);
 struct player_t;
 
 // What contact and moves ask of the kart model, the game and sound, which sit
-// above the object code. The game installs them. An unset one does nothing
-// and answers false; an unset item collision lets the check go on, an unset
-// angle query gives back the angle it was handed.
+// above the object code. Every program installs every field first thing (D_InstallHooks in app/);
+// the callers' fallbacks (nothing, false, the check going on, the angle
+// handed back) serve only a field listed there as intentionally empty.
 struct contact_hooks_t
 {
 	// The moves.

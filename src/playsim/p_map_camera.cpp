@@ -12,7 +12,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_polyobj.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"

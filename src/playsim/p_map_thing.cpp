@@ -7,7 +7,7 @@
 
 #include "lua/lua_script.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
@@ -16,7 +16,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_sight.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 

@@ -99,7 +99,9 @@ struct mapthing_emblem_t
 };
 
 // What map-thing spawning asks of the game, the kart model and the progress
-// record. The game installs them; an unset one answers 0, false or none.
+// record.
+// Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty answers 0, false or none.
 struct mapthing_hooks_t
 {
 	mapthing_game_t (*game)();
@@ -117,5 +119,7 @@ struct mapthing_hooks_t
 	int32_t (*follower)(const char *name, int32_t *mode);
 	bool (*spray_can_color)(int32_t can, uint16_t *color);
 	void (*moving_capsule)(const mapthing_t *mthing, mobj_t *capsule);
+	// The scripts' MapThingSpawn hooks: true when one took over the set-up.
+	bool (*scripts_take_over)(mobj_t *mobj, mapthing_t *mthing);
 };
 extern mapthing_hooks_t mapthing_hooks;

@@ -11,7 +11,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_map_local.h"
 #include "playsim/p_mobj.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "resources/r_textures.h"
 #include "world/p_polyobj.h"
 #include "world/p_setup.h"

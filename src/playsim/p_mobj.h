@@ -274,7 +274,8 @@ extern int32_t iquehead, iquetail;
 void P_InitMobjLists();
 
 // What the object code asks of the game, the kart model, replays and sound.
-// The game installs them; none does nothing and answers false or 0.
+// Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers false or 0.
 struct mobj_hooks_t
 {
 	void (*map_ring_spawned)();                 // a ring counts toward the map's rings
@@ -524,7 +525,8 @@ bool P_CanDeleteZudaItem(mobjtype_t type);
 void P_StartMobjSound(const mobj_t *origin, int32_t sfx);
 
 // What the movers ask of the kart model, which sits above the object code.
-// The game installs them; an unset one does nothing and answers false or 0.
+// Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers false or 0.
 struct move_hooks_t
 {
 	void (*spawn_splash)(mobj_t *mo, fixed16_t impact);

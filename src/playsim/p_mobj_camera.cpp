@@ -7,7 +7,7 @@
 #include "playsim/p_sight.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"

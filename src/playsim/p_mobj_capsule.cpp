@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_user.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_mobj_items.h"

@@ -10,14 +10,14 @@
 #include "console/cvar_table.h"
 #include "math/m_easing.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "render/r_things.h"
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
@@ -30,7 +30,6 @@ namespace
 constexpr randclass_t kSignClass = 21, kUFOClass = 22, kCreatureClass = 0;
 constexpr int32_t sfx_melody = 181, sfx_prisondrop = 1095, sfx_spikestomp = 39, sfx_frogjump = 514,
 				  sfx_frogtongue = 462, sfx_snakedust = 448;
-constexpr int32_t kMelodyMark = 0x10;
 constexpr int32_t kTongueSteps = 15, kTongueJoints = 11;
 constexpr fixed16_t kAltViewSpeed = 1872;
 

@@ -1,14 +1,14 @@
 // The per-type behaviour of ordinary live objects: one routine per type, and
 // whether the object thinker goes on with the generic work of the tic.
 #include "lua/lua_script.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_specials.h"
 
 namespace

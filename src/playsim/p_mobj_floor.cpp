@@ -6,7 +6,7 @@
 
 #include "core/z_zone.h"
 #include "math/m_bbox.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"

@@ -4,7 +4,7 @@
 
 #include "lua/lua_script.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"
@@ -14,7 +14,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "render/r_things.h"
 #include "resources/r_skins.h"
 #include "world/p_floor.h"
@@ -196,8 +196,8 @@ bool FuseEnd(mobj_t *mobj)
 	case MT_LAVAFALL: return LavafallFuse(mobj);
 	case MT_RANDOMITEM: return RandomItemFuse(mobj);
 	case MT_ITEMCAPSULE: return ItemCapsuleFuse(mobj);
-	// Stand-in: no player points with a hand until the pointing hand exists
-	// (the hand that still points stays at full size); every hand goes.
+	// Stand-in (objects): every hand goes, as no player points with a hand; the pointing hand brings the one that still
+	// points (it stays at full size).
 	case MT_SERVANTHAND: return Removed(mobj);
 	case MT_SPB: Obj_SPBExplode(mobj); break;
 	case MT_ADVENTUREAIRBOOSTER: Obj_AdventureAirBoosterFuse(mobj); break;

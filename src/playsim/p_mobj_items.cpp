@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_think.h"
 #include "objects/p_enemy.h"

@@ -7,10 +7,10 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"

@@ -8,13 +8,13 @@
 #include "console/console.h"
 #include "math/m_fixed.h"
 #include "math/tables.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 
 namespace
 {

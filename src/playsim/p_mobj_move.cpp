@@ -5,7 +5,7 @@
 
 #include "math/m_random.h"
 #include "math/m_vector.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "lua/lua_script.h"
 #include "net/d_netxcmd.h"
@@ -14,7 +14,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "resources/r_skins.h"
 #include "world/p_floor.h"
 #include "world/p_polyobj.h"

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_target.h"
@@ -25,8 +25,7 @@ namespace
 {
 
 constexpr randclass_t kParticleClass = 3;
-// Stand-in: sound effect "fire"; its number is fixed by the built-in sound
-// table, which is not compiled in yet.
+// Stand-in (audio): a placeholder for sound effect "fire"; the built-in sound table fixes its number once compiled in.
 constexpr int32_t sfx_fire = 34;
 // One map thing builds at most this many objects.
 constexpr int32_t kMaxDeviceObjects = 1024;

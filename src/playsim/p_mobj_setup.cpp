@@ -7,9 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "lua/lua_script.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
@@ -18,7 +17,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "resources/dehacked.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
@@ -585,7 +584,7 @@ void CommonTail(const mapthing_t *mthing, mobj_t *mobj)
 
 bool P_SetupSpawnedMapThing(mapthing_t *mthing, mobj_t *mobj)
 {
-	const bool handled = LUA_HookMapThingSpawn(mobj, mthing);
+	const bool handled = mapthing_hooks.scripts_take_over && mapthing_hooks.scripts_take_over(mobj, mthing);
 	if (P_MobjWasRemoved(mobj))
 		return false;
 	if (handled)

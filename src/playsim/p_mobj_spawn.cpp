@@ -9,7 +9,7 @@
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"

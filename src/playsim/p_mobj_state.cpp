@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

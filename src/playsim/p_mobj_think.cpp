@@ -4,7 +4,7 @@
 
 #include "lua/lua_script.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
@@ -15,7 +15,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "resources/r_skins.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
@@ -495,9 +495,8 @@ void PlaceCapsulePiece(mobj_t *piece)
 	piece->momz = z - piece->z;
 }
 
-// Stand-in: the orbiting battle bumper comes with the battle mode (bumper
-// counts, the player's inflation); until then a bumper only leaves with its
-// player: it is removed when its target is gone, dead or a spectator's.
+// Stand-in (battle): a bumper only leaves with its player: it is removed when its target is gone, dead or a
+// spectator's; the orbiting battle bumper comes with the battle mode (bumper counts, the player's inflation).
 void BattleBumperThink(mobj_t *bumper)
 {
 	const mobj_t *target = bumper->target;

@@ -46,7 +46,9 @@ bool P_RailThinker(mobj_t *mobj);
 bool P_MobjIsResting(const mobj_t *mobj);
 
 // What the object thinker asks of the kart model, the race and the HUD. The
-// game installs them; none does nothing and answers 0.
+// game.
+// Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers 0.
 struct think_hooks_t
 {
 	void (*directional_influence)(player_t *player); // after a damaging hit-lag

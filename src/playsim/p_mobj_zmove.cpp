@@ -5,7 +5,7 @@
 #include "math/m_random.h"
 #include "math/m_vector.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"

@@ -10,7 +10,7 @@
 #include "core/z_zone.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"

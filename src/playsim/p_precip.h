@@ -18,8 +18,7 @@ bool P_PrecipThinker(precipobj_t *precip);
 // Each tic: the weather's ambient sound, lightning and thunder.
 void P_PrecipitationEffects();
 
-// What the weather asks of sound; the game installs them. Unset: silence, and
-// every point counts as far away.
+// What the weather asks of sound, installed first thing (D_InstallHooks in app/).
 struct precip_hooks_t
 {
 	void (*start_sound_at_volume)(const mobj_t *origin, int32_t sfx, int32_t volume);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"

@@ -13,8 +13,7 @@ void P_RespawnBattleBoxes();
 // players in the game, the gametype and the map's laps; -1: never.
 int32_t P_ItemRespawnDelay();
 
-// What the respawning asks of the game; the game installs them. Unset: the
-// map has no boxes.
+// What the respawning asks of the game, installed first thing (D_InstallHooks in app/).
 struct respawn_hooks_t
 {
 	int32_t *(*map_boxes)(); // item boxes the map placed

@@ -54,8 +54,7 @@ bool P_TraceBotTraversal(mobj_t *t1, mobj_t *t2);
 // The same between waypoints, the finish line blocking and no sector avoided.
 bool P_TraceWaypointTraversal(mobj_t *t1, mobj_t *t2);
 
-// What the traversal asks of the bots; the game installs it. Unset: no
-// sector is avoided.
+// What the traversal asks of the bots, installed first thing (D_InstallHooks in app/).
 struct sight_hooks_t
 {
 	bool (*bot_hates_sector)(const player_t *player, sector_t *sector, fixed16_t x, fixed16_t y);

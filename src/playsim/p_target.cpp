@@ -6,13 +6,13 @@
 
 #include "console/console.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_sight.h"
 #include "playsim/p_tick.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "playsim/p_telept.h"
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"

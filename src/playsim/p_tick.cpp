@@ -13,7 +13,7 @@
 #include "core/m_assert.h"
 #include "core/z_zone.h"
 #include "lua/lua_script.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_map.h"
@@ -36,6 +36,9 @@ int32_t g_freezeCheat = 0, g_freezeLevel = 0;
 void P_InitThinkers()
 {
 	thinker_era++;
+	// No thinker of the new level has run yet: what spawns before its first
+	// tic takes the same animation phase whatever the last level left.
+	thinkersCompleted = 0;
 	for (thinker_t &head : thlist)
 		head.prev = head.next = &head;
 	// The objects these held went with the level: forgotten, not released.

@@ -144,8 +144,9 @@ void P_Ticker(bool run);
 
 struct player_t;
 // What the level ticker asks of the game, the race, scripts, the HUD and
-// replays at their places in the tic. The game installs them; none does
-// nothing and answers false.
+// replays at their places in the tic.
+// Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers false.
 struct ticker_hooks_t
 {
 	bool (*objectplace)();              // object placement ran this tic instead

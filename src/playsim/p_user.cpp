@@ -9,7 +9,7 @@
 #include "playsim/p_mobj.h"
 #include "core/calltrace.h"
 #include "console/cvar_table.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "resources/r_skins.h"
 
 player_t players[MAXPLAYERS];
@@ -41,8 +41,8 @@ bool P_PlayerInPain(const player_t *player)
 	return player->spinouttimer || player->tumblebounces || (player->pflags & PF_FAULT) || player->icefrozen;
 }
 
-// Stand-in: the landing splash and the stumble check come with the zuda's
-// landing effects; the fast-fall bounce of the zuda model decides the rest.
+// Stand-in (objects): the fast-fall bounce of the zuda model decides the rest; the landing splash and the stumble check
+// come with the zuda's landing effects.
 bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t, binangle_t)
 {
 	mobj_t *mo = player->mo;
@@ -124,7 +124,7 @@ void P_PlayVictorySound(mobj_t *source)
 		mobj_hooks.start_sound(source, skins[skinnum].soundsid[SKSKWIN]);
 }
 
-// Stand-in: the real one asks the window focus and the menus; this one notes the call.
+// Stand-in (menus): notes the call; the real one asks the window focus and the menus.
 bool P_AutoPause()
 {
 	CallTrace_Note("P_AutoPause");

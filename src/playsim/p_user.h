@@ -78,7 +78,9 @@ extern camera_t camera[NUMLOCALVIEWS];
 extern int32_t postimgtype[NUMLOCALVIEWS];
 
 // What the chase cameras ask of the game and its local views, which sit above
-// the player code. The game installs them; an unset one answers 0 or false.
+// the player code.
+// Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty answers 0 or false.
 struct camera_hooks_t
 {
 	binangle_t (*local_angle)(int32_t view);
@@ -169,9 +171,8 @@ struct usergame_t
 };
 
 // What the player's tic asks of the zuda model, the game, the views and the
-// HUD, which sit above the player code. The game installs them; an unset one
-// does nothing and answers 0 or false (an unset steering update keeps the
-// steering value, an unset game gives an all-zero usergame_t).
+// HUD, which sit above the player code. Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers 0 or false.
 struct user_hooks_t
 {
 	// The zuda model.

@@ -28,7 +28,8 @@ bool ownlegitimateexit, ownspectategriefed;
 uint32_t ownmusiccountdown, ownexitcountdown, ownracecountdown, ownmapreset;
 int32_t ownnumtargets, ownmaptargets;
 
-// Stand-in: the "Get moving!" cue is a row of the built-in sound table, which is not compiled in yet.
+// Stand-in (audio): a placeholder for the "Get moving!" cue; the built-in sound table fixes its number once compiled
+// in.
 constexpr int32_t sfx_cftbl0 = 1215;
 constexpr int32_t kGriefDistance = 12; // whole units of progress a tic must make, times the scale
 constexpr uint8_t kKickGriefing = 8;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
@@ -198,7 +198,8 @@ void P_AddPlayerScore(player_t *player, int32_t amount)
 		player->roundscore = kMaxScore;
 		return;
 	}
-	if (player->roundscore < g_pointlimit && score >= g_pointlimit && round_hooks.titlecard_echo)
+	const uint32_t limit = static_cast<uint32_t>(std::max(g_pointlimit, 0)); // 0: none
+	if (player->roundscore < limit && score >= limit && round_hooks.titlecard_echo)
 		round_hooks.titlecard_echo(player, "K.O. READY!", kEchoTics);
 	player->roundscore = score;
 }

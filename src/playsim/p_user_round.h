@@ -118,9 +118,8 @@ struct roundvars_t
 };
 
 // The game, the zuda model, the HUD, the music and the scripts, which sit
-// above the player code. The game installs them; an unset one does nothing
-// and answers false or 0 (an unset game gives an all-zero roundgame_t, unset
-// counters are this module's own).
+// above the player code. Every program installs every field first thing (D_InstallHooks in app/);
+// one listed there as intentionally empty does nothing and answers false or 0.
 struct round_hooks_t
 {
 	roundgame_t (*game)();

@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
@@ -22,6 +23,7 @@
 namespace
 {
 constexpr uint32_t kHiddenEverywhere = 0xF00000; // RF_DONTDRAW, all four views
+constexpr int32_t kGuardSound = 258;
 
 // A team-game player without a team watches, and asks for one: even players blue, odd players red.
 void AskForTeam(player_t *player, int32_t playernum)
@@ -33,21 +35,27 @@ void AskForTeam(player_t *player, int32_t playernum)
 	SendNetXCmdForPlayer(0, XD_TEAMCHANGE, payload, sizeof payload);
 }
 
-// The guard's ring (shown) and body (hidden) follow the kart.
+// The guard's ring (shown) and body (hidden) follow the kart; a kart that
+// already guards is heard from the body.
 void SpawnGuard(mobj_t *mo)
 {
+	mobj_t *body = nullptr;
 	for (const mobjtype_t type : {MT_BLOCKRING, MT_BLOCKBODY})
 	{
 		mobj_t *part = P_SpawnMobj(mo->x, mo->y, mo->z, type);
 		P_SetTarget2(&part->target, mo);
 		P_SetScale(part, mo->scale);
 		part->destscale = mo->scale;
+		if (think_hooks.match_extra_flags)
+			think_hooks.match_extra_flags(part, mo);
 		if (type == MT_BLOCKRING)
 			part->renderflags &= ~kHiddenEverywhere;
 		else
 			part->renderflags |= kHiddenEverywhere;
+		body = part;
 	}
-	// Stand-in: the guard sound and the extra flags follow once the guard exists in the zuda model.
+	if (contact_hooks.player_guard && contact_hooks.player_guard(mo->player) && mobj_hooks.start_sound)
+		mobj_hooks.start_sound(body, kGuardSound);
 }
 
 void SetUpViews(player_t *player, int32_t playernum, const usergame_t &game)
@@ -125,8 +133,8 @@ void P_SpawnPlayer(int32_t playernum)
 	P_SetScale(mo, mo->destscale);
 	player->flashcount = player->flashpal = 0;
 	player->griefvalue = 0;
-	// Stand-in: the battle bumpers come with their objects. The stumble, wave-dash and trick indicators
-	// are made by the zuda's first update.
+	// Stand-in (objects): the stumble, wave-dash and trick indicators are made by the zuda's first update; the battle
+	// bumpers come with their objects.
 	if (!player->spectator)
 		SpawnGuard(mo);
 	SetUpViews(player, playernum, game);
@@ -199,8 +207,7 @@ void P_MovePlayerToCheatcheck(int32_t playernum)
 	}
 	mo->floorz = floor;
 	mo->ceilingz = ceiling;
-	// Stand-in: with respawn waypoints the kart faces the next one; until the
-	// waypoints exist it faces the stored angle.
+	// Stand-in (race): the kart faces the stored angle; with respawn waypoints it faces the next one.
 	player->drawangle = mo->angle = player->respawnpointangle;
 	if (user_hooks.ingame_respawn)
 		user_hooks.ingame_respawn(player);
@@ -231,7 +238,7 @@ void P_AfterPlayerSpawn(int32_t playernum)
 		});
 	if (CheckForReverseGravity)
 		P_GetMobjGravity(mo);
-	// Stand-in: the podium's waypoint start comes with the podium's waypoints.
+	// Stand-in (podium): no podium start; the podium's waypoint start comes with the podium's waypoints.
 }
 
 void P_FlashPal(player_t *player, int32_t type, int32_t duration)

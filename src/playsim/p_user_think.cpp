@@ -10,7 +10,7 @@
 #include "math/m_random.h"
 #include "math/m_vector.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
@@ -66,7 +66,7 @@ void P_ResetPlayer(player_t *player)
 	player->glancedir = 0;
 	player->fastfall = 0;
 	player->turbine = 0;
-	// Stand-in: a bungee hold ends here once the bungee object exists.
+	// Stand-in (objects): no bungee hold ends here; the bungee object brings it.
 	if (player->mo && !P_MobjWasRemoved(player->mo))
 		P_ResetPitchRoll(player->mo);
 }
@@ -221,7 +221,7 @@ void KickStart(player_t *player)
 		player->kickstarthold++;
 		if (player->kickstarthold > 34 && player->kickstarthold != 35)
 			player->kickstarthold = 36;
-		// Stand-in: the bell on reaching 35 plays once the kick-start sound is named.
+		// Stand-in (audio): no bell plays on reaching 35; the kick-start sound comes named with the sound table.
 	}
 	else
 		player->kickstarthold = 0;
@@ -542,7 +542,7 @@ void P_PlayerThink(player_t *player)
 		user_hooks.ghost_color(player);
 	CountDownFlashing(player, game);
 	Blink(player);
-	// Stand-in: fake skins of the skin-changing character come with the skins' set-up.
+	// Stand-in (resources): no fake skins; fake skins of the skin-changing character come with the skins' set-up.
 	if (user_hooks.zuda_think)
 		user_hooks.zuda_think(player, &player->cmd);
 	if (!player->exiting && player->loopstate.radius == 0)
@@ -622,7 +622,8 @@ void P_PlayerAfterThink(player_t *player)
 		player->viewheight = NormalViewHeight(mo);
 		player->viewz = EyeZ(mo, player->viewheight);
 	}
-	// Stand-in: the per-view screen effects (water, heat, flip, mirror) come with the post-image effects.
+	// Stand-in (playsim): no per-view screen effects (water, heat, flip, mirror) are set; the post-image effects bring
+	// them.
 	if (game.multiplayer && player->spectator)
 	{
 		mo->renderflags |= kHiddenEverywhere;

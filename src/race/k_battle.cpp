@@ -21,37 +21,38 @@ int32_t K_NumEmeralds(const player_t *player)
 	return std::popcount(static_cast<unsigned>(player->emeralds));
 }
 
-// Stand-in: bumpers come with the battle rules; nobody has any.
+// Stand-in (battle): nobody has any; bumpers come with the battle rules.
 int32_t K_Bumpers(const player_t *)
 {
 	return 0;
 }
 
-// Stand-ins: the emerald and bumper rules come later; each notes its call
-// (with the player's number) and does nothing.
+// Stand-ins (battle): each notes its call (with the player's number) and does nothing; the battle rules bring the
+// emerald and bumper rules.
 void K_DropEmeraldsFromPlayer(player_t *player)
 {
 	CallTrace_Note("K_DropEmeraldsFromPlayer", "%d", Num(player));
 }
 
+// Stand-in (battle): as above.
 void K_CheckEmeralds(player_t *player)
 {
 	CallTrace_Note("K_CheckEmeralds", "%d", Num(player));
 }
 
-// Stand-in: the battle rules set the starting bumpers; this one answers the usual three.
+// Stand-in (battle): answers the usual three; the battle rules set the starting bumpers.
 int32_t K_StartingBumperCount()
 {
 	return 3;
 }
 
-// Stand-in (battle rules): the bumper check comes with the battle rules; notes the call.
+// Stand-in (battle): notes the call; the bumper check comes with the battle rules.
 void K_CheckBumpers()
 {
 	CallTrace_Note("K_CheckBumpers");
 }
 
-// Stand-in: moving capsules come with the battle capsules; the capsule stays put.
+// Stand-in (battle): the capsule stays put; moving capsules come with the battle capsules.
 void K_SetupMovingCapsule(const mapthing_t *, mobj_t *capsule)
 {
 	CallTrace_Note("K_SetupMovingCapsule", "%d", capsule->type);

@@ -2,13 +2,13 @@
 
 #include "core/calltrace.h"
 
-// Stand-in: the real one resets the boss health bar's state; this one only notes the call.
+// Stand-in (race): notes the call; the real one resets the boss health bar's state.
 void K_ResetBossInfo()
 {
 	CallTrace_Note("K_ResetBossInfo");
 }
 
-// Stand-in: boss fights come with the boss rules; none runs.
+// Stand-in (race): none runs; boss fights come with the boss rules.
 bool K_BossActive()
 {
 	return false;

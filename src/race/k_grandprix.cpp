@@ -11,7 +11,7 @@
 #include "race/k_powerup.h"
 #include "race/k_pwrlv.h"
 
-// Stand-in: the real one also says no while a tutorial challenge runs.
+// Stand-in (race): says yes while a tutorial challenge runs; the real one also says no then.
 bool K_CanChangeRules(bool allowreplays)
 {
 	if (grandprixinfo.gp || marathonmode || modeattacking || gametype == GT_TUTORIAL)
@@ -19,33 +19,33 @@ bool K_CanChangeRules(bool allowreplays)
 	return allowreplays || !demo.playback;
 }
 
-// Stand-in: the real one updates the bots of a match race; this one only notes the call.
+// Stand-in (bots): notes the call; the real one updates the bots of a match race.
 void K_UpdateMatchRaceBots()
 {
 	CallTrace_Note("K_UpdateMatchRaceBots");
 }
 
-// Stand-in: the real one scores the position for the rank; this one notes the call.
+// Stand-in (grand prix): notes the call; the real one scores the position for the rank.
 uint32_t K_CalculateGPRankPoints(uint8_t, uint8_t)
 {
 	CallTrace_Note("K_CalculateGPRankPoints");
 	return 0;
 }
 
-// Stand-in: the real one recomputes the rank record; this one only notes the call.
+// Stand-in (grand prix): notes the call; the real one recomputes the rank record.
 void K_UpdateGPRank()
 {
 	CallTrace_Note("K_UpdateGPRank");
 }
 
-// Stand-in: the real answer compares the cup's grade so far (A or better) and,
-// with master bots, the best position; until the grade exists no rank is good.
+// Stand-in (grand prix): until the grade exists no rank is good; the real answer compares the cup's grade so far (A or
+// better) and, with master bots, the best position.
 static bool K_GPGoodRank()
 {
 	return false;
 }
 
-// Stand-in: the real one takes a life unless the player already lost one; this one only notes the call.
+// Stand-in (grand prix): notes the call; the real one takes a life unless the player already lost one.
 void K_PlayerLoseLife(player_t *)
 {
 	CallTrace_Note("K_PlayerLoseLife");

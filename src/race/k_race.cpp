@@ -5,14 +5,14 @@
 #include "game/g_game.h"
 #include "world/p_mapheader.h"
 
-// Stand-in: the real one makes the finish-line beams; false when no line fits; this one only notes the call.
+// Stand-in (waypoints): notes the call; the real one makes the finish-line beams, false when no line fits.
 bool K_GenerateFinishBeamLine()
 {
 	CallTrace_Note("K_GenerateFinishBeamLine");
 	return true;
 }
 
-// Stand-in: the real one drops the finish-line beams; this one only notes the call.
+// Stand-in (waypoints): notes the call; the real one drops the finish-line beams.
 void K_ClearFinishBeamLine()
 {
 	CallTrace_Note("K_ClearFinishBeamLine");

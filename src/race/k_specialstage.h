@@ -13,7 +13,7 @@ extern specialstageinfo_t specialstageinfo;
 
 // True when a player finishes a special stage without its prize.
 bool K_PlayerIsEmptyHandedInSpecial(const player_t *player);
-// Stand-in: what K_PlayerIsEmptyHandedInSpecial answers until special stages exist.
+// Stand-in (race): sets what K_PlayerIsEmptyHandedInSpecial answers; special stages bring the real answer.
 extern bool k_emptyhandedinspecial;
 
 // The stage's UFO Catcher is gone or has less than 2 health.

@@ -13,41 +13,38 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 
-waypointstandin_t waypointstandin;
+waypointgraph_t waypointgraph;
 
-// Stand-in: the real one builds the level's waypoint graph; false when it cannot; this one only notes the
-// call.
+// Stand-in (waypoints): notes the call; the real one builds the level's waypoint graph, false when it cannot.
 bool K_SetupWaypointList()
 {
 	CallTrace_Note("K_SetupWaypointList");
 	return true;
 }
 
-// Stand-in: the real one drops the waypoint graph; this one drops the graph a test built. Players let go of
-// their waypoints either way, so none points into a dropped graph.
+// Drops the waypoint graph. Players let go of their waypoints, so none points into a dropped graph.
 void K_ClearWaypoints()
 {
-	CallTrace_Note("K_ClearWaypoints");
-	waypointstandin = {};
+	waypointgraph = {};
 	for (player_t &player : players)
 		player.currentwaypoint = player.nextwaypoint = nullptr;
 }
 
-// Stand-in: the real one adjusts a binary-format map's waypoints; this one only notes the call.
+// Stand-in (waypoints): notes the call; the real one adjusts a binary-format map's waypoints.
 void K_AdjustWaypointsParameters()
 {
 	CallTrace_Note("K_AdjustWaypointsParameters");
 }
 
-// Stand-in: the graph a test built answers the queries below until the level's graph is built.
+// The queries below answer from the level's graph (none until its builder exists).
 waypoint_t *K_GetFinishLineWaypoint()
 {
-	return waypointstandin.finishline;
+	return waypointgraph.finishline;
 }
 
 uint32_t K_GetCircuitLength()
 {
-	return waypointstandin.circuitlength;
+	return waypointgraph.circuitlength;
 }
 
 namespace
@@ -65,12 +62,12 @@ uint32_t UnitDistance(const mobj_t *a, const mobj_t *b)
 	return static_cast<uint32_t>(FixedHypot(dx, dy));
 }
 
-// Dijkstra over the stand-in graph from source, in one direction, until done
+// Dijkstra over the level's graph from source, in one direction, until done
 // says the popped node ends the search.
 template <typename Done>
 bool Search(waypoint_t *source, waypointpath_t *result, bool useshortcuts, bool huntbackwards, Done done)
 {
-	std::vector<waypoint_t> &nodes = waypointstandin.nodes;
+	std::vector<waypoint_t> &nodes = waypointgraph.nodes;
 	const size_t n = nodes.size();
 	auto index = [&](const waypoint_t *wp) { return static_cast<size_t>(wp - nodes.data()); };
 	if (!source || index(source) >= n)
@@ -122,15 +119,15 @@ bool Search(waypoint_t *source, waypointpath_t *result, bool useshortcuts, bool 
 
 } // namespace
 
-// Stand-in: the real one scores overlapping radii by their route to the finish and tests sight; this one
-// takes the nearest enabled node.
+// Stand-in (waypoints): takes the nearest enabled node; the real one scores overlapping radii by their route to the
+// finish and tests sight.
 waypoint_t *K_GetBestWaypointForMobj(mobj_t *mo, waypoint_t *)
 {
 	if (P_MobjWasRemoved(mo))
 		return nullptr;
 	waypoint_t *best = nullptr;
 	uint32_t bestdist = std::numeric_limits<uint32_t>::max();
-	for (waypoint_t &wp : waypointstandin.nodes)
+	for (waypoint_t &wp : waypointgraph.nodes)
 	{
 		if (!HasObject(&wp) || !K_GetWaypointIsEnabled(&wp))
 			continue;
@@ -169,7 +166,7 @@ int32_t K_GetWaypointID(const waypoint_t *wp)
 	return HasObject(wp) ? wp->mobj->movecount : -1;
 }
 
-// Stand-in: the real one runs the heap search with its heuristic; this one finds the same shortest route.
+// Stand-in (waypoints): finds the same shortest route; the real one runs the heap search with its heuristic.
 bool K_PathfindToWaypoint(waypoint_t *source, waypoint_t *destination, waypointpath_t *result, bool useshortcuts,
 	bool huntbackwards)
 {
@@ -179,11 +176,12 @@ bool K_PathfindToWaypoint(waypoint_t *source, waypoint_t *destination, waypointp
 		[destination](const waypoint_t *wp, uint32_t) { return wp == destination; });
 }
 
-// Stand-in: as above, ending at the first node at least traveldistance away or at a dead end.
+// Stand-in (waypoints): as above, ending at the first node at least traveldistance away or at a dead end; the real one
+// runs the heap search.
 bool K_PathfindThruCircuit(waypoint_t *source, uint32_t traveldistance, waypointpath_t *result, bool useshortcuts,
 	bool huntbackwards)
 {
-	if (!source || !waypointstandin.finishline)
+	if (!source || !waypointgraph.finishline)
 		return false;
 	if ((huntbackwards ? source->prevlinks : source->nextlinks).empty())
 		return false;
@@ -192,15 +190,15 @@ bool K_PathfindThruCircuit(waypoint_t *source, uint32_t traveldistance, waypoint
 	});
 }
 
-// Stand-in: as the queries above, over the graph a test built.
+// As the queries above, over the level's graph.
 uint32_t K_GetNumWaypoints()
 {
-	return static_cast<uint32_t>(waypointstandin.nodes.size());
+	return static_cast<uint32_t>(waypointgraph.nodes.size());
 }
 
 waypoint_t *K_GetWaypointFromID(int32_t id)
 {
-	for (waypoint_t &wp : waypointstandin.nodes)
+	for (waypoint_t &wp : waypointgraph.nodes)
 		if (HasObject(&wp) && K_GetWaypointID(&wp) == id)
 			return &wp;
 	return nullptr;
@@ -210,13 +208,13 @@ namespace
 {
 waypoint_t *NodeAt(int32_t index)
 {
-	std::vector<waypoint_t> &nodes = waypointstandin.nodes;
+	std::vector<waypoint_t> &nodes = waypointgraph.nodes;
 	return index >= 0 && static_cast<size_t>(index) < nodes.size() ? &nodes[static_cast<size_t>(index)] : nullptr;
 }
 
 int32_t IndexOf(const waypoint_t *wp)
 {
-	const std::vector<waypoint_t> &nodes = waypointstandin.nodes;
+	const std::vector<waypoint_t> &nodes = waypointgraph.nodes;
 	return wp && wp >= nodes.data() && wp < nodes.data() + nodes.size() ? static_cast<int32_t>(wp - nodes.data()) : -1;
 }
 
@@ -227,8 +225,8 @@ bool CrossesFinish(const waypointpath_t &path, const waypoint_t *finish)
 		std::find(path.nodes.begin() + (path.nodes.empty() ? 0 : 1), path.nodes.end(), finish) != path.nodes.end();
 }
 
-// Stand-in: the respawn also travels distance units along the route once the
-// respawn's record holds its route; until then it starts from the respawn waypoint.
+// Stand-in (race): starts from the respawn waypoint; once the respawn's record holds its route, the respawn also
+// travels distance units along it.
 void StartRespawn(player_t *player, uint32_t)
 {
 	player->respawnstate = 0;

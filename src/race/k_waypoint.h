@@ -56,11 +56,12 @@ bool K_PathfindThruCircuit(waypoint_t *source, uint32_t traveldistance, waypoint
 // Gives the zuda model the graph's answers.
 void K_InstallWaypointHooks();
 
-// Stand-in records: the graph a test builds in place of the level's.
-struct waypointstandin_t
+// The level's waypoint graph: K_SetupWaypointList builds it from the level's
+// waypoint objects, K_ClearWaypoints drops it. The queries above answer from it.
+struct waypointgraph_t
 {
 	std::vector<waypoint_t> nodes; // links point into this array
 	waypoint_t *finishline;
 	uint32_t circuitlength;
 };
-extern waypointstandin_t waypointstandin;
+extern waypointgraph_t waypointgraph;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "console/cvar_table.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "render/r_draw.h"
 #include "render/r_main.h"

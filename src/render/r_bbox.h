@@ -20,7 +20,7 @@ struct bboxvis_t
 	bool paper; // two corners joined by one edge
 };
 
-// Stand-in: the object the view is attached to; the frame set-up will own it.
+// Stand-in (renderer): the object the view is attached to, kept here; the frame set-up will own it.
 extern mobj_t *r_viewmobj;
 
 bool R_ThingBoundingBoxVisible(const mobj_t *mobj);

@@ -13,7 +13,7 @@
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/r_data.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"

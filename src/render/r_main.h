@@ -1,12 +1,12 @@
-// The software renderer's view set-up, and the point, angle and subsector
-// geometry that the whole simulation shares. The geometry is integer code with
-// results fixed to the bit: every machine must agree.
+// The software renderer's view set-up and the view's own angles; the shared
+// map geometry is world/r_geometry.h.
 #pragma once
 
 #include <cstdint>
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "world/r_geometry.h"
 
 struct bspnode_t;
 struct subsector_t;
@@ -19,21 +19,8 @@ struct sector_t;
 // The current level's wall lighting.
 extern maplighting_t maplighting;
 
-// 0 when the point is on the partition's front (right) side, 1 on its back;
-// a point on the line counts as back.
-int32_t R_PointOnSide(fixed16_t x, fixed16_t y, const bspnode_t *node);
-// The direction from the first point to the second; 0 for equal points.
-binangle_t R_PointToAngle2(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y);
-fixed16_t R_PointToDist2(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y);
-// The subsector whose region holds the point; the first one when the level has no nodes.
-subsector_t *R_PointInSubsector(fixed16_t x, fixed16_t y);
-
-// R_PointOnSide against the line from the seg's first vertex to its second.
-int32_t R_PointOnSegSide(fixed16_t x, fixed16_t y, const seg_t *seg);
 // R_PointToAngle2 from the view point.
 binangle_t R_PointToAngle(fixed16_t x, fixed16_t y);
-// R_PointToAngle2 with a slope division that does not wrap for far points.
-binangle_t R_PointToAngleEx(fixed16_t px, fixed16_t py, fixed16_t x, fixed16_t y);
 // The angle from the view point with 64-bit differences: exact up to 2^32 - 1.
 binangle_t R_PointToAngle64(int64_t x, int64_t y);
 // The angle from the chase camera of the first local view showing the player,

@@ -606,8 +606,8 @@ void SetupBackFFloorRows(const vertex_t &left, const vertex_t &right)
 		if (within(tl, tr) && ((topview < viewz && both != FOF_INVERTPLANES) || (topview > viewz && both != 0)))
 			add(tl, tr);
 	}
-	// Stand-in: the floor and ceiling rows of polyobject planes seen through
-	// this seg are not made yet; their slots keep the rows of earlier walls.
+	// Stand-in (renderer): their slots keep the rows of earlier walls; the floor and ceiling rows of polyobject planes
+	// seen through this seg are not made yet.
 	rw.numbackffloors = k;
 }
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "render/r_data.h"

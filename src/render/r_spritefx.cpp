@@ -6,7 +6,7 @@
 
 #include "game/d_main.h"
 #include "game/g_game.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -58,8 +58,8 @@ int32_t R_SpriteLightIndex(fixed16_t scale, bool semibright)
 	return semibright ? index / 2 + 24 : index;
 }
 
-// Stand-in: the power-up pickup flash and the whip charge blink read player
-// timers that the power-up and whip code do not keep yet.
+// Stand-in (items): the power-up pickup flash and the whip charge blink read player timers that nothing keeps yet; the
+// power-up and whip code bring them.
 int32_t R_ThingLightLevel(const mobj_t *thing)
 {
 	int32_t level = thing->lightlevel;

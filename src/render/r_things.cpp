@@ -15,7 +15,7 @@
 #include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "math/tables.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/r_picformats.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"

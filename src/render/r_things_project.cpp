@@ -15,7 +15,7 @@
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"

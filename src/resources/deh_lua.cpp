@@ -555,8 +555,8 @@ int lib_getenum(lua_State *L)
 	case constant_t::value: lua_pushnumber(L, answer.number); return 1;
 	case constant_t::error: return luaL_error(L, "%s", answer.message.c_str());
 	default:
-		// Stand-in: the game's script state answers actions with their action
-		// objects and other names with its game variables; it does not exist yet.
+		// Stand-in (scripts): answers nothing, as the game's script state does not exist yet; it answers actions with
+		// their action objects and other names with its game variables.
 		return 0;
 	}
 }

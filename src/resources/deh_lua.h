@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "objects/info.h"
+#include "info/info.h"
 
 struct constant_t
 {

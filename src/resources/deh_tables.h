@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "objects/info.h"
+#include "info/info.h"
 
 // A position no name matches.
 #define DEH_PLACEHOLDER "\x01"

@@ -19,7 +19,7 @@
 #include "hardware/hw_light.h"
 #include "kart/k_color.h"
 #include "lua/lua_script.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "render/r_draw.h"
@@ -887,7 +887,7 @@ void readlight(deffile_t *f, int32_t num)
 	}
 }
 
-// Stand-in: the real one checks that the definition tables and their name lists agree; this one only notes the call.
+// Stand-in (resources): notes the call; the real one checks that the definition tables and their name lists agree.
 void DEH_TableCheck()
 {
 	CallTrace_Note("DEH_TableCheck");

@@ -10,7 +10,7 @@
 #include "core/m_tokenizer.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
 #include "sdl/i_system.h"

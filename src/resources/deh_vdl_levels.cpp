@@ -21,7 +21,7 @@
 #include "kart/k_follower.h"
 #include "math/tables.h"
 #include "net/d_clisrv.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/deh_tables.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
@@ -533,8 +533,8 @@ void clear_levels()
 	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
 		for (uint16_t &level : cup->cachedlevels)
 			level = NEXTMAP_INVALID;
-	// Stand-in: the spray cans of the progress record keep map numbers too;
-	// they are reset here once that record exists.
+	// Stand-in (game flow): resets nothing; the progress record's spray cans keep map numbers too and are reset here
+	// once that record exists.
 	if (Playing())
 		COM_BufAddText("exitgame\n");
 }

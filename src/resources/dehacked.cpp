@@ -24,7 +24,7 @@
 #include "hardware/hw_light.h"
 #include "lua/lua_script.h"
 #include "menus/m_menu.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "resources/deh_vdl.h"
 #include "resources/w_wad.h"

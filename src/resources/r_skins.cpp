@@ -620,8 +620,8 @@ void R_InitSkins()
 		if (wadnum == mainwads)
 			g_discord_skins = numskins;
 	}
-	// Stand-in: the HUD reloads every skin's face graphics here, and the
-	// progression re-checks its condition sets.
+	// Stand-in (hud): nothing reloads here; the HUD reloads every skin's face graphics here, and the progression
+	// re-checks its condition sets.
 }
 
 void R_ClearSkins()

@@ -6,7 +6,7 @@
 
 #include "game/g_gamedata.h"
 #include "math/m_fixed.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/r_things.h"
 #include "resources/r_spriteinfo.h"
 

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "game/g_demo.h"
-#include "game/g_game.h"
+#include "state/g_state.h"
 #include "game/m_cond.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
@@ -108,8 +108,8 @@ SkinLook LookOf(int32_t skinnum)
 	return {skin.kartspeed, skin.kartweight, skin.flags, skinnum};
 }
 
-// Stand-in: the real disguise also spawns the magician box of six
-// MT_MAGICIANBOX objects around the object and ten magician particles.
+// Stand-in (objects): shows the disguise alone; the real disguise also spawns the magician box of six MT_MAGICIANBOX
+// objects around the object and ten magician particles.
 void ShowDisguise(player_t *player, bool fast)
 {
 	(void)fast;
@@ -263,16 +263,16 @@ void SetSkin(player_t *player, int32_t skinnum)
 	player->kartspeed = skin.kartspeed;
 	player->kartweight = skin.kartweight;
 	player->charflags = skin.flags;
-	// Stand-in: the real one removes the follow item's object.
+	// Stand-in (objects): forgets the follow item; the real one removes its object.
 	player->followmobj = nullptr;
-	// Stand-in: the real one also sets the object's scale again and re-enters
-	// its state so that the new skin's sets are drawn at once.
+	// Stand-in (objects): leaves scale and state; the real one also sets the object's scale again and re-enters its
+	// state so that the new skin's sets are drawn at once.
 	if (player->mo)
 		player->mo->skin = &skins[skinnum];
 	const int32_t playernum = PlayerNumber(player);
 	if (playernum >= 0 && playernum < MAXPLAYERS)
 		demo_extradata[playernum] |= DXD_SKIN;
-	// Stand-in: the console player's chat-service presence is refreshed here.
+	// Stand-in (master server): nothing is refreshed; the console player's chat-service presence is refreshed here.
 }
 
 void SetPlayerSkin(int32_t playernum, const char *skinname)
@@ -342,7 +342,7 @@ void ClearFakePlayerSkin(player_t *player)
 	if ((LookOf(own).flags & SF_IRONMAN) && player->mo)
 	{
 		SetFakePlayerSkin(player, own);
-		// Stand-in: the real one also spawns five magician particles.
+		// Stand-in (objects): spawns no particles; the real one also spawns five magician particles.
 		if (!player->spectator && !player->mo->hitlag)
 			S_StartSound(player->mo, sfx_undisguise);
 	}

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "objects/info.h"
+#include "info/info.h"
 
 struct spriteframepivot_t
 {

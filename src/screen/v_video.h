@@ -96,9 +96,9 @@ struct v_caption_t
 constexpr int32_t V_CAPTIONLINES = 8;
 
 // What the drawing calls need of the modules above the screen. The HUD's and
-// the legacy renderer's are installed at start-up (game/d_hooks); the batch's
-// owner (hwr2/twodee) installs the recorder. The defaults: a fully shown HUD,
-// no dialogue box, nothing recorded or handed on.
+// the legacy renderer's are installed first thing (D_InstallHooks in app/);
+// the batch's owner (hwr2/twodee) installs the recorder. The defaults: a fully
+// shown HUD, no dialogue box, nothing recorded or handed on.
 struct v_hooks_t
 {
 	int32_t (*hud_translucency)();              // st_translucency, 0-10

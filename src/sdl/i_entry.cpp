@@ -113,26 +113,3 @@ void walk_exception_stack(std::string &text, const std::exception &exception, bo
 		text += "\n  Caused by: Unknown exception";
 	}
 }
-
-void I_RunGame()
-{
-	try
-	{
-		CONS_Printf("Setting up Quelvarine...\n");
-		D_YRVOMain();
-		if (!M_CheckParm("-nolog"))
-			CONS_Printf("Logfile: %s\n", logfilename);
-		CONS_Printf("Entering main game loop...\n");
-		D_YRVOLoop();
-	}
-	catch (const std::exception &exception)
-	{
-		std::string text;
-		walk_exception_stack(text, exception, false);
-		I_Error("%s", text.c_str());
-	}
-	catch (...)
-	{
-		I_Error("%s", "Uncaught exception: Unknown exception");
-	}
-}

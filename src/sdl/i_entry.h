@@ -15,6 +15,3 @@ void I_OpenLogFile();
 
 // Appends the description of an exception and of every exception nested in it.
 void walk_exception_stack(std::string &text, const std::exception &exception, bool nested);
-
-// Runs start-up and the main loop; an escaping exception becomes a fatal error.
-[[noreturn]] void I_RunGame();

@@ -12,7 +12,7 @@
 #include "console/cvar_table.h"
 #include "console/con_display.h"
 #include "game/d_event.h"
-#include "game/g_game.h"
+#include "state/g_state.h"
 #include "game/g_input.h"
 #include "hud/hu_stuff.h"
 #include "sdl/i_joy.h"

@@ -7,7 +7,7 @@
 // Starts the platform layer: terminal console, threads, signal handlers, SDL.
 int I_StartupSystem();
 // Hands the foundation the platform's answers (core/platform_hooks.h): the
-// program's entry does it first thing, D_InstallFoundationHooks again.
+// one installer (D_InstallHooks in app/) does it before every other table.
 void I_InstallPlatformHooks();
 // Records the calling thread as the main thread, the only one whose fatal
 // errors shut the program down (I_StartupSystem does this).

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "game/d_event.h"
-#include "game/g_game.h"
+#include "state/g_state.h"
 #include "game/g_input.h"
 #include "sdl/i_system.h"
 #include "resources/w_wad.h"

@@ -11,7 +11,7 @@
 #include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "math/m_bbox.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
@@ -19,7 +19,7 @@
 #include "playsim/p_sweep.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 

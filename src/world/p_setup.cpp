@@ -24,7 +24,7 @@
 #include "core/md5.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/p_binary.h"

@@ -9,7 +9,7 @@
 #include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "math/tables.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "sdl/i_system.h"
 #include "world/p_binary.h"
 #include "world/p_setup.h"

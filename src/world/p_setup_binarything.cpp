@@ -13,8 +13,8 @@
 #include "kart/k_zuda.h"
 #include "math/m_bbox.h"
 #include "math/tables.h"
-#include "objects/info.h"
-#include "render/r_main.h"
+#include "info/info.h"
+#include "world/r_geometry.h"
 #include "world/p_binary.h"
 #include "world/p_setup.h"
 

@@ -11,7 +11,7 @@
 #include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "math/m_bbox.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"

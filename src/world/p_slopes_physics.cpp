@@ -2,11 +2,11 @@
 // wall transfers and the downhill push.
 #include <algorithm>
 
-#include "game/g_game.h"
+#include "state/g_state.h"
 #include "kart/k_zuda.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_slopes.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "core/m_misc.h"
 #include "core/z_zone.h"
 #include "playsim/p_maputl.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "sdl/i_system.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"

@@ -8,7 +8,7 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "kart/k_zuda_damage.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "render/r_draw.h"
 #include "resources/r_skins.h"

@@ -13,7 +13,7 @@
 #include "hud/hu_stuff.h"
 #include "kart/k_zuda_trails.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_user.h"

@@ -4,7 +4,7 @@
 
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
-#include "game/g_game.h"
+#include "state/g_state.h"
 #include "math/m_easing.h"
 #include "math/m_vector.h"
 #include "playsim/d_player.h"

@@ -5,10 +5,10 @@
 
 #include "audio/s_sound.h"
 #include "console/console.h"
-#include "game/g_game.h"
+#include "state/g_state.h"
 #include "kart/k_zuda.h"
 #include "kart/k_terrain.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"

@@ -4,11 +4,11 @@
 
 #include "audio/s_sound.h"
 #include "console/console.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
-#include "render/r_main.h"
+#include "world/r_geometry.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/taglist.h"

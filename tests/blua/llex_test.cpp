@@ -144,10 +144,11 @@ TEST_F(Lexer, ErrorMessages) {
 
 TEST_F(Lexer, SourceNamesInMessages) {
   std::string longName = "=" + std::string(100, 'n');
-  EXPECT_EQ(compileError(L, "@", longName.c_str()), std::string(79, 'n') + ":1: unexpected symbol near '@'");
+  EXPECT_EQ(compileError(L, "@", longName.c_str()),
+            std::string(79, 'n').append(":1: unexpected symbol near '@'"));
   std::string path = "@" + std::string(70, 'p') + ".lua";
   EXPECT_EQ(compileError(L, "@", path.c_str()),
-            "..." + std::string(68, 'p') + ".lua:1: unexpected symbol near '@'");
+            std::string("...").append(68, 'p').append(".lua:1: unexpected symbol near '@'"));
   EXPECT_EQ(compileError(L, "x = 1\ny = @", "x = 1\ny = @"),
             "[string \"x = 1...\"]:2: unexpected symbol near '@'");
   EXPECT_EQ(compileError(L, "y = @", "y = @"), "[string \"y = @\"]:1: unexpected symbol near '@'");

@@ -91,7 +91,7 @@ TEST(NeutralScripts, ListingsMatchTheReferenceCompiler) {
   for (const auto& entry : std::filesystem::directory_iterator(YRVO_BLUA_NEUTRAL_DIR)) {
     if (entry.path().extension() != ".lua") continue;
     std::string file = entry.path().string();
-    auto ours = functions(run(std::string(YRVO_BLUAC_PATH) + " -l '" + file + "'"));
+    auto ours = functions(run(std::string(YRVO_BLUAC_PATH).append(" -l '").append(file).append("'")));
     auto reference = functions(run("luac5.1 -l -p '" + file + "'"));
     ASSERT_FALSE(reference.empty()) << file;
     ASSERT_EQ(ours.size(), reference.size()) << file;

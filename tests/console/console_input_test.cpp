@@ -12,7 +12,7 @@
 #include "support/test_world.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "console/con_display.h"
 #include "console/con_hooks.h"
 #include "console/con_input.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <strings.h>
 
 #include "console/console.h"
 #include "console/console_test_util.h"
@@ -352,6 +353,80 @@ TEST_F(ConsoleVariables, CharacterChooserStaysInsideItsTable)
 	}
 	cv_chooseskin.PossibleValue = built;
 	CV_StealthSet(&cv_chooseskin, cv_chooseskin.defaultvalue);
+}
+
+// The engine's reset puts every variable back as registration left it,
+// whatever its kind and however it was changed; of the handlers, only those
+// registration runs run, and only where the value moved.
+TEST_F(ConsoleVariables, ResetAllPutsEveryVariableBackAsRegistrationLeftIt)
+{
+	ASSERT_TRUE(cv_range.flags & CV_SAVE) << "t_range stands for a setting saved to the configuration";
+	Run("t_range 8\nt_float 2.25\nt_free world\nt_yesno no\nt_onoff off\nt_noinit 0\nt_extras far\nt_net 3\n");
+	Setvalue(&cv_hiddennet, "1", false); // hidden: no console line reaches it
+	cv_named.flags |= CV_SHOWMODIFONETIME;
+	CV_StealthSet(&cv_named, "c");
+	ASSERT_EQ(handler_calls, 2);
+	handler_calls = 0;
+
+	CV_ResetAll();
+	struct Case
+	{
+		consvar_t *var;
+		const char *string;
+		int32_t value;
+	};
+	const Case cases[] = {{&cv_range, "5", 5}, {&cv_float, "1.5", 3 << 15}, {&cv_free, "hello", 0},
+		{&cv_yesno, "Yes", 1}, {&cv_onoff, "On", 1}, {&cv_noinit, "1", 1}, {&cv_extras, "5", 5}, {&cv_net, "1", 1},
+		{&cv_hiddennet, "0", 0}, {&cv_named, "b", 1}};
+	for (const Case &c : cases)
+	{
+		EXPECT_STREQ(c.var->string, c.string) << c.var->name;
+		EXPECT_EQ(c.var->value, c.value) << c.var->name;
+		EXPECT_EQ(c.var->flags & (CV_MODIFIED | CV_SHOWMODIFONETIME), 0u) << c.var->name;
+		EXPECT_EQ(c.var->changed, 0) << c.var->name;
+	}
+	EXPECT_EQ(handler_calls, 1) << "t_onoff's handler runs, as at registration; t_noinit's stays quiet";
+	EXPECT_TRUE(netxcmd_sent.empty());
+
+	CV_ResetAll();
+	EXPECT_EQ(handler_calls, 1) << "nothing moved, so no handler runs";
+}
+
+// A value a client set aside for after a network game goes with the reset,
+// and so does configuration-load mode.
+TEST_F(ConsoleVariables, ResetAllDropsSetAsideValuesAndLeavesConfigurationLoading)
+{
+	server = false;
+	CV_ToggleExecVersion(true);
+	Run("t_net 6\nt_free kept\n");
+	ASSERT_STREQ(cv_net.revertstring, "6");
+	ASSERT_STREQ(cv_free.revertstring, "kept");
+	server = true;
+
+	CV_ResetAll();
+	EXPECT_FALSE(execversion_enabled);
+	EXPECT_EQ(cv_net.revertstring, nullptr);
+	EXPECT_EQ(cv_free.revertstring, nullptr);
+	CV_RevertNetVars();
+	EXPECT_EQ(cv_net.value, 1) << "nothing is left to restore";
+	EXPECT_STREQ(cv_free.string, "hello");
+}
+
+// Every registered setting, built-in ones included, reads its default after
+// the reset, save the configuration's version, whose handler sets the current
+// one at registration.
+TEST_F(ConsoleVariables, ResetAllLeavesEverySettingAtItsDefault)
+{
+	for (consvar_t *var = consvar_vars; var; var = var->next)
+		if (var->PossibleValue == nullptr && var != &cv_execversion)
+			CV_StealthSet(var, "7");
+	CV_ResetAll();
+	for (const consvar_t *var = consvar_vars; var; var = var->next)
+	{
+		if (var != &cv_execversion)
+			EXPECT_EQ(strcasecmp(var->string, var->defaultvalue), 0) << var->name << " reads " << var->string;
+	}
+	EXPECT_EQ(cv_execversion.value, 4);
 }
 
 TEST_F(ConsoleVariables, ExecVersionHoldsOutsideConfigurationLoading)

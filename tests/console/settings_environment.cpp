@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/settings_test_util.h"
-#include "game/d_main.h"
+#include "app/d_hooks.h"
 
 // The built-in settings are registered once, in start-up order, before any
 // test runs: their network numbers must not depend on which test registers
@@ -13,7 +13,7 @@ class BuiltinSettingsEnvironment : public testing::Environment
 public:
 	void SetUp() override
 	{
-		D_InstallFoundationHooks(); // registration needs the hooks' value tables
+		D_InstallHooks(); // registration needs the hooks' value tables
 		DeclaredLists();
 	}
 };

@@ -13,7 +13,7 @@
 #include "console/cv_netvars.h"
 #include "console/cvars.h"
 #include "game/d_main.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "process_helpers.h"
 
 // What each list held before registration emptied it.

@@ -5,7 +5,8 @@
 namespace
 {
 
-bool CountedTrue(int &calls)
+// Only called where assertions run: elsewhere the condition is never evaluated.
+[[maybe_unused]] bool CountedTrue(int &calls)
 {
 	calls++;
 	return true;

@@ -7,7 +7,7 @@
 
 #include "core/calltrace.h"
 #include "kart/k_zuda.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "kart/k_zuda_position.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"

@@ -185,7 +185,9 @@ TEST_F(LoadedGrid, BadCellsAreEmptiedOrTheGridDropped)
 		M_SanitiseChallengeGrid();
 		EXPECT_EQ(Grid(), c.after) << c.what;
 		if (c.after.empty())
+		{
 			EXPECT_EQ(gamedata->gridwidth, 0) << c.what;
+		}
 	}
 }
 

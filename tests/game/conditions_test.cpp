@@ -14,6 +14,7 @@
 #include "playsim/d_player.h"
 #include "resources/dehacked.h"
 #include "resources/r_skins.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -116,9 +117,9 @@ TEST_F(Conditions, UnlockPercentCountsTheKindsAndStartsTheAchievedSideAtOne)
 	gamedata->unlocked[2] = true;
 	EXPECT_TRUE(Holds());
 
-	CL_SetPlayingStandIn(true);
+	yrvo::test::UsePlaying(true);
 	EXPECT_FALSE(Holds()) << "never during a session";
-	CL_SetPlayingStandIn(false);
+	yrvo::test::UsePlaying(false);
 }
 
 TEST_F(Conditions, RoundKindsAsATable)

@@ -11,6 +11,7 @@
 #include "game/presentation_screen.h"
 #include "game/m_cond.h"
 #include "menus/m_menu.h"
+#include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -66,7 +67,7 @@ protected:
 	{
 		for (int32_t c = 0; c <= limit; c++)
 		{
-			M_SetConfirmPressedStandIn(c == pressat);
+			yrvo::test::UseMenuButtons(0, c == pressat ? MBT_A : 0, 0);
 			F_GameEvaluationTicker();
 			if (gamestate != GS_EVALUATION)
 				return c;
@@ -107,10 +108,10 @@ TEST_F(Evaluation, AConfirmBeforeTic280DoesNothingAndOneAt300EndsAt335)
 	// The ticker's first run makes the count 0: call c sees count c.
 	for (int32_t c = 0; c < 280; c++)
 	{
-		M_SetConfirmPressedStandIn(true);
+		yrvo::test::UseMenuButtons(0, MBT_A, 0);
 		F_GameEvaluationTicker();
 	}
-	M_SetConfirmPressedStandIn(false);
+	yrvo::test::UseMenuButtons(0, 0, 0);
 	EXPECT_EQ(gamestate, GS_EVALUATION);
 	EXPECT_EQ(RunUntilEnd(1000, 20) + 280, 335);
 	EXPECT_EQ(gamedata->timesBeaten, 1u);
@@ -120,6 +121,32 @@ TEST_F(Evaluation, WithoutAPressTheScreenLasts490Tics)
 {
 	Start();
 	EXPECT_EQ(RunUntilEnd(1000), 490);
+}
+
+TEST_F(Evaluation, OnlyANewConfirmOfTheFirstPlayerCounts)
+{
+	struct Case
+	{
+		int32_t player;
+		uint32_t buttons, held;
+		bool ends;
+	} const cases[] = {
+		{0, MBT_A, 0, true}, {0, MBT_A, MBT_A, false}, // held since the tic before
+		{0, 0x2, 0, false},                            // another button
+		{1, MBT_A, 0, false},                          // another local player
+	};
+	for (const Case &c : cases)
+	{
+		Start();
+		for (int32_t tic = 0; tic < 300; tic++)
+			F_GameEvaluationTicker();
+		yrvo::test::UseMenuButtons(c.player, c.buttons, c.held);
+		F_GameEvaluationTicker();
+		yrvo::test::UseMenuButtons(c.player, 0, 0);
+		EXPECT_EQ(RunUntilEnd(1000) + 301, c.ends ? 335 : 490) << c.player << " " << c.buttons << " " << c.held;
+	}
+	EXPECT_FALSE(M_MenuConfirmPressed(-1));
+	EXPECT_FALSE(M_MenuConfirmPressed(MENUCMD_PLAYERS));
 }
 
 TEST_F(Evaluation, ACheatedGameSaysSoAndIsNotCounted)

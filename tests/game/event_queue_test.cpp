@@ -126,7 +126,7 @@ TEST_F(EventQueue, RemovingALocalPlayersPadPausesALocalGameOnly)
 		G_RegisterAvailableGamepad(5);
 		G_RegisterAvailableGamepad(c.device);
 		G_SetDeviceForPlayer(1, 5);
-		CL_SetPlayingStandIn(c.playing);
+		yrvo::test::UsePlaying(c.playing);
 		yrvo::test::UseNetGame(c.networked);
 		demo.playback = c.replay;
 		std::string printed = yrvo::test::Captured([&] {

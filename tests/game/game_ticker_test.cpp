@@ -80,7 +80,7 @@ TEST_F(GameTicker, AGrandPrixRetryCostsBotsDifficultyAndHumansALife)
 		yrvo::test::JoinPlayer(1);
 		players[1].bot = true;
 		players[1].botdifficulty = c.difficulty;
-		CL_SetPlayingStandIn(true);
+		yrvo::test::UsePlaying(true);
 		G_SetRetryFlag();
 		G_SetRetryFlag();
 		EXPECT_EQ(grandprixinfo.rank.continuesUsed, 1u) << "one retry counted once";
@@ -203,7 +203,9 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 		G_SetGamestate(c.state);
 		G_Ticker(true);
 		if (c.ticker)
+		{
 			EXPECT_EQ(CallTrace_Count(c.ticker), 1u);
+		}
 		EXPECT_EQ(CallTrace_Count("HU_Ticker"), c.hud ? 1u : 0u);
 	}
 	// Without run the intro stands still; with it, its first scene ends after 70 tics.

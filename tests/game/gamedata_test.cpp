@@ -19,7 +19,7 @@
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "kart/k_color.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/r_draw.h"
 #include "resources/dehacked.h"
 #include "resources/r_skins.h"

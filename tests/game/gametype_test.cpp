@@ -29,7 +29,7 @@ TEST(Gametypes, LookupByNameAndConstants)
 
 #include "console/command.h"
 #include "kart/k_color.h"
-#include "objects/info.h"
+#include "info/info.h"
 
 namespace
 {

@@ -149,7 +149,9 @@ TEST_F(Intro, OnlyConfirmingKeysAndFarPushedSticksCount)
 		inputevent_t ev{c.type, c.data1, c.data2, c.data3, 0};
 		EXPECT_EQ(F_IntroResponder(&ev), c.counts) << c.type << " " << c.data1;
 		if (c.counts)
+		{
 			EXPECT_FALSE(F_IntroResponder(&ev)) << "a second press before the first is used is not taken";
+		}
 	}
 }
 

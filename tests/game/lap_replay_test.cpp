@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "game/d_startup.h"
+#include "app/d_startup.h"
 #include "game/replay_fixture.h"
 #include "kart/k_zuda.h"
 #include "render/r_main.h"

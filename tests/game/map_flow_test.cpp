@@ -290,7 +290,9 @@ TEST_F(NextMap, TheQueueComesFirstAndItsEndLeadsToThePodium)
 		G_GetNextMap();
 		played.push_back(special() ? "podium" : mapheaderinfo[nextmap]->lumpname);
 		if (round == 0)
+		{
 			EXPECT_TRUE(forceresetplayers) << "the first queued round resets the players";
+		}
 	}
 	// The special stage is rank-gated: without a good rank the queue ends before it.
 	EXPECT_EQ(played, (std::vector<std::string>{"L1", "L2", "B1", "L3", "podium", "L1"}));

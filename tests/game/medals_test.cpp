@@ -11,6 +11,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "resources/dehacked.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 
@@ -92,12 +93,12 @@ TEST_F(Medals, TargetIsTheNextMedalOutsideAGameAndTheLastWonWhilePlaying)
 	EXPECT_EQ(stickermedalinfo.watch, nullptr);
 	EXPECT_STREQ(stickermedalinfo.text, "0'57\"14");
 
-	CL_SetPlayingStandIn(true);
+	yrvo::test::UsePlaying(true);
 	G_UpdateTimeStickerMedals(0, false);
 	EXPECT_EQ(stickermedalinfo.target, 3000u);
 	EXPECT_EQ(stickermedalinfo.shown, 2);
 	EXPECT_EQ(stickermedalinfo.watch, &emblemlocations[0]);
-	CL_SetPlayingStandIn(false);
+	yrvo::test::UsePlaying(false);
 }
 
 TEST_F(Medals, TargetsFromStaffGhostsAutomaticTimesAndOwnRecord)

@@ -16,7 +16,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/netcmd_test_util.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "hud/hu_stuff.h"
 #include "hwr2/twodee.h"
 #include "hwr2/twodee_printer.h"

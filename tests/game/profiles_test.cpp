@@ -135,13 +135,14 @@ TEST_F(Profiles, NewProfilesTakeTheFirstFreeName)
 TEST_F(Profiles, KeysAreFreshAndTheSecretEndsWithThePublicKey)
 {
 	Load();
-	CallTrace_Start();
 	NewProfile();
 	NewProfile();
-	EXPECT_THAT(CallTrace_Details("csprng"), testing::ElementsAre("32", "32"));
 	const profile_t &a = *profilesList[1], &b = *profilesList[2];
 	EXPECT_FALSE(PR_IsKeyGuest(a.publickey));
 	EXPECT_NE(std::memcmp(a.publickey, b.publickey, sizeof a.publickey), 0);
+	EXPECT_NE(std::memcmp(a.secretkey, b.secretkey, 32), 0) << "each key pair has its own random seed";
+	static const uint8_t zeros[32] = {};
+	EXPECT_NE(std::memcmp(a.secretkey, zeros, 32), 0);
 	EXPECT_EQ(std::memcmp(a.secretkey + 32, a.publickey, 32), 0);
 }
 

@@ -7,7 +7,7 @@
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/dehacked.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"

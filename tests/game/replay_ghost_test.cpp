@@ -144,7 +144,9 @@ TEST_F(Ghosts, ARunIsFollowedFadesInAndStopsAtItsEnd)
 			EXPECT_EQ(ghost->renderflags & RF_DONTDRAW, 0u);
 		}
 		if (t == 35)
+		{
 			EXPECT_EQ(Translucency(ghost), 3u) << "faded in over 36 tics";
+		}
 		EXPECT_EQ(ghost->fuse, t + 1 < trail.size() ? 0 : 35) << t;
 	}
 	EXPECT_EQ(ghost->momx, 0);

@@ -157,6 +157,23 @@ TEST_F(Replay, SeedChecksAtTic128AndAfterPlayStateChanges)
 	EXPECT_EQ(checks, 2);
 }
 
+// A player added while recording: the next extra data carries its whole join
+// (availability, bot flag, play state, character, colour, name, follower).
+TEST_F(Replay, APlayerAddedWhileRecordingWritesItsJoin)
+{
+	Join(0);
+	Start();
+	G_WriteDemoExtraData(); // slot 0's own join
+	G_AddPlayer(2, 2);
+	const std::size_t before = Written();
+	G_WriteDemoExtraData();
+	EXPECT_EQ(demobuf.buffer[before], 2);
+	EXPECT_EQ(demobuf.buffer[before + 1], DXD_ADDPLAYER);
+	EXPECT_EQ(demobuf.buffer[before + 2 + 32], 0) << "not a bot";
+	EXPECT_EQ(demobuf.buffer[before + 2 + 32 + 1], 1) << "playing";
+	EXPECT_EQ(demo_extradata[2], 0) << "written once";
+}
+
 TEST_F(Replay, TwoPlayersWithSyncQuality2AlternateTheirGhostRecords)
 {
 	yrvo::test::UseMultiplayer(true);

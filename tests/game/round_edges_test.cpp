@@ -88,7 +88,9 @@ TEST_F(RoundEdges, GrandPrixExitsWinRetryOrEndTheRun)
 		EXPECT_EQ(gameaction == GA_ROUNDDONE, c.rounddone) << c.name;
 		EXPECT_EQ(std::filesystem::exists(gpbackup), c.backup) << c.name;
 		if (!c.retrying && !c.rounddone)
+		{
 			EXPECT_NE(gamestate, GS_LEVEL) << c.name << ": the game was left";
+		}
 	}
 }
 

@@ -18,7 +18,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "math/tables.h"
 #include "resources/vdl_test_util.h"
 #include "sdl/i_video.h"

@@ -1,6 +1,7 @@
 // Screen wipes on fixture fade masks.
 #include <gtest/gtest.h>
 
+#include "app/d_loop.h"
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"

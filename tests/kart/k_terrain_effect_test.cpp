@@ -6,7 +6,7 @@
 
 #include "core/calltrace.h"
 #include "kart/k_terrain.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "support/damage_seen.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kart/k_zuda_trails.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_maputl.h"
 #include "zuda_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "core/calltrace.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "world/p_slopes.h"

@@ -9,7 +9,7 @@
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "support/damage_seen.h"

@@ -10,7 +10,7 @@
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_zuda_damage.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "items_fixture.h"

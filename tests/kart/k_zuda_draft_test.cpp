@@ -9,7 +9,7 @@
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_round.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj_think.h"
 #include "render/r_things.h"
 #include "zuda_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "core/calltrace.h"
 #include "kart/k_zuda.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "zuda_fixture.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "resources/r_skins.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
@@ -326,7 +326,9 @@ TEST_F(ZudaEffects, VoicesFollowTheSettingsAndTheDelays)
 		const std::vector<std::string> sounds = Sounds();
 		EXPECT_EQ(sounds.size(), c.heard ? 1u : 0u);
 		if (c.heard)
+		{
 			EXPECT_TRUE(sounds[0].starts_with(Voice(SKSKATK1) + " ") || sounds[0].starts_with(Voice(SKSKATK2) + " "));
+		}
 		const bool opened = c.tauntdelay == 0;
 		EXPECT_EQ(kart->karthud[khud_tauntvoices], opened ? 210 : c.tauntdelay);
 		EXPECT_EQ(kart->karthud[khud_voices], opened ? 140 : 0);

@@ -1,5 +1,5 @@
 // The rules around a hit: the super-ring queue, battle points and bumpers, the
-// end of a grow, the colour effects and the mine explosions.
+// end of a grow, the colour effects, the mine explosions and their screen flash.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +8,11 @@
 #include "game/g_game.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_position.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
 #include "world/p_specials.h"
 #include "items_fixture.h"
 #include "support/scoped_value.h"
@@ -168,11 +170,36 @@ TEST_F(ZudaHit, AMineExplosionIsNinetySevenHiddenPieces)
 			EXPECT_EQ(mo->renderflags & RF_DONTDRAW, RF_DONTDRAW);
 			EXPECT_GE(mo->hitlag, 5);
 			if (type != MT_SMOKE)
+			{
 				EXPECT_EQ(mo->color, 27) << "Ketchup for colour 0";
+			}
 		}
 	K_SpawnLandMineExplosion(mine, 12, 3);
 	EXPECT_EQ(All(MT_SMOLDERING).size(), 2u);
 	EXPECT_EQ(All(MT_BOOMEXPLODE).size(), 32u + 15u);
+}
+
+// A blast flashes the screens near it, then no mine flashes one until the
+// level timers have counted the delay of 70 tics away.
+TEST_F(ZudaHit, MinesFlashTheScreenAgainOnceTheFlashDelayIsOver)
+{
+	auto blast_flashes = [&] {
+		kart->flashcount = kart->flashpal = 0;
+		mobj_t *mine = P_SpawnMobj(kart->mo->x + 64 * U, kart->mo->y, kart->mo->z, MT_SSMINE);
+		K_MineFlashScreen(mine);
+		P_RemoveMobj(mine);
+		return kart->flashpal == PAL_WHITE && kart->flashcount == 1;
+	};
+	ASSERT_TRUE(blast_flashes());
+	EXPECT_FALSE(blast_flashes()) << "a second blast at once leaves the screen alone";
+	for (int tic = 0; tic < 69; tic++)
+		P_Ticker(true);
+	EXPECT_FALSE(blast_flashes()) << "one tic short of the delay";
+	P_Ticker(true);
+	EXPECT_TRUE(blast_flashes()) << "the delay is over";
+	EXPECT_FALSE(blast_flashes());
+	K_ResetRoundState();
+	EXPECT_TRUE(blast_flashes()) << "the reset frees the flash";
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_round.h"
 #include "math/tables.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "items_fixture.h"

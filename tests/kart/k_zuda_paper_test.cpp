@@ -9,7 +9,7 @@
 #include "game/g_game.h"
 #include "kart/k_roulette.h"
 #include "kart/k_zuda_items.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "items_fixture.h"
 #include "support/scoped_value.h"
@@ -17,6 +17,8 @@
 
 namespace
 {
+// The item odds for the length of a test.
+using Odds = yrvo::test::Scoped<int32_t (*)(int32_t, int32_t)>;
 
 constexpr fixed16_t U = FRACUNIT;
 
@@ -42,7 +44,7 @@ TEST_F(PaperItems, ARandomResultOfSeveralItemsMakesOneEach)
 	};
 	MakeState(S_ITEMBACKDROP, -1, S_ITEMBACKDROP);
 	static int32_t only;
-	roulettestandin.itemodds = [](int32_t, int32_t result) { return result == only ? 7 : 0; };
+	const Odds odds(zuda_item_hooks.item_odds, [](int32_t, int32_t result) { return result == only ? 7 : 0; });
 	for (const Case &c : cases)
 	{
 		only = c.result;
@@ -65,7 +67,8 @@ TEST_F(PaperItems, ARandomResultOfSeveralItemsMakesOneEach)
 
 TEST_F(PaperItems, TotallyRandomResultsFollowTheWeights)
 {
-	roulettestandin.itemodds = [](int32_t, int32_t result) { return result == 5 || result == 26 ? 1 : 0; };
+	const Odds odds(zuda_item_hooks.item_odds,
+		[](int32_t, int32_t result) { return result == 5 || result == 26 ? 1 : 0; });
 	bool seen5 = false, seen26 = false;
 	for (int i = 0; i < 64; i++)
 	{
@@ -77,9 +80,13 @@ TEST_F(PaperItems, TotallyRandomResultsFollowTheWeights)
 	// Columns outside the table, weights that overflow and all-zero weights give -1.
 	EXPECT_EQ(K_GetTotallyRandomResult(-1), -1);
 	EXPECT_EQ(K_GetTotallyRandomResult(8), -1);
-	roulettestandin.itemodds = [](int32_t, int32_t) { return INT32_MAX / 2; };
+	zuda_item_hooks.item_odds = [](int32_t, int32_t) { return INT32_MAX / 2; };
 	EXPECT_EQ(K_GetTotallyRandomResult(0), -1);
-	roulettestandin.itemodds = nullptr;
+	zuda_item_hooks.item_odds = [](int32_t column, int32_t result) {
+		return K_ZudaGetItemOdds(nullptr, nullptr, column, result);
+	};
+	EXPECT_EQ(K_GetTotallyRandomResult(0), -1) << "the odds' stand-in weighs every result 0";
+	zuda_item_hooks.item_odds = nullptr;
 	EXPECT_EQ(K_GetTotallyRandomResult(0), -1);
 }
 

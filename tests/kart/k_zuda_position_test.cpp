@@ -201,7 +201,7 @@ protected:
 	{
 		Positions::SetUp();
 		kart->laps = 1;
-		auto &graph = waypointstandin;
+		auto &graph = waypointgraph;
 		graph.nodes.resize(4);
 		for (int i = 0; i < 4; i++)
 		{
@@ -219,7 +219,7 @@ protected:
 	}
 	void Link(int from, int to, uint32_t length)
 	{
-		auto &nodes = waypointstandin.nodes;
+		auto &nodes = waypointgraph.nodes;
 		nodes[from].nextlinks.push_back(&nodes[to]);
 		nodes[from].nextlinkdists.push_back(length);
 		nodes[to].prevlinks.push_back(&nodes[from]);
@@ -227,11 +227,11 @@ protected:
 	}
 	void LengthenLastStretch(uint32_t length)
 	{
-		waypointstandin.nodes[2].nextlinkdists[0] = length;
-		waypointstandin.nodes[3].prevlinkdists[0] = length;
+		waypointgraph.nodes[2].nextlinkdists[0] = length;
+		waypointgraph.nodes[3].prevlinkdists[0] = length;
 	}
 	void MoveTo(int x, int y = 64) { P_SetOrigin(kart->mo, x * FRACUNIT, y * FRACUNIT, kart->mo->z); }
-	waypoint_t *Node(int i) { return &waypointstandin.nodes[i]; }
+	waypoint_t *Node(int i) { return &waypointgraph.nodes[i]; }
 };
 
 TEST_F(WaypointProgress, DistanceRunsAlongTheRouteToTheFinish)

@@ -9,7 +9,7 @@
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "support/scoped_value.h"
 #include "zuda_fixture.h"

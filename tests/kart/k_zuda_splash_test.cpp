@@ -9,7 +9,7 @@
 #include "kart/k_terrain.h"
 #include "kart/k_zuda_splash.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/r_main.h"
 #include "zuda_fixture.h"
 

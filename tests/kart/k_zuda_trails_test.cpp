@@ -7,7 +7,7 @@
 #include "console/cvar_table.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_trails.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj_think.h"
 #include "render/r_main.h"
 #include "support/scoped_value.h"

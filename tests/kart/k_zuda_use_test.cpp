@@ -10,7 +10,7 @@
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"

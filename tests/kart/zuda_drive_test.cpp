@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "playsim/p_inter.h"
@@ -242,34 +243,70 @@ void WatchRelease(const player_t *kart, int32_t before, seen_t &seen)
 	EXPECT_GE(kart->driftboost, 15) << "a drift let go gives a boost";
 }
 
-void AddZudaFields(yrvo::test::Digest &d, const player_t *p)
+// The hud counters' field names: "karthud 0" and on.
+const char *HudField(std::size_t i)
 {
-	for (int32_t word : p->karthud)
-		d.Add(static_cast<uint32_t>(word));
-	for (int64_t word : std::initializer_list<int64_t>{p->position, p->distancetofinish, p->offroad, p->draftpower,
-			 p->draftleeway, p->lastdraft, p->rings, p->hudrings, p->spheres, p->spheredigestion, p->karmadelay,
-			 p->flashing, p->spinouttimer, p->spinouttype, p->wipeoutslow, p->instashield, p->justdi, p->justbumped,
-			 p->noebrakemagnet, p->sadtimer, p->ringdelay, p->pickuprings, p->nextringaward, p->ringvolume,
-			 p->ringtransparency, p->stealingtimer, p->tricklock, p->trickpanel, p->trickboost, p->floorboost,
-			 p->numsneakers, p->bolzanexplode, p->bolzanblame, p->bolzantransferdelay, p->tripwirerebounddelay,
-			 p->tripwirestate, p->tripwirepass, p->tripwireleniency, p->preventfailsafe, p->tripwireunstuck,
-			 p->bumpunstuck, p->finalfailsafe, p->ignoreairtimeleniency, p->instawhipcharge, p->defenselockout,
-			 p->fakeboost, p->bumperinflate, p->ringvisualwarning, p->pitblame, p->lastpickuptype, p->confirmvictim,
-			 p->confirmvictimdelay, p->itemflags, p->bubblecool, p->superring, p->ringboost, p->sneakertimer,
-			 p->flamedash, p->counterdash, p->driftboost, p->strongdriftboost, p->gateboost, p->wavedashboost,
-			 p->speedpunt, p->trickcharge, p->infinitether, p->invincibilitytimer, p->invincibilityextensions,
-			 p->rocketsneakertimer, p->vedevartimer, p->tiregrease, p->tumbleheight, p->progressivethrust, p->incontrol,
-			 p->growshrinktimer, p->tumblebounces, p->spindashboost, p->startboost, p->dropdashboost, p->wavedashpower,
-			 p->topaccel, p->oldguard, p->dotrickfx, p->stingfx, p->markedfordeath, p->analoginput, p->nullhitlag,
-			 p->ringboxdelay, p->itemscale, p->shrinklaserdelay, p->emptyusetimer, p->stuckprompt, p->ebraketics,
-			 p->clashdelay, p->underwatertics, p->icefrozen, p->icecubeshake, p->positiondelay, p->drift,
-			 p->driftcharge, p->steering, p->aizdriftstraft, p->aizdriftextend, p->aizdrifttilt, p->aizdriftturn,
-			 p->wavedash, p->wavedashdelay, p->tricktime, p->trickboostdecay, p->trickboostpower, p->fastfall,
-			 p->fastfallbase, p->spindash, p->spindashspeed, p->lastairtime, p->airtime, p->lastjawztarget,
-			 p->jawztargetdelay, p->ruvazedcharge, p->topdriftheld, p->speedboost, p->accelboost, p->handleboost,
-			 p->numboosts, p->boostpower, p->speed, p->pflags, p->itemtype, p->itemamount, p->ruvazedtap,
-			 p->oldposition, p->bananadrag, p->glancedir, p->lastspeed, p->panim})
-		d.Add(static_cast<uint32_t>(word));
+	static const std::vector<std::string> names = [] {
+		std::vector<std::string> out;
+		for (std::size_t n = 0; n < NUMKARTHUD; n++)
+			out.push_back("karthud " + std::to_string(n));
+		return out;
+	}();
+	return names[i].c_str();
+}
+
+void AddZudaFields(yrvo::test::Digest &d, int32_t n, const player_t *p)
+{
+	d.Record("player", n);
+	for (std::size_t i = 0; i < std::size(p->karthud); i++)
+		d.Add(HudField(i), static_cast<uint32_t>(p->karthud[i]));
+	d.Add({{"position", p->position}, {"distancetofinish", p->distancetofinish}, {"offroad", p->offroad},
+		{"draftpower", p->draftpower}, {"draftleeway", p->draftleeway}, {"lastdraft", p->lastdraft},
+		{"rings", p->rings}, {"hudrings", p->hudrings}, {"spheres", p->spheres},
+		{"spheredigestion", p->spheredigestion}, {"karmadelay", p->karmadelay}, {"flashing", p->flashing},
+		{"spinouttimer", p->spinouttimer}, {"spinouttype", p->spinouttype}, {"wipeoutslow", p->wipeoutslow},
+		{"instashield", p->instashield}, {"justdi", p->justdi}, {"justbumped", p->justbumped},
+		{"noebrakemagnet", p->noebrakemagnet}, {"sadtimer", p->sadtimer}, {"ringdelay", p->ringdelay},
+		{"pickuprings", p->pickuprings}, {"nextringaward", p->nextringaward}, {"ringvolume", p->ringvolume},
+		{"ringtransparency", p->ringtransparency}, {"stealingtimer", p->stealingtimer}, {"tricklock", p->tricklock},
+		{"trickpanel", p->trickpanel}, {"trickboost", p->trickboost}, {"floorboost", p->floorboost},
+		{"numsneakers", p->numsneakers}, {"bolzanexplode", p->bolzanexplode}, {"bolzanblame", p->bolzanblame},
+		{"bolzantransferdelay", p->bolzantransferdelay}, {"tripwirerebounddelay", p->tripwirerebounddelay},
+		{"tripwirestate", p->tripwirestate}, {"tripwirepass", p->tripwirepass},
+		{"tripwireleniency", p->tripwireleniency}, {"preventfailsafe", p->preventfailsafe},
+		{"tripwireunstuck", p->tripwireunstuck}, {"bumpunstuck", p->bumpunstuck}, {"finalfailsafe", p->finalfailsafe},
+		{"ignoreairtimeleniency", p->ignoreairtimeleniency}, {"instawhipcharge", p->instawhipcharge},
+		{"defenselockout", p->defenselockout}, {"fakeboost", p->fakeboost}, {"bumperinflate", p->bumperinflate},
+		{"ringvisualwarning", p->ringvisualwarning}, {"pitblame", p->pitblame}, {"lastpickuptype", p->lastpickuptype},
+		{"confirmvictim", p->confirmvictim}, {"confirmvictimdelay", p->confirmvictimdelay}, {"itemflags", p->itemflags},
+		{"bubblecool", p->bubblecool}, {"superring", p->superring}, {"ringboost", p->ringboost},
+		{"sneakertimer", p->sneakertimer}, {"flamedash", p->flamedash}, {"counterdash", p->counterdash},
+		{"driftboost", p->driftboost}, {"strongdriftboost", p->strongdriftboost}, {"gateboost", p->gateboost},
+		{"wavedashboost", p->wavedashboost}, {"speedpunt", p->speedpunt}, {"trickcharge", p->trickcharge},
+		{"infinitether", p->infinitether}, {"invincibilitytimer", p->invincibilitytimer},
+		{"invincibilityextensions", p->invincibilityextensions}, {"rocketsneakertimer", p->rocketsneakertimer},
+		{"vedevartimer", p->vedevartimer}, {"tiregrease", p->tiregrease}, {"tumbleheight", p->tumbleheight},
+		{"progressivethrust", p->progressivethrust}, {"incontrol", p->incontrol},
+		{"growshrinktimer", p->growshrinktimer}, {"tumblebounces", p->tumblebounces},
+		{"spindashboost", p->spindashboost}, {"startboost", p->startboost}, {"dropdashboost", p->dropdashboost},
+		{"wavedashpower", p->wavedashpower}, {"topaccel", p->topaccel}, {"oldguard", p->oldguard},
+		{"dotrickfx", p->dotrickfx}, {"stingfx", p->stingfx}, {"markedfordeath", p->markedfordeath},
+		{"analoginput", p->analoginput}, {"nullhitlag", p->nullhitlag}, {"ringboxdelay", p->ringboxdelay},
+		{"itemscale", p->itemscale}, {"shrinklaserdelay", p->shrinklaserdelay}, {"emptyusetimer", p->emptyusetimer},
+		{"stuckprompt", p->stuckprompt}, {"ebraketics", p->ebraketics}, {"clashdelay", p->clashdelay},
+		{"underwatertics", p->underwatertics}, {"icefrozen", p->icefrozen}, {"icecubeshake", p->icecubeshake},
+		{"positiondelay", p->positiondelay}, {"drift", p->drift}, {"driftcharge", p->driftcharge},
+		{"steering", p->steering}, {"aizdriftstraft", p->aizdriftstraft}, {"aizdriftextend", p->aizdriftextend},
+		{"aizdrifttilt", p->aizdrifttilt}, {"aizdriftturn", p->aizdriftturn}, {"wavedash", p->wavedash},
+		{"wavedashdelay", p->wavedashdelay}, {"tricktime", p->tricktime}, {"trickboostdecay", p->trickboostdecay},
+		{"trickboostpower", p->trickboostpower}, {"fastfall", p->fastfall}, {"fastfallbase", p->fastfallbase},
+		{"spindash", p->spindash}, {"spindashspeed", p->spindashspeed}, {"lastairtime", p->lastairtime},
+		{"airtime", p->airtime}, {"lastjawztarget", p->lastjawztarget}, {"jawztargetdelay", p->jawztargetdelay},
+		{"ruvazedcharge", p->ruvazedcharge}, {"topdriftheld", p->topdriftheld}, {"speedboost", p->speedboost},
+		{"accelboost", p->accelboost}, {"handleboost", p->handleboost}, {"numboosts", p->numboosts},
+		{"boostpower", p->boostpower}, {"speed", p->speed}, {"pflags", p->pflags}, {"itemtype", p->itemtype},
+		{"itemamount", p->itemamount}, {"ruvazedtap", p->ruvazedtap}, {"oldposition", p->oldposition},
+		{"bananadrag", p->bananadrag}, {"glancedir", p->glancedir}, {"lastspeed", p->lastspeed}, {"panim", p->panim}});
 }
 
 using ZudaDrive = Track;
@@ -292,6 +329,12 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	DriftScript drifts[4] = {DriftScript(0), DriftScript(1), DriftScript(2), DriftScript(3)};
 	seen_t seen[4];
 	int landed = 0, blocked = 0;
+	const auto addWorld = [&](yrvo::test::Digest &d) {
+		yrvo::test::AddWorld(d);
+		for (int32_t n = 0; n < 4; n++)
+			AddZudaFields(d, n, karts[n]);
+	};
+	yrvo::test::DigestTrace trace;
 	for (int tic = 0; tic < kTics; tic++)
 	{
 		int32_t charges[4], amounts[4];
@@ -316,6 +359,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		const fixed16_t brakespeed = karts[3]->speed;
 		const uint8_t failsafe = karts[3]->finalfailsafe;
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
+		trace.Tic(addWorld);
 		for (int32_t n = 0; n < 4; n++)
 		{
 			const player_t *kart = karts[n];
@@ -361,11 +405,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_TRUE(seen[2].whip) << "kart 2 let the insta-whip go";
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
-	yrvo::test::Digest d;
-	yrvo::test::AddWorld(d);
-	for (const player_t *kart : karts)
-		AddZudaFields(d, kart);
-	EXPECT_EQ(d.value, 0x5d3dec3d6557139cull) << "digest 0x" << std::hex << d.value;
+	trace.Finish(addWorld, 0x5d3dec3d6557139cull);
 }
 
 } // namespace

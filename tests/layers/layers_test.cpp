@@ -1,7 +1,8 @@
 // The layer rule: a folder of src/ includes only folders below it in the
-// layer order (CMake's YRVO_LAYER_ORDER, lowest first). The upward includes
-// that exist are listed, folder to folder, in allowlist.txt; the list may only
-// shrink, so an entry nothing needs any more fails as well.
+// layer order (CMake's YRVO_LAYER_ORDER, lowest first). The upward include
+// lines that exist are counted, folder to folder, in allowlist.txt; a count
+// may only shrink, so one more upward include in any pair fails, and so does
+// a count above what the tree still has.
 //
 // This program links the foundation library alone (every object of it), so
 // its link proves the foundation needs nothing above it.
@@ -74,13 +75,13 @@ std::map<Edge, std::vector<std::string>> UpwardIncludes(const fs::path &root, co
 	return upward;
 }
 
-// Lines "from -> to"; blank lines and "#" comments are skipped. A malformed
-// line is reported as a failure.
-std::set<Edge> ReadAllowList(const fs::path &path)
+// Lines "from -> to count"; blank lines and "#" comments are skipped. A
+// malformed line is reported as a failure.
+std::map<Edge, size_t> ReadAllowList(const fs::path &path)
 {
 	std::ifstream in(path);
 	EXPECT_TRUE(in) << "cannot read " << path;
-	std::set<Edge> edges;
+	std::map<Edge, size_t> edges;
 	int number = 0;
 	for (std::string line; std::getline(in, line);)
 	{
@@ -89,12 +90,13 @@ std::set<Edge> ReadAllowList(const fs::path &path)
 		const std::vector<std::string> words = Words(line);
 		if (words.empty())
 			continue;
-		if (words.size() != 3 || words[1] != "->")
+		if (words.size() != 4 || words[1] != "->" || words[3].find_first_not_of("0123456789") != std::string::npos)
 		{
-			ADD_FAILURE() << path << ":" << number << ": expected \"from -> to\", got \"" << line << "\"";
+			ADD_FAILURE() << path << ":" << number << ": expected \"from -> to count\", got \"" << line << "\"";
 			continue;
 		}
-		EXPECT_TRUE(edges.insert({words[0], words[2]}).second) << path << ":" << number << ": listed twice";
+		EXPECT_TRUE(edges.insert({{words[0], words[2]}, std::stoul(words[3])}).second)
+			<< path << ":" << number << ": listed twice";
 	}
 	return edges;
 }
@@ -118,28 +120,38 @@ TEST(LayerRule, EveryFolderOfTheSourceTreeHasALayer)
 	}
 }
 
+std::string Listing(const std::vector<std::string> &includes)
+{
+	std::string list;
+	for (const std::string &include : includes)
+		list += "\n  " + include;
+	return list;
+}
+
 TEST(LayerRule, NoUpwardIncludeBeyondTheAllowList)
 {
-	const std::set<Edge> allowed = ReadAllowList(YRVO_LAYER_ALLOWLIST);
+	const std::map<Edge, size_t> allowed = ReadAllowList(YRVO_LAYER_ALLOWLIST);
 	for (const auto &[edge, includes] : UpwardIncludes(YRVO_SOURCE_DIR, LayerOrder()))
 	{
-		if (allowed.contains(edge))
-			continue;
-		std::string list;
-		for (const std::string &include : includes)
-			list += "\n  " + include;
-		ADD_FAILURE() << edge.first << "/ sits below " << edge.second
-					  << "/ and may not include it (reach it through a hook, or move the code):" << list;
+		const auto entry = allowed.find(edge);
+		const size_t limit = entry == allowed.end() ? 0 : entry->second;
+		EXPECT_LE(includes.size(), limit) << edge.first << "/ sits below " << edge.second << "/ and may include it "
+										  << limit << " times (reach it through a hook, or move the code); it does "
+										  << includes.size() << " times:" << Listing(includes);
 	}
 }
 
-TEST(LayerRule, EveryAllowListEntryIsStillNeeded)
+TEST(LayerRule, EveryAllowListCountIsStillNeeded)
 {
 	const std::map<Edge, std::vector<std::string>> upward = UpwardIncludes(YRVO_SOURCE_DIR, LayerOrder());
-	for (const Edge &edge : ReadAllowList(YRVO_LAYER_ALLOWLIST))
-		EXPECT_TRUE(upward.contains(edge))
-			<< "\"" << edge.first << " -> " << edge.second << "\" is no upward include any more: remove it from "
-			<< YRVO_LAYER_ALLOWLIST;
+	for (const auto &[edge, limit] : ReadAllowList(YRVO_LAYER_ALLOWLIST))
+	{
+		const auto found = upward.find(edge);
+		const size_t count = found == upward.end() ? 0 : found->second.size();
+		EXPECT_EQ(count, limit) << "\"" << edge.first << " -> " << edge.second << "\" has " << count
+								<< " upward includes now: write that count in " << YRVO_LAYER_ALLOWLIST
+								<< (count == 0 ? " (remove the line)" : "");
+	}
 }
 
 // The walk itself, on a made-up tree.

@@ -74,14 +74,14 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		{"-nil", 0, "attempt to perform arithmetic on a nil value"},
 		{"1 < true", 0, "attempt to compare number with boolean"},
 		{"#3", 0, "attempt to get length of a number value"},
-		{std::string(300, '(') + "1" + std::string(300, ')'), 0, "chunk has too many syntax levels"},
-		{std::string(150, '(') + "1" + std::string(150, ')'), 1, nullptr},
-		{std::string(1000, '-') + "\n1", 1, nullptr}, // "--" starts a comment
+		{std::string(300, '(').append("1").append(300, ')'), 0, "chunk has too many syntax levels"},
+		{std::string(150, '(').append("1").append(150, ')'), 1, nullptr},
+		{std::string(1000, '-').append("\n1"), 1, nullptr}, // "--" starts a comment
 		{[] {
 			 std::string minus;
 			 for (int i = 0; i < 400; i++)
 				 minus += "- ";
-			 return minus + "1";
+			 return minus.append("1");
 		 }(),
 			0, "chunk has too many syntax levels"},
 	};

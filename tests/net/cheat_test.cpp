@@ -8,7 +8,7 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
@@ -215,7 +215,7 @@ protected:
 		states[S_MARK] = state_t{SPR_THOK, 0, -1, nullptr, 0, 0, S_MARK};
 		mobjinfo[kMark].spawnstate = S_MARK;
 		mobjinfo[kMark].spawnhealth = 1;
-		auto &nodes = waypointstandin.nodes;
+		auto &nodes = waypointgraph.nodes;
 		nodes.resize(4);
 		for (int i = 0; i < 4; i++)
 		{
@@ -232,7 +232,7 @@ protected:
 			to.prevlinks.push_back(&from);
 			to.prevlinkdists.push_back(600);
 		}
-		waypointstandin.finishline = &nodes[3];
+		waypointgraph.finishline = &nodes[3];
 	}
 
 	// The respawn cheat toward the waypoint of that ID, from the respawn waypoint from.

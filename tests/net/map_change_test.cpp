@@ -143,7 +143,7 @@ TEST_F(MapChange, TheLevelExitEndsTheRoundOnlyFromTheServerInALevel)
 
 TEST_F(MapChange, TheQueueStateTravelsOnceAfterItChanged)
 {
-	CL_SetPlayingStandIn(true);
+	yrvo::test::UsePlaying(true);
 	G_MapIntoRoundQueue(0, 0, false, false);
 	roundqueue.position = 1;
 	roundqueue.sendpending = true;

@@ -274,33 +274,31 @@ protected:
 	}
 
 	// The objects digest without the sparkles.
-	static uint64_t BehaviourObjectsDigest()
+	static void AddBehaviourObjects(Digest &d)
 	{
 		std::map<const mobj_t *, uint32_t> position;
 		uint32_t n = 0;
 		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 			if (reinterpret_cast<mobj_t *>(th)->type != MT_SPARK)
 				position[reinterpret_cast<mobj_t *>(th)] = n++;
-		PlaysimTest::Digest d;
+		int32_t index = 0;
 		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 		{
 			const mobj_t *mo = reinterpret_cast<mobj_t *>(th);
 			if (mo->type == MT_SPARK)
 				continue;
-			d.Add(th->function == P_MobjThinker);
-			for (int32_t word :
-				{mo->type, mo->x, mo->y, mo->z, mo->momx, mo->momy, mo->momz, mo->tics, mo->health, mo->fuse, mo->scale,
-					mo->movecount, mo->threshold, mo->extravalue1, static_cast<int32_t>(mo->eflags)})
-				d.Add(static_cast<uint32_t>(word));
-			for (uint32_t word : {mo->angle, mo->frame, mo->flags, mo->flags2, mo->renderflags, uint32_t{mo->color}})
-				d.Add(word);
-			d.Add(mo->state ? static_cast<uint32_t>(mo->state - states) : 0xFFFFFFFFu);
-			d.Add(mo->target && position.count(mo->target) ? position.at(mo->target) : 0xFFFFFFFFu);
+			d.Record("object", index++, mo);
+			d.Add({{"thinking", th->function == P_MobjThinker}, {"type", mo->type}, {"x", mo->x}, {"y", mo->y},
+				{"z", mo->z}, {"momx", mo->momx}, {"momy", mo->momy}, {"momz", mo->momz}, {"tics", mo->tics},
+				{"health", mo->health}, {"fuse", mo->fuse}, {"scale", mo->scale}, {"movecount", mo->movecount},
+				{"threshold", mo->threshold}, {"extravalue1", mo->extravalue1}, {"eflags", mo->eflags},
+				{"angle", mo->angle}, {"frame", mo->frame}, {"flags", mo->flags}, {"flags2", mo->flags2},
+				{"renderflags", mo->renderflags}, {"color", mo->color}, {"state", yrvo::test::StateNumber(mo)},
+				{"target", mo->target && position.count(mo->target) ? position.at(mo->target) : 0xFFFFFFFFu}});
 		}
-		d.Add(leveltime);
-		for (randclass_t c = 0; c < PRNUMSYNCED; c++)
-			d.Add(P_GetRandSeed(c));
-		return d.value;
+		d.Record("level");
+		d.Add("leveltime", leveltime);
+		yrvo::test::AddSeeds(d);
 	}
 };
 
@@ -317,13 +315,16 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 	Devices();
 	P_MapEnd();
 	const std::size_t start = LiveObjects().size();
+	yrvo::test::DigestTrace trace;
 	for (int tic = 0; tic < 700; tic++)
+	{
 		P_Ticker(true);
+		trace.Tic(AddBehaviourObjects);
+	}
 	EXPECT_GT(start, 400u);
 
 	EXPECT_GT(LiveObjects().size(), 200u);
-	const uint64_t digest = BehaviourObjectsDigest();
-	EXPECT_EQ(digest, 0xa45788f84fdda57cull) << "digest 0x" << std::hex << digest;
+	trace.Finish(AddBehaviourObjects, 0xa45788f84fdda57cull);
 }
 
 } // namespace

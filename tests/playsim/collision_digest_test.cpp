@@ -134,23 +134,24 @@ TEST_F(CollisionDigest, ThreeHundredObjectsTriedFiveHundredTicsGiveTheRecordedDi
 	P_MapStart();
 	for (int i = 0; i < 300; i++)
 		SpawnOne();
+	const auto addWorld = [](Digest &d) {
+		AddObjects(d);
+		const polyobj_t *po = Polyobj_GetForNum(1);
+		d.Record("polyobject", 1);
+		d.Add({{"vertex 0 x", po->vertices[0]->x}, {"vertex 0 y", po->vertices[0]->y},
+			{"vertex 2 x", po->vertices[2]->x}, {"vertex 2 y", po->vertices[2]->y}, {"angle", po->angle}});
+	};
+	yrvo::test::DigestTrace trace;
 	int polyhits = 0;
 	for (int tic = 0; tic < 500; tic++)
+	{
 		polyhits += MoveAll();
+		trace.Tic(addWorld);
+	}
 	P_MapEnd();
 	EXPECT_GT(polyhits, 0) << "objects meet the polyobject's walls";
 	EXPECT_EQ(LiveObjects().size(), 300u);
-	Digest d;
-	d.value = ObjectsDigest();
-	const polyobj_t *po = Polyobj_GetForNum(1);
-	for (const vertex_t *v : {po->vertices[0], po->vertices[2]})
-	{
-		d.Add(static_cast<uint32_t>(v->x));
-		d.Add(static_cast<uint32_t>(v->y));
-	}
-	d.Add(po->angle);
-	const uint64_t digest = d.value;
-	EXPECT_EQ(digest, 0xf736b10d14634ee7ull) << "digest 0x" << std::hex << digest;
+	trace.Finish(addWorld, 0xf736b10d14634ee7ull);
 }
 
 } // namespace

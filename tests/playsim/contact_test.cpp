@@ -14,6 +14,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "support/damage_seen.h"
+#include "support/scoped_value.h"
 
 namespace
 {
@@ -323,19 +324,31 @@ TEST_F(Contact, FixedPairsRunTheirRoutineInOrder)
 		mobj_t *other = At(c.other, 300, 64);
 		mobj_t *mover = At(c.mover, 200, 64);
 		const std::string what = std::to_string(c.mover) + " into " + std::to_string(c.other);
-		for (bool stops : {false, true})
+		const std::string pair = std::to_string(c.first) + " " + std::to_string(c.second);
+		// The routines' stand-ins let the mover go on.
+		CallTrace_Start();
+		EXPECT_TRUE(Fits(mover, other->x, other->y)) << what;
+		if (*c.routine)
 		{
-			collidestandin.itemsstop = stops;
-			CallTrace_Start();
-			const bool fits = Fits(mover, other->x, other->y);
-			EXPECT_EQ(fits, !(stops && c.stoppable)) << what;
-			if (*c.routine)
-				EXPECT_EQ(CallTrace_Details(c.routine),
-					std::vector<std::string>{std::to_string(c.first) + " " + std::to_string(c.second)})
-					<< what;
-			for (const std::string &call : CallTrace_Calls())
-				EXPECT_TRUE(call.rfind("K_", 0) != 0 || call == c.routine) << what << " ran " << call;
+			EXPECT_EQ(CallTrace_Details(c.routine), std::vector<std::string>{pair}) << what;
 		}
+		for (const std::string &call : CallTrace_Calls())
+			EXPECT_TRUE(call.rfind("K_", 0) != 0 || call == c.routine) << what << " ran " << call;
+		// A routine that says stop stops the mover, handed the same objects.
+		const yrvo::test::Scoped<contact_hooks_t> keep(contact_hooks, contact_hooks);
+		static std::vector<std::string> stopped;
+		stopped.clear();
+		const auto stop = +[](mobj_t *a, mobj_t *b) {
+			stopped.push_back(std::to_string(a->type) + " " + std::to_string(b->type));
+			return false;
+		};
+		for (bool (**hook)(mobj_t *, mobj_t *) :
+			{&contact_hooks.bubble_reflect, &contact_hooks.bubble_collide, &contact_hooks.blz_item_collide,
+				&contact_hooks.drop_target_collide, &contact_hooks.banana_collide, &contact_hooks.mine_collide,
+				&contact_hooks.landmine_collide, &contact_hooks.sink_collide, &contact_hooks.falling_rock_collide})
+			*hook = stop;
+		EXPECT_EQ(Fits(mover, other->x, other->y), !c.stoppable) << what;
+		EXPECT_EQ(stopped, c.stoppable ? std::vector<std::string>{pair} : std::vector<std::string>{}) << what;
 		P_RemoveMobj(mover);
 		P_RemoveMobj(other);
 	}

@@ -111,6 +111,20 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	for (int32_t n = 0; n < 8; n++)
 		karts[n] = Start(n);
 	PlaceCourse();
+	const auto addWorld = [&](yrvo::test::Digest &d) {
+		for (int32_t n = 0; n < 8; n++)
+		{
+			const player_t *kart = karts[n];
+			const mobj_t *mo = kart->mo;
+			d.Record("player", n);
+			d.Add({{"rings", kart->rings}, {"pickuprings", kart->pickuprings}, {"itemtype", kart->itemtype},
+				{"itemamount", kart->itemamount}, {"health", mo->health}, {"flashing", kart->flashing},
+				{"hitlag", mo->hitlag}, {"timeshit", kart->timeshit}, {"ringburst", kart->ringburst},
+				{"spinouttimer", kart->spinouttimer}, {"speed", kart->speed}, {"pflags", kart->pflags}});
+		}
+		yrvo::test::AddWorld(d);
+	};
+	yrvo::test::DigestTrace trace;
 	std::size_t corner[4] = {};
 	for (int tic = 0; tic < 1000; tic++)
 	{
@@ -140,6 +154,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		if (tic >= 40 && tic % 25 == 0)
 			Fire(karts[(tic / 25) % 8]->mo, 120 + (tic / 25) % 4 * 130);
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
+		trace.Tic(addWorld);
 	}
 	// The drive met what it was laid out to meet.
 	EXPECT_GT(CallTrace_Count("K_DoIngameRespawn"), 0u) << "a kart fell in the pit";
@@ -150,19 +165,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	for (mobj_t *mo : LiveObjects())
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
-	yrvo::test::Digest d;
-	for (const player_t *kart : karts)
-	{
-		const mobj_t *mo = kart->mo;
-		for (int32_t word : {static_cast<int32_t>(kart->rings), static_cast<int32_t>(kart->pickuprings),
-				 static_cast<int32_t>(kart->itemtype), static_cast<int32_t>(kart->itemamount), mo->health,
-				 static_cast<int32_t>(kart->flashing), mo->hitlag, static_cast<int32_t>(kart->timeshit),
-				 static_cast<int32_t>(kart->ringburst), static_cast<int32_t>(kart->spinouttimer), kart->speed})
-			d.Add(static_cast<uint32_t>(word));
-		d.Add(kart->pflags);
-	}
-	yrvo::test::AddWorld(d);
-	EXPECT_EQ(d.value, 0x748e2b49d49f9224ull) << "digest 0x" << std::hex << d.value;
+	trace.Finish(addWorld, 0x748e2b49d49f9224ull);
 }
 
 } // namespace

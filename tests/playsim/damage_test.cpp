@@ -331,6 +331,7 @@ TEST_F(Damage, ABlastHurtsWhatIsWithinItsBoxAndItsRadius)
 	mobj_t *boss = At(BOSS, 180, 74);
 	At(MT_SPB, 180, 54);
 	ASSERT_NE(spbplace, 255);
+	K_SetItemCooldown(KITEM_SPB, 300);
 
 	P_NukeEnemies(blast, rival->mo, 40 * U);
 	for (std::size_t i = 0; i < std::size(cases); i++)
@@ -341,6 +342,7 @@ TEST_F(Damage, ABlastHurtsWhatIsWithinItsBoxAndItsRadius)
 	EXPECT_EQ(rival->spinouttimer, 0);
 	EXPECT_EQ(kart->spinouttimer, 0);
 	EXPECT_EQ(spbplace, 255) << "an SPB caught in it is gone from the race";
+	EXPECT_EQ(K_GetItemCooldown(KITEM_SPB), 0) << "and another may be rolled at once";
 }
 
 class Touch : public Damage

@@ -135,7 +135,7 @@ protected:
 		}
 	}
 
-	void Run(int tics)
+	void Run(int tics, yrvo::test::DigestTrace &trace)
 	{
 		P_MapStart();
 		for (int i = 0; i < 300; i++)
@@ -152,16 +152,17 @@ protected:
 			RunObjects();
 			P_MapEnd();
 			P_Ticker(true);
+			trace.Tic(yrvo::test::AddWorld);
 		}
 	}
 };
 
 TEST_F(Determinism, FiveHundredScriptedTicsGiveTheRecordedDigest)
 {
-	Run(500);
+	yrvo::test::DigestTrace trace;
+	Run(500, trace);
 	EXPECT_GT(Live().size(), 200u);
-	const uint64_t digest = yrvo::test::WorldDigest();
-	EXPECT_EQ(digest, 0x97d331a25a1bd465ull) << "digest 0x" << std::hex << digest;
+	trace.Finish(yrvo::test::AddWorld, 0x97d331a25a1bd465ull);
 }
 
 } // namespace

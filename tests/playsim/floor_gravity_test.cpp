@@ -105,7 +105,8 @@ TEST_F(Floors, HighestOnLineClampsTheLineToTheBox)
 	pslope_t *slope = RisingAlongX(64);
 	// A diagonal line from (0, 0) to (256, 256): inside a box of radius 16 at
 	// (100, 100) it runs from (84, 84) to (116, 116).
-	vertex_t v1{0, 0}, v2{256 * U, 256 * U};
+	vertex_t v1{}, v2{};
+	v2.x = v2.y = 256 * U;
 	line_t line{};
 	line.v1 = &v1;
 	line.v2 = &v2;
@@ -113,7 +114,9 @@ TEST_F(Floors, HighestOnLineClampsTheLineToTheBox)
 	EXPECT_EQ(HighestOnLine(16 * U, 100 * U, 100 * U, &line, slope, false), P_GetSlopeZAt(slope, 116 * U, 116 * U));
 	EXPECT_EQ(HighestOnLine(16 * U, 100 * U, 100 * U, &line, slope, true), P_GetSlopeZAt(slope, 84 * U, 84 * U));
 	// A nearly vertical line: the slide along y would overflow and saturates.
-	vertex_t w1{0, 0}, w2{1, 30000 * U};
+	vertex_t w1{}, w2{};
+	w2.x = 1;
+	w2.y = 30000 * U;
 	line_t steep{};
 	steep.v1 = &w1;
 	steep.v2 = &w2;

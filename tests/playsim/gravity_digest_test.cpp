@@ -104,7 +104,7 @@ protected:
 		}
 	}
 
-	void Run(int tics)
+	void Run(int tics, yrvo::test::DigestTrace &trace)
 	{
 		for (int i = 0; i < 120; i++)
 			SpawnOne();
@@ -118,39 +118,32 @@ protected:
 			for (mobj_t *mo : Live())
 				Fall(mo);
 			P_Ticker(true);
+			trace.Tic(AddFalling);
 		}
 	}
 
-	static uint64_t WorldDigest()
+	static void AddFalling(yrvo::test::Digest &d)
 	{
-		uint64_t value = 0xcbf29ce484222325ull; // FNV-1a over the bytes of 32-bit words
-		const auto add = [&](uint32_t word) {
-			for (int i = 0; i < 4; i++)
-			{
-				value ^= (word >> (8 * i)) & 0xFF;
-				value *= 0x100000001b3ull;
-			}
-		};
+		int32_t n = 0;
 		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 		{
 			const mobj_t *mo = reinterpret_cast<mobj_t *>(th);
-			add(th->function == P_MobjThinker);
-			for (int32_t word : {mo->type, mo->x, mo->y, mo->z, mo->momz, mo->floorz, mo->ceilingz, mo->health,
-					 mo->scale, mo->height, static_cast<int32_t>(mo->eflags)})
-				add(static_cast<uint32_t>(word));
-			for (uint32_t word : {mo->pitch, mo->roll, mo->flags, mo->flags2})
-				add(word);
+			d.Record("object", n++, mo);
+			d.Add({{"thinking", th->function == P_MobjThinker}, {"type", mo->type}, {"x", mo->x}, {"y", mo->y},
+				{"z", mo->z}, {"momz", mo->momz}, {"floorz", mo->floorz}, {"ceilingz", mo->ceilingz},
+				{"health", mo->health}, {"scale", mo->scale}, {"height", mo->height}, {"eflags", mo->eflags},
+				{"pitch", mo->pitch}, {"roll", mo->roll}, {"flags", mo->flags}, {"flags2", mo->flags2}});
 		}
-		add(leveltime);
-		for (randclass_t c = 0; c < PRNUMSYNCED; c++)
-			add(P_GetRandSeed(c));
-		return value;
+		d.Record("level");
+		d.Add("leveltime", leveltime);
+		yrvo::test::AddSeeds(d);
 	}
 };
 
 TEST_F(GravityDigest, ThreeHundredTicsOfFallingGiveTheRecordedDigest)
 {
-	Run(300);
+	yrvo::test::DigestTrace trace;
+	Run(300, trace);
 	const std::vector<mobj_t *> live = Live();
 	EXPECT_GT(live.size(), 80u);
 	int flipped = 0, floating = 0;
@@ -161,8 +154,7 @@ TEST_F(GravityDigest, ThreeHundredTicsOfFallingGiveTheRecordedDigest)
 	}
 	EXPECT_GT(flipped, 0) << "the flipping slab turned some over";
 	EXPECT_GT(floating, 0) << "some float in the goo";
-	const uint64_t digest = WorldDigest();
-	EXPECT_EQ(digest, 0x6e2128814de639e8ull) << "digest 0x" << std::hex << digest;
+	trace.Finish(AddFalling, 0x6e2128814de639e8ull);
 }
 
 } // namespace

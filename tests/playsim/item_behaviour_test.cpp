@@ -152,7 +152,7 @@ TEST_F(ItemBehaviour, DroppedShrinkAndSpbKeepTheirKindOffTheRouletteWhileTheyLie
 		mobj_t *drop = Make(MT_FLOATINGITEM);
 		drop->threshold = item;
 		drop->movecount = 1;
-		K_ResetItemCooldowns();
+		K_ResetRoundState();
 		Think(drop);
 		Think(drop);
 		EXPECT_EQ(K_GetItemCooldown(item), item == 4 ? 0 : 700);

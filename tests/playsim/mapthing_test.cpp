@@ -18,6 +18,7 @@
 #include "world/p_setup.h"
 #include "world/p_udmf.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 
 namespace
 {
@@ -321,7 +322,9 @@ TEST_F(MapThings, HookTakingOverSkipsEverySetup)
 	for (bool handled : {false, true})
 	{
 		SCOPED_TRACE(handled);
-		LUA_SetMapThingSpawnStandIn(handled);
+		const yrvo::test::Scoped<bool (*)(mobj_t *, mapthing_t *)> hook(
+			mapthing_hooks.scripts_take_over,
+			handled ? +[](mobj_t *, mapthing_t *) { return true; } : +[](mobj_t *, mapthing_t *) { return false; });
 		mobj_t *spike = P_SpawnMapThing(&Thing(320));
 		mapthing_t &spring = Thing(321);
 		spring.angle = 0;
@@ -759,25 +762,35 @@ TEST_F(Patterns, EverySetupSpawnedAndRunGivesTheRecordedDigest)
 		mt.stringargs[0] = const_cast<char *>(list.c_str());
 		map.push_back(&mt);
 	}
-	std::vector<uint64_t> digests;
-	for (uint32_t rules : {GTR_CIRCUIT | GTR_CHECKPOINTS, GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS})
+	struct gametype_run_t
 	{
+		const char *name;
+		uint32_t rules;
+		uint64_t recorded;
+	};
+	for (const gametype_run_t &run : {gametype_run_t{"Race", GTR_CIRCUIT | GTR_CHECKPOINTS, 0x62800a6ded59fc47ull},
+			 gametype_run_t{"Battle", GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS, 0x6a07f350f51dce6dull}})
+	{
+		SCOPED_TRACE(run.name);
 		Restart();
 		LoadRooms({{.ceiling = 512}, {.ceiling = 256}, {.floor = 40, .ceiling = 48}, {.floor = 96, .ceiling = 100},
 			{.ceiling = 256, .special = 2001}});
 		udmf = true;
-		gametyperules = rules;
+		gametyperules = run.rules;
 		P_MapStart();
 		for (mapthing_t *mt : map)
 			P_SpawnMapThingOfAnyKind(mt);
 		P_MapEnd();
+		yrvo::test::DigestTrace trace(yrvo::test::DigestTrace::Chain::kEndState,
+			std::string("Patterns.EverySetupSpawnedAndRunGivesTheRecordedDigest.") + run.name);
 		for (int tic = 0; tic < 300; tic++)
+		{
 			P_Ticker(true);
+			trace.Tic(AddObjects);
+		}
 		EXPECT_GT(LiveObjects().size(), 150u);
-		digests.push_back(ObjectsDigest());
+		trace.Finish(AddObjects, run.recorded);
 	}
-	EXPECT_EQ(digests[0], 0x62800a6ded59fc47ull) << "race digest 0x" << std::hex << digests[0];
-	EXPECT_EQ(digests[1], 0x6a07f350f51dce6dull) << "battle digest 0x" << std::hex << digests[1];
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calltrace.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_map.h"
 #include "mobj_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "game/g_game.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj_think.h"

@@ -135,19 +135,17 @@ protected:
 		return true;
 	}
 
-	static uint64_t Digest()
+	static void AddWorld(Digest &d)
 	{
-		PlaysimTest::Digest d;
-		d.value = ObjectsDigest();
-		for (const sector_t *sector : {&sectors[4], &sectors[5]})
+		AddObjects(d);
+		for (int32_t s : {4, 5})
 		{
-			d.Add(static_cast<uint32_t>(sector->floorheight));
-			d.Add(static_cast<uint32_t>(sector->ceilingheight));
+			d.Record("sector", s);
+			d.Add({{"floorheight", sectors[s].floorheight}, {"ceilingheight", sectors[s].ceilingheight}});
 		}
 		const looprecord_t &loop = players[1].loopstate;
-		for (int32_t word : {loop.radius, loop.revolution, players[1].speed})
-			d.Add(static_cast<uint32_t>(word));
-		return d.value;
+		d.Record("player", 1);
+		d.Add({{"loop radius", loop.radius}, {"loop revolution", loop.revolution}, {"speed", players[1].speed}});
 	}
 };
 
@@ -160,17 +158,18 @@ TEST_F(MovementDigest, AThousandObjectsMovingSevenHundredTicsGiveTheRecordedDige
 	Rider();
 	P_MapEnd();
 	int entries = 0, orbiting = 0;
+	yrvo::test::DigestTrace trace;
 	for (int tic = 0; tic < 700; tic++)
 	{
 		entries += EnterLoop();
 		P_Ticker(true);
+		trace.Tic(AddWorld);
 		orbiting += players[1].loopstate.radius != 0;
 	}
 	EXPECT_GT(LiveObjects().size(), 100u);
 	EXPECT_GT(entries, 1) << "the rider leaves the loop and comes back";
 	EXPECT_GT(orbiting, 20) << "the rider spends tics on the loop";
-	const uint64_t digest = Digest();
-	EXPECT_EQ(digest, 0x22069e196b078ac0ull) << "digest 0x" << std::hex << digest;
+	trace.Finish(AddWorld, 0x22069e196b078ac0ull);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // meeting walls: bounces, slides and lava behind a wall.
 #include <gtest/gtest.h>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "player_fixture.h"
@@ -63,7 +63,9 @@ TEST_F(Movement, FrictionOfObjects)
 		P_XYFriction(mo, c.moved ? mo->x - U : mo->x, mo->y);
 		EXPECT_EQ(mo->momx, c.expectx);
 		if (c.expectx)
+		{
 			EXPECT_EQ(mo->friction, 0xF500) << "reset for the next tic";
+		}
 		P_RemoveMobj(mo);
 	}
 }
@@ -320,7 +322,9 @@ TEST_F(Crests, OverACrestSteeperThanThirtyDegreesTheObjectLeavesTheGround)
 		EXPECT_EQ(mo->momz, row.leaves ? 0x8000 : 0) << row.drop;
 		EXPECT_EQ(mo->standingslope == nullptr, row.leaves) << row.drop;
 		if (row.leaves)
+		{
 			EXPECT_GT(mo->z, 32 * U) << "just above where it was";
+		}
 		P_RemoveMobj(mo);
 	}
 }

@@ -64,6 +64,23 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 		tube[i]->health = i;
 		P_AddTubeWaypoint(0, i, tube[i]);
 	}
+	const auto addKarts = [&](Digest &d) {
+		for (int32_t n = 0; n < 8; n++)
+		{
+			const player_t *kart = karts[n];
+			const mobj_t *mo = kart->mo;
+			d.Record("player", n);
+			d.Add({{"x", mo->x}, {"y", mo->y}, {"z", mo->z}, {"momx", mo->momx}, {"momy", mo->momy}, {"momz", mo->momz},
+				{"speed", kart->speed}, {"rmomx", kart->rmomx}, {"rmomy", kart->rmomy},
+				{"viewheight", kart->viewheight}, {"viewheightdelta", kart->viewheightdelta},
+				{"steering", kart->steering}, {"carry", kart->carry}, {"realtime", kart->realtime},
+				{"airtime", kart->airtime}, {"angle", mo->angle}, {"controlangle", kart->controlangle},
+				{"drawangle", kart->drawangle}, {"tilt", kart->tilt}, {"pflags", kart->pflags}, {"eflags", mo->eflags},
+				{"state", mo->state - states}});
+		}
+		yrvo::test::AddSeeds(d);
+	};
+	yrvo::test::DigestTrace trace;
 	for (int tic = 0; tic < 1000; tic++)
 	{
 		for (player_t *kart : karts)
@@ -90,23 +107,9 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 			P_SetTarget2(&karts[6]->mo->tracer, tube[0]);
 		}
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
+		trace.Tic(addKarts);
 	}
-	Digest d;
-	for (const player_t *kart : karts)
-	{
-		const mobj_t *mo = kart->mo;
-		for (int32_t word :
-			{mo->x, mo->y, mo->z, mo->momx, mo->momy, mo->momz, kart->speed, kart->rmomx, kart->rmomy, kart->viewheight,
-				kart->viewheightdelta, static_cast<int32_t>(kart->steering), static_cast<int32_t>(kart->carry),
-				static_cast<int32_t>(kart->realtime), static_cast<int32_t>(kart->airtime)})
-			d.Add(static_cast<uint32_t>(word));
-		for (uint32_t word : {mo->angle, kart->controlangle, kart->drawangle, kart->tilt, kart->pflags,
-				 static_cast<uint32_t>(mo->eflags), static_cast<uint32_t>(mo->state - states)})
-			d.Add(word);
-	}
-	for (randclass_t c = 0; c < PRNUMSYNCED; c++)
-		d.Add(P_GetRandSeed(c));
-	EXPECT_EQ(d.value, 0x7278c0971ede52daull) << "digest 0x" << std::hex << d.value;
+	trace.Finish(addKarts, 0x7278c0971ede52daull);
 	P_ClearTubeWaypoints();
 }
 

@@ -1,6 +1,10 @@
 // Karts spawned, placed at starts and respawn points, teleported and swapped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "core/calltrace.h"
 #include "net/d_netxcmd.h"
 #include "player_fixture.h"
@@ -90,6 +94,31 @@ TEST_F(PlayerSpawn, AStartWithItsFirstArgumentHangsFromTheCeilingAndSpinsOut)
 		EXPECT_EQ(mo->z, c.z) << c.arg0 << " " << c.options;
 		EXPECT_EQ(mo->state == &states[S_ZUDA_SPINOUT], c.spin) << c.arg0 << " " << c.options;
 		EXPECT_EQ((mo->eflags & MFE_VERTICALFLIP) != 0, c.flip) << c.arg0 << " " << c.options;
+	}
+}
+
+// A kart that guards as it spawns (spheres held, accelerate and brake down)
+// is heard from its guard's body; one that does not guard is silent.
+TEST_F(PlayerSpawn, AKartGuardingAsItSpawnsIsHeardFromItsGuard)
+{
+	for (const bool guarding : {false, true})
+	{
+		const int32_t n = guarding ? 1 : 0;
+		yrvo::test::JoinPlayer(n);
+		players[n].spheres = 10;
+		players[n].cmd.buttons = guarding ? BT_ACCELERATE | BT_BRAKE : BT_ACCELERATE;
+		CallTrace_Start();
+		P_SpawnPlayer(n);
+		const std::vector<std::string> sounds = CallTrace_Details("S_StartSound");
+		CallTrace_Stop();
+		mobj_t *body = nullptr;
+		for (mobj_t *mo : LiveObjects())
+			if (mo->type == MT_BLOCKBODY && mo->target == players[n].mo)
+				body = mo;
+		ASSERT_NE(body, nullptr) << guarding;
+		char expected[64];
+		std::snprintf(expected, sizeof expected, "258 %p", static_cast<const void *>(body));
+		EXPECT_EQ(sounds, guarding ? std::vector<std::string>{expected} : std::vector<std::string>{}) << guarding;
 	}
 }
 

@@ -13,10 +13,11 @@
 
 #include "fixtures/node_writer.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "support/test_world.h"
+#include "world_digest.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 
@@ -103,44 +104,34 @@ protected:
 		return count;
 	}
 
-	// FNV-1a digest of every object in list order (its fields, state and
-	// target's place), the level clock and the gameplay seeds.
-	struct Digest
-	{
-		uint64_t value = 0xcbf29ce484222325ull; // FNV-1a over the bytes of 32-bit words
-		void Add(uint32_t word)
-		{
-			for (int i = 0; i < 4; i++)
-			{
-				value ^= (word >> (8 * i)) & 0xFF;
-				value *= 0x100000001b3ull;
-			}
-		}
-	};
+	using Digest = yrvo::test::Digest;
 
-	static uint64_t ObjectsDigest()
+	// The digest of every object in list order (its fields, state and
+	// target's place), the level clock and the gameplay seeds.
+	static void AddObjects(Digest &d)
 	{
-		std::map<const mobj_t *, uint32_t> position;
-		uint32_t n = 0;
-		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
-			position[reinterpret_cast<mobj_t *>(th)] = n++;
-		Digest d;
+		const std::map<const mobj_t *, int32_t> position = yrvo::test::ListPositions();
+		int32_t n = 0;
 		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 		{
 			const mobj_t *mo = reinterpret_cast<mobj_t *>(th);
-			d.Add(th->function == P_MobjThinker);
-			for (int32_t word : {mo->type, mo->x, mo->y, mo->z, mo->momx, mo->momy, mo->momz, mo->tics, mo->health,
-					 mo->fuse, mo->hitlag, mo->scale, mo->destscale, static_cast<int32_t>(mo->eflags)})
-				d.Add(static_cast<uint32_t>(word));
-			for (uint32_t word : {mo->angle, mo->frame, mo->flags, mo->flags2, mo->renderflags,
-					 static_cast<uint32_t>(mo->anim_duration)})
-				d.Add(word);
-			d.Add(mo->state ? static_cast<uint32_t>(mo->state - states) : 0xFFFFFFFFu);
-			d.Add(mo->target && position.count(mo->target) ? position.at(mo->target) : 0xFFFFFFFFu);
+			d.Record("object", n++, mo);
+			d.Add({{"thinking", th->function == P_MobjThinker}, {"type", mo->type}, {"x", mo->x}, {"y", mo->y},
+				{"z", mo->z}, {"momx", mo->momx}, {"momy", mo->momy}, {"momz", mo->momz}, {"tics", mo->tics},
+				{"health", mo->health}, {"fuse", mo->fuse}, {"hitlag", mo->hitlag}, {"scale", mo->scale},
+				{"destscale", mo->destscale}, {"eflags", mo->eflags}, {"angle", mo->angle}, {"frame", mo->frame},
+				{"flags", mo->flags}, {"flags2", mo->flags2}, {"renderflags", mo->renderflags},
+				{"anim_duration", mo->anim_duration}, {"state", yrvo::test::StateNumber(mo)},
+				{"target", mo->target && position.count(mo->target) ? position.at(mo->target) : -1}});
 		}
-		d.Add(leveltime);
-		for (randclass_t c = 0; c < PRNUMSYNCED; c++)
-			d.Add(P_GetRandSeed(c));
+		d.Record("level");
+		d.Add("leveltime", leveltime);
+		yrvo::test::AddSeeds(d);
+	}
+	static uint64_t ObjectsDigest()
+	{
+		Digest d;
+		AddObjects(d);
 		return d.value;
 	}
 

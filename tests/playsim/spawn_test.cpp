@@ -456,6 +456,8 @@ TEST_F(Spawn, RemovedObjectsLeaveTheInterpolationListAndTheRestKeepUpdating)
 		R_UpdateMobjInterpolators();
 		for (mobj_t *mo : objects)
 			if (mo)
+			{
 				EXPECT_EQ(mo->old_x, mo->x) << "removing object " << gone << " lost another's entry";
+			}
 	}
 }

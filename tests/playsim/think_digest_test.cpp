@@ -140,11 +140,14 @@ TEST_F(ThinkDigest, AThousandObjectsThinkingAThousandTicsGiveTheRecordedDigest)
 	P_MapStart();
 	Populate();
 	P_MapEnd();
+	yrvo::test::DigestTrace trace;
 	for (int tic = 0; tic < 1000; tic++)
+	{
 		P_Ticker(true);
+		trace.Tic(AddObjects);
+	}
 	EXPECT_GT(LiveObjects().size(), 100u);
-	const uint64_t digest = ObjectsDigest();
-	EXPECT_EQ(digest, 0x17c1a9b1ddbe8a66ull) << "digest 0x" << std::hex << digest;
+	trace.Finish(AddObjects, 0x17c1a9b1ddbe8a66ull);
 }
 
 // Whether the local work of a tic runs: the chase camera of view 0 and the
@@ -227,6 +230,16 @@ TEST_P(TrackThinkDigest, AThousandObjectsOnTheFirstTrackGiveTheSameDigestWithOrW
 	ASSERT_EQ(camera[0].chase, GetParam().camera);
 	std::size_t corners[2] = {};
 	bool cameramoved = false;
+	const auto addWorld = [&](Digest &d) {
+		AddObjects(d);
+		for (int32_t n = 0; n < 2; n++)
+		{
+			d.Record("player", n);
+			d.Add("speed", karts[n]->speed);
+		}
+	};
+	// Both runs share one trace: the local work leaves the world as it is.
+	yrvo::test::DigestTrace trace(yrvo::test::DigestTrace::Chain::kEndState, "TrackThinkDigest");
 	for (int tic = 0; tic < 1000; tic++)
 	{
 		for (int n = 0; n < 2; n++)
@@ -239,15 +252,12 @@ TEST_P(TrackThinkDigest, AThousandObjectsOnTheFirstTrackGiveTheSameDigestWithOrW
 		}
 		const fixed16_t beforex = camera[0].x, beforey = camera[0].y;
 		P_Ticker(true);
+		trace.Tic(addWorld);
 		cameramoved |= camera[0].x != beforex || camera[0].y != beforey;
 	}
 	EXPECT_GT(LiveObjects().size(), 100u);
 	EXPECT_EQ(cameramoved, GetParam().camera) << "the chase camera follows the kart only when it runs";
-	yrvo::test::Digest d;
-	d.value = ObjectsDigest();
-	for (const player_t *kart : karts)
-		d.Add(static_cast<uint32_t>(kart->speed));
-	EXPECT_EQ(d.value, 0xe7efee5c461077cdull) << "digest 0x" << std::hex << d.value;
+	trace.Finish(addWorld, 0xe7efee5c461077cdull);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalWork, TrackThinkDigest,

@@ -4,7 +4,7 @@
 
 #include "support/test_world.h"
 #include "core/z_zone.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 

@@ -108,8 +108,8 @@ TEST_F(Ticker, ANetworkRaceWatchesEveryHumanRacerForGriefing)
 	G_SetGamestate(GS_LEVEL);
 	mobj_t *mark = P_SpawnMobj(200 * FRACUNIT, 64 * FRACUNIT, 0, T);
 	mark->extravalue1 = 1;
-	waypointstandin.nodes.resize(1);
-	waypointstandin.nodes[0].mobj = mark;
+	waypointgraph.nodes.resize(1);
+	waypointgraph.nodes[0].mobj = mark;
 	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_CIRCUIT);
 	const yrvo::test::Scoped<int32_t> antigrief(cv_antigrief.value, 2);
 	yrvo::test::WithStartTime(0);

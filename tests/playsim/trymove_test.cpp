@@ -263,7 +263,7 @@ TEST_F(TryMoveTest, LineFlagsBlockByTheKindOfMover)
 	{
 		SCOPED_TRACE(::testing::Message() << c.flag << " kind " << c.kind);
 		LoadRooms([&](TextmapWriter &text) { text.Set("linedef", row_.Divider(0), c.flag, "true"); });
-		const uint32_t flags = c.kind == Missile ? MF_MISSILE : c.kind == Enemy ? MF_ENEMY : 0;
+		const uint32_t flags = c.kind == Missile ? uint32_t{MF_MISSILE} : c.kind == Enemy ? uint32_t{MF_ENEMY} : 0;
 		mobj_t *mo = Mover(64, 16, flags);
 		if (c.kind == Player || c.kind == Spectator)
 		{

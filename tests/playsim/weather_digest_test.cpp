@@ -81,7 +81,8 @@ protected:
 			}
 	}
 
-	uint64_t Run(bool cameras, int32_t distance = 1024)
+	// Checks the digest against the recorded one.
+	void Run(bool cameras, int32_t distance = 1024)
 	{
 		const yrvo::test::Scoped<int32_t> particles(cv_drawdist_precip.value, distance);
 		const yrvo::test::Scoped<int32_t> shown(curWeather, kStorm);
@@ -121,6 +122,16 @@ protected:
 		}
 		P_MapEnd();
 
+		const auto addWorld = [&](yrvo::test::Digest &d) {
+			yrvo::test::AddWorld(d);
+			for (int32_t i = 0; i < 2; i++)
+			{
+				d.Record("boss", i);
+				d.Add("lastlook", bosses[i]->lastlook);
+			}
+		};
+		// The three runs share one trace: neither cameras nor particles move the world.
+		yrvo::test::DigestTrace trace(yrvo::test::DigestTrace::Chain::kEndState, "WeatherDigest");
 		int32_t rot = 0;
 		for (int tic = 0; tic < 1000; tic++)
 		{
@@ -147,14 +158,12 @@ protected:
 				next = th->next;
 				P_PrecipThinker(reinterpret_cast<precipobj_t *>(th));
 			}
+			trace.Tic(addWorld);
 		}
 		particles_ = 0;
 		for (thinker_t *th = thlist[THINK_PRECIP].next; th != &thlist[THINK_PRECIP]; th = th->next)
 			particles_++;
-		yrvo::test::Digest d;
-		yrvo::test::AddWorld(d);
-		for (mobj_t *boss : bosses)
-			d.Add(static_cast<uint32_t>(boss->lastlook));
+		trace.Finish(addWorld, kRecorded);
 		for (prev = center; prev; prev = next_)
 		{
 			next_ = prev->hnext;
@@ -166,7 +175,6 @@ protected:
 		for (mobj_t *boss : bosses)
 			P_SetTarget2(&boss->target, static_cast<mobj_t *>(nullptr));
 		camera[0].chase = false;
-		return d.value;
 	}
 
 	std::array<mapthing_t, 6> rings_{};
@@ -176,22 +184,19 @@ protected:
 
 TEST_F(WeatherDigest, AThousandStormyTicsGiveTheRecordedDigest)
 {
-	const uint64_t digest = Run(true);
+	Run(true);
 	EXPECT_GT(particles_, 100u) << "the storm's rain fell";
-	EXPECT_EQ(digest, kRecorded) << "digest 0x" << std::hex << digest;
 }
 
 TEST_F(WeatherDigest, TheDigestHoldsWithTheChaseCamerasOff)
 {
-	const uint64_t digest = Run(false);
-	EXPECT_EQ(digest, kRecorded) << "digest 0x" << std::hex << digest;
+	Run(false);
 }
 
 TEST_F(WeatherDigest, TheDigestHoldsWithoutWeatherParticles)
 {
-	const uint64_t digest = Run(true, 0);
+	Run(true, 0);
 	EXPECT_EQ(particles_, 0u);
-	EXPECT_EQ(digest, kRecorded) << "digest 0x" << std::hex << digest;
 }
 
 } // namespace

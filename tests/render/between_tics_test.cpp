@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/playsim_fixture.h"

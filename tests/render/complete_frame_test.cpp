@@ -15,7 +15,7 @@
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "render/level_view.h"

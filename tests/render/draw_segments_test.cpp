@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/level_view.h"
 #include "render/r_segs.h"
 

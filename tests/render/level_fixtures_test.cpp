@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/level_view.h"
 #include "render/r_portal.h"
 #include "world/p_mapheader.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/cvar_table.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "render/level_view.h"
 #include "render/r_bsp.h"
 #include "render/r_fps.h"

@@ -6,7 +6,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "render/r_bsp.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"

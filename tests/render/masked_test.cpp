@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "render/level_view.h"
 #include "render/r_segs.h"
@@ -139,9 +139,13 @@ TEST_F(MaskedView, MiddleTextureAlphaDecidesWhetherAndHowThePaneShows)
 		if (c.solid)
 			opaque = panes;
 		if (!c.anything)
+		{
 			EXPECT_EQ(panes, 0);
+		}
 		else if (!c.solid)
+		{
 			EXPECT_LT(panes, opaque) << "a translucent pane blends with what is behind it";
+		}
 		EXPECT_EQ(screen != bare, c.anything);
 	}
 }

@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_tick.h"
 #include "render/level_view.h"
 #include "render/r_portal.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "render/level_view.h"
 #include "render/r_spritefx.h"

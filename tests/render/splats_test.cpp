@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "render/level_view.h"

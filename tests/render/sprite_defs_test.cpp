@@ -8,7 +8,7 @@
 
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/r_things.h"
 #include "resources/w_wad.h"
 #include "world/p_setup.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "render/level_view.h"
 #include "render/r_things.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "render/level_view.h"

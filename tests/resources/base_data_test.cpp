@@ -206,7 +206,9 @@ TEST_F(BaseData, PaletteRunsInRampsDarkestLast)
 	{
 		EXPECT_TRUE(palette[i * 3] == palette[i * 3 + 1] && palette[i * 3] == palette[i * 3 + 2]) << i;
 		if (i > 0)
+		{
 			EXPECT_LT(Brightness(palette, i), Brightness(palette, i - 1)) << "grey " << i;
+		}
 	}
 	EXPECT_EQ(Brightness(palette, 0), 255 * 10);
 	EXPECT_EQ(Brightness(palette, 31), 0);

@@ -18,7 +18,7 @@
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
 #include "kart/k_follower.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "render/r_draw.h"
 #include "resources/deh_lua.h"

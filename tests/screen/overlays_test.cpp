@@ -93,7 +93,7 @@ TEST_F(Captions, LinesStackUpwardWithTheirMarksAndFadeOutInTheirLastTics)
 	const Line lines[] = {{0, 19, true, 70}, {1, 169, false, 19}, {2, 19, false, 15}, {3, 169, true, 1},
 		{5, 169, false, 0}};
 	for (const Line &l : lines)
-		S_SetCaptionStandIn(l.line, l.sfx, l.placed, l.tics, 0);
+		yrvo::test::UseCaption(l.line, l.sfx, l.placed, l.tics, 0);
 	SCR_ClosedCaptions();
 	EXPECT_EQ(Lines(),
 		(std::vector<std::string>{"130:[radio]@300/0.5", "150:\x1E[radio]@300/0.1", "160:[Thok]@300/0.8",
@@ -102,8 +102,8 @@ TEST_F(Captions, LinesStackUpwardWithTheirMarksAndFadeOutInTheirLastTics)
 
 TEST_F(Captions, BaseLineFollowsTheGameStateAndTheViews)
 {
-	S_SetCaptionStandIn(0, 169, false, 70, 0);
-	S_SetCaptionStandIn(1, 169, false, 70, 0);
+	yrvo::test::UseCaption(0, 169, false, 70, 0);
+	yrvo::test::UseCaption(1, 169, false, 70, 0);
 	const auto baseline = [] {
 		ClearTwodee();
 		SCR_ClosedCaptions();
@@ -130,18 +130,18 @@ TEST_F(Captions, MusicCaptionBlinksAtTheEndAndFreshLinesSlideIntoPlace)
 	const Case cases[] = {{200, true}, {53, true}, {52, true}, {51, false}, {50, true}, {1, false}};
 	for (const Case &c : cases)
 	{
-		S_SetCaptionStandIn(0, sfx_None, false, c.tics, 0);
+		yrvo::test::UseCaption(0, sfx_None, false, c.tics, 0);
 		ClearTwodee();
 		SCR_ClosedCaptions();
 		EXPECT_EQ(Lines().size(), c.shown ? 1u : 0u) << c.tics;
 	}
-	S_SetCaptionStandIn(0, sfx_None, false, 70, 0);
+	yrvo::test::UseCaption(0, sfx_None, false, 70, 0);
 	ClearTwodee();
 	SCR_ClosedCaptions();
 	EXPECT_EQ(Lines(), (std::vector<std::string>{"180:\x19[none]@300/1"}));
 
 	// A fresh line stands 2 units higher and comes down one unit each new tic.
-	S_SetCaptionStandIn(1, 169, false, 70, 2);
+	yrvo::test::UseCaption(1, 169, false, 70, 2);
 	std::vector<std::string> heights;
 	for (const bool newtic : {false, true, true, true})
 	{

@@ -15,7 +15,7 @@
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
 #include "game/d_main.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "hwr2/twodee_printer.h"
 #include "resources/r_patch.h"
 #include "screen/screen.h"

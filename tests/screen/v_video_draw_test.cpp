@@ -137,7 +137,7 @@ TEST_F(Drawing, SplitScreenViews)
 TEST_F(Drawing, SlideIn)
 {
 	UseMode(kMode1280x800);
-	ST_SetFadeStandIn(10, FRACUNIT / 2);
+	yrvo::test::UseHudFade(10, FRACUNIT / 2);
 	const ViewCase cases[] = {
 		{0, 0, V_SLIDEIN | V_SNAPTORIGHT, 320, 0},
 		{0, 0, V_SLIDEIN | V_SNAPTOLEFT, -320, 0},
@@ -151,7 +151,7 @@ TEST_F(Drawing, SlideIn)
 		{3, 2, V_SLIDEIN | V_SPLITSCREEN, -160, 400},
 	};
 	ExpectPlacements(cases);
-	ST_SetFadeStandIn(10, FRACUNIT);
+	yrvo::test::UseHudFade(10, FRACUNIT);
 	yrvo::test::UseSplitScreen(0);
 	EXPECT_EQ(Snapped(0, 0, V_SLIDEIN | V_SNAPTORIGHT), std::make_pair(0, 0)) << "fully faded in";
 }
@@ -180,7 +180,7 @@ TEST_F(Drawing, HudTranslucencyLevels)
 	};
 	for (const Case &c : cases)
 	{
-		ST_SetFadeStandIn(c.hud, c.fadein);
+		yrvo::test::UseHudFade(c.hud, c.fadein);
 		EXPECT_EQ(V_ElementTransLevel(c.flags), c.level) << std::hex << c.flags << std::dec << " hud " << c.hud;
 	}
 }
@@ -309,7 +309,7 @@ TEST_F(Drawing, NothingIsRecorded)
 	patch_t thin = Picture(4, 0);
 	for (uint32_t alpha : {0xD0000u, 0xE0000u, 0xF0000u})
 		V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, alpha, &picture, nullptr);
-	ST_SetFadeStandIn(0, FRACUNIT);
+	yrvo::test::UseHudFade(0, FRACUNIT);
 	V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, V_HUDTRANS, &picture, nullptr);
 	V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, 0, &flat, nullptr);
 	V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, 0, &thin, nullptr);

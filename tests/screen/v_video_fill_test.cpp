@@ -73,7 +73,7 @@ TEST_F(Fills, SolidRectangles)
 		EXPECT_EQ(PrintCommands(), c.quad) << c.x << " " << c.y << " " << c.w << " " << c.h << " " << std::hex << c.c;
 	}
 
-	ST_SetFadeStandIn(0, FRACUNIT);
+	yrvo::test::UseHudFade(0, FRACUNIT);
 	ClearTwodee();
 	V_DrawFill(0, 0, 10, 10, static_cast<int32_t>(V_HUDTRANS));
 	EXPECT_EQ(PrintCommands(), "") << "the HUD is switched off";

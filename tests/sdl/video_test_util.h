@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/command.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "game/d_event.h"
 #include "sdl/i_video.h"
 #include "console/m_argv.h"

@@ -65,6 +65,17 @@ std::string RunNetTic();
 // session or level; each is set here, in this one place, and the engine's
 // reset puts it back.
 
+// A local player's menu buttons this tic and the tic before, as the menus
+// sample them from the controls (M_UpdateMenuCMD).
+void UseMenuButtons(int32_t player, uint32_t buttons, uint32_t held);
+// The HUD's opacity (0-10) and the fade-in of the view being drawn, as the HUD
+// drawer sets them each frame.
+void UseHudFade(int32_t translucency, int32_t fadein);
+// A caption line as a caption start leaves it, for effect sfx (sfx_None: the
+// music caption, on no channel), on a channel that plays from a position when
+// placed. Effects do not start on channels yet, so nothing else fills them.
+void UseCaption(int32_t line, int32_t sfx, bool placed, uint16_t tics, uint8_t bob);
+
 // The game tic moves on, as the tic runner moves it after running one (gametic).
 void NextGameTic();
 // The level's clock as if that many of its tics had run (leveltime).
@@ -80,6 +91,9 @@ void WithRaceCountdown(uint32_t tics);
 // The tics left before the level ends once its racers are out (exitcountdown),
 // as the first finisher starts it.
 void WithExitCountdown(uint32_t tics);
+// A game being played (Playing) or not, as this machine's server starts
+// running one or stops (serverrunning), without joining any player.
+void UsePlaying(bool playing);
 // A network game joined or left (netgame), as the network start sets it.
 void UseNetGame(bool networked);
 // A session with more than one player possible (multiplayer), as a local

@@ -7,7 +7,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 #include "render/r_debug.h"
 #include "render/r_debug_local.h"
 #include "support/test_world.h"

@@ -1,3 +1,4 @@
+#include "app/d_loop.h"
 #include "support/test_world.h"
 #include "support/engine_states.h"
 
@@ -44,7 +45,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
@@ -53,6 +54,7 @@
 #include "playsim/p_user.h"
 #include "race/k_grandprix.h"
 #include "race/k_pwrlv.h"
+#include "race/k_specialstage.h"
 #include "render/r_data.h"
 #include "render/r_debug.h"
 #include "render/r_bsp.h"
@@ -96,15 +98,9 @@ void StartEngineOnce()
 void ResetStandIns()
 {
 	netxcmd_sent.clear();
-	hu_keystrokes = chat_on = false;
-	collidestandin = {};
-	roulettestandin = {};
-	waypointstandin = {};
-	ST_SetFadeStandIn(10, FRACUNIT);
-	M_SetConfirmPressedStandIn(false);
+	K_ClearWaypoints();
 	R_SetViewContext(0);
 	g_darkness = {};
-	LUA_SetMapThingSpawnStandIn(false);
 	HU_ResetFonts();
 }
 
@@ -155,10 +151,12 @@ void ResetEngine()
 	D_ResetMapChange();
 	D_ResetTicRunner();
 	D_ResetMain();
+	D_ResetLoop();
 	G_ResetDemo();
 	G_ResetTimeSticker();
 	K_ResetGrandPrix();
-	K_ResetItemCooldowns();
+	K_ResetSpecialStage();
+	K_ResetRoundState();
 	K_ResetTerrain();
 	Music_Reset();
 	S_ResetCaptions();
@@ -183,6 +181,9 @@ void ResetEngine()
 	G_ResetParties();
 	G_ResetLocalTiccmdState();
 	G_ResetLevelTicker();
+	// The settings last, over the modules' own resets, as start-up registers
+	// them over fresh modules: the handlers it runs see the state they see there.
+	CV_ResetAll();
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);
@@ -426,6 +427,42 @@ void WithRaceCountdown(uint32_t tics)
 void WithExitCountdown(uint32_t tics)
 {
 	exitcountdown = tics;
+}
+
+void UseMenuButtons(int32_t player, uint32_t buttons, uint32_t held)
+{
+	ASSERT_TRUE(player >= 0 && player < MENUCMD_PLAYERS);
+	menucmd[player] = {buttons, held};
+}
+
+void UseHudFade(int32_t translucency, int32_t fadein)
+{
+	st_translucency = translucency;
+	st_fadein = fadein;
+}
+
+void UseCaption(int32_t line, int32_t sfx, bool placed, uint16_t tics, uint8_t bob)
+{
+	// The channels the lines play on, until the channel pool exists; the
+	// captions' reset drops every line's channel.
+	static sfxchannel_t channels[NUMCAPTIONS];
+	static const char placedorigin = 0;
+	ASSERT_TRUE(line >= 0 && line < NUMCAPTIONS && sfx >= 0 && sfx < NUMSFX);
+	captionline_t &caption = closedcaptions[line];
+	caption.sfx = &S_sfx[sfx];
+	caption.channel = nullptr;
+	if (sfx != sfx_None)
+	{
+		channels[line] = {caption.sfx, placed ? &placedorigin : nullptr, 255, -1};
+		caption.channel = &channels[line];
+	}
+	caption.tics = tics;
+	caption.bob = bob;
+}
+
+void UsePlaying(bool playing)
+{
+	serverrunning = playing;
 }
 
 void UseNetGame(bool networked)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "movers_fixture.h"
+#include "support/digest_trace.h"
 #include "world/p_ceilng.h"
 #include "world/p_floor.h"
 
@@ -117,18 +118,23 @@ TEST_F(DynamicSlopes, NetSaveRebuildStartsNoThinkers)
 }
 
 // FNV-1a over 32-bit words.
-struct Digest
+// The sectors' heights and the slopes, each tic's words added to the last's.
+void AddSectorsAndSlopes(yrvo::test::Digest &d)
 {
-	uint64_t value = 14695981039346656037ull;
-	void Add(int32_t word)
+	for (std::size_t s = 0; s < numsectors; s++)
 	{
-		for (int i = 0; i < 4; i++)
-		{
-			value ^= static_cast<uint8_t>(static_cast<uint32_t>(word) >> (8 * i));
-			value *= 1099511628211ull;
-		}
+		d.Record("sector", static_cast<int32_t>(s));
+		d.Add({{"floorheight", sectors[s].floorheight}, {"ceilingheight", sectors[s].ceilingheight}});
 	}
-};
+	int32_t n = 0;
+	for (const pslope_t *slope = slopelist; slope; slope = slope->next)
+	{
+		d.Record("slope", n++);
+		d.Add({{"origin z", slope->o.z}, {"zdelta", slope->zdelta}, {"zangle", slope->zangle},
+			{"normal x", slope->normal.x}, {"normal y", slope->normal.y}, {"normal z", slope->normal.z},
+			{"z at 50, 70", P_GetSlopeZAt(slope, 50 * U, 70 * U)}});
+	}
+}
 
 TEST_F(DynamicSlopes, MoversAndSlopesRunTheSameEverywhere)
 {
@@ -144,29 +150,15 @@ TEST_F(DynamicSlopes, MoversAndSlopesRunTheSameEverywhere)
 	EV_DoContinuousFall(&sectors[3], &sectors[2], 5 * U, false);
 	EV_DoCrushBothOnce(1, 2 * U);
 
-	Digest digest;
+	yrvo::test::DigestTrace trace(yrvo::test::DigestTrace::Chain::kEveryTic);
 	for (int tic = 0; tic < 300; tic++)
 	{
 		Tics(1);
-		for (std::size_t s = 0; s < numsectors; s++)
-		{
-			digest.Add(sectors[s].floorheight);
-			digest.Add(sectors[s].ceilingheight);
-		}
-		for (const pslope_t *slope = slopelist; slope; slope = slope->next)
-		{
-			digest.Add(slope->o.z);
-			digest.Add(slope->zdelta);
-			digest.Add(static_cast<int32_t>(slope->zangle));
-			digest.Add(slope->normal.x);
-			digest.Add(slope->normal.y);
-			digest.Add(slope->normal.z);
-			digest.Add(P_GetSlopeZAt(slope, 50 * U, 70 * U));
-		}
+		trace.Tic(AddSectorsAndSlopes);
 	}
 	EXPECT_FALSE(Crushed().empty()) << "the crusher met the object";
 	EXPECT_EQ(leveltime, 300u);
-	EXPECT_EQ(digest.value, 0x1b9b7ad4da28241dull);
+	trace.Finish(0x1b9b7ad4da28241dull);
 }
 
 } // namespace

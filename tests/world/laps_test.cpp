@@ -11,7 +11,7 @@
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
 #include "net/d_netxcmd.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/p_user.h"
 #include "race/k_pwrlv.h"

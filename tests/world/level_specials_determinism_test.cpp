@@ -6,6 +6,7 @@
 #include <array>
 
 #include "level_specials_fixture.h"
+#include "support/digest_trace.h"
 #include "world/p_lights.h"
 
 namespace
@@ -65,38 +66,33 @@ protected:
 		hurt->health = 1000;
 	}
 
-	static uint64_t Digest()
+	// The sectors, their 3D floors and the objects, in 64-bit words.
+	static void AddLevel(yrvo::test::Digest &d)
 	{
-		uint64_t h = 0xCBF29CE484222325ull;
-		auto mix = [&h](int64_t v) {
-			for (int i = 0; i < 8; i++)
-			{
-				h ^= static_cast<uint8_t>(v >> (8 * i));
-				h *= 0x100000001B3ull;
-			}
-		};
 		for (std::size_t s = 0; s < numsectors; s++)
 		{
 			const sector_t &sector = sectors[s];
-			mix(sector.floorheight);
-			mix(sector.ceilingheight);
-			mix(sector.lightlevel);
-			mix(sector.crumblestate);
+			d.Record("sector", static_cast<int32_t>(s));
+			d.Add64("floorheight", sector.floorheight);
+			d.Add64("ceilingheight", sector.ceilingheight);
+			d.Add64("lightlevel", sector.lightlevel);
+			d.Add64("crumblestate", sector.crumblestate);
 			for (const ffloor_t *rover = sector.ffloors; rover; rover = rover->next)
 			{
-				mix(rover->alpha);
-				mix(rover->fofflags);
+				d.Add64("3D floor alpha", rover->alpha);
+				d.Add64("3D floor fofflags", rover->fofflags);
 			}
 		}
+		int32_t n = 0;
 		for (const mobj_t *mo : Objects())
 		{
-			mix(mo->x);
-			mix(mo->y);
-			mix(mo->z);
-			mix(mo->angle);
-			mix(mo->health);
+			d.Record("object", n++, mo);
+			d.Add64("x", mo->x);
+			d.Add64("y", mo->y);
+			d.Add64("z", mo->z);
+			d.Add64("angle", mo->angle);
+			d.Add64("health", mo->health);
 		}
-		return h;
 	}
 
 	ffloor_t *fade = nullptr, *crumble = nullptr, *thwomp = nullptr, *bust = nullptr, *laser = nullptr;
@@ -145,16 +141,24 @@ TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)
 {
 	Build();
 	StartEverything();
-	RunTics(150);
+	yrvo::test::DigestTrace trace;
+	const auto run = [&](int tics) {
+		for (int tic = 0; tic < tics; tic++)
+		{
+			RunTics(1);
+			trace.Tic(AddLevel);
+		}
+	};
+	run(150);
 	const std::array<int32_t, NUM_SCRIPT_ARGS> shatter{4, 14};
 	P_ShatterFakeFloors(shatter.data());
-	RunTics(150);
+	run(150);
 	EXPECT_FALSE(bust->fofflags & FOF_EXISTS);
 	EXPECT_EQ(Objects().size(), 2u) << "the debris thinks: landed pieces went to their death state";
 	EXPECT_NE(sectors[6].floorheight, 128 * FRACUNIT) << "the thwomp is on its way";
 	EXPECT_EQ(fade->alpha, 40);
 	// The same in every build type and compiler.
-	EXPECT_EQ(Digest(), 1345138383015800519ull);
+	trace.Finish(AddLevel, 1345138383015800519ull);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "fixtures/node_writer.h"
 #include "map_test_util.h"
 #include "math/m_random.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"

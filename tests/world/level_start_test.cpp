@@ -21,6 +21,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
+#include "race/k_waypoint.h"
 #include "render/r_fps.h"
 #include "render/r_sky.h"
 #include "world/p_slopes.h"
@@ -101,8 +102,8 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	StartWith(level);
 	ASSERT_TRUE(Load()) << log;
 
-	// The players' rebirth, the last level's lists and the try-move state are
-	// checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
+	// The players' rebirth, the last level's lists, its waypoint graph and the
+	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
 	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "S_StopMusicCredit",
 		"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo", "S_ClearSfx", "K_PodiumSequence",
 		"Music_ResetLevelVolume", "K_PodiumSequence", "K_UnsetDialogue", "ACS_InvalidateMapScope",
@@ -110,8 +111,8 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
-		"K_ClearWaypoints", "K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine",
-		"K_CashInPowerLevels", "ACS_LoadLevelScripts", "K_InitDirector"};
+		"K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine", "K_CashInPowerLevels",
+		"ACS_LoadLevelScripts", "K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");
@@ -144,6 +145,10 @@ TEST_F(LevelStart, FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists)
 	mapheaderinfo[0]->records.timeattack_besttime = 1234;
 	yrvo::test::JoinPlayer(0);
 	netcmds[gametic % BACKUPTICS][0].forwardmove = 25;
+	waypointgraph.nodes.resize(2);
+	waypointgraph.finishline = &waypointgraph.nodes[1];
+	waypointgraph.circuitlength = 300;
+	players[1].currentwaypoint = players[1].nextwaypoint = &waypointgraph.nodes[0];
 
 	ASSERT_TRUE(Load()) << log;
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
@@ -152,6 +157,11 @@ TEST_F(LevelStart, FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists)
 	EXPECT_EQ(players[3].pflags & PF_SHRINKACTIVE, 0u);
 	EXPECT_EQ(P_FindMobjFromTID(7, nullptr, nullptr), nullptr);
 	EXPECT_EQ(levelinterpolators_len, 0u);
+	EXPECT_EQ(K_GetNumWaypoints(), 0u) << "the last level's waypoint graph is dropped";
+	EXPECT_EQ(K_GetFinishLineWaypoint(), nullptr);
+	EXPECT_EQ(K_GetCircuitLength(), 0u);
+	EXPECT_EQ(players[1].currentwaypoint, nullptr);
+	EXPECT_EQ(players[1].nextwaypoint, nullptr);
 	const std::vector<mobj_t *> objects = Objects();
 	EXPECT_EQ(objects.size(), 5u) << "the row of rings";
 	EXPECT_TRUE(FillTheInterpolationList(objects));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"

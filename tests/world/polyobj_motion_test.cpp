@@ -66,7 +66,7 @@ TEST_F(PolyMotion, ASolidPolyobjectIsACamerasFloorOrCeiling)
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		Control()->flags = c.camerasthrough ? MSF_NOCLIPCAMERA : 0;
+		Control()->flags = c.camerasthrough ? uint32_t{MSF_NOCLIPCAMERA} : 0;
 		cam.z = c.z;
 		ASSERT_TRUE(P_CheckCameraPosition(U(300), U(300), &cam));
 		EXPECT_EQ(g_tm.floorz, c.floor);

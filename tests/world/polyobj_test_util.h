@@ -11,7 +11,7 @@
 #include "map_test_util.h"
 #include "audio/s_sound.h"
 #include "math/m_bbox.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_map.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"

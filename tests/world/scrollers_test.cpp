@@ -9,7 +9,7 @@
 
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "world/p_levelthinker.h"

@@ -25,7 +25,7 @@
 #include "net/d_netxcmd.h"
 #include "math/m_random.h"
 #include "movers_fixture.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"
@@ -167,8 +167,14 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	r_splitscreen = 1;
 	yrvo::test::UseDisplayPlayer(0, 0);
 	yrvo::test::UseDisplayPlayer(1, 0);
-	camera[0] = {true, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, 0, nullptr};
-	camera[1] = {false, 10 * FRACUNIT, 20 * FRACUNIT, 30 * FRACUNIT, 0, nullptr};
+	for (int32_t i = 0; i < 2; i++)
+	{
+		camera[i] = {};
+		camera[i].chase = i == 0;
+		camera[i].x = 10 * FRACUNIT;
+		camera[i].y = 20 * FRACUNIT;
+		camera[i].z = 30 * FRACUNIT;
+	}
 
 	EXPECT_TRUE(Run(412, {0, 8, 128, 0, 64}, mo));
 

@@ -5,7 +5,7 @@
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
 #include "kart/k_terrain.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"
 #include "sound_notes.h"

@@ -18,7 +18,7 @@
 #include "game/g_game.h"
 #include "support/map_lumps.h"
 #include "map_test_util.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/r_data.h"
 #include "temp_dir.hpp"
 #include "world/p_mapheader.h"

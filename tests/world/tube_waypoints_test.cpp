@@ -1,4 +1,6 @@
 // Tube-waypoint sequences, their path queries and zoom tubes.
+#include <fmt/format.h>
+
 #include "audio/s_sound.h"
 #include "polyobj_test_util.h"
 #include "render/r_main.h"
@@ -186,10 +188,7 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 			EXPECT_EQ(players[0].carry, CR_NONE) << c.name;
 			continue;
 		}
-		EXPECT_EQ(out,
-			std::string("Waypoint ") + (c.end ? "1" : "0") +
-				" found in sequence 5 - speed = " + std::to_string(c.want) + "\n")
-			<< c.name;
+		EXPECT_EQ(out, fmt::format("Waypoint {} found in sequence 5 - speed = {}\n", c.end ? 1 : 0, c.want)) << c.name;
 		EXPECT_EQ(players[0].speed, c.want) << c.name;
 		EXPECT_EQ(players[0].carry, CR_ZOOMTUBE) << c.name;
 		EXPECT_EQ(mo->tracer, c.end ? last : first) << c.name;

@@ -7,6 +7,7 @@
 // Exit status: 0 when the map loaded, 1 otherwise, 2 for bad usage.
 #include <cstdio>
 
+#include "app/d_hooks.h"
 #include "core/md5.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
@@ -45,7 +46,7 @@ int main(int argc, char **argv)
 {
 	if (argc != 3)
 		return Usage();
-	I_InstallPlatformHooks();
+	D_InstallHooks();
 	I_SetMainThread();
 	if (W_InitFile(argv[1], false, false) == INT16_MAX)
 	{

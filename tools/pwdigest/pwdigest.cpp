@@ -4,10 +4,12 @@
 #include <iostream>
 #include <string>
 
+#include "app/d_hooks.h"
 #include "game/m_pw.h"
 
 int main()
 {
+	D_InstallHooks();
 	std::string line;
 	while (std::getline(std::cin, line))
 	{

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "console/m_argv.h"
 #include "rendershot_setup.h"
 #include "sdl/i_system.h"
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	namespace shot = yrvo::rendershot;
 	shot::Options options;
 	std::string error;

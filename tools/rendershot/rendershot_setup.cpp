@@ -1,3 +1,4 @@
+#include "app/d_startup.h"
 #include "rendershot_setup.h"
 
 #include <png.h>
@@ -172,8 +173,6 @@ void UseSteppedClock()
 
 void StartGame(const Options &options, bool window)
 {
-	I_InstallPlatformHooks();
-	K_InstallGameFlowHooks();
 	I_StartupSystem();
 	if (!window)
 		I_UseWindowlessVideo();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/d_hooks.h"
 #include "resources/r_patch.h"
 #include "resources/r_picformats.h"
 #include "resources/r_textures.h"
@@ -182,6 +183,7 @@ int Usage()
 
 int main(int argc, char **argv)
 {
+	D_InstallHooks();
 	if (argc == 4 && std::strcmp(argv[1], "picture") == 0)
 		return Picture(argv[2], argv[3]) ? 0 : 1;
 	if (argc >= 3 && std::strcmp(argv[1], "textures") == 0)

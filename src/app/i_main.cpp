@@ -1,10 +1,17 @@
 #include <cstdlib>
 #include <new>
 
-#include "race/k_grandprix.h"
+#include <exception>
+#include <string>
+
+#include "app/d_hooks.h"
+#include "app/d_loop.h"
+#include "app/d_startup.h"
+#include "console/console.h"
+#include "console/m_argv.h"
 #include "sdl/i_entry.h"
 #include "sdl/i_system.h"
-#include "console/m_argv.h"
+#include "sdl/i_tty.h"
 
 // The global allocation operators go straight to the system allocator, every
 // form of them: a form left to the library would hand out memory that one of
@@ -33,6 +40,30 @@ void *OrThrow(void *pointer)
 	if (!pointer)
 		throw std::bad_alloc();
 	return pointer;
+}
+
+// Runs start-up and the main loop; an escaping exception becomes a fatal error.
+[[noreturn]] void I_RunGame()
+{
+	try
+	{
+		CONS_Printf("Setting up Quelvarine...\n");
+		D_YRVOMain();
+		if (!M_CheckParm("-nolog"))
+			CONS_Printf("Logfile: %s\n", logfilename);
+		CONS_Printf("Entering main game loop...\n");
+		D_YRVOLoop();
+	}
+	catch (const std::exception &exception)
+	{
+		std::string text;
+		walk_exception_stack(text, exception, false);
+		I_Error("%s", text.c_str());
+	}
+	catch (...)
+	{
+		I_Error("%s", "Uncaught exception: Unknown exception");
+	}
 }
 
 } // namespace
@@ -139,8 +170,7 @@ void operator delete[](void *pointer, std::align_val_t, const std::nothrow_t &) 
 
 int main(int argc, char **argv)
 {
-	I_InstallPlatformHooks();
-	K_InstallGameFlowHooks();
+	D_InstallHooks();
 	myargc = argc;
 	myargv = argv;
 

@@ -1,4 +1,4 @@
-#include "game/d_startup_settings.h"
+#include "app/d_startup_settings.h"
 
 #include "audio/s_sound.h"
 #include "console/command.h"

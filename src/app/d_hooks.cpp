@@ -1,6 +1,9 @@
-// The answers the foundation's hooks get from the modules above it, and the
-// change handlers of the settings they own, installed in one step at the start
-// of the start-up (and by the test programs).
+// The answers every hook table gets from the modules above it, and the change
+// handlers of the settings they own, installed in one step that every program
+// (the game, the tools, the tests, the fuzz targets and the benchmarks) takes
+// first thing.
+#include "app/d_hooks.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -10,7 +13,8 @@
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/con_hooks.h"
-#include "game/d_hooks_round.h"
+#include "app/d_hooks_round.h"
+#include "acs/acs_interface.h"
 #include "console/cv_netvars.h"
 #include "console/cvar_table.h"
 #include "core/host_hooks.h"
@@ -51,7 +55,7 @@
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "net/mserv.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
@@ -84,6 +88,8 @@
 #include "kart/k_roulette.h"
 #include "kart/k_collide.h"
 #include "kart/k_zuda_position.h"
+#include "media/m_screenshot.h"
+#include "race/k_grandprix.h"
 
 namespace
 {
@@ -252,8 +258,7 @@ void install_item_types()
 		return zudatypeinfo_t{info.speed, info.radius, info.height, info.seesound, info.deathsound, info.painstate,
 			info.deathstate, info.reactiontime};
 	};
-	// Stand-ins: the race rules and special stages sit above the game and
-	// install their answers later; until then neither counts.
+	// Stand-ins (race): neither counts; the race rules and special stages sit above the game and install their answers.
 	zuda_item_hooks.can_change_rules = nullptr;
 	zuda_item_hooks.special_stage = nullptr;
 	zuda_item_hooks.attract_chase = A_AttractChase;
@@ -270,6 +275,9 @@ void install_item_types()
 	zuda_item_hooks.instawhip_reject = Obj_SpawnInstaWhipReject;
 	zuda_item_hooks.create_shrink_pohbees = Obj_CreateShrinkPohbees;
 	zuda_item_hooks.vorn_crate_is_didud = Obj_VornCrateIsDidud;
+	zuda_item_hooks.item_odds = [](int32_t column, int32_t result) {
+		return K_ZudaGetItemOdds(nullptr, nullptr, column, result);
+	};
 	zuda_damage_hooks.stop_music = Music_StopAll;
 	zuda_damage_hooks.state_frame = [](const mobj_t *mo) { return mo->state ? mo->state->frame : 0u; };
 	zuda_damage_hooks.state_number = [](const mobj_t *mo) {
@@ -414,7 +422,7 @@ void install_camera()
 		.paused = [] { return paused != 0; },
 		.attack_mode = [] { return modeattacking != 0; },
 		.end_camera = [] { return g_endcam; },
-		// Stand-in: the round-win camera moves itself once the podium's camera exists.
+		// Stand-in (intermission): nothing moves the round-win camera; the round end's camera brings it.
 		.move_end_camera = nullptr,
 		.drift_spark_value = K_GetZudaDriftSparkValue,
 	};
@@ -502,6 +510,7 @@ void install_game()
 	think_hooks.split_screen = [] { return r_splitscreen > 0; };
 	think_hooks.squish = K_Squish;
 	think_hooks.update_terrain_overlay = K_UpdateTerrainOverlay;
+	think_hooks.match_extra_flags = K_MatchGenericExtraFlags;
 	install_behave();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
@@ -638,7 +647,7 @@ void install_user()
 		.retry = G_SetRetryFlag,
 		.ghost_color = [](player_t *player) { G_GhostAddColor(static_cast<int32_t>(player - players), 0); },
 		.reborn = [](int32_t playernum) { G_PlayerReborn(playernum, false); },
-		// Stand-in: the podium lives above the game flow; until it installs its answer, none runs.
+		// Stand-in (race): no podium runs; the podium lives above the game flow and installs its answer.
 		.podium = nullptr,
 		.shrink_cheat = nullptr,
 		.team_color = [](int32_t team) { return team == 1 ? skincolor_redteam : skincolor_blueteam; },
@@ -656,7 +665,8 @@ void install_user()
 		.hud_start = ST_Start,
 		.toggle_director = [](int32_t view, bool on) { K_ToggleDirector(static_cast<uint8_t>(view), on); },
 		.team_ring_color = [](int32_t team) { return team == 1 ? skincolor_redring : skincolor_bluering; },
-		// Stand-in: a FollowMobj script hook may take the follow item's turn once scripts have hooks.
+		// Stand-in (scripts): the follow item always chases its player; a FollowMobj script hook may take its turn once
+		// scripts have hooks.
 		.chase_follow_item =
 			[](mobj_t *item) {
 				var1 = 1;
@@ -664,7 +674,11 @@ void install_user()
 				A_CapeChase(item);
 			},
 		.handle_follower = K_HandleFollower,
-		.spb_nuked = [] { spbplace = 255; }, // Stand-in: the SPB's item cooldown resets here once cooldowns exist.
+		.spb_nuked =
+			[] {
+				spbplace = 255;
+				K_EndItemCooldown(KITEM_SPB);
+			},
 	};
 }
 
@@ -772,6 +786,7 @@ void install_mapthings()
 				if (racehooks.moving_capsule)
 					racehooks.moving_capsule(mthing, capsule);
 			},
+		.scripts_take_over = LUA_HookMapThingSpawn,
 	};
 }
 // Damage, death and pickups: the round's rules, the zuda model's responses and the progress record.
@@ -789,9 +804,10 @@ intergame_t inter_game()
 		.pointlimit = (gametyperules & GTR_POINTLIMIT) != 0,
 		.teams = G_GametypeHasTeams(),
 		.spectators = G_GametypeHasSpectators(),
-		// Stand-in: cooperative rounds come with the Grand Prix's rules; none is one yet.
+		// Stand-in (grand prix): none is one yet; cooperative rounds come with the Grand Prix's rules.
 		.cooperative = false,
-		// Stand-in: the special stage's state sits above the game flow; until it installs an answer none runs.
+		// Stand-in (race): no special stage runs; the special stage's state sits above the game flow and installs its
+		// answer.
 		.specialstage = false,
 		.tutorial = gametype == GT_TUTORIAL,
 		.spbattack = (modeattacking & ATTACKING_SPB) != 0,
@@ -801,7 +817,8 @@ intergame_t inter_game()
 		.mapreset = mapreset != 0,
 		.replay = demo.playback != 0,
 		.netgame = netgame,
-		// Stand-in: the HUD's item-drop debug setting and the battle's karma and overtime timers come with battle.
+		// Stand-in (battle): all stay off and 0; the HUD's item-drop debug setting and the battle's karma and overtime
+		// timers come with battle.
 		.debughuddrop = false,
 		.comebacktime = 0,
 		.overtime = 0,
@@ -868,7 +885,7 @@ void install_inter()
 					racehooks.check_bumpers();
 			},
 		.ghost_hit = G_GhostAddHit,
-		// Stand-in: the network module's spectator change is not there yet; nothing changes.
+		// Stand-in (netplay): nothing changes; the network module brings the spectator change.
 		.set_spectator = nullptr,
 		.message = K_AddMessageForPlayer,
 		.titlecard_echo = [](player_t *player, const char *text) { HU_DoTitlecardCEcho(player, text, true); },
@@ -893,14 +910,15 @@ void install_inter()
 		.spray_can = G_AwardSprayCan,
 		.prison_reward = G_AwardPrisonReward,
 		.got_box = [] { numgotboxes++; },
-		// Stand-in: the map scripts' player-death script comes with the map script machine.
+		// Stand-in (acs): no player-death script runs; the map script machine brings it.
 		.player_death_script = nullptr,
 	};
 }
 } // namespace
 
-void D_InstallFoundationHooks()
+void D_InstallHooks()
 {
+	// The platform's answers first: a fatal error on the way reaches the window and the log.
 	I_InstallPlatformHooks();
 	install_change_handlers();
 	install_startup();
@@ -924,4 +942,8 @@ void D_InstallFoundationHooks()
 	install_mapthings();
 	install_inter();
 	D_InstallRoundHooks();
+	K_InstallGameFlowHooks();
+	ACS_InstallHooks();
+	M_InstallCaptureHooks();
+	D_CheckHookInstallation();
 }

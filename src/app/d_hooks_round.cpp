@@ -1,6 +1,6 @@
 // What the round's player code asks of the game, the zuda model, the HUD,
 // the music and the scripts.
-#include "game/d_hooks_round.h"
+#include "app/d_hooks_round.h"
 
 #include <algorithm>
 
@@ -75,15 +75,16 @@ roundgame_t round_game()
 		.gpeventmode = grandprixinfo.eventmode,
 		.masterbots = grandprixinfo.masterbots,
 		.gamespeed = grandprixinfo.gp ? grandprixinfo.gamespeed : 1,
-		// Stand-in: the special stage's state sits above the game flow; until it installs an answer none runs.
+		// Stand-in (race): no special stage runs; the special stage's state sits above the game flow and installs its
+		// answer.
 		.specialstage = false,
 		.modeattacking = modeattacking,
 		.replay = demo.playback != 0,
 		.encore = encoremode,
-		// Stand-in: cooperative rounds come with the Grand Prix's rules; none is one yet.
+		// Stand-in (grand prix): none is one yet; cooperative rounds come with the Grand Prix's rules.
 		.cooperative = false,
 		.canchangerules = !gameflowhooks.can_change_rules || gameflowhooks.can_change_rules(true),
-		// Stand-in: boss introductions come with the boss rules; none runs yet.
+		// Stand-in (race): none runs yet; boss introductions come with the boss rules.
 		.bossintro = false,
 		.allowretry = G_GametypeAllowsRetrying(),
 		.rounddone = gameaction == GA_ROUNDDONE,
@@ -91,7 +92,7 @@ roundgame_t round_game()
 		.r_splitscreen = r_splitscreen,
 		.displayplayers = {displayplayers[0], displayplayers[1], displayplayers[2], displayplayers[3]},
 		.freecam = {camera[0].freecam, camera[1].freecam, camera[2].freecam, camera[3].freecam},
-		// Stand-in: team scores come with the team gametypes; both stay 0.
+		// Stand-in (netplay): both stay 0; team scores come with the team gametypes.
 		.redscore = 0,
 		.bluescore = 0,
 		.oldbest = static_cast<uint32_t>(oldbest),
@@ -162,15 +163,15 @@ void D_InstallRoundHooks()
 		.losing = K_IsPlayerLosing,
 		.lose_life = [](player_t *player) { gameflowhooks.lose_life(player); },
 		.clear_fake_skin = ClearFakePlayerSkin,
-		// Stand-in: power levels come with the online ratings; nothing is finalised yet.
+		// Stand-in (battle): nothing is finalised yet; power levels come with the online ratings.
 		.finalize_power_levels = nullptr,
-		// Stand-in: the tally's length comes with the tally's screens; the finish music waits no longer.
+		// Stand-in (intermission): the finish music waits no longer; the tally's length comes with the tally's screens.
 		.tally_delay = nullptr,
 		.start_tally = K_InitPlayerTally,
-		// Stand-in: reappearing objects come with the special stage's rules.
+		// Stand-in (race): nothing reappears; reappearing objects come with the special stage's rules.
 		.make_reappear = nullptr,
 		.finished = finished,
-		// Stand-in: the map scripts' finish script comes with the map script machine.
+		// Stand-in (acs): no finish script runs; the map script machine brings it.
 		.finish_script = nullptr,
 		.recheck_all =
 			[] {
@@ -178,16 +179,17 @@ void D_InstallRoundHooks()
 					gamedata->recheckall = true;
 			},
 		.message = K_AddMessageForPlayer,
-		// Stand-in: the title-card echo keeps no own duration yet; it shows for its usual time.
+		// Stand-in (hud): the title-card echo shows for its usual time; its own duration comes with the HUD.
 		.titlecard_echo = [](player_t *player, const char *text, int32_t) { HU_DoTitlecardCEcho(player, text, true); },
-		// Stand-in: the chat log comes with the chat; the line goes to the console.
+		// Stand-in (hud): the line goes to the console; the chat log comes with the chat.
 		.chat = [](const char *text) { CONS_Printf("%s\n", text); },
-		// Stand-in: scripts do not run yet, so no TeamSwitch hook refuses.
+		// Stand-in (scripts): no TeamSwitch hook refuses; the scripts' hooks bring it.
 		.team_switch = nullptr,
 		.shield_of_item = [](int32_t item) { return static_cast<int32_t>(K_GetShieldFromItem(item)); },
-		// Stand-in: the battle's point sprites come with the battle rules.
+		// Stand-in (battle): no point sprites; the battle's point sprites come with the battle rules.
 		.battle_points = nullptr,
-		// Stand-in: the prison reward's count and drop come with the progress record's offered rewards.
+		// Stand-in (game flow): no prison reward is counted or dropped; the progress record's offered rewards bring
+		// them.
 		.prison_counted = nullptr,
 		.prison_reward_drop = nullptr,
 		.add_rings_to_record = add_rings_to_record,

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kart/k_color.h"
-#include "objects/info_names.h"
+#include "info/info_names.h"
 
 struct mobj_t;
 
@@ -29,7 +29,7 @@ constexpr int32_t MT_LASTFREESLOT = MT_FIRSTFREESLOT + NUMMOBJFREESLOTS - 1;
 constexpr int32_t NUMMOBJTYPES = MT_LASTFREESLOT + 1;
 
 // The built-in object types, states and sprites by name (MT_RING, S_NULL,
-// SPR_PLAY ...), numbered in the order of the lists in objects/info_names.h.
+// SPR_PLAY ...), numbered in the order of the lists in info/info_names.h.
 #define YRVO_NAME_MOBJTYPE(name) MT_##name,
 #define YRVO_NAME_STATE(name) S_##name,
 #define YRVO_NAME_SPRITE(name) SPR_##name,

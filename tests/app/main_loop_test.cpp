@@ -1,6 +1,7 @@
 // The main loop, driven pass by pass on a fake clock, and the frame display.
 #include <gtest/gtest.h>
 
+#include "app/d_loop.h"
 #include "render/r_fps.h"
 #include "world/r_defs.h"
 #include "support/test_world.h"
@@ -65,7 +66,7 @@ protected:
 TEST_F(MainLoop, TheBannerAndTheVersionComeFirst)
 {
 	EXPECT_NE(log.find("We hope you enjoy this game as\n"), std::string::npos) << log;
-	EXPECT_NE(log.find(std::string(75, '=') + "\n"), std::string::npos);
+	EXPECT_NE(log.find(std::string(75, '=').append("\n")), std::string::npos);
 }
 
 TEST_F(MainLoop, ATicRunsForEachDueTicUpToFiveAndOneAfterAStall)

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+// Finds the data and home folders, loads and checks the base archives, starts
+// every subsystem behind the loading bar, then a game, the intro or the title.
+// Every failure on the way is fatal. The program installs its hooks first
+// (D_InstallHooks).
+void D_YRVOMain();
+
 // What the command line decided for the start of the game.
 struct startplan_t
 {

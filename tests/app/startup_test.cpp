@@ -17,7 +17,7 @@
 #include "core/calltrace.h"
 #include "fixtures/archive_builder.h"
 #include "game/d_main.h"
-#include "game/d_startup.h"
+#include "app/d_startup.h"
 #include "net/netcmd_test_util.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"

@@ -1,4 +1,4 @@
-#include "objects/info.h"
+#include "info/info.h"
 
 #include <zlib.h>
 
@@ -116,8 +116,8 @@ std::string BuiltinColorName(int32_t color)
 		return "Position";
 	if (id.starts_with("INTERMISSION"))
 		return "Intermission " + step;
-	// Stand-in: the other position colours' display names come with the colour
-	// content; "POSNUM_WIN1" reads "Position Win 1" until then.
+	// Stand-in (objects): "POSNUM_WIN1" reads "Position Win 1"; the other position colours' display names come with the
+	// colour content.
 	const std::string rest = id.substr(7, id.size() - 8);
 	return "Position " + TitleCase(rest) + " " + step;
 }
@@ -131,8 +131,8 @@ struct given_color
 	uint16_t chatcolor;
 };
 
-// Stand-in: the colours' ramps and opposites are content data; the rows other
-// code relies on are given, the rest stay zero until the content arrives.
+// Stand-in (objects): gives the rows other code relies on and leaves the rest zero; the colours' ramps and opposites
+// come as content data.
 constexpr given_color kGivenColors[] = {
 	{1, {0, 0, 0, 0, 1, 2, 5, 8, 9, 11, 14, 17, 20, 22, 25, 28}, 5, 8, 0},
 	{3, {}, 3, 0, 0x9000},
@@ -200,9 +200,8 @@ void FillIndicatorTypes()
 		mobjinfo[type].flags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_NOGRAVITY;
 }
 
-// Stand-in: the other built-in states and object types are content data that
-// come with the object behaviours; until then those rows are empty and no
-// built-in type is spawned by a map thing.
+// Stand-in (objects): those rows are empty and no built-in type is spawned by a map thing; the other
+// built-in states and object types are content data that come with the object behaviours.
 void FillBuiltinObjects()
 {
 	for (int32_t type = 0; type < MT_FIRSTFREESLOT; type++)

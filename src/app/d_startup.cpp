@@ -27,8 +27,9 @@
 #include "core/m_joinedips.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
-#include "game/d_startup.h"
-#include "game/d_startup_settings.h"
+#include "app/d_startup.h"
+#include "acs/acs_interface.h"
+#include "app/d_startup_settings.h"
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -45,7 +46,7 @@
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
-#include "objects/info.h"
+#include "info/info.h"
 #include "render/r_data.h"
 #include "render/r_main.h"
 #include "render/r_things.h"
@@ -66,10 +67,6 @@
 char luafiledir[272] = "";
 char addonsdir[256] = "";
 char downloaddir[272] = "";
-
-constinit startuphooks_t startup_hooks = {
-	.acs_init = [] {},
-};
 
 #ifndef YRVO_BUILD_BRANCH
 #define YRVO_BUILD_BRANCH ""
@@ -663,7 +660,7 @@ void StartSubsystems()
 	ST_Init();
 	CON_SetLoadingProgress(13);
 	CONS_Printf("ACS_Init(): Init Action Code Script VM.\n");
-	startup_hooks.acs_init();
+	ACS_Init();
 	CON_SetLoadingProgress(14);
 }
 
@@ -732,7 +729,6 @@ void StartGameOrTitle(startplan_t &plan)
 
 void D_YRVOMain()
 {
-	D_InstallFoundationHooks();
 	startplan_t plan;
 	StartFolders(plan);
 	LoadArchives(plan);

@@ -1,0 +1,32 @@
+// The hook wiring: every lower module's hook tables get their answers from
+// the modules above them here, in one step that every program takes first.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Installs every field of every hook table (the platform's own first), then
+// checks the installation (D_CheckHookInstallation). Installing again puts
+// back whatever a test or tool replaced.
+void D_InstallHooks();
+
+// Walks every field of every hook table: each must be set, or be listed as
+// intentionally empty with the module that will fill it. A field that is
+// neither is fatal, naming its table and field.
+void D_CheckHookInstallation();
+
+// Every table and field the check walks, tables by name, fields in their
+// declaration order.
+std::vector<std::pair<std::string, std::string>> D_HookFields();
+
+// A field left empty on purpose until its owner exists; callers treat it as
+// "none".
+struct emptyhook_t
+{
+	const char *table;
+	const char *field;
+	const char *owner;
+};
+// The intentionally empty fields, ending with an all-null entry.
+extern const emptyhook_t d_emptyhooks[];

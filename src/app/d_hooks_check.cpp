@@ -1,0 +1,674 @@
+// The check that installation is total: every field of every hook table is
+// set, or listed below as intentionally empty with the module that will fill it.
+#include "app/d_hooks.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+
+#include "console/con_hooks.h"
+#include "core/host_hooks.h"
+#include "core/platform_hooks.h"
+#include "game/g_game.h"
+#include "game/g_player_scripts.h"
+#include "hwr2/screen_capture.h"
+#include "kart/k_zuda.h"
+#include "kart/k_zuda_damage.h"
+#include "kart/k_zuda_items.h"
+#include "kart/k_zuda_position.h"
+#include "kart/k_zuda_trails.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd_cheat.h"
+#include "playsim/p_behave.h"
+#include "playsim/p_inter.h"
+#include "playsim/p_map.h"
+#include "playsim/p_mapthing.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_mobj_think.h"
+#include "playsim/p_precip.h"
+#include "playsim/p_respawn.h"
+#include "playsim/p_sight.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
+#include "screen/v_video.h"
+#include "sdl/i_system.h"
+
+using yrvo::hwr2::capture_hooks;
+
+// Each table's fields in declaration order. A field added to a table without
+// a line here fails the table's size check below at compile time.
+#define BEHAVE_HOOKS(F) \
+	F(behave_hooks, extra_flags_no_z) \
+	F(behave_hooks, set_item_cooldown) \
+	F(behave_hooks, item_overlay) \
+	F(behave_hooks, rainbow_color) \
+	F(behave_hooks, invincibility_frame) \
+	F(behave_hooks, zederovo_frame) \
+	F(behave_hooks, drift_spark_color) \
+	F(behave_hooks, drift_boost_clip) \
+	F(behave_hooks, magician_particles) \
+	F(behave_hooks, melody_played) \
+	F(behave_hooks, mark_melody) \
+	F(behave_hooks, prison_target_shines) \
+	F(behave_hooks, sound_playing) \
+	F(behave_hooks, game_speed) \
+	F(behave_hooks, sign_color)
+#define CAMERA_HOOKS(F) \
+	F(camera_hooks, local_angle) \
+	F(camera_hooks, local_aiming) \
+	F(camera_hooks, clip_aiming) \
+	F(camera_hooks, paused) \
+	F(camera_hooks, attack_mode) \
+	F(camera_hooks, end_camera) \
+	F(camera_hooks, move_end_camera) \
+	F(camera_hooks, drift_spark_value)
+#define CAPTURE_HOOKS(F) \
+	F(capture_hooks, screenshot_pending) \
+	F(capture_hooks, movie_recording) \
+	F(capture_hooks, save_screenshot) \
+	F(capture_hooks, save_frame)
+#define CHEAT_HOOKS(F) \
+	F(cheat_hooks, strip_items) \
+	F(cheat_hooks, respawn_at)
+#define CON_HOOKS(F) \
+	F(con_hooks, script_command) \
+	F(con_hooks, var_changed) \
+	F(con_hooks, cecho) \
+	F(con_hooks, cecho_flags) \
+	F(con_hooks, cecho_duration) \
+	F(con_hooks, find_file) \
+	F(con_hooks, skin_count) \
+	F(con_hooks, skin_by_name) \
+	F(con_hooks, skin_usable) \
+	F(con_hooks, skin_name) \
+	F(con_hooks, color_count) \
+	F(con_hooks, unlocked) \
+	F(con_hooks, cheats_on) \
+	F(con_hooks, cheats_off) \
+	F(con_hooks, alert_sound) \
+	F(con_hooks, chat_open) \
+	F(con_hooks, menu_open) \
+	F(con_hooks, keys_locked) \
+	F(con_hooks, screen_scale) \
+	F(con_hooks, is_console_key) \
+	F(con_hooks, is_control_key) \
+	F(con_hooks, key_name) \
+	F(con_hooks, key_number) \
+	F(con_hooks, shifted) \
+	F(con_hooks, save_controls) \
+	F(con_hooks, default_controls) \
+	F(con_hooks, reset_controls) \
+	F(con_hooks, screen_width) \
+	F(con_hooks, screen_height) \
+	F(con_hooks, present_loading_frame) \
+	F(con_hooks, console_closed) \
+	F(con_hooks, graphics_started) \
+	F(con_hooks, renderer_draws) \
+	F(con_hooks, draw_fill) \
+	F(con_hooks, draw_character) \
+	F(con_hooks, draw_fade_back) \
+	F(con_hooks, draw_backpic) \
+	F(con_hooks, draw_string) \
+	F(con_hooks, character_height) \
+	F(con_hooks, shows_hud_lines) \
+	F(con_hooks, view_top) \
+	F(con_hooks, frame_tics)
+#define CONTACT_HOOKS(F) \
+	F(contact_hooks, stair_jank_flip) \
+	F(contact_hooks, update_terrain) \
+	F(contact_hooks, tripwire_pass) \
+	F(contact_hooks, riding_floating_top) \
+	F(contact_hooks, reduced_vfx_sound) \
+	F(contact_hooks, zuda_bouncing) \
+	F(contact_hooks, pvp_touch_damage) \
+	F(contact_hooks, punt_collide) \
+	F(contact_hooks, solid_bounce) \
+	F(contact_hooks, player_can_punt) \
+	F(contact_hooks, is_bigger) \
+	F(contact_hooks, player_guard) \
+	F(contact_hooks, bolzan_transfer) \
+	F(contact_hooks, bubble_can_reflect) \
+	F(contact_hooks, bubble_reflect) \
+	F(contact_hooks, bubble_collide) \
+	F(contact_hooks, instawhip_collide) \
+	F(contact_hooks, blz_item_collide) \
+	F(contact_hooks, drop_target_collide) \
+	F(contact_hooks, banana_collide) \
+	F(contact_hooks, mine_collide) \
+	F(contact_hooks, landmine_collide) \
+	F(contact_hooks, sink_collide) \
+	F(contact_hooks, falling_rock_collide) \
+	F(contact_hooks, pogo_spring) \
+	F(contact_hooks, reflect_angle) \
+	F(contact_hooks, game_speed_scalar) \
+	F(contact_hooks, tumble_interrupt) \
+	F(contact_hooks, set_tire_grease)
+#define GAMEFLOWHOOKS(F) \
+	F(gameflowhooks, ceremony_ticker) \
+	F(gameflowhooks, ceremony_drawer) \
+	F(gameflowhooks, using_power_levels) \
+	F(gameflowhooks, set_power_level_scrambles) \
+	F(gameflowhooks, gp_rank_points) \
+	F(gameflowhooks, update_gp_rank) \
+	F(gameflowhooks, can_change_rules) \
+	F(gameflowhooks, podium_sequence) \
+	F(gameflowhooks, start_ceremony) \
+	F(gameflowhooks, gp_good_rank) \
+	F(gameflowhooks, prison_break) \
+	F(gameflowhooks, podium_position) \
+	F(gameflowhooks, podium_grade) \
+	F(gameflowhooks, special_stage_active) \
+	F(gameflowhooks, ufo_smashed) \
+	F(gameflowhooks, lose_life)
+#define HOST_HOOKS(F) \
+	F(host_hooks, home) \
+	F(host_hooks, dedicated) \
+	F(host_hooks, netgame) \
+	F(host_hooks, server) \
+	F(host_hooks, local_admin) \
+	F(host_hooks, server_player) \
+	F(host_hooks, is_admin) \
+	F(host_hooks, player_name) \
+	F(host_hooks, reject_sender) \
+	F(host_hooks, send_netvar) \
+	F(host_hooks, replay_playing)
+#define INTER_HOOKS(F) \
+	F(inter_hooks, game) \
+	F(inter_hooks, spin) \
+	F(inter_hooks, tumble) \
+	F(inter_hooks, explode) \
+	F(inter_hooks, debt_sting) \
+	F(inter_hooks, pain_energy_fling) \
+	F(inter_hooks, set_hitlag) \
+	F(inter_hooks, instashield) \
+	F(inter_hooks, power_clash) \
+	F(inter_hooks, pop_shield) \
+	F(inter_hooks, drop_items) \
+	F(inter_hooks, drop_hnext_list) \
+	F(inter_hooks, fault) \
+	F(inter_hooks, reset_color) \
+	F(inter_hooks, drop_rocket_sneaker) \
+	F(inter_hooks, is_shield_item) \
+	F(inter_hooks, powerup_remaining) \
+	F(inter_hooks, start_roulette) \
+	F(inter_hooks, stop_roulette) \
+	F(inter_hooks, give_powerup) \
+	F(inter_hooks, spb_in_game) \
+	F(inter_hooks, throw_spb) \
+	F(inter_hooks, award_rings) \
+	F(inter_hooks, capsule_time_attack_rules) \
+	F(inter_hooks, repair_orbit) \
+	F(inter_hooks, kill_banana_chain) \
+	F(inter_hooks, hurt_sound_exchange) \
+	F(inter_hooks, battle_award_hit) \
+	F(inter_hooks, take_bumpers) \
+	F(inter_hooks, drop_emeralds) \
+	F(inter_hooks, check_emeralds) \
+	F(inter_hooks, starting_bumpers) \
+	F(inter_hooks, check_bumpers) \
+	F(inter_hooks, ghost_hit) \
+	F(inter_hooks, set_spectator) \
+	F(inter_hooks, message) \
+	F(inter_hooks, titlecard_echo) \
+	F(inter_hooks, emblem_collected) \
+	F(inter_hooks, collect_emblem) \
+	F(inter_hooks, emblem_count) \
+	F(inter_hooks, update_unlockables) \
+	F(inter_hooks, save_soon) \
+	F(inter_hooks, spray_can) \
+	F(inter_hooks, prison_reward) \
+	F(inter_hooks, got_box) \
+	F(inter_hooks, player_death_script)
+#define MAPTHING_HOOKS(F) \
+	F(mapthing_hooks, game) \
+	F(mapthing_hooks, record_start) \
+	F(mapthing_hooks, is_duel_item) \
+	F(mapthing_hooks, duel_item_always_spawns) \
+	F(mapthing_hooks, destructible_spawned) \
+	F(mapthing_hooks, spray_cans_placed) \
+	F(mapthing_hooks, capsules_placed) \
+	F(mapthing_hooks, map_emblem) \
+	F(mapthing_hooks, follower) \
+	F(mapthing_hooks, spray_can_color) \
+	F(mapthing_hooks, moving_capsule) \
+	F(mapthing_hooks, scripts_take_over)
+#define MOBJ_HOOKS(F) \
+	F(mobj_hooks, map_ring_spawned) \
+	F(mobj_hooks, destructible_removed) \
+	F(mobj_hooks, spb_removed) \
+	F(mobj_hooks, encore) \
+	F(mobj_hooks, ghost_flip) \
+	F(mobj_hooks, ghost_scale) \
+	F(mobj_hooks, water_run) \
+	F(mobj_hooks, holding_down_top) \
+	F(mobj_hooks, momentum_angle) \
+	F(mobj_hooks, ebrake) \
+	F(mobj_hooks, start_sound) \
+	F(mobj_hooks, stop_sound)
+#define MOVE_HOOKS(F) \
+	F(move_hooks, spawn_splash) \
+	F(move_hooks, water_skip) \
+	F(move_hooks, water_run_particles) \
+	F(move_hooks, footstep_particles) \
+	F(move_hooks, bump_effect) \
+	F(move_hooks, stumble) \
+	F(move_hooks, bumper_inflate) \
+	F(move_hooks, apply_tripwire) \
+	F(move_hooks, forward_move) \
+	F(move_hooks, default_friction) \
+	F(move_hooks, pain_sound) \
+	F(move_hooks, drift_clip_spark) \
+	F(move_hooks, bumpers) \
+	F(move_hooks, liquid_terrain)
+#define PLATFORM_HOOKS(F) \
+	F(platform_hooks, fatal_error) \
+	F(platform_hooks, output) \
+	F(platform_hooks, free_memory) \
+	F(platform_hooks, clipboard_copy) \
+	F(platform_hooks, clipboard_paste) \
+	F(platform_hooks, shift_down) \
+	F(platform_hooks, ctrl_down) \
+	F(platform_hooks, caps_lock) \
+	F(platform_hooks, exiting_on_signal) \
+	F(platform_hooks, start_frame_timer)
+#define PLAYERSCRIPT_HOOKS(F) \
+	F(playerscript_hooks, enter) \
+	F(playerscript_hooks, respawn)
+#define PRECIP_HOOKS(F) \
+	F(precip_hooks, start_sound_at_volume) \
+	F(precip_hooks, sound_distance) \
+	F(precip_hooks, sound_disabled)
+#define RACEHOOKS(F) \
+	F(racehooks, finish_line) \
+	F(racehooks, num_waypoints) \
+	F(racehooks, waypoint_from_id) \
+	F(racehooks, circuit_length) \
+	F(racehooks, best_waypoint) \
+	F(racehooks, waypoint_object) \
+	F(racehooks, waypoint_id) \
+	F(racehooks, waypoint_enabled) \
+	F(racehooks, waypoint_shortcut) \
+	F(racehooks, waypoint_spawnpoint) \
+	F(racehooks, waypoint_index) \
+	F(racehooks, waypoint_links) \
+	F(racehooks, path_to) \
+	F(racehooks, path_thru_circuit) \
+	F(racehooks, podium_waypoints) \
+	F(racehooks, boss_active) \
+	F(racehooks, special_stage) \
+	F(racehooks, emeralds) \
+	F(racehooks, bumpers) \
+	F(racehooks, roulette_distance) \
+	F(racehooks, top_throw) \
+	F(racehooks, boss_intro) \
+	F(racehooks, init_special_stage) \
+	F(racehooks, battle_init) \
+	F(racehooks, player_wanted) \
+	F(racehooks, powerup_remaining) \
+	F(racehooks, give_powerup) \
+	F(racehooks, drop_emeralds) \
+	F(racehooks, check_emeralds) \
+	F(racehooks, starting_bumpers) \
+	F(racehooks, check_bumpers) \
+	F(racehooks, moving_capsule)
+#define RESPAWN_HOOKS(F) \
+	F(respawn_hooks, map_boxes) \
+	F(respawn_hooks, got_boxes)
+#define ROUND_HOOKS(F) \
+	F(round_hooks, game) \
+	F(round_hooks, vars) \
+	F(round_hooks, party_local) \
+	F(round_hooks, begin_level_exit) \
+	F(round_hooks, update_positions) \
+	F(round_hooks, losing) \
+	F(round_hooks, lose_life) \
+	F(round_hooks, clear_fake_skin) \
+	F(round_hooks, finalize_power_levels) \
+	F(round_hooks, tally_delay) \
+	F(round_hooks, start_tally) \
+	F(round_hooks, make_reappear) \
+	F(round_hooks, finished) \
+	F(round_hooks, finish_script) \
+	F(round_hooks, recheck_all) \
+	F(round_hooks, message) \
+	F(round_hooks, titlecard_echo) \
+	F(round_hooks, chat) \
+	F(round_hooks, team_switch) \
+	F(round_hooks, shield_of_item) \
+	F(round_hooks, battle_points) \
+	F(round_hooks, prison_counted) \
+	F(round_hooks, prison_reward_drop) \
+	F(round_hooks, add_rings_to_record) \
+	F(round_hooks, music_play) \
+	F(round_hooks, music_remap) \
+	F(round_hooks, music_delay_end) \
+	F(round_hooks, music_playing)
+#define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
+#define THINK_HOOKS(F) \
+	F(think_hooks, directional_influence) \
+	F(think_hooks, squish) \
+	F(think_hooks, update_terrain_overlay) \
+	F(think_hooks, mine_explode_attack) \
+	F(think_hooks, match_extra_flags) \
+	F(think_hooks, bumpers) \
+	F(think_hooks, spb_in_game) \
+	F(think_hooks, circuit) \
+	F(think_hooks, split_screen)
+#define TICKER_HOOKS(F) \
+	F(ticker_hooks, objectplace) \
+	F(ticker_hooks, paused) \
+	F(ticker_hooks, rewinding) \
+	F(ticker_hooks, rewind_step) \
+	F(ticker_hooks, pre_think) \
+	F(ticker_hooks, update_positions) \
+	F(ticker_hooks, player_hud) \
+	F(ticker_hooks, statistics) \
+	F(ticker_hooks, gametype_rules) \
+	F(ticker_hooks, map_scripts) \
+	F(ticker_hooks, after_think) \
+	F(ticker_hooks, frame) \
+	F(ticker_hooks, clock) \
+	F(ticker_hooks, level_clock) \
+	F(ticker_hooks, map_reset) \
+	F(ticker_hooks, views) \
+	F(ticker_hooks, end) \
+	F(ticker_hooks, replay_playback) \
+	F(ticker_hooks, local_player) \
+	F(ticker_hooks, device_rumble)
+#define TICRUNNERHOOKS(F) \
+	F(ticrunnerhooks, uses_bot_movement) \
+	F(ticrunnerhooks, build_bot_ticcmd) \
+	F(ticrunnerhooks, menu_ticker) \
+	F(ticrunnerhooks, update_view_interpolation)
+#define USER_HOOKS(F) \
+	F(user_hooks, update_steering) \
+	F(user_hooks, turn_value) \
+	F(user_hooks, top_speed) \
+	F(user_hooks, ground_push) \
+	F(user_hooks, uses_bot_movement) \
+	F(user_hooks, sliptiding) \
+	F(user_hooks, flashing_tics) \
+	F(user_hooks, zuda_think) \
+	F(user_hooks, zuda_after_think) \
+	F(user_hooks, move_zuda) \
+	F(user_hooks, zuda_trails) \
+	F(user_hooks, move_animation) \
+	F(user_hooks, respawn_checker) \
+	F(user_hooks, ingame_respawn) \
+	F(user_hooks, respawn_offset) \
+	F(user_hooks, adjust_friction) \
+	F(user_hooks, fastfall_bounce) \
+	F(user_hooks, underwater_turn_adjust) \
+	F(user_hooks, grow_shrink_speed_mul) \
+	F(user_hooks, slope_resistance) \
+	F(user_hooks, game) \
+	F(user_hooks, views) \
+	F(user_hooks, view_player) \
+	F(user_hooks, set_local_angle) \
+	F(user_hooks, set_local_steering) \
+	F(user_hooks, set_local_aiming) \
+	F(user_hooks, retry) \
+	F(user_hooks, ghost_color) \
+	F(user_hooks, reborn) \
+	F(user_hooks, podium) \
+	F(user_hooks, shrink_cheat) \
+	F(user_hooks, team_color) \
+	F(user_hooks, could_view) \
+	F(user_hooks, party_position) \
+	F(user_hooks, set_display_player) \
+	F(user_hooks, camera_start) \
+	F(user_hooks, tally_active) \
+	F(user_hooks, tally_start) \
+	F(user_hooks, hud_start) \
+	F(user_hooks, toggle_director) \
+	F(user_hooks, team_ring_color) \
+	F(user_hooks, chase_follow_item) \
+	F(user_hooks, handle_follower) \
+	F(user_hooks, spb_nuked)
+#define V_HOOKS(F) \
+	F(v_hooks, hud_translucency) \
+	F(v_hooks, hud_fadein) \
+	F(v_hooks, dialogue_slide) \
+	F(v_hooks, record_quad) \
+	F(v_hooks, hw_draw_stretchy_fixed_patch) \
+	F(v_hooks, hw_set_palette) \
+	F(v_hooks, hw_clear_all_textures) \
+	F(v_hooks, hw_finish_update) \
+	F(v_hooks, record_vertices) \
+	F(v_hooks, font) \
+	F(v_hooks, draw_button) \
+	F(v_hooks, draw_map_thumbnail) \
+	F(v_hooks, frame_slash) \
+	F(v_hooks, draw_ping) \
+	F(v_hooks, caption_lines)
+#define ZUDA_DAMAGE_HOOKS(F) \
+	F(zuda_damage_hooks, director_follow_attack) \
+	F(zuda_damage_hooks, round_win_camera) \
+	F(zuda_damage_hooks, player_wanted) \
+	F(zuda_damage_hooks, end_battle_round) \
+	F(zuda_damage_hooks, battle_points) \
+	F(zuda_damage_hooks, stop_music) \
+	F(zuda_damage_hooks, shock_wave) \
+	F(zuda_damage_hooks, state_frame) \
+	F(zuda_damage_hooks, state_number)
+#define ZUDA_EFFECT_HOOKS(F) \
+	F(zuda_effect_hooks, types) \
+	F(zuda_effect_hooks, states) \
+	F(zuda_effect_hooks, enginesound0) \
+	F(zuda_effect_hooks, start_sound) \
+	F(zuda_effect_hooks, start_sound_at_volume) \
+	F(zuda_effect_hooks, in_state) \
+	F(zuda_effect_hooks, state_tics)
+#define ZUDA_HOOKS(F) \
+	F(zuda_hooks, point_to_angle) \
+	F(zuda_hooks, point_in_subsector) \
+	F(zuda_hooks, object_kind) \
+	F(zuda_hooks, top_grinding) \
+	F(zuda_hooks, ring_shooter_freeze) \
+	F(zuda_hooks, zederovo_water_run) \
+	F(zuda_hooks, sound) \
+	F(zuda_hooks, stop_sound) \
+	F(zuda_hooks, message) \
+	F(zuda_hooks, move_orbiting_items) \
+	F(zuda_hooks, course_object_inputs)
+#define ZUDA_ITEM_HOOKS(F) \
+	F(zuda_item_hooks, types) \
+	F(zuda_item_hooks, states) \
+	F(zuda_item_hooks, sprites) \
+	F(zuda_item_hooks, info) \
+	F(zuda_item_hooks, can_change_rules) \
+	F(zuda_item_hooks, attract_chase) \
+	F(zuda_item_hooks, special_stage) \
+	F(zuda_item_hooks, zederovo_thrown) \
+	F(zuda_item_hooks, ridu_thrown) \
+	F(zuda_item_hooks, spb_thrown) \
+	F(zuda_item_hooks, derurize_thrown) \
+	F(zuda_item_hooks, zederovo_drop) \
+	F(zuda_item_hooks, vedevar_deploy) \
+	F(zuda_item_hooks, garden_top_deploy) \
+	F(zuda_item_hooks, garden_top_throw) \
+	F(zuda_item_hooks, garden_top_destroy) \
+	F(zuda_item_hooks, instawhip_recharge) \
+	F(zuda_item_hooks, instawhip_reject) \
+	F(zuda_item_hooks, create_shrink_pohbees) \
+	F(zuda_item_hooks, vorn_crate_is_didud) \
+	F(zuda_item_hooks, item_odds)
+#define ZUDA_TRAIL_HOOKS(F) \
+	F(zuda_trail_hooks, types) \
+	F(zuda_trail_hooks, states) \
+	F(zuda_trail_hooks, reaction_type) \
+	F(zuda_trail_hooks, become) \
+	F(zuda_trail_hooks, state_tics) \
+	F(zuda_trail_hooks, attack_sound)
+
+#define HOOK_TABLES(T) \
+	T(behave_hooks_t, BEHAVE_HOOKS) \
+	T(camera_hooks_t, CAMERA_HOOKS) \
+	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
+	T(cheat_hooks_t, CHEAT_HOOKS) \
+	T(conhooks_t, CON_HOOKS) \
+	T(contact_hooks_t, CONTACT_HOOKS) \
+	T(gameflowhooks_t, GAMEFLOWHOOKS) \
+	T(hosthooks_t, HOST_HOOKS) \
+	T(inter_hooks_t, INTER_HOOKS) \
+	T(mapthing_hooks_t, MAPTHING_HOOKS) \
+	T(mobj_hooks_t, MOBJ_HOOKS) \
+	T(move_hooks_t, MOVE_HOOKS) \
+	T(platformhooks_t, PLATFORM_HOOKS) \
+	T(playerscripthooks_t, PLAYERSCRIPT_HOOKS) \
+	T(precip_hooks_t, PRECIP_HOOKS) \
+	T(racehooks_t, RACEHOOKS) \
+	T(respawn_hooks_t, RESPAWN_HOOKS) \
+	T(round_hooks_t, ROUND_HOOKS) \
+	T(sight_hooks_t, SIGHT_HOOKS) \
+	T(think_hooks_t, THINK_HOOKS) \
+	T(ticker_hooks_t, TICKER_HOOKS) \
+	T(ticrunnerhooks_t, TICRUNNERHOOKS) \
+	T(user_hooks_t, USER_HOOKS) \
+	T(v_hooks_t, V_HOOKS) \
+	T(zudadamagehooks_t, ZUDA_DAMAGE_HOOKS) \
+	T(zudaeffecthooks_t, ZUDA_EFFECT_HOOKS) \
+	T(zudahooks_t, ZUDA_HOOKS) \
+	T(zudaitemhooks_t, ZUDA_ITEM_HOOKS) \
+	T(zudatrailhooks_t, ZUDA_TRAIL_HOOKS)
+
+// Fields whose owner does not exist yet: callers treat an empty one as "none".
+const emptyhook_t d_emptyhooks[] = {
+	{"behave_hooks", "sound_playing", "audio: whether a sound of an origin plays"},
+	{"camera_hooks", "move_end_camera", "race: the podium's round-win camera"},
+	{"inter_hooks", "set_spectator", "net: the spectator change"},
+	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
+	{"racehooks", "roulette_distance", "race: the item roulette's distances"},
+	{"racehooks", "top_throw", "objects: the garden top"},
+	{"racehooks", "boss_intro", "race: the boss rounds"},
+	{"racehooks", "init_special_stage", "race: the special stage"},
+	{"racehooks", "battle_init", "race: the battle rules"},
+	{"racehooks", "player_wanted", "race: the battle rules"},
+	{"round_hooks", "finalize_power_levels", "race: the online power levels"},
+	{"round_hooks", "tally_delay", "hud: the tally's screens"},
+	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
+	{"round_hooks", "finish_script", "acs: the map scripts' finish script"},
+	{"round_hooks", "team_switch", "lua: the scripts' TeamSwitch hook"},
+	{"round_hooks", "battle_points", "race: the battle's point sprites"},
+	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
+	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
+	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
+	{"think_hooks", "mine_explode_attack", "objects: the mine's explosion"},
+	{"think_hooks", "bumpers", "race: the battle rules"},
+	{"think_hooks", "spb_in_game", "kart: the item state"},
+	{"ticker_hooks", "pre_think", "lua: the script timers and pre-frame hook"},
+	{"ticker_hooks", "statistics", "game: play statistics and progress"},
+	{"ticker_hooks", "gametype_rules", "race: finish-line beam, item spawners, overtime"},
+	{"ticker_hooks", "map_scripts", "acs: the map scripts' tic"},
+	{"ticker_hooks", "frame", "lua: the frame hook; net: the signature round"},
+	{"ticker_hooks", "clock", "acs: the position and overtime scripts"},
+	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
+	{"user_hooks", "podium", "race: the podium sequence"},
+	{"user_hooks", "shrink_cheat", "net: the cheats"},
+	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},
+	{"zuda_damage_hooks", "round_win_camera", "race: the podium's round-win camera"},
+	{"zuda_damage_hooks", "player_wanted", "race: the battle rules"},
+	{"zuda_damage_hooks", "end_battle_round", "race: the battle rules"},
+	{"zuda_damage_hooks", "battle_points", "race: the battle rules"},
+	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},
+	{"zuda_item_hooks", "can_change_rules", "race: the round's rules"},
+	{"zuda_item_hooks", "special_stage", "race: the special stage"},
+	{nullptr, nullptr, nullptr},
+};
+
+namespace
+{
+// A function pointer is set when it is not null; the tables of object types,
+// states and sounds when every entry names one (0 is the null type, state and sound).
+template <typename T>
+bool is_set(const T &value)
+{
+	if constexpr (std::is_pointer_v<T>)
+		return value != nullptr;
+	else if constexpr (std::is_array_v<T>)
+		return std::all_of(std::begin(value), std::end(value), [](auto entry) { return entry != 0; });
+	else
+	{
+		static_assert(std::is_integral_v<T>, "a hook table's field is a function, a number or a table of numbers");
+		return value != 0;
+	}
+}
+
+// The round's counters the player code shares with the game.
+bool is_set(const roundvars_t &vars)
+{
+	return vars.legitimateexit && vars.musiccountdown && vars.exitcountdown && vars.racecountdown && vars.mapreset &&
+		vars.spectateGriefed && vars.numtargets && vars.maptargets;
+}
+
+struct hookfield_t
+{
+	const char *table;
+	const char *field;
+	bool (*set)();
+};
+
+#define HOOK_FIELD(table, field) hookfield_t{#table, #field, [] { return is_set(table.field); }},
+#define HOOK_TABLE_FIELDS(type, LIST) LIST(HOOK_FIELD)
+const hookfield_t hookfields[] = {HOOK_TABLES(HOOK_TABLE_FIELDS)};
+
+// The size a struct of these fields has, padding included.
+struct fieldlayout_t
+{
+	std::size_t size, align;
+};
+
+template <std::size_t N>
+constexpr std::size_t LaidOutSize(const fieldlayout_t (&fields)[N])
+{
+	std::size_t size = 0, align = 1;
+	for (const fieldlayout_t &field : fields)
+	{
+		size = (size + field.align - 1) / field.align * field.align + field.size;
+		align = std::max(align, field.align);
+	}
+	return (size + align - 1) / align * align;
+}
+
+#define HOOK_LAYOUT(table, field) fieldlayout_t{sizeof(table.field), alignof(decltype(table.field))},
+#define HOOK_TABLE_SIZE(type, LIST) \
+	static_assert(sizeof(type) == LaidOutSize({LIST(HOOK_LAYOUT)}), #type " has a field that its list above lacks");
+HOOK_TABLES(HOOK_TABLE_SIZE)
+
+const emptyhook_t *FindEmpty(const char *table, const char *field)
+{
+	for (const emptyhook_t *empty = d_emptyhooks; empty->table; empty++)
+		if (!std::strcmp(empty->table, table) && !std::strcmp(empty->field, field))
+			return empty;
+	return nullptr;
+}
+
+bool IsHookField(const emptyhook_t &empty)
+{
+	return std::any_of(std::begin(hookfields), std::end(hookfields), [&](const hookfield_t &field) {
+		return !std::strcmp(field.table, empty.table) && !std::strcmp(field.field, empty.field);
+	});
+}
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> D_HookFields()
+{
+	std::vector<std::pair<std::string, std::string>> fields;
+	for (const hookfield_t &field : hookfields)
+		fields.emplace_back(field.table, field.field);
+	return fields;
+}
+
+void D_CheckHookInstallation()
+{
+	for (const emptyhook_t *empty = d_emptyhooks; empty->table; empty++)
+		if (!IsHookField(*empty))
+			I_Error("The intentionally empty hook %s.%s is no field of a hook table", empty->table, empty->field);
+	for (const hookfield_t &field : hookfields)
+		if (!field.set() && !FindEmpty(field.table, field.field))
+			I_Error("Hook %s.%s is not installed", field.table, field.field);
+}

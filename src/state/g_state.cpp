@@ -1,0 +1,22 @@
+#include "state/g_state.h"
+
+gamestate_t gamestate = GS_NULL;
+int16_t gamemap = 1;
+uint8_t paused = 0;
+uint8_t modeattacking = 0;
+uint8_t marathonmode = 0;
+bool multiplayer = false;
+bool modifiedgame = false;
+int32_t nummapheaders = 0;
+int32_t basenummapheaders = 0;
+int32_t displayplayers[4] = {};
+uint8_t r_splitscreen = 0;
+int16_t numgametypes = 5;
+int16_t gametype = 0;
+uint8_t gamespeed = 1;
+uint32_t gametyperules;
+int32_t nextmapoverride;
+int32_t skipstats;
+bool stoppedclock;
+bool encoremode = false, prevencoremode = false;
+bool stagefailed, exitfadestarted, g_endcam, franticitems, spectateGriefed;
