@@ -13,6 +13,9 @@
 #include <set>
 #include <string>
 
+namespace unity_foreign_names_test
+{
+
 namespace
 {
 
@@ -107,3 +110,5 @@ TEST(ForeignNames, NoOtherGameIsNamedInTheTree)
 }
 
 } // namespace
+
+} // namespace unity_foreign_names_test

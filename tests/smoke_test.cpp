@@ -2,6 +2,9 @@
 
 #include "process_helpers.h"
 
+namespace unity_smoke_test
+{
+
 // The program itself starts headless and quits with status 0.
 TEST(Program, StartsAndQuits)
 {
@@ -11,3 +14,5 @@ TEST(Program, StartsAndQuits)
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 }
+
+} // namespace unity_smoke_test

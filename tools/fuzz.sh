@@ -1,27 +1,47 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build-fuzz/ (or $YRVO_FUZZ_DIR), writes
 # their starting corpora and runs each for $YRVO_FUZZ_SECONDS seconds (default 4).
+# The runs together take at most $YRVO_FUZZ_BUDGET seconds (default 240): with
+# more targets than fit, each gets an equal share (at least one second).
 # Extra arguments go to every target (e.g. -runs=1000). A crash stops the script
 # and leaves its input as crash-* in the target's folder under build-fuzz/findings/.
+#
+# The same clang tree serves tools/test.sh's digest check: configure it with
+# tools/fuzz.sh --configure (what this script does first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${YRVO_FUZZ_DIR:-build-fuzz}
-seconds=${YRVO_FUZZ_SECONDS:-4}
+# Release with line tables: the digest check wants clang's optimised build, and
+# a crash's stack names its lines.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYRVO_FUZZ=ON -DYRVO_BUILD_TESTS=OFF -DYRVO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target all
-targets=$(cat "$dir/fuzz/targets.txt" | tr ';' ' ')
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-gline-tables-only -DCMAKE_CXX_FLAGS=-gline-tables-only \
+  -DYRVO_FUZZ=ON -DYRVO_BUILD_TESTS=ON -DYRVO_BUILD_BENCH=OFF -DYRVO_WERROR=ON >/dev/null
+if [ "${1:-}" = "--configure" ]; then
+  exit 0
+fi
+cmake --build "$dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target yrvo_fuzz_programs
+read -r -a targets < <(tr ';' ' ' <"$dir/fuzz/targets.txt")
+seconds=${YRVO_FUZZ_SECONDS:-4}
+budget=${YRVO_FUZZ_BUDGET:-240}
+share=$((budget / ${#targets[@]}))
+if [ "$share" -lt 1 ]; then
+  share=1
+fi
+if [ "$seconds" -gt "$share" ]; then
+  echo "fuzz: ${#targets[@]} targets share ${budget}s: ${share}s each"
+  seconds=$share
+fi
 corpus="$(pwd)/$dir/corpus"
 rm -rf "$corpus"
 "$dir/fuzz/fuzz_make_seeds" "$corpus"
-for target in $targets; do
+for target in "${targets[@]}"; do
   mkdir -p "$corpus/$target"
   if [ -x "$dir/fuzz/fuzz_${target}_seeds" ]; then
     "$dir/fuzz/fuzz_${target}_seeds" "$corpus/$target" >/dev/null
   fi
 done
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
-for target in $targets; do
+for target in "${targets[@]}"; do
   findings="$(pwd)/$dir/findings/$target"
   mkdir -p "$findings" "$corpus/$target"
   echo "fuzz_$target: ${seconds}s"

@@ -31,36 +31,48 @@ trap report EXIT
 stage "set-up" tools/setup.sh
 # The code format first: it takes seconds.
 stage "format check" tools/format.sh --check
-# Warnings fail the build: the tree is kept free of them.
-stage "main build" tools/build.sh -DYRVO_WERROR=ON "$@"
+# Warnings fail the build: the tree is kept free of them. This stage builds
+# what CTest runs; the benchmarks and the tools no test starts come last.
+stage "main build (test programs)" env YRVO_TARGETS=yrvo_test_programs tools/build.sh -DYRVO_WERROR=ON "$@"
 dir=${YRVO_BUILD_DIR:-build}
+
 # The thread pool and its task queue, and the blend tables read from pool
 # workers, again under ThreadSanitizer (only their own test program is built
-# there).
+# there, at -O1 with line tables, as ThreadSanitizer advises).
 tsan_dir=build-tsan
 tsan_stage() {
-  cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
   cmake --build "$tsan_dir" --parallel "$jobs" --target yrvo_pool_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_dir/tests/yrvo_pool_tests"
 }
 stage "ThreadSanitizer pool tests" tsan_stage
 
-# The determinism digests again from a clang Release build (only their own
-# test program is built there): the simulation must agree to the bit across
-# compilers and build types.
-clang_dir=build-clang
+# The determinism digests again from clang's Release build: the simulation must
+# agree to the bit across compilers and build types. They are built in the fuzz
+# targets' tree (tools/fuzz.sh), so clang compiles the engine once, with
+# AddressSanitizer and UndefinedBehaviorSanitizer on.
 clang_stage() {
-  cmake -S . -B "$clang_dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Release -DYRVO_BUILD_BENCH=OFF -DYRVO_WERROR=ON >/dev/null
-  cmake --build "$clang_dir" --parallel "$jobs" --target yrvo_digest_tests
-  "$clang_dir/tests/yrvo_digest_tests" --gtest_brief=1
+  tools/fuzz.sh --configure
+  cmake --build "${YRVO_FUZZ_DIR:-build-fuzz}" --parallel "$jobs" --target yrvo_digest_tests
+  "${YRVO_FUZZ_DIR:-build-fuzz}/tests/yrvo_digest_tests" --gtest_brief=1
 }
 stage "clang Release digest tests" clang_stage
 
-# Every fuzz target for a few seconds (clang build in build-fuzz/).
+# Every fuzz target for a few seconds, in the same tree.
 stage "fuzz targets" tools/fuzz.sh
 
 # Everything through CTest, under a virtual X display for the window tests
 # (they take turns on the display; the rest run in parallel).
-cd "$root/$dir"
-stage "CTest under Xvfb" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs"
+ctest_stage() {
+  (cd "$root/$dir" &&
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
+}
+stage "CTest under Xvfb" ctest_stage
+
+# The benchmarks and the tools no test starts: compiled, never run.
+# YRVO_SKIP_BENCH=1 leaves them out (CI always builds them).
+if [ "${YRVO_SKIP_BENCH:-0}" != 1 ]; then
+  stage "benchmarks and tools" cmake --build "$dir" --parallel "$jobs"
+fi

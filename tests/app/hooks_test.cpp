@@ -21,6 +21,9 @@
 #include "playsim/p_user_round.h"
 #include "support/test_world.h"
 
+namespace unity_app_hooks_test
+{
+
 namespace
 {
 TEST(HookInstallation, EveryTableIsTotalAfterInstallingAndAfterTheEngineReset)
@@ -139,3 +142,5 @@ TEST(HookInstallation, TheCheckWalksEveryFieldEveryTableHeaderDeclares)
 	EXPECT_EQ(walked, declared);
 }
 } // namespace
+
+} // namespace unity_app_hooks_test

@@ -21,6 +21,9 @@
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 
+namespace unity_app_main_loop_test
+{
+
 namespace
 {
 constexpr uint64_t kSecond = FakeClock::kSecond;
@@ -223,3 +226,5 @@ TEST(MainLoopProgram, ADedicatedServerWaitsSeventyTicsBeforeQuitting)
 	EXPECT_NE(run.output.find("Quelvarine v", banner), std::string::npos) << "\"version\" after the banner";
 	EXPECT_EQ(run.output.find("Unknown command"), std::string::npos) << run.output;
 }
+
+} // namespace unity_app_main_loop_test

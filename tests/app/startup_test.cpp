@@ -28,6 +28,9 @@
 #include "test_args.h"
 #include "world/p_setup.h"
 
+namespace unity_app_startup_test
+{
+
 namespace
 {
 
@@ -348,3 +351,5 @@ TEST_F(StartupOptions, AReplayNameJoinsTheWordsAfterIt)
 }
 
 } // namespace
+
+} // namespace unity_app_startup_test

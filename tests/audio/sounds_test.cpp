@@ -3,6 +3,9 @@
 #include "audio/sounds.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_audio_sounds_test
+{
+
 namespace
 {
 class SoundTable : public VdlTest
@@ -46,3 +49,5 @@ TEST_F(SoundTable, RunningOutIsReportedOrFatal)
 		"Out of Sound Freeslots while allocating \"more\"");
 }
 } // namespace
+
+} // namespace unity_audio_sounds_test

@@ -66,7 +66,7 @@ inline bool hasExcerpt(const std::vector<std::string>& code, const std::vector<s
   return false;
 }
 
-inline std::string joined(const std::vector<std::string>& lines) {
+inline std::string joinedLines(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\n";
   return s;

@@ -4,6 +4,8 @@
 
 #include "blua_libs.h"
 
+namespace unity_blua_dialect_test {
+
 namespace {
 
 using blua_test::joined;
@@ -47,3 +49,5 @@ TEST_F(Dialect, KnownDifferencesFromTheReference) {
 }
 
 } // namespace
+
+} // namespace unity_blua_dialect_test

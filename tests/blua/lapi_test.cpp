@@ -5,6 +5,8 @@
 
 #include "blua_run.h"
 
+namespace unity_blua_lapi_test {
+
 namespace {
 
 using namespace blua_test;
@@ -332,3 +334,5 @@ TEST(ScriptMemory, ScriptsUnderFailingAllocations) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lapi_test

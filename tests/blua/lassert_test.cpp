@@ -4,6 +4,8 @@
 
 #include "blua_support.h"
 
+namespace unity_blua_lassert_test {
+
 namespace {
 
 using StackDiscipline = blua_test::StateTest;
@@ -68,3 +70,5 @@ TEST_F(StackDiscipline, RoomAskedForIsRoomToPush) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lassert_test

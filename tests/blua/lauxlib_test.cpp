@@ -9,6 +9,8 @@
 #include "blua/lundump.h"
 #include "blua_run.h"
 
+namespace unity_blua_lauxlib_test {
+
 namespace {
 
 using namespace blua_test;
@@ -237,3 +239,5 @@ TEST_F(Libraries, DumpOfASmallFunction) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lauxlib_test

@@ -10,6 +10,8 @@
 #include "blua/lbaselib.h"
 #include "blua_libs.h"
 
+namespace unity_blua_lbaselib_test {
+
 namespace {
 
 using blua_test::joined;
@@ -255,3 +257,5 @@ TEST_F(BaseLib, DofileRunsScriptsOfTheLastArchive) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lbaselib_test

@@ -7,6 +7,8 @@
 #include "blua/lbudget.h"
 #include "blua_libs.h"
 
+namespace unity_blua_lbudget_test {
+
 namespace {
 
 using blua_test::joined;
@@ -90,3 +92,5 @@ TEST(StepBudget, ASpentBudgetStaysSpent) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lbudget_test

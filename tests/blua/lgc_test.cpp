@@ -8,6 +8,8 @@
 #include "blua/lfunc.h"
 #include "blua_support.h"
 
+namespace unity_blua_lgc_test {
+
 namespace {
 
 using namespace blua_test;
@@ -226,3 +228,5 @@ TEST_F(Collector, UnreachableObjectsAreFreed) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lgc_test

@@ -7,6 +7,8 @@
 #include "blua/lparser.h"
 #include "blua_compile.h"
 
+namespace unity_blua_llex_test {
+
 namespace {
 
 using namespace blua_test;
@@ -227,3 +229,5 @@ TEST(SizeHints, FloatingPointBytesRoundUp) {
 }
 
 } // namespace
+
+} // namespace unity_blua_llex_test

@@ -7,6 +7,8 @@
 #include "blua/lopcodes.h"
 #include "blua_compile.h"
 
+namespace unity_blua_lparser_test {
+
 namespace {
 
 using namespace blua_test;
@@ -107,7 +109,7 @@ TEST_F(Compiler, ListingExcerpts) {
   };
   for (const auto& c : cases) {
     Lines code = instructions(L, c.code);
-    EXPECT_TRUE(hasExcerpt(code, c.excerpt)) << c.code << "\n--- got:\n" << joined(code);
+    EXPECT_TRUE(hasExcerpt(code, c.excerpt)) << c.code << "\n--- got:\n" << joinedLines(code);
   }
 }
 
@@ -263,3 +265,5 @@ TEST_F(Compiler, CodeCheckAcceptsCompiledCodeAndRefusesDamage) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lparser_test

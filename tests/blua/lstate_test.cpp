@@ -9,6 +9,8 @@
 #include "blua/lmem.h"
 #include "blua_support.h"
 
+namespace unity_blua_lstate_test {
+
 namespace {
 
 using namespace blua_test;
@@ -287,3 +289,5 @@ TEST_F(StateCore, ThreadsShareGlobalsAndAreCollected) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lstate_test

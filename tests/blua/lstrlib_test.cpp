@@ -9,6 +9,8 @@
 #include "blua/lauxlib.h"
 #include "blua_libs.h"
 
+namespace unity_blua_lstrlib_test {
+
 namespace {
 
 using blua_test::joined;
@@ -235,3 +237,5 @@ TEST(StringLibMemory, HugeRepeatMeetsTheAllocatorLimit) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lstrlib_test

@@ -7,6 +7,8 @@
 
 #include "blua_support.h"
 
+namespace unity_blua_ltable_test {
+
 namespace {
 
 using namespace blua_test;
@@ -301,3 +303,5 @@ TEST_F(ScriptTable, SetClearsTheAbsentEventCache) {
 }
 
 } // namespace
+
+} // namespace unity_blua_ltable_test

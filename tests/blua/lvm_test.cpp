@@ -5,6 +5,8 @@
 
 #include "blua_run.h"
 
+namespace unity_blua_lvm_test {
+
 namespace {
 
 using namespace blua_test;
@@ -197,3 +199,5 @@ TEST_F(VirtualMachine, DepthLimits) {
 }
 
 } // namespace
+
+} // namespace unity_blua_lvm_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace unity_blua_neutral_test {
+
 namespace {
 
 std::string read(const std::string& path) {
@@ -193,3 +195,5 @@ TEST(NeutralScripts, RunAlikeWithTheStressedCollector) {
 }
 
 } // namespace
+
+} // namespace unity_blua_neutral_test

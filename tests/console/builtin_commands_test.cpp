@@ -14,6 +14,9 @@
 #include "hud/hu_stuff.h"
 #include "process_helpers.h"
 
+namespace unity_console_builtin_commands_test
+{
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 using Builder = consvar_t::Builder;
@@ -249,3 +252,5 @@ TEST_F(BuiltinCommands, Help)
 	EXPECT_THAT(out, HasSubstr("for more or type help <command or variable>\n"));
 }
 } // namespace
+
+} // namespace unity_console_builtin_commands_test

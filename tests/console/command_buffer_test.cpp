@@ -11,6 +11,9 @@
 #include "console/cvars.h"
 #include "process_helpers.h"
 
+namespace unity_console_command_buffer_test
+{
+
 using ::testing::HasSubstr;
 
 namespace
@@ -332,3 +335,5 @@ TEST_F(CommandBuffer, CommandRegistry)
 	EXPECT_EQ(COM_CompleteCommand("cecho", 3), nullptr);
 }
 } // namespace
+
+} // namespace unity_console_command_buffer_test

@@ -13,6 +13,9 @@
 #include "console/m_config.h"
 #include "console/settings_test_util.h"
 
+namespace unity_console_config_file_test
+{
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -301,3 +304,5 @@ TEST_F(ConfigFile, ConfigParameterNamesTheFile)
 	EXPECT_EQ(std::string(configfile), path);
 }
 } // namespace
+
+} // namespace unity_console_config_file_test

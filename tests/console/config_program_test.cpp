@@ -6,6 +6,9 @@
 
 #include "process_helpers.h"
 
+namespace unity_console_config_program_test
+{
+
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -79,3 +82,5 @@ TEST(ConfigProgram, OnlyAMissingServerScriptIsReported)
 	EXPECT_THAT(run(home, {}), ::testing::Not(HasSubstr("quelexec.cfg")));
 }
 } // namespace
+
+} // namespace unity_console_config_program_test

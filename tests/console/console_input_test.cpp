@@ -28,6 +28,9 @@
 #include "core/z_zone.h"
 #include "support/engine_states.h"
 
+namespace unity_console_console_input_test
+{
+
 namespace
 {
 
@@ -539,3 +542,5 @@ TEST(ConsoleTextSize, StepsByScreenScale)
 }
 
 } // namespace
+
+} // namespace unity_console_console_input_test

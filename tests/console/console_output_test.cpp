@@ -14,6 +14,9 @@
 #include "console/cvar_table.h"
 #include "net/d_netxcmd.h"
 
+namespace unity_console_console_output_test
+{
+
 namespace
 {
 
@@ -415,3 +418,5 @@ TEST_F(ConsoleOutput, ThreadsPrintWithoutMixingLines)
 }
 
 } // namespace
+
+} // namespace unity_console_console_output_test

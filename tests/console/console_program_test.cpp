@@ -4,6 +4,9 @@
 
 #include "process_helpers.h"
 
+namespace unity_console_console_program_test
+{
+
 // The program runs "+" commands of its command line through the console
 // language, and its main loop keeps running the buffer tic after tic.
 TEST(ConsoleProgram, RunsCommandLineCommandsAcrossTics)
@@ -34,3 +37,5 @@ TEST(ConsoleProgram, ResponseFileKeepsTheArgumentsAroundIt)
 	ASSERT_TRUE(WIFEXITED(run.status));
 	EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
+
+} // namespace unity_console_console_program_test

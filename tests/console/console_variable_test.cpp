@@ -15,6 +15,9 @@
 #include "game/g_game.h"
 #include "support/engine_states.h"
 
+namespace unity_console_console_variable_test
+{
+
 using ::testing::HasSubstr;
 using Builder = consvar_t::Builder;
 
@@ -424,7 +427,9 @@ TEST_F(ConsoleVariables, ResetAllLeavesEverySettingAtItsDefault)
 	for (const consvar_t *var = consvar_vars; var; var = var->next)
 	{
 		if (var != &cv_execversion)
+		{
 			EXPECT_EQ(strcasecmp(var->string, var->defaultvalue), 0) << var->name << " reads " << var->string;
+		}
 	}
 	EXPECT_EQ(cv_execversion.value, 4);
 }
@@ -443,3 +448,5 @@ TEST_F(ConsoleVariables, ExecVersionHoldsOutsideConfigurationLoading)
 	EXPECT_EQ(cv_execversion.value, 4);
 }
 } // namespace
+
+} // namespace unity_console_console_variable_test

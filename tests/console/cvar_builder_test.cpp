@@ -10,6 +10,9 @@
 #include "console/console_test_util.h"
 #include "console/cvars.h"
 
+namespace unity_console_cvar_builder_test
+{
+
 using Builder = consvar_t::Builder;
 
 namespace
@@ -172,3 +175,5 @@ TEST_F(CvarLists, OwnersHandOverTheHandlerBeforeRegistration)
 	EXPECT_EQ(handed_calls[3], 2);
 }
 } // namespace
+
+} // namespace unity_console_cvar_builder_test

@@ -11,6 +11,9 @@
 #include "kart/k_color.h"
 #include "console/settings_test_util.h"
 
+namespace unity_console_cvar_table_test
+{
+
 using ::testing::HasSubstr;
 
 namespace
@@ -260,3 +263,5 @@ TEST_F(BuiltinSettings, SecretsAreNeverShown)
 	EXPECT_THAT(Run("masterserver_token\n"), HasSubstr("\"masterserver_token\" is \"\""));
 }
 } // namespace
+
+} // namespace unity_console_cvar_table_test

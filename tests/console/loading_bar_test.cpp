@@ -6,6 +6,9 @@
 #include "console/con_display.h"
 #include "support/test_world.h"
 
+namespace unity_console_loading_bar_test
+{
+
 namespace
 {
 
@@ -40,3 +43,5 @@ TEST_F(LoadingBar, AStepOutOfOrderIsFatal)
 }
 
 } // namespace
+
+} // namespace unity_console_loading_bar_test

@@ -9,6 +9,9 @@
 #include "process_helpers.h"
 #include "test_args.h"
 
+namespace unity_console_m_argv_test
+{
+
 namespace
 {
 
@@ -182,3 +185,5 @@ TEST(CommandLine, ResponseFileErrorsAreFatal)
 			<< c.arg;
 	}
 }
+
+} // namespace unity_console_m_argv_test

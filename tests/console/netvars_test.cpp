@@ -11,6 +11,9 @@
 #include "console/settings_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_console_netvars_test
+{
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -336,3 +339,5 @@ TEST_F(NetVars, SnapshotWithCheatsOnKeepsItsCheatSettings)
 	}
 }
 } // namespace
+
+} // namespace unity_console_netvars_test

@@ -13,6 +13,9 @@
 
 #include "temp_dir.hpp"
 
+namespace unity_core_apng_test
+{
+
 namespace
 {
 
@@ -307,3 +310,5 @@ TEST(Apng, OwnOutputWithoutSeekFailsCleanly)
 	apng_destroy_info_struct(png, &ainfo);
 	png_destroy_write_struct(&png, &info);
 }
+
+} // namespace unity_core_apng_test

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace unity_core_calltrace_scan_test
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -144,3 +147,5 @@ TEST(CallTraceScan, TheRuleTellsStandInsFromRealFunctions)
 	EXPECT_EQ(DefinitionAround(lines, 16).comment, "// Spawns the thing's object.\n");
 }
 } // namespace
+
+} // namespace unity_core_calltrace_scan_test

@@ -5,6 +5,9 @@
 
 #include "core/calltrace.h"
 
+namespace unity_core_calltrace_test
+{
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -46,3 +49,5 @@ TEST_F(CallTrace, DetailsFollowTheirNamesInCallOrder)
 }
 
 } // namespace
+
+} // namespace unity_core_calltrace_test

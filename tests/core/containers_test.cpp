@@ -10,6 +10,9 @@
 #include "core/m_queue.h"
 #include "core/z_zone.h"
 
+namespace unity_core_containers_test
+{
+
 namespace
 {
 
@@ -206,3 +209,5 @@ TEST(Queue, WalksInInsertionOrderAndStartsOverAfterReset)
 	EXPECT_EQ(walk(&queue), std::vector<int>{7});
 	M_QueueFree(&queue);
 }
+
+} // namespace unity_core_containers_test

@@ -5,6 +5,9 @@
 
 #include "core/memory.h"
 
+namespace unity_core_frame_arena_test
+{
+
 namespace
 {
 
@@ -42,3 +45,5 @@ TEST(FrameArena, TheWholeArenaFitsAndNotOneByteMore)
 }
 
 } // namespace
+
+} // namespace unity_core_frame_arena_test

@@ -10,6 +10,9 @@
 #include "core/i_time.h"
 #include "sdl/i_timer.h"
 
+namespace unity_core_i_time_test
+{
+
 namespace
 {
 
@@ -231,3 +234,5 @@ TEST(PreciseTimer, SystemCounterMovesForward)
 }
 
 } // namespace
+
+} // namespace unity_core_i_time_test

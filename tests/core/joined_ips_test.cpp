@@ -7,6 +7,9 @@
 #include "core/m_joinedips.h"
 #include "console/settings_test_util.h"
 
+namespace unity_core_joined_ips_test
+{
+
 using ::testing::HasSubstr;
 
 namespace
@@ -117,3 +120,5 @@ TEST_F(JoinedIPs, UnwritableFolderWarns)
 	EXPECT_STREQ(joinedIPlist[0].address, "a");
 }
 } // namespace
+
+} // namespace unity_core_joined_ips_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace unity_core_m_assert_test
+{
+
 namespace
 {
 
@@ -29,3 +32,5 @@ TEST(Assert, ConditionRunsOnlyWhereAssertionsRun)
 	YRVO_ASSERT(CountedTrue(calls));
 	EXPECT_EQ(calls, yrvo_assertions ? 1 : 0);
 }
+
+} // namespace unity_core_m_assert_test

@@ -11,6 +11,9 @@
 
 #include "temp_dir.hpp"
 
+namespace unity_core_md5_base64_test
+{
+
 namespace
 {
 
@@ -195,3 +198,5 @@ TEST(Base64, DecodingRejectsInvalidText)
 	EXPECT_EQ(std::string(out, 2), "Ma");
 	EXPECT_EQ(modp_b64_decode(out, "", 0), 0u);
 }
+
+} // namespace unity_core_md5_base64_test

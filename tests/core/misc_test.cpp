@@ -11,6 +11,9 @@
 #include "temp_dir.hpp"
 #include "core/z_zone.h"
 
+namespace unity_core_misc_test
+{
+
 namespace
 {
 
@@ -286,3 +289,5 @@ TEST(Text, WordJumps)
 }
 
 } // namespace
+
+} // namespace unity_core_misc_test

@@ -5,6 +5,9 @@
 
 #include "core/sanitize.hpp"
 
+namespace unity_core_sanitize_test
+{
+
 using namespace yrvo::sanitize;
 
 TEST(Sanitize, KeepsPrintableBytesAndOptionallyColours)
@@ -83,3 +86,5 @@ TEST(Sanitize, FixedBufferFormsCutAndTerminate)
 	EXPECT_EQ(D_ParseCarets(&one, "abc", 0), 3u); // size 0 writes nothing
 	EXPECT_EQ(one, '\0');
 }
+
+} // namespace unity_core_sanitize_test

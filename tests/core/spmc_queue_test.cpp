@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+namespace unity_core_spmc_queue_test
+{
+
 using yrvo::SpMcQueue;
 
 // Producer takes the newest, consumers the oldest; empty ends give nothing and
@@ -154,3 +157,5 @@ TEST(SpmcQueue, LastElementGoesToExactlyOne)
 	thief.join();
 	EXPECT_EQ(popped + stolen.load(), kRounds);
 }
+
+} // namespace unity_core_spmc_queue_test

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+namespace unity_core_thread_pool_test
+{
+
 using yrvo::ThreadPool;
 
 namespace
@@ -437,3 +440,5 @@ TEST(ThreadPool, ProgramPoolLifecycle)
 	EXPECT_EQ(ran.load(), 501);
 	I_ThreadPoolShutdown();
 }
+
+} // namespace unity_core_thread_pool_test

@@ -6,6 +6,9 @@
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 
+namespace unity_core_tokenizer_test
+{
+
 namespace
 {
 
@@ -222,3 +225,5 @@ TEST(Tokenizer, CuttingWordsOfALineInPlace)
 	EXPECT_EQ(M_CutWord(spaces, " ", &rest), nullptr);
 	EXPECT_EQ(rest, spaces + 3);
 }
+
+} // namespace unity_core_tokenizer_test

@@ -15,6 +15,9 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 
+namespace unity_core_zone_test
+{
+
 namespace
 {
 
@@ -519,3 +522,5 @@ TEST_F(Zone, InitAndDebugCommandsReport)
 }
 
 } // namespace
+
+} // namespace unity_core_zone_test

@@ -13,6 +13,9 @@
 #include "replay_fixture.h"
 #include "world/p_mapheader.h"
 
+namespace unity_game_addon_unlock_round_test
+{
+
 namespace
 {
 
@@ -93,3 +96,5 @@ TEST_F(AddonRound, BeatingMap01EarnsTheAddonsUnlockableAndSavesIt)
 }
 
 } // namespace
+
+} // namespace unity_game_addon_unlock_round_test

@@ -15,6 +15,9 @@
 #include "playsim/p_mobj.h"
 #include "support/scoped_value.h"
 
+namespace unity_game_battle_hooks_test
+{
+
 namespace
 {
 TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
@@ -53,3 +56,5 @@ TEST(BattleHooks, UnsetBattleRulesKeepTheUsualAnswers)
 	EXPECT_TRUE(CallTrace_Calls().empty());
 }
 } // namespace
+
+} // namespace unity_game_battle_hooks_test

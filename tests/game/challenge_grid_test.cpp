@@ -12,6 +12,9 @@
 #include "resources/dehacked.h"
 #include "support/test_world.h"
 
+namespace unity_game_challenge_grid_test
+{
+
 namespace
 {
 
@@ -213,3 +216,5 @@ TEST_F(LoadedGrid, DrawingFlagsJoinTheMajorTileAndHintAtUnlockedNeighbours)
 }
 
 } // namespace
+
+} // namespace unity_game_challenge_grid_test

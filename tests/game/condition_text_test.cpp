@@ -9,6 +9,9 @@
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 
+namespace unity_game_condition_text_test
+{
+
 namespace
 {
 
@@ -181,3 +184,5 @@ TEST_F(ConditionText, TitlesHideUnseenAndLockedMaps)
 }
 
 } // namespace
+
+} // namespace unity_game_condition_text_test

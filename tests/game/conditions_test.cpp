@@ -19,6 +19,9 @@
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 
+namespace unity_game_conditions_test
+{
+
 namespace
 {
 
@@ -299,3 +302,5 @@ TEST_F(Conditions, PendingNamesResolveOrWarn)
 }
 
 } // namespace
+
+} // namespace unity_game_conditions_test

@@ -17,6 +17,9 @@
 #include "support/scoped_value.h"
 #include "support/engine_states.h"
 
+namespace unity_game_cutscene_test
+{
+
 namespace
 {
 
@@ -367,3 +370,5 @@ TEST_F(Prompts, ATimedPageWithBlockedControlsFreezesEveryLocalSteeringPlayer)
 }
 
 } // namespace
+
+} // namespace unity_game_cutscene_test

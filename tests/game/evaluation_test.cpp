@@ -15,6 +15,9 @@
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
+namespace unity_game_evaluation_test
+{
+
 namespace
 {
 
@@ -179,3 +182,5 @@ TEST_F(Evaluation, AMarathonIsACoolRunWithItsTimerAndCutscenesNamed)
 }
 
 } // namespace
+
+} // namespace unity_game_evaluation_test

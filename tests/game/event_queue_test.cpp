@@ -14,6 +14,9 @@
 #include "net/d_netxcmd.h"
 #include "support/engine_states.h"
 
+namespace unity_game_event_queue_test
+{
+
 namespace
 {
 class EventQueue : public TestWorld
@@ -151,3 +154,5 @@ TEST_F(EventQueue, AnAddedPadIsRegisteredAndAnnounced)
 	EXPECT_EQ(G_GetAvailableGamepadDevice(0), 3);
 }
 } // namespace
+
+} // namespace unity_game_event_queue_test

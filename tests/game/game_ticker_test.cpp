@@ -15,6 +15,9 @@
 #include "race/k_grandprix.h"
 #include "support/engine_states.h"
 
+namespace unity_game_game_ticker_test
+{
+
 namespace
 {
 class GameTicker : public TestWorld
@@ -265,3 +268,5 @@ TEST_F(GameTicker, MoveTiccmdCopiesTheBotBytesOnlyFromABotsCommand)
 	EXPECT_EQ(+dest.botitemstep, 3);
 }
 } // namespace
+
+} // namespace unity_game_game_ticker_test

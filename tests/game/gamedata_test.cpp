@@ -27,6 +27,9 @@
 #include "test_args.h"
 #include "world/p_mapheader.h"
 
+namespace unity_game_gamedata_test
+{
+
 namespace
 {
 
@@ -452,3 +455,5 @@ TEST_F(GameDataFile, AFailedBackupWritesNothingAndAFailedWriteKeepsTheOldFile)
 }
 
 } // namespace
+
+} // namespace unity_game_gamedata_test

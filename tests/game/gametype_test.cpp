@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "console/command.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
+#include "info/info.h"
+#include "kart/k_color.h"
+
+namespace unity_game_gametype_test
+{
 
 namespace
 {
@@ -27,10 +33,6 @@ TEST(Gametypes, LookupByNameAndConstants)
 }
 } // namespace
 
-#include "console/command.h"
-#include "kart/k_color.h"
-#include "info/info.h"
-
 namespace
 {
 TEST(GameSettings, ColourTablesFollowTheColourNames)
@@ -45,3 +47,5 @@ TEST(GameSettings, ColourTablesFollowTheColourNames)
 	EXPECT_EQ(Followercolor_cons_t[MAXSKINCOLORS + 2].name, nullptr);
 }
 } // namespace
+
+} // namespace unity_game_gametype_test

@@ -13,6 +13,9 @@
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
+namespace unity_game_intro_test
+{
+
 namespace
 {
 
@@ -156,3 +159,5 @@ TEST_F(Intro, OnlyConfirmingKeysAndFarPushedSticksCount)
 }
 
 } // namespace
+
+} // namespace unity_game_intro_test

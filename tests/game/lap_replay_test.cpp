@@ -16,13 +16,15 @@
 #include "render/r_main.h"
 #include "test_args.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_game_lap_replay_test
+{
 
 namespace
 {
 
 using namespace replaytest;
-
-constexpr fixed16_t U = FRACUNIT;
 
 // Corners of the ring's centre line, driven anticlockwise from the south
 // straight, where the finish line crosses at x = 1152.
@@ -202,3 +204,5 @@ TEST_F(LapReplay, ARecordingAskedForIsSavedWhenTheRoundEnds)
 }
 
 } // namespace
+
+} // namespace unity_game_lap_replay_test

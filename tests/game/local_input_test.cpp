@@ -19,6 +19,9 @@
 #include "net/d_netxcmd.h"
 #include "support/engine_states.h"
 
+namespace unity_game_local_input_test
+{
+
 namespace
 {
 constexpr int32_t PAD_A = KEY_JOY1, PAD_START = KEY_JOY1 + 6;
@@ -301,3 +304,5 @@ TEST_F(LocalInput, SavedBindingsReadBackTheSame)
 	EXPECT_TRUE(std::equal(&saved[0][0][0], &saved[0][0][0] + sizeof saved / sizeof(int32_t), &gamecontrol[0][0][0]));
 }
 } // namespace
+
+} // namespace unity_game_local_input_test

@@ -30,6 +30,9 @@
 #include "world/p_specials.h"
 #include "support/engine_states.h"
 
+namespace unity_game_local_players_test
+{
+
 namespace
 {
 class LocalPlayers : public TestWorld
@@ -455,3 +458,5 @@ TEST_F(LocalSession, ASlotsProfileIsItsLocalPlayersChoice)
 	EXPECT_EQ(PR_GetPlayerProfile(&players[5]), nullptr) << "a slot nobody plays in";
 	EXPECT_EQ(PR_GetPlayerProfile(nullptr), nullptr);
 }
+
+} // namespace unity_game_local_players_test

@@ -16,6 +16,9 @@
 #include "world/p_mapheader.h"
 #include "support/engine_states.h"
 
+namespace unity_game_map_flow_test
+{
+
 namespace
 {
 
@@ -356,3 +359,5 @@ TEST_F(NextMap, RecentlyPlayedMapsWaitWhileOthersQualify)
 }
 
 } // namespace
+
+} // namespace unity_game_map_flow_test

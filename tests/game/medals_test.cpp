@@ -15,6 +15,9 @@
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 
+namespace unity_game_medals_test
+{
+
 namespace
 {
 
@@ -135,3 +138,5 @@ TEST_F(Medals, PassingTheTargetShakesOnce)
 }
 
 } // namespace
+
+} // namespace unity_game_medals_test

@@ -27,10 +27,13 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
+#include "support/sim_units.h"
+
+namespace unity_game_objectplace_test
+{
 
 namespace
 {
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t kPost = MT_FIRSTFREESLOT + 7, kLamp = MT_FIRSTFREESLOT + 9;
 constexpr int32_t S_POST = S_FIRSTFREESLOT + 300, S_LAMP = S_POST + 1;
 constexpr int32_t kPostThing = 3000, kLampThing = 3001;
@@ -291,3 +294,5 @@ TEST_F(ObjectPlaceHigh, ThingsStayWithin4096UnitsOfTheFloor)
 	EXPECT_EQ(mapthings[things].options, 3968 << 4);
 }
 } // namespace
+
+} // namespace unity_game_objectplace_test

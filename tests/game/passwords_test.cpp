@@ -16,6 +16,9 @@
 #include "fixtures/archive_builder.h"
 #include "world/p_mapheader.h"
 
+namespace unity_game_passwords_test
+{
+
 namespace
 {
 
@@ -182,3 +185,5 @@ TEST_F(Passwords, DeveloperModeDoesNothingWithAddonsYetAnswersOne)
 }
 
 } // namespace
+
+} // namespace unity_game_passwords_test

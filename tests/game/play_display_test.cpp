@@ -28,6 +28,9 @@
 #include "temp_dir.hpp"
 #include "x_session.h"
 
+namespace unity_game_play_display_test
+{
+
 namespace
 {
 
@@ -432,3 +435,5 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 }
 
 } // namespace
+
+} // namespace unity_game_play_display_test

@@ -22,6 +22,9 @@
 #include "render/r_draw.h"
 #include "support/test_world.h"
 
+namespace unity_game_profiles_test
+{
+
 namespace
 {
 
@@ -396,3 +399,5 @@ TEST_F(Profiles, AFailedSaveLeavesTheOldFileWhole)
 }
 
 } // namespace
+
+} // namespace unity_game_profiles_test

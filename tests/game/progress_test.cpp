@@ -12,6 +12,9 @@
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 
+namespace unity_game_progress_test
+{
+
 namespace
 {
 
@@ -150,3 +153,5 @@ TEST_F(ProgressRecord, PrisonRewardSetsAreTheOnesNotYetAchieved)
 }
 
 } // namespace
+
+} // namespace unity_game_progress_test

@@ -14,6 +14,9 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 
+namespace unity_game_replay_digest_test
+{
+
 namespace
 {
 
@@ -236,3 +239,5 @@ TEST_F(RecordedRace, AHitObjectWithAnotherHealthWarnsAndIsHitAgain)
 }
 
 } // namespace
+
+} // namespace unity_game_replay_digest_test

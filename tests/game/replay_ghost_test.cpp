@@ -23,6 +23,9 @@
 #include "world/p_specials.h"
 #include "support/engine_states.h"
 
+namespace unity_game_replay_ghost_test
+{
+
 namespace
 {
 
@@ -245,3 +248,5 @@ TEST_F(Ghosts, AGhostWaitsForTheLiveStartOrCatchesUpWithIt)
 }
 
 } // namespace
+
+} // namespace unity_game_replay_ghost_test

@@ -7,6 +7,9 @@
 #include "game/g_demo_info.h"
 #include "game/replay_fixture.h"
 
+namespace unity_game_replay_info_test
+{
+
 namespace
 {
 
@@ -95,3 +98,5 @@ TEST_F(ReplayInfo, ARecordedRoundIsSummedUpWithItsStandings)
 }
 
 } // namespace
+
+} // namespace unity_game_replay_info_test

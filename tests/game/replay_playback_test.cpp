@@ -12,6 +12,9 @@
 #include "core/md5.h"
 #include "game/replay_fixture.h"
 
+namespace unity_game_replay_playback_test
+{
+
 namespace
 {
 
@@ -333,3 +336,5 @@ TEST_F(ReplayPlayback, QueuedNamesAreQuotedAndUnquotableOnesRefused)
 	EXPECT_NE(printed.find("can't be played"), std::string::npos) << printed;
 }
 } // namespace
+
+} // namespace unity_game_replay_playback_test

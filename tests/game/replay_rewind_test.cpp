@@ -9,6 +9,9 @@
 #include "game/replay_fixture.h"
 #include "playsim/p_mobj_think.h"
 
+namespace unity_game_replay_rewind_test
+{
+
 namespace
 {
 
@@ -97,3 +100,5 @@ TEST_F(RecordedRace, SnapshotsPastTheCapThinTheOlderHalf)
 }
 
 } // namespace
+
+} // namespace unity_game_replay_rewind_test

@@ -27,6 +27,9 @@
 #include "world/p_setup.h"
 #include "support/engine_states.h"
 
+namespace unity_game_replay_test
+{
+
 namespace
 {
 
@@ -435,3 +438,5 @@ TEST(ReplayClock, TimePartsOfTics)
 }
 
 } // namespace
+
+} // namespace unity_game_replay_test

@@ -10,6 +10,9 @@
 #include "game/g_demo_timed.h"
 #include "game/replay_fixture.h"
 
+namespace unity_game_replay_timed_test
+{
+
 namespace
 {
 
@@ -108,3 +111,5 @@ TEST_F(TimedRun, TheConsoleCommandTimesAFileOfTheHomeFolder)
 }
 
 } // namespace
+
+} // namespace unity_game_replay_timed_test

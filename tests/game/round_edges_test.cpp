@@ -19,6 +19,9 @@
 #include "support/engine_states.h"
 #include "world/p_mapheader.h"
 
+namespace unity_game_round_edges_test
+{
+
 namespace
 {
 
@@ -218,3 +221,5 @@ TEST_F(RoundEdges, BackupRoundTripAndVersionRefusal)
 }
 
 } // namespace
+
+} // namespace unity_game_round_edges_test

@@ -10,6 +10,9 @@
 
 #include "temp_dir.hpp"
 
+namespace unity_game_startup_display_test
+{
+
 namespace
 {
 
@@ -57,3 +60,5 @@ TEST(StartupWithWindow, SkippingTheIntroQuits)
 }
 
 } // namespace
+
+} // namespace unity_game_startup_display_test

@@ -11,6 +11,9 @@
 #include "net/d_netxcmd.h"
 #include "support/engine_states.h"
 
+namespace unity_game_tic_runner_test
+{
+
 namespace
 {
 // What the test's net command saw: the tic it ran before, and its payload.
@@ -142,3 +145,5 @@ TEST_F(TicRunner, ClearingATicForgetsItsFlagsAndCommands)
 	EXPECT_TRUE(received.empty());
 }
 } // namespace
+
+} // namespace unity_game_tic_runner_test

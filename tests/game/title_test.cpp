@@ -24,6 +24,9 @@
 #include "sdl/i_video.h"
 #include "support/scoped_value.h"
 
+namespace unity_game_title_test
+{
+
 namespace
 {
 
@@ -334,3 +337,5 @@ TEST_F(TitleMap, BeforeTheFirstRunOrWithoutItsMapTheSkyStandsBehindTheTitle)
 }
 
 } // namespace
+
+} // namespace unity_game_title_test

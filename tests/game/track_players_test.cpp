@@ -19,11 +19,13 @@
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 #include "world/p_setup.h"
+#include "support/sim_units.h"
+
+namespace unity_game_track_players_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 // The first track loaded as a level is (its starts recorded as the level
 // start records them), with players placed on its starts.
@@ -238,3 +240,5 @@ TEST_F(RaceStartViews, EachCameraStaysInsideTheLevelThroughTheSwing)
 }
 
 } // namespace
+
+} // namespace unity_game_track_players_test

@@ -19,6 +19,9 @@
 #include "world/p_setup.h"
 #include "support/engine_states.h"
 
+namespace unity_game_unlocks_test
+{
+
 namespace
 {
 
@@ -254,3 +257,5 @@ TEST_F(AddonProgress, BeatingTheMapMakesTheUnlockablePendingAndSavesIt)
 }
 
 } // namespace
+
+} // namespace unity_game_unlocks_test

@@ -11,6 +11,9 @@
 #include "game/f_wipe.h"
 #include "net/d_clisrv.h"
 
+namespace unity_game_wipe_test
+{
+
 namespace
 {
 using yrvo::fixtures::Bytes;
@@ -136,3 +139,5 @@ TEST_F(Wipes, EachSlotHasItsStyle)
 	}
 }
 } // namespace
+
+} // namespace unity_game_wipe_test

@@ -17,6 +17,9 @@
 #include "sdl/sdlmain.h"
 #include "sdl/video_test_util.h"
 
+namespace unity_hwr2_debug_interface_test
+{
+
 namespace
 {
 
@@ -123,3 +126,5 @@ TEST_F(DebugInterfaceFrame, WithNoFrameOpenEventsArriveAtOnce)
 }
 
 } // namespace
+
+} // namespace unity_hwr2_debug_interface_test

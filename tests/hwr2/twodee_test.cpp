@@ -6,6 +6,9 @@
 #include "hwr2/twodee_printer.h"
 #include "resources/r_patch.h"
 
+namespace unity_hwr2_twodee_test
+{
+
 namespace
 {
 
@@ -187,3 +190,5 @@ TEST(Twodee, CopyAndMove)
 }
 
 } // namespace
+
+} // namespace unity_hwr2_twodee_test

@@ -7,6 +7,9 @@
 
 #include "resources/vdl_test_util.h"
 
+namespace unity_info_info_test
+{
+
 namespace
 {
 class InfoTables : public VdlTest
@@ -231,3 +234,5 @@ TEST_F(InfoTables, WeatherTypesStayOutOfTheSeedRun)
 		EXPECT_TRUE(type < MT_SEED || type > MT_MEDIUMBUBBLE) << MOBJTYPE_LIST[type];
 }
 } // namespace
+
+} // namespace unity_info_info_test

@@ -12,6 +12,9 @@
 
 #include "temp_dir.hpp"
 
+namespace unity_io_io_streams_test
+{
+
 using namespace yrvo::io;
 
 namespace
@@ -361,3 +364,5 @@ TEST(ZlibException, NamesTheCode)
 	EXPECT_STREQ(ZlibException(7, nullptr).what(), "yrvo::io::ZlibException: zlib error: (UNKNOWN) nullptr");
 	EXPECT_EQ(ZlibException(2, nullptr).code(), 2);
 }
+
+} // namespace unity_io_io_streams_test

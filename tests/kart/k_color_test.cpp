@@ -16,6 +16,9 @@
 #include "resources/vdl_test_util.h"
 #include "render/colour_test_util.h"
 
+namespace unity_kart_k_color_test
+{
+
 using picturetest::ScopedTestPalette;
 
 namespace
@@ -236,3 +239,5 @@ TEST_F(UsableColours, AccessibleColoursUnlessTheirFirstUnlockableIsLocked)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_color_test

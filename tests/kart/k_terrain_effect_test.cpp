@@ -13,11 +13,13 @@
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_terrain_effect_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class TerrainEffect : public ZudaTest
 {
@@ -158,3 +160,5 @@ TEST_F(TerrainEffect, NoTerrainOrNoPlayerDoesNothing)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_terrain_effect_test

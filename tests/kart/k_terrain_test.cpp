@@ -14,13 +14,15 @@
 #include "resources/r_textures.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_terrain_test
+{
 
 namespace
 {
 
 using yrvo::fixtures::WadBuilder;
-
-constexpr fixed16_t U = FRACUNIT;
 
 class Terrain : public TestWorld
 {
@@ -524,3 +526,5 @@ TEST_F(Terrain, WhatAMapShows)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_terrain_test

@@ -7,6 +7,9 @@
 #include "playsim/p_maputl.h"
 #include "zuda_fixture.h"
 
+namespace unity_kart_k_zuda_attract_test
+{
+
 namespace
 {
 
@@ -154,3 +157,5 @@ TEST_F(RingAttraction, TheRadiusIsTheTypesAtTheZudasScale)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_attract_test

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_boost_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 using ZudaBoost = ZudaTest;
 
@@ -163,3 +165,5 @@ TEST_F(ZudaBoost, ThePlayersTicSumsTheBoosts)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_boost_test

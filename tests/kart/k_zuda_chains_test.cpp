@@ -16,11 +16,13 @@
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 #include "items_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_chains_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ItemChains : public ItemTest
 {
@@ -534,3 +536,5 @@ TEST_F(BananaSlope, ThePlaneIsTheOneUnderThePointAsked)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_chains_test

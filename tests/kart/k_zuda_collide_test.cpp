@@ -15,11 +15,13 @@
 #include "support/damage_seen.h"
 #include "support/scoped_value.h"
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_collide_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ZudaCollide : public ZudaTest
 {
@@ -325,3 +327,5 @@ TEST_F(ZudaCollide, FlagCopiesFollowTheSourceAndHangFlippedObjects)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_collide_test

@@ -14,11 +14,13 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "items_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_damage_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ZudaDamage : public ItemTest
 {
@@ -295,3 +297,5 @@ TEST_F(ZudaDamage, ABlockedHitFlashesTheInstaShieldOnce)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_damage_test

@@ -14,6 +14,9 @@
 #include "render/r_things.h"
 #include "zuda_fixture.h"
 
+namespace unity_kart_k_zuda_draft_test
+{
+
 namespace
 {
 
@@ -223,3 +226,5 @@ TEST_F(DraftLink, OnlyTheTwoPlayersSeeItAndALeewayLinkIsFaint)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_draft_test

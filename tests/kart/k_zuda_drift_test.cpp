@@ -7,11 +7,13 @@
 #include "kart/k_zuda.h"
 #include "info/info.h"
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_drift_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ZudaControls : public ZudaTest
 {
@@ -312,3 +314,5 @@ TEST_F(ZudaControls, TheAirFailsafeThrustsWhenAccelerateIsLetGo)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_drift_test

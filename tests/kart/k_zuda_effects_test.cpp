@@ -17,11 +17,13 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_effects_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 std::vector<mobj_t *> ObjectsOf(mobjtype_t type)
 {
@@ -382,3 +384,5 @@ TEST_F(ZudaEffects, OnlyARiddenTopIsTheGardenTop)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_effects_test

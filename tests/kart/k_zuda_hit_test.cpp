@@ -17,11 +17,13 @@
 #include "items_fixture.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_hit_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 using ZudaHit = ItemTest;
 
@@ -203,3 +205,5 @@ TEST_F(ZudaHit, MinesFlashTheScreenAgainOnceTheFlashDelayIsOver)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_hit_test

@@ -10,11 +10,14 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "items_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_indicators_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr uint32_t kPaperSprite = 0x1000;
 
 using ZudaIndicators = ItemTest;
@@ -156,3 +159,5 @@ TEST_F(ZudaIndicators, NothingWithoutALiveZuda)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_indicators_test

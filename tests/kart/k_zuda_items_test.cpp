@@ -9,6 +9,9 @@
 #include "resources/deh_tables.h"
 #include "support/test_world.h"
 
+namespace unity_kart_k_zuda_items_test
+{
+
 namespace
 {
 
@@ -162,3 +165,5 @@ TEST_F(ItemResults, ResultsOutsideTheTableGiveNothing)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_items_test

@@ -14,13 +14,15 @@
 #include "items_fixture.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_paper_test
+{
 
 namespace
 {
 // The item odds for the length of a test.
 using Odds = yrvo::test::Scoped<int32_t (*)(int32_t, int32_t)>;
-
-constexpr fixed16_t U = FRACUNIT;
 
 class PaperItems : public ItemTest
 {
@@ -135,3 +137,5 @@ TEST_F(PaperItems, DroppedItemsLeaveSidewaysAndHangFromAFlippedZuda)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_paper_test

@@ -15,6 +15,9 @@
 #include "world/p_specials.h"
 #include "zuda_fixture.h"
 
+namespace unity_kart_k_zuda_position_test
+{
+
 namespace
 {
 
@@ -424,3 +427,5 @@ TEST_F(Positions, RespawnSpaceIsTakenByAnotherSolidLiveKart)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_position_test

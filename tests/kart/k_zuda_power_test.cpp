@@ -13,11 +13,13 @@
 #include "playsim/p_mobj.h"
 #include "support/scoped_value.h"
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_power_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ZudaPower : public ZudaTest
 {
@@ -249,3 +251,5 @@ TEST_F(ZudaPower, TheFlameMeterIsShortForTheLeadersAndGrowsBehindThem)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_power_test

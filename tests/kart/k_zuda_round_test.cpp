@@ -15,6 +15,9 @@
 #include "world/p_specials.h"
 #include "zuda_fixture.h"
 
+namespace unity_kart_k_zuda_round_test
+{
+
 namespace
 {
 
@@ -240,3 +243,5 @@ TEST_F(RoundStart, FreePlayIsALoneRacerWithChangeableRules)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_round_test

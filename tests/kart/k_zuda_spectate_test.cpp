@@ -13,6 +13,9 @@
 #include "world/p_specials.h"
 #include "zuda_fixture.h"
 
+namespace unity_kart_k_zuda_spectate_test
+{
+
 namespace
 {
 
@@ -183,3 +186,5 @@ TEST_F(Spectating, ABiggerFieldOrAPlainCheckPlaysOn)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_spectate_test

@@ -6,11 +6,13 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_speed_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ZudaSpeed : public ZudaTest
 {
@@ -341,3 +343,5 @@ TEST_F(ZudaSpeed, SpindashAndShrinkPreference)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_speed_test

@@ -13,6 +13,9 @@
 #include "render/r_main.h"
 #include "zuda_fixture.h"
 
+namespace unity_kart_k_zuda_splash_test
+{
+
 namespace
 {
 
@@ -217,3 +220,5 @@ TEST_F(TerrainEffects, AnOverlayWithoutAStateGoes)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_splash_test

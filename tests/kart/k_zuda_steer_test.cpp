@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_steer_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 TEST(ZudaSteering, TheSteeringStepIsFasterWhenReversing)
 {
@@ -220,3 +222,5 @@ TEST_F(ZudaSteer, UnderWaterTheTurnGrowsWithSpeed)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_steer_test

@@ -14,11 +14,13 @@
 #include "resources/deh_tables.h"
 #include "world/p_slopes.h"
 #include "zuda_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_think_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ZudaThink : public ZudaTest
 {
@@ -414,3 +416,5 @@ TEST_F(ZudaTrail, TrailingItemsOnTheGroundTiltWithIt)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_think_test

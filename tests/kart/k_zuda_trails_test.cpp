@@ -13,6 +13,9 @@
 #include "support/scoped_value.h"
 #include "zuda_fixture.h"
 
+namespace unity_kart_k_zuda_trails_test
+{
+
 namespace
 {
 
@@ -262,3 +265,5 @@ TEST_F(Trails, BigHeadsStretchKartsOnly)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_trails_test

@@ -15,11 +15,13 @@
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
 #include "items_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_zuda_use_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class ItemButton : public ItemTest
 {
@@ -332,3 +334,5 @@ TEST_F(ItemButton, ItemIconsShowTheKindOrTheSadFace)
 }
 
 } // namespace
+
+} // namespace unity_kart_k_zuda_use_test

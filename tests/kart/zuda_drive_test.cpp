@@ -20,11 +20,14 @@
 
 #include "playsim/p_inter.h"
 #include "playsim/track_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_zuda_drive_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr int kTics = 2000;
 
 // A stretch of tics during which a kart holds other buttons than the throttle.
@@ -409,3 +412,5 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 }
 
 } // namespace
+
+} // namespace unity_kart_zuda_drive_test

@@ -7,6 +7,9 @@
 
 #include "lua/lua_script.h"
 
+namespace unity_lua_lua_evalmath_test
+{
+
 using testing::HasSubstr;
 
 namespace
@@ -137,3 +140,5 @@ TEST(EvalMath, FailurePrintsAWarningAndGivesZero)
 	EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("divide by zero error\n"));
 }
 } // namespace
+
+} // namespace unity_lua_lua_evalmath_test

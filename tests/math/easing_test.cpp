@@ -5,6 +5,9 @@
 
 #include "math/m_easing.h"
 
+namespace unity_math_easing_test
+{
+
 namespace
 {
 
@@ -73,3 +76,5 @@ TEST(Easing, ParameterizedBackCurves)
 }
 
 } // namespace
+
+} // namespace unity_math_easing_test

@@ -7,14 +7,13 @@
 
 #include "math/m_fixed.h"
 #include "math/fixed.hpp"
+#include "math/fixed_literal.h"
+
+namespace unity_math_fixed_test
+{
 
 namespace
 {
-
-constexpr fixed16_t F(double v)
-{
-	return static_cast<fixed16_t>(v * 65536.0);
-}
 
 struct BinaryCase
 {
@@ -240,3 +239,5 @@ TEST(FixedValueType, VectorsAgreeWithThePlainVectorFunctions)
 }
 
 } // namespace
+
+} // namespace unity_math_fixed_test

@@ -5,6 +5,9 @@
 
 #include "math/m_random.h"
 
+namespace unity_math_random_test
+{
+
 namespace
 {
 
@@ -174,3 +177,5 @@ TEST(LocalRandom, DrawsStayInRange)
 }
 
 } // namespace
+
+} // namespace unity_math_random_test

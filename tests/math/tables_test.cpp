@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "math/tables.h"
+#include "math/fixed_literal.h"
+
+namespace unity_math_tables_test
+{
 
 namespace
 {
-
-constexpr fixed16_t F(double v)
-{
-	return static_cast<fixed16_t>(v * 65536.0);
-}
 
 template <typename T, std::size_t N>
 uint64_t Fnv1a(const T (&table)[N])
@@ -194,3 +193,5 @@ TEST(AngleFloat, Conversions)
 }
 
 } // namespace
+
+} // namespace unity_math_tables_test

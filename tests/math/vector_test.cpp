@@ -4,6 +4,7 @@
 
 #include "math/m_bbox.h"
 #include "math/m_vector.h"
+#include "math/fixed_literal.h"
 
 // Test helpers for the plain vector structs (found by argument lookup).
 static bool operator==(const vector2_t &a, const vector2_t &b)
@@ -26,13 +27,11 @@ static std::ostream &operator<<(std::ostream &os, const vector2_t &v)
 	return os << "(" << v.x << ", " << v.y << ")";
 }
 
-namespace
+namespace unity_math_vector_test
 {
 
-constexpr fixed16_t F(double v)
+namespace
 {
-	return static_cast<fixed16_t>(v * 65536.0);
-}
 
 vector3_t V3(double x, double y, double z)
 {
@@ -397,3 +396,5 @@ TEST(BoundingBox, ClearAddAndContain)
 }
 
 } // namespace
+
+} // namespace unity_math_vector_test

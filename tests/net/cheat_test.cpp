@@ -24,6 +24,9 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 
+namespace unity_net_cheat_test
+{
+
 using yrvo::test::RunNetTic;
 
 namespace
@@ -279,3 +282,5 @@ TEST_F(CheatWaypoints, RespawnAtFollowsTheRouteOrStartsFarEnoughBehind)
 	EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 0u);
 }
 } // namespace
+
+} // namespace unity_net_cheat_test

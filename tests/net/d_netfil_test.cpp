@@ -12,6 +12,9 @@
 #include "scoped_state.h"
 #include "temp_dir.hpp"
 
+namespace unity_net_d_netfil_test
+{
+
 namespace
 {
 
@@ -109,3 +112,5 @@ TEST(NetFiles, FindFileSearchesHomeDataAndCurrentFoldersByDigest)
 	std::strcpy(name, "nowhere.pk3");
 	EXPECT_EQ(findfile(name, nullptr, true), FS_NOTFOUND);
 }
+
+} // namespace unity_net_d_netfil_test

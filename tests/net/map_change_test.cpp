@@ -20,6 +20,9 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 
+namespace unity_net_map_change_test
+{
+
 using yrvo::test::RunNetTic;
 
 namespace
@@ -177,3 +180,5 @@ TEST(MapChangeProgram, StartsTheBaseMapFromTheCommandLine)
 }
 
 } // namespace
+
+} // namespace unity_net_map_change_test

@@ -5,6 +5,9 @@
 #include "net/d_netxcmd.h"
 #include "support/test_world.h"
 
+namespace unity_net_netxcmd_test
+{
+
 namespace
 {
 class NetXCmdRecord : public TestWorld
@@ -30,3 +33,5 @@ TEST_F(NetXCmdRecord, KeepsOnlyTheLastCommandsInOrder)
 	EXPECT_TRUE(netxcmd_sent.empty());
 }
 } // namespace
+
+} // namespace unity_net_netxcmd_test

@@ -28,6 +28,9 @@
 #include "process_helpers.h"
 #include "support/engine_states.h"
 
+namespace unity_net_writetextmap_test
+{
+
 namespace
 {
 
@@ -195,3 +198,5 @@ TEST(WriteTextmapProgram, ConvertsTheBaseMapWithItsWallTextures)
 }
 
 } // namespace
+
+} // namespace unity_net_writetextmap_test

@@ -10,11 +10,13 @@
 
 #include "behave_fixture.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_behaviour_digest_test
+{
 
 namespace
 {
-
-constexpr randclass_t kScript = PR_UNDEFINED;
 
 class BehaviourDigest : public PlayerTest
 {
@@ -328,3 +330,5 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 }
 
 } // namespace
+
+} // namespace unity_playsim_behaviour_digest_test

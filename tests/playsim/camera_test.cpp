@@ -10,11 +10,13 @@
 #include "render/r_main.h"
 #include "world/p_setup.h"
 #include "player_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_camera_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 // Three rooms in a row along x (0 to 384), the player in the middle one facing east.
 class ChaseCamera : public PlayerTest
@@ -194,3 +196,5 @@ TEST_F(ChaseCamera, TheRotationSettingWraps)
 }
 
 } // namespace
+
+} // namespace unity_playsim_camera_test

@@ -20,12 +20,14 @@
 #include "world/p_polyobj_movers.h"
 #include "world/p_setup.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_collision_digest_test
+{
 
 namespace
 {
 
-constexpr randclass_t kScript = PR_UNDEFINED;
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_STILL = S_FIRSTFREESLOT + 420, S_SPRUNG = S_STILL + 1;
 constexpr mobjtype_t T_ENEMY = MT_FIRSTFREESLOT + 70, T_CRATE = T_ENEMY + 1, T_SPRING = T_ENEMY + 2,
 					 T_PLAIN = T_ENEMY + 3, T_ANCHOR = T_ENEMY + 4, T_SPOT = T_ENEMY + 5;
@@ -155,3 +157,5 @@ TEST_F(CollisionDigest, ThreeHundredObjectsTriedFiveHundredTicsGiveTheRecordedDi
 }
 
 } // namespace
+
+} // namespace unity_playsim_collision_digest_test

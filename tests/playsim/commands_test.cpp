@@ -12,6 +12,9 @@
 #include "playsim_fixture.h"
 #include "support/engine_states.h"
 
+namespace unity_playsim_commands_test
+{
+
 namespace
 {
 
@@ -113,3 +116,5 @@ TEST_F(PlaysimTest, SavedObjectListsGoOutAndComeBackInTheirOrder)
 }
 
 } // namespace
+
+} // namespace unity_playsim_commands_test

@@ -15,11 +15,14 @@
 #include "playsim/p_tick.h"
 #include "support/damage_seen.h"
 #include "support/scoped_value.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_contact_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t BODY = MT_FIRSTFREESLOT;
 constexpr mobjtype_t OTHER = MT_FIRSTFREESLOT + 1;
 
@@ -442,3 +445,5 @@ TEST_F(Contact, ACrateStandsOnTheSolidUnderIt)
 }
 
 } // namespace
+
+} // namespace unity_playsim_contact_test

@@ -9,6 +9,9 @@
 #include "world/p_specials.h"
 #include "support/engine_states.h"
 
+namespace unity_playsim_course_behaviour_test
+{
+
 namespace
 {
 
@@ -260,3 +263,5 @@ TEST_F(CourseBehaviour, FrogJumpsWhenAmbushedAndShootsItsTongueOtherwise)
 }
 
 } // namespace
+
+} // namespace unity_playsim_course_behaviour_test

@@ -14,11 +14,14 @@
 #include "math/m_random.h"
 #include "playsim/p_inter.h"
 #include "track_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_damage_digest_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t MISSILE = MT_FIRSTFREESLOT;
 constexpr int32_t STILL = S_FIRSTFREESLOT;    // spawn and death states that hold
 constexpr int32_t GONE = S_FIRSTFREESLOT + 1; // one tic, then the object goes
@@ -169,3 +172,5 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 }
 
 } // namespace
+
+} // namespace unity_playsim_damage_digest_test

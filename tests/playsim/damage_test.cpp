@@ -13,11 +13,14 @@
 #include "support/damage_seen.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_damage_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t HAZARD = MT_FIRSTFREESLOT;
 constexpr int32_t STAY = S_FIRSTFREESLOT; // a death state to stay in
 
@@ -541,3 +544,5 @@ TEST_F(Touch, PickupRefusalsByKind)
 }
 
 } // namespace
+
+} // namespace unity_playsim_damage_test

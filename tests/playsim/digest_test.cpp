@@ -17,11 +17,14 @@
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
 #include "world_digest.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_digest_test
+{
 
 namespace
 {
 
-constexpr randclass_t kScript = PR_UNDEFINED;
 constexpr int32_t S_WAIT = S_FIRSTFREESLOT + 100, S_BUMP = S_WAIT + 1, S_SHIMMER = S_WAIT + 2, S_CULL = S_WAIT + 3,
 				  S_NUDGE = S_WAIT + 4, S_PULSE = S_WAIT + 5;
 constexpr mobjtype_t kTypes[3] = {MT_FIRSTFREESLOT + 10, MT_FIRSTFREESLOT + 11, MT_FIRSTFREESLOT + 12};
@@ -166,3 +169,5 @@ TEST_F(Determinism, FiveHundredScriptedTicsGiveTheRecordedDigest)
 }
 
 } // namespace
+
+} // namespace unity_playsim_digest_test

@@ -14,6 +14,9 @@
 #include "playsim_fixture.h"
 #include "support/digest_trace.h"
 
+namespace unity_playsim_digest_trace_test
+{
+
 namespace
 {
 
@@ -219,3 +222,5 @@ TEST(StoredDigestTraces, EveryKeptFrameHashesToItsStoredHash)
 }
 
 } // namespace
+
+} // namespace unity_playsim_digest_trace_test

@@ -12,11 +12,14 @@
 #include "playsim/d_player.h"
 #include "world/p_slopes.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_floor_gravity_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t FREE = MT_FIRSTFREESLOT;
 
 // A plane through the origin rising along +x by rise units every 64.
@@ -362,3 +365,5 @@ TEST_F(Gravity, ScaleRescalesTheBoxAndTheView)
 }
 
 } // namespace
+
+} // namespace unity_playsim_floor_gravity_test

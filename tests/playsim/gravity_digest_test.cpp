@@ -12,11 +12,14 @@
 #include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "world/p_slopes.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_gravity_digest_test
+{
 
 namespace
 {
 
-constexpr randclass_t kScript = PR_UNDEFINED;
 constexpr mobjtype_t kTypes[3] = {MT_FIRSTFREESLOT + 20, MT_FIRSTFREESLOT + 21, MT_FIRSTFREESLOT + 22};
 
 class GravityDigest : public MobjTest
@@ -158,3 +161,5 @@ TEST_F(GravityDigest, ThreeHundredTicsOfFallingGiveTheRecordedDigest)
 }
 
 } // namespace
+
+} // namespace unity_playsim_gravity_digest_test

@@ -7,6 +7,9 @@
 #include "kart/k_zuda_round.h"
 #include "render/r_things.h"
 
+namespace unity_playsim_item_behaviour_test
+{
+
 namespace
 {
 
@@ -311,3 +314,5 @@ TEST_F(ItemBehaviour, DriftSparkBurstColoursByItsFuse)
 }
 
 } // namespace
+
+} // namespace unity_playsim_item_behaviour_test

@@ -5,6 +5,9 @@
 #include "behave_fixture.h"
 #include "render/r_things.h"
 
+namespace unity_playsim_item_capsule_test
+{
+
 namespace
 {
 
@@ -197,3 +200,5 @@ TEST_F(ItemCapsule, BrokenPartBlinksOutItsFuse)
 }
 
 } // namespace
+
+} // namespace unity_playsim_item_capsule_test

@@ -11,11 +11,14 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "world/p_slopes.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_launch_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t BODY = MT_FIRSTFREESLOT;
 constexpr mobjtype_t SPRING = MT_FIRSTFREESLOT + 1;
 constexpr int32_t LAUNCHED = S_FIRSTFREESLOT, POGO_USED = S_FIRSTFREESLOT + 1;
@@ -318,3 +321,5 @@ TEST(Thrusts, MomZFollowsScaleAndGravity)
 }
 
 } // namespace
+
+} // namespace unity_playsim_launch_test

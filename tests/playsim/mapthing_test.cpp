@@ -19,11 +19,14 @@
 #include "world/p_udmf.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_mapthing_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_STAY = S_FIRSTFREESLOT + 500;
 constexpr mobjtype_t FREE = MT_FIRSTFREESLOT;
 constexpr uint16_t kFreeNumber = 3000;
@@ -794,3 +797,5 @@ TEST_F(Patterns, EverySetupSpawnedAndRunGivesTheRecordedDigest)
 }
 
 } // namespace
+
+} // namespace unity_playsim_mapthing_test

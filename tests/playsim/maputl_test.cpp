@@ -17,6 +17,9 @@
 #include "world/p_polyobj.h"
 #include "world/p_specials.h"
 
+namespace unity_playsim_maputl_test
+{
+
 namespace
 {
 
@@ -491,3 +494,5 @@ TEST_F(MapLinks, MapStartWithAnObjectStillHeldIsFatal)
 }
 
 } // namespace
+
+} // namespace unity_playsim_maputl_test

@@ -8,11 +8,14 @@
 #include "playsim/p_map.h"
 #include "mobj_fixture.h"
 #include "player_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_missile_orbit_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t kMissile = MT_FIRSTFREESLOT;
 constexpr mobjtype_t kShooter = static_cast<mobjtype_t>(MT_FIRSTFREESLOT + 1);
 
@@ -250,3 +253,5 @@ TEST_F(Orbits, AFlippedLoopTurnsGravityOver)
 }
 
 } // namespace
+
+} // namespace unity_playsim_missile_orbit_test

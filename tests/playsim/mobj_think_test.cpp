@@ -14,13 +14,16 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_mobj_think_test
+{
 
 namespace
 {
 
 constexpr int32_t S_STAY = S_FIRSTFREESLOT + 200, S_WALK = S_STAY + 1, S_NEXT = S_STAY + 2;
 constexpr mobjtype_t T = MT_FIRSTFREESLOT + 20;
-constexpr fixed16_t U = FRACUNIT;
 
 class MobjThink : public PlaysimTest
 {
@@ -338,3 +341,5 @@ TEST_F(MobjThink, AZoomTubeRiderFliesStraightThroughTheFloor)
 }
 
 } // namespace
+
+} // namespace unity_playsim_mobj_think_test

@@ -18,12 +18,14 @@
 #include "world/p_ceilng.h"
 #include "world/p_slopes.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_movement_digest_test
+{
 
 namespace
 {
 
-constexpr randclass_t kScript = PR_UNDEFINED;
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_STAY = S_FIRSTFREESLOT + 400, S_BURST = S_STAY + 1;
 constexpr mobjtype_t T_SLIDER = MT_FIRSTFREESLOT + 60, T_GRENADE = T_SLIDER + 1, T_PUSHABLE = T_SLIDER + 2,
 					 T_FALLER = T_SLIDER + 3, T_MISSILE = T_SLIDER + 4;
@@ -173,3 +175,5 @@ TEST_F(MovementDigest, AThousandObjectsMovingSevenHundredTicsGiveTheRecordedDige
 }
 
 } // namespace
+
+} // namespace unity_playsim_movement_digest_test

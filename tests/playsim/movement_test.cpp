@@ -11,11 +11,13 @@
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/p_setup.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_movement_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class Movement : public PlaysimTest
 {
@@ -330,3 +332,5 @@ TEST_F(Crests, OverACrestSteeperThanThirtyDegreesTheObjectLeavesTheGround)
 }
 
 } // namespace
+
+} // namespace unity_playsim_movement_test

@@ -9,11 +9,13 @@
 #include "playsim/p_mobj.h"
 #include "playsim_fixture.h"
 #include "world/p_setup.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_path_carry_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class PathLines : public PlaysimTest
 {
@@ -155,3 +157,5 @@ TEST_F(Riders, OnlyThoseStandingOneUnitAboveAMovingPushableTakeItsMomenta)
 }
 
 } // namespace
+
+} // namespace unity_playsim_path_carry_test

@@ -15,11 +15,13 @@
 #include "render/r_main.h"
 #include "resources/w_wad.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_player_drive_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 TEST_F(Track, AKartDrivesOnceRoundTheRingAndEndsNearItsStart)
 {
@@ -114,3 +116,5 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 }
 
 } // namespace
+
+} // namespace unity_playsim_player_drive_test

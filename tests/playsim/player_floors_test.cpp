@@ -8,11 +8,14 @@
 #include "playsim/p_user_local.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_player_floors_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 using yrvo::fixtures::RoomSpec;
 
 class PlayerFloors : public PlayerTest
@@ -176,3 +179,5 @@ TEST_F(PlayerFloors, QuicksandSinksAndSlowsTheKart)
 }
 
 } // namespace
+
+} // namespace unity_playsim_player_floors_test

@@ -12,11 +12,13 @@
 #include "resources/r_textures.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_player_move_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 // One tic's tolerance of a predicted angle, in whole turn units (about 2 degrees).
 constexpr int32_t kSnapUnits = 23860930 >> 16;
@@ -315,3 +317,5 @@ TEST_F(ZoomTube, PastTheWaypointTheRestGoesOnToTheNextAndTheLastReleases)
 }
 
 } // namespace
+
+} // namespace unity_playsim_player_move_test

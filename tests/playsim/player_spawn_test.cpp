@@ -14,11 +14,13 @@
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_player_spawn_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class PlayerSpawn : public PlayerTest
 {
@@ -221,3 +223,5 @@ TEST_F(PlayerSpawn, ASwapCarriesTheRespawnPointNarrowedToSixteenBits)
 }
 
 } // namespace
+
+} // namespace unity_playsim_player_spawn_test

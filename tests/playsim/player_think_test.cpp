@@ -8,11 +8,13 @@
 #include "player_fixture.h"
 #include "playsim/p_tick.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_player_think_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class PlayerThink : public PlayerTest
 {
@@ -283,3 +285,5 @@ TEST_F(Underwater, BubblesRiseWithoutSpendingTheirPlaces)
 }
 
 } // namespace
+
+} // namespace unity_playsim_player_think_test

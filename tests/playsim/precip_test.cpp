@@ -23,11 +23,14 @@
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_precip_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_FALL = S_FIRSTFREESLOT + 250, S_SPLASH1 = S_FALL + 1, S_SPLASH2 = S_FALL + 2;
 constexpr mobjtype_t DROP = MT_FIRSTFREESLOT + 50, KART = MT_FIRSTFREESLOT + 51;
 constexpr int32_t WEATHER = PRECIP_FIRSTFREESLOT;
@@ -301,3 +304,5 @@ TEST_F(Thunder, APausedTicRollsNoThunder)
 }
 
 } // namespace
+
+} // namespace unity_playsim_precip_test

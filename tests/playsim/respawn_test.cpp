@@ -16,11 +16,14 @@
 #include "support/scoped_value.h"
 #include "world/p_mapheader.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_respawn_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_STAY = S_FIRSTFREESLOT + 240, S_RISE = S_STAY + 1;
 constexpr int32_t kRingThing = 3900;
 constexpr mobjtype_t KART = MT_FIRSTFREESLOT + 40;
@@ -230,3 +233,5 @@ TEST_F(ItemRespawn, TakenBoxesResetOnceFourFifthsAreGone)
 }
 
 } // namespace
+
+} // namespace unity_playsim_respawn_test

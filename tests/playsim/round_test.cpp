@@ -23,6 +23,9 @@
 #include "world/sound_notes.h"
 #include "support/engine_states.h"
 
+namespace unity_playsim_round_test
+{
+
 using yrvo::test::Scoped;
 
 namespace
@@ -615,3 +618,5 @@ TEST_F(Round, GhostHangsFromAFlippedObjectsTop)
 	EXPECT_TRUE(shadow->flags2 & MF2_LINKDRAW);
 }
 } // namespace
+
+} // namespace unity_playsim_round_test

@@ -9,6 +9,9 @@
 #include "console/console.h"
 #include "render/r_things.h"
 
+namespace unity_playsim_scenery_device_test
+{
+
 namespace
 {
 
@@ -239,3 +242,5 @@ TEST_F(SceneryDevice, OverlaysQueueInOrderAndOnce)
 }
 
 } // namespace
+
+} // namespace unity_playsim_scenery_device_test

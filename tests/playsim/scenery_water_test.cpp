@@ -5,6 +5,9 @@
 #include "mobj_fixture.h"
 #include "playsim/p_behave.h"
 
+namespace unity_playsim_scenery_water_test
+{
+
 namespace
 {
 
@@ -48,3 +51,5 @@ TEST_F(SceneryWater, ScenerySeesTheSwimmableFloorsAroundIt)
 }
 
 } // namespace
+
+} // namespace unity_playsim_scenery_water_test

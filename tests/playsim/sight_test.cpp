@@ -15,11 +15,13 @@
 #include "support/scoped_value.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_sight_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class Sight : public PlaysimTest
 {
@@ -265,3 +267,5 @@ TEST_F(Sight, RemovedObjectsSeeNothing)
 }
 
 } // namespace
+
+} // namespace unity_playsim_sight_test

@@ -10,11 +10,14 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "world/p_floor.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_sky_water_lift_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t kType = MT_FIRSTFREESLOT;
 
 // How many sounds of that number started since CallTrace_Start.
@@ -227,3 +230,5 @@ TEST_F(MovingPlanes, AFloorRisingPastAnObjectLeavesItAKartOnALiftRides)
 }
 
 } // namespace
+
+} // namespace unity_playsim_sky_water_lift_test

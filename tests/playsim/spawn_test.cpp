@@ -17,11 +17,14 @@
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_spawn_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr mobjtype_t FREE = MT_FIRSTFREESLOT;
 constexpr int32_t SPAWNSTATE = S_FIRSTFREESLOT;
 
@@ -461,3 +464,5 @@ TEST_F(Spawn, RemovedObjectsLeaveTheInterpolationListAndTheRestKeepUpdating)
 			}
 	}
 }
+
+} // namespace unity_playsim_spawn_test

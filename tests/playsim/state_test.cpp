@@ -12,6 +12,9 @@
 #include "resources/r_skins.h"
 #include "playsim_fixture.h"
 
+namespace unity_playsim_state_test
+{
+
 namespace
 {
 
@@ -285,3 +288,5 @@ TEST_F(States, TheAudienceShinesWithItsFrame)
 }
 
 } // namespace
+
+} // namespace unity_playsim_state_test

@@ -8,6 +8,10 @@
 
 #include "playsim/p_sweep.h"
 #include "world/r_defs.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_sweep_test
+{
 
 namespace
 {
@@ -17,8 +21,6 @@ using yrvo::sweep::Contact;
 using yrvo::sweep::Fixed;
 using yrvo::sweep::Segment;
 using yrvo::sweep::Vec2;
-
-constexpr fixed16_t U = FRACUNIT;
 
 Segment Seg(double ax, double ay, double bx, double by)
 {
@@ -306,3 +308,5 @@ TEST_F(SweepList, OnATieTheLineCollectedFirstStays)
 }
 
 } // namespace
+
+} // namespace unity_playsim_sweep_test

@@ -12,11 +12,14 @@
 #include "playsim_fixture.h"
 #include "support/scoped_value.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_target_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_HOLD = S_FIRSTFREESLOT + 230;
 constexpr mobjtype_t BODY = MT_FIRSTFREESLOT + 30, LINK = MT_FIRSTFREESLOT + 31;
 constexpr int32_t kSpinSound = 77;
@@ -292,3 +295,5 @@ TEST_F(Targeting, MissilesAndCourseItemsCountAsItems)
 }
 
 } // namespace
+
+} // namespace unity_playsim_target_test

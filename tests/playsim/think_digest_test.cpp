@@ -22,12 +22,14 @@
 #include "net/netcmd_test_util.h"
 #include "playsim/p_user.h"
 #include "track_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_think_digest_test
+{
 
 namespace
 {
 
-constexpr randclass_t kScript = PR_UNDEFINED;
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t S_IDLE = S_FIRSTFREESLOT + 300, S_SPIN = S_IDLE + 1, S_SPIN2 = S_IDLE + 2, S_POP = S_IDLE + 3,
 				  S_BACK = S_IDLE + 4;
 constexpr mobjtype_t T_FUSED = MT_FIRSTFREESLOT + 40, T_ANIM = T_FUSED + 1, T_PUSH = T_FUSED + 2,
@@ -265,3 +267,5 @@ INSTANTIATE_TEST_SUITE_P(LocalWork, TrackThinkDigest,
 	[](const testing::TestParamInfo<local_work_t> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace unity_playsim_think_digest_test

@@ -8,6 +8,9 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 
+namespace unity_playsim_thinker_test
+{
+
 namespace
 {
 
@@ -166,3 +169,5 @@ TEST(Freezing, TheCheatSparesPlayersTheLevelFreezeDoesNot)
 }
 
 } // namespace
+
+} // namespace unity_playsim_thinker_test

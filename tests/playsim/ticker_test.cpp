@@ -25,6 +25,9 @@
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
 
+namespace unity_playsim_ticker_test
+{
+
 namespace
 {
 
@@ -336,3 +339,5 @@ TEST_F(Ticker, TheStatisticsCountsStartAgainEachTicAndTheListTimesAddUp)
 }
 
 } // namespace
+
+} // namespace unity_playsim_ticker_test

@@ -7,6 +7,9 @@
 #include "playsim_fixture.h"
 #include "support/engine_states.h"
 
+namespace unity_playsim_tid_test
+{
+
 namespace
 {
 
@@ -86,3 +89,5 @@ TEST_F(ThingIDs, ZeroIsTheActivatorAndNegativeIDsArePlayers)
 }
 
 } // namespace
+
+} // namespace unity_playsim_tid_test

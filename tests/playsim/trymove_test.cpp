@@ -17,11 +17,13 @@
 #include "move_oracle.h"
 #include "playsim_fixture.h"
 #include "world/r_defs.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_trymove_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class TryMoveTest : public PlaysimTest
 {
@@ -399,3 +401,5 @@ TEST_F(TryMoveTest, AgreesWithTheBruteForceCheckOnRandomMoves)
 }
 
 } // namespace
+
+} // namespace unity_playsim_trymove_test

@@ -17,12 +17,14 @@
 #include "playsim/p_user.h"
 #include "support/scoped_value.h"
 #include "track_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_playsim_weather_digest_test
+{
 
 namespace
 {
 
-constexpr randclass_t kScript = PR_UNDEFINED;
-constexpr fixed16_t U = FRACUNIT;
 constexpr int32_t kStorm = 4;
 constexpr int32_t S_HOVER = S_FIRSTFREESLOT + 260;
 constexpr mobjtype_t T_BOSS = MT_FIRSTFREESLOT + 60, T_LINK = MT_FIRSTFREESLOT + 61;
@@ -200,3 +202,5 @@ TEST_F(WeatherDigest, TheDigestHoldsWithoutWeatherParticles)
 }
 
 } // namespace
+
+} // namespace unity_playsim_weather_digest_test

@@ -14,6 +14,9 @@
 #include "playsim/p_map.h"
 #include "support/scoped_value.h"
 
+namespace unity_render_between_tics_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -97,3 +100,5 @@ TEST_F(BetweenTics, FramesDrawnBetweenTheTicsLeaveTheDigestAlone)
 }
 
 } // namespace
+
+} // namespace unity_render_between_tics_test

@@ -15,6 +15,9 @@
 #include "support/test_world.h"
 #include "world/r_defs.h"
 
+namespace unity_render_blend_tables_thread_test
+{
+
 namespace
 {
 
@@ -64,3 +67,5 @@ TEST_F(BlendTablesThread, WorkersReadWholeTablesRightAfterStartUp)
 }
 
 } // namespace
+
+} // namespace unity_render_blend_tables_thread_test

@@ -7,6 +7,9 @@
 #include "core/z_zone.h"
 #include "render/r_data.h"
 
+namespace unity_render_colormap_list_test
+{
+
 namespace
 {
 
@@ -104,3 +107,5 @@ TEST_F(ColormapList, LookupsAnswerTheFirstEqualEntryAndFollowANewList)
 }
 
 } // namespace
+
+} // namespace unity_render_colormap_list_test

@@ -18,6 +18,9 @@
 #include "support/test_world.h"
 #include "world/r_defs.h"
 
+namespace unity_render_colour_tables_test
+{
+
 using namespace colourtest;
 using picturetest::ScopedTestPalette;
 using testing::HasSubstr;
@@ -423,3 +426,5 @@ TEST_F(LightTables, EqualColormapsShareOneTable)
 }
 
 } // namespace
+
+} // namespace unity_render_colour_tables_test

@@ -14,6 +14,9 @@
 #include "render/r_draw.h"
 #include "world/p_specials.h"
 
+namespace unity_render_column_drawers_test
+{
+
 namespace
 {
 
@@ -336,3 +339,5 @@ TEST_F(ShadowedColumns, InEncoreEveryBandAndTheBrightTexelsTakeTheEncoreRows)
 }
 
 } // namespace
+
+} // namespace unity_render_column_drawers_test

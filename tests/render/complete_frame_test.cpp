@@ -26,6 +26,9 @@
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 
+namespace unity_render_complete_frame_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -253,3 +256,5 @@ TEST_F(HighlightedFrame, EverySurfaceShowsItsCategoryColour)
 }
 
 } // namespace
+
+} // namespace unity_render_complete_frame_test

@@ -10,6 +10,9 @@
 #include "render/level_view.h"
 #include "render/r_segs.h"
 
+namespace unity_render_draw_segments_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -73,3 +76,5 @@ TEST_F(ManyWalls, StorageGrowingDuringTheFrameKeepsTheEarlierWallsRows)
 }
 
 } // namespace
+
+} // namespace unity_render_draw_segments_test

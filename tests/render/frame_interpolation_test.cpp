@@ -19,11 +19,13 @@
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_render_frame_interpolation_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 using yrvo::test::Scoped;
 
@@ -260,3 +262,5 @@ TEST_F(LevelInterpolators, TheListGrowsPastItsFirstCapacity)
 }
 
 } // namespace
+
+} // namespace unity_render_frame_interpolation_test

@@ -16,6 +16,9 @@
 #include "world/p_specials.h"
 #include "support/engine_states.h"
 
+namespace unity_render_level_fixtures_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -309,3 +312,5 @@ TEST_F(SkyboxView, ANegativeScaleMovesTheSkyboxViewFasterThanThePlayer)
 }
 
 } // namespace
+
+} // namespace unity_render_level_fixtures_test

@@ -15,6 +15,9 @@
 #include "world/p_specials.h"
 #include "world/polyobj_test_util.h"
 
+namespace unity_render_level_planes_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -103,11 +106,11 @@ protected:
 		square.floor = 32;
 		map.outlines.push_back(square);
 		LoadMap(map);
-		Place(1, U(700), U(300), U(132), U(132));
+		Place(1, Units(700), Units(300), Units(132), Units(132));
 		Build();
 		po_ = Polyobj_GetForNum(1);
 		ASSERT_NE(po_, nullptr) << log;
-		sub_ = R_PointInSubsector(U(700), U(300));
+		sub_ = R_PointInSubsector(Units(700), Units(300));
 		ASSERT_NE(sub_->polyList, nullptr) << "the polyobject is linked into its subsector";
 	}
 
@@ -116,9 +119,9 @@ protected:
 	{
 		R_SetViewContext(0);
 		*oldview = *newview = viewstate_t{};
-		oldview->x = newview->x = U(600);
-		oldview->y = newview->y = U(300);
-		oldview->z = newview->z = U(z);
+		oldview->x = newview->x = Units(600);
+		oldview->y = newview->y = Units(300);
+		oldview->z = newview->z = Units(z);
 		R_InterpolateView(FRACUNIT);
 		R_ClearPlanes();
 		R_AddSubsectorPlanes(sub_, sub_->sector, 160, 160);
@@ -137,8 +140,8 @@ TEST_F(PolyobjectPlanes, TheSideFacingTheViewGetsAPlaneOfItsOwn)
 		int32_t slots;
 		fixed16_t height;
 	} cases[] = {
-		{"above: its top", 100, 1, U(64)},
-		{"below: its bottom", 20, 1, U(32)},
+		{"above: its top", 100, 1, Units(64)},
+		{"below: its bottom", 20, 1, Units(32)},
 		{"level with its middle: neither", 48, 0, 0},
 	};
 	for (const auto &c : cases)
@@ -171,3 +174,5 @@ TEST_F(PolyobjectPlanes, TheSideFacingTheViewGetsAPlaneOfItsOwn)
 }
 
 } // namespace
+
+} // namespace unity_render_level_planes_test

@@ -15,6 +15,9 @@
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 
+namespace unity_render_light_list_test
+{
+
 namespace
 {
 
@@ -204,3 +207,5 @@ TEST_F(LightLists, FloorsWithoutRenderedPlanesShowOnlyTheirDamageWhileFinishLine
 }
 
 } // namespace
+
+} // namespace unity_render_light_list_test

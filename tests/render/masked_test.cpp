@@ -18,6 +18,9 @@
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 
+namespace unity_render_masked_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -446,3 +449,5 @@ TEST_F(MaskedColumns, TheFlippedRepeatDrawsOnceThroughAnEmptyWindowThePlainOneNe
 }
 
 } // namespace
+
+} // namespace unity_render_masked_test

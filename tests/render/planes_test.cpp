@@ -29,6 +29,9 @@
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 
+namespace unity_render_planes_test
+{
+
 namespace
 {
 
@@ -642,3 +645,5 @@ TEST_F(PlaneDrawing, SeeThroughFloorsAndPolyobjectsBeyondTheirLimitsAreNotDrawn)
 }
 
 } // namespace
+
+} // namespace unity_render_planes_test

@@ -14,11 +14,13 @@
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 #include "support/engine_states.h"
+#include "support/sim_units.h"
+
+namespace unity_render_point_geometry_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 TEST(PointGeometry, AngleBetweenPoints)
 {
@@ -377,3 +379,5 @@ TEST(PointGeometry, SubsectorOrNullTestsTheSegPolygon)
 }
 
 } // namespace
+
+} // namespace unity_render_point_geometry_test

@@ -20,6 +20,9 @@
 #include "support/scoped_value.h"
 #include "world/r_defs.h"
 
+namespace unity_render_precip_sprites_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -288,3 +291,5 @@ TEST_F(PrecipView, ARainyFrameDrawsAsTheReferenceShows)
 }
 
 } // namespace
+
+} // namespace unity_render_precip_sprites_test

@@ -5,6 +5,9 @@
 #include "render/r_draw.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_render_r_draw_test
+{
+
 namespace
 {
 class ColorNames : public VdlTest
@@ -30,3 +33,5 @@ TEST_F(ColorNames, NumbersThenNamesInAnyCase)
 	EXPECT_EQ(R_GetSuperColorByName(std::string(40, 'x').c_str()), 0);
 }
 } // namespace
+
+} // namespace unity_render_r_draw_test

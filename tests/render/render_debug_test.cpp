@@ -21,6 +21,9 @@
 #include "world/r_defs.h"
 #include "support/engine_states.h"
 
+namespace unity_render_render_debug_test
+{
+
 namespace
 {
 
@@ -237,3 +240,5 @@ TEST_F(RenderDebug, HitboxesShownByKindAndColouredByFlags)
 }
 
 } // namespace
+
+} // namespace unity_render_render_debug_test

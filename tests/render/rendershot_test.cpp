@@ -15,6 +15,9 @@
 #include "process_helpers.h"
 #include "support/png_read.h"
 
+namespace unity_render_rendershot_test
+{
+
 namespace
 {
 
@@ -175,3 +178,5 @@ TEST_F(RenderShot, WrongCommandLinesWriteNothing)
 }
 
 } // namespace
+
+} // namespace unity_render_rendershot_test

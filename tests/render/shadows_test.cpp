@@ -17,6 +17,9 @@
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 
+namespace unity_render_shadows_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -236,3 +239,5 @@ TEST_F(ShadowView, TheShadowDarkensOrLightensTheFloorUnderTheObject)
 }
 
 } // namespace
+
+} // namespace unity_render_shadows_test

@@ -16,6 +16,9 @@
 #include "render/r_draw.h"
 #include "resources/r_textures.h"
 
+namespace unity_render_span_drawers_test
+{
+
 namespace
 {
 
@@ -567,3 +570,5 @@ TEST_F(SlopedSpans, AnySizeColumnsWrapByFloorModulo)
 }
 
 } // namespace
+
+} // namespace unity_render_span_drawers_test

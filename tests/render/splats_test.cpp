@@ -19,6 +19,9 @@
 #include "resources/w_wad.h"
 #include "world/p_slopes.h"
 
+namespace unity_render_splats_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -426,3 +429,5 @@ TEST_F(SplatView, EncoreRowsAndColouredLightFollowTheObjectsFlags)
 }
 
 } // namespace
+
+} // namespace unity_render_splats_test

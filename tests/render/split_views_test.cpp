@@ -13,6 +13,9 @@
 #include "net/d_netxcmd.h"
 #include "render/level_view.h"
 
+namespace unity_render_split_views_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -177,3 +180,5 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndSizes, SplitViews,
 	});
 
 } // namespace
+
+} // namespace unity_render_split_views_test

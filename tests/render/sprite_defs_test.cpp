@@ -15,6 +15,9 @@
 #include "support/test_world.h"
 #include "temp_dir.hpp"
 
+namespace unity_render_sprite_defs_test
+{
+
 namespace
 {
 using yrvo::fixtures::Bytes;
@@ -255,3 +258,5 @@ TEST_F(SpriteDefs, TheCacheGrowsPastItsFirstAllocation)
 }
 
 } // namespace
+
+} // namespace unity_render_sprite_defs_test

@@ -10,6 +10,9 @@
 #include "render/level_view.h"
 #include "render/r_things.h"
 
+namespace unity_render_sprite_roll_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -127,3 +130,5 @@ TEST_F(SpriteRoll, APlayersTiltsAddToItsRoll)
 }
 
 } // namespace
+
+} // namespace unity_render_sprite_roll_test

@@ -20,6 +20,9 @@
 #include "world/r_defs.h"
 #include "screen/v_video.h"
 
+namespace unity_render_sprites_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -484,3 +487,5 @@ TEST_F(SpriteView, PrecachingALevelReportsWhatItLoaded)
 }
 
 } // namespace
+
+} // namespace unity_render_sprites_test

@@ -13,6 +13,9 @@
 #include "render/r_draw.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_render_translation_cache_test
+{
+
 namespace
 {
 
@@ -111,3 +114,5 @@ TEST_F(TranslationCache, FlushForgetsEveryMap)
 }
 
 } // namespace
+
+} // namespace unity_render_translation_cache_test

@@ -24,6 +24,9 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_render_view_setup_test
+{
+
 namespace
 {
 
@@ -541,3 +544,5 @@ TEST_F(ViewRoll, AViewRollsWithItsPlayer)
 	player.spectator = true;
 	EXPECT_EQ(R_ViewRollAngle(&player, 0), ANGLE_11hh) << "a spectator";
 }
+
+} // namespace unity_render_view_setup_test

@@ -34,6 +34,9 @@
 
 #include "render/level_view.h"
 
+namespace unity_render_walls_test
+{
+
 namespace
 {
 using namespace yrvo::test::levelview;
@@ -172,3 +175,5 @@ TEST_F(LevelView, ClipSegsCoverEveryColumnOfAClosedRoom)
 }
 
 } // namespace
+
+} // namespace unity_render_walls_test

@@ -16,6 +16,9 @@
 #include "support/test_world.h"
 #include "temp_dir.hpp"
 
+namespace unity_resources_addons_listing_test
+{
+
 namespace
 {
 
@@ -301,3 +304,5 @@ TEST_F(AddonsListing, TheReplayListingShowsReplaysNewestSlotFirst)
 }
 
 } // namespace
+
+} // namespace unity_resources_addons_listing_test

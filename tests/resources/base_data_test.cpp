@@ -28,6 +28,9 @@
 #include "vdl_test_util.h"
 #include "wad_test_util.h"
 
+namespace unity_resources_base_data_test
+{
+
 namespace
 {
 
@@ -411,3 +414,5 @@ TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
 }
 
 } // namespace
+
+} // namespace unity_resources_base_data_test

@@ -7,6 +7,9 @@
 #include "modp_b64/modp_b64.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_deh_conditions_test
+{
+
 using testing::HasSubstr;
 using vdl_test::Load;
 
@@ -234,3 +237,5 @@ TEST_F(VdlConditions, PasswordsDecodeToExactlySixtyFourBytes)
 	EXPECT_THAT(Set("CONDITION1 = PASSWORD not*base64"), HasSubstr("Password hash is invalid"));
 }
 } // namespace
+
+} // namespace unity_resources_deh_conditions_test

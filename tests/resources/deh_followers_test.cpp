@@ -7,6 +7,9 @@
 #include "kart/k_follower.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_deh_followers_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using vdl_test::Load;
@@ -196,3 +199,5 @@ TEST_F(VdlFollowers, FullTables)
 	EXPECT_EQ(numfollowercategories, MAXFOLLOWERCATEGORIES);
 }
 } // namespace
+
+} // namespace unity_resources_deh_followers_test

@@ -5,6 +5,9 @@
 
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_deh_freeslot_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using vdl_test::Captured;
@@ -243,3 +246,5 @@ TEST_F(VdlFreeslots, RowsOfEarlierArchivesMarkTheGameModified)
 	EXPECT_TRUE(modifiedgame);
 }
 } // namespace
+
+} // namespace unity_resources_deh_freeslot_test

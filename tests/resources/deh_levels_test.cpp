@@ -13,6 +13,9 @@
 #include "resources/w_wad.h"
 #include "world/p_mapheader.h"
 
+namespace unity_resources_deh_levels_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using vdl_test::Load;
@@ -549,3 +552,5 @@ TEST_F(VdlMainConfig, ExecConfigOnlyFromTheBaseFiles)
 	EXPECT_EQ(deh_num_warning, 1u);
 }
 } // namespace
+
+} // namespace unity_resources_deh_levels_test

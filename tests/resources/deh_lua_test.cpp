@@ -7,6 +7,9 @@
 #include "objects/p_enemy.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_deh_lua_test
+{
+
 using vdl_test::Load;
 
 namespace
@@ -127,3 +130,5 @@ TEST(ActionNames, TableRowsFindTheirRoutinesAndNames)
 	EXPECT_EQ(state.action, &A_Chase);
 }
 } // namespace
+
+} // namespace unity_resources_deh_lua_test

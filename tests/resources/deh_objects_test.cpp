@@ -9,6 +9,9 @@
 #include "objects/p_enemy.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_deh_objects_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using vdl_test::Load;
@@ -199,3 +202,5 @@ TEST_F(VdlObjects, LightReadsNumbersAfterTheEqualsSign)
 	EXPECT_THAT(output, HasSubstr("Light 5: unknown word 'GLOW'"));
 }
 } // namespace
+
+} // namespace unity_resources_deh_objects_test

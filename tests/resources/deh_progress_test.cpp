@@ -8,6 +8,9 @@
 #include "playsim/p_mobj.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_deh_progress_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using vdl_test::Load;
@@ -228,3 +231,5 @@ TEST_F(VdlUnlockables, ClearingFreesAndEmptiesEveryTable)
 	EXPECT_FALSE(gamedata->achieved[8]);
 }
 } // namespace
+
+} // namespace unity_resources_deh_progress_test

@@ -7,6 +7,9 @@
 #include "game/f_finale.h"
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_deh_scenes_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using vdl_test::Load;
@@ -336,3 +339,5 @@ TEST_F(VdlScenes, LongTextsStopAtTheirLimit)
 	EXPECT_THAT(out, Not(HasSubstr("Prompt number")));
 }
 } // namespace
+
+} // namespace unity_resources_deh_scenes_test

@@ -8,6 +8,9 @@
 
 #include "resources/vdl_test_util.h"
 
+namespace unity_resources_dehacked_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using vdl_test::Load;
@@ -260,3 +263,5 @@ TEST_F(VdlCups, TakesTheSavedResultsOfAnUnloadedCup)
 	EXPECT_EQ(unloadedcupheaders, nullptr);
 }
 } // namespace
+
+} // namespace unity_resources_dehacked_test

@@ -7,6 +7,9 @@
 #include "scoped_state.h"
 #include "temp_dir.hpp"
 
+namespace unity_resources_filesrch_test
+{
+
 namespace
 {
 
@@ -96,3 +99,5 @@ TEST(FileSearch, MissingStartAndOverlongPathsAreNotFound)
 }
 
 } // namespace
+
+} // namespace unity_resources_filesrch_test

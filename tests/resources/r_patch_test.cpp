@@ -8,6 +8,9 @@
 #include "render/r_draw.h"
 #include "wad_test_util.h"
 
+namespace unity_resources_r_patch_test
+{
+
 using namespace picturetest;
 using wadtest::Pk3Builder;
 using wadtest::WadBuilder;
@@ -405,3 +408,5 @@ TEST_F(WadTest, PaletteLumpBecomesTheMasterPalette)
 	EXPECT_EQ(pMasterPalette[5].blue, (5 * 37) & 255);
 	EXPECT_EQ(pMasterPalette[5].alpha, 255);
 }
+
+} // namespace unity_resources_r_patch_test

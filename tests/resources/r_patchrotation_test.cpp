@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <iterator>
 
+namespace unity_resources_r_patchrotation_test
+{
+
 using namespace picturetest;
 
 namespace
@@ -202,3 +205,5 @@ TEST_F(RotatedSpriteTest, PicturesBeyondTheRollLimitsDrawUnrolled)
 		EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 18), nullptr) << name;
 	}
 }
+
+} // namespace unity_resources_r_patchrotation_test

@@ -7,6 +7,9 @@
 #include "picture_test_util.h"
 #include "render/r_draw.h"
 
+namespace unity_resources_r_picformats_test
+{
+
 using namespace picturetest;
 
 namespace
@@ -248,3 +251,5 @@ TEST(PalettesMatching, NearestColourPrefersTheLowestIndexOnTies)
 	EXPECT_EQ(GetColorLUT(lut, 255, 255, 255), 3);
 	delete lut;
 }
+
+} // namespace unity_resources_r_picformats_test

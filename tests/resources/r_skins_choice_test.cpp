@@ -17,6 +17,9 @@
 #include "skin_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_resources_r_skins_choice_test
+{
+
 using namespace skintest;
 using testing::HasSubstr;
 
@@ -330,3 +333,5 @@ TEST_F(SkinChoice, LockedSkinsShowInAttackReplaysOnlyWhenUnlocked)
 }
 
 } // namespace
+
+} // namespace unity_resources_r_skins_choice_test

@@ -9,6 +9,9 @@
 #include "render/r_draw.h"
 #include "skin_test_util.h"
 
+namespace unity_resources_r_skins_test
+{
+
 using namespace skintest;
 using testing::HasSubstr;
 using testing::Not;
@@ -443,3 +446,5 @@ TEST_F(SkinTest, TheBaseDataHoldsTheDefaultCharacters)
 }
 
 } // namespace
+
+} // namespace unity_resources_r_skins_test

@@ -7,6 +7,9 @@
 
 #include "skin_test_util.h"
 
+namespace unity_resources_r_spriteinfo_test
+{
+
 using namespace skintest;
 using testing::HasSubstr;
 using testing::Not;
@@ -205,3 +208,5 @@ TEST_F(SpriteInfo, LumpsNamedSprPrefixAreReadToo)
 }
 
 } // namespace
+
+} // namespace unity_resources_r_spriteinfo_test

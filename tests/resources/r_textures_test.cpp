@@ -15,6 +15,9 @@
 #include "resources/r_textures_dups.h"
 #include "wad_test_util.h"
 
+namespace unity_resources_r_textures_test
+{
+
 using namespace picturetest;
 using wadtest::Pk3Builder;
 using wadtest::WadBuilder;
@@ -782,3 +785,5 @@ TEST_F(Textures, TheDuplicateScanReportsRepeatedNames)
 }
 
 } // namespace
+
+} // namespace unity_resources_r_textures_test

@@ -10,6 +10,9 @@
 #include "fixtures/picture_builder.h"
 #include "temp_dir.hpp"
 
+namespace unity_resources_restool_test
+{
+
 namespace
 {
 
@@ -106,3 +109,5 @@ TEST(Restool, PrintsTheDigestOfEachAddedFile)
 	EXPECT_EQ(run.output, std::string(hex) + "  " + wad + "\n");
 	EXPECT_EQ(RunRestool("digests " + dir.file("missing.wad")).status, 1);
 }
+
+} // namespace unity_resources_restool_test

@@ -13,6 +13,9 @@
 #include "process_helpers.h"
 #include "wad_test_util.h"
 
+namespace unity_resources_w_wad_hazard_test
+{
+
 using namespace wadtest;
 using yrvo::fixtures::kDeflated;
 using yrvo::fixtures::kLzfMethod;
@@ -148,3 +151,5 @@ TEST(AddonsOnTheCommandLine, DefinitionFilesRunAndReportTheirWarnings)
 			 std::string("1 warning in the VDL lump"), "Added file " + vdl + " (1 lumps)"})
 		EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
+
+} // namespace unity_resources_w_wad_hazard_test

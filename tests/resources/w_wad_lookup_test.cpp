@@ -4,6 +4,9 @@
 
 #include "wad_test_util.h"
 
+namespace unity_resources_w_wad_lookup_test
+{
+
 using namespace wadtest;
 
 namespace
@@ -210,3 +213,5 @@ TEST_F(LumpLookupTest, FindNextEmptyLump)
 	EXPECT_EQ(W_FindNextEmptyInPwad(0, 4), MAX_LUMPS_PER_FILE);
 	EXPECT_EQ(W_FindNextEmptyInPwad(9, 0), MAX_LUMPS_PER_FILE);
 }
+
+} // namespace unity_resources_w_wad_lookup_test

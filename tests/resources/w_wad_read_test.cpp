@@ -9,6 +9,9 @@
 
 #include "wad_test_util.h"
 
+namespace unity_resources_w_wad_read_test
+{
+
 using namespace wadtest;
 using yrvo::fixtures::kDeflated;
 using yrvo::fixtures::kLzfMethod;
@@ -274,3 +277,5 @@ TEST_F(LumpReadTest, MapWadLumpsOutsideTheMapWadAreLeftOut)
 		vres_Free(map);
 	}
 }
+
+} // namespace unity_resources_w_wad_read_test

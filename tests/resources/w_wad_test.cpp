@@ -14,6 +14,9 @@
 #include "sdl/i_video.h"
 #include "wad_test_util.h"
 
+namespace unity_resources_w_wad_test
+{
+
 using namespace wadtest;
 using testing::ElementsAre;
 
@@ -578,3 +581,5 @@ TEST_F(WadTest, FileNotAtItsPathIsSearchedInTheDataFolders)
 	ASSERT_EQ(result, 1) << output;
 	EXPECT_EQ(wadfiles[0]->filename, found);
 }
+
+} // namespace unity_resources_w_wad_test

@@ -8,6 +8,9 @@
 #include "rhi/rhi.h"
 #include "sdl/video_test_util.h"
 
+namespace unity_rhi_device_handle_test
+{
+
 namespace
 {
 
@@ -37,3 +40,5 @@ TEST_F(DeviceHandle, EachDeviceGetsANewerHandle)
 }
 
 } // namespace
+
+} // namespace unity_rhi_device_handle_test

@@ -12,6 +12,9 @@
 #include "rhi/gl2/gl2_rhi.h"
 #include "rhi/rhi.h"
 
+namespace unity_rhi_rhi_test
+{
+
 namespace
 {
 
@@ -253,3 +256,5 @@ TEST_F(Gl2Logic, EmptyUploadsAndStaleDestroysCallNothingHarmful)
 }
 
 } // namespace
+
+} // namespace unity_rhi_rhi_test

@@ -11,6 +11,9 @@
 #include "sdl/rhi_gl2_platform.h"
 #include "support/test_world.h"
 
+namespace unity_rhi_shader_sources_test
+{
+
 namespace
 {
 
@@ -138,3 +141,5 @@ TEST_F(ShaderSources, BaseArchiveListsEveryProgram)
 }
 
 } // namespace
+
+} // namespace unity_rhi_shader_sources_test

@@ -20,6 +20,9 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_screen_console_display_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 using yrvo::test::ClearTwodee;
@@ -434,3 +437,5 @@ TEST_F(ConsoleDisplay, TheLoadingBar)
 }
 
 } // namespace
+
+} // namespace unity_screen_console_display_test

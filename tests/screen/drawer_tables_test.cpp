@@ -9,6 +9,9 @@
 #include "support/render_debug_util.h"
 #include "support/test_world.h"
 
+namespace unity_screen_drawer_tables_test
+{
+
 namespace
 {
 
@@ -127,3 +130,5 @@ TEST_F(DrawerTables, HighlightStartsWithTheFlatDrawersAndTheResetEmptiesTheTable
 }
 
 } // namespace
+
+} // namespace unity_screen_drawer_tables_test

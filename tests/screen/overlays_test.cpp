@@ -22,6 +22,9 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_screen_overlays_test
+{
+
 using yrvo::fixtures::SolidPatch;
 using yrvo::test::ClearTwodee;
 
@@ -300,3 +303,5 @@ TEST_F(PingFigures, LocalFiguresSitAboveTheFrameRateAndHideUnderSplitViews)
 }
 
 } // namespace
+
+} // namespace unity_screen_overlays_test

@@ -13,6 +13,9 @@
 #include "support/engine_states.h"
 #include "world/p_mapheader.h"
 
+namespace unity_screen_palette_test
+{
+
 using ::testing::HasSubstr;
 using yrvo::fixtures::Bytes;
 using yrvo::test::Captured;
@@ -337,3 +340,5 @@ TEST_F(Palette, AFullColourLookupFillMatchesTheNearestColourOfEachCell)
 }
 
 } // namespace
+
+} // namespace unity_screen_palette_test

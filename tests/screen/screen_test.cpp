@@ -8,6 +8,9 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_screen_screen_test
+{
+
 using ::testing::HasSubstr;
 using yrvo::test::Captured;
 
@@ -153,3 +156,5 @@ TEST_F(ScreenModes, StartupLoadsThePaletteAndSetsTheScreens)
 }
 
 } // namespace
+
+} // namespace unity_screen_screen_test

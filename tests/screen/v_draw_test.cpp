@@ -18,6 +18,9 @@
 #include "screen/screen_test_util.h"
 #include "screen/v_draw.h"
 
+namespace unity_screen_v_draw_test
+{
+
 using yrvo::Draw;
 using yrvo::fixtures::SolidPatch;
 using yrvo::test::ClearTwodee;
@@ -333,3 +336,5 @@ TEST_F(Lettering, FrameRateCounterColours)
 }
 
 } // namespace
+
+} // namespace unity_screen_v_draw_test

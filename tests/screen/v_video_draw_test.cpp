@@ -10,6 +10,9 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_screen_v_video_draw_test
+{
+
 using yrvo::test::PrintCommands;
 
 namespace
@@ -367,3 +370,5 @@ TEST_F(Drawing, ContinueIcon)
 }
 
 } // namespace
+
+} // namespace unity_screen_v_video_draw_test

@@ -14,6 +14,9 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_screen_v_video_fill_test
+{
+
 using yrvo::test::ClearTwodee;
 using yrvo::test::PrintCommands;
 
@@ -328,3 +331,5 @@ TEST_F(Fills, PicturesCoverTheScreen)
 }
 
 } // namespace
+
+} // namespace unity_screen_v_video_fill_test

@@ -10,6 +10,9 @@
 #include "hud/hu_stuff.h"
 #include "screen/screen_test_util.h"
 
+namespace unity_screen_v_video_text_test
+{
+
 using yrvo::test::ClearTwodee;
 using yrvo::test::PrintCommands;
 
@@ -295,3 +298,5 @@ TEST_F(TextDrawing, SingleCharacters)
 }
 
 } // namespace
+
+} // namespace unity_screen_v_video_text_test

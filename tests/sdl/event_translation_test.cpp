@@ -15,6 +15,9 @@
 #include "console/m_argv.h"
 #include "sdl/video_test_util.h"
 
+namespace unity_sdl_event_translation_test
+{
+
 namespace
 {
 
@@ -371,3 +374,5 @@ TEST(EventRing, AFullRingDropsTheNewest)
 }
 
 } // namespace
+
+} // namespace unity_sdl_event_translation_test

@@ -12,6 +12,9 @@
 #include "process_helpers.h"
 #include "test_args.h"
 
+namespace unity_sdl_i_entry_test
+{
+
 namespace fs = std::filesystem;
 
 TEST(LogPath, FollowsTheCommandLine)
@@ -263,3 +266,5 @@ TEST(ProgramAllocation, AnAddOnWithStaffGhostsLoads)
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 	EXPECT_NE(run.output.find("Added file " + dir.file("ghosts.pk3")), std::string::npos) << run.output;
 }
+
+} // namespace unity_sdl_i_entry_test

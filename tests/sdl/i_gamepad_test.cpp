@@ -18,6 +18,9 @@
 #include "test_args.h"
 #include "temp_dir.hpp"
 
+namespace unity_sdl_i_gamepad_test
+{
+
 namespace
 {
 
@@ -361,3 +364,5 @@ TEST(PadScale, SettingsSetDigitalFlagAndAxisScale)
 }
 
 } // namespace
+
+} // namespace unity_sdl_i_gamepad_test

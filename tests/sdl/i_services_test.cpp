@@ -15,6 +15,9 @@
 #include "test_args.h"
 #include "temp_dir.hpp"
 
+namespace unity_sdl_i_services_test
+{
+
 namespace
 {
 
@@ -332,3 +335,5 @@ TEST(NetworkDriver, NetParameterIsRefused)
 }
 
 } // namespace
+
+} // namespace unity_sdl_i_services_test

@@ -18,6 +18,9 @@
 #include "process_helpers.h"
 #include "test_args.h"
 
+namespace unity_sdl_i_system_test
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -334,3 +337,5 @@ TEST(Program, TerminalConsoleFallsBackWithoutATty)
 			<< c.option;
 	}
 }
+
+} // namespace unity_sdl_i_system_test

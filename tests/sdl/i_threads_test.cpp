@@ -8,6 +8,9 @@
 
 #include "sdl/i_threads.h"
 
+namespace unity_sdl_i_threads_test
+{
+
 // The thread service is stopped once for good, so each test runs in a child.
 
 namespace
@@ -116,3 +119,5 @@ TEST(Threads, StoppingWaitsForRunningThreadsAndStartsNoMore)
 {
 	EXPECT_EXIT(stop_waits_for_running_threads(), testing::ExitedWithCode(0), "^done at stop=3\n$");
 }
+
+} // namespace unity_sdl_i_threads_test

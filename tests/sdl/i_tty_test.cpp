@@ -16,6 +16,9 @@
 #include "sdl/i_tty.h"
 #include "process_helpers.h"
 
+namespace unity_sdl_i_tty_test
+{
+
 namespace
 {
 
@@ -255,3 +258,5 @@ TEST(TerminalConsole, RawModeOnATerminalIsRestoredAtShutdown)
 {
 	EXPECT_EXIT(check_raw_terminal(), testing::ExitedWithCode(0), "Shutdown tty console\n");
 }
+
+} // namespace unity_sdl_i_tty_test

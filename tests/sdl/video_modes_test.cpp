@@ -15,6 +15,9 @@
 #include "screen/screen.h"
 #include "sdl/video_test_util.h"
 
+namespace unity_sdl_video_modes_test
+{
+
 namespace
 {
 
@@ -199,3 +202,5 @@ TEST_F(DummyVideo, DedicatedServerHasNoGraphics)
 }
 
 } // namespace
+
+} // namespace unity_sdl_video_modes_test

@@ -30,6 +30,9 @@
 #include "temp_dir.hpp"
 #include "support/engine_states.h"
 
+namespace unity_sdl_window_test
+{
+
 namespace
 {
 
@@ -425,3 +428,5 @@ TEST_F(MouseGrab, FocusLossReleases)
 }
 
 } // namespace
+
+} // namespace unity_sdl_window_test

@@ -20,6 +20,9 @@
 #include "net/netcmd_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_world_addon_setup_test
+{
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -398,3 +401,5 @@ TEST_F(AddonSetup, ConsoleCommandsAddFilesAndRunDefinitions)
 }
 
 } // namespace
+
+} // namespace unity_world_addon_setup_test

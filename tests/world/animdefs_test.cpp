@@ -10,6 +10,9 @@
 #include "world/p_specials.h"
 #include "support/engine_states.h"
 
+namespace unity_world_animdefs_test
+{
+
 using wadtest::Bytes;
 using wadtest::WadBuilder;
 
@@ -249,3 +252,5 @@ TEST_F(Animdefs, ARunAcrossArchivesStopsTheLoad)
 }
 
 } // namespace
+
+} // namespace unity_world_animdefs_test

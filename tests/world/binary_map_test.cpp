@@ -15,6 +15,9 @@
 #include "temp_dir.hpp"
 #include "world/p_binary.h"
 
+namespace unity_world_binary_map_test
+{
+
 namespace
 {
 
@@ -526,3 +529,5 @@ TEST_F(BinaryMapLoad, LineTypesBecomeSpecialsAndArguments)
 }
 
 } // namespace
+
+} // namespace unity_world_binary_map_test

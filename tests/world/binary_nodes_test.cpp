@@ -6,6 +6,9 @@
 #include "math/m_bbox.h"
 #include "map_test_util.h"
 
+namespace unity_world_binary_nodes_test
+{
+
 namespace
 {
 
@@ -149,3 +152,5 @@ TEST_F(BinaryNodes, ExtendedTreesInTheirLumps)
 }
 
 } // namespace
+
+} // namespace unity_world_binary_nodes_test

@@ -6,6 +6,9 @@
 #include "map_test_util.h"
 #include "fixtures/node_writer.h"
 
+namespace unity_world_blockmap_test
+{
+
 namespace
 {
 
@@ -217,3 +220,5 @@ TEST_F(Blockmap, RejectIsCopiedAtFullSize)
 }
 
 } // namespace
+
+} // namespace unity_world_blockmap_test

@@ -6,11 +6,13 @@
 #include "movers_fixture.h"
 #include "world/p_ceilng.h"
 #include "world/p_floor.h"
+#include "support/sim_units.h"
+
+namespace unity_world_ceiling_movers_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 class CeilingMovers : public MoverTest
 {
@@ -254,3 +256,5 @@ TEST_F(Crushers, CrushReadsSpeedsFromTheLine)
 }
 
 } // namespace
+
+} // namespace unity_world_ceiling_movers_test

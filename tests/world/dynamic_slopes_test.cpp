@@ -6,11 +6,14 @@
 #include "support/digest_trace.h"
 #include "world/p_ceilng.h"
 #include "world/p_floor.h"
+#include "support/sim_units.h"
+
+namespace unity_world_dynamic_slopes_test
+{
 
 namespace
 {
 
-constexpr fixed16_t U = FRACUNIT;
 using yrvo::fixtures::RoomRow;
 
 class DynamicSlopes : public MoverTest
@@ -162,3 +165,5 @@ TEST_F(DynamicSlopes, MoversAndSlopesRunTheSameEverywhere)
 }
 
 } // namespace
+
+} // namespace unity_world_dynamic_slopes_test

@@ -6,6 +6,9 @@
 #include "level_specials_fixture.h"
 #include "world/p_slopes.h"
 
+namespace unity_world_fakefloor_slopes_test
+{
+
 namespace
 {
 
@@ -74,3 +77,5 @@ TEST_F(FakeFloorSlopes, AControlSectorSlopedAlreadyMarksNewTargets)
 }
 
 } // namespace
+
+} // namespace unity_world_fakefloor_slopes_test

@@ -8,6 +8,9 @@
 #include "render/r_data.h"
 #include "world/p_lights.h"
 
+namespace unity_world_fakefloor_specials_test
+{
+
 namespace
 {
 
@@ -284,3 +287,5 @@ TEST_F(FakeFloorSpecials, ShatterTakesTheFloorAwayInDebris)
 }
 
 } // namespace
+
+} // namespace unity_world_fakefloor_specials_test

@@ -8,6 +8,9 @@
 #include "world/p_floor.h"
 #include "world/p_specials.h"
 
+namespace unity_world_fakefloor_test
+{
+
 namespace
 {
 
@@ -295,3 +298,5 @@ TEST_F(FakeFloor, LaserHurtsOnlyWhatIsStrictlyInsideItsSlab)
 }
 
 } // namespace
+
+} // namespace unity_world_fakefloor_test

@@ -10,11 +10,13 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/p_floor.h"
+#include "support/sim_units.h"
+
+namespace unity_world_floor_movers_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 // ------------------------------------------------------------------ the plane step
 
@@ -456,3 +458,5 @@ TEST_F(ContinuousFalls, EdgesOfTheRange)
 }
 
 } // namespace
+
+} // namespace unity_world_floor_movers_test

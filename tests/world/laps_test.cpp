@@ -22,6 +22,9 @@
 #include "specials_test_util.h"
 #include "support/engine_states.h"
 
+namespace unity_world_laps_test
+{
+
 namespace
 {
 
@@ -457,3 +460,5 @@ TEST_F(Signs, AFlippedSignHangsDown)
 }
 
 } // namespace
+
+} // namespace unity_world_laps_test

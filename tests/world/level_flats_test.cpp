@@ -5,6 +5,9 @@
 
 #include "map_test_util.h"
 
+namespace unity_world_level_flats_test
+{
+
 namespace
 {
 
@@ -115,3 +118,5 @@ TEST_F(LevelFlatsDeathTest, SectorsNamingTooManyFlatsAreFatal)
 }
 
 } // namespace
+
+} // namespace unity_world_level_flats_test

@@ -9,6 +9,9 @@
 #include "support/digest_trace.h"
 #include "world/p_lights.h"
 
+namespace unity_world_level_specials_determinism_test
+{
+
 namespace
 {
 
@@ -162,3 +165,5 @@ TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)
 }
 
 } // namespace
+
+} // namespace unity_world_level_specials_determinism_test

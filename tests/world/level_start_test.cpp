@@ -27,6 +27,9 @@
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 
+namespace unity_world_level_start_test
+{
+
 using testing::HasSubstr;
 using testing::Not;
 
@@ -676,3 +679,5 @@ TEST_F(LevelStart, StaffGhostsLoadOutsideTheAttackAgainstTheBomb)
 }
 
 } // namespace
+
+} // namespace unity_world_level_start_test

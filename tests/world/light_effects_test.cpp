@@ -6,6 +6,9 @@
 #include "render/r_data.h"
 #include "world/p_lights.h"
 
+namespace unity_world_light_effects_test
+{
+
 namespace
 {
 
@@ -210,3 +213,5 @@ TEST_F(ColormapFade, SpeedBasedFadeOfNoSpeedEndsOnItsFirstTic)
 }
 
 } // namespace
+
+} // namespace unity_world_light_effects_test

@@ -6,6 +6,9 @@
 #include "render/r_main.h"
 #include "resources/wad_test_util.h"
 
+namespace unity_world_light_offsets_test
+{
+
 namespace
 {
 
@@ -129,3 +132,5 @@ TEST_F(FlatPrecache, CountsFlatLumpsInDeveloperMode)
 }
 
 } // namespace
+
+} // namespace unity_world_light_offsets_test

@@ -7,6 +7,9 @@
 #include "map_test_util.h"
 #include "math/m_bbox.h"
 
+namespace unity_world_line_init_test
+{
+
 namespace
 {
 
@@ -104,3 +107,5 @@ TEST_F(LineInit, AnUnusedSidedefBelongsToTheFirstLine)
 }
 
 } // namespace
+
+} // namespace unity_world_line_init_test

@@ -5,6 +5,9 @@
 #include "playsim/p_maputl.h"
 #include "world/p_setup.h"
 
+namespace unity_world_map_geometry_test
+{
+
 namespace
 {
 
@@ -104,3 +107,5 @@ TEST(MapGeometry, ClosestPointOnTheInfiniteLine)
 }
 
 } // namespace
+
+} // namespace unity_world_map_geometry_test

@@ -17,6 +17,9 @@
 #include "world/taglist.h"
 #include "support/engine_states.h"
 
+namespace unity_world_map_load_test
+{
+
 namespace
 {
 
@@ -394,3 +397,5 @@ TEST_F(MapLoad, LinkingRefusesSubsectorsWithoutASide)
 }
 
 } // namespace
+
+} // namespace unity_world_map_load_test

@@ -6,11 +6,13 @@
 
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "support/sim_units.h"
+
+namespace unity_world_neighbour_queries_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 // A sector S with a line to each neighbour, one one-sided line, and one line
 // with S on both sides.
@@ -99,3 +101,5 @@ TEST(NeighbourQueries, OnlyOneSidedLines)
 }
 
 } // namespace
+
+} // namespace unity_world_neighbour_queries_test

@@ -6,6 +6,9 @@
 
 #include "polyobj_test_util.h"
 
+namespace unity_world_polyobj_build_test
+{
+
 namespace
 {
 
@@ -49,7 +52,8 @@ Points VertexPoints(const polyobj_t *po)
 
 Points Square(int x, int y, int size)
 {
-	return {{U(x), U(y)}, {U(x + size), U(y)}, {U(x + size), U(y + size)}, {U(x), U(y + size)}};
+	return {{Units(x), Units(y)}, {Units(x + size), Units(y)}, {Units(x + size), Units(y + size)},
+		{Units(x), Units(y + size)}};
 }
 
 class PolyBuild : public PolyTest
@@ -59,7 +63,7 @@ class PolyBuild : public PolyTest
 TEST_F(PolyBuild, OutlineIsMovedAroundTheSpawnSpot)
 {
 	LoadMap(OneSquare());
-	Place(1, U(700), U(300), U(132), U(132));
+	Place(1, Units(700), Units(300), Units(132), Units(132));
 	Build();
 
 	polyobj_t *po = Polyobj_GetForNum(1);
@@ -71,13 +75,13 @@ TEST_F(PolyBuild, OutlineIsMovedAroundTheSpawnSpot)
 	EXPECT_EQ(po->parent, -1);
 	EXPECT_EQ(po->flags, 0x3Fu);
 	EXPECT_EQ(po->thrust, FRACUNIT);
-	EXPECT_EQ(po->origin.x, U(700));
-	EXPECT_EQ(po->origin.y, U(300));
+	EXPECT_EQ(po->origin.x, Units(700));
+	EXPECT_EQ(po->origin.y, Units(300));
 	EXPECT_EQ(VertexPoints(po), Square(668, 268, 64));
 	for (std::size_t i = 0; i < po->numvertices; i++)
 	{
-		EXPECT_EQ(po->restverts[i].x, po->vertices[i]->x - U(700));
-		EXPECT_EQ(po->restverts[i].y, po->vertices[i]->y - U(300));
+		EXPECT_EQ(po->restverts[i].x, po->vertices[i]->x - Units(700));
+		EXPECT_EQ(po->restverts[i].y, po->vertices[i]->y - Units(300));
 	}
 	for (std::size_t i = 0; i < po->numlines; i++)
 	{
@@ -92,8 +96,8 @@ TEST_F(PolyBuild, OutlineIsMovedAroundTheSpawnSpot)
 		EXPECT_EQ(po->segs[i]->polyhidden, po->segs[i]->side == 1 ? 1 : 0);
 	}
 	// The centre lies right of the split: subsector 0; the cells are column 5, row 2.
-	EXPECT_EQ(po->centre.x, U(700));
-	EXPECT_EQ(po->centre.y, U(300));
+	EXPECT_EQ(po->centre.x, Units(700));
+	EXPECT_EQ(po->centre.y, Units(300));
 	EXPECT_TRUE(po->insubsector);
 	EXPECT_TRUE(InSubsector(po, &subsectors[0]));
 	EXPECT_TRUE(po->inblockmap);
@@ -113,7 +117,7 @@ struct BuildFailure
 TEST_F(PolyBuild, EachFaultIsReportedAndTheLevelGoesOn)
 {
 	auto none = [](PolyMap &) {};
-	auto standard = [](PolyTest &t) { t.Place(1, U(300), U(300), U(132), U(132)); };
+	auto standard = [](PolyTest &t) { t.Place(1, Units(300), Units(300), Units(132), Units(132)); };
 	const BuildFailure cases[] = {
 		{"open outline", [](PolyMap &m) { m.outlines[0].closed = false; }, standard, "Polyobject 1 is not closed\n",
 			false},
@@ -121,22 +125,22 @@ TEST_F(PolyBuild, EachFaultIsReportedAndTheLevelGoesOn)
 			false},
 		{"spot without outline", none,
 			[](PolyTest &t) {
-				t.Place(1, U(300), U(300), U(132), U(132));
-				t.Spawn(kSpotType, U(600), U(600), 0, 2);
+				t.Place(1, Units(300), Units(300), Units(132), Units(132));
+				t.Spawn(kSpotType, Units(600), Units(600), 0, 2);
 			},
 			"Polyobject 2 is empty\n", true},
 		{"anchor of an unknown id", none,
 			[](PolyTest &t) {
-				t.Place(1, U(300), U(300), U(132), U(132));
-				t.Spawn(kAnchorType, U(132), U(132), 0, 9);
+				t.Place(1, Units(300), Units(300), Units(132), Units(132));
+				t.Spawn(kAnchorType, Units(132), Units(132), 0, 9);
 			},
 			"Bad polyobject 9 for anchor point\n", true},
 		{"anchor of a broken polyobject", [](PolyMap &m) { m.outlines[0].closed = false; }, standard,
 			"Bad polyobject 1 for anchor point\n", false},
 		{"two anchors", none,
 			[](PolyTest &t) {
-				t.Place(1, U(300), U(300), U(132), U(132));
-				t.Spawn(kAnchorType, U(132), U(132), 0, 1);
+				t.Place(1, Units(300), Units(300), Units(132), Units(132));
+				t.Spawn(kAnchorType, Units(132), Units(132), 0, 1);
 			},
 			"Polyobj 1 has more than one anchor\n", true},
 	};
@@ -158,7 +162,7 @@ TEST_F(PolyBuild, UnclosedOutlineKeepsItsSegsAndNeverMoves)
 	PolyMap map = OneSquare();
 	map.outlines[0].closed = false;
 	LoadMap(map);
-	Place(1, U(300), U(300), U(132), U(132));
+	Place(1, Units(300), Units(300), Units(132), Units(132));
 	Build();
 	ASSERT_EQ(numPolyObjects, 1);
 	polyobj_t *po = &PolyObjects[0];
@@ -167,16 +171,18 @@ TEST_F(PolyBuild, UnclosedOutlineKeepsItsSegsAndNeverMoves)
 	EXPECT_EQ(log.find("is not closed"), log.rfind("is not closed")) << log; // reported once
 	EXPECT_FALSE(po->inblockmap);
 	EXPECT_FALSE(po->insubsector);
-	EXPECT_FALSE(Polyobj_moveXY(po, U(8), 0, true));
+	EXPECT_FALSE(Polyobj_moveXY(po, Units(8), 0, true));
 	EXPECT_FALSE(Polyobj_rotate(po, ANGLE_90, false, false, true));
-	EXPECT_EQ(VertexPoints(po), Points({{U(100), U(100)}, {U(164), U(100)}, {U(164), U(164)}, {U(100), U(164)}}));
+	EXPECT_EQ(VertexPoints(po),
+		Points(
+			{{Units(100), Units(100)}, {Units(164), Units(100)}, {Units(164), Units(164)}, {Units(100), Units(164)}}));
 }
 
 TEST_F(PolyBuild, SecondSpotWithTheSameIdIsBroken)
 {
 	LoadMap(OneSquare());
-	Place(1, U(300), U(300), U(132), U(132));
-	Spawn(kSpotType, U(800), U(800), 0, 1);
+	Place(1, Units(300), Units(300), Units(132), Units(132));
+	Spawn(kSpotType, Units(800), Units(800), 0, 1);
 	Build();
 	ASSERT_EQ(numPolyObjects, 2);
 	EXPECT_TRUE(Logged("Polyobject id conflict: 1\n")) << log;
@@ -188,7 +194,7 @@ TEST_F(PolyBuild, SecondSpotWithTheSameIdIsBroken)
 TEST_F(PolyBuild, WithoutAnchorTheOutlineStaysWhereDrawn)
 {
 	LoadMap(OneSquare());
-	Spawn(kSpotType, U(700), U(300), 0, 1);
+	Spawn(kSpotType, Units(700), Units(300), 0, 1);
 	Build();
 	polyobj_t *po = Polyobj_GetForNum(1);
 	ASSERT_NE(po, nullptr);
@@ -204,7 +210,7 @@ TEST_F(PolyBuild, WithoutAnchorTheOutlineStaysWhereDrawn)
 TEST_F(PolyBuild, OneSidedPolyobjectHasNoBackSegs)
 {
 	LoadMap(OneSquare(0x1));
-	Place(1, U(300), U(300), U(132), U(132));
+	Place(1, Units(300), Units(300), Units(132), Units(132));
 	Build();
 	polyobj_t *po = Polyobj_GetForNum(1);
 	ASSERT_NE(po, nullptr);
@@ -244,7 +250,7 @@ TEST_F(PolyBuild, FirstLineArgumentsGiveParentTranslucencyAndFlags)
 		map.outlines[0].parent = c.parent;
 		map.outlines[0].triggertag = 12;
 		LoadMap(map);
-		Place(1, U(300), U(300), U(132), U(132));
+		Place(1, Units(300), Units(300), Units(132), Units(132));
 		Build();
 		const polyobj_t *po = Polyobj_GetForNum(1);
 		ASSERT_NE(po, nullptr) << c.flags;
@@ -264,9 +270,9 @@ TEST_F(PolyBuild, LookupFollowsTheHashChains)
 	PolyMap map;
 	map.outlines = {SquareOutline(-3, 100, 100, 32), SquareOutline(5, 200, 100, 32), SquareOutline(2, 300, 100, 32)};
 	LoadMap(map);
-	Spawn(kSpotType, U(600), U(200), 0, -3);
-	Spawn(kSpotType, U(700), U(200), 0, 5);
-	Spawn(kSpotType, U(800), U(200), 0, 2);
+	Spawn(kSpotType, Units(600), Units(200), 0, -3);
+	Spawn(kSpotType, Units(700), Units(200), 0, 5);
+	Spawn(kSpotType, Units(800), Units(200), 0, 2);
 	Build();
 	ASSERT_EQ(numPolyObjects, 3);
 	EXPECT_EQ(Polyobj_GetForNum(-3), &PolyObjects[0]);
@@ -279,7 +285,7 @@ TEST_F(PolyBuild, LookupFollowsTheHashChains)
 TEST_F(PolyBuild, LevelWithoutPolyobjectsFindsNothing)
 {
 	LoadMap(OneSquare());
-	Spawn(kAnchorType, U(132), U(132), 0, 1);
+	Spawn(kAnchorType, Units(132), Units(132), 0, 1);
 	Build();
 	EXPECT_EQ(PolyObjects, nullptr);
 	EXPECT_EQ(numPolyObjects, 0);
@@ -290,7 +296,7 @@ TEST_F(PolyBuild, LevelWithoutPolyobjectsFindsNothing)
 TEST_F(PolyBuild, RelinkingRecyclesBlockmapNodes)
 {
 	LoadMap(OneSquare());
-	Place(1, U(300), U(300), U(132), U(132));
+	Place(1, Units(300), Units(300), Units(132), Units(132));
 	Build();
 	polyobj_t *po = Polyobj_GetForNum(1);
 	ASSERT_NE(po, nullptr);
@@ -310,3 +316,5 @@ TEST_F(PolyBuild, RelinkingRecyclesBlockmapNodes)
 }
 
 } // namespace
+
+} // namespace unity_world_polyobj_build_test

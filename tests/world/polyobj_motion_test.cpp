@@ -7,6 +7,9 @@
 #include "render/r_main.h"
 #include "support/damage_seen.h"
 
+namespace unity_world_polyobj_motion_test
+{
+
 namespace
 {
 
@@ -26,7 +29,7 @@ protected:
 		square.flags = flags;
 		map.outlines.push_back(square);
 		LoadMap(map);
-		Place(1, U(300), U(300), U(132), U(132));
+		Place(1, Units(300), Units(300), Units(132), Units(132));
 		Build();
 		po = Polyobj_GetForNum(1);
 		ASSERT_NE(po, nullptr) << log;
@@ -48,10 +51,10 @@ protected:
 TEST_F(PolyMotion, ASolidPolyobjectIsACamerasFloorOrCeiling)
 {
 	Make();
-	SpawnPlayer(0, U(100), U(100))->player->pflags |= PF_NOCONTEST;
+	SpawnPlayer(0, Units(100), Units(100))->player->pflags |= PF_NOCONTEST;
 	camera_t &cam = camera[0];
-	cam.radius = U(20);
-	cam.height = U(16);
+	cam.radius = Units(20);
+	cam.height = Units(16);
 	const struct
 	{
 		const char *name;
@@ -60,23 +63,23 @@ TEST_F(PolyMotion, ASolidPolyobjectIsACamerasFloorOrCeiling)
 		fixed16_t floor, ceiling;
 	} cases[] = {
 		{"below its middle: its bottom is the ceiling", 0, false, 0, 0},
-		{"above: its top is the floor", U(80), false, U(64), U(256)},
-		{"a control sector cameras pass", 0, true, 0, U(256)},
+		{"above: its top is the floor", Units(80), false, Units(64), Units(256)},
+		{"a control sector cameras pass", 0, true, 0, Units(256)},
 	};
 	for (const auto &c : cases)
 	{
 		SCOPED_TRACE(c.name);
 		Control()->flags = c.camerasthrough ? uint32_t{MSF_NOCLIPCAMERA} : 0;
 		cam.z = c.z;
-		ASSERT_TRUE(P_CheckCameraPosition(U(300), U(300), &cam));
+		ASSERT_TRUE(P_CheckCameraPosition(Units(300), Units(300), &cam));
 		EXPECT_EQ(g_tm.floorz, c.floor);
 		EXPECT_EQ(g_tm.ceilingz, c.ceiling);
 	}
 	Control()->flags = 0;
 	cam.z = 0;
-	cam.x = cam.y = U(200);
+	cam.x = cam.y = Units(200);
 	cam.subsector = R_PointInSubsector(cam.x, cam.y);
-	EXPECT_FALSE(P_TryCameraMove(U(300), U(300), &cam)) << "no room under it";
+	EXPECT_FALSE(P_TryCameraMove(Units(300), Units(300), &cam)) << "no room under it";
 }
 
 TEST_F(PolyMotion, MoveShiftsTheOutlineAndRelinksIt)
@@ -87,13 +90,13 @@ TEST_F(PolyMotion, MoveShiftsTheOutlineAndRelinksIt)
 	line_t *east = EastLine();
 	ASSERT_NE(east, nullptr);
 
-	EXPECT_TRUE(Polyobj_moveXY(po, U(300), U(2), true));
-	EXPECT_EQ(po->origin.x, U(600));
-	EXPECT_EQ(po->origin.y, U(302));
-	EXPECT_EQ(east->v1->x, U(632));
-	EXPECT_EQ(east->bbox[BOXLEFT], U(632));
-	EXPECT_EQ(east->bbox[BOXBOTTOM], U(270));
-	EXPECT_EQ(po->centre.x, U(600));
+	EXPECT_TRUE(Polyobj_moveXY(po, Units(300), Units(2), true));
+	EXPECT_EQ(po->origin.x, Units(600));
+	EXPECT_EQ(po->origin.y, Units(302));
+	EXPECT_EQ(east->v1->x, Units(632));
+	EXPECT_EQ(east->bbox[BOXLEFT], Units(632));
+	EXPECT_EQ(east->bbox[BOXBOTTOM], Units(270));
+	EXPECT_EQ(po->centre.x, Units(600));
 	// Now right of the split: out of subsector 1, into subsector 0.
 	EXPECT_EQ(subsectors[1].polyList, nullptr);
 	EXPECT_EQ(subsectors[0].polyList, po);
@@ -115,8 +118,8 @@ TEST_F(PolyMotion, ObjectsInTheWayArePushedOutThroughTheFront)
 	};
 	const Case cases[] = {
 		{"standing beside", 0, 0, true},
-		{"above the top", U(80), 0, false},
-		{"below the bottom", -U(32), 0, false},
+		{"above the top", Units(80), 0, false},
+		{"below the bottom", -Units(32), 0, false},
 		{"no clipping", 0, MF_NOCLIP, false},
 		{"no gravity", 0, MF_NOGRAVITY, false},
 	};
@@ -124,19 +127,19 @@ TEST_F(PolyMotion, ObjectsInTheWayArePushedOutThroughTheFront)
 	{
 		Restart();
 		Make();
-		mobj_t *mo = Spawn(kThingType, U(342), U(300), c.z); // box 326 to 358 crosses x = 332
+		mobj_t *mo = Spawn(kThingType, Units(342), Units(300), c.z); // box 326 to 358 crosses x = 332
 		mo->flags = c.flags;
-		EXPECT_TRUE(Polyobj_moveXY(po, U(1), 0, true)) << c.name;
+		EXPECT_TRUE(Polyobj_moveXY(po, Units(1), 0, true)) << c.name;
 		if (c.pushed)
 		{
-			EXPECT_EQ(mo->x, U(333 + 16 + 1)) << c.name; // the line, the radius, the thrust
-			EXPECT_EQ(mo->y, U(300)) << c.name;
+			EXPECT_EQ(mo->x, Units(333 + 16 + 1)) << c.name; // the line, the radius, the thrust
+			EXPECT_EQ(mo->y, Units(300)) << c.name;
 			EXPECT_EQ(mo->momx, FRACUNIT) << c.name;
 			EXPECT_EQ(mo->momy, 0) << c.name;
 		}
 		else
 		{
-			EXPECT_EQ(mo->x, U(342)) << c.name;
+			EXPECT_EQ(mo->x, Units(342)) << c.name;
 			EXPECT_EQ(mo->momx, 0) << c.name;
 		}
 	}
@@ -145,27 +148,27 @@ TEST_F(PolyMotion, ObjectsInTheWayArePushedOutThroughTheFront)
 TEST_F(PolyMotion, PushableStopBlocksTheMotion)
 {
 	Make(0x4);
-	mobj_t *mo = Spawn(kThingType, U(342), U(300));
+	mobj_t *mo = Spawn(kThingType, Units(342), Units(300));
 	mo->flags = MF_PUSHABLE;
 	EXPECT_EQ(Polyobj_clipThings(po, EastLine()), 2);
-	EXPECT_FALSE(Polyobj_moveXY(po, U(1), 0, true));
-	EXPECT_EQ(po->origin.x, U(300));
-	EXPECT_EQ(EastLine()->v1->x, U(332));
-	EXPECT_EQ(EastLine()->bbox[BOXLEFT], U(332));
-	EXPECT_EQ(mo->x, U(342));
+	EXPECT_FALSE(Polyobj_moveXY(po, Units(1), 0, true));
+	EXPECT_EQ(po->origin.x, Units(300));
+	EXPECT_EQ(EastLine()->v1->x, Units(332));
+	EXPECT_EQ(EastLine()->bbox[BOXLEFT], Units(332));
+	EXPECT_EQ(mo->x, Units(342));
 
 	// Without the stop the same object is pushed.
 	po->flags &= ~POF_PUSHABLESTOP;
-	EXPECT_TRUE(Polyobj_moveXY(po, U(1), 0, true));
-	EXPECT_EQ(mo->x, U(350));
+	EXPECT_TRUE(Polyobj_moveXY(po, Units(1), 0, true));
+	EXPECT_EQ(mo->x, Units(350));
 }
 
 TEST_F(PolyMotion, RotationByZeroStillPushes)
 {
 	Make();
-	mobj_t *mo = Spawn(kThingType, U(342), U(300));
+	mobj_t *mo = Spawn(kThingType, Units(342), Units(300));
 	EXPECT_TRUE(Polyobj_rotate(po, 0, false, false, true));
-	EXPECT_EQ(mo->x, U(332 + 16 + 1));
+	EXPECT_EQ(mo->x, Units(332 + 16 + 1));
 	EXPECT_EQ(po->angle, 0u);
 }
 
@@ -185,8 +188,8 @@ TEST_F(PolyMotion, RotationRebuildsTheShapeFromRest)
 	for (std::size_t i = 0; i < po->numvertices; i++)
 	{
 		// (rx, ry) turned a quarter: (-ry, rx) about the origin.
-		EXPECT_EQ(po->vertices[i]->x, U(300) - po->restverts[i].y);
-		EXPECT_EQ(po->vertices[i]->y, U(300) + po->restverts[i].x);
+		EXPECT_EQ(po->vertices[i]->x, Units(300) - po->restverts[i].y);
+		EXPECT_EQ(po->vertices[i]->y, Units(300) + po->restverts[i].x);
 	}
 
 	// Many small turns adding up to a whole one give the rest shape exactly.
@@ -212,24 +215,24 @@ struct RiderCase
 TEST_F(PolyMotion, RidersAreCarriedOnlyWhenStandingExactlyOnTop)
 {
 	const RiderCase cases[] = {
-		{"on the top", U(300), U(64), 0, 0, true},
-		{"a fraction above", U(300), U(64) + 1, 0, 0, false},
-		{"no gravity", U(300), U(64), MF_NOGRAVITY, 0, false},
-		{"beside the outline", U(380), U(64), 0, 0, false},
+		{"on the top", Units(300), Units(64), 0, 0, true},
+		{"a fraction above", Units(300), Units(64) + 1, 0, 0, false},
+		{"no gravity", Units(300), Units(64), MF_NOGRAVITY, 0, false},
+		{"beside the outline", Units(380), Units(64), 0, 0, false},
 		// Below the room's floor the carried move's position check finds no room for it.
-		{"hanging under it", U(300), -U(32), 0, MFE_VERTICALFLIP, false},
+		{"hanging under it", Units(300), -Units(32), 0, MFE_VERTICALFLIP, false},
 	};
 	for (const RiderCase &c : cases)
 	{
 		Restart();
 		Make();
-		mobj_t *mo = Spawn(kThingType, c.x, U(300), c.z);
+		mobj_t *mo = Spawn(kThingType, c.x, Units(300), c.z);
 		mo->flags = c.flags;
 		mo->eflags = c.eflags;
-		mo->radius = U(8);
-		ASSERT_TRUE(Polyobj_moveXY(po, U(3), -U(2), true)) << c.name;
-		EXPECT_EQ(mo->x, c.carried ? c.x + U(3) : c.x) << c.name;
-		EXPECT_EQ(mo->y, c.carried ? U(298) : U(300)) << c.name;
+		mo->radius = Units(8);
+		ASSERT_TRUE(Polyobj_moveXY(po, Units(3), -Units(2), true)) << c.name;
+		EXPECT_EQ(mo->x, c.carried ? c.x + Units(3) : c.x) << c.name;
+		EXPECT_EQ(mo->y, c.carried ? Units(298) : Units(300)) << c.name;
 	}
 }
 
@@ -252,13 +255,13 @@ TEST_F(PolyMotion, RidingPlayerIsMovedByMomentumOnly)
 	{
 		Restart();
 		Make();
-		mobj_t *mo = SpawnPlayer(0, U(300), U(300), U(64));
-		mo->radius = U(8);
+		mobj_t *mo = SpawnPlayer(0, Units(300), Units(300), Units(64));
+		mo->radius = Units(8);
 		mo->momx = FRACUNIT;
 		players[0].onconveyor = k.onconveyor;
 		players[0].cmomx = players[0].cmomy = 5;
-		ASSERT_TRUE(Polyobj_moveXY(po, U(2), 0, true));
-		EXPECT_EQ(mo->x, U(300)) << k.onconveyor;
+		ASSERT_TRUE(Polyobj_moveXY(po, Units(2), 0, true));
+		EXPECT_EQ(mo->x, Units(300)) << k.onconveyor;
 		EXPECT_EQ(mo->momx, k.momx) << k.onconveyor;
 		EXPECT_EQ(players[0].cmomx, k.cmomx) << k.onconveyor;
 		EXPECT_EQ(players[0].onconveyor, 1) << k.onconveyor;
@@ -268,24 +271,24 @@ TEST_F(PolyMotion, RidingPlayerIsMovedByMomentumOnly)
 TEST_F(PolyMotion, BlockedRotationStillTurnsTheRiders)
 {
 	Make(0x4);
-	mobj_t *blocker = Spawn(kThingType, U(342), U(300));
+	mobj_t *blocker = Spawn(kThingType, Units(342), Units(300));
 	blocker->flags = MF_PUSHABLE;
-	mobj_t *rider = Spawn(kThingType, U(310), U(300), U(64));
-	rider->radius = U(4);
-	mobj_t *player = SpawnPlayer(0, U(290), U(300), U(64));
-	player->radius = U(4);
+	mobj_t *rider = Spawn(kThingType, Units(310), Units(300), Units(64));
+	rider->radius = Units(4);
+	mobj_t *player = SpawnPlayer(0, Units(290), Units(300), Units(64));
+	player->radius = Units(4);
 	players[0].controlangle = ANGLE_45;
 
 	EXPECT_FALSE(Polyobj_rotate(po, ANGLE_90, true, true, true));
 	EXPECT_EQ(po->angle, 0u);
-	EXPECT_EQ(EastLine()->v1->x, U(332));
+	EXPECT_EQ(EastLine()->v1->x, Units(332));
 	// The rider was carried a quarter turn about the origin and turned.
-	EXPECT_EQ(rider->x, U(300));
-	EXPECT_EQ(rider->y, U(310));
+	EXPECT_EQ(rider->x, Units(300));
+	EXPECT_EQ(rider->y, Units(310));
 	EXPECT_EQ(rider->angle, ANGLE_90);
 	EXPECT_EQ(player->angle, ANGLE_90);
 	EXPECT_EQ(players[0].controlangle, ANGLE_45 + ANGLE_90);
-	EXPECT_EQ(blocker->x, U(342));
+	EXPECT_EQ(blocker->x, Units(342));
 }
 
 TEST_F(PolyMotion, TurningRidersFollowsTheFlags)
@@ -298,10 +301,10 @@ TEST_F(PolyMotion, TurningRidersFollowsTheFlags)
 	{
 		Restart();
 		Make();
-		mobj_t *rider = Spawn(kThingType, U(310), U(300), U(64));
-		rider->radius = U(4);
-		mobj_t *player = SpawnPlayer(0, U(290), U(300), U(64));
-		player->radius = U(4);
+		mobj_t *rider = Spawn(kThingType, Units(310), Units(300), Units(64));
+		rider->radius = Units(4);
+		mobj_t *player = SpawnPlayer(0, Units(290), Units(300), Units(64));
+		player->radius = Units(4);
 		ASSERT_TRUE(Polyobj_rotate(po, ANGLE_45, c.turnplayers, c.turnthings, true));
 		EXPECT_EQ(rider->angle, c.turnthings ? ANGLE_45 : 0u);
 		EXPECT_EQ(player->angle, c.turnplayers ? ANGLE_45 : 0u);
@@ -321,7 +324,7 @@ TEST_F(PolyMotion, PushedPlayerTouchesTheControlSector)
 		Control()->flags |= MSF_TRIGGERSPECIAL_TOUCH;
 		if (nospecials)
 			po->flags |= POF_NOSPECIALS;
-		mobj_t *mo = SpawnPlayer(0, U(342), U(300), U(16));
+		mobj_t *mo = SpawnPlayer(0, Units(342), Units(300), Units(16));
 		sector_t *own = mo->subsector->sector;
 		ASSERT_NE(own, Control());
 		own->specialflags |= SSF_CONVEYOR;
@@ -332,7 +335,7 @@ TEST_F(PolyMotion, PushedPlayerTouchesTheControlSector)
 		mo->flags2 &= ~MF2_ALREADYHIT;
 		mo->hitlag = 0;
 		const yrvo::test::DamageSeen seen(mo->player);
-		ASSERT_TRUE(Polyobj_moveXY(po, U(1), 0, true));
+		ASSERT_TRUE(Polyobj_moveXY(po, Units(1), 0, true));
 		EXPECT_EQ(players[0].onconveyor, nospecials ? 0 : 4);
 		EXPECT_EQ(seen.Kind(), nospecials ? -1 : DMG_NORMAL) << "the floor's generic damage spins the player out";
 	}
@@ -344,51 +347,53 @@ TEST_F(PolyMotion, CrushingPushRefreshesTheObjectsPlanes)
 	{
 		Restart();
 		Make(0x20);
-		mobj_t *mo = Spawn(kThingType, U(342), U(300));
+		mobj_t *mo = Spawn(kThingType, Units(342), Units(300));
 		mo->flags = shootable ? static_cast<uint32_t>(MF_SHOOTABLE) : 0u;
-		mo->floorz = U(-99);
-		mo->ceilingz = U(99);
-		ASSERT_TRUE(Polyobj_moveXY(po, U(1), 0, true));
-		EXPECT_EQ(mo->floorz, shootable ? 0 : U(-99));
-		EXPECT_EQ(mo->ceilingz, shootable ? U(256) : U(99));
+		mo->floorz = Units(-99);
+		mo->ceilingz = Units(99);
+		ASSERT_TRUE(Polyobj_moveXY(po, Units(1), 0, true));
+		EXPECT_EQ(mo->floorz, shootable ? 0 : Units(-99));
+		EXPECT_EQ(mo->ceilingz, shootable ? Units(256) : Units(99));
 	}
 }
 
 TEST_F(PolyMotion, MoveOnLoadTurnsThenPlaces)
 {
 	Make();
-	Polyobj_MoveOnLoad(po, ANGLE_180, U(500), U(700));
+	Polyobj_MoveOnLoad(po, ANGLE_180, Units(500), Units(700));
 	EXPECT_EQ(po->angle, ANGLE_180);
-	EXPECT_EQ(po->origin.x, U(500));
-	EXPECT_EQ(po->origin.y, U(700));
-	EXPECT_EQ(po->centre.x, U(500));
-	EXPECT_EQ(po->centre.y, U(700));
+	EXPECT_EQ(po->origin.x, Units(500));
+	EXPECT_EQ(po->origin.y, Units(700));
+	EXPECT_EQ(po->centre.x, Units(500));
+	EXPECT_EQ(po->centre.y, Units(700));
 }
 
 TEST_F(PolyMotion, GeometricTests)
 {
 	Make();
-	EXPECT_TRUE(P_PointInsidePolyobj(po, U(300), U(300)));
-	EXPECT_FALSE(P_PointInsidePolyobj(po, U(340), U(300)));
+	EXPECT_TRUE(P_PointInsidePolyobj(po, Units(300), Units(300)));
+	EXPECT_FALSE(P_PointInsidePolyobj(po, Units(340), Units(300)));
 
-	mobj_t *inside = Spawn(kThingType, U(300), U(300));
-	mobj_t *crossing = Spawn(kThingType, U(330), U(300));
-	mobj_t *outside = Spawn(kThingType, U(400), U(300));
+	mobj_t *inside = Spawn(kThingType, Units(300), Units(300));
+	mobj_t *crossing = Spawn(kThingType, Units(330), Units(300));
+	mobj_t *outside = Spawn(kThingType, Units(400), Units(300));
 	EXPECT_TRUE(P_MobjInsidePolyobj(po, inside));
 	EXPECT_FALSE(P_MobjTouchingPolyobj(po, inside));
 	EXPECT_TRUE(P_MobjInsidePolyobj(po, crossing));
 	EXPECT_TRUE(P_MobjTouchingPolyobj(po, crossing));
 	EXPECT_FALSE(P_MobjInsidePolyobj(po, outside));
 	EXPECT_FALSE(P_MobjTouchingPolyobj(po, outside));
-	const fixed16_t box[4] = {U(310), U(290), U(290), U(310)};
+	const fixed16_t box[4] = {Units(310), Units(290), Units(290), Units(310)};
 	EXPECT_TRUE(P_BBoxInsidePolyobj(po, box));
 
 	// Without lines everything is inside and nothing touches.
 	polyobj_t empty{};
-	EXPECT_TRUE(P_PointInsidePolyobj(&empty, U(9999), 0));
+	EXPECT_TRUE(P_PointInsidePolyobj(&empty, Units(9999), 0));
 	EXPECT_TRUE(P_MobjInsidePolyobj(&empty, outside));
 	EXPECT_FALSE(P_MobjTouchingPolyobj(&empty, inside));
 	EXPECT_TRUE(P_BBoxInsidePolyobj(&empty, box));
 }
 
 } // namespace
+
+} // namespace unity_world_polyobj_motion_test

@@ -2,6 +2,9 @@
 // them: rotation, movement, doors, waypoint paths, displacement, flags and fades.
 #include "polyobj_test_util.h"
 
+namespace unity_world_polyobj_movers_test
+{
+
 namespace
 {
 
@@ -19,8 +22,8 @@ protected:
 		map.outlines = outlines;
 		LoadMap(map);
 		for (std::size_t k = 0; k < outlines.size(); k++)
-			Place(static_cast<int16_t>(outlines[k].id), U(300 + 200 * static_cast<int>(k)), U(300),
-				U(outlines[k].points[0].first + 32), U(outlines[k].points[0].second + 32));
+			Place(static_cast<int16_t>(outlines[k].id), Units(300 + 200 * static_cast<int>(k)), Units(300),
+				Units(outlines[k].points[0].first + 32), Units(outlines[k].points[0].second + 32));
 		Build();
 		po = Polyobj_GetForNum(outlines[0].id);
 		ASSERT_NE(po, nullptr) << log;
@@ -52,7 +55,7 @@ protected:
 	}
 	mobj_t *Waypoint(int sequence, int number, int x, int y, int z)
 	{
-		mobj_t *mo = Spawn(MT_TUBEWAYPOINT, U(x), U(y), U(z), 0, MF_NOGRAVITY | MF_NOBLOCKMAP);
+		mobj_t *mo = Spawn(MT_TUBEWAYPOINT, Units(x), Units(y), Units(z), 0, MF_NOGRAVITY | MF_NOBLOCKMAP);
 		mo->threshold = sequence;
 		mo->health = number;
 		P_AddTubeWaypoint(static_cast<uint8_t>(sequence), static_cast<uint8_t>(number), mo);
@@ -71,10 +74,10 @@ TEST_F(PolyMovers, RotationRunsItsWholeDistanceAndCutsTheLastStep)
 	};
 	const Case cases[] = {
 		{8, 360, 360, 0xFFFFFFFE, FRACUNIT}, // a full turn ends two units short
-		{8, 270, 270, FixedAngle(U(270)), FRACUNIT},
-		{24, 10, 4, FixedAngle(U(10)), 139810},       // 3, 3, 3 and a cut 1 degree
-		{24, -10, 4, 0u - FixedAngle(U(10)), 139810}, // the sign of the degrees is the direction
-		{-24, 10, 4, 0u - FixedAngle(U(10)), 139810},
+		{8, 270, 270, FixedAngle(Units(270)), FRACUNIT},
+		{24, 10, 4, FixedAngle(Units(10)), 139810},       // 3, 3, 3 and a cut 1 degree
+		{24, -10, 4, 0u - FixedAngle(Units(10)), 139810}, // the sign of the degrees is the direction
+		{-24, 10, 4, 0u - FixedAngle(Units(10)), 139810},
 	};
 	for (const Case &c : cases)
 	{
@@ -101,10 +104,10 @@ TEST_F(PolyMovers, RotationFlagsChooseWhoTurnsAlongAndHowLong)
 	{
 		Restart();
 		MakeOne();
-		mobj_t *rider = Spawn(kThingType, U(310), U(300), U(64));
-		rider->radius = U(4);
-		mobj_t *player = SpawnPlayer(0, U(290), U(300), U(64));
-		player->radius = U(4);
+		mobj_t *rider = Spawn(kThingType, Units(310), Units(300), Units(64));
+		rider->radius = Units(4);
+		mobj_t *player = SpawnPlayer(0, Units(290), Units(300), Units(64));
+		player->radius = Units(4);
 		Special(PolyRotate, {1, 160, 19, c.flags}); // one tic of 20 degrees covers 19
 		EXPECT_EQ(RunToEnd(), 1);
 		EXPECT_EQ(po->angle, 20 * ANG1);
@@ -148,9 +151,9 @@ TEST_F(PolyMovers, MoveTravelsItsDistanceExactly)
 		int tics;
 	};
 	const Case cases[] = {
-		{24, 0, 64, U(364), U(300), 22}, // 21 steps of 3 units, then a cut one
-		{24, 90, 64, U(300), U(364), 22},
-		{16, 180, 10, U(290), U(300), 5},
+		{24, 0, 64, Units(364), Units(300), 22}, // 21 steps of 3 units, then a cut one
+		{24, 90, 64, Units(300), Units(364), 22},
+		{16, 180, 10, Units(290), Units(300), 5},
 	};
 	for (const Case &c : cases)
 	{
@@ -169,13 +172,13 @@ TEST_F(PolyMovers, SlidingDoorOpensWaitsAndCloses)
 	MakeOne();
 	Special(PolyDoor, {1, 16, 0, 32, 5}); // 2 units per tic, 32 units east, 5 tics open
 	Tics(16);
-	EXPECT_EQ(po->origin.x, U(332));
+	EXPECT_EQ(po->origin.x, Units(332));
 	Tics(5);
-	EXPECT_EQ(po->origin.x, U(332));
+	EXPECT_EQ(po->origin.x, Units(332));
 	Tics(1);
-	EXPECT_EQ(po->origin.x, U(330));
+	EXPECT_EQ(po->origin.x, Units(330));
 	Tics(15);
-	EXPECT_EQ(po->origin.x, U(300));
+	EXPECT_EQ(po->origin.x, Units(300));
 	EXPECT_EQ(CountMovers(), 0);
 	EXPECT_EQ(po->thinker, nullptr);
 }
@@ -185,18 +188,18 @@ TEST_F(PolyMovers, DoorBlockedWhileClosingReopens)
 	MakeOne(0x4);
 	Special(PolyDoor, {1, 16, 0, 32, 5});
 	Tics(16 + 5 + 4); // open, wait, 8 units back: the west line stands at x = 292
-	ASSERT_EQ(po->origin.x, U(324));
-	mobj_t *blocker = Spawn(kThingType, U(282), U(300));
+	ASSERT_EQ(po->origin.x, Units(324));
+	mobj_t *blocker = Spawn(kThingType, Units(282), Units(300));
 	blocker->flags = MF_PUSHABLE;
 	Tics(1);
-	EXPECT_EQ(po->origin.x, U(324)); // blocked, and now opening again
+	EXPECT_EQ(po->origin.x, Units(324)); // blocked, and now opening again
 	P_UnsetThingPosition(blocker);
 	Tics(4);
-	EXPECT_EQ(po->origin.x, U(332)); // fully open again
+	EXPECT_EQ(po->origin.x, Units(332)); // fully open again
 	Tics(5);
-	EXPECT_EQ(po->origin.x, U(332)); // waiting its delay again
+	EXPECT_EQ(po->origin.x, Units(332)); // waiting its delay again
 	EXPECT_EQ(RunToEnd(), 16);
-	EXPECT_EQ(po->origin.x, U(300));
+	EXPECT_EQ(po->origin.x, Units(300));
 }
 
 TEST_F(PolyMovers, SwingingDoorTurnsOutAndBack)
@@ -204,9 +207,9 @@ TEST_F(PolyMovers, SwingingDoorTurnsOutAndBack)
 	MakeOne();
 	Special(PolyDoorSwing, {1, 24, 90, 3}); // 3 degrees per tic, 90 degrees, 3 tics open
 	Tics(30);
-	EXPECT_EQ(po->angle, FixedAngle(U(90)));
+	EXPECT_EQ(po->angle, FixedAngle(Units(90)));
 	Tics(3);
-	EXPECT_EQ(po->angle, FixedAngle(U(90)));
+	EXPECT_EQ(po->angle, FixedAngle(Units(90)));
 	EXPECT_EQ(RunToEnd(), 30);
 	EXPECT_EQ(po->angle, 0u);
 }
@@ -231,12 +234,12 @@ TEST_F(PolyMovers, WaypointPathWithWrapEndsAtTheFirstWaypoint)
 	for (int tic = 0; tic < 100 && CountMovers() > 0; tic++)
 	{
 		Tics(1);
-		reachedlast |= std::abs(po->centre.x - U(400)) < 8 && std::abs(po->centre.y - U(400)) < 8;
+		reachedlast |= std::abs(po->centre.x - Units(400)) < 8 && std::abs(po->centre.y - Units(400)) < 8;
 	}
 	EXPECT_TRUE(reachedlast);
 	EXPECT_EQ(CountMovers(), 0);
-	EXPECT_NEAR(po->centre.x, U(300), 8);
-	EXPECT_NEAR(po->centre.y, U(300), 8);
+	EXPECT_NEAR(po->centre.x, Units(300), 8);
+	EXPECT_NEAR(po->centre.y, Units(300), 8);
 	EXPECT_EQ(po->thinker, nullptr);
 }
 
@@ -260,13 +263,13 @@ TEST_F(PolyMovers, BlockedWaypointMoverStillMovesThePlanes)
 {
 	MakeOne(0x4);
 	Waypoint(4, 0, 400, 300, 132);
-	mobj_t *blocker = Spawn(kThingType, U(342), U(300));
+	mobj_t *blocker = Spawn(kThingType, Units(342), Units(300));
 	blocker->flags = MF_PUSHABLE;
 	Special(PolyWaypoint, {1, 80, 4, 0, 0});
 	Tics(1);
-	EXPECT_EQ(po->origin.x, U(300));
+	EXPECT_EQ(po->origin.x, Units(300));
 	EXPECT_GT(Polyobj_ControlSector(po)->floorheight, 0);
-	EXPECT_EQ(Polyobj_ControlSector(po)->ceilingheight - Polyobj_ControlSector(po)->floorheight, U(64));
+	EXPECT_EQ(Polyobj_ControlSector(po)->ceilingheight - Polyobj_ControlSector(po)->floorheight, Units(64));
 }
 
 TEST_F(PolyMovers, ParentsCarryTheirChildren)
@@ -281,16 +284,16 @@ TEST_F(PolyMovers, ParentsCarryTheirChildren)
 	EXPECT_EQ(CountMovers(), 3);
 	RunToEnd();
 	for (int id : {1, 2, 3})
-		EXPECT_EQ(Polyobj_GetForNum(id)->origin.x, U(304 + 200 * (id - 1))) << id;
+		EXPECT_EQ(Polyobj_GetForNum(id)->origin.x, Units(304 + 200 * (id - 1))) << id;
 
 	// Waypoints start one mover, which moves the direct children only.
 	Waypoint(6, 0, 310, 300, 32);
 	Special(PolyWaypoint, {1, 80, 6, 0, 0});
 	EXPECT_EQ(CountMovers(), 1);
 	RunToEnd();
-	EXPECT_EQ(Polyobj_GetForNum(1)->origin.x, U(310));
-	EXPECT_EQ(Polyobj_GetForNum(2)->origin.x, U(510));
-	EXPECT_EQ(Polyobj_GetForNum(3)->origin.x, U(704));
+	EXPECT_EQ(Polyobj_GetForNum(1)->origin.x, Units(310));
+	EXPECT_EQ(Polyobj_GetForNum(2)->origin.x, Units(510));
+	EXPECT_EQ(Polyobj_GetForNum(3)->origin.x, Units(704));
 }
 
 TEST_F(PolyMovers, ParentCycleStartsEachPolyobjectOnce)
@@ -313,20 +316,20 @@ TEST_F(PolyMovers, DisplacementFollowsTheControlSectorHeights)
 	MakeOne();
 	sector_t *control = &sectors[0];
 	EXPECT_TRUE(EV_DoPolyObjDisplace(1, control, FRACUNIT / 2, 0));
-	control->floorheight += U(16);
+	control->floorheight += Units(16);
 	Tics(1);
-	EXPECT_EQ(po->origin.x, U(308));
+	EXPECT_EQ(po->origin.x, Units(308));
 	Tics(1);
-	EXPECT_EQ(po->origin.x, U(308));
+	EXPECT_EQ(po->origin.x, Units(308));
 	EXPECT_EQ(CountMovers(), 1);
 
 	Restart();
 	MakeOne();
 	control = &sectors[0];
 	EXPECT_TRUE(EV_DoPolyObjRotDisplace(1, control, FRACUNIT, 0));
-	control->ceilingheight += U(90);
+	control->ceilingheight += Units(90);
 	Tics(1);
-	EXPECT_EQ(po->angle, FixedAngle(U(90)));
+	EXPECT_EQ(po->angle, FixedAngle(Units(90)));
 }
 
 TEST_F(PolyMovers, FlagWavesHalfItsVertices)
@@ -352,7 +355,7 @@ TEST_F(PolyMovers, FlagWavesHalfItsVertices)
 	Tics(1); // phase 0: sine 0
 	EXPECT_EQ(po->vertices[0]->x, first.x);
 	Tics(1); // phase a quarter turn: the whole amplitude
-	EXPECT_EQ(po->vertices[0]->x, first.x + U(4));
+	EXPECT_EQ(po->vertices[0]->x, first.x + Units(4));
 	EXPECT_EQ(po->vertices[0]->y, first.y);
 	EXPECT_EQ(po->vertices[1]->x, second.x);
 	EXPECT_EQ(po->vertices[1]->y, second.y);
@@ -495,11 +498,11 @@ TEST_F(PolyMovers, MoversAreDeterministic)
 	Waypoint(1, 0, 700, 300, 32);
 	Waypoint(1, 1, 760, 420, 90);
 	Waypoint(1, 2, 620, 500, 10);
-	mobj_t *pushed = Spawn(kThingType, U(342), U(300));
-	mobj_t *rider = Spawn(kThingType, U(500), U(300), U(64));
-	rider->radius = U(8);
-	mobj_t *player = SpawnPlayer(0, U(505), U(295), U(64));
-	player->radius = U(8);
+	mobj_t *pushed = Spawn(kThingType, Units(342), Units(300));
+	mobj_t *rider = Spawn(kThingType, Units(500), Units(300), Units(64));
+	rider->radius = Units(8);
+	mobj_t *player = SpawnPlayer(0, Units(505), Units(295), Units(64));
+	player->radius = Units(8);
 	Special(PolyRotate, {1, 13, 0, 0x4});
 	Special(PolyDoor, {2, 11, 30, 40, 7});
 	Special(PolyWaypoint, {3, 37, 1, 2, 0x2});
@@ -537,3 +540,5 @@ TEST_F(PolyMovers, MoversAreDeterministic)
 }
 
 } // namespace
+
+} // namespace unity_world_polyobj_movers_test

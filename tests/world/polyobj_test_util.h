@@ -26,7 +26,7 @@ inline constexpr mobjtype_t kAnchorType = MT_FIRSTFREESLOT;
 inline constexpr mobjtype_t kSpotType = MT_FIRSTFREESLOT + 1;
 inline constexpr mobjtype_t kThingType = MT_FIRSTFREESLOT + 2;
 
-inline constexpr fixed16_t U(int units)
+inline constexpr fixed16_t Units(int units)
 {
 	return units * FRACUNIT;
 }
@@ -68,8 +68,8 @@ public:
 		mo->y = y;
 		mo->z = z;
 		mo->flags = flags;
-		mo->radius = U(16);
-		mo->height = U(32);
+		mo->radius = Units(16);
+		mo->height = Units(32);
 		mo->friction = 0xF500;
 		mo->scale = FRACUNIT;
 		P_SetThingPosition(mo);

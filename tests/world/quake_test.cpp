@@ -13,6 +13,9 @@
 #include "world/p_specials.h"
 #include "support/engine_states.h"
 
+namespace unity_world_quake_test
+{
+
 namespace
 {
 
@@ -190,3 +193,5 @@ TEST_F(Quakes, TheEpicentreFollowsItsObjectUntilTheObjectGoes)
 }
 
 } // namespace
+
+} // namespace unity_world_quake_test

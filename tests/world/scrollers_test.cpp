@@ -15,6 +15,9 @@
 #include "world/p_levelthinker.h"
 #include "specials_test_util.h"
 
+namespace unity_world_scrollers_test
+{
+
 namespace
 {
 
@@ -781,3 +784,5 @@ TEST_F(ScrollerTest, OneLevelTicMovesOffsetsAndObjects)
 }
 
 } // namespace
+
+} // namespace unity_world_scrollers_test

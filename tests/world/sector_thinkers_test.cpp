@@ -9,6 +9,9 @@
 #include "sound_notes.h"
 #include "support/engine_states.h"
 
+namespace unity_world_sector_thinkers_test
+{
+
 namespace
 {
 
@@ -462,3 +465,5 @@ TEST_F(TriggerThinkers, EachTimeFiresOnEntryAndOnExitWhenAsked)
 }
 
 } // namespace
+
+} // namespace unity_world_sector_thinkers_test

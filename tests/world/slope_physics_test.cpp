@@ -14,11 +14,13 @@
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"
 #include "world/p_slopes.h"
+#include "support/sim_units.h"
+
+namespace unity_world_slope_physics_test
+{
 
 namespace
 {
-
-constexpr fixed16_t U = FRACUNIT;
 
 double Units(fixed16_t v)
 {
@@ -227,3 +229,5 @@ TEST_F(SlopePhysics, ThePushGrowsGoingDownhill)
 }
 
 } // namespace
+
+} // namespace unity_world_slope_physics_test

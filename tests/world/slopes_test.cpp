@@ -9,13 +9,15 @@
 #include "world/p_mapheader.h"
 #include "world/p_slopes.h"
 #include "world_map_fixture.h"
+#include "support/sim_units.h"
+
+namespace unity_world_slopes_test
+{
 
 namespace
 {
 
 using namespace yrvo::fixtures;
-
-constexpr fixed16_t U = FRACUNIT;
 
 vector3_t P(int x, int y, int z)
 {
@@ -509,3 +511,5 @@ TEST_F(SlopeSpawn, FromNetSaveStartsNoThinkers)
 }
 
 } // namespace
+
+} // namespace unity_world_slopes_test

@@ -40,6 +40,9 @@
 #include "support/engine_states.h"
 #include "world/p_setup.h"
 
+namespace unity_world_special_objects_test
+{
+
 using testing::Each;
 using testing::ElementsAre;
 using testing::Gt;
@@ -999,3 +1002,5 @@ TEST_F(SpecialObjects, DyeTakesOnlyColoursInUse)
 }
 
 } // namespace
+
+} // namespace unity_world_special_objects_test

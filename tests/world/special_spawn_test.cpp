@@ -18,6 +18,9 @@
 #include "world/p_setup.h"
 #include "support/engine_states.h"
 
+namespace unity_world_special_spawn_test
+{
+
 namespace
 {
 
@@ -759,7 +762,7 @@ TEST_F(SpawnPolyobjects, SpawnTimeMoversTakeTheirArguments)
 	map.outlines = {SquareOutline(1, 100, 100, 64), SquareOutline(2, 300, 100, 64), SquareOutline(3, 500, 100, 64)};
 	LoadMap(map);
 	for (int k = 0; k < 3; k++)
-		Place(static_cast<int16_t>(k + 1), U(132 + 200 * k), U(132), U(132 + 200 * k), U(132));
+		Place(static_cast<int16_t>(k + 1), Units(132 + 200 * k), Units(132), Units(132 + 200 * k), Units(132));
 	const auto set = [](std::size_t line, int16_t special, std::vector<int32_t> args) {
 		lines[line].special = special;
 		std::copy(args.begin(), args.end(), lines[line].args);
@@ -839,3 +842,5 @@ TEST_F(SpecialSpawn, LevelSettingsComeFromTheMapHeader)
 }
 
 } // namespace
+
+} // namespace unity_world_special_spawn_test

@@ -14,6 +14,9 @@
 #include "world/p_floor.h"
 #include "world/p_lights.h"
 
+namespace unity_world_specials_actions_test
+{
+
 namespace
 {
 
@@ -663,3 +666,5 @@ TEST_F(Scrollers, CarryingFollowsTheLastLineRule)
 }
 
 } // namespace
+
+} // namespace unity_world_specials_actions_test

@@ -7,6 +7,9 @@
 #include "render/r_draw.h"
 #include "specials_test_util.h"
 
+namespace unity_world_specials_activation_test
+{
+
 namespace
 {
 
@@ -448,3 +451,5 @@ TEST_F(TriggerChains, BinaryDelaysComeFromTheBackSectorsHeights)
 }
 
 } // namespace
+
+} // namespace unity_world_specials_activation_test

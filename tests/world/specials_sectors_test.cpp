@@ -16,6 +16,9 @@
 #include "world/p_floor.h"
 #include "world/p_polyobj.h"
 
+namespace unity_world_specials_sectors_test
+{
+
 namespace
 {
 
@@ -652,3 +655,5 @@ TEST_F(BinaryTriggers, CapsuleOpensOnceFromItsThreeDFloor)
 }
 
 } // namespace
+
+} // namespace unity_world_specials_sectors_test

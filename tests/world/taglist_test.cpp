@@ -6,6 +6,9 @@
 
 #include "map_test_util.h"
 
+namespace unity_world_taglist_test
+{
+
 namespace
 {
 
@@ -235,3 +238,5 @@ TEST_F(Taglist, NextUnusedTag)
 }
 
 } // namespace
+
+} // namespace unity_world_taglist_test

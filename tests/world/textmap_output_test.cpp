@@ -25,6 +25,9 @@
 #include "world/p_slopes.h"
 #include "world/p_udmf.h"
 
+namespace unity_world_textmap_output_test
+{
+
 namespace
 {
 
@@ -556,3 +559,5 @@ TEST_F(BinaryTextmapOutput, WaypointsAreLeftOutThenAppended)
 }
 
 } // namespace
+
+} // namespace unity_world_textmap_output_test

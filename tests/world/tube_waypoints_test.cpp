@@ -6,6 +6,9 @@
 #include "render/r_main.h"
 #include "sound_notes.h"
 
+namespace unity_world_tube_waypoints_test
+{
+
 namespace
 {
 
@@ -33,7 +36,7 @@ protected:
 
 	mobj_t *Waypoint(int sequence, int number, int x, int y, int z = 0)
 	{
-		mobj_t *mo = Spawn(MT_TUBEWAYPOINT, U(x), U(y), U(z), 0, MF_NOGRAVITY | MF_NOBLOCKMAP);
+		mobj_t *mo = Spawn(MT_TUBEWAYPOINT, Units(x), Units(y), Units(z), 0, MF_NOGRAVITY | MF_NOBLOCKMAP);
 		mo->threshold = sequence;
 		mo->health = number;
 		P_AddTubeWaypoint(static_cast<uint8_t>(sequence), static_cast<uint8_t>(number), mo);
@@ -117,9 +120,9 @@ TEST_F(TubeWaypoints, Number255FillsTheWholeSequence)
 	EXPECT_EQ(P_GetLastTubeWaypoint(7), last);
 	EXPECT_TRUE(P_IsDegeneratedTubeWaypointSequence(7)); // one entry only
 	mobj_t *near = Waypoint(7, 3, 40, 40, 0);
-	mobj_t *probe = Spawn(kThingType, U(45), U(45), 0, 0, MF_NOBLOCKMAP);
+	mobj_t *probe = Spawn(kThingType, Units(45), Units(45), 0, 0, MF_NOBLOCKMAP);
 	EXPECT_EQ(P_GetClosestTubeWaypoint(7, probe), last); // equally near: the higher number
-	probe->x = U(41);
+	probe->x = Units(41);
 	EXPECT_EQ(P_GetClosestTubeWaypoint(7, probe), near);
 	EXPECT_FALSE(P_IsDegeneratedTubeWaypointSequence(7));
 	EXPECT_EQ(P_GetNextTubeWaypoint(last, true), nullptr); // entry 0 is empty
@@ -179,7 +182,7 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 		mobj_t *first = Waypoint(5, 0, 300, 300);
 		mobj_t *last = Waypoint(5, 1, 100, 100);
 		ParameterLine(c.speed, 5);
-		mobj_t *mo = SpawnPlayer(0, U(200), U(300));
+		mobj_t *mo = SpawnPlayer(0, Units(200), Units(300));
 		mo->angle = c.end ? ANGLE_180 + ANGLE_45 : 0; // facing its waypoint
 		const std::string out = Zoom(&players[0], c.end);
 		if (c.want == 0)
@@ -221,8 +224,8 @@ TEST_F(TubeWaypoints, FacingMayBeAtMostAQuarterTurnAway)
 		LoadMap(map);
 		Waypoint(5, 0, 300, 300);
 		ParameterLine(4, 5, c.anyfacing);
-		mobj_t *mo = SpawnPlayer(0, U(200), U(200));
-		mo->angle = R_PointToAngle2(mo->x, mo->y, U(300), U(300)) - c.off;
+		mobj_t *mo = SpawnPlayer(0, Units(200), Units(200));
+		mo->angle = R_PointToAngle2(mo->x, mo->y, Units(300), Units(300)) - c.off;
 		Zoom(&players[0], false);
 		EXPECT_EQ(players[0].carry == CR_ZOOMTUBE, c.enters) << std::hex << c.off;
 	}
@@ -231,7 +234,7 @@ TEST_F(TubeWaypoints, FacingMayBeAtMostAQuarterTurnAway)
 TEST_F(TubeWaypoints, ZoomTubeLeavesThePlayerAloneWhenItCannotStart)
 {
 	Waypoint(5, 0, 300, 300);
-	mobj_t *mo = SpawnPlayer(0, U(200), U(300));
+	mobj_t *mo = SpawnPlayer(0, Units(200), Units(300));
 	EXPECT_EQ(Zoom(&players[0], false), "ERROR: Zoom tube missing line special #3.\n");
 	ParameterLine(0, 5);
 	EXPECT_EQ(Zoom(&players[0], false), "ERROR: Waypoint sequence 5 at zero speed.\n");
@@ -250,7 +253,7 @@ TEST_F(TubeWaypoints, InTheTubeAlreadyOrSpinningOut)
 	mobj_t *first = Waypoint(5, 0, 300, 300);
 	Waypoint(5, 1, 400, 300);
 	ParameterLine(4, 5);
-	mobj_t *mo = SpawnPlayer(0, U(200), U(300));
+	mobj_t *mo = SpawnPlayer(0, Units(200), Units(300));
 	P_SetPlayerMobjState(mo, S_ZUDA_SPINOUT);
 	Zoom(&players[0], false);
 	EXPECT_EQ(players[0].carry, CR_ZOOMTUBE);
@@ -267,3 +270,5 @@ TEST_F(TubeWaypoints, InTheTubeAlreadyOrSpinningOut)
 }
 
 } // namespace
+
+} // namespace unity_world_tube_waypoints_test

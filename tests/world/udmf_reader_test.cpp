@@ -10,6 +10,9 @@
 #include "world/k_mapuser.h"
 #include "world/p_udmf.h"
 
+namespace unity_world_udmf_reader_test
+{
+
 namespace
 {
 
@@ -674,3 +677,5 @@ TEST_F(UdmfReaderDeathTest, EmptyTablesAreFatal)
 }
 
 } // namespace
+
+} // namespace unity_world_udmf_reader_test

@@ -6,6 +6,9 @@
 #include "map_test_util.h"
 #include "world/k_mapuser.h"
 
+namespace unity_world_user_properties_test
+{
+
 namespace
 {
 
@@ -77,3 +80,5 @@ TEST_F(UserProperties, TheFirstOfSameNamedPropertiesWins)
 }
 
 } // namespace
+
+} // namespace unity_world_user_properties_test
