@@ -10,13 +10,17 @@ jobs=${YRVO_JOBS:-$(nproc)}
 stage_names=()
 stage_secs=()
 stage() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS status=0
   shift
   echo "=== $name"
-  "$@"
+  "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    name="$name (failed)"
+  fi
   stage_names+=("$name")
   stage_secs+=($((SECONDS - start)))
   echo "=== $name: $((SECONDS - start)) s"
+  return "$status"
 }
 report() {
   local i
@@ -42,8 +46,7 @@ dir=${YRVO_BUILD_DIR:-build}
 tsan_dir=build-tsan
 tsan_stage() {
   cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
   cmake --build "$tsan_dir" --parallel "$jobs" --target yrvo_pool_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_dir/tests/yrvo_pool_tests"
 }
@@ -53,10 +56,20 @@ stage "ThreadSanitizer pool tests" tsan_stage
 # agree to the bit across compilers and build types. They are built in the fuzz
 # targets' tree (tools/fuzz.sh), so clang compiles the engine once, with
 # AddressSanitizer and UndefinedBehaviorSanitizer on.
+# The program runs as one shard per job, side by side.
 clang_stage() {
+  local fuzz_dir=${YRVO_FUZZ_DIR:-build-fuzz} shard failed=0
+  local -a pids=()
   tools/fuzz.sh --configure
-  cmake --build "${YRVO_FUZZ_DIR:-build-fuzz}" --parallel "$jobs" --target yrvo_digest_tests
-  "${YRVO_FUZZ_DIR:-build-fuzz}/tests/yrvo_digest_tests" --gtest_brief=1
+  cmake --build "$fuzz_dir" --parallel "$jobs" --target yrvo_digest_tests
+  for ((shard = 0; shard < jobs; shard++)); do
+    GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "$fuzz_dir/tests/yrvo_digest_tests" --gtest_brief=1 &
+    pids+=($!)
+  done
+  for shard in "${pids[@]}"; do
+    wait "$shard" || failed=1
+  done
+  return "$failed"
 }
 stage "clang Release digest tests" clang_stage
 

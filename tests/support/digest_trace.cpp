@@ -641,12 +641,12 @@ uint64_t DigestTrace::Check(uint64_t recorded)
 		difference_ = TraceDifference{};
 		if (impl_->compared)
 		{
-			TraceFrame storedFrame;
+			// Compared inside the walk: a decoded frame's names live in the
+			// decoder's tables, which end with it.
 			impl_->trace.ForEachFrame([&](std::size_t f, const TraceFrame &frame) {
 				if (f == *impl_->compared)
-					storedFrame = frame;
+					difference_ = Compare(frame, impl_->now);
 			});
-			difference_ = Compare(storedFrame, impl_->now);
 		}
 		difference_->frame = *impl_->first;
 		difference_->frames = stored.size();

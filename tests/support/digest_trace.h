@@ -180,6 +180,7 @@ struct StoredTrace
 	static bool Read(const std::filesystem::path &path, StoredTrace &out);
 	bool Keeps(std::size_t frame) const { return frame % stride == 0 || frame + 1 == hashes.size(); }
 	// The kept frames in order, with their numbers; false when the body is damaged.
+	// A frame and its names last only through its visit.
 	bool ForEachFrame(const std::function<void(std::size_t, const TraceFrame &)> &visit) const;
 };
 
