@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/con_hold.h"
 #include "core/calltrace.h"
+#include "core/m_misc.h"
 #include "core/m_tokenizer.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
@@ -459,8 +460,33 @@ floordef_t &BindingFor(const char *texture)
 	return binding;
 }
 
+// The line of the text the tokenizer has read up to.
+std::size_t CurrentLine(const char *text)
+{
+	const char *end = text + M_GetTokenPos();
+	return 1 + static_cast<std::size_t>(std::count(text, end, '\n'));
+}
+
+// "-" stands for no texture (the texture lookup answers texture 0 for it),
+// and an empty name names none either.
+bool NamesNoTexture(const char *name)
+{
+	return name[0] == '\0' || name[0] == '-';
+}
+
+// The texture of the binding's name takes its terrain now, when the texture
+// table holds it. Textures made later (start-up caches them after reading
+// every TERRAIN lump; an added file's come after its lumps) look their
+// binding up by name when they are made.
+void BindLoadedTexture(const char *name, terraindef_t *terrain)
+{
+	const int32_t texturenum = R_CheckTextureNumForName(name);
+	if (textures && texturenum >= 0 && texturenum < numtextures && textures[texturenum])
+		textures[texturenum]->terrain = terrain;
+}
+
 // "floor" or "texture", then an optional "optional", the texture and the terrain.
-bool ParseBinding()
+bool ParseBinding(const char *text)
 {
 	M_Token texture(M_GetToken(nullptr));
 	if (texture && Is(texture.get(), "optional"))
@@ -470,6 +496,7 @@ bool ParseBinding()
 		CONS_Alert(ALERT_ERROR, "No texture for floor definition.\n");
 		return false;
 	}
+	const std::size_t line = CurrentLine(text);
 	const M_Token terrainName(M_GetToken(nullptr));
 	if (!terrainName)
 	{
@@ -482,14 +509,18 @@ bool ParseBinding()
 		CONS_Alert(ALERT_ERROR, "Invalid Terrain type '%s'.\n", terrainName.get());
 		return false;
 	}
+	if (NamesNoTexture(texture.get()))
+	{
+		CONS_Alert(ALERT_WARNING, "TERRAIN line %s: floor definition '%s' names no texture; skipped.\n", sizeu1(line),
+			texture.get());
+		return true;
+	}
 	// The binding is made only once its terrain is known: a zero-filled one
 	// would bind the texture to the first terrain.
 	floordef_t &binding = BindingFor(texture.get());
 	binding.terrainID = terrainDefs.IndexOf(terrain);
 	CONS_Printf("Texture '%s' set to Terrain '%s'\n", binding.textureName, terrain->name);
-	const int32_t texturenum = R_CheckTextureNumForName(binding.textureName);
-	if (texturenum != -1)
-		textures[texturenum]->terrain = terrain;
+	BindLoadedTexture(binding.textureName, terrain);
 	return true;
 }
 
@@ -531,8 +562,8 @@ bool ParseDefaultOffroadFootstep()
 	return true;
 }
 
-// One statement; false when the lump stops.
-bool ParseStatement(const char *word)
+// One statement of the text; false when the lump stops.
+bool ParseStatement(const char *text, const char *word)
 {
 	if (Is(word, "splash"))
 		return ParseDefinition(splashDefs, "Splash", ParseSplashParameter);
@@ -543,7 +574,7 @@ bool ParseStatement(const char *word)
 	if (Is(word, "terrain"))
 		return ParseDefinition(terrainDefs, "Terrain", ParseTerrainParameter);
 	if (Is(word, "floor") || Is(word, "texture"))
-		return ParseBinding();
+		return ParseBinding(text);
 	if (Is(word, "defaultTerrain"))
 		return ParseDefaultTerrain();
 	if (Is(word, "defaultOffroadFootstep"))
@@ -563,7 +594,7 @@ void ParseText(const char *text)
 {
 	const ConsoleOutputHold hold;
 	for (M_Token word(M_GetToken(text)); word; word.reset(M_GetToken(nullptr)))
-		if (!ParseStatement(word.get()))
+		if (!ParseStatement(text, word.get()))
 			return;
 }
 

@@ -14,6 +14,7 @@
 #include "resources/r_textures.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
+#include "resources/w_wad.h"
 #include "support/sim_units.h"
 
 namespace unity_kart_k_terrain_test
@@ -22,6 +23,7 @@ namespace unity_kart_k_terrain_test
 namespace
 {
 
+using yrvo::fixtures::Bytes;
 using yrvo::fixtures::WadBuilder;
 
 class Terrain : public TestWorld
@@ -324,6 +326,71 @@ TEST_F(Terrain, ABindingSetsTheTerrainOfATextureThatExists)
 	Parse("floor grass Off");
 	EXPECT_EQ(K_GetTerrainForTextureNum(0), &Named("Off"));
 	EXPECT_TRUE(R_TextureCanRemap(0)) << "terrain with its remap flag on";
+}
+
+// "-" is the name of no texture (the texture lookup answers texture 0 for
+// it); such a binding, like one of an empty name, binds nothing and says
+// which line it was on, and the lump goes on.
+TEST_F(Terrain, ABindingOfNoTextureBindsNothing)
+{
+	UseTextures({"SNOW", "ICE"});
+	Parse("terrain Ice { friction -0.5 }\n"
+		  "floor - Ice\n"
+		  "texture optional -ICE Ice\n"
+		  "\n"
+		  "floor \"\" Ice\n"
+		  "floor ICE Ice\n");
+	for (const char *warning : {"TERRAIN line 2: floor definition '-' names no texture",
+			 "TERRAIN line 3: floor definition '-ICE' names no texture",
+			 "TERRAIN line 5: floor definition '' names no texture"})
+		EXPECT_TRUE(Logged(warning)) << warning << "\n" << log;
+	EXPECT_EQ(K_GetTerrainForTextureNum(0), nullptr) << "texture 0 stays unbound";
+	EXPECT_EQ(K_GetTerrainForTextureNum(1), &Named("Ice"));
+	EXPECT_TRUE(Logged("Texture 'ICE' set to Terrain 'Ice'")) << log;
+	EXPECT_FALSE(Logged("Texture '-")) << log;
+	for (const char *name : {"-", "-ICE", ""})
+		EXPECT_EQ(K_GetTerrainForTextureName(name), nullptr) << "no binding kept for '" << name << "'";
+}
+
+// Start-up reads every TERRAIN lump before the textures are cached; the
+// bindings wait by name for them. A file added while the game runs reads its
+// lump with the texture table there, and its own textures come after it.
+TEST_F(Terrain, BindingsReachTexturesLoadedBeforeAndAfterThem)
+{
+	const std::string lump = "terrain Ice { friction -0.5 }\n"
+							 "floor - Ice\n"
+							 "floor ICEFLAT Ice\n";
+	const std::string base = Write("base.wad",
+		WadBuilder()
+			.Lump("TERRAIN", lump)
+			.Marker("F_START")
+			.Lump("SNOW", Bytes(4096, 1))
+			.Lump("ICEFLAT", Bytes(4096, 2))
+			.Marker("F_END")
+			.Build());
+	log = yrvo::test::Captured([&] { ASSERT_NE(W_InitFile(base.c_str(), false, true), MAX_LUMPS_PER_FILE); });
+	EXPECT_TRUE(Logged("TERRAIN line 2: floor definition '-' names no texture")) << log;
+	log = yrvo::test::Captured([] { R_LoadTextures(); });
+	ASSERT_EQ(R_CheckTextureNumForName("SNOW"), 0);
+	ASSERT_EQ(R_CheckTextureNumForName("ICEFLAT"), 1);
+	EXPECT_EQ(K_GetTerrainForTextureNum(0), nullptr);
+	EXPECT_EQ(K_GetTerrainForTextureNum(1), &Named("Ice"));
+
+	const std::string addon = Write("addon.wad",
+		WadBuilder()
+			.Lump("TERRAIN",
+				"terrain Mud { offroad 2 }\nfloor optional -MUD Mud\nfloor ICEFLAT Mud\nfloor MUDFLAT Mud\n")
+			.Marker("F_START")
+			.Lump("MUDFLAT", Bytes(4096, 3))
+			.Marker("F_END")
+			.Build());
+	bool added = false;
+	log = yrvo::test::Captured([&] { added = P_AddWadFile(addon.c_str()); });
+	ASSERT_TRUE(added) << log;
+	EXPECT_TRUE(Logged("TERRAIN line 2: floor definition '-MUD' names no texture")) << log;
+	EXPECT_EQ(K_GetTerrainForTextureNum(0), nullptr) << "texture 0 stays unbound";
+	EXPECT_EQ(K_GetTerrainForTextureNum(1), &Named("Mud")) << "a texture already there";
+	EXPECT_EQ(K_GetTerrainForTextureNum(R_CheckTextureNumForName("MUDFLAT")), &Named("Mud")) << "the file's own";
 }
 
 TEST_F(Terrain, IndexFamiliesRoundTrip)
