@@ -463,7 +463,7 @@ floordef_t &BindingFor(const char *texture)
 // The line of the text the tokenizer has read up to.
 std::size_t CurrentLine(const char *text)
 {
-	const char *end = text + M_GetTokenPos();
+	const char *end = text + strnlen(text, M_GetTokenPos());
 	return 1 + static_cast<std::size_t>(std::count(text, end, '\n'));
 }
 
