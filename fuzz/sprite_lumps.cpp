@@ -2,7 +2,8 @@
 // reaches them: the input becomes the lumps between S_START and S_END of a
 // WAD, the sprite definitions are built from their names and picture sizes,
 // and every direction of every frame that was installed is loaded as a
-// picture and drawn rolled.
+// picture and drawn rolled. Everything is dropped again after each input, so
+// a zone that keeps growing is a finding.
 //
 // The input is a list of lumps, each: a name byte (sprite, frame letter and
 // rotation picked from it and the next byte), a 16-bit size, then that many
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,20 @@ void LoadEveryPicture()
 		}
 }
 
+// Zone blocks are out of LeakSanitizer's sight: after any input the zone may
+// hold at most this much more than it held after the first one.
+constexpr std::size_t kZoneGrowthAllowed = 256 * 1024;
+
+void CheckZoneDoesNotGrow()
+{
+	const std::size_t usage = Z_TagsUsage(0, INT32_MAX);
+	static const std::size_t baseline = usage;
+	if (usage <= baseline + kZoneGrowthAllowed)
+		return;
+	std::fprintf(stderr, "zone grew from %zu to %zu bytes since the first input\n", baseline, usage);
+	std::abort();
+}
+
 #endif
 
 } // namespace
@@ -115,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	R_ResetSprites();
 	W_Shutdown();
 	std::remove(path.c_str());
+	CheckZoneDoesNotGrow();
 	return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "core/z_zone.h"
 #include "math/tables.h"
 #include "info/info.h"
+#include "resources/r_patchrotation.h"
 #include "resources/r_picformats.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"
@@ -304,6 +305,19 @@ bool CheckFrames(const SpriteReader &reader, uint16_t wadnum)
 	return true;
 }
 
+// A frame a lump of the new file replaced starts without rolled copies: the
+// copies of the picture it had go now.
+void FreeReplacedRolls(spritedefinition_t &definition, const SpriteReader &reader)
+{
+	const uint64_t kept = std::min<uint64_t>(definition.numframes, MAXFRAMES);
+	for (uint64_t f = 0; f < kept; f++)
+	{
+		spriteframeinfo_t &frame = definition.framelist[f];
+		if (std::memcmp(frame.rolledpatches, reader.frames[f].rolledpatches, sizeof frame.rolledpatches) != 0)
+			Patch_FreeRotatedSprites(&frame);
+	}
+}
+
 // Reads a sprite from the given lumps of one file (all named after it).
 bool AddSpriteFromLumps(const char *name, spritedefinition_t *definition, uint16_t wadnum, const uint16_t *lumps,
 	std::size_t count)
@@ -326,6 +340,7 @@ bool AddSpriteFromLumps(const char *name, spritedefinition_t *definition, uint16
 		installed += ReadSpriteLump(reader, wadnum, lumps[i]);
 	if (reader.maxframe < 0 || installed == 0 || !CheckFrames(reader, wadnum))
 		return false;
+	FreeReplacedRolls(*definition, reader);
 	const uint64_t numframes = static_cast<uint64_t>(reader.maxframe) + 1;
 	if (definition->numframes != numframes)
 	{
@@ -362,6 +377,8 @@ bool R_AddSingleSpriteDef(const char *name, spritedefinition_t *definition, uint
 
 void R_FreeSpriteDef(spritedefinition_t *definition)
 {
+	for (uint64_t f = 0; f < definition->numframes; f++)
+		Patch_FreeRotatedSprites(&definition->framelist[f]);
 	Z_Free(definition->framelist);
 	definition->framelist = nullptr;
 	definition->numframes = 0;

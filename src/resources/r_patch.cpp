@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "hardware/hw_glob.h"
+#include "resources/r_patchrotation.h"
 #include "resources/r_picformats.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
@@ -95,16 +96,8 @@ void Patch_FreeData(patch_t *patch)
 		Z_Free(flat);
 		flat = nullptr;
 	}
-	if (patch->rotated)
-	{
-		rotsprite_t *rotated = patch->rotated;
-		for (int32_t i = 0; i < 2 * rotated->angles; i++)
-			if (rotated->patches[i] && rotated->patches[i] != missingpat)
-				Patch_Free(rotated->patches[i]);
-		Z_Free(rotated->patches);
-		Z_Free(rotated);
-		patch->rotated = nullptr;
-	}
+	RotatedPatch_Free(patch->rotated);
+	patch->rotated = nullptr;
 	Z_Free(patch->columnofs);
 	Z_Free(patch->columns);
 	patch->columnofs = nullptr;

@@ -25,6 +25,17 @@ rotsprite_t *RotatedPatch_Create(int32_t numangles)
 	return cache;
 }
 
+void RotatedPatch_Free(rotsprite_t *cache)
+{
+	if (!cache)
+		return;
+	// Each copy names its slot as owner: the copies go before the slots do.
+	for (int32_t i = 0; i < 2 * cache->angles; i++)
+		Patch_Free(cache->patches[i]);
+	Z_Free(cache->patches);
+	Z_Free(cache);
+}
+
 // The largest side of a sprite picture that rolls.
 constexpr int32_t kMaxRolledSide = 1024;
 namespace
@@ -168,4 +179,14 @@ patch_t *Patch_GetRotatedSprite(spriteframeinfo_t *frame, int32_t framenum, int3
 	if (rotated && adjustfeet)
 		rotated->topoffset += 4;
 	return rotated;
+}
+
+void Patch_FreeRotatedSprites(spriteframeinfo_t *frame)
+{
+	for (auto &caches : frame->rolledpatches)
+		for (rotsprite_t *&cache : caches)
+		{
+			RotatedPatch_Free(cache);
+			cache = nullptr;
+		}
 }

@@ -10,6 +10,8 @@
 int32_t R_GetRollAngle(binangle_t angle);
 // A cache of numangles steps (2 x numangles empty slots, static tag).
 rotsprite_t *RotatedPatch_Create(int32_t numangles);
+// Frees the cache and every copy in it; nothing for null.
+void RotatedPatch_Free(rotsprite_t *cache);
 // Makes the copy of patch rotated to step about (xpivot, ypivot) in the cache,
 // unless it is there; nothing for a step outside 1-71.
 void RotatedPatch_DoRotation(rotsprite_t *cache, patch_t *patch, int32_t step, int32_t xpivot, int32_t ypivot,
@@ -27,3 +29,6 @@ struct spriteinfo_t;
 // outside 1-71 or a direction without a picture.
 patch_t *Patch_GetRotatedSprite(spriteframeinfo_t *frame, int32_t framenum, int32_t viewangle, bool flip,
 	bool adjustfeet, const spriteinfo_t *info, int32_t step);
+// Frees the frame's rolled copies with their caches and clears its pointers
+// to them, so a later request makes them again.
+void Patch_FreeRotatedSprites(spriteframeinfo_t *frame);

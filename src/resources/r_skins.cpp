@@ -359,7 +359,8 @@ void FreeSprites(skin_t &skin)
 }
 
 // Gives the skin copies of its own sprite lists, so a working copy can change
-// them without touching the original's.
+// them without touching the original's. The rolled copies stay the original's
+// (each is freed with the frame that owns it); the working copy rolls its own.
 void DuplicateSprites(skin_t &skin)
 {
 	for (spritedefinition_t &definition : skin.sprites)
@@ -369,6 +370,8 @@ void DuplicateSprites(skin_t &skin)
 		const std::size_t bytes = definition.numframes * sizeof *definition.framelist;
 		auto *copy = static_cast<spriteframeinfo_t *>(Z_Malloc(bytes, ZT_STATIC, nullptr));
 		std::memcpy(copy, definition.framelist, bytes);
+		for (uint64_t f = 0; f < definition.numframes; f++)
+			std::memset(copy[f].rolledpatches, 0, sizeof copy[f].rolledpatches);
 		definition.framelist = copy;
 	}
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "support/test_world.h"
 #include "picture_test_util.h"
 #include "render/r_things.h"
 #include "resources/r_patchrotation.h"
+#include "resources/r_skins.h"
 #include "resources/r_spriteinfo.h"
 #include "wad_test_util.h"
 
@@ -173,15 +175,9 @@ TEST_F(RotatedSpriteTest, FramesRotateAboutTheirPivotOnce)
 	EXPECT_EQ(centred->width, 20);
 	EXPECT_EQ(centred->height, 21);
 	EXPECT_EQ(centred->topoffset, 30 - 5 + 21 / 2 + 4);
-	for (auto &caches : frame.rolledpatches)
-		for (rotsprite_t *cache : caches)
-			if (cache)
-			{
-				for (int32_t i = 0; i < 2 * cache->angles; i++)
-					Patch_Free(cache->patches[i]);
-				Z_Free(cache->patches);
-				Z_Free(cache);
-			}
+	Patch_FreeRotatedSprites(&frame);
+	for (const auto &caches : frame.rolledpatches)
+		EXPECT_EQ(std::count(std::begin(caches), std::end(caches), nullptr), 16);
 }
 
 TEST_F(RotatedSpriteTest, PicturesBeyondTheRollLimitsDrawUnrolled)
@@ -203,6 +199,115 @@ TEST_F(RotatedSpriteTest, PicturesBeyondTheRollLimitsDrawUnrolled)
 		std::fill(std::begin(frame.patchlump), std::end(frame.patchlump), LUMPERROR);
 		frame.patchlump[0] = W_CheckNumForName(name);
 		EXPECT_EQ(Patch_GetRotatedSprite(&frame, 0, 0, false, false, nullptr, 18), nullptr) << name;
+	}
+}
+
+namespace
+{
+
+// Every picture of every frame rolled a quarter turn, plain, mirrored and with
+// the feet adjustment; the number of copies made.
+int32_t RollEveryFrame(spritedefinition_t &definition)
+{
+	int32_t rolled = 0;
+	for (uint64_t f = 0; f < definition.numframes; f++)
+		for (int32_t slot = 0; slot < 16; slot++)
+			for (const bool flip : {false, true})
+				for (const bool feet : {false, true})
+					rolled += Patch_GetRotatedSprite(&definition.framelist[f], static_cast<int32_t>(f), slot, flip,
+								  feet, nullptr, 18) != nullptr;
+	return rolled;
+}
+
+// STIN, the sprite set every skin has, comes first.
+constexpr int32_t kStandingSet = 0;
+
+std::size_t ZoneUsage()
+{
+	return Z_TagsUsage(0, INT32_MAX);
+}
+
+Bytes Picture(int32_t width, int32_t height)
+{
+	return yrvo::fixtures::PatchLump(IndexedPicture{width, height, width / 2, height,
+		std::vector<int16_t>(static_cast<std::size_t>(width) * height, 9)});
+}
+
+// One way a sprite set is read, rolled and dropped again: the set-up once,
+// then a round that returns the copies it rolled.
+struct DropCase
+{
+	const char *what;
+	std::function<void()> setup;
+	std::function<int32_t()> round;
+};
+
+} // namespace
+
+TEST_F(RotatedSpriteTest, RolledCopiesGoWithTheFramesTheyWereMadeFor)
+{
+	const Bytes sprites = wadtest::WadBuilder()
+							  .Marker("S_START")
+							  .Lump("THOKA1", Picture(8, 16))
+							  .Lump("THOKA2A8", Picture(12, 10))
+							  .Lump("THOKA3A7", Picture(8, 16))
+							  .Lump("THOKA4A6", Picture(12, 10))
+							  .Lump("THOKA5", Picture(8, 16))
+							  .Lump("THOKB0", Picture(20, 6))
+							  .Marker("S_END")
+							  .Build();
+	const Bytes skin = wadtest::WadBuilder()
+						   .Lump("S_SKIN", "name = roller\n")
+						   .Lump("STINA0", Picture(8, 16))
+						   .Lump("P_SKIN", "name = roller\n")
+						   .Lump("STINA0", Picture(10, 14))
+						   .Build();
+	uint16_t file = 0;
+	const auto addSprites = [&] {
+		ASSERT_NE(Add("sprites.wad", sprites), INT16_MAX);
+		file = Newest();
+	};
+	const auto addSkin = [&] {
+		ASSERT_NE(Add("skin.wad", skin), INT16_MAX);
+		file = Newest();
+		R_AddSkins(file, true);
+	};
+	const std::vector<DropCase> cases = {
+		{"the sprite table reset", addSprites,
+			[&] {
+				yrvo::test::Captured([] { R_InitSprites(); });
+				const int32_t rolled = RollEveryFrame(::sprites[SPR_THOK]);
+				R_ResetSprites();
+				return rolled;
+			}},
+		{"the same lumps read over the frames", [&] { addSprites(), yrvo::test::Captured([] { R_InitSprites(); }); },
+			[&] {
+				yrvo::test::Captured([&] { R_AddSpriteDefs(file); });
+				return RollEveryFrame(::sprites[SPR_THOK]);
+			}},
+		{"a skin patched over its frames", addSkin,
+			[&] {
+				R_PatchSkins(file, true);
+				return RollEveryFrame(skins[R_SkinAvailableEx("roller", false)].sprites[kStandingSet]);
+			}},
+		{"the skins cleared", addSkin,
+			[&] {
+				R_ClearSkins();
+				R_AddSkins(file, true);
+				return RollEveryFrame(skins[R_SkinAvailableEx("roller", false)].sprites[kStandingSet]);
+			}},
+	};
+	for (const DropCase &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		yrvo::test::ResetEngine();
+		R_InitRollTables();
+		c.setup();
+		ASSERT_GT(c.round(), 0);
+		const std::size_t usage = ZoneUsage();
+		for (int32_t round = 1; round < 1000; round++)
+			ASSERT_GT(c.round(), 0) << round;
+		EXPECT_EQ(ZoneUsage(), usage);
 	}
 }
 
