@@ -272,8 +272,13 @@ std::size_t G_RewindSnapshotCount();
 void G_DoneLevelLoad();
 bool G_EndTimedRun();
 bool G_TimedRunQuits();
+// A timed run whose replay was refused: the tic pacing and the screen's wait as before it.
+void G_CancelTimedRun();
 // Confirms a replay rewind at that level time.
 void G_ConfirmRewind(uint32_t rewindtime);
+// A replay refused: what it was asked to do after it (quit, be timed) is dropped, and a
+// replay the start-up asked for goes on to the title screen instead of the intro.
+void G_ReplayRefused();
 // Plays the named replay once the current tic is done (the "-playdemo" option and "playdemo").
 void G_DeferedPlayDemo(const char *name);
 // Plays the named replay as fast as it can and reports the frame rate (the "-timedemo" option and "timedemo").

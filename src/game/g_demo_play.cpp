@@ -97,13 +97,15 @@ void Refuse(const std::string &text, bool box = true)
 {
 	gameaction = GA_NOTHING;
 	CONS_Alert(ALERT_ERROR, "%s", text.c_str());
-	if (box)
-		M_StartMessage("Demo Playback", text.c_str());
 	FreePlayback();
 	demo.playback = false;
 	std::free(demo.skinlist);
 	demo.skinlist = nullptr;
 	demo.numskins = 0;
+	// The title screen first: starting it closes the menus, the box among them.
+	G_ReplayRefused();
+	if (box)
+		M_StartMessage("Demo Playback", text.c_str());
 }
 
 std::string Format(const char *format, const std::string &name)
@@ -1020,6 +1022,17 @@ bool G_CheckDemoStatus()
 	if (demo.playback)
 		return EndPlayback();
 	return EndRecording();
+}
+
+void G_ReplayRefused()
+{
+	// "-playdemo" quits after its replay, a timed run reports on its own; the start-up that asked
+	// for either left no screen or only the intro behind it.
+	const bool fromstartup = demo.quitafterplaying || demo.timedrun;
+	demo.quitafterplaying = false;
+	G_CancelTimedRun();
+	if (fromstartup && (gamestate == GS_NULL || gamestate == GS_INTRO))
+		D_StartTitle();
 }
 
 bool G_IsPlainReplayName(const char *name)

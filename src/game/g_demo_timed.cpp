@@ -109,6 +109,16 @@ bool G_EndTimedRun()
 	return true;
 }
 
+void G_CancelTimedRun()
+{
+	if (!demo.timedrun)
+		return;
+	demo.timedrun = false;
+	g_singletics = false;
+	if (cv_vidwait.value != restorecv_vidwait)
+		CV_SetValue(&cv_vidwait, restorecv_vidwait);
+}
+
 bool G_TimedRunQuits()
 {
 	return timedemo.quit;

@@ -57,7 +57,7 @@ void Command_Playdemo_f()
 	}
 	const std::string name = ResolveReplay(COM_Argv(1), "Unable to playdemo %s");
 	if (name.empty())
-		return;
+		return G_ReplayRefused();
 	if (demo.playback)
 		G_StopDemo();
 	CONS_Printf("Playing back demo '%s'.\n", name.c_str());

@@ -337,11 +337,11 @@ TEST_F(StartupOptions, AReplayNameJoinsTheWordsAfterIt)
 	ScopedArgs args({"quelvarine", "-playdemo", "my", "replay", "-skipintro"});
 	RegisterClientCommandsOnce();
 	EXPECT_TRUE(D_ReplayOption());
+	EXPECT_TRUE(demo.quitafterplaying);
+	EXPECT_EQ(gamestate, GS_NULL);
 	// The queued "playdemo" looks for the joined name (and finds no such file).
 	const std::string played = yrvo::test::Captured([] { COM_BufExecute(); });
 	EXPECT_NE(played.find("/my replay.lmp"), std::string::npos) << played;
-	EXPECT_TRUE(demo.quitafterplaying);
-	EXPECT_EQ(gamestate, GS_NULL);
 
 	ScopedArgs timed({"quelvarine", "-timedemo", "runs/fast.lmp"});
 	EXPECT_TRUE(D_ReplayOption());

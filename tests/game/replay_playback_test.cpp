@@ -1,4 +1,5 @@
-// Replay playback: the refusals of replays this program can't repeat; the add-on
+// Replay playback: the refusals of replays this program can't repeat, and where
+// a refused replay the command line asked for leaves the game; the add-on
 // statuses; desync warnings and repairs; the quoting of queued names.
 #include <gtest/gtest.h>
 
@@ -9,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/d_startup.h"
 #include "core/md5.h"
+#include "game/f_finale.h"
 #include "game/replay_fixture.h"
+#include "test_args.h"
 
 namespace unity_game_replay_playback_test
 {
@@ -124,6 +128,67 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 	EXPECT_NE(printed.find("Failed to read file 'nothing.lmp'."), std::string::npos) << printed;
 	const std::string lump = yrvo::test::Captured([&] { G_DoPlayDemoEx("NOSUCHREPLAY", LUMPERROR); });
 	EXPECT_NE(lump.find("Failed to read lump 'NOSUCHREPLAY'."), std::string::npos) << lump;
+}
+
+// A replay "-playdemo" or "-timedemo" asks for and that is refused goes on to
+// the title screen, as one refused from the menu, from the bare start-up state
+// or the intro: nothing is left to quit after or to time, and the title's
+// press opens the menu.
+TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
+{
+	const Bytes good = ShortRound();
+	ASSERT_FALSE(good.empty()) << log;
+	WriteAll(Path("cut.lmp"), Bytes(good.begin(), good.begin() + 11));
+	Bytes course = good;
+	course[Find(good, "MAP01", 100) + 4] = '7';
+	WriteAll(Path("course.lmp"), course);
+	struct Case
+	{
+		const char *option, *name;
+		bool intro; // the start-up's intro runs under the queued replay
+		const char *printed;
+	};
+	const Case cases[] = {
+		{"-playdemo", "cut", false, "Unable to playdemo"},
+		{"-playdemo", "course", false, "features a course that is not currently loaded."},
+		{"-playdemo", "course", true, "features a course that is not currently loaded."},
+		{"-playdemo", "absent", true, "Unable to playdemo"},
+		{"-timedemo", "course", false, "features a course that is not currently loaded."},
+		{"-timedemo", "cut", true, "Unable to playdemo"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.option) + " " + c.name + (c.intro ? " over the intro" : ""));
+		ScopedArgs args({"quelvarine", c.option, c.name});
+		const std::string printed = yrvo::test::Captured([&] {
+			ASSERT_TRUE(D_ReplayOption());
+			if (c.intro)
+				F_StartIntro();
+			COM_BufExecute();
+		});
+		EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+		EXPECT_EQ(gamestate, GS_TITLESCREEN);
+		EXPECT_FALSE(demo.playback);
+		EXPECT_FALSE(demo.quitafterplaying);
+		EXPECT_FALSE(demo.timedrun);
+		EXPECT_EQ(g_singletics, 0);
+		CallTrace_Start();
+		inputevent_t press{};
+		press.type = ev_keydown;
+		press.data1 = 'a';
+		EXPECT_TRUE(G_Responder(&press));
+		EXPECT_EQ(CallTrace_Count("M_StartControlPanel"), 1u);
+	}
+	// The replay whole plays, and quits the program at its end.
+	ScopedArgs args({"quelvarine", "-playdemo", "good"});
+	const std::string printed = yrvo::test::Captured([] {
+		D_ReplayOption();
+		COM_BufExecute();
+	});
+	EXPECT_TRUE(demo.playback) << printed;
+	EXPECT_TRUE(demo.quitafterplaying);
+	EXPECT_EQ(gamestate, GS_LEVEL);
+	G_StopDemo();
 }
 
 TEST_F(ReplayPlayback, AddOnListStatuses)
