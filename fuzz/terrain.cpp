@@ -23,9 +23,9 @@ namespace
 using namespace yrvo::fixtures;
 
 // Definitions an add-on's lump may name and edit.
-constexpr const char *kBase = "splash Drops { numParticles 4 } footstep Dust {} overlay Grass {}\n"
-							  "terrain Mud { splash Drops footstep Dust offroad 2 friction -0.5 }\n"
-							  "floor MUDFLAT Mud defaultTerrain Mud defaultOffroadFootstep Dust\n";
+[[maybe_unused]] constexpr const char *kBase = "splash Drops { numParticles 4 } footstep Dust {} overlay Grass {}\n"
+											   "terrain Mud { splash Drops footstep Dust offroad 2 friction -0.5 }\n"
+											   "floor MUDFLAT Mud defaultTerrain Mud defaultOffroadFootstep Dust\n";
 
 [[maybe_unused]] Bytes Archive(const Bytes &lump)
 {

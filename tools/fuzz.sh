@@ -20,7 +20,8 @@ if [ "${1:-}" = "--configure" ]; then
   exit 0
 fi
 cmake --build "$dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target yrvo_fuzz_programs
-read -r -a targets < <(tr ';' ' ' <"$dir/fuzz/targets.txt")
+# The list has no closing newline, so read answers "end of file" as it ends.
+IFS=';' read -r -a targets <"$dir/fuzz/targets.txt" || true
 seconds=${YRVO_FUZZ_SECONDS:-4}
 budget=${YRVO_FUZZ_BUDGET:-240}
 share=$((budget / ${#targets[@]}))

@@ -135,10 +135,10 @@ TEST_F(LocalPlayers, LitesteerHalvesFullTurnsOnlyForItsOwnPlayer)
 {
 	Press(KEY_RIGHTARROW);
 	Press(KEY_DOWNARROW);
-	EXPECT_EQ(Build().turning, -800);
-	EXPECT_EQ(Build().throwdir, -800);
+	EXPECT_EQ(+Build().turning, -800);
+	EXPECT_EQ(+Build().throwdir, -800);
 	CV_StealthSet(&cv_litesteer[0], "On");
-	EXPECT_EQ(Build().turning, -400);
+	EXPECT_EQ(+Build().turning, -400);
 }
 
 TEST_F(LocalPlayers, ElapsedTicsTurnTheViewsThatShowThePlayer)
@@ -162,10 +162,10 @@ TEST_F(LocalPlayers, DeadAndWaitingPlayersKeepTheirSteering)
 	Press('a');
 	players[0].playerstate = PST_DEAD;
 	const ticcmd_t dead = Build();
-	EXPECT_EQ(dead.buttons, BT_ACCELERATE) << "buttons still count";
+	EXPECT_EQ(+dead.buttons, BT_ACCELERATE) << "buttons still count";
 	EXPECT_EQ(localsteering[0], 0);
 	players[0].playerstate = PST_REBORN;
-	EXPECT_EQ(Build().buttons, 0) << "a player waiting to be reborn sends nothing";
+	EXPECT_EQ(+Build().buttons, 0) << "a player waiting to be reborn sends nothing";
 }
 
 TEST_F(LocalPlayers, MoveTiccmdCopiesBotBytesOnlyFromBots)
@@ -280,9 +280,9 @@ TEST_F(LocalPlayers, PostedKeysReachThePlayersCommandThroughTheTicRunner)
 	I_UpdateTime();
 	EXPECT_TRUE(TryRunTics(1));
 	FakeClock::Stop();
-	EXPECT_EQ(players[0].cmd.buttons, BT_ACCELERATE);
+	EXPECT_EQ(+players[0].cmd.buttons, BT_ACCELERATE);
 	EXPECT_EQ(players[0].cmd.forwardmove, 50);
-	EXPECT_EQ(players[0].cmd.turning, -800);
+	EXPECT_EQ(+players[0].cmd.turning, -800);
 }
 
 TEST_F(LocalPlayers, ViewOneMovesTheConsolePlayerInAReplay)

@@ -101,8 +101,8 @@ TEST_F(TicRunner, EachLocalCommandIsBuiltMarkedAndQueued)
 	EXPECT_TRUE(D_LocalTiccmd(0)->flags & TCF_ARRIVED);
 	EXPECT_TRUE(netcmds[0][0].flags & TCF_ARRIVED);
 	D_ResetTiccmdAngle(0, 0x12345678);
-	EXPECT_EQ(D_LocalTiccmd(0)->angle, 0x1234);
-	EXPECT_EQ(localcmds[0][34].angle, 0x1234) << "every buffered command";
+	EXPECT_EQ(+D_LocalTiccmd(0)->angle, 0x1234);
+	EXPECT_EQ(+localcmds[0][34].angle, 0x1234) << "every buffered command";
 }
 
 TEST_F(TicRunner, AMissingCommandRepeatsThePreviousOneUnmarked)
