@@ -6,11 +6,11 @@
 
 #include <strings.h>
 
-#include "audio/s_sound.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "info/info.h"
 #include "kart/k_color.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_round.h"
 #include "math/m_fixed.h"
 #include "playsim/d_player.h"
@@ -184,7 +184,8 @@ void Pulse(const player_t *player, fixed16_t nearest)
 	const fixed16_t scale = mapobjectscale;
 	const fixed16_t d = std::clamp(nearest, 320 * scale, 1280 * scale);
 	const int32_t volume = FixedMul(FRACUNIT - FixedDiv(d - 320 * scale, 960 * scale), 255);
-	S_StartSoundAtVolume(player->mo, kBeamPulseSound, volume);
+	if (zuda_effect_hooks.start_sound_at_volume)
+		zuda_effect_hooks.start_sound_at_volume(player->mo, kBeamPulseSound, volume);
 }
 
 } // namespace
