@@ -1,7 +1,6 @@
 #include "race/k_bheap.h"
 
 #include <cstring>
-#include <utility>
 
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -19,43 +18,58 @@ void Tell(const minheapitem_t &item)
 		item.indexchanged(item.data, item.heapindex);
 }
 
-// Exchanges the sorted item's slot with another; the record now in the slot
-// the sorted item left hears first, then the sorted item.
-void Exchange(minheap_t *heap, size_t sorted, size_t other)
+// Puts a record into a slot and tells it where it now lies.
+void Place(minheap_t *heap, size_t slot, const minheapitem_t &item)
 {
-	minheapitem_t *array = heap->array;
-	std::swap(array[sorted], array[other]);
-	array[sorted].heapindex = sorted;
-	array[other].heapindex = other;
-	Tell(array[sorted]);
-	Tell(array[other]);
+	minheapitem_t &target = heap->array[slot];
+	target = item;
+	target.heapindex = slot;
+	Tell(target);
 }
 
+// The sorts move the sorted item's record out and shift each record it passes
+// into the hole it leaves, so every record that moves hears its new slot once,
+// the sorted one last.
 void SiftUp(minheap_t *heap, size_t index)
 {
-	while (index > 0)
+	const minheapitem_t sorted = heap->array[index];
+	size_t hole = index;
+	while (hole > 0)
 	{
-		const size_t parent = (index - 1) / 2;
-		if (heap->array[index].value >= heap->array[parent].value)
+		const size_t parent = (hole - 1) / 2;
+		if (sorted.value >= heap->array[parent].value)
 			break;
-		Exchange(heap, index, parent);
-		index = parent;
+		Place(heap, hole, heap->array[parent]);
+		hole = parent;
 	}
+	if (hole != index)
+		Place(heap, hole, sorted);
+}
+
+// Sorts the record down from the slot index, which it does not yet occupy.
+void SiftDownInto(minheap_t *heap, size_t index, const minheapitem_t &sorted)
+{
+	const size_t count = heap->count;
+	size_t hole = index;
+	while (2 * hole + 1 < count && hole < count - 1)
+	{
+		size_t candidate = 2 * hole + 1;
+		const size_t right = candidate + 1;
+		// On equal values the right child rises.
+		if (right < count && heap->array[candidate].value >= heap->array[right].value)
+			candidate = right;
+		if (heap->array[candidate].value >= sorted.value)
+			break;
+		Place(heap, hole, heap->array[candidate]);
+		hole = candidate;
+	}
+	Place(heap, hole, sorted);
 }
 
 void SiftDown(minheap_t *heap, size_t index)
 {
-	while (2 * index + 1 < heap->count && index < heap->count - 1)
-	{
-		size_t candidate = 2 * index + 1;
-		const size_t right = candidate + 1;
-		if (right < heap->count && heap->array[candidate].value >= heap->array[right].value)
-			candidate = right;
-		if (heap->array[candidate].value >= heap->array[index].value)
-			break;
-		Exchange(heap, index, candidate);
-		index = candidate;
-	}
+	const minheapitem_t sorted = heap->array[index];
+	SiftDownInto(heap, index, sorted);
 }
 
 bool Initialised(const minheap_t *heap)
@@ -163,14 +177,13 @@ bool K_BHeapPop(minheap_t *heap, minheapitem_t *returnitemstorage)
 	returnitemstorage->heapindex = kNoIndex;
 	Tell(*returnitemstorage);
 
+	// The last record fills the root and sorts down from there; it hears
+	// only the slot it ends in.
 	heap->count--;
-	heap->array[0] = heap->array[heap->count];
-	heap->array[0].heapindex = 0;
+	const minheapitem_t last = heap->array[heap->count];
 	heap->array[heap->count] = {};
-	if (heap->count == 0)
-		return true;
-	Tell(heap->array[0]);
-	SiftDown(heap, 0);
+	if (heap->count > 0)
+		SiftDownInto(heap, 0, last);
 	return true;
 }
 

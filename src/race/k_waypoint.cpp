@@ -637,31 +637,35 @@ void MarkOnSectorLine(waypoint_t &waypoint)
 	waypoint.onsectorline = point.x == mo->x && point.y == mo->y;
 }
 
-bool CarriesID(const mobj_t *mo, int32_t id)
+// The waypoint objects of each ID in the order of waypointcap, made once per
+// set-up so that finding an object's next waypoints costs no walk of the list.
+std::unordered_map<int32_t, std::vector<mobj_t *>> g_objectsofid;
+
+void IndexObjectsByID()
 {
-	return IsWaypointObject(mo) && mo->movecount == id;
+	g_objectsofid.clear();
+	for (mobj_t *mo = waypointcap; mo; mo = mo->tracer)
+		if (IsWaypointObject(mo))
+			g_objectsofid[mo->movecount].push_back(mo);
 }
 
 // A waypoint object's next waypoints are every waypoint object carrying its
 // next ID, unless that is its own ID.
-size_t CountNextWaypoints(const mobj_t *mo)
+const std::vector<mobj_t *> &NextObjects(const mobj_t *mo)
 {
+	static const std::vector<mobj_t *> none;
 	if (mo->threshold == mo->movecount)
-		return 0;
-	size_t count = 0;
-	for (const mobj_t *other = waypointcap; other; other = other->tracer)
-		if (CarriesID(other, mo->threshold))
-			count++;
-	return count;
+		return none;
+	const auto found = g_objectsofid.find(mo->threshold);
+	return found == g_objectsofid.end() ? none : found->second;
 }
 
-// One waypoint being built: its node, where the walk of waypointcap for its
-// next waypoints stands, and how many of them it still takes.
+// One waypoint being built: its node and how many of its next waypoints it
+// has taken.
 struct BuildFrame
 {
 	size_t node;
-	mobj_t *cursor;
-	size_t wanted;
+	size_t taken;
 };
 
 BuildFrame NewNode(mobj_t *mo)
@@ -670,7 +674,7 @@ BuildFrame NewNode(mobj_t *mo)
 	waypoint_t &waypoint = g_graph.heap[index];
 	P_SetTarget2(&waypoint.mobj, mo); // a removed waypoint object stays readable while the graph lasts
 	g_graph.nodeofmobj.emplace(mo, index);
-	const size_t wanted = CountNextWaypoints(mo);
+	const size_t wanted = NextObjects(mo).size();
 	waypoint.nextlinks.reserve(wanted);
 	waypoint.nextlinkdists.reserve(wanted);
 	if (!g_graph.firstwaypoint)
@@ -689,7 +693,7 @@ BuildFrame NewNode(mobj_t *mo)
 		MarkOnSectorLine(waypoint);
 	if (wanted == 0)
 		CONS_Debug(DBG_SETUP, "Waypoint with ID %d has no next waypoint.\n", mo->movecount);
-	return {index, waypointcap, wanted};
+	return {index, 0};
 }
 
 void Link(size_t from, size_t to)
@@ -715,18 +719,8 @@ void MakeWaypoint(mobj_t *root)
 	while (!stack.empty())
 	{
 		BuildFrame &frame = stack.back();
-		const int32_t nextid = g_graph.heap[frame.node].mobj->threshold;
-		mobj_t *next = nullptr;
-		while (frame.wanted > 0 && frame.cursor)
-		{
-			mobj_t *candidate = frame.cursor;
-			frame.cursor = candidate->tracer;
-			if (CarriesID(candidate, nextid))
-			{
-				next = candidate;
-				break;
-			}
-		}
+		const std::vector<mobj_t *> &nexts = NextObjects(g_graph.heap[frame.node].mobj);
+		mobj_t *next = frame.taken < nexts.size() ? nexts[frame.taken] : nullptr;
 		if (!next)
 		{
 			const size_t built = frame.node;
@@ -735,7 +729,7 @@ void MakeWaypoint(mobj_t *root)
 				Link(stack.back().node, built);
 			continue;
 		}
-		frame.wanted--;
+		frame.taken++;
 		const auto known = g_graph.nodeofmobj.find(next);
 		if (known != g_graph.nodeofmobj.end())
 			Link(frame.node, known->second);
@@ -778,6 +772,7 @@ void SetupCircuitLength()
 void K_ClearWaypoints()
 {
 	g_graph = {};
+	g_objectsofid.clear();
 	for (player_t &player : players)
 		player.currentwaypoint = player.nextwaypoint = nullptr;
 }
@@ -806,6 +801,7 @@ bool K_SetupWaypointList()
 	}
 	g_graph.heap.resize(count);
 	g_graph.nodeofmobj.reserve(count);
+	IndexObjectsByID();
 	for (mobj_t *mo = waypointcap; mo; mo = mo->tracer)
 	{
 		if (!IsWaypointObject(mo))
@@ -825,6 +821,7 @@ bool K_SetupWaypointList()
 			K_GetWaypointID(g_graph.firstwaypoint));
 		g_graph.finishline = g_graph.firstwaypoint;
 	}
+	g_objectsofid.clear();
 	SetupCircuitLength();
 	if (g_graph.circuitlength == 0)
 		CONS_Alert(ALERT_ERROR, "Circuit track waypoints do not form a circuit.\n");
