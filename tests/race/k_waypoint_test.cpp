@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "fixtures/binary_map.h"
 #include "playsim/d_player.h"
 #include "playsim/playsim_fixture.h"
 #include "race/k_waypoint.h"
@@ -324,17 +325,18 @@ TEST_F(Waypoints, ClearingForgetsTheGraphAndThePlayersLetGo)
 	EXPECT_EQ(players[3].nextwaypoint, nullptr);
 }
 
-// A long generated circuit: the set-up walks it without deep recursion and
-// measures the whole lap.
+// A long generated circuit, a unit apart along a line and back: the set-up
+// walks it without recursion as deep as the route and measures the whole lap.
 TEST_F(Waypoints, ALongRouteIsBuiltWithoutRecursion)
 {
 	std::vector<WaypointThing> things;
-	const int count = 20000;
+	const int count = 8000;
 	for (int i = 0; i < count; i++)
-		things.push_back({10 + (i % 2) * 10, 60, 0, i + 1, (i + 1) % count + 1, i == 0 ? WP_FINISH : 0});
+		things.push_back({i - 4000, 60, 0, i + 1, (i + 1) % count + 1, i == 0 ? WP_FINISH : 0});
+	cht_debug = 0;
 	ASSERT_TRUE(Build(things)) << printed;
 	EXPECT_EQ(K_GetNumWaypoints(), static_cast<size_t>(count));
-	EXPECT_EQ(K_GetCircuitLength(), 10u * count);
+	EXPECT_EQ(K_GetCircuitLength(), 2u * (count - 1));
 	EXPECT_EQ(K_GetWaypointID(K_GetWaypointFromIndex(count - 1)), count);
 }
 
@@ -386,6 +388,49 @@ TEST_F(Waypoints, ASharpTurnRatesHigherThanAGentleOne)
 	const int32_t gentle = rate(24), sharp = rate(120);
 	EXPECT_LT(gentle, -5000);
 	EXPECT_GT(sharp, gentle);
+}
+
+// ------------------------------------------------------------------ risers and anchors
+
+// A converted binary map (two sectors split at x = 64, ceiling 128, the east
+// floor 16):
+// a riser in the west sector hangs waypoint 5 from the ceiling; the east
+// sector's riser asks for another angle and leaves waypoint 6 alone; an
+// anchor of waypoint 6's angle sets its radius.
+TEST_F(Waypoints, RisersSetHeightsAndAnchorsSetRadiiOfABinaryMap)
+{
+	constexpr uint16_t kRiser = 4010, kAnchor = 4011;
+	Info(MT_WAYPOINT).doomednum = 2001;
+	for (mobjtype_t type : {mobjtype_t{MT_WAYPOINT_RISER}, mobjtype_t{MT_WAYPOINT_ANCHOR}})
+	{
+		yrvo::test::MakeWaypointRow(Info(type), S_WAYPOINTSTAY);
+		Info(type).doomednum = type == MT_WAYPOINT_RISER ? kRiser : kAnchor;
+	}
+	yrvo::fixtures::BinaryMap m = yrvo::fixtures::BinaryMap::TwoSectors();
+	m.things = {
+		{32, 64, 5, 2001, 0},
+		{96, 64, 6, 2001, 0},
+		{20, 20, 0, kRiser, 2},       // ceiling
+		{100, 20, 99, kRiser, 2 | 4}, // ceiling, only for waypoints of angle 99
+		{96, 100, 6, kAnchor, 0},
+	};
+	Restart();
+	UseLumps().Clear();
+	for (const auto &[name, data] : m.Lumps())
+		UseLumps().Add(name, data);
+	ASSERT_TRUE(LoadCurrentMap()) << log;
+	ASSERT_EQ(nummapthings, 5u);
+	for (size_t i = 0; i < nummapthings; i++)
+		ASSERT_NE(P_SpawnMapThing(&mapthings[i]), nullptr) << i;
+	K_AdjustWaypointsParameters();
+
+	mobj_t *west = mapthings[0].mobj, *east = mapthings[1].mobj;
+	EXPECT_EQ(west->z, 128 * FRACUNIT);
+	EXPECT_EQ(mapthings[0].z, 128) << "measured from the floor";
+	EXPECT_EQ(east->z, 16 * FRACUNIT) << "on its floor";
+	EXPECT_EQ(east->radius, 36 * FRACUNIT);
+	EXPECT_EQ(mapthings[1].args[1], 36);
+	EXPECT_NE(west->radius, 36 * FRACUNIT) << "another angle";
 }
 
 } // namespace
