@@ -4,10 +4,13 @@
 // for an object and the path searches over the graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/cvar_table.h"
+#include "kart/k_color.h"
 #include "fixtures/binary_map.h"
 #include "playsim/d_player.h"
 #include "playsim/playsim_fixture.h"
@@ -338,6 +341,49 @@ TEST_F(Waypoints, ALongRouteIsBuiltWithoutRecursion)
 	EXPECT_EQ(K_GetNumWaypoints(), static_cast<size_t>(count));
 	EXPECT_EQ(K_GetCircuitLength(), 2u * (count - 1));
 	EXPECT_EQ(K_GetWaypointID(K_GetWaypointFromIndex(count - 1)), count);
+}
+
+// "debugwaypoints": a one-tic beacon on every waypoint object, coloured by
+// what the graph makes of it, and dots along the links.
+TEST_F(Waypoints, TheDebugViewColoursEachWaypointByItsPlaceInTheGraph)
+{
+	MakeState(S_WAYPOINTORB, 1, S_NULL);
+	MakeState(S_WAYPOINTSPLAT, 1, S_NULL);
+	Info(MT_SPARK).spawnstate = S_WAYPOINTORB;
+	Info(MT_SPARK).flags = MF_NOBLOCKMAP | MF_NOGRAVITY | MF_NOCLIP;
+	ASSERT_TRUE(Build({{10, 10, 0, 1, 2, WP_FINISH}, {70, 10, 0, 2, 3}, {70, 90, 0, 3, 1, WP_DISABLED},
+		{300, 60, 0, 7, 7}, {400, 60, 0, 8, 2, WP_SHORTCUT}}));
+	const std::vector<mobj_t *> before = LiveObjects();
+	const auto colour = [](const char *name) {
+		for (int32_t i = 1; i < numskincolors; i++)
+			if (std::string(skincolors[i].name) == name)
+				return static_cast<uint16_t>(i);
+		return uint16_t{0};
+	};
+	struct Case
+	{
+		int32_t id;
+		const char *colour;
+	};
+	const Case cases[] = {{1, "Blue"}, {2, "Blue"}, {3, "Grey"}, {7, "Red"}, {8, "Yellow"}};
+	for (const Case &c : cases)
+		ASSERT_NE(colour(c.colour), 0) << c.colour;
+
+	const yrvo::test::Scoped<int32_t> on(cv_kartdebugwaypoints.value, 1);
+	K_DebugWaypointsVisualise();
+	std::vector<mobj_t *> spawned;
+	for (mobj_t *mo : LiveObjects())
+		if (std::find(before.begin(), before.end(), mo) == before.end())
+			spawned.push_back(mo);
+	for (const Case &c : cases)
+	{
+		const mobj_t *at = ID(c.id)->mobj;
+		const auto beacon = std::find_if(spawned.begin(), spawned.end(),
+			[at](const mobj_t *mo) { return mo->x == at->x && mo->y == at->y && mo->tics == 1; });
+		ASSERT_NE(beacon, spawned.end()) << c.id;
+		EXPECT_EQ((*beacon)->color, colour(c.colour)) << c.id << " " << c.colour;
+	}
+	EXPECT_GT(spawned.size(), std::size(cases)) << "dots along the links";
 }
 
 // ------------------------------------------------------------------ complexity
