@@ -1,8 +1,6 @@
 #include "race/k_waypoint.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
