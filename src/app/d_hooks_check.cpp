@@ -562,7 +562,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"think_hooks", "spb_in_game", "kart: the item state"},
 	{"ticker_hooks", "pre_think", "lua: the script timers and pre-frame hook"},
 	{"ticker_hooks", "statistics", "game: play statistics and progress"},
-	{"ticker_hooks", "gametype_rules", "race: finish-line beam, item spawners, overtime"},
 	{"ticker_hooks", "map_scripts", "acs: the map scripts' tic"},
 	{"ticker_hooks", "frame", "lua: the frame hook; net: the signature round"},
 	{"ticker_hooks", "clock", "acs: the position and overtime scripts"},

@@ -21,6 +21,7 @@
 #include "lua/lua_script.h"
 #include "playsim_fixture.h"
 #include "race/k_waypoint.h"
+#include "race/waypoint_fixture.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
@@ -109,10 +110,10 @@ TEST_F(Ticker, ANetworkRaceWatchesEveryHumanRacerForGriefing)
 	TwoPlayers();
 	players[1].bot = true;
 	G_SetGamestate(GS_LEVEL);
-	mobj_t *mark = P_SpawnMobj(200 * FRACUNIT, 64 * FRACUNIT, 0, T);
-	mark->extravalue1 = 1;
-	waypointgraph.nodes.resize(1);
-	waypointgraph.nodes[0].mobj = mark;
+	// A one-waypoint route: the race has waypoints to make progress along.
+	yrvo::test::MakeWaypointRow(Info(MT_WAYPOINT), S_STAY);
+	yrvo::test::SpawnWaypoint({200, 64, 0, 1, 1});
+	yrvo::test::Captured([] { EXPECT_TRUE(K_SetupWaypointList()); });
 	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_CIRCUIT);
 	const yrvo::test::Scoped<int32_t> antigrief(cv_antigrief.value, 2);
 	yrvo::test::WithStartTime(0);

@@ -22,6 +22,7 @@
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "race/k_waypoint.h"
+#include "race/waypoint_fixture.h"
 #include "render/r_fps.h"
 #include "render/r_sky.h"
 #include "world/p_slopes.h"
@@ -114,8 +115,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
-		"K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine", "K_CashInPowerLevels",
-		"ACS_LoadLevelScripts", "K_InitDirector"};
+		"K_CashInPowerLevels", "ACS_LoadLevelScripts", "K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");
@@ -148,10 +148,18 @@ TEST_F(LevelStart, FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists)
 	mapheaderinfo[0]->records.timeattack_besttime = 1234;
 	yrvo::test::JoinPlayer(0);
 	netcmds[gametic % BACKUPTICS][0].forwardmove = 25;
-	waypointgraph.nodes.resize(2);
-	waypointgraph.finishline = &waypointgraph.nodes[1];
-	waypointgraph.circuitlength = 300;
-	players[1].currentwaypoint = players[1].nextwaypoint = &waypointgraph.nodes[0];
+	// The last level's waypoint graph, two waypoints of a state that lasts.
+	const int32_t lasting = S_FIRSTFREESLOT + 702;
+	const mobjinfo_t savedrow = mobjinfo[MT_WAYPOINT];
+	const state_t savedstate = states[lasting];
+	states[lasting] = state_t{0, 0, -1, nullptr, 0, 0, lasting};
+	yrvo::test::MakeWaypointRow(mobjinfo[MT_WAYPOINT], lasting);
+	yrvo::test::SpawnWaypoints({{16, 16, 0, 1, 2, yrvo::test::WP_FINISH}, {48, 48, 0, 2, 1}});
+	mobjinfo[MT_WAYPOINT] = savedrow;
+	states[lasting] = savedstate;
+	ASSERT_TRUE(K_SetupWaypointList());
+	ASSERT_NE(K_GetCircuitLength(), 0u);
+	players[1].currentwaypoint = players[1].nextwaypoint = K_GetWaypointFromIndex(0);
 
 	ASSERT_TRUE(Load()) << log;
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
