@@ -9,6 +9,11 @@
 #include "console/cvar_table.h"
 #include "core/keys.h"
 #include "core/platform_hooks.h"
+#include "game/f_finale.h"
+#include "game/f_local.h"
+#include "game/g_demo.h"
+#include "net/d_netxcmd.h"
+#include "playsim/p_user.h"
 #include "menus/menu_fixture.h"
 #include "sdl/i_video.h"
 
@@ -370,6 +375,92 @@ TEST_F(MenuModal, ClosingTheMenuAbortsTextEntryWithoutHandingBackTheText)
 	M_ClearMenus(false);
 	EXPECT_FALSE(menutyping.active);
 	EXPECT_EQ(entered, "keep");
+}
+
+// ---------------------------------------------------------------- over the title and in a level
+
+TEST_F(MenuModal, TheTitleTicksAndRestartsAnOpenBox)
+{
+	G_SetGamestate(GS_TITLESCREEN);
+	M_StartMessage("Demo Playback", "Refused.");
+	g_finale.finalecount = 0;
+	F_TitleScreenTicker(true);
+	EXPECT_EQ(menumessage.fade, 1) << "the title's first tic starts it, not the box";
+	for (int32_t i = 0; i < 8; i++)
+		F_TitleScreenTicker(true);
+	EXPECT_EQ(menumessage.fade, 9);
+	F_StartTitleScreen();
+	EXPECT_EQ(menumessage.fade, 1) << "a new title fades the box in again";
+	menuactive = true;
+	F_TitleScreenTicker(true);
+	EXPECT_EQ(menumessage.fade, 1) << "an open menu ticks the box itself";
+	menuactive = false;
+}
+
+TEST_F(MenuModal, KeepingAReplayAsksForItsTitleOnBOrX)
+{
+	G_SetGamestate(GS_LEVEL);
+	std::snprintf(demo.title, sizeof demo.title, "%s", "Old title");
+	EXPECT_FALSE(G_CheckDemoTitleEntry()) << "nothing pressed";
+	Key('d', true); // "x"
+	menuactive = true;
+	EXPECT_FALSE(G_CheckDemoTitleEntry()) << "not while a menu is open";
+	menuactive = false;
+	EXPECT_TRUE(G_CheckDemoTitleEntry());
+	EXPECT_EQ(demo.keeprequest, 1);
+	ASSERT_TRUE(menutyping.active);
+	EXPECT_EQ(menutyping.cachelen, 65u);
+	EXPECT_STREQ(menutyping.cache, "Old title");
+	menutyping.keyboardtyping = true;
+	menutyping.fade = 9;
+	Type("!");
+	M_MenuTypingInput(KEY_ENTER);
+	EXPECT_STREQ(demo.title, "Old title!");
+	M_AbortVirtualKeyboard();
+	demo.keeprequest = 0;
+	demo.title[0] = '\0';
+}
+
+TEST_F(MenuModal, AnOpenMenuPausesOnlyALocalGameOutsideReplays)
+{
+	struct Case
+	{
+		gamestate_t state;
+		bool menu, replay, net;
+		uint8_t attack;
+		bool paused;
+	} const cases[] = {
+		{GS_LEVEL, true, false, false, 0, true},
+		{GS_LEVEL, true, true, false, 0, false},
+		{GS_LEVEL, true, false, true, 0, false},
+		{GS_LEVEL, true, false, false, 1, false},
+		{GS_TITLESCREEN, true, false, false, 0, false},
+		{GS_MENU, true, false, false, 0, false},
+		{GS_INTERMISSION, true, false, false, 0, true},
+		{GS_LEVEL, false, false, false, 0, false},
+	};
+	for (const Case &c : cases)
+	{
+		G_SetGamestate(c.state);
+		menuactive = c.menu;
+		demo.playback = c.replay;
+		netgame = c.net;
+		modeattacking = c.attack;
+		EXPECT_EQ(P_AutoPause(), c.paused) << c.state << " " << c.menu << c.replay << c.net << int(c.attack);
+	}
+	menuactive = false;
+	demo.playback = false;
+	netgame = false;
+	modeattacking = 0;
+	// A lost window pauses only with the setting on.
+	G_SetGamestate(GS_LEVEL);
+	window_notinfocus = true;
+	CV_StealthSetValue(&cv_pauseifunfocused, 0);
+	EXPECT_FALSE(P_AutoPause());
+	CV_StealthSetValue(&cv_pauseifunfocused, 1);
+	EXPECT_TRUE(P_AutoPause());
+	window_notinfocus = false;
+	CV_StealthSet(&cv_pauseifunfocused, cv_pauseifunfocused.defaultvalue);
 }
 
 } // namespace
