@@ -153,7 +153,11 @@ void M_StartControlPanel()
 		return;
 	menuactive = true;
 	if (demo.playback)
-		M_SetupNextMenu(&PAUSE_PlaybackMenuDef, true);
+	{
+		currentMenu = &PAUSE_PlaybackMenuDef;
+		itemOn = std::max<int16_t>(0,
+			std::min<int16_t>(currentMenu->lastitem, static_cast<int16_t>(currentMenu->itemcount - 1)));
+	}
 	else if (G_GamestateUsesLevel())
 		M_OpenPauseMenu();
 	else
