@@ -147,6 +147,10 @@ void install_hud_and_menus()
 	con_hooks.chat_open = [] { return chat_on; };
 	con_hooks.shifted = [](int32_t c) { return static_cast<int32_t>(shiftxform[c]); };
 	con_hooks.menu_open = [] { return menuactive; };
+	demo_hooks.menu_or_chat_open = [] { return menuactive || chat_on; };
+	demo_hooks.open_keyboard = [](uint32_t limit, const char *(*query)(const char *)) {
+		M_OpenVirtualKeyboard(limit, query, nullptr);
+	};
 	mapcommand_close_menus = [] { M_ClearMenus(true); };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
@@ -679,6 +683,7 @@ void install_user()
 				spbplace = 255;
 				K_EndItemCooldown(KITEM_SPB);
 			},
+		.menu_pauses = [] { return menuactive && !demo.playback; },
 	};
 }
 

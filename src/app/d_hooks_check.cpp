@@ -12,6 +12,7 @@
 #include "console/con_hooks.h"
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
 #include "hwr2/screen_capture.h"
@@ -275,6 +276,9 @@ using yrvo::hwr2::capture_hooks;
 	F(platform_hooks, caps_lock) \
 	F(platform_hooks, exiting_on_signal) \
 	F(platform_hooks, start_frame_timer)
+#define DEMO_HOOKS(F) \
+	F(demo_hooks, menu_or_chat_open) \
+	F(demo_hooks, open_keyboard)
 #define PLAYERSCRIPT_HOOKS(F) \
 	F(playerscript_hooks, enter) \
 	F(playerscript_hooks, respawn)
@@ -428,7 +432,8 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, team_ring_color) \
 	F(user_hooks, chase_follow_item) \
 	F(user_hooks, handle_follower) \
-	F(user_hooks, spb_nuked)
+	F(user_hooks, spb_nuked) \
+	F(user_hooks, menu_pauses)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \
@@ -512,6 +517,7 @@ using yrvo::hwr2::capture_hooks;
 	T(cheat_hooks_t, CHEAT_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
+	T(demo_hooks_t, DEMO_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \

@@ -88,7 +88,13 @@ TEST_F(LocalPlayers, APausedGameRepeatsTheCommandAndAMenuLeavesOnlyTyping)
 
 	Press('a');
 	menuactive = true;
+	ticcmd_t held{};
+	held.forwardmove = 33;
+	G_BuildTiccmd(&held, 1, 1);
+	EXPECT_EQ(+held.forwardmove, 33) << "an open menu pauses a local game: its command repeats";
+	yrvo::test::UseNetGame(true);
 	ticcmd_t typing = Build();
+	yrvo::test::UseNetGame(false);
 	menuactive = false;
 	ticcmd_t expected{};
 	expected.flags = TCF_TYPING;

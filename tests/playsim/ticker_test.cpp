@@ -93,11 +93,11 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
-	// The pause check, both players' think, then both objects' think, the
-	// music fade; the tic's try-move state is released at its end.
-	const std::vector<std::string> expected = {"P_AutoPause", "K_ZudaItemRoulette", "K_ZudaItemRoulette",
-		"LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume"};
-	EXPECT_EQ(Order({"P_AutoPause", "K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"}), expected);
+	// Both players' think, then both objects' think, the music fade; the
+	// tic's try-move state is released at its end.
+	const std::vector<std::string> expected = {"K_ZudaItemRoulette", "K_ZudaItemRoulette", "LUA_HookMobj",
+		"LUA_HookMobj", "Music_LevelVolume"};
+	EXPECT_EQ(Order({"K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"}), expected);
 	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	EXPECT_EQ(leveltime, 1u);

@@ -432,7 +432,8 @@ void WithExitCountdown(uint32_t tics)
 void UseMenuButtons(int32_t player, uint32_t buttons, uint32_t held)
 {
 	ASSERT_TRUE(player >= 0 && player < MENUCMD_PLAYERS);
-	menucmd[player] = {buttons, held};
+	menucmd[player].buttons = buttons;
+	menucmd[player].buttonsheld = held;
 }
 
 void UseHudFade(int32_t translucency, int32_t fadein)
