@@ -1,4 +1,5 @@
 #include "info/info.h"
+#include "info/info_rows.h"
 
 #include <zlib.h>
 
@@ -12,7 +13,6 @@
 
 #include "core/z_zone.h"
 #include "playsim/p_mapthing.h"
-#include "playsim/p_mobj.h"
 #include "resources/deh_tables.h"
 
 char sprnames[NUMSPRITES + 1][5];
@@ -160,63 +160,10 @@ void FillBuiltinColors()
 	}
 }
 
-// The kart's 29 states, S_ZUDA_STILL to S_ZUDA_DEAD: each draws the
-// character animation set of the same place in the set list (STIN ... DEAD),
-// and all but the last loop on themselves, taking the set's next frame on
-// every entry. Standing, slow and fast sets advance each tic, drifts every
-// second tic, the spin-out each tic; the dead state holds its frame.
-void FillKartStates()
-{
-	for (int32_t state = S_ZUDA_STILL; state <= S_ZUDA_DEAD; state++)
-	{
-		const bool drift = state >= S_ZUDA_DRIFT_L && state <= S_ZUDA_DRIFT_R_IN;
-		const int32_t tics = state == S_ZUDA_DEAD ? -1 : drift ? 2 : 1;
-		states[state] = state_t{SPR_PLAY, static_cast<uint32_t>(state - S_ZUDA_STILL), tics, nullptr, 0, 0, state};
-	}
-}
-
-// The kart: 16 units across each way from its centre, 48 tall, solid,
-// shootable, riding slopes and terrain, never punted; one health point (hits
-// are counted by the kart model, not by health); mass 1000 for the bumps.
-void FillKartType()
-{
-	mobjinfo_t &kart = mobjinfo[MT_PLAYER];
-	kart.spawnstate = S_ZUDA_STILL;
-	kart.spawnhealth = 1;
-	kart.painstate = S_ZUDA_SPINOUT;
-	kart.deathstate = S_ZUDA_DEAD;
-	kart.xdeathstate = S_ZUDA_DEAD;
-	kart.radius = 16 * FRACUNIT;
-	kart.height = 48 * FRACUNIT;
-	kart.mass = 1000;
-	kart.flags = MF_SOLID | MF_SHOOTABLE | MF_SLOPE | MF_DONTPUNT | MF_APPLYTERRAIN;
-}
-
-// The indicators that follow a zuda are only drawn: they touch nothing, fall
-// nowhere and stay out of the blockmap, where every kart nearby would meet them.
-void FillIndicatorTypes()
-{
-	for (int32_t type : {MT_SMOOTHLANDING, MT_WAVEDASH, MT_TRICKINDICATOR})
-		mobjinfo[type].flags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_NOGRAVITY;
-}
-
-// Stand-in (objects): those rows are empty and no built-in type is spawned by a map thing; the other
-// built-in states and object types are content data that come with the object behaviours.
-void FillBuiltinObjects()
-{
-	for (int32_t type = 0; type < MT_FIRSTFREESLOT; type++)
-		mobjinfo[type].doomednum = -1;
-	FillKartStates();
-	FillKartType();
-	FillIndicatorTypes();
-	// Object placement's cursor holds this state; placement writes the chosen type's picture into it.
-	states[S_OBJPLACE_DUMMY] = state_t{SPR_UNKN, 0, -1, nullptr, 0, 0, S_NULL};
-}
-
 const bool builtin_rows_filled = [] {
 	FillBuiltinSprites();
 	FillBuiltinColors();
-	FillBuiltinObjects();
+	P_FillBuiltinRows();
 	FillSpr2Defaults();
 	return true;
 }();

@@ -40,6 +40,18 @@ bool LUA_SetLuaAction(state_t *, const char *)
 	return false;
 }
 
+int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
+
+// Stand-in (scripts): scripts do not load yet, so no replacement function exists to run: a set flag finds none and the
+// built-in behaviour runs, as after the scripts were reset. Replacements, their depth stack and the recursion warning
+// come with the script game bindings.
+bool LUA_CallAction(int32_t number, mobj_t *)
+{
+	if (number < 0 || number >= NUMOVERRIDABLEACTIONS || !actionsoverridden[number])
+		return false;
+	return false;
+}
+
 void *LUA_Alloc(void *, void *block, std::size_t osize, std::size_t nsize)
 {
 	if (nsize != 0)

@@ -45,9 +45,14 @@ protected:
 		udmf = true;
 	}
 
-	// A row of radius 16 and height 32 that the editor number spawns.
+	// A row of radius 16 and height 32 that the editor number spawns; a
+	// built-in type holding the same number gives it up.
 	mobjtype_t Row(mobjtype_t type, int32_t number, uint32_t flags = 0)
 	{
+		for (mobjtype_t other = 0; other < NUMMOBJTYPES; other++)
+			if (number >= 0 && other != type && mobjinfo[other].doomednum == number)
+				mobjinfo[other].doomednum = -1;
+		P_InvalidateMobjtypeIndex();
 		Type(type, flags);
 		Info(type).doomednum = number;
 		Info(type).spawnstate = S_STAY;
@@ -164,6 +169,7 @@ TEST_F(MapThings, UnknownNumbersSpawnTheUnknownTypeWithAWarning)
 TEST_F(MapThings, EditorNumbersFindTheFirstRowAndFollowChanges)
 {
 	Row(FREE + 1, kFreeNumber);
+	Info(FREE).doomednum = kFreeNumber;
 	EXPECT_EQ(P_GetMobjtype(kFreeNumber), FREE) << "the first row with the number";
 	Info(FREE).doomednum = -1;
 	EXPECT_EQ(P_GetMobjtype(kFreeNumber), FREE + 1);

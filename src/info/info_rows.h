@@ -1,0 +1,6 @@
+// The built-in rows of the state and object-type tables.
+#pragma once
+
+// Fills the built-in states and object types (numbers below the free slots)
+// with their rows and editor numbers; the free slots are left alone.
+void P_FillBuiltinRows();
