@@ -3,17 +3,14 @@
 
 #include <zlib.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <utility>
 #include <algorithm>
 #include <iterator>
 
 #include "core/z_zone.h"
 #include "playsim/p_mapthing.h"
-#include "resources/deh_tables.h"
 
 char sprnames[NUMSPRITES + 1][5];
 state_t states[NUMSTATES];
@@ -89,80 +86,9 @@ void FillBuiltinSprites()
 		NameSprite(i, kBuiltinSprites[i]);
 }
 
-// "WHITE" -> "White".
-std::string TitleCase(std::string word)
-{
-	for (std::size_t i = 0; i < word.size(); i++)
-		word[i] = static_cast<char>(i == 0 ? word[i] : std::tolower(static_cast<unsigned char>(word[i])));
-	return word;
-}
-
-// The display name of a built-in colour from its constant name.
-std::string BuiltinColorName(int32_t color)
-{
-	const std::string id = COLOR_ENUMS[color];
-	const std::string step = id.substr(id.size() - 1);
-	if (color == 0)
-		return "Default";
-	if (color < FIRSTSUPERCOLOR)
-		return TitleCase(id);
-	if (id.starts_with("SUPER"))
-		return "Super " + TitleCase(id.substr(5, id.size() - 6)) + " " + step;
-	if (id.starts_with("CHAOSEMERALD"))
-		return "Vuviv Urezizu " + step;
-	if (id == "INVINCFLASH")
-		return "Invinc Flash";
-	if (id == "POSNUM")
-		return "Position";
-	if (id.starts_with("INTERMISSION"))
-		return "Intermission " + step;
-	// Stand-in (objects): "POSNUM_WIN1" reads "Position Win 1"; the other position colours' display names come with the
-	// colour content.
-	const std::string rest = id.substr(7, id.size() - 8);
-	return "Position " + TitleCase(rest) + " " + step;
-}
-
-struct given_color
-{
-	int32_t color;
-	uint8_t ramp[16];
-	uint16_t invcolor;
-	uint8_t invshade;
-	uint16_t chatcolor;
-};
-
-// Stand-in (objects): gives the rows other code relies on and leaves the rest zero; the colours' ramps and opposites
-// come as content data.
-constexpr given_color kGivenColors[] = {
-	{1, {0, 0, 0, 0, 1, 2, 5, 8, 9, 11, 14, 17, 20, 22, 25, 28}, 5, 8, 0},
-	{3, {}, 3, 0, 0x9000},
-	{68, {0, 0, 128, 128, 129, 146, 133, 134, 135, 149, 149, 173, 173, 174, 175, 31}, 98, 10, 0x8000},
-	{146, {0, 88, 188, 98, 114, 116, 117, 119}, 0, 0, 0},
-	{154, {8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 26, 27, 29, 30}, 0, 0, 0},
-};
-
-void FillBuiltinColors()
-{
-	for (int32_t color = 0; color < SKINCOLOR_FIRSTFREESLOT; color++)
-	{
-		skincolor_t &row = skincolors[color];
-		std::snprintf(row.name, sizeof row.name, "%s", BuiltinColorName(color).c_str());
-		row.accessible = color >= 1 && color < FIRSTSUPERCOLOR;
-		row.spraycan = SPRAYCAN_NONE;
-	}
-	for (const given_color &given : kGivenColors)
-	{
-		skincolor_t &row = skincolors[given.color];
-		std::memcpy(row.ramp, given.ramp, sizeof row.ramp);
-		row.invcolor = given.invcolor;
-		row.invshade = given.invshade;
-		row.chatcolor = given.chatcolor;
-	}
-}
-
 const bool builtin_rows_filled = [] {
 	FillBuiltinSprites();
-	FillBuiltinColors();
+	P_FillBuiltinColors();
 	P_FillBuiltinRows();
 	FillSpr2Defaults();
 	return true;

@@ -4,3 +4,5 @@
 // Fills the built-in states and object types (numbers below the free slots)
 // with their rows and editor numbers; the free slots are left alone.
 void P_FillBuiltinRows();
+// Fills the built-in skin colours (numbers below the free slots).
+void P_FillBuiltinColors();

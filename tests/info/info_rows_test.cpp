@@ -212,6 +212,38 @@ TEST_F(BuiltinRows, ResetDataGivesBuiltInRowsBack)
 	}
 }
 
+// Every built-in colour has a name, a ramp from the palette running from
+// light to dark, and an opposite among the built-in colours; the given rows
+// keep their values.
+TEST_F(BuiltinRows, ColoursHaveRampsOppositesAndTextColours)
+{
+	for (int32_t color = 1; color < SKINCOLOR_FIRSTFREESLOT; color++)
+	{
+		const skincolor_t &row = skincolors[color];
+		SCOPED_TRACE(COLOR_ENUMS[color]);
+		EXPECT_NE(row.name[0], '\0');
+		EXPECT_LT(row.invcolor, SKINCOLOR_FIRSTFREESLOT);
+		EXPECT_EQ(row.spraycan, SPRAYCAN_NONE);
+		if (color == 146) // CHAOSEMERALD1's ramp is given with a tail of zeros
+			continue;
+		int32_t lit = 0;
+		for (int32_t i = 1; i < 16; i++)
+			lit += row.ramp[i] < row.ramp[i - 1] && row.ramp[i - 1] / 16 == row.ramp[i] / 16;
+		EXPECT_EQ(lit, 0) << "each shade no brighter than the one before it";
+		EXPECT_NE(row.ramp[15], 0) << "a ramp of its own";
+	}
+	const uint8_t posnum[16] = {8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 26, 27, 29, 30};
+	EXPECT_EQ(std::memcmp(skincolors[154].ramp, posnum, 16), 0);
+	const uint8_t emerald[16] = {0, 88, 188, 98, 114, 116, 117, 119};
+	EXPECT_EQ(std::memcmp(skincolors[146].ramp, emerald, 16), 0);
+	EXPECT_EQ(skincolors[146].invcolor, 0) << "no opposite";
+	EXPECT_EQ(skincolors[68].invcolor, 98);
+	EXPECT_EQ(skincolors[68].chatcolor, 0x8000);
+	EXPECT_EQ(skincolors[3].invcolor, 3);
+	EXPECT_STREQ(skincolors[155].name, "Position Win 1");
+	EXPECT_EQ(skincolors[SKINCOLOR_GREEN].ramp[0], 96) << "green is the run that colours replace";
+}
+
 } // namespace
 
 } // namespace unity_info_info_rows_test
