@@ -490,8 +490,8 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	P_PostLoadLevel();
 	CallTrace_Stop();
 	const std::vector<std::string> expected = {"K_UpdateMatchRaceBots",
-		// The round's start: no podium; capsules and the prison target.
-		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget",
+		// The round's start: no podium; the prison target.
+		"K_PodiumSequence", "K_PickPrisonTarget",
 		// The kart and its guard's ring and body; the console player's view and HUD.
 		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence",
 		"ST_Start", "LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",
