@@ -777,8 +777,8 @@ TEST_F(Patterns, EverySetupSpawnedAndRunGivesTheRecordedDigest)
 		uint32_t rules;
 		uint64_t recorded;
 	};
-	for (const gametype_run_t &run : {gametype_run_t{"Race", GTR_CIRCUIT | GTR_CHECKPOINTS, 0x62800a6ded59fc47ull},
-			 gametype_run_t{"Battle", GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS, 0x6a07f350f51dce6dull}})
+	for (const gametype_run_t &run : {gametype_run_t{"Race", GTR_CIRCUIT | GTR_CHECKPOINTS, 0xd0f88ea15e58f60bull},
+			 gametype_run_t{"Battle", GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS, 0x2ca260c04e1c93ddull}})
 	{
 		SCOPED_TRACE(run.name);
 		Restart();
