@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "blua/lalloc_limit.h"
@@ -41,6 +42,11 @@ bool LUA_SetLuaAction(state_t *, const char *)
 }
 
 int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
+
+void LUA_ResetActionOverrides()
+{
+	std::fill(std::begin(actionsoverridden), std::end(actionsoverridden), 0);
+}
 
 // Stand-in (scripts): scripts do not load yet, so no replacement function exists to run: a set flag finds none and the
 // built-in behaviour runs, as after the scripts were reset. Replacements, their depth stack and the recursion warning

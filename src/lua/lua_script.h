@@ -34,6 +34,8 @@ bool LUA_SetLuaAction(state_t *state, const char *name);
 // for that action. Flags are never cleared.
 constexpr int32_t NUMOVERRIDABLEACTIONS = 258;
 extern int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
+// Every flag as at start-up; the game itself never clears one (a new process does).
+void LUA_ResetActionOverrides();
 // Runs the script replacement of action number on the object; true when it ran
 // (or was refused) and the built-in behaviour is to be skipped.
 bool LUA_CallAction(int32_t number, mobj_t *actor);

@@ -12,6 +12,12 @@ int32_t var2 = 0;
 int32_t actionnesting = 0;
 action_hooks_t action_hooks{};
 
+void P_ResetActions()
+{
+	var1 = var2 = 0;
+	actionnesting = 0;
+}
+
 bool P_ActionReplaced(int32_t number, mobj_t *actor)
 {
 	return action_hooks.call_action && action_hooks.call_action(number, actor);

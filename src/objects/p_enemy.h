@@ -164,3 +164,6 @@ constexpr int32_t MAXACTIONNESTING = 30;
 constexpr int32_t MAXNESTEDACTIONRUNS = 1024;
 // How deep such actions run now (0 outside them).
 extern int32_t actionnesting;
+
+// The action arguments and the nesting as at start-up.
+void P_ResetActions();
