@@ -16,7 +16,7 @@
 // - Editor numbers (kEditorNumbers): every other type has none (-1).
 #include "info/info_rows.h"
 
-#include <cstring>
+#include <iterator>
 
 #include "info/info.h"
 #include "math/m_fixed.h"
