@@ -935,6 +935,8 @@ void D_InstallHooks()
 	install_characters();
 	install_game();
 	install_objects();
+	action_hooks = {.call_action = LUA_CallAction,
+		.sound_exists = [](int32_t sound) { return sound > 0 && sound < NUMSFX && S_sfx[sound].name; }};
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
 	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,

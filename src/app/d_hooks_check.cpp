@@ -23,6 +23,7 @@
 #include "kart/k_zuda_trails.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd_cheat.h"
+#include "objects/p_enemy.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
@@ -351,6 +352,7 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_remap) \
 	F(round_hooks, music_delay_end) \
 	F(round_hooks, music_playing)
+#define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
@@ -511,6 +513,7 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_trail_hooks, attack_sound)
 
 #define HOOK_TABLES(T) \
+	T(action_hooks_t, ACTION_HOOKS) \
 	T(behave_hooks_t, BEHAVE_HOOKS) \
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \

@@ -302,8 +302,9 @@ TEST_F(BaseData, FirstMapHasItsTextAndNodes)
 		types.insert(std::stoi((*it)[1]));
 		waypoints += std::stoi((*it)[1]) == 2001;
 	}
-	for (int start = 1; start <= 8; start++)
-		EXPECT_EQ(types.count(start), 1u) << "player start " << start;
+	// Eight starts, item boxes, a capsule, ring patterns, a flag and a flame.
+	const std::set<int> placed = {1, 2, 3, 4, 5, 6, 7, 8, 301, 2010, 600, 604, 500, 502};
+	EXPECT_TRUE(std::includes(types.begin(), types.end(), placed.begin(), placed.end()));
 	EXPECT_EQ(waypoints, 20) << "the route round the ring";
 	uint32_t original_vertices;
 	std::memcpy(&original_vertices, znodes->data + 4, 4);

@@ -47,6 +47,7 @@
 #include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
+#include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
@@ -157,6 +158,8 @@ void ResetEngine()
 	K_ResetGrandPrix();
 	K_ResetSpecialStage();
 	K_ResetRoundState();
+	P_ResetActions();
+	LUA_ResetActionOverrides();
 	K_ResetTerrain();
 	Music_Reset();
 	S_ResetCaptions();

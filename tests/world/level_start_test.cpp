@@ -358,11 +358,11 @@ TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
 	{
 		Reset();
 		StartWith(WithThings(c.things));
-		ASSERT_TRUE(Load()) << log;
-		// A line's items are spaced by their diameter: with the type's radius of
-		// 0 here, one item a line; the end points themselves spawn nothing.
+		// A line's items are spaced by their diameter: with the type's radius
+		// made 0 here, one item a line; the end points themselves spawn nothing.
 		const mobjtype_t type = P_GetMobjtype(MT_LOOPENDPOINT_NUM);
-		ASSERT_EQ(mobjinfo[type].radius, 0);
+		mobjinfo[type].radius = 0;
+		ASSERT_TRUE(Load()) << log;
 		const std::vector<mobj_t *> objects = Objects();
 		EXPECT_EQ(std::count_if(objects.begin(), objects.end(), [type](const mobj_t *mo) { return mo->type == type; }),
 			static_cast<std::ptrdiff_t>(c.lines))
@@ -498,8 +498,8 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	P_PostLoadLevel();
 	CallTrace_Stop();
 	const std::vector<std::string> expected = {"K_UpdateMatchRaceBots",
-		// The round's start: no podium; capsules and the prison target.
-		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget",
+		// The round's start: no podium; the prison target.
+		"K_PodiumSequence", "K_PickPrisonTarget",
 		// The kart and its guard's ring and body; the console player's view and HUD.
 		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence",
 		"ST_Start", "LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",

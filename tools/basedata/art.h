@@ -90,4 +90,18 @@ IndexedPicture Backdrop(int ramp, int frame_ramp);
 // An RGBA PNG of a picture, coloured through the palette, with its offsets.
 Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette);
 
+// Object sprites, standing on their foot (offsets at the bottom centre).
+// The item box: a square of ramp with a question mark of mark_ramp.
+IndexedPicture ItemBox(int size, int ramp, int mark_ramp);
+// A ring: a hoop of the ramp.
+IndexedPicture RingPicture(int size, int ramp);
+// An oval of the ramp from shade down: dust, sparks, items, effects.
+IndexedPicture Blob(int width, int height, int ramp, int shade);
+// A pole with a chequered cloth at its top.
+IndexedPicture Flag(int width, int height, int pole_ramp, int cloth_ramp);
+// A flame: yellow above, red below.
+IndexedPicture Flame(int width, int height);
+// A glass capsule with grey rims.
+IndexedPicture Capsule(int width, int height, int ramp);
+
 } // namespace basedata

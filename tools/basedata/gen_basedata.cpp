@@ -85,6 +85,52 @@ Pk3Builder Bios(const Sources &sources)
 	return pk3;
 }
 
+// The sprites of the objects the base maps place and the game spawns, one
+// picture seen from every side (rotation 0) per frame. Purple (ramp 11) is the
+// item box's alone, so a picture of the track shows where the boxes stand.
+void AddObjectSprites(Pk3Builder &pk3)
+{
+	using namespace basedata;
+	const struct
+	{
+		const char *lump;
+		IndexedPicture picture;
+	} sprites[] = {
+		{"UNKNA0", Missing(16)},
+		{"RNDMA0", ItemBox(48, 11, 3)},
+		{"RNDMB0", ItemBox(48, 3, 2)},
+		{"RINGA0", RingPicture(24, 3)},
+		{"CAPSA0", Capsule(48, 96, 8)},
+		{"CAPSB0", Blob(48, 16, 0, 6)},
+		{"CAPSC0", Blob(48, 16, 0, 8)},
+		{"ITMIA0", Blob(32, 32, 0, 2)},
+		{"ITMOA0", Blob(24, 24, 15, 2)},
+		{"FLAGA0", Flag(48, 160, 0, 2)},
+		{"FLAMA0", Flame(16, 32)},
+		{"BANAA0", Blob(16, 16, 3, 1)},
+		{"MINEA0", Blob(16, 16, 0, 10)},
+		{"PROJA0", Blob(16, 16, 10, 2)},
+		{"SHLDA0", RingPicture(48, 9)},
+		{"BUMPA0", Blob(16, 16, 3, 0)},
+		{"DUSTA0", Blob(8, 8, 15, 4)},
+		{"SPRKA0", Blob(6, 6, 3, 0)},
+		{"TRALA0", Blob(8, 4, 8, 2)},
+		{"LINEA0", Blob(2, 16, 0, 2)},
+		{"SMOKA0", Blob(12, 12, 0, 8)},
+		{"BOOMA0", Blob(24, 24, 2, 1)},
+	};
+	for (const auto &sprite : sprites)
+		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);
+	// The item icon shows the item kind as its frame: one frame for each kind,
+	// in every ramp but the item box's.
+	for (int kind = 0; kind < 24; kind++)
+	{
+		const int ramp = 2 + kind % 13;
+		pk3.File(std::string("Sprites/ITEM") + static_cast<char>('A' + kind) + "0",
+			PatchLump(Blob(24, 24, ramp >= 11 ? ramp + 1 : ramp, 1 + kind / 13)), kMethod);
+	}
+}
+
 // The eight pictures of the border around a view smaller than the screen;
 // the HUD, thin and ping-digit fonts from one alphabet; the frame-rate slash,
 // the start-up picture and the console's back picture.
@@ -123,6 +169,7 @@ Pk3Builder Gfx(const Sources &sources)
 	}
 	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
 	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
+	AddObjectSprites(pk3);
 	return pk3;
 }
 
