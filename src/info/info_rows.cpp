@@ -281,6 +281,12 @@ constexpr state_run kNamedStates[] = {
 	{S_INVISIBLE, S_INVISIBLE, SPR_NULL, 0, -1, S_INVISIBLE},
 	// Object placement's cursor; placement writes the chosen type's picture into it.
 	{S_OBJPLACE_DUMMY, S_OBJPLACE_DUMMY, SPR_UNKN, 0, -1, S_NULL},
+	// The finish line's beam and its end posts, and the waypoint view's orbs:
+	// spawned anew every tic for the local views, each gone after one.
+	{S_FINISHBEAM1, S_FINISHBEAM1, SPR_BEAM, 0, 1, S_NULL},
+	{S_FINISHBEAMEND1, S_FINISHBEAMEND1, SPR_BEAM, 5, 1, S_NULL},
+	{S_FINISHBEAMEND2, S_FINISHBEAMEND2, SPR_BEAM, 5, 1, S_NULL},
+	{S_WAYPOINTORB, S_WAYPOINTORB, SPR_SPRK, 0, 1, S_NULL},
 	// Item boxes and ring boxes turn, three tics a step.
 	{S_RANDOMITEM1, S_RANDOMITEM12, SPR_RNDM, 0, 3, S_RANDOMITEM1},
 	{S_RINGBOX1, S_RINGBOX12, SPR_RNDM, 1, 3, S_RINGBOX1},

@@ -114,6 +114,13 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"BUMPA0", Blob(16, 16, 3, 0)},
 		{"DUSTA0", Blob(8, 8, 15, 4)},
 		{"SPRKA0", Blob(6, 6, 3, 0)},
+		// The finish-line beam: five pieces from dim to bright, and the end posts.
+		{"BEAMA0", Blob(8, 8, 7, 6)},
+		{"BEAMB0", Blob(8, 8, 7, 4)},
+		{"BEAMC0", Blob(8, 8, 7, 2)},
+		{"BEAMD0", Blob(8, 8, 7, 1)},
+		{"BEAME0", Blob(8, 8, 7, 0)},
+		{"BEAMF0", Blob(6, 24, 0, 2)},
 		{"TRALA0", Blob(8, 4, 8, 2)},
 		{"LINEA0", Blob(2, 16, 0, 2)},
 		{"SMOKA0", Blob(12, 12, 0, 8)},
