@@ -36,7 +36,7 @@ menubackground_t menubackground;
 
 namespace
 {
-constexpr int32_t kFontHud = 0, kFontMenu = 1, kFontThin = 2;
+constexpr int32_t kFontHud = 0, kFontThin = 2;
 constexpr uint16_t kSlate = 72;
 
 fixed16_t Units(int32_t v)
