@@ -261,6 +261,9 @@ void HU_LoadGraphics()
 {
 	if (dedicated)
 		return;
+	// A program that never ran HU_Init (the tools, the headless tests) registers them here.
+	if (fontc == 0)
+		HU_RegisterFonts();
 	Font_Load();
 	LoadSharedPatches();
 	graphicsloaded = true;

@@ -7,10 +7,14 @@
 #include "core/z_zone.h"
 
 #include <cstring>
+#include <string>
+
+#include <fmt/format.h>
 #include <iterator>
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
@@ -26,6 +30,7 @@
 #include "render/r_fps.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
+#include "screen/v_draw.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
 #include "world/p_specials.h"
@@ -186,6 +191,27 @@ void DrawTitleLogo()
 			V_SLIDEIN | V_SNAPTORIGHT | V_SNAPTOBOTTOM, logo, colormap);
 }
 
+// A replay's recorded time under the race time: the label in orange where the
+// time (minutes, seconds, hundredths) begins, the time right-aligned at 300.
+void DrawAttackRow(const char *label, uint32_t tics, int32_t y, uint32_t flags)
+{
+	std::string time = "--'--\"--";
+	if (tics != UINT32_MAX)
+		time = fmt::format("{:02}'{:02}\"{:02}", G_TicsToMinutes(tics, true), G_TicsToSeconds(tics),
+			G_TicsToCentiseconds(tics));
+	const int32_t width = yrvo::Draw::TextElement(time).font(static_cast<yrvo::Draw::Font>(4)).width();
+	const auto right = yrvo::Draw::Align::kRight;
+	yrvo::Draw::Chain(static_cast<float>(300 - width), static_cast<float>(y))
+		.flags(flags | V_ORANGEMAP)
+		.align(right)
+		.text(label);
+	yrvo::Draw::Chain(300, static_cast<float>(y + 1))
+		.flags(flags)
+		.font(static_cast<yrvo::Draw::Font>(4))
+		.align(right)
+		.text(time);
+}
+
 // The race time of one view; while the lap animation runs it blinks the last lap's time.
 void DrawRaceTime()
 {
@@ -195,6 +221,23 @@ void DrawRaceTime()
 	if (lapanim && !p.exiting && p.lastlap != 0 && p.lastlap != -1)
 		shown = (lapanim / 5) & 1 ? p.lastlap : -1;
 	Element("K_drawZudaTimestamp", "%d", shown);
+
+	constexpr uint32_t flags = V_HUDTRANS | V_SLIDEIN | V_SNAPTOTOP | V_SNAPTORIGHT;
+	if (!modeattacking)
+		return;
+	if (!demo.playback)
+	{
+		yrvo::Draw::Chain(301, 2).flags(flags | V_YELLOWMAP).align(yrvo::Draw::Align::kRight).text("\xbe Restart");
+		return;
+	}
+	int32_t y = TIME_Y + 18;
+	if (modeattacking & 1)
+	{
+		DrawAttackRow("Finish: ", hu_demotime, y, flags);
+		y += 10;
+	}
+	if (modeattacking & 2)
+		DrawAttackRow("Best Lap: ", hu_demolap, y, flags);
 }
 
 // Step 5: warnings, markers, minimap, times and the rankings column; whether

@@ -16,6 +16,11 @@
 #include "support/engine_states.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
+#include "game/g_demo.h"
+#include "render/r_fps.h"
+#include "support/scoped_value.h"
+
+#include <map>
 #include "game/g_game.h"
 
 namespace unity_hud_hud_graphics_test
@@ -348,6 +353,52 @@ TEST_F(HudGraphics, MapThumbnailsScaleToTheirWidthAndFallBack)
 	}
 	Patch_Free(mapheaderinfo[1]->picture);
 	mapheaderinfo[1]->picture = nullptr;
+}
+
+// Under the race time: the restart hint in a live time attack, the recorded
+// finish and best lap in an attack replay, each label ending where its time begins.
+TEST_F(HudGraphics, TimeAttackShowsTheRestartHintOrTheRecordedTimes)
+{
+	std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps;
+	for (int c = 33; c <= 126; c++)
+		lumps.emplace_back(fmt::format("TNYFN{:03d}", c), SolidPatch(4, 6));
+	for (int c = 34; c <= 57; c++)
+		lumps.emplace_back(fmt::format("OPPRF{:03d}", c), SolidPatch(5, 7));
+	UseBase(lumps);
+	yrvo::test::JoinPlayers(1);
+	stplyr = &players[0];
+	R_SetViewContext(0);
+	const auto rows = [] {
+		yrvo::test::ClearTwodee();
+		K_drawZudaHUD();
+		std::map<float, std::pair<float, float>> spans; // by top: left and right ends
+		for (const auto *q : Quads())
+		{
+			auto [it, added] = spans.try_emplace(q->ymin, q->xmin, q->xmax);
+			it->second = {std::min(it->second.first, q->xmin), std::max(it->second.second, q->xmax)};
+		}
+		return spans;
+	};
+	yrvo::test::UseAttackMode(1);
+	auto live = rows();
+	ASSERT_EQ(live.size(), 1u);
+	// Right-aligned text ends one unit of letter spacing short of its x.
+	EXPECT_EQ(live.begin()->second.second, 301 - 1) << "right-aligned at 301";
+
+	yrvo::test::Scoped<int32_t> playback(demo.playback, 1);
+	yrvo::test::Scoped<uint32_t> finish(hu_demotime, 35 * 75 + 7);
+	yrvo::test::Scoped<uint32_t> lap(hu_demolap, UINT32_MAX);
+	yrvo::test::UseAttackMode(3);
+	const auto replay = rows();
+	// Two rows of label (at y) and time (at y + 1), 10 apart from TIME_Y + 18.
+	ASSERT_EQ(replay.size(), 4u);
+	const std::vector<float> tops = {27, 28, 37, 38};
+	std::size_t i = 0;
+	for (const auto &[top, span] : replay)
+		EXPECT_EQ(top, tops[i++]);
+	EXPECT_EQ(replay.at(28).second, 300);
+	EXPECT_EQ(replay.at(27).second + 1, replay.at(28).first) << "the label ends where the time begins";
+	yrvo::test::UseAttackMode(0);
 }
 
 } // namespace
