@@ -11,6 +11,7 @@
 #include "hud/st_stuff.h"
 #include "playsim/d_player.h"
 #include "resources/r_patch.h"
+#include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
@@ -353,6 +354,21 @@ TEST_F(HudGraphics, MapThumbnailsScaleToTheirWidthAndFallBack)
 	}
 	Patch_Free(mapheaderinfo[1]->picture);
 	mapheaderinfo[1]->picture = nullptr;
+}
+
+// A character's faces are the first frames of its "XTRA" sprites; with one
+// frame, the other two places show the placeholder.
+TEST_F(HudGraphics, FacesAreTheFirstExtraFramesOfEachCharacter)
+{
+	AddLumps({{"MISSING", SolidPatch(4, 4)}, {"S_SKIN", yrvo::fixtures::ToBytes("name = facer\n")},
+		{"STINA0", SolidPatch(8, 8)}, {"XTRAA0", SolidPatch(7, 9)}});
+	W_LoadMissingPatch();
+	yrvo::test::Captured([] { R_InitSkins(); });
+	ASSERT_EQ(numskins, 1);
+	ASSERT_NE(faceprefix[0][0], nullptr);
+	EXPECT_EQ(faceprefix[0][0]->height, 9);
+	EXPECT_EQ(faceprefix[0][1], missingpat);
+	EXPECT_EQ(faceprefix[0][2], missingpat);
 }
 
 // Under the race time: the restart hint in a live time attack, the recorded
