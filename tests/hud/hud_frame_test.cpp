@@ -213,5 +213,25 @@ TEST_F(HudFrame, TheLapAnimationBlinksTheLastLapInTheRaceTime)
 	}
 }
 
+TEST_F(HudFrame, PlayersShareATeamWithoutTeamsOrAsSpectators)
+{
+	const struct
+	{
+		uint32_t rules;
+		bool spectators;
+		int32_t team_a, team_b;
+		bool same;
+	} rows[] = {{0, false, 1, 2, true}, {GTR_TEAMS, false, 1, 2, false}, {GTR_TEAMS, false, 2, 2, true},
+		{GTR_TEAMS, true, 1, 2, true}};
+	for (const auto &row : rows)
+	{
+		Scoped<uint32_t> rules(gametyperules, row.rules);
+		players[0].spectator = players[1].spectator = row.spectators;
+		players[0].ctfteam = row.team_a;
+		players[1].ctfteam = row.team_b;
+		EXPECT_EQ(ST_SameTeam(&players[0], &players[1]), row.same) << row.rules << " " << row.team_a;
+	}
+}
+
 } // namespace
 } // namespace unity_hud_hud_frame_test

@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "game/d_main.h"
 #include "game/g_game.h"
+#include "core/calltrace.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
@@ -216,6 +218,59 @@ TEST_F(TitleCardDrawing, TheSwitchAndTheEndHideTheCard)
 	yrvo::test::ClearTwodee();
 	ST_drawTitleCard();
 	EXPECT_THAT(Drawn(), testing::IsEmpty());
+}
+
+// The layer over the views: the TV level's corner frames, and with the
+// rankings shown in a network game neither race HUD nor card, only the
+// dialogue box.
+TEST_F(TitleCardDrawing, TheLayerDrawsTheTvFrameAndGivesWayToTheRankings)
+{
+	AddLumps({{"HUD_TV1", SolidPatch(30, 20, 6)}, {"HUD_TV2", SolidPatch(31, 58, 6)}});
+	ST_LoadGraphics();
+	mapheaderinfo[0]->typeoflevel |= TOL_TV;
+	mapheaderinfo[0]->lvlttl[0] = '\0';
+	yrvo::test::JoinPlayers(1);
+	yrvo::test::ClearTwodee();
+	ST_Drawer();
+	std::vector<std::string> tv;
+	for (const auto &list : yrvo::g_2d.lists)
+		for (const auto &cmd : list.cmds)
+			if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && q->patch)
+				tv.push_back(fmt::format("{}@{:g},{:g}{}", q->patch->width, q->xmin, q->ymin, q->flip ? " flip" : ""));
+	EXPECT_EQ(tv, (std::vector<std::string>{"30@0,0", "30@290,0 flip", "31@0,142", "31@289,142 flip"}));
+
+	std::strcpy(mapheaderinfo[0]->lvlttl, "Test Ring");
+	RunTo(50);
+	lt_lasttic = 50;
+	yrvo::test::UseNetGame(true);
+	yrvo::test::Scoped<bool> rankings(hu_showscores, true);
+	CallTrace_Start();
+	const int32_t ticker = lt_ticker;
+	lt_lasttic = 40;
+	ST_Drawer();
+	EXPECT_EQ(CallTrace_Count("K_drawZudaWarnings"), 0u);
+	EXPECT_EQ(CallTrace_Count("K_DrawDialogue"), 1u);
+	EXPECT_EQ(lt_ticker, ticker) << "the card was not drawn, so not held back either";
+	yrvo::test::UseNetGame(false);
+}
+
+// The HUD's opacity follows the view that has faded in the most, at the
+// frame's place between tics.
+TEST_F(TitleCardDrawing, TheHudOpacityFollowsTheFadeIn)
+{
+	yrvo::test::JoinPlayers(1);
+	yrvo::test::Scoped<fixed16_t> frac(rendertimefrac, FRACUNIT / 2);
+	const struct
+	{
+		int32_t t, translucency;
+	} rows[] = {{100, 0}, {142, 4}, {147, 10}};
+	for (const auto &row : rows)
+	{
+		RunTo(row.t);
+		lt_lasttic = row.t;
+		ST_Drawer();
+		EXPECT_EQ(st_translucency, row.translucency) << row.t;
+	}
 }
 
 } // namespace
