@@ -69,9 +69,10 @@ constexpr struct
 } kSwitchGates[] = {{HUD_STAGETITLE, nullptr}, {HUD_TEXTSPECTATOR, "K_drawSpectatorHUD"}, {HUD_CROSSHAIR, nullptr},
 	{HUD_SCORE, nullptr}, {HUD_TIME, "K_drawZudaTimestamp"}, {HUD_GAMETYPEINFO, "K_drawZudaLaps"},
 	{HUD_MINIMAP, "K_drawZudaMinimap"}, {HUD_ITEM, "K_drawZudaItem"}, {HUD_POSITION, "K_DrawZudaPositionNum"},
-	{HUD_CHECK, "K_drawZudaWarnings"}, {HUD_MINIRANKINGS, nullptr}, {HUD_BATTLERANKINGSBUMPERS, nullptr},
-	{HUD_WANTED, nullptr}, {HUD_SPEEDOMETER, "K_drawZudaSpeedometer"}, {HUD_FREEPLAY, nullptr}, {HUD_RANKINGS, nullptr},
-	{HUD_INTERMISSIONTALLY, nullptr}, {HUD_INTERMISSIONMESSAGES, nullptr}};
+	{HUD_CHECK, "K_drawZudaWarnings"}, {HUD_MINIRANKINGS, "K_drawZudaPositionFaces"},
+	{HUD_BATTLERANKINGSBUMPERS, nullptr}, {HUD_WANTED, nullptr}, {HUD_SPEEDOMETER, "K_drawZudaSpeedometer"},
+	{HUD_FREEPLAY, "K_drawZudaFreePlay"}, {HUD_RANKINGS, nullptr}, {HUD_INTERMISSIONTALLY, nullptr},
+	{HUD_INTERMISSIONMESSAGES, nullptr}};
 static_assert(std::size(kSwitchGates) == NUMHUDSWITCHES);
 } // namespace
 
@@ -266,7 +267,9 @@ bool DrawUpperLayer()
 	{
 		if (K_HudSwitchOn(HUD_TIME))
 			DrawRaceTime();
-		Element("K_drawZudaPositionFaces");
+		// The column's switch hides the column, not its answer.
+		if (K_HudSwitchOn(HUD_MINIRANKINGS))
+			Element("K_drawZudaPositionFaces");
 		return PlayersWithObjects() < 2;
 	}
 	const bool hidden = !M_NotFreePlay();
@@ -276,7 +279,7 @@ bool DrawUpperLayer()
 	{
 		if (r_splitscreen >= 2 && K_HudSwitchOn(HUD_TIME))
 			Element("K_drawZuda4PTimestamp");
-		if (gametyperules & GTR_POINTLIMIT)
+		if ((gametyperules & GTR_POINTLIMIT) && K_HudSwitchOn(HUD_MINIRANKINGS))
 			Element("K_drawZudaPositionFaces");
 	}
 	return hidden;
@@ -356,7 +359,8 @@ void DrawLowerLayer()
 	}
 	if (r_splitscreen == 0 && (gametyperules & GTR_KARMA) && (p.karthud[khud_yougotem] & 1))
 		Element("K_drawYouGotEm");
-	Element("K_drawZudaFreePlay");
+	if (K_HudSwitchOn(HUD_FREEPLAY))
+		Element("K_drawZudaFreePlay");
 	if (r_splitscreen >= 1 && (netgame || cv_mindelay.value) && Playing())
 	{
 		const int32_t pnum = static_cast<int32_t>(stplyr - players);

@@ -113,7 +113,9 @@ TEST_F(HudFrame, EachSwitchTurnsOffItsElementOnly)
 		{HUD_MINIMAP, "minimap", 0, false, "K_drawZudaMinimap"}, {HUD_ITEM, "item", 0, false, "K_drawZudaItem"},
 		{HUD_POSITION, "position", 1, false, "K_DrawZudaPositionNum"},
 		{HUD_CHECK, "check", 0, false, "K_drawZudaWarnings"},
-		{HUD_SPEEDOMETER, "speedometer", 0, false, "K_drawZudaSpeedometer"}};
+		{HUD_SPEEDOMETER, "speedometer", 0, false, "K_drawZudaSpeedometer"},
+		{HUD_MINIRANKINGS, "minirankings", 0, false, "K_drawZudaPositionFaces"},
+		{HUD_FREEPLAY, "freeplay", 0, false, "K_drawZudaFreePlay"}};
 	Scoped<int32_t> speedometer(cv_kartspeedometer.value, 1);
 	for (const Row &row : rows)
 	{
