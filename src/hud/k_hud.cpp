@@ -21,6 +21,12 @@ void K_UnsetDialogue()
 	CallTrace_Note("K_UnsetDialogue");
 }
 
+// Stand-in (hud): notes the call; the real one draws the dialogue box over the views.
+void K_DrawDialogue()
+{
+	CallTrace_Note("K_DrawDialogue");
+}
+
 // Stand-in (hud): no dialogue is shown yet; the real one eases the dialogue box in and out.
 fixed16_t K_GetDialogueSlide(fixed16_t)
 {

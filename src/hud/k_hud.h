@@ -30,6 +30,8 @@ tallyprogress_t K_PlayerTallyProgress(const player_t *player);
 
 // Whether the round-win camera freezes play.
 bool K_EndCameraIsFreezing();
+// Draws the dialogue box.
+void K_DrawDialogue();
 // How far the dialogue box has slid in: 0 hidden, max fully shown.
 fixed16_t K_GetDialogueSlide(fixed16_t max);
 

@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -16,6 +15,7 @@
 #include "info/info.h"
 #include "math/tables.h"
 #include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
@@ -66,7 +66,7 @@ const mapheader_t *LevelHeader()
 void LoadStatusGraphics()
 {
 	K_LoadZudaHUDGraphics();
-	// Stand-in (netplay): the mid-race vote's pictures load here with the vote.
+	K_UpdateMidVotePatches();
 	HU_UpdateOrBlankPatch(&hud_tv1, true, "HUD_TV1");
 	HU_UpdateOrBlankPatch(&hud_tv2, true, "HUD_TV2");
 	HU_UpdateOrBlankPatch(&envelope, true, "K_REQUES");
@@ -551,18 +551,6 @@ void DrawTvFrame()
 	Draw(0, 142, V_SNAPTOBOTTOM | V_SNAPTOLEFT | trans, hud_tv2);
 	Draw(320, 142, V_SNAPTOBOTTOM | V_SNAPTORIGHT | V_FLIP | trans, hud_tv2);
 }
-
-// Stand-in (netplay): the mid-race vote box; it comes with the vote.
-void DrawMidVoteStandIn()
-{
-	CallTrace_Note("K_DrawMidVote");
-}
-
-// Stand-in (hud): the dialogue box; it comes with the dialogue.
-void DrawDialogueStandIn()
-{
-	CallTrace_Note("K_DrawDialogue");
-}
 } // namespace
 
 void ST_Drawer()
@@ -598,7 +586,7 @@ void ST_Drawer()
 				// Stand-in (scripts): the game HUD hook fills the game draw list here on a new tic.
 				DrawViewpointLabel(i);
 			}
-			DrawMidVoteStandIn();
+			K_DrawMidVote();
 		}
 		// Stand-in (scripts): the game draw list is drawn here once.
 		if (header && (header->typeoflevel & TOL_TV))
@@ -606,7 +594,7 @@ void ST_Drawer()
 	}
 	if (card)
 		ST_drawTitleCard();
-	DrawDialogueStandIn();
+	K_DrawDialogue();
 	// Stand-in (game flow): the replay-save hint waits for the replay's save request and title.
 }
 
