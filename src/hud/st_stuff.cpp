@@ -13,6 +13,7 @@
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "info/info.h"
+#include "math/m_easing.h"
 #include "math/tables.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
@@ -543,6 +544,17 @@ void DrawViewpointLabel(int32_t view)
 		nullptr, font, name);
 }
 
+// While a multiplayer replay is recorded: from 105 tics after this machine's
+// players finished, the hint to save it fades in over 35 tics.
+void DrawReplayHint()
+{
+	if (!demo.recording || !multiplayer || !demo.finishtic || leveltime < demo.finishtic + 105)
+		return;
+	const uint32_t since = std::min<uint32_t>(leveltime - demo.finishtic - 105, 35);
+	const int32_t trans = Easing_Linear(static_cast<fixed16_t>(since * FRACUNIT / 35), 9, 0);
+	ST_DrawSaveReplayHint(V_SNAPTOTOP | V_SNAPTORIGHT | (static_cast<uint32_t>(trans) << V_ALPHASHIFT));
+}
+
 void DrawTvFrame()
 {
 	const uint32_t trans = (leveltime & 1) ? V_90TRANS : V_70TRANS;
@@ -595,13 +607,20 @@ void ST_Drawer()
 	if (card)
 		ST_drawTitleCard();
 	K_DrawDialogue();
-	// Stand-in (game flow): the replay-save hint waits for the replay's save request and title.
+	DrawReplayHint();
 }
 
 void ST_Ticker(bool run)
 {
 	if (run && !st_stopped)
 		ST_runTitleCard();
+}
+
+void ST_DrawSaveReplayHint(uint32_t flags)
+{
+	const char *text = demo.keeprequest && demo.title[0] ? "Replay will be saved.  \xab Change title"
+														 : "\xab or \xad Save replay";
+	V_DrawRightAlignedThinString(318, 2, flags | V_YELLOWMAP, text);
 }
 
 void ST_AskToJoinEnvelope()

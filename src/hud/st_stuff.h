@@ -49,6 +49,8 @@ void ST_Drawer();
 // from the 17th tic of the map), and out over a finished player's tally's
 // slide tics; frac is the frame's fraction of the tic.
 fixed16_t ST_ViewFadeIn(int32_t slidetic, fixed16_t frac);
+// The hint to save or name the replay being recorded, right-aligned at the top right.
+void ST_DrawSaveReplayHint(uint32_t flags);
 // The join-request envelope, blinking at the top right.
 void ST_AskToJoinEnvelope();
 

@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "game/d_main.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "core/calltrace.h"
 #include "hud/hu_stuff.h"
@@ -271,6 +274,46 @@ TEST_F(TitleCardDrawing, TheHudOpacityFollowsTheFadeIn)
 		ST_Drawer();
 		EXPECT_EQ(st_translucency, row.translucency) << row.t;
 	}
+}
+
+// A multiplayer replay being recorded: 105 tics after the finish the save
+// hint fades in over 35 tics at the top right; once saving was asked for
+// with a title, it says so.
+TEST_F(TitleCardDrawing, TheReplayHintFadesInAfterTheFinish)
+{
+	std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> glyphs;
+	for (int c = 33; c <= 126; c++)
+		glyphs.emplace_back(fmt::format("TNYFN{:03d}", c), SolidPatch(3, 5));
+	AddLumps(glyphs);
+	yrvo::test::JoinPlayers(1);
+	mapheaderinfo[0]->lvlttl[0] = '\0';
+	yrvo::test::Scoped<int32_t> recording(demo.recording, 1);
+	yrvo::test::Scoped<uint32_t> finished(demo.finishtic, 100);
+	yrvo::test::UseMultiplayer(true);
+	// The hint's letters: how many, their right end and their opacity.
+	const auto hint = [](uint32_t time) {
+		yrvo::test::AtLevelTime(time);
+		yrvo::test::ClearTwodee();
+		ST_Drawer();
+		std::size_t letters = 0;
+		float right = 0, alpha = 0;
+		for (const auto &list : yrvo::g_2d.lists)
+			for (const auto &cmd : list.cmds)
+				if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && q->patch && q->ymin < 10)
+					letters++, right = std::max(right, q->xmax), alpha = q->a;
+		return std::tuple(letters, right, std::round(alpha * 10) / 10);
+	};
+	EXPECT_EQ(std::get<0>(hint(204)), 0u);
+	// "\xab or \xad Save replay": 12 letters (the buttons are glyphs of their
+	// own), ending the thin font's spacing short of 318; 90% translucent.
+	EXPECT_EQ(hint(205), std::tuple(std::size_t{12}, 318.f - 2, 0.1f));
+	EXPECT_EQ(std::get<2>(hint(240)), 1.f);
+	demo.keeprequest = 1;
+	std::strcpy(demo.title, "A run");
+	EXPECT_EQ(std::get<0>(hint(240)), 29u) << "Replay will be saved.  \xab Change title";
+	demo.keeprequest = 0;
+	demo.title[0] = '\0';
+	yrvo::test::UseMultiplayer(false);
 }
 
 } // namespace
