@@ -569,6 +569,12 @@ void install_screen()
 	v_hooks.draw_map_thumbnail = K_DrawMapThumbnail;
 	v_hooks.frame_slash = HU_FrameSlash;
 	v_hooks.draw_ping = HU_drawPing;
+	hud_hooks.hud_enabled = LUA_HudEnabled;
+	hud_hooks.menu_open = [] { return menuactive; };
+	hud_hooks.switch_name = [](int32_t bit) {
+		return bit >= 0 && bit < NUMHUDITEMS ? hud_disable_options[bit] : static_cast<const char *>(nullptr);
+	};
+	R_ReloadFacesHook = ST_ReloadSkinFaceGraphics;
 	v_hooks.caption_lines = S_CaptionLines;
 	SCR_InstallConsoleHooks();
 }

@@ -15,6 +15,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
+#include "hud/k_hud.h"
 #include "hwr2/screen_capture.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
@@ -436,6 +437,10 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, handle_follower) \
 	F(user_hooks, spb_nuked) \
 	F(user_hooks, menu_pauses)
+#define HUD_HOOKS(F) \
+	F(hud_hooks, hud_enabled) \
+	F(hud_hooks, menu_open) \
+	F(hud_hooks, switch_name)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \
@@ -523,6 +528,7 @@ using yrvo::hwr2::capture_hooks;
 	T(demo_hooks_t, DEMO_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \
+	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \

@@ -641,7 +641,6 @@ void StartSubsystems()
 
 	CONS_Printf("R_InitTextureData()...\n");
 	R_InitTextureData();
-	W_LoadMissingPatch();
 	CON_SetLoadingProgress(8);
 	CONS_Printf("R_InitSprites()...\n");
 	R_InitSprites();

@@ -320,3 +320,7 @@ bool LUA_HookMapThingSpawn(mobj_t *, mapthing_t *)
 	CallTrace_Note("LUA_HookMapThingSpawn");
 	return false;
 }
+
+const char *const hud_disable_options[NUMHUDITEMS] = {"stagetitle", "textspectator", "crosshair", "score", "time",
+	"gametypeinfo", "minimap", "item", "position", "check", "minirankings", "battlerankingsbumpers", "wanted",
+	"speedometer", "freeplay", "rankings", "intermissiontally", "intermissionmessages"};

@@ -122,3 +122,14 @@ bool LUA_HookPlayer(player_t *player, int hook);
 struct mapthing_t;
 // Runs the scripts' MapThingSpawn hooks; true when one took over the set-up.
 bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);
+
+// The HUD switches scripts turn off by name, bit i for name i.
+constexpr int32_t NUMHUDITEMS = 18;
+extern const char *const hud_disable_options[NUMHUDITEMS];
+// Whether HUD switch bit is on.
+// Stand-in (scripts): every switch is on, as there is no script state; the script layer keeps the bits that
+// hud.disable and hud.enable set.
+inline bool LUA_HudEnabled(int32_t)
+{
+	return true;
+}

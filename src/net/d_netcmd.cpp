@@ -177,6 +177,15 @@ void K_TickMidVote()
 	CallTrace_Note("K_TickMidVote");
 }
 
+// Stand-in (netplay): notes the call; the real one draws the running vote's box in the view being drawn.
+void K_DrawMidVote()
+{
+	CallTrace_Note("K_DrawMidVote");
+}
+
+// Stand-in (netplay): loads nothing; the real one loads the vote box's pictures.
+void K_UpdateMidVotePatches() {}
+
 void D_RegisterServerCommands()
 {
 	static bool registered = false;

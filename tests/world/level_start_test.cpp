@@ -502,7 +502,7 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 		"K_PodiumSequence", "K_PickPrisonTarget",
 		// The kart and its guard's ring and body; the console player's view and HUD.
 		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence",
-		"ST_Start", "LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",
+		"LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",
 		// The positions: slot 0's waypoints and its place.
 		"K_PodiumSequence", "K_PodiumSequence", "ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript"};
 	EXPECT_EQ(Calls(), expected);

@@ -397,6 +397,39 @@ bool AlphabetGlyph(char c, int scale, IndexedPicture *glyph)
 	return false;
 }
 
+IndexedPicture Plate(int width, int height, int ramp, int shade)
+{
+	IndexedPicture picture = Blank(width, height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+		{
+			const bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+			picture.at(x, y) = Shade(ramp, frame ? 0 : shade);
+		}
+	return picture;
+}
+
+bool TitleCardGlyph(char c, bool outline, IndexedPicture *glyph)
+{
+	IndexedPicture fill;
+	if (!AlphabetGlyph(c, 4, &fill))
+		return false;
+	if (!outline)
+	{
+		*glyph = fill;
+		return true;
+	}
+	*glyph = Blank(fill.width + 2, fill.height + 2);
+	for (int y = 0; y < fill.height; y++)
+		for (int x = 0; x < fill.width; x++)
+			if (fill.at(x, y) >= 0)
+				for (int dy = 0; dy < 3; dy++)
+					for (int dx = 0; dx < 3; dx++)
+						glyph->at(x + dx, y + dy) = Shade(0, 15);
+	glyph->leftoffset = glyph->topoffset = 1;
+	return true;
+}
+
 IndexedPicture FrameSlash()
 {
 	IndexedPicture slash = Blank(5, 5);

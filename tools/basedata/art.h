@@ -87,6 +87,14 @@ IndexedPicture FrameSlash();
 // A 320 x 200 backdrop: bands of a ramp with a frame of another, opaque everywhere.
 IndexedPicture Backdrop(int ramp, int frame_ramp);
 
+// A HUD plate: a rectangle of a ramp's shade with a frame of its brightest
+// shade, offsets (0, 0).
+IndexedPicture Plate(int width, int height, int ramp, int shade);
+// Title-card lettering: the interface alphabet's glyph of c at scale 4 in
+// white (fill), or the same grown by one pixel all round in black (outline).
+// False for a character the alphabet lacks.
+bool TitleCardGlyph(char c, bool outline, IndexedPicture *glyph);
+
 // An RGBA PNG of a picture, coloured through the palette, with its offsets.
 Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette);
 
