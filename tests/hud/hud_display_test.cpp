@@ -35,6 +35,9 @@ struct Box
 // the banner along the bottom, the round circle on the bar, the lettering.
 constexpr Box kChevron1{200, 0, 320, 60}, kChevron2{0, 140, 120, 200}, kRoundBar{24, 0, 48, 200},
 	kBanner{0, 153, 320, 173}, kCircle{16, 140, 56, 180}, kLettering{40, 56, 284, 120};
+// The part of the finish line's beam left of the round bar: it turns until the
+// start, so the level itself changes there between the two tics.
+constexpr Box kFinishBeam{0, 48, 24, 90};
 
 // The base data's pictures are plates of a ramp's shade framed in its first shade.
 constexpr int Shade(int ramp, int shade)
@@ -91,8 +94,8 @@ TEST_F(HudDisplay, TheCardsPicturesStandWhereItsTicPutsThem)
 	});
 	EXPECT_EQ(hudpixels, 0);
 
-	// The frames differ only inside the card's pictures.
-	const Box boxes[] = {kChevron1, kChevron2, kRoundBar, kBanner, kCircle, kLettering};
+	// The frames differ only inside the card's pictures (and where the beam turns).
+	const Box boxes[] = {kChevron1, kChevron2, kRoundBar, kBanner, kCircle, kLettering, kFinishBeam};
 	int outside = 0, chevrons = 0, changedchevrons = 0;
 	each([&](int x, int y) {
 		const bool changed = card.Rgb(x, y) != after.Rgb(x, y);
@@ -118,8 +121,12 @@ TEST_F(HudDisplay, TheCardsPicturesStandWhereItsTicPutsThem)
 		for (int x = kCircle.left + 1; x < kCircle.right - 1; x++)
 			ASSERT_EQ(card.Rgb(x, y), colour(Shade(4, 6))) << x << ", " << y;
 	for (int x = 0; x < 320; x++)
+	{
 		if (!kCircle.Holds(x, 160) && !kRoundBar.Holds(x, 160))
+		{
 			ASSERT_TRUE(card.Rgb(x, 160) == colour(Shade(8, 4)) || card.Rgb(x, 160) == colour(Shade(8, 0))) << x;
+		}
+	}
 
 	// The lettering: white letters in black outlines, right of the bar.
 	int white = 0, black = 0;
