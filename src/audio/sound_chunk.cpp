@@ -169,7 +169,7 @@ std::optional<SoundChunk> try_load_chunk(std::span<const std::byte> data, ChunkI
 		player->looping(false);
 		player->reset();
 		if (info)
-			*info = {ChunkFormat::kOgg, rate, 0};
+			*info = {ChunkFormat::kOgg, rate, player->duration_samples()};
 		return Convert(std::move(player), static_cast<float>(static_cast<double>(rate) / 44100.0));
 	}
 	catch (const std::exception &error)

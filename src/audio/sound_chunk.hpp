@@ -38,7 +38,7 @@ struct ChunkInfo
 {
 	ChunkFormat format;
 	std::size_t sample_rate;
-	// Source frames before conversion (0 for Ogg, whose length only decoding tells).
+	// Source frames before conversion (for Ogg, the length the stream declares).
 	std::size_t source_frames;
 };
 
