@@ -1,10 +1,13 @@
 #include "audio/ogg.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
+
+#include "audio/stb_heap.h"
 
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_HEADER_ONLY
@@ -45,6 +48,19 @@ const char *ErrorText(int code)
 	}
 }
 
+// The decoder's allocations go to the heap while one of these lives.
+class HeapScope
+{
+public:
+	explicit HeapScope(yrvo_stb_heap *heap) : heap_(heap) { yrvo_stb_heap_enter(heap_); }
+	~HeapScope() { yrvo_stb_heap_leave(heap_); }
+	HeapScope(const HeapScope &) = delete;
+	HeapScope &operator=(const HeapScope &) = delete;
+
+private:
+	yrvo_stb_heap *heap_;
+};
+
 // The decoder counts in ints: a request is cut to what one call can take.
 int FloatsPerCall(std::size_t frames, int channels)
 {
@@ -76,6 +92,105 @@ std::size_t SampleIndex(std::size_t sample_rate, float seconds)
 	return index >= 4294967295.f ? UINT_MAX : static_cast<std::size_t>(index);
 }
 
+// The bodies of an Ogg stream's pages one after another, from the second page
+// on: where the Vorbis comment header begins (the identification header is
+// alone on the first page).
+class PageBodies
+{
+public:
+	explicit PageBodies(std::span<const std::byte> data) : data_(data) { ok_ = next_page() && next_page(); }
+
+	// False when the page framing ends or breaks first.
+	bool read_u32(uint32_t &value)
+	{
+		value = 0;
+		for (int i = 0; i < 4; i++)
+		{
+			while (ok_ && body_left_ == 0)
+				ok_ = next_page();
+			if (!ok_)
+				return false;
+			value |= static_cast<uint32_t>(data_[at_++]) << (8 * i);
+			body_left_--;
+		}
+		return true;
+	}
+
+	bool skip(uint64_t bytes)
+	{
+		while (bytes > 0)
+		{
+			while (ok_ && body_left_ == 0)
+				ok_ = next_page();
+			if (!ok_)
+				return false;
+			const uint64_t step = std::min(bytes, body_left_);
+			at_ += step;
+			body_left_ -= step;
+			bytes -= step;
+		}
+		return true;
+	}
+
+private:
+	// Moves past the rest of this page's body and onto the next page's body.
+	bool next_page()
+	{
+		at_ += body_left_;
+		body_left_ = 0;
+		constexpr std::size_t kHeader = 27;
+		if (data_.size() - std::min(at_, data_.size()) < kHeader || std::memcmp(&data_[at_], "OggS", 4) != 0)
+			return false;
+		const std::size_t segments = static_cast<std::size_t>(data_[at_ + 26]);
+		if (data_.size() - at_ - kHeader < segments)
+			return false;
+		uint64_t body = 0;
+		for (std::size_t i = 0; i < segments; i++)
+			body += static_cast<uint64_t>(data_[at_ + kHeader + i]);
+		at_ += kHeader + segments;
+		body_left_ = std::min<uint64_t>(body, data_.size() - at_);
+		return true;
+	}
+
+	std::span<const std::byte> data_;
+	uint64_t at_ = 0;
+	uint64_t body_left_ = 0;
+	bool ok_ = false;
+};
+
+// The decoder trusts the comment header's lengths: it allocates and fills each
+// before it looks at the data. Together they may not be more than the whole
+// stream holds. Framing this walk cannot follow is left to the decoder to refuse.
+bool CommentLengthsFit(std::span<const std::byte> data)
+{
+	PageBodies bodies(data);
+	const uint64_t limit = data.size();
+	uint32_t vendor = 0, count = 0;
+	// Packet type and "vorbis", then the vendor text.
+	if (!bodies.skip(7) || !bodies.read_u32(vendor))
+		return true;
+	if (vendor > limit)
+		return false;
+	if (!bodies.skip(vendor) || !bodies.read_u32(count))
+		return true;
+	// All of them together lie inside the stream too.
+	uint64_t total = vendor + 4 + 4 * uint64_t{count};
+	if (total > limit)
+		return false;
+	for (uint32_t i = 0; i < count; i++)
+	{
+		uint32_t length = 0;
+		if (!bodies.read_u32(length))
+			return true;
+		total += length;
+		if (total > limit)
+			return false;
+		if (!bodies.skip(length))
+			return true;
+	}
+	return true;
+}
+
 } // namespace
 
 StbVorbisException::~StbVorbisException() = default;
@@ -103,14 +218,26 @@ Ogg::Ogg(Ogg &&other) noexcept
 Ogg &Ogg::operator=(Ogg &&other) noexcept
 {
 	std::swap(data_, other.data_);
+	std::swap(heap_, other.heap_);
 	std::swap(decoder_, other.decoder_);
 	return *this;
 }
 
 Ogg::~Ogg()
 {
+	close();
+}
+
+void Ogg::close()
+{
+	if (!heap_)
+		return;
 	if (decoder_)
-		stb_vorbis_close(decoder_);
+	{
+		HeapScope scope(heap_.get());
+		stb_vorbis_close(std::exchange(decoder_, nullptr));
+	}
+	yrvo_stb_heap_release(heap_.get());
 }
 
 void Ogg::open()
@@ -121,13 +248,19 @@ void Ogg::open()
 		throw std::logic_error("Buffer is too large for stb_vorbis");
 	if (data_.empty())
 		throw std::logic_error("Insufficient data from stream");
+	if (!CommentLengthsFit(data_))
+		throw StbVorbisException(VORBIS_invalid_setup);
+	heap_ = std::make_unique<yrvo_stb_heap>(yrvo_stb_heap{nullptr, 0, kDecoderMemoryLimit});
 	int error = 0;
-	decoder_ = stb_vorbis_open_memory(reinterpret_cast<const unsigned char *>(data_.data()),
-		static_cast<int>(data_.size()), &error, nullptr);
+	{
+		HeapScope scope(heap_.get());
+		decoder_ = stb_vorbis_open_memory(reinterpret_cast<const unsigned char *>(data_.data()),
+			static_cast<int>(data_.size()), &error, nullptr);
+	}
 	if (error != 0 || !decoder_)
 	{
-		if (decoder_)
-			stb_vorbis_close(std::exchange(decoder_, nullptr));
+		// Whatever the decoder left behind on its way out goes with the heap.
+		close();
 		throw StbVorbisException(error);
 	}
 }
@@ -136,6 +269,7 @@ std::size_t Ogg::get_samples(std::span<Sample<1>> buffer)
 {
 	if (!decoder_ || buffer.empty())
 		return 0;
+	HeapScope scope(heap_.get());
 	const int got = stb_vorbis_get_samples_float_interleaved(decoder_, 1, &buffer.front()[0],
 		FloatsPerCall(buffer.size(), 1));
 	return got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -145,6 +279,7 @@ std::size_t Ogg::get_samples(std::span<Sample<2>> buffer)
 {
 	if (!decoder_ || buffer.empty())
 		return 0;
+	HeapScope scope(heap_.get());
 	const int got = stb_vorbis_get_samples_float_interleaved(decoder_, 2, &buffer.front()[0],
 		FloatsPerCall(buffer.size(), 2));
 	if (got <= 0)
@@ -182,8 +317,10 @@ std::size_t Ogg::channels() const
 
 void Ogg::seek(std::size_t sample)
 {
-	if (decoder_)
-		stb_vorbis_seek(decoder_, static_cast<unsigned int>(sample));
+	if (!decoder_)
+		return;
+	HeapScope scope(heap_.get());
+	stb_vorbis_seek(decoder_, static_cast<unsigned int>(sample));
 }
 
 int64_t Ogg::position() const
@@ -199,12 +336,18 @@ float Ogg::position_seconds() const
 
 std::size_t Ogg::duration_samples() const
 {
-	return decoder_ ? stb_vorbis_stream_length_in_samples(decoder_) : 0;
+	if (!decoder_)
+		return 0;
+	HeapScope scope(heap_.get());
+	return stb_vorbis_stream_length_in_samples(decoder_);
 }
 
 float Ogg::duration_seconds() const
 {
-	return decoder_ ? stb_vorbis_stream_length_in_seconds(decoder_) : 0.f;
+	if (!decoder_)
+		return 0.f;
+	HeapScope scope(heap_.get());
+	return stb_vorbis_stream_length_in_seconds(decoder_);
 }
 
 std::optional<uint64_t> find_loop_point(const std::vector<std::string> &comments, std::size_t sample_rate)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,8 +14,9 @@
 
 #include "audio/graph.hpp"
 
-// The decoder's handle (stb_vorbis).
+// The decoder's handle (stb_vorbis) and its memory (audio/stb_heap.h).
 struct stb_vorbis;
+struct yrvo_stb_heap;
 
 namespace yrvo::audio
 {
@@ -42,8 +44,12 @@ class Ogg
 {
 public:
 	Ogg() = default;
+	// The most memory one decoder may take beyond the stream's bytes.
+	static constexpr std::size_t kDecoderMemoryLimit = 32u << 20;
+
 	// Both open the decoder at once. An empty or oversized stream throws
-	// std::logic_error; bytes the decoder refuses throw StbVorbisException.
+	// std::logic_error; bytes the decoder refuses throw StbVorbisException
+	// (one that needs more than kDecoderMemoryLimit: "Out of memory").
 	explicit Ogg(std::vector<std::byte> data);
 	explicit Ogg(std::span<const std::byte> data);
 	Ogg(const Ogg &) = delete;
@@ -71,7 +77,10 @@ public:
 private:
 	void open();
 
+	void close();
+
 	std::vector<std::byte> data_;
+	std::unique_ptr<yrvo_stb_heap> heap_;
 	stb_vorbis *decoder_ = nullptr;
 };
 

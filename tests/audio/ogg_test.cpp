@@ -147,6 +147,46 @@ TEST(AudioOgg, OpeningRefusesEmptyAndForeignBytes)
 	EXPECT_THROW(Ogg(AsBytes(Bytes(ogg.begin(), ogg.begin() + 40))), StbVorbisException);
 }
 
+// The comment header's lengths are checked against the stream before the
+// decoder allocates by them.
+TEST(AudioOgg, CommentLengthsBeyondTheStreamAreRefused)
+{
+	const Bytes good = ToneOgg(44100, 2000, {"TITLE=a", "LOOPPOINT=5"});
+	const std::string text(good.begin(), good.end());
+	const std::size_t second_page = text.find("OggS", 4);
+	ASSERT_NE(second_page, std::string::npos);
+	const std::size_t body = second_page + 27 + good[second_page + 26];
+	ASSERT_EQ(text.substr(body, 7), "\x03vorbis");
+	const std::size_t vendor = body + 7;
+	const uint32_t vendor_length = good[vendor] | good[vendor + 1] << 8;
+	const std::size_t count = vendor + 4 + vendor_length;
+	const std::size_t first_comment = count + 4;
+
+	const struct
+	{
+		const char *what;
+		std::size_t at;
+		uint32_t value;
+	} cases[] = {{"vendor", vendor, 0x7FFFFFF0u}, {"vendor wraps", vendor, 0xFFFFFFFFu}, {"count", count, 0x40000000u},
+		{"comment", first_comment, 0x7FFFFFF0u}};
+	for (const auto &c : cases)
+	{
+		Bytes bad = good;
+		for (int i = 0; i < 4; i++)
+			bad[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+		try
+		{
+			Ogg ogg(AsBytes(bad));
+			ADD_FAILURE() << c.what << " opened";
+		}
+		catch (const StbVorbisException &error)
+		{
+			EXPECT_EQ(error.code(), 20) << c.what;
+		}
+	}
+	EXPECT_EQ(Ogg(AsBytes(good)).comment().comments.size(), 2u);
+}
+
 TEST(AudioOgg, DecodesLikeTheReferenceDecoder)
 {
 	const Bytes bytes = ToneOgg(22050, 22050, {"TITLE=sweep", "ARTIST=tests"});
