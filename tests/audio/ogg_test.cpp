@@ -187,6 +187,34 @@ TEST(AudioOgg, CommentLengthsBeyondTheStreamAreRefused)
 	EXPECT_EQ(Ogg(AsBytes(good)).comment().comments.size(), 2u);
 }
 
+// A codebook that claims 2^24 - 1 entries would have the decoder allocate far
+// more than the stream could describe; its heap's limit refuses it.
+TEST(AudioOgg, ASetupBeyondTheDecoderMemoryLimitIsRefused)
+{
+	Bytes bytes = ToneOgg(44100, 2000);
+	const std::string text(bytes.begin(), bytes.end());
+	const std::size_t setup = text.find("\x05vorbis");
+	ASSERT_NE(setup, std::string::npos);
+	ASSERT_EQ(text.substr(setup + 8, 3), "BCV");
+	// Type and name (7), codebook count (1), sync (3), dimensions (2), entries
+	// (3); then, least significant bit first, "ordered", the first length less
+	// one and how many entries have it: all of them, in 30 bits.
+	for (int i = 0; i < 3; i++)
+		bytes[setup + 13 + i] = 0xFF;
+	const uint32_t lengths = 1u | 4u << 1 | 0xFFFFFFu << 6;
+	for (int i = 0; i < 4; i++)
+		bytes[setup + 16 + i] = static_cast<uint8_t>(lengths >> (8 * i));
+	try
+	{
+		Ogg ogg(AsBytes(bytes));
+		FAIL() << "opened";
+	}
+	catch (const StbVorbisException &error)
+	{
+		EXPECT_STREQ(error.what(), "Out of memory");
+	}
+}
+
 TEST(AudioOgg, DecodesLikeTheReferenceDecoder)
 {
 	const Bytes bytes = ToneOgg(22050, 22050, {"TITLE=sweep", "ARTIST=tests"});
