@@ -132,7 +132,7 @@ void BM_SrcLinearReference(benchmark::State &state)
 		int error = 0;
 		SRC_STATE *converter = src_new(SRC_LINEAR, 1, &error);
 		SRC_DATA data{};
-		data.data_in = &input[0][0];
+		data.data_in = input[0].amplitudes.data();
 		data.input_frames = static_cast<long>(input.size());
 		data.data_out = output.data();
 		data.output_frames = static_cast<long>(output.size());
