@@ -20,6 +20,8 @@
 #include "seed_main.h"
 #endif
 
+#ifndef YRVO_FUZZ_SEEDS
+
 namespace
 {
 
@@ -57,8 +59,6 @@ void LoopOgg(std::span<const std::byte> bytes)
 }
 
 } // namespace
-
-#ifndef YRVO_FUZZ_SEEDS
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
