@@ -1,6 +1,7 @@
 // Builds the twelve base archives of the game from the text sources in data/
 // and pictures drawn by code, and writes the table of their MD5 digests that
-// the start-up check compiles in.
+// the start-up check compiles in; then the optional sounds.pk3 of synthesised
+// effects, which holds only sound lumps and no digest checks.
 //
 //   gen_basedata DATA_DIR OUT_DIR DIGEST_HEADER NODEBUILDER
 //
@@ -8,6 +9,7 @@
 // order, fixed timestamps, one compression method, no comment, gaps or data
 // descriptors.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 #include "basedata/art.h"
 #include "basedata/mapcheck.h"
+#include "basedata/sounds.h"
 #include "core/md5.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
@@ -53,6 +56,13 @@ std::string ReadText(const fs::path &path)
 	std::stringstream text;
 	text << in.rdbuf();
 	return text.str();
+}
+
+std::string Upper(std::string text)
+{
+	for (char &c : text)
+		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+	return text;
 }
 
 // Every archive starts with its DATAINFO text, which makes each one unique.
@@ -484,6 +494,18 @@ Pk3Builder Build(const Sources &sources, const std::string &name)
 	return Archive(sources, name);
 }
 
+// Every row of the effects table as its DS lump, stored: sound lumps are
+// read whole the moment an effect first plays. Nothing else goes in (no
+// DATAINFO), since start-up refuses a sounds.pk3 with other lumps.
+Pk3Builder Sounds(const Sources &sources)
+{
+	Pk3Builder pk3;
+	uint32_t seed = 1;
+	for (const basedata::EffectRow &row : basedata::ParseEffectTable(ReadText(sources.data / "sounds" / "effects.txt")))
+		pk3.File("DS" + Upper(row.name) + (row.dmx ? ".lmp" : ".wav"), basedata::EffectLump(row, seed++));
+	return pk3;
+}
+
 std::string HexDigest(const Bytes &data)
 {
 	unsigned char digest[MD5_DIGEST_SIZE];
@@ -536,6 +558,7 @@ int main(int argc, char **argv)
 			digests.push_back(HexDigest(bytes));
 		}
 		WriteDigestHeader(argv[3], digests);
+		yrvo::fixtures::WriteBytes((out / "sounds.pk3").string(), Sounds(sources).Build());
 	}
 	catch (const std::exception &error)
 	{
