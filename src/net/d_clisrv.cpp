@@ -435,14 +435,3 @@ void SV_SaveBans()
 {
 	CallTrace_Note("SV_SaveBans");
 }
-
-// Stand-in (netplay): takes the hosting switches and tells a joining player that the network is missing; the real one
-// opens the network and joins or hosts.
-bool D_CheckNetGame()
-{
-	if (M_CheckParm("-server") || dedicated)
-		server = netgame = true;
-	if (M_GetUrlProtocolArg() || M_CheckParm("-connect"))
-		CONS_Alert(ALERT_WARNING, "Network play is not available yet; starting alone.\n");
-	return false;
-}

@@ -111,6 +111,3 @@ void SV_LoadStats();
 void SV_SaveStats();
 void SV_LoadBans();
 void SV_SaveBans();
-
-// Sets up the network game the command line asks for; true when it starts a game.
-bool D_CheckNetGame();
