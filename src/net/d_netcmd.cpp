@@ -1,4 +1,5 @@
 #include "net/d_netcmd.h"
+#include "net/d_clisrv.h"
 
 #include "core/calltrace.h"
 
@@ -150,6 +151,7 @@ void D_RegisterClientCommands()
 	COM_AddCommand("map", Command_Map_f);
 	COM_AddCommand("exitgame", Command_ExitGame_f);
 	D_RegisterDemoCommands();
+	RegisterNetXCmd(XD_KICK, Got_KickCmd);
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
 	RegisterNetXCmd(XD_EXITLEVEL, Got_ExitLevelcmd);
 	RegisterNetXCmd(XD_CHEAT, Got_Cheat);
@@ -194,3 +196,6 @@ void D_SetPassword(const char *)
 {
 	CallTrace_Note("D_SetPassword");
 }
+
+// Stand-in (netplay): no task is ever scheduled; the real one runs each scheduled task whose time has come.
+void Schedule_Run() {}
