@@ -3,6 +3,7 @@
 // runner's edge cases.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -102,6 +103,14 @@ std::vector<uint8_t> ClientCmd(uint32_t tic, uint32_t needed, const ticcmd_t &cm
 	std::vector<uint8_t> payload(64);
 	payload.resize(EncodeClientCmd(PT_CLIENTCMD, c, payload.data(), payload.size()));
 	return payload;
+}
+
+uint32_t CountArrived(const std::map<uint32_t, std::vector<ticcmd_t>> &ran, int32_t slot)
+{
+	uint32_t count = 0;
+	for (const auto &[tic, cmds] : ran)
+		count += (cmds[slot].flags & TCF_ARRIVED) != 0;
+	return count;
 }
 
 TEST_F(TicExchange, AServerMakesOneTicAfterAStallAndRepeatsAMissingCommandAsLoss)
@@ -239,6 +248,128 @@ TEST_F(TicExchange, ServerTicsFromAClientOrAQuitCostThePlayer)
 	ASSERT_EQ(netxcmd_sent.size(), 1u);
 	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_PLAYER_QUIT}));
 	EXPECT_FALSE(nodeingame[1]);
+}
+
+// The client side of a lock-step game, played by the test: it takes the
+// server's tics in, "runs" them by recording their commands and net-command
+// blocks, and sends its own command and net commands back.
+class ClientDouble
+{
+public:
+	explicit ClientDouble(FakeNetDriver &wire) : wire_(wire) {}
+
+	void Receive()
+	{
+		for (const datagram_t &d : wire_.TakeSent(1))
+		{
+			if (d.packet().ackreturn && d.packet().ackreturn == textack_)
+				pendingtext_.clear();
+			if (d.type() != PT_SERVERTICS)
+				continue;
+			const ServerTicsReader tics(d.packet().payload, d.payloadlength());
+			ASSERT_TRUE(tics.ok());
+			const uint32_t start = ExpandTics(tics.header().firsttic, neededtic_);
+			const uint32_t end = start + tics.header().numtics;
+			if (!(start <= neededtic_ && neededtic_ < end))
+				continue;
+			for (uint32_t t = neededtic_; t < end; t++)
+			{
+				const int32_t i = static_cast<int32_t>(t - start);
+				for (int32_t slot = 0; slot < tics.header().numslots; slot++)
+					ran[t].push_back(tics.command(i, slot));
+				tics.blocks(i, [&](uint8_t, const uint8_t *bytes, uint16_t length) {
+					for (uint16_t k = 0; k + 1 < length; k += 2)
+						if (bytes[k] == XD_PROBE)
+							proberuns.insert({bytes[k + 1], t});
+				});
+			}
+			neededtic_ = end;
+		}
+	}
+
+	void Send()
+	{
+		ticcmd_t cmd{};
+		cmd.forwardmove = static_cast<int8_t>(neededtic_ % 50);
+		cmd.turning = static_cast<int16_t>(neededtic_ * 3 % 800);
+		cmd.flags = TCF_ARRIVED;
+		wire_.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(neededtic_, neededtic_, cmd));
+		if (!pendingtext_.empty())
+			wire_.Deliver(1, PT_TEXTCMD, textack_, 0, pendingtext_);
+	}
+
+	void Queue(uint8_t probe)
+	{
+		const uint8_t bytes[2] = {XD_PROBE, probe};
+		pendingtext_.resize(4);
+		EncodeTextCmd(bytes, 2, pendingtext_.data(), pendingtext_.size());
+		textack_++;
+	}
+
+	uint32_t needed() const { return neededtic_; }
+	std::map<uint32_t, std::vector<ticcmd_t>> ran;
+	std::multimap<uint8_t, uint32_t> proberuns;
+
+private:
+	FakeNetDriver &wire_;
+	uint32_t neededtic_ = 0;
+	std::vector<uint8_t> pendingtext_;
+	uint8_t textack_ = 0;
+};
+
+TEST_F(TicExchange, AServerAndAClientRunTheSameTicsAtTenPercentLoss)
+{
+	ConnectClient();
+	ClientDouble client(wire);
+	wire.faults.loss = 10;
+	wire.sendloss = 10;
+	std::map<uint32_t, std::vector<ticcmd_t>> serverran;
+	uint32_t serverqueued = 0;
+	while (gametic < 700)
+	{
+		client.Send();
+		Step();
+		for (uint32_t t = serverran.empty() ? 0 : serverran.rbegin()->first + 1; t < gametic; t++)
+			serverran[t] = {netcmds[t % BACKUPTICS][0], netcmds[t % BACKUPTICS][1]};
+		client.Receive();
+		if (gametic == 100 && !serverqueued)
+		{
+			serverqueued = gametic;
+			const uint8_t probe = 0x17;
+			SendNetXCmd(XD_PROBE, &probe, 1);
+		}
+		if (gametic == 200)
+			client.Queue(0x42);
+	}
+	// The wire heals; the client catches up with what was lost.
+	wire.faults.loss = wire.sendloss = 0;
+	for (int32_t i = 0; i < 64 && client.needed() < gametic; i++)
+	{
+		client.Send();
+		Step();
+		client.Receive();
+	}
+	ASSERT_GE(client.needed(), 700u);
+	for (uint32_t t = 0; t < 700; t++)
+	{
+		ASSERT_EQ(client.ran[t].size(), 2u) << t;
+		for (int32_t slot = 0; slot < 2; slot++)
+			ASSERT_EQ(std::memcmp(&client.ran[t][slot], &serverran[t][slot], sizeof(ticcmd_t)), 0)
+				<< "tic " << t << " slot " << slot;
+	}
+	EXPECT_GT(CountArrived(serverran, 1), 500u) << "most of the client's commands got through";
+	EXPECT_LT(CountArrived(serverran, 1), 700u) << "some were lost and repeated";
+
+	// Each net command ran once, before the same tic on both machines; the
+	// server's own one before the tic after the one it was queued in.
+	for (uint8_t probe : {uint8_t{0x17}, uint8_t{0x42}})
+	{
+		ASSERT_EQ(proberuns.count(probe), 1u) << int{probe};
+		ASSERT_EQ(client.proberuns.count(probe), 1u) << int{probe};
+		EXPECT_EQ(proberuns.find(probe)->second, client.proberuns.find(probe)->second) << int{probe};
+	}
+	EXPECT_EQ(proberuns.find(0x17)->second, serverqueued);
+	EXPECT_GE(proberuns.find(0x42)->second, 200u);
 }
 
 // The client side: this machine joined a server on node 1.
