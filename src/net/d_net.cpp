@@ -366,6 +366,7 @@ bool SendLocal()
 	std::memcpy(reboundstore[rebound_head], netbuffer, static_cast<std::size_t>(length));
 	reboundsize[rebound_head] = static_cast<int16_t>(length);
 	rebound_head = (rebound_head + 1) % MAXREBOUND;
+	doomcom->remotenode = 0;
 	DebugPrintpacket("SENDLOCAL");
 	return true;
 }

@@ -877,8 +877,6 @@ int32_t DedicatedIdle(int32_t realtics)
 			dedicatedidle = 0;
 			return realtics;
 		}
-	if (leveltime == 2)
-		dedicatedidle = 10 * TICRATE - 1;
 	if (dedicatedidle >= 10 * TICRATE)
 	{
 		uint16_t now = 0, next = 0;
@@ -892,6 +890,10 @@ int32_t DedicatedIdle(int32_t realtics)
 		}
 		return 0;
 	}
+	// A round that starts with nobody idles at once. The jump happens once:
+	// an idle server stays at the same level time.
+	if (leveltime == 2)
+		dedicatedidle = 10 * TICRATE - 1;
 	dedicatedidle += static_cast<uint32_t>(realtics);
 	if (dedicatedidle < 10 * TICRATE)
 		return realtics;

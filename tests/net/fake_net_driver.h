@@ -5,6 +5,7 @@
 // clock, moved by hand.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -125,8 +126,10 @@ private:
 		}
 		datagram_t d = std::move(self.inbox.front());
 		self.inbox.pop_front();
-		std::memcpy(&doomcom->data, d.bytes.data(), d.bytes.size());
-		doomcom->datalength = static_cast<int16_t>(d.bytes.size());
+		const std::size_t length = std::min(d.bytes.size(), sizeof doomcom->data);
+		if (length)
+			std::memcpy(&doomcom->data, d.bytes.data(), length);
+		doomcom->datalength = static_cast<int16_t>(length);
 		doomcom->remotenode = static_cast<int16_t>(d.node);
 	}
 	static void Send()
