@@ -147,6 +147,10 @@ void CL_ClearPlayer(int32_t playernum);
 inline constexpr int32_t KR_KICK = 1, KR_PINGLIMIT = 2, KR_SYNCH = 3, KR_TIMEOUT = 4, KR_BAN = 5, KR_LEAVE = 6;
 // Takes a player out of the game for a reason (KR_*).
 void CL_RemovePlayer(int32_t playernum, int32_t reason);
+// The "ping" console command.
+void Command_Ping_f();
+// Sends a chat line to the server (at most 222 characters); false when it could not go.
+bool DoSayPacket(int8_t target, uint8_t flags, uint8_t source, const char *text);
 // The kick net command's receiver: player and reason.
 void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // Stand-ins (netplay): a local server takes the new player at once, and a leaving one is only noted; the real ones join

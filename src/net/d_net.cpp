@@ -523,7 +523,8 @@ void Net_AckTicker()
 		netstats.retransmit++;
 		HSendPacket(node, false, slot.acknum, slot.length - PACKETHEADERLENGTH);
 	}
-	for (int32_t node = 1; node < MAXNETNODES; node++)
+	// Outside a network game no node but this machine's is ever open.
+	for (int32_t node = 1; netgame && node < MAXNETNODES; node++)
 	{
 		node_t &n = nodes[node];
 		if (!n.firstacktosend)

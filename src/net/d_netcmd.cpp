@@ -150,6 +150,7 @@ void D_RegisterClientCommands()
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
 	COM_AddCommand("map", Command_Map_f);
 	COM_AddCommand("exitgame", Command_ExitGame_f);
+	COM_AddCommand("ping", Command_Ping_f);
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);

@@ -44,6 +44,8 @@ struct tictextcmd_t
 	uint8_t bytes[MAXPLAYERS][TEXTCMD_BLOCK];
 };
 tictextcmd_t tictextcmds[TEXTCMD_TICS];
+// Each tic's bytes over every player, apart from the blocks: most tics carry none.
+uint32_t tictotal[TEXTCMD_TICS];
 
 bool ValidPlayer(int32_t playernum)
 {
@@ -107,6 +109,7 @@ bool D_AppendTextcmd(uint32_t tic, int32_t playernum, const uint8_t *bytes, size
 		return false;
 	std::memcpy(t.bytes[playernum] + t.length[playernum], bytes, length);
 	t.length[playernum] = static_cast<uint16_t>(t.length[playernum] + length);
+	tictotal[tic % TEXTCMD_TICS] += static_cast<uint32_t>(length);
 	return true;
 }
 
@@ -114,7 +117,9 @@ bool D_SetTextcmd(uint32_t tic, int32_t playernum, const uint8_t *bytes, size_t 
 {
 	if (!ValidPlayer(playernum) || length > TEXTCMD_BLOCK)
 		return false;
-	tictextcmds[tic % TEXTCMD_TICS].length[playernum] = 0;
+	tictextcmd_t &t = tictextcmds[tic % TEXTCMD_TICS];
+	tictotal[tic % TEXTCMD_TICS] -= t.length[playernum];
+	t.length[playernum] = 0;
 	return D_AppendTextcmd(tic, playernum, bytes, length);
 }
 
@@ -132,8 +137,11 @@ const uint8_t *D_TextcmdBlock(uint32_t tic, int32_t playernum, uint16_t *length)
 
 void D_FreeTextcmd(uint32_t tic)
 {
+	if (!tictotal[tic % TEXTCMD_TICS])
+		return;
 	tictextcmd_t &t = tictextcmds[tic % TEXTCMD_TICS];
 	std::fill(std::begin(t.length), std::end(t.length), uint16_t{0});
+	tictotal[tic % TEXTCMD_TICS] = 0;
 }
 
 namespace
@@ -175,6 +183,8 @@ bool ExecutePlayerBlock(const uint8_t *block, uint16_t length, int32_t player)
 bool D_ExecuteTextcmds(uint32_t tic)
 {
 	bool ran = false;
+	if (!tictotal[tic % TEXTCMD_TICS])
+		return false;
 	for (int32_t player = 0; player < MAXPLAYERS; player++)
 	{
 		if (player != 0 && !playeringame[player])
@@ -225,6 +235,14 @@ void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload
 }
 
 netxcmd_receiver_t netxcmd_receivers[256];
+netxcmdhooks_t netxcmdhooks;
+
+void SendServerNotice(int32_t playernum, const char *text)
+{
+	if (!server || !netxcmdhooks.say_command)
+		return;
+	netxcmdhooks.say_command(text, static_cast<int8_t>(playernum + 1), 4, static_cast<uint8_t>(serverplayer));
+}
 
 // Stand-in (netplay): queues net command 3 with the player and the reason; the real one hands the kick to the network
 // game.

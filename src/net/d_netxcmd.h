@@ -74,6 +74,17 @@ void D_ResetNetState();
 
 bool IsPlayerAdmin(int32_t playernum);
 
+// What the net commands reach above the network layer; installed at start-up.
+struct netxcmdhooks_t
+{
+	// Queues the chat net command: text, target (0 everyone, player + 1, a
+	// negative team), flags (1 centre, 2 shout, 4 private notice), source.
+	void (*say_command)(const char *text, int8_t target, uint8_t flags, uint8_t source);
+};
+extern netxcmdhooks_t netxcmdhooks;
+// The server tells one player (-1 everyone) a private notice.
+void SendServerNotice(int32_t playernum, const char *text);
+
 // Kick reasons.
 constexpr uint8_t KICK_MSG_PLAYER_QUIT = 0;
 constexpr uint8_t KICK_MSG_TIMEOUT = 6;

@@ -1,5 +1,6 @@
 #include "net/d_packet.h"
 
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -98,6 +99,16 @@ void WriteTiccmd(ByteWriter &out, const ticcmd_t &cmd)
 	out.u8(static_cast<uint8_t>(cmd.botturnstep));
 	out.u8(static_cast<uint8_t>(cmd.botspindashstep));
 	out.u8(cmd.botitemstep);
+}
+
+// On a little-endian host the packed command is its own wire form.
+void WriteTiccmds(ByteWriter &out, const ticcmd_t *cmds, std::size_t n)
+{
+	if constexpr (std::endian::native == std::endian::little)
+		out.bytes(cmds, n * sizeof(ticcmd_t));
+	else
+		for (std::size_t i = 0; i < n; i++)
+			WriteTiccmd(out, cmds[i]);
 }
 
 ticcmd_t ReadTiccmd(ByteReader &in)

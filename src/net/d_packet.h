@@ -74,6 +74,8 @@ std::size_t PacketMinimumLength(uint8_t type);
 // Tic commands travel field by field, 16 bytes each.
 constexpr std::size_t TICCMD_WIRE_SIZE = 16;
 void WriteTiccmd(ByteWriter &out, const ticcmd_t &cmd);
+// n commands in a row, as fast as the host allows.
+void WriteTiccmds(ByteWriter &out, const ticcmd_t *cmds, std::size_t n);
 ticcmd_t ReadTiccmd(ByteReader &in);
 
 // Client command (types 2-7 and 23-26) --------------------------------------

@@ -387,6 +387,48 @@ void NetKeepAlive()
 	FileSendTicker();
 }
 
+// The "ping" command: players 1 to 15 by delay, the fastest first, then a
+// client's own.
+void Command_Ping_f()
+{
+	int32_t order[MAXPLAYERS];
+	int32_t count = 0;
+	std::size_t namewidth = 0;
+	uint32_t largest = 0;
+	for (int32_t i = 1; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i])
+			continue;
+		order[count++] = i;
+		namewidth = std::max(namewidth, strnlen(player_names[i], MAXPLAYERNAME));
+		largest = std::max(largest, playerpingtable[i] * 1000 / TICRATE);
+	}
+	std::stable_sort(order, order + count,
+		[](int32_t a, int32_t b) { return playerpingtable[a] < playerpingtable[b]; });
+	const int32_t digits = largest < 10 ? 1 : largest < 100 ? 2 : 3;
+	for (int32_t k = 0; k < count; k++)
+	{
+		const int32_t i = order[k];
+		CONS_Printf("%02d : %-*s %*d frames (%*d ms)\n", i, static_cast<int32_t>(namewidth), player_names[i], digits,
+			playerpingtable[i], digits, playerpingtable[i] * 1000 / TICRATE);
+	}
+	if (!server && ValidSlot(consoleplayer) && playeringame[consoleplayer])
+		CONS_Printf("\nYour ping is %d frames (%d ms)\n", playerpingtable[consoleplayer],
+			playerpingtable[consoleplayer] * 1000 / TICRATE);
+}
+
+bool DoSayPacket(int8_t target, uint8_t flags, uint8_t source, const char *text)
+{
+	saypacket_t say{};
+	std::snprintf(say.text, sizeof say.text, "%s", text);
+	say.target = target;
+	say.flags = flags;
+	say.source = source;
+	netbuffer->packettype = PT_SAY;
+	const std::size_t length = EncodeSay(say, netbuffer->payload, MAXPACKETPAYLOAD);
+	return HSendPacket(servernode, false, 0, static_cast<int32_t>(length));
+}
+
 // Sending commands ----------------------------------------------------------
 
 namespace
@@ -805,8 +847,7 @@ void SendTics(int32_t node)
 	out.u8(static_cast<uint8_t>(last - first));
 	out.u8(static_cast<uint8_t>(numslots));
 	for (uint32_t tic = first; tic < last; tic++)
-		for (int32_t slot = 0; slot < numslots; slot++)
-			WriteTiccmd(out, netcmds[tic % BACKUPTICS][slot]);
+		WriteTiccmds(out, netcmds[tic % BACKUPTICS], static_cast<std::size_t>(numslots));
 	for (uint32_t tic = first; tic < last; tic++)
 	{
 		uint8_t *count = out.put(1);

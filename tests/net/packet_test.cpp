@@ -99,6 +99,16 @@ TEST(ClientCommands, TravelFieldByFieldLittleEndian)
 	EXPECT_EQ(bytes[9], 0xB0);
 	EXPECT_EQ(bytes[10], 0xA0);
 	EXPECT_EQ(bytes[12], 0x81);
+
+	// A row of commands written at once is the same bytes as one by one.
+	const ticcmd_t row[3] = {SampleCmd(1), SampleCmd(2), SampleCmd(3)};
+	uint8_t fast[3 * TICCMD_WIRE_SIZE], slow[3 * TICCMD_WIRE_SIZE];
+	ByteWriter a(fast, sizeof fast), b(slow, sizeof slow);
+	WriteTiccmds(a, row, 3);
+	for (const ticcmd_t &cmd : row)
+		WriteTiccmd(b, cmd);
+	ASSERT_TRUE(a.ok() && b.ok());
+	EXPECT_EQ(std::memcmp(fast, slow, sizeof fast), 0);
 }
 
 // A server-tics payload by hand: header, commands, then per tic its blocks.

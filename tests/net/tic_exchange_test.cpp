@@ -3,7 +3,9 @@
 // runner's edge cases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <map>
 #include <optional>
 #include <vector>
@@ -370,6 +372,28 @@ TEST_F(TicExchange, AServerAndAClientRunTheSameTicsAtTenPercentLoss)
 	}
 	EXPECT_EQ(proberuns.find(0x17)->second, serverqueued);
 	EXPECT_GE(proberuns.find(0x42)->second, 200u);
+}
+
+TEST_F(TicExchange, PingListsPlayersOneToFifteenFastestFirst)
+{
+	yrvo::test::JoinPlayers(4);
+	const uint32_t pings[4] = {5, 12, 3, 0};
+	const char *names[4] = {"host", "alpha", "bo", "c"};
+	for (int32_t i = 0; i < 4; i++)
+	{
+		playerpingtable[i] = pings[i];
+		std::snprintf(player_names[i], sizeof player_names[i], "%s", names[i]);
+	}
+	const std::string printed = yrvo::test::Captured([] { Command_Ping_f(); });
+	EXPECT_EQ(printed,
+		"03 : c       0 frames (  0 ms)\n"
+		"02 : bo      3 frames ( 85 ms)\n"
+		"01 : alpha  12 frames (342 ms)\n");
+	server = false;
+	consoleplayer = 2;
+	const std::string client = yrvo::test::Captured([] { Command_Ping_f(); });
+	EXPECT_NE(client.find("\nYour ping is 3 frames (85 ms)\n"), std::string::npos) << client;
+	server = true;
 }
 
 // The client side: this machine joined a server on node 1.
