@@ -128,6 +128,8 @@ struct netstats_t
 	uint32_t getbytes, sendbytes;
 	uint32_t sendackpacket, retransmit, getackpacket, duppacket;
 	uint32_t ticruned, ticmiss;
+	// Keep-alive passes while the main loop was held (NetKeepAlive).
+	uint32_t keepalives;
 	// The rates Net_GetNetStat renews.
 	uint32_t sendbps, getbps;
 	float lostpercent, duppercent, gamelostpercent;

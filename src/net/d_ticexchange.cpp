@@ -9,7 +9,6 @@
 #include "console/con_display.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/i_time.h"
 #include "game/d_event.h"
 #include "game/d_main.h"
@@ -369,7 +368,7 @@ void FuzzTiccmd(ticcmd_t *cmd)
 
 void NetKeepAlive()
 {
-	CallTrace_Note("NetKeepAlive");
+	netstats.keepalives++;
 	const uint32_t now = I_GetTime();
 	if (now == gametime)
 		return;
