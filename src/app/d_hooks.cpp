@@ -49,6 +49,7 @@
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netfil.h"
@@ -109,6 +110,7 @@ void install_tic_runner()
 		M_Ticker();
 	};
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
+	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
 }
 
 void install_net()

@@ -23,7 +23,9 @@
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_trails.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netxcmd.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_inter.h"
@@ -386,6 +388,11 @@ using yrvo::hwr2::capture_hooks;
 	F(ticker_hooks, replay_playback) \
 	F(ticker_hooks, local_player) \
 	F(ticker_hooks, device_rumble)
+#define NETTRANSPORTHOOKS(F) \
+	F(nettransporthooks, init_tcp_network) \
+	F(nettransporthooks, connection_lost) \
+	F(nettransporthooks, node_closed)
+#define NETXCMDHOOKS(F) F(netxcmdhooks, say_command)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \
@@ -533,6 +540,8 @@ using yrvo::hwr2::capture_hooks;
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \
+	T(nettransporthooks_t, NETTRANSPORTHOOKS) \
+	T(netxcmdhooks_t, NETXCMDHOOKS) \
 	T(platformhooks_t, PLATFORM_HOOKS) \
 	T(playerscripthooks_t, PLAYERSCRIPT_HOOKS) \
 	T(precip_hooks_t, PRECIP_HOOKS) \
@@ -557,6 +566,9 @@ const emptyhook_t d_emptyhooks[] = {
 	{"camera_hooks", "move_end_camera", "race: the podium's round-win camera"},
 	{"inter_hooks", "set_spectator", "net: the spectator change"},
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
+	{"nettransporthooks", "init_tcp_network", "net: the UDP socket driver"},
+	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
+	{"netxcmdhooks", "say_command", "hud: the chat's say command"},
 	{"racehooks", "roulette_distance", "race: the item roulette's distances"},
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "boss_intro", "race: the boss rounds"},

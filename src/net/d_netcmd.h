@@ -53,3 +53,6 @@ void D_RegisterServerCommands();
 void D_SetPassword(const char *password);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();
+
+// Runs the scheduled console tasks that are due; once a second in a network game.
+void Schedule_Run();

@@ -273,7 +273,8 @@ TEST_F(LocalPlayers, ASecondViewOpensOnlyWhenEnoughCanBeWatched)
 // reach the player's command after one run of the tic runner.
 TEST_F(LocalPlayers, PostedKeysReachThePlayersCommandThroughTheTicRunner)
 {
-	G_SetGamestate(GS_NULL); // no level to run
+	// No level to run, and a game state in which commands are sent.
+	G_SetGamestate(GS_DEDICATEDSERVER);
 	FakeClock::Start(5 * FakeClock::kSecond);
 	for (int32_t key : {static_cast<int32_t>(KEY_RIGHTARROW), static_cast<int32_t>('a')})
 	{

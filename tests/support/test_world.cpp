@@ -43,6 +43,7 @@
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "info/info.h"
@@ -149,6 +150,7 @@ void ResetEngine()
 	G_ResetGame();
 	P_ResetPlayers();
 	D_ResetNetState();
+	D_ResetNet();
 	D_ResetMapChange();
 	D_ResetTicRunner();
 	D_ResetMain();

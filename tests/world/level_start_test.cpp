@@ -14,6 +14,7 @@
 #include "game/f_finale.h"
 #include "game/f_wipe.h"
 #include "game/m_cond.h"
+#include "net/d_net.h"
 #include "net/d_netxcmd.h"
 #include "support/engine_states.h"
 #include "net/d_clisrv.h"
@@ -482,8 +483,7 @@ TEST_F(LevelStart, EncoreEntryHoldsOnTheClock)
 	const uint32_t now = I_GetTime();
 	I_SetPreciseTimer(nullptr);
 	ASSERT_TRUE(loaded) << log;
-	const auto calls = Calls();
-	EXPECT_EQ(std::count(calls.begin(), calls.end(), "NetKeepAlive"), 52 + 26) << "one keep-alive per tic held";
+	EXPECT_EQ(netstats.keepalives, 52u + 26u) << "one keep-alive per tic held";
 	EXPECT_GE(now, 78u);
 }
 
