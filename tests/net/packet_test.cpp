@@ -70,7 +70,9 @@ TEST(ClientCommands, RoundTripForEveryPartySizeAndRefuseEveryTruncation)
 			EXPECT_EQ(back.resendfrom, 0x03);
 			EXPECT_EQ(back.numcmds, players);
 			if (players)
+			{
 				EXPECT_EQ(back.consistancy, -12345);
+			}
 			for (int32_t i = 0; i < players; i++)
 				EXPECT_TRUE(SameCmd(back.cmds[i], cmd.cmds[i])) << i;
 			for (std::size_t cut = 0; cut < length; cut++)
