@@ -21,6 +21,7 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
@@ -58,6 +59,8 @@ inline void StartWorld()
 		static const precisetimer_t clock{Clock::Read, Clock::kSecond, Clock::Sleep};
 		I_SetPreciseTimer(&clock);
 		I_InitializeTime();
+		// As the program does at start-up: this machine serves itself on node 0.
+		D_CheckNetGame();
 		for (const char *name : {"maps", "chars"})
 			W_InitFile((std::string(YRVO_DATA_DIR) + "/" + name + ".pk3").c_str(), true, true);
 		P_InitMapData();
