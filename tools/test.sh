@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the whole test suite. Display tests run under Xvfb.
 # $YRVO_JOBS caps the parallel compiles and tests (default: every processor).
+# tools/test.sh --sanitize runs the whole suite under the sanitizers instead (below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -31,6 +32,26 @@ report() {
   printf '%-44s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
 trap report EXIT
+
+# tools/test.sh --sanitize: instead of the stages below, the test programs built
+# with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
+# $YRVO_SANITIZE_DIR), and the whole suite, display tests included, through
+# CTest under Xvfb with leak checking. Not one of CI's stages: it takes longer
+# than all of them together.
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  san_dir=${YRVO_SANITIZE_DIR:-build-asan}
+  stage "set-up" tools/setup.sh
+  stage "sanitizer build (test programs)" env YRVO_BUILD_DIR="$san_dir" YRVO_TARGETS=yrvo_test_programs \
+    tools/build.sh -DYRVO_SANITIZE=ON -DYRVO_BUILD_BENCH=OFF "$@"
+  sanitize_stage() {
+    echo "sanitizer run on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD || echo ' (with changes)')"
+    (cd "$root/$san_dir" &&
+      xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
+  }
+  stage "CTest under ASan, UBSan and Xvfb" sanitize_stage
+  exit
+fi
 
 stage "set-up" tools/setup.sh
 # The code format first: it takes seconds.
