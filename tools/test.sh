@@ -53,9 +53,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     local shard failed=0
     local -a pids=()
     for ((shard = 0; shard < jobs; shard++)); do
-      # A death test's child starts afresh: it must not inherit the other tests' memory to check for leaks.
+      # (A death test's child checks for leaks at its end: it sees what the shard's earlier tests lost.)
       GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "$san_dir/tests/yrvo_tests" --gtest_brief=1 \
-        --gtest_death_test_style=threadsafe \
         >"$san_dir/sanitize-shard-$shard.log" 2>&1 &
       pids+=($!)
     done
