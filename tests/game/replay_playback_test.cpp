@@ -3,8 +3,6 @@
 // statuses; desync warnings and repairs; the quoting of queued names.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -16,12 +14,8 @@
 #include "core/md5.h"
 #include "game/f_finale.h"
 #include "game/replay_fixture.h"
+#include "support/heap_usage.h"
 #include "test_args.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count (GCC ships no header that declares it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace unity_game_replay_playback_test
 {
@@ -198,16 +192,6 @@ TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
 	G_StopDemo();
 }
 
-// Heap bytes in use: the sanitizer's count where it takes over malloc, else the C library's.
-std::size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-	return __sanitizer_get_current_allocated_bytes();
-#else
-	return mallinfo2().uordblks;
-#endif
-}
-
 // The replay browser and attract mode play replays again and again: nothing a
 // playback allocates (its header's character list among it) may stay behind.
 // (Under LeakSanitizer a lost block also fails the program at its end.)
@@ -225,11 +209,11 @@ TEST_F(ReplayPlayback, PlayingAReplayAgainAndAgainKeepsTheHeapFlat)
 	ASSERT_FALSE(first.empty()) << "the replay played";
 	play();           // caches filled by a first playback stay filled
 	CallTrace_Stop(); // the test world's record of calls grows with every call
-	const std::size_t before = HeapInUse();
+	const std::size_t before = yrvo::test::HeapInUse();
 	constexpr std::size_t kPlays = 100;
 	for (std::size_t i = 0; i < kPlays; i++)
 		ASSERT_EQ(play(), first) << "playback " << i;
-	const std::size_t after = HeapInUse();
+	const std::size_t after = yrvo::test::HeapInUse();
 	// Less than 16 bytes a playback: one lost block of any size each time fails.
 	EXPECT_LT(after, before + kPlays * 16)
 		<< "grew by " << static_cast<long long>(after) - static_cast<long long>(before) << " bytes in " << kPlays
