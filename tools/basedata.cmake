@@ -7,6 +7,7 @@ add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/gen_basedata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/mapcheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/sounds.cpp
   ${PROJECT_SOURCE_DIR}/src/core/md5.cpp)
 target_include_directories(gen_basedata PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(gen_basedata PRIVATE yrvo_fixtures)
@@ -20,11 +21,13 @@ foreach(name bios scripts gfx textures_general textures_quonzones textures_origi
   list(APPEND YRVO_BASE_ARCHIVES ${YRVO_DATA_DIR}/${name}.pk3)
 endforeach()
 file(GLOB_RECURSE YRVO_DATA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
+# The optional archive of sound effects, made in the same run.
+set(YRVO_SOUNDS_ARCHIVE ${YRVO_DATA_DIR}/sounds.pk3)
 add_custom_command(
-  OUTPUT ${YRVO_BASE_ARCHIVES} ${YRVO_BASE_DIGESTS}
+  OUTPUT ${YRVO_BASE_ARCHIVES} ${YRVO_BASE_DIGESTS} ${YRVO_SOUNDS_ARCHIVE}
   COMMAND gen_basedata ${PROJECT_SOURCE_DIR}/data ${YRVO_DATA_DIR} ${YRVO_BASE_DIGESTS} ${YRVO_NODEBUILDER}
   DEPENDS gen_basedata ${YRVO_DATA_SOURCES}
   COMMENT "Making the base archives in ${YRVO_DATA_DIR}"
   VERBATIM)
-add_custom_target(yrvo_basedata ALL DEPENDS ${YRVO_BASE_ARCHIVES} ${YRVO_BASE_DIGESTS})
+add_custom_target(yrvo_basedata ALL DEPENDS ${YRVO_BASE_ARCHIVES} ${YRVO_BASE_DIGESTS} ${YRVO_SOUNDS_ARCHIVE})
 list(APPEND YRVO_GENERATED_SOURCES ${YRVO_BASE_DIGESTS})

@@ -11,6 +11,8 @@ packages=(
   libdivide-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev libssl-dev
+  # the Vorbis encoder makes Ogg fixtures, its decoder and libsamplerate are references
+  libvorbis-dev libsamplerate0-dev
   # the password hash's references: the Argon2 tool made the tests' digests, the library is a benchmark's
   argon2 libargon2-dev
   # reference tools the tests and benchmarks run: zip checking, archive listing

@@ -34,22 +34,6 @@ Spot Apart(int32_t i)
 	return {(64 + 128 * i) * FRACUNIT, 64 * FRACUNIT};
 }
 
-// The bump and the trails and dust the bounces leave last two tics and touch
-// nothing, as their content would make them; without states they would pile
-// up tic after tic, and without flags every kart would meet them.
-void ShortEffects()
-{
-	constexpr int32_t kState = S_FIRSTFREESLOT;
-	states[kState] = state_t{};
-	states[kState].tics = 2;
-	states[kState].nextstate = S_NULL;
-	for (mobjtype_t type : {MT_BUMP, MT_WIPEOUTTRAIL, MT_DRIFTDUST})
-	{
-		mobjinfo[type].spawnstate = kState;
-		mobjinfo[type].flags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_NOGRAVITY;
-	}
-}
-
 void RunTics(benchmark::State &state, Spot (*spot)(int32_t))
 {
 	if (!LoadKartRow(kKarts))
@@ -57,7 +41,6 @@ void RunTics(benchmark::State &state, Spot (*spot)(int32_t))
 		state.SkipWithError("the map did not load");
 		return;
 	}
-	ShortEffects();
 	for (int32_t i = 0; i < kKarts; i++)
 		players[i].kartspeed = players[i].kartweight = static_cast<uint8_t>(1 + i % 9);
 	for (auto _ : state)

@@ -82,10 +82,6 @@ bool RingField()
 {
 	if (!kart_track::LoadTrack(kKarts))
 		return false;
-	mobjinfo[MT_RING].radius = 16 * FRACUNIT;
-	mobjinfo[MT_RING].height = 24 * FRACUNIT;
-	mobjinfo[MT_RING].spawnhealth = 1;
-	mobjinfo[MT_RING].flags = MF_SPECIAL | MF_NOGRAVITY;
 	uint32_t seed = 12345;
 	const auto next = [&seed](int32_t range) {
 		seed = seed * 1664525u + 1013904223u;

@@ -28,30 +28,11 @@ namespace
 {
 
 constexpr fixed16_t U = FRACUNIT;
-constexpr int32_t kHold = S_FIRSTFREESLOT;
 
 struct World
 {
 	std::vector<mobj_t *> maces, generators, capsules, parts, items;
 };
-
-void Rows()
-{
-	states[kHold] = state_t{0, 0, -1, nullptr, 0, 0, kHold};
-	for (int32_t s : {S_ITEMICON, S_ITEMCAPSULE_BOTTOM_SIDE_AIR, S_ITEMCAPSULE_BOTTOM_SIDE_GROUND,
-			 S_ITEMCAPSULE_TOP_SIDE, S_INVISIBLE})
-		states[s] = state_t{0, 0, -1, nullptr, 0, 0, s};
-	for (mobjtype_t type : {MT_MACEPOINT, MT_SMALLMACECHAIN, MT_SMALLMACE, MT_PARTICLEGEN, MT_PARTICLE, MT_ITEMCAPSULE,
-			 MT_ITEMCAPSULE_PART, MT_OVERLAY, MT_BANANA, MT_LANDMINE, MT_DROPTARGET, MT_FLOATINGITEM})
-	{
-		mobjinfo[type] = {};
-		mobjinfo[type].spawnstate = kHold;
-		mobjinfo[type].spawnhealth = 1;
-		mobjinfo[type].radius = 16 * U;
-		mobjinfo[type].height = 32 * U;
-		mobjinfo[type].flags = MF_NOGRAVITY | MF_NOBLOCKMAP;
-	}
-}
 
 World Build()
 {
@@ -59,7 +40,6 @@ World Build()
 	P_ResetLevelState();
 	curmapvirt = &level.vres;
 	P_LoadMapFromFile();
-	Rows();
 	World w;
 	const auto at = [](int i) { return static_cast<fixed16_t>((i % 8) * 160 + 64) * U; };
 	P_MapStart();

@@ -49,6 +49,7 @@
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netfil.h"
@@ -109,6 +110,7 @@ void install_tic_runner()
 		M_Ticker();
 	};
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
+	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
 }
 
 void install_net()
@@ -147,6 +149,10 @@ void install_hud_and_menus()
 	con_hooks.chat_open = [] { return chat_on; };
 	con_hooks.shifted = [](int32_t c) { return static_cast<int32_t>(shiftxform[c]); };
 	con_hooks.menu_open = [] { return menuactive; };
+	demo_hooks.menu_or_chat_open = [] { return menuactive || chat_on; };
+	demo_hooks.open_keyboard = [](uint32_t limit, const char *(*query)(const char *)) {
+		M_OpenVirtualKeyboard(limit, query, nullptr);
+	};
 	mapcommand_close_menus = [] { M_ClearMenus(true); };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
@@ -565,6 +571,12 @@ void install_screen()
 	v_hooks.draw_map_thumbnail = K_DrawMapThumbnail;
 	v_hooks.frame_slash = HU_FrameSlash;
 	v_hooks.draw_ping = HU_drawPing;
+	hud_hooks.hud_enabled = LUA_HudEnabled;
+	hud_hooks.menu_open = [] { return menuactive; };
+	hud_hooks.switch_name = [](int32_t bit) {
+		return bit >= 0 && bit < NUMHUDITEMS ? hud_disable_options[bit] : static_cast<const char *>(nullptr);
+	};
+	R_ReloadFacesHook = ST_ReloadSkinFaceGraphics;
 	v_hooks.caption_lines = S_CaptionLines;
 	SCR_InstallConsoleHooks();
 }
@@ -679,6 +691,7 @@ void install_user()
 				spbplace = 255;
 				K_EndItemCooldown(KITEM_SPB);
 			},
+		.menu_pauses = [] { return menuactive && !demo.playback; },
 	};
 }
 
@@ -930,6 +943,8 @@ void D_InstallHooks()
 	install_characters();
 	install_game();
 	install_objects();
+	action_hooks = {.call_action = LUA_CallAction,
+		.sound_exists = [](int32_t sound) { return sound > 0 && sound < NUMSFX && S_sfx[sound].name; }};
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
 	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,

@@ -12,8 +12,10 @@
 #include "console/con_hooks.h"
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
+#include "hud/k_hud.h"
 #include "hwr2/screen_capture.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
@@ -21,7 +23,10 @@
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_trails.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netxcmd.h"
+#include "objects/p_enemy.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
@@ -275,6 +280,9 @@ using yrvo::hwr2::capture_hooks;
 	F(platform_hooks, caps_lock) \
 	F(platform_hooks, exiting_on_signal) \
 	F(platform_hooks, start_frame_timer)
+#define DEMO_HOOKS(F) \
+	F(demo_hooks, menu_or_chat_open) \
+	F(demo_hooks, open_keyboard)
 #define PLAYERSCRIPT_HOOKS(F) \
 	F(playerscript_hooks, enter) \
 	F(playerscript_hooks, respawn)
@@ -347,6 +355,7 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_remap) \
 	F(round_hooks, music_delay_end) \
 	F(round_hooks, music_playing)
+#define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
@@ -379,6 +388,11 @@ using yrvo::hwr2::capture_hooks;
 	F(ticker_hooks, replay_playback) \
 	F(ticker_hooks, local_player) \
 	F(ticker_hooks, device_rumble)
+#define NETTRANSPORTHOOKS(F) \
+	F(nettransporthooks, init_tcp_network) \
+	F(nettransporthooks, connection_lost) \
+	F(nettransporthooks, node_closed)
+#define NETXCMDHOOKS(F) F(netxcmdhooks, say_command)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \
@@ -428,7 +442,12 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, team_ring_color) \
 	F(user_hooks, chase_follow_item) \
 	F(user_hooks, handle_follower) \
-	F(user_hooks, spb_nuked)
+	F(user_hooks, spb_nuked) \
+	F(user_hooks, menu_pauses)
+#define HUD_HOOKS(F) \
+	F(hud_hooks, hud_enabled) \
+	F(hud_hooks, menu_open) \
+	F(hud_hooks, switch_name)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \
@@ -506,18 +525,23 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_trail_hooks, attack_sound)
 
 #define HOOK_TABLES(T) \
+	T(action_hooks_t, ACTION_HOOKS) \
 	T(behave_hooks_t, BEHAVE_HOOKS) \
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
 	T(cheat_hooks_t, CHEAT_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
+	T(demo_hooks_t, DEMO_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \
+	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \
+	T(nettransporthooks_t, NETTRANSPORTHOOKS) \
+	T(netxcmdhooks_t, NETXCMDHOOKS) \
 	T(platformhooks_t, PLATFORM_HOOKS) \
 	T(playerscripthooks_t, PLAYERSCRIPT_HOOKS) \
 	T(precip_hooks_t, PRECIP_HOOKS) \
@@ -542,6 +566,9 @@ const emptyhook_t d_emptyhooks[] = {
 	{"camera_hooks", "move_end_camera", "race: the podium's round-win camera"},
 	{"inter_hooks", "set_spectator", "net: the spectator change"},
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
+	{"nettransporthooks", "init_tcp_network", "net: the UDP socket driver"},
+	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
+	{"netxcmdhooks", "say_command", "hud: the chat's say command"},
 	{"racehooks", "roulette_distance", "race: the item roulette's distances"},
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "boss_intro", "race: the boss rounds"},
@@ -562,7 +589,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"think_hooks", "spb_in_game", "kart: the item state"},
 	{"ticker_hooks", "pre_think", "lua: the script timers and pre-frame hook"},
 	{"ticker_hooks", "statistics", "game: play statistics and progress"},
-	{"ticker_hooks", "gametype_rules", "race: finish-line beam, item spawners, overtime"},
 	{"ticker_hooks", "map_scripts", "acs: the map scripts' tic"},
 	{"ticker_hooks", "frame", "lua: the frame hook; net: the signature round"},
 	{"ticker_hooks", "clock", "acs: the position and overtime scripts"},

@@ -43,6 +43,7 @@
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
@@ -641,7 +642,6 @@ void StartSubsystems()
 
 	CONS_Printf("R_InitTextureData()...\n");
 	R_InitTextureData();
-	W_LoadMissingPatch();
 	CON_SetLoadingProgress(8);
 	CONS_Printf("R_InitSprites()...\n");
 	R_InitSprites();

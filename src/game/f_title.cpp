@@ -434,6 +434,9 @@ void F_StartTitleScreen()
 	title.curttloop = ttloop;
 	title.curtttics = tttics;
 	CacheUserPictures();
+	// A box left open over the new title fades in again.
+	if (menumessage.active && !menumessage.closing)
+		menumessage.fade = 1;
 }
 
 void F_TitleScreenTicker(bool run)
@@ -443,6 +446,8 @@ void F_TitleScreenTicker(bool run)
 	{
 		if (g_finale.finalecount == 0)
 			StartTitleSounds();
+		else if (!menuactive)
+			M_MenuMessageTick();
 		const int32_t old = g_finale.finalecount++;
 		SplashSounds(old, g_finale.finalecount);
 	}
@@ -474,6 +479,8 @@ void F_TitleScreenDrawer()
 		F_DrawPicture("KTSCR", 0, 0, FRACUNIT, 0);
 	}
 	F_VersionDrawer();
+	if (g_finale.finalecount > 0)
+		M_DrawMenuMessage();
 }
 
 void F_VersionDrawer()

@@ -98,12 +98,12 @@ bool TiccmdBuilder::director_input()
 	if (FreeCamera(viewindex) || !K_DirectorIsAvailable(viewindex))
 		return false;
 	const int32_t player = controlsindex;
-	if (M_MenuButtonPressed(player, gc_a))
+	if (M_MenuButtonPressed(player, MENUBTN_A))
 	{
 		G_AdjustView(static_cast<uint8_t>(localnum), 1, true);
 		K_ToggleDirector(viewindex, false);
 	}
-	else if (M_MenuButtonPressed(player, gc_x))
+	else if (M_MenuButtonPressed(player, MENUBTN_X))
 	{
 		G_AdjustView(static_cast<uint8_t>(localnum), -1, true);
 		K_ToggleDirector(viewindex, false);
@@ -113,10 +113,10 @@ bool TiccmdBuilder::director_input()
 	{
 		if (G_PlayerInputDown(player, gc_l, 0))
 			cmd->buttons |= BT_ATTACK;
-		if (M_MenuButtonPressed(player, gc_r))
+		if (M_MenuButtonPressed(player, MENUBTN_R))
 			K_ToggleDirector(viewindex, true);
 	}
-	if (M_MenuButtonPressed(player, gc_c))
+	if (M_MenuButtonPressed(player, MENUBTN_C))
 		P_ToggleDemoCamera(viewindex);
 	return true;
 }
@@ -241,7 +241,7 @@ void G_BuildTiccmd(ticcmd_t *cmd, int32_t tics, int32_t localnum)
 		if (builder.director_input())
 			return;
 		builder.read_controls();
-		if (FreeCamera(builder.viewindex) && M_MenuButtonPressed(builder.controlsindex, gc_c))
+		if (FreeCamera(builder.viewindex) && M_MenuButtonPressed(builder.controlsindex, MENUBTN_C))
 			P_ToggleDemoCamera(builder.viewindex);
 		return;
 	}

@@ -55,6 +55,16 @@ struct demovars_t
 };
 extern demovars_t demo;
 
+// What keeping a replay asks of the menus and the chat above the game flow
+// (installed by D_InstallHooks in app/).
+struct demo_hooks_t
+{
+	bool (*menu_or_chat_open)();
+	// Opens text entry of up to limit characters; the query gives and takes the text.
+	void (*open_keyboard)(uint32_t limit, const char *(*query)(const char *replace));
+};
+extern demo_hooks_t demo_hooks;
+
 // Per player, what changed and must go into the replay being recorded.
 enum : uint8_t
 {

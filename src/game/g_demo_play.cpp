@@ -105,7 +105,7 @@ void Refuse(const std::string &text, bool box = true)
 	// The title screen first: starting it closes the menus, the box among them.
 	G_ReplayRefused();
 	if (box)
-		M_StartMessage("Demo Playback", text.c_str());
+		M_StartMessage("Demo Playback", text.c_str(), nullptr, MM_NOTHING, nullptr, "Return to Menu");
 }
 
 std::string Format(const char *format, const std::string &name)

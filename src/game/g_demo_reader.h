@@ -1,5 +1,4 @@
-// The one reader of replay bytes: every read is bounded by the data, and a read
-// past its end fails the reader (and every read after it) instead of reading on.
+// Reading replays: the header parts, ghost tics and the bounded reader they use.
 #pragma once
 
 #include <cstddef>
@@ -8,82 +7,10 @@
 #include <string>
 
 #include "game/g_demo.h"
+#include "io/bytereader.h"
 
-class DemoReader
-{
-public:
-	DemoReader() = default;
-	DemoReader(const uint8_t *data, std::size_t size, std::size_t pos = 0)
-		: start_(data), p_(data + (pos < size ? pos : size)), end_(data + size)
-	{
-	}
-	bool ok() const { return ok_; }
-	void fail() { ok_ = false; }
-	std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
-	std::size_t pos() const { return static_cast<std::size_t>(p_ - start_); }
-	const uint8_t *data() const { return start_; }
-	std::size_t size() const { return static_cast<std::size_t>(end_ - start_); }
-	bool skip(std::size_t n)
-	{
-		if (!ok_ || left() < n)
-			return ok_ = false;
-		p_ += n;
-		return true;
-	}
-	const uint8_t *take(std::size_t n)
-	{
-		const uint8_t *at = p_;
-		return skip(n) ? at : nullptr;
-	}
-	// The next byte without reading it; -1 at the end or after a failure.
-	int32_t peek() const { return ok_ && p_ < end_ ? *p_ : -1; }
-	uint8_t u8()
-	{
-		const uint8_t *b = take(1);
-		return b ? b[0] : 0;
-	}
-	uint16_t u16()
-	{
-		const uint8_t *b = take(2);
-		return b ? static_cast<uint16_t>(b[0] | b[1] << 8) : 0;
-	}
-	uint32_t u32()
-	{
-		const uint8_t *b = take(4);
-		return b ? static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-				static_cast<uint32_t>(b[3]) << 24
-				 : 0;
-	}
-	// A field of width bytes into out (width + 1 bytes), ended at its first zero.
-	void fixedtext(char *out, std::size_t width)
-	{
-		const uint8_t *b = take(width);
-		const std::size_t length = b ? strnlen(reinterpret_cast<const char *>(b), width) : 0;
-		if (length)
-			std::memcpy(out, b, length);
-		out[length] = '\0';
-	}
-	// A zero-ended text of at most max characters (no zero after max).
-	std::string ztext(std::size_t max)
-	{
-		std::string text;
-		for (std::size_t i = 0; i < max && ok_; i++)
-		{
-			const uint8_t c = u8();
-			if (c == 0 || !ok_)
-				break;
-			text += static_cast<char>(c);
-		}
-		return text;
-	}
-	void skiptext(std::size_t max) { ztext(max); }
-
-private:
-	const uint8_t *start_ = nullptr;
-	const uint8_t *p_ = nullptr;
-	const uint8_t *end_ = nullptr;
-	bool ok_ = true;
-};
+// The replay reader is the bounded byte reader.
+using DemoReader = ByteReader;
 
 // A ghost tic's place: absolute with GZT_XYZ, else the last place moved by
 // the displacement, which the tic repeats unless it changed.

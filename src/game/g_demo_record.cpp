@@ -12,7 +12,6 @@
 #include "console/console.h"
 #include "console/cv_netvars.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/md5.h"
 #include "core/z_zone.h"
 #include "core/m_misc.h"
@@ -20,6 +19,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
+#include "game/g_input.h"
 #include "game/m_cond.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
@@ -951,18 +951,35 @@ void G_ResetDemoRecording()
 	FreeBuffer();
 }
 
-// Stand-in (menus): the request to keep the replay is taken without a title; the virtual keyboard comes with
-// the menus.
-static void OpenTitleKeyboard()
+demo_hooks_t demo_hooks;
+
+namespace
 {
-	CallTrace_Note("M_OpenVirtualKeyboard");
+// The text entry's query: a text becomes the replay's title (64 characters at most); the title is given back.
+const char *QueryDemoTitle(const char *replace)
+{
+	if (replace)
+	{
+		std::strncpy(demo.title, replace, sizeof demo.title - 1);
+		demo.title[sizeof demo.title - 1] = '\0';
+	}
+	return demo.title;
 }
 
-// Stand-in (menus): the first local player never asks; the control "b" and "x" presses come with the menus' input.
-static bool KeepReplayPressed()
+void OpenTitleKeyboard()
 {
-	return false;
+	if (demo_hooks.open_keyboard)
+		demo_hooks.open_keyboard(65, QueryDemoTitle);
 }
+
+// The first local player asks with "b" or "x" while no menu and no chat line is open.
+bool KeepReplayPressed()
+{
+	if (!demo_hooks.menu_or_chat_open || demo_hooks.menu_or_chat_open())
+		return false;
+	return G_PlayerInputDown(0, gc_b, 0) || G_PlayerInputDown(0, gc_x, 0);
+}
+} // namespace
 
 bool G_CheckDemoTitleEntry()
 {

@@ -165,6 +165,7 @@ bool G_IsTitleCardAvailable()
 void G_StartTitleCard()
 {
 	CON_ClearHUD();
+	ST_startTitleCard();
 	WipeStageTitle = !demo.rewinding && !demo.attract && LevelShowsCard() && gamestate == GS_LEVEL;
 }
 
@@ -178,8 +179,7 @@ void G_PreLevelTitleCard()
 	while (now < end)
 	{
 		ST_runTitleCard();
-		ST_drawTitleCard();
-		I_FinishUpdate();
+		ST_preLevelTitleCardDrawer();
 		NetKeepAlive();
 		for (const uint32_t tic = now; now == tic; now = I_GetTime())
 		{

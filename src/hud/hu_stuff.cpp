@@ -1,19 +1,21 @@
 #include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 
 #include "core/calltrace.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <iterator>
-#include <map>
 #include <string>
-#include <vector>
 
 #include <fmt/format.h>
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "game/d_main.h"
 #include "kart/k_color.h"
 #include "net/d_clisrv.h"
 #include "render/r_draw.h"
@@ -21,6 +23,7 @@
 #include "resources/r_patch.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
+#include "state/g_state.h"
 
 bool hu_keystrokes = false;
 
@@ -48,6 +51,9 @@ void HU_SetCEchoDuration(int32_t seconds)
 {
 	hu_cecho_duration = seconds;
 }
+
+// Stand-in (hud): stays false; the rankings control toggles it with the heads-up ticker.
+bool hu_showscores = false;
 
 // Stand-in (hud): stays false; the real chat input opens and closes the chat line.
 bool chat_on = false;
@@ -80,87 +86,224 @@ void HU_ClearTitlecardCEcho()
 	CallTrace_Note("HU_ClearTitlecardCEcho");
 }
 
-// Stand-in (hud): notes the call and has the fonts load again from the archives now loaded; the real one reloads the
-// HUD's fonts and pictures.
-void HU_LoadGraphics()
+// The patch loader ---------------------------------------------------------------
+
+patch_t *HU_UpdateOrBlankPatch(patch_t **slot, bool required, const char *format, ...)
 {
-	CallTrace_Note("HU_LoadGraphics");
-	HU_ResetFonts();
+	char name[9];
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(name, sizeof name, format, args);
+	va_end(args);
+
+	patch_t *patch = nullptr;
+	bool found = false;
+	if (partadd_earliestfile != UINT16_MAX)
+	{
+		// Only the batch being added, newest first: what it lacks stays as it was.
+		for (int32_t wad = numwadfiles - 1; wad >= partadd_earliestfile && !found; wad--)
+		{
+			const uint16_t lump = W_CheckNumForNamePwad(name, static_cast<uint16_t>(wad), 0);
+			if (lump != MAX_LUMPS_PER_FILE)
+			{
+				patch = W_CachePatchNumPwad(static_cast<uint16_t>(wad), lump, ZT_HUDGFX);
+				found = true;
+			}
+		}
+	}
+	else
+	{
+		const lumpnum_t lump = W_CheckNumForName(name);
+		if (lump != LUMPERROR)
+		{
+			patch = W_CachePatchNum(lump, ZT_HUDGFX);
+			found = true;
+		}
+		else if (required)
+		{
+			patch = missingpat;
+			found = true;
+		}
+	}
+	// The old patch is not freed: it stays in its file's picture cache, and
+	// another slot may hold the same one.
+	if (!slot)
+		return patch;
+	if (found)
+		*slot = patch;
+	return *slot;
 }
 
-// Stand-in (hud): loads each font's glyphs by their lump names on first use; the real font table is registered by
-// HU_Init and filled through the HUD's patch loader (add-ons replacing glyphs one by one).
+// Fonts -------------------------------------------------------------------------
+
+hufont_t fontv[MAX_FONTS];
+int32_t fontc = 0;
+
 namespace
 {
-struct FontSource
+struct FontRow
 {
 	const char *prefix;
-	uint8_t start, size, digits;
+	uint8_t first, last, digits;
 };
-constexpr FontSource kFontSources[HU_FONTS] = {{"STCFN", 22, 105, 3}, {"MNUFN", 22, 105, 3}, {"TNYFN", 22, 105, 3},
-	{"MDFN", 22, 105, 3}, {"FILEF", 22, 105, 3}, {"LTFNT", 33, 94, 3}, {"CRFNT", 33, 58, 3}, {"GTOL", 33, 94, 3},
-	{"GTFN", 33, 94, 3}, {"4GTOL", 33, 94, 3}, {"4GTFN", 33, 94, 3}, {"STTNUM", 0, 10, 1}, {"NGTNUM", 0, 10, 1},
-	{"PINGN", 0, 10, 1}, {"PRFN", 0, 10, 1}, {"ROLNUM", 48, 10, 2}, {"RO4NUM", 48, 10, 2}, {"MKFNT", 33, 58, 3},
-	{"TMFNT", 34, 24, 3}, {"TMFNS", 34, 24, 3}, {"GAMEM", 33, 94, 3}, {"THIFN", 33, 94, 3}, {"TLWFN", 33, 94, 3},
-	{"OPPRF", 34, 24, 3}, {"PINGF", 34, 24, 3}};
+// The game's fonts, numbered in this order.
+constexpr FontRow kFontRows[HU_FONTS] = {{"STCFN", 22, 126, 3}, {"MNUFN", 22, 126, 3}, {"TNYFN", 22, 126, 3},
+	{"MDFN", 22, 126, 3}, {"FILEF", 22, 126, 3}, {"LTFNT", 33, 126, 3}, {"CRFNT", 33, 90, 3}, {"GTOL", 33, 126, 3},
+	{"GTFN", 33, 126, 3}, {"4GTOL", 33, 126, 3}, {"4GTFN", 33, 126, 3}, {"STTNUM", 0, 9, 1}, {"NGTNUM", 0, 9, 1},
+	{"PINGN", 0, 9, 1}, {"PRFN", 0, 9, 1}, {"ROLNUM", 48, 57, 2}, {"RO4NUM", 48, 57, 2}, {"MKFNT", 33, 90, 3},
+	{"TMFNT", 34, 57, 3}, {"TMFNS", 34, 57, 3}, {"GAMEM", 33, 126, 3}, {"THIFN", 33, 126, 3}, {"TLWFN", 33, 126, 3},
+	{"OPPRF", 34, 57, 3}, {"PINGF", 34, 57, 3}};
 
-struct LoadedFont
+// The heads-up pictures every screen shares.
+patch_t *blanklvl, *nolvl, *unvisitedlvl[4], *songcreditbg, *pinggfx[5], *mping[5], *pingmeasure[2], *pinglocal[2],
+	*framecounter, *frameslash;
+
+// Set once the fonts and pictures are loaded from the archives now open;
+// cleared by HU_ResetFonts.
+bool graphicsloaded = false;
+
+void FreeFonts()
 {
-	bool loaded = false;
-	std::vector<patch_t *> glyphs;
-	font_t font = {};
-};
-LoadedFont loadedfonts[HU_FONTS];
-bool frameslash_loaded = false;
-patch_t *frameslash = nullptr;
+	for (int32_t i = 0; i < fontc; i++)
+		Z_Free(fontv[i].font.font);
+	std::fill(std::begin(fontv), std::end(fontv), hufont_t{});
+	fontc = 0;
+}
 
-// The ping indicator's pictures by name, loaded on first use; null when absent.
-std::map<std::string, patch_t *> pingpatches;
-
-patch_t *CachePatchIfPresent(const char *name)
+void LoadSharedPatches()
 {
-	const lumpnum_t lump = W_CheckNumForName(name);
-	return lump == LUMPERROR ? nullptr : W_CachePatchNum(lump, ZT_HUDGFX);
+	HU_UpdateOrBlankPatch(&blanklvl, true, "BLANKLVL");
+	HU_UpdateOrBlankPatch(&nolvl, true, "M_NOLVL");
+	for (int32_t i = 0; i < 4; i++)
+		HU_UpdateOrBlankPatch(&unvisitedlvl[i], true, "PREVST0%d", i + 1);
+	HU_UpdateOrBlankPatch(&songcreditbg, true, "K_SONGCR");
+	for (int32_t i = 0; i < 5; i++)
+	{
+		HU_UpdateOrBlankPatch(&pinggfx[i], true, "PINGGFX%d", i + 1);
+		HU_UpdateOrBlankPatch(&mping[i], true, "MPING%d", i + 1);
+	}
+	HU_UpdateOrBlankPatch(&pingmeasure[0], true, "PINGD");
+	HU_UpdateOrBlankPatch(&pingmeasure[1], true, "PINGMS");
+	HU_UpdateOrBlankPatch(&pinglocal[0], true, "PINGGFXL");
+	HU_UpdateOrBlankPatch(&pinglocal[1], true, "MPINGL");
+	HU_UpdateOrBlankPatch(&framecounter, true, "FRAMER");
+	HU_UpdateOrBlankPatch(&frameslash, true, "FRAMESL");
+}
+
+// A program that never ran HU_Init (the tools, the headless tests) gets the
+// fonts and pictures on first use, from the archives open then.
+void EnsureGraphics()
+{
+	if (graphicsloaded)
+		return;
+	if (fontc == 0)
+		HU_RegisterFonts();
+	Font_Load();
+	LoadSharedPatches();
+	graphicsloaded = true;
 }
 } // namespace
 
+int32_t Font_DumbRegister(const hufont_t &spec)
+{
+	if (fontc >= MAX_FONTS)
+		return -1;
+	auto *glyphs = static_cast<patch_t **>(
+		Z_Calloc(sizeof(patch_t *) * std::max<std::size_t>(spec.font.size, 1), ZT_STATIC, nullptr));
+	if (!glyphs)
+		return -1;
+	hufont_t &entry = fontv[fontc];
+	entry = spec;
+	entry.prefix[sizeof entry.prefix - 1] = '\0';
+	entry.font.font = glyphs;
+	return fontc++;
+}
+
+namespace
+{
+void LoadFont(hufont_t &entry)
+{
+	const int digits = entry.settings & 3;
+	for (int32_t i = 0; i < entry.font.size; i++)
+		HU_UpdateOrBlankPatch(&entry.font.font[i], false, "%s%.*d", entry.prefix, digits, entry.font.start + i);
+}
+} // namespace
+
+int32_t Font_Register(const hufont_t &spec)
+{
+	const int32_t number = Font_DumbRegister(spec);
+	if (number >= 0)
+		LoadFont(fontv[number]);
+	return number;
+}
+
+void Font_Load()
+{
+	for (int32_t i = 0; i < fontc; i++)
+		if (fontv[i].font.size)
+			LoadFont(fontv[i]);
+}
+
+void HU_RegisterFonts()
+{
+	for (const FontRow &row : kFontRows)
+	{
+		hufont_t spec = {};
+		spec.font.start = row.first;
+		spec.font.size = static_cast<uint8_t>(row.last - row.first + 1);
+		std::snprintf(spec.prefix, sizeof spec.prefix, "%s", row.prefix);
+		spec.settings = row.digits;
+		Font_DumbRegister(spec);
+	}
+}
+
+void HU_LoadGraphics()
+{
+	if (dedicated)
+		return;
+	// A program that never ran HU_Init (the tools, the headless tests) registers them here.
+	if (fontc == 0)
+		HU_RegisterFonts();
+	Font_Load();
+	LoadSharedPatches();
+	graphicsloaded = true;
+}
+
 const font_t *HU_Font(int32_t fontno)
 {
-	if (fontno < 0 || fontno >= HU_FONTS)
+	EnsureGraphics();
+	if (fontno < 0 || fontno >= fontc)
 		return nullptr;
-	LoadedFont &entry = loadedfonts[fontno];
-	if (!entry.loaded)
-	{
-		const FontSource &source = kFontSources[fontno];
-		entry.glyphs.assign(source.size, nullptr);
-		for (int32_t i = 0; i < source.size; i++)
-		{
-			const std::string name = fmt::format("{}{:0{}d}", source.prefix, source.start + i, source.digits);
-			entry.glyphs[static_cast<std::size_t>(i)] = CachePatchIfPresent(name.c_str());
-		}
-		entry.font = {entry.glyphs.data(), source.start, source.size};
-		entry.loaded = true;
-	}
-	return &entry.font;
+	return &fontv[fontno].font;
 }
 
 void HU_ResetFonts()
 {
-	for (LoadedFont &entry : loadedfonts)
-		entry = {};
-	frameslash_loaded = false;
-	frameslash = nullptr;
-	pingpatches.clear();
+	FreeFonts();
+	graphicsloaded = false;
+	blanklvl = nolvl = songcreditbg = framecounter = frameslash = nullptr;
+	std::fill(std::begin(unvisitedlvl), std::end(unvisitedlvl), nullptr);
+	std::fill(std::begin(pinggfx), std::end(pinggfx), nullptr);
+	std::fill(std::begin(mping), std::end(mping), nullptr);
+	pingmeasure[0] = pingmeasure[1] = pinglocal[0] = pinglocal[1] = nullptr;
 }
 
 patch_t *HU_FrameSlash()
 {
-	if (!frameslash_loaded)
-	{
-		frameslash = CachePatchIfPresent("FRAMESL");
-		frameslash_loaded = true;
-	}
+	EnsureGraphics();
 	return frameslash;
+}
+
+patch_t *HU_BlankLevelPatch()
+{
+	EnsureGraphics();
+	return blanklvl;
+}
+
+patch_t *HU_NoLevelPatch()
+{
+	EnsureGraphics();
+	return nolvl;
 }
 
 int32_t hu_tick = 0;
@@ -172,21 +315,14 @@ void HU_Reset()
 	hu_keystrokes = chat_on = automapactive = false;
 	hu_cecho_flags = 0;
 	hu_cecho_duration = 5;
-	// The status display's fades: a level drawn unfaded under a fully shown HUD.
-	lt_fade = 16;
-	ST_ResetFade();
+	hu_showscores = false;
+	ST_Reset();
+	K_UnloadZudaHUDGraphics();
+	K_ResetHUD();
 }
 
 namespace
 {
-patch_t *PingPatch(const std::string &name)
-{
-	const auto [it, added] = pingpatches.try_emplace(name, nullptr);
-	if (added)
-		it->second = CachePatchIfPresent(name.c_str());
-	return it->second;
-}
-
 // The band of a ping in tics: 0 under 3, 1 under 5, 2 under 8, 3 under 11, else 4.
 int32_t PingBand(uint32_t tics)
 {
@@ -208,7 +344,8 @@ void HU_drawPing(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uin
 	const bool milliseconds = cv_pingmeasurement.value != 0;
 	const uint32_t shown = milliseconds ? static_cast<uint32_t>(uint64_t{value} * 1000 / TICRATE) : value;
 
-	patch_t *bar = ping > mindelay ? PingPatch(fmt::format("PINGGFX{}", PingBand(ping) + 1)) : PingPatch("PINGGFXL");
+	EnsureGraphics();
+	patch_t *bar = ping > mindelay ? pinggfx[PingBand(ping)] : pinglocal[0];
 	if (bar && packetloss > 0)
 	{
 		const int32_t loss = kLossColours[std::min<uint32_t>((packetloss - 1) / 2, 3)];
@@ -218,7 +355,7 @@ void HU_drawPing(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uin
 	if (bar)
 		V_DrawStretchyFixedPatch(x + 2 * FRACUNIT, y, FRACUNIT, FRACUNIT, flags, bar, nullptr);
 
-	patch_t *unit = PingPatch(milliseconds ? "PINGMS" : "PINGD");
+	patch_t *unit = pingmeasure[milliseconds ? 1 : 0];
 	fixed16_t numx = x, numy = y + FRACUNIT;
 	if (side == 0)
 	{
@@ -244,6 +381,17 @@ void HU_drawPing(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uin
 	if (unit)
 		V_DrawStretchyFixedPatch(numx, numy, FRACUNIT, FRACUNIT, flags, unit, colormap);
 	V_DrawPingNum(numx, numy, flags, static_cast<int32_t>(std::min<uint32_t>(shown, INT32_MAX)), colormap);
+}
+
+void HU_drawMiniPing(int32_t x, int32_t y, uint32_t ping, uint32_t mindelay, uint32_t flags)
+{
+	EnsureGraphics();
+	patch_t *bar = ping > mindelay ? mping[PingBand(ping)] : pinglocal[1];
+	if (!bar)
+		return;
+	if (flags & V_SNAPTORIGHT)
+		x += (r_splitscreen >= 2 ? 160 : 320) - bar->width;
+	V_DrawStretchyFixedPatch(x * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, flags, bar, nullptr);
 }
 
 // Stand-in (hud): notes the call; the real one types into the open chat line.
@@ -301,8 +449,16 @@ void AM_Stop()
 // Stand-in (hud): stays false; the automap opens and closes it.
 bool automapactive = false;
 
-// Stand-in (hud): notes the call; the real one registers the chat commands and loads the HUD's fonts.
 void HU_Init()
 {
-	CallTrace_Note("HU_Init");
+	// Stand-in (hud): the chat commands and the say net command register here with the chat.
+	W_LoadMissingPatch();
+	shiftxform = english_shiftxform;
+	if (!dedicated)
+	{
+		FreeFonts();
+		HU_RegisterFonts();
+	}
+	HU_LoadGraphics();
+	// Stand-in (scripts): the rankings screen's draw list is made here with the script HUD.
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "math/m_fixed.h"
+#include "screen/v_video.h"
 
 struct inputevent_t;
 
@@ -25,6 +26,8 @@ extern int32_t hu_cecho_duration;
 // command was built: that command carries the typing flag.
 extern bool hu_keystrokes;
 
+// True while the rankings screen is shown.
+extern bool hu_showscores;
 // True while the chat input line is open.
 extern bool chat_on;
 // Maps a character (below 128) to the one the same key types with Shift held.
@@ -34,9 +37,9 @@ extern const char *shiftxform;
 void HU_ClearCEcho();
 // Clears the title-card message.
 void HU_ClearTitlecardCEcho();
-// Reloads the HUD's fonts and pictures.
+// Loads the fonts' glyphs and the shared heads-up pictures (nothing on a
+// dedicated server); again after add-ons load, which replace what they hold.
 void HU_LoadGraphics();
-
 // Takes a key for the chat line; true when taken.
 bool HU_Responder(inputevent_t *ev);
 // Advances the HUD by one tic.
@@ -57,20 +60,54 @@ void AM_Stop();
 // True while the automap is open.
 extern bool automapactive;
 
-// Starts the HUD: its chat commands and fonts.
+// Starts the HUD: the placeholder picture "MISSING" first (fatal when no
+// archive has it), the fonts on a machine with a screen, then HU_LoadGraphics.
 void HU_Init();
 
-struct font_t;
-// The font table: the game's 25 fonts in their fixed numbering.
+struct patch_t;
+// Loads the picture named by format into *slot (slot may be null: the picture
+// is only returned) and returns the slot's picture. While an add-on batch is
+// being set up only its files are searched, newest first, and a name none of
+// them has leaves the slot as it was; otherwise a missing name gives a
+// required slot missingpat and leaves an optional one as it was.
+patch_t *HU_UpdateOrBlankPatch(patch_t **slot, bool required, const char *format, ...)
+	__attribute__((format(printf, 3, 4)));
+
+// A registered font: its glyph table (entry i is character start + i, null
+// for a glyph no archive has), the lump prefix and, in the low 2 bits of
+// settings, how many digits of the character code follow the prefix.
+struct hufont_t
+{
+	font_t font;
+	char prefix[9];
+	uint8_t settings;
+};
+constexpr int32_t MAX_FONTS = 32;
+// The registered fonts, numbered in registration order.
+extern hufont_t fontv[MAX_FONTS];
+extern int32_t fontc;
+// Registers a copy of spec with an empty glyph table: its number, or -1 when
+// MAX_FONTS are registered (nothing changes then).
+int32_t Font_DumbRegister(const hufont_t &spec);
+// The same, then loads the new font's glyphs.
+int32_t Font_Register(const hufont_t &spec);
+// Loads the glyphs of every registered font as optional pictures.
+void Font_Load();
+// Registers the game's HU_FONTS fonts in their fixed numbering.
+void HU_RegisterFonts();
+// The game's fonts.
 constexpr int32_t HU_FONTS = 25;
-// Font fontno with its glyphs from the loaded archives; null outside the table.
+// Registered font fontno; null outside the table.
 const font_t *HU_Font(int32_t fontno);
-// Forgets the loaded glyphs; the next use loads them again.
+// Forgets the registered fonts and the loaded pictures; the next use
+// registers and loads them again.
 void HU_ResetFonts();
 
-struct patch_t;
-// The slash of the frame-rate counter ("FRAMESL"), null when absent.
+// The slash of the frame-rate counter ("FRAMESL").
 patch_t *HU_FrameSlash();
+// The pictures of a level without a thumbnail ("BLANKLVL") and of no level ("M_NOLVL").
+patch_t *HU_BlankLevelPatch();
+patch_t *HU_NoLevelPatch();
 
 // The HUD's blink counter, 0-7, one step a tic.
 extern int32_t hu_tick;
@@ -85,3 +122,7 @@ void HU_Reset();
 // milliseconds.
 void HU_drawPing(fixed16_t x, fixed16_t y, uint32_t ping, uint32_t mindelay, uint32_t packetloss, uint32_t flags,
 	int8_t side);
+// The small ping meter of the race HUD at whole pixels x, y: "MPING1" to
+// "MPING5" by the ping, or "MPINGL" when the delay is the local one; snapped
+// right, x counts from the view's right edge less the meter's width.
+void HU_drawMiniPing(int32_t x, int32_t y, uint32_t ping, uint32_t mindelay, uint32_t flags);

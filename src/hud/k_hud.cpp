@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "core/calltrace.h"
+#include "hud/hu_stuff.h"
 #include "playsim/d_player.h"
+#include "screen/v_video.h"
+#include "game/g_game.h"
+#include "world/p_mapheader.h"
 
 // Stand-in (hud): notes the call; the real one clears the persistent HUD messages.
 void K_ClearPersistentMessages()
@@ -15,6 +19,12 @@ void K_ClearPersistentMessages()
 void K_UnsetDialogue()
 {
 	CallTrace_Note("K_UnsetDialogue");
+}
+
+// Stand-in (hud): notes the call; the real one draws the dialogue box over the views.
+void K_DrawDialogue()
+{
+	CallTrace_Note("K_DrawDialogue");
 }
 
 // Stand-in (hud): no dialogue is shown yet; the real one eases the dialogue box in and out.
@@ -68,28 +78,48 @@ bool K_ButtonPair(int32_t button, int32_t version, buttonpair_t *pair)
 	return true;
 }
 
-// Stand-in (hud): notes the button, version and picture it would draw; the button pictures (kp_button_*) come with the
-// race HUD's pictures.
 void K_drawButton(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, bool pressed)
 {
-	CallTrace_Note("K_drawButton", "%d %d %d %d %x %s", x, y, pair.button, pair.version, flags,
-		pressed ? "pressed" : "released");
+	patch_t *const *patches = K_ButtonPatches(pair);
+	if (patches)
+		V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, flags, patches[pressed ? 1 : 0], nullptr);
 }
 
-// Stand-in (hud): notes the animated button, as K_drawButton does; the real one draws its frames.
-void K_drawButtonAnim(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, uint32_t)
+// Pressed for 16 tics, then at rest for 16.
+void K_drawButtonAnim(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, uint32_t tics)
 {
-	CallTrace_Note("K_drawButtonAnim", "%d %d %d %d %x", x, y, pair.button, pair.version, flags);
+	patch_t *const *patches = K_ButtonPatches(pair);
+	if (patches)
+		V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, flags, patches[(tics & 16) ? 0 : 1], nullptr);
 }
 
-// Stand-in (hud): notes the call; map thumbnails come with the level select's pictures.
-void K_DrawMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map, const uint8_t *)
+void K_DrawLikeMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, patch_t *patch,
+	const uint8_t *colormap)
 {
-	CallTrace_Note("K_DrawMapThumbnail", "%d %d %d %x %u", x, y, width, flags, map);
+	// Thumbnails are 320 pixels wide; a mirrored one covers the same box.
+	const fixed16_t scale = width / 320;
+	if (flags & V_FLIP)
+		x += width;
+	V_DrawStretchyFixedPatch(x, y, scale, scale, flags, patch, colormap);
+}
+
+void K_DrawMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map,
+	const uint8_t *colormap)
+{
+	patch_t *patch = HU_NoLevelPatch();
+	if (map < nummapheaders && mapheaderinfo[map])
+		patch = mapheaderinfo[map]->picture ? mapheaderinfo[map]->picture : HU_BlankLevelPatch();
+	K_DrawLikeMapThumbnail(x, y, width, flags, patch, colormap);
 }
 
 // Stand-in (hud): notes the text; the HUD's message queue comes with the HUD.
 void K_AddMessageForPlayer(player_t *player, const char *text)
 {
 	CallTrace_Note("K_AddMessageForPlayer", "%d %s", static_cast<int>(player - players), text);
+}
+
+// Stand-in (hud): no tally runs; the level tally runs it once the player finishes.
+bool K_PlayerTallyActive(const player_t *)
+{
+	return false;
 }

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-struct player_t;
 #include "math/m_fixed.h"
+
+struct player_t;
+struct patch_t;
 
 // Clears the persistent HUD messages.
 void K_ClearPersistentMessages();
@@ -28,6 +30,8 @@ tallyprogress_t K_PlayerTallyProgress(const player_t *player);
 
 // Whether the round-win camera freezes play.
 bool K_EndCameraIsFreezing();
+// Draws the dialogue box.
+void K_DrawDialogue();
 // How far the dialogue box has slid in: 0 hidden, max fully shown.
 fixed16_t K_GetDialogueSlide(fixed16_t max);
 
@@ -43,8 +47,101 @@ bool K_ButtonPair(int32_t button, int32_t version, buttonpair_t *pair);
 void K_drawButton(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, bool pressed);
 // Draws the pair pressing and releasing with time.
 void K_drawButtonAnim(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, uint32_t tics);
-// Draws the level's thumbnail scaled to width.
+// The glyph pair (at rest, pressed) of a button pair; null outside the kinds.
+patch_t *const *K_ButtonPatches(const buttonpair_t &pair);
+// A level's thumbnail scaled to width (fixed point), at (x, y), or the
+// picture of a level without one ("BLANKLVL") or of no level ("M_NOLVL"); a
+// mirrored one (V_FLIP) covers the same box.
 void K_DrawMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map,
 	const uint8_t *colormap);
+// Any picture placed and scaled as a thumbnail.
+void K_DrawLikeMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, patch_t *patch,
+	const uint8_t *colormap);
+
+// Fills every picture slot of the race HUD; again after add-ons load, when
+// only the slots the new archives hold change.
+void K_LoadZudaHUDGraphics();
+// Forgets every slot (archives are going away): null until the next load.
+void K_UnloadZudaHUDGraphics();
+// The lump name of an item kind's or roulette result's icon, small with
+// tiny; the sad face for none or a kind outside the table.
+const char *K_GetItemPatch(int32_t item, bool tiny);
+// The slot of an item kind's icon: size 0 large, 1 small, 2 spy; the sad face
+// (no spy size) outside the kinds.
+patch_t *K_ItemIconSlot(int32_t item, int32_t size);
+
+// The picture slots other modules draw with.
+extern patch_t *kp_facenum[17];
+extern patch_t *kp_unknownminimap;
+extern patch_t *kp_blznum[6];
+extern patch_t *kp_autoroulette, *kp_autoring;
+extern patch_t *kp_capsuletarget_arrow[2][2];
+extern patch_t *kp_capsuletarget_icon[2];
+extern patch_t *kp_capsuletarget_far[2][2];
+extern patch_t *kp_capsuletarget_far_text[2];
+extern patch_t *kp_capsuletarget_near[2][8];
+extern patch_t *kp_superpippittarget[2][4];
+extern patch_t *kp_spraycantarget_far[2][6];
+extern patch_t *kp_spraycantarget_near[2][6];
+// Face buttons: [glyph set][at rest, pressed]; the others [at rest, pressed].
+extern patch_t *kp_button_a[2][2], *kp_button_b[2][2], *kp_button_c[2][2], *kp_button_x[2][2], *kp_button_y[2][2],
+	*kp_button_z[2][2];
+extern patch_t *kp_button_start[2], *kp_button_l[2], *kp_button_r[2], *kp_button_up[2], *kp_button_down[2],
+	*kp_button_right[2], *kp_button_left[2], *kp_button_dpad[2];
+
+// The race HUD's anchors in 320 x 200 units, set for the number of views at
+// the start of every K_drawZudaHUD; the right-hand column (ITEM2, LAPS2,
+// POSI2) only with three or four views.
+extern int32_t ITEM_X, ITEM_Y, ITEM2_X, ITEM2_Y, TIME_X, TIME_Y, LAPS_X, LAPS_Y, LAPS2_X, LAPS2_Y, POSI_X, POSI_Y,
+	POSI2_X, POSI2_Y, FACE_X, FACE_Y, STCD_X, STCD_Y, CHEK_Y, MINI_X, MINI_Y, WANT_X, WANT_Y, TCOOL_X, TCOOL_Y;
+
+// The HUD switches scripts turn off by name: bit i is the i-th name of the
+// scripts' list. The target markers have none.
+enum hudswitch_t : int32_t
+{
+	HUD_STAGETITLE,
+	HUD_TEXTSPECTATOR,
+	HUD_CROSSHAIR,
+	HUD_SCORE,
+	HUD_TIME,
+	HUD_GAMETYPEINFO,
+	HUD_MINIMAP,
+	HUD_ITEM,
+	HUD_POSITION,
+	HUD_CHECK,
+	HUD_MINIRANKINGS,
+	HUD_BATTLERANKINGSBUMPERS,
+	HUD_WANTED,
+	HUD_SPEEDOMETER,
+	HUD_FREEPLAY,
+	HUD_RANKINGS,
+	HUD_INTERMISSIONTALLY,
+	HUD_INTERMISSIONMESSAGES,
+	NUMHUDSWITCHES
+};
+// What the HUD needs of the scripts, installed at start-up; unset, every switch is on.
+struct hud_hooks_t
+{
+	bool (*hud_enabled)(int32_t bit);        // LUA_HudEnabled
+	bool (*menu_open)();                     // a menu is shown
+	const char *(*switch_name)(int32_t bit); // the scripts' name of the switch
+};
+extern hud_hooks_t hud_hooks;
+bool K_HudSwitchOn(hudswitch_t which);
+// The scripts' name of a switch ("" when unknown) and the element drawer it
+// gates in the race HUD (null for the switches that gate nothing there).
+const char *K_HudSwitchName(hudswitch_t which);
+const char *K_HudSwitchGates(hudswitch_t which);
+
+// The anchors at zero, no emerald-win banner, no stand-in hook: as at start-up.
+void K_ResetHUD();
+// Draws the race HUD of the view viewcontext names, for stplyr.
+void K_drawZudaHUD();
+// Set while the emerald-win banner shows.
+extern bool g_emeraldWin;
+// Whether the player's end-of-round tally runs.
+bool K_PlayerTallyActive(const player_t *player);
+// Handed the name of each element drawer that is still a stand-in, as it is called.
+extern void (*K_HudElementStandInHook)(const char *name);
 // Queues a HUD message for the player.
 void K_AddMessageForPlayer(player_t *player, const char *text);

@@ -1,19 +1,16 @@
 #include "info/info.h"
+#include "info/info_rows.h"
 
 #include <zlib.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <utility>
 #include <algorithm>
 #include <iterator>
 
 #include "core/z_zone.h"
 #include "playsim/p_mapthing.h"
-#include "playsim/p_mobj.h"
-#include "resources/deh_tables.h"
 
 char sprnames[NUMSPRITES + 1][5];
 state_t states[NUMSTATES];
@@ -89,134 +86,10 @@ void FillBuiltinSprites()
 		NameSprite(i, kBuiltinSprites[i]);
 }
 
-// "WHITE" -> "White".
-std::string TitleCase(std::string word)
-{
-	for (std::size_t i = 0; i < word.size(); i++)
-		word[i] = static_cast<char>(i == 0 ? word[i] : std::tolower(static_cast<unsigned char>(word[i])));
-	return word;
-}
-
-// The display name of a built-in colour from its constant name.
-std::string BuiltinColorName(int32_t color)
-{
-	const std::string id = COLOR_ENUMS[color];
-	const std::string step = id.substr(id.size() - 1);
-	if (color == 0)
-		return "Default";
-	if (color < FIRSTSUPERCOLOR)
-		return TitleCase(id);
-	if (id.starts_with("SUPER"))
-		return "Super " + TitleCase(id.substr(5, id.size() - 6)) + " " + step;
-	if (id.starts_with("CHAOSEMERALD"))
-		return "Vuviv Urezizu " + step;
-	if (id == "INVINCFLASH")
-		return "Invinc Flash";
-	if (id == "POSNUM")
-		return "Position";
-	if (id.starts_with("INTERMISSION"))
-		return "Intermission " + step;
-	// Stand-in (objects): "POSNUM_WIN1" reads "Position Win 1"; the other position colours' display names come with the
-	// colour content.
-	const std::string rest = id.substr(7, id.size() - 8);
-	return "Position " + TitleCase(rest) + " " + step;
-}
-
-struct given_color
-{
-	int32_t color;
-	uint8_t ramp[16];
-	uint16_t invcolor;
-	uint8_t invshade;
-	uint16_t chatcolor;
-};
-
-// Stand-in (objects): gives the rows other code relies on and leaves the rest zero; the colours' ramps and opposites
-// come as content data.
-constexpr given_color kGivenColors[] = {
-	{1, {0, 0, 0, 0, 1, 2, 5, 8, 9, 11, 14, 17, 20, 22, 25, 28}, 5, 8, 0},
-	{3, {}, 3, 0, 0x9000},
-	{68, {0, 0, 128, 128, 129, 146, 133, 134, 135, 149, 149, 173, 173, 174, 175, 31}, 98, 10, 0x8000},
-	{146, {0, 88, 188, 98, 114, 116, 117, 119}, 0, 0, 0},
-	{154, {8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 26, 27, 29, 30}, 0, 0, 0},
-};
-
-void FillBuiltinColors()
-{
-	for (int32_t color = 0; color < SKINCOLOR_FIRSTFREESLOT; color++)
-	{
-		skincolor_t &row = skincolors[color];
-		std::snprintf(row.name, sizeof row.name, "%s", BuiltinColorName(color).c_str());
-		row.accessible = color >= 1 && color < FIRSTSUPERCOLOR;
-		row.spraycan = SPRAYCAN_NONE;
-	}
-	for (const given_color &given : kGivenColors)
-	{
-		skincolor_t &row = skincolors[given.color];
-		std::memcpy(row.ramp, given.ramp, sizeof row.ramp);
-		row.invcolor = given.invcolor;
-		row.invshade = given.invshade;
-		row.chatcolor = given.chatcolor;
-	}
-}
-
-// The kart's 29 states, S_ZUDA_STILL to S_ZUDA_DEAD: each draws the
-// character animation set of the same place in the set list (STIN ... DEAD),
-// and all but the last loop on themselves, taking the set's next frame on
-// every entry. Standing, slow and fast sets advance each tic, drifts every
-// second tic, the spin-out each tic; the dead state holds its frame.
-void FillKartStates()
-{
-	for (int32_t state = S_ZUDA_STILL; state <= S_ZUDA_DEAD; state++)
-	{
-		const bool drift = state >= S_ZUDA_DRIFT_L && state <= S_ZUDA_DRIFT_R_IN;
-		const int32_t tics = state == S_ZUDA_DEAD ? -1 : drift ? 2 : 1;
-		states[state] = state_t{SPR_PLAY, static_cast<uint32_t>(state - S_ZUDA_STILL), tics, nullptr, 0, 0, state};
-	}
-}
-
-// The kart: 16 units across each way from its centre, 48 tall, solid,
-// shootable, riding slopes and terrain, never punted; one health point (hits
-// are counted by the kart model, not by health); mass 1000 for the bumps.
-void FillKartType()
-{
-	mobjinfo_t &kart = mobjinfo[MT_PLAYER];
-	kart.spawnstate = S_ZUDA_STILL;
-	kart.spawnhealth = 1;
-	kart.painstate = S_ZUDA_SPINOUT;
-	kart.deathstate = S_ZUDA_DEAD;
-	kart.xdeathstate = S_ZUDA_DEAD;
-	kart.radius = 16 * FRACUNIT;
-	kart.height = 48 * FRACUNIT;
-	kart.mass = 1000;
-	kart.flags = MF_SOLID | MF_SHOOTABLE | MF_SLOPE | MF_DONTPUNT | MF_APPLYTERRAIN;
-}
-
-// The indicators that follow a zuda are only drawn: they touch nothing, fall
-// nowhere and stay out of the blockmap, where every kart nearby would meet them.
-void FillIndicatorTypes()
-{
-	for (int32_t type : {MT_SMOOTHLANDING, MT_WAVEDASH, MT_TRICKINDICATOR})
-		mobjinfo[type].flags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_NOGRAVITY;
-}
-
-// Stand-in (objects): those rows are empty and no built-in type is spawned by a map thing; the other
-// built-in states and object types are content data that come with the object behaviours.
-void FillBuiltinObjects()
-{
-	for (int32_t type = 0; type < MT_FIRSTFREESLOT; type++)
-		mobjinfo[type].doomednum = -1;
-	FillKartStates();
-	FillKartType();
-	FillIndicatorTypes();
-	// Object placement's cursor holds this state; placement writes the chosen type's picture into it.
-	states[S_OBJPLACE_DUMMY] = state_t{SPR_UNKN, 0, -1, nullptr, 0, 0, S_NULL};
-}
-
 const bool builtin_rows_filled = [] {
 	FillBuiltinSprites();
-	FillBuiltinColors();
-	FillBuiltinObjects();
+	P_FillBuiltinColors();
+	P_FillBuiltinRows();
 	FillSpr2Defaults();
 	return true;
 }();

@@ -12,13 +12,16 @@
 #include "game/g_grandprix.h"
 #include "game/g_level_tic.h"
 #include "game/m_cond.h"
+#include "info/info.h"
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
 #include "kart/k_zuda_trails.h"
 #include "playsim/d_player.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "sdl/i_system.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 #include "kart/k_zuda.h"
@@ -267,15 +270,43 @@ void K_ResetRoundState()
 	attractdist = attractzdist = 0;
 }
 
-// Stand-in (objects): notes the call and leaves the level's capsule things unspawned; the item-capsule type and its
-// spawn flags come with the capsules' behaviours.
-void K_SpawnRoundCapsules()
+namespace
 {
-	CallTrace_Note("K_SpawnRoundCapsules");
+// A capsule holding an item kind of the roulette (not a ring capsule).
+bool HoldsItem(const mapthing_t &mt)
+{
+	return mt.args[0] >= 1 && mt.args[0] < NUMKARTITEMS && mt.args[0] != KITEM_SUPERRING;
 }
 
-// Stand-in (objects): tells duel items apart by their item types, and those waiting for the duel stay unspawned; their
-// own object types come with their behaviours.
+// Ring and sphere capsules stay away where rings do not count.
+bool CapsuleQualifies(const mapthing_t &mt)
+{
+	return HoldsItem(mt) || (!(gametyperules & GTR_SPHERES) && !(modeattacking & ATTACKING_SPB));
+}
+
+// The capsule's spawn flags (its fourth argument; when 0, normal play for an
+// item capsule, normal play and time attack for the others): bit 0 normal
+// play, bit 1 time attack.
+bool CapsuleAllowed(const mapthing_t &mt)
+{
+	if (gametype == GT_TUTORIAL)
+		return true;
+	const int32_t flags = mt.args[3] != 0 ? mt.args[3] : HoldsItem(mt) ? 1 : 3;
+	return flags & (K_CapsuleTimeAttackRules() ? 2 : 1);
+}
+} // namespace
+
+void K_SpawnRoundCapsules()
+{
+	const int32_t number = mobjinfo[MT_ITEMCAPSULE].doomednum;
+	for (std::size_t i = 0; i < nummapthings; i++)
+	{
+		mapthing_t &mt = mapthings[i];
+		if (number >= 0 && mt.type == number && CapsuleQualifies(mt) && CapsuleAllowed(mt))
+			P_SpawnMapThing(&mt);
+	}
+}
+
 bool K_IsDuelItem(int32_t type)
 {
 	if (type <= 0)
@@ -291,11 +322,15 @@ bool K_DuelItemAlwaysSpawns(const mapthing_t *mthing)
 	return mthing && mthing->args[0] != 0;
 }
 
-// Stand-in (objects): notes the call and leaves them unspawned; in a duel, the things of a duel item type that wait for
-// the duel (first argument 0) are spawned here once those types exist.
+// The duel items that wait for a duel (first argument 0) join the map.
 void K_SpawnDuelItems()
 {
-	CallTrace_Note("K_SpawnDuelItems");
+	for (std::size_t i = 0; i < nummapthings; i++)
+	{
+		mapthing_t &mt = mapthings[i];
+		if (K_IsDuelItem(P_GetMobjtype(mt.type)) && !K_DuelItemAlwaysSpawns(&mt))
+			P_SpawnMapThing(&mt);
+	}
 }
 
 // Stand-in (grand prix): notes the call; the progress record's prison target comes with the grand prix progress.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "blua/lalloc_limit.h"
@@ -37,6 +38,23 @@ void LUA_LoadLump(uint16_t wad, uint16_t lump, bool)
 // under the name in the script-defined action table.
 bool LUA_SetLuaAction(state_t *, const char *)
 {
+	return false;
+}
+
+int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
+
+void LUA_ResetActionOverrides()
+{
+	std::fill(std::begin(actionsoverridden), std::end(actionsoverridden), 0);
+}
+
+// Stand-in (scripts): scripts do not load yet, so no replacement function exists to run: a set flag finds none and the
+// built-in behaviour runs, as after the scripts were reset. Replacements, their depth stack and the recursion warning
+// come with the script game bindings.
+bool LUA_CallAction(int32_t number, mobj_t *)
+{
+	if (number < 0 || number >= NUMOVERRIDABLEACTIONS || !actionsoverridden[number])
+		return false;
 	return false;
 }
 
@@ -302,3 +320,7 @@ bool LUA_HookMapThingSpawn(mobj_t *, mapthing_t *)
 	CallTrace_Note("LUA_HookMapThingSpawn");
 	return false;
 }
+
+const char *const hud_disable_options[NUMHUDITEMS] = {"stagetitle", "textspectator", "crosshair", "score", "time",
+	"gametypeinfo", "minimap", "item", "position", "check", "minirankings", "battlerankingsbumpers", "wanted",
+	"speedometer", "freeplay", "rankings", "intermissiontally", "intermissionmessages"};

@@ -6,6 +6,7 @@
 #include <string>
 
 struct consvar_t;
+struct mobj_t;
 
 // Records the variable as the one changed last, for scripts' change handlers.
 void LUA_CVarChanged(consvar_t *var);
@@ -29,6 +30,15 @@ void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults);
 struct state_t;
 // Binds the state to the script-defined action of that name; false when there is none.
 bool LUA_SetLuaAction(state_t *state, const char *name);
+// One flag per action number (0-257): a script has defined a replacement
+// for that action. Flags are never cleared.
+constexpr int32_t NUMOVERRIDABLEACTIONS = 258;
+extern int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
+// Every flag as at start-up; the game itself never clears one (a new process does).
+void LUA_ResetActionOverrides();
+// Runs the script replacement of action number on the object; true when it ran
+// (or was refused) and the built-in behaviour is to be skipped.
+bool LUA_CallAction(int32_t number, mobj_t *actor);
 
 struct lua_State;
 // The script states' allocator: zone memory under the script tag.
@@ -112,3 +122,14 @@ bool LUA_HookPlayer(player_t *player, int hook);
 struct mapthing_t;
 // Runs the scripts' MapThingSpawn hooks; true when one took over the set-up.
 bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);
+
+// The HUD switches scripts turn off by name, bit i for name i.
+constexpr int32_t NUMHUDITEMS = 18;
+extern const char *const hud_disable_options[NUMHUDITEMS];
+// Whether HUD switch bit is on.
+// Stand-in (scripts): every switch is on, as there is no script state; the script layer keeps the bits that
+// hud.disable and hud.enable set.
+inline bool LUA_HudEnabled(int32_t)
+{
+	return true;
+}

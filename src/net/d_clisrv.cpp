@@ -16,6 +16,7 @@
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "io/bytereader.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -110,256 +111,22 @@ bool P_GetBackupCupData(const uint8_t *, std::size_t, cupheader_t **, uint8_t *)
 	return false;
 }
 
-// Stand-in (netplay): notes the call; the real one answers and resends packets while the game waits.
-void NetKeepAlive()
+// Stand-in (network save): nothing is ever received; the real one loads the game state a joining or resynchronising
+// client has received.
+void CL_LoadReceivedSavegame(bool) {}
+
+// Stand-in (netplay): a client is connected while its network game runs; the real one follows the connection state of
+// the join sequence.
+bool cl_mode_connected()
 {
-	CallTrace_Note("NetKeepAlive");
+	return netgame && !server;
 }
 
-// Stand-in (netplay): the tic exchange of one machine serving itself; the real network layer replaces this file whole:
-// it sends and receives the commands, makes tics from every node's commands and checks consistency.
-
-ticrunnerhooks_t ticrunnerhooks = {
-	[](const player_t *) { return false; },
-	[](player_t *, ticcmd_t *cmd) { *cmd = ticcmd_t{}; },
-	[] {},
-	[] {},
-};
-
-uint32_t gametic = 0, maketic = 0, neededtic = 0;
-uint32_t playerpingtable[MAXPLAYERS];
-uint32_t playerpacketlosstable[MAXPLAYERS];
-uint32_t playerdelaytable[MAXPLAYERS];
-uint32_t servermaxping = 20;
-bool server_lagless = false;
-ticcmd_t netcmds[BACKUPTICS][MAXPLAYERS];
-ticcmd_t localcmds[MAXSPLITSCREEN][35];
-int32_t g_singletics = 0;
-uint32_t g_fast_forward = 0;
-bool hu_stopped = false;
-int32_t debugload = 0;
-
-namespace
+// Stand-in (netplay): leaves the network game and says why; the real one also opens the "Server Disconnected" box.
+void CL_ServerDisconnected(const char *reason)
 {
-// The clock at the last network update, and the first tic not yet cleared.
-uint32_t gametime = 0;
-uint32_t tictoclear = 0;
-// The clock tic of the last menu tick.
-uint32_t lastmenutic = 0;
-} // namespace
-
-bool D_IsPlayerHumanAndGaming(int32_t i)
-{
-	return i >= 0 && i < MAXPLAYERS && playeringame[i] && !players[i].bot && !players[i].spectator;
-}
-
-void D_ResetTicRunner()
-{
-	std::fill(std::begin(playerpingtable), std::end(playerpingtable), 0u);
-	std::fill(std::begin(playerpacketlosstable), std::end(playerpacketlosstable), 0u);
-	std::fill(std::begin(playerdelaytable), std::end(playerdelaytable), 0u);
-	servermaxping = 20;
-	server_lagless = false;
-	gametic = maketic = neededtic = 0;
-	gametime = tictoclear = lastmenutic = 0;
-	g_singletics = 0;
-	g_fast_forward = 0;
-	hu_stopped = false;
-	debugload = 0;
-	serverrunning = false;
-	std::memset(netcmds, 0, sizeof netcmds);
-	D_ResetTiccmds();
-}
-
-void D_ResetTiccmds()
-{
-	std::memset(localcmds, 0, sizeof localcmds);
-	for (uint32_t tic = 0; tic < BACKUPTICS; tic++)
-		D_Clearticcmd(tic);
-}
-
-void D_Clearticcmd(uint32_t tic)
-{
-	D_FreeTextcmd(tic);
-	for (ticcmd_t &cmd : netcmds[tic % BACKUPTICS])
-		cmd.flags = 0;
-}
-
-void D_ResetTiccmdAngle(uint8_t player, uint32_t angle)
-{
-	if (player >= MAXSPLITSCREEN)
-		return;
-	for (ticcmd_t &cmd : localcmds[player])
-		cmd.angle = static_cast<uint16_t>(angle >> 16);
-}
-
-const ticcmd_t *D_LocalTiccmd(uint8_t player)
-{
-	return player < MAXSPLITSCREEN ? &localcmds[player][0] : nullptr;
-}
-
-namespace
-{
-int32_t LocalPlayerCount()
-{
-	return dedicated ? 0 : 1 + splitscreen;
-}
-
-// Each local player's newest command, and its queued net commands, go into
-// the tic being made, as they would arrive at a server.
-void CL_SendClientCmd()
-{
-	// A dedicated server's console commands are the server player's.
-	if (dedicated)
-		D_PlaceTextcmd(maketic, 0, serverplayer);
-	for (int32_t p = 0; p < LocalPlayerCount(); p++)
-	{
-		const int32_t player = g_localplayers[p];
-		if (player < 0 || player >= MAXPLAYERS)
-			continue;
-		G_MoveTiccmd(&netcmds[maketic % BACKUPTICS][player], &localcmds[p][0], 1);
-		D_PlaceTextcmd(maketic, static_cast<uint8_t>(p), player);
-	}
-}
-
-// A tic for everyone: bots build theirs; a human whose command did not
-// arrive repeats the previous one.
-void MakeTic()
-{
-	ticcmd_t *tic = netcmds[maketic % BACKUPTICS];
-	const ticcmd_t *previous = netcmds[(maketic + BACKUPTICS - 1) % BACKUPTICS];
-	for (int32_t i = 0; i < MAXPLAYERS; i++)
-	{
-		if (!playeringame[i])
-			continue;
-		if (ticrunnerhooks.uses_bot_movement(&players[i]))
-			ticrunnerhooks.build_bot_ticcmd(&players[i], &tic[i]);
-		else if (!(tic[i].flags & TCF_ARRIVED))
-		{
-			G_MoveTiccmd(&tic[i], &previous[i], 1);
-			tic[i].flags &= ~TCF_ARRIVED;
-		}
-	}
-	maketic++;
-}
-
-void BuildLocalCommands(int32_t realtics)
-{
-	for (int32_t p = 0; p < LocalPlayerCount(); p++)
-	{
-		ticcmd_t *ring = localcmds[p];
-		for (int32_t k = 34; k > 0; k--)
-			G_MoveTiccmd(&ring[k], &ring[k - 1], 1);
-		G_BuildTiccmd(&ring[0], realtics, p + 1);
-		ring[0].flags |= TCF_ARRIVED;
-	}
-}
-
-void MakeTics(int32_t realtics)
-{
-	const uint32_t firstticstosend = gametic;
-	int32_t count = realtics;
-	while (count-- > 0 && maketic < firstticstosend + BACKUPTICS)
-		MakeTic();
-	for (; tictoclear < firstticstosend; tictoclear++)
-		D_Clearticcmd(tictoclear);
-	neededtic = maketic;
-}
-
-// Stand-in (netplay): the figures of a machine serving itself alone: no ping and no packet loss, and its own players
-// wait the input delay of "mindelay"; the real one measures each connection.
-void MeasurePingStandIn()
-{
-	for (int32_t p = 0; p < LocalPlayerCount(); p++)
-		if (g_localplayers[p] >= 0 && g_localplayers[p] < MAXPLAYERS)
-			playerdelaytable[g_localplayers[p]] = static_cast<uint32_t>(std::max(cv_mindelay.value, 0));
-}
-
-// Once per clock tic, the menus move on.
-void TickMenus()
-{
-	const uint32_t now = I_GetTime();
-	if (now <= lastmenutic)
-		return;
-	lastmenutic = now;
-	ticrunnerhooks.menu_ticker();
-	CON_Ticker();
-}
-} // namespace
-
-void NetUpdate()
-{
-	MeasurePingStandIn();
-	const uint32_t now = I_GetTime();
-	int32_t realtics = static_cast<int32_t>(now - gametime);
-	if (g_fast_forward && !demo.playback)
-		realtics = 1;
-	else if (realtics <= 0)
-		return;
-	else if (realtics > 5)
-		realtics = 1;
-	gametime = now;
-
-	I_OsPolling();
-	D_ProcessEvents(true);
-	if (!dedicated)
-		rendergametic = gametic;
-	BuildLocalCommands(realtics);
-	CL_SendClientCmd();
-	if (!demo.playback && realtics > 0)
-		MakeTics(realtics);
-	TickMenus();
-}
-
-namespace
-{
-// One due tic: its net commands, then the game tic.
-void RunTic(bool first)
-{
-	const bool ranxcmds = D_ExecuteTextcmds(gametic);
-	if (levelloading && ranxcmds && gametic <= levelstarttic + 5)
-	{
-		gametic++;
-		return;
-	}
-	if (levelloading)
-		P_PostLoadLevel();
-	if (first)
-		ticrunnerhooks.update_view_interpolation();
-	G_Ticker(true);
-	gametic++;
-}
-} // namespace
-
-bool TryRunTics(int32_t realtics)
-{
-	if (g_singletics || g_fast_forward)
-		realtics = 1;
-	else if (realtics > 5)
-		realtics = 1;
-	if (realtics > 0)
-		COM_BufTicker();
-	D_SendPendingMapChange();
-	NetUpdate();
-	if (demo.playback)
-	{
-		neededtic = gametic + static_cast<uint32_t>(std::max(realtics, 0));
-		maketic += static_cast<uint32_t>(std::max(realtics, 0));
-		tictoclear = maketic;
-	}
-	if (realtics > 0 && neededtic > gametic)
-		hu_stopped = false;
-	if (neededtic <= gametic)
-	{
-		if (realtics > 0)
-			hu_stopped = true;
-		return false;
-	}
-	for (bool first = true; neededtic > gametic; first = false)
-		RunTic(first);
-	if (D_IsDeferredStartTitle())
-		D_StartTitle();
-	return true;
+	CONS_Printf("%s", reason);
+	D_QuitNetGame();
 }
 
 // Stand-in (netplay): notes the call and stops playing; the real one ends the server and its level.
@@ -373,6 +140,21 @@ void SV_StopServer()
 void SV_ResetServer()
 {
 	CallTrace_Note("SV_ResetServer");
+}
+
+// Stand-in (netplay): the kicked player leaves this machine's game; the real one also shows the reason on every
+// machine, closes the kicked machine's connection and queues the removal of its slots.
+void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t)
+{
+	ByteReader in(*p, static_cast<std::size_t>(end - *p));
+	const uint8_t player = in.u8();
+	const uint8_t reason = in.u8();
+	*p = in.cursor();
+	if (!in.ok() || player >= MAXPLAYERS)
+		return;
+	static constexpr int32_t kQuitReasons[] = {KR_LEAVE, KR_KICK, KR_KICK, KR_KICK, KR_BAN, KR_BAN, KR_TIMEOUT,
+		KR_PINGLIMIT, KR_KICK, KR_SYNCH, KR_TIMEOUT};
+	CL_RemovePlayer(player, reason < std::size(kQuitReasons) ? kQuitReasons[reason] : KR_KICK);
 }
 
 // Stand-in (netplay): notes the call; the real one frees the slot's objects and clears its record.
@@ -434,15 +216,4 @@ void SV_LoadBans()
 void SV_SaveBans()
 {
 	CallTrace_Note("SV_SaveBans");
-}
-
-// Stand-in (netplay): takes the hosting switches and tells a joining player that the network is missing; the real one
-// opens the network and joins or hosts.
-bool D_CheckNetGame()
-{
-	if (M_CheckParm("-server") || dedicated)
-		server = netgame = true;
-	if (M_GetUrlProtocolArg() || M_CheckParm("-connect"))
-		CONS_Alert(ALERT_WARNING, "Network play is not available yet; starting alone.\n");
-	return false;
 }

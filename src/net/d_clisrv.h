@@ -38,8 +38,20 @@ extern bool server_lagless;
 // Whether slot i plays as a human: in the game, neither a bot nor a spectator.
 bool D_IsPlayerHumanAndGaming(int32_t i);
 
-// Keeps the network connection alive during a long wait.
+// Keeps the network connection alive during a long wait: answers, resends
+// and keep-alives, without moving the update clock.
 void NetKeepAlive();
+// The server's ping table once every 8 clock tics, and the input delay.
+void UpdatePingTable();
+// The server kicks a player whose command for the tic being made is out of range.
+bool CheckForSpeedHacks(int32_t player);
+// With "fuzz" on, a received command is replaced by random values (a test aid).
+void FuzzTiccmd(ticcmd_t *cmd);
+// Tics a node's commands lag behind; players in the game that are not bots.
+uint32_t GetLag(int32_t node);
+int32_t D_NumPlayers();
+// This machine's input delay in tics.
+extern uint32_t lowest_lag;
 
 // Hands the connection settings their change handlers (before they register).
 void CL_InstallCvarHandlers();
@@ -74,6 +86,40 @@ extern bool hu_stopped;
 // Passes the loading screen still holds.
 extern int32_t debugload;
 
+// The first tic some node may still need; each tic's consistency value.
+extern uint32_t firstticstosend;
+extern int16_t consistancy[BACKUPTICS];
+// A join is under way (no tic runs); a client saw a gap in the server's tics.
+extern bool player_joining;
+extern bool cl_packetmissed;
+// The connection tables, by node (0 this machine): in the game, the local
+// players 1-4 of the node (-1 none), the first tic the node lacks, how far
+// the server assumes it has sent it, and when a silent node is timed out.
+// playernode is each player's node (255 none); servernode the server's.
+extern bool nodeingame[128];
+extern int8_t nodetoplayer[MAXSPLITSCREEN][128];
+extern uint8_t playernode[MAXPLAYERS];
+extern uint32_t nettics[128];
+extern uint32_t supposedtics[128];
+extern uint32_t freezetimeout[128];
+extern int32_t servernode;
+// The full tic nearest reference whose low byte is low (within 64 tics).
+uint32_t ExpandTics(int32_t low, uint32_t reference);
+// A 16-bit digest of the game state after a tic: players' places and held
+// items, and the random streams.
+int16_t Consistancy();
+// Sends this machine's commands and queued net commands to the server (on the
+// server, to itself through node 0).
+void CL_SendClientCmd();
+// Handles every packet the transport holds.
+void GetPackets();
+// Whether this client is connected to a server.
+bool cl_mode_connected();
+// A client's server went away: it leaves the game with the reason.
+void CL_ServerDisconnected(const char *reason);
+// Loads a game state received from the server, when one is complete.
+void CL_LoadReceivedSavegame(bool reloading);
+
 // Runs the due tics: the command buffer, one network update, then each tic
 // whose commands are complete (its net commands, then the game tic). False
 // when it had to wait for tics.
@@ -101,6 +147,12 @@ void CL_ClearPlayer(int32_t playernum);
 inline constexpr int32_t KR_KICK = 1, KR_PINGLIMIT = 2, KR_SYNCH = 3, KR_TIMEOUT = 4, KR_BAN = 5, KR_LEAVE = 6;
 // Takes a player out of the game for a reason (KR_*).
 void CL_RemovePlayer(int32_t playernum, int32_t reason);
+// The "ping" console command.
+void Command_Ping_f();
+// Sends a chat line to the server (at most 222 characters); false when it could not go.
+bool DoSayPacket(int8_t target, uint8_t flags, uint8_t source, const char *text);
+// The kick net command's receiver: player and reason.
+void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // Stand-ins (netplay): a local server takes the new player at once, and a leaving one is only noted; the real ones join
 // and drop a local split-screen player through the server.
 void CL_AddSplitscreenPlayer();
@@ -111,6 +163,3 @@ void SV_LoadStats();
 void SV_SaveStats();
 void SV_LoadBans();
 void SV_SaveBans();
-
-// Sets up the network game the command line asks for; true when it starts a game.
-bool D_CheckNetGame();

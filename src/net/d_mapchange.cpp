@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
+#include "io/bytereader.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
@@ -69,40 +70,18 @@ void BuildPayload(int32_t map, int32_t newgametype, bool encore, bool resetplaye
 	PutU16(static_cast<uint16_t>(map));
 }
 
-// Reads within a payload; every read fails once the end is passed.
-struct payloadreader_t
-{
-	const uint8_t *p;
-	const uint8_t *end;
-	bool ok = true;
-
-	uint32_t Read(int32_t bytes)
-	{
-		if (end - p < bytes)
-		{
-			ok = false;
-			p = end;
-			return 0;
-		}
-		uint32_t value = 0;
-		for (int32_t i = 0; i < bytes; i++)
-			value |= static_cast<uint32_t>(*p++) << (8 * i);
-		return value;
-	}
-};
-
 bool MayChangeMaps(int32_t playernum)
 {
 	return playernum == serverplayer || IsPlayerAdmin(playernum);
 }
 
 // Position, size and round number of the sender's queue, kept when legal.
-bool ApplyQueueFields(payloadreader_t &in, int32_t playernum)
+bool ApplyQueueFields(ByteReader &in, int32_t playernum)
 {
-	const uint8_t position = static_cast<uint8_t>(in.Read(1));
-	const uint8_t size = static_cast<uint8_t>(in.Read(1));
-	const uint8_t roundnum = static_cast<uint8_t>(in.Read(1));
-	if (!in.ok)
+	const uint8_t position = static_cast<uint8_t>(in.little(1));
+	const uint8_t size = static_cast<uint8_t>(in.little(1));
+	const uint8_t roundnum = static_cast<uint8_t>(in.little(1));
+	if (!in.ok())
 		return false;
 	if (playernum != serverplayer || position > size || size > ROUNDQUEUE_MAX)
 	{
@@ -186,24 +165,24 @@ void D_SendPendingMapChange()
 void Got_Mapcmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 {
 	deferencoremode = forceresetplayers = false;
-	payloadreader_t in{*p, end};
+	ByteReader in(*p, static_cast<std::size_t>(end - *p));
 	if (!MayChangeMaps(playernum))
 	{
 		CONS_Alert(ALERT_WARNING, "Illegal map change received from %s\n", player_names[playernum]);
 		*p = end;
 		return;
 	}
-	const uint8_t flags = static_cast<uint8_t>(in.Read(1));
+	const uint8_t flags = static_cast<uint8_t>(in.little(1));
 	if ((flags & MAPFLAG_ROUNDQUEUE) && !ApplyQueueFields(in, playernum))
 	{
 		*p = end;
 		return;
 	}
-	const int16_t newgametype = static_cast<int16_t>(in.Read(2));
-	const uint16_t map = static_cast<uint16_t>(in.Read(2));
-	const uint32_t seed = netgame ? in.Read(4) : 0;
-	*p = in.p;
-	if (!in.ok)
+	const int16_t newgametype = static_cast<int16_t>(in.little(2));
+	const uint16_t map = static_cast<uint16_t>(in.little(2));
+	const uint32_t seed = netgame ? in.little(4) : 0;
+	*p = in.cursor();
+	if (!in.ok())
 	{
 		CONS_Alert(ALERT_ERROR, "Short map change received from %s\n", player_names[playernum]);
 		return;

@@ -1,4 +1,5 @@
 #include "net/d_netcmd.h"
+#include "net/d_clisrv.h"
 
 #include "core/calltrace.h"
 
@@ -149,7 +150,9 @@ void D_RegisterClientCommands()
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
 	COM_AddCommand("map", Command_Map_f);
 	COM_AddCommand("exitgame", Command_ExitGame_f);
+	COM_AddCommand("ping", Command_Ping_f);
 	D_RegisterDemoCommands();
+	RegisterNetXCmd(XD_KICK, Got_KickCmd);
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
 	RegisterNetXCmd(XD_EXITLEVEL, Got_ExitLevelcmd);
 	RegisterNetXCmd(XD_CHEAT, Got_Cheat);
@@ -177,6 +180,15 @@ void K_TickMidVote()
 	CallTrace_Note("K_TickMidVote");
 }
 
+// Stand-in (netplay): notes the call; the real one draws the running vote's box in the view being drawn.
+void K_DrawMidVote()
+{
+	CallTrace_Note("K_DrawMidVote");
+}
+
+// Stand-in (netplay): loads nothing; the real one loads the vote box's pictures.
+void K_UpdateMidVotePatches() {}
+
 void D_RegisterServerCommands()
 {
 	static bool registered = false;
@@ -194,3 +206,6 @@ void D_SetPassword(const char *)
 {
 	CallTrace_Note("D_SetPassword");
 }
+
+// Stand-in (netplay): no task is ever scheduled; the real one runs each scheduled task whose time has come.
+void Schedule_Run() {}

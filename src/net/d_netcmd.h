@@ -22,6 +22,10 @@ void D_GameTypeChanged(int16_t lastgametype);
 void Command_ExitGame_f();
 // Advances a running mid-game vote.
 void K_TickMidVote();
+// Draws the running mid-game vote in the view being drawn.
+void K_DrawMidVote();
+// Loads the vote box's pictures (again after add-ons load).
+void K_UpdateMidVotePatches();
 
 #include "net/d_netxcmd.h"
 // The map-change net command's receiver, and the "map" console command.
@@ -49,3 +53,6 @@ void D_RegisterServerCommands();
 void D_SetPassword(const char *password);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();
+
+// Runs the scheduled console tasks that are due; once a second in a network game.
+void Schedule_Run();

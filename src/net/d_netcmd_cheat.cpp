@@ -13,6 +13,7 @@
 #include "core/m_misc.h"
 #include "game/g_demo.h"
 #include "game/g_party.h"
+#include "io/bytereader.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
@@ -45,17 +46,6 @@ const std::vector<uint8_t> &ArgumentWidths(int32_t kind)
 		{4, 4, 4}, {4}, {1, 1}, {4}, {4}, {4}, {1, 2}, {2}, {}};
 	static const std::vector<uint8_t> none;
 	return kind >= 0 && kind < NUMBER_OF_CHEATS ? widths[kind] : none;
-}
-
-uint32_t ReadLittle(const uint8_t **p, const uint8_t *end, uint8_t width)
-{
-	uint32_t value = 0;
-	for (uint8_t i = 0; i < width; i++)
-	{
-		const uint32_t byte = *p < end ? *(*p)++ : 0;
-		value |= byte << (8 * i);
-	}
-	return value;
 }
 
 // The camera a cheat of the player moves instead of the player, or none.
@@ -259,14 +249,16 @@ void D_Cheat(uint8_t playernum, int32_t kind, ...)
 
 void Got_Cheat(const uint8_t **p, const uint8_t *end, int32_t playernum)
 {
-	const uint8_t target = static_cast<uint8_t>(ReadLittle(p, end, 1));
-	const uint8_t kind = static_cast<uint8_t>(ReadLittle(p, end, 1));
+	ByteReader in(*p, static_cast<std::size_t>(end - *p));
+	const uint8_t target = in.u8();
+	const uint8_t kind = in.u8();
 	const std::vector<uint8_t> &widths = ArgumentWidths(kind);
 	uint32_t args[3] = {};
 	for (size_t i = 0; i < widths.size(); i++)
-		args[i] = ReadLittle(p, end, widths[i]);
+		args[i] = in.little(widths[i]);
+	*p = in.cursor();
 	// Stand-in (netplay): every player here shares this machine; machines and their nodes come with the network game.
-	if (kind >= NUMBER_OF_CHEATS || !CV_CheatsEnabled() || target > kMaxCheatTarget || playernum < 0 ||
+	if (!in.ok() || kind >= NUMBER_OF_CHEATS || !CV_CheatsEnabled() || target > kMaxCheatTarget || playernum < 0 ||
 		playernum >= MAXPLAYERS)
 	{
 		const char *name = playernum >= 0 && playernum < MAXPLAYERS ? player_names[playernum] : "";

@@ -47,3 +47,6 @@ void nameonly(char *path)
 	const std::size_t namelength = nameonlylength(path);
 	std::memmove(path, path + length - namelength, namelength + 1);
 }
+
+// Stand-in (file transfer): nothing is ever sent; the real one sends the queued fragments within the bandwidth.
+void FileSendTicker() {}

@@ -19,3 +19,6 @@ filestatus_t checkfilemd5(const char *path, const uint8_t *wantedmd5sum);
 void nameonly(char *path);
 // The length of the path's file-name part.
 std::size_t nameonlylength(const char *path);
+
+// Sends the next file fragments to the nodes receiving files; once per network update.
+void FileSendTicker();

@@ -9,15 +9,53 @@
 
 #include "playsim/d_player.h"
 
+// Net command ids (1-40); each id's payload is its receiver's.
 enum netxcmd_t : uint8_t
 {
+	XD_NAMEANDCOLOR = 1,
+	XD_WEAPONPREF = 2,
 	XD_KICK = 3,
 	XD_NETVAR = 4,
-	XD_MAP = 6,         // a map change: flags, round queue, gametype, map, seed
-	XD_EXITLEVEL = 7,   // no payload: ends the level on every machine
+	XD_SAY = 5,
+	XD_MAP = 6,       // a map change: flags, round queue, gametype, map, seed
+	XD_EXITLEVEL = 7, // no payload: ends the level on every machine
+	XD_ADDFILE = 8,
+	XD_PAUSE = 9,
+	XD_ADDPLAYER = 10,
 	XD_TEAMCHANGE = 11, // player, team and a forced bit in two bytes
-	XD_CHEAT = 30,      // target, kind and the kind's arguments
+	XD_CLEARSCORES = 12,
+	XD_VERIFIED = 13,
+	XD_RANDOMSEED = 14,
+	XD_RUNVDL = 15,
+	XD_REQADDFILE = 16,
+	XD_SETMOTD = 17,
+	XD_DEMOTED = 18,
+	XD_LUACMD = 19,
+	XD_LUAVAR = 20,
+	XD_LUAFILE = 21,
+	XD_SETUPVOTE = 22,
+	XD_MODIFYVOTE = 23,
+	XD_PICKVOTE = 24,
+	XD_REMOVEPLAYER = 25,
+	XD_PARTYINVITE = 26,
+	XD_ACCEPTPARTYINVITE = 27,
+	XD_LEAVEPARTY = 28,
+	XD_CANCELPARTYINVITE = 29,
+	XD_CHEAT = 30, // target, kind and the kind's arguments
+	XD_ADDBOT = 31,
+	XD_DISCORD = 32,
+	XD_PLAYSOUND = 33,
+	XD_SCHEDULETASK = 34,
+	XD_SCHEDULECLEAR = 35,
+	XD_AUTOMATE = 36,
+	XD_REQMAPQUEUE = 37,
+	XD_MAPQUEUE = 38,
+	XD_CALLZVOTE = 39,
+	XD_SETZVOTE = 40,
+	MAXNETXCMD = XD_SETZVOTE,
 };
+// Each id's name for debug output, id n at n - 1.
+extern const char *const netxcmdnames[MAXNETXCMD];
 
 constexpr size_t MAXPLAYERNAME = 21;
 
@@ -36,16 +74,52 @@ void D_ResetNetState();
 
 bool IsPlayerAdmin(int32_t playernum);
 
+// What the net commands reach above the network layer; installed at start-up.
+struct netxcmdhooks_t
+{
+	// Queues the chat net command: text, target (0 everyone, player + 1, a
+	// negative team), flags (1 centre, 2 shout, 4 private notice), source.
+	void (*say_command)(const char *text, int8_t target, uint8_t flags, uint8_t source);
+};
+extern netxcmdhooks_t netxcmdhooks;
+// The server tells one player (-1 everyone) a private notice.
+void SendServerNotice(int32_t playernum, const char *text);
+
 // Kick reasons.
+constexpr uint8_t KICK_MSG_PLAYER_QUIT = 0;
+constexpr uint8_t KICK_MSG_TIMEOUT = 6;
+constexpr uint8_t KICK_MSG_PING_HIGH = 7;
 constexpr uint8_t KICK_MSG_CON_FAIL = 9; // shown as leaving with a synch failure
 // The server tells every machine to drop the player, with the reason.
 void SendKick(int32_t playernum, uint8_t reason);
 
-// Queues a net command for one local player (0 to 3); it runs in the next tic made.
+// A local player's queue: a used length of two bytes, then the commands.
+constexpr size_t MAXTEXTCMDBUFFER = 512;
+// Queues a net command for one local player (0 to 3): its id, then its
+// payload. The queue goes to the server with the next network update, which
+// places it in a tic. A full queue refuses the command with an error.
 void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload, size_t length);
-// Moves a local player's queued net commands into the tic, as the player's.
+inline void SendNetXCmd(netxcmd_t id, const void *payload, size_t length)
+{
+	SendNetXCmdForPlayer(0, id, payload, length);
+}
+// Payload bytes one more command of the local player could still carry (0-255).
+uint8_t GetFreeXCmdSize(uint8_t localplayer);
+// The local player's queued bytes (length in *length), and emptying them.
+const uint8_t *D_LocalTextcmd(uint8_t localplayer, uint16_t *length);
+void D_ClearLocalTextcmd(uint8_t localplayer);
+// Moves a local player's queued net commands into the tic, as the player's
+// (a machine serving itself with no network update between).
 void D_PlaceTextcmd(uint32_t tic, uint8_t localplayer, int32_t playernum);
-// Runs the tic's net commands, player by player in slot order; true when any ran.
+// Appends bytes to the player's block of the tic; false when the block would
+// pass its 512 bytes. D_SetTextcmd replaces the block.
+bool D_AppendTextcmd(uint32_t tic, int32_t playernum, const uint8_t *bytes, size_t length);
+bool D_SetTextcmd(uint32_t tic, int32_t playernum, const uint8_t *bytes, size_t length);
+// The player's block of the tic (empty: length 0).
+const uint8_t *D_TextcmdBlock(uint32_t tic, int32_t playernum, uint16_t *length);
+// Runs the tic's net commands, player by player in slot order (slot 0 always,
+// the others while in the game); true when any ran. An unknown id skips the
+// rest of that player's block, and the server kicks its sender.
 bool D_ExecuteTextcmds(uint32_t tic);
 // Forgets the tic's net commands.
 void D_FreeTextcmd(uint32_t tic);

@@ -9,13 +9,15 @@ namespace
 void MasterServer_OnChange() {}
 // Stand-in (master server): does nothing; the real one switches the logging of master-server requests.
 void MasterServer_Debug_OnChange() {}
-// Stand-in (master server): does nothing; the real one reschedules the master-server updates at the new rate.
-void MasterClient_Ticker() {}
 // Stand-in (master server): does nothing; the real one sends the new server name and contact to the master server.
 void Update_parameters() {}
 // Stand-in (master server): does nothing; the real one registers or unregisters the server with the master server.
 void Advertise_OnChange() {}
 } // namespace
+
+// Stand-in (master server): does nothing; the real one re-registers a listed server with the master server at the
+// update rate.
+void MasterClient_Ticker() {}
 
 void MS_InstallCvarHandlers()
 {

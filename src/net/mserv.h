@@ -3,3 +3,5 @@
 
 // Hands the master-server settings their change handlers (before they register).
 void MS_InstallCvarHandlers();
+// Keeps a listed server registered; once per network update.
+void MasterClient_Ticker();

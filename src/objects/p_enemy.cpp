@@ -1,13 +1,323 @@
 #include "objects/p_enemy.h"
 
+#include "console/console.h"
+#include "info/info.h"
+#include "kart/k_color.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "world/r_geometry.h"
+
 int32_t var1 = 0;
 int32_t var2 = 0;
+int32_t actionnesting = 0;
+action_hooks_t action_hooks{};
 
-// Stand-in (objects): every action does nothing (each is still a routine of its own, so a state's action is
-// found by its address); each action's behaviour comes with the object behaviours.
-#define YRVO_DEFINE_ACTION(routine, name) \
-	void A_##routine(mobj_t *) {}
-YRVO_BUILTIN_ACTIONS(YRVO_DEFINE_ACTION)
-#undef YRVO_DEFINE_ACTION
+void P_ResetActions()
+{
+	var1 = var2 = 0;
+	actionnesting = 0;
+}
 
+bool P_ActionReplaced(int32_t number, mobj_t *actor)
+{
+	return action_hooks.call_action && action_hooks.call_action(number, actor);
+}
+
+bool P_ActionState(const char *action, int32_t state)
+{
+	if (state >= 0 && state < NUMSTATES)
+		return true;
+	CONS_Debug(DBG_GAMELOGIC, "%s: state %d is outside the state table\n", action, state);
+	return false;
+}
+
+bool P_ActionType(const char *action, int32_t type)
+{
+	if (type >= 1 && type < NUMMOBJTYPES)
+		return true;
+	CONS_Debug(DBG_GAMELOGIC, "%s: object type %d is outside the type table\n", action, type);
+	return false;
+}
+
+bool P_ActionSound(const char *action, int32_t sound)
+{
+	if (sound == 0)
+		return false;
+	if (sound > 0 && action_hooks.sound_exists && action_hooks.sound_exists(sound))
+		return true;
+	CONS_Debug(DBG_GAMELOGIC, "%s: sound %d is outside the sound table\n", action, sound);
+	return false;
+}
+
+bool P_ActionColor(const char *action, int32_t color)
+{
+	if (color >= 0 && color < numskincolors)
+		return true;
+	CONS_Debug(DBG_GAMELOGIC, "%s: colour %d is not in use\n", action, color);
+	return false;
+}
+
+int32_t P_ActionLoopCount(const char *action, int32_t count, int32_t cap)
+{
+	if (count <= cap)
+		return count < 0 ? 0 : count;
+	CONS_Debug(DBG_GAMELOGIC, "%s: count %d is above its cap of %d\n", action, count, cap);
+	return cap;
+}
+
+namespace
+{
+// Levels entered under the outermost action that runs other actions.
+int32_t nestedruns = 0;
+
+// One level of the nesting shared by the actions that run other actions;
+// entered() is false once MAXACTIONNESTING levels run, or once
+// MAXNESTEDACTIONRUNS levels were entered under one outermost action (two
+// self-naming states would otherwise double the work at every level).
+class nesting_level
+{
+public:
+	explicit nesting_level(const char *action)
+	{
+		if (actionnesting == 0)
+			nestedruns = 0;
+		entered_ = actionnesting < MAXACTIONNESTING && nestedruns < MAXNESTEDACTIONRUNS;
+		if (entered_)
+		{
+			actionnesting++;
+			nestedruns++;
+		}
+		else
+			CONS_Debug(DBG_GAMELOGIC, "%s: actions nest deeper than %d or more than %d times\n", action,
+				MAXACTIONNESTING, MAXNESTEDACTIONRUNS);
+	}
+	~nesting_level()
+	{
+		if (entered_)
+			actionnesting--;
+	}
+	nesting_level(const nesting_level &) = delete;
+	nesting_level &operator=(const nesting_level &) = delete;
+	bool entered() const { return entered_; }
+
+private:
+	bool entered_;
+};
+
+// Runs state's action on the object with the two arguments, as entering it would.
+void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
+{
+	state_t &row = states[state];
+	if (!row.action)
+		return;
+	var1 = arg1;
+	var2 = arg2;
+	astate = &row;
+	row.action(actor);
+}
+} // namespace
+
+// Every action copies its arguments and consults its script replacement before anything else.
+#define YRVO_ACTION_ENTRY(routine) \
+	const int32_t locvar1 = var1; \
+	const int32_t locvar2 = var2; \
+	static_cast<void>(locvar1); \
+	static_cast<void>(locvar2); \
+	if (P_ActionReplaced(ACTION_##routine, actor)) \
+		return;
+
+// Stand-in (objects): these actions copy their arguments and consult their replacement, then do nothing more; each
+// family's behaviour comes with its objects.
+#define YRVO_PENDING_ACTION(routine) \
+	void A_##routine(mobj_t *actor) \
+	{ \
+		YRVO_ACTION_ENTRY(routine) \
+	}
+// clang-format off
+#define YRVO_PENDING_ACTIONS(X) \
+	X(Explode) X(Pain) X(Fall) X(Look) X(Chase) X(FaceStabChase) X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) \
+	X(StatueBurst) X(FaceTarget) X(FaceTracer) X(Scream) X(BossDeath) X(RingBox) X(BunnyHop) X(BubbleSpawn) \
+	X(FanBubbleSpawn) X(BubbleRise) X(BubbleCheck) X(AwardScore) X(ScoreRise) X(AttractChase) X(DropMine) \
+	X(FishJump) X(SetSolidSteam) X(UnsetSolidSteam) X(OverlayThink) X(JetChase) X(JetbThink) X(JetgThink) \
+	X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) X(ChickenCheck) X(MouseThink) \
+	X(DetonChase) X(CapeChase) X(RotateSpikeBall) X(SlingAppear) X(DodazuBall) X(RockSpawn) X(SetFuse) \
+	X(CrawlaCommanderThink) X(SmokeTrailer) X(RingExplode) X(OldRingExplode) X(MixUp) X(Boss1Chase) \
+	X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) \
+	X(Boss2PogoSFX) X(Boss2PogoTarget) X(BolzanBox) X(TurretFire) X(SuperTurretFire) X(TurretStop) \
+	X(JetJawRoam) X(JetJawChomp) X(PointyThink) X(CheckBuddy) X(HoodFire) X(HoodThink) X(HoodFall) \
+	X(ArrowBonks) X(SnailerThink) X(SharpChase) X(SharpSpin) X(SharpDecel) X(CrushstaceanWalk) \
+	X(CrushstaceanPunch) X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) X(VultureHover) \
+	X(VultureBlast) X(VultureFly) X(SkimChase) X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) \
+	X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) X(Boss4SpeedUp) X(Boss4Raise) X(SparkFollow) \
+	X(BuzzFly) X(GuardChase) X(BlzShield) X(SetReactionTime) X(Boss3TakeDamage) X(Boss3Path) \
+	X(Boss3ShockThink) X(LinedefExecute) X(LinedefExecuteFromArg) X(PlaySeeSound) X(PlayAttackSound) \
+	X(PlayActiveSound) X(SpawnObjectAbsolute) X(SpawnObjectRelative) X(ChangeAngleRelative) \
+	X(ChangeAngleAbsolute) X(RollAngle) X(ChangeRollAngleRelative) X(ChangeRollAngleAbsolute) X(PlaySound) \
+	X(FindTarget) X(FindTracer) X(SetTics) X(SetRandomTics) X(ChangeColorRelative) X(ChangeColorAbsolute) \
+	X(Dye) X(MoveRelative) X(MoveAbsolute) X(Thrust) X(ZThrust) X(SetTargetsTarget) X(SetObjectFlags) \
+	X(SetObjectFlags2) X(RandomState) X(RandomStateRange) X(StateRangeByAngle) X(StateRangeByParameter) \
+	X(ToggleFlameJet) X(OrbitVespra) X(GhostMe) X(SetObjectState) X(SetObjectTypeState) X(KnockBack) \
+	X(PushAway) X(RingDrain) X(SplitShot) X(MissileSplit) X(MultiShot) X(InstaLoop) X(Custom3DRotate) \
+	X(SearchForPlayers) X(CheckRandom) X(CheckTargetRings) X(CheckRings) X(CheckTotalRings) X(CheckHealth) \
+	X(CheckRange) X(CheckHeight) X(CheckTrueRange) X(CheckThingCount) X(CheckAmbush) X(CheckCustomValue) \
+	X(CheckCusValMemo) X(SetCustomValue) X(UseCusValMemo) X(RelayCustomValue) X(ForceStop) X(ForceWin) \
+	X(SpikeRetract) X(Repeat) X(SetScale) X(RemoteDamage) X(HomingChase) X(TrapShot) X(VileTarget) \
+	X(VileAttack) X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(SpawnFreshCopy) \
+	X(PippitSpawn) X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) \
+	X(PippitFlounder) X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(FadeOverlay) \
+	X(Boss5Jump) X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(SpawnParticleRelative) \
+	X(MultiShotDist) X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(CheckFlags2) \
+	X(DoNPCSkid) X(DoNPCPain) X(PrepareRepeat) X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) \
+	X(Boss5CheckFalling) X(Boss5PinchShot) X(Boss5MakeItRain) X(LookForBetter) X(Boss5BombExplode) \
+	X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) X(KillSegments) X(SnapperSpawn) X(SnapperThinker) \
+	X(SaloonDoorSpawn) X(MinecartSparkThink) X(ModuloToState) X(LavafallRocks) X(LavafallLava) \
+	X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) X(RolloutRock) X(DragonWing) \
+	X(DragonSegment) X(ChangeHeight) X(RiduExplode) X(SSMineSearch) X(SSMineExplode) X(LandMineExplode) \
+	X(RuvazedExplode) X(SpecialStageBombExplode) X(LightningFollowPlayer) X(VtraxBoomFlash) X(VtraxBoomSmoke) \
+	X(RandomShadowFrame) X(MayonakaArrow) X(FlameShieldPaper) X(InvincSparkleRotate) X(SpawnItemDebrisCloud) \
+	X(RingShooterFace) X(SpawnSneakerPanel)
+// clang-format on
+YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
+#undef YRVO_PENDING_ACTIONS
+#undef YRVO_PENDING_ACTION
+
+// Stand-in (objects): these four never consult a replacement and do nothing yet; their behaviour comes with the
+// special-stage and blend-eye objects.
+void A_SSMineFlash(mobj_t *) {}
+void A_MakeSSCandle(mobj_t *) {}
+void A_HologramRandomTranslucency(mobj_t *) {}
+void A_SSChainShatter(mobj_t *) {}
 void A_BlendEyeBlubboHack(mobj_t *) {}
+
+// Enters one of the standard states of the object's type (var1: 0 spawn, 1 see,
+// 2 melee, 3 missile, 4 death, 5 extra death, 6 raise) unless it is in it already.
+void A_InfoState(mobj_t *actor)
+{
+	const int32_t locvar1 = var1;
+	const nesting_level level("A_InfoState");
+	if (!level.entered() || P_MobjWasRemoved(actor))
+		return;
+	const mobjinfo_t &info = *actor->info;
+	const int32_t choices[] = {info.spawnstate, info.seestate, info.meleestate, info.missilestate, info.deathstate,
+		info.xdeathstate, info.raisestate};
+	if (locvar1 < 0 || locvar1 >= static_cast<int32_t>(std::size(choices)))
+		return;
+	const int32_t state = choices[locvar1];
+	if (!P_ActionState("A_InfoState", state) || actor->state == &states[state])
+		return;
+	P_SetMobjState(actor, state);
+}
+
+// Runs the actions of the states var1 and then var2 on the object, each with its own arguments.
+void A_DualAction(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(DualAction)
+	const nesting_level level("A_DualAction");
+	if (!level.entered())
+		return;
+	CONS_Debug(DBG_GAMELOGIC, "A_DualAction called from object type %d, var1: %d, var2: %d\n", actor->type, locvar1,
+		locvar2);
+	const char *const calls[] = {"A_DualAction: Calling First Action (state %d)...\n",
+		"A_DualAction: Calling Second Action (state %d)...\n"};
+	const int32_t chosen[] = {locvar1, locvar2};
+	for (int32_t i = 0; i < 2; i++)
+	{
+		if (P_MobjWasRemoved(actor) || !P_ActionState("A_DualAction", chosen[i]))
+			return;
+		CONS_Debug(DBG_GAMELOGIC, calls[i], chosen[i]);
+		RunStateAction(actor, chosen[i], states[chosen[i]].var1, states[chosen[i]].var2);
+	}
+}
+
+// Runs state var1's action with arguments taken from the object's custom
+// values as var2 (the mode, 1-5) says.
+void A_CusValAction(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(CusValAction)
+	const nesting_level level("A_CusValAction");
+	if (!level.entered() || P_MobjWasRemoved(actor) || !P_ActionState("A_CusValAction", locvar1))
+		return;
+	const state_t &row = states[locvar1];
+	int32_t arg1 = actor->cusval, arg2 = row.var2;
+	switch (locvar2)
+	{
+	case 1: arg1 = row.var1, arg2 = actor->cusval; break;
+	case 2: arg1 = actor->cusval, arg2 = actor->cvmem; break;
+	case 3: arg1 = actor->cvmem, arg2 = actor->cusval; break;
+	case 4: arg1 = actor->cvmem, arg2 = row.var2; break;
+	case 5: arg1 = row.var1, arg2 = actor->cvmem; break;
+	default: break;
+	}
+	RunStateAction(actor, locvar1, arg1, arg2);
+}
+
+namespace
+{
+// The live object of the type nearest to the actor across the map, or the farthest.
+mobj_t *FindRemoteTarget(const mobj_t *actor, int32_t type, bool farthest)
+{
+	mobj_t *found = nullptr;
+	fixed16_t best = 0;
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+	{
+		if (th->function != P_MobjThinker)
+			continue;
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (mo->type != type)
+			continue;
+		const fixed16_t distance = R_PointToDist2(actor->x, actor->y, mo->x, mo->y);
+		if (!found || (farthest ? distance > best : distance < best))
+		{
+			found = mo;
+			best = distance;
+		}
+	}
+	return found;
+}
+} // namespace
+
+namespace
+{
+// Finds the object A_RemoteAction works on and makes it the actor's target; false when there is none.
+bool ChooseRemote(mobj_t *actor, int32_t which, int32_t state)
+{
+	if (which >= 0)
+	{
+		mobj_t *found = FindRemoteTarget(actor, which, state == 0);
+		if (!found)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "A_RemoteAction: Unable to find the specified object to target.\n");
+			return false;
+		}
+		CONS_Debug(DBG_GAMELOGIC, "A_RemoteAction: Found a target.\n");
+		P_SetTarget2(&actor->target, found);
+	}
+	else if (which == -2)
+		P_SetTarget2(&actor->target, actor->tracer);
+	return actor->target && !P_MobjWasRemoved(actor->target);
+}
+} // namespace
+
+// Runs state var2's action on another object: the nearest of type var1 (the
+// farthest when var2 is 0), the target (-1) or the tracer (-2). The actor's
+// target is the same afterwards.
+void A_RemoteAction(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(RemoteAction)
+	const nesting_level level("A_RemoteAction");
+	if (!level.entered() || P_MobjWasRemoved(actor) || !P_ActionState("A_RemoteAction", locvar2))
+		return;
+	mobj_t *original = nullptr;
+	P_SetTarget2(&original, actor->target);
+	if (ChooseRemote(actor, locvar1, locvar2))
+	{
+		mobj_t *const remote = actor->target;
+		const state_t &row = states[locvar2];
+		CONS_Debug(DBG_GAMELOGIC, "A_RemoteAction: Calling action on %p\nvar1 is %d\nvar2 is %d\n",
+			static_cast<void *>(remote), row.var1, row.var2);
+		RunStateAction(remote, locvar2, row.var1, row.var2);
+	}
+	if (!P_MobjWasRemoved(actor))
+		P_SetTarget2(&actor->target, original);
+	P_SetTarget2(&original, static_cast<mobj_t *>(nullptr));
+}

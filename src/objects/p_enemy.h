@@ -117,3 +117,53 @@ YRVO_BUILTIN_ACTIONS(YRVO_DECLARE_ACTION)
 #undef YRVO_DECLARE_ACTION
 // Named only by built-in states; definition files and scripts cannot name it.
 void A_BlendEyeBlubboHack(mobj_t *actor);
+
+// Action numbers: the rows of the action table (ACTION_Explode is 0).
+#define YRVO_ACTION_NUMBER(routine, name) ACTION_##routine,
+enum actionnum_e : int32_t
+{
+	YRVO_BUILTIN_ACTIONS(YRVO_ACTION_NUMBER) NUMBUILTINACTIONS
+};
+#undef YRVO_ACTION_NUMBER
+
+// What the actions ask of the layers above them.
+struct action_hooks_t
+{
+	// Runs a script's replacement of the action; true when the built-in
+	// behaviour is to be skipped.
+	bool (*call_action)(int32_t number, mobj_t *actor);
+	// Whether the number names an entry of the sound table.
+	bool (*sound_exists)(int32_t sound);
+};
+extern action_hooks_t action_hooks;
+
+// The script replacement of action number, consulted on entry to the action
+// and by any step of another action that does this one's work inline: true
+// when the built-in behaviour (or that step) is to be skipped.
+bool P_ActionReplaced(int32_t number, mobj_t *actor);
+
+// The argument checks every action makes of the numbers its state gives it
+// (states are add-on data). Each failure prints one debug line (category
+// 0x80) naming the action, and the argument counts as none.
+// A state number inside the table (0 ... 10,356).
+bool P_ActionState(const char *action, int32_t state);
+// An object type that can spawn (1 ... 1,709).
+bool P_ActionType(const char *action, int32_t type);
+// A sound of the table; 0 (no sound) fails quietly.
+bool P_ActionSound(const char *action, int32_t sound);
+// A colour in use (below numskincolors).
+bool P_ActionColor(const char *action, int32_t color);
+// A loop count held to 0 ... cap; a count above the cap says so.
+int32_t P_ActionLoopCount(const char *action, int32_t count, int32_t cap);
+
+// Actions that run other states' actions (A_DualAction, A_CusValAction,
+// A_RemoteAction) and A_InfoState nest at most this deep; a deeper call does
+// nothing, so a state that names itself cannot overflow the stack.
+constexpr int32_t MAXACTIONNESTING = 30;
+// ... and at most this many of them run under one outermost such action.
+constexpr int32_t MAXNESTEDACTIONRUNS = 1024;
+// How deep such actions run now (0 outside them).
+extern int32_t actionnesting;
+
+// The action arguments and the nesting as at start-up.
+void P_ResetActions();

@@ -7,8 +7,10 @@
 #include "world/p_setup.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
-#include "core/calltrace.h"
+#include "console/con_display.h"
 #include "console/cvar_table.h"
+#include "sdl/i_video.h"
+#include "state/g_state.h"
 #include "world/r_geometry.h"
 #include "resources/r_skins.h"
 
@@ -124,9 +126,13 @@ void P_PlayVictorySound(mobj_t *source)
 		mobj_hooks.start_sound(source, skins[skinnum].soundsid[SKSKWIN]);
 }
 
-// Stand-in (menus): notes the call; the real one asks the window focus and the menus.
 bool P_AutoPause()
 {
-	CallTrace_Note("P_AutoPause");
-	return false;
+	if (netgame || modeattacking)
+		return false;
+	if (gamestate == GS_TITLESCREEN || gamestate == GS_MENU || con_startup)
+		return false;
+	if (user_hooks.menu_pauses && user_hooks.menu_pauses())
+		return true;
+	return cv_pauseifunfocused.value && window_notinfocus;
 }

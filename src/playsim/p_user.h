@@ -225,6 +225,8 @@ struct user_hooks_t
 	void (*handle_follower)(player_t *player);
 	// The items.
 	void (*spb_nuked)(); // an SPB caught in a blast: no SPB place, its cooldown over
+	// A menu is open over play that it pauses (no replay plays).
+	bool (*menu_pauses)();
 };
 extern user_hooks_t user_hooks;
 

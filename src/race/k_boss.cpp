@@ -13,3 +13,9 @@ bool K_BossActive()
 {
 	return false;
 }
+
+// Stand-in (race): no boss, so no boss title card; it comes with the boss rules.
+bool K_CheckBossIntro()
+{
+	return false;
+}

@@ -7,3 +7,5 @@
 void K_ResetBossInfo();
 // A boss fight runs.
 bool K_BossActive();
+// The boss's title card replaces the level's.
+bool K_CheckBossIntro();

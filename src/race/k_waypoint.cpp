@@ -1,221 +1,879 @@
 #include "race/k_waypoint.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "console/console.h"
-#include "core/calltrace.h"
+#include "console/cvar_table.h"
+#include "core/finally.h"
+#include "info/info.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_position.h"
 #include "math/m_fixed.h"
+#include "math/tables.h"
 #include "net/d_netcmd_cheat.h"
 #include "playsim/d_player.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
-
-waypointgraph_t waypointgraph;
-
-// Stand-in (waypoints): notes the call; the real one builds the level's waypoint graph, false when it cannot.
-bool K_SetupWaypointList()
-{
-	CallTrace_Note("K_SetupWaypointList");
-	return true;
-}
-
-// Drops the waypoint graph. Players let go of their waypoints, so none points into a dropped graph.
-void K_ClearWaypoints()
-{
-	waypointgraph = {};
-	for (player_t &player : players)
-		player.currentwaypoint = player.nextwaypoint = nullptr;
-}
-
-// Stand-in (waypoints): notes the call; the real one adjusts a binary-format map's waypoints.
-void K_AdjustWaypointsParameters()
-{
-	CallTrace_Note("K_AdjustWaypointsParameters");
-}
-
-// The queries below answer from the level's graph (none until its builder exists).
-waypoint_t *K_GetFinishLineWaypoint()
-{
-	return waypointgraph.finishline;
-}
-
-uint32_t K_GetCircuitLength()
-{
-	return waypointgraph.circuitlength;
-}
+#include "playsim/p_sight.h"
+#include "playsim/p_tick.h"
+#include "race/k_race.h"
+#include "state/g_state.h"
+#include "world/p_mapheader.h"
+#include "world/r_defs.h"
 
 namespace
 {
 
-bool HasObject(const waypoint_t *wp)
-{
-	return wp && !P_MobjWasRemoved(wp->mobj);
-}
+constexpr size_t kNoIndex = SIZE_MAX;
 
-uint32_t UnitDistance(const mobj_t *a, const mobj_t *b)
+// The level's graph. The node array is sized once, to the number of waypoint
+// objects, so links into it stay valid until the next set-up.
+struct WaypointGraph
 {
-	const fixed16_t dx = a->x / FRACUNIT - b->x / FRACUNIT;
-	const fixed16_t dy = a->y / FRACUNIT - b->y / FRACUNIT;
-	return static_cast<uint32_t>(FixedHypot(dx, dy));
-}
+	std::vector<waypoint_t> heap;
+	size_t numwaypoints = 0;
+	waypoint_t *firstwaypoint = nullptr;
+	waypoint_t *finishline = nullptr;
+	waypoint_t *startingwaypoint = nullptr;
+	uint32_t circuitlength = 0;
+	int32_t trackcomplexity = 0;
+	std::unordered_map<const mobj_t *, size_t> nodeofmobj;
+};
+WaypointGraph g_graph;
 
-// Dijkstra over the level's graph from source, in one direction, until done
-// says the popped node ends the search.
-template <typename Done>
-bool Search(waypoint_t *source, waypointpath_t *result, bool useshortcuts, bool huntbackwards, Done done)
+// The starting capacities of every waypoint search: raised to what a search
+// ended with, so later searches rarely grow.
+size_t baseopensetsize = 16;
+size_t baseclosedsetsize = 256;
+size_t basenodesarraysize = 256;
+
+bool ObjectMissing(const waypoint_t *waypoint, const char *function)
 {
-	std::vector<waypoint_t> &nodes = waypointgraph.nodes;
-	const size_t n = nodes.size();
-	auto index = [&](const waypoint_t *wp) { return static_cast<size_t>(wp - nodes.data()); };
-	if (!source || index(source) >= n)
-		return false;
-	std::vector<uint32_t> dist(n, std::numeric_limits<uint32_t>::max());
-	std::vector<size_t> from(n, n);
-	std::vector<bool> closed(n, false);
-	dist[index(source)] = 0;
-	for (;;)
+	if (!waypoint)
 	{
-		size_t best = n;
-		for (size_t i = 0; i < n; i++)
-			if (!closed[i] && dist[i] != std::numeric_limits<uint32_t>::max() && (best == n || dist[i] < dist[best]))
-				best = i;
-		if (best == n)
+		CONS_Debug(DBG_GAMELOGIC, "NULL waypoint in %s.\n", function);
+		return true;
+	}
+	if (P_MobjWasRemoved(waypoint->mobj))
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL waypoint mobj in %s.\n", function);
+		return true;
+	}
+	return false;
+}
+
+bool IsWaypointObject(const mobj_t *mo)
+{
+	return !P_MobjWasRemoved(mo) && mo->type == MT_WAYPOINT;
+}
+
+// Whole map units between two objects in three dimensions, at full precision.
+uint32_t LinkDistance(const mobj_t *a, const mobj_t *b)
+{
+	const fixed16_t horizontal = FixedHypot(a->x - b->x, a->y - b->y);
+	return static_cast<uint32_t>(FixedHypot(horizontal, a->z - b->z)) >> FRACBITS;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ getters
+
+waypoint_t *K_GetFinishLineWaypoint()
+{
+	return g_graph.finishline;
+}
+
+waypoint_t *K_GetStartingWaypoint()
+{
+	return g_graph.startingwaypoint;
+}
+
+uint32_t K_GetCircuitLength()
+{
+	return g_graph.circuitlength;
+}
+
+int32_t K_GetTrackComplexity()
+{
+	return g_graph.trackcomplexity;
+}
+
+size_t K_GetNumWaypoints()
+{
+	return g_graph.numwaypoints;
+}
+
+bool K_GetWaypointIsFinishline(const waypoint_t *waypoint)
+{
+	return !ObjectMissing(waypoint, "K_GetWaypointIsFinishline") && waypoint->mobj->extravalue2 == 1;
+}
+
+bool K_GetWaypointIsShortcut(const waypoint_t *waypoint)
+{
+	return !ObjectMissing(waypoint, "K_GetWaypointIsShortcut") && waypoint->mobj->lastlook == 1;
+}
+
+bool K_GetWaypointIsEnabled(const waypoint_t *waypoint)
+{
+	return ObjectMissing(waypoint, "K_GetWaypointIsEnabled") || waypoint->mobj->extravalue1 == 1;
+}
+
+bool K_GetWaypointIsSpawnpoint(const waypoint_t *waypoint)
+{
+	return ObjectMissing(waypoint, "K_GetWaypointIsEnabled") || waypoint->mobj->reactiontime == 1;
+}
+
+int32_t K_GetWaypointNextID(const waypoint_t *waypoint)
+{
+	return ObjectMissing(waypoint, "K_GetWaypointNextID") ? -1 : waypoint->mobj->threshold;
+}
+
+int32_t K_GetWaypointID(const waypoint_t *waypoint)
+{
+	return ObjectMissing(waypoint, "K_GetWaypointID") ? -1 : waypoint->mobj->movecount;
+}
+
+size_t K_GetWaypointHeapIndex(const waypoint_t *waypoint)
+{
+	if (!waypoint)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL waypoint in K_GetWaypointID.\n");
+		return kNoIndex;
+	}
+	const waypoint_t *base = g_graph.heap.data();
+	if (waypoint < base || waypoint >= base + g_graph.numwaypoints)
+		return kNoIndex;
+	return static_cast<size_t>(waypoint - base);
+}
+
+waypoint_t *K_GetWaypointFromIndex(size_t waypointindex)
+{
+	if (waypointindex >= g_graph.numwaypoints)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "waypointindex higher than number of waypoints in K_GetWaypointFromIndex");
+		return nullptr;
+	}
+	return &g_graph.heap[waypointindex];
+}
+
+waypoint_t *K_GetWaypointFromID(int32_t waypointID)
+{
+	for (size_t i = 0; i < g_graph.numwaypoints; i++)
+	{
+		waypoint_t &waypoint = g_graph.heap[i];
+		if (!P_MobjWasRemoved(waypoint.mobj) && waypoint.mobj->movecount == waypointID)
+			return &waypoint;
+	}
+	return nullptr;
+}
+
+// ------------------------------------------------------------------ path searches
+
+namespace
+{
+
+// A dead end hands the search an empty array rather than none: it is a
+// normal end of the route, not a broken node.
+void *g_nolinks[1] = {};
+uint32_t g_nocosts[1] = {};
+
+// The links are handed to the search as its untyped node data.
+void **Links(std::vector<waypoint_t *> &links, size_t *numconnections)
+{
+	*numconnections = links.size();
+	return links.empty() ? g_nolinks : reinterpret_cast<void **>(links.data());
+}
+
+uint32_t *Costs(std::vector<uint32_t> &costs)
+{
+	return costs.empty() ? g_nocosts : costs.data();
+}
+
+void **PathfindGetNext(void *data, size_t *numconnections)
+{
+	if (!data || !numconnections)
+	{
+		CONS_Debug(DBG_GAMELOGIC,
+			data ? "K_WaypointPathfindGetNext received NULL numconnections.\n"
+				 : "K_WaypointPathfindGetNext received NULL data.\n");
+		return nullptr;
+	}
+	return Links(static_cast<waypoint_t *>(data)->nextlinks, numconnections);
+}
+
+void **PathfindGetPrev(void *data, size_t *numconnections)
+{
+	if (!data || !numconnections)
+	{
+		CONS_Debug(DBG_GAMELOGIC,
+			data ? "K_WaypointPathfindGetPrev received NULL numconnections.\n"
+				 : "K_WaypointPathfindGetPrev received NULL data.\n");
+		return nullptr;
+	}
+	return Links(static_cast<waypoint_t *>(data)->prevlinks, numconnections);
+}
+
+uint32_t *PathfindGetNextCosts(void *data)
+{
+	if (!data)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "K_WaypointPathfindGetNextCosts received NULL data.\n");
+		return nullptr;
+	}
+	return Costs(static_cast<waypoint_t *>(data)->nextlinkdists);
+}
+
+uint32_t *PathfindGetPrevCosts(void *data)
+{
+	if (!data)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "K_WaypointPathfindGetPrevCosts received NULL data.\n");
+		return nullptr;
+	}
+	return Costs(static_cast<waypoint_t *>(data)->prevlinkdists);
+}
+
+uint32_t PathfindGetHeuristic(void *data1, void *data2)
+{
+	if (!data1 || !data2)
+	{
+		CONS_Debug(DBG_GAMELOGIC,
+			data1 ? "K_WaypointPathfindGetHeuristic received NULL data2.\n"
+				  : "K_WaypointPathfindGetHeuristic received NULL data1.\n");
+		return UINT32_MAX;
+	}
+	const mobj_t *a = static_cast<waypoint_t *>(data1)->mobj;
+	const mobj_t *b = static_cast<waypoint_t *>(data2)->mobj;
+	if (P_MobjWasRemoved(a) || P_MobjWasRemoved(b))
+		return 0;
+	return LinkDistance(a, b);
+}
+
+bool TraversableNoShortcuts(void *data, void *prevdata)
+{
+	if (!data || !prevdata)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "K_WaypointPathfindTraversableNoShortcuts received NULL data.\n");
+		return false;
+	}
+	const waypoint_t *waypoint = static_cast<waypoint_t *>(data);
+	const waypoint_t *previous = static_cast<waypoint_t *>(prevdata);
+	if (!K_GetWaypointIsEnabled(waypoint))
+		return false;
+	return !K_GetWaypointIsShortcut(waypoint) || K_GetWaypointIsShortcut(previous);
+}
+
+bool TraversableAllEnabled(void *data, void *)
+{
+	if (!data)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "K_WaypointPathfindTraversableAllEnabled received NULL data.\n");
+		return false;
+	}
+	return K_GetWaypointIsEnabled(static_cast<waypoint_t *>(data));
+}
+
+bool ReachedEnd(const pathnode_t *node, const pathrequest_t *request)
+{
+	if (!node || !request)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "K_WaypointPathfindReachedEnd received NULL data.\n");
+		return false;
+	}
+	return node->nodedata == request->endnodedata;
+}
+
+// Which way the current search walks, for the dead-end part of the distance tests.
+bool g_huntbackwards = false;
+
+bool ReachedGScore(const pathnode_t *node, const pathrequest_t *request)
+{
+	if (!node || !request)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "K_WaypointPathfindReachedGScore received NULL data.\n");
+		return false;
+	}
+	const waypoint_t *waypoint = static_cast<const waypoint_t *>(node->nodedata);
+	const bool deadend = g_huntbackwards ? waypoint->prevlinks.empty() : waypoint->nextlinks.empty();
+	return node->gscore >= request->endgscore || deadend;
+}
+
+bool ReachedGScoreSpawnable(const pathnode_t *node, const pathrequest_t *request)
+{
+	if (!node || !request)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "K_WaypointPathfindReachedGScoreSpawnable received NULL data.\n");
+		return false;
+	}
+	return ReachedGScore(node, request) && K_GetWaypointIsSpawnpoint(static_cast<const waypoint_t *>(node->nodedata));
+}
+
+bool RunSearch(waypoint_t *source, waypoint_t *end, uint32_t endgscore, pathresult_t *result, bool useshortcuts,
+	bool huntbackwards, getpathfindfinishedfunc finished)
+{
+	pathrequest_t request{};
+	request.opensetcapacity = baseopensetsize;
+	request.closedsetcapacity = baseclosedsetsize;
+	request.nodesarraycapacity = basenodesarraysize;
+	request.startnodedata = source;
+	request.endnodedata = end;
+	request.endgscore = endgscore;
+	request.getconnectednodes = huntbackwards ? PathfindGetPrev : PathfindGetNext;
+	request.getconnectioncosts = huntbackwards ? PathfindGetPrevCosts : PathfindGetNextCosts;
+	request.getheuristic = PathfindGetHeuristic;
+	request.gettraversable = useshortcuts ? TraversableAllEnabled : TraversableNoShortcuts;
+	request.getfinished = finished;
+	const bool outer = g_huntbackwards;
+	g_huntbackwards = huntbackwards;
+	const bool found = K_PathfindAStar(result, &request);
+	g_huntbackwards = outer;
+	baseopensetsize = std::max(baseopensetsize, request.opensetcapacity);
+	baseclosedsetsize = std::max(baseclosedsetsize, request.closedsetcapacity);
+	basenodesarraysize = std::max(basenodesarraysize, request.nodesarraycapacity);
+	return found;
+}
+
+const std::vector<waypoint_t *> &Onward(const waypoint_t *waypoint, bool huntbackwards)
+{
+	return huntbackwards ? waypoint->prevlinks : waypoint->nextlinks;
+}
+
+bool ThruCircuit(waypoint_t *source, uint32_t traveldistance, pathresult_t *result, bool useshortcuts,
+	bool huntbackwards, const char *function, getpathfindfinishedfunc finished)
+{
+	if (!source)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL sourcewaypoint in %s.\n", function);
+		return false;
+	}
+	if (!g_graph.finishline)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL finishline in %s.\n", function);
+		return false;
+	}
+	if (Onward(source, huntbackwards).empty())
+	{
+		CONS_Debug(DBG_GAMELOGIC, "%s: sourcewaypoint with ID %d has no next waypoint\n", function,
+			K_GetWaypointID(source));
+		return false;
+	}
+	return RunSearch(source, g_graph.finishline, traveldistance, result, useshortcuts, huntbackwards, finished);
+}
+
+// The connection checks shared by the searches toward a destination.
+bool EndsConnected(waypoint_t *source, waypoint_t *destination, bool huntbackwards, const char *function)
+{
+	if (Onward(source, huntbackwards).empty())
+	{
+		CONS_Debug(DBG_GAMELOGIC, "%s: sourcewaypoint with ID %d has no next waypoint\n", function,
+			K_GetWaypointID(source));
+		return false;
+	}
+	if (Onward(destination, !huntbackwards).empty())
+	{
+		CONS_Debug(DBG_GAMELOGIC, "%s: destinationwaypoint with ID %d has no previous waypoint\n", function,
+			K_GetWaypointID(destination));
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+bool K_PathfindToWaypoint(waypoint_t *sourcewaypoint, waypoint_t *destinationwaypoint, pathresult_t *returnpath,
+	bool useshortcuts, bool huntbackwards)
+{
+	if (!sourcewaypoint)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL sourcewaypoint in K_PathfindToWaypoint.\n");
+		return false;
+	}
+	if (!destinationwaypoint)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL destinationwaypoint in K_PathfindToWaypoint.\n");
+		return false;
+	}
+	if (!EndsConnected(sourcewaypoint, destinationwaypoint, huntbackwards, "K_PathfindToWaypoint"))
+		return false;
+	return RunSearch(sourcewaypoint, destinationwaypoint, 0, returnpath, useshortcuts, huntbackwards, ReachedEnd);
+}
+
+bool K_PathfindThruCircuit(waypoint_t *sourcewaypoint, uint32_t traveldistance, pathresult_t *returnpath,
+	bool useshortcuts, bool huntbackwards)
+{
+	return ThruCircuit(sourcewaypoint, traveldistance, returnpath, useshortcuts, huntbackwards, "K_PathfindThruCircuit",
+		ReachedGScore);
+}
+
+bool K_PathfindThruCircuitSpawnable(waypoint_t *sourcewaypoint, uint32_t traveldistance, pathresult_t *returnpath,
+	bool useshortcuts, bool huntbackwards)
+{
+	return ThruCircuit(sourcewaypoint, traveldistance, returnpath, useshortcuts, huntbackwards,
+		"K_PathfindThruCircuitSpawnable", ReachedGScoreSpawnable);
+}
+
+waypoint_t *K_GetNextWaypointToDestination(waypoint_t *sourcewaypoint, waypoint_t *destinationwaypoint,
+	bool useshortcuts, bool huntbackwards)
+{
+	if (!sourcewaypoint)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL sourcewaypoint in K_GetNextWaypointToDestination.\n");
+		return nullptr;
+	}
+	if (!destinationwaypoint)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL destinationwaypoint in K_GetNextWaypointToDestination.\n");
+		return nullptr;
+	}
+	if (sourcewaypoint == destinationwaypoint)
+		return sourcewaypoint;
+	if (!EndsConnected(sourcewaypoint, destinationwaypoint, huntbackwards, "K_GetNextWaypointToDestination"))
+		return nullptr;
+	const std::vector<waypoint_t *> &onward = Onward(sourcewaypoint, huntbackwards);
+	if (onward.size() == 1)
+		return onward[0];
+
+	pathresult_t path{};
+	const yrvo::Finally freepath([&path] { K_FreePath(&path); });
+	if (RunSearch(sourcewaypoint, destinationwaypoint, 0, &path, useshortcuts, huntbackwards, ReachedEnd))
+	{
+		if (path.numnodes > 1)
+			return static_cast<waypoint_t *>(path.array[1].nodedata);
+		CONS_Debug(DBG_GAMELOGIC, "Only one waypoint pathfound in K_GetNextWaypointToDestination.\n");
+		return static_cast<waypoint_t *>(path.array[0].nodedata);
+	}
+	if (useshortcuts)
+		for (waypoint_t *waypoint : onward)
+			if (K_GetWaypointIsEnabled(waypoint) && K_GetWaypointIsShortcut(waypoint))
+				return waypoint;
+	for (waypoint_t *waypoint : onward)
+		if (K_GetWaypointIsEnabled(waypoint))
+			return waypoint;
+	return nullptr;
+}
+
+// ------------------------------------------------------------------ object lookups
+
+namespace
+{
+
+fixed16_t Units(fixed16_t a, fixed16_t b)
+{
+	return a / FRACUNIT - b / FRACUNIT;
+}
+
+// Among the waypoints whose radius holds the object, the one with the shorter
+// route to the finish line wins; a shortcut only displaces a shortcut.
+struct BestWaypointSearch
+{
+	mobj_t *mobj;
+	waypoint_t *hint;
+	waypoint_t *best = nullptr;
+	uint32_t bestdist = UINT32_MAX;
+	uint32_t bestfinishdist = UINT32_MAX;
+
+	bool NearHint(const waypoint_t *waypoint) const
+	{
+		if (!hint)
 			return false;
-		closed[best] = true;
-		waypoint_t *wp = &nodes[best];
-		if (done(wp, dist[best]))
-		{
-			waypointpath_t path;
-			for (size_t i = best; i != n; i = from[i])
-			{
-				path.nodes.insert(path.nodes.begin(), &nodes[i]);
-				path.distances.insert(path.distances.begin(), dist[i]);
-			}
-			path.total = dist[best];
-			*result = std::move(path);
+		if (waypoint == hint)
 			return true;
-		}
-		const auto &links = huntbackwards ? wp->prevlinks : wp->nextlinks;
-		const auto &costs = huntbackwards ? wp->prevlinkdists : wp->nextlinkdists;
-		for (size_t k = 0; k < links.size() && k < costs.size(); k++)
+		const auto has = [waypoint](const std::vector<waypoint_t *> &links) {
+			return std::find(links.begin(), links.end(), waypoint) != links.end();
+		};
+		return has(hint->nextlinks) || has(hint->prevlinks);
+	}
+
+	void Score(waypoint_t *waypoint)
+	{
+		if (K_GetWaypointIsShortcut(waypoint) && !K_GetWaypointIsShortcut(best))
+			return;
+		pathresult_t path{};
+		const yrvo::Finally freepath([&path] { K_FreePath(&path); });
+		if (K_PathfindToWaypoint(waypoint, g_graph.finishline, &path, false, false) && path.totaldist < bestfinishdist)
 		{
-			waypoint_t *to = links[k];
-			if (!K_GetWaypointIsEnabled(to))
-				continue;
-			if (!useshortcuts && K_GetWaypointIsShortcut(to) && !K_GetWaypointIsShortcut(wp))
-				continue;
-			const size_t t = index(to);
-			if (t < n && !closed[t] && dist[best] + costs[k] < dist[t])
-			{
-				dist[t] = dist[best] + costs[k];
-				from[t] = best;
-			}
+			best = waypoint;
+			bestfinishdist = path.totaldist;
 		}
+	}
+
+	void Offer(waypoint_t *waypoint)
+	{
+		if (!K_GetWaypointIsEnabled(waypoint) || P_MobjWasRemoved(waypoint->mobj))
+			return;
+		const mobj_t *wpmo = waypoint->mobj;
+		fixed16_t distance = FixedHypot(Units(mobj->x, wpmo->x), Units(mobj->y, wpmo->y));
+		if (!NearHint(waypoint))
+			distance = FixedHypot(distance, 4 * Units(mobj->z, wpmo->z));
+		const uint32_t dist = static_cast<uint32_t>(distance);
+		const uint32_t radius = static_cast<uint32_t>(wpmo->radius / FRACUNIT);
+		if (bestdist <= radius && dist <= radius && g_graph.finishline)
+		{
+			if (!P_TraceWaypointTraversal(mobj, waypoint->mobj))
+				return;
+			if (bestfinishdist == UINT32_MAX && best)
+				Score(best);
+			Score(waypoint);
+		}
+		else if (dist < bestdist && bestfinishdist == UINT32_MAX && P_TraceWaypointTraversal(mobj, waypoint->mobj))
+		{
+			best = waypoint;
+			bestdist = dist;
+		}
+	}
+};
+
+} // namespace
+
+waypoint_t *K_GetClosestWaypointToMobj(mobj_t *mobj)
+{
+	if (P_MobjWasRemoved(mobj))
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL mobj in K_GetClosestWaypointToMobj.\n");
+		return nullptr;
+	}
+	waypoint_t *closest = nullptr;
+	fixed16_t closestdist = INT32_MAX;
+	for (size_t i = 0; i < g_graph.numwaypoints; i++)
+	{
+		waypoint_t &waypoint = g_graph.heap[i];
+		if (P_MobjWasRemoved(waypoint.mobj))
+			continue;
+		const mobj_t *wpmo = waypoint.mobj;
+		const fixed16_t distance = FixedHypot(FixedHypot(Units(mobj->x, wpmo->x), Units(mobj->y, wpmo->y)),
+			Units(mobj->z, wpmo->z));
+		if (!closest || distance < closestdist)
+		{
+			closest = &waypoint;
+			closestdist = distance;
+		}
+	}
+	return closest;
+}
+
+waypoint_t *K_GetBestWaypointForMobj(mobj_t *mobj, waypoint_t *hint)
+{
+	if (P_MobjWasRemoved(mobj))
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL mobj in K_GetBestWaypointForMobj.\n");
+		return nullptr;
+	}
+	BestWaypointSearch search{mobj, hint};
+	if (hint)
+		search.Offer(hint);
+	for (size_t i = 0; i < g_graph.numwaypoints; i++)
+		search.Offer(&g_graph.heap[i]);
+	return search.best;
+}
+
+namespace
+{
+bool WaypointObjectCheck(const mobj_t *mobj, const char *function)
+{
+	if (P_MobjWasRemoved(mobj))
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL mobj in %s.\n", function);
+		return false;
+	}
+	if (mobj->type != MT_WAYPOINT)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "Non MT_WAYPOINT mobj in %s. Type=%d.\n", function, mobj->type);
+		return false;
+	}
+	return true;
+}
+} // namespace
+
+waypoint_t *K_SearchWaypointHeapForMobj(mobj_t *mobj)
+{
+	if (!WaypointObjectCheck(mobj, "K_SearchWaypointHeapForMobj"))
+		return nullptr;
+	const auto found = g_graph.nodeofmobj.find(mobj);
+	return found == g_graph.nodeofmobj.end() ? nullptr : &g_graph.heap[found->second];
+}
+
+waypoint_t *K_SearchWaypointGraphForMobj(mobj_t *mobj)
+{
+	if (!WaypointObjectCheck(mobj, "K_SearchWaypointGraphForMobj") || !g_graph.firstwaypoint)
+		return nullptr;
+	// Depth first along the next waypoints, each node visited once.
+	std::vector<bool> visited(g_graph.numwaypoints, false);
+	std::vector<waypoint_t *> pending{g_graph.firstwaypoint};
+	while (!pending.empty())
+	{
+		waypoint_t *waypoint = pending.back();
+		pending.pop_back();
+		const size_t index = K_GetWaypointHeapIndex(waypoint);
+		if (index == kNoIndex || visited[index])
+			continue;
+		visited[index] = true;
+		if (waypoint->mobj == mobj)
+			return waypoint;
+		for (auto link = waypoint->nextlinks.rbegin(); link != waypoint->nextlinks.rend(); ++link)
+			pending.push_back(*link);
+	}
+	return nullptr;
+}
+
+// ------------------------------------------------------------------ set-up
+
+namespace
+{
+
+void MarkOnSectorLine(waypoint_t &waypoint)
+{
+	const mobj_t *mo = waypoint.mobj;
+	if (!mo->subsector || !mo->subsector->sector)
+		return;
+	const line_t *line = P_FindNearestLine(mo->x, mo->y, mo->subsector->sector, -1);
+	if (!line)
+		return;
+	vertex_t point{};
+	P_ClosestPointOnLine(mo->x, mo->y, line, &point);
+	waypoint.onsectorline = point.x == mo->x && point.y == mo->y;
+}
+
+// The waypoint objects of each ID in the order of waypointcap, made once per
+// set-up so that finding an object's next waypoints costs no walk of the list.
+std::unordered_map<int32_t, std::vector<mobj_t *>> g_objectsofid;
+
+void IndexObjectsByID()
+{
+	g_objectsofid.clear();
+	for (mobj_t *mo = waypointcap; mo; mo = mo->tracer)
+		if (IsWaypointObject(mo))
+			g_objectsofid[mo->movecount].push_back(mo);
+}
+
+// A waypoint object's next waypoints are every waypoint object carrying its
+// next ID, unless that is its own ID.
+const std::vector<mobj_t *> &NextObjects(const mobj_t *mo)
+{
+	static const std::vector<mobj_t *> none;
+	if (mo->threshold == mo->movecount)
+		return none;
+	const auto found = g_objectsofid.find(mo->threshold);
+	return found == g_objectsofid.end() ? none : found->second;
+}
+
+// One waypoint being built: its node and how many of its next waypoints it
+// has taken.
+struct BuildFrame
+{
+	size_t node;
+	size_t taken;
+};
+
+BuildFrame NewNode(mobj_t *mo)
+{
+	const size_t index = g_graph.numwaypoints++;
+	waypoint_t &waypoint = g_graph.heap[index];
+	P_SetTarget2(&waypoint.mobj, mo); // a removed waypoint object stays readable while the graph lasts
+	g_graph.nodeofmobj.emplace(mo, index);
+	const size_t wanted = NextObjects(mo).size();
+	waypoint.nextlinks.reserve(wanted);
+	waypoint.nextlinkdists.reserve(wanted);
+	if (!g_graph.firstwaypoint)
+		g_graph.firstwaypoint = &waypoint;
+	if (K_GetWaypointIsFinishline(&waypoint))
+	{
+		if (g_graph.finishline)
+		{
+			const int32_t oldid = K_GetWaypointID(g_graph.finishline), newid = mo->movecount;
+			CONS_Alert(ALERT_WARNING, "Multiple finish line waypoints with IDs %d and %d! Using %d.", oldid, newid,
+				newid);
+		}
+		g_graph.finishline = &waypoint;
+	}
+	if (K_GetWaypointIsSpawnpoint(&waypoint))
+		MarkOnSectorLine(waypoint);
+	if (wanted == 0)
+		CONS_Debug(DBG_SETUP, "Waypoint with ID %d has no next waypoint.\n", mo->movecount);
+	return {index, 0};
+}
+
+void Link(size_t from, size_t to)
+{
+	waypoint_t &source = g_graph.heap[from];
+	waypoint_t &target = g_graph.heap[to];
+	const uint32_t distance = LinkDistance(source.mobj, target.mobj);
+	source.nextlinks.push_back(&target);
+	source.nextlinkdists.push_back(distance);
+	target.prevlinks.push_back(&source);
+	target.prevlinkdists.push_back(distance);
+}
+
+// Builds the node of a waypoint object and, depth first, of everything it
+// leads to. Nodes are numbered in the order they are reached; a node links to
+// a next waypoint once that one is built whole, so the link order is that of
+// the recursive walk, with a stack of its own in place of the call stack.
+void MakeWaypoint(mobj_t *root)
+{
+	if (g_graph.nodeofmobj.count(root))
+		return;
+	std::vector<BuildFrame> stack{NewNode(root)};
+	while (!stack.empty())
+	{
+		BuildFrame &frame = stack.back();
+		const std::vector<mobj_t *> &nexts = NextObjects(g_graph.heap[frame.node].mobj);
+		mobj_t *next = frame.taken < nexts.size() ? nexts[frame.taken] : nullptr;
+		if (!next)
+		{
+			const size_t built = frame.node;
+			stack.pop_back();
+			if (!stack.empty())
+				Link(stack.back().node, built);
+			continue;
+		}
+		frame.taken++;
+		const auto known = g_graph.nodeofmobj.find(next);
+		if (known != g_graph.nodeofmobj.end())
+			Link(frame.node, known->second);
+		else
+			stack.push_back(NewNode(next));
+	}
+}
+
+bool IsSectionRace()
+{
+	const mapheader_t *header = gamemap >= 1 && gamemap <= nummapheaders ? mapheaderinfo[gamemap - 1] : nullptr;
+	return header && (header->levelflags & LF_SECTIONRACE);
+}
+
+void SetupCircuitLength()
+{
+	pathresult_t path{};
+	const yrvo::Finally freepath([&path] { K_FreePath(&path); });
+	waypoint_t *finishline = g_graph.finishline;
+	if (!IsSectionRace())
+	{
+		// A copy of the finish line is not the finish line, so the search
+		// has to travel the whole lap to reach it.
+		waypoint_t start = *finishline;
+		g_graph.circuitlength = K_PathfindToWaypoint(&start, finishline, &path, false, false) ? path.totaldist : 0;
+		if (!finishline->nextlinks.empty())
+			g_graph.startingwaypoint = finishline->nextlinks[0];
+		return;
+	}
+	if (K_PathfindThruCircuit(finishline, 0xFFFF0000u, &path, false, true))
+	{
+		g_graph.circuitlength = path.totaldist;
+		g_graph.startingwaypoint = static_cast<waypoint_t *>(path.array[path.numnodes - 1].nodedata);
 	}
 }
 
 } // namespace
 
-// Stand-in (waypoints): takes the nearest enabled node; the real one scores overlapping radii by their route to the
-// finish and tests sight.
-waypoint_t *K_GetBestWaypointForMobj(mobj_t *mo, waypoint_t *)
+// The graph's objects go with the level: forgotten, not released.
+void K_ClearWaypoints()
 {
-	if (P_MobjWasRemoved(mo))
-		return nullptr;
-	waypoint_t *best = nullptr;
-	uint32_t bestdist = std::numeric_limits<uint32_t>::max();
-	for (waypoint_t &wp : waypointgraph.nodes)
+	g_graph = {};
+	g_objectsofid.clear();
+	for (player_t &player : players)
+		player.currentwaypoint = player.nextwaypoint = nullptr;
+}
+
+bool K_SetupWaypointList()
+{
+	K_ClearWaypoints();
+	if (!waypointcap)
 	{
-		if (!HasObject(&wp) || !K_GetWaypointIsEnabled(&wp))
-			continue;
-		const uint32_t d = UnitDistance(mo, wp.mobj);
-		if (d < bestdist)
-		{
-			best = &wp;
-			bestdist = d;
-		}
+		CONS_Alert(ALERT_ERROR, "No waypoints in map.\n");
+		return false;
 	}
-	return best;
-}
-
-bool K_GetWaypointIsEnabled(const waypoint_t *wp)
-{
-	return !HasObject(wp) || wp->mobj->extravalue1 == 1;
-}
-
-bool K_GetWaypointIsShortcut(const waypoint_t *wp)
-{
-	return HasObject(wp) && wp->mobj->lastlook == 1;
-}
-
-bool K_GetWaypointIsSpawnpoint(const waypoint_t *wp)
-{
-	return !HasObject(wp) || wp->mobj->reactiontime == 1;
-}
-
-bool K_GetWaypointIsFinishline(const waypoint_t *wp)
-{
-	return HasObject(wp) && wp->mobj->extravalue2 == 1;
-}
-
-int32_t K_GetWaypointID(const waypoint_t *wp)
-{
-	return HasObject(wp) ? wp->mobj->movecount : -1;
-}
-
-// Stand-in (waypoints): finds the same shortest route; the real one runs the heap search with its heuristic.
-bool K_PathfindToWaypoint(waypoint_t *source, waypoint_t *destination, waypointpath_t *result, bool useshortcuts,
-	bool huntbackwards)
-{
-	if (!source || !destination)
+	size_t count = 0;
+	for (const mobj_t *mo = waypointcap; mo; mo = mo->tracer)
+	{
+		if (IsWaypointObject(mo))
+			count++;
+		else
+			CONS_Debug(DBG_SETUP, "Non MT_WAYPOINT mobj in waypointcap in K_AllocateWaypointHeap. Type=%d\n.",
+				P_MobjWasRemoved(mo) ? -1 : mo->type);
+	}
+	if (count == 0)
+	{
+		CONS_Debug(DBG_SETUP, "No waypoint mobjs in waypointcap.\n");
 		return false;
-	return Search(source, result, useshortcuts, huntbackwards,
-		[destination](const waypoint_t *wp, uint32_t) { return wp == destination; });
-}
-
-// Stand-in (waypoints): as above, ending at the first node at least traveldistance away or at a dead end; the real one
-// runs the heap search.
-bool K_PathfindThruCircuit(waypoint_t *source, uint32_t traveldistance, waypointpath_t *result, bool useshortcuts,
-	bool huntbackwards)
-{
-	if (!source || !waypointgraph.finishline)
+	}
+	g_graph.heap.resize(count);
+	g_graph.nodeofmobj.reserve(count);
+	IndexObjectsByID();
+	for (mobj_t *mo = waypointcap; mo; mo = mo->tracer)
+	{
+		if (!IsWaypointObject(mo))
+			continue;
+		mo->cusval = static_cast<int32_t>(g_graph.numwaypoints);
+		MakeWaypoint(mo);
+	}
+	if (!g_graph.firstwaypoint)
+	{
+		CONS_Alert(ALERT_ERROR, "No waypoints in map.\n");
 		return false;
-	if ((huntbackwards ? source->prevlinks : source->nextlinks).empty())
-		return false;
-	return Search(source, result, useshortcuts, huntbackwards, [=](const waypoint_t *wp, uint32_t g) {
-		return g >= traveldistance || (huntbackwards ? wp->prevlinks : wp->nextlinks).empty();
-	});
+	}
+	CONS_Debug(DBG_SETUP, "Successfully setup %s waypoints.\n", std::to_string(g_graph.numwaypoints).c_str());
+	if (!g_graph.finishline)
+	{
+		CONS_Alert(ALERT_WARNING, "No finish line waypoint in the map! Using first setup waypoint with ID %d.\n",
+			K_GetWaypointID(g_graph.firstwaypoint));
+		g_graph.finishline = g_graph.firstwaypoint;
+	}
+	g_objectsofid.clear();
+	SetupCircuitLength();
+	if (g_graph.circuitlength == 0)
+		CONS_Alert(ALERT_ERROR, "Circuit track waypoints do not form a circuit.\n");
+	if (g_graph.startingwaypoint)
+		g_graph.trackcomplexity = K_CalculateTrackComplexity();
+	return true;
 }
 
-// As the queries above, over the level's graph.
-uint32_t K_GetNumWaypoints()
-{
-	return static_cast<uint32_t>(waypointgraph.nodes.size());
-}
-
-waypoint_t *K_GetWaypointFromID(int32_t id)
-{
-	for (waypoint_t &wp : waypointgraph.nodes)
-		if (HasObject(&wp) && K_GetWaypointID(&wp) == id)
-			return &wp;
-	return nullptr;
-}
+// ------------------------------------------------------------------ respawning and hooks
 
 namespace
 {
-waypoint_t *NodeAt(int32_t index)
+
+// A found path as the zuda model's record: its nodes and each one's distance
+// from the first.
+bool AsWaypointPath(bool found, pathresult_t &path, waypointpath_t *out)
 {
-	std::vector<waypoint_t> &nodes = waypointgraph.nodes;
-	return index >= 0 && static_cast<size_t>(index) < nodes.size() ? &nodes[static_cast<size_t>(index)] : nullptr;
+	const yrvo::Finally freepath([&path] { K_FreePath(&path); });
+	if (!found || !out)
+		return found;
+	waypointpath_t copy;
+	copy.nodes.reserve(path.numnodes);
+	copy.distances.reserve(path.numnodes);
+	for (size_t i = 0; i < path.numnodes; i++)
+	{
+		copy.nodes.push_back(static_cast<waypoint_t *>(path.array[i].nodedata));
+		copy.distances.push_back(path.array[i].gscore);
+	}
+	copy.total = path.totaldist;
+	*out = std::move(copy);
+	return true;
 }
 
-int32_t IndexOf(const waypoint_t *wp)
+bool PathTo(waypoint_t *from, waypoint_t *to, waypointpath_t *out, bool shortcuts, bool backwards)
 {
-	const std::vector<waypoint_t> &nodes = waypointgraph.nodes;
-	return wp && wp >= nodes.data() && wp < nodes.data() + nodes.size() ? static_cast<int32_t>(wp - nodes.data()) : -1;
+	pathresult_t path{};
+	return AsWaypointPath(K_PathfindToWaypoint(from, to, &path, shortcuts, backwards), path, out);
+}
+
+bool PathThruCircuit(waypoint_t *from, uint32_t distance, waypointpath_t *out, bool shortcuts, bool backwards)
+{
+	pathresult_t path{};
+	return AsWaypointPath(K_PathfindThruCircuit(from, distance, &path, shortcuts, backwards), path, out);
+}
+
+int32_t IndexOf(const waypoint_t *waypoint)
+{
+	const size_t index = waypoint ? K_GetWaypointHeapIndex(waypoint) : kNoIndex;
+	return index == kNoIndex ? -1 : static_cast<int32_t>(index);
+}
+
+waypoint_t *NodeAt(int32_t index)
+{
+	return index >= 0 && static_cast<size_t>(index) < g_graph.numwaypoints ? &g_graph.heap[index] : nullptr;
 }
 
 // Whether the route runs through the finish line after its first node.
@@ -233,6 +891,7 @@ void StartRespawn(player_t *player, uint32_t)
 	player->respawntimer = 0;
 	K_DoIngameRespawn(player);
 }
+
 } // namespace
 
 void K_RespawnAtWaypoint(player_t *player, int32_t id)
@@ -246,13 +905,13 @@ void K_RespawnAtWaypoint(player_t *player, int32_t id)
 	}
 	const uint32_t mindist = static_cast<uint32_t>((1024LL * mapobjectscale) >> FRACBITS);
 	waypointpath_t path;
-	if (K_PathfindToWaypoint(NodeAt(player->respawnwaypoint), target, &path, false, false) && path.total >= mindist &&
-		!CrossesFinish(path, finish))
+	waypoint_t *from = NodeAt(player->respawnwaypoint);
+	if (from && PathTo(from, target, &path, false, false) && path.total >= mindist && !CrossesFinish(path, finish))
 	{
 		StartRespawn(player, path.total);
 		return;
 	}
-	if (!K_PathfindThruCircuit(target, mindist, &path, false, true) || path.nodes.empty())
+	if (!PathThruCircuit(target, mindist, &path, false, true) || path.nodes.empty())
 	{
 		CONS_Alert(ALERT_WARNING, "respawnat: no path to waypoint\n");
 		return;
@@ -263,13 +922,15 @@ void K_RespawnAtWaypoint(player_t *player, int32_t id)
 
 void K_InstallWaypointHooks()
 {
-	racehooks.num_waypoints = K_GetNumWaypoints;
+	racehooks.num_waypoints = [] { return static_cast<uint32_t>(std::min<size_t>(K_GetNumWaypoints(), UINT32_MAX)); };
 	racehooks.waypoint_from_id = K_GetWaypointFromID;
 	cheat_hooks.respawn_at = K_RespawnAtWaypoint;
 	racehooks.finish_line = K_GetFinishLineWaypoint;
 	racehooks.circuit_length = K_GetCircuitLength;
 	racehooks.best_waypoint = K_GetBestWaypointForMobj;
-	racehooks.waypoint_object = [](const waypoint_t *wp) { return HasObject(wp) ? wp->mobj : nullptr; };
+	racehooks.waypoint_object = [](const waypoint_t *wp) {
+		return wp && !P_MobjWasRemoved(wp->mobj) ? wp->mobj : nullptr;
+	};
 	racehooks.waypoint_id = K_GetWaypointID;
 	racehooks.waypoint_enabled = K_GetWaypointIsEnabled;
 	racehooks.waypoint_shortcut = K_GetWaypointIsShortcut;
@@ -278,6 +939,10 @@ void K_InstallWaypointHooks()
 	racehooks.waypoint_links = [](const waypoint_t *wp, bool backwards) {
 		return wp ? (backwards ? &wp->prevlinks : &wp->nextlinks) : nullptr;
 	};
-	racehooks.path_to = K_PathfindToWaypoint;
-	racehooks.path_thru_circuit = K_PathfindThruCircuit;
+	racehooks.path_to = PathTo;
+	racehooks.path_thru_circuit = PathThruCircuit;
+	ticker_hooks.gametype_rules = [] {
+		K_RunFinishLineBeam();
+		K_DebugWaypointsVisualise();
+	};
 }

@@ -612,6 +612,8 @@ void R_PatchSkins(uint16_t wadnum, bool quiet)
 	}
 }
 
+void (*R_ReloadFacesHook)() = nullptr;
+
 void R_InitSkins()
 {
 	R_ClearSkins();
@@ -623,8 +625,9 @@ void R_InitSkins()
 		if (wadnum == mainwads)
 			g_discord_skins = numskins;
 	}
-	// Stand-in (hud): nothing reloads here; the HUD reloads every skin's face graphics here, and the progression
-	// re-checks its condition sets.
+	if (R_ReloadFacesHook)
+		R_ReloadFacesHook();
+	// Stand-in (game flow): the progression re-checks its condition sets here.
 }
 
 void R_ClearSkins()

@@ -70,7 +70,11 @@ extern int32_t g_discord_skins;
 // The forced-skin setting's values: "Off", then every skin by name.
 extern CV_PossibleValue_t Forceskin_cons_t[MAXSKINS + 2];
 
-// Loads the skins of every archive (quietly) with their sprite information.
+// Reloads every character's face pictures once the skins are read (the
+// HUD's, installed at start-up); none by default.
+extern void (*R_ReloadFacesHook)();
+// Loads the skins of every archive (quietly) with their sprite information,
+// then runs R_ReloadFacesHook.
 void R_InitSkins();
 // Creates a skin from every S_SKIN lump of the archive.
 void R_AddSkins(uint16_t wadnum, bool quiet);

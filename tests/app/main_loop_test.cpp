@@ -1,6 +1,7 @@
 // The main loop, driven pass by pass on a fake clock, and the frame display.
 #include <gtest/gtest.h>
 
+#include "menus/m_menu.h"
 #include "app/d_loop.h"
 #include "render/r_fps.h"
 #include "world/r_defs.h"
@@ -106,13 +107,25 @@ TEST_F(MainLoop, AWipesTimeBecomesNoDueTics)
 	EXPECT_EQ(Pass(), 1u);
 }
 
+// A menu open on a screen that counts the frames that draw it.
+int32_t menu_frames = 0;
+menudef_t counting_screen{};
+void OpenCountingMenu()
+{
+	counting_screen.drawroutine = [] { menu_frames++; };
+	menu_frames = 0;
+	menuactive = true;
+	currentMenu = &counting_screen;
+}
+
 TEST_F(MainLoop, AFrameIsDrawnForEachNewTicOnly)
 {
+	OpenCountingMenu();
 	Advance(1);
 	Pass();
-	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
+	EXPECT_EQ(menu_frames, 1);
 	Pass();
-	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u) << "no new tic, no frame";
+	EXPECT_EQ(menu_frames, 1) << "no new tic, no frame";
 }
 
 TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
@@ -129,11 +142,11 @@ TEST_F(MainLoop, APausedSoftwareViewIsNotRedrawnButItsMenusAre)
 	camera[0].chase = true;
 	camera[0].x = FRACUNIT;
 	camera[0].old_x = 0;
-	CallTrace_Start();
+	OpenCountingMenu();
 	Advance(1);
 	Pass();
 	EXPECT_FALSE(sector.moved);
-	EXPECT_EQ(CallTrace_Count("M_Drawer"), 1u);
+	EXPECT_EQ(menu_frames, 1);
 	EXPECT_EQ(camera[0].old_x, FRACUNIT) << "the tic still runs and moves the cameras: pausing is the level's";
 }
 

@@ -70,7 +70,7 @@ protected:
 	{
 		for (int32_t c = 0; c <= limit; c++)
 		{
-			yrvo::test::UseMenuButtons(0, c == pressat ? MBT_A : 0, 0);
+			yrvo::test::UseMenuButtons(0, c == pressat ? MENUBTN_A : 0, 0);
 			F_GameEvaluationTicker();
 			if (gamestate != GS_EVALUATION)
 				return c;
@@ -111,7 +111,7 @@ TEST_F(Evaluation, AConfirmBeforeTic280DoesNothingAndOneAt300EndsAt335)
 	// The ticker's first run makes the count 0: call c sees count c.
 	for (int32_t c = 0; c < 280; c++)
 	{
-		yrvo::test::UseMenuButtons(0, MBT_A, 0);
+		yrvo::test::UseMenuButtons(0, MENUBTN_A, 0);
 		F_GameEvaluationTicker();
 	}
 	yrvo::test::UseMenuButtons(0, 0, 0);
@@ -134,9 +134,9 @@ TEST_F(Evaluation, OnlyANewConfirmOfTheFirstPlayerCounts)
 		uint32_t buttons, held;
 		bool ends;
 	} const cases[] = {
-		{0, MBT_A, 0, true}, {0, MBT_A, MBT_A, false}, // held since the tic before
-		{0, 0x2, 0, false},                            // another button
-		{1, MBT_A, 0, false},                          // another local player
+		{0, MENUBTN_A, 0, true}, {0, MENUBTN_A, MENUBTN_A, false}, // held since the tic before
+		{0, 0x2, 0, false},                                        // another button
+		{1, MENUBTN_A, 0, false},                                  // another local player
 	};
 	for (const Case &c : cases)
 	{

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "menus/m_menu.h"
 #include "support/test_world.h"
 
 #include "core/keys.h"
@@ -80,29 +81,34 @@ TEST_F(EventQueue, AKeyTheConsoleTakesGoesNoFurther)
 	Post(ev_console, 'a');
 	D_ProcessEvents(true);
 	EXPECT_EQ(Mapped(), 0u);
-	EXPECT_EQ(CallTrace_Count("M_Responder"), 0u);
 	EXPECT_TRUE(hu_keystrokes) << "the next command carries the typing flag";
 
 	// A key the console leaves reaches the controls, the menu and the game.
+	G_GetDeviceGameKeyDownArray(0)[KEY_ESCAPE] = 0; // start not held: the menu stays closed
 	Post(ev_keyup, 'a');
+	Post(ev_keydown, 'q');
 	D_ProcessEvents(true);
-	EXPECT_EQ(Mapped(), 1u);
-	EXPECT_EQ(CallTrace_Count("M_Responder"), 1u);
+	EXPECT_EQ(Mapped(), 2u);
+	EXPECT_EQ(menuKey, 'q') << "the menu saw the key";
 }
 
 TEST_F(EventQueue, AWipeDrainsWithTheShortChain)
 {
 	Post(ev_keyup, KEY_ENTER);
 	Post(ev_keyup, KEY_PAUSE);
+	Post(ev_keydown, 'q');
 	D_ProcessEvents(false);
 	EXPECT_EQ(Mapped(), 2u) << "the control state stays live";
-	EXPECT_EQ(CallTrace_Count("M_Responder"), 0u) << "neither the menu nor the game";
+	EXPECT_EQ(menuKey, -1) << "neither the menu nor the game";
 }
 
 TEST_F(EventQueue, TheMenuCommandsOfAllFourPlayersAreBuiltEvenWithoutEvents)
 {
+	for (menuplayercmd_t &cmd : menucmd)
+		cmd.buttons = MENUBTN_Y;
 	D_ProcessEvents(true);
-	EXPECT_EQ(CallTrace_Details("M_UpdateMenuCMD"), (std::vector<std::string>{"0", "1", "2", "3"}));
+	for (const menuplayercmd_t &cmd : menucmd)
+		EXPECT_EQ(cmd.buttonsheld, MENUBTN_Y) << "sampled: the tic before's buttons moved on";
 }
 
 TEST_F(EventQueue, RemovingALocalPlayersPadPausesALocalGameOnly)
@@ -137,7 +143,7 @@ TEST_F(EventQueue, RemovingALocalPlayersPadPausesALocalGameOnly)
 			D_ProcessEvents(true);
 		});
 		EXPECT_NE(printed.find("Gamepad device " + std::to_string(c.device) + " disconnected\n"), std::string::npos);
-		EXPECT_EQ(CallTrace_Count("M_StartControlPanel"), c.pauses ? 1u : 0u);
+		EXPECT_EQ(menuactive, c.pauses);
 		EXPECT_EQ(G_GetDeviceForPlayer(1), c.device == 5 ? -1 : 5);
 		EXPECT_EQ(G_GetNumAvailableGamepads(), c.device == 5 ? 0 : 1) << "the removed pad is unregistered";
 	}

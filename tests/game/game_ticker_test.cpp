@@ -1,6 +1,8 @@
 // Game states, game actions, the game tic and the game's responder.
 #include <gtest/gtest.h>
 
+#include "menus/m_menu.h"
+#include "game/f_local.h"
 #include "support/test_world.h"
 
 #include "console/command.h"
@@ -176,10 +178,12 @@ TEST_F(GameTicker, OnTheTitleScreenKeysAndTriggersOpenTheMenuButSticksDoNot)
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		CallTrace_Start();
+		G_SetGamestate(GS_TITLESCREEN);
+		menuactive = false;
+		g_finale.finalecount = 105; // the first run's title takes keys from then on
 		G_SetDeviceForPlayer(0, -1);
 		EXPECT_EQ(Key(c.type, c.data1, c.data2, c.data3, c.device), c.opens);
-		EXPECT_EQ(CallTrace_Count("M_StartControlPanel"), c.opens ? 1u : 0u);
+		EXPECT_EQ(menuactive, c.opens);
 		EXPECT_EQ(G_GetDeviceForPlayer(0), c.opens && c.device ? c.device : -1) << "the pad becomes player 1's";
 	}
 }

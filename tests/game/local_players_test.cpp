@@ -88,7 +88,13 @@ TEST_F(LocalPlayers, APausedGameRepeatsTheCommandAndAMenuLeavesOnlyTyping)
 
 	Press('a');
 	menuactive = true;
+	ticcmd_t held{};
+	held.forwardmove = 33;
+	G_BuildTiccmd(&held, 1, 1);
+	EXPECT_EQ(+held.forwardmove, 33) << "an open menu pauses a local game: its command repeats";
+	yrvo::test::UseNetGame(true);
 	ticcmd_t typing = Build();
+	yrvo::test::UseNetGame(false);
 	menuactive = false;
 	ticcmd_t expected{};
 	expected.flags = TCF_TYPING;
@@ -267,7 +273,8 @@ TEST_F(LocalPlayers, ASecondViewOpensOnlyWhenEnoughCanBeWatched)
 // reach the player's command after one run of the tic runner.
 TEST_F(LocalPlayers, PostedKeysReachThePlayersCommandThroughTheTicRunner)
 {
-	G_SetGamestate(GS_NULL); // no level to run
+	// No level to run, and a game state in which commands are sent.
+	G_SetGamestate(GS_DEDICATEDSERVER);
 	FakeClock::Start(5 * FakeClock::kSecond);
 	for (int32_t key : {static_cast<int32_t>(KEY_RIGHTARROW), static_cast<int32_t>('a')})
 	{

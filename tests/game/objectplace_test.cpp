@@ -190,7 +190,7 @@ TEST_F(ObjectPlace, TheHelpEchoAndTheRefusals)
 	EXPECT_EQ(hu_cecho_duration, 10);
 	EXPECT_NE(hu_cecho_text.find("\\\\\\\\\\\\\\\\\\\\\\\\\x82   Objectplace Controls:   \x80\\\\Weapon Next/Prev"),
 		std::string::npos);
-	EXPECT_EQ(op_currentthing, kPost) << "the first placeable type";
+	EXPECT_EQ(op_currentthing, MT_AIROBRUBALL) << "the first type with an editor number and a picture";
 	Run("objectplace");
 
 	CV_StealthSet(&cv_cheats, "Off");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "menus/m_menu.h"
 #include "core/calltrace.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
@@ -64,8 +65,9 @@ protected:
 	}
 	static std::string LastMessage()
 	{
-		const std::vector<std::string> messages = CallTrace_Details("M_StartMessage");
-		return messages.empty() ? "" : messages.back();
+		if (!menumessage.active)
+			return "";
+		return std::string(menumessage.header ? menumessage.header : "") + ": " + menumessage.message;
 	}
 };
 
@@ -181,7 +183,7 @@ TEST_F(Passwords, DeveloperModeDoesNothingWithAddonsYetAnswersOne)
 	EXPECT_EQ(M_TryPassword("let me in", true), 1);
 	EXPECT_FALSE(devparm);
 	EXPECT_FALSE(gamedata->unlocked[0]);
-	EXPECT_EQ(CallTrace_Count("M_StartMessage"), 0u);
+	EXPECT_FALSE(menumessage.active);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/f_local.h"
+#include "menus/m_menu.h"
 #include "app/d_startup.h"
 #include "core/md5.h"
 #include "game/f_finale.h"
@@ -119,11 +121,13 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 		c.edit(bytes, spots);
 		const std::string path = Path(std::string(c.what) + ".lmp");
 		WriteAll(path, bytes);
-		CallTrace_Start();
+		menumessage = {};
 		const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(path.c_str(), LUMPERROR); });
 		EXPECT_NE(printed.find(c.message), std::string::npos) << c.what << "\n" << printed;
 		EXPECT_FALSE(demo.playback) << c.what;
-		EXPECT_EQ(CallTrace_Count("M_StartMessage"), 1u) << c.what;
+		EXPECT_TRUE(menumessage.active) << c.what;
+		EXPECT_STREQ(menumessage.header, "Demo Playback") << c.what;
+		EXPECT_STREQ(menumessage.defaultlabel, "Return to Menu") << c.what;
 	}
 	const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("nothing.lmp").c_str(), LUMPERROR); });
 	EXPECT_NE(printed.find("Failed to read file 'nothing.lmp'."), std::string::npos) << printed;
@@ -173,12 +177,16 @@ TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
 		EXPECT_FALSE(demo.quitafterplaying);
 		EXPECT_FALSE(demo.timedrun);
 		EXPECT_EQ(g_singletics, 0);
-		CallTrace_Start();
+		// The title takes the first key once it is ready: a box over it closes instead of the menu opening.
+		g_finale.finalecount = 105;
+		if (menumessage.active)
+			menumessage.fade = 9;
 		inputevent_t press{};
 		press.type = ev_keydown;
 		press.data1 = 'a';
 		EXPECT_TRUE(G_Responder(&press));
-		EXPECT_EQ(CallTrace_Count("M_StartControlPanel"), 1u);
+		EXPECT_EQ(menuactive, !menumessage.active);
+		EXPECT_EQ(menumessage.closing, menumessage.active ? 3 : 0);
 	}
 	// The replay whole plays, and quits the program at its end.
 	ScopedArgs args({"quelvarine", "-playdemo", "good"});
@@ -406,13 +414,13 @@ TEST_F(ReplayPlayback, AListedAddOnIsRefusedForcedOrAdded)
 	for (const Case &c : cases)
 	{
 		WriteAll(Path("needs.lmp"), c.bytes);
-		CallTrace_Start();
+		menumessage = {};
 		const std::string printed = yrvo::test::Captured(
 			[&] { COM_ImmedExecute((std::string("playdemo needs.lmp ") + c.options).c_str()); });
 		EXPECT_EQ(demo.playback, c.plays) << c.what << "\n" << printed;
 		EXPECT_EQ(numwadfiles, loaded + c.added) << c.what << "\n" << printed;
 		EXPECT_NE(printed.find(c.printed), std::string::npos) << c.what << "\n" << printed;
-		EXPECT_EQ(CallTrace_Count("M_StartMessage"), c.box ? 1u : 0u) << c.what << "\n" << printed;
+		EXPECT_EQ(menumessage.active, c.box) << c.what << "\n" << printed;
 		if (c.added)
 		{
 			EXPECT_EQ(std::memcmp(wadfiles[numwadfiles - 1]->md5sum, md5, 16), 0) << c.what;

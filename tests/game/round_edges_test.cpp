@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "menus/m_menu.h"
 #include "console/console.h"
 #include "core/calltrace.h"
 #include "game/d_main.h"
@@ -204,20 +205,24 @@ TEST_F(RoundEdges, BackupRoundTripAndVersionRefusal)
 	EXPECT_FALSE(std::filesystem::exists(gpbackup + std::string(".tmp")));
 	G_LoadGame();
 	EXPECT_EQ(CallTrace_Count("P_LoadGame"), 1u);
-	EXPECT_EQ(CallTrace_Count("M_StartMessage"), 0u);
+	EXPECT_FALSE(menumessage.active);
 
 	players[0].lives = 1;
 	G_HandleSaveLevel(false);
 	EXPECT_FALSE(std::filesystem::exists(gpbackup)) << "no backup with the last life";
 
+	std::vector<std::string> boxes;
 	for (const std::string &file : {std::string("\x06version 1\0\0\0\0\0\0\0", 17), std::string("\x06ver")})
 	{
 		write_file(gpbackup, file);
+		menumessage.active = false;
 		G_LoadGame();
+		if (menumessage.active)
+			boxes.push_back(menumessage.message);
 	}
 	EXPECT_EQ(CallTrace_Count("P_LoadGame"), 1u);
-	EXPECT_EQ(CallTrace_Details("M_StartMessage").size(), 2u);
-	EXPECT_NE(CallTrace_Details("M_StartMessage")[0].find("is from\na different version."), std::string::npos);
+	ASSERT_EQ(boxes.size(), 2u);
+	EXPECT_NE(boxes[0].find("is from\na different version."), std::string::npos);
 }
 
 } // namespace

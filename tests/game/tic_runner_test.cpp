@@ -50,6 +50,8 @@ protected:
 		received.clear();
 		RegisterNetXCmd(XD_TEST, ReceiveTwo);
 		yrvo::test::JoinPlayer(0);
+		// A game state without a ticker of its own: commands are sent.
+		gamestate = GS_DEDICATEDSERVER;
 	}
 	void TearDown() override
 	{
@@ -71,7 +73,7 @@ TEST_F(TicRunner, ANetCommandQueuedInATicRunsOnceBeforeTheNext)
 	ASSERT_TRUE(Tic());
 	ASSERT_EQ(gametic, 1u);
 	const uint8_t payload[3] = {0xAA, 7, 9};
-	SendNetXCmdForPlayer(0, XD_TEST, payload, sizeof payload);
+	SendNetXCmdForPlayer(0, XD_TEST, payload, 2);
 	SendNetXCmdForPlayer(0, XD_TEST, payload + 1, 2);
 	for (int i = 0; i < 4; i++)
 		Tic();
@@ -84,15 +86,54 @@ TEST_F(TicRunner, ANetCommandQueuedInATicRunsOnceBeforeTheNext)
 	EXPECT_EQ(received[2].bytes, (std::vector<uint8_t>{0xBB, 0}));
 }
 
-TEST_F(TicRunner, ACommandWithoutReceiverIsSkipped)
+TEST_F(TicRunner, AReceiverReadsNoFurtherThanItsPlayersBlock)
 {
 	Tic();
-	const uint8_t one = 1;
-	SendNetXCmdForPlayer(0, static_cast<netxcmd_t>(41), &one, 1);
 	SendNetXCmdForPlayer(0, XD_TEST, nullptr, 0);
 	Tic();
 	ASSERT_EQ(received.size(), 1u);
-	EXPECT_TRUE(received[0].bytes.empty()) << "a command without payload reads nothing";
+	EXPECT_TRUE(received[0].bytes.empty()) << "the block ends after the id";
+}
+
+TEST_F(TicRunner, AnUnknownCommandSkipsTheRestOfTheBlockAndTheServerKicksItsSender)
+{
+	Tic();
+	for (uint8_t id : {uint8_t{0}, uint8_t{41}, uint8_t{20}})
+	{
+		received.clear();
+		D_ClearLocalTextcmd(0); // the kick of the round before
+		const uint8_t one = 1;
+		SendNetXCmdForPlayer(0, static_cast<netxcmd_t>(id), &one, 1);
+		SendNetXCmdForPlayer(0, XD_TEST, &one, 1);
+		netxcmd_sent.clear();
+		const std::string printed = yrvo::test::Captured([] { Tic(); });
+		EXPECT_TRUE(received.empty()) << int{id};
+		EXPECT_NE(printed.find("Got unknown net command [0]=" + std::to_string(id) + " (max 4)"), std::string::npos)
+			<< printed;
+		ASSERT_EQ(netxcmd_sent.size(), 1u) << int{id};
+		EXPECT_EQ(netxcmd_sent[0].id, XD_KICK);
+		EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0, KICK_MSG_CON_FAIL}));
+	}
+}
+
+TEST_F(TicRunner, AFullQueueRefusesTheCommandAndSaysSo)
+{
+	const std::vector<uint8_t> payload(300, 1);
+	SendNetXCmdForPlayer(0, XD_TEST, payload.data(), payload.size());
+	EXPECT_EQ(GetFreeXCmdSize(0), 509 - 301);
+	const std::vector<uint8_t> rest(205, 2);
+	SendNetXCmdForPlayer(0, XD_TEST, rest.data(), rest.size());
+	EXPECT_EQ(GetFreeXCmdSize(0), 2) << "507 used";
+	SendNetXCmdForPlayer(0, XD_TEST, nullptr, 0);
+	SendNetXCmdForPlayer(0, XD_TEST, nullptr, 0);
+	EXPECT_EQ(GetFreeXCmdSize(0), 0) << "509 used: a command without payload still fits";
+	SendNetXCmdForPlayer(0, XD_TEST, nullptr, 0);
+	const std::string printed = yrvo::test::Captured([] { SendNetXCmdForPlayer(0, XD_TEST, nullptr, 0); });
+	EXPECT_NE(printed.find("NetXCmd buffer full, cannot add netcmd 40! (size: 510, needed: 0)"), std::string::npos)
+		<< printed;
+	uint16_t used = 0;
+	D_LocalTextcmd(0, &used);
+	EXPECT_EQ(used, 510);
 }
 
 TEST_F(TicRunner, EachLocalCommandIsBuiltMarkedAndQueued)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/d_loop.h"
+#include "net/d_net.h"
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"
@@ -56,7 +57,7 @@ TEST_F(Wipes, AKindRunsItsFramesUpToTheFirstMissingOne)
 	EXPECT_EQ(F_GetWipeLength(0), 4);
 	const uint32_t start = I_GetTime();
 	F_RunWipe(1, 0, false, "FADEMAP0", false, false);
-	EXPECT_EQ(CallTrace_Count("NetKeepAlive"), 5u);
+	EXPECT_EQ(netstats.keepalives, 5u);
 	EXPECT_EQ(lastwipetic, start + 5) << "one frame per tic";
 	EXPECT_FALSE(WipeInAction);
 	EXPECT_EQ(g_wipeframe, 4);

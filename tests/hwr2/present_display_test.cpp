@@ -538,7 +538,8 @@ TEST_F(BlitDisplay, CaptureHandsBothWritersTheTopRowFirstPacked)
 }
 
 // The render shot and the game window run the same start, tics and view loop
-// in their own processes: the window's capture is the render shot's picture.
+// in their own processes: the window's capture is the render shot's picture,
+// once the level's title card has left the window (150 tics in).
 TEST(RenderShotDisplay, TheWindowShowsTheRenderShotPixelForPixel)
 {
 	TempDir home, out;
@@ -551,9 +552,9 @@ TEST(RenderShotDisplay, TheWindowShowsTheRenderShotPixelForPixel)
 			args.insert(args.begin(), std::begin(size), std::end(size));
 			return run_program({args, home.path().string(), "", "", YRVO_RENDERSHOT_PATH, true});
 		};
-		const ProgramRun headless = run({"-tics", "3", "MAP01", shot});
+		const ProgramRun headless = run({"-tics", "150", "MAP01", shot});
 		ASSERT_TRUE(WIFEXITED(headless.status) && WEXITSTATUS(headless.status) == 0) << headless.output;
-		const ProgramRun windowed = run({"-tics", "3", "-window", "MAP01", window});
+		const ProgramRun windowed = run({"-tics", "150", "-window", "MAP01", window});
 		ASSERT_TRUE(WIFEXITED(windowed.status) && WEXITSTATUS(windowed.status) == 0) << windowed.output;
 
 		PngImage indexed, rgb;

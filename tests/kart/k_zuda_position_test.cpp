@@ -12,6 +12,7 @@
 #include "kart/k_zuda_position.h"
 #include "race/k_battle.h"
 #include "race/k_waypoint.h"
+#include "race/waypoint_fixture.h"
 #include "world/p_specials.h"
 #include "zuda_fixture.h"
 
@@ -195,46 +196,35 @@ TEST_F(Positions, NoContestLosesAndCooperativeRoundsHaveNoLosers)
 }
 
 // A straight route east through the rooms: waypoints 1 to 3 at x = 32, 96
-// and 160 and the finish line (4) at 224, each linked to the next by 64 units
-// and the finish line back to the first; waypoint 3 is a spawn point.
+// and 160 and the finish line (4) at 224, 64 units apart, radius 8, the
+// finish line linked back to the first; waypoint 3 is the one spawn point.
 class WaypointProgress : public Positions
 {
 protected:
+	static constexpr int32_t S_WAYPOINTSTAY = S_FIRSTFREESLOT + 700;
+
 	void SetUp() override
 	{
 		Positions::SetUp();
 		kart->laps = 1;
-		auto &graph = waypointgraph;
-		graph.nodes.resize(4);
-		for (int i = 0; i < 4; i++)
-		{
-			mobj_t *mo = Spawn(32 + 64 * i, 64, 8);
-			mo->movecount = i + 1;
-			mo->extravalue1 = 1;
-			mo->extravalue2 = i == 3;
-			mo->reactiontime = i == 2;
-			graph.nodes[i].mobj = mo;
-		}
-		for (int i = 0; i < 4; i++)
-			Link(i, (i + 1) % 4, 64);
-		graph.finishline = &graph.nodes[3];
+		MakeState(S_WAYPOINTSTAY, -1, S_WAYPOINTSTAY);
+		yrvo::test::MakeWaypointRow(Info(MT_WAYPOINT), S_WAYPOINTSTAY);
+		using yrvo::test::WP_FINISH;
+		using yrvo::test::WP_NOSPAWN;
+		yrvo::test::SpawnWaypoints({{32, 64, 0, 1, 2, WP_NOSPAWN, 8}, {96, 64, 0, 2, 3, WP_NOSPAWN, 8},
+			{160, 64, 0, 3, 4, 0, 8}, {224, 64, 0, 4, 1, WP_FINISH, 8}});
+		ASSERT_TRUE(K_SetupWaypointList());
+		ASSERT_EQ(K_GetFinishLineWaypoint(), Node(3));
 		MoveTo(40);
-	}
-	void Link(int from, int to, uint32_t length)
-	{
-		auto &nodes = waypointgraph.nodes;
-		nodes[from].nextlinks.push_back(&nodes[to]);
-		nodes[from].nextlinkdists.push_back(length);
-		nodes[to].prevlinks.push_back(&nodes[from]);
-		nodes[to].prevlinkdists.push_back(length);
 	}
 	void LengthenLastStretch(uint32_t length)
 	{
-		waypointgraph.nodes[2].nextlinkdists[0] = length;
-		waypointgraph.nodes[3].prevlinkdists[0] = length;
+		Node(2)->nextlinkdists[0] = length;
+		Node(3)->prevlinkdists[0] = length;
 	}
 	void MoveTo(int x, int y = 64) { P_SetOrigin(kart->mo, x * FRACUNIT, y * FRACUNIT, kart->mo->z); }
-	waypoint_t *Node(int i) { return &waypointgraph.nodes[i]; }
+	// The nodes are numbered from waypoint 1 along the route.
+	static waypoint_t *Node(int i) { return K_GetWaypointFromIndex(static_cast<size_t>(i)); }
 };
 
 TEST_F(WaypointProgress, DistanceRunsAlongTheRouteToTheFinish)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
@@ -12,7 +13,10 @@
 #include "game/m_cond.h"
 #include "kart/k_zuda.h"
 #include "support/scoped_value.h"
+#include "playsim/p_mapthing.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "world/p_udmf.h"
 #include "zuda_fixture.h"
 
 namespace unity_kart_k_zuda_round_test
@@ -240,6 +244,78 @@ TEST_F(RoundStart, FreePlayIsALoneRacerWithChangeableRules)
 	EXPECT_FALSE(M_NotFreePlay());
 	Scoped<bool> gp(grandprixinfo.gp, true);
 	EXPECT_TRUE(M_NotFreePlay());
+}
+
+// The round start places the map's item capsules that its rules allow: item
+// capsules always qualify, ring capsules not where rings do not count; the
+// fourth argument's bits (or the default for the kind) pick normal play and
+// time attack.
+TEST_F(RoundStart, CapsulesSpawnByKindAndSpawnFlags)
+{
+	struct Case
+	{
+		const char *what;
+		int32_t kind, flags, capsuletest;
+		uint8_t attack;
+		int16_t type;
+		bool spawns;
+	};
+	const Case cases[] = {
+		{"an item capsule in normal play", KITEM_BANANA, 0, 1, 0, 0, true},
+		{"an item capsule in time attack", KITEM_BANANA, 0, 2, 0, 0, false},
+		{"a ring capsule in time attack", 0, 0, 2, 0, 0, true},
+		{"an item capsule marked for time attack", KITEM_BANANA, 2, 2, 0, 0, true},
+		{"... not in normal play", KITEM_BANANA, 2, 1, 0, 0, false},
+		{"a ring capsule in the ring-less attack", 0, 3, 1, ATTACKING_SPB, 0, false},
+		{"a super-ring capsule is a ring capsule", KITEM_SUPERRING, 3, 1, ATTACKING_SPB, 0, false},
+		{"an item capsule there", KITEM_BANANA, 3, 1, ATTACKING_SPB, 0, true},
+		{"the tutorial places every qualifying one", KITEM_BANANA, 2, 1, 0, GT_TUTORIAL, true},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::vector<mapthing_t> things(1);
+		TextmapThingDefaults(&things[0]);
+		things[0].type = static_cast<uint16_t>(mobjinfo[MT_ITEMCAPSULE].doomednum);
+		things[0].x = 64;
+		things[0].y = 64;
+		things[0].args[0] = c.kind;
+		things[0].args[3] = c.flags;
+		const Scoped<mapthing_t *> list(mapthings, things.data());
+		const Scoped<std::size_t> count(nummapthings, things.size());
+		const Scoped<uint8_t> attack(modeattacking, c.attack);
+		G_SetGametype(c.type);
+		CV_StealthSetValue(&cv_capsuletest, c.capsuletest);
+		K_SpawnRoundCapsules();
+		EXPECT_EQ(things[0].mobj != nullptr, c.spawns);
+		things[0].mobj = nullptr;
+	}
+}
+
+// In a duel the round start places the duel items that wait for it; those
+// with a first argument came with the map.
+TEST_F(RoundStart, DuelItemsWaitingForTheDuelJoinIt)
+{
+	std::vector<mapthing_t> things(3);
+	for (mapthing_t &mt : things)
+	{
+		TextmapThingDefaults(&mt);
+		mt.type = static_cast<uint16_t>(mobjinfo[MT_BANANA].doomednum);
+		mt.x = 64;
+		mt.y = 64;
+	}
+	things[1].args[0] = 1;
+	things[2].type = static_cast<uint16_t>(mobjinfo[MT_RING].doomednum);
+	const Scoped<mapthing_t *> list(mapthings, things.data());
+	const Scoped<std::size_t> count(nummapthings, things.size());
+	EXPECT_TRUE(K_IsDuelItem(MT_BANANA));
+	EXPECT_FALSE(K_IsDuelItem(MT_RING));
+	const Scoped<bool> duel(inDuel, true);
+	K_SpawnDuelItems();
+	EXPECT_NE(things[0].mobj, nullptr);
+	EXPECT_EQ(things[0].mobj ? things[0].mobj->type : -1, MT_BANANA);
+	EXPECT_EQ(things[1].mobj, nullptr) << "spawned with the map";
+	EXPECT_EQ(things[2].mobj, nullptr) << "not a duel item";
 }
 
 } // namespace

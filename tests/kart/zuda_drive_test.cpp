@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "playsim/p_inter.h"
+#include "playsim/p_mobj.h"
+#include "resources/deh_tables.h"
 #include "playsim/track_fixture.h"
 #include "support/sim_units.h"
 
@@ -29,6 +31,20 @@ namespace
 {
 
 constexpr int kTics = 2000;
+
+// Whether an object entering the state reaches S_NULL through its states alone.
+bool LeavesOnItsOwn(int32_t state)
+{
+	for (int32_t step = 0; step < 64; step++)
+	{
+		if (state == S_NULL)
+			return step > 0;
+		if (states[state].tics < 0)
+			return false;
+		state = states[state].nextstate;
+	}
+	return false;
+}
 
 // A stretch of tics during which a kart holds other buttons than the throttle.
 struct hold_t
@@ -408,7 +424,34 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_TRUE(seen[2].whip) << "kart 2 let the insta-whip go";
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
-	trace.Finish(addWorld, 0x5d3dec3d6557139cull);
+	trace.Finish(addWorld, 0x4c8aa7c316107ad3ull);
+
+	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
+	// is gone on its own 200 tics after the script's end, while the karts roll
+	// on without a button (they still leave new ones as they roll).
+	constexpr int32_t kMark = 0x5EFFEC7;
+	const auto marked = [&](bool mark) {
+		std::vector<std::string> found;
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+		{
+			mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+			if (th->function != P_MobjThinker || !(LeavesOnItsOwn(mo->info->spawnstate) || mo->type == MT_GHOST))
+				continue;
+			if (mark)
+				mo->cvmem = kMark;
+			if (mo->cvmem == kMark)
+				found.push_back(MOBJTYPE_LIST[static_cast<std::size_t>(mo->type)]);
+		}
+		return found;
+	};
+	EXPECT_FALSE(marked(true).empty()) << "the drive left effects behind";
+	for (int tic = 0; tic < 200; tic++)
+	{
+		for (player_t *kart : karts)
+			Steer(kart, 0, 0);
+		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
+	}
+	EXPECT_EQ(marked(false), std::vector<std::string>{});
 }
 
 } // namespace

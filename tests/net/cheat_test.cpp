@@ -20,6 +20,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "race/k_waypoint.h"
+#include "race/waypoint_fixture.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
@@ -205,37 +206,34 @@ TEST_F(Cheats, CapsuleTestAsksForARestart)
 	CV_StealthSet(&cv_capsuletest, "Off");
 }
 
-// A loop of four waypoints 600 units apart, IDs 11 to 14, the last one the finish line.
+// A loop of four waypoints, IDs 11 to 14, the last one the finish line; each
+// link is made 600 units long.
 class CheatWaypoints : public Cheats
 {
 protected:
 	static constexpr int32_t S_MARK = S_FIRSTFREESLOT + 310;
-	static constexpr mobjtype_t kMark = MT_FIRSTFREESLOT + 12;
 
 	void SetUp() override
 	{
 		Cheats::SetUp();
+		savedrow_ = mobjinfo[MT_WAYPOINT];
 		states[S_MARK] = state_t{SPR_THOK, 0, -1, nullptr, 0, 0, S_MARK};
-		mobjinfo[kMark].spawnstate = S_MARK;
-		mobjinfo[kMark].spawnhealth = 1;
-		auto &nodes = waypointgraph.nodes;
-		nodes.resize(4);
+		yrvo::test::MakeWaypointRow(mobjinfo[MT_WAYPOINT], S_MARK);
+		std::vector<yrvo::test::WaypointThing> things;
+		for (int i = 0; i < 4; i++)
+			things.push_back({16 + 32 * i, 32, 8, 11 + i, 11 + (i + 1) % 4, i == 3 ? yrvo::test::WP_FINISH : 0});
+		yrvo::test::SpawnWaypoints(things);
+		ASSERT_TRUE(K_SetupWaypointList());
 		for (int i = 0; i < 4; i++)
 		{
-			mobj_t *mo = P_SpawnMobj((16 + 32 * i) * FRACUNIT, 32 * FRACUNIT, 8 * FRACUNIT, kMark);
-			mo->movecount = 11 + i;
-			mo->extravalue1 = 1;
-			nodes[i].mobj = mo;
+			K_GetWaypointFromIndex(static_cast<size_t>(i))->nextlinkdists[0] = 600;
+			K_GetWaypointFromIndex(static_cast<size_t>(i))->prevlinkdists[0] = 600;
 		}
-		for (int i = 0; i < 4; i++)
-		{
-			waypoint_t &from = nodes[i], &to = nodes[(i + 1) % 4];
-			from.nextlinks.push_back(&to);
-			from.nextlinkdists.push_back(600);
-			to.prevlinks.push_back(&from);
-			to.prevlinkdists.push_back(600);
-		}
-		waypointgraph.finishline = &nodes[3];
+	}
+	void TearDown() override
+	{
+		mobjinfo[MT_WAYPOINT] = savedrow_;
+		Cheats::TearDown();
 	}
 
 	// The respawn cheat toward the waypoint of that ID, from the respawn waypoint from.
@@ -246,6 +244,9 @@ protected:
 		const uint8_t *p = payload.data();
 		return yrvo::test::Captured([&] { Got_Cheat(&p, payload.data() + payload.size(), 0); });
 	}
+
+private:
+	mobjinfo_t savedrow_{};
 };
 
 TEST_F(CheatWaypoints, GotoTeleportsToTheWaypoint)

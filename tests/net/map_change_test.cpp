@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/m_menu.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "fixtures/level_builder.h"
@@ -42,13 +43,14 @@ protected:
 TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 {
 	CV_StealthSet(&cv_cheats, "On");
+	menuactive = true;
 	log = yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
 	ASSERT_EQ(netxcmd_sent.size(), 1u) << log;
 	EXPECT_EQ(netxcmd_sent[0].id, XD_MAP);
 	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
 	EXPECT_TRUE(Playing());
 	EXPECT_TRUE(grandprixinfo.gp) << "a local session is a Grand Prix";
-	EXPECT_EQ(CallTrace_Count("M_ClearMenus"), 1u) << "the menus close as the session starts";
+	EXPECT_FALSE(menuactive) << "the menus close as the session starts";
 	EXPECT_EQ(gamestate, GS_NULL) << "nothing loads before the tic";
 
 	log = RunNetTic();

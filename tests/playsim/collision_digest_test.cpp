@@ -153,7 +153,7 @@ TEST_F(CollisionDigest, ThreeHundredObjectsTriedFiveHundredTicsGiveTheRecordedDi
 	P_MapEnd();
 	EXPECT_GT(polyhits, 0) << "objects meet the polyobject's walls";
 	EXPECT_EQ(LiveObjects().size(), 300u);
-	trace.Finish(addWorld, 0xf736b10d14634ee7ull);
+	trace.Finish(addWorld, 0x27195f403723df07ull);
 }
 
 } // namespace

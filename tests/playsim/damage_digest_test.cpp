@@ -168,7 +168,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	for (mobj_t *mo : LiveObjects())
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
-	trace.Finish(addWorld, 0x748e2b49d49f9224ull);
+	trace.Finish(addWorld, 0x3d50d107f5d59e48ull);
 }
 
 } // namespace

@@ -45,9 +45,14 @@ protected:
 		udmf = true;
 	}
 
-	// A row of radius 16 and height 32 that the editor number spawns.
+	// A row of radius 16 and height 32 that the editor number spawns; a
+	// built-in type holding the same number gives it up.
 	mobjtype_t Row(mobjtype_t type, int32_t number, uint32_t flags = 0)
 	{
+		for (mobjtype_t other = 0; other < NUMMOBJTYPES; other++)
+			if (number >= 0 && other != type && mobjinfo[other].doomednum == number)
+				mobjinfo[other].doomednum = -1;
+		P_InvalidateMobjtypeIndex();
 		Type(type, flags);
 		Info(type).doomednum = number;
 		Info(type).spawnstate = S_STAY;
@@ -164,6 +169,7 @@ TEST_F(MapThings, UnknownNumbersSpawnTheUnknownTypeWithAWarning)
 TEST_F(MapThings, EditorNumbersFindTheFirstRowAndFollowChanges)
 {
 	Row(FREE + 1, kFreeNumber);
+	Info(FREE).doomednum = kFreeNumber;
 	EXPECT_EQ(P_GetMobjtype(kFreeNumber), FREE) << "the first row with the number";
 	Info(FREE).doomednum = -1;
 	EXPECT_EQ(P_GetMobjtype(kFreeNumber), FREE + 1);
@@ -771,8 +777,8 @@ TEST_F(Patterns, EverySetupSpawnedAndRunGivesTheRecordedDigest)
 		uint32_t rules;
 		uint64_t recorded;
 	};
-	for (const gametype_run_t &run : {gametype_run_t{"Race", GTR_CIRCUIT | GTR_CHECKPOINTS, 0x62800a6ded59fc47ull},
-			 gametype_run_t{"Battle", GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS, 0x6a07f350f51dce6dull}})
+	for (const gametype_run_t &run : {gametype_run_t{"Race", GTR_CIRCUIT | GTR_CHECKPOINTS, 0xd0f88ea15e58f60bull},
+			 gametype_run_t{"Battle", GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS, 0x2ca260c04e1c93ddull}})
 	{
 		SCOPED_TRACE(run.name);
 		Restart();

@@ -21,6 +21,7 @@
 #include "lua/lua_script.h"
 #include "playsim_fixture.h"
 #include "race/k_waypoint.h"
+#include "race/waypoint_fixture.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
@@ -92,11 +93,16 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	WatchCamera();
 	CallTrace_Start();
 	P_Ticker(true);
-	// The pause check, both players' think, then both objects' think, the
-	// music fade; the tic's try-move state is released at its end.
-	const std::vector<std::string> expected = {"P_AutoPause", "K_ZudaItemRoulette", "K_ZudaItemRoulette",
-		"LUA_HookMobj", "LUA_HookMobj", "Music_LevelVolume"};
-	EXPECT_EQ(Order({"P_AutoPause", "K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"}), expected);
+	// Both players' think, then the think of every object
+	// (the karts and what they carry or left behind), the music fade; the
+	// tic's try-move state is released at its end.
+	std::vector<std::string> order = Order({"K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"});
+	const auto thinks = std::count(order.begin(), order.end(), "LUA_HookMobj");
+	EXPECT_GE(thinks, 2) << "both karts think";
+	EXPECT_EQ(std::count(order.begin(), order.end(), "K_ZudaItemRoulette"), 2) << "both players think";
+	order.erase(std::unique(order.begin(), order.end()), order.end());
+	const std::vector<std::string> expected = {"K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"};
+	EXPECT_EQ(order, expected);
 	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	EXPECT_EQ(leveltime, 1u);
@@ -109,10 +115,10 @@ TEST_F(Ticker, ANetworkRaceWatchesEveryHumanRacerForGriefing)
 	TwoPlayers();
 	players[1].bot = true;
 	G_SetGamestate(GS_LEVEL);
-	mobj_t *mark = P_SpawnMobj(200 * FRACUNIT, 64 * FRACUNIT, 0, T);
-	mark->extravalue1 = 1;
-	waypointgraph.nodes.resize(1);
-	waypointgraph.nodes[0].mobj = mark;
+	// A one-waypoint route: the race has waypoints to make progress along.
+	yrvo::test::MakeWaypointRow(Info(MT_WAYPOINT), S_STAY);
+	yrvo::test::SpawnWaypoint({200, 64, 0, 1, 1});
+	yrvo::test::Captured([] { EXPECT_TRUE(K_SetupWaypointList()); });
 	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_CIRCUIT);
 	const yrvo::test::Scoped<int32_t> antigrief(cv_antigrief.value, 2);
 	yrvo::test::WithStartTime(0);

@@ -29,7 +29,7 @@ struct Digests : PlaysimTest
 };
 
 constexpr int32_t kTics = 70;
-constexpr uint64_t kDigest = 0x054e447afd9aafe7ull;
+constexpr uint64_t kDigest = 0x9b0605479732394dull;
 
 class BetweenTics : public LevelView
 {

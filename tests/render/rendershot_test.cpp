@@ -114,6 +114,41 @@ TEST_F(RenderShot, OneThreadDrawsThePoolsPicture)
 	EXPECT_EQ(images[2].pixels, images[0].pixels) << "-singlethreaded";
 }
 
+// The row of item boxes across the straight ahead of the start: their
+// picture's purple (the palette's ramp 11, entries 176-191, which nothing
+// else on the track uses) stands in the upper half of the view, where the
+// straight meets the horizon. Given another editor number the boxes are not
+// placed and no purple shows.
+TEST_F(RenderShot, TheItemBoxesShowAheadOfTheStart)
+{
+	const auto purple = [](const PngImage &image, uint32_t rows) {
+		int32_t count = 0;
+		for (uint32_t y = 0; y < rows; y++)
+			for (uint32_t x = 0; x < image.width; x++)
+			{
+				const uint8_t index = image.pixels[y * image.width + x];
+				count += index >= 176 && index <= 191;
+			}
+		return count;
+	};
+	const std::string boxes = Out("boxes.png"), none = Out("none.png"), vdl = Out("nobox.vdl");
+	ASSERT_EQ(ExitCode(Run({"-width", "320", "-height", "200", "-tics", "2", "MAP01", boxes})), 0);
+	{
+		std::FILE *file = std::fopen(vdl.c_str(), "w");
+		ASSERT_NE(file, nullptr);
+		std::fputs("THING MT_RANDOMITEM\nMAPTHINGNUM = 4000\n", file);
+		std::fclose(file);
+	}
+	const ProgramRun moved = Run({"-file", vdl, "-width", "320", "-height", "200", "-tics", "2", "MAP01", none});
+	ASSERT_EQ(ExitCode(moved), 0) << moved.output;
+	PngImage with, without;
+	ASSERT_TRUE(ReadPng(boxes, with));
+	ASSERT_TRUE(ReadPng(none, without));
+	EXPECT_GT(purple(with, with.height / 2), 200) << "five boxes of 48 units, about 450 units ahead";
+	EXPECT_EQ(purple(with, with.height), purple(with, with.height / 2)) << "none below the horizon";
+	EXPECT_EQ(purple(without, without.height), 0);
+}
+
 int Brightness(const PngImage &image, uint32_t x, uint32_t y)
 {
 	const std::array<uint8_t, 3> rgb = image.Rgb(x, y);

@@ -66,10 +66,12 @@ protected:
 		Stand(20, 64, 40, 0);
 	}
 
-	// An object of the level drawn with the sprite's frame A.
+	// An object of the level of no height (a flipped picture hangs from its
+	// foot) drawn with the sprite's frame A.
 	mobj_t *Object(fixed16_t x, fixed16_t y, fixed16_t z, int32_t sprite = SPR_THOK)
 	{
 		mobj_t *mo = P_SpawnMobj(x, y, z, MT_THOK);
+		mo->height = 0;
 		mo->sprite = sprite;
 		mo->frame = 0;
 		mo->renderflags = 0;

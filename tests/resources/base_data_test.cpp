@@ -294,11 +294,18 @@ TEST_F(BaseData, FirstMapHasItsTextAndNodes)
 	EXPECT_EQ(std::string(reinterpret_cast<char *>(znodes->data), 4), "XGLN");
 	const std::string text(reinterpret_cast<char *>(textmap->data), textmap->size);
 	EXPECT_THAT(text, HasSubstr("namespace = \"quelvarine\""));
-	std::set<int> starts;
+	std::set<int> types;
+	int waypoints = 0;
 	const std::regex type("type\\s*=\\s*(\\d+)");
 	for (auto it = std::sregex_iterator(text.begin(), text.end(), type); it != std::sregex_iterator(); ++it)
-		starts.insert(std::stoi((*it)[1]));
-	EXPECT_EQ(starts, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+	{
+		types.insert(std::stoi((*it)[1]));
+		waypoints += std::stoi((*it)[1]) == 2001;
+	}
+	// Eight starts, item boxes, a capsule, ring patterns, a flag and a flame.
+	const std::set<int> placed = {1, 2, 3, 4, 5, 6, 7, 8, 301, 2010, 600, 604, 500, 502};
+	EXPECT_TRUE(std::includes(types.begin(), types.end(), placed.begin(), placed.end()));
+	EXPECT_EQ(waypoints, 20) << "the route round the ring";
 	uint32_t original_vertices;
 	std::memcpy(&original_vertices, znodes->data + 4, 4);
 	const std::regex vertex("\\bvertex\\b");

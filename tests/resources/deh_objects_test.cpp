@@ -146,6 +146,7 @@ TEST_F(VdlObjects, ColorNamesClashingWithOthersAreRenamed)
 TEST_F(VdlObjects, ColorValues)
 {
 	skincolors[50].accessible = true;
+	const uint8_t kept = skincolors[150].ramp[4];
 	const std::string output = Load("SKINCOLOR 150\n"
 									"RAMP = 1, 2 , 3*2,4\n"
 									"INVCOLOR = 900\n"
@@ -160,7 +161,7 @@ TEST_F(VdlObjects, ColorValues)
 	EXPECT_EQ(c.ramp[0], 1);
 	EXPECT_EQ(c.ramp[2], 6);
 	EXPECT_EQ(c.ramp[3], 4);
-	EXPECT_EQ(c.ramp[4], 0); // entries not given keep their values
+	EXPECT_EQ(c.ramp[4], kept); // entries not given keep their values
 	EXPECT_TRUE(skincolor_modified[150]);
 	EXPECT_EQ(c.invcolor, SKINCOLOR_GREEN);
 	EXPECT_EQ(static_cast<int8_t>(c.invshade), -3);

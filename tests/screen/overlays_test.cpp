@@ -12,6 +12,7 @@
 #include "audio/sounds.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
+#include "game/fake_clock.h"
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
 #include "kart/k_color.h"
@@ -281,9 +282,14 @@ TEST_F(PingFigures, PingOverTheServersLimitBlinksWhite)
 
 TEST_F(PingFigures, LocalFiguresSitAboveTheFrameRateAndHideUnderSplitViews)
 {
-	// One machine serving itself: no ping, the delay of "mindelay".
+	// One machine serving itself: no ping, the delay of "mindelay", measured
+	// when a tic has passed.
 	CV_StealthSet(&cv_mindelay, "4");
+	FakeClock::Start(5 * FakeClock::kSecond);
+	FakeClock::Advance(1);
+	I_UpdateTime();
 	NetUpdate();
+	FakeClock::Stop();
 	CV_StealthSet(&cv_mindelay, cv_mindelay.defaultvalue);
 	ClearTwodee();
 	SCR_DisplayLocalPing();

@@ -17,6 +17,9 @@
 #include "render/r_draw.h"
 #include "screen/screen_test_util.h"
 #include "screen/v_draw.h"
+#include "support/scoped_value.h"
+
+#include <optional>
 
 namespace unity_screen_v_draw_test
 {
@@ -120,7 +123,20 @@ TEST_F(Chains, TheClipBoxIsRestoredEvenWhenDrawingThrows)
 
 TEST_F(Chains, ButtonsStickersAndThumbnails)
 {
-	CallTrace_Start();
+	// The chain hands buttons and thumbnails to the HUD's drawers (the hooks).
+	static std::vector<std::string> buttons, thumbnails;
+	v_hooks_t recording = v_hooks;
+	recording.draw_button = [](fixed16_t x, fixed16_t y, uint32_t flags, int32_t button, int32_t version,
+								int32_t pressed) {
+		buttons.push_back(fmt::format("{} {} {} {} {:x} {}", x, y, button, version, flags, pressed));
+	};
+	recording.draw_map_thumbnail = [](fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flags, uint16_t map,
+									   const uint8_t *) {
+		thumbnails.push_back(fmt::format("{} {} {} {:x} {}", x, y, width, flags, map));
+	};
+	buttons.clear();
+	thumbnails.clear();
+	std::optional<yrvo::test::Scoped<v_hooks_t>> hooks(std::in_place, v_hooks, recording);
 	Draw::Chain(4, 5).button(Draw::Button::a, true);
 	Draw::Chain(4, 5).small_button(Draw::Button::b);
 	Draw::Chain(0, 0).button_(Draw::Button::start, 2, false);
@@ -129,11 +145,11 @@ TEST_F(Chains, ButtonsStickersAndThumbnails)
 	Draw::Chain(0, 0).button_(Draw::Button::b, 7, false);
 	Draw::Chain(0, 0).button_(Draw::Button::b, -3, false);
 	Draw::Chain(1, 2).width(30).thumbnail(7);
-	EXPECT_EQ(CallTrace_Details("K_drawButton"),
-		(std::vector<std::string>{"262144 327680 0 0 0 pressed", "0 0 6 0 0 released", "0 0 1 1 0 released",
-			"0 0 1 0 0 released"}));
-	EXPECT_EQ(CallTrace_Details("K_drawButtonAnim"), (std::vector<std::string>{"262144 327680 1 1 0"}));
-	EXPECT_EQ(CallTrace_Details("K_DrawMapThumbnail"), (std::vector<std::string>{"65536 131072 1966080 0 7"}));
+	EXPECT_EQ(buttons,
+		(std::vector<std::string>{"262144 327680 0 0 0 1", "262144 327680 1 1 0 -1", "0 0 6 2 0 0", "0 0 14 0 0 0",
+			"0 0 1 7 0 0", "0 0 1 -3 0 0"}));
+	EXPECT_EQ(thumbnails, (std::vector<std::string>{"65536 131072 1966080 0 7"}));
+	hooks.reset();
 
 	// A right-aligned sticker: the plate left of x, the unflipped cap at its left end.
 	patch_t cap = Picture(4, 10);

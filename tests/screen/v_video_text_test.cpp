@@ -9,6 +9,7 @@
 #include "core/z_zone.h"
 #include "hud/hu_stuff.h"
 #include "screen/screen_test_util.h"
+#include "support/scoped_value.h"
 
 namespace unity_screen_v_video_text_test
 {
@@ -175,36 +176,42 @@ TEST_F(TextDrawing, ColourCodesPickMapsUnlessTheCallerGaveOne)
 	EXPECT_EQ(V_GetStringColormap(0), nullptr);
 }
 
+// The button bytes reach the HUD's button drawer (the hook) with the glyph's
+// place, kind, glyph set and pressed state (-1: animated).
 TEST_F(TextDrawing, ButtonBytesDrawTheirButtons)
 {
+	static std::string calls;
+	v_hooks_t recording = v_hooks;
+	recording.draw_button = [](fixed16_t x, fixed16_t y, uint32_t flags, int32_t button, int32_t version,
+								int32_t pressed) {
+		calls += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(button) + " " +
+			std::to_string(version) + " " + std::to_string(flags) + " " + std::to_string(pressed);
+	};
+	yrvo::test::Scoped<v_hooks_t> hooks(v_hooks, recording);
 	struct Case
 	{
 		const char *text;
-		const char *trace; // the stand-in's note
+		const char *call;
 		std::size_t quads;
 	};
 	const Case cases[] = {
 		// The a button: shifted left 2, raised 1 + the font's 2; advance 9.
 		{"\xBA"
 		 "A",
-			"K_drawButton:-131072 -196608 0 1 0 released", 1},
-		{"\x9A", "K_drawButton:-131072 -196608 0 1 0 pressed", 0},
-		{"\xAA", "K_drawButtonAnim:-131072 -196608 0 1 0", 0},
-		// Start ignores the version; up is raised 3 + 2.
-		{"\xB9", "K_drawButton:0 -196608 6 0 0 released", 0},
-		{"\xB0", "K_drawButton:0 -327680 9 0 0 released", 0},
+			"-131072 -196608 0 1 0 0", 1},
+		{"\x9A", "-131072 -196608 0 1 0 1", 0},
+		{"\xAA", "-131072 -196608 0 1 0 -1", 0},
+		// Up is raised 3 + 2.
+		{"\xB9", "0 -196608 6 1 0 0", 0},
+		{"\xB0", "0 -327680 9 1 0 0", 0},
 		{"\x95\x96", "", 0},
 	};
 	for (const Case &c : cases)
 	{
 		ClearTwodee();
-		CallTrace_Start();
+		calls.clear();
 		Draw(0, 0, 0, c.text);
-		std::string trace;
-		for (const char *name : {"K_drawButton", "K_drawButtonAnim"})
-			for (const std::string &details : CallTrace_Details(name))
-				trace += std::string(name) + ":" + details;
-		EXPECT_EQ(trace, c.trace) << c.text;
+		EXPECT_EQ(calls, c.call) << c.text;
 		EXPECT_EQ(yrvo::g_2d.lists.empty() ? 0 : yrvo::g_2d.lists[0].cmds.size(), c.quads) << c.text;
 	}
 	// The glyph after the a button starts 9 units on.

@@ -43,10 +43,12 @@
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
+#include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
+#include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
@@ -148,6 +150,7 @@ void ResetEngine()
 	G_ResetGame();
 	P_ResetPlayers();
 	D_ResetNetState();
+	D_ResetNet();
 	D_ResetMapChange();
 	D_ResetTicRunner();
 	D_ResetMain();
@@ -157,6 +160,8 @@ void ResetEngine()
 	K_ResetGrandPrix();
 	K_ResetSpecialStage();
 	K_ResetRoundState();
+	P_ResetActions();
+	LUA_ResetActionOverrides();
 	K_ResetTerrain();
 	Music_Reset();
 	S_ResetCaptions();
@@ -432,7 +437,8 @@ void WithExitCountdown(uint32_t tics)
 void UseMenuButtons(int32_t player, uint32_t buttons, uint32_t held)
 {
 	ASSERT_TRUE(player >= 0 && player < MENUCMD_PLAYERS);
-	menucmd[player] = {buttons, held};
+	menucmd[player].buttons = buttons;
+	menucmd[player].buttonsheld = held;
 }
 
 void UseHudFade(int32_t translucency, int32_t fadein)

@@ -157,11 +157,12 @@ TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)
 	P_ShatterFakeFloors(shatter.data());
 	run(150);
 	EXPECT_FALSE(bust->fofflags & FOF_EXISTS);
-	EXPECT_EQ(Objects().size(), 2u) << "the debris thinks: landed pieces went to their death state";
+	EXPECT_EQ(Objects().size(), 1u)
+		<< "the debris is gone (landed pieces enter their death state, S_NULL); the hurt object stays";
 	EXPECT_NE(sectors[6].floorheight, 128 * FRACUNIT) << "the thwomp is on its way";
 	EXPECT_EQ(fade->alpha, 40);
 	// The same in every build type and compiler.
-	trace.Finish(AddLevel, 1345138383015800519ull);
+	trace.Finish(AddLevel, 0xbdb1eac4b76aa777ull);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/f_finale.h"
 #include "game/f_wipe.h"
 #include "game/m_cond.h"
+#include "net/d_net.h"
 #include "net/d_netxcmd.h"
 #include "support/engine_states.h"
 #include "net/d_clisrv.h"
@@ -22,6 +23,7 @@
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "race/k_waypoint.h"
+#include "race/waypoint_fixture.h"
 #include "render/r_fps.h"
 #include "render/r_sky.h"
 #include "world/p_slopes.h"
@@ -114,8 +116,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
-		"K_ClearFinishBeamLine", "K_SetupWaypointList", "K_GenerateFinishBeamLine", "K_CashInPowerLevels",
-		"ACS_LoadLevelScripts", "K_InitDirector"};
+		"K_CashInPowerLevels", "ACS_LoadLevelScripts", "K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");
@@ -148,10 +149,18 @@ TEST_F(LevelStart, FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists)
 	mapheaderinfo[0]->records.timeattack_besttime = 1234;
 	yrvo::test::JoinPlayer(0);
 	netcmds[gametic % BACKUPTICS][0].forwardmove = 25;
-	waypointgraph.nodes.resize(2);
-	waypointgraph.finishline = &waypointgraph.nodes[1];
-	waypointgraph.circuitlength = 300;
-	players[1].currentwaypoint = players[1].nextwaypoint = &waypointgraph.nodes[0];
+	// The last level's waypoint graph, two waypoints of a state that lasts.
+	const int32_t lasting = S_FIRSTFREESLOT + 702;
+	const mobjinfo_t savedrow = mobjinfo[MT_WAYPOINT];
+	const state_t savedstate = states[lasting];
+	states[lasting] = state_t{0, 0, -1, nullptr, 0, 0, lasting};
+	yrvo::test::MakeWaypointRow(mobjinfo[MT_WAYPOINT], lasting);
+	yrvo::test::SpawnWaypoints({{16, 16, 0, 1, 2, yrvo::test::WP_FINISH}, {48, 48, 0, 2, 1}});
+	mobjinfo[MT_WAYPOINT] = savedrow;
+	states[lasting] = savedstate;
+	ASSERT_TRUE(K_SetupWaypointList());
+	ASSERT_NE(K_GetCircuitLength(), 0u);
+	players[1].currentwaypoint = players[1].nextwaypoint = K_GetWaypointFromIndex(0);
 
 	ASSERT_TRUE(Load()) << log;
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
@@ -350,11 +359,11 @@ TEST_F(LevelStart, LoopEndPointsPairInAnyOrder)
 	{
 		Reset();
 		StartWith(WithThings(c.things));
-		ASSERT_TRUE(Load()) << log;
-		// A line's items are spaced by their diameter: with the type's radius of
-		// 0 here, one item a line; the end points themselves spawn nothing.
+		// A line's items are spaced by their diameter: with the type's radius
+		// made 0 here, one item a line; the end points themselves spawn nothing.
 		const mobjtype_t type = P_GetMobjtype(MT_LOOPENDPOINT_NUM);
-		ASSERT_EQ(mobjinfo[type].radius, 0);
+		mobjinfo[type].radius = 0;
+		ASSERT_TRUE(Load()) << log;
 		const std::vector<mobj_t *> objects = Objects();
 		EXPECT_EQ(std::count_if(objects.begin(), objects.end(), [type](const mobj_t *mo) { return mo->type == type; }),
 			static_cast<std::ptrdiff_t>(c.lines))
@@ -474,8 +483,7 @@ TEST_F(LevelStart, EncoreEntryHoldsOnTheClock)
 	const uint32_t now = I_GetTime();
 	I_SetPreciseTimer(nullptr);
 	ASSERT_TRUE(loaded) << log;
-	const auto calls = Calls();
-	EXPECT_EQ(std::count(calls.begin(), calls.end(), "NetKeepAlive"), 52 + 26) << "one keep-alive per tic held";
+	EXPECT_EQ(netstats.keepalives, 52u + 26u) << "one keep-alive per tic held";
 	EXPECT_GE(now, 78u);
 }
 
@@ -490,11 +498,11 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	P_PostLoadLevel();
 	CallTrace_Stop();
 	const std::vector<std::string> expected = {"K_UpdateMatchRaceBots",
-		// The round's start: no podium; capsules and the prison target.
-		"K_PodiumSequence", "K_SpawnRoundCapsules", "K_PickPrisonTarget",
+		// The round's start: no podium; the prison target.
+		"K_PodiumSequence", "K_PickPrisonTarget",
 		// The kart and its guard's ring and body; the console player's view and HUD.
 		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence",
-		"ST_Start", "LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",
+		"LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",
 		// The positions: slot 0's waypoints and its place.
 		"K_PodiumSequence", "K_PodiumSequence", "ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript"};
 	EXPECT_EQ(Calls(), expected);

@@ -295,12 +295,12 @@ TEST_F(SpecialObjects, SetStateByThingIDRefusesStatesOutsideTheTable)
 		}
 		else
 		{
-			// Objects spawn in their row's state (state 0 for these empty rows).
-			const state_t *expected = &states[c.set < 0 ? S_NULL : c.set];
+			// A refused state leaves the objects in their row's spawn state.
+			const state_t *expected = &states[c.set < 0 ? mobjinfo[MT_RING].spawnstate : c.set];
 			EXPECT_EQ(a->state, expected);
 			EXPECT_EQ(b->state, expected);
 		}
-		EXPECT_EQ(other->state, &states[S_NULL]);
+		EXPECT_EQ(other->state, &states[mobjinfo[MT_RING].spawnstate]);
 		EXPECT_EQ(player->mo->state, &states[mobjinfo[MT_PLAYER].spawnstate]); // players are left alone
 		Restart();
 	}
@@ -322,8 +322,8 @@ TEST_F(SpecialObjects, SetStateByTypeInTaggedSectors)
 	EXPECT_TRUE(Run(442, {0, 0, 3}, nullptr, {"14", "30"}));
 	EXPECT_EQ(inFirst->state, &states[30]);
 	EXPECT_EQ(inLast->state, &states[30]);
-	EXPECT_EQ(untagged->state, &states[S_NULL]) << "still in its spawn state";
-	EXPECT_EQ(otherType->state, &states[S_NULL]);
+	EXPECT_EQ(untagged->state, &states[mobjinfo[MT_RING].spawnstate]) << "still in its spawn state";
+	EXPECT_EQ(otherType->state, &states[mobjinfo[MT_THOK].spawnstate]);
 
 	// The next state of the current one.
 	const int32_t savedNext = states[30].nextstate;

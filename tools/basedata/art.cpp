@@ -397,6 +397,39 @@ bool AlphabetGlyph(char c, int scale, IndexedPicture *glyph)
 	return false;
 }
 
+IndexedPicture Plate(int width, int height, int ramp, int shade)
+{
+	IndexedPicture picture = Blank(width, height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+		{
+			const bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+			picture.at(x, y) = Shade(ramp, frame ? 0 : shade);
+		}
+	return picture;
+}
+
+bool TitleCardGlyph(char c, bool outline, IndexedPicture *glyph)
+{
+	IndexedPicture fill;
+	if (!AlphabetGlyph(c, 4, &fill))
+		return false;
+	if (!outline)
+	{
+		*glyph = fill;
+		return true;
+	}
+	*glyph = Blank(fill.width + 2, fill.height + 2);
+	for (int y = 0; y < fill.height; y++)
+		for (int x = 0; x < fill.width; x++)
+			if (fill.at(x, y) >= 0)
+				for (int dy = 0; dy < 3; dy++)
+					for (int dx = 0; dx < 3; dx++)
+						glyph->at(x + dx, y + dy) = Shade(0, 15);
+	glyph->leftoffset = glyph->topoffset = 1;
+	return true;
+}
+
 IndexedPicture FrameSlash()
 {
 	IndexedPicture slash = Blank(5, 5);
@@ -413,6 +446,112 @@ IndexedPicture Backdrop(int ramp, int frame_ramp)
 		{
 			const bool frame = x < 4 || y < 4 || x >= 316 || y >= 196;
 			picture.at(x, y) = frame ? Shade(frame_ramp, 4) : Shade(ramp, 4 + y * 10 / 200);
+		}
+	return picture;
+}
+
+namespace
+{
+// A sprite picture standing on its foot: offsets at the bottom centre.
+IndexedPicture Standing(int width, int height)
+{
+	IndexedPicture picture = Blank(width, height);
+	picture.leftoffset = width / 2;
+	picture.topoffset = height;
+	return picture;
+}
+
+// Whether (x, y) of a size-wide square lies in the disc that fills it.
+bool InDisc(int x, int y, int size)
+{
+	const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+	return dx * dx + dy * dy <= size * size;
+}
+} // namespace
+
+IndexedPicture ItemBox(int size, int ramp, int mark_ramp)
+{
+	IndexedPicture picture = Standing(size, size);
+	for (int y = 0; y < size; y++)
+		for (int x = 0; x < size; x++)
+		{
+			const bool border = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+			// A question mark's hook and dot in the middle.
+			const int cx = x - size / 2, cy = y - size / 2;
+			const bool hook = (cy >= -size / 4 && cy <= -size / 8 && cx >= -size / 8 && cx <= size / 8) ||
+				(cx >= size / 16 && cx <= size / 8 && cy >= -size / 4 && cy <= 0) ||
+				(cx >= -size / 32 - 1 && cx <= size / 32 && cy >= 0 && cy <= size / 8);
+			const bool dot = cx >= -size / 32 - 1 && cx <= size / 32 && cy >= size / 5 && cy <= size / 4;
+			picture.at(x, y) = static_cast<int16_t>(border ? Shade(ramp, 10)
+					: (hook || dot)                        ? Shade(mark_ramp, 1)
+														   : Shade(ramp, 2 + (x + y) * 6 / size));
+		}
+	return picture;
+}
+
+IndexedPicture RingPicture(int size, int ramp)
+{
+	IndexedPicture picture = Standing(size, size);
+	const int hole = size / 2;
+	for (int y = 0; y < size; y++)
+		for (int x = 0; x < size; x++)
+		{
+			const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+			if (InDisc(x, y, size) && dx * dx + dy * dy > hole * hole)
+				picture.at(x, y) = Shade(ramp, 1 + (x * 6) / size);
+		}
+	return picture;
+}
+
+IndexedPicture Blob(int width, int height, int ramp, int shade)
+{
+	IndexedPicture picture = Standing(width, height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+		{
+			const int dx = (2 * x + 1 - width) * height, dy = (2 * y + 1 - height) * width;
+			if (dx * dx + dy * dy <= width * width * height * height)
+				picture.at(x, y) = Shade(ramp, std::min(15, shade + (y * 4) / height));
+		}
+	return picture;
+}
+
+IndexedPicture Flag(int width, int height, int pole_ramp, int cloth_ramp)
+{
+	IndexedPicture picture = Standing(width, height);
+	picture.leftoffset = 1;
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < 3; x++)
+			picture.at(x, y) = Shade(pole_ramp, 4 + x * 2);
+	for (int y = 2; y < height / 3; y++)
+		for (int x = 3; x < width; x++)
+			picture.at(x, y) = Shade(cloth_ramp, ((x / 4 + y / 4) & 1) ? 2 : 6);
+	return picture;
+}
+
+IndexedPicture Flame(int width, int height)
+{
+	IndexedPicture picture = Standing(width, height);
+	for (int y = 0; y < height; y++)
+	{
+		// Narrow at the top, round at the foot.
+		const int half = std::max(1, (width / 2) * std::min(y, height - y + height / 3) / height);
+		for (int x = width / 2 - half; x < width / 2 + half; x++)
+			picture.at(x, y) = Shade(y < height / 2 ? 3 : 2, 1 + std::abs(x - width / 2) * 8 / width);
+	}
+	return picture;
+}
+
+IndexedPicture Capsule(int width, int height, int ramp)
+{
+	IndexedPicture picture = Standing(width, height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+		{
+			const bool rim = y < 3 || y >= height - 3;
+			const bool glass = x > 1 && x < width - 2;
+			if (rim || glass)
+				picture.at(x, y) = rim ? Shade(0, 10) : Shade(ramp, 1 + (x * 4) / width);
 		}
 	return picture;
 }

@@ -87,7 +87,29 @@ IndexedPicture FrameSlash();
 // A 320 x 200 backdrop: bands of a ramp with a frame of another, opaque everywhere.
 IndexedPicture Backdrop(int ramp, int frame_ramp);
 
+// A HUD plate: a rectangle of a ramp's shade with a frame of its brightest
+// shade, offsets (0, 0).
+IndexedPicture Plate(int width, int height, int ramp, int shade);
+// Title-card lettering: the interface alphabet's glyph of c at scale 4 in
+// white (fill), or the same grown by one pixel all round in black (outline).
+// False for a character the alphabet lacks.
+bool TitleCardGlyph(char c, bool outline, IndexedPicture *glyph);
+
 // An RGBA PNG of a picture, coloured through the palette, with its offsets.
 Bytes PngOfPicture(const IndexedPicture &picture, const Bytes &palette);
+
+// Object sprites, standing on their foot (offsets at the bottom centre).
+// The item box: a square of ramp with a question mark of mark_ramp.
+IndexedPicture ItemBox(int size, int ramp, int mark_ramp);
+// A ring: a hoop of the ramp.
+IndexedPicture RingPicture(int size, int ramp);
+// An oval of the ramp from shade down: dust, sparks, items, effects.
+IndexedPicture Blob(int width, int height, int ramp, int shade);
+// A pole with a chequered cloth at its top.
+IndexedPicture Flag(int width, int height, int pole_ramp, int cloth_ramp);
+// A flame: yellow above, red below.
+IndexedPicture Flame(int width, int height);
+// A glass capsule with grey rims.
+IndexedPicture Capsule(int width, int height, int ramp);
 
 } // namespace basedata

@@ -1,6 +1,7 @@
 // Builds the twelve base archives of the game from the text sources in data/
 // and pictures drawn by code, and writes the table of their MD5 digests that
-// the start-up check compiles in.
+// the start-up check compiles in; then the optional sounds.pk3 of synthesised
+// effects, which holds only sound lumps and no digest checks.
 //
 //   gen_basedata DATA_DIR OUT_DIR DIGEST_HEADER NODEBUILDER
 //
@@ -8,6 +9,7 @@
 // order, fixed timestamps, one compression method, no comment, gaps or data
 // descriptors.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 #include "basedata/art.h"
 #include "basedata/mapcheck.h"
+#include "basedata/sounds.h"
 #include "core/md5.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
@@ -55,6 +58,13 @@ std::string ReadText(const fs::path &path)
 	return text.str();
 }
 
+std::string Upper(std::string text)
+{
+	for (char &c : text)
+		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+	return text;
+}
+
 // Every archive starts with its DATAINFO text, which makes each one unique.
 Pk3Builder Archive(const Sources &sources, const std::string &name)
 {
@@ -85,9 +95,242 @@ Pk3Builder Bios(const Sources &sources)
 	return pk3;
 }
 
+// The sprites of the objects the base maps place and the game spawns, one
+// picture seen from every side (rotation 0) per frame. Purple (ramp 11) is the
+// item box's alone, so a picture of the track shows where the boxes stand.
+void AddObjectSprites(Pk3Builder &pk3)
+{
+	using namespace basedata;
+	const struct
+	{
+		const char *lump;
+		IndexedPicture picture;
+	} sprites[] = {
+		{"UNKNA0", Missing(16)},
+		{"RNDMA0", ItemBox(48, 11, 3)},
+		{"RNDMB0", ItemBox(48, 3, 2)},
+		{"RINGA0", RingPicture(24, 3)},
+		{"CAPSA0", Capsule(48, 96, 8)},
+		{"CAPSB0", Blob(48, 16, 0, 6)},
+		{"CAPSC0", Blob(48, 16, 0, 8)},
+		{"ITMIA0", Blob(32, 32, 0, 2)},
+		{"ITMOA0", Blob(24, 24, 15, 2)},
+		{"FLAGA0", Flag(48, 160, 0, 2)},
+		{"FLAMA0", Flame(16, 32)},
+		{"BANAA0", Blob(16, 16, 3, 1)},
+		{"MINEA0", Blob(16, 16, 0, 10)},
+		{"PROJA0", Blob(16, 16, 10, 2)},
+		{"SHLDA0", RingPicture(48, 9)},
+		{"BUMPA0", Blob(16, 16, 3, 0)},
+		{"DUSTA0", Blob(8, 8, 15, 4)},
+		{"SPRKA0", Blob(6, 6, 3, 0)},
+		// The finish-line beam: five pieces from dim to bright, and the end posts.
+		{"BEAMA0", Blob(8, 8, 7, 6)},
+		{"BEAMB0", Blob(8, 8, 7, 4)},
+		{"BEAMC0", Blob(8, 8, 7, 2)},
+		{"BEAMD0", Blob(8, 8, 7, 1)},
+		{"BEAME0", Blob(8, 8, 7, 0)},
+		{"BEAMF0", Blob(6, 24, 0, 2)},
+		{"TRALA0", Blob(8, 4, 8, 2)},
+		{"LINEA0", Blob(2, 16, 0, 2)},
+		{"SMOKA0", Blob(12, 12, 0, 8)},
+		{"BOOMA0", Blob(24, 24, 2, 1)},
+	};
+	for (const auto &sprite : sprites)
+		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);
+	// The item icon shows the item kind as its frame: one frame for each kind,
+	// in every ramp but the item box's.
+	for (int kind = 0; kind < 24; kind++)
+	{
+		const int ramp = 2 + kind % 13;
+		pk3.File(std::string("Sprites/ITEM") + static_cast<char>('A' + kind) + "0",
+			PatchLump(Blob(24, 24, ramp >= 11 ? ramp + 1 : ramp, 1 + kind / 13)), kMethod);
+	}
+}
+
+// stem + first..last, each with digits digits.
+void Run(std::vector<std::string> &names, const std::string &stem, int first, int last, int digits)
+{
+	for (int i = first; i <= last; i++)
+	{
+		char number[8];
+		std::snprintf(number, sizeof number, "%0*d", digits, i);
+		names.push_back(stem + number);
+	}
+}
+
+// The race HUD's pictures, every name the HUD loads, by kind: each kind its
+// own size and ramp, so that a picture shows which one it is.
+struct HudKind
+{
+	int width, height, ramp;
+	std::vector<std::string> names;
+};
+
+std::vector<HudKind> HudKinds()
+{
+	std::vector<HudKind> kinds;
+	// Stickers and signs.
+	HudKind stickers{40, 12, 3,
+		{"K_TRNULL", "K_STTIME", "K_STTIMW", "K_STLAPS", "K_STLAPW", "K_STLAPN", "K_SPTLAP", "K_STBALN", "K_STBALW",
+			"K_STCAPN", "K_STCAPW", "K_STKARM", "K_STBSMT", "K_SPBSMT", "K_SPTKRM", "K_STTOUT", "K_SPDMBG", "K_POINTS",
+			"K_POINT4", "K_ST1GLA", "K_ST4GLA", "K_ST1GLB", "K_ST4GLB", "K_ST1GLD", "K_ST4GLD", "K_ST1GLC", "K_BWIN",
+			"K_BCOOL", "K_BLOSE", "K_BWAIT", "K_BINFO", "K_WANTED", "4PWANTED", "RNGBACKA", "RNGBACKB", "SMRNGBGA",
+			"SMRNGBGB", "K_ITIMER", "K_ISIMER", "K_ITMUL", "K_ISMUL", "K_ITX", "YOUGOTEM", "K_COOL1", "K_COOL2",
+			"K_NAMEST", "K_CPU", "K_TALK", "K_TYPDOT"}};
+	Run(stickers.names, "K_SPDML", 1, 4, 1);
+	kinds.push_back(stickers);
+	// The start lights, the countdown, the fault and finish signs.
+	HudKind signs{48, 24, 7, {}};
+	Run(signs.names, "K_BULB", 1, 15, 2);
+	Run(signs.names, "K_SBLB", 1, 15, 2);
+	for (const char *letter : {"P", "O", "S", "I", "T", "N", "EX"})
+	{
+		signs.names.push_back(std::string("K_PL_") + letter);
+		signs.names.push_back(std::string("K_SPL_") + letter);
+	}
+	for (const char *name : {"K_CNT3A", "K_CNT2A", "K_CNT1A", "K_CNTGOA", "K_DUEL1", "K_CNT3B", "K_CNT2B", "K_CNT1B",
+			 "K_CNTGOB", "K_DUEL2", "K_SMC3A", "K_SMC2A", "K_SMC1A", "K_SMCGOA", "K_SDUEL1", "K_SMC3B", "K_SMC2B",
+			 "K_SMC1B", "K_SMCGOB", "K_SDUEL2", "K_FAULTA", "K_FAULTB", "K_SMFLTA", "K_SMFLTB", "K_2PFLTA", "K_2PFLTB",
+			 "K_FINA", "K_FINB", "K_SMFINA", "K_SMFINB", "K_2PFINA", "K_2PFINB"})
+		signs.names.push_back(name);
+	Run(signs.names, "K_CHAL", 1, 25, 2);
+	Run(signs.names, "K_LAP", 1, 7, 2);
+	Run(signs.names, "K_LAPF", 1, 11, 2);
+	for (int d = 0; d <= 9; d++)
+		Run(signs.names, "K_LAPN" + std::to_string(d), 1, 3, 1);
+	Run(signs.names, "K_LAPE", 1, 2, 2);
+	Run(signs.names, "K_LAPH", 1, 3, 2);
+	kinds.push_back(signs);
+	// Digits, faces, minimap icons, markers and small pieces.
+	HudKind small{10, 10, 5,
+		{"MINIDEAD", "HUHMAP", "SPBMMAP", "MINIPROG", "UFOMAP", "EMEMAP", "SUPMAP", "MINIBUFO", "PIPMAPA", "RDEBTMIN",
+			"SRDEBTMN", "K_BLNICO", "K_BLNREG", "K_BLNA", "K_BLNB", "K_NOBLNS", "K_CAPICO", "K_EMERC", "K_EMERW",
+			"K_EMERBK", "MMAPWANT", "MMAPDOT", "MMAPITEM", "VIEWA0", "VIEWB0D0", "VIEWC0E0", "A11YITEM", "A11YRING"}};
+	for (const char *layer : {"BA", "SA", "BB", "SB"})
+		Run(small.names, std::string("KRNK") + layer, 0, 9, 1);
+	Run(small.names, "OPPRNK", 0, 16, 2);
+	Run(small.names, "K_CHILI", 1, 8, 1);
+	Run(small.names, "MINICAP", 1, 3, 1);
+	Run(small.names, "K_RING", 1, 6, 1);
+	Run(small.names, "SPBRNG", 1, 16, 2);
+	Run(small.names, "K_SRING", 1, 6, 1);
+	Run(small.names, "SPBRGS", 1, 16, 2);
+	Run(small.names, "K_CHECK", 1, 6, 1);
+	Run(small.names, "K_RIVAL", 1, 2, 1);
+	for (char view = 'A'; view <= 'D'; view++)
+		Run(small.names, std::string("K_SSPL") + view, 1, 2, 1);
+	Run(small.names, "K_BLZN", 0, 5, 1);
+	Run(small.names, "K_WHEEL", 0, 4, 1);
+	Run(small.names, "ALAGLES", 0, 9, 1);
+	Run(small.names, "BLAGLES", 0, 5, 1);
+	Run(small.names, "K_BOSB", 1, 8, 2);
+	Run(small.names, "K_BOSR", 1, 4, 2);
+	for (const char *row : {"HCAPARA", "HCAPARB"})
+		Run(small.names, row, 0, 1, 1);
+	for (const char *stem : {"HUDCAPD", "HUDCAPC", "HUDCAPB", "HUDC4PB"})
+		Run(small.names, stem, 0, 1, 1);
+	for (const char *stem : {"HUDCAPA", "HUDC4PA"})
+		Run(small.names, stem, 0, 7, 1);
+	for (const char *stem : {"HUDPIPA", "H4PPIPA"})
+		Run(small.names, stem, 0, 3, 1);
+	for (const char *stem : {"SPCNBFA", "SPCNSFA", "SPCNBCL", "SPCNSCL"})
+		Run(small.names, stem, 1, 6, 1);
+	for (const char *stem : {"FSMFG", "FSMBG", "FSMFS", "FSMBS"})
+		Run(small.names, stem, 1, 120, 3);
+	kinds.push_back(small);
+	// Item boxes and icons at their three sizes.
+	const char *const codes[] = {"SHOE", "RSHE", "BANA", "BLZM", "RIDU", "MINE", "LNDM", "BHOG", "SPB", "GROW", "SHRK",
+		"THNS", "BUBS", "FLMS", "HYUD", "POGO", "RING", "SINK", "DTRG", "GTOP", "GBOM"};
+	HudKind large{50, 50, 11, {"K_ITBG", "K_ITBGD", "K_RBBG", "K_ITSAD"}};
+	HudKind medium{26, 26, 11, {"K_ISBG", "K_ISBGD", "K_SBBG", "K_ISSAD", "K_ISORBN"}};
+	HudKind spy{14, 14, 11, {"ISPYBG", "ISPYBGD", "ISPYORBN"}};
+	for (const char *code : codes)
+	{
+		large.names.push_back(std::string("K_IT") + code);
+		medium.names.push_back(std::string("K_IS") + code);
+		spy.names.push_back(std::string("ISPY") + code);
+	}
+	Run(large.names, "K_ITINV", 1, 7, 1);
+	Run(medium.names, "K_ISINV", 1, 6, 1);
+	Run(spy.names, "ISPYINV", 1, 6, 1);
+	Run(large.names, "K_ITORB", 1, 4, 1);
+	for (const char *reel : {"BAR", "BAR2", "BAR3", "RING", "SEV", "JACK"})
+	{
+		large.names.push_back(std::string("K_RB") + reel);
+		medium.names.push_back(std::string("K_SB") + reel);
+	}
+	kinds.push_back(large);
+	kinds.push_back(medium);
+	kinds.push_back(spy);
+	// Button glyphs, at rest ("TLB_x") and pressed ("TLB_xB").
+	HudKind rest{13, 13, 14, {}}, pressed{13, 13, 12, {}};
+	for (char letter : std::string("ABCDEFGHIJKLMNOPQRST"))
+	{
+		rest.names.push_back(std::string("TLB_") + letter);
+		pressed.names.push_back(std::string("TLB_") + letter + "B");
+	}
+	kinds.push_back(rest);
+	kinds.push_back(pressed);
+	// The status layer's own: the TV frame and the join-request envelope.
+	kinds.push_back({320, 58, 9, {"HUD_TV1", "HUD_TV2"}});
+	kinds.push_back({20, 14, 10, {"K_REQUES"}});
+	return kinds;
+}
+
+// The level title card: chevrons in the top-right and bottom-left corners
+// once they meet, the round bar down the left, the banner along the bottom,
+// the round circle, and the lettering of the level's name (white letters in
+// black outlines).
+void AddTitleCard(Pk3Builder &pk3)
+{
+	basedata::IndexedPicture chevron = basedata::Plate(120, 60, 13, 5);
+	chevron.leftoffset = 120;
+	pk3.File("Graphics/TCCHEV1W", PatchLump(chevron), kMethod);
+	chevron.leftoffset = 0;
+	chevron.topoffset = 60;
+	pk3.File("Graphics/TCCHEV2W", PatchLump(chevron), kMethod);
+	for (const char *name : {"TCCHOL1", "TCCHOL2"})
+		pk3.File(std::string("Graphics/") + name, PatchLump(basedata::Plate(120, 60, 13, 8)), kMethod);
+	pk3.File("Graphics/TCBB0", PatchLump(basedata::Plate(24, 240, 2, 6)), kMethod);
+	pk3.File("Graphics/TCBSKA0", PatchLump(basedata::Plate(64, 20, 8, 4)), kMethod);
+	pk3.File("Graphics/TCBC0", PatchLump(basedata::Plate(64, 20, 8, 6)), kMethod);
+	basedata::IndexedPicture circle = basedata::Plate(40, 40, 4, 6);
+	circle.leftoffset = circle.topoffset = 20;
+	for (const char *name : {"TCBZ3", "TCVK1", "TCVK2"})
+		pk3.File(std::string("Graphics/") + name, PatchLump(circle), kMethod);
+	for (const char *name : {"TCROUND", "TCBONUS", "TT_ACT", "TT_RNDX", "TT_RNSX"})
+		pk3.File(std::string("Graphics/") + name, PatchLump(basedata::Plate(32, 16, 4, 3)), kMethod);
+	for (int digit = 0; digit <= 10; digit++)
+	{
+		if (digit <= 9)
+			pk3.File("Graphics/TT_ACT" + std::to_string(digit), PatchLump(basedata::Plate(16, 24, 4, 3)), kMethod);
+		if (digit >= 1)
+		{
+			pk3.File("Graphics/TT_RND" + std::to_string(digit), PatchLump(basedata::Plate(24, 24, 4, 3)), kMethod);
+			pk3.File("Graphics/TT_RNS" + std::to_string(digit), PatchLump(basedata::Plate(12, 12, 4, 3)), kMethod);
+		}
+	}
+	for (const char *name : {"K_BOSW01", "K_BOSW02", "K_BOST01", "K_BOST02"})
+		pk3.File(std::string("Graphics/") + name, PatchLump(basedata::Plate(64, 16, 12, 4)), kMethod);
+	for (int c = 33; c <= 126; c++)
+	{
+		basedata::IndexedPicture glyph;
+		char name[32];
+		if (!basedata::TitleCardGlyph(static_cast<char>(c), false, &glyph))
+			continue;
+		std::snprintf(name, sizeof name, "Graphics/GTFN%03d", c);
+		pk3.File(name, PatchLump(glyph), kMethod);
+		basedata::TitleCardGlyph(static_cast<char>(c), true, &glyph);
+		std::snprintf(name, sizeof name, "Graphics/GTOL%03d", c);
+		pk3.File(name, PatchLump(glyph), kMethod);
+	}
+}
+
 // The eight pictures of the border around a view smaller than the screen;
 // the HUD, thin and ping-digit fonts from one alphabet; the frame-rate slash,
-// the start-up picture and the console's back picture.
+// the start-up picture and the console's back picture; the race HUD's
+// pictures and the title card's.
 Pk3Builder Gfx(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "gfx");
@@ -123,6 +366,12 @@ Pk3Builder Gfx(const Sources &sources)
 	}
 	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
 	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
+	AddObjectSprites(pk3);
+	for (const HudKind &kind : HudKinds())
+		for (std::size_t i = 0; i < kind.names.size(); i++)
+			pk3.File("Graphics/" + kind.names[i],
+				PatchLump(basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10))), kMethod);
+	AddTitleCard(pk3);
 	return pk3;
 }
 
@@ -245,6 +494,18 @@ Pk3Builder Build(const Sources &sources, const std::string &name)
 	return Archive(sources, name);
 }
 
+// Every row of the effects table as its DS lump, stored: sound lumps are
+// read whole the moment an effect first plays. Nothing else goes in (no
+// DATAINFO), since start-up refuses a sounds.pk3 with other lumps.
+Pk3Builder Sounds(const Sources &sources)
+{
+	Pk3Builder pk3;
+	uint32_t seed = 1;
+	for (const basedata::EffectRow &row : basedata::ParseEffectTable(ReadText(sources.data / "sounds" / "effects.txt")))
+		pk3.File("DS" + Upper(row.name) + (row.dmx ? ".lmp" : ".wav"), basedata::EffectLump(row, seed++));
+	return pk3;
+}
+
 std::string HexDigest(const Bytes &data)
 {
 	unsigned char digest[MD5_DIGEST_SIZE];
@@ -297,6 +558,7 @@ int main(int argc, char **argv)
 			digests.push_back(HexDigest(bytes));
 		}
 		WriteDigestHeader(argv[3], digests);
+		yrvo::fixtures::WriteBytes((out / "sounds.pk3").string(), Sounds(sources).Build());
 	}
 	catch (const std::exception &error)
 	{

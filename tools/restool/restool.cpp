@@ -9,15 +9,26 @@
 //                                 the lump of the first patch
 //   restool digests FILE...       adds the files as the game does and prints
 //                                 each one's MD5 and name
+//   restool sound FILE [LUMP] [-raw OUT]
+//                                 a sound lump (every lump without LUMP)
+//                                 decoded as the game decodes effects: its
+//                                 format, rate, length and frames at 44100 Hz,
+//                                 or why the game refuses it; -raw writes the
+//                                 frames of the one lump as 32-bit floats
 //
-// Exit status: 0 when every file could be read, 1 otherwise, 2 for bad usage.
+// Exit status: 0 when every file could be read (and every sound decoded), 1
+// otherwise, 2 for bad usage.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "app/d_hooks.h"
+#include "audio/sound_chunk.hpp"
 #include "resources/r_patch.h"
 #include "resources/r_picformats.h"
 #include "resources/r_textures.h"
@@ -171,11 +182,95 @@ bool Digests(int count, char **paths)
 	return true;
 }
 
+const char *ChunkFormatName(yrvo::audio::ChunkFormat format)
+{
+	switch (format)
+	{
+	case yrvo::audio::ChunkFormat::kDmx: return "DMX";
+	case yrvo::audio::ChunkFormat::kWave: return "WAVE";
+	default: return "Ogg Vorbis";
+	}
+}
+
+// One lump through the effect decoder; the frames go to raw_path when given.
+bool Sound(uint16_t lump, const char *raw_path)
+{
+	const char *name = W_CheckLongNameForNumPwad(0, lump);
+	if (name == nullptr || name[0] == '\0')
+		name = wadfiles[0]->lumps[lump].name;
+	std::vector<uint8_t> bytes(W_LumpLengthPwad(0, lump));
+	if (!bytes.empty())
+		W_ReadLumpHeaderPwad(0, lump, bytes.data(), 0, 0);
+	yrvo::audio::ChunkInfo info{};
+	std::string refusal;
+	const std::optional<yrvo::audio::SoundChunk> chunk = yrvo::audio::try_load_chunk(std::as_bytes(std::span(bytes)),
+		&info, &refusal);
+	if (!chunk)
+	{
+		std::printf("%-8s  refused: %s\n", name, refusal.c_str());
+		return false;
+	}
+	std::printf("%-8s  %-10s  %6zu Hz  %8zu frames  %8zu frames at 44100 Hz\n", name, ChunkFormatName(info.format),
+		info.sample_rate, info.source_frames, chunk->samples.size());
+	if (!raw_path)
+		return true;
+	std::unique_ptr<std::FILE, int (*)(std::FILE *)> raw(std::fopen(raw_path, "wb"), std::fclose);
+	const std::size_t count = chunk->samples.size();
+	if (!raw || (count && std::fwrite(chunk->samples.data(), sizeof(float), count, raw.get()) != count))
+	{
+		std::fprintf(stderr, "restool: can't write %s\n", raw_path);
+		return false;
+	}
+	return true;
+}
+
+bool Sounds(const char *path, const char *name, const char *raw_path)
+{
+	if (!AddFile(path))
+	{
+		std::fprintf(stderr, "restool: can't add %s\n", path);
+		return false;
+	}
+	if (name)
+	{
+		const uint16_t lump = FindLump(name);
+		if (lump == MAX_LUMPS_PER_FILE)
+		{
+			std::fprintf(stderr, "restool: %s has no lump %s\n", path, name);
+			return false;
+		}
+		return Sound(lump, raw_path);
+	}
+	bool ok = true;
+	for (uint16_t lump = 0; lump < wadfiles[0]->numlumps; lump++)
+		ok = Sound(lump, nullptr) && ok;
+	return ok;
+}
+
+// sound FILE [LUMP] [-raw OUT]; -raw needs the LUMP.
+int SoundCommand(int count, char **words)
+{
+	const char *raw_path = nullptr;
+	std::vector<const char *> rest;
+	for (int i = 0; i < count; i++)
+	{
+		if (std::strcmp(words[i], "-raw") != 0)
+			rest.push_back(words[i]);
+		else if (++i < count)
+			raw_path = words[i];
+		else
+			return -1;
+	}
+	if (rest.empty() || rest.size() > 2 || (raw_path && rest.size() != 2))
+		return -1;
+	return Sounds(rest[0], rest.size() == 2 ? rest[1] : nullptr, raw_path) ? 0 : 1;
+}
+
 int Usage()
 {
 	std::fprintf(stderr,
 		"usage: restool list FILE...\n       restool picture FILE LUMP\n       restool textures "
-		"FILE...\n       restool digests FILE...\n");
+		"FILE...\n       restool digests FILE...\n       restool sound FILE [LUMP] [-raw OUT]\n");
 	return 2;
 }
 
@@ -190,6 +285,11 @@ int main(int argc, char **argv)
 		return Textures(argc - 2, argv + 2) ? 0 : 1;
 	if (argc >= 3 && std::strcmp(argv[1], "digests") == 0)
 		return Digests(argc - 2, argv + 2) ? 0 : 1;
+	if (argc >= 2 && std::strcmp(argv[1], "sound") == 0)
+	{
+		const int status = SoundCommand(argc - 2, argv + 2);
+		return status < 0 ? Usage() : status;
+	}
 	if (argc < 3 || std::strcmp(argv[1], "list") != 0)
 		return Usage();
 	bool ok = true;

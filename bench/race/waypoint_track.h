@@ -1,0 +1,67 @@
+// Generated tracks for the waypoint benchmarks: a two-lane ladder of waypoint
+// objects round a circle, every rung's two waypoints sharing one ID so that
+// each leads to both of the next, the first rung's first waypoint the finish
+// line. The objects stand in a row of fixture rooms.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "info/info.h"
+#include "kart_rooms.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+
+namespace waypoint_track
+{
+
+// MT_WAYPOINT as a map's waypoints need it: an object that stays where it is.
+inline void MakeWaypointRow()
+{
+	constexpr int32_t lasting = S_FIRSTFREESLOT + 900;
+	states[lasting] = state_t{0, 0, -1, nullptr, 0, 0, lasting};
+	mobjinfo[MT_WAYPOINT].spawnstate = lasting;
+	mobjinfo[MT_WAYPOINT].spawnhealth = 1;
+	mobjinfo[MT_WAYPOINT].radius = 16 * FRACUNIT;
+	mobjinfo[MT_WAYPOINT].height = 32 * FRACUNIT;
+	mobjinfo[MT_WAYPOINT].flags = MF_NOBLOCKMAP | MF_NOGRAVITY | MF_NOCLIP;
+}
+
+// One waypoint object set up as its map thing would set it, put on the list.
+inline void SpawnWaypoint(fixed16_t x, fixed16_t y, int32_t id, int32_t next, bool finish)
+{
+	mobj_t *mo = P_SpawnMobj(x, y, 0, MT_WAYPOINT);
+	if (!mo)
+		return;
+	mo->movecount = id;
+	mo->threshold = next;
+	mo->radius = 384 * FRACUNIT;
+	mo->extravalue1 = 1;
+	mo->extravalue2 = finish ? 1 : 0;
+	mo->reactiontime = finish ? 0 : 1;
+	P_SetTarget2(&mo->tracer, waypointcap);
+	P_SetTarget2(&waypointcap, mo);
+}
+
+// count waypoints (an even number) on a fresh level; false when the rooms did not load.
+inline bool Generate(int32_t count)
+{
+	if (!LoadKartRow(0))
+		return false;
+	MakeWaypointRow();
+	const int32_t rungs = count / 2;
+	const double radius = 16.0 * rungs / 3.14159265358979; // rungs 32 units apart
+	for (int32_t i = rungs - 1; i >= 0; i--)
+	{
+		const double a = 2 * 3.14159265358979 * i / rungs;
+		for (int lane = 1; lane >= 0; lane--)
+		{
+			const double r = radius + (lane ? 48.0 : -48.0);
+			SpawnWaypoint(static_cast<fixed16_t>(std::cos(a) * r) * FRACUNIT,
+				static_cast<fixed16_t>(std::sin(a) * r) * FRACUNIT, i + 1, (i + 1) % rungs + 1, i == 0 && lane == 0);
+		}
+	}
+	return true;
+}
+
+} // namespace waypoint_track

@@ -1,0 +1,468 @@
+// The built-in rows of the state and object-type tables, and the editor
+// numbers by which maps place object types.
+//
+// Three kinds of row:
+// - Real rows, below: the kart, every type and state the game's own code
+//   spawns or enters, and the types the base maps place. Effects leave on
+//   their own: each effect state lasts a fixed number of tics and leads to
+//   S_NULL.
+// - Placeholders, for every other built-in row, in one form: a state shows
+//   the "UNKN" sprite, holds (tics -1), runs no action and leads to S_NULL;
+//   a type spawns into S_UNKNOWN with one health point, 16 units of radius,
+//   32 of height and mass 100, and no flags: it falls to the floor and
+//   touches nothing.
+//   Names and numbers never move; a family's rows replace its placeholders
+//   when its behaviour is built.
+// - Editor numbers (kEditorNumbers): every other type has none (-1).
+#include "info/info_rows.h"
+
+#include <iterator>
+
+#include "info/info.h"
+#include "math/m_fixed.h"
+#include "playsim/p_mobj.h"
+
+namespace
+{
+
+// Drawn only: no blockmap, no collision, no gravity.
+constexpr int32_t kAttachedFlags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_NOGRAVITY;
+// Effects are drawn only as well, and keep their colours in encore mode.
+constexpr int32_t kEffectFlags = kAttachedFlags | MF_DONTENCOREMAP;
+// Thrown, dropped and trailing items: hit by karts and other items, riding slopes and terrain.
+constexpr int32_t kItemFlags = MF_SHOOTABLE | MF_SLOPE | MF_APPLYTERRAIN | MF_DONTENCOREMAP;
+// Placeholders fall to the floor and touch nothing.
+constexpr int32_t kPlaceholderFlags = 0;
+
+constexpr state_t kPlaceholderState{SPR_UNKN, 0, -1, nullptr, 0, 0, S_NULL};
+
+constexpr mobjinfo_t Row(int32_t spawnstate, int32_t radius, int32_t height, int32_t flags)
+{
+	mobjinfo_t info{};
+	info.doomednum = -1;
+	info.spawnstate = spawnstate;
+	info.spawnhealth = 1;
+	info.radius = radius * FRACUNIT;
+	info.height = height * FRACUNIT;
+	info.mass = 100;
+	info.flags = flags;
+	return info;
+}
+
+constexpr mobjinfo_t kPlaceholderType = Row(S_UNKNOWN, 16, 32, kPlaceholderFlags);
+
+// An effect: drawn for its states' tics, then gone.
+constexpr mobjinfo_t Effect(int32_t spawnstate, int32_t radius, int32_t height)
+{
+	return Row(spawnstate, radius, height, kEffectFlags);
+}
+
+// An object that stays until its behaviour or a pickup removes it.
+constexpr mobjinfo_t Held(int32_t spawnstate, int32_t radius, int32_t height, int32_t flags)
+{
+	return Row(spawnstate, radius, height, flags);
+}
+
+struct type_row
+{
+	int32_t type;
+	mobjinfo_t info;
+};
+
+// States first..last in number order, each showing sprite and frame for tics
+// and leading to the next; the last leads to next.
+struct state_run
+{
+	int32_t first, last;
+	int32_t sprite;
+	uint32_t frame;
+	int32_t tics;
+	int32_t next;
+};
+
+// clang-format off
+// The types the game spawns, and the map things of the base maps.
+constexpr type_row kTypeRows[] = {
+	// Effects of the karts, items and the course: gone after their states' tics.
+	{MT_BUMP, Effect(S_BUMP, 16, 16)},
+	{MT_WIPEOUTTRAIL, Effect(S_WIPEOUTTRAIL, 8, 8)},
+	{MT_DRIFTDUST, Effect(S_DRIFTDUST, 8, 8)},
+	{MT_DRAFTDUST, Effect(S_DRAFTDUST1, 8, 8)},
+	{MT_SPINDASHDUST, Effect(S_SPINDASHDUST, 8, 8)},
+	{MT_SPINDASHWIND, Effect(S_SPINDASHWIND, 8, 8)},
+	{MT_BRAKEDUST, Effect(S_BRAKEDUST, 8, 8)},
+	{MT_FASTDUST, Effect(S_FASTDUST, 8, 8)},
+	{MT_BBZDUST, Effect(S_BBZDUST, 8, 8)},
+	{MT_SIGNSPARKLE, Effect(S_SIGNSPARKLE, 8, 8)},
+	{MT_CHARGERELEASE, Effect(S_CHARGERELEASE, 16, 16)},
+	{MT_CHARGEEXTRA, Effect(S_CHARGEEXTRA, 16, 16)},
+	{MT_DRIFTELECTRICSPARK, Effect(S_DRIFTELECTRICSPARK, 8, 8)},
+	{MT_DRIFTCLIPSPARK, Effect(S_DRIFTCLIPSPARK, 8, 8)},
+	{MT_SPARK, Effect(S_SPARK, 8, 8)},
+	{MT_JANKSPARK, Effect(S_JANKSPARK1, 8, 8)},
+	{MT_BANANA_SPARK, Effect(S_BANANA_SPARK, 8, 8)},
+	{MT_SNEAKERTRAIL, Effect(S_SNEAKERTRAIL, 8, 8)},
+	{MT_SPARKLETRAIL, Effect(S_SPARKLETRAIL, 8, 8)},
+	{MT_WATERTRAIL, Effect(S_WATERTRAIL1, 16, 16)},
+	{MT_WATERTRAILUNDERLAY, Effect(S_WATERTRAILUNDERLAY1, 16, 16)},
+	{MT_FASTLINE, Effect(S_FASTLINE, 8, 8)},
+	{MT_DOWNLINE, Effect(S_DOWNLINE, 8, 8)},
+	{MT_DRIFTEXPLODE, Effect(S_DRIFTEXPLODE, 16, 16)},
+	{MT_DRIFTCLIP, Effect(S_DRIFTCLIP, 8, 8)},
+	{MT_GROW_PARTICLE, Effect(S_GROW_PARTICLE, 8, 8)},
+	{MT_BOOSTSMOKE, Effect(S_BOOSTSMOKE, 8, 8)},
+	{MT_SOFTLANDING, Effect(S_SOFTLANDING, 16, 8)},
+	{MT_HOLDBUBBLE, Effect(S_HOLDBUBBLE, 16, 16)},
+	{MT_GAINAX, Effect(S_GAINAX_MID1, 8, 8)},
+	{MT_THOK, Effect(S_THOK, 8, 8)},
+	{MT_POWERCLASH, Effect(S_POWERCLASH, 16, 16)},
+	{MT_GUARDBREAK, Effect(S_GUARDBREAK, 16, 16)},
+	{MT_INVULNFLASH, Effect(S_INVULNFLASH, 16, 16)},
+	{MT_FIREDITEM, Effect(S_FIREDITEM, 8, 8)},
+	{MT_SPBEXPLOSION, Effect(S_SPBEXPLOSION, 64, 64)},
+	{MT_SMOKE, Effect(S_SMOKE, 8, 8)},
+	{MT_SMOLDERING, Effect(S_SMOLDERING, 8, 8)},
+	{MT_BOOMEXPLODE, Effect(S_BOOMEXPLODE, 16, 16)},
+	{MT_BOOMPARTICLE, Effect(S_BOOMPARTICLE, 8, 8)},
+	{MT_EXPLODE, Effect(S_XPLD1, 8, 8)},
+	{MT_BOSSEXPLODE, Effect(S_BOSSEXPLODE, 16, 16)},
+	{MT_BATTLEBUMPER_BLAST, Effect(S_BATTLEBUMPER_BLAST, 16, 16)},
+	{MT_FZEROBOOM, Effect(S_FZEROBOOM1, 16, 16)},
+	{MT_INSTASHIELDA, Effect(S_INSTASHIELDA, 16, 16)},
+	{MT_INSTASHIELDB, Effect(S_INSTASHIELDB, 16, 16)},
+	{MT_SMALLBUBBLE, Effect(S_SMALLBUBBLE, 4, 4)},
+	{MT_CRUMBLEOBJ, Effect(S_CRUMBLEOBJ, 8, 8)},
+	{MT_BOOSTFLAME, Effect(S_BOOSTFLAME, 8, 8)},
+	// Objects that hold: pickups and map things, items and what rides on karts.
+	{MT_RING, Held(S_RING, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_FLINGRING, Held(S_FLINGRING, 16, 24, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
+	{MT_EMERALD, Held(S_CHAOSEMERALD1, 32, 48, MF_SPECIAL | MF_DONTENCOREMAP)},
+	{MT_RANDOMITEM, Held(S_RANDOMITEM1, 36, 72, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_ITEMCAPSULE, Held(S_ITEMCAPSULE, 32, 112, MF_SPECIAL | MF_SHOOTABLE | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_ITEMCAPSULE_PART, Held(S_ITEMICON, 32, 32, kAttachedFlags)},
+	{MT_FLOATINGITEM, Held(S_ITEMICON, 32, 48, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
+	{MT_OVERLAY, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_WAVINGFLAG1, Held(S_WAVINGFLAG, 8, 208, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_NOCLIPTHING)},
+	{MT_WAVINGFLAG2, Held(S_WAVINGFLAG, 8, 208, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_NOCLIPTHING)},
+	{MT_WAVINGFLAGSEG1, Held(S_WAVINGFLAGSEG, 4, 1, kAttachedFlags)},
+	{MT_WAVINGFLAGSEG2, Held(S_WAVINGFLAGSEG, 4, 1, kAttachedFlags)},
+	{MT_FLAME, Held(S_FLAME, 8, 32, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_NOCLIPTHING)},
+	{MT_BANANA, Held(S_BANANA, 16, 32, kItemFlags)},
+	{MT_BANANA_SHIELD, Held(S_BANANA_SHIELD, 16, 32, kItemFlags)},
+	{MT_BOLZANITEM, Held(S_BOLZANITEM, 16, 32, kItemFlags)},
+	{MT_BOLZANITEM_SHIELD, Held(S_BOLZANITEM_SHIELD, 16, 32, kItemFlags)},
+	{MT_ZEDEROVO, Held(S_ZEDEROVO, 16, 32, kItemFlags)},
+	{MT_ZEDEROVO_SHIELD, Held(S_ZEDEROVO_SHIELD, 16, 32, kItemFlags)},
+	{MT_RIDU, Held(S_RIDU, 16, 32, kItemFlags)},
+	{MT_RIDU_SHIELD, Held(S_RIDU_SHIELD, 16, 32, kItemFlags)},
+	{MT_SSMINE, Held(S_SSMINE1, 16, 24, kItemFlags)},
+	{MT_SSMINE_SHIELD, Held(S_SSMINE_SHIELD, 16, 24, kItemFlags)},
+	{MT_LANDMINE, Held(S_LANDMINE, 16, 24, kItemFlags)},
+	{MT_RUVAZED, Held(S_RUVAZED1, 16, 32, kItemFlags)},
+	{MT_SPB, Held(S_SPB, 24, 48, kItemFlags | MF_NOGRAVITY)},
+	{MT_SINK, Held(S_SINK, 16, 32, kItemFlags)},
+	{MT_SINK_SHIELD, Held(S_SINK_SHIELD, 16, 32, kItemFlags)},
+	{MT_DROPTARGET, Held(S_DROPTARGET, 16, 32, kItemFlags)},
+	{MT_DROPTARGET_SHIELD, Held(S_DROPTARGET_SHIELD, 16, 32, kItemFlags)},
+	{MT_ROCKETSNEAKER, Held(S_ROCKETSNEAKER, 16, 16, kItemFlags)},
+	{MT_GARDENTOP, Held(S_GARDENTOP_FLOATING, 32, 32, kItemFlags)},
+	{MT_DERURIZE, Held(S_DERURIZE_WAITING, 16, 32, kItemFlags)},
+	{MT_BUBBLESHIELDTRAP, Held(S_BUBBLESHIELDTRAP, 24, 48, kAttachedFlags)},
+	{MT_INSTAWHIP, Held(S_INSTAWHIP, 90, 60, kAttachedFlags)},
+	{MT_POGOSPRING, Held(S_POGOSPRING2, 48, 32, kItemFlags)},
+	{MT_LIGHTNINGSHIELD, Held(S_LIGHTNINGSHIELD, 28, 56, kAttachedFlags)},
+	{MT_BUBBLESHIELD, Held(S_BUBBLESHIELD1, 28, 56, kAttachedFlags)},
+	{MT_FLAMESHIELD, Held(S_FLAMESHIELD1, 28, 56, kAttachedFlags)},
+	{MT_FLAMESHIELDUNDERLAY, Held(S_FLAMESHIELDUNDERLAY, 28, 56, kAttachedFlags)},
+	{MT_TIREGREASE, Held(S_TIREGREASE, 8, 8, kAttachedFlags)},
+	{MT_FLINGENERGY, Held(S_FLINGENERGY, 8, 8, kAttachedFlags)},
+	{MT_ZUDA_LEFTOVER, Held(S_ZUDA_LEFTOVER, 16, 16, kItemFlags)},
+	{MT_FALLINGROCK, Held(S_FALLINGROCK, 32, 32, MF_SHOOTABLE | MF_DONTENCOREMAP)},
+	{MT_DUELBOMB, Held(S_DUELBOMB, 32, 48, kItemFlags)},
+	{MT_VEDEVAR_CENTER, Held(S_VEDEVAR_CENTER, 32, 48, kItemFlags)},
+	{MT_BATTLEBUMPER, Held(S_BATTLEBUMPER1, 8, 8, kAttachedFlags)},
+	{MT_SMOOTHLANDING, Held(S_SMOOTHLANDING, 8, 8, kAttachedFlags)},
+	{MT_WAVEDASH, Held(S_WAVEDASH, 8, 8, kAttachedFlags)},
+	{MT_TRICKINDICATOR, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_FAKESHADOW, Held(S_FAKESHADOW, 8, 8, kAttachedFlags)},
+	{MT_GHOST, Held(S_GHOST, 8, 8, kAttachedFlags)},
+	{MT_PARTICLE, Held(S_PARTICLE, 4, 4, kAttachedFlags)},
+	{MT_RAY, Held(S_INVISIBLE, 4, 4, 0)},
+	{MT_HOOPCENTER, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_LOOPCENTERPOINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_SIGN, Held(S_SIGN_POLE, 8, 32, kItemFlags)},
+	{MT_SIGN_PIECE, Held(S_SIGN_FACE, 8, 32, kAttachedFlags)},
+};
+
+// The spawn states of the types above that have no named states of their own.
+constexpr state_run kTypeStates[] = {
+	{S_BUMP, S_BUMP, SPR_BUMP, 0, 10, S_NULL},
+	{S_WIPEOUTTRAIL, S_WIPEOUTTRAIL, SPR_DUST, 0, 12, S_NULL},
+	{S_DRIFTDUST, S_DRIFTDUST, SPR_DUST, 0, 10, S_NULL},
+	{S_SPINDASHDUST, S_SPINDASHDUST, SPR_DUST, 0, 10, S_NULL},
+	{S_SPINDASHWIND, S_SPINDASHWIND, SPR_LINE, 0, 8, S_NULL},
+	{S_BRAKEDUST, S_BRAKEDUST, SPR_DUST, 0, 10, S_NULL},
+	{S_FASTDUST, S_FASTDUST, SPR_DUST, 0, 10, S_NULL},
+	{S_BBZDUST, S_BBZDUST, SPR_DUST, 0, 10, S_NULL},
+	{S_SIGNSPARKLE, S_SIGNSPARKLE, SPR_SPRK, 0, 10, S_NULL},
+	{S_CHARGERELEASE, S_CHARGERELEASE, SPR_SPRK, 0, 10, S_NULL},
+	{S_CHARGEEXTRA, S_CHARGEEXTRA, SPR_SPRK, 0, 10, S_NULL},
+	{S_DRIFTELECTRICSPARK, S_DRIFTELECTRICSPARK, SPR_SPRK, 0, 8, S_NULL},
+	{S_DRIFTCLIPSPARK, S_DRIFTCLIPSPARK, SPR_SPRK, 0, 8, S_NULL},
+	{S_SPARK, S_SPARK, SPR_SPRK, 0, 8, S_NULL},
+	{S_BANANA_SPARK, S_BANANA_SPARK, SPR_SPRK, 0, 10, S_NULL},
+	{S_SNEAKERTRAIL, S_SNEAKERTRAIL, SPR_TRAL, 0, 10, S_NULL},
+	{S_SPARKLETRAIL, S_SPARKLETRAIL, SPR_TRAL, 0, 10, S_NULL},
+	{S_FASTLINE, S_FASTLINE, SPR_LINE, 0, 6, S_NULL},
+	{S_DOWNLINE, S_DOWNLINE, SPR_LINE, 0, 6, S_NULL},
+	{S_DRIFTEXPLODE, S_DRIFTEXPLODE, SPR_BOOM, 0, 12, S_NULL},
+	{S_DRIFTCLIP, S_DRIFTCLIP, SPR_SPRK, 0, 20, S_NULL},
+	{S_GROW_PARTICLE, S_GROW_PARTICLE, SPR_SPRK, 0, 12, S_NULL},
+	{S_BOOSTSMOKE, S_BOOSTSMOKE, SPR_SMOK, 0, 14, S_NULL},
+	{S_SOFTLANDING, S_SOFTLANDING, SPR_LINE, 0, 12, S_NULL},
+	{S_HOLDBUBBLE, S_HOLDBUBBLE, SPR_SPRK, 0, 12, S_NULL},
+	{S_POWERCLASH, S_POWERCLASH, SPR_BOOM, 0, 12, S_NULL},
+	{S_GUARDBREAK, S_GUARDBREAK, SPR_BOOM, 0, 12, S_NULL},
+	{S_INVULNFLASH, S_INVULNFLASH, SPR_SPRK, 0, 8, S_NULL},
+	{S_FIREDITEM, S_FIREDITEM, SPR_SPRK, 0, 6, S_NULL},
+	{S_SPBEXPLOSION, S_SPBEXPLOSION, SPR_BOOM, 0, 20, S_NULL},
+	{S_SMOKE, S_SMOKE, SPR_SMOK, 0, 20, S_NULL},
+	{S_SMOLDERING, S_SMOLDERING, SPR_SMOK, 0, 70, S_NULL},
+	{S_BOOMEXPLODE, S_BOOMEXPLODE, SPR_BOOM, 0, 20, S_NULL},
+	{S_BOOMPARTICLE, S_BOOMPARTICLE, SPR_BOOM, 0, 16, S_NULL},
+	{S_BOSSEXPLODE, S_BOSSEXPLODE, SPR_BOOM, 0, 20, S_NULL},
+	{S_BATTLEBUMPER_BLAST, S_BATTLEBUMPER_BLAST, SPR_BOOM, 0, 16, S_NULL},
+	{S_INSTASHIELDA, S_INSTASHIELDA, SPR_SPRK, 0, 10, S_NULL},
+	{S_INSTASHIELDB, S_INSTASHIELDB, SPR_SPRK, 0, 10, S_NULL},
+	{S_CRUMBLEOBJ, S_CRUMBLEOBJ, SPR_NULL, 0, 35, S_NULL},
+	{S_RING, S_RING, SPR_RING, 0, -1, S_RING},
+	{S_FLINGRING, S_FLINGRING, SPR_RING, 0, -1, S_FLINGRING},
+	{S_ITEMCAPSULE, S_ITEMCAPSULE, SPR_CAPS, 0, -1, S_ITEMCAPSULE},
+	{S_WAVINGFLAG, S_WAVINGFLAG, SPR_FLAG, 0, -1, S_WAVINGFLAG},
+	{S_WAVINGFLAGSEG, S_WAVINGFLAGSEG, SPR_FLAG, 0, -1, S_WAVINGFLAGSEG},
+	{S_BANANA, S_BANANA, SPR_BANA, 0, -1, S_BANANA},
+	{S_BANANA_SHIELD, S_BANANA_SHIELD, SPR_BANA, 0, -1, S_BANANA_SHIELD},
+	{S_BOLZANITEM, S_BOLZANITEM, SPR_ITMO, 0, -1, S_BOLZANITEM},
+	{S_BOLZANITEM_SHIELD, S_BOLZANITEM_SHIELD, SPR_ITMO, 0, -1, S_BOLZANITEM_SHIELD},
+	{S_ZEDEROVO, S_ZEDEROVO, SPR_PROJ, 0, -1, S_ZEDEROVO},
+	{S_ZEDEROVO_SHIELD, S_ZEDEROVO_SHIELD, SPR_PROJ, 0, -1, S_ZEDEROVO_SHIELD},
+	{S_RIDU, S_RIDU, SPR_PROJ, 0, -1, S_RIDU},
+	{S_RIDU_SHIELD, S_RIDU_SHIELD, SPR_PROJ, 0, -1, S_RIDU_SHIELD},
+	{S_SSMINE_SHIELD, S_SSMINE_SHIELD, SPR_MINE, 0, -1, S_SSMINE_SHIELD},
+	{S_LANDMINE, S_LANDMINE, SPR_MINE, 0, -1, S_LANDMINE},
+	{S_SPB, S_SPB, SPR_PROJ, 0, -1, S_SPB},
+	{S_SINK_SHIELD, S_SINK_SHIELD, SPR_PROJ, 0, -1, S_SINK_SHIELD},
+	{S_DROPTARGET, S_DROPTARGET, SPR_MINE, 0, -1, S_DROPTARGET},
+	{S_DROPTARGET_SHIELD, S_DROPTARGET_SHIELD, SPR_MINE, 0, -1, S_DROPTARGET_SHIELD},
+	{S_ROCKETSNEAKER, S_ROCKETSNEAKER, SPR_PROJ, 0, -1, S_ROCKETSNEAKER},
+	{S_BUBBLESHIELDTRAP, S_BUBBLESHIELDTRAP, SPR_SHLD, 0, -1, S_BUBBLESHIELDTRAP},
+	{S_INSTAWHIP, S_INSTAWHIP, SPR_SHLD, 0, -1, S_INSTAWHIP},
+	{S_LIGHTNINGSHIELD, S_LIGHTNINGSHIELD, SPR_SHLD, 0, -1, S_LIGHTNINGSHIELD},
+	{S_FLAMESHIELDUNDERLAY, S_FLAMESHIELDUNDERLAY, SPR_SHLD, 0, -1, S_FLAMESHIELDUNDERLAY},
+	{S_TIREGREASE, S_TIREGREASE, SPR_SMOK, 0, -1, S_TIREGREASE},
+	{S_FLINGENERGY, S_FLINGENERGY, SPR_SPRK, 0, -1, S_FLINGENERGY},
+	{S_ZUDA_LEFTOVER, S_ZUDA_LEFTOVER, SPR_ITMO, 0, -1, S_ZUDA_LEFTOVER},
+	{S_FALLINGROCK, S_FALLINGROCK, SPR_ITMO, 0, -1, S_FALLINGROCK},
+	{S_DUELBOMB, S_DUELBOMB, SPR_MINE, 0, -1, S_DUELBOMB},
+	{S_VEDEVAR_CENTER, S_VEDEVAR_CENTER, SPR_ITMO, 0, -1, S_VEDEVAR_CENTER},
+	{S_SMOOTHLANDING, S_SMOOTHLANDING, SPR_LINE, 0, -1, S_SMOOTHLANDING},
+	{S_WAVEDASH, S_WAVEDASH, SPR_LINE, 0, -1, S_WAVEDASH},
+	{S_FAKESHADOW, S_FAKESHADOW, SPR_NULL, 0, -1, S_FAKESHADOW},
+	{S_GHOST, S_GHOST, SPR_NULL, 0, -1, S_GHOST},
+	{S_PARTICLE, S_PARTICLE, SPR_SPRK, 0, -1, S_PARTICLE},
+};
+// clang-format on
+
+// Named states the kart, item and course code enter.
+// clang-format off
+constexpr state_run kNamedStates[] = {
+	{S_NULL, S_NULL, SPR_NULL, 0, -1, S_NULL},
+	{S_UNKNOWN, S_UNKNOWN, SPR_UNKN, 0, -1, S_UNKNOWN},
+	{S_INVISIBLE, S_INVISIBLE, SPR_NULL, 0, -1, S_INVISIBLE},
+	// Object placement's cursor; placement writes the chosen type's picture into it.
+	{S_OBJPLACE_DUMMY, S_OBJPLACE_DUMMY, SPR_UNKN, 0, -1, S_NULL},
+	// The finish line's beam and its end posts, and the waypoint view's orbs:
+	// spawned anew every tic for the local views, each gone after one.
+	{S_FINISHBEAM1, S_FINISHBEAM1, SPR_BEAM, 0, 1, S_NULL},
+	{S_FINISHBEAMEND1, S_FINISHBEAMEND1, SPR_BEAM, 5, 1, S_NULL},
+	{S_FINISHBEAMEND2, S_FINISHBEAMEND2, SPR_BEAM, 5, 1, S_NULL},
+	{S_WAYPOINTORB, S_WAYPOINTORB, SPR_SPRK, 0, 1, S_NULL},
+	// Item boxes and ring boxes turn, three tics a step.
+	{S_RANDOMITEM1, S_RANDOMITEM12, SPR_RNDM, 0, 3, S_RANDOMITEM1},
+	{S_RINGBOX1, S_RINGBOX12, SPR_RNDM, 1, 3, S_RINGBOX1},
+	{S_ITEMICON, S_ITEMICON, SPR_ITEM, 0, -1, S_ITEMICON},
+	{S_ITEMBACKDROP, S_ITEMBACKDROP, SPR_ITMI, 0, -1, S_ITEMBACKDROP},
+	{S_ITEMCAPSULE_TOP_SIDE, S_ITEMCAPSULE_TOP_SIDE, SPR_CAPS, 1, -1, S_ITEMCAPSULE_TOP_SIDE},
+	{S_ITEMCAPSULE_BOTTOM_SIDE_AIR, S_ITEMCAPSULE_BOTTOM_SIDE_AIR, SPR_CAPS, 2, -1, S_ITEMCAPSULE_BOTTOM_SIDE_AIR},
+	{S_ITEMCAPSULE_BOTTOM_SIDE_GROUND, S_ITEMCAPSULE_BOTTOM_SIDE_GROUND, SPR_CAPS, 2, -1, S_ITEMCAPSULE_BOTTOM_SIDE_GROUND},
+	{S_FASTRING1, S_FASTRING1, SPR_RING, 0, -1, S_FASTRING1},
+	{S_RINGDEBT, S_RINGDEBT, SPR_RING, 0, -1, S_RINGDEBT},
+	{S_CHAOSEMERALD1, S_CHAOSEMERALD1, SPR_ITMO, 0, -1, S_CHAOSEMERALD1},
+	{S_FLAME, S_FLAME, SPR_FLAM, 0, -1, S_FLAME},
+	{S_SSMINE1, S_SSMINE4, SPR_MINE, 0, 3, S_SSMINE1},
+	{S_SSMINE_AIR1, S_SSMINE_AIR1, SPR_MINE, 0, -1, S_SSMINE_AIR1},
+	{S_SSMINE_DEPLOY1, S_SSMINE_DEPLOY8, SPR_MINE, 0, 2, S_SSMINE1},
+	{S_RUVAZED1, S_RUVAZED1, SPR_PROJ, 0, -1, S_RUVAZED1},
+	{S_SINK, S_SINK, SPR_PROJ, 0, -1, S_SINK},
+	{S_GARDENTOP_FLOATING, S_GARDENTOP_FLOATING, SPR_PROJ, 0, -1, S_GARDENTOP_FLOATING},
+	{S_DERURIZE_WAITING, S_DERURIZE_WAITING, SPR_PROJ, 0, -1, S_DERURIZE_WAITING},
+	{S_POGOSPRING2, S_POGOSPRING2, SPR_PROJ, 0, -1, S_POGOSPRING2},
+	{S_BUBBLESHIELD1, S_BUBBLESHIELD1, SPR_SHLD, 0, -1, S_BUBBLESHIELD1},
+	{S_FLAMESHIELD1, S_FLAMESHIELD1, SPR_SHLD, 0, -1, S_FLAMESHIELD1},
+	{S_BATTLEBUMPER1, S_BATTLEBUMPER1, SPR_ITMO, 0, -1, S_BATTLEBUMPER1},
+	{S_BATTLEBUMPER2, S_BATTLEBUMPER2, SPR_ITMO, 0, -1, S_BATTLEBUMPER2},
+	{S_BATTLEBUMPER3, S_BATTLEBUMPER3, SPR_ITMO, 0, -1, S_BATTLEBUMPER3},
+	{S_TRICKINDICATOR_UNDERLAY, S_TRICKINDICATOR_UNDERLAY, SPR_LINE, 0, -1, S_TRICKINDICATOR_UNDERLAY},
+	{S_TRICKINDICATOR_OVERLAY, S_TRICKINDICATOR_OVERLAY, SPR_LINE, 0, -1, S_TRICKINDICATOR_OVERLAY},
+	{S_TRICKINDICATOR_OVERLAY_ARROW, S_TRICKINDICATOR_OVERLAY_ARROW, SPR_LINE, 0, -1, S_TRICKINDICATOR_OVERLAY_ARROW},
+	{S_SIGN_POLE, S_SIGN_POLE, SPR_ITMO, 0, -1, S_SIGN_POLE},
+	{S_SIGN_FACE, S_SIGN_FACE, SPR_ITMO, 0, -1, S_SIGN_FACE},
+	{S_SIGN_BACK, S_SIGN_BACK, SPR_ITMO, 0, -1, S_SIGN_BACK},
+	{S_SIGN_SIDE, S_SIGN_SIDE, SPR_ITMO, 0, -1, S_SIGN_SIDE},
+	{S_SIGN_ERROR, S_SIGN_ERROR, SPR_ITMO, 0, -1, S_SIGN_ERROR},
+	// Effects of the kart: sparks, flashes, rings of light, stickers, dust and smoke.
+	{S_KARTINVULN1, S_KARTINVULN12, SPR_SPRK, 0, 1, S_NULL},
+	{S_KARTINVULNB1, S_KARTINVULNB12, SPR_SPRK, 0, 1, S_NULL},
+	{S_KARTINVLINES1, S_KARTINVLINES1, SPR_LINE, 0, 10, S_NULL},
+	{S_KLIT1, S_KLIT12, SPR_SPRK, 0, 2, S_NULL},
+	{S_KSPARK1, S_KSPARK13, SPR_SPRK, 0, 1, S_NULL},
+	{S_LZIO11, S_LZIO19, SPR_SPRK, 0, 1, S_NULL},
+	{S_LZIO21, S_LZIO29, SPR_SPRK, 0, 1, S_NULL},
+	{S_CHECKPOINT_SPARK1, S_CHECKPOINT_SPARK1, SPR_SPRK, 0, 10, S_NULL},
+	{S_DRIFTWARNSPARK1, S_DRIFTWARNSPARK1, SPR_SPRK, 0, 10, S_NULL},
+	{S_JANKSPARK1, S_JANKSPARK4, SPR_SPRK, 0, 2, S_NULL},
+	{S_GAINAX_MID1, S_GAINAX_MID1, SPR_SPRK, 0, 20, S_NULL},
+	{S_GAINAX_HUGE, S_GAINAX_HUGE, SPR_SPRK, 0, 20, S_NULL},
+	{S_GAINAX_TINY, S_GAINAX_TINY, SPR_SPRK, 0, 20, S_NULL},
+	{S_THOK, S_THOK, SPR_SPRK, 0, 8, S_NULL},
+	{S_BOOSTFLAME, S_BOOSTFLAME, SPR_SPRK, 0, 10, S_NULL},
+	{S_SMALLBUBBLE, S_SMALLBUBBLE, SPR_SPRK, 0, 35, S_NULL},
+	{S_DRAFTDUST1, S_DRAFTDUST1, SPR_DUST, 0, 10, S_NULL},
+	{S_WATERTRAIL1, S_WATERTRAIL1, SPR_TRAL, 0, 8, S_NULL},
+	{S_WATERTRAILUNDERLAY1, S_WATERTRAILUNDERLAY1, SPR_TRAL, 0, 8, S_NULL},
+	{S_OPAQUESMOKE1, S_OPAQUESMOKE1, SPR_SMOK, 0, 20, S_NULL},
+	{S_FZSLOWSMOKE1, S_FZSLOWSMOKE1, SPR_SMOK, 0, 20, S_NULL},
+	{S_XPLD1, S_XPLD1, SPR_BOOM, 0, 16, S_NULL},
+	{S_FZEROBOOM1, S_FZEROBOOM1, SPR_BOOM, 0, 16, S_NULL},
+	{S_QUICKBOOM1, S_QUICKBOOM1, SPR_BOOM, 0, 16, S_NULL},
+	{S_BUBBLESHIELDBLOWUP, S_BUBBLESHIELDBLOWUP, SPR_SHLD, 0, 10, S_NULL},
+	{S_BUBBLESHIELDWAVE1, S_BUBBLESHIELDWAVE1, SPR_SHLD, 0, 10, S_NULL},
+	{S_FLAMESHIELDDASH3, S_FLAMESHIELDDASH3, SPR_SHLD, 0, 10, S_NULL},
+	{S_FLAMESHIELDLINE1, S_FLAMESHIELDLINE1, SPR_LINE, 0, 10, S_NULL},
+	{S_KARMAFIREWORKTRAIL, S_KARMAFIREWORKTRAIL, SPR_SPRK, 0, 10, S_NULL},
+	{S_BATTLEBUMPER_EXDEBRIS2, S_BATTLEBUMPER_EXDEBRIS2, SPR_ITMO, 0, 20, S_NULL},
+};
+// clang-format on
+
+// Editor numbers, unique in 1-4095. These numbers are fixed and belong to no
+// type: 1-35 player and team starts, 600-611 item patterns, 750 slope vertex,
+// 777 and 778 copied slopes, 1705 and 1713 hoops, 760 and 761 polyobject
+// anchor and spawn point (their types come with the polyobject objects).
+// Fixed numbers of types, known to the level start, the binary map
+// conversion and the map writer: the axis things, loops, waypoints, capsules,
+// medals, the minimap's bounds, spray cans, ambient sounds, particle
+// generators, maces, flame jets and the turbine. The rest are this game's own.
+struct editor_number
+{
+	int32_t type;
+	int32_t number;
+};
+// clang-format off
+constexpr editor_number kEditorNumbers[] = {
+	// Fixed.
+	{MT_EMBLEM, 322}, {MT_AMBIENT, 700}, {MT_SPRAYCAN, 543}, {MT_PARTICLEGEN, 757}, {MT_MINIMAPBOUND, 770},
+	{MT_SKYBOX, 780}, {MT_MACEPOINT, 1104}, {MT_CHAINMACEPOINT, 1105}, {MT_CHAINPOINT, 1107},
+	{MT_FIREBARPOINT, 1109}, {MT_CUSTOMMACEPOINT, 1110}, {MT_FLAMEJET, 1300}, {MT_VERTICALFLAMEJET, 1301},
+	{MT_AXIS, 1700}, {MT_AXISTRANSFER, 1701}, {MT_AXISTRANSFERLINE, 1702},
+	{MT_WAYPOINT, 2001}, {MT_WAYPOINT_RISER, 2002}, {MT_WAYPOINT_ANCHOR, 2003}, {MT_BEAMPOINT, 2005},
+	{MT_ITEMCAPSULE, 2010}, {MT_LOOPENDPOINT, 2020}, {MT_LOOPCENTERPOINT, 2021}, {MT_BATTLECAPSULE, 2333},
+	{MT_WATERPALACETURBINE, 3400},
+	// Pickups and item things.
+	{MT_RING, 300}, {MT_RANDOMITEM, 301}, {MT_BLUESPHERE, 302}, {MT_SPHEREBOX, 303}, {MT_PAPERITEMSPOT, 304},
+	{MT_BANANA, 310}, {MT_POGOSPRING, 311}, {MT_DUELBOMB, 312}, {MT_VEDEVAR_CENTER, 313}, {MT_VORN_CRATE, 314},
+	{MT_LANDMINE, 315}, {MT_DROPTARGET, 316}, {MT_BOLZANITEM, 317},
+	// Viewpoints and markers.
+	{MT_TELEPORTMAN, 330}, {MT_ALTVIEWMAN, 331}, {MT_ANGLEMAN, 332}, {MT_CHECKPOINT_END, 333},
+	{MT_CHEATCHECK, 334}, {MT_BOTHINT, 335}, {MT_SCRIPT_THING, 336}, {MT_BOSSARENACENTER, 337},
+	{MT_BATTLEUFO_SPAWNER, 338}, {MT_TUBEWAYPOINT, 339}, {MT_ANCIENTSHRINE, 340},
+	// Course devices and hazards.
+	{MT_DASHRING, 400}, {MT_RAINBOWDASHRING, 401}, {MT_SNEAKERPANEL, 402}, {MT_SNEAKERPANELSPAWNER, 403},
+	{MT_ADVENTUREAIRBOOSTER, 404}, {MT_GGZFREEZETHRUSTER, 405}, {MT_SIDEWAYSFREEZETHRUSTER, 406},
+	{MT_SPIKE, 407}, {MT_WALLSPIKE, 408}, {MT_WALLSPIKEBASE, 409}, {MT_SMASHINGSPIKEBALL, 410}, {MT_SPEAR, 411},
+	{MT_OBRUBALL, 412}, {MT_PATROLOBRUBALL, 413}, {MT_AIROBRUBALL, 414}, {MT_ARKARROW, 415},
+	{MT_BETA_EMITTER, 416}, {MT_SSWINDOW, 417}, {MT_ICECAPBLOCK, 418}, {MT_BALLOON, 419},
+	// Scenery.
+	{MT_WAVINGFLAG1, 500}, {MT_WAVINGFLAG2, 501}, {MT_FLAME, 502}, {MT_FLAMEHOLDER, 503}, {MT_CANDLE, 504},
+	{MT_CANDLEPRICKET, 505}, {MT_JACKO1, 506}, {MT_JACKO2, 507}, {MT_JACKO3, 508}, {MT_BIGFERN, 509},
+	{MT_KELP, 510}, {MT_BIGTUMBLEWEED, 511}, {MT_LITTLETUMBLEWEED, 512}, {MT_CEZBANNER1, 513},
+	{MT_CEZBANNER2, 514}, {MT_CEZPOLE1, 515}, {MT_CEZPOLE2, 516}, {MT_DSZSTALAGMITE, 517},
+	{MT_DSZ2STALAGMITE, 518}, {MT_THZTREE, 519}, {MT_SUNBEAMPALM_STEM, 520}, {MT_HHZTREE_TOP, 521},
+	{MT_AAZTREE_HELPER, 522}, {MT_WATERDRIP, 523}, {MT_SS_LAMP, 524}, {MT_SS_HOLOGRAM_ROTATOR, 525},
+	{MT_SS_COIN_CLOUD, 526}, {MT_SS_GOBLET_CLOUD, 527}, {MT_BLZSTATUE, 528}, {MT_RANDOMAUDIENCE, 529},
+};
+// clang-format on
+
+// The kart's 29 states, S_ZUDA_STILL to S_ZUDA_DEAD: each draws the
+// character animation set of the same place in the set list (STIN ... DEAD),
+// and all but the last loop on themselves, taking the set's next frame on
+// every entry. Standing, slow and fast sets advance each tic, drifts every
+// second tic, the spin-out each tic; the dead state holds its frame.
+void FillKartStates()
+{
+	for (int32_t state = S_ZUDA_STILL; state <= S_ZUDA_DEAD; state++)
+	{
+		const bool drift = state >= S_ZUDA_DRIFT_L && state <= S_ZUDA_DRIFT_R_IN;
+		const int32_t tics = state == S_ZUDA_DEAD ? -1 : drift ? 2 : 1;
+		states[state] = state_t{SPR_PLAY, static_cast<uint32_t>(state - S_ZUDA_STILL), tics, nullptr, 0, 0, state};
+	}
+}
+
+// The kart: 16 units across each way from its centre, 48 tall, solid,
+// shootable, riding slopes and terrain, never punted; one health point (hits
+// are counted by the kart model, not by health); mass 1000 for the bumps.
+void FillKartType()
+{
+	mobjinfo_t &kart = mobjinfo[MT_PLAYER];
+	kart = Row(S_ZUDA_STILL, 16, 48, MF_SOLID | MF_SHOOTABLE | MF_SLOPE | MF_DONTPUNT | MF_APPLYTERRAIN);
+	kart.painstate = S_ZUDA_SPINOUT;
+	kart.deathstate = S_ZUDA_DEAD;
+	kart.xdeathstate = S_ZUDA_DEAD;
+	kart.mass = 1000;
+}
+
+// Fields beyond the spawn state, size and flags.
+void FillTypeDetails()
+{
+	// After-images fade out within this many tics (their fuse).
+	mobjinfo[MT_GHOST].damage = 8;
+}
+
+void FillRuns(const state_run *runs, std::size_t count)
+{
+	for (std::size_t i = 0; i < count; i++)
+	{
+		const state_run &run = runs[i];
+		for (int32_t state = run.first; state <= run.last; state++)
+			states[state] = state_t{run.sprite, run.frame, run.tics, nullptr, 0, 0,
+				state == run.last ? run.next : state + 1};
+	}
+}
+
+} // namespace
+
+void P_FillBuiltinRows()
+{
+	for (int32_t state = 0; state < S_FIRSTFREESLOT; state++)
+		states[state] = kPlaceholderState;
+	for (int32_t type = 0; type < MT_FIRSTFREESLOT; type++)
+		mobjinfo[type] = kPlaceholderType;
+	FillRuns(kNamedStates, std::size(kNamedStates));
+	FillRuns(kTypeStates, std::size(kTypeStates));
+	FillKartStates();
+	for (const type_row &row : kTypeRows)
+		mobjinfo[row.type] = row.info;
+	FillKartType();
+	FillTypeDetails();
+	for (const editor_number &entry : kEditorNumbers)
+		mobjinfo[entry.type].doomednum = entry.number;
+}

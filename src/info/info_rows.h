@@ -1,0 +1,8 @@
+// The built-in rows of the state and object-type tables.
+#pragma once
+
+// Fills the built-in states and object types (numbers below the free slots)
+// with their rows and editor numbers; the free slots are left alone.
+void P_FillBuiltinRows();
+// Fills the built-in skin colours (numbers below the free slots).
+void P_FillBuiltinColors();

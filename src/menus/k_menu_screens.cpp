@@ -1,0 +1,166 @@
+// The screens the framework names, with the routines and records it reads of
+// them. Their rows, drawers and set-up routines come with each screen's own work.
+#include "menus/k_menu_screens.h"
+
+#include "core/calltrace.h"
+#include "screen/screen.h"
+#include "menus/m_menu.h"
+
+namespace
+{
+// A screen of no rows yet: x, y, transition group and length, draw routine.
+constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nullptr)
+{
+	return menudef_t{0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, nullptr, group, tics, draw, nullptr, nullptr, nullptr,
+		nullptr, nullptr};
+}
+} // namespace
+
+// Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
+menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
+menudef_t MAIN_ProfilesDef = EmptyScreen(2, 5);
+menudef_t MainDef = EmptyScreen(1, 5, M_DrawZudaGamemodeMenu);
+menudef_t PAUSE_MainDef = EmptyScreen(1, 10);
+menudef_t PAUSE_PlaybackMenuDef = EmptyScreen(0, 0);
+menudef_t PLAY_CharSelectDef = EmptyScreen(2, 5);
+menudef_t PLAY_CupSelectDef = EmptyScreen(2, 5);
+menudef_t PLAY_LevelSelectDef = EmptyScreen(2, 5);
+menudef_t PLAY_TimeAttackDef = EmptyScreen(2, 5);
+menudef_t PLAY_TAReplayDef = EmptyScreen(2, 5);
+menudef_t PLAY_MP_OptSelectDef = EmptyScreen(4, 5);
+menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
+menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
+
+optionsmenu_t optionsmenu;
+challengesmenu_t challengesmenu;
+levellist_t levellist, restorelevellist;
+uint8_t setup_numplayers = 0;
+
+void M_ResetMenuScreens()
+{
+	for (menudef_t *screen : {&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef,
+			 &PLAY_CharSelectDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef, &PLAY_TimeAttackDef, &PLAY_TAReplayDef,
+			 &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef})
+	{
+		screen->lastitem = 0;
+		screen->previous = nullptr;
+	}
+	optionsmenu = {};
+	challengesmenu = {};
+	levellist = restorelevellist = {};
+	setup_numplayers = 0;
+}
+
+// Stand-in (menus): shows the pause screen as it is; the pause menu's work chooses its rows first.
+void M_OpenPauseMenu()
+{
+	CallTrace_Note("M_OpenPauseMenu");
+	currentMenu = &PAUSE_MainDef;
+	itemOn = 0;
+}
+
+// Stand-in (menus): notes the call; the time-attack screens restart the run.
+void M_TryAgain(int32_t choice)
+{
+	CallTrace_Note("M_TryAgain", "%d", choice);
+}
+
+// Stand-in (menus): stops waiting; the control setup binds the event to its control.
+void M_MapProfileControl(inputevent_t *)
+{
+	CallTrace_Note("M_MapProfileControl");
+	optionsmenu.bind_timer = 0;
+}
+
+// Stand-in (menus): clears the options record; the options screens reset their own state too.
+void M_ResetOptions()
+{
+	optionsmenu = {};
+}
+
+// Stand-in (menus): no challenges screen yet, so the asked screen comes first.
+menudef_t *M_InterruptMenuWithChallenges(menudef_t *menu)
+{
+	return menu;
+}
+
+// Stand-in (menus): notes the call; the extras screen builds its rows.
+void M_InitExtras(int32_t choice)
+{
+	CallTrace_Note("M_InitExtras", "%d", choice);
+}
+
+// Stand-in (menus): notes the call; the online option screen sets itself up.
+void M_MPOptSelectInit(int32_t choice)
+{
+	CallTrace_Note("M_MPOptSelectInit", "%d", choice);
+}
+
+// Stand-in (menus): notes the call; the game-mode screen hides the modes not open yet.
+void M_SetupGametypeMenu(int32_t choice)
+{
+	CallTrace_Note("M_SetupGametypeMenu", "%d", choice);
+}
+
+// Stand-in (menus): notes the call; the race screen sets up its rows.
+void M_SetupRaceMenu(int32_t choice)
+{
+	CallTrace_Note("M_SetupRaceMenu", "%d", choice);
+}
+
+// Stand-in (menus): notes the call; the difficulty screen sets up its rows.
+void M_SetupDifficultyOptions(bool cupmode)
+{
+	CallTrace_Note("M_SetupDifficultyOptions", "%d", cupmode ? 1 : 0);
+}
+
+// Stand-in (menus): the list counts as rebuilt when it names a return screen; the level list builds it.
+bool M_LevelListFromGametype(int16_t)
+{
+	return levellist.backmenu != nullptr;
+}
+
+// Stand-in (menus): notes the call; the time-attack screen prepares its ghosts.
+void M_PrepareTimeAttack(int32_t choice)
+{
+	CallTrace_Note("M_PrepareTimeAttack", "%d", choice);
+}
+
+// Stand-in (menus): notes the call; the play screen hides the modes not open yet.
+void M_SetupPlayMenu(int32_t choice)
+{
+	CallTrace_Note("M_SetupPlayMenu", "%d", choice);
+}
+
+// Stand-in (menus): notes the call; the quit screen asks whether to quit.
+void M_QuitYRVO(int32_t choice)
+{
+	CallTrace_Note("M_QuitYRVO", "%d", choice);
+}
+
+// Stand-in (menus): the first-run music is never ready; the first-run screen decides it.
+bool M_GonerMusicPlayable()
+{
+	return false;
+}
+
+// Stand-in (menus): notes the call; the first-run background moves its clock on.
+void M_GonerBGImplyPassageOfTime()
+{
+	CallTrace_Note("M_GonerBGImplyPassageOfTime");
+}
+
+// Stand-in (menus): does nothing; the first-run background ticks its animation.
+void M_GonerBGTick() {}
+
+// Stand-in (menus): a black screen; the first-run background draws its scenery.
+void M_DrawGonerBack()
+{
+	V_DrawFill(0, 0, 320, 200, 31);
+}
+
+// Stand-in (menus): the sound test never plays; its screen reports it.
+bool M_SoundTestPlaying()
+{
+	return false;
+}

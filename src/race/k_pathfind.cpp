@@ -1,0 +1,294 @@
+#include "race/k_pathfind.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "console/console.h"
+#include "core/z_zone.h"
+#include "race/k_bheap.h"
+#include "sdl/i_system.h"
+
+namespace
+{
+
+constexpr size_t kNone = SIZE_MAX;
+constexpr size_t kDefaultCapacity = 8;
+
+// The nodes of one search, addressed by index so that growing the store
+// leaves every reference to a node (open set, closed set, came-from) valid.
+// The open set's item data is the node's index plus one.
+struct SearchStore
+{
+	std::vector<pathnode_t> nodes; // their camefrom stays null
+	std::vector<size_t> camefrom;  // kNone for the start
+	std::vector<bool> closed;
+	std::unordered_map<void *, size_t> bydata;
+	size_t closedcount = 0;
+};
+
+// The search that the heap's callback reaches; a search started from inside
+// a callback saves and puts back the one around it.
+SearchStore *g_activesearch = nullptr;
+
+void *HeapData(size_t index)
+{
+	return reinterpret_cast<void *>(static_cast<uintptr_t>(index + 1));
+}
+
+size_t StoreIndex(const void *data)
+{
+	return static_cast<size_t>(reinterpret_cast<uintptr_t>(data)) - 1;
+}
+
+void StoreHeapIndex(void *data, size_t newindex)
+{
+	K_NodeUpdateHeapIndex(&g_activesearch->nodes[StoreIndex(data)], newindex);
+}
+
+bool Refuse(const char *message)
+{
+	CONS_Debug(DBG_GAMELOGIC, "%s", message);
+	CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: Pathfinding setup is not valid.\n");
+	return false;
+}
+
+bool HasConnections(const pathrequest_t *request, void *data, const char *nullmessage, const char *nonemessage)
+{
+	size_t count = 0;
+	if (!request->getconnectednodes(data, &count))
+		return Refuse(nullmessage);
+	if (count == 0)
+		return Refuse(nonemessage);
+	return true;
+}
+
+bool RequestValid(const pathresult_t *result, const pathrequest_t *request)
+{
+	if (!result)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL path in K_PathfindAStar.\n");
+		return false;
+	}
+	if (!request)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL pathfindsetup in K_PathfindAStar.\n");
+		return false;
+	}
+	const std::pair<bool, const char *> checks[] = {
+		{request->startnodedata != nullptr, "Pathfindsetup has NULL startnodedata.\n"},
+		{request->endnodedata != nullptr, "Pathfindsetup has NULL endnodedata.\n"},
+		{request->getconnectednodes != nullptr, "Pathfindsetup has NULL getconnectednodes function.\n"},
+		{request->getconnectioncosts != nullptr, "Pathfindsetup has NULL getconnectioncosts function.\n"},
+		{request->getheuristic != nullptr, "Pathfindsetup has NULL getheuristic function.\n"},
+		{request->gettraversable != nullptr, "Pathfindsetup has NULL gettraversable function.\n"},
+		{request->getfinished != nullptr, "Pathfindsetup has NULL getfinished function.\n"},
+	};
+	for (const auto &[ok, message] : checks)
+		if (!ok)
+			return Refuse(message);
+	return HasConnections(request, request->startnodedata,
+			   "K_PathfindSetupValid: Source node returned NULL connecting nodes.\n",
+			   "K_PathfindSetupValid: Source node has 0 connecting nodes.\n") &&
+		HasConnections(request, request->endnodedata,
+			"K_PathfindSetupValid: End node returned NULL connecting nodes.\n",
+			"K_PathfindSetupValid: End node has 0 connecting nodes.\n");
+}
+
+class Search
+{
+public:
+	explicit Search(pathrequest_t *request) : request_(request), outer_(g_activesearch)
+	{
+		for (size_t *capacity : {&request->opensetcapacity, &request->closedsetcapacity, &request->nodesarraycapacity})
+			if (*capacity == 0)
+				*capacity = kDefaultCapacity;
+		store_.nodes.reserve(request->nodesarraycapacity);
+		store_.camefrom.reserve(request->nodesarraycapacity);
+		store_.closed.reserve(request->nodesarraycapacity);
+		store_.bydata.reserve(request->nodesarraycapacity);
+		K_BHeapInit(&openset_, request->opensetcapacity);
+		g_activesearch = &store_;
+	}
+	~Search()
+	{
+		K_BHeapFree(&openset_);
+		g_activesearch = outer_;
+	}
+	Search(const Search &) = delete;
+	Search &operator=(const Search &) = delete;
+
+	bool Run(pathresult_t *result)
+	{
+		void *start = request_->startnodedata;
+		Open(start, kNone, 0);
+		while (openset_.count > 0)
+		{
+			minheapitem_t popped{};
+			K_BHeapPop(&openset_, &popped);
+			const size_t current = StoreIndex(popped.data);
+			if (request_->getfinished(&store_.nodes[current], request_))
+				return Reconstruct(result, current);
+			Close(current);
+			Expand(current);
+		}
+		return false;
+	}
+
+private:
+	void Close(size_t index)
+	{
+		if (store_.closedcount == request_->closedsetcapacity)
+			request_->closedsetcapacity *= 2;
+		store_.closed[index] = true;
+		store_.closedcount++;
+	}
+
+	void Open(void *data, size_t from, uint32_t gscore)
+	{
+		if (store_.nodes.size() == request_->nodesarraycapacity)
+		{
+			request_->nodesarraycapacity *= 2;
+			store_.nodes.reserve(request_->nodesarraycapacity);
+		}
+		const size_t index = store_.nodes.size();
+		const uint32_t hscore = request_->getheuristic(data, request_->endnodedata);
+		store_.nodes.push_back({kNone, data, nullptr, gscore, hscore});
+		store_.camefrom.push_back(from);
+		store_.closed.push_back(false);
+		store_.bydata.emplace(data, index);
+		K_BHeapPush(&openset_, HeapData(index), gscore + hscore, StoreHeapIndex);
+	}
+
+	void Expand(size_t current)
+	{
+		void *data = store_.nodes[current].nodedata;
+		size_t count = 0;
+		void **connected = request_->getconnectednodes(data, &count);
+		const uint32_t *costs = request_->getconnectioncosts(data);
+		if (!connected)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: A Node returned NULL connecting node data.\n");
+			return;
+		}
+		if (!costs)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: A Node returned NULL connecting node costs.\n");
+			return;
+		}
+		for (size_t i = 0; i < count; i++)
+			Relax(current, connected[i], costs[i]);
+	}
+
+	void Relax(size_t current, void *next, uint32_t cost)
+	{
+		if (!next)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: A Node has a NULL connecting node.\n");
+			return;
+		}
+		pathnode_t &from = store_.nodes[current];
+		if (!request_->gettraversable(next, from.nodedata))
+			return;
+		const uint32_t gscore = from.gscore + cost;
+		const auto known = store_.bydata.find(next);
+		if (known == store_.bydata.end())
+		{
+			Open(next, current, gscore);
+			return;
+		}
+		const size_t index = known->second;
+		pathnode_t &node = store_.nodes[index];
+		if (store_.closed[index] || gscore >= node.gscore)
+			return;
+		node.gscore = gscore;
+		store_.camefrom[index] = current;
+		const size_t slot = K_BHeapContains(&openset_, HeapData(index), node.heapindex);
+		if (slot == kNone)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: A Node is not in either set.\n");
+			return;
+		}
+		K_UpdateBHeapItemValue(&openset_.array[slot], node.hscore + node.gscore);
+	}
+
+	bool Reconstruct(pathresult_t *result, size_t last)
+	{
+		K_FreePath(result);
+		size_t count = 0;
+		for (size_t i = last; i != kNone; i = store_.camefrom[i])
+			count++;
+		pathnode_t *array = static_cast<pathnode_t *>(Z_Calloc(count * sizeof(pathnode_t), ZT_STATIC, nullptr));
+		if (!array)
+			I_Error("K_ReconstructPath: Out of memory.");
+		size_t slot = count;
+		for (size_t i = last; i != kNone; i = store_.camefrom[i])
+			array[--slot] = store_.nodes[i];
+		for (size_t k = 1; k < count; k++)
+			array[k].camefrom = &array[k - 1];
+		result->array = array;
+		result->numnodes = count;
+		result->totaldist = store_.nodes[last].gscore;
+		return true;
+	}
+
+	pathrequest_t *request_;
+	SearchStore *outer_;
+	SearchStore store_;
+	minheap_t openset_{};
+};
+
+} // namespace
+
+void K_NodeUpdateHeapIndex(pathnode_t *node, size_t newindex)
+{
+	if (!node)
+	{
+		CONS_Debug(DBG_GAMELOGIC, "NULL node in K_NodeUpdateHeapIndex.\n");
+		return;
+	}
+	node->heapindex = newindex;
+}
+
+void K_FreePath(pathresult_t *result)
+{
+	if (!result)
+		return;
+	if (result->array)
+		Z_Free(result->array);
+	*result = {};
+}
+
+bool K_ReconstructPath(pathresult_t *result, const pathnode_t *destination)
+{
+	if (!result)
+		return false;
+	K_FreePath(result);
+	if (!destination)
+		return false;
+	size_t count = 0;
+	for (const pathnode_t *node = destination; node; node = node->camefrom)
+		count++;
+	pathnode_t *array = static_cast<pathnode_t *>(Z_Calloc(count * sizeof(pathnode_t), ZT_STATIC, nullptr));
+	if (!array)
+		I_Error("K_ReconstructPath: Out of memory.");
+	size_t slot = count;
+	for (const pathnode_t *node = destination; node; node = node->camefrom)
+		array[--slot] = *node;
+	for (size_t k = 0; k < count; k++)
+		array[k].camefrom = k ? &array[k - 1] : nullptr;
+	result->array = array;
+	result->numnodes = count;
+	result->totaldist = destination->gscore;
+	return true;
+}
+
+bool K_PathfindAStar(pathresult_t *result, pathrequest_t *request)
+{
+	if (!RequestValid(result, request))
+		return false;
+	const pathnode_t start{kNone, request->startnodedata, nullptr, 0, 0};
+	if (request->getfinished(&start, request))
+		return K_ReconstructPath(result, &start);
+	Search search(request);
+	return search.Run(result);
+}

@@ -1,0 +1,70 @@
+// The menu tests' world: default controls pressed through the keyboard device,
+// small screen tables of their own, and the menu opened on one of them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/inputevent.h"
+#include "game/g_game.h"
+#include "game/g_input.h"
+#include "menus/k_menu_screens.h"
+#include "menus/m_menu.h"
+#include "state/g_state.h"
+#include "support/test_world.h"
+
+class MenuWorld : public TestWorld
+{
+protected:
+	MenuWorld()
+	{
+		G_DefineDefaultControls();
+		for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
+			G_ApplyControlScheme(p, gamecontroldefault);
+	}
+	~MenuWorld() override
+	{
+		G_ResetAllDeviceGameKeyDown();
+		G_SetGamestate(GS_NULL);
+	}
+
+	// A key of the keyboard goes down or up, as the event loop hands it on.
+	static void Key(int32_t key, bool down)
+	{
+		inputevent_t ev;
+		ev.type = down ? ev_keydown : ev_keyup;
+		ev.data1 = key;
+		G_MapEventsToControls(&ev);
+	}
+	// Samples player 0's menu command from what is held now.
+	static void Sample() { M_UpdateMenuCMD(0, false); }
+	// One press: the key goes down and is sampled, then up.
+	static void Press(int32_t key)
+	{
+		Key(key, true);
+		Sample();
+		Key(key, false);
+	}
+
+	// Opens the menu over a level on a screen, as the pause menu does.
+	static void OpenOn(menudef_t *screen)
+	{
+		G_SetGamestate(GS_LEVEL);
+		M_StartControlPanel();
+		ASSERT_TRUE(menuactive);
+		M_SetupNextMenu(screen, true);
+		for (menuplayercmd_t &cmd : menucmd)
+			cmd.delay = 0;
+	}
+
+	// The sound numbers started since the trace began.
+	static std::vector<int32_t> Sounds()
+	{
+		std::vector<int32_t> sounds;
+		for (const std::string &detail : CallTrace_Details("S_StartSound"))
+			sounds.push_back(std::stoi(detail));
+		return sounds;
+	}
+};

@@ -1,0 +1,525 @@
+// The lock-step exchange over the fake driver: the real server with a client
+// double played by the test, the real client with a server double, and the
+// runner's edge cases.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "console/cvar_table.h"
+#include "core/i_time.h"
+#include "game/g_game.h"
+#include "net/d_clisrv.h"
+#include "net/d_net.h"
+#include "net/d_netxcmd.h"
+#include "net/d_packet.h"
+#include "net/fake_net_driver.h"
+#include "playsim/d_player.h"
+#include "state/g_state.h"
+#include "support/engine_states.h"
+#include "support/test_world.h"
+#include "net/netcmd_test_util.h"
+
+namespace unity_net_tic_exchange_test
+{
+
+namespace
+{
+using yrvo::test::datagram_t;
+using yrvo::test::FakeNetDriver;
+
+constexpr netxcmd_t XD_PROBE = static_cast<netxcmd_t>(40);
+// The tics the probe command ran before, by its payload byte.
+std::multimap<uint8_t, uint32_t> proberuns;
+void ReceiveProbe(const uint8_t **p, const uint8_t *end, int32_t)
+{
+	if (*p < end)
+		proberuns.insert({*(*p)++, gametic});
+}
+
+TEST(ExpandTics, WidensALowByteToTheNearestTic)
+{
+	EXPECT_EQ(ExpandTics(0x05, 0x1FE), 0x205u);
+	EXPECT_EQ(ExpandTics(0xF0, 0x210), 0x1F0u);
+	EXPECT_EQ(ExpandTics(0x50, 0x110), 0x150u) << "exactly 64 ahead is not adjusted";
+	EXPECT_EQ(ExpandTics(0x10, 0x150), 0x110u) << "exactly 64 behind is not adjusted";
+	EXPECT_EQ(ExpandTics(0x51, 0x110), 0x051u);
+}
+
+class TicExchange : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		savedtime_ = g_time.time;
+		g_time.time = 100;
+		proberuns.clear();
+		RegisterNetXCmd(XD_PROBE, ReceiveProbe);
+		yrvo::test::JoinPlayer(0);
+		gamestate = GS_DEDICATEDSERVER;
+	}
+	void TearDown() override
+	{
+		RegisterNetXCmd(XD_PROBE, nullptr);
+		g_time.time = savedtime_;
+		TestWorld::TearDown();
+	}
+
+	// One clock tic (or more), then the runner.
+	static void Step(uint32_t tics = 1)
+	{
+		FakeNetDriver::Advance(tics);
+		TryRunTics(static_cast<int32_t>(tics));
+	}
+
+	// Node 1 joins this server with player 1.
+	static void ConnectClient()
+	{
+		yrvo::test::JoinPlayer(1);
+		nodeingame[1] = true;
+		nodetoplayer[0][1] = 1;
+		playernode[1] = 1;
+		nettics[1] = supposedtics[1] = gametic;
+		freezetimeout[1] = I_GetTime() + connectiontimeout;
+	}
+
+	FakeNetDriver wire;
+
+private:
+	uint32_t savedtime_ = 0;
+};
+
+// What a client sends: its tic, the first tic it lacks, a command.
+std::vector<uint8_t> ClientCmd(uint32_t tic, uint32_t needed, const ticcmd_t &cmd, int16_t consistency = 0)
+{
+	clientcmd_t c{};
+	c.client_tic = static_cast<uint8_t>(tic);
+	c.resendfrom = static_cast<uint8_t>(needed);
+	c.consistancy = consistency;
+	c.cmds[0] = cmd;
+	std::vector<uint8_t> payload(64);
+	payload.resize(EncodeClientCmd(PT_CLIENTCMD, c, payload.data(), payload.size()));
+	return payload;
+}
+
+uint32_t CountArrived(const std::map<uint32_t, std::vector<ticcmd_t>> &ran, int32_t slot)
+{
+	uint32_t count = 0;
+	for (const auto &[tic, cmds] : ran)
+		count += (cmds[slot].flags & TCF_ARRIVED) != 0;
+	return count;
+}
+
+TEST_F(TicExchange, AServerMakesOneTicAfterAStallAndRepeatsAMissingCommandAsLoss)
+{
+	ConnectClient();
+	ticcmd_t cmd{};
+	cmd.forwardmove = 25;
+	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(0, 0, cmd));
+	Step();
+	ASSERT_EQ(gametic, 1u);
+	EXPECT_EQ(netcmds[0][1].forwardmove, 25);
+	EXPECT_TRUE(netcmds[0][1].flags & TCF_ARRIVED);
+
+	// A stall: one tic is made; the client's command is repeated.
+	Step(6);
+	EXPECT_EQ(gametic, 2u);
+	EXPECT_EQ(netcmds[1][1].forwardmove, 25);
+	EXPECT_FALSE(netcmds[1][1].flags & TCF_ARRIVED);
+
+	// The loss shows in the next ping table the server sends.
+	netgame = true;
+	serverrunning = true;
+	wire.sent.clear();
+	for (int32_t i = 0; i < 8; i++)
+		Step();
+	bool seen = false;
+	for (const datagram_t &d : wire.TakeSent(1))
+	{
+		pingtable_t table;
+		if (d.type() != PT_PING || !DecodePingTable(d.packet().payload, d.payloadlength(), table))
+			continue;
+		seen = true;
+		EXPECT_GT(table.packetloss[1], 0u) << "the tics since the stall invented the command";
+		EXPECT_EQ(table.packetloss[0], 0u) << "the server's own player";
+	}
+	EXPECT_TRUE(seen);
+}
+
+TEST_F(TicExchange, TheServerSendsTicsWithTheirNetCommandsToEachClient)
+{
+	ConnectClient();
+	const uint8_t probe = 7;
+	SendNetXCmd(XD_PROBE, &probe, 1);
+	Step();
+	Step();
+	std::vector<datagram_t> sent = wire.TakeSent(1);
+	ASSERT_FALSE(sent.empty());
+	std::map<uint32_t, std::vector<uint8_t>> blocks;
+	for (const datagram_t &d : sent)
+	{
+		ASSERT_EQ(d.type(), PT_SERVERTICS);
+		const ServerTicsReader tics(d.packet().payload, d.payloadlength());
+		ASSERT_TRUE(tics.ok());
+		EXPECT_EQ(tics.header().numslots, 2);
+		for (int32_t t = 0; t < tics.header().numtics; t++)
+			tics.blocks(t, [&](uint8_t player, const uint8_t *bytes, uint16_t length) {
+				blocks[tics.header().firsttic + t] = {player, bytes[0], length > 1 ? bytes[1] : uint8_t{0}};
+			});
+	}
+	ASSERT_EQ(blocks.size(), 1u);
+	EXPECT_EQ(blocks.begin()->first, 0u);
+	EXPECT_EQ(blocks.begin()->second, (std::vector<uint8_t>{0, XD_PROBE, 7}));
+	EXPECT_EQ(proberuns.count(7), 1u);
+	EXPECT_EQ(proberuns.find(7)->second, 0u);
+}
+
+TEST_F(TicExchange, ANetCommandFromAClientIsPlacedInTheTicBeingMade)
+{
+	ConnectClient();
+	Step();
+	const uint8_t bytes[2] = {XD_PROBE, 9};
+	std::vector<uint8_t> payload(4);
+	payload.resize(EncodeTextCmd(bytes, 2, payload.data(), payload.size()));
+	wire.Deliver(1, PT_TEXTCMD, 1, 0, payload);
+	// An empty one and one claiming more than it carries are refused.
+	wire.Deliver(1, PT_TEXTCMD, 2, 0, {0, 0});
+	wire.Deliver(1, PT_TEXTCMD, 3, 0, {5, 0, XD_PROBE});
+	Step();
+	EXPECT_EQ(proberuns.count(9), 1u);
+	EXPECT_EQ(proberuns.find(9)->second, 1u);
+	// The refused ones count as not received: their resends are taken.
+	wire.Deliver(1, PT_TEXTCMD, 2, 0, payload);
+	Step();
+	EXPECT_EQ(proberuns.count(9), 2u);
+}
+
+TEST_F(TicExchange, OutOfRangeCommandsAndAWrongConsistencyKick)
+{
+	ConnectClient();
+	Step();
+	struct Case
+	{
+		int8_t forward;
+		int16_t turning;
+		bool kicked;
+	};
+	for (const Case &c : {Case{50, 800, false}, Case{51, 0, true}, Case{-51, 0, true}, Case{0, -801, true}})
+	{
+		netxcmd_sent.clear();
+		ticcmd_t cmd{};
+		cmd.forwardmove = c.forward;
+		cmd.turning = c.turning;
+		wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, cmd));
+		yrvo::test::Captured([] { GetPackets(); });
+		EXPECT_EQ(!netxcmd_sent.empty(), c.kicked) << int{c.forward} << " " << c.turning;
+	}
+
+	// In a level, a client whose value for a tic differs from the server's is kicked.
+	netxcmd_sent.clear();
+	gamestate = GS_LEVEL;
+	consistancy[gametic % BACKUPTICS] = 1234;
+	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, 1234));
+	GetPackets();
+	EXPECT_TRUE(netxcmd_sent.empty());
+	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, 4321));
+	GetPackets();
+	gamestate = GS_DEDICATEDSERVER;
+	ASSERT_EQ(netxcmd_sent.size(), 1u);
+	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
+}
+
+TEST_F(TicExchange, ServerTicsFromAClientOrAQuitCostThePlayer)
+{
+	ConnectClient();
+	Step();
+	netxcmd_sent.clear();
+	wire.Deliver(1, PT_SERVERTICS, 0, 0, {0, 0, 1});
+	yrvo::test::Captured([] { GetPackets(); });
+	ASSERT_EQ(netxcmd_sent.size(), 1u);
+	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
+
+	netxcmd_sent.clear();
+	wire.Deliver(1, PT_CLIENTQUIT, 1, 0);
+	GetPackets();
+	ASSERT_EQ(netxcmd_sent.size(), 1u);
+	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_PLAYER_QUIT}));
+	EXPECT_FALSE(nodeingame[1]);
+}
+
+// The client side of a lock-step game, played by the test: it takes the
+// server's tics in, "runs" them by recording their commands and net-command
+// blocks, and sends its own command and net commands back.
+class ClientDouble
+{
+public:
+	explicit ClientDouble(FakeNetDriver &wire) : wire_(wire) {}
+
+	void Receive()
+	{
+		for (const datagram_t &d : wire_.TakeSent(1))
+		{
+			if (d.packet().ackreturn && d.packet().ackreturn == textack_)
+				pendingtext_.clear();
+			if (d.type() != PT_SERVERTICS)
+				continue;
+			const ServerTicsReader tics(d.packet().payload, d.payloadlength());
+			ASSERT_TRUE(tics.ok());
+			const uint32_t start = ExpandTics(tics.header().firsttic, neededtic_);
+			const uint32_t end = start + tics.header().numtics;
+			if (!(start <= neededtic_ && neededtic_ < end))
+				continue;
+			for (uint32_t t = neededtic_; t < end; t++)
+			{
+				const int32_t i = static_cast<int32_t>(t - start);
+				for (int32_t slot = 0; slot < tics.header().numslots; slot++)
+					ran[t].push_back(tics.command(i, slot));
+				tics.blocks(i, [&](uint8_t, const uint8_t *bytes, uint16_t length) {
+					for (uint16_t k = 0; k + 1 < length; k += 2)
+						if (bytes[k] == XD_PROBE)
+							proberuns.insert({bytes[k + 1], t});
+				});
+			}
+			neededtic_ = end;
+		}
+	}
+
+	void Send()
+	{
+		ticcmd_t cmd{};
+		cmd.forwardmove = static_cast<int8_t>(neededtic_ % 50);
+		cmd.turning = static_cast<int16_t>(neededtic_ * 3 % 800);
+		cmd.flags = TCF_ARRIVED;
+		wire_.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(neededtic_, neededtic_, cmd));
+		if (!pendingtext_.empty())
+			wire_.Deliver(1, PT_TEXTCMD, textack_, 0, pendingtext_);
+	}
+
+	void Queue(uint8_t probe)
+	{
+		const uint8_t bytes[2] = {XD_PROBE, probe};
+		pendingtext_.resize(4);
+		EncodeTextCmd(bytes, 2, pendingtext_.data(), pendingtext_.size());
+		textack_++;
+	}
+
+	uint32_t needed() const { return neededtic_; }
+	std::map<uint32_t, std::vector<ticcmd_t>> ran;
+	std::multimap<uint8_t, uint32_t> proberuns;
+
+private:
+	FakeNetDriver &wire_;
+	uint32_t neededtic_ = 0;
+	std::vector<uint8_t> pendingtext_;
+	uint8_t textack_ = 0;
+};
+
+TEST_F(TicExchange, AServerAndAClientRunTheSameTicsAtTenPercentLoss)
+{
+	ConnectClient();
+	ClientDouble client(wire);
+	wire.faults.loss = 10;
+	wire.sendloss = 10;
+	std::map<uint32_t, std::vector<ticcmd_t>> serverran;
+	uint32_t serverqueued = 0;
+	while (gametic < 700)
+	{
+		client.Send();
+		Step();
+		for (uint32_t t = serverran.empty() ? 0 : serverran.rbegin()->first + 1; t < gametic; t++)
+			serverran[t] = {netcmds[t % BACKUPTICS][0], netcmds[t % BACKUPTICS][1]};
+		client.Receive();
+		if (gametic == 100 && !serverqueued)
+		{
+			serverqueued = gametic;
+			const uint8_t probe = 0x17;
+			SendNetXCmd(XD_PROBE, &probe, 1);
+		}
+		if (gametic == 200)
+			client.Queue(0x42);
+	}
+	// The wire heals; the client catches up with what was lost.
+	wire.faults.loss = wire.sendloss = 0;
+	for (int32_t i = 0; i < 64 && client.needed() < gametic; i++)
+	{
+		client.Send();
+		Step();
+		client.Receive();
+	}
+	ASSERT_GE(client.needed(), 700u);
+	for (uint32_t t = 0; t < 700; t++)
+	{
+		ASSERT_EQ(client.ran[t].size(), 2u) << t;
+		for (int32_t slot = 0; slot < 2; slot++)
+			ASSERT_EQ(std::memcmp(&client.ran[t][slot], &serverran[t][slot], sizeof(ticcmd_t)), 0)
+				<< "tic " << t << " slot " << slot;
+	}
+	EXPECT_GT(CountArrived(serverran, 1), 500u) << "most of the client's commands got through";
+	EXPECT_LT(CountArrived(serverran, 1), 700u) << "some were lost and repeated";
+
+	// Each net command ran once, before the same tic on both machines; the
+	// server's own one before the tic after the one it was queued in.
+	for (uint8_t probe : {uint8_t{0x17}, uint8_t{0x42}})
+	{
+		ASSERT_EQ(proberuns.count(probe), 1u) << int{probe};
+		ASSERT_EQ(client.proberuns.count(probe), 1u) << int{probe};
+		EXPECT_EQ(proberuns.find(probe)->second, client.proberuns.find(probe)->second) << int{probe};
+	}
+	EXPECT_EQ(proberuns.find(0x17)->second, serverqueued);
+	EXPECT_GE(proberuns.find(0x42)->second, 200u);
+}
+
+TEST_F(TicExchange, PingListsPlayersOneToFifteenFastestFirst)
+{
+	yrvo::test::JoinPlayers(4);
+	const uint32_t pings[4] = {5, 12, 3, 0};
+	const char *names[4] = {"host", "alpha", "bo", "c"};
+	for (int32_t i = 0; i < 4; i++)
+	{
+		playerpingtable[i] = pings[i];
+		std::snprintf(player_names[i], sizeof player_names[i], "%s", names[i]);
+	}
+	const std::string printed = yrvo::test::Captured([] { Command_Ping_f(); });
+	EXPECT_EQ(printed,
+		"03 : c       0 frames (  0 ms)\n"
+		"02 : bo      3 frames ( 85 ms)\n"
+		"01 : alpha  12 frames (342 ms)\n");
+	server = false;
+	consoleplayer = 2;
+	const std::string client = yrvo::test::Captured([] { Command_Ping_f(); });
+	EXPECT_NE(client.find("\nYour ping is 3 frames (85 ms)\n"), std::string::npos) << client;
+	server = true;
+}
+
+// The client side: this machine joined a server on node 1.
+class TicExchangeClient : public TicExchange
+{
+protected:
+	void SetUp() override
+	{
+		TicExchange::SetUp();
+		server = false;
+		netgame = true;
+		servernode = 1;
+		nodeingame[1] = true;
+		g_localplayers[0] = consoleplayer = 1;
+		yrvo::test::JoinPlayer(1);
+		addedtogame = true;
+	}
+
+	// A server-tics packet of count tics from first, for 2 slots.
+	void SendTics(uint32_t first, uint8_t count, int8_t forward = 0)
+	{
+		std::vector<uint8_t> payload(MAXPACKETPAYLOAD);
+		ByteWriter out(payload.data(), payload.size());
+		out.u8(static_cast<uint8_t>(first));
+		out.u8(count);
+		out.u8(2);
+		ticcmd_t cmd{};
+		cmd.forwardmove = forward;
+		for (int32_t i = 0; i < count * 2; i++)
+			WriteTiccmd(out, cmd);
+		for (int32_t i = 0; i < count; i++)
+			out.u8(0);
+		payload.resize(out.pos());
+		wire.Deliver(1, PT_SERVERTICS, 0, 0, payload);
+	}
+};
+
+TEST_F(TicExchangeClient, AClientRunsOnlyTheTicsTheServerSentAndCatchesUpFiveAtATime)
+{
+	Step();
+	EXPECT_EQ(gametic, 0u) << "nothing arrived";
+	const std::vector<datagram_t> sent = wire.TakeSent(1);
+	ASSERT_FALSE(sent.empty());
+	EXPECT_EQ(sent.back().type(), PT_CLIENTCMD);
+
+	SendTics(0, 20, 12);
+	Step(600);
+	EXPECT_EQ(neededtic, 20u);
+	EXPECT_EQ(gametic, 20u) << "outside a level every received tic runs";
+	EXPECT_EQ(netcmds[3][1].forwardmove, 12);
+
+	// A packet whose tics are all run already is out of bounds; a later one
+	// with a gap marks the next command as missing tics.
+	SendTics(0, 5);
+	SendTics(30, 5);
+	Step();
+	EXPECT_EQ(gametic, 20u);
+	EXPECT_TRUE(cl_packetmissed);
+	const std::vector<datagram_t> after = wire.TakeSent(1);
+	ASSERT_FALSE(after.empty());
+	EXPECT_EQ(after.back().type(), PT_CLIENTMIS);
+}
+
+TEST_F(TicExchangeClient, MalformedServerTicsAreDroppedWhole)
+{
+	// 17 slots, and a count that runs past the payload.
+	wire.Deliver(1, PT_SERVERTICS, 0, 0, std::vector<uint8_t>{0, 1, 17});
+	wire.Deliver(1, PT_SERVERTICS, 0, 0, std::vector<uint8_t>{0, 3, 1, 0, 0});
+	Step();
+	EXPECT_EQ(neededtic, 0u);
+	EXPECT_EQ(gametic, 0u);
+}
+
+// A client in a level of its own, fed tics by a server double on node 1.
+class ClientInALevel : public RaceArchiveTest
+{
+protected:
+	void SetUp() override
+	{
+		RaceArchiveTest::SetUp();
+		savedtime_ = g_time.time;
+		g_time.time = 100;
+		CV_StealthSet(&cv_cheats, "On");
+		yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
+		log = yrvo::test::RunNetTic();
+		wire.emplace();
+	}
+	void TearDown() override
+	{
+		CV_StealthSet(&cv_netticbuffer, cv_netticbuffer.defaultvalue);
+		g_time.time = savedtime_;
+		RaceArchiveTest::TearDown();
+	}
+	std::optional<FakeNetDriver> wire;
+
+private:
+	uint32_t savedtime_ = 0;
+};
+
+TEST_F(ClientInALevel, KeepsTheTicBufferUnrunOnceTheLevelIsUnderWay)
+{
+	ASSERT_EQ(gamestate, GS_LEVEL) << log;
+	server = false;
+	netgame = true;
+	servernode = 1;
+	nodeingame[1] = true;
+	leveltime = 2;
+	neededtic = maketic = gametic;
+	const uint32_t start = gametic;
+	CV_StealthSetValue(&cv_netticbuffer, 2);
+	std::vector<uint8_t> payload(MAXPACKETPAYLOAD);
+	ByteWriter out(payload.data(), payload.size());
+	out.u8(static_cast<uint8_t>(start));
+	out.u8(10);
+	out.u8(1);
+	for (int32_t i = 0; i < 10; i++)
+		WriteTiccmd(out, ticcmd_t{});
+	for (int32_t i = 0; i < 10; i++)
+		out.u8(0);
+	payload.resize(out.pos());
+	wire->Deliver(1, PT_SERVERTICS, 0, 0, payload);
+	FakeNetDriver::Advance(1);
+	TryRunTics(1);
+	EXPECT_EQ(neededtic, start + 10);
+	EXPECT_EQ(gametic, start + 8) << "two received tics stay for later passes";
+}
+} // namespace
+
+} // namespace unity_net_tic_exchange_test

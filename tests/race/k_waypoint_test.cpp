@@ -1,0 +1,484 @@
+// The waypoint graph built from a map's waypoint things: node numbering and
+// links, the finish line, circuit and sprint lengths, the loader's messages,
+// the track complexity, risers and anchors, the getters, the best waypoint
+// for an object and the path searches over the graph.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "kart/k_color.h"
+#include "fixtures/binary_map.h"
+#include "playsim/d_player.h"
+#include "playsim/playsim_fixture.h"
+#include "race/k_waypoint.h"
+#include "race/waypoint_fixture.h"
+#include "state/g_state.h"
+#include "support/scoped_value.h"
+#include "world/p_mapheader.h"
+#include "world/p_setup.h"
+
+namespace unity_race_k_waypoint_test
+{
+
+using yrvo::test::WaypointThing;
+using yrvo::test::WP_DISABLED;
+using yrvo::test::WP_FINISH;
+using yrvo::test::WP_NOSPAWN;
+using yrvo::test::WP_SHORTCUT;
+
+namespace
+{
+
+constexpr int32_t S_WAYPOINTSTAY = S_FIRSTFREESLOT + 700;
+
+// Four rooms in a row (512 by 128 units, open between them) to set
+// waypoints in.
+class Waypoints : public PlaysimTest
+{
+protected:
+	void SetUp() override
+	{
+		PlaysimTest::SetUp();
+		LoadRow(4);
+		MakeState(S_WAYPOINTSTAY, -1, S_WAYPOINTSTAY);
+		yrvo::test::MakeWaypointRow(Info(MT_WAYPOINT), S_WAYPOINTSTAY);
+		cht_debug = DBG_SETUP | DBG_GAMELOGIC;
+	}
+
+	// Spawns the things and builds the graph; the printed text lands in printed.
+	bool Build(const std::vector<WaypointThing> &things)
+	{
+		yrvo::test::SpawnWaypoints(things);
+		bool built = false;
+		printed = yrvo::test::Captured([&] { built = K_SetupWaypointList(); });
+		return built;
+	}
+	static waypoint_t *ID(int32_t id) { return K_GetWaypointFromID(id); }
+	static std::vector<int32_t> IDs(const std::vector<waypoint_t *> &links)
+	{
+		std::vector<int32_t> ids;
+		for (const waypoint_t *wp : links)
+			ids.push_back(K_GetWaypointID(wp));
+		return ids;
+	}
+	static std::vector<int32_t> IDs(const pathresult_t &path)
+	{
+		std::vector<int32_t> ids;
+		for (size_t i = 0; i < path.numnodes; i++)
+			ids.push_back(K_GetWaypointID(static_cast<waypoint_t *>(path.array[i].nodedata)));
+		return ids;
+	}
+	// The nodes in index order, as IDs.
+	static std::vector<int32_t> Numbering()
+	{
+		std::vector<int32_t> ids;
+		for (size_t i = 0; i < K_GetNumWaypoints(); i++)
+			ids.push_back(K_GetWaypointID(K_GetWaypointFromIndex(i)));
+		return ids;
+	}
+	bool Printed(const std::string &text) const { return printed.find(text) != std::string::npos; }
+
+	std::string printed;
+};
+
+// A 3-4-5 triangle: 1 (the finish line) to 2 is 60 units, 2 to 3 is 80, 3
+// back to 1 is 100 (99 whole units: the distance's square root falls just short).
+const std::vector<WaypointThing> kTriangle = {
+	{10, 10, 0, 1, 2, WP_FINISH},
+	{70, 10, 0, 2, 3},
+	{70, 90, 0, 3, 1},
+};
+
+TEST_F(Waypoints, ATriangleCircuitLinksEveryNodeBothWays)
+{
+	ASSERT_TRUE(Build(kTriangle)) << printed;
+	EXPECT_EQ(Numbering(), (std::vector<int32_t>{1, 2, 3}));
+	for (int32_t id : {1, 2, 3})
+	{
+		EXPECT_EQ(IDs(ID(id)->nextlinks), std::vector<int32_t>{id % 3 + 1}) << id;
+		EXPECT_EQ(IDs(ID(id)->prevlinks), std::vector<int32_t>{(id + 1) % 3 + 1}) << id;
+	}
+	EXPECT_EQ(ID(1)->nextlinkdists, std::vector<uint32_t>{60});
+	EXPECT_EQ(ID(2)->nextlinkdists, std::vector<uint32_t>{80});
+	EXPECT_EQ(ID(1)->prevlinkdists, std::vector<uint32_t>{99});
+	EXPECT_EQ(K_GetFinishLineWaypoint(), ID(1));
+	EXPECT_EQ(K_GetStartingWaypoint(), ID(2));
+	EXPECT_EQ(K_GetCircuitLength(), 239u);
+	EXPECT_TRUE(Printed("Successfully setup 3 waypoints.\n")) << printed;
+	EXPECT_FALSE(Printed("do not form a circuit")) << printed;
+	// The nodes built when the walk of the list reached each object.
+	EXPECT_EQ(ID(1)->mobj->cusval, 0);
+	EXPECT_EQ(ID(2)->mobj->cusval, 3);
+	EXPECT_EQ(ID(3)->mobj->cusval, 3);
+}
+
+TEST_F(Waypoints, NodesAreNumberedDepthFirstAndForksKeepTheListOrder)
+{
+	// 1 forks to both objects of ID 5; each leads to 9, which leads back to 1.
+	ASSERT_TRUE(Build({
+		{10, 10, 0, 9, 1},
+		{10, 60, 0, 1, 5, WP_FINISH},
+		{200, 30, 0, 5, 9},
+		{200, 90, 0, 5, 9},
+	})) << printed;
+	EXPECT_EQ(Numbering(), (std::vector<int32_t>{9, 1, 5, 5}));
+	waypoint_t *fork = ID(1);
+	ASSERT_EQ(fork->nextlinks.size(), 2u);
+	EXPECT_EQ(fork->nextlinks[0], K_GetWaypointFromIndex(2)) << "in the list's order";
+	EXPECT_EQ(fork->nextlinks[1], K_GetWaypointFromIndex(3));
+	EXPECT_EQ(IDs(ID(9)->prevlinks), (std::vector<int32_t>{5, 5}));
+	// A node links to a next waypoint once that one is built whole: 9's
+	// previous list holds the first 5 before the second.
+	EXPECT_EQ(ID(9)->prevlinks[0], K_GetWaypointFromIndex(2));
+	EXPECT_EQ(K_GetWaypointFromIndex(3)->mobj->cusval, 4);
+}
+
+TEST_F(Waypoints, TheLoaderSaysWhatIsWrongWithTheRoute)
+{
+	struct Case
+	{
+		const char *what;
+		std::vector<WaypointThing> things;
+		bool built;
+		std::vector<const char *> messages;
+		int32_t finish;
+		uint32_t length;
+	};
+	const Case cases[] = {
+		{"no waypoints", {}, false, {"No waypoints in map.\n"}, -1, 0},
+		{"a waypoint naming itself", {{10, 10, 0, 1, 2, WP_FINISH}, {70, 10, 0, 2, 2}}, true,
+			{"Waypoint with ID 2 has no next waypoint.\n", "Circuit track waypoints do not form a circuit.\n"}, 1, 0},
+		{"a next ID naming no waypoint is a dead end", {{10, 10, 0, 1, 2, WP_FINISH}, {70, 10, 0, 2, 44}}, true,
+			{"Circuit track waypoints do not form a circuit.\n"}, 1, 0},
+		{"no finish line", {{10, 10, 0, 1, 2}, {70, 10, 0, 2, 1}}, true,
+			{"No finish line waypoint in the map! Using first setup waypoint with ID 1.\n"}, 1, 120},
+		{"two finish lines: the later one built wins", {{10, 10, 0, 1, 2, WP_FINISH}, {70, 10, 0, 2, 1, WP_FINISH}},
+			true, {"Multiple finish line waypoints with IDs 1 and 2! Using 2."}, 2, 120},
+	};
+	for (const Case &c : cases)
+	{
+		Restart();
+		LoadRow(4);
+		EXPECT_EQ(Build(c.things), c.built) << c.what;
+		for (const char *message : c.messages)
+			EXPECT_TRUE(Printed(message)) << c.what << ": " << printed;
+		EXPECT_EQ(K_GetWaypointID(K_GetFinishLineWaypoint()), c.finish) << c.what;
+		EXPECT_EQ(K_GetCircuitLength(), c.length) << c.what;
+	}
+}
+
+TEST_F(Waypoints, ASprintSectionStartsWhereTheBackwardSearchEnds)
+{
+	P_AllocMapHeader(0);
+	mapheaderinfo[0]->levelflags |= LF_SECTIONRACE;
+	const yrvo::test::Scoped<int16_t> map(gamemap, 1);
+	// 1 -> 2 -> 3 (the finish line); nothing leads into 1.
+	ASSERT_TRUE(Build({{10, 10, 0, 1, 2}, {70, 10, 0, 2, 3}, {70, 90, 0, 3, 3, WP_FINISH}})) << printed;
+	EXPECT_EQ(K_GetStartingWaypoint(), ID(1));
+	EXPECT_EQ(K_GetCircuitLength(), 140u);
+	EXPECT_FALSE(Printed("do not form a circuit")) << printed;
+}
+
+TEST_F(Waypoints, GettersAnswerTheObjectsFlagsAndRefuseMissingOnes)
+{
+	ASSERT_TRUE(Build(
+		{{10, 10, 0, 1, 2, WP_FINISH}, {70, 10, 0, 2, 3, WP_SHORTCUT | WP_NOSPAWN}, {70, 90, 0, 3, 1, WP_DISABLED}}))
+		<< printed;
+	EXPECT_TRUE(K_GetWaypointIsFinishline(ID(1)));
+	EXPECT_FALSE(K_GetWaypointIsSpawnpoint(ID(1))) << "a finish line is no spawn point";
+	EXPECT_TRUE(K_GetWaypointIsShortcut(ID(2)));
+	EXPECT_FALSE(K_GetWaypointIsSpawnpoint(ID(2)));
+	EXPECT_FALSE(K_GetWaypointIsEnabled(ID(3)));
+	EXPECT_EQ(K_GetWaypointNextID(ID(3)), 1);
+	EXPECT_EQ(K_GetWaypointHeapIndex(ID(3)), 2u);
+	EXPECT_EQ(K_GetWaypointFromIndex(2), ID(3));
+
+	printed = yrvo::test::Captured([] {
+		EXPECT_EQ(K_GetWaypointFromIndex(3), nullptr);
+		EXPECT_EQ(K_GetWaypointFromIndex(SIZE_MAX), nullptr);
+		EXPECT_EQ(K_GetWaypointHeapIndex(nullptr), SIZE_MAX);
+		EXPECT_EQ(K_GetWaypointID(nullptr), -1);
+		EXPECT_TRUE(K_GetWaypointIsEnabled(nullptr));
+		EXPECT_FALSE(K_GetWaypointIsShortcut(nullptr));
+	});
+	EXPECT_TRUE(Printed("waypointindex higher than number of waypoints in K_GetWaypointFromIndex")) << printed;
+	EXPECT_TRUE(Printed("NULL waypoint in K_GetWaypointID.\n")) << printed;
+	EXPECT_TRUE(Printed("NULL waypoint in K_GetWaypointIsEnabled.\n")) << printed;
+
+	P_RemoveMobj(ID(1)->mobj);
+	waypoint_t *first = K_GetWaypointFromIndex(0);
+	printed = yrvo::test::Captured([first] { EXPECT_FALSE(K_GetWaypointIsFinishline(first)); });
+	EXPECT_TRUE(Printed("NULL waypoint mobj in K_GetWaypointIsFinishline.\n")) << printed;
+}
+
+TEST_F(Waypoints, ObjectsFindTheirNodesByArrayAndByGraph)
+{
+	mobj_t *stray = yrvo::test::SpawnWaypoint({300, 60, 0, 7, 7}); // last in the list
+	const std::vector<mobj_t *> objects = yrvo::test::SpawnWaypoints(kTriangle);
+	ASSERT_TRUE(K_SetupWaypointList());
+	for (mobj_t *mo : objects)
+	{
+		EXPECT_EQ(K_SearchWaypointHeapForMobj(mo)->mobj, mo);
+		EXPECT_EQ(K_SearchWaypointGraphForMobj(mo), K_SearchWaypointHeapForMobj(mo));
+	}
+	EXPECT_NE(K_SearchWaypointHeapForMobj(stray), nullptr);
+	EXPECT_EQ(K_SearchWaypointGraphForMobj(stray), nullptr) << "not reached from the first waypoint";
+	mobj_t *other = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	printed = yrvo::test::Captured([other] { EXPECT_EQ(K_SearchWaypointHeapForMobj(other), nullptr); });
+	EXPECT_TRUE(Printed("Non MT_WAYPOINT mobj in K_SearchWaypointHeapForMobj. Type=")) << printed;
+}
+
+TEST_F(Waypoints, SearchesFollowTheRouteAndItsShortcutRules)
+{
+	// The loop 1 -> 2 -> 3 -> 4 -> 1 with a shortcut 10 -> 11 -> 3 forking from
+	// 2 (both share ID 2's next ID by being reached from 20, a second 2).
+	ASSERT_TRUE(Build({
+		{10, 10, 0, 1, 2, WP_FINISH},
+		{100, 10, 0, 2, 3},
+		{400, 10, 0, 3, 4},
+		{400, 110, 0, 4, 1},
+		{100, 40, 0, 2, 10},
+		{200, 60, 0, 10, 11, WP_SHORTCUT},
+		{300, 60, 0, 11, 3, WP_SHORTCUT},
+	})) << printed;
+	pathresult_t path{};
+	const auto search = [&](int32_t from, int32_t to, bool shortcuts) {
+		K_FreePath(&path);
+		return K_PathfindToWaypoint(ID(from), ID(to), &path, shortcuts, false);
+	};
+	ASSERT_TRUE(search(1, 3, false));
+	EXPECT_EQ(IDs(path), (std::vector<int32_t>{1, 2, 3}));
+	ASSERT_TRUE(search(10, 3, false));
+	EXPECT_EQ(IDs(path), (std::vector<int32_t>{10, 11, 3})) << "a shortcut goes on through shortcuts";
+
+	ASSERT_TRUE(K_PathfindToWaypoint(ID(4), ID(2), &path, false, true));
+	EXPECT_EQ(IDs(path), (std::vector<int32_t>{4, 3, 2})) << "backwards along the previous links";
+
+	ASSERT_TRUE(K_PathfindThruCircuit(ID(2), 0, &path, false, false));
+	EXPECT_EQ(IDs(path), (std::vector<int32_t>{2}));
+	ASSERT_TRUE(K_PathfindThruCircuit(ID(1), 350, &path, false, false));
+	EXPECT_EQ(IDs(path), (std::vector<int32_t>{1, 2, 3})) << "the first node at least 350 units on";
+	ASSERT_TRUE(K_PathfindThruCircuitSpawnable(ID(4), 1, &path, false, false));
+	EXPECT_EQ(IDs(path).back(), 2) << "past the finish line, which is no spawn point";
+
+	EXPECT_EQ(K_GetNextWaypointToDestination(ID(3), ID(3), false, false), ID(3));
+	EXPECT_EQ(K_GetNextWaypointToDestination(ID(3), ID(1), false, false), ID(4)) << "the one next waypoint";
+	K_FreePath(&path);
+}
+
+TEST_F(Waypoints, SearchesRefuseEndsWithoutLinks)
+{
+	ASSERT_TRUE(Build({{10, 10, 0, 1, 2, WP_FINISH}, {70, 10, 0, 2, 3}, {70, 90, 0, 3, 3}, {300, 60, 0, 7, 1}}));
+	pathresult_t path{};
+	printed = yrvo::test::Captured([&] {
+		EXPECT_FALSE(K_PathfindToWaypoint(ID(1), ID(7), &path, false, false));
+		EXPECT_FALSE(K_PathfindToWaypoint(ID(3), ID(1), &path, false, false));
+		EXPECT_FALSE(K_PathfindThruCircuit(ID(3), 10, &path, false, false));
+		EXPECT_EQ(K_GetNextWaypointToDestination(ID(3), ID(1), false, false), nullptr);
+	});
+	EXPECT_TRUE(Printed("K_PathfindToWaypoint: destinationwaypoint with ID 7 has no previous waypoint\n")) << printed;
+	EXPECT_TRUE(Printed("K_PathfindToWaypoint: sourcewaypoint with ID 3 has no next waypoint\n")) << printed;
+	EXPECT_TRUE(Printed("K_PathfindThruCircuit: sourcewaypoint with ID 3 has no next waypoint\n")) << printed;
+	EXPECT_TRUE(Printed("K_GetNextWaypointToDestination: sourcewaypoint with ID 3 has no next waypoint\n")) << printed;
+	EXPECT_EQ(path.array, nullptr);
+}
+
+TEST_F(Waypoints, TheBestWaypointIsTheOneNearestTheFinishAmongThoseHoldingTheObject)
+{
+	// 2 and 3 overlap around x = 150; 3 is nearer the finish (4) by route. 20
+	// is a shortcut overlapping them too.
+	ASSERT_TRUE(Build({
+		{10, 60, 0, 1, 2, 0, 32},
+		{130, 60, 0, 2, 3, 0, 64},
+		{170, 60, 0, 3, 4, 0, 64},
+		{400, 60, 0, 4, 1, WP_FINISH, 32},
+		{150, 70, 0, 20, 4, WP_SHORTCUT, 64},
+	})) << printed;
+	mobj_t *kart = Spawn(150, 60);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, nullptr), ID(3));
+	P_SetOrigin(kart, 40 * FRACUNIT, 60 * FRACUNIT, 0);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, nullptr), ID(1)) << "inside no radius but 1's: the nearest";
+
+	// A waypoint a storey below: judged by height too, unless it is by the hint.
+	P_SetOrigin(ID(2)->mobj, 40 * FRACUNIT, 60 * FRACUNIT, -100 * FRACUNIT);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, nullptr), ID(1));
+	P_SetOrigin(kart, 41 * FRACUNIT, 60 * FRACUNIT, 0);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, ID(3)), ID(2)) << "next to the hint: horizontal distance alone";
+
+	printed = yrvo::test::Captured([] { EXPECT_EQ(K_GetBestWaypointForMobj(nullptr, nullptr), nullptr); });
+	EXPECT_TRUE(Printed("NULL mobj in K_GetBestWaypointForMobj.\n")) << printed;
+}
+
+TEST_F(Waypoints, ClearingForgetsTheGraphAndThePlayersLetGo)
+{
+	ASSERT_TRUE(Build(kTriangle));
+	players[3].currentwaypoint = players[3].nextwaypoint = ID(2);
+	K_ClearWaypoints();
+	EXPECT_EQ(K_GetNumWaypoints(), 0u);
+	EXPECT_EQ(K_GetFinishLineWaypoint(), nullptr);
+	EXPECT_EQ(K_GetStartingWaypoint(), nullptr);
+	EXPECT_EQ(K_GetCircuitLength(), 0u);
+	EXPECT_EQ(K_GetTrackComplexity(), 0);
+	EXPECT_EQ(K_GetWaypointFromID(1), nullptr);
+	EXPECT_EQ(players[3].currentwaypoint, nullptr);
+	EXPECT_EQ(players[3].nextwaypoint, nullptr);
+}
+
+// A long generated circuit, a unit apart along a line and back: the set-up
+// walks it without recursion as deep as the route and measures the whole lap.
+TEST_F(Waypoints, ALongRouteIsBuiltWithoutRecursion)
+{
+	std::vector<WaypointThing> things;
+	const int count = 8000;
+	for (int i = 0; i < count; i++)
+		things.push_back({i - 4000, 60, 0, i + 1, (i + 1) % count + 1, i == 0 ? WP_FINISH : 0});
+	cht_debug = 0;
+	ASSERT_TRUE(Build(things)) << printed;
+	EXPECT_EQ(K_GetNumWaypoints(), static_cast<size_t>(count));
+	EXPECT_EQ(K_GetCircuitLength(), 2u * (count - 1));
+	EXPECT_EQ(K_GetWaypointID(K_GetWaypointFromIndex(count - 1)), count);
+}
+
+// "debugwaypoints": a one-tic beacon on every waypoint object, coloured by
+// what the graph makes of it, and dots along the links.
+TEST_F(Waypoints, TheDebugViewColoursEachWaypointByItsPlaceInTheGraph)
+{
+	MakeState(S_WAYPOINTORB, 1, S_NULL);
+	MakeState(S_WAYPOINTSPLAT, 1, S_NULL);
+	Info(MT_SPARK).spawnstate = S_WAYPOINTORB;
+	Info(MT_SPARK).flags = MF_NOBLOCKMAP | MF_NOGRAVITY | MF_NOCLIP;
+	ASSERT_TRUE(Build({{10, 10, 0, 1, 2, WP_FINISH}, {70, 10, 0, 2, 3}, {70, 90, 0, 3, 1, WP_DISABLED},
+		{300, 60, 0, 7, 7}, {400, 60, 0, 8, 2, WP_SHORTCUT}}));
+	const std::vector<mobj_t *> before = LiveObjects();
+	const auto colour = [](const char *name) {
+		for (int32_t i = 1; i < numskincolors; i++)
+			if (std::string(skincolors[i].name) == name)
+				return static_cast<uint16_t>(i);
+		return uint16_t{0};
+	};
+	struct Case
+	{
+		int32_t id;
+		const char *colour;
+	};
+	const Case cases[] = {{1, "Blue"}, {2, "Blue"}, {3, "Grey"}, {7, "Red"}, {8, "Yellow"}};
+	for (const Case &c : cases)
+		ASSERT_NE(colour(c.colour), 0) << c.colour;
+
+	const yrvo::test::Scoped<int32_t> on(cv_kartdebugwaypoints.value, 1);
+	K_DebugWaypointsVisualise();
+	std::vector<mobj_t *> spawned;
+	for (mobj_t *mo : LiveObjects())
+		if (std::find(before.begin(), before.end(), mo) == before.end())
+			spawned.push_back(mo);
+	for (const Case &c : cases)
+	{
+		const mobj_t *at = ID(c.id)->mobj;
+		const auto beacon = std::find_if(spawned.begin(), spawned.end(),
+			[at](const mobj_t *mo) { return mo->x == at->x && mo->y == at->y && mo->tics == 1; });
+		ASSERT_NE(beacon, spawned.end()) << c.id;
+		EXPECT_EQ((*beacon)->color, colour(c.colour)) << c.id << " " << c.colour;
+	}
+	EXPECT_GT(spawned.size(), std::size(cases)) << "dots along the links";
+}
+
+// ------------------------------------------------------------------ complexity
+
+TEST_F(Waypoints, AStraightTrackRatesBelowTheStartAndEachSneakerClusterCosts1250)
+{
+	// A straight line of spawn points east and back along the same line.
+	std::vector<WaypointThing> things;
+	for (int i = 0; i < 6; i++)
+		things.push_back({20 + 80 * i, 60, 0, i + 1, i + 2, i == 0 ? WP_FINISH : 0});
+	things.push_back({480, 100, 0, 7, 1, WP_NOSPAWN});
+	ASSERT_TRUE(Build(things)) << printed;
+	const int32_t straight = K_GetTrackComplexity();
+	EXPECT_LT(straight, -5000);
+	EXPECT_TRUE(Printed(" ** MAP COMPLEXITY: " + std::to_string(straight) + "\n")) << printed;
+	EXPECT_TRUE(Printed("TURN [6]: skipped\n")) << "7 is no spawn point: " << printed;
+
+	// Three panel things: two side by side (one set) and one far away.
+	Info(MT_SNEAKERPANEL).doomednum = 4000;
+	Info(MT_SNEAKERPANEL).radius = 32 * FRACUNIT;
+	mapthing_t panels[3] = {};
+	const int16_t xs[] = {100, 140, 3000};
+	for (int i = 0; i < 3; i++)
+	{
+		panels[i].type = 4000;
+		panels[i].x = xs[i];
+		panels[i].y = 60;
+		panels[i].scale = FRACUNIT;
+	}
+	const yrvo::test::Scoped<mapthing_t *> things_(mapthings, panels);
+	const yrvo::test::Scoped<size_t> count(nummapthings, 3);
+	printed = yrvo::test::Captured([] { K_SetupWaypointList(); });
+	EXPECT_EQ(K_GetTrackComplexity(), straight - 2 * 1250) << printed;
+	EXPECT_TRUE(Printed("Num sneaker panel sets: 2\n")) << printed;
+}
+
+TEST_F(Waypoints, ASharpTurnRatesHigherThanAGentleOne)
+{
+	// The route turns at 3 on its way from 2 to 4.
+	const auto rate = [this](int y) {
+		Restart();
+		LoadRow(4);
+		EXPECT_TRUE(Build({{10, 60, 0, 1, 2, WP_FINISH}, {100, 20, 0, 2, 3}, {250, 20, 0, 3, 4}, {400, y, 0, 4, 5},
+			{480, 110, 0, 5, 1, WP_NOSPAWN}}));
+		EXPECT_TRUE(Printed("TURN [3]: r: ")) << printed;
+		return K_GetTrackComplexity();
+	};
+	const int32_t gentle = rate(24), sharp = rate(120);
+	EXPECT_LT(gentle, -5000);
+	EXPECT_GT(sharp, gentle);
+}
+
+// ------------------------------------------------------------------ risers and anchors
+
+// A converted binary map (two sectors split at x = 64, ceiling 128, the east
+// floor 16):
+// a riser in the west sector hangs waypoint 5 from the ceiling; the east
+// sector's riser asks for another angle and leaves waypoint 6 alone; an
+// anchor of waypoint 6's angle sets its radius.
+TEST_F(Waypoints, RisersSetHeightsAndAnchorsSetRadiiOfABinaryMap)
+{
+	constexpr uint16_t kRiser = 4010, kAnchor = 4011;
+	Info(MT_WAYPOINT).doomednum = 2001;
+	for (mobjtype_t type : {mobjtype_t{MT_WAYPOINT_RISER}, mobjtype_t{MT_WAYPOINT_ANCHOR}})
+	{
+		yrvo::test::MakeWaypointRow(Info(type), S_WAYPOINTSTAY);
+		Info(type).doomednum = type == MT_WAYPOINT_RISER ? kRiser : kAnchor;
+	}
+	yrvo::fixtures::BinaryMap m = yrvo::fixtures::BinaryMap::TwoSectors();
+	m.things = {
+		{32, 64, 5, 2001, 0},
+		{96, 64, 6, 2001, 0},
+		{20, 20, 0, kRiser, 2},       // ceiling
+		{100, 20, 99, kRiser, 2 | 4}, // ceiling, only for waypoints of angle 99
+		{96, 100, 6, kAnchor, 0},
+	};
+	Restart();
+	UseLumps().Clear();
+	for (const auto &[name, data] : m.Lumps())
+		UseLumps().Add(name, data);
+	ASSERT_TRUE(LoadCurrentMap()) << log;
+	ASSERT_EQ(nummapthings, 5u);
+	for (size_t i = 0; i < nummapthings; i++)
+		ASSERT_NE(P_SpawnMapThing(&mapthings[i]), nullptr) << i;
+	K_AdjustWaypointsParameters();
+
+	mobj_t *west = mapthings[0].mobj, *east = mapthings[1].mobj;
+	EXPECT_EQ(west->z, 128 * FRACUNIT);
+	EXPECT_EQ(mapthings[0].z, 128) << "measured from the floor";
+	EXPECT_EQ(east->z, 16 * FRACUNIT) << "on its floor";
+	EXPECT_EQ(east->radius, 36 * FRACUNIT);
+	EXPECT_EQ(mapthings[1].args[1], 36);
+	EXPECT_NE(west->radius, 36 * FRACUNIT) << "another angle";
+}
+
+} // namespace
+
+} // namespace unity_race_k_waypoint_test
