@@ -217,15 +217,21 @@ TEST_F(ReplayPlayback, PlayingAReplayAgainAndAgainKeepsTheHeapFlat)
 	ASSERT_FALSE(first.empty()) << "the replay played";
 	play();           // caches filled by a first playback stay filled
 	CallTrace_Stop(); // the test world's record of calls grows with every call
-	const std::size_t before = yrvo::test::HeapInUse();
-	constexpr std::size_t kPlays = 100;
-	for (std::size_t i = 0; i < kPlays; i++)
-		ASSERT_EQ(play(), first) << "playback " << i;
-	const std::size_t after = yrvo::test::HeapInUse();
+	// Two runs of playbacks: a lost block each playback grows the heap in both,
+	// while a one-off allocation elsewhere (a cache, a log line) falls in one.
+	constexpr std::size_t kPlays = 50;
+	const auto growth = [&] {
+		const std::size_t before = yrvo::test::HeapInUse();
+		for (std::size_t i = 0; i < kPlays; i++)
+		{
+			EXPECT_EQ(play(), first) << "playback " << i;
+		}
+		return static_cast<long long>(yrvo::test::HeapInUse()) - static_cast<long long>(before);
+	};
+	const long long firstrun = growth(), secondrun = growth();
 	// Less than 16 bytes a playback: one lost block of any size each time fails.
-	EXPECT_LT(after, before + kPlays * 16)
-		<< "grew by " << static_cast<long long>(after) - static_cast<long long>(before) << " bytes in " << kPlays
-		<< " playbacks";
+	EXPECT_LT(std::min(firstrun, secondrun), static_cast<long long>(kPlays * 16))
+		<< "grew by " << firstrun << " and " << secondrun << " bytes in two runs of " << kPlays << " playbacks";
 }
 
 TEST_F(ReplayPlayback, AddOnListStatuses)
