@@ -3,8 +3,11 @@
 # their starting corpora and runs each for $YRVO_FUZZ_SECONDS seconds (default 4).
 # The runs together take at most $YRVO_FUZZ_BUDGET seconds (default 240): with
 # more targets than fit, each gets an equal share (at least one second).
+# Each target may hold at most $YRVO_FUZZ_MEMORY_MB megabytes (default 2048): its
+# resident size, and any one allocation; past that libFuzzer stops it with the input.
 # Extra arguments go to every target (e.g. -runs=1000). A crash stops the script
 # and leaves its input as crash-* in the target's folder under build-fuzz/findings/.
+# Each run's last status line (executions per second, resident size) is printed.
 #
 # The same clang tree serves tools/test.sh's digest check: configure it with
 # tools/fuzz.sh --configure (what this script does first).
@@ -23,6 +26,7 @@ cmake --build "$dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target yrvo_fuzz_prog
 # The list has no closing newline, so read answers "end of file" as it ends.
 IFS=';' read -r -a targets <"$dir/fuzz/targets.txt" || true
 seconds=${YRVO_FUZZ_SECONDS:-4}
+memory=${YRVO_FUZZ_MEMORY_MB:-2048}
 budget=${YRVO_FUZZ_BUDGET:-240}
 share=$((budget / ${#targets[@]}))
 if [ "$share" -lt 1 ]; then
@@ -47,6 +51,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$findings" "$corpus/$target"
   echo "fuzz_$target: ${seconds}s"
   "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=0 -close_fd_mask=1 -detect_leaks=0 \
+    -rss_limit_mb="$memory" -malloc_limit_mb="$memory" \
     -artifact_prefix="$findings/" "$@" "$corpus/$target" 2>"$findings/log.txt" ||
     { tail -n 60 "$findings/log.txt"; echo "fuzz_$target found a fault; input in $findings/"; exit 1; }
+  grep -E '^#[0-9]+' "$findings/log.txt" | tail -n 1 | sed "s/^/  /" || true
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the whole test suite. Display tests run under Xvfb.
 # $YRVO_JOBS caps the parallel compiles and tests (default: every processor).
+# tools/test.sh --sanitize runs the whole suite under the sanitizers instead (below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -31,6 +32,49 @@ report() {
   printf '%-44s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
 trap report EXIT
+
+# tools/test.sh --sanitize: instead of the stages below, the test programs built
+# with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
+# $YRVO_SANITIZE_DIR), then the whole suite with leak checking: the headless
+# program as one shard per job, each in one process (a process per test, as
+# CTest starts them, takes hours under the sanitizers), the layer tests, and the
+# display tests through CTest under Xvfb. Not one of CI's stages.
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  san_dir=${YRVO_SANITIZE_DIR:-build-asan}
+  stage "set-up" tools/setup.sh
+  stage "sanitizer build (test programs)" env YRVO_BUILD_DIR="$san_dir" YRVO_TARGETS=yrvo_test_programs \
+    tools/build.sh -DYRVO_SANITIZE=ON -DYRVO_BUILD_BENCH=OFF "$@"
+  echo "sanitizer run on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD || echo ' (with changes)')"
+  # The settings CTest gives the sanitizer tree's tests (tests/CMakeLists.txt says why).
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:fast_unwind_on_malloc=0" GALLIUM_DRIVER=softpipe \
+    DRAW_USE_LLVM=0 YRVO_TEST_TIME_SCALE=8
+  headless_stage() {
+    local shard failed=0
+    local -a pids=()
+    for ((shard = 0; shard < jobs; shard++)); do
+      # (A death test's child checks for leaks at its end: it sees what the shard's earlier tests lost.)
+      GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "$san_dir/tests/yrvo_tests" --gtest_brief=1 \
+        >"$san_dir/sanitize-shard-$shard.log" 2>&1 &
+      pids+=($!)
+    done
+    for shard in "${!pids[@]}"; do
+      wait "${pids[$shard]}" || { failed=1; tail -n 80 "$san_dir/sanitize-shard-$shard.log"; }
+      grep -E '^\[ *(PASSED|FAILED) *\]|tests? ran|ERROR: (Leak|Address)Sanitizer|runtime error' \
+        "$san_dir/sanitize-shard-$shard.log" | sed "s/^/shard $shard: /" || true
+    done
+    return "$failed"
+  }
+  # Every stage runs; the command fails when one did.
+  san_status=0
+  stage "headless tests under ASan and UBSan" headless_stage || san_status=1
+  stage "layer tests under ASan and UBSan" "$san_dir/tests/layers/yrvo_layer_tests" --gtest_brief=1 || san_status=1
+  display_stage() {
+    (cd "$root/$san_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L display --output-on-failure)
+  }
+  stage "display tests under ASan, UBSan and Xvfb" display_stage || san_status=1
+  exit "$san_status"
+fi
 
 stage "set-up" tools/setup.sh
 # The code format first: it takes seconds.

@@ -460,7 +460,7 @@ void CopyCounters(const GamedataJson &doc, uint8_t crashbyte)
 	data.nubikeys = doc.challengekeys.nubikeys;
 
 	const GamedataMilestonesJson &m = doc.milestones;
-	data.gonerlevel = static_cast<uint8_t>(m.gonerlevel);
+	data.gonerlevel = m.gonerlevel;
 	data.everloadedaddon = m.everloadedaddon;
 	data.everfinishcredits = m.everfinishcredits;
 	data.eversavedreplay = m.eversavedreplay;
@@ -650,6 +650,7 @@ GamedataJson ReadDocument(yrvo::io::BufferedInputStream<yrvo::io::FileStream> &i
 		GamedataJson doc;
 		ubjson_read(reader, doc);
 		CheckShapes(doc);
+		WarnOfClamped(reader, gamedatafilename);
 		return doc;
 	}
 	catch (const std::exception &e)

@@ -76,7 +76,7 @@ struct GamedataChallengeKeysJson
 };
 struct GamedataMilestonesJson
 {
-	uint32_t gonerlevel;
+	uint8_t gonerlevel;
 	bool everloadedaddon, everfinishcredits, eversavedreplay, everseenspecial, nubikeytutorial, majorkeyskipattempted,
 		finishedtutorialchallenge, enteredtutorialchallenge, sealedswapalerted, tutorialdone;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "console/console.h"
+
 namespace yrvo::jsonrecord
 {
 
@@ -178,18 +180,37 @@ int64_t ubjson_read_number(UbjsonReader &in)
 	switch (token.kind)
 	{
 	case Token::integer: return token.whole;
-	case Token::unsigned_: return static_cast<int64_t>(token.uwhole);
+	case Token::unsigned_:
+		if (token.uwhole > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+		{
+			in.note_clamped();
+			return std::numeric_limits<int64_t>::max();
+		}
+		return static_cast<int64_t>(token.uwhole);
 	case Token::boolean: return token.truth;
 	case Token::floating:
 		if (std::isnan(token.real))
 			return 0;
 		if (token.real <= -0x1p63)
+		{
+			in.note_clamped();
 			return std::numeric_limits<int64_t>::min();
+		}
 		if (token.real >= 0x1p63)
+		{
+			in.note_clamped();
 			return std::numeric_limits<int64_t>::max();
+		}
 		return static_cast<int64_t>(token.real);
 	default: UbjsonReader::type_error("number", token);
 	}
+}
+
+void WarnOfClamped(const UbjsonReader &in, const char *filename)
+{
+	if (in.clamped())
+		CONS_Alert(ALERT_WARNING, "%s: %zu number%s out of range, each set to its nearest allowed value\n", filename,
+			in.clamped(), in.clamped() == 1 ? "" : "s");
 }
 
 void ubjson_begin_array(UbjsonReader &in)

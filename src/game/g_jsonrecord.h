@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -74,6 +76,8 @@ struct Token
 
 // The parsed body of a file, handed out token by token. Damaged bytes raise
 // the library's parse errors while constructing, as from_ubjson does.
+// Numbers out of their field's range are clamped to it, not wrapped, and
+// counted, so that the file's reader can warn once for the whole file.
 class UbjsonReader
 {
 public:
@@ -89,6 +93,9 @@ public:
 	void skip_value();
 	// Raises the library's type error for a token in place of a value of kind `wanted`.
 	[[noreturn]] static void type_error(const char *wanted, const Token &token);
+	// The numbers read so far that were out of their field's range.
+	std::size_t clamped() const { return clamped_count; }
+	void note_clamped() { clamped_count++; }
 
 private:
 	struct Collector; // the library's parse events into tokens
@@ -96,6 +103,7 @@ private:
 	std::vector<Token> tokens;
 	std::string texts; // every string and key, one after another
 	std::size_t at = 0;
+	std::size_t clamped_count = 0;
 };
 
 // The bytes of a document, appended to one buffer.
@@ -166,15 +174,29 @@ void ubjson_write(UbjsonWriter &out, const std::map<std::string, T> &values)
 void ubjson_read(UbjsonReader &in, bool &value);
 void ubjson_read(UbjsonReader &in, std::string &value);
 void ubjson_read(UbjsonReader &in, std::vector<bool> &values);
-// A number, or a boolean as 0 or 1; a real number out of the type's range
-// reads as its nearest end.
+// A number, or a boolean as 0 or 1; a number out of the 64-bit range (a real
+// one, or an unsigned one past the signed end) reads as its nearest end.
 int64_t ubjson_read_number(UbjsonReader &in);
+// A number out of T's range becomes its nearest end, counted by the reader.
 template <typename T>
 requires std::is_integral_v<T>
 void ubjson_read(UbjsonReader &in, T &value)
 {
-	value = static_cast<T>(ubjson_read_number(in));
+	const std::size_t clamped_before = in.clamped();
+	const int64_t number = ubjson_read_number(in);
+	const bool below = std::cmp_less(number, std::numeric_limits<T>::min());
+	const bool above = std::cmp_greater(number, std::numeric_limits<T>::max());
+	if ((below || above) && in.clamped() == clamped_before)
+		in.note_clamped();
+	if (below)
+		value = std::numeric_limits<T>::min();
+	else if (above)
+		value = std::numeric_limits<T>::max();
+	else
+		value = static_cast<T>(number);
 }
+// One warning for a file whose reader clamped any number.
+void WarnOfClamped(const UbjsonReader &in, const char *filename);
 void ubjson_begin_array(UbjsonReader &in);
 void ubjson_begin_object(UbjsonReader &in);
 template <typename T>

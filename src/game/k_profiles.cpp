@@ -475,7 +475,7 @@ profile_t *ProfileFromEntry(const ProfileJson &entry)
 	auto *p = static_cast<profile_t *>(Z_Calloc(sizeof(profile_t), ZT_STATIC, nullptr));
 	try
 	{
-		p->version = static_cast<uint8_t>(entry.version);
+		p->version = entry.version;
 		CopyName(p->profilename, entry.profilename.c_str());
 		CopyName(p->playername, entry.playername.c_str());
 		ReadKey(entry.publickey, p->publickey, sizeof p->publickey, "publickey");
@@ -525,6 +525,7 @@ void ReadProfiles(io::BufferedInputStream<io::FileStream> &in)
 		io::pipe_all(in, body);
 		jsonrecord::UbjsonReader reader(body.vector());
 		ubjson_read(reader, doc);
+		WarnOfClamped(reader, PROFILESFILE);
 		const std::size_t kept = std::min<std::size_t>(doc.profiles.size(), MAXPROFILES - 1);
 		for (std::size_t i = 0; i < kept; i++)
 		{

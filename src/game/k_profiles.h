@@ -109,7 +109,7 @@ struct ProfilePreferencesJson
 };
 struct ProfileJson
 {
-	uint32_t version;
+	uint8_t version;
 	std::string profilename;
 	std::string playername;
 	std::vector<int64_t> publickey;

@@ -209,8 +209,13 @@ void ImguiPass::prepass(rhi::Rhi &rhi)
 				continue;
 			}
 			const float clip[4] = {cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w};
+			// Commands recorded before the font atlas had its texture name none:
+			// theirs is the atlas.
+			rhi::Handle<rhi::Texture> texture = TextureOf(cmd.GetTexID());
+			if (!texture)
+				texture = default_tex_;
 			if (const std::optional<rhi::Rect> scissor = imgui_scissor(clip, pos, scale, data->DisplaySize.y))
-				out.cmds.push_back({TextureOf(cmd.GetTexID()), cmd.ElemCount, cmd.IdxOffset, *scissor, {}});
+				out.cmds.push_back({texture, cmd.ElemCount, cmd.IdxOffset, *scissor, {}});
 		}
 		draw_lists_.push_back(std::move(out));
 	}

@@ -209,7 +209,7 @@ struct spriteinfo_t;
 // The frame's brightmap picture (else the sprite's), or null.
 patch_t *R_CacheSpriteBrightMap(const spriteinfo_t *info, uint32_t frame);
 
-// Empties the pool of draw nodes (at start-up).
+// Frees the pool of draw nodes and starts it empty (at start-up).
 void R_InitDrawNodes();
 // Clips the sprites projected since the last call against the pass's walls (and portal).
 void R_ClipVisSprite(vissprite_t *vis, int32_t x1, int32_t x2, portalwindow_t *portal);

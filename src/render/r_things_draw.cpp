@@ -790,6 +790,14 @@ void DrawList(drawnode_t *head)
 
 void R_InitDrawNodes()
 {
+	// Every node is back in the bank between frames: a new start frees them.
+	if (nodebankhead.next)
+		while (nodebankhead.next != &nodebankhead)
+		{
+			drawnode_t *node = nodebankhead.next;
+			nodebankhead.next = node->next;
+			delete node;
+		}
 	nodebankhead.next = nodebankhead.prev = &nodebankhead;
 }
 

@@ -405,6 +405,44 @@ TEST_F(GameDataFile, CountersAreBoundedAndVersionsConverted)
 	EXPECT_EQ(gamedata->pendingkeyrounds, 0u);
 }
 
+// A number outside its field's range reads as the range's nearest end, and a
+// file with any such number is warned of once.
+TEST_F(GameDataFile, NumbersOutOfTheirFieldsRangeAreClampedWithOneWarning)
+{
+	struct Case
+	{
+		const char *keys;
+		uint32_t (*field)();
+		uint32_t expected;
+	};
+	const Case cases[] = {
+		{R"({"milestones": {"gonerlevel": 300}})", [] { return uint32_t{gamedata->gonerlevel}; }, 255},
+		{R"({"challengekeys": {"nubikeys": 70000}})", [] { return uint32_t{gamedata->nubikeys}; }, 65535},
+		{R"({"challengekeys": {"keyspending": -5}})", [] { return uint32_t{gamedata->keyspending}; }, 0},
+		{R"({"challengekeys": {"pendingkeyroundoffset": 256}})",
+			[] { return uint32_t{gamedata->pendingkeyroundoffset}; }, 255},
+		{R"({"playtime": {"total": 5000000000}})", [] { return gamedata->totalplaytime; }, UINT32_MAX},
+		{R"({"rings": {"total": -1}})", [] { return gamedata->totalrings; }, 0},
+		{R"({"rounds": {"race": 1e300}})", [] { return gamedata->roundsplayed[GDGT_RACE]; }, UINT32_MAX},
+		{R"({"rounds": {"battle": 18446744073709551615}})", [] { return gamedata->roundsplayed[GDGT_BATTLE]; },
+			UINT32_MAX},
+	};
+	for (const Case &c : cases)
+	{
+		const std::string out = LoadDoc(Doc(J(c.keys)));
+		EXPECT_EQ(c.field(), c.expected) << c.keys;
+		EXPECT_THAT(out, HasSubstr("queldata.dat: 1 number out of range, each set to its nearest allowed value"))
+			<< c.keys;
+	}
+
+	const std::string two = LoadDoc(Doc(J(R"({"rings": {"total": -1}, "challengekeys": {"nubikeys": 70000}})")));
+	EXPECT_THAT(two, HasSubstr("queldata.dat: 2 numbers out of range"));
+	EXPECT_EQ(two.find("out of range"), two.rfind("out of range")) << two;
+	EXPECT_THAT(LoadDoc(Doc(J(R"({"rings": {"total": 4294967295}, "milestones": {"gonerlevel": 255}})"))),
+		Not(HasSubstr("out of range")));
+	EXPECT_EQ(gamedata->totalrings, UINT32_MAX);
+}
+
 TEST_F(GameDataFile, TheCrashMarkIsWrittenInPlaceAndKept)
 {
 	Load();

@@ -100,7 +100,7 @@ TEST(JsonRecordFile, ReadingFollowsTheDocumentsRules)
 	const char *texts[] = {
 		R"({})",
 		R"({"wide": 5, "unknown": {"deep": [1, {"x": [true]}], "more": "text"}, "name": "n"})",
-		R"({"mid": true, "wide": 12.9, "inner": {"small": 300, "big": -9}})",
+		R"({"mid": true, "wide": 12.9, "inner": {"small": 200, "big": -9}})",
 		R"({"rows": [[], [1, -2], [3]], "bits": [false, true], "named": {"k": {"big": 1}}})",
 		R"({"list": [{}, {"small": 1}], "flag": false})",
 	};
@@ -124,6 +124,52 @@ TEST(JsonRecordFile, RealNumbersOutOfRangeAreBounded)
 	EXPECT_EQ(huge.inner.big, INT64_MAX);
 	const Outer tiny = Read<Outer>(LibraryBytes(json::parse(R"({"inner": {"big": -1e300}})")));
 	EXPECT_EQ(tiny.inner.big, INT64_MIN);
+}
+
+// A whole number out of its field's range reads as the nearest end (where the
+// document's conversion would wrap it), and the reader counts each one.
+TEST(JsonRecordFile, WholeNumbersOutOfRangeAreClampedAndCounted)
+{
+	struct Case
+	{
+		const char *text;
+		Outer expected;
+		std::size_t clamped;
+	};
+	Outer none{};
+	Outer small_high = none, small_low = none, mid_high = none, wide_high = none, big_high = none, rows = none;
+	small_high.inner.small = 255;
+	mid_high.mid = 65535;
+	wide_high.wide = UINT32_MAX;
+	big_high.inner.big = INT64_MAX;
+	rows.rows = {{INT64_MAX, -1}};
+	rows.list = {{255, 0}, {0, 0}};
+	const Case cases[] = {
+		{R"({"inner": {"small": 300}})", small_high, 1},
+		{R"({"inner": {"small": -1}})", small_low, 1},
+		{R"({"mid": 65536})", mid_high, 1},
+		{R"({"wide": -4294967296})", none, 1},
+		{R"({"wide": 4294967296})", wide_high, 1},
+		{R"({"inner": {"big": 18446744073709551615}})", big_high, 1},
+		{R"({"rows": [[18446744073709551615, -1]], "list": [{"small": 256}, {"small": -7}]})", rows, 3},
+		{R"({"inner": {"small": 255, "big": -9223372036854775808}, "wide": 4294967295})",
+			[] {
+				Outer edges{};
+				edges.inner = {255, INT64_MIN};
+				edges.wide = UINT32_MAX;
+				return edges;
+			}(),
+			0},
+	};
+	for (const Case &c : cases)
+	{
+		const Bytes bytes = LibraryBytes(json::parse(c.text));
+		UbjsonReader in(std::as_bytes(std::span(bytes)));
+		Outer value;
+		ubjson_read(in, value);
+		EXPECT_EQ(value, c.expected) << c.text;
+		EXPECT_EQ(in.clamped(), c.clamped) << c.text;
+	}
 }
 
 // Wrong kinds raise the library's own type errors, and damaged bytes its

@@ -41,6 +41,19 @@ using testing::Not;
 
 constexpr auto kPollEvery = 30ms;
 
+// A wait of the game's clock on the wall's. A sanitizer build draws a frame in
+// more than five tics and then runs one tic a frame, so there CTest sets
+// YRVO_TEST_TIME_SCALE and every wait stretches by it.
+Clock::duration Scaled(Clock::duration span)
+{
+	static const double scale = [] {
+		const char *text = std::getenv("YRVO_TEST_TIME_SCALE");
+		const double value = text ? std::atof(text) : 1.0;
+		return value > 1.0 ? value : 1.0;
+	}();
+	return std::chrono::duration_cast<Clock::duration>(span * scale);
+}
+
 // The program with its output read as it comes; ended by SIGKILL at the
 // latest when this goes out of scope.
 class GameProcess
@@ -337,12 +350,12 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 
 	const std::string replay_name = "playtest";
 	GameProcess game(GameOptions(home, {"-warp", "MAP01", "-record", replay_name}));
-	const unsigned long window = WaitForWindow(x, game, 30s);
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 
 	// The level in the window.
-	const Watch level = WatchWindow(x, window, game, 15s, [&](const RgbFrame &frame) {
+	const Watch level = WatchWindow(x, window, game, Scaled(15s), [&](const RgbFrame &frame) {
 		return DistinctColours(frame) > 16 && MatchingShare(frame, reference) >= kLevelMatch;
 	});
 	KeepFrame(level.frame, "playtest-level.png");
@@ -354,12 +367,12 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	// A kart alone starts after one bulb (192 tics, under 5.5 s from the level's
 	// first tic); the finish line lies just ahead of the grid, and crossing it
 	// before the start signal is a fault, so a player waits for the signal.
-	std::this_thread::sleep_for(7s);
+	std::this_thread::sleep_for(Scaled(7s));
 
 	// Accelerate ('a'): the view moves on.
 	const RgbFrame standing = x.Capture(window);
 	x.KeyDown("a");
-	const Watch moved = WatchWindow(x, window, game, 20s,
+	const Watch moved = WatchWindow(x, window, game, Scaled(20s),
 		[&](const RgbFrame &frame) { return 1.0 - MatchingShare(frame, standing) >= kViewMoved; });
 	KeepFrame(moved.frame, "playtest-accelerated.png");
 	EXPECT_TRUE(moved.found) << "holding accelerate did not move the view";
@@ -370,7 +383,7 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 		x.KeyDown(key);
 		int shift = 0;
 		RgbFrame last = x.Capture(window);
-		const auto end = Clock::now() + 1500ms;
+		const auto end = Clock::now() + Scaled(1500ms);
 		while (Clock::now() < end && game.Running())
 		{
 			Pause(kPollEvery);
@@ -390,12 +403,12 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	x.KeyUp("a");
 
 	// The state to meet again in the replay: the view once the keys are let go.
-	Pause(300ms);
+	Pause(Scaled(300ms));
 	const RgbFrame last_driven = x.Capture(window);
 	KeepFrame(last_driven, "playtest-end.png");
 
 	x.Close(window);
-	ASSERT_TRUE(game.WaitForExit(20s)) << "closing the window did not end the program\n" << game.output();
+	ASSERT_TRUE(game.WaitForExit(Scaled(20s))) << "closing the window did not end the program\n" << game.output();
 	const std::string recorded = game.output();
 	EXPECT_EQ(game.ExitCode(), 0) << recorded;
 	EXPECT_THAT(recorded, HasSubstr("Speeding off to level")) << recorded;
@@ -411,18 +424,18 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	// Playback: it runs to the end of the recording on its own, stays in sync
 	// and passes through the view the player left the kart in.
 	GameProcess playback(GameOptions(home, {"-playdemo", replay_arg}));
-	const unsigned long playback_window = WaitForWindow(x, playback, 30s);
+	const unsigned long playback_window = WaitForWindow(x, playback, Scaled(30s));
 	ASSERT_NE(playback_window, 0u) << "no window appeared for the playback\n" << playback.output();
 	double best = 0.0;
 	RgbFrame best_frame;
-	WatchWindow(x, playback_window, playback, 60s, [&](const RgbFrame &frame) {
+	WatchWindow(x, playback_window, playback, Scaled(60s), [&](const RgbFrame &frame) {
 		const double share = MatchingShare(frame, last_driven);
 		if (share > best)
 			best = share, best_frame = frame;
 		return playback.output().find("Unable to playdemo") != std::string::npos;
 	});
 	KeepFrame(best_frame, "playback-end.png");
-	ASSERT_TRUE(playback.WaitForExit(10s)) << "the playback did not end by itself\n" << playback.output();
+	ASSERT_TRUE(playback.WaitForExit(Scaled(10s))) << "the playback did not end by itself\n" << playback.output();
 	const std::string played = playback.output();
 	EXPECT_EQ(playback.ExitCode(), 0) << played;
 	EXPECT_THAT(played, HasSubstr("Playing demo"));

@@ -357,6 +357,30 @@ TEST_F(Profiles, KeyCodesOutsideTheTableLoadAsEmpty)
 	EXPECT_EQ(profilesList[1]->controls[0][3], 4);
 }
 
+// Numbers outside their field's range read as the range's nearest end, with
+// one warning for the file.
+TEST_F(Profiles, NumbersOutOfTheirFieldsRangeAreClampedWithOneWarning)
+{
+	const json doc = {{"profiles",
+		{{{"version", 300}, {"profilename", "BIG"}, {"records", {{"wins", -3}, {"rounds", 5000000000}}},
+			 {"preferences", {{"fov", 1000}}}},
+			{{"version", 3}, {"profilename", "LOW"}, {"preferences", {{"fov", -20}}}}}}};
+	WriteFile(File(doc));
+	const std::string out = Load();
+	EXPECT_THAT(out, HasSubstr("quelprofiles.prf: 5 numbers out of range, each set to its nearest allowed value"));
+	EXPECT_EQ(out.find("out of range"), out.rfind("out of range")) << out;
+	EXPECT_THAT(out, Not(HasSubstr("converted"))) << "a version past this one is not an older one";
+	const profile_t &big = *profilesList[1];
+	EXPECT_EQ(big.version, 255);
+	EXPECT_EQ(big.wins, 0u);
+	EXPECT_EQ(big.rounds, UINT32_MAX);
+	EXPECT_EQ(big.fov, 255);
+	EXPECT_EQ(profilesList[2]->fov, 0);
+
+	WriteFile(File({{"profiles", {{{"version", 3}, {"preferences", {{"fov", 255}}}}}}}));
+	EXPECT_THAT(Load(), Not(HasSubstr("out of range")));
+}
+
 TEST_F(Profiles, TheFileIsOwnerOnlyAndTheLastOneIsKeptAsBackup)
 {
 	umask(022);

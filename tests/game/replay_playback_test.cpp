@@ -16,6 +16,7 @@
 #include "core/md5.h"
 #include "game/f_finale.h"
 #include "game/replay_fixture.h"
+#include "support/heap_usage.h"
 #include "test_args.h"
 
 namespace unity_game_replay_playback_test
@@ -197,6 +198,40 @@ TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
 	EXPECT_TRUE(demo.quitafterplaying);
 	EXPECT_EQ(gamestate, GS_LEVEL);
 	G_StopDemo();
+}
+
+// The replay browser and attract mode play replays again and again: nothing a
+// playback allocates (its header's character list among it) may stay behind.
+// (Under LeakSanitizer a lost block also fails the program at its end.)
+TEST_F(ReplayPlayback, PlayingAReplayAgainAndAgainKeepsTheHeapFlat)
+{
+	ASSERT_FALSE(ShortRound().empty()) << log;
+	const std::string path = Path("good.lmp");
+	const auto play = [&] {
+		const std::string digest = PlayBack(path, 20);
+		if (demo.playback)
+			G_StopDemo();
+		return digest;
+	};
+	const std::string first = play();
+	ASSERT_FALSE(first.empty()) << "the replay played";
+	play();           // caches filled by a first playback stay filled
+	CallTrace_Stop(); // the test world's record of calls grows with every call
+	// Two runs of playbacks: a lost block each playback grows the heap in both,
+	// while a one-off allocation elsewhere (a cache, a log line) falls in one.
+	constexpr std::size_t kPlays = 50;
+	const auto growth = [&] {
+		const std::size_t before = yrvo::test::HeapInUse();
+		for (std::size_t i = 0; i < kPlays; i++)
+		{
+			EXPECT_EQ(play(), first) << "playback " << i;
+		}
+		return static_cast<long long>(yrvo::test::HeapInUse()) - static_cast<long long>(before);
+	};
+	const long long firstrun = growth(), secondrun = growth();
+	// Less than 16 bytes a playback: one lost block of any size each time fails.
+	EXPECT_LT(std::min(firstrun, secondrun), static_cast<long long>(kPlays * 16))
+		<< "grew by " << firstrun << " and " << secondrun << " bytes in two runs of " << kPlays << " playbacks";
 }
 
 TEST_F(ReplayPlayback, AddOnListStatuses)

@@ -9,6 +9,7 @@
 #include "playsim/d_player.h"
 #include "render/level_view.h"
 #include "render/r_things.h"
+#include "support/heap_usage.h"
 
 namespace unity_render_sprite_roll_test
 {
@@ -58,6 +59,22 @@ protected:
 		return 0;
 	}
 };
+
+// The nodes that order a frame's sprites and walls stay in a pool between
+// frames; starting the renderer again frees them rather than dropping them.
+TEST_F(SpriteRoll, StartingTheDrawNodePoolAgainFreesItsNodes)
+{
+	Start(false, true);
+	Load(OneRoom());
+	Stand(20, 64, 40, 0);
+	// More nodes than the C library keeps aside for reuse of a size.
+	for (int i = 0; i < 32; i++)
+		Object();
+	Frame();
+	const std::size_t before = yrvo::test::HeapInUse();
+	R_InitDrawNodes();
+	EXPECT_LT(yrvo::test::HeapInUse(), before) << "the last frame's nodes went back to the heap";
+}
 
 TEST_F(SpriteRoll, TheRollTheViewSeesTurnsThePicture)
 {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -165,10 +166,12 @@ TEST(FatalError, AnErrorDuringShutdownRunsTheShutdownAgain)
 		"I_Error\\(\\): first\n.*I_Error\\(\\): nested 1\n.*exit calls=2\n");
 }
 
+// (Nothing of the ladder follows the last exit call; a leak checker's report may.)
 TEST(FatalError, TheTwentyFirstNestedErrorEndsTheLadder)
 {
 	EXPECT_EXIT(fail_during_shutdown(1000), testing::ExitedWithCode(255),
-		"I_Error\\(\\): nested 20\n.*exit calls=21\n$");
+		testing::AllOf(testing::ContainsRegex("I_Error\\(\\): nested 20\n.*exit calls=21\n"),
+			testing::Not(testing::HasSubstr("nested 21")), testing::Not(testing::HasSubstr("exit calls=22"))));
 }
 
 TEST(ErrorBox, WrapsLaterLinesToTheWidthOfTheThirdLine)
