@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/d_startup.h"
 #include "game/replay_fixture.h"
 #include "kart/k_zuda.h"
+#include "race/k_waypoint.h"
 #include "render/r_main.h"
 #include "test_args.h"
 #include "world/p_specials.h"
@@ -40,6 +43,16 @@ struct lapmark_t
 	uint32_t tic = 0;
 	uint32_t laptime = 0;
 	std::string digest;
+};
+
+// Player 1's standing on the route after a tic of driving.
+struct routesample_t
+{
+	uint8_t laps = 0;
+	uint8_t position = 0;
+	uint32_t distancetofinish = 0;
+	int32_t nextid = -1;
+	bool nextinheap = false; // the next waypoint is the graph's own, found again by its heap index
 };
 
 class LapReplay : public RecordedRace
@@ -121,6 +134,7 @@ protected:
 				}
 				TicWith(Drive(&players[0]));
 				Mark(marks);
+				Sample();
 			}
 		});
 		return marks;
@@ -148,8 +162,71 @@ protected:
 			marks[p.laps] = {leveltime, static_cast<uint32_t>(p.lastlap), Digest()};
 	}
 
+	void Sample()
+	{
+		const player_t &p = players[0];
+		routesample_t sample{p.laps, p.position, p.distancetofinish};
+		if (p.nextwaypoint)
+		{
+			sample.nextid = K_GetWaypointID(p.nextwaypoint);
+			sample.nextinheap = K_GetWaypointFromIndex(K_GetWaypointHeapIndex(p.nextwaypoint)) == p.nextwaypoint;
+		}
+		route_.push_back(sample);
+	}
+
 	std::size_t corner_ = 0;
+	std::vector<routesample_t> route_;
 };
+
+// MAP01's route is the ring of 20 waypoints 256 units apart, the graph the
+// level set up. Player 1 is first throughout, heads for the waypoints in the
+// ring's order, and the distance to the finish shrinks by the ring's length
+// over the lap.
+void ExpectTheRouteFollowed(const std::vector<routesample_t> &route)
+{
+	constexpr int32_t kWaypoints = 20;
+	constexpr uint32_t kGap = 256, kRing = kWaypoints * kGap;
+	ASSERT_EQ(K_GetNumWaypoints(), static_cast<size_t>(kWaypoints));
+	ASSERT_NE(K_GetFinishLineWaypoint(), nullptr);
+	EXPECT_EQ(K_GetCircuitLength(), kRing);
+	std::set<int32_t> headedfor;
+	const routesample_t *lapstart = nullptr, *previous = nullptr;
+	uint32_t nearest = UINT32_MAX;
+	for (const routesample_t &sample : route)
+	{
+		if (sample.laps > 1 || !sample.nextinheap)
+		{
+			EXPECT_TRUE(sample.nextinheap) << "next waypoint " << sample.nextid << " is not the graph's";
+			continue;
+		}
+		headedfor.insert(sample.nextid);
+		// Cutting a corner wide, the kart may take the waypoint after next for
+		// the next one, or fall back to the one before, for a few tics.
+		if (previous && sample.nextid != previous->nextid)
+		{
+			const int32_t step = (sample.nextid - previous->nextid + kWaypoints) % kWaypoints;
+			EXPECT_TRUE(step == 1 || step == 2 || step == kWaypoints - 1)
+				<< "from waypoint " << previous->nextid << " to " << sample.nextid;
+		}
+		previous = &sample;
+		if (sample.laps != 1)
+			continue;
+		if (!lapstart)
+			lapstart = &sample;
+		EXPECT_EQ(sample.position, 1);
+		// Beside the route the kart's place along it rounds to a waypoint
+		// either side: never more than one gap back.
+		nearest = std::min(nearest, sample.distancetofinish);
+		EXPECT_LE(sample.distancetofinish, nearest + kGap) << "the distance to the finish grew on the way round";
+	}
+	ASSERT_NE(lapstart, nullptr);
+	// Off the line on the outside the kart counts the second waypoint as
+	// reached at once; it heads for each of the others.
+	EXPECT_GE(headedfor.size(), static_cast<size_t>(kWaypoints - 1)) << "waypoints skipped";
+	// Lap 1 of 3 starts with the whole ring and two more ahead and ends with two.
+	EXPECT_NEAR(static_cast<double>(lapstart->distancetofinish), 3.0 * kRing, kGap);
+	EXPECT_NEAR(static_cast<double>(previous->distancetofinish), 2.0 * kRing, kGap);
+}
 
 TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
 {
@@ -165,6 +242,7 @@ TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
 	EXPECT_LE(lap.laptime, lap.tic) << "the lap timer runs from the start";
 	EXPECT_EQ(static_cast<uint32_t>(players[0].bestlap), lap.laptime);
 	EXPECT_EQ(players[0].currentlaptime, 0u) << "the next lap's timer starts";
+	ExpectTheRouteFollowed(route_);
 
 	const std::string saved = yrvo::test::Captured([] { G_CheckDemoStatus(); });
 	EXPECT_NE(saved.find("Demo lap.lmp recorded"), std::string::npos) << saved;

@@ -2,7 +2,8 @@
 // through the X server's keyboard and read back through its pixels. It starts
 // MAP01 while recording a replay, shows the level (compared with the render
 // shot of the same map), drives and steers on the default keys, quits through
-// the console, and the replay it wrote plays back to the same end.
+// the console, and the replay it wrote plays back to the same end. With
+// "debugwaypoints" the route's beacons show in the window.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -331,6 +334,8 @@ constexpr double kLevelMatch = 0.6;
 constexpr double kViewMoved = 0.3;
 // Steering slides distant scenery sideways by at least this much (pixels of kShiftWidth).
 constexpr int kTurnShift = 16;
+// Beacon pixels "debugwaypoints" adds to the view from the grid at least.
+constexpr int kBeaconPixels = 200;
 
 TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 {
@@ -445,6 +450,54 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
 	EXPECT_THAT(played, Not(HasSubstr("does not match game version")));
 	EXPECT_GE(best, kLevelMatch) << "the playback never showed the view the recording ended on";
+}
+
+// A frame of MAP01 before the start signal, the kart still on the grid.
+RgbFrame GridFrame(XSession &x, const std::vector<std::string> &extra, const std::string &keep)
+{
+	TempDir home;
+	std::vector<std::string> args = {"-warp", "MAP01"};
+	args.insert(args.end(), extra.begin(), extra.end());
+	GameProcess game(GameOptions(home, args));
+	const unsigned long window = WaitForWindow(x, game, 30s);
+	if (!window)
+		return {};
+	WatchWindow(x, window, game, 15s, [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+	// The title card has gone by then; the start signal is still to come.
+	Pause(3500ms);
+	const RgbFrame frame = x.Capture(window);
+	KeepFrame(frame, keep);
+	x.Close(window);
+	game.WaitForExit(10s);
+	return frame;
+}
+
+// A pixel of a beacon: well off the plain view, and coloured rather than grey.
+bool BeaconPixel(const uint8_t *shown, const uint8_t *plain)
+{
+	const int change = std::abs(shown[0] - plain[0]) + std::abs(shown[1] - plain[1]) + std::abs(shown[2] - plain[2]);
+	const int saturation = std::max({shown[0], shown[1], shown[2]}) - std::min({shown[0], shown[1], shown[2]});
+	return change >= 90 && saturation >= 60;
+}
+
+TEST(ThePlayerMeetsTheGame, DebugWaypointsShowsTheBeaconsOfMap01)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	// "debugwaypoints" is a cheat ("Off", "Forwards" or "Backwards"): both runs
+	// turn cheats on, so that only the beacons tell them apart. From the grid
+	// the marker on the kart's next waypoint is the largest of them.
+	const RgbFrame plain = GridFrame(x, {"+cheats", "On"}, "waypoints-off.png");
+	const RgbFrame shown = GridFrame(x, {"+cheats", "On", "+debugwaypoints", "Forwards"}, "waypoints-on.png");
+	ASSERT_FALSE(plain.empty()) << "no window without debugwaypoints";
+	ASSERT_FALSE(shown.empty()) << "no window with debugwaypoints";
+	ASSERT_EQ(shown.width, plain.width);
+	ASSERT_EQ(shown.height, plain.height);
+	int beacons = 0;
+	for (int y = 0; y < shown.height; y++)
+		for (int x0 = 0; x0 < shown.width; x0++)
+			beacons += BeaconPixel(shown.at(x0, y), plain.at(x0, y));
+	EXPECT_GE(beacons, kBeaconPixels) << "see " << YRVO_PLAYTEST_DIR << "/waypoints-on.png";
 }
 
 } // namespace

@@ -131,6 +131,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"BEAMD0", Blob(8, 8, 7, 1)},
 		{"BEAME0", Blob(8, 8, 7, 0)},
 		{"BEAMF0", Blob(6, 24, 0, 2)},
+		// The waypoint view: an orb, the orb of a dead end, the next waypoint's mark.
+		{"WAYPA0", Blob(8, 8, 0, 0)},
+		{"WAYPB0", Blob(8, 8, 0, 5)},
+		{"WAYPC0", Blob(24, 8, 0, 0)},
 		{"TRALA0", Blob(8, 4, 8, 2)},
 		{"LINEA0", Blob(2, 16, 0, 2)},
 		{"SMOKA0", Blob(12, 12, 0, 8)},
