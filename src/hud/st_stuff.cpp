@@ -58,6 +58,20 @@ patch_t *tcchev1, *tcchev2, *tcol1, *tcol2, *tcroundbar, *tcround, *tcbonus, *tc
 	*tcbanner, *tcbanner2, *tcact, *tcactnum[10], *twarn[2], *ttext[2], *tcroundnum[10], *tcroundbonus, *tsroundnum[10],
 	*tsroundbonus;
 
+// Forgets every picture held: they belong to the files' caches, which a reset
+// may free.
+void ForgetPictures()
+{
+	for (patch_t **single :
+		{&hud_tv1, &hud_tv2, &envelope, &tcchev1, &tcchev2, &tcol1, &tcol2, &tcroundbar, &tcround, &tcbonus,
+			&tccircletop, &tccirclebottom, &tccirclebg, &tcbanner, &tcbanner2, &tcact, &tcroundbonus, &tsroundbonus})
+		*single = nullptr;
+	for (patch_t **row : {tcactnum, tcroundnum, tsroundnum})
+		std::fill(row, row + 10, nullptr);
+	std::fill(std::begin(twarn), std::end(twarn), nullptr);
+	std::fill(std::begin(ttext), std::end(ttext), nullptr);
+}
+
 // The level of the current map, or none.
 const mapheader_t *LevelHeader()
 {
@@ -178,6 +192,7 @@ void ST_Reset()
 	lt_endtime = 140;
 	lt_fade = 16;
 	st_card = {};
+	ForgetPictures();
 }
 
 // The title card -----------------------------------------------------------------
