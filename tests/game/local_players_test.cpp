@@ -307,7 +307,7 @@ TEST_F(LocalPlayers, ViewOneMovesTheConsolePlayerInAReplay)
 TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 {
 	player_t &p = players[0];
-	const auto Dirty = [&p] {
+	const auto Dirty = [&] {
 		p.jointime = 100;
 		p.score = 7;
 		p.lives = 3;

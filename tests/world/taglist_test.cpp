@@ -153,7 +153,7 @@ TEST_F(Taglist, AddingAndRemovingAtRunTime)
 	Taggroup_Remove(tags_sectors, 3, 0);
 	EXPECT_EQ(num_tags, before - 1);
 	// A new tag is marked.
-	Taggroup_Add(tags_sectors, 40000, 2);
+	Taggroup_Add(tags_sectors, static_cast<mtag_t>(40000), 2);
 	EXPECT_EQ(num_tags, before);
 	EXPECT_EQ(Walk(Tag_Iterate_Sectors, static_cast<mtag_t>(40000)), (std::vector<int32_t>{2}));
 }
