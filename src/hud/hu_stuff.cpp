@@ -190,17 +190,23 @@ void LoadSharedPatches()
 	HU_UpdateOrBlankPatch(&frameslash, true, "FRAMESL");
 }
 
-// A program that never ran HU_Init (the tools, the headless tests) gets the
-// fonts and pictures on first use, from the archives open then.
-void EnsureGraphics()
+// The fonts' glyphs and the shared pictures, from the archives open now; a
+// program that never ran HU_Init (the tools, the headless tests) registers the
+// fonts here.
+void LoadGraphics()
 {
-	if (graphicsloaded)
-		return;
 	if (fontc == 0)
 		HU_RegisterFonts();
 	Font_Load();
 	LoadSharedPatches();
 	graphicsloaded = true;
+}
+
+// Such a program gets them on first use.
+void EnsureGraphics()
+{
+	if (!graphicsloaded)
+		LoadGraphics();
 }
 } // namespace
 
@@ -259,14 +265,8 @@ void HU_RegisterFonts()
 
 void HU_LoadGraphics()
 {
-	if (dedicated)
-		return;
-	// A program that never ran HU_Init (the tools, the headless tests) registers them here.
-	if (fontc == 0)
-		HU_RegisterFonts();
-	Font_Load();
-	LoadSharedPatches();
-	graphicsloaded = true;
+	if (!dedicated)
+		LoadGraphics();
 }
 
 const font_t *HU_Font(int32_t fontno)
