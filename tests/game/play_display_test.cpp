@@ -44,19 +44,6 @@ using testing::Not;
 
 constexpr auto kPollEvery = 30ms;
 
-// A wait of the game's clock on the wall's. A sanitizer build draws a frame in
-// more than five tics and then runs one tic a frame, so there CTest sets
-// YRVO_TEST_TIME_SCALE and every wait stretches by it.
-Clock::duration Scaled(Clock::duration span)
-{
-	static const double scale = [] {
-		const char *text = std::getenv("YRVO_TEST_TIME_SCALE");
-		const double value = text ? std::atof(text) : 1.0;
-		return value > 1.0 ? value : 1.0;
-	}();
-	return std::chrono::duration_cast<Clock::duration>(span * scale);
-}
-
 // The program with its output read as it comes; ended by SIGKILL at the
 // latest when this goes out of scope.
 class GameProcess
@@ -459,16 +446,16 @@ RgbFrame GridFrame(XSession &x, const std::vector<std::string> &extra, const std
 	std::vector<std::string> args = {"-warp", "MAP01"};
 	args.insert(args.end(), extra.begin(), extra.end());
 	GameProcess game(GameOptions(home, args));
-	const unsigned long window = WaitForWindow(x, game, 30s);
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	if (!window)
 		return {};
-	WatchWindow(x, window, game, 15s, [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
 	// The title card has gone by then; the start signal is still to come.
-	Pause(3500ms);
+	Pause(Scaled(3500ms));
 	const RgbFrame frame = x.Capture(window);
 	KeepFrame(frame, keep);
 	x.Close(window);
-	game.WaitForExit(10s);
+	game.WaitForExit(Scaled(10s));
 	return frame;
 }
 

@@ -266,10 +266,10 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	options.display = true;
 	Game game(options);
 	unsigned long window = 0;
-	for (const auto end = Clock::now() + 30s; !window && Clock::now() < end && game.Running();)
+	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end && game.Running();)
 	{
 		window = x.FindWindow(game.pid());
-		std::this_thread::sleep_for(30ms);
+		std::this_thread::sleep_for(Scaled(30ms));
 	}
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
@@ -280,13 +280,13 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	ASSERT_TRUE(shown.found) << "no message box band with its header over the title (see " << YRVO_PLAYTEST_DIR
 							 << "/messagebox-shown.png)\n"
 							 << game.output();
-	EXPECT_TRUE(game.WaitForOutput("features a course that is not currently loaded.", 5s)) << game.output();
+	EXPECT_TRUE(game.WaitForOutput("features a course that is not currently loaded.", Scaled(5s))) << game.output();
 	const Band band = FindBand(shown.frame);
 
 	// The title takes keys once it has run for three seconds of game time: the player presses Enter until the
 	// box starts to sink, and it is gone after its fade.
 	bool sinking = false;
-	for (const auto end = Clock::now() + 20s; !sinking && Clock::now() < end && game.Running();)
+	for (const auto end = Clock::now() + Scaled(20s); !sinking && Clock::now() < end && game.Running();)
 	{
 		x.Tap("Return");
 		sinking = WatchWindow(x, window, game, 2500ms, [&](const RgbFrame &frame) {
@@ -305,19 +305,19 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 
 	// F3 with no menu open toggles the HUD; the console tells the setting.
 	x.Tap("F3");
-	std::this_thread::sleep_for(300ms);
+	std::this_thread::sleep_for(Scaled(300ms));
 	x.Tap("grave");
-	std::this_thread::sleep_for(500ms);
+	std::this_thread::sleep_for(Scaled(500ms));
 	TypeLine(x, "showhud");
-	EXPECT_TRUE(game.WaitForOutput("\"showhud\" is \"No\"", 5s)) << game.output();
+	EXPECT_TRUE(game.WaitForOutput("\"showhud\" is \"No\"", Scaled(5s))) << game.output();
 	x.Tap("grave");
-	std::this_thread::sleep_for(500ms);
+	std::this_thread::sleep_for(Scaled(500ms));
 	x.Tap("F3");
-	std::this_thread::sleep_for(300ms);
+	std::this_thread::sleep_for(Scaled(300ms));
 	x.Tap("grave");
-	std::this_thread::sleep_for(500ms);
+	std::this_thread::sleep_for(Scaled(500ms));
 	TypeLine(x, "showhud");
-	EXPECT_TRUE(game.WaitForOutput("\"showhud\" is \"Yes\"", 5s)) << game.output();
+	EXPECT_TRUE(game.WaitForOutput("\"showhud\" is \"Yes\"", Scaled(5s))) << game.output();
 
 	x.Close(window);
 }
