@@ -16,8 +16,8 @@
 namespace
 {
 
-constexpr const char *kOutOfBounds = "Patch column offsets go out of bounds. Make sure the lump is in Doom Graphics "
-									 "format and not a Flat or PNG or anything else.";
+constexpr const char *kOutOfBounds = "Patch column offsets go out of bounds. Make sure the lump is a column-post patch "
+									 "and not a Flat or PNG or anything else.";
 
 uint32_t Read32(const uint8_t *p)
 {

@@ -1,4 +1,4 @@
-// Binary-format maps: the Doom lumps read into the map model, with their
+// Binary-format maps: the classic map lumps read into the map model, with their
 // binary meanings (sector types, thing fields, texture fields that carry
 // text or colormaps, line flags) turned into the map-text vocabulary.
 #include <cstdlib>

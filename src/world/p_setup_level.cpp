@@ -352,7 +352,7 @@ void SetupColormaps(const mapheader_t *header)
 	const char *name = encoremode ? "ENCORE" : "TWEAKMAP";
 	const vreslump_t *remap = vres_Find(curmapvirt, name);
 	if (remap && remap->size != 256)
-		I_Error("%s: %s lump is not 256 bytes (actual size %s bytes)\nMake sure the lump is in DOOM Flat or YRVO "
+		I_Error("%s: %s lump is not 256 bytes (actual size %s bytes)\nMake sure the lump is a raw flat or in YRVO "
 				"Encore format and 16x16",
 			header->lumpname, name, sizeu1(remap->size));
 	R_ReInitColormaps(header->palette, remap ? remap->data : nullptr);
