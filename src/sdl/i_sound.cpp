@@ -25,6 +25,9 @@ namespace
 DeviceGraph graph;
 void (*music_fade_callback)() = nullptr;
 bool sound_started = false;
+// Start-up tried to open the device: music's start does not try again, so a
+// missing device is told once.
+bool sound_attempted = false;
 
 // SDL's audio lock, which the callback holds while it runs; it is recursive.
 class AudioLock
@@ -128,7 +131,10 @@ bool OpenDevice()
 
 void I_StartupSound()
 {
-	if (sound_started || !OpenDevice())
+	if (sound_started)
+		return;
+	sound_attempted = true;
+	if (!OpenDevice())
 		return;
 	// Until the graph exists the callback gives silence.
 	SDL_PauseAudio(0);
@@ -144,6 +150,7 @@ void I_StartupSound()
 
 void I_ShutdownSound()
 {
+	sound_attempted = false;
 	// Another part of the program may hold SDL's audio subsystem.
 	if (!sound_started)
 		return;
@@ -273,7 +280,7 @@ void I_SetInternalMusicVolume(uint8_t volume)
 
 void I_InitMusic()
 {
-	if (!sound_started)
+	if (!sound_started && !sound_attempted)
 		I_StartupSound();
 	I_ShutdownMusic();
 }

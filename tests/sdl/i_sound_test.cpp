@@ -228,7 +228,9 @@ TEST_F(DummySoundDevice, RestartingBuildsANewGraph)
 {
 	ASSERT_TRUE(LoadSong(yrvo::fixtures::SquareWaveModule()));
 	I_ShutdownSound();
-	I_StartupSound();
+	EXPECT_EQ(I_StartSound(kTone, 255, 128, 0, 0, -1), 0) << "the graph outlives the device";
+	// Music's start opens a closed device.
+	I_InitMusic();
 	EXPECT_EQ(I_SongType(), nullptr);
 	EXPECT_NE(S_sfx[kTone].data, nullptr);
 	EXPECT_EQ(I_StartSound(kTone, 255, 128, 0, 0, -1), 0);
@@ -377,6 +379,7 @@ TEST_F(NoSoundDevice, EveryCallAnswersItsFailureValue)
 	I_InitMusic();
 	const std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_THAT(log, HasSubstr("Error initializing SDL Audio: "));
+	EXPECT_EQ(log.find("SDL Audio"), log.rfind("SDL Audio")) << "told once: music does not try again";
 	S_sfx[kTone].data = Tone(100);
 
 	EXPECT_EQ(I_SoundChannels(), 0);
