@@ -2,6 +2,7 @@
 
 #include <xmp.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -182,7 +183,9 @@ std::size_t XmpPlayer<C>::generate(std::span<Sample<C>> buffer)
 template <std::size_t C>
 void XmpPlayer<C>::seek(float seconds)
 {
-	xmp_.seek(static_cast<int>(std::lround(seconds * 1000.f)));
+	// Times past what an int holds in milliseconds go to the end.
+	const double ms = std::isnan(seconds) ? 0.0 : std::round(static_cast<double>(seconds) * 1000.0);
+	xmp_.seek(static_cast<int>(std::clamp(ms, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX))));
 }
 
 template class Xmp<1>;
