@@ -14,6 +14,7 @@
 #include "console/cvar_table.h"
 #include "fixtures/module_builder.h"
 #include "fixtures/ogg_builder.h"
+#include "fixtures/sound_builder.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
 #include "sdl/i_sound.h"
@@ -123,6 +124,25 @@ TEST_F(DummySoundDevice, EffectsTakeTheChannelAskedForOrTheFirstFreeOne)
 	EXPECT_EQ(I_SoundChannels(), 6);
 	EXPECT_TRUE(I_SoundIsPlaying(2));
 	EXPECT_EQ(I_StartSound(kOtherTone, 255, 128, 0, 0, 5), 5);
+}
+
+// A row's first use decodes its lump; the row owns the chunk until it is freed.
+TEST_F(DummySoundDevice, EffectsAreDecodedFromTheirLumps)
+{
+	using namespace yrvo::fixtures;
+	AddArchive("sounds.wad",
+		WadBuilder()
+			.Lump("DSBEEP", DmxSound(11025, Bytes(500, 0xc0)))
+			.Lump("DSTHOK", DmxSound(11025, Bytes(10, 0x80)))
+			.Build());
+	const int32_t beep = S_AddSoundFx("beep", false, 0, false);
+	S_sfx[beep].data = I_GetSfx(&S_sfx[beep]);
+	ASSERT_NE(S_sfx[beep].data, nullptr);
+	EXPECT_EQ(static_cast<SoundChunk *>(S_sfx[beep].data)->samples.size(), 1996u);
+	EXPECT_EQ(I_StartSound(beep, 255, 128, 0, 0, -1), 0);
+	EXPECT_TRUE(I_SoundIsPlaying(0));
+	I_FreeSfx(beep);
+	EXPECT_FALSE(I_SoundIsPlaying(0));
 }
 
 TEST_F(DummySoundDevice, SongsLoadPlayAndReport)
