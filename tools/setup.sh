@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev libfmt-dev nlohmann-json3-dev libsodium-dev libimgui-dev liblzf-dev
   libglm-dev
   libstb-dev
+  # tracker modules (MOD, S3M, XM, IT) for music
+  libxmp-dev
   libdivide-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev libssl-dev

@@ -77,6 +77,7 @@
 #include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
+#include "sdl/i_sound.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "world/p_mapheader.h"
@@ -89,6 +90,7 @@
 #include "kart/k_roulette.h"
 #include "kart/k_collide.h"
 #include "kart/k_zuda_position.h"
+#include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
 #include "race/k_grandprix.h"
 
@@ -960,5 +962,6 @@ void D_InstallHooks()
 	K_InstallGameFlowHooks();
 	ACS_InstallHooks();
 	M_InstallCaptureHooks();
+	I_AudioRecorderHook = [] { return std::shared_ptr<yrvo::audio::FrameRecorder>(g_av_recorder); };
 	D_CheckHookInstallation();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "resources/w_wad.h"
 #include "sdl/i_sound.h"
 #include "sdl/i_system.h"
 
@@ -139,8 +140,27 @@ void S_RemoveSoundFx(int32_t sfx)
 	S_sfx[sfx].priority = 0;
 }
 
+int32_t S_GetSfxLumpNum(const sfxinfo_t *sfx)
+{
+	char name[9] = {};
+	std::snprintf(name, sizeof name, "ds%.6s", sfx->name ? sfx->name : "");
+	lumpnum_t lump = W_CheckNumForName(name);
+	if (lump == LUMPERROR)
+	{
+		std::snprintf(name, sizeof name, "%.8s", sfx->name ? sfx->name : "");
+		lump = name[0] ? W_CheckNumForName(name) : LUMPERROR;
+	}
+	if (lump == LUMPERROR)
+		lump = W_GetNumForName("dsthok");
+	return static_cast<int32_t>(lump);
+}
+
 void S_ResetSounds()
 {
+	// Decoded sounds belong to their rows: free them before the rows are rebuilt.
+	for (int32_t sfx = 0; sfx < NUMSFX; sfx++)
+		if (S_sfx[sfx].data)
+			I_FreeSfx(sfx);
 	FillBuiltinRows();
 	S_InitRuntimeSounds();
 }

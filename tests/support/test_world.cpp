@@ -75,8 +75,10 @@
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "hwr2/i_video_common.h"
+#include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
 #include "screen/screen.h"
+#include "sdl/i_sound.h"
 #include "sdl/i_video.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -119,6 +121,8 @@ void ResetDefinitions()
 	K_ResetFollowers();
 	DEH_Reset();
 	P_ResetInfo();
+	I_ResetSound();
+	M_ResetAVRecorder();
 	S_ResetSounds();
 	P_ResetPrecipTypes();
 	R_ResetSkincolorMarks();

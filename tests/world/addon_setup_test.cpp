@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "audio/sound_chunk.hpp"
 #include "audio/sounds.h"
 #include "core/z_zone.h"
 #include "fixtures/picture_builder.h"
@@ -35,6 +36,19 @@ using namespace level_test;
 class AddonSetup : public LevelTest
 {
 protected:
+	// A row as a first use leaves it: its sound decoded, its lump known.
+	static void GiveDecodedSound(int32_t sfx)
+	{
+		S_sfx[sfx].data = new yrvo::audio::SoundChunk{};
+		S_sfx[sfx].lumpnum = 7;
+	}
+	// A replaced sound is decoded anew from its new lump at its next use.
+	static void ExpectFreed(int32_t sfx)
+	{
+		EXPECT_EQ(S_sfx[sfx].data, nullptr);
+		EXPECT_EQ(S_sfx[sfx].lumpnum, -1);
+	}
+
 	bool Partial(const std::string &name, const Bytes &bytes)
 	{
 		const std::string path = Write(name, bytes);
@@ -133,6 +147,7 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 	std::string lump = "DS";
 	for (const char *c = S_sfx[sfx].name; *c; c++)
 		lump += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+	GiveDecodedSound(sfx);
 	CallTrace_Start();
 	ASSERT_TRUE(Partial("sounds.wad",
 		WadBuilder()
@@ -145,7 +160,7 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 	EXPECT_THAT(log, HasSubstr("1 sounds replaced\n"));
 	EXPECT_THAT(log, HasSubstr("1 midi musics ignored\n"));
 	EXPECT_THAT(log, HasSubstr("2 digital musics replaced\n"));
-	EXPECT_EQ(CallTrace_Count("I_FreeSfx"), 1u);
+	ExpectFreed(sfx);
 	EXPECT_EQ(CallTrace_Count("S_LoadMusicDefs"), 1u);
 }
 
@@ -176,15 +191,14 @@ TEST_F(AddonSetup, PK3SoundsAreThoseInsideTheSoundsFolder)
 	while (!S_sfx[sfx].name || !S_sfx[sfx].name[0])
 		sfx++;
 	const std::string lump = std::string("DS") + S_sfx[sfx].name;
-	CallTrace_Start();
+	GiveDecodedSound(sfx);
 	ASSERT_TRUE(Partial("sounds.pk3",
 		Pk3Builder()
 			.File(lump + ".ogg", "outside")
 			.Folder("Sounds/")
 			.File("Sounds/" + lump + ".ogg", "inside")
 			.Build()));
-	const auto &calls = CallTrace_Calls();
-	EXPECT_EQ(std::count(calls.begin(), calls.end(), "I_FreeSfx"), 1);
+	ExpectFreed(sfx);
 	EXPECT_THAT(log, Not(HasSubstr("sounds replaced")));
 }
 
