@@ -1,4 +1,4 @@
-// The race HUD frame for four views, each element stand-in drawing one
+// The race HUD frame for four views, each element it calls drawing one more
 // picture, and one frame of the level title card, against recording the same
 // quads straight into the 2D batch through its builder (no flush in either).
 //   K_drawZudaHUD and ST_drawTitleCard: each within 2x of the builder
@@ -53,7 +53,7 @@ bool Setup()
 	return ready;
 }
 
-// Each element stand-in draws one picture: the item box at the item anchor.
+// Each element the frame calls draws one more picture: the item box at the item anchor.
 void DrawOnePicture(const char *)
 {
 	static patch_t *picture = W_CachePatchName("K_ITBG", ZT_HUDGFX);
@@ -112,7 +112,7 @@ void BM_ZudaHUDFourViews(benchmark::State &state)
 	if (!Setup())
 		return state.SkipWithError("no base archives");
 	r_splitscreen = 3;
-	K_HudElementStandInHook = DrawOnePicture;
+	K_HudElementHook = DrawOnePicture;
 	const std::size_t quads = Recorded(DrawFourViews).size();
 	for (auto _ : state)
 	{
@@ -121,7 +121,7 @@ void BM_ZudaHUDFourViews(benchmark::State &state)
 		benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
 	}
 	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(quads));
-	K_HudElementStandInHook = nullptr;
+	K_HudElementHook = nullptr;
 	r_splitscreen = 0;
 }
 BENCHMARK(BM_ZudaHUDFourViews);
@@ -131,9 +131,9 @@ void BM_BuilderFourViewsQuads(benchmark::State &state)
 	if (!Setup())
 		return state.SkipWithError("no base archives");
 	r_splitscreen = 3;
-	K_HudElementStandInHook = DrawOnePicture;
+	K_HudElementHook = DrawOnePicture;
 	const std::vector<yrvo::hwr2::Draw2dPatchQuad> quads = Recorded(DrawFourViews);
-	K_HudElementStandInHook = nullptr;
+	K_HudElementHook = nullptr;
 	r_splitscreen = 0;
 	Builder(state, quads);
 }
