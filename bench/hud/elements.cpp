@@ -13,6 +13,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
+#include "hud/hud_bench_screen.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hwr2/twodee.h"
@@ -42,16 +43,8 @@ mobj_t karts[kPlayers], tracked[kTracked];
 bool Setup()
 {
 	static const bool ready = [] {
-		rendermode = render_soft;
-		vid.width = 1280;
-		vid.height = 800;
-		V_Recalc();
-		for (const char *archive : {YRVO_DATA_DIR "/bios.pk3", YRVO_DATA_DIR "/gfx.pk3"})
-			if (W_InitFile(archive, true, true) == INT16_MAX)
-				return false;
-		W_LoadMissingPatch();
-		HU_LoadGraphics();
-		ST_LoadGraphics();
+		if (!LoadHudScreen())
+			return false;
 		gamestate = GS_LEVEL;
 		gametyperules = GTR_CIRCUIT;
 		numlaps = 3;
