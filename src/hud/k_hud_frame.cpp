@@ -339,8 +339,7 @@ void DrawRacerLayer(bool positionhidden)
 			}
 		}
 		else
-			// Stand-in (race): the boss health bar is drawn here from the boss record (nothing for a bar under 2
-			// long).
+			// Stand-in (race): notes the call; the boss record brings the health bar (nothing for a bar under 2 long).
 			Element("K_drawBossHealthBar");
 	}
 	bool gametypeinfo = false;
@@ -381,8 +380,8 @@ void DrawRacerLayer(bool positionhidden)
 	}
 	if (K_HudSwitchOn(HUD_ITEM))
 	{
-		// Stand-in (items): no roulette is a ring-box roulette until the roulette's record says which one spins, so
-		// the slot machine only shows for a pending ring-box payout with no item held.
+		// Stand-in (items): the slot machine shows for a pending ring-box payout with no item held; the roulette's
+		// record brings the ring-box flag that chooses it.
 		const bool ringbox = p.ringboxdelay && !p.itemtype && !p.itemamount;
 		Drawn(ringbox ? "K_drawZudaSlotMachine" : "K_drawZudaItem");
 		if (ringbox)

@@ -75,7 +75,8 @@ patch_t *HeldPicture(const player_t &p, bool small, bool *dark)
 	default:
 		if (p.itemtype == KITEM_SAD || (p.itemtype > KITEM_NONE && p.itemtype < NUMKARTITEMS))
 			return K_ItemIconSlot(p.itemtype, small);
-		return kp_nodraw;
+		// A kind no table knows (a script may set one) shows the placeholder.
+		return p.itemtype == KITEM_NONE ? kp_nodraw : missingpat;
 	}
 }
 
@@ -162,7 +163,7 @@ itemboxcentre_t K_ItemBoxCentre(const player_t &p, bool small)
 	}
 	if (p.sadtimer)
 		return {K_ItemIconSlot(KITEM_SAD, small), false, ITEMBLINK_SLOW, 0, 0};
-	// Stand-in (items): the roulette's start delay, which shows an empty box, comes with the roulette's record.
+	// Stand-in (items): no start delay is read; the roulette's record brings it, and an empty box while it runs.
 	if (p.itemamount <= 0)
 		return {nullptr, false, ITEMBLINK_NONE, 0, 0};
 	bool dark = false;
@@ -186,8 +187,8 @@ void K_drawZudaItem()
 	uint32_t flags = l.flags | V_HUDTRANS | V_SLIDEIN;
 	if (p.rouletteactive)
 	{
-		// Stand-in (items): the spinning reel's cells and scroll offset come from the roulette's record; until
-		// it lands the spinning box shows its background with an empty reel.
+		// Stand-in (items): a spinning roulette shows its box with an empty reel; the roulette's record brings the
+		// reel's cells and its scroll offset.
 		K_HudPatch(l.x, l.y, flags, kp_itembg[l.small ? 2 : 0]);
 		return;
 	}
@@ -228,8 +229,8 @@ void K_drawZudaItem()
 void K_drawZudaSlotMachine()
 {
 	const player_t &p = *stplyr;
-	// Stand-in (items): the ring-box reel's symbols and its spinning offset come from the roulette's record; until
-	// it lands a stopped machine shows its settling box with empty reels while the payout waits.
+	// Stand-in (items): the machine shows its box with empty reels while a payout waits; the roulette's record
+	// brings the reels' symbols and their spinning offset.
 	if (!p.ringboxdelay)
 		return;
 	const bool small = r_splitscreen >= 2, right = small && K_HudViewOnRight();

@@ -141,8 +141,8 @@ void DrawPlayer(const Frame &frame, int32_t pnum, uint32_t flags, bool local)
 		return K_drawZudaProgressionMinimapIcon(p.distancetofinish, frame.x, frame.y, flags, face, colormap);
 	const fixed16_t x = InterpolatedX(mo), y = InterpolatedY(mo);
 	K_drawZudaMinimapIcon(x, y, frame.x, frame.y, flags, face, colormap);
-	// Stand-in (battle): the wanted reticle of a point-limit game marks K_IsPlayerWanted's players once the battle
-	// rules land; only the SPB's target is marked now.
+	// Stand-in (battle): only the SPB's target is marked; the battle rules bring the wanted players of a
+	// point-limit game.
 	if ((gametyperules & GTR_CIRCUIT) && p.position == spbplace)
 		K_drawZudaMinimapIcon(x, y, frame.x, frame.y, flags, kp_wantedreticle, nullptr);
 	if (!local)
@@ -212,7 +212,7 @@ void DrawTracked(const Frame &frame)
 		case MT_CDUFO: patch = battleprisons ? kp_capsuleminimap[2] : nullptr; break;
 		case MT_BATTLECAPSULE: patch = kp_capsuleminimap[mo->extravalue1 ? 1 : 0]; break;
 		case MT_SUPER_PIPPIT:
-			// Stand-in (objects): tinted by its owner's colour once the pippit's behaviour names its owner.
+			// Stand-in (objects): drawn untinted; the pippit's behaviour brings its owner, whose colour tints it.
 			patch = kp_superpippitminimap;
 			break;
 		case MT_BATTLEUFO: patch = kp_battleufominimap; break;
@@ -222,7 +222,7 @@ void DrawTracked(const Frame &frame)
 			K_drawZudaMinimapIcon(InterpolatedX(mo), InterpolatedY(mo), frame.x, frame.y, frame.others, patch,
 				colormap);
 	}
-	// Stand-in (race): the active boss's weak spots are marked here with the wanted reticle from the boss record.
+	// Stand-in (race): no boss weak spots are marked; the boss record brings them, each marked by the reticle.
 }
 
 void DrawGhosts(const Frame &frame)
@@ -323,8 +323,8 @@ int32_t K_ProgressionBarPosition(uint32_t distance, uint32_t total)
 void K_drawZudaProgressionMinimapIcon(uint32_t distance, int32_t hudx, int32_t hudy, uint32_t flags, patch_t *patch,
 	const uint8_t *colormap)
 {
-	// Stand-in (race): the stage's total distance to the finish comes with the special-stage record; until then
-	// the total is 0 and every icon sits at the bar's left end.
+	// Stand-in (race): the total is 0, so every icon sits at the bar's left end; the special-stage record brings
+	// the stage's total distance to the finish.
 	const int32_t t = K_ProgressionBarPosition(distance, 0);
 	if (t < 0 || !patch)
 		return;
@@ -363,10 +363,10 @@ void K_drawZudaMinimap()
 		frame.x -= 60;
 	else
 		DrawGhosts(frame);
-	// Stand-in (battle): the overtime barrier's item is drawn here at the barrier's centre once battle overtime lands.
+	// Stand-in (battle): no overtime item is drawn; battle overtime brings its barrier, the item at its centre.
 	const std::vector<int32_t> locals = DrawOtherPlayers(frame);
-	// Stand-in (race): in a special stage the UFO catcher (or its emerald) goes on the bar here from the
-	// special-stage record.
+	// Stand-in (race): no catcher is drawn on the special stage's bar; the special-stage record brings the UFO
+	// catcher (or its emerald) placed by its distance.
 	if (!special)
 		DrawTracked(frame);
 	DrawLocalPlayers(frame, locals);

@@ -144,8 +144,8 @@ void K_drawZudaTimestamp(uint32_t tics, int32_t x, int32_t y, uint32_t flags, ui
 	}
 	if ((modeattacking || mode == 1) && !demo.playback)
 		DrawMedalRow(x, y, flags, mode);
-	// Stand-in (items): the SPB attack's distance bar is drawn here from the player's SPB distance, which the item
-	// roulette's record brings.
+	// Stand-in (items): no SPB attack bar is drawn; the item roulette's record brings the player's SPB distance it
+	// is drawn from.
 }
 
 int32_t K_drawZudaMicroTime(const char *text, int32_t x, int32_t y, uint32_t flags)

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "console/cvar_table.h"
+#include "game/g_records.h"
+#include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/k_hud_elements.h"
@@ -50,7 +52,8 @@ const std::vector<std::tuple<std::string, int32_t, int32_t>> &Pictures()
 			{"K_ISBGD", 26, 26}, {"K_ITMUL", 50, 50}, {"K_ISMUL", 26, 26}, {"K_ITX", 6, 6}, {"K_ITIMER", 28, 4},
 			{"K_TRNULL", 1, 1}, {"K_ITSAD", 48, 48}, {"K_ISSAD", 24, 24}, {"K_SPDMBG", 40, 12}, {"K_STIKE2", 4, 11},
 			{"RDEBTMIN", 5, 5}, {"K_SPDML1", 9, 7}, {"K_SPDML2", 9, 7}, {"K_SPDML3", 9, 7}, {"K_SPDML4", 9, 7},
-			{"MMAPDOT", 3, 3}, {"MMAPWANT", 12, 12}, {"K_CHILI1", 16, 16}, {"K_SPTLAP", 10, 9}, {"SMRNGBGA", 40, 10}};
+			{"MMAPDOT", 3, 3}, {"MMAPWANT", 12, 12}, {"K_CHILI1", 16, 16}, {"NEEDIT", 5, 5}, {"K_SPTLAP", 10, 9},
+			{"SMRNGBGA", 40, 10}};
 		for (const char *code : {"SHOE", "RSHE", "BANA", "BLZM", "RIDU", "SPB", "FLMS", "THNS", "SINK"})
 		{
 			list.emplace_back(std::string("K_IT") + code, 48, 48);
@@ -209,6 +212,26 @@ TEST_F(HudElements, TheTimestampDrawsItsDigitsAtTheirPlaces)
 	// A stored best lap of 0: the lap sticker and the separators only.
 	EXPECT_EQ(digits(0, 2), (std::vector<std::string>{"K_STLAPW@100,20", "TMFNT039@157,23", "TMFNT034@193,23"}));
 	EXPECT_EQ(digits(UINT32_MAX, 0), (std::vector<std::string>{"K_STTIMW@100,20"}));
+}
+
+// A stored best time's medal row: walked from the last medal, 6 apart, a
+// hidden platinum medal taking no place.
+TEST_F(HudElements, TheMedalRowSkipsTheHiddenPlatinumMedal)
+{
+	emblemdef_t platinum{}, gold{}, silver{};
+	platinum.type = ET_TIME, platinum.tag = AUTOMEDAL_PLATINUM;
+	gold.type = ET_TIME, gold.tag = AUTOMEDAL_GOLD;
+	silver.type = ET_TIME, silver.tag = AUTOMEDAL_SILVER;
+	Scoped<stickermedalinfo_t> info(stickermedalinfo, stickermedalinfo_t{});
+	stickermedalinfo.shown = 3;
+	stickermedalinfo.uncollectedstaff = 1;
+	stickermedalinfo.medals[0] = &platinum, stickermedalinfo.medals[1] = &gold, stickermedalinfo.medals[2] = &silver;
+	std::vector<std::string> medals;
+	for (const std::string &d : Drawn([] { K_drawZudaTimestamp(35 * 60, 100, 20, 0, 1); }))
+		if (d.starts_with("NEEDIT"))
+			medals.push_back(d);
+	// The row's anchor is x + 129; the first medal stands 17 left of it.
+	EXPECT_EQ(medals, (std::vector<std::string>{"NEEDIT@212,38", "NEEDIT@218,38"}));
 }
 
 TEST_F(HudElements, SplitScreenCountersShowWholeSeconds)
@@ -489,8 +512,9 @@ TEST_F(HudElements, EachItemBoxRuleChoosesTheCentre)
 				p.itemflags = 2;
 			},
 			0, banana, false, ITEMBLINK_FAST, 0, 0},
-		{"a kind outside the table", [](player_t &p) { p.itemtype = 90, p.itemamount = 1; }, 0, kp_nodraw, false,
+		{"a kind outside the table", [](player_t &p) { p.itemtype = 90, p.itemamount = 1; }, 0, missingpat, false,
 			ITEMBLINK_NONE, 0, 0},
+		{"a count of no kind", [](player_t &p) { p.itemamount = 1; }, 0, kp_nodraw, false, ITEMBLINK_NONE, 0, 0},
 	};
 	for (const auto &row : rows)
 	{
