@@ -144,7 +144,8 @@ TEST_F(HudDisplay, TheCardsPicturesStandWhereItsTicPutsThem)
 
 // The pixels "showhud" changes lie inside these boxes, and the stickers show
 // their generated plates: the time sticker (ramp 3, shade 5) with the white
-// digits of the clock, the lap sticker (shade 6) in one view; the small lap
+// digits of the clock, the lap sticker (shade 6) and the speedometer's unit
+// (shade 3) in one view; the small lap
 // flag (shade 9) in each of four views, the second counters in white.
 TEST_F(HudDisplay, TheRaceHudStandsAtItsAnchorsInOneAndFourViews)
 {
@@ -189,6 +190,7 @@ TEST_F(HudDisplay, TheRaceHudStandsAtItsAnchorsInOneAndFourViews)
 	EXPECT_EQ(one.Rgb(180, 15), colour(Shade(3, 5))) << "the time sticker";
 	EXPECT_GT(count(one, {205, 12, 300, 23}, white), 100) << "the clock's digits";
 	EXPECT_EQ(one.Rgb(15, 177), colour(Shade(3, 6))) << "the lap sticker";
+	EXPECT_EQ(one.Rgb(70, 149), colour(Shade(3, 3))) << "the speedometer's unit, percent, at (38, 146)";
 
 	// Four views: each view's standing elements in its bottom corner (the
 	// right-hand views' at the right-hand anchors), the counters between them.
