@@ -52,8 +52,8 @@ const std::vector<std::tuple<std::string, int32_t, int32_t>> &Pictures()
 			{"K_ISBGD", 26, 26}, {"K_ITMUL", 50, 50}, {"K_ISMUL", 26, 26}, {"K_ITX", 6, 6}, {"K_ITIMER", 28, 4},
 			{"K_TRNULL", 1, 1}, {"K_ITSAD", 48, 48}, {"K_ISSAD", 24, 24}, {"K_SPDMBG", 40, 12}, {"K_STIKE2", 4, 11},
 			{"RDEBTMIN", 5, 5}, {"K_SPDML1", 9, 7}, {"K_SPDML2", 9, 7}, {"K_SPDML3", 9, 7}, {"K_SPDML4", 9, 7},
-			{"MMAPDOT", 3, 3}, {"MMAPWANT", 12, 12}, {"K_CHILI1", 16, 16}, {"NEEDIT", 5, 5}, {"K_SPTLAP", 10, 9},
-			{"SMRNGBGA", 40, 10}};
+			{"MMAPDOT", 3, 3}, {"MMAPWANT", 12, 12}, {"K_CHILI1", 16, 16}, {"NEEDIT", 5, 5}, {"K_EMERC", 7, 7},
+			{"K_EMERW", 7, 7}, {"K_EMERBK", 70, 16}, {"K_SPTLAP", 10, 9}, {"SMRNGBGA", 40, 10}};
 		for (const char *code : {"SHOE", "RSHE", "BANA", "BLZM", "RIDU", "SPB", "FLMS", "THNS", "SINK"})
 		{
 			list.emplace_back(std::string("K_IT") + code, 48, 48);
@@ -405,6 +405,54 @@ TEST_F(HudElements, LapsShowTheLapOfTheTotal)
 	players[1].laps = 2;
 	// The right-hand anchor, 160 further in the right-hand view.
 	EXPECT_EQ(digits(), (std::vector<std::string>{"PINGN0@290,88", "PINGN2@294,88", "PINGN1@304,88", "PINGN2@308,88"}));
+}
+
+TEST_F(HudElements, EmeraldsTakeTheirPlacesAndFlashInTurn)
+{
+	players[0].emeralds = 0b101; // the first and the third
+	Scoped<uint32_t> level(leveltime, 2);
+	// On an even tic the first emerald (0 xor 2) is plain, the third (2 xor 2) too.
+	EXPECT_EQ(Drawn([] { K_drawZudaEmeralds(); }),
+		(std::vector<std::string>{"K_EMERBK@235,163", "K_EMERC@269,163", "K_EMERC@278,171"}));
+	leveltime = 3;
+	EXPECT_EQ(Drawn([] { K_drawZudaEmeralds(); }),
+		(std::vector<std::string>{"K_EMERBK@235,163", "K_EMERC@269,163", "K_EMERW@269,163", "K_EMERC@278,171",
+			"K_EMERW@278,171"}));
+	// Four views: no plate, the narrow column at the laps anchor.
+	yrvo::test::UseSplitScreen(3);
+	Scoped<int32_t> x(LAPS_X, 3);
+	leveltime = 2;
+	EXPECT_EQ(Drawn([] { K_drawZudaEmeralds(); }), (std::vector<std::string>{"K_EMERC@18,54", "K_EMERC@22,62"}));
+}
+
+TEST_F(HudElements, ReachedPointsBobAndFlashTangerine)
+{
+	Scoped<uint32_t> rules(gametyperules, GTR_BUMPERS | GTR_POINTLIMIT);
+	Scoped<int32_t> limit(g_pointlimit, 10), x(LAPS_X, 9), y(LAPS_Y, 171);
+	const auto points = [&](uint32_t tic) {
+		Scoped<uint32_t> level(leveltime, tic);
+		yrvo::test::ClearTwodee();
+		K_drawZudaBumpersOrKarma();
+		std::vector<const yrvo::hwr2::Draw2dPatchQuad *> glyphs;
+		for (const auto *q : Quads())
+			if (names_[q->patch].starts_with("PINGF") && q->xmin >= 9 + 75)
+				glyphs.push_back(q);
+		return glyphs;
+	};
+	players[0].roundscore = 7;
+	auto glyphs = points(0);
+	ASSERT_EQ(glyphs.size(), 2u) << "the points as two digits";
+	EXPECT_EQ(glyphs[0]->colormap, nullptr);
+	const float plain = glyphs[0]->ymin;
+	players[0].roundscore = 12;
+	glyphs = points(0);
+	ASSERT_EQ(glyphs.size(), 2u);
+	EXPECT_EQ(glyphs[0]->colormap, K_HudColormap(TC_RAINBOW, 33)) << "tangerine on tics with bit 2 clear";
+	EXPECT_EQ(points(4)[0]->colormap, nullptr) << "plain on the others";
+	bool bobbed = false;
+	for (uint32_t tic = 0; tic < 35; tic++)
+		bobbed |= points(tic)[0]->ymin != plain;
+	EXPECT_TRUE(bobbed) << "the reached points bob";
 }
 
 // Gauges ------------------------------------------------------------------------------
