@@ -1,4 +1,4 @@
-// The race HUD frame for four views, each element stand-in drawing one
+// The race HUD frame for four views, each element it calls drawing one more
 // picture, and one frame of the level title card, against recording the same
 // quads straight into the 2D batch through its builder (no flush in either).
 //   K_drawZudaHUD and ST_drawTitleCard: each within 2x of the builder
@@ -11,6 +11,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
+#include "hud/hud_bench_screen.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hwr2/twodee.h"
@@ -32,16 +33,8 @@ namespace
 bool Setup()
 {
 	static const bool ready = [] {
-		rendermode = render_soft;
-		vid.width = 1280;
-		vid.height = 800;
-		V_Recalc();
-		for (const char *archive : {YRVO_DATA_DIR "/bios.pk3", YRVO_DATA_DIR "/gfx.pk3"})
-			if (W_InitFile(archive, true, true) == INT16_MAX)
-				return false;
-		W_LoadMissingPatch();
-		HU_LoadGraphics();
-		ST_LoadGraphics();
+		if (!LoadHudScreen())
+			return false;
 		P_AllocMapHeader(0);
 		std::strcpy(mapheaderinfo[0]->lvlttl, "Quelvarine Ring");
 		gamemap = 1;
@@ -53,7 +46,7 @@ bool Setup()
 	return ready;
 }
 
-// Each element stand-in draws one picture: the item box at the item anchor.
+// Each element the frame calls draws one more picture: the item box at the item anchor.
 void DrawOnePicture(const char *)
 {
 	static patch_t *picture = W_CachePatchName("K_ITBG", ZT_HUDGFX);
@@ -112,7 +105,7 @@ void BM_ZudaHUDFourViews(benchmark::State &state)
 	if (!Setup())
 		return state.SkipWithError("no base archives");
 	r_splitscreen = 3;
-	K_HudElementStandInHook = DrawOnePicture;
+	K_HudElementHook = DrawOnePicture;
 	const std::size_t quads = Recorded(DrawFourViews).size();
 	for (auto _ : state)
 	{
@@ -121,7 +114,7 @@ void BM_ZudaHUDFourViews(benchmark::State &state)
 		benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
 	}
 	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(quads));
-	K_HudElementStandInHook = nullptr;
+	K_HudElementHook = nullptr;
 	r_splitscreen = 0;
 }
 BENCHMARK(BM_ZudaHUDFourViews);
@@ -131,9 +124,9 @@ void BM_BuilderFourViewsQuads(benchmark::State &state)
 	if (!Setup())
 		return state.SkipWithError("no base archives");
 	r_splitscreen = 3;
-	K_HudElementStandInHook = DrawOnePicture;
+	K_HudElementHook = DrawOnePicture;
 	const std::vector<yrvo::hwr2::Draw2dPatchQuad> quads = Recorded(DrawFourViews);
-	K_HudElementStandInHook = nullptr;
+	K_HudElementHook = nullptr;
 	r_splitscreen = 0;
 	Builder(state, quads);
 }

@@ -172,6 +172,8 @@ void G_WriteDemoTic();
 void G_WriteGhostTic(mobj_t *ghost, int32_t playernum);
 // Frees every ghost record.
 void G_FreeGhosts();
+// Each ghost's object that still lives, in the order the ghosts were added.
+void G_ForEachGhostObject(void (*visit)(mobj_t *mo, void *context), void *context);
 // Forgets every ghost record once the level's objects are gone (the engine reset).
 void G_ResetGhosts();
 // Ghost extras of the player: a gravity flip, a scale, a colour code, an object hit.

@@ -586,6 +586,13 @@ void G_FreeGhosts()
 	ghosts.clear();
 }
 
+void G_ForEachGhostObject(void (*visit)(mobj_t *mo, void *context), void *context)
+{
+	for (const std::unique_ptr<replayghost_t> &g : ghosts)
+		if (g->mo && !P_MobjWasRemoved(g->mo))
+			visit(g->mo, context);
+}
+
 void G_ResetGhosts()
 {
 	// The level's objects are gone already: the references are dropped, not released.

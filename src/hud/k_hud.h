@@ -141,7 +141,7 @@ void K_drawZudaHUD();
 extern bool g_emeraldWin;
 // Whether the player's end-of-round tally runs.
 bool K_PlayerTallyActive(const player_t *player);
-// Handed the name of each element drawer that is still a stand-in, as it is called.
-extern void (*K_HudElementStandInHook)(const char *name);
+// Handed the name of each element drawer as the frame calls it.
+extern void (*K_HudElementHook)(const char *name);
 // Queues a HUD message for the player.
 void K_AddMessageForPlayer(player_t *player, const char *text);

@@ -17,7 +17,9 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_hud_elements.h"
 #include "hud/st_stuff.h"
+#include "kart/k_color.h"
 #include "kart/k_zuda_position.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -27,6 +29,7 @@
 #include "playsim/p_user.h"
 #include "race/k_battle.h"
 #include "race/k_boss.h"
+#include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
@@ -43,7 +46,7 @@ hud_hooks_t hud_hooks;
 // Stand-in (hud): the emerald-win banner of the HUD widgets sets it.
 bool g_emeraldWin = false;
 
-void (*K_HudElementStandInHook)(const char *name) = nullptr;
+void (*K_HudElementHook)(const char *name) = nullptr;
 
 void K_ResetHUD()
 {
@@ -51,7 +54,31 @@ void K_ResetHUD()
 	POSI_X = POSI_Y = POSI2_X = POSI2_Y = FACE_X = FACE_Y = STCD_X = STCD_Y = CHEK_Y = 0;
 	MINI_X = MINI_Y = WANT_X = WANT_Y = TCOOL_X = TCOOL_Y = 0;
 	g_emeraldWin = false;
-	K_HudElementStandInHook = nullptr;
+	K_HudElementHook = nullptr;
+	K_ResetSpeedometer();
+}
+
+void K_HudPatch(int32_t x, int32_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap)
+{
+	if (patch)
+		V_DrawStretchyFixedPatch(x * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, flags, patch, colormap);
+}
+
+const uint8_t *K_HudColormap(int32_t skin, int32_t colour)
+{
+	if (colour <= 0 || colour >= numskincolors)
+		return nullptr;
+	return R_GetTranslationColormap(skin, static_cast<uint16_t>(colour), GTC_CACHE);
+}
+
+void K_HudText(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text, const uint8_t *colormap)
+{
+	V_DrawStringScaled(x * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, flags, colormap, font, text);
+}
+
+bool K_HudViewOnRight()
+{
+	return r_splitscreen >= 2 && (viewcontext & 1);
 }
 
 bool K_HudSwitchOn(hudswitch_t which)
@@ -89,20 +116,24 @@ const char *K_HudSwitchGates(hudswitch_t which)
 
 namespace
 {
-// Stand-in (hud): the element drawers of the race HUD; each notes its call and hands its name to the stand-in hook.
-// The item box, minimap, times, standings, gauges, animations, markers and widgets draw here once they land.
+// Hands the name of an element drawer the frame calls to the element hook.
+void Drawn(const char *name)
+{
+	if (K_HudElementHook)
+		K_HudElementHook(name);
+}
+// Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
+// element hook. The animations, markers, warnings and widgets draw here once they land.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
-	if (K_HudElementStandInHook)
-		K_HudElementStandInHook(name);
+	Drawn(name);
 }
 // Stand-in (hud): an element drawer with the value it would draw from, noted with its call.
 void Element(const char *name, const char *format, int32_t value)
 {
 	CallTrace_Note(name, format, value);
-	if (K_HudElementStandInHook)
-		K_HudElementStandInHook(name);
+	Drawn(name);
 }
 
 struct Anchors
@@ -158,15 +189,6 @@ bool FreeCamera()
 
 uint8_t *colormap_storage = nullptr;
 
-// The rankings column hides the position number when fewer than two play.
-int32_t PlayersWithObjects()
-{
-	int32_t count = 0;
-	for (int32_t i = 0; i < MAXPLAYERS; i++)
-		count += playeringame[i] && players[i].mo && !P_MobjWasRemoved(players[i].mo);
-	return count;
-}
-
 // The title screen's logo, darkened through the fade map while the replay fades out.
 void DrawTitleLogo()
 {
@@ -216,14 +238,9 @@ void DrawAttackRow(const char *label, uint32_t tics, int32_t y, uint32_t flags)
 // The race time of one view; while the lap animation runs it blinks the last lap's time.
 void DrawRaceTime()
 {
-	const player_t &p = *stplyr;
-	int32_t shown = static_cast<int32_t>(p.realtime);
-	const int32_t lapanim = p.karthud[khud_lapanimation];
-	if (lapanim && !p.exiting && p.lastlap != 0 && p.lastlap != -1)
-		shown = (lapanim / 5) & 1 ? p.lastlap : -1;
-	Element("K_drawZudaTimestamp", "%d", shown);
-
 	constexpr uint32_t flags = V_HUDTRANS | V_SLIDEIN | V_SNAPTOTOP | V_SNAPTORIGHT;
+	Drawn("K_drawZudaTimestamp");
+	K_drawZudaTimestamp(K_RaceTimeShown(*stplyr), TIME_X, TIME_Y + (modeattacking && !demo.playback ? 2 : 0), flags, 0);
 	if (!modeattacking)
 		return;
 	if (!demo.playback)
@@ -260,7 +277,10 @@ bool DrawUpperLayer()
 		V_ClearClipRect();
 	}
 	if (view == 0 && K_HudSwitchOn(HUD_MINIMAP) && gamestate == GS_LEVEL)
-		Element("K_drawZudaMinimap");
+	{
+		Drawn("K_drawZudaMinimap");
+		K_drawZudaMinimap();
+	}
 	if (gametype == GT_TUTORIAL)
 		return true;
 	if (r_splitscreen == 0)
@@ -269,18 +289,27 @@ bool DrawUpperLayer()
 			DrawRaceTime();
 		// The column's switch hides the column, not its answer.
 		if (K_HudSwitchOn(HUD_MINIRANKINGS))
-			Element("K_drawZudaPositionFaces");
-		return PlayersWithObjects() < 2;
+			Drawn("K_drawZudaPositionFaces");
+		return K_drawZudaPositionFaces();
 	}
 	const bool hidden = !M_NotFreePlay();
 	if (r_splitscreen == 1 && K_HudSwitchOn(HUD_TIME))
-		Element("K_drawZuda2PTimestamp");
+	{
+		Drawn("K_drawZuda2PTimestamp");
+		K_drawZuda2PTimestamp();
+	}
 	if (view == r_splitscreen)
 	{
 		if (r_splitscreen >= 2 && K_HudSwitchOn(HUD_TIME))
-			Element("K_drawZuda4PTimestamp");
+		{
+			Drawn("K_drawZuda4PTimestamp");
+			K_drawZuda4PTimestamp();
+		}
 		if ((gametyperules & GTR_POINTLIMIT) && K_HudSwitchOn(HUD_MINIRANKINGS))
-			Element("K_drawZudaPositionFaces");
+		{
+			Drawn("K_drawZudaPositionFaces");
+			K_drawZudaPositionFaces();
+		}
 	}
 	return hidden;
 }
@@ -298,32 +327,67 @@ void DrawRacerLayer(bool positionhidden)
 			if ((gametyperules & GTR_POWERSTONES) && !K_PlayerTallyActive(stplyr))
 			{
 				if (!battleprisons)
-					Element("K_drawZudaEmeralds");
+				{
+					Drawn("K_drawZudaEmeralds");
+					K_drawZudaEmeralds();
+				}
 			}
 			else if (!positionhidden && !K_Cooperative())
-				Element("K_DrawZudaPositionNum", "%d", p.position);
+			{
+				Drawn("K_DrawZudaPositionNum");
+				K_DrawZudaPositionNum(p.position);
+			}
 		}
 		else
-			Element("K_drawBossHealthBar"); // it draws nothing for a bar under 2 long
+			// Stand-in (race): notes the call; the boss record brings the health bar (nothing for a bar under 2 long).
+			Element("K_drawBossHealthBar");
 	}
 	bool gametypeinfo = false;
 	if (K_HudSwitchOn(HUD_GAMETYPEINFO))
 	{
 		if ((gametyperules & GTR_CIRCUIT) && numlaps != 1)
-			Element("K_drawZudaLaps"), gametypeinfo = true;
+		{
+			Drawn("K_drawZudaLaps");
+			K_drawZudaLaps();
+			gametypeinfo = true;
+		}
 		else if (gametyperules & GTR_BUMPERS)
-			Element("K_drawZudaBumpersOrKarma"), gametypeinfo = true;
+		{
+			Drawn("K_drawZudaBumpersOrKarma");
+			K_drawZudaBumpersOrKarma();
+			gametypeinfo = true;
+		}
 	}
 	if (cv_kartspeedometer.value && r_splitscreen == 0 && K_HudSwitchOn(HUD_SPEEDOMETER))
-		Element("K_drawZudaSpeedometer", "%d", gametypeinfo);
+	{
+		Drawn("K_drawZudaSpeedometer");
+		K_drawZudaSpeedometer(gametypeinfo);
+	}
 	else
-		Element("K_drawZudaAccessibilityIcons", "%d", gametypeinfo);
-	Element((gametyperules & GTR_SPHERES) ? "K_drawBlueSphereMeter" : "K_drawRingCounter");
+	{
+		Drawn("K_drawZudaAccessibilityIcons");
+		K_drawZudaAccessibilityIcons(gametypeinfo, 0);
+	}
+	if (gametyperules & GTR_SPHERES)
+	{
+		Drawn("K_drawBlueSphereMeter");
+		K_drawBlueSphereMeter(gametypeinfo);
+	}
+	else
+	{
+		Drawn("K_drawRingCounter");
+		K_drawRingCounter(gametypeinfo);
+	}
 	if (K_HudSwitchOn(HUD_ITEM))
 	{
-		// The slot machine (a ring-box roulette with no item held) waits for the
-		// roulette's record to say which roulette spins.
-		Element("K_drawZudaItem");
+		// Stand-in (items): the slot machine shows for a pending ring-box payout with no item held; the roulette's
+		// record brings the ring-box flag that chooses it.
+		const bool ringbox = p.ringboxdelay && !p.itemtype && !p.itemamount;
+		Drawn(ringbox ? "K_drawZudaSlotMachine" : "K_drawZudaItem");
+		if (ringbox)
+			K_drawZudaSlotMachine();
+		else
+			K_drawZudaItem();
 	}
 }
 

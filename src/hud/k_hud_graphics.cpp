@@ -1,6 +1,7 @@
 // The race HUD's picture slots: every sticker, digit, icon and button glyph
 // of the HUD, looked up once by lump name and kept until an add-on replaces it.
 #include "hud/k_hud.h"
+#include "hud/k_hud_slots.h"
 
 #include <algorithm>
 #include <array>
@@ -33,8 +34,7 @@ patch_t *kp_button_a[2][2], *kp_button_b[2][2], *kp_button_c[2][2], *kp_button_x
 patch_t *kp_button_start[2], *kp_button_l[2], *kp_button_r[2], *kp_button_up[2], *kp_button_down[2],
 	*kp_button_right[2], *kp_button_left[2], *kp_button_dpad[2];
 
-namespace
-{
+// The slots the race HUD's element drawers read (hud/k_hud_slots.h).
 patch_t *kp_nodraw;
 patch_t *kp_timesticker, *kp_timestickerwide;
 patch_t *kp_lapsticker, *kp_lapstickerwide, *kp_lapstickernarrow, *kp_splitlapflag;
@@ -75,6 +75,8 @@ patch_t *kp_itemminimap, *kp_alagles[10], *kp_blagles[6];
 patch_t *kp_cpu, *kp_nametagstem, *kp_trickcool[2];
 patch_t *kp_bossbar[8], *kp_bossret[4];
 
+namespace
+{
 // Every slot filled so far, for K_UnloadZudaHUDGraphics.
 std::set<patch_t **> loadedslots;
 
@@ -363,6 +365,113 @@ void Forget(patch_t *(&slots)[N])
 {
 	std::fill(std::begin(slots), std::end(slots), nullptr);
 }
+void Forget(patch_t *&slot)
+{
+	slot = nullptr;
+}
+
+// The slots the element drawers read.
+void UnloadElementSlots()
+{
+	Forget(kp_nodraw);
+	Forget(kp_timesticker);
+	Forget(kp_timestickerwide);
+	Forget(kp_lapsticker);
+	Forget(kp_lapstickerwide);
+	Forget(kp_lapstickernarrow);
+	Forget(kp_splitlapflag);
+	Forget(kp_bumpersticker);
+	Forget(kp_bumperstickerwide);
+	Forget(kp_capsulesticker);
+	Forget(kp_capsulestickerwide);
+	Forget(kp_karmasticker);
+	Forget(kp_spheresticker);
+	Forget(kp_splitspheresticker);
+	Forget(kp_splitkarmabomb);
+	Forget(kp_timeoutsticker);
+	Forget(kp_prestartbulb);
+	Forget(kp_prestartbulb_split);
+	Forget(kp_prestartletters);
+	Forget(kp_prestartletters_split);
+	Forget(kp_startcountdown);
+	Forget(kp_racefault);
+	Forget(kp_racefinish);
+	Forget(kp_positionnum);
+	Forget(kp_facehighlight);
+	Forget(kp_nocontestminimap);
+	Forget(kp_spbminimap);
+	Forget(kp_wouldyoustillcatchmeifiwereaworm);
+	Forget(kp_catcherminimap);
+	Forget(kp_emeraldminimap);
+	Forget(kp_capsuleminimap);
+	Forget(kp_battleufominimap);
+	Forget(kp_superpippitminimap);
+	Forget(kp_ringsticker);
+	Forget(kp_ring);
+	Forget(kp_ringdebtminus);
+	Forget(kp_ringspblock);
+	Forget(kp_ringstickersplit);
+	Forget(kp_smallring);
+	Forget(kp_ringdebtminussmall);
+	Forget(kp_ringspblocksmall);
+	Forget(kp_speedometersticker);
+	Forget(kp_speedometerlabel);
+	Forget(kp_rankbumper);
+	Forget(kp_bigbumper);
+	Forget(kp_tinybumper);
+	Forget(kp_ranknobumpers);
+	Forget(kp_rankcapsule);
+	Forget(kp_rankemerald);
+	Forget(kp_rankemeraldflash);
+	Forget(kp_rankemeraldback);
+	Forget(kp_pts);
+	Forget(kp_goal);
+	Forget(kp_goalrod);
+	Forget(kp_goaltext1p);
+	Forget(kp_battlewin);
+	Forget(kp_battlecool);
+	Forget(kp_battlelose);
+	Forget(kp_battlewait);
+	Forget(kp_battleinfo);
+	Forget(kp_wanted);
+	Forget(kp_wantedsplit);
+	Forget(kp_wantedreticle);
+	Forget(kp_minimapdot);
+	Forget(kp_itembg);
+	Forget(kp_itemtimer);
+	Forget(kp_itemmulsticker);
+	Forget(kp_itemx);
+	Forget(kp_ringbg);
+	Forget(kp_sadface);
+	Forget(kp_itemicons);
+	Forget(kp_invincibility);
+	Forget(kp_zederovo);
+	Forget(kp_reelsymbols);
+	Forget(kp_flameshieldmeter);
+	Forget(kp_flameshieldmeter_bg);
+	Forget(kp_check);
+	Forget(kp_rival);
+	Forget(kp_localtag);
+	Forget(kp_talk);
+	Forget(kp_typdot);
+	Forget(kp_fpview);
+	Forget(kp_inputwheel);
+	Forget(kp_challenger);
+	Forget(kp_lapanim_lap);
+	Forget(kp_lapanim_final);
+	Forget(kp_lapanim_number);
+	Forget(kp_lapanim_emblem);
+	Forget(kp_lapanim_hand);
+	Forget(kp_yougotem);
+	Forget(kp_itemminimap);
+	Forget(kp_alagles);
+	Forget(kp_blagles);
+	Forget(kp_cpu);
+	Forget(kp_nametagstem);
+	Forget(kp_trickcool);
+	Forget(kp_bossbar);
+	Forget(kp_bossret);
+}
 } // namespace
 
 void K_UnloadZudaHUDGraphics()
@@ -370,6 +479,7 @@ void K_UnloadZudaHUDGraphics()
 	for (patch_t **slot : loadedslots)
 		*slot = nullptr;
 	loadedslots.clear();
+	UnloadElementSlots();
 	Forget(kp_facenum);
 	kp_unknownminimap = kp_autoroulette = kp_autoring = nullptr;
 	Forget(kp_blznum);

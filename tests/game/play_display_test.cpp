@@ -177,7 +177,8 @@ std::vector<int> Luminance(const RgbFrame &frame)
 // How far the picture slid sideways from one frame to the next (positive:
 // to the right, as when the view turns left), in pixels of kShiftWidth,
 // found in the upper part of the view where distant scenery moves with the
-// view's turning rather than with its travel.
+// view's turning rather than with its travel, below the race HUD's clock
+// (which stands still and counts).
 int SidewaysShift(const RgbFrame &before, const RgbFrame &after)
 {
 	const std::vector<int> a = Luminance(before), b = Luminance(after);
@@ -187,7 +188,7 @@ int SidewaysShift(const RgbFrame &before, const RgbFrame &after)
 	for (int dx = -kLimit; dx <= kLimit; dx++)
 	{
 		long cost = 0;
-		for (int y = 0; y < kShiftHeight * 2 / 3; y++)
+		for (int y = kShiftHeight / 6; y < kShiftHeight * 2 / 3; y++)
 			for (int x = kLimit; x < kShiftWidth - kLimit; x++)
 				cost += std::abs(b[y * kShiftWidth + x + dx] - a[y * kShiftWidth + x]);
 		if (bestcost < 0 || cost < bestcost || (cost == bestcost && std::abs(dx) < std::abs(best)))
@@ -368,6 +369,16 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 		[&](const RgbFrame &frame) { return 1.0 - MatchingShare(frame, standing) >= kViewMoved; });
 	KeepFrame(moved.frame, "playtest-accelerated.png");
 	EXPECT_TRUE(moved.found) << "holding accelerate did not move the view";
+
+	// The race HUD in the window, at its anchors in 320 x 200: the time
+	// sticker's plate (ramp 3, shade 5) at (172, 9), the lap sticker's (shade 6) at (9, 171).
+	const auto hud = [&](int x, int y) {
+		const uint8_t *p = moved.frame.at(x * moved.frame.width / 320, y * moved.frame.height / 200);
+		return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+	};
+	ASSERT_EQ(reference_image.palette.size(), 256u);
+	EXPECT_EQ(hud(180, 15), reference_image.palette[3 * 16 + 5]) << "no race time sticker in the window";
+	EXPECT_EQ(hud(15, 177), reference_image.palette[3 * 16 + 6]) << "no lap sticker in the window";
 
 	// Steering left then right (the arrow keys) while driving: the scenery slides
 	// right, then left.

@@ -1,7 +1,8 @@
 // The title card and the race HUD in the game window (Xvfb): the render shot
 // in its window mode, at a tic inside the card and one after it, with the
 // HUD shown and hidden. The card's generated pictures stand where its tic
-// puts them, with their own pixels, and nothing else of the frame changes.
+// puts them, with their own pixels, and nothing else of the frame changes;
+// the race HUD's elements stand at their anchors in one and in four views.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -49,10 +50,10 @@ class HudDisplay : public testing::Test
 {
 protected:
 	// The render shot's picture of MAP01 after tics, in the window or not, with "showhud" as given.
-	PngImage Shot(int tics, bool window, const char *showhud)
+	PngImage Shot(int tics, bool window, const char *showhud, int views = 1)
 	{
 		const std::string png = (out_.path() / ("shot" + std::to_string(shots_++) + ".png")).string();
-		std::vector<std::string> args = {"-tics", std::to_string(tics)};
+		std::vector<std::string> args = {"-tics", std::to_string(tics), "-splitscreen", std::to_string(views)};
 		if (window)
 			args.push_back("-window");
 		args.insert(args.end(), {"+showhud", showhud, "MAP01", png});
@@ -85,20 +86,21 @@ TEST_F(HudDisplay, TheCardsPicturesStandWhereItsTicPutsThem)
 			for (int x = 0; x < 320; x++)
 				f(x, y);
 	};
-	// The card is no part of the HUD overlay, and the race HUD's elements
-	// draw nothing of their own yet: "showhud" changes no pixel.
-	int hudpixels = 0;
+	// The card is no part of the HUD overlay, and the race HUD waits under
+	// it: during the card "showhud" changes no pixel, after it it does.
+	int cardhud = 0, afterhud = 0;
 	each([&](int x, int y) {
-		hudpixels += card.Rgb(x, y) != cardhidden.Rgb(x, y);
-		hudpixels += after.Rgb(x, y) != afterhidden.Rgb(x, y);
+		cardhud += card.Rgb(x, y) != cardhidden.Rgb(x, y);
+		afterhud += after.Rgb(x, y) != afterhidden.Rgb(x, y);
 	});
-	EXPECT_EQ(hudpixels, 0);
+	EXPECT_EQ(cardhud, 0);
+	EXPECT_GT(afterhud, 0);
 
-	// The frames differ only inside the card's pictures (and where the beam turns).
+	// Without the HUD the frames differ only inside the card's pictures (and where the beam turns).
 	const Box boxes[] = {kChevron1, kChevron2, kRoundBar, kBanner, kCircle, kLettering, kFinishBeam};
 	int outside = 0, chevrons = 0, changedchevrons = 0;
 	each([&](int x, int y) {
-		const bool changed = card.Rgb(x, y) != after.Rgb(x, y);
+		const bool changed = cardhidden.Rgb(x, y) != afterhidden.Rgb(x, y);
 		const bool inside = std::any_of(std::begin(boxes), std::end(boxes),
 			[&](const Box &b) { return b.Holds(x, y); });
 		outside += changed && !inside;
@@ -138,6 +140,70 @@ TEST_F(HudDisplay, TheCardsPicturesStandWhereItsTicPutsThem)
 	});
 	EXPECT_GT(white, 200);
 	EXPECT_GT(black, 200);
+}
+
+// The pixels "showhud" changes lie inside these boxes, and the stickers show
+// their generated plates: the time sticker (ramp 3, shade 5) with the white
+// digits of the clock, the lap sticker (shade 6) and the speedometer's unit
+// (shade 3) in one view; the small lap
+// flag (shade 9) in each of four views, the second counters in white.
+TEST_F(HudDisplay, TheRaceHudStandsAtItsAnchorsInOneAndFourViews)
+{
+	const PngImage indexed = Shot(0, false, "No");
+	ASSERT_EQ(indexed.palette.size(), 256u);
+	const auto colour = [&](int index) { return indexed.palette[static_cast<std::size_t>(index)]; };
+	const Rgb white = colour(0);
+
+	// The changed pixels: every one inside a box, and some in each box.
+	const auto check = [](const PngImage &on, const PngImage &off, const std::vector<Box> &boxes) {
+		std::vector<int> inside(boxes.size(), 0);
+		int outside = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++)
+			{
+				if (on.Rgb(x, y) == off.Rgb(x, y))
+					continue;
+				const auto it = std::find_if(boxes.begin(), boxes.end(), [&](const Box &b) { return b.Holds(x, y); });
+				if (it == boxes.end())
+					outside++;
+				else
+					inside[static_cast<std::size_t>(it - boxes.begin())]++;
+			}
+		EXPECT_EQ(outside, 0) << "the HUD drew outside its elements";
+		for (std::size_t i = 0; i < boxes.size(); i++)
+			EXPECT_GT(inside[i], 0) << "box " << i << " holds nothing of the HUD";
+	};
+	const auto count = [](const PngImage &image, const Box &box, const Rgb &rgb) {
+		int n = 0;
+		for (int y = box.top; y < box.bottom; y++)
+			for (int x = box.left; x < box.right; x++)
+				n += image.Rgb(x, y) == rgb;
+		return n;
+	};
+
+	// One view, after the start: the clock at (172, 9); the laps at (9, 171)
+	// under the rings, lives and speedometer.
+	const PngImage one = Shot(400, true, "Yes"), onehidden = Shot(400, true, "No");
+	ASSERT_EQ(std::pair(one.width, one.height), std::pair(320u, 200u));
+	constexpr Box kTime{172, 9, 320, 30}, kStanding{0, 140, 100, 200};
+	check(one, onehidden, {kTime, kStanding});
+	EXPECT_EQ(one.Rgb(180, 15), colour(Shade(3, 5))) << "the time sticker";
+	EXPECT_GT(count(one, {205, 12, 300, 23}, white), 100) << "the clock's digits";
+	EXPECT_EQ(one.Rgb(15, 177), colour(Shade(3, 6))) << "the lap sticker";
+	EXPECT_EQ(one.Rgb(70, 149), colour(Shade(3, 3))) << "the speedometer's unit, percent, at (38, 146)";
+
+	// Four views: each view's standing elements in its bottom corner (the
+	// right-hand views' at the right-hand anchors), the counters between them.
+	const PngImage four = Shot(400, true, "Yes", 4), fourhidden = Shot(400, true, "No", 4);
+	constexpr Box kTopCounter{150, 0, 170, 8}, kBottomCounter{150, 189, 170, 200};
+	const std::vector<Box> corners = {{0, 70, 50, 100}, {265, 70, 320, 100}, {0, 170, 50, 200}, {265, 170, 320, 200}};
+	std::vector<Box> boxes = corners;
+	boxes.insert(boxes.end(), {kTopCounter, kBottomCounter});
+	check(four, fourhidden, boxes);
+	for (const auto &[x, y] : {std::pair(40, 97), {314, 97}, {40, 197}, {314, 197}})
+		EXPECT_EQ(four.Rgb(x, y), colour(Shade(3, 9))) << "the lap flag at " << x << ", " << y;
+	EXPECT_GT(count(four, kTopCounter, white), 10);
+	EXPECT_GT(count(four, kBottomCounter, white), 10);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "hud/k_hud.h"
+#include "hud/k_hud_elements.h"
 #include "hud/st_stuff.h"
 #include "playsim/d_player.h"
 #include "playsim/p_user.h"
@@ -31,6 +32,7 @@ namespace
 {
 
 uint32_t g_switches = ~0u;
+std::vector<std::string> g_calls;
 
 class HudFrame : public TestWorld
 {
@@ -47,12 +49,11 @@ protected:
 	{
 		stplyr = &players[displayplayers[view]];
 		R_SetViewContext(static_cast<uint8_t>(view));
-		CallTrace_Start();
+		g_calls.clear();
+		K_HudElementHook = [](const char *name) { g_calls.emplace_back(name); };
 		K_drawZudaHUD();
-		std::vector<std::string> calls;
-		for (const std::string &call : CallTrace_Calls())
-			calls.push_back(call);
-		return calls;
+		K_HudElementHook = nullptr;
+		return g_calls;
 	}
 	static bool Has(const std::vector<std::string> &calls, const std::string &name)
 	{
@@ -205,14 +206,16 @@ TEST_F(HudFrame, TheLapAnimationBlinksTheLastLapInTheRaceTime)
 	const struct
 	{
 		int32_t lapanimation;
-		const char *shown;
-	} cases[] = {{0, "700"}, {5, "420"}, {10, "-1"}, {14, "-1"}, {15, "420"}};
+		uint32_t shown;
+	} cases[] = {{0, 700}, {5, 420}, {10, UINT32_MAX}, {14, UINT32_MAX}, {15, 420}};
 	for (const auto &c : cases)
 	{
 		players[0].karthud[khud_lapanimation] = c.lapanimation;
-		Draw(0);
-		EXPECT_EQ(CallTrace_Details("K_drawZudaTimestamp"), (std::vector<std::string>{c.shown})) << c.lapanimation;
+		EXPECT_EQ(K_RaceTimeShown(players[0]), c.shown) << c.lapanimation;
 	}
+	// Once finished the running time stays.
+	players[0].exiting = 1;
+	EXPECT_EQ(K_RaceTimeShown(players[0]), 700u);
 }
 
 TEST_F(HudFrame, PlayersShareATeamWithoutTeamsOrAsSpectators)

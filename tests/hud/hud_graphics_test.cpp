@@ -390,6 +390,9 @@ TEST_F(HudGraphics, TimeAttackShowsTheRestartHintOrTheRecordedTimes)
 		std::map<float, std::pair<float, float>> spans; // by top: left and right ends
 		for (const auto *q : Quads())
 		{
+			// The letters of the two fonts (the race HUD's other pictures are the 4 x 4 placeholder).
+			if (!q->patch || q->patch->height < 6)
+				continue;
 			auto [it, added] = spans.try_emplace(q->ymin, q->xmin, q->xmax);
 			it->second = {std::min(it->second.first, q->xmin), std::max(it->second.second, q->xmax)};
 		}

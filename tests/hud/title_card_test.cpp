@@ -238,7 +238,8 @@ TEST_F(TitleCardDrawing, TheLayerDrawsTheTvFrameAndGivesWayToTheRankings)
 	std::vector<std::string> tv;
 	for (const auto &list : yrvo::g_2d.lists)
 		for (const auto &cmd : list.cmds)
-			if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && q->patch)
+			// The TV frame's pictures; the race HUD's elements draw beside them.
+			if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && q->patch && q->patch->width >= 30)
 				tv.push_back(fmt::format("{}@{:g},{:g}{}", q->patch->width, q->xmin, q->ymin, q->flip ? " flip" : ""));
 	EXPECT_EQ(tv, (std::vector<std::string>{"30@0,0", "30@290,0 flip", "31@0,142", "31@289,142 flip"}));
 

@@ -181,7 +181,7 @@ std::vector<HudKind> HudKinds()
 			"K_POINT4", "K_ST1GLA", "K_ST4GLA", "K_ST1GLB", "K_ST4GLB", "K_ST1GLD", "K_ST4GLD", "K_ST1GLC", "K_BWIN",
 			"K_BCOOL", "K_BLOSE", "K_BWAIT", "K_BINFO", "K_WANTED", "4PWANTED", "RNGBACKA", "RNGBACKB", "SMRNGBGA",
 			"SMRNGBGB", "K_ITIMER", "K_ISIMER", "K_ITMUL", "K_ISMUL", "K_ITX", "YOUGOTEM", "K_COOL1", "K_COOL2",
-			"K_NAMEST", "K_CPU", "K_TALK", "K_TYPDOT"}};
+			"K_NAMEST", "K_CPU", "K_TALK", "K_TYPDOT", "K_STTIMS"}};
 	Run(stickers.names, "K_SPDML", 1, 4, 1);
 	kinds.push_back(stickers);
 	// The start lights, the countdown, the fault and finish signs.
@@ -210,7 +210,8 @@ std::vector<HudKind> HudKinds()
 	HudKind small{10, 10, 5,
 		{"MINIDEAD", "HUHMAP", "SPBMMAP", "MINIPROG", "UFOMAP", "EMEMAP", "SUPMAP", "MINIBUFO", "PIPMAPA", "RDEBTMIN",
 			"SRDEBTMN", "K_BLNICO", "K_BLNREG", "K_BLNA", "K_BLNB", "K_NOBLNS", "K_CAPICO", "K_EMERC", "K_EMERW",
-			"K_EMERBK", "MMAPWANT", "MMAPDOT", "MMAPITEM", "VIEWA0", "VIEWB0D0", "VIEWC0E0", "A11YITEM", "A11YRING"}};
+			"K_EMERBK", "MMAPWANT", "MMAPDOT", "MMAPITEM", "VIEWA0", "VIEWB0D0", "VIEWC0E0", "A11YITEM", "A11YRING",
+			"K_STIKE2", "K_STIKEN", "NEEDIT"}};
 	for (const char *layer : {"BA", "SA", "BB", "SB"})
 		Run(small.names, std::string("KRNK") + layer, 0, 9, 1);
 	Run(small.names, "OPPRNK", 0, 16, 2);
@@ -367,6 +368,17 @@ Pk3Builder Gfx(const Sources &sources)
 			std::snprintf(name, sizeof name, "Graphics/PINGN%d", c - '0');
 			pk3.File(name, PatchLump(glyph), kMethod);
 		}
+		// The race HUD's number fonts, the characters from '"' to '9': the
+		// clock's (twice the size), its small one, the small time and points fonts.
+		static constexpr std::pair<const char *, int> kNumberFonts[] = {{"TMFNT", 2}, {"TMFNS", 1}, {"OPPRF", 1},
+			{"PINGF", 1}};
+		if (c >= 34 && c <= 57)
+			for (const auto &[prefix, scale] : kNumberFonts)
+			{
+				basedata::AlphabetGlyph(static_cast<char>(c), scale, &glyph);
+				std::snprintf(name, sizeof name, "Graphics/%s%03d", prefix, c);
+				pk3.File(name, PatchLump(glyph), kMethod);
+			}
 	}
 	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
 	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
@@ -433,6 +445,14 @@ void AddSkin(Pk3Builder &pk3, const Sources &sources, const std::string &name, i
 		for (int rotation = 1; rotation <= 8; rotation++)
 			pk3.File(folder + set.prefix + "A" + std::to_string(rotation),
 				PatchLump(basedata::Kart(rotation, set.lean, body_shade)), kMethod);
+	// The HUD's faces: the rankings face, the wanted poster's and the minimap's.
+	const struct
+	{
+		const char *name;
+		int size;
+	} faces[] = {{"XTRAA0", 16}, {"XTRAB0", 32}, {"XTRAC0", 12}};
+	for (const auto &face : faces)
+		pk3.File(folder + face.name, PatchLump(basedata::Plate(face.size, face.size, body_shade, 7)), kMethod);
 }
 
 Pk3Builder Chars(const Sources &sources)

@@ -1,0 +1,122 @@
+// The element drawers of the race HUD, which the frame (k_hud_frame) calls in
+// their order, and the values they compute, open for tests and the menus.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "math/m_fixed.h"
+
+struct patch_t;
+struct player_t;
+
+// ---------------------------------------------------------------- shared by the drawers
+
+// A picture at whole units (x, y), scale 1; nothing for a null picture.
+void K_HudPatch(int32_t x, int32_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap = nullptr);
+// The cached translation of a skin (or translation code) in a colour; null
+// for colour 0 and for a colour outside the table.
+const uint8_t *K_HudColormap(int32_t skin, int32_t colour);
+// Text of a HUD font (by number) at whole units, scale 1.
+void K_HudText(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text, const uint8_t *colormap = nullptr);
+// The view being drawn sits on the right of the three- and four-view layout.
+bool K_HudViewOnRight();
+
+// ---------------------------------------------------------------- times (k_hud_time)
+
+// What the clock shows for tics in mode (0 the race, 1 a best time, 2 a best
+// lap): the time left against a time limit, with its shake stored in *shake.
+uint32_t K_TranslateTimer(uint32_t tics, uint8_t mode, int32_t *shake);
+// The time sticker with minutes, seconds and hundredths at (x, y); in a time
+// attack also the target and the medal row.
+void K_drawZudaTimestamp(uint32_t tics, int32_t x, int32_t y, uint32_t flags, uint8_t mode);
+// text right-aligned at x in the small time font; its width.
+int32_t K_drawZudaMicroTime(const char *text, int32_t x, int32_t y, uint32_t flags);
+// The second counters of two and of three or four views.
+void K_drawZuda2PTimestamp();
+void K_drawZuda4PTimestamp();
+// The race time one view shows: the running time, or while the lap
+// animation runs the last lap's time blinking with the empty time.
+uint32_t K_RaceTimeShown(const player_t &player);
+
+// ---------------------------------------------------------------- standings (k_hud_rank)
+
+// The colour of position digits (a skin colour number).
+uint16_t K_PositionNumColor(int32_t num, uint32_t counter, bool subtract, bool exit, bool lastlap, bool losing);
+// A place drawn in position digits: size 0 big, 1 small; x, y, scale fixed.
+void K_DrawZudaPositionNumXY(int32_t num, int32_t size, fixed16_t x, fixed16_t y, fixed16_t scale, uint32_t flags,
+	uint32_t counter, bool subtract, bool exit, bool lastlap, bool losing);
+// The big position number of the view's player.
+void K_DrawZudaPositionNum(int32_t num);
+// The scale of the big position number: it swells while the place changes.
+fixed16_t K_PositionNumScale(const player_t &player);
+
+// The players in the game in order of place, for the rankings column.
+struct PositionFacesInfo
+{
+	int32_t lines = 0;
+	int32_t own_line = -1;
+	int32_t players_in_game = 0;
+	std::array<int32_t, 16> ranked{};
+	PositionFacesInfo();
+};
+// The lines of the one-view column, first to last, for its ranking.
+struct RankingWindow
+{
+	int32_t first, last;
+};
+RankingWindow K_RankingWindow(int32_t lines, int32_t own_line);
+// The rankings column; true when fewer than two players are in the game.
+bool K_drawZudaPositionFaces();
+void K_drawZudaLaps();
+void K_drawZudaEmeralds();
+void K_drawZudaBumpersOrKarma();
+
+// ---------------------------------------------------------------- gauges (k_hud_gauges)
+
+void K_drawRingCounter(bool gametypeinfo);
+void K_drawBlueSphereMeter(bool gametypeinfo);
+// The speedometer's number in the unit of "speedometer" (1-4), at most 999.
+int32_t K_SpeedometerValue(const player_t &player, int32_t unit);
+void K_drawZudaSpeedometer(bool gametypeinfo);
+void K_drawZudaAccessibilityIcons(bool gametypeinfo, int32_t xoffset);
+// The speedometer's last number, as after start-up.
+void K_ResetSpeedometer();
+
+// ---------------------------------------------------------------- the item box (k_hud_item)
+
+// How the centre of the item box blinks.
+enum itemblink_t : int32_t
+{
+	ITEMBLINK_NONE,
+	ITEMBLINK_SLOW,
+	ITEMBLINK_FAST,
+};
+// The centre of a stopped item box: its picture (null: no box at all), the
+// dark background, the blink class and the timer bar (value of maximum).
+struct itemboxcentre_t
+{
+	patch_t *patch;
+	bool dark;
+	itemblink_t blink;
+	int32_t timer, timermax;
+};
+itemboxcentre_t K_ItemBoxCentre(const player_t &player, bool small);
+// Whether a centre of this blink class is hidden this tic (without "reducevfx").
+bool K_ItemBlinkHidden(itemblink_t blink, uint32_t tic);
+void K_drawZudaItem();
+void K_drawZudaSlotMachine();
+
+// ---------------------------------------------------------------- the minimap (k_hud_minimap)
+
+// A map point's offset from the minimap's origin (16.16), mirrored in Encore;
+// false when it lies outside the picture's frame by more than a screen.
+bool K_MinimapOffset(fixed16_t x, fixed16_t y, fixed16_t *mx, fixed16_t *my);
+void K_drawZudaMinimapIcon(fixed16_t x, fixed16_t y, int32_t hudx, int32_t hudy, uint32_t flags, patch_t *patch,
+	const uint8_t *colormap);
+// Units from the special-stage bar's left end, 0-120, of a distance to the
+// finish; -1 for an unknown distance.
+int32_t K_ProgressionBarPosition(uint32_t distance, uint32_t total);
+void K_drawZudaProgressionMinimapIcon(uint32_t distance, int32_t hudx, int32_t hudy, uint32_t flags, patch_t *patch,
+	const uint8_t *colormap);
+void K_drawZudaMinimap();
