@@ -46,6 +46,7 @@
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
+#include "net/i_tcp.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy.h"
@@ -151,6 +152,7 @@ void ResetEngine()
 	P_ResetPlayers();
 	D_ResetNetState();
 	D_ResetNet();
+	SOCK_ResetDriver();
 	D_ResetMapChange();
 	D_ResetTicRunner();
 	D_ResetMain();
