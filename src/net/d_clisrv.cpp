@@ -100,11 +100,8 @@ void SV_StartSinglePlayerServer(int32_t newgametype, bool)
 		G_SetGametype(static_cast<int16_t>(newgametype));
 	const bool starting = !serverrunning;
 	serverrunning = true;
-	if (starting && netgame && I_NetOpenSocket)
-	{
-		I_NetOpenSocket();
+	if (starting && netgame && I_NetOpenSocket && I_NetOpenSocket())
 		STUN_bind(GotOurIP);
-	}
 	if (!dedicated)
 		JoinLocalPlayers();
 }
