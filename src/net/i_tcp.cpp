@@ -181,15 +181,6 @@ int32_t LowestFreeNode()
 	return -1;
 }
 
-// The node whose address the source matches, −1 for a new source.
-int32_t MatchNode(const mysockaddr_t &from)
-{
-	for (int32_t node = 1; node <= MAXNETNODES; node++)
-		if (nodeconnected[node] && SOCK_cmpaddr(&from, &clientaddress[node], 0))
-			return node;
-	return -1;
-}
-
 // A punch request is obeyed only from the rendezvous server this machine resolved.
 void AnswerPunchRequest(const mysockaddr_t &from, const sockaddr_in &peer)
 {
@@ -220,7 +211,7 @@ int32_t Classify(int socket, std::size_t length, const mysockaddr_t &from)
 		AnswerPunchRequest(from, peer);
 		return -1;
 	}
-	if (const int32_t node = MatchNode(from); node >= 0)
+	if (const int32_t node = SOCK_FindNode(&from); node >= 0)
 	{
 		nodesocket[node] = socket;
 		return node;
@@ -761,6 +752,14 @@ bool SOCK_cmpaddr(const mysockaddr_t *a, const mysockaddr_t *b, uint8_t mask)
 	else
 		return false;
 	return PortOf(*b) == 0 || PortOf(*a) == PortOf(*b);
+}
+
+int32_t SOCK_FindNode(const mysockaddr_t *from)
+{
+	for (int32_t node = 1; node <= MAXNETNODES; node++)
+		if (nodeconnected[node] && SOCK_cmpaddr(from, &clientaddress[node], 0))
+			return node;
+	return -1;
 }
 
 mysockaddr_t SOCK_DirectNodeToAddr(int32_t node)

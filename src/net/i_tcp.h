@@ -70,6 +70,8 @@ bool SOCK_IsExternalAddress(const void *address);
 // Whether a matches b: the same family and address (IPv4: the leading mask
 // bits, 1-31, any other mask all 32), and the same port unless b's is 0.
 bool SOCK_cmpaddr(const mysockaddr_t *a, const mysockaddr_t *b, uint8_t mask);
+// The connected node 1..127 whose address the source matches, −1 for none.
+int32_t SOCK_FindNode(const mysockaddr_t *from);
 // A copy of the node's address.
 mysockaddr_t SOCK_DirectNodeToAddr(int32_t node);
 // The port the last bound socket got.

@@ -57,7 +57,6 @@ TEST(NetProxy, DropsDoublesAndSwapsAsScripted)
 	EXPECT_EQ(up.dropped, 1u);
 	EXPECT_EQ(up.duplicated, 1u);
 	EXPECT_EQ(up.swapped, 1u);
-
 }
 
 TEST(NetProxy, RejectsCorruptedGameDatagramsButPassesStunAndPunchMessages)

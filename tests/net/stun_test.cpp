@@ -179,11 +179,10 @@ TEST(StunProgram, ADedicatedServerBindsListsItsNodesAndAsksTheStunServerOnce)
 	TempDir home;
 	RecordingServer double_;
 	const std::string port = std::to_string(UdpSocket().port()); // a port free a moment ago
-	const ProgramRun run = run_program({{"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port",
-											port, "-bindaddr", "127.0.0.1", "+stunserver",
-											"127.0.0.1:" + std::to_string(double_.port()), "+wait 20", "+numnodes",
-											"+quit"},
-		home.path().string(), ""});
+	const ProgramRun run = run_program(
+		{{"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr", "127.0.0.1",
+			 "+stunserver", "127.0.0.1:" + std::to_string(double_.port()), "+wait 20", "+numnodes", "+quit"},
+			home.path().string(), ""});
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 	EXPECT_NE(run.output.find("Binding to 127.0.0.1:" + port + "\n"), std::string::npos) << run.output;
