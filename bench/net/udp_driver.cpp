@@ -16,7 +16,6 @@
 
 #include "console/m_argv.h"
 #include "net/d_net.h"
-#include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 
 namespace
@@ -83,7 +82,6 @@ void OpenDriver()
 	myargv = args;
 	D_ResetNet();
 	SOCK_ResetDriver();
-	server = false; // a client's socket: any free port
 	SOCK_OpenSocket();
 }
 

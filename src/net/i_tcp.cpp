@@ -168,9 +168,14 @@ void ReleaseStaleNodes()
 {
 	if (!Playing())
 		return;
+	// The transport forgets them too: the source that takes the number next
+	// must not inherit the old one's acknowledgement state.
 	for (int32_t node = 1; node < MAXNETNODES; node++)
 		if (IsStale(node))
+		{
+			Net_CloseConnection(node | FORCECLOSE);
 			SOCK_FreeNodenum(node);
+		}
 }
 
 int32_t LowestFreeNode()
@@ -547,9 +552,9 @@ bool SOCK_OpenSocket()
 	for (int32_t node = 0; node <= MAXNETNODES; node++)
 		ClearNode(node);
 	nodeconnected[0] = nodeconnected[BROADCASTADDR] = true;
-	const char *service = serverrunning || server ? serverport_name.c_str()
-		: clientport_name.empty()                 ? nullptr
-												  : clientport_name.c_str();
+	const char *service = serverrunning ? serverport_name.c_str()
+		: clientport_name.empty()       ? nullptr
+										: clientport_name.c_str();
 	BindFamily(AF_INET, "-bindaddr", "0.0.0.0", service);
 	const bool ipv6 = M_CheckParm("-ipv6") != 0;
 	if (ipv6)

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <net/if.h>
+#include <net/route.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -22,6 +23,8 @@
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"
+#include "net/d_packet.h"
+#include "net/fake_net_driver.h"
 #include "net/i_tcp.h"
 #include "netproxy/netproxy.h"
 #include "support/test_world.h"
@@ -36,6 +39,7 @@ using yrvo::netproxy::Bytes;
 using yrvo::netproxy::Datagram;
 using yrvo::netproxy::RecordingServer;
 using yrvo::netproxy::UdpSocket;
+using yrvo::test::FakeNetDriver;
 
 // The driver started from a command line and its sockets opened.
 class SocketDriver : public TestWorld
@@ -173,6 +177,11 @@ TEST_F(SocketDriver, TheTableHolds126SourcesAndAGameReleasesStaleOnes)
 	}
 	ASSERT_TRUE(peers.back()->SendTo(port, {200}));
 	EXPECT_EQ(Drain(), 0) << "the 127th source has no node";
+	ASSERT_TRUE(peers[8]->SendTo(port, FakeNetDriver::Packet(PT_BASICKEEPALIVE, 1, 0, {0})));
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+	while (!HGetPacket() && std::chrono::steady_clock::now() < until)
+		usleep(1000);
+	ASSERT_TRUE(Net_IsNodeOpen(9));
 
 	serverrunning = true; // a game is being played
 	for (int32_t node = 1; node < MAXNETNODES; node++)
@@ -182,6 +191,7 @@ TEST_F(SocketDriver, TheTableHolds126SourcesAndAGameReleasesStaleOnes)
 	ASSERT_EQ(Get(&node), Bytes{201});
 	EXPECT_EQ(node, 7) << "the lowest released node";
 	EXPECT_EQ(SOCK_GetNodeAddress(9), nullptr) << "every stale node is released";
+	EXPECT_FALSE(Net_IsNodeOpen(9)) << "and its transport state with it";
 	EXPECT_NE(SOCK_GetNodeAddress(8), nullptr) << "nodes in the game stay";
 }
 
@@ -411,6 +421,66 @@ bool AddLoopbackAlias(const char *name, const char *address, const char *netmask
 	done = done && ioctl(s, SIOCSIFNETMASK, &request) == 0;
 	close(s);
 	return done;
+}
+
+// Broadcasts to 255.255.255.255 go over the loopback interface.
+bool RouteBroadcastToLoopback()
+{
+	const int s = socket(AF_INET, SOCK_DGRAM, 0);
+	rtentry route{};
+	auto *destination = reinterpret_cast<sockaddr_in *>(&route.rt_dst);
+	auto *mask = reinterpret_cast<sockaddr_in *>(&route.rt_genmask);
+	destination->sin_family = mask->sin_family = AF_INET;
+	destination->sin_addr.s_addr = mask->sin_addr.s_addr = INADDR_BROADCAST;
+	route.rt_flags = RTF_UP | RTF_HOST;
+	char device[] = "lo";
+	route.rt_dev = device;
+	const bool done = ioctl(s, SIOCADDRT, &route) == 0;
+	close(s);
+	return done;
+}
+
+// A socket on every address of the game port, as a LAN server listens.
+int LanListener()
+{
+	const int s = socket(AF_INET, SOCK_DGRAM, 0);
+	const int on = 1;
+	setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+	setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+	sockaddr_in any{};
+	any.sin_family = AF_INET;
+	any.sin_port = htons(5029);
+	if (bind(s, reinterpret_cast<sockaddr *>(&any), sizeof any) != 0)
+		return -1;
+	timeval wait{2, 0};
+	setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+	return s;
+}
+
+// The broadcast node reaches a listener on the game port, inside a network
+// namespace of the test's own whose broadcasts stay on its loopback interface.
+TEST_F(SocketDriver, TheBroadcastNodeReachesTheGamePortOnTheLan)
+{
+	int status = 0;
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
+	{
+		if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0 || !InterfaceUp("lo", true) || !RouteBroadcastToLoopback())
+			_exit(77);
+		const int listener = LanListener();
+		if (listener < 0)
+			_exit(2);
+		Start({"-bindaddr", "127.0.0.1"});
+		Send(BROADCASTADDR, {7, 7, 7});
+		uint8_t got[16];
+		_exit(recv(listener, got, sizeof got, 0) == 3 && got[0] == 7 ? 0 : 3);
+	}
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	if (WEXITSTATUS(status) == 77)
+		GTEST_SKIP() << "no network namespace for this user";
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no listener, 3: nothing heard";
 }
 
 // In a network namespace of its own (only a loopback interface, so nothing can

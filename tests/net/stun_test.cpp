@@ -172,16 +172,18 @@ TEST_F(Stun, TheDoublesAnswerReachesTheCallbackThroughTheDriver)
 		EXPECT_EQ(SOCK_GetNodeAddress(node), nullptr) << node;
 }
 
-// The dedicated server binds the address it is given, lists its nodes, and
-// asks the STUN double once for its public address.
-TEST(StunProgram, ADedicatedServerBindsListsItsNodesAndAsksTheStunServerOnce)
+// The dedicated server binds the address it is given, lists its nodes, asks
+// the STUN double once for its public address and registers with the
+// rendezvous double.
+TEST(StunProgram, ADedicatedServerBindsListsItsNodesAndAsksItsServers)
 {
 	TempDir home;
-	RecordingServer double_;
+	RecordingServer double_, rendezvous;
 	const std::string port = std::to_string(UdpSocket().port()); // a port free a moment ago
 	const ProgramRun run = run_program(
 		{{"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr", "127.0.0.1",
-			 "+stunserver", "127.0.0.1:" + std::to_string(double_.port()), "+wait 20", "+numnodes", "+quit"},
+			 "+stunserver", "127.0.0.1:" + std::to_string(double_.port()), "+holepunchserver",
+			 "127.0.0.1:" + std::to_string(rendezvous.port()), "+wait 20", "+numnodes", "+quit"},
 			home.path().string(), ""});
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
@@ -193,6 +195,8 @@ TEST(StunProgram, ADedicatedServerBindsListsItsNodesAndAsksTheStunServerOnce)
 	for (const Datagram &d : double_.Received())
 		requests += IsBindingRequest(d.bytes);
 	EXPECT_EQ(requests, 1);
+	ASSERT_FALSE(rendezvous.Received().empty()) << "the server registers at once";
+	EXPECT_EQ(rendezvous.Received()[0].bytes, (Bytes{0x11, 0xEB, 0x52, 0x00}));
 }
 
 } // namespace
