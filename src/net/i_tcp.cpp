@@ -490,6 +490,9 @@ void SOCK_ResetDriver()
 	current_port = 0;
 	rendezvous = rendezvous_t{};
 	driverstarted = false;
+	if (exitfuncadded)
+		I_RemoveExitFunc(I_ShutdownTcpDriver);
+	exitfuncadded = false;
 	STUN_Reset();
 }
 
