@@ -20,6 +20,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/d_main.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"

@@ -10,6 +10,7 @@
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/command.h"
+#include "console/cvar_table.h"
 #include "console/con_display.h"
 #include "console/con_input.h"
 #include "console/console.h"
@@ -191,6 +192,9 @@ void ResetEngine()
 	// The settings last, over the modules' own resets, as start-up registers
 	// them over fresh modules: the handlers it runs see the state they see there.
 	CV_ResetAll();
+	// No test reaches the default STUN and rendezvous servers: a test names its doubles.
+	CV_StealthSet(&cv_stunserver, "");
+	CV_StealthSet(&cv_rendezvousserver, "");
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);
