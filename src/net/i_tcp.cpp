@@ -89,6 +89,7 @@ void CloseSockets()
 			close(mysockets[i]);
 	std::fill(std::begin(mysockets), std::end(mysockets), -1);
 	std::fill(std::begin(myfamily), std::end(myfamily), 0);
+	std::fill(std::begin(nodesocket), std::end(nodesocket), -1);
 	mysocketses = 0;
 }
 
