@@ -396,6 +396,46 @@ TEST_F(SocketDriver, HolePunchingGoesThroughTheRendezvousServerOnly)
 	ASSERT_EQ(Get(&node), punch) << "without the magic it is an ordinary datagram";
 }
 
+// The descriptor of the driver's socket bound to the port on 127.0.0.1.
+int DriverSocket(uint16_t port)
+{
+	for (int fd = 3; fd < 1024; fd++)
+	{
+		sockaddr_in bound{};
+		socklen_t length = sizeof bound;
+		if (getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length) == 0 && bound.sin_family == AF_INET &&
+			ntohs(bound.sin_port) == port && bound.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
+			return fd;
+	}
+	return -1;
+}
+
+// A socket that breaks under the driver ends the network game once, with a
+// message; the sends after it go nowhere and say nothing more.
+TEST_F(SocketDriver, ABrokenSocketEndsTheNetworkGameOnce)
+{
+	static int32_t lost;
+	lost = 0;
+	const auto installed = nettransporthooks.connection_lost;
+	nettransporthooks.connection_lost = [] { lost++; };
+	StartServer();
+	UdpSocket peer;
+	const int32_t node = SOCK_NetMakeNodewPort("127.0.0.1", std::to_string(peer.port()).c_str());
+	ASSERT_GE(node, 1);
+	const int fd = DriverSocket(SOCK_CurrentPort());
+	ASSERT_GE(fd, 0);
+	close(fd);
+	const std::string said = yrvo::test::Captured([&] {
+		Send(node, {1});
+		Send(node, {2});
+	});
+	nettransporthooks.connection_lost = installed;
+	EXPECT_EQ(lost, 1);
+	EXPECT_NE(said.find("SOCK_Send, error sending to node " + std::to_string(node)), std::string::npos) << said;
+	EXPECT_EQ(said.find("error sending", said.find("error sending") + 1), std::string::npos) << said;
+	EXPECT_FALSE(SOCK_CanSend());
+}
+
 // Interface requests inside the test's own network namespace.
 bool InterfaceUp(const char *name, bool up)
 {
