@@ -59,6 +59,18 @@ TEST(NetProxy, DropsDoublesAndSwapsAsScripted)
 	EXPECT_EQ(up.swapped, 1u);
 }
 
+TEST(NetProxy, DelaysPastTheDatagramsBehind)
+{
+	UdpSocket client, server;
+	FaultPlan toserver{{Fault::Delay, Fault::Pass}};
+	toserver.delay_ms = 200;
+	UdpProxy proxy(server.port(), toserver, {});
+	ASSERT_TRUE(client.SendTo(proxy.port(), Game(1)));
+	ASSERT_TRUE(client.SendTo(proxy.port(), Game(2)));
+	EXPECT_EQ(Arrivals(server, 2), (std::vector<uint8_t>{2, 1}));
+	EXPECT_EQ(proxy.Counts(Direction::ToServer).delayed, 1u);
+}
+
 TEST(NetProxy, RejectsCorruptedGameDatagramsButPassesStunAndPunchMessages)
 {
 	UdpSocket client, server;
