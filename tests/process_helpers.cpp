@@ -37,6 +37,12 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 		const char *program = options.program.empty() ? YRVO_PROGRAM_PATH : options.program.c_str();
 		std::vector<char *> argv;
 		argv.push_back(const_cast<char *>(program));
+		// The game never reaches the rendezvous and STUN servers of its defaults
+		// from a test: a test that wants them names its doubles after these.
+		static char rendezvous[] = "+holepunchserver", stun[] = "+stunserver", none[] = "";
+		if (options.program.empty())
+			for (char *arg : {rendezvous, none, stun, none})
+				argv.push_back(arg);
 		for (const std::string &arg : options.args)
 			argv.push_back(const_cast<char *>(arg.c_str()));
 		argv.push_back(nullptr);

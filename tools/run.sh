@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the program. Without arguments it starts headless
 # as a dedicated server on the generated data, which starts its first Race map
-# (MAP01, the first of its cup), runs it for three seconds and quits.
+# (MAP01, the first of its cup), runs it for three seconds and quits. That
+# server listens on 127.0.0.1 only and asks no STUN or rendezvous server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -17,6 +18,7 @@ rm -f "$log"
 # The base archives the build made, unless the caller names other ones.
 export QUELVARINEWADDIR="${QUELVARINEWADDIR:-$PWD/build/data}"
 if [ $# -eq 0 ]; then
-  set -- -dedicated -home "${YRVO_HOME:-$PWD/build/home}" +"wait 105" +quit
+  set -- -dedicated -bindaddr 127.0.0.1 -home "${YRVO_HOME:-$PWD/build/home}" +stunserver "" +holepunchserver "" \
+    +"wait 105" +quit
 fi
 exec build/src/quelvarine "$@"

@@ -92,6 +92,7 @@
 #include "kart/k_zuda_position.h"
 #include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
+#include "net/i_tcp.h"
 #include "race/k_grandprix.h"
 
 namespace
@@ -113,6 +114,7 @@ void install_tic_runner()
 	};
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
 	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
+	nettransporthooks.init_tcp_network = I_InitTcpNetwork;
 }
 
 void install_net()

@@ -566,7 +566,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"camera_hooks", "move_end_camera", "race: the podium's round-win camera"},
 	{"inter_hooks", "set_spectator", "net: the spectator change"},
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
-	{"nettransporthooks", "init_tcp_network", "net: the UDP socket driver"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
 	{"netxcmdhooks", "say_command", "hud: the chat's say command"},
 	{"racehooks", "roulette_distance", "race: the item roulette's distances"},

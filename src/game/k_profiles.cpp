@@ -119,7 +119,8 @@ void PR_GenerateProfileKeys(profile_t *p)
 	static uint8_t seed[32];
 	if (sodium_init() < 0)
 		I_Error("PR_GenerateProfileKeys: the cryptography library failed to start");
-	csprng(seed, sizeof seed);
+	if (!csprng(seed, sizeof seed))
+		I_Error("PR_GenerateProfileKeys: the system's random source failed");
 	// EdDSA over BLAKE2b-512: the scalar is the clamped first half of the seed's hash.
 	uint8_t hash[crypto_generichash_BYTES_MAX];
 	crypto_generichash(hash, sizeof hash, seed, sizeof seed, nullptr, 0);

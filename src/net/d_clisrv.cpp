@@ -18,7 +18,9 @@
 #include "game/g_game.h"
 #include "io/bytereader.h"
 #include "net/d_netcmd.h"
+#include "net/d_net.h"
 #include "net/d_netxcmd.h"
+#include "net/stun.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "sdl/i_video.h"
@@ -80,14 +82,26 @@ static void JoinLocalPlayers()
 	}
 }
 
-// Stand-in (netplay): sets the gametype, starts playing and puts the local players in the game; the real one resets the
-// server, sets the gametype and the net-game flag, and the server's own client joins it with the local players.
+// Stand-in (netplay): the public address a STUN answer brings is only logged; the real one keeps it for the join
+// handshake.
+static void GotOurIP(uint32_t address)
+{
+	const auto *b = reinterpret_cast<const uint8_t *>(&address);
+	CONS_Debug(DBG_NETPLAY, "Public address %u.%u.%u.%u\n", b[0], b[1], b[2], b[3]);
+}
+
+// Stand-in (netplay): sets the gametype, starts playing (in a network game with the socket open and a STUN request for
+// the public address) and puts the local players in the game; the real one resets the server, sets the gametype and the
+// net-game flag, and the server's own client joins it with the local players.
 void SV_StartSinglePlayerServer(int32_t newgametype, bool)
 {
 	server = true;
 	if (newgametype >= 0 && newgametype < numgametypes)
 		G_SetGametype(static_cast<int16_t>(newgametype));
+	const bool starting = !serverrunning;
 	serverrunning = true;
+	if (starting && netgame && I_NetOpenSocket && I_NetOpenSocket())
+		STUN_bind(GotOurIP);
 	if (!dedicated)
 		JoinLocalPlayers();
 }
@@ -216,4 +230,10 @@ void SV_LoadBans()
 void SV_SaveBans()
 {
 	CallTrace_Note("SV_SaveBans");
+}
+
+// Stand-in (netplay): no node ever awaits authentication; the real one answers from the join handshake's state.
+bool SV_NodeAwaitingAuth(int32_t)
+{
+	return false;
 }

@@ -163,3 +163,5 @@ void SV_LoadStats();
 void SV_SaveStats();
 void SV_LoadBans();
 void SV_SaveBans();
+// Whether the node has joined and not yet answered its authentication challenge.
+bool SV_NodeAwaitingAuth(int32_t node);

@@ -814,18 +814,8 @@ bool D_CheckNetGame()
 	net_bandwidth = 30000;
 	multiplayer = false;
 
-	bool started = false;
-	if (nettransporthooks.init_tcp_network)
-		started = nettransporthooks.init_tcp_network();
-	else
-	{
-		// Stand-in (netplay): without a socket driver the hosting switches make a server of this machine alone and
-		// joining is refused; the socket driver's start-up opens the network and joins or hosts.
-		started = M_CheckParm("-server") || dedicated;
-		if (M_GetUrlProtocolArg() || M_CheckParm("-connect"))
-			CONS_Alert(ALERT_WARNING, "Network play is not available yet; starting alone.\n");
-	}
-	netgame = started;
+	// Programs built without the socket driver (tools) play alone.
+	netgame = nettransporthooks.init_tcp_network && nettransporthooks.init_tcp_network();
 	server = true;
 	doomcom->ticdup = 1;
 	ReadSizeOptions();

@@ -17,6 +17,7 @@
 #include "game/m_cheat.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
+#include "net/i_tcp.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -151,6 +152,7 @@ void D_RegisterClientCommands()
 	COM_AddCommand("map", Command_Map_f);
 	COM_AddCommand("exitgame", Command_ExitGame_f);
 	COM_AddCommand("ping", Command_Ping_f);
+	COM_AddCommand("numnodes", Command_Numnodes);
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);

@@ -50,3 +50,9 @@ void nameonly(char *path)
 
 // Stand-in (file transfer): nothing is ever sent; the real one sends the queued fragments within the bandwidth.
 void FileSendTicker() {}
+
+// Stand-in (file transfer): no file is ever being sent; the real one answers whether the node has a send under way.
+bool SF_SendingTo(int32_t)
+{
+	return false;
+}

@@ -22,3 +22,5 @@ std::size_t nameonlylength(const char *path);
 
 // Sends the next file fragments to the nodes receiving files; once per network update.
 void FileSendTicker();
+// Whether a file is being sent to the node.
+bool SF_SendingTo(int32_t node);

@@ -113,6 +113,9 @@ bool ValidSlot(int32_t player)
 {
 	return player >= 0 && player < MAXPLAYERS;
 }
+
+// When the rendezvous server last heard from this server (precise time, 0 never).
+uint64_t lastholepunch;
 } // namespace
 
 // Ticcmds and their rings -----------------------------------------------------
@@ -146,6 +149,7 @@ void D_ResetTicRunner()
 	std::fill(std::begin(pingtimeout), std::end(pingtimeout), 0u);
 	std::memset(packetloss, 0, sizeof packetloss);
 	pingmeasurecount = 1;
+	lastholepunch = 0;
 	servermaxping = 20;
 	server_lagless = false;
 	gametic = maketic = neededtic = firstticstosend = 0;
@@ -977,6 +981,19 @@ void TimeOutFrozenNodes()
 		if (nodeingame[node] && freezetimeout[node] < now)
 			Net_ConnectionTimeout(node);
 }
+
+// A running server of a network game tells the rendezvous server its address
+// again whenever more than 20 seconds of wall-clock time have passed.
+void RenewHolePunch()
+{
+	if (!netgame || !serverrunning || !I_NetRegisterHolePunch)
+		return;
+	const uint64_t now = I_GetPreciseTime();
+	if (lastholepunch && now - lastholepunch <= 20 * I_GetPrecisePrecision())
+		return;
+	lastholepunch = now;
+	I_NetRegisterHolePunch();
+}
 } // namespace
 
 void NetUpdate()
@@ -1005,6 +1022,7 @@ void NetUpdate()
 		CL_SendClientCmd();
 	GetPackets();
 	MasterClient_Ticker();
+	RenewHolePunch();
 	if (!server)
 	{
 		CL_LoadReceivedSavegame(true);

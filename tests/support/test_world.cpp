@@ -10,6 +10,7 @@
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/command.h"
+#include "console/cvar_table.h"
 #include "console/con_display.h"
 #include "console/con_input.h"
 #include "console/console.h"
@@ -46,6 +47,7 @@
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
+#include "net/i_tcp.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy.h"
@@ -155,6 +157,7 @@ void ResetEngine()
 	P_ResetPlayers();
 	D_ResetNetState();
 	D_ResetNet();
+	SOCK_ResetDriver();
 	D_ResetMapChange();
 	D_ResetTicRunner();
 	D_ResetMain();
@@ -193,6 +196,9 @@ void ResetEngine()
 	// The settings last, over the modules' own resets, as start-up registers
 	// them over fresh modules: the handlers it runs see the state they see there.
 	CV_ResetAll();
+	// No test reaches the default STUN and rendezvous servers: a test names its doubles.
+	CV_StealthSet(&cv_stunserver, "");
+	CV_StealthSet(&cv_rendezvousserver, "");
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);
