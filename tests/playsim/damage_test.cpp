@@ -528,7 +528,7 @@ TEST_F(Touch, PickupRefusalsByKind)
 		{"holding an item", [](player_t *p) { p->itemamount = 1; }, true, false, true, true},
 		{"charging the whip", [](player_t *p) { p->instawhipcharge = 1; }, false, false, true, false},
 		{"flashing", [](player_t *p) { p->flashing = 1; }, true, true, false, true},
-		{"roulette running", [](player_t *p) { p->rouletteactive = 1; }, true, false, true, false},
+		{"roulette running", [](player_t *p) { p->roulette.active = 1; }, true, false, true, false},
 		{"item held out", [](player_t *p) { p->itemflags = 2; }, true, false, true, false},
 		{"eliminated", [](player_t *p) { p->pflags |= PF_ELIMINATED; }, false, false, false, false},
 	};
