@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "console/command.h"
+#include "console/console.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "kart/k_bot.h"
@@ -844,4 +846,52 @@ fixed16_t K_GetRouletteOffset(const roulettedata_t *roulette, fixed16_t renderde
 fixed16_t K_GetSlotOffset(const roulettedata_t *roulette, fixed16_t renderdelta, int32_t fudge)
 {
 	return ReelOffset(roulette, renderdelta, fudge, 40);
+}
+
+namespace
+{
+
+constexpr const char *kResultNames[NUMKARTRESULTS] = {"NONE", "SNEAKER", "ROCKETSNEAKER", "INVINCIBILITY", "BANANA",
+	"BOLZAN", "ZEDEROVO", "RIDU", "MINE", "LANDMINE", "RUVAZED", "SPB", "GROW", "SHRINK", "LIGHTNINGSHIELD",
+	"BUBBLESHIELD", "FLAMESHIELD", "VEDEVAR", "POGOSPRING", "SUPERRING", "KITCHENSINK", "DROPTARGET", "GARDENTOP",
+	"DERURIZE", "DUALSNEAKER", "TRIPLESNEAKER", "TRIPLEBANANA", "TRIPLEZEDEROVO", "QUADZEDEROVO", "DUALJAWZ",
+	"TRIPLEDERURIZE"};
+
+std::string ResultName(int32_t result)
+{
+	if (result == KITEM_SAD)
+		return "SAD";
+	if (result >= 0 && result < NUMKARTRESULTS)
+		return kResultNames[result];
+	return std::to_string(result);
+}
+
+void Command_ItemReel_f()
+{
+	const int32_t slot = displayplayers[0];
+	const player_t *player = slot >= 0 && slot < MAXPLAYERS && playeringame[slot] ? &players[slot] : nullptr;
+	CONS_Printf("%s", K_ItemReelText(player).c_str());
+}
+
+} // namespace
+
+std::string K_ItemReelText(const player_t *player)
+{
+	const uint32_t init = P_GetInitSeed(PR_ITEMROULETTE), seed = P_GetRandSeed(PR_ITEMROULETTE);
+	roulettedata_t spare{};
+	K_FillItemRouletteData(player, &spare, false);
+	P_SetRandSeedNet(PR_ITEMROULETTE, init, seed);
+	std::string text = "Item reel";
+	if (spare.oddscolumn != 255)
+		text += ", odds column " + std::to_string(spare.oddscolumn);
+	text += ", distance " + std::to_string(spare.oddsdistance) + ", " + std::to_string(spare.reellength) +
+		" results:\n";
+	for (uint64_t i = 0; i < spare.reellength; i++)
+		text += (i % 8 ? " " : i ? "\n  " : "  ") + ResultName(spare.reel[i]);
+	return text + "\n";
+}
+
+void K_RegisterRouletteCommands()
+{
+	COM_AddDebugCommand("itemreel", Command_ItemReel_f);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "math/m_fixed.h"
 #include "playsim/d_player.h"
@@ -55,3 +56,9 @@ bool K_ItemEnabled(int32_t result);
 bool K_ItemSingularity(int32_t result);
 // How much a bot wants the result's item; 0 outside the item kinds.
 int32_t K_GetBotItemPriority(int32_t result);
+
+// The reel the player would roll now, as text, filled into a spare record without touching the game's
+// random streams; the "debugitemodds" display reads the same record.
+std::string K_ItemReelText(const player_t *player);
+// The developer command "itemreel": prints that reel for the first view's player.
+void K_RegisterRouletteCommands();

@@ -562,4 +562,17 @@ TEST_F(Roulette, TheOffsetsFollowTheSlotsTimeAndTheLatency)
 	EXPECT_EQ(K_GetRouletteOffset(&r, FRACUNIT, 3) - K_GetRouletteOffset(&r, FRACUNIT, 0), 30);
 }
 
+TEST_F(Roulette, TheReelCanBeReadAsTextWithoutMovingTheStreams)
+{
+	Field(8);
+	players[2].distancetofinish = kFar + 6144;
+	P_SetRandSeed(13, 777);
+	const std::string text = K_ItemReelText(&players[2]);
+	EXPECT_EQ(P_GetRandSeed(13), 777u) << "the preview leaves the game's stream alone";
+	EXPECT_EQ(text.rfind("Item reel, odds column 3, distance 6144, 19 results:\n  SNEAKER SNEAKER RUVAZED", 0), 0u)
+		<< text;
+	EXPECT_NE(text.find("QUADZEDEROVO"), std::string::npos);
+	EXPECT_EQ(K_ItemReelText(nullptr).rfind("Item reel, odds column 0", 0), 0u) << "a preview without a player";
+}
+
 } // namespace unity_kart_k_roulette_test
