@@ -260,28 +260,165 @@ void PutReel(roulettedata_t *roulette, const int8_t (&reel)[N])
 		PutOnReel(roulette, result);
 }
 
-int32_t TableWeight(int32_t column, int32_t result)
+// What the odds of every result share in one moment of the round, gathered once for a whole reel.
+struct oddscontext_t
+{
+	bool canchange, circuit, special, battle, early;
+	uint32_t shields; // a bit for each shield kind a racer holds as its item
+};
+
+oddscontext_t OddsContext()
+{
+	oddscontext_t c{CanChangeRules(), Circuit(), SpecialStage(), gametype == kBattleGametype,
+		leveltime < starttime + kEarlyTics, 0};
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (Racing(i))
+			c.shields |= 1u << K_GetShieldFromItem(players[i].itemtype);
+	return c;
+}
+
+int32_t TableWeight(const oddscontext_t &c, int32_t column, int32_t result)
 {
 	const int32_t row = result - 1;
 	if (column < 0)
 		return 0;
-	if (gametype == kBattleGametype)
+	if (c.battle)
 		return column < ROULETTE_BATTLE_COLUMNS ? K_ZudaItemOddsBattle[row][column] : 0;
-	if (SpecialStage())
+	if (c.special)
 		return column < ROULETTE_SPECIAL_COLUMNS ? K_ZudaItemOddsSpecial[row][column] : 0;
 	return column < ROULETTE_RACE_COLUMNS ? K_ZudaItemOddsRace[row][column] : 0;
 }
 
 // Only one of each shield may be out at a time.
-bool ShieldTaken(int32_t result)
+bool ShieldTaken(const oddscontext_t &c, int32_t result)
 {
-	const shieldkind_t shield = K_GetShieldFromItem(K_ItemResultToType(result));
-	if (shield == KSHIELD_NONE)
-		return false;
-	for (int32_t i = 0; i < MAXPLAYERS; i++)
-		if (Racing(i) && K_GetShieldFromItem(players[i].itemtype) == shield)
-			return true;
-	return false;
+	static const auto shields = [] {
+		std::array<shieldkind_t, NUMKARTRESULTS> kinds{};
+		for (int32_t r = 1; r < NUMKARTRESULTS; r++)
+			kinds[r] = K_GetShieldFromItem(K_ItemResultToType(r));
+		return kinds;
+	}();
+	const shieldkind_t shield = shields[static_cast<std::size_t>(result)];
+	return shield != KSHIELD_NONE && (c.shields & (1u << shield));
+}
+
+// What a result's weight is in any column: shut out, the SPB's own weight, or the table's scaled (fixed point).
+struct resultodds_t
+{
+	bool open;
+	bool spb;
+	fixed16_t spbweight;
+	int64_t scale;
+};
+
+resultodds_t ResultOdds(const oddscontext_t &c, const player_t *player, const roulettedata_t *roulette, int32_t result)
+{
+	constexpr resultodds_t shut{};
+	if (!ValidResult(result))
+		return shut;
+	if (c.canchange && !cv_items[result - 1].value)
+		return shut;
+	if (K_GetItemCooldown(result))
+		return shut;
+	if (c.circuit && ShieldTaken(c, result))
+		return shut;
+	if (roulette && result == KITEM_GARDENTOP && roulette->autoroulette)
+		return shut;
+	resultodds_t odds{true, false, 0, FRACUNIT};
+	if (result == KITEM_SPB && roulette && c.circuit && !c.special)
+		odds = {true, true, K_AdjustSPBOdds(roulette, player ? player->position : 0), FRACUNIT};
+	else if (result == KITEM_SHRINK && roulette && c.circuit && roulette->playing - 1 <= roulette->exiting)
+		return shut;
+	else if (result == KITEM_LIGHTNINGSHIELD && c.circuit && spbplace != -1)
+		return shut;
+	if (!c.circuit)
+		return odds;
+	const uint32_t bit = 1u << result;
+	if ((kEarlyResults & bit) && c.early)
+		return shut;
+	if ((kFarResults & bit) && roulette && roulette->owndistance < kNearFinish)
+		return shut;
+	if (kPowerResults & bit)
+	{
+		int64_t boost = (franticitems ? 2 : 1) * (BotBoost(player) ? 2 : 1);
+		odds.scale = roulette ? boost * (FRACUNIT + FieldTerm(roulette->playing)) : boost * FRACUNIT;
+	}
+	return odds;
+}
+
+// The weight in a column, rounded up to a whole result.
+int32_t Weigh(const oddscontext_t &c, const resultodds_t &odds, int32_t column, int32_t result)
+{
+	const int32_t columns = c.battle ? ROULETTE_BATTLE_COLUMNS
+		: c.special                  ? ROULETTE_SPECIAL_COLUMNS
+									 : ROULETTE_RACE_COLUMNS;
+	if (!odds.open || column < 0 || column >= columns)
+		return 0;
+	const int64_t weight = odds.spb ? odds.spbweight : TableWeight(c, column, result) * odds.scale;
+	return static_cast<int32_t>((weight + FRACUNIT - 1) / FRACUNIT);
+}
+
+int32_t Odds(const oddscontext_t &c, const player_t *player, const roulettedata_t *roulette, int32_t column,
+	int32_t result)
+{
+	return Weigh(c, ResultOdds(c, player, roulette, result), column, result);
+}
+
+// Bits of the results with a weight in a column of the round's table.
+uint32_t WeighedResults(const oddscontext_t &c, int32_t column)
+{
+	static const auto masks = [] {
+		std::array<std::array<uint32_t, ROULETTE_RACE_COLUMNS>, 3> m{};
+		for (int32_t r = 1; r < NUMKARTRESULTS; r++)
+		{
+			for (int32_t col = 0; col < ROULETTE_RACE_COLUMNS; col++)
+				m[0][col] |= K_ZudaItemOddsRace[r - 1][col] ? 1u << r : 0;
+			for (int32_t col = 0; col < ROULETTE_BATTLE_COLUMNS; col++)
+				m[1][col] |= K_ZudaItemOddsBattle[r - 1][col] ? 1u << r : 0;
+			for (int32_t col = 0; col < ROULETTE_SPECIAL_COLUMNS; col++)
+				m[2][col] |= K_ZudaItemOddsSpecial[r - 1][col] ? 1u << r : 0;
+		}
+		return m;
+	}();
+	if (column < 0 || column >= ROULETTE_RACE_COLUMNS)
+		return 0;
+	return masks[c.battle ? 1 : c.special ? 2 : 0][static_cast<std::size_t>(column)];
+}
+
+// The odds of every result for one reel, with the context they share.
+struct reelodds_t
+{
+	oddscontext_t context;
+	std::array<resultodds_t, NUMKARTRESULTS> results;
+	uint32_t open = 0; // bits of the results not shut out (the SPB by its own weight)
+	bool spb = false;  // the SPB weighs in every column
+};
+
+reelodds_t ReelOdds(const player_t *player, const roulettedata_t *roulette)
+{
+	reelodds_t odds{OddsContext(), {}};
+	for (int32_t r = 1; r < NUMKARTRESULTS; r++)
+	{
+		const resultodds_t &o = odds.results[r] = ResultOdds(odds.context, player, roulette, r);
+		if (o.open && o.spb)
+			odds.spb = o.spbweight > 0;
+		else if (o.open)
+			odds.open |= 1u << r;
+	}
+	return odds;
+}
+
+bool ColumnWeighs(const reelodds_t &odds, int32_t column)
+{
+	return odds.spb || (odds.open & WeighedResults(odds.context, column));
+}
+
+std::array<int32_t, NUMKARTRESULTS> ColumnWeights(const reelodds_t &odds, int32_t column)
+{
+	std::array<int32_t, NUMKARTRESULTS> weights{};
+	for (int32_t r = 1; r < NUMKARTRESULTS; r++)
+		weights[r] = Weigh(odds.context, odds.results[r], column, r);
+	return weights;
 }
 
 // Census of the field into the record: its size, the finished, the two front distances and the gap between them.
@@ -391,55 +528,50 @@ bool ForcedBomb(const player_t *player, const roulettedata_t *roulette, bool spe
 		K_GetItemCooldown(KITEM_SPB) == 0 && roulette->leadgap >= 32768;
 }
 
-bool ColumnAvailable(const player_t *player, const roulettedata_t *roulette, int32_t column, bool special)
+bool ColumnAvailable(const reelodds_t &odds, int32_t column, bool special)
 {
 	if ((gametype == kBattleGametype && column > 1) || (special && column > 3))
 		return false;
-	for (int32_t r = 1; r < NUMKARTRESULTS; r++)
-		if (K_ZudaGetItemOdds(player, roulette, column, r) > 0)
-			return true;
-	return false;
+	return ColumnWeighs(odds, column);
 }
 
 // The odds column by the distance behind the leader, spread over the columns that can give anything.
-uint8_t ChooseColumn(const player_t *player, const roulettedata_t *roulette, bool special)
+uint8_t ChooseColumn(const reelodds_t &odds, const roulettedata_t *roulette, bool special)
 {
 	if (gametype == kBattleGametype)
 		return 0;
 	const int32_t *weights = special ? kSpecialSteps : kRaceSteps;
 	const int32_t columns = special ? ROULETTE_SPECIAL_COLUMNS : ROULETTE_RACE_COLUMNS;
-	std::vector<uint8_t> steps;
+	std::array<uint8_t, 16> steps{};
+	std::size_t length = 0;
 	uint32_t total = 0;
 	for (int32_t c = 0; c < columns; c++)
 	{
 		total += static_cast<uint32_t>(weights[c]);
-		if (ColumnAvailable(player, roulette, c, special))
-			steps.insert(steps.end(), static_cast<std::size_t>(weights[c]), static_cast<uint8_t>(c));
+		if (ColumnAvailable(odds, c, special))
+			for (int32_t n = 0; n < weights[c]; n++)
+				steps[length++] = static_cast<uint8_t>(c);
 	}
-	if (steps.empty())
+	if (length == 0)
 		return 0;
-	const uint64_t length = steps.size();
 	for (uint32_t i = 0; i + 1 < total; i++)
 	{
 		const uint64_t q = (static_cast<uint64_t>(i) * length * 65536) / total;
 		if (roulette->oddsdistance <= q / 32)
 		{
 			const uint64_t at = (q + 65535) / 65536;
-			return steps[static_cast<std::size_t>(std::min(at, length - 1))];
+			return steps[static_cast<std::size_t>(std::min<uint64_t>(at, length - 1))];
 		}
 	}
-	return steps.back();
+	return steps[length - 1];
 }
 
-void WeightedReel(const player_t *player, roulettedata_t *roulette, int32_t lowest)
+void WeightedReel(const player_t *player, roulettedata_t *roulette, std::array<int32_t, NUMKARTRESULTS> weight,
+	int32_t lowest)
 {
-	std::array<int32_t, NUMKARTRESULTS> weight{};
 	int64_t total = 0;
 	for (int32_t r = 1; r < NUMKARTRESULTS; r++)
-	{
-		weight[r] = K_ZudaGetItemOdds(player, roulette, roulette->oddscolumn, r);
 		total += weight[r];
-	}
 	if (total == 0)
 	{
 		K_AddItemToReel(player, roulette, lowest);
@@ -655,53 +787,14 @@ fixed16_t K_AdjustSPBOdds(const roulettedata_t *roulette, uint8_t position)
 
 int32_t K_ZudaGetItemOdds(const player_t *player, const roulettedata_t *roulette, int32_t column, int32_t result)
 {
-	const bool botboost = BotBoost(player);
-	const uint8_t position = player ? player->position : 0;
-	if (!ValidResult(result))
-		return 0;
-	if (CanChangeRules() && !cv_items[result - 1].value)
-		return 0;
-	if (K_GetItemCooldown(result))
-		return 0;
-	const bool circuit = Circuit(), special = SpecialStage();
-	if (circuit && ShieldTaken(result))
-		return 0;
-	if (roulette && result == KITEM_GARDENTOP && roulette->autoroulette)
-		return 0;
-	int64_t weight = static_cast<int64_t>(TableWeight(column, result)) * FRACUNIT;
-	if (result == KITEM_SPB && roulette && circuit && !special)
-		weight = K_AdjustSPBOdds(roulette, position);
-	else if (result == KITEM_SHRINK && roulette && circuit && roulette->playing - 1 <= roulette->exiting)
-		return 0;
-	else if (result == KITEM_LIGHTNINGSHIELD && circuit && spbplace != -1)
-		return 0;
-	if (weight == 0)
-		return 0;
-	if (circuit)
-	{
-		const uint32_t bit = 1u << result;
-		if ((kEarlyResults & bit) && leveltime < starttime + kEarlyTics)
-			return 0;
-		if ((kFarResults & bit) && roulette && roulette->owndistance < kNearFinish)
-			return 0;
-		if (kPowerResults & bit)
-		{
-			if (franticitems)
-				weight *= 2;
-			if (botboost)
-				weight *= 2;
-			if (roulette)
-				weight = (weight * (FRACUNIT + FieldTerm(roulette->playing))) >> FRACBITS;
-		}
-	}
-	return static_cast<int32_t>((weight + FRACUNIT - 1) / FRACUNIT);
+	return Odds(OddsContext(), player, roulette, column, result);
 }
 
 void K_AddItemToReel(const player_t *player, roulettedata_t *roulette, int32_t result)
 {
 	PutOnReel(roulette, result);
-	if (player && K_ItemEnabled(KITEM_SUPERRING) && player->rings <= 0 && player->position == 1 &&
-		!(gametyperules & GTR_SPHERES))
+	if (player && player->rings <= 0 && player->position == 1 && !(gametyperules & GTR_SPHERES) &&
+		K_ItemEnabled(KITEM_SUPERRING))
 		PutOnReel(roulette, KITEM_SUPERRING);
 }
 
@@ -745,8 +838,9 @@ void K_FillItemRouletteData(const player_t *player, roulettedata_t *roulette, bo
 		return;
 	}
 	roulette->oddsdistance = K_GetItemRouletteDistance(player, roulette->playing);
-	roulette->oddscolumn = ChooseColumn(player, roulette, special);
-	WeightedReel(player, roulette, lowest);
+	const reelodds_t odds = ReelOdds(player, roulette);
+	roulette->oddscolumn = ChooseColumn(odds, roulette, special);
+	WeightedReel(player, roulette, ColumnWeights(odds, roulette->oddscolumn), lowest);
 }
 
 void K_StartItemRoulette(player_t *player, bool ringbox)
