@@ -566,15 +566,15 @@ uint8_t ChooseColumn(const reelodds_t &odds, const roulettedata_t *roulette, boo
 	return steps[length - 1];
 }
 
-void WeightedReel(const player_t *player, roulettedata_t *roulette, std::array<int32_t, NUMKARTRESULTS> weight,
-	int32_t lowest)
+// A column where nothing weighs gives the sad result: its results are cooling down, taken or shut out here.
+void WeightedReel(const player_t *player, roulettedata_t *roulette, std::array<int32_t, NUMKARTRESULTS> weight)
 {
 	int64_t total = 0;
 	for (int32_t r = 1; r < NUMKARTRESULTS; r++)
 		total += weight[r];
 	if (total == 0)
 	{
-		K_AddItemToReel(player, roulette, lowest);
+		K_AddItemToReel(player, roulette, KITEM_SAD);
 		return;
 	}
 	P_SetRandSeed(PR_ITEMROULETTE, kReelSeed);
@@ -840,7 +840,7 @@ void K_FillItemRouletteData(const player_t *player, roulettedata_t *roulette, bo
 	roulette->oddsdistance = K_GetItemRouletteDistance(player, roulette->playing);
 	const reelodds_t odds = ReelOdds(player, roulette);
 	roulette->oddscolumn = ChooseColumn(odds, roulette, special);
-	WeightedReel(player, roulette, ColumnWeights(odds, roulette->oddscolumn), lowest);
+	WeightedReel(player, roulette, ColumnWeights(odds, roulette->oddscolumn));
 }
 
 void K_StartItemRoulette(player_t *player, bool ringbox)

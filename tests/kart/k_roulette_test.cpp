@@ -215,7 +215,12 @@ TEST_F(Roulette, DisabledItemsLeaveTheRestOrOneResultOrNothing)
 	OnlyItems({KITEM_SNEAKER, KITEM_MINE, KITEM_BANANA});
 	EXPECT_EQ(CountReel(Fill(&players[2])), (Counts{{KITEM_SNEAKER, 3}, {KITEM_MINE, 2}}));
 	OnlyItems({KITEM_BANANA, KITEM_LANDMINE});
-	EXPECT_EQ(Reel(Fill(&players[2])), std::vector<int32_t>{KITEM_BANANA}) << "none weighs: the lowest enabled";
+	const roulettedata_t spread = Fill(&players[2]);
+	EXPECT_LT(spread.oddscolumn, 3) << "the distance spreads over the columns that weigh";
+	EXPECT_EQ(CountReel(spread).count(KITEM_BANANA), 1u);
+	K_SetItemCooldown(KITEM_BANANA, 10);
+	K_SetItemCooldown(KITEM_LANDMINE, 10);
+	EXPECT_EQ(Reel(Fill(&players[2])), std::vector<int32_t>{KITEM_SAD}) << "nothing weighs in any column";
 	OnlyItems({KITEM_GROW});
 	EXPECT_EQ(Reel(Fill(&players[2])), std::vector<int32_t>{KITEM_GROW});
 	OnlyItems({});
