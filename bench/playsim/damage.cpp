@@ -72,7 +72,7 @@ void Renew(const std::vector<mobj_t *> &pickups)
 		player_t &p = players[i];
 		p.rings = 0;
 		p.pickuprings = 0;
-		p.rouletteactive = 0;
+		p.roulette.active = 0;
 		p.itemamount = 0;
 		p.lastpickupdistance = 0;
 		p.lastpickuptype = 0;

@@ -870,7 +870,7 @@ void install_inter()
 		.is_shield_item = [](int32_t item) { return K_GetShieldFromItem(item) != KSHIELD_NONE; },
 		.powerup_remaining = K_ZudaPowerUpRemaining,
 		.start_roulette = K_StartItemRoulette,
-		.stop_roulette = K_StopRoulette,
+		.stop_roulette = [](player_t *player) { K_StopRoulette(&player->roulette); },
 		.give_powerup =
 			[](player_t *player, int32_t kind, int32_t time) {
 				if (racehooks.give_powerup)

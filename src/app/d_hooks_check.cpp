@@ -39,6 +39,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "race/k_powerup.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 
@@ -310,7 +311,8 @@ using yrvo::hwr2::capture_hooks;
 	F(racehooks, special_stage) \
 	F(racehooks, emeralds) \
 	F(racehooks, bumpers) \
-	F(racehooks, roulette_distance) \
+	F(racehooks, ufo_distance) \
+	F(racehooks, boss_healthbar) \
 	F(racehooks, top_throw) \
 	F(racehooks, boss_intro) \
 	F(racehooks, init_special_stage) \
@@ -515,7 +517,16 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_item_hooks, instawhip_reject) \
 	F(zuda_item_hooks, create_shrink_pohbees) \
 	F(zuda_item_hooks, vorn_crate_is_didud) \
-	F(zuda_item_hooks, item_odds)
+	F(zuda_item_hooks, item_odds) \
+	F(zuda_item_hooks, spb_eradicate_capsules)
+#define POWERUP_HOOKS(F) \
+	F(powerup_hooks, spawn_aura) \
+	F(powerup_hooks, spawn_spinner) \
+	F(powerup_hooks, spawn_barrier) \
+	F(powerup_hooks, swarm_time) \
+	F(powerup_hooks, spawn_swarm) \
+	F(powerup_hooks, extend_swarm) \
+	F(powerup_hooks, end_swarm)
 #define ZUDA_TRAIL_HOOKS(F) \
 	F(zuda_trail_hooks, types) \
 	F(zuda_trail_hooks, states) \
@@ -543,6 +554,7 @@ using yrvo::hwr2::capture_hooks;
 	T(nettransporthooks_t, NETTRANSPORTHOOKS) \
 	T(netxcmdhooks_t, NETXCMDHOOKS) \
 	T(platformhooks_t, PLATFORM_HOOKS) \
+	T(poweruphooks_t, POWERUP_HOOKS) \
 	T(playerscripthooks_t, PLAYERSCRIPT_HOOKS) \
 	T(precip_hooks_t, PRECIP_HOOKS) \
 	T(racehooks_t, RACEHOOKS) \
@@ -568,7 +580,8 @@ const emptyhook_t d_emptyhooks[] = {
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
 	{"netxcmdhooks", "say_command", "hud: the chat's say command"},
-	{"racehooks", "roulette_distance", "race: the item roulette's distances"},
+	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
+	{"racehooks", "boss_healthbar", "race: the boss health bar"},
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "boss_intro", "race: the boss rounds"},
 	{"racehooks", "init_special_stage", "race: the special stage"},
@@ -602,6 +615,14 @@ const emptyhook_t d_emptyhooks[] = {
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},
 	{"zuda_item_hooks", "can_change_rules", "race: the round's rules"},
 	{"zuda_item_hooks", "special_stage", "race: the special stage"},
+	{"zuda_item_hooks", "spb_eradicate_capsules", "objects: the item capsules"},
+	{"powerup_hooks", "spawn_aura", "objects: the battle power-ups' aura, icon, barrier and swarm"},
+	{"powerup_hooks", "spawn_spinner", "objects: the battle power-ups' aura, icon, barrier and swarm"},
+	{"powerup_hooks", "spawn_barrier", "objects: the battle power-ups' aura, icon, barrier and swarm"},
+	{"powerup_hooks", "swarm_time", "objects: the battle power-ups' aura, icon, barrier and swarm"},
+	{"powerup_hooks", "spawn_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},
+	{"powerup_hooks", "extend_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},
+	{"powerup_hooks", "end_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},
 	{nullptr, nullptr, nullptr},
 };
 

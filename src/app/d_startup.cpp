@@ -40,6 +40,7 @@
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
+#include "kart/k_roulette.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -579,6 +580,7 @@ void LoadArchives(startplan_t &plan)
 	M_NewGameDataStruct();
 	COM_Init();
 	COM_AddDebugCommand("assert", Command_Assert_f);
+	K_RegisterRouletteCommands();
 	plan.addons = D_AddonsOption();
 	if (M_CheckParm("-server") || dedicated)
 		server = netgame = true;

@@ -152,9 +152,9 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	std::memcpy(p->publickey, old.publickey, sizeof p->publickey);
 	p->checkpointid = old.checkpointid;
 	p->respawnflip = old.respawnflip;
-	p->rouletteactive = old.rouletteactive;
+	p->roulette = old.roulette;
 	if (!afterintro)
-		K_StopRoulette(p);
+		K_StopRoulette(&p->roulette);
 	if (old.tallyactive == 1)
 		p->tallyactive = old.tallyactive;
 

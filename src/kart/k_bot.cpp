@@ -74,3 +74,9 @@ void K_SetBotItemConfirm(player_t *player, int32_t count)
 {
 	CallTrace_Note("K_SetBotItemConfirm", "%d %d", player ? static_cast<int>(player - players) : -1, count);
 }
+
+// Stand-in (bots): notes the call; the bots' item use brings the priority the bot waits for in its roulette.
+void K_BotPickItemPriority(player_t *player)
+{
+	CallTrace_Note("K_BotPickItemPriority", "%d", static_cast<int32_t>(player - players));
+}

@@ -29,3 +29,5 @@ bool K_BotCanTakeCut(const player_t *player);
 bool K_PlayerUsesBotMovement(const player_t *player);
 // Holds the bot's item button for count tics before it uses the item.
 void K_SetBotItemConfirm(player_t *player, int32_t count);
+// The item priority a bot waits for in its roulette.
+void K_BotPickItemPriority(player_t *player);

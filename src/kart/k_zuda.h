@@ -344,7 +344,15 @@ int32_t K_DriftSparkColor(const player_t *player, int32_t charge);
 // A false start: the player waits to respawn until the race begins.
 void K_DoFault(player_t *player);
 
-// The battle power-ups a player holds, by kind.
-inline constexpr int32_t POWERUP_SMONITOR = 32;
-inline constexpr int32_t POWERUP_BARRIER = 33;
-inline constexpr int32_t POWERUP_BADGE = 35;
+// The battle power-ups, by kind: they continue the item numbering.
+enum powerupkind_t : int32_t
+{
+	POWERUP_SMONITOR = 32,
+	FIRSTPOWERUP = POWERUP_SMONITOR,
+	POWERUP_BARRIER,
+	POWERUP_BUMPER,
+	POWERUP_BADGE,
+	POWERUP_SUPERPIPPIT,
+	POWERUP_POINTS,
+	ENDOFPOWERUPS
+};

@@ -440,8 +440,8 @@ void K_StripItems(player_t *player)
 	player->itemtype = KITEM_NONE;
 	player->itemamount = 0;
 	player->itemflags &= ~(IF_ITEMOUT | IF_BOLZANOUT);
-	if (!player->roulettebolzan)
-		K_StopRoulette(player);
+	if (!player->roulette.bolzan)
+		K_StopRoulette(&player->roulette);
 	player->vedevartimer = 0;
 	player->stealingtimer = 0;
 	player->curshield = KSHIELD_NONE;

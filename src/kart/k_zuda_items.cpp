@@ -187,13 +187,13 @@ void K_BolzanTransfer(player_t *giver, player_t *receiver)
 	K_StripItems(receiver);
 	receiver->bolzanexplode = 210;
 	receiver->bolzanblame = static_cast<int32_t>(giver - players);
-	K_StopRoulette(receiver);
+	K_StopRoulette(&receiver->roulette);
 	if (P_IsDisplayPlayer(receiver))
 		K_ZudaSound(nullptr, "sfx_itrole", 255);
 	K_AddHitLag(giver->mo, 5, false);
 	giver->bolzanexplode = 0;
 	giver->bolzanblame = -1;
-	K_StopRoulette(giver);
+	K_StopRoulette(&giver->roulette);
 	giver->bolzantransferdelay = 25;
 	receiver->bolzantransferdelay = 15;
 	K_ZudaStopSound(giver->mo, "sfx_v3u53");

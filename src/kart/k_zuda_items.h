@@ -141,6 +141,8 @@ struct zudaitemhooks_t
 	bool (*vorn_crate_is_didud)(const mobj_t *crate);
 	// The item roulette's weight of a result in an odds column.
 	int32_t (*item_odds)(int32_t column, int32_t result);
+	// Removes every item capsule that holds an SPB (one was just rolled).
+	void (*spb_eradicate_capsules)();
 };
 // Installed by the game; until then every type number is 0 (no object) and
 // spawning an item makes nothing.

@@ -8,6 +8,7 @@
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "game/g_game.h"
+#include "kart/k_roulette.h"
 #include "kart/k_bot.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
@@ -386,7 +387,7 @@ void HoldTop(player_t *player, uint8_t place)
 	}
 	if ((gametyperules & GTR_CIRCUIT) && place == 1 && CountRacers() > 1)
 	{
-		const uint32_t distance = racehooks.roulette_distance ? racehooks.roulette_distance(player, 8) : 0;
+		const uint32_t distance = K_GetItemRouletteDistance(player, 8);
 		if (distance < 2000 && player->topgrace < 70)
 		{
 			player->topgrace++;

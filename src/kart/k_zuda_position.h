@@ -46,8 +46,10 @@ struct racehooks_t
 	bool (*special_stage)();
 	int32_t (*emeralds)(const player_t *player);
 	int32_t (*bumpers)(const player_t *player);
-	// The item roulette's distance of the player in a field of numplayers.
-	uint32_t (*roulette_distance)(const player_t *player, uint8_t numplayers);
+	// A special stage's UFO Catcher: its distance to the finish along the course.
+	uint32_t (*ufo_distance)();
+	// The boss health bar's current value, 0 to 110.
+	int32_t (*boss_healthbar)();
 	// Throws off the top the player rides.
 	void (*top_throw)(player_t *player);
 	// The round's start: a boss intro plays; the special stage and battle set-ups.

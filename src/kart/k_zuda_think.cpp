@@ -250,7 +250,7 @@ void UpdateRingsAndSpheres(player_t *player)
 	{
 		player->rings = 0;
 		player->itemtype = player->itemamount = 0;
-		K_StopRoulette(player);
+		K_StopRoulette(&player->roulette);
 	}
 	player->spheres = static_cast<int16_t>(std::min<int32_t>(player->spheres, 40));
 	const int32_t interval = 70 - (player->spheres * (19 - player->kartspeed - player->kartweight)) / 40;
@@ -488,6 +488,11 @@ void UpdateMiscTimers(player_t *player, bool onground)
 	else
 		CountDown(player->bumpunstuck);
 	CountDown(player->fakeboost);
+	CountDown(player->smonitortics);
+	CountDown(player->barriertics);
+	CountDown(player->badgetics);
+	CountDown(player->powerupvfxtimer);
+	CountDown(player->clashcooldown);
 }
 
 void UpdateBumperInflate(player_t *player)
@@ -1084,7 +1089,7 @@ void K_ZudaPlayerAfterThink(player_t *player)
 
 void K_StripOther(player_t *player)
 {
-	K_StopRoulette(player);
+	K_StopRoulette(&player->roulette);
 	player->invincibilitytimer = 0;
 	if (player->growshrinktimer)
 		K_RemoveGrowShrink(player);

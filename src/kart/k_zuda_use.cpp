@@ -82,7 +82,7 @@ void RingMode(player_t *player)
 	if (player->cmd.buttons & BT_ATTACK)
 		return;
 	if (!player->itemtype && !player->stealingtimer && !player->itemamount && !player->rocketsneakertimer &&
-		!player->bolzanexplode && NothingOut(player) && !player->rouletteactive)
+		!player->bolzanexplode && NothingOut(player) && !player->roulette.active)
 		player->itemflags |= IF_USERINGS;
 	else
 		player->itemflags &= ~IF_USERINGS;
@@ -103,7 +103,7 @@ int64_t RingBoxAward(const player_t *player)
 		const int64_t a = weight < speed ? 10 : 3, b = weight < speed ? 3 : 10;
 		return base * (a * speed + b * weight + 110) / 120;
 	}
-	const int64_t d = K_GetItemRouletteDistance(player);
+	const int64_t d = K_GetItemRouletteDistance(player, K_RouletteFieldSize());
 	return base * (std::min<int64_t>(d / 500, 60) + 10) / 10;
 }
 
@@ -148,7 +148,7 @@ void ChargeWhip(player_t *player)
 {
 	uint8_t &charge = player->instawhipcharge;
 	charge = charge < 140 ? charge + 1 : 141;
-	if (charge == 1 && !player->rouletteactive)
+	if (charge == 1 && !player->roulette.active)
 		for (binangle_t angle : {binangle_t{0}, binangle_t{0x53333333}, binangle_t{0xA6666666}})
 			K_ItemHook(zuda_item_hooks.instawhip_recharge, player, angle);
 	if (charge == 26)
@@ -203,14 +203,14 @@ void InstaWhip(player_t *player, bool onground, const button_t &b)
 			FireWhip(player, onground);
 		else
 		{
-			if (!player->rouletteactive)
+			if (!player->roulette.active)
 				K_ZudaSound(mo, "sfx_kc50", 255);
 			charge = 0;
 		}
 	}
 	else if (charge < 26 || !pain)
 		charge = 0;
-	if (player->rouletteactive)
+	if (player->roulette.active)
 		charge = std::min<uint8_t>(charge, 24);
 }
 
@@ -369,7 +369,7 @@ void RocketSneakers(player_t *player)
 
 void Invincibility(player_t *player)
 {
-	const int64_t d = K_GetItemRouletteDistance(player);
+	const int64_t d = K_GetItemRouletteDistance(player, K_RouletteFieldSize());
 	const int64_t tics = std::max<int64_t>(player->invincibilitytimer + 175,
 		std::min<int64_t>(d * 35 / 4500, 350) + 245);
 	K_DoInvincibility(player, static_cast<int32_t>(std::min<int64_t>(tics, UINT16_MAX)));

@@ -220,6 +220,32 @@ struct roundconditions_t
 	bool changedsettings;         // changed character or colour during the round
 };
 
+// The item roulette of a player: the reel of results and where it stands.
+inline constexpr int32_t ITEM_LIST_SIZE = NUMKARTRESULTS * 8;
+struct roulettedata_t
+{
+	int32_t active;              // the roulette is running
+	uint64_t reellength;         // results on the reel
+	int8_t reel[ITEM_LIST_SIZE]; // the results in reel order
+	uint8_t oddscolumn;          // odds column of the reel; 255 until chosen
+	uint8_t playing;             // players in the race when the reel was filled
+	uint8_t exiting;             // of those, the finished ones
+	uint32_t oddsdistance;       // scaled distance behind the leader
+	uint32_t owndistance;        // scaled distance to the finish
+	uint32_t leaderdistance;     // first place's (a special stage: the UFO's); all ones none
+	uint32_t seconddistance;     // second place's (a special stage: the nearest player's); all ones none
+	uint32_t leadgap;            // scaled gap of second place behind the leader
+	uint64_t index;              // reel slot under the item window
+	uint8_t soundcycle;          // 0 to 7, picks the slot-advance sound
+	uint32_t speed;              // a slot stays speed + 1 tics
+	uint32_t tics;               // tics left in the current slot
+	uint32_t elapsed;            // tics the roulette has spun
+	int32_t bolzan;              // ends in the Bolzan bomb
+	int32_t ringbox;             // the ring-box slot machine (results 0 to 5)
+	int32_t autoroulette;        // rolls by itself
+	uint8_t holdtics;            // while non-zero the roulette is frozen and counts this down
+};
+
 struct player_t
 {
 	mobj_t *mo;
@@ -342,7 +368,6 @@ struct player_t
 	int32_t joinedround;                                   // set when a spectator joins; read by the next rebirth
 	uint32_t tallyactive;                                  // the tally record's first word: 1 while it runs
 	uint32_t roundevents;                                  // what happened to the player this round
-	uint8_t rouletteactive;                                // the item roulette is spinning
 	uint32_t realtime;                                     // tics of the round so far; the finishing time once done
 	fixed16_t viewz;                                       // the eye's height
 	fixed16_t viewheightdelta;                             // per-tic recovery of viewheight after a step
@@ -491,8 +516,6 @@ struct player_t
 	uint8_t topdriftheld;             // tics the floating top's drift is held, to 46
 	// Damage and pickups.
 	uint8_t emeralds;            // one bit per emerald, 0x7F all seven
-	uint8_t roulettehold;        // tics an item is being handed over; refuses pickups
-	bool roulettebolzan;         // the running roulette is a Bolzan roulette
 	uint32_t distancetofinish;   // along the course
 	uint32_t lastpickupdistance; // distancetofinish at the last box or capsule; 0 none
 	// Race positions.
@@ -505,6 +528,16 @@ struct player_t
 	bool flipdi;                   // a banana hit flips the directional influence
 	uint8_t respawncooldown;       // tics after a respawn ends
 	roundconditions_t roundconditions;
+	roulettedata_t roulette;
+
+	// Battle power-ups: the tics left of each timed one, the Super Pippit
+	// swarm's controller, and the flash of a power-up just picked up.
+	uint16_t smonitortics;
+	uint16_t barriertics;
+	uint16_t badgetics;
+	mobj_t *swarmcontroller;
+	uint8_t powerupvfxtimer;
+	uint8_t clashcooldown; // tics two guarding karts that bump do not clash
 };
 
 extern player_t players[MAXPLAYERS];

@@ -40,7 +40,7 @@ bool HeightMisses(const mobj_t *special, const mobj_t *toucher)
 
 bool BasicRefusal(const player_t *player)
 {
-	return player->exiting || P_InterGame().mapreset || (player->pflags & PF_ELIMINATED) || player->roulettehold ||
+	return player->exiting || P_InterGame().mapreset || (player->pflags & PF_ELIMINATED) || player->roulette.holdtics ||
 		player->instawhipcharge;
 }
 
@@ -422,15 +422,15 @@ void P_TouchSpecialThing(mobj_t *special, mobj_t *toucher, bool heightcheck)
 
 bool P_CanPickupItem(const player_t *player, int32_t kind)
 {
-	if (player->exiting || P_InterGame().mapreset || (player->pflags & PF_ELIMINATED) || player->roulettehold)
+	if (player->exiting || P_InterGame().mapreset || (player->pflags & PF_ELIMINATED) || player->roulette.holdtics)
 		return false;
 	if (kind == PICKUP_BOLZANBOX)
-		return !player->flashing && !(player->rouletteactive && player->roulettebolzan) && !player->bolzanexplode;
+		return !player->flashing && !(player->roulette.active && player->roulette.bolzan) && !player->bolzanexplode;
 	if (player->instawhipcharge)
 		return false;
 	if (kind == PICKUP_RING)
 		return true;
-	if (player->stealingtimer || player->rocketsneakertimer || player->bolzanexplode || player->rouletteactive ||
+	if (player->stealingtimer || player->rocketsneakertimer || player->bolzanexplode || player->roulette.active ||
 		player->ringboxdelay)
 		return false;
 	if (kind == PICKUP_FLOATING)

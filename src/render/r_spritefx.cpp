@@ -58,14 +58,18 @@ int32_t R_SpriteLightIndex(fixed16_t scale, bool semibright)
 	return semibright ? index / 2 + 24 : index;
 }
 
-// Stand-in (items): the power-up pickup flash and the whip charge blink read player timers that nothing keeps yet; the
-// power-up and whip code bring them.
+// A player's kart flashes while a power-up is picked up and blinks while the insta-whip charges or guarding is locked.
 int32_t R_ThingLightLevel(const mobj_t *thing)
 {
 	int32_t level = thing->lightlevel;
 	const player_t *player = thing->player;
 	if (!player)
 		return level;
+	const bool odd = leveltime & 1;
+	if (player->powerupvfxtimer > 0)
+		level += odd ? -255 : 255;
+	else if ((player->instawhipcharge || player->defenselockout) && P_MobjWasRemoved(player->whip) && odd)
+		level -= 128;
 	if (player->pflags & PF_CASTSHADOW)
 		level -= 255;
 	const int32_t skinnum = thing->skin ? static_cast<int32_t>(thing->skin - skins) : -1;

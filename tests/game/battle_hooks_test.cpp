@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/calltrace.h"
+#include "game/g_game.h"
+#include "game/g_level_tic.h"
 #include "kart/k_zuda.h"
 #include "info/info.h"
 #include "kart/k_zuda_position.h"
@@ -24,6 +26,10 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 {
 	mobj_t capsule{};
 	capsule.type = MT_ITEMCAPSULE;
+	const player_t saved = players[2];
+	const yrvo::test::Scoped<darkness_t> darkness(g_darkness, g_darkness);
+	const yrvo::test::Scoped<musicfade_t> fade(g_musicfade, g_musicfade);
+	players[2].barriertics = 5;
 	CallTrace_Start();
 	inter_hooks.give_powerup(&players[2], POWERUP_BARRIER, 1050);
 	inter_hooks.drop_emeralds(&players[1]);
@@ -32,9 +38,12 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	mapthing_hooks.moving_capsule(nullptr, &capsule);
 	CallTrace_Stop();
 	EXPECT_EQ(CallTrace_Calls(),
-		(std::vector<std::string>{"K_GivePowerUp", "K_DropEmeraldsFromPlayer", "K_CheckEmeralds", "K_CheckBumpers",
-			"K_SetupMovingCapsule"}));
-	EXPECT_EQ(CallTrace_Details("K_GivePowerUp"), std::vector<std::string>{"2 33 1050"});
+		(std::vector<std::string>{"S_StartZudaSound", "K_AddMessageForPlayer", "K_DropEmeraldsFromPlayer",
+			"K_CheckEmeralds", "K_CheckBumpers", "K_SetupMovingCapsule"}));
+	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"2 Got MEGA BARRIER!"});
+	EXPECT_EQ(players[2].barriertics, 1055) << "the barrier's time is added";
+	EXPECT_EQ(inter_hooks.powerup_remaining(&players[2], POWERUP_BARRIER), 1055);
+	players[2] = saved;
 	EXPECT_EQ(CallTrace_Details("K_DropEmeraldsFromPlayer"), std::vector<std::string>{"1"});
 	EXPECT_EQ(CallTrace_Details("K_CheckEmeralds"), std::vector<std::string>{"3"});
 	EXPECT_EQ(CallTrace_Details("K_SetupMovingCapsule"), std::vector<std::string>{std::to_string(MT_ITEMCAPSULE)});

@@ -3,7 +3,8 @@
 // MAP01 while recording a replay, shows the level (compared with the render
 // shot of the same map), drives and steers on the default keys, quits through
 // the console, and the replay it wrote plays back to the same end. With
-// "debugwaypoints" the route's beacons show in the window.
+// "debugwaypoints" the route's beacons show in the window, and an item box
+// gives a banana that trails the kart.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -496,6 +497,88 @@ TEST(ThePlayerMeetsTheGame, DebugWaypointsShowsTheBeaconsOfMap01)
 		for (int x0 = 0; x0 < shown.width; x0++)
 			beacons += BeaconPixel(shown.at(x0, y), plain.at(x0, y));
 	EXPECT_GE(beacons, kBeaconPixels) << "see " << YRVO_PLAYTEST_DIR << "/waypoints-on.png";
+}
+
+// A pixel of a banana: yellow, bright red and green with little blue.
+bool Yellow(const uint8_t *p)
+{
+	return p[0] >= 150 && p[1] >= 120 && p[2] < 110 && std::abs(p[0] - p[1]) < 70;
+}
+
+// Yellow pixels of after that were not yellow in before, in the lower middle of the view around the kart.
+int NewYellow(const RgbFrame &before, const RgbFrame &after)
+{
+	if (before.empty() || after.empty() || before.width != after.width || before.height != after.height)
+		return 0;
+	int count = 0;
+	for (int y = after.height / 3; y < after.height; y++)
+		for (int x = after.width / 4; x < after.width * 3 / 4; x++)
+			count += Yellow(after.at(x, y)) && !Yellow(before.at(x, y));
+	return count;
+}
+
+// Banana pixels the item adds to the view behind the kart at least.
+constexpr int kBananaPixels = 40;
+
+TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	// "debugitem" is a cheat: every box rolls bananas alone.
+	const std::string replay_name = "itemtest";
+	GameProcess game(
+		GameOptions(home, {"-warp", "MAP01", "+cheats", "On", "+debugitem", "BANANA", "-record", replay_name}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+	std::this_thread::sleep_for(Scaled(7s)); // the start signal
+
+	// Straight ahead from the first start the kart drives through the row of boxes after the finish line; the
+	// roulette spins while it brakes to a stop.
+	x.KeyDown("a");
+	Pause(Scaled(2500ms));
+	x.KeyUp("a");
+	x.KeyDown("d");
+	Pause(Scaled(3s));
+	x.KeyUp("d");
+	Pause(Scaled(500ms));
+	const RgbFrame before = x.Capture(window);
+	KeepFrame(before, "itemtest-before.png");
+
+	// The item button stops the roulette on the banana; the next press takes it out behind the kart.
+	int banana = 0;
+	RgbFrame after;
+	for (int press = 0; press < 2 && banana < kBananaPixels; press++)
+	{
+		x.Tap("space");
+		const Watch seen = WatchWindow(x, window, game, Scaled(1500ms),
+			[&](const RgbFrame &frame) { return NewYellow(before, frame) >= kBananaPixels; });
+		after = seen.frame;
+		banana = NewYellow(before, after);
+	}
+	KeepFrame(after, "itemtest-banana.png");
+	EXPECT_GE(banana, kBananaPixels) << "no banana came out behind the kart (see " << YRVO_PLAYTEST_DIR
+									 << "/itemtest-banana.png)";
+
+	x.Close(window);
+	ASSERT_TRUE(game.WaitForExit(Scaled(20s))) << "closing the window did not end the program\n" << game.output();
+	const std::string recorded = game.output();
+	EXPECT_EQ(game.ExitCode(), 0) << recorded;
+	const std::optional<std::filesystem::path> replay = FindReplay(recorded, replay_name,
+		{GameFolder(home), home.path()});
+	ASSERT_TRUE(replay.has_value()) << "-record " << replay_name << " left no replay file\n" << recorded;
+
+	// The replay rolls the same reels: it plays to its end in step.
+	GameProcess playback(GameOptions(home, {"-playdemo", replay->lexically_relative(GameFolder(home)).string()}));
+	ASSERT_NE(WaitForWindow(x, playback, Scaled(30s)), 0u) << "no window for the playback\n" << playback.output();
+	ASSERT_TRUE(playback.WaitForExit(Scaled(60s))) << "the playback did not end by itself\n" << playback.output();
+	const std::string played = playback.output();
+	EXPECT_EQ(playback.ExitCode(), 0) << played;
+	EXPECT_THAT(played, HasSubstr("Playing demo"));
+	EXPECT_THAT(played, Not(HasSubstr("desynced")));
+	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
 }
 
 } // namespace

@@ -223,15 +223,15 @@ TEST_F(ItemChains, TheHeldCountTrimsTheChain)
 TEST_F(ItemChains, StrippingLeavesABolzanRouletteRunning)
 {
 	Hold(KITEM_BANANA, MT_BANANA_SHIELD, 2);
-	kart->rouletteactive = 1;
-	kart->roulettebolzan = true;
+	kart->roulette.active = 1;
+	kart->roulette.bolzan = true;
 	K_StripItems(kart);
-	EXPECT_EQ(kart->rouletteactive, 1);
+	EXPECT_EQ(kart->roulette.active, 1);
 	EXPECT_EQ(kart->itemtype, KITEM_NONE);
 	EXPECT_TRUE(All(MT_BANANA_SHIELD).empty());
-	kart->roulettebolzan = false;
+	kart->roulette.bolzan = false;
 	K_StripItems(kart);
-	EXPECT_EQ(kart->rouletteactive, 0);
+	EXPECT_EQ(kart->roulette.active, 0);
 }
 
 TEST_F(ItemChains, DroppingItemsMakesAPaperItemOfTheRest)

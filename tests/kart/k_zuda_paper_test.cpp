@@ -87,13 +87,15 @@ TEST_F(PaperItems, TotallyRandomResultsFollowTheWeights)
 	zuda_item_hooks.item_odds = [](int32_t column, int32_t result) {
 		return K_ZudaGetItemOdds(nullptr, nullptr, column, result);
 	};
-	EXPECT_EQ(K_GetTotallyRandomResult(0), -1) << "the odds' stand-in weighs every result 0";
+	const int32_t leader = K_GetTotallyRandomResult(0);
+	EXPECT_GT(K_ZudaGetItemOdds(nullptr, nullptr, 0, leader), 0) << "the race table's leader column gave " << leader;
 	zuda_item_hooks.item_odds = nullptr;
 	EXPECT_EQ(K_GetTotallyRandomResult(0), -1);
 }
 
 TEST_F(PaperItems, NoWeightGivesTheSadItemWithAMessage)
 {
+	const Odds odds(zuda_item_hooks.item_odds, [](int32_t, int32_t) { return 0; });
 	mobj_t *paper = nullptr;
 	const std::string printed = yrvo::test::Captured([&] { paper = Random(0); });
 	ASSERT_NE(paper, nullptr);

@@ -128,6 +128,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		yrvo::test::AddWorld(d);
 	};
 	yrvo::test::DigestTrace trace;
+	bool rolled = false;
 	std::size_t corner[4] = {};
 	for (int tic = 0; tic < 1000; tic++)
 	{
@@ -158,17 +159,18 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 			Fire(karts[(tic / 25) % 8]->mo, 120 + (tic / 25) % 4 * 130);
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
 		trace.Tic(addWorld);
+		rolled |= std::any_of(std::begin(karts), std::end(karts), [](const player_t *p) { return p->roulette.active; });
 	}
 	// The drive met what it was laid out to meet.
 	EXPECT_GT(CallTrace_Count("K_DoIngameRespawn"), 0u) << "a kart fell in the pit";
-	EXPECT_GT(CallTrace_Count("K_StartItemRoulette"), 0u) << "a box was taken";
+	EXPECT_TRUE(rolled) << "a box was taken and its roulette spun";
 	EXPECT_TRUE(std::any_of(std::begin(karts), std::end(karts), [](const player_t *p) { return p->spinouttype != 0; }))
 		<< "karts were hit";
 	int untouched = 0;
 	for (mobj_t *mo : LiveObjects())
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
-	trace.Finish(addWorld, 0x3d50d107f5d59e48ull);
+	trace.Finish(addWorld, 0xcb98c1b9e036b91cull);
 }
 
 } // namespace

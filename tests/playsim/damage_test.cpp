@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/calltrace.h"
 #include "game/g_game.h"
+#include "kart/k_roulette.h"
 #include "kart/k_zuda.h"
 #include "player_fixture.h"
 #include "playsim/p_inter.h"
@@ -403,9 +404,9 @@ TEST_F(Touch, AFallingKartReachesWhatItsFallCovers)
 		box->height = 32 * U;
 		kart->mo->z = box->z + box->height + 10 * U;
 		kart->mo->momz = momz * U;
-		const std::size_t before = CallTrace_Count("K_StartItemRoulette");
 		P_TouchSpecialThing(box, kart->mo, true);
-		EXPECT_EQ(CallTrace_Count("K_StartItemRoulette") - before, taken ? 1u : 0u) << "momz " << momz;
+		EXPECT_EQ(kart->roulette.active != 0, taken) << "momz " << momz;
+		K_StopRoulette(&kart->roulette);
 		kart->lastpickupdistance = 0;
 	}
 }
@@ -417,11 +418,13 @@ TEST_F(Touch, BoxesTakenTooCloseAreCheesyButACapsuleIsNot)
 	P_TouchSpecialThing(first, kart->mo, false);
 	EXPECT_EQ(kart->lastpickuptype, 1);
 	EXPECT_EQ(kart->lastpickupdistance, 5000u);
+	EXPECT_TRUE(kart->roulette.active) << "the box's roulette spins";
+	K_StopRoulette(&kart->roulette); // as if it had stopped on its item
 
 	kart->distancetofinish = 2501;
 	mobj_t *second = At(MT_RANDOMITEM, 64, 64);
 	P_TouchSpecialThing(second, kart->mo, false);
-	EXPECT_EQ(CallTrace_Count("K_StartItemRoulette"), 1u) << "2,499 units on: cheesy";
+	EXPECT_FALSE(kart->roulette.active) << "2,499 units on: cheesy";
 	EXPECT_TRUE(P_IsPickupCheesy(kart, 1));
 
 	mobj_t *capsule = At(MT_ITEMCAPSULE, 64, 64);
@@ -528,7 +531,7 @@ TEST_F(Touch, PickupRefusalsByKind)
 		{"holding an item", [](player_t *p) { p->itemamount = 1; }, true, false, true, true},
 		{"charging the whip", [](player_t *p) { p->instawhipcharge = 1; }, false, false, true, false},
 		{"flashing", [](player_t *p) { p->flashing = 1; }, true, true, false, true},
-		{"roulette running", [](player_t *p) { p->rouletteactive = 1; }, true, false, true, false},
+		{"roulette running", [](player_t *p) { p->roulette.active = 1; }, true, false, true, false},
 		{"item held out", [](player_t *p) { p->itemflags = 2; }, true, false, true, false},
 		{"eliminated", [](player_t *p) { p->pflags |= PF_ELIMINATED; }, false, false, false, false},
 	};

@@ -96,12 +96,12 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	// Both players' think, then the think of every object
 	// (the karts and what they carry or left behind), the music fade; the
 	// tic's try-move state is released at its end.
-	std::vector<std::string> order = Order({"K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"});
+	std::vector<std::string> order = Order({"Obj_CourseObjectInputs", "LUA_HookMobj", "Music_LevelVolume"});
 	const auto thinks = std::count(order.begin(), order.end(), "LUA_HookMobj");
 	EXPECT_GE(thinks, 2) << "both karts think";
-	EXPECT_EQ(std::count(order.begin(), order.end(), "K_ZudaItemRoulette"), 2) << "both players think";
+	EXPECT_EQ(std::count(order.begin(), order.end(), "Obj_CourseObjectInputs"), 2) << "both players think";
 	order.erase(std::unique(order.begin(), order.end()), order.end());
-	const std::vector<std::string> expected = {"K_ZudaItemRoulette", "LUA_HookMobj", "Music_LevelVolume"};
+	const std::vector<std::string> expected = {"Obj_CourseObjectInputs", "LUA_HookMobj", "Music_LevelVolume"};
 	EXPECT_EQ(order, expected);
 	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";

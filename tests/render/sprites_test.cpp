@@ -11,7 +11,9 @@
 #include "console/console.h"
 #include "info/info.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/d_player.h"
 #include "playsim/p_tick.h"
+#include "support/engine_states.h"
 #include "render/level_view.h"
 #include "render/r_data.h"
 #include "render/r_spritefx.h"
@@ -432,6 +434,39 @@ TEST_F(SpriteView, TheLightRowFollowsTheSectorAndTheObjectsOwnLevel)
 		EXPECT_EQ(light.row, scalelight[c.row]);
 	}
 	EXPECT_EQ(R_ThingLightLevel(mo), mo->lightlevel) << "an object without a player";
+}
+
+TEST_F(SpriteView, AKartFlashesOnAPowerUpAndBlinksWhileTheWhipCharges)
+{
+	Room(OneRoom(TextmapWriter::Room()));
+	mobj_t *mo = Object(100 * FRACUNIT, 64 * FRACUNIT, 0);
+	mo->lightlevel = 10;
+	player_t &player = players[0];
+	mo->player = &player;
+	struct Case
+	{
+		const char *what;
+		uint8_t vfx, whipcharge, lockout;
+		int32_t even, odd;
+	};
+	const Case cases[] = {
+		{"nothing running", 0, 0, 0, 10, 10},
+		{"a power-up just picked up", 40, 0, 0, 10 + 255, 10 - 255},
+		{"the whip charging", 0, 5, 0, 10, 10 - 128},
+		{"guarding locked out", 0, 0, 5, 10, 10 - 128},
+		{"the pickup flash wins over the blink", 1, 5, 5, 10 + 255, 10 - 255},
+	};
+	for (const Case &c : cases)
+	{
+		player.powerupvfxtimer = c.vfx;
+		player.instawhipcharge = c.whipcharge;
+		player.defenselockout = c.lockout;
+		yrvo::test::AtLevelTime(6);
+		EXPECT_EQ(R_ThingLightLevel(mo), c.even) << c.what;
+		yrvo::test::AtLevelTime(7);
+		EXPECT_EQ(R_ThingLightLevel(mo), c.odd) << c.what;
+	}
+	mo->player = nullptr;
 }
 
 TEST_F(SpriteView, CuttingLightsSplitASpriteIntoPiecesLitByTheirBands)
