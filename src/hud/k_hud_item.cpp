@@ -185,7 +185,7 @@ void K_drawZudaItem()
 	const player_t &p = *stplyr;
 	const Layout l = ItemLayout();
 	uint32_t flags = l.flags | V_HUDTRANS | V_SLIDEIN;
-	if (p.rouletteactive)
+	if (p.roulette.active)
 	{
 		// Stand-in (items): a spinning roulette shows its box with an empty reel; the roulette's record brings the
 		// reel's cells and its scroll offset.
