@@ -120,6 +120,8 @@ void install_net()
 	host_hooks.local_admin = [] { return addedtogame && IsPlayerAdmin(consoleplayer); };
 	host_hooks.server_player = [] { return serverplayer; };
 	host_hooks.is_admin = IsPlayerAdmin;
+	netxcmdhooks.player_join = LUA_HookPlayerJoin;
+	netxcmdhooks.player_quit = [](int32_t slot, int32_t reason) { LUA_HookPlayerQuit(&players[slot], reason); };
 	host_hooks.player_name = [](int32_t playernum) -> const char * {
 		return playernum >= 0 && playernum < MAXPLAYERS ? player_names[playernum] : nullptr;
 	};

@@ -391,8 +391,14 @@ using yrvo::hwr2::capture_hooks;
 #define NETTRANSPORTHOOKS(F) \
 	F(nettransporthooks, init_tcp_network) \
 	F(nettransporthooks, connection_lost) \
-	F(nettransporthooks, node_closed)
-#define NETXCMDHOOKS(F) F(netxcmdhooks, say_command)
+	F(nettransporthooks, node_closed) \
+	F(nettransporthooks, stun_bind)
+#define NETXCMDHOOKS(F) \
+	F(netxcmdhooks, say_command) \
+	F(netxcmdhooks, set_bot) \
+	F(netxcmdhooks, player_join) \
+	F(netxcmdhooks, player_quit) \
+	F(netxcmdhooks, chat_line)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \
@@ -568,7 +574,10 @@ const emptyhook_t d_emptyhooks[] = {
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
 	{"nettransporthooks", "init_tcp_network", "net: the UDP socket driver"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
+	{"nettransporthooks", "stun_bind", "net: the UDP socket driver's STUN client"},
 	{"netxcmdhooks", "say_command", "hud: the chat's say command"},
+	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
+	{"netxcmdhooks", "chat_line", "hud: the chat log"},
 	{"racehooks", "roulette_distance", "race: the item roulette's distances"},
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "boss_intro", "race: the boss rounds"},

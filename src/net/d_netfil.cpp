@@ -4,8 +4,11 @@
 #include <cstring>
 #include <memory>
 
+#include "console/cvar_table.h"
 #include "core/md5.h"
 #include "game/d_main.h"
+#include "io/bytereader.h"
+#include "resources/w_wad.h"
 
 filestatus_t checkfilemd5(const char *path, const uint8_t *wantedmd5sum)
 {
@@ -46,6 +49,38 @@ void nameonly(char *path)
 	const std::size_t length = std::strlen(path);
 	const std::size_t namelength = nameonlylength(path);
 	std::memmove(path, path + length - namelength, namelength + 1);
+}
+
+uint8_t PutFileNeeded(uint16_t firstfile, uint8_t *out, std::size_t room, std::size_t *used, bool *more)
+{
+	ByteWriter w(out, room);
+	uint8_t count = 0;
+	*more = false;
+	uint16_t needed = 0;
+	for (uint16_t i = static_cast<uint16_t>(mainwads + 1); i < numwadfiles && count < UINT8_MAX; i++)
+	{
+		const resourcefile_t *file = wadfiles[i];
+		if (!file || !file->gameplay || needed++ < firstfile)
+			continue;
+		const std::string &path = file->filename;
+		const std::size_t namelength = std::min<std::size_t>(nameonlylength(path.c_str()), 511);
+		const std::size_t entry = 1 + 4 + namelength + 1 + MD5_DIGEST_SIZE;
+		if (w.pos() + entry > room)
+		{
+			*more = true;
+			break;
+		}
+		const bool toolarge = file->filesize > static_cast<uint32_t>(std::max(cv_maxsend.value, 0)) * 1024u;
+		const uint8_t sends = !cv_downloading.value ? 2 : toolarge ? 0 : 1;
+		w.u8(static_cast<uint8_t>(sends << 4 | 1));
+		w.u32(file->filesize);
+		w.bytes(path.c_str() + path.size() - nameonlylength(path.c_str()), namelength);
+		w.u8(0);
+		w.bytes(file->md5sum, MD5_DIGEST_SIZE);
+		count++;
+	}
+	*used = w.pos();
+	return count;
 }
 
 // Stand-in (file transfer): nothing is ever sent; the real one sends the queued fragments within the bandwidth.

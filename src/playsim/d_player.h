@@ -505,6 +505,7 @@ struct player_t
 	bool flipdi;                   // a banana hit flips the directional influence
 	uint8_t respawncooldown;       // tics after a respawn ends
 	roundconditions_t roundconditions;
+	uint8_t public_key[32]; // the key the player joined with
 };
 
 extern player_t players[MAXPLAYERS];
