@@ -42,6 +42,7 @@ void StartOnce()
 		P_BackupTables();
 		R_RegisterEngineStuff();
 		D_SetDoomcom();
+		addedtogame = true; // this machine shows its players, as a host does
 		static std::vector<std::unique_ptr<resourcefile_t>> addons;
 		mainwads = 0;
 		numwadfiles = 1;

@@ -210,6 +210,7 @@ void D_ResetClientServer()
 	ourIP = joindelay = 0;
 	std::memset(clientpowerlevels, 0, sizeof clientpowerlevels);
 	motd[0] = '\0';
+	discordInfo = {};
 	SV_ResetInfoLimiter();
 }
 
@@ -220,6 +221,7 @@ void D_ClientServerInit()
 	RegisterNetXCmd(XD_ADDPLAYER, Got_AddPlayer);
 	RegisterNetXCmd(XD_REMOVEPLAYER, Got_RemovePlayer);
 	RegisterNetXCmd(XD_ADDBOT, Got_AddBot);
+	RegisterNetXCmd(XD_DISCORD, Got_DiscordInfo);
 	gametic = 0;
 	leveltime = 0;
 	SV_StopServer();
@@ -490,6 +492,11 @@ void CL_RemovePlayer(int32_t playernum, int32_t reason)
 	P_CheckRacers();
 }
 
+uint8_t D_MaxPlayers()
+{
+	return static_cast<uint8_t>(std::clamp(cv_maxconnections.value, 0, dedicated ? MAXPLAYERS - 1 : MAXPLAYERS));
+}
+
 int16_t D_NumSlotsInUse()
 {
 	int16_t slots = 1;
@@ -512,7 +519,7 @@ bool SV_AddWaitingPlayers(int32_t node, const uint8_t *availabilities, const joi
 		if (slot < 0 || k >= MAXSPLITSCREEN)
 		{
 			char text[64];
-			std::snprintf(text, sizeof text, "Maximum players reached: %d", MAXPLAYERS - (dedicated ? 1 : 0));
+			std::snprintf(text, sizeof text, "Maximum players reached: %d", D_MaxPlayers());
 			if (k == 0)
 				RefuseNode(node, text);
 			nodewaiting[node] = 0;

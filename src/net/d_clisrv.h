@@ -102,6 +102,9 @@ void Got_AddBot(const uint8_t **p, const uint8_t *end, int32_t playernum);
 bool K_AddBotFromServer(uint8_t skin, uint8_t difficulty, uint8_t style, uint8_t *slot);
 // A player named by a console argument: a slot number or a name; -1 when none.
 int8_t nametonum(const char *text);
+// The players a server takes: the lesser of "maxconnections" and 16 (15 on a
+// dedicated server, whose slot 0 is its own).
+uint8_t D_MaxPlayers();
 // The highest player slot in use, plus one (at least 1).
 int16_t D_NumSlotsInUse();
 // A client asks its server again to join, with its local player count.

@@ -1,6 +1,8 @@
 #include "net/d_netfil.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <memory>
 
@@ -57,26 +59,31 @@ uint8_t PutFileNeeded(uint16_t firstfile, uint8_t *out, std::size_t room, std::s
 	uint8_t count = 0;
 	*more = false;
 	uint16_t needed = 0;
+	const uint32_t maxsend = static_cast<uint32_t>(std::max(cv_maxsend.value, 0)) * 1024u;
 	for (uint16_t i = static_cast<uint16_t>(mainwads + 1); i < numwadfiles && count < UINT8_MAX; i++)
 	{
 		const resourcefile_t *file = wadfiles[i];
 		if (!file || !file->gameplay || needed++ < firstfile)
 			continue;
 		const std::string &path = file->filename;
-		const std::size_t namelength = std::min<std::size_t>(nameonlylength(path.c_str()), 511);
-		const std::size_t entry = 1 + 4 + namelength + 1 + MD5_DIGEST_SIZE;
-		if (w.pos() + entry > room)
+		std::size_t start = path.size();
+		while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\' && path[start - 1] != ':')
+			start--;
+		const std::size_t namelength = std::min<std::size_t>(path.size() - start, 511);
+		uint8_t *entry = w.put(1 + 4 + namelength + 1 + MD5_DIGEST_SIZE);
+		if (!entry)
 		{
 			*more = true;
 			break;
 		}
-		const bool toolarge = file->filesize > static_cast<uint32_t>(std::max(cv_maxsend.value, 0)) * 1024u;
+		const bool toolarge = file->filesize > maxsend;
 		const uint8_t sends = !cv_downloading.value ? 2 : toolarge ? 0 : 1;
-		w.u8(static_cast<uint8_t>(sends << 4 | 1));
-		w.u32(file->filesize);
-		w.bytes(path.c_str() + path.size() - nameonlylength(path.c_str()), namelength);
-		w.u8(0);
-		w.bytes(file->md5sum, MD5_DIGEST_SIZE);
+		ByteWriter e(entry, 5);
+		e.u8(static_cast<uint8_t>(sends << 4 | 1));
+		e.u32(file->filesize);
+		std::memcpy(entry + 5, path.data() + start, namelength);
+		entry[5 + namelength] = 0;
+		std::memcpy(entry + 6 + namelength, file->md5sum, MD5_DIGEST_SIZE);
 		count++;
 	}
 	*used = w.pos();

@@ -35,11 +35,6 @@ void PutText(ByteWriter &out, const char *text, std::size_t field)
 		std::memcpy(at, text, strnlen(text, field));
 }
 
-uint8_t MaxPlayers()
-{
-	return static_cast<uint8_t>(std::clamp(cv_maxconnections.value, 0, dedicated ? MAXPLAYERS - 1 : MAXPLAYERS));
-}
-
 uint8_t RefusalReason(int32_t node)
 {
 	if (node == 0)
@@ -129,7 +124,7 @@ std::size_t SV_WriteServerInfo(uint8_t *payload, std::size_t room, int32_t node,
 	// This build carries no revision identifier: the field stays zero.
 	PutText(out, nullptr, 4);
 	out.u8(static_cast<uint8_t>(D_NumPlayers()));
-	out.u8(MaxPlayers());
+	out.u8(D_MaxPlayers());
 	out.u8(RefusalReason(node));
 	PutText(out, gametype >= 0 && gametype < numgametypes ? gametypes[gametype]->name : nullptr, 24);
 	out.u8(modifiedgame);
@@ -160,13 +155,12 @@ std::size_t SV_WriteServerInfo(uint8_t *payload, std::size_t room, int32_t node,
 
 std::size_t SV_WritePlayerInfo(uint8_t *payload, std::size_t room)
 {
-	ByteWriter out(payload, room);
+	if (room < PLAYERINFO_LENGTH)
+		return 0;
+	std::memset(payload, 0, PLAYERINFO_LENGTH);
 	for (std::size_t i = 0; i < PLAYERINFO_ENTRIES; i++)
 	{
-		uint8_t *entry = out.put(PLAYERINFO_ENTRYLENGTH);
-		if (!entry)
-			return 0;
-		std::memset(entry, 0, PLAYERINFO_ENTRYLENGTH);
+		uint8_t *entry = payload + i * PLAYERINFO_ENTRYLENGTH;
 		if (i >= MAXPLAYERS || !playeringame[i])
 		{
 			entry[0] = 255;
@@ -187,7 +181,7 @@ std::size_t SV_WritePlayerInfo(uint8_t *payload, std::size_t room)
 		e.u32(player.score);
 		e.u16(static_cast<uint16_t>(std::min<uint32_t>(player.jointime / TICRATE, UINT16_MAX)));
 	}
-	return out.pos();
+	return PLAYERINFO_LENGTH;
 }
 
 bool SV_AnswerInfoRequest(int32_t node, const uint8_t *request, std::size_t length)

@@ -16,6 +16,7 @@
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/d_serverinfo.h"
+#include "net/discord.h"
 #include "net/fake_net_driver.h"
 #include "playsim/d_player.h"
 #include "resources/r_skins.h"
@@ -234,7 +235,7 @@ TEST_F(Hosting, SlotsGoToJoiningNodesUntilAllSixteenAreTaken)
 	nodewaiting[16] = 1;
 	const joiningplayer_t late[4] = {{"Late", nullptr, {}}, {}, {}, {}};
 	const std::string printed = Captured([&] { SV_AddWaitingPlayers(16, nullptr, late); });
-	EXPECT_NE(printed.find("Maximum players reached: 16"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("Maximum players reached: " + std::to_string(D_MaxPlayers())), std::string::npos) << printed;
 	EXPECT_EQ(nodewaiting[16], 0);
 	EXPECT_EQ(playerpernode[16], 0);
 	const std::vector<datagram_t> sent = driver.TakeSent(16);
@@ -247,6 +248,54 @@ TEST_F(Hosting, SlotsGoToJoiningNodesUntilAllSixteenAreTaken)
 	EXPECT_EQ(nodetoplayer[0][15], -1);
 	EXPECT_EQ(doomcom->numslots, 15);
 	EXPECT_EQ(player_names[15], std::string("Player P"));
+}
+
+TEST_F(Hosting, APlayerTheFullQueueCannotAnnounceWaitsWithItsSlotFree)
+{
+	FakeNetDriver driver;
+	yrvo::test::UseDedicatedServer();
+	SV_SpawnServer();
+	const joiningplayer_t four[4] = {{"A", nullptr, {}}, {"B", nullptr, {}}, {"C", nullptr, {}}, {"D", nullptr, {}}};
+	int32_t node = 1;
+	for (; node < 8; node++)
+	{
+		nodeingame[node] = true;
+		nodewaiting[node] = 4;
+		SV_AddWaitingPlayers(node, nullptr, four);
+		if (nodewaiting[node])
+			break;
+	}
+	ASSERT_LT(node, 8) << "the queue filled";
+	const uint8_t waiting = nodewaiting[node];
+	const uint8_t added = playerpernode[node];
+	EXPECT_EQ(nodetoplayer[added][node], -1) << "no slot promised to the player left waiting";
+	yrvo::test::RunNetTic();
+	SV_SpawnServer(); // the next map start adds whoever still waits
+	EXPECT_EQ(playerpernode[node], added + waiting);
+	EXPECT_EQ(nodewaiting[node], 0);
+	yrvo::test::RunNetTic();
+	for (int32_t k = 0; k < 4; k++)
+		EXPECT_TRUE(playeringame[nodetoplayer[k][node]]) << k;
+}
+
+TEST_F(Hosting, TheJoiningRulesGoToEveryMachineFromTheServerOnly)
+{
+	SV_StartSinglePlayerServer(0, false);
+	CV_Set(&cv_allownewplayer, "Off");
+	ASSERT_FALSE(netxcmd_sent.empty());
+	EXPECT_EQ(netxcmd_sent.back().id, XD_DISCORD);
+	EXPECT_EQ(netxcmd_sent.back().payload, (std::vector<uint8_t>{D_MaxPlayers(), 0, 1}));
+	yrvo::test::RunNetTic();
+	EXPECT_FALSE(discordInfo.joinsAllowed);
+	EXPECT_EQ(discordInfo.maxPlayers, D_MaxPlayers());
+
+	yrvo::test::JoinPlayer(3);
+	netxcmd_sent.clear();
+	const std::string printed = Captured([] { Receive(Got_DiscordInfo, {16, 1, 1}, 3); });
+	EXPECT_NE(printed.find("Illegal Discord info command received from"), std::string::npos) << printed;
+	EXPECT_FALSE(discordInfo.joinsAllowed);
+	EXPECT_EQ(QueuedKicks(), (std::vector<std::pair<int, int>>{{3, KICK_MSG_CON_FAIL}}));
+	CV_Set(&cv_allownewplayer, cv_allownewplayer.defaultvalue);
 }
 
 TEST_F(Hosting, ADedicatedServerKeepsSlotZero)
