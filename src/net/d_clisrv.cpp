@@ -643,7 +643,8 @@ int8_t nametonum(const char *text)
 {
 	if (!std::strcmp(text, "0"))
 		return 0;
-	const uint8_t number = static_cast<uint8_t>(std::atoi(text));
+	// The number's low eight bits; strtol saturates where atoi would overflow.
+	const uint8_t number = static_cast<uint8_t>(std::strtol(text, nullptr, 10) & 0xFF);
 	if (number >= MAXPLAYERS)
 		return -1;
 	if (number > 0)

@@ -429,6 +429,7 @@ TEST_F(Hosting, PlayersAreNamedBySlotOrName)
 		{"2", 2, false},
 		{"3", -1, false},
 		{"17", -1, false},
+		{"99999999999999999999", -1, false},
 		{"player b", 1, false},
 		{"Nobody", -1, true},
 	};
