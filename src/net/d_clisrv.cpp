@@ -626,7 +626,13 @@ void Got_AddPlayer(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	if (netgame)
 	{
 		char line[256];
-		std::snprintf(line, sizeof line, "\x82*%s has joined the game (player %d)", player_names[slot], slot);
+		const int32_t length = std::snprintf(line, sizeof line, "\x82*%s has joined the game (player %d)",
+			player_names[slot], slot);
+		const char *address = server && cv_showjoinaddress.value && node < MAXNETNODES && I_GetNodeAddress
+			? I_GetNodeAddress(node)
+			: nullptr;
+		if (address && length > 0 && static_cast<std::size_t>(length) < sizeof line)
+			std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " (%s)", address);
 		if (netxcmdhooks.chat_line)
 			netxcmdhooks.chat_line(line);
 		else

@@ -298,6 +298,29 @@ TEST_F(Hosting, TheJoiningRulesGoToEveryMachineFromTheServerOnly)
 	CV_Set(&cv_allownewplayer, cv_allownewplayer.defaultvalue);
 }
 
+TEST_F(Hosting, QuittingTellsEveryNodeAndTheResetLeavesTheIdleState)
+{
+	FakeNetDriver driver;
+	yrvo::test::Scoped<int32_t> advertise(cv_advertise.value, 1); // the server settings are not registered here
+	SV_StartSinglePlayerServer(0, true);
+	yrvo::test::RunNetTic();
+	JoinNodes(3, 3);
+	ASSERT_TRUE(playeringame[1]);
+	driver.sent.clear();
+	D_QuitNetGame();
+	const std::vector<datagram_t> sent = driver.TakeSent(3);
+	ASSERT_FALSE(sent.empty());
+	EXPECT_EQ(sent[0].type(), PT_SERVERSHUTDOWN);
+	EXPECT_EQ(CallTrace_Count("UnregisterServer"), 1u) << "an advertised server leaves the list";
+	CL_Reset();
+	EXPECT_FALSE(Playing());
+	EXPECT_TRUE(server);
+	EXPECT_FALSE(playeringame[0]);
+	EXPECT_FALSE(playeringame[1]);
+	EXPECT_EQ(cl_mode, CL_ABORTED);
+	EXPECT_EQ(player_names[1], std::string("Player B"));
+}
+
 TEST_F(Hosting, ADedicatedServerKeepsSlotZero)
 {
 	FakeNetDriver driver;
