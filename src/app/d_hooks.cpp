@@ -93,6 +93,7 @@
 #include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
 #include "net/i_tcp.h"
+#include "net/stun.h"
 #include "race/k_grandprix.h"
 
 namespace
@@ -115,6 +116,7 @@ void install_tic_runner()
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
 	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
 	nettransporthooks.init_tcp_network = I_InitTcpNetwork;
+	nettransporthooks.stun_bind = STUN_bind;
 }
 
 void install_net()
@@ -124,6 +126,8 @@ void install_net()
 	host_hooks.local_admin = [] { return addedtogame && IsPlayerAdmin(consoleplayer); };
 	host_hooks.server_player = [] { return serverplayer; };
 	host_hooks.is_admin = IsPlayerAdmin;
+	netxcmdhooks.player_join = LUA_HookPlayerJoin;
+	netxcmdhooks.player_quit = [](int32_t slot, int32_t reason) { LUA_HookPlayerQuit(&players[slot], reason); };
 	host_hooks.player_name = [](int32_t playernum) -> const char * {
 		return playernum >= 0 && playernum < MAXPLAYERS ? player_names[playernum] : nullptr;
 	};

@@ -393,8 +393,14 @@ using yrvo::hwr2::capture_hooks;
 #define NETTRANSPORTHOOKS(F) \
 	F(nettransporthooks, init_tcp_network) \
 	F(nettransporthooks, connection_lost) \
-	F(nettransporthooks, node_closed)
-#define NETXCMDHOOKS(F) F(netxcmdhooks, say_command)
+	F(nettransporthooks, node_closed) \
+	F(nettransporthooks, stun_bind)
+#define NETXCMDHOOKS(F) \
+	F(netxcmdhooks, say_command) \
+	F(netxcmdhooks, set_bot) \
+	F(netxcmdhooks, player_join) \
+	F(netxcmdhooks, player_quit) \
+	F(netxcmdhooks, chat_line)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \
@@ -582,6 +588,8 @@ const emptyhook_t d_emptyhooks[] = {
 	{"netxcmdhooks", "say_command", "hud: the chat's say command"},
 	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},
+	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
+	{"netxcmdhooks", "chat_line", "hud: the chat log"},
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "boss_intro", "race: the boss rounds"},
 	{"racehooks", "init_special_stage", "race: the special stage"},

@@ -888,8 +888,8 @@ void G_ConsAllGhostTics()
 	EndOfDataCheck();
 }
 
-// Stand-in (netplay): the slot's flags change here; the network module's P_SetPlayerSpectator and
-// CL_RemovePlayer come with the network game.
+// Stand-in (netplay): the slot's spectator flags change here and a leaving player is removed; the network module's
+// P_SetPlayerSpectator comes with the team changes.
 void G_DemoPlayState(int32_t slot, uint8_t state)
 {
 	player_t &player = players[slot];
@@ -912,7 +912,7 @@ void G_DemoPlayState(int32_t slot, uint8_t state)
 			player.pflags &= ~PF_WANTSTOJOIN;
 	}
 	else if (state == 3)
-		playeringame[slot] = 0;
+		CL_RemovePlayer(slot, KR_LEAVE);
 	G_ResetViews();
 }
 

@@ -313,6 +313,18 @@ bool LUA_HookPlayer(player_t *, int hook)
 	return false;
 }
 
+// Stand-in (scripts): notes the slot; the real one runs the scripts' PlayerJoin hooks.
+void LUA_HookPlayerJoin(int32_t slot)
+{
+	CallTrace_Note("LUA_HookPlayerJoin", "%d", slot);
+}
+
+// Stand-in (scripts): notes the reason; the real one runs the scripts' PlayerQuit hooks.
+void LUA_HookPlayerQuit(player_t *, int32_t reason)
+{
+	CallTrace_Note("LUA_HookPlayerQuit", "%d", reason);
+}
+
 // Stand-in (scripts): notes the call, and none takes over since scripts do not run yet; the real one runs the
 // scripts' MapThingSpawn hooks.
 bool LUA_HookMapThingSpawn(mobj_t *, mapthing_t *)

@@ -119,6 +119,9 @@ void LUA_HookTiccmd(player_t *player, ticcmd_t *cmd);
 void LUA_HookViewpointSwitch(player_t *localplayer, player_t *newplayer, bool forced);
 // Runs the scripts' player hooks of a kind (14: a player spawned); true when one ran.
 bool LUA_HookPlayer(player_t *player, int hook);
+// The scripts' PlayerJoin hook with the new slot, and PlayerQuit with the leaving player and the reason (KR_*).
+void LUA_HookPlayerJoin(int32_t slot);
+void LUA_HookPlayerQuit(player_t *player, int32_t reason);
 struct mapthing_t;
 // Runs the scripts' MapThingSpawn hooks; true when one took over the set-up.
 bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);

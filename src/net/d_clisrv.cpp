@@ -1,6 +1,12 @@
+// The client/server connection state: the server's start, reset and stop,
+// the player slots each node owns, players added and removed by net command,
+// bots, and split-screen players joining a running game.
 #include "net/d_clisrv.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <iterator>
 
@@ -11,100 +17,385 @@
 #include "console/m_argv.h"
 #include "core/calltrace.h"
 #include "core/i_time.h"
+#include "core/version.h"
 #include "game/d_event.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_party.h"
+#include "game/k_profiles.h"
 #include "io/bytereader.h"
+#include "math/m_random.h"
+#include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"
-#include "net/stun.h"
+#include "net/d_packet.h"
+#include "net/d_serverinfo.h"
+#include "net/discord.h"
+#include "net/k_serverstats.h"
+#include "net/mserv.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
+#include "resources/r_skins.h"
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
 
 bool serverrunning = false;
+cl_mode_t cl_mode = CL_ABORTED;
+uint8_t nodewaiting[MAXNETNODES + 1];
+uint8_t playerpernode[MAXNETNODES + 1];
+bool nodeneedsauth[MAXNETNODES + 1];
+uint8_t mynode = 0;
+char server_context[8] = {'-', '-', '-', '-', '-', '-', '-', '-'};
+char connectedservername[32];
+char connectedservercontact[1024];
+uint32_t ourIP = 0;
+uint32_t joindelay = 0;
+uint16_t clientpowerlevels[MAXPLAYERS][2];
+char motd[256];
 
-// Stand-in (netplay): stops playing; the real one tells the server or every node that this machine leaves, closes the
-// connection and clears the net-game state.
-void D_QuitNetGame()
+namespace
+{
+// The ADDPLAYER payload: node, slot, name (21 bytes, terminated only when
+// shorter), key, two power levels, console slot, split-screen index, skins.
+constexpr std::size_t KEYLENGTH = 32;
+constexpr std::size_t AVAILABILITYLENGTH = 32;
+constexpr std::size_t ADDPLAYER_MAXLENGTH = 2 + MAXPLAYERNAME + 1 + KEYLENGTH + 4 + 2 + AVAILABILITYLENGTH;
+
+bool ValidSlot(int32_t slot)
+{
+	return slot >= 0 && slot < MAXPLAYERS;
+}
+
+void NameSlot(int32_t slot)
+{
+	std::snprintf(player_names[slot], sizeof player_names[slot], "Player %c", 'A' + slot);
+}
+
+// Whether any node lists the slot as one of its players.
+bool SlotMappedByNode(int32_t slot)
+{
+	for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
+		for (int32_t node = 0; node < MAXNETNODES; node++)
+			if (nodetoplayer[k][node] == slot)
+				return true;
+	return false;
+}
+
+// A node's entries as when nothing of it is known.
+void FreeNode(int32_t node)
+{
+	nodeingame[node] = false;
+	nodewaiting[node] = 0;
+	nodeneedsauth[node] = false;
+	nettics[node] = supposedtics[node] = gametic;
+	for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
+		nodetoplayer[k][node] = -1;
+	playerpernode[node] = 0;
+}
+
+// A command the sender may not give, or one cut short: the sender is named,
+// and kicked by the server.
+void IllegalCommand(int32_t sender, const char *what)
+{
+	CONS_Alert(ALERT_WARNING, "Illegal %s command received from %s\n", what,
+		ValidSlot(sender) ? player_names[sender] : "?");
+	if (server && ValidSlot(sender))
+		SendKick(sender, KICK_MSG_CON_FAIL);
+}
+
+// Only the server's own player and administrators may add or remove players.
+bool SentByAuthority(int32_t sender, const char *what)
+{
+	if (sender == serverplayer || IsPlayerAdmin(sender))
+		return true;
+	IllegalCommand(sender, what);
+	return false;
+}
+
+// Text with caret colour codes ("^1") turned into the colour bytes.
+void CopyCaretText(char *out, std::size_t room, const char *text)
+{
+	std::size_t n = 0;
+	for (const char *c = text; *c && n + 1 < room; c++)
+	{
+		const bool code = c[0] == '^' && std::isxdigit(static_cast<unsigned char>(c[1]));
+		if (!code)
+		{
+			out[n++] = *c;
+			continue;
+		}
+		const char digit = *++c;
+		const int32_t value = std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0'
+																			  : std::tolower(digit) - 'a' + 10;
+		out[n++] = static_cast<char>(0x80 + value);
+	}
+	out[n] = '\0';
+}
+
+// The first slot a joining player may take: free and listed by no node; slot
+// 0 stays the dedicated server's. -1 when every slot is taken.
+int32_t FreeSlotForJoin()
+{
+	for (int32_t slot = dedicated ? 1 : 0; slot < MAXPLAYERS; slot++)
+		if (!playeringame[slot] && !SlotMappedByNode(slot))
+			return slot;
+	return -1;
+}
+
+void RefuseNode(int32_t node, const char *text)
+{
+	CONS_Printf("%s\n", text);
+	if (node == 0 || !netbuffer)
+		return;
+	netbuffer->packettype = PT_SERVERREFUSE;
+	const std::size_t length = std::min(std::strlen(text) + 1, static_cast<std::size_t>(MAXPACKETPAYLOAD));
+	std::memcpy(netbuffer->payload, text, length);
+	netbuffer->payload[length - 1] = 0;
+	HSendPacket(node, false, 0, static_cast<int32_t>(length));
+	Net_CloseConnection(node);
+}
+
+// This machine's own players as they join: names, profile keys and the
+// host's power levels for those keys.
+struct ownplayers_t
+{
+	joiningplayer_t players[MAXSPLITSCREEN];
+	const uint8_t *availabilities;
+};
+ownplayers_t OwnPlayers()
+{
+	ownplayers_t own{};
+	for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
+	{
+		const profile_t *profile = PR_GetLocalPlayerProfile(k);
+		joiningplayer_t &joining = own.players[k];
+		joining.name = cv_playername[k].string;
+		joining.key = profile ? profile->publickey : nullptr;
+		const serverplayer_t &stats = SV_GetStatsByKey(joining.key);
+		joining.powerlevels[0] = stats.powerlevels[0];
+		joining.powerlevels[1] = stats.powerlevels[1];
+	}
+	own.availabilities = R_GetSkinAvailabilities(false, -1);
+	return own;
+}
+
+// Stand-in (netplay): the own client's join through node 0 is accepted at once, with its local players waiting; the
+// real one runs the connection sequence, whose join request sets the waiting count.
+void ConnectOwnClient()
+{
+	const int32_t wanted = 1 + std::min<int32_t>(splitscreen, MAXSPLITSCREEN - 1);
+	nodeingame[0] = true;
+	nodewaiting[0] = static_cast<uint8_t>(std::max(wanted - playerpernode[0], 0));
+	cl_mode = CL_CONNECTED;
+}
+} // namespace
+
+// The lifecycle ----------------------------------------------------------------
+
+void D_ResetClientServer()
 {
 	serverrunning = false;
+	cl_mode = CL_ABORTED;
+	std::memset(nodewaiting, 0, sizeof nodewaiting);
+	std::memset(playerpernode, 0, sizeof playerpernode);
+	std::memset(nodeneedsauth, 0, sizeof nodeneedsauth);
+	mynode = 0;
+	std::memset(server_context, '-', sizeof server_context);
+	connectedservername[0] = connectedservercontact[0] = '\0';
+	ourIP = joindelay = 0;
+	std::memset(clientpowerlevels, 0, sizeof clientpowerlevels);
+	motd[0] = '\0';
+	discordInfo = {};
+	SV_ResetInfoLimiter();
+}
+
+void D_ClientServerInit()
+{
+	DEBFILE("- - -== Quelvarine v%d.%d " VERSIONSTRING " debugfile ==- - -\n", NETVERSION, NETSUBVERSION);
+	RegisterNetXCmd(XD_KICK, Got_KickCmd);
+	RegisterNetXCmd(XD_ADDPLAYER, Got_AddPlayer);
+	RegisterNetXCmd(XD_REMOVEPLAYER, Got_RemovePlayer);
+	RegisterNetXCmd(XD_ADDBOT, Got_AddBot);
+	RegisterNetXCmd(XD_DISCORD, Got_DiscordInfo);
+	gametic = 0;
+	leveltime = 0;
+	SV_StopServer();
+	SV_ResetServer();
+	if (dedicated)
+		SV_SpawnServer();
+}
+
+void SV_ResetServer()
+{
+	D_RestartTics(gametic + 1);
+	joindelay = 0;
+	for (int32_t node = 0; node < MAXNETNODES; node++)
+		FreeNode(node);
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		NameSlot(slot);
+	std::fill(std::begin(playeringame), std::end(playeringame), 0);
+	std::fill(std::begin(playernode), std::end(playernode), uint8_t{255});
+	std::memset(clientpowerlevels, 0, sizeof clientpowerlevels);
+	std::fill(std::begin(player_name_changes), std::end(player_name_changes), uint16_t{0});
+	D_ResetPingTables();
+	mynode = 0;
+	cl_packetmissed = false;
+	if (dedicated)
+	{
+		nodeingame[0] = true;
+		serverplayer = 0;
+	}
+	else
+		serverplayer = consoleplayer;
+	if (server)
+		servernode = 0;
+	if (doomcom)
+		doomcom->numslots = 0;
+	std::memset(server_context, '-', sizeof server_context);
+	connectedservername[0] = connectedservercontact[0] = '\0';
+	DEBFILE("\n-=-=-=-=-=-=-= Server Reset =-=-=-=-=-=-=-\n\n");
+}
+
+void GotOurIP(uint32_t address)
+{
+	ourIP = address;
+}
+
+void SV_SpawnServer()
+{
+	if (demo.playback)
+		G_StopDemo();
+	if (!serverrunning)
+	{
+		CONS_Printf("Starting Server....\n");
+		serverrunning = true;
+		SV_ResetServer();
+		for (char &c : server_context)
+		{
+			const int32_t key = M_RandomKey(52);
+			c = static_cast<char>(key < 26 ? 'A' + key : 'a' + key - 26);
+		}
+		CopyCaretText(connectedservername, sizeof connectedservername, cv_servername.string);
+		CopyCaretText(connectedservercontact, sizeof connectedservercontact, cv_server_contact.string);
+		if (netgame)
+		{
+			const bool open = I_NetOpenSocket && I_NetOpenSocket();
+			if (cv_advertise.value)
+				RegisterServer();
+			ourIP = 0;
+			if (open && nettransporthooks.stun_bind)
+				nettransporthooks.stun_bind(GotOurIP);
+		}
+		if (dedicated)
+		{
+			if (doomcom)
+				doomcom->numslots = 1;
+		}
+		else
+			ConnectOwnClient();
+	}
+	const ownplayers_t own = OwnPlayers();
+	for (int32_t node = 0; node < MAXNETNODES; node++)
+		SV_AddWaitingPlayers(node, own.availabilities, own.players);
+}
+
+void SV_StartSinglePlayerServer(int32_t newgametype, bool networked)
+{
+	server = true;
+	multiplayer = !modeattacking;
+	if (newgametype >= 0 && newgametype < numgametypes && newgametype != gametype)
+	{
+		const int16_t old = gametype;
+		netgame = false;
+		G_SetGametype(static_cast<int16_t>(newgametype));
+		D_GameTypeChanged(old);
+	}
+	netgame = networked;
+	SV_StopServer();
+	// The local players take their slots now: the callers set them up before
+	// the first map's tic.
+	SV_SpawnServer();
+}
+
+void SV_StopServer()
+{
+	if (gamestate == GS_INTERMISSION || gamestate == GS_VOTING)
+		gamestate = GS_NULL;
+	for (uint8_t k = 0; k < MAXSPLITSCREEN; k++)
+		D_ClearLocalTextcmd(k);
+	for (uint32_t tic = firstticstosend; tic < firstticstosend + BACKUPTICS; tic++)
+		D_Clearticcmd(tic);
+	consoleplayer = 0;
+	cl_mode = CL_ABORTED;
+	maketic = neededtic = gametic + 1;
+	serverrunning = false;
+	titlemapinaction = false;
+}
+
+void CL_Reset()
+{
+	DEBFILE("\n-=-=-=-=-=-=-= Client reset =-=-=-=-=-=-=-\n\n");
+	if (servernode > 0 && servernode < MAXNETNODES)
+	{
+		nodeingame[servernode] = false;
+		Net_CloseConnection(servernode);
+	}
+	D_CloseConnection();
+	multiplayer = false;
+	servernode = 0;
+	server = true;
+	if (doomcom)
+		doomcom->numnodes = doomcom->numslots = 1;
+	SV_StopServer();
+	SV_ResetServer();
+	connectiontimeout = static_cast<uint32_t>(std::max(cv_nettimeout.value, 0));
+}
+
+void D_QuitNetGame()
+{
+	if (!netgame || !netbuffer)
+		return;
+	DEBFILE("===========================================================================\n"
+			"                  Quitting Game, closing connection\n"
+			"===========================================================================\n");
+	if (server)
+	{
+		netbuffer->packettype = PT_SERVERSHUTDOWN;
+		for (int32_t node = 1; node < MAXNETNODES; node++)
+			if (nodeingame[node])
+				HSendPacket(node, true, 0, 0);
+		if (serverrunning && cv_advertise.value)
+			UnregisterServer();
+	}
+	else if (servernode > 0 && servernode < MAXNETNODES && nodeingame[servernode])
+	{
+		netbuffer->packettype = PT_CLIENTQUIT;
+		HSendPacket(servernode, true, 0, 0);
+	}
+	D_CloseConnection();
+	if (debugfile)
+	{
+		DEBFILE("===========================================================================\n"
+				"                         Log finish\n"
+				"===========================================================================\n");
+		std::fclose(debugfile);
+		debugfile = nullptr;
+	}
+}
+
+bool Playing()
+{
+	return server ? serverrunning : cl_mode == CL_CONNECTED;
 }
 
 // Stand-in (file transfer): does nothing; the real one deletes a paused download's partial file.
 void CL_AbortDownloadResume() {}
-
-// Stand-in (netplay): only a running server plays; the real one is also true for a fully joined client.
-bool Playing()
-{
-	return serverrunning;
-}
-
-// What the add-player receiver does for a player of this machine.
-static void AddLocalPlayer(int32_t index, int32_t slot)
-{
-	G_AddPlayer(slot, consoleplayer);
-	if (index == 0)
-	{
-		consoleplayer = slot;
-		std::fill(std::begin(displayplayers), std::end(displayplayers), slot);
-		std::fill(std::begin(g_localplayers), std::end(g_localplayers), slot);
-	}
-	else
-		displayplayers[index] = g_localplayers[index] = slot;
-	players[slot].splitscreenindex = static_cast<uint8_t>(index);
-	players[slot].bot = false;
-	addedtogame = true;
-}
-
-// Stand-in (netplay): a local server takes its own machine's players at once, as the join would: the first keeps its
-// slot, each further one takes the first free slot and becomes that local player and view; the real join goes through
-// the server.
-static void JoinLocalPlayers()
-{
-	if (!playeringame[g_localplayers[0]])
-		AddLocalPlayer(0, g_localplayers[0]);
-	for (int32_t i = 1; i <= splitscreen && i < 4; i++)
-	{
-		const int32_t slot = g_localplayers[i];
-		if (slot != g_localplayers[0] && playeringame[slot] && playerconsole[slot] == consoleplayer)
-			continue;
-		int32_t free = 0;
-		while (free < MAXPLAYERS && playeringame[free])
-			free++;
-		if (free == MAXPLAYERS)
-			return;
-		AddLocalPlayer(i, free);
-	}
-}
-
-// Stand-in (netplay): the public address a STUN answer brings is only logged; the real one keeps it for the join
-// handshake.
-static void GotOurIP(uint32_t address)
-{
-	const auto *b = reinterpret_cast<const uint8_t *>(&address);
-	CONS_Debug(DBG_NETPLAY, "Public address %u.%u.%u.%u\n", b[0], b[1], b[2], b[3]);
-}
-
-// Stand-in (netplay): sets the gametype, starts playing (in a network game with the socket open and a STUN request for
-// the public address) and puts the local players in the game; the real one resets the server, sets the gametype and the
-// net-game flag, and the server's own client joins it with the local players.
-void SV_StartSinglePlayerServer(int32_t newgametype, bool)
-{
-	server = true;
-	if (newgametype >= 0 && newgametype < numgametypes)
-		G_SetGametype(static_cast<int16_t>(newgametype));
-	const bool starting = !serverrunning;
-	serverrunning = true;
-	if (starting && netgame && I_NetOpenSocket && I_NetOpenSocket())
-		STUN_bind(GotOurIP);
-	if (!dedicated)
-		JoinLocalPlayers();
-}
 
 // Stand-in (network save): writes nothing; the real one writes the network save of the game state.
 void P_SaveGame(std::vector<uint8_t> &)
@@ -129,6 +420,12 @@ bool P_GetBackupCupData(const uint8_t *, std::size_t, cupheader_t **, uint8_t *)
 // client has received.
 void CL_LoadReceivedSavegame(bool) {}
 
+// Stand-in (network save): notes the call; the real one sends the game state to a node that has joined.
+void SV_SendSaveGame(int32_t node, bool resending)
+{
+	CallTrace_Note("SV_SendSaveGame", "node %d%s", node, resending ? " again" : "");
+}
+
 // Stand-in (netplay): a client is connected while its network game runs; the real one follows the connection state of
 // the join sequence.
 bool cl_mode_connected()
@@ -136,24 +433,294 @@ bool cl_mode_connected()
 	return netgame && !server;
 }
 
-// Stand-in (netplay): leaves the network game and says why; the real one also opens the "Server Disconnected" box.
 void CL_ServerDisconnected(const char *reason)
 {
 	CONS_Printf("%s", reason);
 	D_QuitNetGame();
+	CL_Reset();
 }
 
-// Stand-in (netplay): notes the call and stops playing; the real one ends the server and its level.
-void SV_StopServer()
+// Player slots ------------------------------------------------------------------
+
+void CL_ClearPlayer(int32_t playernum)
 {
-	CallTrace_Note("SV_StopServer");
-	serverrunning = false;
+	if (!ValidSlot(playernum))
+		return;
+	player_t &player = players[playernum];
+	if (G_GamestateUsesLevel())
+	{
+		for (mobj_t **owned :
+			{&player.followmobj, &player.trickIndicator, &player.stumbleIndicator, &player.wavedashIndicator})
+			if (*owned && !P_MobjWasRemoved(*owned))
+				P_RemoveMobj(*owned);
+		if (player.mo && !P_MobjWasRemoved(player.mo))
+			P_RemoveMobj(player.mo);
+		for (mobj_t **counted : {&player.skyboxviewpoint, &player.skyboxcenterpoint, &player.trickIndicator,
+				 &player.stumbleIndicator, &player.wavedashIndicator})
+			P_SetTarget2(counted, static_cast<mobj_t *>(nullptr));
+	}
+	playerconsole[playernum] = static_cast<uint8_t>(playernum);
+	player = player_t{};
+	player.followerskin = -1;
+	player.fakeskin = player.lastfakeskin = 255;
 }
 
-// Stand-in (netplay): notes the call; the real one clears the nodes and the tic counters.
-void SV_ResetServer()
+void CL_RemovePlayer(int32_t playernum, int32_t reason)
 {
-	CallTrace_Note("SV_ResetServer");
+	if (!ValidSlot(playernum) || !playeringame[playernum])
+		return;
+	const uint8_t node = playernode[playernum];
+	if (server && !demo.playback && node < MAXNETNODES && !players[playernum].bot && playerpernode[node] > 0 &&
+		--playerpernode[node] == 0)
+	{
+		if (node != 0)
+			Net_CloseConnection(node);
+		FreeNode(node);
+	}
+	if (netxcmdhooks.player_quit)
+		netxcmdhooks.player_quit(playernum, reason);
+	G_LeaveParty(playerconsole[playernum]);
+	CL_ClearPlayer(playernum);
+	playeringame[playernum] = 0;
+	demo_extradata[playernum] |= DXD_PLAYSTATE;
+	playernode[playernum] = 255;
+	if (doomcom)
+		doomcom->numslots = D_NumSlotsInUse();
+	NameSlot(playernum);
+	player_name_changes[playernum] = 0;
+	G_ResetViews();
+	P_CheckRacers();
+}
+
+uint8_t D_MaxPlayers()
+{
+	return static_cast<uint8_t>(std::clamp(cv_maxconnections.value, 0, dedicated ? MAXPLAYERS - 1 : MAXPLAYERS));
+}
+
+int16_t D_NumSlotsInUse()
+{
+	int16_t slots = 1;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			slots = static_cast<int16_t>(i + 1);
+	return slots;
+}
+
+// Adding joined players -----------------------------------------------------------
+
+bool SV_AddWaitingPlayers(int32_t node, const uint8_t *availabilities, const joiningplayer_t players[4])
+{
+	if (node < 0 || node >= MAXNETNODES || !nodewaiting[node])
+		return false;
+	for (; nodewaiting[node] > 0; nodewaiting[node]--)
+	{
+		const int32_t slot = FreeSlotForJoin();
+		const int32_t k = playerpernode[node];
+		if (slot < 0 || k >= MAXSPLITSCREEN)
+		{
+			char text[64];
+			std::snprintf(text, sizeof text, "Maximum players reached: %d", D_MaxPlayers());
+			if (k == 0)
+				RefuseNode(node, text);
+			nodewaiting[node] = 0;
+			break;
+		}
+		const joiningplayer_t &joining = players[k];
+		uint8_t payload[ADDPLAYER_MAXLENGTH];
+		ByteWriter out(payload, sizeof payload);
+		out.u8(static_cast<uint8_t>(node));
+		out.u8(static_cast<uint8_t>(slot));
+		const std::size_t namelength = joining.name ? strnlen(joining.name, MAXPLAYERNAME) : 0;
+		out.bytes(joining.name, namelength);
+		if (namelength < MAXPLAYERNAME)
+			out.u8(0);
+		static const uint8_t nokey[KEYLENGTH] = {};
+		out.bytes(joining.key ? joining.key : nokey, KEYLENGTH);
+		out.u16(joining.powerlevels[0]);
+		out.u16(joining.powerlevels[1]);
+		out.u8(static_cast<uint8_t>(k == 0 ? slot : nodetoplayer[0][node]));
+		out.u8(static_cast<uint8_t>(k));
+		static const uint8_t none[AVAILABILITYLENGTH] = {};
+		out.bytes(availabilities ? availabilities : none, AVAILABILITYLENGTH);
+		// A full queue keeps the player waiting for the next pass, its slot
+		// still free, rather than promising a slot no command will fill.
+		if (netgame && GetFreeXCmdSize(0) < out.pos())
+		{
+			DEBFILE("player %d of node %d waits: the command queue is full\n", k, node);
+			break;
+		}
+		playernode[slot] = static_cast<uint8_t>(node);
+		nodetoplayer[k][node] = static_cast<int8_t>(slot);
+		playerpernode[node]++;
+		// A machine playing alone adds its players at once: no other machine
+		// must see the command in a tic, and the local session's callers set
+		// the players up before the first one.
+		if (netgame)
+			SendNetXCmd(XD_ADDPLAYER, payload, out.pos());
+		else
+		{
+			const uint8_t *cursor = payload;
+			Got_AddPlayer(&cursor, payload + out.pos(), serverplayer);
+		}
+		DEBFILE("Server added player %d node %d\n", slot, node);
+	}
+	return true;
+}
+
+void Got_AddPlayer(const uint8_t **p, const uint8_t *end, int32_t playernum)
+{
+	if (!SentByAuthority(playernum, "add player"))
+	{
+		*p = end;
+		return;
+	}
+	ByteReader in(*p, static_cast<std::size_t>(end - *p));
+	const uint8_t node = in.u8();
+	const uint8_t slot = in.u8();
+	char name[MAXPLAYERNAME + 1] = {};
+	for (std::size_t i = 0; i < MAXPLAYERNAME && in.ok(); i++)
+		if (!(name[i] = static_cast<char>(in.u8())))
+			break;
+	const uint8_t *key = in.take(KEYLENGTH);
+	const uint16_t power[2] = {in.u16(), in.u16()};
+	const uint8_t console = in.u8();
+	const uint8_t index = in.u8();
+	const uint8_t *availabilities = in.take(AVAILABILITYLENGTH);
+	*p = in.ok() ? in.cursor() : end;
+	if (!in.ok())
+	{
+		IllegalCommand(playernum, "add player");
+		return;
+	}
+	if (slot >= MAXPLAYERS || index >= MAXSPLITSCREEN || console >= MAXPLAYERS)
+		return;
+	CONS_Debug(DBG_NETPLAY, "addplayer: %d %d\n", node, slot);
+	if (doomcom && doomcom->numslots < slot + 1)
+		doomcom->numslots = static_cast<int16_t>(slot + 1);
+	std::memcpy(player_names[slot], name, sizeof name);
+	clientpowerlevels[slot][0] = power[0];
+	clientpowerlevels[slot][1] = power[1];
+	G_AddPlayer(slot, console);
+	player_t &player = players[slot];
+	std::memcpy(player.public_key, key, KEYLENGTH);
+	std::memcpy(player.availabilities, availabilities, AVAILABILITYLENGTH);
+	player.splitscreenindex = index;
+	player.bot = false;
+	if (node == mynode)
+	{
+		playernode[slot] = 0;
+		if (index > 0)
+		{
+			displayplayers[index] = g_localplayers[index] = slot;
+			DEBFILE("spawning sister # %d\n", index);
+		}
+		else
+		{
+			consoleplayer = slot;
+			std::fill(std::begin(displayplayers), std::end(displayplayers), slot);
+			std::fill(std::begin(g_localplayers), std::end(g_localplayers), slot);
+			DEBFILE("spawning me\n");
+		}
+		addedtogame = true;
+	}
+	if (netgame)
+	{
+		char line[256];
+		const int32_t length = std::snprintf(line, sizeof line, "\x82*%s has joined the game (player %d)",
+			player_names[slot], slot);
+		const char *address = server && cv_showjoinaddress.value && node < MAXNETNODES && I_GetNodeAddress
+			? I_GetNodeAddress(node)
+			: nullptr;
+		if (address && length > 0 && static_cast<std::size_t>(length) < sizeof line)
+			std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " (%s)", address);
+		if (netxcmdhooks.chat_line)
+			netxcmdhooks.chat_line(line);
+		else
+			CON_LogMessage((std::string(line) + "\n").c_str());
+	}
+	if (server && multiplayer && motd[0] && netxcmdhooks.say_command)
+		netxcmdhooks.say_command(motd, static_cast<int8_t>(slot + 1), 0, static_cast<uint8_t>(serverplayer));
+	if (netxcmdhooks.player_join)
+		netxcmdhooks.player_join(slot);
+	DRPC_UpdatePresence();
+}
+
+int8_t nametonum(const char *text)
+{
+	if (!std::strcmp(text, "0"))
+		return 0;
+	// The number's low eight bits; strtol saturates where atoi would overflow.
+	const uint8_t number = static_cast<uint8_t>(std::strtol(text, nullptr, 10) & 0xFF);
+	if (number >= MAXPLAYERS)
+		return -1;
+	if (number > 0)
+		return playeringame[number] ? static_cast<int8_t>(number) : -1;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (playeringame[slot] && !strcasecmp(player_names[slot], text))
+			return static_cast<int8_t>(slot);
+	CONS_Printf("There is no player named \"%s\"\n", text);
+	return -1;
+}
+
+// Removing players and bots ------------------------------------------------------
+
+void Got_RemovePlayer(const uint8_t **p, const uint8_t *end, int32_t playernum)
+{
+	ByteReader in(*p, static_cast<std::size_t>(end - *p));
+	const uint8_t slot = in.u8();
+	const uint8_t reason = in.u8();
+	*p = in.ok() ? in.cursor() : end;
+	if (!SentByAuthority(playernum, "remove player"))
+		return;
+	if (!in.ok())
+		IllegalCommand(playernum, "remove player");
+	if (!in.ok() || slot >= MAXPLAYERS)
+		return;
+	CL_RemovePlayer(slot, reason);
+	DRPC_UpdatePresence();
+}
+
+void Got_AddBot(const uint8_t **p, const uint8_t *end, int32_t playernum)
+{
+	ByteReader in(*p, static_cast<std::size_t>(end - *p));
+	const uint8_t slot = in.u8();
+	const uint8_t skin = in.u8();
+	const uint8_t difficulty = in.u8();
+	const uint8_t style = in.u8();
+	*p = in.ok() ? in.cursor() : end;
+	if (!SentByAuthority(playernum, "add player"))
+		return;
+	if (!in.ok())
+		IllegalCommand(playernum, "add player");
+	if (!in.ok() || slot >= MAXPLAYERS)
+		return;
+	const uint8_t lastskin = static_cast<uint8_t>(std::clamp(numskins - 1, 0, 255));
+	if (netxcmdhooks.set_bot)
+		netxcmdhooks.set_bot(slot, std::min(skin, lastskin),
+			static_cast<uint8_t>(std::clamp<int32_t>(difficulty, 1, 13)), style);
+}
+
+bool K_AddBotFromServer(uint8_t skin, uint8_t difficulty, uint8_t style, uint8_t *slot)
+{
+	int32_t chosen = -1;
+	for (int32_t i = *slot; i < MAXPLAYERS && chosen < 0; i++)
+		if (!playeringame[i] && !SlotMappedByNode(i))
+			chosen = i;
+	if (chosen < 0)
+	{
+		*slot = MAXPLAYERS;
+		return false;
+	}
+	if (server)
+	{
+		const uint8_t lastskin = static_cast<uint8_t>(std::clamp(numskins - 1, 0, 255));
+		const uint8_t payload[4] = {static_cast<uint8_t>(chosen), std::min(skin, lastskin),
+			static_cast<uint8_t>(std::clamp<int32_t>(difficulty, 1, 13)), style};
+		SendNetXCmd(XD_ADDBOT, payload, sizeof payload);
+		DEBFILE("Server added bot %d\n", chosen);
+	}
+	*slot = static_cast<uint8_t>(chosen + 1);
+	return true;
 }
 
 // Stand-in (netplay): the kicked player leaves this machine's game; the real one also shows the reason on every
@@ -171,41 +738,37 @@ void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t)
 	CL_RemovePlayer(player, reason < std::size(kQuitReasons) ? kQuitReasons[reason] : KR_KICK);
 }
 
-// Stand-in (netplay): notes the call; the real one frees the slot's objects and clears its record.
-void CL_ClearPlayer(int32_t)
-{
-	CallTrace_Note("CL_ClearPlayer");
-}
+// Split-screen players ----------------------------------------------------------
 
-// Stand-in (netplay): removes the player's object and empties the slot; the real one also runs the quit hook, tells the
-// other nodes and frees the slot's records.
-void CL_RemovePlayer(int32_t playernum, int32_t reason)
-{
-	CallTrace_Note("CL_RemovePlayer", "player %d reason %d", playernum, reason);
-	if (playernum < 0 || playernum >= MAXPLAYERS || !playeringame[playernum])
-		return;
-	player_t &player = players[playernum];
-	if (player.mo)
-	{
-		P_RemoveMobj(player.mo);
-		player.mo = nullptr;
-	}
-	playeringame[playernum] = 0;
-}
-
-// Stand-in (netplay): on this machine's own local server the new local player joins at once; the real one asks the
-// server again with the larger local count.
 void CL_AddSplitscreenPlayer()
 {
-	CallTrace_Note("CL_AddSplitscreenPlayer");
-	if (server && !netgame && serverrunning && !dedicated)
-		JoinLocalPlayers();
+	if (cl_mode != CL_CONNECTED)
+		return;
+	if (!server)
+	{
+		CL_SendJoin();
+		return;
+	}
+	ConnectOwnClient();
+	const ownplayers_t own = OwnPlayers();
+	SV_AddWaitingPlayers(0, own.availabilities, own.players);
 }
 
-// Stand-in (netplay): notes the call; the real one drops a local split-screen player from the game.
 void CL_RemoveSplitscreenPlayer(uint8_t playernum)
 {
-	CallTrace_Note("CL_RemoveSplitscreenPlayer", "player %u", playernum);
+	if (cl_mode != CL_CONNECTED || playernum >= MAXPLAYERS || !playeringame[playernum])
+		return;
+	// Only this machine's own extra players may go: never its first player.
+	const player_t &player = players[playernum];
+	if (player.splitscreenindex == 0 || g_localplayers[player.splitscreenindex] != playernum)
+		return;
+	SendKick(playernum, KICK_MSG_PLAYER_QUIT);
+}
+
+// Stand-in (netplay): notes the call; the real one sends the join request again with the larger local count.
+void CL_SendJoin()
+{
+	CallTrace_Note("CL_SendJoin");
 }
 
 // Stand-in (netplay): notes the call; the real one reads the server's player statistics file.

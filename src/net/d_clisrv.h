@@ -6,18 +6,111 @@
 #include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
 
-// Leaves a network game when one is running.
+// Leaves a network game politely: the server tells every node it shuts down,
+// a client tells its server it quits; the connection closes.
 void D_QuitNetGame();
 // Forgets a paused file download.
 void CL_AbortDownloadResume();
-// True while a game is being played.
+// True while a game is being played: a server that runs one, or a client
+// fully joined to its server.
 bool Playing();
-// True while this machine's server runs a game: from the server's start until
-// the game is left or the server stops.
+// True while this machine's server runs a game: from the spawn until the stop
+// sequence.
 extern bool serverrunning;
-// Starts a server of this machine alone in the gametype; Playing answers true
-// from then until the game is left.
+// Makes this machine the server of a local game in the gametype, with its
+// players joined through node 0; Playing answers true from then until the
+// game is left.
 void SV_StartSinglePlayerServer(int32_t newgametype, bool netgame);
+
+// The protocol's version and subversion, as the packets carry them.
+inline constexpr uint8_t NETVERSION = 2, NETSUBVERSION = 3;
+
+// The client's connection state; the idle state is CL_ABORTED.
+enum cl_mode_t : uint8_t
+{
+	CL_SEARCHING,
+	CL_CHECKFILES,
+	CL_DOWNLOADFILES,
+	CL_DOWNLOADHTTPFILES,
+	CL_ASKJOIN,
+	CL_LOADFILES,
+	CL_SETUPFILES,
+	CL_WAITJOINRESPONSE,
+	CL_DOWNLOADSAVEGAME,
+	CL_CONNECTED,
+	CL_ABORTED,
+	CL_ASKFULLFILELIST,
+	CL_CONFIRMCONNECT,
+	CL_PREPAREHTTPFILES,
+	CL_SENDKEY,
+	CL_WAITCHALLENGE,
+};
+extern cl_mode_t cl_mode;
+
+// Per node: players accepted but not yet added, players added so far (0-4),
+// and whether the node owes its join signatures.
+extern uint8_t nodewaiting[128];
+extern uint8_t playerpernode[128];
+extern bool nodeneedsauth[128];
+// The node number the server gave this machine (0 until accepted).
+extern uint8_t mynode;
+// Eight letters naming one run of a server ("--------" after a reset).
+extern char server_context[8];
+// The server's display name and contact text, colour codes kept.
+extern char connectedservername[32];
+extern char connectedservercontact[1024];
+// This machine's public IPv4 address as STUN reported it; 0 while unknown.
+extern uint32_t ourIP;
+// The tics of joins lately accepted, that hold further joins back.
+extern uint32_t joindelay;
+// Each slot's two power levels (race, battle) as the host's statistics keep them.
+extern uint16_t clientpowerlevels[MAXPLAYERS][2];
+// The message of the day a newcomer is told privately; empty for none.
+extern char motd[256];
+
+// The connection state as at program start (before D_ClientServerInit).
+void D_ResetClientServer();
+// The start-up of the client/server layer: the debug banner, the net-command
+// receivers, the idle state; a dedicated server starts hosting.
+void D_ClientServerInit();
+// Starts hosting when no server runs (a new context, the socket and the
+// address discovery in a network game) and adds every waiting player.
+void SV_SpawnServer();
+// The STUN reply: this machine's public address.
+void GotOurIP(uint32_t address);
+// Full client reset: the connection closed, back to the idle server state.
+void CL_Reset();
+
+// One joining player: the name (up to 21 characters), the public key and the
+// two power levels the host's statistics keep for that key.
+struct joiningplayer_t
+{
+	const char *name;
+	const uint8_t *key; // 32 bytes, or null for zeros
+	uint16_t powerlevels[2];
+};
+// Adds every player waiting for the node, one ADDPLAYER each (players[0..3]
+// by the node's local order); false when none waited. With no free slot left
+// the rest are not added and the node is refused.
+bool SV_AddWaitingPlayers(int32_t node, const uint8_t *availabilities, const joiningplayer_t players[4]);
+// The net-command receivers of this layer.
+void Got_AddPlayer(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_RemovePlayer(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_AddBot(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// The server queues a bot in the first free slot at or after *slot: true with
+// *slot one past it, or false with *slot 16.
+bool K_AddBotFromServer(uint8_t skin, uint8_t difficulty, uint8_t style, uint8_t *slot);
+// A player named by a console argument: a slot number or a name; -1 when none.
+int8_t nametonum(const char *text);
+// The players a server takes: the lesser of "maxconnections" and 16 (15 on a
+// dedicated server, whose slot 0 is its own).
+uint8_t D_MaxPlayers();
+// The highest player slot in use, plus one (at least 1).
+int16_t D_NumSlotsInUse();
+// A client asks its server again to join, with its local player count.
+void CL_SendJoin();
+// The server sends a node that joined (or asked again) the game state.
+void SV_SendSaveGame(int32_t node, bool resending);
 
 #include <vector>
 struct cupheader_t;
@@ -136,10 +229,16 @@ void D_ResetTiccmdAngle(uint8_t player, uint32_t angle);
 const ticcmd_t *D_LocalTiccmd(uint8_t player);
 // The tic counters and the command rings as at start-up.
 void D_ResetTicRunner();
+// The tics made, needed and cleared all start again at tic.
+void D_RestartTics(uint32_t tic);
+// Every slot's ping, packet loss and delay forgotten; the measure starts again.
+void D_ResetPingTables();
 
-// Stops the server of this machine.
+// The stop sequence: out of intermission and the vote, no game state, the
+// buffered commands dropped, the server no longer running.
 void SV_StopServer();
-// Puts the server's nodes and counters back.
+// Puts the server side back to the idle single-machine state: every node
+// free, every slot empty and named "Player A".."Player P".
 void SV_ResetServer();
 // Frees and clears a player slot.
 void CL_ClearPlayer(int32_t playernum);
@@ -153,8 +252,8 @@ void Command_Ping_f();
 bool DoSayPacket(int8_t target, uint8_t flags, uint8_t source, const char *text);
 // The kick net command's receiver: player and reason.
 void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
-// Stand-ins (netplay): a local server takes the new player at once, and a leaving one is only noted; the real ones join
-// and drop a local split-screen player through the server.
+// A local split-screen player joins or leaves a running game: on this
+// machine's own server at once, a client through its server.
 void CL_AddSplitscreenPlayer();
 void CL_RemoveSplitscreenPlayer(uint8_t playernum);
 

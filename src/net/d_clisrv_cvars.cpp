@@ -2,12 +2,20 @@
 #include "net/d_clisrv.h"
 
 #include "console/cvar_table.h"
+#include "net/d_netxcmd.h"
+#include "net/discord.h"
 
 namespace
 {
-// Stand-in (netplay): does nothing; the real one tells the master server and the chat service whether the game can be
-// joined.
-void Joinable_OnChange() {}
+// The server tells every machine its joining rules, for the chat service.
+void Joinable_OnChange()
+{
+	if (!server || !Playing())
+		return;
+	uint8_t payload[3];
+	D_BuildDiscordInfo(payload);
+	SendNetXCmd(XD_DISCORD, payload, sizeof payload);
+}
 // Stand-in (netplay): does nothing; the real one applies the new join time-out to waiting connections.
 void JoinTimeout_OnChange() {}
 // Stand-in (netplay): does nothing; the real one applies the new time-out to every connection.

@@ -456,6 +456,7 @@ void Command_Map_f()
 void Command_ExitGame_f()
 {
 	D_QuitNetGame();
+	CL_Reset();
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		CL_ClearPlayer(i);
 	splitscreen = 0;

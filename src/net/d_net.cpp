@@ -827,6 +827,7 @@ bool D_CheckNetGame()
 		I_Error("Too many nodes (%d), max:%d", doomcom->numnodes, MAXNETNODES);
 	netbuffer = &doomcom->data;
 	OpenDebugFile();
+	D_ClientServerInit();
 	return false;
 }
 

@@ -110,6 +110,9 @@ struct nettransporthooks_t
 	void (*connection_lost)();
 	// A node's entry was reset: file sends to it end.
 	void (*node_closed)(int32_t node);
+	// Asks the STUN server for this machine's public address; done gets the
+	// IPv4 address when the answer comes. Null without a socket driver.
+	void (*stun_bind)(void (*done)(uint32_t address));
 };
 extern nettransporthooks_t nettransporthooks;
 

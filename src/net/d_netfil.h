@@ -24,3 +24,10 @@ std::size_t nameonlylength(const char *path);
 void FileSendTicker();
 // Whether a file is being sent to the node.
 bool SF_SendingTo(int32_t node);
+
+// Writes the needed-file entries from the firstfile-th add-on on into out
+// (room bytes): per entry the status (high four bits: 0 too large to send, 1
+// sent on request, 2 downloads off; low four bits 1), u32 size, the name
+// without folders and its terminator, the MD5. The first entry that does not
+// fit ends the list and sets *more. Returns the count; *used the bytes.
+uint8_t PutFileNeeded(uint16_t firstfile, uint8_t *out, std::size_t room, std::size_t *used, bool *more);

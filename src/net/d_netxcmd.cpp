@@ -8,8 +8,8 @@
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 
-// Stand-in (netplay): these stay as tests and the local server set them; the real network layer sets them when a game
-// is hosted or joined.
+// The machine's role: the network start sets netgame, the server's start and
+// the client reset set server, the join sets addedtogame and the reset serverplayer.
 bool netgame = false;
 bool server = true;
 bool addedtogame = false;
@@ -66,6 +66,7 @@ void D_ResetNetState()
 	netxcmd_sent.clear();
 	for (uint32_t tic = 0; tic < TEXTCMD_TICS; tic++)
 		D_FreeTextcmd(tic);
+	D_ResetClientServer();
 }
 
 const uint8_t *D_LocalTextcmd(uint8_t localplayer, uint16_t *length)

@@ -80,6 +80,13 @@ struct netxcmdhooks_t
 	// Queues the chat net command: text, target (0 everyone, player + 1, a
 	// negative team), flags (1 centre, 2 shout, 4 private notice), source.
 	void (*say_command)(const char *text, int8_t target, uint8_t flags, uint8_t source);
+	// Makes the slot a bot of the skin, difficulty (1-13) and style.
+	void (*set_bot)(uint8_t slot, uint8_t skin, uint8_t difficulty, uint8_t style);
+	// The scripts' PlayerJoin and PlayerQuit hooks (the quit with its KR_* reason).
+	void (*player_join)(int32_t slot);
+	void (*player_quit)(int32_t slot, int32_t reason);
+	// A line for the chat log, without the chat sound.
+	void (*chat_line)(const char *text);
 };
 extern netxcmdhooks_t netxcmdhooks;
 // The server tells one player (-1 everyone) a private notice.

@@ -22,6 +22,7 @@
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
+#include "net/d_serverinfo.h"
 #include "net/mserv.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -142,13 +143,10 @@ uint32_t GetLag(int32_t node)
 
 void D_ResetTicRunner()
 {
-	std::fill(std::begin(playerpingtable), std::end(playerpingtable), 0u);
-	std::fill(std::begin(playerpacketlosstable), std::end(playerpacketlosstable), 0u);
-	std::fill(std::begin(playerdelaytable), std::end(playerdelaytable), 0u);
+	D_ResetPingTables();
 	std::fill(std::begin(realpingtable), std::end(realpingtable), 0u);
 	std::fill(std::begin(pingtimeout), std::end(pingtimeout), 0u);
 	std::memset(packetloss, 0, sizeof packetloss);
-	pingmeasurecount = 1;
 	lastholepunch = 0;
 	servermaxping = 20;
 	server_lagless = false;
@@ -172,6 +170,20 @@ void D_ResetTicRunner()
 	std::memset(consistancy, 0, sizeof consistancy);
 	std::memset(netcmds, 0, sizeof netcmds);
 	D_ResetTiccmds();
+}
+
+void D_RestartTics(uint32_t tic)
+{
+	maketic = neededtic = tictoclear = tic;
+}
+
+void D_ResetPingTables()
+{
+	std::fill(std::begin(playerpingtable), std::end(playerpingtable), 0u);
+	std::fill(std::begin(playerpacketlosstable), std::end(playerpacketlosstable), 0u);
+	std::fill(std::begin(playerdelaytable), std::end(playerdelaytable), 0u);
+	std::fill(std::begin(realpingtable), std::end(realpingtable), 0u);
+	pingmeasurecount = 1;
 }
 
 void D_ResetTiccmds()
@@ -729,6 +741,10 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 		if (server)
 			HandleTextCmd(node, type, length);
 		return;
+	case PT_FILEFRAGMENT:
+		if (node != servernode)
+			KickNonHost(node, "PT_FILEFRAGMENT");
+		return;
 	case PT_PING:
 		if (node != servernode)
 			KickNonHost(node, "PT_PING");
@@ -739,11 +755,18 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 	}
 }
 
-void HandleFromUnknownNode(int32_t node, uint8_t type)
+void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 {
 	switch (type)
 	{
 	case PT_CLIENTCMD: return;
+	case PT_ASKINFO:
+		if (!server || !serverrunning)
+			break;
+		SV_AnswerInfoRequest(node, netbuffer->payload, length);
+		Net_CloseConnection(node);
+		return;
+	case PT_ASKINFOVIAMS: Net_CloseConnection(node); return;
 	case PT_SERVERTICS:
 		if (!server && node == servernode)
 			return;
@@ -781,7 +804,7 @@ void GetPackets()
 		if (NodeInGame(node))
 			HandleFromNodeInGame(node, type, length);
 		else
-			HandleFromUnknownNode(node, type);
+			HandleFromUnknownNode(node, type, length);
 	}
 }
 
@@ -878,16 +901,6 @@ void SendTics(int32_t node)
 	supposedtics[node] = std::max(supposedtics[node], nettics[node]);
 }
 
-// The highest player slot in use, plus one.
-int16_t NumSlots()
-{
-	int16_t slots = 1;
-	for (int32_t i = 0; i < MAXPLAYERS; i++)
-		if (playeringame[i])
-			slots = static_cast<int16_t>(i + 1);
-	return slots;
-}
-
 void ServerMakeAndSendTics(int32_t realtics)
 {
 	firstticstosend = gametic;
@@ -899,7 +912,7 @@ void ServerMakeAndSendTics(int32_t realtics)
 		if (nettics[node] + BACKUPTICS - TICRATE <= maketic + static_cast<uint32_t>(realtics))
 			Net_ConnectionTimeout(node);
 	}
-	doomcom->numslots = NumSlots();
+	doomcom->numslots = D_NumSlotsInUse();
 	for (int32_t count = realtics; count > 0 && maketic < firstticstosend + BACKUPTICS - 1; count--)
 		MakeTic();
 	for (; tictoclear < firstticstosend; tictoclear++)

@@ -2,6 +2,7 @@
 #include "net/mserv.h"
 
 #include "console/cvar_table.h"
+#include "core/calltrace.h"
 
 namespace
 {
@@ -27,4 +28,16 @@ void MS_InstallCvarHandlers()
 	CV_SetChangeHandler(cv_server_contact, Update_parameters);
 	CV_SetChangeHandler(cv_servername, Update_parameters);
 	CV_SetChangeHandler(cv_advertise, Advertise_OnChange);
+}
+
+// Stand-in (master server): notes the call; the real one lists the server with the master server on its own thread.
+void RegisterServer()
+{
+	CallTrace_Note("RegisterServer");
+}
+
+// Stand-in (master server): notes the call; the real one takes the server off the master server's list.
+void UnregisterServer()
+{
+	CallTrace_Note("UnregisterServer");
 }

@@ -5,3 +5,6 @@
 void MS_InstallCvarHandlers();
 // Keeps a listed server registered; once per network update.
 void MasterClient_Ticker();
+// Lists this server with the master server, and takes it off the list again.
+void RegisterServer();
+void UnregisterServer();

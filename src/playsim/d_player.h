@@ -538,6 +538,8 @@ struct player_t
 	mobj_t *swarmcontroller;
 	uint8_t powerupvfxtimer;
 	uint8_t clashcooldown; // tics two guarding karts that bump do not clash
+
+	uint8_t public_key[32]; // the key the player joined with
 };
 
 extern player_t players[MAXPLAYERS];

@@ -432,13 +432,17 @@ TEST_F(LocalSession, SplitScreenPlayersTakeFreeSlotsAndGetTheirViews)
 {
 	ASSERT_TRUE(LoadBaseArchive("chars"));
 	yrvo::test::Captured([] { R_InitSkins(); });
-	G_AddPlayer(1, 1);
-	G_DeferedInitNew(false, 1, 0, 2, false);
+	G_DeferedInitNew(false, 1, 0, 1, false);
 	EXPECT_TRUE(playeringame[0]);
-	EXPECT_EQ(std::vector<int32_t>(g_localplayers, g_localplayers + 3), (std::vector<int32_t>{0, 2, 3}))
-		<< "slot 1 belongs to another console";
-	EXPECT_EQ(std::vector<int32_t>(displayplayers, displayplayers + 3), (std::vector<int32_t>{0, 2, 3}));
-	EXPECT_EQ(playerconsole[2], 0);
+	EXPECT_TRUE(playeringame[1]);
+	// A third local player joins the running session past another console's slot.
+	G_AddPlayer(2, 2);
+	yrvo::test::UseSplitScreen(2);
+	EXPECT_EQ(std::vector<int32_t>(g_localplayers, g_localplayers + 3), (std::vector<int32_t>{0, 1, 3}))
+		<< "slot 2 belongs to another console";
+	EXPECT_EQ(std::vector<int32_t>(displayplayers, displayplayers + 3), (std::vector<int32_t>{0, 1, 3}));
+	EXPECT_EQ(playerconsole[3], 0);
+	EXPECT_EQ(playerconsole[2], 2);
 	EXPECT_EQ(players[3].splitscreenindex, 2);
 	EXPECT_EQ(r_splitscreen, 2) << "three views";
 	EXPECT_TRUE(multiplayer);
@@ -453,15 +457,16 @@ TEST_F(LocalSession, ASlotsProfileIsItsLocalPlayersChoice)
 	for (const char *name : {"GUEST", "PRFA", "PRFB"})
 		ASSERT_TRUE(
 			PR_AddProfile(PR_MakeProfile(name, "Racer", "bolzan", 0, "none", 0xFFFF, gamecontroldefault, false)));
-	G_AddPlayer(1, 1);
-	G_DeferedInitNew(false, 1, 0, 2, false);
+	G_DeferedInitNew(false, 1, 0, 1, false);
+	G_AddPlayer(2, 2);
+	yrvo::test::UseSplitScreen(2);
 	CV_StealthSetValue(&cv_lastprofile[0], 2);
 	CV_StealthSetValue(&cv_lastprofile[1], 1);
 	CV_StealthSetValue(&cv_lastprofile[2], 7);
 	EXPECT_EQ(PR_GetPlayerProfile(&players[0]), profilesList[2]);
-	EXPECT_EQ(PR_GetPlayerProfile(&players[2]), profilesList[1]) << "slot 2 is the second local player";
+	EXPECT_EQ(PR_GetPlayerProfile(&players[1]), profilesList[1]) << "slot 1 is the second local player";
 	EXPECT_EQ(PR_GetPlayerProfile(&players[3]), nullptr) << "a choice past the list";
-	EXPECT_EQ(PR_GetPlayerProfile(&players[1]), nullptr) << "another console's player";
+	EXPECT_EQ(PR_GetPlayerProfile(&players[2]), nullptr) << "another console's player";
 	EXPECT_EQ(PR_GetPlayerProfile(&players[5]), nullptr) << "a slot nobody plays in";
 	EXPECT_EQ(PR_GetPlayerProfile(nullptr), nullptr);
 }

@@ -123,13 +123,12 @@ TEST_F(Spectating, AFullFieldMakesRoomOnlyByABot)
 		CallTrace_Start();
 		K_CheckSpectateStatus(false);
 		EXPECT_EQ(waiting->spectator == 0, c.joins) << c.what;
-		const std::vector<std::string> removed = CallTrace_Details("CL_RemovePlayer");
+		const std::vector<std::string> quits = CallTrace_Details("LUA_HookPlayerQuit");
 		if (c.removed < 0)
-			EXPECT_TRUE(removed.empty()) << c.what;
+			EXPECT_TRUE(quits.empty()) << c.what;
 		else
 		{
-			EXPECT_EQ(removed, (std::vector<std::string>{"player " + std::to_string(c.removed) + " reason 6"}))
-				<< c.what;
+			EXPECT_EQ(quits, (std::vector<std::string>{"6"})) << c.what << ": the bot leaves the game";
 			EXPECT_FALSE(playeringame[c.removed]) << c.what;
 			EXPECT_TRUE(playeringame[c.removed - 1]) << "only the highest bot leaves";
 		}

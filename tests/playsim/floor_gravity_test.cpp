@@ -343,11 +343,11 @@ TEST_F(Gravity, SlopesTiltObjectsThatFollowThem)
 TEST_F(Gravity, ScaleRescalesTheBoxAndTheView)
 {
 	player_t &player = players[0];
+	RecordGhosts();
 	player.viewheight = 40 * U;
 	mobj_t *mo = Body(0);
 	mo->player = &player;
 	mo->destscale = 3 * U;
-	RecordGhosts();
 	P_SetScale(mo, 2 * U);
 	EXPECT_EQ(mo->radius, 32 * U);
 	EXPECT_EQ(mo->height, 32 * U);

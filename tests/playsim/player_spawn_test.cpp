@@ -64,8 +64,10 @@ TEST_F(PlayerSpawn, TheKartWearsItsPlayersCharacter)
 	ASSERT_TRUE(LoadBaseArchive("chars"));
 	yrvo::test::Captured([] { R_InitSkins(); });
 	ASSERT_GT(numskins, 0);
+	yrvo::test::JoinPlayer(0); // the join clears the record: the character comes after it
 	players[0].skin = numskins - 1;
-	EXPECT_EQ(AddPlayer(0, 200, 64)->mo->skin, &skins[numskins - 1]) << "drawn with the character's sprites";
+	P_SpawnPlayer(0);
+	EXPECT_EQ(players[0].mo->skin, &skins[numskins - 1]) << "drawn with the character's sprites";
 }
 
 TEST_F(PlayerSpawn, AStartWithItsFirstArgumentHangsFromTheCeilingAndSpinsOut)

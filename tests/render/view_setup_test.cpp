@@ -172,14 +172,15 @@ TEST_F(ViewSetup, SplitCountChangesTheViewsAndThePlayersTheyShow)
 	EXPECT_EQ(displayplayers[1], 5);
 	EXPECT_EQ(displayplayers[2], 9);
 	EXPECT_EQ(displayplayers[3], 2) << "no one left: the console player";
-	EXPECT_EQ(CallTrace_Count("CL_AddSplitscreenPlayer"), 0u);
 
-	// Outside replays the local players join and leave.
+	// Outside replays the views follow the local players; with no game being
+	// played nobody joins or leaves, and the console player never leaves.
 	demo.playback = 0;
 	yrvo::test::UseSplitScreen(1);
 	EXPECT_EQ(viewheight, 200);
-	EXPECT_EQ(CallTrace_Count("CL_AddSplitscreenPlayer"), 1u);
-	EXPECT_THAT(CallTrace_Details("CL_RemoveSplitscreenPlayer"), testing::ElementsAre("player 9", "player 2"));
+	for (int32_t slot : {2, 5, 9})
+		EXPECT_TRUE(playeringame[slot]) << slot;
+	EXPECT_TRUE(netxcmd_sent.empty());
 }
 
 TEST_F(ViewSetup, LightTables)
