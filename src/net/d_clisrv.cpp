@@ -61,6 +61,9 @@ char motd[256];
 
 namespace
 {
+// A spawned server's STUN request, sent at the next network update.
+bool publicaddresswanted = false;
+
 // The ADDPLAYER payload: node, slot, name (21 bytes, terminated only when
 // shorter), key, two power levels, console slot, split-screen index, skins.
 constexpr std::size_t KEYLENGTH = 32;
@@ -209,6 +212,7 @@ void D_ResetClientServer()
 	std::memset(server_context, '-', sizeof server_context);
 	connectedservername[0] = connectedservercontact[0] = '\0';
 	ourIP = joindelay = 0;
+	publicaddresswanted = false;
 	std::memset(clientpowerlevels, 0, sizeof clientpowerlevels);
 	motd[0] = '\0';
 	discordInfo = {};
@@ -267,6 +271,17 @@ void GotOurIP(uint32_t address)
 	ourIP = address;
 }
 
+// The STUN request waits for the first network update: a dedicated server
+// spawns before the command line and its configuration have set "stunserver".
+void SV_AskPublicAddress()
+{
+	if (!publicaddresswanted)
+		return;
+	publicaddresswanted = false;
+	if (nettransporthooks.stun_bind)
+		nettransporthooks.stun_bind(GotOurIP);
+}
+
 void SV_SpawnServer()
 {
 	if (demo.playback)
@@ -289,8 +304,7 @@ void SV_SpawnServer()
 			if (cv_advertise.value)
 				RegisterServer();
 			ourIP = 0;
-			if (open && nettransporthooks.stun_bind)
-				nettransporthooks.stun_bind(GotOurIP);
+			publicaddresswanted = open;
 		}
 		if (dedicated)
 		{

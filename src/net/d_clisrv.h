@@ -78,6 +78,8 @@ void D_ClientServerInit();
 void SV_SpawnServer();
 // The STUN reply: this machine's public address.
 void GotOurIP(uint32_t address);
+// Sends the STUN request a spawned server of a network game still owes.
+void SV_AskPublicAddress();
 // Full client reset: the connection closed, back to the idle server state.
 void CL_Reset();
 

@@ -1035,6 +1035,7 @@ void NetUpdate()
 		CL_SendClientCmd();
 	GetPackets();
 	MasterClient_Ticker();
+	SV_AskPublicAddress();
 	RenewHolePunch();
 	if (!server)
 	{

@@ -166,8 +166,11 @@ TEST_F(Hosting, SpawnOpensOneSocketAndTakesTheAddressStunGives)
 		});
 	yrvo::test::UseDedicatedServer();
 	const std::string first = Captured(SV_SpawnServer);
+	EXPECT_EQ(stunrequests, 0) << "the request waits for the first network update";
+	SV_AskPublicAddress();
 	const std::string context(server_context, 8);
 	const std::string second = Captured(SV_SpawnServer);
+	SV_AskPublicAddress();
 	EXPECT_EQ(socketsopened, 1);
 	EXPECT_EQ(stunrequests, 1);
 	EXPECT_EQ(ourIP, 0x7F000001u);
