@@ -200,7 +200,7 @@ bool K_PlayerEBrake(const player_t *player)
 {
 	// The respawn record does not keep the phases that forbid braking yet:
 	// no respawning zuda e-brakes.
-	if (player->respawnstate != 0 || RingShooterHolds(player))
+	if (player->respawn.state != 0 || RingShooterHolds(player))
 		return false;
 	if (player->fastfall != 0)
 		return true;

@@ -129,6 +129,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	};
 	yrvo::test::DigestTrace trace;
 	std::size_t corner[4] = {};
+	bool respawned = false;
 	for (int tic = 0; tic < 1000; tic++)
 	{
 		// Four karts drive round the ring, brake before each corner and drift through it.
@@ -158,9 +159,11 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 			Fire(karts[(tic / 25) % 8]->mo, 120 + (tic / 25) % 4 * 130);
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
 		trace.Tic(addWorld);
+		respawned |= std::any_of(std::begin(karts), std::end(karts),
+			[](const player_t *p) { return p->respawn.state; });
 	}
 	// The drive met what it was laid out to meet.
-	EXPECT_GT(CallTrace_Count("K_DoIngameRespawn"), 0u) << "a kart fell in the pit";
+	EXPECT_TRUE(respawned) << "a kart fell in the pit";
 	EXPECT_GT(CallTrace_Count("K_StartItemRoulette"), 0u) << "a box was taken";
 	EXPECT_TRUE(std::any_of(std::begin(karts), std::end(karts), [](const player_t *p) { return p->spinouttype != 0; }))
 		<< "karts were hit";

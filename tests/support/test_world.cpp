@@ -54,6 +54,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "race/k_boss.h"
 #include "race/k_grandprix.h"
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
@@ -159,6 +160,7 @@ void ResetEngine()
 	G_ResetTimeSticker();
 	K_ResetGrandPrix();
 	K_ResetSpecialStage();
+	K_ResetBossInfo();
 	K_ResetRoundState();
 	P_ResetActions();
 	LUA_ResetActionOverrides();
