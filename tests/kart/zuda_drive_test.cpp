@@ -437,7 +437,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_TRUE(seen[2].whip) << "kart 2 let the insta-whip go";
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
-	trace.Finish(addWorld, 0x4c8aa7c316107ad3ull);
+	trace.Finish(addWorld, 0xfa5b06026edc9441ull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

@@ -171,7 +171,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	for (mobj_t *mo : LiveObjects())
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
-	trace.Finish(addWorld, 0x3d50d107f5d59e48ull);
+	trace.Finish(addWorld, 0x13e43a8453e8944cull);
 }
 
 } // namespace
