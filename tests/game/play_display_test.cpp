@@ -321,6 +321,8 @@ constexpr double kLevelMatch = 0.6;
 constexpr double kViewMoved = 0.3;
 // Steering slides distant scenery sideways by at least this much (pixels of kShiftWidth).
 constexpr int kTurnShift = 16;
+// Two frames of a kart standing still match on at least this share of their blocks.
+constexpr double kStill = 0.95;
 // Beacon pixels "debugwaypoints" adds to the view from the grid at least.
 constexpr int kBeaconPixels = 200;
 
@@ -453,12 +455,13 @@ int SkyPixels(const RgbFrame &frame)
 	return sky;
 }
 
-TEST(ThePlayerMeetsTheGame, HoldingTheRespawnKeyLiftsTheKartAndDropsItBackOnTheRoad)
+TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItOnTheRoad)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	GameProcess game(GameOptions(home, {"-warp", "MAP01"}));
+	// Cheats on for the second respawn, which the console's "respawnat" sends along the route.
+	GameProcess game(GameOptions(home, {"-warp", "MAP01", "+cheats", "On"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
@@ -487,6 +490,34 @@ TEST(ThePlayerMeetsTheGame, HoldingTheRespawnKeyLiftsTheKartAndDropsItBackOnTheR
 	KeepFrame(landed.frame, "respawn-landed.png");
 	EXPECT_TRUE(landed.found) << "the kart did not come back down: " << SkyPixels(landed.frame) << " sky pixels (see "
 							  << YRVO_PLAYTEST_DIR << "/respawn-landed.png)";
+
+	// "respawnat 8": the kart flies on round the ring's corner, from the fourth waypoint to the eighth, over the
+	// road, and drops there.
+	Pause(Scaled(500ms));
+	x.Tap("grave");
+	Pause(Scaled(500ms));
+	for (const char *key : {"r", "e", "s", "p", "a", "w", "n", "a", "t", "space", "8", "Return"})
+		x.Tap(key);
+	Pause(Scaled(200ms));
+	x.Tap("grave");
+	const Watch flying = WatchWindow(x, window, game, Scaled(4s),
+		[&](const RgbFrame &frame) { return SkyPixels(frame) >= skyline; });
+	KeepFrame(flying.frame, "respawn-flying.png");
+	EXPECT_TRUE(flying.found) << "the kart did not rise for its flight (see " << YRVO_PLAYTEST_DIR
+							  << "/respawn-flying.png)";
+	// Down on the road and standing still: two frames running alike, with the wall hiding the sky again.
+	RgbFrame previous;
+	const Watch arrived = WatchWindow(x, window, game, Scaled(12s), [&](const RgbFrame &frame) {
+		const bool still = !previous.empty() && MatchingShare(frame, previous) >= kStill;
+		previous = frame;
+		return still && SkyPixels(frame) <= groundsky + skyline / 4 &&
+			1.0 - MatchingShare(frame, standing) >= kViewMoved;
+	});
+	KeepFrame(arrived.frame, "respawn-arrived.png");
+	Pause(Scaled(1500ms));
+	KeepFrame(x.Capture(window), "respawn-after.png");
+	EXPECT_TRUE(arrived.found) << "the kart did not come down elsewhere on the ring (see " << YRVO_PLAYTEST_DIR
+							   << "/respawn-arrived.png)";
 	x.Close(window);
 	game.WaitForExit(Scaled(10s));
 }

@@ -13,7 +13,10 @@
 #include "playsim/p_mobj_think.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "world/p_mapheader.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "zuda_fixture.h"
 
@@ -326,6 +329,29 @@ TEST_F(Respawns, AFaultGoesToTheFaultStartFacingItsAngle)
 	EXPECT_EQ(kart->respawn.pointz, 8 * U + K_RespawnOffset(kart, false));
 	EXPECT_EQ(kart->respawn.pointfacing, 90 * ANG1);
 	EXPECT_EQ(kart->respawn.distanceleft, 0u);
+}
+
+TEST_F(Respawns, AFaultInASprintSectionGoesToTheNearestStart)
+{
+	P_AllocMapHeader(0);
+	mapheaderinfo[0]->levelflags |= LF_SECTIONRACE;
+	const yrvo::test::Scoped<int16_t> map(gamemap, 1);
+	Track();
+	mapthing_t far{}, near{}, tied{};
+	far.x = 600, far.y = 64;
+	near.x = 200, near.y = 64, near.angle = 180;
+	tied.x = 200, tied.y = 64, tied.angle = 90;
+	const yrvo::test::Scoped<mapthing_t *> first(playerstarts[0], &far);
+	const yrvo::test::Scoped<mapthing_t *> second(playerstarts[1], &near);
+	const yrvo::test::Scoped<mapthing_t *> third(playerstarts[2], &tied);
+	const yrvo::test::Scoped<int32_t> count(numcoopstarts, 3);
+	leveltime = 40;
+	K_DoIngameRespawn(kart);
+	EXPECT_TRUE(kart->pflags & PF_FAULT);
+	EXPECT_EQ(kart->respawn.waypoint, nullptr) << "a section has no lap behind its finish line to start from";
+	EXPECT_EQ(kart->respawn.pointx, 200 * U) << "the nearest start";
+	EXPECT_EQ(kart->respawn.pointfacing, 180 * ANG1) << "the first of two as near";
+	EXPECT_EQ(kart->respawn.pointz, K_RespawnOffset(kart, false));
 }
 
 TEST_F(Respawns, WithoutAnyRouteOrStartTheZudaGoesOverTheOrigin)
