@@ -778,7 +778,7 @@ void K_ClearWaypoints()
 	g_graph = {};
 	g_objectsofid.clear();
 	for (player_t &player : players)
-		player.currentwaypoint = player.nextwaypoint = nullptr;
+		player.currentwaypoint = player.nextwaypoint = player.respawn.waypoint = nullptr;
 }
 
 bool K_SetupWaypointList()
