@@ -43,10 +43,10 @@ inline void SpawnWaypoint(fixed16_t x, fixed16_t y, int32_t id, int32_t next, bo
 	P_SetTarget2(&waypointcap, mo);
 }
 
-// count waypoints (an even number) on a fresh level; false when the rooms did not load.
-inline bool Generate(int32_t count)
+// count waypoints (an even number) on a fresh level with karts in its rooms; false when the rooms did not load.
+inline bool Generate(int32_t count, int32_t karts = 0)
 {
-	if (!LoadKartRow(0))
+	if (!LoadKartRow(karts))
 		return false;
 	MakeWaypointRow();
 	const int32_t rungs = count / 2;

@@ -39,6 +39,7 @@
 #include "kart/k_bot.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
+#include "kart/k_respawn.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
@@ -57,7 +58,11 @@
 #include "net/discord.h"
 #include "net/mserv.h"
 #include "info/info.h"
+#include "math/m_vector.h"
 #include "objects/k_objects.h"
+#include "race/k_boss.h"
+#include "race/k_podium.h"
+#include "race/k_specialstage.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
@@ -231,6 +236,23 @@ void destructible_removed(int32_t type)
 	}
 }
 
+// Where the player's last checkpoint puts a respawn.
+bool checkpoint_respawn(const player_t *player, fixed16_t *x, fixed16_t *y, fixed16_t *z, bool *flip,
+	binangle_t *facing)
+{
+	mobj_t *checkpoint = player->checkpointid ? Obj_FindCheckpoint(static_cast<int32_t>(player->checkpointid))
+											  : nullptr;
+	vector3_t position;
+	if (!checkpoint || !Obj_GetCheckpointRespawnPosition(checkpoint, &position))
+		return false;
+	*x = position.x;
+	*y = position.y;
+	*z = position.z;
+	*flip = (checkpoint->flags2 & MF2_OBJECTFLIP) != 0;
+	*facing = Obj_GetCheckpointRespawnAngle(checkpoint);
+	return true;
+}
+
 zudaobject_t zuda_object_kind(const mobj_t *mo)
 {
 	switch (mo->type)
@@ -272,9 +294,13 @@ void install_item_types()
 		return zudatypeinfo_t{info.speed, info.radius, info.height, info.seesound, info.deathsound, info.painstate,
 			info.deathstate, info.reactiontime};
 	};
-	// Stand-ins (race): neither counts; the race rules and special stages sit above the game and install their answers.
-	zuda_item_hooks.can_change_rules = nullptr;
-	zuda_item_hooks.special_stage = nullptr;
+	zuda_item_hooks.can_change_rules = [] { return K_CanChangeRules(true); };
+	zuda_item_hooks.special_stage = [](mobj_t **target) {
+		if (!specialstageinfo.valid)
+			return false;
+		*target = K_GetPossibleSpecialTarget();
+		return true;
+	};
 	zuda_item_hooks.attract_chase = A_AttractChase;
 	zuda_item_hooks.zederovo_thrown = Obj_ZederovoThrown;
 	zuda_item_hooks.ridu_thrown = Obj_RiduThrown;
@@ -382,6 +408,7 @@ void install_objects()
 		.message = K_AddMessageForPlayer,
 		.move_orbiting_items = Obj_ZederovoRiduMoveHeld,
 		.course_object_inputs = Obj_CourseObjectInputs,
+		.checkpoint_respawn = checkpoint_respawn,
 	};
 	mobj_hooks.start_sound = S_StartSound;
 	install_item_types();
@@ -652,6 +679,7 @@ void install_user()
 		.respawn_checker = K_RespawnChecker,
 		.ingame_respawn = K_DoIngameRespawn,
 		.respawn_offset = K_RespawnOffset,
+		.respawn_facing = K_RespawnWaypointFacing,
 		.adjust_friction = K_AdjustPlayerFriction,
 		.fastfall_bounce = K_FastFallBounce,
 		.underwater_turn_adjust = K_GetUnderwaterTurnAdjust,
@@ -667,8 +695,7 @@ void install_user()
 		.retry = G_SetRetryFlag,
 		.ghost_color = [](player_t *player) { G_GhostAddColor(static_cast<int32_t>(player - players), 0); },
 		.reborn = [](int32_t playernum) { G_PlayerReborn(playernum, false); },
-		// Stand-in (race): no podium runs; the podium lives above the game flow and installs its answer.
-		.podium = nullptr,
+		.podium = K_PodiumSequence,
 		.shrink_cheat = nullptr,
 		.team_color = [](int32_t team) { return team == 1 ? skincolor_redteam : skincolor_blueteam; },
 		.could_view = G_CouldView,
@@ -827,9 +854,7 @@ intergame_t inter_game()
 		.spectators = G_GametypeHasSpectators(),
 		// Stand-in (grand prix): none is one yet; cooperative rounds come with the Grand Prix's rules.
 		.cooperative = false,
-		// Stand-in (race): no special stage runs; the special stage's state sits above the game flow and installs its
-		// answer.
-		.specialstage = false,
+		.specialstage = specialstageinfo.valid,
 		.tutorial = gametype == GT_TUTORIAL,
 		.spbattack = (modeattacking & ATTACKING_SPB) != 0,
 		.timeattack = modeattacking != 0,
@@ -955,6 +980,7 @@ void D_InstallHooks()
 		.sound_exists = [](int32_t sound) { return sound > 0 && sound < NUMSFX && S_sfx[sound].name; }};
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
+	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
 	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,
 		.sound_distance = S_CalculateSoundDistance,
 		.sound_disabled = [] { return sound_disabled; }};

@@ -40,6 +40,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "race/k_powerup.h"
+#include "race/k_specialstage.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 
@@ -304,6 +305,11 @@ using yrvo::hwr2::capture_hooks;
 	F(racehooks, waypoint_spawnpoint) \
 	F(racehooks, waypoint_index) \
 	F(racehooks, waypoint_links) \
+	F(racehooks, waypoint_link_distances) \
+	F(racehooks, waypoint_finishline) \
+	F(racehooks, waypoint_stops_respawn) \
+	F(racehooks, waypoint_on_line) \
+	F(racehooks, waypoint_from_index) \
 	F(racehooks, path_to) \
 	F(racehooks, path_thru_circuit) \
 	F(racehooks, podium_waypoints) \
@@ -359,6 +365,7 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_playing)
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
+#define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
 	F(think_hooks, squish) \
@@ -422,6 +429,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, respawn_checker) \
 	F(user_hooks, ingame_respawn) \
 	F(user_hooks, respawn_offset) \
+	F(user_hooks, respawn_facing) \
 	F(user_hooks, adjust_friction) \
 	F(user_hooks, fastfall_bounce) \
 	F(user_hooks, underwater_turn_adjust) \
@@ -501,7 +509,8 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_hooks, stop_sound) \
 	F(zuda_hooks, message) \
 	F(zuda_hooks, move_orbiting_items) \
-	F(zuda_hooks, course_object_inputs)
+	F(zuda_hooks, course_object_inputs) \
+	F(zuda_hooks, checkpoint_respawn)
 #define ZUDA_ITEM_HOOKS(F) \
 	F(zuda_item_hooks, types) \
 	F(zuda_item_hooks, states) \
@@ -567,6 +576,7 @@ using yrvo::hwr2::capture_hooks;
 	T(respawn_hooks_t, RESPAWN_HOOKS) \
 	T(round_hooks_t, ROUND_HOOKS) \
 	T(sight_hooks_t, SIGHT_HOOKS) \
+	T(specialstagehooks_t, SPECIALSTAGE_HOOKS) \
 	T(think_hooks_t, THINK_HOOKS) \
 	T(ticker_hooks_t, TICKER_HOOKS) \
 	T(ticrunnerhooks_t, TICRUNNERHOOKS) \
@@ -591,8 +601,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
 	{"netxcmdhooks", "chat_line", "hud: the chat log"},
 	{"racehooks", "top_throw", "objects: the garden top"},
-	{"racehooks", "boss_intro", "race: the boss rounds"},
-	{"racehooks", "init_special_stage", "race: the special stage"},
 	{"racehooks", "battle_init", "race: the battle rules"},
 	{"racehooks", "player_wanted", "race: the battle rules"},
 	{"round_hooks", "finalize_power_levels", "race: the online power levels"},
@@ -613,7 +621,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"ticker_hooks", "frame", "lua: the frame hook; net: the signature round"},
 	{"ticker_hooks", "clock", "acs: the position and overtime scripts"},
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
-	{"user_hooks", "podium", "race: the podium sequence"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
 	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},
 	{"zuda_damage_hooks", "round_win_camera", "race: the podium's round-win camera"},
@@ -621,8 +628,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"zuda_damage_hooks", "end_battle_round", "race: the battle rules"},
 	{"zuda_damage_hooks", "battle_points", "race: the battle rules"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},
-	{"zuda_item_hooks", "can_change_rules", "race: the round's rules"},
-	{"zuda_item_hooks", "special_stage", "race: the special stage"},
 	{"zuda_item_hooks", "spb_eradicate_capsules", "objects: the item capsules"},
 	{"powerup_hooks", "spawn_aura", "objects: the battle power-ups' aura, icon, barrier and swarm"},
 	{"powerup_hooks", "spawn_spinner", "objects: the battle power-ups' aura, icon, barrier and swarm"},

@@ -22,6 +22,8 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "race/k_boss.h"
+#include "race/k_specialstage.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -75,17 +77,14 @@ roundgame_t round_game()
 		.gpeventmode = grandprixinfo.eventmode,
 		.masterbots = grandprixinfo.masterbots,
 		.gamespeed = grandprixinfo.gp ? grandprixinfo.gamespeed : 1,
-		// Stand-in (race): no special stage runs; the special stage's state sits above the game flow and installs its
-		// answer.
-		.specialstage = false,
+		.specialstage = specialstageinfo.valid,
 		.modeattacking = modeattacking,
 		.replay = demo.playback != 0,
 		.encore = encoremode,
 		// Stand-in (grand prix): none is one yet; cooperative rounds come with the Grand Prix's rules.
 		.cooperative = false,
 		.canchangerules = !gameflowhooks.can_change_rules || gameflowhooks.can_change_rules(true),
-		// Stand-in (race): none runs yet; boss introductions come with the boss rules.
-		.bossintro = false,
+		.bossintro = K_CheckBossIntro(),
 		.allowretry = G_GametypeAllowsRetrying(),
 		.rounddone = gameaction == GA_ROUNDDONE,
 		.prisonbreak = (gametyperules & GTR_PRISONS) != 0 && gameflowhooks.prison_break && gameflowhooks.prison_break(),

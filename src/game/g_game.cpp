@@ -692,7 +692,7 @@ void ResetForTally(player_t *player)
 		player->mo->renderflags &= ~(0x300u | 0xF0000000u);
 	P_FlashPal(player, 0, 0);
 	player->cheatchecknum = 0;
-	player->respawnstate = 0;
+	player->respawn = {};
 	player->respawnstart = 0;
 	player->spectatorreentry = 0;
 	K_InitPlayerTally(player);

@@ -356,7 +356,8 @@ void ResetPlayersForNewMap(int32_t map, bool resetplayer)
 	for (player_t &player : players)
 	{
 		player.playerstate = PST_REBORN;
-		player.respawnstate = player.respawnstart = 0;
+		player.respawn = {};
+		player.respawnstart = 0;
 		player.roundscore = 0;
 		if (resetplayer && !demo.playback)
 		{

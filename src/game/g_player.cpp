@@ -151,7 +151,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	p->griefstrikes = old.griefstrikes;
 	std::memcpy(p->publickey, old.publickey, sizeof p->publickey);
 	p->checkpointid = old.checkpointid;
-	p->respawnflip = old.respawnflip;
+	p->respawn.flip = old.respawn.flip;
 	p->roulette = old.roulette;
 	if (!afterintro)
 		K_StopRoulette(&p->roulette);
@@ -303,11 +303,11 @@ bool MoveToCheckpoint(int32_t playernum)
 	vector3_t position;
 	if (!checkpoint || !Obj_GetCheckpointRespawnPosition(checkpoint, &position))
 		return false;
-	player->respawnwaypoint = -1;
-	player->respawnpointx = position.x;
-	player->respawnpointy = position.y;
-	player->respawnpointz = position.z;
-	player->respawnpointangle = Obj_GetCheckpointRespawnAngle(checkpoint);
+	player->respawn.waypoint = nullptr;
+	player->respawn.pointx = position.x;
+	player->respawn.pointy = position.y;
+	player->respawn.pointz = position.z;
+	player->respawn.pointfacing = Obj_GetCheckpointRespawnAngle(checkpoint);
 	Obj_ActivateCheckpointInstantly(checkpoint);
 	P_MovePlayerToCheatcheck(playernum);
 	return true;

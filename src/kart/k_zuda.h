@@ -144,11 +144,6 @@ void K_TryHurtSoundExchange(mobj_t *victim, mobj_t *attacker);
 // in the views of the two players only: by the reach of the draft when it has
 // one, faint when the draft lives on its leeway alone.
 void K_DrawDraftCombiring(player_t *player, const mobj_t *target, fixed16_t dist, fixed16_t maxdist, bool leewayonly);
-// Runs a respawn, and starts one where the player stands.
-void K_RespawnChecker(player_t *player);
-void K_DoIngameRespawn(player_t *player);
-// How far above (below, flipped) its start a respawning zuda appears.
-fixed16_t K_RespawnOffset(const player_t *player, bool flip);
 
 // What the zuda model asks of the modules above it: the direction of a
 // vector, the object behaviours, sounds and HUD messages. The game installs
@@ -176,6 +171,9 @@ struct zudahooks_t
 	void (*message)(player_t *player, const char *text); // a HUD message for the player
 	void (*move_orbiting_items)(player_t *player);       // the held items that orbit the zuda
 	void (*course_object_inputs)(player_t *player);      // the course objects that take the player's input
+	// Where the player's last checkpoint puts a respawn (its z on the floor), its flip and facing; false for none.
+	bool (*checkpoint_respawn)(const player_t *player, fixed16_t *x, fixed16_t *y, fixed16_t *z, bool *flip,
+		binangle_t *facing);
 };
 extern zudahooks_t zuda_hooks;
 
@@ -341,8 +339,6 @@ int32_t K_FlameShieldMax(const player_t *player);
 bool K_TryDraft(player_t *player, mobj_t *target, fixed16_t mindist, fixed16_t maxdist, int32_t leeway);
 // The skin colour of drift sparks for a drift charge.
 int32_t K_DriftSparkColor(const player_t *player, int32_t charge);
-// A false start: the player waits to respawn until the race begins.
-void K_DoFault(player_t *player);
 
 // The battle power-ups, by kind: they continue the item numbering.
 enum powerupkind_t : int32_t

@@ -56,7 +56,7 @@ bool HoldsBubble(const player_t *player)
 bool OutOfPlay(const mobj_t *mo)
 {
 	const player_t *p = mo->player;
-	return p && (p->playerstate != PST_LIVE || p->respawnstate != 0);
+	return p && (p->playerstate != PST_LIVE || p->respawn.state != 0);
 }
 
 binangle_t AngleTo(fixed16_t dx, fixed16_t dy)
@@ -422,7 +422,7 @@ bool K_PlayerGuard(const player_t *player)
 		return true;
 	const bool groundDrift = player->drift != 0 && player->mo && P_IsObjectOnGround(player->mo);
 	const bool frozen = zuda_hooks.ring_shooter_freeze && zuda_hooks.ring_shooter_freeze(player);
-	return player->instawhipcharge == 0 && player->spheres > 0 && player->respawnstate == 0 && !frozen &&
+	return player->instawhipcharge == 0 && player->spheres > 0 && player->respawn.state == 0 && !frozen &&
 		K_PressingEBrake(player) && !groundDrift && player->spindashboost == 0 && player->nocontrol == 0;
 }
 

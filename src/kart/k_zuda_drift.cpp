@@ -520,7 +520,7 @@ void Spindash(player_t *player, bool onground)
 void AirFailsafe(player_t *player, bool onground)
 {
 	mobj_t *mo = player->mo;
-	const bool can = !onground && player->speed < Scaled(6, mo) && player->respawnstate == 0 &&
+	const bool can = !onground && player->speed < Scaled(6, mo) && player->respawn.state == 0 &&
 		!player->preventfailsafe && leveltime >= introtime;
 	if (!can)
 	{

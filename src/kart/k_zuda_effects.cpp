@@ -30,7 +30,6 @@ namespace
 
 // The random class of visual effects.
 constexpr randclass_t kEffectRandom = 3;
-constexpr int32_t kRespawnDrop = 2;
 // Frame and render bits of the effects (the renderer's values).
 constexpr uint32_t kFrameSubtract = 0x2000, kFrameTrans90 = 0x90000;
 constexpr uint32_t kRenderHorizontalFlip = 0x1;
@@ -255,7 +254,7 @@ void ShowState(player_t *player, int32_t state, bool onground, bool accelerating
 int32_t EngineTarget(const player_t *player)
 {
 	const uint16_t buttons = K_GetZudaButtons(player);
-	if (player->respawnstate == kRespawnDrop)
+	if (player->respawn.state == RESPAWNST_DROP)
 		return (buttons & BT_ACCELERATE) ? 12 : 0;
 	if (K_PlayerEBrake(player))
 		return (buttons & BT_DRIFT) ? 12 : 0;

@@ -70,7 +70,7 @@ look_t ZudaLook(const player_t *player)
 {
 	const look_t own{player->dye, false, false};
 	const mobj_t *mo = player->mo;
-	if (mo->health <= 0 || player->playerstate == PST_DEAD || player->respawnstate == 1)
+	if (mo->health <= 0 || player->playerstate == PST_DEAD || player->respawn.state == 1)
 		return own;
 	if (const int32_t a = player->bolzanexplode; a > 0 && (a & ((2 << (a / 35)) - 1)) == 0)
 		return {(a & ((4 << (a / 35)) - 1)) ? kCrimson : kBlack, true, true};

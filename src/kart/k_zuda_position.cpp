@@ -36,7 +36,7 @@ namespace
 // The respawn flag of a respawn that started on the spot (lap crossings do not count).
 bool RespawningFromStart(const player_t *player)
 {
-	return player->respawnstate == 1 && player->respawnstart;
+	return player->respawn.state == 1 && player->respawnstart;
 }
 
 bool Racing(int32_t i)
@@ -243,7 +243,7 @@ void GuardLapCheat(player_t *player, waypoint_t *oldcurrent, waypoint_t *oldnext
 	const int64_t jump = std::llabs(
 		static_cast<int64_t>(player->distancetofinish) - static_cast<int64_t>(player->distancetofinishprev));
 	const uint32_t limit = static_cast<uint32_t>(FixedMul(FRACUNIT / 2, mapobjectscale));
-	if (jump > limit && !player->respawnstate && oldnext && player->laps != 0 && !(player->pflags & PF_TRUSTWAYPOINTS))
+	if (jump > limit && !player->respawn.state && oldnext && player->laps != 0 && !(player->pflags & PF_TRUSTWAYPOINTS))
 	{
 		char number[16];
 		std::snprintf(number, sizeof number, "%d", static_cast<int>(player - players));
@@ -272,12 +272,10 @@ void GuardLapCheat(player_t *player, waypoint_t *oldcurrent, waypoint_t *oldnext
 void UpdateSafePoint(player_t *player, waypoint_t *oldnext)
 {
 	waypoint_t *next = player->nextwaypoint;
-	if (player->stuckprompt || player->respawnstate || !next || next == oldnext || !Enabled(next) ||
+	if (player->stuckprompt || player->respawn.state || !next || next == oldnext || !Enabled(next) ||
 		!racehooks.waypoint_spawnpoint || !racehooks.waypoint_spawnpoint(next))
 		return;
-	player->respawnwaypoint = -1;
-	if (racehooks.waypoint_index)
-		player->respawnwaypoint = racehooks.waypoint_index(next);
+	player->respawn.waypoint = next;
 	player->lastsafelap = player->laps;
 	player->lastsafecheatcheck = player->cheatchecknum;
 }

@@ -2,6 +2,7 @@
 // modules above (the waypoint graph, boss, special stage and battle records).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct racehooks_t
 	int32_t (*waypoint_index)(const waypoint_t *wp); // its place in the graph, -1 none
 	// The next (or, backwards, previous) waypoints.
 	const std::vector<waypoint_t *> *(*waypoint_links)(const waypoint_t *wp, bool backwards);
+	// Their distances, one per link, in map units.
+	const std::vector<uint32_t> *(*waypoint_link_distances)(const waypoint_t *wp, bool backwards);
+	bool (*waypoint_finishline)(const waypoint_t *wp);
+	bool (*waypoint_stops_respawn)(const waypoint_t *wp); // a respawn's flight ends before it
+	bool (*waypoint_on_line)(const waypoint_t *wp);       // it stands exactly on a line of its sector
+	waypoint_t *(*waypoint_from_index)(size_t index);     // none out of range
 	bool (*path_to)(waypoint_t *from, waypoint_t *to, waypointpath_t *out, bool shortcuts, bool backwards);
 	bool (*path_thru_circuit)(waypoint_t *from, uint32_t distance, waypointpath_t *out, bool shortcuts, bool backwards);
 	// Moves the player's waypoints along the podium's route.

@@ -338,9 +338,3 @@ void K_PickPrisonTarget()
 {
 	CallTrace_Note("K_PickPrisonTarget");
 }
-
-// Stand-in (race): notes the call; the fault's respawn wait and hidden zuda come with the respawn.
-void K_DoFault(player_t *player)
-{
-	CallTrace_Note("K_DoFault", "%d", player ? static_cast<int>(player - players) : -1);
-}

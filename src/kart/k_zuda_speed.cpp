@@ -198,9 +198,8 @@ bool K_PressingEBrake(const player_t *player)
 
 bool K_PlayerEBrake(const player_t *player)
 {
-	// The respawn record does not keep the phases that forbid braking yet:
-	// no respawning zuda e-brakes.
-	if (player->respawnstate != 0 || RingShooterHolds(player))
+	// A respawning zuda never e-brakes (its flight reads the buttons itself).
+	if (player->respawn.state != 0 || RingShooterHolds(player))
 		return false;
 	if (player->fastfall != 0)
 		return true;

@@ -72,7 +72,7 @@ int32_t K_GetZudaTurnValue(const player_t *player, int32_t steer)
 	if (!mo || P_MobjWasRemoved(mo) || player->spectator || objectplacing)
 		return steer;
 	steer = std::clamp<int32_t>(steer, INT16_MIN, INT16_MAX);
-	if (leveltime < introtime || player->respawnstate == 1)
+	if (leveltime < introtime || player->respawn.state == 1)
 		return 0;
 	const bool compat10 = G_CompatLevel(10);
 	const bool bot = K_PlayerUsesBotMovement(player);
@@ -83,7 +83,7 @@ int32_t K_GetZudaTurnValue(const player_t *player, int32_t steer)
 		return 0;
 	const bool ridingtop = player->curshield == KSHIELD_TOP;
 	const fixed16_t speed = FixedHypot(mo->momx, mo->momy);
-	if (speed <= 0 && !K_PressingEBrake(player) && player->respawnstate == 0 && !ridingtop && OnGround(player))
+	if (speed <= 0 && !K_PressingEBrake(player) && player->respawn.state == 0 && !ridingtop && OnGround(player))
 		return 0;
 
 	const fixed16_t top = K_GetZudaSpeed(player, false, true);
@@ -102,7 +102,7 @@ int32_t K_GetZudaTurnValue(const player_t *player, int32_t steer)
 	fixed16_t handling = player->handleboost;
 	if (player->drift == 0 && player->aizdriftstraft != 0)
 		handling = FixedMul(compat10 ? 71680 : 43008, FixedDiv(player->speed, K_GetZudaSpeed(player, false, false)));
-	if (handling > 0 && player->respawnstate == 0)
+	if (handling > 0 && player->respawn.state == 0)
 		steering = FixedMul(steering, FixedWrapAdd(FRACUNIT, handling));
 	if ((mo->eflags & MFE_UNDERWATER) && !ridingtop)
 	{

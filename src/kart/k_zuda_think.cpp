@@ -9,6 +9,7 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "kart/k_terrain.h"
+#include "kart/k_respawn.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_rules.h"
@@ -228,7 +229,7 @@ void UpdateSpinOut(player_t *player, bool onground)
 	bool counted = false;
 	if ((onground || (player->spinouttype & KSPIN_AIRTIMER)) && !player->sneakertimer)
 		counted = true;
-	else if (player->respawnstate != 0 && (leveltime & 1) && player->spinouttimer >= 2)
+	else if (player->respawn.state != 0 && (leveltime & 1) && player->spinouttimer >= 2)
 		counted = true;
 	if (!counted)
 		return;
@@ -396,7 +397,7 @@ void UpdateStuck(player_t *player)
 
 void UpdateGrowShrink(player_t *player, bool onground)
 {
-	if (player->respawnstate != 0 || player->growshrinktimer == 0)
+	if (player->respawn.state != 0 || player->growshrinktimer == 0)
 		return;
 	if (player->growshrinktimer > 0)
 	{
@@ -412,7 +413,7 @@ void UpdateGrowShrink(player_t *player, bool onground)
 
 void UpdateFailsafe(player_t *player, const ticcmd_t *cmd)
 {
-	if (!(cmd->buttons & BT_RESPAWNPRESS) || player->respawnstate != 0)
+	if (!(cmd->buttons & BT_RESPAWNPRESS) || player->respawn.state != 0)
 	{
 		player->finalfailsafe = 0;
 		return;
@@ -578,7 +579,7 @@ void UpdateUseTimers(player_t *player, const ticcmd_t *cmd)
 		CountDown(player->emptyusetimer);
 	else
 		player->emptyusetimer = 0;
-	if (player->itemamount || player->respawnstate != 0 || (player->itemflags & (IF_ITEMOUT | IF_BOLZANOUT)) ||
+	if (player->itemamount || player->respawn.state != 0 || (player->itemflags & (IF_ITEMOUT | IF_BOLZANOUT)) ||
 		player->rocketsneakertimer || player->ringboxdelay)
 		player->instawhipcharge = 0;
 	const fixed16_t speed = player->speed / std::max<fixed16_t>(1, K_ScaledUnits(10, player->mo->scale));
@@ -610,7 +611,7 @@ void UpdateControlCounters(player_t *player)
 		player->ringvisualwarning = 105;
 	else if (player->ringvisualwarning >= 2)
 		player->ringvisualwarning--;
-	if (P_PlayerInPain(player) || player->respawnstate != 0)
+	if (P_PlayerInPain(player) || player->respawn.state != 0)
 	{
 		player->lastpickuptype = UINT8_MAX;
 		player->defenselockout = 0;

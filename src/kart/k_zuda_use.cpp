@@ -41,7 +41,7 @@ button_t Button(const player_t *player)
 {
 	button_t b;
 	b.held = player->cmd.buttons & BT_ATTACK;
-	b.pressed = b.held && !(player->oldcmd.buttons & BT_ATTACK) && !player->respawnstate;
+	b.pressed = b.held && !(player->oldcmd.buttons & BT_ATTACK) && !player->respawn.state;
 	const bool free = !(player->itemflags & (IF_ITEMOUT | IF_BOLZANOUT));
 	b.able = b.pressed && free && !player->stealingtimer;
 	return b;

@@ -122,9 +122,9 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 		std::snprintf(text, size, "GOD MODE %s", (player->pflags & PF_GODMODE) ? "ON" : "OFF");
 		break;
 	case CHEAT_SAVECHECKPOINT:
-		player->respawnpointx = static_cast<fixed16_t>(args[0]);
-		player->respawnpointy = static_cast<fixed16_t>(args[1]);
-		player->respawnpointz = static_cast<fixed16_t>(args[2]);
+		player->respawn.pointx = static_cast<fixed16_t>(args[0]);
+		player->respawn.pointy = static_cast<fixed16_t>(args[1]);
+		player->respawn.pointz = static_cast<fixed16_t>(args[2]);
 		player->tempcheckpoint = true;
 		std::snprintf(text, size, "temporary checkpoint created at %d, %d, %d",
 			static_cast<fixed16_t>(args[0]) / FRACUNIT, static_cast<fixed16_t>(args[1]) / FRACUNIT,

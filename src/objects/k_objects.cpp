@@ -363,3 +363,10 @@ bool Obj_VornCrateIsDidud(const mobj_t *crate)
 	CallTrace_Note("Obj_VornCrateIsDidud", "%d", TypeOf(crate));
 	return false;
 }
+
+// Stand-in (objects): makes none, so a special stage has nothing to chase; the real one spawns the catcher UFO at the
+// starting waypoint and records its distance to the finish.
+mobj_t *Obj_CreateSpecialUFO()
+{
+	return nullptr;
+}

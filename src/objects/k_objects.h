@@ -147,3 +147,5 @@ void Obj_CreateShrinkPohbees(player_t *player);
 void Obj_ZederovoRiduMoveHeld(player_t *player);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);
+// Spawns a special stage's catcher UFO at the starting waypoint and records its distance to the finish.
+mobj_t *Obj_CreateSpecialUFO();

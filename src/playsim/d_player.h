@@ -246,6 +246,33 @@ struct roulettedata_t
 	uint8_t holdtics;            // while non-zero the roulette is frozen and counts this down
 };
 
+// A zuda's respawn: it flies along the waypoint route as a ghost, hovers over its drop point and falls back onto
+// the track (kart/k_respawn steps it).
+enum respawnstate_t : uint8_t
+{
+	RESPAWNST_NONE = 0,
+	RESPAWNST_MOVE = 1, // flying to the drop point
+	RESPAWNST_DROP = 2, // hovering, then falling
+};
+struct respawnvars_t
+{
+	uint8_t state;                    // respawnstate_t
+	waypoint_t *waypoint;             // the waypoint flown to; none for a point off the graph
+	fixed16_t pointx, pointy, pointz; // the point flown to
+	binangle_t pointfacing;           // facing at a point that has no waypoint
+	bool flip;                        // the point hangs from the ceiling
+	int32_t timer;                    // hover tics left at the drop point
+	int32_t preairtime;               // the air time when the respawn began
+	uint32_t distanceleft;            // map units still to fly along the route
+	int32_t dropdash;                 // tics accelerate has been held while dropping
+	bool viafault;                    // the respawn began from a fault
+	bool exactpoint;                  // the point was set from outside: go there, fly no distance
+	bool fromshooter;                 // a ring shooter's respawn: the e-brake cannot end it
+	bool freshstart;                  // the first tic of travel (the e-brake is ignored)
+	bool quickreturn;                 // fly at least a 35th of the way to the point each tic
+	fixed16_t quickspeed;             // that speed, measured once per point
+};
+
 struct player_t
 {
 	mobj_t *mo;
@@ -282,8 +309,7 @@ struct player_t
 	uint16_t nocontrol;
 	mobj_t *awayviewmobj;
 	int32_t awayviewtics;
-	int32_t respawnstate; // 0 when not respawning
-	bool respawnflip;     // the respawn point hangs from the ceiling
+	respawnvars_t respawn;
 	int32_t fastfall;
 	fixed16_t fastfallbase; // the speed the fast fall started from
 	uint8_t trickpanel;
@@ -306,7 +332,7 @@ struct player_t
 	int16_t spheres;
 	uint16_t dye;            // the kart's colour
 	uint8_t position;        // race position, 1 leads
-	int32_t respawnstart;    // the respawn's start flag (with respawnstate 1: lap crossings do not count)
+	int32_t respawnstart;    // the respawn's start flag (with respawn.state 1: lap crossings do not count)
 	uint16_t bigwaypointgap; // runs while the player is far off the waypoint path
 	int32_t laptime;         // tics of the current lap; -1 for a lap that cannot count
 	int32_t bestlap, lastlap;
@@ -365,56 +391,51 @@ struct player_t
 	int32_t bolzanblame;
 	int8_t lastdraft; // the drafted slot, 16 a non-player target, -1 none
 	int32_t pitblame;
-	int32_t joinedround;                                   // set when a spectator joins; read by the next rebirth
-	uint32_t tallyactive;                                  // the tally record's first word: 1 while it runs
-	uint32_t roundevents;                                  // what happened to the player this round
-	uint32_t realtime;                                     // tics of the round so far; the finishing time once done
-	fixed16_t viewz;                                       // the eye's height
-	fixed16_t viewheightdelta;                             // per-tic recovery of viewheight after a step
-	fixed16_t viewbob;                                     // the eye's bob on odd tics
-	binangle_t tilt;                                       // the view's sideways tilt
-	binangle_t viewrollangle;                              // the view's roll
-	binangle_t olddrawangle;                               // drawangle of the previous tic
-	uint16_t flashcount;                                   // tics of the palette flash
-	uint16_t flashpal;                                     // its palette (PAL_)
-	uint32_t airtime, lastairtime;                         // tics off the ground; the last such run
-	int32_t deadtimer;                                     // tics since death, stops at INT32_MAX
-	uint32_t currentlaptime;                               // 0xFFFFFFFF: not counted
-	uint16_t karmadelay;                                   // tics before a bumperless player may act
-	int8_t throwdir;                                       // -1 backward, 0, 1 forward
-	uint8_t kickstarthold;                                 // 0 to 36
-	uint8_t chattypingtimer;                               // tics since the last keystroke, counting down
-	uint8_t chattypinganim;                                // frame of the typing indicator
-	ticcmd_t oldcmd;                                       // the previous tic's command
-	int32_t markedfordeath;                                // set by the death-pit checks
-	uint32_t timeshit, timeshitprev;                       // hits this tic and the previous
-	fixed16_t outrun;                                      // the terrain's top speed bonus
-	int16_t steering;                                      // -800 to 800
-	int32_t aiming;                                        // vertical look (binary angle)
-	int8_t drift;                                          // -5 to 5
-	int8_t aizdriftstraft;                                 // sliptide direction
-	binangle_t aizdriftturn;                               // sliptide body turn
-	uint8_t wipeoutslow;                                   // tics of the wipe-out slow-down
-	binangle_t boostangle;                                 // direction of the last boost
-	int8_t glancedir;                                      // 1, -1 glance; 2, -2 look back
-	uint8_t justdi;                                        // directional influence this hit
-	int32_t gardentopcharge;                               // charge of the top's release
-	binangle_t underwaterlean;                             // lean of the underwater turn
-	uint32_t overspeedpercent;                             // the highest speed over the top speed, in per cent
-	uint8_t dashpadcooldown;                               // tics before the next dash pad
-	uint16_t sneakertimer;                                 // tics of the sneaker boost
-	uint16_t flamedash;                                    // flame-shield dash
-	int32_t turbine;                                       // riding a turbine
-	fixed16_t respawnpointx, respawnpointy, respawnpointz; // where a respawn lands
-	binangle_t respawnpointangle;                          // facing at the respawn point
-	uint32_t respawntimer;                                 // tics of the respawn's current state
-	bool faultrespawn;                                     // the respawn comes from a fault
-	bool tempcheckpoint;                                   // the respawn point is a temporary one
-	int32_t respawnwaypoint;                               // index of the respawn waypoint, -1 none
-	uint8_t bumpunstuck;                                   // grows with each wall bounce
-	uint16_t underwatertics;                               // tics under water without the bubble shield
-	int32_t offroad;                                       // the off-road slowdown
-	looprecord_t loopstate;                                // the loop orbit being ridden; radius 0 when none
+	int32_t joinedround;             // set when a spectator joins; read by the next rebirth
+	uint32_t tallyactive;            // the tally record's first word: 1 while it runs
+	uint32_t roundevents;            // what happened to the player this round
+	uint32_t realtime;               // tics of the round so far; the finishing time once done
+	fixed16_t viewz;                 // the eye's height
+	fixed16_t viewheightdelta;       // per-tic recovery of viewheight after a step
+	fixed16_t viewbob;               // the eye's bob on odd tics
+	binangle_t tilt;                 // the view's sideways tilt
+	binangle_t viewrollangle;        // the view's roll
+	binangle_t olddrawangle;         // drawangle of the previous tic
+	uint16_t flashcount;             // tics of the palette flash
+	uint16_t flashpal;               // its palette (PAL_)
+	uint32_t airtime, lastairtime;   // tics off the ground; the last such run
+	int32_t deadtimer;               // tics since death, stops at INT32_MAX
+	uint32_t currentlaptime;         // 0xFFFFFFFF: not counted
+	uint16_t karmadelay;             // tics before a bumperless player may act
+	int8_t throwdir;                 // -1 backward, 0, 1 forward
+	uint8_t kickstarthold;           // 0 to 36
+	uint8_t chattypingtimer;         // tics since the last keystroke, counting down
+	uint8_t chattypinganim;          // frame of the typing indicator
+	ticcmd_t oldcmd;                 // the previous tic's command
+	int32_t markedfordeath;          // set by the death-pit checks
+	uint32_t timeshit, timeshitprev; // hits this tic and the previous
+	fixed16_t outrun;                // the terrain's top speed bonus
+	int16_t steering;                // -800 to 800
+	int32_t aiming;                  // vertical look (binary angle)
+	int8_t drift;                    // -5 to 5
+	int8_t aizdriftstraft;           // sliptide direction
+	binangle_t aizdriftturn;         // sliptide body turn
+	uint8_t wipeoutslow;             // tics of the wipe-out slow-down
+	binangle_t boostangle;           // direction of the last boost
+	int8_t glancedir;                // 1, -1 glance; 2, -2 look back
+	uint8_t justdi;                  // directional influence this hit
+	int32_t gardentopcharge;         // charge of the top's release
+	binangle_t underwaterlean;       // lean of the underwater turn
+	uint32_t overspeedpercent;       // the highest speed over the top speed, in per cent
+	uint8_t dashpadcooldown;         // tics before the next dash pad
+	uint16_t sneakertimer;           // tics of the sneaker boost
+	uint16_t flamedash;              // flame-shield dash
+	int32_t turbine;                 // riding a turbine
+	bool tempcheckpoint;             // the respawn point is a temporary one
+	uint8_t bumpunstuck;             // grows with each wall bounce
+	uint16_t underwatertics;         // tics under water without the bubble shield
+	int32_t offroad;                 // the off-road slowdown
+	looprecord_t loopstate;          // the loop orbit being ridden; radius 0 when none
 
 	// Hit-lag and the tic's previous command.
 	int32_t nullhitlag;       // hit-lag that does not hold the object

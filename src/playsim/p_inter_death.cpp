@@ -117,9 +117,9 @@ void PlayerObjectDies(mobj_t *target, mobj_t *source)
 	target->terrain = nullptr;
 	target->pmomz = 0;
 	player->playerstate = PST_DEAD;
-	player->respawnpointx = target->x;
-	player->respawnpointy = target->y;
-	player->respawnpointz = target->z;
+	player->respawn.pointx = target->x;
+	player->respawn.pointy = target->y;
+	player->respawn.pointz = target->z;
 	P_ForEachViewOf(player, [](int32_t view) {
 		if (user_hooks.set_local_aiming)
 			user_hooks.set_local_aiming(view, 0);
@@ -456,7 +456,7 @@ bool P_KillPlayer(player_t *player, uint8_t damagetype)
 	}
 	else
 	{
-		if (player->respawnstate && damagetype != DMG_TIMEOVER)
+		if (player->respawn.state && damagetype != DMG_TIMEOVER)
 		{
 			if (inter_hooks.instashield)
 				inter_hooks.instashield(player);

@@ -404,10 +404,10 @@ const sector_t *GravitySector(const mobj_t *mo, fixed16_t *g, bool *goo)
 void PlayerGravity(mobj_t *mo, fixed16_t *a, bool wasflipped)
 {
 	player_t *player = mo->player;
-	if (player->respawnstate != 0)
+	if (player->respawn.state != 0)
 	{
 		mo->flags2 &= ~MF2_OBJECTFLIP;
-		if (player->respawnflip != (*a > 0))
+		if (player->respawn.flip != (*a > 0))
 		{
 			mo->flags2 |= MF2_OBJECTFLIP;
 			ApplyFlip(mo, a);

@@ -378,7 +378,7 @@ namespace
 bool FlightWithoutCollision(const mobj_t *mobj)
 {
 	const player_t *player = mobj->player;
-	return (player->carry == CR_ZOOMTUBE && !Gone(mobj->tracer)) || player->respawnstate == 1 ||
+	return (player->carry == CR_ZOOMTUBE && !Gone(mobj->tracer)) || player->respawn.state == 1 ||
 		P_PlayerOrbit(mobj->player);
 }
 

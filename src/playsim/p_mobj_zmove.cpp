@@ -510,7 +510,7 @@ void P_PlayerZMovement(mobj_t *mo)
 			}
 			AddGravity(mo);
 		}
-		if (player->respawnstate)
+		if (player->respawn.state)
 		{
 			mo->pitch = TiltToward0(mo->pitch);
 			mo->roll = TiltToward0(mo->roll);

@@ -136,7 +136,7 @@ bool P_SupermanLook4Players(mobj_t *actor)
 	int32_t candidates[MAXPLAYERS];
 	int32_t count = 0;
 	for (int32_t n = 0; n < MAXPLAYERS; n++)
-		if (Counts(n) && players[n].respawnstate == 0)
+		if (Counts(n) && players[n].respawn.state == 0)
 			candidates[count++] = n;
 	if (count == 0)
 		return false;

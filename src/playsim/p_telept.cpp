@@ -95,9 +95,9 @@ void P_MixUp(mobj_t *thing, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t an
 		StopPlayer(player);
 		if (!thing->tracer)
 			player->speed = 0;
-		player->respawnpointx = Narrow16(pointx);
-		player->respawnpointy = Narrow16(pointy);
-		player->respawnpointz = Narrow16(pointz);
+		player->respawn.pointx = Narrow16(pointx);
+		player->respawn.pointy = Narrow16(pointy);
+		player->respawn.pointz = Narrow16(pointz);
 		player->cheatchecknum = cheatchecknum;
 		player->drawangle = drawangle;
 		P_ResetPlayer(player);

@@ -191,6 +191,8 @@ struct user_hooks_t
 	void (*respawn_checker)(player_t *player);
 	void (*ingame_respawn)(player_t *player);
 	fixed16_t (*respawn_offset)(const player_t *player, bool flip);
+	// The facing toward the next waypoint of the player's respawn waypoint; false without one.
+	bool (*respawn_facing)(const player_t *player, binangle_t *angle);
 	void (*adjust_friction)(player_t *player, bool onground);     // the ground's grip for this tic
 	bool (*fastfall_bounce)(player_t *player);                    // a fast fall's landing bounced
 	binangle_t (*underwater_turn_adjust)(const player_t *player); // the extra push turn under water

@@ -164,7 +164,7 @@ Wanted Settings(player_t *player, camera_t *thiscam, int32_t view, int32_t timeo
 		lookbackdelay[view]--;
 		w.speed = FRACUNIT;
 	}
-	else if (player->respawnstate)
+	else if (player->respawn.state)
 		w.speed = 3 * FRACUNIT / 4;
 	if (player->mo->eflags & MFE_VERTICALFLIP)
 		w.height += thiscam->height;

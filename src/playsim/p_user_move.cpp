@@ -414,7 +414,7 @@ void P_SetPlayerAngle(player_t *player, binangle_t angle)
 void P_MovePlayer(player_t *player)
 {
 	mobj_t *mo = player->mo;
-	if (player->nocontrol || player->respawnstate == 1)
+	if (player->nocontrol || player->respawn.state == 1)
 		player->pflags |= PF_STASIS;
 	if (player->spectator)
 	{

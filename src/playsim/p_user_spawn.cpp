@@ -156,7 +156,7 @@ void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing)
 	{
 		const bool flip = (mthing->options & MTF_OBJECTFLIP) != 0;
 		fixed16_t offset = mthing->z * FRACUNIT;
-		if ((player->respawnstate || player->spectator) && user_hooks.respawn_offset)
+		if ((player->respawn.state || player->spectator) && user_hooks.respawn_offset)
 			offset += user_hooks.respawn_offset(player, flip);
 		z = flip != (mthing->args[0] != 0) ? top - offset : floor + offset;
 		if (flip)
@@ -182,10 +182,10 @@ void P_MovePlayerToSpawn(int32_t playernum, mapthing_t *mthing)
 	}
 	else
 	{
-		player->respawnpointx = x;
-		player->respawnpointy = y;
-		player->respawnpointz = mo->z;
-		player->respawnpointangle = angle;
+		player->respawn.pointx = x;
+		player->respawn.pointy = y;
+		player->respawn.pointz = mo->z;
+		player->respawn.pointfacing = angle;
 	}
 	P_AfterPlayerSpawn(playernum);
 }
@@ -196,10 +196,10 @@ void P_MovePlayerToCheatcheck(int32_t playernum)
 		return;
 	player_t *player = &players[playernum];
 	mobj_t *mo = player->mo;
-	P_RelinkAt(mo, player->respawnpointx, player->respawnpointy, mo->z);
+	P_RelinkAt(mo, player->respawn.pointx, player->respawn.pointy, mo->z);
 	fixed16_t floor, ceiling;
 	PlanesAt(mo->x, mo->y, &floor, &ceiling);
-	mo->z = player->respawnpointz;
+	mo->z = player->respawn.pointz;
 	if (mo->z <= floor)
 	{
 		mo->z = floor;
@@ -207,11 +207,13 @@ void P_MovePlayerToCheatcheck(int32_t playernum)
 	}
 	mo->floorz = floor;
 	mo->ceilingz = ceiling;
-	// Stand-in (race): the kart faces the stored angle; with respawn waypoints it faces the next one.
-	player->drawangle = mo->angle = player->respawnpointangle;
+	binangle_t facing = player->respawn.pointfacing;
+	if (user_hooks.respawn_facing)
+		user_hooks.respawn_facing(player, &facing);
+	player->drawangle = mo->angle = facing;
 	if (user_hooks.ingame_respawn)
 		user_hooks.ingame_respawn(player);
-	player->faultrespawn = true;
+	player->respawn.viafault = true;
 	mo->renderflags |= kHiddenEverywhere;
 	P_AfterPlayerSpawn(playernum);
 }

@@ -183,9 +183,9 @@ void Eliminate(player_t *player)
 	mo->hitlag = INT32_MAX;
 	mo->renderflags |= kHiddenEverywhere;
 	mo->reappear = -1;
-	player->respawnpointx = mo->x;
-	player->respawnpointy = mo->y;
-	player->respawnpointz = mo->z;
+	player->respawn.pointx = mo->x;
+	player->respawn.pointy = mo->y;
+	player->respawn.pointz = mo->z;
 	player->playerstate = PST_DEAD;
 	player->pflags |= PF_ELIMINATED | PF_NOCONTEST | PF_LOSTLIFE;
 	player->realtime = UINT32_MAX;
@@ -284,13 +284,13 @@ void TypingIndicator(player_t *player)
 void ChooseMovement(player_t *player)
 {
 	mobj_t *mo = player->mo;
-	if (player->respawnstate)
+	if (player->respawn.state)
 	{
 		if (user_hooks.respawn_checker)
 			user_hooks.respawn_checker(player);
 		player->rmomx = player->rmomy = 0;
 		player->markedfordeath = 0;
-		if (player->respawnstate == 2)
+		if (player->respawn.state == 2)
 			P_MovePlayer(player);
 	}
 	else if (mo->reactiontime)
@@ -332,7 +332,7 @@ void CountDownFlashing(player_t *player, const usergame_t &game)
 void Blink(player_t *player)
 {
 	mobj_t *mo = player->mo;
-	const bool faulted = player->respawnstate && player->faultrespawn;
+	const bool faulted = player->respawn.state && player->respawn.viafault;
 	if (!faulted && !(player->pflags & PF_NOCONTEST) && !player->karmadelay)
 	{
 		const int32_t flashtics = user_hooks.flashing_tics ? user_hooks.flashing_tics(player) : 0;
@@ -350,7 +350,7 @@ void Blink(player_t *player)
 // The tilt of the view toward the slope's roll, less the steering tilt.
 void TiltView(player_t *player)
 {
-	if (player->respawnstate)
+	if (player->respawn.state)
 	{
 		player->tilt = 0;
 		return;

@@ -11,10 +11,9 @@
 #include "race/k_powerup.h"
 #include "race/k_pwrlv.h"
 
-// Stand-in (race): says yes while a tutorial challenge runs; the real one also says no then.
 bool K_CanChangeRules(bool allowreplays)
 {
-	if (grandprixinfo.gp || marathonmode || modeattacking || gametype == GT_TUTORIAL)
+	if (grandprixinfo.gp || marathonmode || modeattacking || gametype == GT_TUTORIAL || tutorialchallenge == 2)
 		return false;
 	return allowreplays || !demo.playback;
 }
@@ -72,7 +71,9 @@ void K_InstallGameFlowHooks()
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;
+	racehooks.boss_intro = K_CheckBossIntro;
 	racehooks.special_stage = [] { return specialstageinfo.valid; };
+	racehooks.init_special_stage = K_InitSpecialStage;
 	racehooks.emeralds = K_NumEmeralds;
 	racehooks.bumpers = K_Bumpers;
 	racehooks.powerup_remaining = K_PowerUpRemaining;

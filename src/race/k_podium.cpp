@@ -2,12 +2,11 @@
 
 #include "core/calltrace.h"
 #include "playsim/d_player.h"
+#include "state/g_state.h"
 
-// Stand-in (race): notes the call; the real one tells whether the podium ceremony runs.
 bool K_PodiumSequence()
 {
-	CallTrace_Note("K_PodiumSequence");
-	return false;
+	return gamestate == GS_CEREMONY;
 }
 
 // Stand-in (podium): until the rank is graded every cup gets E; the real one grades the cup the podium shows.
@@ -42,10 +41,32 @@ void K_CeremonyDrawer()
 	CallTrace_Note("K_CeremonyDrawer");
 }
 
-// Stand-in (race): follows the race position; the real one reads the player's place of the cup's standings.
+namespace
+{
+// Whether other stands ahead of player on the podium. Equal scores: only a bot counts a human ahead of it, so a human
+// beats a bot; between two humans or two bots the lower slot wins.
+bool AheadOnPodium(const player_t *other, const player_t *player)
+{
+	if (other->score != player->score)
+		return other->score > player->score;
+	if (other->bot != player->bot)
+		return player->bot;
+	return other < player;
+}
+} // namespace
+
 uint8_t K_GetPodiumPosition(const player_t *player)
 {
-	return player->position;
+	uint8_t position = 1;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		const player_t *other = &players[i];
+		if (other == player || !playeringame[i] || (other->spectator && !other->bot))
+			continue;
+		if (AheadOnPodium(other, player))
+			position++;
+	}
+	return position;
 }
 
 // Stand-in (podium): notes the call; the real one moves the player along the podium's waypoints.

@@ -8,6 +8,7 @@
 #include "console/cvar_table.h"
 #include "core/finally.h"
 #include "info/info.h"
+#include "kart/k_respawn.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_position.h"
 #include "math/m_fixed.h"
@@ -123,6 +124,11 @@ bool K_GetWaypointIsEnabled(const waypoint_t *waypoint)
 bool K_GetWaypointIsSpawnpoint(const waypoint_t *waypoint)
 {
 	return ObjectMissing(waypoint, "K_GetWaypointIsEnabled") || waypoint->mobj->reactiontime == 1;
+}
+
+bool K_GetWaypointStopsRespawn(const waypoint_t *waypoint)
+{
+	return !ObjectMissing(waypoint, "K_GetWaypointStopsRespawn") && waypoint->mobj->movefactor == 1;
 }
 
 int32_t K_GetWaypointNextID(const waypoint_t *waypoint)
@@ -772,7 +778,7 @@ void K_ClearWaypoints()
 	g_graph = {};
 	g_objectsofid.clear();
 	for (player_t &player : players)
-		player.currentwaypoint = player.nextwaypoint = nullptr;
+		player.currentwaypoint = player.nextwaypoint = player.respawn.waypoint = nullptr;
 }
 
 bool K_SetupWaypointList()
@@ -871,11 +877,6 @@ int32_t IndexOf(const waypoint_t *waypoint)
 	return index == kNoIndex ? -1 : static_cast<int32_t>(index);
 }
 
-waypoint_t *NodeAt(int32_t index)
-{
-	return index >= 0 && static_cast<size_t>(index) < g_graph.numwaypoints ? &g_graph.heap[index] : nullptr;
-}
-
 // Whether the route runs through the finish line after its first node.
 bool CrossesFinish(const waypointpath_t &path, const waypoint_t *finish)
 {
@@ -883,18 +884,18 @@ bool CrossesFinish(const waypointpath_t &path, const waypoint_t *finish)
 		std::find(path.nodes.begin() + (path.nodes.empty() ? 0 : 1), path.nodes.end(), finish) != path.nodes.end();
 }
 
-// Stand-in (race): starts from the respawn waypoint; once the respawn's record holds its route, the respawn also
-// travels distance units along it.
-void StartRespawn(player_t *player, uint32_t)
+// A respawn from the respawn waypoint that flies distance units along the route.
+void StartRespawn(player_t *player, uint32_t distance)
 {
-	player->respawnstate = 0;
-	player->respawntimer = 0;
+	player->respawn.state = RESPAWNST_NONE;
 	K_DoIngameRespawn(player);
+	if (player->respawn.state != RESPAWNST_NONE)
+		player->respawn.distanceleft = distance;
 }
 
 } // namespace
 
-void K_RespawnAtWaypoint(player_t *player, int32_t id)
+void K_RespawnAtWaypointID(player_t *player, int32_t id)
 {
 	waypoint_t *finish = K_GetFinishLineWaypoint();
 	waypoint_t *target = K_GetWaypointFromID(id);
@@ -905,7 +906,7 @@ void K_RespawnAtWaypoint(player_t *player, int32_t id)
 	}
 	const uint32_t mindist = static_cast<uint32_t>((1024LL * mapobjectscale) >> FRACBITS);
 	waypointpath_t path;
-	waypoint_t *from = NodeAt(player->respawnwaypoint);
+	waypoint_t *from = player->respawn.waypoint;
 	if (from && PathTo(from, target, &path, false, false) && path.total >= mindist && !CrossesFinish(path, finish))
 	{
 		StartRespawn(player, path.total);
@@ -916,7 +917,7 @@ void K_RespawnAtWaypoint(player_t *player, int32_t id)
 		CONS_Alert(ALERT_WARNING, "respawnat: no path to waypoint\n");
 		return;
 	}
-	player->respawnwaypoint = IndexOf(path.nodes.back());
+	player->respawn.waypoint = path.nodes.back();
 	StartRespawn(player, mindist);
 }
 
@@ -924,7 +925,7 @@ void K_InstallWaypointHooks()
 {
 	racehooks.num_waypoints = [] { return static_cast<uint32_t>(std::min<size_t>(K_GetNumWaypoints(), UINT32_MAX)); };
 	racehooks.waypoint_from_id = K_GetWaypointFromID;
-	cheat_hooks.respawn_at = K_RespawnAtWaypoint;
+	cheat_hooks.respawn_at = K_RespawnAtWaypointID;
 	racehooks.finish_line = K_GetFinishLineWaypoint;
 	racehooks.circuit_length = K_GetCircuitLength;
 	racehooks.best_waypoint = K_GetBestWaypointForMobj;
@@ -939,6 +940,13 @@ void K_InstallWaypointHooks()
 	racehooks.waypoint_links = [](const waypoint_t *wp, bool backwards) {
 		return wp ? (backwards ? &wp->prevlinks : &wp->nextlinks) : nullptr;
 	};
+	racehooks.waypoint_link_distances = [](const waypoint_t *wp, bool backwards) {
+		return wp ? (backwards ? &wp->prevlinkdists : &wp->nextlinkdists) : nullptr;
+	};
+	racehooks.waypoint_finishline = K_GetWaypointIsFinishline;
+	racehooks.waypoint_stops_respawn = K_GetWaypointStopsRespawn;
+	racehooks.waypoint_on_line = [](const waypoint_t *wp) { return wp && wp->onsectorline; };
+	racehooks.waypoint_from_index = K_GetWaypointFromIndex;
 	racehooks.path_to = PathTo;
 	racehooks.path_thru_circuit = PathThruCircuit;
 	ticker_hooks.gametype_rules = [] {

@@ -52,6 +52,8 @@ bool K_GetWaypointIsFinishline(const waypoint_t *waypoint);
 bool K_GetWaypointIsShortcut(const waypoint_t *waypoint);
 bool K_GetWaypointIsEnabled(const waypoint_t *waypoint);
 bool K_GetWaypointIsSpawnpoint(const waypoint_t *waypoint);
+// A respawn's flight stops before this waypoint.
+bool K_GetWaypointStopsRespawn(const waypoint_t *waypoint);
 int32_t K_GetWaypointNextID(const waypoint_t *waypoint);
 int32_t K_GetWaypointID(const waypoint_t *waypoint);
 // The node's index (how the network save stores it); SIZE_MAX for none.
@@ -91,7 +93,7 @@ void K_DebugWaypointsVisualise();
 // the player's respawn waypoint when that is long enough and does not cross
 // the finish line, else from a point far enough behind the target. Warns when
 // there is no such waypoint or path.
-void K_RespawnAtWaypoint(player_t *player, int32_t id);
+void K_RespawnAtWaypointID(player_t *player, int32_t id);
 // Gives the zuda model the graph's answers, and the level ticker the
 // finish-line beam and the waypoint debug view.
 void K_InstallWaypointHooks();

@@ -94,7 +94,7 @@ constexpr uint32_t kHiddenEverywhere = 0xF00000;
 
 bool LapCannotCount(const player_t *player)
 {
-	return (player->respawnstate == 1 && player->respawnstart) || player->bigwaypointgap;
+	return (player->respawn.state == 1 && player->respawnstart) || player->bigwaypointgap;
 }
 
 // A crossing before the start signal: the zuda is frozen, hidden and put back.

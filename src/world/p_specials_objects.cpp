@@ -717,7 +717,7 @@ bool P_SpecialFallLine(activator_t *activator, int32_t *args)
 	mobj_t *mo = ActivatorMobj(activator);
 	if (!mo || !mo->player)
 		return false;
-	if (mo->player->respawnstate != 0 || ((args[0] & 1) && activator->side == 1))
+	if (mo->player->respawn.state != 0 || ((args[0] & 1) && activator->side == 1))
 		return true;
 	P_DamageMobj(mo, nullptr, nullptr, 1, DMG_DEATHPIT);
 	return true;

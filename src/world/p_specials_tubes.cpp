@@ -141,7 +141,7 @@ void P_ProcessZoomTube(player_t *player, mtag_t tag, bool end)
 		return;
 	const bool intube = !P_MobjWasRemoved(mo->tracer) && mo->tracer->type == MT_TUBEWAYPOINT &&
 		player->carry == CR_ZOOMTUBE;
-	if (intube || player->respawnstate != 0)
+	if (intube || player->respawn.state != 0)
 		return;
 
 	const int32_t linenum = Tag_FindLineSpecial(ZOOMTUBE_PARAMETER_LINE, tag);

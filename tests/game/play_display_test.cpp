@@ -323,6 +323,8 @@ constexpr double kLevelMatch = 0.6;
 constexpr double kViewMoved = 0.3;
 // Steering slides distant scenery sideways by at least this much (pixels of kShiftWidth).
 constexpr int kTurnShift = 16;
+// Two frames of a kart standing still match on at least this share of their blocks.
+constexpr double kStill = 0.95;
 // Beacon pixels "debugwaypoints" adds to the view from the grid at least.
 constexpr int kBeaconPixels = 200;
 
@@ -449,6 +451,87 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
 	EXPECT_THAT(played, Not(HasSubstr("does not match game version")));
 	EXPECT_GE(best, kLevelMatch) << "the playback never showed the view the recording ended on";
+}
+
+// Sky pixels (blue well over red) in the top eighth of the window: from the grid the wall ahead hides the sky, and
+// the chase camera over a lifted kart looks over the wall.
+int SkyPixels(const RgbFrame &frame)
+{
+	int sky = 0;
+	for (int y = 0; y < frame.height / 8; y++)
+		for (int x0 = 0; x0 < frame.width; x0++)
+		{
+			const uint8_t *p = frame.at(x0, y);
+			sky += p[2] > p[0] + 60 && p[2] > p[1];
+		}
+	return sky;
+}
+
+TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItOnTheRoad)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	// Cheats on for the second respawn, which the console's "respawnat" sends along the route.
+	GameProcess game(GameOptions(home, {"-warp", "MAP01", "+cheats", "On"}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+	// After the start signal, so that the respawn is no fault.
+	Pause(Scaled(7s));
+	const RgbFrame standing = x.Capture(window);
+	KeepFrame(standing, "respawn-standing.png");
+	const int groundsky = SkyPixels(standing);
+	const int skyline = std::max(groundsky * 2, standing.width * standing.height / 64);
+
+	// The respawn starts after four seconds of the key ('v'): the kart rises toward its point and hovers there.
+	x.KeyDown("v");
+	Pause(Scaled(3500ms));
+	const Watch lifted = WatchWindow(x, window, game, Scaled(3s),
+		[&](const RgbFrame &frame) { return SkyPixels(frame) >= skyline; });
+	x.KeyUp("v");
+	KeepFrame(lifted.frame, "respawn-lifted.png");
+	EXPECT_TRUE(lifted.found) << "the view never rose with the respawning kart: " << SkyPixels(lifted.frame)
+							  << " sky pixels (see " << YRVO_PLAYTEST_DIR << "/respawn-lifted.png)";
+
+	// It hovers a little over a second, then falls back onto the road: the view comes down to the one it left.
+	const Watch landed = WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) {
+		return SkyPixels(frame) <= groundsky + skyline / 4 && MatchingShare(frame, standing) >= kLevelMatch;
+	});
+	KeepFrame(landed.frame, "respawn-landed.png");
+	EXPECT_TRUE(landed.found) << "the kart did not come back down: " << SkyPixels(landed.frame) << " sky pixels (see "
+							  << YRVO_PLAYTEST_DIR << "/respawn-landed.png)";
+
+	// "respawnat 8": the kart flies on round the ring's corner, from the fourth waypoint to the eighth, over the
+	// road, and drops there.
+	Pause(Scaled(500ms));
+	x.Tap("grave");
+	Pause(Scaled(500ms));
+	for (const char *key : {"r", "e", "s", "p", "a", "w", "n", "a", "t", "space", "8", "Return"})
+		x.Tap(key);
+	Pause(Scaled(200ms));
+	x.Tap("grave");
+	const Watch flying = WatchWindow(x, window, game, Scaled(4s),
+		[&](const RgbFrame &frame) { return SkyPixels(frame) >= skyline; });
+	KeepFrame(flying.frame, "respawn-flying.png");
+	EXPECT_TRUE(flying.found) << "the kart did not rise for its flight (see " << YRVO_PLAYTEST_DIR
+							  << "/respawn-flying.png)";
+	// Down on the road and standing still: two frames running alike, with the wall hiding the sky again.
+	RgbFrame previous;
+	const Watch arrived = WatchWindow(x, window, game, Scaled(12s), [&](const RgbFrame &frame) {
+		const bool still = !previous.empty() && MatchingShare(frame, previous) >= kStill;
+		previous = frame;
+		return still && SkyPixels(frame) <= groundsky + skyline / 4 &&
+			1.0 - MatchingShare(frame, standing) >= kViewMoved;
+	});
+	KeepFrame(arrived.frame, "respawn-arrived.png");
+	Pause(Scaled(1500ms));
+	KeepFrame(x.Capture(window), "respawn-after.png");
+	EXPECT_TRUE(arrived.found) << "the kart did not come down elsewhere on the ring (see " << YRVO_PLAYTEST_DIR
+							   << "/respawn-arrived.png)";
+	x.Close(window);
+	game.WaitForExit(Scaled(10s));
 }
 
 // A frame of MAP01 before the start signal, the kart still on the grid.

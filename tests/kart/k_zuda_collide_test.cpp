@@ -150,7 +150,7 @@ TEST_F(ZudaCollide, AJustBumpedKartStaysBumpedUnlessTheOtherIsAnException)
 
 	// Nor do dead or respawning players bounce.
 	kart->justbumped = other->justbumped = 0;
-	other->respawnstate = 1;
+	other->respawn.state = 1;
 	EXPECT_FALSE(K_ZudaBouncing(kart->mo, other->mo));
 }
 

@@ -341,27 +341,27 @@ TEST_F(WaypointProgress, ReachingASpawnPointWaypointMakesItTheSafePoint)
 {
 	kart->laps = 2;
 	kart->cheatchecknum = 3;
-	const int32_t unset = kart->respawnwaypoint;
-	ASSERT_NE(unset, 2);
+	const waypoint_t *unset = kart->respawn.waypoint;
+	ASSERT_NE(unset, Node(2));
 	K_UpdateAllPlayerPositions();
-	EXPECT_EQ(kart->respawnwaypoint, unset) << "the next waypoint is no spawn point";
+	EXPECT_EQ(kart->respawn.waypoint, unset) << "the next waypoint is no spawn point";
 
 	MoveTo(100);
 	kart->mo->z = kart->mo->floorz + 64 * FRACUNIT;
 	K_UpdateAllPlayerPositions();
 	EXPECT_EQ(kart->nextwaypoint, Node(2));
-	EXPECT_EQ(kart->respawnwaypoint, unset) << "in the air";
+	EXPECT_EQ(kart->respawn.waypoint, unset) << "in the air";
 
 	kart->pflags |= PF_UPDATEMYRESPAWN;
 	K_UpdateAllPlayerPositions();
-	EXPECT_EQ(kart->respawnwaypoint, unset) << "the next waypoint did not change this tic";
+	EXPECT_EQ(kart->respawn.waypoint, unset) << "the next waypoint did not change this tic";
 
 	MoveTo(40);
 	K_UpdateAllPlayerPositions();
 	MoveTo(100);
 	kart->pflags |= PF_UPDATEMYRESPAWN;
 	K_UpdateAllPlayerPositions();
-	EXPECT_EQ(kart->respawnwaypoint, 2);
+	EXPECT_EQ(kart->respawn.waypoint, Node(2));
 	EXPECT_EQ(kart->lastsafelap, 2);
 	EXPECT_EQ(kart->lastsafecheatcheck, 3);
 	EXPECT_FALSE(kart->pflags & PF_UPDATEMYRESPAWN);

@@ -144,7 +144,7 @@ TEST_F(ZudaSpeed, ForwardInputAndEBrake)
 		{"without control", [](player_t *p) { p->nocontrol = 5; }, BT_ACCELERATE | BT_BRAKE, 0, false},
 		{"drifting on the ground", [](player_t *p) { p->drift = 2; }, BT_ACCELERATE | BT_BRAKE, 0, false},
 		{"a fast fall always e-brakes", [](player_t *p) { p->fastfall = -U; }, BT_ACCELERATE, 0, true},
-		{"respawning never", [](player_t *p) { p->respawnstate = 2, p->fastfall = -U; }, BT_ACCELERATE, 50, false},
+		{"respawning never", [](player_t *p) { p->respawn.state = 2, p->fastfall = -U; }, BT_ACCELERATE, 50, false},
 		{"kick-start holds accelerate",
 			[](player_t *p) {
 				p->pflags |= PF_KICKSTARTACCEL;

@@ -83,10 +83,10 @@ TEST_F(ZudaSteer, WhenTheTurnIsZeroOrUntouched)
 	const Case cases[] = {
 		{"standing still", [](player_t *) {}, 0, false},
 		{"standing, e-braking", [](player_t *p) { p->cmd.buttons = BT_ACCELERATE | BT_BRAKE; }, 0, true},
-		{"standing, respawning", [](player_t *p) { p->respawnstate = 2; }, 0, true},
+		{"standing, respawning", [](player_t *p) { p->respawn.state = 2; }, 0, true},
 		{"standing on a top", [](player_t *p) { p->curshield = KSHIELD_TOP; }, 0, true},
 		{"standing in the air", [](player_t *p) { p->mo->z += 64 * U; }, 0, true},
-		{"the respawn's drop", [](player_t *p) { p->respawnstate = 1; }, 10 * U, false},
+		{"the respawn's drop", [](player_t *p) { p->respawn.state = 1; }, 10 * U, false},
 		{"directional influence", [](player_t *p) { p->justdi = 3; }, 10 * U, false},
 	};
 	for (const Case &c : cases)
@@ -123,7 +123,7 @@ TEST_F(ZudaSteer, TricksHandlingAndSliptides)
 		{"a trick lock of 4 divides by 3", [](player_t *p) { p->tricklock = 4; }, r / 3 / U},
 		{"a sneaker's handling", [](player_t *p) { p->handleboost = 57344; },
 			FixedMul(FixedMul(800 * U, U + 57344), FixedDiv(r, 800 * U)) / U},
-		{"no handling while respawning", [](player_t *p) { p->handleboost = 57344, p->respawnstate = 2; }, plain},
+		{"no handling while respawning", [](player_t *p) { p->handleboost = 57344, p->respawn.state = 2; }, plain},
 	};
 	for (const Case &c : cases)
 	{

@@ -168,10 +168,13 @@ TEST_F(ZudaThink, HoldingTheRespawnButton140TicsRespawns)
 	for (int tic = 0; tic < 139; tic++)
 		Think(BT_RESPAWNPRESS);
 	EXPECT_EQ(kart->finalfailsafe, 139);
-	EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 0u);
+	EXPECT_EQ(kart->respawn.state, RESPAWNST_NONE);
 	Think(BT_RESPAWNPRESS);
-	EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 1u);
+	EXPECT_EQ(kart->respawn.state, RESPAWNST_MOVE);
 	EXPECT_EQ(kart->finalfailsafe, 0);
+	Think(BT_RESPAWNPRESS);
+	EXPECT_EQ(kart->finalfailsafe, 0) << "no count while respawning";
+	kart->respawn.state = RESPAWNST_NONE;
 	Think(BT_RESPAWNPRESS);
 	Think();
 	EXPECT_EQ(kart->finalfailsafe, 0) << "letting go starts over";

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "playsim/p_inter.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "resources/deh_tables.h"
 #include "playsim/track_fixture.h"
+#include "race/k_waypoint.h"
 #include "support/sim_units.h"
 
 namespace unity_kart_zuda_drive_test
@@ -247,6 +249,7 @@ struct seen_t
 	int32_t uses = 0;           // tics on which the held count fell
 	bool whip = false;          // an insta-whip came out
 	bool spindash = false, ebrake = false, kickstart = false, respawned = false;
+	bool dropped = false, landed = false;   // the respawn's flight ended in a drop, and the drop on the road
 	fixed16_t brakefrom = 0, braketo = 0;   // speed at the start and end of the plain brake
 	int32_t startbumps = 0, laterbumps = 0; // tics a bump began or was renewed, before tic 100 and after
 };
@@ -335,6 +338,11 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	player_t *karts[4];
 	std::size_t corners[4] = {};
 	fixed16_t roadtop = 0, grasstop = 0;
+	// The ring's route, which a respawn flies along.
+	for (std::size_t i = 0; i < nummapthings; i++)
+		if (P_GetMobjtype(mapthings[i].type) == MT_WAYPOINT)
+			P_SpawnMapThing(&mapthings[i]);
+	ASSERT_TRUE(K_SetupWaypointList());
 	for (int32_t n = 0; n < 4; n++)
 	{
 		karts[n] = Start(n);
@@ -377,6 +385,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		}
 		const fixed16_t brakespeed = karts[3]->speed;
 		const uint8_t failsafe = karts[3]->finalfailsafe;
+		const uint8_t respawning = karts[3]->respawn.state;
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
 		trace.Tic(addWorld);
 		for (int32_t n = 0; n < 4; n++)
@@ -400,6 +409,8 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		if (tic == 624)
 			seen[3].braketo = karts[3]->speed;
 		seen[3].respawned |= failsafe == 139 && karts[3]->finalfailsafe == 0;
+		seen[3].dropped |= respawning == RESPAWNST_MOVE && karts[3]->respawn.state == RESPAWNST_DROP;
+		seen[3].landed |= respawning == RESPAWNST_DROP && karts[3]->respawn.state == RESPAWNST_NONE;
 	}
 	for (int32_t n = 0; n < 4; n++)
 		EXPECT_GE(corners[n], 4u) << "kart " << n << " went round the ring";
@@ -413,6 +424,8 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_FALSE(seen[3].ebrake) << "the plain brake is no e-brake";
 	EXPECT_LT(seen[3].braketo, seen[3].brakefrom / 2) << "the brake slowed kart 3";
 	EXPECT_TRUE(seen[3].respawned) << "140 tics of the respawn button respawned kart 3";
+	EXPECT_TRUE(seen[3].dropped) << "it flew along the route to its drop";
+	EXPECT_TRUE(seen[3].landed) << "and fell back onto the road";
 	EXPECT_EQ(seen[3].uses, 4) << "two sneakers, the rocket sneakers, then the five Ruvazeds at once";
 	EXPECT_EQ(seen[1].uses, 4) << "a sneaker and three bananas";
 	EXPECT_GT(seen[1].startbumps + seen[3].startbumps, 0) << "the start grid closes up";
@@ -424,7 +437,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_TRUE(seen[2].whip) << "kart 2 let the insta-whip go";
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
-	trace.Finish(addWorld, 0x4c8aa7c316107ad3ull);
+	trace.Finish(addWorld, 0xfa5b06026edc9441ull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

@@ -239,7 +239,8 @@ protected:
 	// The respawn cheat toward the waypoint of that ID, from the respawn waypoint from.
 	std::string RespawnAt(int32_t from, uint8_t id)
 	{
-		players[0].respawnwaypoint = from;
+		players[0].respawn = {};
+		players[0].respawn.waypoint = K_GetWaypointFromIndex(static_cast<size_t>(from));
 		const std::vector<uint8_t> payload = {0, CHEAT_RESPAWNAT, id, 0, 0, 0};
 		const uint8_t *p = payload.data();
 		return yrvo::test::Captured([&] { Got_Cheat(&p, payload.data() + payload.size(), 0); });
@@ -264,23 +265,23 @@ TEST_F(CheatWaypoints, RespawnAtFollowsTheRouteOrStartsFarEnoughBehind)
 		const char *what;
 		int32_t from;
 		uint8_t id;
-		int32_t respawnwaypoint; // after the cheat
+		size_t waypoint;   // index of the waypoint the respawn starts from
+		uint32_t distance; // units it flies
 	};
 	const Case cases[] = {
-		{"1200 units ahead: along the route", 0, 13, 0},
-		{"600 units ahead, too close: 1024 units behind the target", 0, 12, 3},
-		{"the route crosses the finish line: behind the target", 2, 12, 3},
+		{"1200 units ahead: along the route", 0, 13, 0, 1200},
+		{"600 units ahead, too close: 1024 units behind the target", 0, 12, 3, 1024},
+		{"the route crosses the finish line: behind the target", 2, 12, 3, 1024},
 	};
 	for (const Case &c : cases)
 	{
-		CallTrace_Start();
 		EXPECT_EQ(RespawnAt(c.from, c.id), "") << c.what;
-		EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 1u) << c.what;
-		EXPECT_EQ(players[0].respawnwaypoint, c.respawnwaypoint) << c.what;
+		EXPECT_EQ(players[0].respawn.state, RESPAWNST_MOVE) << c.what;
+		EXPECT_EQ(K_GetWaypointHeapIndex(players[0].respawn.waypoint), c.waypoint) << c.what;
+		EXPECT_EQ(players[0].respawn.distanceleft, c.distance) << c.what;
 	}
-	CallTrace_Start();
 	EXPECT_NE(RespawnAt(0, 20).find("respawnat: no waypoint with that ID\n"), std::string::npos);
-	EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 0u);
+	EXPECT_EQ(players[0].respawn.state, RESPAWNST_NONE);
 }
 } // namespace
 

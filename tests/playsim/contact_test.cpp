@@ -261,7 +261,7 @@ TEST_F(Contact, PushingNeedsAStrictOverlap)
 	Info(CRATE).speed = 3 * U;
 	mobj_t *crate = At(CRATE, 256, 64);
 	mobj_t *kart = Kart(100, 64, 32); // standing on the crate's top
-	players[0].respawnstate = 1;      // a respawning kart does not bounce off it: the push alone
+	players[0].respawn.state = 1;     // a respawning kart does not bounce off it: the push alone
 	kart->momx = 10 * U;
 	Fits(kart, crate->x, crate->y);
 	EXPECT_EQ(crate->momx, 0) << "touching tops do not push";
@@ -287,7 +287,7 @@ TEST_F(Contact, PushingNeedsAStrictOverlap)
 	EXPECT_EQ(crate->momx, 3 * U) << "held to the type's speed";
 
 	// A kart in play bounces back off the crate as well.
-	players[0].respawnstate = 0;
+	players[0].respawn.state = 0;
 	kart->momx = 10 * U;
 	kart->momy = 0;
 	Fits(kart, crate->x, crate->y);

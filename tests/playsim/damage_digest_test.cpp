@@ -130,6 +130,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	yrvo::test::DigestTrace trace;
 	bool rolled = false;
 	std::size_t corner[4] = {};
+	bool respawned = false;
 	for (int tic = 0; tic < 1000; tic++)
 	{
 		// Four karts drive round the ring, brake before each corner and drift through it.
@@ -160,9 +161,11 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
 		trace.Tic(addWorld);
 		rolled |= std::any_of(std::begin(karts), std::end(karts), [](const player_t *p) { return p->roulette.active; });
+		respawned |= std::any_of(std::begin(karts), std::end(karts),
+			[](const player_t *p) { return p->respawn.state; });
 	}
 	// The drive met what it was laid out to meet.
-	EXPECT_GT(CallTrace_Count("K_DoIngameRespawn"), 0u) << "a kart fell in the pit";
+	EXPECT_TRUE(respawned) << "a kart fell in the pit";
 	EXPECT_TRUE(rolled) << "a box was taken and its roulette spun";
 	EXPECT_TRUE(std::any_of(std::begin(karts), std::end(karts), [](const player_t *p) { return p->spinouttype != 0; }))
 		<< "karts were hit";
@@ -170,7 +173,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	for (mobj_t *mo : LiveObjects())
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
-	trace.Finish(addWorld, 0xcb98c1b9e036b91cull);
+	trace.Finish(addWorld, 0x0473fb1f012532fcull);
 }
 
 } // namespace

@@ -134,7 +134,7 @@ TEST_F(Damage, KindsAgainstTheKartsState)
 		case SPECTATOR: kart->spectator = true; break;
 		case GODMODE: kart->pflags |= PF_GODMODE; break;
 		case DEBT: kart->rings = -20; break;
-		case RESPAWNING: kart->respawnstate = 1; break;
+		case RESPAWNING: kart->respawn.state = 1; break;
 		case EXITING: kart->exiting = 1; break;
 		case NONE: break;
 		}

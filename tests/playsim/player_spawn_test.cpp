@@ -54,7 +54,7 @@ TEST_F(PlayerSpawn, AKartStandsOnItsStartFacingItsAngle)
 	EXPECT_EQ(kart->controlangle, ANGLE_90);
 	EXPECT_EQ(kart->viewheight, 41 * U);
 	EXPECT_EQ(kart->viewz, 41 * U);
-	EXPECT_EQ(kart->respawnpointx, 200 * U) << "outside a level the start is the respawn point";
+	EXPECT_EQ(kart->respawn.pointx, 200 * U) << "outside a level the start is the respawn point";
 	EXPECT_EQ(Count(MT_BLOCKRING), 1);
 	EXPECT_EQ(Count(MT_BLOCKBODY), 1);
 }
@@ -155,17 +155,17 @@ TEST_F(PlayerSpawn, ARespawnPointBelowTheFloorIsLiftedOntoIt)
 {
 	player_t *kart = AddPlayer(0, 64, 64);
 	kart->mo->eflags &= ~MFE_ONGROUND;
-	kart->respawnpointx = 300 * U;
-	kart->respawnpointy = 64 * U;
-	kart->respawnpointz = -40 * U;
-	kart->respawnpointangle = ANGLE_180;
+	kart->respawn.pointx = 300 * U;
+	kart->respawn.pointy = 64 * U;
+	kart->respawn.pointz = -40 * U;
+	kart->respawn.pointfacing = ANGLE_180;
 	P_MovePlayerToCheatcheck(0);
 	EXPECT_EQ(kart->mo->x, 300 * U);
 	EXPECT_EQ(kart->mo->z, 0);
 	EXPECT_TRUE(kart->mo->eflags & MFE_ONGROUND);
 	EXPECT_EQ(kart->mo->angle, ANGLE_180);
-	EXPECT_TRUE(kart->faultrespawn);
-	EXPECT_EQ(CallTrace_Count("K_DoIngameRespawn"), 1u);
+	EXPECT_TRUE(kart->respawn.viafault);
+	EXPECT_EQ(kart->respawn.state, RESPAWNST_MOVE);
 }
 
 TEST_F(PlayerSpawn, APaletteFlashNeedsAPlayer)
@@ -215,9 +215,9 @@ TEST_F(PlayerSpawn, ASwapCarriesTheRespawnPointNarrowedToSixteenBits)
 	EXPECT_EQ(mo->angle, ANGLE_180);
 	EXPECT_EQ(mo->momx, 0);
 	EXPECT_TRUE(mo->flags2 & MF2_OBJECTFLIP);
-	EXPECT_EQ(kart->respawnpointx, 0x2345);
-	EXPECT_EQ(kart->respawnpointy, -0x8000);
-	EXPECT_EQ(kart->respawnpointz, 40);
+	EXPECT_EQ(kart->respawn.pointx, 0x2345);
+	EXPECT_EQ(kart->respawn.pointy, -0x8000);
+	EXPECT_EQ(kart->respawn.pointz, 40);
 	EXPECT_EQ(kart->cheatchecknum, 3);
 	EXPECT_EQ(kart->drawangle, ANGLE_45);
 	EXPECT_EQ(mo->reactiontime, 17);

@@ -97,7 +97,7 @@ TEST_F(Targeting, SupermanLookSkipsRespawningPlayers)
 	mobj_t *seeker = P_SpawnMobj(64 * U, 64 * U, 0, BODY);
 	EXPECT_FALSE(P_SupermanLook4Players(seeker));
 	AddPlayer(0, 30, 30);
-	players[0].respawnstate = 1;
+	players[0].respawn.state = 1;
 	EXPECT_FALSE(P_SupermanLook4Players(seeker));
 	mobj_t *only = AddPlayer(1, 90, 90);
 	EXPECT_TRUE(P_SupermanLook4Players(seeker));

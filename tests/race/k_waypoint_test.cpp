@@ -316,7 +316,7 @@ TEST_F(Waypoints, TheBestWaypointIsTheOneNearestTheFinishAmongThoseHoldingTheObj
 TEST_F(Waypoints, ClearingForgetsTheGraphAndThePlayersLetGo)
 {
 	ASSERT_TRUE(Build(kTriangle));
-	players[3].currentwaypoint = players[3].nextwaypoint = ID(2);
+	players[3].currentwaypoint = players[3].nextwaypoint = players[3].respawn.waypoint = ID(2);
 	K_ClearWaypoints();
 	EXPECT_EQ(K_GetNumWaypoints(), 0u);
 	EXPECT_EQ(K_GetFinishLineWaypoint(), nullptr);
@@ -326,6 +326,7 @@ TEST_F(Waypoints, ClearingForgetsTheGraphAndThePlayersLetGo)
 	EXPECT_EQ(K_GetWaypointFromID(1), nullptr);
 	EXPECT_EQ(players[3].currentwaypoint, nullptr);
 	EXPECT_EQ(players[3].nextwaypoint, nullptr);
+	EXPECT_EQ(players[3].respawn.waypoint, nullptr) << "a respawn waypoint of the last level would dangle";
 }
 
 // A long generated circuit, a unit apart along a line and back: the set-up

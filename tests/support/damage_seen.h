@@ -1,10 +1,9 @@
 // What damage did to a player, read from its effects: the pain fields of the
-// player's record (the respawn is still noted on the call trace, which must be on).
+// player's record and its respawn.
 #pragma once
 
 #include <cstddef>
 
-#include "core/calltrace.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 
@@ -13,10 +12,7 @@ namespace yrvo::test
 class DamageSeen
 {
 public:
-	explicit DamageSeen(const player_t *player)
-		: player_(player), before_(*player), respawns_(CallTrace_Count("K_DoIngameRespawn"))
-	{
-	}
+	explicit DamageSeen(const player_t *player) : player_(player), before_(*player) {}
 	// The kind the effects show since construction: a dead player DMG_INSTAKILL,
 	// a respawn DMG_DEATHPIT, a tumble DMG_TUMBLE, a stumble DMG_STUMBLE, a
 	// spin-out DMG_NORMAL; -1 when nothing happened.
@@ -24,7 +20,7 @@ public:
 	{
 		if (player_->playerstate == PST_DEAD)
 			return DMG_INSTAKILL;
-		if (CallTrace_Count("K_DoIngameRespawn") > respawns_)
+		if (player_->respawn.freshstart && !before_.respawn.freshstart)
 			return DMG_DEATHPIT;
 		const bool bounced = player_->tumblebounces != before_.tumblebounces ||
 			player_->tumbleheight != before_.tumbleheight;
@@ -38,6 +34,5 @@ public:
 private:
 	const player_t *player_;
 	player_t before_;
-	std::size_t respawns_;
 };
 } // namespace yrvo::test

@@ -56,6 +56,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "race/k_boss.h"
 #include "race/k_grandprix.h"
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
@@ -166,6 +167,7 @@ void ResetEngine()
 	G_ResetTimeSticker();
 	K_ResetGrandPrix();
 	K_ResetSpecialStage();
+	K_ResetBossInfo();
 	K_ResetRoundState();
 	P_ResetActions();
 	LUA_ResetActionOverrides();

@@ -110,9 +110,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
 	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "S_StopMusicCredit",
-		"K_PodiumSequence", "K_ResetSpecialStage", "K_ResetBossInfo", "S_ClearSfx", "K_PodiumSequence",
-		"Music_ResetLevelVolume", "K_PodiumSequence", "K_UnsetDialogue", "ACS_InvalidateMapScope",
-		"LUA_InvalidateLevel",
+		"S_ClearSfx", "Music_ResetLevelVolume", "K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
@@ -498,13 +496,11 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	P_PostLoadLevel();
 	CallTrace_Stop();
 	const std::vector<std::string> expected = {"K_UpdateMatchRaceBots",
-		// The round's start: no podium; the prison target.
-		"K_PodiumSequence", "K_PickPrisonTarget",
+		// The round's start: the prison target.
+		"K_PickPrisonTarget",
 		// The kart and its guard's ring and body; the console player's view and HUD.
-		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "K_PodiumSequence", "K_PodiumSequence",
-		"LUA_HookPlayer", "LUA_HookMobj", "K_PodiumSequence", "K_PodiumSequence", "LUA_HookPlayer",
-		// The positions: slot 0's waypoints and its place.
-		"K_PodiumSequence", "K_PodiumSequence", "ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript"};
+		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "LUA_HookPlayer", "LUA_HookMobj",
+		"LUA_HookPlayer", "ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript"};
 	EXPECT_EQ(Calls(), expected);
 	// Each player in the game has its kart, the racer with its guard; every
 	// object is in the interpolation list; the try-move state is released.

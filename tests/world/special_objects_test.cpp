@@ -547,10 +547,10 @@ TEST_F(SpecialObjects, ControlLockScoreUnlockTriggersAndFallLines)
 	back.side = 1;
 	const yrvo::test::DamageSeen spared(player);
 	EXPECT_TRUE(RunWith(2003, {1}, &back));
-	player->respawnstate = 1;
+	player->respawn.state = 1;
 	EXPECT_TRUE(RunWith(2003, {0}, &back));
 	EXPECT_EQ(spared.Kind(), -1);
-	player->respawnstate = 0;
+	player->respawn.state = 0;
 	const yrvo::test::DamageSeen fell(player);
 	EXPECT_TRUE(RunWith(2003, {0}, &back));
 	EXPECT_EQ(fell.Kind(), DMG_DEATHPIT) << "a racer falling into a pit respawns";

@@ -110,6 +110,7 @@ TEST_F(SectorSpecials, DamageKindsHurtOnTheFloorOrAnywhere)
 		racer.Attach(kart);
 		kart.MakeKart();
 		kart.PlaceIn(&sectors[0], c.z);
+		racer.get()->respawn = {}; // the last case's fall left a respawn running
 		const yrvo::test::DamageSeen seen(racer.get());
 		P_PlayerInSpecialSector(racer.get());
 		EXPECT_EQ(seen.Kind(), c.expectedKind) << c.type << " at " << c.z;

@@ -241,7 +241,7 @@ TEST_F(TubeWaypoints, ZoomTubeLeavesThePlayerAloneWhenItCannotStart)
 	ParameterLine(4, 6);
 	EXPECT_EQ(Zoom(&players[0], false), "ERROR: FIRST WAYPOINT IN SEQUENCE 6 NOT FOUND.\n");
 	EXPECT_EQ(Zoom(&players[0], true), "ERROR: LAST WAYPOINT IN SEQUENCE 6 NOT FOUND.\n");
-	players[0].respawnstate = 1;
+	players[0].respawn.state = 1;
 	ParameterLine(4, 5);
 	EXPECT_EQ(Zoom(&players[0], false), "");
 	EXPECT_EQ(players[0].carry, CR_NONE);
