@@ -36,7 +36,6 @@
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
-#include "kart/k_bot.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
@@ -90,6 +89,8 @@
 #include "kart/k_collide.h"
 #include "kart/k_zuda_position.h"
 #include "media/m_screenshot.h"
+#include "race/k_bot.h"
+#include "race/k_botsearch.h"
 #include "race/k_grandprix.h"
 
 namespace
@@ -958,6 +959,7 @@ void D_InstallHooks()
 	install_inter();
 	D_InstallRoundHooks();
 	K_InstallGameFlowHooks();
+	K_InstallBotHooks();
 	ACS_InstallHooks();
 	M_InstallCaptureHooks();
 	D_CheckHookInstallation();
