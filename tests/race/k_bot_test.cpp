@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <regex>
 #include <cstring>
 #include <set>
 #include <string>
@@ -20,8 +23,10 @@
 #include "race/k_grandprix.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
+#include "process_helpers.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
+#include "temp_dir.hpp"
 
 namespace unity_race_k_bot_test
 {
@@ -427,6 +432,26 @@ TEST_F(RubberbandTest, HugeMapScalesSaturateInsteadOfWrapping)
 	// catches up at full strength.
 	players[1].distancetofinish = 64 * kFar;
 	EXPECT_EQ(K_BotRubberband(&bot), 68812 + 22937);
+}
+
+// A dedicated server with bots at the top level fills the fifteen places
+// beside its own empty slot 0, each told once on its console.
+TEST(BotProgram, DedicatedServerFillsFifteenPlaces)
+{
+	TempDir home;
+	const ProgramRun run = run_program({{"-dedicated", "-nolog", "-home", home.path().string(), "+maxplayers 16",
+											"+bots Lv.MAX", "+map MAP01", "+wait 10", "+quit"},
+		home.path().string(), ""});
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	std::multiset<int> added;
+	const std::regex line("\\*Bot ([0-9]+) has been added to the game");
+	for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), line); it != std::sregex_iterator(); ++it)
+		added.insert(std::stoi((*it)[1].str()));
+	std::multiset<int> wanted;
+	for (int n = 2; n <= 16; n++)
+		wanted.insert(n);
+	EXPECT_EQ(added, wanted) << run.output;
 }
 
 } // namespace unity_race_k_bot_test
