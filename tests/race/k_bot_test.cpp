@@ -23,7 +23,11 @@
 #include "race/k_grandprix.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
+#include "world/p_specials.h"
+#include "playsim/player_fixture.h"
 #include "process_helpers.h"
+#include "race/waypoint_fixture.h"
+#include "race/k_waypoint.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
@@ -432,6 +436,105 @@ TEST_F(RubberbandTest, HugeMapScalesSaturateInsteadOfWrapping)
 	// catches up at full strength.
 	players[1].distancetofinish = 64 * kFar;
 	EXPECT_EQ(K_BotRubberband(&bot), 68812 + 22937);
+}
+
+// A kart in room 0 of a corridor; room 0 holds a 3D floor made from room 3
+// (floor 100, ceiling 124), as special 2004 leaves controllers in both.
+class BotControllerTest : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(4);
+		kart = AddPlayer(0, 64, 64);
+		control = &sectors[3];
+		control->floorheight = 100 * FRACUNIT;
+		control->ceilingheight = 124 * FRACUNIT;
+		master.frontsector = control;
+		rover.master = &master;
+		rover.target = &sectors[0];
+		rover.topheight = &control->ceilingheight;
+		rover.bottomheight = &control->floorheight;
+		rover.t_slope = &control->c_slope;
+		rover.b_slope = &control->f_slope;
+		rover.fofflags = FOF_EXISTS;
+		sectors[0].ffloors = &rover;
+		sectors[0].botController = {0, BOTCONTROLLER_AIRDROP, 0};
+		control->botController = {2, BOTCONTROLLER_NORUBBERBAND, 0};
+	}
+	void TearDown() override
+	{
+		sectors[0].ffloors = nullptr;
+		PlayerTest::TearDown();
+	}
+	player_t *kart = nullptr;
+	sector_t *control = nullptr;
+	line_t master{};
+	ffloor_t rover{};
+};
+
+TEST_F(BotControllerTest, TheControllerOfTheLast3DFloorTheKartOverlapsWins)
+{
+	struct Case
+	{
+		const char *what;
+		fixed16_t z;
+		uint32_t fofflags;
+		botcontroller_t controls;
+		bool own;
+	};
+	const fixed16_t height = kart->mo->height;
+	ASSERT_LT(height, 100 * FRACUNIT);
+	const Case cases[] = {
+		{"on the floor, below the 3D floor", 0, FOF_EXISTS, {2, 1, 0}, true},
+		{"inside it", 110 * FRACUNIT, FOF_EXISTS, {2, 1, 0}, false},
+		{"its head reaching its bottom", 100 * FRACUNIT - height, FOF_EXISTS, {2, 1, 0}, false},
+		{"its head just under its bottom", 100 * FRACUNIT - height - 1, FOF_EXISTS, {2, 1, 0}, true},
+		{"on its top", 124 * FRACUNIT, FOF_EXISTS, {2, 1, 0}, false},
+		{"above it", 125 * FRACUNIT, FOF_EXISTS, {2, 1, 0}, true},
+		{"inside one that does not exist", 110 * FRACUNIT, 0, {2, 1, 0}, true},
+		{"inside one whose controller sets nothing", 110 * FRACUNIT, FOF_EXISTS, {0, 0, ANGLE_90}, true},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		kart->mo->z = c.z;
+		rover.fofflags = c.fofflags;
+		control->botController = c.controls;
+		EXPECT_EQ(K_GetBotController(kart->mo), c.own ? &sectors[0].botController : &control->botController);
+	}
+	EXPECT_EQ(K_GetBotController(nullptr), nullptr);
+}
+
+TEST_F(BotControllerTest, AControllerWithoutRubberBandHoldsTheFactorAtOne)
+{
+	kart->bot = true;
+	kart->botstate.difficulty = 1;
+	kart->distancetofinish = 100000;
+	kart->boostpower = FRACUNIT;
+	kart->mo->z = 110 * FRACUNIT;
+	EXPECT_EQ(K_BotRubberband(kart), FRACUNIT);
+	kart->mo->z = 0;
+	EXPECT_LT(K_BotRubberband(kart), FRACUNIT) << "a bot of difficulty 1 alone";
+}
+
+// The map's complexity scales the bots: a plain straight is held at the
+// lowest factor, 0.5.
+TEST_F(BotControllerTest, TheMapModifierFollowsTheTrackComplexityWithinItsBounds)
+{
+	EXPECT_EQ(K_BotMapModifier(), FRACUNIT) << "no waypoints: neutral";
+	constexpr int32_t kWaypointStay = S_FIRSTFREESLOT + 700;
+	MakeState(kWaypointStay, -1, kWaypointStay);
+	yrvo::test::MakeWaypointRow(Info(MT_WAYPOINT), kWaypointStay);
+	std::vector<yrvo::test::WaypointThing> things;
+	for (int i = 0; i < 6; i++)
+		things.push_back({20 + 80 * i, 60, 0, i + 1, i + 2, i == 0 ? yrvo::test::WP_FINISH : 0});
+	things.push_back({480, 100, 0, 7, 1, yrvo::test::WP_NOSPAWN});
+	yrvo::test::SpawnWaypoints(things);
+	yrvo::test::Captured([] { ASSERT_TRUE(K_SetupWaypointList()); });
+	ASSERT_LT(K_GetTrackComplexity(), -5000);
+	EXPECT_EQ(K_BotMapModifier(), FRACUNIT / 2);
 }
 
 // A dedicated server with bots at the top level fills the fifteen places

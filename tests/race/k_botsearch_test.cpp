@@ -6,6 +6,7 @@
 #include "playsim/player_fixture.h"
 #include "race/k_bot.h"
 #include "race/k_botsearch.h"
+#include "world/p_specials.h"
 #include "world/r_geometry.h"
 
 namespace unity_race_k_botsearch_test
@@ -178,6 +179,46 @@ TEST_F(BotSearchTest, BotsKeepOffDamagingFloorsAndOffroadUnlessTheyMayCut)
 	floor->damagetype = 1;
 	EXPECT_TRUE(K_BotHatesThisSector(bot, floor, x, y)) << "damage is hated whatever the bot holds";
 	EXPECT_FALSE(K_BotHatesThisSector(bot, nullptr, x, y));
+}
+
+// Room 0 holds a 3D floor made from room 3 (floor 40, ceiling 64).
+TEST_F(BotSearchTest, BotsJudgeThe3DFloorTheyDriveInOrOn)
+{
+	sector_t *control = &sectors[3];
+	control->floorheight = 40 * FRACUNIT;
+	control->ceilingheight = 64 * FRACUNIT;
+	line_t master{};
+	master.frontsector = control;
+	ffloor_t rover{};
+	rover.master = &master;
+	rover.target = &sectors[0];
+	rover.topheight = &control->ceilingheight;
+	rover.bottomheight = &control->floorheight;
+	rover.t_slope = &control->c_slope;
+	rover.b_slope = &control->f_slope;
+	sectors[0].ffloors = &rover;
+	const fixed16_t x = bot->mo->x, y = bot->mo->y;
+
+	// Offroad water: hated while the kart is in it, unless it may cut through.
+	rover.fofflags = FOF_EXISTS | FOF_SWIMMABLE;
+	control->offroad = FRACUNIT;
+	bot->mo->z = 50 * FRACUNIT;
+	EXPECT_TRUE(K_BotHatesThisSector(bot, &sectors[0], x, y));
+	bot->itemtype = KITEM_INVINCIBILITY;
+	EXPECT_FALSE(K_BotHatesThisSector(bot, &sectors[0], x, y));
+	bot->itemtype = KITEM_NONE;
+	bot->mo->z = 100 * FRACUNIT;
+	EXPECT_FALSE(K_BotHatesThisSector(bot, &sectors[0], x, y)) << "above the water";
+
+	// A solid 3D floor under the kart is the floor it drives on.
+	rover.fofflags = FOF_EXISTS | FOF_SOLID;
+	control->offroad = 0;
+	control->damagetype = 1;
+	bot->mo->z = 64 * FRACUNIT;
+	EXPECT_TRUE(K_BotHatesThisSector(bot, &sectors[0], x, y));
+	bot->mo->z = 0;
+	EXPECT_FALSE(K_BotHatesThisSector(bot, &sectors[0], x, y)) << "below it the room's floor counts";
+	sectors[0].ffloors = nullptr;
 }
 
 } // namespace unity_race_k_botsearch_test
