@@ -24,6 +24,7 @@ namespace
 constexpr int32_t kMapBlockShift = FRACBITS + 7;
 constexpr fixed16_t kSearchMargin = 64 * FRACUNIT; // the largest radius an object linked elsewhere may reach in with
 constexpr uint32_t kWanted = 44;                   // degrees either side of the prediction a wanted object may lie
+constexpr uint32_t kFacing = 90;                   // degrees either side of the facing that count as ahead
 constexpr uint32_t kDodgeMask = MF_SOLID | MF_BOSS | MF_MISSILE | MF_ENEMY | MF_PAIN;
 constexpr uint32_t kBaseWeight = 20;
 
@@ -52,6 +53,23 @@ fixed16_t Sin(binangle_t angle)
 uint32_t DegreesApart(binangle_t a, binangle_t b)
 {
 	return static_cast<uint32_t>(AngleFixed(AngleDelta(a, b)) >> FRACBITS);
+}
+
+// The smallest angle that reads as at least that many whole degrees
+// (AngleFixed never falls as the angle grows): comparing against it spares
+// the conversion for every object of a search.
+binangle_t AngleOfDegrees(uint32_t degrees)
+{
+	binangle_t low = 0, high = ANGLE_180;
+	while (low < high)
+	{
+		const binangle_t mid = low + (high - low) / 2;
+		if (static_cast<uint32_t>(AngleFixed(mid) >> FRACBITS) >= degrees)
+			high = mid;
+		else
+			low = mid + 1;
+	}
+	return low;
 }
 
 // Calls visit on the objects of every block the square of half-width reach
@@ -112,75 +130,100 @@ struct NudgeSearch
 	binangle_t angle = 0;
 	int64_t distancesquared = 0; // 16.16 in 64 bits: a square past 181 units leaves 32 bits
 	WeightedSide attract[2], avoid[2];
+	int8_t pickup[4] = {-1, -1, -1, -1}; // what the bot may pick up, asked once a search (-1 not yet)
 };
 NudgeSearch g_nudgeSearch;
+
+// The bot's state stays as it is through a search: each kind is asked once.
+bool CanPickup(int32_t kind)
+{
+	int8_t &known = g_nudgeSearch.pickup[kind];
+	if (known < 0)
+		known = P_CanPickupItem(g_nudgeSearch.botmo->player, kind) ? 1 : 0;
+	return known != 0;
+}
 
 bool BotGone(const mobj_t *botmo)
 {
 	return !botmo || P_MobjWasRemoved(botmo) || !botmo->player;
 }
 
-// The object's edge nearest the line from the bot to its prediction.
-void AddWeightedPoint(WeightedSide *sides, const mobj_t *thing, int32_t side, uint32_t weight)
+// A point in whole map-scale units, as the sums keep it (the usual scale divides as a constant).
+int32_t InScaleUnits(fixed16_t at)
+{
+	return mapobjectscale == FRACUNIT ? at / FRACUNIT : at / mapobjectscale;
+}
+
+// The object's edge nearest the line from the bot to its prediction; toward
+// is the direction from the bot to the object.
+void AddWeightedPoint(WeightedSide *sides, const mobj_t *thing, binangle_t toward, int32_t side, uint32_t weight)
 {
 	if (weight == 0 || mapobjectscale <= 0)
 		return;
-	const mobj_t *botmo = g_nudgeSearch.botmo;
-	const binangle_t toward = R_PointToAngle2(botmo->x, botmo->y, thing->x, thing->y);
 	const binangle_t edge = side == 1 ? toward - ANGLE_90 : toward + ANGLE_90;
 	const fixed16_t px = thing->x + FixedMul(thing->radius, Cos(edge));
 	const fixed16_t py = thing->y + FixedMul(thing->radius, Sin(edge));
 	WeightedSide &s = sides[side];
-	s.x += int64_t{weight} * (px / mapobjectscale);
-	s.y += int64_t{weight} * (py / mapobjectscale);
+	s.x += int64_t{weight} * InScaleUnits(px);
+	s.y += int64_t{weight} * InScaleUnits(py);
 	s.weight += weight;
 }
 
-void K_AddAttackObject(const mobj_t *thing, int32_t side, uint32_t weight)
+// An object seen from the bot: the direction to it, its side of the
+// prediction line and how far off that line it lies.
+struct Sighting
 {
-	AddWeightedPoint(g_nudgeSearch.attract, thing, side, weight);
+	binangle_t toward;
+	int32_t side;
+	binangle_t apart;
+};
+
+void K_AddAttackObject(const mobj_t *thing, const Sighting &seen, uint32_t weight)
+{
+	AddWeightedPoint(g_nudgeSearch.attract, thing, seen.toward, seen.side, weight);
 }
 
-void K_AddDodgeObject(const mobj_t *thing, int32_t side, uint32_t weight)
+void K_AddDodgeObject(const mobj_t *thing, const Sighting &seen, uint32_t weight)
 {
-	AddWeightedPoint(g_nudgeSearch.avoid, thing, side, weight);
+	AddWeightedPoint(g_nudgeSearch.avoid, thing, seen.toward, seen.side, weight);
 }
 
 // Decides for the kart when exactly one of attack and dodge holds.
-bool K_PlayerAttackSteer(const mobj_t *thing, int32_t side, bool attack, bool dodge)
+bool K_PlayerAttackSteer(const mobj_t *thing, const Sighting &seen, bool attack, bool dodge)
 {
 	if (attack && !dodge)
-		K_AddAttackObject(thing, side, kBaseWeight);
+		K_AddAttackObject(thing, seen, kBaseWeight);
 	else if (dodge && !attack)
-		K_AddDodgeObject(thing, side, kBaseWeight);
+		K_AddDodgeObject(thing, seen, kBaseWeight);
 	else
 		return false;
 	return true;
 }
 
-void SteerAroundPlayer(const mobj_t *thing, int32_t side, uint32_t degrees)
+void SteerAroundPlayer(const mobj_t *thing, const Sighting &seen)
 {
 	const mobj_t *botmo = g_nudgeSearch.botmo;
 	const player_t *bot = botmo->player;
 	const player_t *other = thing->player;
-	if (K_PlayerAttackSteer(thing, side, K_IsBigger(botmo, thing), K_IsBigger(thing, botmo)))
+	if (K_PlayerAttackSteer(thing, seen, K_IsBigger(botmo, thing), K_IsBigger(thing, botmo)))
 		return;
-	if (K_PlayerAttackSteer(thing, side, bot->invincibilitytimer != 0, other->invincibilitytimer != 0))
+	if (K_PlayerAttackSteer(thing, seen, bot->invincibilitytimer != 0, other->invincibilitytimer != 0))
 		return;
 	for (const int32_t shield : {KITEM_LIGHTNINGSHIELD, KITEM_BUBBLESHIELD, KITEM_FLAMESHIELD})
-		if (K_PlayerAttackSteer(thing, side, bot->itemtype == shield, other->itemtype == shield))
+		if (K_PlayerAttackSteer(thing, seen, bot->itemtype == shield, other->itemtype == shield))
 			return;
 	constexpr uint8_t kItemsOut = IF_ITEMOUT | IF_BOLZANOUT;
-	if (K_PlayerAttackSteer(thing, side, (other->itemflags & kItemsOut) != 0, (bot->itemflags & kItemsOut) != 0))
+	if (K_PlayerAttackSteer(thing, seen, (other->itemflags & kItemsOut) != 0, (bot->itemflags & kItemsOut) != 0))
 		return;
-	if (K_PlayerAttackSteer(thing, side, other->rings <= 0, bot->rings <= 0))
+	if (K_PlayerAttackSteer(thing, seen, other->rings <= 0, bot->rings <= 0))
 		return;
+	static const binangle_t facing = AngleOfDegrees(kFacing);
 	const int64_t own = K_GetMobjWeight(botmo, thing), theirs = K_GetMobjWeight(thing, botmo);
-	const int64_t w = degrees < 90 ? own - theirs : theirs - own;
+	const int64_t w = seen.apart < facing ? own - theirs : theirs - own;
 	if (w > mapobjectscale)
-		K_AddAttackObject(thing, side, kBaseWeight);
+		K_AddAttackObject(thing, seen, kBaseWeight);
 	else
-		K_AddDodgeObject(thing, side, kBaseWeight);
+		K_AddDodgeObject(thing, seen, kBaseWeight);
 }
 
 bool IsPlainHazard(int32_t type)
@@ -209,72 +252,73 @@ bool IsPlainHazard(int32_t type)
 	}
 }
 
-void WeighObject(mobj_t *thing, int32_t side, uint32_t degrees)
+void WeighObject(mobj_t *thing, const Sighting &seen)
 {
+	static const binangle_t pastwanted = AngleOfDegrees(kWanted + 1);
 	const mobj_t *botmo = g_nudgeSearch.botmo;
 	const player_t *bot = botmo->player;
-	const bool ahead = degrees <= kWanted;
+	const bool ahead = seen.apart < pastwanted;
 	if (IsPlainHazard(thing->type))
 	{
-		K_AddDodgeObject(thing, side, kBaseWeight);
+		K_AddDodgeObject(thing, seen, kBaseWeight);
 		return;
 	}
 	switch (thing->type)
 	{
 	case MT_PLAYER:
 		if (thing->player && !thing->player->spectator && bot->vedevartimer == 0 && thing->player->vedevartimer == 0)
-			SteerAroundPlayer(thing, side, degrees);
+			SteerAroundPlayer(thing, seen);
 		return;
 	case MT_RING:
 	case MT_FLINGRING:
 	{
 		const int32_t held = bot->rings + bot->pickuprings;
-		if (ahead && held <= 19 && !(bot->pflags & PF_RINGLOCK) && P_CanPickupItem(bot, PICKUP_RING) &&
-			thing->extravalue1 == 0 && bot->itemtype != KITEM_LIGHTNINGSHIELD)
-			K_AddAttackObject(thing, side, held < 3 ? 5 : 1);
+		if (ahead && held <= 19 && !(bot->pflags & PF_RINGLOCK) && CanPickup(PICKUP_RING) && thing->extravalue1 == 0 &&
+			bot->itemtype != KITEM_LIGHTNINGSHIELD)
+			K_AddAttackObject(thing, seen, held < 3 ? 5 : 1);
 		return;
 	}
 	case MT_RANDOMITEM:
-		if (ahead && P_CanPickupItem(bot, PICKUP_ITEMBOX))
-			K_AddAttackObject(thing, side, thing->extravalue1 < 105 ? 10 : 20);
+		if (ahead && CanPickup(PICKUP_ITEMBOX))
+			K_AddAttackObject(thing, seen, thing->extravalue1 < 105 ? 10 : 20);
 		return;
 	case MT_FLOATINGITEM:
-		if (ahead && P_CanPickupItem(bot, PICKUP_FLOATING))
-			K_AddAttackObject(thing, side, kBaseWeight);
+		if (ahead && CanPickup(PICKUP_FLOATING))
+			K_AddAttackObject(thing, seen, kBaseWeight);
 		return;
 	case MT_BOLZANITEM:
-		if (ahead && P_CanPickupItem(bot, PICKUP_ITEMBOX))
+		if (ahead && CanPickup(PICKUP_ITEMBOX))
 		{
 			const uint8_t fooled = static_cast<uint8_t>(bot->botstate.difficulty * bot->botstate.difficulty);
 			if (K_BlzboxStealth(thing->x, thing->y) >= fooled)
-				K_AddAttackObject(thing, side, kBaseWeight);
+				K_AddAttackObject(thing, seen, kBaseWeight);
 			else
-				K_AddDodgeObject(thing, side, kBaseWeight);
+				K_AddDodgeObject(thing, seen, kBaseWeight);
 		}
 		return;
 	case MT_SHRINK_GUN:
 		if (thing->target == botmo)
-			K_AddAttackObject(thing, side, kBaseWeight);
+			K_AddAttackObject(thing, seen, kBaseWeight);
 		else
-			K_AddDodgeObject(thing, side, kBaseWeight);
+			K_AddDodgeObject(thing, seen, kBaseWeight);
 		return;
 	case MT_RINGSHOOTER:
 		if (ahead)
-			K_AddAttackObject(thing, side, 50);
+			K_AddAttackObject(thing, seen, 50);
 		return;
 	case MT_BOTHINT:
 		if (ahead)
 		{
 			const uint32_t weight = thing->extravalue2 > 0 ? static_cast<uint8_t>(thing->extravalue2 * 5) : kBaseWeight;
 			if (thing->extravalue1 != 0)
-				K_AddAttackObject(thing, side, weight);
+				K_AddAttackObject(thing, seen, weight);
 			else
-				K_AddDodgeObject(thing, side, weight);
+				K_AddDodgeObject(thing, seen, weight);
 		}
 		return;
 	default:
 		if (thing->flags & kDodgeMask)
-			K_AddDodgeObject(thing, side, kBaseWeight);
+			K_AddDodgeObject(thing, seen, kBaseWeight);
 		return;
 	}
 }
@@ -284,15 +328,17 @@ int32_t K_FindObjectsForNudging(mobj_t *thing)
 	mobj_t *botmo = g_nudgeSearch.botmo;
 	if (BotGone(botmo))
 		return BMIT_ABORT;
-	if (thing == botmo || thing->health <= 0)
+	if (thing == botmo)
 		return BMIT_CONTINUE;
+	// Reach first: most objects of the blocks lie beyond it.
 	const int64_t dx = int64_t{thing->x} - botmo->x, dy = int64_t{thing->y} - botmo->y;
 	const int64_t reach = Square(dx) + Square(dy) - Square(thing->radius);
-	if (reach > g_nudgeSearch.distancesquared)
+	if (reach > g_nudgeSearch.distancesquared || thing->health <= 0)
 		return BMIT_CONTINUE;
 	const binangle_t toward = R_PointToAngle2(botmo->x, botmo->y, thing->x, thing->y);
-	const int32_t side = AngleDeltaSigned(g_nudgeSearch.angle, toward) < 0 ? 1 : 0;
-	WeighObject(thing, side, DegreesApart(g_nudgeSearch.angle, toward));
+	const Sighting seen = {toward, AngleDeltaSigned(g_nudgeSearch.angle, toward) < 0 ? 1 : 0,
+		AngleDelta(g_nudgeSearch.angle, toward)};
+	WeighObject(thing, seen);
 	return BotGone(botmo) ? BMIT_ABORT : BMIT_CONTINUE;
 }
 
@@ -324,6 +370,7 @@ void K_NudgePredictionTowardsObjects(botprediction_t *prediction, const player_t
 	g_nudgeSearch.distancesquared = Square(half);
 	for (int32_t side = 0; side < 2; side++)
 		g_nudgeSearch.attract[side] = g_nudgeSearch.avoid[side] = WeightedSide{};
+	std::fill(std::begin(g_nudgeSearch.pickup), std::end(g_nudgeSearch.pickup), int8_t{-1});
 
 	const fixed16_t cx = Saturate(int64_t{botmo->x} + FixedMul(half, Cos(g_nudgeSearch.angle)));
 	const fixed16_t cy = Saturate(int64_t{botmo->y} + FixedMul(half, Sin(g_nudgeSearch.angle)));
