@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "kart/k_zuda.h"
+#include "playsim/p_inter.h"
 #include "playsim/player_fixture.h"
 #include "race/k_bot.h"
 #include "race/k_botsearch.h"
+#include "support/scoped_value.h"
 #include "world/p_specials.h"
 #include "world/r_geometry.h"
 
@@ -93,6 +95,55 @@ TEST_F(BotSearchTest, NothingAroundLeavesThePredictionAlone)
 	EXPECT_EQ(prediction.y, before.y);
 	EXPECT_EQ(prediction.radius, before.radius);
 	K_NudgePredictionTowardsObjects(nullptr, bot); // no prediction: nothing
+}
+
+// The pickup question reaches the game's hooks in the middle of a walk: what
+// they do there must not spoil the search that runs.
+namespace reentry
+{
+botprediction_t *nested = nullptr;
+player_t *bot = nullptr;
+bool removebot = false;
+intergame_t (*game)() = nullptr;
+
+intergame_t DuringTheWalk()
+{
+	if (nested)
+		K_NudgePredictionTowardsObjects(nested, bot);
+	if (removebot && bot->mo)
+		P_RemoveMobj(bot->mo);
+	return game();
+}
+} // namespace reentry
+
+TEST_F(BotSearchTest, ASearchStartedInsideAnotherIsRefused)
+{
+	Put(MT_RING, 250, 96);
+	botprediction_t inner = prediction;
+	reentry::nested = &inner;
+	reentry::bot = bot;
+	reentry::game = inter_hooks.game;
+	const yrvo::test::Scoped<intergame_t (*)()> hook(inter_hooks.game, reentry::DuringTheWalk);
+	Nudge();
+	reentry::nested = nullptr;
+	EXPECT_EQ(inner.x, 576 * FRACUNIT) << "the nested search did nothing";
+	EXPECT_GT(prediction.y, 64 * FRACUNIT) << "the outer one still found the ring";
+}
+
+TEST_F(BotSearchTest, AWalkStopsWhenTheBotsKartIsRemoved)
+{
+	Put(MT_RING, 250, 96);
+	reentry::bot = bot;
+	reentry::removebot = true;
+	reentry::game = inter_hooks.game;
+	const yrvo::test::Scoped<intergame_t (*)()> hook(inter_hooks.game, reentry::DuringTheWalk);
+	mobj_t *mo = bot->mo;
+	Nudge();
+	reentry::removebot = false;
+	EXPECT_TRUE(P_MobjWasRemoved(mo));
+	EXPECT_EQ(prediction.x, 576 * FRACUNIT);
+	EXPECT_EQ(prediction.y, 64 * FRACUNIT);
+	bot->mo = nullptr;
 }
 
 TEST_F(BotSearchTest, KartsAreChasedWhenWeakerAndAvoidedWhenStronger)
