@@ -136,6 +136,8 @@ bool K_SetBot(int32_t slot, uint8_t skin, uint8_t difficulty, int32_t style)
 		return false;
 	if (skin >= numskins)
 		skin = R_BotDefaultSkin();
+	if (skin >= numskins) // a replay without the default bot's character
+		skin = 0;
 	difficulty = std::clamp<uint8_t>(difficulty, 1, MAXBOTDIFFICULTY);
 	CONS_Debug(DBG_NETPLAY, "addbot: %d\n", slot);
 

@@ -105,6 +105,15 @@ TEST_F(BotTest, SetBotMakesASlotABotOfItsSkin)
 	EXPECT_EQ(bot.lives, 9);
 	EXPECT_FALSE(bot.spectator);
 	EXPECT_EQ(playernode[4], servernode);
+
+	// Set up for a cup's first round in a gametype without bots, a new bot waits as a spectator.
+	gametyperules &= ~GTR_BOTS;
+	grandprixinfo.gp = grandprixinfo.initialize = true;
+	K_SetBot(5, 0, 3, 0);
+	EXPECT_TRUE(players[5].spectator);
+	grandprixinfo.initialize = false;
+	K_SetBot(6, 0, 3, 0);
+	EXPECT_FALSE(players[6].spectator);
 }
 
 // Whoever calls it, the arguments stay inside the tables.
@@ -182,6 +191,9 @@ TEST_F(BotTest, OutsideANetworkGameNamesAreCopiedAndNothingIsAnnounced)
 	EXPECT_STREQ(player_names[1], "Beta");
 }
 
+// The first of the two free characters the fixed seed deals.
+constexpr int32_t kFirstDrawnSkin = 1;
+
 TEST_F(BotTest, MatchRaceFillsTheFreePlacesWithBotsOfTheSetting)
 {
 	Human(0);
@@ -201,6 +213,9 @@ TEST_F(BotTest, MatchRaceFillsTheFreePlacesWithBotsOfTheSetting)
 	EXPECT_EQ(skinsused.count(1), 1u);
 	EXPECT_EQ(skinsused.count(2), 1u);
 	EXPECT_EQ(skinsused.count(0), 13u);
+	// The draw comes from its own stream, so every build and every machine deals the same.
+	EXPECT_EQ(players[1].skin, kFirstDrawnSkin);
+	EXPECT_EQ(players[2].skin, 3 - kFirstDrawnSkin);
 
 	// The next level keeps them, at the new setting; "Off" removes them all.
 	std::vector<int32_t> skinsbefore;
