@@ -310,7 +310,10 @@ fixed16_t K_BotRubberband(const player_t *player)
 			return FRACUNIT;
 	}
 
-	const fixed16_t t = cv_levelskull.value ? FRACUNIT : (player->botstate.difficulty - 1) * FRACUNIT / 12;
+	// Held to the scale: a human on the podium (difficulty 0) drives by this too.
+	const fixed16_t t = cv_levelskull.value
+		? FRACUNIT
+		: std::clamp((player->botstate.difficulty - 1) * FRACUNIT / 12, 0, FRACUNIT);
 	const fixed16_t expected = Easing_OutSine(t, kRubberbandExpectedLow, kRubberbandExpectedHigh);
 	const fixed16_t spread = FixedMul(FixedDiv(kRubberbandSpread, K_GetZudaGameSpeedScalar(gamespeed)),
 		K_BotMapModifier());
