@@ -61,9 +61,11 @@ protected:
 				slots.push_back(slot);
 		return slots;
 	}
+	// A person in the slot (the record of a bot that left it forgotten).
 	static void Human(int32_t slot)
 	{
 		yrvo::test::JoinPlayer(slot);
+		players[slot].bot = false;
 		players[slot].skin = 0;
 	}
 };
@@ -283,6 +285,12 @@ TEST_F(BotTest, MatchRaceMakesRoomForPlayersAndKeepsToTheLimits)
 	CV_StealthSetValue(&cv_maxplayers, 4);
 	K_UpdateMatchRaceBots();
 	EXPECT_EQ(Bots(), (std::vector<int32_t>{1, 2, 3})) << "the highest slots go first";
+
+	// More people than places: no bot is wanted, not a count that wraps.
+	for (int32_t slot = 4; slot < 10; slot++)
+		Human(slot);
+	K_UpdateMatchRaceBots();
+	EXPECT_TRUE(Bots().empty());
 }
 
 TEST_F(BotTest, MatchRaceWantsNoBotsWhereTheRulesSayNone)
