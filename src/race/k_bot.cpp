@@ -117,11 +117,12 @@ void K_SetNameForBot(int32_t slot, const char *name)
 {
 	if (slot < 0 || slot >= MAXPLAYERS)
 		return;
-	WriteName(slot, name ? name : "");
+	const char *given = name ? name : "";
+	WriteName(slot, given);
 	if (!netgame || !NameTaken(slot, player_names[slot]))
 		return;
 	char buffer[24];
-	std::snprintf(buffer, sizeof buffer, "%s %c", name, 'A' + slot);
+	std::snprintf(buffer, sizeof buffer, "%s %c", given, 'A' + slot);
 	WriteName(slot, buffer);
 	if (!player_names[slot][0] || NameTaken(slot, player_names[slot]))
 	{
