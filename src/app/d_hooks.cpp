@@ -36,7 +36,6 @@
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
-#include "kart/k_bot.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_respawn.h"
@@ -99,6 +98,8 @@
 #include "media/m_screenshot.h"
 #include "net/i_tcp.h"
 #include "net/stun.h"
+#include "race/k_bot.h"
+#include "race/k_botsearch.h"
 #include "race/k_grandprix.h"
 
 namespace
@@ -992,6 +993,7 @@ void D_InstallHooks()
 	install_inter();
 	D_InstallRoundHooks();
 	K_InstallGameFlowHooks();
+	K_InstallBotHooks();
 	ACS_InstallHooks();
 	M_InstallCaptureHooks();
 	I_AudioRecorderHook = [] { return std::shared_ptr<yrvo::audio::FrameRecorder>(g_av_recorder); };

@@ -170,7 +170,9 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, podium_grade) \
 	F(gameflowhooks, special_stage_active) \
 	F(gameflowhooks, ufo_smashed) \
-	F(gameflowhooks, lose_life)
+	F(gameflowhooks, lose_life) \
+	F(gameflowhooks, increase_bot_difficulty) \
+	F(gameflowhooks, fake_bot_results)
 #define HOST_HOOKS(F) \
 	F(host_hooks, home) \
 	F(host_hooks, dedicated) \
@@ -330,7 +332,12 @@ using yrvo::hwr2::capture_hooks;
 	F(racehooks, check_emeralds) \
 	F(racehooks, starting_bumpers) \
 	F(racehooks, check_bumpers) \
-	F(racehooks, moving_capsule)
+	F(racehooks, moving_capsule) \
+	F(racehooks, bot_map_modifier) \
+	F(racehooks, bot_can_take_cut) \
+	F(racehooks, set_bot_item_confirm) \
+	F(racehooks, bot_pick_item_priority) \
+	F(racehooks, update_bot_controllers)
 #define RESPAWN_HOOKS(F) \
 	F(respawn_hooks, map_boxes) \
 	F(respawn_hooks, got_boxes)

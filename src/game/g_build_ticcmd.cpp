@@ -25,7 +25,6 @@
 #include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "sdl/i_video.h"
-#include "kart/k_bot.h"
 
 binangle_t localangle[4];
 int32_t localsteering[4];
@@ -260,7 +259,7 @@ void G_BuildTiccmd(ticcmd_t *cmd, int32_t tics, int32_t localnum)
 	}
 	else
 		typing = builder.director_input();
-	if (K_PlayerUsesBotMovement(player))
+	if (user_hooks.uses_bot_movement(player))
 		return;
 	if (!typing)
 		builder.read_controls();

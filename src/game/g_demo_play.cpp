@@ -276,9 +276,9 @@ bool ReadPlayerRecord(DemoReader &r, int32_t index, recordedplayer_t &out)
 	player.bot = bot;
 	if (bot)
 	{
-		player.botdifficulty = r.u8();
-		player.botdiffincrease = r.u8();
-		player.botrival = r.u8() != 0;
+		player.botstate.difficulty = r.u8();
+		player.botstate.diffincrease = r.u8();
+		player.botstate.rival = r.u8() != 0;
 	}
 	K_UpdateShrinkCheat(slot);
 	r.fixedtext(player_names[slot], std::min<std::size_t>(play.sizes.player_name, MAXPLAYERNAME));
@@ -585,9 +585,9 @@ void G_ReadDemoExtraData()
 			player.bot = r.u8() != 0;
 			if (player.bot)
 			{
-				player.botdifficulty = r.u8();
-				player.botdiffincrease = r.u8();
-				player.botrival = r.u8() != 0;
+				player.botstate.difficulty = r.u8();
+				player.botstate.diffincrease = r.u8();
+				player.botstate.rival = r.u8() != 0;
 			}
 		}
 		if (flags & DXD_PLAYSTATE)

@@ -292,9 +292,9 @@ void WritePlayerRecord(DemoWriter &w, int32_t slot)
 	w.u8(flags);
 	if (player.bot)
 	{
-		w.u8(player.botdifficulty);
-		w.u8(player.botdiffincrease);
-		w.u8(player.botrival ? 1 : 0);
+		w.u8(player.botstate.difficulty);
+		w.u8(player.botstate.diffincrease);
+		w.u8(player.botstate.rival ? 1 : 0);
 	}
 	w.fixedtext(player_names[slot], g_buffer_sizes.player_name);
 	w.bytes(player.availabilities, 32);
@@ -488,9 +488,9 @@ void G_WriteDemoExtraData()
 				w.u8(player.bot ? 1 : 0);
 				if (player.bot)
 				{
-					w.u8(player.botdifficulty);
-					w.u8(player.botdiffincrease);
-					w.u8(player.botrival ? 1 : 0);
+					w.u8(player.botstate.difficulty);
+					w.u8(player.botstate.diffincrease);
+					w.u8(player.botstate.rival ? 1 : 0);
 				}
 			}
 			if (flags & DXD_PLAYSTATE)

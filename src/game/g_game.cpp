@@ -30,7 +30,6 @@
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
-#include "kart/k_bot.h"
 #include "kart/k_zuda.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -563,6 +562,8 @@ gameflowhooks_t gameflowhooks = {
 	[] { return false; },
 	[] { return false; },
 	[](player_t *) {},
+	[](player_t *) {},
+	[](player_t *) {},
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;
@@ -664,7 +665,7 @@ void RetryMap()
 			continue;
 		player_t *player = &players[i];
 		if (player->bot && grandprixinfo.gp && !grandprixinfo.masterbots)
-			player->botdifficulty = static_cast<uint8_t>(std::max(1, player->botdifficulty - penalty));
+			player->botstate.difficulty = static_cast<uint8_t>(std::max(1, player->botstate.difficulty - penalty));
 		else
 			gameflowhooks.lose_life(player);
 	}
@@ -703,7 +704,7 @@ void CountGrandPrixRound(player_t *player)
 {
 	if (player->bot)
 	{
-		K_IncreaseBotDifficulty(player);
+		gameflowhooks.increase_bot_difficulty(player);
 		return;
 	}
 	if (K_IsPlayerLosing(player))
@@ -736,7 +737,7 @@ void SettleRoundResults()
 		{
 			player->clientPowerAdd = 0;
 			if (player->bot)
-				K_FakeBotResults(player);
+				gameflowhooks.fake_bot_results(player);
 		}
 		if (grandprixinfo.gp && grandprixinfo.wonround && player->exiting && !retrying)
 			CountGrandPrixRound(player);
@@ -853,7 +854,7 @@ void CopyTicCommands()
 		G_MoveTiccmd(&player->cmd, &tic[i], 1);
 		const uint8_t built = player->cmd.latency;
 		const uint8_t latency = static_cast<uint8_t>(leveltime - built);
-		player->cmd.latency = K_PlayerUsesBotMovement(player) ? 0 : std::min<uint8_t>(latency, 29);
+		player->cmd.latency = user_hooks.uses_bot_movement(player) ? 0 : std::min<uint8_t>(latency, 29);
 	}
 }
 

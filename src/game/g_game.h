@@ -350,8 +350,10 @@ struct gameflowhooks_t
 	uint8_t (*podium_position)(const player_t *player);
 	uint8_t (*podium_grade)();
 	bool (*special_stage_active)();
-	bool (*ufo_smashed)();               // the special stage's catcher is gone or nearly so
-	void (*lose_life)(player_t *player); // the player pays a life (a retry, a lost round)
+	bool (*ufo_smashed)();                             // the special stage's catcher is gone or nearly so
+	void (*lose_life)(player_t *player);               // the player pays a life (a retry, a lost round)
+	void (*increase_bot_difficulty)(player_t *player); // a bot's rise after a cup round
+	void (*fake_bot_results)(player_t *player);        // made-up results for a bot that did not finish
 };
 extern gameflowhooks_t gameflowhooks;
 

@@ -144,9 +144,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	p->followitem = old.followitem;
 	p->totalring = old.totalring;
 	p->bot = old.bot;
-	p->botdifficulty = old.botdifficulty;
-	p->botdiffincrease = old.botdiffincrease;
-	p->botrival = old.botrival;
+	p->botstate = old.botstate;
 	p->griefvalue = old.griefvalue;
 	p->griefstrikes = old.griefstrikes;
 	std::memcpy(p->publickey, old.publickey, sizeof p->publickey);
@@ -218,7 +216,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	p->bolzanblame = p->lastdraft = p->pitblame = -1;
 	p->ringvolume = p->ringtransparency = 255;
 	p->topaccel = 12 * FRACUNIT;
-	p->botrubberband = FRACUNIT;
+	p->botstate.rubberband = FRACUNIT;
 
 	if (gametyperules & GTR_TEAMS)
 		MatchTeamColour(playernum);

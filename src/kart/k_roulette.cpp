@@ -8,10 +8,10 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
-#include "kart/k_bot.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_position.h"
+#include "playsim/p_user.h"
 #include "kart/k_zuda_round.h"
 #include "math/m_random.h"
 #include "playsim/p_mobj.h"
@@ -197,7 +197,7 @@ bool Racing(int32_t slot)
 // A rival bot, or every racer under the level skull, gets stronger items from farther back.
 bool BotBoost(const player_t *player)
 {
-	return player && ((player->bot && player->botrival) || cv_levelskull.value);
+	return player && ((player->bot && player->botstate.rival) || cv_levelskull.value);
 }
 
 uint32_t SaturateU32(uint64_t v)
@@ -850,8 +850,8 @@ void K_StartItemRoulette(player_t *player, bool ringbox)
 	if (roulette->autoroulette && roulette->reellength > 0)
 		roulette->index = static_cast<uint64_t>(
 			P_RandomRange(PR_AUTOROULETTE, 0, static_cast<int32_t>(roulette->reellength - 1)));
-	if (K_PlayerUsesBotMovement(player))
-		K_BotPickItemPriority(player);
+	if (user_hooks.uses_bot_movement(player))
+		racehooks.bot_pick_item_priority(player);
 	for (uint64_t i = 0; i < roulette->reellength; i++)
 		if (K_ItemSingularity(roulette->reel[i]))
 			K_SetItemCooldown(roulette->reel[i], kFillCooldown);
@@ -915,7 +915,7 @@ void K_ZudaGetItemResult(player_t *player, int32_t result)
 	if (K_ItemSingularity(result))
 		K_SetItemCooldown(result, kHeldCooldown);
 	if (player->bot)
-		K_SetBotItemConfirm(player, 0);
+		racehooks.set_bot_item_confirm(player, 0);
 	if (result == KITEM_SAD)
 	{
 		player->itemtype = KITEM_SAD;

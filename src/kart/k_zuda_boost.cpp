@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/g_game.h"
-#include "kart/k_bot.h"
+#include "playsim/p_user.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "math/m_easing.h"
@@ -64,9 +64,9 @@ void AddDash(BoostSum &sum, uint16_t tics)
 void AddRingBoost(BoostSum &sum, const player_t *player)
 {
 	fixed16_t slowing = FRACUNIT;
-	if (K_PlayerUsesBotMovement(player))
+	if (user_hooks.uses_bot_movement(player))
 	{
-		fixed16_t strength = K_BotStrength(player, K_BotMapModifier());
+		fixed16_t strength = K_BotStrength(player, racehooks.bot_map_modifier());
 		if (K_BotPushesHarder(player))
 			strength = K_Saturate(2 * static_cast<int64_t>(strength));
 		slowing = std::max(FRACUNIT, strength);
@@ -145,8 +145,8 @@ void K_UpdateZudaBoosts(player_t *player)
 		sum.Add(19660, FRACUNIT, 0);
 	if (player->trickcharge)
 		sum.Add(0, FRACUNIT, 11468);
-	if (K_PlayerUsesBotMovement(player) && player->botrubberband > FRACUNIT)
-		sum.Add(player->botrubberband - FRACUNIT, 0);
+	if (user_hooks.uses_bot_movement(player) && player->botstate.rubberband > FRACUNIT)
+		sum.Add(player->botstate.rubberband - FRACUNIT, 0);
 	if (player->draftpower > 0)
 		sum.AddDraft(DraftSpeed(player));
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "game/g_game.h"
-#include "kart/k_bot.h"
 #include "kart/k_hitlag.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
@@ -61,8 +60,8 @@ bool FastPastTripwire(const player_t *player)
 	if (player->offroad && !player->invincibilitytimer && !player->vedevartimer && !player->sneakertimer &&
 		!K_IsRidingFloatingTop(player))
 		limit = 3 * static_cast<int64_t>(PlainTopSpeed(player));
-	if (K_PlayerUsesBotMovement(player) && player->botrubberband > FRACUNIT)
-		limit = limit * player->botrubberband / FRACUNIT;
+	if (user_hooks.uses_bot_movement(player) && player->botstate.rubberband > FRACUNIT)
+		limit = limit * player->botstate.rubberband / FRACUNIT;
 	return player->speed > limit;
 }
 

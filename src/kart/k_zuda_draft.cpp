@@ -15,7 +15,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
-#include "kart/k_bot.h"
+#include "playsim/p_user.h"
 
 namespace
 {
@@ -45,7 +45,7 @@ fixed16_t DraftGain(const player_t *player)
 {
 	const fixed16_t a = 122 * (9 - player->kartspeed) + 327;
 	int32_t shares = 1;
-	if ((player->bot && player->botrival) || cv_levelskull.value)
+	if ((player->bot && player->botstate.rival) || cv_levelskull.value)
 		shares++;
 	if (gametyperules & GTR_CLOSERPLAYERS)
 		shares++;
@@ -128,7 +128,7 @@ bool K_TryDraft(player_t *player, mobj_t *target, fixed16_t dmin, fixed16_t dmax
 	const fixed16_t d = K_Saturate(FixedHypot(FixedHypot(target->x - mo->x, target->y - mo->y), target->z - mo->z));
 	if (d < dmin || (dmax > 0 && d > dmax))
 		return false;
-	if (K_PlayerUsesBotMovement(player) && std::abs(player->cmd.turning + player->oldcmd.turning) >= 200)
+	if (user_hooks.uses_bot_movement(player) && std::abs(player->cmd.turning + player->oldcmd.turning) >= 200)
 		return false;
 
 	player->draftleeway = static_cast<uint16_t>(std::clamp(leeway, 0, 0xFFFF));

@@ -9,7 +9,6 @@
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_roulette.h"
-#include "kart/k_bot.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "math/m_vector.h"
@@ -99,12 +98,12 @@ Heading BestLink(player_t *player, waypoint_t *from, bool backwards, binangle_t 
 	if (!links)
 		return best;
 	mobj_t *mo = player->mo;
-	const bool bot = K_PlayerUsesBotMovement(player);
+	const bool bot = user_hooks.uses_bot_movement(player);
 	waypoint_t *finish = FinishLine();
 	for (waypoint_t *wp : *links)
 	{
 		mobj_t *target = WaypointObject(wp);
-		if (!target || !Enabled(wp) || (bot && Shortcut(wp) && !K_BotCanTakeCut(player)))
+		if (!target || !Enabled(wp) || (bot && Shortcut(wp) && !racehooks.bot_can_take_cut(player)))
 			continue;
 		Heading h;
 		h.wp = wp;
@@ -140,7 +139,7 @@ bool UpdateWaypoints(player_t *player)
 	player->nextwaypoint = ahead.wp;
 	player->nextwaypointangle = ahead.angle;
 	player->pflags &= ~PF_WRONGWAY;
-	if (K_PlayerUsesBotMovement(player))
+	if (user_hooks.uses_bot_movement(player))
 		return true;
 	const Heading behind = BestLink(player, best, true, momentum);
 	if (behind.wp && behind.offfacing < ahead.offfacing && behind.offmomentum < ahead.offmomentum)

@@ -75,6 +75,13 @@ struct racehooks_t
 	void (*check_bumpers)();
 	// Sets a prison capsule riding the tube-waypoint sequence its thing names.
 	void (*moving_capsule)(const mapthing_t *mthing, mobj_t *capsule);
+	// The bots' answers: the map's speed factor, shortcuts, the item button's hold and the map's controller sectors.
+	fixed16_t (*bot_map_modifier)();
+	bool (*bot_can_take_cut)(const player_t *player);
+	void (*set_bot_item_confirm)(player_t *player, int32_t count);
+	// A bot's roulette picks the item priority it waits for.
+	void (*bot_pick_item_priority)(player_t *player);
+	void (*update_bot_controllers)(const int32_t *args);
 };
 extern racehooks_t racehooks;
 

@@ -7,7 +7,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "net/d_netxcmd.h"
-#include "kart/k_bot.h"
+#include "kart/k_zuda_position.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "playsim/p_mobj.h"
@@ -61,12 +61,12 @@ bool K_InPodium()
 
 fixed16_t K_BotStrength(const player_t *player, fixed16_t step)
 {
-	return K_Saturate(FRACUNIT + ((player->botdifficulty - 1) * static_cast<int64_t>(step)) / 8);
+	return K_Saturate(FRACUNIT + ((player->botstate.difficulty - 1) * static_cast<int64_t>(step)) / 8);
 }
 
 bool K_BotPushesHarder(const player_t *player)
 {
-	return player->botrival || cv_levelskull.value;
+	return player->botstate.rival || cv_levelskull.value;
 }
 
 int32_t K_EffectiveGameSpeed()
@@ -112,16 +112,16 @@ fixed16_t K_GetZudaSpeed(const player_t *player, bool doboostpower, bool dorubbe
 		speed = K_GetZudaSpeedFromStat(player->kartspeed);
 		if (player->spheres > 0)
 			speed = FixedMul(speed, FRACUNIT + player->spheres * 1092);
-		const bool bot = K_PlayerUsesBotMovement(player);
+		const bool bot = user_hooks.uses_bot_movement(player);
 		if (bot)
 		{
-			speed = FixedMul(speed, K_BotStrength(player, FixedMul(6553, K_BotMapModifier())));
+			speed = FixedMul(speed, K_BotStrength(player, FixedMul(6553, racehooks.bot_map_modifier())));
 			if (K_BotPushesHarder(player))
 				speed = FixedMul(speed, 72089);
 		}
 		speed = FixedMul(speed, mapobjectscale);
-		if (dorubberband && bot && player->botrubberband <= FRACUNIT)
-			speed = FixedMul(speed, player->botrubberband);
+		if (dorubberband && bot && player->botstate.rubberband <= FRACUNIT)
+			speed = FixedMul(speed, player->botstate.rubberband);
 	}
 	if (doboostpower)
 		speed = FixedMul(FixedMul(speed, grow), FixedWrapAdd(player->boostpower, player->speedboost));
@@ -149,12 +149,12 @@ fixed16_t K_PlayerBaseFriction(const player_t *player, fixed16_t f)
 		result = f;
 	else if (K_InPodium())
 		result = static_cast<int64_t>(f) - frict / 16;
-	else if (K_PlayerUsesBotMovement(player))
+	else if (user_hooks.uses_bot_movement(player))
 	{
 		const fixed16_t ratio = std::min(FRACUNIT, FixedDiv(player->speed, K_GetZudaSpeed(player, false, false)));
 		const fixed16_t drag = FixedMul(FixedMul(FRACUNIT / 32, frict), ratio);
 		result = static_cast<int64_t>(f) - drag;
-		const fixed16_t push = FixedMul(player->botrubberband, std::max(FRACUNIT, K_BotMapModifier()));
+		const fixed16_t push = FixedMul(player->botstate.rubberband, std::max(FRACUNIT, racehooks.bot_map_modifier()));
 		if (push > FRACUNIT)
 			result -= FixedMul(drag, push - FRACUNIT);
 	}
@@ -167,8 +167,8 @@ fixed16_t K_GetNewSpeed(const player_t *player)
 	fixed16_t accel = K_GetZudaAccel(player);
 	if (RidingTop(player))
 		top = K_Saturate(static_cast<int64_t>(top) * 15 / 10);
-	if (K_PlayerUsesBotMovement(player) && player->botrubberband > 0)
-		accel = FixedDiv(accel, player->botrubberband);
+	if (user_hooks.uses_bot_movement(player) && player->botstate.rubberband > 0)
+		accel = FixedDiv(accel, player->botstate.rubberband);
 	const fixed16_t old = std::min(FixedHypot(player->rmomx, player->rmomy), top);
 	const fixed16_t mixed = FixedDiv(FixedWrapAdd(FixedMul(old, 4000 - accel), FixedMul(top, accel)), 4000);
 	return FixedWrapSub(FixedDiv(mixed, kBaseFriction), old);
@@ -188,7 +188,7 @@ uint16_t K_GetZudaButtons(const player_t *player)
 
 bool K_ZudaKickstart(const player_t *player)
 {
-	return (player->pflags & PF_KICKSTARTACCEL) && !K_PlayerUsesBotMovement(player) && player->kickstarthold >= 35;
+	return (player->pflags & PF_KICKSTARTACCEL) && !user_hooks.uses_bot_movement(player) && player->kickstarthold >= 35;
 }
 
 bool K_PressingEBrake(const player_t *player)
@@ -287,8 +287,8 @@ fixed16_t K_PlayerTripwireSpeedThreshold(const player_t *player)
 {
 	const int64_t times = (player->offroad && K_ApplyOffroad(player)) ? 3 : 2;
 	fixed16_t threshold = K_Saturate(times * K_GetZudaSpeed(player, false, false));
-	if (K_PlayerUsesBotMovement(player) && player->botrubberband > FRACUNIT)
-		threshold = K_Saturate(static_cast<int64_t>(threshold) * player->botrubberband >> FRACBITS);
+	if (user_hooks.uses_bot_movement(player) && player->botstate.rubberband > FRACUNIT)
+		threshold = K_Saturate(static_cast<int64_t>(threshold) * player->botstate.rubberband >> FRACBITS);
 	return threshold;
 }
 

@@ -6,7 +6,7 @@
 #include "console/cvar_table.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
-#include "kart/k_bot.h"
+#include "kart/k_zuda_position.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
 #include "math/m_easing.h"
@@ -75,7 +75,7 @@ int32_t K_GetZudaTurnValue(const player_t *player, int32_t steer)
 	if (leveltime < introtime || player->respawn.state == 1)
 		return 0;
 	const bool compat10 = G_CompatLevel(10);
-	const bool bot = K_PlayerUsesBotMovement(player);
+	const bool bot = user_hooks.uses_bot_movement(player);
 	const bool launched = player->trickpanel == 1 || player->trickpanel == 2;
 	if ((compat10 || bot) && launched)
 		return 0;
@@ -171,9 +171,9 @@ binangle_t K_GetUnderwaterTurnAdjust(const player_t *player)
 int32_t K_GetZudaRingPower(const player_t *player, bool boosted)
 {
 	fixed16_t power = 9 * FRACUNIT - (player->kartweight + player->kartspeed) * (FRACUNIT / 2);
-	if (boosted && K_PlayerUsesBotMovement(player))
+	if (boosted && user_hooks.uses_bot_movement(player))
 	{
-		power = FixedMul(power, K_BotStrength(player, K_BotMapModifier()));
+		power = FixedMul(power, K_BotStrength(player, racehooks.bot_map_modifier()));
 		if (K_BotPushesHarder(player))
 			power = K_Saturate(2 * static_cast<int64_t>(power));
 	}

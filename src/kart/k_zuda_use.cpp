@@ -17,7 +17,6 @@
 #include "playsim/p_user_round.h"
 #include "world/p_specials.h"
 #include "kart/k_roulette.h"
-#include "kart/k_bot.h"
 #include "kart/k_zuda_position.h"
 #include "game/m_cond.h"
 
@@ -755,14 +754,14 @@ void Items(player_t *player, bool onground, const button_t &b)
 			K_DoSneaker(player, 2);
 			K_PlayBoostTaunt(player->mo);
 			player->rocketsneakertimer = static_cast<uint16_t>(std::max(1, player->rocketsneakertimer - 105));
-			K_SetBotItemConfirm(player, 70);
+			racehooks.set_bot_item_confirm(player, 70);
 		}
 	}
 	else if (player->itemamount > 0)
 		HeldItem(player, onground, b);
 	else
 		K_UnsetItemOut(player);
-	K_SetBotItemConfirm(player, 0);
+	racehooks.set_bot_item_confirm(player, 0);
 }
 
 // ------------------------------------------------------------------ 7 to 10

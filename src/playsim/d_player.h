@@ -273,6 +273,24 @@ struct respawnvars_t
 	fixed16_t quickspeed;             // that speed, measured once per point
 };
 
+// What a computer-driven slot keeps between tics: its difficulty and rank marks, the rubber band that keeps it near
+// the leader, and the confirm counters its decisions step through.
+struct botstate_t
+{
+	int32_t style;        // 0 normal; 1 the bot sends an empty command every tic
+	uint8_t difficulty;   // 1 to 13
+	uint8_t diffincrease; // the rise earned in the last cup round, applied before the next
+	int32_t rival;        // the cup's rival mark
+	fixed16_t rubberband; // speed factor toward the leader, 1.0 when not a bot
+	int32_t itemdelay;    // tics before the bot may use an item
+	uint32_t itemconfirm; // tics the bot has wanted to use its item
+	int8_t turnconfirm;   // turn-direction counter, -4 to 4
+	uint32_t spindashconfirm;
+	uint32_t respawnconfirm; // stuck counter
+	uint8_t itempriority;    // best item priority seen in the roulette
+	uint32_t itemtimeout;    // tics waited on the roulette
+};
+
 struct player_t
 {
 	mobj_t *mo;
@@ -355,7 +373,7 @@ struct player_t
 	// The tic's command, and the bot that drives a bot slot.
 	ticcmd_t cmd;
 	bool bot;
-	uint8_t botdifficulty; // 1 to 13
+	botstate_t botstate;
 
 	// Round results.
 	int32_t hudrings;          // rings held at the finish
@@ -374,9 +392,6 @@ struct player_t
 	uint8_t griefstrikes;
 	bool griefwarned; // "Get moving!" was shown for the running griefing count
 	uint8_t publickey[32];
-	uint8_t botdiffincrease;
-	int32_t botrival;
-	fixed16_t botrubberband;
 	uint8_t exitholdtics;
 	uint8_t lastsafelap;
 	int32_t lastsafecheatcheck;

@@ -244,8 +244,8 @@ void AirDrag(player_t *player)
 	if (speed <= free)
 		return;
 	fixed16_t divisor = 32 * FRACUNIT;
-	if (player->bot && !player->dashpadcooldown && player->botrubberband > FRACUNIT)
-		divisor = FixedDiv(divisor, 2 * player->botrubberband - FRACUNIT);
+	if (player->bot && !player->dashpadcooldown && player->botstate.rubberband > FRACUNIT)
+		divisor = FixedDiv(divisor, 2 * player->botstate.rubberband - FRACUNIT);
 	const fixed16_t drag = FixedDiv(speed - free, divisor);
 	mo->momx = Rescale(mo->momx, speed, speed - drag);
 	mo->momy = Rescale(mo->momy, speed, speed - drag);

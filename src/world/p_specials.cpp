@@ -1,7 +1,7 @@
 // Level specials: the dispatcher of line specials.
 #include "world/p_specials.h"
 
-#include "kart/k_bot.h"
+#include "kart/k_zuda_position.h"
 #include "world/p_floor.h"
 #include "world/p_setup.h"
 #include "world/p_specials_branches.h"
@@ -108,7 +108,7 @@ bool P_ProcessSpecial(activator_t *activator, int16_t special, int32_t *args, ch
 	case 478: return P_SpecialRunScript(activator, special, args, stringargs);
 	case 499: return P_SpecialWaypoints(args);
 	case 2003: return P_SpecialFallLine(activator, args);
-	case 2004: return K_UpdateBotControllers(args), true;
+	case 2004: return racehooks.update_bot_controllers(args), true;
 	case 2005: return P_SpecialDismount(activator);
 
 	// ---- polyobject movers

@@ -84,13 +84,13 @@ TEST_F(GameTicker, AGrandPrixRetryCostsBotsDifficultyAndHumansALife)
 		yrvo::test::JoinPlayer(0);
 		yrvo::test::JoinPlayer(1);
 		players[1].bot = true;
-		players[1].botdifficulty = c.difficulty;
+		players[1].botstate.difficulty = c.difficulty;
 		yrvo::test::UsePlaying(true);
 		G_SetRetryFlag();
 		G_SetRetryFlag();
 		EXPECT_EQ(grandprixinfo.rank.continuesUsed, 1u) << "one retry counted once";
 		G_Ticker(true);
-		EXPECT_EQ(players[1].botdifficulty, c.expected);
+		EXPECT_EQ(players[1].botstate.difficulty, c.expected);
 		EXPECT_EQ(CallTrace_Count("K_PlayerLoseLife"), 1u) << "the human only";
 		EXPECT_EQ(mapchangepending, 1) << "the same map at the next tic";
 	}

@@ -327,6 +327,8 @@ constexpr int kTurnShift = 16;
 constexpr double kStill = 0.95;
 // Beacon pixels "debugwaypoints" adds to the view from the grid at least.
 constexpr int kBeaconPixels = 200;
+// With bots on the grid at most this share of the view's blocks stays as it is alone.
+constexpr double kBotsMatchAtMost = 0.97;
 
 TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 {
@@ -662,6 +664,72 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	EXPECT_THAT(played, HasSubstr("Playing demo"));
 	EXPECT_THAT(played, Not(HasSubstr("desynced")));
 	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
+}
+
+// A hosted MAP01 seen from the grid after the title card, looking back along
+// the grid (left Shift held), and everything the program printed.
+struct HostedGrid
+{
+	RgbFrame back;
+	std::string output;
+};
+
+HostedGrid LookBackFromTheGrid(XSession &x, const std::vector<std::string> &extra, const std::string &keep)
+{
+	TempDir home;
+	std::vector<std::string> args = {"-server", "-warp", "MAP01"};
+	args.insert(args.end(), extra.begin(), extra.end());
+	GameProcess game(GameOptions(home, args));
+	HostedGrid grid;
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	if (!window)
+	{
+		grid.output = game.output();
+		return grid;
+	}
+	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+	Pause(Scaled(6s));
+	x.Focus(window);
+	x.KeyDown("Shift_L");
+	Pause(Scaled(700ms));
+	grid.back = x.Capture(window);
+	x.KeyUp("Shift_L");
+	KeepFrame(grid.back, keep);
+	x.Close(window);
+	game.WaitForExit(Scaled(10s));
+	grid.output = game.output();
+	return grid;
+}
+
+// A host with bots on fills every free place of MAP01's sixteen-kart grid:
+// looking back from the front of the grid the player sees the karts behind,
+// and the console tells each one's arrival.
+TEST(ThePlayerMeetsTheGame, BotsFillTheGridOfMap01)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	const HostedGrid alone = LookBackFromTheGrid(x, {}, "grid-alone.png");
+	const HostedGrid full = LookBackFromTheGrid(x, {"+maxplayers", "16", "+bots", "Lv.5"}, "grid-bots.png");
+
+	std::set<int> announced;
+	const std::regex line("\\*Bot ([0-9]+) has been added to the game");
+	for (auto it = std::sregex_iterator(full.output.begin(), full.output.end(), line); it != std::sregex_iterator();
+		 ++it)
+		EXPECT_TRUE(announced.insert(std::stoi((*it)[1].str())).second) << "twice: " << (*it)[0].str();
+	std::set<int> wanted;
+	for (int n = 2; n <= 16; n++)
+		wanted.insert(n);
+	EXPECT_EQ(announced, wanted) << full.output;
+	EXPECT_THAT(full.output, Not(HasSubstr("Could not spawn")));
+	EXPECT_THAT(alone.output, Not(HasSubstr("has been added")));
+
+	ASSERT_FALSE(alone.back.empty()) << alone.output;
+	ASSERT_FALSE(full.back.empty()) << full.output;
+	ASSERT_EQ(full.back.width, alone.back.width);
+	ASSERT_EQ(full.back.height, alone.back.height);
+	// The karts behind the player's cover a good share of the view.
+	EXPECT_LT(MatchingShare(full.back, alone.back), kBotsMatchAtMost)
+		<< "see " << YRVO_PLAYTEST_DIR << "/grid-bots.png";
 }
 
 } // namespace

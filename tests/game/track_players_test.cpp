@@ -1,4 +1,4 @@
-// Local players on the base data's first track: where they start (its eight
+// Local players on the base data's first track: where they start (its sixteen
 // race starts, and battle and team starts added), what a reborn player takes
 // over from the kart it leaves, and the commands of a kart held in hit-lag.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "playsim/player_fixture.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "world/p_setup.h"
 #include "support/sim_units.h"
 
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(PlayerStarts, PlaceElevenOnEightStartsTriesStartThreeFirst)
 {
-	ASSERT_EQ(numcoopstarts, 8);
+	ASSERT_EQ(numcoopstarts, 16) << "a place for every kart of a full field";
+	const yrvo::test::Scoped<int32_t> eight(numcoopstarts, 8); // the first eight, as a smaller grid has
 	for (int32_t n = 0; n < 12; n++)
 		yrvo::test::JoinPlayer(n); // all level on points: the grid is in player order
 	EXPECT_EQ(G_FindRaceStart(11), playerstarts[3]) << "place 11 of 8 starts wraps to start 3";

@@ -522,7 +522,7 @@ TEST_F(Roulette, TheLargestReelTheTablesMakeFits)
 	franticitems = true;
 	CV_StealthSetValue(&cv_levelskull, 1);
 	for (player_t *bot : {&players[0], &players[1]})
-		bot->bot = true, bot->botrival = 1;
+		bot->bot = true, bot->botstate.rival = 1;
 	roulettedata_t r{};
 	r.playing = 2;
 	r.owndistance = r.leaderdistance = kFar;

@@ -387,13 +387,13 @@ TEST_F(LevelStart, MapThingsSpawnInStepOrder)
 	EXPECT_EQ(playerstarts[1]->x, 24);
 }
 
-TEST_F(LevelStart, GeneratedFirstMapFillsItsEightStarts)
+TEST_F(LevelStart, GeneratedFirstMapFillsItsSixteenStarts)
 {
 	ASSERT_TRUE(LoadBaseArchive("maps")) << log;
 	P_InitMapData();
 	ASSERT_TRUE(Load()) << log;
 	for (int i = 0; i < 16; i++)
-		EXPECT_EQ(playerstarts[i] != nullptr, i < 8) << i;
+		EXPECT_NE(playerstarts[i], nullptr) << i;
 }
 
 // A level start puts each kart on its own place of the grid, quietly: the
@@ -419,13 +419,14 @@ TEST_F(LevelStart, EveryKartTakesItsOwnStart)
 			level.text.Raw(Thing(1, 64, 64) + Thing(2, 192, 64) + Thing(3, 320, 64) + Thing(4, 448, 64));
 			StartWith(level);
 		}
-		addedtogame = true; // the warnings go to this machine's party
-		yrvo::test::JoinPlayers(4);
+		addedtogame = true;                      // the warnings go to this machine's party
+		const int32_t karts = basedata ? 16 : 4; // a full field on the generated track
+		yrvo::test::JoinPlayers(karts);
 		ASSERT_TRUE(Load()) << log;
 		Logged([] { P_PostLoadLevel(); });
 		EXPECT_THAT(log, Not(HasSubstr("Could not spawn")));
 		EXPECT_THAT(log, Not(HasSubstr("No player spawns")));
-		for (int32_t n = 0; n < 4; n++)
+		for (int32_t n = 0; n < karts; n++)
 		{
 			const mobj_t *mo = players[n].mo;
 			ASSERT_NE(mo, nullptr) << n;
@@ -495,8 +496,7 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	CallTrace_Start();
 	P_PostLoadLevel();
 	CallTrace_Stop();
-	const std::vector<std::string> expected = {"K_UpdateMatchRaceBots",
-		// The round's start: the prison target.
+	const std::vector<std::string> expected = {// The round's start: the prison target.
 		"K_PickPrisonTarget",
 		// The kart and its guard's ring and body; the console player's view and HUD.
 		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "LUA_HookPlayer", "LUA_HookMobj",
