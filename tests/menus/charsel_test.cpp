@@ -193,6 +193,12 @@ TEST_F(CharSelect, PlayersJoinByDeviceAndOnlyTheLastOneBacksOut)
 	Back(0);
 	EXPECT_EQ(Stage(0), CSSTEP_NONE);
 	EXPECT_EQ(setup_numplayers, 0);
+
+	// With nobody in, Back leaves the screen.
+	PLAY_CharSelectDef.previous = &MainDef;
+	currentMenu = &PLAY_CharSelectDef;
+	Back(0);
+	EXPECT_EQ(currentMenu, &MainDef);
 }
 
 TEST_F(CharSelect, TwoPlayersMayShareTheGuestButNoOtherProfile)
