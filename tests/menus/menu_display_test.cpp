@@ -219,6 +219,32 @@ Watch WatchWindow(XSession &x, unsigned long window, Game &game, Clock::duration
 	return watch;
 }
 
+// The program in a window on the X display, its home in the folder.
+ProgramOptions WindowedOptions(const TempDir &home, const std::vector<std::string> &more)
+{
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nosound", "-win"};
+	options.args.insert(options.args.end(), more.begin(), more.end());
+	options.home = home.path().string();
+	options.cwd = (home.path() / "quelvarine").string();
+	options.display = true;
+	return options;
+}
+
+// The program's window once it shows, with the keyboard given to it; 0 when none came.
+unsigned long WaitForWindow(XSession &x, Game &game)
+{
+	unsigned long window = 0;
+	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end && game.Running();)
+	{
+		window = x.FindWindow(game.pid());
+		std::this_thread::sleep_for(Scaled(30ms));
+	}
+	if (window)
+		x.Focus(window);
+	return window;
+}
+
 // Types a console line, as a person at the keyboard would.
 void TypeLine(XSession &x, const std::string &keys)
 {
@@ -273,20 +299,9 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	const std::string replay = RecordElsewhereReplay(home, folder);
 	ASSERT_FALSE(replay.empty());
 
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "-playdemo", replay};
-	options.home = home.path().string();
-	options.cwd = folder.string();
-	options.display = true;
-	Game game(options);
-	unsigned long window = 0;
-	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end && game.Running();)
-	{
-		window = x.FindWindow(game.pid());
-		std::this_thread::sleep_for(Scaled(30ms));
-	}
+	Game game(WindowedOptions(home, {"-playdemo", replay}));
+	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	x.Focus(window);
 
 	// The box: a band across the whole width, its header above it, settled in place.
 	const Watch shown = WatchWindow(x, window, game, 30s, [](const RgbFrame &frame) { return Risen(frame); });
@@ -411,20 +426,9 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	std::filesystem::create_directories(folder);
 	HomeAfterTheFirstRun(folder);
 
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "-skipintro"};
-	options.home = home.path().string();
-	options.cwd = folder.string();
-	options.display = true;
-	Game game(options);
-	unsigned long window = 0;
-	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end && game.Running();)
-	{
-		window = x.FindWindow(game.pid());
-		std::this_thread::sleep_for(Scaled(30ms));
-	}
+	Game game(WindowedOptions(home, {"-skipintro"}));
+	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	x.Focus(window);
 	MenuRoad road(x, game, window);
 
 	// The title takes a key: the profile select, its tooltip across the top.
