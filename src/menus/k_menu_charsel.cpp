@@ -157,10 +157,11 @@ void AnimateFollower(setup_player_t &p)
 
 void FillGrid()
 {
-	const int32_t owner = g_localplayers[0];
+	bool usable[MAXSKINS];
+	R_GetUsableSkins(g_localplayers[0], false, usable);
 	for (int32_t i = 0; i < numskins && i < MAXSKINS; i++)
 	{
-		if (!R_SkinUsable(owner, i, false))
+		if (!usable[i])
 			continue;
 		if (!SkinHasCell(i))
 		{
