@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
@@ -32,14 +33,8 @@ namespace
 bool Setup()
 {
 	static const bool ready = [] {
-		rendermode = render_soft;
-		vid.width = 1280;
-		vid.height = 800;
-		V_Recalc();
-		for (const char *archive : {YRVO_DATA_DIR "/bios.pk3", YRVO_DATA_DIR "/gfx.pk3"})
-			if (W_InitFile(archive, true, true) == INT16_MAX)
-				return false;
-		W_LoadMissingPatch();
+		if (!BenchScreenWithBasePictures())
+			return false;
 		HU_LoadGraphics();
 		ST_LoadGraphics();
 		P_AllocMapHeader(0);

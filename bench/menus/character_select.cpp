@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/k_profiles.h"
@@ -47,14 +48,8 @@ void FillSkins()
 bool Setup()
 {
 	static const bool ready = [] {
-		rendermode = render_soft;
-		vid.width = 1280;
-		vid.height = 800;
-		V_Recalc();
-		for (const char *archive : {YRVO_DATA_DIR "/bios.pk3", YRVO_DATA_DIR "/gfx.pk3"})
-			if (W_InitFile(archive, true, true) == INT16_MAX)
-				return false;
-		W_LoadMissingPatch();
+		if (!BenchScreenWithBasePictures())
+			return false;
 		FillSkins();
 		PR_AddProfile(PR_MakeProfile(GUESTPROFILENAME, "Guest", "skin0", 0, "None", 0, gamecontroldefault, true));
 		G_SetGamestate(GS_MENU);
