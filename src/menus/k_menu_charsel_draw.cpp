@@ -263,7 +263,7 @@ void M_DrawCharacterBack()
 bool M_DrawCharacterSprite(int16_t x, int16_t y, int16_t skin, uint8_t spr2, uint8_t rotation, uint32_t frame,
 	int32_t addflags, const uint8_t *colormap)
 {
-	if (!ValidSkin(skin) || spr2 >= NUMPLAYERSPRITES * 2 || rotation >= 16)
+	if (!ValidSkin(skin) || rotation >= 16)
 		return false;
 	const spritedefinition_t &set = skins[skin].sprites[spr2];
 	if (!set.numframes || !set.framelist)

@@ -10,12 +10,15 @@
 
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
+#include "game/g_game.h"
 #include "hud/st_stuff.h"
 #include "menus/k_menu_charsel.h"
+#include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
+#include "state/g_state.h"
 
 namespace unity_menus_charsel_drawing_test
 {
