@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/s_sound.h"
 #include "console/command.h"
+#include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
 #include "game/g_input.h"
@@ -26,6 +28,8 @@ namespace
 {
 constexpr int32_t kFontMenu = 1, kFontThin = 2, kFontMedium = 3, kFontZuda = 17, kFontTitle = 22;
 constexpr int32_t kCardPitch = 144;
+constexpr int32_t kMonch = 1096;
+constexpr uint8_t kBinTaken = 45;
 const char *const kLeftArrow = "\x1C";
 const char *const kRightArrow = "\x1D";
 
@@ -74,6 +78,28 @@ void M_DrawProfileSelect()
 		if (x < -80 || x > 400)
 			continue;
 		M_DrawProfileCard(x, y, i > count, profile);
+	}
+}
+
+void M_DrawProfileErase()
+{
+	const int32_t x = currentMenu->x -
+		(TransitionRuns() ? Easing_Linear(TransitionFrac(), 0, 240 * FRACUNIT) / FRACUNIT : 0);
+	Tooltip(160);
+	const int32_t inuse = cv_currprofile.value;
+	for (int32_t i = 1; i < PR_GetNumProfiles(); i++)
+	{
+		const profile_t *p = PR_GetProfile(i);
+		if (!p)
+			continue;
+		const int32_t y = currentMenu->y - 9 + 9 * (i - 1);
+		char line[80];
+		std::snprintf(line, sizeof line, "%sPRF%03d - %s (%s)", i == inuse ? "[In use] " : "", i, p->profilename,
+			p->playername);
+		const bool selected = i == optionsmenu.erase_cursor;
+		Text(x, y, selected ? uint32_t{V_AQUAMAP} : 0u, kFontMenu, line);
+		if (selected)
+			M_DrawCursorHand(x, y);
 	}
 }
 
@@ -178,6 +204,36 @@ void BindingLines(const int32_t keys[MAXINPUTMAPPING], std::string *line1, std::
 		*line += std::string(" / ") + G_KeynumToString(keys[3]);
 }
 
+// The bin beside the selected control row; once the sliding bindings reach it,
+// it takes them (the controls screen's tic clears the row when the bin is done).
+void DrawBin(bool reached, int32_t x, int32_t y)
+{
+	const uint16_t hold = optionsmenu.bind_hold;
+	char state = 'A';
+	int32_t frame = 1;
+	if (hold >= 101)
+		state = 'C', frame = hold <= 103 ? 104 - hold : 1;
+	else if (reached)
+	{
+		state = 'B';
+		frame = static_cast<int32_t>((I_GetTime() / 2) % 4) + 1;
+		if (!optionsmenu.bin_timer)
+			S_StartSound(nullptr, kMonch);
+		optionsmenu.bin_timer = kBinTaken;
+	}
+	else if (hold >= 1 && hold <= 20)
+		state = 'D', frame = (20 - hold) / 4 % 5 + 2;
+	else if (hold >= 21 && hold <= 30)
+		state = 'D';
+	else if (hold >= 31 && hold <= 36)
+		state = 'C', frame = (36 - hold) / 2 % 3 + 2;
+	else if (hold >= 37)
+		state = 'C';
+	char name[9];
+	std::snprintf(name, sizeof name, "PR_BIN%c%d", state, frame);
+	Patch(x, y, V_AQUAMAP, name);
+}
+
 void DrawControlRow(const menuitem_t &row, int32_t y, bool selected)
 {
 	const bool icon = row.patchname != nullptr;
@@ -199,9 +255,19 @@ void DrawControlRow(const menuitem_t &row, int32_t y, bool selected)
 		return;
 	}
 	const uint32_t flags = selected ? 0u : uint32_t{V_GRAYMAP};
-	Text(x, y + 12, flags, kFontThin, Upper(line1).c_str());
-	if (!line2.empty())
-		Text(x, y + 22, flags, kFontThin, Upper(line2).c_str());
+	const bool twolines = !line2.empty();
+	const int32_t clipwidth = selected && twolines ? 138 : 128;
+	// Holding right slides the selected row's bindings toward the bin.
+	const int32_t slide = selected ? 3 * std::min<int32_t>(optionsmenu.bind_hold, 100) : 0;
+	cliprect_t saved;
+	V_SaveClipRect(&saved);
+	V_SetClipRect(0, (y + 10) * FRACUNIT, clipwidth * FRACUNIT, 24 * FRACUNIT, 0);
+	Text(x + slide, y + 12, flags, kFontThin, Upper(line1).c_str());
+	if (twolines)
+		Text(x + slide, y + 22, flags, kFontThin, Upper(line2).c_str());
+	V_RestoreClipRect(&saved);
+	if (selected)
+		DrawBin(slide + 8 >= clipwidth, twolines ? 122 : 112, twolines ? y + 2 : y - 8);
 }
 
 void DrawBindingOverlay()

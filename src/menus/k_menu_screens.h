@@ -51,6 +51,7 @@ struct optionsmenu_t
 	uint8_t bin_timer;       // the bin's animation
 	int32_t recorded_keys[MAXINPUTMAPPING];
 	int16_t try_timer;                                        // tics left of trying the buttons, 0 when off
+	int16_t erase_cursor;                                     // the profile under the cursor of the erase list
 	int16_t input_x_offset, input_y_offset, focus_x, focus_y; // the input display's pan and its target
 };
 extern optionsmenu_t optionsmenu;
@@ -118,6 +119,8 @@ bool M_ProfileControlsInputs(int32_t key);
 void M_ClearCurrentControl();
 // Drawers of the profile screens.
 void M_DrawProfileSelect();
+// The list of profiles that may be erased (never the guest).
+void M_DrawProfileErase();
 void M_DrawEditProfile();
 void M_DrawEditProfileTooltips();
 void M_DrawProfileAccessibility();

@@ -1,6 +1,7 @@
 // What character select draws, read from the frame's 2D batch: the grid's
 // faces at their cells with the gap every third, the alternatives' dot, a
-// forced character alone, and the cursor's pictures by stage and counter.
+// forced character alone, and the cursor's pictures by stage and counter;
+// and the controls screen's bin, which takes a row's bindings held into it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "hud/st_stuff.h"
 #include "menus/k_menu_charsel.h"
 #include "menus/k_menu_screens.h"
+#include "game/g_input.h"
 #include "menus/m_menu.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
@@ -149,6 +151,36 @@ TEST_F(CharSelectDrawing, TheCursorsPictureFollowsTheStageAndTheCounter)
 		else
 			EXPECT_THAT(drawn, Not(HasSubstr("patch 25x1"))) << what;
 	}
+}
+
+TEST_F(CharSelectDrawing, BindingsHeldIntoTheBinAreClearedOnceItCloses)
+{
+	for (int32_t c = 0; c < num_gamecontrols; c++)
+		optionsmenu.tempcontrols[c][0] = 'k';
+	menuactive = true;
+	M_SetupNextMenu(&OPTIONS_ProfileControlsDef, true);
+	itemOn = 1; // "Accel / Confirm"
+	struct Case
+	{
+		uint16_t hold;
+		bool taken;
+	} const cases[] = {{10, false}, {39, false}, {40, true}};
+	for (const Case &c : cases)
+	{
+		optionsmenu.bind_hold = c.hold;
+		optionsmenu.bin_timer = 0;
+		ClearTwodee();
+		M_DrawProfileControls();
+		EXPECT_EQ(optionsmenu.bin_timer != 0, c.taken) << c.hold;
+	}
+	// Let go: the bin closes over 45 tics and the row is cleared; the next row keeps its binding.
+	menucmd[0] = {};
+	for (int32_t tic = 0; tic < 44; tic++)
+		M_HandleProfileControls();
+	EXPECT_EQ(optionsmenu.tempcontrols[gc_a][0], 'k');
+	M_HandleProfileControls();
+	EXPECT_EQ(optionsmenu.tempcontrols[gc_a][0], 0);
+	EXPECT_EQ(optionsmenu.tempcontrols[gc_b][0], 'k');
 }
 
 } // namespace
