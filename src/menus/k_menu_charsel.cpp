@@ -202,7 +202,7 @@ void StartFromSettings(setup_player_t &p, int32_t i)
 {
 	const int32_t skin = std::max(0, R_SkinAvailable(cv_skin[i].string));
 	TakeFollower(p, K_FollowerAvailable(cv_follower[i].string));
-	p.followercolor = static_cast<uint16_t>(cv_followercolor[i].value);
+	p.followercolor = UsableColour(static_cast<uint16_t>(cv_followercolor[i].value), true);
 	p.color = UsableColour(static_cast<uint16_t>(cv_playercolor[i].value), false);
 	PlaceOnSkin(p, skin);
 	p.mdepth = CSSTEP_CHARS;

@@ -264,6 +264,16 @@ TEST_F(ControlsScreen, ClearingTryingAndConfirmingTheBindings)
 	EXPECT_EQ(optionsmenu.try_timer, 0);
 	EXPECT_EQ(gamecontrol[0][gc_a][0], profile_->controls[gc_a][0]) << "player 1's own bindings come back";
 
+	// Back with changes asks; anything but yes puts the profile's bindings back.
+	Act(MENUBTN_B);
+	ASSERT_TRUE(menumessage.active);
+	Answer(2);
+	EXPECT_EQ(optionsmenu.tempcontrols[gc_a][0], profile_->controls[gc_a][0]);
+	EXPECT_EQ(currentMenu, &OPTIONS_EditProfileDef);
+
+	M_ProfileDeviceSelect(2);
+	Settle();
+	optionsmenu.tempcontrols[gc_a][0] = 'k';
 	M_ProfileControlsConfirm(29);
 	EXPECT_EQ(profile_->controls[gc_a][0], 'k');
 	EXPECT_EQ(gamecontrol[0][gc_a][0], 'k') << "the profile's player takes its new bindings";
