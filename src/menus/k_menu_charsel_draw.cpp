@@ -27,7 +27,7 @@ using namespace menudraw;
 
 namespace
 {
-constexpr int32_t kFontThin = 2, kFontFile = 2, kFontGamemode = 20;
+constexpr int32_t kFontThin = 2, kFontFile = 4, kFontGamemode = 20;
 constexpr uint16_t kGrey = 3, kSapphire = 79, kBlack = 5, kRed = 22;
 constexpr int32_t kGridX = 82, kGridY = 22;
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "basedata/art.h"
@@ -409,6 +410,16 @@ Pk3Builder Gfx(const Sources &sources)
 		{
 			basedata::AlphabetGlyph(static_cast<char>(c), 1, &glyph);
 			std::snprintf(name, sizeof name, "Graphics/PINGN%d", c - '0');
+			pk3.File(name, PatchLump(glyph), kMethod);
+		}
+		// The menus' fonts: rows, profile names, the editor's labels and the game-mode cards.
+		for (const auto &[prefix, scale, last] : {std::tuple{"MNUFN", 1, 126}, std::tuple{"FILEF", 1, 126},
+				 std::tuple{"MKFNT", 2, 90}, std::tuple{"GAMEM", 2, 126}})
+		{
+			if (c > last)
+				continue;
+			basedata::AlphabetGlyph(static_cast<char>(c), scale, &glyph);
+			std::snprintf(name, sizeof name, "Graphics/%s%03d", prefix, c);
 			pk3.File(name, PatchLump(glyph), kMethod);
 		}
 	}
