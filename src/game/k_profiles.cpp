@@ -217,13 +217,10 @@ void PR_InitNewProfile()
 	PR_AddProfile(PR_MakeProfile(name, "Guest", "bolzan", 0, "none", FOLLOWERCOLOR_MATCH, gamecontroldefault, false));
 }
 
-void PR_ApplyProfile(uint8_t profilenum, uint8_t playernum)
+void PR_ApplyProfilePreferences(const profile_t &p, uint8_t playernum)
 {
 	if (playernum >= MAXSPLITSCREENPLAYERS)
 		return;
-	const uint8_t num = ChooseProfile(profilenum, true);
-	const profile_t &p = *profilesList[num];
-	SetIdentity(p, playernum);
 	CV_StealthSetValue(&cv_kickstartaccel[playernum], p.kickstartaccel ? 1 : 0);
 	CV_StealthSetValue(&cv_autoroulette[playernum], p.autoroulette ? 1 : 0);
 	CV_StealthSetValue(&cv_litesteer[playernum], p.litesteer ? 1 : 0);
@@ -232,6 +229,16 @@ void PR_ApplyProfile(uint8_t profilenum, uint8_t playernum)
 	char fov[8];
 	std::snprintf(fov, sizeof fov, "%u", p.fov);
 	CV_StealthSet(&cv_fov[playernum], fov);
+}
+
+void PR_ApplyProfile(uint8_t profilenum, uint8_t playernum)
+{
+	if (playernum >= MAXSPLITSCREENPLAYERS)
+		return;
+	const uint8_t num = ChooseProfile(profilenum, true);
+	const profile_t &p = *profilesList[num];
+	SetIdentity(p, playernum);
+	PR_ApplyProfilePreferences(p, playernum);
 	G_ApplyControlScheme(playernum, p.controls);
 	RememberChoice(num, playernum);
 }

@@ -69,6 +69,8 @@ void PR_InitNewProfile();
 void PR_GenerateProfileKeys(profile_t *p);
 
 void PR_ApplyProfile(uint8_t profilenum, uint8_t playernum);
+// Only the profile's preferences (kickstart, roulette, lite steer, rings, rumble, field of view) for the player.
+void PR_ApplyProfilePreferences(const profile_t &p, uint8_t playernum);
 void PR_ApplyProfileLight(uint8_t profilenum, uint8_t playernum);
 void PR_ApplyProfilePretend(uint8_t profilenum, uint8_t playernum);
 

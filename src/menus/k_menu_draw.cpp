@@ -21,6 +21,7 @@
 #include "kart/k_color.h"
 #include "math/m_random.h"
 #include "menus/k_menu.h"
+#include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "render/r_draw.h"
@@ -34,35 +35,12 @@
 
 menubackground_t menubackground;
 
+using namespace menudraw;
+
 namespace
 {
 constexpr int32_t kFontHud = 0, kFontThin = 2;
 constexpr uint16_t kSlate = 72;
-
-fixed16_t Units(int32_t v)
-{
-	return v * FRACUNIT;
-}
-
-void Patch(int32_t x, int32_t y, uint32_t flags, const char *name, const uint8_t *colormap = nullptr)
-{
-	V_DrawStretchyFixedPatch(Units(x), Units(y), FRACUNIT, FRACUNIT, flags, W_CachePatchName(name, ZT_CACHE), colormap);
-}
-
-void Text(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text)
-{
-	V_DrawStringScaled(Units(x), Units(y), FRACUNIT, FRACUNIT, FRACUNIT, flags, nullptr, font, text);
-}
-
-int32_t TextWidth(uint32_t flags, int32_t font, const char *text)
-{
-	return V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, flags, font, text) / FRACUNIT;
-}
-
-void CentredText(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text)
-{
-	Text(x - TextWidth(flags, font, text) / 2, y, flags, font, text);
-}
 
 // 2^(9 - fade): the box rises from 256 pixels below its place to 1.
 int32_t RiseOffset(int32_t fade, int32_t full)

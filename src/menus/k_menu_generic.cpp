@@ -12,10 +12,13 @@
 #include "kart/k_color.h"
 #include "math/m_easing.h"
 #include "menus/k_menu.h"
+#include "menus/k_menu_drawtools.h"
 #include "render/r_draw.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
+
+using namespace menudraw;
 
 namespace
 {
@@ -24,43 +27,6 @@ constexpr uint16_t kHiddenRow = 0x7A;
 constexpr uint16_t kPlague = 60, kMoss = 52;
 const char *const kLeftArrow = "\x1C";
 const char *const kRightArrow = "\x1D";
-
-fixed16_t Units(int32_t v)
-{
-	return v * FRACUNIT;
-}
-
-void Patch(int32_t x, int32_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap = nullptr)
-{
-	V_DrawStretchyFixedPatch(Units(x), Units(y), FRACUNIT, FRACUNIT, flags, patch, colormap);
-}
-
-void Patch(int32_t x, int32_t y, uint32_t flags, const char *name, const uint8_t *colormap = nullptr)
-{
-	Patch(x, y, flags, W_CachePatchName(name, ZT_CACHE), colormap);
-}
-
-void Text(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text, const uint8_t *colormap = nullptr)
-{
-	V_DrawStringScaled(Units(x), Units(y), FRACUNIT, FRACUNIT, FRACUNIT, flags, colormap, font, text);
-}
-
-int32_t TextWidth(uint32_t flags, int32_t font, const char *text)
-{
-	return V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, flags, font, text) / FRACUNIT;
-}
-
-void CentredText(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text)
-{
-	Text(x - TextWidth(flags, font, text) / 2, y, flags, font, text);
-}
-
-const menuitem_t *Selected()
-{
-	if (!currentMenu || !currentMenu->items || itemOn < 0 || itemOn >= currentMenu->itemcount)
-		return nullptr;
-	return &currentMenu->items[itemOn];
-}
 
 void DrawTooltipStrip()
 {

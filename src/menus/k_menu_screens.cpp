@@ -4,6 +4,7 @@
 
 #include "core/calltrace.h"
 #include "screen/screen.h"
+#include "menus/k_menu_charsel.h"
 #include "menus/m_menu.h"
 
 namespace
@@ -18,11 +19,8 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 
 // Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
 menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
-menudef_t MAIN_ProfilesDef = EmptyScreen(2, 5);
-menudef_t MainDef = EmptyScreen(1, 5, M_DrawZudaGamemodeMenu);
 menudef_t PAUSE_MainDef = EmptyScreen(1, 10);
 menudef_t PAUSE_PlaybackMenuDef = EmptyScreen(0, 0);
-menudef_t PLAY_CharSelectDef = EmptyScreen(2, 5);
 menudef_t PLAY_CupSelectDef = EmptyScreen(2, 5);
 menudef_t PLAY_LevelSelectDef = EmptyScreen(2, 5);
 menudef_t PLAY_TimeAttackDef = EmptyScreen(2, 5);
@@ -39,8 +37,9 @@ uint8_t setup_numplayers = 0;
 void M_ResetMenuScreens()
 {
 	for (menudef_t *screen : {&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef,
-			 &PLAY_CharSelectDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef, &PLAY_TimeAttackDef, &PLAY_TAReplayDef,
-			 &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef})
+			 &PLAY_CharSelectDef, &PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef,
+			 &OPTIONS_ProfileAccessibilityDef, &OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef,
+			 &PLAY_TimeAttackDef, &PLAY_TAReplayDef, &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef})
 	{
 		screen->lastitem = 0;
 		screen->previous = nullptr;
@@ -49,6 +48,9 @@ void M_ResetMenuScreens()
 	challengesmenu = {};
 	levellist = restorelevellist = {};
 	setup_numplayers = 0;
+	M_ResetCharacterSelect();
+	M_ResetMainScreens();
+	M_ResetProfileScreens();
 }
 
 // Stand-in (menus): shows the pause screen as it is; the pause menu's work chooses its rows first.
@@ -63,13 +65,6 @@ void M_OpenPauseMenu()
 void M_TryAgain(int32_t choice)
 {
 	CallTrace_Note("M_TryAgain", "%d", choice);
-}
-
-// Stand-in (menus): stops waiting; the control setup binds the event to its control.
-void M_MapProfileControl(inputevent_t *)
-{
-	CallTrace_Note("M_MapProfileControl");
-	optionsmenu.bind_timer = 0;
 }
 
 // Stand-in (menus): clears the options record; the options screens reset their own state too.
@@ -126,16 +121,19 @@ void M_PrepareTimeAttack(int32_t choice)
 	CallTrace_Note("M_PrepareTimeAttack", "%d", choice);
 }
 
-// Stand-in (menus): notes the call; the play screen hides the modes not open yet.
-void M_SetupPlayMenu(int32_t choice)
+// Stand-in (menus): notes the call; the options hub opens its screen.
+void M_InitOptions(int32_t choice)
 {
-	CallTrace_Note("M_SetupPlayMenu", "%d", choice);
+	CallTrace_Note("M_InitOptions", "%d", choice);
 }
 
-// Stand-in (menus): notes the call; the quit screen asks whether to quit.
-void M_QuitYRVO(int32_t choice)
+// Stand-in (menus): does nothing; the options screens slide their title button and count the first-run steps.
+void M_OptionsTick() {}
+
+// Stand-in (menus): the menu background; the options screens draw their turning cogs.
+void M_DrawOptionsCogs()
 {
-	CallTrace_Note("M_QuitYRVO", "%d", choice);
+	M_DrawMenuBackground();
 }
 
 // Stand-in (menus): the first-run music is never ready; the first-run screen decides it.

@@ -99,6 +99,8 @@ int32_t R_SkinAvailable(const char *name);
 const char *R_SkinName(int32_t skinnum);
 // Whether the player may use the skin; -1 (no skin) always may.
 bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins);
+// R_SkinUsable for every skin number at once (false past the loaded skins), the unlockables read once.
+void R_GetUsableSkins(int32_t playernum, bool demoskins, bool usable[MAXSKINS]);
 // Whether the skin may be drawn as itself in time attack and attract replays.
 bool R_CanShowSkinInDemo(int32_t skinnum);
 // A static 256-bit set of the lockable skins available (bit n%8 of byte n/8),

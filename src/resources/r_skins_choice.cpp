@@ -141,16 +141,17 @@ bool MayHearAboutOthers()
 {
 	return server || IsPlayerAdmin(consoleplayer);
 }
-} // namespace
 
-bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins)
+// R_SkinUsable with the skin's first unlockable found by firstunlockable, asked only when it matters.
+template <typename FirstUnlockable>
+bool SkinUsableWith(int32_t playernum, int32_t skinnum, bool demoskins, FirstUnlockable firstunlockable)
 {
 	if (skinnum == -1 || IsForcedSkin(skinnum) || gametype == GT_TUTORIAL)
 		return true;
 	const bool ingame = (Playing() || demo.playback) && playernum >= 0 && playernum < MAXPLAYERS;
 	if (ingame && demo.playback)
 		return PlayerOwnsSkin(playernum, skinnum, demoskins);
-	const int32_t unlockable = FirstSkinUnlockable(skinnum);
+	const int32_t unlockable = firstunlockable();
 	if (unlockable < 0)
 		return true;
 	if (ingame)
@@ -158,6 +159,24 @@ bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins)
 	if (playernum == -1)
 		return M_CheckNetUnlockByID(unlockable);
 	return LocallyUnlocked(unlockable);
+}
+} // namespace
+
+bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins)
+{
+	return SkinUsableWith(playernum, skinnum, demoskins, [skinnum] { return FirstSkinUnlockable(skinnum); });
+}
+
+void R_GetUsableSkins(int32_t playernum, bool demoskins, bool usable[MAXSKINS])
+{
+	int32_t first[MAXSKINS];
+	std::fill(std::begin(first), std::end(first), -1);
+	for (int32_t i = MAXUNLOCKABLES - 1; i >= 0; i--)
+		if (unlockables[i].type == SECRET_SKIN)
+			if (const int32_t skin = M_UnlockableSkinNum(&unlockables[i]); skin >= 0 && skin < MAXSKINS)
+				first[skin] = i;
+	for (int32_t skin = 0; skin < MAXSKINS; skin++)
+		usable[skin] = skin < numskins && SkinUsableWith(playernum, skin, demoskins, [&] { return first[skin]; });
 }
 
 bool R_CanShowSkinInDemo(int32_t skinnum)

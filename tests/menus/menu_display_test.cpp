@@ -1,7 +1,11 @@
-// The message box as a player meets it: the real program on the X display,
-// asked to play a replay whose course is not loaded. The "Demo Playback" box stands over
-// the title (its band and its header read back from the window), Enter sends
-// it away after its fade, and F3 toggles the HUD with no menu open.
+// The menus as a player meets them: the real program on the X display. Asked
+// to play a replay whose course is not loaded, the "Demo Playback" box stands
+// over the title (its band and its header read back from the window), Enter
+// sends it away after its fade, and F3 toggles the HUD with no menu open.
+// After the first run, a key on the title opens the profile select; a new
+// profile is made and given a character with the keyboard, the main menu's
+// "Play" leads through character select to the play menu, and "Quit" ends the
+// program with the profile saved.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "fixtures/picture_builder.h"
+#include "game/g_gamedata.h"
+#include "game/m_cond.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
@@ -70,8 +76,15 @@ public:
 		output();
 		if (pid_ <= 0 || exited_)
 			return false;
-		exited_ = waitpid(pid_, nullptr, WNOHANG) == pid_;
+		exited_ = waitpid(pid_, &status_, WNOHANG) == pid_;
 		return !exited_;
+	}
+	// The exit status once it has ended; -1 while it runs or after a signal.
+	int ExitStatus()
+	{
+		if (Running() || !WIFEXITED(status_))
+			return -1;
+		return WEXITSTATUS(status_);
 	}
 	// Waits until the output holds the text; false when the time ran out.
 	bool WaitForOutput(const std::string &text, Clock::duration limit)
@@ -90,6 +103,7 @@ private:
 	pid_t pid_ = -1;
 	int fd_ = -1;
 	bool exited_ = false;
+	int status_ = 0;
 	std::string output_;
 };
 
@@ -205,6 +219,32 @@ Watch WatchWindow(XSession &x, unsigned long window, Game &game, Clock::duration
 	return watch;
 }
 
+// The program in a window on the X display, its home in the folder.
+ProgramOptions WindowedOptions(const TempDir &home, const std::vector<std::string> &more)
+{
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nosound", "-win"};
+	options.args.insert(options.args.end(), more.begin(), more.end());
+	options.home = home.path().string();
+	options.cwd = (home.path() / "quelvarine").string();
+	options.display = true;
+	return options;
+}
+
+// The program's window once it shows, with the keyboard given to it; 0 when none came.
+unsigned long WaitForWindow(XSession &x, Game &game)
+{
+	unsigned long window = 0;
+	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end && game.Running();)
+	{
+		window = x.FindWindow(game.pid());
+		std::this_thread::sleep_for(Scaled(30ms));
+	}
+	if (window)
+		x.Focus(window);
+	return window;
+}
+
 // Types a console line, as a person at the keyboard would.
 void TypeLine(XSession &x, const std::string &keys)
 {
@@ -259,20 +299,9 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	const std::string replay = RecordElsewhereReplay(home, folder);
 	ASSERT_FALSE(replay.empty());
 
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "-playdemo", replay};
-	options.home = home.path().string();
-	options.cwd = folder.string();
-	options.display = true;
-	Game game(options);
-	unsigned long window = 0;
-	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end && game.Running();)
-	{
-		window = x.FindWindow(game.pid());
-		std::this_thread::sleep_for(Scaled(30ms));
-	}
+	Game game(WindowedOptions(home, {"-playdemo", replay}));
+	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	x.Focus(window);
 
 	// The box: a band across the whole width, its header above it, settled in place.
 	const Watch shown = WatchWindow(x, window, game, 30s, [](const RgbFrame &frame) { return Risen(frame); });
@@ -320,6 +349,169 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	EXPECT_TRUE(game.WaitForOutput("\"showhud\" is \"Yes\"", Scaled(5s))) << game.output();
 
 	x.Close(window);
+}
+
+// The width in menu pixels of the tooltip on the strip across the top, told
+// by the pixels that stand out from the strip's own colour; -1 without a strip.
+int TooltipWidth(const RgbFrame &frame)
+{
+	const auto at = [&frame](int x, int y) {
+		return frame.at(x * frame.width / 320 + frame.width / 640, y * frame.height / 200 + frame.height / 400);
+	};
+	const uint8_t *plate = at(4, 4);
+	if (Distance(at(316, 4), plate) > 12 || Distance(at(160, 3), plate) > 12 || Distance(at(4, 20), plate) > 12)
+		return -1;
+	int left = -1, right = -1;
+	for (int x = 2; x < 318; x++)
+		for (int y = 9; y < 21; y++)
+			if (Distance(at(x, y), plate) > 60)
+			{
+				if (left < 0)
+					left = x;
+				right = x;
+				break;
+			}
+	return left < 0 ? 0 : right - left + 1;
+}
+
+class MenuRoad
+{
+public:
+	MenuRoad(XSession &x, Game &game, unsigned long window) : x_(x), game_(game), window_(window) {}
+
+	// Taps a key and lets the menu take it (its repeat delay and a transition).
+	void Tap(const std::string &key, int times = 1)
+	{
+		for (int i = 0; i < times; i++)
+		{
+			x_.Tap(key);
+			std::this_thread::sleep_for(Scaled(350ms));
+		}
+	}
+	// Waits for a tooltip as wide as the given text's share of the first one seen.
+	bool WaitForTooltip(double width, const std::string &frame, Clock::duration limit = Scaled(8s))
+	{
+		const Watch watch = WatchWindow(x_, window_, game_, limit, [&](const RgbFrame &f) {
+			const int w = TooltipWidth(f);
+			return w > 0 && std::abs(w - width) <= width * 0.12;
+		});
+		KeepFrame(watch.frame, frame);
+		last_ = TooltipWidth(watch.frame);
+		return watch.found;
+	}
+	int last() const { return last_; }
+
+private:
+	XSession &x_;
+	Game &game_;
+	unsigned long window_;
+	int last_ = -1;
+};
+
+// A home whose progress file, written by the game's own writer, has the first run done.
+void HomeAfterTheFirstRun(const std::filesystem::path &folder)
+{
+	M_NewGameDataStruct();
+	gamedata->gonerlevel = GDGONER_DONE;
+	const std::vector<uint8_t> bytes = yrvo::gamedata_file_bytes(yrvo::gamedata_document());
+	write_file((folder / "queldata.dat").string(), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	const std::filesystem::path folder = home.path() / "quelvarine";
+	std::filesystem::create_directories(folder);
+	HomeAfterTheFirstRun(folder);
+
+	Game game(WindowedOptions(home, {"-skipintro"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+
+	// The title takes a key: the profile select, its tooltip across the top.
+	const Watch select = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
+		if (TooltipWidth(frame) > 0)
+			return true;
+		x.Tap("Return");
+		std::this_thread::sleep_for(Scaled(300ms));
+		return false;
+	});
+	KeepFrame(select.frame, "menus-profile-select.png");
+	ASSERT_TRUE(select.found) << "no profile select after a key on the title (see " << YRVO_PLAYTEST_DIR
+							  << "/menus-profile-select.png)\n"
+							  << game.output();
+	// Tooltip widths go by their texts' lengths.
+	const double perCharacter = TooltipWidth(select.frame) / 48.0;
+	std::this_thread::sleep_for(Scaled(500ms));
+
+	// The card after the guest makes a new profile; its ID is typed in.
+	road.Tap("Right");
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(500ms));
+	road.Tap("Return"); // "Profile ID"
+	std::this_thread::sleep_for(Scaled(500ms));
+	road.Tap("BackSpace", 6);
+	for (const char *key : {"r", "a", "c", "e", "r"})
+		road.Tap(key);
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(500ms));
+
+	// Its character page: the character at speed 7, weight 3, a colour, ready.
+	road.Tap("Down", 4);
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(500ms));
+	road.Tap("Right", 2);
+	road.Tap("Up", 2);
+	road.Tap("Return");
+	road.Tap("Right");
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(2s));
+	const Watch editor = WatchWindow(x, window, game, Scaled(2s), [](const RgbFrame &) { return true; });
+	KeepFrame(editor.frame, "menus-editor.png");
+
+	// "Confirm", and yes: the main menu, "Play" under the cursor.
+	road.Tap("Down");
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(500ms));
+	road.Tap("Return");
+	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main.png"))
+		<< "no main menu after confirming the profile (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
+		<< "/menus-main.png)";
+
+	// "Play": player 1 joins with a key, takes the new profile and its set-up, and is ready.
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(800ms));
+	bool play = false;
+	for (int press = 0; press < 6 && !play; press++)
+	{
+		road.Tap("Return");
+		play = road.WaitForTooltip(perCharacter * 27, "menus-play.png", Scaled(1500ms));
+	}
+	EXPECT_TRUE(play) << "no play menu after character select (tooltip " << road.last() << " wide, see "
+					  << YRVO_PLAYTEST_DIR << "/menus-play.png)";
+
+	// Back through character select to the main menu; "Quit", and yes.
+	// (A key pressed while the screen fades is not read: wait for the wipe between screens.)
+	road.Tap("Escape");
+	std::this_thread::sleep_for(Scaled(2s));
+	road.Tap("Escape");
+	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main-again.png"))
+		<< "no main menu after backing out (tooltip " << road.last() << " wide)";
+	road.Tap("Down", 3);
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(800ms));
+	road.Tap("Return");
+	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(50ms));
+	ASSERT_FALSE(game.Running()) << "the program did not quit\n" << game.output();
+	EXPECT_EQ(game.ExitStatus(), 0) << game.output();
+
+	const std::string profiles = read_file((folder / "quelprofiles.prf").string());
+	EXPECT_THAT(profiles, HasSubstr("RACER")) << "the new profile is saved";
+	EXPECT_THAT(profiles, HasSubstr("tinvarro")) << "with its character";
 }
 
 } // namespace

@@ -375,9 +375,9 @@ TEST_F(MenuEngine, BackReturnsClosesOrAsksToQuit)
 	G_SetGamestate(GS_TITLESCREEN);
 	menuactive = true;
 	currentMenu = &s.main;
-	CallTrace_Start();
 	M_GoBack(0);
-	EXPECT_EQ(CallTrace_Count("M_QuitYRVO"), 1u);
+	ASSERT_TRUE(menumessage.active);
+	EXPECT_STREQ(menumessage.header, "Exit Program");
 	EXPECT_TRUE(menuactive);
 }
 

@@ -7,19 +7,26 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include "core/inputevent.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "state/g_state.h"
 #include "support/test_world.h"
+#include "temp_dir.hpp"
 
 class MenuWorld : public TestWorld
 {
 protected:
 	MenuWorld()
 	{
+		// Screens that save the profiles file write it here.
+		std::memcpy(saved_home_, yrvohome, sizeof saved_home_);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", home_.path().c_str());
 		G_DefineDefaultControls();
 		for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
 			G_ApplyControlScheme(p, gamecontroldefault);
@@ -28,6 +35,7 @@ protected:
 	{
 		G_ResetAllDeviceGameKeyDown();
 		G_SetGamestate(GS_NULL);
+		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
 	}
 
 	// A key of the keyboard goes down or up, as the event loop hands it on.
@@ -67,4 +75,8 @@ protected:
 			sounds.push_back(std::stoi(detail));
 		return sounds;
 	}
+
+private:
+	TempDir home_;
+	char saved_home_[sizeof yrvohome];
 };

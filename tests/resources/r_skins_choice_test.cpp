@@ -73,6 +73,12 @@ TEST_F(SkinChoice, UsabilityFollowsTheFirstUnlockableNamingTheSkin)
 	EXPECT_TRUE(R_SkinUsable(5, 0, false)) << "no unlockable names a";
 	EXPECT_FALSE(R_SkinUsable(0, 1, false)) << "row 3 is locked locally";
 	EXPECT_TRUE(R_SkinUsable(0, 2, false));
+	bool usable[MAXSKINS];
+	R_GetUsableSkins(0, false, usable);
+	EXPECT_TRUE(usable[0]);
+	EXPECT_FALSE(usable[1]) << "all at once, the same answers";
+	EXPECT_TRUE(usable[2]);
+	EXPECT_FALSE(usable[3]) << "past the loaded skins";
 	yrvo::test::UseNetGame(true);
 	EXPECT_TRUE(R_SkinUsable(-1, 1, false)) << "the net unlock set has row 3";
 	EXPECT_FALSE(R_SkinUsable(-1, 2, false));

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "basedata/art.h"
@@ -283,6 +284,50 @@ std::vector<HudKind> HudKinds()
 	return kinds;
 }
 
+// The menus' pictures: the backdrop and its bands, the tooltip strip and
+// cursor, the game-mode cards, the profile card, and character select's grid,
+// panels, cursors, bursts and colour dots.
+std::vector<HudKind> MenuKinds()
+{
+	std::vector<HudKind> kinds;
+	kinds.push_back({320, 200, 6, {"MENUBG4"}});
+	kinds.push_back({96, 200, 7, {"MENUBG1", "MENUI000", "MENUI001", "MENUI002", "MENUI009", "MENUI010"}});
+	kinds.push_back({320, 24, 7, {"MENUBG2"}});
+	kinds.push_back({6, 200, 5, {"MENUCUT", "MENUCUTD"}});
+	kinds.push_back({24, 200, 5, {"MENUBGT1"}});
+	kinds.push_back({320, 8, 5, {"MENUBGT2"}});
+	kinds.push_back({320, 24, 2, {"MENUHINT"}});
+	kinds.push_back({16, 12, 15, {"M_CURSOR"}});
+	kinds.push_back({200, 22, 9, {"MENUPLTR"}});
+	kinds.push_back({32, 16, 10, {"MENUPLRA", "MENUPLRB"}});
+	kinds.push_back({100, 160, 12, {"PR_CARD"}});
+	kinds.push_back({100, 6, 13, {"PR_CARDB"}});
+	kinds.push_back({24, 10, 4, {"PR_PWR"}});
+	kinds.push_back({236, 196, 1, {"STATGRPH", "PR_STGRPH"}});
+	kinds.push_back({16, 16, 0, {"ICONBACK", "ICONDARK"}});
+	kinds.push_back({4, 4, 15, {"ALTSDOT"}});
+	kinds.push_back({64, 96, 1, {"PREVBACK"}});
+	kinds.push_back({64, 12, 8, {"FILEBACK"}});
+	HudKind badges{12, 12, 14, {}};
+	for (char letter : std::string("ABCD"))
+	{
+		badges.names.push_back(std::string("CHARSEL") + letter);
+		badges.names.push_back(std::string("CSELH") + letter);
+	}
+	kinds.push_back(badges);
+	HudKind cursors{20, 20, 11, {}};
+	Run(cursors.names, "CHHOV", 1, 3, 1);
+	Run(cursors.names, "CHPIKA", 1, 8, 1);
+	Run(cursors.names, "CHPIKB", 1, 8, 1);
+	Run(cursors.names, "CHCNFRM", 0, 5, 1);
+	kinds.push_back(cursors);
+	HudKind dots{8, 8, 3, {}};
+	Run(dots.names, "COLORSP", 0, 2, 1);
+	kinds.push_back(dots);
+	kinds.push_back({40, 10, 14, {"4PSTART", "4PREADY"}});
+	return kinds;
+}
+
 // The level title card: chevrons in the top-right and bottom-left corners
 // once they meet, the round bar down the left, the banner along the bottom,
 // the round circle, and the lettering of the level's name (white letters in
@@ -379,14 +424,26 @@ Pk3Builder Gfx(const Sources &sources)
 				std::snprintf(name, sizeof name, "Graphics/%s%03d", prefix, c);
 				pk3.File(name, PatchLump(glyph), kMethod);
 			}
+		// The menus' fonts: rows, profile names, the editor's labels and the game-mode cards.
+		for (const auto &[prefix, scale, last] : {std::tuple{"MNUFN", 1, 126}, std::tuple{"FILEF", 1, 126},
+				 std::tuple{"MKFNT", 2, 90}, std::tuple{"GAMEM", 2, 126}})
+		{
+			if (c > last)
+				continue;
+			basedata::AlphabetGlyph(static_cast<char>(c), scale, &glyph);
+			std::snprintf(name, sizeof name, "Graphics/%s%03d", prefix, c);
+			pk3.File(name, PatchLump(glyph), kMethod);
+		}
 	}
 	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
 	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
 	AddObjectSprites(pk3);
-	for (const HudKind &kind : HudKinds())
-		for (std::size_t i = 0; i < kind.names.size(); i++)
-			pk3.File("Graphics/" + kind.names[i],
-				PatchLump(basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10))), kMethod);
+	for (const std::vector<HudKind> &set : {HudKinds(), MenuKinds()})
+		for (const HudKind &kind : set)
+			for (std::size_t i = 0; i < kind.names.size(); i++)
+				pk3.File("Graphics/" + kind.names[i],
+					PatchLump(basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10))),
+					kMethod);
 	AddTitleCard(pk3);
 	return pk3;
 }
