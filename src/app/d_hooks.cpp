@@ -139,6 +139,14 @@ void install_net()
 	};
 	host_hooks.reject_sender = [](int32_t playernum) { SendKick(playernum, KICK_MSG_CON_FAIL); };
 	host_hooks.send_netvar = [](const void *payload, size_t length) {
+		// A server that does not run its session yet has nobody to agree with, and starting the session restarts
+		// the command queues: a setting from the command line or a configuration file takes effect at once.
+		if (server && !Playing())
+		{
+			const auto *bytes = static_cast<const uint8_t *>(payload);
+			Got_NetVar(&bytes, bytes + length, serverplayer);
+			return;
+		}
 		SendNetXCmdForPlayer(0, XD_NETVAR, payload, length);
 	};
 	RegisterNetXCmd(XD_NETVAR, Got_NetVar);

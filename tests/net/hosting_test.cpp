@@ -218,6 +218,25 @@ TEST_F(Hosting, LocalPlayersJoinThroughNodeZeroInTheSlotsOfBefore)
 	EXPECT_TRUE(nodeingame[0]);
 }
 
+// Settings the command line gives a hosting machine before its session runs
+// take effect at once: starting the session restarts the command queues, so a
+// change sent as a net command then would be lost.
+TEST_F(Hosting, ServerSettingsSetBeforeTheSessionRunsOutliveItsStart)
+{
+	FakeNetDriver driver;
+	netgame = true;
+	server = true;
+	ASSERT_FALSE(Playing());
+	CV_Set(&cv_maxplayers, "16");
+	EXPECT_EQ(cv_maxplayers.value, 16);
+	SV_StartSinglePlayerServer(0, true);
+	ASSERT_TRUE(Playing());
+	EXPECT_EQ(cv_maxplayers.value, 16);
+	// Once it runs, a change waits for its tic like any net command.
+	CV_Set(&cv_maxplayers, "12");
+	EXPECT_EQ(cv_maxplayers.value, 16);
+}
+
 TEST_F(Hosting, SlotsGoToJoiningNodesUntilAllSixteenAreTaken)
 {
 	FakeNetDriver driver;
