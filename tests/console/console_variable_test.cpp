@@ -231,9 +231,10 @@ TEST_F(ConsoleVariables, CheatGate)
 TEST_F(ConsoleVariables, NetworkGameRules)
 {
 	yrvo::test::UseNetGame(true);
+	yrvo::test::UsePlaying(true);
 	EXPECT_EQ(Run("t_notinnet 1\n"), "This variable can't be changed while in netgame: t_notinnet 0\n");
 
-	// The server sends the change as net command 4 and waits for it to return.
+	// The server of a running session sends the change as net command 4 and waits for it to return.
 	Run("t_net 3\n");
 	EXPECT_EQ(cv_net.value, 1);
 	ASSERT_EQ(netxcmd_sent.size(), 1u);
