@@ -861,8 +861,7 @@ intergame_t inter_game()
 		.pointlimit = (gametyperules & GTR_POINTLIMIT) != 0,
 		.teams = G_GametypeHasTeams(),
 		.spectators = G_GametypeHasSpectators(),
-		// Stand-in (grand prix): none is one yet; cooperative rounds come with the Grand Prix's rules.
-		.cooperative = false,
+		.cooperative = K_Cooperative(),
 		.specialstage = specialstageinfo.valid,
 		.tutorial = gametype == GT_TUTORIAL,
 		.spbattack = (modeattacking & ATTACKING_SPB) != 0,
@@ -990,6 +989,8 @@ void D_InstallHooks()
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
+	grandprixhooks = {
+		.tally_grade = [](const player_t *player) -> int32_t { return K_PlayerTallyProgress(player).grade; }};
 	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,
 		.sound_distance = S_CalculateSoundDistance,
 		.sound_disabled = [] { return sound_disabled; }};

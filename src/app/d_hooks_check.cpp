@@ -39,6 +39,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "race/k_grandprix.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
 #include "screen/v_video.h"
@@ -372,6 +373,7 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_playing)
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
+#define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
@@ -567,6 +569,7 @@ using yrvo::hwr2::capture_hooks;
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
+	T(grandprixhooks_t, GRANDPRIX_HOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \
 	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \

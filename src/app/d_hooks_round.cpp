@@ -17,6 +17,7 @@
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_position.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
@@ -81,8 +82,7 @@ roundgame_t round_game()
 		.modeattacking = modeattacking,
 		.replay = demo.playback != 0,
 		.encore = encoremode,
-		// Stand-in (grand prix): none is one yet; cooperative rounds come with the Grand Prix's rules.
-		.cooperative = false,
+		.cooperative = K_Cooperative(),
 		.canchangerules = !gameflowhooks.can_change_rules || gameflowhooks.can_change_rules(true),
 		.bossintro = K_CheckBossIntro(),
 		.allowretry = G_GametypeAllowsRetrying(),

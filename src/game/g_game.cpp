@@ -539,10 +539,12 @@ void G_ResetMainConfig()
 
 gameaction_t gameaction = GA_NOTHING;
 grandprixinfo_t grandprixinfo;
+savedata_t savedata;
 
 void K_ResetGrandPrix()
 {
 	grandprixinfo = grandprixinfo_t{};
+	savedata = savedata_t{};
 }
 
 gameflowhooks_t gameflowhooks = {
@@ -609,7 +611,7 @@ bool G_GamestateUsesLevel()
 void G_SetRetryFlag()
 {
 	if (!retrying)
-		grandprixinfo.rank.continuesUsed++;
+		grandprixinfo.rank.continues++;
 	retrying = 1;
 }
 
@@ -718,11 +720,11 @@ void CountGrandPrixRound(player_t *player)
 	}
 	if (grandprixinfo.eventmode == GPEVENT_NONE)
 	{
-		grandprixinfo.rank.winPoints += gameflowhooks.gp_rank_points(player->position, grandprixinfo.rank.numPlayers);
+		grandprixinfo.rank.points += gameflowhooks.gp_rank_points(player->position, grandprixinfo.rank.places);
 		grandprixinfo.rank.laps += static_cast<uint32_t>(player->lappoints);
 	}
 	else if (grandprixinfo.eventmode == GPEVENT_SPECIAL)
-		grandprixinfo.rank.specialWon = true;
+		grandprixinfo.rank.emerald = true;
 	P_GivePlayerLives(player, player->xtralife);
 }
 

@@ -319,8 +319,8 @@ bool CheckRound(const condition_t &cn, const player_t &player)
 	case UC_ISGEAR: return gamespeed >= cn.requirement;
 	case UC_PODIUMCUP: return PodiumCup(cn, player);
 	case UC_PODIUMEMERALD:
-	case UC_PODIUMPRIZE: return grandprixinfo.gp && PodiumSequence() && grandprixinfo.rank.specialWon;
-	case UC_PODIUMNOCONTINUES: return grandprixinfo.gp && PodiumSequence() && !grandprixinfo.rank.continuesUsed;
+	case UC_PODIUMPRIZE: return grandprixinfo.gp && PodiumSequence() && grandprixinfo.rank.emerald;
+	case UC_PODIUMNOCONTINUES: return grandprixinfo.gp && PodiumSequence() && !grandprixinfo.rank.continues;
 	case UC_FINISHCOOL: return Finished(player) && M_NotFreePlay() && !K_IsPlayerLosing(&player);
 	case UC_FINISHPERFECT:
 	{

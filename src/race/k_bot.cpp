@@ -345,18 +345,6 @@ void K_BuildBotTiccmd(player_t *, ticcmd_t *cmd)
 	cmd->flags = TCF_BOT;
 }
 
-// Stand-in (grand prix): notes the call; the real one raises the bot's difficulty by its standing.
-void K_IncreaseBotDifficulty(player_t *)
-{
-	CallTrace_Note("K_IncreaseBotDifficulty");
-}
-
-// Stand-in (grand prix): notes the call; the real one makes up the bot's time and position.
-void K_FakeBotResults(player_t *)
-{
-	CallTrace_Note("K_FakeBotResults");
-}
-
 // Stand-in (bots): notes the call; the bots' item use comes with their item logic.
 void K_SetBotItemConfirm(player_t *player, int32_t count)
 {
@@ -376,6 +364,4 @@ void K_InstallBotHooks()
 	racehooks.set_bot_item_confirm = K_SetBotItemConfirm;
 	racehooks.bot_pick_item_priority = K_BotPickItemPriority;
 	racehooks.update_bot_controllers = K_UpdateBotControllers;
-	gameflowhooks.increase_bot_difficulty = K_IncreaseBotDifficulty;
-	gameflowhooks.fake_bot_results = K_FakeBotResults;
 }

@@ -60,10 +60,6 @@ fixed16_t K_UpdateRubberband(const player_t *player);
 
 // Builds a bot's command for the tic.
 void K_BuildBotTiccmd(player_t *player, ticcmd_t *cmd);
-// Makes a bot one step harder after a won round.
-void K_IncreaseBotDifficulty(player_t *player);
-// Gives a bot that did not finish made-up results.
-void K_FakeBotResults(player_t *player);
 // Holds the bot's item button for count tics before it uses the item.
 void K_SetBotItemConfirm(player_t *player, int32_t count);
 // The item priority a bot waits for in its roulette.

@@ -1,6 +1,8 @@
 #include "race/k_grandprix.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -27,6 +29,10 @@
 #include "race/k_podium.h"
 #include "race/k_powerup.h"
 #include "race/k_pwrlv.h"
+#include "race/k_rank.h"
+#include "console/console.h"
+#include "kart/k_zuda.h"
+#include "playsim/p_mobj.h"
 
 bool K_CanChangeRules(bool allowreplays)
 {
@@ -143,30 +149,461 @@ void K_UpdateMatchRaceBots()
 	DRPC_UpdatePresence();
 }
 
-// Stand-in (grand prix): notes the call; the real one scores the position for the rank.
-uint32_t K_CalculateGPRankPoints(uint8_t, uint8_t)
+grandprixhooks_t grandprixhooks = {
+	[](const player_t *) -> int32_t { return GRADE_E; },
+};
+
+uint8_t K_BotStartingDifficulty(uint8_t gamespeed)
 {
-	CallTrace_Note("K_CalculateGPRankPoints");
-	return 0;
+	const uint8_t difficulty = static_cast<uint8_t>(3 * gamespeed + 3);
+	return std::clamp<uint8_t>(difficulty, 1, MAXBOTDIFFICULTY);
 }
 
-// Stand-in (grand prix): notes the call; the real one recomputes the rank record.
-void K_UpdateGPRank()
+uint8_t K_GetGPPlayerCount(uint8_t humans)
 {
-	CallTrace_Note("K_UpdateGPRank");
+	return static_cast<uint8_t>(std::clamp(4 * humans, 8, MAXPLAYERS));
 }
 
-// Stand-in (grand prix): until the grade exists no rank is good; the real answer compares the cup's grade so far (A or
-// better) and, with master bots, the best position.
-static bool K_GPGoodRank()
+uint32_t K_CalculateGPRankPoints(uint8_t position, uint8_t numplayers)
 {
-	return false;
+	if (position == 0 || position >= numplayers)
+		return 0;
+	uint32_t points = static_cast<uint32_t>(numplayers - position);
+	static constexpr uint8_t kBonus[4][3] = {{0, 0, 0}, {1, 0, 0}, {3, 1, 0}, {5, 3, 1}};
+	const uint8_t row = numplayers >= 7 ? 3 : numplayers >= 5 ? 2 : numplayers >= 3 ? 1 : 0;
+	if (position <= 3)
+		points += kBonus[row][position - 1];
+	return points;
 }
 
-// Stand-in (grand prix): notes the call; the real one takes a life unless the player already lost one.
-void K_PlayerLoseLife(player_t *)
+namespace
 {
-	CallTrace_Note("K_PlayerLoseLife");
+constexpr randclass_t kBotSkinStream = 25;
+
+bool Competing(int32_t slot)
+{
+	return playeringame[slot] && !players[slot].spectator;
+}
+
+// Skins a new bot may take: usable and not yet taken, drawn on the bots' stream.
+class BotSkinPool
+{
+public:
+	BotSkinPool()
+		: count_(demo.playback ? demo.numskins : static_cast<std::size_t>(std::clamp(numskins, 0, MAXSKINS))),
+		  taken_(count_)
+	{
+	}
+	void Take(int32_t skin)
+	{
+		if (skin >= 0 && static_cast<std::size_t>(skin) < taken_.size())
+			taken_[skin] = true;
+	}
+	bool Taken(int32_t skin) const
+	{
+		return skin < 0 || static_cast<std::size_t>(skin) >= taken_.size() || taken_[skin];
+	}
+	// Leaves only the usable untaken skins; call once, before the draws.
+	void Compact()
+	{
+		for (std::size_t skin = 0; skin < count_; skin++)
+			if (!taken_[skin] && R_SkinUsable(-1, static_cast<int32_t>(skin), true))
+				pool_.push_back(static_cast<uint8_t>(skin));
+	}
+	uint8_t Draw()
+	{
+		if (pool_.empty())
+			return R_BotDefaultSkin();
+		const std::size_t index = static_cast<std::size_t>(
+			P_RandomKey(kBotSkinStream, static_cast<int32_t>(pool_.size())));
+		const uint8_t skin = pool_[index];
+		pool_[index] = pool_.back();
+		pool_.pop_back();
+		return skin;
+	}
+
+private:
+	std::size_t count_;
+	std::vector<bool> taken_;
+	std::vector<uint8_t> pool_;
+};
+
+// The difficulty of each bot of a new cup, hardest first.
+uint8_t LadderDifficulty(uint8_t start, std::size_t bot)
+{
+	static constexpr uint8_t kDrop[MAXPLAYERS] = {0, 1, 2, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 7, 7, 8};
+	if (grandprixinfo.masterbots)
+		return MAXBOTDIFFICULTY;
+	return static_cast<uint8_t>(std::max(1, start - kDrop[std::min<std::size_t>(bot, MAXPLAYERS - 1)]));
+}
+
+bool BotSpectatesRound()
+{
+	return K_BotDefaultSpectator();
+}
+
+// A bot's claim to the rival mark: harder and higher-scoring than the weakest.
+uint16_t RivalValue(const player_t &bot, int32_t left, int32_t done, uint32_t lowestscore, uint8_t lowestdifficulty)
+{
+	const int64_t value = int64_t{left} * (bot.botstate.difficulty - lowestdifficulty) +
+		int64_t{done} * (int64_t{bot.score} - lowestscore);
+	return static_cast<uint16_t>(value);
+}
+
+void MoveRivalMark()
+{
+	int32_t left = 1, done = 1;
+	if (grandprixinfo.cup && roundqueue.size)
+	{
+		left = grandprixinfo.cup->numlevels - roundqueue.position;
+		done = roundqueue.position;
+	}
+	uint32_t lowestscore = 65535;
+	uint8_t lowestdifficulty = MAXBOTDIFFICULTY;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!Competing(slot))
+			continue;
+		lowestscore = std::min(lowestscore, players[slot].score);
+		if (players[slot].bot)
+			lowestdifficulty = std::min(lowestdifficulty, players[slot].botstate.difficulty);
+	}
+	int32_t best = -1, rival = -1;
+	uint16_t bestvalue = 0, rivalvalue = 0;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!Competing(slot) || !players[slot].bot)
+			continue;
+		const uint16_t value = RivalValue(players[slot], left, done, lowestscore, lowestdifficulty);
+		if (best < 0 || value > bestvalue)
+		{
+			best = slot;
+			bestvalue = value;
+		}
+		if (players[slot].botstate.rival && rival < 0)
+		{
+			rival = slot;
+			rivalvalue = value;
+		}
+	}
+	if (best < 0 || best == rival)
+		return;
+	if (rival >= 0 && rivalvalue + 5 > bestvalue)
+		return;
+	if (rival >= 0)
+		players[rival].botstate.rival = false;
+	players[best].botstate.rival = true;
+}
+} // namespace
+
+void K_InitGrandPrixBots()
+{
+	const uint8_t start = K_BotStartingDifficulty(grandprixinfo.gamespeed);
+	BotSkinPool pool;
+	std::vector<int32_t> competitorskins;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!playeringame[slot])
+			continue;
+		player_t &player = players[slot];
+		if (player.bot)
+			CL_RemovePlayer(slot, KR_LEAVE);
+		else if (competitorskins.size() >= RANK_MAX_HUMANS || player.spectator)
+			player.spectator = true;
+		else
+		{
+			competitorskins.push_back(player.skin);
+			pool.Take(player.skin);
+		}
+	}
+	const uint8_t humans = static_cast<uint8_t>(competitorskins.size());
+	const uint8_t places = K_GetGPPlayerCount(humans);
+	const std::size_t wanted = places - humans;
+	std::vector<uint8_t> botskins;
+	for (int32_t rival = 0; rival < 3; rival++)
+	{
+		for (const int32_t skin : competitorskins)
+		{
+			if (botskins.size() >= wanted || skin < 0 || skin >= numskins)
+				continue;
+			const int32_t found = R_SkinAvailable(skins[skin].rivals[rival]);
+			if (found >= 0 && !pool.Taken(found))
+			{
+				botskins.push_back(static_cast<uint8_t>(found));
+				pool.Take(found);
+			}
+		}
+	}
+	pool.Compact();
+	while (botskins.size() < wanted)
+		botskins.push_back(pool.Draw());
+
+	uint8_t slot = 0;
+	for (std::size_t bot = 0; bot < wanted; bot++)
+		if (!K_AddBot(botskins[bot], LadderDifficulty(start, bot), 0, &slot))
+			break;
+}
+
+void K_UpdateGrandPrixBots()
+{
+	if (K_PodiumSequence())
+		return;
+	const bool spectate = BotSpectatesRound();
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (playeringame[slot] && players[slot].bot)
+			players[slot].spectator = spectate;
+	if (grandprixinfo.wonround)
+	{
+		bool rivalseen = false;
+		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		{
+			if (!Competing(slot) || !players[slot].bot)
+				continue;
+			botstate_t &bot = players[slot].botstate;
+			const int32_t rise = static_cast<int8_t>(bot.diffincrease);
+			bot.difficulty = static_cast<uint8_t>(std::clamp(bot.difficulty + rise, 1, int32_t{MAXBOTDIFFICULTY}));
+			bot.diffincrease = 0;
+			if (bot.rival && rivalseen)
+				bot.rival = false;
+			rivalseen = rivalseen || bot.rival;
+		}
+	}
+	MoveRivalMark();
+}
+
+namespace
+{
+bool SaveIsSound()
+{
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		const savedata_bot_t &row = savedata.bots[slot];
+		if (!row.valid)
+			continue;
+		if (row.skin >= numskins || row.difficulty < 1 || row.difficulty > MAXBOTDIFFICULTY ||
+			(playeringame[slot] && !players[slot].bot))
+		{
+			CONS_Alert(ALERT_ERROR,
+				"K_LoadGrandPrixSaveGame: The saved bot of slot %d (character %u, difficulty %u) cannot be restored.\n",
+				slot, row.skin, row.difficulty);
+			return false;
+		}
+	}
+	return true;
+}
+} // namespace
+
+bool K_LoadGrandPrixSaveGame()
+{
+	if (splitscreen)
+		return false;
+	if (!SaveIsSound())
+		return false;
+	player_t &console = players[std::clamp(consoleplayer, 0, MAXPLAYERS - 1)];
+	console.lives = savedata.lives;
+	console.score = static_cast<uint32_t>(savedata.score);
+	console.totalring = savedata.totalring;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		const savedata_bot_t &row = savedata.bots[slot];
+		if (!row.valid || !K_SetBot(slot, row.skin, row.difficulty, 0))
+			continue;
+		player_t &bot = players[slot];
+		bot.botstate.rival = row.rival != 0;
+		bot.score = static_cast<uint32_t>(row.score);
+		bot.spectator = BotSpectatesRound();
+	}
+	return true;
+}
+
+namespace
+{
+void SetUpLevelBots()
+{
+	if (!grandprixinfo.gp)
+	{
+		K_UpdateMatchRaceBots();
+		return;
+	}
+	if (savedata.lives >= 1)
+	{
+		const bool restored = K_LoadGrandPrixSaveGame();
+		savedata.lives = 0;
+		if (restored)
+			return;
+	}
+	if (grandprixinfo.initialize)
+	{
+		K_InitGrandPrixRank(&grandprixinfo.rank);
+		K_InitGrandPrixBots();
+		grandprixinfo.initialize = false;
+		return;
+	}
+	K_UpdateGrandPrixBots();
+	grandprixinfo.wonround = false;
+}
+} // namespace
+
+void K_LevelStartBots()
+{
+	if (demo.playback)
+		return;
+	SetUpLevelBots();
+	// A replay starts its streams from their level-start seeds and brings its
+	// bots along without drawing their skins: the draws made here are taken
+	// into the bot stream's start, so a replay of this level stays in step.
+	const uint32_t seed = P_GetRandSeed(kBotSkinStream);
+	P_SetRandSeedNet(kBotSkinStream, seed, seed);
+}
+
+namespace
+{
+int32_t GradeTerm()
+{
+	int32_t sum = 0, count = 0;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (Competing(slot) && !players[slot].bot)
+		{
+			sum += grandprixhooks.tally_grade(&players[slot]);
+			count++;
+		}
+	}
+	const int32_t average = count ? sum / count : GRADE_E;
+	switch (average)
+	{
+	case GRADE_E: return -2;
+	case GRADE_D: return -1;
+	case GRADE_C:
+	case GRADE_B: return 0;
+	case GRADE_A: return grandprixinfo.gp && grandprixinfo.gamespeed == 0 ? 0 : 1;
+	default: return 1;
+	}
+}
+} // namespace
+
+void K_IncreaseBotDifficulty(player_t *bot)
+{
+	bot->botstate.diffincrease = 0;
+	if (grandprixinfo.masterbots)
+		return;
+	int32_t count = 0, best = 255, ahead = 0, expected = 1;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!Competing(slot))
+			continue;
+		const player_t &other = players[slot];
+		count++;
+		if (!other.bot)
+		{
+			best = std::min<int32_t>(best, other.position);
+			if (other.position <= bot->position)
+				ahead = std::max<int32_t>(ahead, other.position);
+		}
+		if (&other == bot)
+			continue;
+		if (!other.bot)
+			expected++;
+		else if (other.botstate.difficulty > bot->botstate.difficulty || other.score > bot->score)
+			expected++;
+	}
+	const int32_t base = (std::abs(expected - bot->position) + (count + 1) / 2 - best - ahead + bot->position - 2) / 3;
+	bot->botstate.diffincrease = static_cast<uint8_t>(base + GradeTerm());
+}
+
+void K_FakeBotResults(player_t *bot)
+{
+	const fixed16_t step = FixedMul(32 * mapobjectscale, K_GetZudaGameSpeedScalar(gamespeed));
+	const uint32_t pertic = std::max<uint32_t>(1, static_cast<uint32_t>(std::max(step, 0)) >> FRACBITS);
+	bool finished = false;
+	uint32_t furthest = 0;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!Competing(slot))
+			continue;
+		finished = finished || players[slot].exiting;
+		furthest = std::max(furthest, players[slot].distancetofinish);
+	}
+	if (!finished)
+		return;
+	if (bot->distancetofinish >= furthest)
+	{
+		bot->pflags |= PF_NOCONTEST;
+		return;
+	}
+	bot->exiting = 1;
+	bot->realtime += bot->distancetofinish / pertic;
+	bot->distancetofinish = 0;
+	K_IncreaseBotDifficulty(bot);
+}
+
+namespace
+{
+uint8_t ReplacementDifficulty()
+{
+	if (!grandprixinfo.gp)
+		return static_cast<uint8_t>(std::clamp<int32_t>(cv_kartbot.value, 1, MAXBOTDIFFICULTY));
+	if (grandprixinfo.masterbots)
+		return MAXBOTDIFFICULTY;
+	int32_t difficulty = K_BotStartingDifficulty(grandprixinfo.gamespeed) - 4;
+	if (roundqueue.size)
+		difficulty += roundqueue.position;
+	return static_cast<uint8_t>(std::clamp<int32_t>(difficulty, 1, MAXBOTDIFFICULTY));
+}
+
+bool Retiring(int32_t slot)
+{
+	return Competing(slot) && players[slot].bot && (players[slot].pflags & PF_NOCONTEST);
+}
+} // namespace
+
+void K_RetireBots()
+{
+	if (grandprixinfo.gp &&
+		(grandprixinfo.eventmode != GPEVENT_NONE ||
+			(grandprixinfo.cup && roundqueue.size && roundqueue.position >= grandprixinfo.cup->numlevels)))
+		return;
+	BotSkinPool pool;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (Competing(slot))
+			pool.Take(players[slot].skin);
+	pool.Compact();
+	const uint8_t difficulty = ReplacementDifficulty();
+	// The old names step aside first, so no new name is told apart from one about to go.
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (Retiring(slot))
+			player_names[slot][0] = '0';
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!Retiring(slot))
+			continue;
+		player_t &bot = players[slot];
+		const uint8_t skin = pool.Draw();
+		std::memcpy(bot.availabilities, R_GetSkinAvailabilities(false, skin), sizeof bot.availabilities);
+		bot.botstate.difficulty = difficulty;
+		bot.botstate.diffincrease = 0;
+		SetPlayerSkinByNum(slot, skin);
+		bot.dye = skins[skin].prefcolor;
+		K_SetNameForBot(slot, skins[skin].realname);
+		bot.score = 0;
+		bot.pflags &= ~PF_NOCONTEST;
+	}
+}
+
+void K_PlayerLoseLife(player_t *player)
+{
+	if (!G_GametypeUsesLives() || !G_GametypeAllowsRetrying())
+		return;
+	if (player->spectator || player->bot || player->lives == 0 || (player->pflags & PF_LOSTLIFE))
+		return;
+	player->lives--;
+	player->pflags |= PF_LOSTLIFE;
+}
+
+bool K_GPGoodRank()
+{
+	return K_CalculateGPGrade(&grandprixinfo.rank) >= GRADE_A ||
+		(grandprixinfo.masterbots && grandprixinfo.rank.position < 2);
 }
 
 void K_InstallGameFlowHooks()
@@ -176,7 +613,7 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.using_power_levels = K_UsingPowerLevels;
 	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
 	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;
-	gameflowhooks.update_gp_rank = K_UpdateGPRank;
+	gameflowhooks.update_gp_rank = [] { K_UpdateGPRank(&grandprixinfo.rank); };
 	gameflowhooks.can_change_rules = K_CanChangeRules;
 	gameflowhooks.podium_sequence = K_PodiumSequence;
 	gameflowhooks.start_ceremony = K_StartCeremony;
@@ -187,6 +624,8 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.special_stage_active = [] { return specialstageinfo.valid; };
 	gameflowhooks.ufo_smashed = K_SpecialStageUFOSmashed;
 	gameflowhooks.lose_life = K_PlayerLoseLife;
+	gameflowhooks.increase_bot_difficulty = K_IncreaseBotDifficulty;
+	gameflowhooks.fake_bot_results = K_FakeBotResults;
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;

@@ -85,13 +85,15 @@ TEST_F(GameTicker, AGrandPrixRetryCostsBotsDifficultyAndHumansALife)
 		yrvo::test::JoinPlayer(1);
 		players[1].bot = true;
 		players[1].botstate.difficulty = c.difficulty;
+		players[0].lives = players[1].lives = 3;
 		yrvo::test::UsePlaying(true);
 		G_SetRetryFlag();
 		G_SetRetryFlag();
-		EXPECT_EQ(grandprixinfo.rank.continuesUsed, 1u) << "one retry counted once";
+		EXPECT_EQ(grandprixinfo.rank.continues, 1u) << "one retry counted once";
 		G_Ticker(true);
 		EXPECT_EQ(players[1].botstate.difficulty, c.expected);
-		EXPECT_EQ(CallTrace_Count("K_PlayerLoseLife"), 1u) << "the human only";
+		EXPECT_EQ(players[0].lives, 2) << "the human pays a life";
+		EXPECT_EQ(players[1].lives, 3) << "the bot pays in difficulty only";
 		EXPECT_EQ(mapchangepending, 1) << "the same map at the next tic";
 	}
 }
@@ -153,7 +155,7 @@ TEST_F(GameTicker, HoldingPauseInTimeAttackCountsUpToOneRetry)
 	Key(ev_keydown, KEY_PAUSE);
 	Key(ev_keydown, KEY_PAUSE);
 	EXPECT_TRUE(G_GetRetryFlag());
-	EXPECT_EQ(grandprixinfo.rank.continuesUsed, 1u) << "one retry for the whole hold";
+	EXPECT_EQ(grandprixinfo.rank.continues, 1u) << "one retry for the whole hold";
 	EXPECT_TRUE(pausebreakkey);
 }
 
