@@ -21,6 +21,7 @@
 #include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
 #include "playsim/p_mobj.h"
+#include "race/k_botitem.h"
 #include "race/k_botsearch.h"
 #include "race/k_podium.h"
 #include "race/k_waypoint.h"
@@ -337,14 +338,6 @@ fixed16_t K_UpdateRubberband(const player_t *player)
 	return Saturate(stored + (int64_t{K_BotRubberband(player)} - stored) / 8);
 }
 
-// Stand-in (bots): notes the call and gives an empty command; the real one steers the bot along the waypoints.
-void K_BuildBotTiccmd(player_t *, ticcmd_t *cmd)
-{
-	CallTrace_Note("K_BuildBotTiccmd");
-	*cmd = ticcmd_t{};
-	cmd->flags = TCF_BOT;
-}
-
 // Stand-in (grand prix): notes the call; the real one raises the bot's difficulty by its standing.
 void K_IncreaseBotDifficulty(player_t *)
 {
@@ -355,18 +348,6 @@ void K_IncreaseBotDifficulty(player_t *)
 void K_FakeBotResults(player_t *)
 {
 	CallTrace_Note("K_FakeBotResults");
-}
-
-// Stand-in (bots): notes the call; the bots' item use comes with their item logic.
-void K_SetBotItemConfirm(player_t *player, int32_t count)
-{
-	CallTrace_Note("K_SetBotItemConfirm", "%d %d", player ? static_cast<int>(player - players) : -1, count);
-}
-
-// Stand-in (bots): notes the call; the bots' item use brings the priority the bot waits for in its roulette.
-void K_BotPickItemPriority(player_t *player)
-{
-	CallTrace_Note("K_BotPickItemPriority", "%d", static_cast<int32_t>(player - players));
 }
 
 void K_InstallBotHooks()
