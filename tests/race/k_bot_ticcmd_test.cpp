@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/g_game.h"
@@ -8,6 +9,7 @@
 #include "math/tables.h"
 #include "playsim/d_ticcmd.h"
 #include "playsim/player_fixture.h"
+#include "playsim/world_digest.h"
 #include "race/k_bot.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
@@ -114,6 +116,24 @@ TEST_F(BotCommands, NoCommandWithoutAKartOrBeforeTheIntroEnds)
 	introtime = 0;
 	bot->spectator = true;
 	EXPECT_EQ(Build().flags, 0) << "a spectator's command is all zero";
+}
+
+// The command is built outside the tic on the server alone: building it only
+// reads the game, so the world is the same however often it is built.
+TEST_F(BotCommands, BuildingACommandLeavesTheWorldAsItWas)
+{
+	P_SpawnMobj(400 * FRACUNIT, 64 * FRACUNIT, 0, MT_RANDOMITEM);
+	for (const binangle_t facing : {0u, ANGLE_90, ANGLE_180})
+	{
+		bot->mo->angle = facing;
+		const uint64_t before = yrvo::test::WorldDigest();
+		const botstate_t state = bot->botstate;
+		const ticcmd_t first = Build();
+		const ticcmd_t second = Build();
+		EXPECT_EQ(yrvo::test::WorldDigest(), before) << facing;
+		EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0) << facing;
+		EXPECT_EQ(std::memcmp(&state, &bot->botstate, sizeof state), 0) << facing;
+	}
 }
 
 } // namespace unity_race_k_bot_ticcmd_test
