@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kart/k_roulette.h"
 #include "kart/k_zuda.h"
 #include "math/tables.h"
 #include "playsim/player_fixture.h"
@@ -118,6 +119,56 @@ TEST_F(BotDriveTest, TheConeFindsOnlyRacersWithinSixteenDegreesAhead)
 	EXPECT_EQ(K_PlayerInCone(bot, 50 * FRACUNIT, true), nullptr) << "out of range";
 	other->flashing = 3;
 	EXPECT_EQ(K_PlayerInCone(bot, range, true), nullptr) << "a flashing racer is no target";
+}
+
+TEST_F(BotDriveTest, TheRouletteStopsOnceTheBotHasWantedItLongEnough)
+{
+	struct Case
+	{
+		uint8_t difficulty;
+		uint32_t confirm;
+		bool stops;
+	};
+	const Case cases[] = {{13, 0, false}, {13, 1, true}, {1, 24, false}, {1, 25, true}};
+	bot->roulette.active = 1;
+	for (const Case &c : cases)
+	{
+		bot->botstate.difficulty = c.difficulty;
+		bot->botstate.itemconfirm = c.confirm;
+		ticcmd_t cmd{};
+		K_BotItemUsage(bot, &cmd, 0);
+		EXPECT_EQ((cmd.buttons & BT_ATTACK) != 0, c.stops) << int{c.difficulty} << " " << c.confirm;
+	}
+	bot->botstate.itemdelay = 3;
+	ticcmd_t cmd{};
+	K_BotItemUsage(bot, &cmd, 0);
+	EXPECT_EQ(cmd.buttons, 0) << "nothing while the delay runs";
+}
+
+// The bot waits for the result of its priority under the window; after a whole
+// turn of the reel without seeing it, it settles for one priority less.
+TEST_F(BotDriveTest, TheRouletteWaitLowersItsPriorityAfterAFullTurn)
+{
+	const yrvo::test::Scoped<gamestate_t> level(gamestate, GS_LEVEL);
+	roulettedata_t &roulette = bot->roulette;
+	roulette.active = 1;
+	roulette.reellength = 2;
+	roulette.reel[0] = roulette.reel[1] = KITEM_SNEAKER;
+	roulette.speed = 3;
+	roulette.index = 0;
+	bot->botstate.itempriority = static_cast<uint8_t>(K_GetBotItemPriority(KITEM_SNEAKER) + 1);
+	bot->cmd = ticcmd_t{};
+	for (int tic = 0; tic < 6; tic++)
+		K_UpdateBotGameplayVars(bot);
+	EXPECT_EQ(bot->botstate.itemtimeout, 6u);
+	EXPECT_EQ(bot->botstate.itemconfirm, 0u);
+	K_UpdateBotGameplayVars(bot);
+	EXPECT_EQ(bot->botstate.itempriority, K_GetBotItemPriority(KITEM_SNEAKER)) << "one turn of the reel passed";
+	EXPECT_EQ(bot->botstate.itemtimeout, 0u);
+	K_UpdateBotGameplayVars(bot);
+	EXPECT_EQ(bot->botstate.itemconfirm, 1u) << "its priority is under the window now";
+	K_UpdateBotGameplayVars(bot);
+	EXPECT_EQ(bot->botstate.itemconfirm, 2u);
 }
 
 } // namespace unity_race_k_botitem_test
