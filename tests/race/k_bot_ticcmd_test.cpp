@@ -118,6 +118,53 @@ TEST_F(BotCommands, NoCommandWithoutAKartOrBeforeTheIntroEnds)
 	EXPECT_EQ(Build().flags, 0) << "a spectator's command is all zero";
 }
 
+TEST_F(BotCommands, OnATrickPanelTheControllerGivesTheTrick)
+{
+	struct Case
+	{
+		uint8_t trick;
+		int16_t turning, throwdir;
+	};
+	const Case cases[] = {{1, 800, 0}, {2, -800, 0}, {3, 0, 800}, {4, 0, -800}, {0, 0, 0}};
+	botcontroller_t &controller = bot->mo->subsector->sector->botController;
+	bot->trickpanel = 1;
+	for (const Case &c : cases)
+	{
+		controller.trick = c.trick;
+		const ticcmd_t cmd = Build();
+		EXPECT_EQ(cmd.turning, c.turning) << int{c.trick};
+		EXPECT_EQ(cmd.throwdir, c.throwdir) << int{c.trick};
+		EXPECT_EQ(cmd.buttons, 0) << int{c.trick};
+		EXPECT_EQ(cmd.forwardmove, 0) << int{c.trick};
+	}
+	bot->trickpanel = 2;
+	controller.trick = 1;
+	EXPECT_EQ(Build().turning, 0) << "only the panel's first stage takes the trick";
+}
+
+TEST_F(BotCommands, AForcedAngleSectorOverridesTheRoute)
+{
+	botcontroller_t &controller = bot->mo->subsector->sector->botController;
+	controller.flags = BOTCONTROLLER_DIRECTION;
+	controller.forceangle = ANGLE_90; // north, while the route runs east
+	const ticcmd_t cmd = Build();
+	EXPECT_EQ(cmd.botturnstep, 1) << "it wants to turn left";
+	EXPECT_EQ(cmd.forwardmove, -50) << "the forced point lies 90 degrees off";
+	controller.flags = BOTCONTROLLER_NOINPUT;
+	const ticcmd_t none = Build();
+	EXPECT_EQ(none.buttons, 0);
+	EXPECT_EQ(none.forwardmove, 0);
+	EXPECT_EQ(none.botturnstep, 0);
+}
+
+TEST_F(BotCommands, BeforeTheStartTheBotChargesItsSpindash)
+{
+	leveltime = 50; // long before the signal at 100
+	const ticcmd_t cmd = Build();
+	EXPECT_EQ(cmd.buttons & (BT_ACCELERATE | BT_BRAKE), BT_ACCELERATE | BT_BRAKE);
+	EXPECT_EQ(cmd.forwardmove, 0);
+}
+
 // The command is built outside the tic on the server alone: building it only
 // reads the game, so the world is the same however often it is built.
 TEST_F(BotCommands, BuildingACommandLeavesTheWorldAsItWas)
