@@ -204,7 +204,10 @@ fixed16_t CornerFactor(const waypoint_t *waypoint)
 // Keeps the first view's bot prediction for "debugbots" while the game runs.
 void K_MarkBotPrediction(const player_t *player, const botprediction_t &prediction)
 {
-	if (!cv_kartdebugbots.value || player != &players[displayplayers[0]] || paused || P_AutoPause())
+	if (player != &players[displayplayers[0]])
+		return;
+	g_debugMark.reset();
+	if (!cv_kartdebugbots.value || paused || P_AutoPause())
 		return;
 	g_debugMark = botdebugmark_t{prediction.x, prediction.y, player->mo->z, prediction.radius, player->mo->angle};
 }

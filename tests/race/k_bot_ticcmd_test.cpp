@@ -10,7 +10,9 @@
 #include "playsim/d_ticcmd.h"
 #include "playsim/player_fixture.h"
 #include "playsim/world_digest.h"
+#include "console/cvar_table.h"
 #include "race/k_bot.h"
+#include "race/k_bot_ticcmd.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
 #include "state/g_state.h"
@@ -163,6 +165,22 @@ TEST_F(BotCommands, BeforeTheStartTheBotChargesItsSpindash)
 	const ticcmd_t cmd = Build();
 	EXPECT_EQ(cmd.buttons & (BT_ACCELERATE | BT_BRAKE), BT_ACCELERATE | BT_BRAKE);
 	EXPECT_EQ(cmd.forwardmove, 0);
+}
+
+TEST_F(BotCommands, DebugBotsKeepsTheFirstViewsPredictionForDisplay)
+{
+	const yrvo::test::Scoped<int32_t> view(displayplayers[0], 0);
+	Build();
+	EXPECT_FALSE(K_BotDebugMark()) << "debugbots off";
+	const yrvo::test::Scoped<int32_t> on(cv_kartdebugbots.value, 1);
+	const uint64_t before = yrvo::test::WorldDigest();
+	Build();
+	ASSERT_TRUE(K_BotDebugMark());
+	EXPECT_GT(K_BotDebugMark()->x, bot->mo->x) << "ahead on the route";
+	EXPECT_EQ(yrvo::test::WorldDigest(), before) << "no object is spawned for it";
+	const yrvo::test::Scoped<int32_t> other(displayplayers[0], 1);
+	Build();
+	EXPECT_TRUE(K_BotDebugMark()) << "another view's bot leaves the mark alone";
 }
 
 // The command is built outside the tic on the server alone: building it only
