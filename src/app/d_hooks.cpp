@@ -678,6 +678,7 @@ void install_user()
 		.top_speed = K_GetZudaSpeed,
 		.ground_push = [](player_t *player) { return K_3dZudaMovement(player); },
 		.uses_bot_movement = K_PlayerUsesBotMovement,
+		.update_bot_vars = K_UpdateBotGameplayVars,
 		.sliptiding = [](const player_t *player) { return K_Sliptiding(player) != 0; },
 		.flashing_tics = K_GetZudaFlashing,
 		.zuda_think = K_ZudaPlayerThink,

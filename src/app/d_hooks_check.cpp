@@ -428,6 +428,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, top_speed) \
 	F(user_hooks, ground_push) \
 	F(user_hooks, uses_bot_movement) \
+	F(user_hooks, update_bot_vars) \
 	F(user_hooks, sliptiding) \
 	F(user_hooks, flashing_tics) \
 	F(user_hooks, zuda_think) \

@@ -219,6 +219,9 @@ void CL_LoadReceivedSavegame(bool reloading);
 // whose commands are complete (its net commands, then the game tic). False
 // when it had to wait for tics.
 bool TryRunTics(int32_t realtics);
+// A dedicated server with nobody connected keeps making tics (a tool that
+// races bots headless) until the tic runner is reset.
+void SV_StayAwakeWithoutNodes();
 // One network update: input, the local players' commands, making tics.
 void NetUpdate();
 // No commands anywhere: the local rings zeroed and every tic's net commands freed.

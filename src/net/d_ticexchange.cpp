@@ -81,6 +81,7 @@ uint16_t pingmeasurecount = 1;
 bool packetloss[MAXPLAYERS][2 * TICRATE];
 // The count of updates a dedicated server has gone without any node.
 uint32_t dedicatedidle = 0;
+bool stayawake = false; // a headless tool's server never idles
 
 int32_t LocalPlayerCount()
 {
@@ -154,6 +155,7 @@ void D_ResetTicRunner()
 	gametime = tictoclear = lastmenutic = 0;
 	reference_lag = spike_time = lowest_lag = 0;
 	dedicatedidle = 0;
+	stayawake = false;
 	g_singletics = 0;
 	g_fast_forward = 0;
 	hu_stopped = false;
@@ -926,7 +928,7 @@ void ServerMakeAndSendTics(int32_t realtics)
 // A dedicated server with nobody connected stops making tics after 10 seconds.
 int32_t DedicatedIdle(int32_t realtics)
 {
-	if (!dedicated || gamestate != GS_LEVEL)
+	if (!dedicated || gamestate != GS_LEVEL || stayawake)
 		return realtics;
 	for (int32_t node = 1; node < MAXNETNODES; node++)
 		if (nodeingame[node])
@@ -1086,6 +1088,11 @@ bool KeepBufferedTics()
 		neededtic <= gametic + static_cast<uint32_t>(std::max(cv_netticbuffer.value, 0));
 }
 } // namespace
+
+void SV_StayAwakeWithoutNodes()
+{
+	stayawake = true;
+}
 
 bool TryRunTics(int32_t realtics)
 {

@@ -181,6 +181,7 @@ struct user_hooks_t
 	fixed16_t (*top_speed)(const player_t *player, bool boostpower, bool rubberband);
 	fixed16_t (*ground_push)(player_t *player); // this tic's push on the ground
 	bool (*uses_bot_movement)(const player_t *player);
+	void (*update_bot_vars)(player_t *player); // a bot mover's counters from its command's bot bytes
 	bool (*sliptiding)(const player_t *player);
 	int32_t (*flashing_tics)(const player_t *player);
 	void (*zuda_think)(player_t *player, ticcmd_t *cmd);

@@ -638,6 +638,8 @@ void P_PlayerAfterThink(player_t *player)
 		player->timeshitprev = player->timeshit;
 		player->timeshit = 0;
 	}
+	if (user_hooks.uses_bot_movement(player))
+		user_hooks.update_bot_vars(player);
 	if (grounded && firstperson)
 		mo->pmomz = 0;
 }

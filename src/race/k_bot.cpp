@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/m_misc.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
@@ -21,6 +20,7 @@
 #include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
 #include "playsim/p_mobj.h"
+#include "race/k_botitem.h"
 #include "race/k_botsearch.h"
 #include "race/k_podium.h"
 #include "race/k_waypoint.h"
@@ -335,26 +335,6 @@ fixed16_t K_UpdateRubberband(const player_t *player)
 {
 	const fixed16_t stored = player->botstate.rubberband;
 	return Saturate(stored + (int64_t{K_BotRubberband(player)} - stored) / 8);
-}
-
-// Stand-in (bots): notes the call and gives an empty command; the real one steers the bot along the waypoints.
-void K_BuildBotTiccmd(player_t *, ticcmd_t *cmd)
-{
-	CallTrace_Note("K_BuildBotTiccmd");
-	*cmd = ticcmd_t{};
-	cmd->flags = TCF_BOT;
-}
-
-// Stand-in (bots): notes the call; the bots' item use comes with their item logic.
-void K_SetBotItemConfirm(player_t *player, int32_t count)
-{
-	CallTrace_Note("K_SetBotItemConfirm", "%d %d", player ? static_cast<int>(player - players) : -1, count);
-}
-
-// Stand-in (bots): notes the call; the bots' item use brings the priority the bot waits for in its roulette.
-void K_BotPickItemPriority(player_t *player)
-{
-	CallTrace_Note("K_BotPickItemPriority", "%d", static_cast<int32_t>(player - players));
 }
 
 void K_InstallBotHooks()

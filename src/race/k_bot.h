@@ -58,12 +58,11 @@ fixed16_t K_BotRubberband(const player_t *player);
 // The stored factor moved an eighth of the way toward the target.
 fixed16_t K_UpdateRubberband(const player_t *player);
 
-// Builds a bot's command for the tic.
+// Builds a bot's command for the tic (on the server, outside the tic: it only
+// reads the game).
 void K_BuildBotTiccmd(player_t *player, ticcmd_t *cmd);
-// Holds the bot's item button for count tics before it uses the item.
-void K_SetBotItemConfirm(player_t *player, int32_t count);
-// The item priority a bot waits for in its roulette.
-void K_BotPickItemPriority(player_t *player);
+// Applies the bot bytes of the player's command to its counters, inside the tic.
+void K_UpdateBotGameplayVars(player_t *player);
 
 // Hands the zuda model, the map specials and the game flow the bots' answers.
 void K_InstallBotHooks();

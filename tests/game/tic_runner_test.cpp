@@ -161,9 +161,19 @@ TEST_F(TicRunner, BotsBuildTheirOwnCommands)
 {
 	yrvo::test::JoinPlayer(3);
 	players[3].bot = true;
+	for (uint32_t tic : {0u, 1u})
+	{
+		netcmds[tic][3] = ticcmd_t{};
+		netcmds[tic][3].forwardmove = 7;
+		netcmds[tic][3].flags = TCF_ARRIVED;
+	}
 	Tic(2);
-	EXPECT_EQ(CallTrace_Count("K_BuildBotTiccmd"), 2u);
-	EXPECT_TRUE(netcmds[1][3].flags & TCF_BOT);
+	for (uint32_t tic : {0u, 1u})
+	{
+		// A bot without a kart sends the empty command.
+		EXPECT_EQ(netcmds[tic][3].forwardmove, 0) << tic;
+		EXPECT_EQ(netcmds[tic][3].flags, 0) << tic;
+	}
 }
 
 TEST_F(TicRunner, NoDueTicWaitsAndShowsTheStop)

@@ -580,4 +580,30 @@ TEST(BotProgram, DedicatedServerFillsFifteenPlaces)
 	EXPECT_EQ(added, wanted) << run.output;
 }
 
+// Fifteen bots of the middle level race the base data's circuit headless: the
+// round ends within its bound with the field through the finish, and the order
+// changes along the way.
+TEST(BotProgram, BotsRaceTheCircuitToTheEnd)
+{
+	TempDir home;
+	const ProgramRun run = run_program(
+		{{"-home", home.path().string(), "-bots", "16", "-level", "Lv.5", "-tics", "8000"}, home.path().string(), "",
+			"", YRVO_RACESIM_PATH});
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	const std::regex standing("\\n *[0-9]+ +[0-9]+ .* (yes|no ) ([0-9]+)");
+	int32_t finished = 0, racers = 0;
+	for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), standing); it != std::sregex_iterator();
+		 ++it)
+	{
+		racers++;
+		finished += (*it)[1].str() == "yes";
+	}
+	EXPECT_EQ(racers, 15) << run.output;
+	EXPECT_GE(finished, 14) << "the round ends when the last one is alone" << run.output;
+	std::smatch changes;
+	ASSERT_TRUE(std::regex_search(run.output, changes, std::regex("position changes: ([0-9]+)"))) << run.output;
+	EXPECT_GT(std::stoi(changes[1].str()), 0) << run.output;
+}
+
 } // namespace unity_race_k_bot_test

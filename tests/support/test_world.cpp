@@ -57,6 +57,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "race/k_boss.h"
+#include "race/k_bot_ticcmd.h"
 #include "race/k_grandprix.h"
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
@@ -166,6 +167,7 @@ void ResetEngine()
 	G_ResetDemo();
 	G_ResetTimeSticker();
 	K_ResetGrandPrix();
+	K_ClearBotDebugMark();
 	K_ResetSpecialStage();
 	K_ResetBossInfo();
 	K_ResetRoundState();

@@ -64,14 +64,6 @@ bool IsOption(const std::string &arg)
 	return !arg.empty() && (arg[0] == '-' || arg[0] == '+');
 }
 
-// One game tic through the game's own tic path, on a clock one tic later.
-void StepTic()
-{
-	g_clock += kClockTic;
-	I_UpdateTime();
-	TryRunTics(1);
-}
-
 bool LevelInPlay()
 {
 	return gamestate == GS_LEVEL && !levelloading && players[displayplayers[0]].mo;
@@ -162,6 +154,13 @@ std::vector<std::string> GameArguments(const Options &options)
 	args.insert(args.end(), {"+showhud", "No"});
 	args.insert(args.end(), options.commands.begin(), options.commands.end());
 	return args;
+}
+
+void StepTic()
+{
+	g_clock += kClockTic;
+	I_UpdateTime();
+	TryRunTics(1);
 }
 
 void UseSteppedClock()

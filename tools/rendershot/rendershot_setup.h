@@ -33,6 +33,8 @@ std::vector<std::string> GameArguments(const Options &options);
 // Installs the clock the shot runs on: it moves only when RunTics moves it,
 // so every run makes the same tics. Before the game starts.
 void UseSteppedClock();
+// One game tic through the game's own tic path, on a clock one tic later.
+void StepTic();
 
 // Starts the game on the command line (myargv) as the program does, with or
 // without a window. Without one the software screen is sized as the options say.

@@ -1,0 +1,155 @@
+// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR]
+// A race of bots without a window, sound or local player: the game starts as
+// a dedicated server whose free places the bots take, runs its tics as fast as
+// it can until every bot has finished or T tics have passed, and prints the
+// standings, the position changes and the speed of the simulation.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/d_hooks.h"
+#include "console/m_argv.h"
+#include "core/i_time.h"
+#include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "rendershot_setup.h"
+#include "resources/r_skins.h"
+#include "sdl/i_system.h"
+#include "state/g_state.h"
+#include "world/p_specials.h"
+
+namespace
+{
+struct Options
+{
+	std::string map = "MAP01";
+	int32_t bots = 16;
+	std::string level = "Lv.5";
+	std::string home;
+	int32_t tics = 35 * 60 * 10;
+};
+
+bool Number(const char *text, int32_t low, int32_t high, int32_t &value)
+{
+	char *end = nullptr;
+	const long n = std::strtol(text, &end, 10);
+	if (!*text || *end || n < low || n > high)
+		return false;
+	value = static_cast<int32_t>(n);
+	return true;
+}
+
+bool Parse(int argc, char **argv, Options &options)
+{
+	for (int i = 1; i < argc; i++)
+	{
+		const std::string arg = argv[i];
+		if (i + 1 >= argc)
+			return false;
+		const char *value = argv[++i];
+		if (arg == "-map")
+			options.map = value;
+		else if (arg == "-home")
+			options.home = value;
+		else if (arg == "-level")
+			options.level = value;
+		else if (arg == "-bots")
+		{
+			if (!Number(value, 1, MAXPLAYERS, options.bots))
+				return false;
+		}
+		else if (arg == "-tics")
+		{
+			if (!Number(value, 1, 35 * 3600 * 4, options.tics))
+				return false;
+		}
+		else
+			return false;
+	}
+	return true;
+}
+
+bool AllFinished()
+{
+	bool any = false;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!playeringame[slot] || players[slot].spectator)
+			continue;
+		any = true;
+		if (!players[slot].exiting)
+			return false;
+	}
+	return any;
+}
+
+int32_t PositionChanges()
+{
+	int32_t changes = 0;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (playeringame[slot] && players[slot].position != players[slot].oldposition)
+			changes++;
+	return changes;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+	D_InstallHooks();
+	Options options;
+	if (!Parse(argc, argv, options))
+	{
+		std::fprintf(stderr, "usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR]\n");
+		return 2;
+	}
+	// A dedicated server whose places the bots take; nothing is asked of outside servers.
+	std::vector<std::string> words = {"racesim", "+holepunchserver", "", "+stunserver", "", "-nolog", "-noaudio",
+		"-noconsole", "-dedicated", "+maxplayers", std::to_string(options.bots), "+bots", options.level, "-warp",
+		options.map};
+	if (!options.home.empty())
+		words.insert(words.begin() + 1, {"-home", options.home});
+	std::vector<char *> args;
+	for (std::string &word : words)
+		args.push_back(word.data());
+	args.push_back(nullptr);
+	myargc = static_cast<int>(words.size());
+	myargv = args.data();
+
+	namespace shot = yrvo::rendershot;
+	shot::UseSteppedClock();
+	shot::Options start;
+	shot::StartGame(start, false);
+	SV_StayAwakeWithoutNodes(); // the race runs with nobody watching
+	const auto began = std::chrono::steady_clock::now();
+	int32_t tics = 0, changes = 0;
+	std::vector<uint32_t> finished(MAXPLAYERS, 0);
+	bool raced = false;
+	while (tics < options.tics && !AllFinished() && !(raced && gamestate != GS_LEVEL))
+	{
+		raced = raced || gamestate == GS_LEVEL;
+		shot::StepTic();
+		tics++;
+		if (gamestate == GS_LEVEL && leveltime > starttime)
+			changes += PositionChanges();
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+	std::printf("place slot name skin difficulty finished time\n");
+	for (int32_t place = 1; place <= MAXPLAYERS; place++)
+		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		{
+			const player_t &p = players[slot];
+			if (!playeringame[slot] || p.spectator || p.position != place)
+				continue;
+			std::printf("%2d %2d %-16s %-12s %2u %s %u\n", place, slot, player_names[slot],
+				p.skin < numskins ? skins[p.skin].name : "?", p.botstate.difficulty, p.exiting ? "yes" : "no ",
+				p.realtime);
+		}
+	std::printf("position changes: %d\ntics: %d\ntics per second: %.0f\nreal-time ratio: %.1f\n", changes, tics,
+		tics / seconds, tics / seconds / TICRATE);
+	const int status = raced && (AllFinished() || gamestate != GS_LEVEL) ? 0 : 1;
+	I_ShutdownSystem();
+	return status;
+}
