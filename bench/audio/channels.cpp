@@ -7,7 +7,6 @@
 
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
-#include "console/command.h"
 #include "console/cvar_table.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -44,7 +43,7 @@ struct Scene
 		}
 		S_sfx[kSfx].name = "bench";
 		S_sfx[kSfx].priority = 64;
-		CV_StealthSetValue(&cv_numChannels, kChannels);
+		cv_numChannels.value = kChannels;
 		SetChannelsNum();
 		for (int32_t i = 0; i < kChannels; i++)
 		{
@@ -55,18 +54,25 @@ struct Scene
 	}
 };
 
-void BM_UpdateSounds(benchmark::State &state)
+Scene &TheScene()
 {
 	static Scene scene;
+	return scene;
+}
+
+void BM_UpdateSounds(benchmark::State &state)
+{
+	TheScene();
 	for (auto _ : state)
 		S_UpdateSounds();
+	state.counters["channels"] = numofchannels;
 	state.counters["playing"] = static_cast<double>(S_IdPlaying(kSfx));
 }
 BENCHMARK(BM_UpdateSounds);
 
 void BM_AdjustSoundParamsReference(benchmark::State &state)
 {
-	static Scene scene;
+	Scene &scene = TheScene();
 	for (auto _ : state)
 		for (int32_t i = 0; i < kChannels; i++)
 		{

@@ -3,9 +3,14 @@
 // the per-frame update and the closed captions.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio/device_graph.hpp"
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/command.h"
@@ -14,7 +19,10 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
+#include "process_helpers.h"
+#include "scoped_state.h"
 #include "resources/r_skins.h"
+#include "sdl/i_sound.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
@@ -465,6 +473,58 @@ TEST_F(ClosedCaptions, LinesAgeAndLingerAfterTheirSound)
 	S_UpdateClosedCaptions();
 	EXPECT_EQ(closedcaptions[0].tics, 10);
 	EXPECT_EQ(closedcaptions[1].tics, 69);
+}
+
+// The real device on SDL's disk driver: an effect on the listener's left
+// comes out louder on the left, in the pan law's proportion.
+TEST(SoundEffectsOnTheDevice, AnEffectOnTheLeftIsLouderOnTheLeft)
+{
+	using namespace std::chrono_literals;
+	using yrvo::audio::Sample;
+	yrvo::test::ResetEngine();
+	TempDir dir;
+	const std::string file = dir.file("device.raw");
+	const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+	const ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
+	Scoped<int32_t> buffer(cv_soundmixingbuffersize.value, 256);
+	Scoped<fixed16_t> scale(mapobjectscale, FRACUNIT);
+	auto *tone = new yrvo::audio::SoundChunk;
+	for (int i = 0; i < 2000; i++)
+		tone->samples.push_back(Sample<1>{{0.3f + 0.0002f * static_cast<float>(i % 2000)}});
+	S_sfx[kBeep].data = tone;
+	S_sfx[kBeep].name = "fixtur";
+	S_sfx[kBeep].priority = 64;
+	I_StartupSound();
+	CV_StealthSetValue(&cv_numChannels, 4);
+	SetChannelsNum();
+	mobj_t listener{}, source{};
+	source.y = 500 * U;
+	players[0].mo = &listener;
+	S_StartSound(&source, kBeep);
+	ASSERT_TRUE(S_SoundPlaying(&source, kBeep));
+	for (int i = 0; i < 400 && I_SoundIsPlaying(channels[0].handle); i++)
+		std::this_thread::sleep_for(5ms);
+	std::this_thread::sleep_for(40ms);
+	I_ShutdownSound();
+	players[0].mo = nullptr;
+
+	const std::string bytes = read_file(file);
+	std::vector<Sample<2>> frames(bytes.size() / sizeof(Sample<2>));
+	std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(Sample<2>));
+	std::size_t at = 0;
+	while (at < frames.size() && frames[at] == Sample<2>{})
+		at++;
+	ASSERT_LE(at + 2000, frames.size()) << "the effect was not heard";
+	// Separation 32 of 254: a quarter of the way from the far left; volume 180 of 255.
+	const double angle = 32.0 / 254.0 * (M_PI / 2);
+	for (std::size_t i = 0; i < 2000; i++)
+	{
+		const double v = tone->samples[i][0] * 180.0 / 255.0;
+		ASSERT_NEAR(frames[at + i][0], v * std::cos(angle), 2e-6) << i;
+		ASSERT_NEAR(frames[at + i][1], v * std::sin(angle), 2e-6) << i;
+		ASSERT_GT(frames[at + i][0], 3.9f * frames[at + i][1]) << i;
+	}
+	yrvo::test::ResetEngine();
 }
 
 } // namespace
