@@ -85,6 +85,8 @@ std::unique_ptr<SoundChunk> DecodeEffect(sfxinfo_t &row)
 {
 	if (row.lumpnum == -1)
 		row.lumpnum = S_GetSfxLumpNum(&row);
+	if (row.lumpnum < 0)
+		return nullptr;
 	const auto lump = static_cast<lumpnum_t>(row.lumpnum);
 	row.length = W_LumpLength(lump);
 	auto *bytes = static_cast<const std::byte *>(W_CacheLumpNum(lump, ZT_SOUND));

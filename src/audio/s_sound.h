@@ -15,11 +15,34 @@ struct player_t;
 void S_ReducedVFXSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
 // Starts a sound effect for an origin at a volume (0-255).
 void S_StartSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume);
+// The first row from 1 named name, ignoring case; sfx_None when none is.
+int32_t S_FindSfx(const char *name);
+// Plays an effect by name, made on the fly into one of ten extra slots when
+// no row has that name.
+void S_StartSoundName(const mobj_t *origin, const char *name);
 // The distance a sound carries between two points, in fixed map units at the
 // map's object scale, at most 32,767 units.
 int32_t S_CalculateSoundDistance(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
 // Stops every sound the origin plays.
 void S_StopSound(const mobj_t *origin);
+// Stops the channels on which the origin plays the effect.
+void S_StopSoundByID(const mobj_t *origin, int32_t sfx);
+// Stops every channel playing the effect, whatever its origin.
+void S_StopSoundByNum(int32_t sfx);
+// Stops one channel.
+void S_StopChannel(int32_t cnum);
+bool S_OriginPlaying(const mobj_t *origin);
+bool S_IdPlaying(int32_t sfx);
+bool S_SoundPlaying(const mobj_t *origin, int32_t sfx);
+struct sfxinfo_t;
+// The volume after the row's own percentage.
+int32_t S_GetSoundVolume(const sfxinfo_t *sfx, int32_t volume);
+// Whether the effect is heard by the listener; rewrites volume and separation
+// (0-255, 128 the centre) for the source's place.
+bool S_AdjustSoundParams(const mobj_t *listener, const mobj_t *source, int32_t *volume, int32_t *separation,
+	const sfxinfo_t *sfx);
+// True when effects are off (the sound gate closed).
+bool S_SoundDisabled();
 // Applies the music volume of its setting.
 void S_SetMusicVolume();
 
@@ -65,16 +88,53 @@ void S_UpdateSounds();
 // Advances the closed captions by the tics run.
 void S_UpdateClosedCaptions();
 
-struct sfxinfo_t;
-// One sound channel. Stand-in (audio): only caption lines point at channels so far; the channel pool comes with
-// the mixer.
+// One sound channel.
 struct sfxchannel_t
 {
 	sfxinfo_t *sfxinfo; // none: a free channel
 	const void *origin; // the emitting object; none for a sound without position
-	int32_t basevolume;
+	int32_t basevolume; // may pass 255 in split screen
 	int32_t handle;
 };
+// The channel pool ("snd_channels" of them) and its size.
+extern sfxchannel_t *channels;
+extern int32_t numofchannels;
+// Rebuilds the pool to "snd_channels" (also its change handler).
+void SetChannelsNum();
+
+// The device the channels play on; the audio device's own calls by default.
+struct sfx_device_t
+{
+	bool (*started)();
+	void *(*getsfx)(sfxinfo_t *sfx);
+	void (*freesfx)(int32_t sfx);
+	int32_t (*start)(int32_t sfx, uint8_t volume, uint8_t separation, uint8_t pitch, uint8_t priority, int32_t channel);
+	void (*stop)(int32_t handle);
+	bool (*playing)(int32_t handle);
+	void (*update)(int32_t handle, uint8_t volume, uint8_t separation, uint8_t pitch);
+	void (*setchannels)(int32_t count);
+	void (*setsfxvolume)(int volume);
+	void (*setmastervolume)(int volume);
+	void (*frame)();
+};
+extern sfx_device_t s_device;
+// The audio device's calls.
+sfx_device_t S_AudioDevice();
+
+// What each effect request asks for as it enters, before any check; tests
+// record them. None by default.
+struct sound_request_t
+{
+	const char *call;
+	const void *origin;
+	int32_t sfx;
+	int32_t volume;
+};
+extern void (*S_RequestHook)(const sound_request_t &request);
+
+// Frees the channels and the extra slots and forgets the volumes handed to
+// the device; the device becomes the audio device's again.
+void S_ResetChannels();
 
 // One closed-caption line: row 0 of the sound table is the music caption, no
 // row a free line.
@@ -90,6 +150,9 @@ constexpr int32_t NUMCAPTIONS = 8;
 extern captionline_t closedcaptions[NUMCAPTIONS];
 // Clears every caption line.
 void S_ResetCaptions();
+// Adds or refreshes the caption of an effect (0: the music caption) playing
+// on a channel (-1: none) for lifespan tics.
+void S_StartCaption(int32_t sfx, int32_t cnum, uint16_t lifespan);
 struct v_caption_t;
 // The lines as the screen draws them (V_CAPTIONLINES of them).
 void S_CaptionLines(v_caption_t *lines);

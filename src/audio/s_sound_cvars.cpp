@@ -5,14 +5,19 @@
 
 namespace
 {
-// Stand-in (audio): does nothing; the real one shows or hides the closed captions of playing sounds.
-void Captioning_OnChange() {}
+constexpr int32_t sfx_menu1 = 166; // "Menu beep"
+
+// Clears the lines; turning captions on beeps, which shows its own caption.
+void Captioning_OnChange()
+{
+	S_ResetCaptions();
+	if (cv_closedcaptioning.value)
+		S_StartSound(nullptr, sfx_menu1);
+}
 // Stand-in (audio): does nothing; the real one starts or stops the music when the music switch changes.
 void GameDigiMusic_OnChange() {}
 // Stand-in (audio): does nothing; the real one starts or stops the sound effects when the sound switch changes.
 void GameSounds_OnChange() {}
-// Stand-in (audio): does nothing; the real one resizes the table of sound channels.
-void SetChannelsNum() {}
 // Stand-in (audio): does nothing; the real one pauses or resumes music and sounds while the window has no focus.
 void BGAudio_OnChange() {}
 // Stand-in (audio): does nothing; the real one plays the chosen entry of the sound test.

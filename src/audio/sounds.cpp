@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <strings.h>
 
+#include "audio/s_sound.h"
 #include "resources/w_wad.h"
 #include "sdl/i_sound.h"
 #include "sdl/i_system.h"
@@ -26,7 +28,7 @@ void FillBuiltinRows()
 		const char *name;
 	};
 	constexpr named_row named[] = {{0, "none"}, {19, "thok"}, {169, "radio"}, {1097, "etexpl"}, {sfx_appear, "appear"},
-		{sfx_laser, "laser"}, {sfx_thwomp, "thwomp"}};
+		{sfx_laser, "laser"}, {sfx_thwomp, "thwomp"}, {1216, "kstart"}, {1217, "ruby2"}, {1218, "ssa021"}};
 	for (int32_t i = 0; i < sfx_freeslot0; i++)
 	{
 		S_sfx[i] = sfxinfo_t{};
@@ -136,7 +138,7 @@ void S_RemoveSoundFx(int32_t sfx)
 {
 	if (sfx < sfx_freeslot0 || sfx >= NUMSFX || S_sfx[sfx].priority == 0)
 		return;
-	I_FreeSfx(sfx);
+	s_device.freesfx(sfx);
 	S_sfx[sfx].priority = 0;
 }
 
@@ -150,9 +152,20 @@ int32_t S_GetSfxLumpNum(const sfxinfo_t *sfx)
 		std::snprintf(name, sizeof name, "%.8s", sfx->name ? sfx->name : "");
 		lump = name[0] ? W_CheckNumForName(name) : LUMPERROR;
 	}
+	// The sound archive is optional: without "dsthok" the row stays silent.
 	if (lump == LUMPERROR)
-		lump = W_GetNumForName("dsthok");
-	return static_cast<int32_t>(lump);
+		lump = W_CheckNumForName("dsthok");
+	return lump == LUMPERROR ? -1 : static_cast<int32_t>(lump);
+}
+
+int32_t S_FindSfx(const char *name)
+{
+	if (!name || !name[0])
+		return sfx_None;
+	for (int32_t sfx = 1; sfx < NUMSFX; sfx++)
+		if (S_sfx[sfx].name && !strcasecmp(S_sfx[sfx].name, name))
+			return sfx;
+	return sfx_None;
 }
 
 void S_ResetSounds()
@@ -160,7 +173,7 @@ void S_ResetSounds()
 	// Decoded sounds belong to their rows: free them before the rows are rebuilt.
 	for (int32_t sfx = 0; sfx < NUMSFX; sfx++)
 		if (S_sfx[sfx].data)
-			I_FreeSfx(sfx);
+			s_device.freesfx(sfx);
 	FillBuiltinRows();
 	S_InitRuntimeSounds();
 }

@@ -54,7 +54,7 @@ int32_t S_TryAddSoundFx(const char *name, bool singular, int32_t flags, bool ski
 // The same; running out of slots is a fatal error.
 int32_t S_AddSoundFx(const char *name, bool singular, int32_t flags, bool skinsound);
 // The lump of a row's sound: "ds" and the name, else the name itself, else
-// "dsthok" (which must exist).
+// "dsthok"; -1 when none of them exists.
 int32_t S_GetSfxLumpNum(const sfxinfo_t *sfx);
 // Releases a claimed free slot; built-in rows and unclaimed slots stay as they are.
 void S_RemoveSoundFx(int32_t sfx);

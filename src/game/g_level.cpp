@@ -161,11 +161,12 @@ bool G_IsTitleCardAvailable()
 	return !demo.attract && LevelShowsCard();
 }
 
-// Not yet played: the card's sound, which waits for the sound table's title-card names.
+// The card's sound plays without origin through the sound gate; the boss intro's own sound waits for its hook.
 void G_StartTitleCard()
 {
 	CON_ClearHUD();
 	ST_startTitleCard();
+	S_StartSound(nullptr, S_FindSfx(encoremode ? "ruby2" : "kstart"));
 	WipeStageTitle = !demo.rewinding && !demo.attract && LevelShowsCard() && gamestate == GS_LEVEL;
 }
 

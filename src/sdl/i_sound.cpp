@@ -159,6 +159,11 @@ void I_ShutdownSound()
 	sound_started = false;
 }
 
+bool I_SoundStarted()
+{
+	return sound_started;
+}
+
 void I_UpdateSound()
 {
 	const AudioLock lock;

@@ -21,6 +21,8 @@ struct SoundChunk;
 void I_StartupSound();
 // Closes the device; the graph stays. Safe when sound never started.
 void I_ShutdownSound();
+// Whether the device is open.
+bool I_SoundStarted();
 // Once a frame: runs the fade callback once the fade is over.
 void I_UpdateSound();
 

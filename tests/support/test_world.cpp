@@ -9,6 +9,7 @@
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
+#include "support/sound_device.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/con_display.h"
@@ -175,6 +176,8 @@ void ResetEngine()
 	LUA_ResetActionOverrides();
 	K_ResetTerrain();
 	Music_Reset();
+	S_ResetChannels();
+	RecordSoundRequests();
 	S_ResetCaptions();
 	HU_Reset();
 	I_ResetRenderMode();

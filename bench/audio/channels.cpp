@@ -1,0 +1,87 @@
+// The per-frame update of the sound-effect channels: 64 positioned effects
+// heard from 4 views, against the same number of S_AdjustSoundParams calls
+// alone (the target: within 3x).
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "audio/s_sound.h"
+#include "audio/sounds.h"
+#include "console/cvar_table.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "state/g_state.h"
+
+namespace
+{
+
+constexpr int32_t kChannels = 64, kViews = 4, kSfx = 500;
+char decoded;
+
+struct Scene
+{
+	std::array<mobj_t, kViews> listeners{};
+	std::array<mobj_t, kChannels> sources{};
+
+	Scene()
+	{
+		s_device.started = [] { return true; };
+		s_device.getsfx = [](sfxinfo_t *) -> void * { return &decoded; };
+		s_device.start = [](int32_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t channel) { return channel; };
+		s_device.playing = [](int32_t) { return true; };
+		s_device.update = [](int32_t, uint8_t, uint8_t, uint8_t) {};
+		s_device.stop = [](int32_t) {};
+		s_device.setchannels = [](int32_t) {};
+		s_device.frame = [] {};
+		gamestate = GS_LEVEL;
+		r_splitscreen = kViews - 1;
+		for (int32_t v = 0; v < kViews; v++)
+		{
+			listeners[v].x = v * 700 * FRACUNIT;
+			players[v].mo = &listeners[v];
+			displayplayers[v] = v;
+		}
+		S_sfx[kSfx].name = "bench";
+		S_sfx[kSfx].priority = 64;
+		cv_numChannels.value = kChannels;
+		SetChannelsNum();
+		for (int32_t i = 0; i < kChannels; i++)
+		{
+			sources[i].x = (i * 37 % 2100) * FRACUNIT;
+			sources[i].y = (i * 53 % 900 - 450) * FRACUNIT;
+			S_StartSound(&sources[i], kSfx);
+		}
+	}
+};
+
+Scene &TheScene()
+{
+	static Scene scene;
+	return scene;
+}
+
+void BM_UpdateSounds(benchmark::State &state)
+{
+	TheScene();
+	for (auto _ : state)
+		S_UpdateSounds();
+	state.counters["channels"] = numofchannels;
+	state.counters["playing"] = static_cast<double>(S_IdPlaying(kSfx));
+}
+BENCHMARK(BM_UpdateSounds);
+
+void BM_AdjustSoundParamsReference(benchmark::State &state)
+{
+	Scene &scene = TheScene();
+	for (auto _ : state)
+		for (int32_t i = 0; i < kChannels; i++)
+		{
+			int32_t volume = 255, separation = 128;
+			benchmark::DoNotOptimize(
+				S_AdjustSoundParams(&scene.listeners[0], &scene.sources[i], &volume, &separation, &S_sfx[kSfx]));
+			benchmark::DoNotOptimize(volume);
+		}
+}
+BENCHMARK(BM_AdjustSoundParamsReference);
+
+} // namespace
