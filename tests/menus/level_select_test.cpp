@@ -13,6 +13,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "game/map_flow_fixture.h"
 #include "menu_fixture.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
@@ -55,18 +56,7 @@ protected:
 		type = "Tutorial";
 		for (int i = 0; i < tutorials; i++)
 			add();
-		yrvo::fixtures::Pk3Builder pk3;
-		pk3.File("VDL/levels.txt", vdl + cupdefs + extra);
-		const yrvo::fixtures::LevelPk3 room;
-		for (const std::string &map : maps)
-			pk3.File("maps/" + map + ".wad",
-				yrvo::fixtures::MapWad(map,
-					{{"TEXTMAP", yrvo::fixtures::ToBytes(room.text.Text())}, {"ZNODES", room.nodes.Build()}}));
-		const std::string path = Write("maps.pk3", pk3.Build());
-		log = yrvo::test::Captured([&] {
-			W_InitFile(path.c_str(), false, true);
-			P_InitMapData();
-		});
+		log = LoadMapsArchive(Write("maps.pk3", MapsArchive(vdl + cupdefs + extra, maps)));
 	}
 
 	// An unlockable of the kind that is not unlocked yet (row index returned).
