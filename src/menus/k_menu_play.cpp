@@ -18,6 +18,11 @@ constexpr uint16_t kSmallCvarRow = MIK_CVAR | MID_CAPTION;
 constexpr uint16_t kButton = MIK_SPACER | MID_PATCH;
 constexpr uint16_t kHidden = MIK_SPACER | MID_GRAYPATCH;
 
+// The difficulty screen's rows as the program starts.
+constexpr uint16_t kDifficultyStart[] = {kCvarRow, kCvarRow, kSmallCvarRow, kSmallCvarRow, kButton, kButton, kCallRow,
+	kCallRow, kCallRow};
+constexpr const char *kDifficultyTooltip = "Select the game difficulty.";
+
 constexpr int32_t kSoundBeep = 413, kSoundToggle = 318;
 constexpr uint32_t kToggleFlashTics = 4;
 
@@ -68,7 +73,7 @@ menudef_t PLAY_RaceGamemodesDef = {static_cast<int16_t>(std::size(PLAY_RaceGamem
 	nullptr};
 
 menuitem_t PLAY_RaceDifficulty[] = {
-	{kCvarRow, "Difficulty", "Select the game difficulty.", "MENUI004", &cv_dummygpdifficulty, 0, 0},
+	{kCvarRow, "Difficulty", kDifficultyTooltip, "MENUI004", &cv_dummygpdifficulty, 0, 0},
 	{kCvarRow, "Difficulty", "Select the game speed.", "MENUI005", &cv_dummykartspeed, 0, 0},
 	{kSmallCvarRow, "CPU", "Set the difficulty of CPU players.", "MENUI005", &cv_dummymatchbots, 0, 0},
 	{kSmallCvarRow, "Racers", "Sets the number of racers, including players and CPU.", "MENUI005", &cv_maxplayers, 0,
@@ -208,6 +213,9 @@ void M_ResetPlayScreens()
 	for (int32_t row : {1, 2, 3})
 		PLAY_GamemodesMenu[row].status = kHidden;
 	PLAY_RaceGamemodesMenu[2].status = kHidden;
+	for (std::size_t row = 0; row < std::size(kDifficultyStart); row++)
+		PLAY_RaceDifficulty[row].status = kDifficultyStart[row];
+	PLAY_RaceDifficulty[drace_gpdifficulty].tooltip = kDifficultyTooltip;
 	g_drace_timer = {0, -1};
 	interceptedDefaultDifficulty = false;
 }
