@@ -711,6 +711,54 @@ void M_GPBackup(int32_t answer)
 		M_StartCup(static_cast<uint8_t>(roundqueue.roundnum - 1));
 }
 
+// ---------------------------------------------------------------- the game type and the gear
+
+namespace
+{
+// Steps from the menu's game type by step (+1 or -1) to one whose rules share no bit with the mask.
+void StepMenuGametype(uint32_t mask, int32_t step)
+{
+	if (numgametypes <= 0)
+		return;
+	const int32_t start = std::clamp<int32_t>(menugametype, 0, numgametypes - 1);
+	int32_t gt = start;
+	do
+		gt = (gt + step + numgametypes) % numgametypes;
+	while (gt != start && (!gametypes[gt] || (gametypes[gt]->rules & mask)));
+	menugametype = static_cast<int16_t>(gt);
+}
+} // namespace
+
+void M_NextMenuGametype(uint32_t mask)
+{
+	StepMenuGametype(mask, 1);
+}
+
+void M_PrevMenuGametype(uint32_t mask)
+{
+	StepMenuGametype(mask, -1);
+}
+
+const char *M_GetGameplayMode()
+{
+	static char text[16];
+	if (!grandprixinfo.gp)
+	{
+		if (cv_4thgear.value)
+			return "4th Gear!";
+		std::snprintf(text, sizeof text, "Gear %d", gamespeed + 1);
+		return text;
+	}
+	if (grandprixinfo.masterbots)
+		return "Master";
+	switch (grandprixinfo.gamespeed)
+	{
+	case 1: return "Intense";
+	case 2: return "Vicious";
+	default: return "Relaxed";
+	}
+}
+
 void M_ResetLevelSelect()
 {
 	levellist = restorelevellist = {};

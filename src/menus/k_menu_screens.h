@@ -7,6 +7,7 @@
 
 #include "game/g_input.h"
 #include "menus/k_menu.h"
+#include "state/g_state.h"
 
 extern menudef_t MAIN_GonerDef;    // the first-run sequence
 extern menudef_t MAIN_ProfilesDef; // profile select
@@ -175,6 +176,12 @@ void M_LevelSelectTick();
 // Starts a Grand Prix of the searched cup at round entry (255: a new run).
 void M_StartCup(uint8_t entry);
 void M_GPBackup(int32_t answer);
+// Steps the menu's game type to the next or previous one whose rules share no bit with the mask.
+constexpr uint32_t MENUGAMETYPE_HIDDENRULES = GTR_CATCHER | GTR_BOSS | GTR_NOMP;
+void M_NextMenuGametype(uint32_t mask);
+void M_PrevMenuGametype(uint32_t mask);
+// The game speed in play, or the Grand Prix difficulty, as a short text.
+const char *M_GetGameplayMode();
 // The cup under the grid's cursor, or none.
 cupheader_t *M_CupUnderCursor();
 void M_DrawRaceDifficulty();

@@ -348,4 +348,51 @@ TEST_F(LevelSelect, TheGameFlowsFirstMapWalksTheCupsSlots)
 	EXPECT_EQ(G_GetFirstMapOfGametype(0), G_MapNumber("R2"));
 }
 
+TEST_F(LevelSelect, TheGameplayModeNamesTheGearOrTheDifficulty)
+{
+	struct Case
+	{
+		bool gp, masterbots, fourth;
+		uint8_t speed;
+		const char *text;
+	};
+	const Case cases[] = {
+		{false, false, false, 0, "Gear 1"},
+		{false, false, false, 2, "Gear 3"},
+		{false, false, true, 2, "4th Gear!"},
+		{true, false, false, 0, "Relaxed"},
+		{true, false, false, 1, "Intense"},
+		{true, false, false, 2, "Vicious"},
+		{true, true, false, 2, "Master"},
+	};
+	for (const Case &c : cases)
+	{
+		grandprixinfo.gp = c.gp;
+		grandprixinfo.masterbots = c.masterbots;
+		grandprixinfo.gamespeed = gamespeed = c.speed;
+		CV_StealthSetValue(&cv_4thgear, c.fourth);
+		EXPECT_STREQ(M_GetGameplayMode(), c.text);
+	}
+}
+
+TEST_F(LevelSelect, TheMenuGametypeStepsOverTheHiddenRulesAndWraps)
+{
+	// Battle takes a hidden rule for this test: race and the rest remain.
+	const uint32_t battle = gametypes[1]->rules;
+	gametypes[1]->rules |= GTR_BOSS;
+	menugametype = 0;
+	M_NextMenuGametype(MENUGAMETYPE_HIDDENRULES);
+	EXPECT_NE(menugametype, 1);
+	menugametype = 0;
+	M_PrevMenuGametype(MENUGAMETYPE_HIDDENRULES);
+	const int16_t last = menugametype;
+	M_NextMenuGametype(MENUGAMETYPE_HIDDENRULES);
+	EXPECT_EQ(menugametype, 0) << "forward from the last shown type wraps to race, from " << last;
+	// A mask that hides everything leaves the walk where it started.
+	menugametype = 0;
+	M_NextMenuGametype(0xFFFFFFFFu);
+	EXPECT_EQ(menugametype, 0);
+	gametypes[1]->rules = battle;
+}
+
 } // namespace
