@@ -27,8 +27,8 @@ constexpr int32_t kSoundBeep = 413, kSoundToggle = 318;
 constexpr uint32_t kToggleFlashTics = 4;
 
 const char *const kDifficultyTips[] = {
-	"Low-stakes racing at \x83Gear 1\x80. Take a drive and \x83"
-	"enjoy the sights!",
+	("Low-stakes racing at \x83Gear 1\x80. Take a drive and \x83"
+	 "enjoy the sights!"),
 	"Aim for the prize at\x82 Gear 2\x80. Can you \x82surpass your limits?",
 	"Challenge fierce competition at\x87 Gear 3\x80. For\x87 thrill-seekers!",
 	"Let's go crazy! Take on brutal CPUs at\x87 Gear 3\x80: for\x85 lunatics only!",
