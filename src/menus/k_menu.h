@@ -297,6 +297,8 @@ void M_DrawMediocreKeyboardKey(const char *label, int32_t *x, int32_t y, bool pr
 void M_DrawCaretString(int32_t x, int32_t y, const char *text, uint32_t flags);
 
 // Generic screen drawers.
+// The strip across the top with the selected row's tooltip.
+void M_DrawMenuTooltip();
 void M_DrawGenericMenu();
 void M_DrawZudaGamemodeMenu();
 void M_FlipZudaGamemodeMenu(bool flip);

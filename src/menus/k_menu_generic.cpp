@@ -28,7 +28,9 @@ constexpr uint16_t kPlague = 60, kMoss = 52;
 const char *const kLeftArrow = "\x1C";
 const char *const kRightArrow = "\x1D";
 
-void DrawTooltipStrip()
+} // namespace
+
+void M_DrawMenuTooltip()
 {
 	const menuitem_t *item = Selected();
 	if (!item || !item->tooltip)
@@ -37,6 +39,8 @@ void DrawTooltipStrip()
 	CentredText(160, 12, 0, kFontThin, item->tooltip);
 }
 
+namespace
+{
 bool TransitionRuns()
 {
 	return menutransition.tic != menutransition.target;
@@ -77,7 +81,7 @@ void M_DrawGenericMenu()
 {
 	if (!currentMenu)
 		return;
-	DrawTooltipStrip();
+	M_DrawMenuTooltip();
 	const int32_t x = currentMenu->x;
 	int32_t y = currentMenu->y, cursory = 300;
 	for (int32_t i = 0; i < currentMenu->itemcount && currentMenu->items; i++)
@@ -191,7 +195,7 @@ void M_DrawZudaGamemodeMenu()
 	for (int32_t i = 0; i < currentMenu->itemcount && currentMenu->items; i++)
 		shown += currentMenu->items[i].status != kHiddenRow;
 	const int32_t c = shown - 2;
-	DrawTooltipStrip();
+	M_DrawMenuTooltip();
 	int32_t x = b - 8 * c + 128, y = 80 - 17 * c;
 	const uint8_t *lit = R_GetTranslationColormap(TC_RAINBOW, kPlague, GTC_CACHE);
 	const uint8_t *plain = R_GetTranslationColormap(TC_DEFAULT, kMoss, GTC_CACHE);

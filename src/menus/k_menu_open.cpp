@@ -218,24 +218,24 @@ menudef_t *M_SpecificMenuRestore(menudef_t *torestore)
 	if (torestore == &PLAY_TimeAttackDef || torestore == &PLAY_TAReplayDef || torestore == &PLAY_CupSelectDef ||
 		torestore == &PLAY_LevelSelectDef)
 	{
-		const bool hadcup = restorelevellist.hascup;
+		const bool hadcup = (restorelevellist.levelsearch.cup != nullptr);
 		levellist = restorelevellist;
-		if (levellist.extras)
+		if (levellist.levelsearch.tutorial)
 			M_InitExtras(-1);
 		else
 		{
 			M_SetupGametypeMenu(-1);
-			if (levellist.gametype == 0)
+			if (levellist.newgametype == 0)
 			{
 				M_SetupRaceMenu(-1);
-				M_SetupDifficultyOptions(!levellist.cupmode);
+				M_SetupDifficultyOptions(!levellist.levelsearch.grandprix);
 			}
 		}
 		if (!M_LevelListFromGametype(-1))
-			screen = levellist.backmenu ? levellist.backmenu : &MainDef;
-		else if (hadcup && !levellist.hascup)
+			screen = levellist.backMenu ? levellist.backMenu : &MainDef;
+		else if (hadcup && !levellist.levelsearch.cup)
 			screen = &PLAY_CupSelectDef;
-		else if (levellist.timeattack)
+		else if (levellist.levelsearch.timeattack)
 			M_PrepareTimeAttack(1);
 	}
 	else if (torestore == &PLAY_MP_OptSelectDef)

@@ -21,32 +21,32 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
 menudef_t PAUSE_MainDef = EmptyScreen(1, 10);
 menudef_t PAUSE_PlaybackMenuDef = EmptyScreen(0, 0);
-menudef_t PLAY_CupSelectDef = EmptyScreen(2, 5);
-menudef_t PLAY_LevelSelectDef = EmptyScreen(2, 5);
 menudef_t PLAY_TimeAttackDef = EmptyScreen(2, 5);
 menudef_t PLAY_TAReplayDef = EmptyScreen(2, 5);
 menudef_t PLAY_MP_OptSelectDef = EmptyScreen(4, 5);
 menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
 menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
+menudef_t OPTIONS_GameplayItemsDef = EmptyScreen(3, 5);
 
 optionsmenu_t optionsmenu;
 challengesmenu_t challengesmenu;
-levellist_t levellist, restorelevellist;
 uint8_t setup_numplayers = 0;
 
 void M_ResetMenuScreens()
 {
-	for (menudef_t *screen : {&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef,
-			 &PLAY_CharSelectDef, &PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef,
-			 &OPTIONS_ProfileAccessibilityDef, &OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef,
-			 &PLAY_TimeAttackDef, &PLAY_TAReplayDef, &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef})
+	for (menudef_t *screen :
+		{&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef, &PLAY_CharSelectDef,
+			&PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef, &OPTIONS_ProfileAccessibilityDef,
+			&OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef, &PLAY_TimeAttackDef,
+			&PLAY_TAReplayDef, &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &OPTIONS_GameplayItemsDef})
 	{
 		screen->lastitem = 0;
 		screen->previous = nullptr;
 	}
 	optionsmenu = {};
 	challengesmenu = {};
-	levellist = restorelevellist = {};
+	M_ResetLevelSelect();
+	M_ResetPlayScreens();
 	setup_numplayers = 0;
 	M_ResetCharacterSelect();
 	M_ResetMainScreens();
@@ -89,30 +89,6 @@ void M_InitExtras(int32_t choice)
 void M_MPOptSelectInit(int32_t choice)
 {
 	CallTrace_Note("M_MPOptSelectInit", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the game-mode screen hides the modes not open yet.
-void M_SetupGametypeMenu(int32_t choice)
-{
-	CallTrace_Note("M_SetupGametypeMenu", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the race screen sets up its rows.
-void M_SetupRaceMenu(int32_t choice)
-{
-	CallTrace_Note("M_SetupRaceMenu", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the difficulty screen sets up its rows.
-void M_SetupDifficultyOptions(bool cupmode)
-{
-	CallTrace_Note("M_SetupDifficultyOptions", "%d", cupmode ? 1 : 0);
-}
-
-// Stand-in (menus): the list counts as rebuilt when it names a return screen; the level list builds it.
-bool M_LevelListFromGametype(int16_t)
-{
-	return levellist.backmenu != nullptr;
 }
 
 // Stand-in (menus): notes the call; the time-attack screen prepares its ghosts.

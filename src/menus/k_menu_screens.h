@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/g_input.h"
 #include "menus/k_menu.h"
+#include "state/g_state.h"
 
 extern menudef_t MAIN_GonerDef;    // the first-run sequence
 extern menudef_t MAIN_ProfilesDef; // profile select
@@ -25,6 +27,7 @@ extern menudef_t PLAY_TAReplayDef;
 extern menudef_t PLAY_MP_OptSelectDef;
 extern menudef_t EXTRAS_MainDef;
 extern menudef_t MISC_ChallengesDef;
+extern menudef_t OPTIONS_GameplayItemsDef; // the item toggles of a match race
 
 struct profile_t;
 
@@ -62,17 +65,58 @@ struct challengesmenu_t
 };
 extern challengesmenu_t challengesmenu;
 
-// The level list saved when a game starts, read back when the menu is restored.
+struct cupheader_t;
+// What the level lists show: the filter every list walk applies.
+struct levelsearch_t
+{
+	uint32_t typeoflevel; // level-type flags a map must share
+	cupheader_t *cup;     // none, a cup, or the lost-and-found cup
+	bool timeattack;
+	bool tutorial;
+	bool grandprix;
+	bool cupmode; // the gametype is played in cups
+	bool checklocked;
+};
+// Maps that belong to no cup, shown as one more cup on the grid.
+extern cupheader_t dummy_lostandfound;
+
+constexpr uint8_t LEVELLIST_GUESSNORMAL = 0x85;
+// The level list: the filter, the map under the cursor and its scroll.
 struct levellist_t
 {
-	uint8_t gametype;
-	bool hascup; // a cup was chosen
-	bool timeattack;
-	bool extras; // opened from the extras screen
-	bool cupmode;
-	menudef_t *backmenu; // the list's own return screen
+	int16_t cursor; // the highlighted map's place in the list
+	uint32_t slide_time;
+	int16_t slide_delta;
+	int32_t y;         // the scroll position
+	int16_t choosemap; // the map finally chosen (map number - 1)
+	int16_t mapcount;  // maps shown
+	uint8_t newgametype;
+	uint8_t guessgt; // LEVELLIST_GUESSNORMAL, or the special stage's time attack
+	levelsearch_t levelsearch;
+	bool netgame;        // opened by the online host screen
+	menudef_t *backMenu; // the screen the lists were opened from
 };
 extern levellist_t levellist, restorelevellist;
+
+// The cup grid: pages of two rows of seven.
+constexpr int32_t CUPMENU_COLUMNS = 7, CUPMENU_ROWS = 2, CUPMENU_PERPAGE = CUPMENU_COLUMNS * CUPMENU_ROWS;
+struct cupgrid_t
+{
+	int8_t x, y;
+	uint32_t xslide_start;
+	int16_t xslide_delta;
+	uint32_t yslide_start;
+	int16_t yslide_delta;
+	uint64_t pageno;
+	std::vector<cupheader_t *> builtgrid; // slot = page * 14 + row * 7 + column; none in empty slots
+	uint16_t numpages;
+	uint32_t previewanim;
+	bool secondrowlocked;
+	bool prepared; // the grid was built once
+};
+extern cupgrid_t cupgrid;
+// The gametype the menus start when a routine asks for the current one.
+extern int16_t menugametype;
 
 extern uint8_t setup_numplayers; // players on the character select (0: none set)
 
@@ -86,8 +130,64 @@ void M_InitExtras(int32_t choice);
 void M_MPOptSelectInit(int32_t choice);
 void M_SetupGametypeMenu(int32_t choice);
 void M_SetupRaceMenu(int32_t choice);
-void M_SetupDifficultyOptions(bool cupmode);
+// Game modes, race modes and difficulty; -1 refreshes the rows without opening a screen.
+void M_SetupDifficultySelect(int32_t choice);
+void M_SetupDifficultyOptions(bool matchrace);
+void M_DifficultyTick();
+bool M_DifficultyInput(int32_t key);
+void Dummygpdifficulty_OnChange();
+// The difficulty screen's toggle button press waiting for its flash to end.
+struct drace_timer_t
+{
+	uint32_t tic;
+	int16_t item; // -1: none pending
+};
+extern drace_timer_t g_drace_timer;
+extern bool interceptedDefaultDifficulty;
+extern menudef_t PLAY_GamemodesDef, PLAY_RaceGamemodesDef, PLAY_RaceDifficultyDef;
+extern menuitem_t PLAY_GamemodesMenu[], PLAY_RaceGamemodesMenu[], PLAY_RaceDifficulty[];
+enum
+{
+	drace_gpdifficulty,
+	drace_mrkartspeed,
+	drace_mrcpu,
+	drace_mracepl,
+	drace_itemtoggle,
+	drace_encore,
+	drace_cupselect,
+	drace_mapselect,
+	drace_back,
+};
+// The level lists: mode 0 maps, 1 time attack, 2 cups of a Grand Prix, from the chosen row's arguments.
+void M_LevelSelectInit(int32_t choice);
+// Builds the cup grid or the map list for the gametype and opens its screen (-1: rebuilds only).
 bool M_LevelListFromGametype(int16_t gametype);
+bool M_CanShowLevelInList(int16_t map, const levelsearch_t *search);
+uint16_t M_CountLevelsToShowInList(const levelsearch_t *search);
+uint16_t M_GetFirstLevelInList(uint8_t *slot, const levelsearch_t *search);
+uint16_t M_GetNextLevelInList(uint16_t map, uint8_t *slot, const levelsearch_t *search);
+void M_LevelSelectScrollDest();
+void M_LevelSelected(int16_t add, bool menuupdate);
+bool M_LevelSelectCupSwitch(bool next, bool timeattack);
+void M_CupSelectHandler(int32_t choice);
+void M_LevelSelectHandler(int32_t choice);
+void M_CupSelectTick();
+void M_LevelSelectTick();
+// Starts a Grand Prix of the searched cup at round entry (255: a new run).
+void M_StartCup(uint8_t entry);
+void M_GPBackup(int32_t answer);
+// Steps the menu's game type to the next or previous one whose rules share no bit with the mask.
+constexpr uint32_t MENUGAMETYPE_HIDDENRULES = GTR_CATCHER | GTR_BOSS | GTR_NOMP;
+void M_NextMenuGametype(uint32_t mask);
+void M_PrevMenuGametype(uint32_t mask);
+// The game speed in play, or the Grand Prix difficulty, as a short text.
+const char *M_GetGameplayMode();
+// The cup under the grid's cursor, or none.
+cupheader_t *M_CupUnderCursor();
+void M_DrawRaceDifficulty();
+void M_DrawCupSelect();
+void M_DrawLevelSelect();
+void M_DrawSealedBack();
 void M_PrepareTimeAttack(int32_t choice);
 void M_SetupPlayMenu(int32_t choice);
 void M_QuitYRVO(int32_t choice);
@@ -136,3 +236,5 @@ bool M_SoundTestPlaying();
 void M_ResetMenuScreens();
 void M_ResetMainScreens();
 void M_ResetProfileScreens();
+void M_ResetPlayScreens();
+void M_ResetLevelSelect();

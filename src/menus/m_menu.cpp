@@ -35,27 +35,6 @@ void M_GonerGDQ(bool opinion)
 	CallTrace_Note("M_GonerGDQ", "%d", opinion);
 }
 
-// Stand-in (menus): answers the first shown map of the level types, in the cup's level slots or over all maps; the real
-// one builds the level list (locks, visits, time-attack and Grand Prix filters) and answers its first entry.
-uint16_t M_GetFirstLevelInList(uint32_t tol, const cupheader_t *cup)
-{
-	const auto shown = [tol](uint16_t map) {
-		const mapheader_t *header = map < nummapheaders ? mapheaderinfo[map] : nullptr;
-		return header && header->maplump != -1 && (header->typeoflevel & tol) && !(header->menuflags & LF2_HIDEINMENU);
-	};
-	if (cup)
-	{
-		for (uint16_t map : cup->cachedlevels)
-			if (shown(map))
-				return map;
-		return NEXTMAP_INVALID;
-	}
-	for (int32_t map = 0; map < nummapheaders; map++)
-		if (shown(static_cast<uint16_t>(map)))
-			return static_cast<uint16_t>(map);
-	return NEXTMAP_INVALID;
-}
-
 uint16_t M_GetCvPlayerColor(int32_t player)
 {
 	if (player < 0 || player >= MENUCMD_PLAYERS)

@@ -13,23 +13,34 @@
 #include "support/test_world.h"
 #include "world/p_setup.h"
 
+// An archive of the definition text and a small map lump for each named map.
+inline yrvo::fixtures::Bytes MapsArchive(const std::string &vdl, const std::vector<std::string> &maps)
+{
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("VDL/levels.txt", vdl);
+	const yrvo::fixtures::LevelPk3 room;
+	for (const std::string &map : maps)
+		pk3.File("maps/" + map + ".wad",
+			yrvo::fixtures::MapWad(map,
+				{{"TEXTMAP", yrvo::fixtures::ToBytes(room.text.Text())}, {"ZNODES", room.nodes.Build()}}));
+	return pk3.Build();
+}
+
+// Loads the archive as an add-on (a header may lack its map) and scans its maps; the printed text.
+inline std::string LoadMapsArchive(const std::string &path)
+{
+	return yrvo::test::Captured([&] {
+		W_InitFile(path.c_str(), false, true);
+		P_InitMapData();
+	});
+}
+
 class MapFlowWorld : public TestWorld
 {
 protected:
 	void LoadMaps(const std::string &vdl, const std::vector<std::string> &maps)
 	{
-		yrvo::fixtures::Pk3Builder pk3;
-		pk3.File("VDL/levels.txt", vdl);
-		const yrvo::fixtures::LevelPk3 room;
-		for (const std::string &map : maps)
-			pk3.File("maps/" + map + ".wad",
-				yrvo::fixtures::MapWad(map,
-					{{"TEXTMAP", yrvo::fixtures::ToBytes(room.text.Text())}, {"ZNODES", room.nodes.Build()}}));
-		const std::string path = Write("maps.pk3", pk3.Build());
-		log = yrvo::test::Captured([&] {
-			W_InitFile(path.c_str(), false, true); // as an add-on: a header may lack its map
-			P_InitMapData();
-		});
+		log = LoadMapsArchive(Write("maps.pk3", MapsArchive(vdl, maps)));
 	}
 
 	// The 0-based number of a map by its lump name.

@@ -5,7 +5,10 @@
 // After the first run, a key on the title opens the profile select; a new
 // profile is made and given a character with the keyboard, the main menu's
 // "Play" leads through character select to the play menu, and "Quit" ends the
-// program with the profile saved.
+// program with the profile saved. With the guest's character chosen, "Local
+// Play" leads through the game and race modes and the difficulty screen to the
+// cup grid: the Ring Cup's Grand Prix starts MAP01, and a match race reaches
+// MAP01 through the cup's level list.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -400,6 +404,23 @@ public:
 		return watch.found;
 	}
 	int last() const { return last_; }
+	// Presses the key until the strip across the top changes (a press during a transition is not
+	// read); true when the new strip is as wide as the given text's share.
+	bool PressUntil(const std::string &key, double width, const std::string &frame)
+	{
+		const int before = TooltipWidth(x_.Capture(window_));
+		for (int press = 0; press < 4; press++)
+		{
+			Tap(key);
+			const Watch watch = WatchWindow(x_, window_, game_, Scaled(3s),
+				[&](const RgbFrame &f) { return std::abs(TooltipWidth(f) - before) > 3; });
+			if (!watch.found)
+				continue;
+			// The new screen may fade in: its strip is read once it shows whole.
+			return WaitForTooltip(width, frame, Scaled(3s));
+		}
+		return false;
+	}
 
 private:
 	XSession &x_;
@@ -512,6 +533,145 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	const std::string profiles = read_file((folder / "quelprofiles.prf").string());
 	EXPECT_THAT(profiles, HasSubstr("RACER")) << "the new profile is saved";
 	EXPECT_THAT(profiles, HasSubstr("tinvarro")) << "with its character";
+}
+
+// The level in the window: no menu strip across the top, and many colours.
+bool LevelShown(const RgbFrame &frame)
+{
+	if (frame.empty() || TooltipWidth(frame) >= 0)
+		return false;
+	std::vector<uint32_t> colours;
+	for (int y = 0; y < frame.height; y += 7)
+		for (int x = 0; x < frame.width; x += 7)
+		{
+			const uint8_t *p = frame.at(x, y);
+			colours.push_back(static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
+		}
+	std::sort(colours.begin(), colours.end());
+	return std::unique(colours.begin(), colours.end()) - colours.begin() > 40;
+}
+
+// From the title to the play menu with the guest profile: a key on the title,
+// the guest card, then character select with one player joined and ready.
+// The play menu's tooltip width per character of its text; 0 when it never came.
+double ToThePlayMenu(XSession &x, Game &game, unsigned long window, MenuRoad &road)
+{
+	const Watch select = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
+		if (TooltipWidth(frame) > 0)
+			return true;
+		x.Tap("Return");
+		std::this_thread::sleep_for(Scaled(300ms));
+		return false;
+	});
+	if (!select.found)
+		return 0;
+	const double perCharacter = TooltipWidth(select.frame) / 48.0;
+	std::this_thread::sleep_for(Scaled(500ms));
+	road.Tap("Return"); // the guest
+	if (!road.WaitForTooltip(perCharacter * 36, "round-main.png"))
+		return 0;
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(800ms));
+	// Character select takes a press for each step; the play menu is looked for before every press.
+	for (int press = 0; press < 8; press++)
+	{
+		if (road.WaitForTooltip(perCharacter * 27, "round-play.png", Scaled(3s)))
+			return perCharacter;
+		road.Tap("Return");
+	}
+	return road.WaitForTooltip(perCharacter * 27, "round-play.png", Scaled(1500ms)) ? perCharacter : 0;
+}
+
+// The program on the play menu with the guest's character chosen, the first run done.
+class ThePlayerStartsARound : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+		const std::filesystem::path folder = home.path() / "quelvarine";
+		std::filesystem::create_directories(folder);
+		HomeAfterTheFirstRun(folder);
+		game.emplace(WindowedOptions(home, {"-skipintro"}));
+		window = WaitForWindow(x, *game);
+		ASSERT_NE(window, 0u) << "no window appeared\n" << game->output();
+		road.emplace(x, *game, window);
+		perCharacter = ToThePlayMenu(x, *game, window, *road);
+		ASSERT_GT(perCharacter, 0) << "no play menu (tooltip " << road->last() << " wide, see " << YRVO_PLAYTEST_DIR
+								   << "/round-play.png)\n"
+								   << game->output();
+	}
+	void TearDown() override
+	{
+		if (window)
+			x.Close(window);
+	}
+
+	// Confirms until the level starts, then waits for it to fill the window.
+	void ExpectTheRoundStarts(const std::string &frame)
+	{
+		bool started = false;
+		for (int press = 0; press < 4 && !started; press++)
+		{
+			road->Tap("Return");
+			started = game->WaitForOutput("Speeding off to level...", Scaled(5s));
+		}
+		EXPECT_TRUE(started) << game->output();
+		const Watch level = WatchWindow(x, window, *game, Scaled(20s), LevelShown);
+		KeepFrame(level.frame, frame);
+		EXPECT_TRUE(level.found) << "the level never filled the window (see " << YRVO_PLAYTEST_DIR << "/" << frame
+								 << ")\n"
+								 << game->output();
+	}
+
+	XSession x;
+	TempDir home;
+	std::optional<Game> game;
+	unsigned long window = 0;
+	std::optional<MenuRoad> road;
+	double perCharacter = 0;
+};
+
+TEST_F(ThePlayerStartsARound, TheGrandPrixOfTheRingCupStartsItsFirstCourse)
+{
+	MenuRoad &road = *this->road;
+
+	// "Local Play": the data set locks neither prisons nor specials, so the game modes come first, "Race"
+	// under the cursor; then the race modes, "Grand Prix" first.
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "round-gamemodes.png"))
+		<< "no game modes after Local Play (tooltip " << road.last() << " wide)";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "round-racemodes.png"))
+		<< "no race modes after Race (tooltip " << road.last() << " wide)";
+	// The difficulty screen, "Cup Select" under the cursor.
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 23, "round-difficulty.png"))
+		<< "no difficulty screen (tooltip " << road.last() << " wide)";
+	// The cup grid: the strip names the Ring Cup.
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "round-cups.png"))
+		<< "no cup grid with the Ring Cup (strip " << road.last() << " wide)";
+	// Confirming the cup starts its first course, MAP01, with the player's kart.
+	ExpectTheRoundStarts("round-grandprix-level.png");
+}
+
+TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)
+{
+	MenuRoad &road = *this->road;
+
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "match-gamemodes.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "match-racemodes.png"));
+	// "Match Race": its difficulty screen, "Map Select" under the cursor; the CPU row is stepped to Lv.3.
+	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 53, "match-racemodes-match.png"))
+		<< "tooltip " << road.last() << " wide";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 26, "match-difficulty.png"))
+		<< "no match-race difficulty screen (tooltip " << road.last() << " wide)";
+	road.Tap("Up", 2);
+	road.Tap("Right", 3);
+	road.Tap("Down", 2);
+	ASSERT_TRUE(road.WaitForTooltip(perCharacter * 26, "match-difficulty-cpu.png"));
+	// The cup grid, then the Ring Cup's level list, then MAP01.
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "match-cups.png")) << "strip " << road.last() << " wide";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 4, "match-levels.png"))
+		<< "no level list of the Ring Cup (strip " << road.last() << " wide)";
+	ExpectTheRoundStarts("match-level.png");
 }
 
 } // namespace

@@ -291,7 +291,10 @@ std::vector<HudKind> MenuKinds()
 {
 	std::vector<HudKind> kinds;
 	kinds.push_back({320, 200, 6, {"MENUBG4"}});
-	kinds.push_back({96, 200, 7, {"MENUBG1", "MENUI000", "MENUI001", "MENUI002", "MENUI009", "MENUI010"}});
+	kinds.push_back({96, 200, 7,
+		{"MENUBG1", "MENUI000", "MENUI001", "MENUI002", "MENUI003", "MENUI004", "MENUI005", "MENUI006", "MENUI007",
+			"MENUI008", "MENUI009", "MENUI010", "MENUI011"}});
+	kinds.push_back({32, 20, 11, {"ITEMTOGG", "ENCRTOGG"}});
 	kinds.push_back({320, 24, 7, {"MENUBG2"}});
 	kinds.push_back({6, 200, 5, {"MENUCUT", "MENUCUTD"}});
 	kinds.push_back({24, 200, 5, {"MENUBGT1"}});

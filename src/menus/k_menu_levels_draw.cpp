@@ -1,0 +1,215 @@
+// Drawers of the difficulty screen, the cup grid and the level list.
+#include <algorithm>
+#include <cstdio>
+
+#include "console/command.h"
+#include "console/cvar_table.h"
+#include "core/i_time.h"
+#include "game/g_game.h"
+#include "game/m_cond.h"
+#include "math/m_easing.h"
+#include "menus/k_menu.h"
+#include "menus/k_menu_drawtools.h"
+#include "menus/k_menu_screens.h"
+#include "state/g_state.h"
+#include "world/p_mapheader.h"
+
+using namespace menudraw;
+
+namespace
+{
+constexpr int32_t kFontThin = 2, kFontMenu = 1;
+constexpr int32_t kCupBox = 36, kGridX = 160 - (CUPMENU_COLUMNS * kCupBox) / 2, kGridY = 40;
+constexpr int32_t kBlockHeight = 36, kListX = 40, kListY = 40;
+constexpr int32_t kSlideTics = 4;
+
+// A framed box: the frame's colour, then the inside.
+void DrawBox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frame, int32_t inside)
+{
+	V_DrawFill(x, y, w, h, frame);
+	V_DrawFill(x + 2, y + 2, w - 4, h - 4, inside);
+}
+
+// The slide still to go of a move started at tic start over delta pixels.
+int32_t SlideLeft(uint32_t start, int32_t delta)
+{
+	if (!start)
+		return 0;
+	const fixed16_t done = M_DueFrac(start, kSlideTics);
+	return FixedMul(delta * FRACUNIT, FRACUNIT - done) / FRACUNIT;
+}
+
+const char *CupTitle(const cupheader_t *cup)
+{
+	if (!cup)
+		return "";
+	return cup->realname[0] ? cup->realname : cup->name;
+}
+
+// The strip across the top names the cup under the cursor.
+void M_DrawCupTitle(const cupheader_t *cup)
+{
+	Patch(0, 0, 0, "MENUHINT");
+	char text[40];
+	std::snprintf(text, sizeof text, "%s Cup", cup ? CupTitle(cup) : "No");
+	CentredText(160, 12, 0, kFontThin, text);
+}
+
+// One cup of the grid: its monitor, darkened when locked.
+void M_DrawCup(const cupheader_t *cup, int32_t x, int32_t y, bool selected)
+{
+	const bool locked = cup != &dummy_lostandfound && M_CupLocked(cup);
+	DrawBox(x, y, kCupBox - 4, kCupBox - 4, selected ? 73 : 31, locked ? 26 : 152 + (cup->monitor % 8));
+	if (locked)
+		return;
+	char initial[2] = {CupTitle(cup)[0], 0};
+	CentredText(x + (kCupBox - 4) / 2, y + 10, 0, kFontMenu, initial);
+}
+
+// The best result at the chosen difficulty under the cup.
+void M_DrawCupWinData(const cupheader_t *cup, int32_t x, int32_t y)
+{
+	const int32_t difficulty = std::clamp(cv_dummygpdifficulty.value, 0, 3);
+	const cupwindata_t &win = cup->windata[difficulty];
+	if (!win.best_placement)
+		return;
+	char text[8];
+	std::snprintf(text, sizeof text, "%u", win.best_placement);
+	Text(x + 2, y + kCupBox - 12, V_YELLOWMAP, kFontThin, text);
+}
+
+// The levels of the cup under the cursor, in a row along the bottom.
+void M_DrawCupPreview(const cupheader_t *cup, int32_t y)
+{
+	V_DrawFill(0, y, 320, 40, 31);
+	if (!cup || (cup != &dummy_lostandfound && M_CupLocked(cup)))
+		return;
+	levelsearch_t search = levellist.levelsearch;
+	search.cup = const_cast<cupheader_t *>(cup);
+	uint8_t slot = 0;
+	int32_t x = 8 - static_cast<int32_t>(cupgrid.previewanim % 80);
+	for (uint16_t map = M_GetFirstLevelInList(&slot, &search); map != NEXTMAP_INVALID && x < 320;
+		 map = M_GetNextLevelInList(map, &slot, &search), x += 80)
+	{
+		DrawBox(x, y + 4, 72, 32, 0, 24);
+		Text(x + 4, y + 16, 0, kFontThin, mapheaderinfo[map]->lvlttl);
+	}
+}
+
+// One map of the list: its block and its title.
+void M_DrawLevelSelectBlock(int32_t x, int32_t y, uint16_t map, bool selected)
+{
+	DrawBox(x, y, 240, kBlockHeight - 4, selected ? 73 : 31, selected ? 150 : 24);
+	const mapheader_t &header = *mapheaderinfo[map];
+	char title[48];
+	if (header.actnum)
+		std::snprintf(title, sizeof title, "%s %u", header.menuttl[0] ? header.menuttl : header.lvlttl, header.actnum);
+	else
+		std::snprintf(title, sizeof title, "%s", header.menuttl[0] ? header.menuttl : header.lvlttl);
+	Text(x + 8, y + 10, selected ? uint32_t{V_YELLOWMAP} : 0u, kFontMenu, title);
+}
+
+void DrawRaceRow(const menuitem_t &item, int32_t y, bool selected)
+{
+	const uint16_t display = item.status & MID_MASK;
+	const bool small = display == MID_CAPTION;
+	const int32_t x = small ? 60 : 40, h = small ? 14 : 22;
+	DrawBox(x, y, 320 - 2 * x, h, selected ? 73 : 31, selected ? 150 : 24);
+	Text(x + 6, y + (small ? 3 : 7), selected ? uint32_t{V_YELLOWMAP} : 0u, small ? kFontThin : kFontMenu,
+		item.text ? item.text : "");
+	if ((item.status & MIK_MASK) == MIK_CVAR && item.action.cvar && item.action.cvar->string)
+	{
+		const char *value = item.action.cvar->string;
+		Text(320 - x - 6 - TextWidth(0, kFontThin, value), y + (small ? 3 : 7), 0, kFontThin, value);
+	}
+}
+} // namespace
+
+void M_DrawRaceDifficulty()
+{
+	M_DrawMenuTooltip();
+	int32_t y = 44;
+	for (int16_t i = 0; i < currentMenu->itemcount; i++)
+	{
+		const menuitem_t &item = currentMenu->items[i];
+		const uint16_t display = item.status & MID_MASK;
+		if ((item.status & MIK_MASK) == MIK_SPACER)
+		{
+			if (display != MID_PATCH)
+				continue;
+			// The toggle buttons flash white while their press is pending.
+			const bool flashing = g_drace_timer.item == i;
+			const bool on = !item.action.cvar || item.action.cvar->value;
+			DrawBox(item.argument1, 160, 36, 24, flashing ? 0 : 31, on ? 112 : 24);
+			Patch(item.argument1 + 2, 162, on ? 0u : uint32_t{V_TRANSLUCENT}, item.patchname);
+			continue;
+		}
+		DrawRaceRow(item, y, i == itemOn);
+		y += display == MID_CAPTION ? 18 : 26;
+	}
+}
+
+void M_DrawCupSelect()
+{
+	cupheader_t *under = M_CupUnderCursor();
+	M_DrawCupTitle(under);
+	const int32_t xslide = SlideLeft(cupgrid.xslide_start, cupgrid.xslide_delta);
+	const int32_t yslide = SlideLeft(cupgrid.yslide_start, cupgrid.yslide_delta);
+	const std::size_t base = static_cast<std::size_t>(cupgrid.pageno) * CUPMENU_PERPAGE;
+	for (int32_t row = 0; row < CUPMENU_ROWS; row++)
+		for (int32_t column = 0; column < CUPMENU_COLUMNS; column++)
+		{
+			const std::size_t slot = base + static_cast<std::size_t>(row * CUPMENU_COLUMNS + column);
+			const int32_t x = kGridX + column * kCupBox, y = kGridY + row * (kCupBox + 8);
+			if (slot >= cupgrid.builtgrid.size() || !cupgrid.builtgrid[slot])
+			{
+				DrawBox(x, y, kCupBox - 4, kCupBox - 4, 24, 26);
+				continue;
+			}
+			M_DrawCup(cupgrid.builtgrid[slot], x, y, false);
+			M_DrawCupWinData(cupgrid.builtgrid[slot], x, y);
+		}
+	// The cursor's frame over the cup it stands on.
+	const int32_t cx = kGridX + cupgrid.x * kCupBox - xslide, cy = kGridY + cupgrid.y * (kCupBox + 8) - yslide;
+	V_DrawFill(cx - 2, cy - 2, kCupBox, 2, 73);
+	V_DrawFill(cx - 2, cy + kCupBox - 6, kCupBox, 2, 73);
+	V_DrawFill(cx - 2, cy - 2, 2, kCupBox, 73);
+	V_DrawFill(cx + kCupBox - 6, cy - 2, 2, kCupBox, 73);
+	char page[24];
+	std::snprintf(page, sizeof page, "%llu / %u", static_cast<unsigned long long>(cupgrid.pageno + 1),
+		std::max<uint16_t>(1, cupgrid.numpages));
+	CentredText(160, 136, 0, kFontThin, page);
+	M_DrawCupPreview(under, 152);
+}
+
+void M_DrawLevelSelect()
+{
+	const levelsearch_t &search = levellist.levelsearch;
+	Patch(0, 0, 0, "MENUHINT");
+	char title[40];
+	std::snprintf(title, sizeof title, "%s", search.cup ? CupTitle(search.cup) : "Courses");
+	CentredText(160, 12, 0, kFontThin, title);
+	const int32_t scroll = levellist.y - SlideLeft(levellist.slide_time, levellist.slide_delta);
+	const int32_t top = kListY - (scroll - 36) / 2;
+	uint8_t slot = 0;
+	int16_t place = 0;
+	for (uint16_t map = M_GetFirstLevelInList(&slot, &search); map != NEXTMAP_INVALID;
+		 map = M_GetNextLevelInList(map, &slot, &search), place++)
+	{
+		const int32_t y = top + place * kBlockHeight;
+		if (y > 200)
+			break;
+		if (y > -kBlockHeight)
+			M_DrawLevelSelectBlock(kListX, y, map, place == levellist.cursor);
+	}
+}
+
+void M_DrawSealedBack()
+{
+	V_DrawFill(0, 0, 320, 200, 159);
+	for (int32_t i = 0; i < 24; i++)
+	{
+		const int32_t x = (i * 97 + static_cast<int32_t>(I_GetTime() / 2)) % 320, y = (i * 53) % 200;
+		V_DrawFill(x, y, 2, 2, 0);
+	}
+}

@@ -1,0 +1,398 @@
+// From "Local Play" to a round: the game-mode screens, the difficulty screen's
+// toggles, the level filter and its walks, the cup grid and the round's start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/command.h"
+#include "console/cvar_table.h"
+#include "core/i_time.h"
+#include "fixtures/archive_builder.h"
+#include "fixtures/level_builder.h"
+#include "game/g_game.h"
+#include "game/g_grandprix.h"
+#include "game/m_cond.h"
+#include "game/map_flow_fixture.h"
+#include "menu_fixture.h"
+#include "menus/k_menu.h"
+#include "menus/k_menu_screens.h"
+#include "resources/w_wad.h"
+#include "world/p_mapheader.h"
+#include "world/p_setup.h"
+
+namespace
+{
+
+class LevelSelect : public MenuWorld
+{
+protected:
+	LevelSelect() { M_NewGameDataStruct(); }
+
+	// Maps R1.. of the type, each with a map lump, in cups of the given sizes, then loose maps.
+	void LoadCups(const std::vector<int> &cups, int loose = 0, const std::string &extra = "", int tutorials = 0)
+	{
+		std::string vdl;
+		std::vector<std::string> maps;
+		int number = 0;
+		const char *type = "Race";
+		const auto add = [&]() {
+			const std::string name = "R" + std::to_string(++number);
+			vdl += "LEVEL " + name + "\nLEVELNAME = " + name + "\nTYPEOFLEVEL = " + type + "\nMENUFLAGS = 4\n\n";
+			maps.push_back(name);
+			return name;
+		};
+		std::string cupdefs;
+		for (std::size_t c = 0; c < cups.size(); c++)
+		{
+			std::string list;
+			for (int i = 0; i < cups[c]; i++)
+				list += (i ? "," : "") + add();
+			cupdefs += "CUP C" + std::to_string(c + 1) + "\n" + (list.empty() ? "" : "LEVELLIST = " + list + "\n") +
+				"\n";
+		}
+		for (int i = 0; i < loose; i++)
+			add();
+		type = "Tutorial";
+		for (int i = 0; i < tutorials; i++)
+			add();
+		log = LoadMapsArchive(Write("maps.pk3", MapsArchive(vdl + cupdefs + extra, maps)));
+	}
+
+	// An unlockable of the kind that is not unlocked yet (row index returned).
+	static uint16_t LockedRow(int16_t type)
+	{
+		uint16_t row = 0;
+		while (row < MAXUNLOCKABLES && unlockables[row].conditionset)
+			row++;
+		unlockables[row].conditionset = 1;
+		unlockables[row].type = type;
+		gamedata->unlocked[row] = false;
+		return row;
+	}
+
+	// A row of the screen by its text, for asserting what shows.
+	static bool Shown(const menudef_t &screen, const char *text)
+	{
+		for (int16_t i = 0; i < screen.itemcount; i++)
+			if (screen.items[i].text && std::string(screen.items[i].text) == text)
+				return (screen.items[i].status & MIK_MASK) != MIK_SPACER;
+		return false;
+	}
+
+	// Enters the cup select of a match race (or a Grand Prix) from its difficulty screen.
+	static void OpenLevels(bool grandprix)
+	{
+		G_SetGamestate(GS_MENU);
+		M_StartControlPanel();
+		M_SetupDifficultyOptions(!grandprix);
+		M_SetupNextMenu(&PLAY_RaceDifficultyDef, true);
+		itemOn = grandprix ? drace_cupselect : drace_mapselect;
+		M_LevelSelectInit(itemOn);
+		Settle();
+	}
+	// The screen change done at once, the players' repeat delays over.
+	static void Settle()
+	{
+		menudef_t *to = const_cast<menudef_t *>(Screen());
+		menutransition = {};
+		if (to && to != currentMenu)
+			M_SetupNextMenu(to, true);
+		for (menuplayercmd_t &cmd : menucmd)
+			cmd.delay = 0;
+	}
+
+	static std::string CupName(const cupheader_t *cup) { return cup ? cup->name : "(none)"; }
+	// The screen the menu is on or on its way to.
+	static const menudef_t *Screen()
+	{
+		return menutransition.tic != menutransition.target && menutransition.to ? menutransition.to : currentMenu;
+	}
+	static void ClearUnlockables()
+	{
+		for (unlockdef_t &row : unlockables)
+			row.conditionset = 0, row.type = SECRET_NONE;
+	}
+};
+
+TEST_F(LevelSelect, LocalPlayShowsTheModesThePartyMayPlay)
+{
+	struct Case
+	{
+		int players;
+		bool modesOpen; // prisons, specials and time attack unlocked
+		menudef_t *screen;
+		bool battle, prisons, timeattack;
+	};
+	const Case cases[] = {
+		{1, false, &PLAY_RaceGamemodesDef, false, false, false},
+		{1, true, &PLAY_GamemodesDef, false, true, true},
+		{2, true, &PLAY_GamemodesDef, true, false, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.players);
+		M_ResetMenus();
+		ClearUnlockables();
+		if (!c.modesOpen)
+			for (int16_t kind : {SECRET_PRISONBREAK, SECRET_SPECIALATTACK, SECRET_TIMEATTACK})
+				LockedRow(kind);
+		CV_StealthSetValue(&cv_splitplayers, c.players);
+		OpenOn(&PLAY_MainDef);
+		M_SetupGametypeMenu(0);
+		EXPECT_EQ(Screen(), c.screen);
+		EXPECT_EQ(Shown(PLAY_GamemodesDef, "Battle"), c.battle);
+		EXPECT_EQ(Shown(PLAY_GamemodesDef, "Prisons"), c.prisons);
+		EXPECT_EQ(Shown(PLAY_GamemodesDef, "Special"), c.prisons);
+		M_SetupRaceMenu(-1);
+		EXPECT_EQ(Shown(PLAY_RaceGamemodesDef, "Time Attack"), c.timeattack);
+		// Back from the race modes leads where the player came from.
+		if (c.screen == &PLAY_RaceGamemodesDef)
+			EXPECT_EQ(PLAY_RaceGamemodesDef.previous, &PLAY_MainDef);
+	}
+}
+
+TEST_F(LevelSelect, AToggleButtonFlashesFourTicsAndSwallowsInputMeanwhile)
+{
+	ClearUnlockables();
+	OpenOn(&PLAY_RaceGamemodesDef);
+	M_SetupDifficultyOptions(true);
+	M_SetupNextMenu(&PLAY_RaceDifficultyDef, true);
+	CV_StealthSetValue(&cv_dummygpencore, 0);
+	g_time.time = 100;
+	menucmd[0].buttons = MENUBTN_Z;
+	menucmd[0].buttonsheld = 0;
+	EXPECT_TRUE(M_DifficultyInput(0));
+	EXPECT_EQ(g_drace_timer.item, drace_encore);
+	// Any input during the flash is taken by it.
+	menucmd[0].buttons = MENUBTN_A;
+	EXPECT_TRUE(M_DifficultyInput(0));
+	g_time.time = 103;
+	M_DifficultyTick();
+	EXPECT_EQ(cv_dummygpencore.value, 0) << "three tics are not enough";
+	g_time.time = 104;
+	M_DifficultyTick();
+	EXPECT_EQ(cv_dummygpencore.value, 1);
+	EXPECT_EQ(g_drace_timer.item, -1);
+	// With no button of a toggle pressed the framework takes the input.
+	menucmd[0].buttons = MENUBTN_A;
+	EXPECT_FALSE(M_DifficultyInput(0));
+	// Locked encore hides its button: Z does nothing.
+	LockedRow(SECRET_ENCORE);
+	M_SetupDifficultyOptions(true);
+	menucmd[0].buttons = MENUBTN_Z;
+	EXPECT_FALSE(M_DifficultyInput(0));
+}
+
+TEST_F(LevelSelect, TheDifficultyTooltipFollowsTheDifficulty)
+{
+	CV_Set(&cv_dummygpdifficulty, "Master");
+	EXPECT_NE(std::string(PLAY_RaceDifficulty[drace_gpdifficulty].tooltip).find("lunatics"), std::string::npos);
+	CV_Set(&cv_dummygpdifficulty, "Relaxed");
+	EXPECT_NE(std::string(PLAY_RaceDifficulty[drace_gpdifficulty].tooltip).find("Gear 1"), std::string::npos);
+}
+
+TEST_F(LevelSelect, ThePagesHoldSevenCupsWhenTheSecondRowIsLocked)
+{
+	LoadCups(std::vector<int>(9, 1));
+	// Cups with ids 7..13 are the second row; one of them locked keeps it locked.
+	cupheader_t *cup = kartcupheaders;
+	for (int i = 0; i < 7; i++)
+		cup = cup->next;
+	cup->lockcache = LockedRow(SECRET_CUP);
+	ASSERT_TRUE(M_CupSecondRowLocked());
+	OpenLevels(true);
+	ASSERT_EQ(Screen(), &PLAY_CupSelectDef);
+	EXPECT_EQ(cupgrid.numpages, 2);
+	EXPECT_EQ(CupName(cupgrid.builtgrid[6]), "C7");
+	EXPECT_EQ(cupgrid.builtgrid[7], nullptr) << "the second row stays empty";
+	EXPECT_EQ(CupName(cupgrid.builtgrid[14]), "C8");
+	// Up and down do nothing with the second row locked.
+	menucmd[0].vertical = 1;
+	M_CupSelectHandler(-1);
+	EXPECT_EQ(cupgrid.y, 0);
+	menucmd[0].vertical = 0;
+
+	// C8 is shown although locked; confirming it fails.
+	cupgrid.pageno = 1;
+	cupgrid.x = 0;
+	CallTrace_Start();
+	menucmd[0].buttons = MENUBTN_A;
+	menucmd[0].buttonsheld = 0;
+	M_CupSelectHandler(-1);
+	EXPECT_EQ(Sounds(), std::vector<int32_t>{515});
+	EXPECT_EQ(Screen(), &PLAY_CupSelectDef);
+}
+
+TEST_F(LevelSelect, CupSwitchingOnTheLevelListWrapsAndSkipsEmptySlots)
+{
+	LoadCups({1, 2, 0, 1});
+	OpenLevels(false);
+	ASSERT_EQ(Screen(), &PLAY_CupSelectDef);
+	cupgrid.x = 1; // C2
+	menucmd[0].buttons = MENUBTN_A;
+	M_CupSelectHandler(-1);
+	ASSERT_EQ(Screen(), &PLAY_LevelSelectDef);
+	Settle();
+	EXPECT_EQ(levellist.mapcount, 2);
+	levellist.cursor = 1;
+	menucmd[0].buttons = 0;
+
+	std::vector<std::string> seen;
+	for (int i = 0; i < 4; i++)
+	{
+		ASSERT_TRUE(M_LevelSelectCupSwitch(true, false));
+		seen.push_back(CupName(levellist.levelsearch.cup));
+	}
+	// C3 has no maps; the lost-and-found cup holds none either.
+	EXPECT_EQ(seen, (std::vector<std::string>{"C4", "C1", "C2", "C4"}));
+	EXPECT_EQ(levellist.cursor, 0) << "the cursor is kept inside the smaller cup";
+	ASSERT_TRUE(M_LevelSelectCupSwitch(false, false));
+	EXPECT_EQ(CupName(levellist.levelsearch.cup), "C2");
+	// Time attack wants two maps: only C2 qualifies, so nothing moves.
+	EXPECT_FALSE(M_LevelSelectCupSwitch(true, true));
+}
+
+TEST_F(LevelSelect, AMatchRaceStartsWithItsGearAndBots)
+{
+	struct Case
+	{
+		int dummyspeed;
+		const char *gear;
+	};
+	const Case cases[] = {{0, "Gear 1"}, {1, "Auto Gear"}, {2, "Gear 3"}};
+	LoadCups({2});
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.gear);
+		OpenLevels(false);
+		menucmd[0].buttons = MENUBTN_A;
+		M_CupSelectHandler(-1);
+		ASSERT_EQ(Screen(), &PLAY_LevelSelectDef);
+		Settle();
+		CV_StealthSetValue(&cv_dummykartspeed, c.dummyspeed);
+		CV_StealthSet(&cv_dummymatchbots, "Lv.5");
+		M_LevelSelected(1, true);
+		EXPECT_STREQ(cv_kartspeed.string, c.gear);
+		EXPECT_STREQ(cv_kartbot.string, "Lv.5");
+		EXPECT_EQ(levellist.choosemap, G_MapNumber("R2"));
+		EXPECT_FALSE(menuactive);
+		EXPECT_EQ(restoreMenu, &PLAY_LevelSelectDef);
+		EXPECT_FALSE(grandprixinfo.gp);
+		M_ResetMenus();
+	}
+}
+
+TEST_F(LevelSelect, AGrandPrixQueuesItsCupOrRefusesACupOfNoMaps)
+{
+	LoadCups({3, 0});
+	OpenLevels(true);
+	CV_StealthSetValue(&cv_dummygpdifficulty, 3);
+	menucmd[0].buttons = MENUBTN_A;
+	M_CupSelectHandler(-1);
+	EXPECT_TRUE(grandprixinfo.gp);
+	EXPECT_EQ(grandprixinfo.gamespeed, 2);
+	EXPECT_TRUE(grandprixinfo.masterbots);
+	EXPECT_EQ(roundqueue.size, 3);
+	EXPECT_EQ(restoreMenu, &PLAY_CupSelectDef);
+
+	// A cup whose maps all dropped out is told, not fatal.
+	M_ResetMenus();
+	OpenLevels(true);
+	levellist.levelsearch.cup = kartcupheaders->next;
+	CallTrace_Start();
+	M_StartCup(255);
+	EXPECT_EQ(Sounds(), std::vector<int32_t>{515});
+	EXPECT_STREQ(menumessage.header, "Offline Play");
+	EXPECT_FALSE(grandprixinfo.gp);
+}
+
+TEST_F(LevelSelect, NoLevelsTellsTheModeAndABadModeWarns)
+{
+	OpenLevels(false);
+	EXPECT_STREQ(menumessage.header, "Offline Play");
+	EXPECT_NE(std::string(menumessage.message).find("Race"), std::string::npos);
+	menumessage = {};
+	menuitem_t bad[] = {{MIK_CALL | MID_TEXT, "x", nullptr, nullptr, M_LevelSelectInit, 7, 0}};
+	menudef_t screen{1, nullptr, 0, bad};
+	currentMenu = &screen;
+	itemOn = 0;
+	const std::string printed = yrvo::test::Captured([] { M_LevelSelectInit(0); });
+	EXPECT_NE(printed.find("Bad level select init"), std::string::npos);
+	EXPECT_FALSE(menumessage.active);
+}
+
+TEST_F(LevelSelect, TheTutorialListStartsAtTheFirstUnbeatenOne)
+{
+	LoadCups({}, 0, "", 3);
+	for (const char *map : {"R1", "R2"})
+		mapheaderinfo[G_MapNumber(map)]->records.mapvisited = MV_VISITED | MV_BEATEN;
+	levellist.levelsearch.checklocked = true;
+	G_SetGamestate(GS_MENU);
+	M_StartControlPanel();
+	ASSERT_TRUE(M_LevelListFromGametype(GT_TUTORIAL));
+	EXPECT_EQ(Screen(), &PLAY_LevelSelectDef);
+	EXPECT_EQ(levellist.mapcount, 3);
+	EXPECT_EQ(levellist.cursor, 2);
+}
+
+TEST_F(LevelSelect, TheGameFlowsFirstMapWalksTheCupsSlots)
+{
+	LoadCups({0, 2}, 1);
+	// The first cup of maps is C2; its first map is R1.
+	EXPECT_EQ(G_GetFirstMapOfGametype(0), G_MapNumber("R1"));
+	mapheaderinfo[G_MapNumber("R1")]->menuflags |= LF2_HIDEINMENU;
+	EXPECT_EQ(G_GetFirstMapOfGametype(0), G_MapNumber("R2"));
+	// A cup slot past the map table is skipped, never read.
+	kartcupheaders->next->cachedlevels[0] = 30000;
+	EXPECT_EQ(G_GetFirstMapOfGametype(0), G_MapNumber("R2"));
+}
+
+TEST_F(LevelSelect, TheGameplayModeNamesTheGearOrTheDifficulty)
+{
+	struct Case
+	{
+		bool gp, masterbots, fourth;
+		uint8_t speed;
+		const char *text;
+	};
+	const Case cases[] = {
+		{false, false, false, 0, "Gear 1"},
+		{false, false, false, 2, "Gear 3"},
+		{false, false, true, 2, "4th Gear!"},
+		{true, false, false, 0, "Relaxed"},
+		{true, false, false, 1, "Intense"},
+		{true, false, false, 2, "Vicious"},
+		{true, true, false, 2, "Master"},
+	};
+	for (const Case &c : cases)
+	{
+		grandprixinfo.gp = c.gp;
+		grandprixinfo.masterbots = c.masterbots;
+		grandprixinfo.gamespeed = gamespeed = c.speed;
+		CV_StealthSetValue(&cv_4thgear, c.fourth);
+		EXPECT_STREQ(M_GetGameplayMode(), c.text);
+	}
+}
+
+TEST_F(LevelSelect, TheMenuGametypeStepsOverTheHiddenRulesAndWraps)
+{
+	// Battle takes a hidden rule for this test: race and the rest remain.
+	const uint32_t battle = gametypes[1]->rules;
+	gametypes[1]->rules |= GTR_BOSS;
+	menugametype = 0;
+	M_NextMenuGametype(MENUGAMETYPE_HIDDENRULES);
+	EXPECT_NE(menugametype, 1);
+	menugametype = 0;
+	M_PrevMenuGametype(MENUGAMETYPE_HIDDENRULES);
+	const int16_t last = menugametype;
+	M_NextMenuGametype(MENUGAMETYPE_HIDDENRULES);
+	EXPECT_EQ(menugametype, 0) << "forward from the last shown type wraps to race, from " << last;
+	// A mask that hides everything leaves the walk where it started.
+	menugametype = 0;
+	M_NextMenuGametype(0xFFFFFFFFu);
+	EXPECT_EQ(menugametype, 0);
+	gametypes[1]->rules = battle;
+}
+
+} // namespace
