@@ -135,7 +135,9 @@ void install_tic_runner()
 			[](const waypoint_t *wp) { return wp && K_GetNumWaypoints() ? K_GetWaypointHeapIndex(wp) : SIZE_MAX; },
 		.waypoint_at =
 			[](std::size_t index) { return index < K_GetNumWaypoints() ? K_GetWaypointFromIndex(index) : nullptr; },
-		.follower_count = [] { return numfollowers; }};
+		.follower_count = [] { return numfollowers; },
+		.follower_name = [](int32_t follower) -> const char * { return followers[follower].name; },
+		.follower_available = K_FollowerAvailable};
 }
 
 void install_net()

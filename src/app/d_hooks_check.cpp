@@ -425,7 +425,9 @@ using yrvo::hwr2::capture_hooks;
 	F(netsavehooks, lua_unarchive) \
 	F(netsavehooks, waypoint_index) \
 	F(netsavehooks, waypoint_at) \
-	F(netsavehooks, follower_count)
+	F(netsavehooks, follower_count) \
+	F(netsavehooks, follower_name) \
+	F(netsavehooks, follower_available)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \

@@ -38,6 +38,7 @@ netsavehooks_t netsavehooks;
 void P_ResetNetSave()
 {
 	std::memset(luabanks, 0, sizeof(luabanks));
+	savedata = savedata_t{};
 }
 
 namespace

@@ -28,6 +28,28 @@ bool P_LoadNetGame(savebuffer_t *save, bool reloading);
 void P_ArchiveLuabanksAndConsistency(savebuffer_t *save);
 bool P_UnArchiveLuabanksAndConsistency(savebuffer_t *save);
 
+// What a Grand Prix backup gives the game flow that resumes the run.
+struct savebot_t
+{
+	bool valid;
+	uint8_t skin;
+	uint8_t difficulty;
+	bool rival;
+	uint32_t score;
+};
+struct savedata_t
+{
+	uint32_t score;
+	uint8_t lives; // 0: nothing to resume
+	uint16_t totalring;
+	uint8_t skin;
+	uint16_t skincolor;
+	int32_t followerskin;
+	uint16_t followercolor;
+	savebot_t bots[16];
+};
+extern savedata_t savedata;
+
 // What the save asks of the modules above it; installed by D_InstallHooks.
 struct netsavehooks_t
 {
@@ -42,6 +64,8 @@ struct netsavehooks_t
 	// The waypoint at an index, none past the table.
 	waypoint_t *(*waypoint_at)(std::size_t index);
 	int32_t (*follower_count)();
+	const char *(*follower_name)(int32_t follower);
+	int32_t (*follower_available)(const char *name); // -1 for none
 };
 extern netsavehooks_t netsavehooks;
 
