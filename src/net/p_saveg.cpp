@@ -135,17 +135,27 @@ int64_t HeldValue(const uint8_t *at, const valuerow_t &row)
 	}
 }
 
+// The value into its variable, truncated to the variable's width (the hosts are little-endian).
 void StoreValue(uint8_t *at, const valuerow_t &row, int64_t value)
 {
-	const uint64_t bits = static_cast<uint64_t>(value);
-	const uint8_t bytes[8] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-		static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 32),
-		static_cast<uint8_t>(bits >> 40), static_cast<uint8_t>(bits >> 48), static_cast<uint8_t>(bits >> 56)};
-	if constexpr (std::endian::native == std::endian::little)
-		std::memcpy(at, bytes, row.held);
-	else
-		for (uint8_t i = 0; i < row.held; i++)
-			at[i] = bytes[row.held - 1 - i];
+	static_assert(std::endian::native == std::endian::little);
+	switch (row.held)
+	{
+	case 1: *at = static_cast<uint8_t>(value); break;
+	case 2:
+	{
+		const auto v = static_cast<uint16_t>(value);
+		std::memcpy(at, &v, 2);
+		break;
+	}
+	case 4:
+	{
+		const auto v = static_cast<uint32_t>(value);
+		std::memcpy(at, &v, 4);
+		break;
+	}
+	default: std::memcpy(at, &value, 8);
+	}
 }
 
 bool IsBytes(const valuerow_t &row)
@@ -153,59 +163,107 @@ bool IsBytes(const valuerow_t &row)
 	return row.wire > 4;
 }
 
-void WriteRows(savebuffer_t *save, const uint8_t *base, const valuerow_t *rows, std::size_t count)
+// The bytes a table takes in the save.
+std::size_t WireBytes(const valuerow_t *rows, std::size_t count)
 {
+	std::size_t bytes = 0;
+	for (std::size_t i = 0; i < count; i++)
+		bytes += rows[i].wire;
+	return bytes;
+}
+
+// Room for a whole table, checked once; the buffer is failed when there is none.
+bool TableRoom(savebuffer_t *save, std::size_t bytes)
+{
+	if (!save->failed && P_SaveBufferRemaining(save) >= bytes)
+		return true;
+	save->failed = true;
+	if (save->p)
+		save->p = save->end;
+	return false;
+}
+
+uint8_t *At(std::uintptr_t base, const valuerow_t &row)
+{
+	return reinterpret_cast<uint8_t *>(base + row.where);
+}
+
+void WriteRows(savebuffer_t *save, std::uintptr_t base, const valuerow_t *rows, std::size_t count)
+{
+	if (!TableRoom(save, WireBytes(rows, count)))
+		return;
+	uint8_t *out = save->p;
 	for (std::size_t i = 0; i < count; i++)
 	{
 		const valuerow_t &row = rows[i];
-		const uint8_t *at = base + row.where;
+		const uint8_t *at = At(base, row);
 		if (IsBytes(row))
-			P_WriteBytes(save, at, row.wire);
-		else if (row.wire == 1)
-			P_WriteU8(save, static_cast<uint8_t>(HeldValue(at, row)));
-		else if (row.wire == 2)
-			P_WriteU16(save, static_cast<uint16_t>(HeldValue(at, row)));
+			std::memcpy(out, at, row.wire);
 		else
-			P_WriteU32(save, static_cast<uint32_t>(HeldValue(at, row)));
+		{
+			const auto value = static_cast<uint32_t>(HeldValue(at, row));
+			if (row.wire == 4)
+				std::memcpy(out, &value, 4);
+			else if (row.wire == 2)
+			{
+				const auto low = static_cast<uint16_t>(value);
+				std::memcpy(out, &low, 2);
+			}
+			else
+				*out = static_cast<uint8_t>(value);
+		}
+		out += row.wire;
 	}
+	save->p = out;
 }
 
-int64_t ReadWire(savebuffer_t *save, const valuerow_t &row)
+int64_t WireValue(const uint8_t *in, const valuerow_t &row)
 {
-	if (row.wire == 1)
-		return row.sign ? int64_t{P_ReadI8(save)} : int64_t{P_ReadU8(save)};
-	if (row.wire == 2)
-		return row.sign ? int64_t{P_ReadI16(save)} : int64_t{P_ReadU16(save)};
-	return row.sign ? int64_t{P_ReadI32(save)} : int64_t{P_ReadU32(save)};
+	uint32_t bits = *in;
+	if (row.wire == 4)
+		std::memcpy(&bits, in, 4);
+	else if (row.wire == 2)
+	{
+		uint16_t low;
+		std::memcpy(&low, in, 2);
+		bits = low;
+	}
+	if (!row.sign)
+		return bits;
+	const uint32_t top = 1u << (8 * row.wire - 1);
+	return static_cast<int64_t>(bits ^ top) - static_cast<int64_t>(top);
 }
 
 // False at the first value out of its range (the buffer is then failed).
-bool ReadRows(savebuffer_t *save, uint8_t *base, const valuerow_t *rows, std::size_t count)
+bool ReadRows(savebuffer_t *save, std::uintptr_t base, const valuerow_t *rows, std::size_t count)
 {
+	if (!TableRoom(save, WireBytes(rows, count)))
+		return false;
+	const uint8_t *in = save->p;
 	for (std::size_t i = 0; i < count; i++)
 	{
 		const valuerow_t &row = rows[i];
-		uint8_t *at = base + row.where;
+		uint8_t *at = At(base, row);
 		if (IsBytes(row))
+			std::memcpy(at, in, row.wire);
+		else
 		{
-			P_ReadBytes(save, at, row.wire);
-			continue;
+			const int64_t value = WireValue(in, row);
+			if ((row.lo != kAny && value < row.lo) || (row.hi != kAny && value > row.hi))
+			{
+				save->failed = true;
+				return false;
+			}
+			StoreValue(at, row, value);
 		}
-		const int64_t value = ReadWire(save, row);
-		if ((row.lo != kAny && value < row.lo) || (row.hi != kAny && value > row.hi))
-		{
-			save->failed = true;
-			return false;
-		}
-		StoreValue(at, row, value);
+		in += row.wire;
 	}
-	return !save->failed;
+	save->p = const_cast<uint8_t *>(in);
+	return true;
 }
 
-uint8_t *Globals()
-{
-	return nullptr;
-}
+// Rows of globals hold their addresses.
+constexpr std::uintptr_t kGlobals = 0;
 
 // Object numbers --------------------------------------------------------------
 
@@ -585,13 +643,13 @@ const valuerow_t kPlayerRest[] = {
 template <std::size_t N>
 void WriteTable(savebuffer_t *save, const player_t &player, const valuerow_t (&rows)[N])
 {
-	WriteRows(save, reinterpret_cast<const uint8_t *>(&player), rows, N);
+	WriteRows(save, reinterpret_cast<std::uintptr_t>(&player), rows, N);
 }
 
 template <std::size_t N>
 bool ReadTable(savebuffer_t *save, player_t &player, const valuerow_t (&rows)[N])
 {
-	return ReadRows(save, reinterpret_cast<uint8_t *>(&player), rows, N);
+	return ReadRows(save, reinterpret_cast<std::uintptr_t>(&player), rows, N);
 }
 
 void WriteWaypoint(savebuffer_t *save, const waypoint_t *wp)
@@ -659,7 +717,9 @@ bool ReadPlayer(savebuffer_t *save, player_t &player, int32_t slot)
 	return !save->failed;
 }
 
-void ArchivePlayers(savebuffer_t *save)
+} // namespace
+
+void P_NetArchivePlayers(savebuffer_t *save)
 {
 	P_WriteU32(save, ARCHIVEBLOCK_PLAYERS);
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
@@ -677,7 +737,7 @@ void ArchivePlayers(savebuffer_t *save)
 	}
 }
 
-bool UnArchivePlayers(savebuffer_t *save)
+bool P_NetUnArchivePlayers(savebuffer_t *save)
 {
 	if (!ExpectBlock(save, ARCHIVEBLOCK_PLAYERS, "Players"))
 		return false;
@@ -701,6 +761,8 @@ bool UnArchivePlayers(savebuffer_t *save)
 	return !BlockFailed(save, "Players");
 }
 
+namespace
+{
 // Misc block ------------------------------------------------------------------------
 
 const valuerow_t kMiscTwo[] = {
@@ -783,7 +845,7 @@ void ArchiveMisc(savebuffer_t *save, bool resending)
 	P_WriteU8(save, encoremode);
 	P_WriteU8(save, mapmusrng);
 
-	WriteRows(save, Globals(), kMiscTwo, std::size(kMiscTwo));
+	WriteRows(save, kGlobals, kMiscTwo, std::size(kMiscTwo));
 	P_WriteU8(save, paused ? kPausedMark : kRunningMark);
 	P_WriteU32(save, 0); // scheduled tasks: none are kept yet
 	P_WriteU32(save, cht_debug);
@@ -791,7 +853,8 @@ void ArchiveMisc(savebuffer_t *save, bool resending)
 
 bool MapExists(int32_t map)
 {
-	return map >= 1 && map <= nummapheaders && mapheaderinfo[map - 1];
+	// A header whose map the scan did not find would end the program in the level load.
+	return map >= 1 && map <= nummapheaders && mapheaderinfo[map - 1] && mapheaderinfo[map - 1]->maplump != -1;
 }
 
 // Part one, then the level, then part two.
@@ -839,7 +902,7 @@ bool UnArchiveMisc(savebuffer_t *save, bool reloading)
 		return false;
 	}
 
-	ReadRows(save, Globals(), kMiscTwo, std::size(kMiscTwo));
+	ReadRows(save, kGlobals, kMiscTwo, std::size(kMiscTwo));
 	if (P_ReadU8(save) == kPausedMark)
 		paused = 1;
 	if (P_ReadU32(save) != 0) // no scheduled tasks are kept yet
@@ -1094,7 +1157,7 @@ bool P_SaveNetGame(savebuffer_t *save, bool resending)
 		NumberMobjs();
 	netsavehooks.save_end_camera(save);
 	P_WriteU32(save, 0); // the round-win camera's pan object
-	ArchivePlayers(save);
+	P_NetArchivePlayers(save);
 	ArchiveParties(save);
 	ArchiveRoundQueue(save);
 	ArchiveMidVote(save);
@@ -1124,7 +1187,8 @@ bool LoadNetGame(savebuffer_t *save, bool reloading)
 	netsavehooks.load_end_camera(save);
 	if (const uint32_t pan = P_ReadU32(save))
 		CONS_Debug(DBG_GAMELOGIC, "mobj %u not found\ng_endcam.panMobj not found\n", pan);
-	if (!UnArchivePlayers(save) || !UnArchiveParties(save) || !UnArchiveRoundQueue(save) || !UnArchiveMidVote(save))
+	if (!P_NetUnArchivePlayers(save) || !UnArchiveParties(save) || !UnArchiveRoundQueue(save) ||
+		!UnArchiveMidVote(save))
 		return false;
 	if (gamestate == GS_LEVEL)
 	{

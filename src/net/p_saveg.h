@@ -28,6 +28,12 @@ bool P_LoadNetGame(savebuffer_t *save, bool reloading);
 void P_ArchiveLuabanksAndConsistency(savebuffer_t *save);
 bool P_UnArchiveLuabanksAndConsistency(savebuffer_t *save);
 
+// The Players block: its code and every slot (the slots in game are those the
+// Misc block set). The reader leaves object references empty; the whole load
+// relinks them.
+void P_NetArchivePlayers(savebuffer_t *save);
+bool P_NetUnArchivePlayers(savebuffer_t *save);
+
 // What a Grand Prix backup gives the game flow that resumes the run.
 struct savebot_t
 {
