@@ -24,7 +24,6 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user_round.h"
-#include "race/k_battle.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "world/p_floor.h"
@@ -39,6 +38,7 @@ void P_ResetNetSave()
 {
 	std::memset(luabanks, 0, sizeof(luabanks));
 	savedata = savedata_t{};
+	current_savebuffer = nullptr;
 }
 
 namespace
@@ -786,7 +786,6 @@ const valuerow_t kMiscTwo[] = {
 	GLOBAL_ROW(numtargets, 1),
 	GLOBAL_ROW(maptargets, 1),
 	GLOBAL_ROW(nummapboxes, 4),
-	GLOBAL_ROW(battleprisons, 1),
 	GLOBAL_ROW(gamespeed, 1),
 	GLOBAL_ROW(numlaps, 1),
 	GLOBAL_ROW(franticitems, 1),
