@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
 #include "core/version.h"
 #include "fixtures/archive_builder.h"
+#include "net/d_clisrv.h"
 
 namespace
 {
@@ -49,7 +50,10 @@ Bytes Backup(const Bytes &body, int version = std::atoi(YRVO_VERSION_STRING))
 
 void WriteSeeds(const std::filesystem::path &folder)
 {
+	Bytes body; // the body the game writes, here of a run with no cup
+	P_SaveGame(body);
 	const std::vector<Bytes> seeds = {
+		Backup(body),
 		Backup({}),
 		Backup(Bytes(64, 0x5A)),
 		Backup(Bytes(8, 1), 1),

@@ -102,3 +102,15 @@ void ACS_InstallHooks()
 	playerscript_hooks.enter = ACS_RunPlayerEnterScript;
 	playerscript_hooks.respawn = ACS_RunPlayerRespawnScript;
 }
+
+// Stand-in (acs): writes nothing, as no map script runs between tics yet; the interpreter brings its saved state.
+void ACS_Archive(savebuffer_t *)
+{
+	CallTrace_Note("ACS_Archive");
+}
+
+// Stand-in (acs): reads nothing, as ACS_Archive writes nothing; the interpreter brings its saved state back.
+void ACS_UnArchive(savebuffer_t *)
+{
+	CallTrace_Note("ACS_UnArchive");
+}

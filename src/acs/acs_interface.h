@@ -10,6 +10,11 @@ struct line_t;
 // Starts the map's lap scripts for an object that crossed the finish line.
 void ACS_RunLapScript(mobj_t *mo, line_t *line);
 
+struct savebuffer_t;
+// The script machine's state in the network save.
+void ACS_Archive(savebuffer_t *save);
+void ACS_UnArchive(savebuffer_t *save);
+
 // Starts the script machine (start-up).
 void ACS_Init();
 // Hands the player code, which sits below, its scripts (playerscript_hooks).

@@ -56,6 +56,8 @@
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "net/mserv.h"
+#include "net/p_saveg.h"
+#include "race/k_waypoint.h"
 #include "info/info.h"
 #include "math/m_vector.h"
 #include "objects/k_objects.h"
@@ -123,6 +125,19 @@ void install_tic_runner()
 	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
 	nettransporthooks.init_tcp_network = I_InitTcpNetwork;
 	nettransporthooks.stun_bind = STUN_bind;
+	netsavehooks = {.save_end_camera = K_SaveEndCamera,
+		.load_end_camera = K_LoadEndCamera,
+		.acs_archive = ACS_Archive,
+		.acs_unarchive = ACS_UnArchive,
+		.lua_archive = LUA_Archive,
+		.lua_unarchive = LUA_UnArchive,
+		.waypoint_index =
+			[](const waypoint_t *wp) { return wp && K_GetNumWaypoints() ? K_GetWaypointHeapIndex(wp) : SIZE_MAX; },
+		.waypoint_at =
+			[](std::size_t index) { return index < K_GetNumWaypoints() ? K_GetWaypointFromIndex(index) : nullptr; },
+		.follower_count = [] { return numfollowers; },
+		.follower_name = [](int32_t follower) -> const char * { return followers[follower].name; },
+		.follower_available = K_FollowerAvailable};
 }
 
 void install_net()

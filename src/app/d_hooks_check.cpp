@@ -23,6 +23,7 @@
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_trails.h"
 #include "net/d_clisrv.h"
+#include "net/p_saveg.h"
 #include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
@@ -417,6 +418,18 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, player_join) \
 	F(netxcmdhooks, player_quit) \
 	F(netxcmdhooks, chat_line)
+#define NETSAVEHOOKS(F) \
+	F(netsavehooks, save_end_camera) \
+	F(netsavehooks, load_end_camera) \
+	F(netsavehooks, acs_archive) \
+	F(netsavehooks, acs_unarchive) \
+	F(netsavehooks, lua_archive) \
+	F(netsavehooks, lua_unarchive) \
+	F(netsavehooks, waypoint_index) \
+	F(netsavehooks, waypoint_at) \
+	F(netsavehooks, follower_count) \
+	F(netsavehooks, follower_name) \
+	F(netsavehooks, follower_available)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \
@@ -578,6 +591,7 @@ using yrvo::hwr2::capture_hooks;
 	T(mobj_hooks_t, MOBJ_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \
 	T(nettransporthooks_t, NETTRANSPORTHOOKS) \
+	T(netsavehooks_t, NETSAVEHOOKS) \
 	T(netxcmdhooks_t, NETXCMDHOOKS) \
 	T(platformhooks_t, PLATFORM_HOOKS) \
 	T(poweruphooks_t, POWERUP_HOOKS) \

@@ -104,6 +104,10 @@ struct savedata_t
 	int32_t score;
 	uint8_t lives; // below 1: no save pending
 	uint16_t totalring;
+	uint8_t skin; // the human's character, colour and follower to resume with
+	uint16_t skincolor;
+	int32_t followerskin; // -1 none
+	uint16_t followercolor;
 	savedata_bot_t bots[16];
 };
 extern savedata_t savedata;

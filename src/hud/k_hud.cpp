@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/calltrace.h"
+#include "core/savebuffer.h"
 #include "hud/hu_stuff.h"
 #include "playsim/d_player.h"
 #include "screen/v_video.h"
@@ -122,4 +123,19 @@ void K_AddMessageForPlayer(player_t *player, const char *text)
 bool K_PlayerTallyActive(const player_t *)
 {
 	return false;
+}
+
+// Stand-in (intermission): writes the camera's 53 bytes as zeros, as no round-win camera runs yet; the round-win camera
+// brings its state.
+void K_SaveEndCamera(savebuffer_t *save)
+{
+	const uint8_t none[53] = {};
+	P_WriteBytes(save, none, sizeof(none));
+}
+
+// Stand-in (intermission): skips the camera's 53 bytes; the round-win camera brings its state back from them.
+void K_LoadEndCamera(savebuffer_t *save)
+{
+	uint8_t bytes[53];
+	P_ReadBytes(save, bytes, sizeof(bytes));
 }

@@ -10,6 +10,10 @@ struct patch_t;
 
 // Clears the persistent HUD messages.
 void K_ClearPersistentMessages();
+struct savebuffer_t;
+// The round-win camera's 53 bytes of the network save.
+void K_SaveEndCamera(savebuffer_t *save);
+void K_LoadEndCamera(savebuffer_t *save);
 // Closes the dialogue box.
 void K_UnsetDialogue();
 // Starts the spectator camera director.

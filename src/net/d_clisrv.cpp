@@ -411,25 +411,6 @@ bool Playing()
 // Stand-in (file transfer): does nothing; the real one deletes a paused download's partial file.
 void CL_AbortDownloadResume() {}
 
-// Stand-in (network save): writes nothing; the real one writes the network save of the game state.
-void P_SaveGame(std::vector<uint8_t> &)
-{
-	CallTrace_Note("P_SaveGame");
-}
-
-// Stand-in (network save): accepts any body; the real one reads the network save into the game.
-bool P_LoadGame(const uint8_t *, std::size_t length)
-{
-	CallTrace_Note("P_LoadGame", "%zu", length);
-	return true;
-}
-
-// Stand-in (network save): finds none; the real one reads the cup and difficulty from the save.
-bool P_GetBackupCupData(const uint8_t *, std::size_t, cupheader_t **, uint8_t *)
-{
-	return false;
-}
-
 // Stand-in (network save): nothing is ever received; the real one loads the game state a joining or resynchronising
 // client has received.
 void CL_LoadReceivedSavegame(bool) {}

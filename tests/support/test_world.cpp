@@ -49,6 +49,7 @@
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
+#include "net/p_saveg.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy.h"
@@ -198,6 +199,7 @@ void ResetEngine()
 	G_ResetInputDevices();
 	G_ResetControls();
 	G_ResetParties();
+	P_ResetNetSave();
 	G_ResetLocalTiccmdState();
 	G_ResetLevelTicker();
 	// The settings last, over the modules' own resets, as start-up registers

@@ -1,0 +1,335 @@
+// The network save as a joining client meets it: the server's game written,
+// read into a fresh world, and written again the same; every damaged save
+// refused with its block's message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "core/savebuffer.h"
+#include "game/g_game.h"
+#include "game/g_party.h"
+#include "math/m_random.h"
+#include "net/d_netxcmd.h"
+#include "net/p_saveg.h"
+#include "netcmd_test_util.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "race/k_waypoint.h"
+#include "resources/r_skins.h"
+#include "state/g_state.h"
+#include "world/p_setup.h"
+
+namespace unity_net_p_saveg_test
+{
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+uint32_t LittleU32(const uint8_t *p)
+{
+	return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Offset of the first block code after from, or npos.
+std::size_t FindCode(const Bytes &save, uint32_t code, std::size_t from = 0)
+{
+	for (std::size_t i = from; i + 4 <= save.size(); i++)
+		if (LittleU32(&save[i]) == code)
+			return i;
+	return std::string::npos;
+}
+
+// A race level of the one-map archive running with 16 players that hold
+// items, rings, scores and parties, a round queue and script banks.
+class NetSave : public RaceArchiveTest
+{
+protected:
+	void SetUp() override
+	{
+		RaceArchiveTest::SetUp();
+		gamemap = 1;
+		log = yrvo::test::Captured([] { ASSERT_TRUE(P_LoadLevel(false, false)); });
+		G_SetGamestate(GS_LEVEL);
+	}
+
+	void FillGame()
+	{
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+		{
+			yrvo::test::JoinPlayer(i);
+			player_t &p = players[i];
+			std::snprintf(player_names[i], sizeof(player_names[i]), "Racer number %02d long!", i);
+			p.itemtype = KITEM_BANANA + i % 5;
+			p.itemamount = 1 + i % 3;
+			p.rings = static_cast<int8_t>(i - 5);
+			p.score = 1000u * i;
+			p.steering = static_cast<int16_t>(-800 + 100 * i);
+			p.followerskin = -1;
+			p.kartspeed = p.kartweight = 1 + i % 9;
+			p.roulette.active = 1;
+			p.roulette.reellength = 5;
+			for (int32_t k = 0; k < 5; k++)
+				p.roulette.reel[k] = static_cast<int8_t>(k + 1);
+			p.respawn.state = RESPAWNST_MOVE;
+			p.botstate.rubberband = FRACUNIT + i;
+			p.position = static_cast<uint8_t>(i + 1);
+			p.publickey[0] = p.public_key[0] = static_cast<uint8_t>(i);
+		}
+		G_JoinParty(0, 1);
+		G_JoinParty(4, 5);
+		G_MapIntoRoundQueue(0, 0, false, false);
+		G_MapIntoRoundQueue(0, 0, true, true);
+		roundqueue.position = 1;
+		roundqueue.roundnum = 2;
+		leveltime = 1234;
+		paused = 0;
+		luabanks[0] = 7;
+		luabanks[2] = -9;
+		P_SetRandSeed(PR_UNDEFINED, 0xC0FFEEu);
+	}
+
+	// The game written as a server sends it; empty when it did not fit.
+	static Bytes Save(bool resending = true)
+	{
+		Bytes storage(NETSAVEGAMESIZE);
+		savebuffer_t save;
+		P_SaveBufferFromExisting(&save, storage.data(), storage.size());
+		if (!P_SaveNetGame(&save, resending))
+			return {};
+		storage.resize(static_cast<std::size_t>(save.p - save.buffer));
+		return storage;
+	}
+
+	// The bytes read into the world as a joining client reads them.
+	bool Load(Bytes bytes, bool reloading = true)
+	{
+		savebuffer_t save;
+		uint8_t none = 0;
+		if (!P_SaveBufferFromExisting(&save, bytes.empty() ? &none : bytes.data(), bytes.size()))
+			save = savebuffer_t{&none, &none, &none, 0};
+		bool loaded = false;
+		log = yrvo::test::Captured([&] { loaded = P_LoadNetGame(&save, reloading); });
+		return loaded;
+	}
+
+	// The world a joining client starts from: players, parties and the queue forgotten.
+	void ForgetGame()
+	{
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+			if (playeringame[i])
+				yrvo::test::RemovePlayer(i);
+		G_ResetParties();
+		roundqueue = roundqueue_t{};
+		std::memset(luabanks, 0, sizeof(luabanks));
+		std::memset(player_names, 0, sizeof(player_names));
+		leveltime = 0;
+		gamestate = GS_NULL;
+	}
+};
+
+TEST_F(NetSave, ARoundTripThroughAFreshWorldWritesTheSameBytes)
+{
+	FillGame();
+	const Bytes first = Save();
+	ASSERT_FALSE(first.empty());
+	ForgetGame();
+	ASSERT_TRUE(Load(first)) << log;
+	EXPECT_EQ(gamestate, GS_LEVEL);
+	EXPECT_EQ(leveltime, 1234u);
+	EXPECT_EQ(players[3].itemtype, KITEM_BANANA + 3);
+	EXPECT_EQ(players[5].rings, 0);
+	EXPECT_STREQ(player_names[7], "Racer number 07 long!") << "a name of 21 characters, no 0 byte in the save";
+	EXPECT_EQ(G_PartySize(0), 2);
+	EXPECT_EQ(roundqueue.size, 2);
+	EXPECT_EQ(roundqueue.entries[1].mapnum, 0) << "map numbers do not travel";
+	EXPECT_EQ(luabanks[2], -9);
+	EXPECT_EQ(P_GetRandSeed(PR_UNDEFINED), 0xC0FFEEu);
+	const Bytes second = Save();
+	EXPECT_EQ(first, second);
+}
+
+TEST_F(NetSave, OutsideALevelTheLevelBlocksAreAbsent)
+{
+	FillGame();
+	G_SetGamestate(GS_INTERMISSION);
+	const Bytes bytes = Save(false);
+	EXPECT_EQ(FindCode(bytes, 0x7F8C08C0), std::string::npos) << "no World block";
+	ForgetGame();
+	ASSERT_TRUE(Load(bytes, false)) << log;
+	EXPECT_EQ(gamestate, GS_WAITINGPLAYERS) << "a client joining an intermission waits";
+}
+
+// Each damaged save fails with its block's message and the load reports it.
+TEST_F(NetSave, ASaveCutAtEveryBlockFailsCleanly)
+{
+	FillGame();
+	const Bytes whole = Save();
+	const std::size_t players_at = FindCode(whole, 0x7F448008);
+	ASSERT_NE(players_at, std::string::npos);
+	std::vector<std::size_t> cuts = {0, 1, players_at + 3, players_at + 9, players_at + 40, players_at + 200,
+		players_at + 700, players_at + 1500};
+	for (uint32_t code : {0x7FEEDEEDu, 0x7F448008u, 0x7F87AF0Cu, 0x7F721331u, 0x7F54FF0Du, 0x7F8C08C0u, 0x7F928546u,
+			 0x7F228378u, 0x7F46498Fu, 0x7FAAB5BDu})
+	{
+		const std::size_t at = FindCode(whole, code);
+		ASSERT_NE(at, std::string::npos) << std::hex << code;
+		cuts.push_back(at);
+		cuts.push_back(at + 2);
+	}
+	for (std::size_t cut : cuts)
+	{
+		ForgetGame();
+		EXPECT_FALSE(Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)))) << cut;
+		EXPECT_NE(log.find("Bad $$$.sav"), std::string::npos) << cut << ": " << log;
+	}
+	ForgetGame();
+	EXPECT_FALSE(Load(Bytes(whole.begin(), whole.end() - 1)));
+	EXPECT_NE(log.find("Corrupt Luabanks! (Failed consistency check)\n"), std::string::npos) << log;
+}
+
+TEST_F(NetSave, AWrongBlockCodeNamesItsBlock)
+{
+	FillGame();
+	const Bytes whole = Save();
+	const struct
+	{
+		uint32_t code;
+		const char *name;
+	} cases[] = {{0x7FEEDEED, "Misc"}, {0x7F448008, "Players"}, {0x7F87AF0C, "Parties"}, {0x7F721331, "Round-queue"},
+		{0x7F54FF0D, "Z-Vote"}, {0x7F8C08C0, "World"}, {0x7F928546, "Pobjs"}, {0x7F228378, "Specials"},
+		{0x7F46498F, "Waypoints!"}, {0x7FAAB5BD, "RNG"}};
+	for (const auto &c : cases)
+	{
+		Bytes bad = whole;
+		bad[FindCode(bad, c.code)] ^= 0x01;
+		ForgetGame();
+		EXPECT_FALSE(Load(bad)) << c.name;
+		EXPECT_NE(log.find(std::string("Bad $$$.sav at archive block ") + c.name + "\n"), std::string::npos) << log;
+	}
+}
+
+// Values that index the program's tables are refused, not installed.
+TEST_F(NetSave, IndexesOutOfRangeFailTheLoad)
+{
+	const struct
+	{
+		const char *what;
+		void (*spoil)();
+		const char *message;
+	} cases[] = {
+		{"skin", [] { players[2].skin = numskins + 3; }, "archive block Players"},
+		{"reel length", [] { players[2].roulette.reellength = ITEM_LIST_SIZE + 1; }, "archive block Players"},
+		{"item", [] { players[2].itemtype = NUMKARTITEMS; }, "archive block Players"},
+		{"follower", [] { players[2].followerskin = 500; }, "archive block Players"},
+		{"queue size", [] { roundqueue.size = ROUNDQUEUE_MAX + 1; }, "illegitimate roundqueue size"},
+		{"map", [] { gamemap = static_cast<int16_t>(nummapheaders + 1); }, "Internal map ID"},
+	};
+	for (const auto &c : cases)
+	{
+		ForgetGame();
+		gamemap = 1;
+		G_SetGamestate(GS_LEVEL);
+		FillGame();
+		c.spoil();
+		const Bytes bad = Save();
+		ASSERT_FALSE(bad.empty()) << c.what;
+		ForgetGame();
+		EXPECT_FALSE(Load(bad)) << c.what;
+		EXPECT_NE(log.find(c.message), std::string::npos) << c.what << ": " << log;
+	}
+}
+
+TEST_F(NetSave, TheScriptBanksAndTheLastMark)
+{
+	FillGame();
+	std::memset(luabanks, 0, sizeof(luabanks));
+	luabanks[2] = 5; // a record of three banks: 0xB7, 3, three i32, 0x1D
+	const Bytes whole = Save();
+	ASSERT_EQ(whole.back(), 0x1D);
+	const std::size_t record = whole.size() - 1 - 12 - 2;
+	ASSERT_EQ(whole[record], 0xB7);
+	ASSERT_EQ(whole[record + 1], 3);
+
+	ForgetGame();
+	luabanks[5] = 11;
+	ASSERT_TRUE(Load(whole)) << log;
+	EXPECT_EQ(luabanks[2], 5);
+	EXPECT_EQ(luabanks[5], 11) << "banks past the count keep their values";
+
+	const struct
+	{
+		std::size_t at;
+		uint8_t value;
+		const char *message;
+	} cases[] = {{record + 1, 17, "Corrupt Luabanks! (Too many banks in use)\n"},
+		{whole.size() - 1, 0x1C, "Corrupt Luabanks! (Failed consistency check)\n"},
+		{record, 0x00, "Failed consistency check (?\?\?)\n"}};
+	for (const auto &c : cases)
+	{
+		Bytes bad = whole;
+		bad[c.at] = c.value;
+		ForgetGame();
+		EXPECT_FALSE(Load(bad));
+		EXPECT_NE(log.find(c.message), std::string::npos) << log;
+	}
+}
+
+TEST_F(NetSave, ObjectsAreNumberedInListOrderAndRemovedOnesAreWrittenAsNone)
+{
+	FillGame();
+	mobj_t *a = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	mobj_t *b = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	mobj_t *c = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	ASSERT_TRUE(a && b && c);
+	const Bytes without = Save();
+	P_SetTarget2(&players[0].followmobj, b);
+	P_RemoveMobj(b);
+	const Bytes removed = Save();
+	EXPECT_EQ(a->mobjnum + 1, c->mobjnum) << "the removed object takes no number";
+	EXPECT_EQ(removed, without) << "a reference to a removed object is written as none";
+	P_SetTarget2(&players[0].followmobj, static_cast<mobj_t *>(nullptr));
+}
+
+// The objects themselves do not travel yet: every stored reference is reported
+// and left empty; waypoint 0 travels and comes back.
+TEST_F(NetSave, RelinkingReportsWhatItCannotFindAndKeepsWaypointZero)
+{
+	FillGame();
+	cht_debug = DBG_GAMELOGIC;
+	static waypoint_t track[2];
+	const netsavehooks_t real = netsavehooks;
+	netsavehooks.waypoint_index = [](const waypoint_t *wp) { return static_cast<std::size_t>(wp - track); };
+	netsavehooks.waypoint_at = [](std::size_t i) { return i < 2 ? &track[i] : nullptr; };
+	mobj_t *held = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	P_SetTarget2(&players[1].followmobj, held);
+	players[1].currentwaypoint = &track[0];
+	players[1].nextwaypoint = &track[1];
+	const Bytes bytes = Save();
+	P_SetTarget2(&players[1].followmobj, static_cast<mobj_t *>(nullptr));
+	ForgetGame();
+	const bool loaded = Load(bytes);
+	netsavehooks = real;
+	ASSERT_TRUE(loaded) << log;
+	EXPECT_EQ(players[1].currentwaypoint, &track[0]);
+	EXPECT_EQ(players[1].nextwaypoint, &track[1]);
+	EXPECT_EQ(players[1].followmobj, nullptr);
+	EXPECT_NE(log.find("followmobj not found on player 1\n"), std::string::npos) << log;
+	EXPECT_EQ(log.find("currentwaypoint not found"), std::string::npos) << log;
+}
+
+TEST_F(NetSave, AFullBufferFailsTheSaveWithoutWritingPastItsEnd)
+{
+	FillGame();
+	const Bytes whole = Save();
+	Bytes storage(whole.size() / 2 + 8, 0xAA);
+	savebuffer_t save;
+	P_SaveBufferFromExisting(&save, storage.data(), whole.size() / 2);
+	EXPECT_FALSE(P_SaveNetGame(&save, true));
+	EXPECT_TRUE(std::all_of(storage.end() - 8, storage.end(), [](uint8_t b) { return b == 0xAA; }));
+}
+} // namespace
+} // namespace unity_net_p_saveg_test
