@@ -438,6 +438,14 @@ void FillTypeDetails()
 {
 	// After-images fade out within this many tics (their fuse).
 	mobjinfo[MT_GHOST].damage = 8;
+	// A loose ring that a pull lets go becomes a flung ring (which slows to its
+	// cap); a pulled ring becomes a plain one. Emeralds stay what they are.
+	for (const int32_t ring : {MT_RING, MT_FLINGRING})
+	{
+		mobjinfo[ring].reactiontime = MT_FLINGRING;
+		mobjinfo[ring].painchance = MT_RING;
+	}
+	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
 }
 
 void FillRuns(const state_run *runs, std::size_t count)

@@ -1,4 +1,5 @@
 #include "objects/p_enemy.h"
+#include "objects/p_enemy_local.h"
 
 #include "console/console.h"
 #include "info/info.h"
@@ -65,6 +66,29 @@ int32_t P_ActionLoopCount(const char *action, int32_t count, int32_t cap)
 	return cap;
 }
 
+void P_ActionPlaySound(const char *action, const mobj_t *origin, int32_t sound)
+{
+	if (P_ActionSound(action, sound))
+		P_StartMobjSound(origin, sound);
+}
+
+bool P_ActionSetState(const char *action, mobj_t *actor, int32_t state)
+{
+	return P_ActionState(action, state) && P_SetMobjState(actor, state);
+}
+
+bool P_ActionSetStateNF(const char *action, mobj_t *actor, int32_t state)
+{
+	return P_ActionState(action, state) && P_SetMobjStateNF(actor, state);
+}
+
+mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, int32_t z, int32_t type)
+{
+	if (!P_ActionType(action, type))
+		return nullptr;
+	return P_SpawnMobjFromMobj(source, x, y, z, static_cast<mobjtype_t>(type));
+}
+
 namespace
 {
 // Levels entered under the outermost action that runs other actions.
@@ -117,15 +141,6 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 }
 } // namespace
 
-// Every action copies its arguments and consults its script replacement before anything else.
-#define YRVO_ACTION_ENTRY(routine) \
-	const int32_t locvar1 = var1; \
-	const int32_t locvar2 = var2; \
-	static_cast<void>(locvar1); \
-	static_cast<void>(locvar2); \
-	if (P_ActionReplaced(ACTION_##routine, actor)) \
-		return;
-
 // Stand-in (objects): these actions copy their arguments and consult their replacement, then do nothing more; each
 // family's behaviour comes with its objects.
 #define YRVO_PENDING_ACTION(routine) \
@@ -135,47 +150,40 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	}
 // clang-format off
 #define YRVO_PENDING_ACTIONS(X) \
-	X(Explode) X(Pain) X(Fall) X(Look) X(Chase) X(FaceStabChase) X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) \
-	X(StatueBurst) X(FaceTarget) X(FaceTracer) X(Scream) X(BossDeath) X(RingBox) X(BunnyHop) X(BubbleSpawn) \
-	X(FanBubbleSpawn) X(BubbleRise) X(BubbleCheck) X(AwardScore) X(ScoreRise) X(AttractChase) X(DropMine) \
-	X(FishJump) X(SetSolidSteam) X(UnsetSolidSteam) X(OverlayThink) X(JetChase) X(JetbThink) X(JetgThink) \
-	X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) X(ChickenCheck) X(MouseThink) \
-	X(DetonChase) X(CapeChase) X(RotateSpikeBall) X(SlingAppear) X(DodazuBall) X(RockSpawn) X(SetFuse) \
-	X(CrawlaCommanderThink) X(SmokeTrailer) X(RingExplode) X(OldRingExplode) X(MixUp) X(Boss1Chase) \
+	X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) X(StatueBurst) X(BossDeath) X(DropMine) X(JetChase) \
+	X(JetbThink) X(JetgThink) X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) \
+	X(ChickenCheck) X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(SmokeTrailer) X(Boss1Chase) \
 	X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) \
-	X(Boss2PogoSFX) X(Boss2PogoTarget) X(BolzanBox) X(TurretFire) X(SuperTurretFire) X(TurretStop) \
-	X(JetJawRoam) X(JetJawChomp) X(PointyThink) X(CheckBuddy) X(HoodFire) X(HoodThink) X(HoodFall) \
-	X(ArrowBonks) X(SnailerThink) X(SharpChase) X(SharpSpin) X(SharpDecel) X(CrushstaceanWalk) \
-	X(CrushstaceanPunch) X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) X(VultureHover) \
-	X(VultureBlast) X(VultureFly) X(SkimChase) X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) \
-	X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) X(Boss4SpeedUp) X(Boss4Raise) X(SparkFollow) \
-	X(BuzzFly) X(GuardChase) X(BlzShield) X(SetReactionTime) X(Boss3TakeDamage) X(Boss3Path) \
-	X(Boss3ShockThink) X(LinedefExecute) X(LinedefExecuteFromArg) X(PlaySeeSound) X(PlayAttackSound) \
-	X(PlayActiveSound) X(SpawnObjectAbsolute) X(SpawnObjectRelative) X(ChangeAngleRelative) \
-	X(ChangeAngleAbsolute) X(RollAngle) X(ChangeRollAngleRelative) X(ChangeRollAngleAbsolute) X(PlaySound) \
-	X(FindTarget) X(FindTracer) X(SetTics) X(SetRandomTics) X(ChangeColorRelative) X(ChangeColorAbsolute) \
-	X(Dye) X(MoveRelative) X(MoveAbsolute) X(Thrust) X(ZThrust) X(SetTargetsTarget) X(SetObjectFlags) \
-	X(SetObjectFlags2) X(RandomState) X(RandomStateRange) X(StateRangeByAngle) X(StateRangeByParameter) \
-	X(ToggleFlameJet) X(OrbitVespra) X(GhostMe) X(SetObjectState) X(SetObjectTypeState) X(KnockBack) \
-	X(PushAway) X(RingDrain) X(SplitShot) X(MissileSplit) X(MultiShot) X(InstaLoop) X(Custom3DRotate) \
+	X(Boss2PogoSFX) X(Boss2PogoTarget) X(TurretFire) X(SuperTurretFire) X(TurretStop) X(JetJawRoam) X(PointyThink) \
+	X(HoodFire) X(HoodThink) X(HoodFall) X(ArrowBonks) X(SnailerThink) X(SharpSpin) X(SharpDecel) \
+	X(CrushstaceanWalk) X(CrushstaceanPunch) X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) \
+	X(VultureHover) X(VultureBlast) X(VultureFly) X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) \
+	X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) \
+	X(BlzShield) X(SetReactionTime) X(Boss3TakeDamage) X(Boss3Path) X(Boss3ShockThink) X(LinedefExecute) \
+	X(LinedefExecuteFromArg) X(PlayAttackSound) X(SpawnObjectAbsolute) X(SpawnObjectRelative) \
+	X(ChangeAngleRelative) X(ChangeAngleAbsolute) X(RollAngle) X(ChangeRollAngleRelative) \
+	X(ChangeRollAngleAbsolute) X(PlaySound) X(FindTarget) X(FindTracer) X(SetRandomTics) X(ChangeColorRelative) \
+	X(ChangeColorAbsolute) X(Dye) X(MoveRelative) X(MoveAbsolute) X(Thrust) X(ZThrust) X(SetTargetsTarget) \
+	X(SetObjectFlags) X(SetObjectFlags2) X(RandomState) X(RandomStateRange) X(StateRangeByAngle) \
+	X(StateRangeByParameter) X(ToggleFlameJet) X(OrbitVespra) X(GhostMe) X(SetObjectState) X(SetObjectTypeState) \
+	X(KnockBack) X(PushAway) X(RingDrain) X(SplitShot) X(MissileSplit) X(MultiShot) X(InstaLoop) X(Custom3DRotate) \
 	X(SearchForPlayers) X(CheckRandom) X(CheckTargetRings) X(CheckRings) X(CheckTotalRings) X(CheckHealth) \
 	X(CheckRange) X(CheckHeight) X(CheckTrueRange) X(CheckThingCount) X(CheckAmbush) X(CheckCustomValue) \
 	X(CheckCusValMemo) X(SetCustomValue) X(UseCusValMemo) X(RelayCustomValue) X(ForceStop) X(ForceWin) \
-	X(SpikeRetract) X(Repeat) X(SetScale) X(RemoteDamage) X(HomingChase) X(TrapShot) X(VileTarget) \
-	X(VileAttack) X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(SpawnFreshCopy) \
-	X(PippitSpawn) X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) \
-	X(PippitFlounder) X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(FadeOverlay) \
-	X(Boss5Jump) X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(SpawnParticleRelative) \
-	X(MultiShotDist) X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(CheckFlags2) \
-	X(DoNPCSkid) X(DoNPCPain) X(PrepareRepeat) X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) \
-	X(Boss5CheckFalling) X(Boss5PinchShot) X(Boss5MakeItRain) X(LookForBetter) X(Boss5BombExplode) \
-	X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) X(KillSegments) X(SnapperSpawn) X(SnapperThinker) \
-	X(SaloonDoorSpawn) X(MinecartSparkThink) X(ModuloToState) X(LavafallRocks) X(LavafallLava) \
-	X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) X(RolloutRock) X(DragonWing) \
-	X(DragonSegment) X(ChangeHeight) X(RiduExplode) X(SSMineSearch) X(SSMineExplode) X(LandMineExplode) \
-	X(RuvazedExplode) X(SpecialStageBombExplode) X(LightningFollowPlayer) X(VtraxBoomFlash) X(VtraxBoomSmoke) \
-	X(RandomShadowFrame) X(MayonakaArrow) X(FlameShieldPaper) X(InvincSparkleRotate) X(SpawnItemDebrisCloud) \
-	X(RingShooterFace) X(SpawnSneakerPanel)
+	X(SpikeRetract) X(Repeat) X(SetScale) X(RemoteDamage) X(HomingChase) X(TrapShot) X(VileTarget) X(VileAttack) \
+	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(SpawnFreshCopy) X(PippitSpawn) \
+	X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) \
+	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(FadeOverlay) X(Boss5Jump) \
+	X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(SpawnParticleRelative) X(MultiShotDist) \
+	X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(CheckFlags2) X(DoNPCSkid) X(DoNPCPain) \
+	X(PrepareRepeat) X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) \
+	X(Boss5MakeItRain) X(LookForBetter) X(Boss5BombExplode) X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) \
+	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) X(MinecartSparkThink) X(ModuloToState) \
+	X(LavafallRocks) X(LavafallLava) X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) \
+	X(RolloutRock) X(DragonWing) X(DragonSegment) X(ChangeHeight) X(RiduExplode) X(SSMineSearch) X(SSMineExplode) \
+	X(LandMineExplode) X(RuvazedExplode) X(SpecialStageBombExplode) X(LightningFollowPlayer) X(VtraxBoomFlash) \
+	X(VtraxBoomSmoke) X(RandomShadowFrame) X(MayonakaArrow) X(FlameShieldPaper) X(InvincSparkleRotate) \
+	X(SpawnItemDebrisCloud) X(RingShooterFace) X(SpawnSneakerPanel)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS

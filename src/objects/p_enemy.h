@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "math/m_fixed.h"
+
 struct mobj_t;
 
 // The arguments of the action that is running, copied from the state's var1 and var2.
@@ -164,6 +166,44 @@ constexpr int32_t MAXACTIONNESTING = 30;
 constexpr int32_t MAXNESTEDACTIONRUNS = 1024;
 // How deep such actions run now (0 outside them).
 extern int32_t actionnesting;
+
+// Looking and chasing. Directions of movedir: DI_EAST 0 counter-clockwise to
+// DI_SOUTHEAST 7, each facing d x 45 degrees; DI_NODIR -1 (and any value of
+// 8 or more) is none.
+enum dirtype_t : int32_t
+{
+	DI_NODIR = -1,
+	DI_EAST,
+	DI_NORTHEAST,
+	DI_NORTH,
+	DI_NORTHWEST,
+	DI_WEST,
+	DI_SOUTHWEST,
+	DI_SOUTH,
+	DI_SOUTHEAST,
+	NUMDIRS
+};
+// Searches at most two players in the game from the slot lastlook names (a
+// negative lastlook starts at a random one); the first alive, in range (3D,
+// 0 or less: any distance), in front within 90 degrees either way or behind
+// but close, and in sight becomes the target (tracer: the tracer).
+bool P_LookForPlayers(mobj_t *actor, bool allaround, bool tracer, fixed16_t distance);
+// Range tests of the target: close enough to bite, to bomb from above (two
+// kinds), to stab; false without a target.
+bool P_CheckMeleeRange(mobj_t *actor);
+bool P_JetbCheckMeleeRange(mobj_t *actor);
+bool P_FaceStabCheckMeleeRange(mobj_t *actor);
+bool P_SkimCheckMeleeRange(mobj_t *actor);
+// Whether to fire at the target: in sight, not reacting, and a random draw
+// that closer targets pass more often.
+bool P_CheckMissileRange(mobj_t *actor);
+// One step of speed whole units along movedir; a floating actor blocked
+// where it could float rises or sinks toward the floor there instead.
+bool P_Move(mobj_t *actor, int32_t speed);
+// P_Move at the type's speed; on success the direction holds for 0-15 more steps.
+bool P_TryWalk(mobj_t *actor);
+// Picks and takes a new direction toward the target (nothing without one).
+void P_NewChaseDir(mobj_t *actor);
 
 // The action arguments and the nesting as at start-up.
 void P_ResetActions();

@@ -402,6 +402,7 @@ struct player_t
 	int16_t growshrinktimer; // negative while shrunk
 	uint8_t ringvolume;
 	uint8_t ringtransparency;
+	uint8_t sparkleanim; // which of the 20 places around the zuda the next spent ring's sparks take
 	fixed16_t topaccel;
 	int32_t bolzanblame;
 	int8_t lastdraft; // the drafted slot, 16 a non-player target, -1 none

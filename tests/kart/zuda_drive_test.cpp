@@ -181,7 +181,8 @@ struct drift_t
 // Kart 0 lets go at the first, second, third and fourth stage. Kart 1 lets go
 // at the first and leans on; a slip-tide would need a handling boost when the
 // drift ends, and nothing on this track gives one yet.
-constexpr drift_t kDrifts[] = {{0, 100, 1, 0}, {0, 500, 2, 0}, {0, 1100, 3, 0}, {0, 1350, 4, 0}, {1, 300, 1, 40}};
+// Kart 0's fourth drift starts where the west leg leaves it room to reach the fourth stage.
+constexpr drift_t kDrifts[] = {{0, 100, 1, 0}, {0, 500, 2, 0}, {0, 1100, 3, 0}, {0, 1600, 4, 0}, {1, 300, 1, 40}};
 
 class DriftScript
 {
@@ -437,7 +438,8 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_TRUE(seen[2].whip) << "kart 2 let the insta-whip go";
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
-	trace.Finish(addWorld, 0xfa5b06026edc9441ull);
+	// Collected rings circle into their karts and count, then leave.
+	trace.Finish(addWorld, 0x8078bb8d80fc6b83ull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

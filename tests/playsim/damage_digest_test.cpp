@@ -173,7 +173,8 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 	for (mobj_t *mo : LiveObjects())
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
-	trace.Finish(addWorld, 0x0473fb1f012532fcull);
+	// Collected rings circle into their karts and count, then leave.
+	trace.Finish(addWorld, 0x5d82d194ac20d077ull);
 }
 
 } // namespace

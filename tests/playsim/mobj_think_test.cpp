@@ -186,7 +186,9 @@ TEST_F(MobjThink, AnAmbientSoundPlaysEveryPeriodAndNeverMoves)
 	}
 }
 
-TEST_F(MobjThink, ARingBlinksThroughItsLast105TicsThenSparklesInItsColour)
+// The loose ring's step of the ring attraction, which runs after the ring's
+// own tic, blinks it through its last 174 tics.
+TEST_F(MobjThink, ARingBlinksThroughItsLast174TicsThenSparklesInItsColour)
 {
 	Row(MT_SIGNSPARKLE);
 	mobj_t *ring = Make(MT_RING);
@@ -202,8 +204,8 @@ TEST_F(MobjThink, ARingBlinksThroughItsLast105TicsThenSparklesInItsColour)
 			hidden.push_back(tic);
 	}
 	ASSERT_FALSE(hidden.empty());
-	EXPECT_GT(hidden.front(), 95) << "steady for 95 tics";
-	EXPECT_EQ(hidden.size(), 52u) << "then hidden on every other tic";
+	EXPECT_GT(hidden.front(), 25) << "steady for 25 tics";
+	EXPECT_EQ(hidden.size(), 87u) << "then hidden on every other tic";
 	P_Ticker(true);
 	EXPECT_TRUE(P_MobjWasRemoved(ring));
 	int sparkles = 0;

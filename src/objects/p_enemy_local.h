@@ -1,0 +1,33 @@
+// What the action modules share: the entry every action makes, and the
+// checked ways of reading the numbers an object type's row gives an action
+// (rows are add-on data).
+#pragma once
+
+#include <cstdint>
+
+#include "objects/p_enemy.h"
+
+struct mobj_t;
+
+// Every action copies its arguments and consults its script replacement before anything else.
+#define YRVO_ACTION_ENTRY(routine) \
+	const int32_t locvar1 = var1; \
+	const int32_t locvar2 = var2; \
+	static_cast<void>(locvar1); \
+	static_cast<void>(locvar2); \
+	if (P_ActionReplaced(ACTION_##routine, actor)) \
+		return;
+
+// Plays sound at the object when it names an entry of the sound table (0 plays nothing quietly).
+void P_ActionPlaySound(const char *action, const mobj_t *origin, int32_t sound);
+// Enters state when it is inside the state table; false when the object is gone afterwards or the state was refused.
+bool P_ActionSetState(const char *action, mobj_t *actor, int32_t state);
+// The same without the state's action.
+bool P_ActionSetStateNF(const char *action, mobj_t *actor, int32_t state);
+// Spawns type at the object's place offset by (x, y, z) when the type can spawn; null otherwise.
+mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, int32_t z, int32_t type);
+
+// Stand-in (audio): placeholders for the effects the actions play by name ("prloop", "s1b5", "gshab", "gshad",
+// "s1c5", "s227", "lose" and "mixup"); the built-in sound table fixes their numbers once compiled in.
+inline constexpr int32_t sfx_prloop = 1230, sfx_s1b5 = 1231, sfx_gshab = 1232, sfx_gshad = 1233, sfx_s1c5 = 1234,
+						 sfx_s227 = 1235, sfx_lose = 1214, sfx_mixup = 116;

@@ -1,0 +1,331 @@
+// The core state actions on karts in a row of rooms: rings that count up,
+// boost and home in, looking for players, timers and fuses, bubbles, capes
+// and orbits, and the player shuffle, with bad row fields reaching only the
+// debug lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "kart/k_zuda.h"
+#include "objects/p_enemy.h"
+#include "playsim/p_mobj_think.h"
+#include "playsim/player_fixture.h"
+#include "state/g_state.h"
+#include "support/scoped_value.h"
+#include "world/p_specials.h"
+
+namespace unity_objects_p_enemy_actions_test
+{
+
+constexpr mobjtype_t T_ACTOR = MT_FIRSTFREESLOT + 7;
+constexpr int32_t S_ACTOR = S_FIRSTFREESLOT + 60, S_OTHER = S_ACTOR + 1;
+
+class CoreActions : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(3);
+		kart = AddPlayer(0, 64, 64);
+	}
+	mobj_t *Actor(int x, int y, int z = 0)
+	{
+		mobjinfo_t &row = Info(T_ACTOR);
+		row = {};
+		row.spawnstate = MakeState(S_ACTOR, -1, S_ACTOR);
+		row.radius = 16 * FRACUNIT;
+		row.height = 32 * FRACUNIT;
+		row.flags = MF_NOGRAVITY;
+		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, z * FRACUNIT, T_ACTOR);
+	}
+	mobj_t *Ring(int x, int y, mobjtype_t type = MT_RING) { return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, type); }
+	static void Run(actionfn_t action, mobj_t *actor, int32_t arg1 = 0, int32_t arg2 = 0)
+	{
+		var1 = arg1;
+		var2 = arg2;
+		action(actor);
+	}
+	template <typename Fn>
+	static std::string Debug(Fn fn)
+	{
+		cht_debug = DBG_GAMELOGIC;
+		std::string text = yrvo::test::Captured(fn);
+		cht_debug = 0;
+		return text;
+	}
+	player_t *kart = nullptr;
+};
+
+// A collected ring circles in for 16 calls, then counts and leaves; a spent
+// one arcs for 21, then boosts; a player at the cap takes the boost instead.
+TEST_F(CoreActions, AnimatedRingsCountOrBoostAfterTheirSteps)
+{
+	struct row
+	{
+		int32_t spent;
+		int8_t rings;
+		int32_t steps;
+		int8_t ringsafter;
+		bool boosted;
+	};
+	const row rows[] = {{0, 0, 16, 1, false}, {0, 20, 16, 20, true}, {1, 5, 21, 5, true}};
+	for (const row &r : rows)
+	{
+		kart->rings = r.rings;
+		kart->ringboost = 0;
+		kart->pickuprings = 1;
+		mobj_t *ring = Ring(96, 64);
+		ring->extravalue1 = 1;
+		ring->extravalue2 = r.spent;
+		P_SetTarget2(&ring->target, kart->mo);
+		for (int32_t call = 1; call < r.steps; call++)
+		{
+			A_AttractChase(ring);
+			ASSERT_FALSE(P_MobjWasRemoved(ring)) << "spent " << r.spent << " call " << call;
+		}
+		EXPECT_EQ(kart->ringboost, 0);
+		A_AttractChase(ring);
+		EXPECT_TRUE(P_MobjWasRemoved(ring) || ring->health <= 0) << "spent " << r.spent;
+		EXPECT_EQ(kart->rings, r.ringsafter);
+		EXPECT_EQ(kart->ringboost > 0, r.boosted);
+	}
+}
+
+// An animated ring whose player left, or whose target is no player, goes.
+TEST_F(CoreActions, AnimatedRingWithoutItsPlayerIsRemoved)
+{
+	mobj_t *other = Actor(200, 64);
+	mobj_t *ring = Ring(96, 64);
+	ring->extravalue1 = 3;
+	P_SetTarget2(&ring->target, other);
+	A_AttractChase(ring);
+	EXPECT_TRUE(P_MobjWasRemoved(ring));
+}
+
+// A pulled flung ring becomes a ring, homes in, and is flung again with a
+// long fuse when the pull ends; without the shield the pull is dropped.
+TEST_F(CoreActions, PulledRingsHomeAndAreFlungWhenLetGo)
+{
+	mobj_t *ring = Ring(200, 64, MT_FLINGRING);
+	P_SetTarget2(&ring->tracer, kart->mo);
+	kart->itemtype = KITEM_LIGHTNINGSHIELD;
+	A_AttractChase(ring);
+	EXPECT_EQ(ring->type, MT_RING);
+	EXPECT_LT(ring->momx, 0) << "toward the kart, west of it";
+	EXPECT_TRUE(ring->flags & MF_NOCLIP);
+
+	kart->itemtype = 0;
+	A_AttractChase(ring);
+	EXPECT_EQ(ring->tracer, nullptr);
+	A_AttractChase(ring);
+	EXPECT_EQ(ring->type, MT_FLINGRING);
+	EXPECT_EQ(ring->fuse, 4200);
+	EXPECT_EQ(ring->cusval, 0);
+
+	kart->itemtype = KITEM_LIGHTNINGSHIELD;
+	kart->rings = 20;
+	P_SetTarget2(&ring->tracer, kart->mo);
+	A_AttractChase(ring);
+	EXPECT_EQ(ring->tracer, nullptr) << "a full player pulls nothing";
+}
+
+// A loose ring flickers in its last 174 tics, and an emerald never animates.
+TEST_F(CoreActions, LooseRingsFlickerBeforeTheyVanish)
+{
+	mobj_t *ring = Ring(200, 64, MT_FLINGRING);
+	leveltime = 3;
+	for (const auto &[fuse, hidden] : {std::pair{174, true}, {175, false}, {0, false}})
+	{
+		ring->fuse = fuse;
+		A_AttractChase(ring);
+		EXPECT_EQ((ring->renderflags & RF_DONTDRAW) == RF_DONTDRAW, hidden) << fuse;
+	}
+	mobj_t *emerald = Ring(250, 64, MT_EMERALD);
+	emerald->extravalue1 = 1;
+	P_SetTarget2(&emerald->target, kart->mo);
+	A_AttractChase(emerald);
+	EXPECT_FALSE(P_MobjWasRemoved(emerald));
+	EXPECT_EQ(emerald->extravalue1, 1);
+}
+
+TEST_F(CoreActions, FusesAndTicsFollowTheirModes)
+{
+	struct row
+	{
+		int32_t fuse, arg1, arg2, fuseafter;
+		bool entered;
+	};
+	const row rows[] = {
+		{0, 35, 0, 35, false},               // no fuse: set
+		{10, 35, 0, 10, false},              // running, mode 0: kept
+		{10, 35, 0x10000, 35, false},        // mode 1: always set
+		{10, 35, 0x20005, 10, false},        // mode 2: never set
+		{1, 35, 0x20000 | S_OTHER, 0, true}, // at 1 the state is entered
+	};
+	for (const row &r : rows)
+	{
+		mobj_t *actor = Actor(200, 64);
+		MakeState(S_OTHER, 5, S_OTHER);
+		actor->fuse = r.fuse;
+		Run(A_SetFuse, actor, r.arg1, r.arg2);
+		EXPECT_EQ(actor->fuse, r.fuseafter) << std::hex << r.arg2;
+		EXPECT_EQ(actor->state == &states[S_OTHER], r.entered) << std::hex << r.arg2;
+	}
+	mobj_t *actor = Actor(200, 64);
+	actor->threshold = 0;
+	actor->tics = 9;
+	Run(A_SetTics, actor, 0, 1);
+	EXPECT_EQ(actor->tics, 0) << "threshold copied, even 0";
+	Run(A_SetTics, actor, 12, 1);
+	EXPECT_EQ(actor->tics, 12);
+}
+
+// With sixteen players one search looks at two slots and moves on.
+TEST_F(CoreActions, OneSearchLooksAtTwoPlayers)
+{
+	for (int32_t n = 1; n < MAXPLAYERS; n++)
+		AddPlayer(n, 64 + 4 * n, 100);
+	mobj_t *actor = Actor(300, 64);
+	actor->lastlook = 0;
+	for (int32_t n = 0; n < MAXPLAYERS; n++)
+		players[n].mo->health = 0; // nobody passes, so the walk shows
+	EXPECT_FALSE(P_LookForPlayers(actor, true, false, 0));
+	EXPECT_EQ(actor->lastlook, 2);
+	players[3].mo->health = 1;
+	EXPECT_TRUE(P_LookForPlayers(actor, true, false, 0));
+	EXPECT_EQ(actor->target, players[3].mo);
+}
+
+// The look waits for the start; the chase then melees a target in reach and
+// walks toward one out of reach.
+TEST_F(CoreActions, LookWaitsForTheStartAndTheChaseReachesItsMelee)
+{
+	mobj_t *actor = Actor(160, 64);
+	actor->angle = ANGLE_180;
+	Info(T_ACTOR).seestate = MakeState(S_OTHER, -1, S_OTHER);
+	Info(T_ACTOR).meleestate = MakeState(S_OTHER + 1, -1, S_OTHER + 1);
+	Info(T_ACTOR).speed = 20;
+	const yrvo::test::Scoped<uint32_t> start(starttime, 10);
+	leveltime = 9;
+	Run(A_Look, actor, 1, 1);
+	EXPECT_EQ(actor->target, nullptr);
+	leveltime = 10;
+	Run(A_Look, actor, 1, 1);
+	EXPECT_EQ(actor->target, kart->mo);
+	EXPECT_EQ(actor->state, &states[S_OTHER]);
+
+	kart->mo->flags |= MF_SHOOTABLE;
+	actor->movedir = DI_NODIR;
+	Run(A_Chase, actor, 3);
+	EXPECT_EQ(actor->state, &states[S_OTHER]) << "var1 3 never attacks";
+	EXPECT_LT(actor->x, 160 * FRACUNIT) << "it walked toward the kart";
+	for (int32_t call = 0; call < 4 && actor->state != &states[S_OTHER + 1]; call++)
+		Run(A_Chase, actor, 0);
+	EXPECT_EQ(actor->state, &states[S_OTHER + 1]) << "in reach it bites";
+}
+
+// Bubble spawners are hidden and quiet above water.
+TEST_F(CoreActions, BubblesOnlyUnderWater)
+{
+	mobj_t *spawner = Actor(96, 64);
+	spawner->flags2 |= MF2_AMBUSH;
+	const std::size_t before = LiveObjects().size();
+	for (int32_t i = 0; i < 50; i++)
+		Run(A_BubbleSpawn, spawner, 512);
+	EXPECT_EQ(spawner->renderflags & RF_DONTDRAW, RF_DONTDRAW);
+	EXPECT_EQ(LiveObjects().size(), before);
+	spawner->eflags |= MFE_UNDERWATER;
+	for (int32_t i = 0; i < 50; i++)
+	{
+		leveltime = static_cast<uint32_t>(i);
+		spawner->eflags |= MFE_UNDERWATER;
+		Run(A_BubbleSpawn, spawner, 512);
+	}
+	EXPECT_EQ(spawner->renderflags & RF_DONTDRAW, 0u);
+	EXPECT_GT(LiveObjects().size(), before);
+}
+
+// A cape rides its tracer with the packed offsets, and under reversed gravity hangs below.
+TEST_F(CoreActions, CapeRidesWithItsOffsets)
+{
+	mobj_t *cape = Actor(96, 64);
+	P_SetTarget2(&cape->tracer, kart->mo);
+	kart->drawangle = 0;
+	Run(A_CapeChase, cape, 0x00100001, (32 << 16) | 8);
+	EXPECT_EQ(cape->x, kart->mo->x + 32 * FRACUNIT);
+	EXPECT_NEAR(cape->y, kart->mo->y - 8 * FRACUNIT, 2);
+	EXPECT_EQ(cape->z, kart->mo->z + 16 * FRACUNIT);
+	kart->mo->eflags |= MFE_VERTICALFLIP;
+	Run(A_CapeChase, cape, 0x00100001, 0);
+	EXPECT_EQ(cape->z, kart->mo->z + kart->mo->height - cape->height - 16 * FRACUNIT);
+	EXPECT_TRUE(cape->flags2 & MF2_OBJECTFLIP);
+	P_SetTarget2(&cape->tracer, static_cast<mobj_t *>(nullptr));
+	Run(A_CapeChase, cape, 1, 0);
+	EXPECT_TRUE(P_MobjWasRemoved(cape));
+}
+
+// Bad type fields and arguments reach only the debug lines.
+TEST_F(CoreActions, BadRowFieldsReachOnlyTheDebugLines)
+{
+	mobj_t *ball = Actor(96, 64);
+	const std::string nospeed = Debug([&] { Run(A_RotateSpikeBall, ball); });
+	EXPECT_NE(nospeed.find("A_RotateSpikeBall: Object has no speed.\n"), std::string::npos);
+	EXPECT_FALSE(P_MobjWasRemoved(ball));
+	Info(T_ACTOR).speed = 0x7FFFFFFF;
+	P_SetTarget2(&ball->target, kart->mo);
+	Run(A_RotateSpikeBall, ball);
+	EXPECT_FALSE(P_MobjWasRemoved(ball));
+
+	mobj_t *burst = Actor(96, 64);
+	const std::size_t before = LiveObjects().size();
+	const std::string badtype = Debug([&] { Run(A_OldRingExplode, burst, 999999); });
+	EXPECT_NE(badtype.find("A_OldRingExplode"), std::string::npos);
+	EXPECT_EQ(LiveObjects().size(), before);
+
+	mobj_t *spawner = Actor(96, 64);
+	char name[] = "NOSUCHTYPE+5000";
+	spawner->stringargs[0] = name;
+	spawner->tics = 7;
+	const std::string badrock = Debug([&] { Run(A_RockSpawn, spawner); });
+	spawner->stringargs[0] = nullptr;
+	EXPECT_NE(badrock.find("A_RockSpawn: Invalid mobj type NOSUCHTYPE+5000!\n"), std::string::npos);
+	EXPECT_EQ(spawner->tics, 7) << "nothing thrown, no tics changed";
+
+	const std::string nobody = Debug([&] { Run(A_RingBox, spawner); });
+	EXPECT_NE(nobody.find("Powerup has no target.\n"), std::string::npos);
+}
+
+// Two players swap places; with one, or in a circuit race, nobody moves.
+TEST_F(CoreActions, MixUpSwapsTwoPlayersAndMovesNobodyAlone)
+{
+	const yrvo::test::Scoped<bool> multi(multiplayer, true);
+	mobj_t *actor = Actor(300, 64);
+	const fixed16_t x0 = kart->mo->x;
+	Run(A_MixUp, actor);
+	EXPECT_EQ(kart->mo->x, x0);
+	player_t *second = AddPlayer(1, 200, 64);
+	const fixed16_t x1 = second->mo->x;
+	{
+		const yrvo::test::Scoped<uint32_t> circuit(gametyperules, gametyperules | GTR_CIRCUIT);
+		Run(A_MixUp, actor);
+		EXPECT_EQ(kart->mo->x, x0);
+	}
+	const yrvo::test::Scoped<uint32_t> battle(gametyperules, gametyperules & ~GTR_CIRCUIT);
+	Run(A_MixUp, actor);
+	EXPECT_EQ(kart->mo->x, x1);
+	EXPECT_EQ(second->mo->x, x0);
+	player_t *third = AddPlayer(2, 300, 100);
+	const fixed16_t x2 = third->mo->x;
+	Run(A_MixUp, actor);
+	std::vector<fixed16_t> after{kart->mo->x, second->mo->x, third->mo->x};
+	std::sort(after.begin(), after.end());
+	std::vector<fixed16_t> before{x0, x1, x2};
+	std::sort(before.begin(), before.end());
+	EXPECT_EQ(after, before) << "three players keep the same three places";
+	EXPECT_NE(third->mo->x, x2) << "and each moved on";
+}
+
+} // namespace unity_objects_p_enemy_actions_test
