@@ -89,28 +89,10 @@ void S_ClearSfx()
 	CallTrace_Note("S_ClearSfx");
 }
 
-// Stand-in (audio): notes the call; the real one hides the song credit.
-void S_StopMusicCredit()
-{
-	CallTrace_Note("S_StopMusicCredit");
-}
-
-// Stand-in (audio): notes the call; the real one shows the playing song's credit on the HUD.
-void S_ShowMusicCredit()
-{
-	CallTrace_Note("S_ShowMusicCredit");
-}
-
 // Stand-in (audio): notes the call; the real one hands the volume to the sound mixer.
 void S_SetSfxVolume(int32_t volume)
 {
 	CallTrace_Note("S_SetSfxVolume", "%d", volume);
-}
-
-// Stand-in (audio): notes the call; the real one reads the file's MUSICDEF lumps.
-void S_LoadMusicDefs(uint16_t)
-{
-	CallTrace_Note("S_LoadMusicDefs");
 }
 
 // Stand-in (audio): notes the call; the real one rebuilds the sound test's list.
@@ -153,12 +135,6 @@ void S_TickSoundTest()
 void S_InitSfxChannels()
 {
 	CallTrace_Note("S_InitSfxChannels");
-}
-
-// Stand-in (audio): notes the call; the real one reads every MUSICDEF lump.
-void S_InitMusicDefs()
-{
-	CallTrace_Note("S_InitMusicDefs");
 }
 
 // Stand-in (audio): notes the call; the real one registers the sound commands and settings.

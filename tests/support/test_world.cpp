@@ -173,6 +173,7 @@ void ResetEngine()
 	LUA_ResetActionOverrides();
 	K_ResetTerrain();
 	Music_Reset();
+	S_ResetMusicDefs();
 	S_ResetCaptions();
 	HU_Reset();
 	I_ResetRenderMode();
