@@ -677,6 +677,11 @@ void Music_ResetLevelVolume()
 	g_tunes.level_volume_fade = true;
 }
 
+void S_SetMusicVolume()
+{
+	I_SetMusicVolume(cv_digmusicvolume.value);
+}
+
 void Music_Reset()
 {
 	g_tunes = {};

@@ -71,9 +71,6 @@ void S_StopSound(const mobj_t *origin)
 	CallTrace_Note("S_StopSound", "%p", static_cast<const void *>(origin));
 }
 
-// Stand-in (audio): does nothing; the real one sets the music volume from its setting.
-void S_SetMusicVolume() {}
-
 // Stand-in (audio): nothing plays yet; the sound test comes with the music system.
 bool S_SoundTestPlaying()
 {
