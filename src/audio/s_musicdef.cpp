@@ -5,6 +5,8 @@
 #include <cstring>
 #include <deque>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <strings.h>
 
 #include "audio/music.h"
@@ -26,6 +28,20 @@ std::deque<songdef_t> &Definitions()
 {
 	static std::deque<songdef_t> definitions;
 	return definitions;
+}
+
+// Every name of every definition by its hash; a definition's sequence number
+// tells the newer of two holding the same name.
+struct IndexEntry
+{
+	songdef_t *def;
+	std::size_t sequence;
+	int track;
+};
+std::unordered_map<uint32_t, std::vector<IndexEntry>> &Index()
+{
+	static std::unordered_map<uint32_t, std::vector<IndexEntry>> index;
+	return index;
 }
 
 constexpr int32_t kThinFont = 2;
@@ -121,6 +137,8 @@ private:
 		}
 		def.next = musicdefstart;
 		musicdefstart = current_ = &def;
+		for (int i = 0; i < def.numtracks; i++)
+			Index()[def.hash[i]].push_back({&def, Definitions().size(), i});
 		return true;
 	}
 
@@ -223,15 +241,20 @@ songdef_t *S_FindMusicDef(const char *name, int *track)
 	*track = 0;
 	if (!name || !*name)
 		return nullptr;
-	const uint32_t hash = S_MusicDefHash(name);
-	for (songdef_t *def = musicdefstart; def; def = def->next)
-		for (int i = 0; i < def->numtracks; i++)
-			if (def->hash[i] == hash && !strcasecmp(def->name[i], name))
-			{
-				*track = i;
-				return def;
-			}
-	return nullptr;
+	const auto bucket = Index().find(S_MusicDefHash(name));
+	if (bucket == Index().end())
+		return nullptr;
+	// The newest definition holding the name, and its first track of that name.
+	const IndexEntry *best = nullptr;
+	for (const IndexEntry &entry : bucket->second)
+		if (!strcasecmp(entry.def->name[entry.track], name) &&
+			(!best || entry.sequence > best->sequence ||
+				(entry.sequence == best->sequence && entry.track < best->track)))
+			best = &entry;
+	if (!best)
+		return nullptr;
+	*track = best->track;
+	return best->def;
 }
 
 void S_LoadMusicCredit()
@@ -288,6 +311,7 @@ void S_ResetMusicDefs()
 {
 	musicdefstart = nullptr;
 	Definitions().clear();
+	Index().clear();
 	S_UnloadMusicCredit();
 	S_StopMusicCredit();
 }

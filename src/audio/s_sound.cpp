@@ -1,7 +1,9 @@
 #include "audio/s_sound.h"
 
 #include "audio/sounds.h"
+#include "audio/music.h"
 #include "core/calltrace.h"
+#include "game/d_main.h"
 #include "math/m_fixed.h"
 #include "screen/v_video.h"
 
@@ -134,10 +136,16 @@ void S_InitSfxChannels()
 	CallTrace_Note("S_InitSfxChannels");
 }
 
-// Stand-in (audio): notes the call; the real one registers the sound commands and settings.
+// Stand-in (audio): registers the music's commands, none on a dedicated server; the real one also registers
+// "playsound", "restartaudio" and the net command that plays a sound everywhere.
 void S_RegisterSoundStuff()
 {
-	CallTrace_Note("S_RegisterSoundStuff");
+	if (dedicated)
+	{
+		sound_disabled = true;
+		return;
+	}
+	S_RegisterMusicCommands();
 }
 
 bool sound_disabled = false;
