@@ -158,7 +158,7 @@ void Music_Flip();
 void Music_LevelVolume(int32_t volume);
 // Fades the level volume back to 100 at the next tic.
 void Music_ResetLevelVolume();
-// Registers "tunes" and "musicdef".
+// Registers "tunes" and "musicdef", once a process.
 void S_RegisterMusicCommands();
 
 // A new table of the built-in tunes, on the sound interface (tests).

@@ -138,6 +138,8 @@ void Command_MusicDef_f()
 
 void S_RegisterMusicCommands()
 {
+	if (COM_IsDebugCommand("tunes"))
+		return; // registered by an earlier start in the same process
 	COM_AddDebugCommand("tunes", Command_Tunes_f);
 	COM_AddDebugCommand("musicdef", Command_MusicDef_f);
 }

@@ -312,6 +312,6 @@ void S_ResetMusicDefs()
 	musicdefstart = nullptr;
 	Definitions().clear();
 	Index().clear();
-	S_UnloadMusicCredit();
-	S_StopMusicCredit();
+	g_realsongcredit.clear();
+	cursongcredit = {};
 }

@@ -29,8 +29,7 @@ protected:
 	void SetUp() override
 	{
 		ConsoleTest::SetUp();
-		if (!COM_IsDebugCommand("tunes"))
-			S_RegisterMusicCommands();
+		S_RegisterMusicCommands();
 		S_ParseMusicDefs(kDefs, sizeof kDefs - 1, "songs.pk3", "MUSICDEF");
 		g_music_device.set_speed = [](float speed) {
 			speed_set = speed;
