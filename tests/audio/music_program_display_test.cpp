@@ -97,10 +97,14 @@ TEST_F(MusicProgram, Map01PlaysItsOwnSongAfterTheLeadingSilence)
 	const std::string file = home.file("device.raw");
 	const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
 	const ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
-	ProgramOptions options{{"-nolog", "-nosound", "-warp", "MAP01", "+wait 420", "+quit"}, home.path().string(), ""};
+	ProgramOptions options{{"-nolog", "-nosound", "-warp", "MAP01", "+wait 420", "+tunes -show", "+quit"},
+		home.path().string(), ""};
 	options.display = true;
 	const ProgramRun run = run_program(options);
 	ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	EXPECT_NE(run.output.find("The current tune is: RINGRC\nTitle:  Ring Road Rally\nAuthor: Quelvarine\n"),
+		std::string::npos)
+		<< run.output;
 
 	const std::string bytes = read_file(file);
 	std::vector<float> played(bytes.size() / 4);
