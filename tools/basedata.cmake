@@ -7,10 +7,11 @@ add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/gen_basedata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/mapcheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/music.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/sounds.cpp
   ${PROJECT_SOURCE_DIR}/src/core/md5.cpp)
 target_include_directories(gen_basedata PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(gen_basedata PRIVATE yrvo_fixtures)
+target_link_libraries(gen_basedata PRIVATE yrvo_fixtures yrvo_fixtures_ogg)
 
 set(YRVO_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(YRVO_DATA_DIR ${YRVO_DATA_DIR} PARENT_SCOPE)
@@ -21,8 +22,8 @@ foreach(name bios scripts gfx textures_general textures_quonzones textures_origi
   list(APPEND YRVO_BASE_ARCHIVES ${YRVO_DATA_DIR}/${name}.pk3)
 endforeach()
 file(GLOB_RECURSE YRVO_DATA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
-# The optional archive of sound effects, made in the same run.
-set(YRVO_SOUNDS_ARCHIVE ${YRVO_DATA_DIR}/sounds.pk3)
+# The optional archives of sound effects and music, made in the same run.
+set(YRVO_SOUNDS_ARCHIVE ${YRVO_DATA_DIR}/sounds.pk3 ${YRVO_DATA_DIR}/music.pk3)
 add_custom_command(
   OUTPUT ${YRVO_BASE_ARCHIVES} ${YRVO_BASE_DIGESTS} ${YRVO_SOUNDS_ARCHIVE}
   COMMAND gen_basedata ${PROJECT_SOURCE_DIR}/data ${YRVO_DATA_DIR} ${YRVO_BASE_DIGESTS} ${YRVO_NODEBUILDER}

@@ -1,9 +1,8 @@
 #include "audio/s_sound.h"
 
+#include "audio/music.h"
 #include "core/calltrace.h"
-
-// Stand-in (audio): does nothing; the real one sets the music volume from its setting.
-void S_SetMusicVolume() {}
+#include "game/d_main.h"
 
 // Stand-in (audio): nothing plays yet; the sound test comes with the music system.
 bool S_SoundTestPlaying()
@@ -13,24 +12,6 @@ bool S_SoundTestPlaying()
 
 // Stand-in (audio): does nothing; the real one stops the sound test's tune and resets its cursor.
 void S_SoundTestStop() {}
-
-// Stand-in (audio): notes the call; the real one hides the song credit.
-void S_StopMusicCredit()
-{
-	CallTrace_Note("S_StopMusicCredit");
-}
-
-// Stand-in (audio): notes the call; the real one shows the playing song's credit on the HUD.
-void S_ShowMusicCredit()
-{
-	CallTrace_Note("S_ShowMusicCredit");
-}
-
-// Stand-in (audio): notes the call; the real one reads the file's MUSICDEF lumps.
-void S_LoadMusicDefs(uint16_t)
-{
-	CallTrace_Note("S_LoadMusicDefs");
-}
 
 // Stand-in (audio): notes the call; the real one rebuilds the sound test's list.
 void S_PopulateSoundTestSequence()
@@ -56,16 +37,16 @@ void S_TickSoundTest()
 	CallTrace_Note("S_TickSoundTest");
 }
 
-// Stand-in (audio): notes the call; the real one reads every MUSICDEF lump.
-void S_InitMusicDefs()
-{
-	CallTrace_Note("S_InitMusicDefs");
-}
-
-// Stand-in (audio): notes the call; the real one registers the sound commands and settings.
+// Stand-in (audio): registers the music's commands, none on a dedicated server; the real one also registers
+// "playsound", "restartaudio" and the net command that plays a sound everywhere.
 void S_RegisterSoundStuff()
 {
-	CallTrace_Note("S_RegisterSoundStuff");
+	if (dedicated)
+	{
+		sound_disabled = true;
+		return;
+	}
+	S_RegisterMusicCommands();
 }
 
 bool sound_disabled = false;

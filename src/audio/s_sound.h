@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "audio/s_musicdef.h"
+
 struct mobj_t;
 
 // Stops every playing sound effect and clears the captions.
@@ -65,14 +67,8 @@ void S_SoundTestStop();
 
 // Frees the cached data of every sound.
 void S_ClearSfx();
-// Hides the song credit.
-void S_StopMusicCredit();
-// Shows the playing song's credit.
-void S_ShowMusicCredit();
 // Sets the sound effects' volume (0-31).
 void S_SetSfxVolume(int32_t volume);
-// Reads the file's MUSICDEF lumps.
-void S_LoadMusicDefs(uint16_t wadnum);
 // Rebuilds the sound test's list.
 void S_PopulateSoundTestSequence();
 
@@ -159,9 +155,8 @@ void S_CaptionLines(v_caption_t *lines);
 // Advances the sound test.
 void S_TickSoundTest();
 
-// Sets up the sound channels, the music definitions and the sound settings.
+// Sets up the sound channels and the sound settings.
 void S_InitSfxChannels();
-void S_InitMusicDefs();
 void S_RegisterSoundStuff();
 
 // Sound effects and music switched off ("-noaudio", "-nosound", "-nomusic";

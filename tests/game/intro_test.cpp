@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "audio/music.h"
 #include "core/inputevent.h"
 #include "game/f_finale.h"
 #include "game/g_game.h"
@@ -119,7 +120,7 @@ TEST_F(Intro, AfterTheFirstRunAKeyInTheFinishedNoticeSceneEndsItWithItsWipe)
 	CallTrace_Start();
 	for (int i = 0; i < 200; i++)
 		Tic();
-	EXPECT_EQ(CallTrace_Count("Music_Play"), 1u) << "the notice's tune";
+	EXPECT_TRUE(Music_Playing("lawyer")) << "the notice's tune";
 	EXPECT_EQ(F_IntroScene(), 1);
 	Key(27);
 	Tic();

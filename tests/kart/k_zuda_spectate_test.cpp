@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
@@ -165,7 +166,7 @@ TEST_F(Spectating, ANewChallengerRestartsASmallField)
 	K_CheckSpectateStatus(true);
 	EXPECT_FALSE(third->spectator);
 	EXPECT_EQ(mapreset, 105u);
-	EXPECT_EQ(CallTrace_Details("Music_Play"), (std::vector<std::string>{"comeon"}));
+	EXPECT_TRUE(Music_Playing("comeon"));
 }
 
 TEST_F(Spectating, ABiggerFieldOrAPlainCheckPlaysOn)
@@ -181,7 +182,7 @@ TEST_F(Spectating, ABiggerFieldOrAPlainCheckPlaysOn)
 	K_CheckSpectateStatus(false);
 	EXPECT_FALSE(fifth->spectator);
 	EXPECT_EQ(mapreset, 0u) << "the caller did not ask about a reset";
-	EXPECT_TRUE(CallTrace_Details("Music_Play").empty());
+	EXPECT_FALSE(Music_Playing("comeon"));
 }
 
 } // namespace

@@ -159,12 +159,12 @@ TEST_F(Round, PositionTuneStartsOnItsTic)
 	yrvo::test::UseRound(gamemap, true);
 	P_StartPositionMusic(true);
 	EXPECT_STREQ(Music_Song("position"), "encore") << "encore starts at tic 1 even before the intro ends";
-	EXPECT_EQ(Music_EndDelay("position"), 100u - 1 + 17);
+	EXPECT_EQ(Music_DurationLeft("position"), 100u - 1 + 17);
 	yrvo::test::UseRound(gamemap, false);
 	yrvo::test::AtLevelTime(20);
 	P_StartPositionMusic(true);
 	EXPECT_STREQ(Music_Song("position"), "postn");
-	EXPECT_EQ(Music_EndDelay("position"), 97u);
+	EXPECT_EQ(Music_DurationLeft("position"), 97u);
 }
 
 TEST_F(Round, FinishSongFollowsTheShownPlayers)
@@ -244,14 +244,15 @@ TEST_F(Round, PowerUpTunesEndWithTheirTimers)
 	p->invincibilitytimer = 70;
 	p->growshrinktimer = -40;
 	P_InvincGrowMusic();
-	EXPECT_EQ(CallTrace_Details("Music_Play"), (std::vector<std::string>{"invinc"})) << "a shrunk player adds nothing";
-	EXPECT_EQ(Music_EndDelay("invinc"), 70u);
-	EXPECT_EQ(Music_EndDelay("grow"), 0u);
+	EXPECT_TRUE(Music_Playing("invinc"));
+	EXPECT_FALSE(Music_Playing("grow")) << "a shrunk player adds nothing";
+	EXPECT_EQ(Music_DurationLeft("invinc"), 70u);
+	EXPECT_EQ(Music_DurationLeft("grow"), 0u);
 	p->invincibilitytimer = 0;
 	p->growshrinktimer = 35;
 	P_InvincGrowMusic();
-	EXPECT_EQ(Music_EndDelay("invinc"), 0u) << "the invincibility tune ends";
-	EXPECT_EQ(Music_EndDelay("grow"), 35u);
+	EXPECT_EQ(Music_DurationLeft("invinc"), 0u) << "the invincibility tune ends";
+	EXPECT_EQ(Music_DurationLeft("grow"), 35u);
 }
 
 // ------------------------------------------------------------------ exits

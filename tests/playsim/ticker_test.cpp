@@ -91,17 +91,19 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	TwoPlayers();
 	G_SetGamestate(GS_LEVEL);
 	WatchCamera();
+	yrvo::music::g_tunes.applied_level_volume = 40;
 	CallTrace_Start();
 	P_Ticker(true);
 	// Both players' think, then the think of every object
-	// (the karts and what they carry or left behind), the music fade; the
+	// (the karts and what they carry or left behind), then the music fade; the
 	// tic's try-move state is released at its end.
-	std::vector<std::string> order = Order({"Obj_CourseObjectInputs", "LUA_HookMobj", "Music_LevelVolume"});
+	EXPECT_EQ(yrvo::music::g_tunes.level_volume, 100) << "the level volume is set";
+	std::vector<std::string> order = Order({"Obj_CourseObjectInputs", "LUA_HookMobj"});
 	const auto thinks = std::count(order.begin(), order.end(), "LUA_HookMobj");
 	EXPECT_GE(thinks, 2) << "both karts think";
 	EXPECT_EQ(std::count(order.begin(), order.end(), "Obj_CourseObjectInputs"), 2) << "both players think";
 	order.erase(std::unique(order.begin(), order.end()), order.end());
-	const std::vector<std::string> expected = {"Obj_CourseObjectInputs", "LUA_HookMobj", "Music_LevelVolume"};
+	const std::vector<std::string> expected = {"Obj_CourseObjectInputs", "LUA_HookMobj"};
 	EXPECT_EQ(order, expected);
 	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
@@ -190,7 +192,7 @@ TEST_F(Ticker, TheStartCountdownBeepsUnlessTheLevelHasNoCountdown)
 		for (const std::string &detail : CallTrace_Details("S_StartSound"))
 			sounds.push_back(detail.substr(0, 4));
 		EXPECT_EQ(sounds, row.sounds) << row.intro;
-		EXPECT_EQ(CallTrace_Details("Music_Play"), std::vector<std::string>{"level"}) << "at the start + 17";
+		EXPECT_TRUE(Music_Playing("level")) << "at the start + 17";
 		EXPECT_STREQ(Music_Song("position"), "") << "the beeps' exact calls start the tune only at the intro's end";
 		Restart();
 		LoadRow(1);

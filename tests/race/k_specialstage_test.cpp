@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "info/info.h"
@@ -49,12 +50,18 @@ protected:
 		P_SetTarget2(&emerald->tracer, karts[n]->mo);
 		return emerald;
 	}
+	// The level volumes asked for since the last call; an impossible volume
+	// applied makes every request count.
 	static std::vector<std::string> Volumes()
 	{
-		std::vector<std::string> volumes = CallTrace_Details("Music_LevelVolume");
-		CallTrace_Start();
+		yrvo::music::TuneManager &tunes = yrvo::music::g_tunes;
+		std::vector<std::string> volumes;
+		if (tunes.level_volume != kUnset)
+			volumes.push_back(std::to_string(tunes.level_volume));
+		tunes.level_volume = tunes.applied_level_volume = kUnset;
 		return volumes;
 	}
+	static constexpr int32_t kUnset = -1;
 	player_t *karts[3] = {};
 };
 
@@ -68,9 +75,9 @@ TEST_F(SpecialStage, OnlyARaceToCatchIsOne)
 		EXPECT_FALSE(specialstageinfo.valid) << rules;
 		EXPECT_EQ(K_GetPossibleSpecialTarget(), nullptr) << rules;
 		EXPECT_FALSE(K_PlayerIsEmptyHandedInSpecial(karts[0])) << rules;
-		CallTrace_Start();
+		Volumes();
 		K_TickSpecialStage();
-		EXPECT_TRUE(CallTrace_Details("Music_LevelVolume").empty()) << rules;
+		EXPECT_TRUE(Volumes().empty()) << rules;
 	}
 	K_ResetSpecialStage();
 	EXPECT_EQ(specialstageinfo.beamdist, kNoLimit);
@@ -90,7 +97,7 @@ TEST_F(SpecialStage, TheMusicFadesOverTheLast16000UnitsOfTheNearestLocalPlayer)
 		{"half way in", 8000, "50"},
 		{"at the finish", 0, "0"},
 	};
-	CallTrace_Start();
+	Volumes();
 	for (const Case &c : cases)
 	{
 		karts[0]->distancetofinish = c.distance;

@@ -179,6 +179,7 @@ void ResetEngine()
 	Music_Reset();
 	S_ResetChannels();
 	RecordSoundRequests();
+	S_ResetMusicDefs();
 	S_ResetCaptions();
 	HU_Reset();
 	I_ResetRenderMode();

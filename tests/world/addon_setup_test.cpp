@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "audio/s_musicdef.h"
 #include "audio/sound_chunk.hpp"
 #include "audio/sounds.h"
 #include "core/z_zone.h"
@@ -156,12 +157,16 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 			.Lump("O_TUNE", "ogg")
 			.Lump("O_TUNE2", "ogg")
 			.Lump("D_MIDI", "mid")
+			.Lump("MUSICDEF", "Lump tune\nTitle = Added\n")
 			.Build()));
 	EXPECT_THAT(log, HasSubstr("1 sounds replaced\n"));
 	EXPECT_THAT(log, HasSubstr("1 midi musics ignored\n"));
 	EXPECT_THAT(log, HasSubstr("2 digital musics replaced\n"));
 	ExpectFreed(sfx);
-	EXPECT_EQ(CallTrace_Count("S_LoadMusicDefs"), 1u);
+	int track = 0;
+	const songdef_t *def = S_FindMusicDef("tune", &track);
+	ASSERT_NE(def, nullptr) << "the file's music definitions are read";
+	EXPECT_EQ(def->title, "Added");
 }
 
 // A file's skins are added before its patches and its sprite information

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
+#include "audio/s_musicdef.h"
 #include "level_test_util.h"
 #include "core/i_time.h"
 #include "game/f_finale.h"
@@ -105,12 +107,14 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	LevelPk3 level;
 	level.headerkeys = "MUSIC = TUNEA\n";
 	StartWith(level);
+	cursongcredit.text = "shown";
+	yrvo::music::g_tunes.applied_level_volume = 40;
 	ASSERT_TRUE(Load()) << log;
 
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
-	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "S_StopMusicCredit",
-		"S_ClearSfx", "Music_ResetLevelVolume", "K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
+	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "S_ClearSfx",
+		"K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
@@ -120,6 +124,9 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	EXPECT_STREQ(maplumpname, "MAP01");
 	EXPECT_EQ(curmapvirt, nullptr) << "the map's lumps are closed at the end";
 	EXPECT_STREQ(Music_Song("level"), "TUNEA");
+	EXPECT_EQ(cursongcredit.text, "") << "the last song's credit goes";
+	EXPECT_EQ(yrvo::music::g_tunes.level_volume, 100) << "the level volume fades back";
+	EXPECT_TRUE(yrvo::music::g_tunes.level_volume_fade);
 	EXPECT_STREQ(levelskytexture, "SKY1");
 	EXPECT_EQ(numsectors, 1u);
 	EXPECT_EQ(players[15].lives, 3);
@@ -608,12 +615,14 @@ TEST_F(LevelMusic, ContinuousTuneKeepsPlaying)
 {
 	gametyperules |= GTR_NOPOSITION;
 	Music_Remap("level_nosync", "tunea");
-	Music_Remap("title", "TITLE");
+	Music_Play("level_nosync");
+	Music_Remap("menu", "MENU");
+	Music_Play("menu");
 	mapmusrng = 0;
 	P_LoadLevelMusic();
 	gametyperules &= ~GTR_NOPOSITION;
 	EXPECT_TRUE(Music_Playing("level_nosync"));
-	EXPECT_FALSE(Music_Playing("title"));
+	EXPECT_FALSE(Music_Playing("menu"));
 	EXPECT_STREQ(Music_Song("level_nosync"), "tunea") << "the same song, not restarted";
 }
 

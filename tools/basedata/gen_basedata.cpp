@@ -1,7 +1,8 @@
 // Builds the twelve base archives of the game from the text sources in data/
 // and pictures drawn by code, and writes the table of their MD5 digests that
 // the start-up check compiles in; then the optional sounds.pk3 of synthesised
-// effects, which holds only sound lumps and no digest checks.
+// effects and music.pk3 of MAP01's song, which hold only sound and music
+// lumps and no digest checks.
 //
 //   gen_basedata DATA_DIR OUT_DIR DIGEST_HEADER NODEBUILDER
 //
@@ -22,6 +23,7 @@
 
 #include "basedata/art.h"
 #include "basedata/mapcheck.h"
+#include "basedata/music.h"
 #include "basedata/sounds.h"
 #include "core/md5.h"
 #include "fixtures/archive_builder.h"
@@ -590,6 +592,16 @@ Pk3Builder Sounds(const Sources &sources)
 	return pk3;
 }
 
+// MAP01's song as its "O_" lump and the MUSICDEF naming it; nothing else,
+// like sounds.pk3.
+Pk3Builder Music(const Sources &sources)
+{
+	Pk3Builder pk3;
+	pk3.File(std::string("O_") + basedata::kMap01Song, basedata::Map01Song());
+	pk3.File("MUSICDEF", ReadText(sources.data / "music" / "MUSICDEF"), kMethod);
+	return pk3;
+}
+
 std::string HexDigest(const Bytes &data)
 {
 	unsigned char digest[MD5_DIGEST_SIZE];
@@ -643,6 +655,7 @@ int main(int argc, char **argv)
 		}
 		WriteDigestHeader(argv[3], digests);
 		yrvo::fixtures::WriteBytes((out / "sounds.pk3").string(), Sounds(sources).Build());
+		yrvo::fixtures::WriteBytes((out / "music.pk3").string(), Music(sources).Build());
 	}
 	catch (const std::exception &error)
 	{

@@ -1,0 +1,350 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/music.h"
+#include "audio/s_musicdef.h"
+#include "audio/s_sound.h"
+#include "console/cvar_table.h"
+#include "fixtures/archive_builder.h"
+#include "net/d_clisrv.h"
+#include "resources/w_wad.h"
+#include "state/g_state.h"
+#include "support/scoped_value.h"
+#include "support/test_world.h"
+
+namespace unity_audio_music_test
+{
+
+namespace
+{
+
+using yrvo::music::g_tunes;
+
+// What the manager asked of the music device, one call a line.
+std::vector<std::string> calls;
+uint32_t song_length = 0, song_loop = 0, real_time = 0;
+
+void Note(const char *format, auto... args)
+{
+	char line[80];
+	std::snprintf(line, sizeof line, format, args...);
+	calls.push_back(line);
+}
+
+const yrvo::music::MusicDevice kRecorder = {
+	[](const char *, std::size_t length) {
+		Note("load %zu", length);
+		return true;
+	},
+	[] { Note("unload"); },
+	[](bool loop) {
+		Note("play %d", loop);
+		return true;
+	},
+	[](uint8_t target, uint8_t source, uint32_t ms, void (*)()) {
+		Note("fade %u from %u over %u", target, source, ms);
+		return true;
+	},
+	[](uint8_t target, uint32_t ms, void (*)()) {
+		Note("fade %u over %u", target, ms);
+		return true;
+	},
+	[](uint32_t ms) {
+		Note("position %u", ms);
+		return true;
+	},
+	[] { return song_length; },
+	[] { return song_loop; },
+	[](float speed) {
+		Note("speed %g", speed);
+		return true;
+	},
+	[](int volume) { Note("song volume %d", volume); },
+	[](uint8_t volume) { Note("volume %u", volume); },
+	[] { Note("pause"); },
+	[] { Note("resume"); },
+	[] { return real_time; },
+};
+
+// The tune table on a recording device, with songs "O_TUNEA" (3 bytes),
+// "O_TUNEB" (4), "O_KGROW" (5) and "O_CHALNG" (6); TUNEA has a definition.
+class Tunes : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		yrvo::fixtures::Pk3Builder pk3;
+		pk3.File("O_TUNEA", "abc");
+		pk3.File("O_TUNEB", "abcd");
+		pk3.File("O_KGROW", "abcde");
+		pk3.File("O_CHALNG", "abcdef");
+		pk3.File("MUSICDEF", "Lump tunea\nTitle = Tune A\nVolume = 80\n");
+		ASSERT_NE(AddArchive("songs.pk3", pk3.Build()), INT16_MAX);
+		S_LoadMusicDefs(numwadfiles - 1);
+		yrvo::music::g_music_device = kRecorder;
+		calls.clear();
+		song_length = 100000;
+		song_loop = 0;
+		real_time = 0;
+	}
+	static std::vector<std::string> Calls()
+	{
+		std::vector<std::string> taken;
+		taken.swap(calls);
+		return taken;
+	}
+	static void At(uint32_t tic)
+	{
+		gametic = tic;
+		real_time = tic;
+	}
+
+	yrvo::test::Scoped<uint32_t> tic_{gametic, 0};
+	yrvo::test::Scoped<bool> encore_{encoremode, false};
+	yrvo::test::Scoped<int32_t> credits_{cv_songcredits.value, 1};
+	yrvo::test::Scoped<int32_t> streamer_{cv_streamersafemusic.value, 0};
+};
+
+TEST_F(Tunes, AHigherTuneTakesOverAndTheLevelResumesWhereTimeHasTakenIt)
+{
+	At(100);
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	EXPECT_EQ(Calls(),
+		(std::vector<std::string>{"load 3", "play 1", "fade 100 from 0 over 0", "position 0", "song volume 80",
+			"speed 1"}));
+	EXPECT_EQ(cursongcredit.text, " Tune A") << "the level's credit shows at its first hearing";
+	EXPECT_STREQ(Music_CurrentId(), "level");
+
+	At(135);
+	cursongcredit = {};
+	Music_Play("grow");
+	EXPECT_EQ(Calls(),
+		(std::vector<std::string>{"load 5", "play 1", "fade 100 from 0 over 0", "position 0", "speed 1"}));
+	EXPECT_EQ(cursongcredit.text, "") << "the grow tune shows no credit";
+
+	At(170);
+	Music_Stop("grow");
+	EXPECT_EQ(Calls(),
+		(std::vector<std::string>{"load 3", "play 1", "fade 100 from 0 over 750", "position 2000", "song volume 80",
+			"speed 1"}))
+		<< "70 tics after its start, faded in over its resume time";
+	EXPECT_EQ(cursongcredit.text, "") << "no second credit";
+
+	Music_Tick();
+	EXPECT_EQ(Calls(), std::vector<std::string>{}) << "the same song plays on";
+	Music_StopAll();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"unload"});
+	EXPECT_STREQ(Music_CurrentSong(), "");
+	EXPECT_STREQ(Music_CurrentId(), "");
+}
+
+TEST_F(Tunes, SeeksWrapAfterTheLoopPointAndSlowInEncore)
+{
+	struct Case
+	{
+		const char *what;
+		bool encore;
+		uint32_t length, loop, seek, elapsed;
+		const char *position;
+	};
+	const Case cases[] = {
+		{"past the end", false, 100000, 20000, 130000, 0, "position 50000"},
+		{"within the song", false, 100000, 20000, 90000, 35, "position 91000"},
+		{"no loop to wrap", false, 100000, 100000, 130000, 0, "position 130000"},
+		{"encore", true, 100000, 0, 0, 35, "position 864"},
+	};
+	for (const Case &c : cases)
+	{
+		Music_StopAll();
+		encoremode = c.encore;
+		song_length = c.length;
+		song_loop = c.loop;
+		At(1000);
+		Music_Remap("level", "TUNEB");
+		Music_Seek("level", c.seek);
+		Music_Play("level");
+		At(1000 + c.elapsed);
+		Music_Flip();
+		Calls();
+		Music_Tick();
+		const std::vector<std::string> made = Calls();
+		EXPECT_THAT(made, testing::Contains(c.position)) << c.what;
+		EXPECT_THAT(made, testing::Contains(c.encore ? "speed 0.86471" : "speed 1")) << c.what;
+	}
+}
+
+TEST_F(Tunes, TheHighestRunningTuneIsHeardAndTheLaterOfEqualRank)
+{
+	At(100);
+	Music_Play("finish_silence");
+	At(101);
+	Music_Remap("finish", "TUNEB");
+	Music_Play("finish");
+	EXPECT_STREQ(Music_CurrentId(), "finish");
+	At(102);
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	EXPECT_STREQ(Music_CurrentId(), "finish") << "a lower rank waits";
+	Music_Suspend("finish");
+	EXPECT_STREQ(Music_CurrentId(), "finish_silence");
+	EXPECT_STREQ(Music_CurrentSong(), "");
+	Music_Stop("finish_silence");
+	EXPECT_STREQ(Music_CurrentId(), "level");
+	Music_UnSuspend("finish");
+	EXPECT_STREQ(Music_CurrentId(), "finish");
+}
+
+TEST_F(Tunes, DelayedEndsFadeOutAndEnd)
+{
+	At(0);
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	Music_DelayEnd("level", 70);
+	EXPECT_EQ(Music_DurationLeft("level"), 70u + 52) << "the fade-out follows the delay";
+	Music_Remap("position", "TUNEB");
+	Music_Play("position");
+	Calls();
+	Music_DelayEnd("position", 70);
+	EXPECT_EQ(Music_DurationLeft("position"), 70u) << "the fade-out lies within it";
+	EXPECT_EQ(Calls(), std::vector<std::string>{"fade 0 over 3500"}) << "122 tics of fading are more than the 70 left";
+	Music_Tick();
+	EXPECT_EQ(Calls(), std::vector<std::string>{}) << "one fade";
+	EXPECT_TRUE(Music_Playing("position"));
+	At(70);
+	EXPECT_FALSE(Music_Playing("position"));
+	Music_Tick();
+	EXPECT_STREQ(Music_CurrentId(), "level");
+
+	Music_Remap("stereo", "TUNEB");
+	Music_Play("stereo");
+	Music_DelayEnd("stereo", 1);
+	At(80);
+	Music_Tick();
+	EXPECT_STREQ(Music_CurrentId(), "stereo") << "kept open past its end";
+}
+
+TEST_F(Tunes, SyncedTunesFollowRealTime)
+{
+	At(10);
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	g_tunes.sync_tic = gametic;
+	g_tunes.sync_time = real_time;
+	Calls();
+	struct Case
+	{
+		uint32_t game, real;
+		bool sought;
+	};
+	const Case cases[] = {{20, 21, false}, {30, 32, true}, {40, 41, false}, {50, 51, false}, {60, 60, true}};
+	for (const Case &c : cases)
+	{
+		gametic = c.game;
+		real_time = c.real;
+		Music_Tick();
+		EXPECT_EQ(!Calls().empty(), c.sought) << c.game << " " << c.real;
+	}
+	Music_Remap("level_nosync", "TUNEB");
+	Music_Play("level_nosync");
+	Calls();
+	real_time += 100;
+	Music_Tick();
+	EXPECT_EQ(Calls(), std::vector<std::string>{}) << "without sync";
+}
+
+TEST_F(Tunes, StreamerSafeMusicLoadsUndefinedSongsSilently)
+{
+	cv_streamersafemusic.value = 1;
+	Music_Remap("menu", "TUNEB");
+	Music_Play("menu");
+	EXPECT_THAT(Calls(), testing::Not(testing::Contains("play 1")));
+	Music_Pause("menu");
+	Music_UnPause("menu");
+	EXPECT_EQ(Calls(), std::vector<std::string>{"pause"}) << "unpausing does not start it";
+	Music_Remap("menu", "TUNEA");
+	Music_Flip();
+	Music_Tick();
+	EXPECT_THAT(Calls(), testing::Contains("play 1")) << "a defined song plays";
+}
+
+TEST_F(Tunes, StopAllSparesResistingAndExemptTunes)
+{
+	for (const char *id : {"title", "stereo", "menu", "level"})
+		Music_Play(id);
+	Music_BatchExempt("level");
+	Music_StopAll();
+	EXPECT_TRUE(Music_Playing("title"));
+	EXPECT_TRUE(Music_Playing("stereo"));
+	EXPECT_FALSE(Music_Playing("menu"));
+	EXPECT_TRUE(Music_Playing("level")) << "exempt once";
+	Music_StopAll();
+	EXPECT_FALSE(Music_Playing("level"));
+	EXPECT_TRUE(Music_Playing("title"));
+}
+
+TEST_F(Tunes, APauseDoesNotCountAsElapsed)
+{
+	At(50);
+	Music_Play("comeon");
+	Music_DelayEnd("comeon", 200);
+	At(60);
+	Music_Pause("comeon");
+	At(160);
+	EXPECT_EQ(Music_Elapsed("comeon"), 10u);
+	Music_UnPause("comeon");
+	EXPECT_EQ(Music_Elapsed("comeon"), 10u);
+	EXPECT_EQ(Music_DurationLeft("comeon"), 190u);
+	EXPECT_EQ(Music_TotalDuration("comeon"), 200u);
+}
+
+TEST_F(Tunes, UnknownTunesDoNothing)
+{
+	Music_Play("nosuch");
+	Music_Remap("nosuch", "TUNEA");
+	Music_Seek("nosuch", 5);
+	Music_DelayEnd("nosuch", 5);
+	EXPECT_FALSE(Music_Playing("nosuch"));
+	EXPECT_STREQ(Music_Song("nosuch"), "");
+	EXPECT_EQ(Music_DurationLeft("nosuch"), 0u);
+	EXPECT_FALSE(Music_CanLoop("nosuch"));
+	EXPECT_EQ(g_tunes.find("nosuch"), nullptr);
+	EXPECT_EQ(Calls(), std::vector<std::string>{});
+}
+
+TEST_F(Tunes, TheLevelVolumeIsSetAtOnceAndFadedBack)
+{
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	Calls();
+	Music_LevelVolume(40);
+	Music_Tick();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"volume 40"});
+	Music_ResetLevelVolume();
+	Music_Tick();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"fade 100 over 750"});
+	Music_ResetLevelVolume();
+	Music_Tick();
+	EXPECT_EQ(Calls(), std::vector<std::string>{});
+}
+
+TEST_F(Tunes, AMissingSongLeavesTheDeviceEmptyUntilAnotherIsChosen)
+{
+	Music_Remap("menu", "NOSONG");
+	Music_Play("menu");
+	EXPECT_EQ(Calls(), std::vector<std::string>{"unload"});
+	Music_Tick();
+	EXPECT_THAT(Calls(), testing::Not(testing::Contains(testing::HasSubstr("load")))) << "no retry";
+	Music_Remap("menu", "TUNEB");
+	Music_Flip();
+	Music_Tick();
+	EXPECT_THAT(Calls(), testing::Contains("load 4"));
+}
+
+} // namespace
+
+} // namespace unity_audio_music_test
