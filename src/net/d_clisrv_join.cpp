@@ -261,8 +261,16 @@ void PT_ClientKey(int32_t node, const uint8_t *payload, std::size_t length)
 {
 	if (node <= 0 || node >= MAXNETNODES || length < sizeof lastReceivedKey[node])
 		return;
-	std::memcpy(lastReceivedKey[node], payload, sizeof lastReceivedKey[node]);
-	GenerateChallenge(lastSentChallenge[node]);
+	// The same keys again (a resend, or the wire doubling the packet) get the
+	// same challenge: a fresh one would fail the signature of the first.
+	const int64_t age = joinclock() - static_cast<int64_t>(ReadU64(lastSentChallenge[node]));
+	const bool again = nodeneedsauth[node] && age >= 0 && age < 60 &&
+		std::memcmp(lastReceivedKey[node], payload, sizeof lastReceivedKey[node]) == 0;
+	if (!again)
+	{
+		std::memcpy(lastReceivedKey[node], payload, sizeof lastReceivedKey[node]);
+		GenerateChallenge(lastSentChallenge[node]);
+	}
 	SendPayload(node, PT_SERVERCHALLENGE, false, lastSentChallenge[node], CHALLENGELENGTH);
 }
 

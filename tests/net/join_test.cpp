@@ -441,6 +441,22 @@ TEST_F(JoinChecks, AKeyInTheGameTheJoinDelayAndAShortRequest)
 	EXPECT_EQ(Join(driver, 4, cut), "nothing");
 }
 
+TEST_F(JoinChecks, KeysSentTwiceGetTheSameChallengeAndOtherKeysANewOne)
+{
+	static const keypair_t one = Pair(51), two = Pair(52);
+	FakeNetDriver driver;
+	const std::vector<uint8_t> first = SendKeys(driver, 1, {&one});
+	EXPECT_EQ(SendKeys(driver, 1, {&one}), first);
+	joinrequest_t request;
+	request.signers[0] = &one;
+	const std::vector<uint8_t> signedfirst = request.Bytes(first.data());
+	EXPECT_NE(SendKeys(driver, 1, {&two}), first);
+	EXPECT_EQ(Join(driver, 1, signedfirst), "Signature verification failed.") << "the keys changed since";
+	EXPECT_EQ(SendKeys(driver, 2, {&one}).size(), 64u);
+	const std::vector<uint8_t> again = SendKeys(driver, 2, {&one});
+	EXPECT_EQ(Join(driver, 2, request.Bytes(again.data())), "accepted");
+}
+
 TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 {
 	static const keypair_t one = Pair(41);
