@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include <lzf.h>
 #include <strings.h>
 
 #include "console/command.h"
@@ -537,6 +538,47 @@ void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t 
 	std::memcpy(awaitingChallenge, payload, CHALLENGELENGTH);
 	cl_mode = CL_ASKJOIN;
 	connecttimer = 0;
+}
+
+// The game state on the wire ----------------------------------------------------
+
+std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length)
+{
+	std::vector<uint8_t> payload(4 + std::max<std::size_t>(length, 1));
+	const unsigned int packed = length > 4 ? lzf_compress(body, static_cast<unsigned int>(length), payload.data() + 4,
+												 static_cast<unsigned int>(length - 4))
+										   : 0;
+	const uint32_t header = packed ? static_cast<uint32_t>(length) : 0;
+	for (int32_t i = 0; i < 4; i++)
+		payload[i] = static_cast<uint8_t>(header >> (8 * i));
+	if (!packed && length)
+		std::memcpy(payload.data() + 4, body, length);
+	payload.resize(4 + (packed ? packed : length));
+	return payload;
+}
+
+bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body)
+{
+	if (length < 4)
+		return false;
+	const uint32_t header = ByteReader(payload, 4).u32();
+	if (header == 0)
+	{
+		if (length - 4 > SAVEGAMESIZE)
+			return false;
+		body.assign(payload + 4, payload + length);
+		return true;
+	}
+	if (header > SAVEGAMESIZE)
+		return false;
+	body.resize(header);
+	const unsigned int got = lzf_decompress(payload + 4, static_cast<unsigned int>(length - 4), body.data(), header);
+	if (got != header)
+	{
+		body.clear();
+		return false;
+	}
+	return true;
 }
 
 // The connection loop --------------------------------------------------------------

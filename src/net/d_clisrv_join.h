@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Challenges -------------------------------------------------------------------
 
@@ -48,6 +49,17 @@ void SV_SetAwaitingPublicAddress(bool awaiting);
 void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t length);
 void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t length);
 void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t length);
+
+// The game state on the wire ----------------------------------------------------
+
+// The largest network save, as sent and as received.
+inline constexpr std::size_t SAVEGAMESIZE = 786432;
+// The payload of a game state: a u32 header, then the body LZF-compressed
+// (the header its length) or as it stands (header 0) when it does not shrink.
+std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length);
+// The body of a received payload; false for a short one, a header above the
+// largest save, or a compressed body that does not give its length exactly.
+bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body);
 
 // The connection loop: runs until connected or aborted.
 void CL_ConnectToServer();

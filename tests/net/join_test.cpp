@@ -472,6 +472,49 @@ TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 	EXPECT_EQ(Join(driver, 2, request.Bytes(challenge.data())), "accepted") << "the retry";
 }
 
+// The game state on the wire ----------------------------------------------------
+
+TEST(SaveGamePayload, ABodyTravelsPackedOrAsItStandsAndBadHeadersAreRefused)
+{
+	std::vector<uint8_t> repetitive(SAVEGAMESIZE, 0);
+	for (std::size_t i = 0; i < repetitive.size(); i++)
+		repetitive[i] = static_cast<uint8_t>(i / 1000);
+	std::vector<uint8_t> noise(4096);
+	uint32_t x = 12345;
+	for (uint8_t &b : noise)
+		b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
+
+	std::vector<uint8_t> packed = SV_PackSaveGame(repetitive.data(), repetitive.size());
+	EXPECT_EQ(ByteReader(packed.data(), 4).u32(), SAVEGAMESIZE);
+	EXPECT_LT(packed.size(), repetitive.size() / 10);
+	std::vector<uint8_t> body;
+	ASSERT_TRUE(CL_UnpackSaveGame(packed.data(), packed.size(), body));
+	EXPECT_EQ(body, repetitive);
+
+	const std::vector<uint8_t> raw = SV_PackSaveGame(noise.data(), noise.size());
+	EXPECT_EQ(ByteReader(raw.data(), 4).u32(), 0u) << "noise does not shrink: header 0";
+	ASSERT_TRUE(CL_UnpackSaveGame(raw.data(), raw.size(), body));
+	EXPECT_EQ(body, noise);
+
+	struct Case
+	{
+		const char *what;
+		std::vector<uint8_t> payload;
+	} bad[] = {
+		{"shorter than the header", {1, 0}},
+		{"a length past the largest save", {0x01, 0x00, 0x0C, 0x00, 0x00}},
+		{"a body that gives too little",
+			[&] {
+				std::vector<uint8_t> p = packed;
+				p[0] = static_cast<uint8_t>(p[0] + 1); // claims one byte more
+				return p;
+			}()},
+		{"a body cut short", std::vector<uint8_t>(packed.begin(), packed.begin() + packed.size() / 2)},
+	};
+	for (const Case &c : bad)
+		EXPECT_FALSE(CL_UnpackSaveGame(c.payload.data(), c.payload.size(), body)) << c.what;
+}
+
 } // namespace
 
 } // namespace unity_net_join_test
