@@ -10,6 +10,7 @@
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
+#include "game/k_profiles.h"
 #include "game/d_main.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
@@ -470,6 +471,115 @@ TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 	challenge = SendKeys(driver, 2, {&one});
 	EXPECT_EQ(std::memcmp(challenge.data() + 8, &ourIP, 4), 0);
 	EXPECT_EQ(Join(driver, 2, request.Bytes(challenge.data())), "accepted") << "the retry";
+}
+
+// The client's side ----------------------------------------------------------------
+
+class ClientJoin : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		yrvo::test::Captured([] {
+			PR_LoadProfiles();
+			PR_InitNewProfile();
+		});
+		CV_StealthSetValue(&cv_lastprofile[0], 1);
+		savedint_ = I_GetNodeAddressInt;
+		I_GetNodeAddressInt = [](int32_t) { return uint32_t{0x0100007F}; }; // 127.0.0.1
+		server = false;
+		servernode = 1;
+	}
+	void TearDown() override
+	{
+		I_GetNodeAddressInt = savedint_;
+		TestWorld::TearDown();
+	}
+	// The server's challenge, taken in the waiting state; then the step that answers it.
+	static std::vector<datagram_t> Challenge(FakeNetDriver &driver, const uint8_t challenge[64])
+	{
+		cl_mode = CL_WAITCHALLENGE;
+		driver.Deliver(1, PT_SERVERCHALLENGE, 0, 0, std::vector<uint8_t>(challenge, challenge + 64));
+		GetPackets();
+		EXPECT_EQ(cl_mode, CL_ASKJOIN);
+		CL_ConnectionStep();
+		return driver.TakeSent(1);
+	}
+	uint32_t (*savedint_)(int32_t) = nullptr;
+};
+
+TEST_F(ClientJoin, TheRequestCarriesTheProfileSignatureAndTheConfigurationConnects)
+{
+	FakeNetDriver driver;
+	uint8_t challenge[64];
+	GenerateChallenge(challenge);
+	const std::vector<datagram_t> sent = Challenge(driver, challenge);
+	ASSERT_EQ(sent.size(), 1u);
+	ASSERT_EQ(sent[0].type(), PT_CLIENTJOIN);
+	ASSERT_EQ(sent[0].payloadlength(), CLIENTJOIN_LENGTH);
+	const uint8_t *join = sent[0].packet().payload;
+	EXPECT_EQ(join[20], 1) << "one local player";
+	const profile_t *profile = PR_GetProfile(1);
+	ASSERT_NE(profile, nullptr);
+	EXPECT_TRUE(crypto_eddsa_check(join + 138, profile->publickey, challenge, 64));
+	const uint8_t zero[64] = {};
+	EXPECT_EQ(std::memcmp(join + 138 + 64, zero, 64), 0) << "an unused place signs nothing";
+	EXPECT_EQ(cl_mode, CL_WAITJOINRESPONSE);
+
+	std::vector<uint8_t> config(SERVERCFG_LENGTH, 0);
+	config[0] = NETVERSION;
+	config[1] = NETSUBVERSION;
+	config[3] = 3;                      // slots
+	config[4] = 0x10, config[5] = 0x27; // gametic 10000
+	config[8] = 5;                      // this client's node
+	std::memcpy(config.data() + 29, "Test Server", 11);
+	driver.Deliver(2, PT_SERVERCFG, 0, 0, config);
+	GetPackets();
+	EXPECT_EQ(cl_mode, CL_WAITJOINRESPONSE) << "only the server's node may accept";
+	driver.Deliver(1, PT_SERVERCFG, 0, 0, config);
+	GetPackets();
+	EXPECT_EQ(cl_mode, CL_DOWNLOADSAVEGAME);
+	EXPECT_EQ(gametic, 10000u);
+	EXPECT_EQ(mynode, 5);
+	EXPECT_STREQ(connectedservername, "Test Server");
+	EXPECT_TRUE(nodeingame[1]);
+	CL_ConnectionStep();
+	EXPECT_EQ(cl_mode, CL_CONNECTED);
+}
+
+TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
+{
+	FakeNetDriver driver;
+	yrvo::test::Scoped<int64_t (*)()> clock(joinclock, FixedClock);
+	uint8_t challenge[64];
+	GenerateChallenge(challenge);
+	Challenge(driver, challenge);
+	driver.Deliver(1, PT_SERVERREFUSE, 0, 0,
+		{'M', 'a', 'x', 'i', 'm', 'u', 'm', ' ', 'p', 'l', 'a', 'y', 'e', 'r', 's', ' ', 'r', 'e', 'a', 'c', 'h', 'e',
+			'd', ':', ' ', '4', 0});
+	GetPackets();
+	EXPECT_EQ(cl_mode, CL_ASKJOIN) << "a full server is asked again";
+	EXPECT_EQ(connectiontimeout, 245u);
+
+	cl_mode = CL_WAITJOINRESPONSE;
+	const std::string text = "B|cheating";
+	driver.Deliver(1, PT_SERVERREFUSE, 0, 0, std::vector<uint8_t>(text.begin(), text.end()));
+	const std::string output = yrvo::test::Captured([] { GetPackets(); });
+	EXPECT_EQ(cl_mode, CL_ABORTED);
+	EXPECT_NE(output.find("You have been banned\nfrom the server\n\nReason:\ncheating"), std::string::npos) << output;
+
+	// A challenge from the distant past is not signed: no request goes.
+	FakeNetDriver again;
+	server = false;
+	servernode = 1;
+	challenge[3] ^= 0x40;
+	const std::string late = yrvo::test::Captured([&] {
+		const std::vector<datagram_t> sent = Challenge(again, challenge);
+		for (const datagram_t &d : sent)
+			EXPECT_NE(d.type(), PT_CLIENTJOIN);
+	});
+	EXPECT_NE(late.find("unusual timestamp"), std::string::npos) << late;
 }
 
 // The game state on the wire ----------------------------------------------------
