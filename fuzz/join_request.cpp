@@ -11,6 +11,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
 #include "net/d_net.h"
+#include "net/d_packet.h"
 #include "net/fake_net_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
