@@ -15,6 +15,7 @@
 
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
+#include "scoped_state.h"
 #include "temp_dir.hpp"
 
 namespace unity_net_join_program_test
@@ -62,8 +63,7 @@ std::vector<std::string> Offline(std::vector<std::string> args)
 
 TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies)
 {
-	setenv("SDL_VIDEODRIVER", "dummy", 1);
-	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir server, first, second;
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
 	FaultPlan lossy;
