@@ -24,7 +24,7 @@
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "net/d_netxcmd.h"
-#include "net/stun.h"
+#include "net/k_eddsa.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "sdl/i_system.h"
@@ -116,23 +116,8 @@ uint8_t PR_GetNumProfiles()
 
 void PR_GenerateProfileKeys(profile_t *p)
 {
-	static uint8_t seed[32];
-	if (sodium_init() < 0)
-		I_Error("PR_GenerateProfileKeys: the cryptography library failed to start");
-	if (!csprng(seed, sizeof seed))
-		I_Error("PR_GenerateProfileKeys: the system's random source failed");
-	// EdDSA over BLAKE2b-512: the scalar is the clamped first half of the seed's hash.
-	uint8_t hash[crypto_generichash_BYTES_MAX];
-	crypto_generichash(hash, sizeof hash, seed, sizeof seed, nullptr, 0);
-	hash[0] &= 248;
-	hash[31] &= 127;
-	hash[31] |= 64;
-	if (crypto_scalarmult_ed25519_base_noclamp(p->publickey, hash) != 0)
+	if (!crypto_eddsa_new_key_pair(p->secretkey, p->publickey))
 		I_Error("PR_GenerateProfileKeys: key pair failed");
-	std::memcpy(p->secretkey, seed, sizeof seed);
-	std::memcpy(p->secretkey + sizeof seed, p->publickey, PROFILEPUBKEYLEN);
-	sodium_memzero(hash, sizeof hash);
-	sodium_memzero(seed, sizeof seed);
 }
 
 profile_t *PR_MakeProfile(const char *prname, const char *pname, const char *sname, uint16_t col, const char *fname,

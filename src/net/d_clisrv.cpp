@@ -27,6 +27,7 @@
 #include "game/k_profiles.h"
 #include "io/bytereader.h"
 #include "math/m_random.h"
+#include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_net.h"
@@ -217,6 +218,7 @@ void D_ResetClientServer()
 	motd[0] = '\0';
 	discordInfo = {};
 	SV_ResetInfoLimiter();
+	D_ResetJoin();
 }
 
 void D_ClientServerInit()
@@ -269,6 +271,7 @@ void SV_ResetServer()
 void GotOurIP(uint32_t address)
 {
 	ourIP = address;
+	SV_SetAwaitingPublicAddress(false);
 }
 
 // The STUN request waits for the first network update: a dedicated server
@@ -278,8 +281,11 @@ void SV_AskPublicAddress()
 	if (!publicaddresswanted)
 		return;
 	publicaddresswanted = false;
-	if (nettransporthooks.stun_bind)
-		nettransporthooks.stun_bind(GotOurIP);
+	if (!nettransporthooks.stun_bind)
+		return;
+	// Until the answer, a challenge would carry no address to sign against.
+	SV_SetAwaitingPublicAddress(cv_stunserver.string && *cv_stunserver.string);
+	nettransporthooks.stun_bind(GotOurIP);
 }
 
 void SV_SpawnServer()
@@ -411,9 +417,20 @@ bool Playing()
 // Stand-in (file transfer): does nothing; the real one deletes a paused download's partial file.
 void CL_AbortDownloadResume() {}
 
-// Stand-in (network save): nothing is ever received; the real one loads the game state a joining or resynchronising
-// client has received.
-void CL_LoadReceivedSavegame(bool) {}
+// Stand-in (file transfer): no game state travels; a joining client starts from the tic and game type the server's
+// configuration gave; the real one waits for the received file and loads it.
+void CL_LoadReceivedSavegame(bool reloading)
+{
+	if (reloading || cl_mode != CL_DOWNLOADSAVEGAME)
+		return;
+	consistancy[gametic % BACKUPTICS] = Consistancy();
+	if (netbuffer)
+	{
+		netbuffer->packettype = PT_RECEIVEDGAMESTATE;
+		HSendPacket(servernode, true, 0, 0);
+	}
+	cl_mode = CL_CONNECTED;
+}
 
 // Stand-in (network save): notes the call; the real one sends the game state to a node that has joined.
 void SV_SendSaveGame(int32_t node, bool resending)
@@ -433,6 +450,11 @@ void CL_ServerDisconnected(const char *reason)
 	CONS_Printf("%s", reason);
 	D_QuitNetGame();
 	CL_Reset();
+}
+
+void D_FreeNode(int32_t node)
+{
+	FreeNode(node);
 }
 
 // Player slots ------------------------------------------------------------------
@@ -758,12 +780,6 @@ void CL_RemoveSplitscreenPlayer(uint8_t playernum)
 	if (player.splitscreenindex == 0 || g_localplayers[player.splitscreenindex] != playernum)
 		return;
 	SendKick(playernum, KICK_MSG_PLAYER_QUIT);
-}
-
-// Stand-in (netplay): notes the call; the real one sends the join request again with the larger local count.
-void CL_SendJoin()
-{
-	CallTrace_Note("CL_SendJoin");
 }
 
 // Stand-in (netplay): notes the call; the real one reads the server's player statistics file.

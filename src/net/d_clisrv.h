@@ -80,6 +80,8 @@ void SV_SpawnServer();
 void GotOurIP(uint32_t address);
 // Sends the STUN request a spawned server of a network game still owes.
 void SV_AskPublicAddress();
+// A node's connection entries as when nothing of it is known.
+void D_FreeNode(int32_t node);
 // Full client reset: the connection closed, back to the idle server state.
 void CL_Reset();
 

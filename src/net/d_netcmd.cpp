@@ -1,5 +1,6 @@
 #include "net/d_netcmd.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 
 #include "core/calltrace.h"
 
@@ -153,6 +154,7 @@ void D_RegisterClientCommands()
 	COM_AddCommand("exitgame", Command_ExitGame_f);
 	COM_AddCommand("ping", Command_Ping_f);
 	COM_AddCommand("numnodes", Command_Numnodes);
+	D_RegisterJoinCommands();
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);

@@ -17,6 +17,7 @@
 #include "game/g_game.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netfil.h"
@@ -769,6 +770,25 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 		Net_CloseConnection(node);
 		return;
 	case PT_ASKINFOVIAMS: Net_CloseConnection(node); return;
+	case PT_SERVERCFG:
+		if (!server || node == 0)
+			CL_HandleServerConfig(node, netbuffer->payload, length);
+		return;
+	case PT_SERVERREFUSE:
+		if (!server || serverrunning)
+			CL_HandleServerRefuse(node, netbuffer->payload, length);
+		return;
+	case PT_CLIENTKEY:
+		if (!server || !serverrunning)
+			break;
+		PT_ClientKey(node, netbuffer->payload, length);
+		if (node > 0 && node < MAXNETNODES)
+		{
+			nodeneedsauth[node] = true;
+			freezetimeout[node] = I_GetTime() + jointimeout;
+		}
+		return;
+	case PT_SERVERCHALLENGE: CL_HandleServerChallenge(node, netbuffer->payload, length); return;
 	case PT_SERVERTICS:
 		if (!server && node == servernode)
 			return;
@@ -801,6 +821,11 @@ void GetPackets()
 		if (!server && node == servernode && (type == PT_SERVERSHUTDOWN || type == PT_NODETIMEOUT))
 		{
 			CL_ServerDisconnected(type == PT_SERVERSHUTDOWN ? "Server has shutdown\n" : "Server Timeout\n");
+			continue;
+		}
+		if (type == PT_CLIENTJOIN && server)
+		{
+			SV_HandleClientJoin(node, netbuffer->payload, length);
 			continue;
 		}
 		if (NodeInGame(node))
@@ -1045,7 +1070,10 @@ void NetUpdate()
 		CL_SendClientCmd();
 	}
 	if (server && !demo.playback && realtics > 0)
+	{
+		joindelay -= std::min(joindelay, static_cast<uint32_t>(realtics));
 		ServerMakeAndSendTics(realtics);
+	}
 	Net_AckTicker();
 	if (server)
 		TimeOutFrozenNodes();

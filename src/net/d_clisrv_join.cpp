@@ -1,0 +1,769 @@
+// Joining a game. The server hands a node that sent its keys a challenge,
+// checks the join request against its rules and the signatures, and answers
+// with its configuration; the client walks its connection states until the
+// game state is loaded.
+#include "net/d_clisrv_join.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <lzf.h>
+#include <strings.h>
+
+#include "console/command.h"
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "core/i_time.h"
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "game/k_profiles.h"
+#include "io/bytereader.h"
+#include "net/d_clisrv.h"
+#include "net/d_net.h"
+#include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
+#include "net/d_packet.h"
+#include "net/discord.h"
+#include "net/i_tcp.h"
+#include "net/k_bans.h"
+#include "net/k_eddsa.h"
+#include "net/k_serverstats.h"
+#include "net/stun.h"
+#include "playsim/d_player.h"
+#include "resources/r_skins.h"
+#include "sdl/i_system.h"
+#include "state/g_state.h"
+#include "world/p_setup.h"
+
+namespace
+{
+int64_t WallClock()
+{
+	return static_cast<int64_t>(std::time(nullptr));
+}
+
+constexpr char APPNAME[] = "Quelvarine";
+constexpr std::size_t APPNAMELENGTH = 16;
+constexpr int64_t CHALLENGE_SLACK = 900;
+
+// The client's side of the handshake.
+uint8_t awaitingChallenge[CHALLENGELENGTH];
+bool serverisfull = false;
+uint32_t connecttimer = 0;
+uint32_t firstconnectattempttime = 0;
+// A public server's STUN question is still open: its challenges would carry no address.
+bool awaitingpublicaddress = false;
+
+uint64_t ReadU64(const uint8_t *b)
+{
+	uint64_t v = 0;
+	for (int32_t i = 7; i >= 0; i--)
+		v = v << 8 | b[i];
+	return v;
+}
+
+// The profile a local player signs with; null for none.
+const profile_t *LocalProfile(int32_t local)
+{
+	return PR_GetProfile(cv_lastprofile[local].value);
+}
+
+bool SendPayload(int32_t node, uint8_t type, bool reliable, const uint8_t *payload, std::size_t length)
+{
+	if (!netbuffer)
+		return false;
+	netbuffer->packettype = type;
+	std::memcpy(netbuffer->payload, payload, length);
+	return HSendPacket(node, reliable, 0, static_cast<int32_t>(length));
+}
+
+void Refuse(int32_t node, const char *text)
+{
+	DEBFILE("refused node %d: %s\n", node, text);
+	if (node != 0)
+		SendPayload(node, PT_SERVERREFUSE, true, reinterpret_cast<const uint8_t *>(text), std::strlen(text) + 1);
+	Net_CloseConnection(node);
+}
+
+// Stand-in (netplay): a name of printable characters, not empty and not
+// starting with a space; the real one also refuses names taken in the game.
+bool JoinNameIsGood(const char *name)
+{
+	if (!name[0] || name[0] == ' ')
+		return false;
+	return std::none_of(name, name + std::strlen(name), [](char c) { return static_cast<uint8_t>(c) < 0x20; });
+}
+
+// The players present: slots with a node, not yet in the game or in it and not bots.
+int32_t PlayersPresent()
+{
+	int32_t present = 0;
+	for (int32_t i = dedicated ? 1 : 0; i < MAXPLAYERS; i++)
+		if (playernode[i] != 255 && (!playeringame[i] || !players[i].bot))
+			present++;
+	return present;
+}
+
+bool KeyInGame(const uint8_t *key)
+{
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && std::memcmp(players[i].public_key, key, PUBKEYLENGTH) == 0)
+			return true;
+	return false;
+}
+
+// The refusal of a ban: "B|" forever or when expired, else the time left.
+void BanRefusal(char *out, std::size_t room, const banrecord_t &ban)
+{
+	if (ban.expires == 0 || ban.secondsleft <= 0)
+	{
+		std::snprintf(out, room, "B|%s", ban.reason);
+		return;
+	}
+	const int64_t r = ban.secondsleft + 30;
+	if (ban.secondsleft >= 82710)
+	{
+		const int64_t days = ((r / 60 + 1) / 60 + 1) / 24;
+		std::snprintf(out, room, "K|%s\n(Time remaining: %d day%s)", ban.reason, static_cast<int32_t>(days),
+			r >= 169140 ? "s" : "");
+	}
+	else if (r >= 3540)
+		std::snprintf(out, room, "K|%s\n(Time remaining: %d hour%s)", ban.reason,
+			static_cast<int32_t>((r / 60 + 1) / 60), r >= 7140 ? "s" : "");
+	else if (r < 60)
+		std::snprintf(out, room, "K|%s\n(Time remaining: <1 minute)", ban.reason);
+	else
+		std::snprintf(out, room, "K|%s\n(Time remaining: %d minute%s)", ban.reason, static_cast<int32_t>(r / 60),
+			r >= 120 ? "s" : "");
+}
+
+// The first failed rule of a join request, or false with every key in keys.
+bool FailedJoinRule(int32_t node, const clientjoin_t &join, int32_t joining, const uint8_t *keys[4], char *out,
+	std::size_t room)
+{
+	const int32_t limit = D_MaxPlayers();
+	const int32_t present = PlayersPresent();
+	for (int32_t i = 0; i < joining; i++)
+		keys[i] = node == 0 ? (LocalProfile(i) ? LocalProfile(i)->publickey : nullptr) : lastReceivedKey[node][i];
+	if (node != 0)
+	{
+		const banrecord_t *ban = SV_GetBanByAddress(node);
+		for (int32_t i = 0; !ban && i < joining; i++)
+			ban = keys[i] ? SV_GetBanByKey(keys[i]) : nullptr;
+		if (ban)
+			return BanRefusal(out, room, *ban), true;
+	}
+	if (!cv_allownewplayer.value && node != 0)
+		return std::snprintf(out, room, "The server is not accepting\njoins for the moment."), true;
+	if (present >= limit)
+		return std::snprintf(out, room, "Maximum players reached: %d", limit), true;
+	if (netgame)
+	{
+		if (join.localplayers >= 5)
+			return std::snprintf(out, room, "Too many players from\nthis node."), true;
+		if (present + join.localplayers > limit)
+			return std::snprintf(out, room, "Number of local players\nwould exceed maximum: %d", limit), true;
+		if (join.localplayers == 0)
+			return std::snprintf(out, room, "No players from\nthis node."), true;
+		const uint32_t allowed = static_cast<uint32_t>(std::max(cv_joindelay.value, 0)) * TICRATE * 2;
+		if (joindelay > allowed)
+			return std::snprintf(out, room,
+					   "Too many people are connecting.\nPlease wait %d seconds and then\ntry rejoining.",
+					   static_cast<int32_t>((joindelay - allowed) / TICRATE)),
+				   true;
+	}
+	if (node != 0 && awaitingpublicaddress)
+		return std::snprintf(out, room, "Signature check failed."), true;
+	const int32_t first = playerpernode[node];
+	for (int32_t i = 0; i < joining; i++)
+	{
+		if (!JoinNameIsGood(join.names[first + i]))
+			return std::snprintf(out, room, "Bad player name"), true;
+		static const uint8_t zero[PUBKEYLENGTH] = {};
+		const uint8_t *key = keys[i] ? keys[i] : zero;
+		const bool guest = PR_IsKeyGuest(key);
+		if (node != 0 && guest && !cv_allowguests.value)
+			return std::snprintf(out, room, "The server doesn't allow GUESTs.\nCreate a profile to join!"), true;
+		if (node != 0 && !guest && netgame &&
+			!crypto_eddsa_check(join.signatures[first + i], key, lastSentChallenge[node], CHALLENGELENGTH))
+			return std::snprintf(out, room, "Signature verification failed."), true;
+		if (guest)
+			continue;
+		if (KeyInGame(key))
+			return std::snprintf(out, room, "Duplicate pubkey already on server.\n(Did you share your profile?)"), true;
+		for (int32_t j = 0; j < i; j++)
+			if (keys[j] && std::memcmp(keys[j], key, PUBKEYLENGTH) == 0)
+				return std::snprintf(out, room, "Duplicate pubkey in local party.\n(How did you even do this?)"), true;
+	}
+	return false;
+}
+
+bool SendServerConfig(int32_t node)
+{
+	uint8_t payload[SERVERCFG_LENGTH] = {};
+	ByteWriter out(payload, sizeof payload);
+	out.u8(NETVERSION);
+	out.u8(NETSUBVERSION);
+	out.u8(static_cast<uint8_t>(serverplayer));
+	out.u8(static_cast<uint8_t>(doomcom ? doomcom->numslots : 1));
+	out.u32(gametic);
+	out.u8(static_cast<uint8_t>(node));
+	out.u8(static_cast<uint8_t>(gamestate));
+	out.u8(static_cast<uint8_t>(gametype));
+	out.u8(modifiedgame ? 1 : 0);
+	out.bytes(server_context, sizeof server_context);
+	out.u8(D_MaxPlayers());
+	out.u32(cv_allownewplayer.value ? 1 : 0);
+	out.u32(cv_discordinvites.value ? 1 : 0);
+	out.bytes(connectedservername, sizeof connectedservername);
+	out.bytes(connectedservercontact, sizeof connectedservercontact);
+	DEBFILE("ServerConfig Packet about to be sent, size of packet:%zu to node:%d\n", out.pos(), node);
+	const bool sent = SendPayload(node, PT_SERVERCFG, true, payload, out.pos());
+	DEBFILE(sent ? "ServerConfig Packet was sent\n" : "ServerConfig Packet could not be sent right now\n");
+	return sent;
+}
+
+} // namespace
+
+int64_t (*joinclock)() = WallClock;
+
+// Challenges -------------------------------------------------------------------
+
+void GenerateChallenge(uint8_t out[CHALLENGELENGTH])
+{
+	csprng(out, CHALLENGELENGTH);
+	const uint64_t now = static_cast<uint64_t>(joinclock());
+	for (int32_t i = 0; i < 8; i++)
+		out[i] = static_cast<uint8_t>(now >> (8 * i));
+	std::memcpy(out + 8, &ourIP, 4);
+}
+
+int32_t ShouldSignChallenge(const uint8_t challenge[CHALLENGELENGTH])
+{
+	const int64_t sent = static_cast<int64_t>(ReadU64(challenge));
+	const int64_t now = joinclock();
+	if (sent > now + CHALLENGE_SLACK || sent < now - CHALLENGE_SLACK)
+		return 1;
+	uint32_t address;
+	std::memcpy(&address, challenge + 8, 4);
+	const uint32_t serveraddress = I_GetNodeAddressInt ? I_GetNodeAddressInt(servernode) : 0;
+	const bool serverexternal = serveraddress && I_IsExternalAddress && I_IsExternalAddress(&serveraddress);
+	// A challenge without a public address is signed only for a server this
+	// machine reaches privately: else any server could have it signed for another.
+	if (address == 0 || !(I_IsExternalAddress && I_IsExternalAddress(&address)))
+		return serverexternal ? 2 : 0;
+	return address == serveraddress ? 0 : 2;
+}
+
+void PT_ClientKey(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node <= 0 || node >= MAXNETNODES || length < sizeof lastReceivedKey[node])
+		return;
+	// The same keys again (a resend, or the wire doubling the packet) get the
+	// same challenge: a fresh one would fail the signature of the first.
+	const int64_t age = joinclock() - static_cast<int64_t>(ReadU64(lastSentChallenge[node]));
+	const bool again = nodeneedsauth[node] && age >= 0 && age < 60 &&
+		std::memcmp(lastReceivedKey[node], payload, sizeof lastReceivedKey[node]) == 0;
+	if (!again)
+	{
+		std::memcpy(lastReceivedKey[node], payload, sizeof lastReceivedKey[node]);
+		GenerateChallenge(lastSentChallenge[node]);
+	}
+	SendPayload(node, PT_SERVERCHALLENGE, false, lastSentChallenge[node], CHALLENGELENGTH);
+}
+
+void HandleSigfail(const char *reason)
+{
+	if (server)
+	{
+		CONS_Alert(ALERT_ERROR, "Auth error! %s\n", reason);
+		return;
+	}
+	char text[256];
+	std::snprintf(text, sizeof text, "Signature check failed.\n(%s)\n", reason);
+	CL_ServerDisconnected(text);
+}
+
+// Stand-in (netplay): nothing is exchanged within a level; the real one challenges every node at leveltime 175 and
+// checks the answers.
+void UpdateChallenges() {}
+
+// The join request -------------------------------------------------------------
+
+bool DecodeClientJoin(const uint8_t *payload, std::size_t length, clientjoin_t &out, const char **refusal)
+{
+	*refusal = nullptr;
+	if (length < CLIENTJOIN_LENGTH)
+		return false;
+	ByteReader in(payload, length);
+	const uint8_t marker = in.u8(), packetversion = in.u8();
+	if (marker != 255 || packetversion != 0)
+		return *refusal = "Incompatible packet formats.", false;
+	const uint8_t *application = in.take(APPNAMELENGTH);
+	if (strnlen(reinterpret_cast<const char *>(application), APPNAMELENGTH) != std::strlen(APPNAME) ||
+		std::memcmp(application, APPNAME, std::strlen(APPNAME)) != 0)
+		return *refusal = "Different Quelvarine modifications\nare not compatible.", false;
+	const uint8_t version = in.u8(), subversion = in.u8();
+	if (version != NETVERSION || subversion != NETSUBVERSION)
+		return *refusal = "Different Quelvarine versions cannot\nplay a netgame!", false;
+	out.localplayers = in.u8();
+	in.u8();
+	for (auto &name : out.names)
+	{
+		std::memcpy(name, in.take(JOINNAMELENGTH), JOINNAMELENGTH);
+		name[JOINNAMELENGTH] = '\0';
+	}
+	std::memcpy(out.availabilities, in.take(sizeof out.availabilities), sizeof out.availabilities);
+	for (auto &signature : out.signatures)
+		std::memcpy(signature, in.take(SIGNATURELENGTH), SIGNATURELENGTH);
+	return in.ok();
+}
+
+void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node < 0 || node >= MAXNETNODES || levelloading)
+		return;
+	clientjoin_t join{};
+	const char *refusal;
+	if (!DecodeClientJoin(payload, length, join, &refusal))
+	{
+		if (!refusal)
+			return; // too short to be anyone's request
+		char text[128];
+		if (std::strncmp(refusal, "Different Quelvarine versions", 29) == 0)
+			std::snprintf(text, sizeof text, "%s\n(server version %d.%d)", refusal, NETVERSION, NETSUBVERSION);
+		else
+			std::snprintf(text, sizeof text, "%s", refusal);
+		Refuse(node, text);
+		return;
+	}
+	const int32_t joining = std::clamp<int32_t>(static_cast<int32_t>(join.localplayers) - playerpernode[node], 0,
+		MAXSPLITSCREEN);
+	const uint8_t *keys[4] = {};
+	char text[256];
+	if (FailedJoinRule(node, join, joining, keys, text, sizeof text))
+	{
+		Refuse(node, text);
+		return;
+	}
+	nodewaiting[node] = static_cast<uint8_t>(joining);
+	const bool newnode = !nodeingame[node];
+	if (newnode)
+	{
+		nettics[node] = supposedtics[node] = gametic;
+		if (node != 0)
+			nodeingame[node] = true;
+		nodeneedsauth[node] = false;
+		if (!SendServerConfig(node))
+		{
+			Refuse(node, "Server couldn't send info, please try again");
+			D_FreeNode(node);
+			return;
+		}
+		DEBFILE("new node joined\n");
+	}
+	if (!nodewaiting[node])
+		return;
+	if (newnode && node != 0)
+	{
+		SV_SendSaveGame(node, false);
+		DEBFILE("send savegame\n");
+	}
+	joiningplayer_t players[MAXSPLITSCREEN] = {};
+	const int32_t first = playerpernode[node];
+	for (int32_t i = 0; i < joining && first + i < MAXSPLITSCREEN; i++)
+	{
+		joiningplayer_t &p = players[first + i];
+		p.name = join.names[first + i];
+		p.key = keys[i];
+		const serverplayer_t &stats = SV_GetStatsByKey(keys[i]);
+		p.powerlevels[0] = stats.powerlevels[0];
+		p.powerlevels[1] = stats.powerlevels[1];
+	}
+	SV_AddWaitingPlayers(node, join.availabilities, players);
+	joindelay += static_cast<uint32_t>(std::max(cv_joindelay.value, 0)) * TICRATE;
+	player_joining = true;
+}
+
+bool SV_AwaitingPublicAddress()
+{
+	return awaitingpublicaddress;
+}
+
+void SV_SetAwaitingPublicAddress(bool awaiting)
+{
+	awaitingpublicaddress = awaiting;
+}
+
+// The client's side --------------------------------------------------------------
+
+void CL_SendJoin()
+{
+	uint8_t payload[CLIENTJOIN_LENGTH] = {};
+	ByteWriter out(payload, sizeof payload);
+	out.u8(255);
+	out.u8(0);
+	uint8_t application[APPNAMELENGTH] = {};
+	std::memcpy(application, APPNAME, std::strlen(APPNAME));
+	out.bytes(application, sizeof application);
+	out.u8(NETVERSION);
+	out.u8(NETSUBVERSION);
+	const int32_t local = std::min<int32_t>(splitscreen, MAXSPLITSCREEN - 1) + 1;
+	out.u8(static_cast<uint8_t>(local));
+	out.u8(0);
+	for (int32_t i = 0; i < MAXSPLITSCREEN; i++)
+	{
+		char name[JOINNAMELENGTH + 1] = {};
+		if (i < local && cv_playername[i].string)
+			std::snprintf(name, sizeof name, "%s", cv_playername[i].string);
+		else
+			std::snprintf(name, sizeof name, "Player %c", 'A' + i);
+		uint8_t field[JOINNAMELENGTH] = {};
+		std::memcpy(field, name, strnlen(name, JOINNAMELENGTH));
+		out.bytes(field, sizeof field);
+	}
+	out.bytes(R_GetSkinAvailabilities(false, -1), 32);
+	const int32_t verdict = netgame && !server ? ShouldSignChallenge(awaitingChallenge) : 0;
+	if (verdict)
+	{
+		// A bad challenge refuses this join in a box rather than ending the program.
+		CL_ServerDisconnected(verdict == 1 ? "External server sent a message with an unusual timestamp.\nMake sure "
+											 "your system time is set correctly.\n"
+										   : "External server IP didn't match the message it sent.\n");
+		return;
+	}
+	for (int32_t i = 0; i < MAXSPLITSCREEN; i++)
+	{
+		uint8_t signature[SIGNATURELENGTH] = {};
+		const profile_t *profile = i < local ? LocalProfile(i) : nullptr;
+		if (profile && !PR_IsKeyGuest(profile->publickey))
+		{
+			crypto_eddsa_sign(signature, profile->secretkey, awaitingChallenge, CHALLENGELENGTH);
+			if (!crypto_eddsa_check(signature, profile->publickey, awaitingChallenge, CHALLENGELENGTH))
+				I_Error("Couldn't self-verify key associated with player %d, profile %d.\nProfile data may be "
+						"corrupted.",
+					i, cv_lastprofile[i].value);
+		}
+		out.bytes(signature, sizeof signature);
+	}
+	if (netgame)
+		CONS_Printf("Sending join request...\n");
+	SendPayload(servernode, PT_CLIENTJOIN, false, payload, out.pos());
+}
+
+void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node != servernode || (cl_mode != CL_ASKJOIN && cl_mode != CL_WAITJOINRESPONSE) || length < SERVERCFG_LENGTH)
+		return;
+	ByteReader in(payload, length);
+	in.u8();
+	in.u8();
+	const uint8_t newserverplayer = in.u8();
+	const uint8_t numslots = in.u8();
+	const uint32_t tic = in.u32();
+	const uint8_t clientnode = in.u8();
+	in.u8();
+	const uint8_t newgametype = in.u8();
+	const bool modified = in.u8() != 0;
+	const uint8_t *context = in.take(sizeof server_context);
+	discordInfo.maxPlayers = in.u8();
+	discordInfo.joinsAllowed = in.u32() != 0;
+	discordInfo.everyoneCanInvite = in.u32() != 0;
+	const uint8_t *name = in.take(sizeof connectedservername);
+	const uint8_t *contact = in.take(sizeof connectedservercontact);
+	if (!in.ok() || newserverplayer >= MAXPLAYERS)
+		return;
+	if (!server)
+	{
+		gametic = maketic = neededtic = tic;
+		if (newgametype < numgametypes)
+			G_SetGametype(newgametype);
+		modifiedgame = modified;
+		std::memcpy(server_context, context, sizeof server_context);
+		std::memcpy(connectedservername, name, sizeof connectedservername);
+		connectedservername[sizeof connectedservername - 1] = '\0';
+		std::memcpy(connectedservercontact, contact, sizeof connectedservercontact);
+		connectedservercontact[sizeof connectedservercontact - 1] = '\0';
+	}
+	nodeingame[servernode] = true;
+	serverplayer = newserverplayer;
+	if (doomcom)
+		doomcom->numslots = numslots;
+	mynode = clientnode;
+	playernode[serverplayer] = static_cast<uint8_t>(servernode);
+	if (netgame)
+		CONS_Printf("Join accepted, waiting for complete game state...\n");
+	DEBFILE("Server accept join gametic=%u mynode=%d\n", gametic, mynode);
+	cl_mode = server ? CL_CONNECTED : CL_DOWNLOADSAVEGAME;
+}
+
+void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (server && serverrunning && node != servernode)
+	{
+		Net_CloseConnection(node);
+		return;
+	}
+	if (node != servernode || cl_mode != CL_WAITJOINRESPONSE)
+		return;
+	char reason[MAXPACKETPAYLOAD + 1];
+	const std::size_t n = strnlen(reinterpret_cast<const char *>(payload), length);
+	std::memcpy(reason, payload, n);
+	reason[n] = '\0';
+	if (std::strstr(reason, "Maximum players reached"))
+	{
+		serverisfull = true;
+		connectiontimeout = 7 * TICRATE;
+		cl_mode = CL_ASKJOIN;
+		return;
+	}
+	char text[MAXPACKETPAYLOAD + 128];
+	if (reason[0] && reason[1] == '|')
+		std::snprintf(text, sizeof text, "You have been %sfrom the server\n\nReason:\n%s",
+			reason[0] == 'B' ? "banned\n" : "temporarily\nkicked ", reason + 2);
+	else
+		std::snprintf(text, sizeof text, "Server refuses connection\n\nReason:\n%s", reason);
+	CONS_Alert(ALERT_WARNING, "Server Connection Failure\n%s\n", text);
+	Command_ExitGame_f();
+	cl_mode = CL_ABORTED;
+}
+
+void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node != servernode || cl_mode != CL_WAITCHALLENGE || length < CHALLENGELENGTH)
+		return;
+	std::memcpy(awaitingChallenge, payload, CHALLENGELENGTH);
+	cl_mode = CL_ASKJOIN;
+	connecttimer = 0;
+}
+
+// The game state on the wire ----------------------------------------------------
+
+std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length)
+{
+	std::vector<uint8_t> payload(4 + std::max<std::size_t>(length, 1));
+	const unsigned int packed = length > 4 ? lzf_compress(body, static_cast<unsigned int>(length), payload.data() + 4,
+												 static_cast<unsigned int>(length - 4))
+										   : 0;
+	const uint32_t header = packed ? static_cast<uint32_t>(length) : 0;
+	for (int32_t i = 0; i < 4; i++)
+		payload[i] = static_cast<uint8_t>(header >> (8 * i));
+	if (!packed && length)
+		std::memcpy(payload.data() + 4, body, length);
+	payload.resize(4 + (packed ? packed : length));
+	return payload;
+}
+
+bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body)
+{
+	if (length < 4)
+		return false;
+	const uint32_t header = ByteReader(payload, 4).u32();
+	if (header == 0)
+	{
+		if (length - 4 > SAVEGAMESIZE)
+			return false;
+		body.assign(payload + 4, payload + length);
+		return true;
+	}
+	if (header > SAVEGAMESIZE)
+		return false;
+	body.resize(header);
+	const unsigned int got = lzf_decompress(payload + 4, static_cast<unsigned int>(length - 4), body.data(), header);
+	if (got != header)
+	{
+		body.clear();
+		return false;
+	}
+	return true;
+}
+
+// The connection loop --------------------------------------------------------------
+
+namespace
+{
+void SendKeys()
+{
+	uint8_t payload[4 * PUBKEYLENGTH] = {};
+	for (int32_t i = 0; i <= std::min<int32_t>(splitscreen, MAXSPLITSCREEN - 1); i++)
+		if (const profile_t *profile = LocalProfile(i))
+			std::memcpy(payload + PUBKEYLENGTH * i, profile->publickey, PUBKEYLENGTH);
+	if (SendPayload(servernode, PT_CLIENTKEY, false, payload, sizeof payload))
+	{
+		connecttimer = I_GetTime() + 3 * TICRATE;
+		cl_mode = CL_WAITCHALLENGE;
+	}
+}
+
+void AskInfo()
+{
+	uint8_t payload[5];
+	ByteWriter out(payload, sizeof payload);
+	out.u8(NETVERSION);
+	out.u32(I_GetTime());
+	SendPayload(servernode, PT_ASKINFO, false, payload, out.pos());
+}
+} // namespace
+
+void CL_ConnectionStep()
+{
+	const uint32_t now = I_GetTime();
+	switch (cl_mode)
+	{
+	case CL_SEARCHING:
+		// Stand-in (file transfer): the server's information and add-on list are not compared; the real one asks
+		// for them and fetches what is missing before the keys go.
+		if (server)
+		{
+			cl_mode = CL_ASKJOIN;
+			connecttimer = 0;
+		}
+		else
+		{
+			if (now >= connecttimer)
+			{
+				AskInfo();
+				connecttimer = now + TICRATE;
+			}
+			cl_mode = CL_SENDKEY;
+			connecttimer = 0;
+			firstconnectattempttime = now;
+		}
+		break;
+	case CL_SENDKEY:
+		if (now >= connecttimer)
+			SendKeys();
+		break;
+	case CL_WAITCHALLENGE:
+		if (now >= connecttimer)
+			cl_mode = CL_SENDKEY;
+		break;
+	case CL_ASKJOIN:
+		if (!server && now - firstconnectattempttime > 300 * TICRATE)
+		{
+			CONS_Printf("5 minute wait time exceeded.\nNetwork game synchronization aborted.\n");
+			Command_ExitGame_f();
+			cl_mode = CL_ABORTED;
+			break;
+		}
+		if (now >= connecttimer)
+		{
+			CL_SendJoin();
+			if (cl_mode == CL_ASKJOIN)
+			{
+				connecttimer = now + 3 * TICRATE;
+				cl_mode = CL_WAITJOINRESPONSE;
+			}
+		}
+		break;
+	case CL_WAITJOINRESPONSE:
+		if (now >= connecttimer)
+			cl_mode = CL_ASKJOIN;
+		break;
+	case CL_DOWNLOADSAVEGAME: CL_LoadReceivedSavegame(false); break;
+	default: break;
+	}
+}
+
+void CL_ConnectToServer()
+{
+	cl_mode = CL_SEARCHING;
+	connecttimer = 0;
+	serverisfull = false;
+	firstconnectattempttime = I_GetTime();
+	if (netgame)
+		CONS_Printf(servernode >= MAXNETNODES ? "Searching for a server...\n" : "Contacting the server...\n");
+	DEBFILE("waiting %d nodes\n", doomcom ? doomcom->numnodes : 0);
+	G_SetGamestate(GS_WAITINGPLAYERS);
+	uint32_t lastclock = I_GetTime();
+	while (cl_mode != CL_CONNECTED && cl_mode != CL_ABORTED)
+	{
+		CL_ConnectionStep();
+		GetPackets();
+		Net_AckTicker();
+		I_UpdateTime();
+		if (I_GetTime() == lastclock)
+			I_Sleep(static_cast<uint32_t>(std::max(cv_sleep.value, 1)));
+		lastclock = I_GetTime();
+	}
+	if (cl_mode == CL_ABORTED)
+	{
+		CONS_Printf("Network game synchronization aborted.\n");
+		Command_ExitGame_f();
+		return;
+	}
+	DEBFILE("Synchronisation Finished\n");
+	displayplayers[0] = consoleplayer;
+}
+
+void CL_ConnectToAddress(const char *address, const char *port)
+{
+	if (!I_NetOpenSocket || !I_NetOpenSocket())
+	{
+		CONS_Alert(ALERT_ERROR, "There is no network driver\n");
+		return;
+	}
+	netgame = multiplayer = true;
+	server = false;
+	if (!I_NetMakeNodewPort)
+	{
+		CONS_Alert(ALERT_ERROR, "There is no server identification with this network driver\n");
+		D_CloseConnection();
+		return;
+	}
+	const hostport_t split = SOCK_SplitHostPort(address);
+	const std::string portname = port ? port : split.port;
+	servernode = I_NetMakeNodewPort(split.host.c_str(), portname.empty() ? nullptr : portname.c_str());
+	if (servernode < 0 || servernode >= MAXNETNODES)
+	{
+		CONS_Alert(ALERT_ERROR, "The server %s cannot be reached\n", address);
+		D_CloseConnection();
+		CL_Reset();
+		return;
+	}
+	CL_ConnectToServer();
+}
+
+void Command_connect()
+{
+	if (COM_Argc() < 2 || !*COM_Argv(1))
+	{
+		CONS_Printf("Connect <serveraddress> (port): connect to a server\n"
+					"Connect ANY: connect to the first lan server found\n");
+		return;
+	}
+	if ((server && serverrunning && netgame) || (!server && cl_mode == CL_CONNECTED))
+	{
+		CONS_Printf("You cannot connect while in a game. End this game first.\n");
+		return;
+	}
+	if (netgame)
+	{
+		CONS_Printf("You cannot connect via address while joining a server.\n");
+		return;
+	}
+	// Stand-in (netplay): "connect any" is refused; the real one asks the local network for its first server.
+	if (!strcasecmp(COM_Argv(1), "any"))
+	{
+		CONS_Printf("Name the server's address to connect.\n");
+		return;
+	}
+	CL_ConnectToAddress(COM_Argv(1), COM_Argc() > 2 ? COM_Argv(2) : nullptr);
+}
+
+void D_ResetJoin()
+{
+	std::memset(awaitingChallenge, 0, sizeof awaitingChallenge);
+	serverisfull = false;
+	connecttimer = firstconnectattempttime = 0;
+	awaitingpublicaddress = false;
+	joinclock = WallClock;
+}
+
+void D_RegisterJoinCommands()
+{
+	COM_AddCommand("connect", Command_connect);
+}

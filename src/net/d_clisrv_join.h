@@ -1,0 +1,75 @@
+// Joining a game: the signed challenges, the server's checks of a join
+// request and its configuration answer, the client's side of the handshake
+// and the connection loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Challenges -------------------------------------------------------------------
+
+inline constexpr std::size_t CHALLENGELENGTH = 64, SIGNATURELENGTH = 64, PUBKEYLENGTH = 32;
+// The wall clock's seconds, as challenges carry them.
+extern int64_t (*joinclock)();
+// Fills a challenge: the clock, this machine's public address, random bytes.
+void GenerateChallenge(uint8_t out[CHALLENGELENGTH]);
+// 0: sign it; 1: its time is more than 900 seconds off; 2: its address is not
+// the server's as this machine reaches it.
+int32_t ShouldSignChallenge(const uint8_t challenge[CHALLENGELENGTH]);
+// The server's answer to a node's keys: a fresh challenge for it.
+void PT_ClientKey(int32_t node, const uint8_t *payload, std::size_t length);
+// The in-level exchange, once per tic from the level ticker.
+void UpdateChallenges();
+// A failed signature exchange: an error on the server, the client leaves.
+void HandleSigfail(const char *reason);
+
+// The join request -------------------------------------------------------------
+
+inline constexpr std::size_t CLIENTJOIN_LENGTH = 394, SERVERCFG_LENGTH = 1085;
+inline constexpr std::size_t JOINNAMELENGTH = 21;
+struct clientjoin_t
+{
+	uint8_t localplayers;
+	char names[4][JOINNAMELENGTH + 1]; // always terminated once decoded
+	uint8_t availabilities[32];
+	uint8_t signatures[4][SIGNATURELENGTH];
+};
+// False when the payload is short or is not this game's request of this
+// protocol (the refusal text then names which, when there is one).
+bool DecodeClientJoin(const uint8_t *payload, std::size_t length, clientjoin_t &out, const char **refusal);
+
+// The server takes a join request from node.
+void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t length);
+// Tics a public server waits for its address before it challenges.
+bool SV_AwaitingPublicAddress();
+void SV_SetAwaitingPublicAddress(bool awaiting);
+
+// The client's side: the server's configuration, refusal and challenge.
+void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t length);
+void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t length);
+void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t length);
+
+// The game state on the wire ----------------------------------------------------
+
+// The largest network save, as sent and as received.
+inline constexpr std::size_t SAVEGAMESIZE = 786432;
+// The payload of a game state: a u32 header, then the body LZF-compressed
+// (the header its length) or as it stands (header 0) when it does not shrink.
+std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length);
+// The body of a received payload; false for a short one, a header above the
+// largest save, or a compressed body that does not give its length exactly.
+bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body);
+
+// The connection loop: runs until connected or aborted.
+void CL_ConnectToServer();
+// One step of the connection state machine (the loop's body, without the
+// drawing and the input).
+void CL_ConnectionStep();
+// The "connect" command and its address form for the start-up options.
+void Command_connect();
+void CL_ConnectToAddress(const char *address, const char *port);
+// The join state as at program start.
+void D_ResetJoin();
+// Registers "connect" and "resendgamestate".
+void D_RegisterJoinCommands();

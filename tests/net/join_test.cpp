@@ -1,0 +1,633 @@
+// Joining a game: the signature scheme, the challenges and what a server
+// answers to keys and join requests over the fake driver.
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/cvar_table.h"
+#include "core/i_time.h"
+#include "game/k_profiles.h"
+#include "game/d_main.h"
+#include "io/bytereader.h"
+#include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
+#include "net/d_net.h"
+#include "net/d_netxcmd.h"
+#include "net/d_packet.h"
+#include "net/fake_net_driver.h"
+#include "net/k_eddsa.h"
+#include "playsim/d_player.h"
+#include "support/engine_states.h"
+#include "support/scoped_value.h"
+#include "support/test_world.h"
+
+namespace unity_net_join_test
+{
+
+namespace
+{
+using yrvo::test::datagram_t;
+using yrvo::test::FakeNetDriver;
+
+struct keypair_t
+{
+	uint8_t secret[64];
+	uint8_t pub[32];
+};
+keypair_t Pair(uint8_t seedbyte)
+{
+	uint8_t seed[32];
+	std::memset(seed, seedbyte, sizeof seed);
+	keypair_t pair{};
+	EXPECT_TRUE(crypto_eddsa_key_pair(pair.secret, pair.pub, seed));
+	return pair;
+}
+
+// The scheme --------------------------------------------------------------------
+
+TEST(Eddsa, ASignatureIsTheSchemeComputedStepByStep)
+{
+	ASSERT_GE(sodium_init(), 0);
+	uint8_t seed[32];
+	for (int i = 0; i < 32; i++)
+		seed[i] = static_cast<uint8_t>(i * 7 + 1);
+	keypair_t pair{};
+	ASSERT_TRUE(crypto_eddsa_key_pair(pair.secret, pair.pub, seed));
+	EXPECT_EQ(std::memcmp(pair.secret, seed, 32), 0);
+	EXPECT_EQ(std::memcmp(pair.secret + 32, pair.pub, 32), 0);
+
+	// a = clamp(BLAKE2b-512(seed)[0..32]); A = a·B.
+	uint8_t h[64];
+	crypto_generichash(h, 64, seed, 32, nullptr, 0);
+	uint8_t a[32];
+	std::memcpy(a, h, 32);
+	a[0] &= 248;
+	a[31] = static_cast<uint8_t>((a[31] & 127) | 64);
+	uint8_t expectedpub[32];
+	ASSERT_EQ(crypto_scalarmult_ed25519_base_noclamp(expectedpub, a), 0);
+	EXPECT_EQ(std::memcmp(expectedpub, pair.pub, 32), 0);
+
+	const std::string message = "a challenge of sixty-four bytes, or whatever the caller hands in";
+	const auto *m = reinterpret_cast<const uint8_t *>(message.data());
+	uint8_t sig[64];
+	crypto_eddsa_sign(sig, pair.secret, m, message.size());
+
+	// r = BLAKE2b-512(prefix || M) mod L; R = r·B.
+	std::vector<uint8_t> buffer(h + 32, h + 64);
+	buffer.insert(buffer.end(), m, m + message.size());
+	uint8_t wide[64], r[32], rpoint[32];
+	crypto_generichash(wide, 64, buffer.data(), buffer.size(), nullptr, 0);
+	crypto_core_ed25519_scalar_reduce(r, wide);
+	ASSERT_EQ(crypto_scalarmult_ed25519_base_noclamp(rpoint, r), 0);
+	EXPECT_EQ(std::memcmp(sig, rpoint, 32), 0);
+	// S·B = R + k·A with k = BLAKE2b-512(R || A || M) mod L.
+	buffer.assign(rpoint, rpoint + 32);
+	buffer.insert(buffer.end(), pair.pub, pair.pub + 32);
+	buffer.insert(buffer.end(), m, m + message.size());
+	uint8_t k[32], sb[32], ka[32], sum[32];
+	crypto_generichash(wide, 64, buffer.data(), buffer.size(), nullptr, 0);
+	crypto_core_ed25519_scalar_reduce(k, wide);
+	ASSERT_EQ(crypto_scalarmult_ed25519_base_noclamp(sb, sig + 32), 0);
+	ASSERT_EQ(crypto_scalarmult_ed25519_noclamp(ka, k, pair.pub), 0);
+	ASSERT_EQ(crypto_core_ed25519_add(sum, rpoint, ka), 0);
+	EXPECT_EQ(std::memcmp(sb, sum, 32), 0);
+	EXPECT_TRUE(crypto_eddsa_check(sig, pair.pub, m, message.size()));
+
+	// libsodium's own signatures hash with SHA-512: the schemes differ.
+	uint8_t sodiumpk[32], sodiumsk[64], sodiumsig[64];
+	crypto_sign_seed_keypair(sodiumpk, sodiumsk, seed);
+	crypto_sign_detached(sodiumsig, nullptr, m, message.size(), sodiumsk);
+	EXPECT_FALSE(crypto_eddsa_check(sodiumsig, sodiumpk, m, message.size()));
+}
+
+TEST(Eddsa, AnyFlippedBitOrAForgedFormFails)
+{
+	const keypair_t pair = Pair(3), other = Pair(4);
+	uint8_t message[64];
+	for (int i = 0; i < 64; i++)
+		message[i] = static_cast<uint8_t>(i);
+	uint8_t sig[64];
+	crypto_eddsa_sign(sig, pair.secret, message, sizeof message);
+	ASSERT_TRUE(crypto_eddsa_check(sig, pair.pub, message, sizeof message));
+	for (int bit = 0; bit < 512; bit += 13)
+	{
+		uint8_t flipped[64];
+		std::memcpy(flipped, sig, 64);
+		flipped[bit / 8] ^= static_cast<uint8_t>(1 << (bit % 8));
+		EXPECT_FALSE(crypto_eddsa_check(flipped, pair.pub, message, sizeof message)) << "signature bit " << bit;
+	}
+	for (int bit = 0; bit < 512; bit += 29)
+	{
+		uint8_t flipped[64];
+		std::memcpy(flipped, message, 64);
+		flipped[bit / 8] ^= static_cast<uint8_t>(1 << (bit % 8));
+		EXPECT_FALSE(crypto_eddsa_check(sig, pair.pub, flipped, sizeof flipped)) << "message bit " << bit;
+	}
+	EXPECT_FALSE(crypto_eddsa_check(sig, other.pub, message, sizeof message)) << "another key";
+
+	// S + L verifies under the group law but is not canonical.
+	static constexpr uint8_t order[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7, 0xa2, 0xde,
+		0xf9, 0xde, 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+	uint8_t malleable[64];
+	std::memcpy(malleable, sig, 64);
+	unsigned carry = 0;
+	for (int i = 0; i < 32; i++)
+	{
+		carry += malleable[32 + i] + order[i];
+		malleable[32 + i] = static_cast<uint8_t>(carry);
+		carry >>= 8;
+	}
+	if (!carry && !(malleable[63] & 0xE0))
+	{
+		EXPECT_FALSE(crypto_eddsa_check(malleable, pair.pub, message, sizeof message)) << "S + L";
+	}
+
+	// The guest's zero key and a small-order key never verify anything.
+	const uint8_t zero[64] = {};
+	EXPECT_FALSE(crypto_eddsa_check(zero, zero, message, sizeof message));
+	uint8_t identity[32] = {1};
+	EXPECT_FALSE(crypto_eddsa_check(sig, identity, message, sizeof message));
+}
+
+// Challenges --------------------------------------------------------------------
+
+uint32_t nodeaddress = 0;
+uint32_t NodeAddress(int32_t)
+{
+	return nodeaddress;
+}
+bool External(const void *address)
+{
+	uint8_t b[4];
+	std::memcpy(b, address, 4);
+	return !(b[0] == 10 || b[0] == 127 || (b[0] == 192 && b[1] == 168) || b[0] == 0);
+}
+uint32_t Ip(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+	const uint8_t bytes[4] = {a, b, c, d};
+	uint32_t v;
+	std::memcpy(&v, bytes, 4);
+	return v;
+}
+int64_t FixedClock()
+{
+	return 1'800'000'000;
+}
+
+class Challenges : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		savedint_ = I_GetNodeAddressInt;
+		savedext_ = I_IsExternalAddress;
+		I_GetNodeAddressInt = NodeAddress;
+		I_IsExternalAddress = External;
+		joinclock = FixedClock;
+	}
+	void TearDown() override
+	{
+		I_GetNodeAddressInt = savedint_;
+		I_IsExternalAddress = savedext_;
+		TestWorld::TearDown();
+	}
+	static std::vector<uint8_t> Challenge(int64_t offset, uint32_t address)
+	{
+		std::vector<uint8_t> c(64, 0x5A);
+		const uint64_t t = static_cast<uint64_t>(FixedClock() + offset);
+		for (int i = 0; i < 8; i++)
+			c[i] = static_cast<uint8_t>(t >> (8 * i));
+		std::memcpy(c.data() + 8, &address, 4);
+		return c;
+	}
+	uint32_t (*savedint_)(int32_t) = nullptr;
+	bool (*savedext_)(const void *) = nullptr;
+};
+
+TEST_F(Challenges, AChallengeIsSignedOnlyInTimeAndForTheServerItNames)
+{
+	const uint32_t publicserver = Ip(203, 0, 113, 9), otherpublic = Ip(198, 51, 100, 1);
+	const uint32_t lan = Ip(192, 168, 1, 4), loopback = Ip(127, 0, 0, 1);
+	struct Case
+	{
+		const char *what;
+		int64_t offset;
+		uint32_t inchallenge, server;
+		int expected;
+	} cases[] = {
+		{"900 s ahead", 900, 0, loopback, 0},
+		{"901 s ahead", 901, 0, loopback, 1},
+		{"901 s behind", -901, publicserver, publicserver, 1},
+		{"the public server's own address", 0, publicserver, publicserver, 0},
+		{"another public address", 0, otherpublic, publicserver, 2},
+		{"no address, a private server", 0, 0, lan, 0},
+		{"no address, a loopback server", 0, 0, loopback, 0},
+		{"no address, a public server", 0, 0, publicserver, 2},
+		{"a private address, a public server", 0, lan, publicserver, 2},
+		{"a private address, a private server", 0, Ip(10, 0, 0, 1), lan, 0},
+		{"no address, an IPv6 server", 0, 0, 0, 0},
+	};
+	for (const Case &c : cases)
+	{
+		nodeaddress = c.server;
+		EXPECT_EQ(ShouldSignChallenge(Challenge(c.offset, c.inchallenge).data()), c.expected) << c.what;
+	}
+}
+
+TEST_F(Challenges, AFreshChallengeCarriesTheClockAndTheAddress)
+{
+	ourIP = Ip(203, 0, 113, 9);
+	uint8_t a[64], b[64];
+	GenerateChallenge(a);
+	GenerateChallenge(b);
+	EXPECT_EQ(ByteReader(a, 8).u32(), static_cast<uint32_t>(FixedClock()));
+	EXPECT_EQ(std::memcmp(a + 8, &ourIP, 4), 0);
+	EXPECT_NE(std::memcmp(a + 12, b + 12, 52), 0) << "the rest is random";
+}
+
+// The server's join checks -------------------------------------------------------
+
+struct joinrequest_t
+{
+	uint8_t marker = 255, packetversion = 0;
+	std::string application = "Quelvarine";
+	uint8_t version = NETVERSION, subversion = NETSUBVERSION;
+	uint8_t localplayers = 1;
+	std::vector<std::string> names = {"Alpha", "Beta", "Gamma", "Delta"};
+	const keypair_t *signers[4] = {};
+	std::vector<uint8_t> Bytes(const uint8_t *challenge) const
+	{
+		std::vector<uint8_t> b(CLIENTJOIN_LENGTH, 0);
+		b[0] = marker;
+		b[1] = packetversion;
+		std::memcpy(b.data() + 2, application.data(), std::min<std::size_t>(application.size(), 16));
+		b[18] = version;
+		b[19] = subversion;
+		b[20] = localplayers;
+		for (int i = 0; i < 4; i++)
+			std::memcpy(b.data() + 22 + 21 * i, names[i].data(), std::min<std::size_t>(names[i].size(), 21));
+		std::memset(b.data() + 106, 0xFF, 32);
+		for (int i = 0; i < 4; i++)
+			if (signers[i])
+				crypto_eddsa_sign(b.data() + 138 + 64 * i, signers[i]->secret, challenge, 64);
+		return b;
+	}
+};
+
+class JoinChecks : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		D_ClientServerInit();
+		yrvo::test::UseDedicatedServer();
+		SV_SpawnServer();
+	}
+
+	// The node sends its keys; the challenge the server answers with.
+	static std::vector<uint8_t> SendKeys(FakeNetDriver &driver, int32_t node, std::vector<const keypair_t *> keys)
+	{
+		std::vector<uint8_t> payload(128, 0);
+		for (std::size_t i = 0; i < keys.size(); i++)
+			if (keys[i])
+				std::memcpy(payload.data() + 32 * i, keys[i]->pub, 32);
+		driver.Deliver(node, PT_CLIENTKEY, 0, 0, payload);
+		GetPackets();
+		const std::vector<datagram_t> sent = driver.TakeSent(node);
+		if (sent.size() != 1 || sent[0].type() != PT_SERVERCHALLENGE || sent[0].payloadlength() != 64)
+			return {};
+		return std::vector<uint8_t>(sent[0].packet().payload, sent[0].packet().payload + 64);
+	}
+	// The server's answer to the request: the refusal text, or "accepted".
+	static std::string Join(FakeNetDriver &driver, int32_t node, const std::vector<uint8_t> &bytes)
+	{
+		driver.Deliver(node, PT_CLIENTJOIN, 0, 0, bytes);
+		GetPackets();
+		std::string answer = "nothing";
+		for (const datagram_t &d : driver.TakeSent(node))
+		{
+			if (d.type() == PT_SERVERREFUSE)
+				answer = std::string(reinterpret_cast<const char *>(d.packet().payload),
+					strnlen(reinterpret_cast<const char *>(d.packet().payload), d.payloadlength()));
+			else if (d.type() == PT_SERVERCFG && d.payloadlength() == SERVERCFG_LENGTH)
+				answer = "accepted";
+		}
+		return answer;
+	}
+};
+
+TEST_F(JoinChecks, EachRuleRefusesWithItsText)
+{
+	static const keypair_t one = Pair(11), two = Pair(12);
+	struct Case
+	{
+		const char *expected;
+		void (*prepare)(joinrequest_t &);
+		bool signwithother = false;
+	} cases[] = {
+		{"Incompatible packet formats.", [](joinrequest_t &r) { r.marker = 254; }},
+		{"Incompatible packet formats.", [](joinrequest_t &r) { r.packetversion = 1; }},
+		{"Different Quelvarine modifications\nare not compatible.",
+			[](joinrequest_t &r) { r.application = "Quelvarine Plus"; }},
+		{"Different Quelvarine versions cannot\nplay a netgame!\n(server version 2.3)",
+			[](joinrequest_t &r) { r.subversion = NETSUBVERSION + 1; }},
+		{"Too many players from\nthis node.", [](joinrequest_t &r) { r.localplayers = 5; }},
+		{"No players from\nthis node.", [](joinrequest_t &r) { r.localplayers = 0; }},
+		{"Bad player name", [](joinrequest_t &r) { r.names[0] = ""; }},
+		{"Bad player name",
+			[](joinrequest_t &r) {
+				r.names[0] = "\x07"
+							 "bell";
+			}},
+		{"Signature verification failed.", [](joinrequest_t &) {}, true},
+		{"accepted", [](joinrequest_t &) {}},
+	};
+	int32_t node = 1;
+	for (const Case &c : cases)
+	{
+		FakeNetDriver driver;
+		const std::vector<uint8_t> challenge = SendKeys(driver, node, {&one});
+		ASSERT_EQ(challenge.size(), 64u);
+		joinrequest_t request;
+		request.signers[0] = c.signwithother ? &two : &one;
+		c.prepare(request);
+		EXPECT_EQ(Join(driver, node, request.Bytes(challenge.data())), c.expected);
+		node++;
+	}
+	EXPECT_EQ(nodewaiting[node - 1] + playerpernode[node - 1], 1) << "the good join waits for its slot";
+}
+
+TEST_F(JoinChecks, TheServerSettingsAndThePlayersPresentLimitJoins)
+{
+	static const keypair_t one = Pair(21), two = Pair(22), three = Pair(23);
+	{
+		FakeNetDriver driver;
+		yrvo::test::Scoped<int32_t> guests(cv_allowguests.value, 0);
+		const std::vector<uint8_t> challenge = SendKeys(driver, 1, {nullptr});
+		EXPECT_EQ(Join(driver, 1, joinrequest_t{}.Bytes(challenge.data())),
+			"The server doesn't allow GUESTs.\nCreate a profile to join!");
+	}
+	{
+		FakeNetDriver driver;
+		yrvo::test::Scoped<int32_t> guests(cv_allowguests.value, 1);
+		const std::vector<uint8_t> challenge = SendKeys(driver, 2, {nullptr});
+		EXPECT_EQ(Join(driver, 2, joinrequest_t{}.Bytes(challenge.data())), "accepted") << "a guest signs nothing";
+	}
+	{
+		FakeNetDriver driver;
+		yrvo::test::Scoped<int32_t> open(cv_allownewplayer.value, 0);
+		const std::vector<uint8_t> challenge = SendKeys(driver, 3, {&one});
+		joinrequest_t request;
+		request.signers[0] = &one;
+		EXPECT_EQ(Join(driver, 3, request.Bytes(challenge.data())),
+			"The server is not accepting\njoins for the moment.");
+	}
+	{
+		FakeNetDriver driver;
+		const std::vector<uint8_t> challenge = SendKeys(driver, 4, {&two, &two});
+		joinrequest_t request;
+		request.localplayers = 2;
+		request.signers[0] = request.signers[1] = &two;
+		EXPECT_EQ(Join(driver, 4, request.Bytes(challenge.data())),
+			"Duplicate pubkey in local party.\n(How did you even do this?)");
+	}
+	{
+		FakeNetDriver driver;
+		yrvo::test::Scoped<int32_t> most(cv_maxconnections.value, 3);
+		const std::vector<uint8_t> challenge = SendKeys(driver, 5, {&three, &one, &two});
+		joinrequest_t request;
+		request.localplayers = 3;
+		request.signers[0] = &three;
+		request.signers[1] = &one;
+		request.signers[2] = &two;
+		EXPECT_EQ(Join(driver, 5, request.Bytes(challenge.data())), "Number of local players\nwould exceed maximum: 3")
+			<< "the guest of node 2 holds a place";
+	}
+}
+
+TEST_F(JoinChecks, AKeyInTheGameTheJoinDelayAndAShortRequest)
+{
+	static const keypair_t one = Pair(31), two = Pair(32);
+	FakeNetDriver driver;
+	yrvo::test::JoinPlayer(3);
+	std::memcpy(players[3].public_key, one.pub, 32);
+	std::vector<uint8_t> challenge = SendKeys(driver, 1, {&one});
+	joinrequest_t request;
+	request.signers[0] = &one;
+	EXPECT_EQ(Join(driver, 1, request.Bytes(challenge.data())),
+		"Duplicate pubkey already on server.\n(Did you share your profile?)");
+
+	// Joins add to the delay; past twice the setting the next is held back.
+	yrvo::test::Scoped<int32_t> delay(cv_joindelay.value, 1);
+	joindelay = 2 * TICRATE + 35;
+	challenge = SendKeys(driver, 2, {&two});
+	request.signers[0] = &two;
+	EXPECT_EQ(Join(driver, 2, request.Bytes(challenge.data())),
+		"Too many people are connecting.\nPlease wait 1 seconds and then\ntry rejoining.");
+	joindelay = 0;
+	challenge = SendKeys(driver, 3, {&two});
+	EXPECT_EQ(Join(driver, 3, request.Bytes(challenge.data())), "accepted");
+	EXPECT_EQ(joindelay, static_cast<uint32_t>(TICRATE));
+
+	// A request cut short is dropped without an answer.
+	std::vector<uint8_t> cut = request.Bytes(challenge.data());
+	cut.resize(CLIENTJOIN_LENGTH - 1);
+	challenge = SendKeys(driver, 4, {&two});
+	EXPECT_EQ(Join(driver, 4, cut), "nothing");
+}
+
+TEST_F(JoinChecks, KeysSentTwiceGetTheSameChallengeAndOtherKeysANewOne)
+{
+	static const keypair_t one = Pair(51), two = Pair(52);
+	FakeNetDriver driver;
+	const std::vector<uint8_t> first = SendKeys(driver, 1, {&one});
+	EXPECT_EQ(SendKeys(driver, 1, {&one}), first);
+	joinrequest_t request;
+	request.signers[0] = &one;
+	const std::vector<uint8_t> signedfirst = request.Bytes(first.data());
+	EXPECT_NE(SendKeys(driver, 1, {&two}), first);
+	EXPECT_EQ(Join(driver, 1, signedfirst), "Signature verification failed.") << "the keys changed since";
+	EXPECT_EQ(SendKeys(driver, 2, {&one}).size(), 64u);
+	const std::vector<uint8_t> again = SendKeys(driver, 2, {&one});
+	EXPECT_EQ(Join(driver, 2, request.Bytes(again.data())), "accepted");
+}
+
+TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
+{
+	static const keypair_t one = Pair(41);
+	FakeNetDriver driver;
+	SV_SetAwaitingPublicAddress(true);
+	std::vector<uint8_t> challenge = SendKeys(driver, 1, {&one});
+	joinrequest_t request;
+	request.signers[0] = &one;
+	EXPECT_EQ(Join(driver, 1, request.Bytes(challenge.data())), "Signature check failed.");
+	GotOurIP(Ip(203, 0, 113, 9));
+	challenge = SendKeys(driver, 2, {&one});
+	EXPECT_EQ(std::memcmp(challenge.data() + 8, &ourIP, 4), 0);
+	EXPECT_EQ(Join(driver, 2, request.Bytes(challenge.data())), "accepted") << "the retry";
+}
+
+// The client's side ----------------------------------------------------------------
+
+class ClientJoin : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		yrvo::test::Captured([] {
+			PR_LoadProfiles();
+			PR_InitNewProfile();
+		});
+		CV_StealthSetValue(&cv_lastprofile[0], 1);
+		savedint_ = I_GetNodeAddressInt;
+		I_GetNodeAddressInt = [](int32_t) { return uint32_t{0x0100007F}; }; // 127.0.0.1
+		server = false;
+		servernode = 1;
+	}
+	void TearDown() override
+	{
+		I_GetNodeAddressInt = savedint_;
+		TestWorld::TearDown();
+	}
+	// The server's challenge, taken in the waiting state; then the step that answers it.
+	static std::vector<datagram_t> Challenge(FakeNetDriver &driver, const uint8_t challenge[64])
+	{
+		cl_mode = CL_SEARCHING; // the attempt's clock starts
+		CL_ConnectionStep();
+		driver.TakeSent(1);
+		cl_mode = CL_WAITCHALLENGE;
+		driver.Deliver(1, PT_SERVERCHALLENGE, 0, 0, std::vector<uint8_t>(challenge, challenge + 64));
+		GetPackets();
+		EXPECT_EQ(cl_mode, CL_ASKJOIN);
+		CL_ConnectionStep();
+		return driver.TakeSent(1);
+	}
+	uint32_t (*savedint_)(int32_t) = nullptr;
+};
+
+TEST_F(ClientJoin, TheRequestCarriesTheProfileSignatureAndTheConfigurationConnects)
+{
+	FakeNetDriver driver;
+	uint8_t challenge[64];
+	GenerateChallenge(challenge);
+	const std::vector<datagram_t> sent = Challenge(driver, challenge);
+	ASSERT_EQ(sent.size(), 1u);
+	ASSERT_EQ(sent[0].type(), PT_CLIENTJOIN);
+	ASSERT_EQ(sent[0].payloadlength(), CLIENTJOIN_LENGTH);
+	const uint8_t *join = sent[0].packet().payload;
+	EXPECT_EQ(join[20], 1) << "one local player";
+	const profile_t *profile = PR_GetProfile(1);
+	ASSERT_NE(profile, nullptr);
+	EXPECT_TRUE(crypto_eddsa_check(join + 138, profile->publickey, challenge, 64));
+	const uint8_t zero[64] = {};
+	EXPECT_EQ(std::memcmp(join + 138 + 64, zero, 64), 0) << "an unused place signs nothing";
+	EXPECT_EQ(cl_mode, CL_WAITJOINRESPONSE);
+
+	std::vector<uint8_t> config(SERVERCFG_LENGTH, 0);
+	config[0] = NETVERSION;
+	config[1] = NETSUBVERSION;
+	config[3] = 3;                      // slots
+	config[4] = 0x10, config[5] = 0x27; // gametic 10000
+	config[8] = 5;                      // this client's node
+	std::memcpy(config.data() + 29, "Test Server", 11);
+	driver.Deliver(2, PT_SERVERCFG, 0, 0, config);
+	GetPackets();
+	EXPECT_EQ(cl_mode, CL_WAITJOINRESPONSE) << "only the server's node may accept";
+	driver.Deliver(1, PT_SERVERCFG, 0, 0, config);
+	GetPackets();
+	EXPECT_EQ(cl_mode, CL_DOWNLOADSAVEGAME);
+	EXPECT_EQ(gametic, 10000u);
+	EXPECT_EQ(mynode, 5);
+	EXPECT_STREQ(connectedservername, "Test Server");
+	EXPECT_TRUE(nodeingame[1]);
+	CL_ConnectionStep();
+	EXPECT_EQ(cl_mode, CL_CONNECTED);
+}
+
+TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
+{
+	FakeNetDriver driver;
+	yrvo::test::Scoped<int64_t (*)()> clock(joinclock, FixedClock);
+	uint8_t challenge[64];
+	GenerateChallenge(challenge);
+	Challenge(driver, challenge);
+	driver.Deliver(1, PT_SERVERREFUSE, 0, 0,
+		{'M', 'a', 'x', 'i', 'm', 'u', 'm', ' ', 'p', 'l', 'a', 'y', 'e', 'r', 's', ' ', 'r', 'e', 'a', 'c', 'h', 'e',
+			'd', ':', ' ', '4', 0});
+	GetPackets();
+	EXPECT_EQ(cl_mode, CL_ASKJOIN) << "a full server is asked again";
+	EXPECT_EQ(connectiontimeout, 245u);
+
+	cl_mode = CL_WAITJOINRESPONSE;
+	const std::string text = "B|cheating";
+	driver.Deliver(1, PT_SERVERREFUSE, 0, 0, std::vector<uint8_t>(text.begin(), text.end()));
+	const std::string output = yrvo::test::Captured([] { GetPackets(); });
+	EXPECT_EQ(cl_mode, CL_ABORTED);
+	EXPECT_NE(output.find("You have been banned\nfrom the server\n\nReason:\ncheating"), std::string::npos) << output;
+
+	// A challenge from the distant past is not signed: no request goes.
+	FakeNetDriver again;
+	server = false;
+	servernode = 1;
+	challenge[3] ^= 0x40;
+	const std::string late = yrvo::test::Captured([&] {
+		const std::vector<datagram_t> sent = Challenge(again, challenge);
+		for (const datagram_t &d : sent)
+			EXPECT_NE(d.type(), PT_CLIENTJOIN);
+	});
+	EXPECT_NE(late.find("unusual timestamp"), std::string::npos) << late;
+}
+
+// The game state on the wire ----------------------------------------------------
+
+TEST(SaveGamePayload, ABodyTravelsPackedOrAsItStandsAndBadHeadersAreRefused)
+{
+	std::vector<uint8_t> repetitive(SAVEGAMESIZE, 0);
+	for (std::size_t i = 0; i < repetitive.size(); i++)
+		repetitive[i] = static_cast<uint8_t>(i / 1000);
+	std::vector<uint8_t> noise(4096);
+	uint32_t x = 12345;
+	for (uint8_t &b : noise)
+		b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
+
+	std::vector<uint8_t> packed = SV_PackSaveGame(repetitive.data(), repetitive.size());
+	EXPECT_EQ(ByteReader(packed.data(), 4).u32(), SAVEGAMESIZE);
+	EXPECT_LT(packed.size(), repetitive.size() / 10);
+	std::vector<uint8_t> body;
+	ASSERT_TRUE(CL_UnpackSaveGame(packed.data(), packed.size(), body));
+	EXPECT_EQ(body, repetitive);
+
+	const std::vector<uint8_t> raw = SV_PackSaveGame(noise.data(), noise.size());
+	EXPECT_EQ(ByteReader(raw.data(), 4).u32(), 0u) << "noise does not shrink: header 0";
+	ASSERT_TRUE(CL_UnpackSaveGame(raw.data(), raw.size(), body));
+	EXPECT_EQ(body, noise);
+
+	struct Case
+	{
+		const char *what;
+		std::vector<uint8_t> payload;
+	} bad[] = {
+		{"shorter than the header", {1, 0}},
+		{"a length past the largest save", {0x01, 0x00, 0x0C, 0x00, 0x00}},
+		{"a body that gives too little",
+			[&] {
+				std::vector<uint8_t> p = packed;
+				p[0] = static_cast<uint8_t>(p[0] + 1); // claims one byte more
+				return p;
+			}()},
+		{"a body cut short", std::vector<uint8_t>(packed.begin(), packed.begin() + packed.size() / 2)},
+	};
+	for (const Case &c : bad)
+		EXPECT_FALSE(CL_UnpackSaveGame(c.payload.data(), c.payload.size(), body)) << c.what;
+}
+
+} // namespace
+
+} // namespace unity_net_join_test
