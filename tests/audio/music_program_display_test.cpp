@@ -61,7 +61,7 @@ std::vector<float> ReferenceDecode(const void *data, std::size_t size)
 	return out;
 }
 
-constexpr float kMusicGain = 0.512f; // the music volume's default, 80
+constexpr float kMusicGain = 0.512f * 0.512f; // the music and master volumes, 80 each by default
 
 // The first frame with a channel above the threshold.
 std::size_t FirstSound(const std::vector<float> &frames, float threshold)
