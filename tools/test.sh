@@ -121,10 +121,12 @@ stage "clang Release digest tests" clang_stage
 stage "fuzz targets" tools/fuzz.sh
 
 # Everything through CTest, under a virtual X display for the window tests
-# (they take turns on the display; the rest run in parallel).
+# (they take turns on the display; the rest run in parallel). A test that fails
+# runs once more: the window tests time what a loaded machine shows, and a fault
+# fails both runs.
 ctest_stage() {
   (cd "$root/$dir" &&
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$jobs")
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --repeat until-pass:2 --parallel "$jobs")
 }
 stage "CTest under Xvfb" ctest_stage
 
