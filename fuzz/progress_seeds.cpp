@@ -11,6 +11,7 @@
 #include "app/d_hooks.h"
 #include "game/g_gamedata.h"
 #include "seed_main.h"
+#include "support/hostile_ubjson.h"
 
 using nlohmann::json;
 using Bytes = std::vector<uint8_t>;
@@ -18,10 +19,27 @@ using Bytes = std::vector<uint8_t>;
 namespace
 {
 
+void WriteBytes(const std::filesystem::path &file, const Bytes &bytes)
+{
+	std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
 void Write(const std::filesystem::path &file, Bytes header, const json &doc)
 {
 	json::to_ubjson(doc, header, false, false);
-	std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(header.data()), header.size());
+	WriteBytes(file, header);
+}
+
+// Deep nesting and huge counts after a good header.
+void WriteHostile(const std::filesystem::path &folder, const Bytes &header)
+{
+	int n = 0;
+	for (const yrvo::test::HostileUbjson &hostile : yrvo::test::HostileUbjsonBodies())
+	{
+		Bytes bytes = header;
+		bytes.insert(bytes.end(), hostile.body.begin(), hostile.body.end());
+		WriteBytes(folder / ("hostile-" + std::to_string(n++)), bytes);
+	}
 }
 
 #ifdef YRVO_FUZZ_PROFILES
@@ -40,6 +58,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 	Write(folder / "one", header, {{"profiles", {profile}}});
 	profile["version"] = 1;
 	Write(folder / "old", header, {{"profiles", {profile, {{"profilename", "BARE"}}}}});
+	WriteHostile(folder, header);
 }
 #else
 void WriteSeeds(const std::filesystem::path &folder)
@@ -63,6 +82,7 @@ void WriteSeeds(const std::filesystem::path &folder)
 	Bytes old = header;
 	old[4] = 0;
 	Write(folder / "version0", old, full);
+	WriteHostile(folder, header);
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "console/command.h"
@@ -29,6 +30,7 @@
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "sdl/i_video.h"
+#include "support/hostile_ubjson.h"
 #include "world/p_setup.h"
 
 namespace replay_fuzz
@@ -163,6 +165,12 @@ inline void WriteRecordedSeeds(const std::filesystem::path &folder)
 	RecordRound(to, "race", 120, false);
 	RecordRound(to, "short", 12, false);
 	RecordRound(to, "attack", 100, true);
+	// Crafted standings records, read bare by the browser's target.
+	int n = 0;
+	for (const yrvo::test::HostileUbjson &hostile : yrvo::test::HostileUbjsonBodies())
+		std::ofstream(to / ("standings-" + std::to_string(n++)), std::ios::binary)
+			.write(reinterpret_cast<const char *>(hostile.body.data()),
+				static_cast<std::streamsize>(hostile.body.size()));
 }
 
 } // namespace replay_fuzz

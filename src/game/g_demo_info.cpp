@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "core/z_zone.h"
 #include "game/g_demo_reader.h"
 #include "game/g_game.h"
+#include "game/g_jsonrecord.h"
 #include "kart/k_color.h"
 #include "render/r_draw.h"
 
@@ -168,7 +170,7 @@ bool load_ubjson_standing(menudemo_t *pdemo, const uint8_t *data, std::size_t si
 {
 	try
 	{
-		const nlohmann::json doc = nlohmann::json::from_ubjson(data, data + size, true, true);
+		const nlohmann::json doc = yrvo::jsonrecord::ubjson_document(std::as_bytes(std::span(data, size)));
 		for (const nlohmann::json &entry : doc.at("standings"))
 		{
 			if (pdemo->numstandings >= 16)

@@ -1084,6 +1084,9 @@ void G_GhostTicHook()
 	else
 	{
 		G_WriteAllGhostTics();
+		// A little after this machine's players finish, the first may ask to keep the replay.
+		if (demo.recording && cv_recordmultiplayerdemos.value && demo.finishtic && leveltime > demo.finishtic + 105)
+			G_CheckDemoTitleEntry();
 		if (modeattacking)
 			G_TickTimeStickerMedals();
 	}

@@ -13,11 +13,34 @@ using nlohmann::json;
 struct UbjsonReader::Collector
 {
 	UbjsonReader &reader;
+	std::size_t length; // of the document, in bytes
+	int depth = 0;
 
+	[[noreturn]] static void refuse(const std::string &why)
+	{
+		throw json::parse_error::create(113, 0, "syntax error while parsing UBJSON value: " + why, nullptr);
+	}
 	bool push(Token token)
 	{
+		// Every value but a payload-free typed one takes at least a byte, and
+		// those count here too: no more values than bytes, plus the closing one.
+		if (reader.tokens.size() > length)
+			refuse(fmt::format("more values than a document of {} bytes holds", length));
 		reader.tokens.push_back(token);
 		return true;
+	}
+	bool open(Token::Kind kind, std::size_t count)
+	{
+		if (++depth > max_depth)
+			refuse(fmt::format("containers nested deeper than {}", max_depth));
+		if (count != std::size_t(-1) && count > length)
+			refuse(fmt::format("a container of {} values in a document of {} bytes", count, length));
+		return push(kind);
+	}
+	bool close(Token::Kind kind)
+	{
+		depth--;
+		return push(kind);
 	}
 	bool push(Token::Kind kind, bool truth = false) { return push(Token{kind, truth, 0, 0, {0}}); }
 	bool push_text(Token::Kind kind, const std::string &text)
@@ -49,11 +72,11 @@ struct UbjsonReader::Collector
 	}
 	bool string(json::string_t &text) { return push_text(Token::string, text); }
 	bool binary(json::binary_t &) { return push(Token::binary); }
-	bool start_object(std::size_t) { return push(Token::object_start); }
+	bool start_object(std::size_t count) { return open(Token::object_start, count); }
 	bool key(json::string_t &text) { return push_text(Token::key, text); }
-	bool end_object() { return push(Token::object_end); }
-	bool start_array(std::size_t) { return push(Token::array_start); }
-	bool end_array() { return push(Token::array_end); }
+	bool end_object() { return close(Token::object_end); }
+	bool start_array(std::size_t count) { return open(Token::array_start, count); }
+	bool end_array() { return close(Token::array_end); }
 	template <typename Exception>
 	bool parse_error(std::size_t, const std::string &, const Exception &error)
 	{
@@ -65,9 +88,16 @@ UbjsonReader::UbjsonReader(std::span<const std::byte> bytes)
 {
 	tokens.reserve(bytes.size() / 2 + 1);
 	texts.reserve(bytes.size());
-	Collector collector{*this};
+	Collector collector{*this, bytes.size()};
 	const auto *first = reinterpret_cast<const uint8_t *>(bytes.data());
 	json::sax_parse(first, first + bytes.size(), &collector, json::input_format_t::ubjson, true);
+}
+
+json ubjson_document(std::span<const std::byte> bytes)
+{
+	const UbjsonReader bounded(bytes);
+	const auto *first = reinterpret_cast<const uint8_t *>(bytes.data());
+	return json::from_ubjson(first, first + bytes.size(), true, true);
 }
 
 const Token &UbjsonReader::next()

@@ -76,11 +76,21 @@ struct Token
 
 // The parsed body of a file, handed out token by token. Damaged bytes raise
 // the library's parse errors while constructing, as from_ubjson does.
+//
+// The bytes come from outside (a damaged or crafted file, a replay from
+// another player), so the parse is bounded before anything grows: containers
+// nest at most max_depth deep (the library's reader recurses per level), a
+// container may not announce more values than the document has bytes, and
+// the whole document yields at most one value per byte, payload-free typed
+// values (a counted run of true, false or null) included.
 // Numbers out of their field's range are clamped to it, not wrapped, and
 // counted, so that the file's reader can warn once for the whole file.
 class UbjsonReader
 {
 public:
+	// Well above the files the game writes (their records nest at most five deep).
+	static constexpr int max_depth = 64;
+
 	explicit UbjsonReader(std::span<const std::byte> bytes);
 
 	const Token &next();
@@ -105,6 +115,10 @@ private:
 	std::size_t at = 0;
 	std::size_t clamped_count = 0;
 };
+
+// The library's document of UBJSON bytes, built only after UbjsonReader's
+// bounded parse accepted them: the library's errors on a damaged document.
+nlohmann::json ubjson_document(std::span<const std::byte> bytes);
 
 // The bytes of a document, appended to one buffer.
 class UbjsonWriter

@@ -213,6 +213,8 @@ void Got_Mapcmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		CONS_Alert(ALERT_ERROR, "Map change to a map that is not loaded (%u) ignored\n", map);
 		return;
 	}
+	// "Auto Save" keeps every round's replay; otherwise only a replay the player asks to keep.
+	demo.keeprequest = cv_recordmultiplayerdemos.value == 2 ? 1 : 0;
 	const bool encore = (flags & MAPFLAG_ENCORE) && (gametyperules & GTR_ENCORE);
 	G_InitNew(encore, map, (flags & MAPFLAG_RESETPLAYERS) != 0, (flags & MAPFLAG_SKIPCUTSCENE) != 0);
 	DRPC_UpdatePresence();

@@ -24,6 +24,7 @@
 #include "resources/dehacked.h"
 #include "resources/r_skins.h"
 #include "resources/skin_test_util.h"
+#include "support/hostile_ubjson.h"
 #include "test_args.h"
 #include "world/p_mapheader.h"
 
@@ -272,6 +273,33 @@ TEST_F(GameDataFile, DamagedFilesEndStartUp)
 	{
 		WriteFile(c.file);
 		EXPECT_EXIT(G_LoadGameData(), testing::ExitedWithCode(255), c.message) << c.what;
+	}
+}
+
+// Crafted bodies end start-up with the damaged-file message, in bounded
+// memory, and write nothing: the file and its backup stay as they were.
+TEST_F(GameDataFile, HostileFilesAreRefusedInBoundedMemory)
+{
+	const Bytes backup = File(Doc(J(R"({"rings": {"total": 5}})")));
+	yrvo::fixtures::WriteBytes(Path(".bak"), backup);
+	for (const yrvo::test::HostileUbjson &hostile : yrvo::test::HostileUbjsonBodies())
+	{
+		Bytes file = Header();
+		file.insert(file.end(), hostile.body.begin(), hostile.body.end());
+		WriteFile(file);
+		EXPECT_EXIT(
+			{
+				yrvo::test::CapAddressSpaceForChild();
+				G_LoadGameData();
+			},
+			testing::ExitedWithCode(255), "Game data is corrupt.")
+			<< hostile.what;
+		// The load marks the file as opened in place (its crash byte); nothing else changes.
+		Bytes after = ReadFile();
+		ASSERT_EQ(after.size(), file.size()) << hostile.what;
+		after[5] = file[5];
+		EXPECT_EQ(after, file) << hostile.what;
+		EXPECT_EQ(ReadFile(".bak"), backup) << hostile.what;
 	}
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <map>
 #include <span>
 #include <string>
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/g_jsonrecord.h"
+#include "support/hostile_ubjson.h"
 
 namespace recordtest
 {
@@ -224,6 +227,44 @@ TEST(JsonRecordFile, WrongKindsAndDamagedBytesRaiseTheLibrarysErrors)
 	trailing.push_back('i');
 	EXPECT_THROW(Read<Outer>(trailing), json::parse_error);
 	EXPECT_THROW(Read<Outer>(Bytes{}), json::parse_error);
+}
+
+// The bounded parse refuses crafted bodies with the library's parse error
+// before they grow anything: no stack overflow, no allocation failure under
+// a small address-space cap. Documents the game writes stay well inside.
+TEST(JsonRecordFile, HostileBodiesRaiseParseErrorsInBoundedMemory)
+{
+	for (const yrvo::test::HostileUbjson &hostile : yrvo::test::HostileUbjsonBodies())
+	{
+		const Bytes &body = hostile.body;
+		EXPECT_EXIT(
+			{
+				yrvo::test::CapAddressSpaceForChild(std::size_t(64) << 20);
+				int status = 1; // accepted
+				try
+				{
+					UbjsonReader in(std::as_bytes(std::span(body)));
+				}
+				catch (const json::parse_error &)
+				{
+					status = 0;
+				}
+				catch (const std::bad_alloc &)
+				{
+					status = 2;
+				}
+				std::_Exit(status);
+			},
+			testing::ExitedWithCode(0), "")
+			<< hostile.what;
+	}
+	json deep = json::array();
+	for (int level = 1; level < UbjsonReader::max_depth; level++)
+		deep = json::array({deep});
+	const Bytes written = LibraryBytes(deep);
+	EXPECT_NO_THROW(UbjsonReader(std::as_bytes(std::span(written)))) << "64 levels read";
+	const Bytes toodeep = LibraryBytes(json::array({deep}));
+	EXPECT_THROW(UbjsonReader(std::as_bytes(std::span(toodeep))), json::parse_error) << "65 levels refused";
 }
 
 } // namespace

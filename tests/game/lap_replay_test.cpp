@@ -61,6 +61,7 @@ protected:
 	void TearDown() override
 	{
 		CV_StealthSet(&cv_numlaps, cv_numlaps.defaultvalue);
+		CV_StealthSet(&cv_recordmultiplayerdemos, cv_recordmultiplayerdemos.defaultvalue);
 		RecordedRace::TearDown();
 	}
 
@@ -279,6 +280,58 @@ TEST_F(LapReplay, ARecordingAskedForIsSavedWhenTheRoundEnds)
 	EXPECT_FALSE(demo.recording) << "the round ended";
 	EXPECT_NE(log.find("Demo round.lmp recorded"), std::string::npos) << log;
 	EXPECT_TRUE(std::filesystem::exists(Path("round.lmp")));
+}
+
+// Every round of a session is recorded; "Auto Save" keeps the replay of a
+// finished one in the online replay folder, under the round's title, and it
+// plays back to the same finish. "Manual Save" keeps only what the player asks for.
+TEST_F(LapReplay, WithAutoSaveAFinishedRoundKeepsItsReplay)
+{
+	const std::filesystem::path folder = Path("media/replay/online/v2.3");
+	for (const char *setting : {"Auto Save", "Manual Save"})
+	{
+		SCOPED_TRACE(setting);
+		std::filesystem::remove_all(Path("media"));
+		CV_StealthSet(&cv_cheats, "On"); // "numlaps" is a cheat
+		CV_StealthSet(&cv_numlaps, "1");
+		CV_StealthSet(&cv_recordmultiplayerdemos, setting);
+		const std::map<uint8_t, lapmark_t> driven = DriveLaps(2, 3000);
+		ASSERT_TRUE(driven.count(2)) << log;
+		log += yrvo::test::Captured([&] {
+			for (int t = 0; t < 5000 && demo.recording; t++)
+				Tic();
+		});
+		ASSERT_FALSE(demo.recording) << "the round ended";
+		// The session goes on to its next round; the player leaves it before watching.
+		log += yrvo::test::Captured([&] {
+			COM_ImmedExecute("exitgame");
+			for (int t = 0; t < 200 && gamestate == GS_LEVEL; t++)
+				Tic();
+		});
+		std::vector<std::filesystem::path> kept;
+		if (std::filesystem::exists(folder))
+			for (const auto &entry : std::filesystem::directory_iterator(folder))
+				kept.push_back(entry.path());
+		if (std::string(setting) == "Manual Save")
+		{
+			EXPECT_TRUE(kept.empty()) << "nobody asked to keep it";
+			EXPECT_EQ(log.find("recorded"), std::string::npos) << log;
+			continue;
+		}
+		ASSERT_EQ(kept.size(), 1u) << log;
+		EXPECT_NE(log.find("Demo media/replay/online/v2.3/" + kept[0].filename().string() + " recorded"),
+			std::string::npos)
+			<< log;
+		EXPECT_EQ(kept[0].extension(), ".lmp");
+		std::string printed;
+		const std::map<uint8_t, lapmark_t> played = PlayLaps(kept[0].string(), 2, &printed);
+		EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
+		ASSERT_TRUE(played.count(2)) << printed;
+		EXPECT_EQ(played.at(2).tic, driven.at(2).tic) << "the finish on the recorded tic";
+		EXPECT_EQ(played.at(2).digest, driven.at(2).digest);
+		G_CheckDemoStatus();
+		log.clear();
+	}
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "game/k_profiles.h"
 #include "kart/k_follower.h"
 #include "render/r_draw.h"
+#include "support/hostile_ubjson.h"
 #include "support/test_world.h"
 
 namespace unity_game_profiles_test
@@ -344,6 +345,29 @@ TEST_F(Profiles, DamagedFilesEndStartUp)
 	{
 		WriteFile(c.file);
 		EXPECT_EXIT(PR_LoadProfiles(), testing::ExitedWithCode(255), c.message) << c.what;
+	}
+}
+
+// Crafted bodies end start-up with the damaged-file message, in bounded
+// memory, and write nothing: the file and its backup stay as they were.
+TEST_F(Profiles, HostileFilesAreRefusedInBoundedMemory)
+{
+	const Bytes backup = File({{"profiles", json::array()}});
+	yrvo::fixtures::WriteBytes(Path(".bak"), backup);
+	for (const yrvo::test::HostileUbjson &hostile : yrvo::test::HostileUbjsonBodies())
+	{
+		Bytes file = kHeader;
+		file.insert(file.end(), hostile.body.begin(), hostile.body.end());
+		WriteFile(file);
+		EXPECT_EXIT(
+			{
+				yrvo::test::CapAddressSpaceForChild();
+				PR_LoadProfiles();
+			},
+			testing::ExitedWithCode(255), "Profiles file is corrupt.")
+			<< hostile.what;
+		EXPECT_EQ(ReadFile(), file) << hostile.what;
+		EXPECT_EQ(ReadFile(".bak"), backup) << hostile.what;
 	}
 }
 

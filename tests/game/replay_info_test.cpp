@@ -2,10 +2,14 @@
 // files it must mark invalid without failing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "game/g_demo_info.h"
 #include "game/replay_fixture.h"
+#include "support/hostile_ubjson.h"
 
 namespace unity_game_replay_info_test
 {
@@ -94,6 +98,31 @@ TEST_F(ReplayInfo, ARecordedRoundIsSummedUpWithItsStandings)
 		EXPECT_EQ(info.type, MD_INVALID) << c.what;
 		EXPECT_STREQ(info.title, "INVALID REPLAY") << c.what;
 		EXPECT_NE(printed.find(c.message), std::string::npos) << c.what << "\n" << printed;
+	}
+}
+
+// A replay travels between players: crafted standings mark it invalid, in
+// bounded memory, for the browser and for "playdemo" alike.
+TEST_F(ReplayInfo, HostileStandingsAreRefusedInBoundedMemory)
+{
+	std::string spawn;
+	Record("race", 20, &spawn);
+	const Bytes file = ReadAll(Path("race.lmp"));
+	ASSERT_GT(file.size(), 200u) << log;
+	for (const yrvo::test::HostileUbjson &hostile : yrvo::test::HostileUbjsonBodies())
+	{
+		const Bytes bytes = WithStandings(file, hostile.body);
+		EXPECT_EXIT(
+			{
+				yrvo::test::CapAddressSpaceForChild();
+				WriteAll(Path("info.lmp"), bytes);
+				menudemo_t info{};
+				std::snprintf(info.filepath, sizeof info.filepath, "%s", Path("info.lmp").c_str());
+				G_LoadDemoInfo(&info, false); // says why on stderr: "... is corrupt."
+				std::_Exit(info.type == MD_INVALID ? 0 : 1);
+			},
+			testing::ExitedWithCode(0), "info.lmp is corrupt.")
+			<< hostile.what;
 	}
 }
 
