@@ -1,10 +1,14 @@
-// The main loop's pacing against a bare sleep to the same deadlines, and
+// The main loop's pacing against a bare sleep to the same deadlines, the
+// processor time an idle loop takes against a thread that only sleeps, and
 // draining key events through the responder chain against a plain ring.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 
 #include "app/d_loop.h"
 #include "console/command.h"
@@ -12,6 +16,7 @@
 #include "core/i_time.h"
 #include "game/d_event.h"
 #include "game/d_main.h"
+#include "net/d_net.h"
 #include "sdl/i_video.h"
 
 namespace
@@ -28,6 +33,7 @@ void StartOnce()
 		cv_sleep.value = 1;
 		cv_fpscap.value = 35;
 		rendermode = render_none; // no frames: the loop only paces
+		D_SetDoomcom();           // one machine: the tic exchange talks to itself
 		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
 		D_StartMainLoop();
 		(void)quiet;
@@ -81,6 +87,48 @@ void BM_PacingLoop(benchmark::State &state)
 	state.counters["mean_late_us"] = lateness;
 }
 BENCHMARK(BM_PacingLoop)->Name("Pacing/main_loop_fpscap35")->Iterations(3)->Unit(benchmark::kMillisecond);
+
+double ProcessorSeconds()
+{
+	timespec now{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The share of one core the process used over two seconds of frames at 35 a
+// second: an idle loop (nothing drawn, nothing to simulate, as a dedicated
+// server without players) against a thread that sleeps to each frame's end.
+template <typename Pass>
+void MeasureIdleShare(benchmark::State &state, Pass pass)
+{
+	StartOnce();
+	double share = 0.0;
+	for (auto _ : state)
+	{
+		const double cpu = ProcessorSeconds();
+		const auto start = std::chrono::steady_clock::now();
+		for (int frame = 0; frame < 2 * TICRATE; frame++)
+			pass(frame);
+		const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		share = (ProcessorSeconds() - cpu) / wall;
+	}
+	state.counters["core_share_pct"] = share * 100.0;
+}
+
+void BM_IdleReference(benchmark::State &state)
+{
+	const auto start = std::chrono::steady_clock::now();
+	MeasureIdleShare(state, [start](int frame) {
+		std::this_thread::sleep_until(start + std::chrono::nanoseconds((frame + 1) * 1'000'000'000LL / TICRATE));
+	});
+}
+BENCHMARK(BM_IdleReference)->Name("IdleCore/reference_sleep")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_IdleLoop(benchmark::State &state)
+{
+	MeasureIdleShare(state, [](int) { D_MainLoopPass(); });
+}
+BENCHMARK(BM_IdleLoop)->Name("IdleCore/main_loop")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 inputevent_t KeyEvent(int i)
 {

@@ -130,6 +130,16 @@ public:
 			W_InitFile(path.c_str(), true, true);
 			R_LoadTextures();
 		});
+		loaded_ = textures;
+		count_ = numtextures;
+	}
+	// The name benchmarks install a table of their own in between: each
+	// benchmark of the composite puts the loaded textures back first.
+	void Install() const
+	{
+		textures = loaded_;
+		numtextures = count_;
+		R_ReindexTextures();
 	}
 	~Composite()
 	{
@@ -140,11 +150,14 @@ public:
 
 private:
 	std::filesystem::path root_;
+	texture_t **loaded_ = nullptr;
+	int32_t count_ = 0;
 };
 
 Composite &Archive()
 {
 	static Composite composite;
+	composite.Install();
 	return composite;
 }
 

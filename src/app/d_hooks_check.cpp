@@ -285,7 +285,8 @@ using yrvo::hwr2::capture_hooks;
 	F(platform_hooks, ctrl_down) \
 	F(platform_hooks, caps_lock) \
 	F(platform_hooks, exiting_on_signal) \
-	F(platform_hooks, start_frame_timer)
+	F(platform_hooks, start_frame_timer) \
+	F(platform_hooks, usable_processors)
 #define DEMO_HOOKS(F) \
 	F(demo_hooks, menu_or_chat_open) \
 	F(demo_hooks, open_keyboard)

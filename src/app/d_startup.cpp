@@ -620,6 +620,8 @@ void StartSubsystems()
 	HWR_AddCommands();
 	SCR_Startup();
 	R_InitTranslucencyTables();
+	if (!dedicated)
+		R_StartBlendTables();
 	CON_SetLoadingProgress(5);
 
 	CONS_Printf("HU_Init()...\n");

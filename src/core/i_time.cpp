@@ -105,7 +105,6 @@ void I_UpdateTime()
 
 void I_SleepDuration(int64_t duration)
 {
-	const uint64_t frequency = I_GetPrecisePrecision();
 	const int32_t step = cv_sleep.value;
 	const uint64_t start = I_GetPreciseTime();
 	const uint64_t end = start + static_cast<uint64_t>(duration);
@@ -120,7 +119,20 @@ void I_SleepDuration(int64_t duration)
 		return;
 	}
 
-	// Sleep only while more than 2.1 steps remain, then spin to the exact end.
+	// On the system's clock the thread sleeps to the deadline itself: the
+	// kernel's timer wakes it within its slack, with no spinning.
+	if (!timer_source.now)
+	{
+		const auto deadline = std::chrono::steady_clock::time_point(
+			std::chrono::nanoseconds(static_cast<int64_t>(end)));
+		while (std::chrono::steady_clock::now() < deadline)
+			std::this_thread::sleep_until(deadline);
+		return;
+	}
+
+	// Another clock (a test's) advances only as its own sleep is called: sleep
+	// while more than 2.1 steps remain, then poll to the exact end.
+	const uint64_t frequency = I_GetPrecisePrecision();
 	const int64_t threshold = std::llround(static_cast<double>(frequency / 1000) * step * 2.1);
 	int64_t remaining = duration;
 	while (remaining > 0)

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 platformhooks_t platform_hooks = {
 	.fatal_error =
@@ -23,6 +24,7 @@ platformhooks_t platform_hooks = {
 	.caps_lock = [] { return false; },
 	.exiting_on_signal = [] { return false; },
 	.start_frame_timer = [] {},
+	.usable_processors = [] { return std::thread::hardware_concurrency(); },
 };
 
 void Platform_Error(const char *format, ...)

@@ -30,6 +30,10 @@ struct platformhooks_t
 	bool (*exiting_on_signal)();
 	// Starts counting frames when the game clock starts. Default: nothing.
 	void (*start_frame_timer)();
+	// The processors this process may run on (its affinity, which a launcher
+	// or a container may narrow). Default: every hardware thread the library
+	// knows of.
+	unsigned (*usable_processors)();
 };
 
 extern platformhooks_t platform_hooks;

@@ -1,5 +1,6 @@
 #include "core/thread_pool.h"
 
+#include "core/platform_hooks.h"
 #include "core/profiler.h"
 #include "console/m_argv.h"
 
@@ -396,7 +397,7 @@ void I_ThreadPoolInit()
 		g_main_threadpool = std::make_unique<yrvo::ThreadPool>();
 	else
 		g_main_threadpool = std::make_unique<yrvo::ThreadPool>(
-			yrvo::thread_pool_worker_count(std::thread::hardware_concurrency()));
+			yrvo::thread_pool_worker_count(platform_hooks.usable_processors()));
 }
 
 void I_ThreadPoolShutdown()

@@ -780,12 +780,16 @@ const RGBA_t *GammaCorrectedPalette()
 	return pGammaCorrectedPalette ? pGammaCorrectedPalette : pLocalPalette;
 }
 
+// Starts filling the tables unless they are filled or being filled (several
+// drawing threads may ask at once: one starts them).
 void R_GenerateBlendTables()
 {
+	int expected = kBlendNone;
+	if (!blendtables[0] || !blend_state.compare_exchange_strong(expected, kBlendRunning, std::memory_order_acq_rel))
+		return;
 	const bool threaded = !I_thread_is_stopped();
 	auto *context = new BlendContext{PaletteCopy(pMasterPalette), PaletteCopy(GammaCorrectedPalette()), threaded,
 		kBlendBlocks};
-	blend_state.store(kBlendRunning, std::memory_order_relaxed);
 	for (int32_t block = 0; block < kBlendBlocks; block++)
 	{
 		auto *job = new BlendJob{context, block};
@@ -842,6 +846,10 @@ void R_InitTranslucencyTables()
 		const std::size_t levels = block == kModulateBlock ? 1 : kBlendBlockLevels;
 		blendtables[block] = static_cast<uint8_t *>(Z_Malloc(levels * BLEND_TABLE_SIZE, ZT_STATIC, nullptr));
 	}
+}
+
+void R_StartBlendTables()
+{
 	R_GenerateBlendTables();
 }
 
@@ -862,6 +870,9 @@ const uint8_t *R_GetBlendTable(int32_t style, int32_t level)
 	case AST_SUBTRACT:
 	case AST_REVERSESUBTRACT:
 	case AST_MODULATE:
+		if (!blendtables[0])
+			return nullptr;
+		R_GenerateBlendTables();
 		WaitForBlendTables();
 		return style == AST_MODULATE ? blendtables[kModulateBlock] : BlendLevel(style - AST_ADD, blendlevel);
 	default: return level <= 0 ? nullptr : R_GetTranslucencyTable(std::min(level, 9));

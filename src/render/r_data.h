@@ -93,16 +93,20 @@ constexpr std::size_t BLEND_TABLE_SIZE = 0x10000;
 // The nine tables of the lumps TRANS10 ... TRANS90, one after another.
 extern uint8_t *transtables;
 // Start-up: reads the translucency tables (a missing lump or one of another
-// size than a table is fatal) and starts the thread "blend-tables", which
-// fills the additive, subtractive, reverse-subtractive and modulating tables
-// from the palettes of this moment.
+// size than a table is fatal) and makes room for the additive, subtractive,
+// reverse-subtractive and modulating tables, which are filled from the
+// palettes of the moment they start: by R_StartBlendTables where the program
+// draws (on threads "blend-tables", beside the rest of the start-up), else at
+// the first request of one (a dedicated server never asks).
 void R_InitTranslucencyTables();
+void R_StartBlendTables();
 // The translucency table of a level, limited to 1-9; null before start-up.
 const uint8_t *R_GetTranslucencyTable(int32_t level);
 // The table a blend style draws with at a translucency level: the blend
 // tables by style (level limited to 0-8; one modulating table), else the
 // translucency table of the level (null for level 0 and below: opaque). The
-// first request of a blend table waits until the thread has filled them.
+// first request of a blend table starts filling them when nothing has, and
+// waits until they are filled; null before start-up.
 const uint8_t *R_GetBlendTable(int32_t style, int32_t level);
 // Frees the base light tables, the translucency and blend tables (after the
 // blend thread ends) and forgets the Encore remap, as before start-up.

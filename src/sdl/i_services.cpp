@@ -1,14 +1,18 @@
 #include <SDL.h>
 
+#include <sched.h>
+
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "game/d_main.h"
 #include "resources/filesrch.h"
@@ -196,6 +200,15 @@ std::size_t I_GetFreeMem(std::size_t *total)
 	if (total)
 		*total = freemem;
 	return freemem;
+}
+
+unsigned I_UsableProcessors()
+{
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	if (sched_getaffinity(0, sizeof set, &set) == 0)
+		return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+	return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 int32_t I_ClipboardCopy(const char *data, size_t size)

@@ -51,6 +51,7 @@ void I_InstallPlatformHooks()
 	platform_hooks.caps_lock = [] { return capslock != 0; };
 	platform_hooks.exiting_on_signal = [] { return g_in_exiting_signal_handler != 0; };
 	platform_hooks.start_frame_timer = I_StartupTimer;
+	platform_hooks.usable_processors = I_UsableProcessors;
 }
 
 static constexpr int MAX_QUIT_FUNCS = 16;

@@ -42,3 +42,6 @@ void I_OutputMsg(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Free system memory in bytes; stores the total in *total when given.
 std::size_t I_GetFreeMem(std::size_t *total);
+
+// The processors this process may run on: its affinity mask's count, at least 1.
+unsigned I_UsableProcessors();

@@ -334,6 +334,46 @@ TEST_F(LapReplay, WithAutoSaveAFinishedRoundKeepsItsReplay)
 	}
 }
 
+// The objects alive now.
+std::size_t LiveObjects()
+{
+	std::size_t n = 0;
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+		n += th->function != P_RemoveThinkerDelayed;
+	return n;
+}
+
+// A long race: the kart's trails, dust and sparks leave as fast as they come,
+// so the objects alive late in the race are no more than early on (each one
+// that stayed would slow every later tic's contact checks).
+TEST_F(LapReplay, ALongRaceKeepsItsObjectCountBounded)
+{
+	CV_StealthSet(&cv_cheats, "On"); // "numlaps" is a cheat
+	CV_StealthSet(&cv_numlaps, "50");
+	std::size_t early = 0, late = 0;
+	corner_ = 0;
+	log += yrvo::test::Captured([&] {
+		COM_ImmedExecute("map map01");
+		for (int t = 0; t < 3000 && gamestate != GS_LEVEL; t++)
+			Tic();
+		while (gamestate == GS_LEVEL && leveltime < 7000 && !players[0].exiting)
+		{
+			if (players[0].mo)
+				TicWith(Drive(&players[0]));
+			else
+				Tic();
+			if (leveltime >= 1000 && leveltime < 3000)
+				early = std::max(early, LiveObjects());
+			else if (leveltime >= 5000)
+				late = std::max(late, LiveObjects());
+		}
+	});
+	ASSERT_GE(leveltime, 7000u) << "the race ran its tics\n" << log;
+	EXPECT_GE(players[0].laps, 3) << "the kart went round";
+	ASSERT_GT(early, 0u);
+	EXPECT_LE(late, early + early / 10) << "objects piled up: " << early << " early, " << late << " late";
+}
+
 } // namespace
 
 } // namespace unity_game_lap_replay_test

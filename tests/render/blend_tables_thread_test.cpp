@@ -1,6 +1,7 @@
-// The blend tables read from pool workers while the thread "blend-tables"
-// may still fill them: each reader waits for the thread's release of the
-// tables, so what it reads is whole. ThreadSanitizer runs this in the pool
+// The blend tables read from pool workers while the threads "blend-tables"
+// may still fill them, started at start-up or by the first worker to ask (as
+// on a machine that starts none): one filling runs, each reader waits for its
+// release of the tables, so what it reads is whole. ThreadSanitizer runs this in the pool
 // test program (tools/test.sh).
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ uint32_t Checksum(const uint8_t *table)
 	return sum;
 }
 
-TEST_F(BlendTablesThread, WorkersReadWholeTablesRightAfterStartUp)
+TEST_F(BlendTablesThread, WorkersReadWholeTablesStartedOrAskedFor)
 {
 	picturetest::ScopedTestPalette palette;
 	ASSERT_NE(AddArchive("tables.wad", colourtest::ColourTables().Build()), INT16_MAX);
@@ -51,19 +52,26 @@ TEST_F(BlendTablesThread, WorkersReadWholeTablesRightAfterStartUp)
 		for (int32_t level : {0, 4, 8})
 			reads.push_back({style, level, 0});
 
-	R_InitTranslucencyTables();
-	pool.begin_sema();
-	for (Read &read : reads)
+	for (const bool started : {true, false})
 	{
-		Read *target = &read;
-		pool.schedule([target] { target->sum = Checksum(R_GetBlendTable(target->style, target->level)); });
-	}
-	const yrvo::ThreadPool::Sema done = pool.end_sema();
-	pool.notify_sema(done);
-	pool.wait_sema(done);
+		SCOPED_TRACE(started ? "started at start-up" : "asked for by the workers");
+		R_InitTranslucencyTables();
+		if (started)
+			R_StartBlendTables();
+		pool.begin_sema();
+		for (Read &read : reads)
+		{
+			Read *target = &read;
+			pool.schedule([target] { target->sum = Checksum(R_GetBlendTable(target->style, target->level)); });
+		}
+		const yrvo::ThreadPool::Sema done = pool.end_sema();
+		pool.notify_sema(done);
+		pool.wait_sema(done);
 
-	for (const Read &read : reads)
-		EXPECT_EQ(read.sum, Checksum(R_GetBlendTable(read.style, read.level))) << read.style << " " << read.level;
+		for (const Read &read : reads)
+			EXPECT_EQ(read.sum, Checksum(R_GetBlendTable(read.style, read.level))) << read.style << " " << read.level;
+		R_ResetColourTables();
+	}
 }
 
 } // namespace

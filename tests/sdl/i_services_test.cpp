@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -11,6 +12,8 @@
 #include "game/d_main.h"
 #include "sdl/i_services.h"
 #include "sdl/i_system.h"
+#include "core/platform_hooks.h"
+#include "core/thread_pool.h"
 #include "scoped_state.h"
 #include "test_args.h"
 #include "temp_dir.hpp"
@@ -337,3 +340,31 @@ TEST(NetworkDriver, NetParameterIsRefused)
 } // namespace
 
 } // namespace unity_sdl_i_services_test
+
+// Run as "taskset -c 0,1" would: the program's pool counts the processors the
+// process may use, not the machine's, and keeps one for the main thread.
+TEST(UsableProcessors, ThePoolFollowsTheAffinityMask)
+{
+	cpu_set_t original;
+	ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+	EXPECT_EQ(I_UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&original)));
+	if (CPU_COUNT(&original) < 2)
+		GTEST_SKIP() << "this process may use only one processor";
+	cpu_set_t two;
+	CPU_ZERO(&two);
+	for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; cpu++)
+		if (CPU_ISSET(cpu, &original))
+		{
+			CPU_SET(cpu, &two);
+			taken++;
+		}
+	ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+	const unsigned usable = I_UsableProcessors();
+	ScopedArgs args{"quelvarine"};
+	I_ThreadPoolInit();
+	const std::size_t workers = yrvo::g_main_threadpool ? yrvo::g_main_threadpool->worker_count() : 0;
+	I_ThreadPoolShutdown();
+	sched_setaffinity(0, sizeof original, &original);
+	EXPECT_EQ(usable, 2u);
+	EXPECT_EQ(workers, 1u) << "two processors: one worker beside the main thread";
+}
