@@ -130,6 +130,19 @@ TEST_F(GrandPrixTest, OneHumanGetsSevenBotsOnALadderWithItsRivalsHardest)
 		EXPECT_EQ(players[slot].botstate.difficulty, MAXBOTDIFFICULTY);
 }
 
+// A level with no character loaded has none to give a bot: the cup's field
+// stays empty instead of stopping the game.
+TEST_F(GrandPrixTest, WithoutCharactersTheHumanRacesAlone)
+{
+	Human(0, 0);
+	K_SetBot(5, 3, 9, 0);
+	R_ClearSkins();
+	K_LevelStartBots();
+	EXPECT_TRUE(Bots().empty());
+	EXPECT_TRUE(playeringame[0]);
+	EXPECT_FALSE(grandprixinfo.initialize);
+}
+
 TEST_F(GrandPrixTest, FourHumansFillSixteenPlacesAndAFifthWatches)
 {
 	for (int32_t slot = 0; slot < 5; slot++)
