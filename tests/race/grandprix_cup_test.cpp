@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "race/bot_slots.h"
 #include "game/g_grandprix.h"
 #include "game/map_flow_fixture.h"
 #include "net/d_clisrv.h"
@@ -102,14 +103,7 @@ protected:
 		});
 	}
 
-	static std::vector<int32_t> Bots()
-	{
-		std::vector<int32_t> slots;
-		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-			if (playeringame[slot] && players[slot].bot)
-				slots.push_back(slot);
-		return slots;
-	}
+	static std::vector<int32_t> Bots() { return yrvo::test::BotSlots(); }
 };
 
 TEST_F(GrandPrixCup, FiveRoundsCarryTheFieldItsRisesAndTheRank)

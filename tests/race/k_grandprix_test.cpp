@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "race/bot_slots.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
@@ -52,14 +53,7 @@ protected:
 	}
 	static constexpr int32_t kSkins = 8;
 
-	static std::vector<int32_t> Bots()
-	{
-		std::vector<int32_t> slots;
-		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-			if (playeringame[slot] && players[slot].bot)
-				slots.push_back(slot);
-		return slots;
-	}
+	static std::vector<int32_t> Bots() { return yrvo::test::BotSlots(); }
 	static void Human(int32_t slot, int32_t skin = 0)
 	{
 		yrvo::test::JoinPlayer(slot);
