@@ -316,6 +316,8 @@ void StartLocalSession(int32_t gt, const mapoptions_t &options)
 		K_ResetGrandPrix();
 		grandprixinfo.gp = true;
 		grandprixinfo.gamespeed = static_cast<uint8_t>(cv_kartspeed.value == -1 ? 1 : cv_kartspeed.value);
+		grandprixinfo.masterbots = false;
+		grandprixinfo.initialize = true; // the level start sets up the cup's field and rank
 	}
 	mapcommand_close_menus();
 }

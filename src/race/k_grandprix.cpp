@@ -318,7 +318,8 @@ void K_InitGrandPrixBots()
 	}
 	const uint8_t humans = static_cast<uint8_t>(competitorskins.size());
 	const uint8_t places = K_GetGPPlayerCount(humans);
-	const std::size_t wanted = places - humans;
+	// Without a character loaded there is none to give a bot: the humans race alone.
+	const std::size_t wanted = numskins > 0 ? places - humans : 0;
 	std::vector<uint8_t> botskins;
 	for (int32_t rival = 0; rival < 3; rival++)
 	{

@@ -41,8 +41,7 @@ void P_PostLoadLevel()
 	P_MapStart();
 	if (G_GametypeHasSpectators())
 		K_CheckSpectateStatus(false);
-	if (!demo.playback)
-		K_UpdateMatchRaceBots();
+	K_LevelStartBots();
 	K_TimerInit();
 	OP_ResetObjectplace();
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)

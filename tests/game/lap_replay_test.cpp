@@ -1,7 +1,8 @@
-// Player 1 drives the base data's first track on tic commands fed into the
-// tic runner at fixed tics, in place of what the keyboard would have made:
-// the finish line counts the lap, the run is recorded as "-record" asks, and
-// the replay plays back to the same lap on the same tic. A round with one lap
+// Player 1 drives the base data's first track ahead of the cup's seven bots
+// on tic commands fed into the tic runner at fixed tics, in place of what the
+// keyboard would have made: the finish line counts the lap, the run is
+// recorded as "-record" asks, and the replay (bots and all) plays back to the
+// same lap on the same tic. A round with one lap
 // ends, and its recording is saved at the round's end.
 #include <gtest/gtest.h>
 
@@ -202,11 +203,12 @@ void ExpectTheRouteFollowed(const std::vector<routesample_t> &route)
 		}
 		headedfor.insert(sample.nextid);
 		// Cutting a corner wide, the kart may take the waypoint after next for
-		// the next one, or fall back to the one before, for a few tics.
+		// the next one, or fall back to one or two before, for a few tics (at
+		// the rainbow start's speed the first lap runs wide of the corners).
 		if (previous && sample.nextid != previous->nextid)
 		{
 			const int32_t step = (sample.nextid - previous->nextid + kWaypoints) % kWaypoints;
-			EXPECT_TRUE(step == 1 || step == 2 || step == kWaypoints - 1)
+			EXPECT_TRUE(step == 1 || step == 2 || step >= kWaypoints - 2)
 				<< "from waypoint " << previous->nextid << " to " << sample.nextid;
 		}
 		previous = &sample;
@@ -258,9 +260,11 @@ TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
 	EXPECT_EQ(played.at(2).laptime, lap.laptime);
 	EXPECT_EQ(played.at(2).digest, lap.digest);
 	// Recorded once in every build type and with both compilers: the lap
-	// ends on this tic with this lap time.
-	EXPECT_EQ(lap.tic, 495u);
-	EXPECT_EQ(lap.laptime, 303u);
+	// ends on this tic with this lap time. Player 1 starts from the pole of
+	// the cup's eight-kart grid: the longer countdown of a full grid, then
+	// the rainbow start's boost of the first kart over the line.
+	EXPECT_EQ(lap.tic, 617u);
+	EXPECT_EQ(lap.laptime, 142u);
 }
 
 // With one lap the second crossing finishes the race; the round ends, and

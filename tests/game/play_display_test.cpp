@@ -329,6 +329,10 @@ constexpr double kStill = 0.95;
 constexpr int kBeaconPixels = 200;
 // With bots on the grid at most this share of the view's blocks stays as it is alone.
 constexpr double kBotsMatchAtMost = 0.97;
+// The start signal of "-warp MAP01", a Grand Prix with the cup's seven bots: after the intro (113 tics) and
+// eleven bulbs, 475 tics (13.6 s) from the level's first tic. The finish line lies just ahead of the grid, and
+// crossing it before the signal is a fault, so a player waits for the signal.
+constexpr auto kAfterTheStartSignal = 15s;
 
 TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 {
@@ -347,7 +351,9 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	KeepFrame(reference, "rendershot-map01.png");
 
 	const std::string replay_name = "playtest";
-	GameProcess game(GameOptions(home, {"-warp", "MAP01", "-record", replay_name}));
+	// Alone on the grid: a hosted game without bots (a local warp is a Grand Prix whose seven bots lap the
+	// circuit in a few seconds, bumping a kart that stands or turns in their way).
+	GameProcess game(GameOptions(home, {"-server", "-warp", "MAP01", "-record", replay_name}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
@@ -362,9 +368,7 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 							 << MatchingShare(level.frame, reference) << " of its blocks (see " << YRVO_PLAYTEST_DIR
 							 << "/playtest-level.png)";
 
-	// A kart alone starts after one bulb (192 tics, under 5.5 s from the level's
-	// first tic); the finish line lies just ahead of the grid, and crossing it
-	// before the start signal is a fault, so a player waits for the signal.
+	// After the title card (alone, in free play, the race has no countdown).
 	std::this_thread::sleep_for(Scaled(7s));
 
 	// Accelerate ('a'): the view moves on.
@@ -474,13 +478,14 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	// Cheats on for the second respawn, which the console's "respawnat" sends along the route.
-	GameProcess game(GameOptions(home, {"-warp", "MAP01", "+cheats", "On"}));
+	// Cheats on for the second respawn, which the console's "respawnat" sends along the route. Alone on the
+	// grid, as a hosted game without bots: the cup's bots would bump the standing kart.
+	GameProcess game(GameOptions(home, {"-server", "-warp", "MAP01", "+cheats", "On"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// After the start signal, so that the respawn is no fault.
+	// After the title card (alone, in free play, the race has no countdown).
 	Pause(Scaled(7s));
 	const RgbFrame standing = x.Capture(window);
 	KeepFrame(standing, "respawn-standing.png");
@@ -618,7 +623,7 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	std::this_thread::sleep_for(Scaled(7s)); // the start signal
+	std::this_thread::sleep_for(Scaled(kAfterTheStartSignal));
 
 	// Straight ahead from the first start the kart drives through the row of boxes after the finish line; the
 	// roulette spins while it brakes to a stop.

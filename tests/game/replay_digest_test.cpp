@@ -112,10 +112,28 @@ int Forward(const std::string &digest)
 	return fwd;
 }
 
+// The bytes of the command record at at: its zip bits and the fields they
+// name, and for a bot its own zip bits and steps.
+std::size_t CommandRecordLength(const Bytes &b, std::size_t at)
+{
+	const uint16_t ziptic = static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+	std::size_t length = 2 + ((ziptic & ZT_FWD) ? 1 : 0) + ((ziptic & ZT_TURNING) ? 2 : 0) +
+		((ziptic & ZT_ANGLE) ? 2 : 0) + ((ziptic & ZT_THROWDIR) ? 2 : 0) + ((ziptic & ZT_BUTTONS) ? 2 : 0) +
+		((ziptic & ZT_AIMING) ? 2 : 0) + ((ziptic & ZT_LATENCY) ? 1 : 0) + ((ziptic & ZT_FLAGS) ? 1 : 0);
+	if ((ziptic & ZT_BOT) && at + length + 1 < b.size())
+	{
+		const uint16_t botziptic = static_cast<uint16_t>(b[at + length] | b[at + length + 1] << 8);
+		length += 2 + ((botziptic & ZT_BOT_TURN) ? 1 : 0) + ((botziptic & ZT_BOT_SPINDASH) ? 1 : 0) +
+			((botziptic & ZT_BOT_ITEM) ? 1 : 0);
+	}
+	return length;
+}
+
 // Where the last command record of player 0 that sets its forward move to
 // value keeps it; 0 when there is none. A tic's command follows the end byte
-// of its extra data, and the ghost record of slot 0 follows it.
-std::size_t LastForwardRecord(const Bytes &b, std::size_t body, int value)
+// of its extra data; the commands of the other karts in the game (the cup's
+// bots) follow it, then the ghost record of slot 0.
+std::size_t LastForwardRecord(const Bytes &b, std::size_t body, int value, int32_t others)
 {
 	std::size_t found = 0;
 	for (std::size_t at = body + 1; at + 12 < b.size(); at++)
@@ -123,10 +141,10 @@ std::size_t LastForwardRecord(const Bytes &b, std::size_t body, int value)
 		const uint16_t ziptic = static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 		if (b[at - 1] != DW_END || !(ziptic & ZT_FWD) || (ziptic & ~0x1FF) || b[at + 2] != value)
 			continue;
-		const std::size_t after = at + 3 + ((ziptic & ZT_TURNING) ? 2 : 0) + ((ziptic & ZT_ANGLE) ? 2 : 0) +
-			((ziptic & ZT_THROWDIR) ? 2 : 0) + ((ziptic & ZT_BUTTONS) ? 2 : 0) + ((ziptic & ZT_AIMING) ? 2 : 0) +
-			((ziptic & ZT_LATENCY) ? 1 : 0) + ((ziptic & ZT_FLAGS) ? 1 : 0);
-		if (b[after] == 0)
+		std::size_t after = at + CommandRecordLength(b, at);
+		for (int32_t other = 0; other < others && after + 1 < b.size(); other++)
+			after += CommandRecordLength(b, after);
+		if (after < b.size() && b[after] == 0)
 			found = at + 2;
 	}
 	return found;
@@ -149,7 +167,10 @@ TEST_F(RecordedRace, AChangedCommandByteChangesTheState)
 		}
 	ASSERT_NE(pressed, 0u) << "the script accelerates";
 	const int forward = Forward(recorded.at(pressed));
-	const std::size_t at = LastForwardRecord(bytes, Walk(bytes.data()).end, forward);
+	int32_t others = 0;
+	for (int32_t slot = 1; slot < MAXPLAYERS; slot++)
+		others += playeringame[slot];
+	const std::size_t at = LastForwardRecord(bytes, Walk(bytes.data()).end, forward, others);
 	ASSERT_NE(at, 0u) << "the forward move of tic " << pressed;
 	bytes[at] = 0; // the accelerator never pressed
 

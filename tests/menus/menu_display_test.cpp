@@ -7,8 +7,9 @@
 // "Play" leads through character select to the play menu, and "Quit" ends the
 // program with the profile saved. With the guest's character chosen, "Local
 // Play" leads through the game and race modes and the difficulty screen to the
-// cup grid: the Ring Cup's Grand Prix starts MAP01, and a match race reaches
-// MAP01 through the cup's level list.
+// cup grid: the Ring Cup's Grand Prix starts MAP01, where its bots race off
+// through the item boxes ahead of the waiting player, and a match race
+// reaches MAP01 through the cup's level list.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -644,6 +645,19 @@ protected:
 	double perCharacter = 0;
 };
 
+// The pixels of the upper half of the view in the item boxes' purple: the
+// row of boxes across the straight ahead of the grid, as the player sees it
+// from the pole. A spent box shows grey until it comes back.
+int BoxPurplePixels(const RgbFrame &frame)
+{
+	static const uint8_t kPurple[3] = {96, 48, 149};
+	int count = 0;
+	for (int y = 0; y < frame.height / 2; y++)
+		for (int x = 0; x < frame.width; x++)
+			count += Distance(frame.at(x, y), kPurple) <= 40;
+	return count;
+}
+
 TEST_F(ThePlayerStartsARound, TheGrandPrixOfTheRingCupStartsItsFirstCourse)
 {
 	MenuRoad &road = *this->road;
@@ -662,6 +676,20 @@ TEST_F(ThePlayerStartsARound, TheGrandPrixOfTheRingCupStartsItsFirstCourse)
 		<< "no cup grid with the Ring Cup (strip " << road.last() << " wide)";
 	// Confirming the cup starts its first course, MAP01, with the player's kart.
 	ExpectTheRoundStarts("round-grandprix-level.png");
+
+	// The player waits on the pole, the row of item boxes ahead. After the start signal (13.6 s into the
+	// level with the cup's eight karts) its seven bots race off beside the standing kart and drive through
+	// the row: the boxes go grey.
+	std::this_thread::sleep_for(Scaled(6s));
+	const RgbFrame countdown = x.Capture(window);
+	KeepFrame(countdown, "grandprix-countdown.png");
+	const int boxes = BoxPurplePixels(countdown);
+	ASSERT_GT(boxes, 300) << "no item boxes ahead of the grid (see " << YRVO_PLAYTEST_DIR
+						  << "/grandprix-countdown.png)";
+	const Watch spent = WatchWindow(x, window, *game, Scaled(25s),
+		[&](const RgbFrame &frame) { return BoxPurplePixels(frame) < boxes / 2; });
+	KeepFrame(spent.frame, "grandprix-race.png");
+	EXPECT_TRUE(spent.found) << "no bot took the boxes ahead (see " << YRVO_PLAYTEST_DIR << "/grandprix-race.png)";
 }
 
 TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)

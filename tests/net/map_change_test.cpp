@@ -17,9 +17,11 @@
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
 #include "process_helpers.h"
+#include "resources/r_skins.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
+#include "world/p_setup.h"
 
 namespace unity_net_map_change_test
 {
@@ -42,6 +44,8 @@ protected:
 
 TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 {
+	ASSERT_TRUE(LoadBaseArchive("chars")) << log; // the cup's bots take characters
+	yrvo::test::Captured([] { R_InitSkins(); });
 	CV_StealthSet(&cv_cheats, "On");
 	menuactive = true;
 	log = yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
@@ -50,6 +54,7 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
 	EXPECT_TRUE(Playing());
 	EXPECT_TRUE(grandprixinfo.gp) << "a local session is a Grand Prix";
+	EXPECT_TRUE(grandprixinfo.initialize) << "whose field is still to be set up";
 	EXPECT_FALSE(menuactive) << "the menus close as the session starts";
 	EXPECT_EQ(gamestate, GS_NULL) << "nothing loads before the tic";
 
@@ -59,6 +64,16 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		EXPECT_EQ(players[i].playerstate, PST_LIVE) << "the load reborns every slot: " << i;
 	EXPECT_EQ(chmappending, 0);
+
+	// The level's first tic sets up the cup: seven bots beside the one human.
+	log = yrvo::test::Captured([] { P_PostLoadLevel(); });
+	int32_t bots = 0, humans = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && !players[i].spectator)
+			(players[i].bot ? bots : humans)++;
+	EXPECT_EQ(humans, 1);
+	EXPECT_EQ(bots, 7) << log;
+	EXPECT_FALSE(grandprixinfo.initialize);
 
 	COM_ImmedExecute("exitgame");
 	EXPECT_FALSE(Playing());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "race/bot_slots.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
@@ -53,14 +54,7 @@ protected:
 		}
 		numskins = 3;
 	}
-	static std::vector<int32_t> Bots()
-	{
-		std::vector<int32_t> slots;
-		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-			if (playeringame[slot] && players[slot].bot)
-				slots.push_back(slot);
-		return slots;
-	}
+	static std::vector<int32_t> Bots() { return yrvo::test::BotSlots(); }
 	// A person in the slot (the record of a bot that left it forgotten).
 	static void Human(int32_t slot)
 	{

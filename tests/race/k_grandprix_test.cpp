@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "race/bot_slots.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
@@ -52,14 +53,7 @@ protected:
 	}
 	static constexpr int32_t kSkins = 8;
 
-	static std::vector<int32_t> Bots()
-	{
-		std::vector<int32_t> slots;
-		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-			if (playeringame[slot] && players[slot].bot)
-				slots.push_back(slot);
-		return slots;
-	}
+	static std::vector<int32_t> Bots() { return yrvo::test::BotSlots(); }
 	static void Human(int32_t slot, int32_t skin = 0)
 	{
 		yrvo::test::JoinPlayer(slot);
@@ -128,6 +122,19 @@ TEST_F(GrandPrixTest, OneHumanGetsSevenBotsOnALadderWithItsRivalsHardest)
 	ASSERT_EQ(Bots().size(), 7u);
 	for (int32_t slot : Bots())
 		EXPECT_EQ(players[slot].botstate.difficulty, MAXBOTDIFFICULTY);
+}
+
+// A level with no character loaded has none to give a bot: the cup's field
+// stays empty instead of stopping the game.
+TEST_F(GrandPrixTest, WithoutCharactersTheHumanRacesAlone)
+{
+	Human(0, 0);
+	K_SetBot(5, 3, 9, 0);
+	R_ClearSkins();
+	K_LevelStartBots();
+	EXPECT_TRUE(Bots().empty());
+	EXPECT_TRUE(playeringame[0]);
+	EXPECT_FALSE(grandprixinfo.initialize);
 }
 
 TEST_F(GrandPrixTest, FourHumansFillSixteenPlacesAndAFifthWatches)

@@ -176,6 +176,11 @@ void StartGame(const Options &options, bool window)
 	if (!window)
 		I_UseWindowlessVideo();
 	D_YRVOMain();
+	// By default the shot is of player 1's kart alone: the Grand Prix the
+	// warp starts gets no field of bots (three racers or more would also
+	// bring the level's intro, whose camera swings round the grid for 113 tics).
+	if (!options.cupfield)
+		grandprixinfo.initialize = false;
 	if (window)
 		return;
 	SCR_SetScreenSize(options.width, options.height);

@@ -18,6 +18,7 @@ struct Options
 	int32_t tics = 1;                  // tics run once the level has started
 	bool window = false;               // "-window": present through the game window, write its capture
 	bool singlethreaded = false;       // "-singlethreaded": the game runs without its worker pool
+	bool cupfield = false;             // the Grand Prix a warp starts gets its field of bots
 	std::vector<std::string> commands; // "+command ..." groups, each with its words
 	std::string map;
 	std::string out; // absolute: a relative path is taken from the current folder

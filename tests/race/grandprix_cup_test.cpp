@@ -1,0 +1,165 @@
+// A Grand Prix of five rounds through the game's own flow, on five small
+// rooms: the cup's first level start sets up its field and rank, each
+// round's end counts the human's points and the bots' rises, and each later
+// level start carries the same field on with its rises applied, until the
+// cup's last round ends the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "race/bot_slots.h"
+#include "game/g_grandprix.h"
+#include "game/map_flow_fixture.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
+#include "net/netcmd_test_util.h"
+#include "playsim/d_player.h"
+#include "race/k_grandprix.h"
+#include "race/k_rank.h"
+#include "resources/r_skins.h"
+#include "support/engine_states.h"
+#include "world/p_mapheader.h"
+
+namespace unity_race_grandprix_cup_test
+{
+
+namespace
+{
+
+constexpr int32_t kRounds = 5;
+constexpr uint8_t kRace = 0; // the gametype
+
+class GrandPrixCup : public MapFlowWorld
+{
+protected:
+	void SetUp() override
+	{
+		RegisterClientCommandsOnce();
+		std::string vdl, levellist;
+		std::vector<std::string> maps;
+		for (int32_t round = 1; round <= kRounds; round++)
+		{
+			const std::string map = "MAP0" + std::to_string(round);
+			vdl += "LEVEL " + map + "\nLEVELNAME = Course " + std::to_string(round) + "\nTYPEOFLEVEL = Race\n\n";
+			levellist += (round > 1 ? "," : "") + map;
+			maps.push_back(map);
+		}
+		LoadMaps(vdl + "CUP Five\nLEVELLIST = " + levellist + "\n", maps);
+		ASSERT_TRUE(LoadBaseArchive("chars")) << log;
+		yrvo::test::Captured([] { R_InitSkins(); });
+		ASSERT_GT(numskins, 1);
+		G_SetGametype(kRace);
+	}
+
+	// The cup starts as the menus start it: a new run of its rounds.
+	static void StartCup()
+	{
+		K_ResetGrandPrix();
+		grandprixinfo.gp = true;
+		grandprixinfo.cup = kartcupheaders;
+		grandprixinfo.gamespeed = 1;
+		grandprixinfo.initialize = true;
+		roundqueue = roundqueue_t{};
+		G_GPCupIntoRoundQueue(grandprixinfo.cup, kRace, false);
+		roundqueue.position = roundqueue.roundnum = 1;
+		multiplayer = true;
+		SV_StartSinglePlayerServer(kRace, false);
+		D_MapChange(roundqueue.entries[0].mapnum + 1, kRace, false, true, 0, false, false);
+	}
+
+	// Runs tics until the next level has loaded, then its first tic's start.
+	static bool NextLevelStarts(int16_t previous)
+	{
+		for (int32_t tic = 0; tic < 20; tic++)
+		{
+			yrvo::test::RunNetTic();
+			if (gamestate == GS_LEVEL && levelloading && gamemap != previous)
+			{
+				P_PostLoadLevel();
+				return true;
+			}
+			yrvo::test::Captured([] { G_Ticker(true); });
+		}
+		return false;
+	}
+
+	// The round ends with every kart over the line: the human first, the bots
+	// behind in slot order.
+	static void EveryoneFinishes()
+	{
+		uint8_t place = 1;
+		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+			if (playeringame[slot] && !players[slot].spectator)
+			{
+				players[slot].position = place++;
+				players[slot].exiting = 1;
+			}
+		yrvo::test::Captured([] {
+			G_BeginLevelExit();
+			G_FinishExitLevel();
+		});
+	}
+
+	static std::vector<int32_t> Bots() { return yrvo::test::BotSlots(); }
+};
+
+TEST_F(GrandPrixCup, FiveRoundsCarryTheFieldItsRisesAndTheRank)
+{
+	StartCup();
+	int16_t previous = 0;
+	std::vector<int32_t> field, skins;
+	std::array<uint8_t, MAXPLAYERS> expected{};
+	bool rose = false;
+	for (int32_t round = 1; round <= kRounds; round++)
+	{
+		SCOPED_TRACE("round " + std::to_string(round));
+		ASSERT_TRUE(NextLevelStarts(previous)) << log;
+		previous = gamemap;
+		EXPECT_EQ(gamemap, round);
+		EXPECT_FALSE(grandprixinfo.initialize);
+		const std::vector<int32_t> bots = Bots();
+		if (round == 1)
+		{
+			ASSERT_EQ(bots.size(), 7u) << "eight places for one human";
+			field = bots;
+			for (int32_t slot : bots)
+				skins.push_back(players[slot].skin);
+		}
+		ASSERT_EQ(bots, field) << "the same bots race every round";
+		for (std::size_t i = 0; i < bots.size(); i++)
+		{
+			const player_t &bot = players[bots[i]];
+			EXPECT_EQ(bot.skin, skins[i]);
+			if (round > 1)
+			{
+				EXPECT_EQ(bot.botstate.difficulty, expected[bots[i]]) << "slot " << bots[i];
+			}
+		}
+
+		EveryoneFinishes();
+		yrvo::test::Captured([] { G_Ticker(true); }); // the round's results, then the next map
+		if (round < kRounds)
+		{
+			EXPECT_EQ(grandprixinfo.rank.roundcount, round);
+			EXPECT_EQ(grandprixinfo.rank.points, round * K_CalculateGPRankPoints(1, 8)) << "first in every round";
+		}
+		for (int32_t slot : bots)
+		{
+			const player_t &bot = players[slot];
+			rose = rose || bot.botstate.diffincrease != 0;
+			expected[slot] = static_cast<uint8_t>(
+				std::clamp<int32_t>(bot.botstate.difficulty + static_cast<int8_t>(bot.botstate.diffincrease), 1, 13));
+		}
+	}
+	EXPECT_TRUE(rose) << "the finishes moved some bot's difficulty";
+	// The last round ends the cup: with no podium ceremony yet the game goes back to the title.
+	EXPECT_EQ(gamestate, GS_TITLESCREEN);
+	EXPECT_FALSE(grandprixinfo.gp);
+}
+
+} // namespace
+
+} // namespace unity_race_grandprix_cup_test
