@@ -28,6 +28,8 @@ packages=(
   lua5.1 time
   # node builder for the base data set's maps (run, never read)
   zdbsp
+  # the recordings' checkers: a GIF decoder for the GIF writer's tests, PNG checking
+  libgif-dev pngcheck
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -121,6 +121,7 @@ void install_tic_runner()
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
 		M_Ticker();
 	};
+	ticrunnerhooks.screenshot_ticker = M_ScreenshotTicker;
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
 	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
 	nettransporthooks.init_tcp_network = I_InitTcpNetwork;

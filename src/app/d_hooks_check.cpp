@@ -435,6 +435,7 @@ using yrvo::hwr2::capture_hooks;
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \
 	F(ticrunnerhooks, menu_ticker) \
+	F(ticrunnerhooks, screenshot_ticker) \
 	F(ticrunnerhooks, update_view_interpolation)
 #define USER_HOOKS(F) \
 	F(user_hooks, update_steering) \

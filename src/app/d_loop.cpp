@@ -19,6 +19,7 @@
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
 #include "lua/lua_script.h"
+#include "media/m_screenshot.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -54,6 +55,18 @@ mainloop_t loop;
 
 namespace
 {
+// The legacy renderer's frames go to the recorders from here (the software
+// renderer's through the presenter's capture).
+void SaveLegacyFrames()
+{
+	if (rendermode != render_opengl)
+		return;
+	if (moviemode)
+		M_LegacySaveFrame();
+	if (takescreenshot)
+		M_DoLegacyGLScreenShot();
+}
+
 // The level view is drawn unless a software view stands still: paused, or a
 // menu is open over a level that draws too slowly.
 bool DrawsWorld()
@@ -230,6 +243,7 @@ void D_MainLoopPass()
 			P_ResetInterpHudRandSeed(false);
 		drewworld = DrawsWorld();
 		D_Display(drewworld);
+		SaveLegacyFrames();
 		wiped = D_WipedThisFrame();
 		drewworld = drewworld && G_GamestateUsesLevel();
 	}

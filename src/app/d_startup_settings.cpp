@@ -5,6 +5,7 @@
 #include "console/cvars.h"
 #include "game/d_main.h"
 #include "hardware/hw_main.h"
+#include "media/m_screenshot.h"
 #include "net/d_netcmd.h"
 #include "render/r_main.h"
 #include "sdl/i_services.h"
@@ -13,6 +14,7 @@ void D_RegisterStartupSettings()
 {
 	D_RegisterServerCommands();
 	D_RegisterClientCommands();
+	M_RegisterMediaCommands();
 	R_RegisterEngineStuff();
 	S_RegisterSoundStuff();
 	I_RegisterSysCommands();

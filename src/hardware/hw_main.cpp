@@ -34,6 +34,20 @@ void HWR_InstallCvarHandlers()
 	CV_SetChangeHandler(cv_glfiltermode, CV_glfiltermode_OnChange);
 }
 
+// Stand-in (legacy renderer): no frame to read; the legacy renderer reads its presented frame back.
+uint8_t *HWR_GetScreenshot()
+{
+	CallTrace_Note("HWR_GetScreenshot");
+	return nullptr;
+}
+
+// Stand-in (legacy renderer): writes nothing; the legacy renderer saves its frame through M_SavePNG.
+bool HWR_Screenshot(const char *)
+{
+	CallTrace_Note("HWR_Screenshot");
+	return false;
+}
+
 // Stand-in (legacy renderer): notes the call; the legacy renderer draws the view.
 void HWR_RenderPlayerView()
 {

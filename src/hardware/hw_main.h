@@ -17,6 +17,12 @@ void HWR_SetPalette(const RGBA_t *palette);
 // Hands the renderer's settings their change handlers (before they register).
 void HWR_InstallCvarHandlers();
 
+// The last presented frame read back as RGB rows, top first (vid's size,
+// new[]-allocated; the caller deletes it), or null.
+uint8_t *HWR_GetScreenshot();
+// Writes the last presented frame as a PNG screenshot; false when it could not.
+bool HWR_Screenshot(const char *path);
+
 // Draws the view's player with the legacy OpenGL renderer.
 void HWR_RenderPlayerView();
 // Draws one frame of a wipe with the legacy OpenGL renderer.

@@ -2,6 +2,7 @@
 // while a recording runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -33,3 +34,15 @@ private:
 extern std::shared_ptr<yrvo::media::AVRecorder> g_av_recorder;
 // Forgets the recorder (tests).
 void M_ResetAVRecorder();
+
+// The movie mode's WebM file.
+const char *M_AVRecorder_GetFileExtension();
+const char *M_AVRecorder_GetCurrentFormat();
+// Starts recording into the file; false (the recorder said why) when it cannot.
+bool M_AVRecorder_Open(const char *path);
+void M_AVRecorder_Close();
+void M_AVRecorder_PrintCurrentConfiguration();
+// The recorder stopped itself (a limit, an error).
+bool M_AVRecorder_IsExpired();
+// Offers one frame of packed RGB rows to the recorder.
+void M_AVRecorder_PushFrame(uint32_t width, uint32_t height, const uint8_t *rgb);

@@ -161,7 +161,8 @@ struct ticrunnerhooks_t
 {
 	bool (*uses_bot_movement)(const player_t *player);
 	void (*build_bot_ticcmd)(player_t *player, ticcmd_t *cmd);
-	void (*menu_ticker)(); // takes the menu lock itself
+	void (*menu_ticker)();       // takes the menu lock itself
+	void (*screenshot_ticker)(); // the recording buttons, once a tic
 	void (*update_view_interpolation)();
 };
 extern ticrunnerhooks_t ticrunnerhooks;

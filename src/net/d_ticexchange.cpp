@@ -37,6 +37,7 @@ ticrunnerhooks_t ticrunnerhooks = {
 	[](player_t *, ticcmd_t *cmd) { *cmd = ticcmd_t{}; },
 	[] {},
 	[] {},
+	[] {},
 };
 
 uint32_t gametic = 0, maketic = 0, neededtic = 0;
@@ -1010,6 +1011,7 @@ void TickMenus()
 	if (now <= lastmenutic)
 		return;
 	lastmenutic = now;
+	ticrunnerhooks.screenshot_ticker();
 	ticrunnerhooks.menu_ticker();
 	CON_Ticker();
 }

@@ -355,3 +355,8 @@ uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_
 {
 	return static_cast<uint8_t>(lut->table[LutCell(r, g, b)]);
 }
+
+std::size_t V_PaletteCount()
+{
+	return paletteColours / 256;
+}

@@ -181,6 +181,8 @@ void V_ResetDrawing();
 // The palette lump as loaded (256 entries per sub-palette, alpha 255), the
 // same in linear light, and the palette shown; null until a palette is loaded.
 extern RGBA_t *pMasterPalette;
+// The whole palettes of 256 colours the palette lump gave (0 before one is loaded).
+std::size_t V_PaletteCount();
 extern RGBA_t *pGammaCorrectedPalette;
 extern RGBA_t *pLocalPalette;
 // The loaded lump's length in bytes as read (the palettes hold whole sub-palettes).

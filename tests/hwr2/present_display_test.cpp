@@ -13,6 +13,7 @@
 
 #include "fixtures/archive_builder.h"
 #include "hwr2/i_video_common.h"
+#include "capture_keeper.h"
 #include "media/m_screenshot.h"
 #include "process_helpers.h"
 #include "rhi/gl2_test_support.h"
@@ -516,13 +517,13 @@ TEST_F(BlitDisplay, CaptureHandsBothWritersTheTopRowFirstPacked)
 	});
 	const rhi::Handle<rhi::Texture> target = MakeTexture(rhi::PixelFormat::kRGBA8, w, h, rows);
 	BeginPass(target, rhi::AttachmentLoadOp::kLoad);
-	M_ScreenShot();
-	M_StartMovie(4);
+	hwr2test::CaptureKeeper keeper;
+	keeper.Want(true, true);
 	ScreenshotPass capture;
 	capture.width = w;
 	capture.height = h;
 	capture.capture(*rhi_, ctx_);
-	const std::vector<capturedframe_t> &frames = M_CapturedFrames();
+	const std::vector<hwr2test::CapturedFrame> &frames = keeper.frames();
 	ASSERT_EQ(frames.size(), 2u);
 	EXPECT_EQ(frames[0].rgb, frames[1].rgb);
 	ASSERT_EQ(frames[0].rgb.size(), std::size_t{w * 3 * h}) << "packed: no row padding";

@@ -12,6 +12,7 @@
 #include "hwr2/twodee.h"
 #include "hwr2/i_video_common.h"
 #include "hwr2/recording_rhi.h"
+#include "capture_keeper.h"
 #include "media/m_screenshot.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -250,17 +251,17 @@ public:
 TEST_F(Present, CaptureHandsTopRowFirstPackedRowsToBothWriters)
 {
 	RowNumberRhi rhi;
+	hwr2test::CaptureKeeper keeper;
 	ScreenshotPass capture;
 	capture.width = 322;
 	capture.height = 5;
 	capture.capture(rhi, ctx_);
 	EXPECT_EQ(rhi.Count("read_pixels"), 0u) << "nobody wants the frame";
 
-	M_ScreenShot();
-	M_StartMovie(4);
+	keeper.Want(true, true);
 	capture.capture(rhi, ctx_);
 	EXPECT_EQ(rhi.Calls("read_pixels"), (std::vector<std::string>{"read_pixels (0,0 322x5) format 2"}));
-	const std::vector<capturedframe_t> &frames = M_CapturedFrames();
+	const std::vector<hwr2test::CapturedFrame> &frames = keeper.frames();
 	ASSERT_EQ(frames.size(), 2u);
 	EXPECT_TRUE(frames[0].screenshot);
 	EXPECT_FALSE(frames[1].screenshot);
@@ -377,19 +378,20 @@ TEST_F(Frame, NothingReachesADeviceWhereThereIsNoneOrNoPresenter)
 
 TEST_F(Frame, CaptureAndScreenHandOverNeedTheFrameOfTheirDevice)
 {
-	M_ScreenShot();
+	hwr2test::CaptureKeeper keeper;
+	keeper.Want(true, false);
 	StartDisplayUpdate(&rhi_, kFirst);
 	RecordingRhi second;
 	CaptureVideoFrame(&second, kSecond);
 	DisplaySoftwareScreen(&second, kSecond);
 	EXPECT_TRUE(second.log.empty());
-	EXPECT_TRUE(M_CapturedFrames().empty());
+	EXPECT_TRUE(keeper.frames().empty());
 
 	rhi_.log.clear();
 	CaptureVideoFrame(&rhi_, kFirst);
 	EXPECT_EQ(rhi_.Calls("read_pixels"), (std::vector<std::string>{"read_pixels (0,0 320x200) format 2"}));
-	ASSERT_EQ(M_CapturedFrames().size(), 1u);
-	EXPECT_EQ(M_CapturedFrames()[0].width, 320u);
+	ASSERT_EQ(keeper.frames().size(), 1u);
+	EXPECT_EQ(keeper.frames()[0].width, 320u);
 	DisplaySoftwareScreen(&rhi_, kFirst);
 	EXPECT_EQ(rhi_.Count("draw_indexed"), 1u) << "one view";
 }

@@ -14,6 +14,7 @@
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "hwr2/i_video_common.h"
+#include "hwr2/screen_capture.h"
 #include "media/m_screenshot.h"
 #include "net/d_clisrv.h"
 #include "race/k_grandprix.h"
@@ -216,10 +217,19 @@ std::vector<uint8_t> PresentAndCapture()
 	// frame after it, every layer of it drawn.
 	D_Display(true);
 	D_Display(true);
-	M_ScreenShot();
+	// The shot is the tool's own file: the capture hands the frame here, not to the screenshot folder.
+	static std::vector<uint8_t> shot;
+	shot.clear();
+	const yrvo::hwr2::capture_hooks_t game = yrvo::hwr2::capture_hooks;
+	yrvo::hwr2::capture_hooks = {
+		[] { return shot.empty(); },
+		[] { return false; },
+		[](uint32_t w, uint32_t h, const uint8_t *rgb) { shot.assign(rgb, rgb + static_cast<std::size_t>(w) * h * 3); },
+		[](uint32_t, uint32_t, const uint8_t *) {},
+	};
 	I_CaptureVideoFrame();
-	const std::vector<capturedframe_t> &frames = M_CapturedFrames();
-	return frames.empty() ? std::vector<uint8_t>{} : frames.back().rgb;
+	yrvo::hwr2::capture_hooks = game;
+	return shot;
 }
 
 namespace
