@@ -503,6 +503,10 @@ void M_LegacySaveFrame()
 
 void M_RegisterMediaCommands()
 {
+	static bool registered = false; // the command table outlives a restart of the start-up
+	if (registered)
+		return;
+	registered = true;
 	COM_AddCommand("screenshot", M_ScreenShot);
 	COM_AddCommand("startmovie", [] { M_StartMovie(4); });
 	COM_AddCommand("startlossless", [] { M_StartMovie(cv_lossless_recorder.value); });
