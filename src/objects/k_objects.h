@@ -125,9 +125,10 @@ bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);
 struct pslope_t;
 fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope);
 // What the item behaviours ask of the per-type routines: the drop target's
-// colour change over tics, and the scale a landed random-item bomb settles to.
+// colour change over tics, and the scale a growing box or a landed random-item
+// bomb settles to (at most three times scale, never past a 128-unit radius).
 void Obj_BeginDropTargetMorph(mobj_t *target, int32_t tics);
-fixed16_t Obj_RandomItemScale(const mobj_t *item);
+fixed16_t Obj_RandomItemScale(fixed16_t scale);
 // What the held items hand over to the object behaviours: thrown and dropped
 // items, deployed tops and Vedevar, the insta-whip's charge effects, the shrink
 // bees, the moves of orbiting held items and the course objects that take the
