@@ -38,7 +38,6 @@ using behave::Sin;
 
 constexpr randclass_t kBoxStream = 3, kDustStream = 0;
 constexpr int32_t kItemBoxLookAge = 105; // tics after which a ring box shows the item-box look
-constexpr int32_t kRingBoxFrames = S_RINGBOX12 - S_RINGBOX1 + 1;
 constexpr uint16_t kWhite = 1, kBlack = 5;
 constexpr uint32_t kAdditive = static_cast<uint32_t>(AST_ADD) << RF_BLENDSHIFT;
 constexpr uint32_t kHiddenTranslucency = 3u << RF_TRANSSHIFT; // 30%
@@ -73,24 +72,30 @@ fixed16_t Distance3D(const mobj_t *a, const mobj_t *b)
 const player_t *NearestTaker(const mobj_t *box)
 {
 	const uint8_t kind = (box->flags2 & MF2_BOSSDEAD) ? 2 : 1;
-	const fixed16_t range = FixedMul(8192 * FRACUNIT, box->scale);
-	const player_t *nearest = nullptr;
-	fixed16_t best = INT32_MAX;
+	const int64_t range = 8192LL * box->scale; // a large box's range saturates with its distances
+	// The distances first, then the pickup rules nearest first (the lower slot on a tie): the rules ask the game's
+	// state, dearer than a distance.
+	constexpr int64_t kNone = INT64_MAX;
+	int64_t distance[MAXPLAYERS];
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 	{
 		const player_t *player = &players[i];
-		if (!playeringame[i] || player->spectator || !behave::Live(player->mo))
-			continue;
-		if (!P_CanPickupItem(player, PICKUP_ITEMBOX) || P_IsPickupCheesy(player, kind))
-			continue;
-		const fixed16_t distance = Distance3D(box, player->mo);
-		if (distance <= range && distance < best)
-		{
-			best = distance;
-			nearest = player;
-		}
+		const bool racing = playeringame[i] && !player->spectator && behave::Live(player->mo);
+		distance[i] = racing ? Distance3D(box, player->mo) : kNone;
 	}
-	return nearest;
+	for (;;)
+	{
+		int32_t nearest = -1;
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+			if (distance[i] <= range && (nearest < 0 || distance[i] < distance[nearest]))
+				nearest = i;
+		if (nearest < 0)
+			return nullptr;
+		const player_t *player = &players[nearest];
+		if (P_CanPickupItem(player, PICKUP_ITEMBOX) && !P_IsPickupCheesy(player, kind))
+			return player;
+		distance[nearest] = kNone;
+	}
 }
 
 // The bob over 70 tics and the pulse over 87 (between 2/3 and 1).

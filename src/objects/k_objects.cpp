@@ -80,7 +80,6 @@ OBJ_CONTACT_STANDIN(Obj_DLZRingVaccumCollide)
 OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_PatrolObruBallTouch)
-OBJ_CONTACT_STANDIN(Obj_SPBTouch)
 OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
 OBJ_CONTACT_STANDIN(Obj_SneakerPanelCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
@@ -239,12 +238,6 @@ int32_t TypeOf(const mobj_t *mo)
 	return mo ? mo->type : -1;
 }
 } // namespace
-
-// Stand-in (objects): notes the call.
-void Obj_SPBThrown(mobj_t *missile, fixed16_t speed)
-{
-	CallTrace_Note("Obj_SPBThrown", "%d %d", TypeOf(missile), speed);
-}
 
 // Stand-in (objects): notes the call.
 void Obj_VedevarDeploy(mobj_t *zuda)

@@ -136,6 +136,9 @@ fixed16_t Obj_RandomItemScale(fixed16_t scale);
 void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
 void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
 void Obj_SPBThrown(mobj_t *missile, fixed16_t speed);
+// Kills every item capsule that holds an SPB; leaves a manta ring for the SPB's chased object (none: none).
+void Obj_SPBEradicateCapsules();
+mobj_t *Obj_MantaRingCreate(mobj_t *spb, mobj_t *thrower, mobj_t *chased);
 void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
 void Obj_ZederovoDrop(mobj_t *zederovo);
 void Obj_VedevarDeploy(mobj_t *zuda);

@@ -16,11 +16,11 @@ struct mobj_t;
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_GPZSeasawThink) X(Obj_GardenTopArrowThink) X(Obj_GardenTopSparkThink) X(Obj_GardenTopThink) \
 	X(Obj_GiveEmerald) X(Obj_GuardBreakThink) X(Obj_InstaWhipRechargeThink) X(Obj_InstaWhipRejectThink) \
-	X(Obj_InstaWhipThink) X(Obj_MantaRingThink) X(Obj_MonitorPartThink) \
+	X(Obj_InstaWhipThink) X(Obj_MonitorPartThink) \
 	X(Obj_MonitorShardThink) X(Obj_MonitorThink) X(Obj_ObruBallThink) X(Obj_PatrolObruBallThink) \
 	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) X(Obj_RainbowDashRingThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
-	X(Obj_SLSTMaceMobjThink) X(Obj_SPBExplode) X(Obj_SPBThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
+	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
 	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SneakerPanelSpawnerFuse) X(Obj_SpearThink) X(Obj_SpecialUFOThinker) \
@@ -54,6 +54,11 @@ bool Obj_DropTargetMorphThink(mobj_t *morph);
 // Derurize, the homing Ridu.
 void Obj_ZederovoThink(mobj_t *mo);
 void Obj_RiduThink(mobj_t *mo);
+
+// The self-propelled bomb and its manta rings (k_obj_spb).
+void Obj_SPBThink(mobj_t *spb);
+void Obj_SPBExplode(mobj_t *spb);
+void Obj_MantaRingThink(mobj_t *ring);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
