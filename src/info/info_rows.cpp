@@ -148,6 +148,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_MANTARING, Held(S_RING, 64, 64, kAttachedFlags)},
 	{MT_SPBDUST, Effect(S_DRIFTDUST, 8, 8)},
 	{MT_PLAYERRETICULE, Effect(S_THOK, 8, 8)},
+	// An explosion's energy ball, its life set by its spawner.
+	{MT_ZAVIK, Held(S_ZAVIK2, 32, 32, kEffectFlags)},
 	{MT_ITEMCAPSULE, Held(S_ITEMCAPSULE, 32, 112, MF_SPECIAL | MF_SHOOTABLE | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_ITEMCAPSULE_PART, Held(S_ITEMICON, 32, 32, kAttachedFlags)},
 	{MT_FLOATINGITEM, Held(S_ITEMICON, 32, 48, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
@@ -350,6 +352,7 @@ constexpr state_run kNamedStates[] = {
 	{S_DEZLASER_TRAIL1, S_DEZLASER_TRAIL1, SPR_SPRK, 0, 10, S_NULL},
 	{S_BOOSTFLAME, S_BOOSTFLAME, SPR_SPRK, 0, 10, S_NULL},
 	{S_KARTAIZDRIFTSTRAT, S_KARTAIZDRIFTSTRAT, SPR_DUST, 0, 10, S_NULL},
+	{S_ZAVIK2, S_ZAVIK2, SPR_SPRK, 0, 1, S_NULL},
 	{S_SMALLBUBBLE, S_SMALLBUBBLE, SPR_SPRK, 0, 35, S_NULL},
 	{S_DRAFTDUST1, S_DRAFTDUST1, SPR_DUST, 0, 10, S_NULL},
 	{S_WATERTRAIL1, S_WATERTRAIL1, SPR_TRAL, 0, 8, S_NULL},
@@ -457,6 +460,8 @@ void FillTypeDetails()
 		mobjinfo[ring].painchance = MT_RING;
 	}
 	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
+	// A duel bomb rolls 16 units a tic along its line.
+	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
 }
 
 void FillRuns(const state_run *runs, std::size_t count)

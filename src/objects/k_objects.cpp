@@ -130,12 +130,6 @@ void Obj_ActivateCheckpointInstantly(mobj_t *)
 	CallTrace_Note("Obj_ActivateCheckpointInstantly");
 }
 
-// Stand-in (objects): notes the call; the duel bomb's behaviour comes with the object behaviours.
-void Obj_DuelBombReverse(mobj_t *)
-{
-	CallTrace_Note("Obj_DuelBombReverse");
-}
-
 // Stand-in (objects): notes the landing.
 void Obj_SuperPippitLanding(mobj_t *)
 {
@@ -165,7 +159,6 @@ YRVO_SETUP_STANDIN(Obj_InitLoopCenter)
 YRVO_SETUP_STANDIN(Obj_LinkLoopAnchor, mobj_t *, uint8_t)
 YRVO_SETUP_STANDIN(Obj_InitLoopEndpoint, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
-YRVO_SETUP_STANDIN(Obj_DuelBombInit)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
 YRVO_SETUP_STANDIN(Obj_LinkBattleUFOSpawner)
 YRVO_SETUP_STANDIN(Obj_LinkCheckpoint)

@@ -151,5 +151,9 @@ void Obj_CreateShrinkPohbees(player_t *player);
 void Obj_ZederovoRiduMoveHeld(player_t *player);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);
+// The energy ball of an explosion on source for duration tics (none for 0): from 64 units at the map's scale
+// shrinking to nothing, or from largest to smallest.
+mobj_t *Obj_SpawnZavikKi(mobj_t *source, int32_t duration);
+mobj_t *Obj_SpawnCustomZavikKi(mobj_t *source, int32_t duration, fixed16_t largest, fixed16_t smallest);
 // Spawns a special stage's catcher UFO at the starting waypoint and records its distance to the finish.
 mobj_t *Obj_CreateSpecialUFO();

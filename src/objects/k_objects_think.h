@@ -11,7 +11,7 @@ struct mobj_t;
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_BoxSideThink) X(Obj_ChargeAuraThink) \
 	X(Obj_ChargeExtraThink) X(Obj_ChargeFallThink) X(Obj_ChargeReleaseThink) X(Obj_CheckpointThink) \
 	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
-	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_DuelBombThink) X(Obj_EMZFaucetThink) \
+	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_EmeraldFlareThink) X(Obj_EmeraldThink) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_GPZSeasawThink) X(Obj_GardenTopArrowThink) X(Obj_GardenTopSparkThink) X(Obj_GardenTopThink) \
@@ -33,7 +33,7 @@ struct mobj_t;
 #define YRVO_OBJ_BOOL_THINKERS(X) \
 	X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
 	X(Obj_MegaBarrierThink) X(Obj_RingShooterThinker) X(Obj_TryCrateThink) \
-	X(Obj_ZavikKiThink) X(VS_BlendEye_Eye_Thinker)
+	X(VS_BlendEye_Eye_Thinker)
 // clang-format on
 
 #define YRVO_DECLARE_OBJ_THINKER(name) void name(mobj_t *mo);
@@ -59,6 +59,10 @@ void Obj_RiduThink(mobj_t *mo);
 void Obj_SPBThink(mobj_t *spb);
 void Obj_SPBExplode(mobj_t *spb);
 void Obj_MantaRingThink(mobj_t *ring);
+
+// The duel bomb and the energy ball (k_obj_blasts); the ball answers false when it is gone.
+void Obj_DuelBombThink(mobj_t *bomb);
+bool Obj_ZavikKiThink(mobj_t *ball);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
