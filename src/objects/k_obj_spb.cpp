@@ -203,6 +203,16 @@ waypoint_t *DestinationOf(mobj_t *tracer)
 	return K_GetBestWaypointForMobj(tracer, nullptr);
 }
 
+// The seeking SPB's record of a hold at current for destination (its mode timer is free while it seeks); 0 where the
+// graph is too large to record one.
+int32_t HoldKey(const waypoint_t *current, const waypoint_t *destination)
+{
+	const size_t from = K_GetWaypointHeapIndex(current), to = K_GetWaypointHeapIndex(destination);
+	if (from >= 0x7FFF || to >= 0xFFFF)
+		return 0;
+	return static_cast<int32_t>(((from + 1) << 16) | (to + 1));
+}
+
 // The point the seeking SPB heads for; rings false when it must not leave manta rings this tic.
 const mobj_t *AimPoint(mobj_t *spb, mobj_t *tracer, bool &rings)
 {
@@ -223,6 +233,14 @@ const mobj_t *AimPoint(mobj_t *spb, mobj_t *tracer, bool &rings)
 	waypoint_t *destination = DestinationOf(tracer);
 	if (!destination)
 		return current->mobj;
+	// A hold (the target behind) decided at this waypoint for this destination stands: the searches run once per
+	// waypoint reached, not every tic spent inside it.
+	const int32_t hold = HoldKey(current, destination);
+	if (hold && !cv_spbtest.value && spb->extravalue2 == hold)
+	{
+		rings = false;
+		return current->mobj;
+	}
 	const bool shortcuts = K_GetWaypointIsShortcut(destination);
 	pathresult_t forward{};
 	if (!K_PathfindToWaypoint(current, destination, &forward, shortcuts, false))
@@ -234,6 +252,7 @@ const mobj_t *AimPoint(mobj_t *spb, mobj_t *tracer, bool &rings)
 	const bool back = !cv_spbtest.value && K_PathfindToWaypoint(current, destination, &backward, shortcuts, true);
 	const bool behind = back && backward.totaldist < forward.totaldist;
 	waypoint_t *next = nullptr;
+	spb->extravalue2 = behind ? hold : 0;
 	if (behind)
 	{
 		next = current;

@@ -58,6 +58,14 @@ protected:
 		Obj_SPBThrown(spb, 20 * U);
 		return spb;
 	}
+	// One past its launch, as the launch leaves it: no waypoint yet.
+	mobj_t *Seeking(int x)
+	{
+		mobj_t *spb = Launch(x);
+		spb->threshold = 0;
+		spb->cusval = -1;
+		return spb;
+	}
 	// Tics of the SPB's behaviour (with its move when move), at most n, until done answers true; the tics run.
 	template <typename Done>
 	static int Run(mobj_t *spb, int n, Done done, bool move = false)
@@ -110,8 +118,7 @@ TEST_F(SPB, ItLocksOnToTheLeaderWhenClose)
 	for (const bool test : {false, true})
 	{
 		Scoped spbtest(cv_spbtest.value, static_cast<int32_t>(test));
-		mobj_t *spb = Launch(1000);
-		spb->threshold = 0;
+		mobj_t *spb = Seeking(1000);
 		const int tics = Run(spb, 200, [&] { return spb->extravalue1 == 1; });
 		EXPECT_EQ(spb->tracer, leader->mo) << "the lower slot of the two leaders";
 		EXPECT_EQ(spbplace, 1);
@@ -132,8 +139,7 @@ TEST_F(SPB, ItLocksOnToTheLeaderWhenClose)
 // Far from the leader it follows the route instead of flying at it, and closes in.
 TEST_F(SPB, ItSeeksAlongTheWaypoints)
 {
-	mobj_t *spb = Launch(100);
-	spb->threshold = 0;
+	mobj_t *spb = Seeking(100);
 	int32_t furthest = -1;
 	const int tics = Run(
 		spb, 400,
@@ -145,6 +151,48 @@ TEST_F(SPB, ItSeeksAlongTheWaypoints)
 	EXPECT_GT(tics, 0);
 	EXPECT_GT(furthest, 0) << "it headed for waypoints on the route";
 	EXPECT_LE(R_PointToDist2(spb->x, spb->y, leader->mo->x, leader->mo->y), 1024 * U);
+}
+
+// With its target behind it on the route (the way back shorter than the way round), the SPB holds its waypoint
+// and leaves no rings; the hold decided once at a waypoint gives the same flight as deciding it every tic.
+TEST_F(SPB, ItHoldsItsWaypointWhileItsTargetIsBehindTheSameWithTheSearchOnceAsEveryTic)
+{
+	P_MapStart();
+	P_SetOrigin(leader->mo, 192 * U, 64 * U, 0);
+	P_MapEnd();
+	leader->nextwaypoint = K_GetWaypointFromID(3);
+	struct step
+	{
+		fixed16_t x, y;
+		int32_t cusval;
+	};
+	std::vector<step> flights[2];
+	for (const bool everytic : {false, true})
+	{
+		P_SetRandSeed(3, 1234);
+		mobj_t *spb = Seeking(1472);
+		for (int tic = 0; tic < 60; tic++)
+		{
+			if (everytic && spb->extravalue1 == 0)
+				spb->extravalue2 = 0; // forget the hold: search again
+			Run(
+				spb, 1, [] { return false; }, true);
+			ASSERT_FALSE(P_MobjWasRemoved(spb)) << "tic " << tic;
+			flights[everytic].push_back({spb->x, spb->y, spb->cusval});
+		}
+		EXPECT_EQ(spb->cusval, static_cast<int32_t>(K_GetWaypointHeapIndex(K_GetWaypointFromID(12))))
+			<< "it holds the waypoint it reached";
+		EXPECT_TRUE(OfType(MT_MANTARING).empty()) << "no rings while it holds";
+		EXPECT_EQ(spb->extravalue1, 0) << "still seeking";
+		P_RemoveMobj(spb);
+	}
+	ASSERT_EQ(flights[0].size(), flights[1].size());
+	for (std::size_t tic = 0; tic < flights[0].size(); tic++)
+	{
+		EXPECT_EQ(flights[0][tic].x, flights[1][tic].x) << tic;
+		EXPECT_EQ(flights[0][tic].y, flights[1][tic].y) << tic;
+		EXPECT_EQ(flights[0][tic].cusval, flights[1][tic].cusval) << tic;
+	}
 }
 
 // The chase runs out of patience 70 tics after its target stopped leading.
@@ -219,8 +267,7 @@ TEST_F(SPB, TouchingItsTargetExplodesIt)
 // After three lock-ons it arms a 70-tic fuse instead of locking on again.
 TEST_F(SPB, AfterThreeLockOnsItArmsItsFuse)
 {
-	mobj_t *spb = Launch(1000);
-	spb->threshold = 0;
+	mobj_t *spb = Seeking(1000);
 	spb->health = 4;
 	Obj_SPBThink(spb);
 	EXPECT_EQ(spb->extravalue1, 0) << "no fourth lock-on";
