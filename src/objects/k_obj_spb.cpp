@@ -369,7 +369,8 @@ void Chase(mobj_t *spb, mobj_t *candidate)
 {
 	spb->cusval = -1;
 	mobj_t *tracer = spb->tracer;
-	if (Gone(tracer) || tracer->health <= 0)
+	const bool left = !Gone(tracer) && tracer->player && !PlayerInRace(static_cast<int32_t>(tracer->player - players));
+	if (Gone(tracer) || tracer->health <= 0 || left)
 	{
 		P_SetTarget2(&spb->tracer, static_cast<mobj_t *>(nullptr));
 		SetMode(spb, kWait, kLostWait);

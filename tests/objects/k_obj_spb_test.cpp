@@ -226,6 +226,20 @@ TEST_F(SPB, ALostTargetIsWaitedForAndChasedAgain)
 	EXPECT_EQ(spb->tracer, leader->mo);
 }
 
+// A chased player who leaves the game (or turns spectator) is let go like a lost target.
+TEST_F(SPB, AChasedPlayerWhoLeavesIsLetGo)
+{
+	mobj_t *spb = Launch(1700);
+	Locked(spb, leader->mo);
+	Obj_SPBThink(spb);
+	playeringame[1] = 0;
+	Obj_SPBThink(spb);
+	EXPECT_EQ(spb->extravalue1, 2);
+	EXPECT_EQ(spb->tracer, nullptr);
+	EXPECT_EQ(Run(spb, 100, [&] { return spb->extravalue1 != 2; }), 55);
+	EXPECT_EQ(spb->extravalue1, 0) << "back to seeking: its player is not in the game";
+}
+
 // A bubble shield blown up against it pops and drops the player's items, and the SPB waits.
 TEST_F(SPB, ABlownUpBubbleShieldPopsAndTheSPBWaits)
 {
