@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <queue>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -112,45 +111,6 @@ bool SetUpLap(benchmark::State &state, Lap &lap)
 	return lap.from != nullptr;
 }
 
-uint32_t Heuristic(const waypoint_t *a, const waypoint_t *b)
-{
-	const fixed16_t horizontal = FixedHypot(a->mobj->x - b->mobj->x, a->mobj->y - b->mobj->y);
-	return static_cast<uint32_t>(FixedHypot(horizontal, a->mobj->z - b->mobj->z)) >> FRACBITS;
-}
-
-// A plain A*: the open set a priority queue whose stale entries are skipped,
-// the scores in hash maps.
-uint32_t PlainAStar(waypoint_t *from, waypoint_t *to)
-{
-	using Entry = std::pair<uint32_t, waypoint_t *>;
-	std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-	std::unordered_map<const waypoint_t *, uint32_t> g;
-	std::unordered_map<const waypoint_t *, bool> closed;
-	g[from] = 0;
-	open.push({Heuristic(from, to), from});
-	while (!open.empty())
-	{
-		waypoint_t *current = open.top().second;
-		open.pop();
-		if (closed[current])
-			continue;
-		if (current == to)
-			return g[current];
-		closed[current] = true;
-		for (size_t i = 0; i < current->nextlinks.size(); i++)
-		{
-			waypoint_t *next = current->nextlinks[i];
-			const uint32_t score = g[current] + current->nextlinkdists[i];
-			const auto known = g.find(next);
-			if (closed[next] || (known != g.end() && known->second <= score))
-				continue;
-			g[next] = score;
-			open.push({score + Heuristic(next, to), next});
-		}
-	}
-	return UINT32_MAX;
-}
-
 void BM_PathfindToWaypoint(benchmark::State &state)
 {
 	Lap lap{};
@@ -164,7 +124,7 @@ void BM_PathfindToWaypoint(benchmark::State &state)
 		K_FreePath(&path);
 	}
 	K_PathfindToWaypoint(lap.from, lap.to, &path, false, false);
-	if (path.totaldist != PlainAStar(lap.from, lap.to))
+	if (path.totaldist != waypoint_track::PlainAStar(lap.from, lap.to))
 		state.SkipWithError("the two searches disagree on the path's length");
 	state.counters["length"] = path.totaldist;
 	K_FreePath(&path);
@@ -180,7 +140,7 @@ void BM_PlainAStar(benchmark::State &state)
 	uint32_t length = 0;
 	for (auto _ : state)
 	{
-		length = PlainAStar(lap.from, lap.to);
+		length = waypoint_track::PlainAStar(lap.from, lap.to);
 		benchmark::DoNotOptimize(length);
 	}
 	state.counters["length"] = length;

@@ -6,11 +6,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <queue>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "info/info.h"
 #include "kart_rooms.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "race/k_waypoint.h"
 
 namespace waypoint_track
 {
@@ -62,6 +67,45 @@ inline bool Generate(int32_t count, int32_t karts = 0)
 		}
 	}
 	return true;
+}
+
+inline uint32_t Heuristic(const waypoint_t *a, const waypoint_t *b)
+{
+	const fixed16_t horizontal = FixedHypot(a->mobj->x - b->mobj->x, a->mobj->y - b->mobj->y);
+	return static_cast<uint32_t>(FixedHypot(horizontal, a->mobj->z - b->mobj->z)) >> FRACBITS;
+}
+
+// A plain A* (the reference of the path searches): the open set a priority
+// queue whose stale entries are skipped, the scores in hash maps.
+inline uint32_t PlainAStar(waypoint_t *from, waypoint_t *to)
+{
+	using Entry = std::pair<uint32_t, waypoint_t *>;
+	std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+	std::unordered_map<const waypoint_t *, uint32_t> g;
+	std::unordered_map<const waypoint_t *, bool> closed;
+	g[from] = 0;
+	open.push({Heuristic(from, to), from});
+	while (!open.empty())
+	{
+		waypoint_t *current = open.top().second;
+		open.pop();
+		if (closed[current])
+			continue;
+		if (current == to)
+			return g[current];
+		closed[current] = true;
+		for (size_t i = 0; i < current->nextlinks.size(); i++)
+		{
+			waypoint_t *next = current->nextlinks[i];
+			const uint32_t score = g[current] + current->nextlinkdists[i];
+			const auto known = g.find(next);
+			if (closed[next] || (known != g.end() && known->second <= score))
+				continue;
+			g[next] = score;
+			open.push({score + Heuristic(next, to), next});
+		}
+	}
+	return UINT32_MAX;
 }
 
 } // namespace waypoint_track

@@ -330,6 +330,7 @@ void install_item_types()
 	zuda_item_hooks.zederovo_thrown = Obj_ZederovoThrown;
 	zuda_item_hooks.ridu_thrown = Obj_RiduThrown;
 	zuda_item_hooks.spb_thrown = Obj_SPBThrown;
+	zuda_item_hooks.spb_eradicate_capsules = Obj_SPBEradicateCapsules;
 	zuda_item_hooks.derurize_thrown = Obj_DerurIzeThrown;
 	zuda_item_hooks.zederovo_drop = Obj_ZederovoDrop;
 	zuda_item_hooks.vedevar_deploy = Obj_VedevarDeploy;

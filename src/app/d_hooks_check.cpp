@@ -655,7 +655,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"zuda_damage_hooks", "end_battle_round", "race: the battle rules"},
 	{"zuda_damage_hooks", "battle_points", "race: the battle rules"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},
-	{"zuda_item_hooks", "spb_eradicate_capsules", "objects: the item capsules"},
 	{"powerup_hooks", "spawn_aura", "objects: the battle power-ups' aura, icon, barrier and swarm"},
 	{"powerup_hooks", "spawn_spinner", "objects: the battle power-ups' aura, icon, barrier and swarm"},
 	{"powerup_hooks", "spawn_barrier", "objects: the battle power-ups' aura, icon, barrier and swarm"},

@@ -138,7 +138,21 @@ constexpr type_row kTypeRows[] = {
 	{MT_RING, Held(S_RING, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_FLINGRING, Held(S_FLINGRING, 16, 24, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
 	{MT_EMERALD, Held(S_CHAOSEMERALD1, 32, 48, MF_SPECIAL | MF_DONTENCOREMAP)},
-	{MT_RANDOMITEM, Held(S_RANDOMITEM1, 36, 72, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_RANDOMITEM, Held(S_RINGBOX1, 36, 72, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	// A popped box's pieces fall and bounce (their landing decides), its dust cloud puffs and goes; a hit drop
+	// target's colour change rides on it.
+	{MT_ITEM_DEBRIS, Held(S_ITEMBACKDROP, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
+	{MT_ITEM_DEBRIS_CLOUD_SPAWNER, Effect(S_ITEM_DEBRIS_CLOUD_SPAWNER1, 8, 8)},
+	{MT_DROPTARGET_MORPH, Held(S_DROPTARGET, 16, 32, kAttachedFlags)},
+	// The SPB's manta rings (its behaviour measures who passes), its dust, and the Ridu's reticule on its target.
+	{MT_MANTARING, Held(S_RING, 64, 64, kAttachedFlags)},
+	{MT_SPBDUST, Effect(S_DRIFTDUST, 8, 8)},
+	{MT_PLAYERRETICULE, Effect(S_THOK, 8, 8)},
+	// An explosion's energy ball, its life set by its spawner.
+	{MT_ZAVIK, Held(S_ZAVIK2, 32, 32, kEffectFlags)},
+	// What the race's explosions and shields leave: the Ruvazed's blast and the flame shield's papers.
+	{MT_RUVAZEDBOOM, Effect(S_BOOMEXPLODE, 32, 32)},
+	{MT_FLAMESHIELDPAPER, Effect(S_FLAMESHIELDPAPER, 8, 8)},
 	{MT_ITEMCAPSULE, Held(S_ITEMCAPSULE, 32, 112, MF_SPECIAL | MF_SHOOTABLE | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_ITEMCAPSULE_PART, Held(S_ITEMICON, 32, 32, kAttachedFlags)},
 	{MT_FLOATINGITEM, Held(S_ITEMICON, 32, 48, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
@@ -236,6 +250,7 @@ constexpr state_run kTypeStates[] = {
 	{S_INSTASHIELDA, S_INSTASHIELDA, SPR_SPRK, 0, 10, S_NULL},
 	{S_INSTASHIELDB, S_INSTASHIELDB, SPR_SPRK, 0, 10, S_NULL},
 	{S_CRUMBLEOBJ, S_CRUMBLEOBJ, SPR_NULL, 0, 35, S_NULL},
+	{S_ITEM_DEBRIS_CLOUD_SPAWNER1, S_ITEM_DEBRIS_CLOUD_SPAWNER2, SPR_NULL, 0, 10, S_NULL},
 	{S_RING, S_RING, SPR_RING, 0, -1, S_RING},
 	{S_FLINGRING, S_FLINGRING, SPR_RING, 0, -1, S_FLINGRING},
 	{S_ITEMCAPSULE, S_ITEMCAPSULE, SPR_CAPS, 0, -1, S_ITEMCAPSULE},
@@ -339,6 +354,10 @@ constexpr state_run kNamedStates[] = {
 	{S_THOK, S_THOK, SPR_SPRK, 0, 8, S_NULL},
 	{S_DEZLASER_TRAIL1, S_DEZLASER_TRAIL1, SPR_SPRK, 0, 10, S_NULL},
 	{S_BOOSTFLAME, S_BOOSTFLAME, SPR_SPRK, 0, 10, S_NULL},
+	{S_KARTAIZDRIFTSTRAT, S_KARTAIZDRIFTSTRAT, SPR_DUST, 0, 10, S_NULL},
+	{S_ZAVIK2, S_ZAVIK2, SPR_SPRK, 0, 1, S_NULL},
+	{S_VTRAXSMOKE1, S_VTRAXSMOKE1, SPR_SMOK, 0, 20, S_NULL},
+	{S_FLAMESHIELDPAPER, S_FLAMESHIELDPAPER, SPR_SHLD, 0, 10, S_NULL},
 	{S_SMALLBUBBLE, S_SMALLBUBBLE, SPR_SPRK, 0, 35, S_NULL},
 	{S_DRAFTDUST1, S_DRAFTDUST1, SPR_DUST, 0, 10, S_NULL},
 	{S_WATERTRAIL1, S_WATERTRAIL1, SPR_TRAL, 0, 8, S_NULL},
@@ -446,6 +465,8 @@ void FillTypeDetails()
 		mobjinfo[ring].painchance = MT_RING;
 	}
 	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
+	// A duel bomb rolls 16 units a tic along its line.
+	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
 }
 
 void FillRuns(const state_run *runs, std::size_t count)

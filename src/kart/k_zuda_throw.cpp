@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
@@ -458,8 +457,8 @@ mobj_t *K_FindRiduTarget(mobj_t *mo, player_t *owner, binangle_t range)
 	return best;
 }
 
-// Stand-in (objects): notes the call; the self-propelled bomb's launch comes with its behaviour.
 void K_ThrowSPB(player_t *player)
 {
-	CallTrace_Note("K_ThrowSPB", "%d", player ? static_cast<int>(player - players) : -1);
+	if (player && !P_MobjWasRemoved(player->mo))
+		K_ThrowZudaItem(player, true, ZITEM_SPB, 1, 0, 0);
 }

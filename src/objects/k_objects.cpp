@@ -30,7 +30,6 @@ void Obj_DLZRocketDismount(player_t *player)
 	{ \
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
-OBJ_STANDIN(Obj_RandomItemSpawn)
 OBJ_STANDIN(Obj_MonitorSpawnParts)
 OBJ_STANDIN(Obj_ArkArrowSpawn)
 OBJ_STANDIN(Obj_RegularDashRingSpawn)
@@ -62,12 +61,6 @@ OBJ_STANDIN(Obj_UnlinkCheckpoint)
 OBJ_STANDIN(Obj_UnlinkRocks)
 #undef OBJ_STANDIN
 
-// Stand-in (objects): answers that no Derurize was thrown; the item's object brings the real answer.
-bool Obj_DerurIzeWasTossed(const mobj_t *)
-{
-	return false;
-}
-
 // Stand-in (objects): answers false, as dash rings do not carry players yet; the dash ring's behaviour brings the real
 // answer.
 bool Obj_DashRingPlayerHasNoGravity(const player_t *)
@@ -87,7 +80,6 @@ OBJ_CONTACT_STANDIN(Obj_DLZRingVaccumCollide)
 OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_PatrolObruBallTouch)
-OBJ_CONTACT_STANDIN(Obj_SPBTouch)
 OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
 OBJ_CONTACT_STANDIN(Obj_SneakerPanelCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
@@ -138,20 +130,6 @@ void Obj_ActivateCheckpointInstantly(mobj_t *)
 	CallTrace_Note("Obj_ActivateCheckpointInstantly");
 }
 
-// Stand-in (objects): notes the call; the duel bomb's behaviour comes with the object behaviours.
-void Obj_DuelBombReverse(mobj_t *)
-{
-	CallTrace_Note("Obj_DuelBombReverse");
-}
-
-// Stand-in (objects): the debris keeps bouncing at half its landing speed; the real one also breaks it apart after its
-// bounces.
-fixed16_t Obj_ItemDebrisBounce(mobj_t *, fixed16_t mz)
-{
-	CallTrace_Note("Obj_ItemDebrisBounce");
-	return -mz / 2;
-}
-
 // Stand-in (objects): notes the landing.
 void Obj_SuperPippitLanding(mobj_t *)
 {
@@ -181,7 +159,6 @@ YRVO_SETUP_STANDIN(Obj_InitLoopCenter)
 YRVO_SETUP_STANDIN(Obj_LinkLoopAnchor, mobj_t *, uint8_t)
 YRVO_SETUP_STANDIN(Obj_InitLoopEndpoint, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
-YRVO_SETUP_STANDIN(Obj_DuelBombInit)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
 YRVO_SETUP_STANDIN(Obj_LinkBattleUFOSpawner)
 YRVO_SETUP_STANDIN(Obj_LinkCheckpoint)
@@ -220,8 +197,8 @@ bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
 	return true;
 }
 
-// Stand-ins (objects): no top grinds, nothing holds a player and no orbiting item runs on water; floating
-// tops, the ring shooter and orbiting items come with their behaviours.
+// Stand-ins (objects): no top grinds and nothing holds a player; floating tops and the ring shooter come with their
+// behaviours.
 bool Obj_GardenTopPlayerIsGrinding(const player_t *)
 {
 	return false;
@@ -232,29 +209,12 @@ bool Obj_PlayerRingShooterFreeze(const player_t *)
 	return false;
 }
 
-bool Obj_ZederovoCanRunOnWater(const mobj_t *)
-{
-	return false;
-}
-
 // Stand-in (objects): a fake shadow lies on its own floor; the fake shadow's behaviour brings its real height.
 fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
 {
 	if (slope)
 		*slope = nullptr;
 	return shadow->floorz;
-}
-
-// Stand-in (objects): notes the call; the drop target's colour change comes with its behaviour.
-void Obj_BeginDropTargetMorph(mobj_t *target, int32_t tics)
-{
-	CallTrace_Note("Obj_BeginDropTargetMorph", "%p %d", static_cast<void *>(target), tics);
-}
-
-// Stand-in (objects): it keeps the map's scale; the random item's scale comes with its behaviour.
-fixed16_t Obj_RandomItemScale(const mobj_t *)
-{
-	return mapobjectscale;
 }
 
 // Stand-ins (objects): the behaviours the held items hand their objects to; each notes its call (with the player's
@@ -271,36 +231,6 @@ int32_t TypeOf(const mobj_t *mo)
 	return mo ? mo->type : -1;
 }
 } // namespace
-
-// Stand-in (objects): notes the call.
-void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
-{
-	CallTrace_Note("Obj_ZederovoThrown", "%d %d %d", TypeOf(missile), speed, dir);
-}
-
-// Stand-in (objects): notes the call.
-void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
-{
-	CallTrace_Note("Obj_RiduThrown", "%d %d %d", TypeOf(missile), speed, dir);
-}
-
-// Stand-in (objects): notes the call.
-void Obj_SPBThrown(mobj_t *missile, fixed16_t speed)
-{
-	CallTrace_Note("Obj_SPBThrown", "%d %d", TypeOf(missile), speed);
-}
-
-// Stand-in (objects): notes the call.
-void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir)
-{
-	CallTrace_Note("Obj_DerurIzeThrown", "%d %d %d", TypeOf(missile), speed, dir);
-}
-
-// Stand-in (objects): notes the call.
-void Obj_ZederovoDrop(mobj_t *zederovo)
-{
-	CallTrace_Note("Obj_ZederovoDrop", "%d", TypeOf(zederovo));
-}
 
 // Stand-in (objects): notes the call.
 void Obj_VedevarDeploy(mobj_t *zuda)
@@ -342,12 +272,6 @@ void Obj_SpawnInstaWhipReject(player_t *player)
 void Obj_CreateShrinkPohbees(player_t *player)
 {
 	CallTrace_Note("Obj_CreateShrinkPohbees", "%d", Num(player));
-}
-
-// Stand-in (objects): notes the call; orbiting items move by their own behaviours.
-void Obj_ZederovoRiduMoveHeld(player_t *)
-{
-	CallTrace_Note("Obj_ZederovoRiduMoveHeld");
 }
 
 // Stand-in (objects): notes the call; the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud and bulb take

@@ -125,9 +125,10 @@ bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);
 struct pslope_t;
 fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope);
 // What the item behaviours ask of the per-type routines: the drop target's
-// colour change over tics, and the scale a landed random-item bomb settles to.
+// colour change over tics, and the scale a growing box or a landed random-item
+// bomb settles to (at most three times scale, never past a 128-unit radius).
 void Obj_BeginDropTargetMorph(mobj_t *target, int32_t tics);
-fixed16_t Obj_RandomItemScale(const mobj_t *item);
+fixed16_t Obj_RandomItemScale(fixed16_t scale);
 // What the held items hand over to the object behaviours: thrown and dropped
 // items, deployed tops and Vedevar, the insta-whip's charge effects, the shrink
 // bees, the moves of orbiting held items and the course objects that take the
@@ -135,6 +136,9 @@ fixed16_t Obj_RandomItemScale(const mobj_t *item);
 void Obj_ZederovoThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
 void Obj_RiduThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
 void Obj_SPBThrown(mobj_t *missile, fixed16_t speed);
+// Kills every item capsule that holds an SPB; leaves a manta ring for the SPB's chased object (none: none).
+void Obj_SPBEradicateCapsules();
+mobj_t *Obj_MantaRingCreate(mobj_t *spb, mobj_t *thrower, mobj_t *chased);
 void Obj_DerurIzeThrown(mobj_t *missile, fixed16_t speed, int32_t dir);
 void Obj_ZederovoDrop(mobj_t *zederovo);
 void Obj_VedevarDeploy(mobj_t *zuda);
@@ -147,5 +151,9 @@ void Obj_CreateShrinkPohbees(player_t *player);
 void Obj_ZederovoRiduMoveHeld(player_t *player);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);
+// The energy ball of an explosion on source for duration tics (none for 0): from 64 units at the map's scale
+// shrinking to nothing, or from largest to smallest.
+mobj_t *Obj_SpawnZavikKi(mobj_t *source, int32_t duration);
+mobj_t *Obj_SpawnCustomZavikKi(mobj_t *source, int32_t duration, fixed16_t largest, fixed16_t smallest);
 // Spawns a special stage's catcher UFO at the starting waypoint and records its distance to the finish.
 mobj_t *Obj_CreateSpecialUFO();

@@ -11,16 +11,16 @@ struct mobj_t;
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_BoxSideThink) X(Obj_ChargeAuraThink) \
 	X(Obj_ChargeExtraThink) X(Obj_ChargeFallThink) X(Obj_ChargeReleaseThink) X(Obj_CheckpointThink) \
 	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
-	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_DuelBombThink) X(Obj_EMZFaucetThink) \
+	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_EmeraldFlareThink) X(Obj_EmeraldThink) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_GPZSeasawThink) X(Obj_GardenTopArrowThink) X(Obj_GardenTopSparkThink) X(Obj_GardenTopThink) \
 	X(Obj_GiveEmerald) X(Obj_GuardBreakThink) X(Obj_InstaWhipRechargeThink) X(Obj_InstaWhipRejectThink) \
-	X(Obj_InstaWhipThink) X(Obj_ItemDebrisThink) X(Obj_MantaRingThink) X(Obj_MonitorPartThink) \
+	X(Obj_InstaWhipThink) X(Obj_MonitorPartThink) \
 	X(Obj_MonitorShardThink) X(Obj_MonitorThink) X(Obj_ObruBallThink) X(Obj_PatrolObruBallThink) \
 	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) X(Obj_RainbowDashRingThink) \
-	X(Obj_RandomItemVisuals) X(Obj_RideroidNodeThink) X(Obj_RideroidThink) X(Obj_RiduThink) \
-	X(Obj_SLSTMaceMobjThink) X(Obj_SPBExplode) X(Obj_SPBThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
+	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
+	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
 	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SneakerPanelSpawnerFuse) X(Obj_SpearThink) X(Obj_SpecialUFOThinker) \
@@ -28,12 +28,12 @@ struct mobj_t;
 	X(Obj_TickPowerUpSpinner) X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
 	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) X(Obj_WaterfallParticleThink) \
-	X(Obj_ZederovoThink) X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
+	X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
-	X(Obj_DropTargetMorphThink) X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
-	X(Obj_MegaBarrierThink) X(Obj_RandomItemSpawnIn) X(Obj_RingShooterThinker) X(Obj_TryCrateThink) \
-	X(Obj_ZavikKiThink) X(VS_BlendEye_Eye_Thinker)
+	X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
+	X(Obj_MegaBarrierThink) X(Obj_RingShooterThinker) X(Obj_TryCrateThink) \
+	X(VS_BlendEye_Eye_Thinker)
 // clang-format on
 
 #define YRVO_DECLARE_OBJ_THINKER(name) void name(mobj_t *mo);
@@ -42,6 +42,27 @@ YRVO_OBJ_THINKERS(YRVO_DECLARE_OBJ_THINKER)
 #define YRVO_DECLARE_OBJ_BOOL_THINKER(name) bool name(mobj_t *mo);
 YRVO_OBJ_BOOL_THINKERS(YRVO_DECLARE_OBJ_BOOL_THINKER)
 #undef YRVO_DECLARE_OBJ_BOOL_THINKER
+
+// Item boxes and their debris (k_obj_itembox); the spawn-in step and the drop
+// target's morph answer false when the object is gone.
+void Obj_RandomItemVisuals(mobj_t *box);
+void Obj_ItemDebrisThink(mobj_t *debris);
+bool Obj_RandomItemSpawnIn(mobj_t *box);
+bool Obj_DropTargetMorphThink(mobj_t *morph);
+
+// Thrown projectiles on the track (k_obj_projectiles): the Zederovo and the
+// Derurize, the homing Ridu.
+void Obj_ZederovoThink(mobj_t *mo);
+void Obj_RiduThink(mobj_t *mo);
+
+// The self-propelled bomb and its manta rings (k_obj_spb).
+void Obj_SPBThink(mobj_t *spb);
+void Obj_SPBExplode(mobj_t *spb);
+void Obj_MantaRingThink(mobj_t *ring);
+
+// The duel bomb and the energy ball (k_obj_blasts); the ball answers false when it is gone.
+void Obj_DuelBombThink(mobj_t *bomb);
+bool Obj_ZavikKiThink(mobj_t *ball);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);

@@ -180,10 +180,8 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	X(Boss5MakeItRain) X(LookForBetter) X(Boss5BombExplode) X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) \
 	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) X(MinecartSparkThink) X(ModuloToState) \
 	X(LavafallRocks) X(LavafallLava) X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) \
-	X(RolloutRock) X(DragonWing) X(DragonSegment) X(ChangeHeight) X(RiduExplode) X(SSMineSearch) X(SSMineExplode) \
-	X(LandMineExplode) X(RuvazedExplode) X(SpecialStageBombExplode) X(LightningFollowPlayer) X(VtraxBoomFlash) \
-	X(VtraxBoomSmoke) X(RandomShadowFrame) X(MayonakaArrow) X(FlameShieldPaper) X(InvincSparkleRotate) \
-	X(SpawnItemDebrisCloud) X(RingShooterFace) X(SpawnSneakerPanel)
+	X(RolloutRock) X(DragonWing) X(DragonSegment) X(ChangeHeight) X(SSMineSearch) X(SSMineExplode) \
+	X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS
@@ -191,7 +189,6 @@ YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 
 // Stand-in (objects): these four never consult a replacement and do nothing yet; their behaviour comes with the
 // special-stage and blend-eye objects.
-void A_SSMineFlash(mobj_t *) {}
 void A_MakeSSCandle(mobj_t *) {}
 void A_HologramRandomTranslucency(mobj_t *) {}
 void A_SSChainShatter(mobj_t *) {}

@@ -469,6 +469,7 @@ struct player_t
 	uint16_t driftboost;          // tics of the drift boost
 	uint16_t strongdriftboost;    // tics of its strong part
 	uint16_t gateboost;           // tics of the gate boost
+	uint8_t gatesound;            // the gate sound of the next manta ring in a row (0-4)
 	uint16_t ringboost;           // tics of the ring boost
 	uint16_t wavedashboost;       // tics of the wavedash boost
 	fixed16_t wavedashpower;      // its strength, 1.0 full

@@ -61,7 +61,7 @@ bool Banana(mobj_t *mo)
 		mo->rollangle -= turn;
 	}
 	else if (Land(mo) && mo->type == MT_BOLZANITEM)
-		mo->destscale = Obj_RandomItemScale(mo);
+		mo->destscale = Obj_RandomItemScale(mo->destscale);
 	P_MobjCheckWater(mo);
 	if (Gone(mo))
 		return false;

@@ -156,7 +156,7 @@ TEST_F(ItemButton, OrbitingItemsSpreadRoundTheZudaAndFlyForward)
 	ASSERT_EQ(All(MT_ZEDEROVO).size(), 1u);
 	EXPECT_EQ(All(MT_ZEDEROVO)[0]->angle, kart->mo->angle) << "forward by default";
 	EXPECT_EQ(Chain().size(), 3u);
-	EXPECT_EQ(CallTrace_Count("Obj_ZederovoThrown"), 1u);
+	EXPECT_EQ(All(MT_ZEDEROVO)[0]->fuse, 280) << "its launch gave it its life";
 }
 
 TEST_F(ItemButton, FiveRuvazedsHeldToTheFullChargeFlySpread)

@@ -454,7 +454,7 @@ TEST_F(Touch, AnSPBCapsuleWaitsWhileAnSPBFlies)
 		P_TouchSpecialThing(capsule, kart->mo, false);
 		EXPECT_EQ(capsule->health, flying ? 1 : 0);
 	}
-	EXPECT_EQ(CallTrace_Count("K_ThrowSPB"), 1u);
+	EXPECT_EQ(OfType(MT_SPB).size(), 1u) << "the breaking player threw one";
 }
 
 TEST_F(Touch, AReservedFloatingItemDarkensOthers)

@@ -141,10 +141,10 @@ TEST_F(ItemBehaviour, DropTargetAtFourHealthStartsItsMorphWhenTheSpinEnds)
 	target->reactiontime = 1;
 	Think(target);
 	EXPECT_EQ(StateOf(target), S_STAY) << "back to its spawn state";
-	EXPECT_EQ(CallTrace_Count("Obj_BeginDropTargetMorph"), 1u);
+	EXPECT_EQ(OfType(MT_DROPTARGET_MORPH).size(), 1u);
 	Think(target);
 	EXPECT_EQ(target->friction, 15680) << "resting again";
-	EXPECT_EQ(CallTrace_Count("Obj_BeginDropTargetMorph"), 1u);
+	EXPECT_EQ(OfType(MT_DROPTARGET_MORPH).size(), 1u);
 }
 
 TEST_F(ItemBehaviour, DroppedShrinkAndSpbKeepTheirKindOffTheRouletteWhileTheyLie)

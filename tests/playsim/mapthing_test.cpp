@@ -71,15 +71,6 @@ protected:
 		return mt;
 	}
 
-	static std::vector<mobj_t *> OfType(mobjtype_t type)
-	{
-		std::vector<mobj_t *> found;
-		for (mobj_t *mo : LiveObjects())
-			if (mo->type == type)
-				found.push_back(mo);
-		return found;
-	}
-
 	std::vector<std::unique_ptr<mapthing_t>> things_;
 };
 

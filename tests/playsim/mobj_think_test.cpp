@@ -228,11 +228,13 @@ TEST_F(MobjThink, AnItemBoxComesBackFromHidingOnlyInACircuitRace)
 	} rows[] = {{GTR_CIRCUIT, true}, {GTR_BUMPERS, false}};
 	const uint32_t rules = gametyperules;
 	MakeState(S_INVISIBLE, -1, S_INVISIBLE);
+	leveltime = 1; // after the start signal, which reveals hidden boxes
 	for (const auto &row : rows)
 	{
 		gametyperules = row.rules;
 		mobj_t *box = Make(MT_RANDOMITEM, 64, S_INVISIBLE, MF_NOCLIPTHING);
-		box->fuse = 1; // its last tic blinks it hidden first
+		P_SetMobjState(box, S_INVISIBLE); // taken: a battle box spawns showing the item-box look
+		box->fuse = 1;                    // its last tic blinks it hidden first
 		Think(box);
 		ASSERT_FALSE(P_MobjWasRemoved(box)) << row.rules;
 		EXPECT_EQ((box->flags & MF_NOCLIPTHING) == 0, row.back) << row.rules;

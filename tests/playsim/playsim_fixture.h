@@ -83,6 +83,15 @@ protected:
 				live.push_back(reinterpret_cast<mobj_t *>(th));
 		return live;
 	}
+	// The live objects of one type, in list order.
+	static std::vector<mobj_t *> OfType(mobjtype_t type)
+	{
+		std::vector<mobj_t *> found;
+		for (mobj_t *mo : LiveObjects())
+			if (mo->type == type)
+				found.push_back(mo);
+		return found;
+	}
 
 	// The indices of the sectors the object's nodes name, in increasing order.
 	static std::string TouchedSectors(const mobj_t *mo)

@@ -30,6 +30,7 @@ protected:
 		bot->botstate.difficulty = 5;
 		bot->kartspeed = bot->kartweight = 5;
 		prediction = {576 * FRACUNIT, 64 * FRACUNIT, 128 * FRACUNIT, 128 * FRACUNIT};
+		leveltime = 1; // boxes placed before the level ticks stay hidden outside circuit races
 	}
 	static mobj_t *Put(mobjtype_t type, int x, int y) { return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, type); }
 	fixed16_t DistanceTo(const mobj_t *mo) const { return R_PointToDist2(prediction.x, prediction.y, mo->x, mo->y); }

@@ -77,8 +77,9 @@ TEST_F(RenderShot, ARelativePicturePathIsTheCallersFolder)
 TEST_F(RenderShot, TheSameRunWritesTheSamePicture)
 {
 	const std::string first = Out("a.png"), second = Out("b.png");
-	ASSERT_EQ(ExitCode(Run({"-tics", "3", "MAP01", first})), 0);
-	ASSERT_EQ(ExitCode(Run({"-tics", "3", "MAP01", second})), 0);
+	// The item boxes bob from the level's seed, new in every run: they are hidden.
+	ASSERT_EQ(ExitCode(Run({"-tics", "3", "+cheats", "On", "+drawpickups", "No", "MAP01", first})), 0);
+	ASSERT_EQ(ExitCode(Run({"-tics", "3", "+cheats", "On", "+drawpickups", "No", "MAP01", second})), 0);
 	PngImage a, b;
 	ASSERT_TRUE(ReadPng(first, a));
 	ASSERT_TRUE(ReadPng(second, b));
@@ -89,7 +90,9 @@ TEST_F(RenderShot, TheSameRunWritesTheSamePicture)
 // with the parallel software renderer off, and from a game without the pool.
 TEST_F(RenderShot, OneThreadDrawsThePoolsPicture)
 {
-	const std::vector<std::string> shot = {"-width", "640", "-height", "400", "-splitscreen", "2", "-tics", "3"};
+	// The item boxes bob from the level's seed, new in every run: they are hidden.
+	const std::vector<std::string> shot = {"-width", "640", "-height", "400", "-splitscreen", "2", "-tics", "3",
+		"+cheats", "On", "+drawpickups", "No"};
 	struct Case
 	{
 		const char *name;
@@ -158,7 +161,9 @@ int Brightness(const PngImage &image, uint32_t x, uint32_t y)
 TEST_F(RenderShot, TheKartCastsADarkShadowOnTheRoadUnderIt)
 {
 	const std::string with = Out("with.png"), without = Out("without.png");
-	const std::vector<std::string> shot = {"-width", "320", "-height", "200", "-tics", "2"};
+	// The item boxes bob from the level's seed, new in every run: they are hidden.
+	const std::vector<std::string> shot = {"-width", "320", "-height", "200", "-tics", "2", "+cheats", "On",
+		"+drawpickups", "No"};
 	std::vector<std::string> args = shot;
 	args.insert(args.end(), {"MAP01", with});
 	ASSERT_EQ(ExitCode(Run(args)), 0);
