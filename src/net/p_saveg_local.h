@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "net/p_saveg.h"
@@ -12,6 +13,7 @@
 struct savebuffer_t;
 struct mobj_t;
 struct customcolormap_t;
+struct thinker_t;
 
 namespace netsave
 {
@@ -62,6 +64,50 @@ struct pendingcolormap_t
 	uint32_t position;
 };
 extern std::vector<pendingcolormap_t> pendingcolormaps;
+
+// The fixed records of the special thinkers: each kind's code, think routine,
+// record size and fields in their order.
+// How a field of a record travels: as its value, or a pointer as the number
+// of what it points at.
+enum class fieldkind_t : uint8_t
+{
+	value,
+	sector,   // i32 index, -1 none
+	line,     // i32 index, -1 none
+	player,   // i32 slot, -1 none
+	mobj,     // object number, 0 none (counted)
+	slope,    // i32 id, -1 none
+	colormap, // u32 position in the save's colormap list
+	skip,     // rebuilt by the kind's own set-up
+};
+
+struct field_t
+{
+	uint16_t offset;
+	uint8_t held; // bytes of the field
+	uint8_t wire; // bytes in the save
+	fieldkind_t kind;
+};
+
+// What a kind sets up after its fields.
+enum class setup_t : uint8_t
+{
+	none,
+	polyobject, // takes charge of its polyobject again
+	fakefloor,  // finds its 3D floor and fades it again
+};
+
+struct thinkerkind_t
+{
+	uint8_t code;
+	void (*function)(thinker_t *);
+	std::size_t size;
+	std::span<const field_t> fields;
+	uint8_t slots;
+	uint16_t sectorfield; // the field that names the slots' sector
+	setup_t setup;
+};
+std::span<const thinkerkind_t> SpecialKinds();
 
 // The level blocks, in their order.
 void ArchiveWorld(savebuffer_t *save);

@@ -39,28 +39,6 @@ constexpr uint8_t kMobjKind = 0, kEndOfList = 41;
 
 // Special-thinker records ---------------------------------------------------------
 
-// How a field of a record travels: as its value, or a pointer as the number
-// of what it points at.
-enum class fieldkind_t : uint8_t
-{
-	value,
-	sector,   // i32 index, -1 none
-	line,     // i32 index, -1 none
-	player,   // i32 slot, -1 none
-	mobj,     // object number, 0 none (counted)
-	slope,    // i32 id, -1 none
-	colormap, // u32 position in the save's colormap list
-	skip,     // rebuilt by the kind's own set-up
-};
-
-struct field_t
-{
-	uint16_t offset;
-	uint8_t held; // bytes of the field
-	uint8_t wire; // bytes in the save
-	fieldkind_t kind;
-};
-
 template <typename M>
 constexpr fieldkind_t KindOf()
 {
@@ -102,25 +80,6 @@ enum : uint8_t
 	SLOT_CEILING = 2,
 	SLOT_LIGHTING = 4,
 	SLOT_FADE = 8,
-};
-
-// What a kind sets up after its fields.
-enum class setup_t : uint8_t
-{
-	none,
-	polyobject, // takes charge of its polyobject again
-	fakefloor,  // finds its 3D floor and fades it again
-};
-
-struct thinkerkind_t
-{
-	uint8_t code;
-	actionf_p1 function;
-	std::size_t size;
-	std::span<const field_t> fields;
-	uint8_t slots;
-	uint16_t sectorfield; // the field that names the slots' sector
-	setup_t setup;
 };
 
 using C = ceiling_t;
@@ -203,11 +162,12 @@ const field_t kPlaneDisplace[] = {F(PD, affectee), F(PD, control), F(PD, lasthei
 using DL = dynlineslope_t;
 const field_t kDynLine[] = {F8(DL, plane), F(DL, slope), F(DL, controlline), F(DL, extent)};
 using DV = dynvertexslope_t;
+#define CORNER(i, axis) Field<fixed16_t>(offsetof(DV, corners) + (i) * sizeof(vector3_t) + offsetof(vector3_t, axis), 4)
 const field_t kDynVertex[] = {F(DV, slope), E(DV, heightsectors, 0, 4), E(DV, heightsectors, 1, 4),
-	E(DV, heightsectors, 2, 4), E(DV, corners, 0, 4), E(DV, corners, 1, 4), E(DV, corners, 2, 4),
-	E(DV, startsectorheights, 0, 4), E(DV, startsectorheights, 1, 4), E(DV, startsectorheights, 2, 4),
-	E(DV, startcornerheights, 0, 4), E(DV, startcornerheights, 1, 4), E(DV, startcornerheights, 2, 4),
-	F8(DV, relativemask)};
+	E(DV, heightsectors, 2, 4), CORNER(0, x), CORNER(0, y), CORNER(0, z), CORNER(1, x), CORNER(1, y), CORNER(1, z),
+	CORNER(2, x), CORNER(2, y), CORNER(2, z), E(DV, startsectorheights, 0, 4), E(DV, startsectorheights, 1, 4),
+	E(DV, startsectorheights, 2, 4), E(DV, startcornerheights, 0, 4), E(DV, startcornerheights, 1, 4),
+	E(DV, startcornerheights, 2, 4), F8(DV, relativemask)};
 using PR = polyrotate_t;
 const field_t kPolyRotate[] = {F(PR, polyid), F(PR, speed), F(PR, distance), F8(PR, turnflags)};
 using PM = polymove_t;
@@ -231,66 +191,78 @@ using PF = polyfade_t;
 const field_t kPolyFade[] = {F(PF, polyid), F(PF, sourcevalue), F(PF, destvalue), F8(PF, docollision),
 	F8(PF, doghostfade), F8(PF, ticbased), F(PF, duration), F(PF, timer)};
 
+#undef CORNER
 #undef F
 #undef F8
 #undef F16
 #undef E
 
-template <auto Think>
+// Record: the mover's record (a routine that takes the bare header names none).
+template <auto Think, typename Record>
 constexpr thinkerkind_t Kind(uint8_t code, std::span<const field_t> fields, uint8_t slots = 0, uint16_t sectorfield = 0,
 	setup_t setup = setup_t::none)
 {
-	return {code, P_ThinkerFunction<Think>(), sizeof(thinkrecord_t<Think>), fields, slots, sectorfield, setup};
+	static_assert(std::is_same_v<thinkrecord_t<Think>, thinker_t> || std::is_same_v<thinkrecord_t<Think>, Record>);
+	return {code, P_ThinkerFunction<Think>(), sizeof(Record), fields, slots, sectorfield, setup};
 }
 
 #define SECTOR_OF(T) static_cast<uint16_t>(offsetof(T, sector))
 
 const thinkerkind_t kKinds[] = {
-	Kind<T_MoveCeiling>(1, kCeiling, SLOT_CEILING, SECTOR_OF(C)),
-	Kind<T_MoveFloor>(2, kFloor, SLOT_FLOOR, SECTOR_OF(FM)),
-	Kind<T_LightningFlash>(3, kLightFlash, SLOT_LIGHTING, SECTOR_OF(lightflash_t)),
-	Kind<T_StrobeFlash>(4, kStrobe, SLOT_LIGHTING, SECTOR_OF(strobe_t)),
-	Kind<T_Glow>(5, kGlow, SLOT_LIGHTING, SECTOR_OF(glow_t)),
-	Kind<T_FireFlicker>(6, kFireFlicker, SLOT_LIGHTING, SECTOR_OF(fireflicker_t)),
-	Kind<T_ThwompSector>(7, kThwomp, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(TW)),
-	Kind<T_CameraScanner>(8, kElevator),
-	Kind<T_MoveElevator>(9, kElevator, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(EL)),
-	Kind<T_ContinuousFalling>(10, kContinuousFall, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(CF)),
-	Kind<T_BounceCheese>(11, kBounce, SLOT_CEILING, SECTOR_OF(BS)),
-	Kind<T_StartCrumble>(12, kCrumble, SLOT_FLOOR, SECTOR_OF(CR)),
-	Kind<T_MarioBlock>(13, kMarioBlock, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(MB)),
-	Kind<T_MarioBlockChecker>(14, kMarioCheck),
-	Kind<T_FloatSector>(15, kFloatSector),
-	Kind<T_CrushCeiling>(16, kCeiling, SLOT_CEILING, SECTOR_OF(C)),
-	Kind<T_Scroll>(17, kScroll),
-	Kind<T_Friction>(18, kFriction),
-	Kind<T_Pusher>(19, kPusher),
-	Kind<T_LaserFlash>(20, kLaser),
-	Kind<T_LightFade>(21, kLightFade, SLOT_LIGHTING, SECTOR_OF(LL)),
-	Kind<T_ExecutorDelay>(22, kExecutor),
-	Kind<T_RaiseSector>(23, kRaise),
-	Kind<T_NoEnemiesSector>(24, kNoEnemies),
-	Kind<T_EachTimeThinker>(25, kEachTime),
-	Kind<T_Disappear>(26, kDisappear),
-	Kind<T_Fade>(27, kFade, 0, 0, setup_t::fakefloor),
-	Kind<T_FadeColormap>(28, kFadeColormap, SLOT_FADE, SECTOR_OF(FC)),
-	Kind<T_PlaneDisplace>(29, kPlaneDisplace),
-	Kind<T_DynamicSlopeLine>(30, kDynLine),
-	Kind<T_DynamicSlopeVert>(31, kDynVertex),
-	Kind<T_PolyObjRotate>(32, kPolyRotate, 0, 0, setup_t::polyobject),
-	Kind<T_PolyObjMove>(33, kPolyMove, 0, 0, setup_t::polyobject),
-	Kind<T_PolyObjWaypoint>(34, kPolyWaypoint, 0, 0, setup_t::polyobject),
-	Kind<T_PolyDoorSlide>(35, kPolySlide, 0, 0, setup_t::polyobject),
-	Kind<T_PolyDoorSwing>(36, kPolySwing, 0, 0, setup_t::polyobject),
-	Kind<T_PolyObjFlag>(37, kPolyMove, 0, 0, setup_t::polyobject),
-	Kind<T_PolyObjDisplace>(38, kPolyDisplace, 0, 0, setup_t::polyobject),
-	Kind<T_PolyObjRotDisplace>(39, kPolyRotDisplace, 0, 0, setup_t::polyobject),
-	Kind<T_PolyObjFade>(40, kPolyFade, 0, 0, setup_t::polyobject),
+	Kind<T_MoveCeiling, C>(1, kCeiling, SLOT_CEILING, SECTOR_OF(C)),
+	Kind<T_MoveFloor, FM>(2, kFloor, SLOT_FLOOR, SECTOR_OF(FM)),
+	Kind<T_LightningFlash, lightflash_t>(3, kLightFlash, SLOT_LIGHTING, SECTOR_OF(lightflash_t)),
+	Kind<T_StrobeFlash, strobe_t>(4, kStrobe, SLOT_LIGHTING, SECTOR_OF(strobe_t)),
+	Kind<T_Glow, glow_t>(5, kGlow, SLOT_LIGHTING, SECTOR_OF(glow_t)),
+	Kind<T_FireFlicker, fireflicker_t>(6, kFireFlicker, SLOT_LIGHTING, SECTOR_OF(fireflicker_t)),
+	Kind<T_ThwompSector, TW>(7, kThwomp, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(TW)),
+	Kind<T_CameraScanner, EL>(8, kElevator),
+	Kind<T_MoveElevator, EL>(9, kElevator, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(EL)),
+	Kind<T_ContinuousFalling, CF>(10, kContinuousFall, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(CF)),
+	Kind<T_BounceCheese, BS>(11, kBounce, SLOT_CEILING, SECTOR_OF(BS)),
+	Kind<T_StartCrumble, CR>(12, kCrumble, SLOT_FLOOR, SECTOR_OF(CR)),
+	Kind<T_MarioBlock, MB>(13, kMarioBlock, SLOT_FLOOR | SLOT_CEILING, SECTOR_OF(MB)),
+	Kind<T_MarioBlockChecker, mariocheck_t>(14, kMarioCheck),
+	Kind<T_FloatSector, floatsector_t>(15, kFloatSector),
+	Kind<T_CrushCeiling, C>(16, kCeiling, SLOT_CEILING, SECTOR_OF(C)),
+	Kind<T_Scroll, SC>(17, kScroll),
+	Kind<T_Friction, FR>(18, kFriction),
+	Kind<T_Pusher, PU>(19, kPusher),
+	Kind<T_LaserFlash, laserthink_t>(20, kLaser),
+	Kind<T_LightFade, LL>(21, kLightFade, SLOT_LIGHTING, SECTOR_OF(LL)),
+	Kind<T_ExecutorDelay, executordelay_t>(22, kExecutor),
+	Kind<T_RaiseSector, RP>(23, kRaise),
+	Kind<T_NoEnemiesSector, noenemies_t>(24, kNoEnemies),
+	Kind<T_EachTimeThinker, eachtime_t>(25, kEachTime),
+	Kind<T_Disappear, DI>(26, kDisappear),
+	Kind<T_Fade, FF>(27, kFade, 0, 0, setup_t::fakefloor),
+	Kind<T_FadeColormap, FC>(28, kFadeColormap, SLOT_FADE, SECTOR_OF(FC)),
+	Kind<T_PlaneDisplace, PD>(29, kPlaneDisplace),
+	Kind<T_DynamicSlopeLine, DL>(30, kDynLine),
+	Kind<T_DynamicSlopeVert, DV>(31, kDynVertex),
+	Kind<T_PolyObjRotate, PR>(32, kPolyRotate, 0, 0, setup_t::polyobject),
+	Kind<T_PolyObjMove, PM>(33, kPolyMove, 0, 0, setup_t::polyobject),
+	Kind<T_PolyObjWaypoint, PW>(34, kPolyWaypoint, 0, 0, setup_t::polyobject),
+	Kind<T_PolyDoorSlide, PS>(35, kPolySlide, 0, 0, setup_t::polyobject),
+	Kind<T_PolyDoorSwing, PSW>(36, kPolySwing, 0, 0, setup_t::polyobject),
+	Kind<T_PolyObjFlag, PM>(37, kPolyMove, 0, 0, setup_t::polyobject),
+	Kind<T_PolyObjDisplace, PDI>(38, kPolyDisplace, 0, 0, setup_t::polyobject),
+	Kind<T_PolyObjRotDisplace, PRD>(39, kPolyRotDisplace, 0, 0, setup_t::polyobject),
+	Kind<T_PolyObjFade, PF>(40, kPolyFade, 0, 0, setup_t::polyobject),
 };
 #undef SECTOR_OF
 static_assert(std::size(kKinds) == 40);
 static_assert(NUM_MOBJ_ARGS == kNumArgs && NUM_SCRIPT_ARGS == kNumArgs && NUM_MOBJ_STRINGARGS == 2);
 
+} // namespace
+
+std::span<const netsave::thinkerkind_t> netsave::SpecialKinds()
+{
+	return kKinds;
+}
+
+namespace
+{
 const thinkerkind_t *KindByFunction(actionf_p1 function)
 {
 	for (const thinkerkind_t &kind : kKinds)

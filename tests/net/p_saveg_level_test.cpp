@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/savebuffer.h"
+#include "core/z_zone.h"
 #include "game/g_game.h"
 #include "net/p_saveg.h"
 #include "net/p_saveg_local.h"
@@ -202,6 +203,140 @@ TEST_F(MidRace, ASaveReadIntoAFreshStartWritesTheSameBytesAndRunsOnTheSame)
 	RunTics(120);
 	EXPECT_EQ(players[2].mo->x, kartx) << "the bot drove the same";
 	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
+}
+
+// Each special kind filled field by field, written with the race and read back
+// into a fresh start: every value and every map element comes back.
+TEST_F(MidRace, EverySpecialThinkerKindComesBackFieldForField)
+{
+	using netsave::fieldkind_t;
+	RunTics(200);
+	const auto listof = [](const netsave::thinkerkind_t &kind) {
+		return kind.code >= 32 ? THINK_POLYOBJ : kind.code >= 30 ? THINK_DYNSLOPE : THINK_MAIN;
+	};
+	// The value a field of a kind takes, as bytes (pointers: the element they name).
+	const auto fill = [&](const netsave::thinkerkind_t &kind, std::size_t f, uint8_t *record) {
+		const netsave::field_t &field = kind.fields[f];
+		uint8_t *at = record + field.offset;
+		const uint32_t n = kind.code * 64u + static_cast<uint32_t>(f);
+		void *element = nullptr;
+		switch (field.kind)
+		{
+		case fieldkind_t::value:
+		{
+			const uint32_t value = 0x01020304u * n + 0x11u;
+			std::memcpy(at, &value, std::min<std::size_t>(field.held, field.wire));
+			return;
+		}
+		case fieldkind_t::sector: element = &sectors[n % numsectors]; break;
+		case fieldkind_t::line: element = &lines[n % numlines]; break;
+		case fieldkind_t::player: element = &players[n % kKarts]; break;
+		case fieldkind_t::mobj: element = players[n % kKarts].mo; break;
+		default: return; // slopes, colormaps and 3D floors this map has none of
+		}
+		std::memcpy(at, &element, sizeof element);
+	};
+	for (const netsave::thinkerkind_t &kind : netsave::SpecialKinds())
+	{
+		auto *th = static_cast<thinker_t *>(Z_Calloc(kind.size, ZT_LEVSPEC, nullptr));
+		for (std::size_t f = 0; f < kind.fields.size(); f++)
+		{
+			const netsave::field_t &field = kind.fields[f];
+			ASSERT_LE(field.offset + field.held, kind.size) << "kind " << int{kind.code};
+			ASSERT_TRUE(field.kind != fieldkind_t::value || field.held <= 4) << "kind " << int{kind.code};
+			fill(kind, f, reinterpret_cast<uint8_t *>(th));
+		}
+		th->function = kind.function;
+		P_AddThinker(listof(kind), th);
+	}
+	// What each field holds, with pointers as the index or slot of what they point at.
+	const auto contents = [&] {
+		std::vector<std::vector<uint32_t>> all;
+		for (const netsave::thinkerkind_t &kind : netsave::SpecialKinds())
+		{
+			std::vector<uint32_t> words;
+			const thinker_t &head = thlist[listof(kind)];
+			for (thinker_t *th = head.next; th != &head; th = th->next)
+				if (th->function == kind.function)
+					for (const netsave::field_t &field : kind.fields)
+					{
+						const uint8_t *at = reinterpret_cast<uint8_t *>(th) + field.offset;
+						uintptr_t word = 0;
+						std::memcpy(&word, at, field.kind == fieldkind_t::value ? field.held : sizeof(void *));
+						if (field.kind == fieldkind_t::sector && word)
+							word = static_cast<uintptr_t>(reinterpret_cast<sector_t *>(word) - sectors);
+						if (field.kind == fieldkind_t::line && word)
+							word = static_cast<uintptr_t>(reinterpret_cast<line_t *>(word) - lines);
+						if (field.kind == fieldkind_t::player && word)
+							word = static_cast<uintptr_t>(reinterpret_cast<player_t *>(word) - players);
+						if (field.kind == fieldkind_t::mobj && word)
+							word = reinterpret_cast<mobj_t *>(word)->mobjnum;
+						words.push_back(static_cast<uint32_t>(word));
+					}
+			all.push_back(words);
+		}
+		return all;
+	};
+	const Bytes saved = Save();
+	ASSERT_FALSE(saved.empty());
+	const auto before = contents();
+	FreshStart();
+	ASSERT_TRUE(Load(saved)) << log;
+	const auto after = contents();
+	for (std::size_t k = 0; k < before.size(); k++)
+	{
+		EXPECT_FALSE(before[k].empty()) << "kind " << k + 1 << " was written";
+		EXPECT_EQ(after[k], before[k]) << "kind " << k + 1;
+	}
+	EXPECT_EQ(Save(), saved);
+	const sector_t &crushed = sectors[(1 * 64u + 1) % numsectors];
+	EXPECT_NE(crushed.ceilingdata, nullptr) << "the ceiling mover took its sector's slot again";
+}
+
+// A level save cut short or naming what the map does not have is refused with its message, never followed.
+TEST_F(MidRace, ADamagedLevelSaveIsRefused)
+{
+	RunTics(200);
+	const Bytes whole = Save();
+	const std::size_t world = FindCode(whole, netsave::ARCHIVEBLOCK_WORLD);
+	const std::size_t thinkers = FindCode(whole, netsave::ARCHIVEBLOCK_THINKERS);
+	const std::size_t specials = FindCode(whole, netsave::ARCHIVEBLOCK_SPECIALS);
+	const std::size_t waypoints = FindCode(whole, netsave::ARCHIVEBLOCK_WAYPOINTS);
+	ASSERT_TRUE(world != std::string::npos && thinkers != std::string::npos && specials != std::string::npos &&
+		waypoints != std::string::npos);
+	for (std::size_t cut : {world + 5, thinkers + 3, thinkers + 9, thinkers + 17, thinkers + 40, thinkers + 300,
+			 (thinkers + specials) / 2, specials + 6, specials + 30, waypoints + 6})
+	{
+		FreshStart();
+		EXPECT_FALSE(Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)))) << cut;
+		EXPECT_NE(log.find("Bad $$$.sav"), std::string::npos) << cut << ": " << log;
+	}
+	// The first object record follows the three saved lists and the two empty lists of movers.
+	const std::size_t object = thinkers + 4 + 12 + 2;
+	ASSERT_EQ(whole[object - 1], 41) << "no mover on this map";
+	ASSERT_EQ(whole[object], 0) << "an object record";
+	const struct
+	{
+		std::size_t at;
+		std::vector<uint8_t> bytes;
+		const char *message;
+	} cases[] = {
+		{world + 4, {0xFE, 0x7F, 0x01, 0x01}, "Invalid sector number 32766 from server (expected end at "},
+		{world + 6, {0xFE, 0x7F, 0x01}, "Invalid line number 32766 from server"},
+		{thinkers + 16, {42}, "P_UnarchiveSpecials: Unknown tclass 42 in savegame"},
+		{specials + 4, {0xFE, 0xFF, 0x00, 0x00}, "Bad $$$.sav at archive block Specials"},
+		{waypoints + 4, {0xFF, 0xFF, 0x00, 0x00}, "More saved waypoints than created!"},
+		{object + 1, {0, 0, 0, 0}, "Found mobj with unknown map thing type NULL\n"},
+		{object + 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, "map thing out of range"},
+	};
+	for (const auto &c : cases)
+	{
+		Bytes bad = whole;
+		std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+		FreshStart();
+		EXPECT_FALSE(Load(bad)) << c.message;
+		EXPECT_NE(log.find(c.message), std::string::npos) << log;
+	}
 }
 
 TEST_F(MidRace, ALevelJustStartedTakesTheMinimalForms)
