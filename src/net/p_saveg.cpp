@@ -37,6 +37,7 @@ netsavehooks_t netsavehooks;
 
 void P_ResetNetSave()
 {
+	CL_ClearRewinds();
 	std::memset(luabanks, 0, sizeof(luabanks));
 	savedata = savedata_t{};
 	current_savebuffer = nullptr;
