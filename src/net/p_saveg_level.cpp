@@ -730,9 +730,11 @@ void ArchiveSpecials(savebuffer_t *save)
 	P_WriteU32(save, ARCHIVEBLOCK_SPECIALS);
 	for (int32_t i = iquetail; i != iquehead; i = (i + 1) & (ITEMQUESIZE - 1))
 	{
+		// An entry that names no map thing of the level brings nothing back: it is left out.
 		const mapthing_t *mthing = itemrespawnque[i];
-		const std::size_t index = mthing ? static_cast<std::size_t>(mthing - mapthings) : nummapthings;
-		P_WriteU32(save, index < nummapthings ? static_cast<uint32_t>(index) : kEndOfQueue - 1);
+		if (!mthing || mthing < mapthings || mthing >= mapthings + nummapthings)
+			continue;
+		P_WriteU32(save, static_cast<uint32_t>(mthing - mapthings));
 		P_WriteU32(save, itemrespawntime[i]);
 	}
 	P_WriteU32(save, kEndOfQueue);

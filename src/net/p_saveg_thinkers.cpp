@@ -850,6 +850,9 @@ bool Corrupt(savebuffer_t *save, const char *reason)
 bool ReadMobjFields(savebuffer_t *save, mobj_t *mo, uint32_t d1, uint32_t d2, uint32_t d3)
 {
 	const mapthing_t *mt = mo->spawnpoint;
+	// Without a map thing the record itself must say where the object stands.
+	if (!mt && (d1 & MD_TYPE) && !(d1 & MD_POS))
+		return Corrupt(save, "Bad $$$.sav: object without its place\n");
 	// Type.
 	int32_t type;
 	if (d1 & MD_TYPE)

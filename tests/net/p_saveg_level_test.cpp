@@ -327,6 +327,7 @@ TEST_F(MidRace, ADamagedLevelSaveIsRefused)
 		{specials + 4, {0xFE, 0xFF, 0x00, 0x00}, "Bad $$$.sav at archive block Specials"},
 		{waypoints + 4, {0xFF, 0xFF, 0x00, 0x00}, "More saved waypoints than created!"},
 		{object + 1, {0, 0, 0, 0}, "Found mobj with unknown map thing type NULL\n"},
+		{object + 1, {4, 0, 0, 0}, "object without its place"}, // a type, neither a map thing nor a place
 		{object + 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, "map thing out of range"},
 	};
 	for (const auto &c : cases)
