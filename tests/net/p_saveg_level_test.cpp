@@ -28,6 +28,7 @@
 #include "state/g_state.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "world/taglist.h"
 
 namespace unity_net_p_saveg_level_test
 {
@@ -338,6 +339,47 @@ TEST_F(MidRace, ADamagedLevelSaveIsRefused)
 		EXPECT_FALSE(Load(bad)) << c.message;
 		EXPECT_NE(log.find(c.message), std::string::npos) << log;
 	}
+}
+
+// What the race changed in the map comes back over the map the joining machine loaded, and only that travels.
+TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
+{
+	RunTics(40);
+	sector_t &moved = sectors[2];
+	moved.floorheight += 24 * FRACUNIT;
+	moved.lightlevel = 96;
+	moved.floorpic = sectors[0].ceilingpic;
+	moved.gravity = FRACUNIT / 2;
+	moved.args[3] = 77;
+	Taggroup_Remove(tags_sectors, Tag_FGet(&moved.taglist), 2);
+	Tag_Add(&moved.taglist, 321);
+	Taggroup_Add(tags_sectors, 321, 2);
+	line_t &line = lines[5];
+	line.flags ^= ML_NOCLIMB;
+	line.activation = 0x44;
+	side_t &front = sides[line.sidenum[0]];
+	front.midtexture = 2;
+	front.textureoffset = 5 * FRACUNIT;
+	const Bytes saved = Save();
+	const std::size_t world = FindCode(saved, netsave::ARCHIVEBLOCK_WORLD);
+	ASSERT_NE(world, std::string::npos);
+	EXPECT_EQ(saved[world + 4] | saved[world + 5] << 8, 2) << "the first record is the changed sector's";
+
+	FreshStart();
+	ASSERT_EQ(sectors[2].floorheight, spawnsectors[2].floorheight) << "the fresh map as loaded";
+	ASSERT_TRUE(Load(saved)) << log;
+	EXPECT_EQ(sectors[2].floorheight, spawnsectors[2].floorheight + 24 * FRACUNIT);
+	EXPECT_EQ(sectors[2].lightlevel, 96);
+	EXPECT_EQ(sectors[2].floorpic, sectors[0].ceilingpic);
+	EXPECT_EQ(sectors[2].gravity, FRACUNIT / 2);
+	EXPECT_EQ(sectors[2].args[3], 77);
+	EXPECT_TRUE(Tag_Find(&sectors[2].taglist, 321));
+	EXPECT_EQ(Tag_Iterate_Sectors(321, 0), 2) << "the tag group knows the sector";
+	EXPECT_NE(lines[5].flags & ML_NOCLIMB, spawnlines[5].flags & ML_NOCLIMB);
+	EXPECT_EQ(lines[5].activation, 0x44u);
+	EXPECT_EQ(sides[lines[5].sidenum[0]].midtexture, 2);
+	EXPECT_EQ(sides[lines[5].sidenum[0]].textureoffset, 5 * FRACUNIT);
+	EXPECT_EQ(Save(), saved);
 }
 
 TEST_F(MidRace, ALevelJustStartedTakesTheMinimalForms)
