@@ -3,13 +3,16 @@
 // records (target: within 2 times); 2,000 unchanged objects' records written
 // against writing their object numbers alone (target: within 3 times); and a
 // rewind point against one network save of the same level (target: within
-// 1.2 times).
+// 1.2 times); and 10,000 references to 2,000 objects relinked against
+// resolving the same numbers through a std::unordered_map (target: within 2
+// times).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/d_startup_settings.h"
@@ -189,6 +192,55 @@ void BM_UnchangedObjectRecords(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_UnchangedObjectRecords);
+
+constexpr int kReferences = 10000;
+
+// The live objects, numbered in list order as a save numbers them.
+std::vector<mobj_t *> NumberedObjects()
+{
+	Filled();
+	std::vector<mobj_t *> objects;
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+		if (th->function == P_MobjThinker)
+		{
+			objects.push_back(reinterpret_cast<mobj_t *>(th));
+			objects.back()->mobjnum = static_cast<uint32_t>(objects.size());
+		}
+	return objects;
+}
+
+void BM_ResolveNumbersReference(benchmark::State &state)
+{
+	const std::vector<mobj_t *> objects = NumberedObjects();
+	std::vector<mobj_t *> slots(kReferences);
+	for (auto _ : state)
+	{
+		std::unordered_map<uint32_t, mobj_t *> numbered;
+		for (mobj_t *mo : objects)
+			numbered.emplace(mo->mobjnum, mo);
+		for (int i = 0; i < kReferences; i++)
+			slots[i] = numbered.find(static_cast<uint32_t>(i * 7 % objects.size() + 1))->second;
+		benchmark::DoNotOptimize(slots.data());
+	}
+}
+BENCHMARK(BM_ResolveNumbersReference);
+
+void BM_Relink(benchmark::State &state)
+{
+	const std::vector<mobj_t *> objects = NumberedObjects();
+	std::vector<mobj_t *> slots(kReferences);
+	for (auto _ : state)
+	{
+		for (int i = 0; i < kReferences; i++)
+			netsave::PendMobj(&slots[i], static_cast<uint32_t>(i * 7 % objects.size() + 1), "slot", -1);
+		netsave::Relink();
+		state.PauseTiming(); // the counted references let go, for the next round
+		for (mobj_t *&slot : slots)
+			P_SetTarget2(&slot, static_cast<mobj_t *>(nullptr));
+		state.ResumeTiming();
+	}
+}
+BENCHMARK(BM_Relink);
 
 void BM_NetworkSave(benchmark::State &state)
 {

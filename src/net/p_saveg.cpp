@@ -43,6 +43,8 @@ void P_ResetNetSave()
 	current_savebuffer = nullptr;
 }
 
+namespace
+{
 // A reference read from the save, resolved once the objects are back.
 struct pendingref_t
 {
@@ -52,6 +54,23 @@ struct pendingref_t
 	int32_t player; // -1 for an object's reference
 };
 std::vector<pendingref_t> pendingrefs;
+struct pendingwaypoint_t
+{
+	waypoint_t **slot;
+	uint32_t number; // index + 1
+	const char *name;
+	int32_t player;
+};
+std::vector<pendingwaypoint_t> pendingwaypoints;
+
+template <typename F>
+void ForEachMobj(F &&visit)
+{
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th && th != &thlist[THINK_MOBJ]; th = th->next)
+		if (th->function == P_MobjThinker)
+			visit(reinterpret_cast<mobj_t *>(th));
+}
+} // namespace
 
 namespace netsave
 {
@@ -115,6 +134,39 @@ void ReadMobjRef(savebuffer_t *save, mobj_t **slot, const char *name)
 {
 	PendMobj(slot, P_ReadU32(save), name, -1);
 }
+
+// Relinking -------------------------------------------------------------------------
+
+void Relink()
+{
+	std::unordered_map<uint32_t, mobj_t *> numbered;
+	ForEachMobj([&](mobj_t *mo) {
+		if (mo->mobjnum)
+			numbered.emplace(mo->mobjnum, mo);
+	});
+	for (const pendingref_t &ref : pendingrefs)
+	{
+		const auto found = numbered.find(ref.number);
+		mobj_t *target = found == numbered.end() ? nullptr : found->second;
+		if (!target)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "mobj %u not found\n", ref.number);
+			if (ref.player >= 0)
+				CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
+		}
+		*ref.slot = nullptr;
+		P_SetTarget2(ref.slot, target);
+	}
+	for (const pendingwaypoint_t &ref : pendingwaypoints)
+	{
+		*ref.slot = netsavehooks.waypoint_at(ref.number - 1);
+		if (!*ref.slot)
+			CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
+	}
+	pendingrefs.clear();
+	pendingwaypoints.clear();
+}
+
 } // namespace netsave
 
 namespace
@@ -154,7 +206,10 @@ constexpr valuerow_t Row(std::size_t where, uint8_t wire, int64_t lo, int64_t hi
 	else if constexpr (std::is_enum_v<V>)
 		return {where, sizeof(V), wire, std::is_signed_v<std::underlying_type_t<V>>, lo, hi};
 	else if constexpr (std::is_array_v<V>)
+	{
+		static_assert(sizeof(V) <= UINT8_MAX, "an array row's bytes are counted in a byte");
 		return {where, static_cast<uint8_t>(sizeof(V)), static_cast<uint8_t>(sizeof(V)), false, 0, 0};
+	}
 	else
 		return {where, sizeof(V), wire, std::is_signed_v<V>, lo, hi};
 }
@@ -322,14 +377,6 @@ constexpr std::uintptr_t kGlobals = 0;
 
 // Object numbers --------------------------------------------------------------
 
-template <typename F>
-void ForEachMobj(F &&visit)
-{
-	for (thinker_t *th = thlist[THINK_MOBJ].next; th && th != &thlist[THINK_MOBJ]; th = th->next)
-		if (th->function == P_MobjThinker)
-			visit(reinterpret_cast<mobj_t *>(th));
-}
-
 void NumberMobjs()
 {
 	uint32_t next = 0;
@@ -347,15 +394,6 @@ uint32_t WaypointRef(const waypoint_t *wp)
 	const std::size_t index = netsavehooks.waypoint_index(wp);
 	return index >= UINT32_MAX ? kNoWaypoint : static_cast<uint32_t>(index + 1);
 }
-
-struct pendingwaypoint_t
-{
-	waypoint_t **slot;
-	uint32_t number; // index + 1
-	const char *name;
-	int32_t player;
-};
-std::vector<pendingwaypoint_t> pendingwaypoints;
 
 // Player block --------------------------------------------------------------------
 
@@ -1072,36 +1110,6 @@ bool UnArchiveLevel(savebuffer_t *save)
 		UnArchiveWaypoints(save);
 }
 
-// Relinking -------------------------------------------------------------------------
-
-void Relink()
-{
-	std::unordered_map<uint32_t, mobj_t *> numbered;
-	ForEachMobj([&](mobj_t *mo) {
-		if (mo->mobjnum)
-			numbered.emplace(mo->mobjnum, mo);
-	});
-	for (const pendingref_t &ref : pendingrefs)
-	{
-		const auto found = numbered.find(ref.number);
-		mobj_t *target = found == numbered.end() ? nullptr : found->second;
-		if (!target)
-		{
-			CONS_Debug(DBG_GAMELOGIC, "mobj %u not found\n", ref.number);
-			if (ref.player >= 0)
-				CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
-		}
-		*ref.slot = nullptr;
-		P_SetTarget2(ref.slot, target);
-	}
-	for (const pendingwaypoint_t &ref : pendingwaypoints)
-	{
-		*ref.slot = netsavehooks.waypoint_at(ref.number - 1);
-		if (!*ref.slot)
-			CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
-	}
-}
-
 // RNG, script banks and the last mark -----------------------------------------------
 
 void ArchiveRandom(savebuffer_t *save)
@@ -1226,7 +1234,7 @@ bool LoadNetGame(savebuffer_t *save, bool reloading)
 	{
 		if (!UnArchiveLevel(save))
 			return false;
-		Relink();
+		netsave::Relink();
 	}
 	netsavehooks.acs_unarchive(save);
 	netsavehooks.lua_unarchive(save, true);

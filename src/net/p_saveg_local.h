@@ -37,6 +37,9 @@ void WriteMobjRef(savebuffer_t *save, const mobj_t *mo);
 // objects are back; player is the slot it belongs to (-1: an object's).
 void PendMobj(mobj_t **slot, uint32_t number, const char *name, int32_t player);
 void ReadMobjRef(savebuffer_t *save, mobj_t **slot, const char *name);
+// Every pending reference resolved through one map of the live objects' numbers (counted), with what it cannot find
+// told in the game-logic debug messages.
+void Relink();
 
 // Ten arguments and two texts, as sectors, lines, map things and objects hold
 // them; a text is its length and bytes, none and an empty text alike. A text
