@@ -389,6 +389,23 @@ TEST_F(MidRace, ALevelJustStartedTakesTheMinimalForms)
 	ASSERT_NE(world, std::string::npos);
 	EXPECT_EQ(LittleU32(&saved[world + 4]), 0xFFFFFFFFu) << "no sector, no line";
 	EXPECT_EQ(LittleU32(&saved[world + 8]), netsave::ARCHIVEBLOCK_POBJS);
+
+	// An object standing where its map thing put it, at its type's and state's bases: the kind, the first word
+	// (its map thing alone), z, floorz, ceilingz, the map thing's index and the object's number.
+	mapthing_t &thing = mapthings[0];
+	mobj_t *still = P_SpawnMobj(thing.x * FRACUNIT, thing.y * FRACUNIT, 0, MT_FIRSTFREESLOT);
+	ASSERT_NE(still, nullptr);
+	mobjinfo_t &row = mobjinfo[MT_FIRSTFREESLOT];
+	row.doomednum = thing.type;
+	still->spawnpoint = &thing;
+	row.spawnhealth = still->health;
+	still->angle = still->pitch = still->roll = 0;
+	still->watertop = still->waterbottom = 0; // out of the water as the record's base has it
+	thing.angle = thing.pitch = thing.roll = 0;
+	const std::size_t alone = Save().size();
+	EXPECT_EQ(alone, saved.size() + 23) << "an unchanged object's record";
+	row.doomednum = -1;
+	row.spawnhealth = 0;
 }
 } // namespace
 } // namespace unity_net_p_saveg_level_test
