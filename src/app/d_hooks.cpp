@@ -78,8 +78,10 @@
 #include "world/p_specials.h"
 #include "game/g_build_ticcmd.h"
 #include "game/g_party.h"
+#include "render/r_data.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
+#include "render/r_sky.h"
 #include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -112,6 +114,13 @@ void install_startup()
 	host_hooks.dedicated = [] { return dedicated; };
 }
 
+netcolormap_t NetColormapValues(const customcolormap_t *colormap)
+{
+	if (!colormap)
+		colormap = R_GetDefaultColormap();
+	return {colormap->fadestart, colormap->fadeend, colormap->flags, colormap->rgba, colormap->fadergba};
+}
+
 // The tic runner's bots, menus and view interpolation.
 void install_tic_runner()
 {
@@ -138,7 +147,17 @@ void install_tic_runner()
 			[](std::size_t index) { return index < K_GetNumWaypoints() ? K_GetWaypointFromIndex(index) : nullptr; },
 		.follower_count = [] { return numfollowers; },
 		.follower_name = [](int32_t follower) -> const char * { return followers[follower].name; },
-		.follower_available = K_FollowerAvailable};
+		.follower_available = K_FollowerAvailable,
+		.waypoint_mobj = [](waypoint_t *wp) { return &wp->mobj; },
+		.terrain_index =
+			[](const terraindef_t *terrain) { return terrain ? K_GetTerrainHeapIndex(terrain) : SIZE_MAX; },
+		.terrain_at = K_GetTerrainByIndex,
+		.colormap_values = NetColormapValues,
+		.colormap_with =
+			[](const netcolormap_t &c) {
+				return R_CreateColormap(c.rgba, c.fadergba, c.fadestart, c.fadeend, c.flags);
+			},
+		.level_sky = [] { return static_cast<const char *>(globallevelskytexture); }};
 }
 
 void install_net()

@@ -430,7 +430,13 @@ using yrvo::hwr2::capture_hooks;
 	F(netsavehooks, waypoint_at) \
 	F(netsavehooks, follower_count) \
 	F(netsavehooks, follower_name) \
-	F(netsavehooks, follower_available)
+	F(netsavehooks, follower_available) \
+	F(netsavehooks, waypoint_mobj) \
+	F(netsavehooks, terrain_index) \
+	F(netsavehooks, terrain_at) \
+	F(netsavehooks, colormap_values) \
+	F(netsavehooks, colormap_with) \
+	F(netsavehooks, level_sky)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \

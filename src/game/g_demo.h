@@ -288,6 +288,9 @@ bool G_TimedRunQuits();
 void G_CancelTimedRun();
 // Confirms a replay rewind at that level time.
 void G_ConfirmRewind(uint32_t rewindtime);
+// Restores the playing replay's newest rewind point not later than tic, with
+// the reader where the point was taken; false when there is none.
+bool G_RewindToPoint(uint32_t tic);
 // A replay refused: what it was asked to do after it (quit, be timed) is dropped, and a
 // replay the start-up asked for goes on to the title screen instead of the intro.
 void G_ReplayRefused();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 #include <iterator>
 #include <string>
 
@@ -402,6 +403,7 @@ bool Commit(const DemoReader &r)
 void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 {
 	G_InitDemoRewind();
+	CL_ClearRewinds();
 	const bool restart = !name && lumpnum == LUMPERROR;
 	if (restart)
 	{
@@ -561,13 +563,61 @@ void G_DoPlayDemo(const char *name)
 	G_DoPlayDemoEx(name, LUMPERROR);
 }
 
+namespace
+{
+// What the reader carries from tic to tic, as a rewind point keeps it.
+struct readstate_t
+{
+	ticcmd_t oldcmd[MAXPLAYERS];
+	ghostread_t oldghost[MAXPLAYERS];
+	uint8_t misses[MAXPLAYERS];
+	bool ghostsynced;
+};
+
+std::vector<uint8_t> SaveReadState()
+{
+	readstate_t state;
+	std::copy(std::begin(play.oldcmd), std::end(play.oldcmd), state.oldcmd);
+	std::copy(std::begin(play.oldghost), std::end(play.oldghost), state.oldghost);
+	std::copy(std::begin(play.misses), std::end(play.misses), state.misses);
+	state.ghostsynced = play.ghostsynced;
+	const auto *bytes = reinterpret_cast<const uint8_t *>(&state);
+	return std::vector<uint8_t>(bytes, bytes + sizeof state);
+}
+
+void RestoreReadState(const std::vector<uint8_t> &bytes)
+{
+	readstate_t state;
+	if (bytes.size() != sizeof state)
+		return;
+	std::memcpy(&state, bytes.data(), sizeof state);
+	std::copy(std::begin(state.oldcmd), std::end(state.oldcmd), play.oldcmd);
+	std::copy(std::begin(state.oldghost), std::end(state.oldghost), play.oldghost);
+	std::copy(std::begin(state.misses), std::end(state.misses), play.misses);
+	play.ghostsynced = state.ghostsynced;
+}
+} // namespace
+
+bool G_RewindToPoint(uint32_t tic)
+{
+	if (!demo.playback || !play.data)
+		return false;
+	const rewindpoint_t *point = CL_RewindToTime(tic);
+	if (!point || point->demopos >= play.size)
+		return false;
+	play.pos = point->demopos;
+	play.haspos = true;
+	RestoreReadState(point->replaystate);
+	return true;
+}
+
 void G_ReadDemoExtraData()
 {
 	if (!demo.playback || !play.haspos)
 		return;
 	SyncGhostPositions();
-	// Stand-in (network save): no rewind point is saved; network rewind points (CL_SaveRewindPoint) come with the
-	// network game state save.
+	if (rewindpoint_t *point = CL_SaveRewindPoint(play.pos))
+		point->replaystate = SaveReadState();
 	DemoReader r = Reader();
 	for (int32_t at = r.peek(); at >= 0 && at < DW_RNG; at = r.peek())
 	{

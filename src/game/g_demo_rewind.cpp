@@ -196,12 +196,12 @@ void G_ConfirmRewind(uint32_t tic)
 	menuactive = false;
 	CV_StealthSetValue(&cv_renderview, 0);
 
-	// Stand-in (network save): every rewind replays from the first tic; network rewind points come with the
-	// network game-state save.
+	// From the newest rewind point not later than the tic, or else from the replay's start.
 	if (tic > starttime)
 		sound_disabled = true;
 	demo.rewinding = true;
-	G_DoPlayDemoEx(nullptr, LUMPERROR);
+	if (!G_RewindToPoint(tic))
+		G_DoPlayDemoEx(nullptr, LUMPERROR);
 	for (uint32_t run = 0; tic != 0 && run < tic && leveltime < tic && demo.playback; run++)
 		G_Ticker(true);
 
@@ -219,8 +219,7 @@ void G_ConfirmRewind(uint32_t tic)
 
 void G_InitDemoRewind()
 {
-	// Stand-in (network save): drops the replay's own snapshots; the network module's rewind points (CL_ClearRewinds)
-	// come with its game-state save.
+	// The replay's own snapshots; its rewind points go as its playback starts.
 	for (std::unique_ptr<rewindsnapshot_t> &snapshot : snapshots)
 		Drop(std::move(snapshot));
 	snapshots.clear();

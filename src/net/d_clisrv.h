@@ -1,7 +1,9 @@
 // Client/server game state, its connections and the tic runner.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
@@ -272,3 +274,29 @@ void SV_LoadBans();
 void SV_SaveBans();
 // Whether the node has joined and not yet answered its authentication challenge.
 bool SV_NodeAwaitingAuth(int32_t node);
+
+// Rewind points of a playing replay: a whole network save with the level time
+// it was taken at, the replay's read position and what the replay reader
+// carries from tic to tic (its own bytes); newest first, at least 156 tics
+// apart, thinned past 256.
+struct rewindpoint_t
+{
+	uint8_t savebuffer[786432]; // NETSAVEGAMESIZE
+	uint32_t leveltime;
+	std::size_t demopos;
+	std::vector<uint8_t> replaystate;
+	rewindpoint_t *next;
+};
+inline constexpr uint32_t REWIND_SPACING = 156;
+inline constexpr std::size_t MAXREWINDPOINTS = 256;
+// A new point at the current level time, for the caller to fill its replay
+// state in; none while the newest is too recent, or when the save did not fit
+// (the newest stays).
+rewindpoint_t *CL_SaveRewindPoint(std::size_t demopos);
+// Restores the newest point not later than time (newer ones are freed); none
+// when there is none or it would not load.
+rewindpoint_t *CL_RewindToTime(uint32_t time);
+// Frees every point.
+void CL_ClearRewinds();
+// How many points are kept.
+std::size_t CL_RewindPointCount();

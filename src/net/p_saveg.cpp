@@ -1,4 +1,5 @@
 #include "net/p_saveg.h"
+#include "net/p_saveg_local.h"
 
 #include <algorithm>
 #include <bit>
@@ -36,6 +37,7 @@ netsavehooks_t netsavehooks;
 
 void P_ResetNetSave()
 {
+	CL_ClearRewinds();
 	std::memset(luabanks, 0, sizeof(luabanks));
 	savedata = savedata_t{};
 	current_savebuffer = nullptr;
@@ -43,25 +45,35 @@ void P_ResetNetSave()
 
 namespace
 {
-enum blockcode_t : uint32_t
+// A reference read from the save, resolved once the objects are back.
+struct pendingref_t
 {
-	ARCHIVEBLOCK_MISC = 0x7FEEDEED,
-	ARCHIVEBLOCK_PLAYERS = 0x7F448008,
-	ARCHIVEBLOCK_PARTIES = 0x7F87AF0C,
-	ARCHIVEBLOCK_ROUNDQUEUE = 0x7F721331,
-	ARCHIVEBLOCK_ZVOTE = 0x7F54FF0D,
-	ARCHIVEBLOCK_WORLD = 0x7F8C08C0,
-	ARCHIVEBLOCK_POBJS = 0x7F928546,
-	ARCHIVEBLOCK_THINKERS = 0x7F37037C,
-	ARCHIVEBLOCK_SPECIALS = 0x7F228378,
-	ARCHIVEBLOCK_WAYPOINTS = 0x7F46498F,
-	ARCHIVEBLOCK_RNG = 0x7FAAB5BD,
+	mobj_t **slot;
+	uint32_t number;
+	const char *name;
+	int32_t player; // -1 for an object's reference
 };
-constexpr uint8_t kBanksMark = 0xB7, kConsistencyMark = 0x1D;
-constexpr uint8_t kPausedMark = 0x2F, kRunningMark = 0x2E;
-constexpr uint32_t kNoWaypoint = 0;
+std::vector<pendingref_t> pendingrefs;
+struct pendingwaypoint_t
+{
+	waypoint_t **slot;
+	uint32_t number; // index + 1
+	const char *name;
+	int32_t player;
+};
+std::vector<pendingwaypoint_t> pendingwaypoints;
 
-// Reads the code of a block; a wrong one or a short save fails the load with the block's name.
+template <typename F>
+void ForEachMobj(F &&visit)
+{
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th && th != &thlist[THINK_MOBJ]; th = th->next)
+		if (th->function == P_MobjThinker)
+			visit(reinterpret_cast<mobj_t *>(th));
+}
+} // namespace
+
+namespace netsave
+{
 bool ExpectBlock(savebuffer_t *save, uint32_t code, const char *name)
 {
 	if (P_ReadU32(save) == code && !save->failed)
@@ -78,6 +90,101 @@ bool BlockFailed(savebuffer_t *save, const char *name)
 	CONS_Alert(ALERT_ERROR, "Bad $$$.sav at archive block %s\n", name);
 	return true;
 }
+
+bool Refuse(savebuffer_t *save, const char *message)
+{
+	CONS_Alert(ALERT_ERROR, "%s", message);
+	save->failed = true;
+	return false;
+}
+
+bool TypeIsNetSynced(int32_t type)
+{
+	switch (type)
+	{
+	case MT_PRISONBLZDROP:
+	case MT_HOOP:
+	case MT_HOOPCOLLIDE:
+	case MT_HOOPCENTER:
+	case MT_SPARK:
+	case MT_HORNCODE: return false;
+	default: return true;
+	}
+}
+
+// Objects pending removal and objects that took no number are written as none.
+uint32_t MobjRef(const mobj_t *mo)
+{
+	return P_MobjWasRemoved(mo) ? 0 : mo->mobjnum;
+}
+
+void WriteMobjRef(savebuffer_t *save, const mobj_t *mo)
+{
+	P_WriteU32(save, MobjRef(mo));
+}
+
+void PendMobj(mobj_t **slot, uint32_t number, const char *name, int32_t player)
+{
+	*slot = nullptr;
+	if (number)
+		pendingrefs.push_back({slot, number, name, player});
+}
+
+void ReadMobjRef(savebuffer_t *save, mobj_t **slot, const char *name)
+{
+	PendMobj(slot, P_ReadU32(save), name, -1);
+}
+
+// Relinking -------------------------------------------------------------------------
+
+void Relink()
+{
+	std::unordered_map<uint32_t, mobj_t *> numbered;
+	ForEachMobj([&](mobj_t *mo) {
+		if (mo->mobjnum)
+			numbered.emplace(mo->mobjnum, mo);
+	});
+	for (const pendingref_t &ref : pendingrefs)
+	{
+		const auto found = numbered.find(ref.number);
+		mobj_t *target = found == numbered.end() ? nullptr : found->second;
+		if (!target)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "mobj %u not found\n", ref.number);
+			if (ref.player >= 0)
+				CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
+		}
+		*ref.slot = nullptr;
+		P_SetTarget2(ref.slot, target);
+	}
+	for (const pendingwaypoint_t &ref : pendingwaypoints)
+	{
+		*ref.slot = netsavehooks.waypoint_at(ref.number - 1);
+		if (!*ref.slot)
+			CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
+	}
+	pendingrefs.clear();
+	pendingwaypoints.clear();
+}
+
+} // namespace netsave
+
+namespace
+{
+using namespace netsave;
+
+enum blockcode_t : uint32_t
+{
+	ARCHIVEBLOCK_MISC = 0x7FEEDEED,
+	ARCHIVEBLOCK_PLAYERS = 0x7F448008,
+	ARCHIVEBLOCK_PARTIES = 0x7F87AF0C,
+	ARCHIVEBLOCK_ROUNDQUEUE = 0x7F721331,
+	ARCHIVEBLOCK_ZVOTE = 0x7F54FF0D,
+	ARCHIVEBLOCK_RNG = 0x7FAAB5BD,
+};
+constexpr uint8_t kBanksMark = 0xB7, kConsistencyMark = 0x1D;
+constexpr uint8_t kPausedMark = 0x2F, kRunningMark = 0x2E;
+constexpr uint32_t kNoWaypoint = 0;
 
 // One value of the save: where it is held, how wide it is held and written,
 // and the range a load accepts.
@@ -99,7 +206,10 @@ constexpr valuerow_t Row(std::size_t where, uint8_t wire, int64_t lo, int64_t hi
 	else if constexpr (std::is_enum_v<V>)
 		return {where, sizeof(V), wire, std::is_signed_v<std::underlying_type_t<V>>, lo, hi};
 	else if constexpr (std::is_array_v<V>)
+	{
+		static_assert(sizeof(V) <= UINT8_MAX, "an array row's bytes are counted in a byte");
 		return {where, static_cast<uint8_t>(sizeof(V)), static_cast<uint8_t>(sizeof(V)), false, 0, 0};
+	}
 	else
 		return {where, sizeof(V), wire, std::is_signed_v<V>, lo, hi};
 }
@@ -267,34 +377,14 @@ constexpr std::uintptr_t kGlobals = 0;
 
 // Object numbers --------------------------------------------------------------
 
-// Stand-in (network save): every object type travels; the thinker archive brings the types that are not synchronised.
-bool TypeIsNetSynced(const mobj_t *)
-{
-	return true;
-}
-
-template <typename F>
-void ForEachMobj(F &&visit)
-{
-	for (thinker_t *th = thlist[THINK_MOBJ].next; th && th != &thlist[THINK_MOBJ]; th = th->next)
-		if (th->function == P_MobjThinker)
-			visit(reinterpret_cast<mobj_t *>(th));
-}
-
 void NumberMobjs()
 {
 	uint32_t next = 0;
 	for (thinker_t *th = thlist[THINK_MOBJ].next; th && th != &thlist[THINK_MOBJ]; th = th->next)
 	{
 		auto *mo = reinterpret_cast<mobj_t *>(th);
-		mo->mobjnum = th->function == P_MobjThinker && TypeIsNetSynced(mo) ? ++next : 0;
+		mo->mobjnum = th->function == P_MobjThinker && TypeIsNetSynced(mo->type) ? ++next : 0;
 	}
-}
-
-// Objects pending removal and objects that took no number are written as none.
-uint32_t MobjRef(const mobj_t *mo)
-{
-	return P_MobjWasRemoved(mo) ? 0 : mo->mobjnum;
 }
 
 uint32_t WaypointRef(const waypoint_t *wp)
@@ -304,24 +394,6 @@ uint32_t WaypointRef(const waypoint_t *wp)
 	const std::size_t index = netsavehooks.waypoint_index(wp);
 	return index >= UINT32_MAX ? kNoWaypoint : static_cast<uint32_t>(index + 1);
 }
-
-// A reference read from the save, resolved once the objects are back.
-struct pendingref_t
-{
-	mobj_t **slot;
-	uint32_t number;
-	const char *name;
-	int32_t player;
-};
-struct pendingwaypoint_t
-{
-	waypoint_t **slot;
-	uint32_t number; // index + 1
-	const char *name;
-	int32_t player;
-};
-std::vector<pendingref_t> pendingrefs;
-std::vector<pendingwaypoint_t> pendingwaypoints;
 
 // Player block --------------------------------------------------------------------
 
@@ -506,7 +578,7 @@ const valuerow_t kPlayerDriving[] = {
 	PLAYER_ROW(invincibilitytimer, 2),
 	PLAYER_ROW(invincibilityextensions, 2),
 	PLAYER_ROW(bolzanexplode, 1),
-	PLAYER_RANGE(bolzanblame, 1, 0, MAXPLAYERS - 1),
+	PLAYER_RANGE(bolzanblame, 1, -1, MAXPLAYERS - 1),
 	PLAYER_ROW(bananadrag, 1),
 	PLAYER_RANGE(lastjawztarget, 1, -1, MAXPLAYERS),
 	PLAYER_ROW(jawztargetdelay, 1),
@@ -1022,51 +1094,20 @@ bool UnArchiveMidVote(savebuffer_t *save)
 
 // Level blocks ---------------------------------------------------------------------
 
-// Stand-in (network save): writes each level block's code with nothing after it; the level blocks and the thinker
-// archive bring sectors, polyobjects, thinkers, specials and the waypoints' objects.
 void ArchiveLevel(savebuffer_t *save)
 {
-	for (uint32_t code :
-		{ARCHIVEBLOCK_WORLD, ARCHIVEBLOCK_POBJS, ARCHIVEBLOCK_THINKERS, ARCHIVEBLOCK_SPECIALS, ARCHIVEBLOCK_WAYPOINTS})
-		P_WriteU32(save, code);
+	colormaps.clear();
+	ArchiveWorld(save);
+	ArchivePolyobjs(save);
+	ArchiveThinkers(save);
+	ArchiveSpecials(save);
+	ArchiveWaypoints(save);
 }
 
-// Stand-in (network save): reads the codes ArchiveLevel writes; the level blocks and the thinker archive bring their
-// contents.
 bool UnArchiveLevel(savebuffer_t *save)
 {
-	return ExpectBlock(save, ARCHIVEBLOCK_WORLD, "World") && ExpectBlock(save, ARCHIVEBLOCK_POBJS, "Pobjs") &&
-		ExpectBlock(save, ARCHIVEBLOCK_THINKERS, "Thinkers") && ExpectBlock(save, ARCHIVEBLOCK_SPECIALS, "Specials") &&
-		ExpectBlock(save, ARCHIVEBLOCK_WAYPOINTS, "Waypoints!");
-}
-
-// Relinking -------------------------------------------------------------------------
-
-void Relink()
-{
-	std::unordered_map<uint32_t, mobj_t *> numbered;
-	ForEachMobj([&](mobj_t *mo) {
-		if (mo->mobjnum)
-			numbered.emplace(mo->mobjnum, mo);
-	});
-	for (const pendingref_t &ref : pendingrefs)
-	{
-		const auto found = numbered.find(ref.number);
-		mobj_t *target = found == numbered.end() ? nullptr : found->second;
-		if (!target)
-		{
-			CONS_Debug(DBG_GAMELOGIC, "mobj %u not found\n", ref.number);
-			CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
-		}
-		*ref.slot = nullptr;
-		P_SetTarget2(ref.slot, target);
-	}
-	for (const pendingwaypoint_t &ref : pendingwaypoints)
-	{
-		*ref.slot = netsavehooks.waypoint_at(ref.number - 1);
-		if (!*ref.slot)
-			CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
-	}
+	return UnArchiveWorld(save) && UnArchivePolyobjs(save) && UnArchiveThinkers(save) && UnArchiveSpecials(save) &&
+		UnArchiveWaypoints(save);
 }
 
 // RNG, script banks and the last mark -----------------------------------------------
@@ -1193,7 +1234,7 @@ bool LoadNetGame(savebuffer_t *save, bool reloading)
 	{
 		if (!UnArchiveLevel(save))
 			return false;
-		Relink();
+		netsave::Relink();
 	}
 	netsavehooks.acs_unarchive(save);
 	netsavehooks.lua_unarchive(save, true);
@@ -1206,9 +1247,11 @@ bool P_LoadNetGame(savebuffer_t *save, bool reloading)
 	current_savebuffer = save;
 	pendingrefs.clear();
 	pendingwaypoints.clear();
+	ClearLevelPending();
 	const bool loaded = save->p && LoadNetGame(save, reloading);
 	pendingrefs.clear();
 	pendingwaypoints.clear();
+	ClearLevelPending();
 	current_savebuffer = nullptr;
 	return loaded;
 }

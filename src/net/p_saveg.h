@@ -10,6 +10,17 @@
 
 struct savebuffer_t;
 struct waypoint_t;
+struct mobj_t;
+struct customcolormap_t;
+struct terraindef_t;
+
+// The values of an extra colormap as the network save carries them.
+struct netcolormap_t
+{
+	uint8_t fadestart, fadeend, flags;
+	uint32_t rgba, fadergba;
+	bool operator==(const netcolormap_t &) const = default;
+};
 
 // The room a network save is written into.
 inline constexpr std::size_t NETSAVEGAMESIZE = 786432;
@@ -52,6 +63,17 @@ struct netsavehooks_t
 	int32_t (*follower_count)();
 	const char *(*follower_name)(int32_t follower);
 	int32_t (*follower_available)(const char *name); // -1 for none
+	// The waypoint's object slot (counted).
+	mobj_t **(*waypoint_mobj)(waypoint_t *waypoint);
+	// The TERRAIN definition's index, SIZE_MAX for none; the definition at an index, none past the table.
+	std::size_t (*terrain_index)(const terraindef_t *terrain);
+	terraindef_t *(*terrain_at)(std::size_t index);
+	// A colormap's values (none: the default's), and the level's colormap with those values, made when needed
+	// (none for the default values).
+	netcolormap_t (*colormap_values)(const customcolormap_t *colormap);
+	customcolormap_t *(*colormap_with)(const netcolormap_t &values);
+	// The level's sky texture name.
+	const char *(*level_sky)();
 };
 extern netsavehooks_t netsavehooks;
 

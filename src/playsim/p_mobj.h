@@ -251,6 +251,13 @@ void P_ColorTeamMissile(mobj_t *missile, const player_t *player);
 // Removes a live object: hooks, level lists and chains, references, strings;
 // the record goes to the deferred freeing. Nothing for none or a removed one.
 void P_RemoveMobj(mobj_t *mobj);
+// Loading a network save: a zeroed record on no list; linking a record read
+// back into the thing IDs, its sectors, the blockmap and the interpolation;
+// and removing an object (or a removed one still listed) without its removal's
+// effects (no respawn queued, no hook, no chain touched), freed at once.
+mobj_t *P_NewSavegameMobj();
+void P_LinkSavegameMobj(mobj_t *mo);
+void P_RemoveSavegameMobj(mobj_t *mo);
 // Turns a flying missile into its explosion.
 void P_ExplodeMissile(mobj_t *mobj);
 // Kills every live enemy and boss.

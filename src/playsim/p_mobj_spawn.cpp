@@ -681,6 +681,36 @@ mobj_t *P_SpawnMobjFromMobj(mobj_t *source, fixed16_t xofs, fixed16_t yofs, fixe
 		FixedMul(zofs, source->scale), type);
 }
 
+mobj_t *P_NewSavegameMobj()
+{
+	return TakeRecord();
+}
+
+void P_LinkSavegameMobj(mobj_t *mo)
+{
+	P_AddThingTID(mo);
+	P_SetThingPosition(mo);
+	R_AddMobjInterpolator(mo);
+}
+
+void P_RemoveSavegameMobj(mobj_t *mo)
+{
+	if (mo->thinker.function == P_MobjThinker)
+	{
+		P_RemoveThingTID(mo);
+		P_UnsetThingPosition(mo);
+		if (sector_list)
+			sector_list = P_DelSeclist(sector_list);
+		P_RemoveFloorSpriteSlope(mo);
+		if (mobj_hooks.stop_sound)
+			mobj_hooks.stop_sound(mo);
+		P_DeleteMobjStringArgs(mo);
+		R_RemoveMobjInterpolator(mo);
+	}
+	mo->thinker.references = 0;
+	P_RemoveThinkerDelayed(&mo->thinker);
+}
+
 void P_RemoveMobj(mobj_t *mo)
 {
 	if (P_MobjWasRemoved(mo))

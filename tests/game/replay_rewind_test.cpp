@@ -7,6 +7,7 @@
 
 #include "console/command.h"
 #include "game/replay_fixture.h"
+#include "net/d_clisrv.h"
 #include "playsim/p_mobj_think.h"
 
 namespace unity_game_replay_rewind_test
@@ -84,6 +85,57 @@ TEST_F(RecordedRace, ConfirmingReplaysUpToTheTicWithDrawingOff)
 	});
 	EXPECT_EQ(Digest(), recorded.at(100)) << printed;
 	EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
+}
+
+// A rewind restores the newest rewind point not later than the tic and plays
+// on from it: a few tics run, not the whole replay, and the world is the one
+// the first pass had there.
+TEST_F(RecordedRace, ConfirmingRestoresTheNearestRewindPoint)
+{
+	std::string spawn;
+	const Trail recorded = Record("race", 400, &spawn);
+	std::string printed = yrvo::test::Captured([&] {
+		G_DoPlayDemoEx(Path("race.lmp").c_str(), LUMPERROR);
+		while (demo.playback && G_DemoReadable() && leveltime < 380)
+			Tic();
+	});
+	ASSERT_EQ(leveltime, 380u) << printed;
+	EXPECT_EQ(CL_RewindPointCount(), 3u) << "one point in 156 tics";
+	for (const uint32_t target : {330u, 320u, 200u})
+	{
+		const uint32_t before = gametic;
+		printed = yrvo::test::Captured([&] { G_ConfirmRewind(target); });
+		ASSERT_EQ(leveltime, target) << printed;
+		EXPECT_LT(gametic - before, 50u) << target << ": played on from a point";
+		EXPECT_EQ(Digest(), recorded.at(target)) << target;
+	}
+	EXPECT_EQ(CL_RewindPointCount(), 2u) << "the point past the tic is gone";
+	printed = yrvo::test::Captured([&] {
+		while (demo.playback && G_DemoReadable() && leveltime < 380)
+			Tic();
+	});
+	EXPECT_EQ(Digest(), recorded.at(380)) << printed;
+	EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
+}
+
+TEST_F(RecordedRace, RewindPointsAreSpacedAndThinnedPastTheirCap)
+{
+	std::string spawn;
+	Record("race", 20, &spawn);
+	yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("race.lmp").c_str(), LUMPERROR); });
+	CL_ClearRewinds();
+	ASSERT_NE(CL_SaveRewindPoint(0), nullptr);
+	leveltime += REWIND_SPACING - 1;
+	EXPECT_EQ(CL_SaveRewindPoint(0), nullptr) << "155 tics on";
+	for (std::size_t n = 1; n <= MAXREWINDPOINTS; n++)
+	{
+		leveltime += n == 1 ? 1 : REWIND_SPACING;
+		ASSERT_NE(CL_SaveRewindPoint(n), nullptr) << n;
+	}
+	EXPECT_EQ(CL_RewindPointCount(), MAXREWINDPOINTS / 2 + (MAXREWINDPOINTS / 2 + 1) / 2)
+		<< "the newer half kept, every second one of the older";
+	CL_ClearRewinds();
+	EXPECT_EQ(CL_RewindPointCount(), 0u);
 }
 
 TEST_F(RecordedRace, SnapshotsPastTheCapThinTheOlderHalf)

@@ -290,13 +290,17 @@ TEST_F(NetSave, ObjectsAreNumberedInListOrderAndRemovedOnesAreWrittenAsNone)
 	P_RemoveMobj(b);
 	const Bytes removed = Save();
 	EXPECT_EQ(a->mobjnum + 1, c->mobjnum) << "the removed object takes no number";
-	EXPECT_EQ(removed, without) << "a reference to a removed object is written as none";
+	const std::size_t level = FindCode(without, 0x7F8C08C0);
+	ASSERT_NE(level, std::string::npos);
+	EXPECT_EQ(Bytes(removed.begin(), removed.begin() + static_cast<std::ptrdiff_t>(level)),
+		Bytes(without.begin(), without.begin() + static_cast<std::ptrdiff_t>(level)))
+		<< "a reference to a removed object is written as none";
 	P_SetTarget2(&players[0].followmobj, static_cast<mobj_t *>(nullptr));
 }
 
-// The objects themselves do not travel yet: every stored reference is reported
-// and left empty; waypoint 0 travels and comes back.
-TEST_F(NetSave, RelinkingReportsWhatItCannotFindAndKeepsWaypointZero)
+// A player's reference comes back as the loaded object, counted; waypoint 0
+// travels and comes back.
+TEST_F(NetSave, RelinkingFindsTheLoadedObjectAndKeepsWaypointZero)
 {
 	FillGame();
 	cht_debug = DBG_GAMELOGIC;
@@ -316,8 +320,10 @@ TEST_F(NetSave, RelinkingReportsWhatItCannotFindAndKeepsWaypointZero)
 	ASSERT_TRUE(loaded) << log;
 	EXPECT_EQ(players[1].currentwaypoint, &track[0]);
 	EXPECT_EQ(players[1].nextwaypoint, &track[1]);
-	EXPECT_EQ(players[1].followmobj, nullptr);
-	EXPECT_NE(log.find("followmobj not found on player 1\n"), std::string::npos) << log;
+	ASSERT_NE(players[1].followmobj, nullptr);
+	EXPECT_EQ(players[1].followmobj->type, MT_FIRSTFREESLOT);
+	EXPECT_EQ(players[1].followmobj->thinker.references, 1);
+	EXPECT_EQ(log.find("not found"), std::string::npos) << log;
 	EXPECT_EQ(log.find("currentwaypoint not found"), std::string::npos) << log;
 }
 

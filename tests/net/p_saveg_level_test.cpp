@@ -1,0 +1,411 @@
+// The level blocks and the thinker archive as a machine joining a running race
+// meets them: MAP01 with karts and bots saved in the middle of the race, read
+// into a fresh start of the same level, written again the same and run on to
+// the same world; every special thinker kind read back field for field; a
+// damaged level save refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/savebuffer.h"
+#include "core/z_zone.h"
+#include "game/g_game.h"
+#include "net/p_saveg.h"
+#include "net/p_saveg_local.h"
+#include "netcmd_test_util.h"
+#include "playsim/d_player.h"
+#include "playsim/p_user.h"
+#include "playsim/player_fixture.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "playsim/world_digest.h"
+#include "race/k_bot.h"
+#include "race/k_bot_ticcmd.h"
+#include "state/g_state.h"
+#include "world/p_setup.h"
+#include "world/p_specials.h"
+#include "world/taglist.h"
+
+namespace unity_net_p_saveg_level_test
+{
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+uint32_t LittleU32(const uint8_t *p)
+{
+	return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+std::size_t FindCode(const Bytes &save, uint32_t code)
+{
+	for (std::size_t i = 0; i + 4 <= save.size(); i++)
+		if (LittleU32(&save[i]) == code)
+			return i;
+	return std::string::npos;
+}
+
+constexpr int32_t kKarts = 4;
+
+// The world's digest words without the sectors each object touches: those
+// are the history of its links (an object whose size changed after it was
+// linked keeps its old list until it moves), and a loaded object is linked
+// afresh where it stands.
+yrvo::test::TraceFrame WorldWords()
+{
+	yrvo::test::TraceFrame frame, kept;
+	yrvo::test::Digest d(yrvo::test::kDigestBasis, &frame);
+	yrvo::test::AddWorld(d);
+	for (std::size_t i = 0; i < frame.values.size(); i++)
+		if (std::string_view(frame.fields[i]) != "touching sector")
+		{
+			kept.fields.push_back(frame.fields[i]);
+			kept.values.push_back(frame.values[i]);
+		}
+	for (yrvo::test::TraceRecord record : frame.records)
+	{
+		record.first -= static_cast<std::size_t>(
+			std::count_if(frame.fields.begin(), frame.fields.begin() + static_cast<std::ptrdiff_t>(record.first),
+				[](std::string_view f) { return f == "touching sector"; }));
+		kept.records.push_back(record);
+	}
+	return kept;
+}
+
+// The first word two worlds differ in, with its record; empty when equal.
+std::string FirstDifference(const yrvo::test::TraceFrame &a, const yrvo::test::TraceFrame &b)
+{
+	const std::size_t n = std::min(a.values.size(), b.values.size());
+	for (std::size_t i = 0; i < n; i++)
+		if ((a.values[i] != b.values[i] || a.fields[i] != b.fields[i]) && std::string(a.fields[i]) != "touching sector")
+		{
+			std::string record;
+			for (const yrvo::test::TraceRecord &r : a.records)
+				if (r.first <= i)
+					record = std::string(r.kind) + " " + std::to_string(r.index) + " (type " +
+						std::to_string(a.values[r.first + 2]) + ", then " + std::to_string(b.values[r.first + 2]) +
+						"; references " + std::to_string(a.values[r.first + 1]) + ", then " +
+						std::to_string(b.values[r.first + 1]) + ")";
+			return record + " " + std::string(a.fields[i]) + ": " + std::to_string(a.values[i]) + " then " +
+				std::to_string(b.values[i]);
+		}
+	return a.values.size() == b.values.size() ? std::string() : "one world has more words";
+}
+
+// MAP01 of the base maps with two karts and two bots on the grid.
+class MidRace : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		RegisterClientCommandsOnce();
+		yrvo::test::UseRenderMode(render_none);
+		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		StartLevel();
+	}
+
+	void StartLevel()
+	{
+		for (int32_t i = 0; i < kKarts; i++)
+		{
+			yrvo::test::JoinPlayer(i);
+			if (i >= 2)
+			{
+				players[i].bot = true;
+				players[i].botstate.difficulty = 5 + i;
+			}
+		}
+		P_InitMapData();
+		bool loaded = false;
+		log = yrvo::test::Captured([&] { loaded = P_LoadLevel(false, false); });
+		ASSERT_TRUE(loaded) << log;
+		G_SetGamestate(GS_LEVEL);
+		for (int32_t i = 0; i < kKarts; i++)
+			if (!players[i].mo)
+			{
+				P_SpawnPlayer(i);
+				P_MovePlayerToSpawn(i, playerstarts[i]);
+			}
+		for (int32_t i = 0; i < kKarts; i++)
+			players[i].kartspeed = players[i].kartweight = static_cast<uint8_t>(3 + i);
+	}
+
+	// The level start the joining machine makes before it reads the save.
+	void FreshStart()
+	{
+		Restart();
+		StartLevel();
+	}
+
+	static void RunTics(int32_t count)
+	{
+		for (int32_t t = 0; t < count; t++)
+		{
+			for (int32_t i = 0; i < kKarts; i++)
+			{
+				player_t &p = players[i];
+				p.oldcmd = p.cmd;
+				p.cmd = ticcmd_t{};
+				if (p.bot)
+					K_BuildBotTiccmd(&p, &p.cmd);
+				else
+				{
+					p.cmd.buttons = BT_ACCELERATE | (t % 90 > 60 ? BT_DRIFT : 0);
+					p.cmd.forwardmove = 50;
+					p.cmd.turning = static_cast<int16_t>(t % 90 > 45 ? 400 : -200);
+				}
+				p.cmd.flags = TCF_ARRIVED;
+			}
+			P_Ticker(true);
+		}
+	}
+
+	static Bytes Save()
+	{
+		Bytes storage(NETSAVEGAMESIZE);
+		savebuffer_t save;
+		P_SaveBufferFromExisting(&save, storage.data(), storage.size());
+		if (!P_SaveNetGame(&save, true))
+			return {};
+		storage.resize(static_cast<std::size_t>(save.p - save.buffer));
+		return storage;
+	}
+
+	bool Load(Bytes bytes)
+	{
+		savebuffer_t save;
+		uint8_t none = 0;
+		if (!P_SaveBufferFromExisting(&save, bytes.empty() ? &none : bytes.data(), bytes.size()))
+			save = savebuffer_t{&none, &none, &none, 0};
+		bool loaded = false;
+		log = yrvo::test::Captured([&] { loaded = P_LoadNetGame(&save, true); });
+		return loaded;
+	}
+};
+
+TEST_F(MidRace, ASaveReadIntoAFreshStartWritesTheSameBytesAndRunsOnTheSame)
+{
+	RunTics(320);
+	ASSERT_GT(players[0].speed, 0) << "racing";
+	const Bytes saved = Save();
+	ASSERT_FALSE(saved.empty());
+	RunTics(120);
+	const yrvo::test::TraceFrame server = WorldWords();
+	const fixed16_t kartx = players[2].mo->x;
+
+	FreshStart();
+	ASSERT_TRUE(Load(saved)) << log;
+	EXPECT_EQ(Save(), saved);
+	RunTics(120);
+	EXPECT_EQ(players[2].mo->x, kartx) << "the bot drove the same";
+	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
+}
+
+// Each special kind filled field by field, written with the race and read back
+// into a fresh start: every value and every map element comes back.
+TEST_F(MidRace, EverySpecialThinkerKindComesBackFieldForField)
+{
+	using netsave::fieldkind_t;
+	RunTics(200);
+	const auto listof = [](const netsave::thinkerkind_t &kind) {
+		return kind.code >= 32 ? THINK_POLYOBJ : kind.code >= 30 ? THINK_DYNSLOPE : THINK_MAIN;
+	};
+	// The value a field of a kind takes, as bytes (pointers: the element they name).
+	const auto fill = [&](const netsave::thinkerkind_t &kind, std::size_t f, uint8_t *record) {
+		const netsave::field_t &field = kind.fields[f];
+		uint8_t *at = record + field.offset;
+		const uint32_t n = kind.code * 64u + static_cast<uint32_t>(f);
+		void *element = nullptr;
+		switch (field.kind)
+		{
+		case fieldkind_t::value:
+		{
+			const uint32_t value = 0x01020304u * n + 0x11u;
+			std::memcpy(at, &value, std::min<std::size_t>(field.held, field.wire));
+			return;
+		}
+		case fieldkind_t::sector: element = &sectors[n % numsectors]; break;
+		case fieldkind_t::line: element = &lines[n % numlines]; break;
+		case fieldkind_t::player: element = &players[n % kKarts]; break;
+		case fieldkind_t::mobj: element = players[n % kKarts].mo; break;
+		default: return; // slopes, colormaps and 3D floors this map has none of
+		}
+		std::memcpy(at, &element, sizeof element);
+	};
+	for (const netsave::thinkerkind_t &kind : netsave::SpecialKinds())
+	{
+		auto *th = static_cast<thinker_t *>(Z_Calloc(kind.size, ZT_LEVSPEC, nullptr));
+		for (std::size_t f = 0; f < kind.fields.size(); f++)
+		{
+			const netsave::field_t &field = kind.fields[f];
+			ASSERT_LE(field.offset + field.held, kind.size) << "kind " << int{kind.code};
+			ASSERT_TRUE(field.kind != fieldkind_t::value || field.held <= 4) << "kind " << int{kind.code};
+			fill(kind, f, reinterpret_cast<uint8_t *>(th));
+		}
+		th->function = kind.function;
+		P_AddThinker(listof(kind), th);
+	}
+	// What each field holds, with pointers as the index or slot of what they point at.
+	const auto contents = [&] {
+		std::vector<std::vector<uint32_t>> all;
+		for (const netsave::thinkerkind_t &kind : netsave::SpecialKinds())
+		{
+			std::vector<uint32_t> words;
+			const thinker_t &head = thlist[listof(kind)];
+			for (thinker_t *th = head.next; th != &head; th = th->next)
+				if (th->function == kind.function)
+					for (const netsave::field_t &field : kind.fields)
+					{
+						const uint8_t *at = reinterpret_cast<uint8_t *>(th) + field.offset;
+						uintptr_t word = 0;
+						std::memcpy(&word, at, field.kind == fieldkind_t::value ? field.held : sizeof(void *));
+						if (field.kind == fieldkind_t::sector && word)
+							word = static_cast<uintptr_t>(reinterpret_cast<sector_t *>(word) - sectors);
+						if (field.kind == fieldkind_t::line && word)
+							word = static_cast<uintptr_t>(reinterpret_cast<line_t *>(word) - lines);
+						if (field.kind == fieldkind_t::player && word)
+							word = static_cast<uintptr_t>(reinterpret_cast<player_t *>(word) - players);
+						if (field.kind == fieldkind_t::mobj && word)
+							word = reinterpret_cast<mobj_t *>(word)->mobjnum;
+						words.push_back(static_cast<uint32_t>(word));
+					}
+			all.push_back(words);
+		}
+		return all;
+	};
+	const Bytes saved = Save();
+	ASSERT_FALSE(saved.empty());
+	const auto before = contents();
+	FreshStart();
+	ASSERT_TRUE(Load(saved)) << log;
+	const auto after = contents();
+	for (std::size_t k = 0; k < before.size(); k++)
+	{
+		EXPECT_FALSE(before[k].empty()) << "kind " << k + 1 << " was written";
+		EXPECT_EQ(after[k], before[k]) << "kind " << k + 1;
+	}
+	EXPECT_EQ(Save(), saved);
+	const sector_t &crushed = sectors[(1 * 64u + 1) % numsectors];
+	EXPECT_NE(crushed.ceilingdata, nullptr) << "the ceiling mover took its sector's slot again";
+}
+
+// A level save cut short or naming what the map does not have is refused with its message, never followed.
+TEST_F(MidRace, ADamagedLevelSaveIsRefused)
+{
+	RunTics(200);
+	const Bytes whole = Save();
+	const std::size_t world = FindCode(whole, netsave::ARCHIVEBLOCK_WORLD);
+	const std::size_t thinkers = FindCode(whole, netsave::ARCHIVEBLOCK_THINKERS);
+	const std::size_t specials = FindCode(whole, netsave::ARCHIVEBLOCK_SPECIALS);
+	const std::size_t waypoints = FindCode(whole, netsave::ARCHIVEBLOCK_WAYPOINTS);
+	ASSERT_TRUE(world != std::string::npos && thinkers != std::string::npos && specials != std::string::npos &&
+		waypoints != std::string::npos);
+	for (std::size_t cut : {world + 5, thinkers + 3, thinkers + 9, thinkers + 17, thinkers + 40, thinkers + 300,
+			 (thinkers + specials) / 2, specials + 6, specials + 30, waypoints + 6})
+	{
+		FreshStart();
+		EXPECT_FALSE(Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)))) << cut;
+		EXPECT_NE(log.find("Bad $$$.sav"), std::string::npos) << cut << ": " << log;
+	}
+	// The first object record follows the three saved lists and the two empty lists of movers.
+	const std::size_t object = thinkers + 4 + 12 + 2;
+	ASSERT_EQ(whole[object - 1], 41) << "no mover on this map";
+	ASSERT_EQ(whole[object], 0) << "an object record";
+	const struct
+	{
+		std::size_t at;
+		std::vector<uint8_t> bytes;
+		const char *message;
+	} cases[] = {
+		{world + 4, {0xFE, 0x7F, 0x01, 0x01}, "Invalid sector number 32766 from server (expected end at "},
+		{world + 6, {0xFE, 0x7F, 0x01}, "Invalid line number 32766 from server"},
+		{thinkers + 16, {42}, "P_UnarchiveSpecials: Unknown tclass 42 in savegame"},
+		{specials + 4, {0xFE, 0xFF, 0x00, 0x00}, "Bad $$$.sav at archive block Specials"},
+		{waypoints + 4, {0xFF, 0xFF, 0x00, 0x00}, "More saved waypoints than created!"},
+		{object + 1, {0, 0, 0, 0}, "Found mobj with unknown map thing type NULL\n"},
+		{object + 1, {4, 0, 0, 0}, "object without its place"}, // a type, neither a map thing nor a place
+		{object + 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, "map thing out of range"},
+	};
+	for (const auto &c : cases)
+	{
+		Bytes bad = whole;
+		std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+		FreshStart();
+		EXPECT_FALSE(Load(bad)) << c.message;
+		EXPECT_NE(log.find(c.message), std::string::npos) << log;
+	}
+}
+
+// What the race changed in the map comes back over the map the joining machine loaded, and only that travels.
+TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
+{
+	RunTics(40);
+	sector_t &moved = sectors[2];
+	moved.floorheight += 24 * FRACUNIT;
+	moved.lightlevel = 96;
+	moved.floorpic = sectors[0].ceilingpic;
+	moved.gravity = FRACUNIT / 2;
+	moved.args[3] = 77;
+	Taggroup_Remove(tags_sectors, Tag_FGet(&moved.taglist), 2);
+	Tag_Add(&moved.taglist, 321);
+	Taggroup_Add(tags_sectors, 321, 2);
+	line_t &line = lines[5];
+	line.flags ^= ML_NOCLIMB;
+	line.activation = 0x44;
+	side_t &front = sides[line.sidenum[0]];
+	front.midtexture = 2;
+	front.textureoffset = 5 * FRACUNIT;
+	const Bytes saved = Save();
+	const std::size_t world = FindCode(saved, netsave::ARCHIVEBLOCK_WORLD);
+	ASSERT_NE(world, std::string::npos);
+	EXPECT_EQ(saved[world + 4] | saved[world + 5] << 8, 2) << "the first record is the changed sector's";
+
+	FreshStart();
+	ASSERT_EQ(sectors[2].floorheight, spawnsectors[2].floorheight) << "the fresh map as loaded";
+	ASSERT_TRUE(Load(saved)) << log;
+	EXPECT_EQ(sectors[2].floorheight, spawnsectors[2].floorheight + 24 * FRACUNIT);
+	EXPECT_EQ(sectors[2].lightlevel, 96);
+	EXPECT_EQ(sectors[2].floorpic, sectors[0].ceilingpic);
+	EXPECT_EQ(sectors[2].gravity, FRACUNIT / 2);
+	EXPECT_EQ(sectors[2].args[3], 77);
+	EXPECT_TRUE(Tag_Find(&sectors[2].taglist, 321));
+	EXPECT_EQ(Tag_Iterate_Sectors(321, 0), 2) << "the tag group knows the sector";
+	EXPECT_NE(lines[5].flags & ML_NOCLIMB, spawnlines[5].flags & ML_NOCLIMB);
+	EXPECT_EQ(lines[5].activation, 0x44u);
+	EXPECT_EQ(sides[lines[5].sidenum[0]].midtexture, 2);
+	EXPECT_EQ(sides[lines[5].sidenum[0]].textureoffset, 5 * FRACUNIT);
+	EXPECT_EQ(Save(), saved);
+}
+
+TEST_F(MidRace, ALevelJustStartedTakesTheMinimalForms)
+{
+	const Bytes saved = Save();
+	const std::size_t world = FindCode(saved, netsave::ARCHIVEBLOCK_WORLD);
+	ASSERT_NE(world, std::string::npos);
+	EXPECT_EQ(LittleU32(&saved[world + 4]), 0xFFFFFFFFu) << "no sector, no line";
+	EXPECT_EQ(LittleU32(&saved[world + 8]), netsave::ARCHIVEBLOCK_POBJS);
+
+	// An object standing where its map thing put it, at its type's and state's bases: the kind, the first word
+	// (its map thing alone), z, floorz, ceilingz, the map thing's index and the object's number.
+	mapthing_t &thing = mapthings[0];
+	mobj_t *still = P_SpawnMobj(thing.x * FRACUNIT, thing.y * FRACUNIT, 0, MT_FIRSTFREESLOT);
+	ASSERT_NE(still, nullptr);
+	mobjinfo_t &row = mobjinfo[MT_FIRSTFREESLOT];
+	row.doomednum = thing.type;
+	still->spawnpoint = &thing;
+	row.spawnhealth = still->health;
+	still->angle = still->pitch = still->roll = 0;
+	still->watertop = still->waterbottom = 0; // out of the water as the record's base has it
+	thing.angle = thing.pitch = thing.roll = 0;
+	const std::size_t alone = Save().size();
+	EXPECT_EQ(alone, saved.size() + 23) << "an unchanged object's record";
+	row.doomednum = -1;
+	row.spawnhealth = 0;
+}
+} // namespace
+} // namespace unity_net_p_saveg_level_test
