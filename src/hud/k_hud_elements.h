@@ -7,6 +7,7 @@
 
 #include "math/m_fixed.h"
 
+struct bossstate_t;
 struct patch_t;
 struct player_t;
 
@@ -71,6 +72,13 @@ bool K_drawZudaPositionFaces();
 void K_drawZudaLaps();
 void K_drawZudaEmeralds();
 void K_drawZudaBumpersOrKarma();
+// The boss health bar: its colour row (1 steady, 2 draining, 3 in the pinch),
+// whether a filled segment is lit (the last one and each division's edge), its
+// y with the hit shake, and the bar; nothing for a bar under 2 long.
+int32_t K_BossBarRow(const bossstate_t &boss);
+bool K_BossBarSegmentEdge(const bossstate_t &boss, int32_t i);
+int32_t K_BossBarY();
+void K_drawBossHealthBar();
 
 // ---------------------------------------------------------------- gauges (k_hud_gauges)
 

@@ -339,8 +339,10 @@ void DrawRacerLayer(bool positionhidden)
 			}
 		}
 		else
-			// Stand-in (race): notes the call; the boss record brings the health bar (nothing for a bar under 2 long).
-			Element("K_drawBossHealthBar");
+		{
+			Drawn("K_drawBossHealthBar");
+			K_drawBossHealthBar();
+		}
 	}
 	bool gametypeinfo = false;
 	if (K_HudSwitchOn(HUD_GAMETYPEINFO))
@@ -380,9 +382,9 @@ void DrawRacerLayer(bool positionhidden)
 	}
 	if (K_HudSwitchOn(HUD_ITEM))
 	{
-		// Stand-in (items): the slot machine shows for a pending ring-box payout with no item held; the roulette's
-		// record brings the ring-box flag that chooses it.
-		const bool ringbox = p.ringboxdelay && !p.itemtype && !p.itemamount;
+		// A ring box paid out long ago no longer hides the item box's own states.
+		const bool ringbox = p.roulette.ringbox && (p.roulette.active || p.ringboxdelay) && !p.itemtype &&
+			!p.itemamount;
 		Drawn(ringbox ? "K_drawZudaSlotMachine" : "K_drawZudaItem");
 		if (ringbox)
 			K_drawZudaSlotMachine();
