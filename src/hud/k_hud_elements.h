@@ -15,6 +15,8 @@ struct player_t;
 
 // A picture at whole units (x, y), scale 1; nothing for a null picture.
 void K_HudPatch(int32_t x, int32_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap = nullptr);
+// A picture centred on (x, y), 16.16, scale 1 (half sizes truncated).
+void K_HudPatchCentred(fixed16_t x, fixed16_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap);
 // The cached translation of a skin (or translation code) in a colour; null
 // for colour 0 and for a colour outside the table.
 const uint8_t *K_HudColormap(int32_t skin, int32_t colour);

@@ -18,6 +18,7 @@
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud_elements.h"
+#include "hud/k_hud_track.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda_position.h"
@@ -31,6 +32,7 @@
 #include "race/k_boss.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
+#include "render/r_main.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
 #include "screen/v_draw.h"
@@ -69,6 +71,14 @@ const uint8_t *K_HudColormap(int32_t skin, int32_t colour)
 	if (colour <= 0 || colour >= numskincolors)
 		return nullptr;
 	return R_GetTranslationColormap(skin, static_cast<uint16_t>(colour), GTC_CACHE);
+}
+
+void K_HudPatchCentred(fixed16_t x, fixed16_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap)
+{
+	if (!patch)
+		return;
+	V_DrawStretchyFixedPatch(x - (patch->width / 2) * FRACUNIT, y - (patch->height / 2) * FRACUNIT, FRACUNIT, FRACUNIT,
+		flags, patch, colormap);
 }
 
 void K_HudText(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text, const uint8_t *colormap)
@@ -273,7 +283,9 @@ bool DrawUpperLayer()
 			V_SetClipRect(0, view * 100 * FRACUNIT, 320 * FRACUNIT, 100 * FRACUNIT, 0);
 		if (K_BossActive())
 			Element("K_drawBossReticles");
-		Element("K_drawTargetHUD");
+		Drawn("K_drawTargetHUD");
+		const vector3_t origin{viewx, viewy, viewz};
+		K_drawTargetHUD(&origin, stplyr);
 		V_ClearClipRect();
 	}
 	if (view == 0 && K_HudSwitchOn(HUD_MINIMAP) && gamestate == GS_LEVEL)

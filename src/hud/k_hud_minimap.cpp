@@ -52,14 +52,6 @@ struct Frame
 	bool special;
 };
 
-void DrawCentred(fixed16_t x, fixed16_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap)
-{
-	if (!patch)
-		return;
-	V_DrawStretchyFixedPatch(x - (patch->width / 2) * FRACUNIT, y - (patch->height / 2) * FRACUNIT, FRACUNIT, FRACUNIT,
-		flags, patch, colormap);
-}
-
 int32_t SkinNumber(const mobj_t *mo)
 {
 	if (!mo->skin)
@@ -156,8 +148,8 @@ void DrawPlayer(const Frame &frame, int32_t pnum, uint32_t flags, bool local)
 	if (encoremode)
 		angle = 0x80000000u - angle;
 	const uint32_t fine = angle >> ANGLETOFINESHIFT;
-	DrawCentred(frame.x * FRACUNIT + mx + 10 * finecosine[fine], frame.y * FRACUNIT + my - 10 * finesine[fine], flags,
-		kp_minimapdot, colormap);
+	K_HudPatchCentred(frame.x * FRACUNIT + mx + 10 * finecosine[fine], frame.y * FRACUNIT + my - 10 * finesine[fine],
+		flags, kp_minimapdot, colormap);
 }
 
 bool PlayerShown(int32_t i, bool special)
@@ -347,7 +339,7 @@ void K_drawZudaProgressionMinimapIcon(uint32_t distance, int32_t hudx, int32_t h
 	const int32_t t = K_ProgressionBarPosition(distance, specialstageinfo.maxdist);
 	if (t < 0 || !patch)
 		return;
-	DrawCentred((hudx + t) * FRACUNIT, hudy * FRACUNIT, flags, patch, colormap);
+	K_HudPatchCentred((hudx + t) * FRACUNIT, hudy * FRACUNIT, flags, patch, colormap);
 }
 
 void K_drawZudaMinimap()

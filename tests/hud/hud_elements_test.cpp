@@ -15,6 +15,7 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "hud_batch.h"
 #include "hud/k_hud.h"
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_slots.h"
@@ -142,23 +143,9 @@ protected:
 	template <typename Fn>
 	std::vector<std::string> Drawn(Fn draw)
 	{
-		yrvo::test::ClearTwodee();
-		draw();
-		std::vector<std::string> out;
-		for (const auto *q : Quads())
-			if (auto it = names_.find(q->patch); it != names_.end())
-				out.push_back(fmt::format("{}@{:g},{:g}", it->second, std::min(q->xmin, q->xmax), q->ymin));
-		return out;
+		return yrvo::test::DrawnPictures(names_, draw);
 	}
-	static std::vector<const yrvo::hwr2::Draw2dPatchQuad *> Quads()
-	{
-		std::vector<const yrvo::hwr2::Draw2dPatchQuad *> quads;
-		for (const auto &list : yrvo::g_2d.lists)
-			for (const auto &cmd : list.cmds)
-				if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && q->patch)
-					quads.push_back(q);
-		return quads;
-	}
+	static std::vector<const yrvo::hwr2::Draw2dPatchQuad *> Quads() { return yrvo::test::BatchQuads(); }
 	// The characters of a font's glyphs drawn, left to right in drawing order.
 	template <typename Fn>
 	std::string Text(const char *font, Fn draw)
