@@ -117,6 +117,20 @@ bool K_ItemBlinkHidden(itemblink_t blink, uint32_t tic);
 void K_drawZudaItem();
 void K_drawZudaSlotMachine();
 
+// ---------------------------------------------------------------- signs (k_hud_signs)
+
+// The frame of a start bulb sincestart tics after the intro (the lighting-up
+// run, then the glow and the settled pair; still with "reducevfx").
+int32_t K_StartBulbFrame(int64_t sincestart, int32_t bulb);
+// The translucency level (0 opaque to 10 unseen) of letter 0-9 of POSITION!! at tic.
+int32_t K_StartLetterTranslucency(uint32_t tic, int32_t letter);
+// The index into the countdown signs at level tic of a start at start.
+int32_t K_StartCountdownSign(int64_t level, int64_t start);
+// The start bulbs, the countdown signs or the race countdown, by the tic.
+void K_drawZudaStartCountdown();
+// The finish sign (true) or the fault sign (false) of the view's player.
+void K_drawZudaFinish(bool finish);
+
 // ---------------------------------------------------------------- the minimap (k_hud_minimap)
 
 // A map point's offset from the minimap's origin (16.16), mirrored in Encore;

@@ -412,15 +412,20 @@ void DrawLowerLayer()
 	const int32_t view = ViewIndex();
 	if (p.lives > 0 || p.playerstate != PST_DEAD)
 	{
-		if (p.karthud[khud_fault] && !p.karthud[khud_finish])
-			Element("K_drawZudaFinish", "%d", 0);
+		const bool fault = p.karthud[khud_fault] && !p.karthud[khud_finish];
+		Drawn(fault ? "K_drawZudaFinish" : "K_drawZudaStartCountdown");
+		if (fault)
+			K_drawZudaFinish(false);
 		else
-			Element("K_drawZudaStartCountdown");
+			K_drawZudaStartCountdown();
 	}
 	if (!FreeCamera())
 	{
 		if (p.exiting)
-			Element("K_drawZudaFinish", "%d", 1);
+		{
+			Drawn("K_drawZudaFinish");
+			K_drawZudaFinish(true);
+		}
 		else if (r_splitscreen == 0 && (gametyperules & GTR_CIRCUIT) && p.karthud[khud_lapanimation])
 			Element("K_drawLapStartAnim");
 	}

@@ -1,0 +1,151 @@
+// The signs of the round's events: the start bulbs with the word POSITION!!,
+// the 3-2-1 signs and GO, the race countdown, and the fault and finish signs.
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "console/cvar_table.h"
+#include "game/g_game.h"
+#include "hud/k_hud.h"
+#include "hud/k_hud_elements.h"
+#include "hud/k_hud_slots.h"
+#include "hud/st_stuff.h"
+#include "playsim/d_player.h"
+#include "playsim/p_tick.h"
+#include "render/r_fps.h"
+#include "resources/r_patch.h"
+#include "screen/screen.h"
+#include "screen/v_video.h"
+#include "state/g_state.h"
+#include "world/p_specials.h"
+
+namespace
+{
+constexpr uint8_t kLightingUp[14] = {1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 9, 10, 11, 12};
+constexpr uint8_t kSettled[2] = {11, 12};
+constexpr uint8_t kGlow[4] = {12, 13, 12, 14};
+// P, O, S, I, T, I, O, N, !, !
+constexpr uint8_t kLetters[10] = {0, 1, 2, 3, 4, 3, 1, 5, 6, 6};
+constexpr int32_t kTimerFont = 18, kHudFont = 0;
+
+void DrawRaceCountdown()
+{
+	if (!racecountdown || (r_splitscreen > 0 && stplyr->exiting))
+		return;
+	const std::string text = fmt::format("{}", racecountdown / 35);
+	if (r_splitscreen <= 1)
+	{
+		K_HudText(160 - 6 * static_cast<int32_t>(text.size()), LAPS_Y + 3, V_SPLITSCREEN, kTimerFont, text.c_str());
+		return;
+	}
+	const int32_t width = V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, V_SPLITSCREEN, kHudFont, text.c_str());
+	V_DrawStringScaled(80 * FRACUNIT - width / 2, (LAPS_Y + 1) * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, V_SPLITSCREEN,
+		nullptr, kHudFont, text.c_str());
+}
+
+void DrawBulbs(int64_t level)
+{
+	const int32_t count = numbulbs;
+	const bool one = r_splitscreen == 0;
+	const int32_t w = one ? 24 : 12, h = w / 2;
+	const bool tworows = count > 10;
+	const int32_t first = tworows ? (count + 1) / 2 : count;
+	const int32_t x0 = r_splitscreen <= 1 ? 160 : 80;
+	const int32_t y = (one ? 48 : 16) - (tworows ? h : 0);
+	const int32_t left = x0 - h * (first - 1);
+	for (int32_t k = 0; k < count; k++)
+	{
+		const int32_t x = k < first ? left + k * w : left + h + (k - first) * w;
+		K_HudPatchCentred(x * FRACUNIT, (k < first ? y : y + w) * FRACUNIT, V_SPLITSCREEN | V_SNAPTOTOP,
+			(one ? kp_prestartbulb : kp_prestartbulb_split)[K_StartBulbFrame(level, k)], nullptr);
+	}
+	if (timeinmap <= 15)
+		return;
+	// The word, its letters fading in and out in turn.
+	patch_t *const *letters = one ? kp_prestartletters : kp_prestartletters_split;
+	int32_t x = one ? 70 : r_splitscreen == 1 ? 106 : 28;
+	for (int32_t k = 0; k < 10; k++)
+	{
+		patch_t *letter = letters[kLetters[k]];
+		const int32_t trans = K_StartLetterTranslucency(static_cast<uint32_t>(leveltime), k);
+		if (letter && trans < 10)
+			K_HudPatchCentred(x * FRACUNIT, y * FRACUNIT,
+				V_SPLITSCREEN | V_SNAPTOTOP | (static_cast<uint32_t>(trans) << V_ALPHASHIFT), letter, nullptr);
+		if (k < 9 && letter && letters[kLetters[k + 1]])
+			x += letter->width / 2 + letters[kLetters[k + 1]]->width / 2 - (one ? 0 : 1);
+	}
+}
+} // namespace
+
+int32_t K_StartBulbFrame(int64_t sincestart, int32_t bulb)
+{
+	const int64_t t = sincestart - 35 - 17 * static_cast<int64_t>(bulb);
+	const bool still = cv_reducevfx.value != 0;
+	if (t < 1)
+		return 0;
+	if (t < 14)
+		return kLightingUp[t];
+	if (t <= 65)
+		return kGlow[still ? 0 : (t - 14) % 4];
+	return kSettled[still ? 0 : (t - 65) % 2];
+}
+
+int32_t K_StartLetterTranslucency(uint32_t tic, int32_t letter)
+{
+	const int64_t c = ((static_cast<int64_t>(tic) - letter) % 40 + 40) % 40;
+	if (c < 5)
+		return static_cast<int32_t>(2 * c);
+	if (c > 35)
+		return static_cast<int32_t>(2 * (40 - c));
+	return 10;
+}
+
+int32_t K_StartCountdownSign(int64_t level, int64_t start)
+{
+	int32_t n = level >= start ? (inDuel ? 4 : 3) : level >= start - 35 ? 2 : level >= start - 70 ? 1 : 0;
+	if (leveltime % 10 >= 5)
+		n += 5;
+	if (r_splitscreen > 0)
+		n += 10;
+	return n;
+}
+
+void K_drawZudaStartCountdown()
+{
+	const int64_t i = introtime, s = starttime, l = leveltime;
+	if (s == i || l < i || l >= s + 35)
+		return DrawRaceCountdown();
+	if (l < s - 105)
+	{
+		if (numbulbs > 1)
+			DrawBulbs(l - i);
+		return;
+	}
+	K_HudPatchCentred(STCD_X * FRACUNIT, STCD_Y * FRACUNIT, V_SPLITSCREEN,
+		kp_startcountdown[K_StartCountdownSign(l, s)], nullptr);
+}
+
+void K_drawZudaFinish(bool finish)
+{
+	if (finish && (gametyperules & GTR_SPECIALSTART))
+		return;
+	const int32_t v = stplyr->karthud[finish ? khud_finish : khud_fault];
+	if (v < 1 || v > 70)
+		return;
+	patch_t *patch = (finish ? kp_racefinish : kp_racefault)[(r_splitscreen == 0          ? 0
+																	 : r_splitscreen == 1 ? 4
+																						  : 2) +
+		(v % 10 >= 5 ? 1 : 0)];
+	if (!patch)
+		return;
+	const bool slides = finish ? r_splitscreen <= 1 : r_splitscreen == 0;
+	if (!slides)
+		return K_HudPatchCentred(STCD_X * FRACUNIT, STCD_Y * FRACUNIT, V_SPLITSCREEN, patch, nullptr);
+	const int32_t w = std::max<int32_t>(patch->width, vid.width / std::max(vid.dupx, 1));
+	fixed16_t o = R_InterpolateFixed((36 - v) * w * FRACUNIT / 35, (35 - v) * w * FRACUNIT / 35);
+	if (r_splitscreen == 1 && (viewcontext & 3) == 1)
+		o = -o;
+	V_DrawStretchyFixedPatch(STCD_X * FRACUNIT + o - w * FRACUNIT / 2, (STCD_Y - patch->height / 2) * FRACUNIT,
+		FRACUNIT, FRACUNIT, V_SPLITSCREEN, patch, nullptr);
+}
