@@ -279,16 +279,15 @@ void K_DrawPlayerTag(fixed16_t x, fixed16_t y, const player_t *player, tagkind_t
 	if (!player)
 		return;
 	const int32_t frame = (leveltime / 7) % 2;
+	// A tag behind another takes the caller's translucency in place of the HUD's.
+	const uint32_t tagflags = V_SPLITSCREEN | ((flags & V_ALPHAMASK) ? (flags & V_ALPHAMASK) : uint32_t{V_HUDTRANS});
 	switch (kind)
 	{
-	case TAGKIND_BOT:
-		V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, V_SPLITSCREEN | V_HUDTRANS | flags, kp_rival[frame],
-			nullptr);
-		break;
+	case TAGKIND_BOT: V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, tagflags, kp_rival[frame], nullptr); break;
 	case TAGKIND_LOCAL:
 	{
 		const int32_t row = std::clamp<int32_t>(G_PartyPosition(static_cast<int32_t>(player - players)), 0, 3);
-		V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, V_SPLITSCREEN | V_HUDTRANS | flags, kp_localtag[row][frame],
+		V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, tagflags, kp_localtag[row][frame],
 			K_HudColormap(TC_RAINBOW, player->dye));
 		break;
 	}
@@ -439,6 +438,8 @@ void Overlap(std::vector<TargetTracking> &list)
 		TargetTracking &e = *it;
 		int32_t box[4];
 		uint8_t bit = 0;
+		// What takes no part in the grid is never behind anything.
+		e.foreground = true;
 		if (!e.result.on_screen || !GridBox(e, box, &bit))
 			continue;
 		const int32_t c0 = std::max(box[0] / 20, 0), c1 = std::min(box[2] / 20, kGridColumns - 1);

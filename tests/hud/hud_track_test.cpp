@@ -318,6 +318,31 @@ TEST_F(HudTracking, PrisonsAreMarkedFarToNearAndTheHiddenOneBehindIsFaded)
 	EXPECT_FALSE(behind.empty());
 }
 
+// Another local view's kart carries its tag over its head, opaque: such tags
+// take no part in the overlap grid.
+TEST_F(HudTracking, AnotherLocalPlayersKartCarriesItsTagAboveIt)
+{
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(yrvo::fixtures::MakeRoomRow(4).map);
+	Scoped<uint8_t> views(r_splitscreen, 1);
+	for (int32_t i = 0; i < 2; i++)
+	{
+		players[i].mo = P_SpawnMobj((8 + 300 * i) * kUnit, 64 * kUnit, 0, MT_PLAYER);
+		players[i].mo->player = &players[i];
+	}
+	viewx = 0, viewy = 64 * kUnit, viewz = players[0].mo->height / 2;
+	const vector3_t origin{viewx, viewy, viewz};
+	const std::vector<std::string> drawn = Drawn([&] { K_drawTargetHUD(&origin, &players[0]); });
+	ASSERT_EQ(drawn.size(), 1u);
+	EXPECT_THAT(drawn[0], testing::StartsWith("K_SSPL"));
+	EXPECT_FLOAT_EQ(Quads()[0]->a, 1.0f);
+	// Its place: the kart's middle raised by 36 units, projected.
+	const mobj_t *kart = players[1].mo;
+	const screentrack_t t = Track(kart->x, kart->y, kart->z + kart->height / 2 + 36 * kart->scale);
+	EXPECT_FLOAT_EQ(Quads()[0]->xmin, static_cast<float>(t.x) / FRACUNIT);
+	EXPECT_LT(FixedInt(t.y), 50) << "above the view's middle row";
+}
+
 TEST_F(HudTracking, NothingTrackedDrawsNothing)
 {
 	const vector3_t origin{0, 0, 0};
