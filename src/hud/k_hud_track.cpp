@@ -311,7 +311,7 @@ struct TargetTracking
 	tagkind_t tag = TAGKIND_NONE;
 	bool marker = false;
 	bool tooltip = false;
-	std::string text; // the tooltip's
+	char text[32] = {}; // the tooltip's
 	uint32_t textflags = 0;
 };
 
@@ -347,7 +347,7 @@ bool Tooltip(const player_t *viewer, const mobj_t *mo, TargetTracking *entry)
 {
 	if (mo->type == MT_WAYPOINT && cv_kartdebugwaypoints.value)
 	{
-		entry->text = fmt::format("{}", mo->movecount);
+		fmt::format_to_n(entry->text, sizeof entry->text - 1, "{}", mo->movecount);
 		const bool next = viewer->nextwaypoint && viewer->nextwaypoint->mobj == mo;
 		entry->textflags = V_SPLITSCREEN | (next ? uint32_t{V_GREENMAP} : 0u);
 		return true;
@@ -514,7 +514,6 @@ void DrawMarker(player_t *viewer, const TargetTracking &e)
 	const bool blinking = mo->type == MT_SPRAYCAN || mo->type == MT_SUPER_PIPPIT;
 	if (blinking && (leveltime & 1))
 		return;
-	const bool hidden = !blinking && !Sees(viewer, const_cast<mobj_t *>(mo));
 	const uint8_t *colormap = MarkerColormap(e);
 	if (!e.result.on_screen)
 	{
@@ -522,6 +521,8 @@ void DrawMarker(player_t *viewer, const TargetTracking &e)
 			DrawArrow(e, colormap);
 		return;
 	}
+	// A spray can was seen when it was collected; every other marker fades out of sight.
+	const bool hidden = !blinking && !Sees(viewer, const_cast<mobj_t *>(mo));
 	const bool split = r_splitscreen >= 2;
 	const int32_t row = split ? 1 : 0;
 	const bool near = e.cam_dist < FixedMul(1280 * FRACUNIT, mapobjectscale);
@@ -582,11 +583,12 @@ void K_drawTargetHUD(const vector3_t *origin, player_t *player)
 {
 	if (!origin || !player)
 		return;
-	std::vector<TargetTracking> list;
+	static std::vector<TargetTracking> list; // kept between frames for its storage
+	list.clear();
 	Collect(*origin, player, list);
 	if (list.empty())
 		return;
-	std::stable_sort(list.begin(), list.end(),
+	std::sort(list.begin(), list.end(),
 		[](const TargetTracking &a, const TargetTracking &b) { return a.cam_dist > b.cam_dist; });
 	// A list past its bound keeps the nearest.
 	if (list.size() > static_cast<std::size_t>(TARGETHUD_MAXENTRIES))
