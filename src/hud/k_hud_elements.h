@@ -130,6 +130,10 @@ int32_t K_StartCountdownSign(int64_t level, int64_t start);
 void K_drawZudaStartCountdown();
 // The finish sign (true) or the fault sign (false) of the view's player.
 void K_drawZudaFinish(bool finish);
+// "FREE PLAY", blinking each second once the title card has gone, in a round without rivals.
+void K_drawZudaFreePlay();
+// The trick sign: it pops in stretched, then blinks as it rises.
+void K_drawTrickCool();
 
 // ---------------------------------------------------------------- the minimap (k_hud_minimap)
 

@@ -430,7 +430,10 @@ void DrawLowerLayer()
 			Element("K_drawLapStartAnim");
 	}
 	if (p.karthud[khud_trickcool])
-		Element("K_drawTrickCool");
+	{
+		Drawn("K_drawTrickCool");
+		K_drawTrickCool();
+	}
 	if ((FreeCamera() || p.spectator) && K_HudSwitchOn(HUD_TEXTSPECTATOR))
 		Element("K_drawSpectatorHUD", "%d", 0);
 	if (view == 0 && g_emeraldWin)
@@ -443,7 +446,10 @@ void DrawLowerLayer()
 	if (r_splitscreen == 0 && (gametyperules & GTR_KARMA) && (p.karthud[khud_yougotem] & 1))
 		Element("K_drawYouGotEm");
 	if (K_HudSwitchOn(HUD_FREEPLAY))
-		Element("K_drawZudaFreePlay");
+	{
+		Drawn("K_drawZudaFreePlay");
+		K_drawZudaFreePlay();
+	}
 	if (r_splitscreen >= 1 && (netgame || cv_mindelay.value) && Playing())
 	{
 		const int32_t pnum = static_cast<int32_t>(stplyr - players);

@@ -7,6 +7,8 @@
 
 #include "console/cvar_table.h"
 #include "game/g_game.h"
+#include "game/m_cond.h"
+#include "net/d_netxcmd.h"
 #include "hud/k_hud.h"
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_slots.h"
@@ -148,4 +150,47 @@ void K_drawZudaFinish(bool finish)
 		o = -o;
 	V_DrawStretchyFixedPatch(STCD_X * FRACUNIT + o - w * FRACUNIT / 2, (STCD_Y - patch->height / 2) * FRACUNIT,
 		FRACUNIT, FRACUNIT, V_SPLITSCREEN, patch, nullptr);
+}
+
+void K_drawZudaFreePlay()
+{
+	if (stplyr->spectator || M_NotFreePlay() || lt_exitticker < 17)
+		return;
+	if ((static_cast<int64_t>(leveltime) - lt_endtime) % 35 < 17)
+		return;
+	constexpr int32_t kFont = 17;
+	const char *text = "FREE PLAY";
+	const int32_t y = r_splitscreen == 0 ? 180 : 80;
+	if (r_splitscreen <= 1)
+	{
+		const uint32_t flags = V_SPLITSCREEN | V_SLIDEIN | V_SNAPTORIGHT | V_SNAPTOBOTTOM;
+		const fixed16_t width = V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, flags, kFont, text);
+		V_DrawStringScaled((314 - LAPS_X) * FRACUNIT - width, y * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, flags,
+			nullptr, kFont, text);
+		return;
+	}
+	const uint32_t flags = V_SPLITSCREEN | V_SNAPTOBOTTOM | V_HUDTRANS;
+	const fixed16_t width = V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, flags, kFont, text);
+	V_DrawStringScaled(80 * FRACUNIT - width / 2, y * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, flags, nullptr, kFont,
+		text);
+}
+
+void K_drawTrickCool()
+{
+	// The sign's stretch as it pops in, by the counter from 34 down to 29.
+	static constexpr fixed16_t kStretch[6][2] = {{FRACUNIT / 4, 4 * FRACUNIT}, {FRACUNIT / 2, 2 * FRACUNIT},
+		{FRACUNIT, FRACUNIT}, {4 * FRACUNIT, FRACUNIT / 2}, {8 * FRACUNIT, FRACUNIT / 4}, {4 * FRACUNIT, FRACUNIT / 2}};
+	const int32_t t = stplyr->karthud[khud_trickcool];
+	patch_t *patch = kp_trickcool[splitscreen ? 1 : 0];
+	if (!patch || t <= 0 || t >= 35)
+		return;
+	const uint32_t flags = V_SPLITSCREEN | V_HUDTRANS;
+	if (t >= 29)
+	{
+		const fixed16_t *stretch = kStretch[34 - t];
+		V_DrawStretchyFixedPatch(TCOOL_X * FRACUNIT, TCOOL_Y * FRACUNIT, stretch[0], stretch[1], flags, patch, nullptr);
+		return;
+	}
+	if (leveltime & 1)
+		K_HudPatch(TCOOL_X, TCOOL_Y - (25 - t) / 2, flags, patch);
 }

@@ -51,6 +51,7 @@ std::vector<std::tuple<std::string, int32_t, int32_t>> Pictures()
 	for (const char *name : {"K_CNT3A", "K_CNT2A", "K_CNT1A", "K_CNTGOA", "K_DUEL1", "K_CNT3B", "K_CNT2B", "K_CNT1B",
 			 "K_CNTGOB", "K_DUEL2", "K_SMC3A", "K_SMC3B", "K_SMCGOA"})
 		list.emplace_back(name, 40, 30);
+	list.emplace_back("K_COOL1", 40, 20);
 	for (const char *name : {"K_FAULTA", "K_FAULTB", "K_FINA", "K_FINB", "K_2PFINA", "K_2PFINB", "K_SMFINA"})
 		list.emplace_back(name, 100, 40);
 	return list;
@@ -197,6 +198,38 @@ TEST_F(HudSigns, TheFinishSignSlidesAcrossTheView)
 	Scoped<uint32_t> special(gametyperules, GTR_SPECIALSTART);
 	players[0].karthud[khud_finish] = 20;
 	EXPECT_TRUE(Drawn([] { K_drawZudaFinish(true); }).empty()) << "no finish sign on a special stage's start";
+}
+
+// The trick sign pops in stretched over six tics (a frame of 40 x 20 at 160,
+// 90), then blinks on odd tics as it rises.
+TEST_F(HudSigns, TheTrickSignPopsInStretchedThenBlinksAsItRises)
+{
+	Scoped<int32_t> x(TCOOL_X, 160), y(TCOOL_Y, 90);
+	const struct
+	{
+		int32_t counter;
+		uint32_t tic;
+		float width, height, top;
+	} rows[] = {{34, 0, 10, 80, 90}, {32, 0, 40, 20, 90}, {30, 0, 320, 5, 90}, {28, 1, 40, 20, 91},
+		{10, 1, 40, 20, 83}};
+	for (const auto &row : rows)
+	{
+		players[0].karthud[khud_trickcool] = row.counter;
+		Scoped<uint32_t> tic(leveltime, row.tic);
+		yrvo::test::ClearTwodee();
+		K_drawTrickCool();
+		const auto quads = yrvo::test::BatchQuads();
+		ASSERT_EQ(quads.size(), 1u) << row.counter;
+		EXPECT_EQ(std::tuple(std::abs(quads[0]->xmax - quads[0]->xmin), std::abs(quads[0]->ymax - quads[0]->ymin),
+					  quads[0]->ymin),
+			std::tuple(row.width, row.height, row.top))
+			<< row.counter;
+	}
+	players[0].karthud[khud_trickcool] = 28;
+	Scoped<uint32_t> even(leveltime, 2);
+	EXPECT_TRUE(Drawn([] { K_drawTrickCool(); }).empty()) << "hidden on even tics";
+	players[0].karthud[khud_trickcool] = 35;
+	EXPECT_TRUE(Drawn([] { K_drawTrickCool(); }).empty()) << "the first tic shows nothing";
 }
 
 } // namespace
