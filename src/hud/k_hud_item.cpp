@@ -274,17 +274,20 @@ void K_drawZudaItem()
 	const Layout l = ItemLayout();
 	uint32_t flags = l.flags | V_HUDTRANS | V_SLIDEIN;
 	const uint32_t boxflags = flags;
-	bool filled = false;
-	const std::array<int32_t, 3> results = ReelNeighbours(p.roulette, &filled);
 	Cell cells[3];
-	if (filled)
-		for (int32_t i = 0; i < 3; i++)
-			cells[i] = ReelCell(results[i], l.small);
-	// The entry that just passed is tinted in the player's colour.
-	cells[0].colormap = K_HudColormap(TC_RAINBOW, p.dye);
+	// The reel's cells, only when they show: the one that just passed is tinted in the player's colour.
+	const auto fill = [&] {
+		bool filled = false;
+		const std::array<int32_t, 3> results = ReelNeighbours(p.roulette, &filled);
+		if (filled)
+			for (int32_t i = 0; i < 3; i++)
+				cells[i] = ReelCell(results[i], l.small);
+		cells[0].colormap = K_HudColormap(TC_RAINBOW, p.dye);
+	};
 	const int32_t background = l.small ? 2 : 0;
 	if (p.roulette.active)
 	{
+		fill();
 		fixed16_t offset = K_GetRouletteOffset(&p.roulette, rendertimefrac, 0);
 		if (l.small)
 			offset = static_cast<fixed16_t>(static_cast<int64_t>(offset) * 16 / 36);
@@ -316,7 +319,10 @@ void K_drawZudaItem()
 	K_HudPatch(l.x, l.y, boxflags, kp_itembg[background + (centre.dark ? 1 : 0)]);
 	// While the stopped reel flashes, its neighbours settle with the centre.
 	if (flash)
+	{
+		fill();
 		DrawReel(l, offset, flags, cells, false);
+	}
 	const int32_t count = p.itemamount - p.ruvazedcharge / 7;
 	const int32_t threshold = (p.itemtype == KITEM_ZEDEROVO && !l.small) ? 5 : 2;
 	const int32_t wholeoffset = offset / FRACUNIT;
