@@ -274,7 +274,10 @@ bool DrawUpperLayer()
 {
 	const int32_t view = ViewIndex();
 	if (K_HudSwitchOn(HUD_CHECK) && !splitscreen && !players[displayplayers[0]].exiting && !FreeCamera())
-		Element("K_drawZudaWarnings");
+	{
+		Drawn("K_drawZudaWarnings");
+		K_drawZudaWarnings();
+	}
 	if (cv_drawpickups.value && stplyr->mo && !P_MobjWasRemoved(stplyr->mo) && !stplyr->awayviewtics)
 	{
 		if (r_splitscreen >= 2)

@@ -20,6 +20,7 @@
 #include "hud/st_stuff.h"
 #include "info/info.h"
 #include "kart/k_color.h"
+#include "kart/k_zuda.h"
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_round.h"
 #include "math/tables.h"
@@ -602,5 +603,46 @@ void K_drawTargetHUD(const vector3_t *origin, player_t *player)
 			DrawTooltip(e);
 		else if (e.marker)
 			DrawMarker(player, e);
+	}
+}
+
+// ---------------------------------------------------------------- warnings and reticles
+
+int32_t K_WarningFrame(const player_t &other, uint32_t tic)
+{
+	const int32_t b = (tic & 2) ? 1 : 0;
+	if (other.itemtype == KITEM_GROW || other.growshrinktimer > 0)
+		return other.invincibilitytimer ? 4 : 4 + b;
+	if (other.invincibilitytimer)
+		return 2;
+	return other.itemtype == KITEM_INVINCIBILITY ? 2 + b : b;
+}
+
+void K_drawZudaWarnings()
+{
+	const player_t *me = stplyr;
+	if (!me || !me->mo || P_MobjWasRemoved(me->mo) || me->playerstate != PST_LIVE || me->spectator ||
+		me->awayviewtics || (me->cmd.buttons & BT_REARVIEW))
+		return;
+	const fixed16_t range = FixedMul(1280 * mapobjectscale, K_GetZudaGameSpeedScalar(gamespeed));
+	const fixed16_t mx = R_InterpolateFixed(me->mo->old_x, me->mo->x),
+					my = R_InterpolateFixed(me->mo->old_y, me->mo->y);
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		const player_t &other = players[i];
+		const mobj_t *mo = other.mo;
+		if (&other == me || !playeringame[i] || other.spectator || !mo || P_MobjWasRemoved(mo))
+			continue;
+		const vector3_t point = TrackedPoint(mo);
+		if (R_PointToDist2(mx, my, point.x, point.y) > range)
+			continue;
+		screentrack_t t;
+		K_ObjectTracking(&t, &point, false);
+		if (!t.on_screen)
+			continue;
+		patch_t *patch = kp_check[K_WarningFrame(other, leveltime)];
+		if (patch)
+			V_DrawStretchyFixedPatch(t.x, CHEK_Y * FRACUNIT, FRACUNIT, FRACUNIT,
+				V_SPLITSCREEN | V_SNAPTOBOTTOM | V_HUDTRANS, patch, K_HudColormap(TC_DEFAULT, mo->color));
 	}
 }

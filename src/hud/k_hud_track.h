@@ -56,3 +56,9 @@ struct targetarrow_t
 	bool mirrored; // left for a sideways arrow, up for the other
 };
 targetarrow_t K_TargetArrowPoint(const screentrack_t &track, int32_t width, int32_t height, int32_t margin);
+
+// The proximity warning's frame for a rival near the view's player: 0-1 plain,
+// 2-3 invincible, 4-5 growing; the odd frames flash every other pair of tics.
+int32_t K_WarningFrame(const player_t &other, uint32_t tic);
+// The warnings over the rivals close by the view's player, at the warning row.
+void K_drawZudaWarnings();

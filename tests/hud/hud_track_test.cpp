@@ -22,6 +22,7 @@
 #include "info/info.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/d_ticcmd.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "race/k_battle.h"
@@ -46,7 +47,8 @@ constexpr int32_t kMode320x200 = 17;
 
 std::vector<std::pair<std::string, int32_t>> Pictures()
 {
-	std::vector<std::pair<std::string, int32_t>> list = {{"K_RIVAL1", 8}, {"K_RIVAL2", 8}, {"K_NAMEST", 4},
+	std::vector<std::pair<std::string, int32_t>> list = {{"K_CHECK1", 6}, {"K_CHECK2", 6}, {"K_CHECK3", 6},
+		{"K_CHECK4", 6}, {"K_CHECK5", 6}, {"K_CHECK6", 6}, {"K_RIVAL1", 8}, {"K_RIVAL2", 8}, {"K_NAMEST", 4},
 		{"K_TALK", 6}, {"K_TYPDOT", 2}, {"MISSING", 2}, {"K_TRNULL", 1}};
 	for (char view = 'A'; view <= 'D'; view++)
 		for (int32_t f = 1; f <= 2; f++)
@@ -341,6 +343,53 @@ TEST_F(HudTracking, AnotherLocalPlayersKartCarriesItsTagAboveIt)
 	const screentrack_t t = Track(kart->x, kart->y, kart->z + kart->height / 2 + 36 * kart->scale);
 	EXPECT_FLOAT_EQ(Quads()[0]->xmin, static_cast<float>(t.x) / FRACUNIT);
 	EXPECT_LT(FixedInt(t.y), 50) << "above the view's middle row";
+}
+
+TEST_F(HudTracking, WarningsShowWhatARivalCloseByCarries)
+{
+	const struct
+	{
+		const char *name;
+		int8_t item;
+		int16_t grow;
+		uint16_t invincible;
+		uint32_t tic;
+		int32_t frame;
+	} rows[] = {
+		{"plain", 0, 0, 0, 0, 0},
+		{"plain, flashing", 0, 0, 0, 2, 1},
+		{"holding invincibility", KITEM_INVINCIBILITY, 0, 0, 2, 3},
+		{"invincible", 0, 0, 35, 2, 2},
+		{"holding a grow", KITEM_GROW, 0, 0, 2, 5},
+		{"grown", 0, 40, 0, 0, 4},
+		{"grown and invincible", 0, 40, 35, 2, 4},
+		{"shrunk", 0, -40, 0, 0, 0},
+	};
+	for (const auto &row : rows)
+	{
+		player_t p{};
+		p.itemtype = row.item, p.growshrinktimer = row.grow, p.invincibilitytimer = row.invincible;
+		EXPECT_EQ(K_WarningFrame(p, row.tic), row.frame) << row.name;
+	}
+
+	// Karts 100 units ahead (warned), 2000 ahead (out of range) and 100 behind (off screen).
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(yrvo::fixtures::MakeRoomRow(20).map);
+	const int32_t places[4] = {400, 500, 2400, 300};
+	for (int32_t i = 0; i < 4; i++)
+	{
+		players[i].mo = P_SpawnMobj(places[i] * kUnit, 64 * kUnit, 0, MT_PLAYER);
+		players[i].mo->player = &players[i];
+		players[i].mo->color = static_cast<uint16_t>(20 + i);
+	}
+	viewx = 380 * kUnit, viewy = 64 * kUnit, viewz = players[0].mo->height / 2;
+	Scoped<int32_t> chek(CHEK_Y, 200);
+	const std::vector<std::string> drawn = Drawn([] { K_drawZudaWarnings(); });
+	EXPECT_EQ(drawn, (std::vector<std::string>{"K_CHECK1@160,200"}));
+	ASSERT_EQ(Quads().size(), 1u);
+	EXPECT_EQ(Quads()[0]->colormap, K_HudColormap(TC_DEFAULT, 21)) << "in the rival's colour";
+	players[0].cmd.buttons = BT_REARVIEW;
+	EXPECT_TRUE(Drawn([] { K_drawZudaWarnings(); }).empty()) << "looking back";
 }
 
 TEST_F(HudTracking, NothingTrackedDrawsNothing)
