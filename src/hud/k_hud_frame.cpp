@@ -285,7 +285,10 @@ bool DrawUpperLayer()
 		else if (r_splitscreen == 1)
 			V_SetClipRect(0, view * 100 * FRACUNIT, 320 * FRACUNIT, 100 * FRACUNIT, 0);
 		if (K_BossActive())
-			Element("K_drawBossReticles");
+		{
+			Drawn("K_drawBossReticles");
+			K_drawBossReticles();
+		}
 		Drawn("K_drawTargetHUD");
 		const vector3_t origin{viewx, viewy, viewz};
 		K_drawTargetHUD(&origin, stplyr);

@@ -34,6 +34,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "race/k_battle.h"
+#include "race/k_boss.h"
 #include "race/k_waypoint.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -644,5 +645,67 @@ void K_drawZudaWarnings()
 		if (patch)
 			V_DrawStretchyFixedPatch(t.x, CHEK_Y * FRACUNIT, FRACUNIT, FRACUNIT,
 				V_SPLITSCREEN | V_SNAPTOBOTTOM | V_HUDTRANS, patch, K_HudColormap(TC_DEFAULT, mo->color));
+	}
+}
+
+int32_t K_WeakspotBlink(int32_t time, bool *shown)
+{
+	*shown = true;
+	if (time < 35)
+	{
+		*shown = !(time & 1);
+		return time;
+	}
+	if (time <= 70)
+		return 1 << 20; // steady: a large even count
+	return WEAKSPOTANIMTIME - time;
+}
+
+void K_drawBossReticles()
+{
+	struct Reticle
+	{
+		screentrack_t track;
+		const weakspot_t *spot;
+		bool second;
+	};
+	std::array<Reticle, NUMWEAKSPOTS> shown{};
+	std::size_t count = 0;
+	for (const weakspot_t &spot : bossinfo.spots)
+	{
+		if (!spot.spot || P_MobjWasRemoved(spot.spot) || !spot.type || !spot.time)
+			continue;
+		const mobj_t *mo = spot.spot;
+		const vector3_t point{R_InterpolateFixed(mo->old_x, mo->x), R_InterpolateFixed(mo->old_y, mo->y),
+			R_InterpolateFixed(mo->old_z, mo->z) + mo->height / 2};
+		Reticle r{{}, &spot, true};
+		K_ObjectTracking(&r.track, &point, false);
+		if (!r.track.on_screen)
+			continue;
+		// Two spots one above the other: the left one keeps only its ring.
+		for (std::size_t i = 0; i < count; i++)
+		{
+			Reticle &earlier = shown[i];
+			const int64_t dx = int64_t{r.track.x} - earlier.track.x;
+			const int64_t dy = int64_t{earlier.track.y} - r.track.y + (dx > 0 ? -5 : 5) * int64_t{FRACUNIT};
+			if (std::abs(dx) > 50 * int64_t{FRACUNIT} || std::abs(dy) > 18 * int64_t{FRACUNIT})
+				continue;
+			(dx > 0 ? earlier : r).second = false;
+			break;
+		}
+		shown[count++] = r;
+	}
+	for (std::size_t i = 0; i < count; i++)
+	{
+		const Reticle &r = shown[i];
+		bool visible = true;
+		const int32_t c = K_WeakspotBlink(r.spot->time, &visible);
+		if (!visible)
+			continue;
+		const int32_t kind = r.spot->type == 2 ? 1 : 0;
+		const uint8_t *colormap = (c & 1) ? K_HudColormap(TC_ALLWHITE, 1) : K_HudColormap(TC_RAINBOW, r.spot->color);
+		K_HudPatchCentred(r.track.x, r.track.y, V_SPLITSCREEN, kp_bossret[kind], colormap);
+		if (r.second && !(c & 1) && c > 16)
+			K_HudPatchCentred(r.track.x, r.track.y, V_SPLITSCREEN, kp_bossret[2 + kind], colormap);
 	}
 }

@@ -62,3 +62,9 @@ targetarrow_t K_TargetArrowPoint(const screentrack_t &track, int32_t width, int3
 int32_t K_WarningFrame(const player_t &other, uint32_t tic);
 // The warnings over the rivals close by the view's player, at the warning row.
 void K_drawZudaWarnings();
+
+// The count a weak spot blinks by for its time left, and whether it shows:
+// fading in over its first 35 tics, steady, then blinking out.
+int32_t K_WeakspotBlink(int32_t time, bool *shown);
+// The reticles over the boss's weak spots in the view being drawn.
+void K_drawBossReticles();

@@ -26,6 +26,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "race/k_battle.h"
+#include "race/k_boss.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"
@@ -48,8 +49,9 @@ constexpr int32_t kMode320x200 = 17;
 std::vector<std::pair<std::string, int32_t>> Pictures()
 {
 	std::vector<std::pair<std::string, int32_t>> list = {{"K_CHECK1", 6}, {"K_CHECK2", 6}, {"K_CHECK3", 6},
-		{"K_CHECK4", 6}, {"K_CHECK5", 6}, {"K_CHECK6", 6}, {"K_RIVAL1", 8}, {"K_RIVAL2", 8}, {"K_NAMEST", 4},
-		{"K_TALK", 6}, {"K_TYPDOT", 2}, {"MISSING", 2}, {"K_TRNULL", 1}};
+		{"K_CHECK4", 6}, {"K_CHECK5", 6}, {"K_CHECK6", 6}, {"K_RIVAL1", 8}, {"K_BOSR01", 16}, {"K_BOSR02", 16},
+		{"K_BOSR03", 8}, {"K_BOSR04", 8}, {"K_RIVAL2", 8}, {"K_NAMEST", 4}, {"K_TALK", 6}, {"K_TYPDOT", 2},
+		{"MISSING", 2}, {"K_TRNULL", 1}};
 	for (char view = 'A'; view <= 'D'; view++)
 		for (int32_t f = 1; f <= 2; f++)
 			list.emplace_back(fmt::format("K_SSPL{}{}", view, f), 10);
@@ -390,6 +392,43 @@ TEST_F(HudTracking, WarningsShowWhatARivalCloseByCarries)
 	EXPECT_EQ(Quads()[0]->colormap, K_HudColormap(TC_DEFAULT, 21)) << "in the rival's colour";
 	players[0].cmd.buttons = BT_REARVIEW;
 	EXPECT_TRUE(Drawn([] { K_drawZudaWarnings(); }).empty()) << "looking back";
+}
+
+TEST_F(HudTracking, WeakSpotReticlesBlinkByTheirTimeAndStackedOnesShareOneCore)
+{
+	const struct
+	{
+		int32_t time;
+		bool shown, odd;
+	} rows[] = {{105, true, false}, {104, true, true}, {71, true, false}, {70, true, false}, {35, true, false},
+		{34, true, false}, {33, false, false}};
+	for (const auto &row : rows)
+	{
+		bool shown = false;
+		const int32_t c = K_WeakspotBlink(row.time, &shown);
+		EXPECT_EQ(shown, row.shown) << row.time;
+		if (shown)
+		{
+			EXPECT_EQ((c & 1) != 0, row.odd) << row.time;
+		}
+	}
+
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(yrvo::fixtures::MakeRoomRow(8).map);
+	Scoped<bossstate_t> record(bossinfo, bossstate_t{});
+	bossinfo.active = true;
+	// Two spots one above the other ahead of the view, the second a little to the right.
+	mobj_t *low = P_SpawnMobj(500 * kUnit, 64 * kUnit, 0, MT_PLAYER);
+	mobj_t *high = P_SpawnMobj(500 * kUnit, 60 * kUnit, 20 * kUnit, MT_PLAYER);
+	bossinfo.spots[0] = {low, 1, 60, 40, false};
+	bossinfo.spots[1] = {high, 2, 60, 41, false};
+	viewx = 0, viewy = 64 * kUnit, viewz = 0;
+	const std::vector<std::string> drawn = Drawn([] { K_drawBossReticles(); });
+	ASSERT_EQ(drawn.size(), 3u) << testing::PrintToString(drawn);
+	EXPECT_THAT(drawn[0], testing::StartsWith("K_BOSR01")) << "the left one of the pair keeps only its ring";
+	EXPECT_THAT(drawn[1], testing::StartsWith("K_BOSR02")) << "the right one its ring of its own kind";
+	EXPECT_THAT(drawn[2], testing::StartsWith("K_BOSR04")) << "and its core";
+	EXPECT_EQ(Quads()[0]->colormap, K_HudColormap(TC_RAINBOW, 40));
 }
 
 TEST_F(HudTracking, NothingTrackedDrawsNothing)
