@@ -132,6 +132,8 @@ void K_drawZudaStartCountdown();
 void K_drawZudaFinish(bool finish);
 // "FREE PLAY", blinking each second once the title card has gone, in a round without rivals.
 void K_drawZudaFreePlay();
+// The new lap's emblem, words and number sliding in and out at the top of one view.
+void K_drawLapStartAnim();
 // The trick sign: it pops in stretched, then blinks as it rises.
 void K_drawTrickCool();
 

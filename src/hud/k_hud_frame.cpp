@@ -433,7 +433,10 @@ void DrawLowerLayer()
 			K_drawZudaFinish(true);
 		}
 		else if (r_splitscreen == 0 && (gametyperules & GTR_CIRCUIT) && p.karthud[khud_lapanimation])
-			Element("K_drawLapStartAnim");
+		{
+			Drawn("K_drawLapStartAnim");
+			K_drawLapStartAnim();
+		}
 	}
 	if (p.karthud[khud_trickcool])
 	{

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "console/cvar_table.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
@@ -13,6 +14,7 @@
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_slots.h"
 #include "hud/st_stuff.h"
+#include "kart/k_color.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "render/r_fps.h"
@@ -193,4 +195,57 @@ void K_drawTrickCool()
 	}
 	if (leveltime & 1)
 		K_HudPatch(TCOOL_X, TCOOL_Y - (25 - t) / 2, flags, patch);
+}
+
+namespace
+{
+// A piece's place at the previous tic (counter a + 1) and this one, blended to the frame.
+template <typename Fn>
+fixed16_t Slide(int32_t a, Fn place)
+{
+	return R_InterpolateFixed(place(a + 1) * FRACUNIT, place(a) * FRACUNIT);
+}
+
+void DrawLapPiece(fixed16_t x, fixed16_t y, patch_t *patch, const uint8_t *colormap = nullptr)
+{
+	if (patch)
+		V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, V_SNAPTOTOP | V_HUDTRANS, patch, colormap);
+}
+} // namespace
+
+void K_drawLapStartAnim()
+{
+	const player_t &p = *stplyr;
+	const int32_t a = p.karthud[khud_lapanimation];
+	if (a < 1 || a > 80 || demo.attract == DEMO_ATTRACT_CREDITS)
+		return;
+	const auto pieces = [](int32_t counter) { return 80 - counter; };
+	const int32_t f = pieces(a) / 2;
+	// Pieces that move with the animation's progress: toward base - 2432 as it runs
+	// (rising), or toward 2432 - base (falling), resting from its 4th tic to its 76th.
+	const auto rising = [](int32_t base) { return [base](int32_t c) { return base - 32 * std::max(80 - c, 76); }; };
+	const auto falling = [](int32_t base) { return [base](int32_t c) { return 32 * std::max(80 - c, 76) - base; }; };
+
+	const fixed16_t ex = Slide(a, [](int32_t c) { return 32 * std::max(c, 76) - 2272; });
+	const fixed16_t ey = Slide(a, rising(2480));
+	DrawLapPiece(ex, ey, kp_lapanim_emblem[modeattacking ? 1 : 0], K_HudColormap(TC_DEFAULT, p.dye));
+	const int32_t hand = p.karthud[khud_laphand];
+	if (hand >= 1 && hand <= 3)
+		DrawLapPiece(ex, ey + (4 - std::abs(static_cast<int32_t>(leveltime % 8) - 4)) * FRACUNIT,
+			kp_lapanim_hand[hand - 1]);
+
+	const fixed16_t y = 30 * FRACUNIT;
+	const int32_t lap = std::min<int32_t>(p.latestlap, 99);
+	if (p.latestlap == numlaps)
+	{
+		DrawLapPiece(Slide(a, rising(2494)), y, kp_lapanim_final[std::min(f, 10)]);
+		if (pieces(a) >= 24)
+			DrawLapPiece(Slide(a, falling(2244)), y, kp_lapanim_lap[std::min(f, 18) - 12]);
+		return;
+	}
+	DrawLapPiece(Slide(a, rising(2514)), y, kp_lapanim_lap[std::min(f, 6)]);
+	if (pieces(a) >= 16)
+		DrawLapPiece(Slide(a, falling(2244)), y, kp_lapanim_number[lap / 10][std::min(f, 10) - 8]);
+	if (pieces(a) >= 20)
+		DrawLapPiece(Slide(a, falling(2224)), y, kp_lapanim_number[lap % 10][std::min(f, 12) - 10]);
 }

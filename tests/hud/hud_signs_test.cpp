@@ -52,6 +52,16 @@ std::vector<std::tuple<std::string, int32_t, int32_t>> Pictures()
 			 "K_CNTGOB", "K_DUEL2", "K_SMC3A", "K_SMC3B", "K_SMCGOA"})
 		list.emplace_back(name, 40, 30);
 	list.emplace_back("K_COOL1", 40, 20);
+	list.emplace_back("K_LAPE01", 30, 30);
+	for (int32_t i = 1; i <= 11; i++)
+	{
+		if (i <= 7)
+			list.emplace_back(fmt::format("K_LAP{:02}", i), 20, 10);
+		list.emplace_back(fmt::format("K_LAPF{:02}", i), 20, 10);
+	}
+	for (int32_t d : {0, 2, 9})
+		for (int32_t f = 1; f <= 3; f++)
+			list.emplace_back(fmt::format("K_LAPN{}{}", d, f), 8, 10);
 	for (const char *name : {"K_FAULTA", "K_FAULTB", "K_FINA", "K_FINB", "K_2PFINA", "K_2PFINB", "K_SMFINA"})
 		list.emplace_back(name, 100, 40);
 	return list;
@@ -230,6 +240,38 @@ TEST_F(HudSigns, TheTrickSignPopsInStretchedThenBlinksAsItRises)
 	EXPECT_TRUE(Drawn([] { K_drawTrickCool(); }).empty()) << "hidden on even tics";
 	players[0].karthud[khud_trickcool] = 35;
 	EXPECT_TRUE(Drawn([] { K_drawTrickCool(); }).empty()) << "the first tic shows nothing";
+}
+
+// A new lap's emblem slides in from the right and leaves upward; the word
+// and the lap's two digits slide in from either side.
+TEST_F(HudSigns, TheLapAnimationSlidesItsPiecesToTheirRest)
+{
+	Scoped<fixed16_t> frac(rendertimefrac, FRACUNIT);
+	Scoped<uint8_t> laps(numlaps, 3);
+	const struct
+	{
+		int32_t counter;
+		uint8_t lap;
+		std::vector<std::string> drawn;
+	} rows[] = {
+		{80, 2, {"K_LAPE01@288,48", "K_LAP01@82,30"}},
+		{60, 2, {"K_LAPE01@160,48", "K_LAP07@82,30", "K_LAPN03@188,30", "K_LAPN21@208,30"}},
+		{50, 3, {"K_LAPE01@160,48", "K_LAPF11@62,30", "K_LAP04@188,30"}},
+		{2, 3, {"K_LAPE01@160,-16", "K_LAPF11@-2,30", "K_LAP07@252,30"}},
+		{0, 2, {}},
+		{81, 2, {}},
+	};
+	for (const auto &row : rows)
+	{
+		players[0].karthud[khud_lapanimation] = row.counter;
+		players[0].latestlap = row.lap;
+		EXPECT_EQ(Drawn([] { K_drawLapStartAnim(); }), row.drawn) << row.counter;
+	}
+	// A lap count past 99 shows 99, never a digit outside the table.
+	players[0].karthud[khud_lapanimation] = 60;
+	players[0].latestlap = 200;
+	EXPECT_EQ(Drawn([] { K_drawLapStartAnim(); }),
+		(std::vector<std::string>{"K_LAPE01@160,48", "K_LAP07@82,30", "K_LAPN93@188,30", "K_LAPN91@208,30"}));
 }
 
 } // namespace
