@@ -635,7 +635,8 @@ void K_drawZudaWarnings()
 		if (&other == me || !playeringame[i] || other.spectator || !mo || P_MobjWasRemoved(mo))
 			continue;
 		const vector3_t point = TrackedPoint(mo);
-		if (R_PointToDist2(mx, my, point.x, point.y) > range)
+		const int64_t dx = int64_t{point.x} - mx, dy = int64_t{point.y} - my;
+		if (std::abs(dx) > range || std::abs(dy) > range || dx * dx + dy * dy > int64_t{range} * range)
 			continue;
 		screentrack_t t;
 		K_ObjectTracking(&t, &point, false);
