@@ -133,7 +133,8 @@ void Drawn(const char *name)
 		K_HudElementHook(name);
 }
 // Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
-// element hook. The animations, markers, warnings and widgets draw here once they land.
+// element hook. The first-person kart, the challenger screen, the widgets (power-ups, input display, spectator
+// controls, emerald win), the announcer strip and the debug read-outs draw here once they land.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
