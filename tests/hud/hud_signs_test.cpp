@@ -13,6 +13,7 @@
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/k_hud_elements.h"
@@ -52,6 +53,8 @@ std::vector<std::tuple<std::string, int32_t, int32_t>> Pictures()
 			 "K_CNTGOB", "K_DUEL2", "K_SMC3A", "K_SMC3B", "K_SMCGOA"})
 		list.emplace_back(name, 40, 30);
 	list.emplace_back("K_COOL1", 40, 20);
+	for (const char c : std::string("FREPLAY"))
+		list.emplace_back(fmt::format("MKFNT{:03}", static_cast<int32_t>(c)), 8, 10);
 	list.emplace_back("K_LAPE01", 30, 30);
 	for (int32_t i = 1; i <= 11; i++)
 	{
@@ -272,6 +275,42 @@ TEST_F(HudSigns, TheLapAnimationSlidesItsPiecesToTheirRest)
 	players[0].latestlap = 200;
 	EXPECT_EQ(Drawn([] { K_drawLapStartAnim(); }),
 		(std::vector<std::string>{"K_LAPE01@160,48", "K_LAP07@82,30", "K_LAPN93@188,30", "K_LAPN91@208,30"}));
+}
+
+// "FREE PLAY" shows in the second half of each second once the title card
+// has left, only while nobody races against the player.
+TEST_F(HudSigns, FreePlayBlinksOnceTheTitleCardHasGoneInARoundWithoutRivals)
+{
+	Scoped<int32_t> end(lt_endtime, 100), exit(lt_exitticker, 17), lapsx(LAPS_X, 9);
+	Scoped<bool (*)(bool)> rules(gameflowhooks.can_change_rules, [](bool) { return true; });
+	players[1].spectator = true; // alone in the race
+	const auto letters = [&] {
+		std::string text;
+		for (const std::string &d : Drawn([] { K_drawZudaFreePlay(); }))
+			text += static_cast<char>(std::stoi(d.substr(5, 3)));
+		return text;
+	};
+	const struct
+	{
+		uint32_t tic;
+		int32_t exitticker;
+		bool rival;
+		const char *text;
+	} rows[] = {{117, 17, false, "FREEPLAY"}, {134, 17, false, "FREEPLAY"}, {116, 17, false, ""}, {135, 17, false, ""},
+		{117, 16, false, ""}, {117, 17, true, ""}};
+	for (const auto &row : rows)
+	{
+		Scoped<uint32_t> tic(leveltime, row.tic);
+		Scoped<int32_t> ticker(lt_exitticker, row.exitticker);
+		Scoped<int32_t> rival(players[1].spectator, !row.rival);
+		EXPECT_EQ(letters(), row.text) << row.tic << ", " << row.exitticker << (row.rival ? ", a rival" : "");
+	}
+	// Its right edge at 314 - LAPS_X.
+	Scoped<uint32_t> tic(leveltime, 117);
+	ASSERT_EQ(letters(), "FREEPLAY");
+	const auto quads = yrvo::test::BatchQuads();
+	ASSERT_FALSE(quads.empty());
+	EXPECT_FLOAT_EQ(std::max(quads.back()->xmin, quads.back()->xmax), 305.0f);
 }
 
 } // namespace
