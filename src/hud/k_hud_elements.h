@@ -7,6 +7,7 @@
 
 #include "math/m_fixed.h"
 
+struct bossstate_t;
 struct patch_t;
 struct player_t;
 
@@ -14,6 +15,8 @@ struct player_t;
 
 // A picture at whole units (x, y), scale 1; nothing for a null picture.
 void K_HudPatch(int32_t x, int32_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap = nullptr);
+// A picture centred on (x, y), 16.16, scale 1 (half sizes truncated).
+void K_HudPatchCentred(fixed16_t x, fixed16_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap);
 // The cached translation of a skin (or translation code) in a colour; null
 // for colour 0 and for a colour outside the table.
 const uint8_t *K_HudColormap(int32_t skin, int32_t colour);
@@ -71,6 +74,13 @@ bool K_drawZudaPositionFaces();
 void K_drawZudaLaps();
 void K_drawZudaEmeralds();
 void K_drawZudaBumpersOrKarma();
+// The boss health bar: its colour row (1 steady, 2 draining, 3 in the pinch),
+// whether a filled segment is lit (the last one and each division's edge), its
+// y with the hit shake, and the bar; nothing for a bar under 2 long.
+int32_t K_BossBarRow(const bossstate_t &boss);
+bool K_BossBarSegmentEdge(const bossstate_t &boss, int32_t i);
+int32_t K_BossBarY();
+void K_drawBossHealthBar();
 
 // ---------------------------------------------------------------- gauges (k_hud_gauges)
 
@@ -106,6 +116,26 @@ itemboxcentre_t K_ItemBoxCentre(const player_t &player, bool small);
 bool K_ItemBlinkHidden(itemblink_t blink, uint32_t tic);
 void K_drawZudaItem();
 void K_drawZudaSlotMachine();
+
+// ---------------------------------------------------------------- signs (k_hud_signs)
+
+// The frame of a start bulb sincestart tics after the intro (the lighting-up
+// run, then the glow and the settled pair; still with "reducevfx").
+int32_t K_StartBulbFrame(int64_t sincestart, int32_t bulb);
+// The translucency level (0 opaque to 10 unseen) of letter 0-9 of POSITION!! at tic.
+int32_t K_StartLetterTranslucency(uint32_t tic, int32_t letter);
+// The index into the countdown signs at level tic of a start at start.
+int32_t K_StartCountdownSign(int64_t level, int64_t start);
+// The start bulbs, the countdown signs or the race countdown, by the tic.
+void K_drawZudaStartCountdown();
+// The finish sign (true) or the fault sign (false) of the view's player.
+void K_drawZudaFinish(bool finish);
+// "FREE PLAY", blinking each second once the title card has gone, in a round without rivals.
+void K_drawZudaFreePlay();
+// The new lap's emblem, words and number sliding in and out at the top of one view.
+void K_drawLapStartAnim();
+// The trick sign: it pops in stretched, then blinks as it rises.
+void K_drawTrickCool();
 
 // ---------------------------------------------------------------- the minimap (k_hud_minimap)
 

@@ -18,6 +18,7 @@
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud_elements.h"
+#include "hud/k_hud_track.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda_position.h"
@@ -31,6 +32,7 @@
 #include "race/k_boss.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
+#include "render/r_main.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
 #include "screen/v_draw.h"
@@ -69,6 +71,14 @@ const uint8_t *K_HudColormap(int32_t skin, int32_t colour)
 	if (colour <= 0 || colour >= numskincolors)
 		return nullptr;
 	return R_GetTranslationColormap(skin, static_cast<uint16_t>(colour), GTC_CACHE);
+}
+
+void K_HudPatchCentred(fixed16_t x, fixed16_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap)
+{
+	if (!patch)
+		return;
+	V_DrawStretchyFixedPatch(x - (patch->width / 2) * FRACUNIT, y - (patch->height / 2) * FRACUNIT, FRACUNIT, FRACUNIT,
+		flags, patch, colormap);
 }
 
 void K_HudText(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text, const uint8_t *colormap)
@@ -123,7 +133,8 @@ void Drawn(const char *name)
 		K_HudElementHook(name);
 }
 // Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
-// element hook. The animations, markers, warnings and widgets draw here once they land.
+// element hook. The first-person kart, the challenger screen, the widgets (power-ups, input display, spectator
+// controls, emerald win), the announcer strip and the debug read-outs draw here once they land.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
@@ -264,7 +275,10 @@ bool DrawUpperLayer()
 {
 	const int32_t view = ViewIndex();
 	if (K_HudSwitchOn(HUD_CHECK) && !splitscreen && !players[displayplayers[0]].exiting && !FreeCamera())
-		Element("K_drawZudaWarnings");
+	{
+		Drawn("K_drawZudaWarnings");
+		K_drawZudaWarnings();
+	}
 	if (cv_drawpickups.value && stplyr->mo && !P_MobjWasRemoved(stplyr->mo) && !stplyr->awayviewtics)
 	{
 		if (r_splitscreen >= 2)
@@ -272,8 +286,13 @@ bool DrawUpperLayer()
 		else if (r_splitscreen == 1)
 			V_SetClipRect(0, view * 100 * FRACUNIT, 320 * FRACUNIT, 100 * FRACUNIT, 0);
 		if (K_BossActive())
-			Element("K_drawBossReticles");
-		Element("K_drawTargetHUD");
+		{
+			Drawn("K_drawBossReticles");
+			K_drawBossReticles();
+		}
+		Drawn("K_drawTargetHUD");
+		const vector3_t origin{viewx, viewy, viewz};
+		K_drawTargetHUD(&origin, stplyr);
 		V_ClearClipRect();
 	}
 	if (view == 0 && K_HudSwitchOn(HUD_MINIMAP) && gamestate == GS_LEVEL)
@@ -339,8 +358,10 @@ void DrawRacerLayer(bool positionhidden)
 			}
 		}
 		else
-			// Stand-in (race): notes the call; the boss record brings the health bar (nothing for a bar under 2 long).
-			Element("K_drawBossHealthBar");
+		{
+			Drawn("K_drawBossHealthBar");
+			K_drawBossHealthBar();
+		}
 	}
 	bool gametypeinfo = false;
 	if (K_HudSwitchOn(HUD_GAMETYPEINFO))
@@ -380,9 +401,9 @@ void DrawRacerLayer(bool positionhidden)
 	}
 	if (K_HudSwitchOn(HUD_ITEM))
 	{
-		// Stand-in (items): the slot machine shows for a pending ring-box payout with no item held; the roulette's
-		// record brings the ring-box flag that chooses it.
-		const bool ringbox = p.ringboxdelay && !p.itemtype && !p.itemamount;
+		// A ring box paid out long ago no longer hides the item box's own states.
+		const bool ringbox = p.roulette.ringbox && (p.roulette.active || p.ringboxdelay) && !p.itemtype &&
+			!p.itemamount;
 		Drawn(ringbox ? "K_drawZudaSlotMachine" : "K_drawZudaItem");
 		if (ringbox)
 			K_drawZudaSlotMachine();
@@ -398,20 +419,31 @@ void DrawLowerLayer()
 	const int32_t view = ViewIndex();
 	if (p.lives > 0 || p.playerstate != PST_DEAD)
 	{
-		if (p.karthud[khud_fault] && !p.karthud[khud_finish])
-			Element("K_drawZudaFinish", "%d", 0);
+		const bool fault = p.karthud[khud_fault] && !p.karthud[khud_finish];
+		Drawn(fault ? "K_drawZudaFinish" : "K_drawZudaStartCountdown");
+		if (fault)
+			K_drawZudaFinish(false);
 		else
-			Element("K_drawZudaStartCountdown");
+			K_drawZudaStartCountdown();
 	}
 	if (!FreeCamera())
 	{
 		if (p.exiting)
-			Element("K_drawZudaFinish", "%d", 1);
+		{
+			Drawn("K_drawZudaFinish");
+			K_drawZudaFinish(true);
+		}
 		else if (r_splitscreen == 0 && (gametyperules & GTR_CIRCUIT) && p.karthud[khud_lapanimation])
-			Element("K_drawLapStartAnim");
+		{
+			Drawn("K_drawLapStartAnim");
+			K_drawLapStartAnim();
+		}
 	}
 	if (p.karthud[khud_trickcool])
-		Element("K_drawTrickCool");
+	{
+		Drawn("K_drawTrickCool");
+		K_drawTrickCool();
+	}
 	if ((FreeCamera() || p.spectator) && K_HudSwitchOn(HUD_TEXTSPECTATOR))
 		Element("K_drawSpectatorHUD", "%d", 0);
 	if (view == 0 && g_emeraldWin)
@@ -424,7 +456,10 @@ void DrawLowerLayer()
 	if (r_splitscreen == 0 && (gametyperules & GTR_KARMA) && (p.karthud[khud_yougotem] & 1))
 		Element("K_drawYouGotEm");
 	if (K_HudSwitchOn(HUD_FREEPLAY))
-		Element("K_drawZudaFreePlay");
+	{
+		Drawn("K_drawZudaFreePlay");
+		K_drawZudaFreePlay();
+	}
 	if (r_splitscreen >= 1 && (netgame || cv_mindelay.value) && Playing())
 	{
 		const int32_t pnum = static_cast<int32_t>(stplyr - players);

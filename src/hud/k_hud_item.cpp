@@ -1,6 +1,7 @@
 // The item box: what the player holds, its count, its timer bar, the Bolzan
 // countdown and the flame meter, and the reel while the roulette spins.
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
@@ -11,7 +12,10 @@
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_slots.h"
 #include "hud/st_stuff.h"
+#include "game/d_main.h"
 #include "kart/k_color.h"
+#include "kart/k_roulette.h"
+#include "kart/k_zuda.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "render/r_fps.h"
@@ -78,6 +82,89 @@ patch_t *HeldPicture(const player_t &p, bool small, bool *dark)
 		// A kind no table knows (a script may set one) shows the placeholder.
 		return p.itemtype == KITEM_NONE ? kp_nodraw : missingpat;
 	}
+}
+
+// One reel cell: a picture, the count shown on it (from 2) and its colour map.
+struct Cell
+{
+	patch_t *patch = kp_nodraw;
+	int32_t count = 0;
+	const uint8_t *colormap = nullptr;
+};
+
+// The cell of a reel result: its kind's picture and amount ("debugitem" with
+// "debugamount" shows the debug amount).
+Cell ReelCell(int32_t result, bool small)
+{
+	Cell cell;
+	if (result != KITEM_SAD && (result <= 0 || result >= NUMKARTRESULTS))
+		return cell;
+	const int32_t kind = result == KITEM_SAD ? KITEM_SAD : K_ItemResultToType(result);
+	int32_t amount = result == KITEM_SAD ? 1 : K_ItemResultToAmount(result);
+	if (cv_kartdebugitem.value == kind && cv_kartdebugamount.value >= 2)
+		amount = cv_kartdebugamount.value;
+	switch (kind)
+	{
+	case KITEM_ZEDEROVO:
+		cell.patch = Zederovo(amount, small);
+		cell.count = amount > 4 ? amount : 0;
+		break;
+	case KITEM_INVINCIBILITY:
+		cell.patch = Invincibility(small);
+		cell.count = amount;
+		break;
+	default:
+		if (kind == KITEM_SAD || (kind > KITEM_NONE && kind < NUMKARTITEMS))
+		{
+			cell.patch = K_ItemIconSlot(kind, small);
+			cell.count = (kind == KITEM_RUVAZED && amount == 5) ? 0 : amount;
+		}
+		break;
+	}
+	return cell;
+}
+
+// The reel entries before, at and after the reel position; none of an empty reel.
+std::array<int32_t, 3> ReelNeighbours(const roulettedata_t &r, bool *any)
+{
+	const uint64_t length = std::min<uint64_t>(r.reellength, ITEM_LIST_SIZE);
+	*any = length > 0;
+	if (!length)
+		return {0, 0, 0};
+	const uint64_t at = r.index % length;
+	return {r.reel[(at + length - 1) % length], r.reel[at], r.reel[(at + 1) % length]};
+}
+
+// A cell at its place below (+ spacing), on or above (- spacing) the centre, with its count.
+void DrawCell(const Layout &l, fixed16_t y, uint32_t flags, const Cell &cell)
+{
+	if (!cell.patch || cell.patch == kp_nodraw)
+		return;
+	const fixed16_t top = l.y * FRACUNIT + y;
+	V_DrawStretchyFixedPatch(l.x * FRACUNIT, top, FRACUNIT, FRACUNIT, flags, cell.patch, cell.colormap);
+	if (cell.count < 2)
+		return;
+	const int32_t countx = l.small ? 16 : 7, county = l.small ? 15 : 7;
+	yrvo::Draw::Chain(static_cast<float>(l.x + countx + l.spacing / 2),
+		static_cast<float>(top + (l.spacing + county - (l.small ? 15 : 33)) * FRACUNIT) / FRACUNIT)
+		.flags(flags)
+		.font(l.small ? yrvo::Draw::Font::kRollNumber4 : yrvo::Draw::Font::kRollNumber)
+		.align(yrvo::Draw::Align::kCenter)
+		.colormap(cell.colormap)
+		.text(fmt::format("{}", cell.count));
+}
+
+// The neighbours of the centre inside the clip square (and the centre when spinning).
+void DrawReel(const Layout &l, fixed16_t offset, uint32_t flags, const Cell (&cells)[3], bool centre)
+{
+	const int32_t clipx = l.small ? 16 : 7, clipy = l.small ? 15 : 7, clipsize = l.small ? 16 : 36;
+	V_SetClipRect((l.x + clipx) * FRACUNIT, (l.y + clipy) * FRACUNIT, clipsize * FRACUNIT, clipsize * FRACUNIT,
+		l.flags | V_SLIDEIN);
+	DrawCell(l, offset + l.spacing * FRACUNIT, flags, cells[0]);
+	DrawCell(l, offset - l.spacing * FRACUNIT, flags, cells[2]);
+	if (centre)
+		DrawCell(l, offset, flags, cells[1]);
+	V_ClearClipRect();
 }
 
 // The timer bar: its frame, the caps and the lit lines inside it.
@@ -163,7 +250,8 @@ itemboxcentre_t K_ItemBoxCentre(const player_t &p, bool small)
 	}
 	if (p.sadtimer)
 		return {K_ItemIconSlot(KITEM_SAD, small), false, ITEMBLINK_SLOW, 0, 0};
-	// Stand-in (items): no start delay is read; the roulette's record brings it, and an empty box while it runs.
+	if (p.roulette.holdtics)
+		return {kp_nodraw, false, ITEMBLINK_NONE, 0, 0};
 	if (p.itemamount <= 0)
 		return {nullptr, false, ITEMBLINK_NONE, 0, 0};
 	bool dark = false;
@@ -185,11 +273,26 @@ void K_drawZudaItem()
 	const player_t &p = *stplyr;
 	const Layout l = ItemLayout();
 	uint32_t flags = l.flags | V_HUDTRANS | V_SLIDEIN;
+	const uint32_t boxflags = flags;
+	Cell cells[3];
+	// The reel's cells, only when they show: the one that just passed is tinted in the player's colour.
+	const auto fill = [&] {
+		bool filled = false;
+		const std::array<int32_t, 3> results = ReelNeighbours(p.roulette, &filled);
+		if (filled)
+			for (int32_t i = 0; i < 3; i++)
+				cells[i] = ReelCell(results[i], l.small);
+		cells[0].colormap = K_HudColormap(TC_RAINBOW, p.dye);
+	};
+	const int32_t background = l.small ? 2 : 0;
 	if (p.roulette.active)
 	{
-		// Stand-in (items): a spinning roulette shows its box with an empty reel; the roulette's record brings the
-		// reel's cells and its scroll offset.
-		K_HudPatch(l.x, l.y, flags, kp_itembg[l.small ? 2 : 0]);
+		fill();
+		fixed16_t offset = K_GetRouletteOffset(&p.roulette, rendertimefrac, 0);
+		if (l.small)
+			offset = static_cast<fixed16_t>(static_cast<int64_t>(offset) * 16 / 36);
+		K_HudPatch(l.x, l.y, boxflags, kp_itembg[background]);
+		DrawReel(l, offset, flags, cells, true);
 		return;
 	}
 	const itemboxcentre_t centre = K_ItemBoxCentre(p, l.small);
@@ -205,39 +308,76 @@ void K_drawZudaItem()
 			picture = kp_nodraw;
 	}
 	const uint8_t *colormap = nullptr;
-	if (p.karthud[khud_itemblink] && (leveltime & 1) && !reducevfx)
+	const bool flash = p.karthud[khud_itemblink] && (leveltime & 1) && !reducevfx;
+	if (flash)
 	{
 		const int32_t mode = p.karthud[khud_itemblinkmode];
 		const uint16_t colour = mode == 1 ? kRed : mode == 2 ? K_RainbowColor(leveltime) : kWhite;
 		colormap = K_HudColormap(TC_BLINK, colour);
 	}
-	const int32_t offset = p.karthud[khud_rouletteoffset] * (l.small ? 16 : 36) / 36 / FRACUNIT;
-	K_HudPatch(l.x, l.y, l.flags | V_HUDTRANS | V_SLIDEIN, kp_itembg[(l.small ? 2 : 0) + (centre.dark ? 1 : 0)]);
+	const int32_t offset = p.karthud[khud_rouletteoffset] * (l.small ? 16 : 36) / 36;
+	K_HudPatch(l.x, l.y, boxflags, kp_itembg[background + (centre.dark ? 1 : 0)]);
+	// While the stopped reel flashes, its neighbours settle with the centre.
+	if (flash)
+	{
+		fill();
+		DrawReel(l, offset, flags, cells, false);
+	}
 	const int32_t count = p.itemamount - p.ruvazedcharge / 7;
 	const int32_t threshold = (p.itemtype == KITEM_ZEDEROVO && !l.small) ? 5 : 2;
+	const int32_t wholeoffset = offset / FRACUNIT;
 	if (count < threshold)
-		K_HudPatch(l.x, l.y + offset, flags, picture, colormap);
+		K_HudPatch(l.x, l.y + wholeoffset, flags, picture, colormap);
 	else
-		DrawStack(l, picture, colormap, offset, count, flags);
-	DrawTimerBar(l, centre.timer, centre.timermax, l.flags | V_HUDTRANS | V_SLIDEIN);
+		DrawStack(l, picture, colormap, wholeoffset, count, flags);
+	DrawTimerBar(l, centre.timer, centre.timermax, boxflags);
 	if (p.bolzanexplode > 1)
-		K_HudPatch(l.x + 17, l.y + 13 - (l.small ? 1 : 0), l.flags | V_HUDTRANS | V_SLIDEIN,
+		K_HudPatch(l.x + 17, l.y + 13 - (l.small ? 1 : 0), boxflags,
 			kp_blznum[std::min<uint32_t>(G_TicsToSeconds(p.bolzanexplode), 5)]);
-	DrawFlameMeter(p, l, l.flags | V_HUDTRANS | V_SLIDEIN);
+	DrawFlameMeter(p, l, boxflags);
 }
 
 void K_drawZudaSlotMachine()
 {
 	const player_t &p = *stplyr;
-	// Stand-in (items): the machine shows its box with empty reels while a payout waits; the roulette's record
-	// brings the reels' symbols and their spinning offset.
-	if (!p.ringboxdelay)
+	const roulettedata_t &r = p.roulette;
+	fixed16_t offset = 0;
+	if (r.active)
+		offset = K_GetSlotOffset(&r, rendertimefrac, 0);
+	else if (p.ringboxdelay)
+		offset = p.karthud[khud_rouletteoffset];
+	else
 		return;
 	const bool small = r_splitscreen >= 2, right = small && K_HudViewOnRight();
 	int32_t x = ITEM_X, y = ITEM_Y - (r_splitscreen == 1 ? 5 : 0);
 	if (small)
 		x = right ? ITEM2_X + 7 : ITEM_X + 10, y = (right ? ITEM2_Y : ITEM_Y) + 10;
-	const uint32_t flags = V_SPLITSCREEN | V_SNAPTOTOP | (right ? V_SNAPTORIGHT : V_SNAPTOLEFT) | V_HUDTRANS |
-		V_SLIDEIN;
+	const int32_t spacing = small ? 22 : 40;
+	if (small)
+		offset = static_cast<fixed16_t>(static_cast<int64_t>(offset) * 22 / 40);
+	const uint32_t layout = V_SPLITSCREEN | V_SNAPTOTOP | (right ? V_SNAPTORIGHT : V_SNAPTOLEFT);
+	const uint32_t flags = layout | V_HUDTRANS | V_SLIDEIN;
+	bool filled = false;
+	const std::array<int32_t, 3> symbols = ReelNeighbours(r, &filled);
+	const auto symbol = [&](int32_t i) {
+		const int32_t s = symbols[static_cast<std::size_t>(i)];
+		return filled && s >= 0 && s < 6 ? kp_reelsymbols[s][small] : nullptr;
+	};
+	const uint8_t *blink = p.karthud[khud_itemblink] && (leveltime & 1) && !cv_reducevfx.value
+		? K_HudColormap(TC_BLINK, kWhite)
+		: nullptr;
+	const auto draw = [&](int32_t i, fixed16_t dy, const uint8_t *colormap) {
+		if (patch_t *patch = symbol(i))
+			V_DrawStretchyFixedPatch(x * FRACUNIT, y * FRACUNIT + offset + dy, FRACUNIT, FRACUNIT, flags, patch,
+				colormap);
+	};
 	K_HudPatch(x, y, flags, kp_ringbg[small]);
+	if (small)
+		V_SetClipRect((x + 6) * FRACUNIT, (y + 3) * FRACUNIT, 22 * FRACUNIT, 22 * FRACUNIT, layout | V_SLIDEIN);
+	else
+		V_SetClipRect((x + 10) * FRACUNIT, (y + 4) * FRACUNIT, 43 * FRACUNIT, 40 * FRACUNIT, layout | V_SLIDEIN);
+	draw(0, spacing * FRACUNIT, K_HudColormap(TC_RAINBOW, p.dye));
+	draw(1, 0, blink);
+	draw(2, -spacing * FRACUNIT, nullptr);
+	V_ClearClipRect();
 }

@@ -15,12 +15,14 @@
 #include "hud/st_stuff.h"
 #include "info/info.h"
 #include "kart/k_color.h"
+#include "kart/k_zuda_position.h"
 #include "math/tables.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "race/k_battle.h"
+#include "race/k_boss.h"
 #include "race/k_specialstage.h"
 #include "race/k_waypoint.h"
 #include "render/r_fps.h"
@@ -49,14 +51,6 @@ struct Frame
 	uint32_t others, locals;
 	bool special;
 };
-
-void DrawCentred(fixed16_t x, fixed16_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap)
-{
-	if (!patch)
-		return;
-	V_DrawStretchyFixedPatch(x - (patch->width / 2) * FRACUNIT, y - (patch->height / 2) * FRACUNIT, FRACUNIT, FRACUNIT,
-		flags, patch, colormap);
-}
 
 int32_t SkinNumber(const mobj_t *mo)
 {
@@ -154,8 +148,8 @@ void DrawPlayer(const Frame &frame, int32_t pnum, uint32_t flags, bool local)
 	if (encoremode)
 		angle = 0x80000000u - angle;
 	const uint32_t fine = angle >> ANGLETOFINESHIFT;
-	DrawCentred(frame.x * FRACUNIT + mx + 10 * finecosine[fine], frame.y * FRACUNIT + my - 10 * finesine[fine], flags,
-		kp_minimapdot, colormap);
+	K_HudPatchCentred(frame.x * FRACUNIT + mx + 10 * finecosine[fine], frame.y * FRACUNIT + my - 10 * finesine[fine],
+		flags, kp_minimapdot, colormap);
 }
 
 bool PlayerShown(int32_t i, bool special)
@@ -222,7 +216,26 @@ void DrawTracked(const Frame &frame)
 			K_drawZudaMinimapIcon(InterpolatedX(mo), InterpolatedY(mo), frame.x, frame.y, frame.others, patch,
 				colormap);
 	}
-	// Stand-in (race): no boss weak spots are marked; the boss record brings them, each marked by the reticle.
+	if (!K_BossActive())
+		return;
+	for (const weakspot_t &spot : bossinfo.spots)
+		if (spot.spot && !P_MobjWasRemoved(spot.spot) && spot.type && (spot.time < 89 || !(spot.time & 1)))
+			K_drawZudaMinimapIcon(InterpolatedX(spot.spot), InterpolatedY(spot.spot), frame.x, frame.y, frame.locals,
+				kp_wantedreticle, K_HudColormap(TC_RAINBOW, spot.color));
+}
+
+// The catcher UFO on the special stage's bar, or the emerald it drops once smashed.
+void DrawCatcher(const Frame &frame)
+{
+	const uint32_t distance = racehooks.ufo_distance ? racehooks.ufo_distance() : 0;
+	mobj_t *ufo = specialstageinfo.ufo;
+	if (!distance || !ufo || P_MobjWasRemoved(ufo))
+		return;
+	// Stand-in (objects): the smashed catcher shows the plain emerald; the catcher's behaviour brings the emerald
+	// it carries, a super emerald (past the seventh) showing its own icon.
+	patch_t *patch = ufo->health >= 2 ? kp_catcherminimap : kp_emeraldminimap[0];
+	K_drawZudaProgressionMinimapIcon(distance, frame.x, frame.y, frame.locals, patch,
+		K_HudColormap(TC_DEFAULT, ufo->color));
 }
 
 void DrawGhosts(const Frame &frame)
@@ -323,12 +336,10 @@ int32_t K_ProgressionBarPosition(uint32_t distance, uint32_t total)
 void K_drawZudaProgressionMinimapIcon(uint32_t distance, int32_t hudx, int32_t hudy, uint32_t flags, patch_t *patch,
 	const uint8_t *colormap)
 {
-	// Stand-in (race): the total is 0, so every icon sits at the bar's left end; the special-stage record brings
-	// the stage's total distance to the finish.
-	const int32_t t = K_ProgressionBarPosition(distance, 0);
+	const int32_t t = K_ProgressionBarPosition(distance, specialstageinfo.maxdist);
 	if (t < 0 || !patch)
 		return;
-	DrawCentred((hudx + t) * FRACUNIT, hudy * FRACUNIT, flags, patch, colormap);
+	K_HudPatchCentred((hudx + t) * FRACUNIT, hudy * FRACUNIT, flags, patch, colormap);
 }
 
 void K_drawZudaMinimap()
@@ -365,9 +376,9 @@ void K_drawZudaMinimap()
 		DrawGhosts(frame);
 	// Stand-in (battle): no overtime item is drawn; battle overtime brings its barrier, the item at its centre.
 	const std::vector<int32_t> locals = DrawOtherPlayers(frame);
-	// Stand-in (race): no catcher is drawn on the special stage's bar; the special-stage record brings the UFO
-	// catcher (or its emerald) placed by its distance.
-	if (!special)
+	if (special)
+		DrawCatcher(frame);
+	else
 		DrawTracked(frame);
 	DrawLocalPlayers(frame, locals);
 	if (!special && cv_kartdebugwaypoints.value)

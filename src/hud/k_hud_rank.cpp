@@ -20,13 +20,14 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "math/m_random.h"
 #include "race/k_battle.h"
+#include "race/k_boss.h"
 #include "render/r_fps.h"
 #include "resources/r_patch.h"
 #include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_draw.h"
-#include "resources/w_wad.h"
 #include "resources/w_wad.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
@@ -492,5 +493,70 @@ void K_drawZudaBumpersOrKarma()
 	const int32_t end_x = x + 14 + yrvo::Draw::TextElement(count).font(yrvo::Draw::Font::kPingFont).width();
 	K_HudPatch(end_x + 10, y - 2, flags, kp_pts[1]);
 	DrawPoints(x + 14 + 31, y, flags, p, flashclear, "{:02}");
-	// Stand-in (battle): the bumper count reads 00 from K_Bumpers; the battle rules bring the real count.
+}
+
+int32_t K_BossBarRow(const bossstate_t &boss)
+{
+	if (boss.shownbar <= boss.pinchpoint)
+		return 3;
+	return boss.shownbar > boss.targetbar ? 2 : 1;
+}
+
+bool K_BossBarSegmentEdge(const bossstate_t &boss, int32_t i)
+{
+	if (i + 1 == boss.shownbar)
+		return true;
+	if (boss.segmentlength <= 0)
+		return false;
+	const int64_t length = boss.segmentlength;
+	return (static_cast<int64_t>(i + 1) * FRACUNIT) / length != (static_cast<int64_t>(i) * FRACUNIT) / length;
+}
+
+int32_t K_BossBarY()
+{
+	const int32_t impact = bossinfo.shaketics;
+	if (lt_exitticker <= 16 || impact <= 0)
+		return 175;
+	const int32_t shake = std::min(impact / 4, 7);
+	return (impact & 1) ? 174 - shake : 176 + shake;
+}
+
+void K_drawBossHealthBar()
+{
+	const bossstate_t &boss = bossinfo;
+	const int32_t length = std::min<int32_t>(boss.framelength, BOSSHEALTHBARLEN);
+	if (!boss.active || length < 2)
+		return;
+	const uint32_t flags = V_SLIDEIN | V_SNAPTOBOTTOM | V_SNAPTORIGHT | V_HUDTRANS;
+	const int32_t y = K_BossBarY();
+	if (lt_ticker >= lt_endtime && boss.bosssubtitle && *boss.bosssubtitle)
+	{
+		const int32_t above = lt_exitticker > 1 ? 10 : lt_exitticker == 1 ? 7 : 5;
+		yrvo::Draw::Chain(297.0f, static_cast<float>(y - above))
+			.flags(flags | V_FORCEUPPERCASE)
+			.font(yrvo::Draw::Font::kThin)
+			.align(yrvo::Draw::Align::kRight)
+			.text(boss.bosssubtitle);
+	}
+	K_HudPatch(296, y, flags | V_FLIP, kp_bossbar[0]);
+	for (int32_t i = 0; i < length; i++)
+		K_HudPatch(297 - i, y, flags, kp_bossbar[1]);
+	const int32_t shown = std::min<int32_t>(boss.shownbar, length);
+	if (shown > 0)
+	{
+		// One segment jitters a frame, from the HUD's own stream (never the game's); after a hit the
+		// segments near the end shake with the impact.
+		const int32_t row = K_BossBarRow(boss);
+		const int32_t jittering = P_RandomKey(PR_INTERPHUDRANDOM, shown);
+		const int32_t reach = std::max(boss.shaketics, 0) / 8;
+		for (int32_t i = 0; i < shown; i++)
+		{
+			const int32_t sign = (i + static_cast<int32_t>(leveltime)) & 1 ? 1 : -1;
+			int32_t dy = i == jittering ? sign : 0;
+			if (shown - 1 - i < reach)
+				dy = sign * (reach - (shown - 1 - i));
+			K_HudPatch(297 - i, y + dy, flags, kp_bossbar[2 * row + (K_BossBarSegmentEdge(boss, i) ? 1 : 0)]);
+		}
+	}
+	K_HudPatch(297 - length, y, flags, kp_bossbar[0]);
 }

@@ -607,6 +607,19 @@ int NewYellow(const RgbFrame &before, const RgbFrame &after)
 	return count;
 }
 
+// The palette the window shows: the indexed render shot's of MAP01.
+PngImage ReferencePalette()
+{
+	TempDir shots;
+	const std::string png = shots.file("palette.png");
+	const ProgramRun shot = run_program(
+		{{"-tics", "1", "MAP01", png}, shots.path().string(), "", "", YRVO_RENDERSHOT_PATH});
+	PngImage image;
+	if (WIFEXITED(shot.status) && WEXITSTATUS(shot.status) == 0)
+		ReadPng(png, image);
+	return image;
+}
+
 // Banana pixels the item adds to the view behind the kart at least.
 constexpr int kBananaPixels = 40;
 
@@ -637,7 +650,50 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	const RgbFrame before = x.Capture(window);
 	KeepFrame(before, "itemtest-before.png");
 
-	// The item button stops the roulette on the banana; the next press takes it out behind the kart.
+	// The item box in the upper left corner (5, 5), in 320 x 200: the reel's
+	// banana pictures (ramp 11, shade 9, framed in shade 0) scroll inside its
+	// window (12, 12)-(48, 48) over the box's own plate (shade 3).
+	const PngImage palette = ReferencePalette();
+	ASSERT_EQ(palette.palette.size(), 256u);
+	const auto shade = [&](int s) { return palette.palette[static_cast<std::size_t>(11 * 16 + s)]; };
+	const auto at = [](const RgbFrame &frame, int bx, int by) {
+		const uint8_t *p = frame.at(bx * frame.width / 320, by * frame.height / 200);
+		return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+	};
+	const auto reel = [&](const RgbFrame &frame, int s) {
+		int n = 0;
+		for (int by = 12; by < 48; by++)
+			for (int bx = 12; bx < 48; bx++)
+				n += at(frame, bx, by) == shade(s);
+		return n;
+	};
+	EXPECT_EQ(at(before, 8, 8), shade(3)) << "no item box around the spinning reel";
+	EXPECT_GT(reel(before, 9), 36 * 36 / 2) << "no bananas on the spinning reel";
+	// The reel moves: the banana pictures' frames cross the window.
+	std::vector<int> rows;
+	for (int look = 0; look < 10; look++)
+	{
+		const RgbFrame frame = x.Capture(window);
+		for (int by = 12; by < 48; by++)
+			if (at(frame, 30, by) == shade(0))
+			{
+				rows.push_back(by);
+				break;
+			}
+		Pause(Scaled(60ms));
+	}
+	std::sort(rows.begin(), rows.end());
+	EXPECT_GE(std::unique(rows.begin(), rows.end()) - rows.begin(), 2) << "the reel stands still";
+
+	// The item button stops the roulette on the banana; it settles in the box
+	// and covers it; the next press takes it out behind the kart.
+	x.Tap("space");
+	Pause(Scaled(1500ms));
+	const RgbFrame held = x.Capture(window);
+	KeepFrame(held, "itemtest-held.png");
+	EXPECT_EQ(at(held, 8, 8), shade(9)) << "the held banana does not fill the box";
+	EXPECT_EQ(at(held, 30, 30), shade(9));
+	EXPECT_EQ(at(held, 5, 30), shade(0)) << "the banana's picture is not at the box's corner";
 	int banana = 0;
 	RgbFrame after;
 	for (int press = 0; press < 2 && banana < kBananaPixels; press++)

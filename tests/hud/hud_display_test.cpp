@@ -199,11 +199,70 @@ TEST_F(HudDisplay, TheRaceHudStandsAtItsAnchorsInOneAndFourViews)
 	const std::vector<Box> corners = {{0, 70, 50, 100}, {265, 70, 320, 100}, {0, 170, 50, 200}, {265, 170, 320, 200}};
 	std::vector<Box> boxes = corners;
 	boxes.insert(boxes.end(), {kTopCounter, kBottomCounter});
+	// Four karts start later: each view still shows its countdown sign, and the
+	// other views' karts ahead carry their tags, in a band across each row of views.
+	boxes.insert(boxes.end(), {{0, 30, 320, 70}, {0, 130, 320, 170}});
 	check(four, fourhidden, boxes);
 	for (const auto &[x, y] : {std::pair(40, 97), {314, 97}, {40, 197}, {314, 197}})
 		EXPECT_EQ(four.Rgb(x, y), colour(Shade(3, 9))) << "the lap flag at " << x << ", " << y;
 	EXPECT_GT(count(four, kTopCounter, white), 10);
 	EXPECT_GT(count(four, kBottomCounter, white), 10);
+}
+
+// Two views: during the countdown each shows the countdown sign (a plate of
+// ramp 7) centred at its anchor; view 2 shows player 1's local tag, a plate of
+// 10 x 10 in the kart's colours, right over player 1's kart ahead of it (seen
+// whole after the start, when no sign covers it).
+TEST_F(HudDisplay, TheCountdownSignAndTheOtherLocalPlayersTagStandInTwoViews)
+{
+	const PngImage indexed = Shot(0, false, "No");
+	ASSERT_EQ(indexed.palette.size(), 256u);
+	const auto colour = [&](int index) { return indexed.palette[static_cast<std::size_t>(index)]; };
+	const auto inramp = [&](const Rgb &rgb, int ramp) {
+		for (int shade = 1; shade < 16; shade++)
+			if (rgb == colour(Shade(ramp, shade)))
+				return true;
+		return false;
+	};
+	const PngImage on = Shot(180, true, "Yes", 2), off = Shot(180, true, "No", 2);
+	ASSERT_EQ(std::pair(on.width, on.height), std::pair(320u, 200u));
+
+	for (const int cy : {50, 150})
+	{
+		EXPECT_EQ(on.Rgb(136, cy), colour(Shade(7, 0))) << "the sign's left edge in the view at " << cy;
+		EXPECT_EQ(on.Rgb(183, cy), colour(Shade(7, 0))) << "its right edge";
+		const Rgb inside = on.Rgb(160, cy);
+		EXPECT_TRUE(inramp(inside, 7)) << "its plate";
+		for (int y = cy - 8; y <= cy + 8; y++)
+			for (int x = 140; x < 180; x++)
+				ASSERT_EQ(on.Rgb(x, y), inside) << x << ", " << y;
+	}
+
+	// The tag: what the HUD changed in view 2 between its upper and lower elements.
+	const PngImage raced = Shot(400, true, "Yes", 2), racedhidden = Shot(400, true, "No", 2);
+	Box tag{320, 200, 0, 0};
+	for (int y = 100; y < 160; y++)
+		for (int x = 60; x < 280; x++)
+			if (raced.Rgb(x, y) != racedhidden.Rgb(x, y))
+				tag = {std::min(tag.left, x), std::min(tag.top, y), std::max(tag.right, x + 1),
+					std::max(tag.bottom, y + 1)};
+	ASSERT_EQ(std::pair(tag.right - tag.left, tag.bottom - tag.top), std::pair(10, 10)) << "no tag of 10 x 10";
+	const Rgb frame = raced.Rgb(static_cast<uint32_t>(tag.left), static_cast<uint32_t>(tag.top));
+	const Rgb fill = raced.Rgb(static_cast<uint32_t>(tag.left + 5), static_cast<uint32_t>(tag.top + 5));
+	EXPECT_NE(frame, fill) << "the plate's frame and fill";
+	for (int y = tag.top + 1; y < tag.bottom - 1; y++)
+		for (int x = tag.left + 1; x < tag.right - 1; x++)
+			ASSERT_EQ(raced.Rgb(x, y), fill) << x << ", " << y;
+
+	// Right under it, in the frame without the HUD, the kart's green body.
+	int kart = 0;
+	for (int y = tag.bottom; y < tag.bottom + 25; y++)
+		for (int x = tag.left - 2; x < tag.right + 2; x++)
+		{
+			const Rgb p = racedhidden.Rgb(x, y);
+			kart += p[1] > p[0] + 40 && p[1] > p[2] + 40;
+		}
+	EXPECT_GT(kart, 4) << "no kart under the tag at " << tag.left << ", " << tag.top;
 }
 
 } // namespace

@@ -11,18 +11,23 @@
 #include <fmt/format.h>
 
 #include "console/cvar_table.h"
+#include "game/d_main.h"
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "hud_batch.h"
 #include "hud/k_hud.h"
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_slots.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_position.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "race/k_boss.h"
+#include "race/k_specialstage.h"
 #include "render/r_fps.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
@@ -54,6 +59,16 @@ const std::vector<std::tuple<std::string, int32_t, int32_t>> &Pictures()
 			{"RDEBTMIN", 5, 5}, {"K_SPDML1", 9, 7}, {"K_SPDML2", 9, 7}, {"K_SPDML3", 9, 7}, {"K_SPDML4", 9, 7},
 			{"MMAPDOT", 3, 3}, {"MMAPWANT", 12, 12}, {"K_CHILI1", 16, 16}, {"NEEDIT", 5, 5}, {"K_EMERC", 7, 7},
 			{"K_EMERW", 7, 7}, {"K_EMERBK", 70, 16}, {"K_SPTLAP", 10, 9}, {"SMRNGBGA", 40, 10}};
+		for (const char *reel : {"BG", "BAR", "BAR2", "BAR3", "RING", "SEV", "JACK"})
+		{
+			list.emplace_back(std::string("K_RB") + reel, 50, 50);
+			list.emplace_back(std::string("K_SB") + reel, 26, 26);
+		}
+		for (int32_t i = 1; i <= 8; i++)
+			list.emplace_back(fmt::format("K_BOSB{:02}", i), 1, 6);
+		list.emplace_back("UFOMAP", 8, 8);
+		list.emplace_back("EMEMAP", 8, 8);
+		list.emplace_back("MINIPROG", 120, 6);
 		for (const char *code : {"SHOE", "RSHE", "BANA", "BLZM", "RIDU", "SPB", "FLMS", "THNS", "SINK"})
 		{
 			list.emplace_back(std::string("K_IT") + code, 48, 48);
@@ -128,23 +143,9 @@ protected:
 	template <typename Fn>
 	std::vector<std::string> Drawn(Fn draw)
 	{
-		yrvo::test::ClearTwodee();
-		draw();
-		std::vector<std::string> out;
-		for (const auto *q : Quads())
-			if (auto it = names_.find(q->patch); it != names_.end())
-				out.push_back(fmt::format("{}@{:g},{:g}", it->second, std::min(q->xmin, q->xmax), q->ymin));
-		return out;
+		return yrvo::test::DrawnPictures(names_, draw);
 	}
-	static std::vector<const yrvo::hwr2::Draw2dPatchQuad *> Quads()
-	{
-		std::vector<const yrvo::hwr2::Draw2dPatchQuad *> quads;
-		for (const auto &list : yrvo::g_2d.lists)
-			for (const auto &cmd : list.cmds)
-				if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && q->patch)
-					quads.push_back(q);
-		return quads;
-	}
+	static std::vector<const yrvo::hwr2::Draw2dPatchQuad *> Quads() { return yrvo::test::BatchQuads(); }
 	// The characters of a font's glyphs drawn, left to right in drawing order.
 	template <typename Fn>
 	std::string Text(const char *font, Fn draw)
@@ -552,6 +553,12 @@ TEST_F(HudElements, EachItemBoxRuleChoosesTheCentre)
 		{"rocket sneakers", [](player_t &p) { p.rocketsneakertimer = 400; }, 0, rocket, false, ITEMBLINK_FAST, 400,
 			840 - 26},
 		{"sad face", [](player_t &p) { p.sadtimer = 5; }, 0, sad, false, ITEMBLINK_SLOW, 0, 0},
+		{"a roulette's start delay",
+			[](player_t &p) {
+				p.roulette.holdtics = 3;
+				p.itemtype = KITEM_BANANA, p.itemamount = 1;
+			},
+			0, kp_nodraw, false, ITEMBLINK_NONE, 0, 0},
 		{"nothing held", [](player_t &p) { p.itemtype = KITEM_BANANA; }, 0, nullptr, false, ITEMBLINK_NONE, 0, 0},
 		{"an SPB", [](player_t &p) { p.itemtype = KITEM_SPB, p.itemamount = 1; }, 0, spb, true, ITEMBLINK_NONE, 0, 0},
 		{"a blinking banana",
@@ -622,6 +629,172 @@ TEST_F(HudElements, StacksShowTheirCount)
 	players[0].itemtype = KITEM_BANANA;
 	players[0].itemamount = 0;
 	EXPECT_TRUE(Drawn([] { K_drawZudaItem(); }).empty()) << "nothing held: no box at all";
+}
+
+// The reel scrolls by the roulette's offset (here 9 units up: half a slot of
+// speed 1 before its last tic): the entry before the window below the centre
+// in the player's colour, the next one above it, all inside the clip square.
+TEST_F(HudElements, ASpinningReelShowsItsThreeEntriesInsideTheWindow)
+{
+	Scoped<int32_t> x(ITEM_X, 5), y(ITEM_Y, 5);
+	Scoped<fixed16_t> frac(rendertimefrac, 0);
+	player_t &p = players[0];
+	p.dye = 22;
+	p.roulette.active = 1;
+	p.roulette.reellength = 3;
+	p.roulette.reel[0] = KITEM_SNEAKER, p.roulette.reel[1] = KITEM_BANANA, p.roulette.reel[2] = KITEM_SPB;
+	p.roulette.index = 1, p.roulette.speed = 1, p.roulette.tics = 1;
+	EXPECT_EQ(Drawn([] { K_drawZudaItem(); }),
+		(std::vector<std::string>{"K_ITBG@5,5", "K_ITSHOE@5,32", "K_ITSPB@5,-40", "K_ITBANA@5,-4"}));
+	const auto quads = Quads();
+	ASSERT_EQ(quads.size(), 4u);
+	EXPECT_EQ(quads[0]->clip, false) << "the box itself is not clipped";
+	for (std::size_t i = 1; i < 4; i++)
+	{
+		EXPECT_TRUE(quads[i]->clip);
+		EXPECT_EQ(std::tuple(quads[i]->clip_left, quads[i]->clip_top, quads[i]->clip_right, quads[i]->clip_bottom),
+			std::tuple(12.0f, 12.0f, 48.0f, 48.0f));
+	}
+	EXPECT_EQ(quads[1]->colormap, K_HudColormap(TC_RAINBOW, 22)) << "the entry that passed";
+	EXPECT_EQ(quads[3]->colormap, nullptr);
+
+	// The wrap at the reel's ends, and the small layout's quarter-size steps.
+	p.roulette.index = 0;
+	EXPECT_THAT(Drawn([] { K_drawZudaItem(); }), testing::Contains("K_ITSPB@5,32"));
+	Scoped<uint8_t> split(r_splitscreen, 2);
+	Scoped<int32_t> x2(ITEM2_X, 200);
+	EXPECT_EQ(Drawn([] { K_drawZudaItem(); }),
+		(std::vector<std::string>{"K_ISBG@5,5", "K_ISSPB@5,17", "K_ISBANA@5,-15", "K_ISSHOE@5,1"}));
+	EXPECT_EQ(std::tuple(Quads()[1]->clip_left, Quads()[1]->clip_top), std::tuple(21.0f, 20.0f));
+	p.roulette.reellength = 0;
+	EXPECT_EQ(Drawn([] { K_drawZudaItem(); }), (std::vector<std::string>{"K_ISBG@5,5"})) << "an empty reel";
+}
+
+// After the stop the held item settles by the stop's offset; while the box
+// flashes, on odd tics, its neighbours settle with it.
+TEST_F(HudElements, AStoppedReelSettlesAndItsNeighboursFlashWithTheCentre)
+{
+	Scoped<int32_t> x(ITEM_X, 5), y(ITEM_Y, 5);
+	player_t &p = players[0];
+	p.roulette.reellength = 3;
+	p.roulette.reel[0] = KITEM_SNEAKER, p.roulette.reel[1] = KITEM_BANANA, p.roulette.reel[2] = KITEM_SPB;
+	p.roulette.index = 1;
+	p.itemtype = KITEM_BANANA, p.itemamount = 1;
+	p.karthud[khud_rouletteoffset] = 4 * FRACUNIT;
+	p.karthud[khud_itemblink] = 20;
+	const struct
+	{
+		uint32_t tic;
+		bool reducevfx;
+		std::vector<std::string> drawn;
+	} rows[] = {
+		{1, false, {"K_ITBG@5,5", "K_ITSHOE@5,45", "K_ITSPB@5,-27", "K_ITBANA@5,9"}},
+		{2, false, {"K_ITBG@5,5", "K_ITBANA@5,9"}},
+		{1, true, {"K_ITBG@5,5", "K_ITBANA@5,9"}},
+	};
+	for (const auto &row : rows)
+	{
+		Scoped<uint32_t> level(leveltime, row.tic);
+		Scoped<int32_t> reduce(cv_reducevfx.value, row.reducevfx);
+		EXPECT_EQ(Drawn([] { K_drawZudaItem(); }), row.drawn) << row.tic << (row.reducevfx ? " reduced" : "");
+		if (row.tic & 1 && !row.reducevfx)
+		{
+			EXPECT_EQ(Quads().back()->colormap, K_HudColormap(TC_BLINK, 1)) << "the centre flashes white";
+		}
+	}
+}
+
+TEST_F(HudElements, TheSlotMachineSpinsItsSymbolsAndHidesOnceThePayoutIsDone)
+{
+	Scoped<int32_t> x(ITEM_X, 5), y(ITEM_Y, 5);
+	Scoped<fixed16_t> frac(rendertimefrac, 0);
+	player_t &p = players[0];
+	p.roulette.ringbox = 1;
+	p.roulette.reellength = 4;
+	p.roulette.reel[0] = 0, p.roulette.reel[1] = 4, p.roulette.reel[2] = 5, p.roulette.reel[3] = 9;
+	p.roulette.index = 1, p.roulette.speed = 1, p.roulette.tics = 1; // 10 units up
+	EXPECT_TRUE(Drawn([] { K_drawZudaSlotMachine(); }).empty()) << "stopped, nothing to pay";
+	p.roulette.active = 1;
+	EXPECT_EQ(Drawn([] { K_drawZudaSlotMachine(); }),
+		(std::vector<std::string>{"K_RBBG@5,5", "K_RBBAR@5,35", "K_RBSEV@5,-5", "K_RBJACK@5,-45"}));
+	EXPECT_EQ(std::tuple(Quads()[1]->clip_left, Quads()[1]->clip_top, Quads()[1]->clip_right),
+		std::tuple(15.0f, 9.0f, 58.0f));
+	p.roulette.index = 3; // a symbol outside the six draws nothing
+	EXPECT_EQ(Drawn([] { K_drawZudaSlotMachine(); }),
+		(std::vector<std::string>{"K_RBBG@5,5", "K_RBJACK@5,35", "K_RBBAR@5,-45"}));
+	p.roulette.active = 0;
+	p.ringboxdelay = 20;
+	p.karthud[khud_rouletteoffset] = 0;
+	p.roulette.index = 1;
+	EXPECT_EQ(Drawn([] { K_drawZudaSlotMachine(); }),
+		(std::vector<std::string>{"K_RBBG@5,5", "K_RBBAR@5,45", "K_RBSEV@5,5", "K_RBJACK@5,-35"}))
+		<< "the payout waits on the settled reel";
+}
+
+// The boss health bar ------------------------------------------------------------------
+
+TEST_F(HudElements, TheBossBarTakesItsRowLitEdgesAndHitShake)
+{
+	bossstate_t boss{};
+	boss.pinchpoint = 30;
+	const struct
+	{
+		uint8_t shown, target;
+		int32_t row;
+	} rows[] = {{80, 80, 1}, {80, 60, 2}, {60, 80, 1}, {30, 20, 3}, {10, 10, 3}};
+	for (const auto &row : rows)
+	{
+		boss.shownbar = row.shown, boss.targetbar = row.target;
+		EXPECT_EQ(K_BossBarRow(boss), row.row) << int{row.shown} << " to " << int{row.target};
+	}
+	// A bar of 5 segments of 22: the lit segments are each division's last and the bar's end.
+	boss.shownbar = 100;
+	boss.segmentlength = 22 * FRACUNIT;
+	std::vector<int32_t> lit;
+	for (int32_t i = 0; i < 100; i++)
+		if (K_BossBarSegmentEdge(boss, i))
+			lit.push_back(i);
+	EXPECT_EQ(lit, (std::vector<int32_t>{21, 43, 65, 87, 99}));
+	boss.segmentlength = 0;
+	EXPECT_FALSE(K_BossBarSegmentEdge(boss, 21)) << "an undivided bar";
+
+	Scoped<bossstate_t> record(bossinfo, bossstate_t{});
+	const struct
+	{
+		int32_t exit, impact, y;
+	} shakes[] = {{0, 20, 175}, {17, 0, 175}, {17, 20, 181}, {17, 21, 169}, {17, 60, 183}};
+	for (const auto &row : shakes)
+	{
+		Scoped<int32_t> exit(lt_exitticker, row.exit);
+		bossinfo.shaketics = row.impact;
+		EXPECT_EQ(K_BossBarY(), row.y) << row.exit << ", " << row.impact;
+	}
+}
+
+TEST_F(HudElements, TheBossBarDrawsItsFrameAndShownHealthLeftwardsFromTheRight)
+{
+	Scoped<bossstate_t> record(bossinfo, bossstate_t{});
+	bossinfo.active = true;
+	bossinfo.framelength = 10, bossinfo.shownbar = 4, bossinfo.targetbar = 4;
+	const std::vector<std::string> drawn = Drawn([] { K_drawBossHealthBar(); });
+	ASSERT_EQ(drawn.size(), 1u + 10u + 4u + 1u);
+	EXPECT_EQ(drawn.front(), "K_BOSB01@295,175") << "the right cap, mirrored leftwards from 296";
+	EXPECT_TRUE(Quads().front()->flip);
+	EXPECT_EQ(drawn.back(), "K_BOSB01@287,175") << "the left cap closes the frame";
+	for (int32_t i = 0; i < 10; i++)
+		EXPECT_EQ(drawn[1 + i], fmt::format("K_BOSB02@{},175", 297 - i));
+	// The filled segments, row 1: plain, and lit at the end; one of them jitters a unit.
+	int32_t moved = 0;
+	for (int32_t i = 0; i < 4; i++)
+	{
+		const std::string &d = drawn[11 + i];
+		EXPECT_TRUE(d.starts_with(fmt::format("K_BOSB0{}@{},", i == 3 ? 4 : 3, 297 - i))) << d;
+		moved += !d.ends_with(",175");
+	}
+	EXPECT_LE(moved, 1);
+
+	bossinfo.framelength = 1;
+	EXPECT_TRUE(Drawn([] { K_drawBossHealthBar(); }).empty()) << "a closed frame";
 }
 
 // The minimap -------------------------------------------------------------------------
@@ -710,6 +883,59 @@ TEST_F(HudElements, MinimapIconsSitOnTheirPlayers)
 	EXPECT_EQ(Drawn([] { K_drawZudaMinimap(); }),
 		(std::vector<std::string>{"K_ITBG@220,84", "K_CHILI1@282,71", "K_CHILI1@252,76", "MMAPDOT@249,83"}));
 	EXPECT_TRUE(Quads()[0]->flip);
+	minimapinfo = {};
+}
+
+// On a special stage's bar the players and the catcher sit by their distance
+// of the stage's total (1200: a unit every 10).
+TEST_F(HudElements, TheSpecialStageBarPlacesPlayersAndTheCatcherByTheirDistance)
+{
+	Racing(2);
+	Scoped<int32_t> skinsloaded(numskins, std::max(numskins, 1));
+	Scoped<patch_t *> face(faceprefix[0][2], W_CachePatchName("K_CHILI1", ZT_HUDGFX));
+	Scoped<specialstageinfo_t> stage(specialstageinfo, specialstageinfo_t{});
+	Scoped<uint32_t (*)()> distance(racehooks.ufo_distance, [] { return uint32_t{300}; });
+	mobj_t &ufo = mobjs_[3];
+	ufo.health = 2;
+	specialstageinfo = {true, &ufo, 1200, 0};
+	mobjs_[0].skin = mobjs_[1].skin = &skins[0];
+	players[0].distancetofinish = 600;
+	players[1].distancetofinish = 1200;
+	EXPECT_EQ(Drawn([] { K_drawZudaMinimap(); }),
+		(std::vector<std::string>{"MINIPROG@160,180", "K_CHILI1@92,172", "UFOMAP@186,176", "K_CHILI1@152,172"}))
+		<< "the other player, the catcher, then the local player";
+	ufo.health = 1; // smashed: its emerald takes its place
+	EXPECT_THAT(Drawn([] { K_drawZudaMinimap(); }), testing::Contains(testing::StartsWith("EMEMAP")));
+	Scoped<uint32_t (*)()> none(racehooks.ufo_distance, nullptr);
+	EXPECT_THAT(Drawn([] { K_drawZudaMinimap(); }), testing::Not(testing::Contains(testing::StartsWith("EMEMAP"))));
+}
+
+TEST_F(HudElements, BossWeakSpotsBlinkOnTheMinimapInTheirColour)
+{
+	Scoped<bossstate_t> record(bossinfo, bossstate_t{});
+	bossinfo.active = true;
+	mobj_t &spot = mobjs_[3];
+	spot.x = spot.old_x = 10 * FRACUNIT;
+	bossinfo.spots[0] = {&spot, 1, 0, 40, true};
+	minimapinfo.minimap_pic = W_CachePatchName("K_ITBG", ZT_HUDGFX);
+	minimapinfo.map_w = minimapinfo.map_h = 100;
+	minimapinfo.zoom = FRACUNIT;
+	Scoped<int32_t> x(MINI_X, 270), y(MINI_Y, 84);
+	const struct
+	{
+		int32_t time, type;
+		bool shown;
+	} rows[] = {{100, 1, true}, {99, 1, false}, {88, 1, true}, {0, 1, true}, {50, 0, false}};
+	for (const auto &row : rows)
+	{
+		bossinfo.spots[0].time = row.time, bossinfo.spots[0].type = row.type;
+		const std::vector<std::string> drawn = Drawn([] { K_drawZudaMinimap(); });
+		EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "MMAPWANT@274,78"), row.shown ? 1 : 0) << row.time;
+		if (row.shown)
+		{
+			EXPECT_EQ(Quads().back()->colormap, K_HudColormap(TC_RAINBOW, 40));
+		}
+	}
 	minimapinfo = {};
 }
 
