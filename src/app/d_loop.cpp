@@ -18,6 +18,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
+#include "hwr2/i_video_common.h"
 #include "lua/lua_script.h"
 #include "media/m_screenshot.h"
 #include "math/m_random.h"
@@ -55,16 +56,20 @@ mainloop_t loop;
 
 namespace
 {
-// The legacy renderer's frames go to the recorders from here (the software
-// renderer's through the presenter's capture).
-void SaveLegacyFrames()
+// The frame just drawn goes to the screenshot writer and the movie recorder
+// that want it: the legacy renderer's read back by the writers, the software
+// renderer's by the presenter's capture.
+void SaveRecordedFrames()
 {
-	if (rendermode != render_opengl)
-		return;
-	if (moviemode)
-		M_LegacySaveFrame();
-	if (takescreenshot)
-		M_DoLegacyGLScreenShot();
+	if (rendermode == render_opengl)
+	{
+		if (moviemode)
+			M_LegacySaveFrame();
+		if (takescreenshot)
+			M_DoLegacyGLScreenShot();
+	}
+	else if (rendermode == render_soft && (takescreenshot || moviemode))
+		I_CaptureVideoFrame();
 }
 
 // The level view is drawn unless a software view stands still: paused, or a
@@ -243,7 +248,7 @@ void D_MainLoopPass()
 			P_ResetInterpHudRandSeed(false);
 		drewworld = DrawsWorld();
 		D_Display(drewworld);
-		SaveLegacyFrames();
+		SaveRecordedFrames();
 		wiped = D_WipedThisFrame();
 		drewworld = drewworld && G_GamestateUsesLevel();
 	}

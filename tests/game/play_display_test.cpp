@@ -303,7 +303,8 @@ std::filesystem::path GameFolder(const TempDir &home)
 ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> args)
 {
 	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win"};
+	// A hosting game would look up the public address and rendezvous servers: nothing leaves this machine.
+	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", ""};
 	options.args.insert(options.args.end(), args.begin(), args.end());
 	options.home = home.path().string();
 	options.cwd = GameFolder(home).string();
