@@ -1,6 +1,12 @@
 #include "audio/s_sound.h"
 
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
 #include "audio/music.h"
+#include "audio/sounds.h"
 #include "core/calltrace.h"
 #include "game/d_main.h"
 
@@ -52,14 +58,38 @@ void S_RegisterSoundStuff()
 bool sound_disabled = false;
 bool digital_disabled = false;
 
-// Stand-in (audio): notes the sound and volume; the zuda's sounds come numbered with the sound table.
-void S_StartZudaSound(const mobj_t *, const char *sound, int32_t volume)
+namespace
 {
-	CallTrace_Note("S_StartZudaSound", "%s %d", sound, volume);
+// The zuda model names its sounds as the definition files do, "sfx_" and the
+// row's name, and a row of a run as the run's first and a step: "pass02+3".
+int32_t ZudaSoundNumber(const char *sound)
+{
+	if (!sound)
+		return sfx_None;
+	if (!strncasecmp(sound, "sfx_", 4))
+		sound += 4;
+	const char *plus = std::strchr(sound, '+');
+	if (!plus)
+		return S_FindSfx(sound);
+	char first[8] = {};
+	if (plus - sound >= static_cast<std::ptrdiff_t>(sizeof first))
+		return sfx_None;
+	std::memcpy(first, sound, static_cast<std::size_t>(plus - sound));
+	const int32_t base = S_FindSfx(first), step = std::atoi(plus + 1);
+	if (base == sfx_None || step < 0 || step >= NUMSFX - base)
+		return sfx_None;
+	return base + step;
+}
+} // namespace
+
+void S_StartZudaSound(const mobj_t *origin, const char *sound, int32_t volume)
+{
+	if (const int32_t sfx = ZudaSoundNumber(sound); sfx != sfx_None)
+		S_StartSoundAtVolume(origin, sfx, volume);
 }
 
-// Stand-in (audio): notes the sound; the real one stops the zuda's sound.
-void S_StopZudaSound(const mobj_t *, const char *sound)
+void S_StopZudaSound(const mobj_t *origin, const char *sound)
 {
-	CallTrace_Note("S_StopZudaSound", "%s", sound);
+	if (const int32_t sfx = ZudaSoundNumber(sound); sfx != sfx_None)
+		S_StopSoundByID(origin, sfx);
 }

@@ -30,7 +30,6 @@
 sfxchannel_t *channels = nullptr;
 int32_t numofchannels = 0;
 sfx_device_t s_device = S_AudioDevice();
-void (*S_RequestHook)(const sound_request_t &request) = nullptr;
 
 namespace
 {
@@ -142,12 +141,6 @@ uint8_t DeviceVolume(const sfxinfo_t *row, int32_t volume)
 uint8_t DeviceSeparation(int32_t separation)
 {
 	return static_cast<uint8_t>(std::clamp(separation, 0, 255));
-}
-
-void Request(const char *call, const void *origin, int32_t sfx, int32_t volume)
-{
-	if (S_RequestHook)
-		S_RequestHook({call, origin, sfx, volume});
 }
 
 // The effect a character plays for this row; sfx_None when the replay may not show the skin.
@@ -317,20 +310,17 @@ bool S_SoundDisabled()
 
 void S_StartSound(const mobj_t *origin, int sfx)
 {
-	Request("S_StartSound", origin, sfx, 255);
 	if (SoundGateOpen())
 		StartSoundAtVolume(origin, sfx, 255);
 }
 
 void S_StartSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume)
 {
-	Request("S_StartSoundAtVolume", origin, sfx, volume);
 	StartSoundAtVolume(origin, sfx, volume);
 }
 
 void S_ReducedVFXSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player)
 {
-	Request("S_ReducedVFXSoundAtVolume", origin, sfx, volume);
 	if (!SoundGateOpen())
 		return;
 	if (cv_reducevfx.value == 1 && (!player || !P_IsDisplayPlayer(player)))
@@ -444,7 +434,6 @@ void S_StopChannel(int32_t cnum)
 
 void S_StopSound(const mobj_t *origin)
 {
-	Request("S_StopSound", origin, sfx_None, 0);
 	if (!origin)
 		return;
 	StopChannelsWhere([](const sfxchannel_t &c, const void *o, const sfxinfo_t *) { return c.origin == o; }, origin,
@@ -502,7 +491,6 @@ bool S_SoundPlaying(const mobj_t *origin, int32_t sfx)
 
 void S_SetSfxVolume(int32_t volume)
 {
-	Request("S_SetSfxVolume", nullptr, sfx_None, volume);
 	// A volume other than the setting's (a fade) lasts until the setting changes.
 	actualsfxvolume = cv_soundvolume.value;
 	s_device.setsfxvolume(volume);
@@ -592,7 +580,6 @@ void S_InitSfxChannels()
 
 void S_ClearSfx()
 {
-	Request("S_ClearSfx", nullptr, sfx_None, 0);
 	for (int32_t sfx = 1; sfx < NUMSFX; sfx++)
 		s_device.freesfx(sfx);
 }

@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int32_t sfx_menu1 = 166; // "Menu beep"
 
 // Clears the lines; turning captions on beeps, which shows its own caption.
 void Captioning_OnChange()

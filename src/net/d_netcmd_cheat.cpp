@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "info/sfx_numbers.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -27,7 +28,6 @@ cheat_hooks_t cheat_hooks = {};
 namespace
 {
 constexpr fixed16_t kMinCheatScale = 655, kMaxCheatScale = 6553600;
-constexpr int32_t sfx_mixup = 116;
 constexpr uint8_t kMaxCheatTarget = 15;
 
 // The name "debugitem" gives the item.

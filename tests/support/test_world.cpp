@@ -178,7 +178,7 @@ void ResetEngine()
 	K_ResetTerrain();
 	Music_Reset();
 	S_ResetChannels();
-	RecordSoundRequests();
+	RecordSounds();
 	S_ResetMusicDefs();
 	S_ResetCaptions();
 	HU_Reset();
