@@ -8,7 +8,9 @@
 #include "audio/music.h"
 #include "audio/sounds.h"
 #include "core/calltrace.h"
+#include "console/cvar_table.h"
 #include "game/d_main.h"
+#include "sdl/i_video.h"
 
 // Stand-in (audio): nothing plays yet; the sound test comes with the music system.
 bool S_SoundTestPlaying()
@@ -25,16 +27,17 @@ void S_PopulateSoundTestSequence()
 	CallTrace_Note("S_PopulateSoundTestSequence");
 }
 
-// Stand-in (audio): notes the call; the real one pauses the mixer.
 void S_PauseAudio()
 {
-	CallTrace_Note("S_PauseAudio");
+	Music_PauseAll();
 }
 
-// Stand-in (audio): notes the call; the real one resumes the mixer.
 void S_ResumeAudio()
 {
-	CallTrace_Note("S_ResumeAudio");
+	// An unfocused window stays quiet unless the music may play in the background.
+	if (window_notinfocus && !(cv_bgaudio.value & 1))
+		return;
+	Music_UnPauseAll();
 }
 
 // Stand-in (audio): notes the call; the real one runs the sound test's sequence.

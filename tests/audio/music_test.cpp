@@ -13,6 +13,7 @@
 #include "net/d_clisrv.h"
 #include "resources/w_wad.h"
 #include "state/g_state.h"
+#include "sdl/i_video.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -285,6 +286,31 @@ TEST_F(Tunes, StopAllSparesResistingAndExemptTunes)
 	Music_StopAll();
 	EXPECT_FALSE(Music_Playing("level"));
 	EXPECT_TRUE(Music_Playing("title"));
+}
+
+// The game's pause holds every tune; an unfocused window resumes them only
+// when the music may play in the background ("bgaudio" bit 1).
+TEST_F(Tunes, TheAudioPauseHoldsTheTunesUntilTheyMayBeHeard)
+{
+	const yrvo::test::Scoped<bool> focus(window_notinfocus, true);
+	const yrvo::test::Scoped<int32_t> background(cv_bgaudio.value, 0);
+	At(10);
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	Calls();
+	S_PauseAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"pause"});
+	S_ResumeAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{}) << "unfocused, without background music";
+	cv_bgaudio.value = 1;
+	S_ResumeAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"resume"});
+	S_PauseAudio();
+	window_notinfocus = false;
+	cv_bgaudio.value = 0;
+	Calls();
+	S_ResumeAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"resume"}) << "a focused window is heard";
 }
 
 TEST_F(Tunes, APauseDoesNotCountAsElapsed)
