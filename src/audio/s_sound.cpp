@@ -46,8 +46,6 @@ void S_TickSoundTest()
 	CallTrace_Note("S_TickSoundTest");
 }
 
-// Stand-in (audio): registers the music's commands, none on a dedicated server; the real one also registers
-// "playsound", "restartaudio" and the net command that plays a sound everywhere.
 void S_RegisterSoundStuff()
 {
 	if (dedicated)
@@ -56,6 +54,7 @@ void S_RegisterSoundStuff()
 		return;
 	}
 	S_RegisterMusicCommands();
+	S_RegisterSoundCommands();
 }
 
 bool sound_disabled = false;

@@ -136,6 +136,11 @@ void S_TickSoundTest();
 // Sets up the sound channels and the sound settings.
 void S_InitSfxChannels();
 void S_RegisterSoundStuff();
+// "playsound", "restartaudio" and the net command that plays a sound on every
+// machine.
+void S_RegisterSoundCommands();
+// Starts again the music that fits the game state (after an audio restart).
+void S_AttemptToRestoreMusic();
 
 // Sound effects and music switched off ("-noaudio", "-nosound", "-nomusic";
 // always on a dedicated server).
