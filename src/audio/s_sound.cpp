@@ -12,15 +12,6 @@
 #include "game/d_main.h"
 #include "sdl/i_video.h"
 
-// Stand-in (audio): nothing plays yet; the sound test comes with the music system.
-bool S_SoundTestPlaying()
-{
-	return false;
-}
-
-// Stand-in (audio): does nothing; the real one stops the sound test's tune and resets its cursor.
-void S_SoundTestStop() {}
-
 // Stand-in (audio): notes the call; the real one rebuilds the sound test's list.
 void S_PopulateSoundTestSequence()
 {
@@ -38,12 +29,6 @@ void S_ResumeAudio()
 	if (window_notinfocus && !(cv_bgaudio.value & 1))
 		return;
 	Music_UnPauseAll();
-}
-
-// Stand-in (audio): notes the call; the real one runs the sound test's sequence.
-void S_TickSoundTest()
-{
-	CallTrace_Note("S_TickSoundTest");
 }
 
 void S_RegisterSoundStuff()
