@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "info/sfx_numbers.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -14,6 +13,7 @@
 #include "core/m_misc.h"
 #include "game/g_demo.h"
 #include "game/g_party.h"
+#include "info/sfx_numbers.h"
 #include "io/bytereader.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "info/sfx_numbers.h"
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "info/sfx_numbers.h"
 #include "math/m_easing.h"
 #include "net/d_netxcmd.h"
 #include "world/p_setup.h"

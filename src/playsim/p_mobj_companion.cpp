@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "math/m_random.h"
 #include "info/sfx_numbers.h"
+#include "math/m_random.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj_behave.h"

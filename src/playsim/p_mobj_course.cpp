@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "info/sfx_numbers.h"
 #include "console/cvar_table.h"
+#include "info/sfx_numbers.h"
 #include "math/m_easing.h"
 #include "math/m_random.h"
 #include "info/info.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "math/m_random.h"
 #include "info/sfx_numbers.h"
+#include "math/m_random.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_think.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "info/sfx_numbers.h"
 #include "console/cvar_table.h"
 #include "core/host_hooks.h"
 #include "core/z_zone.h"
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "info/info.h"

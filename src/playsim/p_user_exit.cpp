@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "console/command.h"
-#include "info/sfx_numbers.h"
 #include "console/console.h"
 #include "core/i_time.h"
 #include "core/m_misc.h"
 #include "console/cvar_table.h"
+#include "info/sfx_numbers.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"

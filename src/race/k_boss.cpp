@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "info/sfx_numbers.h"
 #include "core/z_zone.h"
+#include "info/sfx_numbers.h"
 #include "kart/k_zuda.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"

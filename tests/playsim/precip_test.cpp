@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "info/sfx_numbers.h"
 #include "audio/s_sound.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "core/calltrace.h"
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
