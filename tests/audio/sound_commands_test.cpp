@@ -99,7 +99,9 @@ TEST_F(SoundCommands, PlaySoundSendsTheNumberOfANameOrNumber)
 		const std::string printed = Run(c.line);
 		EXPECT_EQ(Sent(), c.sent) << c.line;
 		if (c.sent.empty())
+		{
 			EXPECT_THAT(printed, HasSubstr("Could not find sound effect named \"sfx_")) << c.line;
+		}
 	}
 }
 

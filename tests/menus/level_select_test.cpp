@@ -148,7 +148,9 @@ TEST_F(LevelSelect, LocalPlayShowsTheModesThePartyMayPlay)
 		EXPECT_EQ(Shown(PLAY_RaceGamemodesDef, "Time Attack"), c.timeattack);
 		// Back from the race modes leads where the player came from.
 		if (c.screen == &PLAY_RaceGamemodesDef)
+		{
 			EXPECT_EQ(PLAY_RaceGamemodesDef.previous, &PLAY_MainDef);
+		}
 	}
 }
 
