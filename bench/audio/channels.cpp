@@ -1,6 +1,8 @@
 // The per-frame update of the sound-effect channels: 64 positioned effects
 // heard from 4 views, against the same number of S_AdjustSoundParams calls
-// alone (the target: within 3x).
+// alone (the target: within 3x); and the same update when every effect is an
+// outside sound, measured from each view to the nearest sky on a grid of up
+// to 1,089 points (the target: within 20x of the plain update).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -8,23 +10,45 @@
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/cvar_table.h"
+#include "fixtures/node_writer.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "state/g_state.h"
+#include "world/p_setup.h"
+
+#include "../world/map_lumps.h"
 
 namespace
 {
 
-constexpr int32_t kChannels = 64, kViews = 4, kSfx = 500;
+constexpr int32_t kChannels = 64, kViews = 4, kSfx = 500, kRooms = 24;
+constexpr int32_t SF_OUTSIDESOUND = 0x4;
 char decoded;
+
+// A row of rooms under a roof but for the last one: the views stand 700 to
+// 2,900 units short of the sky, most of them out of the grid's reach.
+bool LoadRoofedRow()
+{
+	static yrvo::fixtures::RoomRow row = [] {
+		yrvo::fixtures::RoomRow rooms = yrvo::fixtures::MakeRoomRow(kRooms);
+		rooms.map.text.Set("sector", kRooms - 1, "textureceiling", "\"F_SKY1\"");
+		return rooms;
+	}();
+	static MapLumps level(row.map);
+	P_ResetLevelState();
+	curmapvirt = &level.vres;
+	return P_LoadMapFromFile();
+}
 
 struct Scene
 {
 	std::array<mobj_t, kViews> listeners{};
 	std::array<mobj_t, kChannels> sources{};
+	bool loaded = false;
 
 	Scene()
 	{
+		loaded = LoadRoofedRow();
 		s_device.started = [] { return true; };
 		s_device.getsfx = [](sfxinfo_t *) -> void * { return &decoded; };
 		s_device.start = [](int32_t, uint8_t, uint8_t, uint8_t, uint8_t, int32_t channel) { return channel; };
@@ -38,6 +62,7 @@ struct Scene
 		for (int32_t v = 0; v < kViews; v++)
 		{
 			listeners[v].x = v * 700 * FRACUNIT;
+			listeners[v].y = 64 * FRACUNIT;
 			players[v].mo = &listeners[v];
 			displayplayers[v] = v;
 		}
@@ -48,7 +73,7 @@ struct Scene
 		for (int32_t i = 0; i < kChannels; i++)
 		{
 			sources[i].x = (i * 37 % 2100) * FRACUNIT;
-			sources[i].y = (i * 53 % 900 - 450) * FRACUNIT;
+			sources[i].y = (i * 53 % 900 - 386) * FRACUNIT;
 			S_StartSound(&sources[i], kSfx);
 		}
 	}
@@ -69,6 +94,21 @@ void BM_UpdateSounds(benchmark::State &state)
 	state.counters["playing"] = static_cast<double>(S_IdPlaying(kSfx));
 }
 BENCHMARK(BM_UpdateSounds);
+
+void BM_UpdateOutsideSounds(benchmark::State &state)
+{
+	if (!TheScene().loaded)
+	{
+		state.SkipWithError("the rooms did not load");
+		return;
+	}
+	S_sfx[kSfx].flags = SF_OUTSIDESOUND;
+	for (auto _ : state)
+		S_UpdateSounds();
+	S_sfx[kSfx].flags = 0;
+	state.counters["playing"] = static_cast<double>(S_IdPlaying(kSfx));
+}
+BENCHMARK(BM_UpdateOutsideSounds);
 
 void BM_AdjustSoundParamsReference(benchmark::State &state)
 {

@@ -1,17 +1,16 @@
 #include "audio/s_sound.h"
 
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
 #include "audio/music.h"
+#include "audio/sounds.h"
 #include "core/calltrace.h"
+#include "console/cvar_table.h"
 #include "game/d_main.h"
-
-// Stand-in (audio): nothing plays yet; the sound test comes with the music system.
-bool S_SoundTestPlaying()
-{
-	return false;
-}
-
-// Stand-in (audio): does nothing; the real one stops the sound test's tune and resets its cursor.
-void S_SoundTestStop() {}
+#include "sdl/i_video.h"
 
 // Stand-in (audio): notes the call; the real one rebuilds the sound test's list.
 void S_PopulateSoundTestSequence()
@@ -19,26 +18,19 @@ void S_PopulateSoundTestSequence()
 	CallTrace_Note("S_PopulateSoundTestSequence");
 }
 
-// Stand-in (audio): notes the call; the real one pauses the mixer.
 void S_PauseAudio()
 {
-	CallTrace_Note("S_PauseAudio");
+	Music_PauseAll();
 }
 
-// Stand-in (audio): notes the call; the real one resumes the mixer.
 void S_ResumeAudio()
 {
-	CallTrace_Note("S_ResumeAudio");
+	// An unfocused window stays quiet unless the music may play in the background.
+	if (window_notinfocus && !(cv_bgaudio.value & 1))
+		return;
+	Music_UnPauseAll();
 }
 
-// Stand-in (audio): notes the call; the real one runs the sound test's sequence.
-void S_TickSoundTest()
-{
-	CallTrace_Note("S_TickSoundTest");
-}
-
-// Stand-in (audio): registers the music's commands, none on a dedicated server; the real one also registers
-// "playsound", "restartaudio" and the net command that plays a sound everywhere.
 void S_RegisterSoundStuff()
 {
 	if (dedicated)
@@ -47,19 +39,44 @@ void S_RegisterSoundStuff()
 		return;
 	}
 	S_RegisterMusicCommands();
+	S_RegisterSoundCommands();
 }
 
 bool sound_disabled = false;
 bool digital_disabled = false;
 
-// Stand-in (audio): notes the sound and volume; the zuda's sounds come numbered with the sound table.
-void S_StartZudaSound(const mobj_t *, const char *sound, int32_t volume)
+namespace
 {
-	CallTrace_Note("S_StartZudaSound", "%s %d", sound, volume);
+// The zuda model names its sounds as the definition files do, "sfx_" and the
+// row's name, and a row of a run as the run's first and a step: "pass02+3".
+int32_t ZudaSoundNumber(const char *sound)
+{
+	if (!sound)
+		return sfx_None;
+	if (!strncasecmp(sound, "sfx_", 4))
+		sound += 4;
+	const char *plus = std::strchr(sound, '+');
+	if (!plus)
+		return S_FindSfx(sound);
+	char first[8] = {};
+	if (plus - sound >= static_cast<std::ptrdiff_t>(sizeof first))
+		return sfx_None;
+	std::memcpy(first, sound, static_cast<std::size_t>(plus - sound));
+	const int32_t base = S_FindSfx(first), step = std::atoi(plus + 1);
+	if (base == sfx_None || step < 0 || step >= NUMSFX - base)
+		return sfx_None;
+	return base + step;
+}
+} // namespace
+
+void S_StartZudaSound(const mobj_t *origin, const char *sound, int32_t volume)
+{
+	if (const int32_t sfx = ZudaSoundNumber(sound); sfx != sfx_None)
+		S_StartSoundAtVolume(origin, sfx, volume);
 }
 
-// Stand-in (audio): notes the sound; the real one stops the zuda's sound.
-void S_StopZudaSound(const mobj_t *, const char *sound)
+void S_StopZudaSound(const mobj_t *origin, const char *sound)
 {
-	CallTrace_Note("S_StopZudaSound", "%s", sound);
+	if (const int32_t sfx = ZudaSoundNumber(sound); sfx != sfx_None)
+		S_StopSoundByID(origin, sfx);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "audio/s_musicdef.h"
+#include "info/sfx_numbers.h"
 
 struct mobj_t;
 
@@ -47,18 +48,6 @@ bool S_AdjustSoundParams(const mobj_t *listener, const mobj_t *source, int32_t *
 bool S_SoundDisabled();
 // Applies the music volume of its setting.
 void S_SetMusicVolume();
-
-// Sound effect "etexpl", played on a fatal error.
-constexpr int sfx_etexpl = 1097;
-// Stand-in (audio): a placeholder for sound effect "spin" (zoom-tube entry); the built-in sound table fixes its number
-// once compiled in.
-constexpr int sfx_spin = 20;
-// Stand-in (audio): placeholders for sound effects "ncitem" (a time medal won) and "v3u72" (the target time passed);
-// the built-in sound table fixes their numbers once compiled in.
-constexpr int sfx_ncitem = 1210;
-constexpr int sfx_v3u72 = 1211;
-// Sound effect "radio", played by console messages that start with byte 3 or 4.
-constexpr int sfx_radio = 169;
 
 // True while the sound test plays a tune.
 bool S_SoundTestPlaying();
@@ -117,17 +106,6 @@ extern sfx_device_t s_device;
 // The audio device's calls.
 sfx_device_t S_AudioDevice();
 
-// What each effect request asks for as it enters, before any check; tests
-// record them. None by default.
-struct sound_request_t
-{
-	const char *call;
-	const void *origin;
-	int32_t sfx;
-	int32_t volume;
-};
-extern void (*S_RequestHook)(const sound_request_t &request);
-
 // Frees the channels and the extra slots and forgets the volumes handed to
 // the device; the device becomes the audio device's again.
 void S_ResetChannels();
@@ -158,6 +136,11 @@ void S_TickSoundTest();
 // Sets up the sound channels and the sound settings.
 void S_InitSfxChannels();
 void S_RegisterSoundStuff();
+// "playsound", "restartaudio" and the net command that plays a sound on every
+// machine.
+void S_RegisterSoundCommands();
+// Starts again the music that fits the game state (after an audio restart).
+void S_AttemptToRestoreMusic();
 
 // Sound effects and music switched off ("-noaudio", "-nosound", "-nomusic";
 // always on a dedicated server).

@@ -30,7 +30,6 @@
 sfxchannel_t *channels = nullptr;
 int32_t numofchannels = 0;
 sfx_device_t s_device = S_AudioDevice();
-void (*S_RequestHook)(const sound_request_t &request) = nullptr;
 
 namespace
 {
@@ -144,12 +143,6 @@ uint8_t DeviceSeparation(int32_t separation)
 	return static_cast<uint8_t>(std::clamp(separation, 0, 255));
 }
 
-void Request(const char *call, const void *origin, int32_t sfx, int32_t volume)
-{
-	if (S_RequestHook)
-		S_RequestHook({call, origin, sfx, volume});
-}
-
 // The effect a character plays for this row; sfx_None when the replay may not show the skin.
 int32_t SkinSound(const mobj_t *origin, int32_t sfx)
 {
@@ -175,26 +168,55 @@ bool SkyCeilingAt(fixed16_t x, fixed16_t y)
 	return ss && ss->sector && ss->sector->ceilingpic == skyflatnum;
 }
 
-// The distance from the listening point to the nearest sky ceiling, measured on a grid.
-fixed16_t OutsideDistance(fixed16_t x, fixed16_t y)
+// The distance from the listening point to the nearest sky ceiling, measured
+// on a grid of 64 units out to 1024. The grid is walked in square rings from
+// the point outward, so the walk ends once no farther ring can come closer.
+fixed16_t MeasureOutsideDistance(fixed16_t x, fixed16_t y)
 {
 	if (!numsubsectors)
 		return FixedDiv(1024 * FRACUNIT, mapobjectscale);
 	if (SkyCeilingAt(x, y))
 		return 0;
-	int32_t best = 1024;
 	constexpr int32_t span = 1024, step = 64;
-	for (int32_t gy = -span; gy <= span; gy += step)
-		for (int32_t gx = -span; gx <= span; gx += step)
-		{
-			const fixed16_t px = x + gx * FRACUNIT, py = y + gy * FRACUNIT;
-			if (!SkyCeilingAt(px, py))
-				continue;
-			const int32_t dx = std::abs((px >> FRACBITS) - (x >> FRACBITS));
-			const int32_t dy = std::abs((py >> FRACBITS) - (y >> FRACBITS));
-			best = std::min(best, dx + dy - std::min(dx, dy) / 2);
-		}
+	int32_t best = 1024;
+	const auto look = [&](int32_t gx, int32_t gy) {
+		if (!SkyCeilingAt(x + gx * FRACUNIT, y + gy * FRACUNIT))
+			return;
+		const int32_t dx = std::abs(gx), dy = std::abs(gy);
+		best = std::min(best, dx + dy - std::min(dx, dy) / 2);
+	};
+	// Every point of ring r is at least r away.
+	for (int32_t r = step; r <= span && r < best; r += step)
+	{
+		for (int32_t g = -r; g <= r; g += step)
+			look(g, -r), look(g, r);
+		for (int32_t g = -r + step; g < r; g += step)
+			look(-r, g), look(r, g);
+	}
 	return FixedDiv(std::min(best, 32767) * FRACUNIT, mapobjectscale);
+}
+
+// The distances measured since the frame began, one for each listening
+// point: every outside sound a view hears shares its view's walk.
+struct outside_entry
+{
+	fixed16_t x, y, scale, distance;
+};
+std::array<outside_entry, NUMLOCALVIEWS> outsidecache;
+int32_t outsidecached = 0;
+
+fixed16_t OutsideDistance(fixed16_t x, fixed16_t y)
+{
+	for (int32_t i = 0; i < outsidecached; i++)
+	{
+		const outside_entry &e = outsidecache[i];
+		if (e.x == x && e.y == y && e.scale == mapobjectscale)
+			return e.distance;
+	}
+	const fixed16_t distance = MeasureOutsideDistance(x, y);
+	outsidecache[outsidecached % NUMLOCALVIEWS] = {x, y, mapobjectscale, distance};
+	outsidecached = std::min<int32_t>(outsidecached + 1, NUMLOCALVIEWS);
+	return distance;
 }
 
 void StopChannelsWhere(bool (*match)(const sfxchannel_t &, const void *, const sfxinfo_t *), const void *origin,
@@ -317,20 +339,17 @@ bool S_SoundDisabled()
 
 void S_StartSound(const mobj_t *origin, int sfx)
 {
-	Request("S_StartSound", origin, sfx, 255);
 	if (SoundGateOpen())
 		StartSoundAtVolume(origin, sfx, 255);
 }
 
 void S_StartSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume)
 {
-	Request("S_StartSoundAtVolume", origin, sfx, volume);
 	StartSoundAtVolume(origin, sfx, volume);
 }
 
 void S_ReducedVFXSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player)
 {
-	Request("S_ReducedVFXSoundAtVolume", origin, sfx, volume);
 	if (!SoundGateOpen())
 		return;
 	if (cv_reducevfx.value == 1 && (!player || !P_IsDisplayPlayer(player)))
@@ -444,7 +463,6 @@ void S_StopChannel(int32_t cnum)
 
 void S_StopSound(const mobj_t *origin)
 {
-	Request("S_StopSound", origin, sfx_None, 0);
 	if (!origin)
 		return;
 	StopChannelsWhere([](const sfxchannel_t &c, const void *o, const sfxinfo_t *) { return c.origin == o; }, origin,
@@ -502,7 +520,6 @@ bool S_SoundPlaying(const mobj_t *origin, int32_t sfx)
 
 void S_SetSfxVolume(int32_t volume)
 {
-	Request("S_SetSfxVolume", nullptr, sfx_None, volume);
 	// A volume other than the setting's (a fade) lasts until the setting changes.
 	actualsfxvolume = cv_soundvolume.value;
 	s_device.setsfxvolume(volume);
@@ -510,6 +527,7 @@ void S_SetSfxVolume(int32_t volume)
 
 void S_UpdateSounds()
 {
+	outsidecached = 0; // the map may have changed since the last frame
 	s_device.frame();
 	if (cv_soundvolume.value != actualsfxvolume)
 		S_SetSfxVolume(cv_soundvolume.value);
@@ -592,7 +610,7 @@ void S_InitSfxChannels()
 
 void S_ClearSfx()
 {
-	Request("S_ClearSfx", nullptr, sfx_None, 0);
+	outsidecached = 0; // a new level
 	for (int32_t sfx = 1; sfx < NUMSFX; sfx++)
 		s_device.freesfx(sfx);
 }
@@ -605,5 +623,6 @@ void S_ResetChannels()
 	newsounds.fill(sfx_None);
 	actualsfxvolume = actualdigmusicvolume = actualmastervolume = -1;
 	warned.reset();
+	outsidecached = 0;
 	s_device = S_AudioDevice();
 }

@@ -1,11 +1,13 @@
 // Change handlers of the sound settings.
+#include "audio/music.h"
 #include "audio/s_sound.h"
-
 #include "console/cvar_table.h"
+#include "console/m_argv.h"
+#include "sdl/i_sound.h"
+#include "sdl/i_video.h"
 
 namespace
 {
-constexpr int32_t sfx_menu1 = 166; // "Menu beep"
 
 // Clears the lines; turning captions on beeps, which shows its own caption.
 void Captioning_OnChange()
@@ -14,12 +16,62 @@ void Captioning_OnChange()
 	if (cv_closedcaptioning.value)
 		S_StartSound(nullptr, sfx_menu1);
 }
-// Stand-in (audio): does nothing; the real one starts or stops the music when the music switch changes.
-void GameDigiMusic_OnChange() {}
-// Stand-in (audio): does nothing; the real one starts or stops the sound effects when the sound switch changes.
-void GameSounds_OnChange() {}
-// Stand-in (audio): does nothing; the real one pauses or resumes music and sounds while the window has no focus.
-void BGAudio_OnChange() {}
+
+// "sounds": the effects start afresh with a confirming chime, or stop.
+void GameSounds_OnChange()
+{
+	if (M_CheckParm("-nosound") || M_CheckParm("-noaudio"))
+		return;
+	const bool on = cv_gamesounds.value != 0;
+	if (on == !sound_disabled)
+		return;
+	if (!on)
+	{
+		sound_disabled = true;
+		S_StopSounds();
+		return;
+	}
+	sound_disabled = false;
+	I_StartupSound();
+	S_InitSfxChannels();
+	if (!sound_disabled && !S_SoundDisabled())
+		S_StartSound(nullptr, sfx_s0136);
+}
+
+// "music": the device starts and the next tick loads the chosen tune, or the
+// song goes.
+void GameDigiMusic_OnChange()
+{
+	if (M_CheckParm("-nomusic") || M_CheckParm("-noaudio") || M_CheckParm("-nodigmusic"))
+		return;
+	const bool on = cv_gamedigimusic.value != 0;
+	if (on == !digital_disabled)
+		return;
+	digital_disabled = !on;
+	if (on)
+	{
+		I_StartupSound();
+		I_InitMusic();
+		return;
+	}
+	I_UnloadSong();
+	Music_Flip();
+}
+
+// "bgaudio", while the window has no focus: the music comes back or goes
+// quiet, and the effects stop unless they may play on.
+void BGAudio_OnChange()
+{
+	if (!window_notinfocus)
+		return;
+	if (cv_bgaudio.value & 1)
+		S_SetMusicVolume();
+	else
+		I_SetMusicVolume(0);
+	if (!sound_disabled && !(cv_bgaudio.value & 2))
+		S_StopSounds();
+}
+
 // Stand-in (audio): does nothing; the real one plays the chosen entry of the sound test.
 void SoundTest_OnChange() {}
 } // namespace

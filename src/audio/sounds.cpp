@@ -19,16 +19,20 @@ namespace
 // slots ("fr10000" ...) keep their terminator. Claimed names hold at most six.
 char freeslotnames[NUMSFXFREESLOTS][8];
 
-// Stand-in (audio): only the rows other code names exist so far; the built-in effects come as compiled content data.
+struct builtin_row
+{
+	int32_t sfx;
+	const char *name;
+	int32_t singular, priority, flags, skinsound;
+	const char *caption;
+};
+
+constexpr builtin_row kBuiltinRows[] = {
+#include "audio/sfx_rows.inc"
+};
+
 void FillBuiltinRows()
 {
-	struct named_row
-	{
-		int32_t sfx;
-		const char *name;
-	};
-	constexpr named_row named[] = {{0, "none"}, {19, "thok"}, {169, "radio"}, {1097, "etexpl"}, {sfx_appear, "appear"},
-		{sfx_laser, "laser"}, {sfx_thwomp, "thwomp"}, {1216, "kstart"}, {1217, "ruby2"}, {1218, "ssa021"}};
 	for (int32_t i = 0; i < sfx_freeslot0; i++)
 	{
 		S_sfx[i] = sfxinfo_t{};
@@ -37,24 +41,16 @@ void FillBuiltinRows()
 		S_sfx[i].usefulness = -1;
 		S_sfx[i].lumpnum = -1;
 	}
-	for (const named_row &row : named)
+	S_sfx[sfx_None].name = "none";
+	for (const builtin_row &row : kBuiltinRows)
 	{
-		S_sfx[row.sfx].name = row.name;
-		S_sfx[row.sfx].priority = 64;
-	}
-	// The sounds a character may replace, one per character-sound slot, in
-	// slot order; "thok" (slot 15) is row 19 above, the others follow at 1300.
-	static constexpr const char *skinsounds[] = {"spin", "putput", "pudpud", "altow1", "altow2", "altow3", "altow4",
-		"altdi1", "altdi2", "altdi3", "altdi4", "victr1", "victr2", "victr3", "victr4", "thok", "spndsh", "zoom",
-		"skid", "gasp", "jump", "kwin", "klose", "khurt1", "khurt2", "kattk1", "kattk2", "kbost1", "kbost2", "kslow",
-		"khitem", "kgloat", "ktalk"};
-	constexpr int32_t firstrow = 1300, thokslot = 15;
-	for (int32_t slot = 0; slot < static_cast<int32_t>(std::size(skinsounds)); slot++)
-	{
-		sfxinfo_t &row = S_sfx[slot == thokslot ? 19 : firstrow + slot];
-		row.name = skinsounds[slot];
-		row.priority = 64;
-		row.skinsound = slot;
+		sfxinfo_t &sfx = S_sfx[row.sfx];
+		sfx.name = row.name;
+		sfx.singular = row.singular;
+		sfx.priority = row.priority;
+		sfx.flags = row.flags;
+		sfx.skinsound = row.skinsound;
+		std::snprintf(sfx.caption, sizeof sfx.caption, "%s", row.caption);
 	}
 }
 

@@ -4,24 +4,14 @@
 
 #include <cstdint>
 
+#include "info/sfx_numbers.h"
+
 constexpr int32_t NUMSFX = 11396;
 constexpr int32_t sfx_None = 0;
 constexpr int32_t sfx_freeslot0 = 1381;      // first slot claimed in order
 constexpr int32_t sfx_skinsoundslot0 = 2981; // first slot for character sounds
 constexpr int32_t NUMSFXFREESLOTS = NUMSFX - sfx_freeslot0;
 constexpr int32_t SFX_CAPTION_LENGTH = 32;
-
-// Built-in effects the level code plays by name.
-constexpr int32_t sfx_appear = 1200; // a disappearing 3D floor comes back
-constexpr int32_t sfx_laser = 1201;  // a laser 3D floor hums
-constexpr int32_t sfx_thwomp = 1202; // a thwomp lands
-constexpr int32_t sfx_mixup = 116;   // a teleport
-constexpr int32_t sfx_antiri = 161;  // rings taken away
-constexpr int32_t sfx_keygen = 1010; // a challenge key is earned
-constexpr int32_t sfx_achiev = 1011; // an unlockable is earned
-// Stand-in (audio): a placeholder for the first of the 117 engine hums (13 pitches for each of the 9 engine classes);
-// the built-in sound table fixes its number once compiled in.
-constexpr int32_t sfx_krta00 = 830;
 
 struct sfxinfo_t
 {

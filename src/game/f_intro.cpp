@@ -26,8 +26,7 @@ namespace
 
 constexpr int32_t NUMINTROSCENES = 5;
 constexpr int32_t introscenetime[NUMINTROSCENES] = {70, 315, 105, 23, 46};
-constexpr int32_t sfx_makerlogo = 735;
-constexpr int32_t sfx_vroom = 974;
+constexpr int32_t sfx_makerlogo = sfx_mlogo;
 
 // The notice scene's animation: the franchise logo's frames, then the notices.
 enum noticestate_t : int32_t

@@ -65,7 +65,6 @@ int32_t CharactersPerTic(uint8_t speed)
 // ---------------------------------------------------------------- cutscene and prompt state
 
 constexpr int32_t NONE = 0x7FFFFFFF;
-constexpr int32_t sfx_menu1 = 166;
 
 struct playback_t
 {

@@ -44,9 +44,9 @@
 namespace
 {
 
-constexpr int32_t sfx_titlestart = 469;
-constexpr int32_t sfx_titlesplash = 419;
-constexpr int32_t sfx_typeclick = 1006;
+constexpr int32_t sfx_titlestart = sfx_tstart;
+constexpr int32_t sfx_titlesplash = sfx_tsplsh;
+constexpr int32_t sfx_typeclick = sfx_tclick;
 constexpr int32_t MAXUSERPICS = 99;
 constexpr uint32_t ATTRACT_LONGEST = 1050;
 // The splash's lettering never folds away: its exit lies past any timer it is given.

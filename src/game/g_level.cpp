@@ -166,7 +166,7 @@ void G_StartTitleCard()
 {
 	CON_ClearHUD();
 	ST_startTitleCard();
-	S_StartSound(nullptr, S_FindSfx(encoremode ? "ruby2" : "kstart"));
+	S_StartSound(nullptr, encoremode ? sfx_ruby2 : sfx_kstart);
 	WipeStageTitle = !demo.rewinding && !demo.attract && LevelShowsCard() && gamestate == GS_LEVEL;
 }
 

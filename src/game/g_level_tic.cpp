@@ -24,7 +24,7 @@ musicfade_t g_musicfade = {};
 namespace
 {
 
-constexpr int kCountdownBeep = 489, kStartSignal = 510;
+constexpr int kCountdownBeep = sfx_cntdwn, kStartSignal = sfx_cntgo;
 constexpr uint32_t kDarknessTics = 8;
 
 void RewindStep(uint32_t time)

@@ -13,6 +13,7 @@
 #include "core/m_misc.h"
 #include "game/g_demo.h"
 #include "game/g_party.h"
+#include "info/sfx_numbers.h"
 #include "io/bytereader.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -27,7 +28,6 @@ cheat_hooks_t cheat_hooks = {};
 namespace
 {
 constexpr fixed16_t kMinCheatScale = 655, kMaxCheatScale = 6553600;
-constexpr int32_t sfx_mixup = 116;
 constexpr uint8_t kMaxCheatTarget = 15;
 
 // The name "debugitem" gives the item.

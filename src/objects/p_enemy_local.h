@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "info/sfx_numbers.h"
 #include "objects/p_enemy.h"
 
 struct mobj_t;
@@ -26,8 +27,3 @@ bool P_ActionSetState(const char *action, mobj_t *actor, int32_t state);
 bool P_ActionSetStateNF(const char *action, mobj_t *actor, int32_t state);
 // Spawns type at the object's place offset by (x, y, z) when the type can spawn; null otherwise.
 mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, int32_t z, int32_t type);
-
-// Stand-in (audio): placeholders for the effects the actions play by name ("prloop", "s1b5", "gshab", "gshad",
-// "s1c5", "s227", "lose" and "mixup"); the built-in sound table fixes their numbers once compiled in.
-inline constexpr int32_t sfx_prloop = 1230, sfx_s1b5 = 1231, sfx_gshab = 1232, sfx_gshad = 1233, sfx_s1c5 = 1234,
-						 sfx_s227 = 1235, sfx_lose = 1214, sfx_mixup = 116;

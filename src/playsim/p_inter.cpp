@@ -7,6 +7,7 @@
 #include "core/i_time.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "info/sfx_numbers.h"
 #include "math/m_easing.h"
 #include "net/d_netxcmd.h"
 #include "world/p_setup.h"
@@ -39,7 +40,7 @@ namespace
 constexpr randclass_t PR_ITEM_RINGS = 14;
 
 constexpr int32_t POWERUP_SMONITOR = 32; // the invincibility power-up
-constexpr int32_t sfx_shieldblock = 380, sfx_invincextend = 1265, sfx_lastchance = 1304;
+constexpr int32_t sfx_shieldblock = sfx_shield, sfx_invincextend = sfx_invext, sfx_lastchance = sfx_lastch;
 
 bool IsStumbleKind(uint8_t kind)
 {
@@ -690,8 +691,7 @@ void P_ResetRoundLimits()
 
 namespace
 {
-constexpr int32_t sfx_ptally = 168;
-constexpr int32_t kOvertimeStartSound = 712, kCountdownBeep = 489, kPrisonBrokenSound = 292;
+constexpr int32_t kOvertimeStartSound = 712, kCountdownBeep = sfx_cntdwn, kPrisonBrokenSound = 292;
 constexpr int32_t kExtraTimeStep = 20;
 // The largest barrier radius whose circumference still fits a fixed-point number.
 constexpr fixed16_t kMaxOvertimeRadius = 341788308;

@@ -60,7 +60,7 @@ void Stop(mobj_t *mo)
 void CueUnlocks()
 {
 	if (inter_hooks.update_unlockables && !inter_hooks.update_unlockables())
-		P_StartMobjSound(nullptr, sfx_ncitem_sound);
+		P_StartMobjSound(nullptr, sfx_ncitem);
 	if (inter_hooks.save_soon)
 		inter_hooks.save_soon();
 }

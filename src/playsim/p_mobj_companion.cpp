@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
@@ -19,7 +20,8 @@ namespace
 {
 
 constexpr randclass_t kBoostSmokeClass = 18, kFlameLineClass = 18, kBoomSmokeClass = 20;
-constexpr int32_t sfx_driftclip = 441, sfx_brakedrift = 610, sfx_bubbletrap = 532, sfx_bubblemash = 444;
+constexpr int32_t sfx_driftclip = sfx_dclip, sfx_brakedrift = sfx_bdrift, sfx_bubbletrap = sfx_btrap,
+				  sfx_bubblemash = sfx_bmash;
 constexpr int32_t kLightning = 1, kBubble = 2, kFlame = 3;
 constexpr int32_t kBubbleTime = 4 * 35;
 constexpr int32_t kTrapEscape = 141;

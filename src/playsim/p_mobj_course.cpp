@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "info/sfx_numbers.h"
 #include "math/m_easing.h"
 #include "math/m_random.h"
 #include "info/info.h"
@@ -28,8 +29,8 @@ namespace
 {
 
 constexpr randclass_t kSignClass = 21, kUFOClass = 22, kCreatureClass = 0;
-constexpr int32_t sfx_melody = 181, sfx_prisondrop = 1095, sfx_spikestomp = 39, sfx_frogjump = 514,
-				  sfx_frogtongue = 462, sfx_snakedust = 448;
+constexpr int32_t sfx_melody = sfx_s0181, sfx_prisondrop = sfx_prdrop, sfx_spikestomp = sfx_sstomp,
+				  sfx_frogjump = sfx_fjump, sfx_frogtongue = sfx_ftongu, sfx_snakedust = sfx_sndust;
 constexpr int32_t kTongueSteps = 15, kTongueJoints = 11;
 constexpr fixed16_t kAltViewSpeed = 1872;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
@@ -24,7 +25,7 @@ namespace
 constexpr fixed16_t kItemFriction = 15680, kSpinFriction = 63658;
 constexpr binangle_t kFloatSpin = 0x2D82D82;
 constexpr int32_t kShrinkItem = 13, kSPBItem = 11, kDroppedCooldown = 700;
-constexpr int32_t sfx_magicianpoof = 687, sfx_magiciantrick = 481;
+constexpr int32_t sfx_magicianpoof = sfx_magpof, sfx_magiciantrick = sfx_trnsfm;
 
 bool MovingFlat(const mobj_t *mo)
 {

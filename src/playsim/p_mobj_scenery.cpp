@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
@@ -25,8 +26,6 @@ namespace
 {
 
 constexpr randclass_t kParticleClass = 3;
-// Stand-in (audio): a placeholder for sound effect "fire"; the built-in sound table fixes its number once compiled in.
-constexpr int32_t sfx_fire = 34;
 // One map thing builds at most this many objects.
 constexpr int32_t kMaxDeviceObjects = 1024;
 constexpr fixed16_t kWakeDistance = 4200 * FRACUNIT;

@@ -8,6 +8,7 @@
 #include "console/cvar_table.h"
 #include "core/host_hooks.h"
 #include "core/z_zone.h"
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "info/info.h"
@@ -29,7 +30,8 @@ precip_hooks_t precip_hooks;
 namespace
 {
 
-constexpr int32_t sfx_litng1 = 1220, sfx_athun1 = 1224; // four strikes, two distant rumbles
+// Four strikes and two distant rumbles, each a run of rows.
+static_assert(sfx_litng4 == sfx_litng1 + 3 && sfx_athun2 == sfx_athun1 + 1);
 constexpr randclass_t PR_WEATHER = 3;
 constexpr fixed16_t BLOCKSIZE = 128 * FRACUNIT;
 

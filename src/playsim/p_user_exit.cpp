@@ -8,6 +8,7 @@
 #include "core/i_time.h"
 #include "core/m_misc.h"
 #include "console/cvar_table.h"
+#include "info/sfx_numbers.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
@@ -28,9 +29,6 @@ bool ownlegitimateexit, ownspectategriefed;
 uint32_t ownmusiccountdown, ownexitcountdown, ownracecountdown, ownmapreset;
 int32_t ownnumtargets, ownmaptargets;
 
-// Stand-in (audio): a placeholder for the "Get moving!" cue; the built-in sound table fixes its number once compiled
-// in.
-constexpr int32_t sfx_cftbl0 = 1215;
 constexpr int32_t kGriefDistance = 12; // whole units of progress a tic must make, times the scale
 constexpr uint8_t kKickGriefing = 8;
 constexpr uint32_t kBumpTime = 6; // tics a zuda bump lasts

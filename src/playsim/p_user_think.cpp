@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
+#include "info/sfx_numbers.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "math/m_vector.h"
@@ -221,7 +222,9 @@ void KickStart(player_t *player)
 		player->kickstarthold++;
 		if (player->kickstarthold > 34 && player->kickstarthold != 35)
 			player->kickstarthold = 36;
-		// Stand-in (audio): no bell plays on reaching 35; the kick-start sound comes named with the sound table.
+		// The bell rings once, for the player a local view shows.
+		if (player->kickstarthold == 35 && !player->bot && P_IsDisplayPlayer(player) && mobj_hooks.start_sound)
+			mobj_hooks.start_sound(nullptr, sfx_ding);
 	}
 	else
 		player->kickstarthold = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/z_zone.h"
+#include "info/sfx_numbers.h"
 #include "kart/k_zuda.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -13,10 +14,6 @@ bossstate_t bossinfo;
 
 namespace
 {
-// Stand-in (audio): placeholders for the boss's title-card sound and the weak-spot alert; the built-in sound table
-// fixes their numbers once compiled in.
-constexpr int32_t kDefaultTitleSound = 1215;
-constexpr int32_t kWeakspotSound = 1216;
 constexpr fixed16_t kFullBar = BOSSHEALTHBARLEN * FRACUNIT;
 
 // A zone copy of script text, cut to the record's length.
@@ -97,7 +94,7 @@ void K_ResetBossInfo()
 	// A reset follows the level's objects out: the counted references go with them.
 	bossinfo = {};
 	bossinfo.framelength = BOSSHEALTHBARLEN;
-	bossinfo.titlecardsound = kDefaultTitleSound;
+	bossinfo.titlecardsound = sfx_bossnt;
 }
 
 void K_InitBossHealthBar(const char *enemyname, const char *subtitle, int32_t titlesound, fixed16_t pinchmagnitude,
@@ -159,7 +156,7 @@ void K_BossInfoTicker()
 	if (bossinfo.spotsoundpending)
 	{
 		if (zuda_effect_hooks.start_sound)
-			zuda_effect_hooks.start_sound(nullptr, kWeakspotSound);
+			zuda_effect_hooks.start_sound(nullptr, sfx_wkspot);
 		bossinfo.spotsoundpending = 0;
 	}
 	for (weakspot_t &spot : bossinfo.spots)

@@ -27,7 +27,7 @@ namespace
 constexpr uint8_t NOSKIN = 255;
 constexpr randclass_t PR_DECORATION = 3;
 constexpr randclass_t PR_RANDOMSKIN = 9;
-constexpr int32_t sfx_disguise1 = 692, sfx_disguise2 = 637, sfx_undisguise = 481;
+constexpr int32_t sfx_disguise1 = sfx_dsgs1, sfx_disguise2 = sfx_dsgs2, sfx_undisguise = sfx_trnsfm;
 
 bool IsForcedSkin(int32_t skinnum)
 {

@@ -15,8 +15,6 @@
 namespace
 {
 
-constexpr int32_t sfx_crush = 34;
-
 ceiling_t *NewCeiling(sector_t *sector, int32_t type, actionf_p1 think)
 {
 	auto *mover = static_cast<ceiling_t *>(Z_Calloc(sizeof(ceiling_t), ZT_LEVSPEC, nullptr));

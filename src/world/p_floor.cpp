@@ -15,8 +15,6 @@
 namespace
 {
 
-constexpr int32_t sfx_crush = 34;
-
 // |a - b| as a distance, the difference wrapping as every sum does.
 fixed16_t Distance(fixed16_t a, fixed16_t b)
 {

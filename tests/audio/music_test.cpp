@@ -8,11 +8,13 @@
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
+#include "audio/s_soundtest.h"
 #include "console/cvar_table.h"
 #include "fixtures/archive_builder.h"
 #include "net/d_clisrv.h"
 #include "resources/w_wad.h"
 #include "state/g_state.h"
+#include "sdl/i_video.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -285,6 +287,110 @@ TEST_F(Tunes, StopAllSparesResistingAndExemptTunes)
 	Music_StopAll();
 	EXPECT_FALSE(Music_Playing("level"));
 	EXPECT_TRUE(Music_Playing("title"));
+}
+
+// The sound test's play time: a one-shot its length; a looping song whole
+// loops past its loop point until it lasts 4 seconds, at least one.
+TEST(SoundTestPlayTime, LoopsExtendAShortSongToFourSeconds)
+{
+	struct Case
+	{
+		uint32_t length, loop;
+		bool oneshot;
+		uint32_t ms;
+	};
+	const Case cases[] = {
+		{30000, 10000, false, 50000},    // one extra loop
+		{2000, 1500, false, 4000},       // four
+		{2000, 1500, true, 2000},        // a one-shot plays its length
+		{180000, 0, false, 180000},      // over 179999 ms: never extended
+		{179999, 179000, false, 180998}, // the longest extended: one loop
+		{5000, 5000, false, 5000},       // no loop inside the song
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(S_SoundTestPlayTics(c.length, c.loop, c.oneshot), c.ms * 35 / 1000)
+			<< c.length << " " << c.loop << " " << c.oneshot;
+}
+
+// The selection plays on "stereo" and "stereo_fade": in the automatic
+// sequence the fading tune is heard and ends after the play time, then the
+// next track plays; a one-shot ends on "stereo" itself.
+TEST_F(Tunes, TheSoundTestPlaysTheSelectionForItsPlayTime)
+{
+	songdef_t def;
+	std::snprintf(def.name[0], sizeof def.name[0], "tunea");
+	std::snprintf(def.name[1], sizeof def.name[1], "tuneb");
+	def.numtracks = 2;
+	def.oneshot[1] = 1;
+	song_length = 2000;
+	song_loop = 1500;
+	At(100);
+	soundtest.current = &def;
+	soundtest.autosequence = 1;
+	S_SoundTestPlay();
+	EXPECT_TRUE(S_SoundTestPlaying());
+	EXPECT_STREQ(S_SoundTestTune(0), "stereo_fade") << "the fading tune is heard";
+	EXPECT_TRUE(Music_Suspended("stereo"));
+	EXPECT_STREQ(Music_Song("stereo_fade"), "tunea");
+	EXPECT_EQ(Music_DurationLeft("stereo_fade"), 140u) << "4 s, with no fade for a first track";
+	EXPECT_TRUE(S_SoundTestCanSequenceFade());
+
+	S_SoundTestTogglePause();
+	EXPECT_TRUE(Music_Paused("stereo_fade"));
+	S_SoundTestTogglePause();
+	EXPECT_FALSE(Music_Paused("stereo_fade"));
+
+	At(239);
+	S_TickSoundTest();
+	EXPECT_EQ(soundtest.currenttrack, 0) << "still playing";
+	At(241);
+	Music_Tick();
+	S_TickSoundTest();
+	EXPECT_EQ(soundtest.currenttrack, 1) << "the next track";
+	EXPECT_STREQ(S_SoundTestTune(0), "stereo") << "a one-shot does not fade";
+	EXPECT_STREQ(Music_Song("stereo"), "tuneb");
+	EXPECT_EQ(Music_DurationLeft("stereo"), 70u) << "its length alone";
+	EXPECT_FALSE(S_SoundTestCanSequenceFade());
+
+	At(312);
+	Music_Tick();
+	S_TickSoundTest();
+	EXPECT_FALSE(S_SoundTestPlaying()) << "after the last track";
+	EXPECT_FALSE(Music_Playing("stereo"));
+	EXPECT_EQ(soundtest.autosequence, 0);
+
+	song_length = 0;
+	soundtest.currenttrack = 0;
+	S_SoundTestPlay();
+	EXPECT_FALSE(S_SoundTestPlaying()) << "a song of no length stops the test";
+	soundtest.current = nullptr;
+	S_SoundTestPlay();
+	EXPECT_FALSE(S_SoundTestPlaying());
+}
+
+// The game's pause holds every tune; an unfocused window resumes them only
+// when the music may play in the background ("bgaudio" bit 1).
+TEST_F(Tunes, TheAudioPauseHoldsTheTunesUntilTheyMayBeHeard)
+{
+	const yrvo::test::Scoped<bool> focus(window_notinfocus, true);
+	const yrvo::test::Scoped<int32_t> background(cv_bgaudio.value, 0);
+	At(10);
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	Calls();
+	S_PauseAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"pause"});
+	S_ResumeAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{}) << "unfocused, without background music";
+	cv_bgaudio.value = 1;
+	S_ResumeAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"resume"});
+	S_PauseAudio();
+	window_notinfocus = false;
+	cv_bgaudio.value = 0;
+	Calls();
+	S_ResumeAudio();
+	EXPECT_EQ(Calls(), std::vector<std::string>{"resume"}) << "a focused window is heard";
 }
 
 TEST_F(Tunes, APauseDoesNotCountAsElapsed)

@@ -482,6 +482,7 @@ TEST(SoundEffectsOnTheDevice, AnEffectOnTheLeftIsLouderOnTheLeft)
 	using namespace std::chrono_literals;
 	using yrvo::audio::Sample;
 	yrvo::test::ResetEngine();
+	S_ResetChannels(); // the audio device's own calls
 	TempDir dir;
 	const std::string file = dir.file("device.raw");
 	const ScopedEnv driver("SDL_AUDIODRIVER", "disk");

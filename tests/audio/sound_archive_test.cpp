@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "audio/s_sound.h"
+#include "audio/sounds.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/sound_builder.h"
 #include "resources/w_wad.h"
@@ -91,6 +93,20 @@ TEST(SoundArchive, RestoolDecodesEveryEffectOfTheBuiltArchive)
 		seen++;
 	}
 	EXPECT_EQ(seen, expected.size()) << run.output;
+}
+
+// A lump no row names is never heard: every effect the archive carries is
+// the sound of a built-in row.
+TEST(SoundArchive, EveryEffectIsTheSoundOfABuiltinRow)
+{
+	for (const auto &[lump, frames] : ExpectedFrames())
+	{
+		std::string name = lump.substr(2);
+		for (char &c : name)
+			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		const int32_t sfx = S_FindSfx(name.c_str());
+		EXPECT_TRUE(sfx > sfx_None && sfx < sfx_freeslot0) << lump;
+	}
 }
 
 TEST(SoundArchive, RestoolShowsOneLumpOrWhyItIsRefused)

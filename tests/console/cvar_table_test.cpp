@@ -6,10 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "audio/s_sound.h"
 #include "core/m_misc.h"
 #include "console/cvar_table.h"
 #include "kart/k_color.h"
 #include "console/settings_test_util.h"
+#include "scoped_state.h"
+#include "sdl/i_sound.h"
+#include "support/scoped_value.h"
+#include "support/test_world.h"
 
 namespace unity_console_cvar_table_test
 {
@@ -196,15 +201,15 @@ TEST_F(BuiltinSettings, LookupByName)
 
 TEST_F(BuiltinSettings, HandlersRunOnChangeButNotAtRegistrationWhenNoInit)
 {
-	static int restarts = 0;
-	restarts = 0;
-	if (!COM_CommandExists("restartaudio"))
-		COM_AddCommand("restartaudio", [] { restarts++; });
-	EXPECT_EQ(restarts, 0);
-	CV_Set(&cv_soundmixingbuffersize, "1024");
-	EXPECT_EQ(restarts, 1);
+	// The mixing-buffer size restarts the audio device through "restartaudio".
+	const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+	const yrvo::test::Scoped<bool> enabled(sound_disabled, false);
+	S_RegisterSoundCommands();
+	const std::string printed = yrvo::test::Captured([] { CV_Set(&cv_soundmixingbuffersize, "1024"); });
+	EXPECT_NE(printed.find("Audio device open: dummy, 1024 frames a buffer"), std::string::npos) << printed;
 	EXPECT_EQ(cv_soundmixingbuffersize.value, 1024);
 	EXPECT_TRUE(cv_soundmixingbuffersize.flags & CV_CALL);
+	I_ShutdownSound();
 }
 
 TEST_F(BuiltinSettings, RangesAndNamedValuesResolve)

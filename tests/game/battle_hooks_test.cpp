@@ -15,6 +15,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 
 namespace unity_game_battle_hooks_test
@@ -31,6 +32,7 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	const yrvo::test::Scoped<musicfade_t> fade(g_musicfade, g_musicfade);
 	players[2].barriertics = 5;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	inter_hooks.give_powerup(&players[2], POWERUP_BARRIER, 1050);
 	inter_hooks.drop_emeralds(&players[1]);
 	inter_hooks.check_emeralds(&players[3]);
@@ -38,8 +40,8 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	mapthing_hooks.moving_capsule(nullptr, &capsule);
 	CallTrace_Stop();
 	EXPECT_EQ(CallTrace_Calls(),
-		(std::vector<std::string>{"S_StartZudaSound", "K_AddMessageForPlayer", "K_DropEmeraldsFromPlayer",
-			"K_CheckEmeralds", "K_CheckBumpers", "K_SetupMovingCapsule"}));
+		(std::vector<std::string>{"K_AddMessageForPlayer", "K_DropEmeraldsFromPlayer", "K_CheckEmeralds",
+			"K_CheckBumpers", "K_SetupMovingCapsule"}));
 	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"2 Got MEGA BARRIER!"});
 	EXPECT_EQ(players[2].barriertics, 1055) << "the barrier's time is added";
 	EXPECT_EQ(inter_hooks.powerup_remaining(&players[2], POWERUP_BARRIER), 1055);
@@ -60,6 +62,7 @@ TEST(BattleHooks, UnsetBattleRulesKeepTheUsualAnswers)
 	EXPECT_EQ(inter_hooks.powerup_remaining(&players[0], POWERUP_BADGE), 0);
 	EXPECT_EQ(K_ZudaPowerUpRemaining(&players[0], POWERUP_BADGE), 0);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	inter_hooks.check_bumpers();
 	CallTrace_Stop();
 	EXPECT_TRUE(CallTrace_Calls().empty());

@@ -16,6 +16,7 @@
 #include "core/md5.h"
 #include "game/f_finale.h"
 #include "game/replay_fixture.h"
+#include "support/sound_device.h"
 #include "support/heap_usage.h"
 #include "test_args.h"
 
@@ -215,8 +216,9 @@ TEST_F(ReplayPlayback, PlayingAReplayAgainAndAgainKeepsTheHeapFlat)
 	};
 	const std::string first = play();
 	ASSERT_FALSE(first.empty()) << "the replay played";
-	play();           // caches filled by a first playback stay filled
-	CallTrace_Stop(); // the test world's record of calls grows with every call
+	play();                            // caches filled by a first playback stay filled
+	CallTrace_Stop();                  // the test world's record of calls grows with every call
+	yrvo::test::StopRecordingSounds(); // and so does its sound device's
 	// Two runs of playbacks: a lost block each playback grows the heap in both,
 	// while a one-off allocation elsewhere (a cache, a log line) falls in one.
 	constexpr std::size_t kPlays = 50;

@@ -22,6 +22,7 @@
 #include "math/tables.h"
 #include "resources/vdl_test_util.h"
 #include "sdl/i_video.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 
 namespace unity_game_title_test
@@ -84,10 +85,10 @@ TEST_F(AttractCut, ACountedReplayEndsWithoutAWipeWhenItsCountdownRunsOut)
 	EXPECT_EQ(F_AttractDemoExitFade(), 31 - 2 * 2);
 	// The sound fades with the picture: full until 16 tics are left, then down by 2 in 31 a tic.
 	const int32_t full = cv_soundvolume.value;
-	std::vector<std::string> volumes = {std::to_string(full), std::to_string(full)};
+	std::vector<int32_t> volumes = {full, full};
 	for (int32_t left = 15; left >= 3; left--)
-		volumes.push_back(std::to_string(full * 2 * left / 31));
-	EXPECT_EQ(CallTrace_Details("S_SetSfxVolume"), volumes);
+		volumes.push_back(full * 2 * left / 31);
+	EXPECT_EQ(yrvo::test::RecordingDevice()->sfxvolumes, volumes);
 	F_AttractDemoTicker();
 	EXPECT_FALSE(g_attractnowipe);
 	F_AttractDemoTicker();

@@ -13,6 +13,7 @@
 #include "playsim/p_mobj_think.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
@@ -289,6 +290,7 @@ TEST_F(Respawns, AStartBeforeTheSignalIsAFaultToldOnce)
 	Track();
 	leveltime = 40;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	K_DoIngameRespawn(kart);
 	EXPECT_TRUE(kart->pflags & PF_FAULT);
 	EXPECT_TRUE(kart->respawn.viafault);
@@ -299,8 +301,8 @@ TEST_F(Respawns, AStartBeforeTheSignalIsAFaultToldOnce)
 	leveltime = 60;
 	K_DoIngameRespawn(kart);
 	EXPECT_EQ(kart->nocontrol, starttime - 60 + 17) << "the hold runs from the new fault";
-	const std::vector<std::string> sounds = CallTrace_Details("S_StartZudaSound");
-	EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "sfx_fault 255"), 1);
+	const std::vector<std::string> sounds = yrvo::test::SoundNamesStarted();
+	EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "fault 255"), 1);
 	CallTrace_Stop();
 
 	// With hovering done, the hold of the fault keeps the timer from running.

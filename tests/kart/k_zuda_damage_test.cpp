@@ -14,6 +14,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "items_fixture.h"
+#include "support/sound_device.h"
 #include "support/sim_units.h"
 
 namespace unity_kart_k_zuda_damage_test
@@ -27,7 +28,7 @@ class ZudaDamage : public ItemTest
 protected:
 	bool Sounded(const std::string &sound) const
 	{
-		const std::vector<std::string> played = CallTrace_Details("S_StartZudaSound");
+		const std::vector<std::string> played = yrvo::test::SoundNamesStarted();
 		return std::any_of(played.begin(), played.end(),
 			[&](const std::string &s) { return s.rfind(sound + " ", 0) == 0; });
 	}
@@ -56,12 +57,13 @@ TEST_F(ZudaDamage, ASpinOutPushesOnlyWithItsThrustBit)
 	for (const Case &c : cases)
 	{
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		Roll(c.speed);
 		K_SpinPlayer(kart, nullptr, nullptr, c.kind);
 		EXPECT_EQ(kart->spinouttype, c.kind);
 		EXPECT_EQ(kart->spinouttimer, 54) << "whatever the kind";
 		EXPECT_EQ(kart->mo->momx, c.pushed ? FixedMul(quarter, kart->mo->scale) : c.speed) << c.kind;
-		EXPECT_EQ(Sounded("sfx_slip"), (c.kind & KSPIN_THRUST) != 0) << c.kind;
+		EXPECT_EQ(Sounded("slip"), (c.kind & KSPIN_THRUST) != 0) << c.kind;
 		EXPECT_EQ(kart->mo->state, &states[S_ZUDA_SPINOUT]);
 	}
 }

@@ -12,6 +12,7 @@
 #include "info/info.h"
 #include "playsim/p_mobj_think.h"
 #include "render/r_things.h"
+#include "support/sound_device.h"
 #include "zuda_fixture.h"
 
 namespace unity_kart_k_zuda_draft_test
@@ -102,6 +103,7 @@ TEST_F(Drafting, PowerGrowsBySpeedStatUntilFull)
 		kart->kartspeed = c.speed;
 		kart->draftpower = 0;
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		ASSERT_TRUE(Draft());
 		EXPECT_EQ(kart->draftpower, c.perTic) << "speed " << int(c.speed);
 		int tics = 1;
@@ -110,7 +112,7 @@ TEST_F(Drafting, PowerGrowsBySpeedStatUntilFull)
 		EXPECT_EQ(tics, c.tics) << "speed " << int(c.speed);
 		EXPECT_EQ(kart->draftpower, FRACUNIT);
 		Draft();
-		EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), (std::vector<std::string>{"cdfm62 255"}))
+		EXPECT_EQ(yrvo::test::SoundNamesStarted(), (std::vector<std::string>{"cdfm62 255"}))
 			<< "the full-power sound plays once";
 	}
 }

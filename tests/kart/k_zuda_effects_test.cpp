@@ -14,6 +14,7 @@
 #include "math/m_random.h"
 #include "info/info.h"
 #include "resources/r_skins.h"
+#include "support/sound_device.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "zuda_fixture.h"
@@ -78,7 +79,7 @@ protected:
 		CV_StealthSet(&cv_kartvoices, voices);
 		CV_StealthSet(&cv_tastelesstaunts, tasteless);
 	}
-	static std::vector<std::string> Sounds() { return CallTrace_Details("S_StartSound"); }
+	static std::vector<std::string> Sounds() { return yrvo::test::SoundVolumesStarted(); }
 	std::string Voice(int32_t slot) const
 	{
 		const int32_t sfx = skins[kart->skin].soundsid[slot];
@@ -154,6 +155,8 @@ TEST_F(ZudaEffects, TheDriverGlancesAtARivalAndLooksBackOnce)
 	EXPECT_EQ(kart->glancedir, 1) << "and it stays";
 
 	CallTrace_Start();
+
+	yrvo::test::RecordSounds();
 	Animate(BT_REARVIEW, 0);
 	Animate(BT_REARVIEW, 0);
 	EXPECT_EQ(kart->glancedir, 2);
@@ -179,17 +182,19 @@ TEST_F(ZudaEffects, EngineHumEveryEighthTicQuieterInACrowd)
 	kart->karthud[khud_enginesnd] = 0;
 	kart->cmd = Command(BT_ACCELERATE, 0);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	K_UpdateEngineSounds(kart);
 	const int32_t engineclass = 4; // speed 5, weight 5
-	EXPECT_EQ(CallTrace_Details("S_StartSoundAtVolume"),
+	EXPECT_EQ(yrvo::test::SoundVolumesStarted(),
 		std::vector<std::string>{std::to_string(sfx_krta00 + 13 * engineclass + 1) + " 163"})
 		<< "three karts within 160 units share the hum; the level climbs toward the throttle";
 
 	for (int32_t n = 1; n <= 3; n++)
 		P_SetOrigin(players[n].mo, players[n].mo->x, players[n].mo->y, 3200 * U);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	K_UpdateEngineSounds(kart);
-	EXPECT_EQ(CallTrace_Details("S_StartSoundAtVolume"),
+	EXPECT_EQ(yrvo::test::SoundVolumesStarted(),
 		std::vector<std::string>{std::to_string(sfx_krta00 + 13 * engineclass + 2) + " 255"})
 		<< "far away they are not heard";
 }
@@ -202,8 +207,9 @@ TEST_F(ZudaEffects, EngineClassComesFromTheStatisticsAlone)
 	kart->speed = 100 * U;
 	kart->cmd = Command(BT_ACCELERATE, 0);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	K_UpdateEngineSounds(kart);
-	EXPECT_EQ(CallTrace_Details("S_StartSoundAtVolume"),
+	EXPECT_EQ(yrvo::test::SoundVolumesStarted(),
 		std::vector<std::string>{std::to_string(sfx_krta00 + 13 * 8 + 12) + " 255"})
 		<< "the last of the 117 hums";
 
@@ -222,8 +228,8 @@ TEST_F(ZudaEffects, DriftBurstsLastByStage)
 	const Case cases[] = {
 		{1, 16, {}},
 		{2, 32, {}},
-		{3, 48, {"sfx_kc5b 255"}},
-		{4, 120, {"sfx_kc5b 255", "sfx_s3kc4l 255"}},
+		{3, 48, {"kc5b 255"}},
+		{4, 120, {"kc5b 255", "s3kc4l 255"}},
 	};
 	for (const Case &c : cases)
 	{
@@ -231,12 +237,13 @@ TEST_F(ZudaEffects, DriftBurstsLastByStage)
 		for (mobj_t *old : ObjectsOf(MT_DRIFTEXPLODE))
 			P_RemoveMobj(old);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		K_SpawnDriftBoostExplosion(kart, c.stage);
 		const std::vector<mobj_t *> bursts = ObjectsOf(MT_DRIFTEXPLODE);
 		ASSERT_EQ(bursts.size(), 1u);
 		EXPECT_EQ(bursts[0]->fuse, c.fuse);
 		EXPECT_EQ(bursts[0]->scale, kart->mo->scale);
-		EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), c.sounds);
+		EXPECT_EQ(yrvo::test::SoundNamesStarted(), c.sounds);
 	}
 }
 
@@ -323,6 +330,7 @@ TEST_F(ZudaEffects, VoicesFollowTheSettingsAndTheDelays)
 		kart->karthud[khud_voices] = 0;
 		const uint32_t seed = P_GetRandSeed(8);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		K_PlayAttackTaunt(kart->mo);
 		EXPECT_NE(P_GetRandSeed(8), seed) << "the choice is drawn whether heard or not";
 		const std::vector<std::string> sounds = Sounds();
@@ -342,6 +350,7 @@ TEST_F(ZudaEffects, ASecondTauntWaitsAndCombatVoicesDoNot)
 	WithCharacters();
 	Voices("On", "Off");
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	K_PlayBoostTaunt(kart->mo);
 	K_PlayBoostTaunt(kart->mo);
 	EXPECT_EQ(Sounds().size(), 1u) << "the second taunt is silent for 210 tics";
@@ -362,6 +371,7 @@ TEST_F(ZudaEffects, AHitIsAnsweredSeventeenTicsLater)
 	EXPECT_EQ(kart->confirmvictim, 1);
 	EXPECT_EQ(kart->confirmvictimdelay, 17);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	for (int32_t tic = 0; tic < 17; tic++)
 		RunTic({kart, victim});
 	EXPECT_EQ(kart->confirmvictimdelay, 0);

@@ -15,6 +15,7 @@
 #include "playsim/p_user.h"
 #include "world/p_specials.h"
 #include "items_fixture.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "support/sim_units.h"
@@ -153,7 +154,7 @@ TEST_F(ZudaHit, EndingAGrowShrinksBackToTheMapScale)
 	EXPECT_EQ(kart->growshrinktimer, 0);
 	EXPECT_EQ(kart->mo->destscale, mapobjectscale);
 	EXPECT_EQ(kart->mo->scalespeed, mapobjectscale / 35);
-	EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), std::vector<std::string>{"sfx_kc59 255"});
+	EXPECT_EQ(yrvo::test::SoundNamesStarted(), std::vector<std::string>{"kc59 255"});
 }
 
 TEST_F(ZudaHit, AMineExplosionIsNinetySevenHiddenPieces)

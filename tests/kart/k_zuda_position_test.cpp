@@ -13,6 +13,7 @@
 #include "race/k_battle.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
+#include "support/sound_device.h"
 #include "world/p_specials.h"
 #include "zuda_fixture.h"
 
@@ -125,9 +126,9 @@ TEST_F(Positions, OvertakingPlaysItsSoundOnlyForAShownPlayerMovingUp)
 		std::vector<std::string> sounds;
 	};
 	const Case cases[] = {
-		{"3rd to 2nd of 8: pass02 + 16 / 8", 3, 2, true, 0, {"pass02+2 255"}},
-		{"8th to 1st", 8, 1, true, 0, {"pass02+0 255"}},
-		{"5th to 4th", 5, 4, true, 0, {"pass02+6 255"}},
+		{"3rd to 2nd of 8: pass02 + 16 / 8", 3, 2, true, 0, {"pass04 255"}},
+		{"8th to 1st", 8, 1, true, 0, {"pass02 255"}},
+		{"5th to 4th", 5, 4, true, 0, {"pass08 255"}},
 		{"moving down is silent", 2, 3, true, 0, {}},
 		{"another machine's player is silent", 3, 2, false, 0, {}},
 		{"a place shown a moment ago is silent", 3, 2, true, 5, {}},
@@ -143,9 +144,10 @@ TEST_F(Positions, OvertakingPlaysItsSoundOnlyForAShownPlayerMovingUp)
 		kart->positiondelay = c.delay;
 		yrvo::test::UseDisplayPlayer(0, c.shown ? 0 : 7); // the view shows the kart or another one
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		K_ZudaUpdatePosition(kart);
 		EXPECT_EQ(kart->position, c.to) << c.what;
-		EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), c.sounds) << c.what;
+		EXPECT_EQ(yrvo::test::SoundNamesStarted(), c.sounds) << c.what;
 		EXPECT_EQ(kart->positiondelay, 14) << c.what;
 	}
 }

@@ -11,6 +11,7 @@
 #include "kart/k_zuda_items.h"
 #include "info/info.h"
 #include "playsim/p_mobj.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 #include "zuda_fixture.h"
 #include "support/sim_units.h"
@@ -43,6 +44,7 @@ protected:
 TEST_F(ZudaPower, ASecondSneakerStacksWithoutASecondFlame)
 {
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	K_DoSneaker(kart, 1);
 	EXPECT_EQ(kart->numsneakers, 1);
 	EXPECT_EQ(kart->sneakertimer, 46);
@@ -58,7 +60,7 @@ TEST_F(ZudaPower, ASecondSneakerStacksWithoutASecondFlame)
 	EXPECT_EQ(kart->boostangle, ANGLE_90);
 	EXPECT_EQ(All(MT_BOOSTFLAME).size(), 1u);
 	EXPECT_EQ(kart->karthud[khud_destboostcam], U / 2);
-	EXPECT_EQ(CallTrace_Details("S_StartZudaSound"), (std::vector<std::string>{"sfx_cdfm01 255", "sfx_cdfm40 255"}));
+	EXPECT_EQ(yrvo::test::SoundNamesStarted(), (std::vector<std::string>{"cdfm01 255", "cdfm40 255"}));
 }
 
 TEST_F(ZudaPower, APanelSneakerCountsOnceAndStacksOnlyOnEntry)
@@ -182,6 +184,7 @@ TEST_F(ZudaPower, TheLightningShieldHitsAroundAndSparksInAFixedRing)
 	for (int32_t state : {S_LZIO11, S_LZIO21, S_KLIT1, S_KSPARK1})
 		MakeState(state, -1, state);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	K_DoLightningShield(kart);
 	EXPECT_EQ(CallTrace_Details("K_LightningShieldAttack"),
 		(std::vector<std::string>{std::to_string(MT_PLAYER) + " " + std::to_string(400 * U)}));

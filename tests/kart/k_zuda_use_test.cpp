@@ -12,6 +12,7 @@
 #include "math/m_random.h"
 #include "info/info.h"
 #include "playsim/p_mobj.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
 #include "items_fixture.h"
@@ -199,6 +200,7 @@ TEST_F(ItemButton, TheInstaWhipFiresFromAFullCharge)
 	for (const Case &c : {Case{30, 1, 24}, Case{20, 0, 0}})
 	{
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		const size_t before = All(MT_INSTAWHIP).size();
 		kart->instawhipcharge = c.charge;
 		kart->defenselockout = 0;
@@ -206,8 +208,8 @@ TEST_F(ItemButton, TheInstaWhipFiresFromAFullCharge)
 		EXPECT_EQ(kart->instawhipcharge, 0);
 		EXPECT_EQ(All(MT_INSTAWHIP).size() - before, c.whips) << int(c.charge);
 		EXPECT_EQ(kart->defenselockout, c.lockout);
-		const std::vector<std::string> sounds = CallTrace_Details("S_StartZudaSound");
-		EXPECT_EQ(sounds, std::vector<std::string>{c.whips ? "sfx_iwhp 255" : "sfx_kc50 255"});
+		const std::vector<std::string> sounds = yrvo::test::SoundNamesStarted();
+		EXPECT_EQ(sounds, std::vector<std::string>{c.whips ? "iwhp 255" : "kc50 255"});
 	}
 	ASSERT_EQ(All(MT_INSTAWHIP).size(), 1u);
 	EXPECT_EQ(kart->whip, All(MT_INSTAWHIP)[0]);
@@ -239,7 +241,7 @@ TEST_F(ItemButton, RingsAreUsedWhileHeldEveryThirdTic)
 	for (int i = 0; i < 7; i++)
 		Tic(true);
 	EXPECT_EQ(kart->rings, 2) << "tics 1, 4 and 7";
-	EXPECT_EQ(CallTrace_Count("S_StartZudaSound"), 0u);
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size(), 0u);
 }
 
 TEST_F(ItemButton, AUsedRingIsPlacedWhereItsPullPutsIt)

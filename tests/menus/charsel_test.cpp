@@ -183,6 +183,8 @@ TEST_F(CharSelect, PlayersJoinByDeviceAndOnlyTheLastOneBacksOut)
 	EXPECT_EQ(setup_numplayers, 2);
 
 	CallTrace_Start();
+
+	yrvo::test::RecordSounds();
 	Back(0);
 	EXPECT_EQ(Stage(0), CSSTEP_PROFILE) << "player 1 is not the last one in";
 	EXPECT_THAT(Sounds(), Contains(kFail));
@@ -215,6 +217,7 @@ TEST_F(CharSelect, TwoPlayersMayShareTheGuestButNoOtherProfile)
 	EXPECT_EQ(Stage(0), CSSTEP_ASKCHANGES) << "a profile of one's own asks whether to keep its set-up";
 	EXPECT_EQ(setup_player[0].skin, 2) << "the profile's character is under the cursor";
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	Confirm(1);
 	EXPECT_EQ(Stage(1), CSSTEP_PROFILE);
 	EXPECT_THAT(Sounds(), Contains(kBounce));
@@ -265,6 +268,7 @@ TEST_F(CharSelect, ASingleColourIsPassedBothWaysAndNoFollowersMeansReadyAfterIt)
 	Act(0, 0, 0, -1);
 	EXPECT_EQ(setup_player[0].color, 3);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	Confirm(0);
 	EXPECT_EQ(Stage(0), CSSTEP_READY);
 	EXPECT_EQ(setup_player[0].followern, -1);
@@ -290,6 +294,7 @@ TEST_F(CharSelect, ACellOfSeveralGoesThroughItsAlternatives)
 	Back(0);
 	setup_player[0].gridx = setup_player[0].gridy = 0;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	Confirm(0);
 	EXPECT_EQ(Stage(0), CSSTEP_CHARS);
 	EXPECT_THAT(Sounds(), Contains(kBounce));
@@ -337,6 +342,7 @@ TEST_F(CharSelect, AForcedCharacterIsTheOnlyOneOnOffer)
 	OnCell(4, 4);
 	EXPECT_EQ(setup_player[0].skin, -1);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	Confirm(0);
 	EXPECT_EQ(Stage(0), CSSTEP_CHARS);
 	EXPECT_THAT(Sounds(), Contains(kBounce));

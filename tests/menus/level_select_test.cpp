@@ -219,6 +219,7 @@ TEST_F(LevelSelect, ThePagesHoldSevenCupsWhenTheSecondRowIsLocked)
 	cupgrid.pageno = 1;
 	cupgrid.x = 0;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	menucmd[0].buttons = MENUBTN_A;
 	menucmd[0].buttonsheld = 0;
 	M_CupSelectHandler(-1);
@@ -303,6 +304,7 @@ TEST_F(LevelSelect, AGrandPrixQueuesItsCupOrRefusesACupOfNoMaps)
 	OpenLevels(true);
 	levellist.levelsearch.cup = kartcupheaders->next;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	M_StartCup(255);
 	EXPECT_EQ(Sounds(), std::vector<int32_t>{515});
 	EXPECT_STREQ(menumessage.header, "Offline Play");

@@ -261,6 +261,7 @@ TEST_F(MenuEngine, RowsRunByTheirKind)
 	OpenOn(&s.main);
 	itemOn = 2;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	Steer(0, -1);
 	Steer(0, 1);
 	Tics(1, MENUBTN_C, true);
@@ -438,6 +439,7 @@ TEST_F(MenuEngine, TimeAttackRetriesOnY)
 	y.type = ev_keydown;
 	y.data1 = 'v';
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	EXPECT_TRUE(M_Responder(&y));
 	EXPECT_EQ(CallTrace_Count("M_TryAgain"), 1u);
 	EXPECT_FALSE(menuactive);

@@ -16,6 +16,7 @@
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "state/g_state.h"
+#include "support/sound_device.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
 
@@ -67,14 +68,8 @@ protected:
 			cmd.delay = 0;
 	}
 
-	// The sound numbers started since the trace began.
-	static std::vector<int32_t> Sounds()
-	{
-		std::vector<int32_t> sounds;
-		for (const std::string &detail : CallTrace_Details("S_StartSound"))
-			sounds.push_back(std::stoi(detail));
-		return sounds;
-	}
+	// The sound numbers started since the sound record began.
+	static std::vector<int32_t> Sounds() { return yrvo::test::SoundsStarted(); }
 
 private:
 	TempDir home_;

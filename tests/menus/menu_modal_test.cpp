@@ -217,6 +217,7 @@ TEST_F(MenuModal, TypingStopsAtTheLimitAndFinishesOnEnterOrEscape)
 	OpenTyping(6, "ab");
 	EXPECT_STREQ(menutyping.cache, "ab");
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	Type("cdefgh");
 	EXPECT_STREQ(menutyping.cache, "abcdef") << "a profile name stops at 6 characters";
 	EXPECT_EQ(Sounds().size(), 4u) << "typing past the limit plays nothing";

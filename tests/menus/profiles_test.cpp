@@ -282,6 +282,7 @@ TEST_F(ControlsScreen, ClearingTryingAndConfirmingTheBindings)
 TEST_F(ProfileScreens, QuitAsksAndOnlyYesQuits)
 {
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	M_QuitYRVO(3);
 	ASSERT_TRUE(menumessage.active);
 	EXPECT_STREQ(menumessage.header, "Quit Game");
@@ -292,6 +293,7 @@ TEST_F(ProfileScreens, QuitAsksAndOnlyYesQuits)
 
 	gamedata->gonerlevel = 0;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	M_QuitYRVO(-1);
 	EXPECT_STREQ(menumessage.header, "Exit Program");
 	EXPECT_STREQ(menumessage.defaultlabel, "Cancel");

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/sound_device.h"
 #include "core/calltrace.h"
 #include "player_fixture.h"
 #include "playsim/p_behave.h"
@@ -27,6 +28,8 @@ protected:
 		MakeState(S_OTHER, -1, S_OTHER);
 		LoadRow(4);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
+		yrvo::test::ListenAt(0, 0, 0); // the objects' sounds are heard
 	}
 	void TearDown() override
 	{
@@ -83,7 +86,7 @@ protected:
 	static std::vector<int> Sounds()
 	{
 		std::vector<int> played;
-		for (const std::string &detail : CallTrace_Details("S_StartSound"))
+		for (const std::string &detail : yrvo::test::SoundVolumesStarted())
 			played.push_back(std::stoi(detail));
 		return played;
 	}

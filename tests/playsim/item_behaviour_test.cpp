@@ -45,6 +45,7 @@ TEST_F(ItemBehaviour, ThrownItemsLandOnceAndTumbleInTheAir)
 		mo->momx = 3 * U;
 		mo->momz = c.momz;
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		EXPECT_TRUE(Think(mo));
 		EXPECT_EQ(Played(77), c.sounds);
 		EXPECT_EQ(mo->health, c.healthout);

@@ -14,6 +14,7 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
+#include "support/sound_device.h"
 #include "support/sim_units.h"
 
 namespace unity_playsim_mobj_think_test
@@ -170,16 +171,18 @@ TEST_F(MobjThink, AnAmbientSoundPlaysEveryPeriodAndNeverMoves)
 	{
 		Restart();
 		LoadRow(1);
+		yrvo::test::ListenAt(0, 0, 0); // the sounds are heard
 		mobj_t *mo = Make(MT_AMBIENT);
 		mo->health = row.period;
 		mo->threshold = 77;
 		mo->momx = U;
 		const fixed16_t x = mo->x;
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		while (leveltime <= 70)
 			P_Ticker(true);
 		int plays = 0;
-		for (const std::string &detail : CallTrace_Details("S_StartSound"))
+		for (const std::string &detail : yrvo::test::SoundVolumesStarted())
 			plays += detail.rfind("77 ", 0) == 0;
 		EXPECT_EQ(plays, row.plays) << row.period;
 		EXPECT_EQ(mo->x, x);

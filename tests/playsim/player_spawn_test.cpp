@@ -13,6 +13,7 @@
 #include "playsim/p_tick.h"
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
+#include "support/sound_device.h"
 #include "support/engine_states.h"
 #include "support/sim_units.h"
 
@@ -112,17 +113,21 @@ TEST_F(PlayerSpawn, AKartGuardingAsItSpawnsIsHeardFromItsGuard)
 		players[n].spheres = 10;
 		players[n].cmd.buttons = guarding ? BT_ACCELERATE | BT_BRAKE : BT_ACCELERATE;
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		P_SpawnPlayer(n);
-		const std::vector<std::string> sounds = CallTrace_Details("S_StartSound");
+		const std::vector<yrvo::test::SoundStart> sounds = yrvo::test::SoundStartRecord();
 		CallTrace_Stop();
 		mobj_t *body = nullptr;
 		for (mobj_t *mo : LiveObjects())
 			if (mo->type == MT_BLOCKBODY && mo->target == players[n].mo)
 				body = mo;
 		ASSERT_NE(body, nullptr) << guarding;
-		char expected[64];
-		std::snprintf(expected, sizeof expected, "258 %p", static_cast<const void *>(body));
-		EXPECT_EQ(sounds, guarding ? std::vector<std::string>{expected} : std::vector<std::string>{}) << guarding;
+		ASSERT_EQ(sounds.size(), guarding ? 1u : 0u) << guarding;
+		if (guarding)
+		{
+			EXPECT_EQ(sounds[0].sfx, 258);
+			EXPECT_EQ(sounds[0].origin, body);
+		}
 	}
 }
 

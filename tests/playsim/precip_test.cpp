@@ -13,6 +13,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "core/calltrace.h"
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
@@ -20,6 +21,7 @@
 #include "playsim/p_precip.h"
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
 #include "support/engine_states.h"
@@ -239,9 +241,10 @@ protected:
 			P_SetTarget2(&players[0].mo, mo);
 		}
 		CallTrace_Start();
-		for (int i = 0; i < calls && !(untilOne && CallTrace_Count("S_StartSoundAtVolume")); i++)
+		yrvo::test::RecordSounds();
+		for (int i = 0; i < calls && !(untilOne && yrvo::test::SoundStartRecord().size()); i++)
 			P_PrecipitationEffects();
-		return CallTrace_Details("S_StartSoundAtVolume");
+		return yrvo::test::SoundVolumesStarted();
 	}
 	const yrvo::test::Scoped<bool> sound_{sound_disabled, false};
 };
@@ -259,7 +262,8 @@ TEST_F(Thunder, DistantThunderRumblesAtLeastAtEighty)
 	EXPECT_GT(sounds.size(), 100u);
 	EXPECT_LT(sounds.size(), 240u);
 	for (const std::string &sound : sounds)
-		EXPECT_TRUE(sound == "1224 255" || sound == "1225 255") << "under the sky: " << sound;
+		EXPECT_TRUE(sound == std::to_string(sfx_athun1) + " 255" || sound == std::to_string(sfx_athun2) + " 255")
+			<< "under the sky: " << sound;
 	Restart();
 	LoadRow(1);
 	UseWeather(0, PRECIPFX_THUNDER);
@@ -270,18 +274,19 @@ TEST_F(Thunder, DistantThunderRumblesAtLeastAtEighty)
 
 TEST_F(Thunder, WeatherWithoutThunderLeavesTheGameStreamAlone)
 {
-	Info(DROP).seesound = 33;
+	Info(DROP).seesound = sfx_thok;
 	Info(DROP).mass = 0; // an add-on row without a period
 	LoadRow(1);
 	UseWeather(DROP, 0);
 	const uint32_t seed = P_GetRandSeed(3);
-	EXPECT_EQ(Sounds(3), (std::vector<std::string>{"33 0", "33 0", "33 0"})) << "the ambient sound at the start";
+	EXPECT_EQ(Sounds(3), (std::vector<std::string>{"19 0", "19 0", "19 0"})) << "the ambient sound at the start";
 	EXPECT_EQ(P_GetRandSeed(3), seed);
 	P_Ticker(true);
 	P_Ticker(true);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	P_PrecipitationEffects();
-	EXPECT_TRUE(CallTrace_Details("S_StartSoundAtVolume").empty()) << "no period: never again";
+	EXPECT_TRUE(yrvo::test::SoundVolumesStarted().empty()) << "no period: never again";
 }
 
 // A paused tic has no weather: the level's thunder roll waits with the game,

@@ -481,12 +481,14 @@ TEST_F(Round, BeepsInTheLastThreeSeconds)
 	{
 		yrvo::test::AtLevelTime(tic);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		P_CheckTimeLimit();
 		if (NowhereSounds(489))
 			beeps.push_back(200 - leveltime);
 	}
 	EXPECT_EQ(beeps, (std::vector<uint32_t>{105, 70, 35}));
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	yrvo::test::AtLevelTime(200);
 	P_CheckTimeLimit();
 	EXPECT_EQ(NowhereSounds(342), 1u) << "time up: every player exits";
@@ -583,6 +585,7 @@ TEST_F(Round, BrokenPrisonsCountAndGiveTime)
 	P_AddBrokenPrison(prison, p->mo, p->mo);
 	EXPECT_EQ(p->roundconditions.targetattackmethods, 3);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	P_AddBrokenPrison(prison, nullptr, nullptr);
 	EXPECT_EQ(p->exiting, 1u) << "the last prison ends the round";
 	EXPECT_EQ(NowhereSounds(292), 0u) << "silently";

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "support/sound_device.h"
 #include "behave_fixture.h"
 #include "console/console.h"
 #include "render/r_things.h"
@@ -149,7 +150,7 @@ TEST_F(SceneryDevice, FlameJetFiresEveryFourthTicAndTurnsItsSweepAtSixteen)
 	mobj_t *jet = Make(MT_FLAMEJET, 64, 0, MF_SCENERY | MF_NOGRAVITY);
 	jet->flags2 |= MF2_FIRING;
 	std::vector<int32_t> fuses;
-	const std::size_t before = CallTrace_Count("S_StartSound");
+	const std::size_t before = yrvo::test::SoundStartRecord().size();
 	for (int tic = 0; tic < 160; tic++)
 	{
 		const int32_t old = jet->fuse;
@@ -161,7 +162,7 @@ TEST_F(SceneryDevice, FlameJetFiresEveryFourthTicAndTurnsItsSweepAtSixteen)
 		jet->flags2 |= MF2_FIRING;
 	}
 	EXPECT_EQ(fuses.size(), 40u);
-	EXPECT_EQ(CallTrace_Count("S_StartSound") - before, 40u);
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size() - before, 40u);
 	const int32_t high = *std::max_element(fuses.begin(), fuses.end());
 	const int32_t low = *std::min_element(fuses.begin(), fuses.end());
 	EXPECT_EQ(high, 16);

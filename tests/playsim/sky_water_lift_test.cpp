@@ -10,6 +10,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "world/p_floor.h"
+#include "support/sound_device.h"
 #include "support/sim_units.h"
 
 namespace unity_playsim_sky_water_lift_test
@@ -24,7 +25,7 @@ constexpr mobjtype_t kType = MT_FIRSTFREESLOT;
 int Plays(int sfx)
 {
 	int plays = 0;
-	for (const std::string &detail : CallTrace_Details("S_StartSound"))
+	for (const std::string &detail : yrvo::test::SoundVolumesStarted())
 		plays += detail.rfind(std::to_string(sfx) + " ", 0) == 0;
 	return plays;
 }
@@ -105,6 +106,7 @@ protected:
 		Type(kType, MF_APPLYTERRAIN); // radius 16, height 32
 		P_MapStart();
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 	}
 	void TearDown() override
 	{
@@ -121,6 +123,7 @@ protected:
 
 TEST_F(Water, TheFirstCheckNeverSplashesALaterEntryDoes)
 {
+	yrvo::test::ListenAt(0, 0, 0); // the sounds are heard
 	mobj_t *mo = At(0, 8 * U, -8 * U);
 	P_MobjCheckWater(mo);
 	EXPECT_TRUE(mo->eflags & MFE_UNDERWATER);
@@ -140,6 +143,7 @@ TEST_F(Water, TheFirstCheckNeverSplashesALaterEntryDoes)
 
 TEST_F(Water, LeavingRisesFasterGooHalvesAFall)
 {
+	yrvo::test::ListenAt(0, 0, 0); // the sounds are heard
 	mobj_t *rising = At(0, 8 * U, 8 * U);
 	P_MobjCheckWater(rising);
 	rising->z = 50 * U;
@@ -165,6 +169,7 @@ TEST_F(Water, APlayerGaspsOnlyAfter526TicsUnder)
 	{
 		SCOPED_TRACE(tics);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		mobj_t *mo = At(0, 8 * U, 0);
 		mo->player = &players[0];
 		players[0].mo = mo;

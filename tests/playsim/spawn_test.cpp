@@ -16,6 +16,7 @@
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
+#include "support/sound_device.h"
 #include "support/engine_states.h"
 #include "support/sim_units.h"
 
@@ -388,6 +389,7 @@ TEST_F(Respawn, TheLastDestructibleMeetsTheGoalOnce)
 
 TEST_F(Spawn, ExplodingAMissileOnlyOnce)
 {
+	yrvo::test::ListenAt(0, 0, 0); // the sounds are heard
 	Type(FREE, MF_MISSILE);
 	Info(FREE).deathsound = 42;
 	MakeState(SPAWNSTATE, 9, S_NULL);
@@ -399,9 +401,9 @@ TEST_F(Spawn, ExplodingAMissileOnlyOnce)
 	EXPECT_EQ(missile->momz, 0);
 	EXPECT_EQ(missile->flags & (MF_MISSILE | MF_NOGRAVITY | MF_NOCLIPTHING), MF_NOGRAVITY | MF_NOCLIPTHING);
 	EXPECT_EQ(missile->state, &states[SPAWNSTATE]);
-	EXPECT_EQ(CallTrace_Count("S_StartSound"), 1u);
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size(), 1u);
 	P_ExplodeMissile(missile);
-	EXPECT_EQ(CallTrace_Count("S_StartSound"), 1u) << "already exploded";
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size(), 1u) << "already exploded";
 }
 
 TEST_F(Spawn, FromMobjTakesScaleFlipAndOffsets)

@@ -10,6 +10,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_target.h"
 #include "playsim_fixture.h"
+#include "support/sound_device.h"
 #include "support/scoped_value.h"
 #include "support/engine_states.h"
 #include "support/sim_units.h"
@@ -50,7 +51,7 @@ protected:
 		P_SetTarget2(&players[n].mo, mo);
 		return mo;
 	}
-	static std::size_t Sounds() { return CallTrace_Count("S_StartSound"); }
+	static std::size_t Sounds() { return yrvo::test::SoundStartRecord().size(); }
 };
 
 // Without closest a call looks at two in-game players at most, spectators
@@ -165,6 +166,7 @@ protected:
 	// A controller with one member two links out along its spoke.
 	void Build(bool swinging)
 	{
+		yrvo::test::ListenAt(192 * U, 64 * U, 64 * U); // the members' sounds are heard
 		LoadRow(3);
 		Info(LINK).speed = 10 * U;
 		Info(LINK).activesound = kSpinSound;

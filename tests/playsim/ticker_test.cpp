@@ -22,6 +22,7 @@
 #include "playsim_fixture.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
+#include "support/sound_device.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
@@ -93,6 +94,7 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	WatchCamera();
 	yrvo::music::g_tunes.applied_level_volume = 40;
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	P_Ticker(true);
 	// Both players' think, then the think of every object
 	// (the karts and what they carry or left behind), then the music fade; the
@@ -141,6 +143,7 @@ TEST_F(Ticker, PausedTheClockStaysWhileJoinTimeRisesAndCamerasMove)
 	yrvo::test::UsePaused(true);
 	WatchCamera();
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	P_Ticker(true);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";
 	P_Ticker(true);
@@ -186,10 +189,11 @@ TEST_F(Ticker, TheStartCountdownBeepsUnlessTheLevelHasNoCountdown)
 		yrvo::test::WithStartTime(120);
 		introtime = row.intro;
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		while (leveltime < 160)
 			P_Ticker(true);
 		std::vector<std::string> sounds;
-		for (const std::string &detail : CallTrace_Details("S_StartSound"))
+		for (const std::string &detail : yrvo::test::SoundVolumesStarted())
 			sounds.push_back(detail.substr(0, 4));
 		EXPECT_EQ(sounds, row.sounds) << row.intro;
 		EXPECT_TRUE(Music_Playing("level")) << "at the start + 17";

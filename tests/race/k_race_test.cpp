@@ -11,6 +11,7 @@
 #include "playsim/player_fixture.h"
 #include "race/k_race.h"
 #include "support/scoped_value.h"
+#include "support/sound_device.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 
@@ -152,11 +153,11 @@ TEST_F(FinishBeam, ThePulseFadesWithDistanceFromTheBeam)
 	for (const Case &c : {Case{128 - 100, true, 255}, Case{128 + 1400, false, 0}})
 	{
 		P_SetOrigin(viewer->mo, c.x * FRACUNIT, 64 * FRACUNIT, 0);
-		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		K_DrawFinishLineBeamForLine(0, 0, K_GetFinishBeamLine(), false);
-		const std::vector<std::string> sounds = CallTrace_Details("S_StartSoundAtVolume");
+		const std::vector<yrvo::test::SoundStart> &sounds = yrvo::test::SoundStartRecord();
 		ASSERT_EQ(sounds.size(), 1u) << c.x;
-		const int volume = std::atoi(sounds[0].substr(sounds[0].find(' ') + 1).c_str());
+		const int volume = sounds[0].volume;
 		EXPECT_EQ(volume > 0, c.heard) << c.x;
 		EXPECT_EQ(volume, c.volume) << c.x;
 	}

@@ -2,7 +2,9 @@
 
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
-#include "core/calltrace.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "state/g_state.h"
 
 #include <cstring>
 
@@ -14,19 +16,6 @@ namespace
 RecordingSoundDevice *current = nullptr;
 char decoded; // what a decoded row points at
 
-void NoteRequest(const sound_request_t &request)
-{
-	if (!std::strcmp(request.call, "S_StartSound"))
-		CallTrace_Note(request.call, "%d %p", request.sfx, request.origin);
-	else if (!std::strcmp(request.call, "S_StopSound"))
-		CallTrace_Note(request.call, "%p", request.origin);
-	else if (!std::strcmp(request.call, "S_SetSfxVolume"))
-		CallTrace_Note(request.call, "%d", request.volume);
-	else if (!std::strcmp(request.call, "S_ClearSfx"))
-		CallTrace_Note(request.call);
-	else
-		CallTrace_Note(request.call, "%d %d", request.sfx, request.volume);
-}
 } // namespace
 
 RecordingSoundDevice *RecordingDevice()
@@ -34,10 +23,68 @@ RecordingSoundDevice *RecordingDevice()
 	return current;
 }
 
-void RecordSoundRequests()
+void RecordSounds()
 {
-	current = nullptr;
-	S_RequestHook = NoteRequest;
+	static RecordingSoundDevice world;
+	world = RecordingSoundDevice{};
+	world.Install();
+	SetChannelsNum();
+}
+
+void ListenAt(int32_t x, int32_t y, int32_t z)
+{
+	static mobj_t listener;
+	player_t &player = players[displayplayers[0]];
+	if (player.mo && player.mo != &listener)
+		return;
+	listener = mobj_t{};
+	listener.x = x, listener.y = y, listener.z = z;
+	player.mo = &listener;
+}
+
+void StopRecordingSounds()
+{
+	if (current)
+		current->keep = false;
+}
+
+const std::vector<SoundStart> &SoundStartRecord()
+{
+	static const std::vector<SoundStart> none;
+	return current ? current->starts : none;
+}
+
+std::vector<int32_t> SoundsStarted()
+{
+	std::vector<int32_t> sfx;
+	for (const SoundStart &start : SoundStartRecord())
+		sfx.push_back(start.sfx);
+	return sfx;
+}
+
+std::vector<std::string> SoundNamesStarted()
+{
+	std::vector<std::string> names;
+	for (const SoundStart &start : SoundStartRecord())
+		names.push_back(
+			std::string(S_sfx[start.sfx].name ? S_sfx[start.sfx].name : "") + " " + std::to_string(start.volume));
+	return names;
+}
+
+std::vector<std::string> SoundVolumesStarted()
+{
+	std::vector<std::string> texts;
+	for (const SoundStart &start : SoundStartRecord())
+		texts.push_back(std::to_string(start.sfx) + " " + std::to_string(start.volume));
+	return texts;
+}
+
+std::size_t SoundStarts(int32_t sfx, const void *origin)
+{
+	std::size_t count = 0;
+	for (const SoundStart &start : SoundStartRecord())
+		count += start.sfx == sfx && start.origin == origin;
+	return count;
 }
 
 void RecordingSoundDevice::Install()
@@ -52,20 +99,26 @@ void RecordingSoundDevice::Install()
 			S_sfx[sfx].data = nullptr;
 	};
 	s_device.start = [](int32_t sfx, uint8_t volume, uint8_t separation, uint8_t, uint8_t, int32_t channel) {
-		current->starts.push_back({sfx, volume, separation, channel});
+		if (current->keep)
+			current->starts.push_back({sfx, volume, separation, channel, channels[channel].origin});
 		current->playing.insert(channel);
 		return channel;
 	};
 	s_device.stop = [](int32_t handle) {
-		current->stops.push_back(handle);
+		if (current->keep)
+			current->stops.push_back(handle);
 		current->playing.erase(handle);
 	};
 	s_device.playing = [](int32_t handle) { return current && current->playing.contains(handle); };
 	s_device.update = [](int32_t handle, uint8_t volume, uint8_t separation, uint8_t) {
-		current->updates.push_back({handle, volume, separation});
+		if (current->keep)
+			current->updates.push_back({handle, volume, separation});
 	};
 	s_device.setchannels = [](int32_t count) { current->channelcounts.push_back(count); };
-	s_device.setsfxvolume = [](int volume) { current->sfxvolumes.push_back(volume); };
+	s_device.setsfxvolume = [](int volume) {
+		if (current->keep)
+			current->sfxvolumes.push_back(volume);
+	};
 	s_device.setmastervolume = [](int) {};
 	s_device.frame = [] { current->frames++; };
 }

@@ -8,6 +8,7 @@
 #include "acs/acs_interface.h"
 #include "audio/music.h"
 #include "audio/s_sound.h"
+#include "audio/s_soundtest.h"
 #include "audio/sounds.h"
 #include "support/sound_device.h"
 #include "console/command.h"
@@ -177,8 +178,9 @@ void ResetEngine()
 	LUA_ResetActionOverrides();
 	K_ResetTerrain();
 	Music_Reset();
+	S_ResetSoundTest();
 	S_ResetChannels();
-	RecordSoundRequests();
+	RecordSounds();
 	S_ResetMusicDefs();
 	S_ResetCaptions();
 	HU_Reset();

@@ -250,6 +250,7 @@ TEST_F(Laps, LapSoundsForALocalPlayer)
 	for (int lap = 0; lap < 4; lap++)
 	{
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		racer->cheatchecknum = numcheatchecks;
 		Forwards();
 		const std::vector<int> sounds = SoundsStarted();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sounds.h"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "level_test_util.h"
@@ -109,12 +110,15 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	StartWith(level);
 	cursongcredit.text = "shown";
 	yrvo::music::g_tunes.applied_level_volume = 40;
+	static char decoded;
+	S_sfx[sfx_thok].data = &decoded; // a sound the last level decoded
 	ASSERT_TRUE(Load()) << log;
+	EXPECT_EQ(S_sfx[sfx_thok].data, nullptr) << "the level frees the decoded sounds";
 
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
-	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "S_ClearSfx",
-		"K_UnsetDialogue", "ACS_InvalidateMapScope", "LUA_InvalidateLevel",
+	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "K_UnsetDialogue",
+		"ACS_InvalidateMapScope", "LUA_InvalidateLevel",
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data

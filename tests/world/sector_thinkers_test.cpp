@@ -402,6 +402,7 @@ protected:
 		LoadMap(map);
 		udmf = false;
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 	}
 	void TearDown() override
 	{
@@ -441,6 +442,7 @@ TEST_F(TriggerThinkers, EachTimeFiresOnEntryAndOnExitWhenAsked)
 		SCOPED_TRACE(onexit);
 		const int before = Runs();
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		eachtime_t *eachtime = P_SpawnEachTimeThinker(MasterOf(1), onexit);
 		yrvo::test::JoinPlayer(0);
 		mobj_t *mo = PlaceObject(2, 0, MT_PLAYER);
@@ -453,8 +455,8 @@ TEST_F(TriggerThinkers, EachTimeFiresOnEntryAndOnExitWhenAsked)
 		RunTics(3);
 		EXPECT_EQ(Runs(), before + 1) << "on entry, once";
 		EXPECT_EQ(players[0].roundscore, 1u) << "the player's object activated";
-		EXPECT_EQ(CallTrace_Details("S_StartSound"), std::vector<std::string>{SoundNote(arena, 20)})
-			<< "the arena called";
+		EXPECT_EQ(SoundsStarted(), std::vector<int32_t>{20}) << "the arena called";
+		EXPECT_EQ(yrvo::test::SoundStarts(20, arena), 1u);
 		P_SetOrigin(mo, 2 * 160 * FRACUNIT + 64 * FRACUNIT, 64 * FRACUNIT, 0);
 		RunTics(1);
 		EXPECT_EQ(Runs(), before + (onexit ? 2 : 1));

@@ -1,33 +1,14 @@
-// The sounds the S_StartSound stand-in notes in the call trace: the note of
-// one sound and its origin, and the sound numbers started since the trace began.
+// The effects that reached the channels of the test world's sound device.
 #pragma once
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <cstddef>
 
-#include "core/calltrace.h"
+#include "support/sound_device.h"
 
-inline std::string SoundNote(const void *origin, int sfx)
-{
-	char note[64];
-	std::snprintf(note, sizeof note, "%d %p", sfx, origin);
-	return note;
-}
+using yrvo::test::SoundsStarted;
 
-// How often the sound started without an origin (all players' exit cue is sound 342).
+// How often the effect started without an origin (all players' exit cue is sound 342).
 inline std::size_t NowhereSounds(int sfx)
 {
-	std::size_t count = 0;
-	for (const std::string &note : CallTrace_Details("S_StartSound"))
-		count += note == SoundNote(nullptr, sfx);
-	return count;
-}
-
-inline std::vector<int> SoundsStarted()
-{
-	std::vector<int> sounds;
-	for (const std::string &note : CallTrace_Details("S_StartSound"))
-		sounds.push_back(std::stoi(note));
-	return sounds;
+	return yrvo::test::SoundStarts(sfx, nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/sound_device.h"
 #include "support/damage_seen.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ protected:
 	{
 		MoverTest::Restart();
 		CallTrace_Start(); // the stand-ins' notes of this load only
+		yrvo::test::RecordSounds();
 		SkyOne();
 	}
 	static void SkyOne()
@@ -149,11 +151,7 @@ protected:
 		return result;
 	}
 
-	static bool Played(const mobj_t *origin, int sfx)
-	{
-		const auto notes = CallTrace_Details("S_StartSound");
-		return std::find(notes.begin(), notes.end(), SoundNote(origin, sfx)) != notes.end();
-	}
+	static bool Played(const mobj_t *origin, int sfx) { return yrvo::test::SoundStarts(sfx, origin) > 0; }
 	// The newest object on the object list.
 	static const mobj_t *Newest() { return reinterpret_cast<const mobj_t *>(thlist[THINK_MOBJ].prev); }
 };
@@ -186,7 +184,7 @@ TEST_F(SpecialObjects, RelativeTeleportMovesTheObjectAndTheChasingCameraOnly)
 	EXPECT_EQ(mo->subsector->sector, &sectors[1]);
 	EXPECT_EQ(mo->momx, 5 * FRACUNIT); // momentum kept
 	EXPECT_EQ(mo->momz, -FRACUNIT);
-	EXPECT_EQ(CallTrace_Count("S_StartSound"), 0u);
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size(), 0u);
 	EXPECT_EQ(camera[0].x, 138 * FRACUNIT);
 	EXPECT_EQ(camera[0].z, 94 * FRACUNIT);
 	EXPECT_NE(camera[0].subsector, nullptr);
@@ -217,7 +215,8 @@ TEST_F(SpecialObjects, TeleportToTheDestinationOfTheThingID)
 	{
 		Restart();
 		Load(2, {{1, 200, 40, 7}, {317, 220, 60, 7}});
-		SpawnForThing(0, MT_RING); // the right ID, another type
+		yrvo::test::ListenAt(0, 0, 0); // the flash is heard
+		SpawnForThing(0, MT_RING);     // the right ID, another type
 		mobj_t *destination = SpawnForThing(1, MT_TELEPORTMAN);
 		destination->angle = ANGLE_180;
 		mobj_t *mo = Spawn(MT_PLAYER, 64, 64);
@@ -593,6 +592,7 @@ TEST_F(SpecialObjects, RingsTakenDownToTheFloorOrAwarded)
 		gametyperules = c.rules;
 		yrvo::test::AtLevelTime(c.time);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		EXPECT_EQ(Run(460, {c.amount, c.period, c.overload}, player->mo), c.result) << c.amount << " " << int(c.rings);
 		EXPECT_EQ(player->rings, c.after) << c.amount << " " << int(c.rings);
 		EXPECT_EQ(Played(player->mo, sfx_antiri), c.sound) << c.amount;
@@ -653,6 +653,7 @@ TEST_F(SpecialObjects, AlternateViewForThePlayerOrTheTitleCamera)
 	// The title map's camera, outside a level: no player needed.
 	G_SetGamestate(GS_TITLESCREEN);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	EXPECT_TRUE(Run(422, {3, 10, 0}));
 	EXPECT_EQ(titlemapcam.mobj, viewpoint);
 	EXPECT_EQ(titlemapcam.tics, -1);
@@ -865,6 +866,7 @@ TEST_F(SpecialObjects, BossesClockStageSkyQuakeAndBotControllers)
 TEST_F(SpecialObjects, SoundNumbersOutsideTheTableAreInvalid)
 {
 	Load(1);
+	yrvo::test::ListenAt(0, 0, 0); // the sounds are heard
 	mobj_t *mo = Spawn(MT_RING, 20, 20);
 	for (const char *sfx : {"-1", "11396", "-2147483648"})
 	{
@@ -872,7 +874,7 @@ TEST_F(SpecialObjects, SoundNumbersOutsideTheTableAreInvalid)
 		EXPECT_EQ(log, std::string("Line type 414 Executor: sfx number ") + sfx + " is invalid!\n");
 	}
 	EXPECT_TRUE(Run(414, {0, 0, 3}, mo));
-	EXPECT_EQ(CallTrace_Count("S_StartSound"), 0u);
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size(), 0u);
 	EXPECT_EQ(log, "");
 	EXPECT_TRUE(Run(414, {0, 0, 3}, mo, {"11395"}));
 	EXPECT_TRUE(Played(mo, 11395));
@@ -905,14 +907,18 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 	for (const Case &c : cases)
 	{
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		activator_t activator{};
+		yrvo::test::RecordSounds();
 		activator.mo = c.activator ? c.activator->mo : nullptr;
 		activator.sector = c.callsector;
 		EXPECT_TRUE(RunWith(414, {0, c.source, c.listener, 6}, &activator, {"20"}));
-		std::vector<std::string> heard;
-		for (const mobj_t *origin : c.origins)
-			heard.push_back(SoundNote(origin, 20));
-		EXPECT_EQ(CallTrace_Details("S_StartSound"), heard) << c.source << " " << c.listener;
+		std::vector<const void *> heard;
+		for (const yrvo::test::SoundStart &start : yrvo::test::SoundStartRecord())
+			heard.push_back(start.origin);
+		EXPECT_EQ(SoundsStarted(), std::vector<int32_t>(c.origins.size(), 20)) << c.source << " " << c.listener;
+		EXPECT_EQ(heard, std::vector<const void *>(c.origins.begin(), c.origins.end()))
+			<< c.source << " " << c.listener;
 	}
 
 	// Listener 2: inside a 3D floor whose control sector carries the tag.
@@ -925,8 +931,9 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 	{
 		viewer->mo->z = z * FRACUNIT;
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		EXPECT_TRUE(Run(414, {0, 2, 2, 6}, nullptr, {"20"}));
-		EXPECT_EQ(CallTrace_Count("S_StartSound"), heard ? 1u : 0u) << z;
+		EXPECT_EQ(yrvo::test::SoundStartRecord().size(), heard ? 1u : 0u) << z;
 	}
 	sectors[0].ffloors = nullptr;
 	viewer->mo->z = 0;
@@ -936,8 +943,9 @@ TEST_F(SpecialObjects, SoundSourcesAndListeners)
 	viewer->mo->x = 320 * FRACUNIT;
 	P_SetThingPosition(viewer->mo);
 	CallTrace_Start();
+	yrvo::test::RecordSounds();
 	EXPECT_TRUE(Run(414, {0, 2, 2, 6}, nullptr, {"20"}));
-	EXPECT_EQ(CallTrace_Count("S_StartSound"), 1u);
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size(), 1u);
 }
 
 // ------------------------------------------------------------------ scripts and trigger lines

@@ -27,6 +27,7 @@ protected:
 		map.outlines.clear();
 		LoadMap(map);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 	}
 	void TearDown() override
 	{
@@ -179,6 +180,7 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 		PolyMap map;
 		LoadMap(map);
 		CallTrace_Start();
+		yrvo::test::RecordSounds();
 		mobj_t *first = Waypoint(5, 0, 300, 300);
 		mobj_t *last = Waypoint(5, 1, 100, 100);
 		ParameterLine(c.speed, 5);
@@ -196,7 +198,8 @@ TEST_F(TubeWaypoints, ZoomTubeSetsThePlayerOnThePath)
 		EXPECT_EQ(players[0].carry, CR_ZOOMTUBE) << c.name;
 		EXPECT_EQ(mo->tracer, c.end ? last : first) << c.name;
 		EXPECT_EQ(mo->state, &states[S_ZUDA_SPINOUT]) << c.name;
-		EXPECT_EQ(CallTrace_Details("S_StartSound"), std::vector<std::string>{SoundNote(mo, sfx_spin)}) << c.name;
+		EXPECT_EQ(SoundsStarted(), std::vector<int32_t>{sfx_spin}) << c.name;
+		EXPECT_EQ(yrvo::test::SoundStarts(sfx_spin, mo), 1u) << c.name;
 	}
 }
 
@@ -257,7 +260,7 @@ TEST_F(TubeWaypoints, InTheTubeAlreadyOrSpinningOut)
 	P_SetPlayerMobjState(mo, S_ZUDA_SPINOUT);
 	Zoom(&players[0], false);
 	EXPECT_EQ(players[0].carry, CR_ZOOMTUBE);
-	EXPECT_EQ(CallTrace_Count("S_StartSound"), 0u); // already spinning out: no sound
+	EXPECT_EQ(yrvo::test::SoundStartRecord().size(), 0u); // already spinning out: no sound
 
 	// Touching again while in the tube changes nothing.
 	mobj_t *second = tubewaypoints[5][1];
