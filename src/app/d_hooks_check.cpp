@@ -17,6 +17,7 @@
 #include "game/g_player_scripts.h"
 #include "hud/k_hud.h"
 #include "hwr2/screen_capture.h"
+#include "kart/k_collide.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
@@ -375,6 +376,13 @@ using yrvo::hwr2::capture_hooks;
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
+#define COLLIDE_HOOKS(F) \
+	F(collide_hooks, item_debris) \
+	F(collide_hooks, drop_powerups) \
+	F(collide_hooks, centre_message) \
+	F(collide_hooks, pippit_whippable) \
+	F(collide_hooks, whip_pippit) \
+	F(collide_hooks, energy_ball)
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
@@ -579,6 +587,7 @@ using yrvo::hwr2::capture_hooks;
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
 	T(cheat_hooks_t, CHEAT_HOOKS) \
+	T(collide_hooks_t, COLLIDE_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
@@ -637,7 +646,9 @@ const emptyhook_t d_emptyhooks[] = {
 	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
 	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
 	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
-	{"think_hooks", "mine_explode_attack", "objects: the mine's explosion"},
+	{"collide_hooks", "pippit_whippable", "objects: the Super Pippit bird"},
+	{"collide_hooks", "whip_pippit", "objects: the Super Pippit bird"},
+	{"collide_hooks", "energy_ball", "objects: the guard counter's energy ball"},
 	{"think_hooks", "bumpers", "race: the battle rules"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},
 	{"ticker_hooks", "pre_think", "lua: the script timers and pre-frame hook"},

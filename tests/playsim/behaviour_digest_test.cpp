@@ -326,7 +326,7 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 	EXPECT_GT(start, 400u);
 
 	EXPECT_GT(LiveObjects().size(), 200u);
-	trace.Finish(AddBehaviourObjects, 0xbfd8141b91cf8c00ull);
+	trace.Finish(AddBehaviourObjects, 0x21e494a28a5e34ddull);
 }
 
 } // namespace

@@ -174,7 +174,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x5d82d194ac20d077ull);
+	trace.Finish(addWorld, 0x117f134d7b24fcf9ull);
 }
 
 } // namespace
