@@ -294,7 +294,7 @@ bool ReadPlayerRecord(DemoReader &r, int32_t index, recordedplayer_t &out)
 	if (const uint16_t color = R_GetColorByName(text))
 		player.dye = color;
 	r.fixedtext(text, play.sizes.skin_name);
-	player.followerskin = K_FollowerAvailable(text);
+	K_SetFollowerByName(slot, text);
 	r.fixedtext(text, play.sizes.color_name);
 	player.followercolor = FollowerColorByName(text, player.followercolor);
 	player.score = r.u32();
@@ -613,7 +613,7 @@ void G_ReadDemoExtraData()
 		if (flags & DXD_FOLLOWER)
 		{
 			r.fixedtext(text, play.sizes.skin_name);
-			player.followerskin = K_FollowerAvailable(text);
+			K_SetFollowerByName(slot, text);
 			r.fixedtext(text, play.sizes.color_name);
 			player.followercolor = FollowerColorByName(text, player.followercolor);
 		}

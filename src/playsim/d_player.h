@@ -388,6 +388,7 @@ struct player_t
 	int32_t followerskin;
 	bool followerready;
 	uint16_t followercolor;
+	mobj_t *follower; // the follower object (counted)
 	uint32_t griefvalue;
 	uint8_t griefstrikes;
 	bool griefwarned; // "Get moving!" was shown for the running griefing count
