@@ -637,7 +637,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "battle_init", "race: the battle rules"},
 	{"racehooks", "player_wanted", "race: the battle rules"},
-	{"round_hooks", "finalize_power_levels", "race: the online power levels"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
 	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
 	{"round_hooks", "finish_script", "acs: the map scripts' finish script"},

@@ -322,6 +322,7 @@ struct player_t
 	uint8_t stairjank;
 	uint8_t curshield; // shieldkind_t
 	uint8_t laps, latestlap;
+	uint8_t powerlevellap; // the last lap whose power-level booking was made
 	int32_t cheatchecknum;
 	uint32_t exiting;
 	uint16_t nocontrol;
