@@ -65,6 +65,7 @@
 #include "race/k_podium.h"
 #include "race/k_specialstage.h"
 #include "objects/k_objects_inter.h"
+#include "race/k_battle.h"
 #include "race/k_powerup.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
@@ -345,6 +346,7 @@ void install_item_types()
 		return K_ZudaGetItemOdds(nullptr, nullptr, column, result);
 	};
 	zuda_damage_hooks.stop_music = Music_StopAll;
+	zuda_damage_hooks.player_wanted = K_IsPlayerWanted;
 	zuda_damage_hooks.state_frame = [](const mobj_t *mo) { return mo->state ? mo->state->frame : 0u; };
 	zuda_damage_hooks.state_number = [](const mobj_t *mo) {
 		return mo->state ? static_cast<int32_t>(mo->state - ::states) : 0;
