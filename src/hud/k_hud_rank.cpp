@@ -492,5 +492,4 @@ void K_drawZudaBumpersOrKarma()
 	const int32_t end_x = x + 14 + yrvo::Draw::TextElement(count).font(yrvo::Draw::Font::kPingFont).width();
 	K_HudPatch(end_x + 10, y - 2, flags, kp_pts[1]);
 	DrawPoints(x + 14 + 31, y, flags, p, flashclear, "{:02}");
-	// Stand-in (battle): the bumper count reads 00 from K_Bumpers; the battle rules bring the real count.
 }
