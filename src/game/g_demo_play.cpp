@@ -228,8 +228,11 @@ uint16_t FollowerColorByName(const char *name, uint16_t current)
 	return current;
 }
 
-// Stand-in (battle): the replay's power levels are read and dropped; the power levels keep them.
-void KeepPowerLevel(int32_t, uint16_t) {}
+// The recorded power level, of the kind the recording kept.
+void KeepPowerLevel(int32_t slot, uint16_t level)
+{
+	clientpowerlevels[slot][gametype == 1 ? 1 : 0] = level;
+}
 
 struct recordedplayer_t
 {

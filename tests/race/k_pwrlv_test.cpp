@@ -8,6 +8,7 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
+#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "race/k_pwrlv.h"
