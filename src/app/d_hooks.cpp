@@ -64,6 +64,9 @@
 #include "race/k_boss.h"
 #include "race/k_podium.h"
 #include "race/k_specialstage.h"
+#include "objects/k_objects_inter.h"
+#include "race/k_battle.h"
+#include "race/k_powerup.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
@@ -364,6 +367,7 @@ void install_item_types()
 		return K_ZudaGetItemOdds(nullptr, nullptr, column, result);
 	};
 	zuda_damage_hooks.stop_music = Music_StopAll;
+	zuda_damage_hooks.player_wanted = K_IsPlayerWanted;
 	zuda_damage_hooks.state_frame = [](const mobj_t *mo) { return mo->state ? mo->state->frame : 0u; };
 	zuda_damage_hooks.state_number = [](const mobj_t *mo) {
 		return mo->state ? static_cast<int32_t>(mo->state - ::states) : 0;
@@ -495,6 +499,22 @@ void install_contact()
 		.game_speed_scalar = [] { return K_GetZudaGameSpeedScalar(gamespeed); },
 		.tumble_interrupt = K_TumbleInterrupt,
 		.set_tire_grease = K_SetTireGrease,
+	};
+	collide_hooks = {
+		.item_debris = Obj_SpawnItemDebrisEffects,
+		.drop_powerups = K_DropPowerUps,
+		.centre_message =
+			[](const char *text, int32_t seconds) {
+				HU_SetCEchoDuration(seconds);
+				HU_SetCEchoFlags(0);
+				HU_DoCEcho(text);
+			},
+		.pippit_whippable = nullptr,
+		.whip_pippit = nullptr,
+		.energy_ball = nullptr,
+	};
+	think_hooks.mine_explode_attack = [](mobj_t *mine, fixed16_t radius, int32_t spin) {
+		K_MineExplodeAttack(mine, radius, spin != 0);
 	};
 }
 

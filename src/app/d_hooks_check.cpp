@@ -17,6 +17,7 @@
 #include "game/g_player_scripts.h"
 #include "hud/k_hud.h"
 #include "hwr2/screen_capture.h"
+#include "kart/k_collide.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
@@ -376,6 +377,13 @@ using yrvo::hwr2::capture_hooks;
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
+#define COLLIDE_HOOKS(F) \
+	F(collide_hooks, item_debris) \
+	F(collide_hooks, drop_powerups) \
+	F(collide_hooks, centre_message) \
+	F(collide_hooks, pippit_whippable) \
+	F(collide_hooks, whip_pippit) \
+	F(collide_hooks, energy_ball)
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
@@ -587,6 +595,7 @@ using yrvo::hwr2::capture_hooks;
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
 	T(cheat_hooks_t, CHEAT_HOOKS) \
+	T(collide_hooks_t, COLLIDE_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
@@ -635,8 +644,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"netxcmdhooks", "chat_line", "hud: the chat log"},
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "battle_init", "race: the battle rules"},
-	{"racehooks", "player_wanted", "race: the battle rules"},
-	{"round_hooks", "finalize_power_levels", "race: the online power levels"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
 	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
 	{"round_hooks", "finish_script", "acs: the map scripts' finish script"},
@@ -645,7 +652,9 @@ const emptyhook_t d_emptyhooks[] = {
 	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
 	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
 	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
-	{"think_hooks", "mine_explode_attack", "objects: the mine's explosion"},
+	{"collide_hooks", "pippit_whippable", "objects: the Super Pippit bird"},
+	{"collide_hooks", "whip_pippit", "objects: the Super Pippit bird"},
+	{"collide_hooks", "energy_ball", "objects: the guard counter's energy ball"},
 	{"think_hooks", "bumpers", "race: the battle rules"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},
 	{"ticker_hooks", "pre_think", "lua: the script timers and pre-frame hook"},
@@ -657,7 +666,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
 	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},
 	{"zuda_damage_hooks", "round_win_camera", "race: the podium's round-win camera"},
-	{"zuda_damage_hooks", "player_wanted", "race: the battle rules"},
 	{"zuda_damage_hooks", "end_battle_round", "race: the battle rules"},
 	{"zuda_damage_hooks", "battle_points", "race: the battle rules"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},

@@ -24,6 +24,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "race/k_boss.h"
+#include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
@@ -162,8 +163,7 @@ void D_InstallRoundHooks()
 		.losing = K_IsPlayerLosing,
 		.lose_life = [](player_t *player) { gameflowhooks.lose_life(player); },
 		.clear_fake_skin = ClearFakePlayerSkin,
-		// Stand-in (battle): nothing is finalised yet; power levels come with the online ratings.
-		.finalize_power_levels = nullptr,
+		.finalize_power_levels = [](player_t *player) { K_UpdatePowerLevelsFinalize(player, false); },
 		// Stand-in (intermission): the finish music waits no longer; the tally's length comes with the tally's screens.
 		.tally_delay = nullptr,
 		.start_tally = K_InitPlayerTally,

@@ -229,8 +229,11 @@ uint16_t FollowerColorByName(const char *name, uint16_t current)
 	return current;
 }
 
-// Stand-in (battle): the replay's power levels are read and dropped; the power levels keep them.
-void KeepPowerLevel(int32_t, uint16_t) {}
+// The recorded power level, of the kind the recording kept.
+void KeepPowerLevel(int32_t slot, uint16_t level)
+{
+	clientpowerlevels[slot][gametype == 1 ? 1 : 0] = level;
+}
 
 struct recordedplayer_t
 {
@@ -295,7 +298,7 @@ bool ReadPlayerRecord(DemoReader &r, int32_t index, recordedplayer_t &out)
 	if (const uint16_t color = R_GetColorByName(text))
 		player.dye = color;
 	r.fixedtext(text, play.sizes.skin_name);
-	player.followerskin = K_FollowerAvailable(text);
+	K_SetFollowerByName(slot, text);
 	r.fixedtext(text, play.sizes.color_name);
 	player.followercolor = FollowerColorByName(text, player.followercolor);
 	player.score = r.u32();
@@ -663,7 +666,7 @@ void G_ReadDemoExtraData()
 		if (flags & DXD_FOLLOWER)
 		{
 			r.fixedtext(text, play.sizes.skin_name);
-			player.followerskin = K_FollowerAvailable(text);
+			K_SetFollowerByName(slot, text);
 			r.fixedtext(text, play.sizes.color_name);
 			player.followercolor = FollowerColorByName(text, player.followercolor);
 		}

@@ -214,10 +214,10 @@ uint8_t PlayerPrefFlags(const player_t &player)
 	return flags;
 }
 
-// Stand-in (battle): every player records 0; the power levels bring the real value.
-uint16_t PowerLevel(int32_t)
+// The slot's power level of the battle kind in a battle (gametype 1), else of the race kind.
+uint16_t PowerLevel(int32_t slot)
 {
-	return 0;
+	return clientpowerlevels[slot][gametype == 1 ? 1 : 0];
 }
 
 // Stand-in (race): answers 0; the special stage keeps the cup's damage to its target.

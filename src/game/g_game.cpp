@@ -550,8 +550,8 @@ void K_ResetGrandPrix()
 gameflowhooks_t gameflowhooks = {
 	[](bool) {},
 	[] {},
-	[] { return false; },
-	[](bool) {},
+	[] { return int32_t{-1}; },
+	[](int32_t) {},
 	[](uint8_t, uint8_t) -> uint32_t { return 0; },
 	[] {},
 	[](bool) { return true; },

@@ -338,8 +338,8 @@ struct gameflowhooks_t
 {
 	void (*ceremony_ticker)(bool run);
 	void (*ceremony_drawer)();
-	bool (*using_power_levels)();
-	void (*set_power_level_scrambles)(bool powerlevels);
+	int32_t (*using_power_levels)(); // the power-level kind in use, or -1
+	void (*set_power_level_scrambles)(int32_t skip);
 	uint32_t (*gp_rank_points)(uint8_t position, uint8_t numplayers);
 	void (*update_gp_rank)();
 	bool (*can_change_rules)(bool allowreplays);

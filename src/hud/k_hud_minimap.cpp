@@ -135,9 +135,8 @@ void DrawPlayer(const Frame &frame, int32_t pnum, uint32_t flags, bool local)
 		return K_drawZudaProgressionMinimapIcon(p.distancetofinish, frame.x, frame.y, flags, face, colormap);
 	const fixed16_t x = InterpolatedX(mo), y = InterpolatedY(mo);
 	K_drawZudaMinimapIcon(x, y, frame.x, frame.y, flags, face, colormap);
-	// Stand-in (battle): only the SPB's target is marked; the battle rules bring the wanted players of a
-	// point-limit game.
-	if ((gametyperules & GTR_CIRCUIT) && p.position == spbplace)
+	const bool wanted = (gametyperules & GTR_POINTLIMIT) && !(gametyperules & GTR_BOSS) && K_IsPlayerWanted(&p);
+	if (((gametyperules & GTR_CIRCUIT) && p.position == spbplace) || wanted)
 		K_drawZudaMinimapIcon(x, y, frame.x, frame.y, flags, kp_wantedreticle, nullptr);
 	if (!local)
 		return;

@@ -578,7 +578,7 @@ bool K_FastFallBounce(player_t *player)
 			K_StripItems(player);
 			K_AddHitLag(mo, 4, false);
 			K_ZudaSound(mo, "sfx_kc31", 255);
-			K_SpawnSingleHitLagSpark(mo, K_Saturate(2 * static_cast<int64_t>(mo->scale)));
+			K_SpawnSingleHitLagSpark(mo, {0, 0, 0}, K_Saturate(2 * static_cast<int64_t>(mo->scale)), 1, 0, 0);
 		}
 		strength += 3 * s;
 		if (player->tripwirerebounddelay)

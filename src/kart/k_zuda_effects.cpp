@@ -155,8 +155,9 @@ int32_t GlanceSum(player_t *player, bool lookback)
 // The look-back sticker, once per look.
 void LookBack(player_t *player, int32_t sum)
 {
-	player->karthud[khud_taunthorns] = std::max(player->karthud[khud_taunthorns], 70);
+	// The horn sounds before its timer starts (a running timer holds the horn back).
 	K_FollowerHornTaunt(player, player);
+	player->karthud[khud_taunthorns] = std::max(player->karthud[khud_taunthorns], 70);
 	if (player->pflags & PF_GAINAX)
 		return;
 	// Set first: the sticker follows its zuda only while the look lasts.

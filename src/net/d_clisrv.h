@@ -65,8 +65,6 @@ extern char connectedservercontact[1024];
 extern uint32_t ourIP;
 // The tics of joins lately accepted, that hold further joins back.
 extern uint32_t joindelay;
-// Each slot's two power levels (race, battle) as the host's statistics keep them.
-extern uint16_t clientpowerlevels[MAXPLAYERS][2];
 // The message of the day a newcomer is told privately; empty for none.
 extern char motd[256];
 

@@ -66,6 +66,8 @@ extern int32_t consoleplayer;
 // The server's own player.
 extern int32_t serverplayer;
 extern char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
+// Each slot's two power levels (race, battle) as the host's statistics keep them (0: unrated).
+extern uint16_t clientpowerlevels[MAXPLAYERS][2];
 // The player of each local split-screen view, and the number of views beyond the first.
 extern int32_t g_localplayers[4];
 extern uint8_t splitscreen;

@@ -322,6 +322,7 @@ struct player_t
 	uint8_t stairjank;
 	uint8_t curshield; // shieldkind_t
 	uint8_t laps, latestlap;
+	uint8_t powerlevellap; // the last lap whose power-level booking was made
 	int32_t cheatchecknum;
 	uint32_t exiting;
 	uint16_t nocontrol;
@@ -388,6 +389,7 @@ struct player_t
 	int32_t followerskin;
 	bool followerready;
 	uint16_t followercolor;
+	mobj_t *follower; // the follower object (counted)
 	uint32_t griefvalue;
 	uint8_t griefstrikes;
 	bool griefwarned; // "Get moving!" was shown for the running griefing count

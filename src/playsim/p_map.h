@@ -150,7 +150,7 @@ struct contact_hooks_t
 	void (*reduced_vfx_sound)(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
 	// Karts meeting objects.
 	bool (*zuda_bouncing)(mobj_t *a, mobj_t *b);
-	void (*pvp_touch_damage)(mobj_t *a, mobj_t *b);
+	bool (*pvp_touch_damage)(mobj_t *a, mobj_t *b);
 	bool (*punt_collide)(mobj_t *hazard, mobj_t *player);
 	bool (*solid_bounce)(mobj_t *mo, mobj_t *solid);
 	bool (*player_can_punt)(const player_t *player);
@@ -161,7 +161,7 @@ struct contact_hooks_t
 	// Item and hazard collisions: true lets the check go on.
 	bool (*bubble_reflect)(mobj_t *owner, mobj_t *other);
 	bool (*bubble_collide)(mobj_t *shield, mobj_t *other);
-	void (*instawhip_collide)(mobj_t *whip, mobj_t *other);
+	bool (*instawhip_collide)(mobj_t *whip, mobj_t *other);
 	bool (*blz_item_collide)(mobj_t *item, mobj_t *other);
 	bool (*drop_target_collide)(mobj_t *item, mobj_t *other);
 	bool (*banana_collide)(mobj_t *item, mobj_t *other);

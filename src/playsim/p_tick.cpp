@@ -386,10 +386,13 @@ bool Paused()
 void RunPlayers()
 {
 	Call(ticker_hooks.update_positions);
-	ForLivePlayers([](player_t &player) {
-		P_PlayerThink(&player);
-		Call(ticker_hooks.player_hud, &player);
-	});
+	// A dead player thinks too: its death think counts it down to its rebirth.
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && players[i].mo && !P_MobjWasRemoved(players[i].mo))
+		{
+			P_PlayerThink(&players[i]);
+			Call(ticker_hooks.player_hud, &players[i]);
+		}
 }
 
 void RunThinkers()

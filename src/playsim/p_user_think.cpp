@@ -165,7 +165,7 @@ bool Removed(const mobj_t *mo)
 
 void ClearRemovedReferences(player_t *player)
 {
-	for (mobj_t **slot : {&player->followmobj, &player->skyboxviewpoint, &player->skyboxcenterpoint})
+	for (mobj_t **slot : {&player->followmobj, &player->follower, &player->skyboxviewpoint, &player->skyboxcenterpoint})
 		if (Removed(*slot))
 			P_SetTarget2(slot, static_cast<mobj_t *>(nullptr));
 }

@@ -12,13 +12,19 @@ extern bool battleprisons;
 
 // The emeralds the player holds.
 int32_t K_NumEmeralds(const player_t *player);
-// The player's bumpers.
+// The player's bumpers: its zuda's health - 1 (at most 255) in bumper gametypes, else 0; the health of a count.
 int32_t K_Bumpers(const player_t *player);
-// Drops one of the player's emeralds; ends the round when one holds them all.
+int32_t K_BumpersToHealth(int32_t bumpers);
+// The player leads alone (others share no first place with it): the one the others hunt.
+bool K_IsPlayerWanted(const player_t *player);
+// Drops one of the player's emeralds; a player with all seven ends the round.
 void K_DropEmeraldsFromPlayer(player_t *player);
 void K_CheckEmeralds(player_t *player);
-// The bumpers each battle player starts with; the round-end check after a player leaves.
+// The bumpers each battle player starts with ("battlebumpers", or the Grand Prix's by its speed).
 int32_t K_StartingBumperCount();
+// Ends the round when at most one player is left standing (every one in a cooperative round).
 void K_CheckBumpers();
+// Ends the round for the victor (100 points where points count); false when it already finished.
+bool K_EndBattleRound(player_t *victor);
 // Sets a prison capsule riding the tube-waypoint sequence its thing names.
 void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);

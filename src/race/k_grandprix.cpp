@@ -641,5 +641,6 @@ void K_InstallGameFlowHooks()
 	racehooks.check_emeralds = K_CheckEmeralds;
 	racehooks.starting_bumpers = K_StartingBumperCount;
 	racehooks.check_bumpers = K_CheckBumpers;
+	racehooks.player_wanted = K_IsPlayerWanted;
 	racehooks.moving_capsule = K_SetupMovingCapsule;
 }

@@ -16,6 +16,7 @@
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "support/sound_device.h"
+#include "state/g_state.h"
 #include "support/scoped_value.h"
 
 namespace unity_game_battle_hooks_test
@@ -31,6 +32,9 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	const yrvo::test::Scoped<darkness_t> darkness(g_darkness, g_darkness);
 	const yrvo::test::Scoped<musicfade_t> fade(g_musicfade, g_musicfade);
 	players[2].barriertics = 5;
+	const player_t savedwinner = players[3];
+	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_POWERSTONES | GTR_POINTLIMIT);
+	players[3].emeralds = 0x7F;
 	CallTrace_Start();
 	yrvo::test::RecordSounds();
 	inter_hooks.give_powerup(&players[2], POWERUP_BARRIER, 1050);
@@ -40,14 +44,14 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	mapthing_hooks.moving_capsule(nullptr, &capsule);
 	CallTrace_Stop();
 	EXPECT_EQ(CallTrace_Calls(),
-		(std::vector<std::string>{"K_AddMessageForPlayer", "K_DropEmeraldsFromPlayer", "K_CheckEmeralds",
-			"K_CheckBumpers", "K_SetupMovingCapsule"}));
+		(std::vector<std::string>{"K_AddMessageForPlayer", "K_DropEmeraldsFromPlayer", "K_SetupMovingCapsule"}));
 	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"2 Got MEGA BARRIER!"});
 	EXPECT_EQ(players[2].barriertics, 1055) << "the barrier's time is added";
 	EXPECT_EQ(inter_hooks.powerup_remaining(&players[2], POWERUP_BARRIER), 1055);
 	players[2] = saved;
 	EXPECT_EQ(CallTrace_Details("K_DropEmeraldsFromPlayer"), std::vector<std::string>{"1"});
-	EXPECT_EQ(CallTrace_Details("K_CheckEmeralds"), std::vector<std::string>{"3"});
+	EXPECT_EQ(players[3].roundscore, savedwinner.roundscore + 100) << "all seven emeralds win the round";
+	players[3] = savedwinner;
 	EXPECT_EQ(CallTrace_Details("K_SetupMovingCapsule"), std::vector<std::string>{std::to_string(MT_ITEMCAPSULE)});
 	EXPECT_EQ(inter_hooks.powerup_remaining(&players[0], POWERUP_SMONITOR), 0);
 	EXPECT_EQ(inter_hooks.starting_bumpers(), 3);

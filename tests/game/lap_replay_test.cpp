@@ -347,9 +347,9 @@ std::size_t LiveObjects()
 	return n;
 }
 
-// A long race: the kart's trails, dust and sparks leave as fast as they come,
-// so the objects alive late in the race are no more than early on (each one
-// that stayed would slow every later tic's contact checks).
+// A long race: the karts' trails, dust and sparks leave as fast as they come,
+// so the objects alive late in the race are about as many as early on (each
+// one that stayed would slow every later tic's contact checks).
 TEST_F(LapReplay, ALongRaceKeepsItsObjectCountBounded)
 {
 	CV_StealthSet(&cv_cheats, "On"); // "numlaps" is a cheat
@@ -375,7 +375,9 @@ TEST_F(LapReplay, ALongRaceKeepsItsObjectCountBounded)
 	ASSERT_GE(leveltime, 7000u) << "the race ran its tics\n" << log;
 	EXPECT_GE(players[0].laps, 3) << "the kart went round";
 	ASSERT_GT(early, 0u);
-	EXPECT_LE(late, early + early / 10) << "objects piled up: " << early << " early, " << late << " late";
+	// Items the bots drop lie on the track until something hits them, so the count may rise a little;
+	// effects that never left would pile up to thousands by now.
+	EXPECT_LE(late, early + early / 4) << "objects piled up: " << early << " early, " << late << " late";
 }
 
 } // namespace

@@ -85,7 +85,9 @@ TEST_F(Replay, HeaderFieldsWidthsAndPlayerRecords)
 	Join(3, true);
 	const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 	std::snprintf(player_names[0], sizeof player_names[0], "%s", alphabet.c_str());
+	clientpowerlevels[0][0] = 4321;
 	Start();
+	clientpowerlevels[0][0] = 0;
 	const uint8_t *b = demobuf.buffer;
 	EXPECT_EQ(std::memcmp(b, DEMOMAGIC, 12), 0);
 	EXPECT_EQ(b[14] | b[15] << 8, 13);
@@ -97,6 +99,8 @@ TEST_F(Replay, HeaderFieldsWidthsAndPlayerRecords)
 	// Slot 0: its 26-letter name cut to 21 without terminator; slot 3 a bot with three more bytes.
 	EXPECT_EQ(b[h.players_at], 0);
 	EXPECT_EQ(std::string(reinterpret_cast<const char *>(b + h.players_at + 2), 21), "ABCDEFGHIJKLMNOPQRSTU");
+	const std::size_t power = h.players_at + 2 + 21 + 32 + 2 + 32 + 16 + 32 + 4;
+	EXPECT_EQ(b[power] | b[power + 1] << 8, 4321) << "the race power level";
 	const std::size_t second = h.players_at + 2 + 21 + 32 + 2 + 32 + 16 + 32 + 13;
 	EXPECT_EQ(b[second], 3);
 	EXPECT_EQ(b[second + 1] & 0x08, 0x08);

@@ -13,6 +13,7 @@
 #include "core/calltrace.h"
 #include "math/m_random.h"
 #include "info/info.h"
+#include "kart/k_follower.h"
 #include "resources/r_skins.h"
 #include "support/sound_device.h"
 #include "support/engine_states.h"
@@ -154,9 +155,14 @@ TEST_F(ZudaEffects, TheDriverGlancesAtARivalAndLooksBackOnce)
 	EXPECT_EQ(StateNow(), S_ZUDA_STILL_GLANCE_L);
 	EXPECT_EQ(kart->glancedir, 1) << "and it stays";
 
-	CallTrace_Start();
-
 	yrvo::test::RecordSounds();
+	// A follower to honk on the look back.
+	numfollowers = 1;
+	followers[0] = followerdef_t{};
+	followers[0].scale = followers[0].horzlag = followers[0].vertlag = followers[0].anglelag = U;
+	K_SetFollowerByNum(0, 0);
+	K_HandleFollower(kart);
+	ASSERT_NE(kart->follower, nullptr);
 	Animate(BT_REARVIEW, 0);
 	Animate(BT_REARVIEW, 0);
 	EXPECT_EQ(kart->glancedir, 2);
@@ -164,7 +170,11 @@ TEST_F(ZudaEffects, TheDriverGlancesAtARivalAndLooksBackOnce)
 	EXPECT_TRUE(kart->pflags & PF_GAINAX);
 	ASSERT_EQ(ObjectsOf(MT_GAINAX).size(), 1u) << "one sticker per look";
 	EXPECT_EQ(ObjectsOf(MT_GAINAX)[0]->state, &states[S_GAINAX_MID1]) << "a rival looked at, no items held";
-	EXPECT_EQ(CallTrace_Details("K_FollowerHornTaunt"), (std::vector<std::string>{"0 1", "0 0", "0 1", "0 0"}));
+	ASSERT_EQ(ObjectsOf(MT_HORNCODE).size(), 1u) << "the follower honks once for the look";
+	const mobj_t *horn = ObjectsOf(MT_HORNCODE)[0];
+	EXPECT_EQ(kart->follower->hprev, horn);
+	EXPECT_EQ(horn->fuse, 17);
+	EXPECT_FALSE(horn->renderflags & K_GetPlayerDontDrawFlag(kart)) << "shown to the looking player";
 	Animate(0, 0);
 	EXPECT_FALSE(kart->pflags & PF_GAINAX) << "letting go ends the look";
 

@@ -183,11 +183,21 @@ TEST_F(ZudaPower, TheLightningShieldHitsAroundAndSparksInAFixedRing)
 {
 	for (int32_t state : {S_LZIO11, S_LZIO21, S_KLIT1, S_KSPARK1})
 		MakeState(state, -1, state);
-	CallTrace_Start();
 	yrvo::test::RecordSounds();
+	// Shootable bodies inside the discharge's 400 units and beyond them.
+	constexpr mobjtype_t BODY = MT_FIRSTFREESLOT;
+	mobjinfo_t &row = Info(BODY);
+	row = {};
+	row.radius = 16 * U;
+	row.height = 32 * U;
+	row.flags = MF_SHOOTABLE;
+	row.spawnhealth = 100;
+	std::vector<mobj_t *> bodies;
+	for (int dx : {300, 600})
+		bodies.push_back(P_SpawnMobj(kart->mo->x + dx * U, kart->mo->y, 0, BODY));
 	K_DoLightningShield(kart);
-	EXPECT_EQ(CallTrace_Details("K_LightningShieldAttack"),
-		(std::vector<std::string>{std::to_string(MT_PLAYER) + " " + std::to_string(400 * U)}));
+	EXPECT_EQ(bodies[0]->health, 99);
+	EXPECT_EQ(bodies[1]->health, 100);
 	std::vector<mobj_t *> ring, sparks;
 	for (mobj_t *mo : All(MT_THOK))
 	{

@@ -253,6 +253,7 @@ struct seen_t
 	bool dropped = false, landed = false;   // the respawn's flight ended in a drop, and the drop on the road
 	fixed16_t brakefrom = 0, braketo = 0;   // speed at the start and end of the plain brake
 	int32_t startbumps = 0, laterbumps = 0; // tics a bump began or was renewed, before tic 100 and after
+	std::vector<int> metspins;              // tics a spin-out began that no scripted hit dealt
 };
 
 // The drift stage a kart lets go of this tic: its charge before the tic was
@@ -354,6 +355,9 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		}
 	}
 	karts[2]->pflags |= PF_KICKSTARTACCEL;
+	// Rings to lose when karts touch (a ring-less kart is stung); kart 2 is handed its own later.
+	for (int32_t n : {0, 1, 3})
+		karts[n]->rings = 20;
 	DriftScript drifts[4] = {DriftScript(0), DriftScript(1), DriftScript(2), DriftScript(3)};
 	seen_t seen[4];
 	int landed = 0, blocked = 0;
@@ -366,12 +370,13 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	for (int tic = 0; tic < kTics; tic++)
 	{
 		int32_t charges[4], amounts[4];
-		uint16_t spindashes[4];
+		uint16_t spindashes[4], spins[4];
 		for (int32_t n = 0; n < 4; n++)
 		{
 			player_t *kart = karts[n];
 			charges[n] = kart->driftcharge;
 			spindashes[n] = kart->spindash;
+			spins[n] = kart->spinouttimer;
 			if (NearCorner(kart->mo, corners[n] % 4))
 				corners[n]++;
 			int16_t turning = TurnToCorner(kart->mo, corners[n] % 4);
@@ -393,6 +398,10 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		{
 			const player_t *kart = karts[n];
 			WatchRelease(kart, charges[n], seen[n]);
+			const bool scripted = std::any_of(std::begin(kHits), std::end(kHits),
+				[&](const hit_t &h) { return h.kart == n && h.tic == tic; });
+			if (!spins[n] && kart->spinouttimer && !scripted)
+				seen[n].metspins.push_back(tic);
 			seen[n].uses += kart->itemamount < amounts[n];
 			seen[n].whip |= kart->whip != nullptr;
 			seen[n].spindash |= spindashes[n] > 19 && kart->spindash == 0 && kart->spindashboost > 0;
@@ -417,7 +426,12 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 		EXPECT_GE(corners[n], 4u) << "kart " << n << " went round the ring";
 	EXPECT_GT(grasstop, 0) << "the karts drove on the grass";
 	EXPECT_LT(grasstop, roadtop) << "and it slowed them";
-	EXPECT_EQ(seen[0].released, (std::set<int32_t>{1, 2, 3, 4})) << "kart 0 let go at each of the four spark stages";
+	// Kart 0 drives into a banana kart 1 dropped behind it; spun onto the grass, it loses its later drifts' sparks.
+	EXPECT_EQ(seen[0].metspins, std::vector<int>{1007}) << "the banana";
+	EXPECT_EQ(seen[0].released, (std::set<int32_t>{0, 1, 2})) << "kart 0 let go at the first two spark stages";
+	EXPECT_EQ(seen[1].metspins, std::vector<int>{1725}) << "kart 1, out of rings, is stung touching kart 0";
+	EXPECT_TRUE(seen[2].metspins.empty());
+	EXPECT_TRUE(seen[3].metspins.empty());
 	EXPECT_EQ(seen[1].released, std::set<int32_t>{1});
 	EXPECT_TRUE(seen[2].spindash) << "kart 2 charged a spindash and let it go";
 	EXPECT_TRUE(seen[2].ebrake);
@@ -439,7 +453,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x8078bb8d80fc6b83ull);
+	trace.Finish(addWorld, 0x983eabbdf92414b7ull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

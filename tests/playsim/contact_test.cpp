@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calltrace.h"
@@ -294,6 +295,32 @@ TEST_F(Contact, PushingNeedsAStrictOverlap)
 	EXPECT_LT(kart->momx, 0);
 }
 
+// The item routines, each recording its name and its objects' types and answering goes_on.
+std::vector<std::string> ran;
+bool goes_on = true;
+constexpr const char *kRoutineNames[] = {"K_BubbleShieldReflect", "K_BubbleShieldCollide", "K_BlzItemCollide",
+	"K_DropTargetCollide", "K_BananaRuvazedCollide", "K_MineCollide", "K_LandMineCollide", "K_KitchenSinkCollide",
+	"K_FallingRockCollide"};
+template <std::size_t N>
+bool RecordRoutine(mobj_t *a, mobj_t *b)
+{
+	ran.push_back(std::string(kRoutineNames[N]) + " " + std::to_string(a->type) + " " + std::to_string(b->type));
+	return goes_on;
+}
+template <std::size_t... N>
+void RecordEach(std::index_sequence<N...>)
+{
+	bool (**hooks[])(mobj_t *, mobj_t *) = {&contact_hooks.bubble_reflect, &contact_hooks.bubble_collide,
+		&contact_hooks.blz_item_collide, &contact_hooks.drop_target_collide, &contact_hooks.banana_collide,
+		&contact_hooks.mine_collide, &contact_hooks.landmine_collide, &contact_hooks.sink_collide,
+		&contact_hooks.falling_rock_collide};
+	((*hooks[N] = RecordRoutine<N>), ...);
+}
+void RecordItemRoutines()
+{
+	RecordEach(std::make_index_sequence<9>());
+}
+
 // The fixed pairs of item and hazard types: which routine runs, with its
 // objects in which order, and whether the mover is stopped when it says so.
 TEST_F(Contact, FixedPairsRunTheirRoutineInOrder)
@@ -328,30 +355,31 @@ TEST_F(Contact, FixedPairsRunTheirRoutineInOrder)
 		mobj_t *mover = At(c.mover, 200, 64);
 		const std::string what = std::to_string(c.mover) + " into " + std::to_string(c.other);
 		const std::string pair = std::to_string(c.first) + " " + std::to_string(c.second);
-		// The routines' stand-ins let the mover go on.
+		// Each routine is recorded by name with its objects; one that lets the mover go on does, one that says stop
+		// stops it.
+		const yrvo::test::Scoped<contact_hooks_t> keep(contact_hooks, contact_hooks);
+		RecordItemRoutines();
+		const std::vector<std::string> expected = *c.routine
+			? std::vector<std::string>{std::string(c.routine) + " " + pair}
+			: std::vector<std::string>{};
+		ran.clear();
+		goes_on = true;
 		CallTrace_Start();
 		EXPECT_TRUE(Fits(mover, other->x, other->y)) << what;
-		if (*c.routine)
+		if (std::string(c.routine).rfind("Obj_", 0) == 0)
 		{
 			EXPECT_EQ(CallTrace_Details(c.routine), std::vector<std::string>{pair}) << what;
 		}
+		else
+		{
+			EXPECT_EQ(ran, expected) << what;
+		}
 		for (const std::string &call : CallTrace_Calls())
-			EXPECT_TRUE(call.rfind("K_", 0) != 0 || call == c.routine) << what << " ran " << call;
-		// A routine that says stop stops the mover, handed the same objects.
-		const yrvo::test::Scoped<contact_hooks_t> keep(contact_hooks, contact_hooks);
-		static std::vector<std::string> stopped;
-		stopped.clear();
-		const auto stop = +[](mobj_t *a, mobj_t *b) {
-			stopped.push_back(std::to_string(a->type) + " " + std::to_string(b->type));
-			return false;
-		};
-		for (bool (**hook)(mobj_t *, mobj_t *) :
-			{&contact_hooks.bubble_reflect, &contact_hooks.bubble_collide, &contact_hooks.blz_item_collide,
-				&contact_hooks.drop_target_collide, &contact_hooks.banana_collide, &contact_hooks.mine_collide,
-				&contact_hooks.landmine_collide, &contact_hooks.sink_collide, &contact_hooks.falling_rock_collide})
-			*hook = stop;
+			EXPECT_TRUE(call.rfind("K_", 0) != 0) << what << " ran " << call;
+		ran.clear();
+		goes_on = false;
 		EXPECT_EQ(Fits(mover, other->x, other->y), !c.stoppable) << what;
-		EXPECT_EQ(stopped, c.stoppable ? std::vector<std::string>{pair} : std::vector<std::string>{}) << what;
+		EXPECT_EQ(ran, c.stoppable ? expected : std::vector<std::string>{}) << what;
 		P_RemoveMobj(mover);
 		P_RemoveMobj(other);
 	}
@@ -414,15 +442,22 @@ TEST_F(Contact, AKartWithoutHealthIsNeverSprungNorTakesRings)
 
 TEST_F(Contact, TwoKartsBounceAndTouchDamageOnlyWhenTheyBounced)
 {
+	const yrvo::test::Scoped<contact_hooks_t> keep(contact_hooks, contact_hooks);
+	static int touches;
+	touches = 0;
+	contact_hooks.pvp_touch_damage = [](mobj_t *, mobj_t *) {
+		touches++;
+		return false;
+	};
 	mobj_t *other = At(OTHER, 256, 64);
 	other->player = &players[1];
 	mobj_t *kart = Kart(100, 64);
 	Fits(kart, other->x - 20 * U, other->y);
 	EXPECT_LT(kart->momx, 0) << "pushed apart";
 	EXPECT_GT(other->momx, 0);
-	EXPECT_EQ(CallTrace_Count("K_PvPTouchDamage"), 1u);
+	EXPECT_EQ(touches, 1);
 	Fits(kart, other->x - 20 * U, other->y);
-	EXPECT_EQ(CallTrace_Count("K_PvPTouchDamage"), 1u) << "just bumped: no second bounce";
+	EXPECT_EQ(touches, 1) << "just bumped: no second bounce";
 
 	Bounced(kart);
 	Bounced(other);
@@ -430,7 +465,7 @@ TEST_F(Contact, TwoKartsBounceAndTouchDamageOnlyWhenTheyBounced)
 	players[1].vedevartimer = 5;
 	Fits(kart, other->x - 20 * U, other->y);
 	EXPECT_EQ(kart->momx, 0) << "no bounce against the Vedevar";
-	EXPECT_EQ(CallTrace_Count("K_PvPTouchDamage"), 1u);
+	EXPECT_EQ(touches, 1);
 }
 
 TEST_F(Contact, ACrateStandsOnTheSolidUnderIt)

@@ -6,6 +6,8 @@
 #include "fixtures/node_writer.h"
 #include "math/m_random.h"
 #include "player_fixture.h"
+#include "playsim/p_user.h"
+#include "support/scoped_value.h"
 #include "playsim/p_tick.h"
 #include "world/p_specials.h"
 #include "support/sim_units.h"
@@ -196,6 +198,10 @@ TEST_F(PlayerThink, AConveyorsPushLastsOneTicAfterItWasTouched)
 TEST_F(PlayerThink, TheFollowItemTrailsALiveKartAndGoesWhenItWatchesOrDies)
 {
 	constexpr auto kItem = MT_FIRSTFREESLOT, kOther = static_cast<mobjtype_t>(MT_FIRSTFREESLOT + 1);
+	const yrvo::test::Scoped<user_hooks_t> keep(user_hooks, user_hooks);
+	static int handled;
+	handled = 0;
+	user_hooks.handle_follower = [](player_t *) { handled++; };
 	kart->followitem = kItem;
 	P_PlayerAfterThink(kart);
 	mobj_t *item = kart->followmobj;
@@ -220,7 +226,7 @@ TEST_F(PlayerThink, TheFollowItemTrailsALiveKartAndGoesWhenItWatchesOrDies)
 	kart->playerstate = PST_DEAD;
 	P_PlayerAfterThink(kart);
 	EXPECT_EQ(kart->followmobj, nullptr);
-	EXPECT_EQ(CallTrace_Details("K_HandleFollower"), std::vector<std::string>(6, "player 0"));
+	EXPECT_EQ(handled, 6) << "the follower is handled after every after-think";
 }
 
 // A kart standing under water gives off bubbles now and then; where a bubble

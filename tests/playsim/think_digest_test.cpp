@@ -259,7 +259,7 @@ TEST_P(TrackThinkDigest, AThousandObjectsOnTheFirstTrackGiveTheSameDigestWithOrW
 	}
 	EXPECT_GT(LiveObjects().size(), 100u);
 	EXPECT_EQ(cameramoved, GetParam().camera) << "the chase camera follows the kart only when it runs";
-	trace.Finish(addWorld, 0xff26f2fbc2a91290ull);
+	trace.Finish(addWorld, 0x16bbc06856135d0eull);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalWork, TrackThinkDigest,

@@ -10,6 +10,7 @@
 #include "game/g_level_tic.h"
 #include "info/info.h"
 #include "kart/items_fixture.h"
+#include "kart/k_hitlag.h"
 #include "kart/k_zuda.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_tick.h"
@@ -46,7 +47,7 @@ TEST_F(PowerUps, AGrantAnnouncesFreezesDarkensAndStacks)
 	EXPECT_EQ(kart->flashing, 70);
 	EXPECT_EQ(kart->clashcooldown, 40);
 	EXPECT_EQ(kart->powerupvfxtimer, 40);
-	EXPECT_EQ(CallTrace_Details("K_AddHitLag"), std::vector<std::string>{"40"});
+	EXPECT_EQ(kart->mo->hitlag, MAXHITLAGTICS) << "40 tics asked, held at the cap";
 	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"0 Got S MONITOR!"});
 	EXPECT_EQ(g_darkness.start, 500u);
 	EXPECT_EQ(g_darkness.end, 548u);

@@ -128,7 +128,8 @@ TEST_F(LevelSpecialsRun, LightsDrawOnlyFromStreamZero)
 	EXPECT_EQ(ChangedStreams(before), std::vector<int>{0});
 }
 
-TEST_F(LevelSpecialsRun, EverythingDrawsOnlyFromStreamsZeroAndFour)
+// Stream 3 draws the hit-lag of the object the damaging floor hurts.
+TEST_F(LevelSpecialsRun, EverythingDrawsOnlyFromStreamsZeroThreeAndFour)
 {
 	Build();
 	const auto before = Seeds();
@@ -137,7 +138,7 @@ TEST_F(LevelSpecialsRun, EverythingDrawsOnlyFromStreamsZeroAndFour)
 	const std::array<int32_t, NUM_SCRIPT_ARGS> shatter{4, 14};
 	EXPECT_TRUE(P_ShatterFakeFloors(shatter.data()));
 	RunTics(150);
-	EXPECT_EQ(ChangedStreams(before), (std::vector<int>{0, 4}));
+	EXPECT_EQ(ChangedStreams(before), (std::vector<int>{0, 3, 4}));
 }
 
 TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)

@@ -122,7 +122,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
-		"K_CashInPowerLevels", "ACS_LoadLevelScripts", "K_InitDirector"};
+		"ACS_LoadLevelScripts", "K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");
@@ -240,7 +240,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	};
 	const Case cases[] = {
 		{false, false, {}, true},
-		{true, false, {"ACS_LoadLevelScripts", "K_CashInPowerLevels"}, false},
+		{true, false, {"ACS_LoadLevelScripts"}, false},
 		{true, true, {"Music_ResetLevelVolume"}, false},
 	};
 	for (const Case &c : cases)

@@ -1,0 +1,339 @@
+// What items, hazards and karts do to each other when they touch, and the
+// area attacks of mines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "info/info.h"
+#include "kart/items_fixture.h"
+#include "kart/k_collide.h"
+#include "kart/k_hitlag.h"
+#include "playsim/p_inter.h"
+#include "playsim/p_mobj.h"
+#include "state/g_state.h"
+#include "support/damage_seen.h"
+#include "support/scoped_value.h"
+#include "support/sim_units.h"
+
+namespace unity_kart_k_collide_test
+{
+
+namespace
+{
+
+constexpr mobjtype_t ENEMY = MT_FIRSTFREESLOT;
+
+class Collide : public ItemTest
+{
+protected:
+	void SetUp() override
+	{
+		ItemTest::SetUp();
+		rival = AddPlayer(1, 64, 200);
+		mobjinfo_t &row = Info(ENEMY);
+		row = {};
+		row.radius = 16 * U;
+		row.height = 32 * U;
+		row.flags = MF_SHOOTABLE | MF_ENEMY;
+		row.spawnhealth = 10;
+	}
+	// An object of the type near the kart, thrown by thrower (or nobody).
+	mobj_t *Item(mobjtype_t type, mobj_t *thrower = nullptr, int32_t threshold = 0)
+	{
+		mobj_t *mo = P_SpawnMobj(kart->mo->x + 40 * U, kart->mo->y, 0, type);
+		mo->health = std::max(mo->health, 1);
+		P_SetTarget2(&mo->target, thrower);
+		mo->threshold = threshold;
+		return mo;
+	}
+	static bool Hurt(const yrvo::test::DamageSeen &seen) { return seen.Kind() != -1; }
+	player_t *rival = nullptr;
+	yrvo::test::Scoped<uint32_t> rules{gametyperules, GTR_CIRCUIT};
+};
+
+// A thrown banana spares its thrower and the thrower's items while its
+// threshold runs, but never an enemy of the same owner.
+TEST_F(Collide, ABananaSparesItsOwnSideWhileItsThresholdRuns)
+{
+	const struct
+	{
+		bool own;
+		int32_t threshold;
+		bool hurts;
+	} cases[] = {{true, 5, false}, {true, 0, true}, {false, 5, true}};
+	int32_t slot = 2;
+	for (const auto &c : cases)
+	{
+		player_t *victim = AddPlayer(slot++, 64, 64);
+		victim->flashing = 0;
+		mobj_t *banana = Item(MT_BANANA, c.own ? victim->mo : rival->mo, c.threshold);
+		const yrvo::test::DamageSeen seen(victim);
+		EXPECT_TRUE(K_BananaRuvazedCollide(banana, victim->mo));
+		EXPECT_EQ(Hurt(seen), c.hurts) << c.own << " " << c.threshold;
+		EXPECT_EQ(banana->health > 0, !c.hurts) << "a banana that hit is knocked out";
+	}
+	mobj_t *banana = Item(MT_BANANA, kart->mo, 5);
+	mobj_t *enemy = Item(ENEMY, kart->mo);
+	mobj_t *sibling = Item(MT_BANANA_SHIELD, kart->mo);
+	K_BananaRuvazedCollide(banana, sibling);
+	EXPECT_GT(sibling->health, 0) << "the thrower's other banana";
+	K_BananaRuvazedCollide(banana, enemy);
+	EXPECT_LT(enemy->health, 10) << "an enemy of the same owner is hit";
+}
+
+TEST_F(Collide, TwoRuvazedsAndOneOwnersBananaShieldsPassThroughEachOther)
+{
+	for (mobjtype_t type : {MT_RUVAZED, MT_BANANA_SHIELD})
+	{
+		mobj_t *a = Item(type, rival->mo), *b = Item(type, rival->mo);
+		K_BananaRuvazedCollide(a, b);
+		EXPECT_GT(a->health, 0);
+		EXPECT_GT(b->health, 0);
+	}
+	mobj_t *a = Item(MT_BANANA_SHIELD, rival->mo), *b = Item(MT_BANANA_SHIELD, kart->mo);
+	K_BananaRuvazedCollide(a, b);
+	EXPECT_LE(b->health, 0) << "another owner's shield is knocked out";
+}
+
+// A zuda dashing with the flame shield burns bananas, land mines and Bolzan
+// boxes without a scratch; the box still gives the Bolzan roulette.
+TEST_F(Collide, AFlameDashBurnsThroughItems)
+{
+	kart->itemtype = KITEM_FLAMESHIELD;
+	kart->itemamount = 1;
+	kart->flamedash = 10;
+	const yrvo::test::DamageSeen seen(kart);
+	mobj_t *banana = Item(MT_BANANA, rival->mo);
+	K_BananaRuvazedCollide(banana, kart->mo);
+	mobj_t *landmine = Item(MT_LANDMINE, rival->mo);
+	K_LandMineCollide(landmine, kart->mo);
+	EXPECT_EQ(kart->mo->hitlag, 3) << "the land mine's burn holds both for 3 tics";
+	EXPECT_FALSE(Hurt(seen));
+	EXPECT_LE(banana->health, 0);
+	EXPECT_LE(landmine->health, 0);
+
+	mobj_t *box = Item(MT_BOLZANITEM, rival->mo);
+	kart->itemtype = KITEM_FLAMESHIELD;
+	kart->flamedash = 10;
+	K_BlzItemCollide(box, kart->mo);
+	EXPECT_TRUE(kart->roulette.active) << "the Bolzan roulette starts";
+	EXPECT_FALSE(Hurt(seen));
+}
+
+// A mine touched while arming, held or airborne is kicked away; armed, it goes off.
+TEST_F(Collide, AMineGoesOffOnlyWhenArmed)
+{
+	const struct
+	{
+		int32_t state;
+		bool explodes;
+	} cases[] = {{S_SSMINE_DEPLOY3, false}, {S_SSMINE_AIR1, false}, {S_SSMINE1, true}, {S_SSMINE_DEPLOY8, true}};
+	for (const auto &c : cases)
+	{
+		mobj_t *mine = Item(MT_SSMINE, rival->mo);
+		mine->health = 1;
+		P_SetMobjState(mine, c.state);
+		ASSERT_FALSE(P_MobjWasRemoved(mine));
+		mine->state = &states[c.state];
+		K_MineCollide(mine, kart->mo);
+		EXPECT_EQ(P_MobjWasRemoved(mine) || mine->health <= 0, c.explodes) << c.state;
+	}
+}
+
+// A drop target's colour shows the health it has left; each hit pushes the
+// hitter back less the slower it came.
+TEST_F(Collide, ADropTargetShowsItsHealthInColour)
+{
+	const struct
+	{
+		int32_t health;
+		uint16_t color;
+	} cases[] = {{4, 48}, {3, 36}, {2, 23}};
+	for (const auto &c : cases)
+	{
+		mobj_t *target = Item(MT_DROPTARGET, rival->mo);
+		target->health = c.health;
+		mobj_t *enemy = Item(ENEMY);
+		K_DropTargetCollide(target, enemy);
+		ASSERT_FALSE(P_MobjWasRemoved(target));
+		EXPECT_EQ(target->health, c.health - 1);
+		EXPECT_EQ(target->color, c.color) << c.health;
+		EXPECT_EQ(target->threshold, 10);
+		EXPECT_GE(target->reactiontime, 10);
+		EXPECT_EQ(target->hitlag, 6);
+		EXPECT_TRUE(target->eflags & MFE_DAMAGEHITLAG);
+		EXPECT_EQ(target->spritexscale, 3 * U);
+	}
+	EXPECT_EQ(CallTrace_Count("S_StartZudaSound"), 3u);
+	EXPECT_EQ(CallTrace_Details("S_StartZudaSound")[0], "sfx_kdtrg1 255") << "a slow hit";
+}
+
+constexpr int kUnchecked = -2;
+
+// Karts touching: invincibility tumbles the other, size stumbles it, two
+// powered karts clash, and two ring-less karts at their last point both get
+// stung (and neither counts as the hurter).
+TEST_F(Collide, TouchingKartsHurtByTheirPowers)
+{
+	const struct
+	{
+		const char *what;
+		void (*set)(player_t *a, player_t *b);
+		bool result;
+		int hurtA, hurtB;
+	} cases[] = {
+		{"one invincible", [](player_t *a, player_t *) { a->invincibilitytimer = 100; }, true, -1, DMG_TUMBLE},
+		{"both invincible", [](player_t *a, player_t *b) { a->invincibilitytimer = b->invincibilitytimer = 100; },
+			false, -1, -1},
+		{"one bigger", [](player_t *a, player_t *) { a->mo->scale = 2 * FRACUNIT; }, true, -1, DMG_STUMBLE},
+		{"both ring-less", [](player_t *a, player_t *b) { a->rings = b->rings = 0; }, false, DMG_NORMAL, kUnchecked},
+		{"with rings", [](player_t *a, player_t *b) { a->rings = b->rings = 5; }, false, -1, -1},
+	};
+	for (const auto &c : cases)
+	{
+		for (player_t *p : {kart, rival})
+		{
+			p->invincibilitytimer = 0;
+			p->flashing = 0;
+			p->rings = 5;
+			p->mo->scale = mapobjectscale;
+			p->mo->hitlag = 0;
+			p->spinouttimer = 0;
+			p->tumblebounces = 0;
+			p->mo->health = 1;
+		}
+		c.set(kart, rival);
+		const yrvo::test::DamageSeen a(kart), b(rival);
+		EXPECT_EQ(K_PvPTouchDamage(kart->mo, rival->mo), c.result) << c.what;
+		EXPECT_EQ(a.Kind(), c.hurtA) << c.what;
+		if (c.hurtB != kUnchecked)
+		{
+			EXPECT_EQ(b.Kind(), c.hurtB) << c.what;
+		}
+	}
+}
+
+// A guarding zuda counters an insta-whip: the whipper tumbles and freezes 30
+// tics, the guard gains 10 spheres (never past 40); unguarded, the victim is
+// whumbled and loses rings.
+TEST_F(Collide, AGuardCountersTheWhip)
+{
+	mobj_t *whip = Item(MT_INSTAWHIP, kart->mo);
+	P_SetTarget2(&kart->whip, whip);
+	rival->spheres = 35;
+	rival->cmd.buttons = BT_ACCELERATE | BT_BRAKE;
+	ASSERT_TRUE(K_PlayerGuard(rival));
+	const yrvo::test::DamageSeen whipper(kart);
+	EXPECT_TRUE(K_InstaWhipCollide(whip, rival->mo));
+	EXPECT_EQ(whipper.Kind(), DMG_TUMBLE);
+	EXPECT_EQ(kart->mo->hitlag, MAXHITLAGTICS);
+	EXPECT_EQ(rival->spheres, 40);
+	EXPECT_EQ(whip->extravalue2, 1);
+	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"),
+		(std::vector<std::string>{"1 Whip Reflected!", "0 COUNTERED!!"}));
+	EXPECT_FALSE(K_InstaWhipCollide(whip, rival->mo)) << "a countered whip is spent";
+
+	mobj_t *second = Item(MT_INSTAWHIP, rival->mo);
+	P_SetTarget2(&rival->whip, second);
+	kart->flashing = 0;
+	kart->mo->hitlag = rival->mo->hitlag = 0;
+	kart->rings = 10;
+	P_SetTarget2(&kart->whip, static_cast<mobj_t *>(nullptr));
+	EXPECT_TRUE(K_InstaWhipCollide(second, kart->mo));
+	EXPECT_GE(kart->mo->hitlag, 10) << "the damage's own and the whip's 10";
+	EXPECT_EQ(kart->rings, 5) << "five rings burst";
+	EXPECT_EQ(rival->mo->hitlag, 4);
+	EXPECT_EQ(second->hitlag, rival->mo->hitlag);
+}
+
+// A punted hazard with no motion at all still flies at 60 units and 11.25
+// degrees up.
+TEST_F(Collide, APuntLaunchesEvenWithoutMomentum)
+{
+	mobj_t *hazard = Item(ENEMY);
+	hazard->flags = MF_SOLID;
+	kart->invincibilitytimer = 50;
+	for (mobj_t *mo : {hazard, kart->mo})
+	{
+		mo->momx = mo->momy = mo->momz = 0;
+		mo->old_x = mo->x;
+		mo->old_y = mo->y;
+		mo->old_z = mo->z;
+	}
+	ASSERT_TRUE(K_PuntCollide(hazard, kart->mo));
+	const std::vector<mobj_t *> ghosts = All(MT_GHOST);
+	ASSERT_FALSE(ghosts.empty());
+	const mobj_t *flying = ghosts.back();
+	const int fine = ANGLE_11hh >> ANGLETOFINESHIFT;
+	EXPECT_EQ(flying->momz, FixedMul(60 * mapobjectscale, finesine[fine]));
+	EXPECT_EQ(FixedHypot(flying->momx, flying->momy), FixedMul(60 * mapobjectscale, finecosine[fine]));
+	EXPECT_EQ(flying->fuse, 70);
+
+	hazard->flags |= MF_SHOOTABLE;
+	EXPECT_FALSE(K_PuntCollide(hazard, kart->mo)) << "shootable things are hurt, not punted";
+	kart->invincibilitytimer = 0;
+	hazard->flags = MF_SOLID;
+	EXPECT_FALSE(K_PuntCollide(hazard, kart->mo)) << "too slow to punt";
+}
+
+// A mine triggers on a zuda within its radius it can see, never on its own
+// thrower while its threshold runs.
+TEST_F(Collide, AMineTriggersOnAZudaWithinItsRadius)
+{
+	const struct
+	{
+		int distance;
+		bool thrower;
+		bool triggers;
+	} cases[] = {{100, false, true}, {300, false, false}, {100, true, false}};
+	for (const auto &c : cases)
+	{
+		mobj_t *mine = P_SpawnMobj(rival->mo->x + c.distance * U, rival->mo->y, 0, MT_SSMINE);
+		P_SetTarget2(&mine->target, c.thrower ? rival->mo : nullptr);
+		mine->threshold = 10;
+		const state_t *before = mine->state;
+		K_DoMineSearch(mine, 200 * U);
+		const bool triggered = P_MobjWasRemoved(mine) || mine->state != before;
+		EXPECT_EQ(triggered, c.triggers) << c.distance << " " << c.thrower;
+		if (!P_MobjWasRemoved(mine))
+			P_RemoveMobj(mine);
+	}
+}
+
+// The blast hurts what it reaches once and is marked spent; a spin-out blast
+// holds nothing.
+TEST_F(Collide, AMineBlastHurtsWhatItReachesOnce)
+{
+	mobj_t *mine = P_SpawnMobj(kart->mo->x + 50 * U, kart->mo->y, 0, MT_SSMINE);
+	mobj_t *far = P_SpawnMobj(kart->mo->x + 900 * U, kart->mo->y, 0, ENEMY);
+	const yrvo::test::DamageSeen seen(kart);
+	const int32_t hold = K_MineExplodeAttack(mine, 200 * U, false);
+	EXPECT_NE(seen.Kind(), -1);
+	EXPECT_EQ(hold, kart->mo->hitlag);
+	EXPECT_GT(hold, 0);
+	EXPECT_EQ(far->health, 10);
+	EXPECT_TRUE(mine->flags2 & MF2_DEBRIS);
+	EXPECT_TRUE(mine->flags & MF_NOHITLAGFORME);
+	EXPECT_EQ(mine->hitlag, 0);
+	EXPECT_EQ(K_MineExplodeAttack(mine, 200 * U, true), 0);
+}
+
+// The angle a flat object knocks things off at follows its face.
+TEST_F(Collide, TheCollideAngleIsSquareOrOffAFlatFace)
+{
+	mobj_t *a = Item(ENEMY), *b = Item(ENEMY);
+	b->x = a->x + 100 * U;
+	b->y = a->y;
+	EXPECT_EQ(K_GetCollideAngle(a, b), ANGLE_90);
+	a->flags |= MF_PAPERCOLLISION;
+	a->angle = ANGLE_90;
+	b->momx = 10 * U;
+	b->momy = 0;
+	// The face points north; the mover heading east bounces back off it.
+	EXPECT_EQ(K_GetCollideAngle(a, b), ANGLE_180);
+}
+
+} // namespace
+
+} // namespace unity_kart_k_collide_test

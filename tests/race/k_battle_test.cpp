@@ -1,0 +1,99 @@
+// Battle rules: bumpers, the wanted player, the starting count and the end of
+// a round by bumpers or emeralds.
+#include <gtest/gtest.h>
+
+#include "console/cvar_table.h"
+#include "game/g_game.h"
+#include "game/g_grandprix.h"
+#include "info/info.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "race/k_battle.h"
+#include "state/g_state.h"
+#include "support/engine_states.h"
+#include "support/scoped_value.h"
+#include "support/test_world.h"
+
+namespace unity_race_k_battle_test
+{
+
+namespace
+{
+
+class Battle : public TestWorld
+{
+protected:
+	Battle()
+	{
+		yrvo::test::JoinPlayers(3);
+		for (int32_t i = 0; i < 3; i++)
+		{
+			bodies[i].health = K_BumpersToHealth(3);
+			bodies[i].type = MT_PLAYER;
+			bodies[i].thinker.function = P_MobjThinker; // live, never linked into a level
+			bodies[i].player = &players[i];
+			players[i].mo = &bodies[i];
+			players[i].position = static_cast<uint8_t>(i + 1);
+		}
+	}
+	~Battle() override
+	{
+		for (int32_t i = 0; i < 3; i++)
+			players[i].mo = nullptr;
+	}
+	mobj_t bodies[3]{};
+	yrvo::test::Scoped<uint32_t> rules{gametyperules, GTR_BUMPERS | GTR_POINTLIMIT};
+};
+
+TEST_F(Battle, BumpersAreTheZudasHealthLessOne)
+{
+	EXPECT_EQ(K_Bumpers(&players[0]), 3);
+	bodies[0].health = 1000;
+	EXPECT_EQ(K_Bumpers(&players[0]), 255) << "at most 255";
+	bodies[0].health = 0;
+	EXPECT_EQ(K_Bumpers(&players[0]), 0);
+	gametyperules = GTR_CIRCUIT;
+	EXPECT_EQ(K_Bumpers(&players[1]), 0) << "a race has none";
+}
+
+TEST_F(Battle, TheLoneLeaderIsWanted)
+{
+	EXPECT_TRUE(K_IsPlayerWanted(&players[0]));
+	EXPECT_FALSE(K_IsPlayerWanted(&players[1]));
+	players[1].position = players[2].position = 1;
+	EXPECT_FALSE(K_IsPlayerWanted(&players[0])) << "everyone shares first place";
+}
+
+TEST_F(Battle, TheStartingCountFollowsTheSettingOrTheGrandPrix)
+{
+	const yrvo::test::Scoped<int32_t> setting(cv_kartbumpers.value, 7);
+	EXPECT_EQ(K_StartingBumperCount(), 7);
+	battleprisons = true;
+	EXPECT_EQ(K_StartingBumperCount(), 2);
+	grandprixinfo.gp = true;
+	for (uint8_t speed : {0, 1, 2})
+	{
+		grandprixinfo.gamespeed = speed;
+		EXPECT_EQ(K_StartingBumperCount(), 3 - speed);
+	}
+	grandprixinfo.masterbots = true;
+	EXPECT_EQ(K_StartingBumperCount(), 0);
+}
+
+// The last zuda standing wins 100 points and every player exits.
+TEST_F(Battle, TheLastOneStandingEndsTheRound)
+{
+	bodies[0].health = 0;
+	K_CheckBumpers();
+	EXPECT_EQ(players[2].exiting, 0u) << "two still stand";
+	players[1].pflags |= PF_ELIMINATED;
+	K_CheckBumpers();
+	EXPECT_EQ(players[2].roundscore, 100u);
+	for (int32_t i = 0; i < 3; i++)
+		EXPECT_NE(players[i].exiting, 0u) << i;
+	EXPECT_FALSE(K_EndBattleRound(&players[2])) << "already finished";
+}
+
+} // namespace
+
+} // namespace unity_race_k_battle_test
