@@ -806,8 +806,9 @@ void SV_SaveBans()
 	CallTrace_Note("SV_SaveBans");
 }
 
-// Stand-in (netplay): no node ever awaits authentication; the real one answers from the join handshake's state.
-bool SV_NodeAwaitingAuth(int32_t)
+// A node that sent its keys owes its join: the transport must keep it, and the
+// challenge it signs, when other sources arrive during a game.
+bool SV_NodeAwaitingAuth(int32_t node)
 {
-	return false;
+	return node >= 0 && node < MAXNETNODES && nodeneedsauth[node];
 }

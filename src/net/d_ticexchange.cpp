@@ -798,6 +798,8 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 		if (server)
 		{
 			Net_CloseConnection(node);
+			if (node > 0 && node < MAXNETNODES)
+				nodeneedsauth[node] = false;
 			return;
 		}
 		break;
@@ -1018,7 +1020,7 @@ void TimeOutFrozenNodes()
 {
 	const uint32_t now = I_GetTime();
 	for (int32_t node = 1; node < MAXNETNODES; node++)
-		if (nodeingame[node] && freezetimeout[node] < now)
+		if ((nodeingame[node] || nodeneedsauth[node]) && freezetimeout[node] < now)
 			Net_ConnectionTimeout(node);
 }
 

@@ -63,9 +63,6 @@ std::vector<std::string> Offline(std::vector<std::string> args)
 
 TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies)
 {
-	// Known fault, open: the server refuses these clients' joins with "Signature verification failed." even on a
-	// clean wire; the challenge it checks is not the one the client signed. Runs again once that is found.
-	GTEST_SKIP() << "joins between processes fail their signature check";
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir server, first, second;
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago

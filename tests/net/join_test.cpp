@@ -458,6 +458,21 @@ TEST_F(JoinChecks, KeysSentTwiceGetTheSameChallengeAndOtherKeysANewOne)
 	EXPECT_EQ(Join(driver, 2, request.Bytes(again.data())), "accepted");
 }
 
+// A node that sent its keys is kept for its join, but only for the join time-out.
+TEST_F(JoinChecks, ANodeThatSentItsKeysButNeverJoinsIsTimedOut)
+{
+	static const keypair_t one = Pair(61);
+	FakeNetDriver driver;
+	ASSERT_EQ(SendKeys(driver, 3, {&one}).size(), 64u);
+	EXPECT_TRUE(SV_NodeAwaitingAuth(3));
+	FakeNetDriver::Advance(jointimeout + 2);
+	NetUpdate(); // the time-out is reported
+	FakeNetDriver::Advance(1);
+	NetUpdate(); // and handled
+	EXPECT_FALSE(SV_NodeAwaitingAuth(3));
+	EXPECT_FALSE(Net_IsNodeOpen(3));
+}
+
 TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 {
 	static const keypair_t one = Pair(41);
