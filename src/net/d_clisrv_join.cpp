@@ -14,16 +14,20 @@
 #include <strings.h>
 
 #include "console/command.h"
+#include "console/con_display.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/k_profiles.h"
+#include "core/savebuffer.h"
+#include "game/g_demo.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
+#include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/discord.h"
@@ -31,11 +35,13 @@
 #include "net/k_bans.h"
 #include "net/k_eddsa.h"
 #include "net/k_serverstats.h"
+#include "net/p_saveg.h"
 #include "net/stun.h"
 #include "playsim/d_player.h"
 #include "resources/r_skins.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
+#include "world/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace
@@ -581,6 +587,200 @@ bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<u
 	return true;
 }
 
+// Sending and loading the game state --------------------------------------------
+
+bool cl_redownloadinggamestate = false;
+
+namespace
+{
+uint8_t priorKeys[MAXPLAYERS][PUBKEYLENGTH];
+bool sendingsavegame[MAXNETNODES], resendingsavegame[MAXNETNODES];
+uint32_t savegameresendcooldown[MAXNETNODES];
+
+std::string SaveGamePath()
+{
+	return std::string(yrvohome) + "/$$$.sav";
+}
+
+void LogMapIsNow()
+{
+	const mapheader_t *header = gamemap >= 1 && gamemap <= nummapheaders ? mapheaderinfo[gamemap - 1] : nullptr;
+	std::string line = std::string("Map is now \"") + G_BuildMapName(gamemap);
+	if (header)
+	{
+		if (header->lvlttl[0])
+			line += std::string(": ") + header->lvlttl;
+		if (header->zonttl[0])
+			line += std::string(" ") + header->zonttl;
+		else if (!(header->levelflags & LF_NOZONE))
+			line += " Zone";
+		if (header->actnum)
+			line += " " + std::to_string(header->actnum);
+	}
+	CONS_Printf("%s\"\n", line.c_str());
+}
+
+// Ends the join (or the game) with the reason in a box; the program goes on.
+void RefuseReceivedState(const char *reason)
+{
+	CONS_Alert(ALERT_ERROR, "%s\n", reason);
+	Command_ExitGame_f();
+	cl_mode = CL_ABORTED;
+}
+
+// The players' keys before a reload must be the keys after it.
+void CheckReloadedKeys()
+{
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (std::memcmp(priorKeys[i], players[i].public_key, PUBKEYLENGTH) != 0)
+		{
+			HandleSigfail("Gamestate reload contained new keys");
+			return;
+		}
+}
+} // namespace
+
+void SV_SendSaveGame(int32_t node, bool resending)
+{
+	if (node <= 0 || node >= MAXNETNODES)
+		return;
+	std::vector<uint8_t> body(SAVEGAMESIZE);
+	savebuffer_t save;
+	P_SaveBufferFromExisting(&save, body.data(), body.size());
+	if (!P_SaveNetGame(&save, resending))
+		I_Error("Savegame buffer overrun");
+	body.resize(static_cast<std::size_t>(save.p - save.buffer));
+	std::vector<uint8_t> payload = SV_PackSaveGame(body.data(), body.size());
+	const uint32_t size = static_cast<uint32_t>(payload.size());
+	AddRamToSendQueue(node, std::move(payload), 0);
+	sendingsavegame[node] = true;
+	freezetimeout[node] = I_GetTime() + jointimeout + size / 1024;
+}
+
+void CL_LoadReceivedSavegame(bool reloading)
+{
+	if (reloading ? !cl_redownloadinggamestate : cl_mode != CL_DOWNLOADSAVEGAME)
+		return;
+	if (!CL_SaveGameDownloaded())
+		return;
+	const std::string path = SaveGamePath();
+	std::vector<uint8_t> file;
+	if (std::FILE *f = std::fopen(path.c_str(), "rb"))
+	{
+		uint8_t chunk[4096];
+		for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && file.size() <= SAVEGAMESIZE + 4;)
+			file.insert(file.end(), chunk, chunk + n);
+		std::fclose(f);
+	}
+	CONS_Printf("Loading savegame length %zu\n", file.size());
+	std::vector<uint8_t> body;
+	const bool unpacked = CL_UnpackSaveGame(file.data(), file.size(), body);
+	if (std::remove(path.c_str()) != 0)
+		CONS_Alert(ALERT_ERROR, "Can't delete %s\n", path.c_str());
+	cl_redownloadinggamestate = false;
+	if (!unpacked)
+	{
+		RefuseReceivedState("Can't read savegame sent");
+		return;
+	}
+	paused = 0;
+	demo.playback = 0;
+	demo.attract = 0;
+	titlemapinaction = false;
+	savebuffer_t save;
+	uint8_t none = 0;
+	if (!P_SaveBufferFromExisting(&save, body.empty() ? &none : body.data(), body.size()) ||
+		!P_LoadNetGame(&save, reloading))
+	{
+		RefuseReceivedState("Can't load the current level");
+		return;
+	}
+	if (!reloading)
+		LogMapIsNow();
+	consistancy[gametic % BACKUPTICS] = Consistancy();
+	CON_ToggleOff();
+	if (netbuffer)
+	{
+		netbuffer->packettype = PT_RECEIVEDGAMESTATE;
+		HSendPacket(servernode, true, 0, 0);
+	}
+	if (reloading)
+		CheckReloadedKeys();
+	else
+		cl_mode = CL_CONNECTED;
+}
+
+void SV_HandleGameStatePacket(int32_t node, uint8_t type)
+{
+	if (node < 0 || node >= MAXNETNODES)
+		return;
+	switch (type)
+	{
+	case PT_WILLRESENDGAMESTATE:
+		if (server || node != servernode || cl_redownloadinggamestate)
+			return;
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+			std::memcpy(priorKeys[i], players[i].public_key, PUBKEYLENGTH);
+		netbuffer->packettype = PT_CANRECEIVEGAMESTATE;
+		if (!HSendPacket(servernode, true, 0, 0))
+			return;
+		CONS_Printf("Reloading game state...\n");
+		{
+			const std::string path = SaveGamePath();
+			std::remove(path.c_str());
+			CL_PrepareDownloadSaveGame(path.c_str());
+		}
+		cl_redownloadinggamestate = true;
+		return;
+	case PT_CANRECEIVEGAMESTATE:
+		if (!server || sendingsavegame[node] || SF_SendingTo(node))
+			return;
+		CONS_Printf("Resending game state to %s...\n",
+			nodetoplayer[0][node] >= 0 ? player_names[nodetoplayer[0][node]] : "a joining node");
+		SV_SendSaveGame(node, true);
+		resendingsavegame[node] = true;
+		return;
+	case PT_RECEIVEDGAMESTATE:
+		sendingsavegame[node] = resendingsavegame[node] = false;
+		savegameresendcooldown[node] = I_GetTime() + 5 * TICRATE;
+		return;
+	default: return;
+	}
+}
+
+bool SV_ResendingSaveGame(int32_t node)
+{
+	return node >= 0 && node < MAXNETNODES && (resendingsavegame[node] || I_GetTime() < savegameresendcooldown[node]);
+}
+
+void SV_ForgetSaveGameSend(int32_t node)
+{
+	if (node < 0 || node >= MAXNETNODES)
+		return;
+	sendingsavegame[node] = resendingsavegame[node] = false;
+	savegameresendcooldown[node] = 0;
+}
+
+void Command_ResendGamestate()
+{
+	if (COM_Argc() == 1)
+	{
+		CONS_Printf("resendgamestate <playername/playernum>: resend the game state to a player\n");
+		return;
+	}
+	if (!server)
+	{
+		CONS_Printf("Only the server can use this.\n");
+		return;
+	}
+	const int32_t player = nametonum(COM_Argv(1));
+	if (player < 0 || player >= MAXPLAYERS)
+		return;
+	netbuffer->packettype = PT_WILLRESENDGAMESTATE;
+	if (!HSendPacket(playernode[player], true, 0, 0))
+		CONS_Alert(ALERT_ERROR, "A problem occured, please try again.\n");
+}
+
 // The connection loop --------------------------------------------------------------
 
 namespace
@@ -649,6 +849,8 @@ void CL_ConnectionStep()
 			cl_mode = CL_ABORTED;
 			break;
 		}
+		if (!server)
+			CL_PrepareDownloadSaveGame(SaveGamePath().c_str());
 		if (now >= connecttimer)
 		{
 			CL_SendJoin();
@@ -683,6 +885,7 @@ void CL_ConnectToServer()
 	{
 		CL_ConnectionStep();
 		GetPackets();
+		FileReceiveTicker();
 		Net_AckTicker();
 		I_UpdateTime();
 		if (I_GetTime() == lastclock)
@@ -761,9 +964,15 @@ void D_ResetJoin()
 	connecttimer = firstconnectattempttime = 0;
 	awaitingpublicaddress = false;
 	joinclock = WallClock;
+	std::memset(priorKeys, 0, sizeof priorKeys);
+	for (int32_t node = 0; node < MAXNETNODES; node++)
+		SV_ForgetSaveGameSend(node);
+	cl_redownloadinggamestate = false;
+	CloseNetFile();
 }
 
 void D_RegisterJoinCommands()
 {
 	COM_AddCommand("connect", Command_connect);
+	COM_AddCommand("resendgamestate", Command_ResendGamestate);
 }

@@ -60,6 +60,15 @@ std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length);
 // The body of a received payload; false for a short one, a header above the
 // largest save, or a compressed body that does not give its length exactly.
 bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body);
+// A client reloading the game state the server is resending.
+extern bool cl_redownloadinggamestate;
+// The game-state resend's packets: the server's notice, the client's readiness
+// and its receipt.
+void SV_HandleGameStatePacket(int32_t node, uint8_t type);
+// Whether the node is being resent the game state or was a moment ago.
+bool SV_ResendingSaveGame(int32_t node);
+// The node's game-state send forgotten, as when it leaves.
+void SV_ForgetSaveGameSend(int32_t node);
 
 // The connection loop: runs until connected or aborted.
 void CL_ConnectToServer();

@@ -538,8 +538,8 @@ void CheckConsistency(int32_t node, int32_t player, uint32_t start, int16_t valu
 		return;
 	if (consistancy[start % BACKUPTICS] == value)
 		return;
-	// Stand-in (network save): the game state cannot be resent yet, so a desynchronised player is kicked whatever
-	// "resynchattempts" says; the network save's resend restores the player instead.
+	// Stand-in (network save): the level's objects do not travel yet, so a resent game state would not mend a
+	// desynchronised player, who is kicked whatever "resynchattempts" says; the level blocks bring the resend.
 	DEBFILE("player %d kicked (synch failure) [%u] %d!=%d\n", player, start, consistancy[start % BACKUPTICS], value);
 	(void)node;
 	if (cv_blamecfail.value)
@@ -747,7 +747,20 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 	case PT_FILEFRAGMENT:
 		if (node != servernode)
 			KickNonHost(node, "PT_FILEFRAGMENT");
+		else if (!server)
+			PT_FileFragment(netbuffer->payload, length);
 		return;
+	case PT_FILEACK:
+		if (server)
+			PT_FileAck(node, netbuffer->payload, length);
+		return;
+	case PT_FILERECEIVED:
+		if (server)
+			PT_FileReceived(node, netbuffer->payload, length);
+		return;
+	case PT_WILLRESENDGAMESTATE:
+	case PT_CANRECEIVEGAMESTATE:
+	case PT_RECEIVEDGAMESTATE: SV_HandleGameStatePacket(node, type); return;
 	case PT_PING:
 		if (node != servernode)
 			KickNonHost(node, "PT_PING");
@@ -1038,6 +1051,20 @@ void RenewHolePunch()
 }
 } // namespace
 
+namespace
+{
+// The game state the server resent, loaded once it is whole.
+void ReloadReceivedGameState()
+{
+	if (!cl_redownloadinggamestate || !CL_SaveGameDownloaded())
+		return;
+	CL_LoadReceivedSavegame(true);
+	neededtic = std::max(neededtic, gametic);
+	maketic = neededtic;
+	CONS_Printf("Game state reloaded\n");
+}
+} // namespace
+
 void NetUpdate()
 {
 	const uint32_t now = I_GetTime();
@@ -1068,7 +1095,8 @@ void NetUpdate()
 	RenewHolePunch();
 	if (!server)
 	{
-		CL_LoadReceivedSavegame(true);
+		FileReceiveTicker();
+		ReloadReceivedGameState();
 		CL_SendClientCmd();
 	}
 	if (server && !demo.playback && realtics > 0)

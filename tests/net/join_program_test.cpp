@@ -99,8 +99,11 @@ TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies
 	}
 	EXPECT_NE(serverrun.output.find("Ingame:    2\n"), std::string::npos) << serverrun.output;
 	for (const ProgramRun *run : {&run1, &run2})
+	{
 		EXPECT_NE(run->output.find("Join accepted, waiting for complete game state...\n"), std::string::npos)
 			<< run->output;
+		EXPECT_NE(run->output.find("Loading savegame length "), std::string::npos) << run->output;
+	}
 	EXPECT_GT(proxy1.Counts(Direction::ToClient).dropped + proxy2.Counts(Direction::ToServer).dropped, 0u)
 		<< "the wire lost datagrams";
 

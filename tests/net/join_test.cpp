@@ -4,26 +4,35 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
+#include "core/savebuffer.h"
 #include "game/k_profiles.h"
 #include "game/d_main.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
 #include "net/d_net.h"
+#include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/fake_net_driver.h"
+#include "math/m_random.h"
 #include "net/k_eddsa.h"
+#include "net/netcmd_test_util.h"
+#include "net/p_saveg.h"
 #include "playsim/d_player.h"
+#include "state/g_state.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "temp_dir.hpp"
 
 namespace unity_net_join_test
 {
@@ -490,17 +499,21 @@ TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 
 // The client's side ----------------------------------------------------------------
 
-class ClientJoin : public TestWorld
+// A client of a one-map game on node 1, its home a folder of its own.
+class ClientJoin : public RaceArchiveTest
 {
 protected:
 	void SetUp() override
 	{
-		TestWorld::SetUp();
+		RaceArchiveTest::SetUp();
+		gamemap = 1;
 		yrvo::test::Captured([] {
 			PR_LoadProfiles();
 			PR_InitNewProfile();
 		});
 		CV_StealthSetValue(&cv_lastprofile[0], 1);
+		std::memcpy(savedhome_, yrvohome, sizeof yrvohome);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", home_.path().c_str());
 		savedint_ = I_GetNodeAddressInt;
 		I_GetNodeAddressInt = [](int32_t) { return uint32_t{0x0100007F}; }; // 127.0.0.1
 		server = false;
@@ -509,8 +522,58 @@ protected:
 	void TearDown() override
 	{
 		I_GetNodeAddressInt = savedint_;
-		TestWorld::TearDown();
+		RaceArchiveTest::TearDown();
+		std::memcpy(yrvohome, savedhome_, sizeof yrvohome);
 	}
+	// The game state as the server (node 1) sends it, in fragments onto the wire.
+	static void SendGameState(FakeNetDriver &driver, const std::vector<uint8_t> &payload)
+	{
+		constexpr int32_t kAside = 9; // sent here, then delivered as from the server
+		AddRamToSendQueue(kAside, payload, 0);
+		for (int32_t pass = 0; pass < 3 && SF_SendingTo(kAside); pass++)
+		{
+			FileSendTicker();
+			for (const datagram_t &d : driver.TakeSent(kAside))
+				driver.Deliver(1, d.bytes);
+			SV_AbortSendFiles(kAside);
+		}
+		GetPackets();
+		// The server acknowledges the receipt, so that nothing waits for it.
+		uint8_t last = 0;
+		for (const datagram_t &d : driver.TakeSent(1))
+			last = std::max(last, d.packet().ack);
+		driver.Deliver(1, PT_BASICKEEPALIVE, 0, last);
+		GetPackets();
+	}
+	// The world's game state, packed as the server packs it.
+	static std::vector<uint8_t> PackedGameState(bool resending = false)
+	{
+		std::vector<uint8_t> body(SAVEGAMESIZE);
+		savebuffer_t save;
+		P_SaveBufferFromExisting(&save, body.data(), body.size());
+		EXPECT_TRUE(P_SaveNetGame(&save, resending));
+		body.resize(static_cast<std::size_t>(save.p - save.buffer));
+		return SV_PackSaveGame(body.data(), body.size());
+	}
+	static bool SaveFileExists() { return std::filesystem::exists(std::string(yrvohome) + "/$$$.sav"); }
+	// The client past the server's configuration, waiting for the game state.
+	static void AcceptedByServer(FakeNetDriver &driver)
+	{
+		uint8_t challenge[64];
+		GenerateChallenge(challenge);
+		Challenge(driver, challenge);
+		std::vector<uint8_t> config(SERVERCFG_LENGTH, 0);
+		config[0] = NETVERSION;
+		config[1] = NETSUBVERSION;
+		config[3] = 3;
+		config[8] = 5;
+		driver.Deliver(1, PT_SERVERCFG, 0, 0, config);
+		GetPackets();
+		ASSERT_EQ(cl_mode, CL_DOWNLOADSAVEGAME);
+		driver.TakeSent(1);
+	}
+	TempDir home_;
+	char savedhome_[sizeof yrvohome];
 	// The server's challenge, taken in the waiting state; then the step that answers it.
 	static std::vector<datagram_t> Challenge(FakeNetDriver &driver, const uint8_t challenge[64])
 	{
@@ -563,7 +626,7 @@ TEST_F(ClientJoin, TheRequestCarriesTheProfileSignatureAndTheConfigurationConnec
 	EXPECT_STREQ(connectedservername, "Test Server");
 	EXPECT_TRUE(nodeingame[1]);
 	CL_ConnectionStep();
-	EXPECT_EQ(cl_mode, CL_CONNECTED);
+	EXPECT_EQ(cl_mode, CL_DOWNLOADSAVEGAME) << "connected only with the game state";
 }
 
 TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
@@ -598,6 +661,77 @@ TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
 			EXPECT_NE(d.type(), PT_CLIENTJOIN);
 	});
 	EXPECT_NE(late.find("unusual timestamp"), std::string::npos) << late;
+}
+
+// The server's game state arrives in fragments into the home folder's file, is
+// loaded over the client's world, acknowledged and the file removed.
+TEST_F(ClientJoin, TheGameStateArrivesIsLoadedAndItsFileRemoved)
+{
+	FakeNetDriver driver;
+	P_SetRandSeed(PR_UNDEFINED, 0xC0FFEEu);
+	const std::vector<uint8_t> state = PackedGameState();
+	P_SetRandSeed(PR_UNDEFINED, 0x1234u);
+	AcceptedByServer(driver);
+	SendGameState(driver, state);
+	ASSERT_TRUE(SaveFileExists());
+	const std::string output = yrvo::test::Captured([] { CL_ConnectionStep(); });
+	EXPECT_EQ(cl_mode, CL_CONNECTED) << output;
+	EXPECT_NE(output.find("Loading savegame length " + std::to_string(state.size())), std::string::npos) << output;
+	EXPECT_EQ(P_GetInitSeed(PR_UNDEFINED), 0xC0FFEEu) << "the server's random streams";
+	EXPECT_FALSE(SaveFileExists());
+	bool receipt = false;
+	for (const datagram_t &d : driver.TakeSent(1))
+		receipt = receipt || d.type() == PT_RECEIVEDGAMESTATE;
+	EXPECT_TRUE(receipt);
+}
+
+// A game state that does not unpack ends the join with its text; the program goes on.
+TEST_F(ClientJoin, AGameStateThatCannotBeReadEndsTheJoin)
+{
+	FakeNetDriver driver;
+	AcceptedByServer(driver);
+	std::vector<uint8_t> state = PackedGameState();
+	state[0] = static_cast<uint8_t>(state[0] + 1); // claims a byte more than it unpacks to
+	SendGameState(driver, state);
+	nodeingame[1] = false; // the quit notice then waits for no answer
+	const std::string output = yrvo::test::Captured([] { CL_ConnectionStep(); });
+	EXPECT_EQ(cl_mode, CL_ABORTED);
+	EXPECT_NE(output.find("Can't read savegame sent"), std::string::npos) << output;
+	EXPECT_FALSE(SaveFileExists());
+}
+
+// The server resends the game state: the client asks for it, loads it over the
+// running game, and refuses one that changes a player's key.
+TEST_F(ClientJoin, AResentGameStateIsReloadedUnlessItChangesAKey)
+{
+	FakeNetDriver driver;
+	yrvo::test::JoinPlayer(0);
+	players[0].followerskin = -1; // this world has no followers
+	players[0].kartspeed = players[0].kartweight = 5;
+	for (const bool newkey : {false, true})
+	{
+		SCOPED_TRACE(newkey);
+		server = false;
+		servernode = 1;
+		nodeingame[1] = true;
+		cl_mode = CL_CONNECTED;
+		players[0].public_key[0] = 7;
+		const std::vector<uint8_t> state = PackedGameState(true);
+		players[0].public_key[0] = newkey ? 8 : 7;
+		driver.Deliver(1, PT_WILLRESENDGAMESTATE, 0, 0);
+		yrvo::test::Captured([] { GetPackets(); });
+		ASSERT_TRUE(cl_redownloadinggamestate);
+		const std::vector<datagram_t> asked = driver.TakeSent(1);
+		ASSERT_FALSE(asked.empty());
+		EXPECT_EQ(asked.back().type(), PT_CANRECEIVEGAMESTATE);
+		SendGameState(driver, state);
+		nodeingame[1] = !newkey; // a refusal's quit notice then waits for no answer
+		const std::string output = yrvo::test::Captured([] { CL_LoadReceivedSavegame(true); });
+		EXPECT_FALSE(cl_redownloadinggamestate);
+		EXPECT_EQ(output.find("Gamestate reload contained new keys") != std::string::npos, newkey) << output;
+		EXPECT_EQ(server, newkey) << "a new key ends the client's game" << output;
+		EXPECT_FALSE(SaveFileExists());
+	}
 }
 
 // The game state on the wire ----------------------------------------------------
