@@ -293,9 +293,175 @@ void HandleSigfail(const char *reason)
 	CL_ServerDisconnected(text);
 }
 
-// Stand-in (netplay): nothing is exchanged within a level; the real one challenges every node at leveltime 175 and
-// checks the answers.
-void UpdateChallenges() {}
+// The exchange within a level ---------------------------------------------------
+
+namespace
+{
+constexpr uint32_t CHALLENGE_SENT = 175, SIGNATURES_DUE = 350, RESULTS_SENT = 525, RESULTS_DUE = 700;
+
+uint8_t lastChallengeAll[CHALLENGELENGTH];
+uint8_t knownWhenChallenged[MAXPLAYERS][PUBKEYLENGTH];
+uint8_t lastReceivedSignature[MAXPLAYERS][SIGNATURELENGTH];
+// A client awaits the results of this level's exchange.
+bool expectChallenge = false;
+
+bool AllZero(const uint8_t *bytes, std::size_t length)
+{
+	return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
+}
+
+void SendToNodesInGame(uint8_t type, const uint8_t *payload, std::size_t length)
+{
+	for (int32_t node = 1; node < MAXNETNODES; node++)
+		if (nodeingame[node])
+			SendPayload(node, type, true, payload, length);
+}
+
+void ChallengeEveryone()
+{
+	GenerateChallenge(lastChallengeAll);
+	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
+	std::memset(lastReceivedSignature, 0, sizeof lastReceivedSignature);
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			std::memcpy(knownWhenChallenged[i], players[i].public_key, PUBKEYLENGTH);
+	SendToNodesInGame(PT_CHALLENGEALL, lastChallengeAll, CHALLENGELENGTH);
+}
+
+// The players that owe a signature and still have the key they were challenged with.
+bool OwesSignature(int32_t i)
+{
+	return playeringame[i] && !PR_IsKeyGuest(players[i].public_key) &&
+		std::memcmp(players[i].public_key, knownWhenChallenged[i], PUBKEYLENGTH) == 0;
+}
+
+void KickUnsigned()
+{
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (OwesSignature(i) && AllZero(lastReceivedSignature[i], SIGNATURELENGTH) && playernode[i] != servernode)
+			SendKick(i, KICK_MSG_SIGFAIL);
+}
+
+void SendResults()
+{
+	uint8_t results[MAXPLAYERS * SIGNATURELENGTH] = {};
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			std::memcpy(results + SIGNATURELENGTH * i, lastReceivedSignature[i], SIGNATURELENGTH);
+	SendToNodesInGame(PT_RESULTSALL, results, sizeof results);
+}
+
+void NoteChallengedKeys()
+{
+	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && !PR_IsKeyGuest(players[i].public_key))
+			std::memcpy(knownWhenChallenged[i], players[i].public_key, PUBKEYLENGTH);
+}
+
+// The local players' signatures of a challenge, zeros for guests and unused
+// places; a profile that cannot verify its own signature is fatal.
+void SignForLocalPlayers(const uint8_t *challenge, uint8_t out[MAXSPLITSCREEN][SIGNATURELENGTH])
+{
+	const int32_t local = std::min<int32_t>(splitscreen, MAXSPLITSCREEN - 1) + 1;
+	for (int32_t i = 0; i < MAXSPLITSCREEN; i++)
+	{
+		std::memset(out[i], 0, SIGNATURELENGTH);
+		const profile_t *profile = i < local ? LocalProfile(i) : nullptr;
+		if (!profile || PR_IsKeyGuest(profile->publickey))
+			continue;
+		crypto_eddsa_sign(out[i], profile->secretkey, challenge, CHALLENGELENGTH);
+		if (!crypto_eddsa_check(out[i], profile->publickey, challenge, CHALLENGELENGTH))
+			I_Error("Couldn't self-verify key associated with player %d, profile %d.\nProfile data may be "
+					"corrupted.",
+				i, cv_lastprofile[i].value);
+	}
+}
+} // namespace
+
+void UpdateChallenges()
+{
+	if (!Playing() || !netgame)
+		return;
+	if (server)
+	{
+		if (leveltime == CHALLENGE_SENT)
+			ChallengeEveryone();
+		else if (leveltime == SIGNATURES_DUE)
+			KickUnsigned();
+		else if (leveltime == RESULTS_SENT)
+			SendResults();
+		return;
+	}
+	if (leveltime < CHALLENGE_SENT)
+		expectChallenge = true;
+	else if (leveltime == CHALLENGE_SENT)
+		NoteChallengedKeys();
+	else if (leveltime > RESULTS_DUE && expectChallenge)
+	{
+		expectChallenge = false;
+		HandleSigfail("Didn't receive client signatures.");
+	}
+}
+
+void CL_HandleChallengeAll(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node != servernode || length < CHALLENGELENGTH || demo.playback)
+		return;
+	std::memcpy(lastChallengeAll, payload, CHALLENGELENGTH);
+	switch (ShouldSignChallenge(lastChallengeAll))
+	{
+	case 1: HandleSigfail("Bad timestamp - is your time set correctly?"); return;
+	case 2: HandleSigfail("External server sent the wrong IP"); return;
+	default: break;
+	}
+	uint8_t signatures[MAXSPLITSCREEN][SIGNATURELENGTH];
+	SignForLocalPlayers(lastChallengeAll, signatures);
+	SendPayload(servernode, PT_RESPONSEALL, true, signatures[0], sizeof signatures);
+}
+
+void SV_HandleResponseAll(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (!server || node < 0 || node >= MAXNETNODES || length < MAXSPLITSCREEN * SIGNATURELENGTH || demo.playback)
+		return;
+	for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
+	{
+		const int32_t player = nodetoplayer[k][node];
+		if (player < 0 || player >= MAXPLAYERS || !playeringame[player] || PR_IsKeyGuest(players[player].public_key))
+			continue;
+		const uint8_t *signature = payload + SIGNATURELENGTH * k;
+		if (crypto_eddsa_check(signature, players[player].public_key, lastChallengeAll, CHALLENGELENGTH))
+			std::memcpy(lastReceivedSignature[player], signature, SIGNATURELENGTH);
+		else if (node != 0)
+			SendKick(player, KICK_MSG_SIGFAIL);
+	}
+}
+
+void CL_HandleResultsAll(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node != servernode || !expectChallenge || length < MAXPLAYERS * SIGNATURELENGTH || demo.playback)
+		return;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i] || PR_IsKeyGuest(players[i].public_key) ||
+			std::memcmp(players[i].public_key, knownWhenChallenged[i], PUBKEYLENGTH) != 0)
+			continue;
+		const uint8_t *signature = payload + SIGNATURELENGTH * i;
+		if (crypto_eddsa_check(signature, players[i].public_key, lastChallengeAll, CHALLENGELENGTH))
+			continue;
+		int32_t split = 0;
+		for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
+			if (playernode[i] < MAXNETNODES && nodetoplayer[k][playernode[i]] == i)
+				split = k;
+		CONS_Alert(ALERT_WARNING,
+			"PT_RESULTSALL had invalid signature %s for node %d player %d split %d, something doesn't add up!\n",
+			GetPrettyQVID(signature, false), playernode[i], i, split);
+		HandleSigfail("Server sent invalid client signature.");
+		return;
+	}
+	csprng(lastChallengeAll, sizeof lastChallengeAll);
+	expectChallenge = false;
+}
 
 // The join request -------------------------------------------------------------
 
@@ -441,20 +607,9 @@ void CL_SendJoin()
 										   : "External server IP didn't match the message it sent.\n");
 		return;
 	}
-	for (int32_t i = 0; i < MAXSPLITSCREEN; i++)
-	{
-		uint8_t signature[SIGNATURELENGTH] = {};
-		const profile_t *profile = i < local ? LocalProfile(i) : nullptr;
-		if (profile && !PR_IsKeyGuest(profile->publickey))
-		{
-			crypto_eddsa_sign(signature, profile->secretkey, awaitingChallenge, CHALLENGELENGTH);
-			if (!crypto_eddsa_check(signature, profile->publickey, awaitingChallenge, CHALLENGELENGTH))
-				I_Error("Couldn't self-verify key associated with player %d, profile %d.\nProfile data may be "
-						"corrupted.",
-					i, cv_lastprofile[i].value);
-		}
-		out.bytes(signature, sizeof signature);
-	}
+	uint8_t signatures[MAXSPLITSCREEN][SIGNATURELENGTH];
+	SignForLocalPlayers(awaitingChallenge, signatures);
+	out.bytes(signatures, sizeof signatures);
 	if (netgame)
 		CONS_Printf("Sending join request...\n");
 	SendPayload(servernode, PT_CLIENTJOIN, false, payload, out.pos());
@@ -965,6 +1120,10 @@ void D_ResetJoin()
 	awaitingpublicaddress = false;
 	joinclock = WallClock;
 	std::memset(priorKeys, 0, sizeof priorKeys);
+	std::memset(lastChallengeAll, 0, sizeof lastChallengeAll);
+	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
+	std::memset(lastReceivedSignature, 0, sizeof lastReceivedSignature);
+	expectChallenge = false;
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		SV_ForgetSaveGameSend(node);
 	cl_redownloadinggamestate = false;

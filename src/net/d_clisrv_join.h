@@ -19,8 +19,15 @@ void GenerateChallenge(uint8_t out[CHALLENGELENGTH]);
 int32_t ShouldSignChallenge(const uint8_t challenge[CHALLENGELENGTH]);
 // The server's answer to a node's keys: a fresh challenge for it.
 void PT_ClientKey(int32_t node, const uint8_t *payload, std::size_t length);
-// The in-level exchange, once per tic from the level ticker.
+// The in-level exchange, once per level tic: the server challenges every node
+// at 175, kicks the players that have not signed at 350 and sends every
+// signature at 525; a client without those results by 700 leaves.
 void UpdateChallenges();
+// The exchange's packets: the server's challenge, a client's signatures (an
+// invalid one kicks its player), the server's results (a bad one ends the game).
+void CL_HandleChallengeAll(int32_t node, const uint8_t *payload, std::size_t length);
+void SV_HandleResponseAll(int32_t node, const uint8_t *payload, std::size_t length);
+void CL_HandleResultsAll(int32_t node, const uint8_t *payload, std::size_t length);
 // A failed signature exchange: an error on the server, the client leaves.
 void HandleSigfail(const char *reason);
 

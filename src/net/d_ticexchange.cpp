@@ -761,6 +761,9 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 	case PT_WILLRESENDGAMESTATE:
 	case PT_CANRECEIVEGAMESTATE:
 	case PT_RECEIVEDGAMESTATE: SV_HandleGameStatePacket(node, type); return;
+	case PT_CHALLENGEALL: CL_HandleChallengeAll(node, netbuffer->payload, length); return;
+	case PT_RESPONSEALL: SV_HandleResponseAll(node, netbuffer->payload, length); return;
+	case PT_RESULTSALL: CL_HandleResultsAll(node, netbuffer->payload, length); return;
 	case PT_PING:
 		if (node != servernode)
 			KickNonHost(node, "PT_PING");
@@ -1133,6 +1136,8 @@ void RunTic(bool first)
 	if (first)
 		ticrunnerhooks.update_view_interpolation();
 	G_Ticker(true);
+	if (gamestate == GS_LEVEL)
+		UpdateChallenges();
 	if ((serverrunning || (!server && netgame)) && gametic % TICRATE == 0)
 		Schedule_Run();
 	gametic++;

@@ -482,6 +482,78 @@ TEST_F(JoinChecks, ANodeThatSentItsKeysButNeverJoinsIsTimedOut)
 	EXPECT_FALSE(Net_IsNodeOpen(3));
 }
 
+// Within a level the server challenges every node at 175: a player who signs
+// is in the results at 525, one who signs wrongly is kicked at once (and, its
+// kick not run yet here, at 350 again), one who stops signing at 350; a guest owes nothing.
+TEST_F(JoinChecks, InALevelEveryPlayerSignsTheServersChallengeOrIsKicked)
+{
+	static const keypair_t one = Pair(71);
+	enum answer_t
+	{
+		SIGNS,
+		SIGNS_WRONGLY,
+		STAYS_SILENT,
+		GUEST_SILENT,
+	};
+	struct Case
+	{
+		answer_t answer;
+		bool kickedatonce, kickedat350;
+	};
+	for (const Case &c : {Case{SIGNS, false, false}, Case{SIGNS_WRONGLY, true, true}, Case{STAYS_SILENT, false, true},
+			 Case{GUEST_SILENT, false, false}})
+	{
+		SCOPED_TRACE(c.answer);
+		FakeNetDriver driver;
+		yrvo::test::JoinPlayer(1);
+		nodeingame[1] = true;
+		nodetoplayer[0][1] = 1;
+		playernode[1] = 1;
+		std::memset(players[1].public_key, 0, 32);
+		if (c.answer != GUEST_SILENT)
+			std::memcpy(players[1].public_key, one.pub, 32);
+		gamestate = GS_LEVEL;
+		netxcmd_sent.clear();
+
+		leveltime = 175;
+		UpdateChallenges();
+		std::vector<datagram_t> sent = driver.TakeSent(1);
+		ASSERT_EQ(sent.size(), 1u);
+		ASSERT_EQ(sent[0].type(), PT_CHALLENGEALL);
+		ASSERT_EQ(sent[0].payloadlength(), 64u);
+		const uint8_t *challenge = sent[0].packet().payload;
+		std::vector<uint8_t> response(256, 0);
+		crypto_eddsa_sign(response.data(), one.secret, challenge, 64);
+		if (c.answer == SIGNS_WRONGLY)
+			response[5] ^= 1;
+		if (c.answer == SIGNS || c.answer == SIGNS_WRONGLY)
+		{
+			driver.Deliver(1, PT_RESPONSEALL, 0, 0, response);
+			GetPackets();
+		}
+		EXPECT_EQ(netxcmd_sent.size(), c.kickedatonce ? 1u : 0u);
+		netxcmd_sent.clear();
+		leveltime = 350;
+		UpdateChallenges();
+		ASSERT_EQ(netxcmd_sent.size(), c.kickedat350 ? 1u : 0u);
+		if (c.kickedat350)
+		{
+			EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_SIGFAIL}));
+		}
+
+		leveltime = 525;
+		UpdateChallenges();
+		sent = driver.TakeSent(1);
+		ASSERT_EQ(sent.size(), 1u);
+		ASSERT_EQ(sent[0].type(), PT_RESULTSALL);
+		ASSERT_EQ(sent[0].payloadlength(), 1024u);
+		const uint8_t *result = sent[0].packet().payload + 64;
+		EXPECT_EQ(std::memcmp(result, response.data(), 64) == 0, c.answer == SIGNS) << "player 1's signature";
+		yrvo::test::RemovePlayer(1);
+		gamestate = GS_DEDICATEDSERVER;
+	}
+}
+
 TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 {
 	static const keypair_t one = Pair(41);
@@ -538,12 +610,17 @@ protected:
 			SV_AbortSendFiles(kAside);
 		}
 		GetPackets();
-		// The server acknowledges the receipt, so that nothing waits for it.
+		Acknowledge(driver, driver.TakeSent(1));
+	}
+	// The server acknowledges what was sent to it, so that nothing waits for it.
+	static std::vector<datagram_t> Acknowledge(FakeNetDriver &driver, std::vector<datagram_t> sent)
+	{
 		uint8_t last = 0;
-		for (const datagram_t &d : driver.TakeSent(1))
+		for (const datagram_t &d : sent)
 			last = std::max(last, d.packet().ack);
 		driver.Deliver(1, PT_BASICKEEPALIVE, 0, last);
 		GetPackets();
+		return sent;
 	}
 	// The world's game state, packed as the server packs it.
 	static std::vector<uint8_t> PackedGameState(bool resending = false)
@@ -731,6 +808,70 @@ TEST_F(ClientJoin, AResentGameStateIsReloadedUnlessItChangesAKey)
 		EXPECT_EQ(output.find("Gamestate reload contained new keys") != std::string::npos, newkey) << output;
 		EXPECT_EQ(server, newkey) << "a new key ends the client's game" << output;
 		EXPECT_FALSE(SaveFileExists());
+	}
+}
+
+// A client in a level answers the server's challenge with its profile's
+// signature; results that carry a bad signature for it, or none by 700, end its game.
+TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
+{
+	enum results_t
+	{
+		GOOD,
+		BAD,
+		NONE,
+	};
+	for (const results_t results : {GOOD, BAD, NONE})
+	{
+		SCOPED_TRACE(results);
+		FakeNetDriver driver;
+		server = false;
+		servernode = 1;
+		nodeingame[1] = true;
+		cl_mode = CL_CONNECTED;
+		const profile_t *profile = PR_GetProfile(1);
+		ASSERT_NE(profile, nullptr);
+		yrvo::test::JoinPlayer(0);
+		std::memcpy(players[0].public_key, profile->publickey, 32);
+		gamestate = GS_LEVEL;
+		leveltime = 100;
+		UpdateChallenges();
+
+		uint8_t challenge[64];
+		GenerateChallenge(challenge);
+		driver.Deliver(1, PT_CHALLENGEALL, 0, 0, std::vector<uint8_t>(challenge, challenge + 64));
+		GetPackets();
+		const std::vector<datagram_t> sent = Acknowledge(driver, driver.TakeSent(1));
+		ASSERT_EQ(sent.size(), 1u);
+		ASSERT_EQ(sent[0].type(), PT_RESPONSEALL);
+		ASSERT_EQ(sent[0].payloadlength(), 256u);
+		EXPECT_TRUE(crypto_eddsa_check(sent[0].packet().payload, profile->publickey, challenge, 64));
+		leveltime = 175;
+		UpdateChallenges();
+
+		std::vector<uint8_t> signatures(1024, 0);
+		if (results == GOOD)
+			std::memcpy(signatures.data(), sent[0].packet().payload, 64);
+		if (results != NONE)
+			driver.Deliver(1, PT_RESULTSALL, 0, 0, signatures);
+		// The server's acknowledgement of the quit notice a failure sends, queued so that nothing waits for it.
+		driver.Deliver(1, PT_BASICKEEPALIVE, 0, static_cast<uint8_t>(sent[0].packet().ack + 1));
+		const std::string output = yrvo::test::Captured([results] {
+			if (results != NONE)
+				GetPackets();
+			leveltime = 701;
+			UpdateChallenges();
+		});
+		const char *reason = results == BAD ? "Server sent invalid client signature."
+			: results == NONE               ? "Didn't receive client signatures."
+											: nullptr;
+		EXPECT_EQ(server, reason != nullptr) << "the game ends" << output;
+		if (reason)
+		{
+			EXPECT_NE(output.find(reason), std::string::npos) << output;
+		}
+		yrvo::test::RemovePlayer(0);
+		gamestate = GS_NULL;
 	}
 }
 
