@@ -94,6 +94,15 @@ void Refuse(int32_t node, const char *text)
 	Net_CloseConnection(node);
 }
 
+constexpr char CONNECTIONFAILURE[] = "Server Connection Failure";
+
+// The end of a join or a game told in a box over the menus, besides the console.
+void ShowFailure(const char *header, const char *text, const char *button = "Back to Menu")
+{
+	if (ticrunnerhooks.message_box)
+		ticrunnerhooks.message_box(header, text, button);
+}
+
 // Stand-in (netplay): a name of printable characters, not empty and not
 // starting with a space; the real one also refuses names taken in the game.
 bool JoinNameIsGood(const char *name)
@@ -291,6 +300,7 @@ void HandleSigfail(const char *reason)
 	char text[256];
 	std::snprintf(text, sizeof text, "Signature check failed.\n(%s)\n", reason);
 	CL_ServerDisconnected(text);
+	ShowFailure("Server Disconnected", text);
 }
 
 // The exchange within a level ---------------------------------------------------
@@ -602,9 +612,11 @@ void CL_SendJoin()
 	if (verdict)
 	{
 		// A bad challenge refuses this join in a box rather than ending the program.
-		CL_ServerDisconnected(verdict == 1 ? "External server sent a message with an unusual timestamp.\nMake sure "
-											 "your system time is set correctly.\n"
-										   : "External server IP didn't match the message it sent.\n");
+		const char *text = verdict == 1 ? "External server sent a message with an unusual timestamp.\nMake sure "
+										  "your system time is set correctly.\n"
+										: "External server IP didn't match the message it sent.\n";
+		CL_ServerDisconnected(text);
+		ShowFailure(CONNECTIONFAILURE, text);
 		return;
 	}
 	uint8_t signatures[MAXSPLITSCREEN][SIGNATURELENGTH];
@@ -690,6 +702,7 @@ void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t len
 	CONS_Alert(ALERT_WARNING, "Server Connection Failure\n%s\n", text);
 	Command_ExitGame_f();
 	cl_mode = CL_ABORTED;
+	ShowFailure(CONNECTIONFAILURE, text);
 }
 
 void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t length)
@@ -751,6 +764,9 @@ namespace
 uint8_t priorKeys[MAXPLAYERS][PUBKEYLENGTH];
 bool sendingsavegame[MAXNETNODES], resendingsavegame[MAXNETNODES];
 uint32_t savegameresendcooldown[MAXNETNODES];
+// The level start of the level a node was sent during, when it was.
+bool sentinlevel[MAXNETNODES];
+uint32_t sentlevelstart[MAXNETNODES];
 
 std::string SaveGamePath()
 {
@@ -781,6 +797,7 @@ void RefuseReceivedState(const char *reason)
 	CONS_Alert(ALERT_ERROR, "%s\n", reason);
 	Command_ExitGame_f();
 	cl_mode = CL_ABORTED;
+	ShowFailure(CONNECTIONFAILURE, reason);
 }
 
 // The players' keys before a reload must be the keys after it.
@@ -809,6 +826,8 @@ void SV_SendSaveGame(int32_t node, bool resending)
 	const uint32_t size = static_cast<uint32_t>(payload.size());
 	AddRamToSendQueue(node, std::move(payload), 0);
 	sendingsavegame[node] = true;
+	sentinlevel[node] = gamestate == GS_LEVEL;
+	sentlevelstart[node] = levelstarttic;
 	freezetimeout[node] = I_GetTime() + jointimeout + size / 1024;
 }
 
@@ -912,8 +931,16 @@ void SV_ForgetSaveGameSend(int32_t node)
 {
 	if (node < 0 || node >= MAXNETNODES)
 		return;
-	sendingsavegame[node] = resendingsavegame[node] = false;
-	savegameresendcooldown[node] = 0;
+	sendingsavegame[node] = resendingsavegame[node] = sentinlevel[node] = false;
+	savegameresendcooldown[node] = sentlevelstart[node] = 0;
+}
+
+// Stand-in (network save): a node sent the game state during this level lacks the level's objects, which do not travel
+// yet; the level blocks and the thinker archive bring them, and this answers false.
+bool SV_NodeLacksLevelObjects(int32_t node)
+{
+	return node >= 0 && node < MAXNETNODES && gamestate == GS_LEVEL && sentinlevel[node] &&
+		sentlevelstart[node] == levelstarttic;
 }
 
 void Command_ResendGamestate()
@@ -1002,6 +1029,8 @@ void CL_ConnectionStep()
 			CONS_Printf("5 minute wait time exceeded.\nNetwork game synchronization aborted.\n");
 			Command_ExitGame_f();
 			cl_mode = CL_ABORTED;
+			ShowFailure(CONNECTIONFAILURE, "5 minute wait time exceeded.\nYou may retry connection.\n",
+				"Return to Menu");
 			break;
 		}
 		if (!server)

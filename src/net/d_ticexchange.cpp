@@ -37,6 +37,7 @@ ticrunnerhooks_t ticrunnerhooks = {
 	[](player_t *, ticcmd_t *cmd) { *cmd = ticcmd_t{}; },
 	[] {},
 	[] {},
+	[](const char *, const char *, const char *) {},
 };
 
 uint32_t gametic = 0, maketic = 0, neededtic = 0;
@@ -534,14 +535,14 @@ uint32_t IntakeTic(int32_t player)
 
 void CheckConsistency(int32_t node, int32_t player, uint32_t start, int16_t value)
 {
-	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL)
+	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL ||
+		SV_NodeLacksLevelObjects(node))
 		return;
 	if (consistancy[start % BACKUPTICS] == value)
 		return;
 	// Stand-in (network save): the level's objects do not travel yet, so a resent game state would not mend a
 	// desynchronised player, who is kicked whatever "resynchattempts" says; the level blocks bring the resend.
 	DEBFILE("player %d kicked (synch failure) [%u] %d!=%d\n", player, start, consistancy[start % BACKUPTICS], value);
-	(void)node;
 	if (cv_blamecfail.value)
 		CONS_Printf("Synch failure for player %d (%s); expected %hd, got %hd\n", player, player_names[player],
 			consistancy[start % BACKUPTICS], value);

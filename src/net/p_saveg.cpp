@@ -506,7 +506,7 @@ const valuerow_t kPlayerDriving[] = {
 	PLAYER_ROW(invincibilitytimer, 2),
 	PLAYER_ROW(invincibilityextensions, 2),
 	PLAYER_ROW(bolzanexplode, 1),
-	PLAYER_RANGE(bolzanblame, 1, 0, MAXPLAYERS - 1),
+	PLAYER_RANGE(bolzanblame, 1, -1, MAXPLAYERS - 1),
 	PLAYER_ROW(bananadrag, 1),
 	PLAYER_RANGE(lastjawztarget, 1, -1, MAXPLAYERS),
 	PLAYER_ROW(jawztargetdelay, 1),

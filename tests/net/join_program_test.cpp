@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netproxy/netproxy.h"
@@ -117,8 +118,9 @@ TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies
 	ASSERT_GT(s.lastmaptic, 0u);
 	EXPECT_FALSE(s.synchfailure);
 	EXPECT_TRUE(s.received.count("RESPONSEALL")) << "the clients signed the level's challenge";
-	for (const TempDir *home : {&first, &second})
+	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
 	{
+		SCOPED_TRACE(run->output);
 		const debugtics_t c = ReadDebugFile(home->path().string() + "/quelvarine/debug0.txt");
 		EXPECT_FALSE(c.synchfailure);
 		for (const char *type : {"FILEFRAGMENT", "CHALLENGEALL", "RESULTSALL"})

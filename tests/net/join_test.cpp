@@ -571,7 +571,14 @@ TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 
 // The client's side ----------------------------------------------------------------
 
-// A client of a one-map game on node 1, its home a folder of its own.
+struct messagebox_t
+{
+	std::string header, text, button;
+};
+std::vector<messagebox_t> boxes;
+
+// A client of a one-map game on node 1, its home a folder of its own; the
+// boxes it would show are kept.
 class ClientJoin : public RaceArchiveTest
 {
 protected:
@@ -588,12 +595,18 @@ protected:
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", home_.path().c_str());
 		savedint_ = I_GetNodeAddressInt;
 		I_GetNodeAddressInt = [](int32_t) { return uint32_t{0x0100007F}; }; // 127.0.0.1
+		boxes.clear();
+		savedbox_ = ticrunnerhooks.message_box;
+		ticrunnerhooks.message_box = [](const char *header, const char *text, const char *button) {
+			boxes.push_back({header, text, button});
+		};
 		server = false;
 		servernode = 1;
 	}
 	void TearDown() override
 	{
 		I_GetNodeAddressInt = savedint_;
+		ticrunnerhooks.message_box = savedbox_;
 		RaceArchiveTest::TearDown();
 		std::memcpy(yrvohome, savedhome_, sizeof yrvohome);
 	}
@@ -665,6 +678,7 @@ protected:
 		return driver.TakeSent(1);
 	}
 	uint32_t (*savedint_)(int32_t) = nullptr;
+	void (*savedbox_)(const char *, const char *, const char *) = nullptr;
 };
 
 TEST_F(ClientJoin, TheRequestCarriesTheProfileSignatureAndTheConfigurationConnects)
@@ -726,6 +740,10 @@ TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
 	const std::string output = yrvo::test::Captured([] { GetPackets(); });
 	EXPECT_EQ(cl_mode, CL_ABORTED);
 	EXPECT_NE(output.find("You have been banned\nfrom the server\n\nReason:\ncheating"), std::string::npos) << output;
+	ASSERT_EQ(boxes.size(), 1u) << "a full server shows none";
+	EXPECT_EQ(boxes[0].header, "Server Connection Failure");
+	EXPECT_EQ(boxes[0].text, "You have been banned\nfrom the server\n\nReason:\ncheating");
+	EXPECT_EQ(boxes[0].button, "Back to Menu");
 
 	// A challenge from the distant past is not signed: no request goes.
 	FakeNetDriver again;
@@ -738,6 +756,8 @@ TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
 			EXPECT_NE(d.type(), PT_CLIENTJOIN);
 	});
 	EXPECT_NE(late.find("unusual timestamp"), std::string::npos) << late;
+	ASSERT_EQ(boxes.size(), 2u);
+	EXPECT_NE(boxes[1].text.find("unusual timestamp"), std::string::npos) << boxes[1].text;
 }
 
 // The server's game state arrives in fragments into the home folder's file, is
@@ -866,10 +886,13 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 			: results == NONE               ? "Didn't receive client signatures."
 											: nullptr;
 		EXPECT_EQ(server, reason != nullptr) << "the game ends" << output;
+		ASSERT_EQ(boxes.size(), reason ? 1u : 0u);
 		if (reason)
 		{
-			EXPECT_NE(output.find(reason), std::string::npos) << output;
+			EXPECT_EQ(boxes[0].header, "Server Disconnected");
+			EXPECT_EQ(boxes[0].text, std::string("Signature check failed.\n(") + reason + ")\n");
 		}
+		boxes.clear();
 		yrvo::test::RemovePlayer(0);
 		gamestate = GS_NULL;
 	}
