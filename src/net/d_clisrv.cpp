@@ -369,6 +369,7 @@ void CL_Reset()
 		Net_CloseConnection(servernode);
 	}
 	D_CloseConnection();
+	CloseNetFile();
 	multiplayer = false;
 	servernode = 0;
 	server = true;

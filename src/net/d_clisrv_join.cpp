@@ -819,7 +819,13 @@ void SV_SendSaveGame(int32_t node, bool resending)
 	std::vector<uint8_t> body(SAVEGAMESIZE);
 	savebuffer_t save;
 	P_SaveBufferFromExisting(&save, body.data(), body.size());
-	if (!P_SaveNetGame(&save, resending))
+	// Stand-in (network save): a level in progress is sent as a wait for the next level, since its objects do not
+	// travel yet; the level blocks and the thinker archive bring the running level.
+	const gamestate_t running = gamestate;
+	gamestate = GS_WAITINGPLAYERS;
+	const bool saved = P_SaveNetGame(&save, resending);
+	gamestate = running;
+	if (!saved)
 		I_Error("Savegame buffer overrun");
 	body.resize(static_cast<std::size_t>(save.p - save.buffer));
 	std::vector<uint8_t> payload = SV_PackSaveGame(body.data(), body.size());
@@ -849,6 +855,7 @@ void CL_LoadReceivedSavegame(bool reloading)
 	CONS_Printf("Loading savegame length %zu\n", file.size());
 	std::vector<uint8_t> body;
 	const bool unpacked = CL_UnpackSaveGame(file.data(), file.size(), body);
+	CloseNetFile(); // the download is done
 	if (std::remove(path.c_str()) != 0)
 		CONS_Alert(ALERT_ERROR, "Can't delete %s\n", path.c_str());
 	cl_redownloadinggamestate = false;
@@ -935,12 +942,12 @@ void SV_ForgetSaveGameSend(int32_t node)
 	savegameresendcooldown[node] = sentlevelstart[node] = 0;
 }
 
-// Stand-in (network save): a node sent the game state during this level lacks the level's objects, which do not travel
+// Stand-in (network save): a node sent the game state during a level lacks that level's objects, which do not travel
 // yet; the level blocks and the thinker archive bring them, and this answers false.
-bool SV_NodeLacksLevelObjects(int32_t node)
+bool SV_NodeLacksLevelObjects(int32_t node, uint32_t tic)
 {
-	return node >= 0 && node < MAXNETNODES && gamestate == GS_LEVEL && sentinlevel[node] &&
-		sentlevelstart[node] == levelstarttic;
+	return node >= 0 && node < MAXNETNODES && sentinlevel[node] &&
+		(sentlevelstart[node] == levelstarttic || tic < levelstarttic);
 }
 
 void Command_ResendGamestate()

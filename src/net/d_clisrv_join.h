@@ -76,9 +76,9 @@ void SV_HandleGameStatePacket(int32_t node, uint8_t type);
 bool SV_ResendingSaveGame(int32_t node);
 // The node's game-state send forgotten, as when it leaves.
 void SV_ForgetSaveGameSend(int32_t node);
-// Whether the node joined this level in progress without its objects: its
-// consistency is not checked until the next level starts.
-bool SV_NodeLacksLevelObjects(int32_t node);
+// Whether the node's world at the tic is a level it joined in progress,
+// without its objects: its consistency is not checked until the next level.
+bool SV_NodeLacksLevelObjects(int32_t node, uint32_t tic);
 
 // The connection loop: runs until connected or aborted.
 void CL_ConnectToServer();

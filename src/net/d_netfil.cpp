@@ -387,6 +387,9 @@ void PT_FileReceived(int32_t node, const uint8_t *payload, std::size_t length)
 
 void CL_PrepareDownloadSaveGame(const char *path)
 {
+	// A request asked again keeps what arrived: the server does not send acknowledged fragments twice.
+	if (savegamedownload.status != DL_NONE && savegamedownload.path == path)
+		return;
 	CloseDownload(savegamedownload);
 	savegamedownload = download_t{};
 	savegamedownload.status = DL_REQUESTED;

@@ -536,7 +536,7 @@ uint32_t IntakeTic(int32_t player)
 void CheckConsistency(int32_t node, int32_t player, uint32_t start, int16_t value)
 {
 	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL ||
-		SV_NodeLacksLevelObjects(node))
+		SV_NodeLacksLevelObjects(node, start))
 		return;
 	if (consistancy[start % BACKUPTICS] == value)
 		return;
@@ -806,6 +806,14 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 		}
 		return;
 	case PT_SERVERCHALLENGE: CL_HandleServerChallenge(node, netbuffer->payload, length); return;
+	case PT_FILEFRAGMENT:
+		// The game state may overtake the configuration that accepts the join.
+		if (!server && node == servernode)
+		{
+			PT_FileFragment(netbuffer->payload, length);
+			return;
+		}
+		break;
 	case PT_SERVERTICS:
 		if (!server && node == servernode)
 			return;

@@ -194,6 +194,7 @@ TEST_F(RamTransfer, ABlockArrivesWholeThroughLostAndDoubledFragments)
 		SCOPED_TRACE(size);
 		received_ = 0;
 		const std::vector<uint8_t> block = Block(size);
+		CloseNetFile(); // the last one was loaded
 		CL_PrepareDownloadSaveGame(path_.c_str());
 		AddRamToSendQueue(kReceiver, block, 0);
 		EXPECT_TRUE(SF_SendingTo(kReceiver));
@@ -247,7 +248,10 @@ TEST_F(RamTransfer, FragmentsOutsideTheAnnouncedTransferAreDropped)
 		EXPECT_EQ(CL_SaveGameDownloadReceived(), 1000u) << c.what;
 	}
 	EXPECT_FALSE(CL_SaveGameDownloaded());
+	CL_PrepareDownloadSaveGame(path_.c_str());
+	EXPECT_EQ(CL_SaveGameDownloadReceived(), 1000u) << "asked again, the download keeps what arrived";
 
+	CloseNetFile();
 	CL_PrepareDownloadSaveGame(path_.c_str());
 	const std::vector<uint8_t> huge = Fragment(0x7FFFFFFF, 0, 1000, 1000);
 	PT_FileFragment(huge.data(), huge.size());

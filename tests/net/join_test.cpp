@@ -782,6 +782,30 @@ TEST_F(ClientJoin, TheGameStateArrivesIsLoadedAndItsFileRemoved)
 	EXPECT_TRUE(receipt);
 }
 
+// The game state may overtake the configuration, which the server then sends
+// again; the request asked again meanwhile keeps what arrived.
+TEST_F(ClientJoin, AGameStateThatOvertakesTheConfigurationIsKept)
+{
+	FakeNetDriver driver;
+	uint8_t challenge[64];
+	GenerateChallenge(challenge);
+	Challenge(driver, challenge);
+	ASSERT_EQ(cl_mode, CL_WAITJOINRESPONSE);
+	const std::vector<uint8_t> state = PackedGameState();
+	SendGameState(driver, state);
+	EXPECT_TRUE(CL_SaveGameDownloaded());
+	cl_mode = CL_ASKJOIN; // no answer in time: the request goes again
+	CL_ConnectionStep();
+	std::vector<uint8_t> config(SERVERCFG_LENGTH, 0);
+	config[0] = NETVERSION;
+	config[1] = NETSUBVERSION;
+	driver.Deliver(1, PT_SERVERCFG, 0, 0, config);
+	GetPackets();
+	ASSERT_EQ(cl_mode, CL_DOWNLOADSAVEGAME);
+	yrvo::test::Captured([] { CL_ConnectionStep(); });
+	EXPECT_EQ(cl_mode, CL_CONNECTED);
+}
+
 // A game state that does not unpack ends the join with its text; the program goes on.
 TEST_F(ClientJoin, AGameStateThatCannotBeReadEndsTheJoin)
 {
