@@ -47,6 +47,7 @@
 #include "playsim/p_behave.h"
 #include "objects/p_enemy.h"
 #include "math/m_random.h"
+#include "menus/k_menu.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
@@ -135,6 +136,10 @@ void install_tic_runner()
 	};
 	ticrunnerhooks.screenshot_ticker = M_ScreenshotTicker;
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
+	ticrunnerhooks.message_box = [](const char *header, const char *text, const char *button) {
+		std::lock_guard<std::mutex> lock(k_menu_mutex);
+		M_StartMessage(header, text, nullptr, MM_NOTHING, nullptr, button);
+	};
 	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
 	nettransporthooks.init_tcp_network = I_InitTcpNetwork;
 	nettransporthooks.stun_bind = STUN_bind;

@@ -450,7 +450,8 @@ using yrvo::hwr2::capture_hooks;
 	F(ticrunnerhooks, build_bot_ticcmd) \
 	F(ticrunnerhooks, menu_ticker) \
 	F(ticrunnerhooks, screenshot_ticker) \
-	F(ticrunnerhooks, update_view_interpolation)
+	F(ticrunnerhooks, update_view_interpolation) \
+	F(ticrunnerhooks, message_box)
 #define USER_HOOKS(F) \
 	F(user_hooks, update_steering) \
 	F(user_hooks, turn_value) \

@@ -30,7 +30,7 @@
 #include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
-#include "net/d_net.h"
+#include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/d_serverinfo.h"
@@ -101,6 +101,8 @@ void FreeNode(int32_t node)
 	for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
 		nodetoplayer[k][node] = -1;
 	playerpernode[node] = 0;
+	SV_ForgetSaveGameSend(node);
+	SV_AbortSendFiles(node);
 }
 
 // A command the sender may not give, or one cut short: the sender is named,
@@ -367,6 +369,7 @@ void CL_Reset()
 		Net_CloseConnection(servernode);
 	}
 	D_CloseConnection();
+	CloseNetFile();
 	multiplayer = false;
 	servernode = 0;
 	server = true;
@@ -416,27 +419,6 @@ bool Playing()
 
 // Stand-in (file transfer): does nothing; the real one deletes a paused download's partial file.
 void CL_AbortDownloadResume() {}
-
-// Stand-in (file transfer): no game state travels; a joining client starts from the tic and game type the server's
-// configuration gave; the real one waits for the received file and loads it.
-void CL_LoadReceivedSavegame(bool reloading)
-{
-	if (reloading || cl_mode != CL_DOWNLOADSAVEGAME)
-		return;
-	consistancy[gametic % BACKUPTICS] = Consistancy();
-	if (netbuffer)
-	{
-		netbuffer->packettype = PT_RECEIVEDGAMESTATE;
-		HSendPacket(servernode, true, 0, 0);
-	}
-	cl_mode = CL_CONNECTED;
-}
-
-// Stand-in (network save): notes the call; the real one sends the game state to a node that has joined.
-void SV_SendSaveGame(int32_t node, bool resending)
-{
-	CallTrace_Note("SV_SendSaveGame", "node %d%s", node, resending ? " again" : "");
-}
 
 // Stand-in (netplay): a client is connected while its network game runs; the real one follows the connection state of
 // the join sequence.
@@ -806,8 +788,9 @@ void SV_SaveBans()
 	CallTrace_Note("SV_SaveBans");
 }
 
-// Stand-in (netplay): no node ever awaits authentication; the real one answers from the join handshake's state.
-bool SV_NodeAwaitingAuth(int32_t)
+// A node that sent its keys owes its join: the transport must keep it, and the
+// challenge it signs, when other sources arrive during a game.
+bool SV_NodeAwaitingAuth(int32_t node)
 {
-	return false;
+	return node >= 0 && node < MAXNETNODES && nodeneedsauth[node];
 }

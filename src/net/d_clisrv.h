@@ -164,6 +164,9 @@ struct ticrunnerhooks_t
 	void (*menu_ticker)();       // takes the menu lock itself
 	void (*screenshot_ticker)(); // the recording buttons, once a tic
 	void (*update_view_interpolation)();
+	// A box with one button over the menus: the end of a join or of a game
+	// (the header a text that lives as long as the program).
+	void (*message_box)(const char *header, const char *text, const char *button);
 };
 extern ticrunnerhooks_t ticrunnerhooks;
 

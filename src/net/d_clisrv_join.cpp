@@ -14,16 +14,20 @@
 #include <strings.h>
 
 #include "console/command.h"
+#include "console/con_display.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/k_profiles.h"
+#include "core/savebuffer.h"
+#include "game/g_demo.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
+#include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/discord.h"
@@ -31,11 +35,13 @@
 #include "net/k_bans.h"
 #include "net/k_eddsa.h"
 #include "net/k_serverstats.h"
+#include "net/p_saveg.h"
 #include "net/stun.h"
 #include "playsim/d_player.h"
 #include "resources/r_skins.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
+#include "world/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace
@@ -86,6 +92,15 @@ void Refuse(int32_t node, const char *text)
 	if (node != 0)
 		SendPayload(node, PT_SERVERREFUSE, true, reinterpret_cast<const uint8_t *>(text), std::strlen(text) + 1);
 	Net_CloseConnection(node);
+}
+
+constexpr char CONNECTIONFAILURE[] = "Server Connection Failure";
+
+// The end of a join or a game told in a box over the menus, besides the console.
+void ShowFailure(const char *header, const char *text, const char *button = "Back to Menu")
+{
+	if (ticrunnerhooks.message_box)
+		ticrunnerhooks.message_box(header, text, button);
 }
 
 // Stand-in (netplay): a name of printable characters, not empty and not
@@ -285,11 +300,178 @@ void HandleSigfail(const char *reason)
 	char text[256];
 	std::snprintf(text, sizeof text, "Signature check failed.\n(%s)\n", reason);
 	CL_ServerDisconnected(text);
+	ShowFailure("Server Disconnected", text);
 }
 
-// Stand-in (netplay): nothing is exchanged within a level; the real one challenges every node at leveltime 175 and
-// checks the answers.
-void UpdateChallenges() {}
+// The exchange within a level ---------------------------------------------------
+
+namespace
+{
+constexpr uint32_t CHALLENGE_SENT = 175, SIGNATURES_DUE = 350, RESULTS_SENT = 525, RESULTS_DUE = 700;
+
+uint8_t lastChallengeAll[CHALLENGELENGTH];
+uint8_t knownWhenChallenged[MAXPLAYERS][PUBKEYLENGTH];
+uint8_t lastReceivedSignature[MAXPLAYERS][SIGNATURELENGTH];
+// A client awaits the results of this level's exchange.
+bool expectChallenge = false;
+
+bool AllZero(const uint8_t *bytes, std::size_t length)
+{
+	return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
+}
+
+void SendToNodesInGame(uint8_t type, const uint8_t *payload, std::size_t length)
+{
+	for (int32_t node = 1; node < MAXNETNODES; node++)
+		if (nodeingame[node])
+			SendPayload(node, type, true, payload, length);
+}
+
+void ChallengeEveryone()
+{
+	GenerateChallenge(lastChallengeAll);
+	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
+	std::memset(lastReceivedSignature, 0, sizeof lastReceivedSignature);
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			std::memcpy(knownWhenChallenged[i], players[i].public_key, PUBKEYLENGTH);
+	SendToNodesInGame(PT_CHALLENGEALL, lastChallengeAll, CHALLENGELENGTH);
+}
+
+// The players that owe a signature and still have the key they were challenged with.
+bool OwesSignature(int32_t i)
+{
+	return playeringame[i] && !PR_IsKeyGuest(players[i].public_key) &&
+		std::memcmp(players[i].public_key, knownWhenChallenged[i], PUBKEYLENGTH) == 0;
+}
+
+void KickUnsigned()
+{
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (OwesSignature(i) && AllZero(lastReceivedSignature[i], SIGNATURELENGTH) && playernode[i] != servernode)
+			SendKick(i, KICK_MSG_SIGFAIL);
+}
+
+void SendResults()
+{
+	uint8_t results[MAXPLAYERS * SIGNATURELENGTH] = {};
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i])
+			std::memcpy(results + SIGNATURELENGTH * i, lastReceivedSignature[i], SIGNATURELENGTH);
+	SendToNodesInGame(PT_RESULTSALL, results, sizeof results);
+}
+
+void NoteChallengedKeys()
+{
+	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (playeringame[i] && !PR_IsKeyGuest(players[i].public_key))
+			std::memcpy(knownWhenChallenged[i], players[i].public_key, PUBKEYLENGTH);
+}
+
+// The local players' signatures of a challenge, zeros for guests and unused
+// places; a profile that cannot verify its own signature is fatal.
+void SignForLocalPlayers(const uint8_t *challenge, uint8_t out[MAXSPLITSCREEN][SIGNATURELENGTH])
+{
+	const int32_t local = std::min<int32_t>(splitscreen, MAXSPLITSCREEN - 1) + 1;
+	for (int32_t i = 0; i < MAXSPLITSCREEN; i++)
+	{
+		std::memset(out[i], 0, SIGNATURELENGTH);
+		const profile_t *profile = i < local ? LocalProfile(i) : nullptr;
+		if (!profile || PR_IsKeyGuest(profile->publickey))
+			continue;
+		crypto_eddsa_sign(out[i], profile->secretkey, challenge, CHALLENGELENGTH);
+		if (!crypto_eddsa_check(out[i], profile->publickey, challenge, CHALLENGELENGTH))
+			I_Error("Couldn't self-verify key associated with player %d, profile %d.\nProfile data may be "
+					"corrupted.",
+				i, cv_lastprofile[i].value);
+	}
+}
+} // namespace
+
+void UpdateChallenges()
+{
+	if (!Playing() || !netgame)
+		return;
+	if (server)
+	{
+		if (leveltime == CHALLENGE_SENT)
+			ChallengeEveryone();
+		else if (leveltime == SIGNATURES_DUE)
+			KickUnsigned();
+		else if (leveltime == RESULTS_SENT)
+			SendResults();
+		return;
+	}
+	if (leveltime < CHALLENGE_SENT)
+		expectChallenge = true;
+	else if (leveltime == CHALLENGE_SENT)
+		NoteChallengedKeys();
+	else if (leveltime > RESULTS_DUE && expectChallenge)
+	{
+		expectChallenge = false;
+		HandleSigfail("Didn't receive client signatures.");
+	}
+}
+
+void CL_HandleChallengeAll(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node != servernode || length < CHALLENGELENGTH || demo.playback)
+		return;
+	std::memcpy(lastChallengeAll, payload, CHALLENGELENGTH);
+	switch (ShouldSignChallenge(lastChallengeAll))
+	{
+	case 1: HandleSigfail("Bad timestamp - is your time set correctly?"); return;
+	case 2: HandleSigfail("External server sent the wrong IP"); return;
+	default: break;
+	}
+	uint8_t signatures[MAXSPLITSCREEN][SIGNATURELENGTH];
+	SignForLocalPlayers(lastChallengeAll, signatures);
+	SendPayload(servernode, PT_RESPONSEALL, true, signatures[0], sizeof signatures);
+}
+
+void SV_HandleResponseAll(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (!server || node < 0 || node >= MAXNETNODES || length < MAXSPLITSCREEN * SIGNATURELENGTH || demo.playback)
+		return;
+	for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
+	{
+		const int32_t player = nodetoplayer[k][node];
+		if (player < 0 || player >= MAXPLAYERS || !playeringame[player] || PR_IsKeyGuest(players[player].public_key))
+			continue;
+		const uint8_t *signature = payload + SIGNATURELENGTH * k;
+		if (crypto_eddsa_check(signature, players[player].public_key, lastChallengeAll, CHALLENGELENGTH))
+			std::memcpy(lastReceivedSignature[player], signature, SIGNATURELENGTH);
+		else if (node != 0)
+			SendKick(player, KICK_MSG_SIGFAIL);
+	}
+}
+
+void CL_HandleResultsAll(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (node != servernode || !expectChallenge || length < MAXPLAYERS * SIGNATURELENGTH || demo.playback)
+		return;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i] || PR_IsKeyGuest(players[i].public_key) ||
+			std::memcmp(players[i].public_key, knownWhenChallenged[i], PUBKEYLENGTH) != 0)
+			continue;
+		const uint8_t *signature = payload + SIGNATURELENGTH * i;
+		if (crypto_eddsa_check(signature, players[i].public_key, lastChallengeAll, CHALLENGELENGTH))
+			continue;
+		int32_t split = 0;
+		for (int32_t k = 0; k < MAXSPLITSCREEN; k++)
+			if (playernode[i] < MAXNETNODES && nodetoplayer[k][playernode[i]] == i)
+				split = k;
+		CONS_Alert(ALERT_WARNING,
+			"PT_RESULTSALL had invalid signature %s for node %d player %d split %d, something doesn't add up!\n",
+			GetPrettyQVID(signature, false), playernode[i], i, split);
+		HandleSigfail("Server sent invalid client signature.");
+		return;
+	}
+	csprng(lastChallengeAll, sizeof lastChallengeAll);
+	expectChallenge = false;
+}
 
 // The join request -------------------------------------------------------------
 
@@ -430,25 +612,16 @@ void CL_SendJoin()
 	if (verdict)
 	{
 		// A bad challenge refuses this join in a box rather than ending the program.
-		CL_ServerDisconnected(verdict == 1 ? "External server sent a message with an unusual timestamp.\nMake sure "
-											 "your system time is set correctly.\n"
-										   : "External server IP didn't match the message it sent.\n");
+		const char *text = verdict == 1 ? "External server sent a message with an unusual timestamp.\nMake sure "
+										  "your system time is set correctly.\n"
+										: "External server IP didn't match the message it sent.\n";
+		CL_ServerDisconnected(text);
+		ShowFailure(CONNECTIONFAILURE, text);
 		return;
 	}
-	for (int32_t i = 0; i < MAXSPLITSCREEN; i++)
-	{
-		uint8_t signature[SIGNATURELENGTH] = {};
-		const profile_t *profile = i < local ? LocalProfile(i) : nullptr;
-		if (profile && !PR_IsKeyGuest(profile->publickey))
-		{
-			crypto_eddsa_sign(signature, profile->secretkey, awaitingChallenge, CHALLENGELENGTH);
-			if (!crypto_eddsa_check(signature, profile->publickey, awaitingChallenge, CHALLENGELENGTH))
-				I_Error("Couldn't self-verify key associated with player %d, profile %d.\nProfile data may be "
-						"corrupted.",
-					i, cv_lastprofile[i].value);
-		}
-		out.bytes(signature, sizeof signature);
-	}
+	uint8_t signatures[MAXSPLITSCREEN][SIGNATURELENGTH];
+	SignForLocalPlayers(awaitingChallenge, signatures);
+	out.bytes(signatures, sizeof signatures);
 	if (netgame)
 		CONS_Printf("Sending join request...\n");
 	SendPayload(servernode, PT_CLIENTJOIN, false, payload, out.pos());
@@ -529,6 +702,7 @@ void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t len
 	CONS_Alert(ALERT_WARNING, "Server Connection Failure\n%s\n", text);
 	Command_ExitGame_f();
 	cl_mode = CL_ABORTED;
+	ShowFailure(CONNECTIONFAILURE, text);
 }
 
 void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t length)
@@ -579,6 +753,221 @@ bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<u
 		return false;
 	}
 	return true;
+}
+
+// Sending and loading the game state --------------------------------------------
+
+bool cl_redownloadinggamestate = false;
+
+namespace
+{
+uint8_t priorKeys[MAXPLAYERS][PUBKEYLENGTH];
+bool sendingsavegame[MAXNETNODES], resendingsavegame[MAXNETNODES];
+uint32_t savegameresendcooldown[MAXNETNODES];
+// The level start of the level a node was sent during, when it was.
+bool sentinlevel[MAXNETNODES];
+uint32_t sentlevelstart[MAXNETNODES];
+
+std::string SaveGamePath()
+{
+	return std::string(yrvohome) + "/$$$.sav";
+}
+
+void LogMapIsNow()
+{
+	const mapheader_t *header = gamemap >= 1 && gamemap <= nummapheaders ? mapheaderinfo[gamemap - 1] : nullptr;
+	std::string line = std::string("Map is now \"") + G_BuildMapName(gamemap);
+	if (header)
+	{
+		if (header->lvlttl[0])
+			line += std::string(": ") + header->lvlttl;
+		if (header->zonttl[0])
+			line += std::string(" ") + header->zonttl;
+		else if (!(header->levelflags & LF_NOZONE))
+			line += " Zone";
+		if (header->actnum)
+			line += " " + std::to_string(header->actnum);
+	}
+	CONS_Printf("%s\"\n", line.c_str());
+}
+
+// Ends the join (or the game) with the reason in a box; the program goes on.
+void RefuseReceivedState(const char *reason)
+{
+	CONS_Alert(ALERT_ERROR, "%s\n", reason);
+	Command_ExitGame_f();
+	cl_mode = CL_ABORTED;
+	ShowFailure(CONNECTIONFAILURE, reason);
+}
+
+// The players' keys before a reload must be the keys after it.
+void CheckReloadedKeys()
+{
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (std::memcmp(priorKeys[i], players[i].public_key, PUBKEYLENGTH) != 0)
+		{
+			HandleSigfail("Gamestate reload contained new keys");
+			return;
+		}
+}
+} // namespace
+
+void SV_SendSaveGame(int32_t node, bool resending)
+{
+	if (node <= 0 || node >= MAXNETNODES)
+		return;
+	std::vector<uint8_t> body(SAVEGAMESIZE);
+	savebuffer_t save;
+	P_SaveBufferFromExisting(&save, body.data(), body.size());
+	// Stand-in (network save): a level in progress is sent as a wait for the next level, since its objects do not
+	// travel yet; the level blocks and the thinker archive bring the running level.
+	const gamestate_t running = gamestate;
+	gamestate = GS_WAITINGPLAYERS;
+	const bool saved = P_SaveNetGame(&save, resending);
+	gamestate = running;
+	if (!saved)
+		I_Error("Savegame buffer overrun");
+	body.resize(static_cast<std::size_t>(save.p - save.buffer));
+	std::vector<uint8_t> payload = SV_PackSaveGame(body.data(), body.size());
+	const uint32_t size = static_cast<uint32_t>(payload.size());
+	AddRamToSendQueue(node, std::move(payload), 0);
+	sendingsavegame[node] = true;
+	sentinlevel[node] = gamestate == GS_LEVEL;
+	sentlevelstart[node] = levelstarttic;
+	freezetimeout[node] = I_GetTime() + jointimeout + size / 1024;
+}
+
+void CL_LoadReceivedSavegame(bool reloading)
+{
+	if (reloading ? !cl_redownloadinggamestate : cl_mode != CL_DOWNLOADSAVEGAME)
+		return;
+	if (!CL_SaveGameDownloaded())
+		return;
+	const std::string path = SaveGamePath();
+	std::vector<uint8_t> file;
+	if (std::FILE *f = std::fopen(path.c_str(), "rb"))
+	{
+		uint8_t chunk[4096];
+		for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && file.size() <= SAVEGAMESIZE + 4;)
+			file.insert(file.end(), chunk, chunk + n);
+		std::fclose(f);
+	}
+	CONS_Printf("Loading savegame length %zu\n", file.size());
+	std::vector<uint8_t> body;
+	const bool unpacked = CL_UnpackSaveGame(file.data(), file.size(), body);
+	CloseNetFile(); // the download is done
+	if (std::remove(path.c_str()) != 0)
+		CONS_Alert(ALERT_ERROR, "Can't delete %s\n", path.c_str());
+	cl_redownloadinggamestate = false;
+	if (!unpacked)
+	{
+		RefuseReceivedState("Can't read savegame sent");
+		return;
+	}
+	paused = 0;
+	demo.playback = 0;
+	demo.attract = 0;
+	titlemapinaction = false;
+	savebuffer_t save;
+	uint8_t none = 0;
+	if (!P_SaveBufferFromExisting(&save, body.empty() ? &none : body.data(), body.size()) ||
+		!P_LoadNetGame(&save, reloading))
+	{
+		RefuseReceivedState("Can't load the current level");
+		return;
+	}
+	if (!reloading)
+		LogMapIsNow();
+	consistancy[gametic % BACKUPTICS] = Consistancy();
+	CON_ToggleOff();
+	if (netbuffer)
+	{
+		netbuffer->packettype = PT_RECEIVEDGAMESTATE;
+		HSendPacket(servernode, true, 0, 0);
+	}
+	if (reloading)
+		CheckReloadedKeys();
+	else
+		cl_mode = CL_CONNECTED;
+}
+
+void SV_HandleGameStatePacket(int32_t node, uint8_t type)
+{
+	if (node < 0 || node >= MAXNETNODES)
+		return;
+	switch (type)
+	{
+	case PT_WILLRESENDGAMESTATE:
+		if (server || node != servernode || cl_redownloadinggamestate)
+			return;
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+			std::memcpy(priorKeys[i], players[i].public_key, PUBKEYLENGTH);
+		netbuffer->packettype = PT_CANRECEIVEGAMESTATE;
+		if (!HSendPacket(servernode, true, 0, 0))
+			return;
+		CONS_Printf("Reloading game state...\n");
+		{
+			const std::string path = SaveGamePath();
+			std::remove(path.c_str());
+			CL_PrepareDownloadSaveGame(path.c_str());
+		}
+		cl_redownloadinggamestate = true;
+		return;
+	case PT_CANRECEIVEGAMESTATE:
+		if (!server || sendingsavegame[node] || SF_SendingTo(node))
+			return;
+		CONS_Printf("Resending game state to %s...\n",
+			nodetoplayer[0][node] >= 0 ? player_names[nodetoplayer[0][node]] : "a joining node");
+		SV_SendSaveGame(node, true);
+		resendingsavegame[node] = true;
+		return;
+	case PT_RECEIVEDGAMESTATE:
+		sendingsavegame[node] = resendingsavegame[node] = false;
+		savegameresendcooldown[node] = I_GetTime() + 5 * TICRATE;
+		return;
+	default: return;
+	}
+}
+
+bool SV_ResendingSaveGame(int32_t node)
+{
+	return node >= 0 && node < MAXNETNODES && (resendingsavegame[node] || I_GetTime() < savegameresendcooldown[node]);
+}
+
+void SV_ForgetSaveGameSend(int32_t node)
+{
+	if (node < 0 || node >= MAXNETNODES)
+		return;
+	sendingsavegame[node] = resendingsavegame[node] = sentinlevel[node] = false;
+	savegameresendcooldown[node] = sentlevelstart[node] = 0;
+}
+
+// Stand-in (network save): a node sent the game state during a level lacks that level's objects, which do not travel
+// yet; the level blocks and the thinker archive bring them, and this answers false.
+bool SV_NodeLacksLevelObjects(int32_t node, uint32_t tic)
+{
+	return node >= 0 && node < MAXNETNODES && sentinlevel[node] &&
+		(sentlevelstart[node] == levelstarttic || tic < levelstarttic);
+}
+
+void Command_ResendGamestate()
+{
+	if (COM_Argc() == 1)
+	{
+		CONS_Printf("resendgamestate <playername/playernum>: resend the game state to a player\n");
+		return;
+	}
+	if (!server)
+	{
+		CONS_Printf("Only the server can use this.\n");
+		return;
+	}
+	const int32_t player = nametonum(COM_Argv(1));
+	if (player < 0 || player >= MAXPLAYERS)
+		return;
+	netbuffer->packettype = PT_WILLRESENDGAMESTATE;
+	if (!HSendPacket(playernode[player], true, 0, 0))
+		CONS_Alert(ALERT_ERROR, "A problem occured, please try again.\n");
 }
 
 // The connection loop --------------------------------------------------------------
@@ -647,8 +1036,12 @@ void CL_ConnectionStep()
 			CONS_Printf("5 minute wait time exceeded.\nNetwork game synchronization aborted.\n");
 			Command_ExitGame_f();
 			cl_mode = CL_ABORTED;
+			ShowFailure(CONNECTIONFAILURE, "5 minute wait time exceeded.\nYou may retry connection.\n",
+				"Return to Menu");
 			break;
 		}
+		if (!server)
+			CL_PrepareDownloadSaveGame(SaveGamePath().c_str());
 		if (now >= connecttimer)
 		{
 			CL_SendJoin();
@@ -683,6 +1076,7 @@ void CL_ConnectToServer()
 	{
 		CL_ConnectionStep();
 		GetPackets();
+		FileReceiveTicker();
 		Net_AckTicker();
 		I_UpdateTime();
 		if (I_GetTime() == lastclock)
@@ -761,9 +1155,19 @@ void D_ResetJoin()
 	connecttimer = firstconnectattempttime = 0;
 	awaitingpublicaddress = false;
 	joinclock = WallClock;
+	std::memset(priorKeys, 0, sizeof priorKeys);
+	std::memset(lastChallengeAll, 0, sizeof lastChallengeAll);
+	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
+	std::memset(lastReceivedSignature, 0, sizeof lastReceivedSignature);
+	expectChallenge = false;
+	for (int32_t node = 0; node < MAXNETNODES; node++)
+		SV_ForgetSaveGameSend(node);
+	cl_redownloadinggamestate = false;
+	CloseNetFile();
 }
 
 void D_RegisterJoinCommands()
 {
 	COM_AddCommand("connect", Command_connect);
+	COM_AddCommand("resendgamestate", Command_ResendGamestate);
 }

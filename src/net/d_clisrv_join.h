@@ -19,8 +19,15 @@ void GenerateChallenge(uint8_t out[CHALLENGELENGTH]);
 int32_t ShouldSignChallenge(const uint8_t challenge[CHALLENGELENGTH]);
 // The server's answer to a node's keys: a fresh challenge for it.
 void PT_ClientKey(int32_t node, const uint8_t *payload, std::size_t length);
-// The in-level exchange, once per tic from the level ticker.
+// The in-level exchange, once per level tic: the server challenges every node
+// at 175, kicks the players that have not signed at 350 and sends every
+// signature at 525; a client without those results by 700 leaves.
 void UpdateChallenges();
+// The exchange's packets: the server's challenge, a client's signatures (an
+// invalid one kicks its player), the server's results (a bad one ends the game).
+void CL_HandleChallengeAll(int32_t node, const uint8_t *payload, std::size_t length);
+void SV_HandleResponseAll(int32_t node, const uint8_t *payload, std::size_t length);
+void CL_HandleResultsAll(int32_t node, const uint8_t *payload, std::size_t length);
 // A failed signature exchange: an error on the server, the client leaves.
 void HandleSigfail(const char *reason);
 
@@ -60,6 +67,18 @@ std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length);
 // The body of a received payload; false for a short one, a header above the
 // largest save, or a compressed body that does not give its length exactly.
 bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body);
+// A client reloading the game state the server is resending.
+extern bool cl_redownloadinggamestate;
+// The game-state resend's packets: the server's notice, the client's readiness
+// and its receipt.
+void SV_HandleGameStatePacket(int32_t node, uint8_t type);
+// Whether the node is being resent the game state or was a moment ago.
+bool SV_ResendingSaveGame(int32_t node);
+// The node's game-state send forgotten, as when it leaves.
+void SV_ForgetSaveGameSend(int32_t node);
+// Whether the node's world at the tic is a level it joined in progress,
+// without its objects: its consistency is not checked until the next level.
+bool SV_NodeLacksLevelObjects(int32_t node, uint32_t tic);
 
 // The connection loop: runs until connected or aborted.
 void CL_ConnectToServer();

@@ -99,6 +99,7 @@ constexpr uint8_t KICK_MSG_PLAYER_QUIT = 0;
 constexpr uint8_t KICK_MSG_TIMEOUT = 6;
 constexpr uint8_t KICK_MSG_PING_HIGH = 7;
 constexpr uint8_t KICK_MSG_CON_FAIL = 9; // shown as leaving with a synch failure
+constexpr uint8_t KICK_MSG_SIGFAIL = 10;
 // The server tells every machine to drop the player, with the reason.
 void SendKick(int32_t playernum, uint8_t reason);
 

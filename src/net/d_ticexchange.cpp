@@ -38,6 +38,7 @@ ticrunnerhooks_t ticrunnerhooks = {
 	[] {},
 	[] {},
 	[] {},
+	[](const char *, const char *, const char *) {},
 };
 
 uint32_t gametic = 0, maketic = 0, neededtic = 0;
@@ -535,14 +536,14 @@ uint32_t IntakeTic(int32_t player)
 
 void CheckConsistency(int32_t node, int32_t player, uint32_t start, int16_t value)
 {
-	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL)
+	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL ||
+		SV_NodeLacksLevelObjects(node, start))
 		return;
 	if (consistancy[start % BACKUPTICS] == value)
 		return;
-	// Stand-in (network save): the game state cannot be resent yet, so a desynchronised player is kicked whatever
-	// "resynchattempts" says; the network save's resend restores the player instead.
+	// Stand-in (network save): the level's objects do not travel yet, so a resent game state would not mend a
+	// desynchronised player, who is kicked whatever "resynchattempts" says; the level blocks bring the resend.
 	DEBFILE("player %d kicked (synch failure) [%u] %d!=%d\n", player, start, consistancy[start % BACKUPTICS], value);
-	(void)node;
 	if (cv_blamecfail.value)
 		CONS_Printf("Synch failure for player %d (%s); expected %hd, got %hd\n", player, player_names[player],
 			consistancy[start % BACKUPTICS], value);
@@ -748,7 +749,23 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 	case PT_FILEFRAGMENT:
 		if (node != servernode)
 			KickNonHost(node, "PT_FILEFRAGMENT");
+		else if (!server)
+			PT_FileFragment(netbuffer->payload, length);
 		return;
+	case PT_FILEACK:
+		if (server)
+			PT_FileAck(node, netbuffer->payload, length);
+		return;
+	case PT_FILERECEIVED:
+		if (server)
+			PT_FileReceived(node, netbuffer->payload, length);
+		return;
+	case PT_WILLRESENDGAMESTATE:
+	case PT_CANRECEIVEGAMESTATE:
+	case PT_RECEIVEDGAMESTATE: SV_HandleGameStatePacket(node, type); return;
+	case PT_CHALLENGEALL: CL_HandleChallengeAll(node, netbuffer->payload, length); return;
+	case PT_RESPONSEALL: SV_HandleResponseAll(node, netbuffer->payload, length); return;
+	case PT_RESULTSALL: CL_HandleResultsAll(node, netbuffer->payload, length); return;
 	case PT_PING:
 		if (node != servernode)
 			KickNonHost(node, "PT_PING");
@@ -790,6 +807,14 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 		}
 		return;
 	case PT_SERVERCHALLENGE: CL_HandleServerChallenge(node, netbuffer->payload, length); return;
+	case PT_FILEFRAGMENT:
+		// The game state may overtake the configuration that accepts the join.
+		if (!server && node == servernode)
+		{
+			PT_FileFragment(netbuffer->payload, length);
+			return;
+		}
+		break;
 	case PT_SERVERTICS:
 		if (!server && node == servernode)
 			return;
@@ -799,6 +824,8 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 		if (server)
 		{
 			Net_CloseConnection(node);
+			if (node > 0 && node < MAXNETNODES)
+				nodeneedsauth[node] = false;
 			return;
 		}
 		break;
@@ -1020,7 +1047,7 @@ void TimeOutFrozenNodes()
 {
 	const uint32_t now = I_GetTime();
 	for (int32_t node = 1; node < MAXNETNODES; node++)
-		if (nodeingame[node] && freezetimeout[node] < now)
+		if ((nodeingame[node] || nodeneedsauth[node]) && freezetimeout[node] < now)
 			Net_ConnectionTimeout(node);
 }
 
@@ -1035,6 +1062,20 @@ void RenewHolePunch()
 		return;
 	lastholepunch = now;
 	I_NetRegisterHolePunch();
+}
+} // namespace
+
+namespace
+{
+// The game state the server resent, loaded once it is whole.
+void ReloadReceivedGameState()
+{
+	if (!cl_redownloadinggamestate || !CL_SaveGameDownloaded())
+		return;
+	CL_LoadReceivedSavegame(true);
+	neededtic = std::max(neededtic, gametic);
+	maketic = neededtic;
+	CONS_Printf("Game state reloaded\n");
 }
 } // namespace
 
@@ -1068,7 +1109,8 @@ void NetUpdate()
 	RenewHolePunch();
 	if (!server)
 	{
-		CL_LoadReceivedSavegame(true);
+		FileReceiveTicker();
+		ReloadReceivedGameState();
 		CL_SendClientCmd();
 	}
 	if (server && !demo.playback && realtics > 0)
@@ -1105,6 +1147,8 @@ void RunTic(bool first)
 	if (first)
 		ticrunnerhooks.update_view_interpolation();
 	G_Ticker(true);
+	if (gamestate == GS_LEVEL)
+		UpdateChallenges();
 	if ((serverrunning || (!server && netgame)) && gametic % TICRATE == 0)
 		Schedule_Run();
 	gametic++;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -194,6 +195,35 @@ TEST_F(SocketDriver, TheTableHolds126SourcesAndAGameReleasesStaleOnes)
 	EXPECT_EQ(SOCK_GetNodeAddress(9), nullptr) << "every stale node is released";
 	EXPECT_FALSE(Net_IsNodeOpen(9)) << "and its transport state with it";
 	EXPECT_NE(SOCK_GetNodeAddress(8), nullptr) << "nodes in the game stay";
+}
+
+// A node that sent its keys is joining: a second source arriving during the
+// game must leave it its node and the challenge it is signing.
+TEST_F(SocketDriver, AJoiningNodeKeepsItsChallengeWhenAnotherSourceArrives)
+{
+	StartServer();
+	serverrunning = true;
+	const uint16_t port = SOCK_CurrentPort();
+	UdpSocket joiner, other;
+	ASSERT_TRUE(joiner.SendTo(port, FakeNetDriver::Packet(PT_CLIENTKEY, 0, 0, Bytes(128, 7))));
+	std::optional<Datagram> challenge;
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+	while (!challenge && std::chrono::steady_clock::now() < until)
+	{
+		GetPackets();
+		challenge = joiner.Receive(1);
+	}
+	ASSERT_TRUE(challenge);
+	ASSERT_EQ(challenge->bytes.size(), PACKETHEADERLENGTH + 64u);
+	ASSERT_EQ(challenge->bytes[6], PT_SERVERCHALLENGE);
+
+	int32_t node = -1;
+	ASSERT_TRUE(other.SendTo(port, {1}));
+	ASSERT_EQ(Get(&node), Bytes{1});
+	EXPECT_EQ(node, 2) << "the joiner's node is not free";
+	ASSERT_NE(SOCK_GetNodeAddress(1), nullptr);
+	EXPECT_TRUE(std::equal(challenge->bytes.begin() + PACKETHEADERLENGTH, challenge->bytes.end(), lastSentChallenge[1]))
+		<< "the challenge checked at the join is the one sent";
 }
 
 TEST(SocketAddresses, ExternalAddresses)

@@ -1,7 +1,8 @@
 // Two machines race the same round: a dedicated server and two clients, each
 // its own program on 127.0.0.1 with its own home, the clients behind proxies
-// that lose, double and swap datagrams. Every tic after "map" must carry the
-// same consistency value in all three debug files.
+// that lose, double and swap datagrams. The clients receive the game state and
+// sign the level's challenge; every tic after "map" must carry the same
+// consistency value in all three debug files.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netproxy/netproxy.h"
@@ -30,6 +33,7 @@ struct debugtics_t
 	std::map<uint32_t, uint32_t> consistency; // by tic, the last value written
 	uint32_t lastmaptic = 0;                  // the tic that ran the last map command
 	bool synchfailure = false;
+	std::set<std::string> received; // the packet types that came in
 };
 
 debugtics_t ReadDebugFile(const std::string &path)
@@ -38,6 +42,7 @@ debugtics_t ReadDebugFile(const std::string &path)
 	std::ifstream in(path);
 	static const std::regex running(R"(^============ Running tic (\d+))");
 	static const std::regex value(R"(TIC (\d+) Consistancy = (\d+))");
+	static const std::regex got(R"(^GET .* : (\w+)$)");
 	uint32_t current = 0;
 	for (std::string line; std::getline(in, line);)
 	{
@@ -46,6 +51,8 @@ debugtics_t ReadDebugFile(const std::string &path)
 			current = static_cast<uint32_t>(std::stoul(m[1]));
 		else if (std::regex_search(line, m, value))
 			tics.consistency[static_cast<uint32_t>(std::stoul(m[1]))] = static_cast<uint32_t>(std::stoul(m[2]));
+		else if (std::regex_search(line, m, got))
+			tics.received.insert(m[1]);
 		if (line.find("x_cmd MAP") != std::string::npos)
 			tics.lastmaptic = current;
 		if (line.find("synch failure") != std::string::npos || line.find("Synch failure") != std::string::npos)
@@ -63,9 +70,6 @@ std::vector<std::string> Offline(std::vector<std::string> args)
 
 TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies)
 {
-	// Known fault, open: the server refuses these clients' joins with "Signature verification failed." even on a
-	// clean wire; the challenge it checks is not the one the client signed. Runs again once that is found.
-	GTEST_SKIP() << "joins between processes fail their signature check";
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir server, first, second;
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
@@ -102,18 +106,25 @@ TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies
 	}
 	EXPECT_NE(serverrun.output.find("Ingame:    2\n"), std::string::npos) << serverrun.output;
 	for (const ProgramRun *run : {&run1, &run2})
+	{
 		EXPECT_NE(run->output.find("Join accepted, waiting for complete game state...\n"), std::string::npos)
 			<< run->output;
+		EXPECT_NE(run->output.find("Loading savegame length "), std::string::npos) << run->output;
+	}
 	EXPECT_GT(proxy1.Counts(Direction::ToClient).dropped + proxy2.Counts(Direction::ToServer).dropped, 0u)
 		<< "the wire lost datagrams";
 
 	const debugtics_t s = ReadDebugFile(server.path().string() + "/quelvarine/debug0.txt");
 	ASSERT_GT(s.lastmaptic, 0u);
 	EXPECT_FALSE(s.synchfailure);
-	for (const TempDir *home : {&first, &second})
+	EXPECT_TRUE(s.received.count("RESPONSEALL")) << "the clients signed the level's challenge";
+	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
 	{
+		SCOPED_TRACE(run->output);
 		const debugtics_t c = ReadDebugFile(home->path().string() + "/quelvarine/debug0.txt");
 		EXPECT_FALSE(c.synchfailure);
+		for (const char *type : {"FILEFRAGMENT", "CHALLENGEALL", "RESULTSALL"})
+			EXPECT_TRUE(c.received.count(type)) << type;
 		uint32_t compared = 0;
 		for (const auto &[tic, value] : c.consistency)
 		{

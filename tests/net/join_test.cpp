@@ -4,26 +4,35 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
+#include "core/savebuffer.h"
 #include "game/k_profiles.h"
 #include "game/d_main.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
 #include "net/d_net.h"
+#include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/fake_net_driver.h"
+#include "math/m_random.h"
 #include "net/k_eddsa.h"
+#include "net/netcmd_test_util.h"
+#include "net/p_saveg.h"
 #include "playsim/d_player.h"
+#include "state/g_state.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "temp_dir.hpp"
 
 namespace unity_net_join_test
 {
@@ -458,6 +467,93 @@ TEST_F(JoinChecks, KeysSentTwiceGetTheSameChallengeAndOtherKeysANewOne)
 	EXPECT_EQ(Join(driver, 2, request.Bytes(again.data())), "accepted");
 }
 
+// A node that sent its keys is kept for its join, but only for the join time-out.
+TEST_F(JoinChecks, ANodeThatSentItsKeysButNeverJoinsIsTimedOut)
+{
+	static const keypair_t one = Pair(61);
+	FakeNetDriver driver;
+	ASSERT_EQ(SendKeys(driver, 3, {&one}).size(), 64u);
+	EXPECT_TRUE(SV_NodeAwaitingAuth(3));
+	FakeNetDriver::Advance(jointimeout + 2);
+	NetUpdate(); // the time-out is reported
+	FakeNetDriver::Advance(1);
+	NetUpdate(); // and handled
+	EXPECT_FALSE(SV_NodeAwaitingAuth(3));
+	EXPECT_FALSE(Net_IsNodeOpen(3));
+}
+
+// Within a level the server challenges every node at 175: a player who signs
+// is in the results at 525, one who signs wrongly is kicked at once (and, its
+// kick not run yet here, at 350 again), one who stops signing at 350; a guest owes nothing.
+TEST_F(JoinChecks, InALevelEveryPlayerSignsTheServersChallengeOrIsKicked)
+{
+	static const keypair_t one = Pair(71);
+	enum answer_t
+	{
+		SIGNS,
+		SIGNS_WRONGLY,
+		STAYS_SILENT,
+		GUEST_SILENT,
+	};
+	struct Case
+	{
+		answer_t answer;
+		bool kickedatonce, kickedat350;
+	};
+	for (const Case &c : {Case{SIGNS, false, false}, Case{SIGNS_WRONGLY, true, true}, Case{STAYS_SILENT, false, true},
+			 Case{GUEST_SILENT, false, false}})
+	{
+		SCOPED_TRACE(c.answer);
+		FakeNetDriver driver;
+		yrvo::test::JoinPlayer(1);
+		nodeingame[1] = true;
+		nodetoplayer[0][1] = 1;
+		playernode[1] = 1;
+		std::memset(players[1].public_key, 0, 32);
+		if (c.answer != GUEST_SILENT)
+			std::memcpy(players[1].public_key, one.pub, 32);
+		gamestate = GS_LEVEL;
+		netxcmd_sent.clear();
+
+		leveltime = 175;
+		UpdateChallenges();
+		std::vector<datagram_t> sent = driver.TakeSent(1);
+		ASSERT_EQ(sent.size(), 1u);
+		ASSERT_EQ(sent[0].type(), PT_CHALLENGEALL);
+		ASSERT_EQ(sent[0].payloadlength(), 64u);
+		const uint8_t *challenge = sent[0].packet().payload;
+		std::vector<uint8_t> response(256, 0);
+		crypto_eddsa_sign(response.data(), one.secret, challenge, 64);
+		if (c.answer == SIGNS_WRONGLY)
+			response[5] ^= 1;
+		if (c.answer == SIGNS || c.answer == SIGNS_WRONGLY)
+		{
+			driver.Deliver(1, PT_RESPONSEALL, 0, 0, response);
+			GetPackets();
+		}
+		EXPECT_EQ(netxcmd_sent.size(), c.kickedatonce ? 1u : 0u);
+		netxcmd_sent.clear();
+		leveltime = 350;
+		UpdateChallenges();
+		ASSERT_EQ(netxcmd_sent.size(), c.kickedat350 ? 1u : 0u);
+		if (c.kickedat350)
+		{
+			EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_SIGFAIL}));
+		}
+
+		leveltime = 525;
+		UpdateChallenges();
+		sent = driver.TakeSent(1);
+		ASSERT_EQ(sent.size(), 1u);
+		ASSERT_EQ(sent[0].type(), PT_RESULTSALL);
+		ASSERT_EQ(sent[0].payloadlength(), 1024u);
+		const uint8_t *result = sent[0].packet().payload + 64;
+		EXPECT_EQ(std::memcmp(result, response.data(), 64) == 0, c.answer == SIGNS) << "player 1's signature";
+		yrvo::test::RemovePlayer(1);
+		gamestate = GS_DEDICATEDSERVER;
+	}
+}
+
 TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 {
 	static const keypair_t one = Pair(41);
@@ -475,27 +571,99 @@ TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
 
 // The client's side ----------------------------------------------------------------
 
-class ClientJoin : public TestWorld
+struct messagebox_t
+{
+	std::string header, text, button;
+};
+std::vector<messagebox_t> boxes;
+
+// A client of a one-map game on node 1, its home a folder of its own; the
+// boxes it would show are kept.
+class ClientJoin : public RaceArchiveTest
 {
 protected:
 	void SetUp() override
 	{
-		TestWorld::SetUp();
+		RaceArchiveTest::SetUp();
+		gamemap = 1;
 		yrvo::test::Captured([] {
 			PR_LoadProfiles();
 			PR_InitNewProfile();
 		});
 		CV_StealthSetValue(&cv_lastprofile[0], 1);
+		std::memcpy(savedhome_, yrvohome, sizeof yrvohome);
+		std::snprintf(yrvohome, sizeof yrvohome, "%s", home_.path().c_str());
 		savedint_ = I_GetNodeAddressInt;
 		I_GetNodeAddressInt = [](int32_t) { return uint32_t{0x0100007F}; }; // 127.0.0.1
+		boxes.clear();
+		savedbox_ = ticrunnerhooks.message_box;
+		ticrunnerhooks.message_box = [](const char *header, const char *text, const char *button) {
+			boxes.push_back({header, text, button});
+		};
 		server = false;
 		servernode = 1;
 	}
 	void TearDown() override
 	{
 		I_GetNodeAddressInt = savedint_;
-		TestWorld::TearDown();
+		ticrunnerhooks.message_box = savedbox_;
+		RaceArchiveTest::TearDown();
+		std::memcpy(yrvohome, savedhome_, sizeof yrvohome);
 	}
+	// The game state as the server (node 1) sends it, in fragments onto the wire.
+	static void SendGameState(FakeNetDriver &driver, const std::vector<uint8_t> &payload)
+	{
+		constexpr int32_t kAside = 9; // sent here, then delivered as from the server
+		AddRamToSendQueue(kAside, payload, 0);
+		for (int32_t pass = 0; pass < 3 && SF_SendingTo(kAside); pass++)
+		{
+			FileSendTicker();
+			for (const datagram_t &d : driver.TakeSent(kAside))
+				driver.Deliver(1, d.bytes);
+			SV_AbortSendFiles(kAside);
+		}
+		GetPackets();
+		Acknowledge(driver, driver.TakeSent(1));
+	}
+	// The server acknowledges what was sent to it, so that nothing waits for it.
+	static std::vector<datagram_t> Acknowledge(FakeNetDriver &driver, std::vector<datagram_t> sent)
+	{
+		uint8_t last = 0;
+		for (const datagram_t &d : sent)
+			last = std::max(last, d.packet().ack);
+		driver.Deliver(1, PT_BASICKEEPALIVE, 0, last);
+		GetPackets();
+		return sent;
+	}
+	// The world's game state, packed as the server packs it.
+	static std::vector<uint8_t> PackedGameState(bool resending = false)
+	{
+		std::vector<uint8_t> body(SAVEGAMESIZE);
+		savebuffer_t save;
+		P_SaveBufferFromExisting(&save, body.data(), body.size());
+		EXPECT_TRUE(P_SaveNetGame(&save, resending));
+		body.resize(static_cast<std::size_t>(save.p - save.buffer));
+		return SV_PackSaveGame(body.data(), body.size());
+	}
+	static bool SaveFileExists() { return std::filesystem::exists(std::string(yrvohome) + "/$$$.sav"); }
+	// The client past the server's configuration, waiting for the game state.
+	static void AcceptedByServer(FakeNetDriver &driver)
+	{
+		uint8_t challenge[64];
+		GenerateChallenge(challenge);
+		Challenge(driver, challenge);
+		std::vector<uint8_t> config(SERVERCFG_LENGTH, 0);
+		config[0] = NETVERSION;
+		config[1] = NETSUBVERSION;
+		config[3] = 3;
+		config[8] = 5;
+		driver.Deliver(1, PT_SERVERCFG, 0, 0, config);
+		GetPackets();
+		ASSERT_EQ(cl_mode, CL_DOWNLOADSAVEGAME);
+		driver.TakeSent(1);
+	}
+	TempDir home_;
+	char savedhome_[sizeof yrvohome];
 	// The server's challenge, taken in the waiting state; then the step that answers it.
 	static std::vector<datagram_t> Challenge(FakeNetDriver &driver, const uint8_t challenge[64])
 	{
@@ -510,6 +678,7 @@ protected:
 		return driver.TakeSent(1);
 	}
 	uint32_t (*savedint_)(int32_t) = nullptr;
+	void (*savedbox_)(const char *, const char *, const char *) = nullptr;
 };
 
 TEST_F(ClientJoin, TheRequestCarriesTheProfileSignatureAndTheConfigurationConnects)
@@ -548,7 +717,7 @@ TEST_F(ClientJoin, TheRequestCarriesTheProfileSignatureAndTheConfigurationConnec
 	EXPECT_STREQ(connectedservername, "Test Server");
 	EXPECT_TRUE(nodeingame[1]);
 	CL_ConnectionStep();
-	EXPECT_EQ(cl_mode, CL_CONNECTED);
+	EXPECT_EQ(cl_mode, CL_DOWNLOADSAVEGAME) << "connected only with the game state";
 }
 
 TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
@@ -571,6 +740,10 @@ TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
 	const std::string output = yrvo::test::Captured([] { GetPackets(); });
 	EXPECT_EQ(cl_mode, CL_ABORTED);
 	EXPECT_NE(output.find("You have been banned\nfrom the server\n\nReason:\ncheating"), std::string::npos) << output;
+	ASSERT_EQ(boxes.size(), 1u) << "a full server shows none";
+	EXPECT_EQ(boxes[0].header, "Server Connection Failure");
+	EXPECT_EQ(boxes[0].text, "You have been banned\nfrom the server\n\nReason:\ncheating");
+	EXPECT_EQ(boxes[0].button, "Back to Menu");
 
 	// A challenge from the distant past is not signed: no request goes.
 	FakeNetDriver again;
@@ -583,6 +756,170 @@ TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
 			EXPECT_NE(d.type(), PT_CLIENTJOIN);
 	});
 	EXPECT_NE(late.find("unusual timestamp"), std::string::npos) << late;
+	ASSERT_EQ(boxes.size(), 2u);
+	EXPECT_NE(boxes[1].text.find("unusual timestamp"), std::string::npos) << boxes[1].text;
+}
+
+// The server's game state arrives in fragments into the home folder's file, is
+// loaded over the client's world, acknowledged and the file removed.
+TEST_F(ClientJoin, TheGameStateArrivesIsLoadedAndItsFileRemoved)
+{
+	FakeNetDriver driver;
+	P_SetRandSeed(PR_UNDEFINED, 0xC0FFEEu);
+	const std::vector<uint8_t> state = PackedGameState();
+	P_SetRandSeed(PR_UNDEFINED, 0x1234u);
+	AcceptedByServer(driver);
+	SendGameState(driver, state);
+	ASSERT_TRUE(SaveFileExists());
+	const std::string output = yrvo::test::Captured([] { CL_ConnectionStep(); });
+	EXPECT_EQ(cl_mode, CL_CONNECTED) << output;
+	EXPECT_NE(output.find("Loading savegame length " + std::to_string(state.size())), std::string::npos) << output;
+	EXPECT_EQ(P_GetInitSeed(PR_UNDEFINED), 0xC0FFEEu) << "the server's random streams";
+	EXPECT_FALSE(SaveFileExists());
+	bool receipt = false;
+	for (const datagram_t &d : driver.TakeSent(1))
+		receipt = receipt || d.type() == PT_RECEIVEDGAMESTATE;
+	EXPECT_TRUE(receipt);
+}
+
+// The game state may overtake the configuration, which the server then sends
+// again; the request asked again meanwhile keeps what arrived.
+TEST_F(ClientJoin, AGameStateThatOvertakesTheConfigurationIsKept)
+{
+	FakeNetDriver driver;
+	uint8_t challenge[64];
+	GenerateChallenge(challenge);
+	Challenge(driver, challenge);
+	ASSERT_EQ(cl_mode, CL_WAITJOINRESPONSE);
+	const std::vector<uint8_t> state = PackedGameState();
+	SendGameState(driver, state);
+	EXPECT_TRUE(CL_SaveGameDownloaded());
+	cl_mode = CL_ASKJOIN; // no answer in time: the request goes again
+	CL_ConnectionStep();
+	std::vector<uint8_t> config(SERVERCFG_LENGTH, 0);
+	config[0] = NETVERSION;
+	config[1] = NETSUBVERSION;
+	driver.Deliver(1, PT_SERVERCFG, 0, 0, config);
+	GetPackets();
+	ASSERT_EQ(cl_mode, CL_DOWNLOADSAVEGAME);
+	yrvo::test::Captured([] { CL_ConnectionStep(); });
+	EXPECT_EQ(cl_mode, CL_CONNECTED);
+}
+
+// A game state that does not unpack ends the join with its text; the program goes on.
+TEST_F(ClientJoin, AGameStateThatCannotBeReadEndsTheJoin)
+{
+	FakeNetDriver driver;
+	AcceptedByServer(driver);
+	std::vector<uint8_t> state = PackedGameState();
+	state[0] = static_cast<uint8_t>(state[0] + 1); // claims a byte more than it unpacks to
+	SendGameState(driver, state);
+	nodeingame[1] = false; // the quit notice then waits for no answer
+	const std::string output = yrvo::test::Captured([] { CL_ConnectionStep(); });
+	EXPECT_EQ(cl_mode, CL_ABORTED);
+	EXPECT_NE(output.find("Can't read savegame sent"), std::string::npos) << output;
+	EXPECT_FALSE(SaveFileExists());
+}
+
+// The server resends the game state: the client asks for it, loads it over the
+// running game, and refuses one that changes a player's key.
+TEST_F(ClientJoin, AResentGameStateIsReloadedUnlessItChangesAKey)
+{
+	FakeNetDriver driver;
+	yrvo::test::JoinPlayer(0);
+	players[0].followerskin = -1; // this world has no followers
+	players[0].kartspeed = players[0].kartweight = 5;
+	for (const bool newkey : {false, true})
+	{
+		SCOPED_TRACE(newkey);
+		server = false;
+		servernode = 1;
+		nodeingame[1] = true;
+		cl_mode = CL_CONNECTED;
+		players[0].public_key[0] = 7;
+		const std::vector<uint8_t> state = PackedGameState(true);
+		players[0].public_key[0] = newkey ? 8 : 7;
+		driver.Deliver(1, PT_WILLRESENDGAMESTATE, 0, 0);
+		yrvo::test::Captured([] { GetPackets(); });
+		ASSERT_TRUE(cl_redownloadinggamestate);
+		const std::vector<datagram_t> asked = driver.TakeSent(1);
+		ASSERT_FALSE(asked.empty());
+		EXPECT_EQ(asked.back().type(), PT_CANRECEIVEGAMESTATE);
+		SendGameState(driver, state);
+		nodeingame[1] = !newkey; // a refusal's quit notice then waits for no answer
+		const std::string output = yrvo::test::Captured([] { CL_LoadReceivedSavegame(true); });
+		EXPECT_FALSE(cl_redownloadinggamestate);
+		EXPECT_EQ(output.find("Gamestate reload contained new keys") != std::string::npos, newkey) << output;
+		EXPECT_EQ(server, newkey) << "a new key ends the client's game" << output;
+		EXPECT_FALSE(SaveFileExists());
+	}
+}
+
+// A client in a level answers the server's challenge with its profile's
+// signature; results that carry a bad signature for it, or none by 700, end its game.
+TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
+{
+	enum results_t
+	{
+		GOOD,
+		BAD,
+		NONE,
+	};
+	for (const results_t results : {GOOD, BAD, NONE})
+	{
+		SCOPED_TRACE(results);
+		FakeNetDriver driver;
+		server = false;
+		servernode = 1;
+		nodeingame[1] = true;
+		cl_mode = CL_CONNECTED;
+		const profile_t *profile = PR_GetProfile(1);
+		ASSERT_NE(profile, nullptr);
+		yrvo::test::JoinPlayer(0);
+		std::memcpy(players[0].public_key, profile->publickey, 32);
+		gamestate = GS_LEVEL;
+		leveltime = 100;
+		UpdateChallenges();
+
+		uint8_t challenge[64];
+		GenerateChallenge(challenge);
+		driver.Deliver(1, PT_CHALLENGEALL, 0, 0, std::vector<uint8_t>(challenge, challenge + 64));
+		GetPackets();
+		const std::vector<datagram_t> sent = Acknowledge(driver, driver.TakeSent(1));
+		ASSERT_EQ(sent.size(), 1u);
+		ASSERT_EQ(sent[0].type(), PT_RESPONSEALL);
+		ASSERT_EQ(sent[0].payloadlength(), 256u);
+		EXPECT_TRUE(crypto_eddsa_check(sent[0].packet().payload, profile->publickey, challenge, 64));
+		leveltime = 175;
+		UpdateChallenges();
+
+		std::vector<uint8_t> signatures(1024, 0);
+		if (results == GOOD)
+			std::memcpy(signatures.data(), sent[0].packet().payload, 64);
+		if (results != NONE)
+			driver.Deliver(1, PT_RESULTSALL, 0, 0, signatures);
+		// The server's acknowledgement of the quit notice a failure sends, queued so that nothing waits for it.
+		driver.Deliver(1, PT_BASICKEEPALIVE, 0, static_cast<uint8_t>(sent[0].packet().ack + 1));
+		const std::string output = yrvo::test::Captured([results] {
+			if (results != NONE)
+				GetPackets();
+			leveltime = 701;
+			UpdateChallenges();
+		});
+		const char *reason = results == BAD ? "Server sent invalid client signature."
+			: results == NONE               ? "Didn't receive client signatures."
+											: nullptr;
+		EXPECT_EQ(server, reason != nullptr) << "the game ends" << output;
+		ASSERT_EQ(boxes.size(), reason ? 1u : 0u);
+		if (reason)
+		{
+			EXPECT_EQ(boxes[0].header, "Server Disconnected");
+			EXPECT_EQ(boxes[0].text, std::string("Signature check failed.\n(") + reason + ")\n");
+		}
+		boxes.clear();
+		yrvo::test::RemovePlayer(0);
+		gamestate = GS_NULL;
+	}
 }
 
 // The game state on the wire ----------------------------------------------------

@@ -78,6 +78,8 @@ protected:
 			p.botstate.rubberband = FRACUNIT + i;
 			p.position = static_cast<uint8_t>(i + 1);
 			p.publickey[0] = p.public_key[0] = static_cast<uint8_t>(i);
+			if (i % 2)
+				p.bolzanblame = p.lastdraft = p.pitblame = -1; // nobody to blame, as after a rebirth
 		}
 		G_JoinParty(0, 1);
 		G_JoinParty(4, 5);
@@ -142,6 +144,7 @@ TEST_F(NetSave, ARoundTripThroughAFreshWorldWritesTheSameBytes)
 	EXPECT_EQ(leveltime, 1234u);
 	EXPECT_EQ(players[3].itemtype, KITEM_BANANA + 3);
 	EXPECT_EQ(players[5].rings, 0);
+	EXPECT_EQ(players[3].bolzanblame, -1);
 	EXPECT_STREQ(player_names[7], "Racer number 07 long!") << "a name of 21 characters, no 0 byte in the save";
 	EXPECT_EQ(G_PartySize(0), 2);
 	EXPECT_EQ(roundqueue.size, 2);
