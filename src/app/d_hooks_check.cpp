@@ -417,6 +417,7 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, set_bot) \
 	F(netxcmdhooks, player_join) \
 	F(netxcmdhooks, player_quit) \
+	F(netxcmdhooks, player_cleared) \
 	F(netxcmdhooks, chat_line)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \

@@ -27,13 +27,6 @@ void COM_Lua_f() {}
 // Stand-in (scripts): does nothing; the real bindings run every script hook of that kind.
 void LUA_HookBool(bool, int) {}
 
-// Stand-in (scripts): notes the file and the lump; the real one compiles the lump as a chunk named after its file (and
-// lump) and runs it, unless "-nolua" was given.
-void LUA_LoadLump(uint16_t wad, uint16_t lump, bool)
-{
-	CallTrace_Note("LUA_LoadLump", "%u %u", wad, lump);
-}
-
 // Stand-in (scripts): without a script state there is none; the real one binds the state to the script function stored
 // under the name in the script-defined action table.
 bool LUA_SetLuaAction(state_t *, const char *)
@@ -72,13 +65,6 @@ int LUA_Panic(lua_State *L)
 	CONS_Alert(ALERT_ERROR, "LUA PANIC! %s\n", lua_tostring(L, -1));
 	I_Error("An unfortunate Lua processing error occurred in the exe itself. This is not a scripting error on your "
 			"part.");
-}
-
-// Stand-in (scripts): it opens nothing yet; the real library registers the game's fixed-point, angle and easing
-// functions as globals and the "ease" table.
-int LUA_MathLib(lua_State *)
-{
-	return 0;
 }
 
 namespace
@@ -200,19 +186,6 @@ int32_t LUA_EvalMath(const char *text)
 	return value;
 }
 
-// Stand-in (scripts): notes the call; the real one invalidates the level's script userdata.
-void LUA_InvalidateLevel()
-{
-	CallTrace_Note("LUA_InvalidateLevel");
-}
-
-// Stand-in (scripts): scripts do not run yet, so this notes the call; the real one drops the scripts' map-thing
-// handles.
-void LUA_InvalidateMapthings()
-{
-	CallTrace_Note("LUA_InvalidateMapthings");
-}
-
 // Stand-in (scripts): notes the call; the real one runs a script hook with a number.
 void LUA_HookInt(int32_t, const char *)
 {
@@ -224,12 +197,6 @@ void LUA_HookInt(int32_t, const char *)
 void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
 {
 	CallTrace_Note("LUA_HookSpecialExecute", "%s", stringargs[0]);
-}
-
-// Stand-in (scripts): notes the call; the real one steps the script states.
-void LUA_Step()
-{
-	CallTrace_Note("LUA_Step");
 }
 
 // Stand-in (scripts): notes the kind, and no hook handles the event; the real one runs the scripts' hooks of that kind.

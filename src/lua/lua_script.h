@@ -12,11 +12,23 @@ struct mobj_t;
 void LUA_CVarChanged(consvar_t *var);
 // Shared handler of every command registered by a script.
 void COM_Lua_f();
-// Forgets every script handle on the given address before its memory goes away.
-// Stand-in (scripts): does nothing, as there is no script state; the real script layer drops the address from its table
-// of valid userdata and from the per-object variables, and sets the address held inside the script-side handle to none.
-// The zone calls it on every free, through Z_FreeHook.
-inline void LUA_InvalidateUserdata(void *) {}
+// Forgets the script handle of the given address before its memory goes away:
+// the handle reads as gone and the record's script fields are dropped. The
+// zone calls it on every free, through Z_FreeHook.
+void LUA_InvalidateUserdata(void *address);
+struct player_t;
+// The same for a player slot that is cleared, with its command and HUD views.
+void LUA_InvalidatePlayer(player_t *player);
+// Closes the script state and puts the script host back to its start-up state.
+void LUA_Shutdown();
+// Empties the save banks scripts reserve (a game state reset).
+void LUA_ClearBanks();
+// Puts back what the base library keeps across script states (metatable
+// numbers, the banks' reservation); a new process starts from it.
+void LUA_ResetBaseLib();
+// Runs script text as the top level of a script file of that name, in the
+// game's script state (built when there is none).
+void LUA_RunScriptText(const std::string &text, const std::string &name);
 
 enum hookbool_e
 {
@@ -57,9 +69,9 @@ int32_t LUA_EvalMath(const char *text);
 // The same, but the error goes to *error (empty on success) instead of the console.
 int32_t LUA_EvalMathEx(const char *text, std::string *error);
 
-// Invalidates the level's script userdata.
+// Invalidates the level's script userdata: thinkers, map things and every map element with its views.
 void LUA_InvalidateLevel();
-// Tells the scripts that their map-thing handles are no longer valid (the map-thing array moves).
+// Invalidates the map things' userdata and their argument views (the map-thing array moves).
 void LUA_InvalidateMapthings();
 // Runs a script hook with a number.
 void LUA_HookInt(int32_t value, const char *hook);
@@ -72,7 +84,7 @@ void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **string
 // Hands the script settings their change handler (before they register).
 void LUA_InstallCvarHandlers();
 
-// Runs the scripts' frame work (timers, the garbage collector step).
+// One small step of the script state's garbage collector, once a pass of the main loop.
 void LUA_Step();
 
 struct mobj_t;

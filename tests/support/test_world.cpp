@@ -145,6 +145,7 @@ void ResetEngine()
 	CON_ResetInput();
 	COM_BufClear();
 	M_ResetMenus();
+	LUA_Shutdown();
 	// The level first: it points into the tables below.
 	P_ResetLevelState();
 	R_FreeTextures();
@@ -175,6 +176,7 @@ void ResetEngine()
 	K_ResetRoundState();
 	P_ResetActions();
 	LUA_ResetActionOverrides();
+	LUA_ResetBaseLib();
 	K_ResetTerrain();
 	Music_Reset();
 	S_ResetChannels();
@@ -214,6 +216,11 @@ void ResetEngine()
 	M_ResetRandom(kWorldSeed);
 	yrvo::hwr2::ResetHardwareState();
 	M_ResetCapture();
+}
+
+std::string RunScript(const std::string &text, const std::string &name)
+{
+	return Captured([&] { LUA_RunScriptText(text, name); });
 }
 
 namespace

@@ -53,6 +53,10 @@ std::string Captured(F &&calls)
 	return testing::internal::GetCapturedStderr();
 }
 
+// Runs script text as the top level of a script file in the game's script
+// state (built when there is none); returns what it printed.
+std::string RunScript(const std::string &text, const std::string &name = "test.lua");
+
 } // namespace yrvo::test
 
 // A texture table of the given names, numbered from 0, built in the engine's
