@@ -200,11 +200,15 @@ void LUA_ClearState()
 	if (gL)
 		lua_close(gL);
 	gL = nullptr;
+	LUA_ForgetHandles();
 	CONS_Printf("Pardon me while I initialize the Lua scripting interface...\n");
 	memory_limit.inUse = 0;
 	lua_State *L = lua_newstate(LimitedAllocator::alloc, &memory_limit);
 	lua_atpanic(L, LUA_Panic);
 	luaL_openlibs(L);
+	// A proxy's finaliser would run outside every budget: a script could hang the game with it.
+	lua_pushnil(L);
+	lua_setglobal(L, "newproxy");
 	lua_settop(L, 0);
 	lua_setdofilehost(L, &archive_scripts);
 	entry_budget.attach(L);
@@ -230,6 +234,7 @@ void LUA_Shutdown()
 	if (gL)
 		lua_close(gL);
 	gL = nullptr;
+	LUA_ForgetHandles();
 	lua_lumploading = hud_running = hook_cmd_running = 0;
 	entry_depth = 0;
 }

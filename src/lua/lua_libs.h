@@ -50,6 +50,8 @@ int LUA_RawPushUserdata(lua_State *L, void *address);
 int LUA_PushUserdata(lua_State *L, void *address, const char *meta);
 // The server's player slot as "PLAYER_T*"; 0 when nothing was pushed.
 int LUA_PushServerPlayer(lua_State *L);
+// The state that held every handle closes.
+void LUA_ForgetHandles();
 
 // The option's index in the null-ended list, -1 when it is none of them.
 int Lua_optoption(lua_State *L, int narg, const char *def, const char *const lst[]);

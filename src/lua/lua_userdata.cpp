@@ -1,5 +1,6 @@
 // Record userdata: one per record address, emptied when the record goes away.
 #include <algorithm>
+#include <unordered_set>
 
 #include "blua/lauxlib.h"
 #include "game/g_demo.h"
@@ -17,6 +18,10 @@
 
 namespace
 {
+// The addresses "VALID_USERDATA" holds a handle of: every zone free asks, and
+// most freed blocks have none, which this answers without entering the state.
+std::unordered_set<void *> handled;
+
 // Pushes the registry table of that name.
 void PushRegistryTable(lua_State *L, const char *name)
 {
@@ -25,6 +30,8 @@ void PushRegistryTable(lua_State *L, const char *name)
 
 void Invalidate(void *address)
 {
+	if (handled.erase(address) == 0)
+		return;
 	lua_State *L = gL;
 	PushRegistryTable(L, "VALID_USERDATA");
 	lua_pushlightuserdata(L, address);
@@ -84,6 +91,7 @@ int LUA_RawPushUserdata(lua_State *L, void *address)
 	}
 	lua_pop(L, 1);
 	*static_cast<void **>(lua_newuserdata(L, sizeof(void *))) = address;
+	handled.insert(address);
 	lua_pushlightuserdata(L, address);
 	lua_pushvalue(L, -2);
 	lua_rawset(L, -4);
@@ -112,6 +120,11 @@ int LUA_PushServerPlayer(lua_State *L)
 		return 1;
 	}
 	return 0;
+}
+
+void LUA_ForgetHandles()
+{
+	handled.clear();
 }
 
 void LUA_InvalidateUserdata(void *address)

@@ -117,6 +117,8 @@ TEST_F(ScriptHost, HostileScriptsErrorAndTheGameGoesOn)
 		{"local s = string.rep('x', 1000000) local t = {} for i = 1, 1000 do t[i] = s .. i end", "not enough memory"},
 		{"error(setmetatable({}, {__tostring = function() while 1 do end end}))", "(error object is not a string)"},
 		{"dofile('missing.lua')", "dofile() only works with PK3 files"},
+		{"local p = newproxy(true) getmetatable(p).__gc = function() while 1 do end end",
+			"attempt to call global 'newproxy' (a nil value)"},
 		{"setmetatable(_G, nil)", "cannot change a protected metatable"},
 	};
 	for (const hostile_case &c : cases)
