@@ -175,6 +175,7 @@ void install_scripts()
 {
 	Z_FreeHook = LUA_InvalidateUserdata;
 	netxcmdhooks.player_cleared = [](int32_t slot) { LUA_InvalidatePlayer(&players[slot]); };
+	RegisterNetXCmd(XD_LUACMD, Got_Luacmd);
 	con_hooks.script_command = COM_Lua_f;
 	con_hooks.var_changed = LUA_CVarChanged;
 }

@@ -217,7 +217,7 @@ void LUA_ClearState()
 		lua_newtable(L);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
-	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib})
+	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_ConsoleLib, LUA_PlayerLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);

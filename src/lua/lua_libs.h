@@ -77,6 +77,9 @@ void LUA_GuardState(lua_State *L, uint32_t state);
 // The script type name of a registry metatable name ("MOBJ_T*" gives "mobj_t"), or null.
 const char *LUA_ScriptTypeName(const char *meta);
 
-// The opener of the base library and of its random numbers.
+// The openers of the base library (with its random numbers), of the console
+// library, and of the player records.
 int LUA_BaseLib(lua_State *L);
+int LUA_ConsoleLib(lua_State *L);
+int LUA_PlayerLib(lua_State *L);
 void LUA_RandomLib(lua_State *L);

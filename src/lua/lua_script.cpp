@@ -13,16 +13,11 @@
 #include "blua/lbudget.h"
 #include "blua/llex.h"
 #include "blua/lobject.h"
+#include "lua/lua_libs.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "resources/deh_lua.h"
 #include "sdl/i_system.h"
-
-// Stand-in (scripts): does nothing; the real bindings run the scripts' change handlers for the variable.
-void LUA_CVarChanged(consvar_t *) {}
-
-// Stand-in (scripts): does nothing; the real handler calls the script function registered for the command.
-void COM_Lua_f() {}
 
 // Stand-in (scripts): does nothing; the real bindings run every script hook of that kind.
 void LUA_HookBool(bool, int) {}
@@ -49,6 +44,15 @@ bool LUA_CallAction(int32_t number, mobj_t *)
 	if (number < 0 || number >= NUMOVERRIDABLEACTIONS || !actionsoverridden[number])
 		return false;
 	return false;
+}
+
+// Stand-in (scripts): makes the players' metatable "PLAYER_T*" without fields, so that commands and hooks can hand
+// scripts their player; the player library brings the fields, "valid" and the views.
+int LUA_PlayerLib(lua_State *L)
+{
+	luaL_newmetatable(L, "PLAYER_T*");
+	lua_pop(L, 1);
+	return 0;
 }
 
 void *LUA_Alloc(void *, void *block, std::size_t osize, std::size_t nsize)

@@ -10,8 +10,13 @@ struct mobj_t;
 
 // Records the variable as the one changed last, for scripts' change handlers.
 void LUA_CVarChanged(consvar_t *var);
-// Shared handler of every command registered by a script.
+// The change handler of script variables with a function: runs it for the variable LUA_CVarChanged named.
+void Lua_OnChange();
+// Shared handler of every command registered by a script: runs its function
+// here, or sends it to every machine as net command 19.
 void COM_Lua_f();
+// Net command 19: a script command typed on the sending player's machine.
+void Got_Luacmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // Forgets the script handle of the given address before its memory goes away:
 // the handle reads as gone and the record's script fields are dropped. The
 // zone calls it on every free, through Z_FreeHook.
