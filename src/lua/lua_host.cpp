@@ -201,6 +201,7 @@ void LUA_ClearState()
 		lua_close(gL);
 	gL = nullptr;
 	LUA_ForgetHandles();
+	LUA_ForgetHooks();
 	CONS_Printf("Pardon me while I initialize the Lua scripting interface...\n");
 	memory_limit.inUse = 0;
 	lua_State *L = lua_newstate(LimitedAllocator::alloc, &memory_limit);
@@ -217,7 +218,8 @@ void LUA_ClearState()
 		lua_newtable(L);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
-	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_ConsoleLib, LUA_PlayerLib})
+	for (lua_CFunction open :
+		{LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_MobjLib, LUA_PlayerLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);

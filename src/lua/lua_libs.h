@@ -82,4 +82,8 @@ const char *LUA_ScriptTypeName(const char *meta);
 int LUA_BaseLib(lua_State *L);
 int LUA_ConsoleLib(lua_State *L);
 int LUA_PlayerLib(lua_State *L);
+int LUA_MobjLib(lua_State *L);
+int LUA_HookLib(lua_State *L);
+// The state that held every hook's function closes.
+void LUA_ForgetHooks();
 void LUA_RandomLib(lua_State *L);

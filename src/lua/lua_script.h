@@ -35,12 +35,67 @@ void LUA_ResetBaseLib();
 // game's script state (built when there is none).
 void LUA_RunScriptText(const std::string &text, const std::string &name);
 
-enum hookbool_e
+// The kinds of object hooks, by their number.
+enum mobjhookkind_e
 {
-	HOOK_GameQuit,
+	MOBJHOOK_MobjSpawn,
+	MOBJHOOK_MobjCollide,
+	MOBJHOOK_MobjLineCollide,
+	MOBJHOOK_MobjMoveCollide,
+	MOBJHOOK_TouchSpecial,
+	MOBJHOOK_MobjFuse,
+	MOBJHOOK_MobjThinker,
+	MOBJHOOK_BossThinker,
+	MOBJHOOK_ShouldDamage,
+	MOBJHOOK_MobjDamage,
+	MOBJHOOK_MobjDeath,
+	MOBJHOOK_BossDeath,
+	MOBJHOOK_MobjRemoved,
+	MOBJHOOK_BotRespawn,
+	MOBJHOOK_MobjMoveBlocked,
+	MOBJHOOK_MapThingSpawn,
+	MOBJHOOK_FollowMobj,
+	MOBJHOOK_COUNT
 };
-// Runs the scripts' hooks of a kind with a boolean argument.
+// The kinds of the other hooks, by their number.
+enum hookkind_e
+{
+	HOOK_NetVars,
+	HOOK_MapChange,
+	HOOK_MapLoad,
+	HOOK_PlayerJoin,
+	HOOK_PreThinkFrame,
+	HOOK_ThinkFrame,
+	HOOK_PostThinkFrame,
+	HOOK_JumpSpecial,
+	HOOK_AbilitySpecial,
+	HOOK_SpinSpecial,
+	HOOK_JumpSpinSpecial,
+	HOOK_BotTiccmd,
+	HOOK_PlayerMsg,
+	HOOK_HurtMsg,
+	HOOK_PlayerSpawn,
+	HOOK_ShieldSpawn,
+	HOOK_ShieldSpecial,
+	HOOK_PlayerCanDamage,
+	HOOK_PlayerQuit,
+	HOOK_IntermissionThinker,
+	HOOK_TeamSwitch,
+	HOOK_ViewpointSwitch,
+	HOOK_SeenPlayer,
+	HOOK_PlayerThink,
+	HOOK_GameQuit,
+	HOOK_PlayerCmd,
+	HOOK_VoteThinker,
+	HOOK_COUNT
+};
+// Runs the scripts' hooks of a kind with a boolean argument (GameQuit: whether the program quits).
 void LUA_HookBool(bool value, int hook);
+// Runs the scripts' hooks of a kind without arguments (PreThinkFrame, PostThinkFrame, IntermissionThinker,
+// VoteThinker).
+void LUA_HookVoid(int32_t kind);
+// Runs the scripts' ThinkFrame hooks.
+void LUA_HookThinkFrame();
 
 // Runs lump lump of file wad as an add-on script.
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults);
@@ -78,7 +133,7 @@ int32_t LUA_EvalMathEx(const char *text, std::string *error);
 void LUA_InvalidateLevel();
 // Invalidates the map things' userdata and their argument views (the map-thing array moves).
 void LUA_InvalidateMapthings();
-// Runs a script hook with a number.
+// Runs the scripts' hooks of the kind named (MapChange, MapLoad) with a number.
 void LUA_HookInt(int32_t value, const char *hook);
 
 struct activator_t;
@@ -132,6 +187,13 @@ struct player_t;
 struct ticcmd_t;
 // The scripts' PlayerCmd hook: may change any field of the command.
 void LUA_HookTiccmd(player_t *player, ticcmd_t *cmd);
+// The scripts' BotTiccmd hook: true when a hook took the bot's command over.
+bool LUA_HookBotTiccmd(player_t *player, ticcmd_t *cmd);
+// The scripts' TeamSwitch hook: false when a hook refused the change.
+bool LUA_HookTeamSwitch(player_t *player, int32_t team, bool fromspectators, bool tryingautobalance,
+	bool tryingscramble);
+// The scripts' FollowMobj hook: true when a hook placed the follow object itself.
+bool LUA_HookFollowMobj(player_t *player, mobj_t *mobj);
 // Tells scripts that a view changed the player it shows.
 void LUA_HookViewpointSwitch(player_t *localplayer, player_t *newplayer, bool forced);
 // Runs the scripts' player hooks of a kind (14: a player spawned); true when one ran.

@@ -226,8 +226,7 @@ TEST_F(ScriptConsole, ScriptVariablesRegisterWithTheirTables)
 
 	// The function counts whatever the order the table is walked in.
 	EXPECT_EQ(
-		RunScript("CV_RegisterVar({func = function() print('called') end, 'lt_order', '0', CV_CALL | CV_NOINIT})"),
-		"");
+		RunScript("CV_RegisterVar({func = function() print('called') end, 'lt_order', '0', CV_CALL | CV_NOINIT})"), "");
 	EXPECT_EQ(Type("lt_order 1"), "called\n");
 }
 

@@ -56,6 +56,20 @@ TEST_F(ScriptProgram, AnEndlessScriptIsStoppedAndTheMapStillLoads)
 	EXPECT_LT(stopped, map);
 }
 
+TEST_F(ScriptProgram, HooksRunWithTheLevelAndAFailingOneIsToldOnce)
+{
+	const ProgramRun run = Run(
+		"addHook('MapLoad', function(map) print('MapLoad ' .. map) end)\n"
+		"addHook('ThinkFrame', function() if leveltime % 35 == 0 then print('tic ' .. leveltime) end end)\n"
+		"addHook('PreThinkFrame', function() error('broken every tic') end)\n",
+		{"+map", "MAP01", "+wait 10", "+quit"});
+	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("MapLoad 1\n"));
+	EXPECT_THAT(run.output, HasSubstr(":3: broken every tic\nstack traceback:\n"));
+	EXPECT_EQ(run.output.find("broken every tic"), run.output.rfind("broken every tic")) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("tic 0\n"));
+}
+
 TEST_F(ScriptProgram, NoLuaRunsNoScript)
 {
 	const ProgramRun run = Run("print('hello')", {"-nolua", "+quit"});
