@@ -303,6 +303,7 @@ int LUA_BaseLib(lua_State *L)
 	luaL_register(L, nullptr, lib);
 	lua_pop(L, 1);
 	LUA_RandomLib(L);
+	LUA_GameLib(L);
 	return 0;
 }
 

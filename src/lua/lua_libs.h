@@ -87,3 +87,4 @@ int LUA_HookLib(lua_State *L);
 // The state that held every hook's function closes.
 void LUA_ForgetHooks();
 void LUA_RandomLib(lua_State *L);
+void LUA_GameLib(lua_State *L);

@@ -304,4 +304,99 @@ TEST_F(BaseLibrary, ArithmeticIsTheGamesOwn)
 		std::to_string(skincolors[1].invcolor) + " " + std::to_string(skincolors[1].invshade));
 }
 
+TEST_F(BaseLibrary, GameFlowFunctionsCheckTheirMapsAndPlayers)
+{
+	struct flow_case
+	{
+		std::string expression;
+		std::string value; // or a part of the error
+	};
+	gamestate = GS_TITLESCREEN;
+	const flow_case cases[] = {
+		{"G_TicsToMinutes(126000), G_TicsToMinutes(126000, true), G_TicsToHours(126000)", "0 60 1"},
+		{"G_TicsToSeconds(70), G_TicsToCentiseconds(34), G_TicsToMilliseconds(7)", "2 97 200"},
+		{"G_BuildMapName()", "G_BuildMapName can only be used without a parameter while in a level."},
+		{"G_BuildMapName(0), G_BuildMapName(99)", "nil nil"},
+		{"G_BuildMapTitle(0)", "map ID 0 out of range (1 - " + std::to_string(nummapheaders) + ")"},
+		{"G_DoReborn(16)", "This can only be used in a level!"},
+		{"G_GametypeUsesLives()", "This can only be used in a level!"},
+		{"G_SetCustomExitVars(1)", "This can only be used in a level!"},
+		{"type(getTimeMicros())", "number"},
+	};
+	for (const flow_case &c : cases)
+	{
+		SCOPED_TRACE(c.expression);
+		EXPECT_THAT(Eval(c.expression), HasSubstr(c.value));
+	}
+	gamestate = GS_LEVEL;
+	EXPECT_THAT(Eval("G_DoReborn(16)"), HasSubstr("playernum 16 out of range (0 - 15)"));
+	EXPECT_THAT(Eval("G_DoReborn(-1)"), HasSubstr("playernum -1 out of range (0 - 15)"));
+	// A next map must be one the game has loaded, or one of the round's own ends.
+	nextmapoverride = 5;
+	skipstats = 1;
+	EXPECT_EQ(Eval("G_SetCustomExitVars()"), "");
+	EXPECT_EQ(nextmapoverride, 0);
+	EXPECT_EQ(skipstats, 0);
+	EXPECT_THAT(Eval("G_SetCustomExitVars(500)"), HasSubstr("map ID 500 names no loaded map"));
+	EXPECT_EQ(Eval("G_SetCustomExitVars(" + std::to_string(NEXTMAP_TITLE + 1) + ", 2)"), "");
+	EXPECT_EQ(nextmapoverride, NEXTMAP_TITLE + 1);
+	EXPECT_EQ(skipstats, 2);
+	hud_running = 1;
+	EXPECT_THAT(Eval("G_ExitLevel()"), HasSubstr("HUD rendering code should not call this function!"));
+	hud_running = 0;
+}
+
+TEST_F(BaseLibrary, ScriptsAddGametypesOfTheirOwn)
+{
+	struct gametype_case
+	{
+		std::string table;
+		std::string error; // empty when it is added
+		const char *name, *constant;
+		int8_t speed;
+	};
+	const std::string longest(31, 'n');
+	const gametype_case cases[] = {
+		{"{'Tag Race', 'tagrace', rules = 3, typeoflevel = 1}", "", "Tag Race", "GT_TAGRACE", -1},
+		{"{name = 'Team Tag!'}", "", "Team Tag!", "GT_TEAMTAG", -1},
+		{"{NAME = 'Speedy', speed = 258, ['5'] = 2}", "", "Speedy", "GT_SPEEDY", 2},
+		{"{name = 'Slow', speed = 3}", "", "Slow", "GT_SLOW", -1},
+		{"{name = 'Slower', speed = -2}", "", "Slower", "GT_SLOWER", -1},
+		{"{name = 'tag race'}", "", "tag race", "GT_TAGRACE", -1},
+		{"{name = '" + longest + "'}", "", longest.c_str(), nullptr, -1},
+		{"{name = '" + longest + "x'}", "name must be 31 long at most", nullptr, nullptr, 0},
+		{"{name = 'Tag Race'}", "Custom gametype \"Tag Race\"'s name is already in use", nullptr, nullptr, 0},
+		{"{rules = 1}", "Custom gametype must have a name", nullptr, nullptr, 0},
+		{"{name = 'Bad', rules = 'many'}",
+			"bad value for 'rules' in table passed to 'G_AddGametype' (number expected, got string)", nullptr, nullptr,
+			0},
+		{"{name = {}}", "bad value for 'name' in table passed to 'G_AddGametype' (string expected, got table)", nullptr,
+			nullptr, 0},
+	};
+	for (const gametype_case &c : cases)
+	{
+		SCOPED_TRACE(c.table);
+		const int16_t before = numgametypes;
+		const std::string output = RunScript("G_AddGametype(" + c.table + ")");
+		if (!c.error.empty())
+		{
+			EXPECT_THAT(output, HasSubstr(c.error));
+			EXPECT_EQ(numgametypes, before);
+			continue;
+		}
+		ASSERT_EQ(numgametypes, before + 1) << output;
+		const gametypedef_t *added = gametypes[before];
+		EXPECT_EQ(output, std::string("Added gametype ") + c.name + "\n");
+		EXPECT_STREQ(added->name, c.name);
+		if (c.constant)
+		{
+			EXPECT_STREQ(added->constant, c.constant);
+		}
+		EXPECT_EQ(added->speed, c.speed);
+	}
+	EXPECT_EQ(gametypes[numgametypes - 5]->intermission, 2) << "the key \"5\" is the intermission kind";
+	RunScript("rawset(_G, 'later', function() G_AddGametype({name = 'Late'}) end)");
+	EXPECT_THAT(CallLater("later"), HasSubstr("This function cannot be called from within a hook or coroutine!"));
+}
+
 } // namespace unity_lua_lua_baselib_test
