@@ -44,6 +44,12 @@ struct hooks_t
 	int32_t errorref = LUA_NOREF;
 };
 hooks_t hooks;
+} // namespace
+
+int32_t lua_mobjhooks_registered = 0;
+
+namespace
+{
 
 enum result_t
 {
@@ -225,6 +231,7 @@ int lib_addHook(lua_State *L)
 			hooks.mobj.resize(static_cast<std::size_t>(NUMMOBJTYPES) * MOBJHOOK_COUNT);
 		hooks.mobj[type * MOBJHOOK_COUNT + kind].push_back(NextId());
 		hooks.mobjtotal[kind]++;
+		lua_mobjhooks_registered++;
 	}
 	else if (const int general = FindName(name, hookNames, HOOK_COUNT); general >= 0)
 		hooks.general[general].push_back(NextId());
@@ -262,12 +269,13 @@ int LUA_HookLib(lua_State *L)
 	return 0;
 }
 
-void LUA_ForgetHooks()
+void LUA_ClearHooks()
 {
 	hooks = hooks_t{};
+	lua_mobjhooks_registered = 0;
 }
 
-bool LUA_HookMobj(mobj_t *mobj, int hook)
+bool LUA_HookMobjRun(mobj_t *mobj, int hook)
 {
 	const int kind = MobjKind(hook);
 	return RunMobjHooks(mobj, kind, kind == MOBJHOOK_MobjRemoved ? RESULT_NONE : RESULT_TRUE,

@@ -200,8 +200,8 @@ void LUA_ClearState()
 	if (gL)
 		lua_close(gL);
 	gL = nullptr;
-	LUA_ForgetHandles();
-	LUA_ForgetHooks();
+	LUA_ClearHandles();
+	LUA_ClearHooks();
 	CONS_Printf("Pardon me while I initialize the Lua scripting interface...\n");
 	memory_limit.inUse = 0;
 	lua_State *L = lua_newstate(LimitedAllocator::alloc, &memory_limit);
@@ -236,7 +236,7 @@ void LUA_Shutdown()
 	if (gL)
 		lua_close(gL);
 	gL = nullptr;
-	LUA_ForgetHandles();
+	LUA_ClearHandles();
 	lua_lumploading = hud_running = hook_cmd_running = 0;
 	entry_depth = 0;
 }

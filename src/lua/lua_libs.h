@@ -51,7 +51,7 @@ int LUA_PushUserdata(lua_State *L, void *address, const char *meta);
 // The server's player slot as "PLAYER_T*"; 0 when nothing was pushed.
 int LUA_PushServerPlayer(lua_State *L);
 // The state that held every handle closes.
-void LUA_ForgetHandles();
+void LUA_ClearHandles();
 
 // The option's index in the null-ended list, -1 when it is none of them.
 int Lua_optoption(lua_State *L, int narg, const char *def, const char *const lst[]);
@@ -85,6 +85,6 @@ int LUA_PlayerLib(lua_State *L);
 int LUA_MobjLib(lua_State *L);
 int LUA_HookLib(lua_State *L);
 // The state that held every hook's function closes.
-void LUA_ForgetHooks();
+void LUA_ClearHooks();
 void LUA_RandomLib(lua_State *L);
 void LUA_GameLib(lua_State *L);

@@ -158,8 +158,15 @@ enum mobjhooktype_e
 	MobjFuse,
 	BossThinker,
 };
+// Object hooks registered in all: every object's tic asks, so the answer to
+// "none" costs the caller one load.
+extern int32_t lua_mobjhooks_registered;
+bool LUA_HookMobjRun(mobj_t *mobj, int hook);
 // Runs the scripts' object hooks of a kind; true when a hook handled the event.
-bool LUA_HookMobj(mobj_t *mobj, int hook);
+inline bool LUA_HookMobj(mobj_t *mobj, int hook)
+{
+	return lua_mobjhooks_registered > 0 && LUA_HookMobjRun(mobj, hook);
+}
 // The scripts' damage hooks: ShouldDamage answers 0 (no hook answered), 1
 // (force the hit) or 2 (refuse it); MobjDamage, MobjDeath and TouchSpecial
 // answer true when a hook took the event over.

@@ -122,7 +122,7 @@ int LUA_PushServerPlayer(lua_State *L)
 	return 0;
 }
 
-void LUA_ForgetHandles()
+void LUA_ClearHandles()
 {
 	handled.clear();
 }
