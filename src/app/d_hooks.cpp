@@ -176,6 +176,7 @@ void install_scripts()
 	Z_FreeHook = LUA_InvalidateUserdata;
 	netxcmdhooks.player_cleared = [](int32_t slot) { LUA_InvalidatePlayer(&players[slot]); };
 	RegisterNetXCmd(XD_LUACMD, Got_Luacmd);
+	netxcmdhooks.game_quit = [](bool quitting) { LUA_HookBool(quitting, HOOK_GameQuit); };
 	ticker_hooks.pre_think = [] { LUA_HookVoid(HOOK_PreThinkFrame); };
 	// Stand-in (netplay): the frame runs the scripts' ThinkFrame hooks alone; the net signature round joins it.
 	ticker_hooks.frame = LUA_HookThinkFrame;

@@ -419,6 +419,7 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, player_join) \
 	F(netxcmdhooks, player_quit) \
 	F(netxcmdhooks, player_cleared) \
+	F(netxcmdhooks, game_quit) \
 	F(netxcmdhooks, chat_line)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \

@@ -34,12 +34,14 @@ protected:
 
 TEST_F(ScriptProgram, AScriptPrintsAfterTheHostsLines)
 {
-	const ProgramRun run = Run("print('hello') print(APPLICATION)", {"+quit"});
+	const ProgramRun run = Run(
+		"print('hello') print(APPLICATION) addHook('GameQuit', function(q) print('leaving', q) end)", {"+quit"});
 	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
 	EXPECT_THAT(run.output,
 		HasSubstr("Pardon me while I initialize the Lua scripting interface...\nLoading Lua script "
 				  "from " +
 			home_.file("addon.lua") + "\nhello\nQuelvarine\n"));
+	EXPECT_THAT(run.output, HasSubstr("leaving\ntrue\n")) << "the quit command runs the GameQuit hooks";
 }
 
 TEST_F(ScriptProgram, AnEndlessScriptIsStoppedAndTheMapStillLoads)
