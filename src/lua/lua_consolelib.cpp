@@ -378,16 +378,13 @@ bool ReadStrings(const uint8_t **p, const uint8_t *end, std::vector<std::string>
 	const uint8_t count = *(*p)++;
 	for (uint8_t i = 0; i < count; i++)
 	{
-		std::string text;
-		while (text.size() < kPayloadString && *p < end && **p != 0)
-			text += static_cast<char>(*(*p)++);
-		if (text.size() < kPayloadString)
-		{
-			if (*p >= end)
-				return false; // no zero byte before the payload ends
-			(*p)++;
-		}
-		strings->push_back(text.substr(0, kArgumentLength));
+		const std::size_t room = std::min<std::size_t>(end - *p, kPayloadString);
+		const auto *zero = static_cast<const uint8_t *>(std::memchr(*p, 0, room));
+		const std::size_t length = zero ? static_cast<std::size_t>(zero - *p) : room;
+		if (!zero && length < kPayloadString)
+			return false; // no zero byte before the payload ends
+		strings->emplace_back(reinterpret_cast<const char *>(*p), std::min(length, kArgumentLength));
+		*p += length + (zero ? 1 : 0);
 	}
 	return !strings->empty();
 }
