@@ -19,8 +19,8 @@
 #include "resources/deh_lua.h"
 #include "sdl/i_system.h"
 
-// Stand-in (scripts): without a script state there is none; the real one binds the state to the script function stored
-// under the name in the script-defined action table.
+// Stand-in (scripts): binds nothing; the info library binds the state to the script function stored under the name
+// in the script-defined action table ("MOBJ_ACTION").
 bool LUA_SetLuaAction(state_t *, const char *)
 {
 	return false;
@@ -33,9 +33,8 @@ void LUA_ResetActionOverrides()
 	std::fill(std::begin(actionsoverridden), std::end(actionsoverridden), 0);
 }
 
-// Stand-in (scripts): scripts do not load yet, so no replacement function exists to run: a set flag finds none and the
-// built-in behaviour runs, as after the scripts were reset. Replacements, their depth stack and the recursion warning
-// come with the script game bindings.
+// Stand-in (scripts): a script's replacement is kept in "MOBJ_ACTION" and its flag set, but not run: the built-in
+// behaviour runs; the object library runs replacements, with their depth stack and the recursion warning.
 bool LUA_CallAction(int32_t number, mobj_t *)
 {
 	if (number < 0 || number >= NUMOVERRIDABLEACTIONS || !actionsoverridden[number])

@@ -216,8 +216,7 @@ bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);
 constexpr int32_t NUMHUDITEMS = 18;
 extern const char *const hud_disable_options[NUMHUDITEMS];
 // Whether HUD switch bit is on.
-// Stand-in (scripts): every switch is on, as there is no script state; the script layer keeps the bits that
-// hud.disable and hud.enable set.
+// Stand-in (scripts): every switch is on; the HUD library keeps the bits that hud.disable and hud.enable set.
 inline bool LUA_HudEnabled(int32_t)
 {
 	return true;
