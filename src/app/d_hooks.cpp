@@ -202,6 +202,13 @@ void install_net()
 void install_scripts()
 {
 	Z_FreeHook = LUA_InvalidateUserdata;
+	netxcmdhooks.player_cleared = [](int32_t slot) { LUA_InvalidatePlayer(&players[slot]); };
+	RegisterNetXCmd(XD_LUACMD, Got_Luacmd);
+	netxcmdhooks.game_quit = [](bool quitting) { LUA_HookBool(quitting, HOOK_GameQuit); };
+	ticker_hooks.pre_think = [] { LUA_HookVoid(HOOK_PreThinkFrame); };
+	// Stand-in (netplay): the frame runs the scripts' ThinkFrame hooks alone; the net signature round joins it.
+	ticker_hooks.frame = LUA_HookThinkFrame;
+	ticker_hooks.post_frame = [] { LUA_HookVoid(HOOK_PostThinkFrame); };
 	con_hooks.script_command = COM_Lua_f;
 	con_hooks.var_changed = LUA_CVarChanged;
 }
@@ -783,10 +790,12 @@ void install_user()
 		.hud_start = ST_Start,
 		.toggle_director = [](int32_t view, bool on) { K_ToggleDirector(static_cast<uint8_t>(view), on); },
 		.team_ring_color = [](int32_t team) { return team == 1 ? skincolor_redring : skincolor_bluering; },
-		// Stand-in (scripts): the follow item always chases its player; a FollowMobj script hook may take its turn once
-		// scripts have hooks.
+		// A FollowMobj hook may place the item itself (or remove it).
 		.chase_follow_item =
 			[](mobj_t *item) {
+				player_t *player = item->tracer ? item->tracer->player : nullptr;
+				if (player && (LUA_HookFollowMobj(player, item) || P_MobjWasRemoved(item)))
+					return;
 				var1 = 1;
 				var2 = 0;
 				A_CapeChase(item);

@@ -408,6 +408,7 @@ using yrvo::hwr2::capture_hooks;
 	F(ticker_hooks, map_scripts) \
 	F(ticker_hooks, after_think) \
 	F(ticker_hooks, frame) \
+	F(ticker_hooks, post_frame) \
 	F(ticker_hooks, clock) \
 	F(ticker_hooks, level_clock) \
 	F(ticker_hooks, map_reset) \
@@ -426,6 +427,8 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, set_bot) \
 	F(netxcmdhooks, player_join) \
 	F(netxcmdhooks, player_quit) \
+	F(netxcmdhooks, player_cleared) \
+	F(netxcmdhooks, game_quit) \
 	F(netxcmdhooks, chat_line)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \
@@ -648,7 +651,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
 	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
 	{"round_hooks", "finish_script", "acs: the map scripts' finish script"},
-	{"round_hooks", "team_switch", "lua: the scripts' TeamSwitch hook"},
 	{"round_hooks", "battle_points", "race: the battle's point sprites"},
 	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
 	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
@@ -658,10 +660,8 @@ const emptyhook_t d_emptyhooks[] = {
 	{"collide_hooks", "energy_ball", "objects: the guard counter's energy ball"},
 	{"think_hooks", "bumpers", "race: the battle rules"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},
-	{"ticker_hooks", "pre_think", "lua: the script timers and pre-frame hook"},
 	{"ticker_hooks", "statistics", "game: play statistics and progress"},
 	{"ticker_hooks", "map_scripts", "acs: the map scripts' tic"},
-	{"ticker_hooks", "frame", "lua: the frame hook; net: the signature round"},
 	{"ticker_hooks", "clock", "acs: the position and overtime scripts"},
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},

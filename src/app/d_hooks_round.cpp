@@ -26,6 +26,7 @@
 #include "race/k_boss.h"
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
+#include "lua/lua_script.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -182,8 +183,8 @@ void D_InstallRoundHooks()
 		.titlecard_echo = [](player_t *player, const char *text, int32_t) { HU_DoTitlecardCEcho(player, text, true); },
 		// Stand-in (hud): the line goes to the console; the chat log comes with the chat.
 		.chat = [](const char *text) { CONS_Printf("%s\n", text); },
-		// Stand-in (scripts): no TeamSwitch hook refuses; the scripts' hooks bring it.
-		.team_switch = nullptr,
+		.team_switch = [](player_t *player,
+						   int32_t team) { return LUA_HookTeamSwitch(player, team, true, false, false); },
 		.shield_of_item = [](int32_t item) { return static_cast<int32_t>(K_GetShieldFromItem(item)); },
 		// Stand-in (battle): no point sprites; the battle's point sprites come with the battle rules.
 		.battle_points = nullptr,

@@ -1,10 +1,12 @@
 // Command buffer, tokeniser, command and alias registry.
 #include "console/command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -252,6 +254,18 @@ bool within_budget(size_t len)
 	return !nested_work.exhausted;
 }
 
+// Commands that reach files, the network, credentials, bindings, aliases or
+// the program's end: console text a script queues never runs them.
+constexpr const char *kClosedToScripts[] = {"exec", "saveconfig", "loadconfig", "changeconfig", "addfile", "runvdl",
+	"writetextmap", "playdemo", "timedemo", "connect", "login", "password", "set_http_login", "bind", "setcontrol",
+	"setcontrol2", "setcontrol3", "setcontrol4", "alias", "quit", "exitgame"};
+
+bool closed_to_scripts(const std::string &name)
+{
+	return std::any_of(std::begin(kClosedToScripts), std::end(kClosedToScripts),
+		[&](const char *closed) { return strcasecmp(closed, name.c_str()) == 0; });
+}
+
 void execute_line(const char *line, size_t len, int32_t flags)
 {
 	if (!within_budget(len))
@@ -265,6 +279,11 @@ void execute_line(const char *line, size_t len, int32_t flags)
 	if (com_argv.empty())
 		return;
 	const std::string &first = com_argv[0];
+	if ((com_flags & COM_FROMLUA) && closed_to_scripts(first))
+	{
+		CONS_Printf("This command cannot be run by a script.\n");
+		return;
+	}
 
 	auto command = command_index.find(std::string_view(first));
 	if (command != command_index.end())
@@ -498,6 +517,12 @@ int32_t COM_AddLuaCommand(const char *name)
 	// The script's name text is not guaranteed to live: keep a copy.
 	new_command(lua_command_names.emplace_back(name).c_str(), run_script_command);
 	return 0;
+}
+
+bool COM_IsScriptCommand(const char *name)
+{
+	const conscommand_t *cmd = find_command(name);
+	return cmd && cmd->function == run_script_command;
 }
 
 bool COM_IsDebugCommand(const char *name)

@@ -53,6 +53,10 @@ conscommand_t *COM_AddCommand(const char *name, com_func_t func);
 void COM_AddDebugCommand(const char *name, com_func_t func);
 // -1 when a variable holds the name, 1 when an existing command was taken over, 0 when new.
 int32_t COM_AddLuaCommand(const char *name);
+// True when a command of that name (any case) exists.
+bool COM_CommandExists(const char *name);
+// True when the command is one a script registered.
+bool COM_IsScriptCommand(const char *name);
 // True when the command is flagged as a debug command.
 bool COM_IsDebugCommand(const char *name);
 

@@ -45,6 +45,7 @@ consvar_t cv_execversion = Server.name("execversion")
 							   .values(CV_Unsigned)
 							   .onchange(CV_EnforceExecVersion)
 							   .dont_save()
+							   .no_lua()
 							   .list(cvlist_execversion);
 
 namespace

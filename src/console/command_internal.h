@@ -45,7 +45,6 @@ consvar_t *CV_FindVarAny(const char *name);
 // for a line queued by a script.
 consvar_t *CV_FindVarForLine(const char *name);
 
-bool COM_CommandExists(const char *name);
 // True when a command has exactly this name (case matters).
 bool COM_CommandNamedExactly(const char *name);
 void COM_ForEachCommand(void (*visit)(const char *name, void *context), void *context);

@@ -156,6 +156,7 @@ void D_ClearState()
 		CL_ClearPlayer(i);
 	splitscreen = 0;
 	modeattacking = marathonmode = 0;
+	LUA_ClearBanks();
 	K_ResetGrandPrix();
 	roundqueue = roundqueue_t{};
 	ClearSessionFlags();

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
@@ -307,6 +308,12 @@ patch_t *HU_NoLevelPatch()
 }
 
 int32_t hu_tick = 0;
+
+// Stand-in (hud): prints the line to the console; the chat brings its log, the line's lifetime and the sound.
+void HU_AddChatText(const char *text, bool)
+{
+	CONS_Printf("%s\n", text);
+}
 
 void HU_Reset()
 {

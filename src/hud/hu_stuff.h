@@ -14,6 +14,8 @@ struct player_t;
 void HU_DoTitlecardCEcho(player_t *player, const char *text, bool interrupt);
 // Shows text in the centre of every view ("\\" breaks a line).
 void HU_DoCEcho(const char *text);
+// Adds a line to the chat log, with the chat sound when asked.
+void HU_AddChatText(const char *text, bool playsound);
 void HU_SetCEchoFlags(int32_t flags);
 void HU_SetCEchoDuration(int32_t seconds);
 

@@ -13,29 +13,14 @@
 #include "blua/lbudget.h"
 #include "blua/llex.h"
 #include "blua/lobject.h"
+#include "lua/lua_libs.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "resources/deh_lua.h"
 #include "sdl/i_system.h"
 
-// Stand-in (scripts): does nothing; the real bindings run the scripts' change handlers for the variable.
-void LUA_CVarChanged(consvar_t *) {}
-
-// Stand-in (scripts): does nothing; the real handler calls the script function registered for the command.
-void COM_Lua_f() {}
-
-// Stand-in (scripts): does nothing; the real bindings run every script hook of that kind.
-void LUA_HookBool(bool, int) {}
-
-// Stand-in (scripts): notes the file and the lump; the real one compiles the lump as a chunk named after its file (and
-// lump) and runs it, unless "-nolua" was given.
-void LUA_LoadLump(uint16_t wad, uint16_t lump, bool)
-{
-	CallTrace_Note("LUA_LoadLump", "%u %u", wad, lump);
-}
-
-// Stand-in (scripts): without a script state there is none; the real one binds the state to the script function stored
-// under the name in the script-defined action table.
+// Stand-in (scripts): binds nothing; the info library binds the state to the script function stored under the name
+// in the script-defined action table ("MOBJ_ACTION").
 bool LUA_SetLuaAction(state_t *, const char *)
 {
 	return false;
@@ -48,14 +33,31 @@ void LUA_ResetActionOverrides()
 	std::fill(std::begin(actionsoverridden), std::end(actionsoverridden), 0);
 }
 
-// Stand-in (scripts): scripts do not load yet, so no replacement function exists to run: a set flag finds none and the
-// built-in behaviour runs, as after the scripts were reset. Replacements, their depth stack and the recursion warning
-// come with the script game bindings.
+// Stand-in (scripts): a script's replacement is kept in "MOBJ_ACTION" and its flag set, but not run: the built-in
+// behaviour runs; the object library runs replacements, with their depth stack and the recursion warning.
 bool LUA_CallAction(int32_t number, mobj_t *)
 {
 	if (number < 0 || number >= NUMOVERRIDABLEACTIONS || !actionsoverridden[number])
 		return false;
 	return false;
+}
+
+// Stand-in (scripts): makes the players' metatable "PLAYER_T*" without fields, so that commands and hooks can hand
+// scripts their player; the player library brings the fields, "valid" and the views.
+int LUA_PlayerLib(lua_State *L)
+{
+	luaL_newmetatable(L, "PLAYER_T*");
+	lua_pop(L, 1);
+	return 0;
+}
+
+// Stand-in (scripts): makes the objects' metatable "MOBJ_T*" without fields, so that hooks can hand scripts their
+// object; the object library brings the fields, "valid" and the object functions.
+int LUA_MobjLib(lua_State *L)
+{
+	luaL_newmetatable(L, "MOBJ_T*");
+	lua_pop(L, 1);
+	return 0;
 }
 
 void *LUA_Alloc(void *, void *block, std::size_t osize, std::size_t nsize)
@@ -72,13 +74,6 @@ int LUA_Panic(lua_State *L)
 	CONS_Alert(ALERT_ERROR, "LUA PANIC! %s\n", lua_tostring(L, -1));
 	I_Error("An unfortunate Lua processing error occurred in the exe itself. This is not a scripting error on your "
 			"part.");
-}
-
-// Stand-in (scripts): it opens nothing yet; the real library registers the game's fixed-point, angle and easing
-// functions as globals and the "ease" table.
-int LUA_MathLib(lua_State *)
-{
-	return 0;
 }
 
 namespace
@@ -200,86 +195,6 @@ int32_t LUA_EvalMath(const char *text)
 	return value;
 }
 
-// Stand-in (scripts): notes the call; the real one invalidates the level's script userdata.
-void LUA_InvalidateLevel()
-{
-	CallTrace_Note("LUA_InvalidateLevel");
-}
-
-// Stand-in (scripts): scripts do not run yet, so this notes the call; the real one drops the scripts' map-thing
-// handles.
-void LUA_InvalidateMapthings()
-{
-	CallTrace_Note("LUA_InvalidateMapthings");
-}
-
-// Stand-in (scripts): notes the call; the real one runs a script hook with a number.
-void LUA_HookInt(int32_t, const char *)
-{
-	CallTrace_Note("LUA_HookInt");
-}
-
-// Stand-in (scripts): scripts do not run yet, so this notes the name; the real one calls every script function hooked
-// on that name.
-void LUA_HookSpecialExecute(activator_t *, int32_t *, char **stringargs)
-{
-	CallTrace_Note("LUA_HookSpecialExecute", "%s", stringargs[0]);
-}
-
-// Stand-in (scripts): notes the call; the real one steps the script states.
-void LUA_Step()
-{
-	CallTrace_Note("LUA_Step");
-}
-
-// Stand-in (scripts): notes the kind, and no hook handles the event; the real one runs the scripts' hooks of that kind.
-bool LUA_HookMobj(mobj_t *, int hook)
-{
-	CallTrace_Note("LUA_HookMobj", "%d", hook);
-	return false;
-}
-
-// Stand-ins (scripts): no damage, death or touch hook answers; the real ones run the scripts' hooks of those kinds.
-uint8_t LUA_HookShouldDamage(mobj_t *, mobj_t *, mobj_t *, int32_t, uint8_t)
-{
-	return 0;
-}
-
-bool LUA_HookMobjDamage(mobj_t *, mobj_t *, mobj_t *, int32_t, uint8_t)
-{
-	return false;
-}
-
-bool LUA_HookMobjDeath(mobj_t *, mobj_t *, mobj_t *, uint8_t)
-{
-	return false;
-}
-
-bool LUA_HookTouchSpecial(mobj_t *, mobj_t *)
-{
-	return false;
-}
-
-// Stand-in (scripts): notes the kind, and no collision hook answers; the real one runs the scripts' collision hooks.
-uint8_t LUA_Hook2Mobj(mobj_t *, mobj_t *, int hook)
-{
-	CallTrace_Note("LUA_Hook2Mobj", "%d", hook);
-	return 0;
-}
-
-// Stand-in (scripts): as above, for the line collision hook.
-uint8_t LUA_HookMobjLineCollide(mobj_t *, line_t *)
-{
-	CallTrace_Note("LUA_HookMobjLineCollide");
-	return 0;
-}
-
-// Stand-in (scripts): notes the call, and no hook answers; the real one runs the scripts' MobjMoveBlocked hooks.
-void LUA_HookMobjMoveBlocked(mobj_t *, mobj_t *, line_t *)
-{
-	CallTrace_Note("LUA_HookMobjMoveBlocked");
-}
-
 // Stand-in (scripts): without a script state there is nothing to write; the real one archives the scripts' global and
 // per-object data.
 void LUA_Archive(savebuffer_t *, bool)
@@ -292,45 +207,6 @@ void LUA_Archive(savebuffer_t *, bool)
 void LUA_UnArchive(savebuffer_t *, bool)
 {
 	CallTrace_Note("LUA_UnArchive");
-}
-
-// Stand-in (scripts): notes the call and leaves the command as built; the real one lets the scripts' hooks change it.
-void LUA_HookTiccmd(player_t *, ticcmd_t *)
-{
-	CallTrace_Note("LUA_HookTiccmd");
-}
-
-// Stand-in (scripts): notes the call; the real one runs the scripts' ViewpointSwitch hooks.
-void LUA_HookViewpointSwitch(player_t *, player_t *, bool)
-{
-	CallTrace_Note("LUA_HookViewpointSwitch");
-}
-
-// Stand-in (scripts): notes the kind, and no hook runs; the real one runs the scripts' player hooks of that kind.
-bool LUA_HookPlayer(player_t *, int hook)
-{
-	CallTrace_Note("LUA_HookPlayer", "%d", hook);
-	return false;
-}
-
-// Stand-in (scripts): notes the slot; the real one runs the scripts' PlayerJoin hooks.
-void LUA_HookPlayerJoin(int32_t slot)
-{
-	CallTrace_Note("LUA_HookPlayerJoin", "%d", slot);
-}
-
-// Stand-in (scripts): notes the reason; the real one runs the scripts' PlayerQuit hooks.
-void LUA_HookPlayerQuit(player_t *, int32_t reason)
-{
-	CallTrace_Note("LUA_HookPlayerQuit", "%d", reason);
-}
-
-// Stand-in (scripts): notes the call, and none takes over since scripts do not run yet; the real one runs the
-// scripts' MapThingSpawn hooks.
-bool LUA_HookMapThingSpawn(mobj_t *, mapthing_t *)
-{
-	CallTrace_Note("LUA_HookMapThingSpawn");
-	return false;
 }
 
 const char *const hud_disable_options[NUMHUDITEMS] = {"stagetitle", "textspectator", "crosshair", "score", "time",

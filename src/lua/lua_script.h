@@ -10,20 +10,92 @@ struct mobj_t;
 
 // Records the variable as the one changed last, for scripts' change handlers.
 void LUA_CVarChanged(consvar_t *var);
-// Shared handler of every command registered by a script.
+// The change handler of script variables with a function: runs it for the variable LUA_CVarChanged named.
+void Lua_OnChange();
+// Shared handler of every command registered by a script: runs its function
+// here, or sends it to every machine as net command 19.
 void COM_Lua_f();
-// Forgets every script handle on the given address before its memory goes away.
-// Stand-in (scripts): does nothing, as there is no script state; the real script layer drops the address from its table
-// of valid userdata and from the per-object variables, and sets the address held inside the script-side handle to none.
-// The zone calls it on every free, through Z_FreeHook.
-inline void LUA_InvalidateUserdata(void *) {}
+// Net command 19: a script command typed on the sending player's machine.
+void Got_Luacmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// Forgets the script handle of the given address before its memory goes away:
+// the handle reads as gone and the record's script fields are dropped. The
+// zone calls it on every free, through Z_FreeHook.
+void LUA_InvalidateUserdata(void *address);
+struct player_t;
+// The same for a player slot that is cleared, with its command and HUD views.
+void LUA_InvalidatePlayer(player_t *player);
+// Closes the script state and puts the script host back to its start-up state.
+void LUA_Shutdown();
+// Empties the save banks scripts reserve (a game state reset).
+void LUA_ClearBanks();
+// Puts back what the base library keeps across script states (metatable
+// numbers, the banks' reservation); a new process starts from it.
+void LUA_ResetBaseLib();
+// Runs script text as the top level of a script file of that name, in the
+// game's script state (built when there is none).
+void LUA_RunScriptText(const std::string &text, const std::string &name);
 
-enum hookbool_e
+// The kinds of object hooks, by their number.
+enum mobjhookkind_e
 {
-	HOOK_GameQuit,
+	MOBJHOOK_MobjSpawn,
+	MOBJHOOK_MobjCollide,
+	MOBJHOOK_MobjLineCollide,
+	MOBJHOOK_MobjMoveCollide,
+	MOBJHOOK_TouchSpecial,
+	MOBJHOOK_MobjFuse,
+	MOBJHOOK_MobjThinker,
+	MOBJHOOK_BossThinker,
+	MOBJHOOK_ShouldDamage,
+	MOBJHOOK_MobjDamage,
+	MOBJHOOK_MobjDeath,
+	MOBJHOOK_BossDeath,
+	MOBJHOOK_MobjRemoved,
+	MOBJHOOK_BotRespawn,
+	MOBJHOOK_MobjMoveBlocked,
+	MOBJHOOK_MapThingSpawn,
+	MOBJHOOK_FollowMobj,
+	MOBJHOOK_COUNT
 };
-// Runs the scripts' hooks of a kind with a boolean argument.
+// The kinds of the other hooks, by their number.
+enum hookkind_e
+{
+	HOOK_NetVars,
+	HOOK_MapChange,
+	HOOK_MapLoad,
+	HOOK_PlayerJoin,
+	HOOK_PreThinkFrame,
+	HOOK_ThinkFrame,
+	HOOK_PostThinkFrame,
+	HOOK_JumpSpecial,
+	HOOK_AbilitySpecial,
+	HOOK_SpinSpecial,
+	HOOK_JumpSpinSpecial,
+	HOOK_BotTiccmd,
+	HOOK_PlayerMsg,
+	HOOK_HurtMsg,
+	HOOK_PlayerSpawn,
+	HOOK_ShieldSpawn,
+	HOOK_ShieldSpecial,
+	HOOK_PlayerCanDamage,
+	HOOK_PlayerQuit,
+	HOOK_IntermissionThinker,
+	HOOK_TeamSwitch,
+	HOOK_ViewpointSwitch,
+	HOOK_SeenPlayer,
+	HOOK_PlayerThink,
+	HOOK_GameQuit,
+	HOOK_PlayerCmd,
+	HOOK_VoteThinker,
+	HOOK_COUNT
+};
+// Runs the scripts' hooks of a kind with a boolean argument (GameQuit: whether the program quits).
 void LUA_HookBool(bool value, int hook);
+// Runs the scripts' hooks of a kind without arguments (PreThinkFrame, PostThinkFrame, IntermissionThinker,
+// VoteThinker).
+void LUA_HookVoid(int32_t kind);
+// Runs the scripts' ThinkFrame hooks.
+void LUA_HookThinkFrame();
 
 // Runs lump lump of file wad as an add-on script.
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults);
@@ -57,11 +129,11 @@ int32_t LUA_EvalMath(const char *text);
 // The same, but the error goes to *error (empty on success) instead of the console.
 int32_t LUA_EvalMathEx(const char *text, std::string *error);
 
-// Invalidates the level's script userdata.
+// Invalidates the level's script userdata: thinkers, map things and every map element with its views.
 void LUA_InvalidateLevel();
-// Tells the scripts that their map-thing handles are no longer valid (the map-thing array moves).
+// Invalidates the map things' userdata and their argument views (the map-thing array moves).
 void LUA_InvalidateMapthings();
-// Runs a script hook with a number.
+// Runs the scripts' hooks of the kind named (MapChange, MapLoad) with a number.
 void LUA_HookInt(int32_t value, const char *hook);
 
 struct activator_t;
@@ -72,7 +144,7 @@ void LUA_HookSpecialExecute(activator_t *activator, int32_t *args, char **string
 // Hands the script settings their change handler (before they register).
 void LUA_InstallCvarHandlers();
 
-// Runs the scripts' frame work (timers, the garbage collector step).
+// One small step of the script state's garbage collector, once a pass of the main loop.
 void LUA_Step();
 
 struct mobj_t;
@@ -86,8 +158,15 @@ enum mobjhooktype_e
 	MobjFuse,
 	BossThinker,
 };
+// Object hooks registered in all: every object's tic asks, so the answer to
+// "none" costs the caller one load.
+extern int32_t lua_mobjhooks_registered;
+bool LUA_HookMobjRun(mobj_t *mobj, int hook);
 // Runs the scripts' object hooks of a kind; true when a hook handled the event.
-bool LUA_HookMobj(mobj_t *mobj, int hook);
+inline bool LUA_HookMobj(mobj_t *mobj, int hook)
+{
+	return lua_mobjhooks_registered > 0 && LUA_HookMobjRun(mobj, hook);
+}
 // The scripts' damage hooks: ShouldDamage answers 0 (no hook answered), 1
 // (force the hit) or 2 (refuse it); MobjDamage, MobjDeath and TouchSpecial
 // answer true when a hook took the event over.
@@ -115,6 +194,13 @@ struct player_t;
 struct ticcmd_t;
 // The scripts' PlayerCmd hook: may change any field of the command.
 void LUA_HookTiccmd(player_t *player, ticcmd_t *cmd);
+// The scripts' BotTiccmd hook: true when a hook took the bot's command over.
+bool LUA_HookBotTiccmd(player_t *player, ticcmd_t *cmd);
+// The scripts' TeamSwitch hook: false when a hook refused the change.
+bool LUA_HookTeamSwitch(player_t *player, int32_t team, bool fromspectators, bool tryingautobalance,
+	bool tryingscramble);
+// The scripts' FollowMobj hook: true when a hook placed the follow object itself.
+bool LUA_HookFollowMobj(player_t *player, mobj_t *mobj);
 // Tells scripts that a view changed the player it shows.
 void LUA_HookViewpointSwitch(player_t *localplayer, player_t *newplayer, bool forced);
 // Runs the scripts' player hooks of a kind (14: a player spawned); true when one ran.
@@ -130,8 +216,7 @@ bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);
 constexpr int32_t NUMHUDITEMS = 18;
 extern const char *const hud_disable_options[NUMHUDITEMS];
 // Whether HUD switch bit is on.
-// Stand-in (scripts): every switch is on, as there is no script state; the script layer keeps the bits that
-// hud.disable and hud.enable set.
+// Stand-in (scripts): every switch is on; the HUD library keeps the bits that hud.disable and hud.enable set.
 inline bool LUA_HudEnabled(int32_t)
 {
 	return true;

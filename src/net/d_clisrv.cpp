@@ -458,6 +458,8 @@ void CL_ClearPlayer(int32_t playernum)
 				 &player.stumbleIndicator, &player.wavedashIndicator})
 			P_SetTarget2(counted, static_cast<mobj_t *>(nullptr));
 	}
+	if (netxcmdhooks.player_cleared)
+		netxcmdhooks.player_cleared(playernum);
 	playerconsole[playernum] = static_cast<uint8_t>(playernum);
 	player = player_t{};
 	player.followerskin = -1;

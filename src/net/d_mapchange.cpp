@@ -459,6 +459,8 @@ void Command_Map_f()
 // (or the remembered menu) comes back.
 void Command_ExitGame_f()
 {
+	if (netxcmdhooks.game_quit)
+		netxcmdhooks.game_quit(false);
 	D_QuitNetGame();
 	CL_Reset();
 	for (int32_t i = 0; i < MAXPLAYERS; i++)

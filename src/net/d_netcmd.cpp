@@ -26,6 +26,8 @@
 
 static void Command_Quit_f()
 {
+	if (netxcmdhooks.game_quit)
+		netxcmdhooks.game_quit(true);
 	I_Quit();
 }
 

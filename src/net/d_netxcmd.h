@@ -87,6 +87,10 @@ struct netxcmdhooks_t
 	// The scripts' PlayerJoin and PlayerQuit hooks (the quit with its KR_* reason).
 	void (*player_join)(int32_t slot);
 	void (*player_quit)(int32_t slot, int32_t reason);
+	// The scripts forget their handles on a player slot that is cleared.
+	void (*player_cleared)(int32_t slot);
+	// The scripts' GameQuit hook: this machine leaves the game (quitting: the whole program ends).
+	void (*game_quit)(bool quitting);
 	// A line for the chat log, without the chat sound.
 	void (*chat_line)(const char *text);
 };

@@ -464,6 +464,7 @@ void P_Ticker(bool run)
 		Call(ticker_hooks.after_think);
 		Timed(ps_lua_thinkframe_time, [] { Call(ticker_hooks.frame); });
 		WorldAfterThinkers();
+		Call(ticker_hooks.post_frame);
 		leveltime++;
 		Call(ticker_hooks.clock);
 	}

@@ -161,6 +161,7 @@ struct ticker_hooks_t
 	void (*map_scripts)();              // the map scripts' tic
 	void (*after_think)();              // griefing checks, music cues of the countdown
 	void (*frame)();                    // the frame hook and the net signature round
+	void (*post_frame)();               // the post-frame hook, once the world has moved
 	void (*clock)();                    // position and overtime scripts at their tics
 	void (*level_clock)(bool run);      // map time, teams and (run) the level timers
 	void (*map_reset)();                // the countdown to restarting the map

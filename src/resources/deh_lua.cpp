@@ -549,18 +549,21 @@ int lib_getenum(lua_State *L)
 		return 0;
 	std::size_t length = 0;
 	const char *key = lua_tolstring(L, 2, &length);
-	const constant_t answer = DEH_ResolveConstant(std::string_view(key, length), lua_toboolean(L, lua_upvalueindex(1)));
+	const bool strict = lua_toboolean(L, lua_upvalueindex(1));
+	const constant_t answer = DEH_ResolveConstant(std::string_view(key, length), strict);
 	switch (answer.kind)
 	{
 	case constant_t::value: lua_pushnumber(L, answer.number); return 1;
 	case constant_t::error: return luaL_error(L, "%s", answer.message.c_str());
-	default:
-		// Stand-in (scripts): answers nothing, as the game's script state does not exist yet; it answers actions with
-		// their action objects and other names with its game variables.
+	case constant_t::action:
+		// Stand-in (scripts): an action reads as nil; the definition library brings its action objects.
 		return 0;
+	default: return strict || !DEH_PushGameGlobal ? 0 : DEH_PushGameGlobal(L, key);
 	}
 }
 } // namespace
+
+int (*DEH_PushGameGlobal)(lua_State *L, const char *name) = nullptr;
 
 int LUA_EnumLib(lua_State *L)
 {

@@ -31,6 +31,9 @@ struct lua_State;
 // Library opener: gives the state's globals a metatable whose "__index" is the
 // constant resolver, strict when the opener's first argument is true.
 int LUA_EnumLib(lua_State *L);
+// Pushes the game variable of a name that is no constant (0 or 1 values);
+// installed by the script host, null (nothing) until then.
+extern int (*DEH_PushGameGlobal)(lua_State *L, const char *name);
 
 // Free-slot kinds whose names the resolver indexes.
 enum class freename_kind

@@ -49,6 +49,12 @@ void invalidateacrosscups(uint16_t map);
 char *MapNameOrRemoval(const char *text);
 // The first cup of exactly that name (case counts), or none.
 cupheader_t *VDLhelper_cupbyname(const char *name);
+struct gametypedef_t;
+// Adds a gametype of that name (the constant made from the identifier, or
+// from the name when it is empty) with the values' rules, levels, limits,
+// speed and pictures; the refusal's text, empty when it was added. *full
+// tells that the table had no room.
+std::string DEH_AddGametype(const char *name, const char *identifier, const gametypedef_t &values, bool *full);
 // Reads a GAMETYPE block and adds the gametype `name` (case kept) when it may.
 void readgametype(deffile_t *f, const char *name);
 // Reads a MAINCFG block; mainfile while the base files load.

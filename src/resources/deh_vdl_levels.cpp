@@ -810,39 +810,47 @@ std::string GametypeNameProblem(const char *name)
 
 void AddGametype(const deffile_t *f, const char *name, const gametype_values &v)
 {
-	if (numgametypes >= MAXGAMETYPES)
+	gametypedef_t values{};
+	values.rules = v.rules;
+	values.tol = v.tol;
+	values.intermission = v.intermission;
+	values.speed = static_cast<int8_t>(v.speed);
+	values.pointlimit = v.pointlimit;
+	values.timelimit = v.timelimit;
+	std::memcpy(values.gppic, v.gppic, sizeof values.gppic);
+	std::memcpy(values.gppicmini, v.gppicmini, sizeof values.gppicmini);
+	bool full = false;
+	const std::string problem = DEH_AddGametype(name, v.identifier.c_str(), values, &full);
+	if (full && f->mainfile)
+		I_Error("%s", problem.c_str());
+	if (!problem.empty())
+		deh_warning("%s", problem.c_str());
+}
+} // namespace
+
+std::string DEH_AddGametype(const char *name, const char *identifier, const gametypedef_t &values, bool *full)
+{
+	*full = numgametypes >= MAXGAMETYPES;
+	if (*full)
 	{
 		char message[200];
 		std::snprintf(message, sizeof message,
 			"Out of Gametype Freeslots while allocating \"%s\"\nLoad less addons to fix this.", name);
-		if (f->mainfile)
-			I_Error("%s", message);
-		deh_warning("%s", message);
-		return;
+		return message;
 	}
-	if (const std::string problem = GametypeNameProblem(name); !problem.empty())
-	{
-		deh_warning("%s", problem.c_str());
-		return;
-	}
+	if (std::string problem = GametypeNameProblem(name); !problem.empty())
+		return problem;
 	auto *def = static_cast<gametypedef_t *>(Z_Calloc(sizeof(gametypedef_t), ZT_STATIC, nullptr));
 	if (!def)
 		I_Error("Out of memory allocating gametype \"%s\"", name);
+	*def = values;
 	def->name = Z_StrDup(name);
-	def->constant = G_PrepareGametypeConstant(v.identifier.empty() ? name : v.identifier.c_str());
-	def->rules = v.rules;
-	def->tol = v.tol;
-	def->intermission = v.intermission;
-	def->speed = static_cast<int8_t>(v.speed);
-	def->pointlimit = v.pointlimit;
-	def->timelimit = v.timelimit;
-	std::memcpy(def->gppic, v.gppic, sizeof def->gppic);
-	std::memcpy(def->gppicmini, v.gppicmini, sizeof def->gppicmini);
+	def->constant = G_PrepareGametypeConstant(identifier && *identifier ? identifier : name);
 	gametypes[numgametypes++] = def;
 	gametypes[numgametypes] = nullptr;
 	CONS_Printf("Added gametype %s\n", name);
+	return {};
 }
-} // namespace
 
 void readgametype(deffile_t *f, const char *name)
 {

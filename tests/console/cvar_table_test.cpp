@@ -167,7 +167,8 @@ TEST_F(BuiltinSettings, DeclarationsMatchTheirTable)
 		{&cons_backcolor, "con_backcolor", "Black", CV_SAVE, rows_of(&cons_backcolor), 1},
 		{&cv_chooseskin, "chooseskin", "bolzan", CV_HIDDEN, {{1, "bolzan"}}, 1},
 		{&cv_currprofile, "currprofile", "-1", CV_HIDDEN, {{-1, "MIN"}, {16, "MAX"}}, -1},
-		{&cv_masterserver_update_rate, "masterserver_update_rate", "15", CV_SAVE, {{2, "MIN"}, {60, "MAX"}}, 15},
+		{&cv_masterserver_update_rate, "masterserver_update_rate", "15", CV_SAVE | CV_NOLUA, {{2, "MIN"}, {60, "MAX"}},
+			15},
 	};
 	for (const Sample &s : samples)
 	{

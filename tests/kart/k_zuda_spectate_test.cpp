@@ -113,6 +113,8 @@ TEST_F(Spectating, AFullFieldMakesRoomOnlyByABot)
 		{"six humans and two bots", 6, 2, true, 7},
 		{"seven humans and a free place", 7, 0, true, -1},
 	};
+	yrvo::test::RunScript("addHook('PlayerQuit', function(player, reason) rawset(_G, 'quits', (rawget(_G, 'quits') "
+						  "or '') .. reason .. ' ') end)");
 	for (const Case &c : cases)
 	{
 		Restart();
@@ -121,15 +123,15 @@ TEST_F(Spectating, AFullFieldMakesRoomOnlyByABot)
 		for (int i = 1; i < c.humans + c.bots; i++)
 			Racer(i, i >= c.humans);
 		player_t *waiting = Watcher(10);
-		CallTrace_Start();
+		yrvo::test::RunScript("rawset(_G, 'quits', '')");
 		K_CheckSpectateStatus(false);
 		EXPECT_EQ(waiting->spectator == 0, c.joins) << c.what;
-		const std::vector<std::string> quits = CallTrace_Details("LUA_HookPlayerQuit");
+		const std::string quits = yrvo::test::ScriptGlobal("quits");
 		if (c.removed < 0)
-			EXPECT_TRUE(quits.empty()) << c.what;
+			EXPECT_EQ(quits, "") << c.what;
 		else
 		{
-			EXPECT_EQ(quits, (std::vector<std::string>{"6"})) << c.what << ": the bot leaves the game";
+			EXPECT_EQ(quits, "6 ") << c.what << ": the bot leaves the game";
 			EXPECT_FALSE(playeringame[c.removed]) << c.what;
 			EXPECT_TRUE(playeringame[c.removed - 1]) << "only the highest bot leaves";
 		}

@@ -72,7 +72,9 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		{"3 3", 0, "'<eof>' expected near '3'"},
 		{"(1", 0, "')' expected near '<eof>'"},
 		{"S_NOPE", 0, "state 'S_NOPE' does not exist."},
-		{"abs(1)", 0, "constant 'abs' could not be parsed."},
+		{"abs(-1) + FixedMul(FRACUNIT * 2, 3)", 7, nullptr}, // the arithmetic library is there
+		{"ease.linear(FRACUNIT / 2)", 32768, nullptr},
+		{"print", 0, "constant 'print' could not be parsed."}, // and nothing else
 		{"FRACUNIT(2)", 0, "attempt to call global 'FRACUNIT' (a number value)"},
 		{"-nil", 0, "attempt to perform arithmetic on a nil value"},
 		{"1 < true", 0, "attempt to compare number with boolean"},

@@ -32,11 +32,12 @@ protected:
 
 TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 {
+	yrvo::test::RecordHooks({"PlayerThink"});
 	g_freezeLevel = 1;
 	kart->cmd = Command(BT_ACCELERATE, 0);
 	kart->ringvolume = 0;
 	P_PlayerThink(kart);
-	EXPECT_EQ(CallTrace_Count("LUA_HookPlayer"), 0u);
+	EXPECT_EQ(yrvo::test::ScriptGlobal("seen"), "");
 	EXPECT_EQ(kart->ringvolume, 0) << "the zuda's timers waited";
 	g_freezeLevel = 0;
 
@@ -46,7 +47,7 @@ TEST_F(PlayerThink, AFrozenObjectSkipsTheHookButATimeOverDeathKeepsIt)
 	P_PlayerThink(kart);
 	EXPECT_TRUE(kart->pflags & PF_NOCONTEST) << "time over";
 	EXPECT_EQ(kart->playerstate, PST_DEAD);
-	EXPECT_EQ(CallTrace_Details("LUA_HookPlayer"), std::vector<std::string>{"23"});
+	EXPECT_EQ(yrvo::test::ScriptGlobal("seen"), "PlayerThink ");
 	EXPECT_EQ(kart->ringvolume, 0) << "the rest of the tic is skipped";
 }
 

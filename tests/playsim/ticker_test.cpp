@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,23 +69,6 @@ protected:
 			P_SetTarget2(&players[i].mo, mo);
 		}
 	}
-	// The calls of one tic to the named stand-ins, in order. Of the object
-	// hooks only the thinker's count: the players' effects spawn objects too.
-	static std::vector<std::string> Order(const std::vector<std::string> &names)
-	{
-		const std::vector<std::string> hooks = CallTrace_Details("LUA_HookMobj");
-		const std::string thinker = std::to_string(MobjThinker);
-		std::size_t hook = 0;
-		std::vector<std::string> order;
-		for (const std::string &call : CallTrace_Calls())
-		{
-			if (call == "LUA_HookMobj" && hooks[hook++] != thinker)
-				continue;
-			if (std::find(names.begin(), names.end(), call) != names.end())
-				order.push_back(call);
-		}
-		return order;
-	}
 };
 
 TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
@@ -93,19 +77,24 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	G_SetGamestate(GS_LEVEL);
 	WatchCamera();
 	yrvo::music::g_tunes.applied_level_volume = 40;
+	yrvo::test::RecordHooks({"PreThinkFrame", "PlayerThink", "MobjThinker", "ThinkFrame", "PostThinkFrame"});
 	CallTrace_Start();
 	yrvo::test::RecordSounds();
 	P_Ticker(true);
-	// Both players' think, then the think of every object
-	// (the karts and what they carry or left behind), then the music fade; the
-	// tic's try-move state is released at its end.
+	// The pre-frame hooks, both players' think, then the think of every object
+	// (the karts and what they carry or left behind), the frame hooks, then the
+	// music fade; the tic's try-move state is released at its end.
 	EXPECT_EQ(yrvo::music::g_tunes.level_volume, 100) << "the level volume is set";
-	std::vector<std::string> order = Order({"Obj_CourseObjectInputs", "LUA_HookMobj"});
-	const auto thinks = std::count(order.begin(), order.end(), "LUA_HookMobj");
-	EXPECT_GE(thinks, 2) << "both karts think";
-	EXPECT_EQ(std::count(order.begin(), order.end(), "Obj_CourseObjectInputs"), 2) << "both players think";
+	EXPECT_EQ(CallTrace_Count("Obj_CourseObjectInputs"), 2u) << "both players think";
+	std::vector<std::string> order;
+	std::istringstream words(yrvo::test::ScriptGlobal("seen"));
+	for (std::string word; words >> word;)
+		order.push_back(word);
+	EXPECT_GE(std::count(order.begin(), order.end(), "MobjThinker"), 2) << "both karts think";
+	EXPECT_EQ(std::count(order.begin(), order.end(), "PlayerThink"), 2) << "both players think";
 	order.erase(std::unique(order.begin(), order.end()), order.end());
-	const std::vector<std::string> expected = {"Obj_CourseObjectInputs", "LUA_HookMobj"};
+	const std::vector<std::string> expected = {"PreThinkFrame", "PlayerThink", "MobjThinker", "ThinkFrame",
+		"PostThinkFrame"};
 	EXPECT_EQ(order, expected);
 	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_EQ(camera[0].old_x, kWatched) << "the chase cameras moved";

@@ -187,7 +187,8 @@ TEST_F(WadTest, SingleDefinitionAndScriptFilesAreOneLump)
 	}
 	// The definition file ran as one, the script as a script.
 	EXPECT_NE(output.find("Loading VDL from " + scratch_.file("objects.vdl")), std::string::npos) << output;
-	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("1 0"));
+	EXPECT_NE(output.find("Loading Lua script from " + scratch_.file("script.LUA") + "\n"), std::string::npos)
+		<< output;
 }
 
 // ----------------------------------------------------------------- refusals
@@ -483,19 +484,22 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 {
 	const Bytes wad = WadBuilder()
 						  .Lump("VDL_A", "FREESLOT\nMT_WADTEST\n")
-						  .Lump("LUA_ONE", "1")
+						  .Lump("LUA_ONE", "print('one')")
 						  .Lump("MAINCFG", "m")
 						  .Lump("vdl_low", "case matters")
-						  .Lump("LUA_TWO", "2")
+						  .Lump("LUA_TWO", "print('two')")
 						  .Lump("OBJCTCFG", "o")
 						  .Lump("TERRAIN", "terrain Grass {}")
 						  .Build();
 	std::string output;
 	ASSERT_EQ(Add("defs.wad", wad, &output), 7);
-	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 4"));
+	const std::size_t one = output.find("Loading Lua script from " + scratch_.file("defs.wad") + "|LUA_ONE\none\n");
+	const std::size_t two = output.find("Loading Lua script from " + scratch_.file("defs.wad") + "|LUA_TWO\ntwo\n");
+	EXPECT_LT(one, two) << output;
 	const std::size_t vdl = output.find("Loading VDL from " + scratch_.file("defs.wad") + "|VDL_A");
 	const std::size_t main = output.find("Loading main config from " + scratch_.file("defs.wad"));
 	const std::size_t objects = output.find("Loading object config from " + scratch_.file("defs.wad"));
+	EXPECT_LT(two, vdl) << output;
 	EXPECT_LT(vdl, main) << output;
 	EXPECT_LT(main, objects) << output;
 	EXPECT_NE(objects, std::string::npos) << output;
@@ -511,21 +515,31 @@ TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 {
 	const Bytes folder = Pk3Builder()
 							 .Folder("Lua/")
-							 .File("Lua/a.lua", "a")
-							 .File("Lua/b.lua", "b")
+							 .File("Lua/a.lua", "print('a')")
+							 .File("Lua/b.lua", "print('b')")
 							 .File("VDL/objects.txt", "v")
-							 .File("Other.lua", "not in the folder")
+							 .File("Other.lua", "print('not in the folder')")
 							 .Build();
 	std::string output;
 	ASSERT_EQ(Add("folder.pk3", folder, &output), 5);
-	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("0 1", "0 2"));
+	const std::string path = scratch_.file("folder.pk3");
+	EXPECT_NE(output.find("Loading Lua script from " + path + "|Lua/a.lua\na\nLoading Lua script from " + path +
+				  "|Lua/b.lua\nb\n"),
+		std::string::npos)
+		<< output;
+	EXPECT_EQ(output.find("not in the folder"), std::string::npos) << output;
 	EXPECT_NE(output.find("Loading VDL from " + scratch_.file("folder.pk3") + "|VDL/objects.txt"), std::string::npos)
 		<< output;
 
-	CallTrace_Start();
-	const Bytes init = Pk3Builder().File("Lua/a.lua", "a").File("init.LUA", "i").File("Init.lua2", "j").Build();
-	ASSERT_EQ(Add("init.pk3", init), 3);
-	EXPECT_THAT(CallTrace_Details("LUA_LoadLump"), ElementsAre("1 1"));
+	const Bytes init = Pk3Builder()
+						   .File("Lua/a.lua", "print('folder')")
+						   .File("init.LUA", "print('init')")
+						   .File("Init.lua2", "print('second')")
+						   .Build();
+	ASSERT_EQ(Add("init.pk3", init, &output), 3);
+	EXPECT_NE(output.find("|init.LUA\ninit\n"), std::string::npos) << output;
+	EXPECT_EQ(output.find("folder\n"), std::string::npos) << output;
+	EXPECT_EQ(output.find("second"), std::string::npos) << output;
 }
 
 TEST_F(WadTest, ShaderListsAreReadOnlyInTheLegacyRendererOnceItIsLoaded)

@@ -42,6 +42,8 @@
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
 #include "race/k_waypoint.h"
+#include "blua/lua.h"
+#include "lua/lua_libs.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
@@ -146,6 +148,7 @@ void ResetEngine()
 	CON_ResetInput();
 	COM_BufClear();
 	M_ResetMenus();
+	LUA_Shutdown();
 	// The level first: it points into the tables below.
 	P_ResetLevelState();
 	R_FreeTextures();
@@ -176,6 +179,7 @@ void ResetEngine()
 	K_ResetRoundState();
 	P_ResetActions();
 	LUA_ResetActionOverrides();
+	LUA_ResetBaseLib();
 	K_ResetTerrain();
 	Music_Reset();
 	S_ResetSoundTest();
@@ -216,6 +220,32 @@ void ResetEngine()
 	M_ResetRandom(kWorldSeed);
 	yrvo::hwr2::ResetHardwareState();
 	M_ResetCapture();
+}
+
+std::string RunScript(const std::string &text, const std::string &name)
+{
+	return Captured([&] { LUA_RunScriptText(text, name); });
+}
+
+std::string ScriptGlobal(const char *name)
+{
+	if (!gL)
+		return "nil";
+	lua_getglobal(gL, "tostring");
+	lua_getglobal(gL, name);
+	lua_call(gL, 1, 1);
+	std::string value = lua_tostring(gL, -1);
+	lua_pop(gL, 1);
+	return value;
+}
+
+void RecordHooks(const std::vector<std::string> &kinds)
+{
+	std::string script = "rawset(_G, 'seen', '') ";
+	for (const std::string &kind : kinds)
+		script += "addHook('" + kind + "', function(a) rawset(_G, 'seen', seen .. '" + kind +
+			"' .. (type(a) == 'number' and a or '') .. ' ') end) ";
+	RunScript(script);
 }
 
 namespace

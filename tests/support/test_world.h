@@ -53,6 +53,15 @@ std::string Captured(F &&calls)
 	return testing::internal::GetCapturedStderr();
 }
 
+// Runs script text as the top level of a script file in the game's script
+// state (built when there is none); returns what it printed.
+std::string RunScript(const std::string &text, const std::string &name = "test.lua");
+// A global of the game's script state as the script's tostring gives it ("nil" without a state).
+std::string ScriptGlobal(const char *name);
+// Hooks that append their kind's word (and the number a hook is given, if any)
+// to the script global "seen", one word and a blank per call.
+void RecordHooks(const std::vector<std::string> &kinds);
+
 } // namespace yrvo::test
 
 // A texture table of the given names, numbered from 0, built in the engine's

@@ -118,7 +118,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
 	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "K_UnsetDialogue",
-		"ACS_InvalidateMapScope", "LUA_InvalidateLevel",
+		"ACS_InvalidateMapScope",
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
@@ -504,15 +504,18 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	yrvo::test::JoinPlayer(0);
 	yrvo::test::JoinPlayer(3);
 	players[3].spectator = 1;
+	yrvo::test::RecordHooks({"MobjSpawn", "PlayerSpawn", "MapLoad"});
 	CallTrace_Start();
 	P_PostLoadLevel();
 	CallTrace_Stop();
 	const std::vector<std::string> expected = {// The round's start: the prison target.
 		"K_PickPrisonTarget",
-		// The kart and its guard's ring and body; the console player's view and HUD.
-		"LUA_HookMobj", "LUA_HookMobj", "LUA_HookMobj", "K_ToggleDirector", "LUA_HookPlayer", "LUA_HookMobj",
-		"LUA_HookPlayer", "ACS_RunLevelStartScripts", "LUA_HookInt", "ACS_RunPlayerEnterScript"};
+		// The console player's view and HUD, the level-start scripts, then the first player's.
+		"K_ToggleDirector", "ACS_RunLevelStartScripts", "ACS_RunPlayerEnterScript"};
 	EXPECT_EQ(Calls(), expected);
+	// The kart and its guard's ring and body, each player as it spawns, then the map's number.
+	EXPECT_EQ(yrvo::test::ScriptGlobal("seen"),
+		"MobjSpawn MobjSpawn MobjSpawn PlayerSpawn MobjSpawn PlayerSpawn MapLoad" + std::to_string(gamemap) + " ");
 	// Each player in the game has its kart, the racer with its guard; every
 	// object is in the interpolation list; the try-move state is released.
 	for (int32_t slot : {0, 3})

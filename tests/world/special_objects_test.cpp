@@ -958,8 +958,13 @@ TEST_F(SpecialObjects, ScriptsAndTriggerLines)
 					   "stringarg0)\n"),
 		std::string::npos)
 		<< log;
+	// Names are kept in upper case; the line's is used as it is written.
+	yrvo::test::RunScript("rawset(_G, 'seen', '') addHook('SpecialExecute', function(activator, args, strings) "
+						  "rawset(_G, 'seen', seen .. 'ran ') end, 'MyHook')");
 	EXPECT_TRUE(Run(443, {}, nullptr, {"MyHook"}));
-	EXPECT_THAT(CallTrace_Details("LUA_HookSpecialExecute"), ElementsAre("MyHook"));
+	EXPECT_EQ(yrvo::test::ScriptGlobal("seen"), "");
+	EXPECT_TRUE(Run(443, {}, nullptr, {"MYHOOK"}));
+	EXPECT_EQ(yrvo::test::ScriptGlobal("seen"), "ran ");
 
 	for (int16_t special : {475, 476, 477, 478})
 	{

@@ -1,0 +1,90 @@
+// What the script libraries share inside the game's script state: the state,
+// the guards, record userdata and the protected entry.
+#pragma once
+
+#include <cstdint>
+
+#include "blua/lua.h"
+
+// The game's script state; null until the first script loads (or after "-nolua").
+extern lua_State *gL;
+// Above 0 while a script file's top level runs (dofile nests).
+extern int32_t lua_lumploading;
+// Above 0 while HUD, ViewpointSwitch or SeenPlayer hooks run, and while
+// tic-command hooks run: the game may not be changed from there.
+extern int32_t hud_running;
+extern int32_t hook_cmd_running;
+
+// The instructions one entry from the game into the state may run, and the
+// memory the state may hold.
+inline constexpr int64_t kScriptEntrySteps = 10'000'000;
+inline constexpr std::size_t kScriptMemoryBudget = 64u << 20;
+
+// While one lives, the script state runs under a fresh instruction budget;
+// entries nested inside another share the outer one's budget.
+class LuaEntry
+{
+public:
+	LuaEntry();
+	~LuaEntry();
+	LuaEntry(const LuaEntry &) = delete;
+	LuaEntry &operator=(const LuaEntry &) = delete;
+};
+
+// Builds a fresh script state, closing any previous one.
+void LUA_ClearState();
+// The message handler of every protected call: the message with a traceback.
+int LUA_GetErrorMessage(lua_State *L);
+// A protected call (under its own entry budget) whose failure is printed as a
+// warning and popped; the call's status.
+int LUA_Call(lua_State *L, int nargs, int nresults, int handler);
+
+// Pushes a game global of that name; the number of values pushed (0 or 1).
+int LUA_PushGlobals(lua_State *L, const char *name);
+// Stores the value at index 2 in a writable game global; 1 when the name is one.
+int LUA_WriteGlobals(lua_State *L, const char *name);
+
+// Record userdata: 0 a null address (nil pushed), 1 a new userdata (the raw
+// form leaves its metatable to the caller), 2 the address's existing one.
+int LUA_RawPushUserdata(lua_State *L, void *address);
+int LUA_PushUserdata(lua_State *L, void *address, const char *meta);
+// The server's player slot as "PLAYER_T*"; 0 when nothing was pushed.
+int LUA_PushServerPlayer(lua_State *L);
+// The state that held every handle closes.
+void LUA_ClearHandles();
+
+// The option's index in the null-ended list, -1 when it is none of them.
+int Lua_optoption(lua_State *L, int narg, const char *def, const char *const lst[]);
+// Defines a global array object over one kind of taggable map element.
+void LUA_PushTaggableObjectArray(lua_State *L, const char *field, lua_CFunction iterator, lua_CFunction indexer,
+	lua_CFunction counter);
+
+// The argument's truth; an argument error unless it is a boolean.
+int luaL_checkboolean(lua_State *L, int narg);
+// An optional boolean: absent and nil are false, any other value by its truth.
+inline bool Lua_optboolean(lua_State *L, int narg)
+{
+	return lua_toboolean(L, narg);
+}
+
+// The guards of library functions, each raising its script error.
+void LUA_GuardHudAndCmd(lua_State *L);
+void LUA_GuardLevel(lua_State *L);
+// The record of a userdata argument of that metatable, refused when it went away.
+void *LUA_CheckRecord(lua_State *L, int narg, const char *meta);
+void LUA_GuardMobjType(lua_State *L, uint32_t type);
+void LUA_GuardState(lua_State *L, uint32_t state);
+// The script type name of a registry metatable name ("MOBJ_T*" gives "mobj_t"), or null.
+const char *LUA_ScriptTypeName(const char *meta);
+
+// The openers of the base library (with its random numbers), of the console
+// library, and of the player records.
+int LUA_BaseLib(lua_State *L);
+int LUA_ConsoleLib(lua_State *L);
+int LUA_PlayerLib(lua_State *L);
+int LUA_MobjLib(lua_State *L);
+int LUA_HookLib(lua_State *L);
+// The state that held every hook's function closes.
+void LUA_ClearHooks();
+void LUA_RandomLib(lua_State *L);
+void LUA_GameLib(lua_State *L);
