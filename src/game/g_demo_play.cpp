@@ -598,6 +598,10 @@ void RestoreReadState(const std::vector<uint8_t> &bytes)
 	std::copy(std::begin(state.oldghost), std::end(state.oldghost), play.oldghost);
 	std::copy(std::begin(state.misses), std::end(state.misses), play.misses);
 	play.ghostsynced = state.ghostsynced;
+	// The network save leaves the previous tic's commands to the command stream; here the last
+	// commands read are those, and a bot's draft and a press of the item button compare against them.
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		players[slot].oldcmd = play.oldcmd[slot];
 }
 } // namespace
 

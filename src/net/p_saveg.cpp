@@ -527,6 +527,7 @@ const valuerow_t kPlayerDriving[] = {
 	PLAYER_ROW(springstars, 2),
 	PLAYER_ROW(springcolor, 2),
 	PLAYER_ROW(dashpadcooldown, 1),
+	PLAYER_RANGE(stairjank, 1, 0, 17), // the bumpy-ground shake bends the push while it is 9 or more
 	PLAYER_ROW(spindash, 2),
 	PLAYER_ROW(spindashspeed, 4),
 	PLAYER_ROW(spindashboost, 1),

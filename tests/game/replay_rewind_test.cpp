@@ -2,8 +2,10 @@
 // tic by replaying up to it, and the cap on kept snapshots.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/command.h"
 #include "game/replay_fixture.h"
@@ -116,6 +118,42 @@ TEST_F(RecordedRace, ConfirmingRestoresTheNearestRewindPoint)
 	});
 	EXPECT_EQ(Digest(), recorded.at(380)) << printed;
 	EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
+}
+
+// The network save leaves out the previous tic's commands; a restored point
+// takes them from the replay, or the bots' first tic after it (a draft cut
+// short by a hard turn) would compare with the commands of the tic left.
+TEST_F(RecordedRace, ARestoredPointHasThePreviousCommandsOfItsTic)
+{
+	std::string spawn;
+	Record("race", 200, &spawn);
+	std::map<uint32_t, std::vector<ticcmd_t>> previous;
+	std::string printed = yrvo::test::Captured([&] {
+		G_DoPlayDemoEx(Path("race.lmp").c_str(), LUMPERROR);
+		while (demo.playback && G_DemoReadable() && leveltime < 190)
+		{
+			Tic();
+			for (const player_t &p : players)
+				previous[leveltime].push_back(p.oldcmd);
+		}
+	});
+	ASSERT_EQ(leveltime, 190u) << printed;
+	demo.rewinding = true;
+	printed = yrvo::test::Captured([] { ASSERT_TRUE(G_RewindToPoint(180)); });
+	demo.rewinding = false;
+	ASSERT_EQ(leveltime, REWIND_SPACING) << printed;
+	int32_t bots = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		if (!playeringame[i])
+			continue;
+		bots += players[i].bot;
+		const ticcmd_t &had = previous[leveltime][i], &has = players[i].oldcmd;
+		EXPECT_EQ(std::memcmp(&had, &has, sizeof had), 0)
+			<< "p" << i << ": turning " << had.turning << " / " << has.turning << ", buttons " << had.buttons << " / "
+			<< has.buttons;
+	}
+	EXPECT_GT(bots, 0) << "the round filled its grid";
 }
 
 TEST_F(RecordedRace, RewindPointsAreSpacedAndThinnedPastTheirCap)

@@ -215,6 +215,41 @@ TEST_F(NetSave, AWrongBlockCodeNamesItsBlock)
 	}
 }
 
+// What moves a bot between its commands travels: a rewound replay plays the
+// bots' recorded commands on from the loaded state, so a jolt on the stairs
+// that was not carried turns their push differently from the recording.
+TEST_F(NetSave, TheStateThatMovesABotTravelsWithinItsBounds)
+{
+	FillGame();
+	const struct
+	{
+		int32_t slot;
+		uint8_t stairjank;
+		int8_t turnconfirm;
+	} bots[] = {{2, 17, -4}, {4, 9, 3}, {6, 0, 0}};
+	for (const auto &b : bots)
+	{
+		players[b.slot].bot = true;
+		players[b.slot].stairjank = b.stairjank;
+		players[b.slot].botstate.turnconfirm = b.turnconfirm;
+	}
+	const Bytes bytes = Save(false);
+	ForgetGame();
+	ASSERT_TRUE(Load(bytes, false)) << log;
+	for (const auto &b : bots)
+	{
+		EXPECT_TRUE(players[b.slot].bot) << b.slot;
+		EXPECT_EQ(players[b.slot].stairjank, b.stairjank) << b.slot;
+		EXPECT_EQ(players[b.slot].botstate.turnconfirm, b.turnconfirm) << b.slot;
+	}
+
+	players[4].stairjank = 18; // past the 17 tics a jolt starts
+	const Bytes bad = Save(false);
+	ForgetGame();
+	EXPECT_FALSE(Load(bad, false));
+	EXPECT_NE(log.find("archive block Players"), std::string::npos) << log;
+}
+
 // Values that index the program's tables are refused, not installed.
 TEST_F(NetSave, IndexesOutOfRangeFailTheLoad)
 {
