@@ -354,7 +354,10 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	const std::string replay_name = "playtest";
 	// Alone on the grid: a hosted game without bots (a local warp is a Grand Prix whose seven bots lap the
 	// circuit in a few seconds, bumping a kart that stands or turns in their way).
-	GameProcess game(GameOptions(home, {"-server", "-warp", "MAP01", "-record", replay_name}));
+	// The item boxes stand taller than the kart in the row it drives through: hidden, the scenery's slide
+	// tells the steering.
+	GameProcess game(GameOptions(home,
+		{"-server", "-warp", "MAP01", "+cheats", "On", "+drawpickups", "No", "-record", replay_name}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
@@ -639,10 +642,10 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
 	std::this_thread::sleep_for(Scaled(kAfterTheStartSignal));
 
-	// Straight ahead from the first start the kart drives through the row of boxes after the finish line; the
-	// roulette spins while it brakes to a stop.
+	// Straight ahead from the pole of the cup's grid the kart drives through the row of boxes after the finish
+	// line; the roulette spins while it brakes to a stop.
 	x.KeyDown("a");
-	Pause(Scaled(2500ms));
+	Pause(Scaled(4500ms));
 	x.KeyUp("a");
 	x.KeyDown("d");
 	Pause(Scaled(3s));

@@ -56,6 +56,9 @@ protected:
 		std::vector<std::string> args = {"-tics", std::to_string(tics), "-splitscreen", std::to_string(views)};
 		if (window)
 			args.push_back("-window");
+		// The item boxes bob as the level runs: shots of two tics compared pixel for pixel leave them out.
+		if (hide_pickups_)
+			args.insert(args.end(), {"+cheats", "On", "+drawpickups", "No"});
 		args.insert(args.end(), {"+showhud", showhud, "MAP01", png});
 		const ProgramRun run = run_program({args, home_.path().string(), "", "", YRVO_RENDERSHOT_PATH, true});
 		EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
@@ -65,10 +68,12 @@ protected:
 	}
 	TempDir home_, out_;
 	int shots_ = 0;
+	bool hide_pickups_ = false;
 };
 
 TEST_F(HudDisplay, TheCardsPicturesStandWhereItsTicPutsThem)
 {
+	hide_pickups_ = true;
 	// The palette as the window shows it: the indexed render shot's.
 	const PngImage indexed = Shot(0, false, "No");
 	ASSERT_EQ(indexed.palette.size(), 256u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sound_device.h"
 #include "info/info.h"
 #include "kart/items_fixture.h"
 #include "kart/k_collide.h"
@@ -150,6 +151,7 @@ TEST_F(Collide, ADropTargetShowsItsHealthInColour)
 		int32_t health;
 		uint16_t color;
 	} cases[] = {{4, 48}, {3, 36}, {2, 23}};
+	yrvo::test::ListenAt(rival->mo->x, rival->mo->y, rival->mo->z); // heard where the targets stand
 	for (const auto &c : cases)
 	{
 		mobj_t *target = Item(MT_DROPTARGET, rival->mo);
@@ -165,8 +167,9 @@ TEST_F(Collide, ADropTargetShowsItsHealthInColour)
 		EXPECT_TRUE(target->eflags & MFE_DAMAGEHITLAG);
 		EXPECT_EQ(target->spritexscale, 3 * U);
 	}
-	EXPECT_EQ(CallTrace_Count("S_StartZudaSound"), 3u);
-	EXPECT_EQ(CallTrace_Details("S_StartZudaSound")[0], "sfx_kdtrg1 255") << "a slow hit";
+	const std::vector<std::string> sounds = yrvo::test::SoundNamesStarted();
+	ASSERT_EQ(sounds.size(), 3u);
+	EXPECT_EQ(sounds[0], "kdtrg1 255") << "a slow hit";
 }
 
 constexpr int kUnchecked = -2;

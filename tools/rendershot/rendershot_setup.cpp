@@ -177,6 +177,9 @@ void StartGame(const Options &options, bool window)
 	if (!window)
 		I_UseWindowlessVideo();
 	D_YRVOMain();
+	// Every run gives the same shot: the level's seed is drawn from the menu's
+	// random numbers, which start-up seeds from the clock.
+	std::srand(1);
 	// By default the shot is of player 1's kart alone: the Grand Prix the
 	// warp starts gets no field of bots (three racers or more would also
 	// bring the level's intro, whose camera swings round the grid for 113 tics).
