@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "core/i_time.h"
+#include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_records.h"
@@ -20,6 +23,8 @@
 #include "race/k_pwrlv.h"
 #include "race/k_rank.h"
 #include "resources/r_skins.h"
+#include "resources/w_wad.h"
+#include "screen/v_video.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
@@ -401,10 +406,127 @@ void Y_VoteTicker()
 	CallTrace_Note("Y_VoteTicker");
 }
 
-// Stand-in (intermission): notes the call; the real one draws the round standings.
+namespace
+{
+
+constexpr int32_t kNameFont = 2;
+
+void DrawPicture(int32_t x, int32_t y, const char *name)
+{
+	V_DrawStretchyFixedPatch(x * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, 0, W_CachePatchName(name, ZT_CACHE),
+		nullptr);
+}
+
+int32_t RowHeight(int32_t count, bool onecolumn)
+{
+	if (count >= 11)
+		return 13;
+	if (count >= 7)
+		return 14;
+	return onecolumn ? 16 : 15;
+}
+
+// The row of one ranked player: plate, place, name and value.
+void DrawStandingsRow(const standingsdata_t &data, int32_t pos, int32_t x, int32_t y)
+{
+	const int32_t slot = data.player[pos];
+	if (data.flash[slot])
+		y--;
+	DrawPicture(x, y, "R_RESBAR");
+	char place[4];
+	std::snprintf(place, sizeof place, "%d", data.place[pos]);
+	V_DrawRightAlignedThinString(x + 13, y - 2, 0, place);
+	const uint32_t namecolor = IsLocal(&players[slot]) ? static_cast<uint32_t>(V_AQUAMAP) : 0u;
+	V_DrawStringScaled((x + 27) * FRACUNIT, (y - 2) * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, namecolor, nullptr,
+		kNameFont, player_names[slot]);
+	V_DrawRightAlignedThinString(x + 118, y - 2, 0, data.valuetext[pos]);
+}
+
+// Two entries of a duel stand with the lower slot on the left.
+void OrderDuel(int32_t order[2], const standingsdata_t &data)
+{
+	order[0] = 0;
+	order[1] = 1;
+	if (data.player[1] < data.player[0])
+		std::swap(order[0], order[1]);
+}
+
+} // namespace
+
+void Y_PlayerStandingsDrawer(standingsdata_t *data, int32_t xoffset)
+{
+	const int32_t count = data->count;
+	if (count == 0)
+		return;
+	const bool onecolumn = count <= 3 && (count == 1 || !data->fewplayers);
+	const bool extra = !(gamestate == GS_LEVEL && netgame);
+	int32_t inset = !extra || data->mode != 0 ? 8 : 0;
+	if (!onecolumn)
+		inset /= 2;
+	const int32_t rowheight = RowHeight(count, onecolumn);
+	const int32_t height = (onecolumn ? count - 1 : (count - 1) / 2) * rowheight;
+	int32_t firsty = 106 - height / 2;
+	if (data->fewplayers)
+		firsty = 144 - height / 2;
+	else if (height >= 72)
+		firsty = 70;
+	const int32_t leftrows = onecolumn ? count : (count - 1) / 2 + 1;
+	int32_t order[MAXPLAYERS];
+	for (int32_t i = 0; i < count; i++)
+		order[i] = i;
+	if (data->fewplayers && count == 2)
+		OrderDuel(order, *data);
+	int32_t x = xoffset + inset + 29 + (onecolumn ? 70 : 0);
+	int32_t y = firsty;
+	for (int32_t row = 0; row < count; row++, y += rowheight)
+	{
+		if (row == leftrows)
+		{
+			x = xoffset - inset + 169;
+			y = firsty;
+		}
+		const int32_t pos = order[row];
+		const int32_t slot = data->player[pos];
+		if (slot < 0 || slot >= MAXPLAYERS)
+			continue;
+		if (!IsRanked(slot))
+		{
+			data->player[pos] = MAXPLAYERS;
+			continue;
+		}
+		DrawStandingsRow(*data, pos, x, y);
+	}
+}
+
+namespace
+{
+
+// The slide of the sort: the round's standings leave to the left and the total rankings come in from the right;
+// nothing at the switch itself.
+std::optional<int32_t> SortSlide()
+{
+	const int32_t d = intertic - sorttic;
+	if (!SortPlanned() || d <= 0 || d > 15)
+		return 0;
+	if (d < 8)
+		return -40 * d;
+	if (d == 8)
+		return std::nullopt;
+	return (16 - d) * 40;
+}
+
+} // namespace
+
 void Y_IntermissionDrawer()
 {
+	if (intertype == int_none)
+		return;
+	// Stand-in (intermission): draws the standings alone; the real one brings the map's thumbnail, the scrolling
+	// strips and title, the header band, the round-queue strip, the continue prompt or net countdown and the scripts'
+	// intermission HUD.
 	CallTrace_Note("Y_IntermissionDrawer");
+	if (const std::optional<int32_t> offset = SortSlide())
+		Y_PlayerStandingsDrawer(&intermissiondata, *offset);
 }
 
 // Stand-in (podium): notes the call; the real one draws the map vote.

@@ -3,6 +3,8 @@
 // line and off line.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,16 @@
 #include "game/g_party.h"
 #include "net/d_netxcmd.h"
 #include "hud/y_inter.h"
+#include "hud_batch.h"
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
+#include "resources/w_wad.h"
+#include "screen/screen_test_util.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
+#include "fixtures/picture_builder.h"
 
 namespace unity_hud_intermission_test
 {
@@ -190,6 +196,110 @@ TEST_F(Intermission, AMapWithoutAHeaderIsFatal)
 	prevmap = 5;
 	intertype = int_time;
 	EXPECT_EXIT(Y_StartIntermission(), testing::ExitedWithCode(255), "Internal map ID 5 not found");
+}
+
+} // namespace unity_hud_intermission_test
+
+namespace unity_hud_intermission_test
+{
+
+// The standings list's row plates read back from the 2D batch.
+class StandingsList : public ScreenTest
+{
+protected:
+	void SetUp() override
+	{
+		ScreenTest::SetUp();
+		UseMode(17); // 320 x 200
+		AddLumps({{"MISSING", yrvo::fixtures::SolidPatch(2, 2)}, {"R_RESBAR", yrvo::fixtures::SolidPatch(110, 12)}});
+		W_LoadMissingPatch();
+		names_[W_CachePatchName("R_RESBAR", ZT_CACHE)] = "R_RESBAR";
+		P_AllocMapHeader(0);
+		prevmap = 0;
+	}
+
+	// The plates drawn for count finishers, each a tic slower than the last.
+	std::vector<std::string> Plates(
+		int32_t count, const std::function<void()> &before = [] {})
+	{
+		yrvo::test::JoinPlayers(count);
+		for (int32_t i = 0; i < count; i++)
+			players[i].realtime = 100 + static_cast<uint32_t>(i);
+		before();
+		intertype = int_time;
+		Y_StartIntermission();
+		return yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); });
+	}
+
+	std::map<const patch_t *, std::string> names_;
+};
+
+TEST_F(StandingsList, RowsFallIntoOneOrTwoColumnsByTheCount)
+{
+	struct Case
+	{
+		int32_t count;
+		std::vector<std::string> plates;
+	};
+	const Case cases[] = {
+		{1, {"R_RESBAR@99,144"}},
+		{3, {"R_RESBAR@99,90", "R_RESBAR@99,106", "R_RESBAR@99,122"}},
+		{8,
+			{"R_RESBAR@29,85", "R_RESBAR@29,99", "R_RESBAR@29,113", "R_RESBAR@29,127", "R_RESBAR@169,85",
+				"R_RESBAR@169,99", "R_RESBAR@169,113", "R_RESBAR@169,127"}},
+		{12,
+			{"R_RESBAR@29,74", "R_RESBAR@29,87", "R_RESBAR@29,100", "R_RESBAR@29,113", "R_RESBAR@29,126",
+				"R_RESBAR@29,139", "R_RESBAR@169,74", "R_RESBAR@169,87", "R_RESBAR@169,100", "R_RESBAR@169,113",
+				"R_RESBAR@169,126", "R_RESBAR@169,139"}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.count);
+		EXPECT_EQ(Plates(c.count), c.plates);
+		for (int32_t i = 0; i < c.count; i++)
+			yrvo::test::RemovePlayer(i);
+		Y_ResetIntermission();
+	}
+	// A tall list starts at the top: sixteen rows of 13 from y 70.
+	const std::vector<std::string> sixteen = Plates(16);
+	ASSERT_EQ(sixteen.size(), 16u);
+	EXPECT_EQ(sixteen[0], "R_RESBAR@29,70");
+	EXPECT_EQ(sixteen[15], "R_RESBAR@169,161");
+}
+
+TEST_F(StandingsList, ADuelKeepsTheLowerSlotOnTheLeftWhateverItsPlace)
+{
+	// Slot 1 wins; slot 0's row is marked by its flash, which lifts it a unit.
+	const auto plates = Plates(2, [] { players[0].realtime = 500; });
+	EXPECT_EQ(intermissiondata.player[0], 1);
+	intermissiondata.flash[0] = 1;
+	EXPECT_EQ(yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); }),
+		(std::vector<std::string>{"R_RESBAR@29,143", "R_RESBAR@169,144"}));
+	EXPECT_EQ(plates.size(), 2u);
+}
+
+TEST_F(StandingsList, APlayerWhoLeftDisappearsAndNothingShowsWithoutAnIntermission)
+{
+	Plates(3);
+	yrvo::test::RemovePlayer(1);
+	EXPECT_EQ(yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); }),
+		(std::vector<std::string>{"R_RESBAR@99,90", "R_RESBAR@99,122"}));
+	EXPECT_EQ(intermissiondata.player[1], MAXPLAYERS);
+	Y_EndIntermission();
+	EXPECT_TRUE(yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); }).empty());
+}
+
+TEST_F(StandingsList, TheSortSlidesTheRowsOutAndShowsNothingAtTheSwitch)
+{
+	yrvo::test::UseNetGame(true);
+	Plates(3);
+	// Ten seconds on line: the sort is planned at tic 105.
+	for (int32_t tic = 0; tic <= 109; tic++)
+		Y_Ticker();
+	EXPECT_EQ(yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); }).front(), "R_RESBAR@-61,90");
+	for (int32_t tic = 110; tic <= 113; tic++)
+		Y_Ticker();
+	EXPECT_TRUE(yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); }).empty());
 }
 
 } // namespace unity_hud_intermission_test
