@@ -199,7 +199,7 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 		bool hud;
 	};
 	const Case cases[] = {
-		{GS_INTERMISSION, "Y_Ticker", true},
+		{GS_VOTING, "Y_VoteTicker", true},
 		{GS_TITLESCREEN, nullptr, false},
 		{GS_CREDITS, "F_CreditTicker", true},
 		{GS_INTRO, nullptr, false},

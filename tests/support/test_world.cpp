@@ -35,6 +35,7 @@
 #include "hardware/hw_shaders.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
+#include "hud/y_inter.h"
 #include "hwr2/twodee_printer.h"
 #include "kart/k_collide.h"
 #include "kart/k_roulette.h"
@@ -188,6 +189,7 @@ void ResetEngine()
 	S_ResetMusicDefs();
 	S_ResetCaptions();
 	HU_Reset();
+	Y_ResetIntermission();
 	I_ResetRenderMode();
 	R_ResetViewTables();
 	R_ResetViewBuffer();
