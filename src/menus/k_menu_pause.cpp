@@ -26,6 +26,7 @@
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
 #include "state/g_state.h"
+#include "world/p_mapheader.h"
 
 namespace
 {
@@ -191,8 +192,11 @@ void M_HandlePauseMenuGametype(int32_t choice)
 	}
 	// The map is picked here by the gametype's number: a name made by an add-on
 	// never becomes console text.
-	const uint16_t map = G_RandMap(G_TOLFlag(menugametype), static_cast<uint16_t>(gamemap - 1), false, false, nullptr);
-	D_MapChange(map + 1, menugametype, encoremode, true, 1, false, false);
+	const uint32_t tol = G_TOLFlag(menugametype);
+	const uint16_t map = G_RandMap(tol, static_cast<uint16_t>(gamemap - 1), false, false, nullptr);
+	// An index 0 is also the answer when no map qualifies.
+	if (map < nummapheaders && mapheaderinfo[map] && (mapheaderinfo[map]->typeoflevel & tol))
+		D_MapChange(map + 1, menugametype, encoremode, true, 1, false, false);
 }
 
 void M_GiveUpResponse(int32_t answer)
