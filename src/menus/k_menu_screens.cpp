@@ -19,7 +19,6 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 
 // Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
 menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
-menudef_t PAUSE_MainDef = EmptyScreen(1, 10);
 menudef_t PAUSE_PlaybackMenuDef = EmptyScreen(0, 0);
 menudef_t PLAY_TimeAttackDef = EmptyScreen(2, 5);
 menudef_t PLAY_TAReplayDef = EmptyScreen(2, 5);
@@ -46,25 +45,12 @@ void M_ResetMenuScreens()
 	optionsmenu = {};
 	challengesmenu = {};
 	M_ResetLevelSelect();
+	M_ResetPauseMenu();
 	M_ResetPlayScreens();
 	setup_numplayers = 0;
 	M_ResetCharacterSelect();
 	M_ResetMainScreens();
 	M_ResetProfileScreens();
-}
-
-// Stand-in (menus): shows the pause screen as it is; the pause menu's work chooses its rows first.
-void M_OpenPauseMenu()
-{
-	CallTrace_Note("M_OpenPauseMenu");
-	currentMenu = &PAUSE_MainDef;
-	itemOn = 0;
-}
-
-// Stand-in (menus): notes the call; the time-attack screens restart the run.
-void M_TryAgain(int32_t choice)
-{
-	CallTrace_Note("M_TryAgain", "%d", choice);
 }
 
 // Stand-in (menus): clears the options record; the options screens reset their own state too.

@@ -123,6 +123,49 @@ extern uint8_t setup_numplayers; // players on the character select (0: none set
 // Routines of the screens that the framework calls.
 void M_OpenPauseMenu();
 void M_TryAgain(int32_t choice);
+
+// The pause wheel's rows.
+enum pauserow_t : int32_t
+{
+	PAUSE_ADDONS,
+	PAUSE_STEREOMODE,
+	PAUSE_GAMETYPE,
+	PAUSE_CHANGEMAP,
+	PAUSE_DISCORDREQUESTS,
+	PAUSE_ADMINTOOLS,
+	PAUSE_CALLVOTE,
+	PAUSE_GIVEUP,
+	PAUSE_RESTARTMAP,
+	PAUSE_TRYAGAIN,
+	PAUSE_RESUME,
+	PAUSE_SPECTATE,
+	PAUSE_PLAYERSETUP,
+	PAUSE_CHEATS,
+	PAUSE_OPTIONS,
+	PAUSE_EXITGAME,
+	PAUSE_ROWS
+};
+extern menuitem_t PAUSE_Main[PAUSE_ROWS];
+
+// The pause wheel's state: its turn and its closing.
+struct pausemenu_t
+{
+	uint32_t ticker;
+	uint32_t offset_time; // clock of the last turn
+	int16_t offset;       // +50 or -50 at a turn, eased back to 0
+	uint32_t close_time;  // clock of the opening or the closing
+	int16_t closing_dir;  // 0 opening, 1 closing
+	bool closing;
+	uint8_t splitscreenfocusid; // the local player SPECTATE acts for
+};
+extern pausemenu_t pausemenu;
+
+// RESUME GAME: the wheel closes 7 tics later.
+void M_QuitPauseMenu(int32_t choice);
+void M_DrawPause();
+// Keeps "dummymenuplayer" within the local players.
+void Dummymenuplayer_OnChange();
+void M_ResetPauseMenu();
 void M_MapProfileControl(inputevent_t *ev);
 void M_ResetOptions();
 menudef_t *M_InterruptMenuWithChallenges(menudef_t *menu);

@@ -9,7 +9,8 @@
 // Play" leads through the game and race modes and the difficulty screen to the
 // cup grid: the Ring Cup's Grand Prix starts MAP01, where its bots race off
 // through the item boxes ahead of the waiting player, and a match race
-// reaches MAP01 through the cup's level list.
+// reaches MAP01 through the cup's level list. In a level the menu key opens
+// the pause wheel, Back closes it, and EXIT GAME with its box returns to the title.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -433,8 +434,10 @@ private:
 };
 
 // A home whose progress file, written by the game's own writer, has the first run done.
-void HomeAfterTheFirstRun(const std::filesystem::path &folder)
+void HomeAfterTheFirstRun(const TempDir &home)
 {
+	const std::filesystem::path folder = home.path() / "quelvarine";
+	std::filesystem::create_directories(folder);
 	M_NewGameDataStruct();
 	gamedata->gonerlevel = GDGONER_DONE;
 	const std::vector<uint8_t> bytes = yrvo::gamedata_file_bytes(yrvo::gamedata_document());
@@ -450,9 +453,8 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
+	HomeAfterTheFirstRun(home);
 	const std::filesystem::path folder = home.path() / "quelvarine";
-	std::filesystem::create_directories(folder);
-	HomeAfterTheFirstRun(folder);
 
 	Game game(WindowedOptions(home, {"-skipintro"}));
 	const unsigned long window = WaitForWindow(x, game);
@@ -602,9 +604,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
-		const std::filesystem::path folder = home.path() / "quelvarine";
-		std::filesystem::create_directories(folder);
-		HomeAfterTheFirstRun(folder);
+		HomeAfterTheFirstRun(home);
 		game.emplace(WindowedOptions(home, {"-skipintro"}));
 		window = WaitForWindow(x, *game);
 		ASSERT_NE(window, 0u) << "no window appeared\n" << game->output();
@@ -712,6 +712,100 @@ TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 4, "match-levels.png"))
 		<< "no level list of the Ring Cup (strip " << road.last() << " wide)";
 	ExpectTheRoundStarts("match-level.png");
+}
+
+} // namespace
+
+} // namespace unity_menus_menu_display_test
+
+namespace unity_menus_menu_display_test
+{
+
+namespace
+{
+
+// The pause wheel's strip: two columns on the right, one at its left edge and one
+// near the window's, of one colour over nearly the whole height.
+bool PauseStripShown(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return false;
+	const int edge = frame.width * 58 / 100, right = frame.width * 97 / 100;
+	const uint8_t *colour = frame.at(right, frame.height / 2);
+	int samples = 0, same = 0;
+	for (int y = frame.height / 20; y < frame.height * 19 / 20; y += 4)
+		for (int x : {edge, right})
+		{
+			samples++;
+			same += Distance(frame.at(x, y), colour) == 0;
+		}
+	int outside = 0;
+	for (int y = frame.height / 20; y < frame.height * 19 / 20; y += 4)
+		outside += Distance(frame.at(frame.width / 2, y), colour) == 0;
+	// Left of the strip the game shows through: a screen of one colour is no strip.
+	return same * 100 >= samples * 95 && outside * 2 < samples / 2;
+}
+
+// MAP01 started from the command line (a Grand Prix's first round), with the first run done.
+TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home, {"-skipintro", "-warp", "MAP01"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	const Watch level = WatchWindow(x, window, game, Scaled(30s), LevelShown);
+	KeepFrame(level.frame, "pause-level.png");
+	ASSERT_TRUE(level.found) << "the level never filled the window\n" << game.output();
+	ASSERT_FALSE(PauseStripShown(level.frame));
+
+	const auto openWheel = [&](const std::string &frame) {
+		Watch open;
+		for (int press = 0; press < 4 && !open.found; press++)
+		{
+			road.Tap("Escape");
+			open = WatchWindow(x, window, game, Scaled(2s), PauseStripShown);
+		}
+		KeepFrame(open.frame, frame);
+		return open.found;
+	};
+	ASSERT_TRUE(openWheel("pause-open.png"))
+		<< "the menu key showed no pause wheel (see " << YRVO_PLAYTEST_DIR << "/pause-open.png)\n"
+		<< game.output();
+
+	// Back closes the wheel and the race goes on; the menu key opens it again.
+	road.Tap("Escape");
+	const Watch resumed = WatchWindow(x, window, game, Scaled(3s),
+		[](const RgbFrame &f) { return !PauseStripShown(f); });
+	EXPECT_TRUE(resumed.found) << "Back left the wheel open";
+	ASSERT_TRUE(openWheel("pause-again.png")) << game.output();
+
+	// A Grand Prix round: the rule entries are hidden, so Down passes OPTIONS to EXIT GAME, confirmed twice:
+	// the box, then the title.
+	road.Tap("Down", 2);
+	road.Tap("Return");
+	const Watch box = WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return Risen(f); });
+	KeepFrame(box.frame, "pause-exit-box.png");
+	ASSERT_TRUE(box.found) << "EXIT GAME asked nothing (see " << YRVO_PLAYTEST_DIR << "/pause-exit-box.png)\n"
+						   << game.output();
+	bool left = false;
+	for (int press = 0; press < 4 && !left; press++)
+	{
+		road.Tap("Return");
+		left = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) {
+			return !Risen(f) && !PauseStripShown(f);
+		}).found;
+	}
+	ASSERT_TRUE(left) << game.output();
+	// On the title the menu key no longer opens the pause wheel.
+	road.Tap("Escape");
+	const Watch title = WatchWindow(x, window, game, Scaled(3s), PauseStripShown);
+	KeepFrame(title.frame, "pause-title.png");
+	EXPECT_FALSE(title.found) << "still in the level after EXIT GAME (see " << YRVO_PLAYTEST_DIR << "/pause-title.png)";
+	EXPECT_TRUE(game.Running()) << game.output();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/f_local.h"
 #include "game/m_cond.h"
 #include "menus/menu_fixture.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_user.h"
@@ -434,6 +435,7 @@ TEST_F(MenuEngine, TimeAttackRetriesOnY)
 {
 	G_SetGamestate(GS_LEVEL);
 	modeattacking = 1;
+	serverrunning = true;
 	Key('v', true);
 	inputevent_t y;
 	y.type = ev_keydown;
@@ -441,7 +443,8 @@ TEST_F(MenuEngine, TimeAttackRetriesOnY)
 	CallTrace_Start();
 	yrvo::test::RecordSounds();
 	EXPECT_TRUE(M_Responder(&y));
-	EXPECT_EQ(CallTrace_Count("M_TryAgain"), 1u);
+	EXPECT_EQ(CallTrace_Count("M_StartTimeAttack"), 1u) << "the run starts again";
+	EXPECT_TRUE(G_GetRetryFlag());
 	EXPECT_FALSE(menuactive);
 	modeattacking = 0;
 }
