@@ -8,14 +8,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <regex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "net/net_program.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
@@ -27,46 +24,6 @@ namespace unity_net_join_program_test
 namespace
 {
 using namespace yrvo::netproxy;
-
-struct debugtics_t
-{
-	std::map<uint32_t, uint32_t> consistency; // by tic, the last value written
-	uint32_t lastmaptic = 0;                  // the tic that ran the last map command
-	bool synchfailure = false;
-	std::set<std::string> received; // the packet types that came in
-};
-
-debugtics_t ReadDebugFile(const std::string &path)
-{
-	debugtics_t tics;
-	std::ifstream in(path);
-	static const std::regex running(R"(^============ Running tic (\d+))");
-	static const std::regex value(R"(TIC (\d+) Consistancy = (\d+))");
-	static const std::regex got(R"(^GET .* : (\w+)$)");
-	uint32_t current = 0;
-	for (std::string line; std::getline(in, line);)
-	{
-		std::smatch m;
-		if (std::regex_search(line, m, running))
-			current = static_cast<uint32_t>(std::stoul(m[1]));
-		else if (std::regex_search(line, m, value))
-			tics.consistency[static_cast<uint32_t>(std::stoul(m[1]))] = static_cast<uint32_t>(std::stoul(m[2]));
-		else if (std::regex_search(line, m, got))
-			tics.received.insert(m[1]);
-		if (line.find("x_cmd MAP") != std::string::npos)
-			tics.lastmaptic = current;
-		if (line.find("synch failure") != std::string::npos || line.find("Synch failure") != std::string::npos)
-			tics.synchfailure = true;
-	}
-	return tics;
-}
-
-std::vector<std::string> Offline(std::vector<std::string> args)
-{
-	for (const char *a : {"+stunserver", "", "+holepunchserver", ""})
-		args.push_back(a);
-	return args;
-}
 
 TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies)
 {
@@ -125,15 +82,10 @@ TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies
 		EXPECT_FALSE(c.synchfailure);
 		for (const char *type : {"FILEFRAGMENT", "CHALLENGEALL", "RESULTSALL"})
 			EXPECT_TRUE(c.received.count(type)) << type;
-		uint32_t compared = 0;
-		for (const auto &[tic, value] : c.consistency)
-		{
-			if (tic <= s.lastmaptic || !s.consistency.count(tic))
-				continue;
-			EXPECT_EQ(value, s.consistency.at(tic)) << "tic " << tic;
-			compared++;
-		}
-		EXPECT_GT(compared, 900u) << "the clients raced most of the 30 seconds";
+		const ticagreement_t agreement = CompareAfterMap(s, c);
+		EXPECT_TRUE(agreement.differing.empty())
+			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
+		EXPECT_GT(agreement.compared, 900u) << "the clients raced most of the 30 seconds";
 	}
 }
 

@@ -1,0 +1,181 @@
+// A game program started by a display test: its output read as it comes, its
+// window found and watched through the X server, and its frames compared.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <vector>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "process_helpers.h"
+#include "x_session.h"
+
+inline constexpr std::chrono::milliseconds kPollEvery{30};
+
+// Frames are compared as a grid of block averages: the window's size, its
+// scaling filter and the HUD over a few blocks do not matter, a black,
+// empty or other view does.
+inline constexpr int kGridColumns = 32, kGridRows = 20;
+// Largest sum of the three channels' differences of two blocks that match.
+inline constexpr int kBlockTolerance = 60;
+
+using BlockGrid = std::vector<std::array<int, 3>>;
+
+inline BlockGrid Blocks(const RgbFrame &frame)
+{
+	BlockGrid grid(kGridColumns * kGridRows);
+	for (int row = 0; row < kGridRows; row++)
+		for (int column = 0; column < kGridColumns; column++)
+		{
+			const int x0 = column * frame.width / kGridColumns, x1 = (column + 1) * frame.width / kGridColumns;
+			const int y0 = row * frame.height / kGridRows, y1 = (row + 1) * frame.height / kGridRows;
+			long sum[3] = {0, 0, 0}, count = 0;
+			for (int y = y0; y < y1; y++)
+				for (int x = x0; x < x1; x++, count++)
+					for (int c = 0; c < 3; c++)
+						sum[c] += frame.at(x, y)[c];
+			for (int c = 0; c < 3; c++)
+				grid[row * kGridColumns + column][c] = count ? static_cast<int>(sum[c] / count) : 0;
+		}
+	return grid;
+}
+
+// The share of blocks in which the two frames agree.
+inline double MatchingShare(const RgbFrame &a, const RgbFrame &b)
+{
+	if (a.empty() || b.empty())
+		return 0.0;
+	const BlockGrid ga = Blocks(a), gb = Blocks(b);
+	int matching = 0;
+	for (std::size_t i = 0; i < ga.size(); i++)
+		matching += std::abs(ga[i][0] - gb[i][0]) + std::abs(ga[i][1] - gb[i][1]) + std::abs(ga[i][2] - gb[i][2]) <=
+			kBlockTolerance;
+	return static_cast<double>(matching) / ga.size();
+}
+
+inline std::size_t DistinctColours(const RgbFrame &frame)
+{
+	std::set<uint32_t> colours;
+	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
+		colours.insert(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]);
+	return colours.size();
+}
+
+// The program with its output read as it comes; ended by SIGKILL at the
+// latest when this goes out of scope.
+class GameProcess
+{
+public:
+	explicit GameProcess(const ProgramOptions &options)
+	{
+		pid_ = start_program(options, &fd_);
+		if (fd_ >= 0)
+			fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+	}
+	~GameProcess()
+	{
+		if (Running())
+		{
+			kill(pid_, SIGKILL);
+			waitpid(pid_, &status_, 0);
+		}
+		if (fd_ >= 0)
+			close(fd_);
+	}
+	GameProcess(const GameProcess &) = delete;
+	GameProcess &operator=(const GameProcess &) = delete;
+
+	pid_t pid() const { return pid_; }
+	const std::string &output()
+	{
+		Drain();
+		return output_;
+	}
+	bool Running()
+	{
+		Drain();
+		if (pid_ <= 0 || exited_)
+			return false;
+		exited_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+		return !exited_;
+	}
+	// Waits up to the limit for the program to end by itself.
+	bool WaitForExit(std::chrono::steady_clock::duration limit)
+	{
+		const auto end = std::chrono::steady_clock::now() + limit;
+		while (Running() && std::chrono::steady_clock::now() < end)
+			std::this_thread::sleep_for(kPollEvery);
+		Drain();
+		return !Running();
+	}
+	// The exit status of a program that ended by itself; -1 otherwise.
+	int ExitCode() const { return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+private:
+	void Drain()
+	{
+		char buffer[4096];
+		ssize_t n;
+		while (fd_ >= 0 && (n = read(fd_, buffer, sizeof buffer)) > 0)
+			output_.append(buffer, static_cast<std::size_t>(n));
+	}
+
+	pid_t pid_ = -1;
+	int fd_ = -1;
+	int status_ = 0;
+	bool exited_ = false;
+	std::string output_;
+};
+
+// Captures the window until a frame satisfies the test or the time is up;
+// the last frame seen when none did.
+struct Watch
+{
+	RgbFrame frame;
+	bool found = false;
+};
+
+inline Watch WatchWindow(XSession &x, unsigned long window, GameProcess &game,
+	std::chrono::steady_clock::duration limit, const std::function<bool(const RgbFrame &)> &wanted)
+{
+	Watch watch;
+	const auto end = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < end && game.Running())
+	{
+		RgbFrame frame = x.Capture(window);
+		if (!frame.empty())
+		{
+			watch.frame = std::move(frame);
+			if (wanted(watch.frame))
+			{
+				watch.found = true;
+				break;
+			}
+		}
+		std::this_thread::sleep_for(kPollEvery);
+	}
+	return watch;
+}
+
+// The program's window once it shows; 0 when none came in the time.
+inline unsigned long WaitForWindow(XSession &x, GameProcess &game, std::chrono::steady_clock::duration limit)
+{
+	const auto end = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < end && game.Running())
+	{
+		if (const unsigned long window = x.FindWindow(game.pid()))
+			return window;
+		std::this_thread::sleep_for(kPollEvery);
+	}
+	return 0;
+}

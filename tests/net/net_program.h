@@ -1,0 +1,75 @@
+// What the programs of a network test leave: the per-tic lines of their debug
+// files, and the settings that keep a hosting program off the outside network.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+struct debugtics_t
+{
+	std::map<uint32_t, uint32_t> consistency; // by tic, the last value written
+	uint32_t lastmaptic = 0;                  // the tic that ran the last map command
+	bool synchfailure = false;
+	std::set<std::string> received; // the packet types that came in
+};
+
+inline debugtics_t ReadDebugFile(const std::string &path)
+{
+	debugtics_t tics;
+	std::ifstream in(path);
+	static const std::regex running(R"(^============ Running tic (\d+))");
+	static const std::regex value(R"(TIC (\d+) Consistancy = (\d+))");
+	static const std::regex got(R"(^GET .* : (\w+)$)");
+	uint32_t current = 0;
+	for (std::string line; std::getline(in, line);)
+	{
+		std::smatch m;
+		if (std::regex_search(line, m, running))
+			current = static_cast<uint32_t>(std::stoul(m[1]));
+		else if (std::regex_search(line, m, value))
+			tics.consistency[static_cast<uint32_t>(std::stoul(m[1]))] = static_cast<uint32_t>(std::stoul(m[2]));
+		else if (std::regex_search(line, m, got))
+			tics.received.insert(m[1]);
+		if (line.find("x_cmd MAP") != std::string::npos)
+			tics.lastmaptic = current;
+		if (line.find("synch failure") != std::string::npos || line.find("Synch failure") != std::string::npos)
+			tics.synchfailure = true;
+	}
+	return tics;
+}
+
+// The tics after the server's last "map" that both files hold: how many there
+// are, and those whose consistency values differ.
+struct ticagreement_t
+{
+	uint32_t compared = 0;
+	std::vector<uint32_t> differing;
+};
+
+inline ticagreement_t CompareAfterMap(const debugtics_t &server, const debugtics_t &client)
+{
+	ticagreement_t agreement;
+	for (const auto &[tic, value] : client.consistency)
+	{
+		const auto there = server.consistency.find(tic);
+		if (tic <= server.lastmaptic || there == server.consistency.end())
+			continue;
+		agreement.compared++;
+		if (value != there->second)
+			agreement.differing.push_back(tic);
+	}
+	return agreement;
+}
+
+// The public address and rendezvous servers left empty: nothing leaves this machine.
+inline std::vector<std::string> Offline(std::vector<std::string> args)
+{
+	for (const char *a : {"+stunserver", "", "+holepunchserver", ""})
+		args.push_back(a);
+	return args;
+}
