@@ -425,7 +425,7 @@ int EditorRow(const RgbFrame &frame)
 }
 
 // The typing overlay's text box: the menu row of its top edge and the width of
-// the text typed in it; top -1 while there is none.
+// the text typed in it (without its caret); top -1 while there is none.
 struct TypingBox
 {
 	int top = -1, text = 0;
@@ -450,9 +450,10 @@ TypingBox ReadTypingBox(const RgbFrame &frame)
 	}
 	if (box.top < 0)
 		return box;
+	// The letters' upper rows: the blinking caret after them is an underline.
 	const uint8_t *fill = MenuPixel(frame, 289, box.top + 2);
 	for (int x = 30; x < 289; x++)
-		for (int y = box.top + 3; y < box.top + 14; y++)
+		for (int y = box.top + 3; y < box.top + 10; y++)
 			if (Distance(MenuPixel(frame, x, y), fill) > 60)
 			{
 				box.text = x - 31;
@@ -579,16 +580,34 @@ public:
 			},
 			frame);
 	}
+	// The width of the text in the typing box once two frames in a row agree; -1 when they never did.
+	int SteadyTyped()
+	{
+		TypingBox previous;
+		const Watch watch = WatchWindow(x_, window_, game_, Scaled(5s), [&](const RgbFrame &f) {
+			const TypingBox box = ReadTypingBox(f);
+			const bool steady = box.top >= 0 && box.top == previous.top && box.text == previous.text;
+			previous = box;
+			return steady;
+		});
+		return watch.found ? previous.text : -1;
+	}
 	// Moves the profile editor's cursor to the row, a press at a time, each seen to move it.
 	bool EditorRowTo(int row, const std::string &frame)
 	{
 		for (int step = 0; step < 12; step++)
 		{
-			const int now = EditorRow(x_.Capture(window_));
+			// (While the editor slides in, its bars do not reach across yet.)
+			const Watch shown = WatchWindow(x_, window_, game_, Scaled(8s),
+				[](const RgbFrame &f) { return EditorRow(f) >= 0; });
+			const int now = EditorRow(shown.frame);
 			if (now == row)
 				return true;
 			if (now < 0)
+			{
+				KeepFrame(shown.frame, frame);
 				return false;
+			}
 			PressFor(
 				now < row ? "Down" : "Up",
 				[](const RgbFrame &before, const RgbFrame &f) {
@@ -645,6 +664,18 @@ bool MainToPlayMenu(MenuRoad &road, double perCharacter, const std::string &fram
 		road.Tap("Return");
 	}
 	return road.WaitForTooltip(perCharacter * 27, frame, Scaled(1500ms));
+}
+
+// A cue of the typing box: its text's width, read alike in two frames in a row (a
+// frame read back while the game draws may be torn), is what is wanted.
+std::function<bool(const RgbFrame &, const RgbFrame &)> TypedUntil(const std::function<bool(int)> &wanted)
+{
+	return [wanted, previous = TypingBox{}](const RgbFrame &, const RgbFrame &now) mutable {
+		const TypingBox box = ReadTypingBox(now);
+		const bool steady = box.top >= 0 && box.top == previous.top && box.text == previous.text;
+		previous = box;
+		return steady && wanted(box.text);
+	};
 }
 
 // A question box rising over a menu dims the strip across the top.
@@ -724,17 +755,19 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		},
 		"menus-typing.png"))
 		<< "the text box never rose";
-	const auto typed = [](const RgbFrame &now) { return ReadTypingBox(now).text; };
-	for (int erase = 0; erase < 8 && typed(x.Capture(window)) > 0; erase++)
-		road.PressFor(
-			"BackSpace", [&](const RgbFrame &before, const RgbFrame &now) { return typed(now) < typed(before); },
-			"menus-typing.png");
-	ASSERT_EQ(typed(x.Capture(window)), 0) << "the old profile ID stays in the box";
+	int typed = road.SteadyTyped();
+	for (int erase = 0; erase < 8 && typed > 0; erase++)
+	{
+		road.PressFor("BackSpace", TypedUntil([typed](int now) { return now < typed; }), "menus-typing.png");
+		typed = road.SteadyTyped();
+	}
+	ASSERT_EQ(typed, 0) << "the old profile ID stays in the box";
 	for (const char *key : {"r", "a", "c", "e", "r"})
-		ASSERT_TRUE(road.PressFor(
-			key, [&](const RgbFrame &before, const RgbFrame &now) { return typed(now) > typed(before); },
-			"menus-typing.png"))
+	{
+		ASSERT_TRUE(road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), "menus-typing.png"))
 			<< "\"" << key << "\" never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/menus-typing.png)";
+		typed = road.SteadyTyped();
+	}
 	ASSERT_TRUE(road.PressFor(
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return ReadTypingBox(now).top < 0 && EditorShown(now); },
 		"menus-editor-named.png"))
