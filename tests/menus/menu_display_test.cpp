@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "fixtures/picture_builder.h"
@@ -359,27 +360,139 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	x.Close(window);
 }
 
-// The width in menu pixels of the tooltip on the strip across the top, told
-// by the pixels that stand out from the strip's own colour; -1 without a strip.
-int TooltipWidth(const RgbFrame &frame)
+// A pixel of the 320 x 200 menu picture, at the middle of its place in the window.
+const uint8_t *MenuPixel(const RgbFrame &frame, int x, int y)
 {
-	const auto at = [&frame](int x, int y) {
-		return frame.at(x * frame.width / 320 + frame.width / 640, y * frame.height / 200 + frame.height / 400);
-	};
-	const uint8_t *plate = at(4, 4);
-	if (Distance(at(316, 4), plate) > 12 || Distance(at(160, 3), plate) > 12 || Distance(at(4, 20), plate) > 12)
-		return -1;
+	return frame.at(x * frame.width / 320 + frame.width / 640, y * frame.height / 200 + frame.height / 400);
+}
+
+// The tooltip on the strip across the top: its first and last columns in menu
+// pixels, told by the pixels that stand out from the strip's own colour.
+struct Tooltip
+{
+	bool strip = false;
 	int left = -1, right = -1;
+	int width() const { return !strip ? -1 : left < 0 ? 0 : right - left + 1; }
+	int centre() const { return (left + right) / 2; }
+};
+
+Tooltip ReadTooltip(const RgbFrame &frame)
+{
+	Tooltip tooltip;
+	if (frame.empty())
+		return tooltip;
+	const uint8_t *plate = MenuPixel(frame, 4, 4);
+	if (Distance(MenuPixel(frame, 316, 4), plate) > 12 || Distance(MenuPixel(frame, 160, 3), plate) > 12 ||
+		Distance(MenuPixel(frame, 4, 20), plate) > 12)
+		return tooltip;
+	tooltip.strip = true;
 	for (int x = 2; x < 318; x++)
 		for (int y = 9; y < 21; y++)
-			if (Distance(at(x, y), plate) > 60)
+			if (Distance(MenuPixel(frame, x, y), plate) > 60)
 			{
-				if (left < 0)
-					left = x;
-				right = x;
+				if (tooltip.left < 0)
+					tooltip.left = x;
+				tooltip.right = x;
 				break;
 			}
-	return left < 0 ? 0 : right - left + 1;
+	return tooltip;
+}
+
+// The width in menu pixels of the tooltip; -1 without a strip.
+int TooltipWidth(const RgbFrame &frame)
+{
+	return ReadTooltip(frame).width();
+}
+
+// The profile editor's selected row (0 "Profile ID" to 5 "Confirm"): the one bar
+// of the six across the screen whose colour is not the others'; -1 when none is.
+int EditorRow(const RgbFrame &frame)
+{
+	static const int kBarTops[] = {41, 61, 91, 111, 131, 171};
+	if (frame.empty())
+		return -1;
+	const auto bar = [&frame](int row) { return MenuPixel(frame, 312, kBarTops[row] + 4); };
+	const int rows = static_cast<int>(std::size(kBarTops));
+	for (int row = 0; row < rows; row++)
+	{
+		int others = 0;
+		for (int other = 0; other < rows; other++)
+			others += other != row && Distance(bar(other), bar(row)) > 40;
+		// The others all alike, this one apart.
+		if (others == rows - 1 && Distance(bar((row + 1) % rows), bar((row + 2) % rows)) <= 12)
+			return row;
+	}
+	return -1;
+}
+
+// The typing overlay's text box: the menu row of its top edge and the width of
+// the text typed in it (without its caret); top -1 while there is none.
+struct TypingBox
+{
+	int top = -1, text = 0;
+};
+
+TypingBox ReadTypingBox(const RgbFrame &frame)
+{
+	TypingBox box;
+	if (frame.empty())
+		return box;
+	// The top edge runs from x 28 to 292 in one colour, unlike the dimmed screen beside it.
+	for (int y = 40; y < 120 && box.top < 0; y++)
+	{
+		const uint8_t *edge = MenuPixel(frame, 30, y);
+		if (Distance(edge, MenuPixel(frame, 20, y)) <= 40 || Distance(edge, MenuPixel(frame, 30, y + 1)) <= 40)
+			continue;
+		bool straight = true;
+		for (int x = 30; x <= 290 && straight; x += 4)
+			straight = Distance(MenuPixel(frame, x, y), edge) <= 12;
+		if (straight)
+			box.top = y;
+	}
+	if (box.top < 0)
+		return box;
+	// The letters' upper rows: the blinking caret after them is an underline.
+	const uint8_t *fill = MenuPixel(frame, 289, box.top + 2);
+	for (int x = 30; x < 289; x++)
+		for (int y = box.top + 3; y < box.top + 10; y++)
+			if (Distance(MenuPixel(frame, x, y), fill) > 60)
+			{
+				box.text = x - 31;
+				break;
+			}
+	return box;
+}
+
+// The share of the menu pixels in a rectangle that differ between two frames of one size.
+double ChangedShare(const RgbFrame &a, const RgbFrame &b, int x0, int y0, int x1, int y1)
+{
+	if (a.empty() || b.empty() || a.width != b.width || a.height != b.height)
+		return 0;
+	int changed = 0, count = 0;
+	for (int y = y0; y < y1; y++)
+		for (int x = x0; x < x1; x++, count++)
+			changed += Distance(MenuPixel(a, x, y), MenuPixel(b, x, y)) > 60;
+	return count ? static_cast<double>(changed) / count : 0;
+}
+
+// Whether the character grid's cursor left a cell for its neighbour one step along
+// (dx, dy): both cells changed between the frames (the cursor's own animation
+// changes only the cell it stands on).
+bool GridCursorMoved(const RgbFrame &before, const RgbFrame &now, int dx, int dy)
+{
+	const auto cell = [](int i) { return 16 * i + 4 * (i / 3); };
+	const auto changed = [&](int i, int j) {
+		const int x = 133 + cell(i), y = 10 + cell(j);
+		return ChangedShare(before, now, x + 1, y + 1, x + 15, y + 15) > 0.2;
+	};
+	for (int i = 0; i < 9; i++)
+		for (int j = 0; j < 9; j++)
+		{
+			const int ni = i + dx, nj = j + dy;
+			if (ni >= 0 && ni < 9 && nj >= 0 && nj < 9 && changed(i, j) && changed(ni, nj))
+				return true;
+		}
+	return false;
 }
 
 class MenuRoad
@@ -426,6 +539,102 @@ public:
 		return false;
 	}
 
+	// Presses the key until the window shows what the press leads to, told from the frame before the
+	// first press and the frame now (a press during a fade is not read); keeps the last frame seen.
+	bool PressFor(const std::string &key, const std::function<bool(const RgbFrame &, const RgbFrame &)> &done,
+		const std::string &frame)
+	{
+		const RgbFrame before = x_.Capture(window_);
+		Watch watch;
+		for (int press = 0; press < 4 && !watch.found; press++)
+		{
+			x_.Tap(key);
+			watch = WatchWindow(x_, window_, game_, Scaled(3s), [&](const RgbFrame &now) { return done(before, now); });
+		}
+		KeepFrame(watch.frame, frame);
+		last_ = TooltipWidth(watch.frame);
+		return watch.found;
+	}
+	// Waits for a frame that shows what is wanted; keeps it.
+	bool WaitFor(const std::function<bool(const RgbFrame &)> &wanted, const std::string &frame,
+		Clock::duration limit = Scaled(8s))
+	{
+		const Watch watch = WatchWindow(x_, window_, game_, limit, wanted);
+		KeepFrame(watch.frame, frame);
+		last_ = TooltipWidth(watch.frame);
+		return watch.found;
+	}
+	// Waits until a rectangle of the screen holds still over two looks a little apart (a wipe, a
+	// slide or a fade has ended), with something drawn in it unless it may stay dark.
+	bool WaitForStill(int x0, int y0, int x1, int y1, const std::string &frame, bool mayBeDark = false)
+	{
+		RgbFrame previous, black;
+		return WaitFor(
+			[&](const RgbFrame &now) {
+				const bool drawn = ChangedShare(now, black, x0, y0, x1, y1) > 0.1;
+				const bool still = !previous.empty() && ChangedShare(previous, now, x0, y0, x1, y1) < 0.03;
+				if (black.empty())
+					black = {now.width, now.height, std::vector<uint8_t>(now.rgb.size(), 0)};
+				previous = now;
+				std::this_thread::sleep_for(Scaled(150ms));
+				return (drawn || mayBeDark) && still;
+			},
+			frame);
+	}
+	// The width of the text in the typing box once two frames in a row agree; -1 when they never did.
+	int SteadyTyped()
+	{
+		TypingBox previous;
+		const Watch watch = WatchWindow(x_, window_, game_, Scaled(5s), [&](const RgbFrame &f) {
+			const TypingBox box = ReadTypingBox(f);
+			const bool steady = box.top >= 0 && box.top == previous.top && box.text == previous.text;
+			previous = box;
+			return steady;
+		});
+		return watch.found ? previous.text : -1;
+	}
+	// Moves the profile editor's cursor to the row, a press at a time, each seen to move it.
+	bool EditorRowTo(int row, const std::string &frame)
+	{
+		for (int step = 0; step < 12; step++)
+		{
+			// (While the editor slides in, its bars do not reach across yet.)
+			const Watch shown = WatchWindow(x_, window_, game_, Scaled(8s),
+				[](const RgbFrame &f) { return EditorRow(f) >= 0; });
+			const int now = EditorRow(shown.frame);
+			if (now == row)
+				return true;
+			if (now < 0)
+			{
+				KeepFrame(shown.frame, frame);
+				return false;
+			}
+			PressFor(
+				now < row ? "Down" : "Up",
+				[](const RgbFrame &before, const RgbFrame &f) {
+					return EditorRow(f) >= 0 && EditorRow(f) != EditorRow(before);
+				},
+				frame);
+		}
+		return false;
+	}
+	// Presses a key of the main menu's column until its tooltip is the given width.
+	bool MainRowTo(const std::string &key, double width, const std::string &frame)
+	{
+		for (int step = 0; step < 8; step++)
+		{
+			if (std::abs(TooltipWidth(x_.Capture(window_)) - width) <= width * 0.12)
+				return true;
+			PressFor(
+				key,
+				[](const RgbFrame &before, const RgbFrame &f) {
+					return TooltipWidth(f) > 0 && std::abs(TooltipWidth(f) - TooltipWidth(before)) > 3;
+				},
+				frame);
+		}
+		return false;
+	}
+
 private:
 	XSession &x_;
 	Game &game_;
@@ -444,12 +653,59 @@ void HomeAfterTheFirstRun(const TempDir &home)
 	write_file((folder / "queldata.dat").string(), std::string(bytes.begin(), bytes.end()));
 }
 
+// From the main menu, "Play" under the cursor, through character select to the
+// play menu: a press for each step of player 1, the play menu looked for before
+// every press. False when it never came.
+bool MainToPlayMenu(MenuRoad &road, double perCharacter, const std::string &frame)
+{
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(800ms));
+	for (int press = 0; press < 8; press++)
+	{
+		if (road.WaitForTooltip(perCharacter * 27, frame, Scaled(3s)))
+			return true;
+		road.Tap("Return");
+	}
+	return road.WaitForTooltip(perCharacter * 27, frame, Scaled(1500ms));
+}
+
+// A cue of the typing box: its text's width, read alike in two frames in a row (a
+// frame read back while the game draws may be torn), is what is wanted.
+std::function<bool(const RgbFrame &, const RgbFrame &)> TypedUntil(const std::function<bool(int)> &wanted)
+{
+	return [wanted, previous = TypingBox{}](const RgbFrame &, const RgbFrame &now) mutable {
+		const TypingBox box = ReadTypingBox(now);
+		const bool steady = box.top >= 0 && box.top == previous.top && box.text == previous.text;
+		previous = box;
+		return steady && wanted(box.text);
+	};
+}
+
+// A question box rising over a menu dims the strip across the top.
+bool StripDimmed(const RgbFrame &before, const RgbFrame &now)
+{
+	const auto light = [](const RgbFrame &frame) {
+		const uint8_t *p = MenuPixel(frame, 4, 4);
+		return p[0] + p[1] + p[2];
+	};
+	return !before.empty() && !now.empty() && light(before) - light(now) > 60;
+}
+
+// The strip across the top changed colour: the box went, or the screen moved on.
+bool StripChanged(const RgbFrame &before, const RgbFrame &now)
+{
+	return !before.empty() && !now.empty() && Distance(MenuPixel(before, 4, 4), MenuPixel(now, 4, 4)) > 60;
+}
+
+// The profile editor: its tooltip stands right of the middle, over the rows.
+bool EditorShown(const RgbFrame &frame)
+{
+	const Tooltip tooltip = ReadTooltip(frame);
+	return tooltip.width() > 0 && tooltip.centre() > 190 && EditorRow(frame) >= 0;
+}
+
 TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 {
-	// Its fixed pauses in the profile editor lose presses on a loaded machine (a press during a screen's fade is
-	// not read); until it waits for what the window shows, it runs when asked.
-	if (!std::getenv("YRVO_TEST_MENU_WALKS"))
-		GTEST_SKIP() << "set YRVO_TEST_MENU_WALKS=1 to walk the profile editor";
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
@@ -475,65 +731,109 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 							  << game.output();
 	// Tooltip widths go by their texts' lengths.
 	const double perCharacter = TooltipWidth(select.frame) / 48.0;
-	std::this_thread::sleep_for(Scaled(500ms));
+	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "menus-profile-cards.png")) << "the cards never settled";
 
-	// The card after the guest makes a new profile; its ID is typed in.
-	road.Tap("Right");
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(500ms));
-	road.Tap("Return"); // "Profile ID"
-	std::this_thread::sleep_for(Scaled(500ms));
-	road.Tap("BackSpace", 6);
+	// The card after the guest makes a new profile: the cards slide along, then the editor opens.
+	ASSERT_TRUE(road.PressFor(
+		"Right",
+		[](const RgbFrame &before, const RgbFrame &now) { return ChangedShare(before, now, 120, 60, 200, 160) > 0.3; },
+		"menus-new-card.png"))
+		<< "the cards never moved";
+	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "menus-new-card.png")) << "the cards never settled";
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return EditorShown(now); }, "menus-editor-open.png"))
+		<< "no profile editor after the new card (see " << YRVO_PLAYTEST_DIR << "/menus-editor-open.png)";
+
+	// "Profile ID": its text box rises, the old text is cleared and the new one typed a key at a time,
+	// each seen in the box (keys before the box has risen are not read).
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return ReadTypingBox(now).top >= 0; },
+		"menus-typing-open.png"))
+		<< "no text box for the profile ID (see " << YRVO_PLAYTEST_DIR << "/menus-typing-open.png)";
+	ASSERT_TRUE(road.WaitFor(
+		[](const RgbFrame &now) {
+			const int top = ReadTypingBox(now).top;
+			return top >= 60 && top <= 88;
+		},
+		"menus-typing.png"))
+		<< "the text box never rose";
+	int typed = road.SteadyTyped();
+	for (int erase = 0; erase < 8 && typed > 0; erase++)
+	{
+		road.PressFor("BackSpace", TypedUntil([typed](int now) { return now < typed; }), "menus-typing.png");
+		typed = road.SteadyTyped();
+	}
+	ASSERT_EQ(typed, 0) << "the old profile ID stays in the box";
 	for (const char *key : {"r", "a", "c", "e", "r"})
-		road.Tap(key);
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(500ms));
+	{
+		ASSERT_TRUE(road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), "menus-typing.png"))
+			<< "\"" << key << "\" never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/menus-typing.png)";
+		typed = road.SteadyTyped();
+	}
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return ReadTypingBox(now).top < 0 && EditorShown(now); },
+		"menus-editor-named.png"))
+		<< "the text box never closed";
 
-	// Its character page: the character at speed 7, weight 3, a colour, ready.
-	road.Tap("Down", 4);
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(500ms));
-	road.Tap("Right", 2);
-	road.Tap("Up", 2);
-	road.Tap("Return");
-	road.Tap("Right");
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(2s));
-	const Watch editor = WatchWindow(x, window, game, Scaled(2s), [](const RgbFrame &) { return true; });
-	KeepFrame(editor.frame, "menus-editor.png");
+	// Its character page: the character at speed 7, weight 3, each step of the grid's cursor seen.
+	ASSERT_TRUE(road.EditorRowTo(4, "menus-editor-character.png"))
+		<< "no \"Character\" row (see " << YRVO_PLAYTEST_DIR << "/menus-editor-character.png)";
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return !EditorShown(now); }, "menus-character.png"))
+		<< "no character select from the editor";
+	ASSERT_TRUE(road.WaitForStill(133, 10, 285, 162, "menus-character.png"))
+		<< "no character grid (see " << YRVO_PLAYTEST_DIR << "/menus-character.png)";
+	for (const auto &[key, dx, dy] :
+		{std::tuple{"Right", 1, 0}, std::tuple{"Right", 1, 0}, std::tuple{"Up", 0, -1}, std::tuple{"Up", 0, -1}})
+		ASSERT_TRUE(road.PressFor(
+			key,
+			[dx = dx, dy = dy](const RgbFrame &before, const RgbFrame &now) {
+				return GridCursorMoved(before, now, dx, dy);
+			},
+			"menus-character-grid.png"))
+			<< "the grid's cursor did not follow " << key << " (see " << YRVO_PLAYTEST_DIR
+			<< "/menus-character-grid.png)";
+	// The character is chosen (the data set gives each its one colour) and ready: the editor is back.
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return EditorShown(now); }, "menus-editor.png"))
+		<< "no editor after the character was chosen (see " << YRVO_PLAYTEST_DIR << "/menus-editor.png)";
 
-	// "Confirm", and yes: the main menu, "Play" under the cursor.
-	road.Tap("Down");
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(500ms));
-	road.Tap("Return");
+	// "Confirm", and yes: the box asks, Enter answers, and the main menu comes, "Play" under the cursor.
+	ASSERT_TRUE(road.EditorRowTo(5, "menus-editor-confirm.png")) << "no \"Confirm\" row";
+	ASSERT_TRUE(road.PressFor("Return", StripDimmed, "menus-confirm-box.png"))
+		<< "no question after \"Confirm\" (see " << YRVO_PLAYTEST_DIR << "/menus-confirm-box.png)";
+	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 8, "menus-confirm-box.png", true));
+	ASSERT_TRUE(road.PressFor("Return", StripChanged, "menus-confirmed.png")) << "Enter left the question standing";
 	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main.png"))
 		<< "no main menu after confirming the profile (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
 		<< "/menus-main.png)";
 
 	// "Play": player 1 joins with a key, takes the new profile and its set-up, and is ready.
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(800ms));
-	bool play = false;
-	for (int press = 0; press < 6 && !play; press++)
-	{
-		road.Tap("Return");
-		play = road.WaitForTooltip(perCharacter * 27, "menus-play.png", Scaled(1500ms));
-	}
-	EXPECT_TRUE(play) << "no play menu after character select (tooltip " << road.last() << " wide, see "
-					  << YRVO_PLAYTEST_DIR << "/menus-play.png)";
+	EXPECT_TRUE(MainToPlayMenu(road, perCharacter, "menus-play.png"))
+		<< "no play menu after character select (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
+		<< "/menus-play.png)";
 
 	// Back through character select to the main menu; "Quit", and yes.
-	// (A key pressed while the screen fades is not read: wait for the wipe between screens.)
-	road.Tap("Escape");
-	std::this_thread::sleep_for(Scaled(2s));
-	road.Tap("Escape");
-	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main-again.png"))
+	ASSERT_TRUE(road.PressFor(
+		"Escape", [](const RgbFrame &before, const RgbFrame &now) { return TooltipWidth(now) != TooltipWidth(before); },
+		"menus-back.png"))
+		<< "Escape left the play menu standing";
+	for (int press = 0; press < 6 && !road.WaitForTooltip(perCharacter * 36, "menus-main-again.png", Scaled(3s));
+		 press++)
+		road.Tap("Escape");
+	ASSERT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main-again.png", Scaled(1s)))
 		<< "no main menu after backing out (tooltip " << road.last() << " wide)";
-	road.Tap("Down", 3);
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(800ms));
-	road.Tap("Return");
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 18, "menus-quit-row.png"))
+		<< "no \"Quit\" row (tooltip " << road.last() << " wide)";
+	ASSERT_TRUE(road.PressFor("Return", StripDimmed, "menus-quit-box.png"))
+		<< "no question after \"Quit\" (see " << YRVO_PLAYTEST_DIR << "/menus-quit-box.png)";
+	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 8, "menus-quit-box.png", true));
+	for (int press = 0; press < 4 && game.Running(); press++)
+	{
+		road.Tap("Return");
+		for (const auto end = Clock::now() + Scaled(3s); game.Running() && Clock::now() < end;)
+			std::this_thread::sleep_for(Scaled(50ms));
+	}
 	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
 		std::this_thread::sleep_for(Scaled(50ms));
 	ASSERT_FALSE(game.Running()) << "the program did not quit\n" << game.output();
@@ -583,18 +883,7 @@ double ToThePlayMenu(XSession &x, Game &game, unsigned long window, MenuRoad &ro
 		road.Tap("Return");
 		main = road.WaitForTooltip(perCharacter * 36, "round-main.png", Scaled(3s));
 	}
-	if (!main)
-		return 0;
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(800ms));
-	// Character select takes a press for each step; the play menu is looked for before every press.
-	for (int press = 0; press < 8; press++)
-	{
-		if (road.WaitForTooltip(perCharacter * 27, "round-play.png", Scaled(3s)))
-			return perCharacter;
-		road.Tap("Return");
-	}
-	return road.WaitForTooltip(perCharacter * 27, "round-play.png", Scaled(1500ms)) ? perCharacter : 0;
+	return main && MainToPlayMenu(road, perCharacter, "round-play.png") ? perCharacter : 0;
 }
 
 // The program on the play menu with the guest's character chosen, the first run done.
