@@ -5,20 +5,6 @@
 #include "console/command.h"
 #include "fuzz_support.h"
 
-namespace
-{
-struct QuitAsked
-{
-};
-} // namespace
-
-// Text may spell "quit" (an alias, a binding's text): ending the program is
-// what it asks, so it ends that input here, not the fuzzer's process.
-extern "C" [[noreturn]] void __wrap__Z6I_Quitv()
-{
-	throw QuitAsked{};
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	if (size < 1)
@@ -28,13 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
 	COM_BufAddTextEx(text.c_str(), flags);
 	COM_BufAddTextEx("\n", flags);
-	try
-	{
-		fuzz_run_buffer();
-	}
-	catch (const QuitAsked &)
-	{
-		COM_BufClear();
-	}
+	fuzz_until_quit([](const void *) { fuzz_run_buffer(); }, nullptr);
 	return 0;
 }

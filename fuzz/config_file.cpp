@@ -17,10 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	server = !(data[0] & 1);
 	netgame = (data[0] & 2) != 0;
 	const std::string path = fuzz_write_file("fuzz.cfg", data + 1, size - 1);
+	const std::string line = "exec \"" + path + "\" -silent\n";
 	CV_ToggleExecVersion(true);
-	COM_BufInsertTextEx(("exec \"" + path + "\" -silent\n").c_str(), 0);
+	fuzz_until_quit([](const void *text) { COM_BufInsertTextEx(static_cast<const std::string *>(text)->c_str(), 0); },
+		&line);
 	CV_ToggleExecVersion(false);
-	fuzz_run_buffer();
+	fuzz_until_quit([](const void *) { fuzz_run_buffer(); }, nullptr);
 	D_ResetNetState();
 	CV_RevertNetVars();
 	return 0;

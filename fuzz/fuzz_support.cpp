@@ -56,6 +56,30 @@ std::string fuzz_write_file(const char *name, const uint8_t *data, std::size_t s
 	return path;
 }
 
+namespace
+{
+struct QuitAsked
+{
+};
+} // namespace
+
+extern "C" [[noreturn]] void __wrap__Z6I_Quitv()
+{
+	throw QuitAsked{};
+}
+
+void fuzz_until_quit(void (*run)(const void *context), const void *context)
+{
+	try
+	{
+		run(context);
+	}
+	catch (const QuitAsked &)
+	{
+		COM_BufClear();
+	}
+}
+
 void fuzz_run_buffer()
 {
 	COM_BufExecute();

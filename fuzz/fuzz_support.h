@@ -15,3 +15,7 @@ const std::string &fuzz_home();
 std::string fuzz_write_file(const char *name, const uint8_t *data, std::size_t size);
 // Runs what the buffer holds, ticking through at most a few waits.
 void fuzz_run_buffer();
+// Runs console text that may spell "quit": ending the program is what it asks,
+// so it ends this input (the buffer emptied), not the fuzzer. The target links
+// with -Wl,--wrap=_Z6I_Quitv (yrvo_fuzz_quits in fuzz/CMakeLists.txt).
+void fuzz_until_quit(void (*run)(const void *context), const void *context);
