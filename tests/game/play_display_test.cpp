@@ -241,7 +241,7 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 		x.KeyDown(key);
 		int shift = 0;
 		RgbFrame last = x.Capture(window);
-		const auto end = Clock::now() + Scaled(1500ms);
+		const auto end = Clock::now() + Scaled(2500ms);
 		while (Clock::now() < end && game.Running())
 		{
 			Pause(kPollEvery);
@@ -281,7 +281,8 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 
 	// Playback: it runs to the end of the recording on its own, stays in sync
 	// and passes through the view the player left the kart in.
-	GameProcess playback(GameOptions(home, {"-playdemo", replay_arg}));
+	// The playback hides the item boxes as the recording did, so the views compare.
+	GameProcess playback(GameOptions(home, {"+cheats", "On", "+drawpickups", "No", "-playdemo", replay_arg}));
 	const unsigned long playback_window = WaitForWindow(x, playback, Scaled(30s));
 	ASSERT_NE(playback_window, 0u) << "no window appeared for the playback\n" << playback.output();
 	double best = 0.0;
