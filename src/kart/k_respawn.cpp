@@ -8,6 +8,7 @@
 #include "core/i_time.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/sfx_numbers.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_position.h"
@@ -35,8 +36,15 @@ constexpr int32_t kTrailSteps = 4;        // the laser trail runs this many step
 constexpr int32_t kHoverSparks = 8;       // sparks in the hover ring
 constexpr int32_t kFaultHold = 17;        // tics a fault holds the zuda past the signal
 constexpr uint8_t kDropDashBoost = 50;    // tics of the drop-dash boost
+constexpr uint8_t kRespawnCooldown = 70;  // tics after landing before a ring shooter takes the zuda
 constexpr int32_t kRouteLinksPerTic = 64; // links the trail may follow in one tic
 constexpr uint32_t kHiddenEverywhere = RF_DONTDRAW;
+// The respawn's sounds: rows of the built-in sound table, played by number (each plays many times a second).
+constexpr int32_t kFaultSound = sfx_fault;
+constexpr int32_t kFaultAlertSound = sfx_s0113; // "Failure", for the faulted player's own view
+constexpr int32_t kTravelSound = sfx_s0539;     // "Levitation": flight and hover
+constexpr int32_t kDropDashChargeSound = sfx_ddash;
+constexpr int32_t kDropDashSound = sfx_dashr;
 // The fastest flight step: keeps the momentum sums inside fixed point.
 constexpr int64_t kMaxStep = std::numeric_limits<fixed16_t>::max() / 4;
 
@@ -85,9 +93,10 @@ fixed16_t DistanceToPoint(const player_t *player, fixed16_t x, fixed16_t y, fixe
 	return Distance3(r.pointx - x, r.pointy - y, r.pointz - z);
 }
 
-void PlaySound(const mobj_t *origin, const char *sound)
+void PlaySound(const mobj_t *origin, int32_t sound)
 {
-	K_ZudaSound(origin, sound, 255);
+	if (zuda_effect_hooks.start_sound)
+		zuda_effect_hooks.start_sound(origin, sound);
 }
 
 mobj_t *SpawnLaser(mobj_t *zuda, fixed16_t x, fixed16_t y, fixed16_t z, binangle_t facing)
@@ -360,7 +369,7 @@ void Travel(player_t *player)
 	mo->momx = mo->momy = mo->momz = 0;
 	player->flashing = 3;
 	if (leveltime % kTravelSoundPeriod == 0 && !mapreset)
-		PlaySound(mo, "sfx_respawntravel");
+		PlaySound(mo, kTravelSound);
 	fixed16_t dist = DistanceToPoint(player, mo->x, mo->y, mo->z);
 	fixed16_t step = speed;
 	if (r.quickreturn)
@@ -409,7 +418,7 @@ void Land(player_t *player)
 	respawnvars_t &r = player->respawn;
 	if ((player->cmd.buttons & BT_ACCELERATE) && r.dropdash >= DROPDASH_TIME)
 	{
-		PlaySound(mo, "sfx_dropdash");
+		PlaySound(mo, kDropDashSound);
 		player->dropdashboost = kDropDashBoost;
 		K_SpawnDashDustRelease(player);
 	}
@@ -418,6 +427,7 @@ void Land(player_t *player)
 	P_PlayerRingBurst(player, RESPAWN_RINGLOSS);
 	r.state = RESPAWNST_NONE;
 	mo->flags &= ~MF_NOCLIPTHING;
+	player->respawncooldown = kRespawnCooldown;
 }
 
 void ChargeDropDash(player_t *player)
@@ -429,7 +439,7 @@ void ChargeDropDash(player_t *player)
 		if (r.dropdash < std::numeric_limits<int32_t>::max())
 			r.dropdash++;
 		if (r.dropdash == DROPDASH_TIME)
-			PlaySound(mo, "sfx_dropdashcharge");
+			PlaySound(mo, kDropDashChargeSound);
 		mo->colorized = r.dropdash >= DROPDASH_TIME && (r.dropdash & 1);
 		return;
 	}
@@ -475,7 +485,7 @@ void Drop(player_t *player)
 	if (!(player->pflags & PF_FAULT) && leveltime % kTravelSoundPeriod == 0)
 	{
 		if (!mapreset)
-			PlaySound(mo, "sfx_respawntravel");
+			PlaySound(mo, kTravelSound);
 		SpawnHoverRing(player);
 	}
 }
@@ -541,11 +551,11 @@ void K_DoFault(player_t *player)
 	if (player->pflags & PF_FAULT)
 		return;
 	mobj_t *mo = LiveZuda(player);
-	PlaySound(mo, "sfx_fault");
+	PlaySound(mo, kFaultSound);
 	player->karthud[khud_fault] = 1;
 	player->pflags |= PF_FAULT;
 	if (P_IsDisplayPlayer(player))
-		PlaySound(nullptr, "sfx_faultalert");
+		PlaySound(nullptr, kFaultAlertSound);
 	if (mo)
 	{
 		mo->renderflags |= kHiddenEverywhere;
@@ -576,6 +586,7 @@ void K_DoIngameRespawn(player_t *player)
 	r.quickspeed = 0;
 	r.preairtime = static_cast<int32_t>(std::min<uint32_t>(player->airtime, INT32_MAX));
 	r.viafault = (player->pflags & PF_FAULT) != 0;
+	player->botstate.respawnconfirm = 0;
 	mo->flags |= MF_NOCLIPTHING;
 }
 

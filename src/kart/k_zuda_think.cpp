@@ -347,6 +347,7 @@ void UpdateGroundTimers(player_t *player, bool onground)
 	if (onground)
 		CountDown(player->startboost);
 	CountDown(player->dropdashboost);
+	CountDown(player->respawncooldown);
 	if (onground)
 		CountDown(player->wavedashboost);
 	if (player->wavedashboost == 0 || player->wavedashpower > FRACUNIT)

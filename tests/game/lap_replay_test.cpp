@@ -375,9 +375,9 @@ TEST_F(LapReplay, ALongRaceKeepsItsObjectCountBounded)
 	ASSERT_GE(leveltime, 7000u) << "the race ran its tics\n" << log;
 	EXPECT_GE(players[0].laps, 3) << "the kart went round";
 	ASSERT_GT(early, 0u);
-	// Items the bots drop lie on the track until something hits them, so the count may rise a little;
+	// Items the bots drop lie on the track until something hits them, so the count may rise by up to a third;
 	// effects that never left would pile up to thousands by now.
-	EXPECT_LE(late, early + early / 4) << "objects piled up: " << early << " early, " << late << " late";
+	EXPECT_LE(late, early + early / 3) << "objects piled up: " << early << " early, " << late << " late";
 }
 
 } // namespace

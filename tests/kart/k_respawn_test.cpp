@@ -1,16 +1,20 @@
 // Respawning: the flight along the waypoint route by the air time's distance, where it stops, the hover with its
 // laser ring, the drop and drop-dash, faults before the start and the fallbacks when the map has no route.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/calltrace.h"
+#include "fixtures/level_builder.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/sfx_numbers.h"
 #include "kart/k_respawn.h"
 #include "playsim/p_mobj_think.h"
+#include "process_helpers.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
 #include "support/sound_device.h"
@@ -129,8 +133,10 @@ TEST_F(Respawns, TheFlightsLengthGrowsWithTheAirTime)
 	{
 		P_SetOrigin(kart->mo, NodeX(0), 64 * U, 0);
 		kart->respawn = {};
+		kart->botstate.respawnconfirm = 30;
 		Fall(0, c.airtime);
 		EXPECT_EQ(kart->respawn.distanceleft, c.distance) << c.what;
+		EXPECT_EQ(kart->botstate.respawnconfirm, 0u) << c.what << ": a bot stuck before starts its count again";
 		ASSERT_TRUE(FlyToTheDrop()) << c.what;
 		EXPECT_EQ(kart->respawn.waypoint, Node(c.drop)) << c.what;
 		EXPECT_EQ(kart->mo->x, NodeX(c.drop)) << c.what;
@@ -213,6 +219,7 @@ TEST_F(Respawns, TheHoverSpinsItsRingThenTheZudaFallsAndLandsCostingRings)
 	const fixed16_t hover = kart->mo->z;
 	int tics = 0;
 	const int before = Lasers();
+	yrvo::test::RecordSounds();
 	while (kart->respawn.timer > 0 && tics < 100)
 	{
 		Tic();
@@ -221,6 +228,8 @@ TEST_F(Respawns, TheHoverSpinsItsRingThenTheZudaFallsAndLandsCostingRings)
 	}
 	EXPECT_EQ(tics, RESPAWN_TIME);
 	EXPECT_EQ(Lasers() - before, 8 * (RESPAWN_TIME / 8)) << "a ring of eight every eighth tic";
+	EXPECT_EQ(yrvo::test::SoundStarts(sfx_s0539, kart->mo), static_cast<size_t>(RESPAWN_TIME / 8))
+		<< "and the travel sound with each";
 	EXPECT_EQ(kart->respawn.state, RESPAWNST_DROP);
 
 	kart->rings = 5;
@@ -229,6 +238,7 @@ TEST_F(Respawns, TheHoverSpinsItsRingThenTheZudaFallsAndLandsCostingRings)
 	EXPECT_EQ(kart->respawn.state, RESPAWNST_NONE);
 	EXPECT_EQ(kart->rings, 5 - RESPAWN_RINGLOSS);
 	EXPECT_FALSE(kart->mo->flags & MF_NOCLIPTHING);
+	EXPECT_EQ(kart->respawncooldown, 70) << "a ring shooter waits two seconds";
 }
 
 TEST_F(Respawns, AccelerateHeldThroughTheFallGivesADropDash)
@@ -255,12 +265,16 @@ TEST_F(Respawns, AccelerateHeldThroughTheFallGivesADropDash)
 		ASSERT_TRUE(FlyToTheDrop()) << c.what;
 		while (kart->respawn.timer > 0)
 			Tic();
+		yrvo::test::RecordSounds();
 		for (int tic = 0; tic < c.held; tic++)
 			Tic(BT_ACCELERATE);
 		EXPECT_EQ(kart->respawn.dropdash, c.held) << c.what;
 		SetGround();
 		Tic(c.atlanding ? BT_ACCELERATE : 0);
 		EXPECT_EQ(kart->dropdashboost, c.boost) << c.what;
+		EXPECT_EQ(yrvo::test::SoundStarts(sfx_ddash, kart->mo), c.held >= DROPDASH_TIME ? 1u : 0u)
+			<< c.what << ": the charge is heard at eight";
+		EXPECT_EQ(yrvo::test::SoundStarts(sfx_dashr, kart->mo), c.boost ? 1u : 0u) << c.what << ": and the release";
 		EXPECT_EQ(kart->respawn.state, RESPAWNST_NONE) << c.what;
 	}
 }
@@ -303,6 +317,7 @@ TEST_F(Respawns, AStartBeforeTheSignalIsAFaultToldOnce)
 	EXPECT_EQ(kart->nocontrol, starttime - 60 + 17) << "the hold runs from the new fault";
 	const std::vector<std::string> sounds = yrvo::test::SoundNamesStarted();
 	EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "fault 255"), 1);
+	EXPECT_EQ(yrvo::test::SoundStarts(sfx_s0113, nullptr), 1u) << "the alert in the faulted player's view, once";
 	CallTrace_Stop();
 
 	// With hovering done, the hold of the fault keeps the timer from running.
@@ -385,6 +400,34 @@ TEST_F(Respawns, ASpectatorsRespawnIsCancelled)
 	kart->spectator = 1;
 	K_RespawnChecker(kart);
 	EXPECT_EQ(kart->respawn.state, RESPAWNST_NONE);
+}
+
+// An add-on map of one room whose floor is a pit, with a battle start and neither race starts nor waypoints, raced
+// by two bots on the headless dedicated server: each bot that falls in finds nowhere to respawn but over the map's
+// origin, comes down into the pit and falls in again, and the server runs all its tics (the round never ends, as
+// nobody can finish without a finish line).
+TEST(RespawnProgram, AnAddOnMapWithoutRespawnPointsWarnsAndTheGameGoesOn)
+{
+	TempDir home;
+	yrvo::fixtures::LevelPk3 level;
+	level.map = "MAP07";
+	level.headerkeys = "TYPEOFLEVEL = Race\n";
+	level.text.Set("sector", 0, "damagetype", TextmapWriter::Quote("DeathPit"));
+	level.text.Block("thing", {{"type", "33"}, {"x", "96"}, {"y", "64"}});
+	const std::string addon = (home.path() / "pit.pk3").string();
+	yrvo::fixtures::WriteBytes(addon, level.Build());
+	const ProgramRun run = run_program(
+		{{"-home", home.path().string(), "-file", addon, "-map", "MAP07", "-bots", "2", "-tics", "1050"},
+			home.path().string(), "", "", YRVO_RACESIM_PATH});
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	EXPECT_EQ(WEXITSTATUS(run.status), 1) << "the race did not end" << run.output;
+	EXPECT_NE(run.output.find("Map is now \"MAP07: Test Zone\""), std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("\ntics: 1050\n"), std::string::npos) << run.output;
+	size_t warnings = 0;
+	for (size_t at = run.output.find("WARNING: No respawn points!\n"); at != std::string::npos;
+		 at = run.output.find("WARNING: No respawn points!\n", at + 1))
+		warnings++;
+	EXPECT_GE(warnings, 4u) << "each bot fell in again after coming down" << run.output;
 }
 
 } // namespace

@@ -80,6 +80,8 @@ TEST_F(ZudaThink, TimersRunByTheGroundAndTheAir)
 			[](const player_t *p) { return int32_t{p->startboost}; }, 5},
 		{"a drop dash everywhere", true, [](player_t *p) { p->dropdashboost = 5; },
 			[](const player_t *p) { return int32_t{p->dropdashboost}; }, 4},
+		{"the wait after a respawn too", true, [](player_t *p) { p->respawncooldown = 5; },
+			[](const player_t *p) { return int32_t{p->respawncooldown}; }, 4},
 		{"the sneaker's end forgets the stack", false,
 			[](player_t *p) {
 				p->sneakertimer = 1;

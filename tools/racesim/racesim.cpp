@@ -1,8 +1,9 @@
-// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR]
+// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON]
 // A race of bots without a window, sound or local player: the game starts as
 // a dedicated server whose free places the bots take, runs its tics as fast as
 // it can until every bot has finished or T tics have passed, and prints the
-// standings, the position changes and the speed of the simulation.
+// standings, the position changes and the speed of the simulation. An add-on
+// given with -file is loaded as the server's own (its maps can be raced).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ struct Options
 	int32_t bots = 16;
 	std::string level = "Lv.5";
 	std::string home;
+	std::string addon;
 	int32_t tics = 35 * 60 * 10;
 };
 
@@ -54,6 +56,8 @@ bool Parse(int argc, char **argv, Options &options)
 			options.map = value;
 		else if (arg == "-home")
 			options.home = value;
+		else if (arg == "-file")
+			options.addon = value;
 		else if (arg == "-level")
 			options.level = value;
 		else if (arg == "-bots")
@@ -102,7 +106,8 @@ int main(int argc, char **argv)
 	Options options;
 	if (!Parse(argc, argv, options))
 	{
-		std::fprintf(stderr, "usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR]\n");
+		std::fprintf(stderr,
+			"usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON]\n");
 		return 2;
 	}
 	// A dedicated server whose places the bots take; nothing is asked of outside servers.
@@ -111,6 +116,8 @@ int main(int argc, char **argv)
 		options.map};
 	if (!options.home.empty())
 		words.insert(words.begin() + 1, {"-home", options.home});
+	if (!options.addon.empty())
+		words.insert(words.end(), {"-file", options.addon});
 	std::vector<char *> args;
 	for (std::string &word : words)
 		args.push_back(word.data());
