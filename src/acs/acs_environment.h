@@ -1,4 +1,4 @@
-// The game's environment of map scripts (Part 18.101): the one instance,
+// The game's environment of map scripts: the one instance,
 // ACSEnv, over the project's script machine (acs/vm/). It names the libraries
 // a module imports after the newest lump of that name in an archive's "ACS/"
 // folder and reads a module's bytes from its lump or its map's BEHAVIOR lump.
@@ -21,7 +21,7 @@ public:
 	// "ACS/" (all ones when there is none, or the name is longer than
 	// vm::kMaxNameLength).
 	vm::ModuleName getModuleName(std::string_view text) override;
-	// Part 18.101's steps: a missing lump warns; a lump that is not a map is
+	// Its steps: a missing lump warns; a lump that is not a map is
 	// read directly; a map's BEHAVIOR lump is looked for; no bytes are
 	// ignored; bytes the reader refuses are reported ("Failed to load ACS
 	// module '%s': %s") and raise a ReadError "failed import".

@@ -146,7 +146,7 @@ TEST(ModuleTable, AcsZeroRefusesWhatItCannotHold)
 
 TEST(ModuleTable, AnAcsZeroScriptNumberCarriesItsType)
 {
-	// Part 18.101: ACS0 script 1005 is script 5 of type 1.
+	// ACS0 script 1005 is script 5 of type 1.
 	MemoryEnvironment env;
 	env.files["M"] = Assemble("format acs0\nscript 5 type 1\n terminate\nscript 17 type 12\n terminate\n");
 	const vm::Module *module = env.get("M");
