@@ -2,9 +2,13 @@
 
 #include <string>
 
+#include "acs/acs_environment.h"
+#include "acs/vm/error.h"
 #include "core/calltrace.h"
 #include "game/d_main.h"
+#include "state/g_state.h"
 #include "game/g_player_scripts.h"
+#include "world/p_mapheader.h"
 
 // Stand-in (acs): notes the object; the real one starts every LAP script of the map's modules with the object as
 // activator.
@@ -13,10 +17,30 @@ void ACS_RunLapScript(mobj_t *mo, line_t *)
 	CallTrace_Note("ACS_RunLapScript", "%p", static_cast<void *>(mo));
 }
 
-// Stand-in (acs): notes the call; the real one loads the map's script module.
-void ACS_LoadLevelScripts(uint16_t)
+void ACS_LoadLevelScripts(uint16_t map)
 {
-	CallTrace_Note("ACS_LoadLevelScripts");
+	ACSEnv.hubScope().active = true;
+	ACSEnv.mapScope().active = true;
+	if (map >= nummapheaders || !mapheaderinfo[map] || !mapheaderinfo[map]->lumpname)
+		return;
+	const mapheader_t *header = mapheaderinfo[map];
+	const yrvo::acs::vm::ModuleName name{ACSEnv.strings.intern(header->lumpname),
+		static_cast<uint32_t>(header->maplump)};
+	try
+	{
+		yrvo::acs::vm::Module *module = ACSEnv.getModule(name);
+		ACSEnv.mapScope().addModules({&module, 1});
+	}
+	catch (const yrvo::acs::vm::ReadError &)
+	{
+		// Reported by the module's load ("Failed to load ACS module ..."): the level plays without
+		// scripts, alike on every machine with the same files.
+	}
+}
+
+void ACS_Reset()
+{
+	ACSEnv.reset();
 }
 
 // Stand-in (acs): notes the call; the real one runs the level-start scripts.
@@ -37,10 +61,10 @@ void ACS_RunPlayerRespawnScript(int32_t playernum)
 	CallTrace_Note("ACS_RunPlayerRespawnScript", "player %d", playernum);
 }
 
-// Stand-in (acs): notes the call; the real one drops the map's script scope.
 void ACS_InvalidateMapScope()
 {
-	CallTrace_Note("ACS_InvalidateMapScope");
+	ACSEnv.hubScope().reset();
+	ACSEnv.mapScope().reset();
 }
 
 namespace

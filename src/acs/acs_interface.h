@@ -20,7 +20,10 @@ void ACS_Init();
 // Hands the player code, which sits below, its scripts (playerscript_hooks).
 void ACS_InstallHooks();
 
-// Loads the map's script module.
+// Marks hub scope 0 and map scope 0 active and makes the map's module (the
+// header's lump name and number; loaded the first time) map scope 0's single
+// module, with the libraries it imports. A module that cannot be read is
+// reported and the level plays without scripts.
 void ACS_LoadLevelScripts(uint16_t map);
 // Runs the level-start scripts.
 void ACS_RunLevelStartScripts();
@@ -28,8 +31,10 @@ void ACS_RunLevelStartScripts();
 void ACS_RunPlayerEnterScript(int32_t playernum);
 // Runs the map's respawn scripts for a player.
 void ACS_RunPlayerRespawnScript(int32_t playernum);
-// Drops the map's script scope.
+// Resets hub scope 0, then map scope 0: their variables and modules go.
 void ACS_InvalidateMapScope();
+// The environment back to its start: no modules, no strings, fresh scopes.
+void ACS_Reset();
 
 struct activator_t;
 // Starts the named map script with its integer and text arguments (the

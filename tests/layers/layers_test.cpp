@@ -154,6 +154,31 @@ TEST(LayerRule, EveryAllowListCountIsStillNeeded)
 	}
 }
 
+// The map scripts' machine (src/acs/vm/, its own library) includes nothing
+// of the game: only itself and the standard library.
+TEST(LayerRule, TheAcsMachineIncludesOnlyItself)
+{
+	static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
+	int files = 0;
+	for (const fs::directory_entry &entry : fs::recursive_directory_iterator(fs::path(YRVO_SOURCE_DIR) / "acs" / "vm"))
+	{
+		if (!entry.is_regular_file() || !IsSource(entry.path()))
+			continue;
+		files++;
+		std::ifstream in(entry.path());
+		std::smatch match;
+		for (std::string line; std::getline(in, line);)
+		{
+			if (std::regex_search(line, match, include_line))
+			{
+				EXPECT_TRUE(match[1].str().starts_with("acs/vm/"))
+					<< entry.path().filename().string() << " includes \"" << match[1].str() << "\"";
+			}
+		}
+	}
+	EXPECT_GT(files, 0);
+}
+
 // The walk itself, on a made-up tree.
 TEST(LayerRule, FindsUpwardIncludesOnlyBetweenKnownFolders)
 {

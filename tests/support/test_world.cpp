@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "acs/acs_interface.h"
+#include "acs/acs_interface.h"
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "audio/s_soundtest.h"
@@ -150,6 +151,7 @@ void ResetEngine()
 	COM_BufClear();
 	M_ResetMenus();
 	LUA_Shutdown();
+	ACS_Reset();
 	// The level first: it points into the tables below.
 	P_ResetLevelState();
 	R_FreeTextures();

@@ -118,11 +118,10 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
 	const std::vector<std::string> expected = {"HU_ClearCEcho", "HU_ClearTitlecardCEcho", "K_UnsetDialogue",
-		"ACS_InvalidateMapScope",
 		// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
-		"ACS_LoadLevelScripts", "K_InitDirector"};
+		"K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");
@@ -240,7 +239,7 @@ TEST_F(LevelStart, NetworkSaveAndReloadLeaveTheirStepsOut)
 	};
 	const Case cases[] = {
 		{false, false, {}, true},
-		{true, false, {"ACS_LoadLevelScripts"}, false},
+		{true, false, {}, false},
 		{true, true, {"Music_ResetLevelVolume"}, false},
 	};
 	for (const Case &c : cases)
