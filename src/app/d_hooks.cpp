@@ -68,6 +68,7 @@
 #include "objects/k_objects_inter.h"
 #include "race/k_battle.h"
 #include "race/k_powerup.h"
+#include "race/k_pwrlv.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
@@ -193,6 +194,9 @@ void install_net()
 		SendNetXCmdForPlayer(0, XD_NETVAR, payload, length);
 	};
 	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
+	netxcmdhooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
+	netxcmdhooks.player_forfeit = K_PlayerForfeit;
+	netxcmdhooks.power_level_kind = K_UsingPowerLevels;
 	// findfile writes a path of up to 256 bytes into the buffer.
 	con_hooks.find_file = [](char *path, size_t size) {
 		return size >= 256 && findfile(path, nullptr, true) == FS_FOUND;

@@ -19,6 +19,7 @@
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
+#include "net/k_bans.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -157,6 +158,8 @@ void D_RegisterClientCommands()
 	COM_AddCommand("ping", Command_Ping_f);
 	COM_AddCommand("numnodes", Command_Numnodes);
 	D_RegisterJoinCommands();
+	D_RegisterKickCommands();
+	D_RegisterBanCommands();
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);

@@ -1,6 +1,7 @@
 // Game-flow console commands and network commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Registers the client-side console commands.
@@ -53,6 +54,14 @@ void D_RegisterServerCommands();
 void D_SetPassword(const char *password);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();
+
+// The KICK net command's receiver: player, reason and, for the reasons with one, the reason text.
+void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// Registers "getplayernum", "kick", "ban" and "nodes".
+void D_RegisterKickCommands();
+// The administrator password's digest: MD5 of a 256-byte block holding the first length bytes of text (at most 256
+// minus the salt's length), then the salt, then zeros.
+void D_MD5PasswordPass(const uint8_t *text, std::size_t length, const char *salt, void *digest);
 
 // Runs the scheduled console tasks that are due; once a second in a network game.
 void Schedule_Run();
