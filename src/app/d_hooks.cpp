@@ -49,6 +49,7 @@
 #include "math/m_random.h"
 #include "menus/k_menu.h"
 #include "menus/m_menu.h"
+#include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
@@ -230,6 +231,8 @@ void install_hud_and_menus()
 		M_OpenVirtualKeyboard(limit, query, nullptr);
 	};
 	mapcommand_close_menus = [] { M_ClearMenus(true); };
+	netxcmdhooks.can_change_rules = K_CanChangeRules;
+	netxcmdhooks.menu_gametype = [] { return menugametype; };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
 	con_hooks.screen_width = [] { return vid.width; };

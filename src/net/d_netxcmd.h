@@ -106,6 +106,11 @@ struct netxcmdhooks_t
 	void (*player_forfeit)(int32_t slot, bool counts);
 	// The power-level kind in use (0 race, 1 battle), or -1 when power levels are not in use.
 	int32_t (*power_level_kind)();
+	// Whether the game's rules may change now (not in a Grand Prix, an attack mode or a tutorial; a replay only
+	// when allowed).
+	bool (*can_change_rules)(bool allowreplays);
+	// The gametype the menus have chosen, for a map change outside a session.
+	int16_t (*menu_gametype)();
 };
 extern netxcmdhooks_t netxcmdhooks;
 // The server tells one player (-1 everyone) a private notice.
