@@ -53,22 +53,39 @@ struct bankeyhash_t
 	}
 };
 
-// What the address lookup scans, one entry per ban in list order: the address ready to compare under its mask.
-struct addressentry_t
+// What a lookup needs of a ban, beside the list so that a scan reads nothing else.
+struct banstate_t
 {
 	int64_t expires;
-	uint32_t ip4;      // host order
-	uint32_t ip4bits;  // the mask's leading bits
-	uint32_t ip6index; // into ip6addresses
-	uint8_t family;    // AF_INET, AF_INET6, or 0: matches nothing
+	uint32_t index; // into bans
 	bool deleted;
 };
+// An IPv4 ban ready to compare under its mask.
+struct ip4entry_t
+{
+	uint32_t address; // host order
+	uint32_t bits;    // the mask's leading bits
+};
+struct ip6entry_t
+{
+	std::array<uint8_t, 16> address;
+};
+// A key's bans: the first in the map's node, later ones chained through keychain.
+struct keyslot_t
+{
+	banstate_t state;
+	uint32_t next; // into keychain, or NOSLOT
+};
+constexpr uint32_t NOSLOT = UINT32_MAX;
 
 std::vector<banrecord_t> bans;
-std::vector<addressentry_t> addresses;
-std::vector<std::array<uint8_t, 16>> ip6addresses;
-// The records of each key banned, in list order.
-std::unordered_map<bankey_t, std::vector<uint32_t>, bankeyhash_t> keyindex;
+// The IPv4 and IPv6 bans, each family in list order, with their states at the same positions.
+std::vector<ip4entry_t> ip4bans;
+std::vector<banstate_t> ip4states;
+std::vector<ip6entry_t> ip6bans;
+std::vector<banstate_t> ip6states;
+std::unordered_map<bankey_t, keyslot_t, bankeyhash_t> keyindex;
+std::vector<keyslot_t> keychain;
 // The file was looked at; it was read (or found missing), so the list may replace it.
 bool banfiletried = false;
 bool bansloaded = false;
@@ -85,6 +102,12 @@ bool Active(int64_t expires, bool deleted, int64_t now)
 	return !deleted && (expires == 0 || expires >= now);
 }
 
+// The same, reading the clock only for a ban that expires (most never do).
+bool ActiveNow(const banstate_t &state)
+{
+	return !state.deleted && (state.expires == 0 || state.expires >= banclock());
+}
+
 uint32_t MaskBits(uint8_t mask)
 {
 	return mask >= 1 && mask <= 31 ? ~0u << (32 - mask) : ~0u;
@@ -98,32 +121,51 @@ void CopyText(char *out, std::size_t room, const char *text)
 // The record appended to the list and the lookups' indexes.
 void Append(banrecord_t record)
 {
-	const uint32_t index = static_cast<uint32_t>(bans.size());
-	addressentry_t entry{};
-	entry.expires = record.expires;
-	entry.family = static_cast<uint8_t>(record.address.any.sa_family);
-	if (entry.family == AF_INET)
+	const banstate_t state{record.expires, static_cast<uint32_t>(bans.size()), false};
+	if (record.address.any.sa_family == AF_INET)
 	{
-		entry.ip4 = ntohl(record.address.ip4.sin_addr.s_addr);
-		entry.ip4bits = MaskBits(record.subnet_mask);
+		ip4bans.push_back({ntohl(record.address.ip4.sin_addr.s_addr), MaskBits(record.subnet_mask)});
+		ip4states.push_back(state);
 	}
-	else if (entry.family == AF_INET6)
+	else if (record.address.any.sa_family == AF_INET6)
 	{
-		entry.ip6index = static_cast<uint32_t>(ip6addresses.size());
-		std::array<uint8_t, 16> bytes;
-		std::memcpy(bytes.data(), &record.address.ip6.sin6_addr, bytes.size());
-		ip6addresses.push_back(bytes);
+		ip6entry_t entry;
+		std::memcpy(entry.address.data(), &record.address.ip6.sin6_addr, entry.address.size());
+		ip6bans.push_back(entry);
+		ip6states.push_back(state);
 	}
-	else
-		entry.family = 0;
-	addresses.push_back(entry);
 	if (std::memcmp(record.public_key, zerokey, sizeof zerokey) != 0)
 	{
 		bankey_t key;
 		std::memcpy(key.data(), record.public_key, key.size());
-		keyindex[key].push_back(index);
+		const auto [it, added] = keyindex.try_emplace(key, keyslot_t{state, NOSLOT});
+		if (!added)
+		{
+			uint32_t *link = &it->second.next;
+			while (*link != NOSLOT)
+				link = &keychain[*link].next;
+			*link = static_cast<uint32_t>(keychain.size());
+			keychain.push_back({state, NOSLOT});
+		}
 	}
 	bans.push_back(std::move(record));
+}
+
+// The ban's entries in the indexes marked deleted.
+void MarkDeleted(uint32_t index)
+{
+	for (auto *states : {&ip4states, &ip6states})
+		for (banstate_t &state : *states)
+			if (state.index == index)
+				state.deleted = true;
+	bankey_t key;
+	std::memcpy(key.data(), bans[index].public_key, key.size());
+	const auto it = keyindex.find(key);
+	if (it == keyindex.end())
+		return;
+	for (keyslot_t *slot = &it->second; slot; slot = slot->next == NOSLOT ? nullptr : &keychain[slot->next])
+		if (slot->state.index == index)
+			slot->state.deleted = true;
 }
 
 banrecord_t MakeRecord(uint8_t subnet_mask, const uint8_t *key, int64_t expires, const char *username,
@@ -393,9 +435,12 @@ const std::vector<banrecord_t> &SV_Bans()
 void SV_ResetBans()
 {
 	bans.clear();
-	addresses.clear();
-	ip6addresses.clear();
+	ip4bans.clear();
+	ip4states.clear();
+	ip6bans.clear();
+	ip6states.clear();
 	keyindex.clear();
+	keychain.clear();
 	banfiletried = bansloaded = false;
 }
 
@@ -480,30 +525,20 @@ void SV_SaveBans()
 
 const banrecord_t *SV_GetBanByAddr(const mysockaddr_t &address)
 {
-	const int family = address.any.sa_family;
-	if (family != AF_INET && family != AF_INET6)
-		return nullptr;
-	const int64_t now = banclock();
-	const std::size_t count = addresses.size();
-	const addressentry_t *entries = addresses.data();
-	if (family == AF_INET)
+	if (address.any.sa_family == AF_INET)
 	{
 		const uint32_t ip4 = ntohl(address.ip4.sin_addr.s_addr);
-		for (std::size_t i = 0; i < count; i++)
-		{
-			const addressentry_t &e = entries[i];
-			if (e.family == AF_INET && !((e.ip4 ^ ip4) & e.ip4bits) && Active(e.expires, e.deleted, now))
-				return &bans[i];
-		}
-		return nullptr;
+		const ip4entry_t *entries = ip4bans.data();
+		for (std::size_t i = 0, count = ip4bans.size(); i < count; i++)
+			if (!((entries[i].address ^ ip4) & entries[i].bits) && ActiveNow(ip4states[i]))
+				return &bans[ip4states[i].index];
 	}
-	const uint8_t *ip6 = reinterpret_cast<const uint8_t *>(&address.ip6.sin6_addr);
-	for (std::size_t i = 0; i < count; i++)
+	else if (address.any.sa_family == AF_INET6)
 	{
-		const addressentry_t &e = entries[i];
-		if (e.family == AF_INET6 && std::memcmp(ip6addresses[e.ip6index].data(), ip6, 16) == 0 &&
-			Active(e.expires, e.deleted, now))
-			return &bans[i];
+		const uint8_t *ip6 = reinterpret_cast<const uint8_t *>(&address.ip6.sin6_addr);
+		for (std::size_t i = 0, count = ip6bans.size(); i < count; i++)
+			if (std::memcmp(ip6bans[i].address.data(), ip6, 16) == 0 && ActiveNow(ip6states[i]))
+				return &bans[ip6states[i].index];
 	}
 	return nullptr;
 }
@@ -522,13 +557,9 @@ const banrecord_t *SV_GetBanByKey(const uint8_t *key)
 	const auto it = keyindex.find(wanted);
 	if (it == keyindex.end())
 		return nullptr;
-	const int64_t now = banclock();
-	for (uint32_t index : it->second)
-	{
-		const banrecord_t &ban = bans[index];
-		if (Active(ban.expires, ban.deleted, now))
-			return &ban;
-	}
+	for (const keyslot_t *slot = &it->second; slot; slot = slot->next == NOSLOT ? nullptr : &keychain[slot->next])
+		if (ActiveNow(slot->state))
+			return &bans[slot->state.index];
 	return nullptr;
 }
 
@@ -606,7 +637,7 @@ void SV_BanSearch(bool remove)
 		if (removing)
 		{
 			ban.deleted = true;
-			addresses[i].deleted = true;
+			MarkDeleted(static_cast<uint32_t>(i));
 		}
 	}
 	if (total == 0)
