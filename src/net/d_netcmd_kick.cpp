@@ -356,6 +356,7 @@ void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	{
 		char box[96];
 		std::snprintf(box, sizeof box, info.box, text);
+		CONS_Alert(ALERT_WARNING, "Server Disconnected\n%s", box);
 		Command_ExitGame_f();
 		if (ticrunnerhooks.message_box)
 			ticrunnerhooks.message_box("Server Disconnected", box, "Back to Menu");
