@@ -49,6 +49,7 @@
 #include "math/m_random.h"
 #include "menus/k_menu.h"
 #include "menus/m_menu.h"
+#include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
@@ -68,6 +69,7 @@
 #include "objects/k_objects_inter.h"
 #include "race/k_battle.h"
 #include "race/k_powerup.h"
+#include "race/k_pwrlv.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
@@ -193,6 +195,9 @@ void install_net()
 		SendNetXCmdForPlayer(0, XD_NETVAR, payload, length);
 	};
 	RegisterNetXCmd(XD_NETVAR, Got_NetVar);
+	netxcmdhooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
+	netxcmdhooks.player_forfeit = K_PlayerForfeit;
+	netxcmdhooks.power_level_kind = K_UsingPowerLevels;
 	// findfile writes a path of up to 256 bytes into the buffer.
 	con_hooks.find_file = [](char *path, size_t size) {
 		return size >= 256 && findfile(path, nullptr, true) == FS_FOUND;
@@ -226,6 +231,8 @@ void install_hud_and_menus()
 		M_OpenVirtualKeyboard(limit, query, nullptr);
 	};
 	mapcommand_close_menus = [] { M_ClearMenus(true); };
+	netxcmdhooks.can_change_rules = K_CanChangeRules;
+	netxcmdhooks.menu_gametype = [] { return menugametype; };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };
 	con_hooks.screen_width = [] { return vid.width; };

@@ -429,7 +429,12 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, player_quit) \
 	F(netxcmdhooks, player_cleared) \
 	F(netxcmdhooks, game_quit) \
-	F(netxcmdhooks, chat_line)
+	F(netxcmdhooks, chat_line) \
+	F(netxcmdhooks, start_sound) \
+	F(netxcmdhooks, player_forfeit) \
+	F(netxcmdhooks, power_level_kind) \
+	F(netxcmdhooks, can_change_rules) \
+	F(netxcmdhooks, menu_gametype)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \
 	F(netsavehooks, load_end_camera) \

@@ -226,7 +226,6 @@ void D_ResetClientServer()
 void D_ClientServerInit()
 {
 	DEBFILE("- - -== Quelvarine v%d.%d " VERSIONSTRING " debugfile ==- - -\n", NETVERSION, NETSUBVERSION);
-	RegisterNetXCmd(XD_KICK, Got_KickCmd);
 	RegisterNetXCmd(XD_ADDPLAYER, Got_AddPlayer);
 	RegisterNetXCmd(XD_REMOVEPLAYER, Got_RemovePlayer);
 	RegisterNetXCmd(XD_ADDBOT, Got_AddBot);
@@ -464,6 +463,7 @@ void CL_ClearPlayer(int32_t playernum)
 	player = player_t{};
 	player.followerskin = -1;
 	player.fakeskin = player.lastfakeskin = 255;
+	RemoveAdminPlayer(playernum);
 }
 
 void CL_RemovePlayer(int32_t playernum, int32_t reason)
@@ -724,21 +724,6 @@ bool K_AddBotFromServer(uint8_t skin, uint8_t difficulty, uint8_t style, uint8_t
 	return true;
 }
 
-// Stand-in (netplay): the kicked player leaves this machine's game; the real one also shows the reason on every
-// machine, closes the kicked machine's connection and queues the removal of its slots.
-void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t)
-{
-	ByteReader in(*p, static_cast<std::size_t>(end - *p));
-	const uint8_t player = in.u8();
-	const uint8_t reason = in.u8();
-	*p = in.cursor();
-	if (!in.ok() || player >= MAXPLAYERS)
-		return;
-	static constexpr int32_t kQuitReasons[] = {KR_LEAVE, KR_KICK, KR_KICK, KR_KICK, KR_BAN, KR_BAN, KR_TIMEOUT,
-		KR_PINGLIMIT, KR_KICK, KR_SYNCH, KR_TIMEOUT};
-	CL_RemovePlayer(player, reason < std::size(kQuitReasons) ? kQuitReasons[reason] : KR_KICK);
-}
-
 // Split-screen players ----------------------------------------------------------
 
 void CL_AddSplitscreenPlayer()
@@ -776,18 +761,6 @@ void SV_LoadStats()
 void SV_SaveStats()
 {
 	CallTrace_Note("SV_SaveStats");
-}
-
-// Stand-in (netplay): notes the call; the real one reads the server's ban list.
-void SV_LoadBans()
-{
-	CallTrace_Note("SV_LoadBans");
-}
-
-// Stand-in (netplay): notes the call; the real one writes the server's ban list.
-void SV_SaveBans()
-{
-	CallTrace_Note("SV_SaveBans");
 }
 
 // A node that sent its keys owes its join: the transport must keep it, and the

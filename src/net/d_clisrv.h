@@ -261,8 +261,6 @@ void CL_RemovePlayer(int32_t playernum, int32_t reason);
 void Command_Ping_f();
 // Sends a chat line to the server (at most 222 characters); false when it could not go.
 bool DoSayPacket(int8_t target, uint8_t flags, uint8_t source, const char *text);
-// The kick net command's receiver: player and reason.
-void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // A local split-screen player joins or leaves a running game: on this
 // machine's own server at once, a client through its server.
 void CL_AddSplitscreenPlayer();

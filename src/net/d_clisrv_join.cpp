@@ -133,25 +133,26 @@ bool KeyInGame(const uint8_t *key)
 // The refusal of a ban: "B|" forever or when expired, else the time left.
 void BanRefusal(char *out, std::size_t room, const banrecord_t &ban)
 {
-	if (ban.expires == 0 || ban.secondsleft <= 0)
+	const int64_t secondsleft = SV_BanSecondsLeft(ban);
+	if (ban.expires == 0 || secondsleft <= 0)
 	{
-		std::snprintf(out, room, "B|%s", ban.reason);
+		std::snprintf(out, room, "B|%.200s", ban.reason);
 		return;
 	}
-	const int64_t r = ban.secondsleft + 30;
-	if (ban.secondsleft >= 82710)
+	const int64_t r = secondsleft + 30;
+	if (secondsleft >= 82710)
 	{
 		const int64_t days = ((r / 60 + 1) / 60 + 1) / 24;
-		std::snprintf(out, room, "K|%s\n(Time remaining: %d day%s)", ban.reason, static_cast<int32_t>(days),
+		std::snprintf(out, room, "K|%.200s\n(Time remaining: %d day%s)", ban.reason, static_cast<int32_t>(days),
 			r >= 169140 ? "s" : "");
 	}
 	else if (r >= 3540)
-		std::snprintf(out, room, "K|%s\n(Time remaining: %d hour%s)", ban.reason,
+		std::snprintf(out, room, "K|%.200s\n(Time remaining: %d hour%s)", ban.reason,
 			static_cast<int32_t>((r / 60 + 1) / 60), r >= 7140 ? "s" : "");
 	else if (r < 60)
-		std::snprintf(out, room, "K|%s\n(Time remaining: <1 minute)", ban.reason);
+		std::snprintf(out, room, "K|%.200s\n(Time remaining: <1 minute)", ban.reason);
 	else
-		std::snprintf(out, room, "K|%s\n(Time remaining: %d minute%s)", ban.reason, static_cast<int32_t>(r / 60),
+		std::snprintf(out, room, "K|%.200s\n(Time remaining: %d minute%s)", ban.reason, static_cast<int32_t>(r / 60),
 			r >= 120 ? "s" : "");
 }
 
@@ -932,6 +933,11 @@ void SV_HandleGameStatePacket(int32_t node, uint8_t type)
 bool SV_ResendingSaveGame(int32_t node)
 {
 	return node >= 0 && node < MAXNETNODES && (resendingsavegame[node] || I_GetTime() < savegameresendcooldown[node]);
+}
+
+bool SV_SendingSaveGame(int32_t node)
+{
+	return node >= 0 && node < MAXNETNODES && sendingsavegame[node];
 }
 
 void SV_ForgetSaveGameSend(int32_t node)

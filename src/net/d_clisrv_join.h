@@ -74,6 +74,8 @@ extern bool cl_redownloadinggamestate;
 void SV_HandleGameStatePacket(int32_t node, uint8_t type);
 // Whether the node is being resent the game state or was a moment ago.
 bool SV_ResendingSaveGame(int32_t node);
+// Whether the node is still being sent the game state (it has not said it received it).
+bool SV_SendingSaveGame(int32_t node);
 // The node's game-state send forgotten, as when it leaves.
 void SV_ForgetSaveGameSend(int32_t node);
 // Whether the node's world at the tic is a level it joined in progress,

@@ -70,19 +70,9 @@ void BuildPayload(int32_t map, int32_t newgametype, bool encore, bool resetplaye
 	PutU16(static_cast<uint16_t>(map));
 }
 
-bool MayChangeMaps(int32_t playernum)
+// Position, size and round number of the server's queue, kept when legal.
+bool ApplyQueueFields(uint8_t position, uint8_t size, uint8_t roundnum, int32_t playernum)
 {
-	return playernum == serverplayer || IsPlayerAdmin(playernum);
-}
-
-// Position, size and round number of the sender's queue, kept when legal.
-bool ApplyQueueFields(ByteReader &in, int32_t playernum)
-{
-	const uint8_t position = static_cast<uint8_t>(in.little(1));
-	const uint8_t size = static_cast<uint8_t>(in.little(1));
-	const uint8_t roundnum = static_cast<uint8_t>(in.little(1));
-	if (!in.ok())
-		return false;
 	if (playernum != serverplayer || position > size || size > ROUNDQUEUE_MAX)
 	{
 		CONS_Alert(ALERT_WARNING, "Illegal round-queue data received from %s\n", player_names[playernum]);
@@ -96,6 +86,11 @@ bool ApplyQueueFields(ByteReader &in, int32_t playernum)
 	roundqueue.size = size;
 	roundqueue.roundnum = roundnum;
 	return true;
+}
+
+bool MapLoaded(uint16_t map)
+{
+	return map >= 1 && map <= nummapheaders && mapheaderinfo[map - 1] && mapheaderinfo[map - 1]->maplump != -1;
 }
 
 void SetGrandPrixEvent(uint8_t flags, int16_t previousgametype, uint16_t map)
@@ -141,8 +136,18 @@ void D_MapChange(int32_t map, int32_t newgametype, bool encore, bool resetplayer
 		}
 	}
 	mapchangepending = 0;
-	if (!IsPlayerAdmin(consoleplayer) && !Playing())
-		return;
+	if (!IsPlayerAdmin(consoleplayer))
+	{
+		// A machine that serves nobody yet starts its server: its own players join it, so none is reset.
+		if (server && !serverrunning)
+		{
+			SV_SpawnServer();
+			if (serverrunning)
+				pending.bytes[0] &= static_cast<uint8_t>(~MAPFLAG_RESETPLAYERS);
+		}
+		if (!Playing())
+			return;
+	}
 	chmappending++;
 	uint8_t payload[sizeof pending.bytes + 4];
 	std::memcpy(payload, pending.bytes, pending.length);
@@ -165,38 +170,46 @@ void D_SendPendingMapChange()
 void Got_Mapcmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 {
 	deferencoremode = forceresetplayers = false;
+	// The whole payload first, so that a refused command leaves the next one of the block where it starts.
 	ByteReader in(*p, static_cast<std::size_t>(end - *p));
-	if (!MayChangeMaps(playernum))
-	{
-		CONS_Alert(ALERT_WARNING, "Illegal map change received from %s\n", player_names[playernum]);
-		*p = end;
-		return;
-	}
 	const uint8_t flags = static_cast<uint8_t>(in.little(1));
-	if ((flags & MAPFLAG_ROUNDQUEUE) && !ApplyQueueFields(in, playernum))
-	{
-		*p = end;
-		return;
-	}
+	uint8_t queue[3] = {};
+	if (flags & MAPFLAG_ROUNDQUEUE)
+		for (uint8_t &field : queue)
+			field = static_cast<uint8_t>(in.little(1));
 	const int16_t newgametype = static_cast<int16_t>(in.little(2));
 	const uint16_t map = static_cast<uint16_t>(in.little(2));
 	const uint32_t seed = netgame ? in.little(4) : 0;
 	*p = in.cursor();
 	if (!in.ok())
 	{
-		CONS_Alert(ALERT_ERROR, "Short map change received from %s\n", player_names[playernum]);
+		D_IllegalSender(playernum, "Short map change received from %s\n");
+		return;
+	}
+	if (!D_SentByServerOrAdmin(playernum))
+	{
+		D_IllegalSender(playernum, "Illegal map change received from %s\n");
 		return;
 	}
 	if (chmappending > 0)
 		chmappending--;
-	const int16_t previous = gametype;
-	// A gametype this machine does not have keeps the current one.
-	if (newgametype >= 0 && newgametype < numgametypes)
+	// Every machine checks the change against its own tables: one it cannot follow is dropped everywhere alike.
+	if (newgametype < 0 || newgametype >= numgametypes)
 	{
-		G_SetGametype(newgametype);
-		if (gametype != previous)
-			D_GameTypeChanged(previous);
+		CONS_Alert(ALERT_ERROR, "Map change to an unknown gametype (%d) ignored\n", newgametype);
+		return;
 	}
+	if (!MapLoaded(map))
+	{
+		CONS_Alert(ALERT_ERROR, "Map change to a map that is not loaded (%u) ignored\n", map);
+		return;
+	}
+	if ((flags & MAPFLAG_ROUNDQUEUE) && !ApplyQueueFields(queue[0], queue[1], queue[2], playernum))
+		return;
+	const int16_t previous = gametype;
+	G_SetGametype(newgametype);
+	if (gametype != previous)
+		D_GameTypeChanged(previous);
 	if ((flags & MAPFLAG_ROUNDQUEUE) && roundqueue.position && roundqueue.size)
 	{
 		roundentry_t &entry = roundqueue.entries[roundqueue.position - 1];
@@ -208,11 +221,6 @@ void Got_Mapcmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		P_ClearRandom(seed);
 	if (!(flags & MAPFLAG_SKIPCUTSCENE))
 		CON_LogMessage("Speeding off to level...\n");
-	if (map < 1 || map > nummapheaders || !mapheaderinfo[map - 1] || mapheaderinfo[map - 1]->maplump == -1)
-	{
-		CONS_Alert(ALERT_ERROR, "Map change to a map that is not loaded (%u) ignored\n", map);
-		return;
-	}
 	// "Auto Save" keeps every round's replay; otherwise only a replay the player asks to keep.
 	demo.keeprequest = cv_recordmultiplayerdemos.value == 2 ? 1 : 0;
 	const bool encore = (flags & MAPFLAG_ENCORE) && (gametyperules & GTR_ENCORE);
@@ -353,9 +361,9 @@ void Got_ExitLevelcmd(const uint8_t **, const uint8_t *, int32_t playernum)
 	// No payload: the cursor stays where it is.
 	if (gameaction == GA_ROUNDDONE)
 		return; // the countdown sends it every tic until the round ends
-	if (!MayChangeMaps(playernum))
+	if (!D_SentByServerOrAdmin(playernum))
 	{
-		CONS_Alert(ALERT_WARNING, "Illegal exitlevel command received from %s\n", player_names[playernum]);
+		D_IllegalSender(playernum, "Illegal exitlevel command received from %s\n");
 		return;
 	}
 	if (demo.playback)
@@ -453,6 +461,86 @@ void Command_Map_f()
 	if (grandprixinfo.gp)
 		ApplySkill(options);
 	D_MapChange(map1, gt, encore, resetplayers, 0, false, options.forcespecial);
+}
+
+void Command_RandomMap()
+{
+	int32_t gt = Playing() || !netxcmdhooks.menu_gametype ? gametype : netxcmdhooks.menu_gametype();
+	if (!D_CheckServerOrAdmin())
+		return;
+	for (std::size_t i = 1; i < COM_Argc(); i++)
+		if (Prefixed(COM_Argv(i), "-g") && (gt = GetGametypeParm(i)) < 0)
+			return;
+	if (gt < 0 || gt >= numgametypes)
+		return;
+	bool encore = false, resetplayers = true;
+	uint16_t avoid = UINT16_MAX; // no map
+	if (Playing())
+	{
+		encore = cv_kartencore.value == 1 && (gametypes[gt]->rules & GTR_ENCORE);
+		avoid = static_cast<uint16_t>(gamestate == GS_LEVEL ? gamemap - 1 : prevmap);
+		resetplayers = false;
+	}
+	const uint16_t map = G_RandMap(G_TOLFlag(gt), avoid, false, false, nullptr);
+	D_MapChange(map + 1, gt, encore, resetplayers, 0, false, false);
+}
+
+void Command_RestartLevel()
+{
+	if (!D_CheckServerOrAdmin())
+		return;
+	if (!Playing())
+	{
+		CONS_Printf("You must be in a game to use this.\n");
+		return;
+	}
+	const bool rules = netxcmdhooks.can_change_rules && netxcmdhooks.can_change_rules(false);
+	if (!rules && !CV_CheatsEnabled())
+	{
+		CONS_Printf("Cheats must be enabled.\n");
+		return;
+	}
+	const bool encore = cv_kartencore.value != 0 && (cv_kartencore.value == 1 || encoremode);
+	D_MapChange(gamemap, g_lastgametype, encore, false, 0, false, false);
+}
+
+void Command_Retry_f()
+{
+	if (gamestate != GS_LEVEL && gamestate != GS_INTERMISSION)
+	{
+		CONS_Printf("You must be in a level to use this.\n");
+		return;
+	}
+	if (!grandprixinfo.gp)
+	{
+		CONS_Printf("This only works in singleplayer games.\n");
+		return;
+	}
+	if (grandprixinfo.eventmode == GPEVENT_BONUS)
+	{
+		CONS_Printf("You can't retry right now!\n");
+		return;
+	}
+	mapcommand_close_menus();
+	G_SetRetryFlag();
+}
+
+void Command_ExitLevel_f()
+{
+	if (!D_CheckServerOrAdmin())
+		return;
+	const bool rules = netxcmdhooks.can_change_rules && netxcmdhooks.can_change_rules(false);
+	if (!rules && !CV_CheatsEnabled())
+	{
+		CONS_Printf("This cannot be used without cheats enabled.\n");
+		return;
+	}
+	if (demo.playback || (gamestate != GS_LEVEL && gamestate != GS_CREDITS))
+	{
+		CONS_Printf("You must be in a level to use this.\n");
+		return;
+	}
+	SendNetXCmd(XD_EXITLEVEL, nullptr, 0);
 }
 
 // Leaves the game: the session ends, every slot empties, and the title screen

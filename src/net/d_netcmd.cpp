@@ -19,6 +19,7 @@
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
+#include "net/k_bans.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -138,34 +139,24 @@ static void Command_Version_f()
 	CONS_Printf("\n");
 }
 
-// Stand-in (netplay): only "quit" exists so far; the real registration adds every client command and the player
-// variable list.
+// Stand-in (netplay): the player's own commands so far; the real registration adds every client command and its
+// receivers.
 void D_RegisterClientCommands()
 {
 	static bool registered = false;
 	if (registered)
 		return;
 	registered = true;
+	D_RegisterServerCommands(); // the server's first, as start-up registers them: the settings' numbers follow
 	G_RegisterControlCommands();
 	CV_RegisterList(cvlist_player);
-	COM_AddCommand("quit", Command_Quit_f);
-	COM_AddCommand("addfile", Command_Addfile);
-	COM_AddCommand("runvdl", Command_RunVDL);
-	COM_AddCommand("writetextmap", Command_WriteTextmap);
-	COM_AddCommand("map", Command_Map_f);
-	COM_AddCommand("exitgame", Command_ExitGame_f);
-	COM_AddCommand("ping", Command_Ping_f);
 	COM_AddCommand("numnodes", Command_Numnodes);
 	D_RegisterJoinCommands();
+	D_RegisterKickCommands();
+	D_RegisterBanCommands();
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
-	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
-	RegisterNetXCmd(XD_EXITLEVEL, Got_ExitLevelcmd);
-	RegisterNetXCmd(XD_CHEAT, Got_Cheat);
 	M_RegisterCheatCommands();
-	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
-	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
-	COM_AddDebugCommand("version", Command_Version_f);
 }
 
 // Stand-in (netplay): notes the call; the real one picks the vote's maps and sends them.
@@ -195,15 +186,64 @@ void K_DrawMidVote()
 // Stand-in (netplay): loads nothing; the real one loads the vote box's pictures.
 void K_UpdateMidVotePatches() {}
 
+bool D_CheckServerOrAdmin()
+{
+	if (server || IsPlayerAdmin(consoleplayer))
+		return true;
+	CONS_Printf("Only the server or a remote admin can use this.\n");
+	return false;
+}
+
+bool D_CheckServerOnly()
+{
+	if (server)
+		return true;
+	CONS_Printf("Only the server can use this.\n");
+	return false;
+}
+
+bool D_SentByServerOrAdmin(int32_t sender)
+{
+	return sender == serverplayer || IsPlayerAdmin(sender);
+}
+
+void D_IllegalSender(int32_t sender, const char *format)
+{
+	const bool valid = sender >= 0 && sender < MAXPLAYERS;
+	CONS_Alert(ALERT_WARNING, format, valid ? player_names[sender] : "?");
+	if (server && valid)
+		SendKick(sender, KICKREASON_SYNCH);
+}
+
+// The server's receivers, commands and settings in their order. Stand-in (netplay): the receivers and commands of
+// names, votes, parties, pauses, teams, scores, schedules, the map queue, the message of the day, administrator
+// logins and the add-on listings are not there yet; each comes with its own module, in this order.
 void D_RegisterServerCommands()
 {
 	static bool registered = false;
 	if (registered)
 		return;
 	registered = true;
+	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
+	RegisterNetXCmd(XD_EXITLEVEL, Got_ExitLevelcmd);
+	RegisterNetXCmd(XD_CHEAT, Got_Cheat);
+	COM_AddCommand("map", Command_Map_f);
+	COM_AddDebugCommand("randommap", Command_RandomMap);
+	COM_AddCommand("restartlevel", Command_RestartLevel);
+	COM_AddCommand("exitgame", Command_ExitGame_f);
+	COM_AddCommand("retry", Command_Retry_f);
+	COM_AddCommand("exitlevel", Command_ExitLevel_f);
+	COM_AddCommand("addfile", Command_Addfile);
+	COM_AddCommand("runvdl", Command_RunVDL);
+	COM_AddDebugCommand("version", Command_Version_f);
+	COM_AddCommand("quit", Command_Quit_f);
 	COM_AddCommand("saveconfig", Command_SaveConfig_f);
 	COM_AddCommand("loadconfig", Command_LoadConfig_f);
 	COM_AddCommand("changeconfig", Command_ChangeConfig_f);
+	COM_AddCommand("writetextmap", Command_WriteTextmap);
+	COM_AddDebugCommand("ping", Command_Ping_f);
+	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
+	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
 	CV_RegisterList(cvlist_server);
 }
 

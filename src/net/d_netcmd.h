@@ -1,6 +1,7 @@
 // Game-flow console commands and network commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Registers the client-side console commands.
@@ -37,6 +38,11 @@ void Got_ExitLevelcmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // Closes the menus when the "map" command starts a session; the menus, above
 // this layer, install it.
 extern void (*mapcommand_close_menus)();
+// The map-change commands: "randommap", "restartlevel", "retry" and "exitlevel".
+void Command_RandomMap();
+void Command_RestartLevel();
+void Command_Retry_f();
+void Command_ExitLevel_f();
 // Map changes this machine sent that have not run yet.
 extern int32_t chmappending;
 // A delayed map change waits to be sent.
@@ -46,6 +52,16 @@ void D_SendPendingMapChange();
 // The map changes as at start-up: none pending.
 void D_ResetMapChange();
 
+// Who may change the shared game. A typed command: the server, or a machine whose console player is an admin;
+// false after telling the others "Only the server or a remote admin can use this.". D_CheckServerOnly: the server
+// alone ("Only the server can use this.").
+bool D_CheckServerOrAdmin();
+bool D_CheckServerOnly();
+// A received command: whether its sender is the server's player or an admin.
+bool D_SentByServerOrAdmin(int32_t sender);
+// An illegal sender: every machine warns with the message (a format naming the sender), the server kicks it.
+void D_IllegalSender(int32_t sender, const char *format);
+
 // Registers the server's commands and settings; then D_RegisterClientCommands
 // the player's. Settings take their network numbers in this order.
 void D_RegisterServerCommands();
@@ -53,6 +69,14 @@ void D_RegisterServerCommands();
 void D_SetPassword(const char *password);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();
+
+// The KICK net command's receiver: player, reason and, for the reasons with one, the reason text.
+void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// Registers "getplayernum", "kick", "ban" and "nodes".
+void D_RegisterKickCommands();
+// The administrator password's digest: MD5 of a 256-byte block holding the first length bytes of text (at most 256
+// minus the salt's length), then the salt, then zeros.
+void D_MD5PasswordPass(const uint8_t *text, std::size_t length, const char *salt, void *digest);
 
 // Runs the scheduled console tasks that are due; once a second in a network game.
 void Schedule_Run();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
+#include "net/k_bans.h"
 
 // The machine's role: the network start sets netgame, the server's start and
 // the client reset set server, the join sets addedtogame and the reset serverplayer.
@@ -67,6 +68,9 @@ void D_ResetNetState()
 	for (uint32_t tic = 0; tic < TEXTCMD_TICS; tic++)
 		D_FreeTextcmd(tic);
 	D_ResetClientServer();
+	D_ClearAdminPlayers();
+	SV_ResetBans();
+	SV_ResetBanSources();
 }
 
 const uint8_t *D_LocalTextcmd(uint8_t localplayer, uint16_t *length)
@@ -204,11 +208,33 @@ bool D_ExecuteTextcmds(uint32_t tic)
 
 std::deque<sentnetxcmd_t> netxcmd_sent;
 
-// Stand-in (netplay): nobody is an administrator; the real check looks the player up in the server's administrator
-// list.
-bool IsPlayerAdmin(int32_t)
+int32_t adminplayers[MAXPLAYERS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+bool IsPlayerAdmin(int32_t playernum)
 {
-	return false;
+	return ValidPlayer(playernum) &&
+		std::find(std::begin(adminplayers), std::end(adminplayers), playernum) != std::end(adminplayers);
+}
+
+void SetAdminPlayer(int32_t playernum)
+{
+	if (!ValidPlayer(playernum) || IsPlayerAdmin(playernum))
+		return;
+	int32_t *free = std::find(std::begin(adminplayers), std::end(adminplayers), -1);
+	if (free != std::end(adminplayers))
+		*free = playernum;
+}
+
+void RemoveAdminPlayer(int32_t playernum)
+{
+	for (int32_t &entry : adminplayers)
+		if (entry == playernum)
+			entry = -1;
+}
+
+void D_ClearAdminPlayers()
+{
+	std::fill(std::begin(adminplayers), std::end(adminplayers), -1);
 }
 
 void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload, size_t length)
@@ -243,14 +269,6 @@ void SendServerNotice(int32_t playernum, const char *text)
 	if (!server || !netxcmdhooks.say_command)
 		return;
 	netxcmdhooks.say_command(text, static_cast<int8_t>(playernum + 1), 4, static_cast<uint8_t>(serverplayer));
-}
-
-// Stand-in (netplay): queues net command 3 with the player and the reason; the real one hands the kick to the network
-// game.
-void SendKick(int32_t playernum, uint8_t reason)
-{
-	const uint8_t payload[2] = {static_cast<uint8_t>(playernum), reason};
-	SendNetXCmdForPlayer(0, XD_KICK, payload, sizeof payload);
 }
 
 void RegisterNetXCmd(netxcmd_t id, netxcmd_receiver_t receiver)

@@ -74,7 +74,14 @@ extern uint8_t splitscreen;
 // A local game served here, with player 0 on this machine and no names, as at start-up.
 void D_ResetNetState();
 
+// The administrators, the same on every machine: 16 player numbers, -1 for an empty entry.
+extern int32_t adminplayers[MAXPLAYERS];
 bool IsPlayerAdmin(int32_t playernum);
+// Makes the player an administrator (into the first empty entry); takes every entry of the player out.
+void SetAdminPlayer(int32_t playernum);
+void RemoveAdminPlayer(int32_t playernum);
+// No administrators.
+void D_ClearAdminPlayers();
 
 // What the net commands reach above the network layer; installed at start-up.
 struct netxcmdhooks_t
@@ -93,18 +100,45 @@ struct netxcmdhooks_t
 	void (*game_quit)(bool quitting);
 	// A line for the chat log, without the chat sound.
 	void (*chat_line)(const char *text);
+	// Plays the named sound effect for everyone.
+	void (*start_sound)(const char *name);
+	// A player leaving a running round: its power level counts the round (as lost when counts is set).
+	void (*player_forfeit)(int32_t slot, bool counts);
+	// The power-level kind in use (0 race, 1 battle), or -1 when power levels are not in use.
+	int32_t (*power_level_kind)();
+	// Whether the game's rules may change now (not in a Grand Prix, an attack mode or a tutorial; a replay only
+	// when allowed).
+	bool (*can_change_rules)(bool allowreplays);
+	// The gametype the menus have chosen, for a map change outside a session.
+	int16_t (*menu_gametype)();
 };
 extern netxcmdhooks_t netxcmdhooks;
 // The server tells one player (-1 everyone) a private notice.
 void SendServerNotice(int32_t playernum, const char *text);
 
-// Kick reasons.
-constexpr uint8_t KICK_MSG_PLAYER_QUIT = 0;
-constexpr uint8_t KICK_MSG_TIMEOUT = 6;
-constexpr uint8_t KICK_MSG_PING_HIGH = 7;
-constexpr uint8_t KICK_MSG_CON_FAIL = 9; // shown as leaving with a synch failure
-constexpr uint8_t KICK_MSG_SIGFAIL = 10;
-// The server tells every machine to drop the player, with the reason.
+// The reasons of a KICK, each with its own chat line and box on the kicked machine (net/d_netcmd_kick.cpp).
+enum kickreason_e : uint8_t
+{
+	KICKREASON_QUIT = 0,
+	KICKREASON_KICKED = 1,
+	KICKREASON_CUSTOMKICK = 2, // with a reason text
+	KICKREASON_VOTEKICK = 3,
+	KICKREASON_BANNED = 4,
+	KICKREASON_CUSTOMBAN = 5, // with a reason text
+	KICKREASON_TIMEOUT = 6,
+	KICKREASON_PINGLIMIT = 7,
+	KICKREASON_GRIEF = 8,
+	KICKREASON_SYNCH = 9,
+	KICKREASON_SIGFAIL = 10,
+	MAXKICKREASON = KICKREASON_SIGFAIL,
+};
+// The network layer's names for some of them.
+constexpr uint8_t KICK_MSG_PLAYER_QUIT = KICKREASON_QUIT;
+constexpr uint8_t KICK_MSG_TIMEOUT = KICKREASON_TIMEOUT;
+constexpr uint8_t KICK_MSG_PING_HIGH = KICKREASON_PINGLIMIT;
+constexpr uint8_t KICK_MSG_CON_FAIL = KICKREASON_SYNCH; // shown as leaving with a synch failure
+constexpr uint8_t KICK_MSG_SIGFAIL = KICKREASON_SIGFAIL;
+// Queues KICK for the player with the reason (no text): every machine drops the player in the same tic.
 void SendKick(int32_t playernum, uint8_t reason);
 
 // A local player's queue: a used length of two bytes, then the commands.

@@ -212,6 +212,8 @@ TEST_F(Hosting, LocalPlayersJoinThroughNodeZeroInTheSlotsOfBefore)
 	EXPECT_TRUE(QueuedKicks().empty()) << "the first player never leaves as a split-screen player";
 	CL_RemoveSplitscreenPlayer(2);
 	EXPECT_EQ(QueuedKicks(), (std::vector<std::pair<int, int>>{{2, KICK_MSG_PLAYER_QUIT}}));
+	yrvo::test::RunNetTic(); // the kick's tic queues the removal of that one slot
+	EXPECT_EQ(nodetoplayer[2][0], -1);
 	yrvo::test::RunNetTic();
 	EXPECT_FALSE(playeringame[2]);
 	EXPECT_EQ(playerpernode[0], 3) << "node 0 keeps its other players";

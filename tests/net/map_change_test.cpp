@@ -110,13 +110,15 @@ TEST_F(MapChange, TheMapCommandsRefusals)
 
 TEST_F(MapChange, PayloadsOutOfRangeOrShort)
 {
-	// A gametype this machine lacks keeps the current one; the map still loads.
+	// A gametype this machine lacks drops the change, as every machine does.
 	G_SetGametype(1);
 	Receive({0x02, 99, 0, 1, 0});
+	EXPECT_NE(log.find("Map change to an unknown gametype (99) ignored"), std::string::npos) << log;
 	EXPECT_EQ(gametype, 1);
-	EXPECT_EQ(gamestate, GS_LEVEL) << log;
+	EXPECT_EQ(gamestate, GS_NULL);
+	Receive({0x02, 0xFF, 0xFF, 1, 0});
+	EXPECT_EQ(gamestate, GS_NULL) << "a negative gametype too";
 
-	G_SetGamestate(GS_NULL);
 	Receive({0x02, 0, 0});
 	EXPECT_NE(log.find("Short map change received"), std::string::npos);
 	EXPECT_EQ(gamestate, GS_NULL);
