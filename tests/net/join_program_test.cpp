@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -110,6 +111,65 @@ TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies
 		EXPECT_TRUE(agreement.differing.empty())
 			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
 		EXPECT_GT(agreement.compared, 900u) << "the clients raced most of the 30 seconds";
+	}
+}
+
+// Four clients, each behind a proxy of its own that loses, doubles and swaps
+// datagrams, join one dedicated server at once (no join delay, which would
+// turn the fourth away) and race the round "map" starts: every
+// tic all five ran after "map" carries the same consistency value, and all
+// four are in the server's game at the end.
+TEST(JoinProgram, FourClientsThroughLossyProxiesAgreeOnEveryTic)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	constexpr int kClients = 4;
+	TempDir server, homes[kClients];
+	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
+	std::vector<std::unique_ptr<UdpProxy>> proxies;
+	for (int i = 0; i < kClients; i++)
+	{
+		FaultPlan lossy;
+		lossy.loss = 5;
+		lossy.duplicate = 3;
+		lossy.swap = 3;
+		lossy.seed = static_cast<uint32_t>(i + 1);
+		proxies.push_back(std::make_unique<UdpProxy>(static_cast<uint16_t>(std::stoi(port)), lossy, lossy));
+	}
+	int serverfd = -1, fds[kClients];
+	const pid_t serverpid = start_program(
+		{Offline({"-dedicated", "-server", "-nolog", "-home", server.path().string(), "-port", port, "-bindaddr",
+			 "127.0.0.1", "-debugfile", "+joindelay 0", "+wait 350", "+map MAP01", "+wait 1050", "+numnodes", "+quit"}),
+			server.path().string(), ""},
+		&serverfd);
+	pid_t pids[kClients];
+	for (int i = 0; i < kClients; i++)
+		pids[i] = start_program({Offline({"-nolog", "-home", homes[i].path().string(), "-connect",
+									 "127.0.0.1:" + std::to_string(proxies[i]->port()), "-bindaddr", "127.0.0.1",
+									 "-debugfile", "+wait 1400", "+quit"}),
+									homes[i].path().string(), ""},
+			&fds[i]);
+	const ProgramRun serverrun = finish_program(serverpid, serverfd);
+	std::vector<ProgramRun> runs;
+	for (int i = 0; i < kClients; i++)
+		runs.push_back(finish_program(pids[i], fds[i]));
+	ASSERT_TRUE(WIFEXITED(serverrun.status)) << serverrun.output;
+	EXPECT_EQ(WEXITSTATUS(serverrun.status), 0) << serverrun.output;
+	EXPECT_NE(serverrun.output.find("Ingame:    4\n"), std::string::npos) << serverrun.output;
+
+	const debugtics_t s = ReadDebugFile(server.path().string() + "/quelvarine/debug0.txt");
+	ASSERT_GT(s.lastmaptic, 0u);
+	EXPECT_FALSE(s.synchfailure) << serverrun.output;
+	for (int i = 0; i < kClients; i++)
+	{
+		SCOPED_TRACE("client " + std::to_string(i) + "\n" + runs[i].output);
+		ASSERT_TRUE(WIFEXITED(runs[i].status));
+		EXPECT_EQ(WEXITSTATUS(runs[i].status), 0);
+		const debugtics_t c = ReadDebugFile(homes[i].path().string() + "/quelvarine/debug0.txt");
+		EXPECT_FALSE(c.synchfailure);
+		const ticagreement_t agreement = CompareAfterMap(s, c);
+		EXPECT_TRUE(agreement.differing.empty())
+			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
+		EXPECT_GT(agreement.compared, 900u) << "the client raced most of the 30 seconds";
 	}
 }
 
