@@ -765,9 +765,6 @@ namespace
 uint8_t priorKeys[MAXPLAYERS][PUBKEYLENGTH];
 bool sendingsavegame[MAXNETNODES], resendingsavegame[MAXNETNODES];
 uint32_t savegameresendcooldown[MAXNETNODES];
-// The level start of the level a node was sent during, when it was.
-bool sentinlevel[MAXNETNODES];
-uint32_t sentlevelstart[MAXNETNODES];
 
 std::string SaveGamePath()
 {
@@ -813,28 +810,28 @@ void CheckReloadedKeys()
 }
 } // namespace
 
+std::vector<uint8_t> SV_MakeSaveGame(bool resending)
+{
+	std::vector<uint8_t> body(SAVEGAMESIZE);
+	savebuffer_t save;
+	P_SaveBufferFromExisting(&save, body.data(), body.size());
+	// A level in progress travels whole, its objects with it: a joiner that only waited for the next level would
+	// start it from the players as they were at its join, while the level went on changing them on every other
+	// machine (time in the game, who spectates), and the next level's grid would differ.
+	if (!P_SaveNetGame(&save, resending))
+		I_Error("Savegame buffer overrun");
+	body.resize(static_cast<std::size_t>(save.p - save.buffer));
+	return SV_PackSaveGame(body.data(), body.size());
+}
+
 void SV_SendSaveGame(int32_t node, bool resending)
 {
 	if (node <= 0 || node >= MAXNETNODES)
 		return;
-	std::vector<uint8_t> body(SAVEGAMESIZE);
-	savebuffer_t save;
-	P_SaveBufferFromExisting(&save, body.data(), body.size());
-	// Stand-in (network save): a level in progress is sent as a wait for the next level, since its objects do not
-	// travel yet; the level blocks and the thinker archive bring the running level.
-	const gamestate_t running = gamestate;
-	gamestate = GS_WAITINGPLAYERS;
-	const bool saved = P_SaveNetGame(&save, resending);
-	gamestate = running;
-	if (!saved)
-		I_Error("Savegame buffer overrun");
-	body.resize(static_cast<std::size_t>(save.p - save.buffer));
-	std::vector<uint8_t> payload = SV_PackSaveGame(body.data(), body.size());
+	std::vector<uint8_t> payload = SV_MakeSaveGame(resending);
 	const uint32_t size = static_cast<uint32_t>(payload.size());
 	AddRamToSendQueue(node, std::move(payload), 0);
 	sendingsavegame[node] = true;
-	sentinlevel[node] = gamestate == GS_LEVEL;
-	sentlevelstart[node] = levelstarttic;
 	freezetimeout[node] = I_GetTime() + jointimeout + size / 1024;
 }
 
@@ -944,16 +941,8 @@ void SV_ForgetSaveGameSend(int32_t node)
 {
 	if (node < 0 || node >= MAXNETNODES)
 		return;
-	sendingsavegame[node] = resendingsavegame[node] = sentinlevel[node] = false;
-	savegameresendcooldown[node] = sentlevelstart[node] = 0;
-}
-
-// Stand-in (network save): a node sent the game state during a level lacks that level's objects, which do not travel
-// yet; the level blocks and the thinker archive bring them, and this answers false.
-bool SV_NodeLacksLevelObjects(int32_t node, uint32_t tic)
-{
-	return node >= 0 && node < MAXNETNODES && sentinlevel[node] &&
-		(sentlevelstart[node] == levelstarttic || tic < levelstarttic);
+	sendingsavegame[node] = resendingsavegame[node] = false;
+	savegameresendcooldown[node] = 0;
 }
 
 void Command_ResendGamestate()

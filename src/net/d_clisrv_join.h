@@ -67,6 +67,9 @@ std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length);
 // The body of a received payload; false for a short one, a header above the
 // largest save, or a compressed body that does not give its length exactly.
 bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body);
+// The game state as this machine sends it to a joining node, packed: the
+// level in progress, if any, with all its objects.
+std::vector<uint8_t> SV_MakeSaveGame(bool resending);
 // A client reloading the game state the server is resending.
 extern bool cl_redownloadinggamestate;
 // The game-state resend's packets: the server's notice, the client's readiness
@@ -78,9 +81,6 @@ bool SV_ResendingSaveGame(int32_t node);
 bool SV_SendingSaveGame(int32_t node);
 // The node's game-state send forgotten, as when it leaves.
 void SV_ForgetSaveGameSend(int32_t node);
-// Whether the node's world at the tic is a level it joined in progress,
-// without its objects: its consistency is not checked until the next level.
-bool SV_NodeLacksLevelObjects(int32_t node, uint32_t tic);
 
 // The connection loop: runs until connected or aborted.
 void CL_ConnectToServer();

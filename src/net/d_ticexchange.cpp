@@ -534,15 +534,14 @@ uint32_t IntakeTic(int32_t player)
 	return maketic;
 }
 
-void CheckConsistency(int32_t node, int32_t player, uint32_t start, int16_t value)
+void CheckConsistency(int32_t player, uint32_t start, int16_t value)
 {
-	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL ||
-		SV_NodeLacksLevelObjects(node, start))
+	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL)
 		return;
 	if (consistancy[start % BACKUPTICS] == value)
 		return;
-	// Stand-in (network save): the level's objects do not travel yet, so a resent game state would not mend a
-	// desynchronised player, who is kicked whatever "resynchattempts" says; the level blocks bring the resend.
+	// Stand-in (netplay): a desynchronised player is kicked whatever "resynchattempts" says; resending it the
+	// game state, which now carries the running level, is what mends it once built.
 	DEBFILE("player %d kicked (synch failure) [%u] %d!=%d\n", player, start, consistancy[start % BACKUPTICS], value);
 	if (cv_blamecfail.value)
 		CONS_Printf("Synch failure for player %d (%s); expected %hd, got %hd\n", player, player_names[player],
@@ -584,7 +583,7 @@ void HandleClientCmd(int32_t node, uint8_t type, std::size_t length)
 			return;
 	}
 	if (node != 0)
-		CheckConsistency(node, console, start, cmd.consistancy);
+		CheckConsistency(console, start, cmd.consistancy);
 }
 
 // The command blocks a tic already holds in a server-tics packet.

@@ -4,10 +4,11 @@
 // accelerate held and the turns tapped through the X server, while the server
 // starts MAP01 and they race it for a minute. Every tic all three ran after
 // "map" carries the same consistency value in their debug files, the server
-// lists both players, and every program ends with status 0.
+// lists both players, and every program ends with status 0. Both join the
+// server's first level in progress; a player who joins it a moment after the
+// other watches by the game's rules, on every machine alike (a client once
+// kept the players of its join and started the race with that one on the grid).
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include <chrono>
 #include <functional>
@@ -102,10 +103,6 @@ bool Waited(const std::function<bool()> &done, Clock::duration limit)
 
 TEST(PlayersMeetANetworkRace, TwoWindowedClientsJoinADedicatedServerAndRaceMap01InStep)
 {
-	// About one run in five the server reports a synch failure some 46 tics after "map", during the intro
-	// (the headless three-program test never does): a fault not found yet. Until it is, this runs when asked.
-	if (!std::getenv("YRVO_TEST_NET_WINDOWS"))
-		GTEST_SKIP() << "set YRVO_TEST_NET_WINDOWS=1 to race two windowed clients on a dedicated server";
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir serverhome, firsthome, secondhome;

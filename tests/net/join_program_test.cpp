@@ -5,10 +5,15 @@
 // consistency value in all three debug files.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +29,26 @@ namespace unity_net_join_program_test
 namespace
 {
 using namespace yrvo::netproxy;
+using Clock = std::chrono::steady_clock;
+
+// Reads the program's output into the text until it holds the line, for at
+// most the time given; whether it came.
+bool ReadUntil(int fd, std::string &text, const std::string &line, Clock::duration limit)
+{
+	for (const auto end = Clock::now() + limit; text.find(line) == std::string::npos;)
+	{
+		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+		pollfd ready{fd, POLLIN, 0};
+		if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0)
+			return false;
+		char buffer[4096];
+		const ssize_t n = read(fd, buffer, sizeof buffer);
+		if (n <= 0)
+			return false;
+		text.append(buffer, static_cast<std::size_t>(n));
+	}
+	return true;
+}
 
 TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies)
 {
@@ -86,6 +111,125 @@ TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies
 		EXPECT_TRUE(agreement.differing.empty())
 			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
 		EXPECT_GT(agreement.compared, 900u) << "the clients raced most of the 30 seconds";
+	}
+}
+
+// Four clients, each behind a proxy of its own that loses, doubles and swaps
+// datagrams, join one dedicated server at once (no join delay, which would
+// turn the fourth away) and race the round "map" starts: every
+// tic all five ran after "map" carries the same consistency value, and all
+// four are in the server's game at the end.
+TEST(JoinProgram, FourClientsThroughLossyProxiesAgreeOnEveryTic)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	constexpr int kClients = 4;
+	TempDir server, homes[kClients];
+	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
+	std::vector<std::unique_ptr<UdpProxy>> proxies;
+	for (int i = 0; i < kClients; i++)
+	{
+		FaultPlan lossy;
+		lossy.loss = 5;
+		lossy.duplicate = 3;
+		lossy.swap = 3;
+		lossy.seed = static_cast<uint32_t>(i + 1);
+		proxies.push_back(std::make_unique<UdpProxy>(static_cast<uint16_t>(std::stoi(port)), lossy, lossy));
+	}
+	int serverfd = -1, fds[kClients];
+	const pid_t serverpid = start_program(
+		{Offline({"-dedicated", "-server", "-nolog", "-home", server.path().string(), "-port", port, "-bindaddr",
+			 "127.0.0.1", "-debugfile", "+joindelay 0", "+wait 350", "+map MAP01", "+wait 1050", "+numnodes", "+quit"}),
+			server.path().string(), ""},
+		&serverfd);
+	pid_t pids[kClients];
+	for (int i = 0; i < kClients; i++)
+		pids[i] = start_program({Offline({"-nolog", "-home", homes[i].path().string(), "-connect",
+									 "127.0.0.1:" + std::to_string(proxies[i]->port()), "-bindaddr", "127.0.0.1",
+									 "-debugfile", "+wait 1400", "+quit"}),
+									homes[i].path().string(), ""},
+			&fds[i]);
+	const ProgramRun serverrun = finish_program(serverpid, serverfd);
+	std::vector<ProgramRun> runs;
+	for (int i = 0; i < kClients; i++)
+		runs.push_back(finish_program(pids[i], fds[i]));
+	ASSERT_TRUE(WIFEXITED(serverrun.status)) << serverrun.output;
+	EXPECT_EQ(WEXITSTATUS(serverrun.status), 0) << serverrun.output;
+	EXPECT_NE(serverrun.output.find("Ingame:    4\n"), std::string::npos) << serverrun.output;
+
+	const debugtics_t s = ReadDebugFile(server.path().string() + "/quelvarine/debug0.txt");
+	ASSERT_GT(s.lastmaptic, 0u);
+	EXPECT_FALSE(s.synchfailure) << serverrun.output;
+	for (int i = 0; i < kClients; i++)
+	{
+		SCOPED_TRACE("client " + std::to_string(i) + "\n" + runs[i].output);
+		ASSERT_TRUE(WIFEXITED(runs[i].status));
+		EXPECT_EQ(WEXITSTATUS(runs[i].status), 0);
+		const debugtics_t c = ReadDebugFile(homes[i].path().string() + "/quelvarine/debug0.txt");
+		EXPECT_FALSE(c.synchfailure);
+		const ticagreement_t agreement = CompareAfterMap(s, c);
+		EXPECT_TRUE(agreement.differing.empty())
+			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
+		EXPECT_GT(agreement.compared, 900u) << "the client raced most of the 30 seconds";
+	}
+}
+
+// Both clients join the server's level in progress, the second when the first
+// player has been in it for a second, which makes the second a spectator. Each
+// receives that level with its objects and runs it as the server does, then the
+// next level from the same players (a client that waited for the next level
+// instead kept the players of its join: the first thought the second raced,
+// and put it elsewhere on the grid): every tic from a client's join on carries
+// the server's consistency value, and nobody fails the synch check.
+TEST(JoinProgram, ClientsThatJoinALevelInProgressRunItAndTheNextInStep)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir server, first, second;
+	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
+	int serverfd = -1, fd1 = -1, fd2 = -1;
+	const pid_t serverpid = start_program(
+		{Offline({"-dedicated", "-server", "-nolog", "-home", server.path().string(), "-port", port, "-bindaddr",
+			 "127.0.0.1", "-debugfile", "+wait 350", "+map MAP01", "+wait 700", "+numnodes", "+quit"}),
+			server.path().string(), ""},
+		&serverfd);
+	auto client = [&port](const TempDir &home, int wait, int *fd) {
+		return start_program({Offline({"-nolog", "-home", home.path().string(), "-connect", "127.0.0.1:" + port,
+								  "-bindaddr", "127.0.0.1", "-debugfile", "+wait " + std::to_string(wait), "+quit"}),
+								 home.path().string(), ""},
+			fd);
+	};
+	const pid_t pid1 = client(first, 1050, &fd1);
+	std::string early1;
+	const bool loaded = ReadUntil(fd1, early1, "Loading savegame length ", std::chrono::seconds(20));
+	std::this_thread::sleep_for(std::chrono::seconds(1)); // the first player's jointime passes 2
+	const pid_t pid2 = client(second, 1050 - 35 * 2, &fd2);
+	const ProgramRun serverrun = finish_program(serverpid, serverfd);
+	ProgramRun late1 = finish_program(pid1, fd1);
+	late1.output = early1 + late1.output;
+	const ProgramRun &run1 = late1;
+	const ProgramRun run2 = finish_program(pid2, fd2);
+	ASSERT_TRUE(loaded) << run1.output;
+	for (const ProgramRun *run : {&serverrun, &run1, &run2})
+	{
+		ASSERT_TRUE(WIFEXITED(run->status)) << run->output;
+		EXPECT_EQ(WEXITSTATUS(run->status), 0) << run->output;
+	}
+	EXPECT_NE(serverrun.output.find("Ingame:    2\n"), std::string::npos) << serverrun.output;
+
+	const debugtics_t s = ReadDebugFile(server.path().string() + "/quelvarine/debug0.txt");
+	ASSERT_GT(s.lastmaptic, 0u);
+	EXPECT_FALSE(s.synchfailure) << serverrun.output;
+	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
+	{
+		SCOPED_TRACE(run->output);
+		const debugtics_t c = ReadDebugFile(home->path().string() + "/quelvarine/debug0.txt");
+		EXPECT_FALSE(c.synchfailure);
+		ASSERT_FALSE(c.consistency.empty());
+		const uint32_t joined = c.consistency.begin()->first;
+		EXPECT_LT(joined, s.lastmaptic) << "the client joined the level before";
+		const ticagreement_t agreement = CompareFrom(s, c, joined);
+		EXPECT_TRUE(agreement.differing.empty())
+			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
+		EXPECT_GT(agreement.compared, s.lastmaptic - joined + 600) << "the client ran both levels";
 	}
 }
 

@@ -43,27 +43,33 @@ inline debugtics_t ReadDebugFile(const std::string &path)
 	return tics;
 }
 
-// The tics after the server's last "map" that both files hold: how many there
-// are, and those whose consistency values differ.
+// Tics that both files hold: how many there are, and those whose consistency
+// values differ.
 struct ticagreement_t
 {
 	uint32_t compared = 0;
 	std::vector<uint32_t> differing;
 };
 
-inline ticagreement_t CompareAfterMap(const debugtics_t &server, const debugtics_t &client)
+// The tics from the first given on that both files hold.
+inline ticagreement_t CompareFrom(const debugtics_t &server, const debugtics_t &client, uint32_t first)
 {
 	ticagreement_t agreement;
 	for (const auto &[tic, value] : client.consistency)
 	{
 		const auto there = server.consistency.find(tic);
-		if (tic <= server.lastmaptic || there == server.consistency.end())
+		if (tic < first || there == server.consistency.end())
 			continue;
 		agreement.compared++;
 		if (value != there->second)
 			agreement.differing.push_back(tic);
 	}
 	return agreement;
+}
+
+inline ticagreement_t CompareAfterMap(const debugtics_t &server, const debugtics_t &client)
+{
+	return CompareFrom(server, client, server.lastmaptic + 1);
 }
 
 // The public address and rendezvous servers left empty: nothing leaves this machine.
