@@ -618,6 +618,10 @@ const valuerow_t kPlayerDriving[] = {
 	PLAYER_ROW(public_key, 32),
 	PLAYER_RANGE(pitblame, 1, -1, MAXPLAYERS - 1),
 	PLAYER_ROW(instawhipcharge, 1),
+	// Not in the first list of player fields, yet the whip's charge and the speed
+	// record depend on them: a joiner of a running level would drift without them.
+	PLAYER_ROW(emptyusetimer, 1),
+	PLAYER_ROW(overspeedpercent, 4),
 	PLAYER_ROW(defenselockout, 1),
 	PLAYER_ROW(oldguard, 1),
 	PLAYER_ROW(clashdelay, 1),

@@ -250,6 +250,22 @@ TEST_F(NetSave, TheStateThatMovesABotTravelsWithinItsBounds)
 	EXPECT_NE(log.find("archive block Players"), std::string::npos) << log;
 }
 
+// The whip's charge wait and the speed record are kept as the per-tic update
+// left them: a client joining mid-level charges its whip on the same tic.
+TEST_F(NetSave, TheWhipWaitAndTheSpeedRecordTravel)
+{
+	FillGame();
+	players[3].emptyusetimer = 41;
+	players[3].overspeedpercent = 137;
+	players[9].emptyusetimer = 70;
+	const Bytes bytes = Save(false);
+	ForgetGame();
+	ASSERT_TRUE(Load(bytes, false)) << log;
+	EXPECT_EQ(players[3].emptyusetimer, 41);
+	EXPECT_EQ(players[3].overspeedpercent, 137u);
+	EXPECT_EQ(players[9].emptyusetimer, 70);
+}
+
 // Values that index the program's tables are refused, not installed.
 TEST_F(NetSave, IndexesOutOfRangeFailTheLoad)
 {
