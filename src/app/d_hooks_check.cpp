@@ -16,6 +16,7 @@
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
 #include "hud/k_hud.h"
+#include "hud/y_inter.h"
 #include "hwr2/screen_capture.h"
 #include "kart/k_collide.h"
 #include "kart/k_zuda.h"
@@ -507,6 +508,16 @@ using yrvo::hwr2::capture_hooks;
 	F(hud_hooks, hud_enabled) \
 	F(hud_hooks, menu_open) \
 	F(hud_hooks, switch_name)
+#define INTERMISSION_HOOKS(F) \
+	F(intermission_hooks, confirm_pressed) \
+	F(intermission_hooks, confirm_held) \
+	F(intermission_hooks, start_sound) \
+	F(intermission_hooks, stop_sound) \
+	F(intermission_hooks, play_tune) \
+	F(intermission_hooks, song_credit) \
+	F(intermission_hooks, clear_menus) \
+	F(intermission_hooks, script_thinker) \
+	F(intermission_hooks, menu_foreground)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \
@@ -608,6 +619,7 @@ using yrvo::hwr2::capture_hooks;
 	T(hosthooks_t, HOST_HOOKS) \
 	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \
+	T(intermission_hooks_t, INTERMISSION_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \

@@ -50,6 +50,7 @@ TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 	yrvo::test::UseGameMap(3);
 	nextmap = 4;
 	yrvo::test::UseNetGame(true); // a network game with a player racing: the vote follows
+	skipstats = 1;                // and no standings before it
 	gameaction = GA_ROUNDDONE;
 	G_Ticker(true);
 	EXPECT_EQ(gameaction, GA_NOTHING);

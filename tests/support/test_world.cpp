@@ -565,4 +565,15 @@ void UseEncore(bool encore, bool before)
 	encoremode = encore;
 	prevencoremode = before;
 }
+
+int32_t ConfirmThroughIntermission(int32_t limit)
+{
+	static int32_t tic;
+	const intermission_hooks_t saved = intermission_hooks;
+	intermission_hooks.confirm_pressed = [] { return (tic & 1) != 0; };
+	for (tic = 0; tic < limit && gamestate == GS_INTERMISSION; tic++)
+		G_Ticker(true);
+	intermission_hooks = saved;
+	return tic;
+}
 } // namespace yrvo::test
