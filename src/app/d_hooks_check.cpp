@@ -649,7 +649,6 @@ using yrvo::hwr2::capture_hooks;
 // Fields whose owner does not exist yet: callers treat an empty one as "none".
 const emptyhook_t d_emptyhooks[] = {
 	{"behave_hooks", "sound_playing", "audio: whether a sound of an origin plays"},
-	{"camera_hooks", "move_end_camera", "race: the podium's round-win camera"},
 	{"inter_hooks", "set_spectator", "net: the spectator change"},
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
@@ -678,7 +677,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
 	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},
-	{"zuda_damage_hooks", "round_win_camera", "race: the podium's round-win camera"},
 	{"zuda_damage_hooks", "end_battle_round", "race: the battle rules"},
 	{"zuda_damage_hooks", "battle_points", "race: the battle rules"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},

@@ -10,6 +10,7 @@
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "hud/k_endcam.h"
 #include "hud/k_hud.h"
 #include "hud/y_inter_local.h"
 #include "game/g_game.h"
@@ -485,6 +486,7 @@ void Y_ResetIntermission()
 	sorttic = -1;
 	powertype = -1;
 	Y_ResetIntermissionDrawer();
+	K_ResetEndCamera();
 }
 
 int32_t Y_IntermissionTic()

@@ -91,7 +91,7 @@ void Y_StartIntermission();
 void Y_EndIntermission();
 // Plays the intermission music.
 void Y_PlayIntermissionMusic();
-// Puts the intermission back to its start-up state.
+// Puts the intermission (and the round-win camera) back to its start-up state.
 void Y_ResetIntermission();
 // Tics the intermission has run, and the tics left (32767 while waiting for confirm).
 int32_t Y_IntermissionTic();

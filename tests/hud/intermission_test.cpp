@@ -10,6 +10,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
