@@ -33,6 +33,7 @@
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_shaders.h"
+#include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
@@ -120,6 +121,7 @@ void ResetStandIns()
 
 void ResetDefinitions()
 {
+	F_ResetCreditsDefinitions();
 	StartEngineOnce();
 	P_ResetMapHeaders();
 	G_ResetCups();

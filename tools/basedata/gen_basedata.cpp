@@ -95,6 +95,8 @@ Pk3Builder Bios(const Sources &sources)
 		pk3.File("TRANS" + std::to_string(level) + "0", basedata::Translucency(palette, level), kMethod);
 	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);
 	pk3.File("DSHADOW", PatchLump(basedata::DropShadow(32)), kMethod);
+	// The credits' slides.
+	pk3.File("credits_def", ReadText(sources.data / "bios" / "credits_def"), kMethod);
 	return pk3;
 }
 
