@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -84,8 +85,20 @@ ProgramOptions GameOptions(const TempDir &home)
 	return options;
 }
 
-// "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s.
-constexpr auto kAfterTheStartSignal = 15s;
+// "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s of game time.
+constexpr auto kBeforeTheStartSignal = 12s;
+
+// The race clock's digits (right of the time sticker at (172, 9)) differ between two frames.
+bool ClockMoved(const RgbFrame &a, const RgbFrame &b)
+{
+	if (a.empty() || b.empty() || a.width != b.width || a.height != b.height)
+		return false;
+	int changed = 0;
+	for (int y = 9 * a.height / 200; y < 21 * a.height / 200; y++)
+		for (int x = 205 * a.width / 320; x < 310 * a.width / 320; x++)
+			changed += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+	return changed > 0;
+}
 
 } // namespace
 
@@ -99,7 +112,15 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	std::this_thread::sleep_for(Scaled(kAfterTheStartSignal));
+	// Accelerating before the signal is a fault: wait for the race clock to run, however slow the machine.
+	std::this_thread::sleep_for(Scaled(kBeforeTheStartSignal));
+	RgbFrame previous = x.Capture(window);
+	const Watch started = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
+		const bool moved = ClockMoved(previous, frame);
+		previous = frame;
+		return moved;
+	});
+	ASSERT_TRUE(started.found) << "the race clock never ran\n" << game.output();
 	const RgbFrame racing = x.Capture(window);
 	KeepFrame(racing, "intermission-racing.png");
 	EXPECT_FALSE(ShowsStandings(racing)) << "the level shows no standings";
