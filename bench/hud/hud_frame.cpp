@@ -70,36 +70,6 @@ void DrawCard()
 	ST_drawTitleCard();
 }
 
-// The quads a drawing call recorded, to record again through the builder.
-std::vector<yrvo::hwr2::Draw2dPatchQuad> Recorded(void (*draw)())
-{
-	yrvo::g_2d.clear();
-	draw();
-	std::vector<yrvo::hwr2::Draw2dPatchQuad> quads;
-	for (const auto &list : yrvo::g_2d.lists)
-		for (const auto &cmd : list.cmds)
-			if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd))
-				quads.push_back(*q);
-	yrvo::g_2d.clear();
-	return quads;
-}
-
-void Builder(benchmark::State &state, const std::vector<yrvo::hwr2::Draw2dPatchQuad> &quads)
-{
-	for (auto _ : state)
-	{
-		yrvo::g_2d.clear();
-		for (const auto &q : quads)
-			yrvo::hwr2::Draw2dQuadBuilder(yrvo::g_2d)
-				.patch(q.patch)
-				.color(q.r, q.g, q.b, q.a)
-				.rect(q.xmin, q.ymin, q.xmax, q.ymax)
-				.done();
-		benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
-	}
-	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(quads.size()));
-}
-
 void BM_ZudaHUDFourViews(benchmark::State &state)
 {
 	if (!Setup())
@@ -136,14 +106,7 @@ void BM_TitleCardFrame(benchmark::State &state)
 {
 	if (!Setup())
 		return state.SkipWithError("no base archives");
-	const std::size_t quads = Recorded(DrawCard).size();
-	for (auto _ : state)
-	{
-		yrvo::g_2d.clear();
-		DrawCard();
-		benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
-	}
-	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(quads));
+	Timed(state, DrawCard);
 }
 BENCHMARK(BM_TitleCardFrame);
 

@@ -35,6 +35,7 @@
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_endcam.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
@@ -387,6 +388,10 @@ void install_item_types()
 	};
 	zuda_damage_hooks.stop_music = Music_StopAll;
 	zuda_damage_hooks.player_wanted = K_IsPlayerWanted;
+	zuda_damage_hooks.round_win_camera = [](mobj_t *focus, binangle_t angle, fixed16_t distance, int32_t tics,
+											 int32_t speed) {
+		K_StartRoundWinCamera(focus, angle, distance, static_cast<uint32_t>(std::max(tics, 0)), speed);
+	};
 	zuda_damage_hooks.state_frame = [](const mobj_t *mo) { return mo->state ? mo->state->frame : 0u; };
 	zuda_damage_hooks.state_number = [](const mobj_t *mo) {
 		return mo->state ? static_cast<int32_t>(mo->state - ::states) : 0;
@@ -547,8 +552,7 @@ void install_camera()
 		.paused = [] { return paused != 0; },
 		.attack_mode = [] { return modeattacking != 0; },
 		.end_camera = [] { return g_endcam; },
-		// Stand-in (intermission): nothing moves the round-win camera; the round end's camera brings it.
-		.move_end_camera = nullptr,
+		.move_end_camera = K_MoveEndCamera,
 		.drift_spark_value = K_GetZudaDriftSparkValue,
 	};
 }

@@ -16,6 +16,7 @@
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
 #include "hud/k_hud.h"
+#include "hud/y_inter.h"
 #include "hwr2/screen_capture.h"
 #include "kart/k_collide.h"
 #include "kart/k_zuda.h"
@@ -512,6 +513,16 @@ using yrvo::hwr2::capture_hooks;
 	F(hud_hooks, hud_enabled) \
 	F(hud_hooks, menu_open) \
 	F(hud_hooks, switch_name)
+#define INTERMISSION_HOOKS(F) \
+	F(intermission_hooks, confirm_pressed) \
+	F(intermission_hooks, confirm_held) \
+	F(intermission_hooks, start_sound) \
+	F(intermission_hooks, stop_sound) \
+	F(intermission_hooks, play_tune) \
+	F(intermission_hooks, song_credit) \
+	F(intermission_hooks, clear_menus) \
+	F(intermission_hooks, script_thinker) \
+	F(intermission_hooks, menu_foreground)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \
@@ -613,6 +624,7 @@ using yrvo::hwr2::capture_hooks;
 	T(hosthooks_t, HOST_HOOKS) \
 	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \
+	T(intermission_hooks_t, INTERMISSION_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \
@@ -642,7 +654,6 @@ using yrvo::hwr2::capture_hooks;
 // Fields whose owner does not exist yet: callers treat an empty one as "none".
 const emptyhook_t d_emptyhooks[] = {
 	{"behave_hooks", "sound_playing", "audio: whether a sound of an origin plays"},
-	{"camera_hooks", "move_end_camera", "race: the podium's round-win camera"},
 	{"inter_hooks", "set_spectator", "net: the spectator change"},
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
@@ -671,7 +682,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
 	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},
-	{"zuda_damage_hooks", "round_win_camera", "race: the podium's round-win camera"},
 	{"zuda_damage_hooks", "end_battle_round", "race: the battle rules"},
 	{"zuda_damage_hooks", "battle_points", "race: the battle rules"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "audio/music.h"
+#include "audio/s_musicdef.h"
+#include "audio/s_sound.h"
 #include "console/console.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -16,6 +18,7 @@
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
+#include "hud/y_inter.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_position.h"
 #include "net/d_netxcmd.h"
@@ -27,6 +30,7 @@
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
 #include "lua/lua_script.h"
+#include "menus/k_menu.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -197,5 +201,21 @@ void D_InstallRoundHooks()
 		.music_remap = Music_Remap,
 		.music_delay_end = Music_DelayEnd,
 		.music_playing = Music_Playing,
+	};
+	intermission_hooks = {
+		.confirm_pressed = [] { return M_MenuConfirmPressed(0); },
+		.confirm_held = [] { return M_MenuConfirmHeld(0); },
+		.start_sound = [](int32_t sfx) { S_StartSound(nullptr, sfx); },
+		.stop_sound = S_StopSoundByNum,
+		.play_tune =
+			[](const char *song) {
+				Music_Remap("intermission", song);
+				if (!Music_Playing("intermission"))
+					Music_Play("intermission");
+			},
+		.song_credit = S_ShowMusicCredit,
+		.clear_menus = [] { M_ClearMenus(true); },
+		.script_thinker = [] { LUA_HookVoid(HOOK_IntermissionThinker); },
+		.menu_foreground = M_DrawMenuForeground,
 	};
 }

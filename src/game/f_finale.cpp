@@ -126,9 +126,3 @@ int32_t F_CreditsDemoExitFade()
 }
 
 bool curbghide = false;
-
-// Stand-in (intermission): notes the call; the real one reads the credits' definitions from the base archives.
-void F_LoadCreditsDefinitions()
-{
-	CallTrace_Note("F_LoadCreditsDefinitions");
-}

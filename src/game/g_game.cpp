@@ -804,7 +804,8 @@ void DoCompleted()
 		gameflowhooks.update_gp_rank();
 	G_UpdateVisited();
 	G_SaveGameData();
-	if (!intermission)
+	// A net game with no intermission time ends it as it starts.
+	if (!intermission || intertype == int_none)
 		G_AfterIntermission();
 }
 

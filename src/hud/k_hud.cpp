@@ -52,12 +52,6 @@ tallyprogress_t K_PlayerTallyProgress(const player_t *)
 	return {};
 }
 
-// Stand-in (intermission): never freezes play; the round-win camera of the round end freezes it.
-bool K_EndCameraIsFreezing()
-{
-	return false;
-}
-
 // Stand-in (hud): it never drives a view; the real director decides from the players it can show.
 bool K_DirectorIsAvailable(uint8_t)
 {
@@ -123,19 +117,4 @@ void K_AddMessageForPlayer(player_t *player, const char *text)
 bool K_PlayerTallyActive(const player_t *)
 {
 	return false;
-}
-
-// Stand-in (intermission): writes the camera's 53 bytes as zeros, as no round-win camera runs yet; the round-win camera
-// brings its state.
-void K_SaveEndCamera(savebuffer_t *save)
-{
-	const uint8_t none[53] = {};
-	P_WriteBytes(save, none, sizeof(none));
-}
-
-// Stand-in (intermission): skips the camera's 53 bytes; the round-win camera brings its state back from them.
-void K_LoadEndCamera(savebuffer_t *save)
-{
-	uint8_t bytes[53];
-	P_ReadBytes(save, bytes, sizeof(bytes));
 }

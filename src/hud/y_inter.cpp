@@ -10,10 +10,18 @@
 #include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "hud/k_endcam.h"
+#include "hud/k_hud.h"
+#include "hud/y_inter_local.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_records.h"
 #include "game/g_demo.h"
+#include "game/g_gamedata.h"
+#include "info/sfx_numbers.h"
+#include "kart/k_color.h"
+#include "race/k_battle.h"
+#include "race/k_boss.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -31,6 +39,7 @@
 
 int32_t intertype = int_none;
 standingsdata_t intermissiondata;
+intermission_hooks_t intermission_hooks;
 
 namespace
 {
@@ -40,13 +49,29 @@ constexpr int32_t kWaitForConfirm = 32767;
 int32_t intertic = -1;
 int32_t timer = 0;
 int32_t sorttic = -1;
+int32_t powertype = -1; // the power-level kind in use, -1 for none
+
+void StartSound(int32_t sfx)
+{
+	if (intermission_hooks.start_sound)
+		intermission_hooks.start_sound(sfx);
+}
+
+void StopSound(int32_t sfx)
+{
+	if (intermission_hooks.stop_sound)
+		intermission_hooks.stop_sound(sfx);
+}
+
+bool UsingPower()
+{
+	return powertype >= 0 && powertype <= 1;
+}
 
 using Compare = void (*)(int32_t slot);
 
-bool IsRanked(int32_t slot)
-{
-	return playeringame[slot] && !players[slot].spectator;
-}
+using yrvo::intermission::IsLocal;
+using yrvo::intermission::IsRanked;
 
 // Offers slot for the position being filled; ties keep the lower slot.
 void OfferAt(int32_t slot, uint32_t candidate, bool taken)
@@ -79,7 +104,8 @@ void CompareScore(int32_t slot)
 void CompareRank(int32_t slot)
 {
 	const int16_t pending = intermissiondata.pending[slot];
-	const uint32_t candidate = players[slot].score - (pending == standingsdata_t::kNoChange ? 0 : pending);
+	const uint32_t total = UsingPower() ? clientpowerlevels[slot][powertype] : players[slot].score;
+	const uint32_t candidate = total - static_cast<uint32_t>(pending == standingsdata_t::kNoChange ? 0 : pending);
 	const uint32_t current = intermissiondata.value[intermissiondata.count];
 	OfferAt(slot, candidate, current == standingsdata_t::kUnset || candidate > current);
 }
@@ -107,12 +133,14 @@ void ResetForMode(uint8_t mode)
 			d.pending[i] = standingsdata_t::kNoChange;
 }
 
-void WriteValueText(int32_t position)
+void WriteValueText(int32_t position, int32_t slot)
 {
 	standingsdata_t &d = intermissiondata;
 	char *text = d.valuetext[position];
 	const uint32_t value = d.value[position];
-	if (d.mode != 0)
+	if (d.mode != 0 && UsingPower() && clientpowerlevels[slot][powertype] == 0)
+		std::snprintf(text, sizeof d.valuetext[0], "----");
+	else if (d.mode != 0)
 		std::snprintf(text, sizeof d.valuetext[0], "%u", value);
 	else if (value == standingsdata_t::kNoContest)
 		std::snprintf(text, sizeof d.valuetext[0], "RETIRED.");
@@ -121,11 +149,6 @@ void WriteValueText(int32_t position)
 			G_TicsToSeconds(value), G_TicsToCentiseconds(value));
 	else
 		std::snprintf(text, sizeof d.valuetext[0], "%u", value);
-}
-
-bool IsLocal(const player_t *player)
-{
-	return demo.playback ? P_IsDisplayPlayer(player) : P_IsPartyPlayer(player);
 }
 
 void WriteHeader()
@@ -160,6 +183,16 @@ void WriteHeader()
 		d.showroundnum = true;
 		return;
 	}
+	if (K_CheckBossIntro() && bossinfo.bossname)
+	{
+		std::snprintf(d.header, sizeof d.header, "%s", bossinfo.bossname);
+		return;
+	}
+	if (battleprisons)
+	{
+		std::snprintf(d.header, sizeof d.header, "PRISON BREAK");
+		return;
+	}
 	const gametypedef_t *type = gametype >= 0 && gametype < MAXGAMETYPES ? gametypes[gametype] : nullptr;
 	std::snprintf(d.header, sizeof d.header, "%s STAGE", type && type->name ? type->name : "");
 }
@@ -170,11 +203,54 @@ void AwardRoundPoints(int32_t slot, uint8_t place, int32_t ranked)
 {
 	player_t &p = players[slot];
 	const int32_t total = (spectateGriefed ? 1 : 0) + ranked;
-	if (K_UsingPowerLevels() != 0 || (p.pflags & PF_NOCONTEST) || place >= total)
+	if (UsingPower() || (p.pflags & PF_NOCONTEST) || place >= total)
 		return;
 	const uint32_t points = K_CalculateGPRankPoints(place, static_cast<uint8_t>(total));
 	intermissiondata.pending[slot] = static_cast<int16_t>(points);
 	p.score += points;
+}
+
+// Each position of the round's standings goes into the replay being recorded.
+void AddStanding(yrvo::StandingsJson &out, int32_t pos)
+{
+	const standingsdata_t &d = intermissiondata;
+	const int32_t slot = d.player[pos];
+	yrvo::StandingJson s;
+	s.ranking = d.place[pos];
+	s.name = player_names[slot];
+	s.demoskin = d.skin[pos];
+	s.skincolor = d.color[pos] < numskincolors ? skincolors[d.color[pos]].name : "";
+	s.timeorscore = d.value[pos];
+	out.standings.push_back(std::move(s));
+}
+
+// A Grand Prix off line whose queue ends on a rank-restricted round: how far
+// the grade meter fills and whether that round shows as reachable.
+void RoundQueueResult()
+{
+	standingsdata_t &d = intermissiondata;
+	d.revealfinal = false;
+	if (!grandprixinfo.gp)
+		return;
+	K_UpdateGPRank(&grandprixinfo.rank);
+	const bool gated = roundqueue.size >= 2 && roundqueue.size <= ROUNDQUEUE_MAX &&
+		roundqueue.entries[roundqueue.size - 1].rankgated == 1;
+	if (netgame || grandprixinfo.gamespeed == 0 || !gated)
+		return;
+	if (roundqueue.position == roundqueue.size - 1)
+	{
+		const int32_t grade = K_CalculateGPGrade(&grandprixinfo.rank);
+		d.revealfinal = grade >= 4;
+		d.metertics = std::min(grade, 4) * 70 / 4;
+		if (grandprixinfo.masterbots && grandprixinfo.rank.position <= 1)
+		{
+			d.revealfinal = true;
+			d.metertics = 70;
+		}
+		timer += TICRATE;
+	}
+	if ((gamedata && gamedata->everseenspecial) || roundqueue.position == roundqueue.size)
+		d.revealfinal = true;
 }
 
 void CalculateMatchData(uint8_t mode, Compare compare)
@@ -191,6 +267,8 @@ void CalculateMatchData(uint8_t mode, Compare compare)
 	d.count = 0;
 	d.showroundnum = false;
 	d.fewplayers = ranked < 3;
+	yrvo::StandingsJson standings;
+	const bool recording = mode == 0 && demo.recording;
 	for (int32_t pos = 0; pos < ranked; pos++)
 	{
 		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
@@ -201,18 +279,25 @@ void CalculateMatchData(uint8_t mode, Compare compare)
 			break;
 		done[slot] = true;
 		const player_t &p = players[slot];
+		d.grade[slot] = K_PlayerTallyActive(&p) ? K_PlayerTallyProgress(&p).grade : 255;
 		d.color[pos] = p.mo ? p.mo->color : 0;
 		d.skin[pos] = static_cast<uint8_t>(p.skin);
 		d.place[pos] = pos > 0 && d.value[pos] == d.value[pos - 1] ? d.place[pos - 1] : static_cast<uint8_t>(pos + 1);
 		if (mode == 0)
 			AwardRoundPoints(slot, d.place[pos], ranked);
-		WriteValueText(pos);
+		if (recording)
+			AddStanding(standings, pos);
+		WriteValueText(pos, slot);
 		d.count++;
 	}
 	if (mode != 0)
 		return;
-	if (grandprixinfo.gp)
-		K_UpdateGPRank(&grandprixinfo.rank);
+	if (recording)
+	{
+		yrvo::write_current_demo_end_marker();
+		yrvo::write_current_demo_standings(standings);
+	}
+	RoundQueueResult();
 	WriteHeader();
 }
 
@@ -250,12 +335,13 @@ void FinishIntermission()
 	intertype = int_none;
 }
 
-// One counting step of the total rankings; true when a row changed.
-bool CountUp()
+// One counting step of the total rankings; true when a row changed, with
+// settled set when every changed row reached its total.
+bool CountUp(bool &settled)
 {
 	standingsdata_t &d = intermissiondata;
 	bool changed = false;
-	const bool usingpower = K_UsingPowerLevels() != 0;
+	settled = true;
 	for (int32_t pos = 0; pos < d.count; pos++)
 	{
 		const int32_t slot = d.player[pos];
@@ -268,22 +354,26 @@ bool CountUp()
 		changed = true;
 		if (!netgame && timer < kWaitForConfirm)
 			pending = 0;
-		else if (!usingpower)
+		else if (!UsingPower())
 			pending = static_cast<int16_t>(pending - 1);
 		else if (std::abs(pending) <= 9)
 			pending = 0;
 		else
 			pending = static_cast<int16_t>(pending > 0 ? pending - 10 : pending + 10);
+		settled = settled && pending == 0;
 	}
 	return changed;
 }
 
-// Stand-in (intermission): notes the call and reports no press; the real one reads the first local player's menu
-// confirm, which moves the held standings on and applies the count-up at once.
 bool ConfirmPressed()
 {
-	CallTrace_Note("Y_Ticker confirm");
-	return false;
+	const bool menuopen = hud_hooks.menu_open && hud_hooks.menu_open();
+	return !menuopen && intermission_hooks.confirm_pressed && intermission_hooks.confirm_pressed();
+}
+
+int32_t ContinueLength()
+{
+	return yrvo::intermission::ContinueLength(roundqueue.size);
 }
 
 // Off line, confirm moves the standings on; true when it moved them.
@@ -291,7 +381,7 @@ bool TakeConfirm()
 {
 	if (!ConfirmPressed())
 		return false;
-	const int32_t length = roundqueue.size != 0 ? 105 : 35;
+	const int32_t length = ContinueLength();
 	if (intertic == 17)
 	{
 		if (!SortPlanned())
@@ -311,6 +401,80 @@ bool TakeConfirm()
 	return true;
 }
 
+// The marker's hop to the next round, and the grade meter toward a rank-restricted final.
+void RoundQueueCues()
+{
+	const standingsdata_t &d = intermissiondata;
+	if (roundqueue.size < 2 || roundqueue.position == 0 || timer > 71)
+		return;
+	if (d.revealfinal && roundqueue.position == roundqueue.size - 1)
+	{
+		if (timer == 71 && d.metertics > 0)
+			StartSound(sfx_gpmetr);
+		if (71 - timer == d.metertics && timer >= 3)
+		{
+			StopSound(sfx_gpmetr);
+			StartSound(sfx_s0721);
+		}
+		return;
+	}
+	int32_t last = roundqueue.size - 1;
+	if (!d.revealfinal && roundqueue.size <= ROUNDQUEUE_MAX && roundqueue.entries[roundqueue.size - 1].rankgated == 1)
+		last--;
+	if (timer == 62 && roundqueue.position <= last)
+		StartSound(sfx_s0721);
+}
+
+// The points a player would hold after this round's finishing points.
+uint32_t ProjectedPoints(const player_t &p, uint8_t position, int32_t total)
+{
+	const uint8_t place = (p.pflags & PF_NOCONTEST) ? 17 : position;
+	return p.score + (place < total ? K_CalculateGPRankPoints(place, static_cast<uint8_t>(total)) : 0);
+}
+
+// Whether one of this machine's finished views leads on the points it will hold.
+bool LocalPlayerLeads()
+{
+	int32_t total = spectateGriefed ? 1 : 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		total += IsRanked(i) ? 1 : 0;
+	int64_t best = -1;
+	for (int32_t view = 0; view <= r_splitscreen && view < 4; view++)
+	{
+		const int32_t slot = displayplayers[view];
+		if (slot < 0 || slot >= MAXPLAYERS || !IsRanked(slot) || !players[slot].exiting)
+			continue;
+		best = std::max<int64_t>(best, ProjectedPoints(players[slot], players[slot].position, total));
+	}
+	if (best < 0)
+		return false;
+	uint8_t lastfinished = 0;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (IsRanked(i) && !P_IsPartyPlayer(&players[i]) && players[i].exiting)
+			lastfinished = std::max(lastfinished, players[i].position);
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		const player_t &p = players[i];
+		if (!IsRanked(i) || P_IsPartyPlayer(&p))
+			continue;
+		const uint8_t position = p.exiting ? p.position : static_cast<uint8_t>(std::max(1, lastfinished + 1));
+		if (ProjectedPoints(p, position, total) >= best)
+			return false;
+	}
+	return true;
+}
+
+const char *IntermissionSong()
+{
+	if (modeattacking)
+		return "timent";
+	const bool lastround = grandprixinfo.gp && roundqueue.size != 0 && grandprixinfo.cup &&
+		roundqueue.roundnum >= grandprixinfo.cup->numlevels;
+	if (lastround)
+		return LocalPlayerLeads() ? "gprnds" : "gprnd5";
+	return "racent";
+}
+
 } // namespace
 
 void Y_ResetIntermission()
@@ -320,6 +484,9 @@ void Y_ResetIntermission()
 	intertic = -1;
 	timer = 0;
 	sorttic = -1;
+	powertype = -1;
+	Y_ResetIntermissionDrawer();
+	K_ResetEndCamera();
 }
 
 int32_t Y_IntermissionTic()
@@ -332,9 +499,48 @@ int32_t Y_IntermissionTimer()
 	return timer;
 }
 
+int32_t Y_IntermissionSortTic()
+{
+	return sorttic;
+}
+
+bool Y_ShouldDoIntermission()
+{
+	if (grandprixinfo.gp && grandprixinfo.eventmode != GPEVENT_NONE)
+		return false;
+	if (modeattacking && consoleplayer >= 0 && consoleplayer < MAXPLAYERS &&
+		(players[consoleplayer].pflags & PF_NOCONTEST))
+		return false;
+	if (!modeattacking && skipstats)
+		return false;
+	if (nextmapoverride == NEXTMAP_TUTORIALCHALLENGE + 1 || tutorialchallenge)
+		return false;
+	return !(demo.playback && demo.attract == DEMO_ATTRACT_TITLE);
+}
+
+int32_t Y_DetermineIntermissionType()
+{
+	intertype = int_none;
+	if (!Y_ShouldDoIntermission())
+		return intertype;
+	const gametypedef_t *type = gametype >= 0 && gametype < MAXGAMETYPES ? gametypes[gametype] : nullptr;
+	intertype = type ? static_cast<int32_t>(type->intermission) : static_cast<int32_t>(int_none);
+	if (intertype == int_scoreortimeattack)
+	{
+		int32_t racing = 0;
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+			racing += IsRanked(i) ? 1 : 0;
+		intertype = racing <= 1 ? int_time : int_score;
+	}
+	else if (intertype != int_time && intertype != int_score)
+		intertype = int_none;
+	return intertype;
+}
+
 void Y_StartIntermission()
 {
 	intertic = -1;
+	powertype = K_UsingPowerLevels();
 	PlanTimer();
 	if (prevmap < 0 || prevmap >= nummapheaders || !mapheaderinfo[prevmap])
 		I_Error("Y_StartIntermission: Internal map ID %d not found (nummapheaders = %d)", prevmap, nummapheaders);
@@ -342,13 +548,25 @@ void Y_StartIntermission()
 		CalculateMatchData(0, CompareScore);
 	else if (intertype == int_time)
 		CalculateMatchData(0, CompareTime);
+	if (UsingPower())
+	{
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+			intermissiondata.pending[i] = K_FinalPowerIncrement(&players[i],
+				static_cast<int16_t>(clientpowerlevels[i][powertype]), players[i].clientPowerAdd);
+		K_CashInPowerLevels();
+	}
 	if (timer == 0)
 	{
 		Y_EndIntermission();
 		return;
 	}
-	gamestate = GS_INTERMISSION;
-	Y_PlayIntermissionMusic();
+	G_SetGamestate(GS_INTERMISSION);
+	if (demo.playback && intermission_hooks.clear_menus)
+		intermission_hooks.clear_menus();
+	if (musiccountdown < 2)
+		Y_PlayIntermissionMusic();
+	if (intermission_hooks.song_credit)
+		intermission_hooks.song_credit();
 }
 
 void Y_EndIntermission()
@@ -358,8 +576,14 @@ void Y_EndIntermission()
 
 void Y_Ticker()
 {
-	if (intertype == int_none || paused || P_AutoPause())
+	if (intertype == int_none)
 		return;
+	if (demo.recording)
+		G_CheckDemoTitleEntry();
+	if (paused || P_AutoPause())
+		return;
+	if (intermission_hooks.script_thinker)
+		intermission_hooks.script_thinker();
 	if (!netgame)
 	{
 		if (intertic <= 16)
@@ -382,6 +606,7 @@ void Y_Ticker()
 			return;
 		}
 	}
+	RoundQueueCues();
 	if (intertic < 35)
 		return;
 	if (intermissiondata.mode == 1 && (intertic & 1))
@@ -396,155 +621,22 @@ void Y_Ticker()
 		K_RetireBots();
 		CalculateMatchData(1, CompareRank);
 	}
-	if (intermissiondata.mode == 1 && intertic > sorttic + 86 && intermissiondata.count > 0 && CountUp())
+	bool settled = false;
+	if (intermissiondata.mode == 1 && intertic > sorttic + 86 && intermissiondata.count > 0 && CountUp(settled))
+	{
+		StartSound(settled ? sfx_chchng : sfx_ptally);
 		CalculateMatchData(2, CompareRank);
+	}
+}
+
+void Y_PlayIntermissionMusic()
+{
+	if (intermission_hooks.play_tune)
+		intermission_hooks.play_tune(IntermissionSong());
 }
 
 // Stand-in (podium): notes the call; the real one runs the map vote.
 void Y_VoteTicker()
 {
 	CallTrace_Note("Y_VoteTicker");
-}
-
-namespace
-{
-
-constexpr int32_t kNameFont = 2;
-
-void DrawPicture(int32_t x, int32_t y, const char *name)
-{
-	V_DrawStretchyFixedPatch(x * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, 0, W_CachePatchName(name, ZT_CACHE),
-		nullptr);
-}
-
-int32_t RowHeight(int32_t count, bool onecolumn)
-{
-	if (count >= 11)
-		return 13;
-	if (count >= 7)
-		return 14;
-	return onecolumn ? 16 : 15;
-}
-
-// The row of one ranked player: plate, place, name and value.
-void DrawStandingsRow(const standingsdata_t &data, int32_t pos, int32_t x, int32_t y)
-{
-	const int32_t slot = data.player[pos];
-	if (data.flash[slot])
-		y--;
-	DrawPicture(x, y, "R_RESBAR");
-	char place[4];
-	std::snprintf(place, sizeof place, "%d", data.place[pos]);
-	V_DrawRightAlignedThinString(x + 13, y - 2, 0, place);
-	const uint32_t namecolor = IsLocal(&players[slot]) ? static_cast<uint32_t>(V_AQUAMAP) : 0u;
-	V_DrawStringScaled((x + 27) * FRACUNIT, (y - 2) * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, namecolor, nullptr,
-		kNameFont, player_names[slot]);
-	V_DrawRightAlignedThinString(x + 118, y - 2, 0, data.valuetext[pos]);
-}
-
-// Two entries of a duel stand with the lower slot on the left.
-void OrderDuel(int32_t order[2], const standingsdata_t &data)
-{
-	order[0] = 0;
-	order[1] = 1;
-	if (data.player[1] < data.player[0])
-		std::swap(order[0], order[1]);
-}
-
-} // namespace
-
-void Y_PlayerStandingsDrawer(standingsdata_t *data, int32_t xoffset)
-{
-	const int32_t count = data->count;
-	if (count == 0)
-		return;
-	const bool onecolumn = count <= 3 && (count == 1 || !data->fewplayers);
-	const bool extra = !(gamestate == GS_LEVEL && netgame);
-	int32_t inset = !extra || data->mode != 0 ? 8 : 0;
-	if (!onecolumn)
-		inset /= 2;
-	const int32_t rowheight = RowHeight(count, onecolumn);
-	const int32_t height = (onecolumn ? count - 1 : (count - 1) / 2) * rowheight;
-	int32_t firsty = 106 - height / 2;
-	if (data->fewplayers)
-		firsty = 144 - height / 2;
-	else if (height >= 72)
-		firsty = 70;
-	const int32_t leftrows = onecolumn ? count : (count - 1) / 2 + 1;
-	int32_t order[MAXPLAYERS];
-	for (int32_t i = 0; i < count; i++)
-		order[i] = i;
-	if (data->fewplayers && count == 2)
-		OrderDuel(order, *data);
-	int32_t x = xoffset + inset + 29 + (onecolumn ? 70 : 0);
-	int32_t y = firsty;
-	for (int32_t row = 0; row < count; row++, y += rowheight)
-	{
-		if (row == leftrows)
-		{
-			x = xoffset - inset + 169;
-			y = firsty;
-		}
-		const int32_t pos = order[row];
-		const int32_t slot = data->player[pos];
-		if (slot < 0 || slot >= MAXPLAYERS)
-			continue;
-		if (!IsRanked(slot))
-		{
-			data->player[pos] = MAXPLAYERS;
-			continue;
-		}
-		DrawStandingsRow(*data, pos, x, y);
-	}
-}
-
-namespace
-{
-
-// The slide of the sort: the round's standings leave to the left and the total rankings come in from the right;
-// nothing at the switch itself.
-std::optional<int32_t> SortSlide()
-{
-	const int32_t d = intertic - sorttic;
-	if (!SortPlanned() || d <= 0 || d > 15)
-		return 0;
-	if (d < 8)
-		return -40 * d;
-	if (d == 8)
-		return std::nullopt;
-	return (16 - d) * 40;
-}
-
-} // namespace
-
-void Y_IntermissionDrawer()
-{
-	if (intertype == int_none)
-		return;
-	// Stand-in (intermission): draws the standings alone; the real one brings the map's thumbnail, the scrolling
-	// strips and title, the header band, the round-queue strip, the continue prompt or net countdown and the scripts'
-	// intermission HUD.
-	CallTrace_Note("Y_IntermissionDrawer");
-	if (const std::optional<int32_t> offset = SortSlide())
-		Y_PlayerStandingsDrawer(&intermissiondata, *offset);
-}
-
-// Stand-in (podium): notes the call; the real one draws the map vote.
-void Y_VoteDrawer()
-{
-	CallTrace_Note("Y_VoteDrawer");
-}
-
-// Stand-in (intermission): returns none, so every round goes straight on to the next map; the real one takes the
-// gametype's kind once the off-line standings can be confirmed.
-int32_t Y_DetermineIntermissionType()
-{
-	CallTrace_Note("Y_DetermineIntermissionType");
-	return 0;
-}
-
-// Stand-in (intermission): notes the call; the real one plays the intermission music.
-void Y_PlayIntermissionMusic()
-{
-	CallTrace_Note("Y_PlayIntermissionMusic");
 }

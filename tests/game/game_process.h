@@ -11,12 +11,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <vector>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "fixtures/picture_builder.h"
 #include "process_helpers.h"
 #include "x_session.h"
 
@@ -69,6 +71,21 @@ inline std::size_t DistinctColours(const RgbFrame &frame)
 	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
 		colours.insert(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]);
 	return colours.size();
+}
+
+// Keeps a frame as a PNG in folder for a person to look at.
+inline void KeepFrameIn(const std::string &folder, const RgbFrame &frame, const std::string &name)
+{
+	if (frame.empty())
+		return;
+	std::filesystem::create_directories(folder);
+	yrvo::fixtures::PngPicture picture;
+	picture.width = frame.width;
+	picture.height = frame.height;
+	picture.kind = yrvo::fixtures::PngPicture::Kind::kRgb;
+	picture.pixels = frame.rgb;
+	const yrvo::fixtures::Bytes png = yrvo::fixtures::PngFile(picture);
+	write_file(folder + "/" + name, std::string(reinterpret_cast<const char *>(png.data()), png.size()));
 }
 
 // The program with its output read as it comes; ended by SIGKILL at the

@@ -10,6 +10,9 @@
 #include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/g_input.h"
+#include "console/cvar_table.h"
+#include "hud/y_inter.h"
+#include "world/p_mapheader.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "playsim/d_player.h"
@@ -50,6 +53,7 @@ TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 	yrvo::test::UseGameMap(3);
 	nextmap = 4;
 	yrvo::test::UseNetGame(true); // a network game with a player racing: the vote follows
+	skipstats = 1;                // and no standings before it
 	gameaction = GA_ROUNDDONE;
 	G_Ticker(true);
 	EXPECT_EQ(gameaction, GA_NOTHING);
@@ -59,6 +63,20 @@ TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 	EXPECT_EQ(prevmap, 2);
 	EXPECT_TRUE(players[0].pflags & PF_NOCONTEST) << "a player who had not finished";
 	EXPECT_EQ(CallTrace_Count("K_InitPlayerTally"), 1u);
+}
+
+TEST_F(GameTicker, ANetGameWithNoIntermissionTimeGoesStraightOn)
+{
+	yrvo::test::JoinPlayer(0);
+	P_AllocMapHeader(0);
+	yrvo::test::UseGameMap(1);
+	nextmap = 4;
+	yrvo::test::UseNetGame(true);
+	CV_StealthSet(&cv_inttime, "0");
+	gameaction = GA_ROUNDDONE;
+	G_Ticker(true);
+	EXPECT_EQ(intertype, int_none);
+	EXPECT_EQ(CallTrace_Count("D_SetupVote"), 1u) << "on to the vote in the same tic";
 }
 
 TEST_F(GameTicker, AnUnknownActionIsFatal)

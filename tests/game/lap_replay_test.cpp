@@ -279,7 +279,7 @@ TEST_F(LapReplay, ARecordingAskedForIsSavedWhenTheRoundEnds)
 	EXPECT_NE(players[0].exiting, 0u) << "the race is finished";
 	log += yrvo::test::Captured([&] {
 		for (int t = 0; t < 5000 && demo.recording; t++)
-			Tic();
+			TicConfirmingTheStandings(t);
 	});
 	EXPECT_FALSE(demo.recording) << "the round ended";
 	EXPECT_NE(log.find("Demo round.lmp recorded"), std::string::npos) << log;
@@ -303,7 +303,7 @@ TEST_F(LapReplay, WithAutoSaveAFinishedRoundKeepsItsReplay)
 		ASSERT_TRUE(driven.count(2)) << log;
 		log += yrvo::test::Captured([&] {
 			for (int t = 0; t < 5000 && demo.recording; t++)
-				Tic();
+				TicConfirmingTheStandings(t);
 		});
 		ASSERT_FALSE(demo.recording) << "the round ended";
 		// The session goes on to its next round; the player leaves it before watching.

@@ -99,17 +99,7 @@ RgbFrame FromPng(const PngImage &image)
 // Keeps a frame in the build folder for a person to look at.
 void KeepFrame(const RgbFrame &frame, const std::string &name)
 {
-	if (frame.empty())
-		return;
-	std::filesystem::create_directories(YRVO_PLAYTEST_DIR);
-	yrvo::fixtures::PngPicture picture;
-	picture.width = frame.width;
-	picture.height = frame.height;
-	picture.kind = yrvo::fixtures::PngPicture::Kind::kRgb;
-	picture.pixels = frame.rgb;
-	const yrvo::fixtures::Bytes png = yrvo::fixtures::PngFile(picture);
-	write_file(std::string(YRVO_PLAYTEST_DIR) + "/" + name,
-		std::string(reinterpret_cast<const char *>(png.data()), png.size()));
+	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
 }
 
 // The replay a run wrote: the file it names as recorded, else any file of

@@ -190,6 +190,14 @@ protected:
 		ev.data1 = key;
 		D_PostEvent(&ev);
 	}
+	// A tic in which a player at the intermission presses or lets go of
+	// confirm (Enter), by turns.
+	static void TicConfirmingTheStandings(int t)
+	{
+		if (gamestate == GS_INTERMISSION)
+			Key((t & 1) ? ev_keyup : ev_keydown, KEY_ENTER);
+		Tic();
+	}
 	std::string Path(const std::string &name) const { return (std::filesystem::path(scratch_.path()) / name).string(); }
 
 	// Records a round of tics with the keys pressed and let go on a script;

@@ -10,6 +10,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
@@ -25,6 +26,10 @@
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 #include "fixtures/picture_builder.h"
+#include "info/sfx_numbers.h"
+#include "race/k_battle.h"
+#include "support/sound_device.h"
+#include <algorithm>
 
 namespace unity_hud_intermission_test
 {
@@ -123,6 +128,7 @@ TEST_F(Intermission, TheLocalFinisherNamesTheHeaderAndARetiredOneSaysNoContest)
 TEST_F(Intermission, GrandPrixPointsGoToFinishersAndCountUpInTheTotals)
 {
 	yrvo::test::UseNetGame(true);
+	CV_StealthSet(&cv_kartusepwrlv, "No"); // power levels would take the points' place
 	grandprixinfo.gp = true;
 	Finish({100, 200, kRetired});
 	for (int32_t i = 0; i < 3; i++)
@@ -300,6 +306,285 @@ TEST_F(StandingsList, TheSortSlidesTheRowsOutAndShowsNothingAtTheSwitch)
 	for (int32_t tic = 110; tic <= 113; tic++)
 		Y_Ticker();
 	EXPECT_TRUE(yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); }).empty());
+}
+
+} // namespace unity_hud_intermission_test
+
+namespace unity_hud_intermission_test
+{
+
+constexpr int16_t kRace = 0, kBattle = 1;
+
+// A confirm press the test hands the intermission on the tics it chooses.
+class ConfirmedIntermission : public Intermission
+{
+protected:
+	void SetUp() override
+	{
+		Intermission::SetUp();
+		saved_ = intermission_hooks;
+		intermission_hooks.confirm_pressed = [] { return press; };
+		press = false;
+	}
+	void TearDown() override
+	{
+		intermission_hooks = saved_;
+		Intermission::TearDown();
+	}
+
+	static void Press()
+	{
+		press = true;
+		Y_Ticker();
+		press = false;
+	}
+
+	static inline bool press = false;
+	intermission_hooks_t saved_;
+};
+
+TEST_F(Intermission, TheKindFollowsTheGametypeAndTheSkipRules)
+{
+	struct Case
+	{
+		const char *name;
+		int16_t type;
+		int32_t players;
+		std::function<void()> set;
+		int32_t kind;
+	};
+	const Case cases[] = {
+		{"a race", kRace, 1, [] {}, int_time},
+		{"a lone battler", kBattle, 1, [] {}, int_time},
+		{"two battlers", kBattle, 2, [] {}, int_score},
+		{"a Grand Prix bonus round", kRace, 1, [] { grandprixinfo.gp = true, grandprixinfo.eventmode = GPEVENT_BONUS; },
+			int_none},
+		{"a normal Grand Prix round", kRace, 1, [] { grandprixinfo.gp = true; }, int_time},
+		{"a retired time attack", kRace, 1, [] { modeattacking = 1, players[0].pflags |= PF_NOCONTEST; }, int_none},
+		{"skipped stats", kRace, 1, [] { skipstats = 1; }, int_none},
+		{"skipped stats in a time attack", kRace, 1, [] { skipstats = 1, modeattacking = 1; }, int_time},
+		{"to the tutorial challenge", kRace, 1, [] { nextmapoverride = NEXTMAP_TUTORIALCHALLENGE + 1; }, int_none},
+		{"in the tutorial challenge", kRace, 1, [] { tutorialchallenge = 2; }, int_none},
+		{"the title's attract replay", kRace, 1, [] { demo.playback = true, demo.attract = DEMO_ATTRACT_TITLE; },
+			int_none},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		yrvo::test::ResetEngine();
+		yrvo::test::JoinPlayers(c.players);
+		G_SetGametype(c.type);
+		c.set();
+		EXPECT_EQ(Y_DetermineIntermissionType(), c.kind);
+		EXPECT_EQ(intertype, c.kind);
+	}
+}
+
+TEST_F(Intermission, TheTimerAndTheSortTicFollowTheGameKind)
+{
+	struct Case
+	{
+		const char *name;
+		bool net, gp, queued;
+		const char *inttime;
+		int32_t timer, sorttic;
+	};
+	const Case cases[] = {
+		{"off line alone", false, false, false, "10", 32767, -1},
+		{"off line in a Grand Prix", false, true, false, "10", 32767, 35},
+		{"off line in a round queue", false, false, true, "10", 32767, 35},
+		{"on line, ten seconds", true, false, false, "10", 350, 105},
+		{"on line, no time", true, false, false, "0", 0, -1},
+		{"off line, no time", false, false, false, "0", 32767, -1},
+		{"on line, two seconds: the floor", true, false, false, "2", 70, 70},
+		{"on line, a minute", true, false, false, "60", 2100, 980},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		yrvo::test::ResetEngine();
+		P_AllocMapHeader(0);
+		prevmap = 0;
+		yrvo::test::UseNetGame(c.net);
+		CV_StealthSet(&cv_inttime, c.inttime);
+		grandprixinfo.gp = c.gp;
+		if (c.queued)
+		{
+			G_MapIntoRoundQueue(0, kRace, false, false);
+			G_MapIntoRoundQueue(0, kRace, false, false);
+			roundqueue.position = 1;
+		}
+		Finish({100});
+		intertype = int_time;
+		Y_StartIntermission();
+		EXPECT_EQ(Y_IntermissionTimer(), c.timer);
+		EXPECT_EQ(Y_IntermissionSortTic(), c.sorttic);
+	}
+}
+
+TEST_F(Intermission, TheHeaderNamesTheRoundTheGametypeOrThePrisonBreak)
+{
+	struct Case
+	{
+		const char *name;
+		std::function<void()> set;
+		const char *header;
+		bool roundnum;
+	};
+	const Case cases[] = {
+		{"no local finisher", [] {}, "Race STAGE", false},
+		{"a queued round", [] { roundqueue.size = 3, roundqueue.position = 2; }, "ROUND", true},
+		{"a Grand Prix bonus round of the queue",
+			[] { roundqueue.size = 3, roundqueue.position = 2, grandprixinfo.gp = true, grandprixinfo.eventmode = 1; },
+			"Race STAGE", false},
+		{"a prison break", [] { battleprisons = true; }, "PRISON BREAK", false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		yrvo::test::ResetEngine();
+		P_AllocMapHeader(0);
+		prevmap = 0;
+		G_SetGametype(kRace);
+		Finish({100});
+		players[0].bot = true; // nobody of this machine's party
+		c.set();
+		intertype = int_time;
+		Y_StartIntermission();
+		EXPECT_STREQ(intermissiondata.header, c.header);
+		EXPECT_EQ(intermissiondata.showroundnum, c.roundnum);
+		EXPECT_EQ(intermissiondata.localplayer, MAXPLAYERS);
+	}
+}
+
+TEST_F(Intermission, OffLineGrandPrixFinishersGetTheirPoints)
+{
+	// No power levels off line: the points go to the finishers all the same.
+	grandprixinfo.gp = true;
+	Finish({100, 200, 300});
+	intertype = int_time;
+	Y_StartIntermission();
+	EXPECT_EQ(players[0].score, K_CalculateGPRankPoints(1, 3));
+	EXPECT_EQ(intermissiondata.pending[1], static_cast<int16_t>(K_CalculateGPRankPoints(2, 3)));
+	EXPECT_EQ(intermissiondata.pending[2], standingsdata_t::kNoChange) << "the last place scores nothing";
+}
+
+TEST_F(ConfirmedIntermission, OffLineConfirmStartsTheShortCountdown)
+{
+	Finish({100});
+	nextmap = 0;
+	intertype = int_time;
+	Y_StartIntermission();
+	Tics(100);
+	EXPECT_EQ(Y_IntermissionTic(), 17);
+	Press();
+	EXPECT_EQ(Y_IntermissionTic(), 19);
+	EXPECT_EQ(Y_IntermissionTimer(), 34) << "the press's tic already counts";
+	Tics(33);
+	EXPECT_NE(intertype, int_none);
+	Tics(1);
+	EXPECT_EQ(intertype, int_none);
+}
+
+TEST_F(ConfirmedIntermission, AGrandPrixTakesTwoPressesAndTheSecondSettlesThePoints)
+{
+	grandprixinfo.gp = true;
+	Finish({100, 200, 300});
+	intertype = int_time;
+	Y_StartIntermission();
+	Tics(18);
+	EXPECT_EQ(Y_IntermissionTic(), 17);
+	Press();
+	EXPECT_EQ(Y_IntermissionTic(), 36) << "on to the sort tic";
+	Tics(20);
+	EXPECT_EQ(intermissiondata.mode, 1);
+	EXPECT_EQ(Y_IntermissionTimer(), 32767) << "the totals wait for a press";
+	Press();
+	EXPECT_EQ(Y_IntermissionTimer(), 34) << "no round queue: the short countdown";
+	Tics(2);
+	EXPECT_EQ(intermissiondata.pending[0], 0) << "counted at once";
+	EXPECT_EQ(intermissiondata.value[0], K_CalculateGPRankPoints(1, 3));
+	const std::vector<int32_t> sounds = yrvo::test::SoundsStarted();
+	EXPECT_EQ(std::count(sounds.begin(), sounds.end(), sfx_chchng), 1) << "every row settled on one step";
+	EXPECT_EQ(std::count(sounds.begin(), sounds.end(), sfx_ptally), 0);
+}
+
+TEST_F(Intermission, TheHopCueSoundsTwoSecondsBeforeTheNextRound)
+{
+	yrvo::test::UseNetGame(true);
+	for (int32_t i = 0; i < 3; i++)
+		G_MapIntoRoundQueue(0, kRace, false, false);
+	roundqueue.position = 1;
+	Finish({100});
+	intertype = int_time;
+	Y_StartIntermission();
+	Tics(350 - 62 - 1);
+	EXPECT_EQ(Y_IntermissionTimer(), 63);
+	EXPECT_TRUE(yrvo::test::SoundsStarted().empty());
+	Tics(1);
+	EXPECT_EQ(yrvo::test::SoundsStarted(), (std::vector<int32_t>{sfx_s0721}));
+}
+
+} // namespace unity_hud_intermission_test
+
+namespace unity_hud_intermission_test
+{
+
+// The round queue's markers and backgrounds read back from the 2D batch.
+class RoundQueueStrip : public ScreenTest
+{
+protected:
+	void SetUp() override
+	{
+		ScreenTest::SetUp();
+		UseMode(17); // 320 x 200
+		AddLumps({{"MISSING", yrvo::fixtures::SolidPatch(2, 2)}, {"R_QVMRK1", yrvo::fixtures::SolidPatch(16, 16)},
+			{"R_QVMRK2", yrvo::fixtures::SolidPatch(16, 16)}, {"R_RMBG2", yrvo::fixtures::SolidPatch(24, 24)},
+			{"R_R2MARK", yrvo::fixtures::SolidPatch(20, 20)}});
+		W_LoadMissingPatch();
+		for (const char *name : {"R_QVMRK1", "R_QVMRK2", "R_RMBG2", "R_R2MARK"})
+			names_[W_CachePatchName(name, ZT_CACHE)] = name;
+		intermissiondata.localplayer = MAXPLAYERS;
+	}
+
+	std::vector<std::string> Drawn(const char *only)
+	{
+		std::vector<std::string> out;
+		for (const std::string &s :
+			yrvo::test::DrawnPictures(names_, [] { Y_RoundQueueDrawer(&intermissiondata, 0, false, false); }))
+			if (s.rfind(only, 0) == 0)
+				out.push_back(s);
+		return out;
+	}
+
+	std::map<const patch_t *, std::string> names_;
+};
+
+TEST_F(RoundQueueStrip, FiveRoundsZigzagFromTheLowerLevel)
+{
+	for (int32_t i = 0; i < 5; i++)
+		G_MapIntoRoundQueue(0, 0, false, false);
+	roundqueue.position = 2;
+	EXPECT_EQ(Drawn("R_QVMRK"),
+		(std::vector<std::string>{"R_QVMRK1@104,179", "R_QVMRK1@128,171", "R_QVMRK2@152,179", "R_QVMRK2@176,171",
+			"R_QVMRK2@200,179"}));
+	// Nobody of this machine in the standings: the plain marker on the round just played.
+	EXPECT_EQ(Drawn("R_R2MARK"), (std::vector<std::string>{"R_R2MARK@126,157"}));
+}
+
+TEST_F(RoundQueueStrip, ARankGatedFinalStartsOnTheUpperLevel)
+{
+	for (int32_t i = 0; i < 4; i++)
+		G_MapIntoRoundQueue(0, 0, false, false);
+	G_MapIntoRoundQueue(0, 0, false, true);
+	EXPECT_EQ(Drawn("R_QVMRK"),
+		(std::vector<std::string>{"R_QVMRK2@116,171", "R_QVMRK2@140,179", "R_QVMRK2@164,171", "R_QVMRK2@188,179"}));
+	EXPECT_EQ(Drawn("R_RMBG2").front(), "R_RMBG2@100,167");
+}
+
+TEST_F(RoundQueueStrip, NothingWithoutAQueue)
+{
+	EXPECT_TRUE(Drawn("").empty());
 }
 
 } // namespace unity_hud_intermission_test

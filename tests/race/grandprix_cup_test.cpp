@@ -140,7 +140,11 @@ TEST_F(GrandPrixCup, FiveRoundsCarryTheFieldItsRisesAndTheRank)
 		}
 
 		EveryoneFinishes();
-		yrvo::test::Captured([] { G_Ticker(true); }); // the round's results, then the next map
+		yrvo::test::Captured([] {
+			G_Ticker(true); // the round's results
+			EXPECT_EQ(gamestate, GS_INTERMISSION);
+			yrvo::test::ConfirmThroughIntermission(); // then the next map
+		});
 		if (round < kRounds)
 		{
 			EXPECT_EQ(grandprixinfo.rank.roundcount, round);

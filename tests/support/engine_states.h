@@ -114,4 +114,8 @@ void UseGameMap(int16_t map);
 // The round's Encore flag and the one the round before it had (prevencoremode),
 // as the map change leaves them.
 void UseEncore(bool encore, bool before);
+// Confirms the standings as a player does (a press every other tic) while
+// the game ticker runs the intermission, until the game goes on or limit
+// tics passed; the tics it took.
+int32_t ConfirmThroughIntermission(int32_t limit = 2000);
 } // namespace yrvo::test

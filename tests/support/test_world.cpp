@@ -34,6 +34,7 @@
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_shaders.h"
+#include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
@@ -121,6 +122,7 @@ void ResetStandIns()
 
 void ResetDefinitions()
 {
+	F_ResetCreditsDefinitions();
 	StartEngineOnce();
 	P_ResetMapHeaders();
 	G_ResetCups();
@@ -566,5 +568,16 @@ void UseEncore(bool encore, bool before)
 {
 	encoremode = encore;
 	prevencoremode = before;
+}
+
+int32_t ConfirmThroughIntermission(int32_t limit)
+{
+	static int32_t tic;
+	const intermission_hooks_t saved = intermission_hooks;
+	intermission_hooks.confirm_pressed = [] { return (tic & 1) != 0; };
+	for (tic = 0; tic < limit && gamestate == GS_INTERMISSION; tic++)
+		G_Ticker(true);
+	intermission_hooks = saved;
+	return tic;
 }
 } // namespace yrvo::test

@@ -95,6 +95,8 @@ Pk3Builder Bios(const Sources &sources)
 		pk3.File("TRANS" + std::to_string(level) + "0", basedata::Translucency(palette, level), kMethod);
 	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);
 	pk3.File("DSHADOW", PatchLump(basedata::DropShadow(32)), kMethod);
+	// The credits' slides.
+	pk3.File("credits_def", ReadText(sources.data / "bios" / "credits_def"), kMethod);
 	return pk3;
 }
 
@@ -286,6 +288,36 @@ std::vector<HudKind> HudKinds()
 	return kinds;
 }
 
+// The round's end: the standings' row plate and header band, the got-through
+// banner, the scrolling strips, the grades and the round queue's pieces.
+std::vector<HudKind> IntermissionKinds()
+{
+	std::vector<HudKind> kinds;
+	kinds.push_back({110, 12, 4, {"R_RESBAR"}});
+	kinds.push_back({280, 20, 8, {"R_RTPBR"}});
+	kinds.push_back({140, 10, 8, {"R_RTPB4"}});
+	kinds.push_back({120, 12, 10, {"R_GTHRO"}});
+	kinds.push_back({60, 6, 10, {"R_GTHR4"}});
+	kinds.push_back({64, 24, 2, {"R_QVMQ"}});
+	kinds.push_back({64, 16, 1, {"R_RBGCHK"}});
+	kinds.push_back({12, 12, 12, {"R_INRNKL", "R_INRNKR"}});
+	HudKind grades{8, 10, 13, {}};
+	for (char letter : std::string("ABCDES"))
+		grades.names.push_back(std::string("R_INRNK") + letter);
+	kinds.push_back(grades);
+	HudKind markers{16, 16, 11, {"R_RPMARK", "R_R2MARK"}};
+	Run(markers.names, "R_QVMRK", 1, 8, 1);
+	kinds.push_back(markers);
+	HudKind backs{24, 24, 1, {}};
+	Run(backs.names, "R_RMBG", 1, 4, 1);
+	kinds.push_back(backs);
+	HudKind lines{24, 2, 3, {}};
+	Run(lines.names, "R_QVMLN", 1, 6, 1);
+	Run(lines.names, "R_QVMLS", 1, 3, 1);
+	kinds.push_back(lines);
+	return kinds;
+}
+
 // The menus' pictures: the backdrop and its bands, the tooltip strip and
 // cursor, the game-mode cards, the profile card, and character select's grid,
 // panels, cursors, bursts and colour dots.
@@ -443,7 +475,7 @@ Pk3Builder Gfx(const Sources &sources)
 	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
 	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
 	AddObjectSprites(pk3);
-	for (const std::vector<HudKind> &set : {HudKinds(), MenuKinds()})
+	for (const std::vector<HudKind> &set : {HudKinds(), MenuKinds(), IntermissionKinds()})
 		for (const HudKind &kind : set)
 			for (std::size_t i = 0; i < kind.names.size(); i++)
 				pk3.File("Graphics/" + kind.names[i],

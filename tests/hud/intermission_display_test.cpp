@@ -1,0 +1,158 @@
+// The round's end as a player meets it: the real program on the X display,
+// MAP01 with no laps to run ("numlaps" 0), so the kart finishes as it drives
+// over the line after the start signal; the window then shows the
+// intermission (the header band and the standings' row plates of the base
+// data) until confirm is pressed, and twice pressed it goes on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game_process.h"
+#include "game/x_session.h"
+#include "process_helpers.h"
+#include "temp_dir.hpp"
+
+namespace unity_hud_intermission_display_test
+{
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+void KeepFrame(const RgbFrame &frame, const std::string &name)
+{
+	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
+}
+
+// The commonest colour of a run of a row, in 320 x 200 units, and its share of the run.
+struct RunColour
+{
+	uint32_t colour = 0;
+	double share = 0.0;
+};
+
+RunColour Dominant(const RgbFrame &frame, int y, int x0, int x1)
+{
+	std::map<uint32_t, int> counts;
+	const int py = y * frame.height / 200;
+	const int px0 = x0 * frame.width / 320, px1 = x1 * frame.width / 320;
+	for (int px = px0; px < px1; px++)
+	{
+		const uint8_t *p = frame.at(px, py);
+		counts[p[0] << 16 | p[1] << 8 | p[2]]++;
+	}
+	RunColour best;
+	for (const auto &[colour, count] : counts)
+		if (count > best.share)
+			best = {colour, static_cast<double>(count)};
+	best.share /= std::max(1, px1 - px0);
+	return best;
+}
+
+// A plate drawn over the screen's row y between x0 and x1: the run is one
+// colour, unlike the empty stretch between the header and the standings.
+bool PlateAcross(const RgbFrame &frame, int y, int x0, int x1)
+{
+	const RunColour plate = Dominant(frame, y, x0, x1), empty = Dominant(frame, 64, x0, x1);
+	return plate.share >= 0.9 && plate.colour != empty.colour;
+}
+
+// The header band ("R_RTPBR" at (20, 24), 280 x 20) below the header's
+// letters, and the first standings row's plate ("R_RESBAR", 110 x 12) of the
+// eight karts' two columns at (29, 85), below its text.
+bool ShowsStandings(const RgbFrame &frame)
+{
+	return !frame.empty() && PlateAcross(frame, 41, 24, 230) && PlateAcross(frame, 94, 60, 135);
+}
+
+ProgramOptions GameOptions(const TempDir &home)
+{
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
+		"-warp", "MAP01", "+cheats", "On", "+numlaps", "0", "+drawpickups", "No"};
+	options.home = home.path().string();
+	const std::filesystem::path folder = home.path() / "quelvarine";
+	std::filesystem::create_directories(folder);
+	options.cwd = folder.string();
+	options.display = true;
+	return options;
+}
+
+// "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s of game time.
+constexpr auto kBeforeTheStartSignal = 12s;
+
+// The race clock's digits (right of the time sticker at (172, 9)) differ between two frames.
+bool ClockMoved(const RgbFrame &a, const RgbFrame &b)
+{
+	if (a.empty() || b.empty() || a.width != b.width || a.height != b.height)
+		return false;
+	int changed = 0;
+	for (int y = 9 * a.height / 200; y < 21 * a.height / 200; y++)
+		for (int x = 205 * a.width / 320; x < 310 * a.width / 320; x++)
+			changed += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+	return changed > 0;
+}
+
+} // namespace
+
+TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	GameProcess game(GameOptions(home));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+	// Accelerating before the signal is a fault: wait for the race clock to run, however slow the machine.
+	std::this_thread::sleep_for(Scaled(kBeforeTheStartSignal));
+	RgbFrame previous = x.Capture(window);
+	const Watch started = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
+		const bool moved = ClockMoved(previous, frame);
+		previous = frame;
+		return moved;
+	});
+	ASSERT_TRUE(started.found) << "the race clock never ran\n" << game.output();
+	const RgbFrame racing = x.Capture(window);
+	KeepFrame(racing, "intermission-racing.png");
+	EXPECT_FALSE(ShowsStandings(racing)) << "the level shows no standings";
+
+	// Straight ahead from the pole over the finish line, just ahead of the grid.
+	x.KeyDown("a");
+	const Watch standings = WatchWindow(x, window, game, Scaled(30s), ShowsStandings);
+	x.KeyUp("a");
+	KeepFrame(standings.frame, "intermission-standings.png");
+	ASSERT_TRUE(standings.found) << "no header band and standings row after the finish (see " << YRVO_PLAYTEST_DIR
+								 << "/intermission-standings.png)\n"
+								 << game.output();
+
+	// Off line the standings wait for confirm.
+	std::this_thread::sleep_for(Scaled(3s));
+	const RgbFrame held = x.Capture(window);
+	KeepFrame(held, "intermission-held.png");
+	EXPECT_TRUE(ShowsStandings(held)) << "the standings did not wait for confirm";
+
+	// The first press shows the total rankings, the second starts the three-second countdown to the next round.
+	x.Tap("Return");
+	std::this_thread::sleep_for(Scaled(1500ms));
+	KeepFrame(x.Capture(window), "intermission-totals.png");
+	x.Tap("Return");
+	const Watch left = WatchWindow(x, window, game, Scaled(15s),
+		[](const RgbFrame &frame) { return !frame.empty() && !ShowsStandings(frame); });
+	std::this_thread::sleep_for(Scaled(1s));
+	KeepFrame(x.Capture(window), "intermission-after.png");
+	EXPECT_TRUE(left.found) << "the intermission never went on";
+	EXPECT_TRUE(game.Running()) << game.output();
+	x.Close(window);
+	game.WaitForExit(Scaled(10s));
+}
+
+} // namespace unity_hud_intermission_display_test
