@@ -129,6 +129,7 @@ struct hud_hooks_t
 	bool (*hud_enabled)(int32_t bit);        // LUA_HudEnabled
 	bool (*menu_open)();                     // a menu is shown
 	const char *(*switch_name)(int32_t bit); // the scripts' name of the switch
+	void (*start_sound)(const char *name);   // an effect by its name, heard everywhere
 };
 extern hud_hooks_t hud_hooks;
 bool K_HudSwitchOn(hudswitch_t which);
