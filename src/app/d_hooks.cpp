@@ -689,6 +689,10 @@ void install_screen()
 	hud_hooks.hud_enabled = LUA_HudEnabled;
 	hud_hooks.menu_open = [] { return menuactive; };
 	hud_hooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
+	hud_hooks.voice = [](int32_t sfx) {
+		S_StopSoundByNum(sfx);
+		S_StartSound(nullptr, sfx);
+	};
 	hud_hooks.switch_name = [](int32_t bit) {
 		return bit >= 0 && bit < NUMHUDITEMS ? hud_disable_options[bit] : static_cast<const char *>(nullptr);
 	};

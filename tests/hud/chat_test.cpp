@@ -389,8 +389,8 @@ TEST_F(Chat, TheTalkKeyOpensTheLineInANetworkGame)
 	yrvo::fixtures::WadBuilder wad;
 	for (char c : std::string("hiyoabsent"))
 	{
-		char name[9];
-		std::snprintf(name, sizeof name, "STCFN%03d", c);
+		char name[16];
+		std::snprintf(name, sizeof name, "STCFN%03d", static_cast<unsigned char>(c));
 		wad.Lump(name, yrvo::fixtures::SolidPatch(6, 8));
 	}
 	ASSERT_NE(AddArchive("glyphs.wad", wad.Build()), INT16_MAX);

@@ -19,6 +19,7 @@
 #include "support/scoped_value.h"
 #include "world/p_mapheader.h"
 #include "world/p_specials.h"
+#include "world/r_geometry.h"
 
 namespace unity_objects_k_obj_spb_test
 {
