@@ -1,5 +1,6 @@
 #include "hud/hu_stuff.h"
 #include "hud/hu_chat.h"
+#include "hud/k_dialogue.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 
@@ -278,6 +279,7 @@ void HU_Reset()
 	hu_showscores = hu_redownloadinggamestate = false;
 	HU_ResetChat();
 	HU_ResetEchoes();
+	g_dialogue = yrvo::Dialogue{};
 	ST_Reset();
 	K_UnloadZudaHUDGraphics();
 	K_ResetHUD();
