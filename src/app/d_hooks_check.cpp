@@ -508,7 +508,8 @@ using yrvo::hwr2::capture_hooks;
 	F(hud_hooks, menu_open) \
 	F(hud_hooks, switch_name) \
 	F(hud_hooks, start_sound) \
-	F(hud_hooks, voice)
+	F(hud_hooks, voice) \
+	F(hud_hooks, save_png)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \

@@ -1,4 +1,5 @@
 #include "hud/hu_stuff.h"
+#include "hud/am_map.h"
 #include "hud/hu_chat.h"
 #include "hud/k_dialogue.h"
 #include "hud/k_hud.h"
@@ -14,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
@@ -275,7 +277,8 @@ void HU_Reset()
 {
 	hu_tick = 0;
 	HU_ResetFonts();
-	hu_keystrokes = automapactive = false;
+	hu_keystrokes = false;
+	AM_Reset();
 	hu_showscores = hu_redownloadinggamestate = false;
 	HU_ResetChat();
 	HU_ResetEchoes();
@@ -369,37 +372,11 @@ void HU_Erase()
 	CallTrace_Note("HU_Erase");
 }
 
-// Stand-in (hud): notes the call; the real one moves the automap.
-void AM_Ticker()
-{
-	CallTrace_Note("AM_Ticker");
-}
-
-// Stand-in (hud): notes the call; the real one steers the open automap.
-bool AM_Responder(inputevent_t *)
-{
-	CallTrace_Note("AM_Responder");
-	return false;
-}
-
-// Stand-in (hud): notes the call; the real one draws the open automap.
-void AM_Drawer()
-{
-	CallTrace_Note("AM_Drawer");
-}
-
-// Stand-in (hud): notes the call; the real one closes the open automap.
-void AM_Stop()
-{
-	CallTrace_Note("AM_Stop");
-}
-
-// Stand-in (hud): stays false; the automap opens and closes it.
-bool automapactive = false;
-
 void HU_Init()
 {
 	HU_RegisterChatCommands();
+	if (!COM_CommandExists("minigen"))
+		COM_AddDebugCommand("minigen", M_MinimapGenerate);
 	W_LoadMissingPatch();
 	shiftxform = english_shiftxform;
 	if (!dedicated)

@@ -83,7 +83,7 @@ void HU_Drawer();
 void HU_Erase();
 // Advances the automap by one tic.
 void AM_Ticker();
-// Takes a key for the open automap; true when taken.
+// Takes a key for the automap (opening it with Tab in developer mode); true when taken.
 bool AM_Responder(inputevent_t *ev);
 // Draws the open automap.
 void AM_Drawer();

@@ -132,6 +132,8 @@ struct hud_hooks_t
 	const char *(*switch_name)(int32_t bit); // the scripts' name of the switch
 	void (*start_sound)(const char *name);   // an effect by its name, heard everywhere
 	void (*voice)(int32_t sfx);              // the effect started anew, heard everywhere
+	// A palette picture (256 RGB triples) as a PNG file; false when it could not be written.
+	bool (*save_png)(const char *path, const uint8_t *pixels, int32_t width, int32_t height, const uint8_t *palette);
 };
 extern hud_hooks_t hud_hooks;
 bool K_HudSwitchOn(hudswitch_t which);
