@@ -460,12 +460,17 @@ void CloseChat()
 	I_UpdateMouseGrab();
 }
 
+bool HasGlyph(const font_t *font, int32_t c)
+{
+	return font && font->font && c >= font->start && c - font->start < font->size && font->font[c - font->start];
+}
+
+// A blank, or a character the chat's font draws: a small letter the font
+// lacks is drawn as its capital, as the text drawer does.
 bool Typeable(int32_t c)
 {
-	if (c == ' ')
-		return true;
 	const font_t *font = HU_Font(0);
-	return font && font->font && c >= font->start && c - font->start < font->size && font->font[c - font->start];
+	return c == ' ' || HasGlyph(font, c) || HasGlyph(font, std::toupper(c));
 }
 
 bool OpenChatKey(int32_t key)
