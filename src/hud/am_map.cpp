@@ -104,16 +104,21 @@ void DrawLine(const Canvas &canvas, double x1, double y1, double x2, double y2, 
 	if (Outcode(canvas, ax, ay) & Outcode(canvas, bx, by))
 		return;
 	// Bresenham from end to end, pixels outside the canvas skipped.
-	int32_t px = static_cast<int32_t>(std::floor(ax)), py = static_cast<int32_t>(std::floor(ay));
-	const int32_t qx = static_cast<int32_t>(std::floor(bx)), qy = static_cast<int32_t>(std::floor(by));
+	const auto whole = [](double v) {
+		const auto t = static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
+		return t - (v < t ? 1 : 0);
+	};
+	int32_t px = whole(ax), py = whole(ay);
+	const int32_t qx = whole(bx), qy = whole(by);
 	const int32_t dx = std::abs(qx - px), dy = -std::abs(qy - py);
 	const int32_t sx = px < qx ? 1 : -1, sy = py < qy ? 1 : -1;
+	const auto width = static_cast<uint32_t>(canvas.width), height = static_cast<uint32_t>(canvas.height);
+	const auto value = static_cast<uint8_t>(colour);
 	int32_t error = dx + dy;
 	for (int64_t steps = 0; steps <= int64_t{dx} - dy; steps++)
 	{
-		if (px >= 0 && px < canvas.width && py >= 0 && py < canvas.height)
-			canvas.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(canvas.width) + px] =
-				static_cast<uint8_t>(colour);
+		if (static_cast<uint32_t>(px) < width && static_cast<uint32_t>(py) < height)
+			canvas.pixels[static_cast<std::size_t>(py) * width + static_cast<uint32_t>(px)] = value;
 		if (px == qx && py == qy)
 			break;
 		const int32_t twice = 2 * error;
@@ -276,7 +281,29 @@ LineClass Classify(const line_t *line)
 	return change;
 }
 
-void DrawWalls(const Canvas &canvas, int32_t passes)
+// The passes' lines, classified once for all the passes asked for.
+void DrawWalls(const Canvas &canvas, const std::vector<int32_t> &passes)
+{
+	std::vector<LineClass> classes(numlines);
+	for (std::size_t i = 0; i < numlines; i++)
+		classes[i] = Classify(&lines[i]);
+	for (int32_t pass : passes)
+		for (std::size_t i = 0; i < numlines; i++)
+		{
+			const line_t *line = &lines[i];
+			const LineClass &c = classes[i];
+			const auto draw = [&](int32_t colour) {
+				DrawLine(canvas, FixedToFloat(line->v1->x), FixedToFloat(line->v1->y), FixedToFloat(line->v2->x),
+					FixedToFloat(line->v2->y), colour);
+			};
+			if (c.blocking && (pass & 1))
+				draw(0);
+			if ((c.pass & pass) && !(am.minigen && !c.generated))
+				draw(c.colour);
+		}
+}
+
+void DrawWallsOnce(const Canvas &canvas, int32_t passes)
 {
 	for (std::size_t i = 0; i < numlines; i++)
 	{
@@ -504,7 +531,7 @@ void AM_Drawer()
 		for (double y = oy + std::ceil((bottom - oy) / step) * step; y < bottom + WindowHeight(); y += step)
 			DrawLine(am.canvas, left, y, left + WindowWidth(), y, kGrid);
 	}
-	DrawWalls(am.canvas, 1 | 2 | 4);
+	DrawWallsOnce(am.canvas, 1 | 2 | 4);
 	ForEachMobj([](const mobj_t *mo) {
 		if (!mo->player)
 			DrawShape(am.canvas, kThinTriangle, std::size(kThinTriangle), FixedToFloat(mo->x), FixedToFloat(mo->y),
@@ -556,9 +583,7 @@ minimappicture_t AM_MinimapGenerate(int32_t multiplier)
 			DrawShape(canvas, kThinTriangle, std::size(kThinTriangle), FixedToFloat(mo->x), FixedToFloat(mo->y),
 				mo->angle, kBackground);
 	});
-	DrawWalls(canvas, 4);
-	DrawWalls(canvas, 2);
-	DrawWalls(canvas, 1);
+	DrawWalls(canvas, {4, 2, 1});
 	am.minigen = false;
 	am.lastmap = -1; // the automap works its sizes out again
 	return picture;
