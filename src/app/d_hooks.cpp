@@ -34,6 +34,7 @@
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
+#include "hud/hu_chat.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_endcam.h"
 #include "hud/k_hud.h"
@@ -211,6 +212,8 @@ void install_scripts()
 	netxcmdhooks.player_cleared = [](int32_t slot) { LUA_InvalidatePlayer(&players[slot]); };
 	RegisterNetXCmd(XD_LUACMD, Got_Luacmd);
 	netxcmdhooks.game_quit = [](bool quitting) { LUA_HookBool(quitting, HOOK_GameQuit); };
+	netxcmdhooks.say_command = DoSayCommand;
+	netxcmdhooks.chat_line = [](const char *text) { HU_AddChatText(text, false); };
 	ticker_hooks.pre_think = [] { LUA_HookVoid(HOOK_PreThinkFrame); };
 	// Stand-in (netplay): the frame runs the scripts' ThinkFrame hooks alone; the net signature round joins it.
 	ticker_hooks.frame = LUA_HookThinkFrame;
@@ -696,6 +699,13 @@ void install_screen()
 	v_hooks.draw_ping = HU_drawPing;
 	hud_hooks.hud_enabled = LUA_HudEnabled;
 	hud_hooks.menu_open = [] { return menuactive; };
+	hud_hooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
+	hud_hooks.save_png = [](const char *path, const uint8_t *pixels, int32_t width, int32_t height,
+							 const uint8_t *palette) { return M_SavePNG(path, pixels, width, height, palette); };
+	hud_hooks.voice = [](int32_t sfx) {
+		S_StopSoundByNum(sfx);
+		S_StartSound(nullptr, sfx);
+	};
 	hud_hooks.switch_name = [](int32_t bit) {
 		return bit >= 0 && bit < NUMHUDITEMS ? hud_disable_options[bit] : static_cast<const char *>(nullptr);
 	};

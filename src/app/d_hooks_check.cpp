@@ -512,7 +512,10 @@ using yrvo::hwr2::capture_hooks;
 #define HUD_HOOKS(F) \
 	F(hud_hooks, hud_enabled) \
 	F(hud_hooks, menu_open) \
-	F(hud_hooks, switch_name)
+	F(hud_hooks, switch_name) \
+	F(hud_hooks, start_sound) \
+	F(hud_hooks, voice) \
+	F(hud_hooks, save_png)
 #define INTERMISSION_HOOKS(F) \
 	F(intermission_hooks, confirm_pressed) \
 	F(intermission_hooks, confirm_held) \
@@ -657,11 +660,9 @@ const emptyhook_t d_emptyhooks[] = {
 	{"inter_hooks", "set_spectator", "net: the spectator change"},
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
-	{"netxcmdhooks", "say_command", "hud: the chat's say command"},
 	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},
 	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
-	{"netxcmdhooks", "chat_line", "hud: the chat log"},
 	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "battle_init", "race: the battle rules"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},

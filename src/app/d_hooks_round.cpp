@@ -183,10 +183,9 @@ void D_InstallRoundHooks()
 					gamedata->recheckall = true;
 			},
 		.message = K_AddMessageForPlayer,
-		// Stand-in (hud): the title-card echo shows for its usual time; its own duration comes with the HUD.
-		.titlecard_echo = [](player_t *player, const char *text, int32_t) { HU_DoTitlecardCEcho(player, text, true); },
-		// Stand-in (hud): the line goes to the console; the chat log comes with the chat.
-		.chat = [](const char *text) { CONS_Printf("%s\n", text); },
+		.titlecard_echo = [](player_t *player, const char *text,
+							  int32_t tics) { HU_DoTitlecardCEchoForDuration(player, text, true, tics); },
+		.chat = [](const char *text) { HU_AddChatText(text, false); },
 		.team_switch = [](player_t *player,
 						   int32_t team) { return LUA_HookTeamSwitch(player, team, true, false, false); },
 		.shield_of_item = [](int32_t item) { return static_cast<int32_t>(K_GetShieldFromItem(item)); },

@@ -348,6 +348,8 @@ void D_Display(bool world)
 		DrawLevel(world, viewsizechanged);
 	if (Playing() || demo.playback)
 		HU_Drawer();
+	if (cht_debug && gamestate == GS_LEVEL)
+		ST_drawDebugInfo();
 	if (viewsizechanged && !G_GamestateUsesLevel())
 		V_SetPalette(0);
 	if (demo.rewinding)

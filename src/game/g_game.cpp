@@ -870,6 +870,8 @@ bool RunStateTicker(bool run)
 		if (demo.attract)
 			F_AttractDemoTicker();
 		P_Ticker(run);
+		if (run)
+			K_TickDialogue();
 		F_TextPromptTicker();
 		AM_Ticker();
 		return true;

@@ -1,4 +1,7 @@
 #include "hud/hu_stuff.h"
+#include "hud/am_map.h"
+#include "hud/hu_chat.h"
+#include "hud/k_dialogue.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 
@@ -12,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
@@ -28,36 +32,9 @@
 
 bool hu_keystrokes = false;
 
-// Stand-in (hud): keeps what was asked for; the real HUD draws the centre message over every view.
-std::string hu_cecho_text;
-int32_t hu_cecho_flags = 0;
-int32_t hu_cecho_duration = 5;
-
-void HU_DoTitlecardCEcho(player_t *, const char *text, bool)
-{
-	hu_cecho_text = text;
-}
-
-void HU_DoCEcho(const char *text)
-{
-	hu_cecho_text = text;
-}
-
-void HU_SetCEchoFlags(int32_t flags)
-{
-	hu_cecho_flags = flags;
-}
-
-void HU_SetCEchoDuration(int32_t seconds)
-{
-	hu_cecho_duration = seconds;
-}
-
-// Stand-in (hud): stays false; the rankings control toggles it with the heads-up ticker.
 bool hu_showscores = false;
-
-// Stand-in (hud): stays false; the real chat input opens and closes the chat line.
 bool chat_on = false;
+bool hu_redownloadinggamestate = false;
 
 // US keyboard layout: what each key types with Shift held.
 // clang-format off
@@ -73,19 +50,6 @@ static const char english_shiftxform[128] = {
 };
 // clang-format on
 const char *shiftxform = english_shiftxform;
-
-// Stand-in (hud): forgets the kept text and notes the call; the real one clears the centred message from the screen.
-void HU_ClearCEcho()
-{
-	CallTrace_Note("HU_ClearCEcho");
-	hu_cecho_text.clear();
-}
-
-// Stand-in (hud): notes the call; the real one clears the title-card message.
-void HU_ClearTitlecardCEcho()
-{
-	CallTrace_Note("HU_ClearTitlecardCEcho");
-}
 
 // The patch loader ---------------------------------------------------------------
 
@@ -309,20 +273,16 @@ patch_t *HU_NoLevelPatch()
 
 int32_t hu_tick = 0;
 
-// Stand-in (hud): prints the line to the console; the chat brings its log, the line's lifetime and the sound.
-void HU_AddChatText(const char *text, bool)
-{
-	CONS_Printf("%s\n", text);
-}
-
 void HU_Reset()
 {
 	hu_tick = 0;
 	HU_ResetFonts();
-	hu_keystrokes = chat_on = automapactive = false;
-	hu_cecho_flags = 0;
-	hu_cecho_duration = 5;
-	hu_showscores = false;
+	hu_keystrokes = false;
+	AM_Reset();
+	hu_showscores = hu_redownloadinggamestate = false;
+	HU_ResetChat();
+	HU_ResetEchoes();
+	g_dialogue = yrvo::Dialogue{};
 	ST_Reset();
 	K_UnloadZudaHUDGraphics();
 	K_ResetHUD();
@@ -401,25 +361,9 @@ void HU_drawMiniPing(int32_t x, int32_t y, uint32_t ping, uint32_t mindelay, uin
 	V_DrawStretchyFixedPatch(x * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, flags, bar, nullptr);
 }
 
-// Stand-in (hud): notes the call; the real one types into the open chat line.
-bool HU_Responder(inputevent_t *)
+bool HU_Responder(inputevent_t *ev)
 {
-	CallTrace_Note("HU_Responder");
-	return false;
-}
-
-// Stand-in (hud): steps the blink counter and notes the call; the real one also runs the rankings toggle, the chat and
-// the centre messages.
-void HU_Ticker()
-{
-	hu_tick = (hu_tick + 1) % 8;
-	CallTrace_Note("HU_Ticker");
-}
-
-// Stand-in (hud): notes the call; the real one draws the chat and the centre messages.
-void HU_Drawer()
-{
-	CallTrace_Note("HU_Drawer");
+	return HU_ChatResponder(ev);
 }
 
 // Stand-in (hud): notes the call; the real one clears the border the HUD drew on.
@@ -428,37 +372,11 @@ void HU_Erase()
 	CallTrace_Note("HU_Erase");
 }
 
-// Stand-in (hud): notes the call; the real one moves the automap.
-void AM_Ticker()
-{
-	CallTrace_Note("AM_Ticker");
-}
-
-// Stand-in (hud): notes the call; the real one steers the open automap.
-bool AM_Responder(inputevent_t *)
-{
-	CallTrace_Note("AM_Responder");
-	return false;
-}
-
-// Stand-in (hud): notes the call; the real one draws the open automap.
-void AM_Drawer()
-{
-	CallTrace_Note("AM_Drawer");
-}
-
-// Stand-in (hud): notes the call; the real one closes the open automap.
-void AM_Stop()
-{
-	CallTrace_Note("AM_Stop");
-}
-
-// Stand-in (hud): stays false; the automap opens and closes it.
-bool automapactive = false;
-
 void HU_Init()
 {
-	// Stand-in (hud): the chat commands and the say net command register here with the chat.
+	HU_RegisterChatCommands();
+	if (!COM_CommandExists("minigen"))
+		COM_AddDebugCommand("minigen", M_MinimapGenerate);
 	W_LoadMissingPatch();
 	shiftxform = english_shiftxform;
 	if (!dedicated)

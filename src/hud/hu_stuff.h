@@ -1,6 +1,7 @@
 // HUD messages: chat and centre messages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,18 +12,48 @@ struct inputevent_t;
 
 struct player_t;
 
-void HU_DoTitlecardCEcho(player_t *player, const char *text, bool interrupt);
-// Shows text in the centre of every view ("\\" breaks a line).
+// The centre echo: its text (lines end with a backslash), tics left, duration
+// in tics and draw flags.
+extern std::string cechotext;
+extern int32_t cechotimer, cechoduration, cechoflags;
+constexpr std::size_t HU_ECHOTEXT = 1023;
+// Shows text in the centre of every view ("\\" ends a line), written to the log too.
 void HU_DoCEcho(const char *text);
-// Adds a line to the chat log, with the chat sound when asked.
+// The same without the log line.
+void HU_StartCEcho(const char *text);
+// Adds a line to the chat log and the mini chat, with the chat sound when asked.
 void HU_AddChatText(const char *text, bool playsound);
 void HU_SetCEchoFlags(int32_t flags);
 void HU_SetCEchoDuration(int32_t seconds);
 
-// The centre message last asked for, its flags and duration.
-extern std::string hu_cecho_text;
-extern int32_t hu_cecho_flags;
-extern int32_t hu_cecho_duration;
+// The title-card echoes: 0 for every view, 1-4 for the local party's views.
+struct tcecho_t
+{
+	std::string text;
+	uint32_t start = 0;
+	int32_t duration = 0;
+};
+constexpr int32_t NUM_TCECHOS = 5;
+extern tcecho_t g_tcecho[NUM_TCECHOS];
+// Shows big lettering for a player's view (null: every view) for duration
+// tics (0: the text's length + 210); a running echo stays unless interrupt.
+void HU_DoTitlecardCEchoForDuration(player_t *player, const char *text, bool interrupt, int32_t duration);
+void HU_DoTitlecardCEcho(player_t *player, const char *text, bool interrupt);
+bool HU_TitlecardCEchoRunning(int32_t index);
+void HU_DrawTitlecardCEcho(int32_t index);
+// Where an echo of that many lines starts, its line step and letter size.
+struct EchoPlacement
+{
+	int32_t x, y, step;
+	bool small;
+};
+EchoPlacement HU_TitlecardCEchoPlacement(int32_t index, int32_t lines);
+// Both echoes cleared, their settings back.
+void HU_ResetEchoes();
+// Set while the game state is downloaded again ("Resynching").
+extern bool hu_redownloadinggamestate;
+// At a player's spawn: nothing to do.
+void HU_Start();
 
 // Set when a key went into text input (console or chat) since the last
 // command was built: that command carries the typing flag.
@@ -52,7 +83,7 @@ void HU_Drawer();
 void HU_Erase();
 // Advances the automap by one tic.
 void AM_Ticker();
-// Takes a key for the open automap; true when taken.
+// Takes a key for the automap (opening it with Tab in developer mode); true when taken.
 bool AM_Responder(inputevent_t *ev);
 // Draws the open automap.
 void AM_Drawer();

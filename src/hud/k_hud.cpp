@@ -16,24 +16,6 @@ void K_ClearPersistentMessages()
 	CallTrace_Note("K_ClearPersistentMessages");
 }
 
-// Stand-in (hud): notes the call; the real one closes the dialogue box.
-void K_UnsetDialogue()
-{
-	CallTrace_Note("K_UnsetDialogue");
-}
-
-// Stand-in (hud): notes the call; the real one draws the dialogue box over the views.
-void K_DrawDialogue()
-{
-	CallTrace_Note("K_DrawDialogue");
-}
-
-// Stand-in (hud): no dialogue is shown yet; the real one eases the dialogue box in and out.
-fixed16_t K_GetDialogueSlide(fixed16_t)
-{
-	return 0;
-}
-
 // Stand-in (hud): notes the call; the real one starts the spectator camera director.
 void K_InitDirector()
 {

@@ -34,8 +34,9 @@ tallyprogress_t K_PlayerTallyProgress(const player_t *player);
 
 // Whether the round-win camera freezes play.
 bool K_EndCameraIsFreezing();
-// Draws the dialogue box.
+// Draws the dialogue box; K_TickDialogue runs it a tic (the game ticker's).
 void K_DrawDialogue();
+void K_TickDialogue();
 // How far the dialogue box has slid in: 0 hidden, max fully shown.
 fixed16_t K_GetDialogueSlide(fixed16_t max);
 
@@ -129,6 +130,10 @@ struct hud_hooks_t
 	bool (*hud_enabled)(int32_t bit);        // LUA_HudEnabled
 	bool (*menu_open)();                     // a menu is shown
 	const char *(*switch_name)(int32_t bit); // the scripts' name of the switch
+	void (*start_sound)(const char *name);   // an effect by its name, heard everywhere
+	void (*voice)(int32_t sfx);              // the effect started anew, heard everywhere
+	// A palette picture (256 RGB triples) as a PNG file; false when it could not be written.
+	bool (*save_png)(const char *path, const uint8_t *pixels, int32_t width, int32_t height, const uint8_t *palette);
 };
 extern hud_hooks_t hud_hooks;
 bool K_HudSwitchOn(hudswitch_t which);

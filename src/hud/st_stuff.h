@@ -2,6 +2,9 @@
 // the viewpoint label, the TV frame), and the level's title card.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdint>
 
 #include "math/m_fixed.h"
@@ -11,6 +14,17 @@ struct player_t;
 
 // The player whose view is being drawn.
 extern player_t *stplyr;
+// The developer's read-outs of the switched-on debug categories at the right
+// edge, of the view "devmode_screen" names; nothing when its player has no object.
+void ST_drawDebugInfo();
+// Its lines: right-aligned at y, in the small font or the normal one.
+struct debugline_t
+{
+	int32_t y;
+	bool small;
+	std::string text;
+};
+std::vector<debugline_t> ST_DebugLines();
 // The palette the layer last set; -1 forces the next one.
 extern int32_t st_palette;
 // True until ST_Start starts the layer on a machine with a screen; the title card runs only once it has.

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/console_test_util.h"
 #include "console/cvars.h"
+#include "core/i_time.h"
 #include "hud/hu_stuff.h"
 #include "process_helpers.h"
 
@@ -74,30 +75,31 @@ TEST_F(BuiltinCommands, UsageTexts)
 
 TEST_F(BuiltinCommands, CentreMessages)
 {
+	// The title-card echo for every view; its lines end with a backslash.
 	Run("cecho  hello   \"big world\"\n");
-	EXPECT_EQ(hu_cecho_text, "hello big world");
+	EXPECT_EQ(g_tcecho[0].text, "hello big world\\");
 	Run("cecho\n");
-	EXPECT_EQ(hu_cecho_text, "");
+	EXPECT_EQ(g_tcecho[0].text, "\\");
 	Run("cecho " + std::string(600, 'a') + " " + std::string(600, 'b') + "\n");
-	EXPECT_EQ(hu_cecho_text.size(), 0u); // a line that long is not run at all
+	EXPECT_EQ(g_tcecho[0].text, "\\"); // a line that long is not run at all
 	Run("cecho \"" + std::string(500, 'a') + "\" \"" + std::string(500, 'b') + "\"\n");
-	EXPECT_EQ(hu_cecho_text.size(), 1001u);
+	EXPECT_EQ(g_tcecho[0].text.size(), 1002u);
 
 	const struct
 	{
 		const char *line;
 		int32_t flags;
-	} flag_cases[] = {{"cechoflags 0x1F\n", 31}, {"cechoflags 12\n", 12}, {"cechoflags 0xffffffff\n", -1},
-		{"cechoflags 0x1g\n", 1}, {"cechoflags junk\n", 0}};
+	} flag_cases[] = {{"cechoflags 0x1F00\n", 0x1F00}, {"cechoflags 4108\n", 4096}, {"cechoflags 0xffffffff\n", -256},
+		{"cechoflags 0x1g\n", 0}, {"cechoflags junk\n", 0}}; // the low byte is never kept
 	for (const auto &c : flag_cases)
 	{
 		Run(c.line);
-		EXPECT_EQ(hu_cecho_flags, c.flags) << c.line;
+		EXPECT_EQ(cechoflags, c.flags) << c.line;
 	}
 	Run("cechoduration 7\n");
-	EXPECT_EQ(hu_cecho_duration, 7);
+	EXPECT_EQ(cechoduration, 7 * TICRATE);
 	Run("cechoduration\n");
-	EXPECT_EQ(hu_cecho_duration, 7);
+	EXPECT_EQ(cechoduration, 7 * TICRATE);
 }
 
 // A script file in the folder; returns its path.

@@ -228,12 +228,13 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 		SCOPED_TRACE(c.state);
 		CallTrace_Start();
 		G_SetGamestate(c.state);
+		const int32_t tick = hu_tick;
 		G_Ticker(true);
 		if (c.ticker)
 		{
 			EXPECT_EQ(CallTrace_Count(c.ticker), 1u);
 		}
-		EXPECT_EQ(CallTrace_Count("HU_Ticker"), c.hud ? 1u : 0u);
+		EXPECT_EQ(hu_tick, c.hud ? (tick + 1) % 8 : tick) << "the heads-up tic runs";
 	}
 	// Without run the intro stands still; with it, its first scene ends after 70 tics.
 	F_StartIntro();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/i_time.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "fixtures/level_builder.h"
@@ -157,7 +158,7 @@ TEST_F(ObjectPlace, StartingAndEndingGivesTheObjectEverythingBack)
 
 	EXPECT_EQ(Run("objectplace -silent 3001"), "");
 	EXPECT_TRUE(objectplacing);
-	EXPECT_EQ(hu_cecho_text, "") << "-silent shows no help";
+	EXPECT_EQ(cechotext, "") << "-silent shows no help";
 	EXPECT_EQ(op_currentthing, kLamp);
 	EXPECT_EQ(op_currentdoomednum, kLampThing);
 	EXPECT_EQ(mo->state, &states[S_OBJPLACE_DUMMY]);
@@ -185,10 +186,13 @@ TEST_F(ObjectPlace, StartingAndEndingGivesTheObjectEverythingBack)
 TEST_F(ObjectPlace, TheHelpEchoAndTheRefusals)
 {
 	HU_ClearCEcho();
-	EXPECT_EQ(Run("objectplace 4000"), "No mobj type delegated to thing type 4000.\n");
-	EXPECT_EQ(hu_cecho_flags, 0xC00);
-	EXPECT_EQ(hu_cecho_duration, 10);
-	EXPECT_NE(hu_cecho_text.find("\\\\\\\\\\\\\\\\\\\\\\\\\x82   Objectplace Controls:   \x80\\\\Weapon Next/Prev"),
+	// The help goes to the log too.
+	const std::string printed = Run("objectplace 4000");
+	EXPECT_EQ(printed.substr(printed.find('\n') + 1), "No mobj type delegated to thing type 4000.\n");
+	EXPECT_EQ(cechoflags, 0xC00);
+	EXPECT_EQ(cechoduration, 10 * TICRATE);
+	EXPECT_EQ(cechotimer, 10 * TICRATE);
+	EXPECT_NE(cechotext.find("\\\\\\\\\\\\\\\\\\\\\\\\\x82   Objectplace Controls:   \x80\\\\Weapon Next/Prev"),
 		std::string::npos);
 	EXPECT_EQ(op_currentthing, MT_AIROBRUBALL) << "the first type with an editor number and a picture";
 	Run("objectplace");

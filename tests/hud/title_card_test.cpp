@@ -14,6 +14,7 @@
 #include "game/g_game.h"
 #include "core/calltrace.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_dialogue.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "resources/w_wad.h"
@@ -250,11 +251,24 @@ TEST_F(TitleCardDrawing, TheLayerDrawsTheTvFrameAndGivesWayToTheRankings)
 	yrvo::test::Scoped<bool> rankings(hu_showscores, true);
 	CallTrace_Start();
 	const int32_t ticker = lt_ticker;
-	lt_lasttic = 40;
-	ST_Drawer();
+	const auto drawn = [] {
+		yrvo::test::ClearTwodee();
+		lt_lasttic = 40;
+		ST_Drawer();
+		std::size_t commands = 0;
+		for (const auto &list : yrvo::g_2d.lists)
+			commands += list.cmds.size();
+		return commands;
+	};
+	const std::size_t closed = drawn();
 	EXPECT_EQ(CallTrace_Count("K_drawZudaWarnings"), 0u);
-	EXPECT_EQ(CallTrace_Count("K_DrawDialogue"), 1u);
 	EXPECT_EQ(lt_ticker, ticker) << "the card was not drawn, so not held back either";
+	g_dialogue.SetSpeaker("Abc", nullptr, nullptr, 0);
+	g_dialogue.NewText("hi");
+	for (int32_t tic = 0; tic < 8; tic++)
+		K_TickDialogue();
+	EXPECT_GT(drawn(), closed) << "the dialogue box is drawn all the same";
+	K_UnsetDialogue();
 	yrvo::test::UseNetGame(false);
 }
 

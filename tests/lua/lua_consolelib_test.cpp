@@ -136,12 +136,13 @@ TEST_F(ScriptConsole, CommandFlagsChooseThePlayerAndWhereItRuns)
 
 TEST_F(ScriptConsole, ReceivedCommandsRunWithTheSendersPlayer)
 {
-	RunScript("COM_AddCommand('shout', function(p, text) print(p == rawget(_G, 'sender'), text, #text) end)");
+	// (Not "shout": that is the chat's built-in command, which a script may not take over.)
+	RunScript("COM_AddCommand('yells', function(p, text) print(p == rawget(_G, 'sender'), text, #text) end)");
 	lua_pushstring(gL, "sender");
 	LUA_PushUserdata(gL, &players[2], "PLAYER_T*");
 	lua_rawset(gL, LUA_GLOBALSINDEX);
-	EXPECT_EQ(Receive({2, 'S', 'H', 'O', 'U', 'T', 0, 'h', 'i', 0}, 2), "true\nhi\n2\n");
-	Bytes unterminated = {2, 's', 'h', 'o', 'u', 't', 0};
+	EXPECT_EQ(Receive({2, 'Y', 'E', 'L', 'L', 'S', 0, 'h', 'i', 0}, 2), "true\nhi\n2\n");
+	Bytes unterminated = {2, 'y', 'e', 'l', 'l', 's', 0};
 	unterminated.insert(unterminated.end(), 255, 'y');
 	EXPECT_EQ(Receive(unterminated, 2), "true\n" + std::string(254, 'y') + "\n254\n")
 		<< "255 bytes without a zero are a whole string, passed on cut to 254";

@@ -120,15 +120,17 @@ TEST_F(Round, LivesAndScoreKeepTheirBounds)
 	const Scoped<int32_t> limit(g_pointlimit, 10);
 	p->roundscore = 8;
 	P_AddPlayerScore(p, 2);
-	EXPECT_EQ(hu_cecho_text, "K.O. READY!");
-	hu_cecho_text.clear();
+	// The echo of player 1's own view.
+	const auto shown = [] { return HU_TitlecardCEchoRunning(1) ? g_tcecho[1].text : std::string(); };
+	EXPECT_EQ(shown(), "K.O. READY!\\");
+	HU_ClearTitlecardCEcho();
 	P_AddPlayerScore(p, -5);
 	P_AddPlayerScore(p, 1);
 	P_AddPlayerScore(p, 20);
-	EXPECT_EQ(hu_cecho_text, "K.O. READY!") << "reached again from below";
-	hu_cecho_text.clear();
+	EXPECT_EQ(shown(), "K.O. READY!\\") << "reached again from below";
+	HU_ClearTitlecardCEcho();
 	P_AddPlayerScore(p, 3);
-	EXPECT_EQ(hu_cecho_text, "") << "passing the limit again shows nothing";
+	EXPECT_EQ(shown(), "") << "passing the limit again shows nothing";
 	p->exiting = 1;
 	P_AddPlayerScore(p, 3);
 	EXPECT_EQ(p->roundscore, 29u) << "an exiting player's score stays";

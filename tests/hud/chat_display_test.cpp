@@ -1,0 +1,107 @@
+// Chat as a player meets it: the program hosting a network game in its window,
+// "t" pressed and a line typed through the X server, and the line shown in the
+// mini chat at the window's lower left until it times out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "game/game_process.h"
+#include "game/x_session.h"
+#include "net/net_program.h"
+#include "temp_dir.hpp"
+
+namespace unity_hud_chat_display_test
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// Pixels that differ between two frames inside a box given in the 320 x 200
+// screen's units, and the share of those outside it.
+struct Difference
+{
+	std::size_t inside = 0;
+	double outsideshare = 0;
+};
+
+Difference Differ(const RgbFrame &a, const RgbFrame &b, int x0, int y0, int x1, int y1)
+{
+	Difference d;
+	std::size_t outside = 0, outsidetotal = 0;
+	for (int y = 0; y < a.height && y < b.height; y++)
+		for (int x = 0; x < a.width && x < b.width; x++)
+		{
+			const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+			const bool differs = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+			const int vx = x * 320 / a.width, vy = y * 200 / a.height;
+			if (vx >= x0 && vx < x1 && vy >= y0 && vy < y1)
+				d.inside += differs;
+			else
+			{
+				outside += differs;
+				outsidetotal++;
+			}
+		}
+	d.outsideshare = outsidetotal ? static_cast<double>(outside) / outsidetotal : 0;
+	return d;
+}
+
+// Near-white pixels inside the box: the chat's text is white.
+std::size_t WhiteIn(const RgbFrame &f, int x0, int y0, int x1, int y1)
+{
+	std::size_t white = 0;
+	for (int y = y0 * f.height / 200; y < y1 * f.height / 200; y++)
+		for (int x = x0 * f.width / 320; x < x1 * f.width / 320; x++)
+		{
+			const uint8_t *p = f.at(x, y);
+			white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+		}
+	return white;
+}
+
+TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	ProgramOptions options;
+	options.args = Offline({"-nolog", "-home", home.path().string(), "-nosound", "-win", "-width", "1280", "-height",
+		"800", "-server", "-bindaddr", "127.0.0.1", "-warp", "MAP01", "+cheats On", "+drawpickups No", "+chattime 5"});
+	options.home = home.path().string();
+	options.display = true;
+	GameProcess game(options);
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	// Past the title card and the start's camera sweep, the view stands still.
+	std::this_thread::sleep_for(Scaled(9s));
+	x.Focus(window);
+	std::this_thread::sleep_for(Scaled(500ms));
+	x.Tap("t");
+	std::this_thread::sleep_for(Scaled(200ms));
+	for (const char *key : {"h", "e", "l", "l", "o"})
+		x.Tap(key);
+	x.Tap("Return");
+	std::this_thread::sleep_for(Scaled(1s));
+	const RgbFrame shown = x.Capture(window);
+	ASSERT_FALSE(shown.empty());
+	// The line's five seconds run out.
+	std::this_thread::sleep_for(Scaled(6s));
+	const RgbFrame gone = x.Capture(window);
+	ASSERT_FALSE(gone.empty());
+
+	// The mini chat's line sits above the chat's anchor at the lower left.
+	const Difference d = Differ(shown, gone, 13, 140, 170, 170);
+	EXPECT_GT(d.inside, static_cast<std::size_t>(shown.width * shown.height / 2000)) << "the line showed and left";
+	EXPECT_LT(d.outsideshare, 0.05) << "the rest of the view stood still";
+	EXPECT_GT(WhiteIn(shown, 13, 140, 170, 166), WhiteIn(gone, 13, 140, 170, 166) + 200)
+		<< "white letters came and went";
+	x.Close(window);
+	EXPECT_TRUE(game.WaitForExit(Scaled(20s)));
+}
+
+} // namespace
+} // namespace unity_hud_chat_display_test
