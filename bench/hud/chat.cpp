@@ -93,8 +93,8 @@ void MinigenSetup()
 		for (int32_t row = 0; row < kSide; row++)
 			for (int32_t col = 0; col < kSide; col++)
 			{
-				f.vertices.push_back({col * kStep * FRACUNIT, row * kStep * FRACUNIT, 0, 0});
-				f.vertices.push_back({(col * kStep + 30) * FRACUNIT, (row * kStep + 20) * FRACUNIT, 0, 0});
+				f.vertices.push_back({col * kStep * FRACUNIT, row * kStep * FRACUNIT, 0, 0, 0, 0});
+				f.vertices.push_back({(col * kStep + 30) * FRACUNIT, (row * kStep + 20) * FRACUNIT, 0, 0, 0, 0});
 			}
 		f.sector[0].ceilingheight = 128 * FRACUNIT;
 		f.field.resize(kSide * kSide);
