@@ -591,6 +591,8 @@ const valuerow_t kPlayerDriving[] = {
 	PLAYER_ROW(trickboostdecay, 1),
 	PLAYER_ROW(trickboost, 1),
 	PLAYER_ROW(tricklock, 1),
+	PLAYER_ROW(dashringpulltics, 1),
+	PLAYER_ROW(dashringpushtics, 1),
 	PLAYER_ROW(ebraketics, 4),
 	PLAYER_ROW(roundscore, 4),
 	PLAYER_ROW(emeralds, 1),

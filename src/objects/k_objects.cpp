@@ -31,14 +31,8 @@ void Obj_DLZRocketDismount(player_t *player)
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
 OBJ_STANDIN(Obj_MonitorSpawnParts)
-OBJ_STANDIN(Obj_ArkArrowSpawn)
-OBJ_STANDIN(Obj_RegularDashRingSpawn)
-OBJ_STANDIN(Obj_RainbowDashRingSpawn)
-OBJ_STANDIN(Obj_SneakerPanelSpawn)
-OBJ_STANDIN(Obj_SneakerPanelSpawnerSpawn)
 OBJ_STANDIN(Obj_SpawnBattleUFOLegs)
 OBJ_STANDIN(Obj_LinkRocks)
-OBJ_STANDIN(Obj_TrickBalloonMobjSpawn)
 OBJ_STANDIN(Obj_CloudSpawn)
 OBJ_STANDIN(Obj_RideroidNodeSpawn)
 OBJ_STANDIN(Obj_DLZHoverSpawn)
@@ -61,13 +55,6 @@ OBJ_STANDIN(Obj_UnlinkCheckpoint)
 OBJ_STANDIN(Obj_UnlinkRocks)
 #undef OBJ_STANDIN
 
-// Stand-in (objects): answers false, as dash rings do not carry players yet; the dash ring's behaviour brings the real
-// answer.
-bool Obj_DashRingPlayerHasNoGravity(const player_t *)
-{
-	return false;
-}
-
 // Stand-in (objects): each notes the types of its objects, in argument order, and the deciding ones let the
 // check go on; the per-type contact routines come with the object behaviours.
 #define OBJ_CONTACT_STANDIN(name) \
@@ -81,7 +68,6 @@ OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_PatrolObruBallTouch)
 OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
-OBJ_CONTACT_STANDIN(Obj_SneakerPanelCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
@@ -170,11 +156,6 @@ YRVO_SETUP_STANDIN(Obj_PatrolObruBallInit)
 YRVO_SETUP_STANDIN(Obj_TryCrateInit)
 YRVO_SETUP_STANDIN(Obj_SpearInit)
 YRVO_SETUP_STANDIN(Obj_FuelCanisterEmitterInit)
-YRVO_SETUP_STANDIN(Obj_ArkArrowSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_DashRingSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_AdventureAirBoosterSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_SneakerPanelSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_SneakerPanelSpawnerSetup, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSHologramMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSHologramRotatorMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSCoinCloudMapThingSpawn, const mapthing_t *)

@@ -488,6 +488,8 @@ struct player_t
 	uint8_t fakeboost;            // tics of a boost that only counts for tripwires
 	uint8_t tripwirepass;         // tripwirepass_t
 	uint8_t tricklock;            // trick steering lock
+	uint8_t dashringpulltics;     // tics of a dash ring's pull to its centre
+	uint8_t dashringpushtics;     // tics of the launch a dash ring or air booster gave
 
 	// The zuda's per-tic timers and its drift, trick, slip-tide and spindash controls.
 	uint16_t draftleeway;             // tics a draft survives without a target

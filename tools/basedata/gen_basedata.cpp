@@ -142,6 +142,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"LINEA0", Blob(2, 16, 0, 2)},
 		{"SMOKA0", Blob(12, 12, 0, 8)},
 		{"BOOMA0", Blob(24, 24, 2, 1)},
+		// MAP01's launchers: the dash ring and its flash, the sneaker panel.
+		{"DSHRA0", DashRing(128, false)},
+		{"DSHRB0", DashRing(128, true)},
+		{"SNKPA0", SneakerPanel(128, 13, 3)},
 	};
 	for (const auto &sprite : sprites)
 		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);
