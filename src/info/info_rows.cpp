@@ -208,6 +208,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_RAY, Held(S_INVISIBLE, 4, 4, 0)},
 	{MT_HOOPCENTER, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_LOOPCENTERPOINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	// A loop's endpoints: a kart touching one with its row's facing enters the loop.
+	{MT_LOOPENDPOINT, Held(S_INVISIBLE, 32, 96, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_SIGN, Held(S_SIGN_POLE, 8, 32, kItemFlags)},
 	{MT_SIGN_PIECE, Held(S_SIGN_FACE, 8, 32, kAttachedFlags)},
 	// Launchers and boosters: the dash rings and the air booster's hitbox catch the karts that touch them, a sneaker

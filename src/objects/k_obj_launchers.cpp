@@ -210,6 +210,14 @@ void Obj_DashRingPlayerThink(player_t *player)
 	mobj_t *mo = player->mo;
 	if (player->carry != CR_DASHRING || Gone(mo))
 		return;
+	// A player who respawns or turns spectator is let go at once, neither pulled back to the ring nor pushed on.
+	if (player->spectator || player->respawn.state != RESPAWNST_NONE)
+	{
+		player->carry = CR_NONE;
+		player->dashringpulltics = player->dashringpushtics = 0;
+		P_SetTarget2(&mo->tracer, static_cast<mobj_t *>(nullptr));
+		return;
+	}
 	if (player->dashringpulltics)
 	{
 		mobj_t *ring = mo->tracer;

@@ -141,9 +141,6 @@ void Obj_BattleUFOBeamThink(mobj_t *)
 	{ \
 		CallTrace_Note(#name, "%d", mo->type); \
 	}
-YRVO_SETUP_STANDIN(Obj_InitLoopCenter)
-YRVO_SETUP_STANDIN(Obj_LinkLoopAnchor, mobj_t *, uint8_t)
-YRVO_SETUP_STANDIN(Obj_InitLoopEndpoint, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
 YRVO_SETUP_STANDIN(Obj_LinkBattleUFOSpawner)
@@ -163,13 +160,6 @@ YRVO_SETUP_STANDIN(Obj_SSGobletCloudMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSLampMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSWindowMapThingSpawn, const mapthing_t *)
 #undef YRVO_SETUP_STANDIN
-
-// Stand-in (objects): finds none; loop centres kept by ID come with the loops' behaviour.
-mobj_t *Obj_FindLoopCenter(int16_t tid)
-{
-	CallTrace_Note("Obj_FindLoopCenter", "%d", tid);
-	return nullptr;
-}
 
 // Stand-in (objects): the centre stays; boss arenas come with the boss behaviours.
 bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)

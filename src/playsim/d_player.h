@@ -190,9 +190,16 @@ struct looprecord_t
 		fixed16_t x, y;
 	} origin_shift, shift;
 	bool flip;
+	// The chase camera's ride: it zooms to dist over zoomintime tics from entry and back over zoomouttime after
+	// the exit, and pans by pan at panrate a tic, reached over panramp tics, returning over panreturn.
 	struct
 	{
 		uint32_t enter_tic, exit_tic;
+		uint32_t zoomouttime, zoomintime;
+		fixed16_t dist;
+		binangle_t pan;
+		fixed16_t panrate;
+		uint32_t panramp, panreturn;
 	} camera;
 };
 

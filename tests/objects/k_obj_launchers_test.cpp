@@ -217,6 +217,30 @@ TEST_F(Launchers, ARingRemovedDuringThePullFreesTheKart)
 	EXPECT_EQ(Played(sfx_dashr), 0);
 }
 
+// A kart that respawns or turns spectator while held is let go at once: neither pulled back to the ring nor pushed.
+TEST_F(Launchers, ARespawnOrSpectatingLetsTheKartGo)
+{
+	for (const bool spectating : {false, true})
+	{
+		mobj_t *ring = Placed(MT_DASHRING, Thing(), 300);
+		player_t *kart = AddPlayer(0, 200, 64);
+		Touch(ring, kart->mo);
+		HoldTic(kart);
+		if (spectating)
+			kart->spectator = true;
+		else
+			kart->respawn.state = RESPAWNST_MOVE;
+		const fixed16_t momx = kart->mo->momx;
+		HoldTic(kart);
+		EXPECT_EQ(kart->carry, CR_NONE) << spectating;
+		EXPECT_EQ(kart->dashringpulltics, 0) << spectating;
+		EXPECT_EQ(kart->mo->tracer, nullptr) << spectating;
+		EXPECT_EQ(kart->mo->momx, momx) << spectating;
+		kart->spectator = false;
+		kart->respawn.state = RESPAWNST_NONE;
+	}
+}
+
 // Who a ring may catch: a free kart; not one held otherwise or still pulled; during a push not by the ring that
 // launched it, nor by another one near it, unless far enough away along the ground or in height.
 TEST_F(Launchers, WhoARingMayCatch)
