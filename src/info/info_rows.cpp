@@ -228,6 +228,12 @@ constexpr type_row kTypeRows[] = {
 	{MT_TRICKBALLOON_RED_POINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_TRICKBALLOON_YELLOW_POINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_ARKARROW, Held(S_ARKARROW_0, 16, 32, kAttachedFlags | MF_SCENERY)},
+	// Breakable boxes stand solid (a box stands on the one under it), are broken by a touch or a hit, and fall when
+	// the one under them breaks; their faces and debris are drawn only.
+	{MT_VORN_CRATE, Held(S_INVISIBLE, 32, 64, MF_SPECIAL | MF_SOLID | MF_SHOOTABLE | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_ICECAPBLOCK, Held(S_INVISIBLE, 32, 64, MF_SPECIAL | MF_SOLID | MF_SHOOTABLE | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_BOX_SIDE, Held(S_INVISIBLE, 32, 64, kAttachedFlags | MF_SCENERY)},
+	{MT_BOX_DEBRIS, Held(S_VORN_CRATE_DEBRIS, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -411,6 +417,10 @@ constexpr state_run kNamedStates[] = {
 	{S_DVDSHINE1, S_DVDSHINE1, SPR_SPRK, 0, -1, S_DVDSHINE1},
 	// The ark arrows' 42 symbols, each its own frame of one picture.
 	{S_ARKARROW_0, S_ARKARROW_41, SPR_SPRK, 0, -1, S_ARKARROW_41},
+	// Box debris: the pieces tumble for a second and a half and go; the crate's and the ice block's own pictures.
+	{S_VORN_CRATE_DEBRIS, S_VORN_CRATE_DEBRIS, SPR_CRAT, 12, 52, S_NULL},
+	{S_VORN_CRATE_DEBRIS_DIDUD, S_VORN_CRATE_DEBRIS_DIDUD, SPR_CRAT, 13, 52, S_NULL},
+	{S_ICECAPBLOCK_DEBRIS, S_ICECAPBLOCK_DEBRIS, SPR_ICEB, 7, 52, S_NULL},
 	// The sneaker panel lies on the floor, drawn larger when the panel is small.
 	{S_SNEAKERPANEL, S_SNEAKERPANEL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL},
 	{S_SNEAKERPANEL_SMALL, S_SNEAKERPANEL_SMALL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_SMALL},

@@ -150,7 +150,6 @@ YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_SidewaysFreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_ObruBallInit)
 YRVO_SETUP_STANDIN(Obj_PatrolObruBallInit)
-YRVO_SETUP_STANDIN(Obj_TryCrateInit)
 YRVO_SETUP_STANDIN(Obj_SpearInit)
 YRVO_SETUP_STANDIN(Obj_FuelCanisterEmitterInit)
 YRVO_SETUP_STANDIN(Obj_SSHologramMapThingSpawn, const mapthing_t *)
@@ -250,13 +249,6 @@ void Obj_CreateShrinkPohbees(player_t *player)
 void Obj_CourseObjectInputs(player_t *)
 {
 	CallTrace_Note("Obj_CourseObjectInputs");
-}
-
-// Stand-in (objects): none is the didud kind yet; crates come with their behaviour.
-bool Obj_VornCrateIsDidud(const mobj_t *crate)
-{
-	CallTrace_Note("Obj_VornCrateIsDidud", "%d", TypeOf(crate));
-	return false;
 }
 
 // Stand-in (objects): makes none, so a special stage has nothing to chase; the real one spawns the catcher UFO at the

@@ -8,7 +8,7 @@ struct mobj_t;
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_AnimateEndlessMineRocks) X(Obj_BallSwitchThink) \
 	X(Obj_BattleUFOLegThink) X(Obj_BattleUFOThink) X(Obj_BlockBodyThink) X(Obj_BlockRingThink) \
-	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_BoxSideThink) X(Obj_ChargeAuraThink) \
+	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_ChargeAuraThink) \
 	X(Obj_ChargeExtraThink) X(Obj_ChargeFallThink) X(Obj_ChargeReleaseThink) X(Obj_CheckpointThink) \
 	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
@@ -32,7 +32,7 @@ struct mobj_t;
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
 	X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
-	X(Obj_MegaBarrierThink) X(Obj_RingShooterThinker) X(Obj_TryCrateThink) \
+	X(Obj_MegaBarrierThink) X(Obj_RingShooterThinker) \
 	X(VS_BlendEye_Eye_Thinker)
 // clang-format on
 
@@ -70,6 +70,10 @@ void Obj_RainbowDashRingThink(mobj_t *ring);
 void Obj_AdventureAirBoosterFuse(mobj_t *booster);
 void Obj_SneakerPanelSpawnerFuse(mobj_t *spawner);
 void Obj_ArkArrowThink(mobj_t *arrow);
+
+// Breakable boxes (k_obj_crate): a face following its box; a box's tic, false when it broke and went.
+void Obj_BoxSideThink(mobj_t *face);
+bool Obj_TryCrateThink(mobj_t *box);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
