@@ -484,6 +484,7 @@ void install_objects()
 		.message = K_AddMessageForPlayer,
 		.move_orbiting_items = Obj_ZederovoRiduMoveHeld,
 		.course_object_inputs = Obj_CourseObjectInputs,
+		.dash_ring_player_think = Obj_DashRingPlayerThink,
 		.checkpoint_respawn = checkpoint_respawn,
 	};
 	mobj_hooks.start_sound = S_StartSound;

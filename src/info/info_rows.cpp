@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "info/info.h"
+#include "info/sfx_numbers.h"
 #include "math/m_fixed.h"
 #include "playsim/p_mobj.h"
 
@@ -31,6 +32,8 @@ constexpr int32_t kAttachedFlags = MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPHEIGHT |
 constexpr int32_t kEffectFlags = kAttachedFlags | MF_DONTENCOREMAP;
 // Thrown, dropped and trailing items: hit by karts and other items, riding slopes and terrain.
 constexpr int32_t kItemFlags = MF_SHOOTABLE | MF_SLOPE | MF_APPLYTERRAIN | MF_DONTENCOREMAP;
+// The frame bit of a picture laid flat (the renderer's FF_FLOORSPRITE).
+constexpr uint32_t kFloorSprite = 0x800000;
 // Placeholders fall to the floor and touch nothing.
 constexpr int32_t kPlaceholderFlags = 0;
 
@@ -205,8 +208,32 @@ constexpr type_row kTypeRows[] = {
 	{MT_RAY, Held(S_INVISIBLE, 4, 4, 0)},
 	{MT_HOOPCENTER, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_LOOPCENTERPOINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	// A loop's endpoints: a kart touching one with its row's facing enters the loop.
+	{MT_LOOPENDPOINT, Held(S_INVISIBLE, 32, 96, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_SIGN, Held(S_SIGN_POLE, 8, 32, kItemFlags)},
 	{MT_SIGN_PIECE, Held(S_SIGN_FACE, 8, 32, kAttachedFlags)},
+	// Launchers and boosters: the dash rings and the air booster's hitbox catch the karts that touch them, a sneaker
+	// panel boosts a kart driving over it, a trick balloon pops under one; the booster's arch and arrows, the
+	// shine of its launch, the balloons' anchor points and the ark arrows are drawn only.
+	{MT_DASHRING, Held(S_DASHRING_HORIZONTAL, 64, 128, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_RAINBOWDASHRING, Held(S_DASHRING_HORIZONTAL, 64, 128, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_ADVENTUREAIRBOOSTER, Held(S_ADVENTUREAIRBOOSTER, 32, 64, kAttachedFlags)},
+	{MT_ADVENTUREAIRBOOSTER_PART, Held(S_ADVENTUREAIRBOOSTER, 16, 64, kAttachedFlags)},
+	{MT_ADVENTUREAIRBOOSTER_HITBOX, Held(S_INVISIBLE, 96, 64, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_DVDPARTICLE, Held(S_DVDSHINE1, 8, 8, kEffectFlags)},
+	{MT_SNEAKERPANEL, Held(S_SNEAKERPANEL, 64, 8, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_SNEAKERPANELSPAWNER, Held(S_INVISIBLE, 64, 8, kAttachedFlags)},
+	{MT_TRICKBALLOON_RED, Held(S_TRICKBALLOON_RED1, 48, 96, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_TRICKBALLOON_YELLOW, Held(S_TRICKBALLOON_YELLOW1, 48, 96, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_TRICKBALLOON_RED_POINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_TRICKBALLOON_YELLOW_POINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_ARKARROW, Held(S_ARKARROW_0, 16, 32, kAttachedFlags | MF_SCENERY)},
+	// Breakable boxes stand solid (a box stands on the one under it), are broken by a touch or a hit, and fall when
+	// the one under them breaks; their faces and debris are drawn only.
+	{MT_VORN_CRATE, Held(S_INVISIBLE, 32, 64, MF_SPECIAL | MF_SOLID | MF_SHOOTABLE | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_ICECAPBLOCK, Held(S_INVISIBLE, 32, 64, MF_SPECIAL | MF_SOLID | MF_SHOOTABLE | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_BOX_SIDE, Held(S_INVISIBLE, 32, 64, kAttachedFlags | MF_SCENERY)},
+	{MT_BOX_DEBRIS, Held(S_VORN_CRATE_DEBRIS, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -373,6 +400,36 @@ constexpr state_run kNamedStates[] = {
 	{S_FLAMESHIELDLINE1, S_FLAMESHIELDLINE1, SPR_LINE, 0, 10, S_NULL},
 	{S_KARMAFIREWORKTRAIL, S_KARMAFIREWORKTRAIL, SPR_SPRK, 0, 10, S_NULL},
 	{S_BATTLEBUMPER_EXDEBRIS2, S_BATTLEBUMPER_EXDEBRIS2, SPR_ITMO, 0, 20, S_NULL},
+	// Launchers and boosters. A dash ring's pitch kinds share its picture; its flash blinks over it.
+	{S_DASHRING_30DEGREES, S_DASHRING_30DEGREES, SPR_DSHR, 0, -1, S_DASHRING_30DEGREES},
+	{S_DASHRING_60DEGREES, S_DASHRING_60DEGREES, SPR_DSHR, 0, -1, S_DASHRING_60DEGREES},
+	{S_DASHRING_HORIZONTAL, S_DASHRING_HORIZONTAL, SPR_DSHR, 0, -1, S_DASHRING_HORIZONTAL},
+	{S_DASHRING_VERTICAL, S_DASHRING_VERTICAL, SPR_DSHR, 0, -1, S_DASHRING_VERTICAL},
+	{S_DASHRING_30DEGREES_FLASH1, S_DASHRING_30DEGREES_FLASH1, SPR_DSHR, 1, -1, S_DASHRING_30DEGREES_FLASH1},
+	{S_DASHRING_60DEGREES_FLASH1, S_DASHRING_60DEGREES_FLASH1, SPR_DSHR, 1, -1, S_DASHRING_60DEGREES_FLASH1},
+	{S_DASHRING_HORIZONTAL_FLASH1, S_DASHRING_HORIZONTAL_FLASH1, SPR_DSHR, 1, -1, S_DASHRING_HORIZONTAL_FLASH1},
+	{S_DASHRING_VERTICAL_FLASH1, S_DASHRING_VERTICAL_FLASH1, SPR_DSHR, 1, -1, S_DASHRING_VERTICAL_FLASH1},
+	// The air booster's arch pieces (frames 0-3) and arrows, the exhausts and shine of a launch.
+	{S_ADVENTUREAIRBOOSTER, S_ADVENTUREAIRBOOSTER, SPR_RING, 0, -1, S_ADVENTUREAIRBOOSTER},
+	{S_ADVENTUREAIRBOOSTER_ARROW, S_ADVENTUREAIRBOOSTER_ARROW, SPR_LINE, 0, -1, S_ADVENTUREAIRBOOSTER_ARROW},
+	{S_ADVENTUREAIRBOOSTER_EXHAUST1, S_ADVENTUREAIRBOOSTER_EXHAUST1, SPR_SMOK, 0, 12, S_NULL},
+	{S_ADVENTUREAIRBOOSTER_EXHAUST2, S_ADVENTUREAIRBOOSTER_EXHAUST2, SPR_SMOK, 0, 16, S_NULL},
+	{S_DVDSHINE1, S_DVDSHINE1, SPR_SPRK, 0, -1, S_DVDSHINE1},
+	// The ark arrows' 42 symbols, each its own frame of one picture.
+	{S_ARKARROW_0, S_ARKARROW_41, SPR_SPRK, 0, -1, S_ARKARROW_41},
+	// Box debris: the pieces tumble for a second and a half and go; the crate's and the ice block's own pictures.
+	{S_VORN_CRATE_DEBRIS, S_VORN_CRATE_DEBRIS, SPR_CRAT, 12, 52, S_NULL},
+	{S_VORN_CRATE_DEBRIS_DIDUD, S_VORN_CRATE_DEBRIS_DIDUD, SPR_CRAT, 13, 52, S_NULL},
+	{S_ICECAPBLOCK_DEBRIS, S_ICECAPBLOCK_DEBRIS, SPR_ICEB, 7, 52, S_NULL},
+	// The sneaker panel lies on the floor, drawn larger when the panel is small.
+	{S_SNEAKERPANEL, S_SNEAKERPANEL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL},
+	{S_SNEAKERPANEL_SMALL, S_SNEAKERPANEL_SMALL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_SMALL},
+	{S_SNEAKERPANEL_TINY, S_SNEAKERPANEL_TINY, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_TINY},
+	// Trick balloons sway between two frames; a popped one is gone for two seconds, then floats again.
+	{S_TRICKBALLOON_RED1, S_TRICKBALLOON_RED2, SPR_ITMO, 0, 8, S_TRICKBALLOON_RED1},
+	{S_TRICKBALLOON_RED_POP1, S_TRICKBALLOON_RED_POP1, SPR_NULL, 0, 70, S_TRICKBALLOON_RED1},
+	{S_TRICKBALLOON_YELLOW1, S_TRICKBALLOON_YELLOW2, SPR_ITMO, 0, 8, S_TRICKBALLOON_YELLOW1},
+	{S_TRICKBALLOON_YELLOW_POP1, S_TRICKBALLOON_YELLOW_POP1, SPR_NULL, 0, 70, S_TRICKBALLOON_YELLOW1},
 };
 // clang-format on
 
@@ -467,6 +524,15 @@ void FillTypeDetails()
 	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
 	// A duel bomb rolls 16 units a tic along its line.
 	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
+	// The launchers' sounds: a ring's launch, the air booster's launch and its return to the first power level, a
+	// popped trick balloon. A sneaker panel spawner lays a panel every five seconds unless its thing says otherwise.
+	mobjinfo[MT_DASHRING].seesound = sfx_dashr;
+	mobjinfo[MT_RAINBOWDASHRING].seesound = sfx_rainbr;
+	mobjinfo[MT_ADVENTUREAIRBOOSTER].seesound = sfx_spdpad;
+	mobjinfo[MT_ADVENTUREAIRBOOSTER].activesound = sfx_supert;
+	mobjinfo[MT_TRICKBALLOON_RED].deathsound = sfx_v3u77;
+	mobjinfo[MT_TRICKBALLOON_YELLOW].deathsound = sfx_v3u77;
+	mobjinfo[MT_SNEAKERPANELSPAWNER].reactiontime = 5 * 35;
 }
 
 void FillRuns(const state_run *runs, std::size_t count)

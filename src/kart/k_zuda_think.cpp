@@ -969,6 +969,8 @@ void K_ZudaPlayerThink(player_t *player, ticcmd_t *cmd)
 	UpdateOffroad(player);
 	UpdateDrafting(player);
 	K_UpdateEngineSounds(player);
+	if (zuda_hooks.dash_ring_player_think)
+		zuda_hooks.dash_ring_player_think(player);
 	K_UpdateZudaBoosts(player);
 	K_SpawnZudaEffects(player);
 	if (player->itemtype == KITEM_NONE)

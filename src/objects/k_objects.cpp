@@ -31,14 +31,8 @@ void Obj_DLZRocketDismount(player_t *player)
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
 OBJ_STANDIN(Obj_MonitorSpawnParts)
-OBJ_STANDIN(Obj_ArkArrowSpawn)
-OBJ_STANDIN(Obj_RegularDashRingSpawn)
-OBJ_STANDIN(Obj_RainbowDashRingSpawn)
-OBJ_STANDIN(Obj_SneakerPanelSpawn)
-OBJ_STANDIN(Obj_SneakerPanelSpawnerSpawn)
 OBJ_STANDIN(Obj_SpawnBattleUFOLegs)
 OBJ_STANDIN(Obj_LinkRocks)
-OBJ_STANDIN(Obj_TrickBalloonMobjSpawn)
 OBJ_STANDIN(Obj_CloudSpawn)
 OBJ_STANDIN(Obj_RideroidNodeSpawn)
 OBJ_STANDIN(Obj_DLZHoverSpawn)
@@ -61,13 +55,6 @@ OBJ_STANDIN(Obj_UnlinkCheckpoint)
 OBJ_STANDIN(Obj_UnlinkRocks)
 #undef OBJ_STANDIN
 
-// Stand-in (objects): answers false, as dash rings do not carry players yet; the dash ring's behaviour brings the real
-// answer.
-bool Obj_DashRingPlayerHasNoGravity(const player_t *)
-{
-	return false;
-}
-
 // Stand-in (objects): each notes the types of its objects, in argument order, and the deciding ones let the
 // check go on; the per-type contact routines come with the object behaviours.
 #define OBJ_CONTACT_STANDIN(name) \
@@ -81,7 +68,6 @@ OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_PatrolObruBallTouch)
 OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
-OBJ_CONTACT_STANDIN(Obj_SneakerPanelCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
@@ -155,9 +141,6 @@ void Obj_BattleUFOBeamThink(mobj_t *)
 	{ \
 		CallTrace_Note(#name, "%d", mo->type); \
 	}
-YRVO_SETUP_STANDIN(Obj_InitLoopCenter)
-YRVO_SETUP_STANDIN(Obj_LinkLoopAnchor, mobj_t *, uint8_t)
-YRVO_SETUP_STANDIN(Obj_InitLoopEndpoint, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
 YRVO_SETUP_STANDIN(Obj_LinkBattleUFOSpawner)
@@ -167,14 +150,8 @@ YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_SidewaysFreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_ObruBallInit)
 YRVO_SETUP_STANDIN(Obj_PatrolObruBallInit)
-YRVO_SETUP_STANDIN(Obj_TryCrateInit)
 YRVO_SETUP_STANDIN(Obj_SpearInit)
 YRVO_SETUP_STANDIN(Obj_FuelCanisterEmitterInit)
-YRVO_SETUP_STANDIN(Obj_ArkArrowSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_DashRingSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_AdventureAirBoosterSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_SneakerPanelSetup, const mapthing_t *)
-YRVO_SETUP_STANDIN(Obj_SneakerPanelSpawnerSetup, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSHologramMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSHologramRotatorMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSCoinCloudMapThingSpawn, const mapthing_t *)
@@ -182,13 +159,6 @@ YRVO_SETUP_STANDIN(Obj_SSGobletCloudMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSLampMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSWindowMapThingSpawn, const mapthing_t *)
 #undef YRVO_SETUP_STANDIN
-
-// Stand-in (objects): finds none; loop centres kept by ID come with the loops' behaviour.
-mobj_t *Obj_FindLoopCenter(int16_t tid)
-{
-	CallTrace_Note("Obj_FindLoopCenter", "%d", tid);
-	return nullptr;
-}
 
 // Stand-in (objects): the centre stays; boss arenas come with the boss behaviours.
 bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
@@ -279,13 +249,6 @@ void Obj_CreateShrinkPohbees(player_t *player)
 void Obj_CourseObjectInputs(player_t *)
 {
 	CallTrace_Note("Obj_CourseObjectInputs");
-}
-
-// Stand-in (objects): none is the didud kind yet; crates come with their behaviour.
-bool Obj_VornCrateIsDidud(const mobj_t *crate)
-{
-	CallTrace_Note("Obj_VornCrateIsDidud", "%d", TypeOf(crate));
-	return false;
 }
 
 // Stand-in (objects): makes none, so a special stage has nothing to chase; the real one spawns the catcher UFO at the

@@ -50,6 +50,12 @@ void Obj_UnlinkRocks(mobj_t *mo);
 // ring holds its rider weightless.
 bool Obj_DerurIzeWasTossed(const mobj_t *mo);
 bool Obj_DashRingPlayerHasNoGravity(const player_t *player);
+// Whether a dash ring or air booster may catch the player now (not the ring that just launched it, unless far from
+// it); the dash-ring hold of a player each tic (the pull to the ring's centre, the launch and the push after it).
+bool Obj_DashRingIsUsableByPlayer(const mobj_t *ring, const player_t *player);
+void Obj_DashRingPlayerThink(player_t *player);
+// The sneaker panel's picture for its scale: the tiny or small one drawn larger for a small panel.
+void Obj_SneakerPanelSpriteScale(mobj_t *panel);
 
 // Contact routines of per-type behaviours, run by the contact rules with the
 // objects in the order the rules give. These decide the check (true: it goes on).

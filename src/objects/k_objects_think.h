@@ -6,9 +6,9 @@ struct mobj_t;
 
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
-	X(Obj_AdventureAirBoosterFuse) X(Obj_AnimateEndlessMineRocks) X(Obj_ArkArrowThink) X(Obj_BallSwitchThink) \
+	X(Obj_AnimateEndlessMineRocks) X(Obj_BallSwitchThink) \
 	X(Obj_BattleUFOLegThink) X(Obj_BattleUFOThink) X(Obj_BlockBodyThink) X(Obj_BlockRingThink) \
-	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_BoxSideThink) X(Obj_ChargeAuraThink) \
+	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_ChargeAuraThink) \
 	X(Obj_ChargeExtraThink) X(Obj_ChargeFallThink) X(Obj_ChargeReleaseThink) X(Obj_CheckpointThink) \
 	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
@@ -18,12 +18,12 @@ struct mobj_t;
 	X(Obj_GiveEmerald) X(Obj_GuardBreakThink) X(Obj_InstaWhipRechargeThink) X(Obj_InstaWhipRejectThink) \
 	X(Obj_InstaWhipThink) X(Obj_MonitorPartThink) \
 	X(Obj_MonitorShardThink) X(Obj_MonitorThink) X(Obj_ObruBallThink) X(Obj_PatrolObruBallThink) \
-	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) X(Obj_RainbowDashRingThink) \
+	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
-	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SneakerPanelSpawnerFuse) X(Obj_SpearThink) X(Obj_SpecialUFOThinker) \
+	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SpearThink) X(Obj_SpecialUFOThinker) \
 	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) X(Obj_TalkPointOrbThink) X(Obj_TalkPointThink) \
 	X(Obj_TickPowerUpSpinner) X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
@@ -32,7 +32,7 @@ struct mobj_t;
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
 	X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
-	X(Obj_MegaBarrierThink) X(Obj_RingShooterThinker) X(Obj_TryCrateThink) \
+	X(Obj_MegaBarrierThink) X(Obj_RingShooterThinker) \
 	X(VS_BlendEye_Eye_Thinker)
 // clang-format on
 
@@ -63,6 +63,17 @@ void Obj_MantaRingThink(mobj_t *ring);
 // The duel bomb and the energy ball (k_obj_blasts); the ball answers false when it is gone.
 void Obj_DuelBombThink(mobj_t *bomb);
 bool Obj_ZavikKiThink(mobj_t *ball);
+
+// Launchers and boosters (k_obj_launchers): the rainbow ring's colour cycle, the air booster regrowing after a
+// launch, the sneaker panel spawner's next panel and the ark arrow's bob.
+void Obj_RainbowDashRingThink(mobj_t *ring);
+void Obj_AdventureAirBoosterFuse(mobj_t *booster);
+void Obj_SneakerPanelSpawnerFuse(mobj_t *spawner);
+void Obj_ArkArrowThink(mobj_t *arrow);
+
+// Breakable boxes (k_obj_crate): a face following its box; a box's tic, false when it broke and went.
+void Obj_BoxSideThink(mobj_t *face);
+bool Obj_TryCrateThink(mobj_t *box);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);

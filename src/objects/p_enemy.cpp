@@ -181,7 +181,7 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) X(MinecartSparkThink) X(ModuloToState) \
 	X(LavafallRocks) X(LavafallLava) X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) \
 	X(RolloutRock) X(DragonWing) X(DragonSegment) X(ChangeHeight) X(SSMineSearch) X(SSMineExplode) \
-	X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel)
+	X(RandomShadowFrame) X(RingShooterFace)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS

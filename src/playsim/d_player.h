@@ -190,9 +190,16 @@ struct looprecord_t
 		fixed16_t x, y;
 	} origin_shift, shift;
 	bool flip;
+	// The chase camera's ride: it zooms to dist over zoomintime tics from entry and back over zoomouttime after
+	// the exit, and pans by pan at panrate a tic, reached over panramp tics, returning over panreturn.
 	struct
 	{
 		uint32_t enter_tic, exit_tic;
+		uint32_t zoomouttime, zoomintime;
+		fixed16_t dist;
+		binangle_t pan;
+		fixed16_t panrate;
+		uint32_t panramp, panreturn;
 	} camera;
 };
 
@@ -488,6 +495,8 @@ struct player_t
 	uint8_t fakeboost;            // tics of a boost that only counts for tripwires
 	uint8_t tripwirepass;         // tripwirepass_t
 	uint8_t tricklock;            // trick steering lock
+	uint8_t dashringpulltics;     // tics of a dash ring's pull to its centre
+	uint8_t dashringpushtics;     // tics of the launch a dash ring or air booster gave
 
 	// The zuda's per-tic timers and its drift, trick, slip-tide and spindash controls.
 	uint16_t draftleeway;             // tics a draft survives without a target

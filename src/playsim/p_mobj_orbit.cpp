@@ -94,6 +94,12 @@ bool P_PlayerOrbit(player_t *player)
 	looprecord_t &loop = player->loopstate;
 	if (loop.radius == 0 || !player->mo)
 		return false;
+	// A player who respawns or turns spectator leaves the loop through its exit, with no orbit left to move it.
+	if (player->spectator || player->respawn.state != RESPAWNST_NONE)
+	{
+		P_HaltPlayerOrbit(player);
+		return false;
+	}
 	TradeSpeedForHeight(player);
 	PlaceOnCircle(player);
 	if (loop.revolution == loop.max_revolution)

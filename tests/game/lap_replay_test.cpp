@@ -2,7 +2,8 @@
 // on tic commands fed into the tic runner at fixed tics, in place of what the
 // keyboard would have made: the finish line counts the lap, the run is
 // recorded as "-record" asks, and the replay (bots and all) plays back to the
-// same lap on the same tic. A round with one lap
+// same lap on the same tic; on the way the kart is boosted by the sneaker
+// panel and flung by the dash ring. A round with one lap
 // ends, and its recording is saved at the round's end.
 #include <gtest/gtest.h>
 
@@ -167,6 +168,8 @@ protected:
 	void Sample()
 	{
 		const player_t &p = players[0];
+		launched_ = launched_ || (p.carry == CR_DASHRING && p.dashringpushtics > 0 && p.laps == 1);
+		boosted_ = boosted_ || (p.floorboost > 0 && p.sneakertimer > 0 && p.laps == 1);
 		routesample_t sample{p.laps, p.position, p.distancetofinish};
 		if (p.nextwaypoint)
 		{
@@ -178,6 +181,8 @@ protected:
 
 	std::size_t corner_ = 0;
 	std::vector<routesample_t> route_;
+	// Whether the first lap's drive was flung by the dash ring and boosted by the sneaker panel.
+	bool launched_ = false, boosted_ = false;
 };
 
 // MAP01's route is the ring of 20 waypoints 256 units apart, the graph the
@@ -246,6 +251,8 @@ TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
 	EXPECT_EQ(static_cast<uint32_t>(players[0].bestlap), lap.laptime);
 	EXPECT_EQ(players[0].currentlaptime, 0u) << "the next lap's timer starts";
 	ExpectTheRouteFollowed(route_);
+	EXPECT_TRUE(boosted_) << "the sneaker panel on the north straight gives a sneaker";
+	EXPECT_TRUE(launched_) << "the dash ring before the grid flings the kart along the straight";
 
 	const std::string saved = yrvo::test::Captured([] { G_CheckDemoStatus(); });
 	EXPECT_NE(saved.find("Demo lap.lmp recorded"), std::string::npos) << saved;
@@ -262,9 +269,10 @@ TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
 	// Recorded once in every build type and with both compilers: the lap
 	// ends on this tic with this lap time. Player 1 starts from the pole of
 	// the cup's eight-kart grid: the longer countdown of a full grid, then
-	// the rainbow start's boost of the first kart over the line.
-	EXPECT_EQ(lap.tic, 617u);
-	EXPECT_EQ(lap.laptime, 142u);
+	// the rainbow start's boost of the first kart over the line; the sneaker
+	// panel and the dash ring's launch over the grid bring the lap's end on.
+	EXPECT_EQ(lap.tic, 610u);
+	EXPECT_EQ(lap.laptime, 135u);
 }
 
 // With one lap the second crossing finishes the race; the round ends, and

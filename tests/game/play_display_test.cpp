@@ -378,8 +378,9 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 	game.WaitForExit(Scaled(10s));
 }
 
-// A frame of MAP01 before the start signal, the kart still on the grid.
-RgbFrame GridFrame(XSession &x, const std::vector<std::string> &extra, const std::string &keep)
+// A frame of MAP01 with the kart still on the grid: by default before the start signal.
+RgbFrame GridFrame(XSession &x, const std::vector<std::string> &extra, const std::string &keep,
+	Clock::duration wait = 3500ms)
 {
 	TempDir home;
 	std::vector<std::string> args = {"-warp", "MAP01"};
@@ -390,7 +391,7 @@ RgbFrame GridFrame(XSession &x, const std::vector<std::string> &extra, const std
 		return {};
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
 	// The title card has gone by then; the start signal is still to come.
-	Pause(Scaled(3500ms));
+	Pause(Scaled(wait));
 	const RgbFrame frame = x.Capture(window);
 	KeepFrame(frame, keep);
 	x.Close(window);
@@ -424,6 +425,44 @@ TEST(ThePlayerMeetsTheGame, DebugWaypointsShowsTheBeaconsOfMap01)
 		for (int x0 = 0; x0 < shown.width; x0++)
 			beacons += BeaconPixel(shown.at(x0, y), plain.at(x0, y));
 	EXPECT_GE(beacons, kBeaconPixels) << "see " << YRVO_PLAYTEST_DIR << "/waypoints-on.png";
+}
+
+// Pixels of the dash ring the view behind the grid shows at least.
+constexpr int kRingPixels = 300;
+
+// MAP01's dash ring stands on the straight behind the grid: from the kart left on the grid after the start, the bots
+// gone and the finish line's beam with them, the camera turned round shows it. The same view with the ring's editor
+// number moved (so the map places none) tells its pixels apart; both runs load a definition file, so that only the
+// ring differs.
+TEST(ThePlayerMeetsTheGame, TheDashRingOfMap01ShowsBehindTheGrid)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir defs;
+	const auto definition = [&](const char *name, int number) {
+		const std::string path = defs.file(name);
+		write_file(path, "THING MT_DASHRING\nMAPTHINGNUM = " + std::to_string(number) + "\n");
+		return path;
+	};
+	const std::string kept = definition("ring.vdl", 400), moved = definition("noring.vdl", 4000);
+	const auto view = [&](const std::string &file, const char *name) {
+		return GridFrame(x, {"-file", file, "+cheats", "On", "+drawpickups", "No", "+cam_rotate", "180"}, name,
+			kAfterTheStartSignal + 4s);
+	};
+	const RgbFrame shown = view(kept, "dashring-on.png");
+	const RgbFrame plain = view(moved, "dashring-off.png");
+	ASSERT_FALSE(shown.empty()) << "no window with the ring";
+	ASSERT_FALSE(plain.empty()) << "no window without the ring";
+	ASSERT_EQ(shown.width, plain.width);
+	ASSERT_EQ(shown.height, plain.height);
+	int ring = 0;
+	for (int y = 0; y < shown.height; y++)
+		for (int x0 = 0; x0 < shown.width; x0++)
+		{
+			const uint8_t *a = shown.at(x0, y), *b = plain.at(x0, y);
+			ring += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) >= 90;
+		}
+	EXPECT_GE(ring, kRingPixels) << "see " << YRVO_PLAYTEST_DIR << "/dashring-on.png";
 }
 
 // A pixel of a banana: yellow, bright red and green with little blue.

@@ -390,12 +390,15 @@ TEST_F(Contact, PanelsAndHoversNeedNoHeightButPickupsAndItemsDo)
 	Kind(MT_SNEAKERPANEL, MF_SPECIAL);
 	Kind(MT_DLZ_HOVER, MF_SOLID);
 	Kind(MT_BANANA, MF_SOLID | MF_SHOOTABLE);
-	mobj_t *kart = Kart(100, 64, 90);
+	// The kart stands level with the panel's top (the panel reads where the kart is), far above the banana.
+	mobj_t *kart = Kart(256, 64, 90);
 	kart->type = MT_PLAYER;
-	for (mobjtype_t type : {MT_SNEAKERPANEL, MT_DLZ_HOVER, MT_BANANA})
+	kart->floorz = kart->z;
+	for (mobjtype_t type : {MT_DLZ_HOVER, MT_BANANA})
 		At(type, 256, 64);
-	Fits(kart, 256 * U, 64 * U);
-	EXPECT_EQ(CallTrace_Count("Obj_SneakerPanelCollide"), 1u);
+	At(MT_SNEAKERPANEL, 256, 64, 60);
+	FitsHere(kart);
+	EXPECT_GT(players[0].sneakertimer, 0) << "the panel's routine gave its sneaker";
 	EXPECT_EQ(CallTrace_Count("Obj_DLZHoverCollide"), 1u);
 	EXPECT_EQ(CallTrace_Count("K_BananaRuvazedCollide"), 0u) << "far above the banana";
 }

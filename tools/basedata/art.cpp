@@ -556,4 +556,43 @@ IndexedPicture Capsule(int width, int height, int ramp)
 	return picture;
 }
 
+IndexedPicture DashRing(int size, bool flash)
+{
+	IndexedPicture picture = Blank(size, size);
+	picture.leftoffset = size / 2;
+	picture.topoffset = size / 2;
+	const int outer = size, inner = flash ? size - 6 : size * 3 / 4;
+	for (int y = 0; y < size; y++)
+		for (int x = 0; x < size; x++)
+		{
+			const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+			const int d2 = dx * dx + dy * dy;
+			if (d2 > outer * outer || d2 <= inner * inner)
+				continue;
+			// Lit from above: brighter shades on the upper half of the hoop.
+			picture.at(x, y) = flash ? Shade(0, 0) : Shade(6, 2 + (y * 8) / size);
+		}
+	return picture;
+}
+
+IndexedPicture SneakerPanel(int size, int ramp, int chevron_ramp)
+{
+	IndexedPicture picture = Blank(size, size);
+	picture.leftoffset = size / 2;
+	picture.topoffset = size / 2;
+	const int band = size / 8;
+	for (int y = 0; y < size; y++)
+		for (int x = 0; x < size; x++)
+		{
+			const bool rim = x < 3 || y < 3 || x >= size - 3 || y >= size - 3;
+			// Three chevrons, each a "V" on its side whose point leads along x.
+			const int along = x + std::abs(2 * y + 1 - size) / 2;
+			const bool chevron = x >= band && x < size - band && (along / band) % 3 == 0;
+			picture.at(x, y) = rim ? Shade(ramp, 10)
+				: chevron          ? Shade(chevron_ramp, 1)
+								   : Shade(ramp, 4 + (x * 4) / size);
+		}
+	return picture;
+}
+
 } // namespace basedata

@@ -111,5 +111,13 @@ IndexedPicture Flag(int width, int height, int pole_ramp, int cloth_ramp);
 IndexedPicture Flame(int width, int height);
 // A glass capsule with grey rims.
 IndexedPicture Capsule(int width, int height, int ramp);
+// The dash ring: a thick hoop in the recolourable run (its power's colour
+// shows through), offsets at its centre (the ring's middle is raised to the
+// object's). flash: the thin bright rim drawn over it.
+IndexedPicture DashRing(int size, bool flash);
+// The sneaker panel, a floor picture: a square plate of ramp with three
+// chevrons of chevron_ramp pointing along its rows (the panel's facing),
+// offsets at its centre.
+IndexedPicture SneakerPanel(int size, int ramp, int chevron_ramp);
 
 } // namespace basedata

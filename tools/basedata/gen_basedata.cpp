@@ -144,9 +144,22 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"LINEA0", Blob(2, 16, 0, 2)},
 		{"SMOKA0", Blob(12, 12, 0, 8)},
 		{"BOOMA0", Blob(24, 24, 2, 1)},
+		// MAP01's launchers: the dash ring and its flash, the sneaker panel.
+		{"DSHRA0", DashRing(128, false)},
+		{"DSHRB0", DashRing(128, true)},
+		{"SNKPA0", SneakerPanel(128, 13, 3)},
 	};
 	for (const auto &sprite : sprites)
 		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);
+	// The breakable boxes: the crate's faces, top and body (frames A-D, the didud kind's I-L), the debris of each
+	// kind (M, N); the ice block's faces (A, B), top and body (G) and debris (H). Every frame between is drawn too.
+	for (int frame = 0; frame < 14; frame++)
+		pk3.File(std::string("Sprites/CRAT") + static_cast<char>('A' + frame) + "0",
+			PatchLump(frame >= 12 ? Blob(16, 16, 14, frame == 12 ? 2 : 8) : Plate(64, 64, 14, frame >= 8 ? 9 : 4)),
+			kMethod);
+	for (int frame = 0; frame < 8; frame++)
+		pk3.File(std::string("Sprites/ICEB") + static_cast<char>('A' + frame) + "0",
+			PatchLump(frame == 7 ? Blob(16, 16, 8, 1) : Plate(64, 64, 8, 2)), kMethod);
 	// The item icon shows the item kind as its frame: one frame for each kind,
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)

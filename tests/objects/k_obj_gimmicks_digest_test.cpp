@@ -1,0 +1,117 @@
+// Determinism of the course gimmicks: eight scripted karts race the base
+// data's first track with its item boxes, rings, sneaker panel and dash ring,
+// and with a rainbow ring, an air booster, trick balloons, a panel spawner, a
+// vertical loop, crates (a stack and a didud one), an ice block and an ark
+// arrow added, for 3,500 tics; the world's digest is the recorded one.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+
+#include "objects/k_objects.h"
+#include "playsim/p_mapthing.h"
+#include "playsim/track_fixture.h"
+#include "race/k_waypoint.h"
+#include "support/digest_trace.h"
+
+namespace unity_objects_k_obj_gimmicks_digest_test
+{
+
+class GimmickTrack : public Track
+{
+protected:
+	// A map thing of the editor number placed as the level would (kept for the objects' spawn points).
+	mobj_t *Thing(uint16_t type, int x, int y, int16_t angle, std::initializer_list<int32_t> args = {})
+	{
+		mapthing_t &thing = things_.emplace_back();
+		thing.x = static_cast<int16_t>(x);
+		thing.y = static_cast<int16_t>(y);
+		thing.angle = angle;
+		thing.type = type;
+		thing.scale = FRACUNIT;
+		int32_t i = 0;
+		for (int32_t arg : args)
+			thing.args[i++] = arg;
+		return P_SpawnMapThing(&thing);
+	}
+	// A loop on the north straight, entered going west: its centre, then an entry and an exit row of endpoints.
+	void Loop()
+	{
+		mobj_t *center = P_SpawnMobj(1152 * FRACUNIT, 1664 * FRACUNIT, 128 * FRACUNIT, MT_LOOPCENTERPOINT);
+		center->args[1] = 360;
+		Obj_InitLoopCenter(center);
+		for (const uint8_t side : {0, 1})
+		{
+			const int x = side ? 1088 : 1216;
+			mobj_t *anchor = P_SpawnMobj(x * FRACUNIT, (1664 + 32 * side) * FRACUNIT, 0, MT_LOOPCENTERPOINT);
+			Obj_LinkLoopAnchor(anchor, center, side);
+			for (int y = 1344; y <= 1984; y += 64)
+			{
+				mobj_t *endpoint = P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, MT_LOOPENDPOINT);
+				endpoint->angle = ANGLE_180;
+				Obj_InitLoopEndpoint(endpoint, anchor);
+			}
+		}
+	}
+
+	std::deque<mapthing_t> things_;
+};
+
+TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
+{
+	P_MapStart(); // as the level start spawns its things
+	for (std::size_t i = 0; i < nummapthings; i++)
+		P_SpawnMapThing(&mapthings[i]);
+	ASSERT_TRUE(K_SetupWaypointList());
+	Thing(401, 384, 1152, 270);      // a rainbow dash ring on the west straight
+	Thing(404, 1664, 960, 90);       // an air booster on the east straight
+	Thing(403, 384, 768, 270, {70}); // a panel spawner further down
+	Thing(415, 1000, 600, 0, {7});   // an ark arrow by the island
+	Thing(314, 640, 1600, 0);        // a crate with another on it
+	Thing(314, 640, 1600, 0)->z += 128 * FRACUNIT;
+	Thing(314, 384, 300, 0, {1}); // a didud crate at the last corner
+	Thing(418, 1800, 1500, 0);    // an ice block
+	P_SpawnMobj(1664 * FRACUNIT, 1350 * FRACUNIT, 0, MT_TRICKBALLOON_RED);
+	P_SpawnMobj(800 * FRACUNIT, 1700 * FRACUNIT, 0, MT_TRICKBALLOON_YELLOW);
+	Loop();
+	P_MapEnd();
+
+	std::array<player_t *, 8> karts{};
+	std::array<std::size_t, 8> corners{};
+	for (int32_t n = 0; n < 8; n++)
+	{
+		karts[n] = Start(n);
+		ASSERT_NE(karts[n], nullptr);
+		karts[n]->kartspeed = static_cast<uint8_t>(1 + n);
+		karts[n]->kartweight = static_cast<uint8_t>(9 - n);
+	}
+	yrvo::test::DigestTrace trace;
+	std::array<bool, 8> launched{}, looped{};
+	for (int tic = 0; tic < 3500; tic++)
+	{
+		for (int32_t n = 0; n < 8; n++)
+		{
+			player_t *kart = karts[n];
+			if (!kart->mo)
+				continue;
+			if (ReachedCorner(kart->mo, corners[n] % 4))
+				corners[n]++;
+			Steer(kart, BT_ACCELERATE, TurnToCorner(kart->mo, corners[n] % 4));
+			launched[n] = launched[n] || kart->dashringpushtics > 0;
+			looped[n] = looped[n] || kart->loopstate.radius != 0;
+		}
+		RunTic({});
+		trace.Tic(yrvo::test::AddWorld);
+	}
+	int flung = 0, circled = 0;
+	for (int32_t n = 0; n < 8; n++)
+	{
+		flung += launched[n];
+		circled += looped[n];
+	}
+	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
+	EXPECT_GT(circled, 0) << "a kart rode the loop";
+	trace.Finish(yrvo::test::AddWorld, 0x69230b3473a81e06ull);
+}
+
+} // namespace unity_objects_k_obj_gimmicks_digest_test
