@@ -361,12 +361,13 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 	KeepFrame(flying.frame, "respawn-flying.png");
 	EXPECT_TRUE(flying.found) << "the kart did not rise for its flight (see " << YRVO_PLAYTEST_DIR
 							  << "/respawn-flying.png)";
-	// Down on the road and standing still: two frames running alike, with the wall hiding the sky again.
+	// Down on the road and standing still: two frames running alike, the view below the lifted one's sky line
+	// (the new spot faces along the route, where lower walls may show more sky than the grid did).
 	RgbFrame previous;
 	const Watch arrived = WatchWindow(x, window, game, Scaled(12s), [&](const RgbFrame &frame) {
 		const bool still = !previous.empty() && MatchingShare(frame, previous) >= kStill;
 		previous = frame;
-		return still && SkyPixels(frame) <= groundsky + skyline / 4 &&
+		return still && SkyPixels(frame) < skyline &&
 			1.0 - MatchingShare(frame, standing) >= kViewMoved;
 	});
 	KeepFrame(arrived.frame, "respawn-arrived.png");
