@@ -417,9 +417,6 @@ bool Playing()
 	return server ? serverrunning : cl_mode == CL_CONNECTED;
 }
 
-// Stand-in (file transfer): does nothing; the real one deletes a paused download's partial file.
-void CL_AbortDownloadResume() {}
-
 // Stand-in (netplay): a client is connected while its network game runs; the real one follows the connection state of
 // the join sequence.
 bool cl_mode_connected()

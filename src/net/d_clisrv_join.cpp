@@ -1170,4 +1170,5 @@ void D_RegisterJoinCommands()
 {
 	COM_AddCommand("connect", Command_connect);
 	COM_AddCommand("resendgamestate", Command_ResendGamestate);
+	COM_AddCommand("downloads", Command_Downloads_f);
 }

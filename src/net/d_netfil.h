@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "resources/filesrch.h"
@@ -21,11 +22,71 @@ void nameonly(char *path);
 // The length of the path's file-name part.
 std::size_t nameonlylength(const char *path);
 
+// The files a client must have to join: the server's add-ons, the incoming game
+// state (record 0 alone) or a file a script opens (record 0 alone). The index
+// is the file id the server sends the file by.
+constexpr int32_t MAXFILENEEDED = 255;
+constexpr uint32_t UNKNOWNFILESIZE = UINT32_MAX;
+
+struct fileneeded_t
+{
+	uint8_t willsend = 0;    // 0 larger than the server sends, 1 sent on request, 2 its downloads are off
+	char filename[512] = {}; // the name as listed; the path once found or requested
+	uint8_t md5sum[16] = {}; // all zero: not checked
+	bool listed = false;     // an add-on of the server's list, of known size
+	filestatus_t status = FS_UNCHECKED;
+	bool justdownloaded = false; // late fragments of a finished download are ignored
+	std::FILE *file = nullptr;
+	std::vector<bool> receivedfragments;
+	uint32_t fragmentsize = 0;
+	uint8_t iteration = 0;
+	uint32_t currentsize = 0;
+	uint32_t totalsize = UNKNOWNFILESIZE; // unknown before a game state's or script file's first fragment
+	int32_t ackresendposition = -1;       // the next fragment to acknowledge again after a resume; -1 none
+	uint32_t firsttic = 0;
+};
+
+extern fileneeded_t fileneeded[MAXFILENEEDED];
+extern int32_t fileneedednum;
+extern uint32_t totalfilesrequestednum, downloadcompletednum;
+extern uint64_t totalfilesrequestedsize, downloadcompletedsize;
+
+// The client's copy of the server's list: count wire entries (as PutFileNeeded
+// writes them) in length bytes become records first .. first + count - 1 and
+// fileneedednum first + count. False, keeping nothing new, for a list cut
+// short, more than 255 records, or a name that is not a plain file name or is
+// a base archive's.
+bool D_ParseFileneeded(int32_t count, const uint8_t *list, std::size_t length, int32_t first);
+// One step of matching the list against what is loaded and on disk: 0 files
+// missing, 1 all there, 2 other add-ons loaded, 3 too many archives, 4 still
+// looking (one record a call).
+int32_t CL_CheckFiles();
+// Whether every missing file can come from the server; else prints what is
+// missing and why.
+bool CL_CheckDownloadable();
+// Asks the server for the missing files, to be written in "downloads" in the
+// home folder; false when the space or the transport fails.
+bool CL_SendFileRequest();
+// The server's receipt of a request: each named add-on is queued for the node
+// as the requested file id. False for a bad request, which drops the node's
+// transfers (the caller closes its connection).
+bool PT_RequestFile(int32_t node, const uint8_t *payload, std::size_t length);
+// Loads the next found file; true once every record is loaded. A record that
+// can't be loaded ends the connection attempt with a message.
+bool CL_LoadServerFiles();
+// The server's answer to a client that asks for the rest of a long list.
+void SV_AnswerFileListRequest(int32_t node, const uint8_t *payload, std::size_t length);
+// The folder downloads go to, in the home folder.
+const char *CL_DownloadFolder();
+
 // Sends the next file fragments to the nodes receiving files; once per network update.
 void FileSendTicker();
 // Whether a file is being sent to the node.
 bool SF_SendingTo(int32_t node);
 
+// Queues the file at path for the node as file fileid; read from disk as it
+// leaves. A file that can't be read aborts the node's transfers with a warning.
+void AddFileToSendQueue(int32_t node, const char *path, uint8_t fileid);
 // Queues a memory block for the node as file fileid (the game state is file 0);
 // it leaves in unreliable fragments, passes repeated until they are acknowledged.
 void AddRamToSendQueue(int32_t node, std::vector<uint8_t> block, uint8_t fileid);
@@ -49,8 +110,14 @@ uint32_t CL_SaveGameDownloadReceived();
 void PT_FileFragment(const uint8_t *payload, std::size_t length);
 // Sends the gathered acknowledgements of a download under way; once per update.
 void FileReceiveTicker();
-// Stops every transfer both ways (leaving a network game) and forgets them.
+// Stops every transfer both ways (leaving a network game) and forgets them. An
+// add-on download cut short is kept to be resumed by the next download of the
+// same file in the same fragment size.
 void CloseNetFile();
+// Whether a cut download waits to be resumed.
+bool CL_HasPausedDownload();
+// "downloads": the files being sent, node by node, with their progress.
+void Command_Downloads_f();
 
 // Writes the needed-file entries from the firstfile-th add-on on into out
 // (room bytes): per entry the status (high four bits: 0 too large to send, 1
