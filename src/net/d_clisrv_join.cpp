@@ -1164,6 +1164,7 @@ void D_ResetJoin()
 		SV_ForgetSaveGameSend(node);
 	cl_redownloadinggamestate = false;
 	CloseNetFile();
+	CURL_Reset();
 }
 
 void D_RegisterJoinCommands()
@@ -1171,4 +1172,6 @@ void D_RegisterJoinCommands()
 	COM_AddCommand("connect", Command_connect);
 	COM_AddCommand("resendgamestate", Command_ResendGamestate);
 	COM_AddCommand("downloads", Command_Downloads_f);
+	COM_AddCommand("set_http_login", Command_set_http_login);
+	COM_AddCommand("list_http_logins", Command_list_http_logins);
 }

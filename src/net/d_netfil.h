@@ -125,3 +125,21 @@ void Command_Downloads_f();
 // without folders and its terminator, the MD5. The first entry that does not
 // fit ends the list and sets *more. Returns the count; *used the bytes.
 uint8_t PutFileNeeded(uint16_t firstfile, uint8_t *out, std::size_t room, std::size_t *used, bool *more);
+
+// Downloads from the web mirror the server names (its http_source), one file
+// at a time: files that fail (FS_HTTPFAILED) are fetched directly instead.
+extern char http_source[256];
+extern int32_t curl_transfers;      // files still to fetch over HTTP
+extern bool curl_running;           // a file is under way
+extern bool curl_failedwebdownload; // some file failed over HTTP
+// Starts fetching record index from base "/" its name into the downloads
+// folder; false when it did not start (the record then keeps its status or
+// failed).
+bool CURLPrepareFile(const char *base, int32_t index);
+// Polls the transfer under way (waiting up to a second for data) and finishes it.
+void CURLGetFile();
+// Ends any transfer and forgets the logins.
+void CURL_Reset();
+// "set_http_login <URL> [user:password]" and "list_http_logins" (user names only).
+void Command_set_http_login();
+void Command_list_http_logins();

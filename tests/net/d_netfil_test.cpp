@@ -22,6 +22,7 @@
 #include "net/d_netfil.h"
 #include "net/d_packet.h"
 #include "net/fake_net_driver.h"
+#include "net/scoped_search_folders.h"
 #include "scoped_state.h"
 #include "resources/w_wad.h"
 #include "support/engine_states.h"
@@ -35,6 +36,7 @@ namespace
 {
 using yrvo::test::datagram_t;
 using yrvo::test::FakeNetDriver;
+using yrvo::test::ScopedSearchFolders;
 
 std::string Md5Of(const std::string &text)
 {
@@ -47,28 +49,6 @@ const uint8_t *Bytes(const std::string &digest)
 {
 	return reinterpret_cast<const uint8_t *>(digest.data());
 }
-
-// Points the home and data folders somewhere for one test.
-class ScopedSearchFolders
-{
-public:
-	ScopedSearchFolders(const std::string &home, const std::string &data)
-	{
-		std::memcpy(saved_home_, yrvohome, sizeof yrvohome);
-		std::memcpy(saved_path_, yrvopath, sizeof yrvopath);
-		std::snprintf(yrvohome, sizeof yrvohome, "%s", home.c_str());
-		std::snprintf(yrvopath, sizeof yrvopath, "%s", data.c_str());
-	}
-	~ScopedSearchFolders()
-	{
-		std::memcpy(yrvohome, saved_home_, sizeof yrvohome);
-		std::memcpy(yrvopath, saved_path_, sizeof yrvopath);
-	}
-
-private:
-	char saved_home_[sizeof yrvohome];
-	char saved_path_[sizeof yrvopath];
-};
 
 } // namespace
 
