@@ -43,6 +43,7 @@
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_terrain.h"
+#include "lua/lua_files.h"
 #include "lua/lua_script.h"
 #include "playsim/p_behave.h"
 #include "objects/p_enemy.h"
@@ -204,6 +205,7 @@ void install_scripts()
 	Z_FreeHook = LUA_InvalidateUserdata;
 	netxcmdhooks.player_cleared = [](int32_t slot) { LUA_InvalidatePlayer(&players[slot]); };
 	RegisterNetXCmd(XD_LUACMD, Got_Luacmd);
+	RegisterNetXCmd(XD_LUAFILE, Got_LuaFile);
 	netxcmdhooks.game_quit = [](bool quitting) { LUA_HookBool(quitting, HOOK_GameQuit); };
 	ticker_hooks.pre_think = [] { LUA_HookVoid(HOOK_PreThinkFrame); };
 	// Stand-in (netplay): the frame runs the scripts' ThinkFrame hooks alone; the net signature round joins it.

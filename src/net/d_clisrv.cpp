@@ -103,6 +103,7 @@ void FreeNode(int32_t node)
 	playerpernode[node] = 0;
 	SV_ForgetSaveGameSend(node);
 	SV_AbortSendFiles(node);
+	SV_AbortLuaFileTransfer(node);
 }
 
 // A command the sender may not give, or one cut short: the sender is named,

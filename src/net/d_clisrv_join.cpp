@@ -1165,6 +1165,7 @@ void D_ResetJoin()
 	cl_redownloadinggamestate = false;
 	CloseNetFile();
 	CURL_Reset();
+	RemoveAllLuaFileTransfers();
 }
 
 void D_RegisterJoinCommands()

@@ -637,6 +637,11 @@ void FinishDownload(uint8_t fileid)
 	netbuffer->packettype = PT_FILERECEIVED;
 	netbuffer->payload[0] = fileid;
 	HSendPacket(servernode, true, 0, 1);
+	if (CL_IsLuaFileDownload(f.filename))
+	{
+		netbuffer->packettype = PT_HASLUAFILE;
+		HSendPacket(servernode, true, 0, 0);
+	}
 	downloadcompletednum++;
 	downloadcompletedsize += f.totalsize;
 }
@@ -679,6 +684,7 @@ void AddFileToSendQueue(int32_t node, const char *path, uint8_t fileid)
 
 void FileSendTicker()
 {
+	SV_LuaFileTimeouts();
 	const uint32_t now = I_GetTime();
 	for (int32_t step = 0; step < std::max(cv_downloadspeed.value, 1); step++)
 	{

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "net/d_net.h"
 #include "resources/filesrch.h"
 
 // Looks for a file named filename (a buffer of at least 256 bytes) in the home
@@ -143,3 +145,50 @@ void CURL_Reset();
 // "set_http_login <URL> [user:password]" and "list_http_logins" (user names only).
 void Command_set_http_login();
 void Command_list_http_logins();
+
+// Files scripts open for every player, in request order; the first is handed
+// from the server to each client in turn, then the LUAFILE net command runs
+// its callback everywhere.
+enum luafilenodestatus_t : uint8_t
+{
+	LFTNS_NONE,
+	LFTNS_WAITING, // to be asked
+	LFTNS_ASKED,
+	LFTNS_SENDING,
+	LFTNS_SENT,
+};
+
+struct luafiletransfer_t
+{
+	std::string filename;     // as the script named it, inside the script-file folder
+	std::string realfilename; // the server's copy, or the client's temporary one
+	std::string mode;
+	uint32_t id = 0; // the callback's
+	bool ongoing = false;
+	uint8_t nodestatus[MAXNETNODES] = {};
+	uint32_t nodetimeouts[MAXNETNODES] = {};
+};
+
+extern bool waitingforluafiletransfer, waitingforluafilecommand;
+
+// The first request, or null.
+const luafiletransfer_t *LuaFileTransfer();
+// A script opens filename for everyone: the request's callback id goes to *id.
+// False for a name that leaves the script-file folder.
+bool AddLuaFileTransfer(const char *filename, const char *mode, uint32_t *id);
+// Server: the first request's hand-over starts with the nodes in the game.
+void SV_PrepareSendLuaFile();
+// Server: PT_ASKLUAFILE from an asked node; PT_HASLUAFILE from a receiving one;
+// a node's connection closed. Each moves the hand-over on.
+void AddLuaFileToSendQueue(int32_t node);
+void SV_HandleLuaFileSent(int32_t node);
+void SV_AbortLuaFileTransfer(int32_t node);
+// Server: nodes that neither ask nor finish within 30 seconds are timed out.
+void SV_LuaFileTimeouts();
+// Client: PT_SENDINGLUAFILE, or its own script's request after it.
+void CL_PrepareDownloadLuaFile();
+// Whether the download at path is the first request's file.
+bool CL_IsLuaFileDownload(const char *path);
+// Drops the first request (its callback has run); every request.
+void RemoveLuaFileTransfer();
+void RemoveAllLuaFileTransfers();

@@ -760,6 +760,20 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 		if (server)
 			PT_FileReceived(node, netbuffer->payload, length);
 		return;
+	case PT_SENDINGLUAFILE:
+		if (node != servernode)
+			KickNonHost(node, "PT_SENDINGLUAFILE");
+		else if (!server)
+			CL_PrepareDownloadLuaFile();
+		return;
+	case PT_ASKLUAFILE:
+		if (server)
+			AddLuaFileToSendQueue(node);
+		return;
+	case PT_HASLUAFILE:
+		if (server)
+			SV_HandleLuaFileSent(node);
+		return;
 	case PT_WILLRESENDGAMESTATE:
 	case PT_CANRECEIVEGAMESTATE:
 	case PT_RECEIVEDGAMESTATE: SV_HandleGameStatePacket(node, type); return;

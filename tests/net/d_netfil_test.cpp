@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "net/d_net.h"
 #include "net/d_netfil.h"
 #include "net/d_packet.h"
+#include "net/d_netxcmd.h"
+#include "lua/lua_files.h"
 #include "net/fake_net_driver.h"
 #include "net/scoped_search_folders.h"
 #include "scoped_state.h"
@@ -568,6 +571,129 @@ TEST_F(AddonTransfer, ARequestNamesOnlyListedAddonsWithinMaxsend)
 	const std::vector<uint8_t> payload = request("track.wad");
 	EXPECT_FALSE(PT_RequestFile(kReceiver, payload.data(), payload.size())) << "too big for maxsend";
 	CV_StealthSet(&cv_maxsend, cv_maxsend.defaultvalue);
+}
+
+// A file a script opens for every player, handed from this machine as the
+// server to its clients in turn, or received as a client of node 1.
+class ScriptFiles : public AddonTransfer
+{
+protected:
+	void SetUp() override
+	{
+		AddonTransfer::SetUp();
+		std::snprintf(luafiledir, sizeof luafiledir, "%s/luafiles", home_.path().c_str());
+		std::filesystem::create_directories(luafiledir);
+		std::ofstream(std::string(luafiledir) + "/data.txt", std::ios::binary) << "shared contents";
+		netxcmd_sent.clear();
+	}
+	void TearDown() override
+	{
+		luafiledir[0] = 0;
+		AddonTransfer::TearDown();
+	}
+	// The request's callback notes what it read on this machine.
+	uint32_t Open(const char *name)
+	{
+		uint32_t id = 0;
+		EXPECT_TRUE(AddLuaFileTransfer(name, "r", &id));
+		LUA_SetFileCallback(id, [this](std::FILE *file, const char *filename) {
+			char text[64] = {};
+			read_ += std::string(filename) + ":" + (file ? std::string(text, std::fread(text, 1, 63, file)) : "-");
+		});
+		return id;
+	}
+	std::vector<uint8_t> TypesTo(int32_t node)
+	{
+		std::vector<uint8_t> types;
+		for (const datagram_t &d : wire.TakeSent(node))
+			types.push_back(d.type());
+		return types;
+	}
+	bool LuaFileQueued(uint8_t readable) const
+	{
+		return std::any_of(netxcmd_sent.begin(), netxcmd_sent.end(),
+			[&](const sentnetxcmd_t &c) { return c.id == XD_LUAFILE && c.payload == std::vector<uint8_t>{readable}; });
+	}
+	void RunLuaFile(uint8_t readable)
+	{
+		const uint8_t *p = &readable;
+		Got_LuaFile(&p, p + 1, serverplayer);
+	}
+	std::string read_;
+};
+
+// The server asks one client after the other; only when the last has the file
+// does LUAFILE go out, and its callback reads the file.
+TEST_F(ScriptFiles, TheServerHandsTheFileToEachClientInTurn)
+{
+	server = true;
+	nodeingame[2] = nodeingame[3] = true;
+	Open("data.txt");
+	for (const int32_t node : {2, 3})
+	{
+		SCOPED_TRACE(node);
+		EXPECT_EQ(TypesTo(node), std::vector<uint8_t>{PT_SENDINGLUAFILE});
+		EXPECT_TRUE(TypesTo(node == 2 ? 3 : 2).empty()) << "one node at a time";
+		AddLuaFileToSendQueue(node);
+		FileSendTicker();
+		EXPECT_EQ(TypesTo(node), std::vector<uint8_t>{PT_FILEFRAGMENT});
+		EXPECT_FALSE(LuaFileQueued(1));
+		PT_FileReceived(node, std::vector<uint8_t>{0}.data(), 1);
+		SV_HandleLuaFileSent(node);
+	}
+	EXPECT_TRUE(LuaFileQueued(1));
+	RunLuaFile(1);
+	EXPECT_EQ(read_, "data.txt:shared contents");
+	EXPECT_EQ(LuaFileTransfer(), nullptr);
+
+	// A node that leaves while it is asked passes the turn on; with no node left LUAFILE follows at once.
+	netxcmd_sent.clear();
+	Open("data.txt");
+	EXPECT_EQ(TypesTo(2), std::vector<uint8_t>{PT_SENDINGLUAFILE});
+	SV_AbortLuaFileTransfer(2);
+	EXPECT_EQ(TypesTo(3), std::vector<uint8_t>{PT_SENDINGLUAFILE});
+	SV_AbortLuaFileTransfer(3);
+	EXPECT_TRUE(LuaFileQueued(1));
+	RunLuaFile(1);
+
+	netxcmd_sent.clear();
+	Open("missing.txt");
+	EXPECT_TRUE(LuaFileQueued(0)) << "a file the server can't read is told to everyone";
+	read_.clear();
+	RunLuaFile(0);
+	EXPECT_EQ(read_, "missing.txt:-");
+
+	uint32_t id;
+	EXPECT_FALSE(AddLuaFileTransfer("../quelvarine.cfg", "r", &id));
+	EXPECT_FALSE(AddLuaFileTransfer("sub/../../x", "r", &id));
+	EXPECT_EQ(LuaFileTransfer(), nullptr);
+}
+
+// A client takes the file when both its script and the server are ready, in
+// either order, and a second request waits for the first one's LUAFILE.
+TEST_F(ScriptFiles, AClientReceivesTheFileAndRunsTheCallback)
+{
+	server = false;
+	CL_PrepareDownloadLuaFile(); // the server's word came before the script asked
+	EXPECT_TRUE(TypesTo(servernode).empty());
+	Open("data.txt");
+	Open("data.txt");
+	EXPECT_EQ(TypesTo(servernode), std::vector<uint8_t>{PT_ASKLUAFILE});
+	const std::string temporary = LuaFileTransfer()->realfilename;
+
+	AddRamToSendQueue(kReceiver, std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}, 0);
+	FileSendTicker();
+	for (const datagram_t &d : wire.TakeSent(kReceiver))
+		PT_FileFragment(d.packet().payload, d.payloadlength());
+	const std::vector<uint8_t> sent = TypesTo(servernode);
+	EXPECT_NE(std::find(sent.begin(), sent.end(), PT_HASLUAFILE), sent.end());
+
+	CL_PrepareDownloadLuaFile(); // the second request's turn is announced before the first has run
+	EXPECT_TRUE(TypesTo(servernode).empty());
+	RunLuaFile(1);
+	EXPECT_EQ(read_, "data.txt:hello");
+	EXPECT_FALSE(std::filesystem::exists(temporary)) << "the temporary copy is removed";
+	EXPECT_EQ(TypesTo(servernode), std::vector<uint8_t>{PT_ASKLUAFILE}) << "the waiting request starts";
 }
 
 } // namespace unity_net_d_netfil_test
