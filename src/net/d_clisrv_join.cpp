@@ -1163,9 +1163,8 @@ void D_ResetJoin()
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		SV_ForgetSaveGameSend(node);
 	cl_redownloadinggamestate = false;
-	CloseNetFile();
+	D_ResetNetFiles();
 	CURL_Reset();
-	RemoveAllLuaFileTransfers();
 }
 
 void D_RegisterJoinCommands()

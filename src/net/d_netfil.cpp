@@ -32,9 +32,19 @@ filestatus_t checkfilemd5(const char *path, const uint8_t *wantedmd5sum)
 	if (!wantedmd5sum)
 		return FS_FOUND;
 	std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path, "rb"), std::fclose);
-	uint8_t digest[MD5_DIGEST_SIZE];
-	if (!file || md5_stream(file.get(), digest) != 0)
+	if (!file)
 		return FS_MD5SUMBAD;
+	// Add-ons run to tens of megabytes: large unbuffered reads keep the check near the digest's own speed.
+	std::setvbuf(file.get(), nullptr, _IONBF, 0);
+	std::vector<unsigned char> block(1u << 18);
+	md5_ctx ctx;
+	md5_init_ctx(&ctx);
+	while (const std::size_t n = std::fread(block.data(), 1, block.size(), file.get()))
+		md5_process_bytes(block.data(), n, &ctx);
+	if (std::ferror(file.get()))
+		return FS_MD5SUMBAD;
+	uint8_t digest[MD5_DIGEST_SIZE];
+	md5_finish_ctx(&ctx, digest);
 	return std::memcmp(digest, wantedmd5sum, MD5_DIGEST_SIZE) == 0 ? FS_FOUND : FS_MD5SUMBAD;
 }
 
@@ -1022,4 +1032,17 @@ void Command_Downloads_f()
 			e.size / 1024, colour, e.size ? static_cast<uint32_t>(100ull * acked / e.size) : 100,
 			I_GetNodeAddress ? I_GetNodeAddress(node) : "");
 	}
+}
+
+void D_ResetNetFiles()
+{
+	CloseNetFile();
+	for (fileneeded_t &f : fileneeded)
+		ResetRecord(f);
+	fileneedednum = 0;
+	totalfilesrequestednum = downloadcompletednum = 0;
+	totalfilesrequestedsize = downloadcompletedsize = 0;
+	CL_AbortDownloadResume();
+	RemoveAllLuaFileTransfers();
+	waitingforluafiletransfer = waitingforluafilecommand = false;
 }

@@ -116,6 +116,8 @@ void FileReceiveTicker();
 // add-on download cut short is kept to be resumed by the next download of the
 // same file in the same fragment size.
 void CloseNetFile();
+// Every transfer stopped and every record, count and paused download forgotten.
+void D_ResetNetFiles();
 // Whether a cut download waits to be resumed.
 bool CL_HasPausedDownload();
 // "downloads": the files being sent, node by node, with their progress.
