@@ -82,7 +82,8 @@ void EndHandles()
 	}
 }
 
-void Failed(fileneeded_t &f, const char *reason)
+// written: the record names the partial download, which goes.
+void Failed(fileneeded_t &f, const char *reason, bool written = true)
 {
 	f.status = FS_HTTPFAILED;
 	f.currentsize = curl_origfilesize;
@@ -91,7 +92,8 @@ void Failed(fileneeded_t &f, const char *reason)
 	if (curl_file)
 		std::fclose(curl_file);
 	curl_file = nullptr;
-	std::remove(f.filename);
+	if (written)
+		std::remove(f.filename);
 	CONS_Printf("Failed to download %s (%s)\n", curl_realname.c_str(), reason);
 }
 
@@ -185,13 +187,15 @@ bool CURLPrepareFile(const char *base, int32_t index)
 	curl_easy_setopt(http_handle, CURLOPT_WRITEFUNCTION, curlwrite_data);
 
 	CONS_Printf("Downloading %s from %s\n", curl_realname.c_str(), base);
+	int64_t freespace = 0;
+	I_GetDiskFreeSpace(&freespace);
 	char path[sizeof f.filename];
-	if (std::snprintf(path, sizeof path, "%s/%s", folder, curl_realname.c_str()) >= static_cast<int>(sizeof path) ||
+	const bool room = static_cast<int64_t>(f.totalsize) <= freespace;
+	if (!room ||
+		std::snprintf(path, sizeof path, "%s/%s", folder, curl_realname.c_str()) >= static_cast<int>(sizeof path) ||
 		!(curl_file = std::fopen(path, "wb")))
 	{
-		curl_running = true; // ended at once as a failure
-		Failed(f, "can't create the file");
-		curl_running = false;
+		Failed(f, room ? "can't create the file" : "not enough free space", false);
 		curl_transfers--;
 		curl_curfile = -1;
 		EndHandles();

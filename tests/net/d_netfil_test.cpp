@@ -544,6 +544,9 @@ TEST_F(AddonTransfer, ARequestNamesOnlyListedAddonsWithinMaxsend)
 	ASSERT_EQ(PutFileNeeded(0, listed, sizeof listed, &used, &more), 1);
 	ASSERT_TRUE(D_ParseFileneeded(1, listed, used, 0)) << "what a server lists, a client takes";
 	EXPECT_STREQ(fileneeded[0].filename, "Track.WAD");
+	std::vector<uint8_t> base;
+	PutEntry(base, "BASE.WAD", 1, Md5Of("x"));
+	EXPECT_FALSE(D_ParseFileneeded(1, base.data(), base.size(), 0)) << "no list names a base archive";
 
 	struct Case
 	{
