@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	CloseNetFile();
 	CL_AbortDownloadResume();
+	std::error_code ignored;
+	std::filesystem::remove_all(fuzz_home() + "/addons/downloads", ignored);
 	return 0;
 }
