@@ -1,11 +1,14 @@
-// The game-state transfer's packets from outside: fragments as a client takes
-// them from its server (into the scratch home's "$$$.sav"), and fragment
+// The file transfers' packets from outside: fragments as a client takes them
+// from its server (the game state into the scratch home's "$$$.sav", or the
+// add-ons of a needed-file list into its "downloads"), and fragment
 // acknowledgements as a server takes them from node 2 while it sends a block.
-// First byte: bit 0 chooses the side; the rest is one packet's payload after
-// another, each after a length byte.
+// First byte: bit 0 chooses the side, bit 1 a needed-file list (its entry
+// count, a length byte and the list come next); the rest is one packet's
+// payload after another, each after a length byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,14 +25,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	yrvo::test::FakeNetDriver wire;
 	servernode = 1;
 	const bool client = data[0] & 1;
-	if (client)
+	std::size_t at = 1;
+	if (client && data[0] & 2 && size >= 3)
+	{
+		const std::size_t length = std::min<std::size_t>(data[2], size - 3);
+		cl_mode = CL_DOWNLOADFILES;
+		if (D_ParseFileneeded(data[1], data + 3, length, 0))
+		{
+			for (int32_t i = 0; i < fileneedednum; i++)
+				fileneeded[i].status = FS_NOTFOUND;
+			CL_SendFileRequest();
+		}
+		at = 3 + length;
+	}
+	else if (client)
 		CL_PrepareDownloadSaveGame((fuzz_home() + "/$$$.sav").c_str());
 	else
 	{
 		AddRamToSendQueue(2, std::vector<uint8_t>(5000, 0x5A), 0);
 		FileSendTicker();
 	}
-	for (std::size_t at = 1; at < size;)
+	while (at < size)
 	{
 		const std::size_t wanted = data[at++];
 		const std::size_t length = std::min(wanted, size - at);
@@ -42,5 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		FileSendTicker();
 	}
 	CloseNetFile();
+	CL_AbortDownloadResume();
+	std::error_code ignored;
+	std::filesystem::remove_all(fuzz_home() + "/addons/downloads", ignored);
 	return 0;
 }

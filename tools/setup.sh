@@ -10,6 +10,8 @@ packages=(
   libstb-dev
   # tracker modules (MOD, S3M, XM, IT) for music
   libxmp-dev
+  # add-on downloads from a server's web mirror
+  libcurl4-openssl-dev
   libdivide-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev libssl-dev

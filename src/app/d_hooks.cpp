@@ -45,6 +45,7 @@
 #include "kart/k_zuda_damage.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_terrain.h"
+#include "lua/lua_files.h"
 #include "lua/lua_script.h"
 #include "playsim/p_behave.h"
 #include "objects/p_enemy.h"
@@ -211,6 +212,7 @@ void install_scripts()
 	Z_FreeHook = LUA_InvalidateUserdata;
 	netxcmdhooks.player_cleared = [](int32_t slot) { LUA_InvalidatePlayer(&players[slot]); };
 	RegisterNetXCmd(XD_LUACMD, Got_Luacmd);
+	RegisterNetXCmd(XD_LUAFILE, Got_LuaFile);
 	netxcmdhooks.game_quit = [](bool quitting) { LUA_HookBool(quitting, HOOK_GameQuit); };
 	netxcmdhooks.say_command = DoSayCommand;
 	netxcmdhooks.chat_line = [](const char *text) { HU_AddChatText(text, false); };

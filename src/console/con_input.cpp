@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include <strings.h>
+
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/con_display.h"
@@ -284,13 +286,25 @@ static size_t scroll_limit()
 	return limit > 0 ? static_cast<size_t>(limit) : 0;
 }
 
+// A line that carries credentials is shown (and logged) without its arguments.
+static std::string echoed_line(const std::string &text)
+{
+	const std::size_t start = text.find_first_not_of(' ');
+	const std::size_t end = text.find(' ', start == std::string::npos ? 0 : start);
+	const std::string command = start == std::string::npos ? "" : text.substr(start, end - start);
+	for (const char *secret : {"set_http_login", "login", "password"})
+		if (strcasecmp(command.c_str(), secret) == 0)
+			return end == std::string::npos ? text : text.substr(0, end) + " ...";
+	return text;
+}
+
 static void run_line()
 {
 	if (!input_len)
 		return;
 	std::string text = line();
 	COM_BufAddTextEx((text + "\n").c_str(), 0);
-	CONS_Printf("\x86%c\x80%s\n", '$', text.c_str());
+	CONS_Printf("\x86%c\x80%s\n", '$', echoed_line(text).c_str());
 	inputline = (inputline + 1) & (CON_INPUTLINES - 1);
 	inputhist = inputline;
 	CON_InputClear();

@@ -8,6 +8,7 @@
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
 #include "info/info.h"
+#include "lua/lua_files.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
 #include "net/d_netxcmd.h"
@@ -311,6 +312,7 @@ void LUA_ResetBaseLib()
 {
 	nextid = 1;
 	reserved = false;
+	LUA_ResetFileCallbacks();
 }
 
 void LUA_ClearBanks()

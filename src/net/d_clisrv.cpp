@@ -103,6 +103,7 @@ void FreeNode(int32_t node)
 	playerpernode[node] = 0;
 	SV_ForgetSaveGameSend(node);
 	SV_AbortSendFiles(node);
+	SV_AbortLuaFileTransfer(node);
 }
 
 // A command the sender may not give, or one cut short: the sender is named,
@@ -415,9 +416,6 @@ bool Playing()
 {
 	return server ? serverrunning : cl_mode == CL_CONNECTED;
 }
-
-// Stand-in (file transfer): does nothing; the real one deletes a paused download's partial file.
-void CL_AbortDownloadResume() {}
 
 // Stand-in (netplay): a client is connected while its network game runs; the real one follows the connection state of
 // the join sequence.

@@ -1158,11 +1158,15 @@ void D_ResetJoin()
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		SV_ForgetSaveGameSend(node);
 	cl_redownloadinggamestate = false;
-	CloseNetFile();
+	D_ResetNetFiles();
+	CURL_Reset();
 }
 
 void D_RegisterJoinCommands()
 {
 	COM_AddCommand("connect", Command_connect);
 	COM_AddCommand("resendgamestate", Command_ResendGamestate);
+	COM_AddCommand("downloads", Command_Downloads_f);
+	COM_AddCommand("set_http_login", Command_set_http_login);
+	COM_AddCommand("list_http_logins", Command_list_http_logins);
 }

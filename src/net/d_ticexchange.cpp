@@ -800,6 +800,20 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 		if (server)
 			PT_FileReceived(node, netbuffer->payload, length);
 		return;
+	case PT_SENDINGLUAFILE:
+		if (node != servernode)
+			KickNonHost(node, "PT_SENDINGLUAFILE");
+		else if (!server)
+			CL_PrepareDownloadLuaFile();
+		return;
+	case PT_ASKLUAFILE:
+		if (server)
+			AddLuaFileToSendQueue(node);
+		return;
+	case PT_HASLUAFILE:
+		if (server)
+			SV_HandleLuaFileSent(node);
+		return;
 	case PT_WILLRESENDGAMESTATE:
 	case PT_CANRECEIVEGAMESTATE:
 	case PT_RECEIVEDGAMESTATE: SV_HandleGameStatePacket(node, type); return;
@@ -863,6 +877,28 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 		if (!server && node == servernode)
 			return;
 		break;
+	case PT_REQUESTFILE:
+		// A joining player fetches the add-ons it lacks before it joins.
+		if (!server || !serverrunning)
+			break;
+		if (!cv_downloading.value || !PT_RequestFile(node, netbuffer->payload, length))
+			Net_CloseConnection(node);
+		return;
+	case PT_FILEACK:
+		if (!server)
+			break;
+		PT_FileAck(node, netbuffer->payload, length);
+		return;
+	case PT_FILERECEIVED:
+		if (!server)
+			break;
+		PT_FileReceived(node, netbuffer->payload, length);
+		return;
+	case PT_ASKFILELIST:
+		if (!server || !serverrunning)
+			break;
+		SV_AnswerFileListRequest(node, netbuffer->payload, length);
+		return;
 	case PT_CLIENTQUIT:
 	case PT_NODETIMEOUT:
 		if (server)

@@ -5,9 +5,14 @@
 
 enum filestatus_t
 {
+	FS_UNCHECKED = 0,
 	FS_NOTFOUND = 1,
 	FS_FOUND = 2,
-	FS_MD5SUMBAD = 6,
+	FS_REQUESTED = 3,
+	FS_DOWNLOADING = 4,
+	FS_OPEN = 5,      // loaded
+	FS_MD5SUMBAD = 6, // a file of that name with another digest
+	FS_HTTPFAILED = 7,
 };
 
 // Looks for a file named filename (case-insensitively) below startpath, at most

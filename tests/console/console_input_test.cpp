@@ -270,6 +270,20 @@ TEST_F(ConsoleInput, EnterQueuesAndEchoesTheLine)
 	EXPECT_EQ(inputline, 1);
 }
 
+// A line carrying credentials is echoed (and so logged) without them.
+TEST_F(ConsoleInput, CredentialsStayOutOfTheEcho)
+{
+	for (const char *line : {"set_http_login http://mirror user:secret", "  LOGIN secret", "password secret"})
+	{
+		CON_InputSetString(line);
+		const std::string echoed = Printed(KEY_ENTER);
+		EXPECT_EQ(echoed.find("secret"), std::string::npos) << echoed;
+		EXPECT_NE(echoed.find(" ..."), std::string::npos) << echoed;
+	}
+	Type("zqa secret");
+	EXPECT_EQ(Printed(KEY_ENTER), "$zqa secret\n") << "other lines are echoed whole";
+}
+
 TEST_F(ConsoleInput, HistoryWalksBackAndForth)
 {
 	Press(KEY_UPARROW);

@@ -1,0 +1,210 @@
+// Files a script opens for every player: the server hands its copy to each
+// client in turn over the direct transfer, then the LUAFILE net command runs
+// the script's callback on every machine in the same tic.
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+#include "core/i_time.h"
+#include "core/m_misc.h"
+#include "game/d_main.h"
+#include "net/d_clisrv.h"
+#include "net/d_net.h"
+#include "net/d_netfil.h"
+#include "net/d_netxcmd.h"
+#include "net/d_packet.h"
+#include "sdl/i_services.h"
+#include "state/g_state.h"
+
+bool waitingforluafiletransfer = false, waitingforluafilecommand = false;
+
+namespace
+{
+constexpr uint32_t kNodeTimeout = 30 * TICRATE;
+
+std::deque<luafiletransfer_t> luafiletransfers;
+uint32_t nextluafileid = 0;
+
+std::string LuaFileFolder()
+{
+	return luafiledir[0] ? std::string(luafiledir) : std::string(yrvohome) + "/luafiles";
+}
+
+// Every folder of the name is a plain file name: it stays inside the script-file folder.
+bool IsPlainRelativePath(const std::string &name)
+{
+	std::size_t start = 0;
+	while (true)
+	{
+		const std::size_t slash = name.find('/', start);
+		if (!M_IsPlainFileName(name.substr(start, slash - start).c_str()))
+			return false;
+		if (slash == std::string::npos)
+			return true;
+		start = slash + 1;
+	}
+}
+
+void SendLuaFileCommand(uint8_t readable)
+{
+	SendNetXCmd(XD_LUAFILE, &readable, 1);
+}
+
+// Asks the lowest waiting node to take the file; with none left, everyone runs the callback.
+void AskNextNode()
+{
+	luafiletransfer_t &t = luafiletransfers.front();
+	for (int32_t node = 1; node < MAXNETNODES; node++)
+	{
+		if (t.nodestatus[node] != LFTNS_WAITING)
+			continue;
+		netbuffer->packettype = PT_SENDINGLUAFILE;
+		if (!HSendPacket(node, true, 0, 0))
+		{
+			t.nodestatus[node] = LFTNS_NONE; // the node can't be reached; it times out of the game
+			continue;
+		}
+		t.nodestatus[node] = LFTNS_ASKED;
+		t.nodetimeouts[node] = I_GetTime() + kNodeTimeout;
+		return;
+	}
+	SendLuaFileCommand(1);
+}
+} // namespace
+
+const luafiletransfer_t *LuaFileTransfer()
+{
+	return luafiletransfers.empty() ? nullptr : &luafiletransfers.front();
+}
+
+bool AddLuaFileTransfer(const char *filename, const char *mode, uint32_t *id)
+{
+	if (!IsPlainRelativePath(filename))
+	{
+		CONS_Alert(ALERT_WARNING, "A script asked for the file \"%s\", which is outside its folder.\n", filename);
+		return false;
+	}
+	luafiletransfer_t t;
+	t.filename = filename;
+	t.mode = std::string(mode).substr(0, 3);
+	t.id = nextluafileid++;
+	if (server)
+		t.realfilename = LuaFileFolder() + "/" + filename;
+	else
+		t.realfilename = LuaFileFolder() + "/client/$$$" + std::to_string(t.id) + ".tmp";
+	*id = t.id;
+	luafiletransfers.push_back(std::move(t));
+	if (luafiletransfers.size() > 1)
+		return true;
+	if (server)
+		SV_PrepareSendLuaFile();
+	else if (waitingforluafiletransfer)
+	{
+		waitingforluafiletransfer = false;
+		CL_PrepareDownloadLuaFile();
+	}
+	return true;
+}
+
+void SV_PrepareSendLuaFile()
+{
+	luafiletransfer_t &t = luafiletransfers.front();
+	t.ongoing = true;
+	for (int32_t node = 0; node < MAXNETNODES; node++)
+		t.nodestatus[node] = node > 0 && nodeingame[node] ? LFTNS_WAITING : LFTNS_NONE;
+	// Text and binary reads are the same bytes on this platform, so the file goes as it is.
+	if (std::FILE *file = std::fopen(t.realfilename.c_str(), "rb"))
+		std::fclose(file);
+	else
+	{
+		SendLuaFileCommand(0);
+		return;
+	}
+	AskNextNode();
+}
+
+void AddLuaFileToSendQueue(int32_t node)
+{
+	if (luafiletransfers.empty() || node <= 0 || node >= MAXNETNODES)
+		return;
+	luafiletransfer_t &t = luafiletransfers.front();
+	if (t.nodestatus[node] != LFTNS_ASKED)
+		return;
+	t.nodestatus[node] = LFTNS_SENDING;
+	t.nodetimeouts[node] = I_GetTime() + kNodeTimeout;
+	DEBFILE("Sending Lua file %s to %d\n", t.realfilename.c_str(), node);
+	AddFileToSendQueue(node, t.realfilename.c_str(), 0);
+}
+
+void SV_HandleLuaFileSent(int32_t node)
+{
+	if (luafiletransfers.empty() || node <= 0 || node >= MAXNETNODES ||
+		luafiletransfers.front().nodestatus[node] != LFTNS_SENDING)
+		return;
+	luafiletransfers.front().nodestatus[node] = LFTNS_SENT;
+	AskNextNode();
+}
+
+void SV_AbortLuaFileTransfer(int32_t node)
+{
+	if (luafiletransfers.empty() || node <= 0 || node >= MAXNETNODES)
+		return;
+	luafiletransfer_t &t = luafiletransfers.front();
+	const uint8_t was = t.nodestatus[node];
+	t.nodestatus[node] = LFTNS_NONE;
+	if (t.ongoing && (was == LFTNS_ASKED || was == LFTNS_SENDING))
+		AskNextNode();
+}
+
+void SV_LuaFileTimeouts()
+{
+	if (luafiletransfers.empty())
+		return;
+	const luafiletransfer_t &t = luafiletransfers.front();
+	const uint32_t now = I_GetTime();
+	for (int32_t node = 1; node < MAXNETNODES; node++)
+		if ((t.nodestatus[node] == LFTNS_ASKED || t.nodestatus[node] == LFTNS_SENDING) && now > t.nodetimeouts[node])
+			Net_ConnectionTimeout(node);
+}
+
+void CL_PrepareDownloadLuaFile()
+{
+	if (luafiletransfers.empty())
+	{
+		waitingforluafiletransfer = true;
+		return;
+	}
+	luafiletransfer_t &t = luafiletransfers.front();
+	if (t.ongoing)
+	{
+		waitingforluafilecommand = true;
+		return;
+	}
+	netbuffer->packettype = PT_ASKLUAFILE;
+	HSendPacket(servernode, true, 0, 0);
+	CL_PrepareDownloadSaveGame(t.realfilename.c_str());
+	const std::string folder = LuaFileFolder();
+	I_mkdir(folder.c_str(), 0755);
+	I_mkdir((folder + "/client").c_str(), 0755);
+	t.ongoing = true;
+}
+
+bool CL_IsLuaFileDownload(const char *path)
+{
+	return !server && !luafiletransfers.empty() && luafiletransfers.front().realfilename == path;
+}
+
+void RemoveLuaFileTransfer()
+{
+	if (!luafiletransfers.empty())
+		luafiletransfers.pop_front();
+}
+
+void RemoveAllLuaFileTransfers()
+{
+	luafiletransfers.clear();
+	waitingforluafiletransfer = waitingforluafilecommand = false;
+	nextluafileid = 0;
+}
