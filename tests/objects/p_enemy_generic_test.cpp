@@ -1,0 +1,334 @@
+// The general-purpose actions add-on authors build objects from: custom
+// values kept and relayed, targets found, remote actions, executors by tag,
+// jumps taken and not, and the bad arguments that only print debug lines.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "game/g_game.h"
+#include "math/m_random.h"
+#include "math/tables.h"
+#include "objects/p_enemy.h"
+#include "playsim/p_mobj_think.h"
+#include "playsim/player_fixture.h"
+#include "resources/dehacked.h"
+#include "support/scoped_value.h"
+#include "world/p_setup.h"
+#include "world/p_specials.h"
+
+namespace unity_objects_p_enemy_generic_test
+{
+
+constexpr mobjtype_t T_ACTOR = MT_FIRSTFREESLOT + 9, T_OTHER = T_ACTOR + 1;
+constexpr int32_t S_IDLE = S_FIRSTFREESLOT + 80, S_JUMP = S_IDLE + 1, S_ELSE = S_IDLE + 2;
+
+class GenericActions : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(3);
+		MakeState(S_IDLE, -1, S_IDLE);
+		MakeState(S_JUMP, -1, S_JUMP);
+		MakeState(S_ELSE, -1, S_ELSE);
+		for (const mobjtype_t type : {T_ACTOR, T_OTHER})
+		{
+			mobjinfo_t &row = Info(type);
+			row = {};
+			row.spawnstate = S_IDLE;
+			row.spawnhealth = 1;
+			row.radius = 16 * FRACUNIT;
+			row.height = 32 * FRACUNIT;
+			row.flags = MF_NOGRAVITY;
+		}
+		actor = Make(T_ACTOR, 64, 64);
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		PlayerTest::TearDown();
+	}
+	static mobj_t *Make(mobjtype_t type, int x, int y, int z = 0)
+	{
+		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, z * FRACUNIT, type);
+	}
+	static void Run(actionfn_t action, mobj_t *mo, int32_t arg1 = 0, int32_t arg2 = 0)
+	{
+		var1 = arg1;
+		var2 = arg2;
+		action(mo);
+	}
+	// Runs the action and answers whether it sent the actor to S_JUMP.
+	bool Jumps(actionfn_t action, int32_t arg1, int32_t arg2 = S_JUMP)
+	{
+		P_SetMobjState(actor, S_IDLE);
+		Run(action, actor, arg1, arg2);
+		return actor->state == &states[S_JUMP];
+	}
+	template <typename Fn>
+	static std::string Debug(Fn fn)
+	{
+		cht_debug = DBG_GAMELOGIC;
+		std::string text = yrvo::test::Captured(fn);
+		cht_debug = 0;
+		return text;
+	}
+	static int32_t Packed(int32_t high, int32_t low)
+	{
+		return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
+	}
+	mobj_t *actor = nullptr;
+};
+
+// ------------------------------------------------------------------ values
+
+// Each operation on the custom value, with zero and overflowing operands
+// that wrap to 32 bits instead of trapping.
+TEST_F(GenericActions, CustomValueOperationsWrapAndIgnoreZeroDivisors)
+{
+	struct row
+	{
+		int32_t value, operand, operation, expected;
+	};
+	const row rows[] = {
+		{10, 3, 1, 7},
+		{10, 3, 2, 13},
+		{10, 3, 3, 1},
+		{-7, 2, 4, -3},
+		{-7, 2, 3, -1},
+		{10, 3, 5, 30},
+		{10, 3, 0, 3},
+		{10, 3, 9, 3},
+		{10, 0, 3, 10},
+		{10, 0, 4, 10},
+		{10, 0, 0, 0},
+		{INT_MIN, -1, 4, INT_MIN},
+		{INT_MIN, -1, 3, 0},
+		{INT_MAX, 1, 2, INT_MIN},
+		{INT_MIN, 1, 1, INT_MAX},
+		{0x40000000, 4, 5, 0},
+	};
+	for (const row &r : rows)
+	{
+		actor->cusval = r.value;
+		Run(A_SetCustomValue, actor, r.operand, r.operation);
+		EXPECT_EQ(actor->cusval, r.expected) << r.value << " op " << r.operation << " " << r.operand;
+
+		// The memory action works the same between the two registers, either way.
+		actor->cusval = r.value;
+		actor->cvmem = r.operand;
+		Run(A_UseCusValMemo, actor, 0, r.operation);
+		EXPECT_EQ(actor->cusval, r.expected) << "into cusval, op " << r.operation;
+		actor->cvmem = r.value;
+		actor->cusval = r.operand;
+		Run(A_UseCusValMemo, actor, 1, r.operation);
+		EXPECT_EQ(actor->cvmem, r.expected) << "into cvmem, op " << r.operation;
+		EXPECT_EQ(actor->cusval, r.operand);
+	}
+}
+
+// A relay works on the target, or the tracer with a high half; a low half of
+// 0 relays the object's own value, and the low half is unsigned.
+TEST_F(GenericActions, RelayedValuesReachTheChosenObject)
+{
+	mobj_t *target = Make(T_OTHER, 200, 64);
+	mobj_t *tracer = Make(T_OTHER, 300, 64);
+	P_SetTarget2(&actor->target, target);
+	P_SetTarget2(&actor->tracer, tracer);
+	actor->cusval = 42;
+	Run(A_RelayCustomValue, actor, 0, 0);
+	EXPECT_EQ(target->cusval, 42);
+	Run(A_RelayCustomValue, actor, Packed(1, 0xFFFF), 2);
+	EXPECT_EQ(tracer->cusval, 65535);
+	EXPECT_EQ(target->cusval, 42);
+	Run(A_RelayCustomValue, actor, Packed(0, 2), 5);
+	EXPECT_EQ(target->cusval, 84);
+
+	P_SetTarget2(&actor->target, static_cast<mobj_t *>(nullptr));
+	Run(A_RelayCustomValue, actor, 5, 0);
+	EXPECT_EQ(actor->cusval, 42) << "without a target nothing changes";
+}
+
+// ------------------------------------------------------------------ targets
+
+// The nearest or farthest countable object of the type: dead enemies and
+// spectators are passed over, anything else of the type counts.
+TEST_F(GenericActions, FindTargetAndTracerTakeTheNearestOrFarthestThatCounts)
+{
+	mobj_t *near = Make(T_OTHER, 120, 64);
+	mobj_t *middle = Make(T_OTHER, 200, 64);
+	mobj_t *far = Make(T_OTHER, 300, 64);
+	Run(A_FindTarget, actor, T_OTHER, 0);
+	EXPECT_EQ(actor->target, near);
+	Run(A_FindTracer, actor, T_OTHER, 1);
+	EXPECT_EQ(actor->tracer, far);
+
+	near->flags |= MF_ENEMY;
+	near->health = 0;
+	Run(A_FindTarget, actor, T_OTHER, 0);
+	EXPECT_EQ(actor->target, middle) << "a dead enemy does not count";
+	far->health = 0;
+	Run(A_FindTracer, actor, T_OTHER, 1);
+	EXPECT_EQ(actor->tracer, far) << "a dead object that is no enemy still counts";
+
+	player_t *kart = AddPlayer(0, 300, 64);
+	Run(A_FindTarget, actor, MT_PLAYER, 0);
+	EXPECT_EQ(actor->target, kart->mo);
+	kart->spectator = 1;
+	const std::string text = Debug([&] { Run(A_FindTarget, actor, MT_PLAYER, 0); });
+	EXPECT_NE(text.find("A_FindTarget: Unable to find the specified object to target.\n"), std::string::npos);
+	EXPECT_EQ(actor->target, kart->mo) << "nothing found keeps the target";
+}
+
+// Target of the target, tracer of the tracer, each only between live objects.
+TEST_F(GenericActions, SetTargetsTargetNeedsBothObjectsAlive)
+{
+	mobj_t *first = Make(T_OTHER, 120, 64);
+	mobj_t *second = Make(T_OTHER, 200, 64);
+	P_SetTarget2(&actor->tracer, first);
+	P_SetTarget2(&first->target, second);
+	Run(A_SetTargetsTarget, actor, 1, 0);
+	EXPECT_EQ(actor->tracer, second);
+
+	P_SetTarget2(&actor->target, first);
+	second->health = 0;
+	Run(A_SetTargetsTarget, actor, 0, 0);
+	EXPECT_EQ(actor->target, first) << "a dead second object is not taken";
+}
+
+// ------------------------------------------------------------------ effects
+
+// Drained rings stop at what the player holds and raise a debt to zero.
+TEST_F(GenericActions, RingDrainTakesAtMostWhatThePlayerHolds)
+{
+	player_t *kart = AddPlayer(0, 200, 64);
+	P_SetTarget2(&actor->target, kart->mo);
+	for (const auto &[held, after] : {std::pair{3, 0}, {10, 5}, {-4, 0}})
+	{
+		kart->rings = static_cast<int8_t>(held);
+		Run(A_RingDrain, actor, 5);
+		EXPECT_EQ(kart->rings, after) << "from " << held;
+	}
+	P_SetTarget2(&actor->target, Make(T_OTHER, 120, 64));
+	EXPECT_EQ(Debug([&] { Run(A_RingDrain, actor, 5); }), "A_RingDrain: No player targeted!\n");
+}
+
+// Remote damage hurts, kills or removes the chosen victim; a player's object is never removed.
+TEST_F(GenericActions, RemoteDamageHurtsKillsOrRemoves)
+{
+	mobj_t *victim = Make(T_OTHER, 200, 64);
+	victim->flags |= MF_SHOOTABLE;
+	victim->health = 5;
+	P_SetTarget2(&actor->target, victim);
+	Run(A_RemoteDamage, actor, 1, 0);
+	EXPECT_EQ(victim->health, 4);
+	Run(A_RemoteDamage, actor, 1, 1);
+	EXPECT_LE(victim->health, 0);
+	mobj_t *gone = Make(T_OTHER, 300, 64);
+	P_SetTarget2(&actor->tracer, gone);
+	Run(A_RemoteDamage, actor, 2, 2);
+	EXPECT_TRUE(P_MobjWasRemoved(gone));
+
+	player_t *kart = AddPlayer(0, 300, 100);
+	P_SetTarget2(&actor->target, kart->mo);
+	Run(A_RemoteDamage, actor, 1, 2);
+	EXPECT_FALSE(P_MobjWasRemoved(kart->mo));
+	P_SetTarget2(&actor->target, static_cast<mobj_t *>(nullptr));
+	EXPECT_EQ(Debug([&] { Run(A_RemoteDamage, actor, 1, 0); }), "A_RemoteDamage: No target!\n");
+}
+
+// The executor's tag grows with the facing angle and is cut to 16 bits; an
+// argument index past the ten arguments only complains.
+TEST_F(GenericActions, ExecutorsRunByTagFromArgumentsAndAngle)
+{
+	actor->angle = ANGLE_45;
+	std::string text = Debug([&] { Run(A_LinedefExecute, actor, 100, 1); });
+	EXPECT_NE(text.find("A_LinedefExecute: Running mobjtype " + std::to_string(T_ACTOR) + "'s sector with tag 145\n"),
+		std::string::npos)
+		<< text;
+	text = Debug([&] { Run(A_LinedefExecute, actor, 0x10005, 0); });
+	EXPECT_NE(text.find("with tag 5\n"), std::string::npos) << text;
+
+	actor->args[9] = 77;
+	text = Debug([&] { Run(A_LinedefExecuteFromArg, actor, 9); });
+	EXPECT_NE(text.find("sector with tag 77\n"), std::string::npos) << text;
+	for (const int32_t index : {10, -1})
+		EXPECT_EQ(Debug([&] { Run(A_LinedefExecuteFromArg, actor, index); }),
+			"A_LinedefExecuteFromArg: Invalid mapthing arg " + std::to_string(index) + "\n");
+}
+
+// ------------------------------------------------------------------ the add-on
+
+// A definition file whose states chain the value, target, remote and executor
+// actions: the counter sets its value, remembers it, finds the marker, adds
+// its value to the marker's, runs the marker's bump on it and fires tag 145.
+TEST_F(GenericActions, AnAddOnsStatesChainValuesTargetsAndRemoteActions)
+{
+	testing::internal::CaptureStderr();
+	const std::string text = "FREESLOT\nMT_COUNTER\nMT_MARKER\nS_COUNT_SET\nS_COUNT_MEMO\nS_COUNT_FIND\n"
+							 "S_COUNT_RELAY\nS_COUNT_REMOTE\nS_COUNT_EXEC\nS_COUNT_IDLE\nS_MARK_IDLE\nS_MARK_BUMP\n\n"
+							 "THING MT_MARKER\nSPAWNSTATE = S_MARK_IDLE\nSPAWNHEALTH = 1\nRADIUS = 16*FRACUNIT\n"
+							 "HEIGHT = 32*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+							 "THING MT_COUNTER\nSPAWNSTATE = S_COUNT_IDLE\nSEESTATE = S_COUNT_SET\nSPAWNHEALTH = 1\n"
+							 "RADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+							 "FRAME S_MARK_IDLE\nDURATION = -1\nNEXT = S_MARK_IDLE\n\n"
+							 "FRAME S_MARK_BUMP\nACTION = A_SetCustomValue\nVAR1 = 1000\nVAR2 = 2\n\n"
+							 "FRAME S_COUNT_SET\nACTION = A_SetCustomValue\nVAR1 = 7\nVAR2 = 0\nDURATION = 0\n"
+							 "NEXT = S_COUNT_MEMO\n\n"
+							 "FRAME S_COUNT_MEMO\nACTION = A_UseCusValMemo\nVAR1 = 1\nVAR2 = 0\nDURATION = 0\n"
+							 "NEXT = S_COUNT_FIND\n\n"
+							 "FRAME S_COUNT_FIND\nACTION = A_FindTarget\nVAR1 = MT_MARKER\nVAR2 = 0\nDURATION = 0\n"
+							 "NEXT = S_COUNT_RELAY\n\n"
+							 "FRAME S_COUNT_RELAY\nACTION = A_RelayCustomValue\nVAR1 = 0\nVAR2 = 2\nDURATION = 0\n"
+							 "NEXT = S_COUNT_REMOTE\n\n"
+							 "FRAME S_COUNT_REMOTE\nACTION = A_RemoteAction\nVAR1 = -1\nVAR2 = S_MARK_BUMP\n"
+							 "DURATION = 0\nNEXT = S_COUNT_EXEC\n\n"
+							 "FRAME S_COUNT_EXEC\nACTION = A_LinedefExecute\nVAR1 = 100\nVAR2 = 1\nDURATION = 0\n"
+							 "NEXT = S_COUNT_IDLE\n\n"
+							 "FRAME S_COUNT_IDLE\nDURATION = -1\nNEXT = S_COUNT_IDLE\n";
+	DEH_LoadDehackedText(text.data(), text.size(), 1, false);
+	const std::string loaded = testing::internal::GetCapturedStderr();
+	ASSERT_EQ(loaded.find("Warning"), std::string::npos) << loaded;
+
+	const auto counter_type = static_cast<mobjtype_t>(get_number("MT_COUNTER"));
+	const auto marker_type = static_cast<mobjtype_t>(get_number("MT_MARKER"));
+	mobj_t *far_marker = Make(marker_type, 350, 64);
+	mobj_t *marker = Make(marker_type, 200, 64);
+	mobj_t *counter = Make(counter_type, 64, 64);
+	mobj_t *bystander = Make(T_OTHER, 100, 64);
+	P_SetTarget2(&counter->target, bystander);
+	counter->angle = ANGLE_45;
+	const std::string run = Debug([&] { P_SetMobjState(counter, mobjinfo[counter_type].seestate); });
+
+	EXPECT_EQ(counter->state, &states[get_number("S_COUNT_IDLE")]);
+	EXPECT_EQ(counter->cusval, 7);
+	EXPECT_EQ(counter->cvmem, 7);
+	EXPECT_EQ(counter->target, marker) << "the found marker stays the target";
+	EXPECT_EQ(marker->cusval, 1007) << "relayed, then bumped by the remote action";
+	EXPECT_EQ(far_marker->cusval, 0);
+	EXPECT_NE(run.find("A_RemoteAction: Calling action on object type " + std::to_string(marker_type) +
+				  " at (200, 64, 0)\nvar1 is 1000\nvar2 is 2\n"),
+		std::string::npos)
+		<< run;
+	EXPECT_NE(run.find("with tag 145\n"), std::string::npos) << run;
+}
+
+// Type arguments from add-ons are bounded: each bad one
+// prints its line and the game goes on.
+TEST_F(GenericActions, BadArgumentsOnlyPrintTheirDebugLines)
+{
+	Make(T_OTHER, 120, 64);
+	for (const int32_t type : {0, NUMMOBJTYPES, 65535})
+	{
+		const std::string line = "object type " + std::to_string(type) + " is outside the type table\n";
+		EXPECT_NE(Debug([&] { Run(A_FindTarget, actor, type, 0); }).find("A_FindTarget: " + line), std::string::npos);
+		EXPECT_NE(Debug([&] { Run(A_RemoteAction, actor, type, S_JUMP); }).find(line), std::string::npos);
+	}
+	EXPECT_FALSE(P_MobjWasRemoved(actor));
+}
+
+} // namespace unity_objects_p_enemy_generic_test
