@@ -181,8 +181,7 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) X(MinecartSparkThink) \
 	X(LavafallRocks) X(LavafallLava) X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) \
 	X(RolloutRock) X(DragonWing) X(DragonSegment) X(ChangeHeight) X(SSMineSearch) X(SSMineExplode) \
-	X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel) \
-	X(RandomState) X(RandomStateRange) X(StateRangeByAngle) X(StateRangeByParameter) X(Repeat) X(PrepareRepeat) X(ModuloToState) X(CheckRandom) X(CheckTargetRings) X(CheckRings) X(CheckTotalRings) X(CheckHealth) X(CheckRange) X(CheckHeight) X(CheckTrueRange) X(CheckThingCount) X(CheckAmbush) X(CheckCustomValue) X(CheckCusValMemo) X(CheckFlags2) X(SearchForPlayers) X(SetObjectState) X(SetObjectTypeState)
+	X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS

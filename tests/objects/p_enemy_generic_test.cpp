@@ -317,7 +317,161 @@ TEST_F(GenericActions, AnAddOnsStatesChainValuesTargetsAndRemoteActions)
 	EXPECT_NE(run.find("with tag 145\n"), std::string::npos) << run;
 }
 
-// Type arguments from add-ons are bounded: each bad one
+// ------------------------------------------------------------------ jumps
+
+// Ranges by angle and by parameter, reversed ranges refused.
+TEST_F(GenericActions, RangeJumpsFollowTheAngleAndTheParameter)
+{
+	const int32_t first = S_FIRSTFREESLOT + 100;
+	for (int32_t s = first; s < first + 4; s++)
+		MakeState(s, -1, s);
+	actor->angle = ANGLE_90;
+	P_SetMobjState(actor, S_IDLE);
+	Run(A_StateRangeByAngle, actor, first, first + 3);
+	EXPECT_EQ(actor->state, &states[first + 2]);
+	P_SetMobjState(actor, S_IDLE);
+	Run(A_StateRangeByAngle, actor, first + 3, first);
+	EXPECT_EQ(actor->state, &states[S_IDLE]);
+
+	yrvo::test::Scoped<bool> text_map{udmf, true};
+	actor->args[0] = 0x105; // the low byte: 5
+	Run(A_StateRangeByParameter, actor, first, first + 3);
+	EXPECT_EQ(actor->state, &states[first + 1]);
+	P_SetMobjState(actor, S_IDLE);
+	EXPECT_EQ(Debug([&] { Run(A_StateRangeByParameter, actor, first + 3, first); }),
+		"A_StateRangeByParameter: invalid range -3 (var1: " + std::to_string(first + 3) +
+			", var2: " + std::to_string(first) + ")\n");
+	EXPECT_EQ(actor->state, &states[S_IDLE]);
+}
+
+// A fresh counter of 3 passes twice and falls through the third time; the
+// level-wide modulo counter jumps on its multiples and a zero divisor does nothing.
+TEST_F(GenericActions, RepeatAndModuloCountTheirPasses)
+{
+	std::vector<bool> taken;
+	for (int32_t pass = 0; pass < 3; pass++)
+		taken.push_back(Jumps(A_Repeat, 3));
+	EXPECT_EQ(taken, (std::vector<bool>{true, true, false}));
+	EXPECT_EQ(actor->extravalue2, 0);
+	Run(A_PrepareRepeat, actor, 2);
+	EXPECT_TRUE(Jumps(A_Repeat, 0));
+	EXPECT_FALSE(Jumps(A_Repeat, 0));
+
+	modulothing = 0;
+	taken.clear();
+	for (int32_t pass = 0; pass < 4; pass++)
+		taken.push_back(Jumps(A_ModuloToState, 2));
+	EXPECT_EQ(taken, (std::vector<bool>{true, false, true, false}));
+	EXPECT_EQ(modulothing, 4);
+	modulothing = INT_MIN;
+	EXPECT_TRUE(Jumps(A_ModuloToState, -1));
+	EXPECT_EQ(Debug([&] { EXPECT_FALSE(Jumps(A_ModuloToState, 0)); }), "A_ModuloToState: divisor 0 counts nothing\n");
+	EXPECT_EQ(modulothing, INT_MIN + 1);
+}
+
+// Every condition, taken and not.
+TEST_F(GenericActions, ConditionsJumpOnlyWhenTheyHold)
+{
+	mobj_t *other = Make(T_OTHER, 164, 64, 30); // 100 units east, 30 up
+	P_SetTarget2(&actor->target, other);
+	P_SetTarget2(&actor->tracer, other);
+	player_t *kart = AddPlayer(0, 300, 100);
+	struct row
+	{
+		const char *what;
+		actionfn_t action;
+		int32_t arg1;
+		bool taken;
+	};
+	actor->health = 3;
+	actor->cusval = 5;
+	actor->cvmem = -5;
+	actor->flags2 = MF2_AMBUSH;
+	other->angle = 0; // facing east, away from the actor
+	kart->rings = 4;
+	const row rows[] = {
+		{"health at most 3", A_CheckHealth, 3, true},
+		{"health at most 2", A_CheckHealth, 2, false},
+		{"value 5", A_CheckCustomValue, 5, true},
+		{"value 6", A_CheckCustomValue, 6, false},
+		{"memory -5", A_CheckCusValMemo, -5, true},
+		{"memory -4", A_CheckCusValMemo, -4, false},
+		{"ambush flag", A_CheckFlags2, MF2_AMBUSH, true},
+		{"other flag", A_CheckFlags2, MF2_OBJECTFLIP, false},
+		{"range 100", A_CheckRange, 100, true},
+		{"range 99", A_CheckRange, 99, false},
+		{"range negative", A_CheckRange, Packed(0, -1), false},
+		{"tracer range 100", A_CheckRange, Packed(1, 100), true},
+		{"height 30", A_CheckHeight, 30, true},
+		{"height 29", A_CheckHeight, 29, false},
+		{"true range 105", A_CheckTrueRange, 105, true},
+		{"true range 104", A_CheckTrueRange, 104, false},
+		{"behind the target", A_CheckAmbush, 0, true},
+		{"target's rings 4", A_CheckTargetRings, 4, false},
+		{"all rings 4", A_CheckRings, 4, true},
+		{"all rings 5", A_CheckRings, 5, false},
+		{"one chance in one", A_CheckRandom, Packed(0, 1), true},
+	};
+	for (const row &r : rows)
+		EXPECT_EQ(Jumps(r.action, r.arg1), r.taken) << r.what;
+
+	other->angle = ANGLE_180; // facing the actor
+	EXPECT_FALSE(Jumps(A_CheckAmbush, 0)) << "in front of the target";
+	P_SetTarget2(&actor->target, kart->mo);
+	EXPECT_TRUE(Jumps(A_CheckTargetRings, 4));
+	EXPECT_FALSE(Jumps(A_CheckTargetRings, 5));
+	EXPECT_FALSE(Jumps(A_CheckRange, Packed(0, 100))) << "the kart is farther";
+}
+
+// A chance of 0 never jumps and draws no number.
+TEST_F(GenericActions, NoChanceDrawsNothing)
+{
+	const uint32_t before = P_RandomPeek(6);
+	EXPECT_FALSE(Jumps(A_CheckRandom, Packed(5, 0)));
+	EXPECT_EQ(P_RandomPeek(6), before);
+}
+
+// Counting things near and anywhere, and sending them all to a state, even
+// when that state spawns more of the type.
+TEST_F(GenericActions, ThingCountsAndTypeStatesCoverTheLevel)
+{
+	Make(T_OTHER, 120, 64);
+	Make(T_OTHER, 300, 64);
+	EXPECT_TRUE(Jumps(A_CheckThingCount, Packed(T_OTHER, 2), Packed(0, S_JUMP)));
+	EXPECT_FALSE(Jumps(A_CheckThingCount, Packed(T_OTHER, 3), Packed(0, S_JUMP)));
+	EXPECT_TRUE(Jumps(A_CheckThingCount, Packed(T_OTHER, 1), Packed(100, S_JUMP)));
+	EXPECT_FALSE(Jumps(A_CheckThingCount, Packed(T_OTHER, 2), Packed(100, S_JUMP)));
+	EXPECT_FALSE(Jumps(A_CheckThingCount, Packed(T_OTHER, 1), Packed(-5, S_JUMP))) << "a negative distance";
+
+	// The state each one enters spawns another of the type: the walk stops at
+	// the objects there when it began.
+	const int32_t spawner = S_FIRSTFREESLOT + 110;
+	MakeState(spawner, -1, spawner, [](mobj_t *mo) { P_SpawnMobj(mo->x, mo->y, 0, T_OTHER); });
+	Run(A_SetObjectTypeState, actor, spawner, T_OTHER);
+	int32_t entered = 0, others = 0;
+	for (mobj_t *mo : LiveObjects())
+		if (mo->type == T_OTHER)
+		{
+			others++;
+			entered += mo->state == &states[spawner];
+		}
+	EXPECT_EQ(entered, 2);
+	EXPECT_EQ(others, 4);
+}
+
+// Searching with var1 set only looks; without a player it jumps without the state's action.
+TEST_F(GenericActions, SearchForPlayersJumpsWithoutItsAction)
+{
+	int32_t runs = 0;
+	static int32_t *counter = nullptr;
+	counter = &runs;
+	MakeState(S_JUMP, -1, S_JUMP, [](mobj_t *) { ++*counter; });
+	EXPECT_FALSE(Jumps(A_SearchForPlayers, 1));
+	EXPECT_TRUE(Jumps(A_SearchForPlayers, 0));
+	EXPECT_EQ(runs, 0);
+}
+
+// Type, state and divisor arguments from add-ons are bounded: each bad one
 // prints its line and the game goes on.
 TEST_F(GenericActions, BadArgumentsOnlyPrintTheirDebugLines)
 {
@@ -326,8 +480,18 @@ TEST_F(GenericActions, BadArgumentsOnlyPrintTheirDebugLines)
 	{
 		const std::string line = "object type " + std::to_string(type) + " is outside the type table\n";
 		EXPECT_NE(Debug([&] { Run(A_FindTarget, actor, type, 0); }).find("A_FindTarget: " + line), std::string::npos);
+		EXPECT_NE(Debug([&] { Jumps(A_CheckThingCount, Packed(type, 0), S_JUMP); }).find(line), std::string::npos);
+		EXPECT_NE(Debug([&] { Run(A_SetObjectTypeState, actor, S_JUMP, type); }).find(line), std::string::npos);
 		EXPECT_NE(Debug([&] { Run(A_RemoteAction, actor, type, S_JUMP); }).find(line), std::string::npos);
 	}
+	for (const int32_t state : {-1, NUMSTATES, INT_MAX})
+	{
+		const std::string line = "state " + std::to_string(state) + " is outside the state table\n";
+		EXPECT_NE(Debug([&] { Jumps(A_CheckHealth, 5, state); }).find("A_CheckHealth: " + line), std::string::npos);
+		EXPECT_NE(Debug([&] { Jumps(A_RandomState, state, state); }).find(line), std::string::npos);
+		EXPECT_EQ(actor->state, &states[S_IDLE]);
+	}
+	EXPECT_NE(Debug([&] { Jumps(A_RandomStateRange, S_ELSE, S_IDLE); }).find("invalid range"), std::string::npos);
 	EXPECT_FALSE(P_MobjWasRemoved(actor));
 }
 
