@@ -159,28 +159,28 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	X(CrushstaceanWalk) X(CrushstaceanPunch) X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) \
 	X(VultureHover) X(VultureBlast) X(VultureFly) X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) \
 	X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) \
-	X(BlzShield) X(SetReactionTime) X(Boss3TakeDamage) X(Boss3Path) X(Boss3ShockThink) \
-	 X(PlayAttackSound) X(SpawnObjectAbsolute) X(SpawnObjectRelative) \
+	X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) X(Boss3ShockThink) \
+	 X(SpawnObjectAbsolute) X(SpawnObjectRelative) \
 	X(ChangeAngleRelative) X(ChangeAngleAbsolute) X(RollAngle) X(ChangeRollAngleRelative) \
-	X(ChangeRollAngleAbsolute) X(PlaySound) X(SetRandomTics) X(ChangeColorRelative) \
-	X(ChangeColorAbsolute) X(Dye) X(MoveRelative) X(MoveAbsolute) X(Thrust) X(ZThrust) \
-	X(SetObjectFlags) X(SetObjectFlags2) \
-	 X(ToggleFlameJet) X(OrbitVespra) X(GhostMe) \
+	X(ChangeRollAngleAbsolute) \
+	 X(MoveRelative) X(MoveAbsolute) X(Thrust) X(ZThrust) \
+	 \
+	 X(OrbitVespra) \
 	X(KnockBack) X(PushAway) X(SplitShot) X(MissileSplit) X(MultiShot) X(InstaLoop) X(Custom3DRotate) \
 	 \
 	 \
 	 X(ForceStop) \
-	X(SpikeRetract) X(SetScale) X(HomingChase) X(TrapShot) X(VileTarget) X(VileAttack) \
+	 X(HomingChase) X(TrapShot) X(VileTarget) X(VileAttack) \
 	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(SpawnFreshCopy) X(PippitSpawn) \
 	X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) \
-	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(FadeOverlay) X(Boss5Jump) \
+	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(Boss5Jump) \
 	X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(SpawnParticleRelative) X(MultiShotDist) \
 	X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) \
 	 X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) \
 	X(Boss5MakeItRain) X(Boss5BombExplode) X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) \
 	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) X(MinecartSparkThink) \
 	X(LavafallRocks) X(LavafallLava) X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) \
-	X(RolloutRock) X(DragonWing) X(DragonSegment) X(ChangeHeight) X(SSMineSearch) X(SSMineExplode) \
+	X(RolloutRock) X(DragonWing) X(DragonSegment) X(SSMineSearch) X(SSMineExplode) \
 	X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)

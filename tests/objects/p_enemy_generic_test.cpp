@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sounds.h"
 #include "console/console.h"
 #include "game/g_game.h"
 #include "math/m_random.h"
@@ -16,6 +17,10 @@
 #include "playsim/player_fixture.h"
 #include "resources/dehacked.h"
 #include "support/scoped_value.h"
+#include "support/sound_device.h"
+#include "info/sfx_numbers.h"
+#include "playsim/p_maputl.h"
+#include "kart/k_color.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 
@@ -315,6 +320,154 @@ TEST_F(GenericActions, AnAddOnsStatesChainValuesTargetsAndRemoteActions)
 		std::string::npos)
 		<< run;
 	EXPECT_NE(run.find("with tag 145\n"), std::string::npos) << run;
+}
+
+// ------------------------------------------------------------------ looks
+
+// A dye colours an object or its target; an undo gives a kart its player's
+// colour back; a colour not in use changes nothing.
+TEST_F(GenericActions, DyeColoursAndUndoesWithinTheColoursInUse)
+{
+	player_t *kart = AddPlayer(0, 200, 64);
+	kart->dye = SKINCOLOR_GOLD;
+	kart->mo->color = SKINCOLOR_GOLD;
+	P_SetTarget2(&actor->target, kart->mo);
+	Run(A_Dye, actor, 1, SKINCOLOR_GREEN);
+	EXPECT_EQ(kart->mo->color, SKINCOLOR_GREEN);
+	EXPECT_TRUE(kart->mo->colorized);
+	Run(A_Dye, actor, 1, numskincolors);
+	EXPECT_EQ(kart->mo->color, SKINCOLOR_GREEN);
+	Run(A_Dye, actor, 1, 0);
+	EXPECT_EQ(kart->mo->color, SKINCOLOR_GOLD);
+	EXPECT_FALSE(kart->mo->colorized);
+
+	Run(A_Dye, actor, 0, SKINCOLOR_GREEN);
+	EXPECT_EQ(actor->color, SKINCOLOR_GREEN);
+	Run(A_ChangeColorRelative, actor, 0, 1);
+	EXPECT_EQ(actor->color, SKINCOLOR_GREEN + 1);
+	Run(A_ChangeColorRelative, actor, 0, numskincolors);
+	EXPECT_EQ(actor->color, SKINCOLOR_GREEN + 1) << "past the colours in use";
+	Run(A_ChangeColorAbsolute, actor, 1, 0);
+	EXPECT_EQ(actor->color, SKINCOLOR_GOLD) << "the target's colour";
+}
+
+// A scale applies at once or as a goal; a bad one or a missing object only
+// says so in debug mode.
+TEST_F(GenericActions, ScaleAppliesToTheChosenObject)
+{
+	Run(A_SetScale, actor, 2 * FRACUNIT, 0);
+	EXPECT_EQ(actor->scale, FixedMul(2 * FRACUNIT, mapobjectscale));
+	Run(A_SetScale, actor, FRACUNIT, 1);
+	EXPECT_EQ(actor->destscale, mapobjectscale);
+	EXPECT_EQ(actor->scale, FixedMul(2 * FRACUNIT, mapobjectscale)) << "grows toward it";
+
+	EXPECT_EQ(yrvo::test::Captured([&] { Run(A_SetScale, actor, FRACUNIT, 0x10000); }), "");
+	EXPECT_EQ(Debug([&] { Run(A_SetScale, actor, FRACUNIT, 0x10000); }), "A_SetScale: No target!\n");
+	EXPECT_EQ(Debug([&] { Run(A_SetScale, actor, 0, 0); }), "A_SetScale: Valid scale not specified!\n");
+	EXPECT_EQ(actor->destscale, mapobjectscale);
+}
+
+// Heights set or added; a hanging object keeps its top; a negative height is refused.
+TEST_F(GenericActions, HeightChangesKeepAHangingObjectsTop)
+{
+	actor->z = 50 * FRACUNIT;
+	Run(A_ChangeHeight, actor, 8 * FRACUNIT, 0);
+	EXPECT_EQ(actor->height, 40 * FRACUNIT);
+	EXPECT_EQ(actor->z, 50 * FRACUNIT);
+	actor->eflags |= MFE_VERTICALFLIP;
+	Run(A_ChangeHeight, actor, 20 * FRACUNIT, 1);
+	EXPECT_EQ(actor->height, 20 * FRACUNIT);
+	EXPECT_EQ(actor->z, 70 * FRACUNIT) << "the top stays at 90";
+	Run(A_ChangeHeight, actor, -5 * FRACUNIT, 0);
+	EXPECT_EQ(actor->z, 75 * FRACUNIT);
+	EXPECT_NE(Debug([&] { Run(A_ChangeHeight, actor, -16 * FRACUNIT, 0); }).find("A_ChangeHeight: height"),
+		std::string::npos);
+	EXPECT_EQ(actor->height, 15 * FRACUNIT);
+}
+
+// Flags removed, added and replaced; a change of MF_NOBLOCKMAP takes the
+// object out of the blockmap and back.
+TEST_F(GenericActions, ObjectFlagsRelinkWhenTheBlockmapFlagChanges)
+{
+	const auto in_blockmap = [this] { return actor->bprev != nullptr; };
+	ASSERT_TRUE(in_blockmap());
+	Run(A_SetObjectFlags, actor, MF_NOGRAVITY | MF_NOBLOCKMAP, 0);
+	EXPECT_EQ(actor->flags, MF_NOGRAVITY | MF_NOBLOCKMAP);
+	EXPECT_FALSE(in_blockmap());
+	Run(A_SetObjectFlags, actor, MF_NOBLOCKMAP, 1);
+	EXPECT_EQ(actor->flags, MF_NOGRAVITY);
+	EXPECT_TRUE(in_blockmap());
+	Run(A_SetObjectFlags, actor, MF_SOLID, 2);
+	EXPECT_EQ(actor->flags, MF_NOGRAVITY | MF_SOLID);
+
+	Run(A_SetObjectFlags2, actor, MF2_AMBUSH, 2);
+	Run(A_SetObjectFlags2, actor, MF2_FIRING, 2);
+	Run(A_SetObjectFlags2, actor, MF2_AMBUSH, 1);
+	EXPECT_EQ(actor->flags2, MF2_FIRING);
+
+	Run(A_SpikeRetract, actor, 0);
+	EXPECT_EQ(actor->flags & (MF_SOLID | MF_NOCLIPTHING), MF_NOCLIPTHING);
+	Run(A_SpikeRetract, actor, 1);
+	EXPECT_EQ(actor->flags & (MF_SOLID | MF_NOCLIPTHING), MF_SOLID);
+}
+
+// Flame jets fire for movecount tics and rest for threshold; 0 keeps the state's own.
+TEST_F(GenericActions, FlameJetsAndTimersSetTheirTics)
+{
+	actor->tics = 9;
+	actor->movecount = 0;
+	actor->threshold = 30;
+	Run(A_ToggleFlameJet, actor);
+	EXPECT_TRUE(actor->flags2 & MF2_FIRING);
+	EXPECT_EQ(actor->tics, 9);
+	Run(A_ToggleFlameJet, actor);
+	EXPECT_FALSE(actor->flags2 & MF2_FIRING);
+	EXPECT_EQ(actor->tics, 30);
+
+	for (int32_t draw = 0; draw < 20; draw++)
+	{
+		Run(A_SetRandomTics, actor, 5, 9);
+		EXPECT_GE(actor->tics, 5);
+		EXPECT_LE(actor->tics, 9);
+	}
+	EXPECT_NE(Debug([&] { Run(A_SetRandomTics, actor, 9, 5); }).find("invalid range"), std::string::npos);
+
+	Info(T_ACTOR).reactiontime = 12;
+	Run(A_SetReactionTime, actor, 1, 40);
+	EXPECT_EQ(actor->reactiontime, 40);
+	Run(A_SetReactionTime, actor, 0, 40);
+	EXPECT_EQ(actor->reactiontime, 12);
+}
+
+// After-images live var1 tics; the fading overlay becomes the tracer unless told not to.
+TEST_F(GenericActions, AfterImagesTakeTheirFuseAndTracer)
+{
+	Run(A_GhostMe, actor, 9);
+	mobj_t *ghost = LiveObjects().back();
+	EXPECT_EQ(ghost->type, MT_GHOST);
+	EXPECT_EQ(ghost->fuse, 9);
+	Run(A_FadeOverlay, actor, 0);
+	EXPECT_EQ(actor->tracer, LiveObjects().back());
+	EXPECT_EQ(actor->tracer->fuse, 15);
+	EXPECT_TRUE(actor->tracer->flags2 & MF2_BOSSNOTRAP);
+	mobj_t *kept = actor->tracer;
+	Run(A_FadeOverlay, actor, 3);
+	EXPECT_EQ(actor->tracer, kept);
+	EXPECT_EQ(LiveObjects().back()->fuse, 20);
+}
+
+// A sound held back from the first two tics of the level plays from the third.
+TEST_F(GenericActions, SoundsWaitForTheLevelsThirdTicWhenAsked)
+{
+	for (const auto &[tic, heard] : {std::pair{0u, false}, {1u, false}, {2u, true}})
+	{
+		leveltime = tic;
+		yrvo::test::RecordSounds();
+		Run(A_PlaySound, actor, sfx_thok, 0x10000);
+		EXPECT_EQ(yrvo::test::SoundsStarted(), heard ? std::vector<int32_t>{sfx_thok} : std::vector<int32_t>{})
+			<< "tic " << tic;
+	}
+	EXPECT_NE(Debug([&] { Run(A_PlaySound, actor, NUMSFX, 0); }).find("A_PlaySound: sound"), std::string::npos);
 }
 
 // ------------------------------------------------------------------ jumps
