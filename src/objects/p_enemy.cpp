@@ -160,21 +160,21 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	X(VultureHover) X(VultureBlast) X(VultureFly) X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) \
 	X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) \
 	X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) X(Boss3ShockThink) \
-	 X(SpawnObjectAbsolute) X(SpawnObjectRelative) \
-	X(ChangeAngleRelative) X(ChangeAngleAbsolute) X(RollAngle) X(ChangeRollAngleRelative) \
-	X(ChangeRollAngleAbsolute) \
-	 X(MoveRelative) X(MoveAbsolute) X(Thrust) X(ZThrust) \
-	 \
-	 X(OrbitVespra) \
-	X(KnockBack) X(PushAway) X(SplitShot) X(MissileSplit) X(MultiShot) X(InstaLoop) X(Custom3DRotate) \
 	 \
 	 \
-	 X(ForceStop) \
-	 X(HomingChase) X(TrapShot) X(VileTarget) X(VileAttack) \
+	 \
+	 \
+	 \
+	 \
+	 X(SplitShot) X(MissileSplit) X(MultiShot) \
+	 \
+	 \
+	 \
+	 X(TrapShot) X(VileTarget) X(VileAttack) \
 	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(SpawnFreshCopy) X(PippitSpawn) \
 	X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) \
 	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(Boss5Jump) \
-	X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(SpawnParticleRelative) X(MultiShotDist) \
+	X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(MultiShotDist) \
 	X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) \
 	 X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) \
 	X(Boss5MakeItRain) X(Boss5BombExplode) X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) \

@@ -470,6 +470,166 @@ TEST_F(GenericActions, SoundsWaitForTheLevelsThirdTicWhenAsked)
 	EXPECT_NE(Debug([&] { Run(A_PlaySound, actor, NUMSFX, 0); }).find("A_PlaySound: sound"), std::string::npos);
 }
 
+// ------------------------------------------------------------------ spawn and motion
+
+// Absolute and relative spawns read signed halves; a flipped spawner hangs
+// what it spawns from its own top; types outside the table spawn nothing.
+TEST_F(GenericActions, SpawnsReadSignedHalvesAndFollowReversedGravity)
+{
+	actor->angle = ANGLE_90;
+	Run(A_SpawnObjectAbsolute, actor, Packed(-1, 16), Packed(8, T_OTHER));
+	mobj_t *spawned = LiveObjects().back();
+	EXPECT_EQ(spawned->type, T_OTHER);
+	EXPECT_EQ(spawned->x, -FRACUNIT);
+	EXPECT_EQ(spawned->y, 16 * FRACUNIT);
+	EXPECT_EQ(spawned->angle, ANGLE_90);
+
+	actor->z = 40 * FRACUNIT;
+	Run(A_SpawnObjectRelative, actor, Packed(-10, -20), Packed(-4, T_OTHER));
+	spawned = LiveObjects().back();
+	EXPECT_EQ(spawned->x, 54 * FRACUNIT);
+	EXPECT_EQ(spawned->y, 44 * FRACUNIT);
+	EXPECT_EQ(spawned->z, 36 * FRACUNIT);
+	EXPECT_FALSE(spawned->flags2 & MF2_OBJECTFLIP);
+
+	actor->eflags |= MFE_VERTICALFLIP;
+	Run(A_SpawnObjectRelative, actor, 0, Packed(4, T_OTHER));
+	spawned = LiveObjects().back();
+	EXPECT_EQ(spawned->z, (40 + 32 - (4 + 32)) * FRACUNIT) << "hung from the spawner's top";
+	EXPECT_TRUE(spawned->flags2 & MF2_OBJECTFLIP);
+
+	Run(A_SpawnParticleRelative, actor, 0, Packed(0, S_JUMP));
+	spawned = LiveObjects().back();
+	EXPECT_EQ(spawned->type, MT_PARTICLE);
+	EXPECT_EQ(spawned->state, &states[S_JUMP]);
+
+	const std::size_t count = LiveObjects().size();
+	for (const int32_t type : {0, NUMMOBJTYPES, 65535})
+	{
+		EXPECT_NE(Debug([&] { Run(A_SpawnObjectRelative, actor, 0, type); }).find("outside the type table"),
+			std::string::npos);
+		EXPECT_NE(Debug([&] { Run(A_SpawnObjectAbsolute, actor, 0, type); }).find("outside the type table"),
+			std::string::npos);
+	}
+	EXPECT_EQ(LiveObjects().size(), count);
+}
+
+// Turns of equal bounds are exact yet still draw; rolls add or set.
+TEST_F(GenericActions, TurnsAndRollsByWholeDegrees)
+{
+	actor->angle = ANGLE_45;
+	const uint32_t before = P_RandomPeek(6);
+	Run(A_ChangeAngleRelative, actor, 30, 30);
+	EXPECT_EQ(actor->angle, ANGLE_45 + FixedAngle(30 * FRACUNIT));
+	EXPECT_NE(P_RandomPeek(6), before);
+	Run(A_ChangeAngleAbsolute, actor, -90, -90);
+	EXPECT_EQ(actor->angle, ANGLE_270);
+	Run(A_RollAngle, actor, 90, 1);
+	Run(A_RollAngle, actor, 90, 0);
+	EXPECT_EQ(actor->rollangle, ANGLE_180);
+	Run(A_ChangeRollAngleAbsolute, actor, 45, 45);
+	Run(A_ChangeRollAngleRelative, actor, 45, 45);
+	EXPECT_EQ(actor->rollangle, ANGLE_90);
+}
+
+// Thrusts add or replace along the facing or a direction; the vertical one
+// nudges with gravity; a stop keeps or clears the vertical speed.
+TEST_F(GenericActions, ThrustsMovesAndStops)
+{
+	actor->angle = 0;
+	Run(A_Thrust, actor, 5, 0);
+	Run(A_Thrust, actor, 5, 0);
+	EXPECT_EQ(actor->momx, 10 * FRACUNIT);
+	EXPECT_EQ(Debug([&] { Run(A_Thrust, actor, 0, 1); }), "A_Thrust: Var1 not specified!\n");
+	EXPECT_EQ(actor->momx, 0);
+	Run(A_MoveAbsolute, actor, 90, 4);
+	EXPECT_EQ(actor->momx, 0);
+	EXPECT_EQ(actor->momy, 4 * FRACUNIT);
+	Run(A_MoveRelative, actor, 180, 4);
+	EXPECT_EQ(actor->momx, -4 * FRACUNIT);
+
+	const fixed16_t z = actor->z = 20 * FRACUNIT;
+	Run(A_ZThrust, actor, 3, 0x10001);
+	EXPECT_EQ(actor->momx, 0) << "stopped first";
+	EXPECT_EQ(actor->z, z + 1);
+	EXPECT_EQ(actor->momz, 3 * FRACUNIT);
+	Run(A_ZThrust, actor, 3, 0);
+	EXPECT_EQ(actor->momz, 6 * FRACUNIT);
+	actor->eflags |= MFE_VERTICALFLIP;
+	Run(A_ZThrust, actor, 3, 0x10000);
+	EXPECT_EQ(actor->z, z + 1) << "two nudges up, one down";
+	EXPECT_EQ(actor->momz, -3 * FRACUNIT) << "upward under reversed gravity is down";
+
+	actor->momx = actor->momy = FRACUNIT;
+	Run(A_ForceStop, actor, 1);
+	EXPECT_EQ(actor->momx, 0);
+	EXPECT_NE(actor->momz, 0);
+	Run(A_ForceStop, actor, 0);
+	EXPECT_EQ(actor->momz, 0);
+}
+
+// Step 1 of 4 around a loop climbs straight up; step 2 goes back.
+TEST_F(GenericActions, InstaLoopStepsAroundItsPolygon)
+{
+	Run(A_InstaLoop, actor, Packed(4, 1), 8);
+	EXPECT_EQ(actor->momx, 0);
+	EXPECT_EQ(actor->momz, 8 * FRACUNIT);
+	Run(A_InstaLoop, actor, Packed(4, 2), 0);
+	EXPECT_EQ(actor->momx, -FRACUNIT) << "a speed below 1 counts as 1";
+	Run(A_InstaLoop, actor, Packed(0, 3), 8);
+	EXPECT_EQ(actor->momx, 8 * FRACUNIT) << "no steps: straight ahead";
+}
+
+// Homing heads for the chosen object at the speed; knock-backs and pushes act on it.
+TEST_F(GenericActions, HomingKnockBackAndPushActOnTheChosenObject)
+{
+	mobj_t *other = Make(T_OTHER, 164, 64);
+	P_SetTarget2(&actor->target, other);
+	Run(A_HomingChase, actor, 6 * FRACUNIT, 0);
+	EXPECT_EQ(actor->angle, 0u);
+	EXPECT_EQ(actor->momx, 6 * FRACUNIT);
+	EXPECT_EQ(actor->momz, 0);
+
+	other->momx = 3 * FRACUNIT;
+	Run(A_KnockBack, actor, 0);
+	EXPECT_EQ(other->momx, -3 * FRACUNIT);
+	EXPECT_EQ(Debug([&] { Run(A_KnockBack, actor, 1); }), "A_KnockBack: No target!\n");
+
+	Run(A_PushAway, actor, 0, 0);
+	EXPECT_EQ(other->momx, -3 * FRACUNIT) << "adding nothing";
+	Run(A_PushAway, actor, 0, 1);
+	EXPECT_EQ(other->momx, 0) << "replacing with nothing stops it";
+	Run(A_PushAway, actor, 2, 1);
+	EXPECT_EQ(other->momx, 2 * FRACUNIT);
+}
+
+// Orbits circle the target: a vertical circle through its centre, or the
+// powerup ring around it; without a target the rotating object goes.
+TEST_F(GenericActions, OrbitsCircleTheTarget)
+{
+	mobj_t *centre = Make(T_OTHER, 200, 64, 40);
+	P_SetTarget2(&actor->target, centre);
+	for (int32_t call = 0; call < 4; call++)
+	{
+		Run(A_Custom3DRotate, actor, 48, Packed(0, 900)); // 90 degrees a call, upward only
+		EXPECT_EQ(actor->y, centre->y) << call;
+		const fixed16_t dx = actor->x - centre->x, dz = actor->z - centre->z;
+		EXPECT_NEAR(FixedHypot(dx, dz), 48 * FRACUNIT, 8) << call;
+	}
+	EXPECT_EQ(Debug([&] { Run(A_Custom3DRotate, actor, 48, 0); }), "Error: A_Custom3DRotate: Object has no speed.\n");
+
+	actor->extravalue1 = 0;
+	Run(A_OrbitVespra, actor, ANGLE_90, 0);
+	EXPECT_EQ(actor->x, centre->x);
+	EXPECT_EQ(actor->y, centre->y + 32 * FRACUNIT);
+	EXPECT_EQ(actor->angle, ANGLE_180);
+
+	P_SetTarget2(&actor->target, static_cast<mobj_t *>(nullptr));
+	EXPECT_EQ(Debug([&] { Run(A_Custom3DRotate, actor, 48, Packed(10, 0)); }),
+		"Error: A_Custom3DRotate: Object has no target.\n");
+	EXPECT_TRUE(P_MobjWasRemoved(actor));
+}
+
 // ------------------------------------------------------------------ jumps
 
 // Ranges by angle and by parameter, reversed ranges refused.
