@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "info/info.h"
 #include "kart/k_color.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/r_geometry.h"
@@ -82,6 +83,20 @@ bool P_ActionSetStateNF(const char *action, mobj_t *actor, int32_t state)
 	return P_ActionState(action, state) && P_SetMobjStateNF(actor, state);
 }
 
+void P_ActionStoreFlags(mobj_t *mo, uint32_t flags)
+{
+	if (((mo->flags ^ flags) & (MF_NOSECTOR | MF_NOBLOCKMAP)) == 0)
+	{
+		mo->flags = flags;
+		return;
+	}
+	P_UnsetThingPosition(mo);
+	if (sector_list)
+		sector_list = P_DelSeclist(sector_list);
+	mo->flags = flags;
+	P_SetThingPosition(mo);
+}
+
 mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, int32_t z, int32_t type)
 {
 	if (!P_ActionType(action, type))
@@ -152,7 +167,7 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 #define YRVO_PENDING_ACTIONS(X) \
 	X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) X(StatueBurst) X(BossDeath) X(DropMine) X(JetChase) \
 	X(JetbThink) X(JetgThink) X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) \
-	X(ChickenCheck) X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(SmokeTrailer) X(Boss1Chase) \
+	X(ChickenCheck) X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(Boss1Chase) \
 	X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) \
 	X(Boss2PogoSFX) X(Boss2PogoTarget) X(TurretFire) X(SuperTurretFire) X(TurretStop) X(JetJawRoam) X(PointyThink) \
 	X(HoodFire) X(HoodThink) X(HoodFall) X(ArrowBonks) X(SnailerThink) X(SharpSpin) X(SharpDecel) \
@@ -171,15 +186,15 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	 \
 	 \
 	 X(TrapShot) X(VileTarget) X(VileAttack) \
-	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(SpawnFreshCopy) X(PippitSpawn) \
+	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(PippitSpawn) \
 	X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) \
-	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(Boss5Jump) \
-	X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(MultiShotDist) \
+	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(Boss5Jump) \
+	 X(MultiShotDist) \
 	X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) \
 	 X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) \
-	X(Boss5MakeItRain) X(Boss5BombExplode) X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) \
-	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) X(MinecartSparkThink) \
-	X(LavafallRocks) X(LavafallLava) X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) \
+	X(Boss5MakeItRain) \
+	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) \
+	 X(PterabyteHover) X(RolloutSpawn) \
 	X(RolloutRock) X(DragonWing) X(DragonSegment) X(SSMineSearch) X(SSMineExplode) \
 	X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel)
 // clang-format on

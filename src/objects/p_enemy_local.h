@@ -34,3 +34,6 @@ int32_t P_CustomValueOperation(int32_t value, int32_t operand, int32_t operation
 // The live object of the type nearest to the actor across the map (the farthest), horizontally; counts, when given,
 // says which objects take part. Ties keep the first in thinker order.
 mobj_t *P_ActionFindNearest(const mobj_t *actor, int32_t type, bool farthest, bool (*counts)(const mobj_t *));
+// Stores new object flags; a change of MF_NOSECTOR or MF_NOBLOCKMAP takes the object out of the map's lists first
+// and puts it back after.
+void P_ActionStoreFlags(mobj_t *mo, uint32_t flags);

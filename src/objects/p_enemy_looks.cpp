@@ -27,23 +27,6 @@ bool Present(const mobj_t *mo)
 	return mo && !P_MobjWasRemoved(mo);
 }
 
-// Stores new flags; a change of MF_NOSECTOR or MF_NOBLOCKMAP takes the object
-// out of the map's lists first and puts it back after.
-void StoreFlags(mobj_t *mo, uint32_t flags)
-{
-	const uint32_t relinked = MF_NOSECTOR | MF_NOBLOCKMAP;
-	if (((mo->flags ^ flags) & relinked) == 0)
-	{
-		mo->flags = flags;
-		return;
-	}
-	P_UnsetThingPosition(mo);
-	if (sector_list)
-		sector_list = P_DelSeclist(sector_list);
-	mo->flags = flags;
-	P_SetThingPosition(mo);
-}
-
 uint32_t Changed(uint32_t flags, uint32_t bits, int32_t how)
 {
 	switch (how)
@@ -240,7 +223,7 @@ void A_SpikeRetract(mobj_t *actor)
 void A_SetObjectFlags(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(SetObjectFlags)
-	StoreFlags(actor, Changed(actor->flags, static_cast<uint32_t>(locvar1), locvar2));
+	P_ActionStoreFlags(actor, Changed(actor->flags, static_cast<uint32_t>(locvar1), locvar2));
 }
 
 void A_SetObjectFlags2(mobj_t *actor)

@@ -630,6 +630,173 @@ TEST_F(GenericActions, OrbitsCircleTheTarget)
 	EXPECT_TRUE(P_MobjWasRemoved(actor));
 }
 
+// ------------------------------------------------------------------ explosions and particles
+
+// A barrel's blast pushes a waiting barrel of its type into its flight and
+// hurts other things; a barrel already flying is left alone; the barrel's
+// own target is hurt with no source and stays its target.
+TEST_F(GenericActions, BarrelBlastsChainThroughWaitingBarrels)
+{
+	const mobjtype_t T_BARREL = T_OTHER + 1;
+	mobjinfo_t &row = Info(T_BARREL);
+	row = mobjinfo[T_ACTOR];
+	row.spawnstate = S_IDLE;
+	row.missilestate = S_JUMP;
+	row.flags = MF_SOLID | MF_SHOOTABLE;
+	mobj_t *blast = Make(T_BARREL, 64, 64);
+	mobj_t *waiting = Make(T_BARREL, 164, 64);
+	mobj_t *flying = Make(T_BARREL, 64, 100);
+	P_SetMobjState(flying, S_ELSE);
+	mobj_t *victim = Make(T_OTHER, 100, 30);
+	victim->flags |= MF_SHOOTABLE;
+	victim->health = 5;
+	mobj_t *far = Make(T_OTHER, 380, 64);
+	far->flags |= MF_SHOOTABLE;
+	far->health = 5;
+	P_SetTarget2(&blast->target, victim);
+
+	Run(A_TNTExplode, blast, 0);
+	EXPECT_EQ(blast->flags, MF_NOCLIP | MF_NOGRAVITY | MF_NOBLOCKMAP);
+	EXPECT_EQ(blast->flags2, MF2_EXPLOSION);
+	EXPECT_EQ(blast->bprev, nullptr) << "out of the blockmap";
+	EXPECT_EQ(blast->destscale, 4 * mapobjectscale);
+
+	EXPECT_EQ(waiting->state, &states[S_JUMP]);
+	EXPECT_EQ(waiting->flags, MF_MISSILE | MF_NOBLOCKMAP);
+	EXPECT_NEAR(FixedHypot(FixedHypot(waiting->momx, waiting->momy), waiting->momz), 32 * FRACUNIT, 64)
+		<< "pushed away at 32 units a tic";
+	EXPECT_GT(waiting->momx, 31 * FRACUNIT);
+	EXPECT_EQ(waiting->momy, 0);
+	EXPECT_EQ(flying->state, &states[S_ELSE]);
+	EXPECT_EQ(flying->momy, 0);
+
+	EXPECT_EQ(victim->health, 4);
+	EXPECT_EQ(blast->target, victim) << "remembered after the blast";
+	EXPECT_EQ(far->health, 5) << "beyond 256 units";
+}
+
+// Dust rings spawn their count, scaled and spread; a blast of a bomb makes both rings.
+TEST_F(GenericActions, DustRingsSpreadTheirCount)
+{
+	const std::size_t before = LiveObjects().size();
+	P_DustRing(T_OTHER, 6, actor->x, actor->y, 0, FRACUNIT, FRACUNIT / 2, 2 * FRACUNIT);
+	std::vector<mobj_t *> live = LiveObjects();
+	ASSERT_EQ(live.size(), before + 6);
+	for (std::size_t i = before; i < live.size(); i++)
+	{
+		EXPECT_EQ(live[i]->scale, FRACUNIT);
+		EXPECT_GE(live[i]->destscale, 8 * FRACUNIT);
+		EXPECT_EQ(live[i]->scalespeed, 2 * FRACUNIT / 24);
+		EXPECT_GE(FixedHypot(live[i]->momx, live[i]->momy), FRACUNIT);
+	}
+	P_DustRing(T_OTHER, 0, 0, 0, 0, 0, FRACUNIT, FRACUNIT);
+	Run(A_CanarivoreGas, actor, T_OTHER);
+	EXPECT_EQ(LiveObjects().size(), before + 16);
+	EXPECT_NE(Debug([&] { Run(A_CanarivoreGas, actor, 65535); }).find("outside the type table"), std::string::npos);
+}
+
+// A sea mine in a dry room sends out 17 pieces that all fall, and no splash.
+TEST_F(GenericActions, MineWithoutWaterLetsEveryPieceFall)
+{
+	actor->z = 40 * FRACUNIT;
+	Run(A_MineExplode, actor);
+	int32_t pieces = 0, splashes = 0;
+	for (mobj_t *mo : LiveObjects())
+	{
+		pieces += mo->type == MT_VELKO3KBOSSEXPLODE;
+		splashes += mo->type == MT_SPLISH || mo->type == MT_LAVASPLISH;
+		if (mo->type == MT_VELKO3KBOSSEXPLODE)
+		{
+			EXPECT_FALSE(mo->flags & MF_NOGRAVITY);
+		}
+	}
+	EXPECT_EQ(pieces, 17);
+	EXPECT_EQ(splashes, 0);
+	EXPECT_EQ(actor->flags, MF_NOGRAVITY | MF_NOCLIP);
+
+	mobj_t *mine = Make(T_ACTOR, 200, 64);
+	Info(T_ACTOR).meleestate = S_JUMP;
+	P_SetTarget2(&mine->target, Make(T_OTHER, 200, 64, 50));
+	Run(A_MineRange, mine, 50);
+	EXPECT_EQ(mine->state, &states[S_IDLE]);
+	Run(A_MineRange, mine, 51);
+	EXPECT_EQ(mine->state, &states[S_JUMP]);
+}
+
+// Scenery grows down to the floor: a base piece, then stacked pieces until
+// the gap closes; pieces without height, bad types and the cap stop it.
+TEST_F(GenericActions, ConnectToGroundStacksDownToTheFloor)
+{
+	const mobjtype_t T_PIECE = T_OTHER + 2, T_BASE = T_OTHER + 3;
+	Info(T_PIECE) = mobjinfo[T_OTHER];
+	Info(T_PIECE).height = 16 * FRACUNIT;
+	Info(T_BASE) = mobjinfo[T_OTHER];
+	Info(T_BASE).height = 8 * FRACUNIT;
+	const auto count = [](mobjtype_t type) {
+		int32_t n = 0;
+		for (mobj_t *mo : LiveObjects())
+			n += mo->type == type;
+		return n;
+	};
+	Run(A_ConnectToGround, actor, T_PIECE, T_BASE);
+	EXPECT_EQ(count(T_BASE), 1);
+	EXPECT_EQ(count(T_PIECE), 0) << "standing on the floor";
+	EXPECT_EQ(actor->z, 8 * FRACUNIT) << "lifted onto its base";
+
+	mobj_t *top = Make(T_ACTOR, 200, 64, 64);
+	Run(A_ConnectToGround, top, T_PIECE, 0);
+	EXPECT_EQ(count(T_PIECE), 4);
+	EXPECT_EQ(top->z, 64 * FRACUNIT);
+
+	Info(T_PIECE).height = -16 * FRACUNIT;
+	mobj_t *odd = Make(T_ACTOR, 300, 64, 64);
+	EXPECT_NE(Debug([&] { Run(A_ConnectToGround, odd, T_PIECE, 0); }).find("no height"), std::string::npos);
+	EXPECT_EQ(count(T_PIECE), 4);
+	EXPECT_EQ(odd->z, 0) << "moved down to the floor all the same";
+	for (const int32_t type : {NUMMOBJTYPES, 65535})
+		EXPECT_NE(Debug([&] { Run(A_ConnectToGround, odd, type, 0); }).find("outside the type table"),
+			std::string::npos);
+
+	Info(T_PIECE).height = 1;
+	mobj_t *tall = Make(T_ACTOR, 300, 100, 64);
+	EXPECT_NE(Debug([&] { Run(A_ConnectToGround, tall, T_PIECE, 0); }).find("stopped at 256 pieces"),
+		std::string::npos);
+	EXPECT_EQ(count(T_PIECE), 4 + MAXCONNECTEDPIECES);
+}
+
+// A fresh copy keeps only the ambush flag; flames need a particle type; the
+// lava fall needs a period and the shrink a duration.
+TEST_F(GenericActions, CopiesFlamesLavaAndShrinks)
+{
+	actor->flags2 = MF2_AMBUSH | MF2_OBJECTFLIP;
+	actor->color = SKINCOLOR_GREEN;
+	Run(A_SpawnFreshCopy, actor);
+	mobj_t *copy = LiveObjects().back();
+	EXPECT_EQ(copy->type, T_ACTOR);
+	EXPECT_EQ(copy->flags2, MF2_AMBUSH);
+	EXPECT_EQ(copy->color, SKINCOLOR_GREEN);
+
+	const std::size_t before = LiveObjects().size();
+	Run(A_FlameParticle, actor);
+	EXPECT_EQ(LiveObjects().size(), before) << "painchance 0";
+	Info(T_ACTOR).painchance = T_OTHER;
+	Run(A_FlameParticle, actor);
+	ASSERT_EQ(LiveObjects().size(), before + 1);
+	mobj_t *flame = LiveObjects().back();
+	EXPECT_GE(flame->z, actor->z + 16 * FRACUNIT);
+	EXPECT_EQ(flame->momz, 2 * FRACUNIT);
+
+	P_SetScale(actor, FRACUNIT / 2);
+	EXPECT_EQ(Debug([&] { Run(A_LavafallLava, actor); }), "A_LavafallLava: a scale below 1 gives no period\n");
+
+	const fixed16_t scalespeed = actor->scalespeed;
+	Run(A_FireShrink, actor, FRACUNIT / 4, 0);
+	EXPECT_EQ(actor->scalespeed, scalespeed);
+	Run(A_FireShrink, actor, FRACUNIT / 4, 12);
+	EXPECT_EQ(actor->destscale, FRACUNIT / 4);
+	EXPECT_EQ(actor->scalespeed, mapobjectscale / 12);
+}
+
 // ------------------------------------------------------------------ jumps
 
 // Ranges by angle and by parameter, reversed ranges refused.
