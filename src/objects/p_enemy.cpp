@@ -165,38 +165,23 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	}
 // clang-format off
 #define YRVO_PENDING_ACTIONS(X) \
-	X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) X(StatueBurst) X(BossDeath) X(DropMine) X(JetChase) \
-	X(JetbThink) X(JetgThink) X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) \
-	X(ChickenCheck) X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(Boss1Chase) \
-	X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) \
-	X(Boss2PogoSFX) X(Boss2PogoTarget) X(TurretFire) X(SuperTurretFire) X(TurretStop) X(JetJawRoam) X(PointyThink) \
-	X(HoodFire) X(HoodThink) X(HoodFall) X(ArrowBonks) X(SnailerThink) X(SharpSpin) X(SharpDecel) \
-	X(CrushstaceanWalk) X(CrushstaceanPunch) X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) \
-	X(VultureHover) X(VultureBlast) X(VultureFly) X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) \
-	X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) \
-	X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) X(Boss3ShockThink) \
-	 \
-	 \
-	 \
-	 \
-	 \
-	 \
-	 X(SplitShot) X(MissileSplit) X(MultiShot) \
-	 \
-	 \
-	 \
-	 X(TrapShot) X(VileTarget) X(VileAttack) \
-	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(PippitSpawn) \
-	X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) \
-	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(Boss5Jump) \
-	 X(MultiShotDist) \
-	X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) \
-	 X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) \
-	X(Boss5MakeItRain) \
-	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) \
-	 X(PterabyteHover) X(RolloutSpawn) \
-	X(RolloutRock) X(DragonWing) X(DragonSegment) X(SSMineSearch) X(SSMineExplode) \
-	X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel)
+	X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) X(StatueBurst) X(BossDeath) X(DropMine) X(JetChase) X(JetbThink) \
+	X(JetgThink) X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) X(ChickenCheck) \
+	X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(Boss1Chase) X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) \
+	X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) X(Boss2PogoSFX) X(Boss2PogoTarget) X(TurretFire) \
+	X(SuperTurretFire) X(TurretStop) X(JetJawRoam) X(PointyThink) X(HoodFire) X(HoodThink) X(HoodFall) \
+	X(ArrowBonks) X(SnailerThink) X(SharpSpin) X(SharpDecel) X(CrushstaceanWalk) X(CrushstaceanPunch) \
+	X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) X(VultureHover) X(VultureBlast) X(VultureFly) \
+	X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) \
+	X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) \
+	X(Boss3ShockThink) X(SplitShot) X(MissileSplit) X(MultiShot) X(TrapShot) X(VileTarget) X(VileAttack) \
+	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(PippitSpawn) X(PippitCenter) \
+	X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) X(PippitCheck) \
+	X(PippitHeightCheck) X(PippitFlutter) X(Boss5Jump) X(MultiShotDist) X(WhoCaresIfYourSonIsABee) \
+	X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) X(Boss5ExtraRepeat) X(Boss5Calm) \
+	X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) X(Boss5MakeItRain) X(KillSegments) X(SnapperSpawn) \
+	X(SnapperThinker) X(SaloonDoorSpawn) X(PterabyteHover) X(RolloutSpawn) X(RolloutRock) X(DragonWing) \
+	X(DragonSegment) X(SSMineSearch) X(SSMineExplode) X(RandomShadowFrame) X(RingShooterFace) X(SpawnSneakerPanel)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS
