@@ -82,6 +82,16 @@ protected:
 		cht_debug = 0;
 		return text;
 	}
+	// Reads a definition file as an add-on's lump; false (with what it printed) on a warning.
+	static testing::AssertionResult LoadDefinitions(const std::string &text)
+	{
+		testing::internal::CaptureStderr();
+		DEH_LoadDehackedText(text.data(), text.size(), 1, false);
+		const std::string printed = testing::internal::GetCapturedStderr();
+		if (printed.find("Warning") != std::string::npos)
+			return testing::AssertionFailure() << printed;
+		return testing::AssertionSuccess();
+	}
 	static int32_t Packed(int32_t high, int32_t low)
 	{
 		return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
@@ -273,7 +283,6 @@ TEST_F(GenericActions, ExecutorsRunByTagFromArgumentsAndAngle)
 // its value to the marker's, runs the marker's bump on it and fires tag 145.
 TEST_F(GenericActions, AnAddOnsStatesChainValuesTargetsAndRemoteActions)
 {
-	testing::internal::CaptureStderr();
 	const std::string text = "FREESLOT\nMT_COUNTER\nMT_MARKER\nS_COUNT_SET\nS_COUNT_MEMO\nS_COUNT_FIND\n"
 							 "S_COUNT_RELAY\nS_COUNT_REMOTE\nS_COUNT_EXEC\nS_COUNT_IDLE\nS_MARK_IDLE\nS_MARK_BUMP\n\n"
 							 "THING MT_MARKER\nSPAWNSTATE = S_MARK_IDLE\nSPAWNHEALTH = 1\nRADIUS = 16*FRACUNIT\n"
@@ -295,9 +304,7 @@ TEST_F(GenericActions, AnAddOnsStatesChainValuesTargetsAndRemoteActions)
 							 "FRAME S_COUNT_EXEC\nACTION = A_LinedefExecute\nVAR1 = 100\nVAR2 = 1\nDURATION = 0\n"
 							 "NEXT = S_COUNT_IDLE\n\n"
 							 "FRAME S_COUNT_IDLE\nDURATION = -1\nNEXT = S_COUNT_IDLE\n";
-	DEH_LoadDehackedText(text.data(), text.size(), 1, false);
-	const std::string loaded = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(loaded.find("Warning"), std::string::npos) << loaded;
+	ASSERT_TRUE(LoadDefinitions(text));
 
 	const auto counter_type = static_cast<mobjtype_t>(get_number("MT_COUNTER"));
 	const auto marker_type = static_cast<mobjtype_t>(get_number("MT_MARKER"));
@@ -795,6 +802,60 @@ TEST_F(GenericActions, CopiesFlamesLavaAndShrinks)
 	Run(A_FireShrink, actor, FRACUNIT / 4, 12);
 	EXPECT_EQ(actor->destscale, FRACUNIT / 4);
 	EXPECT_EQ(actor->scalespeed, mapobjectscale / 12);
+}
+
+// A second definition file: a spawner that, flipped, drops a puff at negative
+// offsets and jumps on its custom value, and barrels whose blast sets off the
+// next one through their missile state.
+TEST_F(GenericActions, AnAddOnsSpawnersJumpsAndBarrelChain)
+{
+	const std::string text = "FREESLOT\nMT_DROPPER\nMT_PUFF\nMT_KEG\nS_DROP\nS_DROP_COUNT\nS_DROP_TEST\nS_DROP_DONE\n"
+							 "S_DROP_MORE\nS_PUFF\nS_KEG\nS_KEG_FLY\nS_KEG_BOOM\n\n"
+							 "THING MT_PUFF\nSPAWNSTATE = S_PUFF\nSPAWNHEALTH = 1\nRADIUS = 4*FRACUNIT\n"
+							 "HEIGHT = 8*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+							 "THING MT_DROPPER\nSPAWNSTATE = S_DROP_DONE\nSPAWNHEALTH = 1\nRADIUS = 16*FRACUNIT\n"
+							 "HEIGHT = 32*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+							 "THING MT_KEG\nSPAWNSTATE = S_KEG\nMISSILESTATE = S_KEG_FLY\nSPAWNHEALTH = 1\n"
+							 "RADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\nFLAGS = MF_SOLID|MF_SHOOTABLE\n\n"
+							 "FRAME S_PUFF\nDURATION = -1\nNEXT = S_PUFF\n\n"
+							 "FRAME S_DROP\nACTION = A_SpawnObjectRelative\nVAR1 = (-8<<16)|0xFFF0\n"
+							 "VAR2 = (-2<<16)|MT_PUFF\nDURATION = 0\nNEXT = S_DROP_COUNT\n\n"
+							 "FRAME S_DROP_COUNT\nACTION = A_SetCustomValue\nVAR1 = 1\nVAR2 = 2\nDURATION = 0\n"
+							 "NEXT = S_DROP_TEST\n\n"
+							 "FRAME S_DROP_TEST\nACTION = A_CheckCustomValue\nVAR1 = 2\nVAR2 = S_DROP_MORE\n"
+							 "DURATION = 0\nNEXT = S_DROP_DONE\n\n"
+							 "FRAME S_DROP_MORE\nACTION = A_SetCustomValue\nVAR1 = 100\nVAR2 = 2\nDURATION = -1\n"
+							 "NEXT = S_DROP_MORE\n\n"
+							 "FRAME S_DROP_DONE\nDURATION = -1\nNEXT = S_DROP_DONE\n\n"
+							 "FRAME S_KEG\nDURATION = -1\nNEXT = S_KEG\n\n"
+							 "FRAME S_KEG_FLY\nDURATION = 0\nNEXT = S_KEG_BOOM\n\n"
+							 "FRAME S_KEG_BOOM\nACTION = A_TNTExplode\nVAR1 = 0\nDURATION = -1\nNEXT = S_KEG_BOOM\n";
+	ASSERT_TRUE(LoadDefinitions(text));
+	const auto number = [](const char *name) { return get_number(name); };
+
+	mobj_t *dropper = Make(static_cast<mobjtype_t>(number("MT_DROPPER")), 200, 64, 40);
+	dropper->eflags |= MFE_VERTICALFLIP;
+	const int32_t drop = number("S_DROP");
+	P_SetMobjState(dropper, drop);
+	mobj_t *puff = LiveObjects().back();
+	EXPECT_EQ(puff->type, number("MT_PUFF"));
+	EXPECT_EQ(puff->x, 192 * FRACUNIT);
+	EXPECT_EQ(puff->y, 48 * FRACUNIT);
+	EXPECT_EQ(puff->z, (40 + 32 - (-2 + 8)) * FRACUNIT) << "hung from the flipped dropper's top";
+	EXPECT_TRUE(puff->flags2 & MF2_OBJECTFLIP);
+	EXPECT_EQ(dropper->cusval, 1);
+	EXPECT_EQ(dropper->state, &states[number("S_DROP_DONE")]) << "the value 1 is below 2: not taken";
+	P_SetMobjState(dropper, drop);
+	EXPECT_EQ(dropper->cusval, 102) << "the value 2 took the jump";
+	EXPECT_EQ(dropper->state, &states[number("S_DROP_MORE")]);
+
+	const auto keg_type = static_cast<mobjtype_t>(number("MT_KEG"));
+	std::vector<mobj_t *> kegs;
+	for (const int x : {40, 150, 260, 370})
+		kegs.push_back(Make(keg_type, x, 100));
+	P_SetMobjState(kegs[0], number("S_KEG_BOOM"));
+	for (std::size_t i = 0; i < kegs.size(); i++)
+		EXPECT_EQ(kegs[i]->state, &states[number("S_KEG_BOOM")]) << "keg " << i << " went off in the chain";
 }
 
 // ------------------------------------------------------------------ jumps
