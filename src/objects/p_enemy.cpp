@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "info/info.h"
 #include "kart/k_color.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/r_geometry.h"
@@ -82,6 +83,20 @@ bool P_ActionSetStateNF(const char *action, mobj_t *actor, int32_t state)
 	return P_ActionState(action, state) && P_SetMobjStateNF(actor, state);
 }
 
+void P_ActionStoreFlags(mobj_t *mo, uint32_t flags)
+{
+	if (((mo->flags ^ flags) & (MF_NOSECTOR | MF_NOBLOCKMAP)) == 0)
+	{
+		mo->flags = flags;
+		return;
+	}
+	P_UnsetThingPosition(mo);
+	if (sector_list)
+		sector_list = P_DelSeclist(sector_list);
+	mo->flags = flags;
+	P_SetThingPosition(mo);
+}
+
 mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, int32_t z, int32_t type)
 {
 	if (!P_ActionType(action, type))
@@ -150,38 +165,23 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	}
 // clang-format off
 #define YRVO_PENDING_ACTIONS(X) \
-	X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) X(StatueBurst) X(BossDeath) X(DropMine) X(JetChase) \
-	X(JetbThink) X(JetgThink) X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) \
-	X(ChickenCheck) X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(SmokeTrailer) X(Boss1Chase) \
-	X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) \
-	X(Boss2PogoSFX) X(Boss2PogoTarget) X(TurretFire) X(SuperTurretFire) X(TurretStop) X(JetJawRoam) X(PointyThink) \
-	X(HoodFire) X(HoodThink) X(HoodFall) X(ArrowBonks) X(SnailerThink) X(SharpSpin) X(SharpDecel) \
-	X(CrushstaceanWalk) X(CrushstaceanPunch) X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) \
-	X(VultureHover) X(VultureBlast) X(VultureFly) X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) \
-	X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) \
-	X(BlzShield) X(SetReactionTime) X(Boss3TakeDamage) X(Boss3Path) X(Boss3ShockThink) X(LinedefExecute) \
-	X(LinedefExecuteFromArg) X(PlayAttackSound) X(SpawnObjectAbsolute) X(SpawnObjectRelative) \
-	X(ChangeAngleRelative) X(ChangeAngleAbsolute) X(RollAngle) X(ChangeRollAngleRelative) \
-	X(ChangeRollAngleAbsolute) X(PlaySound) X(FindTarget) X(FindTracer) X(SetRandomTics) X(ChangeColorRelative) \
-	X(ChangeColorAbsolute) X(Dye) X(MoveRelative) X(MoveAbsolute) X(Thrust) X(ZThrust) X(SetTargetsTarget) \
-	X(SetObjectFlags) X(SetObjectFlags2) X(RandomState) X(RandomStateRange) X(StateRangeByAngle) \
-	X(StateRangeByParameter) X(ToggleFlameJet) X(OrbitVespra) X(GhostMe) X(SetObjectState) X(SetObjectTypeState) \
-	X(KnockBack) X(PushAway) X(RingDrain) X(SplitShot) X(MissileSplit) X(MultiShot) X(InstaLoop) X(Custom3DRotate) \
-	X(SearchForPlayers) X(CheckRandom) X(CheckTargetRings) X(CheckRings) X(CheckTotalRings) X(CheckHealth) \
-	X(CheckRange) X(CheckHeight) X(CheckTrueRange) X(CheckThingCount) X(CheckAmbush) X(CheckCustomValue) \
-	X(CheckCusValMemo) X(SetCustomValue) X(UseCusValMemo) X(RelayCustomValue) X(ForceStop) X(ForceWin) \
-	X(SpikeRetract) X(Repeat) X(SetScale) X(RemoteDamage) X(HomingChase) X(TrapShot) X(VileTarget) X(VileAttack) \
-	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(SpawnFreshCopy) X(PippitSpawn) \
-	X(PippitCenter) X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) \
-	X(PippitCheck) X(PippitHeightCheck) X(PippitFlutter) X(FlameParticle) X(FadeOverlay) X(Boss5Jump) \
-	X(LightBeamReset) X(MineExplode) X(MineRange) X(ConnectToGround) X(SpawnParticleRelative) X(MultiShotDist) \
-	X(WhoCaresIfYourSonIsABee) X(ParentTriesToSleep) X(CryingToMomma) X(CheckFlags2) X(DoNPCSkid) X(DoNPCPain) \
-	X(PrepareRepeat) X(Boss5ExtraRepeat) X(Boss5Calm) X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) \
-	X(Boss5MakeItRain) X(LookForBetter) X(Boss5BombExplode) X(TNTExplode) X(DebrisRandom) X(CanarivoreGas) \
-	X(KillSegments) X(SnapperSpawn) X(SnapperThinker) X(SaloonDoorSpawn) X(MinecartSparkThink) X(ModuloToState) \
-	X(LavafallRocks) X(LavafallLava) X(FallingLavaCheck) X(FireShrink) X(PterabyteHover) X(RolloutSpawn) \
-	X(RolloutRock) X(DragonWing) X(DragonSegment) X(ChangeHeight) X(SSMineSearch) X(SSMineExplode) \
-	X(RandomShadowFrame) X(RingShooterFace)
+	X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) X(StatueBurst) X(BossDeath) X(DropMine) X(JetChase) X(JetbThink) \
+	X(JetgThink) X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) X(ChickenCheck) \
+	X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(Boss1Chase) X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) \
+	X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) X(Boss2PogoSFX) X(Boss2PogoTarget) X(TurretFire) \
+	X(SuperTurretFire) X(TurretStop) X(JetJawRoam) X(PointyThink) X(HoodFire) X(HoodThink) X(HoodFall) \
+	X(ArrowBonks) X(SnailerThink) X(SharpSpin) X(SharpDecel) X(CrushstaceanWalk) X(CrushstaceanPunch) \
+	X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) X(VultureHover) X(VultureBlast) X(VultureFly) \
+	X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) \
+	X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) \
+	X(Boss3ShockThink) X(SplitShot) X(MissileSplit) X(MultiShot) X(TrapShot) X(VileTarget) X(VileAttack) \
+	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(PippitSpawn) X(PippitCenter) \
+	X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) X(PippitCheck) \
+	X(PippitHeightCheck) X(PippitFlutter) X(Boss5Jump) X(MultiShotDist) X(WhoCaresIfYourSonIsABee) \
+	X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) X(Boss5ExtraRepeat) X(Boss5Calm) \
+	X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) X(Boss5MakeItRain) X(KillSegments) X(SnapperSpawn) \
+	X(SnapperThinker) X(SaloonDoorSpawn) X(PterabyteHover) X(RolloutSpawn) X(RolloutRock) X(DragonWing) \
+	X(DragonSegment) X(SSMineSearch) X(SSMineExplode) X(RandomShadowFrame) X(RingShooterFace)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS
@@ -258,37 +258,13 @@ void A_CusValAction(mobj_t *actor)
 
 namespace
 {
-// The live object of the type nearest to the actor across the map, or the farthest.
-mobj_t *FindRemoteTarget(const mobj_t *actor, int32_t type, bool farthest)
-{
-	mobj_t *found = nullptr;
-	fixed16_t best = 0;
-	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
-	{
-		if (th->function != P_MobjThinker)
-			continue;
-		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
-		if (mo->type != type)
-			continue;
-		const fixed16_t distance = R_PointToDist2(actor->x, actor->y, mo->x, mo->y);
-		if (!found || (farthest ? distance > best : distance < best))
-		{
-			found = mo;
-			best = distance;
-		}
-	}
-	return found;
-}
-} // namespace
-
-namespace
-{
 // Finds the object A_RemoteAction works on and makes it the actor's target; false when there is none.
 bool ChooseRemote(mobj_t *actor, int32_t which, int32_t state)
 {
 	if (which >= 0)
 	{
-		mobj_t *found = FindRemoteTarget(actor, which, state == 0);
+		mobj_t *found = P_ActionType("A_RemoteAction", which) ? P_ActionFindNearest(actor, which, state == 0, nullptr)
+															  : nullptr;
 		if (!found)
 		{
 			CONS_Debug(DBG_GAMELOGIC, "A_RemoteAction: Unable to find the specified object to target.\n");
@@ -318,8 +294,9 @@ void A_RemoteAction(mobj_t *actor)
 	{
 		mobj_t *const remote = actor->target;
 		const state_t &row = states[locvar2];
-		CONS_Debug(DBG_GAMELOGIC, "A_RemoteAction: Calling action on %p\nvar1 is %d\nvar2 is %d\n",
-			static_cast<void *>(remote), row.var1, row.var2);
+		CONS_Debug(DBG_GAMELOGIC,
+			"A_RemoteAction: Calling action on object type %d at (%d, %d, %d)\nvar1 is %d\nvar2 is %d\n", remote->type,
+			remote->x >> FRACBITS, remote->y >> FRACBITS, remote->z >> FRACBITS, row.var1, row.var2);
 		RunStateAction(remote, locvar2, row.var1, row.var2);
 	}
 	if (!P_MobjWasRemoved(actor))

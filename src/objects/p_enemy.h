@@ -205,5 +205,13 @@ bool P_TryWalk(mobj_t *actor);
 // Picks and takes a new direction toward the target (nothing without one).
 void P_NewChaseDir(mobj_t *actor);
 
+// Spawns count objects of type in a ring at (x, y, z): each faces along the
+// ring, starts at initscale x scale and grows toward about 4 x scale, and
+// flies out at radius plus a random fraction of scale, up or down at random.
+void P_DustRing(int32_t type, uint32_t count, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius,
+	fixed16_t initscale, fixed16_t scale);
+// A_ConnectToGround stacks at most this many pieces in one call.
+constexpr int32_t MAXCONNECTEDPIECES = 256;
+
 // The action arguments and the nesting as at start-up.
 void P_ResetActions();

@@ -27,3 +27,13 @@ bool P_ActionSetState(const char *action, mobj_t *actor, int32_t state);
 bool P_ActionSetStateNF(const char *action, mobj_t *actor, int32_t state);
 // Spawns type at the object's place offset by (x, y, z) when the type can spawn; null otherwise.
 mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, int32_t z, int32_t type);
+
+// value OP operand for the custom-value actions (1 subtract, 2 add, 3 remainder, 4 divide, 5 multiply, other: the
+// operand), worked in 64 bits and cut to 32; remainder and divide by 0 keep the value.
+int32_t P_CustomValueOperation(int32_t value, int32_t operand, int32_t operation);
+// The live object of the type nearest to the actor across the map (the farthest), horizontally; counts, when given,
+// says which objects take part. Ties keep the first in thinker order.
+mobj_t *P_ActionFindNearest(const mobj_t *actor, int32_t type, bool farthest, bool (*counts)(const mobj_t *));
+// Stores new object flags; a change of MF_NOSECTOR or MF_NOBLOCKMAP takes the object out of the map's lists first
+// and puts it back after.
+void P_ActionStoreFlags(mobj_t *mo, uint32_t flags);

@@ -1,4 +1,4 @@
-// Determinism of the core actions: chasers looking for and chasing two
+// Determinism of the object actions: chasers looking for and chasing two
 // karts, loose rings pulled in and flung, capes riding the karts, spike balls
 // orbiting the chasers and bubble spawners, for 700 tics of scripted driving.
 // The digest must come out the same in every build type and with both compilers.
@@ -8,9 +8,12 @@
 
 #include "math/m_random.h"
 #include "objects/p_enemy.h"
+#include "playsim/mobj_fixture.h"
+#include "playsim/p_tick.h"
 #include "playsim/player_fixture.h"
 #include "support/digest_trace.h"
 #include "support/sim_units.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 
 namespace unity_objects_p_enemy_digest_test
@@ -20,6 +23,19 @@ constexpr mobjtype_t T_CHASER = MT_FIRSTFREESLOT + 30, T_CAPE = T_CHASER + 1, T_
 					 T_BUBBLER = T_CHASER + 3;
 constexpr int32_t S_LOOK = S_FIRSTFREESLOT + 80, S_CHASE = S_LOOK + 1, S_BITE = S_LOOK + 2, S_CAPE = S_LOOK + 3,
 				  S_BALL = S_LOOK + 4, S_BUBBLER = S_LOOK + 5;
+
+// A test type's row: spawned in spawnstate with one health point, radius r and height h in whole units.
+mobjinfo_t &FillTypeRow(mobjinfo_t &row, int32_t spawnstate, uint32_t flags, int r, int h)
+{
+	row = {};
+	row.doomednum = -1;
+	row.spawnstate = spawnstate;
+	row.spawnhealth = 1;
+	row.radius = r * FRACUNIT;
+	row.height = h * FRACUNIT;
+	row.flags = static_cast<int32_t>(flags);
+	return row;
+}
 
 class ActionDigest : public PlayerTest
 {
@@ -54,15 +70,7 @@ protected:
 	}
 	mobjinfo_t &TypeRow(mobjtype_t type, int32_t spawnstate, uint32_t flags)
 	{
-		mobjinfo_t &row = Info(type);
-		row = {};
-		row.doomednum = -1;
-		row.spawnstate = spawnstate;
-		row.spawnhealth = 1;
-		row.radius = 12 * FRACUNIT;
-		row.height = 24 * FRACUNIT;
-		row.flags = static_cast<int32_t>(flags);
-		return row;
+		return FillTypeRow(Info(type), spawnstate, flags, 12, 24);
 	}
 	static int32_t Random(int32_t n) { return P_RandomKey(kScript, n); }
 	player_t *karts[2] = {};
@@ -115,6 +123,105 @@ TEST_F(ActionDigest, ChasersRingsCapesAndOrbitsFor700TicsGiveTheRecordedDigest)
 	EXPECT_GT(chasing, 0) << "the chasers found the karts";
 	EXPECT_GT(collected, 0) << "the karts collected rings";
 	trace.Finish(yrvo::test::AddWorld, 0x4970492057a4d0b6ull);
+}
+
+constexpr mobjtype_t T_SPINNER = MT_FIRSTFREESLOT + 40, T_DUST = T_SPINNER + 1, T_COUNTER = T_SPINNER + 2,
+					 T_ORBITER = T_SPINNER + 3, T_BARREL = T_SPINNER + 4;
+constexpr int32_t S_SPIN = S_FIRSTFREESLOT + 120, S_SPIN_THRUST = S_SPIN + 1, S_SPIN_CHECK = S_SPIN + 2,
+				  S_SPIN_SPAWN = S_SPIN + 3, S_DUST = S_SPIN + 4, S_COUNT = S_SPIN + 5, S_COUNT_CHECK = S_SPIN + 6,
+				  S_COUNT_HOP = S_SPIN + 7, S_COUNT_RESET = S_SPIN + 8, S_ORBIT_FIND = S_SPIN + 9,
+				  S_ORBIT = S_SPIN + 10, S_BARREL = S_SPIN + 11, S_BARREL_FLY = S_SPIN + 12,
+				  S_BARREL_BOOM = S_SPIN + 13, S_BARREL_GONE = S_SPIN + 14, S_ORBIT_WAIT = S_SPIN + 15;
+
+int32_t Packed(int32_t high, int32_t low)
+{
+	return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
+}
+
+// The general actions in three rooms: a plain one, one under water and one
+// with a solid 3D floor under a sky. Spinners turn, thrust and drop dust at
+// random; counters count up in the water and hop; orbiters find a spinner
+// and circle it; barrels set off each other's blasts.
+class GenericActionDigest : public MobjTest
+{
+protected:
+	void SetUp() override
+	{
+		MobjTest::SetUp();
+		using yrvo::fixtures::RoomSpec;
+		LoadRooms({RoomSpec{.ceiling = 256}, RoomSpec{.ceiling = 256}, RoomSpec{.ceiling = 256},
+			RoomSpec{.floor = 0, .ceiling = 96}, RoomSpec{.floor = 32, .ceiling = 48}});
+		AddFakeFloor(1, 3, FOF_EXISTS | FOF_SWIMMABLE);
+		AddFakeFloor(2, 4, FOF_EXISTS | FOF_SOLID);
+		sectors[2].ceilingpic = skyflatnum;
+		Loop(S_SPIN, 3, A_ChangeAngleRelative, -20, 40, S_SPIN_THRUST);
+		Loop(S_SPIN_THRUST, 2, A_Thrust, 2, 0, S_SPIN_CHECK);
+		Loop(S_SPIN_CHECK, 1, A_CheckRandom, Packed(1, 4), S_SPIN_SPAWN, S_SPIN);
+		Loop(S_SPIN_SPAWN, 1, A_SpawnObjectRelative, Packed(4, -4), Packed(8, T_DUST), S_SPIN);
+		Loop(S_DUST, 30, A_ChangeRollAngleRelative, 0, 90, S_NULL);
+		Loop(S_COUNT, 5, A_SetCustomValue, 1, 2, S_COUNT_CHECK);
+		Loop(S_COUNT_CHECK, 0, A_CheckCustomValue, 6, S_COUNT_RESET, S_COUNT_HOP);
+		Loop(S_COUNT_HOP, 4, A_ZThrust, 3, 0, S_COUNT);
+		Loop(S_COUNT_RESET, 2, A_SetCustomValue, 0, 0, S_COUNT);
+		Loop(S_ORBIT_WAIT, 1, nullptr, 0, 0, S_ORBIT_FIND);
+		Loop(S_ORBIT_FIND, 1, A_FindTarget, T_SPINNER, 0, S_ORBIT);
+		Loop(S_ORBIT, 1, A_Custom3DRotate, Packed(8, 40), Packed(30, 25), S_ORBIT);
+		Loop(S_BARREL, -1, nullptr, 0, 0, S_BARREL);
+		Loop(S_BARREL_FLY, 8, A_RollAngle, 14, 0, S_BARREL_BOOM);
+		Loop(S_BARREL_BOOM, 0, A_TNTExplode, T_DUST, 0, S_BARREL_GONE);
+		Loop(S_BARREL_GONE, 20, nullptr, 0, 0, S_NULL);
+		TypeRow(T_SPINNER, S_SPIN, 0);
+		TypeRow(T_DUST, S_DUST, 0);
+		TypeRow(T_COUNTER, S_COUNT, 0);
+		TypeRow(T_ORBITER, S_ORBIT_WAIT, MF_NOGRAVITY | MF_NOCLIP);
+		TypeRow(T_BARREL, S_BARREL, MF_SOLID | MF_SHOOTABLE).missilestate = S_BARREL_FLY;
+		Info(T_BARREL).spawnhealth = 20;
+	}
+	void Loop(int32_t state, int32_t tics, actionfn_t action, int32_t arg1, int32_t arg2, int32_t next)
+	{
+		State(state) = state_t{0, 0, tics, action, arg1, arg2, next};
+	}
+	mobjinfo_t &TypeRow(mobjtype_t type, int32_t spawnstate, uint32_t flags)
+	{
+		return FillTypeRow(Info(type), spawnstate, flags, 8, 16);
+	}
+	static mobj_t *At(std::size_t room, int x, int y, int z, mobjtype_t type)
+	{
+		return P_SpawnMobj(static_cast<fixed16_t>(room * 160 + x) * FRACUNIT, y * FRACUNIT, z * FRACUNIT, type);
+	}
+};
+
+TEST_F(GenericActionDigest, SpinnersCountersOrbitsAndBarrelsFor700TicsGiveTheRecordedDigest)
+{
+	for (int32_t i = 0; i < 4; i++)
+	{
+		At(static_cast<std::size_t>(i % 3), 30 + 20 * i, 40 + 10 * i, 0, T_SPINNER)->angle = ANGLE_90 * i;
+		At(1, 20 + 25 * i, 30 + 20 * i, 10, T_COUNTER);
+		At(2, 40 + 15 * i, 64, 60, T_ORBITER);
+	}
+	std::vector<mobj_t *> barrels;
+	for (int32_t i = 0; i < 5; i++)
+		barrels.push_back(At(0, 20 + 22 * i, 100, 0, T_BARREL));
+	yrvo::test::DigestTrace trace;
+	for (int tic = 0; tic < 700; tic++)
+	{
+		if (tic == 200 && !P_MobjWasRemoved(barrels[0]))
+			P_SetMobjState(barrels[0], S_BARREL_FLY);
+		P_Ticker(true);
+		trace.Tic(yrvo::test::AddWorld);
+	}
+	int32_t flown = 0, orbiting = 0, dust = 0;
+	for (mobj_t *barrel : barrels)
+		flown += P_MobjWasRemoved(barrel);
+	for (const mobj_t *mo : LiveObjects())
+	{
+		orbiting += mo->type == T_ORBITER && mo->target;
+		dust += mo->type == T_DUST;
+	}
+	EXPECT_GT(flown, 1) << "the first blast set off another barrel";
+	EXPECT_EQ(orbiting, 4);
+	EXPECT_GT(dust, 0) << "the spinners drop dust";
+	trace.Finish(yrvo::test::AddWorld, 0xe211cd770b4c7713ull);
 }
 
 } // namespace unity_objects_p_enemy_digest_test
