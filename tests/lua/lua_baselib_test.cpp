@@ -7,6 +7,8 @@
 
 #include "blua/lauxlib.h"
 #include "game/g_demo.h"
+#include "game/g_game.h"
+#include "info/info.h"
 #include "state/g_state.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"
