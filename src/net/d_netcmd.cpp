@@ -156,6 +156,7 @@ void D_RegisterClientCommands()
 	D_RegisterBanCommands();
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
+	D_RegisterTeamCommands();
 	M_RegisterCheatCommands();
 }
 
@@ -216,7 +217,7 @@ void D_IllegalSender(int32_t sender, const char *format)
 }
 
 // The server's receivers, commands and settings in their order. Stand-in (netplay): the receivers and commands of
-// names, votes, parties, pauses, teams, scores, schedules, the map queue, the message of the day, administrator
+// names, votes, parties, schedules, the map queue, the message of the day, administrator
 // logins and the add-on listings are not there yet; each comes with its own module, in this order.
 void D_RegisterServerCommands()
 {

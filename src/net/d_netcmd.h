@@ -78,5 +78,21 @@ void D_RegisterKickCommands();
 // minus the salt's length), then the salt, then zeros.
 void D_MD5PasswordPass(const uint8_t *text, std::size_t length, const char *salt, void *digest);
 
+// Teams and spectating (net/d_netcmd_team.cpp). HandleTeamChangeCommand: "changeteam" for local player 0,
+// "changeteam2" to "changeteam4" for the others, checked here, then sent as TEAMCHANGE.
+void HandleTeamChangeCommand(uint8_t localplayer);
+// TEAMCHANGE: a u16 of the player (bits 0-4, server-issued moves only), the team (bits 5-9: 0 spectator, 1 red,
+// 2 blue, 3 playing), server-issued (0x400), automatic balance (0x800) and scramble (0x1000).
+void Got_Teamchange(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// PAUSE: the new state and whether a dedicated server sent it. CLEARSCORES: nothing. RANDOMSEED: a u32 seed.
+void Got_Pause(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_Clearscores(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_RandomSeed(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// The bookkeeping after a player's play state changed: the replay's note, a new spectator's re-entry delay, its
+// forfeit and items, the views and the round's end checks.
+void FinalisePlaystateChange(int32_t playernum);
+// Registers the four receivers, "pause", "clearscores", "serverchangeteam" and the four "changeteam" commands.
+void D_RegisterTeamCommands();
+
 // Runs the scheduled console tasks that are due; once a second in a network game.
 void Schedule_Run();
