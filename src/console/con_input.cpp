@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <strings.h>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
@@ -284,13 +285,26 @@ static size_t scroll_limit()
 	return limit > 0 ? static_cast<size_t>(limit) : 0;
 }
 
+// The line as the console and its log show it: a password is never written out, only the command that took it.
+static std::string echoed_line(const std::string &text)
+{
+	const size_t start = text.find_first_not_of(' ');
+	if (start == std::string::npos)
+		return text;
+	const size_t end = text.find(' ', start);
+	const std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+	if (end != std::string::npos && (!strcasecmp(word.c_str(), "password") || !strcasecmp(word.c_str(), "login")))
+		return text.substr(0, end) + " ********";
+	return text;
+}
+
 static void run_line()
 {
 	if (!input_len)
 		return;
 	std::string text = line();
 	COM_BufAddTextEx((text + "\n").c_str(), 0);
-	CONS_Printf("\x86%c\x80%s\n", '$', text.c_str());
+	CONS_Printf("\x86%c\x80%s\n", '$', echoed_line(text).c_str());
 	inputline = (inputline + 1) & (CON_INPUTLINES - 1);
 	inputhist = inputline;
 	CON_InputClear();

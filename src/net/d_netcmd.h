@@ -65,7 +65,7 @@ void D_IllegalSender(int32_t sender, const char *format);
 // Registers the server's commands and settings; then D_RegisterClientCommands
 // the player's. Settings take their network numbers in this order.
 void D_RegisterServerCommands();
-// Keeps the server's administrator password ("-password"); never printed.
+// Keeps the digest of the server's administrator password ("-password", "password"); never the text.
 void D_SetPassword(const char *password);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();
@@ -93,6 +93,19 @@ void Got_RandomSeed(const uint8_t **p, const uint8_t *end, int32_t playernum);
 void FinalisePlaystateChange(int32_t playernum);
 // Registers the four receivers, "pause", "clearscores", "serverchangeteam" and the four "changeteam" commands.
 void D_RegisterTeamCommands();
+
+// Remote administrators and the message of the day (net/d_netcmd_admin.cpp). VERIFIED and DEMOTED: the player
+// (u8), from the server's player only; SETMOTD: the text (at most 253 characters) and its terminator.
+void Got_Verification(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_Removal(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_MotD_f(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// The server reads a node's login digest: the right one promotes the node's player; after three wrong ones in a row
+// the node's logins are ignored for a minute.
+void SV_HandleLogin(int32_t node, const uint8_t *payload, std::size_t length);
+// No password and no wrong logins counted.
+void D_ResetAdmins();
+// Registers the three receivers and "password", "login", "promote", "demote" and "motd".
+void D_RegisterAdminCommands();
 
 // Runs the scheduled console tasks that are due; once a second in a network game.
 void Schedule_Run();

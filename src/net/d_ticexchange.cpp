@@ -734,6 +734,7 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 		if (server)
 			HandleQuit(node, type == PT_NODETIMEOUT);
 		return;
+	case PT_LOGIN: SV_HandleLogin(node, netbuffer->payload, length); return;
 	case PT_BASICKEEPALIVE:
 		if (server && ValidSlot(NodeToPlayer(node, 0)))
 			freezetimeout[node] = I_GetTime() + connectiontimeout;

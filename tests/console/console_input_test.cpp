@@ -270,6 +270,23 @@ TEST_F(ConsoleInput, EnterQueuesAndEchoesTheLine)
 	EXPECT_EQ(inputline, 1);
 }
 
+// A typed password reaches its command but never the console's text or log.
+TEST_F(ConsoleInput, APasswordIsNotEchoed)
+{
+	const std::pair<const char *, const char *> cases[] = {
+		{"password harbor", "$password ********\n"},
+		{"  LOGIN harbor lights", "$  LOGIN ********\n"},
+		{"login", "$login\n"},
+		{"zqa harbor", "$zqa harbor\n"},
+	};
+	for (const auto &[typed, echoed] : cases)
+	{
+		CON_InputSetString(typed);
+		EXPECT_EQ(Printed(KEY_ENTER), echoed);
+		Execute();
+	}
+}
+
 TEST_F(ConsoleInput, HistoryWalksBackAndForth)
 {
 	Press(KEY_UPARROW);
