@@ -1,7 +1,8 @@
-// The team, pause, scores and seed net commands as a peer's block would carry them. First byte: the sending player
-// (low four bits), bit 4 a team gametype, bit 5 a network game, bit 6 player 1 spectates, bit 7 player 2 is an
-// admin. Second byte: the command (low two bits: TEAMCHANGE, PAUSE, CLEARSCORES, RANDOMSEED). Then the payload.
-// Three players are in the game before each input.
+// The team, pause, scores and seed net commands as a peer's block would carry them, and a chat packet as the
+// server reads it. First byte: the sending player (low four bits; for a chat packet its node, player 1 on node 1),
+// bit 4 a team gametype, bit 5 a network game, bit 6 player 1 spectates, bit 7 player 2 is an admin. Second byte:
+// what is read (modulo 5: TEAMCHANGE, PAUSE, CLEARSCORES, RANDOMSEED, PT_SAY). Then the payload. Three players are
+// in the game before each input.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,7 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	const int32_t sender = data[0] & 0x0F;
 	const uint8_t *p = data + 2;
 	const uint8_t *end = data + size;
-	kReceivers[data[1] & 3](&p, end, sender);
+	if (data[1] % 5 == 4)
+	{
+		playernode[1] = 1;
+		nodetoplayer[0][1] = 1;
+		SV_HandleSay(sender, p, size - 2);
+	}
+	else
+		kReceivers[data[1] % 5](&p, end, sender);
 	if (p < data + 2 || p > end)
 		__builtin_trap();
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)

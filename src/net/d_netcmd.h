@@ -102,6 +102,12 @@ void Got_MotD_f(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // The server reads a node's login digest: the right one promotes the node's player; after three wrong ones in a row
 // the node's logins are ignored for a minute.
 void SV_HandleLogin(int32_t node, const uint8_t *payload, std::size_t length);
+// The server's check of a node's chat packet (net/d_netcmd_say.cpp): what passes becomes the SAY net command, a
+// node speaking with a private flag it may not use or with bytes from 0x80 up is kicked.
+void SV_HandleSay(int32_t node, const uint8_t *payload, std::size_t length);
+// Each network update lowers every player's chat spam count; the reset clears them.
+void SV_LowerSpamCounts();
+void SV_ResetSpamCounts();
 // No password and no wrong logins counted.
 void D_ResetAdmins();
 // Registers the three receivers and "password", "login", "promote", "demote" and "motd".

@@ -71,6 +71,7 @@ void D_ResetNetState()
 	D_ResetClientServer();
 	D_ClearAdminPlayers();
 	D_ResetAdmins();
+	SV_ResetSpamCounts();
 	SV_ResetBans();
 	SV_ResetBanSources();
 }

@@ -1,5 +1,5 @@
 // Remote administrators: the host's password, the login digest and its guess limit, "promote" and "demote" with
-// their net commands, and the message of the day.
+// their net commands, and the message of the day; the server's check of chat packets.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/command.h"
+#include "console/cvar_table.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
 #include "net/d_net.h"
@@ -18,6 +19,7 @@
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace unity_net_admin_test
@@ -237,6 +239,92 @@ TEST_F(Admins, TheMessageOfTheDay)
 	SetAdminPlayer(1);
 	Run("motd Hello there");
 	EXPECT_EQ(Sent(XD_SETMOTD), (Bytes{'H', 'e', 'l', 'l', 'o', ' ', 't', 'h', 'e', 'r', 'e', 0}));
+}
+
+// What the chat check let through as the SAY command: text, target, flags, source.
+std::vector<std::string> said;
+
+Bytes SayPacket(const std::string &text, uint8_t flags, uint8_t source)
+{
+	Bytes bytes(SAYPACKET_SIZE, 0);
+	std::memcpy(bytes.data(), text.data(), std::min<std::size_t>(text.size(), 223));
+	bytes[223] = 0;
+	bytes[224] = flags;
+	bytes[225] = source;
+	return bytes;
+}
+
+TEST_F(Admins, TheServerChecksChatPackets)
+{
+	const netxcmdhooks_t saved = netxcmdhooks;
+	netxcmdhooks.say_command = [](const char *text, int8_t target, uint8_t flags, uint8_t source) {
+		said.push_back(std::string(text) + "|" + std::to_string(target) + "|" + std::to_string(flags) + "|" +
+			std::to_string(source));
+	};
+	std::memset(players[1].public_key, 0x40, sizeof players[1].public_key);
+	const yrvo::test::Scoped<int32_t> games(cv_gamestochat.value, 0);
+	struct saycase_t
+	{
+		const char *what;
+		int32_t node;
+		std::string text;
+		uint8_t flags, source;
+		std::vector<std::string> said;
+		bool kicked;
+	};
+	const saycase_t cases[] = {
+		{"a player of the node", 1, "hello", 0, 1, {"hello|0|0|1"}, false},
+		{"the server's player from a client", 1, "hello", 0, 0, {}, false},
+		{"a player of another node", 2, "hello", 0, 1, {}, false},
+		{"a private notice from a player", 1, "psst", 4, 1, {}, true},
+		{"a byte from 0x80", 1, "caf\xe9", 0, 1, {}, true},
+		{"a shout from a player", 1, "HEY", 2, 1, {}, false},
+		{"a text that fills the field", 1, std::string(240, 'a'), 0, 1, {std::string(222, 'a') + "|0|0|1"}, false},
+	};
+	for (const saycase_t &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		said.clear();
+		netxcmd_sent.clear();
+		SV_ResetSpamCounts();
+		const Bytes packet = SayPacket(c.text, c.flags, c.source);
+		log = Captured([&] { SV_HandleSay(c.node, packet.data(), packet.size()); });
+		EXPECT_EQ(said, c.said) << log;
+		EXPECT_EQ(!Sent(XD_KICK).empty(), c.kicked) << log;
+	}
+
+	// A second line within four network updates is spam; a shout is not counted so.
+	SV_ResetSpamCounts();
+	said.clear();
+	const Bytes line = SayPacket("hi", 0, 1);
+	for (int32_t update = 0; update < 6; update++)
+	{
+		SV_HandleSay(1, line.data(), line.size());
+		if (update == 1)
+			for (int32_t n = 0; n < 4; n++)
+				SV_LowerSpamCounts();
+	}
+	EXPECT_EQ(said.size(), 2u) << "the first, then one after the count ran out";
+
+	// Mute leaves only admins; "gamestochat" asks newcomers to finish games first.
+	{
+		const yrvo::test::Scoped<int32_t> mute(cv_mute.value, 1);
+		said.clear();
+		SV_ResetSpamCounts();
+		SV_HandleSay(1, line.data(), line.size());
+		EXPECT_TRUE(said.empty());
+		SetAdminPlayer(1);
+		SV_HandleSay(1, line.data(), line.size());
+		EXPECT_EQ(said.size(), 1u);
+		RemoveAdminPlayer(1);
+	}
+	const yrvo::test::Scoped<int32_t> newcomers(cv_gamestochat.value, 2);
+	said.clear();
+	SV_ResetSpamCounts();
+	server = true;
+	SV_HandleSay(1, line.data(), line.size());
+	EXPECT_EQ(said, std::vector<std::string>{"Please finish in 2 more games to use chat.|2|4|0"});
+	netxcmdhooks = saved;
 }
 } // namespace
 
