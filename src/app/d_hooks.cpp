@@ -83,6 +83,7 @@
 #include "playsim/p_sight.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
+#include "playsim/p_user_round.h"
 #include "playsim/p_user.h"
 #include "world/p_specials.h"
 #include "game/g_build_ticcmd.h"
@@ -201,6 +202,12 @@ void install_net()
 	netxcmdhooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
 	netxcmdhooks.player_forfeit = K_PlayerForfeit;
 	netxcmdhooks.power_level_kind = K_UsingPowerLevels;
+	netxcmdhooks.pause_audio = [](bool paused) {
+		if (!paused)
+			S_ResumeAudio();
+		else if (netgame || !menuactive)
+			S_PauseAudio();
+	};
 	// findfile writes a path of up to 256 bytes into the buffer.
 	con_hooks.find_file = [](char *path, size_t size) {
 		return size >= 256 && findfile(path, nullptr, true) == FS_FOUND;
@@ -216,6 +223,7 @@ void install_scripts()
 	netxcmdhooks.game_quit = [](bool quitting) { LUA_HookBool(quitting, HOOK_GameQuit); };
 	netxcmdhooks.say_command = DoSayCommand;
 	netxcmdhooks.chat_line = [](const char *text) { HU_AddChatText(text, false); };
+	netxcmdhooks.team_switch = LUA_HookTeamSwitch;
 	ticker_hooks.pre_think = [] { LUA_HookVoid(HOOK_PreThinkFrame); };
 	// Stand-in (netplay): the frame runs the scripts' ThinkFrame hooks alone; the net signature round joins it.
 	ticker_hooks.frame = LUA_HookThinkFrame;
@@ -1034,8 +1042,7 @@ void install_inter()
 					racehooks.check_bumpers();
 			},
 		.ghost_hit = G_GhostAddHit,
-		// Stand-in (netplay): nothing changes; the network module brings the spectator change.
-		.set_spectator = nullptr,
+		.set_spectator = P_SetPlayerSpectator,
 		.message = K_AddMessageForPlayer,
 		.titlecard_echo = [](player_t *player, const char *text) { HU_DoTitlecardCEcho(player, text, true); },
 		.emblem_collected = emblem_collected,

@@ -435,7 +435,9 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, player_forfeit) \
 	F(netxcmdhooks, power_level_kind) \
 	F(netxcmdhooks, can_change_rules) \
-	F(netxcmdhooks, menu_gametype)
+	F(netxcmdhooks, menu_gametype) \
+	F(netxcmdhooks, team_switch) \
+	F(netxcmdhooks, pause_audio)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \
 	F(netsavehooks, load_end_camera) \
@@ -658,7 +660,6 @@ using yrvo::hwr2::capture_hooks;
 // Fields whose owner does not exist yet: callers treat an empty one as "none".
 const emptyhook_t d_emptyhooks[] = {
 	{"behave_hooks", "sound_playing", "audio: whether a sound of an origin plays"},
-	{"inter_hooks", "set_spectator", "net: the spectator change"},
 	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
 	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <strings.h>
 
 #include <strings.h>
 
@@ -286,15 +287,17 @@ static size_t scroll_limit()
 	return limit > 0 ? static_cast<size_t>(limit) : 0;
 }
 
-// A line that carries credentials is shown (and logged) without its arguments.
+// The line as the console and its log show it: a line that carries credentials is shown with its command only.
 static std::string echoed_line(const std::string &text)
 {
-	const std::size_t start = text.find_first_not_of(' ');
-	const std::size_t end = text.find(' ', start == std::string::npos ? 0 : start);
-	const std::string command = start == std::string::npos ? "" : text.substr(start, end - start);
+	const size_t start = text.find_first_not_of(' ');
+	if (start == std::string::npos)
+		return text;
+	const size_t end = text.find(' ', start);
+	const std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 	for (const char *secret : {"set_http_login", "login", "password"})
-		if (strcasecmp(command.c_str(), secret) == 0)
-			return end == std::string::npos ? text : text.substr(0, end) + " ...";
+		if (end != std::string::npos && !strcasecmp(word.c_str(), secret))
+			return text.substr(0, end) + " ********";
 	return text;
 }
 

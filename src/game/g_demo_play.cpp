@@ -39,6 +39,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
 #include "game/f_finale.h"
 #include "render/r_draw.h"
 #include "render/r_main.h"
@@ -945,8 +946,7 @@ void G_ConsAllGhostTics()
 	EndOfDataCheck();
 }
 
-// Stand-in (netplay): the slot's spectator flags change here and a leaving player is removed; the network module's
-// P_SetPlayerSpectator comes with the team changes.
+// A recorded play-state change: asking to join, becoming a spectator, leaving.
 void G_DemoPlayState(int32_t slot, uint8_t state)
 {
 	player_t &player = players[slot];
@@ -962,8 +962,8 @@ void G_DemoPlayState(int32_t slot, uint8_t state)
 		if (!player.spectator)
 		{
 			if (player.mo)
-				P_DamageMobj(player.mo, nullptr, nullptr, 1, 0x83);
-			player.spectator = true;
+				P_DamageMobj(player.mo, nullptr, nullptr, 1, DMG_SPECTATOR);
+			P_SetPlayerSpectator(slot);
 		}
 		else
 			player.pflags &= ~PF_WANTSTOJOIN;

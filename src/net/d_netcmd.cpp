@@ -156,6 +156,8 @@ void D_RegisterClientCommands()
 	D_RegisterBanCommands();
 	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
+	D_RegisterTeamCommands();
+	D_RegisterAdminCommands();
 	M_RegisterCheatCommands();
 }
 
@@ -216,8 +218,8 @@ void D_IllegalSender(int32_t sender, const char *format)
 }
 
 // The server's receivers, commands and settings in their order. Stand-in (netplay): the receivers and commands of
-// names, votes, parties, pauses, teams, scores, schedules, the map queue, the message of the day, administrator
-// logins and the add-on listings are not there yet; each comes with its own module, in this order.
+// names, votes, parties, schedules, the map queue and the add-on listings are not there yet; each comes with its own
+// module, in this order.
 void D_RegisterServerCommands()
 {
 	static bool registered = false;
@@ -245,12 +247,6 @@ void D_RegisterServerCommands()
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
 	CV_RegisterList(cvlist_server);
-}
-
-// Stand-in (netplay): drops the password unseen; the real one keeps its digest for the administrator login.
-void D_SetPassword(const char *)
-{
-	CallTrace_Note("D_SetPassword");
 }
 
 // Stand-in (netplay): no task is ever scheduled; the real one runs each scheduled task whose time has come.

@@ -65,7 +65,7 @@ void D_IllegalSender(int32_t sender, const char *format);
 // Registers the server's commands and settings; then D_RegisterClientCommands
 // the player's. Settings take their network numbers in this order.
 void D_RegisterServerCommands();
-// Keeps the server's administrator password ("-password"); never printed.
+// Keeps the digest of the server's administrator password ("-password", "password"); never the text.
 void D_SetPassword(const char *password);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();
@@ -77,6 +77,41 @@ void D_RegisterKickCommands();
 // The administrator password's digest: MD5 of a 256-byte block holding the first length bytes of text (at most 256
 // minus the salt's length), then the salt, then zeros.
 void D_MD5PasswordPass(const uint8_t *text, std::size_t length, const char *salt, void *digest);
+
+// Teams and spectating (net/d_netcmd_team.cpp). HandleTeamChangeCommand: "changeteam" for local player 0,
+// "changeteam2" to "changeteam4" for the others, checked here, then sent as TEAMCHANGE.
+void HandleTeamChangeCommand(uint8_t localplayer);
+// TEAMCHANGE: a u16 of the player (bits 0-4, server-issued moves only), the team (bits 5-9: 0 spectator, 1 red,
+// 2 blue, 3 playing), server-issued (0x400), automatic balance (0x800) and scramble (0x1000).
+void Got_Teamchange(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// PAUSE: the new state and whether a dedicated server sent it. CLEARSCORES: nothing. RANDOMSEED: a u32 seed.
+void Got_Pause(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_Clearscores(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_RandomSeed(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// The bookkeeping after a player's play state changed: the replay's note, a new spectator's re-entry delay, its
+// forfeit and items, the views and the round's end checks.
+void FinalisePlaystateChange(int32_t playernum);
+// Registers the four receivers, "pause", "clearscores", "serverchangeteam" and the four "changeteam" commands.
+void D_RegisterTeamCommands();
+
+// Remote administrators and the message of the day (net/d_netcmd_admin.cpp). VERIFIED and DEMOTED: the player
+// (u8), from the server's player only; SETMOTD: the text (at most 253 characters) and its terminator.
+void Got_Verification(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_Removal(const uint8_t **p, const uint8_t *end, int32_t playernum);
+void Got_MotD_f(const uint8_t **p, const uint8_t *end, int32_t playernum);
+// The server reads a node's login digest: the right one promotes the node's player; after three wrong ones in a row
+// the node's logins are ignored for a minute.
+void SV_HandleLogin(int32_t node, const uint8_t *payload, std::size_t length);
+// The server's check of a node's chat packet (net/d_netcmd_say.cpp): what passes becomes the SAY net command, a
+// node speaking with a private flag it may not use or with bytes from 0x80 up is kicked.
+void SV_HandleSay(int32_t node, const uint8_t *payload, std::size_t length);
+// Each network update lowers every player's chat spam count; the reset clears them.
+void SV_LowerSpamCounts();
+void SV_ResetSpamCounts();
+// No password and no wrong logins counted.
+void D_ResetAdmins();
+// Registers the three receivers and "password", "login", "promote", "demote" and "motd".
+void D_RegisterAdminCommands();
 
 // Runs the scheduled console tasks that are due; once a second in a network game.
 void Schedule_Run();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
+#include "net/d_netcmd.h"
 #include "net/k_bans.h"
 
 // The machine's role: the network start sets netgame, the server's start and
@@ -69,6 +70,8 @@ void D_ResetNetState()
 		D_FreeTextcmd(tic);
 	D_ResetClientServer();
 	D_ClearAdminPlayers();
+	D_ResetAdmins();
+	SV_ResetSpamCounts();
 	SV_ResetBans();
 	SV_ResetBanSources();
 }

@@ -111,6 +111,10 @@ struct netxcmdhooks_t
 	bool (*can_change_rules)(bool allowreplays);
 	// The gametype the menus have chosen, for a map change outside a session.
 	int16_t (*menu_gametype)();
+	// The scripts' TeamSwitch hook: false when a script refuses the move.
+	bool (*team_switch)(player_t *player, int32_t team, bool fromspectators, bool autobalance, bool scramble);
+	// The game pauses (true) or goes on: the sound pauses or resumes with it.
+	void (*pause_audio)(bool paused);
 };
 extern netxcmdhooks_t netxcmdhooks;
 // The server tells one player (-1 everyone) a private notice.

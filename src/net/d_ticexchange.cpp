@@ -775,6 +775,8 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 		if (server)
 			HandleQuit(node, type == PT_NODETIMEOUT);
 		return;
+	case PT_LOGIN: SV_HandleLogin(node, netbuffer->payload, length); return;
+	case PT_SAY: SV_HandleSay(node, netbuffer->payload, length); return;
 	case PT_BASICKEEPALIVE:
 		if (server && ValidSlot(NodeToPlayer(node, 0)))
 			freezetimeout[node] = I_GetTime() + connectiontimeout;
@@ -1193,6 +1195,8 @@ void NetUpdate()
 		ReloadReceivedGameState();
 		CL_SendClientCmd();
 	}
+	if (server)
+		SV_LowerSpamCounts();
 	if (server && !demo.playback && realtics > 0)
 	{
 		joindelay -= std::min(joindelay, static_cast<uint32_t>(realtics));

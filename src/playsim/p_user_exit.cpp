@@ -14,6 +14,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
+#include "playsim/p_inter_local.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user_local.h"
@@ -266,6 +267,19 @@ void P_CheckRaceGriefing(player_t *player, bool punish)
 }
 
 // ------------------------------------------------------------------ joining
+
+void P_SetPlayerSpectator(int32_t playernum)
+{
+	if (playernum < 0 || playernum >= MAXPLAYERS)
+		return;
+	const intergame_t game = P_InterGame();
+	player_t &player = players[playernum];
+	if (!game.teams && !game.spectators)
+		return;
+	player.spectator = true;
+	player.pflags &= ~PF_WANTSTOJOIN;
+	player.playerstate = PST_REBORN;
+}
 
 bool P_SpectatorJoinGame(player_t *player)
 {

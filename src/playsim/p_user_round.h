@@ -24,6 +24,9 @@ uint32_t P_IncrementGriefValue(player_t *player, uint32_t value, uint32_t limit)
 void P_CheckRaceGriefing(player_t *player, bool punish);
 // Moves a spectator into play; false when it may not join.
 bool P_SpectatorJoinGame(player_t *player);
+// Makes the player a spectator at once, in gametypes with teams or spectators: it no longer asks to join and
+// respawns as a spectator (also after its object's death).
+void P_SetPlayerSpectator(int32_t playernum);
 
 // The lowest and highest lap of the players racing (0 outside lap gametypes;
 // 255 and 0 when nobody races).

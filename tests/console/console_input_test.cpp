@@ -270,18 +270,22 @@ TEST_F(ConsoleInput, EnterQueuesAndEchoesTheLine)
 	EXPECT_EQ(inputline, 1);
 }
 
-// A line carrying credentials is echoed (and so logged) without them.
+// A typed password or login reaches its command but never the console's text or log.
 TEST_F(ConsoleInput, CredentialsStayOutOfTheEcho)
 {
-	for (const char *line : {"set_http_login http://mirror user:secret", "  LOGIN secret", "password secret"})
+	const std::pair<const char *, const char *> cases[] = {
+		{"password harbor", "$password ********\n"},
+		{"  LOGIN harbor lights", "$  LOGIN ********\n"},
+		{"set_http_login http://mirror user:harbor", "$set_http_login ********\n"},
+		{"login", "$login\n"},
+		{"zqa harbor", "$zqa harbor\n"},
+	};
+	for (const auto &[typed, echoed] : cases)
 	{
-		CON_InputSetString(line);
-		const std::string echoed = Printed(KEY_ENTER);
-		EXPECT_EQ(echoed.find("secret"), std::string::npos) << echoed;
-		EXPECT_NE(echoed.find(" ..."), std::string::npos) << echoed;
+		CON_InputSetString(typed);
+		EXPECT_EQ(Printed(KEY_ENTER), echoed);
+		Execute();
 	}
-	Type("zqa secret");
-	EXPECT_EQ(Printed(KEY_ENTER), "$zqa secret\n") << "other lines are echoed whole";
 }
 
 TEST_F(ConsoleInput, HistoryWalksBackAndForth)

@@ -15,6 +15,8 @@
 #include "world/p_mapheader.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
+#include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "race/k_grandprix.h"
@@ -40,11 +42,13 @@ protected:
 	}
 };
 
-// "pause" belongs to the network commands; here it only counts.
-int pauses = 0;
-void CountPause()
+// The pause commands the key sent.
+int Pauses()
 {
-	pauses++;
+	int pauses = 0;
+	for (const sentnetxcmd_t &sent : netxcmd_sent)
+		pauses += sent.id == XD_PAUSE;
+	return pauses;
 }
 
 TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
@@ -143,18 +147,18 @@ TEST_F(GameTicker, TheCommandsLatencyCountsFromTheLevelTimeItWasBuiltAt)
 
 TEST_F(GameTicker, ThePauseKeyPausesOnceUntilItsDelayRunsOut)
 {
-	static const bool added = COM_AddCommand("pause", CountPause);
-	ASSERT_TRUE(added);
-	pauses = 0;
+	RegisterClientCommandsOnce();
+	G_SetGamestate(GS_LEVEL);
+	netxcmd_sent.clear();
 	EXPECT_TRUE(Key(ev_keydown, KEY_PAUSE));
-	EXPECT_EQ(pauses, 1);
+	EXPECT_EQ(Pauses(), 1);
 	EXPECT_TRUE(Key(ev_keydown, KEY_PAUSE));
-	EXPECT_EQ(pauses, 1) << "pressed again within 5 tics";
+	EXPECT_EQ(Pauses(), 1) << "pressed again within 5 tics";
 	for (int tic = 0; tic < 5; tic++)
 		G_Ticker(true);
 	EXPECT_EQ(pausedelay, 0);
 	Key(ev_keydown, KEY_PAUSE);
-	EXPECT_EQ(pauses, 2);
+	EXPECT_EQ(Pauses(), 2);
 }
 
 TEST_F(GameTicker, HoldingPauseInTimeAttackCountsUpToOneRetry)
