@@ -704,6 +704,18 @@ bool EditorShown(const RgbFrame &frame)
 	return tooltip.width() > 0 && tooltip.centre() > 190 && EditorRow(frame) >= 0;
 }
 
+// The title takes Enter until the profile select shows its tooltip.
+Watch TitleToProfileSelect(XSession &x, unsigned long window, Game &game)
+{
+	return WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
+		if (TooltipWidth(frame) > 0)
+			return true;
+		x.Tap("Return");
+		std::this_thread::sleep_for(Scaled(300ms));
+		return false;
+	});
+}
+
 TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 {
 	XSession x;
@@ -718,13 +730,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	MenuRoad road(x, game, window);
 
 	// The title takes a key: the profile select, its tooltip across the top.
-	const Watch select = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		if (TooltipWidth(frame) > 0)
-			return true;
-		x.Tap("Return");
-		std::this_thread::sleep_for(Scaled(300ms));
-		return false;
-	});
+	const Watch select = TitleToProfileSelect(x, window, game);
 	KeepFrame(select.frame, "menus-profile-select.png");
 	ASSERT_TRUE(select.found) << "no profile select after a key on the title (see " << YRVO_PLAYTEST_DIR
 							  << "/menus-profile-select.png)\n"
@@ -1111,13 +1117,7 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		MenuRoad road(x, game, window);
 
 		// The title takes a key; the guest's card takes Enter: the main menu.
-		const Watch select = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-			if (TooltipWidth(frame) > 0)
-				return true;
-			x.Tap("Return");
-			std::this_thread::sleep_for(Scaled(300ms));
-			return false;
-		});
+		const Watch select = TitleToProfileSelect(x, window, game);
 		ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
 		const double perCharacter = TooltipWidth(select.frame) / 48.0;
 		ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "options-profile-cards.png"));
