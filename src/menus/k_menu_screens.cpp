@@ -25,7 +25,6 @@ menudef_t PLAY_TAReplayDef = EmptyScreen(2, 5);
 menudef_t PLAY_MP_OptSelectDef = EmptyScreen(4, 5);
 menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
 menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
-menudef_t OPTIONS_GameplayItemsDef = EmptyScreen(3, 5);
 
 optionsmenu_t optionsmenu;
 challengesmenu_t challengesmenu;

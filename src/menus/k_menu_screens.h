@@ -281,6 +281,10 @@ void M_DrawOptionsMovingButton();
 void M_DrawGenericOptions();
 void M_DrawVideoModes();
 void M_DrawSoundOptions();
+// The item toggles: the grid's key handler, its drawer, and the rule that no item switched on is a ring-box game.
+void M_HandleItemToggles(int32_t choice);
+void M_DrawItemToggles();
+void M_ToggleThunderdome();
 // The first run counts how long the player looks at the video (2) and sound (3) options.
 void M_GonerResetLooking(int32_t kind);
 void M_GonerCheckLooking();

@@ -74,4 +74,21 @@ TEST_F(OptionsDrawing, AVolumeBarShowsWholeTensThenTheRestAndGreysWhenMuted)
 	EXPECT_NE(blockColour[0], blockColour[1]) << "a muted bar keeps its colour";
 }
 
+TEST_F(OptionsDrawing, TheItemGridDrawsTheCursorsCellLargeAndADisabledItemDark)
+{
+	AddLumps({{"K_ISBG", yrvo::fixtures::SolidPatch(26, 26)}, {"K_ISBGD", yrvo::fixtures::SolidPatch(25, 25)},
+		{"K_ITBG", yrvo::fixtures::SolidPatch(50, 50)}, {"K_ITBGD", yrvo::fixtures::SolidPatch(49, 49)}});
+	currentMenu = &OPTIONS_GameplayItemsDef;
+	itemOn = 5;                       // column 1, row 1
+	CV_SetValue(&cv_items[1 - 1], 0); // the cell below the cursor's column top: "Sneaker", at column 1, row 0
+	ClearTwodee();
+	M_DrawItemToggles();
+	const std::string drawn = PrintCommands();
+	// The window of columns starts at column 0 at x 14: column 1 at 49; rows 35 apart from y 40.
+	EXPECT_THAT(drawn, HasSubstr("patch 50x50 rect 48 73 98 123")) << drawn;
+	EXPECT_THAT(drawn, HasSubstr("patch 25x25 rect 49 40 74 65")) << "the switched-off sneaker";
+	EXPECT_THAT(drawn, HasSubstr("patch 26x26 rect 14 40 40 66")) << "the switched-on ring";
+	CV_SetValue(&cv_items[1 - 1], 1);
+}
+
 } // namespace unity_menus_options_drawing_test

@@ -292,4 +292,82 @@ TEST_F(Options, ZMutesABarOnlyOnceTheFirstRunReachedItsSoundStage)
 	gamestartchallenge = MAXUNLOCKABLES;
 }
 
+// ---------------------------------------------------------------- item toggles
+
+class ItemToggles : public Options
+{
+protected:
+	ItemToggles()
+	{
+		OpenHub();
+		M_SetupNextMenu(&OPTIONS_GameplayItemsDef, true);
+	}
+	~ItemToggles() override
+	{
+		for (consvar_t &cv : cv_items)
+			CV_SetValue(&cv, 1);
+		CV_SetValue(&cv_thunderdome, 0);
+	}
+	static void On(const char *name)
+	{
+		SelectCell(name);
+		Act(MENUBTN_A);
+	}
+	static void SelectCell(const char *name)
+	{
+		for (int16_t i = 0; i < OPTIONS_GameplayItemsDef.itemcount; i++)
+			if (const char *tip = OPTIONS_GameplayItemsDef.items[i].tooltip; tip && std::string(tip) == name)
+			{
+				itemOn = i;
+				return;
+			}
+		FAIL() << "no cell " << name;
+	}
+};
+
+TEST_F(ItemToggles, AllOffIsARingBoxGameAndOneItemOnEndsIt)
+{
+	EXPECT_EQ(currentMenu->previous, &OPTIONS_MainDef);
+	On("Toggle All / Ring Box Only");
+	for (const consvar_t &cv : cv_items)
+		EXPECT_EQ(cv.value, 0) << cv.name;
+	EXPECT_EQ(cv_thunderdome.value, 1);
+
+	On("Banana");
+	EXPECT_EQ(cv_items[4 - 1].value, 1);
+	EXPECT_EQ(cv_thunderdome.value, 0);
+	// With one on, toggle-all turns every switch off again; a second press turns all on.
+	On("Toggle All / Ring Box Only");
+	EXPECT_EQ(cv_items[4 - 1].value, 0);
+	On("Toggle All / Ring Box Only");
+	for (const consvar_t &cv : cv_items)
+		EXPECT_EQ(cv.value, 1) << cv.name;
+	EXPECT_EQ(cv_thunderdome.value, 0);
+
+	// The empty cell switches nothing and shakes for a second.
+	On("Banana");
+	SelectCell("Self-Propelled Bomb");
+	itemOn = static_cast<int16_t>(itemOn + 1);
+	Act(MENUBTN_A);
+	EXPECT_EQ(cv_items[4 - 1].value, 0);
+	EXPECT_GT(optionsmenu.shitsfree, 0);
+}
+
+TEST_F(ItemToggles, TheCursorWrapsRoundTheGridOfEightColumns)
+{
+	struct Step
+	{
+		int16_t from;
+		int8_t vertical, horizontal;
+		int16_t to;
+	};
+	for (const Step &s : std::vector<Step>{{1, 0, -1, 29}, {0, 0, -1, 28}, {29, 0, 1, 1}, {30, 0, 1, 2}, {5, 0, 1, 9},
+			 {3, 1, 0, 0}, {4, -1, 0, 7}, {6, -1, 0, 5}})
+	{
+		itemOn = s.from;
+		Act(0, s.vertical, s.horizontal);
+		EXPECT_EQ(itemOn, s.to) << "from " << s.from;
+	}
+}
+
 } // namespace unity_menus_options_test
