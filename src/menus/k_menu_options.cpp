@@ -221,19 +221,8 @@ void M_RefreshAdvancedVideoOptions()
 
 void M_ResetOptions()
 {
-	// The profile screens' part of the record outlives a visit of the hub.
-	optionsmenu.ticker = 0;
-	optionsmenu.move_tic = 0;
-	optionsmenu.move_offset = 0;
-	optionsmenu.button_x = optionsmenu.button_y = optionsmenu.button_target_x = optionsmenu.button_target_y = 0;
-	optionsmenu.button_tic = 0;
+	optionsmenu = {};
 	optionsmenu.bg_colour = OPTIONS_MainDef.param1;
-	optionsmenu.bg_prev_colour = 0;
-	optionsmenu.bg_fade = 0;
-	optionsmenu.vidm_testingmode = 0;
-	optionsmenu.slider_flip[0] = optionsmenu.slider_flip[1] = optionsmenu.slider_flip[2] = 0;
-	optionsmenu.slider_flip_delay = 0;
-	optionsmenu.profile = nullptr;
 }
 
 void M_ResetOptionScreens()
