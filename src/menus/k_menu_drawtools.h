@@ -2,8 +2,10 @@
 // menu-space positions, widths, centred text and the row under the cursor.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "core/i_time.h"
 #include "core/z_zone.h"
 #include "menus/k_menu.h"
 #include "resources/r_patch.h"
@@ -38,6 +40,29 @@ inline int32_t TextWidth(uint32_t flags, int32_t font, const char *text)
 inline void CentredText(int32_t x, int32_t y, uint32_t flags, int32_t font, const char *text)
 {
 	Text(x - TextWidth(flags, font, text) / 2, y, flags, font, text);
+}
+
+inline bool TransitionRuns()
+{
+	return menutransition.tic != menutransition.target;
+}
+
+// The transition's progress, 0 to 1.
+inline fixed16_t TransitionFrac()
+{
+	const menutransition_t &t = menutransition;
+	if (!TransitionRuns())
+		return 0;
+	if (!t.incoming)
+		return M_TimeFrac(t.tic, t.from ? t.from->transitiontics : 1);
+	return M_ReverseTimeFrac(t.tic, t.to ? t.to->transitiontics : 1);
+}
+
+// Tics of the game clock since tic, at most 1000.
+inline int32_t Since(uint32_t tic)
+{
+	const uint32_t now = I_GetTime();
+	return now > tic ? static_cast<int32_t>(std::min<uint32_t>(now - tic, 1000)) : 0;
 }
 
 // The row under the cursor; none on a screen without rows.

@@ -41,11 +41,6 @@ void M_DrawMenuTooltip()
 
 namespace
 {
-bool TransitionRuns()
-{
-	return menutransition.tic != menutransition.target;
-}
-
 // The value of a console-variable row, right-aligned, with arrows when selected.
 void DrawCvarValue(const menuitem_t &item, int32_t x, int32_t y, bool selected)
 {

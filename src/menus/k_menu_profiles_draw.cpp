@@ -41,27 +41,6 @@ void Tooltip(int32_t centre)
 		CentredText(centre, 12, 0, kFontThin, item->tooltip);
 }
 
-bool TransitionRuns()
-{
-	return menutransition.tic != menutransition.target;
-}
-
-// The transition's progress, 0 to 1.
-fixed16_t TransitionFrac()
-{
-	const menutransition_t &t = menutransition;
-	if (!TransitionRuns())
-		return 0;
-	if (!t.incoming)
-		return M_TimeFrac(t.tic, t.from ? t.from->transitiontics : 1);
-	return M_ReverseTimeFrac(t.tic, t.to ? t.to->transitiontics : 1);
-}
-
-int32_t Since(uint32_t tic)
-{
-	const uint32_t now = I_GetTime();
-	return now > tic ? static_cast<int32_t>(std::min<uint32_t>(now - tic, 1000)) : 0;
-}
 } // namespace
 
 void M_DrawProfileSelect()

@@ -25,7 +25,6 @@ menudef_t PLAY_TAReplayDef = EmptyScreen(2, 5);
 menudef_t PLAY_MP_OptSelectDef = EmptyScreen(4, 5);
 menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
 menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
-menudef_t OPTIONS_GameplayItemsDef = EmptyScreen(3, 5);
 
 optionsmenu_t optionsmenu;
 challengesmenu_t challengesmenu;
@@ -37,7 +36,8 @@ void M_ResetMenuScreens()
 		{&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef, &PLAY_CharSelectDef,
 			&PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef, &OPTIONS_ProfileAccessibilityDef,
 			&OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef, &PLAY_TimeAttackDef,
-			&PLAY_TAReplayDef, &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &OPTIONS_GameplayItemsDef})
+			&PLAY_TAReplayDef, &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &OPTIONS_GameplayItemsDef,
+			&OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef, &OPTIONS_VideoModesDef, &OPTIONS_SoundDef})
 	{
 		screen->lastitem = 0;
 		screen->previous = nullptr;
@@ -51,12 +51,7 @@ void M_ResetMenuScreens()
 	M_ResetCharacterSelect();
 	M_ResetMainScreens();
 	M_ResetProfileScreens();
-}
-
-// Stand-in (menus): clears the options record; the options screens reset their own state too.
-void M_ResetOptions()
-{
-	optionsmenu = {};
+	M_ResetOptionScreens();
 }
 
 // Stand-in (menus): no challenges screen yet, so the asked screen comes first.
@@ -81,21 +76,6 @@ void M_MPOptSelectInit(int32_t choice)
 void M_PrepareTimeAttack(int32_t choice)
 {
 	CallTrace_Note("M_PrepareTimeAttack", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the options hub opens its screen.
-void M_InitOptions(int32_t choice)
-{
-	CallTrace_Note("M_InitOptions", "%d", choice);
-}
-
-// Stand-in (menus): does nothing; the options screens slide their title button and count the first-run steps.
-void M_OptionsTick() {}
-
-// Stand-in (menus): the menu background; the options screens draw their turning cogs.
-void M_DrawOptionsCogs()
-{
-	M_DrawMenuBackground();
 }
 
 // Stand-in (menus): the first-run music is never ready; the first-run screen decides it.

@@ -28,6 +28,13 @@ extern menudef_t PLAY_MP_OptSelectDef;
 extern menudef_t EXTRAS_MainDef;
 extern menudef_t MISC_ChallengesDef;
 extern menudef_t OPTIONS_GameplayItemsDef; // the item toggles of a match race
+extern menudef_t OPTIONS_MainDef;          // the options hub
+extern menudef_t OPTIONS_VideoDef;
+extern menudef_t OPTIONS_VideoAdvancedDef;
+extern menudef_t OPTIONS_VideoModesDef;
+extern menudef_t OPTIONS_SoundDef;
+extern menuitem_t OPTIONS_Main[];
+extern menuitem_t OPTIONS_Sound[];
 
 struct profile_t;
 
@@ -56,7 +63,26 @@ struct optionsmenu_t
 	int16_t try_timer;                                        // tics left of trying the buttons, 0 when off
 	int16_t erase_cursor;                                     // the profile under the cursor of the erase list
 	int16_t input_x_offset, input_y_offset, focus_x, focus_y; // the input display's pan and its target
+
+	int32_t ticker;                            // tics on the current options screen; 0 on its first
+	int16_t bg_colour, bg_prev_colour;         // the background's tint and the one it fades from
+	int32_t bg_fade;                           // tics of cross-fade left
+	int16_t section_row;                       // the header of the cursor's section, kept by the drawer
+	uint32_t section_tic;                      // when it changed
+	int32_t shitsfree;                         // the item toggles' free-slot joke, counted down
+	int32_t slider_flip[3], slider_flip_delay; // the sound bars' default ticks shake after a change
+
+	// The screen modes: a preview counts down and falls back to the previous mode at 0.
+	int32_t vidm_testingmode, vidm_previousmode, vidm_selected, vidm_nummodes, vidm_column_size;
+	struct modedesc_t
+	{
+		int32_t modenum;
+		const char *desc;
+		bool goodratio;
+	} modedescs[36];
 };
+constexpr int32_t MAXMODEDESCS = 36;
+constexpr int32_t VIDM_PREVIEWTICS = 525;
 extern optionsmenu_t optionsmenu;
 
 struct challengesmenu_t
@@ -237,7 +263,31 @@ void M_QuitYRVO(int32_t choice);
 void M_QuitResponse(int32_t answer);
 void M_InitOptions(int32_t choice);
 void M_OptionsTick();
+bool M_OptionsInputs(int32_t key);
+void M_VideoOptions(int32_t choice);
+void M_SoundOptions(int32_t choice);
+void M_GameplayOptions(int32_t choice);
+void M_ServerOptions(int32_t choice);
+// Builds the screen-mode list (the mode screen's open routine).
+void M_VideoModeMenu();
+// Lists the first 36 distinct names of count modes; a repeated name points at its last mode (mode 0 stays).
+void M_BuildVideoModeList(int32_t count, const char *(*modename)(int32_t), int32_t current);
+void M_HandleVideoModes(int32_t choice);
+// Hides the two volume mutes' Z toggle while the first run has not reached the sound stage.
+bool M_SoundMuteAllowed();
 void M_DrawOptionsCogs();
+void M_DrawOptions();
+void M_DrawOptionsMovingButton();
+void M_DrawGenericOptions();
+void M_DrawVideoModes();
+void M_DrawSoundOptions();
+// The item toggles: the grid's key handler, its drawer, and the rule that no item switched on is a ring-box game.
+void M_HandleItemToggles(int32_t choice);
+void M_DrawItemToggles();
+void M_ToggleThunderdome();
+// The first run counts how long the player looks at the video (2) and sound (3) options.
+void M_GonerResetLooking(int32_t kind);
+void M_GonerCheckLooking();
 // Profile select and the profile editor.
 void M_HandleProfileSelect(int32_t choice);
 void M_FirstPickProfile(int32_t answer);
@@ -279,5 +329,6 @@ bool M_SoundTestPlaying();
 void M_ResetMenuScreens();
 void M_ResetMainScreens();
 void M_ResetProfileScreens();
+void M_ResetOptionScreens();
 void M_ResetPlayScreens();
 void M_ResetLevelSelect();

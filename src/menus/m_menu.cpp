@@ -8,9 +8,6 @@
 
 std::mutex k_menu_mutex;
 
-// Stand-in (menus): the video options stay as they are; the options screens refresh what they show.
-void M_RefreshAdvancedVideoOptions() {}
-
 // Stand-in (menus): notes the call; the real one ends a time-attack or SPB-attack run and returns to its menu.
 void M_EndModeAttackRun()
 {

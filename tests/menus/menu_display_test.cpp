@@ -704,6 +704,18 @@ bool EditorShown(const RgbFrame &frame)
 	return tooltip.width() > 0 && tooltip.centre() > 190 && EditorRow(frame) >= 0;
 }
 
+// The title takes Enter until the profile select shows its tooltip.
+Watch TitleToProfileSelect(XSession &x, unsigned long window, Game &game)
+{
+	return WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
+		if (TooltipWidth(frame) > 0)
+			return true;
+		x.Tap("Return");
+		std::this_thread::sleep_for(Scaled(300ms));
+		return false;
+	});
+}
+
 TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 {
 	XSession x;
@@ -718,13 +730,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	MenuRoad road(x, game, window);
 
 	// The title takes a key: the profile select, its tooltip across the top.
-	const Watch select = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		if (TooltipWidth(frame) > 0)
-			return true;
-		x.Tap("Return");
-		std::this_thread::sleep_for(Scaled(300ms));
-		return false;
-	});
+	const Watch select = TitleToProfileSelect(x, window, game);
 	KeepFrame(select.frame, "menus-profile-select.png");
 	ASSERT_TRUE(select.found) << "no profile select after a key on the title (see " << YRVO_PLAYTEST_DIR
 							  << "/menus-profile-select.png)\n"
@@ -1095,6 +1101,70 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 	KeepFrame(title.frame, "pause-title.png");
 	EXPECT_FALSE(title.found) << "still in the level after EXIT GAME (see " << YRVO_PLAYTEST_DIR << "/pause-title.png)";
 	EXPECT_TRUE(game.Running()) << game.output();
+}
+
+TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	const std::filesystem::path folder = home.path() / "quelvarine";
+	{
+		Game game(WindowedOptions(home, {"-skipintro"}));
+		const unsigned long window = WaitForWindow(x, game);
+		ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+		MenuRoad road(x, game, window);
+
+		// The title takes a key; the guest's card takes Enter: the main menu.
+		const Watch select = TitleToProfileSelect(x, window, game);
+		ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
+		const double perCharacter = TooltipWidth(select.frame) / 48.0;
+		ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "options-profile-cards.png"));
+		ASSERT_TRUE(road.PressUntil("Return", perCharacter * 36, "options-main.png"))
+			<< "no main menu after the guest's card (tooltip " << road.last() << " wide)";
+
+		// "Options", then "Sound Options" of the hub, each told by its tooltip.
+		ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 51, "options-main-row.png"))
+			<< "no \"Options\" row (tooltip " << road.last() << " wide)";
+		ASSERT_TRUE(road.PressUntil("Return", perCharacter * 21, "options-hub.png"))
+			<< "no options hub (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/options-hub.png)";
+		ASSERT_TRUE(road.PressUntil("Down", perCharacter * 22, "options-hub-video.png"));
+		ASSERT_TRUE(road.PressUntil("Down", perCharacter * 18, "options-hub-sound.png"));
+		ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "options-sound.png"))
+			<< "no sound options (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
+			<< "/options-sound.png)";
+
+		// The music bar, five steps down; back out until the menus close.
+		road.Tap("Down", 2);
+		ASSERT_TRUE(road.WaitForTooltip(perCharacter * 18, "options-sound-music.png"))
+			<< "no \"Music Volume\" row (tooltip " << road.last() << " wide)";
+		road.Tap("Left", 5);
+		// (The hub's "Sound Options" tooltip is as long as the music bar's.)
+		road.Tap("Escape");
+		std::this_thread::sleep_for(Scaled(500ms));
+		ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 51, "options-main-again.png"))
+			<< "no main menu after backing out (tooltip " << road.last() << " wide)";
+		road.Tap("Escape");
+		const auto saved = [&] {
+			return read_file((folder / "quelconfig.cfg").string()).find("musicvolume \"75\"") != std::string::npos;
+		};
+		for (const auto end = Clock::now() + Scaled(5s); !saved() && Clock::now() < end;)
+			std::this_thread::sleep_for(Scaled(100ms));
+		ASSERT_TRUE(saved()) << "closing the menus did not save the lowered volume:\n"
+							 << read_file((folder / "quelconfig.cfg").string());
+	}
+
+	// The program again, from the same home: its console tells the lowered volume.
+	Game game(WindowedOptions(home, {"-skipintro"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	std::this_thread::sleep_for(Scaled(1s));
+	x.Tap("grave");
+	std::this_thread::sleep_for(Scaled(500ms));
+	TypeLine(x, "musicvolume");
+	EXPECT_TRUE(game.WaitForOutput("\"musicvolume\" is \"75\"", Scaled(5s))) << game.output();
+	x.Close(window);
 }
 
 } // namespace

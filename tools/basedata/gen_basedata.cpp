@@ -332,8 +332,8 @@ std::vector<HudKind> IntermissionKinds()
 }
 
 // The menus' pictures: the backdrop and its bands, the tooltip strip and
-// cursor, the game-mode cards, the profile card, and character select's grid,
-// panels, cursors, bursts and colour dots.
+// cursor, the options backdrops, button and favourite star, the game-mode cards, the profile card, and character
+// select's grid, panels, cursors, bursts and colour dots.
 std::vector<HudKind> MenuKinds()
 {
 	std::vector<HudKind> kinds;
@@ -348,6 +348,9 @@ std::vector<HudKind> MenuKinds()
 	kinds.push_back({320, 8, 5, {"MENUBGT2"}});
 	kinds.push_back({320, 24, 2, {"MENUHINT"}});
 	kinds.push_back({16, 12, 15, {"M_CURSOR"}});
+	kinds.push_back({320, 200, 6, {"OPT_BG1", "OPT_BG2", "OPT_BG3", "OPT_BAK1", "OPT_BAK2", "OPT_BAK3"}});
+	kinds.push_back({64, 24, 9, {"OPT_BUTT"}});
+	kinds.push_back({8, 8, 10, {"RHFAV"}});
 	kinds.push_back({200, 22, 9, {"MENUPLTR"}});
 	kinds.push_back({32, 16, 10, {"MENUPLRA", "MENUPLRB"}});
 	kinds.push_back({100, 160, 12, {"PR_CARD"}});
