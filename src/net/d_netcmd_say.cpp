@@ -55,7 +55,8 @@ void SV_HandleSay(int32_t node, const uint8_t *payload, std::size_t length)
 	if (!server || node < 0 || node >= MAXNETNODES || !DecodeSay(payload, length, say))
 		return;
 	const int32_t source = say.source;
-	if (source >= MAXPLAYERS || !playeringame[source] || !SpeaksFor(node, source))
+	// A dedicated server's own player is not in the game, yet it may speak from the server's node.
+	if (source >= MAXPLAYERS || (!playeringame[source] && source != serverplayer) || !SpeaksFor(node, source))
 		return;
 	const bool loud = say.flags & (SAY_CSAY | SAY_SHOUT);
 	if (source != serverplayer && (cv_mute.value || loud) && !IsPlayerAdmin(source))

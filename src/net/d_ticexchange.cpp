@@ -712,47 +712,6 @@ void KickNonHost(int32_t node, const char *type)
 		SendKick(NodeToPlayer(node, 0), KICK_MSG_CON_FAIL);
 }
 
-// The server's check of a chat line: the source must be one of the sending
-// node's players (the server's own only from the server's node); centre and
-// shout lines, and every line while "mute" is on, only from administrators.
-void HandleSay(int32_t node, std::size_t length)
-{
-	saypacket_t say{};
-	if (!DecodeSay(netbuffer->payload, length, say))
-		return;
-	const int32_t source = say.source;
-	bool fromnode = false;
-	for (int32_t i = 0; i < MAXSPLITSCREEN; i++)
-		fromnode |= NodeToPlayer(node, i) == source;
-	if (source >= MAXPLAYERS || (source == serverplayer ? node != servernode : !fromnode))
-		return;
-	const bool admin = source == serverplayer || IsPlayerAdmin(source);
-	if (!admin && (cv_mute.value || (say.flags & 3)))
-	{
-		CONS_Debug(DBG_NETPLAY, "Received SAY cmd from Player %d (%s), but cv_mute is on.\n", source + 1,
-			player_names[source]);
-		return;
-	}
-	if (!admin && (say.flags & 4))
-	{
-		CONS_Debug(DBG_NETPLAY, "Received SAY cmd from Player %d (%s) with an illegal HU_PRIVNOTICE flag.\n",
-			source + 1, player_names[source]);
-		SendKick(source, KICK_MSG_CON_FAIL);
-		return;
-	}
-	if (std::any_of(say.text, say.text + std::strlen(say.text), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }))
-	{
-		CONS_Alert(ALERT_WARNING, "Illegal say command received from %s containing invalid characters\n",
-			player_names[source]);
-		SendKick(source, KICK_MSG_CON_FAIL);
-		return;
-	}
-	// Stand-in (netplay): every checked line is passed on; the spam guard and the games a player must finish to chat
-	// come with the player statistics.
-	if (netxcmdhooks.say_command)
-		netxcmdhooks.say_command(say.text, say.target, say.flags, static_cast<uint8_t>(source));
-}
-
 void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 {
 	if (IsClientCmdType(type))
@@ -822,10 +781,6 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 	case PT_CHALLENGEALL: CL_HandleChallengeAll(node, netbuffer->payload, length); return;
 	case PT_RESPONSEALL: SV_HandleResponseAll(node, netbuffer->payload, length); return;
 	case PT_RESULTSALL: CL_HandleResultsAll(node, netbuffer->payload, length); return;
-	case PT_SAY:
-		if (server)
-			HandleSay(node, length);
-		return;
 	case PT_PING:
 		if (node != servernode)
 			KickNonHost(node, "PT_PING");

@@ -367,8 +367,7 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 	const Watch arrived = WatchWindow(x, window, game, Scaled(12s), [&](const RgbFrame &frame) {
 		const bool still = !previous.empty() && MatchingShare(frame, previous) >= kStill;
 		previous = frame;
-		return still && SkyPixels(frame) < skyline &&
-			1.0 - MatchingShare(frame, standing) >= kViewMoved;
+		return still && SkyPixels(frame) < skyline && 1.0 - MatchingShare(frame, standing) >= kViewMoved;
 	});
 	KeepFrame(arrived.frame, "respawn-arrived.png");
 	Pause(Scaled(1500ms));

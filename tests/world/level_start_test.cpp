@@ -117,8 +117,7 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
-	const std::vector<std::string> expected = {
-		// the new runtime
+	const std::vector<std::string> expected = {// the new runtime
 		"K_ClearPersistentMessages",
 		// after the map data
 		"K_InitDirector"};
