@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -123,6 +124,10 @@ TEST(JoinProgram, FourClientsThroughLossyProxiesAgreeOnEveryTic)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	constexpr int kClients = 4;
+	// 30 seconds of racing by default; YRVO_TEST_NET_RACE_SECONDS=180 runs the long check by hand.
+	const char *seconds = std::getenv("YRVO_TEST_NET_RACE_SECONDS");
+	constexpr int kTicsPerSecond = 35;
+	const int racetics = kTicsPerSecond * (seconds ? std::max(1, std::atoi(seconds)) : 30);
 	TempDir server, homes[kClients];
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
 	std::vector<std::unique_ptr<UdpProxy>> proxies;
@@ -138,14 +143,15 @@ TEST(JoinProgram, FourClientsThroughLossyProxiesAgreeOnEveryTic)
 	int serverfd = -1, fds[kClients];
 	const pid_t serverpid = start_program(
 		{Offline({"-dedicated", "-server", "-nolog", "-home", server.path().string(), "-port", port, "-bindaddr",
-			 "127.0.0.1", "-debugfile", "+joindelay 0", "+wait 350", "+map MAP01", "+wait 1050", "+numnodes", "+quit"}),
+			 "127.0.0.1", "-debugfile", "+joindelay 0", "+wait 350", "+map MAP01", "+wait " + std::to_string(racetics),
+			 "+numnodes", "+quit"}),
 			server.path().string(), ""},
 		&serverfd);
 	pid_t pids[kClients];
 	for (int i = 0; i < kClients; i++)
 		pids[i] = start_program({Offline({"-nolog", "-home", homes[i].path().string(), "-connect",
 									 "127.0.0.1:" + std::to_string(proxies[i]->port()), "-bindaddr", "127.0.0.1",
-									 "-debugfile", "+wait 1400", "+quit"}),
+									 "-debugfile", "+wait " + std::to_string(racetics + 350), "+quit"}),
 									homes[i].path().string(), ""},
 			&fds[i]);
 	const ProgramRun serverrun = finish_program(serverpid, serverfd);
@@ -169,7 +175,8 @@ TEST(JoinProgram, FourClientsThroughLossyProxiesAgreeOnEveryTic)
 		const ticagreement_t agreement = CompareAfterMap(s, c);
 		EXPECT_TRUE(agreement.differing.empty())
 			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
-		EXPECT_GT(agreement.compared, 900u) << "the client raced most of the 30 seconds";
+		EXPECT_GT(agreement.compared, static_cast<std::size_t>(racetics) * 6 / 7)
+			<< "the client raced most of the time";
 	}
 }
 
