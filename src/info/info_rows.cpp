@@ -243,6 +243,9 @@ constexpr type_row kTypeRows[] = {
 	{MT_OBRUBALL, Held(S_OBRUBALL, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
 	{MT_AIROBRUBALL, Held(S_OBRUBALL, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
 	{MT_PATROLOBRUBALL, Held(S_OBRUBALL, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+	// The spear's body hurts a kart it touches; its wall piece, hilts and tip are drawn only.
+	{MT_SPEAR, Held(S_INVISIBLE, 16, 32, MF_PAIN | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_SPEARVISUAL, Held(S_SPEAR_TIP, 16, 32, kAttachedFlags | MF_SCENERY)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -439,6 +442,11 @@ constexpr state_run kNamedStates[] = {
 	{S_EMROCKS_PARTICLE1, S_EMROCKS_PARTICLE2, SPR_ROCK, 9, 35, S_NULL},
 	{S_EMROCKS_RESPAWN, S_EMROCKS_RESPAWN, SPR_ROCK, 8, -1, S_EMROCKS},
 	{S_OBRUBALL, S_OBRUBALL, SPR_OBRU, 0, -1, S_OBRUBALL},
+	// The spear's pieces: hilts, tip and wall plate.
+	{S_SPEAR_HILT_BACK, S_SPEAR_HILT_BACK, SPR_SPER, 0, -1, S_SPEAR_HILT_BACK},
+	{S_SPEAR_HILT_FRONT, S_SPEAR_HILT_FRONT, SPR_SPER, 1, -1, S_SPEAR_HILT_FRONT},
+	{S_SPEAR_TIP, S_SPEAR_TIP, SPR_SPER, 2, -1, S_SPEAR_TIP},
+	{S_SPEAR_WALL, S_SPEAR_WALL, SPR_SPER, 3, -1, S_SPEAR_WALL},
 	// The sneaker panel lies on the floor, drawn larger when the panel is small.
 	{S_SNEAKERPANEL, S_SNEAKERPANEL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL},
 	{S_SNEAKERPANEL_SMALL, S_SNEAKERPANEL_SMALL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_SMALL},

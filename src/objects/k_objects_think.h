@@ -23,7 +23,7 @@ struct mobj_t;
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
-	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SpearThink) X(Obj_SpecialUFOThinker) \
+	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SpecialUFOThinker) \
 	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) X(Obj_TalkPointOrbThink) X(Obj_TalkPointThink) \
 	X(Obj_TickPowerUpSpinner) X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
@@ -81,6 +81,9 @@ void Obj_AnimateEndlessMineRocks(mobj_t *mo);
 // Bonus balls (k_obj_bonusball): the bob and blink, and the patrolling kind's drive.
 void Obj_ObruBallThink(mobj_t *mo);
 void Obj_PatrolObruBallThink(mobj_t *mo);
+
+// The thrusting spear (k_obj_spear): its cycle, moving its pieces along.
+void Obj_SpearThink(mobj_t *mo);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
