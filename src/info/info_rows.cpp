@@ -234,6 +234,18 @@ constexpr type_row kTypeRows[] = {
 	{MT_ICECAPBLOCK, Held(S_INVISIBLE, 32, 64, MF_SPECIAL | MF_SOLID | MF_SHOOTABLE | MF_SCENERY | MF_DONTENCOREMAP)},
 	{MT_BOX_SIDE, Held(S_INVISIBLE, 32, 64, kAttachedFlags | MF_SCENERY)},
 	{MT_BOX_DEBRIS, Held(S_VORN_CRATE_DEBRIS, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
+	// Rock piles burst under a kart's touch; their fragments tumble and go. Bonus balls float where they are put
+	// (the patrolling kind drives at its speed) and give a ring boost to a kart that touches them.
+	{MT_AZROCKS, Held(S_AZROCKS, 48, 48, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_EMROCKS, Held(S_EMROCKS, 48, 48, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_AZROCKS_PARTICLE, Held(S_AZROCKS_PARTICLE1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
+	{MT_EMROCKS_PARTICLE, Held(S_EMROCKS_PARTICLE1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
+	{MT_OBRUBALL, Held(S_OBRUBALL, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_AIROBRUBALL, Held(S_OBRUBALL, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_PATROLOBRUBALL, Held(S_OBRUBALL, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+	// The spear's body hurts a kart it touches; its wall piece, hilts and tip are drawn only.
+	{MT_SPEAR, Held(S_INVISIBLE, 16, 32, MF_PAIN | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_SPEARVISUAL, Held(S_SPEAR_TIP, 16, 32, kAttachedFlags | MF_SCENERY)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -421,6 +433,20 @@ constexpr state_run kNamedStates[] = {
 	{S_VORN_CRATE_DEBRIS, S_VORN_CRATE_DEBRIS, SPR_CRAT, 12, 52, S_NULL},
 	{S_VORN_CRATE_DEBRIS_DIDUD, S_VORN_CRATE_DEBRIS_DIDUD, SPR_CRAT, 13, 52, S_NULL},
 	{S_ICECAPBLOCK_DEBRIS, S_ICECAPBLOCK_DEBRIS, SPR_ICEB, 7, 52, S_NULL},
+	// Rock piles: intact (the endless mine's rock over frames A-H), broken and waiting for a lap (shown as rubble),
+	// and their fragments, which tumble for a second.
+	{S_AZROCKS, S_AZROCKS, SPR_ROCK, 0, -1, S_AZROCKS},
+	{S_AZROCKS_PARTICLE1, S_AZROCKS_PARTICLE1, SPR_ROCK, 9, 35, S_NULL},
+	{S_AZROCKS_RESPAWN, S_AZROCKS_RESPAWN, SPR_ROCK, 8, -1, S_AZROCKS},
+	{S_EMROCKS, S_EMROCKS, SPR_ROCK, 0, -1, S_EMROCKS},
+	{S_EMROCKS_PARTICLE1, S_EMROCKS_PARTICLE2, SPR_ROCK, 9, 35, S_NULL},
+	{S_EMROCKS_RESPAWN, S_EMROCKS_RESPAWN, SPR_ROCK, 8, -1, S_EMROCKS},
+	{S_OBRUBALL, S_OBRUBALL, SPR_OBRU, 0, -1, S_OBRUBALL},
+	// The spear's pieces: hilts, tip and wall plate.
+	{S_SPEAR_HILT_BACK, S_SPEAR_HILT_BACK, SPR_SPER, 0, -1, S_SPEAR_HILT_BACK},
+	{S_SPEAR_HILT_FRONT, S_SPEAR_HILT_FRONT, SPR_SPER, 1, -1, S_SPEAR_HILT_FRONT},
+	{S_SPEAR_TIP, S_SPEAR_TIP, SPR_SPER, 2, -1, S_SPEAR_TIP},
+	{S_SPEAR_WALL, S_SPEAR_WALL, SPR_SPER, 3, -1, S_SPEAR_WALL},
 	// The sneaker panel lies on the floor, drawn larger when the panel is small.
 	{S_SNEAKERPANEL, S_SNEAKERPANEL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL},
 	{S_SNEAKERPANEL_SMALL, S_SNEAKERPANEL_SMALL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_SMALL},
@@ -524,6 +550,7 @@ void FillTypeDetails()
 	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
 	// A duel bomb rolls 16 units a tic along its line.
 	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
+	mobjinfo[MT_PATROLOBRUBALL].speed = 4 * FRACUNIT;
 	// The launchers' sounds: a ring's launch, the air booster's launch and its return to the first power level, a
 	// popped trick balloon. A sneaker panel spawner lays a panel every five seconds unless its thing says otherwise.
 	mobjinfo[MT_DASHRING].seesound = sfx_dashr;

@@ -4,12 +4,6 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 
-// Stand-in (objects): notes the call; the real one changes the rocks' state for the new lowest lap.
-void Obj_UpdateRocks()
-{
-	CallTrace_Note("Obj_UpdateRocks");
-}
-
 // Stand-in (objects): rider vehicles do not move yet, so this notes the vehicle; the real one ends the ride and lets
 // the player drive off with the vehicle's speed.
 void Obj_getPlayerOffRideroid(mobj_t *rideroid)
@@ -32,7 +26,6 @@ void Obj_DLZRocketDismount(player_t *player)
 	}
 OBJ_STANDIN(Obj_MonitorSpawnParts)
 OBJ_STANDIN(Obj_SpawnBattleUFOLegs)
-OBJ_STANDIN(Obj_LinkRocks)
 OBJ_STANDIN(Obj_CloudSpawn)
 OBJ_STANDIN(Obj_RideroidNodeSpawn)
 OBJ_STANDIN(Obj_DLZHoverSpawn)
@@ -52,7 +45,6 @@ OBJ_STANDIN(Obj_RingShooterDelete)
 OBJ_STANDIN(Obj_UFOPieceRemoved)
 OBJ_STANDIN(Obj_UnlinkBattleUFOSpawner)
 OBJ_STANDIN(Obj_UnlinkCheckpoint)
-OBJ_STANDIN(Obj_UnlinkRocks)
 #undef OBJ_STANDIN
 
 // Stand-in (objects): each notes the types of its objects, in argument order, and the deciding ones let the
@@ -66,7 +58,6 @@ OBJ_CONTACT_STANDIN(Obj_DLZHoverCollide)
 OBJ_CONTACT_STANDIN(Obj_DLZRingVaccumCollide)
 OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
-OBJ_CONTACT_STANDIN(Obj_PatrolObruBallTouch)
 OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
@@ -148,9 +139,6 @@ YRVO_SETUP_STANDIN(Obj_LinkCheckpoint)
 YRVO_SETUP_STANDIN(Obj_TalkPointInit)
 YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_SidewaysFreezeThrusterInit)
-YRVO_SETUP_STANDIN(Obj_ObruBallInit)
-YRVO_SETUP_STANDIN(Obj_PatrolObruBallInit)
-YRVO_SETUP_STANDIN(Obj_SpearInit)
 YRVO_SETUP_STANDIN(Obj_FuelCanisterEmitterInit)
 YRVO_SETUP_STANDIN(Obj_SSHologramMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSHologramRotatorMapThingSpawn, const mapthing_t *)

@@ -6,7 +6,7 @@ struct mobj_t;
 
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
-	X(Obj_AnimateEndlessMineRocks) X(Obj_BallSwitchThink) \
+	X(Obj_BallSwitchThink) \
 	X(Obj_BattleUFOLegThink) X(Obj_BattleUFOThink) X(Obj_BlockBodyThink) X(Obj_BlockRingThink) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_ChargeAuraThink) \
 	X(Obj_ChargeExtraThink) X(Obj_ChargeFallThink) X(Obj_ChargeReleaseThink) X(Obj_CheckpointThink) \
@@ -17,13 +17,13 @@ struct mobj_t;
 	X(Obj_GPZSeasawThink) X(Obj_GardenTopArrowThink) X(Obj_GardenTopSparkThink) X(Obj_GardenTopThink) \
 	X(Obj_GiveEmerald) X(Obj_GuardBreakThink) X(Obj_InstaWhipRechargeThink) X(Obj_InstaWhipRejectThink) \
 	X(Obj_InstaWhipThink) X(Obj_MonitorPartThink) \
-	X(Obj_MonitorShardThink) X(Obj_MonitorThink) X(Obj_ObruBallThink) X(Obj_PatrolObruBallThink) \
+	X(Obj_MonitorShardThink) X(Obj_MonitorThink) \
 	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
-	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SpearThink) X(Obj_SpecialUFOThinker) \
+	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SpecialUFOThinker) \
 	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) X(Obj_TalkPointOrbThink) X(Obj_TalkPointThink) \
 	X(Obj_TickPowerUpSpinner) X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
@@ -74,6 +74,16 @@ void Obj_ArkArrowThink(mobj_t *arrow);
 // Breakable boxes (k_obj_crate): a face following its box; a box's tic, false when it broke and went.
 void Obj_BoxSideThink(mobj_t *face);
 bool Obj_TryCrateThink(mobj_t *box);
+
+// Rock piles (k_obj_rocks): the endless mine's rocks rocking over their frames.
+void Obj_AnimateEndlessMineRocks(mobj_t *mo);
+
+// Bonus balls (k_obj_bonusball): the bob and blink, and the patrolling kind's drive.
+void Obj_ObruBallThink(mobj_t *mo);
+void Obj_PatrolObruBallThink(mobj_t *mo);
+
+// The thrusting spear (k_obj_spear): its cycle, moving its pieces along.
+void Obj_SpearThink(mobj_t *mo);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);

@@ -13,6 +13,7 @@
 #include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
+#include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "race/k_pwrlv.h"
 #include "race/k_race.h"
@@ -328,12 +329,16 @@ TEST_F(Laps, LowestLapRisingUpdatesRocks)
 	FakeObject kart2;
 	FakePlayer second;
 	second.Attach(kart2);
+	mobj_t *rock = P_SpawnMobj(0, 0, 0, MT_AZROCKS);
+	P_SetMobjState(rock, S_AZROCKS_RESPAWN);
+	rock->tics = -1;
 	Forwards();
-	EXPECT_EQ(CallTrace_Count("Obj_UpdateRocks"), 0u) << "the other player is still on lap 0";
+	EXPECT_EQ(rock->tics, -1) << "the other player is still on lap 0";
 	EXPECT_TRUE(thwompsactive);
 	Forwards(second.get());
-	EXPECT_EQ(CallTrace_Count("Obj_UpdateRocks"), 1u);
+	EXPECT_EQ(rock->tics, 2) << "the broken rock comes back";
 	EXPECT_EQ(lastLowestLap, 1);
+	P_RemoveMobj(rock);
 }
 
 } // namespace

@@ -160,6 +160,16 @@ void AddObjectSprites(Pk3Builder &pk3)
 	for (int frame = 0; frame < 8; frame++)
 		pk3.File(std::string("Sprites/ICEB") + static_cast<char>('A' + frame) + "0",
 			PatchLump(frame == 7 ? Blob(16, 16, 8, 1) : Plate(64, 64, 8, 2)), kMethod);
+	// The rock piles: the pile rocking over frames A-H, its rubble (I) and a fragment (J); the bonus ball (A).
+	for (int frame = 0; frame < 10; frame++)
+		pk3.File(std::string("Sprites/ROCK") + static_cast<char>('A' + frame) + "0",
+			PatchLump(frame == 9 ? Blob(16, 16, 3, 2) : Blob(96, frame == 8 ? 24 : 64 + frame, 3, frame == 8 ? 6 : 4)),
+			kMethod);
+	pk3.File("Sprites/OBRUA0", PatchLump(Blob(48, 48, 6, 1)), kMethod);
+	// The spear's back and front hilts (A, B), tip (C) and wall plate (D).
+	for (int frame = 0; frame < 4; frame++)
+		pk3.File(std::string("Sprites/SPER") + static_cast<char>('A' + frame) + "0",
+			PatchLump(frame == 3 ? Plate(32, 32, 0, 12) : Blob(frame == 2 ? 32 : 8, 16, 0, 4 + 2 * frame)), kMethod);
 	// The item icon shows the item kind as its frame: one frame for each kind,
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)
