@@ -27,7 +27,7 @@
 namespace
 {
 
-constexpr uint32_t kMaxTime = 209999; // 99'59"99
+constexpr uint32_t kMaxTime = 209999; // the time display's cap, shown as 99'59"97
 constexpr uint8_t kNoContestPosition = MAXPLAYERS + 1;
 constexpr int32_t kRingsPerLife = 20;
 

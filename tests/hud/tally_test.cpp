@@ -129,7 +129,7 @@ TEST_F(Tally, AGrandPrixRaceCountsTimeRingsLapsAndRingBonus)
 	EXPECT_EQ(t.bonuses[0], TALLY_BONUS_LAP);
 	EXPECT_EQ(t.bonuses[1], TALLY_BONUS_RING);
 	EXPECT_EQ(t.linecount, 4);
-	EXPECT_EQ(t.time, 209999u) << "held at 99'59\"99";
+	EXPECT_EQ(t.time, 209999u) << "held at the time display's cap";
 	EXPECT_EQ(t.statshown[1], 39) << "the ring total counts on from the Grand Prix's";
 	EXPECT_EQ(t.maxlappoints, 6);
 	EXPECT_EQ(t.grade, 4);
