@@ -47,8 +47,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     tools/build.sh -DYRVO_SANITIZE=ON -DYRVO_BUILD_BENCH=OFF "$@"
   echo "sanitizer run on commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD || echo ' (with changes)')"
   # The settings CTest gives the sanitizer tree's tests (tests/CMakeLists.txt says why).
-  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:fast_unwind_on_malloc=0" GALLIUM_DRIVER=softpipe \
-    DRAW_USE_LLVM=0 YRVO_TEST_TIME_SCALE=8
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:fast_unwind_on_malloc=0:print_suppressions=0" \
+    GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0 YRVO_TEST_TIME_SCALE=8
   headless_stage() {
     local shard failed=0
     local -a pids=()

@@ -202,37 +202,66 @@ TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
 }
 
 // The replay browser and attract mode play replays again and again: nothing a
-// playback allocates (its header's character list among it) may stay behind.
+// playback allocates (its header's character list among it) may stay behind,
+// however the playback ends: it runs out, it is stopped, another replay starts
+// in its place, or the demo state is reset under it (as the engine's reset does).
 // (Under LeakSanitizer a lost block also fails the program at its end.)
 TEST_F(ReplayPlayback, PlayingAReplayAgainAndAgainKeepsTheHeapFlat)
 {
 	ASSERT_FALSE(ShortRound().empty()) << log;
 	const std::string path = Path("good.lmp");
-	const auto play = [&] {
-		const std::string digest = PlayBack(path, 20);
-		if (demo.playback)
-			G_StopDemo();
-		return digest;
+	enum class End
+	{
+		runsout,
+		stopped,
+		replaced,
+		reset,
 	};
-	const std::string first = play();
+	// The digest the playback ended with when it ran to its end; empty when it was cut.
+	const auto play = [&](End end) {
+		if (end == End::runsout || end == End::replaced)
+		{
+			if (end == End::replaced)
+				PlayBack(path, 3); // the second playback starts while the first still plays
+			const std::string digest = PlayBack(path, 20);
+			if (demo.playback)
+				G_StopDemo();
+			return digest;
+		}
+		PlayBack(path, 3);
+		EXPECT_TRUE(demo.playback) << "three tics into a ten-tic replay";
+		if (end == End::stopped)
+			G_StopDemo();
+		else
+			G_ResetDemo();
+		return std::string();
+	};
+	constexpr End ends[] = {End::runsout, End::stopped, End::replaced, End::reset};
+	const std::string first = play(End::runsout);
 	ASSERT_FALSE(first.empty()) << "the replay played";
-	play();                            // caches filled by a first playback stay filled
+	for (End end : ends)
+		play(end);                     // caches filled by a first playback stay filled
 	CallTrace_Stop();                  // the test world's record of calls grows with every call
 	yrvo::test::StopRecordingSounds(); // and so does its sound device's
 	// Two runs of playbacks: a lost block each playback grows the heap in both,
 	// while a one-off allocation elsewhere (a cache, a log line) falls in one.
-	constexpr std::size_t kPlays = 50;
+	constexpr std::size_t kPlays = 48;
 	const auto growth = [&] {
 		const std::size_t before = yrvo::test::HeapInUse();
 		for (std::size_t i = 0; i < kPlays; i++)
 		{
-			EXPECT_EQ(play(), first) << "playback " << i;
+			const End end = ends[i % std::size(ends)];
+			const std::string digest = play(end);
+			if (end == End::runsout || end == End::replaced)
+			{
+				EXPECT_EQ(digest, first) << "playback " << i;
+			}
 		}
 		return static_cast<long long>(yrvo::test::HeapInUse()) - static_cast<long long>(before);
 	};
 	const long long firstrun = growth(), secondrun = growth();
-	// Less than 16 bytes a playback: one lost block of any size each time fails.
-	EXPECT_LT(std::min(firstrun, secondrun), static_cast<long long>(kPlays * 16))
+	// Less than 16 bytes a round of the four ends: one block lost by any of them fails.
+	EXPECT_LT(std::min(firstrun, secondrun), static_cast<long long>(kPlays / std::size(ends) * 16))
 		<< "grew by " << firstrun << " and " << secondrun << " bytes in two runs of " << kPlays << " playbacks";
 }
 

@@ -150,8 +150,8 @@ TEST_F(RecordedRace, ARestoredPointHasThePreviousCommandsOfItsTic)
 		bots += players[i].bot;
 		const ticcmd_t &had = previous[leveltime][i], &has = players[i].oldcmd;
 		EXPECT_EQ(std::memcmp(&had, &has, sizeof had), 0)
-			<< "p" << i << ": turning " << had.turning << " / " << has.turning << ", buttons " << had.buttons << " / "
-			<< has.buttons;
+			<< "p" << i << ": turning " << +had.turning << " / " << +has.turning << ", buttons " << +had.buttons
+			<< " / " << +has.buttons;
 	}
 	EXPECT_GT(bots, 0) << "the round filled its grid";
 }

@@ -68,7 +68,7 @@ TEST_F(BotCommands, OnTheStraightTheBotDrivesAheadWithoutTurning)
 	EXPECT_EQ(cmd.flags, TCF_BOT);
 	EXPECT_EQ(cmd.forwardmove, 50);
 	EXPECT_TRUE(cmd.buttons & BT_ACCELERATE);
-	EXPECT_EQ(cmd.turning, 0);
+	EXPECT_EQ(+cmd.turning, 0);
 	EXPECT_EQ(cmd.botturnstep, 0);
 }
 
@@ -89,7 +89,7 @@ TEST_F(BotCommands, TheTurnWaitsForItsCounter)
 		bot->botstate.turnconfirm = c.counter;
 		const ticcmd_t cmd = Build();
 		EXPECT_EQ(cmd.botturnstep, c.step) << int{c.counter};
-		EXPECT_EQ(cmd.turning, c.turning) << int{c.counter};
+		EXPECT_EQ(+cmd.turning, c.turning) << int{c.counter};
 		EXPECT_EQ(cmd.forwardmove, -50) << "more than 67.5 degrees off: it backs while turning";
 	}
 }
@@ -98,19 +98,19 @@ TEST_F(BotCommands, AStuckBotPressesTheRingShooterAndNothingElse)
 {
 	bot->botstate.respawnconfirm = 175;
 	ticcmd_t cmd = Build();
-	EXPECT_EQ(cmd.buttons, 0x49);
+	EXPECT_EQ(+cmd.buttons, 0x49);
 	EXPECT_EQ(cmd.forwardmove, 0);
-	EXPECT_EQ(cmd.turning, 0);
+	EXPECT_EQ(+cmd.turning, 0);
 	EXPECT_EQ(cmd.flags, TCF_BOT);
 	leveltime = starttime;
 	cmd = Build();
-	EXPECT_NE(cmd.buttons, 0x49) << "not before the start";
+	EXPECT_NE(+cmd.buttons, 0x49) << "not before the start";
 }
 
 TEST_F(BotCommands, NoCommandWithoutAKartOrBeforeTheIntroEnds)
 {
 	bot->botstate.style = 1;
-	EXPECT_EQ(Build().buttons, 0) << "a bot of the empty style";
+	EXPECT_EQ(+Build().buttons, 0) << "a bot of the empty style";
 	EXPECT_EQ(Build().flags, TCF_BOT);
 	bot->botstate.style = 0;
 	introtime = 300;
@@ -134,14 +134,14 @@ TEST_F(BotCommands, OnATrickPanelTheControllerGivesTheTrick)
 	{
 		controller.trick = c.trick;
 		const ticcmd_t cmd = Build();
-		EXPECT_EQ(cmd.turning, c.turning) << int{c.trick};
-		EXPECT_EQ(cmd.throwdir, c.throwdir) << int{c.trick};
-		EXPECT_EQ(cmd.buttons, 0) << int{c.trick};
+		EXPECT_EQ(+cmd.turning, c.turning) << int{c.trick};
+		EXPECT_EQ(+cmd.throwdir, c.throwdir) << int{c.trick};
+		EXPECT_EQ(+cmd.buttons, 0) << int{c.trick};
 		EXPECT_EQ(cmd.forwardmove, 0) << int{c.trick};
 	}
 	bot->trickpanel = 2;
 	controller.trick = 1;
-	EXPECT_EQ(Build().turning, 0) << "only the panel's first stage takes the trick";
+	EXPECT_EQ(+Build().turning, 0) << "only the panel's first stage takes the trick";
 }
 
 TEST_F(BotCommands, AForcedAngleSectorOverridesTheRoute)
@@ -154,7 +154,7 @@ TEST_F(BotCommands, AForcedAngleSectorOverridesTheRoute)
 	EXPECT_EQ(cmd.forwardmove, -50) << "the forced point lies 90 degrees off";
 	controller.flags = BOTCONTROLLER_NOINPUT;
 	const ticcmd_t none = Build();
-	EXPECT_EQ(none.buttons, 0);
+	EXPECT_EQ(+none.buttons, 0);
 	EXPECT_EQ(none.forwardmove, 0);
 	EXPECT_EQ(none.botturnstep, 0);
 }

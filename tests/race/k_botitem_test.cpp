@@ -142,7 +142,7 @@ TEST_F(BotDriveTest, TheRouletteStopsOnceTheBotHasWantedItLongEnough)
 	bot->botstate.itemdelay = 3;
 	ticcmd_t cmd{};
 	K_BotItemUsage(bot, &cmd, 0);
-	EXPECT_EQ(cmd.buttons, 0) << "nothing while the delay runs";
+	EXPECT_EQ(+cmd.buttons, 0) << "nothing while the delay runs";
 }
 
 // The bot waits for the result of its priority under the window; after a whole

@@ -166,12 +166,13 @@ TEST(FatalError, AnErrorDuringShutdownRunsTheShutdownAgain)
 		"I_Error\\(\\): first\n.*I_Error\\(\\): nested 1\n.*exit calls=2\n");
 }
 
-// (Nothing of the ladder follows the last exit call; a leak checker's report may.)
+// Nothing follows the last exit call, in every build: the sanitizer tests list
+// no suppressed leaks at exit, and a leak they do not suppress changes the status.
 TEST(FatalError, TheTwentyFirstNestedErrorEndsTheLadder)
 {
 	EXPECT_EXIT(fail_during_shutdown(1000), testing::ExitedWithCode(255),
-		testing::AllOf(testing::ContainsRegex("I_Error\\(\\): nested 20\n.*exit calls=21\n"),
-			testing::Not(testing::HasSubstr("nested 21")), testing::Not(testing::HasSubstr("exit calls=22"))));
+		testing::AllOf(testing::ContainsRegex("I_Error\\(\\): nested 20\n.*exit calls=21\n$"),
+			testing::Not(testing::HasSubstr("nested 21"))));
 }
 
 TEST(ErrorBox, WrapsLaterLinesToTheWidthOfTheThirdLine)
