@@ -338,10 +338,7 @@ void DrawRacerLayer(bool positionhidden)
 {
 	const player_t &p = *stplyr;
 	if (K_PlayerTallyActive(stplyr))
-	{
-		Drawn("K_DrawPlayerTally");
-		K_DrawPlayerTally();
-	}
+		Element("K_DrawPlayerTally");
 	if (K_HudSwitchOn(HUD_POSITION))
 	{
 		if (!K_BossActive())
