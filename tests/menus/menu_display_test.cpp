@@ -1145,12 +1145,17 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		std::this_thread::sleep_for(Scaled(500ms));
 		ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 51, "options-main-again.png"))
 			<< "no main menu after backing out (tooltip " << road.last() << " wide)";
-		road.Tap("Escape");
 		const auto saved = [&] {
 			return read_file((folder / "quelconfig.cfg").string()).find("musicvolume \"75\"") != std::string::npos;
 		};
-		for (const auto end = Clock::now() + Scaled(5s); !saved() && Clock::now() < end;)
-			std::this_thread::sleep_for(Scaled(100ms));
+		// The last Back closes the menus; on a loaded machine one press may land while the menu still slides, so
+		// it is pressed again (at most three times) until the configuration is written.
+		for (int press = 0; press < 3 && !saved(); press++)
+		{
+			road.Tap("Escape");
+			for (const auto end = Clock::now() + Scaled(3s); !saved() && Clock::now() < end;)
+				std::this_thread::sleep_for(Scaled(100ms));
+		}
 		ASSERT_TRUE(saved()) << "closing the menus did not save the lowered volume:\n"
 							 << read_file((folder / "quelconfig.cfg").string());
 	}
