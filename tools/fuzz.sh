@@ -8,6 +8,9 @@
 # Extra arguments go to every target (e.g. -runs=1000). A crash stops the script
 # and leaves its input as crash-* in the target's folder under build-fuzz/findings/.
 # Each run's last status line (executions per second, resident size) is printed.
+# Every target links the whole engine with the sanitizers (some 50 MB each), so
+# they are built a few at a time and each is deleted after its run, unless
+# YRVO_FUZZ_KEEP=1; a target that found a fault is kept.
 #
 # The same clang tree serves tools/test.sh's digest check: configure it with
 # tools/fuzz.sh --configure (what this script does first).
@@ -22,9 +25,18 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clan
 if [ "${1:-}" = "--configure" ]; then
   exit 0
 fi
-cmake --build "$dir" --parallel "${YRVO_JOBS:-$(nproc)}" --target yrvo_fuzz_programs
-# The list has no closing newline, so read answers "end of file" as it ends.
+jobs=${YRVO_JOBS:-$(nproc)}
+build() { cmake --build "$dir" --parallel "$jobs" --target "$@"; }
+# The lists have no closing newline, so read answers "end of file" as they end.
 IFS=';' read -r -a targets <"$dir/fuzz/targets.txt" || true
+IFS=';' read -r -a seeded <"$dir/fuzz/seeded.txt" || true
+has_seeds() {
+  local name
+  for name in "${seeded[@]}"; do
+    [ "$name" = "$1" ] && return 0
+  done
+  return 1
+}
 seconds=${YRVO_FUZZ_SECONDS:-4}
 memory=${YRVO_FUZZ_MEMORY_MB:-2048}
 budget=${YRVO_FUZZ_BUDGET:-240}
@@ -38,21 +50,46 @@ if [ "$seconds" -gt "$share" ]; then
 fi
 corpus="$(pwd)/$dir/corpus"
 rm -rf "$corpus"
+build fuzz_make_seeds
 "$dir/fuzz/fuzz_make_seeds" "$corpus"
-for target in "${targets[@]}"; do
-  mkdir -p "$corpus/$target"
-  if [ -x "$dir/fuzz/fuzz_${target}_seeds" ]; then
+if [ "${YRVO_FUZZ_KEEP:-0}" != 1 ]; then
+  rm -f "$dir/fuzz/fuzz_make_seeds"
+fi
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
+
+# Seeds, then runs, one target: its programs are deleted after a clean run.
+run_target() {
+  local target=$1 findings="$(pwd)/$dir/findings/$1"
+  local -a programs=("$dir/fuzz/fuzz_$target")
+  mkdir -p "$findings" "$corpus/$target"
+  if has_seeds "$target"; then
+    programs+=("$dir/fuzz/fuzz_${target}_seeds")
     "$dir/fuzz/fuzz_${target}_seeds" "$corpus/$target" >/dev/null
   fi
-done
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
-for target in "${targets[@]}"; do
-  findings="$(pwd)/$dir/findings/$target"
-  mkdir -p "$findings" "$corpus/$target"
   echo "fuzz_$target: ${seconds}s"
   "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=0 -close_fd_mask=1 -detect_leaks=0 \
     -rss_limit_mb="$memory" -malloc_limit_mb="$memory" \
-    -artifact_prefix="$findings/" "$@" "$corpus/$target" 2>"$findings/log.txt" ||
+    -artifact_prefix="$findings/" "${extra[@]}" "$corpus/$target" 2>"$findings/log.txt" ||
     { tail -n 60 "$findings/log.txt"; echo "fuzz_$target found a fault; input in $findings/"; exit 1; }
   grep -E '^#[0-9]+' "$findings/log.txt" | tail -n 1 | sed "s/^/  /" || true
+  if [ "${YRVO_FUZZ_KEEP:-0}" != 1 ]; then
+    rm -f "${programs[@]}"
+  fi
+}
+
+extra=("$@")
+batch=$((jobs < 2 ? 2 : jobs))
+for ((first = 0; first < ${#targets[@]}; first += batch)); do
+  group=("${targets[@]:first:batch}")
+  names=()
+  for target in "${group[@]}"; do
+    names+=("fuzz_$target")
+    if has_seeds "$target"; then
+      names+=("fuzz_${target}_seeds")
+    fi
+  done
+  build "${names[@]}"
+  for target in "${group[@]}"; do
+    run_target "$target"
+  done
 done
