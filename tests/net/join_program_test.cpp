@@ -57,7 +57,7 @@ TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies
 	TempDir server, first, second;
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
 	FaultPlan lossy;
-	lossy.loss = 5;
+	lossy.loss = 10;
 	lossy.duplicate = 3;
 	lossy.swap = 3;
 	UdpProxy proxy1(static_cast<uint16_t>(std::stoi(port)), lossy, lossy);
