@@ -5,6 +5,7 @@
 #include "net/d_clisrv_join.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -930,6 +931,22 @@ void SV_HandleGameStatePacket(int32_t node, uint8_t type)
 bool SV_ResendingSaveGame(int32_t node)
 {
 	return node >= 0 && node < MAXNETNODES && (resendingsavegame[node] || I_GetTime() < savegameresendcooldown[node]);
+}
+
+bool SV_AnyResendingSaveGame()
+{
+	return std::any_of(std::begin(resendingsavegame), std::end(resendingsavegame), [](bool r) { return r; });
+}
+
+bool SV_AnnounceGameStateResend(int32_t node)
+{
+	if (node < 0 || node >= MAXNETNODES)
+		return false;
+	netbuffer->packettype = PT_WILLRESENDGAMESTATE;
+	if (!HSendPacket(node, true, 0, 0))
+		return false;
+	resendingsavegame[node] = true;
+	return true;
 }
 
 bool SV_SendingSaveGame(int32_t node)

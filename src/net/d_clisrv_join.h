@@ -77,6 +77,11 @@ extern bool cl_redownloadinggamestate;
 void SV_HandleGameStatePacket(int32_t node, uint8_t type);
 // Whether the node is being resent the game state or was a moment ago.
 bool SV_ResendingSaveGame(int32_t node);
+// Whether any node is being resent the game state.
+bool SV_AnyResendingSaveGame();
+// Tells a node that the game state comes again (it answers when it can take
+// it) and notes it as being resent; false when the notice could not be queued.
+bool SV_AnnounceGameStateResend(int32_t node);
 // Whether the node is still being sent the game state (it has not said it received it).
 bool SV_SendingSaveGame(int32_t node);
 // The node's game-state send forgotten, as when it leaves.

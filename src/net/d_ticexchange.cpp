@@ -534,18 +534,30 @@ uint32_t IntakeTic(int32_t player)
 	return maketic;
 }
 
+// A player whose value for a tic differs from the server's is resent the game
+// state ("resynchattempts" on; one node at a time, each with its cool-down), or
+// kicked.
 void CheckConsistency(int32_t player, uint32_t start, int16_t value)
 {
 	if (!(start <= gametic && gametic < start + BACKUPTICS - 1) || gamestate != GS_LEVEL)
 		return;
-	if (consistancy[start % BACKUPTICS] == value)
+	const int16_t expected = consistancy[start % BACKUPTICS];
+	if (expected == value)
 		return;
-	// Stand-in (netplay): a desynchronised player is kicked whatever "resynchattempts" says; resending it the
-	// game state, which now carries the running level, is what mends it once built.
-	DEBFILE("player %d kicked (synch failure) [%u] %d!=%d\n", player, start, consistancy[start % BACKUPTICS], value);
-	if (cv_blamecfail.value)
-		CONS_Printf("Synch failure for player %d (%s); expected %hd, got %hd\n", player, player_names[player],
-			consistancy[start % BACKUPTICS], value);
+	const int32_t node = playernode[player];
+	if (SV_AnyResendingSaveGame() || SV_ResendingSaveGame(node))
+		return;
+	if (cv_resynchattempts.value)
+	{
+		if (!SV_AnnounceGameStateResend(node))
+			return;
+		DEBFILE("Restoring player %d (synch failure) [%u] %d!=%d\n", player, start, expected, value);
+		if (cv_blamecfail.value)
+			CONS_Printf("Synch failure for player %d (%s); expected %hd, got %hd\n", player, player_names[player],
+				expected, value);
+		return;
+	}
+	DEBFILE("player %d kicked (synch failure) [%u] %d!=%d\n", player, start, expected, value);
 	SendKick(player, KICK_MSG_CON_FAIL);
 }
 

@@ -14,6 +14,7 @@
 #include "core/i_time.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
@@ -219,19 +220,63 @@ TEST_F(TicExchange, OutOfRangeCommandsAndAWrongConsistencyKick)
 		yrvo::test::Captured([] { GetPackets(); });
 		EXPECT_EQ(!netxcmd_sent.empty(), c.kicked) << int{c.forward} << " " << c.turning;
 	}
+}
 
-	// In a level, a client whose value for a tic differs from the server's is kicked.
-	netxcmd_sent.clear();
+// In a level, a client whose value for a tic differs from the server's is
+// resent the game state, once until it has it, or kicked with resends off.
+TEST_F(TicExchange, AWrongConsistencyResendsTheGameStateOrKicks)
+{
+	ConnectClient();
+	Step();
+	auto announced = [this] {
+		std::size_t notices = 0;
+		for (const datagram_t &d : wire.TakeSent(1))
+			notices += d.type() == PT_WILLRESENDGAMESTATE;
+		return notices;
+	};
+	struct Case
+	{
+		int32_t attempts;
+		int16_t value;
+		std::size_t notices;
+		bool kicked;
+	};
+	for (const Case &c :
+		{Case{2, 1234, 0, false}, Case{0, 1234, 0, false}, Case{2, 4321, 1, false}, Case{0, 4321, 0, true}})
+	{
+		SCOPED_TRACE(testing::Message() << "resynchattempts " << c.attempts << ", value " << c.value);
+		SV_ForgetSaveGameSend(1);
+		CV_StealthSetValue(&cv_resynchattempts, c.attempts);
+		netxcmd_sent.clear();
+		wire.TakeSent(1);
+		gamestate = GS_LEVEL;
+		consistancy[gametic % BACKUPTICS] = 1234;
+		wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, c.value));
+		yrvo::test::Captured([] { GetPackets(); });
+		gamestate = GS_DEDICATEDSERVER;
+		EXPECT_EQ(announced(), c.notices);
+		ASSERT_EQ(netxcmd_sent.size(), c.kicked ? 1u : 0u);
+		if (c.kicked)
+		{
+			EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
+		}
+	}
+
+	// While the node is being resent, more wrong values neither notify it again nor kick it.
 	gamestate = GS_LEVEL;
-	consistancy[gametic % BACKUPTICS] = 1234;
-	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, 1234));
-	GetPackets();
-	EXPECT_TRUE(netxcmd_sent.empty());
+	CV_StealthSetValue(&cv_resynchattempts, 2);
+	netxcmd_sent.clear();
 	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, 4321));
-	GetPackets();
+	yrvo::test::Captured([] { GetPackets(); });
+	EXPECT_EQ(announced(), 1u);
+	netxcmd_sent.clear();
+	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, 4321));
+	yrvo::test::Captured([] { GetPackets(); });
 	gamestate = GS_DEDICATEDSERVER;
-	ASSERT_EQ(netxcmd_sent.size(), 1u);
-	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
+	EXPECT_EQ(announced(), 0u);
+	EXPECT_TRUE(netxcmd_sent.empty());
+	CV_StealthSet(&cv_resynchattempts, cv_resynchattempts.defaultvalue);
+	SV_ForgetSaveGameSend(1);
 }
 
 TEST_F(TicExchange, ServerTicsFromAClientOrAQuitCostThePlayer)
