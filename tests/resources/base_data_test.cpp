@@ -262,6 +262,16 @@ TEST_F(BaseData, MissingIsAPatch)
 	Patch_Free(patch);
 }
 
+// The item capsule shows its count in sprite digits: frame n is the digit n.
+TEST_F(BaseData, TheItemCapsulesCountHasAFrameForEachDigit)
+{
+	for (char frame = 'A'; frame <= 'J'; frame++)
+	{
+		const std::string name = std::string("ITMN") + frame + "0";
+		EXPECT_NE(W_CheckNumForNameInFolder(name.c_str(), "Sprites/"), LUMPERROR) << name;
+	}
+}
+
 // Every texture and flat name the first map's sides and sectors use, with
 // the fallback texture and the sky.
 std::set<std::string> FirstMapTextureNames()

@@ -151,6 +151,15 @@ void AddObjectSprites(Pk3Builder &pk3)
 	};
 	for (const auto &sprite : sprites)
 		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);
+	// The item capsule's count: the digits 0-9 as frames A-J, standing on their foot.
+	for (int digit = 0; digit < 10; digit++)
+	{
+		IndexedPicture glyph;
+		AlphabetGlyph(static_cast<char>('0' + digit), 2, &glyph);
+		glyph.leftoffset = glyph.width / 2;
+		glyph.topoffset = glyph.height;
+		pk3.File(std::string("Sprites/ITMN") + static_cast<char>('A' + digit) + "0", PatchLump(glyph), kMethod);
+	}
 	// The breakable boxes: the crate's faces, top and body (frames A-D, the didud kind's I-L), the debris of each
 	// kind (M, N); the ice block's faces (A, B), top and body (G) and debris (H). Every frame between is drawn too.
 	for (int frame = 0; frame < 14; frame++)
