@@ -200,6 +200,7 @@ void LUA_ClearState()
 	if (gL)
 		lua_close(gL);
 	gL = nullptr;
+	LUA_ResetMathBatch();
 	LUA_ClearHandles();
 	LUA_ClearHooks();
 	CONS_Printf("Pardon me while I initialize the Lua scripting interface...\n");

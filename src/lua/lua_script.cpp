@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #include "blua/lalloc_limit.h"
@@ -160,6 +161,124 @@ void OpenLibrary(lua_State *L, lua_CFunction open)
 }
 } // namespace
 
+namespace
+{
+// The libraries an expression sees, opened once: the strict constant resolver
+// and the arithmetic functions.
+class MathState
+{
+public:
+	MathState()
+	{
+		L_ = lua_newstate(LimitedAllocator::alloc, &limiter_);
+		lua_atpanic(L_, LUA_Panic);
+		OpenLibrary(L_, LUA_EnumLib);
+		OpenLibrary(L_, LUA_MathLib);
+		// The metatable of each expression's own globals: names fall through to the libraries.
+		lua_newtable(L_);
+		lua_pushvalue(L_, LUA_GLOBALSINDEX);
+		lua_setfield(L_, -2, "__index");
+		lua_setfield(L_, LUA_REGISTRYINDEX, kGlobalsMeta);
+		ClearCache();
+	}
+	~MathState() { lua_close(L_); }
+	MathState(const MathState &) = delete;
+	MathState &operator=(const MathState &) = delete;
+
+	int32_t Eval(const std::string &chunk, std::string *error)
+	{
+		if (cached_ >= kCacheLimit)
+			ClearCache();
+		// Each expression may grow the state by the budget from what it holds now.
+		limiter_.budget = limiter_.inUse + kMemoryBudget;
+		StepBudget budget{kStepBudget, "expression too complex"};
+		budget.attach(L_);
+		request_t request{&chunk, 0, false};
+		if (lua_cpcall(L_, Run, &request) != 0)
+		{
+			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
+			lua_pop(L_, 1);
+		}
+		cached_ += request.compiled;
+		return request.value;
+	}
+
+private:
+	static constexpr const char *kGlobalsMeta = "yrvo.math.globals";
+	static constexpr const char *kCache = "yrvo.math.compiled";
+	static constexpr std::size_t kCacheLimit = 4096;
+
+	struct request_t
+	{
+		const std::string *chunk;
+		int32_t value;
+		bool compiled;
+	};
+
+	void ClearCache()
+	{
+		lua_newtable(L_);
+		lua_setfield(L_, LUA_REGISTRYINDEX, kCache);
+		cached_ = 0;
+	}
+
+	// In protected mode: the compiled text (compiled now if new), given fresh
+	// globals, run; its last result is the value.
+	static int Run(lua_State *L)
+	{
+		auto *request = static_cast<request_t *>(lua_touserdata(L, 1));
+		const std::string &chunk = *request->chunk;
+		lua_settop(L, 0);
+		lua_getfield(L, LUA_REGISTRYINDEX, kCache);
+		lua_pushlstring(L, chunk.data(), chunk.size());
+		lua_rawget(L, 1);
+		if (lua_isnil(L, 2))
+		{
+			lua_pop(L, 1);
+			if (luaL_loadstring(L, chunk.c_str()) != 0)
+				return lua_error(L);
+			lua_pushlstring(L, chunk.data(), chunk.size());
+			lua_pushvalue(L, 2);
+			lua_rawset(L, 1);
+			request->compiled = true;
+		}
+		lua_newtable(L);
+		lua_getfield(L, LUA_REGISTRYINDEX, kGlobalsMeta);
+		lua_setmetatable(L, -2);
+		lua_setfenv(L, 2);
+		lua_call(L, 0, LUA_MULTRET);
+		if (lua_gettop(L) > 1)
+			request->value = lua_tonumber(L, -1);
+		return 0;
+	}
+
+	LimitedAllocator limiter_{LUA_Alloc, nullptr, kMemoryBudget};
+	lua_State *L_ = nullptr;
+	std::size_t cached_ = 0;
+};
+
+std::unique_ptr<MathState> mathbatch;
+int32_t mathbatchdepth = 0;
+} // namespace
+
+void LUA_BeginMathBatch()
+{
+	if (mathbatchdepth++ == 0)
+		mathbatch = std::make_unique<MathState>();
+}
+
+void LUA_EndMathBatch()
+{
+	if (mathbatchdepth > 0 && --mathbatchdepth == 0)
+		mathbatch.reset();
+}
+
+void LUA_ResetMathBatch()
+{
+	mathbatchdepth = 0;
+	mathbatch.reset();
+}
+
 int32_t LUA_EvalMathEx(const char *text, std::string *error)
 {
 	error->clear();
@@ -167,23 +286,9 @@ int32_t LUA_EvalMathEx(const char *text, std::string *error)
 	if (EvalPlain(text, &plain))
 		return plain;
 	const std::string chunk = MathChunk(text);
-	LimitedAllocator limiter{LUA_Alloc, nullptr, kMemoryBudget};
-	lua_State *L = lua_newstate(LimitedAllocator::alloc, &limiter);
-	lua_atpanic(L, LUA_Panic);
-	OpenLibrary(L, LUA_EnumLib);
-	OpenLibrary(L, LUA_MathLib);
-	StepBudget budget{kStepBudget, "expression too complex"};
-	budget.attach(L);
-	int32_t value = 0;
-	int status = luaL_loadstring(L, chunk.c_str());
-	if (status == 0)
-		status = lua_pcall(L, 0, LUA_MULTRET, 0);
-	if (status != 0)
-		*error = WithoutPosition(lua_tostring(L, -1), chunk);
-	else if (lua_gettop(L) > 0)
-		value = lua_tonumber(L, -1);
-	lua_close(L);
-	return value;
+	if (mathbatch)
+		return mathbatch->Eval(chunk, error);
+	return MathState().Eval(chunk, error);
 }
 
 int32_t LUA_EvalMath(const char *text)

@@ -128,6 +128,23 @@ int LUA_MathLib(lua_State *L);
 int32_t LUA_EvalMath(const char *text);
 // The same, but the error goes to *error (empty on success) instead of the console.
 int32_t LUA_EvalMathEx(const char *text, std::string *error);
+// A definition load evaluates thousands of expressions: while a batch is open
+// they share one prepared state, each text compiled once, each run in a
+// global table of its own (so nothing one leaves behind reaches the next),
+// under the same budgets per expression. Batches nest; the outermost one's
+// end frees the state.
+void LUA_BeginMathBatch();
+void LUA_EndMathBatch();
+class LuaMathBatch
+{
+public:
+	LuaMathBatch() { LUA_BeginMathBatch(); }
+	~LuaMathBatch() { LUA_EndMathBatch(); }
+	LuaMathBatch(const LuaMathBatch &) = delete;
+	LuaMathBatch &operator=(const LuaMathBatch &) = delete;
+};
+// Ends any open batch (the engine's reset).
+void LUA_ResetMathBatch();
 
 // Invalidates the level's script userdata: thinkers, map things and every map element with its views.
 void LUA_InvalidateLevel();

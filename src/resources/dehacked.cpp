@@ -637,6 +637,7 @@ void DEH_LoadDehackedText(const char *text, std::size_t size, uint16_t wad, bool
 		std::memcpy(data.data(), text, size);
 	data[size] = '\0';
 	deffile_t f{data.data(), data.data(), size, wad, mainfile};
+	const LuaMathBatch expressions;
 
 	DEH_ClearFreeslotsOnce();
 	deh_num_warning = 0;

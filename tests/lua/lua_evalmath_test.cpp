@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lua/lua_script.h"
 
@@ -21,9 +22,9 @@ struct eval_case
 	const char *error; // a part of the message; none when it succeeds
 };
 
-TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
+const std::vector<eval_case> &Cases()
 {
-	const eval_case cases[] = {
+	static const std::vector<eval_case> cases = {
 		{"1 + 2 << 3", 17, nullptr},
 		{"1 | 2 & 2", 2, nullptr},
 		{"6 ^ 3", 5, nullptr}, // the caret is the exclusive or
@@ -90,7 +91,12 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		 }(),
 			0, "chunk has too many syntax levels"},
 	};
-	for (const eval_case &c : cases)
+	return cases;
+}
+
+void ExpectEveryCase()
+{
+	for (const eval_case &c : Cases())
 	{
 		std::string error;
 		EXPECT_EQ(LUA_EvalMathEx(c.text.c_str(), &error), c.value) << c.text;
@@ -99,6 +105,35 @@ TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
 		else
 			EXPECT_EQ(error, "") << c.text;
 	}
+}
+
+TEST(EvalMath, IntegerExpressionsOfTheScriptDialect)
+{
+	ExpectEveryCase();
+}
+
+// In a batch (a definition load) the expressions share one state: the same
+// answers and errors, also the second time (compiled once), each with budgets
+// of its own after one that spent them.
+TEST(EvalMath, ABatchGivesTheSameAnswersToEveryExpression)
+{
+	const LuaMathBatch batch;
+	ExpectEveryCase();
+	ExpectEveryCase();
+}
+
+// What one expression of a batch leaves in its globals is gone for the next.
+TEST(EvalMath, ExpressionsOfABatchDoNotShareGlobals)
+{
+	const LuaMathBatch outer;
+	const LuaMathBatch inner; // nested batches join the outer one
+	std::string error;
+	EXPECT_EQ(LUA_EvalMathEx("(function() xy = 5 return xy end)()", &error), 5);
+	EXPECT_EQ(error, "");
+	EXPECT_EQ(LUA_EvalMathEx("xy", &error), 0);
+	EXPECT_EQ(error, "constant 'xy' could not be parsed.\n");
+	EXPECT_EQ(LUA_EvalMathEx("(function() FRACUNIT = 1 end)() or FRACUNIT", &error), 1);
+	EXPECT_EQ(LUA_EvalMathEx("FRACUNIT + 0", &error), 65536);
 }
 
 // The message keeps no "[string "..."]:<line>: " in front, also when the text
