@@ -27,6 +27,7 @@
 #include "world/p_specials.h"
 #include "playsim/player_fixture.h"
 #include "process_helpers.h"
+#include "scoped_state.h"
 #include "race/waypoint_fixture.h"
 #include "race/k_waypoint.h"
 #include "support/engine_states.h"
@@ -599,6 +600,46 @@ TEST(BotProgram, BotsRaceTheCircuitToTheEnd)
 	std::smatch changes;
 	ASSERT_TRUE(std::regex_search(run.output, changes, std::regex("position changes: ([0-9]+)"))) << run.output;
 	EXPECT_GT(std::stoi(changes[1].str()), 0) << run.output;
+}
+
+// A player's first race of the cup, recorded by the game without a window, plays
+// back in the race simulator: the seven bots and the player on the grid, the
+// order changing, and the same table from a second playback.
+TEST(BotProgram, AReplayOfTheCupsFirstRacePlaysBackItsField)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir home;
+	const std::string folder = home.path().string() + "/quelvarine";
+	const ProgramRun recorded = run_program({{"-home", home.path().string(), "-nosound", "-nolog", "-warp", "MAP01",
+												 "-record", "cuprace", "+wait 1050", "+quit"},
+		home.path().string(), ""});
+	ASSERT_TRUE(WIFEXITED(recorded.status)) << recorded.output;
+	ASSERT_EQ(WEXITSTATUS(recorded.status), 0) << recorded.output;
+
+	const auto play = [&] {
+		return run_program({{"-home", home.path().string(), "-playdemo", "cuprace.lmp"}, home.path().string(), folder,
+			"", YRVO_RACESIM_PATH});
+	};
+	const ProgramRun first = play();
+	ASSERT_TRUE(WIFEXITED(first.status)) << first.output;
+	ASSERT_EQ(WEXITSTATUS(first.status), 0) << first.output;
+	const std::regex standing("\\n *([0-9]+) +[0-9]+ .* (yes|no ) [0-9]+( \\(player\\))?");
+	int32_t bots = 0, humans = 0;
+	for (auto it = std::sregex_iterator(first.output.begin(), first.output.end(), standing);
+		 it != std::sregex_iterator(); ++it)
+		((*it)[3].matched ? humans : bots)++;
+	EXPECT_EQ(bots, 7) << first.output;
+	EXPECT_EQ(humans, 1) << first.output;
+	std::smatch changes;
+	ASSERT_TRUE(std::regex_search(first.output, changes, std::regex("position changes: ([0-9]+)"))) << first.output;
+	EXPECT_GT(std::stoi(changes[1].str()), 0) << first.output;
+
+	const auto table = [](const std::string &output) {
+		return output.substr(output.find("place slot"), output.find("tics per second") - output.find("place slot"));
+	};
+	const ProgramRun second = play();
+	ASSERT_NE(second.output.find("place slot"), std::string::npos) << second.output;
+	EXPECT_EQ(table(second.output), table(first.output));
 }
 
 } // namespace unity_race_k_bot_test

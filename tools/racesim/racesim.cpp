@@ -1,9 +1,11 @@
-// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON]
+// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] [-playdemo REPLAY]
 // A race of bots without a window, sound or local player: the game starts as
 // a dedicated server whose free places the bots take, runs its tics as fast as
 // it can until every bot has finished or T tics have passed, and prints the
 // standings, the position changes and the speed of the simulation. An add-on
 // given with -file is loaded as the server's own (its maps can be raced).
+// With -playdemo the replay plays instead, as fast as it can, to its end or T
+// tics: the same table tells its field as the replay last showed it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "app/d_hooks.h"
 #include "console/m_argv.h"
 #include "core/i_time.h"
+#include "game/g_demo.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -31,6 +34,7 @@ struct Options
 	std::string level = "Lv.5";
 	std::string home;
 	std::string addon;
+	std::string replay;
 	int32_t tics = 35 * 60 * 10;
 };
 
@@ -60,6 +64,8 @@ bool Parse(int argc, char **argv, Options &options)
 			options.addon = value;
 		else if (arg == "-level")
 			options.level = value;
+		else if (arg == "-playdemo")
+			options.replay = value;
 		else if (arg == "-bots")
 		{
 			if (!Number(value, 1, MAXPLAYERS, options.bots))
@@ -76,12 +82,17 @@ bool Parse(int argc, char **argv, Options &options)
 	return true;
 }
 
+bool Racing(int32_t slot)
+{
+	return playeringame[slot] && !players[slot].spectator;
+}
+
 bool AllFinished()
 {
 	bool any = false;
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 	{
-		if (!playeringame[slot] || players[slot].spectator)
+		if (!Racing(slot))
 			continue;
 		any = true;
 		if (!players[slot].exiting)
@@ -98,6 +109,50 @@ int32_t PositionChanges()
 			changes++;
 	return changes;
 }
+
+// One line of the standings, taken while the level runs (a replay's end
+// clears its players).
+struct standing_t
+{
+	int32_t place, slot;
+	std::string name, skin;
+	uint32_t difficulty;
+	bool bot, finished;
+	uint32_t time;
+};
+
+std::vector<standing_t> Standings()
+{
+	std::vector<standing_t> table;
+	for (int32_t place = 1; place <= MAXPLAYERS; place++)
+		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		{
+			const player_t &p = players[slot];
+			if (!Racing(slot) || p.position != place)
+				continue;
+			table.push_back({place, slot, player_names[slot], p.skin < numskins ? skins[p.skin].name : "?",
+				p.botstate.difficulty, p.bot, p.exiting != 0, p.realtime});
+		}
+	return table;
+}
+
+void PrintStandings(const std::vector<standing_t> &table)
+{
+	std::printf("place slot name skin difficulty finished time\n");
+	for (const standing_t &s : table)
+		std::printf("%2d %2d %-16s %-12s %2u %s %u%s\n", s.place, s.slot, s.name.c_str(), s.skin.c_str(), s.difficulty,
+			s.finished ? "yes" : "no ", s.time, s.bot ? "" : " (player)");
+}
+
+void SetArguments(std::vector<std::string> &words, std::vector<char *> &args)
+{
+	for (std::string &word : words)
+		args.push_back(word.data());
+	args.push_back(nullptr);
+	myargc = static_cast<int>(words.size());
+	myargv = args.data();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,56 +162,60 @@ int main(int argc, char **argv)
 	if (!Parse(argc, argv, options))
 	{
 		std::fprintf(stderr,
-			"usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON]\n");
+			"usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] "
+			"[-playdemo REPLAY]\n");
 		return 2;
 	}
-	// A dedicated server whose places the bots take; nothing is asked of outside servers.
+	// A dedicated server whose places the bots take; nothing is asked of outside servers. A replay plays on a
+	// machine of its own, with neither.
+	const bool playback = !options.replay.empty();
 	std::vector<std::string> words = {"racesim", "+holepunchserver", "", "+stunserver", "", "-nolog", "-noaudio",
-		"-noconsole", "-dedicated", "+maxplayers", std::to_string(options.bots), "+bots", options.level, "-warp",
-		options.map};
+		"-noconsole"};
+	if (playback)
+		words.insert(words.end(), {"-playdemo", options.replay});
+	else
+		words.insert(words.end(),
+			{"-dedicated", "+maxplayers", std::to_string(options.bots), "+bots", options.level, "-warp", options.map});
 	if (!options.home.empty())
 		words.insert(words.begin() + 1, {"-home", options.home});
 	if (!options.addon.empty())
 		words.insert(words.end(), {"-file", options.addon});
 	std::vector<char *> args;
-	for (std::string &word : words)
-		args.push_back(word.data());
-	args.push_back(nullptr);
-	myargc = static_cast<int>(words.size());
-	myargv = args.data();
+	SetArguments(words, args);
 
 	namespace shot = yrvo::rendershot;
 	shot::UseSteppedClock();
 	shot::Options start;
 	shot::StartGame(start, false);
-	SV_StayAwakeWithoutNodes(); // the race runs with nobody watching
+	demo.quitafterplaying = false; // the table comes after the replay
+	if (!playback)
+		SV_StayAwakeWithoutNodes(); // the race runs with nobody watching
 	const auto began = std::chrono::steady_clock::now();
 	int32_t tics = 0, changes = 0;
-	std::vector<uint32_t> finished(MAXPLAYERS, 0);
-	bool raced = false;
-	while (tics < options.tics && !AllFinished() && !(raced && gamestate != GS_LEVEL))
+	bool raced = false, played = false;
+	std::vector<standing_t> table;
+	const auto going = [&] {
+		if (playback)
+			return !(played && !G_DemoReadable()); // the round goes on to its end after the replay's last tic
+		return !AllFinished() && !(raced && gamestate != GS_LEVEL);
+	};
+	while (tics < options.tics && going())
 	{
 		raced = raced || gamestate == GS_LEVEL;
+		played = played || G_DemoReadable();
 		shot::StepTic();
 		tics++;
 		if (gamestate == GS_LEVEL && leveltime > starttime)
 			changes += PositionChanges();
+		if (gamestate == GS_LEVEL)
+			table = Standings();
 	}
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-	std::printf("place slot name skin difficulty finished time\n");
-	for (int32_t place = 1; place <= MAXPLAYERS; place++)
-		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-		{
-			const player_t &p = players[slot];
-			if (!playeringame[slot] || p.spectator || p.position != place)
-				continue;
-			std::printf("%2d %2d %-16s %-12s %2u %s %u\n", place, slot, player_names[slot],
-				p.skin < numskins ? skins[p.skin].name : "?", p.botstate.difficulty, p.exiting ? "yes" : "no ",
-				p.realtime);
-		}
+	PrintStandings(table);
 	std::printf("position changes: %d\ntics: %d\ntics per second: %.0f\nreal-time ratio: %.1f\n", changes, tics,
 		tics / seconds, tics / seconds / TICRATE);
-	const int status = raced && (AllFinished() || gamestate != GS_LEVEL) ? 0 : 1;
+	const int status = playback ? (played && !G_DemoReadable() ? 0 : 1)
+								: (raced && (AllFinished() || gamestate != GS_LEVEL) ? 0 : 1);
 	I_ShutdownSystem();
 	return status;
 }
