@@ -575,7 +575,8 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_hooks, move_orbiting_items) \
 	F(zuda_hooks, course_object_inputs) \
 	F(zuda_hooks, dash_ring_player_think) \
-	F(zuda_hooks, checkpoint_respawn)
+	F(zuda_hooks, checkpoint_respawn) \
+	F(zuda_hooks, tick_tally)
 #define ZUDA_ITEM_HOOKS(F) \
 	F(zuda_item_hooks, types) \
 	F(zuda_item_hooks, states) \

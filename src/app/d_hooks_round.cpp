@@ -169,8 +169,7 @@ void D_InstallRoundHooks()
 		.lose_life = [](player_t *player) { gameflowhooks.lose_life(player); },
 		.clear_fake_skin = ClearFakePlayerSkin,
 		.finalize_power_levels = [](player_t *player) { K_UpdatePowerLevelsFinalize(player, false); },
-		// Stand-in (intermission): the finish music waits no longer; the tally's length comes with the tally's screens.
-		.tally_delay = nullptr,
+		.tally_delay = K_TallyDelay,
 		.start_tally = K_InitPlayerTally,
 		// Stand-in (race): nothing reappears; reappearing objects come with the special stage's rules.
 		.make_reappear = nullptr,

@@ -55,6 +55,9 @@ struct intermission_hooks_t
 	void (*menu_foreground)();           // the menus' foreground layer
 };
 extern intermission_hooks_t intermission_hooks;
+// The round end's sounds of no origin, through the hooks.
+void Y_StartSound(int32_t sfx);
+void Y_StopSound(int32_t sfx);
 
 // The kind of the running intermission; int_none when none runs.
 extern int32_t intertype;

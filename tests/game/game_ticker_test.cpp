@@ -66,7 +66,7 @@ TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 	EXPECT_EQ(wipegamestate, GS_NULL);
 	EXPECT_EQ(prevmap, 2);
 	EXPECT_TRUE(players[0].pflags & PF_NOCONTEST) << "a player who had not finished";
-	EXPECT_EQ(CallTrace_Count("K_InitPlayerTally"), 1u);
+	EXPECT_TRUE(players[0].tally.active) << "the no-contest player's tally started";
 }
 
 TEST_F(GameTicker, ANetGameWithNoIntermissionTimeGoesStraightOn)
