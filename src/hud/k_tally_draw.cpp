@@ -5,17 +5,22 @@
 
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "hud/k_hud_elements.h"
 #include "hud/k_tally.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
+#include "kart/k_zuda_position.h"
+#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "race/k_rank.h"
 #include "render/r_draw.h"
+#include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
+#include "world/p_setup.h"
 
 namespace
 {
@@ -109,12 +114,51 @@ void StatText(char *text, std::size_t size, const level_tally_t &t, int32_t slot
 	const int32_t shown = t.statshown[slot];
 	if (t.stats[slot] == TALLY_STAT_TIME)
 		return TimeText(text, size, static_cast<uint32_t>(std::max(shown, 0)));
-	const int32_t lives = t.owner ? std::min(t.owner->lives + t.livesgained, 10) : 0;
-	const bool blink = t.livesgained && (t.lifeflash & 1) == 0 && t.lifeflash;
-	if (t.stats[slot] == TALLY_STAT_TOTALRINGS && lives && !blink)
-		std::snprintf(text, size, "%d  x%d", shown, lives);
-	else
-		std::snprintf(text, size, "%d", shown);
+	std::snprintf(text, size, "%d", shown);
+}
+
+// The lives the ring total has earned so far; 0 hides them, and so does the
+// flash after a life is gained, on its even tics.
+int32_t LivesShown(const level_tally_t &t)
+{
+	if (!t.owner)
+		return 0;
+	const bool blink = t.livesgained && t.lifeflash && (t.lifeflash & 1) == 0;
+	return blink ? 0 : std::clamp(t.owner->lives + t.livesgained, 0, 10);
+}
+
+// The owner's face and lives count, at the right end of the ring total's value.
+void DrawLives(const level_tally_t &t, const panel_t &panel, fixed16_t x, fixed16_t y)
+{
+	const int32_t lives = LivesShown(t);
+	if (lives == 0)
+		return;
+	const player_t &owner = *t.owner;
+	const int32_t skin = owner.skin >= 0 && owner.skin < numskins ? owner.skin : 0;
+	const fixed16_t u = panel.small ? FRACUNIT / 2 : FRACUNIT;
+	V_DrawStretchyFixedPatch(x - 14 * u, y, u, u, panel.flags, faceprefix[skin][0], K_HudColormap(skin, owner.dye));
+	char count[8];
+	std::snprintf(count, sizeof count, "%d", lives);
+	V_DrawRightAlignedThinStringAtFixed(x, y + 4 * u, panel.flags, count);
+}
+
+// In a time attack, the console player's finish under the course's record.
+bool NewRecord(const level_tally_t &t)
+{
+	if (!modeattacking || demo.playback || (t.state != 5 && t.state != 8))
+		return false;
+	if (consoleplayer < 0 || consoleplayer >= MAXPLAYERS || oldbest < 0)
+		return false;
+	const player_t &console = players[consoleplayer];
+	return !K_IsPlayerLosing(&console) && console.realtime < static_cast<uint32_t>(oldbest);
+}
+
+void DrawNewRecord(const panel_t &panel, fixed16_t x, fixed16_t y)
+{
+	// Yellow on every other pair of tics.
+	const char *text = (leveltime / 2) % 2 ? "\x82NEW RECORD!" : "NEW RECORD!";
+	const fixed16_t u = panel.small ? FRACUNIT / 2 : FRACUNIT;
+	V_DrawCenteredThinString((x + 80 * u) / FRACUNIT, (y + 4 * u) / FRACUNIT, panel.flags, text);
 }
 
 void BonusText(char *text, std::size_t size, const level_tally_t &t, int32_t slot)
@@ -136,8 +180,12 @@ void BonusText(char *text, std::size_t size, const level_tally_t &t, int32_t slo
 	}
 }
 
-void DrawRow(const panel_t &panel, fixed16_t x, int32_t y, const char *code, const char *value)
+// One row: its plate, icons and value; the ring total's value leaves room
+// for the face and lives count that follow it.
+void DrawRow(const level_tally_t &t, const panel_t &panel, fixed16_t x, int32_t y, int32_t line, int32_t stats)
 {
+	const bool isstat = line < stats;
+	const int32_t slot = isstat ? line : line - stats;
 	const fixed16_t u = panel.small ? FRACUNIT / 2 : FRACUNIT;
 	const fixed16_t fy = y * u;
 	char name[16];
@@ -147,10 +195,23 @@ void DrawRow(const panel_t &panel, fixed16_t x, int32_t y, const char *code, con
 	DrawPicture(x, fy, FRACUNIT, panel.flags, name);
 	if (!panel.small)
 		DrawPicture(x, fy, FRACUNIT, panel.flags, "BLZSTKR");
-	std::snprintf(name, sizeof name, "BNS%sP_%s", panel.digit, code);
+	std::snprintf(name, sizeof name, "BNS%sP_%s", panel.digit,
+		isstat ? StatCode(t.stats[slot]) : BonusCode(t.bonuses[slot]));
 	DrawPicture(x + 197 * u, fy, FRACUNIT, panel.flags, name);
 	DrawPicture(x + 221 * u, fy, FRACUNIT, panel.flags, panel.small ? "K_SPDMBG" : "K_STTIME");
-	V_DrawRightAlignedThinStringAtFixed(x + 184 * u, fy + 4 * u, panel.flags, value);
+	char value[40];
+	if (isstat)
+		StatText(value, sizeof value, t, slot);
+	else
+		BonusText(value, sizeof value, t, slot);
+	const bool rings = isstat && t.stats[slot] == TALLY_STAT_TOTALRINGS;
+	const fixed16_t right = x + 184 * u;
+	V_DrawRightAlignedThinStringAtFixed(rings && LivesShown(t) ? right - 34 * u : right, fy + 4 * u, panel.flags,
+		value);
+	if (rings)
+		DrawLives(t, panel, right, fy);
+	if (isstat && t.stats[slot] == TALLY_STAT_TIME && NewRecord(t))
+		DrawNewRecord(panel, x, fy);
 }
 
 void DrawRows(const level_tally_t &t, const panel_t &panel)
@@ -159,20 +220,13 @@ void DrawRows(const level_tally_t &t, const panel_t &panel)
 	// In state 3 the statistics slide in from the left and the bonuses from the right.
 	const fixed16_t slide = t.state == 3 ? FRACUNIT - std::clamp<fixed16_t>(t.transition, 0, FRACUNIT) : 0;
 	const fixed16_t u = panel.small ? FRACUNIT / 2 : FRACUNIT;
-	char text[40];
 	for (int32_t line = 0; line < std::min<int32_t>(t.line, t.linecount) && line < 4; line++)
 	{
 		const bool isstat = line < stats;
-		const int32_t slot = isstat ? line : line - stats;
-		if (slot >= 2)
+		if ((isstat ? line : line - stats) >= 2)
 			break;
 		const fixed16_t x = 16 * u + FixedMul(panel.w * FRACUNIT, isstat ? -slide : slide);
-		const int32_t y = 56 + line * kRowGap + (isstat ? 0 : 8);
-		if (isstat)
-			StatText(text, sizeof text, t, slot);
-		else
-			BonusText(text, sizeof text, t, slot);
-		DrawRow(panel, x, y, isstat ? StatCode(t.stats[slot]) : BonusCode(t.bonuses[slot]), text);
+		DrawRow(t, panel, x, 56 + line * kRowGap + (isstat ? 0 : 8), line, stats);
 	}
 }
 
@@ -190,14 +244,20 @@ void DrawGrade(const level_tally_t &t, const panel_t &panel)
 	DrawPicture(270 * u, 150 * u, zoom, panel.flags, name, K_HudColormap(TC_DEFAULT, K_GetGradeColor(t.grade)));
 }
 
-void DrawLives(const level_tally_t &t, const panel_t &panel)
+// Under a lost round's header: the face and the lives left, when lives count.
+void DrawLivesLeft(const level_tally_t &t, const panel_t &panel)
 {
-	if (!G_GametypeUsesLives() || !t.owner || t.owner->lives == 0)
+	if (!G_GametypeUsesLives() || !t.owner || t.owner->lives <= 0)
 		return;
-	char text[16];
-	std::snprintf(text, sizeof text, "x%d", std::min<int32_t>(t.owner->lives, 10));
+	const player_t &owner = *t.owner;
+	const int32_t skin = owner.skin >= 0 && owner.skin < numskins ? owner.skin : 0;
 	const fixed16_t u = panel.small ? FRACUNIT / 2 : FRACUNIT;
-	V_DrawCenteredThinStringAtFixed(panel.w * FRACUNIT / 2, (panel.h / 2 + 8) * u, panel.flags, text);
+	const fixed16_t y = (panel.h / 2 + 8) * u;
+	V_DrawStretchyFixedPatch(panel.w * FRACUNIT / 2 - 16 * u, y, u, u, panel.flags, faceprefix[skin][0],
+		K_HudColormap(skin, owner.dye));
+	char text[16];
+	std::snprintf(text, sizeof text, "%d", std::min<int32_t>(owner.lives, 10));
+	V_DrawCenteredThinString((panel.w * FRACUNIT / 2 + 8 * u) / FRACUNIT, (y + 4 * u) / FRACUNIT, panel.flags, text);
 }
 
 } // namespace
@@ -215,7 +275,7 @@ void K_DrawPlayerTally()
 	V_DrawFadeFill(0, 0, panel.w, panel.h, static_cast<int32_t>(panel.flags), 31, static_cast<uint8_t>(strength));
 	DrawHeader(t, panel);
 	if (LostState(t.state))
-		return DrawLives(t, panel);
+		return DrawLivesLeft(t, panel);
 	if (t.state >= 3)
 		DrawRows(t, panel);
 	DrawGrade(t, panel);

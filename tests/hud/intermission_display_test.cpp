@@ -6,6 +6,7 @@
 // is pressed, and twice pressed it goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -73,17 +74,28 @@ bool ShowsStandings(const RgbFrame &frame)
 	return !frame.empty() && PlateAcross(frame, 41, 24, 230) && PlateAcross(frame, 94, 60, 135);
 }
 
-// Near-white pixels (the tally's values) in a box of 320 x 200 units.
-int WhitePixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+// Pixels in a box of 320 x 200 units that pass the test.
+template <typename Test>
+int Pixels(const RgbFrame &frame, int x0, int y0, int x1, int y1, Test test)
 {
 	int count = 0;
 	for (int y = y0 * frame.height / 200; y < y1 * frame.height / 200; y++)
 		for (int x = x0 * frame.width / 320; x < x1 * frame.width / 320; x++)
-		{
-			const uint8_t *p = frame.at(x, y);
-			count += p[0] > 220 && p[1] > 220 && p[2] > 220;
-		}
+			count += test(frame.at(x, y));
 	return count;
+}
+
+// Near-white pixels: the tally's values.
+int WhitePixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+{
+	return Pixels(frame, x0, y0, x1, y1, [](const uint8_t *p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; });
+}
+
+// Magenta pixels: the sticker at the left end of a tally row ("BLZSTKR" of the base data).
+int StickerPixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+{
+	return Pixels(frame, x0, y0, x1, y1,
+		[](const uint8_t *p) { return p[0] > 140 && p[2] > 120 && p[1] + 60 < std::min(p[0], p[2]); });
 }
 
 // The tally over the darkened view: its header band at the top of the view,
@@ -157,6 +169,8 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	KeepFrame(lines, "intermission-tally-lines.png");
 	// The time line's value, right-aligned at 184 on the first row.
 	EXPECT_GT(WhitePixels(lines, 160, 56, 186, 66), 20) << "no time line on the tally";
+	// Its row: the sticker (24 x 15 at the row's left end, 16 units in).
+	EXPECT_GT(StickerPixels(lines, 18, 58, 38, 69), 100) << "no row pictures under the time line";
 	EXPECT_TRUE(ShowsTally(lines)) << "the tally went before its lines were counted";
 	const Watch standings = WatchWindow(x, window, game, Scaled(30s), ShowsStandings);
 	x.KeyUp("a");

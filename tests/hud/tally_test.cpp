@@ -3,19 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "core/i_time.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "hud/k_tally.h"
+#include "hud/st_stuff.h"
 #include "info/sfx_numbers.h"
 #include "playsim/d_player.h"
+#include "resources/w_wad.h"
+#include "screen/screen_test_util.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "support/sound_device.h"
 #include "support/test_world.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 
 namespace unity_hud_tally_test
@@ -282,6 +291,124 @@ TEST_F(Tally, ARunningTallyPlaysItsCuesToItsEnd)
 	EXPECT_EQ(Count(sfx_s0794), 1) << "after the last";
 	EXPECT_EQ(Count(sfx_rank), 1);
 	EXPECT_GT(Count(sfx_s0781), 0);
+}
+
+// The panel as drawn into the 2D batch: the face beside the ring total, and
+// the time attack's record line, counted by their pictures.
+class TallyDrawing : public ScreenTest
+{
+protected:
+	void SetUp() override
+	{
+		ScreenTest::SetUp();
+		UseMode(17); // 320 x 200
+		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {
+			{"MISSING", yrvo::fixtures::SolidPatch(1, 1)}, {"FACE", yrvo::fixtures::SolidPatch(16, 16)}};
+		for (int c = 33; c <= 126; c++)
+			lumps.emplace_back(fmt::format("TNYFN{:03d}", c), yrvo::fixtures::SolidPatch(3, 5));
+		AddLumps(lumps);
+		W_LoadMissingPatch();
+		face = W_CachePatchName("FACE", ZT_CACHE);
+		faceprefix[0][0] = face;
+		yrvo::test::JoinPlayers(1);
+		stplyr = &players[0];
+	}
+
+	// A tally at its end with its time line, and the ring total's when asked.
+	static void AtTheEnd(player_t &p, bool ringtotal)
+	{
+		level_tally_t &t = p.tally;
+		t = {};
+		t.active = 1;
+		t.owner = &p;
+		t.state = 8;
+		t.stats[0] = TALLY_STAT_TIME;
+		t.stats[1] = ringtotal ? TALLY_STAT_TOTALRINGS : TALLY_STAT_NONE;
+		t.linecount = t.line = ringtotal ? 2 : 1;
+		t.statshown[0] = 400;
+		t.statshown[1] = 45;
+	}
+
+	// Pictures drawn: the face's and every other's.
+	std::pair<int, int> Drawn() const
+	{
+		yrvo::test::ClearTwodee();
+		K_DrawPlayerTally();
+		int faces = 0, others = 0;
+		for (const auto &list : yrvo::g_2d.lists)
+			for (const auto &cmd : list.cmds)
+				if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && q->patch)
+					(q->patch == face ? faces : others)++;
+		return {faces, others};
+	}
+
+	patch_t *face = nullptr;
+};
+
+TEST_F(TallyDrawing, TheRingTotalShowsTheFaceAndBlinksAsLivesAreGained)
+{
+	player_t &p = players[0];
+	struct Case
+	{
+		const char *what;
+		bool ringtotal;
+		int32_t lives;
+		uint8_t gained, flash;
+		int faces;
+	};
+	const Case cases[] = {
+		{"lives held", true, 2, 0, 0, 1},
+		{"a life gained, the flash on an odd tic", true, 2, 1, 3, 1},
+		{"a life gained, the flash on an even tic", true, 2, 1, 4, 0},
+		{"the flash over", true, 2, 1, 0, 1},
+		{"no lives at all", true, 0, 0, 0, 0},
+		{"no ring total line", false, 2, 1, 0, 0},
+	};
+	for (const Case &c : cases)
+	{
+		AtTheEnd(p, c.ringtotal);
+		p.lives = c.lives;
+		p.tally.livesgained = c.gained;
+		p.tally.lifeflash = c.flash;
+		EXPECT_EQ(Drawn().first, c.faces) << c.what;
+	}
+}
+
+TEST_F(TallyDrawing, ATimeAttackUnderTheRecordSaysSo)
+{
+	player_t &p = players[0];
+	p.position = 1;
+	yrvo::test::Scoped<uint8_t> attacking(modeattacking, 1); // a time attack
+	yrvo::test::Scoped<int32_t> best(oldbest, 500);
+	AtTheEnd(p, false);
+	p.realtime = 600;
+	const int plain = Drawn().second;
+	struct Case
+	{
+		const char *what;
+		uint32_t realtime;
+		int32_t state, oldbest;
+		bool playback;
+		int letters; // "NEW RECORD!" has ten
+	};
+	const Case cases[] = {
+		{"under the record, at the end", 400, 8, 500, false, 10},
+		{"under the record, its line complete", 400, 5, 500, false, 10},
+		{"under the record, still counting", 400, 4, 500, false, 0},
+		{"over the record", 600, 8, 500, false, 0},
+		{"on the record", 500, 8, 500, false, 0},
+		{"no record to beat", 400, 8, -1, false, 0},
+		{"in a replay", 400, 8, 500, true, 0},
+	};
+	for (const Case &c : cases)
+	{
+		AtTheEnd(p, false);
+		p.tally.state = c.state;
+		p.realtime = c.realtime;
+		oldbest = c.oldbest;
+		yrvo::test::Scoped<int32_t> playback(demo.playback, c.playback);
+		EXPECT_EQ(Drawn().second - plain, c.letters) << c.what;
+	}
 }
 
 } // namespace unity_hud_tally_test
