@@ -567,7 +567,11 @@ void install_camera()
 		.paused = [] { return paused != 0; },
 		.attack_mode = [] { return modeattacking != 0; },
 		.end_camera = [] { return g_endcam; },
-		.move_end_camera = K_MoveEndCamera,
+		.move_end_camera =
+			[](camera_t *camera) {
+				K_EndCameraGC(); // a removed winner is let go before the pan would follow it
+				K_MoveEndCamera(camera);
+			},
 		.drift_spark_value = K_GetZudaDriftSparkValue,
 	};
 }

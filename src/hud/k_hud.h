@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "hud/k_endcam.h"
 #include "hud/k_tally.h"
 #include "math/m_fixed.h"
 
