@@ -527,7 +527,8 @@ using yrvo::hwr2::capture_hooks;
 	F(intermission_hooks, song_credit) \
 	F(intermission_hooks, clear_menus) \
 	F(intermission_hooks, script_thinker) \
-	F(intermission_hooks, menu_foreground)
+	F(intermission_hooks, menu_foreground) \
+	F(intermission_hooks, character_sprite)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \

@@ -31,6 +31,7 @@
 #include "race/k_specialstage.h"
 #include "lua/lua_script.h"
 #include "menus/k_menu.h"
+#include "menus/k_menu_charsel.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -215,5 +216,6 @@ void D_InstallRoundHooks()
 		.clear_menus = [] { M_ClearMenus(true); },
 		.script_thinker = [] { LUA_HookVoid(HOOK_IntermissionThinker); },
 		.menu_foreground = M_DrawMenuForeground,
+		.character_sprite = M_DrawCharacterSprite,
 	};
 }

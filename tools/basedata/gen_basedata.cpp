@@ -338,6 +338,9 @@ std::vector<HudKind> IntermissionKinds()
 	Run(lines.names, "R_QVMLN", 1, 6, 1);
 	Run(lines.names, "R_QVMLS", 1, 3, 1);
 	kinds.push_back(lines);
+	// A duel's decorations: the graph behind each side and the badges of a bot's and a human's kart.
+	kinds.push_back({80, 80, 9, {"DUELGRPH"}});
+	kinds.push_back({12, 12, 14, {"CHARCPU", "CHARBLZA"}});
 	// The level tally: each row's plate and its stripe, the sticker, the line icons and the grade letters, at
 	// full size and in a split view's size.
 	kinds.push_back({288, 15, 1, {"RNKBLK1A"}});
