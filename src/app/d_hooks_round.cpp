@@ -16,6 +16,7 @@
 #include "game/g_records.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
+#include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
@@ -31,6 +32,7 @@
 #include "race/k_specialstage.h"
 #include "lua/lua_script.h"
 #include "menus/k_menu.h"
+#include "menus/m_menu.h"
 #include "menus/k_menu_charsel.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
@@ -217,5 +219,30 @@ void D_InstallRoundHooks()
 		.script_thinker = [] { LUA_HookVoid(HOOK_IntermissionThinker); },
 		.menu_foreground = M_DrawMenuForeground,
 		.character_sprite = M_DrawCharacterSprite,
+	};
+	credits_hooks = {
+		.start_music =
+			[] {
+				Music_StopAll();
+				S_StopSounds();
+				Music_Play("credits_silence");
+				Music_Remap("credits", "_creds");
+				Music_Loop("credits", false);
+				Music_Play("credits");
+			},
+		.update_music =
+			[] {
+				if (Music_CanLoop("credits") || Music_Position("credits") < Music_TotalDuration("credits"))
+					return;
+				Music_Remap("credits", "_title");
+				Music_Loop("credits", true);
+				Music_Play("credits");
+			},
+		.fade_out_music =
+			[](int32_t ms) {
+				Music_SetFadeOut("credits", ms);
+				Music_Stop("credits");
+			},
+		.fast_forward_held = [] { return M_MenuConfirmHeld(0) && !menuactive; },
 	};
 }

@@ -88,18 +88,6 @@ void F_ResetFinale()
 	}
 }
 
-// Stand-in (intermission): notes the call; the real one scrolls the credits.
-void F_CreditTicker()
-{
-	CallTrace_Note("F_CreditTicker");
-}
-
-// Stand-in (intermission): notes the call; the real one draws the credits.
-void F_CreditDrawer()
-{
-	CallTrace_Note("F_CreditDrawer");
-}
-
 // Stand-in (intermission): notes the call; the real one goes on with the credits once a replay ends.
 void F_ContinueCredits()
 {

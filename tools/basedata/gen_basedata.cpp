@@ -341,6 +341,14 @@ std::vector<HudKind> IntermissionKinds()
 	// A duel's decorations: the graph behind each side and the badges of a bot's and a human's kart.
 	kinds.push_back({80, 80, 9, {"DUELGRPH"}});
 	kinds.push_back({12, 12, 14, {"CHARCPU", "CHARBLZA"}});
+	// The credits: the memorial portrait, the maker's logo and lettering, the sparkle's twelve frames.
+	kinds.push_back({320, 200, 14, {"MARNOTH"}});
+	kinds.push_back({196, 64, 8, {"QZLOGO_C"}});
+	kinds.push_back({196, 24, 0, {"QZTEXT_C"}});
+	HudKind sparkles{8, 8, 3, {}};
+	for (char frame = 'A'; frame <= 'L'; frame++)
+		sparkles.names.push_back(std::string("KINB") + frame + "0");
+	kinds.push_back(sparkles);
 	// The level tally: each row's plate and its stripe, the sticker, the line icons and the grade letters, at
 	// full size and in a split view's size.
 	kinds.push_back({288, 15, 1, {"RNKBLK1A"}});
