@@ -534,7 +534,9 @@ using yrvo::hwr2::capture_hooks;
 	F(credits_hooks, start_music) \
 	F(credits_hooks, update_music) \
 	F(credits_hooks, fade_out_music) \
-	F(credits_hooks, fast_forward_held)
+	F(credits_hooks, fast_forward_held) \
+	F(credits_hooks, skip_pressed) \
+	F(credits_hooks, scale_sound_volume)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \

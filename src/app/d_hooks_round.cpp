@@ -8,6 +8,7 @@
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
@@ -244,5 +245,7 @@ void D_InstallRoundHooks()
 				Music_Stop("credits");
 			},
 		.fast_forward_held = [] { return M_MenuConfirmHeld(0) && !menuactive; },
+		.skip_pressed = [] { return M_MenuConfirmPressed(0) && !menuactive; },
+		.scale_sound_volume = [](int32_t thirtyfirsts) { S_SetSfxVolume(cv_soundvolume.value * thirtyfirsts / 31); },
 	};
 }

@@ -79,10 +79,12 @@ extern credits_s g_credits;
 // unset field does nothing.
 struct credits_hooks_t
 {
-	void (*start_music)();              // every tune and sound stopped, the credits' song started once
-	void (*update_music)();             // the title's song, looping, once the credits' song has ended
-	void (*fade_out_music)(int32_t ms); // fades the playing music out
-	bool (*fast_forward_held)();        // the first player's confirm, held with no menu open
+	void (*start_music)();                            // every tune and sound stopped, the credits' song started once
+	void (*update_music)();                           // the title's song, looping, once the credits' song has ended
+	void (*fade_out_music)(int32_t ms);               // fades the playing music out
+	bool (*fast_forward_held)();                      // the first player's confirm, held with no menu open
+	bool (*skip_pressed)();                           // the same pressed this tic: a credits replay hurries to its end
+	void (*scale_sound_volume)(int32_t thirtyfirsts); // the sound effects at that part of their volume
 };
 extern credits_hooks_t credits_hooks;
 

@@ -4,12 +4,17 @@
 
 #include "console/con_display.h"
 #include "console/console.h"
+#include "core/i_time.h"
 #include "game/f_finale.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "resources/w_wad.h"
 #include "hud/f_credits.h"
 #include "hud/y_inter.h"
 #include "math/m_easing.h"
+#include "net/d_clisrv.h"
+#include "world/p_mapheader.h"
 #include "math/m_random.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
@@ -19,6 +24,12 @@ credits_hooks_t credits_hooks;
 
 namespace
 {
+
+// A credits replay ended: the credits go on at the next tic.
+bool g_deferred_continue_credits = false;
+
+constexpr uint32_t kReplaySkip = 30 * TICRATE;        // the replay's first 30 seconds pass by fast-forward
+constexpr int32_t kReplayEnd = 350, kReplayFade = 66; // demoexit tics: the end and the fade before it
 
 constexpr fixed16_t kTransitionStep = 0x750; // a page's slide in 35 steps
 constexpr int32_t kSlideFont = 22;
@@ -68,6 +79,47 @@ void NextSlide()
 		InitSlide();
 	else
 		FinishCredits();
+}
+
+bool InDemosPlayed(uint16_t map)
+{
+	return std::find(g_credits.demosplayed.begin(), g_credits.demosplayed.end(), map) != g_credits.demosplayed.end();
+}
+
+// A race map of the base game with a staff replay, open and not shown yet.
+bool CreditsReplayMap(uint16_t map)
+{
+	const mapheader_t *header = map < nummapheaders ? mapheaderinfo[map] : nullptr;
+	return map < basenummapheaders && header && header->maplump != -1 && (header->typeoflevel & TOL_RACE) &&
+		header->staffghostcount && header->staffghosts && !(header->menuflags & LF2_HIDEINMENU) &&
+		!M_MapLocked(static_cast<uint16_t>(map + 1)) && !InDemosPlayed(map);
+}
+
+// Plays a staff replay of a map picked at random; false when none can be.
+bool StartCreditsReplay()
+{
+	std::vector<uint16_t> maps;
+	for (int32_t map = 0; map < std::min<int32_t>(basenummapheaders, nummapheaders); map++)
+		if (CreditsReplayMap(static_cast<uint16_t>(map)))
+			maps.push_back(static_cast<uint16_t>(map));
+	if (maps.empty())
+		return false;
+	const uint16_t map = maps[M_RandomKey(static_cast<int32_t>(maps.size()))];
+	g_credits.demosplayed.push_back(map);
+	const mapheader_t &header = *mapheaderinfo[map];
+	const staffbrief_t *ghost = header.staffghosts[M_RandomKey(header.staffghostcount)];
+	if (!ghost)
+		return false;
+	demo.attract = DEMO_ATTRACT_CREDITS;
+	g_fast_forward = kReplaySkip;
+	g_fast_forward_clock_stop = I_GetTime() + 2 * TICRATE;
+	G_DoPlayDemoEx("", (static_cast<lumpnum_t>(ghost->wad) << 16) | ghost->lump);
+	if (demo.playback)
+		return true;
+	demo.attract = DEMO_ATTRACT_OFF; // refused: the credits go on
+	g_fast_forward = 0;
+	g_fast_forward_clock_stop = UINT32_MAX;
+	return false;
 }
 
 void TickStars()
@@ -158,12 +210,8 @@ void HandleTick()
 	const bool done = TickSlide(*slide);
 	if (g_credits.wait > 0)
 	{
-		if (--g_credits.wait == 0)
-		{
-			// Stand-in (intermission): no staff replay is chosen, so a replay slide goes straight on; the
-			// credits' replays bring the pick of a race map's staff replay and its playback.
+		if (--g_credits.wait == 0 && !(slide->demo && !g_credits.fastforward && StartCreditsReplay()))
 			NextSlide();
-		}
 		return;
 	}
 	if (!done)
@@ -188,6 +236,7 @@ int32_t F_CreditsPageTop(std::size_t lines, bool captioned)
 
 void F_CreditsReset()
 {
+	g_deferred_continue_credits = false;
 	g_credits = {};
 	g_credits.inputdelay = 35;
 	g_credits.firsttic = true;
@@ -234,4 +283,44 @@ void F_CreditTicker()
 	const int32_t steps = g_credits.fastforward ? 8 : 1;
 	for (int32_t i = 0; i < steps && CurrentSlide(); i++)
 		HandleTick();
+}
+
+void F_TickCreditsDemoExit()
+{
+	g_credits.demoexit++;
+	if (credits_hooks.skip_pressed && credits_hooks.skip_pressed())
+		g_credits.demoexit = std::max(g_credits.demoexit, kReplayEnd - kReplayFade + 2);
+	const int32_t fade = F_CreditsDemoExitFade();
+	if (fade >= 0 && credits_hooks.scale_sound_volume)
+		credits_hooks.scale_sound_volume(31 - fade);
+	if (g_credits.demoexit > kReplayEnd)
+		G_CheckDemoStatus();
+}
+
+int32_t F_CreditsDemoExitFade()
+{
+	if (g_credits.demoexit < kReplayEnd - kReplayFade)
+		return -1;
+	return std::clamp(31 - (kReplayEnd - g_credits.demoexit) / 2, 0, 31);
+}
+
+void F_DeferContinueCredits()
+{
+	g_deferred_continue_credits = true;
+	demo.attract = DEMO_ATTRACT_OFF;
+}
+
+bool F_IsDeferredContinueCredits()
+{
+	return g_deferred_continue_credits;
+}
+
+void F_ContinueCredits()
+{
+	g_deferred_continue_credits = false;
+	if (credits_hooks.scale_sound_volume)
+		credits_hooks.scale_sound_volume(31);
+	G_SetGamestate(GS_CREDITS);
+	demo.attract = DEMO_ATTRACT_OFF;
+	NextSlide();
 }

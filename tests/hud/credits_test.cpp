@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "game/f_finale.h"
+#include "game/g_demo.h"
 #include "game/m_cond.h"
 #include "hud/f_credits.h"
 #include "hud_batch.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace unity_hud_credits_test
@@ -301,6 +303,49 @@ TEST_F(CreditsDrawing, EachKindDrawsItsPicturesThenTheSparkles)
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(Frame(c.slide), c.drawn) << c.slide;
+}
+
+} // namespace unity_hud_credits_test
+
+namespace unity_hud_credits_test
+{
+
+// A replay slide with no race map's staff replay to show goes straight on;
+// a credits replay fades out over its last tics, ends at its time or sooner
+// when confirm is pressed, and the credits go on from the next slide.
+TEST_F(CreditsSequence, AReplaySlideGoesOnWithoutAReplayAndAfterOne)
+{
+	Use(R"([{"type": "titledrop", "demo": true}, {"type": "titledrop"}, {"type": "pelmorin"}])");
+	EXPECT_EQ(TicsToNextSlide(), 71) << "no map to show";
+	EXPECT_FALSE(demo.playback);
+	EXPECT_EQ(demo.attract, DEMO_ATTRACT_OFF);
+	struct Case
+	{
+		int32_t demoexit, fade;
+	};
+	for (const Case &c : {Case{0, -1}, Case{283, -1}, Case{284, 0}, Case{300, 6}, Case{349, 31}, Case{350, 31}})
+	{
+		g_credits.demoexit = c.demoexit;
+		EXPECT_EQ(F_CreditsDemoExitFade(), c.fade) << c.demoexit;
+	}
+	// A press hurries the replay to its fade.
+	static bool pressed;
+	pressed = true;
+	yrvo::test::Scoped<bool (*)()> skip(credits_hooks.skip_pressed, [] { return pressed; });
+	g_credits.demoexit = 10;
+	F_TickCreditsDemoExit();
+	EXPECT_EQ(g_credits.demoexit, 286);
+	// The replay's end defers the credits to the next tic.
+	demo.attract = DEMO_ATTRACT_CREDITS;
+	F_DeferContinueCredits();
+	EXPECT_TRUE(F_IsDeferredContinueCredits());
+	EXPECT_EQ(demo.attract, DEMO_ATTRACT_OFF);
+	G_SetGamestate(GS_LEVEL);
+	F_ContinueCredits();
+	EXPECT_FALSE(F_IsDeferredContinueCredits());
+	EXPECT_EQ(gamestate, GS_CREDITS);
+	EXPECT_EQ(g_credits.slide, 2u);
+	EXPECT_EQ(g_credits.demoexit, 0);
 }
 
 } // namespace unity_hud_credits_test
