@@ -13,7 +13,15 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define YRVO_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define YRVO_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(YRVO_SANITIZER_HEAP)
 // The sanitizer runtime's count (GCC ships no header that declares it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
@@ -21,8 +29,6 @@ std::size_t yrvo::test::HeapInUse()
 {
 	return __sanitizer_get_current_allocated_bytes();
 }
-#elif defined(__SANITIZE_THREAD__)
-#error "the heap count is not built for this sanitizer"
 #else
 
 // The C library's own allocator, under the names it exports for replacements.

@@ -6,8 +6,8 @@
 namespace yrvo::test
 {
 
-// The bytes the program's live heap blocks hold. Under AddressSanitizer the
-// sanitizer's own count; otherwise the headless program counts every block
+// The bytes the program's live heap blocks hold. Under a sanitizer its
+// runtime's own count; otherwise the headless program counts every block
 // its allocation calls hand out and take back (tests/support/heap_usage.cpp).
 // The C library's own figure (mallinfo2) is no measure of that: it also counts
 // freed blocks that its per-thread cache keeps for reuse, and that cache fills
