@@ -496,6 +496,7 @@ void install_objects()
 		.course_object_inputs = Obj_CourseObjectInputs,
 		.dash_ring_player_think = Obj_DashRingPlayerThink,
 		.checkpoint_respawn = checkpoint_respawn,
+		.tick_tally = K_TickPlayerTally,
 	};
 	mobj_hooks.start_sound = S_StartSound;
 	install_item_types();
@@ -566,7 +567,11 @@ void install_camera()
 		.paused = [] { return paused != 0; },
 		.attack_mode = [] { return modeattacking != 0; },
 		.end_camera = [] { return g_endcam; },
-		.move_end_camera = K_MoveEndCamera,
+		.move_end_camera =
+			[](camera_t *camera) {
+				K_EndCameraGC(); // a removed winner is let go before the pan would follow it
+				K_MoveEndCamera(camera);
+			},
 		.drift_spark_value = K_GetZudaDriftSparkValue,
 	};
 }
@@ -817,7 +822,7 @@ void install_user()
 		.camera_start = []() -> const mapthing_t * {
 			return (gametyperules & GTR_BATTLESTARTS) ? deathmatchstarts[0] : playerstarts[0];
 		},
-		.tally_active = [](const player_t *player) { return player->tallyactive != 0; },
+		.tally_active = [](const player_t *player) { return player->tally.active != 0; },
 		.tally_start = K_InitPlayerTally,
 		.hud_start = ST_Start,
 		.toggle_director = [](int32_t view, bool on) { K_ToggleDirector(static_cast<uint8_t>(view), on); },
@@ -1092,7 +1097,7 @@ void D_InstallHooks()
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
 	grandprixhooks = {
-		.tally_grade = [](const player_t *player) -> int32_t { return K_PlayerTallyProgress(player).grade; }};
+		.tally_grade = [](const player_t *player) -> int32_t { return std::max(player->tally.grade, 0); }};
 	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,
 		.sound_distance = S_CalculateSoundDistance,
 		.sound_disabled = [] { return sound_disabled; }};

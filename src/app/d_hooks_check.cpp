@@ -15,6 +15,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
+#include "hud/f_credits.h"
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
 #include "hwr2/screen_capture.h"
@@ -527,7 +528,15 @@ using yrvo::hwr2::capture_hooks;
 	F(intermission_hooks, song_credit) \
 	F(intermission_hooks, clear_menus) \
 	F(intermission_hooks, script_thinker) \
-	F(intermission_hooks, menu_foreground)
+	F(intermission_hooks, menu_foreground) \
+	F(intermission_hooks, character_sprite)
+#define CREDITS_HOOKS(F) \
+	F(credits_hooks, start_music) \
+	F(credits_hooks, update_music) \
+	F(credits_hooks, fade_out_music) \
+	F(credits_hooks, fast_forward_held) \
+	F(credits_hooks, skip_pressed) \
+	F(credits_hooks, scale_sound_volume)
 #define V_HOOKS(F) \
 	F(v_hooks, hud_translucency) \
 	F(v_hooks, hud_fadein) \
@@ -575,7 +584,8 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_hooks, move_orbiting_items) \
 	F(zuda_hooks, course_object_inputs) \
 	F(zuda_hooks, dash_ring_player_think) \
-	F(zuda_hooks, checkpoint_respawn)
+	F(zuda_hooks, checkpoint_respawn) \
+	F(zuda_hooks, tick_tally)
 #define ZUDA_ITEM_HOOKS(F) \
 	F(zuda_item_hooks, types) \
 	F(zuda_item_hooks, states) \
@@ -631,6 +641,7 @@ using yrvo::hwr2::capture_hooks;
 	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \
 	T(intermission_hooks_t, INTERMISSION_HOOKS) \
+	T(credits_hooks_t, CREDITS_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \

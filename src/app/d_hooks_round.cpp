@@ -8,6 +8,7 @@
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
@@ -16,6 +17,7 @@
 #include "game/g_records.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
+#include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
@@ -31,6 +33,8 @@
 #include "race/k_specialstage.h"
 #include "lua/lua_script.h"
 #include "menus/k_menu.h"
+#include "menus/m_menu.h"
+#include "menus/k_menu_charsel.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -169,8 +173,7 @@ void D_InstallRoundHooks()
 		.lose_life = [](player_t *player) { gameflowhooks.lose_life(player); },
 		.clear_fake_skin = ClearFakePlayerSkin,
 		.finalize_power_levels = [](player_t *player) { K_UpdatePowerLevelsFinalize(player, false); },
-		// Stand-in (intermission): the finish music waits no longer; the tally's length comes with the tally's screens.
-		.tally_delay = nullptr,
+		.tally_delay = K_TallyDelay,
 		.start_tally = K_InitPlayerTally,
 		// Stand-in (race): nothing reappears; reappearing objects come with the special stage's rules.
 		.make_reappear = nullptr,
@@ -216,5 +219,33 @@ void D_InstallRoundHooks()
 		.clear_menus = [] { M_ClearMenus(true); },
 		.script_thinker = [] { LUA_HookVoid(HOOK_IntermissionThinker); },
 		.menu_foreground = M_DrawMenuForeground,
+		.character_sprite = M_DrawCharacterSprite,
+	};
+	credits_hooks = {
+		.start_music =
+			[] {
+				Music_StopAll();
+				S_StopSounds();
+				Music_Play("credits_silence");
+				Music_Remap("credits", "_creds");
+				Music_Loop("credits", false);
+				Music_Play("credits");
+			},
+		.update_music =
+			[] {
+				if (Music_CanLoop("credits") || Music_Position("credits") < Music_TotalDuration("credits"))
+					return;
+				Music_Remap("credits", "_title");
+				Music_Loop("credits", true);
+				Music_Play("credits");
+			},
+		.fade_out_music =
+			[](int32_t ms) {
+				Music_SetFadeOut("credits", ms);
+				Music_Stop("credits");
+			},
+		.fast_forward_held = [] { return M_MenuConfirmHeld(0) && !menuactive; },
+		.skip_pressed = [] { return M_MenuConfirmPressed(0) && !menuactive; },
+		.scale_sound_volume = [](int32_t thirtyfirsts) { S_SetSfxVolume(cv_soundvolume.value * thirtyfirsts / 31); },
 	};
 }

@@ -88,41 +88,4 @@ void F_ResetFinale()
 	}
 }
 
-// Stand-in (intermission): notes the call; the real one scrolls the credits.
-void F_CreditTicker()
-{
-	CallTrace_Note("F_CreditTicker");
-}
-
-// Stand-in (intermission): notes the call; the real one draws the credits.
-void F_CreditDrawer()
-{
-	CallTrace_Note("F_CreditDrawer");
-}
-
-// Stand-in (intermission): notes the call; the real one goes on with the credits once a replay ends.
-void F_ContinueCredits()
-{
-	CallTrace_Note("F_ContinueCredits");
-}
-
-// Stand-in (intermission): notes the call; the real one defers the credits.
-void F_DeferContinueCredits()
-{
-	CallTrace_Note("F_DeferContinueCredits");
-}
-
-// Stand-in (intermission): notes the call; the real one ends the credits replay at its time.
-void F_TickCreditsDemoExit()
-{
-	CallTrace_Note("F_TickCreditsDemoExit");
-}
-
-// Stand-in (intermission): notes the call; the real one fades the credits replay out.
-int32_t F_CreditsDemoExitFade()
-{
-	CallTrace_Note("F_CreditsDemoExitFade");
-	return -1;
-}
-
 bool curbghide = false;

@@ -183,6 +183,8 @@ void F_CreditDrawer();
 void F_ContinueCredits();
 // Asks for the credits to go on at the next tic (a credits replay ended).
 void F_DeferContinueCredits();
+// Whether the credits wait to go on.
+bool F_IsDeferredContinueCredits();
 // Ends the credits replay when it is over.
 void F_TickCreditsDemoExit();
 // The fade strength of the credits replay's end; negative for none.

@@ -870,6 +870,7 @@ bool RunStateTicker(bool run)
 		if (demo.attract)
 			F_AttractDemoTicker();
 		P_Ticker(run);
+		K_EndCameraGC(); // the round-win camera lets go of a winner removed this tic
 		if (run)
 			K_TickDialogue();
 		F_TextPromptTicker();

@@ -37,7 +37,7 @@ void RewindStep(uint32_t time)
 bool AnyTallyRunning()
 {
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
-		if (playeringame[i] && !players[i].spectator && players[i].tallyactive == 1)
+		if (playeringame[i] && !players[i].spectator && players[i].tally.active && !players[i].tally.done)
 			return true;
 	return false;
 }

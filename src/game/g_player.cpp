@@ -153,8 +153,9 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	p->roulette = old.roulette;
 	if (!afterintro)
 		K_StopRoulette(&p->roulette);
-	if (old.tallyactive == 1)
-		p->tallyactive = old.tallyactive;
+	// A respawn during the level keeps a running tally; a new map or intro starts clean.
+	if (afterintro && old.tally.active)
+		p->tally = old.tally;
 
 	const skin_t *skin = old.skin >= 0 && old.skin < MAXSKINS ? &skins[old.skin] : nullptr;
 	if (betweenmaps)

@@ -325,7 +325,7 @@ bool CheckRound(const condition_t &cn, const player_t &player)
 	case UC_FINISHPERFECT:
 	{
 		const tallyprogress_t tally = K_PlayerTallyProgress(&player);
-		return Finished(player) && M_NotFreePlay() && gamespeed != 0 && player.tallyactive && tally.totallaps &&
+		return Finished(player) && M_NotFreePlay() && gamespeed != 0 && player.tally.active && tally.totallaps &&
 			tally.laps >= tally.totallaps;
 	}
 	case UC_FINISHALLPRISONS: return PrisonBreak() && !(player.pflags & PF_NOCONTEST) && AllPrisonsBroken();
@@ -343,7 +343,7 @@ bool CheckRound(const condition_t &cn, const player_t &player)
 	case UC_FINISHGRADE:
 	{
 		const tallyprogress_t tally = K_PlayerTallyProgress(&player);
-		return Finished(player) && M_NotFreePlay() && player.tallyactive && tally.state >= 6 && tally.state <= 8 &&
+		return Finished(player) && M_NotFreePlay() && player.tally.active && tally.state >= 6 && tally.state <= 8 &&
 			tally.grade >= cn.requirement;
 	}
 	case UC_FINISHTIME: return FinishedForTime(player) && player.realtime <= req;

@@ -132,6 +132,7 @@ uint64_t F_CreditsScrollMax(int32_t height)
 void F_ResetCreditsDefinitions()
 {
 	g_credits_slides.clear();
+	F_CreditsReset(); // no sequence outlives its slides
 }
 
 // The base archives' definitions, read once at start-up: a bad lump there is fatal.

@@ -22,18 +22,6 @@ void K_InitDirector()
 	CallTrace_Note("K_InitDirector");
 }
 
-// Stand-in (intermission): notes the call; the real one starts the round-end tally.
-void K_InitPlayerTally(player_t *)
-{
-	CallTrace_Note("K_InitPlayerTally");
-}
-
-// Stand-in (intermission): counts nothing and shows no grade; the real tally counts the round up and grades it.
-tallyprogress_t K_PlayerTallyProgress(const player_t *)
-{
-	return {};
-}
-
 // Stand-in (hud): it never drives a view; the real director decides from the players it can show.
 bool K_DirectorIsAvailable(uint8_t)
 {
@@ -93,10 +81,4 @@ void K_DrawMapThumbnail(fixed16_t x, fixed16_t y, fixed16_t width, uint32_t flag
 void K_AddMessageForPlayer(player_t *player, const char *text)
 {
 	CallTrace_Note("K_AddMessageForPlayer", "%d %s", static_cast<int>(player - players), text);
-}
-
-// Stand-in (hud): no tally runs; the level tally runs it once the player finishes.
-bool K_PlayerTallyActive(const player_t *)
-{
-	return false;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "hud/k_endcam.h"
+#include "hud/k_tally.h"
 #include "math/m_fixed.h"
 
 struct player_t;
@@ -21,16 +23,6 @@ void K_InitDirector();
 // Whether the spectator director can drive view 0 to 3; switches it on or off.
 bool K_DirectorIsAvailable(uint8_t view);
 void K_ToggleDirector(uint8_t view, bool on);
-
-// Starts the player's tally of the round.
-void K_InitPlayerTally(player_t *player);
-// How far the player's tally has come: laps counted of the lap total, its
-// state (6 to 8: the grade is shown) and the grade, 0 (E) to 4 (A).
-struct tallyprogress_t
-{
-	uint8_t laps, totallaps, state, grade;
-};
-tallyprogress_t K_PlayerTallyProgress(const player_t *player);
 
 // Whether the round-win camera freezes play.
 bool K_EndCameraIsFreezing();
@@ -148,8 +140,6 @@ void K_ResetHUD();
 void K_drawZudaHUD();
 // Set while the emerald-win banner shows.
 extern bool g_emeraldWin;
-// Whether the player's end-of-round tally runs.
-bool K_PlayerTallyActive(const player_t *player);
 // Handed the name of each element drawer as the frame calls it.
 extern void (*K_HudElementHook)(const char *name);
 // Queues a HUD message for the player.

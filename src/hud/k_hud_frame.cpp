@@ -338,7 +338,10 @@ void DrawRacerLayer(bool positionhidden)
 {
 	const player_t &p = *stplyr;
 	if (K_PlayerTallyActive(stplyr))
-		Element("K_DrawPlayerTally");
+	{
+		Drawn("K_DrawPlayerTally");
+		K_DrawPlayerTally();
+	}
 	if (K_HudSwitchOn(HUD_POSITION))
 	{
 		if (!K_BossActive())

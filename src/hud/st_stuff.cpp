@@ -589,8 +589,9 @@ void ST_Drawer()
 	fixed16_t largest = 0;
 	for (int32_t i = 0; i < views; i++)
 	{
-		// Stand-in (intermission): the tally's slide tic is 0 until the level tally lands.
-		fades[i] = ST_ViewFadeIn(0, rendertimefrac);
+		const int32_t shown = displayplayers[i];
+		const bool valid = shown >= 0 && shown < MAXPLAYERS && playeringame[shown];
+		fades[i] = ST_ViewFadeIn(valid ? players[shown].tally.slidetic : 0, rendertimefrac);
 		largest = std::max(largest, fades[i]);
 	}
 	st_translucency = FixedMul(10 * FRACUNIT, largest) / FRACUNIT;

@@ -51,18 +51,6 @@ int32_t timer = 0;
 int32_t sorttic = -1;
 int32_t powertype = -1; // the power-level kind in use, -1 for none
 
-void StartSound(int32_t sfx)
-{
-	if (intermission_hooks.start_sound)
-		intermission_hooks.start_sound(sfx);
-}
-
-void StopSound(int32_t sfx)
-{
-	if (intermission_hooks.stop_sound)
-		intermission_hooks.stop_sound(sfx);
-}
-
 bool UsingPower()
 {
 	return powertype >= 0 && powertype <= 1;
@@ -410,11 +398,11 @@ void RoundQueueCues()
 	if (d.revealfinal && roundqueue.position == roundqueue.size - 1)
 	{
 		if (timer == 71 && d.metertics > 0)
-			StartSound(sfx_gpmetr);
+			Y_StartSound(sfx_gpmetr);
 		if (71 - timer == d.metertics && timer >= 3)
 		{
-			StopSound(sfx_gpmetr);
-			StartSound(sfx_s0721);
+			Y_StopSound(sfx_gpmetr);
+			Y_StartSound(sfx_s0721);
 		}
 		return;
 	}
@@ -422,7 +410,7 @@ void RoundQueueCues()
 	if (!d.revealfinal && roundqueue.size <= ROUNDQUEUE_MAX && roundqueue.entries[roundqueue.size - 1].rankgated == 1)
 		last--;
 	if (timer == 62 && roundqueue.position <= last)
-		StartSound(sfx_s0721);
+		Y_StartSound(sfx_s0721);
 }
 
 // The points a player would hold after this round's finishing points.
@@ -502,6 +490,18 @@ int32_t Y_IntermissionTimer()
 int32_t Y_IntermissionSortTic()
 {
 	return sorttic;
+}
+
+void Y_StartSound(int32_t sfx)
+{
+	if (intermission_hooks.start_sound)
+		intermission_hooks.start_sound(sfx);
+}
+
+void Y_StopSound(int32_t sfx)
+{
+	if (intermission_hooks.stop_sound)
+		intermission_hooks.stop_sound(sfx);
 }
 
 bool Y_ShouldDoIntermission()
@@ -624,7 +624,7 @@ void Y_Ticker()
 	bool settled = false;
 	if (intermissiondata.mode == 1 && intertic > sorttic + 86 && intermissiondata.count > 0 && CountUp(settled))
 	{
-		StartSound(settled ? sfx_chchng : sfx_ptally);
+		Y_StartSound(settled ? sfx_chchng : sfx_ptally);
 		CalculateMatchData(2, CompareRank);
 	}
 }

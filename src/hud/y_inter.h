@@ -53,8 +53,14 @@ struct intermission_hooks_t
 	void (*clear_menus)();               // closes every menu
 	void (*script_thinker)();            // the scripts' IntermissionThinker hooks
 	void (*menu_foreground)();           // the menus' foreground layer
+	// The menus' character sprite: its pose (sprite2), rotation and frame, through colormap.
+	bool (*character_sprite)(int16_t x, int16_t y, int16_t skin, uint8_t spr2, uint8_t rotation, uint32_t frame,
+		int32_t addflags, const uint8_t *colormap);
 };
 extern intermission_hooks_t intermission_hooks;
+// The round end's sounds of no origin, through the hooks.
+void Y_StartSound(int32_t sfx);
+void Y_StopSound(int32_t sfx);
 
 // The kind of the running intermission; int_none when none runs.
 extern int32_t intertype;

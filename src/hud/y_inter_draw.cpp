@@ -13,6 +13,8 @@
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_party.h"
+#include "game/k_profiles.h"
 #include "hud/k_hud.h"
 #include "hud/k_hud_elements.h"
 #include "hud/st_stuff.h"
@@ -40,7 +42,7 @@ using yrvo::intermission::IsRanked;
 namespace
 {
 
-constexpr int32_t kNameFont = 2, kThinFont = 2, kTitleFont = 21, kCountdownFont = 23;
+constexpr int32_t kNameFont = 2, kThinFont = 2, kFileFont = 4, kTitleFont = 21, kCountdownFont = 23;
 constexpr int32_t kMinimapFace = 2;
 constexpr int32_t kWaitForConfirmTimer = 32767;
 
@@ -136,6 +138,41 @@ void DrawRowExtra(const standingsdata_t &data, int32_t pos, int32_t x, int32_t e
 		W_CachePatchName(letter, ZT_CACHE), colormap);
 }
 
+// Above a duel's entry: the graph and the preview backdrop, the character in
+// its place's pose facing the other side, and whose kart it is (the local
+// player's badge and profile, else a bot's or a human's).
+void DrawDuelDecorations(const standingsdata_t &data, int32_t pos, int32_t x, int32_t y, bool right)
+{
+	const int32_t slot = data.player[pos];
+	V_DrawStretchyFixedPatch((x + 22) * FRACUNIT, (y - 80) * FRACUNIT, FRACUNIT, FRACUNIT, 0,
+		W_CachePatchName("DUELGRPH", ZT_CACHE), nullptr);
+	V_DrawStretchyFixedPatch((x + 30) * FRACUNIT, (y - 71) * FRACUNIT, FRACUNIT, FRACUNIT, V_TRANSLUCENT,
+		W_CachePatchName("PREVBACK", ZT_CACHE), nullptr);
+	const int32_t skin = data.skin[pos];
+	if (intermission_hooks.character_sprite && skin < numskins)
+	{
+		const uint8_t pose = data.place[pos] == 2 ? (right ? 4 : 3) : 0;
+		intermission_hooks.character_sprite(static_cast<int16_t>(x + 62), static_cast<int16_t>(y - 2),
+			static_cast<int16_t>(skin), pose, right ? 1 : 7, 0, 0, K_HudColormap(skin, data.color[pos]));
+	}
+	char badge[12];
+	if (G_IsPartyLocal(slot) && !demo.playback)
+	{
+		const uint8_t view = std::min<uint8_t>(G_PartyPosition(slot), 3);
+		DrawPicture(x + 30, y - 75, "FILEBACK");
+		std::snprintf(badge, sizeof badge, "CHARSEL%c", 'A' + view);
+		DrawPicture(x + 30, y - 75, badge);
+		const profile_t *profile = PR_GetLocalPlayerProfile(view);
+		const char *name = profile ? profile->profilename : "PLAYER";
+		const fixed16_t width = V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, 0, kFileFont, name);
+		V_DrawStringScaled((x + 62) * FRACUNIT - width / 2, (y - 73) * FRACUNIT, FRACUNIT, FRACUNIT, FRACUNIT, 0,
+			nullptr, kFileFont, name);
+		return;
+	}
+	std::snprintf(badge, sizeof badge, "CHAR%s", players[slot].bot ? "CPU" : "BLZA");
+	DrawPicture(x + 30, y - 75, badge);
+}
+
 // Two entries of a duel stand with the lower slot on the left.
 void OrderDuel(int32_t order[2], const standingsdata_t &data)
 {
@@ -188,8 +225,10 @@ void Y_PlayerStandingsDrawer(standingsdata_t *data, int32_t xoffset)
 			data->player[pos] = MAXPLAYERS;
 			continue;
 		}
-		DrawStandingsRow(*data, pos, x, y);
 		const int32_t rowy = data->flash[slot] ? y - 1 : y;
+		if (data->fewplayers)
+			DrawDuelDecorations(*data, pos, row >= leftrows ? x + inset : x - inset, rowy, row >= leftrows);
+		DrawStandingsRow(*data, pos, x, y);
 		DrawRowFace(*data, pos, x, rowy);
 		if (extra)
 			DrawRowExtra(*data, pos, x, row >= leftrows ? xoffset - inset + 292 : x, rowy, row >= leftrows);

@@ -175,6 +175,7 @@ struct zudahooks_t
 	// Where the player's last checkpoint puts a respawn (its z on the floor), its flip and facing; false for none.
 	bool (*checkpoint_respawn)(const player_t *player, fixed16_t *x, fixed16_t *y, fixed16_t *z, bool *flip,
 		binangle_t *facing);
+	void (*tick_tally)(player_t *player); // the player's end-of-round tally, a tic
 };
 extern zudahooks_t zuda_hooks;
 

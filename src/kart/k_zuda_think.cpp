@@ -1070,6 +1070,8 @@ void K_ZudaPlayerHUDUpdate(player_t *player)
 		hud[khud_finish] = 0;
 	else if (hud[khud_finish] < 71)
 		hud[khud_finish]++;
+	if (zuda_hooks.tick_tally)
+		zuda_hooks.tick_tally(player);
 }
 
 void K_ZudaPlayerAfterThink(player_t *player)

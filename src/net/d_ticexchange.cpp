@@ -1254,5 +1254,7 @@ bool TryRunTics(int32_t realtics)
 	}
 	if (D_IsDeferredStartTitle())
 		D_StartTitle();
+	else if (F_IsDeferredContinueCredits())
+		F_ContinueCredits();
 	return true;
 }

@@ -723,7 +723,46 @@ const valuerow_t kPlayerRest[] = {
 	PLAYER_ROW(smonitortics, 2),
 	PLAYER_ROW(barriertics, 2),
 	PLAYER_ROW(badgetics, 2),
-	PLAYER_RANGE(tallyactive, 1, 0, 1),
+	PLAYER_RANGE(tally.active, 1, 0, 1),
+	PLAYER_ROW(tally.gt, 2),
+	PLAYER_RANGE(tally.showgotthrough, 1, 0, 1),
+	PLAYER_ROW(tally.header, 64),
+	PLAYER_RANGE(tally.showroundnum, 1, 0, 1),
+	PLAYER_ROW(tally.voicesound, 4),
+	PLAYER_RANGE(tally.time, 4, 0, 209999),
+	PLAYER_ROW(tally.totalrings, 2),
+	PLAYER_ROW(tally.livesgained, 1),
+	PLAYER_RANGE(tally.stats[0], 1, 0, TALLY_STAT_TOTALRINGS),
+	PLAYER_RANGE(tally.stats[1], 1, 0, TALLY_STAT_TOTALRINGS),
+	PLAYER_RANGE(tally.position, 1, 0, MAXPLAYERS + 1),
+	PLAYER_RANGE(tally.numplayers, 1, 0, MAXPLAYERS),
+	PLAYER_ROW(tally.rings, 1),
+	PLAYER_ROW(tally.lappoints, 2),
+	PLAYER_ROW(tally.maxlappoints, 2),
+	PLAYER_ROW(tally.prisons, 2),
+	PLAYER_ROW(tally.totalprisons, 2),
+	PLAYER_ROW(tally.points, 4),
+	PLAYER_ROW(tally.pointlimit, 4),
+	PLAYER_RANGE(tally.emeralds, 1, 0, 7),
+	PLAYER_RANGE(tally.bonuses[0], 1, 0, TALLY_BONUS_EMERALD),
+	PLAYER_RANGE(tally.bonuses[1], 1, 0, TALLY_BONUS_EMERALD),
+	PLAYER_RANGE(tally.grade, 1, -1, 4),
+	PLAYER_ROW(tally.state, 1),
+	PLAYER_RANGE(tally.slidetic, 1, 0, 8),
+	PLAYER_ROW(tally.delay, 4),
+	PLAYER_ROW(tally.transition, 4),
+	PLAYER_ROW(tally.transitiontime, 4),
+	PLAYER_RANGE(tally.line, 1, 0, 4),
+	PLAYER_RANGE(tally.linecount, 1, 0, 4),
+	PLAYER_ROW(tally.statshown[0], 4),
+	PLAYER_ROW(tally.statshown[1], 4),
+	PLAYER_ROW(tally.bonusshown[0], 4),
+	PLAYER_ROW(tally.bonusshown[1], 4),
+	PLAYER_ROW(tally.ticksound, 1),
+	PLAYER_ROW(tally.lifeflash, 1),
+	PLAYER_RANGE(tally.showgrade, 1, 0, 1),
+	PLAYER_RANGE(tally.done, 1, 0, 1),
+	PLAYER_RANGE(tally.fastforwardready, 1, 0, 1),
 };
 
 template <std::size_t N>
@@ -795,6 +834,8 @@ bool ReadPlayer(savebuffer_t *save, player_t &player, int32_t slot)
 		pendingwaypoints.push_back({&player.respawn.waypoint, number, "respawn.wp", slot});
 	if (!ReadTable(save, player, kPlayerRest))
 		return false;
+	player.tally.owner = player.tally.active ? &player : nullptr;
+	player.tally.header[sizeof player.tally.header - 1] = '\0';
 	// Indexes into tables the program holds now.
 	if (player.skin >= std::max(numskins, 1))
 		return save->failed = true, false;

@@ -298,6 +298,65 @@ struct botstate_t
 	uint32_t itemtimeout;    // tics waited on the roulette
 };
 
+// What a player's end-of-round tally counts on a line.
+enum tally_stat_e : uint8_t
+{
+	TALLY_STAT_NONE,
+	TALLY_STAT_TIME,
+	TALLY_STAT_TOTALRINGS,
+};
+enum tally_bonus_e : uint8_t
+{
+	TALLY_BONUS_NONE,
+	TALLY_BONUS_RING,
+	TALLY_BONUS_LAP,
+	TALLY_BONUS_PRISON,
+	TALLY_BONUS_SCORE,
+	TALLY_BONUS_EMERALD,
+};
+
+// A player's end-of-round tally; hud/k_tally runs and draws it. All zero is
+// the inactive tally that K_InitPlayerTally starts from.
+struct player_t;
+struct level_tally_t
+{
+	int32_t active;
+	player_t *owner;
+	uint16_t gt;            // the gametype at the start
+	int32_t showgotthrough; // the header names the character under the got-through banner
+	char header[64];
+	int32_t showroundnum;
+	int32_t voicesound; // the character's win or lose voice for the grade
+	uint32_t time;      // the finishing time, at most 209999 tics
+	uint16_t totalrings;
+	uint8_t livesgained;
+	tally_stat_e stats[2];
+	uint8_t position;   // 17 for no contest; 0 where places do not count
+	uint8_t numplayers; // 0 where places do not count
+	uint8_t rings;
+	uint16_t lappoints, maxlappoints;
+	uint16_t prisons, totalprisons;
+	int32_t points;
+	int32_t pointlimit; // minus the best score where the gametype has no limit
+	uint8_t emeralds;
+	tally_bonus_e bonuses[2];
+	int32_t grade; // 0 (E) to 4 (A), -1 none
+	int32_t state;
+	int32_t slidetic; // 0 to 8 from the start; the status layer fades under it
+	int32_t delay;
+	fixed16_t transition;
+	int32_t transitiontime;
+	uint8_t line; // lines count from 1
+	uint8_t linecount;
+	int32_t statshown[2];
+	int32_t bonusshown[2];
+	uint8_t ticksound;
+	uint8_t lifeflash;
+	int32_t showgrade;
+	int32_t done;
+	int32_t fastforwardready; // the fast-forward button was up on the previous tic
+};
+
 struct player_t
 {
 	mobj_t *mo;
@@ -417,7 +476,7 @@ struct player_t
 	int8_t lastdraft; // the drafted slot, 16 a non-player target, -1 none
 	int32_t pitblame;
 	int32_t joinedround;             // set when a spectator joins; read by the next rebirth
-	uint32_t tallyactive;            // the tally record's first word: 1 while it runs
+	level_tally_t tally;             // the end-of-round tally
 	uint32_t roundevents;            // what happened to the player this round
 	uint32_t realtime;               // tics of the round so far; the finishing time once done
 	fixed16_t viewz;                 // the eye's height

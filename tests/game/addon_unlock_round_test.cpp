@@ -69,7 +69,8 @@ TEST_F(AddonRound, BeatingMap01EarnsTheAddonsUnlockableAndSavesIt)
 			Tic();
 		// The kart crosses the line of its last lap.
 		P_DoPlayerExit(&players[0], 0);
-		ASSERT_TRUE(TicUntil(200, [] { return gamestate != GS_LEVEL; }));
+		// The tally counts the round up before the level ends.
+		ASSERT_TRUE(TicUntil(2000, [] { return gamestate != GS_LEVEL; }));
 	});
 	ASSERT_FALSE(HasFatalFailure()) << log;
 

@@ -11,6 +11,7 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "console/cvar_table.h"
+#include "hud/f_credits.h"
 #include "hud/y_inter.h"
 #include "world/p_mapheader.h"
 #include "net/d_clisrv.h"
@@ -66,7 +67,7 @@ TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 	EXPECT_EQ(wipegamestate, GS_NULL);
 	EXPECT_EQ(prevmap, 2);
 	EXPECT_TRUE(players[0].pflags & PF_NOCONTEST) << "a player who had not finished";
-	EXPECT_EQ(CallTrace_Count("K_InitPlayerTally"), 1u);
+	EXPECT_TRUE(players[0].tally.active) << "the no-contest player's tally started";
 }
 
 TEST_F(GameTicker, ANetGameWithNoIntermissionTimeGoesStraightOn)
@@ -223,7 +224,7 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 	const Case cases[] = {
 		{GS_VOTING, "Y_VoteTicker", true},
 		{GS_TITLESCREEN, nullptr, false},
-		{GS_CREDITS, "F_CreditTicker", true},
+		{GS_CREDITS, nullptr, true}, // the credits' tic: read below
 		{GS_INTRO, nullptr, false},
 		{GS_NULL, nullptr, false},
 	};
@@ -240,6 +241,12 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 		}
 		EXPECT_EQ(hu_tick, c.hud ? (tick + 1) % 8 : tick) << "the heads-up tic runs";
 	}
+	// The credits count their start's input delay down.
+	F_CreditsReset();
+	G_SetGamestate(GS_CREDITS);
+	G_Ticker(true);
+	EXPECT_EQ(g_credits.inputdelay, 34);
+	EXPECT_FALSE(g_credits.firsttic);
 	// Without run the intro stands still; with it, its first scene ends after 70 tics.
 	F_StartIntro();
 	for (int i = 0; i < 70; i++)

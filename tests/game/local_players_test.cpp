@@ -318,7 +318,9 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		p.growshrinktimer = -30;
 		p.kartspeed = 1;
 		p.pflags = PF_ELIMINATED | PF_KICKSTARTACCEL | PF_DRIFTINPUT;
-		p.tallyactive = 2;
+		p.tally = {};
+		p.tally.active = 1;
+		p.tally.state = 5;
 		p.karthud[khud_finish] = 12;
 	};
 	struct Case
@@ -352,7 +354,9 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		EXPECT_EQ(p.kartspeed, c.skinstats ? skins[p.skin].kartspeed : 1);
 		EXPECT_EQ(p.score, 7u);
 		EXPECT_EQ(p.lives, 3);
-		EXPECT_EQ(p.tallyactive, 0u);
+		const bool kept = !c.betweenmaps && c.leveltime >= introtime;
+		EXPECT_EQ(p.tally.active, kept ? 1 : 0) << "a respawn in the level keeps a running tally";
+		EXPECT_EQ(p.tally.state, kept ? 5 : 0);
 		EXPECT_EQ(p.playerstate, PST_LIVE);
 		EXPECT_EQ(p.rings, 10);
 		EXPECT_EQ(p.topaccel, 12 * FRACUNIT);

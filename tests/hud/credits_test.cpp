@@ -3,11 +3,20 @@
 // length of a "scroll" slide.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/f_finale.h"
+#include "game/g_demo.h"
+#include "game/m_cond.h"
 #include "hud/f_credits.h"
+#include "hud_batch.h"
+#include "resources/w_wad.h"
+#include "screen/screen_test_util.h"
+#include "state/g_state.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace unity_hud_credits_test
@@ -139,6 +148,204 @@ TEST_F(CreditsDefinitions, ABadLumpReadAtStartUpIsFatal)
 	ASSERT_NE(AddArchive("bad.pk3", pk3.Build()), INT16_MAX);
 	EXPECT_EXIT(F_LoadCreditsDefinitions(), testing::ExitedWithCode(255),
 		"credits_def parse error: unexpected type name 'fireworks'");
+}
+
+} // namespace unity_hud_credits_test
+
+namespace unity_hud_credits_test
+{
+
+// The sequence run tic by tic over slides the test sets: each kind's steps,
+// the wait before the next slide, fast-forward and the end.
+class CreditsSequence : public CreditsDefinitions
+{
+protected:
+	void Use(const std::string &text)
+	{
+		std::string error;
+		ASSERT_TRUE(F_ParseCreditsDefinitions(text.data(), text.size(), g_credits_slides, error)) << error;
+		M_NewGameDataStruct(); // the progress the end of the credits marks
+		saved_ = credits_hooks.fast_forward_held;
+		credits_hooks.fast_forward_held = [] { return held; };
+		F_StartCredits();
+	}
+	void TearDown() override
+	{
+		if (saved_)
+			credits_hooks.fast_forward_held = saved_;
+		held = false;
+		CreditsDefinitions::TearDown();
+	}
+	// Tics until the slide changes (or the last one ends); -1 past limit.
+	static int TicsToNextSlide(int limit = 5000)
+	{
+		const std::size_t slide = g_credits.slide;
+		for (int tic = 1; tic <= limit; tic++)
+		{
+			F_CreditTicker();
+			if (g_credits.slide != slide)
+				return tic;
+		}
+		return -1;
+	}
+	static inline bool held = false;
+	bool (*saved_)() = nullptr;
+};
+
+TEST_F(CreditsSequence, EachKindRunsItsCourseThenWaits)
+{
+	held = false;
+	Use(R"([{"type": "titledrop"}, {"strings": ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j"]},
+		{"type": "slide", "strings": ["one", "two", "three", "four", "five"]}, {"type": "marnoth"},
+		{"type": "pelmorin"}])");
+	EXPECT_EQ(gamestate, GS_CREDITS);
+	EXPECT_EQ(g_credits.inputdelay, 35);
+	// A title drop is complete at once: 70 tics of wait.
+	EXPECT_EQ(TicsToNextSlide(), 71);
+	// Ten lines of 12: complete at step 295 of 365, then the wait.
+	EXPECT_EQ(TicsToNextSlide(), 295 + 70);
+	// Five lines page as 3 + 2: each page comes in over 36 steps and a step
+	// that ends its transition; the first holds 70 and leaves the same way;
+	// then the wait.
+	EXPECT_EQ(g_credits.pages.size(), 2u);
+	int tic = 0;
+	bool sparkled = false;
+	for (; tic < 37; tic++)
+	{
+		F_CreditTicker();
+		sparkled |= !g_credits.stars.empty();
+	}
+	EXPECT_TRUE(sparkled) << "lines throw sparkles as they slide in";
+	EXPECT_EQ(g_credits.transition, 0);
+	EXPECT_EQ(g_credits.hold, 70);
+	EXPECT_EQ(TicsToNextSlide() + tic, 37 + 70 + 37 + 37 + 70);
+	EXPECT_EQ(g_credits.slide, 3u);
+	// The memorial fades in over tics 36 to 52, out again after, and is
+	// complete at once.
+	for (tic = 0; tic < 52; tic++)
+		F_CreditTicker();
+	EXPECT_EQ(g_credits.memorialfade, 8);
+	for (; tic < 60; tic++)
+		F_CreditTicker();
+	EXPECT_EQ(g_credits.memorialfade, 0);
+	EXPECT_EQ(TicsToNextSlide(), 71 - 60);
+	// The last slide waits 175 tics, then the credits are over and stay so.
+	EXPECT_EQ(TicsToNextSlide(), 176);
+	EXPECT_EQ(g_credits.slide, g_credits_slides.size());
+	EXPECT_TRUE(gamedata->everfinishcredits);
+	F_CreditTicker();
+	EXPECT_EQ(g_credits.slide, g_credits_slides.size());
+}
+
+TEST_F(CreditsSequence, HoldingConfirmRunsEightStepsATicButNotAtFirstNorOnTheLastSlide)
+{
+	held = true;
+	Use(R"([{"strings": ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j"]}, {"type": "titledrop"}])");
+	for (int tic = 0; tic < 35; tic++)
+		F_CreditTicker();
+	EXPECT_EQ(g_credits.scroll, 35u) << "the button is not read in the first 35 tics";
+	F_CreditTicker();
+	EXPECT_TRUE(g_credits.fastforward);
+	EXPECT_EQ(g_credits.scroll, 35u + 8 * 4) << "eight steps of four";
+	TicsToNextSlide();
+	EXPECT_EQ(g_credits.slide, 1u);
+	const int32_t tics = g_credits.tics;
+	F_CreditTicker();
+	EXPECT_FALSE(g_credits.fastforward) << "the last slide runs at its own pace";
+	EXPECT_EQ(g_credits.tics, tics + 1);
+	held = false;
+}
+
+} // namespace unity_hud_credits_test
+
+namespace unity_hud_credits_test
+{
+
+// The frame of each slide kind, read back from the 2D batch.
+class CreditsDrawing : public ScreenTest
+{
+protected:
+	void SetUp() override
+	{
+		ScreenTest::SetUp();
+		UseMode(17); // 320 x 200
+		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps;
+		for (const char *name : {"MISSING", "KTSBUMPR1", "QZLOGO_C", "QZTEXT_C", "KINBA0", "MARNOTH"})
+			lumps.emplace_back(name, yrvo::fixtures::SolidPatch(4, 4));
+		AddLumps(lumps);
+		W_LoadMissingPatch();
+		for (const auto &[name, bytes] : lumps)
+			names_[W_CachePatchName(name.c_str(), ZT_CACHE)] = name;
+	}
+	std::vector<std::string> Frame(const std::string &text)
+	{
+		std::string error;
+		EXPECT_TRUE(F_ParseCreditsDefinitions(text.data(), text.size(), g_credits_slides, error)) << error;
+		F_CreditsReset();
+		g_credits.stars = {{10 * FRACUNIT, 20 * FRACUNIT, 0, 0, 0}};
+		return yrvo::test::DrawnPictures(names_, [] { F_CreditDrawer(); });
+	}
+	std::map<const patch_t *, std::string> names_;
+};
+
+TEST_F(CreditsDrawing, EachKindDrawsItsPicturesThenTheSparkles)
+{
+	struct Case
+	{
+		const char *slide;
+		std::vector<std::string> drawn;
+	};
+	const Case cases[] = {
+		{R"([{"type": "titledrop", "label": "Go"}])", {"KTSBUMPR1@0,-100", "KINBA0@10,20"}},
+		{R"([{"type": "pelmorin"}])", {"QZLOGO_C@111,70", "QZTEXT_C@111,70", "KINBA0@10,20"}},
+		{R"([{"type": "marnoth"}])", {"MARNOTH@0,0", "KINBA0@10,20"}},
+		{R"([{"strings": ["a"]}])", {"KINBA0@10,20"}},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(Frame(c.slide), c.drawn) << c.slide;
+}
+
+} // namespace unity_hud_credits_test
+
+namespace unity_hud_credits_test
+{
+
+// A replay slide with no race map's staff replay to show goes straight on;
+// a credits replay fades out over its last tics, ends at its time or sooner
+// when confirm is pressed, and the credits go on from the next slide.
+TEST_F(CreditsSequence, AReplaySlideGoesOnWithoutAReplayAndAfterOne)
+{
+	Use(R"([{"type": "titledrop", "demo": true}, {"type": "titledrop"}, {"type": "pelmorin"}])");
+	EXPECT_EQ(TicsToNextSlide(), 71) << "no map to show";
+	EXPECT_FALSE(demo.playback);
+	EXPECT_EQ(demo.attract, DEMO_ATTRACT_OFF);
+	struct Case
+	{
+		int32_t demoexit, fade;
+	};
+	for (const Case &c : {Case{0, -1}, Case{283, -1}, Case{284, 0}, Case{300, 6}, Case{349, 31}, Case{350, 31}})
+	{
+		g_credits.demoexit = c.demoexit;
+		EXPECT_EQ(F_CreditsDemoExitFade(), c.fade) << c.demoexit;
+	}
+	// A press hurries the replay to its fade.
+	static bool pressed;
+	pressed = true;
+	yrvo::test::Scoped<bool (*)()> skip(credits_hooks.skip_pressed, [] { return pressed; });
+	g_credits.demoexit = 10;
+	F_TickCreditsDemoExit();
+	EXPECT_EQ(g_credits.demoexit, 286);
+	// The replay's end defers the credits to the next tic.
+	demo.attract = DEMO_ATTRACT_CREDITS;
+	F_DeferContinueCredits();
+	EXPECT_TRUE(F_IsDeferredContinueCredits());
+	EXPECT_EQ(demo.attract, DEMO_ATTRACT_OFF);
+	G_SetGamestate(GS_LEVEL);
+	F_ContinueCredits();
+	EXPECT_FALSE(F_IsDeferredContinueCredits());
+	EXPECT_EQ(gamestate, GS_CREDITS);
+	EXPECT_EQ(g_credits.slide, 2u);
+	EXPECT_EQ(g_credits.demoexit, 0);
 }
 
 } // namespace unity_hud_credits_test

@@ -80,6 +80,28 @@ TEST_F(EndCamera, ThePanStopsWhenTheWinnerIsRemoved)
 	EXPECT_EQ(winner_.thinker.references, 0);
 }
 
+// The game ticker and the camera runner each let go of a removed winner at
+// the next tic, whatever else the level does.
+TEST_F(EndCamera, TheTickersLetGoOfARemovedWinner)
+{
+	for (const bool camerarunner : {false, true})
+	{
+		SCOPED_TRACE(camerarunner ? "the camera runner" : "the game ticker");
+		K_StartRoundWinCamera(&winner_, 0, 200 * FRACUNIT, 280, FRACUNIT / 16);
+		winner_.thinker.function = nullptr; // removed
+		if (camerarunner)
+			camera_hooks.move_end_camera(&camera[0]);
+		else
+		{
+			gamestate = GS_LEVEL;
+			G_Ticker(true);
+		}
+		EXPECT_EQ(g_endcamera.panTarget, nullptr);
+		EXPECT_EQ(winner_.thinker.references, 0);
+		winner_.thinker.function = P_MobjThinker;
+	}
+}
+
 TEST_F(EndCamera, TheMoveTravelsInFiftyThreeLittleEndianBytes)
 {
 	K_StartRoundWinCamera(&winner_, ANGLE_90, 200 * FRACUNIT, 280, FRACUNIT / 512);

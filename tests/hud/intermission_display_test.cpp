@@ -1,10 +1,12 @@
 // The round's end as a player meets it: the real program on the X display,
 // MAP01 with no laps to run ("numlaps" 0), so the kart finishes as it drives
-// over the line after the start signal; the window then shows the
-// intermission (the header band and the standings' row plates of the base
-// data) until confirm is pressed, and twice pressed it goes on.
+// over the line after the start signal; the window then shows the tally over
+// the view (its header band, then its time line), then the intermission (the
+// header band and the standings' row plates of the base data) until confirm
+// is pressed, and twice pressed it goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +74,37 @@ bool ShowsStandings(const RgbFrame &frame)
 	return !frame.empty() && PlateAcross(frame, 41, 24, 230) && PlateAcross(frame, 94, 60, 135);
 }
 
+// Pixels in a box of 320 x 200 units that pass the test.
+template <typename Test>
+int Pixels(const RgbFrame &frame, int x0, int y0, int x1, int y1, Test test)
+{
+	int count = 0;
+	for (int y = y0 * frame.height / 200; y < y1 * frame.height / 200; y++)
+		for (int x = x0 * frame.width / 320; x < x1 * frame.width / 320; x++)
+			count += test(frame.at(x, y));
+	return count;
+}
+
+// Near-white pixels: the tally's values.
+int WhitePixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+{
+	return Pixels(frame, x0, y0, x1, y1, [](const uint8_t *p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; });
+}
+
+// Magenta pixels: the sticker at the left end of a tally row ("BLZSTKR" of the base data).
+int StickerPixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+{
+	return Pixels(frame, x0, y0, x1, y1,
+		[](const uint8_t *p) { return p[0] > 140 && p[2] > 120 && p[1] + 60 < std::min(p[0], p[2]); });
+}
+
+// The tally over the darkened view: its header band at the top of the view,
+// with no standings row under it yet.
+bool ShowsTally(const RgbFrame &frame)
+{
+	return !frame.empty() && PlateAcross(frame, 41, 24, 230) && !PlateAcross(frame, 94, 60, 135);
+}
+
 ProgramOptions GameOptions(const TempDir &home)
 {
 	ProgramOptions options;
@@ -127,6 +160,18 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 
 	// Straight ahead from the pole over the finish line, just ahead of the grid.
 	x.KeyDown("a");
+	const Watch tally = WatchWindow(x, window, game, Scaled(30s), ShowsTally);
+	KeepFrame(tally.frame, "intermission-tally.png");
+	EXPECT_TRUE(tally.found) << "no tally over the view after the finish (see " << YRVO_PLAYTEST_DIR
+							 << "/intermission-tally.png)";
+	std::this_thread::sleep_for(Scaled(2s));
+	const RgbFrame lines = x.Capture(window);
+	KeepFrame(lines, "intermission-tally-lines.png");
+	// The time line's value, right-aligned at 184 on the first row.
+	EXPECT_GT(WhitePixels(lines, 160, 56, 186, 66), 20) << "no time line on the tally";
+	// Its row: the sticker (24 x 15 at the row's left end, 16 units in).
+	EXPECT_GT(StickerPixels(lines, 18, 58, 38, 69), 100) << "no row pictures under the time line";
+	EXPECT_TRUE(ShowsTally(lines)) << "the tally went before its lines were counted";
 	const Watch standings = WatchWindow(x, window, game, Scaled(30s), ShowsStandings);
 	x.KeyUp("a");
 	KeepFrame(standings.frame, "intermission-standings.png");

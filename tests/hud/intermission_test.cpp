@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <fmt/format.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@
 #include "hud_batch.h"
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
+#include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 #include "fixtures/picture_builder.h"
@@ -282,6 +286,44 @@ TEST_F(StandingsList, ADuelKeepsTheLowerSlotOnTheLeftWhateverItsPlace)
 	EXPECT_EQ(yrvo::test::DrawnPictures(names_, [] { Y_IntermissionDrawer(); }),
 		(std::vector<std::string>{"R_RESBAR@29,143", "R_RESBAR@169,144"}));
 	EXPECT_EQ(plates.size(), 2u);
+}
+
+// Each side of a duel stands over its graph, the character posed by its place
+// and facing the other side, with the local player's badge or a bot's.
+TEST_F(StandingsList, ADuelDecoratesEachSide)
+{
+	std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps;
+	for (const char *name : {"DUELGRPH", "PREVBACK", "FILEBACK", "CHARSELA", "CHARCPU", "CHARBLZA"})
+		lumps.emplace_back(name, yrvo::fixtures::SolidPatch(8, 8));
+	AddLumps(lumps);
+	for (const auto &[name, bytes] : lumps)
+		names_[W_CachePatchName(name.c_str(), ZT_CACHE)] = name;
+	static std::vector<std::string> sprites;
+	sprites.clear();
+	yrvo::test::Scoped<decltype(intermission_hooks.character_sprite)> sprite(intermission_hooks.character_sprite,
+		[](int16_t x, int16_t y, int16_t, uint8_t pose, uint8_t rotation, uint32_t, int32_t, const uint8_t *) {
+			sprites.push_back(fmt::format("pose {} rotation {} @{},{}", pose, rotation, x, y));
+			return true;
+		});
+	// Slot 1, a bot, wins; the local player of slot 0 still stands on the left.
+	yrvo::test::Scoped<int32_t> skinsloaded(numskins, std::max(numskins, 1));
+	const std::vector<std::string> drawn = Plates(2, [] {
+		players[0].realtime = 500;
+		players[1].bot = true;
+		addedtogame = true;
+		G_BuildLocalSplitscreenParty(0);
+	});
+	EXPECT_EQ(drawn,
+		(std::vector<std::string>{"DUELGRPH@51,64", "PREVBACK@59,73", "FILEBACK@59,69", "CHARSELA@59,69",
+			"R_RESBAR@29,144", "DUELGRPH@191,64", "PREVBACK@199,73", "CHARCPU@199,69", "R_RESBAR@169,144"}));
+	EXPECT_EQ(sprites, (std::vector<std::string>{"pose 3 rotation 7 @91,142", "pose 0 rotation 1 @231,142"}));
+	// Three players are no duel.
+	for (int32_t i = 0; i < 2; i++)
+		yrvo::test::RemovePlayer(i);
+	Y_ResetIntermission();
+	sprites.clear();
+	EXPECT_EQ(Plates(3), (std::vector<std::string>{"R_RESBAR@99,90", "R_RESBAR@99,106", "R_RESBAR@99,122"}));
+	EXPECT_TRUE(sprites.empty());
 }
 
 TEST_F(StandingsList, APlayerWhoLeftDisappearsAndNothingShowsWithoutAnIntermission)

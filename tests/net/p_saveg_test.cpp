@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -266,6 +267,44 @@ TEST_F(NetSave, TheWhipWaitAndTheSpeedRecordTravel)
 	EXPECT_EQ(players[9].emptyusetimer, 70);
 }
 
+TEST_F(NetSave, ARunningTallyTravelsWithItsOwner)
+{
+	FillGame();
+	level_tally_t &sent = players[3].tally;
+	sent.active = 1;
+	sent.owner = &players[3];
+	std::snprintf(sent.header, sizeof sent.header, "%s", "NO CONTEST...");
+	sent.time = 209999;
+	sent.stats[0] = TALLY_STAT_TIME;
+	sent.bonuses[1] = TALLY_BONUS_LAP;
+	sent.grade = -1;
+	sent.state = 4;
+	sent.line = 2;
+	sent.linecount = 3;
+	sent.statshown[0] = 12345;
+	sent.transition = FRACUNIT / 3;
+	sent.pointlimit = -40;
+	const level_tally_t kept = sent;
+	const Bytes bytes = Save(false);
+	ForgetGame();
+	ASSERT_TRUE(Load(bytes, false)) << log;
+	const level_tally_t &got = players[3].tally;
+	EXPECT_EQ(got.owner, &players[3]);
+	EXPECT_STREQ(got.header, kept.header);
+	EXPECT_EQ(got.time, kept.time);
+	EXPECT_EQ(got.stats[0], kept.stats[0]);
+	EXPECT_EQ(got.bonuses[1], kept.bonuses[1]);
+	EXPECT_EQ(got.grade, -1);
+	EXPECT_EQ(got.state, 4);
+	EXPECT_EQ(got.line, 2);
+	EXPECT_EQ(got.linecount, 3);
+	EXPECT_EQ(got.statshown[0], 12345);
+	EXPECT_EQ(got.transition, kept.transition);
+	EXPECT_EQ(got.pointlimit, -40);
+	EXPECT_FALSE(players[2].tally.active);
+	EXPECT_EQ(players[2].tally.owner, nullptr);
+}
+
 // Values that index the program's tables are refused, not installed.
 TEST_F(NetSave, IndexesOutOfRangeFailTheLoad)
 {
@@ -279,6 +318,8 @@ TEST_F(NetSave, IndexesOutOfRangeFailTheLoad)
 		{"reel length", [] { players[2].roulette.reellength = ITEM_LIST_SIZE + 1; }, "archive block Players"},
 		{"item", [] { players[2].itemtype = NUMKARTITEMS; }, "archive block Players"},
 		{"follower", [] { players[2].followerskin = 500; }, "archive block Players"},
+		{"tally line", [] { players[2].tally.line = 9; }, "archive block Players"},
+		{"tally bonus", [] { players[2].tally.bonuses[0] = static_cast<tally_bonus_e>(6); }, "archive block Players"},
 		{"queue size", [] { roundqueue.size = ROUNDQUEUE_MAX + 1; }, "illegitimate roundqueue size"},
 		{"map", [] { gamemap = static_cast<int16_t>(nummapheaders + 1); }, "Internal map ID"},
 	};

@@ -258,10 +258,12 @@ TEST_F(Ticker, AnExitCountdownOfOneIsHeldByARunningTally)
 {
 	TwoPlayers();
 	yrvo::test::WithExitCountdown(1);
-	players[1].tallyactive = 1;
+	players[1].tally.active = 1;
+	players[1].tally.state = 1;
+	players[1].tally.delay = 100;
 	P_Ticker(true);
 	EXPECT_EQ(exitcountdown, 1u);
-	players[1].tallyactive = 0;
+	players[1].tally.done = 1;
 	yrvo::test::WithExitCountdown(3);
 	P_Ticker(true);
 	EXPECT_EQ(exitcountdown, 2u);

@@ -1,26 +1,18 @@
 // Heap bytes in use, for tests that check that memory comes back.
 #pragma once
 
-#include <malloc.h>
-
 #include <cstddef>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count (GCC ships no header that declares it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace yrvo::test
 {
 
-// The sanitizer's count where it takes over malloc, else the C library's.
-inline std::size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-	return __sanitizer_get_current_allocated_bytes();
-#else
-	return mallinfo2().uordblks;
-#endif
-}
+// The bytes the program's live heap blocks hold. Under a sanitizer its
+// runtime's own count; otherwise the headless program counts every block
+// its allocation calls hand out and take back (tests/support/heap_usage.cpp).
+// The C library's own figure (mallinfo2) is no measure of that: it also counts
+// freed blocks that its per-thread cache keeps for reuse, and that cache fills
+// over hundreds of allocations, so the figure drifts by kilobytes with nothing
+// lost.
+std::size_t HeapInUse();
 
 } // namespace yrvo::test

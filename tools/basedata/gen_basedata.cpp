@@ -347,6 +347,40 @@ std::vector<HudKind> IntermissionKinds()
 	Run(lines.names, "R_QVMLN", 1, 6, 1);
 	Run(lines.names, "R_QVMLS", 1, 3, 1);
 	kinds.push_back(lines);
+	// A duel's decorations: the graph behind each side and the badges of a bot's and a human's kart.
+	kinds.push_back({80, 80, 9, {"DUELGRPH"}});
+	kinds.push_back({12, 12, 14, {"CHARCPU", "CHARBLZA"}});
+	// The credits: the memorial portrait, the maker's logo and lettering, the sparkle's twelve frames.
+	kinds.push_back({320, 200, 14, {"MARNOTH"}});
+	kinds.push_back({196, 64, 8, {"QZLOGO_C"}});
+	kinds.push_back({196, 24, 0, {"QZTEXT_C"}});
+	HudKind sparkles{8, 8, 3, {}};
+	for (char frame = 'A'; frame <= 'L'; frame++)
+		sparkles.names.push_back(std::string("KINB") + frame + "0");
+	kinds.push_back(sparkles);
+	// The level tally: each row's plate and its stripe, the sticker, the line icons and the grade letters, at
+	// full size and in a split view's size.
+	kinds.push_back({288, 15, 1, {"RNKBLK1A"}});
+	kinds.push_back({288, 3, 9, {"RNKBLK1B"}});
+	kinds.push_back({144, 8, 1, {"RNKBLK4A"}});
+	kinds.push_back({144, 2, 9, {"RNKBLK4B"}});
+	kinds.push_back({24, 15, 12, {"BLZSTKR"}});
+	HudKind icons{20, 15, 5, {}}, smallicons{10, 8, 5, {}};
+	for (const char *code : {"TM", "TR", "RB", "LA", "PR", "ST", "EM", "XX"})
+	{
+		icons.names.push_back(std::string("BNS1P_") + code);
+		smallicons.names.push_back(std::string("BNS4P_") + code);
+	}
+	kinds.push_back(icons);
+	kinds.push_back(smallicons);
+	HudKind letters{40, 40, 6, {}}, smallletters{20, 20, 6, {}}; // recoloured by the grade
+	for (char letter : std::string("ABCDE"))
+	{
+		letters.names.push_back(std::string("R_FINRN") + letter);
+		smallletters.names.push_back(std::string("R_FINRS") + letter);
+	}
+	kinds.push_back(letters);
+	kinds.push_back(smallletters);
 	return kinds;
 }
 
