@@ -670,8 +670,9 @@ protected:
 	// The server's challenge, taken in the waiting state; then the step that answers it.
 	static std::vector<datagram_t> Challenge(FakeNetDriver &driver, const uint8_t challenge[64])
 	{
-		cl_mode = CL_SEARCHING; // the attempt's clock starts
+		cl_mode = CL_SETUPFILES; // the server's add-ons are set up: the attempt's clock starts
 		CL_ConnectionStep();
+		EXPECT_EQ(cl_mode, CL_SENDKEY);
 		driver.TakeSent(1);
 		cl_mode = CL_WAITCHALLENGE;
 		driver.Deliver(1, PT_SERVERCHALLENGE, 0, 0, std::vector<uint8_t>(challenge, challenge + 64));
