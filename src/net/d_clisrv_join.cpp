@@ -17,6 +17,7 @@
 #include "console/con_display.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "console/m_argv.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
@@ -829,7 +830,8 @@ void CheckFiles()
 				   "before connecting.\n");
 		break;
 	case 0:
-		if ((http_source[0] && !curl_failedwebdownload) || CL_CheckDownloadable())
+		// "-nodownload" keeps the web mirror out too, as no box asks first.
+		if ((http_source[0] && !curl_failedwebdownload && !M_CheckParm("-nodownload")) || CL_CheckDownloadable())
 			StartDownloads();
 		else
 			EndAttempt("An error occured when trying to\ndownload missing addons.\n(This is almost always a "

@@ -27,6 +27,7 @@
 #include "net/scoped_search_folders.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
+#include "test_args.h"
 
 namespace unity_net_d_netfil_http_test
 {
@@ -194,9 +195,38 @@ TEST_F(HttpDownloads, FailuresFallBackToTheDirectTransfer)
 	EXPECT_EQ(std::count(requests.begin(), requests.end(), '\n'), 4 + 6) << "the loop is left after five redirects";
 }
 
+// The server's list as a joining client holds it before checking: two
+// add-ons of contents, sent on request.
+void ListAddons(const std::string &contents)
+{
+	D_ResetNetFiles();
+	fileneedednum = 2;
+	const char *names[] = {"track.pk3", "absent.pk3"};
+	for (int32_t i = 0; i < 2; i++)
+	{
+		std::snprintf(fileneeded[i].filename, sizeof fileneeded[i].filename, "%s", names[i]);
+		std::memcpy(fileneeded[i].md5sum, Md5Of(contents).data(), MD5_DIGEST_SIZE);
+		fileneeded[i].totalsize = static_cast<uint32_t>(contents.size());
+		fileneeded[i].listed = true;
+		fileneeded[i].willsend = 1;
+	}
+	cl_mode = CL_CHECKFILES;
+}
+
+// The connection steps until the downloads from the server start or the attempt ends; the printed text.
+std::string StepUntilDirectOrEnded()
+{
+	return yrvo::test::Captured([] {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+		while (cl_mode != CL_DOWNLOADFILES && cl_mode != CL_ABORTED && std::chrono::steady_clock::now() < deadline)
+			CL_ConnectionStep();
+	});
+}
+
 // A joining client takes what the mirror has from it and asks the server
 // directly for the rest: one add-on arrives over HTTP, the one the mirror
-// lacks is requested from the server.
+// lacks is requested from the server. With "-nodownload" the mirror is not
+// asked either.
 TEST_F(HttpDownloads, AJoiningClientFallsBackToTheServerForWhatTheMirrorLacks)
 {
 	yrvo::test::FakeNetDriver wire;
@@ -204,24 +234,16 @@ TEST_F(HttpDownloads, AJoiningClientFallsBackToTheServerForWhatTheMirrorLacks)
 	servernode = 1;
 	const std::string contents = Contents(4000);
 	std::ofstream(served_.path() / "track.pk3", std::ios::binary) << contents;
-	fileneedednum = 2;
-	const char *names[] = {"track.pk3", "absent.pk3"};
-	for (int32_t i = 0; i < 2; i++)
-	{
-		fileneeded[i] = fileneeded_t{};
-		std::snprintf(fileneeded[i].filename, sizeof fileneeded[i].filename, "%s", names[i]);
-		std::memcpy(fileneeded[i].md5sum, Md5Of(contents).data(), MD5_DIGEST_SIZE);
-		fileneeded[i].totalsize = static_cast<uint32_t>(contents.size());
-		fileneeded[i].listed = true;
-		fileneeded[i].willsend = 1;
-	}
 	std::snprintf(http_source, sizeof http_source, "%s/files", mirror_->base().c_str());
-	cl_mode = CL_CHECKFILES;
-	const std::string text = yrvo::test::Captured([] {
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-		while (cl_mode != CL_DOWNLOADFILES && cl_mode != CL_ABORTED && std::chrono::steady_clock::now() < deadline)
-			CL_ConnectionStep();
-	});
+	{
+		ScopedArgs args{"quelvarine", "-nodownload"};
+		ListAddons(contents);
+		const std::string text = StepUntilDirectOrEnded();
+		EXPECT_EQ(cl_mode, CL_ABORTED) << text;
+		EXPECT_EQ(mirror_->Requests().find("track.pk3"), std::string::npos) << "the mirror was asked";
+	}
+	ListAddons(contents);
+	const std::string text = StepUntilDirectOrEnded();
 	ASSERT_EQ(cl_mode, CL_DOWNLOADFILES) << text;
 	EXPECT_EQ(fileneeded[0].status, FS_FOUND);
 	EXPECT_EQ(Read(fileneeded[0].filename), contents);
