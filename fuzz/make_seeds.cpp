@@ -103,6 +103,46 @@ void netvar_seeds()
 	CV_Set(&cv_maxplayers, cv_maxplayers.defaultvalue);
 }
 
+// A needed-file entry: sent on request, its size, name and digest.
+Bytes file_entry(const std::string &name, uint32_t size)
+{
+	Bytes entry = {0x11, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16),
+		static_cast<uint8_t>(size >> 24)};
+	entry.insert(entry.end(), name.begin(), name.end());
+	entry.push_back(0);
+	entry.insert(entry.end(), 16, 0xAB);
+	return entry;
+}
+
+void put_chunk(Bytes &out, const Bytes &chunk)
+{
+	out.push_back(static_cast<uint8_t>(chunk.size()));
+	out.push_back(static_cast<uint8_t>(chunk.size() >> 8));
+	out.insert(out.end(), chunk.begin(), chunk.end());
+}
+
+// A joining client's list: a server's information that says more follow, the
+// file-list answer with the rest, then a first fragment of the first file.
+void file_list_seed()
+{
+	constexpr std::size_t kFixedPart = 404, kFlagsAt = 53, kFileCountAt = 54;
+	Bytes info(kFixedPart, 0);
+	info[0] = 255;
+	info[kFlagsAt] = 0x20;
+	info[kFileCountAt] = 1;
+	const Bytes first = file_entry("first.wad", 3000), second = file_entry("second.wad", 20);
+	info.insert(info.end(), first.begin(), first.end());
+	Bytes answer = {1, 0, 0, 0, 1, 0};
+	answer.insert(answer.end(), second.begin(), second.end());
+	Bytes input = {0x05};
+	put_chunk(input, info);
+	put_chunk(input, answer);
+	const Bytes fragment = {0, 0xB8, 0x0B, 0, 0, 1, 0, 0, 0, 0, 0xE8, 0x03, 'a', 'b', 'c'};
+	input.push_back(static_cast<uint8_t>(fragment.size()));
+	input.insert(input.end(), fragment.begin(), fragment.end());
+	seed("file_transfer", "joining_list", input);
+}
+
 void other_seeds()
 {
 	seed("response_file", "plain", text("-file \"my map.wad\" +echo hi\n"));
@@ -121,6 +161,7 @@ void other_seeds()
 	seed("inflate", "gzip", gzip);
 	seed("inflate", "raw", raw);
 	seed("joined_ips", "list", text("192.168.1.2;Home server\n10.0.0.1\n;;odd;line\n"));
+	file_list_seed();
 }
 } // namespace
 

@@ -14,36 +14,13 @@
 #include <memory>
 #include <vector>
 
-#include "console/m_argv.h"
 #include "net/d_net.h"
 #include "net/i_tcp.h"
+#include "net/loopback_driver.h"
 
 namespace
 {
 constexpr int kPayload = 96;
-
-int LoopbackSocket(uint16_t *port)
-{
-	const int s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
-	socklen_t length = sizeof address;
-	getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
-	fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) | O_NONBLOCK);
-	*port = ntohs(address.sin_port);
-	return s;
-}
-
-sockaddr_in To(uint16_t port)
-{
-	sockaddr_in to{};
-	to.sin_family = AF_INET;
-	to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	to.sin_port = htons(port);
-	return to;
-}
 
 void Receive(int s, uint8_t *buffer)
 {
@@ -73,21 +50,9 @@ void BM_RoundTripReference(benchmark::State &state)
 }
 BENCHMARK(BM_RoundTripReference)->Name("RoundTrip/reference_sendto_recvfrom");
 
-// The driver bound to 127.0.0.1 with the peer known as node 1.
-void OpenDriver()
-{
-	static char program[] = "bench", bindaddr[] = "-bindaddr", loopback[] = "127.0.0.1";
-	static char *args[] = {program, bindaddr, loopback, nullptr};
-	myargc = 3;
-	myargv = args;
-	D_ResetNet();
-	SOCK_ResetDriver();
-	SOCK_OpenSocket();
-}
-
 void BM_RoundTripDriver(benchmark::State &state)
 {
-	OpenDriver();
+	OpenLoopbackDriver();
 	uint16_t peerport;
 	const int peer = LoopbackSocket(&peerport);
 	const sockaddr_in todriver = To(SOCK_CurrentPort());
@@ -144,7 +109,7 @@ BENCHMARK(BM_MatchReference)->Name("Match126/reference_memcmp");
 
 void BM_MatchDriver(benchmark::State &state)
 {
-	OpenDriver();
+	OpenLoopbackDriver();
 	const std::vector<mysockaddr_t> all = Addresses();
 	// The table fills as sources write in: each node made for its address.
 	for (const mysockaddr_t &address : all)

@@ -18,6 +18,7 @@
 #include "console/con_display.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "console/m_argv.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
@@ -31,6 +32,7 @@
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
+#include "net/d_serverinfo.h"
 #include "net/discord.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
@@ -61,6 +63,9 @@ uint8_t awaitingChallenge[CHALLENGELENGTH];
 bool serverisfull = false;
 uint32_t connecttimer = 0;
 uint32_t firstconnectattempttime = 0;
+// The needed files known when the rest of a long list was last asked for; ALLFILESLISTED once it is whole.
+constexpr uint16_t ALLFILESLISTED = 0xFFFF;
+uint16_t cl_lastcheckedfilecount = 0;
 // A public server's STUN question is still open: its challenges would carry no address.
 bool awaitingpublicaddress = false;
 
@@ -707,6 +712,185 @@ void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t len
 	ShowFailure(CONNECTIONFAILURE, text);
 }
 
+// The server's add-ons --------------------------------------------------------------
+
+namespace
+{
+// The attempt ends in a box; the connection loop then leaves the game.
+void EndAttempt(const char *text)
+{
+	cl_mode = CL_ABORTED;
+	ShowFailure(CONNECTIONFAILURE, text);
+}
+
+constexpr char BADLIST[] = "The server sent an add-on list\nthat cannot be read.\n";
+} // namespace
+
+void CL_HandleServerInfo(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	serverinfo_t info;
+	if (server || node != servernode || cl_mode != CL_SEARCHING || !CL_ReadServerInfo(payload, length, info))
+		return;
+	serverisfull = info.refusal != 0;
+	std::memcpy(http_source, info.httpsource, sizeof http_source);
+	if (!D_ParseFileneeded(info.filecount, info.files, info.fileslength, 0))
+	{
+		CONS_Alert(ALERT_ERROR, "The server's add-on list cannot be read.\n");
+		EndAttempt(BADLIST);
+		return;
+	}
+	if (info.flags & SV_LOTSOFADDONS)
+	{
+		cl_lastcheckedfilecount = 0;
+		cl_mode = CL_ASKFULLFILELIST;
+	}
+	else
+		cl_mode = CL_CHECKFILES;
+}
+
+void CL_HandleFileList(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	if (server || node != servernode || cl_mode != CL_ASKFULLFILELIST || length < 6)
+		return;
+	ByteReader in(payload, length);
+	const uint32_t first = in.u32();
+	const uint8_t count = in.u8();
+	const bool more = in.u8() != 0;
+	if (first != static_cast<uint32_t>(fileneedednum))
+		return; // an answer to an earlier request
+	// A list that goes on without growing would be asked for forever.
+	if ((more && count == 0) || !D_ParseFileneeded(count, payload + in.pos(), length - in.pos(), fileneedednum))
+	{
+		CONS_Alert(ALERT_ERROR, "The server's add-on list cannot be read.\n");
+		EndAttempt(BADLIST);
+		return;
+	}
+	if (!more)
+		cl_lastcheckedfilecount = ALLFILESLISTED;
+}
+
+namespace
+{
+void AskFileList(uint32_t now)
+{
+	if (cl_lastcheckedfilecount == ALLFILESLISTED)
+	{
+		cl_mode = CL_CHECKFILES;
+		return;
+	}
+	if (cl_lastcheckedfilecount == fileneedednum && now < connecttimer)
+		return;
+	uint8_t payload[4];
+	ByteWriter out(payload, sizeof payload);
+	out.u32(static_cast<uint32_t>(fileneedednum));
+	if (SendPayload(servernode, PT_ASKFILELIST, false, payload, sizeof payload))
+	{
+		cl_lastcheckedfilecount = static_cast<uint16_t>(fileneedednum);
+		connecttimer = now + TICRATE;
+	}
+}
+
+void CountRequestedFiles()
+{
+	downloadcompletednum = totalfilesrequestednum = 0;
+	downloadcompletedsize = totalfilesrequestedsize = 0;
+}
+
+// Stand-in (netplay): the download starts without asking; the real one shows the download box with its size and
+// waits for Continue, a full server's box likewise before the add-ons load.
+void StartDownloads()
+{
+	// After the web mirror failed, the files it left go directly; the counts run on.
+	if (!curl_failedwebdownload)
+		CountRequestedFiles();
+	if (http_source[0] && !curl_failedwebdownload)
+	{
+		cl_mode = CL_PREPAREHTTPFILES;
+		return;
+	}
+	if (CL_SendFileRequest())
+	{
+		cl_mode = CL_DOWNLOADFILES;
+		return;
+	}
+	CONS_Printf("Legacy downloader request packet failed.\n");
+	EndAttempt("The direct download encountered an error.\nSee the logfile for more info.\n");
+}
+
+void CheckFiles()
+{
+	switch (CL_CheckFiles())
+	{
+	case 1: cl_mode = CL_LOADFILES; break;
+	case 2:
+		EndAttempt("You have the wrong addons loaded.\n\nTo play on this server, restart\nthe game and don't load "
+				   "any addons.\nQuelvarine will automatically add\neverything you need when you join.\n");
+		break;
+	case 3:
+		EndAttempt("You have too many WAD files loaded\nto add ones the server is using.\nPlease restart Quelvarine "
+				   "before connecting.\n");
+		break;
+	case 0:
+		// "-nodownload" keeps the web mirror out too, as no box asks first.
+		if ((http_source[0] && !curl_failedwebdownload && !M_CheckParm("-nodownload")) || CL_CheckDownloadable())
+			StartDownloads();
+		else
+			EndAttempt("An error occured when trying to\ndownload missing addons.\n(This is almost always a "
+					   "problem\nwith the server, not your game.)\n\nSee the console or log file\nfor additional "
+					   "details.\n");
+		break;
+	default: break; // still looking
+	}
+}
+
+bool Fetching(const fileneeded_t &f)
+{
+	return f.status == FS_REQUESTED || f.status == FS_DOWNLOADING;
+}
+
+bool WantedOverHttp(const fileneeded_t &f)
+{
+	return f.status == FS_NOTFOUND || f.status == FS_MD5SUMBAD;
+}
+
+void PrepareHttpFiles()
+{
+	curl_transfers = static_cast<int32_t>(std::count_if(fileneeded, fileneeded + fileneedednum, WantedOverHttp));
+	cl_mode = CL_DOWNLOADHTTPFILES;
+}
+
+void DownloadHttpFiles()
+{
+	const fileneeded_t *next = std::find_if(fileneeded, fileneeded + fileneedednum, WantedOverHttp);
+	if (next != fileneeded + fileneedednum)
+	{
+		if (curl_running || CURLPrepareFile(http_source, static_cast<int32_t>(next - fileneeded)))
+			CURLGetFile();
+		return;
+	}
+	if (curl_running)
+		CURLGetFile();
+	if (curl_running)
+		return;
+	if (curl_failedwebdownload)
+	{
+		CONS_Printf("One or more files failed to download, falling back to internal downloader\n");
+		cl_mode = CL_CHECKFILES;
+		return;
+	}
+	cl_mode = CL_LOADFILES;
+}
+
+void SetUpFiles(uint32_t now)
+{
+	if (P_PartialAddGetStage() >= 0 && !P_MultiSetupWadFiles(false))
+		return;
+	firstconnectattempttime = now;
+	cl_mode = CL_SENDKEY;
+	connecttimer = 0;
+}
+} // namespace
+
 void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t length)
 {
 	if (node != servernode || cl_mode != CL_WAITCHALLENGE || length < CHALLENGELENGTH)
@@ -1015,25 +1199,31 @@ void CL_ConnectionStep()
 	switch (cl_mode)
 	{
 	case CL_SEARCHING:
-		// Stand-in (file transfer): the server's information and add-on list are not compared; the real one asks
-		// for them and fetches what is missing before the keys go.
+		// The information's answer (CL_HandleServerInfo) moves a client on.
 		if (server)
 		{
 			cl_mode = CL_ASKJOIN;
 			connecttimer = 0;
 		}
-		else
+		else if (now >= connecttimer)
 		{
-			if (now >= connecttimer)
-			{
-				AskInfo();
-				connecttimer = now + TICRATE;
-			}
-			cl_mode = CL_SENDKEY;
-			connecttimer = 0;
-			firstconnectattempttime = now;
+			AskInfo();
+			connecttimer = now + TICRATE;
 		}
 		break;
+	case CL_ASKFULLFILELIST: AskFileList(now); break;
+	case CL_CHECKFILES: CheckFiles(); break;
+	case CL_DOWNLOADFILES:
+		if (std::none_of(fileneeded, fileneeded + fileneedednum, Fetching))
+			cl_mode = CL_LOADFILES;
+		break;
+	case CL_PREPAREHTTPFILES: PrepareHttpFiles(); break;
+	case CL_DOWNLOADHTTPFILES: DownloadHttpFiles(); break;
+	case CL_LOADFILES:
+		if (CL_LoadServerFiles())
+			cl_mode = CL_SETUPFILES;
+		break;
+	case CL_SETUPFILES: SetUpFiles(now); break;
 	case CL_SENDKEY:
 		if (now >= connecttimer)
 			SendKeys();
@@ -1078,6 +1268,7 @@ void CL_ConnectToServer()
 	cl_mode = CL_SEARCHING;
 	connecttimer = 0;
 	serverisfull = false;
+	cl_lastcheckedfilecount = 0;
 	firstconnectattempttime = I_GetTime();
 	if (netgame)
 		CONS_Printf(servernode >= MAXNETNODES ? "Searching for a server...\n" : "Contacting the server...\n");
@@ -1095,6 +1286,9 @@ void CL_ConnectToServer()
 			I_Sleep(static_cast<uint32_t>(std::max(cv_sleep.value, 1)));
 		lastclock = I_GetTime();
 	}
+	// Add-ons loaded before the attempt ended finish their set-up.
+	if (P_PartialAddGetStage() >= 0)
+		P_MultiSetupWadFiles(true);
 	if (cl_mode == CL_ABORTED)
 	{
 		CONS_Printf("Network game synchronization aborted.\n");
@@ -1165,6 +1359,7 @@ void D_ResetJoin()
 	std::memset(awaitingChallenge, 0, sizeof awaitingChallenge);
 	serverisfull = false;
 	connecttimer = firstconnectattempttime = 0;
+	cl_lastcheckedfilecount = 0;
 	awaitingpublicaddress = false;
 	joinclock = WallClock;
 	std::memset(priorKeys, 0, sizeof priorKeys);

@@ -56,6 +56,11 @@ void SV_SetAwaitingPublicAddress(bool awaiting);
 void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t length);
 void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t length);
 void CL_HandleServerChallenge(int32_t node, const uint8_t *payload, std::size_t length);
+// The server's information and the rest of a long add-on list, as a client in
+// those states takes them: the add-ons it lacks are then fetched and loaded
+// before its keys go. A list that cannot be read ends the attempt.
+void CL_HandleServerInfo(int32_t node, const uint8_t *payload, std::size_t length);
+void CL_HandleFileList(int32_t node, const uint8_t *payload, std::size_t length);
 
 // The game state on the wire ----------------------------------------------------
 

@@ -153,6 +153,31 @@ std::size_t SV_WriteServerInfo(uint8_t *payload, std::size_t room, int32_t node,
 	return out.pos() + used;
 }
 
+bool CL_ReadServerInfo(const uint8_t *payload, std::size_t length, serverinfo_t &out)
+{
+	ByteReader in(payload, length);
+	const uint8_t first = in.u8();
+	in.u8(); // the packet version
+	const uint8_t *application = in.take(16);
+	if (!in.ok() || length < SERVERINFO_FIXEDLENGTH || first != 255 ||
+		std::strncmp(reinterpret_cast<const char *>(application), APPLICATION, 16) != 0)
+		return false;
+	in.skip(2 + 4 + 2); // versions, revision, player counts
+	out.refusal = in.u8();
+	in.skip(24 + 2); // gametype name, modified and cheats flags
+	out.flags = in.u8();
+	out.filecount = in.u8();
+	in.skip(8 + 32 + 33 + 16 + 2); // times, server name, map title and digest, act and zone
+	const uint8_t *source = in.take(sizeof out.httpsource);
+	in.u16(); // the average power level
+	out.httpsource[0] = 0;
+	if (std::memchr(source, 0, sizeof out.httpsource))
+		std::memcpy(out.httpsource, source, sizeof out.httpsource);
+	out.files = payload + in.pos();
+	out.fileslength = length - in.pos();
+	return in.ok();
+}
+
 std::size_t SV_WritePlayerInfo(uint8_t *payload, std::size_t room)
 {
 	if (room < PLAYERINFO_LENGTH)

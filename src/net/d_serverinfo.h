@@ -28,5 +28,19 @@ std::size_t SV_WritePlayerInfo(uint8_t *payload, std::size_t room);
 // the sender's address still has answers left this second. The caller closes
 // the node. False when the answer was dropped.
 bool SV_AnswerInfoRequest(int32_t node, const uint8_t *request, std::size_t length);
+// What a joining client takes from a server's information: whether it turns
+// newcomers away, its flags, its web mirror and its needed-file list (the
+// entries, within the payload).
+struct serverinfo_t
+{
+	uint8_t refusal = 0;
+	uint8_t flags = 0;
+	uint8_t filecount = 0;
+	char httpsource[256] = {}; // empty when the field is not a terminated text
+	const uint8_t *files = nullptr;
+	std::size_t fileslength = 0;
+};
+// False for a payload shorter than the fixed part or not this game's.
+bool CL_ReadServerInfo(const uint8_t *payload, std::size_t length, serverinfo_t &out);
 // Forgets every address's answers.
 void SV_ResetInfoLimiter();

@@ -834,6 +834,16 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 		}
 		return;
 	case PT_SERVERCHALLENGE: CL_HandleServerChallenge(node, netbuffer->payload, length); return;
+	case PT_SERVERINFO:
+	case PT_FILELIST:
+	case PT_PLAYERINFO:
+		if (server || node != servernode)
+			break;
+		if (type == PT_SERVERINFO)
+			CL_HandleServerInfo(node, netbuffer->payload, length);
+		else if (type == PT_FILELIST)
+			CL_HandleFileList(node, netbuffer->payload, length);
+		return;
 	case PT_FILEFRAGMENT:
 		// The game state may overtake the configuration that accepts the join.
 		if (!server && node == servernode)

@@ -184,6 +184,16 @@ inline Watch WatchWindow(XSession &x, unsigned long window, GameProcess &game,
 	return watch;
 }
 
+// Polls until done says so or the time is up; done's last answer.
+inline bool Waited(const std::function<bool()> &done, std::chrono::steady_clock::duration limit)
+{
+	for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
+		 std::this_thread::sleep_for(kPollEvery))
+		if (done())
+			return true;
+	return done();
+}
+
 // The program's window once it shows; 0 when none came in the time.
 inline unsigned long WaitForWindow(XSession &x, GameProcess &game, std::chrono::steady_clock::duration limit)
 {

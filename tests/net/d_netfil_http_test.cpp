@@ -20,10 +20,14 @@
 #include "core/md5.h"
 #include "game/d_main.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 #include "net/d_netfil.h"
+#include "net/d_packet.h"
+#include "net/fake_net_driver.h"
 #include "net/scoped_search_folders.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
+#include "test_args.h"
 
 namespace unity_net_d_netfil_http_test
 {
@@ -189,6 +193,69 @@ TEST_F(HttpDownloads, FailuresFallBackToTheDirectTransfer)
 	}
 	const std::string requests = mirror_->Requests();
 	EXPECT_EQ(std::count(requests.begin(), requests.end(), '\n'), 4 + 6) << "the loop is left after five redirects";
+}
+
+// The server's list as a joining client holds it before checking: two
+// add-ons of contents, sent on request.
+void ListAddons(const std::string &contents)
+{
+	D_ResetNetFiles();
+	fileneedednum = 2;
+	const char *names[] = {"track.pk3", "absent.pk3"};
+	for (int32_t i = 0; i < 2; i++)
+	{
+		std::snprintf(fileneeded[i].filename, sizeof fileneeded[i].filename, "%s", names[i]);
+		std::memcpy(fileneeded[i].md5sum, Md5Of(contents).data(), MD5_DIGEST_SIZE);
+		fileneeded[i].totalsize = static_cast<uint32_t>(contents.size());
+		fileneeded[i].listed = true;
+		fileneeded[i].willsend = 1;
+	}
+	cl_mode = CL_CHECKFILES;
+}
+
+// The connection steps until the downloads from the server start or the attempt ends; the printed text.
+std::string StepUntilDirectOrEnded()
+{
+	return yrvo::test::Captured([] {
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+		while (cl_mode != CL_DOWNLOADFILES && cl_mode != CL_ABORTED && std::chrono::steady_clock::now() < deadline)
+			CL_ConnectionStep();
+	});
+}
+
+// A joining client takes what the mirror has from it and asks the server
+// directly for the rest: one add-on arrives over HTTP, the one the mirror
+// lacks is requested from the server. With "-nodownload" the mirror is not
+// asked either.
+TEST_F(HttpDownloads, AJoiningClientFallsBackToTheServerForWhatTheMirrorLacks)
+{
+	yrvo::test::FakeNetDriver wire;
+	server = false;
+	servernode = 1;
+	const std::string contents = Contents(4000);
+	std::ofstream(served_.path() / "track.pk3", std::ios::binary) << contents;
+	std::snprintf(http_source, sizeof http_source, "%s/files", mirror_->base().c_str());
+	{
+		ScopedArgs args{"quelvarine", "-nodownload"};
+		ListAddons(contents);
+		const std::string text = StepUntilDirectOrEnded();
+		EXPECT_EQ(cl_mode, CL_ABORTED) << text;
+		EXPECT_EQ(mirror_->Requests().find("track.pk3"), std::string::npos) << "the mirror was asked";
+	}
+	ListAddons(contents);
+	const std::string text = StepUntilDirectOrEnded();
+	ASSERT_EQ(cl_mode, CL_DOWNLOADFILES) << text;
+	EXPECT_EQ(fileneeded[0].status, FS_FOUND);
+	EXPECT_EQ(Read(fileneeded[0].filename), contents);
+	EXPECT_EQ(fileneeded[1].status, FS_REQUESTED);
+	EXPECT_NE(text.find("falling back to internal downloader"), std::string::npos) << text;
+	bool asked = false;
+	for (const yrvo::test::datagram_t &d : wire.TakeSent(1))
+		asked = asked ||
+			(d.type() == PT_REQUESTFILE && d.packet().payload[0] == 1 &&
+				std::strcmp(reinterpret_cast<const char *>(d.packet().payload + 1), "absent.pk3") == 0);
+	EXPECT_TRUE(asked) << "the server is asked for the file the mirror lacks";
+	cl_mode = CL_ABORTED;
 }
 
 // A login goes to the base it was set for and to no other; its password is never shown.

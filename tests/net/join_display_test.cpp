@@ -93,14 +93,6 @@ void DriveATurn(XSession &x, Racer &racer, const std::string &turn)
 		racer.moved = true;
 }
 
-bool Waited(const std::function<bool()> &done, Clock::duration limit)
-{
-	for (const auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(kPollEvery))
-		if (done())
-			return true;
-	return done();
-}
-
 TEST(PlayersMeetANetworkRace, TwoWindowedClientsJoinADedicatedServerAndRaceMap01InStep)
 {
 	XSession x;

@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "fixtures/archive_builder.h"
 #include "net/net_program.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
@@ -238,6 +240,42 @@ TEST(JoinProgram, ClientsThatJoinALevelInProgressRunItAndTheNextInStep)
 			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
 		EXPECT_GT(agreement.compared, s.lastmaptic - joined + 600) << "the client ran both levels";
 	}
+}
+
+// A player who turned downloads off ("-nodownload") is told what the server
+// needs and why it is not fetched; the attempt ends, nothing is written to
+// "downloads", and the program goes on to its own commands.
+TEST(JoinProgram, AClientThatRefusesDownloadsIsToldWhatItLacks)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir server, client;
+	const std::string addon = server.file("needed.wad");
+	yrvo::fixtures::WadBuilder().Lump("LUA_NEED", "x = 1\n").Write(addon);
+	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
+	int serverfd = -1, clientfd = -1;
+	const pid_t serverpid = start_program(
+		{Offline({"-dedicated", "-server", "-nolog", "-home", server.path().string(), "-port", port, "-bindaddr",
+			 "127.0.0.1", "-file", addon, "+wait 700", "+quit"}),
+			server.path().string(), server.path().string()},
+		&serverfd);
+	const pid_t clientpid = start_program(
+		{Offline({"-nolog", "-home", client.path().string(), "-nodownload", "-connect", "127.0.0.1:" + port,
+			 "-bindaddr", "127.0.0.1", "+wait 35", "+quit"}),
+			client.path().string(), client.path().string()},
+		&clientfd);
+	const ProgramRun clientrun = finish_program(clientpid, clientfd);
+	const ProgramRun serverrun = finish_program(serverpid, serverfd);
+	SCOPED_TRACE(clientrun.output + "\nserver:\n" + serverrun.output);
+	ASSERT_TRUE(WIFEXITED(clientrun.status));
+	EXPECT_EQ(WEXITSTATUS(clientrun.status), 0);
+	const std::string &out = clientrun.output;
+	const std::size_t told = out.find("You need additional files to connect to this server:\n * \"needed.wad\" (0K)");
+	EXPECT_NE(told, std::string::npos);
+	EXPECT_NE(out.find("All files downloadable, but you have chosen to disable downloading locally.\n"),
+		std::string::npos);
+	EXPECT_NE(out.find("Network game synchronization aborted.\n"), std::string::npos);
+	EXPECT_EQ(out.find("Join accepted"), std::string::npos);
+	EXPECT_FALSE(std::filesystem::exists(client.file("quelvarine/addons/downloads/needed.wad")));
 }
 
 } // namespace

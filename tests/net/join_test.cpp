@@ -12,6 +12,7 @@
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
+#include "core/version.h"
 #include "core/savebuffer.h"
 #include "game/k_profiles.h"
 #include "game/d_main.h"
@@ -22,11 +23,13 @@
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
+#include "net/d_serverinfo.h"
 #include "net/fake_net_driver.h"
 #include "math/m_random.h"
 #include "net/k_eddsa.h"
 #include "net/netcmd_test_util.h"
 #include "net/p_saveg.h"
+#include "net/scoped_search_folders.h"
 #include "playsim/d_player.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
@@ -667,8 +670,9 @@ protected:
 	// The server's challenge, taken in the waiting state; then the step that answers it.
 	static std::vector<datagram_t> Challenge(FakeNetDriver &driver, const uint8_t challenge[64])
 	{
-		cl_mode = CL_SEARCHING; // the attempt's clock starts
+		cl_mode = CL_SETUPFILES; // the server's add-ons are set up: the attempt's clock starts
 		CL_ConnectionStep();
+		EXPECT_EQ(cl_mode, CL_SENDKEY);
 		driver.TakeSent(1);
 		cl_mode = CL_WAITCHALLENGE;
 		driver.Deliver(1, PT_SERVERCHALLENGE, 0, 0, std::vector<uint8_t>(challenge, challenge + 64));
@@ -804,6 +808,107 @@ TEST_F(ClientJoin, AGameStateThatOvertakesTheConfigurationIsKept)
 	ASSERT_EQ(cl_mode, CL_DOWNLOADSAVEGAME);
 	yrvo::test::Captured([] { CL_ConnectionStep(); });
 	EXPECT_EQ(cl_mode, CL_CONNECTED);
+}
+
+// The server's information as a joining client takes it: the fixed part of
+// this game, its flags, then the needed-file entries.
+std::vector<uint8_t> ServerInfo(uint8_t flags, uint8_t count, const std::vector<uint8_t> &entries)
+{
+	constexpr std::size_t kFlagsAt = 53, kFileCountAt = 54;
+	std::vector<uint8_t> info(SERVERINFO_FIXEDLENGTH, 0);
+	info[0] = 255;
+	std::memcpy(info.data() + 2, APPLICATION, std::strlen(APPLICATION));
+	info[kFlagsAt] = flags;
+	info[kFileCountAt] = count;
+	info.insert(info.end(), entries.begin(), entries.end());
+	return info;
+}
+
+std::vector<uint8_t> Entry(const std::string &name, uint32_t size)
+{
+	std::vector<uint8_t> entry = {0x11};
+	for (int32_t i = 0; i < 4; i++)
+		entry.push_back(static_cast<uint8_t>(size >> (8 * i)));
+	entry.insert(entry.end(), name.begin(), name.end());
+	entry.push_back(0);
+	entry.insert(entry.end(), 16, 0xAB);
+	return entry;
+}
+
+// A file-list answer: the first record's index, the count, whether more follow.
+std::vector<uint8_t> FileList(uint32_t first, uint8_t count, bool more, const std::vector<uint8_t> &entries)
+{
+	std::vector<uint8_t> answer = {static_cast<uint8_t>(first), static_cast<uint8_t>(first >> 8), 0, 0, count, more};
+	answer.insert(answer.end(), entries.begin(), entries.end());
+	return answer;
+}
+
+// A joining client asks for the information until it comes, reads the list in
+// it (the rest of a long one asked for by its count), asks for the add-on it
+// lacks, and ends the attempt on a list it cannot trust.
+TEST_F(ClientJoin, TheServersAddonListIsReadAndWhatIsMissingRequested)
+{
+	FakeNetDriver driver;
+	yrvo::test::ScopedSearchFolders folders(home_.path().string(), home_.path().string());
+	cl_mode = CL_SEARCHING;
+	CL_ConnectionStep();
+	std::vector<datagram_t> sent = driver.TakeSent(1);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0].type(), PT_ASKINFO);
+	EXPECT_EQ(cl_mode, CL_SEARCHING) << "the keys wait for the information";
+
+	driver.Deliver(1, PT_SERVERINFO, 0, 0, ServerInfo(0x20, 1, Entry("first.wad", 100)));
+	GetPackets();
+	ASSERT_EQ(cl_mode, CL_ASKFULLFILELIST);
+	CL_ConnectionStep();
+	sent = driver.TakeSent(1);
+	ASSERT_EQ(sent.size(), 1u);
+	ASSERT_EQ(sent[0].type(), PT_ASKFILELIST);
+	EXPECT_EQ(sent[0].packet().payload[0], 1) << "the files known so far";
+	driver.Deliver(1, PT_FILELIST, 0, 0, FileList(0, 1, false, Entry("stale.wad", 5)));
+	driver.Deliver(1, PT_FILELIST, 0, 0, FileList(1, 1, false, Entry("second.wad", 200)));
+	GetPackets();
+	EXPECT_EQ(fileneedednum, 2) << "the answer to an earlier request is ignored";
+	EXPECT_STREQ(fileneeded[1].filename, "second.wad");
+	for (int32_t step = 0; step < 10 && cl_mode != CL_DOWNLOADFILES && cl_mode != CL_ABORTED; step++)
+		yrvo::test::Captured([] { CL_ConnectionStep(); });
+	ASSERT_EQ(cl_mode, CL_DOWNLOADFILES);
+	sent = driver.TakeSent(1);
+	ASSERT_EQ(sent.size(), 1u);
+	ASSERT_EQ(sent[0].type(), PT_REQUESTFILE);
+	const char *names = reinterpret_cast<const char *>(sent[0].packet().payload);
+	EXPECT_STREQ(names + 1, "first.wad");
+	EXPECT_STREQ(names + 1 + std::strlen("first.wad") + 2, "second.wad");
+	EXPECT_STREQ(fileneeded[0].filename, (std::string(CL_DownloadFolder()) + "/first.wad").c_str());
+	EXPECT_TRUE(boxes.empty());
+
+	struct badlist_t
+	{
+		const char *what;
+		std::vector<uint8_t> info, answer;
+	};
+	const badlist_t bad[] = {
+		{"a name with a folder", ServerInfo(0, 1, Entry("../../escape.wad", 10)), {}},
+		{"an entry cut short", ServerInfo(0, 2, Entry("one.wad", 10)), {}},
+		{"a long list that does not grow", ServerInfo(0x20, 1, Entry("one.wad", 10)), FileList(1, 0, true, {})},
+		{"a long list past 255 records", ServerInfo(0x20, 1, Entry("one.wad", 10)),
+			FileList(1, 255, false, Entry("two.wad", 10))},
+	};
+	for (const badlist_t &c : bad)
+	{
+		SCOPED_TRACE(c.what);
+		boxes.clear();
+		D_ResetNetFiles();
+		cl_mode = CL_SEARCHING;
+		driver.Deliver(1, PT_SERVERINFO, 0, 0, c.info);
+		if (!c.answer.empty())
+			driver.Deliver(1, PT_FILELIST, 0, 0, c.answer);
+		yrvo::test::Captured([] { GetPackets(); });
+		EXPECT_EQ(cl_mode, CL_ABORTED);
+		ASSERT_EQ(boxes.size(), 1u);
+		EXPECT_EQ(boxes[0].header, "Server Connection Failure");
+		driver.TakeSent(1);
+	}
 }
 
 // A game state that does not unpack ends the join with its text; the program goes on.
