@@ -497,6 +497,46 @@ TEST_F(GenericActions, FlameJetsAndTimersSetTheirTics)
 	EXPECT_EQ(actor->reactiontime, 12);
 }
 
+// Built-in states that run a general action do so with their own arguments,
+// and a reset of the tables (a definition file's RESETDATA) keeps them.
+TEST_F(GenericActions, BuiltInStatesRunTheirActions)
+{
+	P_ResetData(RESET_STATES);
+	const auto enter = [&](int32_t state) { EXPECT_TRUE(P_SetMobjState(actor, state)); };
+
+	enter(S_SPIKE1);
+	EXPECT_EQ(actor->flags & (MF_SOLID | MF_NOCLIPTHING), static_cast<int32_t>(MF_SOLID)) << "out: solid";
+	enter(S_SPIKE4);
+	EXPECT_EQ(actor->flags & (MF_SOLID | MF_NOCLIPTHING), static_cast<int32_t>(MF_NOCLIPTHING)) << "in: passable";
+
+	actor->movecount = 17;
+	actor->threshold = 23;
+	enter(S_FLAMEJETSTART);
+	EXPECT_TRUE(actor->flags2 & MF2_FIRING);
+	EXPECT_EQ(actor->tics, 17);
+	enter(S_FLAMEJETSTOP);
+	EXPECT_FALSE(actor->flags2 & MF2_FIRING);
+	EXPECT_EQ(actor->tics, 23);
+
+	enter(S_DERURIZE_RETURNING);
+	EXPECT_EQ(actor->destscale, FixedMul(FRACUNIT / 2, mapobjectscale)) << "grows toward half";
+	EXPECT_NE(actor->scale, actor->destscale);
+	enter(S_SPECIALSTAGEBOMB_DISARM);
+	EXPECT_TRUE(actor->flags & MF_NOCLIPTHING);
+	enter(S_SPECIALSTAGEBOMB_RESET);
+	EXPECT_FALSE(actor->flags & MF_NOCLIPTHING);
+
+	const binangle_t facing = actor->angle;
+	enter(S_SSWINDOW_INIT);
+	EXPECT_EQ(actor->angle, facing - ANGLE_90);
+	for (int32_t pass = 0; pass < 20; pass++)
+	{
+		enter(S_EERIEFOG3);
+		EXPECT_GE(actor->tics, 5);
+		EXPECT_LE(actor->tics, 9);
+	}
+}
+
 // After-images live var1 tics; the fading overlay becomes the tracer unless told not to.
 TEST_F(GenericActions, AfterImagesTakeTheirFuseAndTracer)
 {
