@@ -48,6 +48,7 @@
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
+#include "objects/p_enemy.h"
 #include "info/info.h"
 #include "render/r_data.h"
 #include "render/r_main.h"
@@ -586,6 +587,7 @@ void LoadArchives(startplan_t &plan)
 		server = netgame = true;
 
 	P_PatchInfoTables();
+	P_AttachBuiltinActions();
 	CONS_Printf("I_InitializeTime()...\n");
 	// The worker pool was started with the system layer, before this.
 	I_InitializeTime();

@@ -215,3 +215,6 @@ constexpr int32_t MAXCONNECTEDPIECES = 256;
 
 // The action arguments and the nesting as at start-up.
 void P_ResetActions();
+// Gives the built-in states that run a general action their action and
+// arguments. Once at start-up, before the tables' pristine copies are taken.
+void P_AttachBuiltinActions();

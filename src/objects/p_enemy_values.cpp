@@ -1,11 +1,13 @@
 // The general-purpose actions of definition files: arithmetic on an object's
 // custom value and its memory, picking targets, hurting, draining rings,
 // ending the round and firing line executors.
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/console.h"
 #include "info/info.h"
 #include "kart/k_respawn.h"
+#include "math/m_fixed.h"
 #include "math/tables.h"
 #include "objects/p_enemy_local.h"
 #include "playsim/d_player.h"
@@ -15,7 +17,6 @@
 #include "playsim/p_user_round.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
-#include "world/r_geometry.h"
 
 int32_t P_CustomValueOperation(int32_t value, int32_t operand, int32_t operation)
 {
@@ -32,6 +33,21 @@ int32_t P_CustomValueOperation(int32_t value, int32_t operand, int32_t operation
 	}
 }
 
+namespace
+{
+// Whether a candidate whose larger leg is big can beat the best distance so
+// far. The distance is never below the larger leg and, while the legs are
+// short enough that it cannot saturate, never above twice it: candidates
+// outside those bounds are passed over without the division.
+bool MayBeat(uint32_t big, fixed16_t best, bool farthest)
+{
+	constexpr uint32_t kUnsaturated = 1u << 29;
+	if (farthest)
+		return big >= kUnsaturated || static_cast<int64_t>(big) * 2 > best;
+	return big > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(big) <= best;
+}
+} // namespace
+
 mobj_t *P_ActionFindNearest(const mobj_t *actor, int32_t type, bool farthest, bool (*counts)(const mobj_t *))
 {
 	mobj_t *found = nullptr;
@@ -43,7 +59,10 @@ mobj_t *P_ActionFindNearest(const mobj_t *actor, int32_t type, bool farthest, bo
 		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
 		if (mo->type != type || (counts && !counts(mo)))
 			continue;
-		const fixed16_t distance = R_PointToDist2(actor->x, actor->y, mo->x, mo->y);
+		const fixed16_t dx = FixedWrapSub(mo->x, actor->x), dy = FixedWrapSub(mo->y, actor->y);
+		if (found && !MayBeat(std::max(FixedAbsU(dx), FixedAbsU(dy)), best, farthest))
+			continue;
+		const fixed16_t distance = FixedHypot(dx, dy);
 		if (!found || (farthest ? distance > best : distance < best))
 		{
 			found = mo;

@@ -315,6 +315,9 @@ bool P_SetMobjState(mobj_t *mobj, int32_t state);
 bool P_SetPlayerMobjState(mobj_t *mobj, int32_t state);
 // Enters the state without its action and without following zero-tic states.
 bool P_SetMobjStateNF(mobj_t *mobj, int32_t state);
+// Forgets the state setters' nesting and cycle records (a chain cut short by
+// an error leaves them behind).
+void P_ResetStateSetters();
 // Prepares frame animation within the state (FF_ANIMATE and its kinds).
 void P_SetupStateAnimation(mobj_t *mobj, const state_t *st);
 void P_SetupStateAnimation(precipobj_t *mobj, const state_t *st);

@@ -1,5 +1,7 @@
 // The object state machine: entering states, following zero-tic chains,
 // character animation frames and in-state frame animation.
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "console/console.h"
@@ -20,12 +22,26 @@ namespace
 // The synchronised stream of animation choices.
 constexpr randclass_t kAnimationRandom = 6;
 
-// One recursive setter's nesting depth and the cycle table its outermost
-// calls share; entries are zero between outermost calls.
+// One recursive setter's nesting depth and a cycle table for each depth it
+// has reached. A call records its chain in its depth's table and erases it
+// when done, so every table is all zeros between calls at its depth.
 struct StateSetter
 {
 	int32_t nesting = 0;
-	std::vector<int32_t> shared = std::vector<int32_t>(NUMSTATES, 0);
+	std::deque<std::vector<int32_t>> tables;
+
+	std::vector<int32_t> &TableAtDepth()
+	{
+		while (tables.size() <= static_cast<std::size_t>(nesting))
+			tables.emplace_back(NUMSTATES, 0);
+		return tables[static_cast<std::size_t>(nesting)];
+	}
+	void Reset()
+	{
+		nesting = 0;
+		for (std::vector<int32_t> &table : tables)
+			std::fill(table.begin(), table.end(), 0);
+	}
 };
 StateSetter mobjSetter, playerSetter;
 
@@ -161,22 +177,19 @@ void EraseChain(std::vector<int32_t> &cycle, int32_t start)
 	}
 }
 
-// One call of a recursive setter: a fresh table when nested, the shared one
-// otherwise. Restarts on a character animation's end state with a new call.
+// One call of a recursive setter, with the cycle table of its depth: a
+// nested call detects cycles on its own. Restarts on a character
+// animation's end state with a new call.
 bool SetState(StateSetter &setter, mobj_t *mobj, int32_t state, bool forplayer)
 {
 	for (;;)
 	{
-		std::vector<int32_t> fresh;
-		if (setter.nesting != 0)
-			fresh.assign(NUMSTATES, 0);
-		std::vector<int32_t> &cycle = setter.nesting != 0 ? fresh : setter.shared;
+		std::vector<int32_t> &cycle = setter.TableAtDepth();
 		setter.nesting++;
 		int32_t next = S_NULL;
 		const ChainEnd end = RunStateChain(mobj, state, cycle.data(), forplayer, &next);
 		setter.nesting--;
-		if (setter.nesting == 0)
-			EraseChain(cycle, state);
+		EraseChain(cycle, state);
 		if (end == ChainEnd::removed)
 			return false;
 		if (end == ChainEnd::done)
@@ -288,6 +301,12 @@ bool P_SetMobjStateNF(mobj_t *mobj, int32_t state)
 	mobj->frame = st->frame;
 	P_SetupStateAnimation(mobj, st);
 	return true;
+}
+
+void P_ResetStateSetters()
+{
+	mobjSetter.Reset();
+	playerSetter.Reset();
 }
 
 void P_SetupStateAnimation(mobj_t *mobj, const state_t *st)

@@ -589,6 +589,7 @@ void P_UnloadLevel()
 void P_ResetLevelState()
 {
 	P_UnloadLevel();
+	P_ResetStateSetters();
 	R_ResetLevelInterpolators();
 	levelloading = g_reloadinggamestate = levelretried = false;
 	maptol = 0;

@@ -169,7 +169,7 @@ TEST_F(BuiltinRows, EffectsLeaveAndPlacedObjectsHold)
 
 TEST_F(BuiltinRows, PlaceholdersKeepOneForm)
 {
-	const state_t &row = states[S_SPIKE1];
+	const state_t &row = states[S_SPIKE2];
 	EXPECT_EQ(row.sprite, SPR_UNKN);
 	EXPECT_EQ(row.tics, -1);
 	EXPECT_EQ(row.action, nullptr);

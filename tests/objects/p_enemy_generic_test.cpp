@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "kart/k_color.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
+#include "world/r_geometry.h"
 
 namespace unity_objects_p_enemy_generic_test
 {
@@ -197,6 +199,55 @@ TEST_F(GenericActions, FindTargetAndTracerTakeTheNearestOrFarthestThatCounts)
 	const std::string text = Debug([&] { Run(A_FindTarget, actor, MT_PLAYER, 0); });
 	EXPECT_NE(text.find("A_FindTarget: Unable to find the specified object to target.\n"), std::string::npos);
 	EXPECT_EQ(actor->target, kart->mo) << "nothing found keeps the target";
+}
+
+// The search passes over candidates that cannot beat the best so far without
+// measuring them; what it finds is what measuring every candidate finds, the
+// first of equals included, with legs long enough to saturate the distance
+// and positions far enough apart to wrap.
+TEST_F(GenericActions, FindTargetPicksWhatMeasuringEveryCandidateWould)
+{
+	std::mt19937 random(114);
+	std::uniform_int_distribution<int32_t> anywhere(INT32_MIN, INT32_MAX), near(-(1 << 24), 1 << 24);
+	std::vector<mobj_t *> crowd;
+	for (int i = 0; i < 400; i++)
+	{
+		mobj_t *mo = Make(T_OTHER, 0, 0);
+		const bool spread = i % 2 == 0;
+		mo->x = spread ? anywhere(random) : near(random);
+		mo->y = spread ? anywhere(random) : near(random);
+		crowd.push_back(mo);
+	}
+	crowd[7]->x = crowd[3]->x; // equals: the first in the list wins
+	crowd[7]->y = crowd[3]->y;
+	crowd[8]->x = INT32_MIN;
+	crowd[8]->y = 0;
+
+	const auto measured = [&](bool farthest) {
+		mobj_t *best = nullptr;
+		fixed16_t distance = 0;
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+		{
+			mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+			if (th->function != P_MobjThinker || mo->type != T_OTHER)
+				continue;
+			const fixed16_t d = R_PointToDist2(actor->x, actor->y, mo->x, mo->y);
+			if (!best || (farthest ? d > distance : d < distance))
+				best = mo, distance = d;
+		}
+		return best;
+	};
+	const fixed16_t origins[][2] = {{0, 0}, {INT32_MAX, INT32_MIN}, {crowd[3]->x, crowd[3]->y + 1},
+		{1 << 30, -(1 << 29)}, {INT32_MIN, 0}};
+	for (const auto &origin : origins)
+	{
+		actor->x = origin[0];
+		actor->y = origin[1];
+		Run(A_FindTarget, actor, T_OTHER, 0);
+		EXPECT_EQ(actor->target, measured(false)) << origin[0] << ", " << origin[1];
+		Run(A_FindTracer, actor, T_OTHER, 1);
+		EXPECT_EQ(actor->tracer, measured(true)) << origin[0] << ", " << origin[1];
+	}
 }
 
 // Target of the target, tracer of the tracer, each only between live objects.
@@ -444,6 +495,46 @@ TEST_F(GenericActions, FlameJetsAndTimersSetTheirTics)
 	EXPECT_EQ(actor->reactiontime, 40);
 	Run(A_SetReactionTime, actor, 0, 40);
 	EXPECT_EQ(actor->reactiontime, 12);
+}
+
+// Built-in states that run a general action do so with their own arguments,
+// and a reset of the tables (a definition file's RESETDATA) keeps them.
+TEST_F(GenericActions, BuiltInStatesRunTheirActions)
+{
+	P_ResetData(RESET_STATES);
+	const auto enter = [&](int32_t state) { EXPECT_TRUE(P_SetMobjState(actor, state)); };
+
+	enter(S_SPIKE1);
+	EXPECT_EQ(actor->flags & (MF_SOLID | MF_NOCLIPTHING), static_cast<int32_t>(MF_SOLID)) << "out: solid";
+	enter(S_SPIKE4);
+	EXPECT_EQ(actor->flags & (MF_SOLID | MF_NOCLIPTHING), static_cast<int32_t>(MF_NOCLIPTHING)) << "in: passable";
+
+	actor->movecount = 17;
+	actor->threshold = 23;
+	enter(S_FLAMEJETSTART);
+	EXPECT_TRUE(actor->flags2 & MF2_FIRING);
+	EXPECT_EQ(actor->tics, 17);
+	enter(S_FLAMEJETSTOP);
+	EXPECT_FALSE(actor->flags2 & MF2_FIRING);
+	EXPECT_EQ(actor->tics, 23);
+
+	enter(S_DERURIZE_RETURNING);
+	EXPECT_EQ(actor->destscale, FixedMul(FRACUNIT / 2, mapobjectscale)) << "grows toward half";
+	EXPECT_NE(actor->scale, actor->destscale);
+	enter(S_SPECIALSTAGEBOMB_DISARM);
+	EXPECT_TRUE(actor->flags & MF_NOCLIPTHING);
+	enter(S_SPECIALSTAGEBOMB_RESET);
+	EXPECT_FALSE(actor->flags & MF_NOCLIPTHING);
+
+	const binangle_t facing = actor->angle;
+	enter(S_SSWINDOW_INIT);
+	EXPECT_EQ(actor->angle, facing - ANGLE_90);
+	for (int32_t pass = 0; pass < 20; pass++)
+	{
+		enter(S_EERIEFOG3);
+		EXPECT_GE(actor->tics, 5);
+		EXPECT_LE(actor->tics, 9);
+	}
 }
 
 // After-images live var1 tics; the fading overlay becomes the tracer unless told not to.

@@ -111,7 +111,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 		RunTic(std::vector<player_t *>(std::begin(karts), std::end(karts)));
 		trace.Tic(addKarts);
 	}
-	trace.Finish(addKarts, 0x2e170d0e096f08d0ull);
+	trace.Finish(addKarts, 0x2a702de03c43ec8full);
 	P_ClearTubeWaypoints();
 }
 

@@ -158,6 +158,12 @@ TEST_F(States, NestedCallsLeaveTheSharedTableClean)
 	const std::string again = Printed([&] { P_SetMobjState(other, C); });
 	EXPECT_EQ(entered.size(), 2u);
 	EXPECT_EQ(Count(again, "State cycle detected"), 1);
+
+	// The nested depth's own table is clean for the next nested call too.
+	entered.clear();
+	const std::string nested = Printed([&] { P_SetMobjState(mo_, A); });
+	EXPECT_EQ(entered.size(), 4u);
+	EXPECT_EQ(Count(nested, "State cycle detected"), 1);
 }
 
 TEST_F(States, NoActionSetterTakesTheStateAsItStands)

@@ -103,6 +103,7 @@ void StartEngineOnce()
 {
 	static const bool started = [] {
 		P_PatchInfoTables();
+		P_AttachBuiltinActions();
 		P_BackupTables();
 		R_RegisterEngineStuff();
 		return true;
