@@ -5,6 +5,7 @@
 #include "objects/p_enemy.h"
 
 #include "info/info.h"
+#include "info/sfx_numbers.h"
 #include "playsim/p_mobj.h"
 
 namespace
@@ -47,6 +48,10 @@ constexpr action_row kActionRows[] = {
 	{S_BATTLEUFO, A_SetScale, 3 * FRACUNIT / 2, 0}, {S_BATTLEUFO_LEG, A_SetScale, FRACUNIT, 0},
 	{S_GPZ_TREETHING_B, A_SetScale, 4 * FRACUNIT, 0}, {S_GPZ_TREETHING_M, A_SetScale, 4 * FRACUNIT, 0},
 	{S_GPZ_TREETHING_S, A_SetScale, 4 * FRACUNIT, 0},
+	// Sounds from the object (1) or its target (2).
+	{S_SSMINE_DEPLOY8, A_PlaySound, sfx_cdfm39, 1}, {S_RUVAZED1, A_PlaySound, sfx_s1bd, 1},
+	{S_INSTAWHIP_RECHARGE2, A_PlaySound, sfx_s3ka0, 2}, {S_INSTAWHIP_RECHARGE4, A_PlaySound, sfx_v3u7c, 2},
+	{S_SSCHAINSOUND, A_PlaySound, sfx_ssthnk, 1}, {S_BADNIK_EXPLOSION_SHOCKWAVE2, A_PlaySound, sfx_v3u3d, 1},
 	// Random waits.
 	{S_BLUESPHERE_SPAWN, A_SetRandomTics, 1, 35}, {S_CANNONLAUNCHER3, A_SetRandomTics, 17, 105},
 	{S_LIGHTBEAM12, A_SetRandomTics, 4, 35}, {S_TNTDUST_2, A_SetRandomTics, 2, 35},
