@@ -392,6 +392,7 @@ void install_item_types()
 	zuda_item_hooks.garden_top_deploy = Obj_GardenTopDeploy;
 	zuda_item_hooks.garden_top_throw = Obj_GardenTopThrow;
 	zuda_item_hooks.garden_top_destroy = Obj_GardenTopDestroy;
+	racehooks.top_throw = Obj_GardenTopThrow;
 	zuda_item_hooks.instawhip_recharge = Obj_SpawnInstaWhipRecharge;
 	zuda_item_hooks.instawhip_reject = Obj_SpawnInstaWhipReject;
 	zuda_item_hooks.create_shrink_pohbees = Obj_CreateShrinkPohbees;

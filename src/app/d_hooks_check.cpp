@@ -665,7 +665,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},
 	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
-	{"racehooks", "top_throw", "objects: the garden top"},
 	{"racehooks", "battle_init", "race: the battle rules"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
 	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},

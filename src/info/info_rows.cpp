@@ -34,6 +34,8 @@ constexpr int32_t kEffectFlags = kAttachedFlags | MF_DONTENCOREMAP;
 constexpr int32_t kItemFlags = MF_SHOOTABLE | MF_SLOPE | MF_APPLYTERRAIN | MF_DONTENCOREMAP;
 // The frame bit of a picture laid flat (the renderer's FF_FLOORSPRITE).
 constexpr uint32_t kFloorSprite = 0x800000;
+// The Shrink drone's guns and laser particles: touched by karts, hung in the air.
+constexpr int32_t kLaserFlags = MF_SPECIAL | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP;
 // Placeholders fall to the floor and touch nothing.
 constexpr int32_t kPlaceholderFlags = 0;
 
@@ -184,6 +186,13 @@ constexpr type_row kTypeRows[] = {
 	{MT_DROPTARGET_SHIELD, Held(S_DROPTARGET_SHIELD, 16, 32, kItemFlags)},
 	{MT_ROCKETSNEAKER, Held(S_ROCKETSNEAKER, 16, 16, kItemFlags)},
 	{MT_GARDENTOP, Held(S_GARDENTOP_FLOATING, 32, 32, kItemFlags)},
+	{MT_GARDENTOPSPARK, Held(S_GARDENTOP_FLOATING, 8, 8, kAttachedFlags)},
+	{MT_GARDENTOPARROW, Held(S_GARDENTOP_FLOATING, 8, 8, kAttachedFlags)},
+	{MT_SHRINK_POHBEE, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
+	{MT_SHRINK_GUN, Held(S_UNKNOWN, 16, 32, kLaserFlags)},
+	{MT_SHRINK_CHAIN, Held(S_UNKNOWN, 4, 4, kAttachedFlags)},
+	{MT_SHRINK_LASER, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
+	{MT_SHRINK_PARTICLE, Held(S_UNKNOWN, 8, 8, kLaserFlags)},
 	{MT_DERURIZE, Held(S_DERURIZE_WAITING, 16, 32, kItemFlags)},
 	{MT_BUBBLESHIELDTRAP, Held(S_BUBBLESHIELDTRAP, 24, 48, kAttachedFlags)},
 	{MT_INSTAWHIP, Held(S_INSTAWHIP, 90, 60, kAttachedFlags)},
@@ -361,6 +370,8 @@ constexpr state_run kNamedStates[] = {
 	{S_RUVAZED1, S_RUVAZED1, SPR_PROJ, 0, -1, S_RUVAZED1},
 	{S_SINK, S_SINK, SPR_PROJ, 0, -1, S_SINK},
 	{S_GARDENTOP_FLOATING, S_GARDENTOP_FLOATING, SPR_PROJ, 0, -1, S_GARDENTOP_FLOATING},
+	{S_GARDENTOP_SINKING1, S_GARDENTOP_SINKING1, SPR_PROJ, 0, -1, S_GARDENTOP_SINKING1},
+	{S_SHRINK_GUN_OVERLAY, S_SHRINK_GUN_OVERLAY, SPR_PROJ, 0, -1, S_SHRINK_GUN_OVERLAY},
 	{S_DERURIZE_WAITING, S_DERURIZE_WAITING, SPR_PROJ, 0, -1, S_DERURIZE_WAITING},
 	{S_POGOSPRING2, S_POGOSPRING2, SPR_PROJ, 0, -1, S_POGOSPRING2},
 	{S_BUBBLESHIELD1, S_BUBBLESHIELD1, SPR_SHLD, 0, -1, S_BUBBLESHIELD1},

@@ -39,8 +39,6 @@ OBJ_STANDIN(Obj_SSHologramMobjSpawn)
 OBJ_STANDIN(Obj_SSBumperMobjSpawn)
 OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
 OBJ_STANDIN(Obj_SSZezerozuMobjSpawn)
-OBJ_STANDIN(Obj_PohbeeRemoved)
-OBJ_STANDIN(Obj_ShrinkGunRemoved)
 OBJ_STANDIN(Obj_RingShooterDelete)
 OBJ_STANDIN(Obj_UFOPieceRemoved)
 OBJ_STANDIN(Obj_UnlinkBattleUFOSpawner)
@@ -62,14 +60,7 @@ OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
-// Stand-ins (objects): as above, two deciding ones.
-bool Obj_ShrinkLaserCollide(mobj_t *laser, mobj_t *player)
-{
-	CallTrace_Note("Obj_ShrinkLaserCollide", "%d %d", laser->type, player->type);
-	return true;
-}
-
-// Stand-in (objects): as above.
+// Stand-in (objects): as above, a deciding one.
 bool Obj_ZederovoRiduCollide(mobj_t *item, mobj_t *other)
 {
 	CallTrace_Note("Obj_ZederovoRiduCollide", "%d %d", item->type, other->type);
@@ -155,13 +146,7 @@ bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
 	return true;
 }
 
-// Stand-ins (objects): no top grinds and nothing holds a player; floating tops and the ring shooter come with their
-// behaviours.
-bool Obj_GardenTopPlayerIsGrinding(const player_t *)
-{
-	return false;
-}
-
+// Stand-in (objects): nothing holds a player; the ring shooter comes with its behaviour.
 bool Obj_PlayerRingShooterFreeze(const player_t *)
 {
 	return false;
@@ -197,24 +182,6 @@ void Obj_VedevarDeploy(mobj_t *zuda)
 }
 
 // Stand-in (objects): notes the call.
-void Obj_GardenTopDeploy(mobj_t *zuda)
-{
-	CallTrace_Note("Obj_GardenTopDeploy", "%d", TypeOf(zuda));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_GardenTopThrow(player_t *player)
-{
-	CallTrace_Note("Obj_GardenTopThrow", "%d", Num(player));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_GardenTopDestroy(player_t *player)
-{
-	CallTrace_Note("Obj_GardenTopDestroy", "%d", Num(player));
-}
-
-// Stand-in (objects): notes the call.
 void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
 {
 	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
@@ -224,12 +191,6 @@ void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
 void Obj_SpawnInstaWhipReject(player_t *player)
 {
 	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_CreateShrinkPohbees(player_t *player)
-{
-	CallTrace_Note("Obj_CreateShrinkPohbees", "%d", Num(player));
 }
 
 // Stand-in (objects): notes the call; the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud and bulb take

@@ -14,11 +14,11 @@ struct mobj_t;
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_EmeraldFlareThink) X(Obj_EmeraldThink) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
-	X(Obj_GPZSeasawThink) X(Obj_GardenTopArrowThink) X(Obj_GardenTopSparkThink) X(Obj_GardenTopThink) \
+	X(Obj_GPZSeasawThink) \
 	X(Obj_GiveEmerald) X(Obj_GuardBreakThink) X(Obj_InstaWhipRechargeThink) X(Obj_InstaWhipRejectThink) \
 	X(Obj_InstaWhipThink) X(Obj_MonitorPartThink) \
 	X(Obj_MonitorShardThink) X(Obj_MonitorThink) \
-	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) \
+	X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
@@ -84,6 +84,14 @@ void Obj_PatrolObruBallThink(mobj_t *mo);
 
 // The thrusting spear (k_obj_spear): its cycle, moving its pieces along.
 void Obj_SpearThink(mobj_t *mo);
+
+// The Vaveda Vud (k_obj_gardentop): the ridden or thrown top, its sparks and the rider's arrow.
+void Obj_GardenTopThink(mobj_t *top);
+void Obj_GardenTopSparkThink(mobj_t *spark);
+void Obj_GardenTopArrowThink(mobj_t *arrow);
+
+// The Shrink item's bee drone (k_obj_shrink): its flight, hover and departure, swinging its guns and lasers.
+void Obj_PohbeeThinker(mobj_t *drone);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
