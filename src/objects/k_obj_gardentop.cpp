@@ -170,7 +170,11 @@ void ThrownThink(mobj_t *top)
 	if (top->reactiontime > 0)
 		top->reactiontime--;
 	else
-		side = facing + static_cast<binangle_t>(std::abs(top->movedir)) - ANGLE_90;
+	{
+		const binangle_t phase = static_cast<binangle_t>(top->movedir);
+		const binangle_t swing = top->movedir < 0 ? 0u - phase : phase; // |movedir|, also for the half turn
+		side = facing + swing - ANGLE_90;
+	}
 	const fixed16_t half = top->movefactor / 2;
 	top->momx = FixedMul(half, Cos(top->angle)) + FixedMul(half, Cos(side));
 	top->momy = FixedMul(half, Sin(top->angle)) + FixedMul(half, Sin(side));

@@ -160,15 +160,10 @@ fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
 	return shadow->floorz;
 }
 
-// Stand-ins (objects): the behaviours the held items hand their objects to; each notes its call (with the player's
-// number, the object's type or its numbers) and changes nothing else.
+// Stand-ins (objects): the behaviours the held items hand their objects to; each notes its call (with the object's
+// type) and changes nothing else.
 namespace
 {
-int32_t Num(const player_t *player)
-{
-	return player ? static_cast<int32_t>(player - players) : -1;
-}
-
 int32_t TypeOf(const mobj_t *mo)
 {
 	return mo ? mo->type : -1;
@@ -179,18 +174,6 @@ int32_t TypeOf(const mobj_t *mo)
 void Obj_VedevarDeploy(mobj_t *zuda)
 {
 	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
-{
-	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
-}
-
-// Stand-in (objects): notes the call.
-void Obj_SpawnInstaWhipReject(player_t *player)
-{
-	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
 }
 
 // Stand-in (objects): notes the call; the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud and bulb take

@@ -156,6 +156,11 @@ void Obj_GardenTopDestroy(player_t *player);
 void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle);
 void Obj_SpawnInstaWhipReject(player_t *player);
 void Obj_CreateShrinkPohbees(player_t *player);
+// What a battle power-up hands over: its aura of six parts, its spinning icon at source for duration tics, and the
+// Mega Barrier's six parts (none when the player's are still up).
+void Obj_SpawnPowerUpAura(player_t *player);
+void Obj_SpawnPowerUpSpinner(mobj_t *source, int32_t kind, int32_t duration);
+void Obj_SpawnMegaBarrier(player_t *player);
 void Obj_ZederovoRiduMoveHeld(player_t *player);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);

@@ -174,7 +174,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x21a3c3b90eb31179ull);
+	trace.Finish(addWorld, 0x8ca2f8da6300d8cbull);
 }
 
 } // namespace

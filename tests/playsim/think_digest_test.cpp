@@ -259,7 +259,7 @@ TEST_P(TrackThinkDigest, AThousandObjectsOnTheFirstTrackGiveTheSameDigestWithOrW
 	}
 	EXPECT_GT(LiveObjects().size(), 100u);
 	EXPECT_EQ(cameramoved, GetParam().camera) << "the chase camera follows the kart only when it runs";
-	trace.Finish(addWorld, 0x16bbc06856135d0eull);
+	trace.Finish(addWorld, 0x5ff9ddcf96b2c2baull);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalWork, TrackThinkDigest,
