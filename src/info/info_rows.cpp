@@ -188,6 +188,7 @@ constexpr type_row kTypeRows[] = {
 	{MT_GARDENTOP, Held(S_GARDENTOP_FLOATING, 32, 32, kItemFlags)},
 	{MT_GARDENTOPSPARK, Held(S_GARDENTOP_FLOATING, 8, 8, kAttachedFlags)},
 	{MT_GARDENTOPARROW, Held(S_GARDENTOP_FLOATING, 8, 8, kAttachedFlags)},
+	{MT_MONITOR, Held(S_UNKNOWN, 48, 96, MF_SOLID | MF_SHOOTABLE | MF_DONTENCOREMAP)},
 	{MT_SHRINK_POHBEE, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
 	{MT_SHRINK_GUN, Held(S_UNKNOWN, 16, 32, kLaserFlags)},
 	{MT_SHRINK_CHAIN, Held(S_UNKNOWN, 4, 4, kAttachedFlags)},
@@ -570,6 +571,8 @@ void FillTypeDetails()
 		mobjinfo[ring].painchance = MT_RING;
 	}
 	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
+	// A monitor's health is one whole in 16.16: hits take shares of it.
+	mobjinfo[MT_MONITOR].spawnhealth = FRACUNIT;
 	// A duel bomb rolls 16 units a tic along its line.
 	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
 	mobjinfo[MT_PATROLOBRUBALL].speed = 4 * FRACUNIT;

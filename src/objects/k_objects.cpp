@@ -24,7 +24,6 @@ void Obj_DLZRocketDismount(player_t *player)
 	{ \
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
-OBJ_STANDIN(Obj_MonitorSpawnParts)
 OBJ_STANDIN(Obj_SpawnBattleUFOLegs)
 OBJ_STANDIN(Obj_CloudSpawn)
 OBJ_STANDIN(Obj_RideroidNodeSpawn)

@@ -161,6 +161,15 @@ void Obj_CreateShrinkPohbees(player_t *player);
 void Obj_SpawnPowerUpAura(player_t *player);
 void Obj_SpawnPowerUpSpinner(mobj_t *source, int32_t kind, int32_t duration);
 void Obj_SpawnMegaBarrier(player_t *player);
+// Battle monitors and item spots: a monitor of itemcount items and an emerald bit on the spot; its emerald; the
+// result its side shows now (the same ones it releases); a spot free for a new monitor 141 tics after the last broke.
+mobj_t *Obj_SpawnMonitor(mobj_t *spot, uint8_t itemcount, uint8_t emerald);
+uint8_t Obj_MonitorGetEmerald(const mobj_t *monitor);
+void Obj_MonitorSetItemSpot(mobj_t *monitor, mobj_t *spot);
+int32_t Obj_MonitorShownResult(const mobj_t *monitor, int32_t side);
+bool Obj_ItemSpotIsAvailable(const mobj_t *spot);
+void Obj_ItemSpotAssignMonitor(mobj_t *spot, mobj_t *monitor);
+void Obj_ItemSpotUpdate(mobj_t *spot);
 void Obj_ZederovoRiduMoveHeld(player_t *player);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);

@@ -17,7 +17,7 @@ struct mobj_t;
 	X(Obj_GPZSeasawThink) \
 	X(Obj_GiveEmerald) \
 	X(Obj_MonitorPartThink) \
-	X(Obj_MonitorShardThink) X(Obj_MonitorThink) \
+	X(Obj_MonitorThink) \
 	X(Obj_PulleyThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
@@ -109,6 +109,9 @@ void Obj_ChargeExtraThink(mobj_t *extra);
 void Obj_PowerUpAuraThink(mobj_t *part);
 void Obj_TickPowerUpSpinner(mobj_t *icon);
 bool Obj_MegaBarrierThink(mobj_t *part);
+
+// Battle monitors (k_obj_monitor): a shard's spin and flicker.
+void Obj_MonitorShardThink(mobj_t *shard);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
