@@ -188,6 +188,10 @@ constexpr type_row kTypeRows[] = {
 	{MT_GARDENTOP, Held(S_GARDENTOP_FLOATING, 32, 32, kItemFlags)},
 	{MT_GARDENTOPSPARK, Held(S_GARDENTOP_FLOATING, 8, 8, kAttachedFlags)},
 	{MT_GARDENTOPARROW, Held(S_GARDENTOP_FLOATING, 8, 8, kAttachedFlags)},
+	{MT_BATTLEUFO, Held(S_BATTLEUFO, 32, 64, MF_SHOOTABLE | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_BATTLEUFO_LEG, Held(S_BATTLEUFO_LEG, 8, 16, kAttachedFlags)},
+	{MT_BATTLEUFO_BEAM, Effect(S_BATTLEUFO, 16, 4)},
+	{MT_BATTLEUFO_SPAWNER, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOSECTOR | MF_NOGRAVITY)},
 	{MT_MONITOR, Held(S_UNKNOWN, 48, 96, MF_SOLID | MF_SHOOTABLE | MF_DONTENCOREMAP)},
 	{MT_SHRINK_POHBEE, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
 	{MT_SHRINK_GUN, Held(S_UNKNOWN, 16, 32, kLaserFlags)},
@@ -383,6 +387,8 @@ constexpr state_run kNamedStates[] = {
 	{S_SINK, S_SINK, SPR_PROJ, 0, -1, S_SINK},
 	{S_GARDENTOP_FLOATING, S_GARDENTOP_FLOATING, SPR_PROJ, 0, -1, S_GARDENTOP_FLOATING},
 	{S_GARDENTOP_SINKING1, S_GARDENTOP_SINKING1, SPR_PROJ, 0, -1, S_GARDENTOP_SINKING1},
+	{S_BATTLEUFO, S_BATTLEUFO, SPR_PROJ, 0, -1, S_BATTLEUFO},
+	{S_BATTLEUFO_LEG, S_BATTLEUFO_LEG, SPR_PROJ, 0, -1, S_BATTLEUFO_LEG},
 	{S_SHRINK_GUN_OVERLAY, S_SHRINK_GUN_OVERLAY, SPR_PROJ, 0, -1, S_SHRINK_GUN_OVERLAY},
 	{S_DERURIZE_WAITING, S_DERURIZE_WAITING, SPR_PROJ, 0, -1, S_DERURIZE_WAITING},
 	{S_POGOSPRING2, S_POGOSPRING2, SPR_PROJ, 0, -1, S_POGOSPRING2},
@@ -573,6 +579,9 @@ void FillTypeDetails()
 	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
 	// A monitor's health is one whole in 16.16: hits take shares of it.
 	mobjinfo[MT_MONITOR].spawnhealth = FRACUNIT;
+	// The UFO's legs orbit 4 degrees a tic the other way round; its beam's particles fall ever faster.
+	mobjinfo[MT_BATTLEUFO_LEG].speed = -4 * FRACUNIT;
+	mobjinfo[MT_BATTLEUFO_BEAM].speed = -FRACUNIT / 2;
 	// A duel bomb rolls 16 units a tic along its line.
 	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
 	mobjinfo[MT_PATROLOBRUBALL].speed = 4 * FRACUNIT;

@@ -24,7 +24,6 @@ void Obj_DLZRocketDismount(player_t *player)
 	{ \
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
-OBJ_STANDIN(Obj_SpawnBattleUFOLegs)
 OBJ_STANDIN(Obj_CloudSpawn)
 OBJ_STANDIN(Obj_RideroidNodeSpawn)
 OBJ_STANDIN(Obj_DLZHoverSpawn)
@@ -40,7 +39,6 @@ OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
 OBJ_STANDIN(Obj_SSZezerozuMobjSpawn)
 OBJ_STANDIN(Obj_RingShooterDelete)
 OBJ_STANDIN(Obj_UFOPieceRemoved)
-OBJ_STANDIN(Obj_UnlinkBattleUFOSpawner)
 OBJ_STANDIN(Obj_UnlinkCheckpoint)
 #undef OBJ_STANDIN
 
@@ -109,12 +107,6 @@ void Obj_DestroyedZudaParticleLanding(mobj_t *)
 	CallTrace_Note("Obj_DestroyedZudaParticleLanding");
 }
 
-// Stand-in (objects): notes the beam's tic.
-void Obj_BattleUFOBeamThink(mobj_t *)
-{
-	CallTrace_Note("Obj_BattleUFOBeamThink");
-}
-
 // Stand-in (objects): each notes the object's type and leaves it as spawned; the map-thing set-up routines come with
 // the object behaviours.
 #define YRVO_SETUP_STANDIN(name, ...) \
@@ -124,7 +116,6 @@ void Obj_BattleUFOBeamThink(mobj_t *)
 	}
 YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
-YRVO_SETUP_STANDIN(Obj_LinkBattleUFOSpawner)
 YRVO_SETUP_STANDIN(Obj_LinkCheckpoint)
 YRVO_SETUP_STANDIN(Obj_TalkPointInit)
 YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)

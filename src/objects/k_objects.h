@@ -170,6 +170,11 @@ int32_t Obj_MonitorShownResult(const mobj_t *monitor, int32_t side);
 bool Obj_ItemSpotIsAvailable(const mobj_t *spot);
 void Obj_ItemSpotAssignMonitor(mobj_t *spot, mobj_t *monitor);
 void Obj_ItemSpotUpdate(mobj_t *spot);
+// Battle UFO spawners: a spawner's ID (its first argument), a random one's (0 for none), and the UFO made at the
+// next spawner in ID order after the last one's (none while the round counts down to its exit, or without spawners).
+int32_t Obj_BattleUFOSpawnerID(const mobj_t *spawner);
+int32_t Obj_RandomBattleUFOSpawnerID();
+mobj_t *Obj_SpawnBattleUFOFromSpawner();
 void Obj_ZederovoRiduMoveHeld(player_t *player);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);

@@ -7,7 +7,6 @@ struct mobj_t;
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_BallSwitchThink) \
-	X(Obj_BattleUFOLegThink) X(Obj_BattleUFOThink) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
 	X(Obj_CheckpointThink) \
 	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
@@ -112,6 +111,10 @@ bool Obj_MegaBarrierThink(mobj_t *part);
 
 // Battle monitors (k_obj_monitor): a shard's spin and flicker.
 void Obj_MonitorShardThink(mobj_t *shard);
+
+// The battle UFO (k_obj_battleufo): its bob, beam and hum, and its legs' orbit.
+void Obj_BattleUFOThink(mobj_t *ufo);
+void Obj_BattleUFOLegThink(mobj_t *leg);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
