@@ -14,9 +14,7 @@ struct mobj_t;
 	X(Obj_EMZRainGenerator) X(Obj_EmeraldFlareThink) X(Obj_EmeraldThink) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_GPZSeasawThink) \
-	X(Obj_GiveEmerald) \
-	X(Obj_MonitorPartThink) \
-	X(Obj_MonitorThink) \
+	X(Obj_GiveEmerald) X(Obj_MonitorThink) \
 	X(Obj_PulleyThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
@@ -109,7 +107,8 @@ void Obj_PowerUpAuraThink(mobj_t *part);
 void Obj_TickPowerUpSpinner(mobj_t *icon);
 bool Obj_MegaBarrierThink(mobj_t *part);
 
-// Battle monitors (k_obj_monitor): a shard's spin and flicker.
+// Battle monitors (k_obj_monitor): a part on its side (or breaking off), a shard's spin and flicker.
+void Obj_MonitorPartThink(mobj_t *part);
 void Obj_MonitorShardThink(mobj_t *shard);
 
 // The battle UFO (k_obj_battleufo): its bob, beam and hum, and its legs' orbit.

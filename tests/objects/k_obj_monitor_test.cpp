@@ -155,6 +155,50 @@ TEST_F(Monitors, AHitShakesItByItsShare)
 	EXPECT_EQ(monitor->movefactor, FRACUNIT / 2);
 }
 
+// A monitor stands on five legs with three sides of screen, icon and two cracks; each side's icon shows the item of
+// that side's turn, alike on two machines; broken, the parts fly off for 35 tics, the icons go and the screens burst
+// into shards.
+TEST_F(Monitors, ItsPartsShowItsItemsAndFlyOffWhenItBreaks)
+{
+	const Odds odds(zuda_item_hooks.item_odds, SomeOdds);
+	std::vector<std::vector<uint32_t>> icons;
+	for (int machine = 0; machine < 2; machine++)
+	{
+		P_ClearRandom(777);
+		mobj_t *monitor = Monitor();
+		std::vector<mobj_t *> parts;
+		for (mobj_t *part : OfType(MT_MONITOR_PART))
+			if (part->target == monitor)
+				parts.push_back(part);
+		ASSERT_EQ(parts.size(), 17u);
+		int legs = 0;
+		std::vector<uint32_t> shown;
+		for (mobj_t *part : parts)
+		{
+			legs += part->extravalue1 == S_MONITOR_STAND;
+			InMap([&] { Obj_MonitorPartThink(part); });
+			if (part->extravalue1 == S_ITEMICON)
+				shown.push_back(static_cast<uint32_t>(part->sprite) << 16 | (part->frame & FF_FRAMEMASK));
+		}
+		EXPECT_EQ(legs, 5);
+		ASSERT_EQ(shown.size(), 3u);
+		icons.push_back(shown);
+		InMap([&] { P_KillMobj(monitor, nullptr, nullptr, 0); });
+		for (mobj_t *part : parts)
+			InMap([&] { Obj_MonitorPartThink(part); });
+		for (mobj_t *part : parts)
+		{
+			if (part->extravalue1 == S_ITEMICON)
+				EXPECT_TRUE(behave::Gone(part));
+			else
+				EXPECT_EQ(part->fuse, 35);
+		}
+		EXPECT_EQ(OfType(MT_MONITOR_SHARD).size() % 9, 0u);
+		EXPECT_GE(OfType(MT_MONITOR_SHARD).size(), 9u) << "three screens, a triple each from no health left";
+	}
+	EXPECT_EQ(icons[0], icons[1]);
+}
+
 // A monitor broken by a player's kart marks its items with that player's colour for 175 tics.
 TEST_F(Monitors, ItemsBrokenOutByAPlayerWearItsColour)
 {
