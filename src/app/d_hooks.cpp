@@ -392,6 +392,10 @@ void install_item_types()
 	zuda_item_hooks.garden_top_deploy = Obj_GardenTopDeploy;
 	zuda_item_hooks.garden_top_throw = Obj_GardenTopThrow;
 	zuda_item_hooks.garden_top_destroy = Obj_GardenTopDestroy;
+	racehooks.top_throw = Obj_GardenTopThrow;
+	powerup_hooks.spawn_aura = Obj_SpawnPowerUpAura;
+	powerup_hooks.spawn_spinner = Obj_SpawnPowerUpSpinner;
+	powerup_hooks.spawn_barrier = Obj_SpawnMegaBarrier;
 	zuda_item_hooks.instawhip_recharge = Obj_SpawnInstaWhipRecharge;
 	zuda_item_hooks.instawhip_reject = Obj_SpawnInstaWhipReject;
 	zuda_item_hooks.create_shrink_pohbees = Obj_CreateShrinkPohbees;

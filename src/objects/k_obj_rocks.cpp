@@ -60,19 +60,9 @@ void Obj_LinkRocks(mobj_t *mo)
 	P_SetTarget2(&svg_rocks, mo);
 }
 
-// The walk is bounded and stops at a rock seen before, so a list mangled by a bad save cannot hang the tic.
 void Obj_UnlinkRocks(mobj_t *mo)
 {
-	const std::vector<mobj_t *> rocks = behave::ChainLinks(svg_rocks, &mobj_t::hnext);
-	for (std::size_t i = 0; i < rocks.size(); i++)
-	{
-		if (rocks[i] != mo)
-			continue;
-		mobj_t **slot = i == 0 ? &svg_rocks : &rocks[i - 1]->hnext;
-		P_SetTarget2(slot, mo->hnext);
-		P_SetTarget2(&mo->hnext, static_cast<mobj_t *>(nullptr));
-		return;
-	}
+	behave::UnlinkFromList(&svg_rocks, mo);
 }
 
 void Obj_UpdateRocks()

@@ -24,8 +24,6 @@ void Obj_DLZRocketDismount(player_t *player)
 	{ \
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
-OBJ_STANDIN(Obj_MonitorSpawnParts)
-OBJ_STANDIN(Obj_SpawnBattleUFOLegs)
 OBJ_STANDIN(Obj_CloudSpawn)
 OBJ_STANDIN(Obj_RideroidNodeSpawn)
 OBJ_STANDIN(Obj_DLZHoverSpawn)
@@ -39,11 +37,8 @@ OBJ_STANDIN(Obj_SSHologramMobjSpawn)
 OBJ_STANDIN(Obj_SSBumperMobjSpawn)
 OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
 OBJ_STANDIN(Obj_SSZezerozuMobjSpawn)
-OBJ_STANDIN(Obj_PohbeeRemoved)
-OBJ_STANDIN(Obj_ShrinkGunRemoved)
 OBJ_STANDIN(Obj_RingShooterDelete)
 OBJ_STANDIN(Obj_UFOPieceRemoved)
-OBJ_STANDIN(Obj_UnlinkBattleUFOSpawner)
 OBJ_STANDIN(Obj_UnlinkCheckpoint)
 #undef OBJ_STANDIN
 
@@ -62,14 +57,7 @@ OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
-// Stand-ins (objects): as above, two deciding ones.
-bool Obj_ShrinkLaserCollide(mobj_t *laser, mobj_t *player)
-{
-	CallTrace_Note("Obj_ShrinkLaserCollide", "%d %d", laser->type, player->type);
-	return true;
-}
-
-// Stand-in (objects): as above.
+// Stand-in (objects): as above, a deciding one.
 bool Obj_ZederovoRiduCollide(mobj_t *item, mobj_t *other)
 {
 	CallTrace_Note("Obj_ZederovoRiduCollide", "%d %d", item->type, other->type);
@@ -119,12 +107,6 @@ void Obj_DestroyedZudaParticleLanding(mobj_t *)
 	CallTrace_Note("Obj_DestroyedZudaParticleLanding");
 }
 
-// Stand-in (objects): notes the beam's tic.
-void Obj_BattleUFOBeamThink(mobj_t *)
-{
-	CallTrace_Note("Obj_BattleUFOBeamThink");
-}
-
 // Stand-in (objects): each notes the object's type and leaves it as spawned; the map-thing set-up routines come with
 // the object behaviours.
 #define YRVO_SETUP_STANDIN(name, ...) \
@@ -134,7 +116,6 @@ void Obj_BattleUFOBeamThink(mobj_t *)
 	}
 YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
-YRVO_SETUP_STANDIN(Obj_LinkBattleUFOSpawner)
 YRVO_SETUP_STANDIN(Obj_LinkCheckpoint)
 YRVO_SETUP_STANDIN(Obj_TalkPointInit)
 YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
@@ -155,13 +136,7 @@ bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
 	return true;
 }
 
-// Stand-ins (objects): no top grinds and nothing holds a player; floating tops and the ring shooter come with their
-// behaviours.
-bool Obj_GardenTopPlayerIsGrinding(const player_t *)
-{
-	return false;
-}
-
+// Stand-in (objects): nothing holds a player; the ring shooter comes with its behaviour.
 bool Obj_PlayerRingShooterFreeze(const player_t *)
 {
 	return false;
@@ -175,15 +150,10 @@ fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
 	return shadow->floorz;
 }
 
-// Stand-ins (objects): the behaviours the held items hand their objects to; each notes its call (with the player's
-// number, the object's type or its numbers) and changes nothing else.
+// Stand-ins (objects): the behaviours the held items hand their objects to; each notes its call (with the object's
+// type) and changes nothing else.
 namespace
 {
-int32_t Num(const player_t *player)
-{
-	return player ? static_cast<int32_t>(player - players) : -1;
-}
-
 int32_t TypeOf(const mobj_t *mo)
 {
 	return mo ? mo->type : -1;
@@ -194,42 +164,6 @@ int32_t TypeOf(const mobj_t *mo)
 void Obj_VedevarDeploy(mobj_t *zuda)
 {
 	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_GardenTopDeploy(mobj_t *zuda)
-{
-	CallTrace_Note("Obj_GardenTopDeploy", "%d", TypeOf(zuda));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_GardenTopThrow(player_t *player)
-{
-	CallTrace_Note("Obj_GardenTopThrow", "%d", Num(player));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_GardenTopDestroy(player_t *player)
-{
-	CallTrace_Note("Obj_GardenTopDestroy", "%d", Num(player));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle)
-{
-	CallTrace_Note("Obj_SpawnInstaWhipRecharge", "%d %u", Num(player), angle);
-}
-
-// Stand-in (objects): notes the call.
-void Obj_SpawnInstaWhipReject(player_t *player)
-{
-	CallTrace_Note("Obj_SpawnInstaWhipReject", "%d", Num(player));
-}
-
-// Stand-in (objects): notes the call.
-void Obj_CreateShrinkPohbees(player_t *player)
-{
-	CallTrace_Note("Obj_CreateShrinkPohbees", "%d", Num(player));
 }
 
 // Stand-in (objects): notes the call; the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud and bulb take

@@ -125,6 +125,8 @@ bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *mthing);
 // What the zuda model asks of the object behaviours: the rider's top grinds a
 // rail, the ring shooter holds the player, an orbiting item may run on water.
 bool Obj_GardenTopPlayerIsGrinding(const player_t *player);
+// The riding hint stays until the rider first grinds on the ground, and at least 105 tics; never for a thrown top.
+bool Obj_GardenTopPlayerNeedsHelp(const mobj_t *top);
 bool Obj_PlayerRingShooterFreeze(const player_t *player);
 bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);
 // The ground a fake shadow object lies on: its height and slope (or null).
@@ -154,6 +156,25 @@ void Obj_GardenTopDestroy(player_t *player);
 void Obj_SpawnInstaWhipRecharge(player_t *player, binangle_t angle);
 void Obj_SpawnInstaWhipReject(player_t *player);
 void Obj_CreateShrinkPohbees(player_t *player);
+// What a battle power-up hands over: its aura of six parts, its spinning icon at source for duration tics, and the
+// Mega Barrier's six parts (none when the player's are still up).
+void Obj_SpawnPowerUpAura(player_t *player);
+void Obj_SpawnPowerUpSpinner(mobj_t *source, int32_t kind, int32_t duration);
+void Obj_SpawnMegaBarrier(player_t *player);
+// Battle monitors and item spots: a monitor of itemcount items and an emerald bit on the spot; its emerald; the
+// result its side shows now (the same ones it releases); a spot free for a new monitor 141 tics after the last broke.
+mobj_t *Obj_SpawnMonitor(mobj_t *spot, uint8_t itemcount, uint8_t emerald);
+uint8_t Obj_MonitorGetEmerald(const mobj_t *monitor);
+void Obj_MonitorSetItemSpot(mobj_t *monitor, mobj_t *spot);
+int32_t Obj_MonitorShownResult(const mobj_t *monitor, int32_t side);
+bool Obj_ItemSpotIsAvailable(const mobj_t *spot);
+void Obj_ItemSpotAssignMonitor(mobj_t *spot, mobj_t *monitor);
+void Obj_ItemSpotUpdate(mobj_t *spot);
+// Battle UFO spawners: a spawner's ID (its first argument), a random one's (0 for none), and the UFO made at the
+// next spawner in ID order after the last one's (none while the round counts down to its exit, or without spawners).
+int32_t Obj_BattleUFOSpawnerID(const mobj_t *spawner);
+int32_t Obj_RandomBattleUFOSpawnerID();
+mobj_t *Obj_SpawnBattleUFOFromSpawner();
 void Obj_ZederovoRiduMoveHeld(player_t *player);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);

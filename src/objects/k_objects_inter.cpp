@@ -1,6 +1,5 @@
 // Stand-ins (objects): each notes its call with the object's type and does nothing, and those with an answer give the
-// least one (as asked for the monitor, its damage is the amount a hit usually takes); the object behaviours that
-// damage, death and pickups hand over to come with their objects.
+// least one; the object behaviours that damage, death and pickups hand over to come with their objects.
 #include "objects/k_objects_inter.h"
 
 #include "core/calltrace.h"
@@ -17,12 +16,6 @@ void Note(const char *name, const mobj_t *mo)
 }
 } // namespace
 
-int32_t Obj_MonitorGetDamage(mobj_t *monitor, mobj_t *, uint8_t)
-{
-	Note("Obj_MonitorGetDamage", monitor);
-	return 1;
-}
-
 #define YRVO_INTER_STANDIN(name, first, ...) \
 	void name(first mo, ##__VA_ARGS__) \
 	{ \
@@ -34,15 +27,12 @@ int32_t Obj_MonitorGetDamage(mobj_t *monitor, mobj_t *, uint8_t)
 		Note(#name, mo); \
 		return answer; \
 	}
-YRVO_INTER_STANDIN(Obj_MonitorOnDamage, mobj_t *, mobj_t *, mobj_t *, int32_t)
 YRVO_INTER_ANSWER(Obj_DestroyZuda, false, mobj_t *)
 YRVO_INTER_STANDIN(Obj_BallSwitchDamaged, mobj_t *, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_BlockSuperPippit, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlendEye_Damage, mobj_t *, mobj_t *, mobj_t *, int32_t)
 YRVO_INTER_ANSWER(Obj_SpecialUFODamage, false, mobj_t *, mobj_t *, mobj_t *, uint8_t)
 YRVO_INTER_STANDIN(Obj_SpawnDestroyedZuda, mobj_t *)
-YRVO_INTER_STANDIN(Obj_MonitorOnDeath, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(Obj_BattleUFODeath, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlendEye_Death, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlendEye_Glass_Death, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlubboDeath, mobj_t *, mobj_t *)

@@ -7,32 +7,29 @@ struct mobj_t;
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_BallSwitchThink) \
-	X(Obj_BattleUFOLegThink) X(Obj_BattleUFOThink) X(Obj_BlockBodyThink) X(Obj_BlockRingThink) \
-	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) X(Obj_ChargeAuraThink) \
-	X(Obj_ChargeExtraThink) X(Obj_ChargeFallThink) X(Obj_ChargeReleaseThink) X(Obj_CheckpointThink) \
+	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
+	X(Obj_CheckpointThink) \
 	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_EmeraldFlareThink) X(Obj_EmeraldThink) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
-	X(Obj_GPZSeasawThink) X(Obj_GardenTopArrowThink) X(Obj_GardenTopSparkThink) X(Obj_GardenTopThink) \
-	X(Obj_GiveEmerald) X(Obj_GuardBreakThink) X(Obj_InstaWhipRechargeThink) X(Obj_InstaWhipRejectThink) \
-	X(Obj_InstaWhipThink) X(Obj_MonitorPartThink) \
-	X(Obj_MonitorShardThink) X(Obj_MonitorThink) \
-	X(Obj_PohbeeThinker) X(Obj_PowerUpAuraThink) X(Obj_PulleyThink) \
+	X(Obj_GPZSeasawThink) \
+	X(Obj_GiveEmerald) X(Obj_MonitorThink) \
+	X(Obj_PulleyThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
 	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SpecialUFOThinker) \
 	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) X(Obj_TalkPointOrbThink) X(Obj_TalkPointThink) \
-	X(Obj_TickPowerUpSpinner) X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
+	X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
 	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) X(Obj_WaterfallParticleThink) \
 	X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
 	X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
-	X(Obj_MegaBarrierThink) X(Obj_RingShooterThinker) \
+	X(Obj_RingShooterThinker) \
 	X(VS_BlendEye_Eye_Thinker)
 // clang-format on
 
@@ -84,6 +81,39 @@ void Obj_PatrolObruBallThink(mobj_t *mo);
 
 // The thrusting spear (k_obj_spear): its cycle, moving its pieces along.
 void Obj_SpearThink(mobj_t *mo);
+
+// The Vaveda Vud (k_obj_gardentop): the ridden or thrown top, its sparks and the rider's arrow.
+void Obj_GardenTopThink(mobj_t *top);
+void Obj_GardenTopSparkThink(mobj_t *spark);
+void Obj_GardenTopArrowThink(mobj_t *arrow);
+
+// The Shrink item's bee drone (k_obj_shrink): its flight, hover and departure, swinging its guns and lasers.
+void Obj_PohbeeThinker(mobj_t *drone);
+
+// The zuda's visuals (k_obj_powerfx): the insta-whip, its recharge indicator and refusal sign, the guard's ring and
+// body, the guard break, the charged boost's aura, fall, release and extra, a power-up's aura and icon; the Mega
+// Barrier's part answers false when it went.
+void Obj_InstaWhipThink(mobj_t *whip);
+void Obj_InstaWhipRechargeThink(mobj_t *mark);
+void Obj_InstaWhipRejectThink(mobj_t *sign);
+void Obj_BlockRingThink(mobj_t *ring);
+void Obj_BlockBodyThink(mobj_t *body);
+void Obj_GuardBreakThink(mobj_t *flicker);
+void Obj_ChargeAuraThink(mobj_t *aura);
+void Obj_ChargeFallThink(mobj_t *fall);
+void Obj_ChargeReleaseThink(mobj_t *release);
+void Obj_ChargeExtraThink(mobj_t *extra);
+void Obj_PowerUpAuraThink(mobj_t *part);
+void Obj_TickPowerUpSpinner(mobj_t *icon);
+bool Obj_MegaBarrierThink(mobj_t *part);
+
+// Battle monitors (k_obj_monitor): a part on its side (or breaking off), a shard's spin and flicker.
+void Obj_MonitorPartThink(mobj_t *part);
+void Obj_MonitorShardThink(mobj_t *shard);
+
+// The battle UFO (k_obj_battleufo): its bob, beam and hum, and its legs' orbit.
+void Obj_BattleUFOThink(mobj_t *ufo);
+void Obj_BattleUFOLegThink(mobj_t *leg);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);

@@ -581,7 +581,8 @@ bool P_DamageMobj(mobj_t *target, mobj_t *inflictor, mobj_t *source, int32_t dam
 		return true;
 	if (target->info->painstate != S_NULL)
 		P_SetMobjState(target, target->info->painstate);
-	if (!P_MobjWasRemoved(target))
+	// A monitor keeps its item spot as its target, so that its break still frees the spot.
+	if (!P_MobjWasRemoved(target) && target->type != MT_MONITOR)
 		P_SetTarget2(&target->target, source);
 	return true;
 }

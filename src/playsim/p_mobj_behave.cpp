@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "playsim/p_mobj_behave.h"
+#include "playsim/p_tick.h"
 
 behave_hooks_t behave_hooks;
 
@@ -83,6 +84,20 @@ std::vector<mobj_t *> ChainLinks(mobj_t *first, mobj_t *mobj_t::*next)
 		}
 	}
 	return links;
+}
+
+void UnlinkFromList(mobj_t **head, mobj_t *mo)
+{
+	const std::vector<mobj_t *> links = ChainLinks(*head, &mobj_t::hnext);
+	for (std::size_t i = 0; i < links.size(); i++)
+	{
+		if (links[i] != mo)
+			continue;
+		mobj_t **slot = i == 0 ? head : &links[i - 1]->hnext;
+		P_SetTarget2(slot, mo->hnext);
+		P_SetTarget2(&mo->hnext, static_cast<mobj_t *>(nullptr));
+		return;
+	}
 }
 
 } // namespace behave

@@ -17,6 +17,7 @@
 #include "state/g_state.h"
 
 bool battleprisons = false;
+battleufo_t g_battleufo{};
 
 namespace
 {

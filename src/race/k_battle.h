@@ -9,6 +9,15 @@ struct player_t;
 
 // The battle is a prison break: the map's prison targets are in play.
 extern bool battleprisons;
+// The battle UFO's round: the ID of the spawner of the last one, the tic the next one is due, and whether a map
+// without spawners was already reported.
+struct battleufo_t
+{
+	int32_t lastspawnerid;
+	uint32_t nexttic;
+	bool toldnospawner;
+};
+extern battleufo_t g_battleufo;
 
 // The emeralds the player holds.
 int32_t K_NumEmeralds(const player_t *player);

@@ -159,6 +159,7 @@ void ResetCounters(bool reloadinggamestate)
 	K_TimerReset();
 	nummaprings = numgotboxes = nummapboxes = numtargets = maptargets = 0;
 	battleprisons = false;
+	g_battleufo = {};
 	nummapspraycans = numchallengedestructibles = numcheatchecks = 0;
 	if (!reloadinggamestate)
 		timeinmap = 0;
@@ -603,6 +604,7 @@ void P_ResetLevelState()
 	P_SetFreezeCheat(0);
 	thwompsactive = false;
 	battleprisons = false;
+	g_battleufo = {};
 	bossdisabled = 0;
 	P_ResetCameraScanner();
 	P_ResetSpecials();

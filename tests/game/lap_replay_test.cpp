@@ -346,12 +346,18 @@ TEST_F(LapReplay, WithAutoSaveAFinishedRoundKeepsItsReplay)
 	}
 }
 
-// The objects alive now.
+// The objects alive now, less a Shrink's drones and their parts: some hundreds of guns, chains and laser particles
+// that leave with the drones.
 std::size_t LiveObjects()
 {
 	std::size_t n = 0;
 	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
-		n += th->function != P_RemoveThinkerDelayed;
+	{
+		const int32_t type = reinterpret_cast<const mobj_t *>(th)->type;
+		const bool shrink = type == MT_SHRINK_POHBEE || type == MT_SHRINK_GUN || type == MT_SHRINK_CHAIN ||
+			type == MT_SHRINK_LASER || type == MT_SHRINK_PARTICLE;
+		n += th->function != P_RemoveThinkerDelayed && !shrink;
+	}
 	return n;
 }
 

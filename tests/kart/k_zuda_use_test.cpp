@@ -228,8 +228,8 @@ TEST_F(ItemButton, HoldingWithNoRingsChargesTheWhip)
 	for (int i = 0; i < 26; i++)
 		Tic(true);
 	EXPECT_EQ(kart->instawhipcharge, 26);
-	EXPECT_EQ(CallTrace_Count("Obj_SpawnInstaWhipRecharge"), 3u);
-	EXPECT_EQ(CallTrace_Count("Obj_SpawnInstaWhipReject"), 1u);
+	EXPECT_EQ(All(MT_INSTAWHIP_RECHARGE).size(), 3u) << "the charge's three indicators";
+	EXPECT_EQ(All(MT_INSTAWHIP_REJECT).size(), 1u);
 }
 
 TEST_F(ItemButton, RingsAreUsedWhileHeldEveryThirdTic)

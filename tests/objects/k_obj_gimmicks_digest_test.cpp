@@ -111,7 +111,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	}
 	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
-	trace.Finish(yrvo::test::AddWorld, 0x48c03e82efa488a2ull);
+	trace.Finish(yrvo::test::AddWorld, 0x7b4f6b59bb0d128eull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test

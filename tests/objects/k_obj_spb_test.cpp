@@ -37,12 +37,7 @@ protected:
 		PlayerTest::SetUp();
 		LoadRow(16);
 		MakeState(S_WAYPOINTSTAY, -1, S_WAYPOINTSTAY);
-		yrvo::test::MakeWaypointRow(Info(MT_WAYPOINT), S_WAYPOINTSTAY);
-		std::vector<yrvo::test::WaypointThing> things;
-		for (int i = 0; i < 16; i++)
-			things.push_back({64 + 128 * i, 64, 0, i + 1, (i + 1) % 16 + 1, i == 15 ? yrvo::test::WP_FINISH : 0, 8});
-		yrvo::test::SpawnWaypoints(things);
-		ASSERT_TRUE(K_SetupWaypointList());
+		ASSERT_TRUE(yrvo::test::SpawnWaypointLoop(Info(MT_WAYPOINT), S_WAYPOINTSTAY, 16));
 		thrower = AddPlayer(0, 100, 64);
 		leader = AddPlayer(1, 1800, 64);
 		thrower->position = 2;

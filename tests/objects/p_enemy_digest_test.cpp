@@ -122,7 +122,7 @@ TEST_F(ActionDigest, ChasersRingsCapesAndOrbitsFor700TicsGiveTheRecordedDigest)
 		chasing += !P_MobjWasRemoved(chaser) && chaser->target != nullptr;
 	EXPECT_GT(chasing, 0) << "the chasers found the karts";
 	EXPECT_GT(collected, 0) << "the karts collected rings";
-	trace.Finish(yrvo::test::AddWorld, 0x4970492057a4d0b6ull);
+	trace.Finish(yrvo::test::AddWorld, 0x3e353b61877f6de6ull);
 }
 
 constexpr mobjtype_t T_SPINNER = MT_FIRSTFREESLOT + 40, T_DUST = T_SPINNER + 1, T_COUNTER = T_SPINNER + 2,

@@ -29,14 +29,16 @@ protected:
 		ItemTest::SetUp();
 		yrvo::test::AtLevelTime(500);
 		auras = 0;
+		installed_ = powerup_hooks;
 		powerup_hooks.spawn_aura = [](player_t *) { auras++; };
 	}
 	void TearDown() override
 	{
-		powerup_hooks = {};
+		powerup_hooks = installed_; // the program's own hooks, for the tests after this one
 		ItemTest::TearDown();
 	}
 	static inline int32_t auras = 0;
+	poweruphooks_t installed_{};
 };
 
 TEST_F(PowerUps, AGrantAnnouncesFreezesDarkensAndStacks)

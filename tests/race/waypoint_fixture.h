@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "info/info.h"
+#include "race/k_waypoint.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mapthing.h"
 #include "world/p_udmf.h"
@@ -63,6 +64,18 @@ inline std::vector<mobj_t *> SpawnWaypoints(const std::vector<WaypointThing> &th
 	for (size_t i = things.size(); i-- > 0;)
 		spawned[i] = SpawnWaypoint(things[i]);
 	return spawned;
+}
+
+// A closed loop of count waypoints 128 units apart along y = 64 from x = 64, IDs 1 to count, the last one on the
+// finish line, each of radius 8, as MT_WAYPOINT's row (made with stay) spawns them; the graph's set-up answers.
+inline bool SpawnWaypointLoop(mobjinfo_t &row, int32_t stay, int count)
+{
+	MakeWaypointRow(row, stay);
+	std::vector<WaypointThing> things;
+	for (int i = 0; i < count; i++)
+		things.push_back({64 + 128 * i, 64, 0, i + 1, (i + 1) % count + 1, i == count - 1 ? WP_FINISH : 0, 8});
+	SpawnWaypoints(things);
+	return K_SetupWaypointList();
 }
 
 } // namespace yrvo::test
