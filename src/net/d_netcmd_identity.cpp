@@ -5,10 +5,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/command.h"
 #include "console/console.h"
@@ -122,6 +124,20 @@ bool MutedRename(int32_t playernum)
 	return cv_mute.value && !server && !IsPlayerAdmin(playernum);
 }
 
+// Names compared as the rules see them: ASCII letters in any case, every other byte as it is.
+bool SameNameAnyCase(const char *a, const char *b)
+{
+	const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
+	for (;; a++, b++)
+	{
+		const auto x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+		if (x != y && lower(x) != lower(y))
+			return false;
+		if (!x)
+			return true;
+	}
+}
+
 bool IsNameCharacter(char c)
 {
 	const auto u = static_cast<unsigned char>(c);
@@ -143,7 +159,7 @@ void TrimTrailingBlanks(std::string &text)
 int32_t ClashingSlot(const char *name, int32_t playernum)
 {
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-		if (slot != playernum && playeringame[slot] && !strcasecmp(name, player_names[slot]))
+		if (slot != playernum && playeringame[slot] && SameNameAnyCase(name, player_names[slot]))
 			return slot;
 	return -1;
 }
@@ -191,19 +207,19 @@ void ApplyPrefs(int32_t playernum, uint8_t prefs)
 // What the received identity would change of the player record.
 struct identity_t
 {
-	std::string name;
+	char name[MAXPLAYERNAME + 1];
 	uint16_t color;
 	uint8_t skin;
 	int16_t follower;
 	uint16_t followercolor;
 };
 
-void ReceiveName(int32_t playernum, const std::string &received)
+void ReceiveName(int32_t playernum, const char *received)
 {
-	if (player_name_changes[playernum] >= MAXRENAMES || !strcasecmp(received.c_str(), player_names[playernum]))
+	if (player_name_changes[playernum] >= MAXRENAMES || SameNameAnyCase(received, player_names[playernum]))
 		return;
 	char name[MAXPLAYERNAME + 1] = {};
-	received.copy(name, MAXPLAYERNAME);
+	std::memcpy(name, received, strnlen(received, MAXPLAYERNAME));
 	if (!EnsurePlayerNameIsGood(name, playernum))
 	{
 		CONS_Printf("Player %d sent a bad name change\n", playernum + 1);
@@ -211,7 +227,7 @@ void ReceiveName(int32_t playernum, const std::string &received)
 			SendKick(playernum, KICKREASON_SYNCH);
 		return;
 	}
-	if (!strcasecmp(name, player_names[playernum]))
+	if (SameNameAnyCase(name, player_names[playernum]))
 		return;
 	if (netgame)
 	{
@@ -306,9 +322,17 @@ int32_t CheckedFollower(int32_t view)
 	return var.value;
 }
 
+void CopyName(char (&out)[MAXPLAYERNAME + 1], const char *text)
+{
+	const std::size_t length = text ? strnlen(text, MAXPLAYERNAME) : 0;
+	if (length)
+		std::memcpy(out, text, length);
+	out[length] = '\0';
+}
+
 bool SameIdentity(const player_t &player, int32_t playernum, const identity_t &sent)
 {
-	return sent.name == player_names[playernum] && sent.color == player.dye &&
+	return !std::strcmp(sent.name, player_names[playernum]) && sent.color == player.dye &&
 		!strcasecmp(SkinName(sent.skin), SkinName(player.skin)) &&
 		!strcasecmp(FollowerName(sent.follower), FollowerName(player.followerskin)) &&
 		sent.followercolor == player.followercolor;
@@ -330,7 +354,7 @@ void CheckName(int32_t view, int32_t playernum)
 
 std::vector<uint8_t> NameAndColorPayload(const identity_t &sent)
 {
-	std::vector<uint8_t> payload(sent.name.begin(), sent.name.begin() + std::min(sent.name.size(), MAXPLAYERNAME));
+	std::vector<uint8_t> payload(sent.name, sent.name + strnlen(sent.name, MAXPLAYERNAME));
 	if (payload.size() < MAXPLAYERNAME)
 		payload.push_back(0);
 	const auto u16 = [&](uint16_t v) {
@@ -472,20 +496,26 @@ void SendNameAndColor(int32_t view)
 		sent.followercolor = sent.follower >= 0 && netxcmdhooks.follower_default_color
 			? netxcmdhooks.follower_default_color(sent.follower)
 			: FALLBACK_FOLLOWER_COLOR;
-	sent.name = cv_playername[view].string;
+	CopyName(sent.name, cv_playername[view].string);
 	if (SameIdentity(player, playernum, sent))
 		return;
 	CheckName(view, playernum);
-	sent.name = cv_playername[view].string;
+	CopyName(sent.name, cv_playername[view].string);
 	const std::vector<uint8_t> payload = NameAndColorPayload(sent);
 	SendNetXCmdForPlayer(static_cast<uint8_t>(view), XD_NAMEANDCOLOR, payload.data(), payload.size());
 }
 
 void Got_NameAndColor(const uint8_t **p, const uint8_t *end, int32_t playernum)
 {
-	ByteReader in(*p, static_cast<std::size_t>(end - *p));
-	identity_t got;
-	got.name = in.ztext(MAXPLAYERNAME);
+	// The name: up to its 0, or 21 characters without one.
+	const std::size_t room = std::min(static_cast<std::size_t>(end - *p), MAXPLAYERNAME);
+	const auto *zero = static_cast<const uint8_t *>(std::memchr(*p, 0, room));
+	const std::size_t length = zero ? static_cast<std::size_t>(zero - *p) : room;
+	identity_t got{};
+	std::memcpy(got.name, *p, length);
+	ByteReader in(*p, static_cast<std::size_t>(end - *p), length + (zero ? 1 : 0));
+	if (!zero && length < MAXPLAYERNAME)
+		in.fail();
 	got.color = in.u16();
 	got.skin = in.u8();
 	got.follower = static_cast<int16_t>(in.u16());
