@@ -1,0 +1,103 @@
+// Who is who, seen by the players of a game of three programs on 127.0.0.1: a dedicated server and two clients. A
+// client's rename reaches the other client and the server's list, the other client moves to the spectators, the
+// host's pause stops all three in the same tic with the host named; every tic after "map" carries the same
+// consistency value in the three debug files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "net/net_program.h"
+#include "netproxy/netproxy.h"
+#include "process_helpers.h"
+#include "scoped_state.h"
+#include "temp_dir.hpp"
+
+namespace unity_net_identity_program_test
+{
+
+namespace
+{
+// The tic in which the debug file ran the net command first (0: never).
+uint32_t TicOfCommand(const std::string &path, const std::string &command)
+{
+	std::ifstream in(path);
+	static const std::regex running(R"(^============ Running tic (\d+))");
+	uint32_t current = 0;
+	for (std::string line; std::getline(in, line);)
+	{
+		std::smatch m;
+		if (std::regex_search(line, m, running))
+			current = static_cast<uint32_t>(std::stoul(m[1]));
+		else if (line.find("x_cmd " + command + " ") != std::string::npos)
+			return current;
+	}
+	return 0;
+}
+
+TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTic)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir server, first, second;
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	int serverfd = -1, fd1 = -1, fd2 = -1;
+	const pid_t serverpid = start_program(
+		{Offline({"-dedicated", "-server", "-nolog", "-home", server.path().string(), "-port", port, "-bindaddr",
+			 "127.0.0.1", "-debugfile", "+changeteam spectator", "+wait 350", "+map MAP01", "+wait 1050", "+pause",
+			 "+wait 175", "+nodes", "+quit"}),
+			server.path().string(), ""},
+		&serverfd);
+	auto client = [&port](const TempDir &home, std::vector<std::string> script, int *fd) {
+		std::vector<std::string> args = {"-nolog", "-home", home.path().string(), "-connect", "127.0.0.1:" + port,
+			"-bindaddr", "127.0.0.1", "-debugfile"};
+		args.insert(args.end(), script.begin(), script.end());
+		return start_program({Offline(args), home.path().string(), ""}, fd);
+	};
+	const pid_t pid1 = client(first, {"+wait 700", "+name Zippy", "+wait 1050", "+quit"}, &fd1);
+	const pid_t pid2 = client(second, {"+wait 900", "+changeteam spectator", "+wait 850", "+quit"}, &fd2);
+	const ProgramRun serverrun = finish_program(serverpid, serverfd);
+	const ProgramRun run1 = finish_program(pid1, fd1);
+	const ProgramRun run2 = finish_program(pid2, fd2);
+	for (const ProgramRun *run : {&serverrun, &run1, &run2})
+	{
+		ASSERT_TRUE(WIFEXITED(run->status)) << run->output;
+		EXPECT_EQ(WEXITSTATUS(run->status), 0) << run->output;
+	}
+	EXPECT_NE(serverrun.output.find("Unknown command 'changeteam'"), std::string::npos)
+		<< "a dedicated server has no player of its own to move";
+
+	// The second client's move to the spectators, on the first client too.
+	EXPECT_NE(run1.output.find(" became a spectator.\n"), std::string::npos) << run1.output;
+	// The rename: the other client's chat and the server's list of players.
+	EXPECT_NE(run2.output.find(" renamed to Zippy\n"), std::string::npos) << run2.output;
+	EXPECT_NE(serverrun.output.find(" Zippy ["), std::string::npos) << serverrun.output;
+
+	const std::string serverdebug = server.path().string() + "/quelvarine/debug0.txt";
+	const debugtics_t s = ReadDebugFile(serverdebug);
+	ASSERT_GT(s.lastmaptic, 0u);
+	EXPECT_FALSE(s.synchfailure);
+	const uint32_t pausetic = TicOfCommand(serverdebug, "PAUSE");
+	EXPECT_GT(pausetic, s.lastmaptic);
+	EXPECT_NE(serverrun.output.find("Game paused by SERVER\n"), std::string::npos) << serverrun.output;
+	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
+	{
+		SCOPED_TRACE(run->output);
+		const std::string debug = home->path().string() + "/quelvarine/debug0.txt";
+		EXPECT_NE(run->output.find("Game paused by SERVER\n"), std::string::npos);
+		EXPECT_EQ(TicOfCommand(debug, "PAUSE"), pausetic);
+		EXPECT_EQ(TicOfCommand(debug, "NAMEANDCOLOR"), TicOfCommand(serverdebug, "NAMEANDCOLOR"));
+		const debugtics_t c = ReadDebugFile(debug);
+		EXPECT_FALSE(c.synchfailure);
+		const ticagreement_t agreement = CompareAfterMap(s, c);
+		EXPECT_TRUE(agreement.differing.empty())
+			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
+		EXPECT_GT(agreement.compared, 700u);
+	}
+}
+
+} // namespace
+
+} // namespace unity_net_identity_program_test
