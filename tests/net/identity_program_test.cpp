@@ -1,7 +1,7 @@
 // Who is who, seen by the players of a game of three programs on 127.0.0.1: a dedicated server and two clients. A
 // client's rename reaches the other client and the server's list, the other client moves to the spectators, the
-// host's pause stops all three in the same tic with the host named; every tic after "map" carries the same
-// consistency value in the three debug files.
+// host's "clearscores" and pause run in the same tic on all three, the pause naming the host; every tic after "map"
+// carries the same consistency value in the three debug files.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -46,8 +46,8 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 	int serverfd = -1, fd1 = -1, fd2 = -1;
 	const pid_t serverpid = start_program(
 		{Offline({"-dedicated", "-server", "-nolog", "-home", server.path().string(), "-port", port, "-bindaddr",
-			 "127.0.0.1", "-debugfile", "+changeteam spectator", "+wait 350", "+map MAP01", "+wait 1050", "+pause",
-			 "+wait 175", "+nodes", "+quit"}),
+			 "127.0.0.1", "-debugfile", "+changeteam spectator", "+wait 350", "+map MAP01", "+wait 875", "+clearscores",
+			 "+wait 175", "+pause", "+wait 175", "+nodes", "+quit"}),
 			server.path().string(), ""},
 		&serverfd);
 	auto client = [&port](const TempDir &home, std::vector<std::string> script, int *fd) {
@@ -81,6 +81,7 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 	EXPECT_FALSE(s.synchfailure);
 	const uint32_t pausetic = TicOfCommand(serverdebug, "PAUSE");
 	EXPECT_GT(pausetic, s.lastmaptic);
+	EXPECT_GT(TicOfCommand(serverdebug, "CLEARSCORES"), s.lastmaptic);
 	EXPECT_NE(serverrun.output.find("Game paused by SERVER\n"), std::string::npos) << serverrun.output;
 	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
 	{
@@ -88,6 +89,7 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 		const std::string debug = home->path().string() + "/quelvarine/debug0.txt";
 		EXPECT_NE(run->output.find("Game paused by SERVER\n"), std::string::npos);
 		EXPECT_EQ(TicOfCommand(debug, "PAUSE"), pausetic);
+		EXPECT_EQ(TicOfCommand(debug, "CLEARSCORES"), TicOfCommand(serverdebug, "CLEARSCORES"));
 		EXPECT_EQ(TicOfCommand(debug, "NAMEANDCOLOR"), TicOfCommand(serverdebug, "NAMEANDCOLOR"));
 		const debugtics_t c = ReadDebugFile(debug);
 		EXPECT_FALSE(c.synchfailure);
