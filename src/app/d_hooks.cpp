@@ -246,6 +246,16 @@ void install_hud_and_menus()
 	};
 	mapcommand_close_menus = [] { M_ClearMenus(true); };
 	netxcmdhooks.can_change_rules = K_CanChangeRules;
+	netxcmdhooks.color_usable = K_ColorUsable;
+	netxcmdhooks.color_count = [] { return static_cast<uint16_t>(numskincolors); };
+	netxcmdhooks.follower_available = K_FollowerAvailable;
+	netxcmdhooks.follower_usable = K_FollowerUsable;
+	netxcmdhooks.follower_name = [](int32_t f) { return f >= 0 && f < numfollowers ? followers[f].name : "None"; };
+	netxcmdhooks.follower_default_color = [](int32_t f) {
+		return f >= 0 && f < numfollowers ? followers[f].defaultcolor : uint16_t{22};
+	};
+	netxcmdhooks.set_follower = K_SetFollowerByNum;
+	netxcmdhooks.update_shrink_cheat = K_UpdateShrinkCheat;
 	netxcmdhooks.menu_gametype = [] { return menugametype; };
 	con_hooks.screen_scale = [] { return vid.dupx; };
 	con_hooks.alert_sound = [] { S_StartSound(nullptr, sfx_radio); };

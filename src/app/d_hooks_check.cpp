@@ -438,7 +438,15 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, can_change_rules) \
 	F(netxcmdhooks, menu_gametype) \
 	F(netxcmdhooks, team_switch) \
-	F(netxcmdhooks, pause_audio)
+	F(netxcmdhooks, pause_audio) \
+	F(netxcmdhooks, color_usable) \
+	F(netxcmdhooks, color_count) \
+	F(netxcmdhooks, follower_available) \
+	F(netxcmdhooks, follower_usable) \
+	F(netxcmdhooks, follower_name) \
+	F(netxcmdhooks, follower_default_color) \
+	F(netxcmdhooks, set_follower) \
+	F(netxcmdhooks, update_shrink_cheat)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \
 	F(netsavehooks, load_end_camera) \

@@ -676,7 +676,8 @@ void G_ReadDemoExtraData()
 			player.followercolor = FollowerColorByName(text, player.followercolor);
 		}
 		if (flags & DXD_WEAPONPREF)
-			G_DemoWeaponPref(slot, r.u8());
+			if (const uint8_t *prefs = r.take(1))
+				WeaponPref_Parse(&prefs, prefs + 1, slot);
 		if (!r.ok())
 			return EndCorrupt();
 	}
@@ -973,8 +974,7 @@ void G_DemoPlayState(int32_t slot, uint8_t state)
 	G_ResetViews();
 }
 
-// Stand-in (netplay): the byte holds the player-record flag bits the recorder writes; the network module's
-// WeaponPref_Parse reads the preferences.
+// The header's player flags keep four preferences at their own bits (0x01 and 0x08 are the spectator and bot flags).
 void G_DemoWeaponPref(int32_t slot, uint8_t prefs)
 {
 	player_t &player = players[slot];

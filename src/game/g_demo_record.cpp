@@ -198,22 +198,6 @@ const char *FollowerName(const player_t &player)
 	return "None";
 }
 
-// Stand-in (netplay): the preferences go as one byte of the player-record flag bits; the network module's
-// WeaponPref_Save writes them.
-uint8_t PlayerPrefFlags(const player_t &player)
-{
-	uint8_t flags = 0;
-	if (player.pflags & PF_KICKSTARTACCEL)
-		flags |= 0x02;
-	if (player.pflags & PF_SHRINKME)
-		flags |= 0x04;
-	if (player.pflags & PF_AUTOROULETTE)
-		flags |= 0x10;
-	if (player.pflags & PF_AUTORING)
-		flags |= 0x20;
-	return flags;
-}
-
 // The slot's power level of the battle kind in a battle (gametype 1), else of the race kind.
 uint16_t PowerLevel(int32_t slot)
 {
@@ -507,7 +491,11 @@ void G_WriteDemoExtraData()
 				w.fixedtext(FollowerColorName(player.followercolor), g_buffer_sizes.color_name);
 			}
 			if (flags & DXD_WEAPONPREF)
-				w.u8(PlayerPrefFlags(player));
+			{
+				uint8_t prefs = 0, *at = &prefs;
+				WeaponPref_Save(&at, slot);
+				w.u8(prefs);
+			}
 		});
 		if (!written)
 			return;

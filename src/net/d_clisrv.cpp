@@ -30,6 +30,7 @@
 #include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_identity.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
@@ -620,6 +621,7 @@ void Got_AddPlayer(const uint8_t **p, const uint8_t *end, int32_t playernum)
 			std::fill(std::begin(g_localplayers), std::end(g_localplayers), slot);
 			DEBFILE("spawning me\n");
 		}
+		D_SendPlayerConfig(index);
 		addedtogame = true;
 	}
 	if (netgame)

@@ -29,6 +29,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_identity.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
@@ -109,13 +110,14 @@ void ShowFailure(const char *header, const char *text, const char *button = "Bac
 		ticrunnerhooks.message_box(header, text, button);
 }
 
-// Stand-in (netplay): a name of printable characters, not empty and not
-// starting with a space; the real one also refuses names taken in the game.
+// A joining player's name passes the name rules (checked on a copy: the rules shorten a clashing name).
 bool JoinNameIsGood(const char *name)
 {
-	if (!name[0] || name[0] == ' ')
+	char copy[MAXPLAYERNAME + 1] = {};
+	if (std::strlen(name) > MAXPLAYERNAME)
 		return false;
-	return std::none_of(name, name + std::strlen(name), [](char c) { return static_cast<uint8_t>(c) < 0x20; });
+	std::strncpy(copy, name, MAXPLAYERNAME);
+	return EnsurePlayerNameIsGood(copy, -1);
 }
 
 // The players present: slots with a node, not yet in the game or in it and not bots.

@@ -5,6 +5,7 @@
 #include "core/calltrace.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "console/m_config.h"
 #include "game/g_input.h"
 #include "core/version.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cheat.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netcmd_identity.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
@@ -139,8 +142,6 @@ static void Command_Version_f()
 	CONS_Printf("\n");
 }
 
-// Stand-in (netplay): the player's own commands so far; the real registration adds every client command and its
-// receivers.
 void D_RegisterClientCommands()
 {
 	static bool registered = false;
@@ -148,17 +149,26 @@ void D_RegisterClientCommands()
 		return;
 	registered = true;
 	D_RegisterServerCommands(); // the server's first, as start-up registers them: the settings' numbers follow
-	G_RegisterControlCommands();
-	CV_RegisterList(cvlist_player);
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		std::snprintf(player_names[slot], sizeof player_names[slot], "Player %c", 'A' + slot);
+	// What a host uses too: the net commands' receivers and the administration of the game.
 	COM_AddCommand("numnodes", Command_Numnodes);
 	D_RegisterJoinCommands();
 	D_RegisterKickCommands();
 	D_RegisterBanCommands();
-	D_RegisterDemoCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
+	D_RegisterIdentityCommands();
 	D_RegisterTeamCommands();
 	D_RegisterAdminCommands();
-	M_RegisterCheatCommands();
+	M_RegisterCheatCommands(); // a dedicated host's operator uses the debug switches ("devmode") too
+	if (!dedicated)
+	{
+		D_RegisterChangeteamCommands();
+		D_RegisterDemoCommands();
+		G_RegisterControlCommands();
+	}
+	// The player settings stay on a dedicated server too: its settings file may name them.
+	CV_RegisterList(cvlist_player);
 }
 
 // Stand-in (netplay): notes the call; the real one picks the vote's maps and sends them.

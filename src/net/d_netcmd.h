@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Registers the client-side console commands.
+// Gives the 16 slots their default names "Player A" to "Player P", and registers the commands every machine has;
+// then, except on a dedicated server, the player's own console commands; then the player settings.
 void D_RegisterClientCommands();
 
 // Hands the player and game-rule settings their change handlers (before they register).
@@ -91,8 +92,9 @@ void Got_RandomSeed(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // The bookkeeping after a player's play state changed: the replay's note, a new spectator's re-entry delay, its
 // forfeit and items, the views and the round's end checks.
 void FinalisePlaystateChange(int32_t playernum);
-// Registers the four receivers, "pause", "clearscores", "serverchangeteam" and the four "changeteam" commands.
+// Registers the four receivers, "pause", "clearscores" and "serverchangeteam"; then the players' four "changeteam".
 void D_RegisterTeamCommands();
+void D_RegisterChangeteamCommands();
 
 // Remote administrators and the message of the day (net/d_netcmd_admin.cpp). VERIFIED and DEMOTED: the player
 // (u8), from the server's player only; SETMOTD: the text (at most 253 characters) and its terminator.

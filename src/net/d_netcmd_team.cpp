@@ -400,6 +400,10 @@ void D_RegisterTeamCommands()
 	COM_AddCommand("pause", Command_Pause);
 	COM_AddDebugCommand("clearscores", Command_Clearscores_f);
 	COM_AddCommand("serverchangeteam", Command_ServerTeamChange_f);
+}
+
+void D_RegisterChangeteamCommands()
+{
 	COM_AddCommand("changeteam", Command_Teamchange_f);
 	COM_AddCommand("changeteam2", Command_Teamchange2_f);
 	COM_AddCommand("changeteam3", Command_Teamchange3_f);

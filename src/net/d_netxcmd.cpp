@@ -8,6 +8,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_identity.h"
 #include "net/k_bans.h"
 
 // The machine's role: the network start sets netgame, the server's start and
@@ -71,6 +72,7 @@ void D_ResetNetState()
 	D_ResetClientServer();
 	D_ClearAdminPlayers();
 	D_ResetAdmins();
+	D_ResetIdentity();
 	SV_ResetSpamCounts();
 	SV_ResetBans();
 	SV_ResetBanSources();

@@ -115,6 +115,18 @@ struct netxcmdhooks_t
 	bool (*team_switch)(player_t *player, int32_t team, bool fromspectators, bool autobalance, bool scramble);
 	// The game pauses (true) or goes on: the sound pauses or resumes with it.
 	void (*pause_audio)(bool paused);
+	// The kart's colours and followers as the players' identities need them: whether a player (or a follower) may
+	// use the colour, the number of colours, a follower's number by name (-1: none), whether it may be chosen, its
+	// name ("None" for none), its default colour; giving a player a follower (-1: none), and applying the shrink
+	// preference at once.
+	bool (*color_usable)(uint16_t colour, bool follower, bool checkunlock);
+	uint16_t (*color_count)();
+	int32_t (*follower_available)(const char *name);
+	bool (*follower_usable)(int32_t follower);
+	const char *(*follower_name)(int32_t follower);
+	uint16_t (*follower_default_color)(int32_t follower);
+	void (*set_follower)(int32_t playernum, int32_t follower);
+	void (*update_shrink_cheat)(int32_t playernum);
 };
 extern netxcmdhooks_t netxcmdhooks;
 // The server tells one player (-1 everyone) a private notice.
@@ -144,6 +156,11 @@ constexpr uint8_t KICK_MSG_CON_FAIL = KICKREASON_SYNCH; // shown as leaving with
 constexpr uint8_t KICK_MSG_SIGFAIL = KICKREASON_SIGFAIL;
 // Queues KICK for the player with the reason (no text): every machine drops the player in the same tic.
 void SendKick(int32_t playernum, uint8_t reason);
+
+// The player's preference byte as a replay keeps it (1 kick-start, 2 shrink me, 4 automatic roulette, 8 analogue
+// stick, 16 automatic rings), written at the cursor; reading one back applies it as WEAPONPREF does (no byte: none).
+void WeaponPref_Save(uint8_t **cursor, int32_t playernum);
+bool WeaponPref_Parse(const uint8_t **cursor, const uint8_t *end, int32_t playernum);
 
 // A local player's queue: a used length of two bytes, then the commands.
 constexpr size_t MAXTEXTCMDBUFFER = 512;

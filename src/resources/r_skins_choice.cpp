@@ -127,9 +127,10 @@ void SetFirstUsableSkin(int32_t playernum)
 			SetSkin(&players[playernum], n);
 			return;
 		}
-	// A replay's availabilities come from its file: one that leaves its player
-	// no character plays the first one instead of ending the program.
-	if (demo.playback && numskins > 0)
+	// A replay's availabilities come from its file, a network player's from its
+	// join: those that leave the player no character give it the first one on
+	// every machine instead of ending the program.
+	if ((demo.playback || Playing()) && numskins > 0)
 	{
 		SetSkin(&players[playernum], 0);
 		return;

@@ -3,6 +3,7 @@
 // to information requests over the fake driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,7 +203,13 @@ TEST_F(Hosting, LocalPlayersJoinThroughNodeZeroInTheSlotsOfBefore)
 	EXPECT_EQ(playerpernode[0], 3);
 	EXPECT_FALSE(playeringame[3]);
 	EXPECT_TRUE(addedtogame);
-	EXPECT_TRUE(netxcmd_sent.empty()) << "alone, the players are added at once, not through a tic";
+	// Alone, the players are added at once, not through a tic; each sends its configuration.
+	for (const sentnetxcmd_t &sent : netxcmd_sent)
+		EXPECT_NE(sent.id, XD_ADDPLAYER);
+	for (uint8_t view = 0; view < 3; view++)
+		EXPECT_TRUE(std::any_of(netxcmd_sent.begin(), netxcmd_sent.end(), [view](const sentnetxcmd_t &sent) {
+			return sent.localplayer == view && sent.id == XD_WEAPONPREF;
+		})) << int(view);
 
 	// A fourth local player joins the running game; one leaves through the kick.
 	yrvo::test::UseSplitScreen(3);

@@ -49,9 +49,12 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	CV_StealthSet(&cv_cheats, "On");
 	menuactive = true;
 	log = yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
-	ASSERT_EQ(netxcmd_sent.size(), 1u) << log;
-	EXPECT_EQ(netxcmd_sent[0].id, XD_MAP);
-	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
+	// The map change, after the added player's name, colours and preferences.
+	ASSERT_GE(netxcmd_sent.size(), 1u) << log;
+	EXPECT_EQ(netxcmd_sent.back().id, XD_MAP);
+	EXPECT_EQ(netxcmd_sent.back().payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
+	for (std::size_t i = 0; i + 1 < netxcmd_sent.size(); i++)
+		EXPECT_TRUE(netxcmd_sent[i].id == XD_NAMEANDCOLOR || netxcmd_sent[i].id == XD_WEAPONPREF) << i;
 	EXPECT_TRUE(Playing());
 	EXPECT_TRUE(grandprixinfo.gp) << "a local session is a Grand Prix";
 	EXPECT_TRUE(grandprixinfo.initialize) << "whose field is still to be set up";

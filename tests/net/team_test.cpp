@@ -30,79 +30,14 @@ using yrvo::test::Captured;
 using yrvo::test::RunNetTic;
 using yrvo::test::Scoped;
 
-std::vector<std::string> chatlines;
-
-// The host's level of map01 with its own player 0 and a client's player 1, both racing.
-class Teams : public RaceArchiveTest
+// The host's level with players 0 and 1 (see HostedLevelTest).
+class Teams : public HostedLevelTest
 {
 protected:
-	void SetUp() override
-	{
-		RaceArchiveTest::SetUp();
-		CV_StealthSet(&cv_cheats, "On"); // a local session's "map"
-		log = Captured([] { COM_ImmedExecute("map map01"); });
-		RunNetTic();
-		ASSERT_EQ(gamestate, GS_LEVEL) << log;
-		for (int32_t slot : {0, 1})
-		{
-			yrvo::test::JoinPlayer(slot);
-			P_SpawnPlayer(slot);
-			std::snprintf(player_names[slot], sizeof player_names[slot], "Racer%d", slot);
-		}
-		netgame = true;
-		chatlines.clear();
-		savedxcmd_ = netxcmdhooks;
-		netxcmdhooks.chat_line = [](const char *text) { chatlines.push_back(text); };
-		netxcmd_sent.clear();
-	}
-	void TearDown() override
-	{
-		netxcmdhooks = savedxcmd_;
-		RaceArchiveTest::TearDown();
-	}
-
-	// A command in the sender's block of the next tic, as the server places a client's; the printed text.
-	static std::string Deliver(int32_t sender, netxcmd_t id, std::vector<uint8_t> payload)
-	{
-		payload.insert(payload.begin(), id);
-		D_ClearLocalTextcmd(0); // what the host queued before is read from netxcmd_sent, never run
-		return Captured([&] {
-			D_AppendTextcmd(gametic, sender, payload.data(), payload.size());
-			D_ExecuteTextcmds(gametic);
-			yrvo::test::NextGameTic();
-		});
-	}
 	static std::string Change(int32_t sender, uint16_t word)
 	{
 		return Deliver(sender, XD_TEAMCHANGE, {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)});
 	}
-	static std::string Run(const char *line)
-	{
-		return Captured([line] { COM_ImmedExecute(line); });
-	}
-	static std::vector<uint8_t> Sent(netxcmd_t id)
-	{
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
-			if (sent.id == id)
-				return sent.payload;
-		return {};
-	}
-	static bool Queued(netxcmd_t id)
-	{
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
-			if (sent.id == id)
-				return true;
-		return false;
-	}
-	static bool Kicked(int32_t slot)
-	{
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
-			if (sent.id == XD_KICK && !sent.payload.empty() && sent.payload[0] == slot)
-				return true;
-		return false;
-	}
-
-	netxcmdhooks_t savedxcmd_{};
 };
 
 // The griefing check's third strike is a kick; the strikes before it move the idle client to the spectators, which

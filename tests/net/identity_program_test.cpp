@@ -1,0 +1,151 @@
+// Who is who, seen by the players of a game of three programs on 127.0.0.1: a dedicated server and two clients. A
+// client's rename reaches the other client and the server's list, the other client moves to the spectators, the
+// host's "clearscores" and pause run in the same tic on all three, the pause naming the host; every tic after "map"
+// carries the same consistency value in the three debug files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "net/net_program.h"
+#include "netproxy/netproxy.h"
+#include "process_helpers.h"
+#include "scoped_state.h"
+#include "temp_dir.hpp"
+
+namespace unity_net_identity_program_test
+{
+
+namespace
+{
+// The tic in which the debug file ran the net command first (0: never).
+uint32_t TicOfCommand(const std::string &path, const std::string &command)
+{
+	std::ifstream in(path);
+	static const std::regex running(R"(^============ Running tic (\d+))");
+	uint32_t current = 0;
+	for (std::string line; std::getline(in, line);)
+	{
+		std::smatch m;
+		if (std::regex_search(line, m, running))
+			current = static_cast<uint32_t>(std::stoul(m[1]));
+		else if (line.find("x_cmd " + command + " ") != std::string::npos)
+			return current;
+	}
+	return 0;
+}
+
+// The three programs' homes and what each printed.
+struct game_t
+{
+	TempDir server, first, second;
+	ProgramRun serverrun, run1, run2;
+};
+
+// A dedicated server on a free port of 127.0.0.1 with the arguments, and two clients with their scripts, run to their
+// ends; each must end by itself with status 0.
+void RunGame(game_t &game, std::vector<std::string> serverargs, const std::vector<std::string> &script1,
+	const std::vector<std::string> &script2)
+{
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	std::vector<std::string> args = {"-dedicated", "-server", "-nolog", "-home", game.server.path().string(), "-port",
+		port, "-bindaddr", "127.0.0.1", "-debugfile"};
+	args.insert(args.end(), serverargs.begin(), serverargs.end());
+	int serverfd = -1, fd1 = -1, fd2 = -1;
+	const pid_t serverpid = start_program({Offline(args), game.server.path().string(), ""}, &serverfd);
+	const auto client = [&port](const TempDir &home, const std::vector<std::string> &script, int *fd) {
+		std::vector<std::string> clientargs = {"-nolog", "-home", home.path().string(), "-connect", "127.0.0.1:" + port,
+			"-bindaddr", "127.0.0.1", "-debugfile"};
+		clientargs.insert(clientargs.end(), script.begin(), script.end());
+		return start_program({Offline(clientargs), home.path().string(), ""}, fd);
+	};
+	const pid_t pid1 = client(game.first, script1, &fd1);
+	const pid_t pid2 = client(game.second, script2, &fd2);
+	game.serverrun = finish_program(serverpid, serverfd);
+	game.run1 = finish_program(pid1, fd1);
+	game.run2 = finish_program(pid2, fd2);
+	for (const ProgramRun *run : {&game.serverrun, &game.run1, &game.run2})
+	{
+		EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0) << run->output;
+	}
+}
+
+TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTic)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	game_t game;
+	RunGame(game,
+		{"+changeteam spectator", "+wait 350", "+map MAP01", "+wait 875", "+clearscores", "+wait 175", "+pause",
+			"+wait 175", "+nodes", "+quit"},
+		{"+wait 700", "+name Zippy", "+wait 1050", "+quit"},
+		{"+wait 900", "+changeteam spectator", "+wait 850", "+quit"});
+	const TempDir &server = game.server, &first = game.first, &second = game.second;
+	const ProgramRun &serverrun = game.serverrun, &run1 = game.run1, &run2 = game.run2;
+	EXPECT_NE(serverrun.output.find("Unknown command 'changeteam'"), std::string::npos)
+		<< "a dedicated server has no player of its own to move";
+
+	// The second client's move to the spectators, on the first client too.
+	EXPECT_NE(run1.output.find(" became a spectator.\n"), std::string::npos) << run1.output;
+	// The rename: the other client's chat and the server's list of players.
+	EXPECT_NE(run2.output.find(" renamed to Zippy\n"), std::string::npos) << run2.output;
+	EXPECT_NE(serverrun.output.find(" Zippy ["), std::string::npos) << serverrun.output;
+
+	const std::string serverdebug = server.path().string() + "/quelvarine/debug0.txt";
+	const debugtics_t s = ReadDebugFile(serverdebug);
+	ASSERT_GT(s.lastmaptic, 0u);
+	EXPECT_FALSE(s.synchfailure);
+	const uint32_t pausetic = TicOfCommand(serverdebug, "PAUSE");
+	EXPECT_GT(pausetic, s.lastmaptic);
+	EXPECT_GT(TicOfCommand(serverdebug, "CLEARSCORES"), s.lastmaptic);
+	EXPECT_NE(serverrun.output.find("Game paused by SERVER\n"), std::string::npos) << serverrun.output;
+	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
+	{
+		SCOPED_TRACE(run->output);
+		const std::string debug = home->path().string() + "/quelvarine/debug0.txt";
+		EXPECT_NE(run->output.find("Game paused by SERVER\n"), std::string::npos);
+		EXPECT_EQ(TicOfCommand(debug, "PAUSE"), pausetic);
+		EXPECT_EQ(TicOfCommand(debug, "CLEARSCORES"), TicOfCommand(serverdebug, "CLEARSCORES"));
+		EXPECT_EQ(TicOfCommand(debug, "NAMEANDCOLOR"), TicOfCommand(serverdebug, "NAMEANDCOLOR"));
+		const debugtics_t c = ReadDebugFile(debug);
+		EXPECT_FALSE(c.synchfailure);
+		const ticagreement_t agreement = CompareAfterMap(s, c);
+		EXPECT_TRUE(agreement.differing.empty())
+			<< agreement.differing.size() << " tics differ, the first " << agreement.differing.front();
+		EXPECT_GT(agreement.compared, 700u);
+	}
+}
+
+// Logins from two clients on 127.0.0.1 to a host with an administrator password: a wrong one is told on the host, the
+// right one makes the client an admin; after three wrong ones in a row the host ignores that client's logins, the
+// right one included, and the password itself never shows.
+TEST(IdentityProgram, ClientsLogInWithTheHostsPasswordWithinThreeGuesses)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	game_t game;
+	RunGame(game, {"-password", "hunter2", "+wait 350", "+map MAP01", "+wait 1050", "+quit"},
+		{"+wait 700", "+login nothunter", "+wait 70", "+login hunter2", "+wait 350", "+quit"},
+		{"+wait 700", "+login a", "+wait 35", "+login b", "+wait 35", "+login c", "+wait 35", "+login hunter2",
+			"+wait 350", "+quit"});
+	const ProgramRun &serverrun = game.serverrun, &run1 = game.run1, &run2 = game.run2;
+	for (const ProgramRun *run : {&serverrun, &run1, &run2})
+		EXPECT_EQ(run->output.find("hunter2"), std::string::npos) << run->output;
+	EXPECT_NE(run1.output.find("You are now a server administrator.\n"), std::string::npos) << run1.output;
+	EXPECT_EQ(run2.output.find("You are now a server administrator.\n"), std::string::npos) << run2.output;
+	const auto count = [](const std::string &text, const std::string &line) {
+		std::size_t n = 0;
+		for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+			n++;
+		return n;
+	};
+	EXPECT_EQ(count(serverrun.output, " failed.\n"), 4u) << serverrun.output;
+	EXPECT_EQ(count(serverrun.output, " passed authentication.\n"), 1u) << serverrun.output;
+	EXPECT_EQ(count(serverrun.output, "Ignoring logins from node "), 1u) << serverrun.output;
+}
+
+} // namespace
+
+} // namespace unity_net_identity_program_test
