@@ -5,6 +5,7 @@
 // Its seeds are acs_module's.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 
 #include "acs/vm/environment.h"
 #include "acs/vm/error.h"
@@ -66,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	{
 		return 0;
 	}
-	const int32_t args[4] = {1, -1, 0x7FFFFFFF, static_cast<int32_t>(size)};
+	const int32_t args[12] = {1, -1, 0x7FFFFFFF, static_cast<int32_t>(size), INT32_MIN, 0, 2, 3, 4, 5, 6, 7};
 	for (uint32_t type = 0; type <= 11; type++)
 	{
-		map.scriptStartType(type, nullptr, args, 4);
+		map.scriptStartType(type, nullptr, args, 12);
 		map.scriptStartTypeForced(type, nullptr, args, type);
 	}
 	for (int tic = 0; tic < 100; tic++)

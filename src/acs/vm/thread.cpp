@@ -1,7 +1,9 @@
 #include "acs/vm/thread.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 
 #include "acs/vm/environment.h"
@@ -181,7 +183,6 @@ ModuleScope *Thread::moduleScope()
 
 void Thread::exec()
 {
-	jumps_ = 0;
 	if (state == ThreadState::kRunning && delay <= 0)
 		run();
 }
@@ -207,6 +208,8 @@ bool Thread::run()
 	uint32_t pc = codePtr;
 	uint32_t at = pc; // the running instruction
 	bool fault = false;
+	uint32_t jumps = 0; // taken this run
+	const uint32_t branchLimit = env.branchLimit;
 
 	auto readBytes = [&](uint32_t n) -> uint32_t {
 		if (fault || pc > end || end - pc < n)
@@ -215,8 +218,11 @@ bool Thread::run()
 			return 0;
 		}
 		uint32_t value = 0;
-		for (uint32_t i = 0; i < n; i++)
-			value |= static_cast<uint32_t>(code[pc + i]) << (8 * i);
+		if (std::endian::native == std::endian::little && n == 4)
+			std::memcpy(&value, code + pc, 4);
+		else
+			for (uint32_t i = 0; i < n; i++)
+				value |= static_cast<uint32_t>(code[pc + i]) << (8 * i);
 		pc += n;
 		return value;
 	};
@@ -235,7 +241,7 @@ bool Thread::run()
 		return false;
 	};
 	auto jump = [&](uint32_t target) {
-		if (++jumps_ > env.branchLimit)
+		if (++jumps > branchLimit)
 			return die(KillKind::kBranchLimit, 0);
 		if (target < begin || target >= end)
 			return outside();
@@ -456,7 +462,7 @@ bool Thread::run()
 			return die(KillKind::kCallDepth, 0);
 		if (function->args > sp)
 			return die(KillKind::kStack, 0);
-		if (++jumps_ > env.branchLimit)
+		if (++jumps > branchLimit)
 			return die(KillKind::kBranchLimit, 0);
 		frames.push_back({module, pc, localBase, localCount, discard});
 		locals.resize(base + count);
@@ -545,6 +551,36 @@ bool Thread::run()
 		case 22: go = binary([](int32_t a, int32_t b) { return int32_t(a > b); }); break;
 		case 23: go = binary([](int32_t a, int32_t b) { return int32_t(a <= b); }); break;
 		case 24: go = binary([](int32_t a, int32_t b) { return int32_t(a >= b); }); break;
+		// The script variables, the hottest of the variable family.
+		case 25: // ASSIGNSCRIPTVAR
+		{
+			const uint32_t index = byteB();
+			if (fault || sp == 0)
+				return fault ? outside() : die(KillKind::kStack, 0);
+			const int32_t value = stack[--sp];
+			if (index < localCount)
+				locals[localBase + index] = value;
+			break;
+		}
+		case 28: // PUSHSCRIPTVAR
+		{
+			const uint32_t index = byteB();
+			if (fault || sp >= kMaxDataStack)
+				return fault ? outside() : die(KillKind::kStack, 0);
+			stack[sp++] = index < localCount ? locals[localBase + index] : 0;
+			break;
+		}
+		case 46: // INCSCRIPTVAR
+		case 49: // DECSCRIPTVAR
+		{
+			const uint32_t index = byteB();
+			if (fault)
+				return outside();
+			if (index < localCount)
+				locals[localBase + index] = opcode == 46 ? Add(locals[localBase + index], 1)
+														 : Sub(locals[localBase + index], 1);
+			break;
+		}
 		case 52: // GOTO
 		{
 			const uint32_t target = word();
@@ -555,10 +591,10 @@ bool Thread::run()
 		case 79: // IFNOTGOTO
 		{
 			const uint32_t target = word();
-			int32_t value = 0;
-			if (fault)
-				return outside();
-			go = pop(value) && ((value != 0) == (opcode == 53) ? jump(target) : true);
+			if (fault || sp == 0)
+				return fault ? outside() : die(KillKind::kStack, 0);
+			if ((stack[--sp] != 0) == (opcode == 53))
+				go = jump(target);
 			break;
 		}
 		case 54: // DROP
@@ -587,7 +623,7 @@ bool Thread::run()
 			break;
 		}
 		case 69: // RESTART
-			if (++jumps_ > env.branchLimit)
+			if (++jumps > branchLimit)
 				return die(KillKind::kBranchLimit, 0);
 			frames.clear();
 			localBase = 0;

@@ -116,7 +116,6 @@ private:
 	ModuleScope *moduleScope();
 	const ModuleScope *cachedScope_ = nullptr;
 	const Module *cachedScopeModule_ = nullptr;
-	uint32_t jumps_ = 0;
 	uint32_t killAt_ = 0;
 };
 
