@@ -23,7 +23,7 @@ struct Kill
 
 // Codes the tests bind as the game binds its own: a print ending, a tag
 // wait and a start from inside a running script.
-constexpr uint32_t kEndLog = 270, kTagWait = 61, kStartScript = 390;
+constexpr uint32_t kEndLog = 270, kTagWait = 61, kStartScript = 390, kResetScope = 391;
 
 class ScriptEnv : public yrvo::acsasm::MemoryEnvironment
 {
@@ -41,6 +41,10 @@ public:
 		}));
 		addCodeDataACS0(kStartScript, "", 1, addCallFunc([](vm::Thread *thread, const int32_t *args, uint32_t) {
 			thread->scope->scriptStartForced(thread->scope->findScriptRef(args[0]), nullptr, nullptr, 0);
+			return false;
+		}));
+		addCodeDataACS0(kResetScope, "", 0, addCallFunc([](vm::Thread *thread, const int32_t *, uint32_t) {
+			thread->scope->reset();
 			return false;
 		}));
 		addFuncDataACS0(1, addCallFunc([](vm::Thread *thread, const int32_t *args, uint32_t argc) {
@@ -214,6 +218,19 @@ TEST(Interpreter, CaseJumpsPickTheirTarget)
 	EXPECT_EQ(Compute(" pushnumber 1\n" + code), 10);
 	EXPECT_EQ(Compute(" pushnumber 2\n" + code), 20);
 	EXPECT_EQ(Compute(" pushnumber 3\n" + code), -1);
+
+	// The sorted table (its operands from the next multiple of 4 bytes): a count, then the pairs.
+	const std::string sorted = " pcode 256 3 -5 minus 3 three 7 seven\n drop\n pushnumber -1\n goto done\n"
+							   "minus:\n pushnumber 50\n goto done\n"
+							   "three:\n pushnumber 30\n goto done\n"
+							   "seven:\n pushnumber 70\n"
+							   "done:";
+	for (const auto &[value, result] : {std::pair{-5, 50}, {3, 30}, {7, 70}, {4, -1}, {8, -1}, {-9, -1}})
+		EXPECT_EQ(Compute(" pushnumber " + std::to_string(value) + "\n" + sorted), result) << value;
+	Machine past("script 1 type 1\n pushnumber 1\n pcode 256 1000\n");
+	past.Tics(1);
+	ASSERT_EQ(past.env.kills.size(), 1u) << "a table past the code";
+	EXPECT_EQ(past.env.kills[0].kind, 1u);
 }
 
 TEST(Interpreter, PrintsFillTheBufferUpToItsLimit)
@@ -362,6 +379,15 @@ TEST(Interpreter, AResetScopeEndsItsThreads)
 	m.scope->reset();
 	EXPECT_FALSE(m.env.hasActiveThread());
 	EXPECT_TRUE(m.scope->threads().empty());
+
+	// A script that resets its own scope (as a level change from a special would) ends there,
+	// and so do the threads after it.
+	Machine own("mapvar 0\nscript 1 type 1\n pcode 391\n incmapvar 0\n terminate\n"
+				"script 2 type 1\n incmapvar 0\n terminate\n");
+	own.Tics(2);
+	EXPECT_TRUE(own.scope->threads().empty());
+	EXPECT_TRUE(own.scope->modules().empty());
+	EXPECT_TRUE(own.env.kills.empty());
 }
 
 } // namespace unity_acs_interpreter_test

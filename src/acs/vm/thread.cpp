@@ -45,6 +45,12 @@ enum class Where : uint8_t
 	kGlobalArray
 };
 
+uint32_t Le32(const uint8_t *at)
+{
+	return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+		static_cast<uint32_t>(at[3]) << 24;
+}
+
 int32_t Wrap(int64_t value)
 {
 	return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
@@ -679,6 +685,32 @@ bool Thread::run()
 			{
 				sp--;
 				go = jump(target);
+			}
+			break;
+		}
+		case 256: // CASEGOTOSORTED: from the next multiple of 4, a count, then (value, target) pairs by value
+		{
+			pc = (pc + 3) & ~3u;
+			const uint32_t count = word();
+			if (fault || count > (end - pc) / 8)
+				return outside();
+			if (sp == 0)
+				return die(KillKind::kStack, 0);
+			const uint8_t *pairs = code + pc;
+			pc += count * 8;
+			uint32_t lo = 0, hi = count;
+			while (lo < hi)
+			{
+				const uint32_t mid = lo + (hi - lo) / 2;
+				if (static_cast<int32_t>(Le32(pairs + mid * 8)) < stack[sp - 1])
+					lo = mid + 1;
+				else
+					hi = mid;
+			}
+			if (lo < count && static_cast<int32_t>(Le32(pairs + lo * 8)) == stack[sp - 1])
+			{
+				sp--;
+				go = jump(Le32(pairs + lo * 8 + 4));
 			}
 			break;
 		}
