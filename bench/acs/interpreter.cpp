@@ -2,7 +2,8 @@
 // instructions (the reference, in this file): a counting loop of 1,000,000
 // rounds and a runaway script to its kill should stay within 1.6 times the
 // reference; a tic of 200 threads of 20 instructions within 1.5 times one
-// thread running those 4,000 instructions.
+// thread running those 4,000 instructions. The game's Lua machine counts the
+// same loop for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 #include "acs/vm/environment.h"
 #include "acsasm/acsasm.h"
+#include "blua/lauxlib.h"
+#include "blua/lua.h"
 
 namespace
 {
@@ -123,6 +126,23 @@ void BM_ReferenceRunaway(benchmark::State &state)
 	Reference(state, kRunaway);
 }
 BENCHMARK(BM_ReferenceRunaway);
+
+// The same counting loop in the game's Lua machine.
+void BM_LuaCountingLoop(benchmark::State &state)
+{
+	lua_State *L = luaL_newstate();
+	const std::string loop = "local i = " + std::to_string(kRounds) + " while i > 0 do i = i - 1 end";
+	if (luaL_loadstring(L, loop.c_str()) != 0)
+		state.SkipWithError("the loop did not compile");
+	for (auto _ : state)
+	{
+		lua_pushvalue(L, 1);
+		if (lua_pcall(L, 0, 0, 0) != 0)
+			state.SkipWithError("the loop did not run");
+	}
+	lua_close(L);
+}
+BENCHMARK(BM_LuaCountingLoop);
 
 // A script of 20 instructions a tic: 18 pushes and drops, a delay and the jump back.
 std::string TicScript(int rounds)
