@@ -4,6 +4,8 @@
 // folder and reads a module's bytes from its lump or its map's BEHAVIOR lump.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "acs/vm/environment.h"
@@ -28,6 +30,20 @@ public:
 	void loadModule(vm::Module &module) override;
 	// Everything back to the state after construction.
 	void reset() override;
+
+	// Whether a thread's wait on a tag is over: kind 0 a polyobject, 1 the
+	// movers of a tag's sectors, 2 a camera, 3 the dialogue; any other kind
+	// is over at once.
+	bool checkTag(uint32_t kind, int32_t tag) override;
+	// A script's line special: the first two words also as texts (none for
+	// a word that names no string), the thread's activator; answers 1.
+	int32_t callSpecImpl(vm::Thread *thread, int32_t special, const int32_t *args, uint32_t argc) override;
+	// The console report of a killed thread.
+	void printKill(vm::Thread *thread, uint32_t kind, uint32_t data) override;
+	void printThreadLimit(const vm::ScriptRef &script) override;
+	std::unique_ptr<vm::Thread> allocThread() override;
+	// The script's name, or its number when it has none.
+	std::string scriptTitle(const vm::Thread &thread) const;
 
 	// The scopes the game uses: global 0 > hub 0 > map 0.
 	vm::GlobalScope &globalScope() { return getGlobalScope(0); }

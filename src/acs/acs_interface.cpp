@@ -1,21 +1,82 @@
 #include "acs/acs_interface.h"
 
+#include <algorithm>
 #include <string>
 
 #include "acs/acs_environment.h"
+#include "acs/acs_thread.h"
 #include "acs/vm/error.h"
 #include "core/calltrace.h"
-#include "game/d_main.h"
-#include "state/g_state.h"
 #include "game/g_player_scripts.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "playsim/p_user_round.h"
+#include "race/k_battle.h"
+#include "state/g_state.h"
 #include "world/p_mapheader.h"
+#include "world/p_specials.h"
 
-// Stand-in (acs): notes the object; the real one starts every LAP script of the map's modules with the object as
-// activator.
-void ACS_RunLapScript(mobj_t *mo, line_t *)
+namespace
 {
-	CallTrace_Note("ACS_RunLapScript", "%p", static_cast<void *>(mo));
+using yrvo::acs::ThreadInfo;
+namespace vm = yrvo::acs::vm;
+
+// The activator of an event's start: the object, and for the lap its line.
+ThreadInfo Activator(mobj_t *mo, line_t *line = nullptr)
+{
+	ThreadInfo info;
+	info.setObject(mo);
+	info.line = line;
+	return info;
 }
+
+void StartType(acsstarttype_t type, const ThreadInfo *info, bool forced)
+{
+	vm::MapScope &scope = ACSEnv.mapScope();
+	if (forced)
+		scope.scriptStartTypeForced(type, info, nullptr, 0);
+	else
+		scope.scriptStartType(type, info, nullptr, 0);
+}
+
+void StartForPlayer(acsstarttype_t type, player_t *player)
+{
+	const ThreadInfo info = Activator(player ? player->mo : nullptr);
+	StartType(type, &info, true);
+}
+
+player_t *Player(int32_t playernum)
+{
+	return playernum >= 0 && playernum < MAXPLAYERS ? &players[playernum] : nullptr;
+}
+
+// The named script of map scope 0 (none for no name or an unknown one).
+vm::ScriptRef Named(const char *name)
+{
+	if (!name)
+		return {};
+	return ACSEnv.mapScope().findScriptRefByName(ACSEnv.strings.intern(name));
+}
+
+ThreadInfo FromActivator(const activator_t *activator)
+{
+	ThreadInfo info;
+	if (!activator)
+		return info;
+	info.setObject(activator->mo);
+	info.line = activator->line;
+	info.side = activator->side;
+	info.sector = activator->sector;
+	info.po = activator->po;
+	return info;
+}
+
+int32_t StringValue(const char *text)
+{
+	return static_cast<int32_t>(~ACSEnv.strings.intern(text ? text : ""));
+}
+} // namespace
 
 void ACS_LoadLevelScripts(uint16_t map)
 {
@@ -24,14 +85,13 @@ void ACS_LoadLevelScripts(uint16_t map)
 	if (map >= nummapheaders || !mapheaderinfo[map] || !mapheaderinfo[map]->lumpname)
 		return;
 	const mapheader_t *header = mapheaderinfo[map];
-	const yrvo::acs::vm::ModuleName name{ACSEnv.strings.intern(header->lumpname),
-		static_cast<uint32_t>(header->maplump)};
+	const vm::ModuleName name{ACSEnv.strings.intern(header->lumpname), static_cast<uint32_t>(header->maplump)};
 	try
 	{
-		yrvo::acs::vm::Module *module = ACSEnv.getModule(name);
+		vm::Module *module = ACSEnv.getModule(name);
 		ACSEnv.mapScope().addModules({&module, 1});
 	}
-	catch (const yrvo::acs::vm::ReadError &)
+	catch (const vm::ReadError &)
 	{
 		// Reported by the module's load ("Failed to load ACS module ..."): the level plays without
 		// scripts, alike on every machine with the same files.
@@ -43,97 +103,149 @@ void ACS_Reset()
 	ACSEnv.reset();
 }
 
-// Stand-in (acs): notes the call; the real one runs the level-start scripts.
-void ACS_RunLevelStartScripts()
-{
-	CallTrace_Note("ACS_RunLevelStartScripts");
-}
-
-// Stand-in (acs): notes the call; the real one runs the player-enter script.
-void ACS_RunPlayerEnterScript(int32_t)
-{
-	CallTrace_Note("ACS_RunPlayerEnterScript");
-}
-
-// Stand-in (acs): notes the player; the real one runs the map's respawn scripts.
-void ACS_RunPlayerRespawnScript(int32_t playernum)
-{
-	CallTrace_Note("ACS_RunPlayerRespawnScript", "player %d", playernum);
-}
-
 void ACS_InvalidateMapScope()
 {
 	ACSEnv.hubScope().reset();
 	ACSEnv.mapScope().reset();
 }
 
-namespace
+void ACS_RunLevelStartScripts()
 {
-// Stand-ins (acs): their shared note, the script's name, its numbers and its texts in quotes (a missing text as "").
-void NoteScriptCall(const char *function, const char *name, const int32_t *args, std::size_t numargs,
-	const char *const *stringargs, std::size_t numstringargs)
-{
-	if (!CallTrace_On())
-		return;
-	std::string detail = name;
-	for (std::size_t i = 0; i < numargs; i++)
-		detail += " " + std::to_string(args[i]);
-	for (std::size_t i = 0; i < numstringargs; i++)
-		detail += std::string(" \"") + (stringargs[i] ? stringargs[i] : "") + "\"";
-	CallTrace_Note(function, "%s", detail.c_str());
+	StartType(ACS_ST_OPEN, nullptr, false);
 }
-} // namespace
 
-// Stand-in (acs): map scripts do not run yet, so this notes the call and fails; the real one starts the script in the
-// map's modules unless it runs already.
+void ACS_RunPlayerEnterScript(int32_t playernum)
+{
+	StartForPlayer(ACS_ST_ENTER, Player(playernum));
+}
+
+void ACS_RunPlayerRespawnScript(int32_t playernum)
+{
+	StartForPlayer(ACS_ST_RESPAWN, Player(playernum));
+}
+
+void ACS_RunPlayerDeathScript(player_t *player)
+{
+	StartForPlayer(ACS_ST_DEATH, player);
+}
+
+void ACS_RunPlayerFinishScript(player_t *player)
+{
+	StartForPlayer(ACS_ST_FINISH, player);
+}
+
+void ACS_RunLapScript(mobj_t *mo, line_t *line)
+{
+	const ThreadInfo info = Activator(mo, line);
+	StartType(ACS_ST_LAP, &info, true);
+}
+
+void ACS_RunPositionScript()
+{
+	StartType(ACS_ST_POSITION, nullptr, false);
+}
+
+void ACS_RunOvertimeScript()
+{
+	StartType(ACS_ST_OVERTIME, nullptr, false);
+}
+
+void ACS_RunCatcherScript(mobj_t *catcher)
+{
+	const ThreadInfo info = Activator(catcher);
+	StartType(ACS_ST_UFO, &info, false);
+}
+
+void ACS_RunEmeraldScript(mobj_t *emerald)
+{
+	const ThreadInfo info = Activator(emerald);
+	StartType(ACS_ST_EMERALD, &info, false);
+}
+
+void ACS_RunGameOverScript()
+{
+	StartType(ACS_ST_GAMEOVER, nullptr, false);
+}
+
+void ACS_RunClockScripts()
+{
+	if (starttime > introtime && leveltime == starttime)
+		ACS_RunPositionScript();
+	if ((gametyperules & GTR_OVERTIME) && !battleprisons && timelimitintics > 0 &&
+		leveltime == starttime + timelimitintics + 1)
+		ACS_RunOvertimeScript();
+}
+
+void ACS_Tick()
+{
+	if (ACSEnv.hasActiveThread())
+		ACSEnv.exec();
+}
+
+std::vector<int32_t> ACS_MixArgs(std::span<const int32_t> args, std::span<const char *const> stringargs)
+{
+	std::vector<int32_t> mixed;
+	const std::size_t both = std::min(args.size(), stringargs.size());
+	for (std::size_t i = 0; i < both; i++)
+		mixed.push_back(args[i] != 0 ? args[i] : stringargs[i] ? StringValue(stringargs[i]) : 0);
+	for (std::size_t i = both; i < args.size(); i++)
+		mixed.push_back(args[i]);
+	for (std::size_t i = both; i < stringargs.size(); i++)
+		mixed.push_back(StringValue(stringargs[i]));
+	return mixed;
+}
+
 bool ACS_Execute(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
-	std::size_t numstringargs, activator_t *)
+	std::size_t numstringargs, activator_t *activator)
 {
-	NoteScriptCall("ACS_Execute", name, args, numargs, stringargs, numstringargs);
-	return false;
+	const ThreadInfo info = FromActivator(activator);
+	const std::vector<int32_t> mixed = ACS_MixArgs({args, numargs}, {stringargs, numstringargs});
+	return ACSEnv.mapScope().scriptStart(Named(name), &info, mixed.data(), mixed.size());
 }
 
-// Stand-in (acs): as ACS_Execute, for starting a running script again.
 bool ACS_ExecuteAlways(const char *name, const int32_t *args, std::size_t numargs, const char *const *stringargs,
-	std::size_t numstringargs, activator_t *)
+	std::size_t numstringargs, activator_t *activator)
 {
-	NoteScriptCall("ACS_ExecuteAlways", name, args, numargs, stringargs, numstringargs);
-	return false;
+	const ThreadInfo info = FromActivator(activator);
+	const std::vector<int32_t> mixed = ACS_MixArgs({args, numargs}, {stringargs, numstringargs});
+	return ACSEnv.mapScope().scriptStartForced(Named(name), &info, mixed.data(), mixed.size());
 }
 
-// Stand-ins (acs): each notes the call; the real ones pause or end the running script.
+int32_t ACS_ExecuteResult(const char *name, const int32_t *args, std::size_t numargs, activator_t *activator)
+{
+	const ThreadInfo info = FromActivator(activator);
+	return ACSEnv.mapScope().scriptStartResult(Named(name), &info, args, numargs);
+}
+
 bool ACS_Suspend(const char *name)
 {
-	CallTrace_Note("ACS_Suspend", "%s", name);
-	return false;
+	return ACSEnv.mapScope().scriptPause(Named(name));
 }
 
-// Stand-in (acs): as ACS_Suspend.
 bool ACS_Terminate(const char *name)
 {
-	CallTrace_Note("ACS_Terminate", "%s", name);
-	return false;
+	return ACSEnv.mapScope().scriptStop(Named(name));
 }
 
-// Stand-in (acs): notes the call; the real one starts the script machine and its environment.
-void ACS_Init()
-{
-	CallTrace_Note("ACS_Init");
-}
+void ACS_Init() {}
+
+void ACS_Shutdown() {}
 
 void ACS_InstallHooks()
 {
 	playerscript_hooks.enter = ACS_RunPlayerEnterScript;
 	playerscript_hooks.respawn = ACS_RunPlayerRespawnScript;
+	playerscript_hooks.gameover = ACS_RunGameOverScript;
 }
 
-// Stand-in (acs): writes nothing, as no map script runs between tics yet; the interpreter brings its saved state.
+// Stand-in (acs): writes nothing, so a network save holds no running script; the saved script state brings the
+// threads, their activators and the scopes' variables.
 void ACS_Archive(savebuffer_t *)
 {
 	CallTrace_Note("ACS_Archive");
 }
 
-// Stand-in (acs): reads nothing, as ACS_Archive writes nothing; the interpreter brings its saved state back.
+// Stand-in (acs): reads nothing, as ACS_Archive writes nothing; the saved script state brings it back.
 void ACS_UnArchive(savebuffer_t *)
 {
 	CallTrace_Note("ACS_UnArchive");

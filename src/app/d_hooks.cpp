@@ -668,6 +668,8 @@ void install_game()
 	ticker_hooks.replay_playback = [] { return demo.playback != 0; };
 	ticker_hooks.local_player = [](int32_t i) { return i <= splitscreen ? g_localplayers[i] : -1; };
 	ticker_hooks.device_rumble = G_PlayerDeviceRumble;
+	ticker_hooks.map_scripts = ACS_Tick;
+	ticker_hooks.clock = ACS_RunClockScripts;
 	think_hooks.circuit = [] { return (gametyperules & GTR_CIRCUIT) != 0; };
 	think_hooks.split_screen = [] { return r_splitscreen > 0; };
 	think_hooks.squish = K_Squish;
@@ -1085,8 +1087,7 @@ void install_inter()
 		.spray_can = G_AwardSprayCan,
 		.prison_reward = G_AwardPrisonReward,
 		.got_box = [] { numgotboxes++; },
-		// Stand-in (acs): no player-death script runs; the map script machine brings it.
-		.player_death_script = nullptr,
+		.player_death_script = ACS_RunPlayerDeathScript,
 	};
 }
 } // namespace

@@ -295,7 +295,8 @@ using yrvo::hwr2::capture_hooks;
 	F(demo_hooks, open_keyboard)
 #define PLAYERSCRIPT_HOOKS(F) \
 	F(playerscript_hooks, enter) \
-	F(playerscript_hooks, respawn)
+	F(playerscript_hooks, respawn) \
+	F(playerscript_hooks, gameover)
 #define PRECIP_HOOKS(F) \
 	F(precip_hooks, start_sound_at_volume) \
 	F(precip_hooks, sound_distance) \
@@ -679,7 +680,6 @@ using yrvo::hwr2::capture_hooks;
 // Fields whose owner does not exist yet: callers treat an empty one as "none".
 const emptyhook_t d_emptyhooks[] = {
 	{"behave_hooks", "sound_playing", "audio: whether a sound of an origin plays"},
-	{"inter_hooks", "player_death_script", "acs: the map scripts' player-death script"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
 	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},
@@ -687,7 +687,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"racehooks", "battle_init", "race: the battle rules"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
 	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
-	{"round_hooks", "finish_script", "acs: the map scripts' finish script"},
 	{"round_hooks", "battle_points", "race: the battle's point sprites"},
 	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
 	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
@@ -698,8 +697,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"think_hooks", "bumpers", "race: the battle rules"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},
 	{"ticker_hooks", "statistics", "game: play statistics and progress"},
-	{"ticker_hooks", "map_scripts", "acs: the map scripts' tic"},
-	{"ticker_hooks", "clock", "acs: the position and overtime scripts"},
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
 	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "acs/acs_interface.h"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
@@ -178,8 +179,7 @@ void D_InstallRoundHooks()
 		// Stand-in (race): nothing reappears; reappearing objects come with the special stage's rules.
 		.make_reappear = nullptr,
 		.finished = finished,
-		// Stand-in (acs): no finish script runs; the map script machine brings it.
-		.finish_script = nullptr,
+		.finish_script = ACS_RunPlayerFinishScript,
 		.recheck_all =
 			[] {
 				if (gamedata)

@@ -19,6 +19,7 @@
 #include "game/d_main.h"
 #include "game/f_finale.h"
 #include "game/f_wipe.h"
+#include "game/g_player_scripts.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
@@ -230,7 +231,8 @@ void G_BeginLevelExit()
 	exitcountdown = TICRATE;
 	if (grandprixinfo.gp)
 		grandprixinfo.wonround = won;
-	// Not yet: the map's game-over scripts, when not won and no retry.
+	if (!won && !g_exit.retry && playerscript_hooks.gameover)
+		playerscript_hooks.gameover();
 }
 
 namespace

@@ -1,4 +1,4 @@
-// The map scripts a player's rebirth starts. The script module sits above
+// The map scripts a player's rebirth and a lost round start. The script module sits above
 // the game and installs these as it loads; unset, nothing runs.
 #pragma once
 
@@ -8,5 +8,6 @@ struct playerscripthooks_t
 {
 	void (*enter)(int32_t playernum);   // the player joined this round
 	void (*respawn)(int32_t playernum); // the player respawns
+	void (*gameover)();                 // the round ends in a game over
 };
 extern playerscripthooks_t playerscript_hooks;

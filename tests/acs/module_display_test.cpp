@@ -1,5 +1,7 @@
 // A map whose BEHAVIOR lump is cut short, started in the program's window:
-// the module is reported, and the level is drawn all the same.
+// the module is reported, and the level is drawn all the same. A map whose
+// level-start script raises its floor shows the room's walls from higher up
+// than the same map without scripts.
 // YRVO_KEEP_FRAME=FILE keeps the last frame read as a PPM picture.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,6 +79,94 @@ TEST(AScriptedMapInTheWindow, ABehaviorLumpCutShortLeavesTheLevelDrawn)
 	// The fixture room with its missing-texture walls, a kart and the HUD give about 20 colours; a
 	// black or one-coloured window gives one or two.
 	EXPECT_GE(colours, 12u) << "the window shows the level";
+}
+
+namespace
+{
+// The one-room map (its sector tagged 1), with the BEHAVIOR lump when given,
+// run in the window until the level has been drawn a while: the last frame
+// and the program's output.
+struct Shown
+{
+	RgbFrame frame;
+	std::string output;
+};
+
+// The first row from the top with a pixel of the walls' magenta checks in the
+// middle of the view (left of the kart), or the height when none.
+int FirstCheckerRow(const RgbFrame &frame)
+{
+	for (int y = 0; y < frame.height; y++)
+		for (int x = frame.width * 22 / 100; x < frame.width / 2; x++)
+		{
+			const uint8_t *p = frame.at(x, y);
+			if (p[0] > 150 && p[2] > 150 && p[1] < 110)
+				return y;
+		}
+	return frame.height;
+}
+
+Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior)
+{
+	TempDir home;
+	yrvo::fixtures::LevelPk3 level;
+	level.map = "MAP02";
+	level.extras = false;
+	level.headerkeys = "TYPEOFLEVEL = Race\n";
+	level.text.Set("sector", 0, "id", "1");
+	if (behavior)
+		level.maplumps.push_back({"BEHAVIOR", *behavior});
+	const std::string addon = (home.path() / "room.pk3").string();
+	yrvo::fixtures::WriteBytes(addon, level.Build());
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nolog", "-noaudio", "-win", "-file", addon, "-warp", "MAP02"};
+	options.home = home.path().string();
+	options.display = true;
+	GameProcess game(options);
+	Shown shown;
+	unsigned long window = 0;
+	for (const auto end = Clock::now() + Scaled(30s); game.pid() > 0 && !window && Clock::now() < end;)
+	{
+		window = x.FindWindow(game.pid());
+		std::this_thread::sleep_for(30ms);
+	}
+	if (!window)
+		return {RgbFrame{}, game.output()};
+	// Past the title card: the level drawn in many colours for a few seconds.
+	int drawn = 0;
+	for (const auto end = Clock::now() + Scaled(30s); Clock::now() < end && drawn < 4;)
+	{
+		std::this_thread::sleep_for(Scaled(1s));
+		shown.frame = x.Capture(window);
+		drawn = DistinctColours(shown.frame) >= 12 ? drawn + 1 : 0;
+	}
+	x.Close(window);
+	game.WaitForExit(Scaled(20s));
+	shown.output = game.output();
+	return shown;
+}
+} // namespace
+
+TEST(AScriptedMapInTheWindow, ALevelStartScriptRaisesTheFloorThePlayerSees)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	// Special 405 at once (its last argument): the floors of tag 1 up by 64 units.
+	const yrvo::fixtures::Bytes behavior = yrvo::acsasm::Assemble(
+		"string \"MAP02 scripts running\"\nscript 1 type 1\n lspec5direct 405 1 0 64 8 1\n beginprint\n"
+		" pushnumber 0\n printstring\n endlog\n terminate\n");
+	const Shown raised = ShowRoom(x, &behavior);
+	const Shown low = ShowRoom(x, nullptr);
+	ASSERT_FALSE(raised.frame.empty()) << raised.output;
+	ASSERT_FALSE(low.frame.empty()) << low.output;
+	EXPECT_THAT(raised.output, testing::HasSubstr("MAP02 scripts running\n"));
+	EXPECT_THAT(low.output, testing::Not(testing::HasSubstr("MAP02 scripts running")));
+	ASSERT_EQ(raised.frame.width, low.frame.width);
+	ASSERT_EQ(raised.frame.height, low.frame.height);
+	// From the floor 64 units up the room's checkered walls begin well below the top of the view
+	// (about 0.36 of the height); from the low floor they, and the ceiling above them, reach it.
+	const int raisedTop = FirstCheckerRow(raised.frame), lowTop = FirstCheckerRow(low.frame);
+	EXPECT_GT(raisedTop, lowTop + raised.frame.height / 10) << "raised " << raisedTop << ", low " << lowTop;
 }
 
 } // namespace unity_acs_module_display_test

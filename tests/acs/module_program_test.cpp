@@ -1,7 +1,8 @@
 // A map's script module as an add-on's author meets it: the dedicated server
 // run with an add-on whose map has a BEHAVIOR lump (and a library in "ACS/"),
 // the Setup debug category on, the module loaded with the level; a BEHAVIOR
-// lump cut short is reported and the level runs on without scripts.
+// lump cut short is reported and the level runs on without scripts; the
+// level-start scripts run, and a runaway one is stopped with its report.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,25 @@ TEST_F(ModuleProgram, ABehaviorLumpCutShortIsReportedAndTheLevelRunsOn)
 	EXPECT_LT(failed, answered);
 	EXPECT_THAT(run.output, Not(HasSubstr("Loading ACS module directly")));
 	EXPECT_THAT(run.output, HasSubstr("Map is now \"MAP02"));
+}
+
+TEST_F(ModuleProgram, LevelStartScriptsRunAndARunawayIsStoppedWhileTheServerGoesOn)
+{
+	// One script raises the floors of tag 1 and logs; the other loops without a wait.
+	const Bytes behavior = yrvo::acsasm::Assemble("load \"MAPLIB\"\nstring \"MAP02 scripts running\"\n"
+												  "script 1 type 1\n lspec5direct 405 1 0 64 8 0\n beginprint\n"
+												  " pushnumber 0\n printstring\n endlog\n terminate\n"
+												  "script \"Spin\" type 1\nloop:\n goto loop\n");
+	const ProgramRun run = Run(behavior, {"+wait", "20", "+echo", "answered", "+quit"});
+	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	const std::size_t running = run.output.find("\nMAP02 scripts running\n");
+	const std::size_t runaway = run.output.find("Terminated runaway script Spin\n");
+	const std::size_t answered = run.output.find("\nanswered");
+	ASSERT_NE(running, std::string::npos) << run.output;
+	ASSERT_NE(runaway, std::string::npos) << run.output;
+	ASSERT_NE(answered, std::string::npos) << run.output;
+	EXPECT_LT(running, answered);
+	EXPECT_LT(runaway, answered);
 }
 
 } // namespace unity_acs_module_program_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "acs/acs_interface.h"
+#include "acs/map_script_probe.h"
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"
@@ -380,32 +382,26 @@ TEST_F(LocalPlayers, RebirthInAMapStartsTheEnterOrRespawnScripts)
 		const char *name;
 		bool betweenmaps, spectator;
 		int32_t joinedround;
-		const char *script; // nullptr: none
+		int32_t script; // its start type; 0: none
 	};
 	const Case cases[] = {
-		{"joined this round", false, false, 1, "ACS_RunPlayerEnterScript"},
-		{"respawning", false, false, 0, "ACS_RunPlayerRespawnScript"},
-		{"between maps", true, false, 1, nullptr},
-		{"spectating", false, true, 0, nullptr},
+		{"joined this round", false, false, 1, 4},
+		{"respawning", false, false, 0, 2},
+		{"between maps", true, false, 1, 0},
+		{"spectating", false, true, 0, 0},
 	};
 	player_t &p = players[0];
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
+		yrvo::test::UseMapScripts(yrvo::test::StartTypeProbe());
 		p.jointime = 100;
 		p.spectator = c.spectator;
 		p.joinedround = c.joinedround;
 		p.steering = -400;
-		CallTrace_Start();
 		G_PlayerReborn(0, c.betweenmaps);
-		const int enter = CallTrace_Count("ACS_RunPlayerEnterScript");
-		const int respawn = CallTrace_Count("ACS_RunPlayerRespawnScript");
-		CallTrace_Stop();
-		EXPECT_EQ(enter + respawn, c.script ? 1 : 0);
-		if (c.script)
-		{
-			EXPECT_EQ(CallTrace_Count(c.script), 1u);
-		}
+		ACS_Tick();
+		EXPECT_EQ(yrvo::test::MapScriptVar(0), c.script) << "the start type of the script that ran";
 		EXPECT_EQ(p.joinedround, 0);
 		EXPECT_EQ(p.steering, -400) << "steering is kept";
 	}

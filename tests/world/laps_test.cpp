@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "acs/acs_interface.h"
+#include "acs/map_script_probe.h"
 #include "console/cvar_table.h"
 #include "audio/s_sound.h"
 #include "game/g_game.h"
@@ -78,6 +79,7 @@ TEST_F(Laps, DirectionComesFromTheSideAndTheFirstArgument)
 		int side;
 		int lapsAfter; // from lap 1 with every cheat check passed
 	};
+	yrvo::test::UseMapScripts(yrvo::test::StartTypeProbe());
 	for (const Case &c : {Case{0, 1, 2}, Case{0, 0, 0}, Case{1, 0, 2}, Case{1, 1, 0}})
 	{
 		racer->laps = racer->latestlap = 1;
@@ -88,7 +90,8 @@ TEST_F(Laps, DirectionComesFromTheSideAndTheFirstArgument)
 		Cross(c.side);
 		EXPECT_EQ(racer->laps, c.lapsAfter) << "flip " << c.flip << " side " << c.side;
 	}
-	EXPECT_EQ(CallTrace_Count("ACS_RunLapScript"), 2u) << "lap scripts start on forward crossings only";
+	ACS_Tick();
+	EXPECT_EQ(yrvo::test::MapScriptVar(0), 505) << "lap scripts start on forward crossings only";
 }
 
 TEST_F(Laps, OneCrossingCountsPerTic)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "acs/acs_interface.h"
+#include "acs/map_script_probe.h"
 #include "audio/sounds.h"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
@@ -503,14 +505,17 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	yrvo::test::JoinPlayer(3);
 	players[3].spectator = 1;
 	yrvo::test::RecordHooks({"MobjSpawn", "PlayerSpawn", "MapLoad"});
+	yrvo::test::UseMapScripts(yrvo::test::StartTypeProbe());
 	CallTrace_Start();
 	P_PostLoadLevel();
 	CallTrace_Stop();
 	const std::vector<std::string> expected = {// The round's start: the prison target.
 		"K_PickPrisonTarget",
-		// The console player's view and HUD, the level-start scripts, then the first player's.
-		"K_ToggleDirector", "ACS_RunLevelStartScripts", "ACS_RunPlayerEnterScript"};
+		// The console player's view and HUD.
+		"K_ToggleDirector"};
 	EXPECT_EQ(Calls(), expected);
+	ACS_Tick();
+	EXPECT_EQ(yrvo::test::MapScriptVar(0), 104) << "the level-start script, then the one player's enter script";
 	// The kart and its guard's ring and body, each player as it spawns, then the map's number.
 	EXPECT_EQ(yrvo::test::ScriptGlobal("seen"),
 		"MobjSpawn MobjSpawn MobjSpawn PlayerSpawn MobjSpawn PlayerSpawn MapLoad" + std::to_string(gamemap) + " ");

@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "acs/acs_environment.h"
 #include "acs/acs_interface.h"
+#include "acs/map_script_probe.h"
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "game/g_game.h"
@@ -971,23 +973,24 @@ TEST_F(SpecialObjects, ScriptsAndTriggerLines)
 		EXPECT_FALSE(Run(special, {1, 2}));
 		EXPECT_EQ(log, "Special type " + std::to_string(special) + ": No script name given\n");
 	}
-	auto scriptCalls = [] {
-		std::vector<std::string> calls;
-		for (const std::string &call : CallTrace_Calls())
-			if (call.rfind("ACS_", 0) == 0)
-				calls.push_back(call);
-		return calls;
-	};
-	EXPECT_TRUE(scriptCalls().empty());
+	// The named script keeps its first two arguments and counts its runs; it waits long enough for the others.
+	yrvo::test::UseMapScripts("mapvar 0\nmapvar 1\nmapvar 2\nscript \"OPEN\" args 9\n pushscriptvar 0\n"
+							  " assignmapvar 0\n pushscriptvar 8\n assignmapvar 1\n incmapvar 2\n delaydirect 100\n"
+							  " terminate\n");
 	EXPECT_TRUE(Run(475, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, nullptr, {"OPEN", "text"}));
+	ACS_Tick();
+	EXPECT_EQ(yrvo::test::MapScriptVar(0), 1);
+	EXPECT_EQ(yrvo::test::MapScriptVar(1), 9);
 	EXPECT_TRUE(Run(476, {0, 11}, nullptr, {"OPEN"}));
+	ACS_Tick();
+	EXPECT_EQ(yrvo::test::MapScriptVar(0), 11) << "a second thread of the running script";
+	EXPECT_EQ(yrvo::test::MapScriptVar(1), 0);
+	EXPECT_EQ(yrvo::test::MapScriptVar(2), 2);
 	EXPECT_TRUE(Run(477, {}, nullptr, {"OPEN"}));
+	EXPECT_FALSE(ACSEnv.hasActiveThread()) << "both paused";
 	EXPECT_TRUE(Run(478, {}, nullptr, {"OPEN"}));
-	EXPECT_THAT(scriptCalls(), ElementsAre("ACS_Execute", "ACS_ExecuteAlways", "ACS_Suspend", "ACS_Terminate"));
-	EXPECT_THAT(CallTrace_Details("ACS_Execute"), ElementsAre("OPEN 1 2 3 4 5 6 7 8 9 \"text\""));
-	EXPECT_THAT(CallTrace_Details("ACS_ExecuteAlways"), ElementsAre("OPEN 11 0 0 0 0 0 0 0 0 \"\""));
-	EXPECT_THAT(CallTrace_Details("ACS_Suspend"), ElementsAre("OPEN"));
-	EXPECT_THAT(CallTrace_Details("ACS_Terminate"), ElementsAre("OPEN"));
+	EXPECT_FALSE(
+		ACSEnv.mapScope().scriptRunning(ACSEnv.mapScope().findScriptRefByName(ACSEnv.strings.intern("OPEN")).script));
 
 	// Trigger lines: the tag given, or one drawn between the two bounds.
 	P_SetRandSeed(1, 99);

@@ -31,6 +31,22 @@ HubScope *GlobalScope::findHubScope(uint32_t hubnumber) const
 	return it == hubs_.end() ? nullptr : it->second.get();
 }
 
+void GlobalScope::exec()
+{
+	if (active)
+		for (auto &[n, hub] : hubs_)
+			hub->exec();
+}
+
+bool GlobalScope::hasActiveThread() const
+{
+	if (active)
+		for (const auto &[n, hub] : hubs_)
+			if (hub->hasActiveThread())
+				return true;
+	return false;
+}
+
 void GlobalScope::reset()
 {
 	for (auto &[n, hub] : hubs_)
@@ -55,6 +71,23 @@ MapScope *HubScope::findMapScope(uint32_t mapnumber) const
 {
 	const auto it = maps_.find(mapnumber);
 	return it == maps_.end() ? nullptr : it->second.get();
+}
+
+void HubScope::exec()
+{
+	if (active)
+		for (auto &[n, map] : maps_)
+			if (map->active)
+				map->exec();
+}
+
+bool HubScope::hasActiveThread() const
+{
+	if (active)
+		for (const auto &[n, map] : maps_)
+			if (map->active && map->hasActiveThread())
+				return true;
+	return false;
 }
 
 void HubScope::reset()
@@ -97,8 +130,186 @@ void MapScope::addModules(std::span<Module *const> modules)
 
 void MapScope::reset()
 {
+	// A thread may reset its own scope (through a line special): it ends
+	// with the others but lives until its pass is over.
+	for (std::unique_ptr<Thread> &thread : threads_)
+	{
+		thread->stop();
+		if (executing_)
+			ended_.push_back(std::move(thread));
+	}
+	threads_.clear();
 	modules_.clear();
 	active = false;
+}
+
+ScriptRef MapScope::findScriptRef(int32_t scriptnumber) const
+{
+	for (const ModuleScope &scope : modules_)
+		if (const ScriptInfo *script = scope.module->findScript(scriptnumber))
+			return {scope.module, script};
+	return {};
+}
+
+ScriptRef MapScope::findScriptRefByName(uint32_t name) const
+{
+	for (const ModuleScope &scope : modules_)
+		if (const ScriptInfo *script = scope.module->findScriptByName(name))
+			return {scope.module, script};
+	return {};
+}
+
+Thread *MapScope::findThread(const ScriptInfo *script) const
+{
+	for (const std::unique_ptr<Thread> &thread : threads_)
+		if (thread->script == script && thread->state != ThreadState::kStopped)
+			return thread.get();
+	return nullptr;
+}
+
+bool MapScope::scriptRunning(const ScriptInfo *script) const
+{
+	return script && findThread(script);
+}
+
+Thread *MapScope::startThread(ScriptRef script, const ThreadInfo *info, const int32_t *args, std::size_t argc)
+{
+	if (!script)
+		return nullptr;
+	std::size_t live = 0;
+	for (const std::unique_ptr<Thread> &thread : threads_)
+		live += thread->state != ThreadState::kStopped;
+	if (live >= kMaxThreads)
+	{
+		hub.global.env.printThreadLimit(script);
+		return nullptr;
+	}
+	std::unique_ptr<Thread> thread = hub.global.env.allocThread();
+	thread->start(script.script, script.module, this, info, args, argc);
+	threads_.push_back(std::move(thread));
+	return threads_.back().get();
+}
+
+bool MapScope::scriptStart(ScriptRef script, const ThreadInfo *info, const int32_t *args, std::size_t argc)
+{
+	if (!script)
+		return false;
+	if (Thread *running = findThread(script.script))
+	{
+		if (running->state != ThreadState::kPaused)
+			return false;
+		running->state = ThreadState::kRunning;
+		return true;
+	}
+	return startThread(script, info, args, argc) != nullptr;
+}
+
+bool MapScope::scriptStartForced(ScriptRef script, const ThreadInfo *info, const int32_t *args, std::size_t argc)
+{
+	return startThread(script, info, args, argc) != nullptr;
+}
+
+int32_t MapScope::scriptStartResult(ScriptRef script, const ThreadInfo *info, const int32_t *args, std::size_t argc)
+{
+	Thread *thread = startThread(script, info, args, argc);
+	if (!thread)
+		return 0;
+	thread->exec();
+	return thread->result;
+}
+
+void MapScope::startType(uint32_t type, bool forced, const ThreadInfo *info, const int32_t *args, std::size_t argc)
+{
+	for (const ModuleScope &scope : modules_)
+		for (const ScriptInfo &script : scope.module->scripts)
+			if (script.type == type)
+			{
+				const ScriptRef ref{scope.module, &script};
+				if (forced)
+					scriptStartForced(ref, info, args, argc);
+				else
+					scriptStart(ref, info, args, argc);
+			}
+}
+
+void MapScope::scriptStartType(uint32_t type, const ThreadInfo *info, const int32_t *args, std::size_t argc)
+{
+	startType(type, false, info, args, argc);
+}
+
+void MapScope::scriptStartTypeForced(uint32_t type, const ThreadInfo *info, const int32_t *args, std::size_t argc)
+{
+	startType(type, true, info, args, argc);
+}
+
+bool MapScope::scriptPause(ScriptRef script)
+{
+	bool any = false;
+	for (const std::unique_ptr<Thread> &thread : threads_)
+		if (script && thread->script == script.script && thread->state != ThreadState::kStopped)
+		{
+			thread->state = ThreadState::kPaused;
+			any = true;
+		}
+	return any;
+}
+
+bool MapScope::scriptStop(ScriptRef script)
+{
+	bool any = false;
+	for (const std::unique_ptr<Thread> &thread : threads_)
+		if (script && thread->script == script.script && thread->state != ThreadState::kStopped)
+		{
+			thread->stop();
+			any = true;
+		}
+	return any;
+}
+
+namespace
+{
+// Whether a waiting thread may run again.
+bool WaitOver(const MapScope &scope, Thread &thread)
+{
+	switch (thread.state)
+	{
+	case ThreadState::kRunning: return true;
+	case ThreadState::kWaitScript: return !scope.scriptRunning(scope.findScriptRef(thread.waitValue).script);
+	case ThreadState::kWaitTag: return thread.env.checkTag(thread.waitKind, thread.waitValue);
+	default: return false;
+	}
+}
+} // namespace
+
+void MapScope::exec()
+{
+	const bool outer = !executing_;
+	executing_ = true;
+	// By index: threads started meanwhile are appended, and run in this pass.
+	for (std::size_t i = 0; i < threads_.size(); i++)
+	{
+		Thread &thread = *threads_[i];
+		if (!WaitOver(*this, thread))
+			continue;
+		thread.state = ThreadState::kRunning;
+		if (thread.delay > 0 && --thread.delay > 0)
+			continue;
+		thread.exec();
+	}
+	if (!outer)
+		return;
+	executing_ = false;
+	std::erase_if(threads_,
+		[](const std::unique_ptr<Thread> &thread) { return thread->state == ThreadState::kStopped; });
+	ended_.clear();
+}
+
+bool MapScope::hasActiveThread() const
+{
+	for (const std::unique_ptr<Thread> &thread : threads_)
+		if (thread->state != ThreadState::kPaused && thread->state != ThreadState::kStopped)
+			return true;
+	return false;
 }
 
 ModuleScope *MapScope::findModuleScope(const Module *module)
@@ -213,6 +424,67 @@ GlobalScope *Environment::findGlobalScope(uint32_t number) const
 {
 	const auto it = globals_.find(number);
 	return it == globals_.end() ? nullptr : it->second.get();
+}
+
+uint32_t Environment::addCallFunc(CallFunc func)
+{
+	callFuncs_.push_back(func);
+	return static_cast<uint32_t>(callFuncs_.size() - 1);
+}
+
+void Environment::addCodeDataACS0(uint32_t code, std::string_view operands, uint32_t stackArgs, uint32_t func)
+{
+	codeData_[code] = CodeData{std::string(operands), stackArgs, func};
+}
+
+void Environment::addFuncDataACS0(uint32_t number, uint32_t func)
+{
+	funcData_[number] = func;
+}
+
+const CodeData *Environment::findCodeData(uint32_t code) const
+{
+	const auto it = codeData_.find(code);
+	return it == codeData_.end() ? nullptr : &it->second;
+}
+
+CallFunc Environment::findFuncData(uint32_t number) const
+{
+	const auto it = funcData_.find(number);
+	return it == funcData_.end() ? nullptr : callFunc(it->second);
+}
+
+void Environment::exec()
+{
+	for (auto &[n, global] : globals_)
+		global->exec();
+}
+
+bool Environment::hasActiveThread() const
+{
+	for (const auto &[n, global] : globals_)
+		if (global->hasActiveThread())
+			return true;
+	return false;
+}
+
+bool Environment::checkTag(uint32_t, int32_t)
+{
+	return true;
+}
+
+int32_t Environment::callSpecImpl(Thread *, int32_t, const int32_t *, uint32_t)
+{
+	return 0;
+}
+
+void Environment::printKill(Thread *, uint32_t, uint32_t) {}
+
+void Environment::printThreadLimit(const ScriptRef &) {}
+
+std::unique_ptr<Thread> Environment::allocThread()
+{
+	return std::make_unique<Thread>(*this);
 }
 
 void Environment::reset()

@@ -1,0 +1,23 @@
+// Map scripts for tests of the game's script starts: a module given as
+// acsasm text becomes map scope 0's module without a map lump, and a probe
+// whose scripts of every start type record the order they ran in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace yrvo::test
+{
+
+// Makes the module map scope 0's single module (the scopes active); the
+// threads of an earlier one end.
+void UseMapScripts(const std::string &source);
+// Map variable n of that module.
+int32_t MapScriptVar(uint32_t n);
+
+// A module with one script of each start type 1 to 11: each appends its
+// type as two digits to map variable 0 (so level start then enter reads
+// 104).
+std::string StartTypeProbe();
+
+} // namespace yrvo::test
