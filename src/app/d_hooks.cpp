@@ -683,6 +683,10 @@ void install_game()
 	};
 	M_PlayTimeHook = G_TotalPlayTime;
 	host_hooks.replay_playing = [] { return demo.playback != 0; };
+	host_hooks.legacy_texture_bytes = [] {
+		const bool active = rendermode == render_opengl && vid.glavailable == VID_GL_LIBRARY_LOADED;
+		return active ? HWD(GetTextureUsed)() : int32_t{-1};
+	};
 }
 // The 2D drawing calls read the HUD's fade and hand the legacy renderer its work.
 void install_screen()

@@ -188,7 +188,8 @@ using yrvo::hwr2::capture_hooks;
 	F(host_hooks, player_name) \
 	F(host_hooks, reject_sender) \
 	F(host_hooks, send_netvar) \
-	F(host_hooks, replay_playing)
+	F(host_hooks, replay_playing) \
+	F(host_hooks, legacy_texture_bytes)
 #define INTER_HOOKS(F) \
 	F(inter_hooks, game) \
 	F(inter_hooks, spin) \

@@ -377,6 +377,8 @@ void I_ShutdownGraphics()
 	if (!graphics_started)
 		return;
 	graphics_started = false;
+	// The legacy context goes with the video system: the driver's names in it too.
+	HWD_ResetDriver();
 	if (GLUhandle)
 	{
 		hwClose(GLUhandle);
