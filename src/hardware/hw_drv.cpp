@@ -6,7 +6,9 @@
 #include <string>
 
 #include "hardware/r_opengl.h"
+#include "screen/screen.h"
 #include "sdl/i_system.h"
+#include "sdl/i_video.h"
 
 hwdriver_t hwdriver;
 
@@ -43,6 +45,11 @@ void Report(const char *format, const char *name)
 	I_OutputMsg("%s", message.c_str());
 }
 } // namespace
+
+bool HWD_Ready()
+{
+	return rendermode == render_opengl && vid.glavailable == VID_GL_LIBRARY_LOADED && hwdriver.slots[HW_INIT];
+}
 
 hwfunc_t hwSym(const char *name, void *library)
 {

@@ -106,6 +106,8 @@ hwfunc_t hwSym(const char *name, void *library);
 void *hwOpen(const char *name);
 // Unloads a library hwOpen loaded.
 void hwClose(void *library);
+// The legacy renderer is active and its driver started.
+bool HWD_Ready();
 // The OpenGL context went away (graphics shut down): the driver forgets the
 // names it made in it and binds its functions afresh on the next start.
 void HWD_ResetDriver();

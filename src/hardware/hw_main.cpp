@@ -40,20 +40,15 @@ void HWR_SetPalette(const RGBA_t *)
 
 namespace
 {
-bool DriverReady()
-{
-	return rendermode == render_opengl && vid.glavailable == VID_GL_LIBRARY_LOADED && hwdriver.slots[HW_INIT];
-}
-
 void CV_glanisotropic_OnChange()
 {
-	if (DriverReady())
+	if (HWD_Ready())
 		HWD(SetSpecialState)(HWSTATE_ANISOTROPY, cv_glanisotropicmode.value);
 }
 
 void CV_glfiltermode_OnChange()
 {
-	if (DriverReady())
+	if (HWD_Ready())
 		HWD(SetSpecialState)(HWSTATE_TEXTUREFILTER, cv_glfiltermode.value);
 }
 } // namespace

@@ -389,6 +389,11 @@ void I_ShutdownGraphics()
 		SDL_GL_DeleteContext(sdlglcontext);
 		sdlglcontext = nullptr;
 	}
+	if (g_legacy_gl_context)
+	{
+		SDL_GL_DeleteContext(g_legacy_gl_context);
+		g_legacy_gl_context = nullptr;
+	}
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	framebuffer = 0;
 	// Stopping the video subsystem took the window and its contexts with it,

@@ -81,6 +81,18 @@ TEST(LegacyGLProgram, AMissingOpenGLLibraryLeavesTheGameInSoftware)
 	EXPECT_THAT(run.output, Not(HasSubstr("HWR_Startup()")));
 }
 
+TEST(LegacyGLProgram, AMissingGLULibraryOnlyWarns)
+{
+	TempDir home;
+	const ProgramRun run = RunProgram(home.path().string(),
+		{"-renderer", "Legacy GL", "-GLUlib", "nosuchglu.so", "+wait", "10", "+quit"});
+	ASSERT_EQ(run.status, 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("Could not load GLU Library: nosuchglu.so\n"));
+	EXPECT_THAT(run.output, Not(HasSubstr("use -GLUlib")));
+	EXPECT_THAT(run.output, HasSubstr("HWR_Startup()...\n"));
+	EXPECT_THAT(run.output, Not(HasSubstr("Falling back to Software mode")));
+}
+
 } // namespace
 
 } // namespace unity_hardware_legacy_gl_program_test

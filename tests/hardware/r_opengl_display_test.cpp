@@ -99,6 +99,24 @@ TEST_F(LegacyDriver, TheModeStartsWithTheRendererAndNoFallback)
 	EXPECT_EQ(patchformat, static_cast<int32_t>(GLTEX_RGBA));
 }
 
+void *WithoutAlphaFunc(const char *name)
+{
+	return std::strcmp(name, "glAlphaFunc") ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+// Calling a missing entry point would crash: the driver refuses to start.
+TEST_F(LegacyDriver, AMissingBasicFunctionFailsTheStartNamingIt)
+{
+	ogl::SetProcLookup(WithoutAlphaFunc);
+	bool started = true;
+	const std::string printed = yrvo::test::Captured([&] { started = ogl::SetupGLfunc(); });
+	ogl::SetProcLookup(nullptr);
+	EXPECT_FALSE(started);
+	EXPECT_THAT(printed, HasSubstr("failed to get OpenGL function: glAlphaFunc"));
+	EXPECT_THAT(printed, HasSubstr("Could not load OpenGL Library: missing function glAlphaFunc\n"));
+	EXPECT_TRUE(ogl::SetupGLfunc());
+}
+
 TEST_F(LegacyDriver, FlagsZeroDrawOpaqueWithTheMaskedAlphaTestAndNoDepthWrites)
 {
 	ogl::SetBlend(POLY_TRANSLUCENT | POLY_DEPTHWRITE);
