@@ -87,62 +87,6 @@ uint8_t *TextureBuffer(std::size_t pixels)
 	return state.textureBuffer.data();
 }
 
-// The record's pixels as RGBA bytes; nullptr for a bad format.
-const uint8_t *ConvertTexture(glmiplevel_t &texture)
-{
-	const std::size_t count = static_cast<std::size_t>(texture.width) * texture.height;
-	const uint8_t *in = static_cast<const uint8_t *>(texture.data);
-	switch (texture.format)
-	{
-	case GLTEX_RGBA: return in;
-	case GLTEX_PALETTE8:
-	case GLTEX_PALETTE8_ALPHA8:
-	{
-		uint8_t *out = TextureBuffer(count);
-		const bool keyed = texture.flags & GLTEXF_CHROMAKEY;
-		const std::size_t step = texture.format == GLTEX_PALETTE8_ALPHA8 ? 2 : 1;
-		for (std::size_t i = 0; i < count; i++, in += step, out += 4)
-		{
-			const RGBA_t &colour = state.myPaletteData[in[0]];
-			if (keyed && in[0] == 255)
-			{
-				std::memset(out, 0, 4);
-				texture.flags |= GLTEXF_TRANSPARENT;
-				continue;
-			}
-			out[0] = colour.red;
-			out[1] = colour.green;
-			out[2] = colour.blue;
-			out[3] = step == 2 && !keyed ? in[1] : colour.alpha;
-		}
-		return state.textureBuffer.data();
-	}
-	case GLTEX_ALPHA8:
-	{
-		uint8_t *out = TextureBuffer(count);
-		for (std::size_t i = 0; i < count; i++, out += 4)
-		{
-			out[0] = out[1] = out[2] = 255;
-			out[3] = in[i];
-		}
-		return state.textureBuffer.data();
-	}
-	case GLTEX_INTENSITY8_ALPHA8:
-	{
-		uint8_t *out = TextureBuffer(count);
-		for (std::size_t i = 0; i < count; i++, in += 2, out += 4)
-		{
-			out[0] = out[1] = out[2] = in[0];
-			out[3] = in[1];
-		}
-		return state.textureBuffer.data();
-	}
-	default:
-		CONS_Alert(ALERT_WARNING, "UpdateTexture: bad format %d\n", static_cast<int>(texture.format));
-		return nullptr;
-	}
-}
-
 std::size_t SourceBytesPerPixel(uint32_t format)
 {
 	if (format == GLTEX_RGBA)
@@ -201,6 +145,80 @@ void PreparePolygon(FSurfaceInfo *surface, FPolyVertex *vertices, uint32_t flags
 	gl.glTexCoordPointer(2, GL_FLOAT, sizeof(FPolyVertex), &vertices[0].s);
 }
 } // namespace
+
+namespace
+{
+// One index a pixel: a word a pixel from the palette as a table.
+const uint8_t *ConvertPalette8(glmiplevel_t &texture, const uint8_t *in, std::size_t count)
+{
+	uint32_t table[256];
+	static_assert(sizeof state.myPaletteData == sizeof table);
+	std::memcpy(table, state.myPaletteData, sizeof table);
+	if ((texture.flags & GLTEXF_CHROMAKEY) && std::memchr(in, 255, count))
+	{
+		table[255] = 0;
+		texture.flags |= GLTEXF_TRANSPARENT;
+	}
+	uint8_t *out = TextureBuffer(count);
+	for (std::size_t i = 0; i < count; i++)
+		std::memcpy(out + i * 4, &table[in[i]], 4);
+	return out;
+}
+} // namespace
+
+const uint8_t *ConvertTexture(glmiplevel_t &texture)
+{
+	const std::size_t count = static_cast<std::size_t>(texture.width) * texture.height;
+	const uint8_t *in = static_cast<const uint8_t *>(texture.data);
+	switch (texture.format)
+	{
+	case GLTEX_RGBA: return in;
+	case GLTEX_PALETTE8: return ConvertPalette8(texture, in, count);
+	case GLTEX_PALETTE8_ALPHA8:
+	{
+		uint8_t *out = TextureBuffer(count);
+		const bool keyed = texture.flags & GLTEXF_CHROMAKEY;
+		for (std::size_t i = 0; i < count; i++, in += 2, out += 4)
+		{
+			const RGBA_t &colour = state.myPaletteData[in[0]];
+			if (keyed && in[0] == 255)
+			{
+				std::memset(out, 0, 4);
+				texture.flags |= GLTEXF_TRANSPARENT;
+				continue;
+			}
+			out[0] = colour.red;
+			out[1] = colour.green;
+			out[2] = colour.blue;
+			out[3] = keyed ? colour.alpha : in[1];
+		}
+		return state.textureBuffer.data();
+	}
+	case GLTEX_ALPHA8:
+	{
+		uint8_t *out = TextureBuffer(count);
+		for (std::size_t i = 0; i < count; i++, out += 4)
+		{
+			out[0] = out[1] = out[2] = 255;
+			out[3] = in[i];
+		}
+		return state.textureBuffer.data();
+	}
+	case GLTEX_INTENSITY8_ALPHA8:
+	{
+		uint8_t *out = TextureBuffer(count);
+		for (std::size_t i = 0; i < count; i++, in += 2, out += 4)
+		{
+			out[0] = out[1] = out[2] = in[0];
+			out[3] = in[1];
+		}
+		return state.textureBuffer.data();
+	}
+	default:
+		CONS_Alert(ALERT_WARNING, "UpdateTexture: bad format %d\n", static_cast<int>(texture.format));
+		return nullptr;
+	}
+}
 
 DriverState &State()
 {
@@ -321,72 +339,79 @@ void ResetState()
 	Shader_Reset();
 }
 
+namespace
+{
+// The OpenGL state of the flags that changed.
+[[gnu::noinline]] void ApplyBlend(uint32_t flags, uint64_t changed)
+{
+	if (changed & POLY_BLENDBITS)
+	{
+		const uint32_t mode = flags & 0x7E;
+		if (flags & POLY_FOGWALL)
+		{
+			gl.glBlendFunc(GL_SRC_ALPHA, GL_SRC_COLOR);
+			if (gl.glBlendEquation)
+				gl.glBlendEquation(GL_FUNC_ADD);
+			gl.glAlphaFunc(GL_ALWAYS, 0.0f);
+		}
+		else
+		{
+			switch (mode)
+			{
+			case POLY_TRANSLUCENT: gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+			case POLY_PREMULTIPLIED: gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+			case POLY_ADD:
+			case POLY_REVERSESUBTRACT:
+			case POLY_SUBTRACT: gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+			case POLY_MULTIPLY: gl.glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
+			default: gl.glBlendFunc((flags & POLY_MASKED) ? GL_SRC_ALPHA : GL_ONE, GL_ZERO); break;
+			}
+			if (gl.glBlendEquation)
+				gl.glBlendEquation(mode == POLY_REVERSESUBTRACT ? GL_FUNC_SUBTRACT
+						: mode == POLY_SUBTRACT                 ? GL_FUNC_REVERSE_SUBTRACT
+																: GL_FUNC_ADD);
+			const bool blended = mode == POLY_TRANSLUCENT || mode == POLY_PREMULTIPLIED || mode == POLY_ADD ||
+				mode == POLY_REVERSESUBTRACT || mode == POLY_SUBTRACT || mode == POLY_MULTIPLY;
+			if (blended)
+				gl.glAlphaFunc(GL_NOTEQUAL, 0.0f);
+			else
+				gl.glAlphaFunc(GL_GREATER, 0.5f);
+		}
+	}
+	if (changed & POLY_NOALPHATEST)
+		(flags & POLY_NOALPHATEST) ? gl.glDisable(GL_ALPHA_TEST) : gl.glEnable(GL_ALPHA_TEST);
+	if (changed & POLY_DECAL)
+		(flags & POLY_DECAL) ? gl.glEnable(GL_POLYGON_OFFSET_FILL) : gl.glDisable(GL_POLYGON_OFFSET_FILL);
+	if (changed & POLY_NODEPTHTEST)
+		gl.glDepthFunc((flags & POLY_NODEPTHTEST) ? GL_ALWAYS : GL_LEQUAL);
+	const uint64_t set = changed & flags;
+	if (set & POLY_CLAMPT)
+		SetWrap(GL_TEXTURE_WRAP_T, false);
+	if (set & POLY_WRAPS)
+		SetWrap(GL_TEXTURE_WRAP_S, true);
+	if (set & POLY_WRAPT)
+		SetWrap(GL_TEXTURE_WRAP_T, true);
+	if (changed & POLY_MODULATED)
+		gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (flags & POLY_MODULATED) ? GL_MODULATE : GL_REPLACE);
+	if (changed & POLY_DEPTHWRITE)
+		gl.glDepthMask((flags & POLY_DEPTHWRITE) ? GL_TRUE : GL_FALSE);
+	if (changed & POLY_NOCOLORWRITE)
+	{
+		if (flags & POLY_NOCOLORWRITE)
+			gl.glBlendFunc(GL_ZERO, GL_ONE);
+		else if ((flags & POLY_BLENDBITS) == POLY_MASKED)
+			gl.glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+	}
+	if ((flags & POLY_NOTEXTURE) && (!state.NOTEXTURE_NUM || state.tex_downloaded != state.NOTEXTURE_NUM))
+		BindPlaceholder();
+}
+} // namespace
+
 void SetBlend(uint32_t flags)
 {
 	const uint64_t changed = flags ^ state.CurrentPolyFlags;
 	if (changed & POLY_STATEBITS)
-	{
-		if (changed & POLY_BLENDBITS)
-		{
-			const uint32_t mode = flags & 0x7E;
-			if (flags & POLY_FOGWALL)
-			{
-				gl.glBlendFunc(GL_SRC_ALPHA, GL_SRC_COLOR);
-				if (gl.glBlendEquation)
-					gl.glBlendEquation(GL_FUNC_ADD);
-				gl.glAlphaFunc(GL_ALWAYS, 0.0f);
-			}
-			else
-			{
-				switch (mode)
-				{
-				case POLY_TRANSLUCENT: gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-				case POLY_PREMULTIPLIED: gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-				case POLY_ADD:
-				case POLY_REVERSESUBTRACT:
-				case POLY_SUBTRACT: gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-				case POLY_MULTIPLY: gl.glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
-				default: gl.glBlendFunc((flags & POLY_MASKED) ? GL_SRC_ALPHA : GL_ONE, GL_ZERO); break;
-				}
-				if (gl.glBlendEquation)
-					gl.glBlendEquation(mode == POLY_REVERSESUBTRACT ? GL_FUNC_SUBTRACT
-							: mode == POLY_SUBTRACT                 ? GL_FUNC_REVERSE_SUBTRACT
-																	: GL_FUNC_ADD);
-				const bool blended = mode == POLY_TRANSLUCENT || mode == POLY_PREMULTIPLIED || mode == POLY_ADD ||
-					mode == POLY_REVERSESUBTRACT || mode == POLY_SUBTRACT || mode == POLY_MULTIPLY;
-				if (blended)
-					gl.glAlphaFunc(GL_NOTEQUAL, 0.0f);
-				else
-					gl.glAlphaFunc(GL_GREATER, 0.5f);
-			}
-		}
-		if (changed & POLY_NOALPHATEST)
-			(flags & POLY_NOALPHATEST) ? gl.glDisable(GL_ALPHA_TEST) : gl.glEnable(GL_ALPHA_TEST);
-		if (changed & POLY_DECAL)
-			(flags & POLY_DECAL) ? gl.glEnable(GL_POLYGON_OFFSET_FILL) : gl.glDisable(GL_POLYGON_OFFSET_FILL);
-		if (changed & POLY_NODEPTHTEST)
-			gl.glDepthFunc((flags & POLY_NODEPTHTEST) ? GL_ALWAYS : GL_LEQUAL);
-		const uint64_t set = changed & flags;
-		if (set & POLY_CLAMPT)
-			SetWrap(GL_TEXTURE_WRAP_T, false);
-		if (set & POLY_WRAPS)
-			SetWrap(GL_TEXTURE_WRAP_S, true);
-		if (set & POLY_WRAPT)
-			SetWrap(GL_TEXTURE_WRAP_T, true);
-		if (changed & POLY_MODULATED)
-			gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (flags & POLY_MODULATED) ? GL_MODULATE : GL_REPLACE);
-		if (changed & POLY_DEPTHWRITE)
-			gl.glDepthMask((flags & POLY_DEPTHWRITE) ? GL_TRUE : GL_FALSE);
-		if (changed & POLY_NOCOLORWRITE)
-		{
-			if (flags & POLY_NOCOLORWRITE)
-				gl.glBlendFunc(GL_ZERO, GL_ONE);
-			else if ((flags & POLY_BLENDBITS) == POLY_MASKED)
-				gl.glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
-		}
-		if ((flags & POLY_NOTEXTURE) && (!state.NOTEXTURE_NUM || state.tex_downloaded != state.NOTEXTURE_NUM))
-			BindPlaceholder();
-	}
+		ApplyBlend(flags, changed);
 	state.CurrentPolyFlags = flags;
 }
 

@@ -23,26 +23,31 @@
 	X(glClearColor) \
 	X(glClear) \
 	X(glColorMask) \
-	X(glAlphaFunc) X(glBlendFunc) X(glCullFace) X(glPolygonOffset) X(glScissor) X(glEnable) X(glDisable) \
-		X(glGetFloatv) X(glGetIntegerv) X(glGetString) X(glClearDepth) X(glDepthFunc) X(glDepthMask) X(glDepthRange) \
-			X(glMatrixMode) X(glViewport) X(glPushMatrix) X(glPopMatrix) X(glLoadIdentity) X(glMultMatrixf) \
-				X(glRotatef) X(glScalef) X(glTranslatef) X(glColor4ubv) X(glVertexPointer) X(glNormalPointer) \
-					X(glTexCoordPointer) X(glColorPointer) X(glDrawArrays) X(glDrawElements) X(glEnableClientState) \
-						X(glDisableClientState) X(glShadeModel) X(glLightfv) X(glLightModelfv) X(glMaterialfv) \
-							X(glMateriali) X(glPixelStorei) X(glReadPixels) X(glTexEnvi) X(glTexParameteri) \
-								X(glTexImage2D) X(glTexSubImage2D) X(glGenTextures) X(glDeleteTextures) \
-									X(glBindTexture) X(glCopyTexImage2D) X(glCopyTexSubImage2D)
+	X(glAlphaFunc) \
+	X(glBlendFunc) \
+	X(glCullFace) \
+	X(glPolygonOffset) X(glScissor) X(glEnable) X(glDisable) X(glGetFloatv) X(glGetIntegerv) X(glGetString) \
+		X(glClearDepth) X(glDepthFunc) X(glDepthMask) X(glDepthRange) X(glMatrixMode) X(glViewport) X(glPushMatrix) \
+			X(glPopMatrix) X(glLoadIdentity) X(glMultMatrixf) X(glRotatef) X(glScalef) X(glTranslatef) X(glColor4ubv) \
+				X(glVertexPointer) X(glNormalPointer) X(glTexCoordPointer) X(glColorPointer) X(glDrawArrays) \
+					X(glDrawElements) X(glEnableClientState) X(glDisableClientState) X(glShadeModel) X(glLightfv) \
+						X(glLightModelfv) X(glMaterialfv) X(glMateriali) X(glPixelStorei) X(glReadPixels) X(glTexEnvi) \
+							X(glTexParameteri) X(glTexImage2D) X(glTexSubImage2D) X(glGenTextures) X(glDeleteTextures) \
+								X(glBindTexture) X(glCopyTexImage2D) X(glCopyTexSubImage2D)
 
 // Later entry points, bound once a context exists.
 #define YRVO_OGL_LATER(X) \
 	X(glActiveTexture) \
 	X(glMultiTexCoord2f) \
 	X(glClientActiveTexture) \
-	X(glMultiTexCoord2fv) X(glGenBuffers) X(glBindBuffer) X(glBufferData) X(glDeleteBuffers) X(glBlendEquation) \
-		X(glCreateShader) X(glShaderSource) X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) \
-			X(glDeleteShader) X(glCreateProgram) X(glDeleteProgram) X(glAttachShader) X(glLinkProgram) \
-				X(glGetProgramiv) X(glUseProgram) X(glUniform1i) X(glUniform1f) X(glUniform2f) X(glUniform3f) \
-					X(glUniform4f) X(glUniform1fv) X(glUniform2fv) X(glUniform3fv) X(glGetUniformLocation)
+	X(glMultiTexCoord2fv) \
+	X(glGenBuffers) \
+	X(glBindBuffer) \
+	X(glBufferData) X(glDeleteBuffers) X(glBlendEquation) X(glCreateShader) X(glShaderSource) X(glCompileShader) \
+		X(glGetShaderiv) X(glGetShaderInfoLog) X(glDeleteShader) X(glCreateProgram) X(glDeleteProgram) \
+			X(glAttachShader) X(glLinkProgram) X(glGetProgramiv) X(glUseProgram) X(glUniform1i) X(glUniform1f) \
+				X(glUniform2f) X(glUniform3f) X(glUniform4f) X(glUniform1fv) X(glUniform2fv) X(glUniform3fv) \
+					X(glGetUniformLocation)
 
 namespace ogl
 {
@@ -121,6 +126,10 @@ bool SetupGLfunc();
 void SetupGLFunc4();
 // Whether extension appears as a whole word in the blank-separated list.
 bool isExtAvailable(const char *extension, const char *list);
+
+// The record's pixels as RGBA bytes (its own for GLTEX_RGBA, else the
+// conversion buffer's); nullptr for a bad format.
+const uint8_t *ConvertTexture(glmiplevel_t &texture);
 
 void SetModelView(int width, int height);
 void SetStates();
