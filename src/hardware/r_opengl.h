@@ -18,6 +18,7 @@
 #include "hardware/hw_glob.h"
 #include "screen/v_video.h"
 
+// clang-format off
 // The OpenGL 1.1 functions the driver cannot do without.
 #define YRVO_OGL_BASIC(X) \
 	X(glClearColor) \
@@ -26,14 +27,51 @@
 	X(glAlphaFunc) \
 	X(glBlendFunc) \
 	X(glCullFace) \
-	X(glPolygonOffset) X(glScissor) X(glEnable) X(glDisable) X(glGetFloatv) X(glGetIntegerv) X(glGetString) \
-		X(glClearDepth) X(glDepthFunc) X(glDepthMask) X(glDepthRange) X(glMatrixMode) X(glViewport) X(glPushMatrix) \
-			X(glPopMatrix) X(glLoadIdentity) X(glMultMatrixf) X(glRotatef) X(glScalef) X(glTranslatef) X(glColor4ubv) \
-				X(glVertexPointer) X(glNormalPointer) X(glTexCoordPointer) X(glColorPointer) X(glDrawArrays) \
-					X(glDrawElements) X(glEnableClientState) X(glDisableClientState) X(glShadeModel) X(glLightfv) \
-						X(glLightModelfv) X(glMaterialfv) X(glMateriali) X(glPixelStorei) X(glReadPixels) X(glTexEnvi) \
-							X(glTexParameteri) X(glTexImage2D) X(glTexSubImage2D) X(glGenTextures) X(glDeleteTextures) \
-								X(glBindTexture) X(glCopyTexImage2D) X(glCopyTexSubImage2D)
+	X(glPolygonOffset) \
+	X(glScissor) \
+	X(glEnable) \
+	X(glDisable) \
+	X(glGetFloatv) \
+	X(glGetIntegerv) \
+	X(glGetString) \
+	X(glClearDepth) \
+	X(glDepthFunc) \
+	X(glDepthMask) \
+	X(glDepthRange) \
+	X(glMatrixMode) \
+	X(glViewport) \
+	X(glPushMatrix) \
+	X(glPopMatrix) \
+	X(glLoadIdentity) \
+	X(glMultMatrixf) \
+	X(glRotatef) \
+	X(glScalef) \
+	X(glTranslatef) \
+	X(glColor4ubv) \
+	X(glVertexPointer) \
+	X(glNormalPointer) \
+	X(glTexCoordPointer) \
+	X(glColorPointer) \
+	X(glDrawArrays) \
+	X(glDrawElements) \
+	X(glEnableClientState) \
+	X(glDisableClientState) \
+	X(glShadeModel) \
+	X(glLightfv) \
+	X(glLightModelfv) \
+	X(glMaterialfv) \
+	X(glMateriali) \
+	X(glPixelStorei) \
+	X(glReadPixels) \
+	X(glTexEnvi) \
+	X(glTexParameteri) \
+	X(glTexImage2D) \
+	X(glTexSubImage2D) \
+	X(glGenTextures) \
+	X(glDeleteTextures) \
+	X(glBindTexture) \
+	X(glCopyTexImage2D) \
+	X(glCopyTexSubImage2D)
 
 // Later entry points, bound once a context exists.
 #define YRVO_OGL_LATER(X) \
@@ -43,11 +81,31 @@
 	X(glMultiTexCoord2fv) \
 	X(glGenBuffers) \
 	X(glBindBuffer) \
-	X(glBufferData) X(glDeleteBuffers) X(glBlendEquation) X(glCreateShader) X(glShaderSource) X(glCompileShader) \
-		X(glGetShaderiv) X(glGetShaderInfoLog) X(glDeleteShader) X(glCreateProgram) X(glDeleteProgram) \
-			X(glAttachShader) X(glLinkProgram) X(glGetProgramiv) X(glUseProgram) X(glUniform1i) X(glUniform1f) \
-				X(glUniform2f) X(glUniform3f) X(glUniform4f) X(glUniform1fv) X(glUniform2fv) X(glUniform3fv) \
-					X(glGetUniformLocation)
+	X(glBufferData) \
+	X(glDeleteBuffers) \
+	X(glBlendEquation) \
+	X(glCreateShader) \
+	X(glShaderSource) \
+	X(glCompileShader) \
+	X(glGetShaderiv) \
+	X(glGetShaderInfoLog) \
+	X(glDeleteShader) \
+	X(glCreateProgram) \
+	X(glDeleteProgram) \
+	X(glAttachShader) \
+	X(glLinkProgram) \
+	X(glGetProgramiv) \
+	X(glUseProgram) \
+	X(glUniform1i) \
+	X(glUniform1f) \
+	X(glUniform2f) \
+	X(glUniform3f) \
+	X(glUniform4f) \
+	X(glUniform1fv) \
+	X(glUniform2fv) \
+	X(glUniform3fv) \
+	X(glGetUniformLocation)
+// clang-format on
 
 namespace ogl
 {

@@ -211,6 +211,10 @@ bool VID_CheckRenderer()
 		{
 			VID_StartupOpenGL();
 			rendererchanged = vid.glavailable == VID_GL_LIBRARY_LOADED;
+			// A driver that did not start leaves the game in software: its
+			// presenter draws in its own context, not the legacy one.
+			if (!rendererchanged)
+				Impl_CreateContext();
 		}
 		setrenderneeded = 0;
 	}
