@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev libfmt-dev nlohmann-json3-dev libsodium-dev libimgui-dev liblzf-dev
   libglm-dev
   libstb-dev
+  # the legacy renderer: the GLU header, and the library it loads for mipmaps
+  libglu1-mesa-dev libglu1-mesa
   # tracker modules (MOD, S3M, XM, IT) for music
   libxmp-dev
   # add-on downloads from a server's web mirror

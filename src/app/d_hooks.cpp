@@ -704,6 +704,7 @@ void install_game()
 	};
 	M_PlayTimeHook = G_TotalPlayTime;
 	host_hooks.replay_playing = [] { return demo.playback != 0; };
+	host_hooks.legacy_texture_bytes = [] { return HWD_Ready() ? HWD(GetTextureUsed)() : int32_t{-1}; };
 }
 // The 2D drawing calls read the HUD's fade and hand the legacy renderer its work.
 void install_screen()
@@ -715,6 +716,7 @@ void install_screen()
 	v_hooks.hw_set_palette = HWR_SetPalette;
 	v_hooks.hw_clear_all_textures = HWR_ClearAllTextures;
 	v_hooks.hw_finish_update = OglSdlFinishUpdate;
+	v_hooks.hw_set_view_size = HWR_SetViewSize;
 	v_hooks.font = HU_Font;
 	v_hooks.draw_button = [](fixed16_t x, fixed16_t y, uint32_t flags, int32_t button, int32_t version,
 							  int32_t pressed) {

@@ -189,7 +189,8 @@ using yrvo::hwr2::capture_hooks;
 	F(host_hooks, player_name) \
 	F(host_hooks, reject_sender) \
 	F(host_hooks, send_netvar) \
-	F(host_hooks, replay_playing)
+	F(host_hooks, replay_playing) \
+	F(host_hooks, legacy_texture_bytes)
 #define INTER_HOOKS(F) \
 	F(inter_hooks, game) \
 	F(inter_hooks, spin) \
@@ -555,6 +556,7 @@ using yrvo::hwr2::capture_hooks;
 	F(v_hooks, hw_set_palette) \
 	F(v_hooks, hw_clear_all_textures) \
 	F(v_hooks, hw_finish_update) \
+	F(v_hooks, hw_set_view_size) \
 	F(v_hooks, record_vertices) \
 	F(v_hooks, font) \
 	F(v_hooks, draw_button) \

@@ -12,4 +12,5 @@ hosthooks_t host_hooks = {
 	.reject_sender = [](int32_t) {},
 	.send_netvar = [](const void *, size_t) {},
 	.replay_playing = [] { return false; },
+	.legacy_texture_bytes = [] { return int32_t{-1}; },
 };

@@ -32,6 +32,9 @@ struct hosthooks_t
 	void (*send_netvar)(const void *payload, size_t length);
 	// True while a replay plays back.
 	bool (*replay_playing)();
+	// Bytes of texture memory the legacy OpenGL renderer holds, or -1 while it
+	// is not the active renderer. Default: -1.
+	int32_t (*legacy_texture_bytes)();
 };
 
 extern hosthooks_t host_hooks;

@@ -9,6 +9,7 @@
 #include "console/command.h"
 #include "core/biased_lock.h"
 #include "console/console.h"
+#include "core/host_hooks.h"
 #include "core/platform_hooks.h"
 #include "core/m_misc.h"
 
@@ -234,9 +235,12 @@ void Command_Memfree_f()
 	Z_CheckHeap(-1);
 	CONS_Printf("\x82%s", "Memory Info\n");
 	print_rows(usage_rows, std::size(usage_rows));
-	// Stand-in (legacy renderer): never prints the rows; with the legacy OpenGL renderer active (rendermode 2) the
-	// report adds opengl_rows and the driver's "All GPU textures" figure.
-	(void)opengl_rows;
+	const int32_t texture_bytes = host_hooks.legacy_texture_bytes();
+	if (texture_bytes >= 0)
+	{
+		print_rows(opengl_rows, std::size(opengl_rows));
+		CONS_Printf("All GPU textures       : %7d KB\n", texture_bytes / 1024);
+	}
 
 	std::size_t total = 0;
 	std::size_t available = platform_hooks.free_memory(&total);

@@ -14,3 +14,11 @@ void HWR_UnlockCachedPatch(patch_t *) {}
 // Stand-in (legacy renderer): does nothing; the real one frees the renderer's wall-texture and flat tables and makes
 // new zeroed ones for count textures.
 void HWR_LoadMapTextures(int32_t) {}
+
+int32_t gl_maptexturesloaded = 0;
+
+// Stand-in (legacy renderer): does nothing; the real one clears the wall-texture and flat tables.
+void HWR_InitMapTextures() {}
+
+// Stand-in (legacy renderer): does nothing; the real one frees the wall-texture and flat tables.
+void HWR_FreeMapTextures() {}

@@ -1,11 +1,16 @@
 #include "hardware/hw_drv.h"
 
-#include "core/calltrace.h"
+#include <SDL.h>
 
 #include <cstring>
+#include <string>
+
+#include "hardware/r_opengl.h"
+#include "screen/screen.h"
+#include "sdl/i_system.h"
+#include "sdl/i_video.h"
 
 hwdriver_t hwdriver;
-void *GLUhandle = nullptr;
 
 // clang-format off
 const char *const hwdriver_slotnames[HW_NUMSLOTS] = {
@@ -20,35 +25,56 @@ const char *const hwdriver_slotnames[HW_NUMSLOTS] = {
 };
 // clang-format on
 
-// Stand-in (legacy renderer): its start-up fails, so the program stays in software mode; the real legacy renderer
-// provides every driver function.
-static bool init_unavailable()
+namespace
 {
-	return false;
+struct Operation
+{
+	const char *name;
+	hwfunc_t function;
+};
+
+const Operation kOperations[] = {
+#define YRVO_HW_ENTRY(slot, name, result, params) {#name, reinterpret_cast<hwfunc_t>(&ogl::name)},
+	YRVO_HW_OPERATIONS(YRVO_HW_ENTRY)
+#undef YRVO_HW_ENTRY
+};
+
+void Report(const char *format, const char *name)
+{
+	const std::string message = std::string(format) + name + ": " + SDL_GetError() + "\n";
+	I_OutputMsg("%s", message.c_str());
+}
+} // namespace
+
+bool HWD_Ready()
+{
+	return rendermode == render_opengl && vid.glavailable == VID_GL_LIBRARY_LOADED && hwdriver.slots[HW_INIT];
 }
 
-hwfunc_t hwSym(const char *name, void *)
+hwfunc_t hwSym(const char *name, void *library)
 {
-	if (name && std::strcmp(name, "Init") == 0)
-		return reinterpret_cast<hwfunc_t>(init_unavailable);
+	if (!name)
+		return nullptr;
+	for (const Operation &operation : kOperations)
+		if (!std::strcmp(operation.name, name))
+			return operation.function;
+	if (library)
+		if (void *symbol = SDL_LoadFunction(library, name))
+			return reinterpret_cast<hwfunc_t>(symbol);
+	Report("hwSym for ", name);
 	return nullptr;
 }
 
-// Stand-in (legacy renderer): does nothing; the real one closes the driver library.
-void hwClose(void *) {}
-
-// Stand-in (legacy renderer): answers that the surface is ready; the real one sets the viewport and projection for the
-// screen size.
-bool OglSdlSurface(int32_t, int32_t)
+void *hwOpen(const char *name)
 {
-	return true;
+	void *library = name ? SDL_LoadObject(name) : nullptr;
+	if (!library)
+		Report("hwOpen of ", name ? name : "(null)");
+	return library;
 }
 
-// Stand-in (legacy renderer): notes the call; the real one swaps the legacy renderer's window buffers.
-void OglSdlFinishUpdate(bool vidwait)
+void hwClose(void *library)
 {
-	CallTrace_Note("OglSdlFinishUpdate", "%d", vidwait ? 1 : 0);
+	if (library)
+		SDL_UnloadObject(library);
 }
-
-// Stand-in (legacy renderer): does nothing; the real one loads the legacy renderer's level data and caches.
-void HWR_Switch() {}

@@ -6,11 +6,17 @@
 
 struct patch_t;
 
-// One texture level of a picture; data stays null until the renderer made it.
+// One texture of a picture as the driver sees it; data stays null until the
+// renderer made it, downloaded is the OpenGL name (0 while not uploaded).
 struct glmiplevel_t
 {
-	void *data;
-	uint64_t reserved[5];
+	uint32_t format; // a GLTEX_ format
+	void *data;      // rows of width pixels, top row first
+	uint32_t flags;  // GLTEXF_ flags; the driver adds GLTEXF_TRANSPARENT
+	uint16_t height;
+	uint16_t width;
+	uint32_t downloaded;
+	uint64_t reserved[2];
 };
 
 // The renderer's record of a patch.
@@ -37,3 +43,16 @@ void HWR_FreeExtraSubsectors();
 void HWR_LoadLevel();
 // Reloads the model list.
 void HWR_ReloadModels();
+
+// The wall-texture and flat tables are made for the loaded textures.
+extern int32_t gl_maptexturesloaded;
+// Makes the pool the level's plane polygons come from.
+void HWR_InitPolyPool();
+// Frees that pool.
+void HWR_FreePolyPool();
+// Clears the wall-texture and flat tables.
+void HWR_InitMapTextures();
+// Frees the wall-texture and flat tables.
+void HWR_FreeMapTextures();
+// Reads the model list and clears the model tables.
+void HWR_InitModels();

@@ -35,3 +35,33 @@ void HWR_EndScreenWipe();
 // Registers the legacy OpenGL renderer's settings (before the network settings,
 // so one of them keeps its number).
 void HWR_AddCommands();
+// Notes that the session's commands were asked for (the renderer has none).
+void HWR_AddSessionCommands();
+
+// Set by the first start-up; later ones skip the one-time work.
+extern int32_t gl_init;
+// The current level is prepared for the renderer.
+extern int32_t gl_maploaded;
+extern int32_t gl_sessioncommandsadded;
+// Cleared when the driver could not compile its shader programs at start-up.
+extern int32_t gl_shadersavailable;
+// The size of one view, and its centre.
+extern float gl_viewwidth, gl_viewheight;
+extern float gl_baseviewwindowx, gl_baseviewwindowy;
+extern float gl_basewindowcenterx, gl_basewindowcentery;
+// The texture formats of patches and wall textures.
+extern int32_t patchformat, textureformat;
+
+// Starts the renderer once the OpenGL context exists.
+void HWR_Startup();
+// Frees the renderer's level and texture tables and the screen textures.
+void HWR_Shutdown();
+// Records the size of one view for the split-screen layout.
+void HWR_SetViewSize();
+// The name lumps use for a shader program: "Default", a SHADERS name or "Unknown".
+const char *HWR_GetShaderName(int32_t number);
+// The shader option the driver gets: "gr_shaders", custom programs kept out
+// while "gr_allowclientshaders" is off.
+int32_t HWR_ShaderOption();
+// The renderer's state as a fresh program has it.
+void HWR_ResetState();

@@ -333,6 +333,8 @@ void R_ExecuteSetViewSize()
 	R_SetSkyScale();
 	if (colormaps && viewwidth > 0)
 		BuildScaleLight(width);
+	if (rendermode == render_opengl && v_hooks.hw_set_view_size)
+		v_hooks.hw_set_view_size();
 }
 
 void R_RegisterEngineStuff()

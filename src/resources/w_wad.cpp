@@ -184,7 +184,7 @@ void RegisterWadNameLumps(uint16_t filenum)
 void RunFileContents(uint16_t filenum, bool mainfile)
 {
 	const resourcefile_t *file = wadfiles[filenum];
-	if (rendermode == render_opengl && GLUhandle)
+	if (HWD_Ready())
 	{
 		HWR_LoadCustomShadersFromFile(filenum, EndsWithNoCase(file->filename, ".pk3"));
 		HWR_CompileShaders();

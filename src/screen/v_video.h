@@ -110,6 +110,7 @@ struct v_hooks_t
 	void (*hw_set_palette)(const RGBA_t *palette); // 256 entries
 	void (*hw_clear_all_textures)();
 	void (*hw_finish_update)(bool vidwait);           // the legacy renderer's present
+	void (*hw_set_view_size)();                       // the legacy renderer's view sizes, after a layout change
 	void (*record_vertices)(const v_vertices_t &run); // into yrvo::g_2d
 	// The HUD's font table by number; null for a font it lacks.
 	const font_t *(*font)(int32_t fontno);

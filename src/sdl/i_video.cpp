@@ -211,6 +211,10 @@ bool VID_CheckRenderer()
 		{
 			VID_StartupOpenGL();
 			rendererchanged = vid.glavailable == VID_GL_LIBRARY_LOADED;
+			// A driver that did not start leaves the game in software: its
+			// presenter draws in its own context, not the legacy one.
+			if (!rendererchanged)
+				Impl_CreateContext();
 		}
 		setrenderneeded = 0;
 	}
@@ -377,6 +381,8 @@ void I_ShutdownGraphics()
 	if (!graphics_started)
 		return;
 	graphics_started = false;
+	// The legacy context goes with the video system: the driver's names in it too.
+	HWD_ResetDriver();
 	if (GLUhandle)
 	{
 		hwClose(GLUhandle);
@@ -386,6 +392,11 @@ void I_ShutdownGraphics()
 	{
 		SDL_GL_DeleteContext(sdlglcontext);
 		sdlglcontext = nullptr;
+	}
+	if (g_legacy_gl_context)
+	{
+		SDL_GL_DeleteContext(g_legacy_gl_context);
+		g_legacy_gl_context = nullptr;
 	}
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	framebuffer = 0;

@@ -9,7 +9,9 @@
 
 #include "core/md5.h"
 #include "game/d_main.h"
+#include "hardware/fake_driver.h"
 #include "hardware/hw_drv.h"
+#include "screen/screen.h"
 #include "kart/k_terrain.h"
 #include "sdl/i_video.h"
 #include "wad_test_util.h"
@@ -544,17 +546,28 @@ TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 
 TEST_F(WadTest, ShaderListsAreReadOnlyInTheLegacyRendererOnceItIsLoaded)
 {
-	const rendermode_t saved_mode = rendermode;
-	void *const saved_library = GLUhandle;
-	int library = 0;
-	ASSERT_EQ(Add("a.wad", WadBuilder().Lump("SHADERS", "s").Build()), 1);
+	yrvo::test::FakeDriver driver;
+	const auto add = [this, &driver](const std::string &name, const yrvo::fixtures::Bytes &bytes) {
+		driver.Clear();
+		ASSERT_EQ(Add(name, bytes), 2);
+	};
+	// Each its own archive: a second copy of one would be refused.
+	const auto wad = [](const char *text) {
+		return WadBuilder().Lump("SHADERS", "GLSL FRAGMENT\nSky = a\n").Lump("SH_a", text).Build();
+	};
+	add("a.wad", wad("a"));
+	EXPECT_TRUE(driver.calls().empty());
 	rendermode = render_opengl;
-	ASSERT_EQ(Add("b.wad", WadBuilder().Lump("SHADERS", "t").Build()), 1);
-	GLUhandle = &library;
-	ASSERT_EQ(Add("c.PK3", Pk3Builder().File("SHADERS", "u").Build()), 1);
-	rendermode = saved_mode;
-	GLUhandle = saved_library;
-	EXPECT_THAT(CallTrace_Details("HWR_LoadCustomShadersFromFile"), ElementsAre("2 pk3"));
+	add("b.wad", wad("b"));
+	EXPECT_TRUE(driver.calls().empty()) << "the driver did not start";
+	vid.glavailable = VID_GL_LIBRARY_LOADED;
+	add("c.PK3", Pk3Builder().File("SHADERS", "GLSL FRAGMENT\nSky = a\n").File("Shaders/sh_a", "pk3 text").Build());
+	rendermode = render_soft;
+	vid.glavailable = VID_GL_LIBRARY_NOTLOADED;
+	const auto loaded = driver.Calls("LoadCustomShader");
+	ASSERT_EQ(loaded.size(), 1u);
+	EXPECT_EQ(loaded[0].text, "pk3 text");
+	EXPECT_EQ(driver.Calls("CompileShaders").size(), 1u);
 }
 
 TEST_F(WadTest, ProgressFileNamedByADefinitionIsReadAgain)

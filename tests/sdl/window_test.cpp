@@ -41,6 +41,11 @@ bool fake_driver_init()
 	return true;
 }
 
+bool failing_driver_init()
+{
+	return false;
+}
+
 class Window : public VideoTest
 {
 protected:
@@ -194,15 +199,16 @@ TEST_F(Window, RendererSwitchesReuseTheirContexts)
 	EXPECT_TRUE(VID_CheckRenderer());
 	EXPECT_EQ(SDL_GL_GetCurrentContext(), legacy);
 
-	// A driver that fails: software mode, with the legacy context still current.
-	hwdriver.slots[HW_INIT] = hwSym("Init", nullptr);
+	// A driver that fails: software mode, presenting in its own context again.
+	hwdriver.slots[HW_INIT] = reinterpret_cast<hwfunc_t>(failing_driver_init);
 	setrenderneeded = render_soft;
 	VID_CheckRenderer();
 	setrenderneeded = render_opengl;
 	EXPECT_FALSE(VID_CheckRenderer());
 	EXPECT_EQ(rendermode, render_soft);
 	EXPECT_EQ(vid.glavailable, VID_GL_LIBRARY_ERROR);
-	EXPECT_EQ(SDL_GL_GetCurrentContext(), legacy);
+	EXPECT_EQ(SDL_GL_GetCurrentContext(), presenter);
+	hwdriver.slots[HW_INIT] = hwSym("Init", nullptr);
 	V_ResetPalettes();
 	W_Shutdown();
 }

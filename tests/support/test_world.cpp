@@ -33,6 +33,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
+#include "hardware/hw_main.h"
 #include "hardware/hw_shaders.h"
 #include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
@@ -141,6 +142,7 @@ void ResetDefinitions()
 	P_ResetPrecipTypes();
 	R_ResetSkincolorMarks();
 	HWR_ResetLights();
+	HWR_ResetState();
 	G_ResetGameData();
 	PR_ResetProfiles();
 }

@@ -1,0 +1,450 @@
+// The OpenGL driver on a real context (Xvfb with Mesa): the game's window in
+// the legacy mode, state read back from OpenGL, pixels read back with the
+// driver's ReadRect and, for the presented frame, from the X server.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "hardware/hw_main.h"
+#include "hardware/r_opengl.h"
+#include "screen/screen_test_util.h"
+
+// Last: the X11 headers define short macro names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+
+using testing::HasSubstr;
+
+constexpr int32_t kMode320x200 = 17;
+constexpr int kWidth = 320, kHeight = 200;
+
+struct Pixel
+{
+	int r, g, b;
+};
+
+class LegacyDriver : public ScreenTest
+{
+protected:
+	LegacyDriver() { unsetenv("SDL_VIDEODRIVER"); }
+
+	void SetUp() override
+	{
+		ScreenTest::SetUp();
+		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+		startup_log_ = StartGraphics({"-nomouse", "-renderer", "Legacy GL"});
+		if (!graphics_started || rendermode != render_opengl || !SDL_GL_GetCurrentContext())
+			GTEST_SKIP() << "no OpenGL context for the legacy renderer: " << startup_log_;
+		UseMode(kMode320x200);
+		ASSERT_EQ(vid.width, kWidth);
+		ogl::ClearBuffer(true, true, nullptr);
+	}
+
+	// A one-colour RGBA texture record of the given size.
+	static glmiplevel_t Texture(std::vector<uint8_t> &pixels, int width, int height, uint32_t format)
+	{
+		glmiplevel_t record = {};
+		record.format = format;
+		record.data = pixels.data();
+		record.width = static_cast<uint16_t>(width);
+		record.height = static_cast<uint16_t>(height);
+		return record;
+	}
+
+	// A quad over the whole surface at this depth (identity matrices: clip space).
+	static void DrawQuad(uint32_t flags, FSurfaceInfo *surface = nullptr, float z = 0.5f)
+	{
+		FPolyVertex quad[4] = {{-1, -1, z, 0, 1}, {-1, 1, z, 0, 0}, {1, 1, z, 1, 0}, {1, -1, z, 1, 1}};
+		ogl::DrawPolygon(surface, quad, 4, flags);
+	}
+
+	static void IdentityMatrices()
+	{
+		ogl::gl.glMatrixMode(GL_PROJECTION);
+		ogl::gl.glLoadIdentity();
+		ogl::gl.glMatrixMode(GL_MODELVIEW);
+		ogl::gl.glLoadIdentity();
+	}
+
+	static Pixel ReadPixel(int x, int y)
+	{
+		uint8_t rgb[3] = {};
+		ogl::ReadRect(x, y, 1, 1, 3, reinterpret_cast<uint16_t *>(rgb));
+		return {rgb[0], rgb[1], rgb[2]};
+	}
+
+	static GLint Integer(GLenum name)
+	{
+		GLint value = 0;
+		ogl::gl.glGetIntegerv(name, &value);
+		return value;
+	}
+
+	std::string startup_log_;
+};
+
+TEST_F(LegacyDriver, TheModeStartsWithTheRendererAndNoFallback)
+{
+	EXPECT_THAT(startup_log_, HasSubstr("HWR_Startup()...\n"));
+	EXPECT_THAT(startup_log_, testing::Not(HasSubstr("Falling back")));
+	EXPECT_EQ(vid.glavailable, VID_GL_LIBRARY_LOADED);
+	EXPECT_EQ(gl_shadersavailable, 1);
+	EXPECT_EQ(patchformat, static_cast<int32_t>(GLTEX_RGBA));
+}
+
+void *WithoutAlphaFunc(const char *name)
+{
+	return std::strcmp(name, "glAlphaFunc") ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+// Calling a missing entry point would crash: the driver refuses to start.
+TEST_F(LegacyDriver, AMissingBasicFunctionFailsTheStartNamingIt)
+{
+	ogl::SetProcLookup(WithoutAlphaFunc);
+	bool started = true;
+	const std::string printed = yrvo::test::Captured([&] { started = ogl::SetupGLfunc(); });
+	ogl::SetProcLookup(nullptr);
+	EXPECT_FALSE(started);
+	EXPECT_THAT(printed, HasSubstr("failed to get OpenGL function: glAlphaFunc"));
+	EXPECT_THAT(printed, HasSubstr("Could not load OpenGL Library: missing function glAlphaFunc\n"));
+	EXPECT_TRUE(ogl::SetupGLfunc());
+}
+
+TEST_F(LegacyDriver, FlagsZeroDrawOpaqueWithTheMaskedAlphaTestAndNoDepthWrites)
+{
+	ogl::SetBlend(POLY_TRANSLUCENT | POLY_DEPTHWRITE);
+	ogl::SetBlend(0);
+	EXPECT_EQ(Integer(GL_BLEND_SRC), GL_ONE);
+	EXPECT_EQ(Integer(GL_BLEND_DST), GL_ZERO);
+	EXPECT_EQ(Integer(GL_ALPHA_TEST_FUNC), GL_GREATER);
+	GLfloat reference = 0;
+	ogl::gl.glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+	EXPECT_FLOAT_EQ(reference, 0.5f);
+	EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LEQUAL);
+	EXPECT_EQ(Integer(GL_DEPTH_WRITEMASK), GL_FALSE);
+
+	ogl::SetBlend(POLY_TRANSLUCENT);
+	ogl::SetBlend(POLY_SUBTRACT);
+	EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+	EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
+	EXPECT_EQ(Integer(GL_BLEND_EQUATION), GL_FUNC_REVERSE_SUBTRACT);
+	EXPECT_EQ(Integer(GL_ALPHA_TEST_FUNC), GL_NOTEQUAL);
+}
+
+namespace calls
+{
+int state_changes = 0;
+void BlendFunc(GLenum, GLenum)
+{
+	state_changes++;
+}
+void AlphaFunc(GLenum, GLclampf)
+{
+	state_changes++;
+}
+void Capability(GLenum)
+{
+	state_changes++;
+}
+void DepthFunc(GLenum)
+{
+	state_changes++;
+}
+void DepthMask(GLboolean)
+{
+	state_changes++;
+}
+void TexEnvi(GLenum, GLenum, GLint)
+{
+	state_changes++;
+}
+} // namespace calls
+
+TEST_F(LegacyDriver, SetBlendWithTheCurrentFlagsChangesNoState)
+{
+	const uint32_t flags = POLY_TRANSLUCENT | POLY_MODULATED | POLY_DECAL | POLY_NODEPTHTEST;
+	ogl::SetBlend(flags);
+	const ogl::Functions real = ogl::gl;
+	ogl::gl.glBlendFunc = calls::BlendFunc;
+	ogl::gl.glAlphaFunc = calls::AlphaFunc;
+	ogl::gl.glEnable = ogl::gl.glDisable = calls::Capability;
+	ogl::gl.glDepthFunc = calls::DepthFunc;
+	ogl::gl.glDepthMask = calls::DepthMask;
+	ogl::gl.glTexEnvi = calls::TexEnvi;
+	calls::state_changes = 0;
+	ogl::SetBlend(flags);
+	// A flag the driver does not react to changes nothing either.
+	ogl::SetBlend(flags | POLY_WIREFRAME);
+	const int unchanged = calls::state_changes;
+	ogl::SetBlend(flags & ~POLY_DECAL);
+	const int changed = calls::state_changes;
+	ogl::gl = real;
+	EXPECT_EQ(unchanged, 0);
+	EXPECT_EQ(changed, 1);
+}
+
+TEST_F(LegacyDriver, AChromaKeyedPaletteTextureIsTransparentWhereIndex255Is)
+{
+	RGBA_t palette[256];
+	for (int i = 0; i < 256; i++)
+		palette[i] = {static_cast<uint8_t>(i), 100, 200, 255};
+	ogl::SetPalette(palette);
+	std::vector<uint8_t> pixels = {7, 255, 255, 7};
+	glmiplevel_t texture = Texture(pixels, 2, 2, GLTEX_PALETTE8);
+	texture.flags = GLTEXF_CHROMAKEY;
+	ogl::SetTexture(&texture);
+	ASSERT_NE(texture.downloaded, 0u);
+	EXPECT_TRUE(texture.flags & GLTEXF_TRANSPARENT);
+	EXPECT_EQ(ogl::State().tex_downloaded, texture.downloaded);
+	GLint minification = 0;
+	auto get_parameter = reinterpret_cast<void (*)(GLenum, GLenum, GLint *)>(
+		SDL_GL_GetProcAddress("glGetTexParameteriv"));
+	get_parameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minification);
+	EXPECT_EQ(minification, GL_NEAREST);
+	uint8_t back[16] = {};
+	auto get_image = reinterpret_cast<void (*)(GLenum, GLint, GLenum, GLenum, void *)>(
+		SDL_GL_GetProcAddress("glGetTexImage"));
+	get_image(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+	const uint8_t want[16] = {7, 100, 200, 255, 0, 0, 0, 0, 0, 0, 0, 0, 7, 100, 200, 255};
+	// Colour textures keep 5 bits a channel at the default 16-bit screen depth.
+	for (int i = 0; i < 16; i++)
+		EXPECT_NEAR(back[i], want[i], 8) << i;
+	ogl::DeleteTexture(&texture);
+}
+
+TEST_F(LegacyDriver, TextureMemoryCountsSourceBytesAndPalettesDropOnlyWhenTheyDiffer)
+{
+	RGBA_t palette[256] = {};
+	ogl::SetPalette(palette);
+	std::vector<uint8_t> rgba(64 * 64 * 4, 0x80), indexed(32 * 32, 3);
+	glmiplevel_t big = Texture(rgba, 64, 64, GLTEX_RGBA);
+	glmiplevel_t small = Texture(indexed, 32, 32, GLTEX_PALETTE8);
+	ogl::SetTexture(&big);
+	ogl::SetTexture(&small);
+	EXPECT_EQ(ogl::GetTextureUsed(), 17408);
+
+	// The same palette again uploads nothing again.
+	const GLuint name = small.downloaded;
+	ogl::SetPalette(palette);
+	EXPECT_EQ(small.downloaded, name);
+	EXPECT_EQ(ogl::GetTextureUsed(), 17408);
+	palette[3].red = 9;
+	ogl::SetPalette(palette);
+	EXPECT_EQ(small.downloaded, 0u);
+	EXPECT_EQ(big.downloaded, 0u);
+	EXPECT_EQ(ogl::GetTextureUsed(), 0);
+
+	// A record never uploaded leaves the list alone.
+	ogl::SetTexture(&big);
+	glmiplevel_t never = Texture(indexed, 32, 32, GLTEX_PALETTE8);
+	ogl::DeleteTexture(&never);
+	EXPECT_EQ(never.downloaded, 0u);
+	EXPECT_EQ(ogl::GetTextureUsed(), 64 * 64 * 4);
+	ogl::ClearMipMapCache();
+}
+
+TEST_F(LegacyDriver, ReadRectGivesTopRowsFirstAsRgbOrAs565)
+{
+	// Top half red, bottom half blue.
+	ogl::gl.glEnable(GL_SCISSOR_TEST);
+	ogl::gl.glScissor(0, kHeight / 2, kWidth, kHeight / 2);
+	ogl::gl.glClearColor(1, 0, 0, 1);
+	ogl::gl.glClear(GL_COLOR_BUFFER_BIT);
+	ogl::gl.glScissor(0, 0, kWidth, kHeight / 2);
+	ogl::gl.glClearColor(0, 0, 1, 1);
+	ogl::gl.glClear(GL_COLOR_BUFFER_BIT);
+	ogl::gl.glDisable(GL_SCISSOR_TEST);
+
+	std::vector<uint8_t> rgb(kWidth * kHeight * 3);
+	ogl::ReadRect(0, 0, kWidth, kHeight, kWidth * 3, reinterpret_cast<uint16_t *>(rgb.data()));
+	EXPECT_EQ(rgb[0], 255);
+	EXPECT_EQ(rgb[2], 0);
+	const std::size_t last = rgb.size() - 3;
+	EXPECT_EQ(rgb[last], 0);
+	EXPECT_EQ(rgb[last + 2], 255);
+
+	std::vector<uint16_t> packed(kWidth * kHeight);
+	ogl::ReadRect(0, 0, kWidth, kHeight, kWidth * 2, packed.data());
+	EXPECT_EQ(packed.front(), 0xF800);
+	EXPECT_EQ(packed.back(), 0x001F);
+}
+
+// Program 1 over a white texture, faded toward black with full density: the
+// darkness row of the light level and the distance decides white or black.
+TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
+{
+	if (!ogl::gl.glUseProgram)
+		GTEST_SKIP() << "no GLSL";
+	std::vector<uint8_t> white(4 * 4 * 4, 255);
+	glmiplevel_t texture = Texture(white, 4, 4, GLTEX_RGBA);
+	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
+	struct Row
+	{
+		uint64_t light;
+		float distance;
+		int expected;
+	};
+	// Lighting 255: row below 0 at any depth. Lighting 0: row -20 near, 59.5
+	// (31 / 32 dark) from 2032 on.
+	const Row rows[] = {{255, 3000, 255}, {0, 2, 255}, {0, 3000, 0}};
+	for (const Row &row : rows)
+	{
+		ogl::ClearBuffer(true, true, nullptr);
+		ogl::GClipRect(0, 0, kWidth, kHeight, 0.9f);
+		ogl::gl.glLoadIdentity();
+		ogl::gl.glScalef(1, 1, -1);
+		ogl::SetTexture(&texture);
+		ogl::SetShader(SHADER_FLOOR);
+		FSurfaceInfo surface = {};
+		std::memset(surface.poly_color, 255, 4);
+		surface.fade_color[3] = 255;
+		surface.light_level = row.light;
+		surface.fade_end = 31;
+		const float d = row.distance;
+		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
+		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
+		const Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
+		EXPECT_NEAR(p.r, row.expected, 3) << "light " << row.light << " at " << row.distance;
+		EXPECT_NEAR(p.b, row.expected, 3) << "light " << row.light << " at " << row.distance;
+	}
+	ogl::UnSetShader();
+	ogl::DeleteTexture(&texture);
+}
+
+TEST_F(LegacyDriver, CustomProgramsReplaceBuiltInOnesUnlessRefusedOrBroken)
+{
+	if (!ogl::gl.glUseProgram)
+		GTEST_SKIP() << "no GLSL";
+	const char *red = "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+	std::string printed = yrvo::test::Captured([&] {
+		ogl::LoadCustomShader(16, red, std::strlen(red), true);
+		ogl::LoadCustomShader(3, nullptr, 0, true);
+	});
+	EXPECT_THAT(printed, HasSubstr("LoadCustomShader: cannot load shader 16 (min 1, max 15)"));
+	EXPECT_THAT(printed, HasSubstr("LoadCustomShader: empty shader"));
+
+	// Only a fragment stage for "Sprite": linked with the built-in vertex stage.
+	ogl::LoadCustomShader(3, red, std::strlen(red), true);
+	const char *broken = "#version 120\nvoid main() { this is not glsl }\n";
+	ogl::LoadCustomShader(8, broken, std::strlen(broken), true);
+	printed = yrvo::test::Captured([] { EXPECT_TRUE(ogl::CompileShaders()); });
+	EXPECT_THAT(printed, HasSubstr("Shader_CompileProgram: Error compiling fragment shader (Fog)"));
+	EXPECT_THAT(printed, HasSubstr("CompileShaders: Could not compile custom shader program for Fog\n"));
+
+	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
+	ogl::SetShader(SHADER_SPRITE);
+	const GLuint custom = ogl::Shader_CurrentProgram();
+	ogl::SetShader(SHADER_FOG);
+	const GLuint fog = ogl::Shader_CurrentProgram();
+	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_BUILTINONLY);
+	ogl::UnSetShader();
+	ogl::SetShader(SHADER_SPRITE);
+	const GLuint builtin = ogl::Shader_CurrentProgram();
+	EXPECT_NE(custom, 0u);
+	EXPECT_NE(builtin, 0u);
+	EXPECT_NE(custom, builtin);
+	EXPECT_NE(fog, 0u) << "the broken custom program falls back to the built-in one";
+
+	// The custom sprite program draws red over anything.
+	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
+	ogl::UnSetShader();
+	ogl::SetShader(SHADER_SPRITE);
+	IdentityMatrices();
+	ogl::ClearBuffer(true, true, nullptr);
+	DrawQuad(POLY_NOTEXTURE);
+	const Pixel p = ReadPixel(10, 10);
+	EXPECT_EQ(p.r, 255);
+	EXPECT_EQ(p.g, 0);
+
+	// Model lighting makes the model program the lit one.
+	ogl::SetSpecialState(HWSTATE_MODELLIGHTING, 1);
+	ogl::SetShader(SHADER_MODEL);
+	EXPECT_EQ(ogl::Shader_CurrentNumber(), SHADER_MODEL_LIGHTING);
+	ogl::SetSpecialState(HWSTATE_MODELLIGHTING, 0);
+	ogl::UnSetShader();
+	ogl::CleanShaders();
+	ogl::CompileShaders();
+}
+
+// A textured polygon drawn through the driver table and presented: the
+// window, wider than the frame's shape, shows it between black bars.
+TEST_F(LegacyDriver, APresentedFrameIsLetterboxedInAWiderWindow)
+{
+	SDL_Window *window = SDL_GL_GetCurrentWindow();
+	ASSERT_NE(window, nullptr);
+	SDL_SetWindowSize(window, 2 * kWidth, kHeight);
+	SDL_Event event;
+	for (int i = 0; i < 50; i++)
+	{
+		int w = 0, h = 0;
+		SDL_GetWindowSize(window, &w, &h);
+		if (w == 2 * kWidth)
+			break;
+		while (SDL_PollEvent(&event))
+		{
+		}
+		SDL_Delay(20);
+	}
+	int w = 0, h = 0;
+	SDL_GL_GetDrawableSize(window, &w, &h);
+	if (w != 2 * kWidth || h != kHeight)
+		GTEST_SKIP() << "the window manager kept the window at " << w << "x" << h;
+	// OpenGL takes the new size of the window's buffers at the next frame.
+	OglSdlFinishUpdate(false);
+
+	// A green texture with a yellow left column.
+	std::vector<uint8_t> pixels(8 * 8 * 4);
+	for (int y = 0; y < 8; y++)
+		for (int x = 0; x < 8; x++)
+		{
+			uint8_t *p = &pixels[(y * 8 + x) * 4];
+			p[0] = x == 0 ? 255 : 0;
+			p[1] = 255;
+			p[2] = 0;
+			p[3] = 255;
+		}
+	glmiplevel_t texture = Texture(pixels, 8, 8, GLTEX_RGBA);
+	texture.flags = GLTEXF_TRANSPARENT; // nearest filtering
+	HWD(ClearBuffer)(true, true, nullptr);
+	HWD(UnSetShader)();
+	IdentityMatrices();
+	HWD(SetTexture)(&texture);
+	FPolyVertex quad[4] = {{-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}};
+	HWD(DrawPolygon)(nullptr, quad, 4, 0);
+	OglSdlFinishUpdate(false);
+
+	SDL_SysWMinfo info;
+	SDL_VERSION(&info.version);
+	ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11);
+	Display *display = info.info.x11.display;
+	XSync(display, False);
+	XImage *image = XGetImage(display, info.info.x11.window, 0, 0, 2 * kWidth, kHeight, AllPlanes, ZPixmap);
+	ASSERT_NE(image, nullptr);
+	auto at = [&](int x, int y) {
+		const unsigned long p = XGetPixel(image, x, y);
+		return Pixel{static_cast<int>((p & image->red_mask) >> 16), static_cast<int>((p & image->green_mask) >> 8),
+			static_cast<int>(p & image->blue_mask)};
+	};
+	// The frame is 320 wide in a 640 window: bars of 160 on each side.
+	const Pixel bar_left = at(80, 100), bar_right = at(560, 100), edge = at(165, 100), middle = at(320, 100);
+	std::string row;
+	for (int x = 0; x < 2 * kWidth; x += 20)
+		row += std::to_string(at(x, 100).r) + "/" + std::to_string(at(x, 100).g) + " ";
+	XDestroyImage(image);
+	EXPECT_EQ(bar_left.r + bar_left.g + bar_left.b, 0);
+	EXPECT_EQ(bar_right.r + bar_right.g + bar_right.b, 0);
+	EXPECT_EQ(edge.r, 255);
+	EXPECT_EQ(edge.g, 255);
+	EXPECT_EQ(middle.r, 0) << row;
+	EXPECT_EQ(middle.g, 255);
+	HWD(DeleteTexture)(&texture);
+}
+
+} // namespace
