@@ -4,6 +4,7 @@
 
 #include "core/calltrace.h"
 #include "screen/screen.h"
+#include "menus/k_menu_blztv.h"
 #include "menus/k_menu_charsel.h"
 #include "menus/m_menu.h"
 
@@ -46,6 +47,7 @@ void M_ResetMenuScreens()
 	challengesmenu = {};
 	M_ResetLevelSelect();
 	M_ResetPauseMenu();
+	M_ResetBlzTV();
 	M_ResetPlayScreens();
 	setup_numplayers = 0;
 	M_ResetCharacterSelect();
