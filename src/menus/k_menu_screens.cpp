@@ -20,7 +20,6 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 
 // Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
 menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
-menudef_t PAUSE_PlaybackMenuDef = EmptyScreen(0, 0);
 menudef_t PLAY_TimeAttackDef = EmptyScreen(2, 5);
 menudef_t PLAY_TAReplayDef = EmptyScreen(2, 5);
 menudef_t PLAY_MP_OptSelectDef = EmptyScreen(4, 5);
@@ -48,6 +47,7 @@ void M_ResetMenuScreens()
 	M_ResetLevelSelect();
 	M_ResetPauseMenu();
 	M_ResetBlzTV();
+	M_ResetPlaybackMenu();
 	M_ResetPlayScreens();
 	setup_numplayers = 0;
 	M_ResetCharacterSelect();

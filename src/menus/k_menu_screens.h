@@ -192,6 +192,14 @@ void M_DrawPause();
 // Keeps "dummymenuplayer" within the local players.
 void Dummymenuplayer_OnChange();
 void M_ResetPauseMenu();
+
+// The replay playback bar: its rows follow the paused state, the attack mode
+// and the number of views each tic.
+void M_PlaybackTick();
+// Stops the replay: back to the attack run's screen, the recorded menu or the title.
+void M_PlaybackQuit(int32_t choice);
+void M_DrawPlaybackMenu();
+void M_ResetPlaybackMenu();
 void M_MapProfileControl(inputevent_t *ev);
 void M_ResetOptions();
 menudef_t *M_InterruptMenuWithChallenges(menudef_t *menu);
