@@ -212,7 +212,9 @@ void M_ResetPlaybackMenu()
 
 void M_SetPlaybackMenuPointer()
 {
-	itemOn = kPause;
+	PAUSE_PlaybackMenuDef.lastitem = kPause;
+	if (currentMenu == &PAUSE_PlaybackMenuDef)
+		itemOn = kPause;
 }
 
 void M_PlaybackTick()

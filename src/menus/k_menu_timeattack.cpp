@@ -152,16 +152,26 @@ int16_t ChosenMap()
 	return static_cast<int16_t>(levellist.choosemap + 1);
 }
 
+// A map chosen whose lump name, like the character's name, may be part of a
+// path; the screen offers no replay otherwise (starting the run says why).
+bool PlainNames()
+{
+	if (levellist.choosemap < 0 || levellist.choosemap >= nummapheaders)
+		return false;
+	const char *mapname = G_BuildMapName(ChosenMap());
+	return mapname && M_IsPlainFileName(mapname) && M_IsPlainFileName(Character());
+}
+
 // The path of one of the chosen map's replays ("time-best", "lap-best",
 // "last"), or of its guest replay; empty when a name may not be part of a path.
 std::string ReplayPath(const char *kind)
 {
-	return G_AttackReplayPath(ChosenMap(), Character(), SpbAttack(), kind);
+	return PlainNames() ? G_AttackReplayPath(ChosenMap(), Character(), SpbAttack(), kind) : std::string();
 }
 
 std::string GuestPath()
 {
-	return G_AttackReplayPath(ChosenMap(), nullptr, SpbAttack(), "guest");
+	return PlainNames() ? G_AttackReplayPath(ChosenMap(), nullptr, SpbAttack(), "guest") : std::string();
 }
 
 bool Exists(const std::string &path)
@@ -450,7 +460,7 @@ void M_StartTimeAttack(int32_t)
 	SV_StartSinglePlayerServer(levellist.newgametype, false);
 
 	// The run's own replay: recorded with "autorecord", else an old one goes.
-	const std::string last = ReplayPath("last");
+	const std::string last = G_AttackReplayPath(ChosenMap(), Character(), SpbAttack(), "last");
 	if (last.empty())
 		CONS_Printf("This run is not recorded.\n");
 	else if (cv_autorecord.value)
@@ -524,6 +534,8 @@ void M_DrawTimeAttack()
 		const int32_t y = 40 + 12 * row;
 		if ((item.status & MID_MASK) == MID_HEADER)
 		{
+			if (item.text[0] == '?')
+				continue; // a gap between groups
 			Text(160, y, V_GRAYMAP, 1, item.text);
 			continue;
 		}

@@ -14,6 +14,7 @@
 #include "fixtures/archive_builder.h"
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
+#include "game/g_demo.h"
 #include "game/g_grandprix.h"
 #include "game/g_records.h"
 #include "game/m_cond.h"
@@ -504,11 +505,15 @@ TEST_F(TimeAttack, SpbAttackKeepsItsOwnReplays)
 	EXPECT_TRUE(Shown(PLAY_TAReplayDef, "Replay Best Time"));
 	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Staff"));
 
-	// A character name that is no plain file name makes no path.
+	// A character name that is no plain file name makes no path: nothing is
+	// offered, and a run started is not recorded, with a line that says why.
 	CV_StealthSet(&cv_skin[0], "../up");
-	const std::string printed = yrvo::test::Captured([] { CV_SPBAttackChanged(); });
+	CV_SPBAttackChanged();
 	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Best Time"));
-	EXPECT_NE(printed.find("can't be part of a replay path"), std::string::npos) << printed;
+	const std::string printed = yrvo::test::Captured([] { M_StartTimeAttack(0); });
+	EXPECT_NE(printed.find("\"../up\" can't be part of a replay path"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("This run is not recorded."), std::string::npos) << printed;
+	EXPECT_FALSE(demo.recording);
 }
 
 TEST_F(TimeAttack, LeftOnACupsFirstCourseGoesToThePreviousCupsLast)

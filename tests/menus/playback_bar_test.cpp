@@ -43,6 +43,7 @@ protected:
 TEST_F(PlaybackBar, PausingSwapsThePlayingRowsAndResetsTheSpeed)
 {
 	M_SetPlaybackMenuPointer();
+	itemOn = PAUSE_PlaybackMenuDef.lastitem;
 	EXPECT_STREQ(Row(itemOn).text, "Pause");
 	M_PlaybackTick();
 	for (int16_t row = 1; row <= 6; row++)
@@ -139,12 +140,12 @@ TEST_F(PlaybackFromBrowser, StopPlaybackReturnsToTheBrowser)
 	log = yrvo::test::Captured([] { g_blz_tv->watch(); });
 	ASSERT_TRUE(demo.playback) << log;
 	EXPECT_FALSE(menuactive);
-	EXPECT_STREQ(PAUSE_PlaybackMenuDef.items[itemOn].text, "Pause");
 	for (int t = 0; t < 5; t++)
 		Tic();
 
 	M_StartControlPanel();
 	EXPECT_EQ(currentMenu, &PAUSE_PlaybackMenuDef) << "the menu key opens the bar";
+	EXPECT_STREQ(PAUSE_PlaybackMenuDef.items[itemOn].text, "Pause") << "on \"Pause\"";
 	log = yrvo::test::Captured([] { M_PlaybackQuit(0); });
 	EXPECT_FALSE(demo.playback);
 	EXPECT_TRUE(menuactive) << log;
