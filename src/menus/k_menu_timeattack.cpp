@@ -45,8 +45,7 @@ constexpr uint16_t kCvar = MIK_CVAR | MID_TEXT;
 constexpr uint16_t kSeparator = MIK_SPACER | MID_HEADER;
 constexpr uint16_t kHidden = MIK_SPACER | MID_GRAYPATCH;
 
-constexpr int32_t kSoundBeep = 413, kSoundCheatcheck = 421, kSoundGhost = 468, kSoundTransform = 481,
-				  kSoundError = 1355;
+constexpr int32_t kSoundBeep = 413, kSoundGhost = 468, kSoundTransform = 481, kSoundError = 1355;
 
 enum : int16_t
 {
