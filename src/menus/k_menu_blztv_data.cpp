@@ -41,6 +41,21 @@ TimePoint ToTimePoint(fs::file_time_type time)
 	return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::file_clock::to_sys(time));
 }
 
+// Whether a listed file really lies under the root: a version folder may be a
+// link to somewhere else, whose files the browser lists but never deletes.
+bool Inside(const fs::path &root, const fs::path &file)
+{
+	std::error_code error;
+	const fs::path base = fs::canonical(root, error);
+	if (error)
+		return false;
+	const fs::path real = fs::canonical(file.parent_path(), error);
+	if (error)
+		return false;
+	const auto [end, rest] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+	return end == base.end();
+}
+
 const char *kUnknownGametype = "<Unknown gametype>";
 
 // The name a replay's gametype shows under: a Grand Prix of a prisons
@@ -360,7 +375,9 @@ bool BlzTVData::erase(std::size_t index)
 		return false;
 	std::error_code error;
 	const fs::path path = replay_path(index);
-	if (!fs::remove(path, error) && error)
+	if (!Inside(root_, path))
+		PrintError(fmt::format("{} is not under {}; not deleted", path.string(), root_.string()));
+	else if (!fs::remove(path, error) && error)
 		PrintError(fmt::format("{}, path1={}, path2=", error.message(), path.string()));
 	if (favorite(index))
 		toggle_favorite(index);

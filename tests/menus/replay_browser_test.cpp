@@ -289,6 +289,22 @@ TEST_F(BrowserTree, DeletingAFoldersLastReplayLeavesTheFolderList)
 	EXPECT_TRUE(fs::exists(other)) << "no folder open, nothing to delete";
 }
 
+TEST_F(BrowserTree, AFolderLinkedElsewhereIsListedButNothingThereIsDeleted)
+{
+	TempDir elsewhere;
+	WriteText(elsewhere.path() / "precious.lmp", "not a replay of ours");
+	fs::create_directories(root());
+	fs::create_directory_symlink(elsewhere.path(), root() / "v2.3");
+	BlzTV tv(root());
+	ASSERT_EQ(tv.data().folders().size(), 1u);
+	ASSERT_TRUE(tv.select());
+	Wait(tv);
+	const std::string printed = yrvo::test::Captured([&] { tv.erase(); });
+	EXPECT_TRUE(fs::exists(elsewhere.path() / "precious.lmp"));
+	EXPECT_NE(printed.find("not deleted"), std::string::npos) << printed;
+	EXPECT_EQ(tv.mode(), BlzTV::kFolders) << "the entry leaves the list all the same";
+}
+
 TEST_F(BrowserTree, TimesReadAsMinutesSecondsAndHundredths)
 {
 	using yrvo::menus::blz_tv::PlayerTimeString;
