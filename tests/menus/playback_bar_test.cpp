@@ -146,6 +146,22 @@ TEST_F(PlaybackFromBrowser, StopPlaybackReturnsToTheBrowser)
 	M_StartControlPanel();
 	EXPECT_EQ(currentMenu, &PAUSE_PlaybackMenuDef) << "the menu key opens the bar";
 	EXPECT_STREQ(PAUSE_PlaybackMenuDef.items[itemOn].text, "Pause") << "on \"Pause\"";
+
+	// Pausing or fast-forwarding in a rewind commits it.
+	for (int16_t row : {2, 3})
+	{
+		demo.rewinding = true;
+		paused = false;
+		log = yrvo::test::Captured([row] {
+			itemOn = row;
+			PAUSE_PlaybackMenuDef.items[row].action.routine(2);
+		});
+		EXPECT_FALSE(demo.rewinding) << PAUSE_PlaybackMenuDef.items[row].text;
+		EXPECT_EQ(paused != 0, row == 2) << "pause keeps the replay paused, fast-forward lets it go";
+		EXPECT_TRUE(demo.playback) << log;
+	}
+	paused = false;
+	CV_StealthSet(&cv_playbackspeed, "1");
 	log = yrvo::test::Captured([] { M_PlaybackQuit(0); });
 	EXPECT_FALSE(demo.playback);
 	EXPECT_TRUE(menuactive) << log;
