@@ -259,10 +259,13 @@ TEST_F(ReplayPlayback, PlayingAReplayAgainAndAgainKeepsTheHeapFlat)
 		}
 		return static_cast<long long>(yrvo::test::HeapInUse()) - static_cast<long long>(before);
 	};
-	const long long firstrun = growth(), secondrun = growth();
+	// The C library's per-thread caches keep up to seven freed blocks of each size counted as in use,
+	// filling over the first runs however the heap was used before: a third run sees them full.
+	const long long firstrun = growth(), secondrun = growth(), thirdrun = growth();
 	// Less than 16 bytes a round of the four ends: one block lost by any of them fails.
-	EXPECT_LT(std::min(firstrun, secondrun), static_cast<long long>(kPlays / std::size(ends) * 16))
-		<< "grew by " << firstrun << " and " << secondrun << " bytes in two runs of " << kPlays << " playbacks";
+	EXPECT_LT(std::min({firstrun, secondrun, thirdrun}), static_cast<long long>(kPlays / std::size(ends) * 16))
+		<< "grew by " << firstrun << ", " << secondrun << " and " << thirdrun << " bytes in three runs of " << kPlays
+		<< " playbacks";
 }
 
 TEST_F(ReplayPlayback, AddOnListStatuses)
