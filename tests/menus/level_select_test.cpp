@@ -22,6 +22,7 @@
 #include "menu_fixture.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
+#include "core/z_zone.h"
 #include "resources/w_wad.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -500,6 +501,13 @@ TEST_F(TimeAttack, SpbAttackKeepsItsOwnReplays)
 	Kept("bolzan", true, "time-best");
 	M_PrepareTimeAttack(0);
 	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Best Time")) << "time attack does not see SPB runs";
+	// The map's one staff ghost is offered in time attack only.
+	mapheader_t &header = *mapheaderinfo[levellist.choosemap];
+	header.staffghosts = static_cast<staffbrief_t **>(Z_Realloc(nullptr, sizeof(staffbrief_t *), ZT_STATIC, nullptr));
+	header.staffghosts[0] = static_cast<staffbrief_t *>(Z_Calloc(sizeof(staffbrief_t), ZT_STATIC, nullptr));
+	header.staffghostcount = header.staffghostcapacity = 1;
+	CV_SPBAttackChanged();
+	EXPECT_TRUE(Shown(PLAY_TAReplayDef, "Replay Staff"));
 	CV_StealthSet(&cv_dummyspbattack, "On");
 	CV_SPBAttackChanged();
 	EXPECT_TRUE(Shown(PLAY_TAReplayDef, "Replay Best Time"));
