@@ -85,11 +85,12 @@ void SaveRecordReplays()
 
 } // namespace
 
-std::string G_RecordReplayPath(const char *kind)
+std::string G_AttackReplayPath(int16_t map, const char *character, bool spb, const char *kind)
 {
-	const char *mapname = G_BuildMapName(gamemap);
-	const char *skinname = cv_skin[0].string ? cv_skin[0].string : "";
-	for (const char *part : {mapname, static_cast<const char *>(timeattackfolder), skinname})
+	const char *mapname = G_BuildMapName(map);
+	// The guest replay names no character.
+	const char *const parts[] = {mapname, timeattackfolder, character ? character : timeattackfolder};
+	for (const char *part : parts)
 		if (!part || !M_IsPlainFileName(part))
 		{
 			CONS_Alert(ALERT_ERROR, "\"%s\" can't be part of a replay path; the record replay is not saved.\n",
@@ -98,7 +99,13 @@ std::string G_RecordReplayPath(const char *kind)
 		}
 	const std::string folder = std::string(yrvohome) + "/media/replay/" + timeattackfolder;
 	M_MkdirEach(folder.c_str(), M_PathParts(yrvohome) - 1, 0755);
-	return folder + "/" + mapname + "-" + skinname + "-" + (encoremode ? "spb-" : "") + kind + ".lmp";
+	const std::string who = character ? std::string(character) + "-" : std::string();
+	return folder + "/" + mapname + "-" + who + (spb ? "spb-" : "") + kind + ".lmp";
+}
+
+std::string G_RecordReplayPath(const char *kind)
+{
+	return G_AttackReplayPath(gamemap, cv_skin[0].string ? cv_skin[0].string : "", encoremode, kind);
 }
 
 void G_UpdateRecords()

@@ -40,3 +40,6 @@ uint32_t G_TicsToMilliseconds(uint32_t tics);
 // e.g. "<home>/media/replay/quelvarine/MAP01-bolzan-time-best.lmp"; empty (and
 // an error printed) when a name may not be part of a path.
 std::string G_RecordReplayPath(const char *kind);
+// The same for a map (number from 1), a character (null: the guest replay all
+// characters share) and the SPB-attack names.
+std::string G_AttackReplayPath(int16_t map, const char *character, bool spb, const char *kind);

@@ -507,8 +507,6 @@ namespace
 void M_SortServerList() {}
 // Stand-in (menus): does nothing; the real one filters the add-ons menu by the search text.
 void M_UpdateAddonsSearch() {}
-// Stand-in (menus): does nothing; the real one switches the time-attack menu to the SPB attack mode.
-void CV_SPBAttackChanged() {}
 } // namespace
 
 void M_InstallCvarHandlers()

@@ -102,6 +102,8 @@ void RoundWipe()
 	F_RunWipe(1, wipedefs[1], false, "FADEMAP0", false, false);
 }
 
+} // namespace
+
 // What every start of a round does first: the sound, the wipe, the local party's size.
 void PrepareLocalRound(int32_t ssplayers)
 {
@@ -117,6 +119,9 @@ void PrepareLocalRound(int32_t ssplayers)
 	S_StopMusicCredit();
 	RoundWipe();
 }
+
+namespace
+{
 
 // True when the walk of the cup under this search finds a map.
 bool CupShowsAMap(cupheader_t *cup, const levelsearch_t &search, bool checklocked)
@@ -294,6 +299,8 @@ bool MapListFromGametype(int16_t gt, bool resetcursor)
 	return true;
 }
 
+} // namespace
+
 // Closes the menus on the way into a round: the menu-only state leaves without
 // going back to the title, whose reset would end the session just started.
 void CloseMenusForRound()
@@ -302,6 +309,9 @@ void CloseMenusForRound()
 		G_SetGamestate(GS_NULL);
 	M_ClearMenus(true);
 }
+
+namespace
+{
 
 void BackOut()
 {

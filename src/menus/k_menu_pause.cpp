@@ -75,12 +75,6 @@ void M_PauseCheats(int32_t choice)
 	CallTrace_Note("M_PauseCheats", "%d", choice);
 }
 
-// Stand-in (menus): notes the call; the time-attack screen starts the run again.
-void M_StartTimeAttack(int32_t choice)
-{
-	CallTrace_Note("M_StartTimeAttack", "%d", choice);
-}
-
 void M_HandlePauseMenuGametype(int32_t choice);
 void M_GiveUp(int32_t choice);
 void M_RestartMap(int32_t choice);

@@ -4,6 +4,7 @@
 
 #include "core/calltrace.h"
 #include "screen/screen.h"
+#include "menus/k_menu_blztv.h"
 #include "menus/k_menu_charsel.h"
 #include "menus/m_menu.h"
 
@@ -19,9 +20,6 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 
 // Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
 menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
-menudef_t PAUSE_PlaybackMenuDef = EmptyScreen(0, 0);
-menudef_t PLAY_TimeAttackDef = EmptyScreen(2, 5);
-menudef_t PLAY_TAReplayDef = EmptyScreen(2, 5);
 menudef_t PLAY_MP_OptSelectDef = EmptyScreen(4, 5);
 menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
 menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
@@ -46,6 +44,9 @@ void M_ResetMenuScreens()
 	challengesmenu = {};
 	M_ResetLevelSelect();
 	M_ResetPauseMenu();
+	M_ResetBlzTV();
+	M_ResetPlaybackMenu();
+	M_ResetTimeAttack();
 	M_ResetPlayScreens();
 	setup_numplayers = 0;
 	M_ResetCharacterSelect();
@@ -70,12 +71,6 @@ void M_InitExtras(int32_t choice)
 void M_MPOptSelectInit(int32_t choice)
 {
 	CallTrace_Note("M_MPOptSelectInit", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the time-attack screen prepares its ghosts.
-void M_PrepareTimeAttack(int32_t choice)
-{
-	CallTrace_Note("M_PrepareTimeAttack", "%d", choice);
 }
 
 // Stand-in (menus): the first-run music is never ready; the first-run screen decides it.

@@ -24,6 +24,8 @@ extern menudef_t PLAY_CupSelectDef;
 extern menudef_t PLAY_LevelSelectDef;
 extern menudef_t PLAY_TimeAttackDef;
 extern menudef_t PLAY_TAReplayDef;
+extern menudef_t PLAY_TAReplayGuestDef;
+extern menudef_t PLAY_TAGhostsDef;
 extern menudef_t PLAY_MP_OptSelectDef;
 extern menudef_t EXTRAS_MainDef;
 extern menudef_t MISC_ChallengesDef;
@@ -192,6 +194,14 @@ void M_DrawPause();
 // Keeps "dummymenuplayer" within the local players.
 void Dummymenuplayer_OnChange();
 void M_ResetPauseMenu();
+
+// The replay playback bar: its rows follow the paused state, the attack mode
+// and the number of views each tic.
+void M_PlaybackTick();
+// Stops the replay: back to the attack run's screen, the recorded menu or the title.
+void M_PlaybackQuit(int32_t choice);
+void M_DrawPlaybackMenu();
+void M_ResetPlaybackMenu();
 void M_MapProfileControl(inputevent_t *ev);
 void M_ResetOptions();
 menudef_t *M_InterruptMenuWithChallenges(menudef_t *menu);
@@ -258,6 +268,29 @@ void M_DrawCupSelect();
 void M_DrawLevelSelect();
 void M_DrawSealedBack();
 void M_PrepareTimeAttack(int32_t choice);
+// The time-attack screen: its timers, the replay kind being copied to the
+// guest slot ("time-best", "lap-best", "last"; none deletes the guest replay).
+struct timeattackmenu_t
+{
+	uint32_t ticker;
+	int32_t spbflicker; // tics the mode badge flashes after a switch
+};
+extern timeattackmenu_t timeattackmenu;
+extern const char *TA_GuestReplay_Str;
+// Shows the rows of the four time-attack screens whose replay files exist.
+void CV_SPBAttackChanged();
+// SPB attack may be chosen: the gametype has encore rules and it is unlocked.
+bool M_EncoreAttackTogglePermitted();
+void M_TimeAttackTick();
+// Starts the run (also "TRY AGAIN" of the pause menu).
+void M_StartTimeAttack(int32_t choice);
+void M_WriteGuestReplay(int32_t answer);
+void M_DrawTimeAttack();
+void M_ResetTimeAttack();
+// What every local start of a round does first: the sound, the wipe, the party's size.
+void PrepareLocalRound(int32_t ssplayers);
+// Closes the menus on the way into a round.
+void CloseMenusForRound();
 void M_SetupPlayMenu(int32_t choice);
 void M_QuitYRVO(int32_t choice);
 void M_QuitResponse(int32_t answer);

@@ -8,18 +8,6 @@
 
 std::mutex k_menu_mutex;
 
-// Stand-in (menus): notes the call; the real one ends a time-attack or SPB-attack run and returns to its menu.
-void M_EndModeAttackRun()
-{
-	CallTrace_Note("M_EndModeAttackRun");
-}
-
-// Stand-in (menus): notes the call; the playback menu brings the real one.
-void M_SetPlaybackMenuPointer()
-{
-	CallTrace_Note("M_SetPlaybackMenuPointer");
-}
-
 // Stand-in (menus): notes the call; the real one opens the hidden warp menu with its tune.
 void M_WrongWarp(int32_t)
 {

@@ -57,6 +57,18 @@ inline void WriteAll(const std::string &path, const Bytes &bytes)
 	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
 }
 
+// The file with a standings record of that UBJSON in place of its final byte.
+inline Bytes WithStandings(Bytes file, const std::vector<uint8_t> &ubjson)
+{
+	file.pop_back();
+	file.push_back(1);
+	for (int b = 0; b < 4; b++)
+		file.push_back(static_cast<uint8_t>(ubjson.size() >> (8 * b)));
+	file.insert(file.end(), ubjson.begin(), ubjson.end());
+	file.push_back(0xFF);
+	return file;
+}
+
 inline uint32_t U32(const uint8_t *p)
 {
 	return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;

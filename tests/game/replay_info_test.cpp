@@ -32,17 +32,6 @@ protected:
 			*printed = text;
 		return info;
 	}
-	// The file with a standings record of that UBJSON in place of its final byte.
-	static Bytes WithStandings(Bytes file, const std::vector<uint8_t> &ubjson)
-	{
-		file.pop_back();
-		file.push_back(1);
-		for (int b = 0; b < 4; b++)
-			file.push_back(static_cast<uint8_t>(ubjson.size() >> (8 * b)));
-		file.insert(file.end(), ubjson.begin(), ubjson.end());
-		file.push_back(0xFF);
-		return file;
-	}
 };
 
 TEST_F(ReplayInfo, ARecordedRoundIsSummedUpWithItsStandings)

@@ -165,14 +165,15 @@ TEST_F(RoundEdges, SessionMarks)
 	yrvo::test::UseAttackMode(1);
 	G_SetGameModified(false, true);
 	EXPECT_TRUE(majormods);
-	EXPECT_EQ(CallTrace_Count("M_EndModeAttackRun"), 1u);
+	EXPECT_EQ(modeattacking, 0) << "the attack run ends";
 
+	yrvo::test::UseAttackMode(1);
 	const std::string printed = yrvo::test::Captured([] {
 		G_SetUsedCheats();
 		G_SetUsedCheats();
 	});
 	EXPECT_EQ(printed, "Cheats activated -- game must be restarted to save progress.\n");
-	EXPECT_EQ(CallTrace_Count("M_EndModeAttackRun"), 2u);
+	EXPECT_EQ(modeattacking, 0);
 }
 
 // An add-on with a progress file of its own: its blocks after the switch

@@ -2,6 +2,9 @@
 // toggles, the level filter and its walks, the cup grid and the round's start.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,12 +14,15 @@
 #include "fixtures/archive_builder.h"
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
+#include "game/g_demo.h"
 #include "game/g_grandprix.h"
+#include "game/g_records.h"
 #include "game/m_cond.h"
 #include "game/map_flow_fixture.h"
 #include "menu_fixture.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
+#include "core/z_zone.h"
 #include "resources/w_wad.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -397,6 +403,143 @@ TEST_F(LevelSelect, TheMenuGametypeStepsOverTheHiddenRulesAndWraps)
 	M_NextMenuGametype(0xFFFFFFFFu);
 	EXPECT_EQ(menugametype, 0);
 	gametypes[1]->rules = battle;
+}
+
+// ---------------------------------------------------------------- time attack
+
+// The time-attack screen of a cup's map, its replay files under a scratch home.
+class TimeAttack : public LevelSelect
+{
+protected:
+	void SetUp() override
+	{
+		LoadCups({2, 2});
+		CV_StealthSet(&cv_skin[0], "bolzan");
+		G_SetGamestate(GS_MENU);
+		M_StartControlPanel();
+		levellist.levelsearch.timeattack = true;
+		levellist.levelsearch.grandprix = false;
+		levellist.levelsearch.checklocked = false;
+		ASSERT_TRUE(M_LevelListFromGametype(0));
+	}
+	void TearDown() override
+	{
+		CV_StealthSet(&cv_dummyspbattack, "Off");
+		CV_StealthSet(&cv_skin[0], cv_skin[0].defaultvalue);
+		LevelSelect::TearDown();
+	}
+	// Chooses the cup in grid slot `slot` and its map at `cursor`.
+	static void Choose(int slot, int16_t cursor)
+	{
+		cupgrid.pageno = 0;
+		cupgrid.x = static_cast<int8_t>(slot % CUPMENU_COLUMNS);
+		cupgrid.y = static_cast<int8_t>(slot / CUPMENU_COLUMNS);
+		levellist.levelsearch.cup = cupgrid.builtgrid[slot];
+		levellist.mapcount = static_cast<int16_t>(M_CountLevelsToShowInList(&levellist.levelsearch));
+		levellist.cursor = cursor;
+		M_LevelSelected(cursor, true);
+		Settle();
+	}
+	static std::string Kept(const char *character, bool spb, const char *kind, const std::string &bytes = "replay")
+	{
+		const std::string path = G_AttackReplayPath(static_cast<int16_t>(levellist.choosemap + 1), character, spb,
+			kind);
+		std::ofstream(path, std::ios::binary) << bytes;
+		return path;
+	}
+	static std::string Read(const std::string &path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	}
+};
+
+TEST_F(TimeAttack, TheRowsFollowTheReplayFiles)
+{
+	Choose(0, 0);
+	ASSERT_EQ(currentMenu, &PLAY_TimeAttackDef);
+	EXPECT_FALSE(Shown(PLAY_TimeAttackDef, "Replay..."));
+	EXPECT_FALSE(Shown(PLAY_TimeAttackDef, "Guest..."));
+	EXPECT_TRUE(Shown(PLAY_TimeAttackDef, "Ghosts...")) << "always offered";
+	EXPECT_STREQ(PLAY_TimeAttackDef.items[itemOn].text, "Start");
+
+	const std::string last = Kept("bolzan", false, "last", "my last run");
+	EXPECT_NE(last.find("/media/replay/quelvarine/R1-bolzan-last.lmp"), std::string::npos) << last;
+	M_PrepareTimeAttack(0);
+	EXPECT_TRUE(Shown(PLAY_TimeAttackDef, "Replay..."));
+	EXPECT_TRUE(Shown(PLAY_TAReplayDef, "Replay Last"));
+	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Best Time"));
+	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Guest"));
+
+	// The guest slot: copied at once while empty, asked first when it holds one.
+	itemOn = 3;
+	PLAY_TAReplayGuestDef.items[3].action.routine(3);
+	const std::string guest = G_AttackReplayPath(1, nullptr, false, "guest");
+	EXPECT_NE(guest.find("/R1-guest.lmp"), std::string::npos) << guest;
+	EXPECT_EQ(Read(guest), "my last run");
+	EXPECT_TRUE(Shown(PLAY_TAReplayDef, "Replay Guest"));
+	Kept("bolzan", false, "last", "a newer run");
+	M_SetupNextMenu(&PLAY_TAReplayGuestDef, true);
+	PLAY_TAReplayGuestDef.items[3].action.routine(3);
+	ASSERT_TRUE(menumessage.active);
+	EXPECT_NE(std::string(menumessage.message).find("overwrite"), std::string::npos) << menumessage.message;
+	EXPECT_EQ(Read(guest), "my last run") << "not before the answer";
+	M_WriteGuestReplay(1);
+	EXPECT_EQ(Read(guest), "a newer run");
+
+	std::remove(last.c_str());
+	M_PrepareTimeAttack(0);
+	TA_GuestReplay_Str = "last";
+	M_WriteGuestReplay(1);
+	EXPECT_NE(std::string(menumessage.message).find("Replay to copy no longer exists!"), std::string::npos);
+	EXPECT_EQ(Read(guest), "a newer run") << "nothing changes";
+}
+
+TEST_F(TimeAttack, SpbAttackKeepsItsOwnReplays)
+{
+	Choose(0, 0);
+	Kept("bolzan", true, "time-best");
+	M_PrepareTimeAttack(0);
+	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Best Time")) << "time attack does not see SPB runs";
+	// The map's one staff ghost is offered in time attack only.
+	mapheader_t &header = *mapheaderinfo[levellist.choosemap];
+	header.staffghosts = static_cast<staffbrief_t **>(Z_Realloc(nullptr, sizeof(staffbrief_t *), ZT_STATIC, nullptr));
+	header.staffghosts[0] = static_cast<staffbrief_t *>(Z_Calloc(sizeof(staffbrief_t), ZT_STATIC, nullptr));
+	header.staffghostcount = header.staffghostcapacity = 1;
+	CV_SPBAttackChanged();
+	EXPECT_TRUE(Shown(PLAY_TAReplayDef, "Replay Staff"));
+	CV_StealthSet(&cv_dummyspbattack, "On");
+	CV_SPBAttackChanged();
+	EXPECT_TRUE(Shown(PLAY_TAReplayDef, "Replay Best Time"));
+	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Staff"));
+
+	// A character name that is no plain file name makes no path: nothing is
+	// offered, and a run started is not recorded, with a line that says why.
+	CV_StealthSet(&cv_skin[0], "../up");
+	CV_SPBAttackChanged();
+	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Best Time"));
+	const std::string printed = yrvo::test::Captured([] { M_StartTimeAttack(0); });
+	EXPECT_NE(printed.find("\"../up\" can't be part of a replay path"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("This run is not recorded."), std::string::npos) << printed;
+	EXPECT_FALSE(demo.recording);
+}
+
+TEST_F(TimeAttack, LeftOnACupsFirstCourseGoesToThePreviousCupsLast)
+{
+	Choose(1, 0);
+	const cupheader_t *second = levellist.levelsearch.cup;
+	menucmd[0] = {};
+	menucmd[0].horizontal = -1;
+	ASSERT_TRUE(PLAY_TimeAttackDef.inputroutine(-1));
+	EXPECT_NE(levellist.levelsearch.cup, second);
+	EXPECT_EQ(CupName(levellist.levelsearch.cup), "C1");
+	EXPECT_EQ(levellist.cursor, 1) << "its last course";
+	EXPECT_STREQ(G_BuildMapName(levellist.choosemap + 1), "R2");
+	EXPECT_EQ(itemOn, 4);
+	menucmd[0].horizontal = 1;
+	PLAY_TimeAttackDef.inputroutine(-1);
+	EXPECT_EQ(CupName(levellist.levelsearch.cup), "C2");
+	EXPECT_EQ(levellist.cursor, 0);
 }
 
 } // namespace

@@ -1103,6 +1103,104 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 	EXPECT_TRUE(game.Running()) << game.output();
 }
 
+// Time attack from the cup grid: the run is recorded as its "last" replay, which the
+// time-attack screen then plays; the menu key shows the playback bar, whose "Pause" holds
+// the view still and whose "Stop Playback" goes back to the menus.
+TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
+{
+	MenuRoad &road = *this->road;
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "attack-gamemodes.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "attack-racemodes.png"));
+	// "Time Attack", the third race mode.
+	road.Tap("Down");
+	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 58, "attack-racemodes-attack.png"))
+		<< "no \"Time Attack\" row (tooltip " << road.last() << " wide)";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "attack-cups.png")) << "strip " << road.last() << " wide";
+	// The Ring Cup's one course, MAP01, goes straight to its time-attack screen, "Start" under the cursor: no
+	// strip across the top.
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) < 0; }, "attack-screen.png"))
+		<< "no time-attack screen after MAP01 (see " << YRVO_PLAYTEST_DIR << "/attack-screen.png)";
+	ExpectTheRoundStarts("attack-level.png");
+	std::this_thread::sleep_for(Scaled(4s));
+
+	// EXIT GAME of the pause wheel (TRY AGAIN above RESUME GAME; OPTIONS, then EXIT GAME below), its
+	// question answered yes with Enter: the run's replay is kept.
+	Watch wheel;
+	for (int press = 0; press < 4 && !wheel.found; press++)
+	{
+		road.Tap("Escape");
+		wheel = WatchWindow(x, window, *game, Scaled(2s), PauseStripShown);
+	}
+	KeepFrame(wheel.frame, "attack-wheel.png");
+	ASSERT_TRUE(wheel.found) << game->output();
+	road.Tap("Down", 2);
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(1s));
+	KeepFrame(x.Capture(window), "attack-exit-box.png");
+	const std::filesystem::path folder = home.path() / "quelvarine" / "media" / "replay" / "quelvarine";
+	const auto lastReplay = [&folder] {
+		std::error_code error;
+		for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+			if (entry.path().filename().string().starts_with("MAP01-") && entry.path().string().ends_with("-last.lmp"))
+				return entry.path().string();
+		return std::string();
+	};
+	std::string last;
+	for (int press = 0; press < 2 && last.empty(); press++)
+	{
+		road.Tap("Return");
+		for (const auto end = Clock::now() + Scaled(8s); last.empty() && Clock::now() < end;)
+		{
+			std::this_thread::sleep_for(Scaled(200ms));
+			last = lastReplay();
+		}
+	}
+	ASSERT_FALSE(last.empty()) << "no MAP01 last replay in " << folder << "\n" << game->output();
+	EXPECT_GT(std::filesystem::file_size(last), 200u);
+
+	// Back on the time-attack screen at "Start": up past "Ghosts..." and "Guest..." to "Replay...",
+	// whose first row offered is "Replay Last".
+	std::this_thread::sleep_for(Scaled(2s));
+	road.Tap("Up", 3);
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(1s));
+	KeepFrame(x.Capture(window), "attack-replays.png");
+	road.Tap("Return");
+	const Watch playing = WatchWindow(x, window, *game, Scaled(20s), LevelShown);
+	KeepFrame(playing.frame, "attack-replay.png");
+	ASSERT_TRUE(playing.found) << "the replay did not play (see " << YRVO_PLAYTEST_DIR << "/attack-replay.png)\n"
+							   << game->output();
+
+	// The menu key shows the bar across the top, "Pause" under the cursor, its name written below the
+	// icons; confirmed, the name under the cursor becomes "Resume".
+	const RgbFrame before = x.Capture(window);
+	road.Tap("Escape");
+	const Watch bar = WatchWindow(x, window, *game, Scaled(5s),
+		[&](const RgbFrame &f) { return ChangedShare(before, f, 60, 0, 200, 30) > 0.03; });
+	KeepFrame(bar.frame, "attack-bar.png");
+	ASSERT_TRUE(bar.found) << "the menu key showed no playback bar (see " << YRVO_PLAYTEST_DIR << "/attack-bar.png)";
+	road.Tap("Return");
+	const Watch resumed = WatchWindow(x, window, *game, Scaled(5s),
+		[&](const RgbFrame &f) { return ChangedShare(bar.frame, f, 120, 17, 200, 30) > 0.05; });
+	KeepFrame(resumed.frame, "attack-paused.png");
+	EXPECT_TRUE(resumed.found) << "\"Pause\" left its row as it was (see " << YRVO_PLAYTEST_DIR
+							   << "/attack-paused.png)";
+	// "Resume", "Advance Frame", "Toggle Free Camera", "Stop Playback".
+	road.Tap("Right", 3);
+	road.Tap("Return");
+	// The replay's screen of the time-attack menus comes back after the wipe: drawn, and no level.
+	const Watch stopped = WatchWindow(x, window, *game, Scaled(10s), [](const RgbFrame &f) {
+		const RgbFrame black{f.width, f.height, std::vector<uint8_t>(f.rgb.size(), 0)};
+		return !LevelShown(f) && ChangedShare(f, black, 0, 0, 320, 200) > 0.5;
+	});
+	KeepFrame(stopped.frame, "attack-stopped.png");
+	EXPECT_TRUE(stopped.found) << "\"Stop Playback\" left the replay on (see " << YRVO_PLAYTEST_DIR
+							   << "/attack-stopped.png)\n"
+							   << game->output();
+	EXPECT_TRUE(game->Running()) << game->output();
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <fmt/format.h>
@@ -13,9 +15,13 @@
 #include "console/cvar_table.h"
 #include "core/keys.h"
 #include "game/g_game.h"
+#include "menus/k_menu.h"
+#include "menus/k_menu_blztv.h"
 #include "menus/m_menu.h"
+#include "net/d_clisrv.h"
 #include "screen/screen_test_util.h"
 #include "support/scoped_value.h"
+#include "temp_dir.hpp"
 
 namespace unity_menus_menu_drawing_test
 {
@@ -183,6 +189,48 @@ TEST_F(MenuDrawing, TheFrameDrawsTheScreenThenTheBoxAndFocusLost)
 	EXPECT_THAT(PrintCommands(), Not(HasSubstr(Fill(0, 93, 320, 16))));
 	G_SetGamestate(GS_NULL);
 	CV_StealthSet(&cv_showfocuslost, cv_showfocuslost.defaultvalue);
+}
+
+// The replay browser's scroll bar in the folder list: one folder's thumb fills
+// the track; of sixteen, eight rows a thumb, it is half the track and moves
+// to the bottom on the last folder.
+TEST_F(MenuDrawing, TheReplayBrowsersScrollBarFollowsTheFolderRow)
+{
+	AddLumps({{"RHSBR01", yrvo::fixtures::SolidPatch(8, 3)}, {"RHSBR02", yrvo::fixtures::SolidPatch(8, 1)},
+		{"RHSBR03", yrvo::fixtures::SolidPatch(8, 3)}});
+	TempDir tree;
+	auto folders = [&](int count) {
+		for (int f = 0; f < count; f++)
+		{
+			std::filesystem::create_directories(tree.path() / fmt::format("v{:02}", f));
+			std::ofstream(tree.path() / fmt::format("v{:02}", f) / "r.lmp") << "r";
+		}
+	};
+	struct Case
+	{
+		int folders, row;
+		const char *thumb; // the stretched middle of the thumb
+	} const cases[] = {
+		{1, 0, "patch 8x1 rect 311 51 319 187"},
+		{16, 0, "patch 8x1 rect 311 51 319 119"},
+		{16, 15, "patch 8x1 rect 311 119 319 187"},
+	};
+	for (const Case &c : cases)
+	{
+		folders(c.folders);
+		yrvo::menus::blz_tv::BlzTV tv(tree.path());
+		for (int step = 0; step < c.row; step++)
+		{
+			menucmd[0] = {};
+			menucmd[0].vertical = 1;
+			tv.input(0);
+		}
+		gametic += 100; // the row's scroll has settled
+		ClearTwodee();
+		tv.draw();
+		const std::string drawn = PrintCommands();
+		EXPECT_THAT(drawn, HasSubstr(c.thumb)) << c.folders << " folders, row " << c.row << "\n" << drawn;
+	}
 }
 
 } // namespace

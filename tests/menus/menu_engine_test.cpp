@@ -443,7 +443,7 @@ TEST_F(MenuEngine, TimeAttackRetriesOnY)
 	CallTrace_Start();
 	yrvo::test::RecordSounds();
 	EXPECT_TRUE(M_Responder(&y));
-	EXPECT_EQ(CallTrace_Count("M_StartTimeAttack"), 1u) << "the run starts again";
+	EXPECT_EQ(restoreMenu, &PLAY_TimeAttackDef) << "the run starts again, back to its screen after";
 	EXPECT_TRUE(G_GetRetryFlag());
 	EXPECT_FALSE(menuactive);
 	modeattacking = 0;
