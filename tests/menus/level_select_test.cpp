@@ -514,14 +514,17 @@ TEST_F(TimeAttack, SpbAttackKeepsItsOwnReplays)
 	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Staff"));
 
 	// A character name that is no plain file name makes no path: nothing is
-	// offered, and a run started is not recorded, with a line that says why.
+	// offered, and no replay path is made, with a line that says why. (A run
+	// started from here takes a character that exists: the player's settings
+	// are checked as the round starts.)
 	CV_StealthSet(&cv_skin[0], "../up");
 	CV_SPBAttackChanged();
 	EXPECT_FALSE(Shown(PLAY_TAReplayDef, "Replay Best Time"));
-	const std::string printed = yrvo::test::Captured([] { M_StartTimeAttack(0); });
+	std::string path = "unchanged";
+	const std::string printed = yrvo::test::Captured(
+		[&] { path = G_AttackReplayPath(levellist.choosemap + 1, "../up", true, "last"); });
+	EXPECT_EQ(path, "");
 	EXPECT_NE(printed.find("\"../up\" can't be part of a replay path"), std::string::npos) << printed;
-	EXPECT_NE(printed.find("This run is not recorded."), std::string::npos) << printed;
-	EXPECT_FALSE(demo.recording);
 }
 
 TEST_F(TimeAttack, LeftOnACupsFirstCourseGoesToThePreviousCupsLast)
