@@ -506,26 +506,6 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	TempDir home;
 	// "debugitem" is a cheat: every box rolls bananas alone.
 	const std::string replay_name = "itemtest";
-	GameProcess game(
-		GameOptions(home, {"-warp", "MAP01", "+cheats", "On", "+debugitem", "BANANA", "-record", replay_name}));
-	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
-	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	x.Focus(window);
-	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	std::this_thread::sleep_for(Scaled(kAfterTheStartSignal));
-
-	// Straight ahead from the pole of the cup's grid the kart drives through the row of boxes after the finish
-	// line; the roulette spins while it brakes to a stop.
-	x.KeyDown("a");
-	Pause(Scaled(4500ms));
-	x.KeyUp("a");
-	x.KeyDown("d");
-	Pause(Scaled(3s));
-	x.KeyUp("d");
-	Pause(Scaled(500ms));
-	const RgbFrame before = x.Capture(window);
-	KeepFrame(before, "itemtest-before.png");
-
 	// The item box in the upper left corner (5, 5), in 320 x 200: the reel's
 	// banana pictures (ramp 11, shade 9, framed in shade 0) scroll inside its
 	// window (12, 12)-(48, 48) over the box's own plate (shade 3).
@@ -543,6 +523,27 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 				n += at(frame, bx, by) == shade(s);
 		return n;
 	};
+
+	GameProcess game(
+		GameOptions(home, {"-warp", "MAP01", "+cheats", "On", "+debugitem", "BANANA", "-record", replay_name}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+	std::this_thread::sleep_for(Scaled(kAfterTheStartSignal));
+
+	// Straight ahead from the pole of the cup's grid the kart drives through the row of boxes after the finish
+	// line (a few seconds: until the item box shows, however fast the program runs); the roulette spins while
+	// it brakes to a stop.
+	x.KeyDown("a");
+	WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) { return at(frame, 8, 8) == shade(3); });
+	x.KeyUp("a");
+	x.KeyDown("d");
+	Pause(Scaled(3s));
+	x.KeyUp("d");
+	Pause(Scaled(500ms));
+	const RgbFrame before = x.Capture(window);
+	KeepFrame(before, "itemtest-before.png");
 	EXPECT_EQ(at(before, 8, 8), shade(3)) << "no item box around the spinning reel";
 	EXPECT_GT(reel(before, 9), 36 * 36 / 2) << "no bananas on the spinning reel";
 	// The reel moves: the banana pictures' frames cross the window.

@@ -177,7 +177,8 @@ void XSession::KeyUp(const std::string &name)
 void XSession::Tap(const std::string &name)
 {
 	KeyDown(name);
-	// Held as a finger holds it: the game reads the press in a frame before the release.
-	std::this_thread::sleep_for(std::chrono::milliseconds(40));
+	// Held as a finger holds it: the game reads the press in a frame before the
+	// release (a slower build's frames take longer: the hold stretches with them).
+	std::this_thread::sleep_for(Scaled(std::chrono::milliseconds(40)));
 	KeyUp(name);
 }

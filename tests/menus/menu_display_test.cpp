@@ -385,6 +385,11 @@ Tooltip ReadTooltip(const RgbFrame &frame)
 	if (Distance(MenuPixel(frame, 316, 4), plate) > 12 || Distance(MenuPixel(frame, 160, 3), plate) > 12 ||
 		Distance(MenuPixel(frame, 4, 20), plate) > 12)
 		return tooltip;
+	// One colour along the whole of its top row: the loading screen's stripes
+	// match the three pixels above (a slow start shows it for a while).
+	for (int x = 8; x < 316; x += 4)
+		if (Distance(MenuPixel(frame, x, 4), plate) > 12)
+			return tooltip;
 	tooltip.strip = true;
 	for (int x = 2; x < 318; x++)
 		for (int y = 9; y < 21; y++)
