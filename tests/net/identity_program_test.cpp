@@ -146,6 +146,36 @@ TEST(IdentityProgram, ClientsLogInWithTheHostsPasswordWithinThreeGuesses)
 	EXPECT_EQ(count(serverrun.output, "Ignoring logins from node "), 1u) << serverrun.output;
 }
 
+// The host promotes the player in slot 1 and later demotes it: only while it is an admin does its "motd" reach the
+// host; the other client's is refused before it leaves, and so is the demoted one's.
+TEST(IdentityProgram, APromotedClientSetsTheMessageOfTheDayUntilDemoted)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	game_t game;
+	const std::vector<std::string> script = {"+wait 875", "+motd Hello there", "+wait 350", "+motd Second try",
+		"+wait 700", "+quit"};
+	RunGame(game,
+		{"+wait 350", "+map MAP01", "+wait 350", "+promote 1", "+wait 350", "+demote 1", "+wait 700", "+quit"}, script,
+		script);
+	const ProgramRun &serverrun = game.serverrun;
+	const auto count = [](const std::string &text, const std::string &line) {
+		std::size_t n = 0;
+		for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+			n++;
+		return n;
+	};
+	const ProgramRun *admin = nullptr, *other = nullptr;
+	for (const ProgramRun *run : {&game.run1, &game.run2})
+		(run->output.find("You are now a server administrator.\n") != std::string::npos ? admin : other) = run;
+	ASSERT_NE(admin, nullptr) << game.run1.output << game.run2.output;
+	ASSERT_NE(other, nullptr) << "both clients were promoted";
+	EXPECT_NE(admin->output.find("You are no longer a server administrator.\n"), std::string::npos) << admin->output;
+	EXPECT_EQ(count(admin->output, "Only the server or a remote admin can use this.\n"), 1u) << admin->output;
+	EXPECT_EQ(count(other->output, "Only the server or a remote admin can use this.\n"), 2u) << other->output;
+	EXPECT_EQ(count(serverrun.output, "Message of the day set.\n"), 1u) << serverrun.output;
+	EXPECT_EQ(count(serverrun.output, "Illegal motd change"), 0u) << serverrun.output;
+}
+
 } // namespace
 
 } // namespace unity_net_identity_program_test
