@@ -1,0 +1,228 @@
+// A follower as a player meets it: the real program on the X display with an
+// add-on that defines one, chosen with "+follower". Its sprite is a single
+// colour MAP01 does not show, so its pixels in the window are the follower's:
+// they show behind the kart on the grid and slide across the view while the
+// kart turns and the follower trails it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/archive_builder.h"
+#include "fixtures/picture_builder.h"
+#include "game/game_process.h"
+#include "game/x_session.h"
+#include "process_helpers.h"
+#include "support/png_read.h"
+#include "temp_dir.hpp"
+
+namespace unity_kart_follower_display_test
+{
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Rgb = std::array<uint8_t, 3>;
+
+int Distance(const uint8_t *a, const Rgb &b)
+{
+	return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// The render shot of MAP01's first tic: the palette the window shows and the
+// colours the level and the kart use.
+struct Reference
+{
+	std::vector<Rgb> palette;
+	std::set<Rgb> shown;
+};
+
+std::optional<Reference> RenderMap01()
+{
+	TempDir shots;
+	const std::string png = shots.file("map01.png");
+	const ProgramRun shot = run_program(
+		{{"-tics", "1", "MAP01", png}, shots.path().string(), "", "", YRVO_RENDERSHOT_PATH});
+	PngImage image;
+	if (!WIFEXITED(shot.status) || WEXITSTATUS(shot.status) != 0 || !ReadPng(png, image) || image.palette.size() != 256)
+		return std::nullopt;
+	Reference reference;
+	reference.palette.assign(image.palette.begin(), image.palette.end());
+	for (uint32_t y = 0; y < image.height; y++)
+		for (uint32_t x = 0; x < image.width; x++)
+			reference.shown.insert(image.Rgb(x, y));
+	return reference;
+}
+
+// The palette entry farthest from every colour of the level, outside the
+// ramp a skin colour translates.
+struct Marker
+{
+	int16_t index = 0;
+	Rgb rgb{};
+	int margin = 0;
+};
+
+Marker UnusedColour(const Reference &reference)
+{
+	constexpr int kRampStart = 96, kRampEnd = 112;
+	Marker best;
+	for (int i = 1; i < 256; i++)
+	{
+		if (i >= kRampStart && i < kRampEnd)
+			continue;
+		const Rgb &rgb = reference.palette[static_cast<std::size_t>(i)];
+		int margin = 3 * 255;
+		for (const Rgb &seen : reference.shown)
+			margin = std::min(margin, Distance(seen.data(), rgb));
+		if (margin > best.margin)
+			best = {static_cast<int16_t>(i), rgb, margin};
+	}
+	return best;
+}
+
+// The follower's pixels in a frame, between the race HUD's stickers at the top and the bottom (its plates may
+// share the colour): how many, and their mean column.
+struct Seen
+{
+	int pixels = 0;
+	double column = 0.0;
+};
+
+Seen FollowerPixels(const RgbFrame &frame, const Marker &marker)
+{
+	Seen seen;
+	long columns = 0;
+	for (int y = frame.height / 8; y < frame.height * 7 / 10; y++)
+		for (int x = 0; x < frame.width; x++)
+			if (Distance(frame.at(x, y), marker.rgb) * 2 < marker.margin)
+				seen.pixels++, columns += x;
+	if (seen.pixels)
+		seen.column = static_cast<double>(columns) / seen.pixels;
+	return seen;
+}
+
+// An add-on with a floating follower named "Pal": a free sprite of one solid
+// picture, full bright so the level's light leaves its colour as it is.
+void WriteFollowerAddon(const std::string &path, int16_t colour)
+{
+	const std::string definitions = "FREESLOT\nSPR_FPAL\nS_PAL_IDLE\n\n"
+									"FRAME S_PAL_IDLE\nSPRITENAME = SPR_FPAL\nSPRITEFRAME = FF_FULLBRIGHT\n"
+									"DURATION = -1\nNEXT = S_PAL_IDLE\n\n"
+									"FOLLOWER\nNAME = Pal\nMODE = float\nDEFAULTCOLOR = Match\n"
+									"IDLESTATE = S_PAL_IDLE\n";
+	yrvo::fixtures::IndexedPicture sprite;
+	sprite.width = sprite.height = 32;
+	sprite.leftoffset = 16;
+	sprite.topoffset = 32;
+	sprite.pixels.assign(32 * 32, colour);
+	yrvo::fixtures::Pk3Builder()
+		.File("VDL/follower.txt", definitions)
+		.File("Sprites/FPALA0.lmp", yrvo::fixtures::PatchLump(sprite))
+		.Write(path);
+}
+
+void KeepFrame(const RgbFrame &frame, const std::string &name)
+{
+	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
+}
+
+// The follower's pixels cover at least this share of the window standing on the grid.
+constexpr int kFollowerShare = 3000;
+// Steering moves the follower's pixels across at least this share of the window's width.
+constexpr int kTrailWidthShare = 40;
+
+TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	const std::optional<Reference> reference = RenderMap01();
+	ASSERT_TRUE(reference.has_value()) << "no render shot of MAP01";
+	const Marker marker = UnusedColour(*reference);
+	ASSERT_GE(marker.margin, 60) << "MAP01 shows nearly every colour of the palette";
+
+	TempDir home;
+	const std::string addon = home.file("fol.pk3");
+	WriteFollowerAddon(addon, marker.index);
+	// Alone on the grid, as a hosted game without bots; the item boxes hidden so that only the follower is new.
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
+		"-server", "-file", addon, "-warp", "MAP01", "+cheats", "On", "+drawpickups", "No", "+follower", "Pal"};
+	options.home = home.path().string();
+	options.cwd = home.path().string();
+	options.display = true;
+	GameProcess game(options);
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
+
+	// On the grid, after the title card: the follower floats behind the kart, in the middle of the view.
+	const Watch standing = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
+		return FollowerPixels(frame, marker).pixels * kFollowerShare >= frame.width * frame.height;
+	});
+	KeepFrame(standing.frame, "follower-standing.png");
+	ASSERT_TRUE(standing.found) << "no follower in the window: " << FollowerPixels(standing.frame, marker).pixels
+								<< " pixels of its colour (see " << YRVO_PLAYTEST_DIR << "/follower-standing.png)\n"
+								<< game.output();
+	const Seen grid = FollowerPixels(standing.frame, marker);
+	EXPECT_GT(grid.column, standing.frame.width / 4.0);
+	EXPECT_LT(grid.column, standing.frame.width * 3 / 4.0);
+
+	// After the title card (alone, in free play, the race has no countdown), driving and steering one way, then
+	// the other: the follower lags behind the kart's turn, so its pixels cross the view.
+	std::this_thread::sleep_for(Scaled(7s));
+	x.KeyDown("a");
+	// How far the follower's pixels travel across the view while the key is held.
+	const auto steer = [&](const std::string &key, const std::string &keep) {
+		x.KeyDown(key);
+		double low = standing.frame.width, high = 0.0;
+		RgbFrame last;
+		const auto end = Clock::now() + Scaled(2500ms);
+		while (Clock::now() < end && game.Running())
+		{
+			RgbFrame frame = x.Capture(window);
+			const Seen seen = FollowerPixels(frame, marker);
+			if (seen.pixels * kFollowerShare * 4 >= frame.width * frame.height)
+			{
+				low = std::min(low, seen.column), high = std::max(high, seen.column);
+				last = std::move(frame);
+			}
+			std::this_thread::sleep_for(kPollEvery);
+		}
+		x.KeyUp(key);
+		if (last.empty())
+			return 0.0;
+		KeepFrame(last, keep);
+		return high - low;
+	};
+	const double left = steer("Left", "follower-left.png");
+	const double right = steer("Right", "follower-right.png");
+	x.KeyUp("a");
+	const double across = standing.frame.width / static_cast<double>(kTrailWidthShare);
+	EXPECT_GE(left, across) << "steering left, the follower stayed in its place (see " << YRVO_PLAYTEST_DIR
+							<< "/follower-left.png)";
+	EXPECT_GE(right, across) << "steering right, the follower stayed in its place (see " << YRVO_PLAYTEST_DIR
+							 << "/follower-right.png)";
+	x.Close(window);
+	ASSERT_TRUE(game.WaitForExit(Scaled(20s))) << "closing the window did not end the program\n" << game.output();
+	const std::string output = game.output();
+	EXPECT_EQ(output.find("not found"), std::string::npos) << output;
+	EXPECT_EQ(output.find("unknown word"), std::string::npos) << output;
+}
+
+} // namespace
+
+} // namespace unity_kart_follower_display_test
