@@ -232,6 +232,9 @@ void M_ResetOptionScreens()
 	OPTIONS_Sound[kSoundHornsRow].status = kHiddenSetting;
 	OPTIONS_Sound[kSoundAttackMusicRow].status = kHiddenSetting;
 	OPTIONS_VideoModesDef.previous = &OPTIONS_VideoDef;
+	OPTIONS_DataDef.previous = &OPTIONS_MainDef;
+	OPTIONS_DataEraseDef.previous = &OPTIONS_DataDef;
+	OPTIONS_DataProfileEraseDef.previous = &OPTIONS_DataEraseDef;
 	M_RefreshAdvancedVideoOptions();
 }
 
