@@ -18,8 +18,11 @@ extern bool usedCheats;
 void G_SetUsedCheats();
 // Marks the progress file as not closed cleanly.
 void G_DirtyGameData();
-// Saves the progress file and the profiles.
-void G_SaveGameData();
+// Saves the progress file and the profiles; false when a file could not be
+// written (the one on disk is kept as it was). Nothing to save (no data loaded,
+// or cheats used) is no failure. Profiles that cannot be written end the
+// program unless not fatal.
+bool G_SaveGameData(bool fatal = true);
 // Ends the replay being recorded or played.
 bool G_CheckDemoStatus();
 

@@ -121,18 +121,19 @@ void G_DirtyGameData()
 	close(fd);
 }
 
-void G_SaveGameData()
+bool G_SaveGameData(bool fatal)
 {
+	bool written = false;
 	try
 	{
-		yrvo::save_ng_gamedata();
+		written = yrvo::save_ng_gamedata();
 	}
 	catch (...)
 	{
 		CONS_Alert(ALERT_ERROR, "Gamedata save failed\n");
-		return;
+		return false;
 	}
-	PR_SaveProfiles();
+	return PR_SaveProfiles(fatal) && written;
 }
 
 void G_LoadGameData()
@@ -380,13 +381,13 @@ std::vector<uint8_t> gamedata_file_bytes(const GamedataJson &document)
 	return bytes;
 }
 
-void save_ng_gamedata()
+bool save_ng_gamedata()
 {
 	if (!gamedata || !gamedata->loaded)
-		return;
+		return true;
 	gamedata->savesoon = false;
 	if (usedCheats)
-		return;
+		return true;
 	const std::vector<uint8_t> bytes = gamedata_file_bytes(gamedata_document());
 	const std::string path = GameDataPath();
 	SetDirtyPath(path);
@@ -399,6 +400,7 @@ void save_ng_gamedata()
 			saved.error.c_str());
 	else if (saved.status == savefile_status_t::write_failed)
 		CONS_Alert(ALERT_ERROR, "NG Gamedata save failed. Check directory for a %s.bak.\n", gamedatafilename);
+	return saved.status == savefile_status_t::ok;
 }
 
 namespace

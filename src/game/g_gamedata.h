@@ -206,7 +206,7 @@ GamedataJson gamedata_document();
 // The whole file: header and UBJSON body of the document.
 std::vector<uint8_t> gamedata_file_bytes(const GamedataJson &document);
 // Writes the game-data file when the progress record is loaded.
-void save_ng_gamedata();
+bool save_ng_gamedata();
 // Resets the progress record and reads the game-data file into it.
 void load_ng_gamedata();
 

@@ -166,6 +166,14 @@ bool PR_DeleteProfile(int32_t num)
 	profile_t *deleted = profilesList[num];
 	std::move(profilesList + num + 1, profilesList + numprofiles, profilesList + num);
 	profilesList[--numprofiles] = nullptr;
+	if (!PR_SaveProfiles(false))
+	{
+		// The file still holds the profile: so does the list.
+		std::move_backward(profilesList + num, profilesList + numprofiles, profilesList + numprofiles + 1);
+		profilesList[num] = deleted;
+		numprofiles++;
+		return false;
+	}
 
 	const auto renumber = [num](consvar_t &var, int32_t whenDeleted) {
 		if (var.value > num)
@@ -177,8 +185,6 @@ bool PR_DeleteProfile(int32_t num)
 		renumber(var, 0);
 	renumber(cv_ttlprofilen, 0);
 	renumber(cv_currprofile, -1);
-
-	PR_SaveProfiles();
 	FreeProfile(deleted);
 	return true;
 }
@@ -548,10 +554,10 @@ std::vector<uint8_t> ProfilesFileBytes()
 
 } // namespace yrvo
 
-void PR_SaveProfiles()
+bool PR_SaveProfiles(bool fatal)
 {
 	if (!numprofiles || !profilesList[0])
-		return;
+		return true;
 	std::vector<uint8_t> bytes = yrvo::ProfilesFileBytes();
 	const std::string path = std::string(yrvohome) + "/" + PROFILESFILE;
 	const savefile_result_t saved = FIL_SaveWithBackup(path, path + ".bak", bytes.data(), bytes.size(), 0600);
@@ -559,16 +565,17 @@ void PR_SaveProfiles()
 	if (saved.status == savefile_status_t::backup_failed)
 		CONS_Alert(ALERT_ERROR, "Failed to record profiles backup. Not attempting to save profiles. %s\n",
 			saved.error.c_str());
-	else if (saved.status == savefile_status_t::write_failed && !saved.error.empty())
-		I_Error(
-			"Couldn't save profiles. Are you out of Disk space / playing in a protected folder? Check directory for "
-			"a %s.bak if the profiles file is corrupt.\n\nException: %s",
-			PROFILESFILE, saved.error.c_str());
 	else if (saved.status == savefile_status_t::write_failed)
-		I_Error(
-			"Couldn't save profiles. Are you out of Disk space / playing in a protected folder? Check directory for "
-			"a %s.bak if the profiles file is corrupt.",
-			PROFILESFILE);
+	{
+		const std::string message = std::string("Couldn't save profiles. Are you out of Disk space / playing in a "
+												"protected folder? Check directory for a ") +
+			PROFILESFILE + ".bak if the profiles file is corrupt." +
+			(saved.error.empty() ? "" : "\n\nException: " + saved.error);
+		if (fatal)
+			I_Error("%s", message.c_str());
+		CONS_Alert(ALERT_ERROR, "%s\n", message.c_str());
+	}
+	return saved.status == savefile_status_t::ok;
 }
 
 void PR_LoadProfiles()

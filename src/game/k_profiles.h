@@ -61,7 +61,8 @@ profile_t *PR_MakeProfileFromPlayer(const char *prname, const char *pname, const
 // Stores the record in the first free slot; false (keeping nothing) when the list is full.
 bool PR_AddProfile(profile_t *p);
 profile_t *PR_GetProfile(int32_t num);
-// Deletes profile num (never the guest), renumbers the remembered choices and saves.
+// Deletes profile num (never the guest), saves and renumbers the remembered
+// choices; false, keeping the profile, when the file cannot be written.
 bool PR_DeleteProfile(int32_t num);
 // Makes and adds a profile named "PRF" and the first free letter.
 void PR_InitNewProfile();
@@ -91,8 +92,9 @@ const char *GetPrettyQVID(const uint8_t *key, bool brief);
 // untouched) for any other text.
 uint8_t *FromPrettyQVID(uint8_t *dest, const char *text);
 
-// The profiles file.
-void PR_SaveProfiles();
+// The profiles file. A file that cannot be written ends the program, or, when
+// not fatal, is reported and answered false with the file on disk kept.
+bool PR_SaveProfiles(bool fatal = true);
 void PR_LoadProfiles();
 // Frees every profile (wiping its keys): no list, as at start-up.
 void PR_ResetProfiles();

@@ -65,7 +65,7 @@ menuitem_t OPTIONS_Main[] = {
 	{kSubmenu, "HUD Options", "Tweak the Heads-Up Display.", nullptr, menuaction_t{}, 0, 0},
 	{kText, "Gameplay Options", "Modify game mechanics.", nullptr, M_GameplayOptions, 0, 0},
 	{kText, "Server Options", "Update server settings.", nullptr, M_ServerOptions, 0, 0},
-	{kSubmenu, "Data Options", "Video recording, file saving, Discord status.", nullptr, menuaction_t{}, 0, 0},
+	{kSubmenu, "Data Options", "Video recording, file saving, Discord status.", nullptr, &OPTIONS_DataDef, 0, 0},
 };
 
 namespace
@@ -232,6 +232,9 @@ void M_ResetOptionScreens()
 	OPTIONS_Sound[kSoundHornsRow].status = kHiddenSetting;
 	OPTIONS_Sound[kSoundAttackMusicRow].status = kHiddenSetting;
 	OPTIONS_VideoModesDef.previous = &OPTIONS_VideoDef;
+	OPTIONS_DataDef.previous = &OPTIONS_MainDef;
+	OPTIONS_DataEraseDef.previous = &OPTIONS_DataDef;
+	OPTIONS_DataProfileEraseDef.previous = &OPTIONS_DataEraseDef;
 	M_RefreshAdvancedVideoOptions();
 }
 
@@ -284,7 +287,8 @@ namespace
 bool IsOptionsScreen(const menudef_t *menu)
 {
 	return menu == &OPTIONS_MainDef || menu == &OPTIONS_VideoDef || menu == &OPTIONS_VideoAdvancedDef ||
-		menu == &OPTIONS_VideoModesDef || menu == &OPTIONS_SoundDef || menu == &OPTIONS_GameplayItemsDef;
+		menu == &OPTIONS_VideoModesDef || menu == &OPTIONS_SoundDef || menu == &OPTIONS_GameplayItemsDef ||
+		menu == &OPTIONS_DataDef || menu == &OPTIONS_DataEraseDef || menu == &OPTIONS_DataProfileEraseDef;
 }
 
 void AimButton(int16_t x, int16_t y)

@@ -35,7 +35,8 @@ void M_ResetMenuScreens()
 			&PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef, &OPTIONS_ProfileAccessibilityDef,
 			&OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef, &PLAY_TimeAttackDef,
 			&PLAY_TAReplayDef, &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &OPTIONS_GameplayItemsDef,
-			&OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef, &OPTIONS_VideoModesDef, &OPTIONS_SoundDef})
+			&OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef, &OPTIONS_VideoModesDef, &OPTIONS_SoundDef,
+			&OPTIONS_DataDef, &OPTIONS_DataEraseDef, &OPTIONS_DataProfileEraseDef})
 	{
 		screen->lastitem = 0;
 		screen->previous = nullptr;

@@ -35,6 +35,9 @@ extern menudef_t OPTIONS_VideoDef;
 extern menudef_t OPTIONS_VideoAdvancedDef;
 extern menudef_t OPTIONS_VideoModesDef;
 extern menudef_t OPTIONS_SoundDef;
+extern menudef_t OPTIONS_DataDef;             // replays, presence and the way to the erase screens
+extern menudef_t OPTIONS_DataEraseDef;        // erasing parts of the progress record, or a profile
+extern menudef_t OPTIONS_DataProfileEraseDef; // the profile to erase
 extern menuitem_t OPTIONS_Main[];
 extern menuitem_t OPTIONS_Sound[];
 
@@ -62,8 +65,9 @@ struct optionsmenu_t
 	uint16_t bind_hold;      // tics right has been held on a control row
 	uint8_t bin_timer;       // the bin's animation
 	int32_t recorded_keys[MAXINPUTMAPPING];
-	int16_t try_timer;                                        // tics left of trying the buttons, 0 when off
-	int16_t erase_cursor;                                     // the profile under the cursor of the erase list
+	int16_t try_timer;    // tics left of trying the buttons, 0 when off
+	int16_t erase_cursor; // the profile under the cursor of the erase list
+	uint8_t erasecontext; // the parts of the progress record to erase: 1 challenges, 2 statistics, 4 records
 	int16_t input_x_offset, input_y_offset, focus_x, focus_y; // the input display's pan and its target
 
 	int32_t ticker;                            // tics on the current options screen; 0 on its first
