@@ -742,7 +742,8 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 							  << game.output();
 	// Tooltip widths go by their texts' lengths.
 	const double perCharacter = TooltipWidth(select.frame) / 48.0;
-	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "menus-profile-cards.png")) << "the cards never settled";
+	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "menus-profile-cards.png")) << "the cards never settled\n"
+																				 << game.output();
 
 	// The card after the guest makes a new profile: the cards slide along, then the editor opens.
 	ASSERT_TRUE(road.PressFor(

@@ -22,21 +22,25 @@ namespace unity_net_identity_program_test
 
 namespace
 {
-// The tic in which the debug file ran the net command first (0: never).
-uint32_t TicOfCommand(const std::string &path, const std::string &command)
+// The tic in which the debug file ran the net command first, or last (0: never).
+uint32_t TicOfCommand(const std::string &path, const std::string &command, bool last = false)
 {
 	std::ifstream in(path);
 	static const std::regex running(R"(^============ Running tic (\d+))");
-	uint32_t current = 0;
+	uint32_t current = 0, found = 0;
 	for (std::string line; std::getline(in, line);)
 	{
 		std::smatch m;
 		if (std::regex_search(line, m, running))
 			current = static_cast<uint32_t>(std::stoul(m[1]));
 		else if (line.find("x_cmd " + command + " ") != std::string::npos)
-			return current;
+		{
+			found = current;
+			if (!last)
+				break;
+		}
 	}
-	return 0;
+	return found;
 }
 
 // The three programs' homes and what each printed.
@@ -109,7 +113,8 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 		EXPECT_NE(run->output.find("Game paused by SERVER\n"), std::string::npos);
 		EXPECT_EQ(TicOfCommand(debug, "PAUSE"), pausetic);
 		EXPECT_EQ(TicOfCommand(debug, "CLEARSCORES"), TicOfCommand(serverdebug, "CLEARSCORES"));
-		EXPECT_EQ(TicOfCommand(debug, "NAMEANDCOLOR"), TicOfCommand(serverdebug, "NAMEANDCOLOR"));
+		// The rename, the last settings sent (each machine joined at its own tic and saw what came after).
+		EXPECT_EQ(TicOfCommand(debug, "NAMEANDCOLOR", true), TicOfCommand(serverdebug, "NAMEANDCOLOR", true));
 		const debugtics_t c = ReadDebugFile(debug);
 		EXPECT_FALSE(c.synchfailure);
 		const ticagreement_t agreement = CompareAfterMap(s, c);
