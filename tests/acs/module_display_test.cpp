@@ -23,6 +23,16 @@
 
 namespace unity_acs_module_display_test
 {
+
+// The program in a window with the add-on, warped to its MAP02.
+ProgramOptions WarpWithAddon(const TempDir &home, const std::string &addon)
+{
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nolog", "-noaudio", "-win", "-file", addon, "-warp", "MAP02"};
+	options.home = home.path().string();
+	options.display = true;
+	return options;
+}
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -41,11 +51,7 @@ TEST(AScriptedMapInTheWindow, ABehaviorLumpCutShortLeavesTheLevelDrawn)
 	const std::string addon = (home.path() / "scripted.pk3").string();
 	yrvo::fixtures::WriteBytes(addon, level.Build());
 
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nolog", "-noaudio", "-win", "-file", addon, "-warp", "MAP02"};
-	options.home = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(WarpWithAddon(home, addon));
 	ASSERT_GT(game.pid(), 0);
 	unsigned long window = 0;
 	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end;)
@@ -118,11 +124,7 @@ Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior)
 		level.maplumps.push_back({"BEHAVIOR", *behavior});
 	const std::string addon = (home.path() / "room.pk3").string();
 	yrvo::fixtures::WriteBytes(addon, level.Build());
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nolog", "-noaudio", "-win", "-file", addon, "-warp", "MAP02"};
-	options.home = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(WarpWithAddon(home, addon));
 	Shown shown;
 	unsigned long window = 0;
 	for (const auto end = Clock::now() + Scaled(30s); game.pid() > 0 && !window && Clock::now() < end;)
