@@ -11,6 +11,7 @@
 #include "core/z_zone.h"
 #include "app/d_hooks.h"
 #include "game/d_main.h"
+#include "net/d_net.h"
 #include "app/d_startup_settings.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
@@ -42,6 +43,8 @@ void fuzz_start_console()
 	D_RegisterBuiltinSettings();
 	CV_RegisterList(cvlist_execversion);
 	CON_InputInit();
+	// The program opens its packet buffer at start-up, before any network game.
+	D_SetDoomcom();
 }
 
 std::string fuzz_write_file(const char *name, const uint8_t *data, std::size_t size)
