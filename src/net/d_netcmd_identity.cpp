@@ -216,7 +216,9 @@ struct identity_t
 
 void ReceiveName(int32_t playernum, const char *received)
 {
-	if (player_name_changes[playernum] >= MAXRENAMES || SameNameAnyCase(received, player_names[playernum]))
+	// Most payloads carry the name the player already has: the plain comparison settles those at once.
+	if (player_name_changes[playernum] >= MAXRENAMES || std::strcmp(received, player_names[playernum]) == 0 ||
+		SameNameAnyCase(received, player_names[playernum]))
 		return;
 	char name[MAXPLAYERNAME + 1] = {};
 	std::memcpy(name, received, strnlen(received, MAXPLAYERNAME));
