@@ -3,6 +3,7 @@
 // (the game, the tools, the tests, the fuzz targets and the benchmarks) takes
 // first thing.
 #include "app/d_hooks.h"
+#include "app/d_loop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -146,6 +147,14 @@ void install_tic_runner()
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
 		M_StartMessage(header, text, nullptr, MM_NOTHING, nullptr, button);
 	};
+	ticrunnerhooks.confirm_box = [](const char *header, const char *text, void (*answer)(int32_t)) {
+		if (dedicated || rendermode == render_none)
+			return false; // nobody sees a box to answer it
+		std::lock_guard<std::mutex> lock(k_menu_mutex);
+		M_StartMessage(header, text, answer, MM_YESNO, "Continue", "Back to Menu");
+		return true;
+	};
+	ticrunnerhooks.connection_frame = D_ConnectionFrame;
 	nettransporthooks.connection_lost = [] { CL_ServerDisconnected("Connection lost\n"); };
 	nettransporthooks.init_tcp_network = I_InitTcpNetwork;
 	nettransporthooks.stun_bind = STUN_bind;

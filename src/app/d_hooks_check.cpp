@@ -473,7 +473,9 @@ using yrvo::hwr2::capture_hooks;
 	F(ticrunnerhooks, menu_ticker) \
 	F(ticrunnerhooks, screenshot_ticker) \
 	F(ticrunnerhooks, update_view_interpolation) \
-	F(ticrunnerhooks, message_box)
+	F(ticrunnerhooks, message_box) \
+	F(ticrunnerhooks, confirm_box) \
+	F(ticrunnerhooks, connection_frame)
 #define USER_HOOKS(F) \
 	F(user_hooks, update_steering) \
 	F(user_hooks, turn_value) \

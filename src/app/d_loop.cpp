@@ -13,6 +13,7 @@
 #include "core/i_time.h"
 #include "core/memory.h"
 #include "core/z_zone.h"
+#include "game/d_event.h"
 #include "game/d_main.h"
 #include "game/f_wipe.h"
 #include "game/g_demo.h"
@@ -22,6 +23,8 @@
 #include "lua/lua_script.h"
 #include "media/m_screenshot.h"
 #include "math/m_random.h"
+#include "menus/k_menu.h"
+#include "menus/k_menu_connect.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -267,6 +270,36 @@ void D_MainLoopPass()
 		I_SleepDuration(budget - elapsed);
 	loop.deltatics = SecondsSince(start) * TICRATE;
 	loop.oldentertics = entertic;
+}
+
+bool D_ConnectionFrame(bool confirming)
+{
+	if (dedicated)
+		return false;
+	I_OsPolling();
+	renderdeltatics = FRACUNIT;
+	rendertimefrac = FRACUNIT;
+	// The console and the controls take the events; the menus wait until the game is joined.
+	D_ProcessEvents(false);
+	bool back = false;
+	{
+		std::lock_guard<std::mutex> lock(k_menu_mutex);
+		if (!confirming)
+			back = M_MenuBackPressed(0);
+		else if (menumessage.active)
+			M_HandleMenuMessage();
+	}
+	M_ScreenshotTicker();
+	{
+		std::lock_guard<std::mutex> lock(k_menu_mutex);
+		CL_DrawConnectionStatus();
+	}
+	CON_Drawer();
+	I_UpdateNoBlit();
+	I_FinishUpdate();
+	S_UpdateSounds();
+	S_UpdateClosedCaptions();
+	return back;
 }
 
 void D_YRVOLoop()

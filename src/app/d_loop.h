@@ -8,3 +8,5 @@ void D_StartMainLoop();
 void D_MainLoopPass();
 // The loop's measurements between passes as before the first pass.
 void D_ResetLoop();
+// One frame of the joining client's connection loop (see ticrunnerhooks_t::connection_frame).
+bool D_ConnectionFrame(bool confirming);

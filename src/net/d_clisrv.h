@@ -167,6 +167,12 @@ struct ticrunnerhooks_t
 	// A box with one button over the menus: the end of a join or of a game
 	// (the header a text that lives as long as the program).
 	void (*message_box)(const char *header, const char *text, const char *button);
+	// A box with "Continue" and "Back to Menu" over the connection screen; false where no player could answer it
+	// (the join then goes on as if Continue was chosen). The answer (1: Continue) reaches answer.
+	bool (*confirm_box)(const char *header, const char *text, void (*answer)(int32_t choice));
+	// One frame of the connection loop where a window shows it: the platform's events, the box's input (while
+	// confirming) or the menu's Back, then the connection screen drawn and presented. True when Back was pressed.
+	bool (*connection_frame)(bool confirming);
 };
 extern ticrunnerhooks_t ticrunnerhooks;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -792,24 +793,20 @@ void AskFileList(uint32_t now)
 	}
 }
 
+bool WantedOverHttp(const fileneeded_t &f)
+{
+	return f.status == FS_NOTFOUND || f.status == FS_MD5SUMBAD;
+}
+
 void CountRequestedFiles()
 {
 	downloadcompletednum = totalfilesrequestednum = 0;
 	downloadcompletedsize = totalfilesrequestedsize = 0;
 }
 
-// Stand-in (netplay): the download starts without asking; the real one shows the download box with its size and
-// waits for Continue, a full server's box likewise before the add-ons load.
-void StartDownloads()
+// The direct transfer of what is missing (the first way, or the one left after the web mirror failed).
+void RequestFilesDirectly()
 {
-	// After the web mirror failed, the files it left go directly; the counts run on.
-	if (!curl_failedwebdownload)
-		CountRequestedFiles();
-	if (http_source[0] && !curl_failedwebdownload)
-	{
-		cl_mode = CL_PREPAREHTTPFILES;
-		return;
-	}
 	if (CL_SendFileRequest())
 	{
 		cl_mode = CL_DOWNLOADFILES;
@@ -819,11 +816,97 @@ void StartDownloads()
 	EndAttempt("The direct download encountered an error.\nSee the logfile for more info.\n");
 }
 
+// Asks the player first where a box can be shown; without one the join goes on as if Continue was chosen.
+void AskThePlayer(const char *header, const std::string &text)
+{
+	static std::string shown; // the box keeps the pointer while it is open
+	shown = text;
+	if (ticrunnerhooks.confirm_box && ticrunnerhooks.confirm_box(header, shown.c_str(), M_ConfirmConnect))
+	{
+		cl_mode = CL_CONFIRMCONNECT;
+		return;
+	}
+	M_ConfirmConnect(1);
+}
+
+void StartDownloads()
+{
+	// After the web mirror failed, the files it left go directly, without asking again; the counts run on.
+	if (curl_failedwebdownload)
+	{
+		RequestFilesDirectly();
+		return;
+	}
+	CountRequestedFiles();
+	AskThePlayer("Server Connection", CL_DownloadBoxText());
+}
+
+void FilesPresent()
+{
+	if (serverisfull)
+		AskThePlayer(CONNECTIONFAILURE,
+			"This server is full!\n\nYou may load server addons (if any), and wait for a slot.\n");
+	else
+		cl_mode = CL_LOADFILES;
+}
+} // namespace
+
+bool CL_ServerIsFull()
+{
+	return serverisfull;
+}
+
+uint32_t CL_FirstConnectAttemptTime()
+{
+	return firstconnectattempttime;
+}
+
+std::string CL_DownloadBoxText()
+{
+	uint64_t size = 0;
+	for (const fileneeded_t &f : std::span(fileneeded, static_cast<std::size_t>(std::max(fileneedednum, 0))))
+		if (WantedOverHttp(f) && f.totalsize != UNKNOWNFILESIZE)
+			size += f.totalsize;
+	char amount[32];
+	if (size < 10 * 1024 * 1024)
+		std::snprintf(amount, sizeof amount, "%uK", static_cast<unsigned>(size / 1024));
+	else
+		std::snprintf(amount, sizeof amount, "%uM", static_cast<unsigned>(size / (1024 * 1024)));
+	char text[256];
+	if (serverisfull)
+		std::snprintf(text, sizeof text,
+			"This server is full!\nDownload of %s additional content\nis required to join.\n\nYou may download, load "
+			"server addons,\nand wait for a slot.\n",
+			amount);
+	else
+		std::snprintf(text, sizeof text, "Download of %s additional content\nis required to join.\n", amount);
+	return text;
+}
+
+void M_ConfirmConnect(int32_t choice)
+{
+	if (cl_mode != CL_CONFIRMCONNECT && cl_mode != CL_CHECKFILES)
+		return; // the attempt ended while the box was open
+	if (choice != 1)
+	{
+		cl_mode = CL_ABORTED;
+		return;
+	}
+	if (std::none_of(fileneeded, fileneeded + std::max(fileneedednum, 0), WantedOverHttp))
+		cl_mode = CL_LOADFILES;
+	else if (!http_source[0] || curl_failedwebdownload)
+		RequestFilesDirectly();
+	else
+		cl_mode = CL_PREPAREHTTPFILES;
+}
+
+namespace
+{
 void CheckFiles()
 {
 	switch (CL_CheckFiles())
 	{
-	case 1: cl_mode = CL_LOADFILES; break;
+	case 1: FilesPresent(); break;
 	case 2:
 		EndAttempt("You have the wrong addons loaded.\n\nTo play on this server, restart\nthe game and don't load "
 				   "any addons.\nQuelvarine will automatically add\neverything you need when you join.\n");
@@ -848,11 +931,6 @@ void CheckFiles()
 bool Fetching(const fileneeded_t &f)
 {
 	return f.status == FS_REQUESTED || f.status == FS_DOWNLOADING;
-}
-
-bool WantedOverHttp(const fileneeded_t &f)
-{
-	return f.status == FS_NOTFOUND || f.status == FS_MD5SUMBAD;
 }
 
 void PrepareHttpFiles()
@@ -1286,6 +1364,9 @@ void CL_ConnectToServer()
 		I_UpdateTime();
 		if (I_GetTime() == lastclock)
 			I_Sleep(static_cast<uint32_t>(std::max(cv_sleep.value, 1)));
+		else if (!server && ticrunnerhooks.connection_frame &&
+			ticrunnerhooks.connection_frame(cl_mode == CL_CONFIRMCONNECT))
+			cl_mode = CL_ABORTED; // the player pressed Back
 		lastclock = I_GetTime();
 	}
 	// Add-ons loaded before the attempt ended finish their set-up.

@@ -3,6 +3,8 @@
 // and the connection loop.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -97,6 +99,14 @@ void CL_ConnectToServer();
 // One step of the connection state machine (the loop's body, without the
 // drawing and the input).
 void CL_ConnectionStep();
+// The answer of the download and full-server boxes: 1 (Continue) fetches what is missing, or loads the server's
+// add-ons; anything else ends the attempt.
+void M_ConfirmConnect(int32_t choice);
+// Whether the server said it is full; the tic of the first attempt to reach it.
+bool CL_ServerIsFull();
+uint32_t CL_FirstConnectAttemptTime();
+// The text of the download box for the needed files not found or damaged here.
+std::string CL_DownloadBoxText();
 // The "connect" command and its address form for the start-up options.
 void Command_connect();
 void CL_ConnectToAddress(const char *address, const char *port);

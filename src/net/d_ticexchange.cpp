@@ -39,6 +39,8 @@ ticrunnerhooks_t ticrunnerhooks = {
 	[] {},
 	[] {},
 	[](const char *, const char *, const char *) {},
+	[](const char *, const char *, void (*)(int32_t)) { return false; },
+	[](bool) { return false; },
 };
 
 uint32_t gametic = 0, maketic = 0, neededtic = 0;

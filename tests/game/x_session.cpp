@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -78,7 +79,14 @@ uint8_t Channel(unsigned long pixel, unsigned long mask)
 
 XSession::XSession()
 {
+	// The X server resets when its last client leaves (a test's program and session just closed): it takes new
+	// clients again a moment later.
 	display_ = XOpenDisplay(nullptr);
+	for (int attempt = 0; !display_ && attempt < 50 && std::getenv("DISPLAY"); attempt++)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		display_ = XOpenDisplay(nullptr);
+	}
 	if (!display_)
 		return;
 	XSetErrorHandler(NoteError);

@@ -4,7 +4,8 @@
 // client has no copy and reaches the server through a proxy that loses,
 // doubles and swaps datagrams; the second has a damaged one in its
 // "downloads". Both
-// fetch the server's copy into their home's "downloads", load it (its script
+// are asked first (the download box waits until Continue is chosen with
+// Return), fetch the server's copy into their home's "downloads", load it (its script
 // prints on each machine), join and race: holding accelerate moves the view,
 // the server lists both players in the game, and the copies equal the
 // server's byte for byte.
@@ -77,6 +78,61 @@ std::string DownloadedCopy(const TempDir &home)
 	return home.file(std::string("quelvarine/addons/downloads/") + kAddonName);
 }
 
+bool Downloading(GameProcess &client)
+{
+	return client.output().find("Downloading ") != std::string::npos;
+}
+
+// The client's window shows the download box: nothing comes until the player chooses Continue with Return.
+void ChooseContinue(XSession &x, GameProcess &client)
+{
+	const unsigned long window = WaitForWindow(x, client, Scaled(30s));
+	ASSERT_NE(window, 0u) << client.output();
+	std::this_thread::sleep_for(Scaled(3s));
+	KeepFrameIn(YRVO_PLAYTEST_DIR, x.Capture(window), "download-box.png");
+	ASSERT_FALSE(Downloading(client)) << "the download began before the player was asked\n" << client.output();
+	ASSERT_TRUE(Waited(
+		[&] {
+			x.Focus(window);
+			x.Tap("Return");
+			return Waited([&] { return Downloading(client); }, 1s);
+		},
+		Scaled(60s)))
+		<< "Continue did not start the download\n"
+		<< client.output();
+}
+
+// Back to Menu in the download box ends the attempt: nothing is fetched and the program goes on.
+TEST(PlayersJoinAServerWithAnAddon, BackToMenuInTheDownloadBoxEndsTheAttempt)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir serverhome, clienthome;
+	const std::string addon = serverhome.file(kAddonName);
+	yrvo::fixtures::WriteBytes(addon, TrackPack());
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	GameProcess server(ServerOptions(serverhome, addon, port));
+	GameProcess client(ClientOptions(clienthome, port));
+	const unsigned long window = WaitForWindow(x, client, Scaled(30s));
+	ASSERT_NE(window, 0u) << client.output();
+	std::this_thread::sleep_for(Scaled(3s));
+	const bool aborted = Waited(
+		[&] {
+			x.Focus(window);
+			x.Tap("Escape");
+			return Waited(
+				[&] { return client.output().find("Network game synchronization aborted.") != std::string::npos; }, 1s);
+		},
+		Scaled(30s));
+	EXPECT_TRUE(aborted) << client.output();
+	EXPECT_FALSE(Downloading(client)) << client.output();
+	EXPECT_FALSE(std::filesystem::exists(DownloadedCopy(clienthome)));
+	EXPECT_TRUE(client.Running()) << "the program ends with the attempt";
+	x.Close(window);
+	EXPECT_TRUE(client.WaitForExit(Scaled(20s))) << client.output();
+	EXPECT_EQ(client.ExitCode(), 0) << client.output();
+}
+
 TEST(PlayersJoinAServerWithAnAddon, TheyDownloadItLoadItAndRace)
 {
 	XSession x;
@@ -100,6 +156,8 @@ TEST(PlayersJoinAServerWithAnAddon, TheyDownloadItLoadItAndRace)
 	GameProcess server(ServerOptions(serverhome, addon, port));
 	GameProcess fresh(ClientOptions(freshhome, std::to_string(proxy.port())));
 	GameProcess mended(ClientOptions(damagedhome, port));
+	for (GameProcess *client : {&fresh, &mended})
+		ChooseContinue(x, *client);
 	for (const auto &[client, home] : {std::pair{&fresh, &freshhome}, std::pair{&mended, &damagedhome}})
 	{
 		SCOPED_TRACE(client->output() + "\nserver:\n" + server.output());

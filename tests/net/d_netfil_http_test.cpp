@@ -219,7 +219,10 @@ std::string StepUntilDirectOrEnded()
 	return yrvo::test::Captured([] {
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
 		while (cl_mode != CL_DOWNLOADFILES && cl_mode != CL_ABORTED && std::chrono::steady_clock::now() < deadline)
-			CL_ConnectionStep();
+			if (cl_mode == CL_CONFIRMCONNECT)
+				M_ConfirmConnect(1); // the player chooses Continue
+			else
+				CL_ConnectionStep();
 	});
 }
 

@@ -579,6 +579,9 @@ struct messagebox_t
 	std::string header, text, button;
 };
 std::vector<messagebox_t> boxes;
+// The download and full-server boxes that asked the player, and the routine that takes the answer.
+std::vector<messagebox_t> questions;
+void (*answer)(int32_t) = nullptr;
 
 // A client of a one-map game on node 1, its home a folder of its own; the
 // boxes it would show are kept.
@@ -603,6 +606,14 @@ protected:
 		ticrunnerhooks.message_box = [](const char *header, const char *text, const char *button) {
 			boxes.push_back({header, text, button});
 		};
+		questions.clear();
+		answer = nullptr;
+		savedquestion_ = ticrunnerhooks.confirm_box;
+		ticrunnerhooks.confirm_box = [](const char *header, const char *text, void (*routine)(int32_t)) {
+			questions.push_back({header, text, "Continue"});
+			answer = routine;
+			return true;
+		};
 		server = false;
 		servernode = 1;
 	}
@@ -610,6 +621,7 @@ protected:
 	{
 		I_GetNodeAddressInt = savedint_;
 		ticrunnerhooks.message_box = savedbox_;
+		ticrunnerhooks.confirm_box = savedquestion_;
 		RaceArchiveTest::TearDown();
 		std::memcpy(yrvohome, savedhome_, sizeof yrvohome);
 	}
@@ -683,6 +695,7 @@ protected:
 	}
 	uint32_t (*savedint_)(int32_t) = nullptr;
 	void (*savedbox_)(const char *, const char *, const char *) = nullptr;
+	bool (*savedquestion_)(const char *, const char *, void (*)(int32_t)) = nullptr;
 };
 
 TEST_F(ClientJoin, TheRequestCarriesTheProfileSignatureAndTheConfigurationConnects)
@@ -846,6 +859,40 @@ std::vector<uint8_t> FileList(uint32_t first, uint8_t count, bool more, const st
 // A joining client asks for the information until it comes, reads the list in
 // it (the rest of a long one asked for by its count), asks for the add-on it
 // lacks, and ends the attempt on a list it cannot trust.
+// The download box names what is missing or damaged here, in kilobytes below 10 MiB and megabytes from there;
+// Back to Menu ends the attempt, Continue with nothing left to fetch goes on to load the add-ons.
+TEST_F(ClientJoin, TheDownloadBoxNamesTheSizeAndItsAnswerDecides)
+{
+	struct sizecase_t
+	{
+		uint32_t missing, damaged, present;
+		const char *amount;
+	};
+	for (const sizecase_t &c : {sizecase_t{2048, 0, 1u << 30, "2K"}, sizecase_t{1023, 0, 0, "0K"},
+			 sizecase_t{5u << 20, (5u << 20) - 1, 0, "10239K"}, sizecase_t{10u << 20, 0, 0, "10M"},
+			 sizecase_t{(30u << 20) + 5, 1u << 20, 0, "31M"}})
+	{
+		fileneedednum = 3;
+		fileneeded[0].status = FS_NOTFOUND, fileneeded[0].totalsize = c.missing;
+		fileneeded[1].status = FS_MD5SUMBAD, fileneeded[1].totalsize = c.damaged;
+		fileneeded[2].status = FS_FOUND, fileneeded[2].totalsize = c.present;
+		EXPECT_EQ(CL_DownloadBoxText(),
+			std::string("Download of ") + c.amount + " additional content\nis required to join.\n")
+			<< c.missing << " + " << c.damaged;
+	}
+	cl_mode = CL_CONFIRMCONNECT;
+	M_ConfirmConnect(2);
+	EXPECT_EQ(cl_mode, CL_ABORTED) << "Back to Menu";
+	M_ConfirmConnect(1);
+	EXPECT_EQ(cl_mode, CL_ABORTED) << "an answer after the attempt ended changes nothing";
+	fileneeded[0].status = fileneeded[1].status = FS_FOUND;
+	cl_mode = CL_CONFIRMCONNECT;
+	M_ConfirmConnect(1);
+	EXPECT_EQ(cl_mode, CL_LOADFILES) << "nothing to fetch: the add-ons load";
+	fileneedednum = 0;
+	cl_mode = CL_ABORTED;
+}
+
 TEST_F(ClientJoin, TheServersAddonListIsReadAndWhatIsMissingRequested)
 {
 	FakeNetDriver driver;
@@ -870,8 +917,18 @@ TEST_F(ClientJoin, TheServersAddonListIsReadAndWhatIsMissingRequested)
 	GetPackets();
 	EXPECT_EQ(fileneedednum, 2) << "the answer to an earlier request is ignored";
 	EXPECT_STREQ(fileneeded[1].filename, "second.wad");
-	for (int32_t step = 0; step < 10 && cl_mode != CL_DOWNLOADFILES && cl_mode != CL_ABORTED; step++)
+	for (int32_t step = 0; step < 10 && cl_mode != CL_CONFIRMCONNECT && cl_mode != CL_ABORTED; step++)
 		yrvo::test::Captured([] { CL_ConnectionStep(); });
+	// The player is asked first: the box names the size of what is missing, and nothing is requested yet.
+	ASSERT_EQ(cl_mode, CL_CONFIRMCONNECT);
+	ASSERT_EQ(questions.size(), 1u);
+	EXPECT_EQ(questions[0].header, "Server Connection");
+	EXPECT_EQ(questions[0].text, "Download of 0K additional content\nis required to join.\n");
+	EXPECT_TRUE(driver.TakeSent(1).empty()) << "a request before the player chose Continue";
+	for (int32_t step = 0; step < 5; step++)
+		CL_ConnectionStep();
+	EXPECT_EQ(cl_mode, CL_CONFIRMCONNECT) << "the box waits for its answer";
+	yrvo::test::Captured([] { answer(1); });
 	ASSERT_EQ(cl_mode, CL_DOWNLOADFILES);
 	sent = driver.TakeSent(1);
 	ASSERT_EQ(sent.size(), 1u);
