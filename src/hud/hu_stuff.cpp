@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "console/command.h"
+#include "console/con_display.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
@@ -24,10 +25,12 @@
 #include "kart/k_color.h"
 #include "net/d_clisrv.h"
 #include "render/r_draw.h"
+#include "render/r_main.h"
 #include "resources/w_wad.h"
 #include "resources/r_patch.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
+#include "sdl/i_video.h"
 #include "state/g_state.h"
 
 bool hu_keystrokes = false;
@@ -286,6 +289,7 @@ void HU_Reset()
 	ST_Reset();
 	K_UnloadZudaHUDGraphics();
 	K_ResetHUD();
+	HU_ResetBorderErase();
 }
 
 namespace
@@ -366,10 +370,61 @@ bool HU_Responder(inputevent_t *ev)
 	return HU_ChatResponder(ev);
 }
 
-// Stand-in (hud): notes the call; the real one clears the border the HUD drew on.
+namespace
+{
+// The console's cleared-row counts as the border erase last saw them.
+struct bordererase_t
+{
+	int32_t lastlines = 0;
+	int32_t secondframelines = 0; // the count before the last change, for a renderer that draws two frames behind
+};
+bordererase_t bordererase;
+
+// Screen rows of the border under the console's lines: whole outside the view window, its side strips inside.
+void EraseSoftwareBorder(int32_t lines)
+{
+	const std::size_t bpp = static_cast<std::size_t>(std::max(vid.bytesperpixel, 1));
+	const int32_t left = std::clamp(viewwindowx, 0, vid.width);
+	const int32_t right = std::clamp(viewwindowx + viewwidth, left, vid.width);
+	for (int32_t y = 0; y < std::min(lines, vid.height); y++)
+	{
+		const std::size_t row = static_cast<std::size_t>(y) * vid.pitch;
+		if (y < viewwindowy || y >= viewwindowy + viewheight)
+		{
+			R_VideoErase(row, static_cast<std::size_t>(vid.width) * bpp);
+			continue;
+		}
+		R_VideoErase(row, static_cast<std::size_t>(left) * bpp);
+		R_VideoErase(row + static_cast<std::size_t>(right) * bpp, static_cast<std::size_t>(vid.width - right) * bpp);
+	}
+}
+} // namespace
+
 void HU_Erase()
 {
-	CallTrace_Note("HU_Erase");
+	const bool changed = con_clearlines != bordererase.lastlines;
+	if (!changed && !con_hudupdate && !chat_on)
+		return;
+	int32_t lines = bordererase.lastlines;
+	if (changed)
+		bordererase.secondframelines = bordererase.lastlines;
+	bordererase.lastlines = con_clearlines;
+	if (chat_on && (dedicated || vid.width < 640))
+		lines = std::max(lines, 8); // the console-style chat line
+	if (automapactive || viewwidth >= vid.width || !cv_renderview.value)
+		return;
+	if (rendermode == render_soft)
+	{
+		EraseSoftwareBorder(lines);
+		con_hudupdate = 0;
+	}
+	// Stand-in (legacy renderer): its view border is not redrawn; its 2D drawing brings the border for the
+	// second-frame count and keeps the HUD-update request for one more frame after a change.
+}
+
+void HU_ResetBorderErase()
+{
+	bordererase = bordererase_t{};
 }
 
 void HU_Init()

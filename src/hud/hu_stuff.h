@@ -148,6 +148,8 @@ extern int32_t hu_tick;
 // forgotten, chat, key display and automap closed, the centre message's
 // settings and the status display's fades back.
 void HU_Reset();
+// The border erase's remembered counts as at start-up.
+void HU_ResetBorderErase();
 // A player's connection figures at fixed x, y: the bar graphic of the ping
 // (over a box coloured by the packet loss), and the larger of ping and
 // mindelay (tics) as a number below the graphic (side 0), right of it

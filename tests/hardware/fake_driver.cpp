@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "hardware/hw_defs.h"
+#include "screen/v_video.h"
+
 namespace yrvo::test
 {
 

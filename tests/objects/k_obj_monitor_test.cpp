@@ -11,6 +11,7 @@
 #include "math/m_random.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_inter.h"
+#include "objects/k_objects_think.h"
 #include "playsim/behave_fixture.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj_behave.h"
