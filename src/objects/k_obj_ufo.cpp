@@ -107,33 +107,58 @@ struct Route
 	uint32_t length;
 };
 
-// The route from the waypoint to the finish, searched once for each waypoint the catcher reaches.
-Route RouteFrom(mobj_t *ufo, waypoint_t *from)
+// One search of the route from a waypoint to the finish line, run when first asked and kept for the tic.
+class RouteSearch
 {
-	const int32_t index = IndexOf(from);
-	if (ufo->lastlook != index)
+public:
+	explicit RouteSearch(waypoint_t *from) : from_(from) {}
+	RouteSearch(const RouteSearch &) = delete;
+	RouteSearch &operator=(const RouteSearch &) = delete;
+	~RouteSearch() { K_FreePath(&path_); }
+
+	waypoint_t *from() const { return from_; }
+	bool ran() const { return ran_; }
+	// The route's k-th waypoint (0: where it starts); none past its end or without a route.
+	waypoint_t *at(std::size_t k)
 	{
-		pathresult_t path{};
-		const bool found = K_PathfindToWaypoint(from, K_GetFinishLineWaypoint(), &path, false, false);
-		ufo->lastlook = index;
-		ufo->movecount = found ? static_cast<int32_t>(std::min<uint32_t>(path.totaldist, INT32_MAX)) : -1;
-		ufo->movedir = found && path.numnodes > 1 ? IndexOf(static_cast<waypoint_t *>(path.array[1].nodedata)) : -1;
-		K_FreePath(&path);
+		return run() && k < path_.numnodes ? static_cast<waypoint_t *>(path_.array[k].nodedata) : nullptr;
 	}
+	// Keeps in the catcher what the route says of its k-th waypoint: the rest of the route is the shortest from there.
+	void remember(mobj_t *ufo, std::size_t k)
+	{
+		const bool found = run() && k < path_.numnodes;
+		ufo->lastlook = k == 0 || found ? IndexOf(k == 0 ? from_ : at(k)) : -1;
+		ufo->movecount = found
+			? static_cast<int32_t>(std::min<uint32_t>(path_.totaldist - path_.array[k].gscore, INT32_MAX))
+			: -1;
+		ufo->movedir = found && k + 1 < path_.numnodes ? IndexOf(at(k + 1)) : -1;
+	}
+
+private:
+	bool run()
+	{
+		if (!ran_)
+		{
+			ran_ = true;
+			found_ = K_PathfindToWaypoint(from_, K_GetFinishLineWaypoint(), &path_, false, false);
+		}
+		return found_;
+	}
+
+	waypoint_t *from_;
+	pathresult_t path_{};
+	bool ran_ = false, found_ = false;
+};
+
+// The route from the search's waypoint to the finish: the catcher keeps it from the last search that reached that
+// waypoint, so it searches once for each waypoint it reaches.
+Route RouteFrom(mobj_t *ufo, RouteSearch &search)
+{
+	if (ufo->lastlook != IndexOf(search.from()))
+		search.remember(ufo, 0);
 	if (ufo->movecount < 0)
 		return {false, nullptr, 0};
 	return {true, Waypoint(ufo->movedir), static_cast<uint32_t>(ufo->movecount)};
-}
-
-// The k-th waypoint after from on one search's route (k of 2 and more: a tic that passes several waypoints).
-waypoint_t *FartherAlong(waypoint_t *from, std::size_t k)
-{
-	pathresult_t path{};
-	waypoint_t *found = nullptr;
-	if (K_PathfindToWaypoint(from, K_GetFinishLineWaypoint(), &path, false, false) && k < path.numnodes)
-		found = static_cast<waypoint_t *>(path.array[k].nodedata);
-	K_FreePath(&path);
-	return found;
 }
 
 int64_t WholeDistance(const mobj_t *a, const mobj_t *b)
@@ -149,7 +174,8 @@ void UpdateDistanceToFinish(mobj_t *ufo)
 	waypoint_t *current = Waypoint(ufo->extravalue1);
 	if (!current || Gone(current->mobj) || !K_GetFinishLineWaypoint())
 		return;
-	const Route route = RouteFrom(ufo, current);
+	RouteSearch search(current);
+	const Route route = RouteFrom(ufo, search);
 	if (route.found)
 		ufo->extravalue2 = static_cast<int32_t>(
 			std::min<int64_t>(WholeDistance(ufo, current->mobj) + route.length, INT32_MAX));
@@ -194,6 +220,8 @@ void FlyRoute(mobj_t *ufo)
 	fixed16_t remaining = FixedMul(ufo->watertop, mapobjectscale);
 	Point at{ufo->x, ufo->y, ufo->z}, destination = at;
 	bool arrived = false;
+	RouteSearch search(first);
+	std::size_t steps = 0;
 	for (std::size_t step = 1; remaining > 0; step++)
 	{
 		const Point aim = AimOf(ufo, current);
@@ -211,20 +239,23 @@ void FlyRoute(mobj_t *ufo)
 			arrived = true;
 			break;
 		}
-		const Route route = RouteFrom(ufo, first);
+		const Route route = RouteFrom(ufo, search);
 		if (!route.found)
 			break;
-		waypoint_t *next = step == 1 ? route.next : FartherAlong(first, step);
+		waypoint_t *next = step == 1 ? route.next : search.at(step);
 		if (!next || Gone(next->mobj))
 		{
 			arrived = next == nullptr;
 			break;
 		}
 		current = next;
+		steps = step;
 		ufo->extravalue1 = IndexOf(next);
 		remaining -= d;
 		at = aim;
 	}
+	if (steps > 0 && search.ran())
+		search.remember(ufo, steps);
 	ufo->momx = destination.x - ufo->x;
 	ufo->momy = destination.y - ufo->y;
 	ufo->momz = destination.z - ufo->z;

@@ -151,6 +151,13 @@ TEST_F(Catcher, ItFliesTheRouteAndArrivesTooLate)
 	EXPECT_FALSE(ufo->flags & MF_SPECIAL);
 	EXPECT_TRUE(player->pflags & PF_NOCONTEST);
 	EXPECT_NE(player->exiting, 0u);
+
+	// A tic fast enough to pass two waypoints heads for the third, its distance still a fresh search's.
+	mobj_t *fast = Create();
+	fast->watertop = 300 * FRACUNIT;
+	InMap([&] { Obj_SpecialUFOThinker(fast); });
+	EXPECT_EQ(fast->extravalue1, static_cast<int32_t>(K_GetWaypointHeapIndex(K_GetFinishLineWaypoint())));
+	EXPECT_EQ(fast->extravalue2, SearchedDistance(fast));
 }
 
 // The damage table: each inflictor's damage from full health, refusals leaving everything as it was, and a ram whose
