@@ -55,7 +55,8 @@ void SpawnOrbs(mobj_t *point)
 	const fixed16_t spacing = FixedDiv(88 * mapobjectscale, b);
 	if (spacing <= 0)
 		return;
-	const int64_t count = FixedMul(kTwoPi, radius) / spacing;
+	// In 64 bits: a ring of the widest radius still gets its 22 orbs.
+	const int64_t count = ((int64_t{kTwoPi} * radius) >> FRACBITS) / spacing;
 	if (count <= 0)
 		return;
 	const binangle_t step = 0xFFFFFFFFu / static_cast<uint32_t>(count);

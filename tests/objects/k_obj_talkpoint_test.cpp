@@ -60,7 +60,7 @@ protected:
 };
 
 // Up to 320 units a ring has an orb every 88 units turning 5.625 degrees a tic; a wider one has 22 turning more slowly
-// at the same speed along it. Radius 0 and hidden points have none.
+// at the same speed along it, however wide. Radius 0 and hidden points have none.
 TEST_F(TalkPoints, RingsCarryOrbsByTheirSize)
 {
 	struct Case
@@ -70,7 +70,8 @@ TEST_F(TalkPoints, RingsCarryOrbsByTheirSize)
 		std::size_t orbs;
 		binangle_t turn;
 	};
-	const Case cases[] = {{0, 0, 0, 0}, {160, 0, 11, ANGLE_45 / 8}, {1000, 0, 22, 0x0147AE14}, {160, 1, 0, 0}};
+	const Case cases[] = {{0, 0, 0, 0}, {160, 0, 11, ANGLE_45 / 8}, {1000, 0, 22, 0x0147AE14},
+		{8000, 0, 22, 0x0028F400}, {160, 1, 0, 0}};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(c.radius);
@@ -80,7 +81,8 @@ TEST_F(TalkPoints, RingsCarryOrbsByTheirSize)
 		std::set<uint16_t> colors;
 		for (const mobj_t *orb : orbs)
 		{
-			EXPECT_NEAR(R_PointToDist2(point->x, point->y, orb->x, orb->y), c.radius * U, U);
+			// The tables' sines are good to about a part in a thousand.
+			EXPECT_NEAR(R_PointToDist2(point->x, point->y, orb->x, orb->y), c.radius * U, U + c.radius * (U / 1000));
 			EXPECT_NEAR(static_cast<double>(orb->extravalue1), static_cast<double>(c.turn), 65536.0);
 			colors.insert(orb->color);
 		}
