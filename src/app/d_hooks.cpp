@@ -1099,6 +1099,8 @@ void install_inter()
 		.prison_reward = G_AwardPrisonReward,
 		.got_box = [] { numgotboxes++; },
 		.player_death_script = ACS_RunPlayerDeathScript,
+		.catcher_script = ACS_RunCatcherScript,
+		.emerald_script = ACS_RunEmeraldScript,
 	};
 }
 } // namespace

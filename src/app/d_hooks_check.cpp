@@ -237,7 +237,9 @@ using yrvo::hwr2::capture_hooks;
 	F(inter_hooks, spray_can) \
 	F(inter_hooks, prison_reward) \
 	F(inter_hooks, got_box) \
-	F(inter_hooks, player_death_script)
+	F(inter_hooks, player_death_script) \
+	F(inter_hooks, catcher_script) \
+	F(inter_hooks, emerald_script)
 #define MAPTHING_HOOKS(F) \
 	F(mapthing_hooks, game) \
 	F(mapthing_hooks, record_start) \

@@ -192,6 +192,14 @@ constexpr type_row kTypeRows[] = {
 	{MT_BATTLEUFO_LEG, Held(S_BATTLEUFO_LEG, 8, 16, kAttachedFlags)},
 	{MT_BATTLEUFO_BEAM, Effect(S_BATTLEUFO, 16, 4)},
 	{MT_BATTLEUFO_SPAWNER, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOSECTOR | MF_NOGRAVITY)},
+	// The special stage's catcher flies its route through walls; its parts ride on it, the emerald's flare and
+	// sparkles on the emerald.
+	{MT_SPECIAL_UFO, Held(S_INVISIBLE, 108, 140, MF_SHOOTABLE | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP)},
+	{MT_SPECIAL_UFO_PIECE, Held(S_INVISIBLE, 32, 32, kAttachedFlags | MF_DONTENCOREMAP)},
+	{MT_EMERALDFLARE, Held(S_INVISIBLE, 8, 8, kEffectFlags)},
+	{MT_EMERALDSPARK, Effect(S_SIGNSPARKLE, 8, 8)},
+	// A talk point's orbs circle it in the air.
+	{MT_SCRIPT_THING_ORB, Held(S_UNKNOWN, 8, 8, kAttachedFlags)},
 	{MT_MONITOR_PART, Held(S_MONITOR_SCREEN1A, 16, 32, MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPTHING | MF_NOGRAVITY)},
 	{MT_MONITOR_SHARD, Held(S_MONITOR_BIG_SHARD, 4, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	{MT_MONITOR, Held(S_UNKNOWN, 48, 96, MF_SOLID | MF_SHOOTABLE | MF_DONTENCOREMAP)},
@@ -427,6 +435,7 @@ constexpr state_run kNamedStates[] = {
 	{S_LZIO11, S_LZIO19, SPR_SPRK, 0, 1, S_NULL},
 	{S_LZIO21, S_LZIO29, SPR_SPRK, 0, 1, S_NULL},
 	{S_CHECKPOINT_SPARK1, S_CHECKPOINT_SPARK1, SPR_SPRK, 0, 10, S_NULL},
+	{S_EMERALDFLARE1, S_EMERALDFLARE1, SPR_SPRK, 0, 8, S_NULL},
 	{S_DRIFTWARNSPARK1, S_DRIFTWARNSPARK1, SPR_SPRK, 0, 10, S_NULL},
 	{S_JANKSPARK1, S_JANKSPARK4, SPR_SPRK, 0, 2, S_NULL},
 	{S_GAINAX_MID1, S_GAINAX_MID1, SPR_SPRK, 0, 20, S_NULL},
@@ -590,6 +599,9 @@ void FillTypeDetails()
 		mobjinfo[ring].painchance = MT_RING;
 	}
 	mobjinfo[MT_EMERALD].reactiontime = MT_EMERALD;
+	mobjinfo[MT_EMERALD].deathsound = sfx_v3u9c;
+	// The catcher takes 100 points of damage before it breaks at 1.
+	mobjinfo[MT_SPECIAL_UFO].spawnhealth = 101;
 	// A monitor's health is one whole in 16.16: hits take shares of it.
 	mobjinfo[MT_MONITOR].spawnhealth = FRACUNIT;
 	mobjinfo[MT_MONITOR].painstate = S_MONITOR_DAMAGE;

@@ -214,17 +214,7 @@ void Shard(mobj_t *part, mobj_t *monitor, int32_t state)
 	shard->hitlag = 0;
 	const binangle_t spread = static_cast<binangle_t>(P_RandomKey(kShardStream, static_cast<int32_t>(ANGLE_45)));
 	P_InstaThrust(shard, part->angle + ANGLE_112h - spread, 6 * shard->scale + monitor->movefactor);
-	shard->momz = P_RandomRange(kShardStream, 3, 10) * shard->scale;
-	P_SetMobjState(shard, state);
-	if (Gone(shard))
-		return;
-	if (state != S_MONITOR_TWINKLE)
-	{
-		shard->extravalue1 = 1;
-		shard->rollangle = P_Random(kShardStream);
-	}
-	if (P_RandomFixed(kShardStream) <= 0x7FFF)
-		shard->renderflags |= RF_DONTDRAW;
+	Obj_LaunchMonitorShard(shard, state);
 }
 
 // A triple of shards for each eighth of health from what is left up to a whole.
@@ -272,6 +262,21 @@ void ShowIcon(mobj_t *icon, const mobj_t *monitor)
 }
 
 } // namespace
+
+void Obj_LaunchMonitorShard(mobj_t *shard, int32_t state)
+{
+	shard->momz = P_RandomRange(kShardStream, 3, 10) * shard->scale;
+	P_SetMobjState(shard, state);
+	if (Gone(shard))
+		return;
+	if (state != S_MONITOR_TWINKLE)
+	{
+		shard->extravalue1 = 1;
+		shard->rollangle = P_Random(kShardStream);
+	}
+	if (P_RandomFixed(kShardStream) <= 0x7FFF)
+		shard->renderflags |= RF_DONTDRAW;
+}
 
 void Obj_MonitorSpawnParts(mobj_t *monitor)
 {

@@ -38,8 +38,6 @@ OBJ_STANDIN(Obj_SSBumperMobjSpawn)
 OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
 OBJ_STANDIN(Obj_SSZezerozuMobjSpawn)
 OBJ_STANDIN(Obj_RingShooterDelete)
-OBJ_STANDIN(Obj_UFOPieceRemoved)
-OBJ_STANDIN(Obj_UnlinkCheckpoint)
 #undef OBJ_STANDIN
 
 // Stand-in (objects): each notes the types of its objects, in argument order, and the deciding ones let the
@@ -53,7 +51,6 @@ OBJ_CONTACT_STANDIN(Obj_DLZHoverCollide)
 OBJ_CONTACT_STANDIN(Obj_DLZRingVaccumCollide)
 OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
 OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
-OBJ_CONTACT_STANDIN(Obj_PlayerUFOCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
@@ -62,37 +59,6 @@ bool Obj_ZederovoRiduCollide(mobj_t *item, mobj_t *other)
 {
 	CallTrace_Note("Obj_ZederovoRiduCollide", "%d %d", item->type, other->type);
 	return true;
-}
-
-// Stand-in (objects): checkpoints do not activate yet; this notes the player.
-void Obj_CrossCheckpoints(player_t *player, fixed16_t, fixed16_t)
-{
-	CallTrace_Note("Obj_CrossCheckpoints", "player %d", static_cast<int>(player - players));
-}
-
-// Stand-in (objects): none is found yet; checkpoint objects come with the object behaviours.
-mobj_t *Obj_FindCheckpoint(int32_t id)
-{
-	CallTrace_Note("Obj_FindCheckpoint", "%d", id);
-	return nullptr;
-}
-
-// Stand-in (objects): it gives none yet; the checkpoint's place comes with its behaviour.
-bool Obj_GetCheckpointRespawnPosition(const mobj_t *, vector3_t *)
-{
-	return false;
-}
-
-// Stand-in (objects): gives the object's angle; the checkpoint's own facing comes with its behaviour.
-binangle_t Obj_GetCheckpointRespawnAngle(const mobj_t *checkpoint)
-{
-	return checkpoint->angle;
-}
-
-// Stand-in (objects): notes the call; the activated look comes with the checkpoint's behaviour.
-void Obj_ActivateCheckpointInstantly(mobj_t *)
-{
-	CallTrace_Note("Obj_ActivateCheckpointInstantly");
 }
 
 // Stand-in (objects): notes the landing.
@@ -116,8 +82,6 @@ void Obj_DestroyedZudaParticleLanding(mobj_t *)
 	}
 YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
-YRVO_SETUP_STANDIN(Obj_LinkCheckpoint)
-YRVO_SETUP_STANDIN(Obj_TalkPointInit)
 YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_SidewaysFreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_FuelCanisterEmitterInit)
@@ -128,13 +92,6 @@ YRVO_SETUP_STANDIN(Obj_SSGobletCloudMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSLampMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSWindowMapThingSpawn, const mapthing_t *)
 #undef YRVO_SETUP_STANDIN
-
-// Stand-in (objects): the centre stays; boss arenas come with the boss behaviours.
-bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *)
-{
-	CallTrace_Note("VS_ArenaCenterInit", "%d", mo->type);
-	return true;
-}
 
 // Stand-in (objects): nothing holds a player; the ring shooter comes with its behaviour.
 bool Obj_PlayerRingShooterFreeze(const player_t *)
@@ -171,11 +128,4 @@ void Obj_VedevarDeploy(mobj_t *zuda)
 void Obj_CourseObjectInputs(player_t *)
 {
 	CallTrace_Note("Obj_CourseObjectInputs");
-}
-
-// Stand-in (objects): makes none, so a special stage has nothing to chase; the real one spawns the catcher UFO at the
-// starting waypoint and records its distance to the finish.
-mobj_t *Obj_CreateSpecialUFO()
-{
-	return nullptr;
 }

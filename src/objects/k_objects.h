@@ -184,3 +184,5 @@ mobj_t *Obj_SpawnZavikKi(mobj_t *source, int32_t duration);
 mobj_t *Obj_SpawnCustomZavikKi(mobj_t *source, int32_t duration, fixed16_t largest, fixed16_t smallest);
 // Spawns a special stage's catcher UFO at the starting waypoint and records its distance to the finish.
 mobj_t *Obj_CreateSpecialUFO();
+// Whether the HUD may track the emerald: not while it is on its way into an item capsule.
+bool Obj_EmeraldCanHUDTrack(const mobj_t *emerald);

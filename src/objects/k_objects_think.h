@@ -2,27 +2,28 @@
 // objects to: each takes the object alone and may remove it.
 #pragma once
 
+#include <cstdint>
+
 struct mobj_t;
 
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_BallSwitchThink) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
-	X(Obj_CheckpointThink) \
 	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
-	X(Obj_EMZRainGenerator) X(Obj_EmeraldFlareThink) X(Obj_EmeraldThink) X(Obj_FakeShadowThink) \
+	X(Obj_EMZRainGenerator) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_GPZSeasawThink) \
-	X(Obj_GiveEmerald) X(Obj_MonitorThink) \
+	X(Obj_MonitorThink) \
 	X(Obj_PulleyThink) \
 	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
-	X(Obj_SidewaysFreezeThrusterThink) X(Obj_SpecialUFOThinker) \
-	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) X(Obj_TalkPointOrbThink) X(Obj_TalkPointThink) \
-	X(Obj_TulipSpawnerThink) X(Obj_UFOPieceDead) X(Obj_UFOPieceThink) \
+	X(Obj_SidewaysFreezeThrusterThink) \
+	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) \
+	X(Obj_TulipSpawnerThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
 	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) X(Obj_WaterfallParticleThink) \
 	X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
@@ -110,6 +111,8 @@ bool Obj_MegaBarrierThink(mobj_t *part);
 // Battle monitors (k_obj_monitor): a part on its side (or breaking off), a shard's spin and flicker.
 void Obj_MonitorPartThink(mobj_t *part);
 void Obj_MonitorShardThink(mobj_t *shard);
+// A monitor shard's flight and look once placed and thrust: its rise, state, spin and chance of starting hidden.
+void Obj_LaunchMonitorShard(mobj_t *shard, int32_t state);
 
 // The battle UFO (k_obj_battleufo): its bob, beam and hum, and its legs' orbit.
 void Obj_BattleUFOThink(mobj_t *ufo);
@@ -117,3 +120,24 @@ void Obj_BattleUFOLegThink(mobj_t *leg);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
+
+// A checkpoint post's tic (k_obj_checkpoint): its spin, its arm's swing and orb, the opening's progress and the
+// closed gate's glitter.
+void Obj_CheckpointThink(mobj_t *post);
+
+// The special stage's catcher (k_obj_ufo): its flight, its parts, and the emerald it carries.
+void Obj_SpecialUFOThinker(mobj_t *ufo);
+void Obj_UFOPieceThink(mobj_t *part);
+void Obj_UFOPieceDead(mobj_t *part);
+void Obj_UFOEmeraldThink(mobj_t *emerald);
+
+// Emeralds (k_obj_emerald): a loose one drawn to players, a held one orbiting, its award at its fuse's end, the flare
+// of an orbit about to end, and the sparkles of an emerald (every third tic).
+void Obj_EmeraldThink(mobj_t *emerald);
+void Obj_GiveEmerald(mobj_t *emerald);
+void Obj_EmeraldFlareThink(mobj_t *flare);
+void Obj_SpawnEmeraldSparks(mobj_t *source);
+
+// Talk points (k_obj_talkpoint): the point's spin, its firing and fade, and its orbs' turn round it.
+void Obj_TalkPointThink(mobj_t *point);
+void Obj_TalkPointOrbThink(mobj_t *orb);

@@ -155,5 +155,7 @@ struct inter_hooks_t
 	void (*prison_reward)();        // a prison drop taken in a Grand Prix
 	void (*got_box)();              // a box of a boss counts toward the map's boxes
 	void (*player_death_script)(player_t *player);
+	void (*catcher_script)(mobj_t *activator); // the map's scripts of a broken catcher
+	void (*emerald_script)(mobj_t *activator); // the map's scripts of a taken emerald
 };
 extern inter_hooks_t inter_hooks;

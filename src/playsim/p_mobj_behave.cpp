@@ -86,16 +86,16 @@ std::vector<mobj_t *> ChainLinks(mobj_t *first, mobj_t *mobj_t::*next)
 	return links;
 }
 
-void UnlinkFromList(mobj_t **head, mobj_t *mo)
+void UnlinkFromList(mobj_t **head, mobj_t *mo, mobj_t *mobj_t::*next)
 {
-	const std::vector<mobj_t *> links = ChainLinks(*head, &mobj_t::hnext);
+	const std::vector<mobj_t *> links = ChainLinks(*head, next);
 	for (std::size_t i = 0; i < links.size(); i++)
 	{
 		if (links[i] != mo)
 			continue;
-		mobj_t **slot = i == 0 ? head : &links[i - 1]->hnext;
-		P_SetTarget2(slot, mo->hnext);
-		P_SetTarget2(&mo->hnext, static_cast<mobj_t *>(nullptr));
+		mobj_t **slot = i == 0 ? head : &(links[i - 1]->*next);
+		P_SetTarget2(slot, mo->*next);
+		P_SetTarget2(&(mo->*next), static_cast<mobj_t *>(nullptr));
 		return;
 	}
 }

@@ -60,8 +60,8 @@ bool OnGround(const mobj_t *mo);
 // The links of a chain from first through next, in order, up to none or a
 // removed link; a chain closed into a circle ends before its first repeat.
 std::vector<mobj_t *> ChainLinks(mobj_t *first, mobj_t *mobj_t::*next);
-// Splices mo out of the hnext list that head starts, clearing its hnext; the
+// Splices mo out of the list that head starts through next (hnext unless told), clearing its link; the
 // walk is ChainLinks', so a list mangled by a bad save cannot hang the tic.
-void UnlinkFromList(mobj_t **head, mobj_t *mo);
+void UnlinkFromList(mobj_t **head, mobj_t *mo, mobj_t *mobj_t::*next = &mobj_t::hnext);
 
 } // namespace behave

@@ -131,9 +131,9 @@ constexpr placed_t kPlaced[] = {
 
 // Left out here: medals without a medal of the map, duel items outside a
 // duel, the checkpoint end outside checkpoint games, the tree helper (it
-// becomes its trunk and leaves).
+// becomes its trunk and leaves), an arena centre without its radii.
 constexpr mobjtype_t kLeftOut[] = {MT_EMBLEM, MT_BANANA, MT_DUELBOMB, MT_VEDEVAR_CENTER, MT_LANDMINE, MT_DROPTARGET,
-	MT_BOLZANITEM, MT_POGOSPRING, MT_CHECKPOINT_END, MT_AAZTREE_HELPER};
+	MT_BOLZANITEM, MT_POGOSPRING, MT_CHECKPOINT_END, MT_AAZTREE_HELPER, MT_BOSSARENACENTER};
 
 class EditorNumbers : public MobjTest
 {

@@ -154,6 +154,8 @@ TEST_F(SpecialStage, TheLimitSweepsForwardAndPutsOutWhoeverItPasses)
 
 TEST_F(SpecialStage, ItemsAimAtTheUFOWhileItHasTwoHealth)
 {
+	EXPECT_EQ(K_GetPossibleSpecialTarget(), specialstageinfo.ufo) << "the stage's own catcher";
+	P_SetTarget2(&specialstageinfo.ufo, static_cast<mobj_t *>(nullptr));
 	EXPECT_EQ(K_GetPossibleSpecialTarget(), nullptr);
 	mobj_t *ufo = MakeUFO(2);
 	EXPECT_EQ(K_GetPossibleSpecialTarget(), ufo);
