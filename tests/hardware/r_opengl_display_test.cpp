@@ -7,7 +7,10 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <memory>
 
+#include "fixtures/picture_builder.h"
+#include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hardware/r_opengl.h"
 #include "screen/screen_test_util.h"
@@ -371,6 +374,59 @@ TEST_F(LegacyDriver, CustomProgramsReplaceBuiltInOnesUnlessRefusedOrBroken)
 	ogl::UnSetShader();
 	ogl::CleanShaders();
 	ogl::CompileShaders();
+}
+
+// The 2D front end's pictures and fills on the real driver, the frame read
+// back as the screenshot writer reads it.
+TEST_F(LegacyDriver, PicturesAndFillsOfThe2DFrontEndShowTheirColours)
+{
+	RGBA_t palette[256];
+	for (int i = 0; i < 256; i++)
+		palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 37), 255};
+	RGBA_t *saved = pLocalPalette;
+	pLocalPalette = palette;
+	HWR_SetPalette(palette);
+	// 4 x 2: two columns of index 40, two of index 200.
+	yrvo::fixtures::IndexedPicture picture{4, 2, 0, 0, {40, 40, 200, 200, 40, 40, 200, 200}};
+	const yrvo::fixtures::Bytes lump = yrvo::fixtures::PatchLump(picture);
+	patch_t *patch = Patch_Create(lump.data(), lump.size(), nullptr);
+
+	HWD(UnSetShader)();
+	V_DrawFill(0, 0, 320, 200, 100);
+	V_DrawFill(200, 100, 50, 50, 10);
+	const fixed16_t eight = 8 * FRACUNIT;
+	V_DrawStretchyFixedPatch(10 * FRACUNIT, 10 * FRACUNIT, eight, eight, V_NOSCALESTART, patch, nullptr);
+	// Flipped, the picture's left offset counts from its right edge: it ends at x.
+	V_DrawStretchyFixedPatch(42 * FRACUNIT, 40 * FRACUNIT, eight, eight, V_NOSCALESTART | V_FLIP, patch, nullptr);
+	V_SetClipRect(0, 70, 26, 20, V_NOSCALESTART);
+	V_DrawStretchyFixedPatch(10 * FRACUNIT, 70 * FRACUNIT, eight, eight, V_NOSCALESTART, patch, nullptr);
+	V_ClearClipRect();
+	V_DrawStretchyFixedPatch(10 * FRACUNIT, 100 * FRACUNIT, eight, eight, V_NOSCALESTART | (5u << V_ALPHASHIFT), patch,
+		nullptr);
+
+	std::unique_ptr<uint8_t[]> frame(HWR_GetScreenshot());
+	ASSERT_NE(frame, nullptr);
+	const auto at = [&](int x, int y) {
+		const uint8_t *p = frame.get() + (y * kWidth + x) * 3;
+		return Pixel{p[0], p[1], p[2]};
+	};
+	const auto expect = [&](int x, int y, int r, int g, int label) {
+		const Pixel p = at(x, y);
+		EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y << " (" << label << ")";
+		EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y << " (" << label << ")";
+	};
+	expect(300, 5, 100, 155, 0);  // the cleared screen
+	expect(220, 120, 10, 245, 1); // the fill
+	expect(14, 14, 40, 215, 2);   // the picture's left half
+	expect(34, 20, 200, 55, 3);   // its right half
+	expect(14, 44, 200, 55, 4);   // flipped
+	expect(34, 44, 40, 215, 5);
+	expect(14, 74, 40, 215, 6); // the clip rectangle keeps the left part
+	expect(30, 74, 100, 155, 7);
+	// Half translucent over the cleared screen.
+	expect(14, 104, (40 + 100) / 2, (215 + 155) / 2, 8);
+	pLocalPalette = saved;
+	Patch_Free(patch);
 }
 
 // A textured polygon drawn through the driver table and presented: the
