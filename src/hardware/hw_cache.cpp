@@ -132,6 +132,26 @@ struct ColumnTarget
 	fixed16_t step, scale;
 	const texturepatch_t *placement; // null: no offset, no blending
 	int32_t patchheight;
+	// For RGBA images without blending: the texel of each index, the remap,
+	// palette and chroma key applied (null otherwise).
+	const uint32_t *colours = nullptr;
+};
+
+// The RGBA texels of the 256 indices as WriteTexel makes them without blending.
+struct TexelTable
+{
+	uint32_t colours[256];
+
+	explicit TexelTable(const glmiplevel_t &image)
+	{
+		for (int i = 0; i < 256; i++)
+		{
+			const uint8_t t = image.remap ? image.remap->table[i] : static_cast<uint8_t>(i);
+			RGBA_t colour = pLocalPalette ? pLocalPalette[t] : RGBA_t{0, 0, 0, 0};
+			colour.alpha = i == 0xFF && (image.flags & GLTEXF_CHROMAKEY) ? 0 : 0xFF;
+			std::memcpy(&colours[i], &colour, 4);
+		}
+	}
 };
 
 void WriteTexel(const ColumnTarget &target, const glmiplevel_t &image, uint8_t *out, uint8_t t)
@@ -195,6 +215,15 @@ void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, co
 		count = std::min(count, target.blockheight - position);
 		uint8_t *out = target.block + (static_cast<std::size_t>(position) * target.blockwidth + x) * target.texel;
 		const std::size_t stride = static_cast<std::size_t>(target.blockwidth) * target.texel;
+		if (target.colours && !flipped && target.step == FRACUNIT && target.scale == FRACUNIT)
+		{
+			// The common case: one source texel a row, straight from the table.
+			const int64_t first = fraction >> 16;
+			count = static_cast<int32_t>(std::clamp<int64_t>(length - first, 0, count));
+			for (int32_t row = 0; row < count; row++, out += stride)
+				std::memcpy(out, &target.colours[texels[first + row]], 4);
+			continue;
+		}
 		for (int32_t row = 0; row < count; row++, out += stride)
 		{
 			const int64_t source = fraction >> 16;
@@ -206,18 +235,23 @@ void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, co
 	}
 }
 
-// Places one patch of a composite texture into its block.
-void DrawTexturePatchInCache(glmiplevel_t &image, const texture_t &texture, const texturepatch_t &placement,
+} // namespace
+
+void HWR_DrawTexturePatchInCache(glmiplevel_t &image, const texture_t &texture, const texturepatch_t &placement,
 	const patch_t &patch)
 {
+	if (!image.data || !image.width || !image.height)
+		return;
 	const int32_t tw = texture.width, th = texture.height;
 	const int32_t ox = placement.originx, oy = placement.originy;
 	if (tw <= 0 || th <= 0 || ox > tw || ox + patch.width < 0 || oy > th || oy + patch.height < 0)
 		return;
 	const int32_t w = image.width, h = image.height;
+	const bool plain = image.format == GLTEX_RGBA && placement.style == 0;
+	const TexelTable table(image);
 	const ColumnTarget target{static_cast<uint8_t *>(image.data), w, h, BytesPerTexel(image.format),
 		static_cast<fixed16_t>((int64_t{th} << 16) / h), static_cast<fixed16_t>((int64_t{h} << 16) / th), &placement,
-		patch.height};
+		patch.height, plain ? table.colours : nullptr};
 	const int32_t x1 = std::max(ox, 0), x2 = std::min(ox + patch.width, tw);
 	const int32_t columns = (x2 - x1) * w / tw;
 	const int64_t xstep = (int64_t{tw} << 16) / w;
@@ -231,6 +265,9 @@ void DrawTexturePatchInCache(glmiplevel_t &image, const texture_t &texture, cons
 		DrawColumnInCache(target, image, patch, column, x, flipped);
 	}
 }
+
+namespace
+{
 
 // A lump's bytes as a checked patch (freed by the caller), or null when they
 // make no picture.
@@ -267,6 +304,23 @@ patch_t *PlacementPatch(const texture_t &texture, const texturepatch_t &placemen
 	if (converted)
 		Z_Free(converted);
 	return patch;
+}
+
+// Whether any of the RGBA texels has alpha 0: two texels a word, every byte
+// but the alphas set, so that a zero byte can only be an alpha.
+bool AnyTransparent(const uint8_t *block, std::size_t texels)
+{
+	constexpr uint64_t kColours = 0x00FFFFFF00FFFFFFull, kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+	uint64_t found = 0;
+	std::size_t i = 0;
+	for (; i + 2 <= texels; i += 2)
+	{
+		uint64_t word;
+		std::memcpy(&word, block + i * 4, 8);
+		word |= kColours;
+		found |= (word - kOnes) & ~word & kHigh;
+	}
+	return found || (i < texels && block[i * 4 + 3] == 0);
 }
 
 bool IsSkyName(const char *name)
@@ -308,17 +362,19 @@ void DrawPatchPixels(patch_t *patch, glmiplevel_t &image)
 {
 	FreePixels(image);
 	MakeBlock(image);
+	const TexelTable table(image);
 	const ColumnTarget target{static_cast<uint8_t *>(image.data), image.width, image.height,
-		BytesPerTexel(image.format), FRACUNIT, FRACUNIT, nullptr, patch->height};
+		BytesPerTexel(image.format), FRACUNIT, FRACUNIT, nullptr, patch->height,
+		image.format == GLTEX_RGBA ? table.colours : nullptr};
 	if (patch->columns && patch->columnofs)
 		for (int32_t x = 0; x < patch->width; x++)
 			DrawColumnInCache(target, image, *patch, x, x, false);
 }
 
-void FreeVariants(glmiplevel_t &base)
+void FreeVariants(glmiplevel_t &image)
 {
-	glmiplevel_t *variant = base.next_variant;
-	base.next_variant = nullptr;
+	glmiplevel_t *variant = image.next_variant;
+	image.next_variant = nullptr;
 	while (variant)
 	{
 		glmiplevel_t *next = variant->next_variant;
@@ -400,16 +456,11 @@ void HWR_GenerateTexture(int32_t n, gltexture_t *record, bool noencore)
 	for (int16_t i = 0; i < texture.patchcount; i++)
 		if (patch_t *patch = PlacementPatch(texture, texture.patches[i]))
 		{
-			DrawTexturePatchInCache(image, texture, texture.patches[i], *patch);
+			HWR_DrawTexturePatchInCache(image, texture, texture.patches[i], *patch);
 			Patch_Free(patch);
 		}
-	if (image.format == GLTEX_RGBA)
-		for (std::size_t i = 0; i < std::size_t{image.width} * image.height; i++)
-			if (block[i * 4 + 3] == 0)
-			{
-				image.flags |= GLTEXF_TRANSPARENT;
-				break;
-			}
+	if (image.format == GLTEX_RGBA && AnyTransparent(block, std::size_t{image.width} * image.height))
+		image.flags |= GLTEXF_TRANSPARENT;
 	record->scale_x = 1.0f / (static_cast<float>(texture.width) * 65536.0f);
 	record->scale_y = 1.0f / (static_cast<float>(texture.height) * 65536.0f);
 }
@@ -446,21 +497,30 @@ void HWR_GetRawFlat(int32_t lump, bool noencore)
 	if (Unbuilt(*image))
 	{
 		const std::size_t size = W_LumpLength(static_cast<lumpnum_t>(lump));
-		image->format = GLTEX_PALETTE8;
-		image->flags = kWallFlags;
-		image->width = image->height = RawFlatSide(size);
-		// A lump of none of the sizes fills what it has of a 64 x 64 block.
-		uint8_t *block = MakeBlock(*image);
-		const std::size_t pixels = std::size_t{image->width} * image->height;
-		if (size < pixels)
-			std::memset(block, 0, pixels);
-		if (size)
-			std::memcpy(block, W_CacheLumpNum(static_cast<lumpnum_t>(lump), ZT_CACHE), std::min(size, pixels));
+		const auto *bytes = size ? static_cast<const uint8_t *>(W_CacheLumpNum(static_cast<lumpnum_t>(lump), ZT_CACHE))
+								 : nullptr;
+		HWR_MakeRawFlatImage(image, bytes, size);
+	}
+	Finish(*image);
+}
+
+void HWR_MakeRawFlatImage(glmiplevel_t *image, const uint8_t *lump, std::size_t size)
+{
+	FreePixels(*image);
+	image->format = GLTEX_PALETTE8;
+	image->flags = kWallFlags;
+	image->width = image->height = RawFlatSide(size);
+	// A lump of none of the sizes fills what it has of a 64 x 64 block.
+	uint8_t *block = MakeBlock(*image);
+	const std::size_t pixels = std::size_t{image->width} * image->height;
+	if (size < pixels)
+		std::memset(block, 0, pixels);
+	if (lump)
+		std::memcpy(block, lump, std::min(size, pixels));
+	if (image->remap)
 		for (std::size_t i = 0; i < pixels; i++)
 			if (block[i] != 0xFF)
 				block[i] = image->remap->table[block[i]];
-	}
-	Finish(*image);
 }
 
 void HWR_GetPatch(patch_t *patch)
@@ -527,31 +587,35 @@ void HWR_GetFadeMask(int32_t lump)
 	if (Unbuilt(*image))
 	{
 		const std::size_t size = W_LumpLength(static_cast<lumpnum_t>(lump));
-		image->format = GLTEX_ALPHA8;
-		image->flags = 0;
-		switch (size)
-		{
-		case 4000: image->width = 80, image->height = 50; break;
-		case 16000: image->width = 160, image->height = 100; break;
-		case 64000: image->width = 320, image->height = 200; break;
-		case 256000: image->width = 640, image->height = 400; break;
-		default:
-			CONS_Alert(ALERT_WARNING, "Fade mask lump of incorrect size, ignored\n");
-			image->width = image->height = 0;
-			break;
-		}
-		if (image->width)
-		{
-			uint8_t *block = MakeBlock(*image);
-			const auto *mask = static_cast<const uint8_t *>(W_CacheLumpNum(static_cast<lumpnum_t>(lump), ZT_CACHE));
-			for (std::size_t i = 0; i < size; i++)
-				block[i] = pLocalPalette ? pLocalPalette[mask[i]].red : mask[i];
-		}
+		const auto *bytes = size ? static_cast<const uint8_t *>(W_CacheLumpNum(static_cast<lumpnum_t>(lump), ZT_CACHE))
+								 : nullptr;
+		HWR_MakeFadeMaskImage(image, bytes, size);
 	}
 	if (image->width && DriverStarted())
 		HWD(SetTexture)(image);
 	if (image->data)
 		Z_ChangeTag(image->data, ZT_HWR_UNLOCKED);
+}
+
+void HWR_MakeFadeMaskImage(glmiplevel_t *image, const uint8_t *lump, std::size_t size)
+{
+	FreePixels(*image);
+	image->format = GLTEX_ALPHA8;
+	image->flags = 0;
+	switch (size)
+	{
+	case 4000: image->width = 80, image->height = 50; break;
+	case 16000: image->width = 160, image->height = 100; break;
+	case 64000: image->width = 320, image->height = 200; break;
+	case 256000: image->width = 640, image->height = 400; break;
+	default:
+		CONS_Alert(ALERT_WARNING, "Fade mask lump of incorrect size, ignored\n");
+		image->width = image->height = 0;
+		return;
+	}
+	uint8_t *block = MakeBlock(*image);
+	for (std::size_t i = 0; i < size; i++)
+		block[i] = pLocalPalette ? pLocalPalette[lump[i]].red : lump[i];
 }
 
 void HWR_UnlockCachedPatch(patch_t *patch)
@@ -565,14 +629,14 @@ void HWR_FreeTexture(patch_t *patch)
 	if (!patch || !patch->hardware)
 		return;
 	glpicture_t *record = patch->hardware;
-	if (glmiplevel_t *base = record->mipmap)
+	if (glmiplevel_t *image = record->mipmap)
 	{
-		FreeVariants(*base);
-		DeleteUpload(*base);
-		FreePixels(*base);
-		if (base->remap)
-			Z_Free(base->remap);
-		Z_Free(base);
+		FreeVariants(*image);
+		DeleteUpload(*image);
+		FreePixels(*image);
+		if (image->remap)
+			Z_Free(image->remap);
+		Z_Free(image);
 	}
 	Z_Free(record);
 	patch->hardware = nullptr;
@@ -631,4 +695,7 @@ void HWR_LoadMapTextures(int32_t count)
 void HWR_ResetCache()
 {
 	HWR_FreeMapTextures();
+	gl_textures = gl_flats = nullptr;
+	gl_numtextures = 0;
+	gl_maptexturesloaded = 0;
 }

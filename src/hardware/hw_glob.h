@@ -7,6 +7,8 @@
 
 struct patch_t;
 struct glremap_t;
+struct texture_t;
+struct texturepatch_t;
 
 // One texture of a picture as the driver sees it; data stays null until the
 // renderer made it, downloaded is the OpenGL name (0 while not uploaded).
@@ -71,6 +73,14 @@ void HWR_GetMappedPatch(patch_t *patch, const uint8_t *colormap);
 void HWR_GetFadeMask(int32_t lump);
 // Composes wall texture n into its record (the cache's first step of HWR_GetTexture).
 void HWR_GenerateTexture(int32_t n, gltexture_t *record, bool noencore);
+// The image builders the fetches use, from the lump's bytes: a raw flat
+// (through the image's remap, when it has one) and a wipe's fade mask (a
+// warning and a 0 x 0 image for a size of none of the four).
+void HWR_MakeRawFlatImage(glmiplevel_t *image, const uint8_t *lump, std::size_t size);
+void HWR_MakeFadeMaskImage(glmiplevel_t *image, const uint8_t *lump, std::size_t size);
+// Draws one patch of a composite texture into the texture's image at the placement's offsets and flips.
+void HWR_DrawTexturePatchInCache(glmiplevel_t &image, const texture_t &texture, const texturepatch_t &placement,
+	const patch_t &patch);
 // Binds an image now (the polygon batching records it instead while it batches).
 void HWR_SetCurrentTexture(glmiplevel_t *image);
 // The wall-texture and flat tables (gl_numtextures records each, or null).
