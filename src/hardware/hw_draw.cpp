@@ -97,18 +97,21 @@ FSurfaceInfo FadeColour(uint16_t colour, int32_t strength)
 	return Colour(1, 1, 1, static_cast<uint8_t>(strength * 8));
 }
 
-// Scales a rectangle of base units to pixels and cuts it to the screen; false
-// when nothing of it is left.
-bool PlaceRect(int32_t &x, int32_t &y, int32_t &w, int32_t &h, uint32_t flags)
+// Scales a rectangle of base units to pixels, as the flags ask.
+void ScaleRect(int32_t &x, int32_t &y, int32_t &w, int32_t &h, uint32_t flags)
 {
-	if (!(flags & V_NOSCALESTART))
-	{
-		x *= vid.dupx;
-		w *= vid.dupx;
-		y *= vid.dupy;
-		h *= vid.dupy;
-		V_AdjustXYWithSnap(&x, &y, flags, vid.dupx, vid.dupy);
-	}
+	if (flags & V_NOSCALESTART)
+		return;
+	x *= vid.dupx;
+	w *= vid.dupx;
+	y *= vid.dupy;
+	h *= vid.dupy;
+	V_AdjustXYWithSnap(&x, &y, flags, vid.dupx, vid.dupy);
+}
+
+// Cuts a rectangle of pixels to the screen; false when nothing of it is left.
+bool CutRect(int32_t &x, int32_t &y, int32_t &w, int32_t &h)
+{
 	if (x >= vid.width || y >= vid.height)
 		return false;
 	if (x < 0)
@@ -126,6 +129,12 @@ bool PlaceRect(int32_t &x, int32_t &y, int32_t &w, int32_t &h, uint32_t flags)
 	w = std::min(w, vid.width - x);
 	h = std::min(h, vid.height - y);
 	return true;
+}
+
+bool PlaceRect(int32_t &x, int32_t &y, int32_t &w, int32_t &h, uint32_t flags)
+{
+	ScaleRect(x, y, w, h, flags);
+	return CutRect(x, y, w, h);
 }
 
 void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags, FSurfaceInfo surface, uint32_t polyflags)
@@ -276,13 +285,15 @@ void HWR_DrawDiag(int32_t x, int32_t y, int32_t size, int32_t c)
 	if (size < 0 || !DriverStarted())
 		return;
 	int32_t w = size, h = size;
-	if (!PlaceRect(x, y, w, h, static_cast<uint32_t>(c)))
+	ScaleRect(x, y, w, h, static_cast<uint32_t>(c));
+	// The slanted edge meets the right edge as far down as the width it cuts off.
+	const float slope = w > 0 ? static_cast<float>(h) / static_cast<float>(w) : 0.0f;
+	const int32_t cut = x + w - vid.width;
+	if (!CutRect(x, y, w, h))
 		return;
-	// The slanted edge meets a right edge that cut the width that far down.
-	const int32_t cut = (static_cast<uint32_t>(c) & V_NOSCALESTART ? size : size * vid.dupx) - w;
 	const float x1 = static_cast<float>(x), y1 = static_cast<float>(y);
 	const float x2 = static_cast<float>(x + w), y2 = static_cast<float>(y + h);
-	FPolyVertex quad[4] = {Pixel(x1, y1), Pixel(x2, y1), Pixel(x2, y1 + static_cast<float>(std::max(cut, 0))),
+	FPolyVertex quad[4] = {Pixel(x1, y1), Pixel(x2, y1), Pixel(x2, y1 + static_cast<float>(std::max(cut, 0)) * slope),
 		Pixel(x1, y2)};
 	FSurfaceInfo surface = PaletteColour(c);
 	DrawQuad(quad, &surface, kUntextured);

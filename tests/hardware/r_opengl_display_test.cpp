@@ -429,6 +429,52 @@ TEST_F(LegacyDriver, PicturesAndFillsOfThe2DFrontEndShowTheirColours)
 	Patch_Free(patch);
 }
 
+// Pictures outlive the window: freed after graphics shut down, their
+// uploads went with the context and nothing is called in it.
+TEST_F(LegacyDriver, APictureFreedAfterGraphicsShutDownCallsNoOpenGL)
+{
+	const yrvo::fixtures::Bytes lump = yrvo::fixtures::SolidPatch(4, 4, 3);
+	patch_t *patch = Patch_Create(lump.data(), lump.size(), nullptr);
+	HWR_GetPatch(patch);
+	ASSERT_NE(patch->hardware->mipmap->downloaded, 0u);
+	yrvo::test::Captured([] { I_ShutdownGraphics(); });
+	Patch_Free(patch);
+}
+
+// A wipe frame through a fade mask whose left half is 0 and right half full:
+// the start screen shows on the left, the end screen on the right.
+TEST_F(LegacyDriver, AWipeFrameBlendsTheCapturedScreensThroughItsFadeMask)
+{
+	RGBA_t palette[256];
+	for (int i = 0; i < 256; i++)
+		palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 37), 255};
+	RGBA_t *saved = pLocalPalette;
+	pLocalPalette = palette;
+	HWR_SetPalette(palette);
+	yrvo::fixtures::Bytes mask(kWidth * kHeight);
+	for (int y = 0; y < kHeight; y++)
+		for (int x = 0; x < kWidth; x++)
+			mask[y * kWidth + x] = x < kWidth / 2 ? 0 : 255;
+	AddLumps({{"FADE0100", mask}});
+
+	HWD(UnSetShader)();
+	V_DrawFill(0, 0, 320, 200, 10);
+	HWR_StartScreenWipe();
+	V_DrawFill(0, 0, 320, 200, 200);
+	HWR_EndScreenWipe();
+	HWR_DoWipe(1, 0);
+
+	std::unique_ptr<uint8_t[]> frame(HWR_GetScreenshot());
+	ASSERT_NE(frame, nullptr);
+	const uint8_t *start = frame.get() + (100 * kWidth + 40) * 3;
+	const uint8_t *end = frame.get() + (100 * kWidth + 280) * 3;
+	EXPECT_NEAR(start[0], 10, 2);
+	EXPECT_NEAR(start[1], 245, 2);
+	EXPECT_NEAR(end[0], 200, 2);
+	EXPECT_NEAR(end[1], 55, 2);
+	pLocalPalette = saved;
+}
+
 // A textured polygon drawn through the driver table and presented: the
 // window, wider than the frame's shape, shows it between black bars.
 TEST_F(LegacyDriver, APresentedFrameIsLetterboxedInAWiderWindow)
