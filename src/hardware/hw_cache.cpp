@@ -646,9 +646,10 @@ void HWR_ClearAllTextures()
 {
 	if (DriverStarted())
 		HWD(ClearMipMapCache)();
+	// The patches stay: only their renderer data goes (false keeps the block).
 	const auto free_data = [](void *block) {
 		HWR_FreeTexture(static_cast<patch_t *>(block));
-		return true;
+		return false;
 	};
 	Z_IterateTags(ZT_PATCH, ZT_PATCH_ROTATED, free_data);
 	Z_IterateTags(ZT_SPRITE, ZT_HUDGFX, free_data);

@@ -265,6 +265,21 @@ TEST_F(LegacyCache, APaletteChangeFreesThePixelsButKeepsTheUploads)
 	Patch_Free(patch);
 }
 
+TEST_F(LegacyCache, EmptyingTheCacheDropsTheRenderersDataButKeepsThePatches)
+{
+	patch_t *patch = MakePatch(yrvo::fixtures::SolidPatch(3, 3, 5));
+	HWR_GetPatch(patch);
+	ASSERT_NE(patch->hardware, nullptr);
+	HWR_ClearAllTextures();
+	EXPECT_EQ(driver_.Calls("ClearMipMapCache").size(), 1u);
+	EXPECT_EQ(patch->hardware, nullptr);
+	// Still a live patch: drawn again, it gets a new image.
+	EXPECT_EQ(patch->width, 3);
+	HWR_GetPatch(patch);
+	EXPECT_NE(patch->hardware, nullptr);
+	Patch_Free(patch);
+}
+
 TEST_F(LegacyCache, WipesUseFadeMasksOfTheFourSizesAndWarnAboutOthers)
 {
 	struct Case

@@ -90,7 +90,27 @@ protected:
 		return value;
 	}
 
+	// Entry i is (i, 255 - i, i * 37) as the shown palette, the driver's too.
+	void UseTestPalette()
+	{
+		for (int i = 0; i < 256; i++)
+			palette_[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 37), 255};
+		saved_palette_ = pLocalPalette;
+		palette_used_ = true;
+		pLocalPalette = palette_;
+		HWR_SetPalette(palette_);
+	}
+	void TearDown() override
+	{
+		if (palette_used_)
+			pLocalPalette = saved_palette_;
+		ScreenTest::TearDown();
+	}
+
 	std::string startup_log_;
+	RGBA_t palette_[256] = {};
+	RGBA_t *saved_palette_ = nullptr;
+	bool palette_used_ = false;
 };
 
 TEST_F(LegacyDriver, TheModeStartsWithTheRendererAndNoFallback)
@@ -380,12 +400,7 @@ TEST_F(LegacyDriver, CustomProgramsReplaceBuiltInOnesUnlessRefusedOrBroken)
 // back as the screenshot writer reads it.
 TEST_F(LegacyDriver, PicturesAndFillsOfThe2DFrontEndShowTheirColours)
 {
-	RGBA_t palette[256];
-	for (int i = 0; i < 256; i++)
-		palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 37), 255};
-	RGBA_t *saved = pLocalPalette;
-	pLocalPalette = palette;
-	HWR_SetPalette(palette);
+	UseTestPalette();
 	// 4 x 2: two columns of index 40, two of index 200.
 	yrvo::fixtures::IndexedPicture picture{4, 2, 0, 0, {40, 40, 200, 200, 40, 40, 200, 200}};
 	const yrvo::fixtures::Bytes lump = yrvo::fixtures::PatchLump(picture);
@@ -425,7 +440,6 @@ TEST_F(LegacyDriver, PicturesAndFillsOfThe2DFrontEndShowTheirColours)
 	expect(30, 74, 100, 155, 7);
 	// Half translucent over the cleared screen.
 	expect(14, 104, (40 + 100) / 2, (215 + 155) / 2, 8);
-	pLocalPalette = saved;
 	Patch_Free(patch);
 }
 
@@ -445,12 +459,7 @@ TEST_F(LegacyDriver, APictureFreedAfterGraphicsShutDownCallsNoOpenGL)
 // the start screen shows on the left, the end screen on the right.
 TEST_F(LegacyDriver, AWipeFrameBlendsTheCapturedScreensThroughItsFadeMask)
 {
-	RGBA_t palette[256];
-	for (int i = 0; i < 256; i++)
-		palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 37), 255};
-	RGBA_t *saved = pLocalPalette;
-	pLocalPalette = palette;
-	HWR_SetPalette(palette);
+	UseTestPalette();
 	yrvo::fixtures::Bytes mask(kWidth * kHeight);
 	for (int y = 0; y < kHeight; y++)
 		for (int x = 0; x < kWidth; x++)
@@ -472,7 +481,6 @@ TEST_F(LegacyDriver, AWipeFrameBlendsTheCapturedScreensThroughItsFadeMask)
 	EXPECT_NEAR(start[1], 245, 2);
 	EXPECT_NEAR(end[0], 200, 2);
 	EXPECT_NEAR(end[1], 55, 2);
-	pLocalPalette = saved;
 }
 
 // A textured polygon drawn through the driver table and presented: the
