@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_composite.h"
 #include "bench_setup.h"
 #include "core/z_zone.h"
 #include "fixtures/archive_builder.h"
@@ -103,53 +104,36 @@ void BM_LookupReference(benchmark::State &state)
 }
 BENCHMARK(BM_LookupReference);
 
-// One archive with a 256 x 256 composite of four opaque 128 x 128 patches.
+// The composite archive with the loaded table kept: the name benchmarks
+// install a table of their own in between, so each benchmark of the
+// composite puts the loaded textures back first.
 class Composite
 {
 public:
 	Composite()
 	{
-		using namespace yrvo::fixtures;
-		std::string pattern = (std::filesystem::temp_directory_path() / "yrvo-bench-XXXXXX").string();
-		root_ = mkdtemp(pattern.data());
-		const std::string path = (root_ / "tex.wad").string();
-		IndexedPicture picture{128, 128, 0, 0, std::vector<int16_t>(128 * 128)};
-		for (std::size_t i = 0; i < picture.pixels.size(); i++)
-			picture.pixels[i] = static_cast<int16_t>(i % 255);
-		WadBuilder()
-			.Lump("QUARTER", PatchLump(picture))
-			.Lump("TEXTURES",
-				TexturesLump({{"BIG", 256, 256,
-					{{"QUARTER", 0, 0}, {"QUARTER", 128, 0}, {"QUARTER", 0, 128}, {"QUARTER", 128, 128}}}}))
-			.Write(path);
-		// The name benchmarks' table is not the zone's: start an empty one.
-		textures = nullptr;
-		numtextures = 0;
-		R_ReindexTextures();
-		Quietly([&] {
-			W_InitFile(path.c_str(), true, true);
-			R_LoadTextures();
-		});
 		loaded_ = textures;
 		count_ = numtextures;
 	}
-	// The name benchmarks install a table of their own in between: each
-	// benchmark of the composite puts the loaded textures back first.
 	void Install() const
 	{
 		textures = loaded_;
 		numtextures = count_;
 		R_ReindexTextures();
 	}
-	~Composite()
-	{
-		R_FreeTextures();
-		W_Shutdown();
-		std::filesystem::remove_all(root_);
-	}
 
 private:
-	std::filesystem::path root_;
+	// The name benchmarks' table is not the zone's: an empty one to load into.
+	static int StartEmpty()
+	{
+		textures = nullptr;
+		numtextures = 0;
+		R_ReindexTextures();
+		return 0;
+	}
+
+	int started_ = StartEmpty();
+	BenchCompositeArchive archive_;
 	texture_t **loaded_ = nullptr;
 	int32_t count_ = 0;
 };

@@ -726,6 +726,7 @@ void install_screen()
 	v_hooks.hw_clear_all_textures = HWR_ClearAllTextures;
 	v_hooks.hw_finish_update = OglSdlFinishUpdate;
 	v_hooks.hw_set_view_size = HWR_SetViewSize;
+	v_hooks.hw_2d = &hwr_2d;
 	v_hooks.font = HU_Font;
 	v_hooks.draw_button = [](fixed16_t x, fixed16_t y, uint32_t flags, int32_t button, int32_t version,
 							  int32_t pressed) {

@@ -561,6 +561,7 @@ using yrvo::hwr2::capture_hooks;
 	F(v_hooks, hw_clear_all_textures) \
 	F(v_hooks, hw_finish_update) \
 	F(v_hooks, hw_set_view_size) \
+	F(v_hooks, hw_2d) \
 	F(v_hooks, record_vertices) \
 	F(v_hooks, font) \
 	F(v_hooks, draw_button) \

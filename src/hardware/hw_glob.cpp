@@ -2,12 +2,6 @@
 
 #include "core/calltrace.h"
 
-// Stand-in (legacy renderer): notes the call; the real one frees the legacy renderer's textures.
-void HWR_ClearAllTextures()
-{
-	CallTrace_Note("HWR_ClearAllTextures");
-}
-
 // Stand-in (legacy renderer): notes the call; the real one frees the level's extra polygons.
 void HWR_FreeExtraSubsectors()
 {

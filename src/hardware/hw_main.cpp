@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
@@ -26,18 +28,6 @@ float gl_baseviewwindowx = 0, gl_baseviewwindowy = 0;
 float gl_basewindowcenterx = 0, gl_basewindowcentery = 0;
 int32_t patchformat = 2, textureformat = 1;
 
-// Stand-in (legacy renderer): notes the call; the real one draws the picture through the driver.
-void HWR_DrawStretchyFixedPatch(fixed16_t, fixed16_t, fixed16_t, fixed16_t, uint32_t, patch_t *, const uint8_t *)
-{
-	CallTrace_Note("HWR_DrawStretchyFixedPatch");
-}
-
-// Stand-in (legacy renderer): notes the call; the real one hands the palette to the driver and flushes its textures.
-void HWR_SetPalette(const RGBA_t *)
-{
-	CallTrace_Note("HWR_SetPalette");
-}
-
 namespace
 {
 void CV_glanisotropic_OnChange()
@@ -59,13 +49,6 @@ void HWR_InstallCvarHandlers()
 	CV_SetChangeHandler(cv_glfiltermode, CV_glfiltermode_OnChange);
 }
 
-// Stand-in (legacy renderer): no frame to read; the legacy renderer reads its presented frame back.
-uint8_t *HWR_GetScreenshot()
-{
-	CallTrace_Note("HWR_GetScreenshot");
-	return nullptr;
-}
-
 // Stand-in (legacy renderer): writes nothing; the legacy renderer saves its frame through M_SavePNG.
 bool HWR_Screenshot(const char *)
 {
@@ -79,22 +62,66 @@ void HWR_RenderPlayerView()
 	CallTrace_Note("HWR_RenderPlayerView");
 }
 
-// Stand-in (legacy renderer): notes the call; the legacy renderer blends its captures.
-void HWR_DoWipe(uint8_t, uint8_t)
+void HWR_DoWipe(uint8_t wipenum, uint8_t scrnnum)
 {
-	CallTrace_Note("HWR_DoWipe");
+	if (wipenum > 99 || scrnnum > 99 || !HWD_Ready())
+		return;
+	char name[9];
+	std::snprintf(name, sizeof name, "FADE%02u%02u", unsigned{wipenum}, unsigned{scrnnum});
+	const lumpnum_t lump = W_CheckNumForName(name);
+	if (lump == LUMPERROR)
+		return;
+	switch (W_LumpLength(lump))
+	{
+	case 4000:
+	case 16000:
+	case 64000:
+	case 256000:
+		HWR_GetFadeMask(static_cast<int32_t>(lump));
+		HWD(DoScreenWipe)();
+		break;
+	default: CONS_Alert(ALERT_WARNING, "Fade mask lump %s of incorrect size, ignored\n", name); break;
+	}
 }
 
-// Stand-in (legacy renderer): notes the call; the legacy renderer copies the frame.
+void HWR_DoTintedWipe(uint8_t wipenum, uint8_t scrnnum)
+{
+	HWR_DoWipe(wipenum, scrnnum);
+}
+
 void HWR_StartScreenWipe()
 {
-	CallTrace_Note("HWR_StartScreenWipe");
+	if (HWD_Ready())
+		HWD(StartScreenWipe)();
 }
 
-// Stand-in (legacy renderer): notes the call; the legacy renderer copies the frame.
 void HWR_EndScreenWipe()
 {
-	CallTrace_Note("HWR_EndScreenWipe");
+	if (HWD_Ready())
+		HWD(EndScreenWipe)();
+}
+
+void HWR_DrawIntermissionBG()
+{
+	if (HWD_Ready())
+		HWD(DrawIntermissionBG)();
+}
+
+void HWR_MakeScreenFinalTexture()
+{
+	if (HWD_Ready())
+		HWD(MakeScreenFinalTexture)();
+}
+
+void HWR_DrawScreenFinalTexture(int width, int height)
+{
+	if (HWD_Ready())
+		HWD(DrawScreenFinalTexture)(width, height);
+}
+
+int32_t HWR_GetTextureUsed()
+{
+	return HWD_Ready() ? HWD(GetTextureUsed)() : 0;
 }
 
 void HWR_AddCommands()
@@ -190,7 +217,7 @@ void HWR_ResetState()
 	gl_viewwidth = gl_viewheight = 0;
 	gl_baseviewwindowx = gl_baseviewwindowy = 0;
 	gl_basewindowcenterx = gl_basewindowcentery = 0;
-	gl_maptexturesloaded = 0;
+	HWR_ResetCache();
 	patchformat = 2;
 	textureformat = 1;
 }

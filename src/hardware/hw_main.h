@@ -7,12 +7,29 @@
 
 struct patch_t;
 struct RGBA_t;
+struct v_hw2d_t;
 
 // Draws a picture as the 2D drawer's V_DrawStretchyFixedPatch does.
 void HWR_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed16_t vscale, uint32_t flags,
 	patch_t *patch, const uint8_t *colormap);
-// Hands the driver the 256 colours shown.
+// Hands the driver the 256 colours shown; cached pixels are made again in them on next use.
 void HWR_SetPalette(const RGBA_t *palette);
+
+// The 2D fills and screen effects of the drawing front end, one quad each
+// (c: colour and drawing flags; 32-bit colours as 0xRRGGBB00).
+void HWR_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c);
+void HWR_DrawFadeFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, uint16_t colour, uint8_t strength);
+void HWR_DrawConsoleFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, uint32_t colour);
+void HWR_DrawDiag(int32_t x, int32_t y, int32_t size, int32_t c);
+void HWR_FadeScreenMenuBack(uint16_t colour, uint8_t strength);
+void HWR_DrawCustomFadeScreen(uint8_t index, int32_t strength);
+void HWR_DrawConsoleBack(uint32_t colour, int32_t height);
+void HWR_DrawTutorialBack(uint32_t colour, int32_t boxheight);
+void HWR_EncoreInvertScreen();
+// A flat tiled over a rectangle of base units, in step with the base grid.
+void HWR_DrawFlatFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flatlump);
+// Those calls as the 2D front end takes them.
+extern const v_hw2d_t hwr_2d;
 
 // Hands the renderer's settings their change handlers (before they register).
 void HWR_InstallCvarHandlers();
@@ -25,8 +42,18 @@ bool HWR_Screenshot(const char *path);
 
 // Draws the view's player with the legacy OpenGL renderer.
 void HWR_RenderPlayerView();
-// Draws one frame of a wipe with the legacy OpenGL renderer.
-void HWR_DoWipe(uint8_t kind, uint8_t frame);
+// Draws one frame of a wipe: the fade mask "FADEwwss" of that wipe and frame
+// between the captured start and end screens.
+void HWR_DoWipe(uint8_t wipenum, uint8_t scrnnum);
+// The same for the tinted wipes.
+void HWR_DoTintedWipe(uint8_t wipenum, uint8_t scrnnum);
+// The driver's screen textures: the intermission's background, the frame's
+// final copy and its letterboxed draw.
+void HWR_DrawIntermissionBG();
+void HWR_MakeScreenFinalTexture();
+void HWR_DrawScreenFinalTexture(int width, int height);
+// The bytes of texture memory in use.
+int32_t HWR_GetTextureUsed();
 // Captures the wipe's start screen with the legacy OpenGL renderer.
 void HWR_StartScreenWipe();
 // Captures the wipe's end screen with the legacy OpenGL renderer.

@@ -499,7 +499,8 @@ void DeleteTexture(glmiplevel_t *texture)
 {
 	if (!texture)
 		return;
-	if (texture->downloaded)
+	// Without a context (graphics shut down) its names went with it.
+	if (texture->downloaded && gl.glDeleteTextures)
 	{
 		const GLuint name = texture->downloaded;
 		auto node = std::find_if(state.textures.begin(), state.textures.end(),

@@ -84,13 +84,9 @@ patch_t *Patch_Create(const uint8_t *source, std::size_t size, patch_t *dest)
 
 void Patch_FreeData(patch_t *patch)
 {
+	// The renderer frees its records with their textures (they go before the patch does).
 	if (patch->hardware)
-	{
 		HWR_FreeTexture(patch);
-		// The records name their holders as owners: they go before the patch does.
-		Z_Free(patch->hardware->mipmap);
-		Z_Free(patch->hardware);
-	}
 	for (void *&flat : patch->flats)
 	{
 		Z_Free(flat);

@@ -95,6 +95,22 @@ struct v_caption_t
 };
 constexpr int32_t V_CAPTIONLINES = 8;
 
+// The legacy renderer's fills and screen effects, which the fill calls hand
+// their work to in its mode (32-bit colours as 0xRRGGBB00).
+struct v_hw2d_t
+{
+	void (*fill)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c);
+	void (*fade_fill)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, uint16_t colour, uint8_t strength);
+	void (*console_fill)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, uint32_t colour);
+	void (*diag)(int32_t x, int32_t y, int32_t size, int32_t c);
+	void (*fade_screen)(uint16_t colour, uint8_t strength);
+	void (*custom_fade_screen)(uint8_t index, int32_t strength);
+	void (*console_back)(uint32_t colour, int32_t height);
+	void (*prompt_back)(uint32_t colour, int32_t boxheight);
+	void (*encore_invert)();
+	void (*flat_fill)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flatlump);
+};
+
 // What the drawing calls need of the modules above the screen. The HUD's and
 // the legacy renderer's are installed first thing (D_InstallHooks in app/);
 // the batch's owner (hwr2/twodee) installs the recorder. The defaults: a fully
@@ -111,6 +127,7 @@ struct v_hooks_t
 	void (*hw_clear_all_textures)();
 	void (*hw_finish_update)(bool vidwait);           // the legacy renderer's present
 	void (*hw_set_view_size)();                       // the legacy renderer's view sizes, after a layout change
+	const v_hw2d_t *hw_2d;                            // the legacy renderer's fills
 	void (*record_vertices)(const v_vertices_t &run); // into yrvo::g_2d
 	// The HUD's font table by number; null for a font it lacks.
 	const font_t *(*font)(int32_t fontno);

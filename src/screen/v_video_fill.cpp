@@ -53,6 +53,12 @@ Colour FromConsoleTable(int32_t index)
 		static_cast<float>((c >> 8) & 0xFF) / 255.0f};
 }
 
+// The legacy renderer's fills, while it draws.
+const v_hw2d_t *Legacy()
+{
+	return rendermode == render_opengl ? v_hooks.hw_2d : nullptr;
+}
+
 bool Batching()
 {
 	return rendermode == render_soft && v_hooks.record_quad;
@@ -169,6 +175,8 @@ uint32_t V_FlatSide(std::size_t length)
 
 void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->fill(x, y, w, h, c);
 	if (!Batching())
 		return;
 	const uint32_t flags = static_cast<uint32_t>(c);
@@ -204,6 +212,8 @@ void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c)
 
 void V_DrawFillConsoleMap(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->console_fill(x, y, w, h, c, V_ConsoleColour(cons_backcolor.value));
 	if (!Batching() || V_ElementTransLevel(static_cast<uint32_t>(c)) > 9)
 		return;
 	ScaleRect(&x, &y, &w, &h, static_cast<uint32_t>(c));
@@ -215,6 +225,8 @@ void V_DrawFillConsoleMap(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c)
 
 void V_DrawDiag(int32_t x, int32_t y, int32_t wh, int32_t c)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->diag(x, y, wh, c);
 	if (!Batching())
 		return;
 	if (!(c & V_NOSCALESTART))
@@ -239,6 +251,8 @@ void V_DrawDiag(int32_t x, int32_t y, int32_t wh, int32_t c)
 
 void V_DrawFadeFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, uint16_t colour, uint8_t strength)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->fade_fill(x, y, w, h, c, colour, strength);
 	if (!Batching())
 		return;
 	ScaleRect(&x, &y, &w, &h, static_cast<uint32_t>(c));
@@ -254,6 +268,8 @@ void V_DrawFadeFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, uint1
 
 void V_DrawFadeScreen(uint16_t colour, int32_t strength)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->fade_screen(colour, static_cast<uint8_t>(strength));
 	if (!Batching())
 		return;
 	Colour fade;
@@ -265,6 +281,8 @@ void V_DrawFadeScreen(uint16_t colour, int32_t strength)
 
 void V_DrawFlatFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flatlump)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->flat_fill(x, y, w, h, flatlump);
 	if (!Batching() || flatlump < 0)
 		return;
 	// Tiles repeat at the side of the flat's texture, so the two always agree.
@@ -337,6 +355,8 @@ const uint8_t *V_OffsetIntoFadeMap(const uint8_t *map, int32_t strength)
 
 void V_DrawCustomFadeScreen(const char *colormap, int32_t strength)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->custom_fade_screen(colormap && !std::strcmp(colormap, "FADEMAP1") ? 0 : 31, strength);
 	if (rendermode != render_soft || !screens[0])
 		return;
 	uint8_t *map = V_LoadCustomFadeMap(colormap);
@@ -352,6 +372,8 @@ void V_DrawCustomFadeScreen(const char *colormap, int32_t strength)
 
 void V_DrawFadeConsBack(int32_t lines)
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->console_back(V_ConsoleColour(cons_backcolor.value), lines);
 	if (!Batching())
 		return;
 	RecordRect(0, 0, static_cast<float>(vid.width), static_cast<float>(lines), FromConsoleTable(cons_backcolor.value),
@@ -360,6 +382,8 @@ void V_DrawFadeConsBack(int32_t lines)
 
 void V_EncoreInvertScreen()
 {
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->encore_invert();
 	if (!Batching())
 		return;
 	RecordRect(0, 0, static_cast<float>(vid.width), static_cast<float>(vid.height), {1, 1, 1}, 1.0f, kBlendInvert);
@@ -376,6 +400,8 @@ void V_DrawPromptBack(int32_t boxheight, int32_t colour)
 	}
 	if (colour == INT32_MAX)
 		colour = cons_backcolor.value;
+	if (const v_hw2d_t *gl = Legacy())
+		return gl->prompt_back(V_ConsoleColour(colour), boxheight * vid.dupy);
 	if (!Batching())
 		return;
 	const int32_t b = boxheight * vid.dupy;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hardware/hw_defs.h"
+#include "hardware/hw_glob.h"
 #include "screen/v_video.h"
 
 namespace yrvo::test
@@ -12,10 +13,11 @@ namespace
 {
 std::vector<DriverCall> recorded;
 bool compile_result = true;
+uint32_t last_name = 0;
 
 void Note(const char *name, std::vector<long long> values = {}, std::string text = {})
 {
-	recorded.push_back({name, std::move(values), std::move(text)});
+	recorded.push_back({name, std::move(values), std::move(text), {}, {}, nullptr});
 }
 
 // One recorder per operation, of the operation's own type.
@@ -54,9 +56,15 @@ hwfunc_t Recorder<HW_SLOT_Draw2DLine>::Function()
 }
 hwfunc_t Recorder<HW_SLOT_DrawPolygon>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](FSurfaceInfo *, FPolyVertex *, uint32_t count, uint32_t flags) {
-		Note("DrawPolygon", {count, flags});
-	});
+	return reinterpret_cast<hwfunc_t>(
+		+[](FSurfaceInfo *surface, FPolyVertex *vertices, uint32_t count, uint32_t flags) {
+			Note("DrawPolygon", {count, flags});
+			for (uint32_t i = 0; i < count; i++)
+				recorded.back().vertices.insert(recorded.back().vertices.end(),
+					{vertices[i].x, vertices[i].y, vertices[i].s, vertices[i].t});
+			if (surface)
+				recorded.back().colour.assign(surface->poly_color, surface->poly_color + 4);
+		});
 }
 hwfunc_t Recorder<HW_SLOT_DrawIndexedTriangles>::Function()
 {
@@ -80,15 +88,28 @@ hwfunc_t Recorder<HW_SLOT_ClearBuffer>::Function()
 }
 hwfunc_t Recorder<HW_SLOT_SetTexture>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](glmiplevel_t *) { Note("SetTexture"); });
+	return reinterpret_cast<hwfunc_t>(+[](glmiplevel_t *texture) {
+		Note("SetTexture");
+		recorded.back().texture = texture;
+		if (texture && !texture->downloaded)
+			texture->downloaded = ++last_name;
+	});
 }
 hwfunc_t Recorder<HW_SLOT_UpdateTexture>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](glmiplevel_t *) { Note("UpdateTexture"); });
+	return reinterpret_cast<hwfunc_t>(+[](glmiplevel_t *texture) {
+		Note("UpdateTexture");
+		recorded.back().texture = texture;
+	});
 }
 hwfunc_t Recorder<HW_SLOT_DeleteTexture>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](glmiplevel_t *) { Note("DeleteTexture"); });
+	return reinterpret_cast<hwfunc_t>(+[](glmiplevel_t *texture) {
+		Note("DeleteTexture");
+		recorded.back().texture = texture;
+		if (texture)
+			texture->downloaded = 0;
+	});
 }
 hwfunc_t Recorder<HW_SLOT_ReadRect>::Function()
 {

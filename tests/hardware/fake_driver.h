@@ -15,9 +15,17 @@ struct DriverCall
 	std::string name;
 	std::vector<long long> values; // integer arguments in order
 	std::string text;              // a text argument (LoadCustomShader)
+	// DrawPolygon: x, y, s, t of each vertex, then the surface's colour
+	// (nothing when it had no surface).
+	std::vector<float> vertices;
+	std::vector<int> colour;
+	// The texture record handed over (SetTexture, UpdateTexture, DeleteTexture).
+	const glmiplevel_t *texture = nullptr;
 };
 
 // Installs the recording driver for its lifetime; the table it found comes back after.
+// A texture it is given without a name gets the next one, as an upload does;
+// a deleted one loses it.
 class FakeDriver
 {
 public:

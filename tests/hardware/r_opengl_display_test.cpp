@@ -7,7 +7,10 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <memory>
 
+#include "fixtures/picture_builder.h"
+#include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hardware/r_opengl.h"
 #include "screen/screen_test_util.h"
@@ -87,7 +90,27 @@ protected:
 		return value;
 	}
 
+	// Entry i is (i, 255 - i, i * 37) as the shown palette, the driver's too.
+	void UseTestPalette()
+	{
+		for (int i = 0; i < 256; i++)
+			palette_[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 37), 255};
+		saved_palette_ = pLocalPalette;
+		palette_used_ = true;
+		pLocalPalette = palette_;
+		HWR_SetPalette(palette_);
+	}
+	void TearDown() override
+	{
+		if (palette_used_)
+			pLocalPalette = saved_palette_;
+		ScreenTest::TearDown();
+	}
+
 	std::string startup_log_;
+	RGBA_t palette_[256] = {};
+	RGBA_t *saved_palette_ = nullptr;
+	bool palette_used_ = false;
 };
 
 TEST_F(LegacyDriver, TheModeStartsWithTheRendererAndNoFallback)
@@ -371,6 +394,93 @@ TEST_F(LegacyDriver, CustomProgramsReplaceBuiltInOnesUnlessRefusedOrBroken)
 	ogl::UnSetShader();
 	ogl::CleanShaders();
 	ogl::CompileShaders();
+}
+
+// The 2D front end's pictures and fills on the real driver, the frame read
+// back as the screenshot writer reads it.
+TEST_F(LegacyDriver, PicturesAndFillsOfThe2DFrontEndShowTheirColours)
+{
+	UseTestPalette();
+	// 4 x 2: two columns of index 40, two of index 200.
+	yrvo::fixtures::IndexedPicture picture{4, 2, 0, 0, {40, 40, 200, 200, 40, 40, 200, 200}};
+	const yrvo::fixtures::Bytes lump = yrvo::fixtures::PatchLump(picture);
+	patch_t *patch = Patch_Create(lump.data(), lump.size(), nullptr);
+
+	HWD(UnSetShader)();
+	V_DrawFill(0, 0, 320, 200, 100);
+	V_DrawFill(200, 100, 50, 50, 10);
+	const fixed16_t eight = 8 * FRACUNIT;
+	V_DrawStretchyFixedPatch(10 * FRACUNIT, 10 * FRACUNIT, eight, eight, V_NOSCALESTART, patch, nullptr);
+	// Flipped, the picture's left offset counts from its right edge: it ends at x.
+	V_DrawStretchyFixedPatch(42 * FRACUNIT, 40 * FRACUNIT, eight, eight, V_NOSCALESTART | V_FLIP, patch, nullptr);
+	V_SetClipRect(0, 70, 26, 20, V_NOSCALESTART);
+	V_DrawStretchyFixedPatch(10 * FRACUNIT, 70 * FRACUNIT, eight, eight, V_NOSCALESTART, patch, nullptr);
+	V_ClearClipRect();
+	V_DrawStretchyFixedPatch(10 * FRACUNIT, 100 * FRACUNIT, eight, eight, V_NOSCALESTART | (5u << V_ALPHASHIFT), patch,
+		nullptr);
+
+	std::unique_ptr<uint8_t[]> frame(HWR_GetScreenshot());
+	ASSERT_NE(frame, nullptr);
+	const auto at = [&](int x, int y) {
+		const uint8_t *p = frame.get() + (y * kWidth + x) * 3;
+		return Pixel{p[0], p[1], p[2]};
+	};
+	const auto expect = [&](int x, int y, int r, int g, int label) {
+		const Pixel p = at(x, y);
+		EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y << " (" << label << ")";
+		EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y << " (" << label << ")";
+	};
+	expect(300, 5, 100, 155, 0);  // the cleared screen
+	expect(220, 120, 10, 245, 1); // the fill
+	expect(14, 14, 40, 215, 2);   // the picture's left half
+	expect(34, 20, 200, 55, 3);   // its right half
+	expect(14, 44, 200, 55, 4);   // flipped
+	expect(34, 44, 40, 215, 5);
+	expect(14, 74, 40, 215, 6); // the clip rectangle keeps the left part
+	expect(30, 74, 100, 155, 7);
+	// Half translucent over the cleared screen.
+	expect(14, 104, (40 + 100) / 2, (215 + 155) / 2, 8);
+	Patch_Free(patch);
+}
+
+// Pictures outlive the window: freed after graphics shut down, their
+// uploads went with the context and nothing is called in it.
+TEST_F(LegacyDriver, APictureFreedAfterGraphicsShutDownCallsNoOpenGL)
+{
+	const yrvo::fixtures::Bytes lump = yrvo::fixtures::SolidPatch(4, 4, 3);
+	patch_t *patch = Patch_Create(lump.data(), lump.size(), nullptr);
+	HWR_GetPatch(patch);
+	ASSERT_NE(patch->hardware->mipmap->downloaded, 0u);
+	yrvo::test::Captured([] { I_ShutdownGraphics(); });
+	Patch_Free(patch);
+}
+
+// A wipe frame through a fade mask whose left half is 0 and right half full:
+// the start screen shows on the left, the end screen on the right.
+TEST_F(LegacyDriver, AWipeFrameBlendsTheCapturedScreensThroughItsFadeMask)
+{
+	UseTestPalette();
+	yrvo::fixtures::Bytes mask(kWidth * kHeight);
+	for (int y = 0; y < kHeight; y++)
+		for (int x = 0; x < kWidth; x++)
+			mask[y * kWidth + x] = x < kWidth / 2 ? 0 : 255;
+	AddLumps({{"FADE0100", mask}});
+
+	HWD(UnSetShader)();
+	V_DrawFill(0, 0, 320, 200, 10);
+	HWR_StartScreenWipe();
+	V_DrawFill(0, 0, 320, 200, 200);
+	HWR_EndScreenWipe();
+	HWR_DoWipe(1, 0);
+
+	std::unique_ptr<uint8_t[]> frame(HWR_GetScreenshot());
+	ASSERT_NE(frame, nullptr);
+	const uint8_t *start = frame.get() + (100 * kWidth + 40) * 3;
+	const uint8_t *end = frame.get() + (100 * kWidth + 280) * 3;
+	EXPECT_NEAR(start[0], 10, 2);
+	EXPECT_NEAR(start[1], 245, 2);
+	EXPECT_NEAR(end[0], 200, 2);
+	EXPECT_NEAR(end[1], 55, 2);
 }
 
 // A textured polygon drawn through the driver table and presented: the

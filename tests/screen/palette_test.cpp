@@ -213,13 +213,19 @@ TEST_F(Palette, EachRendererGetsThePalette)
 	AddLumps({{"PLAYPAL", Palettes(1)}});
 	V_SetPalette(0);
 	EXPECT_NE(pLocalPalette, nullptr) << "the first palette is loaded on demand";
-	EXPECT_EQ(CallTrace_Count("HWR_SetPalette"), 0u);
+	static int handed = 0;
+	handed = 0;
+	const auto saved = v_hooks.hw_set_palette;
+	v_hooks.hw_set_palette = [](const RGBA_t *) { handed++; };
+	V_SetPalette(0);
+	EXPECT_EQ(handed, 0);
 	yrvo::test::UseRenderMode(render_opengl);
 	V_SetPalette(0);
-	EXPECT_EQ(CallTrace_Count("HWR_SetPalette"), 1u);
+	EXPECT_EQ(handed, 1);
 	yrvo::test::UseRenderMode(render_none);
 	V_SetPalette(0);
-	EXPECT_EQ(CallTrace_Count("HWR_SetPalette"), 1u);
+	EXPECT_EQ(handed, 1);
+	v_hooks.hw_set_palette = saved;
 }
 
 TEST_F(Palette, SettingsActOnlyAfterTheConfiguration)

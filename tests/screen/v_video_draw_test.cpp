@@ -324,10 +324,16 @@ TEST_F(Drawing, NothingIsRecorded)
 	V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, 0, &picture, nullptr);
 	EXPECT_EQ(PrintCommands(), "");
 	// The legacy renderer draws its own.
+	static int handed = 0;
+	handed = 0;
+	const auto saved = v_hooks.hw_draw_stretchy_fixed_patch;
+	v_hooks.hw_draw_stretchy_fixed_patch = [](fixed16_t, fixed16_t, fixed16_t, fixed16_t, uint32_t, patch_t *,
+											   const uint8_t *) { handed++; };
 	yrvo::test::UseRenderMode(render_opengl);
 	V_DrawStretchyFixedPatch(0, 0, FRACUNIT, FRACUNIT, 0, &picture, nullptr);
+	v_hooks.hw_draw_stretchy_fixed_patch = saved;
 	EXPECT_EQ(PrintCommands(), "");
-	EXPECT_EQ(CallTrace_Count("HWR_DrawStretchyFixedPatch"), 1u);
+	EXPECT_EQ(handed, 1);
 }
 
 TEST_F(Drawing, ClippedAndCroppedPictures)
