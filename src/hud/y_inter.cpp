@@ -562,6 +562,7 @@ void Y_StartIntermission()
 		return;
 	}
 	G_SetGamestate(GS_INTERMISSION);
+	D_RunIntermissionAutomation();
 	if (demo.playback && intermission_hooks.clear_menus)
 		intermission_hooks.clear_menus();
 	if (musiccountdown < 2)
@@ -641,6 +642,7 @@ void Y_StartVote()
 {
 	std::memset(g_votes, VOTE_NOT_PICKED, sizeof g_votes);
 	CallTrace_Note("Y_StartVote");
+	Automate_Run(AEV_VOTESTART);
 }
 
 // Stand-in (race): records the ballot; the real one also starts the voter's selection on the screen.

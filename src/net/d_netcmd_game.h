@@ -95,6 +95,10 @@ void Schedule_Clear();
 void Automate_Set(automateEvents_t event, const char *command, bool byadmin = false);
 void Automate_Run(automateEvents_t event);
 void Automate_Clear();
+// The automation of a round's level start (the queue's first round first) and of the intermission (the queue's last
+// round first).
+void D_RunRoundStartAutomation();
+void D_RunIntermissionAutomation();
 // Whether a command text set by a remote admin may run on the server: every command of it one a remote admin may
 // type there.
 bool D_RemoteAdminMayRun(const char *text);

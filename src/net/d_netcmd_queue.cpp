@@ -216,12 +216,12 @@ void Got_RequestMapQueuecmd(const uint8_t **p, const uint8_t *end, int32_t playe
 
 void Got_MapQueuecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 {
-	ByteReader in(*p, static_cast<std::size_t>(end - *p));
-	const uint8_t flags = in.u8();
-	const uint16_t gt = in.u16();
-	const uint8_t slot = in.u8();
-	*p = in.cursor();
-	if (!in.ok() || playernum != serverplayer || (gt != kClearQueue && gt >= numgametypes))
+	// Four bytes read as they lie: a client mirrors every change the server makes.
+	const bool whole = end - *p >= 4;
+	const uint8_t flags = whole ? (*p)[0] : 0, slot = whole ? (*p)[3] : 0;
+	const uint16_t gt = whole ? static_cast<uint16_t>((*p)[1] | (*p)[2] << 8) : 0;
+	*p = whole ? *p + 4 : end;
+	if (!whole || playernum != serverplayer || (gt != kClearQueue && gt >= numgametypes))
 	{
 		D_IllegalSender(playernum, "Illegal map queue command received from %s\n");
 		return;
@@ -243,8 +243,8 @@ void Got_MapQueuecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 				roundqueue.entries[roundqueue.size++] = {};
 			G_MapSlipIntoRoundQueue(slot, 0, static_cast<uint8_t>(gt), flags & kQueueEncore, false);
 		}
-		for (int32_t view = 0; view <= splitscreen; view++)
-			tell = tell || IsPlayerAdmin(g_localplayers[view]);
+		for (int32_t view = 0; view <= splitscreen && !tell; view++)
+			tell = IsPlayerAdmin(g_localplayers[view]);
 	}
 	if (!tell)
 		return;

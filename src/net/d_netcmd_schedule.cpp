@@ -241,6 +241,20 @@ void Automate_Run(automateEvents_t event)
 	RunOnServer(automation.command, automation.byadmin, "The automate command");
 }
 
+void D_RunRoundStartAutomation()
+{
+	if (roundqueue.size > 0 && roundqueue.position == 1)
+		Automate_Run(AEV_QUEUESTART);
+	Automate_Run(AEV_ROUNDSTART);
+}
+
+void D_RunIntermissionAutomation()
+{
+	if (roundqueue.size > 0 && roundqueue.position == roundqueue.size)
+		Automate_Run(AEV_QUEUEEND);
+	Automate_Run(AEV_INTERMISSIONSTART);
+}
+
 void Automate_Clear()
 {
 	for (int32_t i = 0; i < AEV__MAX; i++)

@@ -332,6 +332,37 @@ TEST_F(GameCommands, AutomationRunsItsFiveEvents)
 	EXPECT_EQ(yrvo::test::Captured([] { Automate_Run(AEV_ROUNDSTART); }), "");
 }
 
+// A round's level start runs QueueStart first on the queue's first round; the intermission runs QueueEnd first after
+// its last; a vote's opening runs VoteStart.
+TEST_F(GameCommands, RoundsQueuesAndVotesRunTheirAutomation)
+{
+	const char *const commands[] = {"echo round begins", "echo results", "echo vote begins", "echo queue begins",
+		"echo queue ends"};
+	for (int32_t event = 0; event < AEV__MAX; event++)
+		Automate_Set(static_cast<automateEvents_t>(event), commands[event]);
+	roundqueue.size = 2;
+	struct
+	{
+		uint8_t position;
+		void (*run)();
+		const char *expected;
+	} cases[] = {
+		{1, D_RunRoundStartAutomation, "queue begins \nround begins \n"},
+		{2, D_RunRoundStartAutomation, "round begins \n"},
+		{1, D_RunIntermissionAutomation, "results \n"},
+		{2, D_RunIntermissionAutomation, "queue ends \nresults \n"},
+	};
+	for (const auto &c : cases)
+	{
+		roundqueue.position = c.position;
+		yrvo::test::Captured(c.run);
+		EXPECT_EQ(RunQueued(), c.expected) << int(c.position);
+	}
+	D_SetupVote(gametype);
+	log = yrvo::test::RunNetTic();
+	EXPECT_THAT(RunQueued(), HasSubstr("vote begins"));
+}
+
 // A task text without its 0 byte within the bound is refused and the rest of the block skipped.
 TEST_F(GameCommands, AnUnendedTaskTextIsRefused)
 {
