@@ -230,7 +230,7 @@ void Got_Addfilecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		}
 		std::snprintf(text, sizeof text,
 			"The server tried to add %s,\nbut you have too many files added.\nRestart the game to clear loaded "
-			"files\nand play on this server.",
+			"files\nand play on this server.\n",
 			shown.c_str());
 		std::snprintf(box, sizeof box,
 			"The server added a file \n(%s)\nbut you have too many files added.\nRestart the game to clear loaded "
@@ -248,7 +248,7 @@ void Got_Addfilecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	case FS_NOTFOUND:
 		std::snprintf(text, sizeof text,
 			"The server tried to add %s,\nbut you don't have this file.\nYou need to find it in order\nto play on "
-			"this server.",
+			"this server.\n",
 			shown.c_str());
 		std::snprintf(box, sizeof box, "The server added a file \n(%s)\nthat you do not have.\n", shown.c_str());
 		break;

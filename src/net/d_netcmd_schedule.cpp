@@ -267,14 +267,14 @@ void Got_ScheduleTaskcmd(const uint8_t **p, const uint8_t *end, int32_t playernu
 	const int16_t seconds = static_cast<int16_t>(in.u16());
 	const std::string command = ReadCommandText(in, kTaskText);
 	*p = in.cursor();
-	if (!in.ok() || !D_SentByServerOrAdmin(playernum))
+	if (!in.ok() || !D_SentByServerOrAdmin(playernum) || seconds < 1)
 	{
 		D_IllegalSender(playernum, "Illegal schedule task received from %s\n");
 		return;
 	}
 	const bool byadmin = ByRemoteAdmin(playernum);
 	const bool tell = server || SentFromHere(playernum);
-	if (seconds < 1 || (byadmin && !D_RemoteAdminMayRun(command.c_str())))
+	if (byadmin && !D_RemoteAdminMayRun(command.c_str()))
 	{
 		if (tell)
 			CONS_Alert(ALERT_WARNING, "The scheduled task \"%s\" of %s was refused: a remote admin may not run that.\n",
