@@ -1,13 +1,12 @@
 // The payloads of the commands of a running game as a peer's block would carry them, against a one-map Race archive:
-// the round queue, the map vote, scheduled tasks and automation, party invitations and cheats. First byte: the
-// receiver (low four bits), this machine a client (bit 4), player 1 an admin (bit 5); second byte: the sending
-// player. Two players on two machines are in the game before each input.
+// the round queue, the map vote, scheduled tasks and automation, party invitations, cheats and add-ons (looked for in
+// the scratch folder alone). First byte: the receiver (low four bits), this machine a client (bit 4), player 1 an admin
+// (bit 5); second byte: the sending player. Two players on two machines are in the game before each input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "console/command.h"
-#include "fixtures/level_builder.h"
 #include "fuzz_support.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
@@ -22,22 +21,10 @@
 
 namespace
 {
-void LoadLevelArchiveOnce()
-{
-	static bool loaded = false;
-	if (loaded)
-		return;
-	loaded = true;
-	yrvo::fixtures::LevelPk3 level;
-	level.headerkeys = "TYPEOFLEVEL = Race\n";
-	const yrvo::fixtures::Bytes bytes = level.Build();
-	const std::string path = fuzz_write_file("level.pk3", bytes.data(), bytes.size());
-	P_AddWadFile(path.c_str());
-}
-
 constexpr netxcmd_receiver_t kReceivers[] = {Got_RequestMapQueuecmd, Got_MapQueuecmd, Got_SetupVotecmd,
 	Got_ModifyVotecmd, Got_PickVotecmd, Got_ScheduleTaskcmd, Got_ScheduleClearcmd, Got_Automatecmd, Got_PartyInvite,
-	Got_CancelPartyInvite, Got_AcceptPartyInvite, Got_LeaveParty, Got_Cheat};
+	Got_CancelPartyInvite, Got_AcceptPartyInvite, Got_LeaveParty, Got_Cheat, Got_Addfilecmd, Got_RequestAddfilecmd,
+	Got_RunVDLcmd};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
@@ -46,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 		return 0;
 	fuzz_start_console();
 	D_SetDoomcom();
-	LoadLevelArchiveOnce();
+	fuzz_load_race_archive_once();
 	SV_ResetServer();
 	netgame = true;
 	for (int32_t slot : {0, 1})
