@@ -215,6 +215,33 @@ TEST_F(GameCommands, AVoteIsSetUpCastAndPicked)
 	CallTrace_Stop();
 }
 
+// Encore is offered only when the gametype in force before the vote has the encore rule: the first three levels as
+// the offer says, the fourth flipped when asked.
+TEST_F(GameCommands, EncoreLevelsFollowTheRuleInForce)
+{
+	const int16_t race = 0, battle = 1;
+	struct
+	{
+		int16_t before;
+		uint8_t encore, other;
+		int16_t expected[VOTE_NUM_LEVELS];
+	} cases[] = {
+		{race, 1, 0, {1, 1, 1, 1}},
+		{race, 1, 1, {1, 1, 1, 0}},
+		{race, 0, 1, {0, 0, 0, 1}},
+		{battle, 1, 1, {0, 0, 0, 0}},
+	};
+	for (const auto &c : cases)
+	{
+		G_SetGametype(c.before);
+		Deliver(0, XD_SETUPVOTE,
+			Cat({U16(static_cast<uint16_t>(race)), {c.encore, c.other}, U16(0), U16(0), U16(0), U16(0)}));
+		for (int32_t i = 0; i < VOTE_NUM_LEVELS; i++)
+			EXPECT_EQ(g_voteLevels[i].encore, c.expected[i]) << c.before << int(c.encore) << int(c.other) << i;
+		EXPECT_EQ(gametype, race) << "the vote's gametype is set";
+	}
+}
+
 TEST_F(GameCommands, ABadVoteSetupIsRefusedEverywhere)
 {
 	const uint16_t race = static_cast<uint16_t>(gametype);
