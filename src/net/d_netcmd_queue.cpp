@@ -363,7 +363,7 @@ void Got_ModifyVotecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	else if (voter < MAXPLAYERS && playeringame[voter] && players[voter].bot)
 		legal = playernum == serverplayer;
 	else if (voter < MAXPLAYERS)
-		legal = D_SameMachine(playernum, voter);
+		legal = playeringame[voter] && D_SameMachine(playernum, voter);
 	if (!legal)
 	{
 		D_IllegalSender(playernum, "Illegal modify vote command received from %s\n");

@@ -200,6 +200,8 @@ TEST_F(GameCommands, AVoteIsSetUpCastAndPicked)
 	EXPECT_THAT(log, HasSubstr("Illegal modify vote command received from Racer1"));
 	EXPECT_TRUE(Kicked(1));
 	EXPECT_EQ(g_votes[0], VOTE_NOT_PICKED);
+	log = Deliver(0, XD_MODIFYVOTE, {7, 1});
+	EXPECT_EQ(g_votes[7], VOTE_NOT_PICKED) << "an empty slot plays on no machine";
 	log = Deliver(1, XD_MODIFYVOTE, {255, 3});
 	EXPECT_EQ(g_votes[VOTE_SPECIAL], VOTE_NOT_PICKED) << "only the server casts the extra ballot";
 	log = Deliver(0, XD_MODIFYVOTE, {255, 3});
