@@ -13,8 +13,10 @@
 #include "game/d_main.h"
 #include "net/d_net.h"
 #include "app/d_startup_settings.h"
+#include "fixtures/level_builder.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
+#include "world/p_setup.h"
 
 const std::string &fuzz_home()
 {
@@ -95,4 +97,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
 	D_InstallHooks();
 	return 0;
+}
+
+void fuzz_load_race_archive_once()
+{
+	static bool loaded = false;
+	if (loaded)
+		return;
+	loaded = true;
+	yrvo::fixtures::LevelPk3 level;
+	level.headerkeys = "TYPEOFLEVEL = Race\n";
+	const yrvo::fixtures::Bytes bytes = level.Build();
+	const std::string path = fuzz_write_file("level.pk3", bytes.data(), bytes.size());
+	P_AddWadFile(path.c_str());
 }

@@ -13,6 +13,9 @@ void fuzz_start_console();
 const std::string &fuzz_home();
 // Writes bytes to a file of the scratch folder and returns its path.
 std::string fuzz_write_file(const char *name, const uint8_t *data, std::size_t size);
+// Adds a one-map Race archive ("level.pk3" of the scratch folder, map MAP01) as a running game adds one; once per
+// process.
+void fuzz_load_race_archive_once();
 // Runs what the buffer holds, ticking through at most a few waits.
 void fuzz_run_buffer();
 // Runs console text that may spell "quit": ending the program is what it asks,

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fixtures/level_builder.h"
 #include "fuzz_support.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
@@ -16,29 +15,13 @@
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
 
-namespace
-{
-void LoadLevelArchiveOnce()
-{
-	static bool loaded = false;
-	if (loaded)
-		return;
-	loaded = true;
-	yrvo::fixtures::LevelPk3 level;
-	level.headerkeys = "TYPEOFLEVEL = Race\n";
-	const yrvo::fixtures::Bytes bytes = level.Build();
-	const std::string path = fuzz_write_file("level.pk3", bytes.data(), bytes.size());
-	P_AddWadFile(path.c_str());
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	if (size < 1)
 		return 0;
 	fuzz_start_console();
 	D_SetDoomcom(); // a level load keeps the connection alive through the transport
-	LoadLevelArchiveOnce();
+	fuzz_load_race_archive_once();
 	netgame = (data[0] & 0x10) != 0;
 	const uint8_t *p = data + 1;
 	const uint8_t *end = data + size;

@@ -40,6 +40,7 @@
 #include "hud/k_endcam.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
+#include "hud/y_inter.h"
 #include "kart/k_color.h"
 #include "kart/k_respawn.h"
 #include "kart/k_zuda.h"
@@ -58,6 +59,7 @@
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
@@ -673,6 +675,11 @@ void install_game()
 	G_InstallLevelTicker();
 	ticker_hooks.objectplace = OP_Ticker;
 	cheat_hooks.strip_items = K_StripItems;
+	gamecmd_hooks.start_vote = Y_StartVote;
+	gamecmd_hooks.set_players_vote = Y_SetPlayersVote;
+	gamecmd_hooks.player_can_vote = Y_PlayerIDCanVote;
+	gamecmd_hooks.setup_vote_finish = Y_SetupVoteFinish;
+	gamecmd_hooks.chat_sound_line = [](const char *text) { HU_AddChatText(text, true); };
 	ticker_hooks.player_hud = K_ZudaPlayerHUDUpdate;
 	ticker_hooks.replay_playback = [] { return demo.playback != 0; };
 	ticker_hooks.local_player = [](int32_t i) { return i <= splitscreen ? g_localplayers[i] : -1; };

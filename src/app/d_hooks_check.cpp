@@ -29,6 +29,7 @@
 #include "net/p_saveg.h"
 #include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_behave.h"
@@ -86,6 +87,12 @@ using yrvo::hwr2::capture_hooks;
 #define CHEAT_HOOKS(F) \
 	F(cheat_hooks, strip_items) \
 	F(cheat_hooks, respawn_at)
+#define GAMECMD_HOOKS(F) \
+	F(gamecmd_hooks, start_vote) \
+	F(gamecmd_hooks, set_players_vote) \
+	F(gamecmd_hooks, player_can_vote) \
+	F(gamecmd_hooks, setup_vote_finish) \
+	F(gamecmd_hooks, chat_sound_line)
 #define CON_HOOKS(F) \
 	F(con_hooks, script_command) \
 	F(con_hooks, var_changed) \
@@ -651,6 +658,7 @@ using yrvo::hwr2::capture_hooks;
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
+	T(gamecmd_hooks_t, GAMECMD_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(grandprixhooks_t, GRANDPRIX_HOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \

@@ -2,6 +2,7 @@
 // the player slots each node owns, players added and removed by net command,
 // bots, and split-screen players joining a running game.
 #include "net/d_clisrv.h"
+#include "net/d_netcmd_game.h"
 
 #include <algorithm>
 #include <cctype>
@@ -253,6 +254,7 @@ void SV_ResetServer()
 	std::memset(clientpowerlevels, 0, sizeof clientpowerlevels);
 	std::fill(std::begin(player_name_changes), std::end(player_name_changes), uint16_t{0});
 	D_ResetPingTables();
+	D_ResetGameCommands(); // tasks, automation, invitations and the vote belong to the session
 	mynode = 0;
 	cl_packetmissed = false;
 	if (dedicated)

@@ -18,6 +18,7 @@
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "world/p_mapheader.h"
@@ -269,7 +270,8 @@ mapoptions_t ReadOptions()
 	return options;
 }
 
-// The gametype named after argument i, or -1 after saying why.
+} // namespace
+
 int32_t GetGametypeParm(std::size_t i)
 {
 	if (i + 1 >= COM_Argc())
@@ -304,6 +306,8 @@ int32_t GetGametypeParm(std::size_t i)
 	return gt;
 }
 
+namespace
+{
 std::string MapText(std::size_t count)
 {
 	std::string text;

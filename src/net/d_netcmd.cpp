@@ -19,6 +19,7 @@
 #include "game/g_game.h"
 #include "game/m_cheat.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netcmd_identity.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
@@ -33,59 +34,6 @@ static void Command_Quit_f()
 	if (netxcmdhooks.game_quit)
 		netxcmdhooks.game_quit(true);
 	I_Quit();
-}
-
-// A name that could smuggle a second command into a command buffer.
-static bool IsCommandSafeName(const char *name)
-{
-	for (const char *c = name; *c; c++)
-		if (!std::isprint(static_cast<unsigned char>(*c)) || *c == ';')
-			return false;
-	return true;
-}
-
-// Stand-in (netplay): adds each named file here, once per name; the real command checks permissions and, in a network
-// game, sends the file's name and digest to every machine.
-static void Command_Addfile()
-{
-	const std::size_t argc = COM_Argc();
-	if (argc < 2)
-	{
-		CONS_Printf("addfile <filename.pk3/wad/lua/vdl> [filename2...] [...]: Load add-ons\n");
-		return;
-	}
-	std::vector<std::string> handled;
-	for (std::size_t i = 1; i < argc; i++)
-	{
-		const std::string name = COM_Argv(i);
-		bool seen = false;
-		for (const std::string &done : handled)
-			seen = seen || done == name;
-		if (seen)
-		{
-			CONS_Alert(ALERT_WARNING, "Already processed %s, skipping\n", name.c_str());
-			continue;
-		}
-		if (!IsCommandSafeName(name.c_str()))
-			return;
-		handled.push_back(name);
-		P_AddWadFile(name.c_str());
-	}
-}
-
-// Stand-in (netplay): runs the file or lump here; the real command checks permissions and, in a network game, sends the
-// name to every machine.
-static void Command_RunVDL()
-{
-	if (COM_Argc() != 2)
-	{
-		CONS_Printf("runvdl <vdlfile.vdl> or <lumpname>: run a vdl\n");
-		return;
-	}
-	if (P_RunVDL(COM_Argv(1)))
-		G_SetGameModified(multiplayer, false);
-	else
-		CONS_Printf("Could not find VDL.\n");
 }
 
 // Converts up to ten maps to map text, each written as it loads.
@@ -164,17 +112,12 @@ void D_RegisterClientCommands()
 	if (!dedicated)
 	{
 		D_RegisterChangeteamCommands();
+		D_RegisterPartyCommands();
 		D_RegisterDemoCommands();
 		G_RegisterControlCommands();
 	}
 	// The player settings stay on a dedicated server too: its settings file may name them.
 	CV_RegisterList(cvlist_player);
-}
-
-// Stand-in (netplay): notes the call; the real one picks the vote's maps and sends them.
-void D_SetupVote(int16_t)
-{
-	CallTrace_Note("D_SetupVote");
 }
 
 // Stand-in (netplay): notes the call; the real one resets the gametype's limits and teams.
@@ -228,8 +171,7 @@ void D_IllegalSender(int32_t sender, const char *format)
 }
 
 // The server's receivers, commands and settings in their order. Stand-in (netplay): the receivers and commands of
-// names, votes, parties, schedules, the map queue and the add-on listings are not there yet; each comes with its own
-// module, in this order.
+// names and the add-on listings are not there yet; each comes with its own module, in this order.
 void D_RegisterServerCommands()
 {
 	static bool registered = false;
@@ -245,8 +187,7 @@ void D_RegisterServerCommands()
 	COM_AddCommand("exitgame", Command_ExitGame_f);
 	COM_AddCommand("retry", Command_Retry_f);
 	COM_AddCommand("exitlevel", Command_ExitLevel_f);
-	COM_AddCommand("addfile", Command_Addfile);
-	COM_AddCommand("runvdl", Command_RunVDL);
+	D_RegisterGameCommands();
 	COM_AddDebugCommand("version", Command_Version_f);
 	COM_AddCommand("quit", Command_Quit_f);
 	COM_AddCommand("saveconfig", Command_SaveConfig_f);
@@ -258,6 +199,3 @@ void D_RegisterServerCommands()
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
 	CV_RegisterList(cvlist_server);
 }
-
-// Stand-in (netplay): no task is ever scheduled; the real one runs each scheduled task whose time has come.
-void Schedule_Run() {}

@@ -2,6 +2,8 @@
 #include "net/d_netcmd_cheat.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "game/g_party.h"
 #include "info/sfx_numbers.h"
 #include "io/bytereader.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
@@ -257,9 +260,9 @@ void Got_Cheat(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	for (size_t i = 0; i < widths.size(); i++)
 		args[i] = in.little(widths[i]);
 	*p = in.cursor();
-	// Stand-in (netplay): every player here shares this machine; machines and their nodes come with the network game.
+	// A machine cheats only for its own players: the target plays on the sender's node.
 	if (!in.ok() || kind >= NUMBER_OF_CHEATS || !CV_CheatsEnabled() || target > kMaxCheatTarget || playernum < 0 ||
-		playernum >= MAXPLAYERS)
+		playernum >= MAXPLAYERS || (netgame && !D_SameMachine(playernum, target)))
 	{
 		const char *name = playernum >= 0 && playernum < MAXPLAYERS ? player_names[playernum] : "";
 		CONS_Alert(ALERT_WARNING, "Illegal cheat command received from %s\n", name);
@@ -271,4 +274,56 @@ void Got_Cheat(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	CV_CheaterWarning(static_cast<uint8_t>(bysender ? playernum : target), text);
 	if (kind == CHEAT_RESPAWNAT && cheat_hooks.respawn_at)
 		cheat_hooks.respawn_at(&players[target], static_cast<int32_t>(args[0]));
+}
+
+namespace
+{
+constexpr int32_t kNoItemMatch = 24, kFirstPowerUp = 32, kDefaultPowerUpTics = 1050;
+
+// The "debugitem" value the text names, or kNoItemMatch; a text no name completes lists the names holding it.
+int32_t GiveValue(const char *text)
+{
+	if ((text[0] >= '0' && text[0] <= '9') || text[0] == '-')
+		return std::atoi(text);
+	const char *completed = text;
+	int32_t value = kNoItemMatch;
+	if (CV_CompleteValue(&cv_kartdebugitem, &completed, &value))
+		return value;
+	value = kNoItemMatch;
+	CONS_Printf("\x83"
+				"Autocomplete:\n");
+	for (const CV_PossibleValue_t *entry = kartdebugitem_cons_t; entry->name; entry++)
+		if (nongnu_strcasestr(entry->name, text))
+		{
+			CONS_Printf("\x83\t%s\n", entry->name);
+			value = entry->value;
+		}
+	return value;
+}
+} // namespace
+
+void Command_ZudaGiveItem_f()
+{
+	const char *name = COM_Argv(0);
+	const char last = name[0] ? name[std::strlen(name) - 1] : 0;
+	const int32_t local = last >= '2' && last <= '4' ? last - '1' : 0;
+	if (!CV_CheatsEnabled())
+	{
+		CONS_Printf("This cannot be used without cheats enabled.\n");
+		return;
+	}
+	if (COM_Argc() < 2)
+	{
+		CONS_Printf("give <item> [amount]: Give yourself an item\n");
+		return;
+	}
+	const int32_t value = GiveValue(COM_Argv(1));
+	const bool amountgiven = COM_Argc() > 2;
+	const uint8_t player = static_cast<uint8_t>(g_localplayers[local]);
+	if (value >= kFirstPowerUp)
+		D_Cheat(player, CHEAT_GIVEPOWERUP, value, amountgiven ? std::atoi(COM_Argv(2)) : kDefaultPowerUpTics);
+	else if (value >= kNoItemMatch)
+		CONS_Alert(ALERT_WARNING, "No item matches '%s'\n", COM_Argv(1));
+	else
+		D_Cheat(player, CHEAT_GIVEITEM, value, amountgiven ? std::atoi(COM_Argv(2)) : value == 0 ? 0 : 1);
 }

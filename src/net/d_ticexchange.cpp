@@ -20,6 +20,7 @@
 #include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
@@ -1206,7 +1207,10 @@ void RunTic(bool first)
 		return;
 	}
 	if (levelloading)
+	{
 		P_PostLoadLevel();
+		D_RunRoundStartAutomation();
+	}
 	if (first)
 		ticrunnerhooks.update_view_interpolation();
 	G_Ticker(true);

@@ -20,6 +20,7 @@
 #include "game/m_cond.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -973,7 +974,15 @@ void ArchiveMisc(savebuffer_t *save, bool resending)
 
 	WriteRows(save, kGlobals, kMiscTwo, std::size(kMiscTwo));
 	P_WriteU8(save, paused ? kPausedMark : kRunningMark);
-	P_WriteU32(save, 0); // scheduled tasks: none are kept yet
+	P_WriteU32(save, static_cast<uint32_t>(Schedule_Count()));
+	for (std::size_t i = 0; i < Schedule_Count(); i++)
+	{
+		const scheduleTask_t *task = Schedule_Task(i);
+		P_WriteU16(save, task->basetime);
+		P_WriteU16(save, task->timer);
+		P_WriteU8(save, task->byadmin);
+		P_WriteString(save, task->command.c_str());
+	}
 	P_WriteU32(save, cht_debug);
 }
 
@@ -981,6 +990,26 @@ bool MapExists(int32_t map)
 {
 	// A header whose map the scan did not find would end the program in the level load.
 	return map >= 1 && map <= nummapheaders && mapheaderinfo[map - 1] && mapheaderinfo[map - 1]->maplump != -1;
+}
+
+// The server's scheduled tasks replace this machine's; a count beyond what the block can hold fails it.
+void ReadSchedule(savebuffer_t *save)
+{
+	constexpr uint32_t kSmallestTask = 2 + 2 + 1 + 1;
+	const uint32_t count = P_ReadU32(save);
+	Schedule_Clear();
+	if (count > P_SaveBufferRemaining(save) / kSmallestTask)
+		return void(save->failed = true);
+	for (uint32_t i = 0; i < count && !save->failed; i++)
+	{
+		const int16_t basetime = P_ReadI16(save);
+		const int16_t timer = P_ReadI16(save);
+		const bool byadmin = P_ReadU8(save) != 0;
+		char command[MAXTEXTCMDBUFFER];
+		P_ReadString(save, command, sizeof command);
+		if (!save->failed)
+			Schedule_Add(basetime, timer, command, byadmin);
+	}
 }
 
 // Part one, then the level, then part two.
@@ -1031,8 +1060,7 @@ bool UnArchiveMisc(savebuffer_t *save, bool reloading)
 	ReadRows(save, kGlobals, kMiscTwo, std::size(kMiscTwo));
 	if (P_ReadU8(save) == kPausedMark)
 		paused = 1;
-	if (P_ReadU32(save) != 0) // no scheduled tasks are kept yet
-		save->failed = true;
+	ReadSchedule(save);
 	cht_debug = P_ReadU32(save);
 	return !BlockFailed(save, "Misc");
 }

@@ -43,13 +43,18 @@ protected:
 	}
 };
 
-// The pause commands the key sent.
+// The commands of the id this machine sent (the key's pauses, the host's vote offers).
+int SentCount(netxcmd_t id)
+{
+	int count = 0;
+	for (const sentnetxcmd_t &sent : netxcmd_sent)
+		count += sent.id == id;
+	return count;
+}
+
 int Pauses()
 {
-	int pauses = 0;
-	for (const sentnetxcmd_t &sent : netxcmd_sent)
-		pauses += sent.id == XD_PAUSE;
-	return pauses;
+	return SentCount(XD_PAUSE);
 }
 
 TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
@@ -62,7 +67,7 @@ TEST_F(GameTicker, ARoundWithoutIntermissionRequestsTheNextMapInTheSameTic)
 	gameaction = GA_ROUNDDONE;
 	G_Ticker(true);
 	EXPECT_EQ(gameaction, GA_NOTHING);
-	ASSERT_EQ(CallTrace_Count("D_SetupVote"), 1u) << "the queued GA_STARTVOTE ran in the same tic";
+	ASSERT_EQ(SentCount(XD_SETUPVOTE), 1) << "the queued GA_STARTVOTE offered the vote in the same tic";
 	EXPECT_EQ(gamestate, GS_NULL);
 	EXPECT_EQ(wipegamestate, GS_NULL);
 	EXPECT_EQ(prevmap, 2);
@@ -81,7 +86,7 @@ TEST_F(GameTicker, ANetGameWithNoIntermissionTimeGoesStraightOn)
 	gameaction = GA_ROUNDDONE;
 	G_Ticker(true);
 	EXPECT_EQ(intertype, int_none);
-	EXPECT_EQ(CallTrace_Count("D_SetupVote"), 1u) << "on to the vote in the same tic";
+	EXPECT_EQ(SentCount(XD_SETUPVOTE), 1) << "on to the vote in the same tic";
 }
 
 TEST_F(GameTicker, AnUnknownActionIsFatal)

@@ -14,6 +14,7 @@
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "math/m_random.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "net/p_saveg.h"
 #include "netcmd_test_util.h"
@@ -93,6 +94,8 @@ protected:
 		luabanks[0] = 7;
 		luabanks[2] = -9;
 		P_SetRandSeed(PR_UNDEFINED, 0xC0FFEEu);
+		Schedule_Add(10, 3, "echo tick");
+		Schedule_Add(5, 5, "map map01", true);
 	}
 
 	// The game written as a server sends it; empty when it did not fit.
@@ -129,6 +132,7 @@ protected:
 		roundqueue = roundqueue_t{};
 		std::memset(luabanks, 0, sizeof(luabanks));
 		std::memset(player_names, 0, sizeof(player_names));
+		Schedule_Clear();
 		leveltime = 0;
 		gamestate = GS_NULL;
 	}
@@ -152,6 +156,9 @@ TEST_F(NetSave, ARoundTripThroughAFreshWorldWritesTheSameBytes)
 	EXPECT_EQ(roundqueue.entries[1].mapnum, 0) << "map numbers do not travel";
 	EXPECT_EQ(luabanks[2], -9);
 	EXPECT_EQ(P_GetRandSeed(PR_UNDEFINED), 0xC0FFEEu);
+	ASSERT_EQ(Schedule_Count(), 2u) << "the host's tasks, with who set them";
+	EXPECT_EQ(Schedule_Task(0)->timer, 3);
+	EXPECT_TRUE(Schedule_Task(1)->byadmin);
 	const Bytes second = Save();
 	EXPECT_EQ(first, second);
 }

@@ -54,6 +54,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 #include "net/p_saveg.h"
@@ -175,6 +176,7 @@ void ResetEngine()
 	D_ResetNet();
 	SOCK_ResetDriver();
 	D_ResetMapChange();
+	D_ResetGameCommands();
 	D_ResetTicRunner();
 	D_ResetMain();
 	D_ResetLoop();
