@@ -30,6 +30,7 @@
 #include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
+#include "net/discord.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_inter.h"
@@ -380,6 +381,7 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_playing)
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
+#define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
 #define COLLIDE_HOOKS(F) \
 	F(collide_hooks, item_debris) \
@@ -646,6 +648,7 @@ using yrvo::hwr2::capture_hooks;
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
+	T(drpchooks_t, DRPC_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(grandprixhooks_t, GRANDPRIX_HOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \
