@@ -8,6 +8,7 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_demo.h"
+#include "game/g_gamedata.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
@@ -55,6 +56,9 @@ protected:
 		TestWorld::SetUp();
 		recorder = {};
 		drpc_backend = &recording;
+		// Past the first-run sequence: the presence shows the game itself.
+		M_NewGameDataStruct();
+		gamedata->gonerlevel = GDGONER_DONE;
 	}
 	const DiscordRichPresence &Publish()
 	{
@@ -76,6 +80,69 @@ protected:
 	yrvo::test::Scoped<const char *(*)(int32_t)> address_{I_GetNodeAddress, nullptr};
 };
 
+TEST_F(Presence, EachGameStateShowsItsImageAndState)
+{
+	struct Case
+	{
+		gamestate_t state;
+		uint8_t attract;
+		bool playback;
+		const char *image, *text, *stateText;
+	};
+	const Case cases[] = {
+		{GS_TITLESCREEN, 0, false, "gs_title", "Title Screen", "Title Screen"},
+		{GS_MENU, 0, false, "gs_menu", "Menu", "Menu"},
+		{GS_CREDITS, 0, false, "gs_credits", "Credits", "Watching Credits"},
+		{GS_VOTING, 0, false, "gs_voting", "Voting", "Menu"},
+		{GS_LEVEL, DEMO_ATTRACT_TITLE, true, "gs_title", "Title Screen", "Local (1P)"},
+		{GS_LEVEL, 0, true, "gs_replay", "Watching Replays", "Local (1P)"},
+		{GS_LEVEL, 0, false, "gs_race", "Race", "Local (1P)"},
+	};
+	for (const Case &c : cases)
+	{
+		yrvo::test::Scoped<gamestate_t> state(gamestate, c.state);
+		yrvo::test::Scoped<int32_t> playback(demo.playback, c.playback ? 1 : 0);
+		yrvo::test::Scoped<uint8_t> attract(demo.attract, c.attract);
+		const DiscordRichPresence &p = Publish();
+		EXPECT_EQ(p.largeImageKey, c.image) << c.image;
+		EXPECT_EQ(p.largeImageText, c.text) << c.image;
+		EXPECT_EQ(p.state, c.stateText) << c.image;
+	}
+	// Before the first-run sequence is over the game shows no more than that.
+	gamedata->gonerlevel = 6;
+	const DiscordRichPresence &goner = Publish();
+	EXPECT_EQ(goner.state, "EVALUATION");
+	EXPECT_EQ(goner.largeImageKey, "gs_goner");
+}
+
+TEST_F(Presence, RacesBattlesAndGrandPrixNameTheirDetails)
+{
+	yrvo::test::Scoped<gamestate_t> state(gamestate, GS_LEVEL);
+	yrvo::test::Scoped<uint8_t> speed(gamespeed, 1);
+	EXPECT_EQ(Publish().details, "Race | Gear 2");
+	yrvo::test::Scoped<bool> encore(encoremode, true);
+	EXPECT_EQ(Publish().details, "Race | Gear 2 | Encore");
+	{
+		yrvo::test::Scoped<int16_t> battle(gametype, 1);
+		yrvo::test::Scoped<uint32_t> rules(gametyperules, 0u);
+		EXPECT_EQ(Publish().details, "Battle | Encore");
+		EXPECT_EQ(recorder.published.back().largeImageKey, "gs_battle");
+	}
+	{
+		yrvo::test::Scoped<bool> gp(grandprixinfo.gp, true);
+		yrvo::test::Scoped<uint8_t> difficulty(grandprixinfo.gamespeed, 2);
+		yrvo::test::Scoped<uint8_t> position(roundqueue.position, 1), size(roundqueue.size, 5),
+			round(roundqueue.roundnum, 3);
+		const DiscordRichPresence &p = Publish();
+		EXPECT_EQ(p.details, "Grand Prix | Round 3 | Vicious");
+		EXPECT_EQ(p.largeImageKey, "gs_grandprix");
+	}
+	yrvo::test::Scoped<uint32_t> limit(timelimitintics, 35u * 60);
+	const DiscordRichPresence &p = Publish();
+	EXPECT_GT(p.startTimestamp, 0);
+	EXPECT_EQ(p.endTimestamp - p.startTimestamp, (starttime + 35 * 60 + 1) / 35);
+}
+
 TEST_F(Presence, PresenceOffClearsItAndIgnoresEveryRequest)
 {
 	InANetworkGame(true);
@@ -95,6 +162,25 @@ TEST_F(Presence, PresenceOffClearsItAndIgnoresEveryRequest)
 	EXPECT_EQ(discordRequestList, nullptr);
 	EXPECT_EQ(recorder.replies, (std::vector<std::string>{"11 2", "11 2", "22 2"}));
 	EXPECT_EQ(recorder.published.back().state, "(cleared)");
+}
+
+TEST_F(Presence, TheJoinSecretCarriesTheServerWhenInvitingIsAllowed)
+{
+	InANetworkGame(true);
+	const DiscordRichPresence &p = Publish();
+	EXPECT_EQ(p.state, "Private");
+	EXPECT_EQ(p.partyMax, 8);
+	ASSERT_FALSE(p.joinSecret.empty());
+	EXPECT_NE(p.joinSecret, "203.0.113.7:5029");
+	EXPECT_EQ(DRPC_XORIPString(p.joinSecret.c_str()), "203.0.113.7:5029");
+
+	// Where only admins may invite, a plain client publishes no secret and ignores requests.
+	discordInfo.everyoneCanInvite = false;
+	const DiscordUser moth{"33", "Moth"};
+	DRPC_HandleJoinRequest(&moth);
+	EXPECT_EQ(discordRequestList, nullptr);
+	EXPECT_TRUE(Publish().joinSecret.empty());
+	EXPECT_EQ(recorder.replies, std::vector<std::string>{"33 2"});
 }
 
 TEST_F(Presence, AJoinConnectsWithoutConsoleTextAndAForgedSecretIsRefused)
@@ -134,6 +220,7 @@ TEST_F(Presence, ThePresenceInfoCommandComesFromTheServersPlayerOnly)
 {
 	const uint8_t payload[3] = {12, 1, 0};
 	const uint8_t *cursor = payload;
+	netgame = true; // outside network games the presence forgets the rules
 	serverplayer = 0;
 	const std::string printed = yrvo::test::Captured([&] { Got_DiscordInfo(&cursor, payload + 3, 3); });
 	EXPECT_NE(printed.find("Illegal Discord info command received from"), std::string::npos);
