@@ -17,7 +17,7 @@
 #include "net/d_netxcmd.h"
 #include "net/http_mserv.h"
 #include "net/mserv.h"
-#include "net/python_double.h"
+#include "net/ms_double.h"
 #include "sdl/i_tty.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
@@ -27,31 +27,7 @@ namespace unity_net_mserv_test
 {
 namespace
 {
-// tools/msdouble serving from a folder of its own, which also holds its log and answer files.
-class MasterServerDouble
-{
-public:
-	const std::string &base() const { return base_; }
-	std::string Requests() const
-	{
-		std::ifstream in(folder_.file("requests.log"), std::ios::binary);
-		return std::string(std::istreambuf_iterator<char>(in), {});
-	}
-	// An answer file: "status", "delay", "list", "version" or "rules"; empty text removes it.
-	void Answer(const std::string &name, const std::string &text) const
-	{
-		if (text.empty())
-			std::remove(folder_.file(name).c_str());
-		else
-			std::ofstream(folder_.file(name), std::ios::binary) << text;
-	}
-
-private:
-	TempDir folder_;
-	yrvo::test::PythonDouble process_{"tools/msdouble/ms_double.py", {folder_.path().string()}};
-	std::string base_ = process_.base().empty() ? "" : process_.base() + "/";
-};
-
+using yrvo::test::MasterServerDouble;
 std::mutex boxes_mutex;
 std::vector<std::string> boxes;
 
