@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -211,18 +212,35 @@ void CopyField(char *field, std::size_t width, std::string_view text)
 	field[length] = '\0';
 }
 
-bool IsHostText(std::string_view text)
+// The characters of a host name or a numeric address (IPv6 brackets
+// included), and of a port.
+constexpr std::array<bool, 256> CharacterTable(std::string_view allowed)
 {
-	return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-		return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == ':' ||
-			c == '-' || c == '[' || c == ']';
-	});
+	std::array<bool, 256> table{};
+	for (const char c : allowed)
+		table[static_cast<unsigned char>(c)] = true;
+	return table;
 }
+constexpr auto HOST_CHARACTERS = CharacterTable("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.:-[]");
+constexpr auto PORT_CHARACTERS = CharacterTable("0123456789");
 
-bool IsPortText(std::string_view text)
+// Copies text into a field of width bytes, cut and terminated, when it is
+// not empty, at most limit long and every character of it is allowed.
+bool CopyChecked(char *field, std::size_t width, std::string_view text, const std::array<bool, 256> &allowed,
+	std::size_t limit = SIZE_MAX)
 {
-	return !text.empty() && text.size() <= 5 &&
-		std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+	if (text.empty() || text.size() > limit)
+		return false;
+	const std::size_t kept = std::min(text.size(), width - 1);
+	for (std::size_t i = 0; i < text.size(); i++)
+	{
+		if (!allowed[static_cast<unsigned char>(text[i])])
+			return false;
+		if (i < kept)
+			field[i] = text[i];
+	}
+	field[kept] = '\0';
+	return true;
 }
 
 // "servers/TOKEN/action" for the listing's token, or empty without one. The
@@ -409,8 +427,10 @@ std::size_t HMS_ParseServerList(std::string_view body, msg_server_t *list, std::
 	while (!body.empty() && filled < capacity && (!keep_going || keep_going(context)))
 	{
 		const std::size_t newline = body.find('\n');
-		std::string_view line = FirstLine(body);
+		std::string_view line = body.substr(0, newline);
 		body.remove_prefix(newline == std::string_view::npos ? body.size() : newline + 1);
+		if (!line.empty() && line.back() == '\r')
+			line.remove_suffix(1);
 		if (line.empty())
 			continue;
 		const std::size_t first = line.find(' ');
@@ -419,19 +439,20 @@ std::size_t HMS_ParseServerList(std::string_view body, msg_server_t *list, std::
 		const std::size_t second = after.find(' ');
 		const std::string_view port = after.substr(0, second);
 		const std::string_view name = second == std::string_view::npos ? std::string_view() : after.substr(second + 1);
-		if (!IsHostText(address) || !IsPortText(port))
+		msg_server_t &entry = list[filled];
+		if (!CopyChecked(entry.ip, sizeof entry.ip, address, HOST_CHARACTERS) ||
+			!CopyChecked(entry.port, sizeof entry.port, port, PORT_CHARACTERS, 5))
 		{
 			skipped++;
 			continue;
 		}
-		msg_server_t &entry = list[filled++];
+		filled++;
 		entry.valid = 1;
-		CopyField(entry.ip, sizeof entry.ip, address);
-		CopyField(entry.port, sizeof entry.port, port);
-		CopyField(entry.name, sizeof entry.name, name);
-		for (char *c = entry.name; *c; c++)
-			if (static_cast<unsigned char>(*c) < 0x20)
-				*c = ' ';
+		// The name as the browser shows it: control bytes become blanks.
+		const std::size_t length = std::min(name.size(), sizeof entry.name - 1);
+		for (std::size_t i = 0; i < length; i++)
+			entry.name[i] = static_cast<unsigned char>(name[i]) < 0x20 ? ' ' : name[i];
+		entry.name[length] = '\0';
 	}
 	list[filled] = {};
 	if (skipped)
