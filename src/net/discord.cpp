@@ -358,7 +358,10 @@ void DRPC_Init()
 	static const DiscordEventHandlers handlers = {DRPC_HandleReady, DRPC_HandleDisconnect, DRPC_HandleError,
 		DRPC_HandleJoin, nullptr, DRPC_HandleJoinRequest};
 	drpc_backend->initialize(DISCORD_APPLICATION_ID, &handlers, true);
-	I_AddExitFunc(BackendShutdown);
+	static bool exitfuncadded = false;
+	if (!exitfuncadded)
+		I_AddExitFunc(BackendShutdown);
+	exitfuncadded = true;
 	DRPC_UpdatePresence();
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -33,9 +34,10 @@ std::once_flag hms_started;
 
 void StartLibrary()
 {
+	// The clean-up runs at the very end of the process, after the worker threads have been waited for.
 	std::call_once(hms_started, [] {
 		curl_global_init(CURL_GLOBAL_ALL);
-		I_AddExitFunc(curl_global_cleanup);
+		std::atexit(curl_global_cleanup);
 	});
 }
 

@@ -204,15 +204,13 @@ TEST_F(Presence, AJoinConnectsWithoutConsoleTextAndAForgedSecretIsRefused)
 
 TEST_F(Presence, TheEventsReportTheServiceAndHideANameForStreamers)
 {
-	DRPC_Init();
-	ASSERT_NE(recorder.handlers, nullptr);
 	const DiscordUser user{"42", "Quill"};
-	EXPECT_NE(yrvo::test::Captured([&] { recorder.handlers->ready(&user); }).find("Discord: connected to Quill (42)"),
+	EXPECT_NE(yrvo::test::Captured([&] { DRPC_HandleReady(&user); }).find("Discord: connected to Quill (42)"),
 		std::string::npos);
 	CV_Set(&cv_discordstreamer, "On");
-	EXPECT_NE(yrvo::test::Captured([&] { recorder.handlers->ready(&user); }).find("Discord: connected to Q...\n"),
+	EXPECT_NE(yrvo::test::Captured([&] { DRPC_HandleReady(&user); }).find("Discord: connected to Q...\n"),
 		std::string::npos);
-	EXPECT_NE(yrvo::test::Captured([&] { recorder.handlers->errored(5, "gone"); }).find("Discord error (5: gone)"),
+	EXPECT_NE(yrvo::test::Captured([] { DRPC_HandleError(5, "gone"); }).find("Discord error (5: gone)"),
 		std::string::npos);
 }
 
