@@ -220,6 +220,19 @@ TEST_F(MasterServer, ANewMasterServerTakesTheListingOverWhileARequestRuns)
 	EXPECT_EQ(HMS_api() + "/", other.base());
 }
 
+TEST_F(MasterServer, TheTickerLeavesAFreshListingAlone)
+{
+	Host();
+	ASSERT_TRUE(MS_Listing().registered);
+	yrvo::test::Captured([] {
+		for (int i = 0; i < 35; i++)
+			MasterClient_Ticker();
+		MS_WaitForRequests();
+	});
+	EXPECT_EQ(double_.Requests().find("/update"), std::string::npos)
+		<< "not before \"masterserver_update_rate\" minutes";
+}
+
 TEST_F(MasterServer, ARemovalWhileTheRegistrationRunsLeavesNothingListed)
 {
 	double_.Answer("delay", "0.5");
@@ -265,6 +278,19 @@ TEST_F(MasterServer, TheBrowserGetsTheListTheVersionAndTheRules)
 	Get_rules();
 	MS_WaitForRequests();
 	EXPECT_EQ(GetMasterServerRules(), "Be kind to every racer.\nNo cheating.\n");
+
+	// Switching advertising on shows them once (the handler runs as a change of the setting runs it).
+	Run("");
+	yrvo::test::Captured([] {
+		cv_advertise.func();
+		MS_WaitForRequests();
+		cv_advertise.func();
+		MS_WaitForRequests();
+	});
+	const std::vector<std::string> seen = Boxes();
+	ASSERT_EQ(seen.size(), 1u);
+	EXPECT_EQ(seen[0], "Server Browser Rules: Be kind to every racer.\nNo cheating.\n");
+	EXPECT_TRUE(MS_Listing().registered) << "advertising lists the running server";
 }
 
 TEST_F(MasterServer, TheBrowserTellsOfAMasterServerItCannotReach)
@@ -355,7 +381,9 @@ TEST(MasterServerAnswers, VersionsRulesAndTokens)
 		char buffer[16] = "";
 		EXPECT_EQ(HMS_ParseVersion(c.body, buffer, sizeof buffer), c.result) << c.body;
 		if (c.result == 1)
+		{
 			EXPECT_STREQ(buffer, c.text);
+		}
 	}
 	char rules[16];
 	EXPECT_TRUE(HMS_ParseRules("One.\nTwo.\n\nafter", rules, sizeof rules));
