@@ -53,6 +53,7 @@
 #include "objects/p_enemy.h"
 #include "math/m_random.h"
 #include "menus/k_menu.h"
+#include "menus/k_menu_blztv.h"
 #include "menus/m_menu.h"
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
@@ -187,6 +188,12 @@ void install_tic_runner()
 
 void install_net()
 {
+	drpchooks.clear_menus = [] { M_ClearMenus(true); };
+	drpchooks.replay_browser_open = [] { return menuactive && currentMenu == &EXTRAS_BlzTVDef; };
+	R_SkinChangedHook = [](int32_t playernum) {
+		if (playernum == consoleplayer)
+			DRPC_UpdatePresence();
+	};
 	host_hooks.netgame = [] { return netgame; };
 	host_hooks.server = [] { return server; };
 	host_hooks.local_admin = [] { return addedtogame && IsPlayerAdmin(consoleplayer); };

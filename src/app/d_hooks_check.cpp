@@ -31,6 +31,7 @@
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
+#include "net/discord.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_behave.h"
 #include "playsim/p_inter.h"
@@ -389,6 +390,7 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_playing)
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
+#define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
 #define COLLIDE_HOOKS(F) \
 	F(collide_hooks, item_debris) \
@@ -659,6 +661,7 @@ using yrvo::hwr2::capture_hooks;
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
 	T(gamecmd_hooks_t, GAMECMD_HOOKS) \
+	T(drpchooks_t, DRPC_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(grandprixhooks_t, GRANDPRIX_HOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \

@@ -1410,6 +1410,21 @@ void CL_ConnectToAddress(const char *address, const char *port)
 	CL_ConnectToServer();
 }
 
+bool CL_ConnectRefused()
+{
+	if ((server && serverrunning && netgame) || (!server && cl_mode == CL_CONNECTED))
+	{
+		CONS_Printf("You cannot connect while in a game. End this game first.\n");
+		return true;
+	}
+	if (netgame)
+	{
+		CONS_Printf("You cannot connect via address while joining a server.\n");
+		return true;
+	}
+	return false;
+}
+
 void Command_connect()
 {
 	if (COM_Argc() < 2 || !*COM_Argv(1))
@@ -1418,16 +1433,8 @@ void Command_connect()
 					"Connect ANY: connect to the first lan server found\n");
 		return;
 	}
-	if ((server && serverrunning && netgame) || (!server && cl_mode == CL_CONNECTED))
-	{
-		CONS_Printf("You cannot connect while in a game. End this game first.\n");
+	if (CL_ConnectRefused())
 		return;
-	}
-	if (netgame)
-	{
-		CONS_Printf("You cannot connect via address while joining a server.\n");
-		return;
-	}
 	// Stand-in (netplay): "connect any" is refused; the real one asks the local network for its first server.
 	if (!strcasecmp(COM_Argv(1), "any"))
 	{

@@ -109,6 +109,8 @@ uint32_t CL_FirstConnectAttemptTime();
 std::string CL_DownloadBoxText();
 // The "connect" command and its address form for the start-up options.
 void Command_connect();
+// True, with the reason printed, while this machine is in a game or joining one.
+bool CL_ConnectRefused();
 void CL_ConnectToAddress(const char *address, const char *port);
 // The join state as at program start.
 void D_ResetJoin();

@@ -24,6 +24,7 @@
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
+#include "net/mserv.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -194,6 +195,7 @@ void D_RegisterServerCommands()
 	COM_AddCommand("loadconfig", Command_LoadConfig_f);
 	COM_AddCommand("changeconfig", Command_ChangeConfig_f);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
+	AddMServCommands();
 	COM_AddDebugCommand("ping", Command_Ping_f);
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);

@@ -73,6 +73,8 @@ extern CV_PossibleValue_t Forceskin_cons_t[MAXSKINS + 2];
 // Reloads every character's face pictures once the skins are read (the
 // HUD's, installed at start-up); none by default.
 extern void (*R_ReloadFacesHook)();
+// After a player's skin changed (the network layer refreshes the console player's presence); null: nothing.
+extern void (*R_SkinChangedHook)(int32_t playernum);
 // Loads the skins of every archive (quietly) with their sprite information,
 // then runs R_ReloadFacesHook.
 void R_InitSkins();

@@ -292,8 +292,11 @@ void SetSkin(player_t *player, int32_t skinnum)
 	const int32_t playernum = PlayerNumber(player);
 	if (playernum >= 0 && playernum < MAXPLAYERS)
 		demo_extradata[playernum] |= DXD_SKIN;
-	// Stand-in (master server): nothing is refreshed; the console player's chat-service presence is refreshed here.
+	if (R_SkinChangedHook && playernum >= 0 && playernum < MAXPLAYERS)
+		R_SkinChangedHook(playernum);
 }
+
+void (*R_SkinChangedHook)(int32_t playernum) = nullptr;
 
 void SetPlayerSkin(int32_t playernum, const char *skinname)
 {

@@ -24,6 +24,7 @@
 #include "net/d_netfil.h"
 #include "net/d_packet.h"
 #include "net/fake_net_driver.h"
+#include "net/python_double.h"
 #include "net/scoped_search_folders.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
@@ -38,38 +39,11 @@ namespace
 class Mirror
 {
 public:
-	explicit Mirror(const std::string &folder) : folder_(folder)
+	explicit Mirror(const std::string &folder)
+		: folder_(folder), process_("tools/httpdouble/http_double.py", {folder, "user:secret"})
 	{
-		int fds[2];
-		if (pipe(fds) != 0)
-			return;
-		pid_ = fork();
-		if (pid_ == 0)
-		{
-			dup2(fds[1], STDOUT_FILENO);
-			close(fds[0]);
-			const std::string script = std::string(YRVO_SOURCE_ROOT) + "/tools/httpdouble/http_double.py";
-			execlp("python3", "python3", script.c_str(), folder.c_str(), "user:secret", static_cast<char *>(nullptr));
-			_exit(127);
-		}
-		close(fds[1]);
-		std::string line;
-		char c;
-		while (read(fds[0], &c, 1) == 1 && c != '\n')
-			line += c;
-		close(fds[0]);
-		if (line.rfind("port ", 0) == 0)
-			base_ = "http://127.0.0.1:" + line.substr(5);
 	}
-	~Mirror()
-	{
-		if (pid_ > 0)
-		{
-			kill(pid_, SIGKILL);
-			waitpid(pid_, nullptr, 0);
-		}
-	}
-	const std::string &base() const { return base_; }
+	const std::string &base() const { return process_.base(); }
 	std::string Requests() const
 	{
 		std::ifstream in(folder_ + "/requests.log");
@@ -77,8 +51,8 @@ public:
 	}
 
 private:
-	std::string folder_, base_;
-	pid_t pid_ = -1;
+	std::string folder_;
+	yrvo::test::PythonDouble process_;
 };
 
 std::string Md5Of(const std::string &text)

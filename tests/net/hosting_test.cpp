@@ -13,6 +13,7 @@
 #include "game/d_main.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
+#include "net/mserv.h"
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
@@ -311,6 +312,8 @@ TEST_F(Hosting, APlayerTheFullQueueCannotAnnounceWaitsWithItsSlotFree)
 
 TEST_F(Hosting, TheJoiningRulesGoToEveryMachineFromTheServerOnly)
 {
+	// The presence forgets the rules outside network games: it stays out of this local one.
+	yrvo::test::Scoped<int32_t> presence(cv_discordrp.value, 0);
 	SV_StartSinglePlayerServer(0, false);
 	CV_Set(&cv_allownewplayer, "Off");
 	ASSERT_FALSE(netxcmd_sent.empty());
@@ -338,11 +341,13 @@ TEST_F(Hosting, QuittingTellsEveryNodeAndTheResetLeavesTheIdleState)
 	JoinNodes(3, 3);
 	ASSERT_TRUE(playeringame[1]);
 	driver.sent.clear();
+	const int32_t listing = MS_Listing().id;
+	EXPECT_EQ(listing, 1) << "an advertised server registers";
 	D_QuitNetGame();
 	const std::vector<datagram_t> sent = driver.TakeSent(3);
 	ASSERT_FALSE(sent.empty());
 	EXPECT_EQ(sent[0].type(), PT_SERVERSHUTDOWN);
-	EXPECT_EQ(CallTrace_Count("UnregisterServer"), 1u) << "an advertised server leaves the list";
+	EXPECT_EQ(MS_Listing().id, listing + 1) << "an advertised server leaves the list";
 	CL_Reset();
 	EXPECT_FALSE(Playing());
 	EXPECT_TRUE(server);

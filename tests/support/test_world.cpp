@@ -57,6 +57,8 @@
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
+#include "net/discord.h"
+#include "net/mserv.h"
 #include "net/p_saveg.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
@@ -220,12 +222,17 @@ void ResetEngine()
 	P_ResetNetSave();
 	G_ResetLocalTiccmdState();
 	G_ResetLevelTicker();
+	MS_Reset();
+	DRPC_Reset();
 	// The settings last, over the modules' own resets, as start-up registers
 	// them over fresh modules: the handlers it runs see the state they see there.
 	CV_ResetAll();
 	// No test reaches the default STUN and rendezvous servers: a test names its doubles.
 	CV_StealthSet(&cv_stunserver, "");
 	CV_StealthSet(&cv_rendezvousserver, "");
+	// Nor the default master server.
+	CV_StealthSet(&cv_masterserver, "");
+	HMS_set_api("");
 	ResetStandIns();
 	Patch_ResetFreedThisFrame();
 	M_ResetRandom(kWorldSeed);

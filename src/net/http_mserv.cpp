@@ -1,0 +1,510 @@
+// The master server's HTTP requests (libcurl's easy interface) and the readers of its answers.
+#include "net/http_mserv.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "console/con_display.h"
+#include "console/console.h"
+#include "sdl/i_system.h"
+#include "sdl/i_tty.h"
+
+namespace
+{
+constexpr const char *APPLICATION = "Quelvarine";
+// Lists and rules are short texts; anything longer is no answer of a master server.
+constexpr std::size_t BODY_LIMIT = 64 * 1024;
+constexpr std::size_t TOKEN_LIMIT = 255;
+constexpr std::size_t ERROR_LINE_LIMIT = 256;
+
+std::mutex hms_api_mutex;
+std::string hms_api;
+// The parameters and the listing's token are read by every worker thread.
+std::mutex hms_state_mutex;
+hms_params_t hms_params;
+std::string hms_server_token;
+std::once_flag hms_started;
+
+void StartLibrary()
+{
+	// The clean-up runs at the very end of the process, after the worker threads have been waited for.
+	std::call_once(hms_started, [] {
+		curl_global_init(CURL_GLOBAL_ALL);
+		std::atexit(curl_global_cleanup);
+	});
+}
+
+// Printable text of an answer for the console: control bytes become '?'.
+std::string Printable(std::string_view text, bool keep_newlines = false)
+{
+	std::string out(text);
+	for (char &c : out)
+		if (static_cast<unsigned char>(c) < 0x20 && !(keep_newlines && c == '\n'))
+			c = '?';
+	return out;
+}
+
+void Print(const std::string &text)
+{
+	if (con_startup)
+		I_OutputMsg("%s", text.c_str());
+	else
+		CONS_Printf("%s", text.c_str());
+}
+
+void ContactError(const char *from)
+{
+	CONS_Alert(ALERT_ERROR, "There was a problem contacting the master server...\n");
+	CONS_Printf("\x85%s", from);
+}
+
+struct Request
+{
+	CURL *curl = nullptr;
+	std::string body;
+	bool overflowed = false;
+	hms_params_t params;
+	std::string token;         // the listing's token when the request was built
+	std::string escaped_token; // the access token as the address carries it
+	curl_slist *headers = nullptr;
+
+	Request() = default;
+	Request(const Request &) = delete;
+	Request &operator=(const Request &) = delete;
+	~Request()
+	{
+		if (curl)
+			curl_easy_cleanup(curl);
+	}
+	std::string Mask(std::string text) const
+	{
+		return HMS_MaskSecrets(std::move(text), escaped_token.empty() ? params.token : escaped_token, token);
+	}
+};
+
+std::size_t Collect(char *data, std::size_t size, std::size_t count, void *context)
+{
+	auto *request = static_cast<Request *>(context);
+	const std::size_t length = size * count;
+	if (request->body.size() + length > BODY_LIMIT)
+	{
+		request->overflowed = true;
+		return 0;
+	}
+	request->body.append(data, length);
+	return length;
+}
+
+// The protocol's lines go to the log with the secrets masked.
+int Debug(CURL *, curl_infotype type, char *data, std::size_t size, void *context)
+{
+	if (!logstream || (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT))
+		return 0;
+	const auto *request = static_cast<const Request *>(context);
+	const std::string text = request->Mask(std::string(data, size));
+	std::fwrite(text.data(), 1, text.size(), logstream);
+	std::fflush(logstream);
+	return 0;
+}
+
+std::string Escape(CURL *curl, const std::string &text)
+{
+	char *escaped = curl_easy_escape(curl, text.c_str(), static_cast<int>(text.size()));
+	std::string out = escaped ? escaped : "";
+	curl_free(escaped);
+	return out;
+}
+
+// A request for api/path?v=2.2 with the access token; path is already escaped where it must be.
+bool Connect(Request &request, const std::string &path)
+{
+	StartLibrary();
+	{
+		std::lock_guard<std::mutex> lock(hms_state_mutex);
+		request.params = hms_params;
+		request.token = hms_server_token;
+	}
+	const std::string api = HMS_api();
+	if (api.empty())
+	{
+		ContactError("No master server address is set.\n");
+		return false;
+	}
+	request.curl = curl_easy_init();
+	if (!request.curl)
+	{
+		ContactError("From curl_easy_init.\n");
+		return false;
+	}
+	std::string url = api + "/" + path + "?v=2.2";
+	if (!request.params.token.empty())
+	{
+		request.escaped_token = Escape(request.curl, request.params.token);
+		url += "&token=" + request.escaped_token;
+	}
+	Print(request.Mask("HMS: connecting '" + url + "'...\n"));
+
+	CURL *curl = request.curl;
+	curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+	if (request.params.debug)
+	{
+		curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+		curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Debug);
+		curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &request);
+	}
+	if (!request.params.bindaddr.empty())
+		curl_easy_setopt(curl, CURLOPT_INTERFACE, request.params.bindaddr.c_str());
+	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+	curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+	curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+	curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+	curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+	curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.params.timeout);
+	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+	curl_easy_setopt(curl, CURLOPT_WRITEDATA, &request);
+	return true;
+}
+
+bool Perform(Request &request)
+{
+	const CURLcode code = curl_easy_perform(request.curl);
+	if (code != CURLE_OK)
+	{
+		char from[CURL_ERROR_SIZE + 64];
+		if (request.overflowed)
+			std::snprintf(from, sizeof from, "The answer is longer than %zu bytes.\n", BODY_LIMIT);
+		else
+			std::snprintf(from, sizeof from, "From curl_easy_perform: %s\n", curl_easy_strerror(code));
+		ContactError(from);
+		return false;
+	}
+	long status = 0;
+	curl_easy_getinfo(request.curl, CURLINFO_RESPONSE_CODE, &status);
+	if (status == 200)
+		return true;
+	const std::size_t newline = request.body.find('\n');
+	const std::string line = Printable(std::string_view(request.body).substr(0, std::min(newline, ERROR_LINE_LIMIT)));
+	CONS_Alert(ALERT_ERROR, "There was a problem contacting the master server...\n");
+	CONS_Printf("\x85Master server error %ld: %s%s\n", status, line.c_str(),
+		newline == std::string::npos ? " (malformed)" : "");
+	return false;
+}
+
+std::string_view FirstLine(std::string_view body)
+{
+	std::string_view line = body.substr(0, body.find('\n'));
+	if (!line.empty() && line.back() == '\r')
+		line.remove_suffix(1);
+	return line;
+}
+
+// Copies text into a field of width bytes, cut and terminated.
+void CopyField(char *field, std::size_t width, std::string_view text)
+{
+	const std::size_t length = std::min(text.size(), width - 1);
+	std::memcpy(field, text.data(), length);
+	field[length] = '\0';
+}
+
+// The characters of a host name or a numeric address (IPv6 brackets
+// included), and of a port.
+constexpr std::array<bool, 256> CharacterTable(std::string_view allowed)
+{
+	std::array<bool, 256> table{};
+	for (const char c : allowed)
+		table[static_cast<unsigned char>(c)] = true;
+	return table;
+}
+constexpr auto HOST_CHARACTERS = CharacterTable("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.:-[]");
+constexpr auto PORT_CHARACTERS = CharacterTable("0123456789");
+
+// Copies text into a field of width bytes, cut and terminated, when it is
+// not empty, at most limit long and every character of it is allowed.
+bool CopyChecked(char *field, std::size_t width, std::string_view text, const std::array<bool, 256> &allowed,
+	std::size_t limit = SIZE_MAX)
+{
+	if (text.empty() || text.size() > limit)
+		return false;
+	const std::size_t kept = std::min(text.size(), width - 1);
+	for (std::size_t i = 0; i < text.size(); i++)
+	{
+		if (!allowed[static_cast<unsigned char>(text[i])])
+			return false;
+		if (i < kept)
+			field[i] = text[i];
+	}
+	field[kept] = '\0';
+	return true;
+}
+
+// "servers/TOKEN/action" for the listing's token, or empty without one. The
+// token is the master server's text: escaped, it stays one part of the path.
+std::string ListingPath(const char *action, std::string &token)
+{
+	{
+		std::lock_guard<std::mutex> lock(hms_state_mutex);
+		token = hms_server_token;
+	}
+	CURL *escaper = token.empty() ? nullptr : curl_easy_init();
+	if (!escaper)
+		return {};
+	const std::string path = "servers/" + Escape(escaper, token) + "/" + action;
+	curl_easy_cleanup(escaper);
+	return path;
+}
+
+// A form body or a bodyless POST.
+void Post(Request &request, const std::string *form)
+{
+	if (form)
+		curl_easy_setopt(request.curl, CURLOPT_COPYPOSTFIELDS, form->c_str());
+	else
+		curl_easy_setopt(request.curl, CURLOPT_CUSTOMREQUEST, "POST");
+}
+} // namespace
+
+void HMS_set_api(const char *address)
+{
+	std::string api = address ? address : "";
+	while (!api.empty() && api.back() == '/')
+		api.pop_back();
+	std::lock_guard<std::mutex> lock(hms_api_mutex);
+	hms_api = std::move(api);
+}
+
+std::string HMS_api()
+{
+	std::lock_guard<std::mutex> lock(hms_api_mutex);
+	return hms_api;
+}
+
+void HMS_set_params(const hms_params_t &params)
+{
+	StartLibrary();
+	std::lock_guard<std::mutex> lock(hms_state_mutex);
+	hms_params = params;
+}
+
+void HMS_reset()
+{
+	HMS_set_api("");
+	std::lock_guard<std::mutex> lock(hms_state_mutex);
+	hms_params = {};
+	hms_server_token.clear();
+}
+
+bool HMS_register()
+{
+	Request request;
+	char path[64];
+	std::snprintf(path, sizeof path, "games/%s/%d/servers/register", APPLICATION, MS_LISTING_VERSION);
+	if (!Connect(request, path))
+		return false;
+	const std::string form = "port=" + std::to_string(request.params.port) +
+		"&contact=" + Escape(request.curl, request.params.contact);
+	Post(request, &form);
+	std::string token;
+	if (!Perform(request))
+		return false;
+	if (!HMS_ParseToken(request.body, token))
+	{
+		ContactError("The master server sent no listing token.\n");
+		return false;
+	}
+	std::lock_guard<std::mutex> lock(hms_state_mutex);
+	hms_server_token = std::move(token);
+	return true;
+}
+
+bool HMS_update()
+{
+	Request request;
+	std::string token;
+	const std::string path = ListingPath("update", token);
+	if (path.empty() || !Connect(request, path))
+		return false;
+	const std::string form = "title=" + Escape(request.curl, request.params.title);
+	Post(request, &form);
+	return Perform(request);
+}
+
+bool HMS_unlist()
+{
+	Request request;
+	std::string token;
+	const std::string path = ListingPath("unlist", token);
+	if (path.empty())
+		return false;
+	bool ok = false;
+	if (Connect(request, path))
+	{
+		Post(request, nullptr);
+		ok = Perform(request);
+	}
+	std::lock_guard<std::mutex> lock(hms_state_mutex);
+	if (hms_server_token == token)
+		hms_server_token.clear();
+	return ok;
+}
+
+void HMS_list_servers()
+{
+	Request request;
+	if (!Connect(request, "servers") || !Perform(request))
+		return;
+	int length = 0;
+	char *text = curl_easy_unescape(request.curl, request.body.c_str(), static_cast<int>(request.body.size()), &length);
+	if (!text)
+		return;
+	const std::string body = Printable(std::string_view(text, static_cast<std::size_t>(length)), true);
+	curl_free(text);
+	std::string_view rest(body);
+	while (!rest.empty())
+	{
+		const std::size_t newline = rest.find('\n');
+		const std::string line(rest.substr(0, newline));
+		CONS_Printf("\x80%s\n", line.c_str());
+		if (newline == std::string_view::npos)
+			break;
+		rest.remove_prefix(newline + 1);
+	}
+}
+
+msg_server_t *HMS_fetch_servers(msg_server_t *list, int32_t query, bool (*current)(int32_t query))
+{
+	Request request;
+	char path[64];
+	std::snprintf(path, sizeof path, "games/%s/%d/servers", APPLICATION, MS_LISTING_VERSION);
+	if (!Connect(request, path) || !Perform(request))
+		return nullptr;
+	struct Query
+	{
+		int32_t query;
+		bool (*current)(int32_t);
+	} context{query, current};
+	auto keep_going = [](void *c) {
+		const auto *q = static_cast<const Query *>(c);
+		return !q->current || q->current(q->query);
+	};
+	HMS_ParseServerList(request.body, list, MS_MAXSERVERS, keep_going, &context);
+	return list;
+}
+
+int HMS_compare_mod_version(char *buffer, std::size_t size)
+{
+	Request request;
+	char path[64];
+	std::snprintf(path, sizeof path, "games/%s/version", APPLICATION);
+	if (!Connect(request, path) || !Perform(request))
+		return 0;
+	const int result = HMS_ParseVersion(request.body, buffer, size);
+	if (result == 0)
+		ContactError("The master server's version answer is malformed.\n");
+	return result;
+}
+
+bool HMS_fetch_rules(char *buffer, std::size_t size)
+{
+	Request request;
+	if (!Connect(request, "rules") || !Perform(request))
+		return false;
+	if (HMS_ParseRules(request.body, buffer, size))
+		return true;
+	ContactError("The master server's rules have no end (malformed).\n");
+	return false;
+}
+
+std::size_t HMS_ParseServerList(std::string_view body, msg_server_t *list, std::size_t capacity,
+	bool (*keep_going)(void *context), void *context)
+{
+	std::size_t filled = 0, skipped = 0;
+	while (!body.empty() && filled < capacity && (!keep_going || keep_going(context)))
+	{
+		const std::size_t newline = body.find('\n');
+		std::string_view line = body.substr(0, newline);
+		body.remove_prefix(newline == std::string_view::npos ? body.size() : newline + 1);
+		if (!line.empty() && line.back() == '\r')
+			line.remove_suffix(1);
+		if (line.empty())
+			continue;
+		const std::size_t first = line.find(' ');
+		const std::string_view address = line.substr(0, first);
+		const std::string_view after = first == std::string_view::npos ? std::string_view() : line.substr(first + 1);
+		const std::size_t second = after.find(' ');
+		const std::string_view port = after.substr(0, second);
+		const std::string_view name = second == std::string_view::npos ? std::string_view() : after.substr(second + 1);
+		msg_server_t &entry = list[filled];
+		if (!CopyChecked(entry.ip, sizeof entry.ip, address, HOST_CHARACTERS) ||
+			!CopyChecked(entry.port, sizeof entry.port, port, PORT_CHARACTERS, 5))
+		{
+			skipped++;
+			continue;
+		}
+		filled++;
+		entry.valid = 1;
+		// The name as the browser shows it: control bytes become blanks.
+		const std::size_t length = std::min(name.size(), sizeof entry.name - 1);
+		for (std::size_t i = 0; i < length; i++)
+			entry.name[i] = static_cast<unsigned char>(name[i]) < 0x20 ? ' ' : name[i];
+		entry.name[length] = '\0';
+	}
+	list[filled] = {};
+	if (skipped)
+		CONS_Printf("\x85Skipped %zu lines of the server list (malformed)\n", skipped);
+	return filled;
+}
+
+int HMS_ParseVersion(std::string_view body, char *buffer, std::size_t size)
+{
+	const std::string_view line = FirstLine(body);
+	int32_t number = 0;
+	const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), number);
+	if (error != std::errc() || end == line.data())
+		return 0;
+	if (number == MS_LISTING_VERSION)
+		return -1;
+	const std::string_view rest = line.substr(static_cast<std::size_t>(end - line.data()));
+	if (rest.size() < 2 || rest[0] != ' ' || !buffer || size == 0)
+		return 0;
+	CopyField(buffer, size, Printable(rest.substr(1)));
+	return 1;
+}
+
+bool HMS_ParseRules(std::string_view body, char *buffer, std::size_t size)
+{
+	const std::size_t end = body.find("\n\n");
+	if (end == std::string_view::npos || !buffer || size == 0)
+		return false;
+	CopyField(buffer, size, Printable(body.substr(0, end + 1), true));
+	return true;
+}
+
+bool HMS_ParseToken(std::string_view body, std::string &token)
+{
+	const std::string_view line = FirstLine(body);
+	if (line.empty() || line.size() > TOKEN_LIMIT ||
+		!std::all_of(line.begin(), line.end(), [](char c) { return c > ' ' && c < 0x7F; }))
+		return false;
+	token.assign(line);
+	return true;
+}
+
+std::string HMS_MaskSecrets(std::string text, std::string_view first, std::string_view second)
+{
+	for (const std::string_view secret : {first, second})
+	{
+		if (secret.empty())
+			continue;
+		for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+			text.replace(at, secret.size(), "***");
+	}
+	return text;
+}
