@@ -1,6 +1,7 @@
 // Object actions: the routines that states run when an object enters them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "math/m_fixed.h"
@@ -136,6 +137,8 @@ struct action_hooks_t
 	bool (*call_action)(int32_t number, mobj_t *actor);
 	// Whether the number names an entry of the sound table.
 	bool (*sound_exists)(int32_t sound);
+	// Runs the scripts' boss-death hooks on a dying boss; true when one handled the death.
+	bool (*boss_death)(mobj_t *boss);
 };
 extern action_hooks_t action_hooks;
 
@@ -210,6 +213,11 @@ void P_NewChaseDir(mobj_t *actor);
 // flies out at radius plus a random fraction of scale, up or down at random.
 void P_DustRing(int32_t type, uint32_t count, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius,
 	fixed16_t initscale, fixed16_t scale);
+// Chains of linked objects (spike rings, claw links, segments) are walked at most this far, and never past an
+// object met twice.
+constexpr std::size_t MAXCHAINLINKS = 64;
+// A volley of A_MultiShot fires at most this many shots and one more in one call.
+constexpr int32_t MAXPATTERNSHOTS = 90;
 // A_ConnectToGround stacks at most this many pieces in one call.
 constexpr int32_t MAXCONNECTEDPIECES = 256;
 

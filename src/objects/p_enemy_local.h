@@ -37,3 +37,9 @@ mobj_t *P_ActionFindNearest(const mobj_t *actor, int32_t type, bool farthest, bo
 // Stores new object flags; a change of MF_NOSECTOR or MF_NOBLOCKMAP takes the object out of the map's lists first
 // and puts it back after.
 void P_ActionStoreFlags(mobj_t *mo, uint32_t flags);
+// Turns the actor 45 degrees toward its movedir, as every chase does first.
+void P_FaceMoveDirection(mobj_t *actor);
+// The compass diagonal from the actor toward the target.
+int32_t P_DiagonalToward(const mobj_t *actor, const mobj_t *target);
+// Runs func over the objects of the blockmap cells within reach of the object's centre.
+void P_ActionThingsAround(const mobj_t *mo, fixed16_t reach, int32_t (*func)(mobj_t *));
