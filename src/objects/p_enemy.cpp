@@ -100,6 +100,23 @@ void P_ActionStoreFlags(mobj_t *mo, uint32_t flags)
 	P_SetThingPosition(mo);
 }
 
+fixed16_t P_ActionFlatDistance(const mobj_t *a, const mobj_t *b)
+{
+	return R_PointToDist2(a->x, a->y, b->x, b->y);
+}
+
+bool P_ActionFaceTarget(mobj_t *actor)
+{
+	A_FaceTarget(actor);
+	return P_ActionLive(actor) && P_ActionLive(actor->target);
+}
+
+void P_ActionStopSounds(const mobj_t *mo)
+{
+	if (mobj_hooks.stop_sound)
+		mobj_hooks.stop_sound(mo);
+}
+
 void P_ActionThingsAround(const mobj_t *mo, fixed16_t reach, int32_t (*func)(mobj_t *))
 {
 	if (bmapwidth <= 0 || bmapheight <= 0)

@@ -27,40 +27,14 @@ constexpr randclass_t kEnemyStream = 0;
 constexpr int32_t kDefaultTurretRange = 2048;
 constexpr int32_t kTurretPicks = 16;
 
-bool Live(const mobj_t *mo)
-{
-	return mo && !P_MobjWasRemoved(mo);
-}
-
-bool Flipped(const mobj_t *mo)
-{
-	return (mo->eflags & MFE_VERTICALFLIP) != 0;
-}
-
 fixed16_t Scaled(int64_t units, fixed16_t scale)
 {
 	return FixedMul(static_cast<fixed16_t>(std::clamp<int64_t>(units * FRACUNIT, INT32_MIN, INT32_MAX)), scale);
 }
 
-fixed16_t FlatDistance(const mobj_t *a, const mobj_t *b)
-{
-	return R_PointToDist2(a->x, a->y, b->x, b->y);
-}
-
 fixed16_t Distance3D(const mobj_t *a, const mobj_t *b)
 {
-	return FixedHypot(FlatDistance(a, b), b->z - a->z);
-}
-
-bool HasShootableTarget(const mobj_t *actor)
-{
-	return Live(actor->target) && (actor->target->flags & MF_SHOOTABLE);
-}
-
-bool FaceTargetAction(mobj_t *actor)
-{
-	A_FaceTarget(actor);
-	return Live(actor) && Live(actor->target);
+	return FixedHypot(P_ActionFlatDistance(a, b), b->z - a->z);
 }
 
 void Stop(mobj_t *actor)
@@ -85,6 +59,19 @@ int32_t RaisedType(const char *action, const mobj_t *actor)
 	return P_ActionType(action, type) ? type : 0;
 }
 
+// Faces the target and fires the row's raisestate at it with the attack sound; false when the shooter is gone.
+bool FireRaised(const char *action, mobj_t *actor)
+{
+	const int32_t type = RaisedType(action, actor);
+	if (!type || !P_ActionFaceTarget(actor))
+		return false;
+	P_SpawnMissile(actor, actor->target, type);
+	if (!P_ActionLive(actor))
+		return false;
+	P_ActionPlaySound(action, actor, actor->info->attacksound);
+	return true;
+}
+
 void JetChase(mobj_t *actor)
 {
 	if (actor->flags2 & MF2_AMBUSH)
@@ -100,9 +87,9 @@ void JetChase(mobj_t *actor)
 	}
 	if (actor->momz && actor->z < floor + 32 * FRACUNIT && actor->ceilingz >= floor + 32 * FRACUNIT + actor->height)
 		actor->momz = -actor->momz / 2;
-	if (!HasShootableTarget(actor))
+	if (!P_ActionShootableTarget(actor))
 	{
-		if (!P_LookForPlayers(actor, true, false, 0) && Live(actor))
+		if (!P_LookForPlayers(actor, true, false, 0) && P_ActionLive(actor))
 		{
 			Stop(actor);
 			P_ActionSetState("A_JetChase", actor, actor->info->spawnstate);
@@ -111,17 +98,17 @@ void JetChase(mobj_t *actor)
 	}
 	if (actor->threshold)
 		actor->threshold = actor->target->health <= 0 ? 0 : actor->threshold - 1;
-	if (!FaceTargetAction(actor))
+	if (!P_ActionFaceTarget(actor))
 		return;
 	if ((multiplayer || netgame) && !actor->threshold &&
 		(actor->target->health <= 0 || !P_CheckSight(actor, actor->target)) && P_LookForPlayers(actor, true, false, 0))
 		return;
 	const fixed16_t far = FixedMul(3072 * FRACUNIT, actor->scale);
-	if (!Live(actor) || !Live(actor->target))
+	if (!P_ActionLive(actor) || !P_ActionLive(actor->target))
 		return;
 	if (Distance3D(actor, actor->target) > far && P_LookForPlayers(actor, true, false, far))
 		return;
-	if (!Live(actor) || !Live(actor->target))
+	if (!P_ActionLive(actor) || !P_ActionLive(actor->target))
 		return;
 	P_Thrust(actor, actor->angle, FixedMul(actor->info->speed / 4, actor->scale));
 	const fixed16_t lift = FixedMul(FRACUNIT / 2, actor->scale);
@@ -131,11 +118,11 @@ void JetChase(mobj_t *actor)
 // The jets' vertical steering from the sector ahead, or their search when they have no target.
 void SteerOrLook(mobj_t *actor, const char *action)
 {
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
-	if (!HasShootableTarget(actor))
+	if (!P_ActionShootableTarget(actor))
 	{
-		if (!P_LookForPlayers(actor, true, false, 0) && Live(actor))
+		if (!P_LookForPlayers(actor, true, false, 0) && P_ActionLive(actor))
 			P_ActionSetState(action, actor, actor->info->spawnstate);
 		return;
 	}
@@ -164,7 +151,7 @@ void TurretFire(mobj_t *actor, const char *action, int32_t type, int32_t range, 
 	{
 		if (!P_SupermanLook4Players(actor))
 			return;
-		if (FlatDistance(actor, actor->target) <= reach)
+		if (P_ActionFlatDistance(actor, actor->target) <= reach)
 		{
 			actor->flags2 |= flags2;
 			actor->extravalue1 = type;
@@ -177,7 +164,7 @@ void TurretFire(mobj_t *actor, const char *action, int32_t type, int32_t range, 
 // Looks for a tracer for the mine; without one it stops where it is.
 void DetonLook(mobj_t *actor)
 {
-	if (P_LookForPlayers(actor, true, true, 0) || !Live(actor))
+	if (P_LookForPlayers(actor, true, true, 0) || !P_ActionLive(actor))
 		return;
 	Stop(actor);
 	P_ActionSetState("A_DetonChase", actor, actor->info->spawnstate);
@@ -193,17 +180,17 @@ void A_JetChase(mobj_t *actor)
 void A_JetbThink(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(JetbThink)
-	if (Live(actor->target))
+	if (P_ActionLive(actor->target))
 	{
 		JetChase(actor);
 		mobj_t *target = actor->target;
 		const int32_t bomb = RaisedType("A_JetbThink", actor);
-		if (Live(actor) && Live(target) && bomb && actor->z > actor->floorz + 32 * FRACUNIT &&
-			FlatDistance(actor, target) < 2 * (actor->radius + target->radius) && actor->reactiontime == 0 &&
+		if (P_ActionLive(actor) && P_ActionLive(target) && bomb && actor->z > actor->floorz + 32 * FRACUNIT &&
+			P_ActionFlatDistance(actor, target) < 2 * (actor->radius + target->radius) && actor->reactiontime == 0 &&
 			target->z >= actor->floorz)
 		{
-			const bool below = Flipped(actor) ? target->z >= actor->z + actor->height + 40 * FRACUNIT
-											  : target->z + target->height <= actor->z - 40 * FRACUNIT;
+			const bool below = P_ActionFlipped(actor) ? target->z >= actor->z + actor->height + 40 * FRACUNIT
+													  : target->z + target->height <= actor->z - 40 * FRACUNIT;
 			mobj_t *dropped = below
 				? P_SpawnMobj(actor->x, actor->y, actor->z - 32 * FRACUNIT, static_cast<mobjtype_t>(bomb))
 				: nullptr;
@@ -225,7 +212,7 @@ void A_JetbThink(mobj_t *actor)
 void A_JetgThink(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(JetgThink)
-	if (Live(actor->target))
+	if (P_ActionLive(actor->target))
 	{
 		if (P_RandomFixed(kEnemyStream) > 8191 || actor->reactiontime)
 			JetChase(actor);
@@ -240,32 +227,21 @@ void A_JetgThink(mobj_t *actor)
 void A_JetgShoot(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(JetgShoot)
-	if (!Live(actor->target) || actor->reactiontime)
+	if (!P_ActionLive(actor->target) || actor->reactiontime)
 		return;
-	const fixed16_t dist = FlatDistance(actor, actor->target);
+	const fixed16_t dist = P_ActionFlatDistance(actor, actor->target);
 	if (dist > Scaled(actor->info->painchance, actor->scale) || dist < 64 * FRACUNIT)
 		return;
-	const int32_t type = RaisedType("A_JetgShoot", actor);
-	if (!type || !FaceTargetAction(actor))
-		return;
-	P_SpawnMissile(actor, actor->target, type);
-	if (!Live(actor))
-		return;
-	actor->reactiontime = actor->info->reactiontime * 70;
-	P_ActionPlaySound("A_JetgShoot", actor, actor->info->attacksound);
+	if (FireRaised("A_JetgShoot", actor))
+		actor->reactiontime = actor->info->reactiontime * 70;
 }
 
 void A_ShootBullet(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(ShootBullet)
-	if (!Live(actor->target) || Distance3D(actor, actor->target) > Scaled(actor->info->painchance, actor->scale))
-		return;
-	const int32_t type = RaisedType("A_ShootBullet", actor);
-	if (!type || !FaceTargetAction(actor))
-		return;
-	P_SpawnMissile(actor, actor->target, type);
-	if (Live(actor))
-		P_ActionPlaySound("A_ShootBullet", actor, actor->info->attacksound);
+	if (P_ActionLive(actor->target) &&
+		Distance3D(actor, actor->target) <= Scaled(actor->info->painchance, actor->scale))
+		FireRaised("A_ShootBullet", actor);
 }
 
 void A_BuzzFly(mobj_t *actor)
@@ -275,7 +251,7 @@ void A_BuzzFly(mobj_t *actor)
 		return;
 	if (actor->reactiontime)
 		actor->reactiontime--;
-	const bool targetlives = Live(actor->target) && actor->target->health > 0;
+	const bool targetlives = P_ActionLive(actor->target) && actor->target->health > 0;
 	actor->threshold = targetlives ? actor->threshold - 1 : 0;
 	const bool several = multiplayer || netgame;
 	const fixed16_t far = FixedMul(3072 * FRACUNIT, actor->scale);
@@ -283,20 +259,20 @@ void A_BuzzFly(mobj_t *actor)
 		Stop(actor);
 		P_ActionSetState("A_BuzzFly", actor, actor->info->spawnstate);
 	};
-	if (!HasShootableTarget(actor))
+	if (!P_ActionShootableTarget(actor))
 	{
-		if (!P_LookForPlayers(actor, true, false, 0) && Live(actor))
+		if (!P_LookForPlayers(actor, true, false, 0) && P_ActionLive(actor))
 			giveup();
 		return;
 	}
-	if (!FaceTargetAction(actor))
+	if (!P_ActionFaceTarget(actor))
 		return;
 	mobj_t *target = actor->target;
 	if (target->health <= 0 || (!actor->threshold && !P_CheckSight(actor, target)))
 	{
 		if (several && P_LookForPlayers(actor, true, false, far))
 			return;
-		if (Live(actor))
+		if (P_ActionLive(actor))
 			giveup();
 		return;
 	}
@@ -356,7 +332,7 @@ void A_DropMine(mobj_t *actor)
 	if (limit)
 	{
 		const mobj_t *measured = locvar2 >= 65536 ? actor->tracer : actor->target;
-		if (!Live(measured) || FlatDistance(actor, measured) > Scaled(limit, actor->scale))
+		if (!P_ActionLive(measured) || P_ActionFlatDistance(actor, measured) > Scaled(limit, actor->scale))
 			return;
 	}
 	const int32_t type = RaisedType("A_DropMine", actor);
@@ -364,12 +340,12 @@ void A_DropMine(mobj_t *actor)
 		return;
 	const fixed16_t offset = Scaled(static_cast<int64_t>(locvar1) - 12, actor->scale);
 	fixed16_t z = actor->z + offset;
-	if (Flipped(actor))
+	if (P_ActionFlipped(actor))
 		z = actor->z + actor->height - FixedMul(mobjinfo[type].height, actor->scale) - offset;
 	mobj_t *mine = P_SpawnMobj(actor->x, actor->y, z, static_cast<mobjtype_t>(type));
 	if (!mine)
 		return;
-	if (Flipped(actor))
+	if (P_ActionFlipped(actor))
 		mine->eflags |= MFE_VERTICALFLIP;
 	mine->momz = actor->momz + actor->pmomz;
 	P_ActionPlaySound("A_DropMine", actor, actor->info->attacksound);
@@ -378,17 +354,18 @@ void A_DropMine(mobj_t *actor)
 void A_ChickenCheck(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(ChickenCheck)
-	const bool grounded = Flipped(actor) ? actor->z + actor->height >= actor->ceilingz : actor->z <= actor->floorz;
+	const bool grounded = P_ActionFlipped(actor) ? actor->z + actor->height >= actor->ceilingz
+												 : actor->z <= actor->floorz;
 	if (!grounded)
 		return;
 	const int32_t see = actor->info->seestate;
 	if (!actor->momx && !actor->momy && !actor->momz && actor->state > &states[std::clamp(see, 0, NUMSTATES - 1)])
 	{
 		A_Chase(actor);
-		if (!Live(actor))
+		if (!P_ActionLive(actor))
 			return;
 		P_ActionSetState("A_ChickenCheck", actor, see);
-		if (!Live(actor))
+		if (!P_ActionLive(actor))
 			return;
 	}
 	actor->momx >>= 2;
@@ -400,7 +377,8 @@ void A_MouseThink(mobj_t *actor)
 	YRVO_ACTION_ENTRY(MouseThink)
 	if (actor->reactiontime)
 		actor->reactiontime--;
-	const bool grounded = Flipped(actor) ? actor->z + actor->height >= actor->ceilingz : actor->z <= actor->floorz;
+	const bool grounded = P_ActionFlipped(actor) ? actor->z + actor->height >= actor->ceilingz
+												 : actor->z <= actor->floorz;
 	if (!grounded || actor->reactiontime)
 		return;
 	actor->angle += P_RandomFixed(kEnemyStream) < 32768 ? ANGLE_90 : ANGLE_270;
@@ -411,7 +389,7 @@ void A_MouseThink(mobj_t *actor)
 void A_DetonChase(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(DetonChase)
-	if (!Live(actor->tracer))
+	if (!P_ActionLive(actor->tracer))
 	{
 		actor->threshold = 0;
 		DetonLook(actor);
@@ -426,13 +404,13 @@ void A_DetonChase(mobj_t *actor)
 	if ((multiplayer || netgame) && actor->threshold == 0 && P_LookForPlayers(actor, true, true, 0))
 		return;
 	mobj_t *tracer = actor->tracer;
-	if (!Live(actor) || !Live(tracer))
+	if (!P_ActionLive(actor) || !P_ActionLive(tracer))
 		return;
 	A_FaceTracer(actor);
-	if (!Live(actor) || !Live(actor->tracer))
+	if (!P_ActionLive(actor) || !P_ActionLive(actor->tracer))
 		return;
 	tracer = actor->tracer;
-	const fixed16_t flat = FlatDistance(actor, tracer);
+	const fixed16_t flat = P_ActionFlatDistance(actor, tracer);
 	actor->movedir = static_cast<int32_t>(R_PointToAngle2(0, 0, flat, tracer->z - actor->z));
 	if (flat < actor->radius + tracer->radius && actor->z + actor->height >= tracer->z &&
 		tracer->z + tracer->height >= actor->z)
@@ -459,10 +437,10 @@ void A_DetonChase(mobj_t *actor)
 		return;
 	const mobj_t *owner = actor->target;
 	fixed16_t speed;
-	if (Live(owner) && owner->player && tracer->player)
+	if (P_ActionLive(owner) && owner->player && tracer->player)
 		speed = K_GetZudaSpeed(tracer->player, false, false) * 3 / 4;
 	else
-		speed = (Live(owner) ? owner->info->speed : actor->info->speed) * 3 / 4;
+		speed = (P_ActionLive(owner) ? owner->info->speed : actor->info->speed) * 3 / 4;
 	const binangle_t pitch = static_cast<binangle_t>(actor->movedir);
 	const fixed16_t level = FixedMul(speed, finecosine[pitch >> ANGLETOFINESHIFT]);
 	actor->momx = FixedMul(level, finecosine[actor->angle >> ANGLETOFINESHIFT]);

@@ -30,16 +30,6 @@ namespace
 // Random streams: the boss's own draws, and the explosions of a dying boss.
 constexpr randclass_t kBossStream = 0, kScreamStream = 19;
 
-bool Live(const mobj_t *mo)
-{
-	return mo && !P_MobjWasRemoved(mo);
-}
-
-bool Flipped(const mobj_t *mo)
-{
-	return (mo->eflags & MFE_VERTICALFLIP) != 0;
-}
-
 fixed16_t Units(int32_t units)
 {
 	return static_cast<fixed16_t>(static_cast<uint32_t>(units) << FRACBITS);
@@ -51,27 +41,9 @@ fixed16_t HighUnits(int32_t arg)
 	return static_cast<fixed16_t>(static_cast<uint32_t>(arg) & 0xFFFF0000u);
 }
 
-fixed16_t Cos(binangle_t a)
-{
-	return finecosine[a >> ANGLETOFINESHIFT];
-}
-
-fixed16_t Sin(binangle_t a)
-{
-	return finesine[a >> ANGLETOFINESHIFT];
-}
-
 fixed16_t Saturate(int64_t value)
 {
 	return static_cast<fixed16_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Faces the target through A_FaceTarget, so a script's replacement of it counts;
-// false when the actor or its target is gone afterwards.
-bool FaceTargetAction(mobj_t *actor)
-{
-	A_FaceTarget(actor);
-	return Live(actor) && Live(actor->target);
 }
 
 // After a shot, a non-boss waits its type's reaction time (this game has no harder mode that halves it).
@@ -83,13 +55,13 @@ void ShotDelay(mobj_t *actor)
 
 void FireAt(const char *action, mobj_t *actor, int32_t type, int32_t extra, uint32_t flags2)
 {
-	if (!Live(actor->target) || !P_ActionType(action, type) || !FaceTargetAction(actor))
+	if (!P_ActionLive(actor->target) || !P_ActionType(action, type) || !P_ActionFaceTarget(actor))
 		return;
 	const fixed16_t z = actor->z + FixedMul(Units(48) + Units(extra), actor->scale);
 	mobj_t *missile = P_SpawnXYZMissile(actor, actor->target, type, actor->x, actor->y, z);
 	if (missile)
 		missile->flags2 |= flags2;
-	if (Live(actor))
+	if (P_ActionLive(actor))
 		ShotDelay(actor);
 }
 
@@ -161,7 +133,7 @@ void Flee(mobj_t *boss)
 	boss->extravalue1 = 35;
 	boss->flags |= MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT;
 	boss->flags2 |= MF2_BOSSFLEE;
-	boss->momz = FixedMul(2 * FRACUNIT, boss->scale) * (Flipped(boss) ? -1 : 1);
+	boss->momz = FixedMul(2 * FRACUNIT, boss->scale) * (P_ActionFlipped(boss) ? -1 : 1);
 	if (!boss->target)
 		return;
 	const binangle_t toward = R_PointToAngle2(boss->x, boss->y, boss->target->x, boss->target->y);
@@ -191,7 +163,7 @@ binangle_t DodgeDirection(mobj_t *actor, fixed16_t reach)
 		chosen = a;
 		if (!probe)
 			return;
-		const fixed16_t x = actor->x + FixedMul(reach, Cos(a)), y = actor->y + FixedMul(reach, Sin(a));
+		const fixed16_t x = actor->x + FixedMul(reach, P_ActionCos(a)), y = actor->y + FixedMul(reach, P_ActionSin(a));
 		found = P_CheckMove(probe, x, y, false, nullptr);
 	};
 	const binangle_t base = actor->angle;
@@ -225,18 +197,18 @@ void A_LobShot(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(LobShot)
 	const int32_t airtime = locvar2 & 0xFFFF;
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 		return;
 	if (airtime == 0)
 	{
 		CONS_Debug(DBG_GAMELOGIC, "A_LobShot: flight time 0, no shot\n");
 		return;
 	}
-	if (!P_ActionType("A_LobShot", locvar1) || !FaceTargetAction(actor))
+	if (!P_ActionType("A_LobShot", locvar1) || !P_ActionFaceTarget(actor))
 		return;
 	const fixed16_t lift = FixedMul(HighUnits(locvar2), actor->scale);
 	fixed16_t z = actor->z + lift;
-	if (Flipped(actor))
+	if (P_ActionFlipped(actor))
 		z = actor->z + actor->height - lift - FixedMul(mobjinfo[locvar1].height, actor->scale);
 	mobj_t *shot = P_SpawnMobj(actor->x, actor->y, z, static_cast<mobjtype_t>(locvar1));
 	if (!shot)
@@ -246,8 +218,8 @@ void A_LobShot(mobj_t *actor)
 	P_SetTarget2(&shot->target, actor);
 	shot->angle = actor->angle;
 	const fixed16_t speed = R_PointToDist2(shot->x, shot->y, actor->target->x, actor->target->y) / airtime;
-	shot->momx = FixedMul(speed, Cos(actor->angle));
-	shot->momy = FixedMul(speed, Sin(actor->angle));
+	shot->momx = FixedMul(speed, P_ActionCos(actor->angle));
+	shot->momy = FixedMul(speed, P_ActionSin(actor->angle));
 	shot->momz = FixedMul(Saturate(static_cast<int64_t>(airtime) * gravity / 2), shot->scale);
 	P_ActionPlaySound("A_LobShot", shot, shot->info->seesound);
 	ShotDelay(actor);
@@ -268,7 +240,7 @@ void A_SuperFireShot(mobj_t *actor)
 void A_BossFireShot(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(BossFireShot)
-	if (!Live(actor->target) || !P_ActionType("A_BossFireShot", locvar1) || !FaceTargetAction(actor))
+	if (!P_ActionLive(actor->target) || !P_ActionType("A_BossFireShot", locvar1) || !P_ActionFaceTarget(actor))
 		return;
 	fixed16_t x = actor->x, y = actor->y, z = actor->z + actor->height / 2;
 	if (locvar2 >= 0 && locvar2 < static_cast<int32_t>(std::size(kMuzzles)))
@@ -280,26 +252,26 @@ void A_BossFireShot(mobj_t *actor)
 		z = actor->z + FixedMul(Units(m.up), actor->scale);
 	}
 	mobj_t *missile = P_SpawnXYZMissile(actor, actor->target, locvar1, x, y, z);
-	if (missile && Live(actor) && Live(actor->tracer) && (actor->tracer->flags & MF_BOSS))
+	if (missile && P_ActionLive(actor) && P_ActionLive(actor->tracer) && (actor->tracer->flags & MF_BOSS))
 		P_SetTarget2(&missile->target, actor->tracer);
 }
 
 void A_Boss7FireMissiles(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(Boss7FireMissiles)
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 	{
 		P_ActionSetState("A_Boss7FireMissiles", actor, actor->info->spawnstate);
 		return;
 	}
-	if (!P_ActionType("A_Boss7FireMissiles", locvar1) || !FaceTargetAction(actor))
+	if (!P_ActionType("A_Boss7FireMissiles", locvar1) || !P_ActionFaceTarget(actor))
 		return;
 	P_ActionPlaySound("A_Boss7FireMissiles", nullptr, locvar2);
 	const mobj_t *target = actor->target;
 	const fixed16_t aimx = target->x, aimy = target->y, aimz = target->z + FixedMul(Units(16), actor->scale);
 	const fixed16_t side = actor->radius * 2 / 3 + FixedMul(Units(4), actor->scale);
 	const fixed16_t heights[] = {actor->height * 2 / 3, actor->height * 2 / 3, actor->height / 2, actor->height / 2};
-	for (int32_t i = 0; i < 4 && Live(actor); i++)
+	for (int32_t i = 0; i < 4 && P_ActionLive(actor); i++)
 	{
 		const binangle_t way = actor->angle + (i % 2 == 0 ? -ANGLE_90 : ANGLE_90);
 		P_SpawnPointMissile(actor, aimx, aimy, aimz, locvar1, actor->x + P_ReturnThrustX(actor, way, side),
@@ -311,7 +283,7 @@ void A_Boss2TakeDamage(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(Boss2TakeDamage)
 	A_Pain(actor);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	actor->reactiontime = 1;
 	actor->movecount = locvar1 ? locvar1 : 35;
@@ -356,11 +328,11 @@ void A_Boss4Raise(mobj_t *actor)
 void A_BossZoom(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(BossZoom)
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 		return;
 	actor->flags2 |= MF2_SKULLFLY;
 	P_ActionPlaySound("A_BossZoom", actor, actor->info->attacksound);
-	if (!FaceTargetAction(actor))
+	if (!P_ActionFaceTarget(actor))
 		return;
 	const fixed16_t speed = FixedMul(Saturate(static_cast<int64_t>(actor->info->speed) * 5 * FRACUNIT), actor->scale);
 	P_InstaThrust(actor, actor->angle, speed);
@@ -373,12 +345,12 @@ void A_BossZoom(mobj_t *actor)
 void A_SkullAttack(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(SkullAttack)
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 		return;
 	const fixed16_t speed = FixedMul(Units(20), actor->scale);
 	actor->flags2 |= MF2_SKULLFLY;
 	P_ActionPlaySound("A_SkullAttack", actor, actor->info->activesound);
-	if (!FaceTargetAction(actor))
+	if (!P_ActionFaceTarget(actor))
 		return;
 	mobj_t *target = actor->target;
 	const fixed16_t dist = R_PointToDist2(actor->x, actor->y, target->x, target->y);
@@ -401,14 +373,15 @@ void A_FocusTarget(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(FocusTarget)
 	mobj_t *target = actor->target;
-	if (!Live(target) || (locvar1 != 0 && locvar1 != 1))
+	if (!P_ActionLive(target) || (locvar1 != 0 && locvar1 != 1))
 		return;
 	const fixed16_t speed = FixedMul(Units(actor->info->speed), actor->scale);
 	const fixed16_t dist = locvar2 ? R_PointToDist2(actor->x, actor->y, target->x, target->y) : speed + 1;
 	const binangle_t h = (locvar2 & 1) ? R_PointToAngle2(actor->x, actor->y, target->x, target->y) : actor->angle;
 	const binangle_t v = (locvar2 & 2) ? R_PointToAngle2(actor->z, 0, target->z + target->height / 2, dist) : ANGLE_90;
-	const fixed16_t mz = FixedMul(speed, Cos(v));
-	const fixed16_t mx = FixedMul(FixedMul(speed, Sin(v)), Cos(h)), my = FixedMul(FixedMul(speed, Sin(v)), Sin(h));
+	const fixed16_t mz = FixedMul(speed, P_ActionCos(v));
+	const fixed16_t mx = FixedMul(FixedMul(speed, P_ActionSin(v)), P_ActionCos(h)),
+					my = FixedMul(FixedMul(speed, P_ActionSin(v)), P_ActionSin(h));
 	if (locvar1 == 1)
 	{
 		if (speed >= dist)
@@ -438,8 +411,8 @@ void A_BossScream(mobj_t *actor)
 		actor->movecount = (actor->movecount + 64) % 360;
 		way = FixedAngle(Units(actor->movecount));
 	}
-	const fixed16_t x = actor->x + FixedMul(Cos(way), actor->radius);
-	const fixed16_t y = actor->y + FixedMul(Sin(way), actor->radius);
+	const fixed16_t x = actor->x + FixedMul(P_ActionCos(way), actor->radius);
+	const fixed16_t y = actor->y + FixedMul(P_ActionSin(way), actor->radius);
 	const fixed16_t blastheight = mobjinfo[type].height;
 	fixed16_t offset;
 	if (locvar1 & 2)
@@ -449,11 +422,11 @@ void A_BossScream(mobj_t *actor)
 	}
 	else
 		offset = FixedMul(Units(P_RandomByte(kScreamStream)) / 4 - Units(8), actor->scale);
-	const fixed16_t z = Flipped(actor) ? actor->z + actor->height - blastheight - offset : actor->z + offset;
+	const fixed16_t z = P_ActionFlipped(actor) ? actor->z + actor->height - blastheight - offset : actor->z + offset;
 	mobj_t *blast = P_SpawnMobj(x, y, z, static_cast<mobjtype_t>(type));
 	if (!blast)
 		return;
-	if (Flipped(actor))
+	if (P_ActionFlipped(actor))
 		blast->flags2 |= MF2_OBJECTFLIP;
 	blast->destscale = actor->scale;
 	P_SetScale(blast, actor->scale);
@@ -464,7 +437,7 @@ void A_BossDeath(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(BossDeath)
 	RunArgExecutor(actor, 2);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	actor->health = 0;
 	actor->flags2 |= MF2_BOSSDEAD;
@@ -473,7 +446,7 @@ void A_BossDeath(mobj_t *actor)
 	if (!AnotherBossAlive(actor))
 	{
 		RunArgExecutor(actor, 3);
-		if (!Live(actor))
+		if (!P_ActionLive(actor))
 			return;
 		if (!(stoppedclock && modeattacking))
 		{
@@ -487,26 +460,16 @@ void A_BossDeath(mobj_t *actor)
 			}
 		}
 	}
-	if (!Live(actor) || (action_hooks.boss_death && action_hooks.boss_death(actor)) || !Live(actor))
+	if (!P_ActionLive(actor) || (action_hooks.boss_death && action_hooks.boss_death(actor)) || !P_ActionLive(actor))
 		return;
 	P_ActionSetState("A_BossDeath", actor, actor->info->xdeathstate);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	Flee(actor);
 }
 
 namespace
 {
-bool HasShootableTarget(const mobj_t *actor)
-{
-	return Live(actor->target) && (actor->target->flags & MF_SHOOTABLE);
-}
-
-fixed16_t FlatDistance(const mobj_t *a, const mobj_t *b)
-{
-	return R_PointToDist2(a->x, a->y, b->x, b->y);
-}
-
 // The goop type a pogo boss throws (its row's painchance), or 0 outside the table.
 int32_t GoopType(const char *action, const mobj_t *boss)
 {
@@ -520,8 +483,8 @@ mobj_t *ThrowGoop(mobj_t *boss, int32_t type)
 	if (!goop)
 		return nullptr;
 	const binangle_t way = static_cast<binangle_t>(boss->movedir) * ANGLE_45;
-	goop->momx = FixedMul(FixedMul(3 * FRACUNIT, boss->scale), Cos(way));
-	goop->momy = FixedMul(FixedMul(3 * FRACUNIT, boss->scale), Sin(way));
+	goop->momx = FixedMul(FixedMul(3 * FRACUNIT, boss->scale), P_ActionCos(way));
+	goop->momy = FixedMul(FixedMul(3 * FRACUNIT, boss->scale), P_ActionSin(way));
 	goop->momz = FixedMul(4 * FRACUNIT, boss->scale);
 	goop->fuse = 350;
 	return goop;
@@ -545,9 +508,9 @@ binangle_t RandomSideTurn(const mobj_t *actor, const mobj_t *target)
 void A_Boss1Chase(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(Boss1Chase)
-	if (!HasShootableTarget(actor))
+	if (!P_ActionShootableTarget(actor))
 	{
-		if (!P_LookForPlayers(actor, true, false, 0) && Live(actor))
+		if (!P_LookForPlayers(actor, true, false, 0) && P_ActionLive(actor))
 			P_ActionSetStateNF("A_Boss1Chase", actor, actor->info->spawnstate);
 		return;
 	}
@@ -569,10 +532,10 @@ void A_Boss1Chase(mobj_t *actor)
 		else
 		{
 			RunArgExecutor(actor, 4);
-			if (Live(actor))
+			if (P_ActionLive(actor))
 				P_ActionSetState("A_Boss1Chase", actor, info.raisestate);
 		}
-		if (Live(actor))
+		if (P_ActionLive(actor))
 		{
 			actor->flags2 |= MF2_JUSTATTACKED;
 			actor->reactiontime = info.reactiontime;
@@ -581,7 +544,7 @@ void A_Boss1Chase(mobj_t *actor)
 	}
 	if (multiplayer && P_RandomFixed(kBossStream) <= 511 && P_LookForPlayers(actor, true, false, 0))
 		return;
-	if (!Live(actor) || !Live(actor->target))
+	if (!P_ActionLive(actor) || !P_ActionLive(actor->target))
 		return;
 	mobj_t *target = actor->target;
 	if ((actor->flags & MF_FLOAT) && !(actor->flags2 & MF2_SKULLFLY))
@@ -596,7 +559,7 @@ void A_Boss1Chase(mobj_t *actor)
 		else
 			actor->momz = FixedMul(actor->momz, 7 * FRACUNIT / 8);
 	}
-	if (FlatDistance(actor, target) < actor->radius + target->radius)
+	if (P_ActionFlatDistance(actor, target) < actor->radius + target->radius)
 	{
 		if (--actor->movecount >= 0)
 			return;
@@ -606,7 +569,7 @@ void A_Boss1Chase(mobj_t *actor)
 	}
 	if (--actor->movecount >= 0 && P_Move(actor, info.speed))
 		return;
-	if (Live(actor) && Live(actor->target))
+	if (P_ActionLive(actor) && P_ActionLive(actor->target))
 		P_NewChaseDir(actor);
 }
 
@@ -641,15 +604,15 @@ void A_Boss2Chase(mobj_t *actor)
 			? (ANGLE_180 / static_cast<binangle_t>(actor->extravalue2)) * static_cast<binangle_t>(actor->extravalue1)
 			: 0;
 		const binangle_t at = point - back;
-		actor->angle = R_PointToAngle2(actor->x, actor->y, axis->x + FixedMul(Cos(at), axis->radius),
-			axis->y + FixedMul(Sin(at), axis->radius));
+		actor->angle = R_PointToAngle2(actor->x, actor->y, axis->x + FixedMul(P_ActionCos(at), axis->radius),
+			axis->y + FixedMul(P_ActionSin(at), axis->radius));
 		return;
 	}
 	const int32_t h = std::max<int32_t>(1, (actor->flags2 & MF2_AMBUSH) ? actor->health : info.spawnhealth);
 	const int64_t step = static_cast<int64_t>(actor->watertop) * info.spawnhealth * 3 / 4 / h;
 	axis->angle += FixedAngle(Saturate(step));
-	const fixed16_t x = axis->x + FixedMul(Cos(axis->angle), axis->radius);
-	const fixed16_t y = axis->y + FixedMul(Sin(axis->angle), axis->radius);
+	const fixed16_t x = axis->x + FixedMul(P_ActionCos(axis->angle), axis->radius);
+	const fixed16_t y = axis->y + FixedMul(P_ActionSin(axis->angle), axis->radius);
 	actor->angle = R_PointToAngle2(actor->x, actor->y, x, y);
 	P_UnsetThingPosition(actor);
 	actor->x = x;
@@ -664,7 +627,7 @@ void A_Boss2Chase(mobj_t *actor)
 	mobj_t *goop = type ? ThrowGoop(actor, type) : nullptr;
 	P_ActionPlaySound("A_Boss2Chase", actor, info.attacksound);
 	const fixed16_t first = P_RandomFixed(kBossStream), second = P_RandomFixed(kBossStream);
-	if (Live(goop))
+	if (P_ActionLive(goop))
 	{
 		const int32_t times = first > 32767 ? (second <= 33023 ? 3 : 1) : 2;
 		goop->momx *= times;
@@ -688,12 +651,12 @@ void A_Boss2Pogo(mobj_t *actor)
 	if (actor->momz >= 0 || actor->reactiontime == 0)
 		return;
 	const int32_t type = GoopType("A_Boss2Pogo", actor);
-	for (int32_t i = 0; i < 8 && type && Live(actor); i++)
+	for (int32_t i = 0; i < 8 && type && P_ActionLive(actor); i++)
 	{
 		actor->movedir = (actor->movedir + 1) % 8;
 		ThrowGoop(actor, type);
 	}
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	actor->reactiontime = 0;
 	P_ActionPlaySound("A_Boss2Pogo", actor, actor->info->attacksound);
@@ -703,14 +666,14 @@ void A_Boss2Pogo(mobj_t *actor)
 void A_Boss2PogoSFX(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(Boss2PogoSFX)
-	if (!HasShootableTarget(actor))
+	if (!P_ActionShootableTarget(actor))
 	{
 		P_LookForPlayers(actor, true, false, 0);
 		return;
 	}
 	mobj_t *target = actor->target;
 	const fixed16_t speed = actor->info->speed;
-	if (FlatDistance(actor, target) <= 256 * FRACUNIT)
+	if (P_ActionFlatDistance(actor, target) <= 256 * FRACUNIT)
 		PogoHop(actor, R_PointToAngle2(actor->x, actor->y, target->x, target->y), speed);
 	else
 		PogoHop(actor, RandomSideTurn(actor, target), FixedMul(speed, locvar2));
@@ -724,11 +687,11 @@ void A_Boss2PogoTarget(mobj_t *actor)
 	YRVO_ACTION_ENTRY(Boss2PogoTarget)
 	const fixed16_t near = FixedMul(512 * FRACUNIT, actor->scale);
 	mobj_t *target = actor->target;
-	const bool unusable = !HasShootableTarget(actor) || (target->player && target->player->flashing) ||
-		FlatDistance(actor, target) > near;
+	const bool unusable = !P_ActionShootableTarget(actor) || (target->player && target->player->flashing) ||
+		P_ActionFlatDistance(actor, target) > near;
 	if (unusable && !P_LookForPlayers(actor, true, false, 512 * FRACUNIT) && !P_LookForPlayers(actor, true, false, 0))
 		return;
-	if (!Live(actor) || !Live(actor->target))
+	if (!P_ActionLive(actor) || !P_ActionLive(actor->target))
 		return;
 	target = actor->target;
 	const fixed16_t speed = FixedMul(actor->info->speed, locvar2);
@@ -740,7 +703,7 @@ void A_Boss2PogoTarget(mobj_t *actor)
 		actor->angle = RandomSideTurn(actor, target);
 		P_InstaThrust(actor, actor->angle + ANGLE_180, FixedMul(speed, actor->scale));
 	}
-	else if (FlatDistance(actor, target) <= near)
+	else if (P_ActionFlatDistance(actor, target) <= near)
 	{
 		actor->momz = 0;
 		P_CheckGravity(actor, false);
@@ -753,7 +716,7 @@ void A_Boss2PogoTarget(mobj_t *actor)
 		const fixed16_t root = FixedSqrt(Saturate(std::max<int64_t>(under, 0)));
 		const fixed16_t t = g ? Saturate(-((mz + root) << FRACBITS) / g) : 0;
 		const fixed16_t twice = Saturate(2 * static_cast<int64_t>(t));
-		const fixed16_t dist = FlatDistance(actor, target);
+		const fixed16_t dist = P_ActionFlatDistance(actor, target);
 		actor->angle = R_PointToAngle2(actor->x, actor->y, target->x, target->y);
 		P_InstaThrust(actor, actor->angle, twice ? Saturate((static_cast<int64_t>(dist) << FRACBITS) / twice) : 0);
 	}
@@ -767,6 +730,6 @@ void A_Boss2PogoTarget(mobj_t *actor)
 		if (shot)
 			P_SetTarget2(&shot->target, actor);
 	}
-	if (Live(actor))
+	if (P_ActionLive(actor))
 		actor->reactiontime = 1;
 }

@@ -28,35 +28,9 @@ constexpr int32_t kClawReach = 256;
 constexpr int32_t kRockPieces = 6;
 constexpr int32_t kShieldLost = 42;
 
-bool Live(const mobj_t *mo)
-{
-	return mo && !P_MobjWasRemoved(mo);
-}
-
-bool Flipped(const mobj_t *mo)
-{
-	return (mo->eflags & MFE_VERTICALFLIP) != 0;
-}
-
-fixed16_t Cos(binangle_t a)
-{
-	return finecosine[a >> ANGLETOFINESHIFT];
-}
-
-fixed16_t Sin(binangle_t a)
-{
-	return finesine[a >> ANGLETOFINESHIFT];
-}
-
-void StopSounds(const mobj_t *mo)
-{
-	if (mobj_hooks.stop_sound)
-		mobj_hooks.stop_sound(mo);
-}
-
 bool OnItsFloor(const mobj_t *mo)
 {
-	return Flipped(mo) ? mo->z + mo->height >= mo->ceilingz : mo->z <= mo->floorz;
+	return P_ActionFlipped(mo) ? mo->z + mo->height >= mo->ceilingz : mo->z <= mo->floorz;
 }
 
 // Turns from toward by at most a share of the difference, the difference first held to 22.5 degrees.
@@ -71,7 +45,8 @@ binangle_t TurnToward(binangle_t from, binangle_t toward, int32_t share)
 std::vector<mobj_t *> ChainOf(const mobj_t *claw)
 {
 	std::vector<mobj_t *> links;
-	for (mobj_t *link = claw->target; Live(link) && link != claw && links.size() < MAXCHAINLINKS; link = link->target)
+	for (mobj_t *link = claw->target; P_ActionLive(link) && link != claw && links.size() < MAXCHAINLINKS;
+		 link = link->target)
 	{
 		if (std::find(links.begin(), links.end(), link) != links.end())
 			break;
@@ -83,16 +58,16 @@ std::vector<mobj_t *> ChainOf(const mobj_t *claw)
 void RemoveChain(mobj_t *claw)
 {
 	for (mobj_t *link : ChainOf(claw))
-		if (Live(link))
+		if (P_ActionLive(link))
 			P_RemoveMobj(link);
-	if (Live(claw))
+	if (P_ActionLive(claw))
 		P_SetTarget2(&claw->target, static_cast<mobj_t *>(nullptr));
 }
 
 // The six rock pieces a mole throws up as it surfaces.
 void RockBurst(mobj_t *mole)
 {
-	for (int32_t i = 1; i <= kRockPieces && Live(mole); i++)
+	for (int32_t i = 1; i <= kRockPieces && P_ActionLive(mole); i++)
 	{
 		mobj_t *rock = P_SpawnMobjFromMobj(mole, 0, 0, mole->height / 4, MT_ROCKCRUMBLE1);
 		if (!rock)
@@ -140,15 +115,16 @@ void A_CrushstaceanWalk(mobj_t *actor)
 	const binangle_t way = actor->angle + ((actor->flags2 & MF2_AMBUSH) ? ANGLE_90 : ANGLE_270);
 	actor->reactiontime--;
 	const fixed16_t step = FixedMul(speed * FRACUNIT, actor->scale);
-	if (P_TryMove(actor, actor->x + FixedMul(step, Cos(way)), actor->y + FixedMul(step, Sin(way)), false, nullptr) &&
+	if (P_TryMove(actor, actor->x + FixedMul(step, P_ActionCos(way)), actor->y + FixedMul(step, P_ActionSin(way)),
+			false, nullptr) &&
 		actor->reactiontime-- > 0)
 		return;
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	actor->flags2 ^= MF2_AMBUSH;
 	P_SetTarget2(&actor->target, static_cast<mobj_t *>(nullptr));
 	P_ActionSetState("A_CrushstaceanWalk", actor, state);
-	if (Live(actor))
+	if (P_ActionLive(actor))
 		actor->reactiontime = actor->info->reactiontime;
 }
 
@@ -156,18 +132,18 @@ void A_CrushstaceanPunch(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(CrushstaceanPunch)
 	mobj_t *claw = actor->tracer;
-	if (!Live(claw))
+	if (!P_ActionLive(claw))
 		return;
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 	{
 		P_ActionSetState("A_CrushstaceanPunch", actor, locvar2 ? locvar2 : actor->info->spawnstate);
 		return;
 	}
 	claw->angle = R_PointToAngle2(actor->x, actor->y, actor->target->x, actor->target->y);
 	P_ActionSetState("A_CrushstaceanPunch", claw, claw->info->missilestate);
-	if (Live(claw))
+	if (P_ActionLive(claw))
 		claw->extravalue1 = claw->extravalue2 = 0;
-	if (Live(actor))
+	if (P_ActionLive(actor))
 		P_ActionPlaySound("A_CrushstaceanPunch", actor, actor->info->attacksound);
 }
 
@@ -175,26 +151,27 @@ void A_CrushclawAim(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(CrushclawAim)
 	mobj_t *crab = actor->tracer;
-	if (!Live(crab))
+	if (!P_ActionLive(crab))
 	{
 		P_RemoveMobj(actor);
 		return;
 	}
 	binangle_t aim;
-	if (Live(crab->target))
+	if (P_ActionLive(crab->target))
 		aim = R_PointToAngle2(crab->x, crab->y, crab->target->x, crab->target->y);
-	else if (P_LookForPlayers(crab, true, false, FixedMul(crab->scale, actor->info->speed)) && Live(crab->target))
+	else if (P_LookForPlayers(crab, true, false, FixedMul(crab->scale, actor->info->speed)) &&
+		P_ActionLive(crab->target))
 		aim = R_PointToAngle2(crab->x, crab->y, crab->target->x, crab->target->y);
 	else
 		aim = crab->angle + ((crab->flags2 & MF2_AMBUSH) ? ANGLE_90 : ANGLE_270);
-	if (!Live(actor) || !Live(crab))
+	if (!P_ActionLive(actor) || !P_ActionLive(crab))
 		return;
 	const binangle_t before = actor->angle;
 	actor->angle = TurnToward(actor->angle, aim, 5);
 	const fixed16_t reach = FixedMul(locvar1 * FRACUNIT, crab->scale);
-	P_MoveOrigin(actor, crab->x + FixedMul(reach, Cos(actor->angle)), crab->y + FixedMul(reach, Sin(actor->angle)),
-		crab->z + FixedMul(locvar2 * FRACUNIT, crab->scale));
-	if (!Live(actor) || !Live(crab) || !Live(crab->target))
+	P_MoveOrigin(actor, crab->x + FixedMul(reach, P_ActionCos(actor->angle)),
+		crab->y + FixedMul(reach, P_ActionSin(actor->angle)), crab->z + FixedMul(locvar2 * FRACUNIT, crab->scale));
+	if (!P_ActionLive(actor) || !P_ActionLive(crab) || !P_ActionLive(crab->target))
 		return;
 	const int32_t missile = crab->info->missilestate;
 	const bool turnedlittle = static_cast<binangle_t>(std::abs(static_cast<int32_t>(actor->angle - before))) <= ANG1;
@@ -208,10 +185,10 @@ void A_CrushclawLaunch(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(CrushclawLaunch)
 	mobj_t *crab = actor->tracer;
-	if (!Live(crab))
+	if (!P_ActionLive(crab))
 	{
 		RemoveChain(actor);
-		if (Live(actor))
+		if (P_ActionLive(actor))
 			P_RemoveMobj(actor);
 		return;
 	}
@@ -226,13 +203,13 @@ void A_CrushclawLaunch(mobj_t *actor)
 			actor->extravalue1 = pulling ? -1 : 32;
 		}
 	}
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 	{
 		const int32_t linktype = actor->info->raisestate;
 		if (!P_ActionType("A_CrushclawLaunch", linktype))
 			return;
 		mobj_t *prev = actor;
-		for (int32_t i = 0; i < kClawLinks && Live(prev); i++)
+		for (int32_t i = 0; i < kClawLinks && P_ActionLive(prev); i++)
 		{
 			mobj_t *link = P_SpawnMobjFromMobj(actor, 0, 0, 0, static_cast<mobjtype_t>(linktype));
 			if (!link)
@@ -240,14 +217,14 @@ void A_CrushclawLaunch(mobj_t *actor)
 			P_SetTarget2(&prev->target, link);
 			prev = link;
 		}
-		if (Live(actor->target) && Live(crab->target))
+		if (P_ActionLive(actor->target) && P_ActionLive(crab->target))
 			actor->target->angle = R_PointToAngle2(actor->target->x, actor->target->y, crab->target->x,
 				crab->target->y);
 	}
 	mobj_t *first = actor->target;
-	if (!Live(first))
+	if (!P_ActionLive(first))
 		return;
-	if (!pulling && Live(crab->target))
+	if (!pulling && P_ActionLive(crab->target))
 	{
 		first->angle = TurnToward(first->angle, R_PointToAngle2(first->x, first->y, crab->target->x, crab->target->y),
 			7);
@@ -255,9 +232,9 @@ void A_CrushclawLaunch(mobj_t *actor)
 	}
 	actor->extravalue2 += actor->extravalue1;
 	const fixed16_t reach = FixedMul(actor->extravalue2 * FRACUNIT, actor->scale);
-	const bool moved = P_TryMove(actor, first->x + FixedMul(reach, Cos(first->angle)),
-		first->y + FixedMul(reach, Sin(first->angle)), true, nullptr);
-	if (!Live(actor) || !Live(first))
+	const bool moved = P_TryMove(actor, first->x + FixedMul(reach, P_ActionCos(first->angle)),
+		first->y + FixedMul(reach, P_ActionSin(first->angle)), true, nullptr);
+	if (!P_ActionLive(actor) || !P_ActionLive(first))
 		return;
 	if (pulling || moved)
 	{
@@ -270,21 +247,21 @@ void A_CrushclawLaunch(mobj_t *actor)
 			P_SetTarget2(&actor->target, static_cast<mobj_t *>(nullptr));
 			P_SetTarget2(&crab->target, static_cast<mobj_t *>(nullptr));
 			P_SetMobjState(crab, crab->state->nextstate);
-			if (!Live(actor))
+			if (!P_ActionLive(actor))
 				return;
 			actor->extravalue1 = 0;
 			P_ActionSetState("A_CrushclawLaunch", actor, locvar2);
-			if (Live(actor))
-				StopSounds(actor);
+			if (P_ActionLive(actor))
+				P_ActionStopSounds(actor);
 			return;
 		}
 		if (!pulling && actor->extravalue2 > kClawReach)
 		{
 			actor->extravalue1 = 0;
 			P_ActionSetState("A_CrushclawLaunch", actor, locvar2);
-			if (!Live(actor))
+			if (!P_ActionLive(actor))
 				return;
-			StopSounds(actor);
+			P_ActionStopSounds(actor);
 			P_StartMobjSound(actor, sfx_v3u64);
 		}
 	}
@@ -293,12 +270,12 @@ void A_CrushclawLaunch(mobj_t *actor)
 		actor->extravalue1 = 0;
 		actor->extravalue2 = R_PointToDist2(first->x, first->y, actor->x, actor->y) >> FRACBITS;
 		P_ActionSetState("A_CrushclawLaunch", actor, locvar2);
-		if (!Live(actor))
+		if (!P_ActionLive(actor))
 			return;
-		StopSounds(actor);
+		P_ActionStopSounds(actor);
 		P_StartMobjSound(actor, sfx_v3u49);
 	}
-	if (!Live(actor) || !Live(actor->target))
+	if (!P_ActionLive(actor) || !P_ActionLive(actor->target))
 		return;
 	first = actor->target;
 	const std::vector<mobj_t *> links = ChainOf(actor);
@@ -308,7 +285,7 @@ void A_CrushclawLaunch(mobj_t *actor)
 		const int32_t share = static_cast<int32_t>(k);
 		P_MoveOrigin(links[k], first->x + dx / kClawLinks * share, first->y + dy / kClawLinks * share,
 			first->z + dz / kClawLinks * share);
-		if (Live(links[k]))
+		if (P_ActionLive(links[k]))
 			links[k]->movefactor = links[k]->z;
 	}
 }
@@ -316,9 +293,9 @@ void A_CrushclawLaunch(mobj_t *actor)
 void A_MinusDigging(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(MinusDigging)
-	const fixed16_t carry = Flipped(actor) ? actor->ceilingz : actor->floorz;
+	const fixed16_t carry = P_ActionFlipped(actor) ? actor->ceilingz : actor->floorz;
 	mobj_t *target = actor->target;
-	if (!Live(target))
+	if (!P_ActionLive(target))
 	{
 		P_ActionSetState("A_MinusDigging", actor, actor->info->spawnstate);
 		return;
@@ -326,9 +303,9 @@ void A_MinusDigging(mobj_t *actor)
 	if (R_PointToDist2(actor->x, actor->y, target->x, target->y) < 2 * actor->radius)
 	{
 		P_ActionSetState("A_MinusDigging", actor, actor->info->meleestate);
-		if (Live(actor) && Live(target))
+		if (P_ActionLive(actor) && P_ActionLive(target))
 			P_TryMove(actor, target->x, target->y, false, nullptr);
-		if (Live(actor))
+		if (P_ActionLive(actor))
 			P_ActionPlaySound("A_MinusDigging", actor, actor->info->attacksound);
 		return;
 	}
@@ -336,33 +313,33 @@ void A_MinusDigging(mobj_t *actor)
 		P_ActionPlaySound("A_MinusDigging", actor, actor->info->activesound);
 	var1 = 3;
 	A_Chase(actor);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
-	if (!Live(actor->tracer) || actor->tracer->health == 0)
+	if (!P_ActionLive(actor->tracer) || actor->tracer->health == 0)
 		P_SetTarget2(&actor->tracer, static_cast<mobj_t *>(nullptr));
 	if (!actor->tracer)
 		P_SetTarget2(&actor->tracer, FindCarried(actor));
 	mobj_t *carried = actor->tracer;
 	if (!carried)
 		return;
-	if (P_TryMove(carried, actor->x, actor->y, false, nullptr) && Live(carried))
+	if (P_TryMove(carried, actor->x, actor->y, false, nullptr) && P_ActionLive(carried))
 		carried->z = carry;
-	else if (Live(actor))
+	else if (P_ActionLive(actor))
 		P_SetTarget2(&actor->tracer, static_cast<mobj_t *>(nullptr));
 }
 
 void A_MinusPopup(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(MinusPopup)
-	actor->momz = Flipped(actor) ? -10 * FRACUNIT : 10 * FRACUNIT;
+	actor->momz = P_ActionFlipped(actor) ? -10 * FRACUNIT : 10 * FRACUNIT;
 	P_StartMobjSound(actor, sfx_v3u82);
 	RockBurst(actor);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	P_RadiusAttack(actor, actor, 2 * actor->radius, 0, true);
-	if (Live(actor) && Live(actor->tracer))
+	if (P_ActionLive(actor) && P_ActionLive(actor->tracer))
 		P_DamageMobj(actor->tracer, actor, actor, 1, 0);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	actor->flags = (actor->flags & ~MF_NOCLIPTHING) | MF_SPECIAL | MF_SHOOTABLE;
 }
@@ -373,7 +350,7 @@ void A_MinusCheck(mobj_t *actor)
 	if (!OnItsFloor(actor))
 		return;
 	P_ActionSetState("A_MinusCheck", actor, locvar1 ? locvar1 : actor->info->seestate);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	P_ActionStoreFlags(actor, actor->info->flags);
 	if (locvar2)
@@ -389,21 +366,21 @@ void A_GuardChase(mobj_t *actor)
 	{
 		P_FaceMoveDirection(actor);
 		mobj_t *target = actor->target;
-		if (!Live(target) || !(target->flags & MF_SHOOTABLE))
+		if (!P_ActionLive(target) || !(target->flags & MF_SHOOTABLE))
 		{
-			if (!P_LookForPlayers(actor, true, false, 0) && Live(actor))
+			if (!P_LookForPlayers(actor, true, false, 0) && P_ActionLive(actor))
 				P_ActionSetStateNF("A_GuardChase", actor, actor->info->spawnstate);
 			return;
 		}
 		if (multiplayer && (target->health <= 0 || !P_CheckSight(actor, target)) &&
 			P_LookForPlayers(actor, true, false, 0))
 			return;
-		if (!Live(actor))
+		if (!P_ActionLive(actor))
 			return;
 		const int32_t speed = actor->info->speed * ((actor->flags2 & MF2_AMBUSH) ? 2 : 1);
 		if (--actor->movecount < 0 || !P_Move(actor, speed))
 		{
-			if (!Live(actor))
+			if (!P_ActionLive(actor))
 				return;
 			P_NewChaseDir(actor);
 			actor->movecount += 5;
@@ -411,26 +388,26 @@ void A_GuardChase(mobj_t *actor)
 		return;
 	}
 	mobj_t *shield = actor->tracer;
-	if (!Live(shield) || shield->health <= 0)
+	if (!P_ActionLive(shield) || shield->health <= 0)
 	{
 		P_SetTarget2(&actor->tracer, static_cast<mobj_t *>(nullptr));
 		actor->threshold = kShieldLost;
 		P_ActionSetState("A_GuardChase", actor, actor->info->painstate);
-		if (Live(actor))
+		if (P_ActionLive(actor))
 			actor->flags |= MF_SPECIAL | MF_SHOOTABLE;
 		return;
 	}
 	const fixed16_t speed = actor->scale * actor->extravalue1 * ((actor->flags2 & MF2_AMBUSH) ? 2 : 1);
-	const bool moved = P_TryMove(actor, actor->x + FixedMul(speed, Cos(actor->angle)),
-		actor->y + FixedMul(speed, Sin(actor->angle)), false, nullptr);
-	if (!Live(actor))
+	const bool moved = P_TryMove(actor, actor->x + FixedMul(speed, P_ActionCos(actor->angle)),
+		actor->y + FixedMul(speed, P_ActionSin(actor->angle)), false, nullptr);
+	if (!P_ActionLive(actor))
 		return;
 	if (!moved && speed > 0)
 		actor->angle += actor->args[0] == 1 ? ANGLE_270 : actor->args[0] == 2 ? ANGLE_90 : ANGLE_180;
 	if (actor->extravalue1 < actor->info->speed)
 		actor->extravalue1++;
 	shield = actor->tracer;
-	if (!Live(shield) || !shield->state || !shield->state->action)
+	if (!P_ActionLive(shield) || !shield->state || !shield->state->action)
 		return;
 	// The shield's action may lead back here through its own links: it nests as deep as other actions may.
 	if (actionnesting >= MAXACTIONNESTING)

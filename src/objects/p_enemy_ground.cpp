@@ -29,43 +29,12 @@ constexpr randclass_t kEnemyStream = 0;
 // The longest lunge of the stabbing knight, in units a tic.
 constexpr int32_t kLungeCap = 26;
 
-bool Live(const mobj_t *mo)
-{
-	return mo && !P_MobjWasRemoved(mo);
-}
-
-bool Flipped(const mobj_t *mo)
-{
-	return (mo->eflags & MFE_VERTICALFLIP) != 0;
-}
-
-fixed16_t Cos(binangle_t a)
-{
-	return finecosine[a >> ANGLETOFINESHIFT];
-}
-
-fixed16_t Sin(binangle_t a)
-{
-	return finesine[a >> ANGLETOFINESHIFT];
-}
-
 // One step of units (unscaled) along angle.
 bool Step(mobj_t *actor, binangle_t angle, int32_t units)
 {
 	const fixed16_t d = units * FRACUNIT;
-	return P_TryMove(actor, actor->x + FixedMul(d, Cos(angle)), actor->y + FixedMul(d, Sin(angle)), false, nullptr);
-}
-
-void StopSounds(const mobj_t *mo)
-{
-	if (mobj_hooks.stop_sound)
-		mobj_hooks.stop_sound(mo);
-}
-
-bool FaceTargetAction(mobj_t *actor)
-{
-	A_FaceTarget(actor);
-	return Live(actor) && Live(actor->target);
+	return P_TryMove(actor, actor->x + FixedMul(d, P_ActionCos(angle)), actor->y + FixedMul(d, P_ActionSin(angle)),
+		false, nullptr);
 }
 
 // Dust kicked up 16 units behind a grounded actor along angle.
@@ -74,22 +43,17 @@ void SharpDust(mobj_t *actor, int32_t type, binangle_t angle)
 	if (type == 0 || !P_IsObjectOnGround(actor) || !P_ActionType("P_SharpDust", type))
 		return;
 	const fixed16_t back = -16 * FRACUNIT;
-	mobj_t *dust = P_SpawnMobjFromMobj(actor, FixedMul(back, Cos(angle)), FixedMul(back, Sin(angle)), 0,
+	mobj_t *dust = P_SpawnMobjFromMobj(actor, FixedMul(back, P_ActionCos(angle)), FixedMul(back, P_ActionSin(angle)), 0,
 		static_cast<mobjtype_t>(type));
 	if (dust)
 		dust->momz = P_RandomRange(kEnemyStream, 1, 4) * FRACUNIT;
-}
-
-fixed16_t FlatDistance(const mobj_t *a, const mobj_t *b)
-{
-	return R_PointToDist2(a->x, a->y, b->x, b->y);
 }
 } // namespace
 
 void A_FaceStabRev(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(FaceStabRev)
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 	{
 		P_ActionSetState("A_FaceStabRev", actor, actor->info->spawnstate);
 		return;
@@ -113,7 +77,7 @@ void A_FaceStabRev(mobj_t *actor)
 void A_FaceStabHurl(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(FaceStabHurl)
-	if (Live(actor->target))
+	if (P_ActionLive(actor->target))
 	{
 		binangle_t d = R_PointToAngle2(actor->x, actor->y, actor->target->x, actor->target->y) - actor->angle;
 		if (locvar1 != 0)
@@ -129,12 +93,12 @@ void A_FaceStabHurl(mobj_t *actor)
 			const int32_t was = actor->extravalue2;
 			actor->extravalue2 = was < 3 ? 4 : was < kLungeCap ? was + 1 : kLungeCap;
 			Step(actor, actor->angle, actor->extravalue2);
-			if (!Live(actor))
+			if (!P_ActionLive(actor))
 				return;
 		}
 	}
 	P_ActionSetState("A_FaceStabHurl", actor, locvar2);
-	if (Live(actor))
+	if (P_ActionLive(actor))
 		actor->reactiontime = actor->info->reactiontime;
 }
 
@@ -147,12 +111,12 @@ void A_FaceStabMiss(mobj_t *actor)
 		actor->extravalue1 = 0;
 		P_StartMobjSound(actor, sfx_v3u47);
 		SharpDust(actor, MT_SPINDUST, actor->angle);
-		if (!Live(actor))
+		if (!P_ActionLive(actor))
 			return;
 	}
 	if (actor->extravalue2 > 0 && Step(actor, actor->angle, actor->extravalue2))
 		return;
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	actor->extravalue2 = 0;
 	P_ActionSetState("A_FaceStabMiss", actor, locvar2);
@@ -170,19 +134,19 @@ void A_StatueBurst(mobj_t *actor)
 		P_SetTarget2(&freed->target, actor->target);
 		if (locvar2)
 			P_ActionSetState("A_StatueBurst", freed, locvar2);
-		if (Live(freed))
+		if (P_ActionLive(freed))
 			P_ActionPlaySound("A_StatueBurst", freed, freed->info->attacksound);
 	}
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
-	StopSounds(actor);
+	P_ActionStopSounds(actor);
 	P_StartMobjSound(actor, sfx_v3u96);
 	const int32_t debris = actor->info->raisestate;
 	if (!P_ActionType("A_StatueBurst", debris))
 		return;
 	const fixed16_t half = actor->radius / 2;
 	const fixed16_t low = actor->height / 4 - FixedMul(actor->scale, mobjinfo[debris].height / 2);
-	for (int32_t i = 0; i < 8 && Live(actor); i++)
+	for (int32_t i = 0; i < 8 && P_ActionLive(actor); i++)
 	{
 		const fixed16_t dx = (i & 1) ? half : -half, dy = (i & 2) ? half : -half;
 		const bool upper = i >= 4;
@@ -200,7 +164,7 @@ void A_SharpSpin(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(SharpSpin)
 	const binangle_t before = actor->angle;
-	if (actor->threshold && Live(actor->target))
+	if (actor->threshold && P_ActionLive(actor->target))
 	{
 		const binangle_t toward = R_PointToAngle2(actor->x, actor->y, actor->target->x, actor->target->y);
 		P_Thrust(actor, toward, FixedMul(actor->info->speed * FRACUNIT, actor->scale));
@@ -214,7 +178,7 @@ void A_SharpSpin(mobj_t *actor)
 		actor->reactiontime = actor->info->reactiontime;
 		P_ActionSetState("A_SharpSpin", actor, actor->info->meleestate);
 	}
-	if (Live(actor))
+	if (P_ActionLive(actor))
 		SharpDust(actor, locvar1, before);
 }
 
@@ -234,13 +198,13 @@ void A_HoodThink(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(HoodThink)
 	mobj_t *target = actor->target;
-	if (!Live(target))
+	if (!P_ActionLive(target))
 	{
 		actor->reactiontime = actor->info->reactiontime;
 		P_ActionSetState("A_HoodThink", actor, actor->info->spawnstate);
 		return;
 	}
-	const fixed16_t flat = FlatDistance(actor, target);
+	const fixed16_t flat = P_ActionFlatDistance(actor, target);
 	const fixed16_t dz = target->z - actor->z;
 	if (flat < 256 * FRACUNIT && flat <= 0xFFFFFF && dz < 128 * FRACUNIT && dz > -128 * FRACUNIT)
 	{
@@ -265,13 +229,13 @@ void A_HoodThink(mobj_t *actor)
 void A_HoodFire(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(HoodFire)
-	if (!Live(actor->target))
+	if (!P_ActionLive(actor->target))
 	{
 		actor->reactiontime = actor->info->reactiontime;
 		P_ActionSetState("A_HoodFire", actor, actor->info->spawnstate);
 		return;
 	}
-	if (!P_ActionType("A_HoodFire", locvar1) || !FaceTargetAction(actor))
+	if (!P_ActionType("A_HoodFire", locvar1) || !P_ActionFaceTarget(actor))
 		return;
 	mobj_t *target = actor->target;
 	mobj_t *arrow = P_SpawnMissile(actor, target, locvar1);
@@ -307,13 +271,14 @@ void A_HoodFall(mobj_t *actor)
 void A_ArrowBonks(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(ArrowBonks)
-	const bool touching = Flipped(actor) ? actor->z + actor->height >= actor->ceilingz : actor->z <= actor->floorz;
+	const bool touching = P_ActionFlipped(actor) ? actor->z + actor->height >= actor->ceilingz
+												 : actor->z <= actor->floorz;
 	if (touching)
 		actor->angle += ANGLE_180;
 	P_SetObjectMomZ(actor, 8 * FRACUNIT, false);
 	P_InstaThrust(actor, actor->angle, -6 * actor->scale);
 	actor->flags = (actor->flags & ~MF_NOGRAVITY) | MF_NOCLIPHEIGHT;
-	actor->z += Flipped(actor) ? -1 : 1;
+	actor->z += P_ActionFlipped(actor) ? -1 : 1;
 }
 
 void A_JetJawRoam(mobj_t *actor)
@@ -336,13 +301,13 @@ void A_JetJawRoam(mobj_t *actor)
 void A_SnailerThink(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(SnailerThink)
-	if (!Live(actor->target) || !(actor->target->flags & MF_SHOOTABLE))
+	if (!P_ActionLive(actor->target) || !(actor->target->flags & MF_SHOOTABLE))
 	{
-		if (!P_LookForPlayers(actor, true, false, 0) || !Live(actor))
+		if (!P_LookForPlayers(actor, true, false, 0) || !P_ActionLive(actor))
 			return;
 	}
 	mobj_t *target = actor->target;
-	if (!Live(target))
+	if (!P_ActionLive(target))
 		return;
 	const fixed16_t band = 32 * FRACUNIT;
 	const bool level = target->z + target->height > actor->z - band && target->z < actor->z + actor->height + band;
@@ -357,15 +322,15 @@ void A_SnailerThink(mobj_t *actor)
 			const binangle_t way = d <= ANGLE_90 ? actor->angle + ANGLE_45
 				: d < ANGLE_270                  ? actor->angle
 												 : actor->angle - ANGLE_45;
-			const fixed16_t dist = FlatDistance(actor, target);
-			P_SpawnPointMissile(actor, actor->x + FixedMul(dist, Cos(way)), actor->y + FixedMul(dist, Sin(way)),
-				target->z, MT_CORK, actor->x, actor->y, mid);
+			const fixed16_t dist = P_ActionFlatDistance(actor, target);
+			P_SpawnPointMissile(actor, actor->x + FixedMul(dist, P_ActionCos(way)),
+				actor->y + FixedMul(dist, P_ActionSin(way)), target->z, MT_CORK, actor->x, actor->y, mid);
 		}
-		if (!Live(actor) || !Live(actor->target))
+		if (!P_ActionLive(actor) || !P_ActionLive(actor->target))
 			return;
 	}
-	const fixed16_t own = Flipped(actor) ? actor->z + actor->height : actor->z;
-	const fixed16_t theirs = Flipped(target) ? target->z + target->height : target->z;
+	const fixed16_t own = P_ActionFlipped(actor) ? actor->z + actor->height : actor->z;
+	const fixed16_t theirs = P_ActionFlipped(target) ? target->z + target->height : target->z;
 	const fixed16_t push = FixedMul(actor->info->speed * FRACUNIT, actor->scale);
 	if (own < theirs)
 		actor->momz += push;
@@ -384,9 +349,9 @@ void A_PointyThink(mobj_t *actor)
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 	{
 		const player_t &p = players[i];
-		if (!playeringame[i] || p.spectator || !Live(p.mo) || p.mo->health == 0 || !P_CheckSight(actor, p.mo))
+		if (!playeringame[i] || p.spectator || !P_ActionLive(p.mo) || p.mo->health == 0 || !P_CheckSight(actor, p.mo))
 			continue;
-		const fixed16_t d = FlatDistance(actor, p.mo);
+		const fixed16_t d = P_ActionFlatDistance(actor, p.mo);
 		if (!nearest || d < best)
 			nearest = p.mo, best = d;
 	}
@@ -405,7 +370,7 @@ void A_PointyThink(mobj_t *actor)
 	}
 	// The balls hang on a chain through tracer; a ball met twice ends it.
 	std::vector<const mobj_t *> placed_balls;
-	for (mobj_t *ball = actor->tracer; Live(ball) && ball != actor && placed_balls.size() < MAXCHAINLINKS;
+	for (mobj_t *ball = actor->tracer; P_ActionLive(ball) && ball != actor && placed_balls.size() < MAXCHAINLINKS;
 		 ball = ball->tracer)
 	{
 		if (std::find(placed_balls.begin(), placed_balls.end(), ball) != placed_balls.end())

@@ -19,16 +19,6 @@ namespace
 constexpr randclass_t kSpreadStream = 0;
 constexpr fixed16_t kNearDistance = 1600 * FRACUNIT;
 
-bool Live(const mobj_t *mo)
-{
-	return mo && !P_MobjWasRemoved(mo);
-}
-
-bool Flipped(const mobj_t *mo)
-{
-	return (mo->eflags & MFE_VERTICALFLIP) != 0;
-}
-
 int32_t High(int32_t arg)
 {
 	return static_cast<int16_t>(static_cast<uint32_t>(arg) >> 16);
@@ -47,17 +37,7 @@ int32_t LowUnsigned(int32_t arg)
 // A muzzle height above the feet, or below the top under reversed gravity.
 fixed16_t MuzzleZ(const mobj_t *mo, fixed16_t lift)
 {
-	return Flipped(mo) ? mo->z + mo->height - lift : mo->z + lift;
-}
-
-fixed16_t Cos(binangle_t a)
-{
-	return finecosine[a >> ANGLETOFINESHIFT];
-}
-
-fixed16_t Sin(binangle_t a)
-{
-	return finesine[a >> ANGLETOFINESHIFT];
+	return P_ActionFlipped(mo) ? mo->z + mo->height - lift : mo->z + lift;
 }
 
 // One random offset of the volley's centre: about -42 to 42 units.
@@ -72,18 +52,18 @@ void A_SplitShot(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(SplitShot)
 	const int32_t type = LowUnsigned(locvar2);
-	if (!Live(actor->target) || !P_ActionType("A_SplitShot", type))
+	if (!P_ActionLive(actor->target) || !P_ActionType("A_SplitShot", type))
 		return;
 	A_FaceTarget(actor);
-	if (!Live(actor) || !Live(actor->target))
+	if (!P_ActionLive(actor) || !P_ActionLive(actor->target))
 		return;
 	const binangle_t side = actor->angle + ANGLE_90;
 	const fixed16_t reach = FixedMul(locvar1 * FRACUNIT, actor->scale);
-	const fixed16_t ox = FixedMul(reach, Cos(side)), oy = FixedMul(reach, Sin(side));
+	const fixed16_t ox = FixedMul(reach, P_ActionCos(side)), oy = FixedMul(reach, P_ActionSin(side));
 	const fixed16_t z = MuzzleZ(actor, FixedMul(High(locvar2) * FRACUNIT, actor->scale));
 	const fixed16_t tx = actor->target->x, ty = actor->target->y, tz = actor->target->z;
 	P_SpawnPointMissile(actor, tx + ox, ty + oy, tz, type, actor->x, actor->y, z);
-	if (Live(actor))
+	if (P_ActionLive(actor))
 		P_SpawnPointMissile(actor, tx - ox, ty - oy, tz, type, actor->x, actor->y, z);
 }
 
@@ -100,9 +80,9 @@ void A_MultiShot(mobj_t *actor)
 	YRVO_ACTION_ENTRY(MultiShot)
 	const int32_t type = High(locvar1);
 	const int32_t count = P_ActionLoopCount("A_MultiShot", LowUnsigned(locvar1), MAXPATTERNSHOTS);
-	if (Live(actor->target))
+	if (P_ActionLive(actor->target))
 		A_FaceTarget(actor);
-	if (!Live(actor))
+	if (!P_ActionLive(actor))
 		return;
 	const fixed16_t z = MuzzleZ(actor, FixedMul((locvar2 + 48) * FRACUNIT, actor->scale));
 	const fixed16_t xr = SpreadOffset(actor);
@@ -111,15 +91,15 @@ void A_MultiShot(mobj_t *actor)
 	{
 		const fixed16_t factor = static_cast<fixed16_t>(
 			std::min<int64_t>(static_cast<int64_t>(count) * actor->scale, INT32_MAX));
-		for (int32_t c = 0; c <= count && Live(actor); c++)
+		for (int32_t c = 0; c <= count && P_ActionLive(actor); c++)
 		{
 			const binangle_t t = FixedAngleC(c * 360 * FRACUNIT, factor);
-			const fixed16_t ax = actor->x + FixedMul(xr, Cos(t)) - FixedMul(yr, Sin(t));
-			const fixed16_t ay = actor->y + FixedMul(xr, Sin(t)) + FixedMul(yr, Cos(t));
+			const fixed16_t ax = actor->x + FixedMul(xr, P_ActionCos(t)) - FixedMul(yr, P_ActionSin(t));
+			const fixed16_t ay = actor->y + FixedMul(xr, P_ActionSin(t)) + FixedMul(yr, P_ActionCos(t));
 			P_SpawnPointMissile(actor, ax, ay, z, type, actor->x, actor->y, z);
 		}
 	}
-	if (Live(actor) && !(actor->flags & MF_BOSS))
+	if (P_ActionLive(actor) && !(actor->flags & MF_BOSS))
 		actor->reactiontime = actor->info->reactiontime * 70;
 }
 
@@ -130,7 +110,7 @@ void A_MultiShotDist(mobj_t *actor)
 	for (int32_t i = 0; i < MAXPLAYERS && !near; i++)
 	{
 		const mobj_t *mo = playeringame[i] ? players[i].mo : nullptr;
-		near = Live(mo) && R_PointToDist2(actor->x, actor->y, mo->x, mo->y) < kNearDistance;
+		near = P_ActionLive(mo) && R_PointToDist2(actor->x, actor->y, mo->x, mo->y) < kNearDistance;
 	}
 	if (!near)
 		return;
@@ -152,7 +132,7 @@ void A_TrapShot(mobj_t *actor)
 	const fixed16_t x = actor->x + P_ReturnThrustX(actor, actor->angle, FixedMul(front * FRACUNIT, actor->scale));
 	const fixed16_t y = actor->y + P_ReturnThrustY(actor, actor->angle, FixedMul(front * FRACUNIT, actor->scale));
 	fixed16_t z = actor->z + FixedMul(lift * FRACUNIT, actor->scale);
-	if (Flipped(actor))
+	if (P_ActionFlipped(actor))
 		z = actor->z + actor->height - FixedMul(lift * FRACUNIT, actor->scale) - FixedMul(row.height, actor->scale);
 	CONS_Debug(DBG_GAMELOGIC, "A_TrapShot: missile no. = %d, front offset = %d, vertical angle = %d, z offset = %d\n",
 		type, front, Low(locvar2), lift);
@@ -166,7 +146,7 @@ void A_TrapShot(mobj_t *actor)
 	mobj_t *missile = P_SpawnMobj(x, y, z, static_cast<mobjtype_t>(type));
 	if (!missile)
 		return;
-	if (Flipped(actor))
+	if (P_ActionFlipped(actor))
 		missile->flags2 |= MF2_OBJECTFLIP;
 	missile->destscale = actor->scale;
 	P_SetScale(missile, actor->scale);
@@ -177,15 +157,15 @@ void A_TrapShot(mobj_t *actor)
 	const fixed16_t v = FixedMul(row.speed, missile->scale);
 	if (!ranged)
 	{
-		const binangle_t climb = FixedAngle((Flipped(actor) ? -aim : aim) * FRACUNIT);
-		missile->momx = FixedMul(FixedMul(v, Cos(climb)), Cos(a));
-		missile->momy = FixedMul(FixedMul(v, Cos(climb)), Sin(a));
-		missile->momz = FixedMul(v, Sin(climb));
+		const binangle_t climb = FixedAngle((P_ActionFlipped(actor) ? -aim : aim) * FRACUNIT);
+		missile->momx = FixedMul(FixedMul(v, P_ActionCos(climb)), P_ActionCos(a));
+		missile->momy = FixedMul(FixedMul(v, P_ActionCos(climb)), P_ActionSin(a));
+		missile->momz = FixedMul(v, P_ActionSin(climb));
 		return;
 	}
-	missile->momx = FixedMul(v, Cos(a));
-	missile->momy = FixedMul(v, Sin(a));
-	const fixed16_t base = Flipped(actor) ? actor->z + actor->height : actor->z;
+	missile->momx = FixedMul(v, P_ActionCos(a));
+	missile->momy = FixedMul(v, P_ActionSin(a));
+	const fixed16_t base = P_ActionFlipped(actor) ? actor->z + actor->height : actor->z;
 	missile->momz = (base - missile->z) / tics;
 	P_CheckMissileSpawn(missile);
 }
