@@ -212,9 +212,9 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	\
 	X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) \
 	X(Boss3ShockThink) X(VileTarget) X(VileAttack) \
-	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(PippitSpawn) X(PippitCenter) \
-	X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) X(PippitCheck) \
-	X(PippitHeightCheck) X(PippitFlutter) X(Boss5Jump) X(WhoCaresIfYourSonIsABee) \
+	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) \
+	\
+	X(Boss5Jump) X(WhoCaresIfYourSonIsABee) \
 	X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) X(Boss5ExtraRepeat) X(Boss5Calm) \
 	X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) X(Boss5MakeItRain) X(KillSegments) X(SnapperSpawn) \
 	X(SnapperThinker) X(SaloonDoorSpawn) X(PterabyteHover) X(RolloutSpawn) X(RolloutRock) X(DragonWing) \
