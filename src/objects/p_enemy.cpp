@@ -202,23 +202,7 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	}
 // clang-format off
 #define YRVO_PENDING_ACTIONS(X) \
-	\
-	\
-	X(CrawlaCommanderThink) \
-	\
-	\
-	\
-	X(VultureVtol) X(VultureCheck) X(VultureHover) X(VultureBlast) X(VultureFly) \
-	\
-	X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) \
-	X(Boss3ShockThink) X(VileTarget) X(VileAttack) \
-	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) \
-	\
-	X(Boss5Jump) X(WhoCaresIfYourSonIsABee) \
-	X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) X(Boss5ExtraRepeat) X(Boss5Calm) \
-	X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) X(Boss5MakeItRain) X(KillSegments) X(SnapperSpawn) \
-	X(SnapperThinker) X(SaloonDoorSpawn) X(PterabyteHover) X(RolloutSpawn) X(RolloutRock) X(DragonWing) \
-	X(DragonSegment) X(SSMineSearch) X(SSMineExplode) X(RandomShadowFrame) X(RingShooterFace)
+	X(SSMineSearch) X(SSMineExplode) X(RandomShadowFrame) X(RingShooterFace)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "math/m_fixed.h"
+#include "math/tables.h"
 
 struct mobj_t;
 
@@ -218,6 +219,11 @@ void P_DustRing(int32_t type, uint32_t count, fixed16_t x, fixed16_t y, fixed16_
 constexpr std::size_t MAXCHAINLINKS = 64;
 // A volley of A_MultiShot fires at most this many shots and one more in one call.
 constexpr int32_t MAXPATTERNSHOTS = 90;
+// A_NapalmScatter throws, and A_VileFire trails, at most this many pieces in one call.
+constexpr int32_t MAXSCATTERPIECES = 256;
+// The launch of a lobbed shot or a jump over horizontal distance d and height h
+// under gravity g: its speed and climb angle; false when the point cannot be reached.
+bool P_SolveBallistic(fixed16_t d, fixed16_t h, fixed16_t g, fixed16_t *speed, binangle_t *climb);
 // A_ConnectToGround stacks at most this many pieces in one call.
 constexpr int32_t MAXCONNECTEDPIECES = 256;
 

@@ -12,6 +12,7 @@
 #include "net/d_netxcmd.h"
 #include "objects/p_enemy_local.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_sight.h"
 #include "playsim/p_target.h"
@@ -449,4 +450,331 @@ void A_DetonChase(mobj_t *actor)
 	const int32_t every = std::max<int32_t>(1, dist / (64 * FRACUNIT));
 	if (leveltime % static_cast<uint32_t>(every) == 0)
 		P_StartMobjSound(actor, sfx_deton);
+}
+
+namespace
+{
+fixed16_t Hypot3(fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	return FixedHypot(FixedHypot(x, y), z);
+}
+
+// Dust stirred on the floor under a vulture hovering low.
+void VultureHoverParticle(mobj_t *actor)
+{
+	const fixed16_t floor = P_FloorzAtPos(actor->x, actor->y, actor->z, actor->height);
+	const fixed16_t above = actor->z - floor;
+	if (above >= 128 * FRACUNIT)
+		return;
+	const fixed16_t ring = above + 64 * FRACUNIT;
+	const fixed16_t push = FixedDiv(12 * FRACUNIT, std::max<fixed16_t>(FRACUNIT, above / 2));
+	const binangle_t turn = (leveltime & 1) ? ANGLE_45 / 2 : 0;
+	for (int32_t i = 0; i < 8 && P_ActionLive(actor); i++)
+	{
+		const binangle_t a = static_cast<binangle_t>(i) * ANGLE_45 + turn;
+		mobj_t *dust = P_SpawnMobj(actor->x + FixedMul(ring, P_ActionCos(a)), actor->y + FixedMul(ring, P_ActionSin(a)),
+			floor, MT_ARIDDUST);
+		if (!dust)
+			continue;
+		for (int32_t steps = P_RandomRange(kEnemyStream, 0, 2); steps > 0 && P_ActionLive(dust); steps--)
+			P_SetMobjState(dust, dust->state->nextstate);
+		if (!P_ActionLive(dust))
+			continue;
+		P_Thrust(dust, a, push);
+		dust->momx += actor->momx;
+		dust->momy += actor->momy;
+	}
+}
+
+void ScaledParticle(mobj_t *p, fixed16_t scale, fixed16_t destscale, fixed16_t speed, int32_t fuse)
+{
+	P_SetScale(p, scale);
+	p->destscale = destscale;
+	p->scalespeed = speed;
+	p->fuse = fuse;
+}
+
+bool SeesFrom(mobj_t *actor, fixed16_t z)
+{
+	const fixed16_t kept = actor->z;
+	actor->z = z;
+	const bool seen = P_CheckSight(actor, actor->target);
+	actor->z = kept;
+	return seen;
+}
+} // namespace
+
+void A_VultureVtol(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(VultureVtol)
+	if (!P_ActionLive(actor->target))
+		return;
+	actor->flags |= MF_NOGRAVITY | MF_FLOAT;
+	if (!P_ActionFaceTarget(actor))
+		return;
+	P_ActionStopSounds(actor);
+	const mobj_t *target = actor->target;
+	if (actor->z < target->z + target->height / 4 && actor->z + actor->height < actor->ceilingz)
+		actor->momz = 2 * FRACUNIT;
+	else if (actor->z > target->z + target->height * 3 / 4 && actor->z > actor->floorz)
+		actor->momz = -2 * FRACUNIT;
+	else
+	{
+		actor->momz = 0;
+		P_ActionSetState("A_VultureVtol", actor, actor->info->missilestate);
+		if (P_ActionLive(actor))
+			P_ActionPlaySound("A_VultureVtol", actor, actor->info->activesound);
+	}
+}
+
+void A_VultureCheck(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(VultureCheck)
+	if (actor->momx || actor->momy)
+		return;
+	actor->flags &= ~MF_NOGRAVITY;
+	if (actor->z > actor->floorz)
+		return;
+	actor->angle += ANGLE_180;
+	P_ActionSetState("A_VultureCheck", actor, actor->info->spawnstate);
+}
+
+void A_VultureHover(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(VultureHover)
+	if (!P_ActionLive(actor->target))
+	{
+		P_ActionSetState("A_VultureHover", actor, actor->info->spawnstate);
+		return;
+	}
+	actor->flags |= MF_NOGRAVITY;
+	actor->momx -= actor->momx / 24;
+	actor->momy -= actor->momy / 24;
+	VultureHoverParticle(actor);
+	if (!P_ActionLive(actor) || !P_ActionFaceTarget(actor))
+		return;
+	const fixed16_t mid = actor->target->z + actor->target->height / 2;
+	fixed16_t aim = mid;
+	for (const fixed16_t lift : {128 * FRACUNIT, 0, -128 * FRACUNIT})
+		if (SeesFrom(actor, mid + lift))
+		{
+			aim = mid + lift;
+			break;
+		}
+	const fixed16_t off = actor->z + actor->height / 2 - aim;
+	const fixed16_t limit = Scaled(actor->info->speed, FRACUNIT);
+	if (static_cast<int64_t>(std::abs(off)) < 16 * static_cast<int64_t>(std::abs(actor->momz)))
+		actor->momz -= actor->momz / 16;
+	else
+		actor->momz = std::clamp(actor->momz + (off < 0 ? 8192 : -8192), -limit, limit);
+	if (std::abs(off) < 128 * FRACUNIT && std::abs(actor->momz) < FRACUNIT && P_CheckSight(actor, actor->target))
+	{
+		P_ActionSetState("A_VultureHover", actor, actor->info->missilestate);
+		if (!P_ActionLive(actor))
+			return;
+		Stop(actor);
+		actor->extravalue1 = 0;
+	}
+}
+
+void A_VultureBlast(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(VultureBlast)
+	P_ActionPlaySound("A_VultureBlast", actor, actor->info->attacksound);
+	const binangle_t side = actor->angle + ANGLE_90;
+	const fixed16_t mid = actor->z + actor->height / 2;
+	for (int32_t k = 0; k < 8 && P_ActionLive(actor); k++)
+	{
+		const binangle_t a = static_cast<binangle_t>(k) * ANGLE_45;
+		const fixed16_t across = P_ActionCos(a), up = P_ActionSin(a);
+		const fixed16_t dx = FixedMul(across, P_ActionCos(side)), dy = FixedMul(across, P_ActionSin(side));
+		mobj_t *p = P_SpawnMobj(actor->x + 48 * dx, actor->y + 48 * dy, mid + 48 * up, MT_PARTICLE);
+		if (!p)
+			continue;
+		ScaledParticle(p, 4 * FRACUNIT, FRACUNIT, 7489, 35);
+		p->momx = 3 * dx;
+		p->momy = 3 * dy;
+		p->momz = 6 * up;
+	}
+}
+
+void A_VultureFly(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(VultureFly)
+	mobj_t *target = actor->target;
+	if (!P_ActionLive(target))
+	{
+		P_ActionSetState("A_VultureFly", actor, actor->info->spawnstate);
+		return;
+	}
+	if (leveltime % 4 == 0)
+		P_ActionPlaySound("A_VultureFly", actor, actor->info->activesound);
+	const int32_t d = static_cast<int32_t>(R_PointToAngle2(actor->x, actor->y, target->x, target->y) - actor->angle);
+	const fixed16_t dist = P_ActionFlatDistance(actor, target);
+	fixed16_t dz = target->z - actor->z;
+	const int64_t turn = std::abs(static_cast<int64_t>(d));
+	bool wanted = false;
+	fixed16_t want = 0;
+	if (turn <= static_cast<int64_t>(ANGLE_45))
+	{
+		actor->reactiontime = actor->info->reactiontime;
+		if (dist > 768 * FRACUNIT)
+			wanted = true, want = target->floorz + std::min(dist / 8, 128 * FRACUNIT) - actor->z;
+	}
+	else
+	{
+		actor->reactiontime--;
+		wanted = true;
+		want = target->floorz +
+			(turn > static_cast<int64_t>(ANGLE_90) ? 232 * FRACUNIT : std::min(dist / 2, 192 * FRACUNIT)) - actor->z;
+	}
+	if (wanted && want > dz)
+		dz = want;
+	VultureHoverParticle(actor);
+	if (!P_ActionLive(actor))
+		return;
+	const auto jitter = [] { return P_RandomFixed(kEnemyStream) - FRACUNIT / 2; };
+	const fixed16_t jx = jitter(), jy = jitter(), jz = jitter();
+	mobj_t *trail = P_SpawnMobj(actor->x + jx, actor->y + jy, actor->z + actor->height / 2 + jz, MT_PARTICLE);
+	if (trail)
+		ScaledParticle(trail, 2 * FRACUNIT, 21845, 1638, 70);
+	if (!P_ActionLive(actor) || !P_ActionLive(target))
+		return;
+	const fixed16_t dx = target->x - actor->x, dy = target->y - actor->y;
+	const fixed16_t length = Hypot3(dx, dy, dz);
+	if (length)
+	{
+		actor->momx += 2 * FixedDiv(dx, length);
+		actor->momy += 2 * FixedDiv(dy, length);
+		actor->momz += 2 * FixedDiv(dz, length);
+	}
+	const fixed16_t speed = Hypot3(actor->momx, actor->momy, actor->momz);
+	if (speed > 0x90000 && actor->reactiontime == 0)
+	{
+		P_ActionSetState("A_VultureFly", actor, actor->info->seestate);
+		return;
+	}
+	if (actor->extravalue1 - speed > 15 * FRACUNIT)
+	{
+		actor->flags &= ~MF_NOGRAVITY;
+		P_ActionSetState("A_VultureFly", actor, actor->info->painstate);
+		if (!P_ActionLive(actor))
+			return;
+		P_ActionStopSounds(actor);
+		P_ActionPlaySound("A_VultureFly", actor, actor->info->painsound);
+		return;
+	}
+	actor->extravalue1 = speed;
+	if (speed > 18 * FRACUNIT)
+	{
+		actor->momx = FixedMul(FixedDiv(actor->momx, speed), 18 * FRACUNIT);
+		actor->momy = FixedMul(FixedDiv(actor->momy, speed), 18 * FRACUNIT);
+		actor->momz = FixedMul(FixedDiv(actor->momz, speed), 18 * FRACUNIT);
+	}
+	actor->angle = R_PointToAngle2(0, 0, actor->momx, actor->momy);
+}
+
+void A_CrawlaCommanderThink(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(CrawlaCommanderThink)
+	const bool hovers = actor->health > 1 || actor->fuse;
+	const fixed16_t floor = FloorReference(actor);
+	if (actor->fuse == 0 && (actor->flags2 & MF2_FRET))
+	{
+		P_ActionPlaySound("A_CrawlaCommanderThink", actor, actor->info->painsound);
+		actor->fuse = 17;
+		actor->momz = 0;
+		P_InstaThrust(actor, actor->angle + ANGLE_180, 5 * FRACUNIT);
+	}
+	if (actor->reactiontime >= 1)
+		actor->reactiontime--;
+	if (actor->fuse < 2)
+	{
+		actor->fuse = 0;
+		actor->flags2 &= ~MF2_FRET;
+	}
+	if (hovers)
+	{
+		const fixed16_t above = actor->z - floor;
+		actor->momz += above < 16 * FRACUNIT ? actor->scale
+			: above < 32 * FRACUNIT          ? actor->scale / 2
+											 : FixedMul(16, actor->scale);
+	}
+	if (!P_ActionLive(actor->target))
+	{
+		const int32_t spawn = actor->info->spawnstate;
+		if (!P_LookForPlayers(actor, true, false, 0) && P_ActionLive(actor) &&
+			!(spawn >= 0 && spawn < NUMSTATES && actor->state == &states[spawn]))
+			P_ActionSetState("A_CrawlaCommanderThink", actor, spawn);
+		return;
+	}
+	mobj_t *target = actor->target;
+	if (locvar1 && actor->health < 2 && P_RandomFixed(kEnemyStream) < 512 &&
+		P_ActionType("A_CrawlaCommanderThink", locvar1))
+		P_SpawnMissile(actor, target, locvar1);
+	if (!P_ActionFaceTarget(actor))
+		return;
+	target = actor->target;
+	const fixed16_t dist = P_ActionFlatDistance(actor, target);
+	if (actor->threshold && dist > 256 * FRACUNIT)
+		actor->momx = actor->momy = 0;
+	if (actor->reactiontime > 0 && actor->reactiontime <= 70)
+	{
+		if (dist >= target->radius - FRACUNIT)
+		{
+			actor->threshold = 0;
+			const int32_t a = P_RandomByte(kEnemyStream), b = P_RandomByte(kEnemyStream);
+			actor->angle += static_cast<binangle_t>((a - b) * 1024);
+			if (hovers)
+			{
+				P_Thrust(actor, actor->angle, 2 * actor->scale);
+				const fixed16_t speed = FixedHypot(actor->momx, actor->momy);
+				const fixed16_t most = 20 * actor->scale;
+				if (speed > most)
+				{
+					const fixed16_t slowed = (most + speed) / 2;
+					actor->momx = FixedMul(FixedDiv(actor->momx, speed), slowed);
+					actor->momy = FixedMul(FixedDiv(actor->momy, speed), slowed);
+				}
+			}
+		}
+	}
+	else if (actor->reactiontime == 0)
+	{
+		if (hovers && !(actor->flags2 & MF2_FRET) && dist <= 512 * FRACUNIT)
+		{
+			if (!P_ActionFaceTarget(actor))
+				return;
+			P_InstaThrust(actor, actor->angle, 40 * FRACUNIT);
+			actor->threshold = 1;
+			P_ActionPlaySound("A_CrawlaCommanderThink", actor, actor->info->attacksound);
+		}
+		actor->reactiontime = 105 + P_RandomByte(kEnemyStream) / 4;
+	}
+	if (actor->health == 1)
+		P_Thrust(actor, actor->angle, 1);
+	if (!hovers && actor->z <= actor->floorz && P_ActionLive(actor->target))
+	{
+		target = actor->target;
+		P_ActionPlaySound("A_CrawlaCommanderThink", actor, actor->info->activesound);
+		const fixed16_t hop = FixedMul(locvar2, actor->scale);
+		if (P_ActionFlatDistance(actor, target) > 256 * FRACUNIT)
+		{
+			const binangle_t toward = R_PointToAngle2(actor->x, actor->y, target->x, target->y);
+			const binangle_t turn = P_RandomByte(kEnemyStream);
+			actor->angle = P_RandomFixed(kEnemyStream) < 32768 ? toward - turn : toward + turn;
+			P_Thrust(actor, actor->angle, FixedDiv(hop, 3 * FRACUNIT / 2));
+			actor->momz = hop;
+		}
+		else
+		{
+			actor->momz = hop;
+			actor->angle = R_PointToAngle2(actor->x, actor->y, target->x, target->y);
+			P_Thrust(actor, actor->angle, FixedMul(locvar2 / 8, actor->scale));
+		}
+	}
+	const sector_t *ahead = R_PointInSubsector(actor->x + actor->momx, actor->y + actor->momy)->sector;
+	const fixed16_t step = ahead->floorheight - actor->z;
+	if (step > 0 && step < 128 * FRACUNIT)
+		actor->momz += step / 4;
 }
