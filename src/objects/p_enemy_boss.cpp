@@ -462,7 +462,15 @@ void A_BossDeath(mobj_t *actor)
 	}
 	if (!P_ActionLive(actor) || (action_hooks.boss_death && action_hooks.boss_death(actor)) || !P_ActionLive(actor))
 		return;
-	P_ActionSetState("A_BossDeath", actor, actor->info->xdeathstate);
+	// A definition whose flight state runs this action again would enter it without end: it is entered once.
+	const int32_t flight = actor->info->xdeathstate;
+	const bool inflight = flight >= 0 && flight < NUMSTATES && actor->state == &states[flight];
+	if (!inflight && actionnesting < MAXACTIONNESTING)
+	{
+		actionnesting++;
+		P_ActionSetState("A_BossDeath", actor, flight);
+		actionnesting--;
+	}
 	if (!P_ActionLive(actor))
 		return;
 	Flee(actor);

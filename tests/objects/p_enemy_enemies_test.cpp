@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "playsim/p_inter.h"
+#include "resources/dehacked.h"
 #include "math/tables.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_mobj_think.h"
@@ -78,6 +80,21 @@ protected:
 	static int32_t Packed(int32_t high, int32_t low)
 	{
 		return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
+	}
+	// Reads a definition file as an add-on's lump; false (with what it printed) on a warning.
+	static testing::AssertionResult LoadDefinitions(const std::string &text)
+	{
+		testing::internal::CaptureStderr();
+		DEH_LoadDehackedText(text.data(), text.size(), 1, false);
+		const std::string printed = testing::internal::GetCapturedStderr();
+		if (printed.find("Warning") != std::string::npos)
+			return testing::AssertionFailure() << printed;
+		return testing::AssertionSuccess();
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		PlayerTest::TearDown();
 	}
 	player_t *kart = nullptr;
 	mobj_t *actor = nullptr;
@@ -391,6 +408,195 @@ TEST_F(EnemyActions, BadTypesOnlyPrintTheirDebugLines)
 		const std::string text = Debug([&] { Run(action, actor, action == A_StatueBurst ? T_BALL : 0, 0); });
 		EXPECT_NE(text.find("object type " + std::to_string(NUMMOBJTYPES)), std::string::npos) << text;
 	}
+}
+
+// ------------------------------------------------------------------ definitions
+
+// A boss built only from a definition file chases and fires at the kart,
+// enters its pinch state once its health falls to the pinch line, and dies
+// through its explosions into the end of the fight.
+TEST_F(EnemyActions, ADefinedBossFightsToItsPinchAndDies)
+{
+	const std::string text =
+		"FREESLOT\nMT_TESTBOSS\nMT_TESTBOLT\nS_TB_LOOK\nS_TB_CHASE\nS_TB_FIRE\nS_TB_PINCH\n"
+		"S_TB_DIE\nS_TB_DEAD\nS_TB_FLEE\nS_TB_BOLT\n\n"
+		"THING MT_TESTBOLT\nSPAWNSTATE = S_TB_BOLT\nSPAWNHEALTH = 1\nSPEED = 8*FRACUNIT\n"
+		"RADIUS = 4*FRACUNIT\nHEIGHT = 8*FRACUNIT\nFLAGS = MF_NOGRAVITY|MF_MISSILE\n\n"
+		"THING MT_TESTBOSS\nSPAWNSTATE = S_TB_LOOK\nSEESTATE = S_TB_CHASE\nMISSILESTATE = S_TB_FIRE\n"
+		"MELEESTATE = S_TB_FIRE\nRAISESTATE = S_TB_PINCH\nDEATHSTATE = S_TB_DIE\n"
+		"XDEATHSTATE = S_TB_FLEE\nSPAWNHEALTH = 8\nDAMAGE = 3\nSPEED = 2\nREACTIONTIME = 1\n"
+		"RADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\nFLAGS = MF_BOSS|MF_SHOOTABLE|MF_NOGRAVITY\n\n"
+		"FRAME S_TB_LOOK\nACTION = A_Look\nDURATION = 1\nNEXT = S_TB_LOOK\n\n"
+		"FRAME S_TB_CHASE\nACTION = A_Boss1Chase\nDURATION = 1\nNEXT = S_TB_CHASE\n\n"
+		"FRAME S_TB_FIRE\nACTION = A_FireShot\nVAR1 = MT_TESTBOLT\nVAR2 = -40\nDURATION = 1\n"
+		"NEXT = S_TB_CHASE\n\n"
+		"FRAME S_TB_PINCH\nACTION = A_MultiShot\nVAR1 = (MT_TESTBOLT<<16)|3\nVAR2 = -40\n"
+		"DURATION = 1\nNEXT = S_TB_CHASE\n\n"
+		"FRAME S_TB_DIE\nACTION = A_BossScream\nVAR1 = 0\nVAR2 = MT_TESTBOLT\nDURATION = 1\n"
+		"NEXT = S_TB_DEAD\n\n"
+		"FRAME S_TB_DEAD\nACTION = A_BossDeath\nDURATION = -1\nNEXT = S_TB_DEAD\n\n"
+		"FRAME S_TB_FLEE\nDURATION = -1\nNEXT = S_TB_FLEE\n\n"
+		"FRAME S_TB_BOLT\nDURATION = -1\nNEXT = S_TB_BOLT\n";
+	ASSERT_TRUE(LoadDefinitions(text));
+	const auto boss_type = static_cast<mobjtype_t>(get_number("MT_TESTBOSS"));
+	const auto bolt_type = static_cast<mobjtype_t>(get_number("MT_TESTBOLT"));
+	mobj_t *boss = Make(boss_type, 64, 64, 8);
+	bool pinched = false;
+	for (int tic = 0; tic < 400 && OfType(bolt_type).empty(); tic++)
+		RunTic({kart});
+	EXPECT_FALSE(OfType(bolt_type).empty()) << "the chase ends in a shot";
+	EXPECT_EQ(boss->target, kart->mo);
+
+	boss->health = 3;
+	for (int tic = 0; tic < 400 && !pinched; tic++)
+	{
+		RunTic({kart});
+		pinched = boss->state == &states[get_number("S_TB_PINCH")];
+	}
+	EXPECT_TRUE(pinched) << "at its pinch health it attacks from its pinch state";
+
+	const yrvo::test::Scoped<bool> binary(udmf, false);
+	P_KillMobj(boss, kart->mo, kart->mo, 0);
+	for (int tic = 0; tic < 5; tic++)
+		RunTic({kart});
+	ASSERT_FALSE(P_MobjWasRemoved(boss));
+	EXPECT_TRUE(boss->flags2 & MF2_BOSSDEAD);
+	EXPECT_TRUE(boss->flags2 & MF2_BOSSFLEE);
+	EXPECT_EQ(boss->state, &states[get_number("S_TB_FLEE")]);
+}
+
+// A boss whose flight state runs the boss death again enters it once and flees.
+TEST_F(EnemyActions, BossDeathWhoseFlightStateDiesAgainEnds)
+{
+	MakeState(S_FLEE, -1, S_FLEE, A_BossDeath);
+	actor->flags |= MF_BOSS;
+	Run(A_BossDeath, actor);
+	EXPECT_EQ(actor->state, &states[S_FLEE]);
+	EXPECT_TRUE(actor->flags2 & MF2_BOSSFLEE);
+}
+
+// ------------------------------------------------------------------ more families
+
+// The ballistic solver reaches a point on the level at 45 degrees; under a
+// gravity pulling upward, a point less than a unit straight above measures as
+// no distance and has no solution, leaving the results untouched.
+TEST_F(EnemyActions, BallisticSolverAimsOrGivesUp)
+{
+	fixed16_t speed = 0;
+	binangle_t climb = 0;
+	ASSERT_TRUE(P_SolveBallistic(100 * FRACUNIT, 0, FRACUNIT / 2, &speed, &climb));
+	EXPECT_NEAR(speed, 7.0711 * FRACUNIT, 0.01 * FRACUNIT);
+	EXPECT_NEAR(static_cast<double>(climb), static_cast<double>(ANGLE_45), 0.5 * ANG1);
+	speed = 5;
+	climb = 7;
+	EXPECT_FALSE(P_SolveBallistic(0, FRACUNIT / 2, -FRACUNIT / 2, &speed, &climb));
+	EXPECT_EQ(speed, 5);
+	EXPECT_EQ(climb, 7u);
+}
+
+// The napalm burst throws eight pieces 45 degrees apart by default, and at
+// most its cap however many it is asked for.
+TEST_F(EnemyActions, NapalmScatterSpreadsItsPiecesUpToItsCap)
+{
+	Run(A_NapalmScatter, actor, T_BALL, Packed(16, 64));
+	std::vector<mobj_t *> pieces = OfType(T_BALL);
+	ASSERT_EQ(pieces.size(), 8u);
+	for (std::size_t i = 0; i < pieces.size(); i++)
+		EXPECT_EQ(pieces[i]->angle, static_cast<binangle_t>(i) * ANGLE_45);
+	EXPECT_GT(pieces[0]->momz, 0);
+	EXPECT_EQ(pieces[0]->momx, 4 * FRACUNIT) << "64 units over 16 tics";
+	for (mobj_t *piece : pieces)
+		P_RemoveMobj(piece);
+	const std::string text = Debug([&] { Run(A_NapalmScatter, actor, Packed(8192, T_BALL), 0); });
+	EXPECT_EQ(OfType(T_BALL).size(), static_cast<std::size_t>(MAXSCATTERPIECES));
+	EXPECT_NE(text.find("A_NapalmScatter: count 8192 is above its cap"), std::string::npos) << text;
+}
+
+// Flight times, ranges and frame counts of 0 from a definition do nothing but say so.
+TEST_F(EnemyActions, ZeroDivisorsOnlyPrintTheirDebugLines)
+{
+	struct row
+	{
+		actionfn_t action;
+		int32_t arg1, arg2;
+		const char *line;
+	};
+	Info(T_ENEMY).reactiontime = 0x100;
+	const row rows[] = {
+		{A_LobShot, T_SHOT, Packed(8, 0), "A_LobShot: flight time 0"},
+		{A_TrapShot, T_SHOT, 0x8000 | 1, "A_TrapShot: range 1 is shorter"},
+		{A_RolloutRock, FRACUNIT, FRACUNIT, "A_RolloutRock: type"},
+	};
+	for (const row &r : rows)
+	{
+		const std::string text = Debug([&] { Run(r.action, actor, r.arg1, r.arg2); });
+		EXPECT_NE(text.find(r.line), std::string::npos) << text;
+		EXPECT_TRUE(OfType(T_SHOT).empty());
+	}
+}
+
+// A claw shoots out on a chain of five links and, pulled back to its crab,
+// takes the chain away and sends the crab on to its next state.
+TEST_F(EnemyActions, ClawChainShootsOutAndComesBack)
+{
+	Info(T_BALL).raisestate = T_SHOT;
+	MakeState(S_JUMP, -1, S_FLEE);
+	mobj_t *crab = actor;
+	mobj_t *claw = Make(T_BALL, 80, 64, 8);
+	P_SetTarget2(&crab->tracer, claw);
+	P_SetTarget2(&claw->tracer, crab);
+	P_SetMobjState(crab, S_JUMP);
+	claw->angle = 0;
+	Run(A_CrushclawLaunch, claw, 0, S_IDLE);
+	std::vector<mobj_t *> links = OfType(T_SHOT);
+	EXPECT_EQ(links.size(), 5u);
+	EXPECT_EQ(claw->extravalue1, 32);
+	EXPECT_EQ(claw->extravalue2, 32);
+
+	claw->extravalue1 = 1;
+	claw->extravalue2 = 10;
+	Run(A_CrushclawLaunch, claw, -20, S_IDLE);
+	EXPECT_TRUE(OfType(T_SHOT).empty()) << "the chain is taken in";
+	EXPECT_EQ(claw->extravalue2, 0);
+	EXPECT_EQ(crab->state, &states[S_FLEE]) << "the crab moves on";
+	EXPECT_EQ(crab->target, nullptr);
+}
+
+// A Pippit let out under water jumps slower by the square root of three; a
+// repeat count grows with the damage a boss took, plus its pinch bonus.
+TEST_F(EnemyActions, PippitsUnderWaterAndBossRepeats)
+{
+	actor->eflags |= MFE_UNDERWATER;
+	Run(A_PippitSpawn, actor, T_BALL, 8 * FRACUNIT);
+	const std::vector<mobj_t *> pippits = OfType(T_BALL);
+	ASSERT_EQ(pippits.size(), 1u);
+	EXPECT_NEAR(pippits[0]->momz, 8 * FRACUNIT / 1.7320508, 16);
+	EXPECT_GE(pippits[0]->fuse, 595);
+	EXPECT_LE(pippits[0]->fuse, 700);
+
+	Info(T_ENEMY).spawnhealth = 8;
+	Info(T_ENEMY).damage = 2;
+	actor->health = 8;
+	actor->extravalue2 = 0;
+	Run(A_Boss5ExtraRepeat, actor, 2, 5);
+	EXPECT_EQ(actor->extravalue2, 1) << "no damage taken: a count of 0, one repeat";
+	actor->health = 5;
+	actor->extravalue2 = 0;
+	Run(A_Boss5ExtraRepeat, actor, 2, 5);
+	EXPECT_EQ(actor->extravalue2, 2) << "half the damage: a count of 1";
+	actor->health = 2;
+	actor->extravalue2 = 0;
+	Run(A_Boss5ExtraRepeat, actor, 2, 5);
+	EXPECT_EQ(actor->extravalue2, 8) << "full count 2 at the pinch line, 3 repeats and 5 more";
+}
+
+// A decoy whose waypoint is nowhere says which one it looked for.
+TEST_F(EnemyActions, DecoyWithoutItsWaypointSaysSo)
+{
+	actor->threshold = 4;
+	actor->cusval = 9;
+	const std::string text = Debug([&] { Run(A_Boss3Path, actor); });
+	EXPECT_EQ(text, "Error: Boss 3 Dummy was unable to find specified waypoint: 4, 9\n");
 }
 
 } // namespace unity_objects_p_enemy_enemies_test
