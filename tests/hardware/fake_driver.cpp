@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "screen/v_video.h"
+
 namespace yrvo::test
 {
 

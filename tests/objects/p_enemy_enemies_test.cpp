@@ -208,8 +208,10 @@ TEST_F(EnemyActions, BossScreamSpawnsItsExplosionType)
 
 // ------------------------------------------------------------------ boss death
 
-// The last boss down opens the exit (the elevators of a binary map, or every
-// player's exit for a boss that sets no trap) and flees to its fly point; one
+// A dying boss fires the executors of its third map argument; the last boss
+// down also fires those of its fourth (cut to a tag's width) and opens the
+// exit (the elevators of a binary map, or every player's exit for a boss that
+// sets no trap) and flees to its fly point; one
 // of two only flees; with every player down it only marks itself dead; a
 // script that handles the death keeps it where it is.
 TEST_F(EnemyActions, BossDeathOpensTheWayOnceTheLastBossIsDown)
@@ -218,14 +220,14 @@ TEST_F(EnemyActions, BossDeathOpensTheWayOnceTheLastBossIsDown)
 	{
 		const char *name;
 		bool second_boss, players_down, no_trap, handled;
-		bool elevator, exit, flees;
+		bool elevator, exit, flees, last_trigger;
 	};
 	const row rows[] = {
-		{"the last boss", false, false, false, false, true, false, true},
-		{"one of two", true, false, false, false, false, false, true},
-		{"every player down", false, true, false, false, false, false, false},
-		{"no trap", false, false, true, false, false, true, true},
-		{"handled by a script", false, false, false, true, true, false, false},
+		{"the last boss", false, false, false, false, true, false, true, true},
+		{"one of two", true, false, false, false, false, false, true, false},
+		{"every player down", false, true, false, false, false, false, false, false},
+		{"no trap", false, false, true, false, false, true, true, true},
+		{"handled by a script", false, false, false, true, true, false, false, true},
 	};
 	const yrvo::test::Scoped<bool> binary(udmf, false);
 	static mapthing_t flyspot{};
@@ -245,6 +247,8 @@ TEST_F(EnemyActions, BossDeathOpensTheWayOnceTheLastBossIsDown)
 		mobj_t *boss = Make(T_ENEMY, 64, 64, 8);
 		boss->flags |= MF_BOSS;
 		boss->args[0] = 7;
+		boss->args[2] = 11;
+		boss->args[3] = 0x10000 + 12;
 		if (r.no_trap)
 			boss->flags2 |= MF2_BOSSNOTRAP;
 		mobj_t *other = r.second_boss ? Make(T_ENEMY, 200, 64, 8) : nullptr;
@@ -255,7 +259,9 @@ TEST_F(EnemyActions, BossDeathOpensTheWayOnceTheLastBossIsDown)
 		kart->mo->health = r.players_down ? 0 : 1;
 		const yrvo::test::Scoped<uint8_t> lives(kart->lives, r.players_down ? uint8_t{0} : kart->lives);
 
-		Run(A_BossDeath, boss);
+		const std::string text = Debug([&] { Run(A_BossDeath, boss); });
+		EXPECT_NE(text.find("Executing trigger linedefs of tag 11\n"), std::string::npos) << text;
+		EXPECT_EQ(text.find("Executing trigger linedefs of tag 12\n") != std::string::npos, r.last_trigger) << text;
 		EXPECT_EQ(boss->health, 0);
 		EXPECT_TRUE(boss->flags2 & MF2_BOSSDEAD);
 		EXPECT_EQ(sectors[1].floordata != nullptr, r.elevator);
