@@ -26,7 +26,7 @@ namespace
 {
 
 constexpr int32_t kPerFamily = 20, kBosses = 4, kRooms = 16, kLaunches = 1024;
-constexpr int32_t S_FIRST = S_FIRSTFREESLOT + 10;
+constexpr int32_t S_FIRST = S_FIRSTFREESLOT + 10, S_REST = S_FIRSTFREESLOT + 40;
 constexpr mobjtype_t T_FIRST = MT_FIRSTFREESLOT + 10;
 const actionfn_t kFamilies[] = {A_JetChase, A_BuzzFly, A_HoodThink, A_VultureHover, A_JetJawRoam, A_GuardChase,
 	A_MouseThink, A_CrawlaCommanderThink, A_SharpSpin, A_PippitAim, A_Boss1Chase};
@@ -68,7 +68,7 @@ void Unload()
 }
 
 // Each family's type loops in one state of one tic that runs its action (or
-// the no-op); every state a row names is that one, so no attack leaves it.
+// the no-op); every other state a row names rests a tic and returns to it.
 std::vector<mobj_t *> Enemies(bool noop)
 {
 	std::vector<mobj_t *> objects;
@@ -76,12 +76,14 @@ std::vector<mobj_t *> Enemies(bool noop)
 	{
 		const int32_t state = S_FIRST + kind;
 		const auto type = static_cast<mobjtype_t>(T_FIRST + kind);
+		const int32_t rest = S_REST + kind;
 		states[state] = state_t{0, 0, 1, noop ? Noop : kFamilies[kind], 0, 0, state};
+		states[rest] = state_t{0, 0, 1, nullptr, 0, 0, state};
 		mobjinfo_t &row = mobjinfo[type];
 		row = {};
 		row.doomednum = -1;
-		row.spawnstate = row.seestate = row.meleestate = row.missilestate = row.painstate = row.raisestate =
-			row.xdeathstate = state;
+		row.spawnstate = row.seestate = state;
+		row.meleestate = row.missilestate = row.painstate = row.raisestate = row.xdeathstate = rest;
 		row.spawnhealth = 8;
 		row.reactiontime = 8;
 		row.speed = 2;

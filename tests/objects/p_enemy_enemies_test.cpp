@@ -605,4 +605,17 @@ TEST_F(EnemyActions, DecoyWithoutItsWaypointSaysSo)
 	EXPECT_EQ(text, "Error: Boss 3 Dummy was unable to find specified waypoint: 4, 9\n");
 }
 
+// An archer whose attack state is the state it thinks in would enter it from
+// its own action without end; the nesting stops, says so, and the game goes on.
+TEST_F(EnemyActions, AStateThatReentersItselfFromItsActionEnds)
+{
+	MakeState(S_JUMP, 1, S_JUMP, A_HoodThink);
+	Info(T_ENEMY).raisestate = S_JUMP;
+	kart->mo->x = actor->x + 64 * FRACUNIT;
+	const std::string text = Debug([&] { P_SetMobjState(actor, S_JUMP); });
+	EXPECT_NE(text.find("states nest deeper than"), std::string::npos);
+	ASSERT_FALSE(P_MobjWasRemoved(actor));
+	EXPECT_EQ(actor->state, &states[S_JUMP]);
+}
+
 } // namespace unity_objects_p_enemy_enemies_test
