@@ -1135,7 +1135,8 @@ void D_InstallHooks()
 	install_game();
 	install_objects();
 	action_hooks = {.call_action = LUA_CallAction,
-		.sound_exists = [](int32_t sound) { return sound > 0 && sound < NUMSFX && S_sfx[sound].name; }};
+		.sound_exists = [](int32_t sound) { return sound > 0 && sound < NUMSFX && S_sfx[sound].name; },
+		.boss_death = [](mobj_t *boss) { return LUA_HookMobj(boss, MOBJHOOK_BossDeath); }};
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};

@@ -388,7 +388,7 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_remap) \
 	F(round_hooks, music_delay_end) \
 	F(round_hooks, music_playing)
-#define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
+#define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists) F(action_hooks, boss_death)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)

@@ -1,4 +1,6 @@
 #include "objects/p_enemy.h"
+
+#include <algorithm>
 #include "objects/p_enemy_local.h"
 
 #include "console/console.h"
@@ -7,6 +9,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "world/p_setup.h"
 #include "world/r_geometry.h"
 
 int32_t var1 = 0;
@@ -97,6 +100,40 @@ void P_ActionStoreFlags(mobj_t *mo, uint32_t flags)
 	P_SetThingPosition(mo);
 }
 
+fixed16_t P_ActionFlatDistance(const mobj_t *a, const mobj_t *b)
+{
+	return R_PointToDist2(a->x, a->y, b->x, b->y);
+}
+
+bool P_ActionFaceTarget(mobj_t *actor)
+{
+	A_FaceTarget(actor);
+	return P_ActionLive(actor) && P_ActionLive(actor->target);
+}
+
+void P_ActionStopSounds(const mobj_t *mo)
+{
+	if (mobj_hooks.stop_sound)
+		mobj_hooks.stop_sound(mo);
+}
+
+void P_ActionThingsAround(const mobj_t *mo, fixed16_t reach, int32_t (*func)(mobj_t *))
+{
+	if (bmapwidth <= 0 || bmapheight <= 0)
+		return;
+	const auto block = [](fixed16_t offset, int32_t count) {
+		const int64_t b = static_cast<int64_t>(offset) >> (FRACBITS + 7);
+		return static_cast<int32_t>(std::clamp<int64_t>(b, 0, count - 1));
+	};
+	const int32_t xl = block(FixedWrapSub(FixedWrapSub(mo->x, reach), bmaporgx), bmapwidth);
+	const int32_t xh = block(FixedWrapSub(FixedWrapAdd(mo->x, reach), bmaporgx), bmapwidth);
+	const int32_t yl = block(FixedWrapSub(FixedWrapSub(mo->y, reach), bmaporgy), bmapheight);
+	const int32_t yh = block(FixedWrapSub(FixedWrapAdd(mo->y, reach), bmaporgy), bmapheight);
+	for (int32_t by = yl; by <= yh; by++)
+		for (int32_t bx = xl; bx <= xh; bx++)
+			P_BlockThingsIterator(bx, by, func);
+}
+
 mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, int32_t z, int32_t type)
 {
 	if (!P_ActionType(action, type))
@@ -165,23 +202,7 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	}
 // clang-format off
 #define YRVO_PENDING_ACTIONS(X) \
-	X(FaceStabRev) X(FaceStabHurl) X(FaceStabMiss) X(StatueBurst) X(BossDeath) X(DropMine) X(JetChase) X(JetbThink) \
-	X(JetgThink) X(JetgShoot) X(ShootBullet) X(MinusDigging) X(MinusPopup) X(MinusCheck) X(ChickenCheck) \
-	X(MouseThink) X(DetonChase) X(CrawlaCommanderThink) X(Boss1Chase) X(FocusTarget) X(Boss2Chase) X(Boss2Pogo) \
-	X(BossZoom) X(BossScream) X(Boss2TakeDamage) X(GoopSplat) X(Boss2PogoSFX) X(Boss2PogoTarget) X(TurretFire) \
-	X(SuperTurretFire) X(TurretStop) X(JetJawRoam) X(PointyThink) X(HoodFire) X(HoodThink) X(HoodFall) \
-	X(ArrowBonks) X(SnailerThink) X(SharpSpin) X(SharpDecel) X(CrushstaceanWalk) X(CrushstaceanPunch) \
-	X(CrushclawAim) X(CrushclawLaunch) X(VultureVtol) X(VultureCheck) X(VultureHover) X(VultureBlast) X(VultureFly) \
-	X(SkullAttack) X(LobShot) X(FireShot) X(SuperFireShot) X(BossFireShot) X(Boss7FireMissiles) X(Boss4Reverse) \
-	X(Boss4SpeedUp) X(Boss4Raise) X(BuzzFly) X(GuardChase) X(BlzShield) X(Boss3TakeDamage) X(Boss3Path) \
-	X(Boss3ShockThink) X(SplitShot) X(MissileSplit) X(MultiShot) X(TrapShot) X(VileTarget) X(VileAttack) \
-	X(VileFire) X(BrakChase) X(BrakFireShot) X(BrakLobShot) X(NapalmScatter) X(PippitSpawn) X(PippitCenter) \
-	X(PippitAim) X(PippitFly) X(PippitSoar) X(PippitCoast) X(PippitHop) X(PippitFlounder) X(PippitCheck) \
-	X(PippitHeightCheck) X(PippitFlutter) X(Boss5Jump) X(MultiShotDist) X(WhoCaresIfYourSonIsABee) \
-	X(ParentTriesToSleep) X(CryingToMomma) X(DoNPCSkid) X(DoNPCPain) X(Boss5ExtraRepeat) X(Boss5Calm) \
-	X(Boss5CheckOnGround) X(Boss5CheckFalling) X(Boss5PinchShot) X(Boss5MakeItRain) X(KillSegments) X(SnapperSpawn) \
-	X(SnapperThinker) X(SaloonDoorSpawn) X(PterabyteHover) X(RolloutSpawn) X(RolloutRock) X(DragonWing) \
-	X(DragonSegment) X(SSMineSearch) X(SSMineExplode) X(RandomShadowFrame) X(RingShooterFace)
+	X(SSMineSearch) X(SSMineExplode) X(RandomShadowFrame) X(RingShooterFace)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS

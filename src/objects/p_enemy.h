@@ -1,9 +1,11 @@
 // Object actions: the routines that states run when an object enters them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "math/m_fixed.h"
+#include "math/tables.h"
 
 struct mobj_t;
 
@@ -136,6 +138,8 @@ struct action_hooks_t
 	bool (*call_action)(int32_t number, mobj_t *actor);
 	// Whether the number names an entry of the sound table.
 	bool (*sound_exists)(int32_t sound);
+	// Runs the scripts' boss-death hooks on a dying boss; true when one handled the death.
+	bool (*boss_death)(mobj_t *boss);
 };
 extern action_hooks_t action_hooks;
 
@@ -210,6 +214,16 @@ void P_NewChaseDir(mobj_t *actor);
 // flies out at radius plus a random fraction of scale, up or down at random.
 void P_DustRing(int32_t type, uint32_t count, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius,
 	fixed16_t initscale, fixed16_t scale);
+// Chains of linked objects (spike rings, claw links, segments) are walked at most this far, and never past an
+// object met twice.
+constexpr std::size_t MAXCHAINLINKS = 64;
+// A volley of A_MultiShot fires at most this many shots and one more in one call.
+constexpr int32_t MAXPATTERNSHOTS = 90;
+// A_NapalmScatter throws, and A_VileFire trails, at most this many pieces in one call.
+constexpr int32_t MAXSCATTERPIECES = 256;
+// The launch of a lobbed shot or a jump over horizontal distance d and height h
+// under gravity g: its speed and climb angle; false when the point cannot be reached.
+bool P_SolveBallistic(fixed16_t d, fixed16_t h, fixed16_t g, fixed16_t *speed, binangle_t *climb);
 // A_ConnectToGround stacks at most this many pieces in one call.
 constexpr int32_t MAXCONNECTEDPIECES = 256;
 

@@ -293,6 +293,17 @@ bool P_TryWalk(mobj_t *actor)
 	return true;
 }
 
+void P_FaceMoveDirection(mobj_t *actor)
+{
+	FaceMoveDirection(actor);
+}
+
+int32_t P_DiagonalToward(const mobj_t *actor, const mobj_t *target)
+{
+	const fixed16_t dx = target->x - actor->x, dy = target->y - actor->y;
+	return kDiagonals[(dy < 0 ? 2 : 0) + (dx > 0 ? 1 : 0)];
+}
+
 void P_NewChaseDir(mobj_t *actor)
 {
 	const mobj_t *target = actor->target;

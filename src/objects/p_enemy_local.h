@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "info/sfx_numbers.h"
+#include "math/tables.h"
 #include "objects/p_enemy.h"
+#include "playsim/p_mobj.h"
 
 struct mobj_t;
 
@@ -37,3 +39,39 @@ mobj_t *P_ActionFindNearest(const mobj_t *actor, int32_t type, bool farthest, bo
 // Stores new object flags; a change of MF_NOSECTOR or MF_NOBLOCKMAP takes the object out of the map's lists first
 // and puts it back after.
 void P_ActionStoreFlags(mobj_t *mo, uint32_t flags);
+// Turns the actor 45 degrees toward its movedir, as every chase does first.
+void P_FaceMoveDirection(mobj_t *actor);
+// The compass diagonal from the actor toward the target.
+int32_t P_DiagonalToward(const mobj_t *actor, const mobj_t *target);
+// Runs func over the objects of the blockmap cells within reach of the object's centre.
+void P_ActionThingsAround(const mobj_t *mo, fixed16_t reach, int32_t (*func)(mobj_t *));
+
+// Small readings the enemy actions share: an object that is there, reversed
+// gravity, and the fine sine and cosine of a binary angle.
+inline bool P_ActionLive(const mobj_t *mo)
+{
+	return mo && !P_MobjWasRemoved(mo);
+}
+inline bool P_ActionFlipped(const mobj_t *mo)
+{
+	return (mo->eflags & MFE_VERTICALFLIP) != 0;
+}
+inline fixed16_t P_ActionCos(binangle_t a)
+{
+	return finecosine[a >> ANGLETOFINESHIFT];
+}
+inline fixed16_t P_ActionSin(binangle_t a)
+{
+	return finesine[a >> ANGLETOFINESHIFT];
+}
+// Stops the object's sounds.
+void P_ActionStopSounds(const mobj_t *mo);
+inline bool P_ActionShootableTarget(const mobj_t *actor)
+{
+	return P_ActionLive(actor->target) && (actor->target->flags & MF_SHOOTABLE);
+}
+// The horizontal distance between two objects.
+fixed16_t P_ActionFlatDistance(const mobj_t *a, const mobj_t *b);
+// Faces the target through A_FaceTarget, so that a script's replacement of it
+// counts; false when the actor or its target is gone afterwards.
+bool P_ActionFaceTarget(mobj_t *actor);

@@ -180,8 +180,20 @@ void EraseChain(std::vector<int32_t> &cycle, int32_t start)
 // One call of a recursive setter, with the cycle table of its depth: a
 // nested call detects cycles on its own. Restarts on a character
 // animation's end state with a new call.
+// States whose actions enter states again (an add-on's row naming its own
+// state as the one to attack from) nest at most this deep; a deeper entry
+// takes the state without its action, so the stack cannot overflow.
+constexpr int32_t kMaxStateNesting = 64;
+
 bool SetState(StateSetter &setter, mobj_t *mobj, int32_t state, bool forplayer)
 {
+	if (setter.nesting >= kMaxStateNesting)
+	{
+		CONS_Debug(DBG_GAMELOGIC,
+			"P_SetMobjState: states nest deeper than %d; state %d is entered without its action\n", kMaxStateNesting,
+			state);
+		return P_SetMobjStateNF(mobj, state);
+	}
 	for (;;)
 	{
 		std::vector<int32_t> &cycle = setter.TableAtDepth();
