@@ -1,21 +1,27 @@
 // The info library: script state actions with "super", and the state and
 // object-type tables as scripts see them.
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
 
+#include "audio/sounds.h"
 #include "blua/lauxlib.h"
+#include "console/command.h"
 #include "console/console.h"
 #include "game/d_main.h"
 #include "info/info.h"
+#include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
 #include "objects/p_enemy.h"
+#include "net/p_saveg.h"
 #include "playsim/p_mobj.h"
+#include "render/r_draw.h"
 #include "resources/deh_lua.h"
 #include "resources/deh_tables.h"
-#include "audio/sounds.h"
 
 int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
 
@@ -259,6 +265,20 @@ int32_t CheckElement(lua_State *L, int narg, const char *table, int32_t first, i
 	return i;
 }
 
+// Reads element i of a table of records as its userdata.
+template <auto &Table, const char *Name, const char *Meta, int32_t First>
+int element_get(lua_State *L)
+{
+	constexpr int32_t last = static_cast<int32_t>(std::size(Table)) - 1;
+	const int32_t i = CheckElement(L, 2, Name, First, last);
+	LUA_PushUserdata(L, &Table[i], Meta);
+	return 1;
+}
+constexpr char kStates[] = "states", kStateMeta[] = "STATE_T*";
+constexpr char kMobjinfo[] = "mobjinfo", kMobjinfoMeta[] = "MOBJINFO_T*";
+constexpr char kSfxinfo[] = "sfxinfo", kSfxMeta[] = "SFXINFO_T*";
+constexpr char kPrecip[] = "precipprops", kPrecipMeta[] = "PRECIPPROPS_T*";
+
 // Defines a global table of records: element reads, replacement by tables, its length.
 void DefineRecordTable(lua_State *L, const char *global, lua_CFunction get, lua_CFunction set, int32_t length)
 {
@@ -452,13 +472,6 @@ int KeyField(lua_State *L, const char *const fields[], int count)
 	return -1;
 }
 
-int states_get(lua_State *L)
-{
-	const int32_t i = CheckElement(L, 2, "states", 0, NUMSTATES - 1);
-	LUA_PushUserdata(L, &states[i], "STATE_T*");
-	return 1;
-}
-
 int states_set(lua_State *L)
 {
 	const int32_t i = CheckElement(L, 2, "states", 0, NUMSTATES - 1);
@@ -544,13 +557,6 @@ void CheckReplacedField(lua_State *L, int field, int32_t number)
 		refuse(NUMSFX);
 }
 
-int mobjinfo_table_get(lua_State *L)
-{
-	const int32_t i = CheckElement(L, 2, "mobjinfo", 0, NUMMOBJTYPES - 1);
-	LUA_PushUserdata(L, &mobjinfo[i], "MOBJINFO_T*");
-	return 1;
-}
-
 int mobjinfo_table_set(lua_State *L)
 {
 	const int32_t i = CheckElement(L, 2, "mobjinfo", 0, NUMMOBJTYPES - 1);
@@ -571,6 +577,362 @@ int mobjinfo_table_set(lua_State *L)
 	}
 	return 0;
 }
+
+// ------------------------------------------------------------ skin colours
+
+const char *const skincolor_fields[] = {"name", "ramp", "invcolor", "invshade", "chatcolor", "accessible", nullptr};
+constexpr uint8_t kMissingRampEntry = 120;
+
+uint16_t ColorNumber(const skincolor_t *color)
+{
+	return static_cast<uint16_t>(color - skincolors);
+}
+
+void CheckColorNumber(lua_State *L, uint16_t number)
+{
+	if (number < 1 || number >= numskincolors)
+		luaL_error(L, "skincolors[] index %d out of range (1 - %d)", number, numskincolors - 1);
+}
+
+int skincolor_len(lua_State *L)
+{
+	lua_pushnumber(L, ColorNumber(CheckInfoRecord<skincolor_t>(L, "SKINCOLOR_T*")));
+	return 1;
+}
+
+int skincolor_get(lua_State *L)
+{
+	skincolor_t *color = CheckInfoRecord<skincolor_t>(L, "SKINCOLOR_T*");
+	const char *name = luaL_checkstring(L, 2);
+	switch (FieldIndex(skincolor_fields, name))
+	{
+	case 0: lua_pushstring(L, color->name); return 1;
+	case 1: LUA_PushUserdata(L, color->ramp, "SKINCOLOR_T*RAMP"); return 1;
+	case 2: lua_pushnumber(L, color->invcolor); return 1;
+	case 3: lua_pushnumber(L, color->invshade); return 1;
+	case 4: lua_pushnumber(L, color->chatcolor); return 1;
+	case 5: lua_pushboolean(L, color->accessible); return 1;
+	default: CONS_Debug(DBG_LUA, "'%s' has no field named '%s'; returning nil.\n", "skincolor_t", name); return 0;
+	}
+}
+
+// Copies a ramp from the table (or ramp userdata) at index value.
+void SetRamp(lua_State *L, skincolor_t *color, int value)
+{
+	constexpr int kRamp = static_cast<int>(sizeof color->ramp);
+	if (lua_type(L, value) == LUA_TUSERDATA)
+	{
+		const auto *ramp = static_cast<const uint8_t *>(LUA_CheckRecord(L, value, "SKINCOLOR_T*RAMP"));
+		std::memmove(color->ramp, ramp, sizeof color->ramp);
+	}
+	else if (lua_istable(L, value))
+	{
+		const int length = static_cast<int>(lua_objlen(L, value));
+		if (length != kRamp)
+			luaL_error(L, "'skincolor_t' field 'ramp' must be %d entries long; got %d.", kRamp, length);
+		std::fill(std::begin(color->ramp), std::end(color->ramp), kMissingRampEntry);
+		int i = 0;
+		for (lua_pushnil(L); i < kRamp && lua_next(L, value); lua_pop(L, 1), i++)
+			color->ramp[i] = lua_type(L, -1) == LUA_TNUMBER ? static_cast<uint8_t>(lua_tonumber(L, -1))
+															: kMissingRampEntry;
+		if (i == kRamp)
+			lua_pop(L, 1); // the key the walk stopped at
+	}
+	else
+		luaL_error(L, "'skincolor_t' field 'ramp' must be a table or array.");
+	skincolor_modified[ColorNumber(color)] = true;
+}
+
+void SetColorName(lua_State *L, skincolor_t *color, int value)
+{
+	const char *given = luaL_checkstring(L, value);
+	std::snprintf(color->name, sizeof color->name, "%s", given);
+	if (std::strlen(given) > static_cast<std::size_t>(SKINCOLOR_NAME_LENGTH))
+		CONS_Alert(ALERT_WARNING, "skincolor_t field 'name' ('%s') longer than %d chars; clipped to %s.\n", given,
+			SKINCOLOR_NAME_LENGTH, color->name);
+	if (!color->name[0])
+		return;
+	const uint16_t found = R_GetColorByName(color->name);
+	if (strcasecmp(color->name, skincolors[0].name) == 0 || (found != 0 && found != ColorNumber(color)))
+		CONS_Alert(ALERT_WARNING, "skincolor_t field 'name' ('%s') is a duplicate of another skincolor's name.\n",
+			given);
+}
+
+void SetColorField(lua_State *L, skincolor_t *color, int field, int value)
+{
+	switch (field)
+	{
+	case 0: SetColorName(L, color, value); break;
+	case 1: SetRamp(L, color, value); break;
+	case 2:
+	{
+		const uint16_t inverse = static_cast<uint16_t>(luaL_checknumber(L, value));
+		if (inverse >= numskincolors)
+			luaL_error(L, "skincolor_t field 'invcolor' out of range (1 - %d)", numskincolors - 1);
+		color->invcolor = inverse;
+		break;
+	}
+	case 3: color->invshade = static_cast<uint8_t>(luaL_checknumber(L, value) & 0xF); break;
+	case 4: color->chatcolor = static_cast<uint16_t>(luaL_checknumber(L, value)); break;
+	case 5:
+	{
+		const bool accessible = lua_toboolean(L, value);
+		if (ColorNumber(color) < FIRSTSUPERCOLOR && accessible != (color->accessible != 0))
+			luaL_error(L, "skincolors[] index %d is a standard color; accessibility changes are prohibited.",
+				ColorNumber(color));
+		color->accessible = accessible;
+		break;
+	}
+	default: break;
+	}
+}
+
+int skincolor_set(lua_State *L)
+{
+	skincolor_t *color = CheckInfoRecord<skincolor_t>(L, "SKINCOLOR_T*");
+	const char *name = luaL_checkstring(L, 2);
+	CheckColorNumber(L, ColorNumber(color));
+	const int field = FieldIndex(skincolor_fields, name);
+	if (field < 0)
+		CONS_Debug(DBG_LUA, "'%s' has no field named '%s'; returning nil.\n", "skincolor_t", name);
+	else
+		SetColorField(L, color, field, 3);
+	return 0;
+}
+
+int skincolors_get(lua_State *L)
+{
+	const int32_t i = CheckElement(L, 2, "skincolors", 1, numskincolors - 1);
+	LUA_PushUserdata(L, &skincolors[i], "SKINCOLOR_T*");
+	return 1;
+}
+
+int skincolors_set(lua_State *L)
+{
+	const uint16_t i = static_cast<uint16_t>(luaL_checknumber(L, 2));
+	CheckColorNumber(L, i);
+	luaL_checktype(L, 3, LUA_TTABLE);
+	GuardTable(L, "skincolors");
+	skincolor_t *color = &skincolors[i];
+	*color = skincolor_t{};
+	Color_cons_t[i].value = i;
+	for (lua_pushnil(L); lua_next(L, 3); lua_pop(L, 1))
+	{
+		const int field = KeyField(L, skincolor_fields, 6);
+		if (field >= 0)
+			SetColorField(L, color, field, lua_gettop(L));
+	}
+	skincolor_modified[i] = true;
+	return 0;
+}
+
+int ramp_len(lua_State *L)
+{
+	lua_pushnumber(L, 16);
+	return 1;
+}
+
+int ramp_get(lua_State *L)
+{
+	const auto *ramp = static_cast<const uint8_t *>(LUA_CheckRecord(L, 1, "SKINCOLOR_T*RAMP"));
+	const int32_t i = luaL_checknumber(L, 2);
+	if (i < 0 || i > 15)
+		return luaL_error(L, "'skincolor_t' field 'ramp' index %d out of range (0 - %d)", i, 15);
+	lua_pushnumber(L, ramp[i]);
+	return 1;
+}
+
+int ramp_set(lua_State *L)
+{
+	auto *ramp = static_cast<uint8_t *>(LUA_CheckRecord(L, 1, "SKINCOLOR_T*RAMP"));
+	const auto number = static_cast<uint16_t>((ramp - reinterpret_cast<uint8_t *>(skincolors)) / sizeof(skincolor_t));
+	CheckColorNumber(L, number);
+	const int32_t i = luaL_checknumber(L, 2);
+	if (i < 0 || i > 15)
+		return luaL_error(L, "'skincolor_t' field 'ramp' index %d out of range (0 - %d)", i, 15);
+	if (hud_running)
+		return luaL_error(L, "Do not alter skincolor_t in HUD rendering code!");
+	if (hook_cmd_running)
+		return luaL_error(L, "Do not alter skincolor_t in CMD building code!");
+	ramp[i] = static_cast<uint8_t>(luaL_checknumber(L, 3));
+	skincolor_modified[number] = true;
+	return 0;
+}
+
+// ------------------------------------------------------------ sounds
+
+const char *const sfx_read_fields[] = {"name", "singular", "priority", "flags", "volume", "caption", "skinsound",
+	"string", nullptr};
+const char *const sfx_write_fields[] = {"singular", "priority", "flags", "volume", "caption", nullptr};
+
+int sfxinfo_len(lua_State *L)
+{
+	lua_pushnumber(L, static_cast<int32_t>(CheckInfoRecord<sfxinfo_t>(L, "SFXINFO_T*") - S_sfx));
+	return 1;
+}
+
+int sfxinfo_get(lua_State *L)
+{
+	sfxinfo_t *sfx = CheckInfoRecord<sfxinfo_t>(L, "SFXINFO_T*");
+	switch (luaL_checkoption(L, 2, nullptr, sfx_read_fields))
+	{
+	case 0:
+	case 7:
+		if (!sfx->name)
+			return 0;
+		lua_pushstring(L, sfx->name);
+		return 1;
+	case 1: lua_pushboolean(L, sfx->singular); return 1;
+	case 2: lua_pushnumber(L, sfx->priority); return 1;
+	case 3: lua_pushnumber(L, sfx->flags); return 1;
+	case 4: lua_pushnumber(L, sfx->volume); return 1;
+	case 5: lua_pushstring(L, sfx->caption); return 1;
+	default: lua_pushnumber(L, sfx->skinsound); return 1;
+	}
+}
+
+void SetSfxField(lua_State *L, sfxinfo_t *sfx, int field, int value)
+{
+	switch (field)
+	{
+	case 0: sfx->singular = luaL_checkboolean(L, value); break;
+	case 1: sfx->priority = luaL_checknumber(L, value); break;
+	case 2: sfx->flags = luaL_checknumber(L, value); break;
+	case 3: sfx->volume = luaL_checknumber(L, value); break;
+	default: std::snprintf(sfx->caption, sizeof sfx->caption, "%s", luaL_checkstring(L, value)); break;
+	}
+}
+
+void GuardSounds(lua_State *L)
+{
+	GuardTable(L, "S_sfx");
+}
+
+int sfxinfo_set(lua_State *L)
+{
+	sfxinfo_t *sfx = CheckInfoRecord<sfxinfo_t>(L, "SFXINFO_T*");
+	const int field = luaL_checkoption(L, 2, nullptr, sfx_write_fields);
+	GuardSounds(L);
+	SetSfxField(L, sfx, field, 3);
+	return 0;
+}
+
+int sfxinfo_table_set(lua_State *L)
+{
+	const int32_t i = CheckElement(L, 2, "sfxinfo", 1, NUMSFX - 1);
+	luaL_checktype(L, 3, LUA_TTABLE);
+	GuardTable(L, "sfxinfo");
+	for (lua_pushnil(L); lua_next(L, 3); lua_pop(L, 1))
+	{
+		int field = -1;
+		if (lua_type(L, -2) == LUA_TSTRING)
+			field = luaL_checkoption(L, -2, nullptr, sfx_write_fields);
+		else if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) >= 1 && lua_tonumber(L, -2) <= 5)
+			field = lua_tonumber(L, -2) - 1;
+		if (field >= 0)
+			SetSfxField(L, &S_sfx[i], field, lua_gettop(L));
+	}
+	return 0;
+}
+
+// ------------------------------------------------------------ precipitation
+
+const char *const precip_fields[] = {"type", "effects", nullptr};
+
+int precip_len(lua_State *L)
+{
+	lua_pushnumber(L, static_cast<int32_t>(CheckInfoRecord<precipprops_t>(L, "PRECIPPROPS_T*") - precipprops));
+	return 1;
+}
+
+int precip_get(lua_State *L)
+{
+	precipprops_t *precip = CheckInfoRecord<precipprops_t>(L, "PRECIPPROPS_T*");
+	const char *name = luaL_checkstring(L, 2);
+	switch (FieldIndex(precip_fields, name))
+	{
+	case 0: lua_pushnumber(L, precip->type); return 1;
+	case 1: lua_pushnumber(L, precip->effects); return 1;
+	default: CONS_Debug(DBG_LUA, "'%s' has no field named '%s'; returning nil.\n", "precipprops_t", name); return 0;
+	}
+}
+
+// The falling objects' type indexes the object types: it is bounded on every write.
+void SetPrecipField(lua_State *L, precipprops_t *precip, int field, int value)
+{
+	const int32_t number = luaL_checknumber(L, value);
+	if (field == 0)
+	{
+		if (number < 0 || number >= NUMMOBJTYPES)
+			luaL_error(L, "type number %d is invalid.", number);
+		precip->type = number;
+	}
+	else
+		precip->effects = number;
+}
+
+int precip_set(lua_State *L)
+{
+	precipprops_t *precip = CheckInfoRecord<precipprops_t>(L, "PRECIPPROPS_T*");
+	const char *name = luaL_checkstring(L, 2);
+	const int field = FieldIndex(precip_fields, name);
+	if (field < 0)
+		return luaL_error(L, "'precipprops_t' has no field named '%s'", name);
+	GuardTable(L, "precipprops");
+	SetPrecipField(L, precip, field, 3);
+	return 0;
+}
+
+int precip_table_set(lua_State *L)
+{
+	const int32_t i = CheckElement(L, 2, "precipprops", 1, MAXPRECIP - 1);
+	luaL_checktype(L, 3, LUA_TTABLE);
+	GuardTable(L, "precipprops");
+	precipprops[i].type = precipprops[i].effects = 0;
+	for (lua_pushnil(L); lua_next(L, 3); lua_pop(L, 1))
+	{
+		const int field = KeyField(L, precip_fields, 2);
+		if (field >= 0)
+			SetPrecipField(L, &precipprops[i], field, lua_gettop(L));
+	}
+	return 0;
+}
+
+// ------------------------------------------------------------ banks
+
+int32_t BankIndex(lua_State *L)
+{
+	if (lua_type(L, 2) != LUA_TNUMBER)
+		luaL_error(L, "luabanks[] invalid index");
+	const int32_t i = static_cast<uint8_t>(lua_tonumber(L, 2));
+	if (i >= NUM_LUABANKS)
+		luaL_error(L, "luabanks[] index %d out of range (%d - %d)", i, 0, NUM_LUABANKS - 1);
+	return i;
+}
+
+int banks_get(lua_State *L)
+{
+	const auto *banks = static_cast<const int32_t *>(LUA_CheckRecord(L, 1, "LUABANKS[]*"));
+	lua_pushnumber(L, banks[BankIndex(L)]);
+	return 1;
+}
+
+int banks_set(lua_State *L)
+{
+	auto *banks = static_cast<int32_t *>(LUA_CheckRecord(L, 1, "LUABANKS[]*"));
+	GuardTable(L, "luabanks[]");
+	const int32_t i = BankIndex(L);
+	if (lua_type(L, 3) != LUA_TNUMBER)
+		return luaL_error(L, "luabanks[] invalid set");
+	banks[i] = lua_tonumber(L, 3);
+	return 0;
+}
+
+int banks_len(lua_State *L)
+{
+	lua_pushnumber(L, NUM_LUABANKS);
+	return 1;
+}
 } // namespace
 
 int LUA_InfoLib(lua_State *L)
@@ -586,7 +948,27 @@ int LUA_InfoLib(lua_State *L)
 	lua_pop(L, 1);
 	DefineRecordMeta(L, "STATE_T*", state_get, state_set, state_len);
 	DefineRecordMeta(L, "MOBJINFO_T*", mobjinfo_get, mobjinfo_set, mobjinfo_len);
-	DefineRecordTable(L, "states", states_get, states_set, NUMSTATES);
-	DefineRecordTable(L, "mobjinfo", mobjinfo_table_get, mobjinfo_table_set, NUMMOBJTYPES);
+	DefineRecordMeta(L, "SKINCOLOR_T*", skincolor_get, skincolor_set, skincolor_len);
+	DefineRecordMeta(L, "SKINCOLOR_T*RAMP", ramp_get, ramp_set, ramp_len);
+	DefineRecordMeta(L, "SFXINFO_T*", sfxinfo_get, sfxinfo_set, sfxinfo_len);
+	DefineRecordMeta(L, "PRECIPPROPS_T*", precip_get, precip_set, precip_len);
+	DefineRecordTable(L, "states", element_get<states, kStates, kStateMeta, 0>, states_set, NUMSTATES);
+	DefineRecordTable(L, "mobjinfo", element_get<mobjinfo, kMobjinfo, kMobjinfoMeta, 0>, mobjinfo_table_set,
+		NUMMOBJTYPES);
+	// The colours' count grows as add-ons claim free slots: the length is read at each call.
+	DefineRecordTable(L, "skincolors", skincolors_get, skincolors_set, 0);
+	lua_getglobal(L, "skincolors");
+	lua_getmetatable(L, -1);
+	lua_pushcfunction(L, [](lua_State *L) {
+		lua_pushnumber(L, numskincolors);
+		return 1;
+	});
+	lua_setfield(L, -2, "__len");
+	lua_pop(L, 2);
+	DefineRecordTable(L, "sfxinfo", element_get<S_sfx, kSfxinfo, kSfxMeta, 1>, sfxinfo_table_set, NUMSFX);
+	lua_getglobal(L, "sfxinfo");
+	lua_setglobal(L, "S_sfx");
+	DefineRecordTable(L, "precipprops", element_get<precipprops, kPrecip, kPrecipMeta, 1>, precip_table_set, MAXPRECIP);
+	DefineRecordMeta(L, "LUABANKS[]*", banks_get, banks_set, banks_len);
 	return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "blua/lauxlib.h"
 #include "console/console.h"
+#include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "info/info.h"
@@ -19,6 +20,8 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "resources/r_skins.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -403,6 +406,150 @@ void DefineView(lua_State *L, const char *meta, lua_CFunction get, int32_t lengt
 	lua_pop(L, 1);
 }
 
+// ------------------------------------------------------------ map things
+
+// The object spawned from the thing while it lives. The thing's link is not
+// cleared when its object goes, so it is only followed to an object on the
+// level's list that still names this thing.
+mobj_t *SpawnedMobj(const mapthing_t *thing)
+{
+	if (!thing->mobj)
+		return nullptr;
+	const thinker_t *head = &thlist[THINK_MOBJ];
+	for (thinker_t *th = head->next; th && th != head; th = th->next)
+		if (th == reinterpret_cast<thinker_t *>(thing->mobj))
+		{
+			auto *mo = reinterpret_cast<mobj_t *>(th);
+			return !P_MobjWasRemoved(mo) && mo->spawnpoint == thing ? mo : nullptr;
+		}
+	return nullptr;
+}
+
+bool PushMapthingField(lua_State *L, mapthing_t *thing, std::string_view name)
+{
+	struct number_t
+	{
+		const char *name;
+		int32_t (*read)(const mapthing_t &);
+	};
+	static const number_t numbers[] = {
+		{"x", [](const mapthing_t &t) -> int32_t { return t.x; }},
+		{"y", [](const mapthing_t &t) -> int32_t { return t.y; }},
+		{"z", [](const mapthing_t &t) -> int32_t { return t.z; }},
+		{"angle", [](const mapthing_t &t) -> int32_t { return t.angle; }},
+		{"pitch", [](const mapthing_t &t) -> int32_t { return t.pitch; }},
+		{"roll", [](const mapthing_t &t) -> int32_t { return t.roll; }},
+		{"type", [](const mapthing_t &t) -> int32_t { return t.type; }},
+		{"options", [](const mapthing_t &t) -> int32_t { return t.options; }},
+		{"extrainfo", [](const mapthing_t &t) -> int32_t { return t.extrainfo; }},
+		{"tid", [](const mapthing_t &t) -> int32_t { return t.tid; }},
+		{"special", [](const mapthing_t &t) -> int32_t { return t.special; }},
+		{"scale", [](const mapthing_t &t) -> int32_t { return t.scale; }},
+		{"spritexscale", [](const mapthing_t &t) -> int32_t { return t.spritexscale; }},
+		{"spriteyscale", [](const mapthing_t &t) -> int32_t { return t.spriteyscale; }},
+	};
+	for (const number_t &number : numbers)
+		if (name == number.name)
+		{
+			lua_pushnumber(L, number.read(*thing));
+			return true;
+		}
+	if (name == "valid")
+		lua_pushboolean(L, true);
+	else if (name == "args")
+		LUA_PushUserdata(L, thing->args, "MAPTHING_T*ARGS");
+	else if (name == "stringargs")
+		LUA_PushUserdata(L, thing->stringargs, "MAPTHING_T*STRINGARGS");
+	else if (name == "mobj")
+		PushMobj(L, SpawnedMobj(thing));
+	else
+		return false;
+	return true;
+}
+
+int mapthing_get(lua_State *L)
+{
+	auto *thing = *static_cast<mapthing_t **>(luaL_checkudata(L, 1, "MAPTHING_T*"));
+	const char *name = luaL_checkstring(L, 2);
+	if (!thing)
+	{
+		if (std::strcmp(name, "valid") == 0)
+		{
+			lua_pushboolean(L, false);
+			return 1;
+		}
+		return devparm ? luaL_error(L, "accessed mapthing_t doesn't exist anymore.") : 0;
+	}
+	if (PushMapthingField(L, thing, name))
+		return 1;
+	return devparm ? luaL_error(L, "'mapthing_t' has no field named '%s'", name) : 0;
+}
+
+int mapthing_len(lua_State *L)
+{
+	auto *thing = *static_cast<mapthing_t **>(luaL_checkudata(L, 1, "MAPTHING_T*"));
+	if (!thing)
+		return luaL_error(L, "accessed mapthing_t doesn't exist anymore.");
+	lua_pushnumber(L, static_cast<int32_t>(thing - mapthings));
+	return 1;
+}
+
+int PushMapthing(lua_State *L, std::size_t i)
+{
+	if (i >= nummapthings)
+		return 0;
+	LUA_PushUserdata(L, &mapthings[i], "MAPTHING_T*");
+	return 1;
+}
+
+int mapthings_step(lua_State *L)
+{
+	LUA_GuardLevel(L);
+	if (lua_gettop(L) < 2)
+		return luaL_error(L,
+			"Don't call mapthings.iterate() directly, use it as 'for mapthing in mapthings.iterate "
+			"do <block> end'.");
+	lua_settop(L, 2);
+	if (lua_isnil(L, 2))
+		return PushMapthing(L, 0);
+	const auto *thing = static_cast<mapthing_t *>(LUA_CheckRecord(L, 2, "MAPTHING_T*"));
+	return PushMapthing(L, static_cast<std::size_t>(thing - mapthings) + 1);
+}
+
+int mapthings_get(lua_State *L)
+{
+	LUA_GuardLevel(L);
+	if (lua_type(L, 2) == LUA_TNUMBER)
+		return PushMapthing(L, static_cast<uint32_t>(lua_tonumber(L, 2)));
+	if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "iterate") == 0)
+	{
+		lua_pushcfunction(L, mapthings_step);
+		return 1;
+	}
+	return 0;
+}
+
+void DefineMapthings(lua_State *L)
+{
+	luaL_newmetatable(L, "MAPTHING_T*");
+	lua_pushcfunction(L, mapthing_get);
+	lua_setfield(L, -2, "__index");
+	lua_pushcfunction(L, mapthing_len);
+	lua_setfield(L, -2, "__len");
+	lua_pop(L, 1);
+	lua_newuserdata(L, 0);
+	lua_createtable(L, 0, 2);
+	lua_pushcfunction(L, mapthings_get);
+	lua_setfield(L, -2, "__index");
+	lua_pushcfunction(L, [](lua_State *L) {
+		lua_pushnumber(L, static_cast<int32_t>(nummapthings));
+		return 1;
+	});
+	lua_setfield(L, -2, "__len");
+	lua_setmetatable(L, -2);
+	lua_setglobal(L, "mapthings");
+}
+
 // ------------------------------------------------------------ thinker iteration
 
 struct iteration_t
@@ -501,6 +648,7 @@ int LUA_MobjLib(lua_State *L)
 	lua_pop(L, 1);
 	DefineView(L, "MAPTHING_T*ARGS", args_get, NUM_MOBJ_ARGS);
 	DefineView(L, "MAPTHING_T*STRINGARGS", stringargs_get, NUM_MOBJ_STRINGARGS);
+	DefineMapthings(L);
 	return 0;
 }
 

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "audio/sounds.h"
 #include "info/info.h"
+#include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
 #include "objects/p_enemy.h"
@@ -236,6 +238,59 @@ TEST_F(ScriptInfoTables, ObjectTypesReadWriteAndKeepInventedFields)
 	EXPECT_EQ(mobjinfo[slot].radius, 8 * FRACUNIT);
 	EXPECT_THAT(RunScript(row + " = {1, 10357}"), HasSubstr("spawnstate number 10357 is invalid."));
 	EXPECT_THAT(RunScript(row + " = {seesound = 11396}"), HasSubstr("seesound number 11396 is invalid."));
+}
+
+TEST_F(ScriptInfoTables, ColoursSoundsWeatherAndBanksKeepTheirBounds)
+{
+	struct table_case
+	{
+		const char *script;   // sets result, or raises
+		const char *expected; // result through tostring, or the error's text
+	};
+	const std::string colors = std::to_string(numskincolors);
+	const std::string last = std::to_string(numskincolors - 1);
+	const std::string colorrange = "skincolors[] index 0 out of range (1 - " + last + ")";
+	const table_case cases[] = {
+		{"result = #skincolors", colors.c_str()},
+		{"result = skincolors[0]", colorrange.c_str()},
+		{"result = #skincolors[1].ramp", "16"},
+		{"skincolors[1].invshade = 17 result = skincolors[1].invshade", "1"},
+		{"skincolors[1].ramp = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}",
+			"'skincolor_t' field 'ramp' must be 16 entries long; got 15."},
+		{"skincolors[1].ramp[3] = 256 + 9 result = skincolors[1].ramp[3]", "9"},
+		{"result = skincolors[1].ramp[16]", "'skincolor_t' field 'ramp' index 16 out of range (0 - 15)"},
+		{"skincolors[1].accessible = not skincolors[1].accessible",
+			"skincolors[] index 1 is a standard color; accessibility changes are prohibited."},
+		{"skincolors[1].invcolor = 65535", "skincolor_t field 'invcolor' out of range (1 - "},
+		{"result = #sfxinfo", "11396"},
+		{"result = sfxinfo[5] == S_sfx[5]", "true"},
+		{"result = sfxinfo[0]", "sfxinfo[] index 0 out of range (1 - 11395)"},
+		{"sfxinfo[5].priority = 99 result = sfxinfo[5].priority", "99"},
+		{"sfxinfo[5].name = 'x'", "invalid option 'name'"},
+		{"sfxinfo[5].singular = 1", "boolean expected, got number"},
+		{"result = #precipprops", "71"},
+		{"result = precipprops[71]", "precipprops[] index 71 out of range (1 - 70)"},
+		{"precipprops[1].type = 1710", "type number 1710 is invalid."},
+		{"precipprops[1].bogus = 1", "'precipprops_t' has no field named 'bogus'"},
+		{"precipprops[7] = {MT_RING, 3} result = precipprops[7].effects", "3"},
+		{"local banks = reserveLuabanks() banks[256 + 2] = 41 result = banks[2]", "41"},
+	};
+	for (const table_case &c : cases)
+	{
+		SCOPED_TRACE(c.script);
+		const std::string output = RunScript(
+			std::string("local result ") + c.script + " rawset(_G, 'result', tostring(result))");
+		if (output.empty())
+			EXPECT_EQ(ScriptGlobal("result"), c.expected);
+		else
+			EXPECT_THAT(output, HasSubstr(c.expected));
+	}
+	EXPECT_EQ(precipprops[7].type, MT_RING);
+	EXPECT_EQ(S_sfx[5].priority, 99);
+
+	const std::string output = RunScript("skincolors[2].name = 'dEfAuLt'");
+	EXPECT_THAT(output, HasSubstr("skincolor_t field 'name' ('dEfAuLt') is a duplicate of another skincolor's name."));
+	EXPECT_STREQ(skincolors[2].name, "dEfAuLt") << "stored all the same";
 }
 
 } // namespace unity_lua_lua_infolib_test

@@ -12,6 +12,8 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "state/g_state.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -50,6 +52,19 @@ protected:
 		return output.empty() ? ScriptGlobal("result") : output;
 	}
 
+	// Runs the script (mo: the second ring) and expects the value it leaves in its local result, or the text of
+	// the error it raises.
+	void ExpectOutcome(const std::string &script, const char *expected)
+	{
+		SCOPED_TRACE(script);
+		const std::string output = RunScript(
+			"local mo = rings[2] local result " + script + " rawset(_G, 'result', tostring(result))");
+		if (output.empty())
+			EXPECT_EQ(ScriptGlobal("result"), expected);
+		else
+			EXPECT_THAT(output, HasSubstr(expected));
+	}
+
 	mobj_t *rings[3] = {};
 };
 
@@ -83,15 +98,7 @@ TEST_F(ScriptObjects, FieldsReadWriteOrRefuseByTheirKind)
 		{"result = mo.target", "nil"},
 	};
 	for (const field_case &c : cases)
-	{
-		SCOPED_TRACE(c.script);
-		const std::string output = RunScript(
-			std::string("local mo = rings[2] local result ") + c.script + " rawset(_G, 'result', tostring(result))");
-		if (output.empty())
-			EXPECT_EQ(ScriptGlobal("result"), c.expected);
-		else
-			EXPECT_THAT(output, HasSubstr(c.expected));
-	}
+		ExpectOutcome(c.script, c.expected);
 	EXPECT_EQ(rings[1]->color, 5) << "a refused colour changed nothing";
 	EXPECT_EQ(rings[1]->type, MT_RING);
 }
@@ -223,6 +230,40 @@ TEST_F(ScriptObjects, SpawnAndRemoveFunctionsCheckTheirArguments)
 	const yrvo::test::Scoped<int32_t> hud(hud_running, 1);
 	EXPECT_THAT(RunScript("P_SpawnMobj(0, 0, 0, MT_RING)"),
 		HasSubstr("HUD rendering code should not call this function!"));
+}
+
+TEST_F(ScriptObjects, MapThingsAreReadOnlyViewsOfTheLevelsThings)
+{
+	nummapthings = 2;
+	mapthings = P_LevelTable<mapthing_t>(2);
+	mapthings[1].type = 7;
+	mapthings[1].args[9] = 12;
+	mapthings[1].mobj = rings[0];
+	rings[0]->spawnpoint = &mapthings[1];
+	mapthings[0].mobj = rings[1]; // its object came from elsewhere
+	const char *const cases[][2] = {
+		{"result = #mapthings", "2"},
+		{"result = mapthings[-1]", "nil"},
+		{"result = mapthings[2]", "nil"},
+		{"result = mapthings[1].type", "7"},
+		{"result = #mapthings[1]", "1"},
+		{"result = mapthings[1].args[9]", "12"},
+		{"result = mapthings[1].mobj == rings[1]", "true"},
+		{"result = rings[1].spawnpoint == mapthings[1]", "true"},
+		{"result = mapthings[0].mobj", "nil"},
+		{"result = mapthings[1].bogus", "nil"},
+		{"mapthings[1].type = 3", "a userdata value"},
+		{"mapthings.iterate()", "Don't call mapthings.iterate() directly, use it as 'for mapthing in"},
+		{"result = 0 for mt in mapthings.iterate do result = result + #mt + 1 end", "3"},
+		{"rings[1].spawnpoint = 5", "MAPTHING_T* expected, got number"},
+	};
+	for (const auto &c : cases)
+		ExpectOutcome(c[0], c[1]);
+	RunScript("rawset(_G, 'kept', mapthings[1])");
+	P_RemoveMobj(rings[0]);
+	ExpectOutcome("result = kept.mobj", "nil");
+	LUA_InvalidateMapthings();
+	ExpectOutcome("result = kept.valid", "false");
 }
 
 } // namespace unity_lua_lua_mobjlib_test
