@@ -221,7 +221,7 @@ void LUA_ClearState()
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
 	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib,
-			 LUA_MobjLib, LUA_ThinkerLib, LUA_PlayerLib})
+			 LUA_MobjLib, LUA_ThinkerLib, LUA_SkinLib, LUA_PlayerLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);

@@ -85,6 +85,7 @@ int LUA_PlayerLib(lua_State *L);
 int LUA_MobjLib(lua_State *L);
 int LUA_InfoLib(lua_State *L);
 int LUA_ThinkerLib(lua_State *L);
+int LUA_SkinLib(lua_State *L);
 int LUA_HookLib(lua_State *L);
 // The state that held every hook's function closes.
 void LUA_ClearHooks();

@@ -11,6 +11,8 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "resources/r_skins.h"
+#include "resources/skin_test_util.h"
 #include "state/g_state.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
@@ -264,6 +266,37 @@ TEST_F(ScriptObjects, MapThingsAreReadOnlyViewsOfTheLevelsThings)
 	ExpectOutcome("result = kept.mobj", "nil");
 	LUA_InvalidateMapthings();
 	ExpectOutcome("result = kept.valid", "false");
+}
+
+TEST_F(ScriptObjects, SkinsReadByNumberOrNameAndRefuseWrites)
+{
+	yrvo::fixtures::WadBuilder wad;
+	skintest::AddSkin(wad, "name = alpha\nkartspeed = 3\n");
+	skintest::AddSkin(wad, "name = beta\nkartspeed = 4\n");
+	ASSERT_NE(AddArchive("chars.wad", wad.Build()), INT16_MAX);
+	Captured([] { R_AddSkins(static_cast<uint16_t>(numwadfiles - 1), true); });
+	ASSERT_EQ(numskins, 2);
+	skins[1].soundsid[32] = 77;
+	const char *const cases[][2] = {
+		{"result = #skins", "2"},
+		{"result = skins[1] == skins['BETA']", "true"},
+		{"result = skins[1].kartspeed .. ' ' .. #skins.beta", "4 1"},
+		{"result = skins[2]", "nil"},
+		{"result = skins[255]", "skins[] index 255 out of range (0 - 254)"},
+		{"result = skins.nobody", "nil"},
+		{"result = skins[0].rivals", "'skin_t' field 'rivals' is not implemented for Lua and cannot be accessed."},
+		{"result = skins[0].bogus", "invalid option 'bogus'"},
+		{"skins[0].kartspeed = 9", "'skin_t' struct cannot be edited by Lua."},
+		{"result = #skins[1].soundsid .. ' ' .. skins[1].soundsid[32]", "33 77"},
+		{"result = skins[1].soundsid[33]", "'skinsound_t' cannot be 33"},
+		{"result = skins[1].sprites[255].numframes", "0"},
+		{"result = skins[1].sprites[256]", "'skin_t' field 'sprites' index 256 out of range (0 - 255)"},
+		{"result = '' for skin in skins.iterate do result = result .. skin.name end", "alphabeta"},
+		{"mo.skin = 'beta' result = mo.skin", "beta"},
+	};
+	for (const auto &c : cases)
+		ExpectOutcome(c[0], c[1]);
+	EXPECT_EQ(rings[1]->skin, &skins[1]);
 }
 
 } // namespace unity_lua_lua_mobjlib_test
