@@ -97,6 +97,39 @@ const field_t *FindField(std::string_view name)
 	return nullptr;
 }
 
+// The field the key at index 2 names, through the name table the accessors hold
+// as their upvalue: script strings are interned, so this is one table lookup.
+const field_t *FieldOfKey(lua_State *L)
+{
+	lua_pushvalue(L, 2);
+	lua_rawget(L, lua_upvalueindex(1));
+	const field_t *field = lua_isnumber(L, -1) ? &fields[lua_tonumber(L, -1)] : nullptr;
+	lua_pop(L, 1);
+	return field;
+}
+
+// The object of the userdata at index 1, its metatable compared with the accessor's second upvalue (the registry
+// lookup of luaL_checkudata costs as much as the whole field read).
+mobj_t *SelfMobj(lua_State *L)
+{
+	void *self = lua_touserdata(L, 1);
+	const bool same = self && lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(2));
+	if (!same)
+		luaL_typerror(L, 1, "MOBJ_T*");
+	lua_pop(L, 1);
+	return *static_cast<mobj_t **>(self);
+}
+
+void PushFieldNames(lua_State *L)
+{
+	lua_createtable(L, 0, static_cast<int>(std::size(fields)));
+	for (std::size_t i = 0; i < std::size(fields); i++)
+	{
+		lua_pushnumber(L, static_cast<int32_t>(i));
+		lua_setfield(L, -2, fields[i].name);
+	}
+}
+
 template <typename T>
 T &At(mobj_t *mo, const field_t &field)
 {
@@ -186,9 +219,9 @@ bool ReadSpecial(lua_State *L, mobj_t *mo, std::string_view name)
 
 int mobj_get(lua_State *L)
 {
-	auto *mo = *static_cast<mobj_t **>(luaL_checkudata(L, 1, "MOBJ_T*"));
+	mobj_t *mo = SelfMobj(L);
 	const char *key = luaL_checkstring(L, 2);
-	const field_t *field = FindField(key);
+	const field_t *field = FieldOfKey(L);
 	const bool valid = field && std::strcmp(field->name, "valid") == 0;
 	if (!mo || !G_GamestateUsesLevel())
 	{
@@ -340,9 +373,9 @@ mobj_t *ReferencedMobj(lua_State *L)
 
 int mobj_set(lua_State *L)
 {
-	auto *mo = *static_cast<mobj_t **>(luaL_checkudata(L, 1, "MOBJ_T*"));
+	mobj_t *mo = SelfMobj(L);
 	const char *key = lua_isnoneornil(L, 2) ? "valid" : luaL_checkstring(L, 2);
-	const field_t *field = FindField(key);
+	const field_t *field = lua_isnoneornil(L, 2) ? FindField(key) : FieldOfKey(L);
 	LUA_GuardLevel(L);
 	if (!mo)
 		return luaL_error(L, "accessed mobj_t doesn't exist anymore, please check 'valid' before using mobj_t.");
@@ -641,9 +674,13 @@ int mobjs_iterate(lua_State *L)
 int LUA_MobjLib(lua_State *L)
 {
 	luaL_newmetatable(L, "MOBJ_T*");
-	lua_pushcfunction(L, mobj_get);
-	lua_setfield(L, -2, "__index");
-	lua_pushcfunction(L, mobj_set);
+	PushFieldNames(L);
+	lua_pushvalue(L, -1);
+	lua_pushvalue(L, -3);
+	lua_pushcclosure(L, mobj_get, 2);
+	lua_setfield(L, -3, "__index");
+	lua_pushvalue(L, -2);
+	lua_pushcclosure(L, mobj_set, 2);
 	lua_setfield(L, -2, "__newindex");
 	lua_pop(L, 1);
 	DefineView(L, "MAPTHING_T*ARGS", args_get, NUM_MOBJ_ARGS);
