@@ -68,7 +68,7 @@ struct field_t
 	}
 const field_t fields[] = {READONLY(valid), OF(x, kind::fixedpos), OF(y, kind::fixedpos), SPECIAL(z),
 	OF(snext, kind::chain), UNEXPOSED(sprev), SPECIAL(angle), NUMBER(pitch), NUMBER(roll), NUMBER(rollangle),
-	NUMBER(sprite), NUMBER(frame), SPECIAL(sprite2), OF(anim_duration, kind::u16), NUMBER(spritexscale),
+	SPECIAL(sprite), NUMBER(frame), SPECIAL(sprite2), OF(anim_duration, kind::u16), NUMBER(spritexscale),
 	NUMBER(spriteyscale), NUMBER(spritexoffset), NUMBER(spriteyoffset), READONLY(floorspriteslope),
 	OF(lightlevel, kind::s16), UNEXPOSED(touching_sectorlist), OF(subsector, kind::special), OF(floorz, kind::fixedpos),
 	OF(ceilingz, kind::fixedpos), READONLY(floorrover), READONLY(ceilingrover), SPECIAL(radius), SPECIAL(height),
@@ -210,6 +210,8 @@ bool ReadSpecial(lua_State *L, mobj_t *mo, std::string_view name)
 		lua_pushnumber(L, mo->waterskip);
 	else if (name == "tid")
 		lua_pushnumber(L, mo->tid);
+	else if (name == "sprite")
+		lua_pushnumber(L, mo->sprite);
 	else if (name == "args")
 		LUA_PushUserdata(L, mo->args, "MAPTHING_T*ARGS");
 	else if (name == "stringargs")
@@ -292,6 +294,9 @@ void SetState(lua_State *L, mobj_t *mo)
 		P_SetMobjState(mo, state);
 }
 
+constexpr const char *kMoveRefusal = "'mobj_t' field '%s' should not be set directly. Use 'P_Move', 'P_TryMove', or "
+									 "'P_SetOrigin', or 'P_MoveOrigin' instead.";
+
 void WriteSpecial(lua_State *L, mobj_t *mo, std::string_view name)
 {
 	if (name == "z")
@@ -361,6 +366,16 @@ void WriteSpecial(lua_State *L, mobj_t *mo, std::string_view name)
 		mo->waterskip = static_cast<uint8_t>(luaL_checknumber(L, 3));
 	else if (name == "tid")
 		P_SetThingTID(mo, static_cast<int16_t>(luaL_checknumber(L, 3)));
+	else if (name == "sprite")
+	{
+		// The renderer indexes the sprite table with it.
+		const int32_t sprite = luaL_checknumber(L, 3);
+		if (sprite < 0 || sprite >= NUMSPRITES)
+			luaL_error(L, "sprite number %d is invalid.", sprite);
+		mo->sprite = sprite;
+	}
+	else if (name == "subsector")
+		luaL_error(L, kMoveRefusal, "subsector");
 }
 
 // The object of a reference write: nil clears it, a gone object stores none.
@@ -393,11 +408,7 @@ int mobj_set(lua_State *L)
 	case kind::boolean: At<int32_t>(mo, *field) = luaL_checkboolean(L, 3); break;
 	case kind::reference: P_SetTarget2(&At<mobj_t *>(mo, *field), ReferencedMobj(L)); break;
 	case kind::fixedpos:
-	case kind::chain:
-		return luaL_error(L,
-			"'mobj_t' field '%s' should not be set directly. Use 'P_Move', 'P_TryMove', or 'P_SetOrigin', or "
-			"'P_MoveOrigin' instead.",
-			key);
+	case kind::chain: return luaL_error(L, kMoveRefusal, key);
 	case kind::unexposed:
 		return luaL_error(L, "'mobj_t' field '%s' is not implemented for Lua and cannot be accessed.", key);
 	case kind::readonly: return luaL_error(L, "'mobj_t' field '%s' should not be set directly.", key);
