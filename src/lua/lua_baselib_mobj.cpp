@@ -1,8 +1,10 @@
 // The base library's object functions: spawning, missiles and removal,
-// movement and position, and the distance and sight queries.
+// movement and position, the distance and sight queries, and the colour and
+// texture look-ups.
 #include "blua/lauxlib.h"
 #include "console/console.h"
 #include "info/info.h"
+#include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "math/m_fixed.h"
 #include "objects/p_enemy.h"
@@ -13,6 +15,8 @@
 #include "playsim/p_sight.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "render/r_draw.h"
+#include "resources/r_textures.h"
 #include "world/r_geometry.h"
 
 namespace
@@ -416,6 +420,31 @@ int lib_rPointToDist2(lua_State *L)
 	return 1;
 }
 
+// ------------------------------------------------------------ colours and textures
+
+template <uint16_t (*Find)(const char *)>
+int lib_rGetColorByName(lua_State *L)
+{
+	lua_pushnumber(L, Find(luaL_checkstring(L, 1)));
+	return 1;
+}
+
+int lib_rGetNameByColor(lua_State *L)
+{
+	const auto color = static_cast<uint16_t>(luaL_checknumber(L, 1));
+	if (color == 0 || color >= numskincolors)
+		return luaL_error(L, "skincolor %d out of range (1 - %d).", color, numskincolors - 1);
+	lua_pushstring(L, skincolors[color].name);
+	return 1;
+}
+
+template <int32_t (*Find)(const char *)>
+int lib_rTextureNumForName(lua_State *L)
+{
+	lua_pushnumber(L, Find(luaL_checkstring(L, 1)));
+	return 1;
+}
+
 const luaL_Reg lib[] = {
 	{"P_SpawnMobj", lib_pSpawnMobj},
 	{"P_SpawnMobjFromMobj", lib_pSpawnMobjFromMobj<P_SpawnMobjFromMobj>},
@@ -459,6 +488,11 @@ const luaL_Reg lib[] = {
 	{"P_IsObjectOnGround", lib_pIsObjectOnGround},
 	{"R_PointToAngle2", lib_rPointToAngle2},
 	{"R_PointToDist2", lib_rPointToDist2},
+	{"R_GetColorByName", lib_rGetColorByName<R_GetColorByName>},
+	{"R_GetSuperColorByName", lib_rGetColorByName<R_GetSuperColorByName>},
+	{"R_GetNameByColor", lib_rGetNameByColor},
+	{"R_CheckTextureNumForName", lib_rTextureNumForName<R_CheckTextureNumForName>},
+	{"R_TextureNumForName", lib_rTextureNumForName<R_TextureNumForName>},
 	{nullptr, nullptr},
 };
 } // namespace

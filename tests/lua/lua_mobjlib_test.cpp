@@ -214,6 +214,11 @@ TEST_F(ScriptObjects, SpawnAndRemoveFunctionsCheckTheirArguments)
 		{"assert(P_ReturnThrustX(nil, 0, FRACUNIT) == FRACUNIT and P_ReturnThrustX(0, FRACUNIT) == FRACUNIT)", nullptr},
 		{"assert(P_CheckSight(rings[1], rings[2]))", nullptr},
 		{"assert(P_ZMovement(rings[1]) ~= nil and P_RingZMovement(rings[1]) == nil)", nullptr},
+		{"print(R_GetNameByColor(R_GetColorByName(skincolors[5].name)) == skincolors[5].name)", "true\n"},
+		{"print(R_GetColorByName('no such colour'))", "0\n"},
+		{"R_GetNameByColor(0)", "skincolor 0 out of range (1 - "},
+		{"R_GetNameByColor(65536 + 5)", nullptr},
+		{"print(R_CheckTextureNumForName('-'), R_CheckTextureNumForName('NOSUCHTX'))", "0\n-1\n"},
 	};
 	for (const call_case &c : cases)
 	{
