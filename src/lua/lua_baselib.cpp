@@ -305,6 +305,7 @@ int LUA_BaseLib(lua_State *L)
 	lua_pop(L, 1);
 	LUA_RandomLib(L);
 	LUA_GameLib(L);
+	LUA_ObjectFunctions(L);
 	return 0;
 }
 
@@ -313,6 +314,7 @@ void LUA_ResetBaseLib()
 	nextid = 1;
 	reserved = false;
 	LUA_ResetFileCallbacks();
+	LUA_ResetObjectFunctions();
 }
 
 void LUA_ClearBanks()

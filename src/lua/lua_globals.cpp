@@ -212,6 +212,8 @@ int WriteTuneName(lua_State *L)
 
 int LUA_PushGlobals(lua_State *L, const char *name)
 {
+	if (const int pushed = LUA_PushActionGlobal(L, name); pushed >= 0)
+		return pushed;
 	for (const global_t &global : kGlobals)
 		if (std::strcmp(global.name, name) == 0)
 			return global.push(L);

@@ -202,6 +202,7 @@ void LUA_ClearState()
 	gL = nullptr;
 	LUA_ResetMathBatch();
 	LUA_ClearHandles();
+	LUA_ResetSuperActions();
 	LUA_ClearHooks();
 	CONS_Printf("Pardon me while I initialize the Lua scripting interface...\n");
 	memory_limit.inUse = 0;
@@ -214,13 +215,13 @@ void LUA_ClearState()
 	lua_settop(L, 0);
 	lua_setdofilehost(L, &archive_scripts);
 	entry_budget.attach(L);
-	for (const char *table : {"VALID_USERDATA", "METATABLES", "MOBJ_ACTION"})
+	for (const char *table : {"VALID_USERDATA", "METATABLES"})
 	{
 		lua_newtable(L);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
-	for (lua_CFunction open :
-		{LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_MobjLib, LUA_PlayerLib})
+	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib,
+			 LUA_MobjLib, LUA_ThinkerLib, LUA_SkinLib, LUA_PlayerLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);
@@ -238,6 +239,7 @@ void LUA_Shutdown()
 		lua_close(gL);
 	gL = nullptr;
 	LUA_ClearHandles();
+	LUA_ResetSuperActions();
 	lua_lumploading = hud_running = hook_cmd_running = 0;
 	entry_depth = 0;
 }

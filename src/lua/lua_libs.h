@@ -83,8 +83,34 @@ int LUA_BaseLib(lua_State *L);
 int LUA_ConsoleLib(lua_State *L);
 int LUA_PlayerLib(lua_State *L);
 int LUA_MobjLib(lua_State *L);
+int LUA_InfoLib(lua_State *L);
+int LUA_ThinkerLib(lua_State *L);
+int LUA_SkinLib(lua_State *L);
 int LUA_HookLib(lua_State *L);
 // The state that held every hook's function closes.
 void LUA_ClearHooks();
 void LUA_RandomLib(lua_State *L);
 void LUA_GameLib(lua_State *L);
+// The object functions: spawning and removal, movement, distance and sight.
+void LUA_ObjectFunctions(lua_State *L);
+// Their warnings of retired functions show once a run; a new process starts afresh.
+void LUA_ResetObjectFunctions();
+
+// "super" and the names of actions ("A_..."): a script's action when one is
+// stored under the name, else the built-in action's value; the number of
+// values pushed, -1 when the name is neither.
+int LUA_PushActionGlobal(lua_State *L, const char *name);
+struct mobj_t;
+// The action routine of states whose action is a script function.
+void A_Lua(mobj_t *actor);
+// Empties the stack of running script actions (the state that ran them closed).
+void LUA_ResetSuperActions();
+
+// Gives the metatable on the top of the stack a "__len" that answers length.
+void LUA_SetFixedLength(lua_State *L, int32_t length);
+
+// Script-defined fields of a record, kept in "LUA_VARS" under its address:
+// reading pushes the value of the key at index 2 (the number pushed: nothing
+// when none was stored), storing sets it to the value at index 3.
+int LUA_PushScriptField(lua_State *L, void *record, const char *utype, const char *name);
+int LUA_StoreScriptField(lua_State *L, void *record, const char *utype, const char *name);

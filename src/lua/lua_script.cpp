@@ -20,43 +20,11 @@
 #include "resources/deh_lua.h"
 #include "sdl/i_system.h"
 
-// Stand-in (scripts): binds nothing; the info library binds the state to the script function stored under the name
-// in the script-defined action table ("MOBJ_ACTION").
-bool LUA_SetLuaAction(state_t *, const char *)
-{
-	return false;
-}
-
-int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
-
-void LUA_ResetActionOverrides()
-{
-	std::fill(std::begin(actionsoverridden), std::end(actionsoverridden), 0);
-}
-
-// Stand-in (scripts): a script's replacement is kept in "MOBJ_ACTION" and its flag set, but not run: the built-in
-// behaviour runs; the object library runs replacements, with their depth stack and the recursion warning.
-bool LUA_CallAction(int32_t number, mobj_t *)
-{
-	if (number < 0 || number >= NUMOVERRIDABLEACTIONS || !actionsoverridden[number])
-		return false;
-	return false;
-}
-
 // Stand-in (scripts): makes the players' metatable "PLAYER_T*" without fields, so that commands and hooks can hand
 // scripts their player; the player library brings the fields, "valid" and the views.
 int LUA_PlayerLib(lua_State *L)
 {
 	luaL_newmetatable(L, "PLAYER_T*");
-	lua_pop(L, 1);
-	return 0;
-}
-
-// Stand-in (scripts): makes the objects' metatable "MOBJ_T*" without fields, so that hooks can hand scripts their
-// object; the object library brings the fields, "valid" and the object functions.
-int LUA_MobjLib(lua_State *L)
-{
-	luaL_newmetatable(L, "MOBJ_T*");
 	lua_pop(L, 1);
 	return 0;
 }

@@ -555,10 +555,7 @@ int lib_getenum(lua_State *L)
 	{
 	case constant_t::value: lua_pushnumber(L, answer.number); return 1;
 	case constant_t::error: return luaL_error(L, "%s", answer.message.c_str());
-	case constant_t::action:
-		// Stand-in (scripts): an action reads as nil; the definition library brings its action objects.
-		return 0;
-	default: return strict || !DEH_PushGameGlobal ? 0 : DEH_PushGameGlobal(L, key);
+	default: return strict || !DEH_PushGameGlobal ? 0 : DEH_PushGameGlobal(L, key); // actions too
 	}
 }
 } // namespace

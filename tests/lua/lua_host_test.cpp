@@ -273,7 +273,8 @@ TEST_F(ScriptHost, ActionFunctionsGoToTheActionTable)
 	EXPECT_TRUE(lua_isfunction(gL, -1));
 	lua_settop(gL, 0);
 	EXPECT_EQ(actionsoverridden[builtin], 1);
-	EXPECT_EQ(Value("A_MyAction"), "nil") << "the global table itself is not changed";
+	EXPECT_EQ(Value("rawget(_G, 'A_MyAction')"), "nil") << "the global table itself is not changed";
+	EXPECT_EQ(Value("type(A_MyAction)"), "function") << "the name reads the action table";
 }
 
 TEST_F(ScriptHost, DofileRunsScriptsOfTheLastArchiveAndKeepsTheirResults)

@@ -5,6 +5,9 @@
 
 #include <sys/wait.h>
 
+#include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,74 @@ TEST_F(ScriptProgram, NoLuaRunsNoScript)
 	EXPECT_THAT(run.output, Not(HasSubstr("Pardon me")));
 	EXPECT_THAT(run.output, Not(HasSubstr("Loading Lua script")));
 	EXPECT_THAT(run.output, Not(HasSubstr("hello\n")));
+}
+
+// Counts the level's objects by type; spawns three rings before player 1 (the
+// level's origin without one), each entering a state whose action is replaced.
+constexpr const char *kObjectsScript =
+	"COM_AddCommand('countobjs', function()\n"
+	"	local counts, types = {}, {}\n"
+	"	for mo in mobjs.iterate() do\n"
+	"		if not counts[mo.type] then table.insert(types, mo.type) end\n"
+	"		counts[mo.type] = (counts[mo.type] or 0) + 1\n"
+	"	end\n"
+	"	table.sort(types)\n"
+	"	print('objects by type:')\n"
+	"	for _, t in ipairs(types) do print(tostring(mobjinfo[t].string) .. ' ' .. counts[t]) end\n"
+	"end)\n"
+	"function A_SetTics(mo, v1)\n"
+	"	print('A_SetTics replaced ' .. v1)\n"
+	"end\n"
+	"COM_AddCommand('spawnrings', function()\n"
+	"	local front\n"
+	"	for mo in mobjs.iterate() do\n"
+	"		if mo.player and not front then front = mo end\n"
+	"	end\n"
+	"	local x, y, z, angle = 0, 0, 0, 0\n"
+	"	if front then x, y, z, angle = front.x, front.y, front.z, front.angle end\n"
+	"	states[10000] = {SPR_NULL, 0, 35, A_SetTics, 7, 0, mobjinfo[MT_RING].spawnstate}\n"
+	"	for i = 1, 3 do\n"
+	"		local ring = P_SpawnMobj(x + P_ReturnThrustX(angle, 64 * i * FRACUNIT), y + P_ReturnThrustY(angle, 64 * i "
+	"* FRACUNIT), z, MT_RING)\n"
+	"		ring.state = 10000\n"
+	"	end\n"
+	"	print('spawned 3 rings' .. (front and ' before player 1' or ''))\n"
+	"end)\n";
+
+// The listing the last "objects by type:" line begins, as type name and count.
+std::map<std::string, int> LastCount(const std::string &output)
+{
+	std::map<std::string, int> counts;
+	const std::size_t start = output.rfind("objects by type:\n");
+	if (start == std::string::npos)
+		return counts;
+	std::istringstream lines(output.substr(start + std::strlen("objects by type:\n")));
+	std::string name;
+	int count = 0;
+	while (lines >> name >> count)
+		counts[name] = count;
+	return counts;
+}
+
+TEST_F(ScriptProgram, ScriptCommandsCountAndSpawnObjectsWhoseReplacedActionRuns)
+{
+	const ProgramRun run = Run(kObjectsScript,
+		{"+map", "MAP01", "+wait 5", "+countobjs", "+wait 5", "+spawnrings", "+wait 5", "+countobjs", "+wait 5",
+			"+quit"});
+	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	const std::size_t first = run.output.find("objects by type:\n");
+	ASSERT_NE(first, std::string::npos) << run.output;
+	const std::map<std::string, int> before = LastCount(run.output.substr(0, run.output.find("spawned 3 rings")));
+	const std::map<std::string, int> after = LastCount(run.output);
+	EXPECT_FALSE(before.empty()) << run.output;
+	const int rings = before.contains("RING") ? before.at("RING") : 0;
+	ASSERT_TRUE(after.contains("RING")) << run.output;
+	EXPECT_EQ(after.at("RING"), rings + 3) << run.output;
+	std::size_t replaced = 0;
+	for (std::size_t at = run.output.find("A_SetTics replaced 7\n"); at != std::string::npos;
+		 at = run.output.find("A_SetTics replaced 7\n", at + 1))
+		replaced++;
+	EXPECT_EQ(replaced, 3u) << "once per ring entering the state\n" << run.output;
 }
 
 } // namespace unity_lua_lua_program_test

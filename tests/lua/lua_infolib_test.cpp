@@ -1,0 +1,296 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/sounds.h"
+#include "info/info.h"
+#include "kart/k_color.h"
+#include "lua/lua_libs.h"
+#include "lua/lua_script.h"
+#include "objects/p_enemy.h"
+#include "playsim/p_mobj.h"
+#include "state/g_state.h"
+#include "support/scoped_value.h"
+#include "support/test_world.h"
+
+namespace unity_lua_lua_infolib_test
+{
+
+using testing::HasSubstr;
+using yrvo::test::Captured;
+using yrvo::test::RunScript;
+using yrvo::test::ScriptGlobal;
+
+// Two free states: A sets the object's tics from var1 (77), B its fuse.
+constexpr int32_t kStateA = S_FIRSTFREESLOT, kStateB = S_FIRSTFREESLOT + 1;
+
+class ScriptActions : public TestWorld
+{
+protected:
+	ScriptActions()
+	{
+		LoadMap(yrvo::fixtures::SplitRoom());
+		gamestate = GS_LEVEL;
+		Captured(LUA_ClearState);
+		states[kStateA] = {0, 0, 3, A_SetTics, 77, 0, kStateA};
+		states[kStateB] = {0, 0, 3, A_SetFuse, 5, 0, kStateB};
+		ring = P_SpawnMobj(32 * FRACUNIT, 32 * FRACUNIT, 0, MT_RING);
+	}
+
+	// Enters state A; what it printed.
+	std::string EnterA()
+	{
+		return Captured([&] { P_SetMobjState(ring, kStateA); });
+	}
+
+	// The expression's value through tostring, or the error its evaluation printed.
+	std::string Value(const std::string &expression)
+	{
+		const std::string output = RunScript("rawset(_G, 'result', tostring(" + expression + "))");
+		return output.empty() ? ScriptGlobal("result") : output;
+	}
+
+	mobj_t *ring = nullptr;
+};
+
+TEST_F(ScriptActions, AReplacementRunsInsteadOfTheBuiltInInAnyLetterCase)
+{
+	for (const char *name : {"A_SetTics", "a_settics", "A_SETTICS"})
+	{
+		SCOPED_TRACE(name);
+		LUA_Shutdown();
+		RunScript(std::string("function ") + name + "(mo, v1, v2) print('replaced ' .. v1 .. ' ' .. v2) end");
+		EXPECT_EQ(EnterA(), "replaced 77 0\n");
+		EXPECT_EQ(ring->tics, 3) << "the built-in did not run";
+	}
+	RunScript("function A_NoSuchAction(mo) print('never') end");
+	EXPECT_EQ(Value("A_SetTics ~= nil"), "true");
+	EXPECT_EQ(EnterA(), "replaced 77 0\n") << "a name of no built-in action replaces nothing";
+}
+
+TEST_F(ScriptActions, SuperRunsTheBuiltInOnceAndOnlyInsideAReplacement)
+{
+	RunScript("rawset(_G, 'calls', 0) function A_SetTics(mo, v1, v2) rawset(_G, 'calls', calls + 1) "
+			  "super(mo, v1, v2) end");
+	EXPECT_EQ(EnterA(), "");
+	EXPECT_EQ(ring->tics, 77) << "super ran the built-in";
+	EXPECT_EQ(ScriptGlobal("calls"), "1") << "and not the replacement again";
+
+	// Entering the same action from inside the replacement gets the built-in too.
+	LUA_Shutdown();
+	RunScript("rawset(_G, 'calls', 0) function A_SetTics(mo) rawset(_G, 'calls', calls + 1) "
+			  "mo.state = " +
+		std::to_string(kStateA) + " end");
+	EXPECT_EQ(EnterA(), "");
+	EXPECT_EQ(ScriptGlobal("calls"), "1");
+	EXPECT_EQ(ring->tics, 77);
+
+	EXPECT_THAT(RunScript("super(nil)"),
+		HasSubstr("Can't call super() outside of hardcode-replacing A_Action functions being called by state "
+				  "changes!"));
+	EXPECT_THAT(RunScript("A_SetFuse(nil)"), HasSubstr("MOBJ_T* expected, got nil"))
+		<< "an action value wants its object";
+}
+
+TEST_F(ScriptActions, NestingStopsAtThirtyScriptActionsWithTheWarning)
+{
+	RunScript("rawset(_G, 'depth', 0) "
+			  "function A_SetTics(mo) rawset(_G, 'depth', depth + 1) mo.state = mo.state + 1 end "
+			  "function A_SetFuse(mo) rawset(_G, 'depth', depth + 1) mo.state = mo.state - 1 end");
+	const std::string output = EnterA();
+	EXPECT_EQ(ScriptGlobal("depth"), "30");
+	EXPECT_THAT(output,
+		HasSubstr("Max Lua Action recursion reached! Cool it on the calling A_Action functions from "
+				  "inside A_Action functions!"));
+	EXPECT_EQ(ring->fuse, 0) << "the refused action's built-in did not run either";
+	RunScript("rawset(_G, 'depth', 0)");
+	EnterA();
+	EXPECT_EQ(ScriptGlobal("depth"), "30") << "the stack emptied again";
+}
+
+TEST_F(ScriptActions, AFailingReplacementIsReportedAndSkipsTheBuiltIn)
+{
+	RunScript("function A_SetTics(mo) error('broken action') end");
+	const std::string output = EnterA();
+	EXPECT_THAT(output, HasSubstr("test.lua:1: broken action\nstack traceback:"));
+	EXPECT_EQ(ring->tics, 3);
+	RunScript("rawset(_G, 'n', 0) function A_SetTics(mo) rawset(_G, 'n', n + 1) end");
+	EnterA();
+	EXPECT_EQ(ScriptGlobal("n"), "1") << "the failure left no stale entry on the action stack";
+}
+
+TEST_F(ScriptActions, StatesRunScriptFunctionsThroughTheirActionField)
+{
+	RunScript("rawset(_G, 'f', function(mo, v1) print('state action ' .. v1) super(mo, v1) end) "
+			  "states[" +
+		std::to_string(kStateA) + "].action = f");
+	EXPECT_EQ(Value("states[" + std::to_string(kStateA) + "].action == f"), "true");
+	EXPECT_EQ(states[kStateA].action, A_Lua);
+	EXPECT_THAT(EnterA(), HasSubstr("state action 77\n")) << "super outside a named action raises, reported";
+	EXPECT_EQ(ring->tics, 3);
+
+	// A function stored under an action name: the definition files bind it, and super reaches that built-in.
+	RunScript("function A_SetTics(mo, v1) print('named ' .. v1) super(mo, v1) end");
+	EXPECT_FALSE(LUA_SetLuaAction(&states[kStateB], "A_NOSUCHACTION"));
+	EXPECT_EQ(states[kStateB].action, A_SetFuse);
+	ASSERT_TRUE(LUA_SetLuaAction(&states[kStateB], "A_SETTICS"));
+	EXPECT_EQ(Captured([&] { P_SetMobjState(ring, kStateB); }), "named 5\n");
+	EXPECT_EQ(ring->tics, 5) << "super ran the built-in A_SetTics";
+
+	EXPECT_EQ(Value("states[" + std::to_string(kStateB) + "].action == A_SetTics"), "true");
+	LUA_Shutdown();
+	EXPECT_FALSE(LUA_SetLuaAction(&states[kStateB], "A_SETTICS")) << "no script state";
+	states[kStateA].action = A_SetTics;
+	EXPECT_EQ(EnterA(), "") << "a flag left from the closed state runs the built-in";
+	EXPECT_EQ(ring->tics, 77);
+}
+
+class ScriptInfoTables : public ScriptActions
+{
+};
+
+TEST_F(ScriptInfoTables, ElementsAreBoundedByTheirTables)
+{
+	struct bound_case
+	{
+		const char *expression;
+		const char *expected;
+	};
+	const bound_case cases[] = {
+		{"#states", "10357"},
+		{"#mobjinfo", "1710"},
+		{"#states[10356]", "10356"},
+		{"#mobjinfo[MT_RING]", nullptr},
+		{"states[10357]", "states[] index 10357 out of range (0 - 10356)"},
+		{"states[-1]", "states[] index -1 out of range (0 - 10356)"},
+		{"mobjinfo[1710]", "mobjinfo[] index 1710 out of range (0 - 1709)"},
+		{"states['x']", "number expected, got string"},
+		{"states[S_NULL] == states[0]", "true"},
+	};
+	for (const bound_case &c : cases)
+	{
+		SCOPED_TRACE(c.expression);
+		if (c.expected)
+			EXPECT_THAT(Value(c.expression), HasSubstr(c.expected));
+		else
+			EXPECT_EQ(Value(c.expression), std::to_string(MT_RING));
+	}
+}
+
+TEST_F(ScriptInfoTables, StateFieldsReadWriteAndRefuseBadNumbers)
+{
+	const std::string a = "states[" + std::to_string(kStateA) + "]";
+	RunScript(a + ".tics = 9 " + a + ".var1 = -4 " + a + ".sprite = 1589 " + a + ".nextstate = 10356");
+	EXPECT_EQ(states[kStateA].tics, 9);
+	EXPECT_EQ(states[kStateA].var1, -4);
+	EXPECT_EQ(states[kStateA].sprite, 1589);
+	EXPECT_EQ(states[kStateA].nextstate, 10356);
+	EXPECT_EQ(Value("states[S_NULL].string"), "NULL");
+	EXPECT_EQ(Value(a + ".string"), "nil") << "an unnamed free slot";
+	EXPECT_THAT(RunScript(a + ".sprite = 1590"), HasSubstr("sprite number 1590 is invalid."));
+	EXPECT_THAT(RunScript(a + ".nextstate = 10357"), HasSubstr("nextstate number 10357 is invalid."));
+	EXPECT_THAT(RunScript(a + ".bogus = 1"), HasSubstr("'state_t' has no field named 'bogus'"));
+	EXPECT_THAT(RunScript(a + ".action = 5"), HasSubstr("function expected"));
+	EXPECT_EQ(states[kStateA].sprite, 1589) << "a refused write changes nothing";
+
+	RunScript(a + ".action = 'A_SetFuse'");
+	EXPECT_EQ(states[kStateA].action, A_SetFuse);
+	RunScript(a + ".action = nil");
+	EXPECT_EQ(states[kStateA].action, nullptr);
+	EXPECT_EQ(Value(a + ".action"), "nil");
+
+	RunScript(a + " = {}");
+	EXPECT_EQ(states[kStateA].tics, -1);
+	EXPECT_EQ(states[kStateA].sprite, 0);
+	EXPECT_EQ(states[kStateA].nextstate, 0);
+	RunScript(a + " = {5, 2, 8, A_SetTics, var1 = 3, nextstate = S_NULL}");
+	EXPECT_EQ(states[kStateA].sprite, 5);
+	EXPECT_EQ(states[kStateA].tics, 8);
+	EXPECT_EQ(states[kStateA].action, A_SetTics);
+	EXPECT_EQ(states[kStateA].var1, 3);
+	EXPECT_THAT(RunScript(a + " = {nextstate = 99999}"), HasSubstr("nextstate number 99999 is invalid."));
+
+	const yrvo::test::Scoped<int32_t> hud(hud_running, 1);
+	EXPECT_THAT(RunScript(a + ".tics = 1"), HasSubstr("Do not alter states in HUD rendering code!"));
+	EXPECT_THAT(RunScript("mobjinfo[MT_RING] = {}"), HasSubstr("Do not alter mobjinfo in HUD rendering code!"));
+}
+
+TEST_F(ScriptInfoTables, ObjectTypesReadWriteAndKeepInventedFields)
+{
+	const mobjinfo_t before = mobjinfo[MT_RING];
+	EXPECT_EQ(Value("mobjinfo[MT_RING].radius"), std::to_string(before.radius));
+	EXPECT_EQ(Value("mobjinfo[MT_RING].string"), "RING");
+	RunScript("mobjinfo[MT_RING].speed = 12 mobjinfo[MT_RING].glow = 'bright'");
+	EXPECT_EQ(mobjinfo[MT_RING].speed, 12);
+	EXPECT_EQ(Value("mobjinfo[MT_RING].glow"), "bright");
+	EXPECT_EQ(Value("mobjinfo[MT_RING].never"), "nil");
+	EXPECT_EQ(Value("mobjinfo[MT_RING + 1].glow"), "nil") << "invented fields belong to their type";
+
+	const int32_t slot = MT_FIRSTFREESLOT;
+	const std::string row = "mobjinfo[" + std::to_string(slot) + "]";
+	RunScript(row + " = {}");
+	EXPECT_EQ(mobjinfo[slot].doomednum, -1);
+	EXPECT_EQ(mobjinfo[slot].spawnhealth, 1);
+	EXPECT_EQ(mobjinfo[slot].radius, 0);
+	RunScript(row + " = {100, S_NULL, radius = 8 * FRACUNIT}");
+	EXPECT_EQ(mobjinfo[slot].doomednum, 100);
+	EXPECT_EQ(mobjinfo[slot].radius, 8 * FRACUNIT);
+	EXPECT_THAT(RunScript(row + " = {1, 10357}"), HasSubstr("spawnstate number 10357 is invalid."));
+	EXPECT_THAT(RunScript(row + " = {seesound = 11396}"), HasSubstr("seesound number 11396 is invalid."));
+}
+
+TEST_F(ScriptInfoTables, ColoursSoundsWeatherAndBanksKeepTheirBounds)
+{
+	struct table_case
+	{
+		const char *script;   // sets result, or raises
+		const char *expected; // result through tostring, or the error's text
+	};
+	const std::string colors = std::to_string(numskincolors);
+	const std::string last = std::to_string(numskincolors - 1);
+	const std::string colorrange = "skincolors[] index 0 out of range (1 - " + last + ")";
+	const table_case cases[] = {
+		{"result = #skincolors", colors.c_str()},
+		{"result = skincolors[0]", colorrange.c_str()},
+		{"result = #skincolors[1].ramp", "16"},
+		{"skincolors[1].invshade = 17 result = skincolors[1].invshade", "1"},
+		{"skincolors[1].ramp = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}",
+			"'skincolor_t' field 'ramp' must be 16 entries long; got 15."},
+		{"skincolors[1].ramp[3] = 256 + 9 result = skincolors[1].ramp[3]", "9"},
+		{"result = skincolors[1].ramp[16]", "'skincolor_t' field 'ramp' index 16 out of range (0 - 15)"},
+		{"skincolors[1].accessible = not skincolors[1].accessible",
+			"skincolors[] index 1 is a standard color; accessibility changes are prohibited."},
+		{"skincolors[1].invcolor = 65535", "skincolor_t field 'invcolor' out of range (1 - "},
+		{"result = #sfxinfo", "11396"},
+		{"result = sfxinfo[5] == S_sfx[5]", "true"},
+		{"result = sfxinfo[0]", "sfxinfo[] index 0 out of range (1 - 11395)"},
+		{"sfxinfo[5].priority = 99 result = sfxinfo[5].priority", "99"},
+		{"sfxinfo[5].name = 'x'", "invalid option 'name'"},
+		{"sfxinfo[5].singular = 1", "boolean expected, got number"},
+		{"result = #precipprops", "71"},
+		{"result = precipprops[71]", "precipprops[] index 71 out of range (1 - 70)"},
+		{"precipprops[1].type = 1710", "type number 1710 is invalid."},
+		{"precipprops[1].bogus = 1", "'precipprops_t' has no field named 'bogus'"},
+		{"precipprops[7] = {MT_RING, 3} result = precipprops[7].effects", "3"},
+		{"local banks = reserveLuabanks() banks[256 + 2] = 41 result = banks[2]", "41"},
+	};
+	for (const table_case &c : cases)
+	{
+		SCOPED_TRACE(c.script);
+		const std::string output = RunScript(
+			std::string("local result ") + c.script + " rawset(_G, 'result', tostring(result))");
+		if (output.empty())
+			EXPECT_EQ(ScriptGlobal("result"), c.expected);
+		else
+			EXPECT_THAT(output, HasSubstr(c.expected));
+	}
+	EXPECT_EQ(precipprops[7].type, MT_RING);
+	EXPECT_EQ(S_sfx[5].priority, 99);
+
+	const std::string output = RunScript("skincolors[2].name = 'dEfAuLt'");
+	EXPECT_THAT(output, HasSubstr("skincolor_t field 'name' ('dEfAuLt') is a duplicate of another skincolor's name."));
+	EXPECT_STREQ(skincolors[2].name, "dEfAuLt") << "stored all the same";
+}
+
+} // namespace unity_lua_lua_infolib_test
