@@ -44,6 +44,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "race/k_grandprix.h"
+#include "race/k_podium.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
 #include "screen/v_video.h"
@@ -177,7 +178,8 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, ufo_smashed) \
 	F(gameflowhooks, lose_life) \
 	F(gameflowhooks, increase_bot_difficulty) \
-	F(gameflowhooks, fake_bot_results)
+	F(gameflowhooks, fake_bot_results) \
+	F(gameflowhooks, reset_ceremony)
 #define HOST_HOOKS(F) \
 	F(host_hooks, home) \
 	F(host_hooks, dedicated) \
@@ -381,6 +383,11 @@ using yrvo::hwr2::capture_hooks;
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
+#define PODIUM_HOOKS(F) \
+	F(podium_hooks, confirm_pressed) \
+	F(podium_hooks, start_sound) \
+	F(podium_hooks, stop_sound) \
+	F(podium_hooks, single_view)
 #define COLLIDE_HOOKS(F) \
 	F(collide_hooks, item_debris) \
 	F(collide_hooks, drop_powerups) \
@@ -507,6 +514,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, ghost_color) \
 	F(user_hooks, reborn) \
 	F(user_hooks, podium) \
+	F(user_hooks, podium_start) \
 	F(user_hooks, shrink_cheat) \
 	F(user_hooks, team_color) \
 	F(user_hooks, could_view) \
@@ -655,6 +663,7 @@ using yrvo::hwr2::capture_hooks;
 	T(credits_hooks_t, CREDITS_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
+	T(podiumhooks_t, PODIUM_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \
 	T(nettransporthooks_t, NETTRANSPORTHOOKS) \
 	T(netsavehooks_t, NETSAVEHOOKS) \

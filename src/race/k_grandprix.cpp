@@ -627,6 +627,7 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.lose_life = K_PlayerLoseLife;
 	gameflowhooks.increase_bot_difficulty = K_IncreaseBotDifficulty;
 	gameflowhooks.fake_bot_results = K_FakeBotResults;
+	gameflowhooks.reset_ceremony = K_ResetCeremony;
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;
