@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "acs/acs_interface.h"
+#include "acs/map_script_probe.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
@@ -137,7 +139,12 @@ TEST_F(Podium, TheCupEndsOnThePodiumAndItsResultsEndTheGame)
 	}
 	EXPECT_EQ(cup->windata[2].best_placement, 0);
 
-	K_FinishCeremony(); // as the level's script ends the scene
+	// The level's script ends the scene.
+	yrvo::test::UseMapScripts("script 1 type 1\n callfunc 0 502\n");
+	ACS_RunLevelStartScripts();
+	K_CeremonyTicker(true);
+	EXPECT_FALSE(K_PodiumRanking());
+	ACS_Tick();
 	EXPECT_TRUE(K_PodiumRanking());
 	const std::vector<int32_t> states = TickUntilState(PODIUM_STATE_CONFIRM);
 	EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, PODIUM_STATE_CONFIRM}));
