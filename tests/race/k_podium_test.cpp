@@ -3,6 +3,9 @@
 // and the cup's best results reach the progress.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
 #include "playsim/player_fixture.h"
+#include "process_helpers.h"
 #include "playsim/p_tick.h"
 #include "race/cup_start.h"
 #include "race/k_grandprix.h"
@@ -306,6 +310,38 @@ TEST_F(PodiumPlaces, EachPlaceDrivesToItsWaypointsInTurn)
 	K_InitializePodiumWaypoint(&players[0]);
 	EXPECT_EQ(players[0].currentwaypoint, nullptr);
 	EXPECT_EQ(players[0].nextwaypoint, nullptr);
+}
+
+// The base data's cup "Ring" played headless to its end: the round, the grade,
+// the eight karts on their podium places (the top three on the steps), the
+// progress kept, and the same text from a second run.
+TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
+{
+	const auto play = [] {
+		TempDir home;
+		return run_program(
+			{{"-home", home.path().string(), "-cup", "Ring"}, home.path().string(), "", "", YRVO_RACESIM_PATH});
+	};
+	const ProgramRun run = play();
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	EXPECT_NE(run.output.find("round 1: MAP01"), std::string::npos) << run.output;
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("\ngrade: [EDCBAS] "))) << run.output;
+	const std::regex place("\n *([0-9]+) +[0-9]+ .* at -?[0-9]+, -?[0-9]+, (-?[0-9]+)");
+	int32_t places = 0;
+	for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), place); it != std::sregex_iterator();
+		 ++it)
+	{
+		places++;
+		const int32_t n = std::stoi((*it)[1].str()), z = std::stoi((*it)[2].str());
+		EXPECT_EQ(z, n == 1 ? 24 : n == 2 ? 16 : n == 3 ? 8 : 0) << "place " << n << run.output;
+	}
+	EXPECT_EQ(places, 8) << run.output;
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("gamedata RING speed 1: bestplacement [1-8] "))) << run.output;
+	EXPECT_NE(run.output.find("ceremony finished"), std::string::npos) << run.output;
+
+	const auto from_round = [](const std::string &output) { return output.substr(output.find("round 1:")); };
+	EXPECT_EQ(from_round(play().output), from_round(run.output));
 }
 
 } // namespace

@@ -638,6 +638,7 @@ Pk3Builder Maps(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "maps");
 	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01"), kMethod);
+	pk3.File("maps/PODIUM.wad", MapFile(sources, "PODIUM"), kMethod);
 	// Named apart from the maps, so a lookup of a map name never finds it.
 	pk3.File("VDL/maps.vdl", ReadText(sources.data / "maps" / "VDL" / "maps.vdl"), kMethod);
 	pk3.File("TERRAIN", ReadText(sources.data / "maps" / "TERRAIN"), kMethod);
