@@ -205,8 +205,16 @@ TEST_F(Podium, ABetterRunKeepsItsBestAndAWorseOneDoesNotOverwriteIt)
 	grandprixinfo.cup = cup;
 	grandprixinfo.gamespeed = 2;
 	gamemap = static_cast<int16_t>(Map("PODIUM") + 1);
-	cup->windata[2] = {.best_placement = 2, .best_grade = GRADE_A, .got_emerald = 0, .best_skin = 7};
-	cup->windata[1] = {.best_placement = 5, .best_grade = GRADE_E, .got_emerald = 0, .best_skin = 7};
+	cup->windata[2] = {.best_placement = 2,
+		.best_grade = GRADE_A,
+		.got_emerald = 0,
+		.best_skin = 7,
+		.best_skin_unloaded = nullptr};
+	cup->windata[1] = {.best_placement = 5,
+		.best_grade = GRADE_E,
+		.got_emerald = 0,
+		.best_skin = 7,
+		.best_skin_unloaded = nullptr};
 	grandprixinfo.rank.position = 3;
 	grandprixinfo.rank.skin = 4;
 	G_SetGamestate(GS_CEREMONY);
