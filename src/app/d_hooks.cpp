@@ -37,6 +37,7 @@
 #include "hud/hu_chat.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_endcam.h"
+#include "hud/k_podium_draw.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
@@ -1135,6 +1136,7 @@ void D_InstallHooks()
 	install_inter();
 	D_InstallRoundHooks();
 	K_InstallGameFlowHooks();
+	gameflowhooks.ceremony_drawer = K_CeremonyDrawer; // the results screen is the HUD's
 	K_InstallBotHooks();
 	ACS_InstallHooks();
 	M_InstallCaptureHooks();

@@ -610,7 +610,6 @@ bool K_GPGoodRank()
 void K_InstallGameFlowHooks()
 {
 	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
-	gameflowhooks.ceremony_drawer = K_CeremonyDrawer;
 	gameflowhooks.using_power_levels = K_UsingPowerLevels;
 	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
 	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;

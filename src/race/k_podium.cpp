@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "info/sfx_numbers.h"
@@ -355,12 +354,6 @@ void K_FinishCeremony()
 		return;
 	g_podiumData.ranking = true;
 	g_fast_forward = 0;
-}
-
-// Stand-in (podium): notes the call; the real one draws the ceremony's overlay.
-void K_CeremonyDrawer()
-{
-	CallTrace_Note("K_CeremonyDrawer");
 }
 
 // Podium places and waypoints ------------------------------------------------------

@@ -69,8 +69,6 @@ void K_ResetCeremony();
 void K_CeremonyTicker(bool run);
 // Ends the scene: the results screen comes up.
 void K_FinishCeremony();
-// Draws the podium ceremony's overlay.
-void K_CeremonyDrawer();
 // At spawn in the podium: the player's place and the waypoint it drives to.
 void K_InitializePodiumWaypoint(player_t *player);
 // Moves the player's waypoints along the podium's route.

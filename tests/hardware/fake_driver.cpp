@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "screen/v_video.h" // the colours the fake draws take by value
+
 namespace yrvo::test
 {
 
