@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "hud/hu_stuff.h"
 #include "playsim/d_player.h"
+#include "race/k_podium.h"
 
 namespace yrvo::acs
 {
@@ -18,13 +19,15 @@ bool CallFunc_AddBot(vm::Thread *thread, const int32_t *, uint32_t)
 	return false;
 }
 
-// Stand-ins (acs): each does nothing and does not wait; the dialogue, messages, music and round flow bring the real
-// ones.
+// The podium's scene is over: the results screen comes up.
 bool CallFunc_PodiumFinish(vm::Thread *, const int32_t *, uint32_t)
 {
+	K_FinishCeremony();
 	return false;
 }
 
+// Stand-ins (acs): each does nothing and does not wait; the dialogue, messages, music and round flow bring the real
+// ones.
 bool CallFunc_MapWarp(vm::Thread *, const int32_t *, uint32_t)
 {
 	return false;

@@ -38,6 +38,7 @@
 #include "hud/hu_chat.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_endcam.h"
+#include "hud/k_podium_draw.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
@@ -853,6 +854,7 @@ void install_user()
 		.ghost_color = [](player_t *player) { G_GhostAddColor(static_cast<int32_t>(player - players), 0); },
 		.reborn = [](int32_t playernum) { G_PlayerReborn(playernum, false); },
 		.podium = K_PodiumSequence,
+		.podium_start = K_InitializePodiumWaypoint,
 		.shrink_cheat = nullptr,
 		.team_color = [](int32_t team) { return team == 1 ? skincolor_redteam : skincolor_blueteam; },
 		.could_view = G_CouldView,
@@ -1142,6 +1144,14 @@ void D_InstallHooks()
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
 	grandprixhooks = {
 		.tally_grade = [](const player_t *player) -> int32_t { return std::max(player->tally.grade, 0); }};
+	podium_hooks = {.confirm_pressed = [] { return !menuactive && M_MenuConfirmPressed(0); },
+		.start_sound = [](int32_t sfx, int32_t volume) { S_StartSoundAtVolume(nullptr, sfx, volume); },
+		.stop_sound = S_StopSoundByNum,
+		.single_view =
+			[] {
+				r_splitscreen = 0;
+				R_ExecuteSetViewSize();
+			}};
 	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,
 		.sound_distance = S_CalculateSoundDistance,
 		.sound_disabled = [] { return sound_disabled; }};
@@ -1153,6 +1163,7 @@ void D_InstallHooks()
 	install_inter();
 	D_InstallRoundHooks();
 	K_InstallGameFlowHooks();
+	gameflowhooks.ceremony_drawer = K_CeremonyDrawer; // the results screen is the HUD's
 	K_InstallBotHooks();
 	ACS_InstallHooks();
 	M_InstallCaptureHooks();

@@ -46,6 +46,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "race/k_grandprix.h"
+#include "race/k_podium.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
 #include "screen/v_video.h"
@@ -185,7 +186,8 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, ufo_smashed) \
 	F(gameflowhooks, lose_life) \
 	F(gameflowhooks, increase_bot_difficulty) \
-	F(gameflowhooks, fake_bot_results)
+	F(gameflowhooks, fake_bot_results) \
+	F(gameflowhooks, reset_ceremony)
 #define HOST_HOOKS(F) \
 	F(host_hooks, home) \
 	F(host_hooks, dedicated) \
@@ -392,6 +394,11 @@ using yrvo::hwr2::capture_hooks;
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
+#define PODIUM_HOOKS(F) \
+	F(podium_hooks, confirm_pressed) \
+	F(podium_hooks, start_sound) \
+	F(podium_hooks, stop_sound) \
+	F(podium_hooks, single_view)
 #define COLLIDE_HOOKS(F) \
 	F(collide_hooks, item_debris) \
 	F(collide_hooks, drop_powerups) \
@@ -520,6 +527,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, ghost_color) \
 	F(user_hooks, reborn) \
 	F(user_hooks, podium) \
+	F(user_hooks, podium_start) \
 	F(user_hooks, shrink_cheat) \
 	F(user_hooks, team_color) \
 	F(user_hooks, could_view) \
@@ -671,6 +679,7 @@ using yrvo::hwr2::capture_hooks;
 	T(credits_hooks_t, CREDITS_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
+	T(podiumhooks_t, PODIUM_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \
 	T(nettransporthooks_t, NETTRANSPORTHOOKS) \
 	T(netsavehooks_t, NETSAVEHOOKS) \

@@ -367,12 +367,7 @@ void TickTitleCamera()
 		cam.angle += static_cast<binangle_t>(static_cast<int64_t>(titlescrollxspeed) * ANG1 / 64);
 		return;
 	}
-	cam.x = mo->x;
-	cam.y = mo->y;
-	cam.z = mo->z;
-	cam.angle = mo->angle;
-	cam.aiming = mo->pitch;
-	cam.subsector = mo->subsector;
+	P_CameraLookFrom(&cam, mo);
 }
 
 } // namespace

@@ -566,6 +566,7 @@ gameflowhooks_t gameflowhooks = {
 	[](player_t *) {},
 	[](player_t *) {},
 	[](player_t *) {},
+	[] {},
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;

@@ -357,6 +357,7 @@ struct gameflowhooks_t
 	void (*lose_life)(player_t *player);               // the player pays a life (a retry, a lost round)
 	void (*increase_bot_difficulty)(player_t *player); // a bot's rise after a cup round
 	void (*fake_bot_results)(player_t *player);        // made-up results for a bot that did not finish
+	void (*reset_ceremony)();                          // at every level load, before the map loads
 };
 extern gameflowhooks_t gameflowhooks;
 

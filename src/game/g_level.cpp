@@ -100,8 +100,8 @@ void ContinueTextmapRun()
 }
 } // namespace
 
-// Not yet part of the load, until their owners exist: ending the intermission and the vote, the mouse grab, the podium
-// reset, the chase-camera reset, the server statistics, the host's automation and the gamepad rumble.
+// Not yet part of the load, until their owners exist: ending the intermission and the vote, the mouse grab, the
+// chase-camera reset, the server statistics, the host's automation and the gamepad rumble.
 void G_DoLoadLevelEx(bool resetplayer, gamestate_t newstate)
 {
 	OP_ResetObjectplace();
@@ -120,6 +120,7 @@ void G_DoLoadLevelEx(bool resetplayer, gamestate_t newstate)
 		return;
 	}
 	G_SetGamestate(newstate);
+	gameflowhooks.reset_ceremony(); // before the map: the podium's music follows the place
 	if (wipegamestate == GS_MENU)
 		M_ClearMenus(true);
 	MarkRebirths(resetplayer);

@@ -209,8 +209,9 @@ struct user_hooks_t
 	void (*retry)();
 	void (*ghost_color)(player_t *player);
 	// Spawning.
-	void (*reborn)(int32_t playernum); // resets a player waiting to be reborn
-	bool (*podium)();                  // the podium sequence runs
+	void (*reborn)(int32_t playernum);      // resets a player waiting to be reborn
+	bool (*podium)();                       // the podium sequence runs
+	void (*podium_start)(player_t *player); // at spawn in the podium: the place and the waypoint to drive to
 	bool (*shrink_cheat)(const player_t *player);
 	uint16_t (*team_color)(int32_t team); // the colour of team 1 (red) or 2 (blue)
 	bool (*could_view)(int32_t playernum);
@@ -246,6 +247,8 @@ void P_MovePlayer(player_t *player);
 void P_CalcHeight(player_t *player);
 // Counts an alternative view down, releasing its object at the end.
 void P_TickAltView(altview_t *view);
+// Puts the camera where the object is, looking its way.
+void P_CameraLookFrom(camera_t *cam, const mobj_t *mo);
 // The sideways view tilt from steering against the momentum.
 binangle_t Quaketilt(const player_t *player);
 // True while the player drives by itself in a level, past its first 175 tics.

@@ -240,7 +240,8 @@ void P_AfterPlayerSpawn(int32_t playernum)
 		});
 	if (CheckForReverseGravity)
 		P_GetMobjGravity(mo);
-	// Stand-in (podium): no podium start; the podium's waypoint start comes with the podium's waypoints.
+	if (user_hooks.podium && user_hooks.podium() && user_hooks.podium_start)
+		user_hooks.podium_start(player);
 }
 
 void P_FlashPal(player_t *player, int32_t type, int32_t duration)

@@ -101,6 +101,16 @@ void P_TickAltView(altview_t *view)
 		P_SetTarget2(&view->mobj, static_cast<mobj_t *>(nullptr));
 }
 
+void P_CameraLookFrom(camera_t *cam, const mobj_t *mo)
+{
+	cam->x = mo->x;
+	cam->y = mo->y;
+	cam->z = mo->z;
+	cam->angle = mo->angle;
+	cam->aiming = mo->pitch;
+	cam->subsector = mo->subsector;
+}
+
 namespace
 {
 // The eye's height above the object's bottom (below its top, flipped).

@@ -610,7 +610,6 @@ bool K_GPGoodRank()
 void K_InstallGameFlowHooks()
 {
 	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
-	gameflowhooks.ceremony_drawer = K_CeremonyDrawer;
 	gameflowhooks.using_power_levels = K_UsingPowerLevels;
 	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
 	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;
@@ -627,6 +626,7 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.lose_life = K_PlayerLoseLife;
 	gameflowhooks.increase_bot_difficulty = K_IncreaseBotDifficulty;
 	gameflowhooks.fake_bot_results = K_FakeBotResults;
+	gameflowhooks.reset_ceremony = K_ResetCeremony;
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;

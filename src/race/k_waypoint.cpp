@@ -17,6 +17,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
+#include "race/k_podium.h"
 #include "playsim/p_sight.h"
 #include "playsim/p_tick.h"
 #include "race/k_race.h"
@@ -827,7 +828,7 @@ bool K_SetupWaypointList()
 	}
 	g_objectsofid.clear();
 	SetupCircuitLength();
-	if (g_graph.circuitlength == 0)
+	if (g_graph.circuitlength == 0 && !K_PodiumSequence())
 		CONS_Alert(ALERT_ERROR, "Circuit track waypoints do not form a circuit.\n");
 	if (g_graph.startingwaypoint)
 		g_graph.trackcomplexity = K_CalculateTrackComplexity();

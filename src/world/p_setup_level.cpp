@@ -459,6 +459,8 @@ void SetupRace()
 		return;
 	if (!K_SetupWaypointList())
 		CONS_Alert(ALERT_ERROR, "Waypoints were not able to be setup! Player positions will not work correctly.\n");
+	if (K_PodiumSequence())
+		return; // the podium's waypoints lead to its places, not round a circuit
 	if (!K_GenerateFinishBeamLine())
 		CONS_Alert(ALERT_ERROR, "No valid finish line beam setup could be found.\n");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "race/bot_slots.h"
+#include "race/cup_start.h"
 #include "game/g_grandprix.h"
 #include "game/map_flow_fixture.h"
 #include "net/d_clisrv.h"
@@ -55,20 +56,7 @@ protected:
 	}
 
 	// The cup starts as the menus start it: a new run of its rounds.
-	static void StartCup()
-	{
-		K_ResetGrandPrix();
-		grandprixinfo.gp = true;
-		grandprixinfo.cup = kartcupheaders;
-		grandprixinfo.gamespeed = 1;
-		grandprixinfo.initialize = true;
-		roundqueue = roundqueue_t{};
-		G_GPCupIntoRoundQueue(grandprixinfo.cup, kRace, false);
-		roundqueue.position = roundqueue.roundnum = 1;
-		multiplayer = true;
-		SV_StartSinglePlayerServer(kRace, false);
-		D_MapChange(roundqueue.entries[0].mapnum + 1, kRace, false, true, 0, false, false);
-	}
+	static void StartCup() { yrvo::test::StartFirstCup(kRace); }
 
 	// Runs tics until the next level has loaded, then its first tic's start.
 	static bool NextLevelStarts(int16_t previous)
@@ -84,23 +72,6 @@ protected:
 			yrvo::test::Captured([] { G_Ticker(true); });
 		}
 		return false;
-	}
-
-	// The round ends with every kart over the line: the human first, the bots
-	// behind in slot order.
-	static void EveryoneFinishes()
-	{
-		uint8_t place = 1;
-		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-			if (playeringame[slot] && !players[slot].spectator)
-			{
-				players[slot].position = place++;
-				players[slot].exiting = 1;
-			}
-		yrvo::test::Captured([] {
-			G_BeginLevelExit();
-			G_FinishExitLevel();
-		});
 	}
 
 	static std::vector<int32_t> Bots() { return yrvo::test::BotSlots(); }
@@ -139,7 +110,7 @@ TEST_F(GrandPrixCup, FiveRoundsCarryTheFieldItsRisesAndTheRank)
 			}
 		}
 
-		EveryoneFinishes();
+		yrvo::test::EveryoneFinishesInSlotOrder();
 		yrvo::test::Captured([] {
 			G_Ticker(true); // the round's results
 			EXPECT_EQ(gamestate, GS_INTERMISSION);
@@ -159,7 +130,7 @@ TEST_F(GrandPrixCup, FiveRoundsCarryTheFieldItsRisesAndTheRank)
 		}
 	}
 	EXPECT_TRUE(rose) << "the finishes moved some bot's difficulty";
-	// The last round ends the cup: with no podium ceremony yet the game goes back to the title.
+	// The last round ends the cup: with no podium level the game goes back to the title.
 	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 	EXPECT_FALSE(grandprixinfo.gp);
 }

@@ -71,6 +71,7 @@
 #include "race/k_boss.h"
 #include "race/k_bot_ticcmd.h"
 #include "race/k_grandprix.h"
+#include "race/k_podium.h"
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
 #include "render/r_data.h"
@@ -185,6 +186,7 @@ void ResetEngine()
 	G_ResetDemo();
 	G_ResetTimeSticker();
 	K_ResetGrandPrix();
+	K_ResetCeremony();
 	K_ClearBotDebugMark();
 	K_ResetSpecialStage();
 	K_ResetBossInfo();

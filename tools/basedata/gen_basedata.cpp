@@ -374,13 +374,20 @@ std::vector<HudKind> IntermissionKinds()
 	kinds.push_back(icons);
 	kinds.push_back(smallicons);
 	HudKind letters{40, 40, 6, {}}, smallletters{20, 20, 6, {}}; // recoloured by the grade
-	for (char letter : std::string("ABCDE"))
+	// The podium's results screen: the round grades of its record, the rank's term labels, the prison icon and the
+	// super emeralds (recoloured by the screen).
+	HudKind roundletters{12, 10, 6, {}};
+	for (char letter : std::string("ABCDES"))
 	{
 		letters.names.push_back(std::string("R_FINRN") + letter);
 		smallletters.names.push_back(std::string("R_FINRS") + letter);
+		roundletters.names.push_back(std::string("R_CUPRN") + letter);
 	}
 	kinds.push_back(letters);
 	kinds.push_back(smallletters);
+	kinds.push_back(roundletters);
+	kinds.push_back({40, 12, 8, {"RANKCONT", "RANKRING", "RANKLAPS"}});
+	kinds.push_back({16, 16, 10, {"CAPS_ZB", "K_SUPER1", "K_SUPER2"}});
 	return kinds;
 }
 
@@ -638,6 +645,7 @@ Pk3Builder Maps(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "maps");
 	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01"), kMethod);
+	pk3.File("maps/PODIUM.wad", MapFile(sources, "PODIUM"), kMethod);
 	// Named apart from the maps, so a lookup of a map name never finds it.
 	pk3.File("VDL/maps.vdl", ReadText(sources.data / "maps" / "VDL" / "maps.vdl"), kMethod);
 	pk3.File("TERRAIN", ReadText(sources.data / "maps" / "TERRAIN"), kMethod);

@@ -1,4 +1,4 @@
-// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] [-playdemo REPLAY]
+// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] [-playdemo REPLAY] [-cup CUP]
 // A race of bots without a window, sound or local player: the game starts as
 // a dedicated server whose free places the bots take, runs its tics as fast as
 // it can until every bot has finished or T tics have passed, and prints the
@@ -6,6 +6,13 @@
 // given with -file is loaded as the server's own (its maps can be raced).
 // With -playdemo the replay plays instead, as fast as it can, to its end or T
 // tics: the same table tells its field as the replay last showed it.
+// With -cup the cup is played as a Grand Prix on this machine: slot 0 is the
+// human, driven by the bot builder's commands (a choice of this tool), the rest
+// is the cup's field. Each round prints its standings with points, lives and
+// the bots' difficulties and rises; after the last one the rank and its grade,
+// then the podium ceremony runs until every kart has reached its place (or
+// time runs out), its results screen is confirmed through to the end, and the
+// podium places and the cup's best results kept in the progress are printed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +26,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "racesim_cup.h"
 #include "rendershot_setup.h"
 #include "resources/r_skins.h"
 #include "sdl/i_system.h"
@@ -35,6 +43,7 @@ struct Options
 	std::string home;
 	std::string addon;
 	std::string replay;
+	std::string cup;
 	int32_t tics = 35 * 60 * 10;
 };
 
@@ -66,6 +75,8 @@ bool Parse(int argc, char **argv, Options &options)
 			options.level = value;
 		else if (arg == "-playdemo")
 			options.replay = value;
+		else if (arg == "-cup")
+			options.cup = value;
 		else if (arg == "-bots")
 		{
 			if (!Number(value, 1, MAXPLAYERS, options.bots))
@@ -163,17 +174,18 @@ int main(int argc, char **argv)
 	{
 		std::fprintf(stderr,
 			"usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] "
-			"[-playdemo REPLAY]\n");
+			"[-playdemo REPLAY] [-cup CUP]\n");
 		return 2;
 	}
 	// A dedicated server whose places the bots take; nothing is asked of outside servers. A replay plays on a
 	// machine of its own, with neither.
-	const bool playback = !options.replay.empty();
+	// With a cup, a game on this machine with its human in slot 0; the cup starts after start-up.
+	const bool playback = !options.replay.empty(), cup = !options.cup.empty();
 	std::vector<std::string> words = {"racesim", "+holepunchserver", "", "+stunserver", "", "-nolog", "-noaudio",
 		"-noconsole"};
 	if (playback)
 		words.insert(words.end(), {"-playdemo", options.replay});
-	else
+	else if (!cup)
 		words.insert(words.end(),
 			{"-dedicated", "+maxplayers", std::to_string(options.bots), "+bots", options.level, "-warp", options.map});
 	if (!options.home.empty())
@@ -187,6 +199,12 @@ int main(int argc, char **argv)
 	shot::UseSteppedClock();
 	shot::Options start;
 	shot::StartGame(start, false);
+	if (cup)
+	{
+		const int32_t status = yrvo::racesim::RunCup(options.cup, options.tics);
+		I_ShutdownSystem();
+		return status;
+	}
 	demo.quitafterplaying = false; // the table comes after the replay
 	if (!playback)
 		SV_StayAwakeWithoutNodes(); // the race runs with nobody watching

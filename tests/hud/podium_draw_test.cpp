@@ -1,0 +1,119 @@
+// The podium's results screen as drawn into the 2D batch from fixture
+// pictures: the grade letters where the screen places them, nothing without a
+// cup, and nothing where an archive lacks a picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/g_game.h"
+#include "game/g_grandprix.h"
+#include "hud/hud_batch.h"
+#include "hud/k_podium_draw.h"
+#include "race/k_podium.h"
+#include "resources/r_patch.h"
+#include "resources/w_wad.h"
+#include "screen/screen_test_util.h"
+#include "state/g_state.h"
+#include "support/test_world.h"
+
+namespace unity_hud_podium_draw_test
+{
+
+namespace
+{
+
+constexpr int kGradeW = 40, kGradeH = 30, kRoundW = 12, kRoundH = 10;
+
+class PodiumDrawing : public ScreenTest
+{
+protected:
+	void SetUp() override
+	{
+		ScreenTest::SetUp();
+		UseMode(17); // 320 x 200
+		AddLumps(
+			{{"MISSING", yrvo::fixtures::SolidPatch(1, 1)}, {"R_FINRNA", yrvo::fixtures::SolidPatch(kGradeW, kGradeH)},
+				{"R_CUPRNB", yrvo::fixtures::SolidPatch(kRoundW, kRoundH)}});
+		W_LoadMissingPatch();
+		names = {{W_CachePatchName("R_FINRNA", ZT_CACHE), "GRADE"}, {W_CachePatchName("R_CUPRNB", ZT_CACHE), "ROUND"},
+			{W_CachePatchName("MISSING", ZT_CACHE), "MISSING"}};
+		Ready();
+	}
+
+	// The results screen up at the grade.
+	void Ready()
+	{
+		G_SetGamestate(GS_CEREMONY);
+		// One race round graded B; the cup graded A; the grade shown.
+		g_podiumData = podiumData_s{};
+		g_podiumData.ranking = true;
+		g_podiumData.cup = &cup;
+		g_podiumData.grade = GRADE_A;
+		g_podiumData.rank.humans = 1;
+		g_podiumData.rank.position = 1;
+		g_podiumData.rank.roundcount = 1;
+		g_podiumData.rank.roundlist[0].map = -1; // no title
+		g_podiumData.rank.roundlist[0].perPlayer[0].grade = GRADE_B;
+		g_podiumData.displayLevel = 1;
+		g_podiumData.state = 9;
+		g_podiumData.transition = FRACUNIT;
+	}
+
+	std::vector<std::string> Drawn() const
+	{
+		return yrvo::test::DrawnPictures(names, [] { K_CeremonyDrawer(); });
+	}
+
+	cupheader_t cup{};
+	std::map<const patch_t *, std::string> names;
+};
+
+TEST_F(PodiumDrawing, TheGradeLettersStandWhereTheScreenPlacesThem)
+{
+	// The cup's grade centred on x 160 and on its half height above the bottom; the round's grade at the record's
+	// first row (y 56, one up), in the first human's column (16 + 80 + 2).
+	const std::string grade = fmt::format("GRADE@{},{}", 160 - kGradeW / 2, 198 - kGradeH / 2 - kGradeH / 2);
+	const std::string round = fmt::format("ROUND@{},{}", 98, 55);
+	const std::vector<std::string> drawn = Drawn();
+	EXPECT_NE(std::find(drawn.begin(), drawn.end(), grade), drawn.end()) << testing::PrintToString(drawn);
+	EXPECT_NE(std::find(drawn.begin(), drawn.end(), round), drawn.end()) << testing::PrintToString(drawn);
+	// The archive lacks the points, lap, ring and stopwatch icons: nothing is drawn in their places.
+	for (const char *place : {"MISSING@80,35", "MISSING@116,57", "MISSING@152,55", "MISSING@188,56"})
+		EXPECT_EQ(std::find(drawn.begin(), drawn.end(), place), drawn.end()) << testing::PrintToString(drawn);
+
+	g_podiumData.state = 7; // before the grade
+	const std::vector<std::string> early = Drawn();
+	EXPECT_EQ(std::find(early.begin(), early.end(), grade), early.end());
+	EXPECT_NE(std::find(early.begin(), early.end(), round), early.end());
+}
+
+TEST_F(PodiumDrawing, NothingShowsWithoutACupOrBeforeTheResults)
+{
+	struct Case
+	{
+		const char *what;
+		void (*set)();
+	};
+	const Case cases[] = {
+		{"no cup", [] { g_podiumData.cup = nullptr; }},
+		{"the scene still plays", [] { g_podiumData.ranking = false; }},
+		{"outside the ceremony", [] { G_SetGamestate(GS_LEVEL); }},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Ready();
+		c.set();
+		yrvo::test::ClearTwodee();
+		K_CeremonyDrawer();
+		EXPECT_TRUE(yrvo::test::BatchQuads().empty());
+	}
+}
+
+} // namespace
+
+} // namespace unity_hud_podium_draw_test
