@@ -16,6 +16,8 @@
 #include "render/r_data.h"
 #include "resources/r_textures.h"
 #include "screen/screen.h"
+#include "sdl/i_video.h"
+#include "support/engine_states.h"
 #include "resources/wad_test_util.h"
 
 namespace unity_hardware_hw_cache_test
