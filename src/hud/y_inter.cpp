@@ -22,6 +22,7 @@
 #include "kart/k_color.h"
 #include "race/k_battle.h"
 #include "race/k_boss.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -548,6 +549,7 @@ void Y_StartIntermission()
 		CalculateMatchData(0, CompareScore);
 	else if (intertype == int_time)
 		CalculateMatchData(0, CompareTime);
+	SV_BumpMatchStats();
 	if (UsingPower())
 	{
 		for (int32_t i = 0; i < MAXPLAYERS; i++)

@@ -23,6 +23,7 @@
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
+#include "net/k_zvote.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -177,19 +178,8 @@ void D_SetupVote(int16_t)
 	CallTrace_Note("D_SetupVote");
 }
 
-// Stand-in (netplay): notes the call; the real one resets the gametype's limits and teams.
-void D_GameTypeChanged(int16_t)
-{
-	CallTrace_Note("D_GameTypeChanged");
-}
-
-// Stand-in (netplay): notes the call; the real one counts the vote's time and its result.
-void K_TickMidVote()
-{
-	CallTrace_Note("K_TickMidVote");
-}
-
-// Stand-in (netplay): notes the call; the real one draws the running vote's box in the view being drawn.
+// Stand-in (netplay): notes the call; the real one draws the running vote's box in the view being drawn, through the
+// HUD's drawing.
 void K_DrawMidVote()
 {
 	CallTrace_Note("K_DrawMidVote");
@@ -253,6 +243,7 @@ void D_RegisterServerCommands()
 	COM_AddCommand("loadconfig", Command_LoadConfig_f);
 	COM_AddCommand("changeconfig", Command_ChangeConfig_f);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
+	K_RegisterMidVoteCVars();
 	COM_AddDebugCommand("ping", Command_Ping_f);
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);

@@ -22,7 +22,7 @@ void D_SetupVote(int16_t newgametype);
 void D_GameTypeChanged(int16_t lastgametype);
 // Leaves the game and returns to the title screen.
 void Command_ExitGame_f();
-// Advances a running mid-game vote.
+// Advances a running mid-game vote (net/k_zvote.cpp).
 void K_TickMidVote();
 // Draws the running mid-game vote in the view being drawn.
 void K_DrawMidVote();
