@@ -57,6 +57,7 @@
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netcmd_info.h"
 #include "net/d_netcmd_rules.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
@@ -208,6 +209,8 @@ void install_net()
 	rulehooks.point_limit = K_PointLimitForGametype;
 	rulehooks.time_limit = K_TimeLimitForGametype;
 	rulehooks.lap_count = K_RaceLapCount;
+	rulehooks.set_view_size = R_ExecuteSetViewSize;
+	infohooks.eval_math = LUA_EvalMath;
 	netxcmdhooks.pause_audio = [](bool paused) {
 		if (!paused)
 			S_ResumeAudio();

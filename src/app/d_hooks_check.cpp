@@ -29,6 +29,7 @@
 #include "net/p_saveg.h"
 #include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
+#include "net/d_netcmd_info.h"
 #include "net/d_netcmd_rules.h"
 #include "net/d_netxcmd.h"
 #include "objects/p_enemy.h"
@@ -87,7 +88,10 @@ using yrvo::hwr2::capture_hooks;
 #define RULE_HOOKS(F) \
 	F(rulehooks, point_limit) \
 	F(rulehooks, time_limit) \
-	F(rulehooks, lap_count)
+	F(rulehooks, lap_count) \
+	F(rulehooks, set_view_size)
+
+#define INFO_HOOKS(F) F(infohooks, eval_math)
 
 #define CHEAT_HOOKS(F) \
 	F(cheat_hooks, strip_items) \
@@ -649,6 +653,7 @@ using yrvo::hwr2::capture_hooks;
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
 	T(cheat_hooks_t, CHEAT_HOOKS) \
 	T(rulehooks_t, RULE_HOOKS) \
+	T(infohooks_t, INFO_HOOKS) \
 	T(collide_hooks_t, COLLIDE_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \

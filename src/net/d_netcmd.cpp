@@ -20,6 +20,8 @@
 #include "game/m_cheat.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netcmd_identity.h"
+#include "net/d_netcmd_info.h"
+#include "net/d_netcmd_view.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
@@ -127,22 +129,6 @@ static void Command_WriteTextmap()
 	G_RunTextmapConversion(maps.data(), maps.size());
 }
 
-// Stand-in (netplay): those four fields print empty; the build's date, time, source revision and branch come recorded
-// at configure time.
-static void Command_Version_f()
-{
-#ifdef NDEBUG
-	constexpr const char *buildtype = "Release";
-#else
-	constexpr const char *buildtype = "Debug";
-#endif
-	CONS_Printf("Quelvarine %s (%s %s %s %s) ", VERSIONSTRING, "", "", "", "");
-	CONS_Printf("SDL ");
-	CONS_Printf("64-bit ");
-	CONS_Printf("%s ", buildtype);
-	CONS_Printf("\n");
-}
-
 void D_RegisterClientCommands()
 {
 	static bool registered = false;
@@ -166,6 +152,7 @@ void D_RegisterClientCommands()
 	{
 		D_RegisterChangeteamCommands();
 		D_RegisterDemoCommands();
+		D_RegisterViewCommands();
 		G_RegisterControlCommands();
 	}
 	// The player settings stay on a dedicated server too: its settings file may name them.
@@ -237,7 +224,7 @@ void D_RegisterServerCommands()
 	COM_AddCommand("exitlevel", Command_ExitLevel_f);
 	COM_AddCommand("addfile", Command_Addfile);
 	COM_AddCommand("runvdl", Command_RunVDL);
-	COM_AddDebugCommand("version", Command_Version_f);
+	D_RegisterInfoCommands();
 	COM_AddCommand("quit", Command_Quit_f);
 	COM_AddCommand("saveconfig", Command_SaveConfig_f);
 	COM_AddCommand("loadconfig", Command_LoadConfig_f);

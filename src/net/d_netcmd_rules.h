@@ -12,6 +12,8 @@ struct rulehooks_t
 	uint32_t (*time_limit)();
 	// The lap count of a race on the map (0-based) under the current settings.
 	uint8_t (*lap_count)(int16_t map);
+	// Lays the views out again after their number changed.
+	void (*set_view_size)();
 };
 extern rulehooks_t rulehooks;
 
