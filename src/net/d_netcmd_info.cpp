@@ -1,16 +1,22 @@
 // The information commands: each prints what it reports and changes nothing.
 #include "net/d_netcmd_info.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "console/command.h"
 #include "console/console.h"
 #include "core/version.h"
 #include "game/g_game.h"
+#include "info/info.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
+#include "resources/deh_tables.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
@@ -162,6 +168,110 @@ void Command_ShowTime_f()
 	CONS_Printf("The current time is %f.\nThe timelimit is %f\n", leveltime / 35.0, timelimitintics / 35.0);
 }
 
+constexpr int32_t kMaxDoomednum = 4095;
+
+// Who takes a map-thing number: a type, or none.
+struct doomednumuse_t
+{
+	int32_t type = -1;
+	bool doubled = false;
+};
+
+std::string OwnerText(int32_t type)
+{
+	if (type < MT_FIRSTFREESLOT)
+		return std::string("\x87hardcode ") + MOBJTYPE_LIST[static_cast<std::size_t>(type)];
+	const char *name = FREE_MOBJS[type - MT_FIRSTFREESLOT];
+	return std::string("\x81"
+					   "freeslot MT_") +
+		(name ? name : "?");
+}
+
+// The numbers the game itself reads from map things before any type.
+void TakeHardcodedNumbers(doomednumuse_t (&uses)[kMaxDoomednum + 1])
+{
+	for (int32_t d = 1; d <= 16; d++)
+		uses[d].type = MT_PLAYER;
+	for (int32_t d : {33, 34, 35})
+		uses[d].type = MT_PLAYER;
+	for (int32_t d = 600; d <= 609; d++)
+		uses[d].type = MT_RING;
+	for (int32_t d : {750, 777, 778})
+		uses[d].type = MT_UNKNOWN;
+	for (int32_t d : {1705, 1713})
+		uses[d].type = MT_TELEPORTMAN;
+}
+
+void Command_ListDoomednums_f()
+{
+	int32_t arg = 1;
+	const bool nodoubles = COM_Argc() > 1 && !std::strcmp(COM_Argv(1), "-nodoubles");
+	if (nodoubles)
+		arg++;
+	const int32_t numbers = static_cast<int32_t>(COM_Argc()) - arg;
+	if (numbers > 2)
+	{
+		CONS_Printf("listmapthings: \x86too many arguments!\n");
+		return;
+	}
+	int32_t bounds[2] = {1, kMaxDoomednum};
+	for (int32_t i = 0; i < numbers; i++)
+	{
+		const long value = std::strtol(COM_Argv(static_cast<std::size_t>(arg + i)), nullptr, 10);
+		if (value < 1 || value > kMaxDoomednum)
+		{
+			CONS_Printf("arg %d: doomednum \x82%ld \x85out of range (1-4095)\n", i + 1, value);
+			return;
+		}
+		bounds[i] = static_cast<int32_t>(value);
+	}
+	if (numbers == 1)
+		bounds[1] = bounds[0];
+	const int32_t low = std::min(bounds[0], bounds[1]), high = std::max(bounds[0], bounds[1]);
+
+	CONS_Printf("\x82"
+				"Checking for double defines...\n");
+	static doomednumuse_t uses[kMaxDoomednum + 1];
+	std::fill(std::begin(uses), std::end(uses), doomednumuse_t{});
+	TakeHardcodedNumbers(uses);
+	for (int32_t type = 0; type < NUMMOBJTYPES; type++)
+	{
+		const int32_t d = mobjinfo[type].doomednum;
+		if (d < low || d > high || (type >= MT_FIRSTFREESLOT && !FREE_MOBJS[type - MT_FIRSTFREESLOT]))
+			continue;
+		if (uses[d].type < 0)
+		{
+			uses[d].type = type;
+			continue;
+		}
+		uses[d].doubled = true;
+		const std::string owner = OwnerText(type);
+		CONS_Printf("\tdoomednum \x82%d\x80 is \x85"
+					"double-defined\x80 by %s%s\n",
+			d, owner.c_str(), type < MT_FIRSTFREESLOT ? " <-- MAJOR ERROR" : "");
+	}
+
+	CONS_Printf("\x82Printing doomednum usage...\n");
+	int32_t first = low;
+	if (numbers == 0 && !nodoubles)
+	{
+		CONS_Printf("\tdoomednums \x82"
+					"1-35\x80 are used by \x87hardcode MT_PLAYER\n");
+		first = 36;
+	}
+	for (int32_t d = first; d <= high; d++)
+	{
+		if (nodoubles && !uses[d].doubled)
+			continue;
+		if (uses[d].type >= 0)
+			CONS_Printf("\tdoomednum \x82%d\x80 is used by %s\n", d, OwnerText(uses[d].type).c_str());
+		else
+			CONS_Printf("\tdoomednum \x82%d\x80 is \x83"
+						"free!%s\n",
+				d, d <= 99 ? " (Don't freeslot this low...)" : "");
+	}
+}
+
 void Command_Eval()
 {
 	if (COM_Argc() < 2 || !infohooks.eval_math)
@@ -183,4 +293,5 @@ void D_RegisterInfoCommands()
 	COM_AddDebugCommand("showscores", Command_ShowScores_f);
 	COM_AddDebugCommand("showtime", Command_ShowTime_f);
 	COM_AddDebugCommand("eval", Command_Eval);
+	COM_AddDebugCommand("listmapthings", Command_ListDoomednums_f);
 }

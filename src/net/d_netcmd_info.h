@@ -13,5 +13,5 @@ struct infohooks_t
 extern infohooks_t infohooks;
 
 // Registers "showmap", "mapmd5", "listwad", "gametype", "version", "mod_details", "isgamemodified", "showscores",
-// "showtime" and "eval".
+// "showtime", "eval" and "listmapthings".
 void D_RegisterInfoCommands();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "console/command.h"
+#include "info/info.h"
+#include "resources/deh_tables.h"
 #include "net/d_netxcmd.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
@@ -111,6 +113,64 @@ TEST_F(ViewCommands, SetviewsKeepsOneToFourViews)
 				   "display     \\(0\\) Racer0\nlocal party \\(0\\) Racer0\n"
 				   "final party \\(0\\) Racer0\n")))
 		<< log;
+}
+} // namespace
+} // namespace unity_net_info_view_test
+
+namespace unity_net_info_view_test
+{
+namespace
+{
+// The console shows neither colour bytes nor tabs. A free-slot type an add-on's definition gave a map-thing number the
+// rings already use.
+class MapThingNumbers : public InfoCommands
+{
+protected:
+	void SetUp() override
+	{
+		InfoCommands::SetUp();
+		FREE_MOBJS[0] = name_;
+		saved_ = mobjinfo[MT_FIRSTFREESLOT].doomednum;
+		mobjinfo[MT_FIRSTFREESLOT].doomednum = 601;
+	}
+	void TearDown() override
+	{
+		mobjinfo[MT_FIRSTFREESLOT].doomednum = saved_;
+		FREE_MOBJS[0] = nullptr;
+		InfoCommands::TearDown();
+	}
+	char name_[10] = "ADDONRING";
+	int32_t saved_ = 0;
+};
+
+TEST_F(MapThingNumbers, ListTheRangeAndTheDoubles)
+{
+	struct listcase_t
+	{
+		const char *line, *pattern;
+	};
+	const listcase_t cases[] = {
+		{"listmapthings 1 2 3", "listmapthings: too many arguments!\n"},
+		{"listmapthings 0", "arg 1: doomednum 0 out of range \\(1-4095\\)\n"},
+		{"listmapthings 5 4096", "arg 2: doomednum 4096 out of range \\(1-4095\\)\n"},
+		{"listmapthings 50 10",
+			"Checking for double defines...\nPrinting doomednum usage...\n"
+			"doomednum 10 is used by hardcode MT_PLAYER\n(doomednum .*\n){39}"
+			"doomednum 50 is (free! \\(Don't freeslot this low...\\)|used by .*)\n"},
+		{"listmapthings 601",
+			"Checking for double defines...\n"
+			"doomednum 601 is double-defined by freeslot MT_ADDONRING\n"
+			"Printing doomednum usage...\ndoomednum 601 is used by hardcode MT_RING\n"},
+		{"listmapthings -nodoubles 700 800", "Checking for double defines...\nPrinting doomednum usage...\n"},
+	};
+	for (const listcase_t &c : cases)
+	{
+		log = Run(c.line);
+		EXPECT_TRUE(std::regex_match(log, std::regex(c.pattern))) << c.line << ":\n" << log;
+	}
+	log = Run("listmapthings -nodoubles");
+	EXPECT_NE(log.find("doomednum 601 is used by hardcode MT_RING\n"), std::string::npos) << log;
+	EXPECT_EQ(log.find("free!"), std::string::npos) << "only the doubles";
 }
 } // namespace
 } // namespace unity_net_info_view_test
