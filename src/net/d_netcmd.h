@@ -24,6 +24,9 @@ void D_GameTypeChanged(int16_t lastgametype);
 void Command_ExitGame_f();
 // Advances a running mid-game vote (net/k_zvote.cpp).
 void K_TickMidVote();
+// Once a second while "livestudioaudience" is on: counts the audience's timer down and cheers when it ran out
+// (net/d_netcmd_rules.cpp).
+void LiveStudioAudience();
 // Draws the running mid-game vote in the view being drawn.
 void K_DrawMidVote();
 // Loads the vote box's pictures (again after add-ons load).

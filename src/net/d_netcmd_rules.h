@@ -36,7 +36,5 @@ bool D_PlanTeamScramble(uint16_t mode);
 bool G_GamestateUsesExitLevel();
 // The lowest and highest race position among the players a view may follow; 16 and 0 when there is none.
 void GetViewablePlayerPlaceRange(uint8_t *first, uint8_t *last);
-// Once a second while "livestudioaudience" is on: counts its timer down and cheers when it ran out.
-void LiveStudioAudience();
 // No scramble planned, no balance, the audience's timer full.
 void D_ResetRules();

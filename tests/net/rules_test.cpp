@@ -7,6 +7,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd_rules.h"
@@ -192,6 +193,30 @@ TEST_F(RuleHandlers, NobodyViewableLeavesTheWidestPlaceRange)
 	GetViewablePlayerPlaceRange(&first, &last);
 	EXPECT_EQ(first, 16);
 	EXPECT_EQ(last, 0);
+}
+} // namespace
+} // namespace unity_net_rules_test
+
+namespace unity_net_rules_test
+{
+namespace
+{
+TEST_F(RuleHandlers, TheAudienceCheersEveryNinetySecondsWhileOn)
+{
+	Set("livestudioaudience", "On");
+	EXPECT_EQ(livestudioaudience_timer, 90u) << "switching on starts the count";
+	livestudioaudience_timer = 1;
+	LiveStudioAudience();
+	EXPECT_EQ(livestudioaudience_timer, 0u);
+	LiveStudioAudience();
+	EXPECT_EQ(livestudioaudience_timer, 90u) << "cheered and counting again";
+	livestudioaudience_timer = 5;
+	for (int32_t tic = 0; tic < 35 * 2; tic++)
+	{
+		Captured([] { G_Ticker(true); });
+		gametic++;
+	}
+	EXPECT_EQ(livestudioaudience_timer, 3u) << "a second a count in the running game";
 }
 } // namespace
 } // namespace unity_net_rules_test
