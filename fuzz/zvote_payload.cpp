@@ -8,6 +8,7 @@
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
+#include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "net/k_zvote.h"
 #include "playsim/d_player.h"
