@@ -165,16 +165,6 @@ void D_SetupVote(int16_t)
 	CallTrace_Note("D_SetupVote");
 }
 
-// Stand-in (netplay): notes the call; the real one draws the running vote's box in the view being drawn, through the
-// HUD's drawing.
-void K_DrawMidVote()
-{
-	CallTrace_Note("K_DrawMidVote");
-}
-
-// Stand-in (netplay): loads nothing; the real one loads the vote box's pictures.
-void K_UpdateMidVotePatches() {}
-
 bool D_CheckServerOrAdmin()
 {
 	if (server || IsPlayerAdmin(consoleplayer))

@@ -27,10 +27,6 @@ void K_TickMidVote();
 // Once a second while "livestudioaudience" is on: counts the audience's timer down and cheers when it ran out
 // (net/d_netcmd_rules.cpp).
 void LiveStudioAudience();
-// Draws the running mid-game vote in the view being drawn.
-void K_DrawMidVote();
-// Loads the vote box's pictures (again after add-ons load).
-void K_UpdateMidVotePatches();
 
 #include "net/d_netxcmd.h"
 // The map-change net command's receiver, and the "map" console command.

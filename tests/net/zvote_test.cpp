@@ -161,8 +161,8 @@ TEST_F(Votes, AHeldButtonVotesAndThePassedVoteRunsItsAction)
 	EXPECT_TRUE(Queued(XD_SETZVOTE));
 	Key(ev_keyup);
 	// The yes arrives as the host's command.
-	Deliver(0, XD_SETZVOTE, {});
-	EXPECT_EQ(K_CountMidVotes(), 2);
+	log = Deliver(0, XD_SETZVOTE, {});
+	EXPECT_EQ(K_CountMidVotes(), 2) << log;
 	netxcmd_sent.clear();
 	K_TickMidVote();
 	EXPECT_EQ(g_midVote.end, 1u) << "decided at once";
