@@ -62,6 +62,8 @@
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netcmd_game.h"
+#include "net/d_netcmd_info.h"
+#include "net/d_netcmd_rules.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
@@ -113,6 +115,7 @@
 #include "kart/k_roulette.h"
 #include "kart/k_collide.h"
 #include "kart/k_zuda_position.h"
+#include "kart/k_zuda_round.h"
 #include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
 #include "net/i_tcp.h"
@@ -120,6 +123,7 @@
 #include "race/k_bot.h"
 #include "race/k_botsearch.h"
 #include "race/k_grandprix.h"
+#include "race/k_race.h"
 
 namespace
 {
@@ -221,6 +225,11 @@ void install_net()
 	netxcmdhooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
 	netxcmdhooks.player_forfeit = K_PlayerForfeit;
 	netxcmdhooks.power_level_kind = K_UsingPowerLevels;
+	rulehooks.point_limit = K_PointLimitForGametype;
+	rulehooks.time_limit = K_TimeLimitForGametype;
+	rulehooks.lap_count = K_RaceLapCount;
+	rulehooks.set_view_size = R_ExecuteSetViewSize;
+	infohooks.eval_math = LUA_EvalMath;
 	netxcmdhooks.pause_audio = [](bool paused) {
 		if (!paused)
 			S_ResumeAudio();

@@ -30,6 +30,8 @@
 #include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netcmd_game.h"
+#include "net/d_netcmd_info.h"
+#include "net/d_netcmd_rules.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "objects/p_enemy.h"
@@ -86,6 +88,14 @@ using yrvo::hwr2::capture_hooks;
 	F(capture_hooks, movie_recording) \
 	F(capture_hooks, save_screenshot) \
 	F(capture_hooks, save_frame)
+#define RULE_HOOKS(F) \
+	F(rulehooks, point_limit) \
+	F(rulehooks, time_limit) \
+	F(rulehooks, lap_count) \
+	F(rulehooks, set_view_size)
+
+#define INFO_HOOKS(F) F(infohooks, eval_math)
+
 #define CHEAT_HOOKS(F) \
 	F(cheat_hooks, strip_items) \
 	F(cheat_hooks, respawn_at)
@@ -664,6 +674,8 @@ using yrvo::hwr2::capture_hooks;
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
 	T(cheat_hooks_t, CHEAT_HOOKS) \
+	T(rulehooks_t, RULE_HOOKS) \
+	T(infohooks_t, INFO_HOOKS) \
 	T(collide_hooks_t, COLLIDE_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "game/d_main.h"
 #include "console/command.h"
+#include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "info/info.h"
 #include "world/p_mapheader.h"
@@ -962,6 +963,8 @@ void TickCounters()
 	{
 		P_InvincGrowMusic();
 		K_TickMidVote();
+		if (cv_livestudioaudience.value && gametic % TICRATE == 0)
+			LiveStudioAudience();
 	}
 	if (!g_fast_forward && demo.attract == DEMO_ATTRACT_CREDITS)
 		F_TickCreditsDemoExit();

@@ -130,6 +130,7 @@ void G_DoLoadLevelEx(bool resetplayer, gamestate_t newstate)
 		return;
 	}
 	gameaction = GA_NOTHING;
+	SV_UpdateStats();
 	if (roundqueue.writetextmap)
 	{
 		ContinueTextmapRun();

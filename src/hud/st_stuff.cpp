@@ -12,6 +12,7 @@
 #include "game/g_grandprix.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
+#include "hud/k_hud_zvote.h"
 #include "info/info.h"
 #include "math/m_easing.h"
 #include "math/tables.h"
@@ -614,7 +615,7 @@ void ST_Drawer()
 				// Stand-in (scripts): the game HUD hook fills the game draw list here on a new tic.
 				DrawViewpointLabel(i);
 			}
-			K_DrawMidVote();
+			K_DrawMidVote(i);
 		}
 		// Stand-in (scripts): the game draw list is drawn here once.
 		if (header && (header->typeoflevel & TOL_TV))

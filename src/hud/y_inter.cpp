@@ -23,6 +23,7 @@
 #include "race/k_battle.h"
 #include "race/k_boss.h"
 #include "net/d_netcmd_game.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -549,6 +550,7 @@ void Y_StartIntermission()
 		CalculateMatchData(0, CompareScore);
 	else if (intertype == int_time)
 		CalculateMatchData(0, CompareTime);
+	SV_BumpMatchStats();
 	if (UsingPower())
 	{
 		for (int32_t i = 0; i < MAXPLAYERS; i++)

@@ -38,6 +38,7 @@
 #include "net/d_serverinfo.h"
 #include "net/discord.h"
 #include "net/k_serverstats.h"
+#include "net/k_zvote.h"
 #include "net/mserv.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -186,7 +187,7 @@ ownplayers_t OwnPlayers()
 		joiningplayer_t &joining = own.players[k];
 		joining.name = cv_playername[k].string;
 		joining.key = profile ? profile->publickey : nullptr;
-		const serverplayer_t &stats = SV_GetStatsByKey(joining.key);
+		const statsrecord_t &stats = SV_GetStatsByKey(joining.key);
 		joining.powerlevels[0] = stats.powerlevels[0];
 		joining.powerlevels[1] = stats.powerlevels[1];
 	}
@@ -245,6 +246,7 @@ void SV_ResetServer()
 {
 	D_RestartTics(gametic + 1);
 	joindelay = 0;
+	K_ResetMidVote();
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		FreeNode(node);
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
@@ -751,18 +753,6 @@ void CL_RemoveSplitscreenPlayer(uint8_t playernum)
 	if (player.splitscreenindex == 0 || g_localplayers[player.splitscreenindex] != playernum)
 		return;
 	SendKick(playernum, KICK_MSG_PLAYER_QUIT);
-}
-
-// Stand-in (netplay): notes the call; the real one reads the server's player statistics file.
-void SV_LoadStats()
-{
-	CallTrace_Note("SV_LoadStats");
-}
-
-// Stand-in (netplay): notes the call; the real one writes the server's player statistics file.
-void SV_SaveStats()
-{
-	CallTrace_Note("SV_SaveStats");
 }
 
 // A node that sent its keys owes its join: the transport must keep it, and the

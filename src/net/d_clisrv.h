@@ -275,6 +275,10 @@ void CL_RemoveSplitscreenPlayer(uint8_t playernum);
 // The server's player statistics and ban list files: read at start-up, written back after it.
 void SV_LoadStats();
 void SV_SaveStats();
+// Refreshes the records of the players in a network game (making those of players with a key) and saves: after
+// each level load and power-level change. SV_BumpMatchStats counts a played round for every player who took part.
+void SV_UpdateStats();
+void SV_BumpMatchStats();
 void SV_LoadBans();
 void SV_SaveBans();
 // Whether the node has joined and not yet answered its authentication challenge.

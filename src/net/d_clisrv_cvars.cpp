@@ -1,9 +1,13 @@
 // Change handlers of the connection settings.
 #include "net/d_clisrv.h"
 
+#include <algorithm>
+
 #include "console/cvar_table.h"
+#include "net/d_net.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
+#include "state/g_state.h"
 
 namespace
 {
@@ -16,12 +20,21 @@ void Joinable_OnChange()
 	D_BuildDiscordInfo(payload);
 	SendNetXCmd(XD_DISCORD, payload, sizeof payload);
 }
-// Stand-in (netplay): does nothing; the real one applies the new join time-out to waiting connections.
-void JoinTimeout_OnChange() {}
-// Stand-in (netplay): does nothing; the real one applies the new time-out to every connection.
-void NetTimeout_OnChange() {}
-// Stand-in (netplay): does nothing; the real one switches the lag-compensated input mode.
-void Lagless_OnChange() {}
+// The time-outs apply to the next wait of every connection.
+void JoinTimeout_OnChange()
+{
+	jointimeout = static_cast<uint32_t>(std::max(cv_jointimeout.value, 0));
+}
+void NetTimeout_OnChange()
+{
+	connectiontimeout = static_cast<uint32_t>(std::max(cv_nettimeout.value, 0));
+}
+// Switched on in a level it applies at once; switched off, through the server's next configuration.
+void Lagless_OnChange()
+{
+	if (cv_lagless.value && gamestate == GS_LEVEL)
+		server_lagless = true;
+}
 } // namespace
 
 void CL_InstallCvarHandlers()

@@ -571,7 +571,7 @@ void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t lengt
 		joiningplayer_t &p = players[first + i];
 		p.name = join.names[first + i];
 		p.key = keys[i];
-		const serverplayer_t &stats = SV_GetStatsByKey(keys[i]);
+		const statsrecord_t &stats = SV_GetStatsByKey(keys[i]);
 		p.powerlevels[0] = stats.powerlevels[0];
 		p.powerlevels[1] = stats.powerlevels[1];
 	}

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
@@ -798,7 +799,8 @@ void D_ResetNet()
 	hardware_MAXPACKETLENGTH = software_MAXPACKETLENGTH = MAXPACKETLENGTH;
 	net_bandwidth = 30000;
 	connectiontimeout = 10 * TICRATE;
-	jointimeout = 3 * TICRATE;
+	// The join time-out follows its setting once the settings are there.
+	jointimeout = cv_jointimeout.value > 0 ? static_cast<uint32_t>(cv_jointimeout.value) : 3 * TICRATE;
 	netbuffer = &doomcom->data;
 	if (debugfile)
 		std::fclose(debugfile);

@@ -21,10 +21,13 @@
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netcmd_game.h"
 #include "net/d_netcmd_identity.h"
+#include "net/d_netcmd_info.h"
+#include "net/d_netcmd_view.h"
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
 #include "net/mserv.h"
+#include "net/k_zvote.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -75,22 +78,6 @@ static void Command_WriteTextmap()
 	G_RunTextmapConversion(maps.data(), maps.size());
 }
 
-// Stand-in (netplay): those four fields print empty; the build's date, time, source revision and branch come recorded
-// at configure time.
-static void Command_Version_f()
-{
-#ifdef NDEBUG
-	constexpr const char *buildtype = "Release";
-#else
-	constexpr const char *buildtype = "Debug";
-#endif
-	CONS_Printf("Quelvarine %s (%s %s %s %s) ", VERSIONSTRING, "", "", "", "");
-	CONS_Printf("SDL ");
-	CONS_Printf("64-bit ");
-	CONS_Printf("%s ", buildtype);
-	CONS_Printf("\n");
-}
-
 void D_RegisterClientCommands()
 {
 	static bool registered = false;
@@ -115,6 +102,7 @@ void D_RegisterClientCommands()
 		D_RegisterChangeteamCommands();
 		D_RegisterPartyCommands();
 		D_RegisterDemoCommands();
+		D_RegisterViewCommands();
 		G_RegisterControlCommands();
 	}
 	// The player settings stay on a dedicated server too: its settings file may name them.
@@ -141,6 +129,12 @@ void K_DrawMidVote()
 
 // Stand-in (netplay): loads nothing; the real one loads the vote box's pictures.
 void K_UpdateMidVotePatches() {}
+
+// Stand-in (netplay): notes the call; the real one picks the vote's maps and sends them.
+void D_SetupVote(int16_t)
+{
+	CallTrace_Note("D_SetupVote");
+}
 
 bool D_CheckServerOrAdmin()
 {
@@ -190,12 +184,16 @@ void D_RegisterServerCommands()
 	COM_AddCommand("exitlevel", Command_ExitLevel_f);
 	D_RegisterGameCommands();
 	COM_AddDebugCommand("version", Command_Version_f);
+	COM_AddCommand("addfile", Command_Addfile);
+	COM_AddCommand("runvdl", Command_RunVDL);
+	D_RegisterInfoCommands();
 	COM_AddCommand("quit", Command_Quit_f);
 	COM_AddCommand("saveconfig", Command_SaveConfig_f);
 	COM_AddCommand("loadconfig", Command_LoadConfig_f);
 	COM_AddCommand("changeconfig", Command_ChangeConfig_f);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
 	AddMServCommands();
+	K_RegisterMidVoteCVars();
 	COM_AddDebugCommand("ping", Command_Ping_f);
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);

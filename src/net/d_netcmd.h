@@ -22,12 +22,11 @@ void D_SetupVote(int16_t newgametype);
 void D_GameTypeChanged(int16_t lastgametype);
 // Leaves the game and returns to the title screen.
 void Command_ExitGame_f();
-// Advances a running mid-game vote.
+// Advances a running mid-game vote (net/k_zvote.cpp).
 void K_TickMidVote();
-// Draws the running mid-game vote in the view being drawn.
-void K_DrawMidVote();
-// Loads the vote box's pictures (again after add-ons load).
-void K_UpdateMidVotePatches();
+// Once a second while "livestudioaudience" is on: counts the audience's timer down and cheers when it ran out
+// (net/d_netcmd_rules.cpp).
+void LiveStudioAudience();
 
 #include "net/d_netxcmd.h"
 // The map-change net command's receiver, and the "map" console command.

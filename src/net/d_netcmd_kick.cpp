@@ -22,6 +22,7 @@
 #include "net/d_netxcmd.h"
 #include "net/k_bans.h"
 #include "net/k_serverstats.h"
+#include "net/k_zvote.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "resources/r_skins.h"
@@ -322,8 +323,16 @@ void Got_KickCmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	}
 	if (!playeringame[slot])
 		return; // already gone: a second kick in the same tic
-	// Stand-in (netplay): no mid-game vote runs yet, so none against the player is finalised here; the vote brings
-	// K_MidVoteFinalize and the popular-demand reason.
+	// A kick of a running kick vote's target ends that vote: the players' demand is met.
+	if (g_midVote.active && K_MidVoteTypeUsesVictim(g_midVote.type) && g_midVote.victim == slot)
+	{
+		if (reason != KICKREASON_BANNED && reason != KICKREASON_CUSTOMBAN)
+		{
+			reason = KICKREASON_VOTEKICK;
+			text[0] = '\0';
+		}
+		K_MidVoteFinalize(FRACUNIT);
+	}
 	if (OnServersMachine(slot))
 	{
 		CONS_Printf("Ignoring kick attempt from %s on node %d (it's the server)\n", player_names[playernum],

@@ -9,6 +9,9 @@
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_identity.h"
+#include "net/d_netcmd_rules.h"
+#include "net/k_serverstats.h"
+#include "net/k_zvote.h"
 #include "net/k_bans.h"
 
 // The machine's role: the network start sets netgame, the server's start and
@@ -76,6 +79,9 @@ void D_ResetNetState()
 	SV_ResetSpamCounts();
 	SV_ResetBans();
 	SV_ResetBanSources();
+	D_ResetRules();
+	K_ResetMidVote();
+	SV_ResetStats();
 }
 
 const uint8_t *D_LocalTextcmd(uint8_t localplayer, uint16_t *length)

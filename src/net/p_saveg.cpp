@@ -22,6 +22,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
+#include "net/k_zvote.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -1157,22 +1158,64 @@ bool UnArchiveRoundQueue(savebuffer_t *save)
 	return false;
 }
 
-// Stand-in (netplay): no mid-game vote runs yet, so none travels; the votes bring the running vote's record.
+uint8_t VotePlayerRef(int32_t slot)
+{
+	return slot >= 0 && slot < MAXPLAYERS ? static_cast<uint8_t>(slot) : 255;
+}
+
+int32_t ReadVotePlayerRef(savebuffer_t *save)
+{
+	const uint8_t slot = P_ReadU8(save);
+	return slot < MAXPLAYERS ? slot : kNoVotePlayer;
+}
+
 void ArchiveMidVote(savebuffer_t *save)
 {
 	P_WriteU32(save, ARCHIVEBLOCK_ZVOTE);
-	P_WriteU8(save, 0);
-	P_WriteU32(save, 0);
+	P_WriteU8(save, g_midVote.active ? 1 : 0);
+	if (g_midVote.active)
+	{
+		P_WriteU8(save, VotePlayerRef(g_midVote.caller));
+		P_WriteU8(save, VotePlayerRef(g_midVote.victim));
+		for (bool vote : g_midVote.votes)
+			P_WriteU8(save, vote ? 1 : 0);
+		P_WriteU8(save, static_cast<uint8_t>(g_midVote.type));
+		P_WriteI32(save, g_midVote.variable);
+		P_WriteU32(save, g_midVote.time);
+		P_WriteU32(save, g_midVote.end);
+		P_WriteU8(save, g_midVote.endVotes);
+		P_WriteU8(save, g_midVote.endRequired);
+	}
+	P_WriteU32(save, g_midVote.delay);
 }
 
+// A vote of an unknown kind is dropped with its block's failure.
 bool UnArchiveMidVote(savebuffer_t *save)
 {
 	if (!ExpectBlock(save, ARCHIVEBLOCK_ZVOTE, "Z-Vote"))
 		return false;
-	if (P_ReadU8(save) != 0) // a running vote is not kept yet
-		save->failed = true;
-	P_ReadU32(save);
-	return !BlockFailed(save, "Z-Vote");
+	K_ResetMidVote();
+	if (P_ReadU8(save) == 1)
+	{
+		g_midVote.active = true;
+		g_midVote.caller = ReadVotePlayerRef(save);
+		g_midVote.victim = ReadVotePlayerRef(save);
+		for (bool &vote : g_midVote.votes)
+			vote = P_ReadU8(save) != 0;
+		g_midVote.type = P_ReadU8(save);
+		g_midVote.variable = P_ReadI32(save);
+		g_midVote.time = P_ReadU32(save);
+		g_midVote.end = P_ReadU32(save);
+		g_midVote.endVotes = P_ReadU8(save);
+		g_midVote.endRequired = P_ReadU8(save);
+		if (g_midVote.type >= MVT__MAX)
+			save->failed = true;
+	}
+	g_midVote.delay = P_ReadU32(save);
+	if (!BlockFailed(save, "Z-Vote"))
+		return true;
+	K_ResetMidVote();
+	return false;
 }
 
 // Level blocks ---------------------------------------------------------------------

@@ -292,7 +292,7 @@ void K_CashInPowerLevels()
 	}
 	for (player_t &player : players)
 		player.clientPowerAdd = 0;
-	// Stand-in (netplay): the host's per-player statistics are not written back; hosting brings SV_UpdateStats.
+	SV_UpdateStats();
 	CONS_Debug(DBG_PWRLV, "========\n");
 }
 

@@ -542,3 +542,8 @@ void I_Quit()
 	W_Shutdown();
 	std::exit(0);
 }
+
+const char *I_GetPlatformName()
+{
+	return SDL_GetPlatform();
+}

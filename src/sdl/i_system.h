@@ -21,6 +21,9 @@ void I_ShutdownSystem();
 // Orderly quit: saves, shuts down and exits with status 0.
 [[noreturn]] void I_Quit();
 
+// The name of the operating system the program runs on, as the platform library reports it.
+const char *I_GetPlatformName();
+
 // Runs I_Quit when an interrupt or termination request has arrived. The main
 // loop calls it: the signal handler itself only records the request.
 void I_HandleQuitRequest();

@@ -40,7 +40,7 @@ class BuiltinSettings : public SettingsTest
 TEST_F(BuiltinSettings, EachListHoldsItsVariables)
 {
 	const auto &lists = DeclaredLists();
-	const std::pair<const char *, size_t> sizes[] = {{"player", 227 + 20}, {"server", 151}, {"console", 6},
+	const std::pair<const char *, size_t> sizes[] = {{"player", 227 + 20}, {"server", 154}, {"console", 6},
 		{"graphics_driver", 2}, {"opengl", 11}, {"screen", 2}, {"timer", 1}};
 	for (auto [name, size] : sizes)
 		EXPECT_EQ(lists.at(name).size(), size) << name;
@@ -54,12 +54,12 @@ TEST_F(BuiltinSettings, EachListHoldsItsVariables)
 			saved += (var->flags & CV_SAVE) != 0;
 		}
 	// With "cheats", registered with the command system.
-	EXPECT_EQ(total + 1, 422u);
-	EXPECT_EQ(network + 1, 110u);
-	EXPECT_EQ(saved, 247u);
+	EXPECT_EQ(total + 1, 425u);
+	EXPECT_EQ(network + 1, 113u);
+	EXPECT_EQ(saved, 250u);
 	EXPECT_EQ(std::count_if(lists.at("server").begin(), lists.at("server").end(),
 				  [](const consvar_t *v) { return (v->flags & CV_NETVAR) != 0; }),
-		107);
+		110);
 }
 
 // The table declares which variables have a change handler; the module owning
@@ -106,7 +106,7 @@ TEST_F(BuiltinSettings, NetworkNumbersFollowStartUpOrder)
 	EXPECT_EQ(cv_pause.netid, base + 3);
 	EXPECT_EQ(cv_autobalance.netid, base + 4);
 	EXPECT_EQ(cv_items[0].netid, cv_duelspectatorreentry.netid + 1);
-	EXPECT_EQ(cv_mute.netid, base + 109);
+	EXPECT_EQ(cv_mute.netid, base + 112);
 	for (const consvar_t *var : DeclaredLists().at("player"))
 		EXPECT_EQ(var->netid, 0) << var->name;
 }

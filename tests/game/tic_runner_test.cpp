@@ -24,7 +24,7 @@ struct Received
 	std::vector<uint8_t> bytes;
 };
 std::vector<Received> received;
-// A free id for the test's commands.
+// An id the test borrows for its commands.
 constexpr netxcmd_t XD_TEST = static_cast<netxcmd_t>(40);
 
 // Reads two bytes whatever the payload holds; the runner bounds it.
@@ -48,6 +48,7 @@ protected:
 	{
 		FakeClock::Start(5 * FakeClock::kSecond);
 		received.clear();
+		saved_ = netxcmd_receivers[XD_TEST];
 		RegisterNetXCmd(XD_TEST, ReceiveTwo);
 		yrvo::test::JoinPlayer(0);
 		// A game state without a ticker of its own: commands are sent.
@@ -55,10 +56,11 @@ protected:
 	}
 	void TearDown() override
 	{
-		RegisterNetXCmd(XD_TEST, nullptr);
+		RegisterNetXCmd(XD_TEST, saved_); // the id's own receiver, once the commands that own it are registered
 		FakeClock::Stop();
 		TestWorld::TearDown();
 	}
+	netxcmd_receiver_t saved_ = nullptr;
 	// One clock tic, then the runner.
 	static bool Tic(uint32_t tics = 1)
 	{

@@ -60,16 +60,18 @@ protected:
 		savedtime_ = g_time.time;
 		g_time.time = 100;
 		proberuns.clear();
+		saved_ = netxcmd_receivers[XD_PROBE];
 		RegisterNetXCmd(XD_PROBE, ReceiveProbe);
 		yrvo::test::JoinPlayer(0);
 		gamestate = GS_DEDICATEDSERVER;
 	}
 	void TearDown() override
 	{
-		RegisterNetXCmd(XD_PROBE, nullptr);
+		RegisterNetXCmd(XD_PROBE, saved_); // the id's own receiver, once the commands that own it are registered
 		g_time.time = savedtime_;
 		TestWorld::TearDown();
 	}
+	netxcmd_receiver_t saved_ = nullptr;
 
 	// One clock tic (or more), then the runner.
 	static void Step(uint32_t tics = 1)

@@ -1,0 +1,17 @@
+// The commands that report on the running game and the loaded content: the map and its digest, the archives, the
+// gametype, the build, scores and time, and the arithmetic evaluator.
+#pragma once
+
+#include <cstdint>
+
+// What the information commands reach above the network layer; installed at start-up.
+struct infohooks_t
+{
+	// The script interpreter's arithmetic: the text's value in 16.16.
+	int32_t (*eval_math)(const char *text);
+};
+extern infohooks_t infohooks;
+
+// Registers "showmap", "mapmd5", "listwad", "gametype", "version", "mod_details", "isgamemodified", "showscores",
+// "showtime", "eval" and "listmapthings".
+void D_RegisterInfoCommands();

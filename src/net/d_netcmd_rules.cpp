@@ -1,0 +1,176 @@
+// The game rules' shared routines: the gametype change, the team scramble planner, the viewable place range and the
+// audience.
+#include "net/d_netcmd_rules.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "console/console.h"
+#include "console/cvar_table.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_party.h"
+#include "math/m_random.h"
+#include "net/d_clisrv.h"
+#include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "state/g_state.h"
+
+rulehooks_t rulehooks;
+uint16_t autobalance = 0;
+uint16_t teamscramble = 0;
+uint8_t scrambleplayers[16];
+uint8_t scrambleteams[16];
+uint16_t scrambletotal = 0;
+uint16_t scramblecount = 0;
+uint32_t livestudioaudience_timer = 90;
+
+namespace
+{
+constexpr uint32_t kAudienceSeconds = 90;
+
+const char *GametypeName(int16_t type)
+{
+	if (type < 0 || type >= numgametypes || !gametypes[type] || !gametypes[type]->name)
+		return nullptr;
+	return gametypes[type]->name;
+}
+
+uint8_t RandomTeam()
+{
+	return (M_RandomByte() & 1) ? 2 : 1;
+}
+
+uint8_t OtherTeam(uint8_t team)
+{
+	return team == 1 ? 2 : 1;
+}
+
+// Mode 1: random teams until one holds half the list, the rest to the other.
+void PlanRandom(int32_t count)
+{
+	const int32_t half = count / 2;
+	int32_t sizes[3] = {0, 0, 0};
+	uint8_t full = 0;
+	for (int32_t i = 0; i < count; i++)
+	{
+		const uint8_t team = full ? OtherTeam(full) : RandomTeam();
+		scrambleteams[i] = team;
+		if (++sizes[team] >= half && !full)
+			full = team;
+	}
+}
+
+// Mode 2: from the lowest score up, T, the other twice, then alternating from T.
+void PlanByScore(int32_t count)
+{
+	for (int32_t i = 0; i < count; i++)
+		for (int32_t j = i + 1; j < count; j++)
+			if (players[scrambleplayers[j]].score < players[scrambleplayers[i]].score)
+				std::swap(scrambleplayers[i], scrambleplayers[j]);
+	const uint8_t first = RandomTeam();
+	for (int32_t i = 0; i < count; i++)
+	{
+		if (i == 0)
+			scrambleteams[i] = first;
+		else if (i < 3)
+			scrambleteams[i] = OtherTeam(first);
+		else
+			scrambleteams[i] = (i % 2) ? first : OtherTeam(first);
+	}
+}
+
+bool MovesSomeone(int32_t count)
+{
+	for (int32_t i = 0; i < count; i++)
+		if (players[scrambleplayers[i]].ctfteam != scrambleteams[i])
+			return true;
+	return false;
+}
+} // namespace
+
+bool D_PlanTeamScramble(uint16_t mode)
+{
+	int32_t count = 0;
+	for (int32_t attempt = 0; attempt < 6; attempt++)
+	{
+		std::fill(std::begin(scrambleplayers), std::end(scrambleplayers), 0);
+		std::fill(std::begin(scrambleteams), std::end(scrambleteams), 0);
+		scrambletotal = scramblecount = 0;
+		count = 0;
+		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+			if (playeringame[slot] && !players[slot].spectator)
+				scrambleplayers[count++] = static_cast<uint8_t>(slot);
+		if (count < 2)
+			return false;
+		if (mode == 2)
+			PlanByScore(count);
+		else
+			PlanRandom(count);
+		if (MovesSomeone(count))
+			break;
+	}
+	scrambletotal = static_cast<uint16_t>(count);
+	return true;
+}
+
+void D_GameTypeChanged(int16_t lastgametype)
+{
+	const char *oldname = GametypeName(lastgametype);
+	const char *newname = GametypeName(gametype);
+	if (netgame && oldname && newname && lastgametype != gametype)
+		CONS_Printf("Gametype was changed from %s to %s\n", oldname, newname);
+	if (!G_GametypeHasTeams())
+		return;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (playeringame[slot])
+			players[slot].ctfteam = 0;
+	if (server || IsPlayerAdmin(consoleplayer))
+	{
+		CV_StealthSetValue(&cv_teamscramble, 0);
+		teamscramble = 0;
+	}
+}
+
+bool G_GamestateUsesExitLevel()
+{
+	if (demo.playback)
+		return false;
+	return gamestate == GS_LEVEL || gamestate == GS_CREDITS;
+}
+
+void GetViewablePlayerPlaceRange(uint8_t *first, uint8_t *last)
+{
+	*first = MAXPLAYERS;
+	*last = 0;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!G_CouldView(slot))
+			continue;
+		*first = std::min(*first, players[slot].position);
+		*last = std::max(*last, players[slot].position);
+	}
+}
+
+void LiveStudioAudience()
+{
+	if (livestudioaudience_timer > 0)
+	{
+		livestudioaudience_timer--;
+		return;
+	}
+	if (netxcmdhooks.start_sound)
+		netxcmdhooks.start_sound("s0813");
+	livestudioaudience_timer = kAudienceSeconds;
+}
+
+void D_ResetRules()
+{
+	autobalance = 0;
+	teamscramble = scrambletotal = scramblecount = 0;
+	std::fill(std::begin(scrambleplayers), std::end(scrambleplayers), 0);
+	std::fill(std::begin(scrambleteams), std::end(scrambleteams), 0);
+	livestudioaudience_timer = kAudienceSeconds;
+}
