@@ -26,8 +26,8 @@
 #include "net/d_netxcmd.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
-#include "net/mserv.h"
 #include "net/k_zvote.h"
+#include "net/mserv.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -109,33 +109,6 @@ void D_RegisterClientCommands()
 	CV_RegisterList(cvlist_player);
 }
 
-// Stand-in (netplay): notes the call; the real one resets the gametype's limits and teams.
-void D_GameTypeChanged(int16_t)
-{
-	CallTrace_Note("D_GameTypeChanged");
-}
-
-// Stand-in (netplay): notes the call; the real one counts the vote's time and its result.
-void K_TickMidVote()
-{
-	CallTrace_Note("K_TickMidVote");
-}
-
-// Stand-in (netplay): notes the call; the real one draws the running vote's box in the view being drawn.
-void K_DrawMidVote()
-{
-	CallTrace_Note("K_DrawMidVote");
-}
-
-// Stand-in (netplay): loads nothing; the real one loads the vote box's pictures.
-void K_UpdateMidVotePatches() {}
-
-// Stand-in (netplay): notes the call; the real one picks the vote's maps and sends them.
-void D_SetupVote(int16_t)
-{
-	CallTrace_Note("D_SetupVote");
-}
-
 bool D_CheckServerOrAdmin()
 {
 	if (server || IsPlayerAdmin(consoleplayer))
@@ -183,9 +156,6 @@ void D_RegisterServerCommands()
 	COM_AddCommand("retry", Command_Retry_f);
 	COM_AddCommand("exitlevel", Command_ExitLevel_f);
 	D_RegisterGameCommands();
-	COM_AddDebugCommand("version", Command_Version_f);
-	COM_AddCommand("addfile", Command_Addfile);
-	COM_AddCommand("runvdl", Command_RunVDL);
 	D_RegisterInfoCommands();
 	COM_AddCommand("quit", Command_Quit_f);
 	COM_AddCommand("saveconfig", Command_SaveConfig_f);
