@@ -779,6 +779,7 @@ void install_screen()
 	};
 	R_ReloadFacesHook = ST_ReloadSkinFaceGraphics;
 	v_hooks.caption_lines = S_CaptionLines;
+	v_hooks.song_credits = HU_DrawSongCredits;
 	SCR_InstallConsoleHooks();
 }
 

@@ -595,7 +595,8 @@ using yrvo::hwr2::capture_hooks;
 	F(v_hooks, draw_map_thumbnail) \
 	F(v_hooks, frame_slash) \
 	F(v_hooks, draw_ping) \
-	F(v_hooks, caption_lines)
+	F(v_hooks, caption_lines) \
+	F(v_hooks, song_credits)
 #define ZUDA_DAMAGE_HOOKS(F) \
 	F(zuda_damage_hooks, director_follow_attack) \
 	F(zuda_damage_hooks, round_win_camera) \

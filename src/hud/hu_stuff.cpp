@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "audio/s_musicdef.h"
+#include "render/r_fps.h"
 #include "console/command.h"
 #include "console/con_display.h"
 #include "console/console.h"
@@ -420,6 +422,53 @@ void HU_Erase()
 	}
 	// Stand-in (legacy renderer): its view border is not redrawn; its 2D drawing brings the border for the
 	// second-frame count and keeps the HUD-update request for one more frame after a change.
+}
+
+void HU_TickSongCredits()
+{
+	songcredit_t &credit = cursongcredit;
+	if (credit.text.empty())
+	{
+		credit.x = credit.old_x = 0;
+		credit.anim = 0;
+		credit.trans = 10;
+		return;
+	}
+	credit.old_x = credit.x;
+	if (credit.anim > 0)
+	{
+		// Sliding in from the left edge to the text's width and a little more, fading in.
+		const fixed16_t goal =
+			(V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, 0, 2, credit.text.c_str()) / FRACUNIT + 7) * FRACUNIT;
+		if (credit.trans > 0)
+			credit.trans--;
+		credit.x = std::min(goal, credit.x + (goal - credit.x) / 2);
+		credit.anim--;
+		return;
+	}
+	if (credit.trans < 10)
+		credit.trans++;
+	credit.x = std::max(credit.x / 2, 0);
+}
+
+void HU_DrawSongCredits()
+{
+	const songcredit_t &credit = cursongcredit;
+	if (credit.text.empty() || credit.trans >= 10)
+		return;
+	const fixed16_t x = R_InterpolateFixed(credit.old_x, credit.x);
+	int32_t y = r_splitscreen ? 96 : 40;
+	if (gamestate == GS_INTERMISSION)
+		y = 187;
+	else if (gamestate == GS_MENU)
+		y = 30;
+	// An archive without the strip shows the text alone.
+	if (const lumpnum_t strip = W_CheckNumForName("K_SONGCR"); strip != LUMPERROR)
+		V_DrawStretchyFixedPatch(x, (y - 2) * FRACUNIT, FRACUNIT, FRACUNIT,
+			V_SNAPTOLEFT | (static_cast<uint32_t>(5 + credit.trans / 2) << V_ALPHASHIFT),
+			W_CachePatchNum(strip, ZT_CACHE), nullptr);
+	V_DrawRightAlignedThinStringAtFixed(x, y * FRACUNIT,
+		V_SNAPTOLEFT | (static_cast<uint32_t>(credit.trans) << V_ALPHASHIFT), credit.text.c_str());
 }
 
 void HU_ResetBorderErase()

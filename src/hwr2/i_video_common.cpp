@@ -82,6 +82,8 @@ bool LocalPingShown()
 void temp_legacy_finishupdate_draws()
 {
 	SCR_CalculateFPS();
+	if (cv_songcredits.value && v_hooks.song_credits)
+		v_hooks.song_credits();
 	if (cv_ticrate.value)
 		SCR_DisplayTicRate();
 	if (LocalPingShown())

@@ -461,6 +461,7 @@ void DispatchInput(int32_t key)
 
 void M_Ticker()
 {
+	HU_TickSongCredits();
 	if (!menuactive)
 	{
 		noFurtherInput = false;

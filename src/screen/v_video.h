@@ -144,6 +144,8 @@ struct v_hooks_t
 		int8_t side);
 	// The sound system's caption lines, line 0 first.
 	void (*caption_lines)(v_caption_t lines[V_CAPTIONLINES]);
+	// The HUD's song credit strip, over every finished frame.
+	void (*song_credits)();
 };
 extern v_hooks_t v_hooks;
 

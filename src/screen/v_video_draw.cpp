@@ -31,6 +31,7 @@ constinit v_hooks_t v_hooks = {
 	nullptr,
 	nullptr,
 	nullptr,
+	nullptr,
 };
 
 uint8_t *screens[5];
