@@ -426,6 +426,9 @@ void UnregisterServer()
 		MSId++;
 		id = MSRegisteredId;
 		MSCond.notify_all();
+		// Never listed, and no worker that could list it: there is nothing to take off the master server.
+		if (!MSRegistered && !MSInProgress && ms_workers == 0)
+			return;
 	}
 	SpawnUnlist(id);
 }

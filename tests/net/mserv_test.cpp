@@ -233,6 +233,15 @@ TEST_F(MasterServer, TheTickerLeavesAFreshListingAlone)
 		<< "not before \"masterserver_update_rate\" minutes";
 }
 
+// Turning "advertise" off on a host that was never listed asks nothing of the master server and starts no worker.
+TEST_F(MasterServer, AHostNeverListedHasNothingToRemove)
+{
+	const std::string printed = Run("advertise Off");
+	EXPECT_EQ(double_.Requests(), "");
+	EXPECT_EQ(printed.find("Removing this server"), std::string::npos) << printed;
+	EXPECT_FALSE(MS_Listing().registered);
+}
+
 TEST_F(MasterServer, ARemovalWhileTheRegistrationRunsLeavesNothingListed)
 {
 	double_.Answer("delay", "0.5");
