@@ -17,6 +17,7 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_hud_debug.h"
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_track.h"
 #include "hud/st_stuff.h"
@@ -134,7 +135,7 @@ void Drawn(const char *name)
 }
 // Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
 // element hook. The first-person kart, the challenger screen, the widgets (power-ups, input display, spectator
-// controls, emerald win), the announcer strip and the debug read-outs draw here once they land.
+// controls, emerald win), the announcer strip and the item distribution read-out draw here once they land.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
@@ -512,7 +513,8 @@ void K_drawZudaHUD()
 			DrawRacerLayer(positionhidden);
 	}
 	DrawLowerLayer();
-	Element("K_drawDebuggers");
+	Drawn("K_drawDebuggers");
+	K_drawDebuggers(view);
 	if (!exitcountdown)
 		for (int32_t j = 0; j <= r_splitscreen; j++)
 			Element("K_drawMessageStrip", "%d", j);

@@ -1,0 +1,158 @@
+// Read-outs for developers over the race HUD, each switched on by its debug
+// setting: the view's player's place on the waypoint graph, a bot's
+// controller values and the Grand Prix rank.
+#include "hud/k_hud_debug.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "console/cvar_table.h"
+#include "game/g_grandprix.h"
+#include "hud/st_stuff.h"
+#include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
+#include "race/k_bot.h"
+#include "race/k_rank.h"
+#include "race/k_waypoint.h"
+#include "screen/screen.h"
+#include "screen/v_video.h"
+#include "state/g_state.h"
+#include "world/p_specials.h"
+
+namespace
+{
+constexpr fixed16_t kHalf = FRACUNIT / 2;
+
+// The waypoint debugger's rows: the label, then the value at the next 48-unit column past it.
+struct waypointrows_t
+{
+	std::vector<debugtext_t> &out;
+	int32_t y;
+	void Row(const char *label, const std::string &value)
+	{
+		const int32_t width = V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, 0, 0, label) / FRACUNIT;
+		const int32_t column = (width / 48 + 1) * 48;
+		out.push_back({8, y, FRACUNIT, V_AQUAMAP, 0, label, column + 4});
+		out.push_back({8 + column, y, FRACUNIT, 0, 8, value, 0});
+		y += 8;
+	}
+};
+
+// The view's player when it is a bot, else the racing bot nearest the finish (the first of equals).
+const player_t *ShownBot(const player_t &view)
+{
+	if (view.bot)
+		return &view;
+	const player_t *shown = nullptr;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		const player_t &p = players[slot];
+		if (playeringame[slot] && p.bot && !p.spectator && (!shown || p.distancetofinish < shown->distancetofinish))
+			shown = &p;
+	}
+	return shown;
+}
+} // namespace
+
+std::vector<debugtext_t> K_WaypointDebuggerLines(const player_t &p)
+{
+	std::vector<debugtext_t> out;
+	waypointrows_t rows{out, netgame ? 102 : 110};
+	if (netgame)
+		rows.Row("Online griefing:", fmt::format("[{}, {}]", p.griefvalue / 35, p.griefstrikes));
+	rows.Row("Current Waypoint ID:", std::to_string(K_GetWaypointID(p.currentwaypoint)));
+	rows.Row("Next Waypoint ID:",
+		std::to_string(K_GetWaypointID(p.nextwaypoint)) + ((p.pflags & PF_WRONGWAY) ? " (WRONG WAY)" : ""));
+	rows.Row("Respawn Waypoint ID:", std::to_string(K_GetWaypointID(p.respawn.waypoint)));
+	rows.Row("Finishline Distance:", std::to_string(p.distancetofinish));
+	rows.Row("Last Safe Lap:", std::to_string(p.lastsafelap));
+	if (numcheatchecks > 0)
+	{
+		const bool canfinish = p.cheatchecknum == numcheatchecks;
+		rows.Row("Cheat Check:",
+			fmt::format("{} / {}{}", p.cheatchecknum, numcheatchecks, canfinish ? " (Can finish)" : ""));
+		rows.Row("Last Safe Cheat Check:", std::to_string(p.lastsafecheatcheck));
+	}
+	return out;
+}
+
+std::vector<debugtext_t> K_BotDebuggerLines(const player_t &view)
+{
+	const player_t *bot = ShownBot(view);
+	if (!bot)
+		return {};
+	const botstate_t &b = bot->botstate;
+	std::vector<debugtext_t> out = {
+		{16, 8, kHalf, V_YELLOWMAP, 0, fmt::format("Bot: {}", player_names[bot - players]), 0}};
+	const std::pair<int32_t, std::string> lines[] = {
+		{14, fmt::format("Difficulty: {} / {}", b.difficulty, 13)},
+		{18, fmt::format("Difficulty increase: {}", b.diffincrease)},
+		{22, fmt::format("Rival: {}", b.rival)},
+		{26, fmt::format("Rubberbanding: {:.2f}", static_cast<double>(b.rubberband) / FRACUNIT * 100.0)},
+		{32, fmt::format("Item delay: {}", b.itemdelay)},
+		{36, fmt::format("Item confirm: {}", b.itemconfirm)},
+		{42, fmt::format("Turn: {} / {} / {}", -4, b.turnconfirm, 4)},
+		{46, fmt::format("Spindash: {} / {}", b.spindashconfirm, 140)},
+		{50, fmt::format("Respawn: {} / {}", b.respawnconfirm, 175)},
+		{56, fmt::format("Item priority: {}", b.itempriority)},
+		{60, fmt::format("Item timeout: {}", b.itemtimeout)},
+		{66, fmt::format("Complexity: {}", K_GetTrackComplexity())},
+		{70, fmt::format("Bot modifier: {:.2f}", static_cast<double>(K_BotMapModifier()) / FRACUNIT)},
+	};
+	for (const auto &[y, line] : lines)
+		out.push_back({8, y, kHalf, 0, 0, line, 0});
+	return out;
+}
+
+std::vector<debugtext_t> K_RankDebuggerLines()
+{
+	gpRank_t &rank = grandprixinfo.rank;
+	const uint8_t grade = K_CalculateGPGrade(&rank);
+	constexpr uint32_t flags = V_SNAPTOTOP | V_SNAPTOLEFT;
+	const std::pair<int32_t, std::string> lines[] = {
+		{0, fmt::format("POS: {} / {}", rank.position, 3)},
+		{10, fmt::format("PTS: {} / {}", rank.points, rank.totalpoints)},
+		{20, fmt::format("LAPS: {} / {}", rank.laps, rank.totallaps)},
+		{30, fmt::format("CONTINUES: {}", rank.continues)},
+		{40, fmt::format("PRISONS: {} / {}", rank.prisons, rank.totalprisons)},
+		{50, fmt::format("RINGS: {} / {}", rank.rings, rank.totalrings)},
+		{60, fmt::format("EMERALD: {}", rank.emerald ? "YES" : "NO")},
+	};
+	std::vector<debugtext_t> out;
+	for (const auto &[y, line] : lines)
+		out.push_back({0, y, FRACUNIT, flags, 2, line, 0});
+	constexpr char kLetters[] = "EDCBAS";
+	out.push_back({0, 90, FRACUNIT, flags | V_YELLOWMAP, 2,
+		fmt::format(" ** FINAL GRADE: {}", grade < 6 ? kLetters[grade] : '?'), 0});
+	return out;
+}
+
+namespace
+{
+void Draw(const std::vector<debugtext_t> &lines)
+{
+	for (const debugtext_t &line : lines)
+	{
+		V_DrawStringScaled(line.x * FRACUNIT, line.y * FRACUNIT, line.scale, FRACUNIT, FRACUNIT, line.flags, nullptr,
+			line.font, line.text.c_str());
+		if (line.underline > 0)
+			V_DrawFill(line.x, line.y + 7, line.underline, 2, 31);
+	}
+}
+} // namespace
+
+void K_drawDebuggers(int32_t view)
+{
+	if (view != 0 || !stplyr)
+		return;
+	if (cv_kartdebugwaypoints.value)
+		Draw(K_WaypointDebuggerLines(*stplyr));
+	if (cv_kartdebugbots.value)
+		Draw(K_BotDebuggerLines(*stplyr));
+	if (cv_debugrank.value && grandprixinfo.gp)
+		Draw(K_RankDebuggerLines());
+}
