@@ -17,7 +17,6 @@
 #include "screen/v_video.h"
 
 songdef_t *musicdefstart = nullptr;
-songcredit_t cursongcredit;
 std::string g_realsongcredit;
 
 namespace

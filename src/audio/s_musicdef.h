@@ -2,6 +2,8 @@
 // MUSICDEF lumps of the loaded archives, and the song credit they give.
 #pragma once
 
+#include "hud/hu_songcredit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -30,16 +32,6 @@ struct songdef_t
 // Newest first.
 extern songdef_t *musicdefstart;
 
-// The credit being shown, animated by the heads-up display.
-struct songcredit_t
-{
-	std::string text;
-	uint16_t anim = 0;
-	uint8_t trans = 0;
-	fixed16_t x = 0;
-	fixed16_t old_x = 0;
-};
-extern songcredit_t cursongcredit;
 // The credit text of the current song; empty for none.
 extern std::string g_realsongcredit;
 

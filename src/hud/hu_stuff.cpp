@@ -15,7 +15,6 @@
 
 #include <fmt/format.h>
 
-#include "audio/s_musicdef.h"
 #include "render/r_fps.h"
 #include "console/command.h"
 #include "console/con_display.h"
@@ -292,6 +291,7 @@ void HU_Reset()
 	K_UnloadZudaHUDGraphics();
 	K_ResetHUD();
 	HU_ResetBorderErase();
+	cursongcredit = {};
 }
 
 namespace
@@ -423,6 +423,8 @@ void HU_Erase()
 	// Stand-in (legacy renderer): its view border is not redrawn; its 2D drawing brings the border for the
 	// second-frame count and keeps the HUD-update request for one more frame after a change.
 }
+
+songcredit_t cursongcredit;
 
 void HU_TickSongCredits()
 {

@@ -1,6 +1,8 @@
 // HUD messages: chat and centre messages.
 #pragma once
 
+#include "hud/hu_songcredit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -148,9 +150,6 @@ extern int32_t hu_tick;
 // forgotten, chat, key display and automap closed, the centre message's
 // settings and the status display's fades back.
 void HU_Reset();
-// The song credit's slide and fade, once a tic from the menu ticker; its strip at the left edge, each frame.
-void HU_TickSongCredits();
-void HU_DrawSongCredits();
 // The border erase's remembered counts as at start-up.
 void HU_ResetBorderErase();
 // A player's connection figures at fixed x, y: the bar graphic of the ping

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "audio/s_musicdef.h"
 #include "fixtures/picture_builder.h"
+#include "hud/hu_songcredit.h"
 #include "hud/hu_stuff.h"
 #include "hud/hud_batch.h"
 #include "resources/w_wad.h"
