@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "acs/vm/thread.h"
 
@@ -46,7 +47,9 @@ YRVO_ACS_CALLFUNC(PlayerLosing);
 YRVO_ACS_CALLFUNC(PlayerExiting);
 YRVO_ACS_CALLFUNC(PodiumPosition);
 
-// Counting objects (acs_count.cpp).
+// Counting objects (acs_count.cpp). A type by its name, with or without
+// "MT_": the types made at run time first, then the built-in ones.
+bool ACS_GetMobjTypeFromString(std::string_view text, int32_t &type);
 YRVO_ACS_CALLFUNC(ThingCount);
 YRVO_ACS_CALLFUNC(CountEnemies);
 YRVO_ACS_CALLFUNC(CountPushables);
