@@ -22,6 +22,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
+#include "state/g_state.h"
 #include "world/p_setup.h"
 #include "world/p_udmf.h"
 #include "world/taglist.h"
