@@ -53,22 +53,6 @@ void ForEachTaggedLine(int32_t tag, F &&change)
 	}
 }
 
-// The sound a script names: "DS" or "SFX_" in capitals is skipped, the rest
-// found without regard to case; sfx_None when no slot has that name. An empty
-// text is sound 0 with no search.
-bool FindScriptSound(std::string_view text, int32_t &sfx)
-{
-	sfx = sfx_None;
-	if (text.empty())
-		return true;
-	if (text.starts_with("DS"))
-		text.remove_prefix(2);
-	else if (text.starts_with("SFX_"))
-		text.remove_prefix(4);
-	sfx = S_FindSfx(std::string(text).c_str());
-	return sfx != sfx_None;
-}
-
 int32_t Volume(int32_t value)
 {
 	return std::clamp(value, 0, 255);
@@ -79,7 +63,7 @@ int32_t Volume(int32_t value)
 bool ScriptSound(const vm::Thread *thread, int32_t value, const char *format, int32_t &sfx)
 {
 	const std::string text(thread->stringText(value));
-	if (FindScriptSound(text, sfx))
+	if (ACS_FindSound(text, sfx))
 		return true;
 	CONS_Alert(ALERT_WARNING, format, text.c_str());
 	return false;
@@ -105,6 +89,19 @@ uint8_t BlendOfStyle(int32_t style)
 }
 
 } // namespace
+
+bool ACS_FindSound(std::string_view text, int32_t &sfx)
+{
+	sfx = sfx_None;
+	if (text.empty())
+		return true;
+	if (text.starts_with("DS"))
+		text.remove_prefix(2);
+	else if (text.starts_with("SFX_"))
+		text.remove_prefix(4);
+	sfx = S_FindSfx(std::string(text).c_str());
+	return sfx != sfx_None;
+}
 
 bool CallFunc_TagWait(vm::Thread *thread, const int32_t *args, uint32_t)
 {

@@ -465,17 +465,6 @@ bool StateFromName(std::string_view name, int32_t &state)
 	return false;
 }
 
-bool ColorFromName(std::string_view name, uint16_t &color)
-{
-	for (int32_t i = 0; i < numskincolors; i++)
-		if (name == skincolors[i].name)
-		{
-			color = static_cast<uint16_t>(i);
-			return true;
-		}
-	return false;
-}
-
 void WriteThingType(mobj_t &mo, std::string_view name)
 {
 	int32_t type;
@@ -521,7 +510,7 @@ void WriteThingName(vm::Thread *thread, mobj_t &mo, int32_t property, int32_t va
 	case 10: Sprite2FromName(name, mo.sprite2); break;
 	case 24: WriteThingState(mo, name); break;
 	case 28: WriteThingSkin(mo, name); break;
-	default: ColorFromName(name, mo.color); break;
+	default: ACS_ColorFromName(name, mo.color); break;
 	}
 }
 
@@ -631,6 +620,17 @@ bool WriteAll(const std::vector<T *> &selected, const char *function, int32_t pr
 }
 
 } // namespace
+
+bool ACS_ColorFromName(std::string_view name, uint16_t &color)
+{
+	for (int32_t i = 0; i < numskincolors; i++)
+		if (name == skincolors[i].name)
+		{
+			color = static_cast<uint16_t>(i);
+			return true;
+		}
+	return false;
+}
 
 bool CallFunc_GetLineProperty(vm::Thread *thread, const int32_t *args, uint32_t)
 {
