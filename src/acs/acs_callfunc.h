@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "acs/vm/thread.h"
 
@@ -46,12 +47,17 @@ YRVO_ACS_CALLFUNC(PlayerLosing);
 YRVO_ACS_CALLFUNC(PlayerExiting);
 YRVO_ACS_CALLFUNC(PodiumPosition);
 
-// Counting objects (acs_count.cpp).
+// Counting objects (acs_count.cpp). A type by its name, with or without
+// "MT_": the types made at run time first, then the built-in ones.
+bool ACS_GetMobjTypeFromString(std::string_view text, int32_t &type);
 YRVO_ACS_CALLFUNC(ThingCount);
 YRVO_ACS_CALLFUNC(CountEnemies);
 YRVO_ACS_CALLFUNC(CountPushables);
 
-// Map changes, sounds and waits (acs_map.cpp).
+// Map changes, sounds and waits (acs_map.cpp). A sound a script names: a
+// leading "DS" or "SFX_" in capitals skipped, the rest found without regard to
+// case; an empty text is sound 0 with no search. False when no slot has the name.
+bool ACS_FindSound(std::string_view text, int32_t &sfx);
 YRVO_ACS_CALLFUNC(TagWait);
 YRVO_ACS_CALLFUNC(PolyWait);
 YRVO_ACS_CALLFUNC(ChangeFloor);
@@ -66,7 +72,9 @@ YRVO_ACS_CALLFUNC(ThingSound);
 YRVO_ACS_CALLFUNC(CameraWait);
 YRVO_ACS_CALLFUNC(SetLineRenderStyle);
 
-// Property access (acs_property.cpp).
+// Property access (acs_property.cpp). The first skin colour of exactly that
+// name (case counts); false when none has it.
+bool ACS_ColorFromName(std::string_view name, uint16_t &color);
 YRVO_ACS_CALLFUNC(GetLineProperty);
 YRVO_ACS_CALLFUNC(SetLineProperty);
 YRVO_ACS_CALLFUNC(GetLineUserProperty);

@@ -106,6 +106,11 @@ char *ZoneText(const vm::Thread &thread, int32_t value)
 }
 } // namespace
 
+int32_t StringValue(const char *text)
+{
+	return static_cast<int32_t>(~ACSEnv.strings.intern(text ? text : ""));
+}
+
 Environment::Environment()
 {
 	getGlobalScope(0).active = true;

@@ -51,6 +51,10 @@ public:
 	vm::MapScope &mapScope() { return getGlobalScope(0).getHubScope(0).getMapScope(0); }
 };
 
+// A text as the string value scripts hold: its entry in the environment's
+// table, as a one's complement (null is the empty text).
+int32_t StringValue(const char *text);
+
 } // namespace yrvo::acs
 
 // The one environment, made before the game starts; ACS_Reset puts it back.

@@ -19,6 +19,7 @@
 
 namespace
 {
+using yrvo::acs::StringValue;
 using yrvo::acs::ThreadInfo;
 namespace vm = yrvo::acs::vm;
 
@@ -70,11 +71,6 @@ ThreadInfo FromActivator(const activator_t *activator)
 	info.sector = activator->sector;
 	info.po = activator->po;
 	return info;
-}
-
-int32_t StringValue(const char *text)
-{
-	return static_cast<int32_t>(~ACSEnv.strings.intern(text ? text : ""));
 }
 } // namespace
 

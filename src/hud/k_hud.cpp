@@ -82,3 +82,22 @@ void K_AddMessageForPlayer(player_t *player, const char *text)
 {
 	CallTrace_Note("K_AddMessageForPlayer", "%d %s", static_cast<int>(player - players), text);
 }
+
+// Stand-in (hud): notes the text and its flags; the HUD's message queue comes with the HUD.
+void K_AddMessage(const char *text, bool interrupt, bool persistent)
+{
+	CallTrace_Note("K_AddMessage", "%s %d %d", text, interrupt, persistent);
+}
+
+// Stand-in (hud): notes the player, the text and its flags; the HUD's message queue comes with the HUD.
+void K_AddMessageForPlayer(player_t *player, const char *text, bool interrupt, bool persistent)
+{
+	CallTrace_Note("K_AddMessageForPlayer", "%d %s %d %d", static_cast<int>(player - players), text, interrupt,
+		persistent);
+}
+
+// Stand-in (hud): notes the player; the HUD's message queue comes with the HUD.
+void K_ClearPersistentMessageForPlayer(player_t *player)
+{
+	CallTrace_Note("K_ClearPersistentMessageForPlayer", "%d", static_cast<int>(player - players));
+}

@@ -144,3 +144,9 @@ extern bool g_emeraldWin;
 extern void (*K_HudElementHook)(const char *name);
 // Queues a HUD message for the player.
 void K_AddMessageForPlayer(player_t *player, const char *text);
+// An announcer message for every local view, or the view of one player: with
+// interrupt the queued ones are cleared first; a persistent one stays until cleared.
+void K_AddMessage(const char *text, bool interrupt, bool persistent);
+void K_AddMessageForPlayer(player_t *player, const char *text, bool interrupt, bool persistent);
+// Clears the persistent message of the player's view.
+void K_ClearPersistentMessageForPlayer(player_t *player);

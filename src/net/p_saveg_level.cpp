@@ -6,6 +6,7 @@
 // index read is checked against the map it loaded.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "core/savebuffer.h"
@@ -491,6 +492,10 @@ enum : uint8_t
 	LD_DIFF3 = 0x80,
 	// third byte
 	LD_ACTIVATION = 0x01,
+	LD_ALPHA = 0x02, // scripts change a line's blending
+	LD_BLENDMODE = 0x04,
+	LD_S1ROWOFF = 0x08, // and the sides' row offsets
+	LD_S2ROWOFF = 0x10,
 };
 constexpr uint16_t kNoSide = 0xFFFF;
 
@@ -508,6 +513,11 @@ uint8_t SideDiff(const side_t *side, const side_t *spawn, uint8_t offset, uint8_
 	return (side->textureoffset != spawn->textureoffset ? offset : 0) |
 		(side->toptexture != spawn->toptexture ? top : 0) | (side->bottomtexture != spawn->bottomtexture ? bottom : 0) |
 		(side->midtexture != spawn->midtexture ? mid : 0);
+}
+
+uint8_t RowOffsetDiff(const side_t *side, const side_t *spawn, uint8_t bit)
+{
+	return side && side->rowoffset != spawn->rowoffset ? bit : 0;
 }
 
 const side_t *SpawnSide(const line_t &line, int32_t which)
@@ -567,11 +577,12 @@ void WriteLine(savebuffer_t *save, std::size_t index)
 	d[1] |= !SameArgs(li.args, spawn.args) ? LD_ARGS : 0;
 	d[1] |= !SameTexts(li.stringargs, spawn.stringargs) ? LD_STRINGARGS : 0;
 	d[1] |= li.executordelay != spawn.executordelay ? LD_EXECUTORDELAY : 0;
-	if (li.activation != spawn.activation)
-	{
-		d[1] |= LD_DIFF3;
-		d[2] = LD_ACTIVATION;
-	}
+	d[2] |= li.activation != spawn.activation ? LD_ACTIVATION : 0;
+	d[2] |= li.alpha != spawn.alpha ? LD_ALPHA : 0;
+	d[2] |= li.blendmode != spawn.blendmode ? LD_BLENDMODE : 0;
+	d[2] |= RowOffsetDiff(SideOf(li, 0), SpawnSide(li, 0), LD_S1ROWOFF);
+	d[2] |= RowOffsetDiff(SideOf(li, 1), SpawnSide(li, 1), LD_S2ROWOFF);
+	d[1] |= d[2] ? LD_DIFF3 : 0;
 	d[0] |= d[1] ? LD_DIFF2 : 0;
 	if (!d[0])
 		return;
@@ -597,6 +608,14 @@ void WriteLine(savebuffer_t *save, std::size_t index)
 		P_WriteI32(save, li.executordelay);
 	if (d[2] & LD_ACTIVATION)
 		P_WriteU32(save, li.activation);
+	if (d[2] & LD_ALPHA)
+		P_WriteI32(save, li.alpha);
+	if (d[2] & LD_BLENDMODE)
+		P_WriteU8(save, li.blendmode);
+	if (d[2] & LD_S1ROWOFF)
+		P_WriteI32(save, SideOf(li, 0)->rowoffset);
+	if (d[2] & LD_S2ROWOFF)
+		P_WriteI32(save, SideOf(li, 1)->rowoffset);
 }
 
 bool ReadLine(savebuffer_t *save, std::size_t index)
@@ -624,6 +643,19 @@ bool ReadLine(savebuffer_t *save, std::size_t index)
 		li.executordelay = P_ReadI32(save);
 	if (d[2] & LD_ACTIVATION)
 		li.activation = P_ReadU32(save);
+	if (d[2] & LD_ALPHA)
+		li.alpha = P_ReadI32(save);
+	if (d[2] & LD_BLENDMODE)
+		li.blendmode = P_ReadU8(save);
+	for (const auto &[bit, which] : {std::pair{LD_S1ROWOFF, 0}, std::pair{LD_S2ROWOFF, 1}})
+	{
+		if (!(d[2] & bit))
+			continue;
+		side_t *side = SideOf(li, which);
+		if (!side)
+			return Refuse(save, "Bad $$$.sav: a changed side the line does not have\n");
+		side->rowoffset = P_ReadI32(save);
+	}
 	return !save->failed;
 }
 } // namespace

@@ -296,6 +296,7 @@ struct side_t
 	int16_t repeatcnt;
 	customcolormap_t *colormap;
 	mapUserProperties_t user;
+	uint8_t scriptscrolled; // a script wrote an offset: the side has its scroll interpolator
 };
 
 struct line_t

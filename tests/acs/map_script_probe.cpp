@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "acs/acs_environment.h"
+#include "acs/acs_interface.h"
 #include "acsasm/acsasm.h"
 
 namespace yrvo::test
@@ -30,6 +33,24 @@ int32_t MapScriptVar(uint32_t n)
 {
 	const auto &modules = ACSEnv.mapScope().modules();
 	return modules.empty() || n >= modules[0].variables.size() ? 0 : modules[0].variables[n];
+}
+
+std::string RunGoScript(const std::string &source, activator_t *activator)
+{
+	UseMapScripts(source);
+	testing::internal::CaptureStderr();
+	ACS_ExecuteResult("Go", nullptr, 0, activator);
+	return testing::internal::GetCapturedStderr();
+}
+
+std::string GoScriptOfResult(const std::string &strings, const std::string &code)
+{
+	return strings + "mapvar 0\nscript \"Go\"\n" + code + " assignmapvar 0\n terminate\n";
+}
+
+std::string ScriptText(int32_t value)
+{
+	return std::string(ACSEnv.strings.text(~static_cast<uint32_t>(value)));
 }
 
 std::string StartTypeProbe()

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct activator_t;
+
 namespace yrvo::test
 {
 
@@ -14,6 +16,15 @@ namespace yrvo::test
 void UseMapScripts(const std::string &source);
 // Map variable n of that module.
 int32_t MapScriptVar(uint32_t n);
+
+// Makes source the map scripts and runs its script named "Go" at once until
+// it first stops, for the activator; the console output meanwhile.
+std::string RunGoScript(const std::string &source, activator_t *activator = nullptr);
+// The source of a module of the strings and a script "Go" that stores the one
+// word its code leaves on the stack in map variable 0.
+std::string GoScriptOfResult(const std::string &strings, const std::string &code);
+// The text of a string value a script left.
+std::string ScriptText(int32_t value);
 
 // A module with one script of each start type 1 to 11: each appends its
 // type as two digits to map variable 0 (so level start then enter reads

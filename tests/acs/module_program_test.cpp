@@ -2,7 +2,8 @@
 // run with an add-on whose map has a BEHAVIOR lump (and a library in "ACS/"),
 // the Setup debug category on, the module loaded with the level; a BEHAVIOR
 // lump cut short is reported and the level runs on without scripts; the
-// level-start scripts run, and a runaway one is stopped with its report.
+// level-start scripts run, and a runaway one is stopped with its report; a
+// script changes a flat, raises a floor, waits for it and logs its height.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ Bytes Addon(Bytes behavior)
 {
 	yrvo::fixtures::LevelPk3 level;
 	level.map = "MAP02";
+	level.text.Set("sector", 0, "id", "1");
 	level.extras = false;
 	level.headerkeys = "TYPEOFLEVEL = Race\n";
 	level.maplumps.push_back({"BEHAVIOR", std::move(behavior)});
@@ -103,6 +105,24 @@ TEST_F(ModuleProgram, LevelStartScriptsRunAndARunawayIsStoppedWhileTheServerGoes
 	ASSERT_NE(answered, std::string::npos) << run.output;
 	EXPECT_LT(running, answered);
 	EXPECT_LT(runaway, answered);
+}
+
+TEST_F(ModuleProgram, AScriptChangesTheMapWaitsForItsFloorAndReadsItsHeight)
+{
+	const Bytes behavior = yrvo::acsasm::Assemble(
+		"load \"MAPLIB\"\nstring \"NEWFLAT\"\nstring \"floor height \"\n"
+		"script 1 type 1\n pushnumber 1\n pushnumber 0\n changefloor\n lspec5direct 405 1 0 32 16 0\n"
+		" pushnumber 1\n tagwait\n beginprint\n pushnumber 1\n printstring\n"
+		" pushnumber 1\n pushnumber 0\n callfunc 2 4\n pushnumber 65536\n divide\n printnumber\n endlog\n"
+		" terminate\n");
+	// Nobody connects, so the server idles at the round start until the debug category's net command wakes it.
+	const ProgramRun run = Run(behavior,
+		{"+wait", "35", "+devmode", "GameLogic", "+wait", "60", "+echo", "answered", "+quit"});
+	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	const std::size_t height = run.output.find("\nfloor height 32\n");
+	const std::size_t answered = run.output.find("\nanswered");
+	ASSERT_NE(height, std::string::npos) << run.output;
+	EXPECT_LT(height, answered);
 }
 
 } // namespace unity_acs_module_program_test

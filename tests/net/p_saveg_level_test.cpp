@@ -360,6 +360,10 @@ TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
 	side_t &front = sides[line.sidenum[0]];
 	front.midtexture = 2;
 	front.textureoffset = 5 * FRACUNIT;
+	// What map scripts change too: the line's blending and the side's row offset.
+	line.alpha = FRACUNIT / 3;
+	line.blendmode = 4;
+	front.rowoffset = -3 * FRACUNIT;
 	const Bytes saved = Save();
 	const std::size_t world = FindCode(saved, netsave::ARCHIVEBLOCK_WORLD);
 	ASSERT_NE(world, std::string::npos);
@@ -379,6 +383,9 @@ TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
 	EXPECT_EQ(lines[5].activation, 0x44u);
 	EXPECT_EQ(sides[lines[5].sidenum[0]].midtexture, 2);
 	EXPECT_EQ(sides[lines[5].sidenum[0]].textureoffset, 5 * FRACUNIT);
+	EXPECT_EQ(lines[5].alpha, FRACUNIT / 3);
+	EXPECT_EQ(lines[5].blendmode, 4);
+	EXPECT_EQ(sides[lines[5].sidenum[0]].rowoffset, -3 * FRACUNIT);
 	EXPECT_EQ(Save(), saved);
 }
 
