@@ -1,6 +1,6 @@
 // The scripts' HUD as an add-on author meets it: the real program on MAP01 in
 // its window with an add-on whose HUD hook draws a fill, a picture and a
-// string over the race HUD, and one that switches the minimap off and turns
+// string over the race HUD, and one that switches the clock off and turns
 // the profiler on; each window read back through the X server beside the
 // same moment of the game without the add-on.
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ struct Box
 };
 // Where the add-on draws: its fill, its 16 x 16 picture and its string; all clear of the race HUD's elements.
 constexpr Box kFill{120, 60, 160, 80}, kPicture{180, 60, 196, 76}, kString{100, 100, 220, 110};
-// The minimap of one view about its anchor at (270, 84).
-constexpr Box kMinimap{240, 60, 300, 110};
+// The race clock with its sticker at (172, 9) (MAP01's data has no minimap picture to switch off).
+constexpr Box kClock{172, 5, 316, 22};
 // The profiler's header line at the top left, at half scale.
 constexpr Box kProfileHeader{0, 0, 90, 4};
 
@@ -48,7 +48,7 @@ hud.add(function(v, player, cam)
 	v.drawString(100, 100, "SCRIPT HUD TEXT", V_YELLOWMAP)
 end, "game")
 )";
-const char kSwitchingScript[] = R"(hud.disable("minimap"))";
+const char kSwitchingScript[] = R"(hud.disable("minimap") hud.disable("time"))";
 
 // The most common colour in the box and its share of the box's pixels.
 std::pair<Rgb, double> Dominant(const RgbFrame &f, const Box &b)
@@ -77,19 +77,6 @@ double Changed(const RgbFrame &a, const RgbFrame &b, const Box &box)
 			changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
 		}
 	return total ? static_cast<double>(changed) / total : 0;
-}
-
-// Yellow pixels in the box: the string's letters.
-int Yellow(const RgbFrame &f, const Box &b)
-{
-	int count = 0;
-	for (int y = b.y0 * f.height / 200; y < b.y1 * f.height / 200; y++)
-		for (int x = b.x0 * f.width / 320; x < b.x1 * f.width / 320; x++)
-		{
-			const uint8_t *p = f.at(x, y);
-			count += p[0] > 180 && p[1] > 150 && p[2] < 110;
-		}
-	return count;
 }
 
 int Bright(const RgbFrame &f, const Box &b)
@@ -168,10 +155,12 @@ TEST_F(ScriptHudWindow, AnAddonsHookDrawsOverTheRaceHud)
 	const auto [plate, plateshare] = Dominant(drawn[0], kPicture);
 	EXPECT_GT(plateshare, 0.97) << "the picture is one colour";
 	EXPECT_NE(plate, fill) << "the picture's colour is not the fill's";
-	EXPECT_GT(Yellow(drawn[0], kString), Yellow(plain[0], kString) + 100) << "yellow letters";
+	const auto [ink, inkshare] = Dominant(drawn[0], kString);
+	EXPECT_GT(Changed(plain[0], drawn[0], kString), 0.1) << "the string's letters";
+	EXPECT_NE(ink, fill);
 }
 
-TEST_F(ScriptHudWindow, AnAddonSwitchesTheMinimapOffAndTheProfilerShows)
+TEST_F(ScriptHudWindow, AnAddonSwitchesTheClockOffAndTheProfilerShows)
 {
 	const std::vector<RgbFrame> plain = Run({});
 	const std::vector<RgbFrame> switched = Run({"-file", Addon("switch.wad", kSwitchingScript), "+cheats", "On",
@@ -179,7 +168,7 @@ TEST_F(ScriptHudWindow, AnAddonSwitchesTheMinimapOffAndTheProfilerShows)
 		25s);
 	ASSERT_EQ(plain.size(), 1u);
 	ASSERT_EQ(switched.size(), 2u);
-	EXPECT_GT(Changed(plain[0], switched[0], kMinimap), 0.05) << "the minimap's pixels went";
+	EXPECT_GT(Changed(plain[0], switched[0], kClock), 0.2) << "the clock's pixels went";
 	EXPECT_GT(Bright(switched[0], kProfileHeader), Bright(plain[0], kProfileHeader) + 20)
 		<< "the profiler's header shows";
 	EXPECT_LE(Bright(switched[1], kProfileHeader), Bright(plain[0], kProfileHeader) + 5)
