@@ -114,8 +114,8 @@ protected:
 		if (!x.ok())
 			return {};
 		ProgramOptions options;
-		std::vector<std::string> args = {"-nolog", "-home", home_.path().string(), "-nosound", "-win", "-width", "960",
-			"-height", "600", "-warp", "MAP01", "+drawpickups", "No"};
+		std::vector<std::string> args = {"-nolog", "-home", home_.path().string(), "-nosound", "-win", "-warp", "MAP01",
+			"+drawpickups", "No"};
 		args.insert(args.end(), extra.begin(), extra.end());
 		options.args = Offline(args);
 		options.home = home_.path().string();
