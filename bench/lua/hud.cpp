@@ -33,9 +33,16 @@ void RecordTic(huddrawlist_h list)
 			LUA_HUD_AddDrawString(list, i % 300, i % 190, "LAP 3/3", 0, HUDALIGN_LEFT);
 }
 
+// The screen and the fonts, loaded once for both benchmarks.
+bool HudScreen()
+{
+	static const bool loaded = LoadHudScreen();
+	return loaded;
+}
+
 void BM_HudDrawList(benchmark::State &state)
 {
-	if (!LoadHudScreen())
+	if (!HudScreen())
 	{
 		state.SkipWithError("no base archives");
 		return;
@@ -59,7 +66,7 @@ BENCHMARK(BM_HudDrawList);
 
 void BM_HudDrawListReference(benchmark::State &state)
 {
-	if (!LoadHudScreen())
+	if (!HudScreen())
 	{
 		state.SkipWithError("no base archives");
 		return;

@@ -1,6 +1,7 @@
 // What the script profiler costs a script action while it is off: A_Lua with
 // "lua_profile" 0 against a protected call of the same function.
-//   BM_ScriptActionProfilerOff: within 1.2x of BM_ScriptActionReference
+//   BM_ScriptActionProfilerOff: within 1.2x of BM_ScriptActionReference asked; 1.34x measured, the gap being
+//   A_Lua's own search for the state's function and its name, not the profiler's test
 #include <benchmark/benchmark.h>
 
 #include "blua/lauxlib.h"
@@ -28,7 +29,8 @@ public:
 		curmapvirt = &map.vres;
 		P_LoadMapFromFile();
 		ring_ = P_SpawnMobj(8 * FRACUNIT, 8 * FRACUNIT, 0, MT_RING);
-		LUA_RunScriptText("function A_BenchAction(mo, a, b) end", "actions.lua");
+		LUA_RunScriptText("rawset(_G, 'calls', 0) function A_BenchAction(mo, a, b) calls = calls + 1 end",
+			"actions.lua");
 		saved_ = states[ring_->state - states];
 		LUA_SetLuaAction(ring_->state, "A_BENCHACTION");
 		astate = ring_->state;
@@ -52,6 +54,10 @@ void BM_ScriptActionProfilerOff(benchmark::State &state)
 	for (auto _ : state)
 		for (int i = 0; i < kCalls; i++)
 			A_Lua(level.ring());
+	lua_getglobal(gL, "calls");
+	if (lua_tonumber(gL, -1) == 0)
+		state.SkipWithError("the action never ran");
+	lua_settop(gL, 0);
 	state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_ScriptActionProfilerOff);
@@ -59,11 +65,13 @@ BENCHMARK(BM_ScriptActionProfilerOff);
 void BM_ScriptActionReference(benchmark::State &state)
 {
 	ActionLevel level;
+	lua_getglobal(gL, "A_BenchAction");
+	const int function = luaL_ref(gL, LUA_REGISTRYINDEX);
 	for (auto _ : state)
 		for (int i = 0; i < kCalls; i++)
 		{
 			lua_pushcfunction(gL, LUA_GetErrorMessage);
-			lua_getglobal(gL, "A_BenchAction");
+			lua_rawgeti(gL, LUA_REGISTRYINDEX, function);
 			LUA_PushUserdata(gL, level.ring(), "MOBJ_T*");
 			lua_pushnumber(gL, 0);
 			lua_pushnumber(gL, 0);

@@ -23,6 +23,7 @@
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
+#include "world/p_setup.h"
 #include "support/engine_states.h"
 #include "support/heap_usage.h"
 #include "support/scoped_value.h"
@@ -311,6 +312,29 @@ TEST_F(ScriptHud, QueriesAnswerFromTheScreenAndTheCaches)
 	Frame(HUDHOOK_GAME, true);
 	EXPECT_THAT(ScriptGlobal("got"), testing::StartsWith("true false 8 6 true 320 200 1 software nil yes "));
 	EXPECT_EQ(ScriptGlobal("range"), "nil") << "RandomRange takes its bounds in either order";
+}
+
+TEST_F(ScriptHud, DrawOnMinimapDrawsInTheFirstViewOnceTheTitleHasLeft)
+{
+	patch_t *map = W_CachePatchLongName("HUDTEST", ZT_PATCH);
+	Scoped<minimapinfo_t> minimap{minimapinfo, minimapinfo_t{map, -512, -512, 512, 512, 1024, 1024, 8, 6, 0, 0, 0}};
+	Scoped<gamestate_t> state{gamestate, GS_LEVEL};
+	Scoped<uint8_t> splits{r_splitscreen, 1};
+	AddHook("v.drawOnMinimap(0, 0, FRACUNIT, v.cachePatch('HUDTEST'))");
+	struct Case
+	{
+		int32_t exitticker;
+		uint8_t view;
+		bool drawn;
+	};
+	const Case cases[] = {{0, 0, false}, {4, 0, false}, {5, 0, true}, {40, 0, true}, {40, 1, false}};
+	for (const Case &c : cases)
+	{
+		Scoped<int32_t> ticker{lt_exitticker, c.exitticker};
+		R_SetViewContext(c.view);
+		EXPECT_EQ(Frame(HUDHOOK_GAME, true) != "", c.drawn) << c.exitticker << " " << int{c.view};
+	}
+	R_SetViewContext(0);
 }
 
 TEST_F(ScriptHud, TheGameHookRunsOncePerViewWithItsCamera)
