@@ -20,6 +20,7 @@
 #include "lua/lua_script.h"
 #include "playsim/d_player.h"
 #include "render/r_fps.h"
+#include "render/r_things.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
@@ -314,6 +315,28 @@ TEST_F(ScriptHud, QueriesAnswerFromTheScreenAndTheCaches)
 	EXPECT_EQ(ScriptGlobal("range"), "nil") << "RandomRange takes its bounds in either order";
 }
 
+TEST_F(ScriptHud, SpritePicturesComeByNameNumberFrameAndRotation)
+{
+	yrvo::fixtures::WadBuilder wad;
+	wad.Marker("S_START")
+		.Lump("THOKA0", yrvo::fixtures::SolidPatch(8, 16))
+		.Lump("THOKB1", yrvo::fixtures::SolidPatch(4, 4))
+		.Lump("THOKB2B8", yrvo::fixtures::SolidPatch(6, 6))
+		.Lump("THOKB3B7", yrvo::fixtures::SolidPatch(6, 6))
+		.Lump("THOKB4B6", yrvo::fixtures::SolidPatch(6, 6))
+		.Lump("THOKB5", yrvo::fixtures::SolidPatch(6, 6))
+		.Marker("S_END");
+	ASSERT_NE(AddArchive("sprites.wad", wad.Build()), INT16_MAX);
+	Captured([] { R_InitSprites(); });
+	AddHook("local function w(...) local p, flip = v.getSpritePatch(...) "
+			"  return p and (p.width .. (flip and 'f' or '')) or 'none' end "
+			"rawset(_G, 'got', table.concat({w('THOK'), w('THOK', 0, 0), w(SPR_THOK, 0, 1), w('THOK', 1, 1),"
+			"  w('THOK', 1, 2), w('THOK', 1, 8), w('THOK', 1, 9), w('THOK', 2), w('PLAY'), w('NOPE'), w(-1),"
+			"  tostring(v.getSpritePatch('THOK', 0, 0) == v.getSpritePatch('THOK', 0, 1))}, ' '))");
+	Frame(HUDHOOK_GAME, true);
+	EXPECT_EQ(ScriptGlobal("got"), "8 8 8 4 6 6f none none none none none true");
+}
+
 TEST_F(ScriptHud, DrawOnMinimapDrawsInTheFirstViewOnceTheTitleHasLeft)
 {
 	patch_t *map = W_CachePatchLongName("HUDTEST", ZT_PATCH);
@@ -366,6 +389,35 @@ TEST_F(ScriptHud, EachKindRunsWithItsArguments)
 	for (int32_t kind : {HUDHOOK_SCORES, HUDHOOK_TITLE, HUDHOOK_TITLECARD, HUDHOOK_INTERMISSION, HUDHOOK_GAME})
 		Frame(kind, true);
 	EXPECT_EQ(ScriptGlobal("seen"), "scores(0 nil nil) title(0 nil nil) titlecard(3 5 135) intermission(0 nil nil) ");
+}
+
+// The overlay's glyphs: the header and the pending mark until a window closes,
+// then the totals and one line per timer that took time.
+TEST_F(ScriptHud, TheProfilerOverlayShowsPendingThenTheLastWindow)
+{
+	const auto glyphs = [] {
+		ClearTwodee();
+		LUA_RenderTimers();
+		std::size_t count = 0;
+		for (const auto &list : yrvo::g_2d.lists)
+			count += list.cmds.size();
+		return count;
+	};
+	Scoped<int32_t> window{cv_lua_profile.value, 1};
+	lua_profile_OnChange();
+	RunScript("addHook('ThinkFrame', function() for i = 1, 500 do end end)", "lua/busy.lua");
+	LUA_ResetTicTimers();
+	LUA_HookThinkFrame();
+	const std::size_t pending = glyphs();
+	EXPECT_GT(pending, 20u);
+	LUA_ResetTicTimers(); // with a window of one tic, every tic closes one
+	const std::size_t shown = glyphs();
+	EXPECT_GT(shown, pending + 40) << "totals and the timer's line";
+	g_tic_timers["idle.lua:3 (ThinkFrame)"] = lua_timer_t{};
+	EXPECT_EQ(glyphs(), shown) << "a timer that took no time is not listed";
+	cv_lua_profile.value = 0;
+	lua_profile_OnChange();
+	EXPECT_TRUE(g_tic_timers.empty());
 }
 
 // The profiler ---------------------------------------------------------------------
