@@ -21,6 +21,7 @@
 #include "playsim/d_player.h"
 #include "render/r_fps.h"
 #include "render/r_things.h"
+#include "resources/r_patch.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
@@ -313,6 +314,17 @@ TEST_F(ScriptHud, QueriesAnswerFromTheScreenAndTheCaches)
 	Frame(HUDHOOK_GAME, true);
 	EXPECT_THAT(ScriptGlobal("got"), testing::StartsWith("true false 8 6 true 320 200 1 software nil yes "));
 	EXPECT_EQ(ScriptGlobal("range"), "nil") << "RandomRange takes its bounds in either order";
+}
+
+TEST_F(ScriptHud, APictureThatWentAwayIsRefused)
+{
+	AddHook("if not kept then rawset(_G, 'kept', v.cachePatch('HUDTEST')) return end "
+			"rawset(_G, 'valid', tostring(kept.valid)) v.draw(0, 0, kept)");
+	Frame(HUDHOOK_GAME, true);
+	Patch_FreeTags(ZT_PATCH, ZT_PATCH);
+	EXPECT_THAT(Captured([] { Frame(HUDHOOK_GAME, true); }),
+		HasSubstr("accessed patch_t doesn't exist anymore, please check 'valid' before using patch_t."));
+	EXPECT_EQ(ScriptGlobal("valid"), "false");
 }
 
 TEST_F(ScriptHud, SpritePicturesComeByNameNumberFrameAndRotation)
