@@ -18,6 +18,7 @@
 #include "lua/lua_libs.h"
 #include "lua/lua_profile.h"
 #include "lua/lua_script.h"
+#include "math/m_random.h"
 #include "playsim/d_player.h"
 #include "render/r_fps.h"
 #include "render/r_things.h"
@@ -314,6 +315,27 @@ TEST_F(ScriptHud, QueriesAnswerFromTheScreenAndTheCaches)
 	Frame(HUDHOOK_GAME, true);
 	EXPECT_THAT(ScriptGlobal("got"), testing::StartsWith("true false 8 6 true 320 200 1 software nil yes "));
 	EXPECT_EQ(ScriptGlobal("range"), "nil") << "RandomRange takes its bounds in either order";
+}
+
+// HUD code runs on each machine's own screen: it draws from the local random
+// generator and may not call what changes the game.
+TEST_F(ScriptHud, HudHooksLeaveTheGameAsItWas)
+{
+	std::vector<uint32_t> seeds;
+	for (int c = 0; c < PRNUMCLASS; c++)
+		seeds.push_back(P_GetRandSeed(static_cast<randclass_t>(c)));
+	AddHook("for i = 1, 20 do v.RandomByte() v.RandomFixed() v.RandomKey(5) v.SignedRandom() "
+			"v.RandomChance(FRACUNIT/2) v.RandomRange(1, 9) end");
+	AddHook("P_RandomByte()");
+	AddHook("P_SpawnMobj(0, 0, 0, MT_RING)");
+	const std::string out = Captured([] { Frame(HUDHOOK_GAME, true); });
+	const std::string refusal = "HUD rendering code should not call this function!";
+	std::size_t refusals = 0;
+	for (std::size_t at = out.find(refusal); at != std::string::npos; at = out.find(refusal, at + 1))
+		refusals++;
+	EXPECT_EQ(refusals, 2u) << out;
+	for (int c = 0; c < PRNUMCLASS; c++)
+		EXPECT_EQ(P_GetRandSeed(static_cast<randclass_t>(c)), seeds[static_cast<std::size_t>(c)]) << c;
 }
 
 TEST_F(ScriptHud, APictureThatWentAwayIsRefused)
