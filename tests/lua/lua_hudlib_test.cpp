@@ -23,6 +23,7 @@
 #include "render/r_fps.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
+#include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
@@ -369,6 +370,22 @@ TEST_F(ScriptHud, SpritePicturesComeByNameNumberFrameAndRotation)
 			"  tostring(v.getSpritePatch('THOK', 0, 0) == v.getSpritePatch('THOK', 0, 1))}, ' '))");
 	Frame(HUDHOOK_GAME, true);
 	EXPECT_EQ(ScriptGlobal("got"), "8 8 8 4 6 6f none none none none none true");
+}
+
+TEST_F(ScriptHud, CharacterPicturesComeBySkinAndAnimationSet)
+{
+	yrvo::fixtures::WadBuilder wad;
+	wad.Lump("S_SKIN", std::string("name = alpha\n"))
+		.Lump("STINA0", yrvo::fixtures::SolidPatch(8, 16))
+		.Lump("STINB0", yrvo::fixtures::SolidPatch(4, 4));
+	ASSERT_NE(AddArchive("chars.wad", wad.Build()), INT16_MAX);
+	Captured([] { R_AddSkins(static_cast<uint16_t>(numwadfiles - 1), true); });
+	ASSERT_EQ(numskins, 1);
+	AddHook("local function w(...) local p = v.getSprite2Patch(...) return p and p.width or 'none' end "
+			"rawset(_G, 'got', table.concat({w('alpha', 'STIN'), w(0, 'STIN', 1), w(0, 'STIN', false, 1),"
+			"  w(1, 'STIN'), w('nobody', 'STIN'), w(0, 'NOPE'), w(0, 'STIN', 5)}, ' '))");
+	Frame(HUDHOOK_GAME, true);
+	EXPECT_EQ(ScriptGlobal("got"), "8 4 4 none none none none");
 }
 
 TEST_F(ScriptHud, DrawOnMinimapDrawsInTheFirstViewOnceTheTitleHasLeft)
