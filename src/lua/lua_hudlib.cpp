@@ -74,23 +74,29 @@ int lib_hudenabled(lua_State *L)
 
 // Colormaps -------------------------------------------------------------------
 
+// A record handle: a cached translation lives with the level's memory, and
+// its handle reads as gone once that memory is freed.
 void PushColormap(lua_State *L, const uint8_t *map)
 {
-	*static_cast<const uint8_t **>(lua_newuserdata(L, sizeof(map))) = map;
-	luaL_getmetatable(L, kColormapMeta);
-	lua_setmetatable(L, -2);
+	LUA_PushUserdata(L, const_cast<uint8_t *>(map), kColormapMeta);
+}
+
+const uint8_t *CheckColormap(lua_State *L, int narg)
+{
+	const uint8_t *map = *static_cast<const uint8_t **>(luaL_checkudata(L, narg, kColormapMeta));
+	if (!map)
+		luaL_error(L, "accessed colormap doesn't exist anymore");
+	return map;
 }
 
 const uint8_t *OptColormap(lua_State *L, int narg)
 {
-	if (lua_isnoneornil(L, narg))
-		return nullptr;
-	return *static_cast<const uint8_t **>(luaL_checkudata(L, narg, kColormapMeta));
+	return lua_isnoneornil(L, narg) ? nullptr : CheckColormap(L, narg);
 }
 
 int colormap_get(lua_State *L)
 {
-	const uint8_t *map = *static_cast<const uint8_t **>(luaL_checkudata(L, 1, kColormapMeta));
+	const uint8_t *map = CheckColormap(L, 1);
 	const int32_t i = static_cast<int32_t>(luaL_checknumber(L, 2));
 	if (i < 0 || i > 255)
 		return luaL_error(L, "colormap index %d out of range (0 - %d)", i, 255);

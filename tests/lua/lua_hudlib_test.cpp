@@ -20,6 +20,7 @@
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "playsim/d_player.h"
+#include "render/r_draw.h"
 #include "render/r_fps.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
@@ -339,7 +340,7 @@ TEST_F(ScriptHud, HudHooksLeaveTheGameAsItWas)
 		EXPECT_EQ(P_GetRandSeed(static_cast<randclass_t>(c)), seeds[static_cast<std::size_t>(c)]) << c;
 }
 
-TEST_F(ScriptHud, APictureThatWentAwayIsRefused)
+TEST_F(ScriptHud, PicturesAndColormapsThatWentAwayAreRefused)
 {
 	AddHook("if not kept then rawset(_G, 'kept', v.cachePatch('HUDTEST')) return end "
 			"rawset(_G, 'valid', tostring(kept.valid)) v.draw(0, 0, kept)");
@@ -348,6 +349,17 @@ TEST_F(ScriptHud, APictureThatWentAwayIsRefused)
 	EXPECT_THAT(Captured([] { Frame(HUDHOOK_GAME, true); }),
 		HasSubstr("accessed patch_t doesn't exist anymore, please check 'valid' before using patch_t."));
 	EXPECT_EQ(ScriptGlobal("valid"), "false");
+
+	// A translation kept past the level memory it lived in is refused too.
+	LUA_ClearState();
+	AddHook("if not kept then rawset(_G, 'kept', v.getColormap(-125, 5)) return end "
+			"v.draw(0, 0, v.cachePatch('HUDTEST'), 0, kept)");
+	EXPECT_EQ(Captured([] { Frame(HUDHOOK_GAME, true); }), "");
+	EXPECT_EQ(Captured([] { Frame(HUDHOOK_GAME, true); }), "") << "kept while the level lasts";
+	R_FlushTranslationColormapCache();
+	Z_FreeTags(ZT_LEVEL, ZT_LEVEL);
+	EXPECT_THAT(Captured([] { Frame(HUDHOOK_GAME, true); }), HasSubstr("accessed colormap doesn't exist anymore"));
+	EXPECT_THAT(RunScript("local x = kept[3]"), HasSubstr("accessed colormap doesn't exist anymore"));
 }
 
 TEST_F(ScriptHud, SpritePicturesComeByNameNumberFrameAndRotation)
