@@ -418,7 +418,9 @@ TEST_F(ScriptHud, DrawOnMinimapDrawsInTheFirstViewOnceTheTitleHasLeft)
 	{
 		Scoped<int32_t> ticker{lt_exitticker, c.exitticker};
 		R_SetViewContext(c.view);
-		EXPECT_EQ(Frame(HUDHOOK_GAME, true) != "", c.drawn) << c.exitticker << " " << int{c.view};
+		const std::string recorded = Frame(HUDHOOK_GAME, true);
+		EXPECT_EQ(recorded != "", c.drawn) << c.exitticker << " " << int{c.view};
+		EXPECT_EQ(recorded, Immediate("v.drawOnMinimap(0, 0, FRACUNIT, v.cachePatch('HUDTEST'))"));
 	}
 	R_SetViewContext(0);
 }
