@@ -49,6 +49,8 @@
 #include "kart/k_zuda_items.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_files.h"
+#include "lua/lua_hudlib.h"
+#include "lua/lua_profile.h"
 #include "lua/lua_script.h"
 #include "playsim/p_behave.h"
 #include "objects/p_enemy.h"
@@ -252,7 +254,10 @@ void install_scripts()
 	netxcmdhooks.say_command = DoSayCommand;
 	netxcmdhooks.chat_line = [](const char *text) { HU_AddChatText(text, false); };
 	netxcmdhooks.team_switch = LUA_HookTeamSwitch;
-	ticker_hooks.pre_think = [] { LUA_HookVoid(HOOK_PreThinkFrame); };
+	ticker_hooks.pre_think = [] {
+		LUA_ResetTicTimers();
+		LUA_HookVoid(HOOK_PreThinkFrame);
+	};
 	// Stand-in (netplay): the frame runs the scripts' ThinkFrame hooks alone; the net signature round joins it.
 	ticker_hooks.frame = LUA_HookThinkFrame;
 	ticker_hooks.post_frame = [] { LUA_HookVoid(HOOK_PostThinkFrame); };
@@ -766,6 +771,11 @@ void install_screen()
 	v_hooks.frame_slash = HU_FrameSlash;
 	v_hooks.draw_ping = HU_drawPing;
 	hud_hooks.hud_enabled = LUA_HudEnabled;
+	script_hud_hooks.new_tic = LUA_HUD_NewTic;
+	script_hud_hooks.run = LUA_HUD_RunHooks;
+	script_hud_hooks.replay = LUA_HUD_Replay;
+	script_hud_hooks.profile_overlay = LUA_RenderTimers;
+	script_hud_hooks.clear_lists = LUA_HUD_ClearAllDrawLists;
 	hud_hooks.menu_open = [] { return menuactive; };
 	hud_hooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
 	hud_hooks.save_png = [](const char *path, const uint8_t *pixels, int32_t width, int32_t height,

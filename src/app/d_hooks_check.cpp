@@ -12,6 +12,7 @@
 #include "console/con_hooks.h"
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
+#include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
@@ -560,6 +561,12 @@ using yrvo::hwr2::capture_hooks;
 	F(hud_hooks, start_sound) \
 	F(hud_hooks, voice) \
 	F(hud_hooks, save_png)
+#define SCRIPT_HUD_HOOKS(F) \
+	F(script_hud_hooks, new_tic) \
+	F(script_hud_hooks, run) \
+	F(script_hud_hooks, replay) \
+	F(script_hud_hooks, profile_overlay) \
+	F(script_hud_hooks, clear_lists)
 #define INTERMISSION_HOOKS(F) \
 	F(intermission_hooks, confirm_pressed) \
 	F(intermission_hooks, confirm_held) \
@@ -704,6 +711,7 @@ using yrvo::hwr2::capture_hooks;
 	T(racehooks_t, RACEHOOKS) \
 	T(respawn_hooks_t, RESPAWN_HOOKS) \
 	T(round_hooks_t, ROUND_HOOKS) \
+	T(script_hud_hooks_t, SCRIPT_HUD_HOOKS) \
 	T(sight_hooks_t, SIGHT_HOOKS) \
 	T(specialstagehooks_t, SPECIALSTAGE_HOOKS) \
 	T(think_hooks_t, THINK_HOOKS) \

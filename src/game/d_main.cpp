@@ -99,6 +99,17 @@ const char *D_Home()
 // The frame display ------------------------------------------------------------
 
 bool renderisnewtic = false;
+script_hud_hooks_t script_hud_hooks;
+
+void D_ScriptHud(int32_t kind)
+{
+	if (!script_hud_hooks.replay)
+		return;
+	script_hud_hooks.new_tic(kind);
+	script_hud_hooks.run(kind);
+	script_hud_hooks.replay(kind);
+}
+
 fixed16_t renderdeltatics = 0;
 fixed16_t rendertimefrac = FRACUNIT;
 fixed16_t rendertimefrac_unpaused = FRACUNIT;

@@ -43,6 +43,33 @@ extern fixed16_t rendertimefrac_unpaused;
 extern uint32_t rendergametic;
 // Draw the next frame even without a new tic (the round's last picture).
 extern bool lastdraw;
+
+// The scripts' HUD hook kinds, each with the draw list its drawer fills and replays.
+enum hudhookkind_e : int32_t
+{
+	HUDHOOK_GAME,
+	HUDHOOK_SCORES,
+	HUDHOOK_TITLE,
+	HUDHOOK_TITLECARD,
+	HUDHOOK_INTERMISSION,
+	NUMHUDHOOKKINDS
+};
+// What the drawers ask of the scripts' HUD and profiler, which sit above them
+// (installed by D_InstallHooks in app/). Each drawer, for its kind of hook:
+// on a new tic the kind's list is emptied and the hooks record into it (the
+// "game" kind once per view, into the list emptied once before the views);
+// on every frame the list is drawn.
+struct script_hud_hooks_t
+{
+	void (*new_tic)(int32_t kind);
+	void (*run)(int32_t kind);
+	void (*replay)(int32_t kind);
+	void (*profile_overlay)(); // the profiler's overlay, over every finished frame while "lua_profile" is on
+	void (*clear_lists)();     // every list emptied, before pictures they hold go away
+};
+extern script_hud_hooks_t script_hud_hooks;
+// The three steps of one drawer's kind where no view needs them apart.
+void D_ScriptHud(int32_t kind);
 // The wipe kinds asked for out of and into the next state change: -1 the
 // default, 32767 none; both go back to -1 after each frame.
 extern int16_t wipetypepre;

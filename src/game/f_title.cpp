@@ -473,6 +473,7 @@ void F_TitleScreenDrawer()
 			DrawModeTwo();
 		F_DrawPicture("KTSCR", 0, 0, FRACUNIT, 0);
 	}
+	D_ScriptHud(HUDHOOK_TITLE);
 	F_VersionDrawer();
 	if (g_finale.finalecount > 0)
 		M_DrawMenuMessage();

@@ -216,6 +216,8 @@ void HU_Drawer()
 	if (gamestate == GS_LEVEL)
 	{
 		// Stand-in (intermission): the rankings screen shows nothing yet; its standings drawer comes with the tally.
+		if (hu_showscores && (netgame || multiplayer))
+			D_ScriptHud(HUDHOOK_SCORES);
 		DrawResynch();
 	}
 	if (chat_on)

@@ -491,5 +491,4 @@ void HU_Init()
 		HU_RegisterFonts();
 	}
 	HU_LoadGraphics();
-	// Stand-in (scripts): the rankings screen's draw list is made here with the script HUD.
 }

@@ -116,7 +116,6 @@ void ST_Init()
 	if (dedicated)
 		return;
 	LoadStatusGraphics();
-	// Stand-in (scripts): the game and title-card draw lists are made here with the script HUD.
 }
 
 void ST_LoadGraphics()
@@ -473,7 +472,7 @@ void ST_drawTitleCard()
 			DrawNormalCard(*header, lt_ticker);
 	}
 	lt_lasttic = lt_ticker;
-	// Stand-in (scripts): the title-card hook fills its draw list here on a new tic, and the list is drawn.
+	D_ScriptHud(HUDHOOK_TITLECARD);
 }
 
 void ST_preLevelTitleCardDrawer()
@@ -603,6 +602,8 @@ void ST_Drawer()
 	st_overlay = cv_showhud.value != 0;
 	if (st_overlay)
 	{
+		if (script_hud_hooks.new_tic)
+			script_hud_hooks.new_tic(HUDHOOK_GAME);
 		for (int32_t i = 0; i < views; i++)
 		{
 			stplyr = &players[displayplayers[i]];
@@ -612,12 +613,14 @@ void ST_Drawer()
 			if (!RankingsShown())
 			{
 				K_drawZudaHUD();
-				// Stand-in (scripts): the game HUD hook fills the game draw list here on a new tic.
+				if (script_hud_hooks.run)
+					script_hud_hooks.run(HUDHOOK_GAME);
 				DrawViewpointLabel(i);
 			}
 			K_DrawMidVote(i);
 		}
-		// Stand-in (scripts): the game draw list is drawn here once.
+		if (script_hud_hooks.replay)
+			script_hud_hooks.replay(HUDHOOK_GAME);
 		if (header && (header->typeoflevel & TOL_TV))
 			DrawTvFrame();
 	}

@@ -406,7 +406,7 @@ void Y_IntermissionDrawer()
 		static_cast<uint16_t>(prevmap), R_GetTranslationColormap(TC_INTERMISSION, 0, GTC_CACHE));
 	DrawStrips();
 	DrawTitleTicker();
-	// Stand-in (scripts): the scripts' intermission HUD draws nothing; the script HUD brings its draw list.
+	D_ScriptHud(HUDHOOK_INTERMISSION);
 	if (K_HudSwitchOn(HUD_INTERMISSIONTALLY))
 		if (const std::optional<int32_t> offset = SortSlide())
 		{

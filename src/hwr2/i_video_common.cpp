@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "console/cvar_table.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -86,6 +87,8 @@ void temp_legacy_finishupdate_draws()
 		v_hooks.song_credits();
 	if (cv_ticrate.value)
 		SCR_DisplayTicRate();
+	if (cv_lua_profile.value > 0 && script_hud_hooks.profile_overlay)
+		script_hud_hooks.profile_overlay();
 	if (LocalPingShown())
 		SCR_DisplayLocalPing();
 	if (marathonmode)

@@ -8,12 +8,16 @@
 
 #include "blua/lauxlib.h"
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "info/info.h"
+#include "lua/lua_hudlib.h"
 #include "lua/lua_libs.h"
+#include "lua/lua_profile.h"
 #include "lua/lua_script.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "screen/v_video.h"
 #include "world/r_defs.h"
 
 namespace
@@ -86,7 +90,14 @@ void CallSingleHook(lua_State *L, hookcall_t &call, int32_t id)
 		lua_pushvalue(L, i);
 	const int results = call.rule == RESULT_NONE ? 0 : 1;
 	const LuaEntry entry;
-	if (lua_pcall(L, call.args, results, 1) == 0)
+	// HUD hooks run per frame on each machine's own screen: they are not timed.
+	lua_timer_t *timer = !hud_running && cv_lua_profile.value > 0
+		? LUA_BeginFunctionTimer(L, -1 - call.args, call.label)
+		: nullptr;
+	const int status = lua_pcall(L, call.args, results, 1);
+	if (timer)
+		LUA_EndFunctionTimer(timer);
+	if (status == 0)
 	{
 		if (results)
 		{
@@ -487,4 +498,33 @@ bool LUA_HookTeamSwitch(player_t *player, int32_t team, bool fromspectators, boo
 		lua_pushboolean(L, tryingautobalance);
 		lua_pushboolean(L, tryingscramble);
 	}) != 0;
+}
+
+int lib_hudadd(lua_State *L)
+{
+	if (!lua_lumploading)
+		return luaL_error(L, "This function cannot be called from within a hook or coroutine!");
+	luaL_checktype(L, 1, LUA_TFUNCTION);
+	hooks.hud[luaL_checkoption(L, 2, "game", hudHookNames)].push_back(NextId());
+	AddHookRef(L, 1);
+	return 0;
+}
+
+bool LUA_HasHudHooks(int32_t kind)
+{
+	return gL && kind >= 0 && kind < kHudKinds && !hooks.hud[kind].empty();
+}
+
+void LUA_HookHUD(huddrawlist_h list, int32_t kind)
+{
+	if (!LUA_HasHudHooks(kind))
+		return;
+	hookcall_t call = Begin(gL, 0, RESULT_NONE, hudHookNames[kind]);
+	LUA_SetHudHook(kind, list);
+	hud_running = 1;
+	V_ClearClipRect();
+	CallHooks(gL, call, {&hooks.hud[kind]});
+	hud_running = 0;
+	lua_pushnil(gL);
+	lua_setfield(gL, LUA_REGISTRYINDEX, "HUD_DRAW_LIST");
 }

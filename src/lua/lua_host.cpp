@@ -12,7 +12,9 @@
 #include "console/console.h"
 #include "console/m_argv.h"
 #include "game/g_game.h"
+#include "lua/lua_hudlib.h"
 #include "lua/lua_libs.h"
+#include "lua/lua_profile.h"
 #include "lua/lua_script.h"
 #include "resources/deh_lua.h"
 #include "resources/w_wad.h"
@@ -221,7 +223,7 @@ void LUA_ClearState()
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
 	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib,
-			 LUA_MobjLib, LUA_ThinkerLib, LUA_SkinLib, LUA_PlayerLib})
+			 LUA_MobjLib, LUA_ThinkerLib, LUA_SkinLib, LUA_PlayerLib, LUA_HudLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);
@@ -240,6 +242,8 @@ void LUA_Shutdown()
 	gL = nullptr;
 	LUA_ClearHandles();
 	LUA_ResetSuperActions();
+	LUA_ResetHud();
+	LUA_ResetProfiler();
 	lua_lumploading = hud_running = hook_cmd_running = 0;
 	entry_depth = 0;
 }

@@ -14,7 +14,9 @@
 #include "game/d_main.h"
 #include "info/info.h"
 #include "kart/k_color.h"
+#include "console/cvar_table.h"
 #include "lua/lua_libs.h"
+#include "lua/lua_profile.h"
 #include "lua/lua_script.h"
 #include "objects/p_enemy.h"
 #include "net/p_saveg.h"
@@ -61,10 +63,14 @@ void PopSuperAction()
 // arguments, under the message handler pushed before it.
 void CallScriptAction(lua_State *L, int handler, mobj_t *actor)
 {
+	// The function is on the top; its timer's key is built only while the profiler runs.
+	lua_timer_t *timer = cv_lua_profile.value > 0 ? LUA_BeginFunctionTimer(L, -1, "A_Lua") : nullptr;
 	LUA_PushUserdata(L, actor, "MOBJ_T*");
 	lua_pushnumber(L, var1);
 	lua_pushnumber(L, var2);
 	LUA_Call(L, 3, 0, handler);
+	if (timer)
+		LUA_EndFunctionTimer(timer);
 }
 
 int action_call(lua_State *L)

@@ -232,9 +232,5 @@ bool LUA_HookMapThingSpawn(mobj_t *mobj, mapthing_t *mthing);
 // The HUD switches scripts turn off by name, bit i for name i.
 constexpr int32_t NUMHUDITEMS = 18;
 extern const char *const hud_disable_options[NUMHUDITEMS];
-// Whether HUD switch bit is on.
-// Stand-in (scripts): every switch is on; the HUD library keeps the bits that hud.disable and hud.enable set.
-inline bool LUA_HudEnabled(int32_t)
-{
-	return true;
-}
+// Whether HUD switch bit is on: always without a script state, else as hud.disable and hud.enable left it.
+bool LUA_HudEnabled(int32_t option);

@@ -2,12 +2,7 @@
 #include "lua/lua_script.h"
 
 #include "console/cvar_table.h"
-
-namespace
-{
-// Stand-in (scripts): does nothing; the real one restarts the averaging of hook timings over the new number of tics.
-void lua_profile_OnChange() {}
-} // namespace
+#include "lua/lua_profile.h"
 
 void LUA_InstallCvarHandlers()
 {

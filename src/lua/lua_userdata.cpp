@@ -4,6 +4,7 @@
 
 #include "blua/lauxlib.h"
 #include "game/g_demo.h"
+#include "lua/lua_hudlib_drawlist.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
 #include "net/d_netxcmd.h"
@@ -151,6 +152,8 @@ void LUA_InvalidatePlayer(player_t *player)
 
 void LUA_InvalidateLevel()
 {
+	// The scripts' HUD lists hold colormaps and pictures of the level's caches, which go next.
+	LUA_HUD_ClearAllDrawLists();
 	if (!gL)
 		return;
 	for (thinker_t &list : thlist)

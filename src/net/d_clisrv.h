@@ -231,6 +231,8 @@ void CL_LoadReceivedSavegame(bool reloading);
 // whose commands are complete (its net commands, then the game tic). False
 // when it had to wait for tics.
 bool TryRunTics(int32_t realtics);
+// How long the last game tic took to run, in precise-timer counts.
+extern uint64_t ps_prevtictime;
 // A dedicated server with nobody connected keeps making tics (a tool that
 // races bots headless) until the tic runner is reset.
 void SV_StayAwakeWithoutNodes();

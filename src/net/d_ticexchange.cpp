@@ -1191,6 +1191,8 @@ void NetUpdate()
 
 // The tic runner ---------------------------------------------------------------
 
+uint64_t ps_prevtictime = 0;
+
 namespace
 {
 // One due tic: its net commands, then the game tic.
@@ -1213,7 +1215,9 @@ void RunTic(bool first)
 	}
 	if (first)
 		ticrunnerhooks.update_view_interpolation();
+	const uint64_t start = I_GetPreciseTime();
 	G_Ticker(true);
+	ps_prevtictime = I_GetPreciseTime() - start;
 	if (gamestate == GS_LEVEL)
 		UpdateChallenges();
 	if ((serverrunning || (!server && netgame)) && gametic % TICRATE == 0)

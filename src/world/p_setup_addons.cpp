@@ -207,6 +207,8 @@ bool P_PartialAddWadFile(const char *name)
 	}
 	if (rendermode == render_opengl && GLUhandle)
 		HWR_ClearAllTextures();
+	if (script_hud_hooks.clear_lists)
+		script_hud_hooks.clear_lists();
 	Patch_FreeTags(ZT_SPRITE, ZT_SPRITE);
 	Patch_FreeTags(ZT_PATCH_ROTATED, ZT_PATCH_ROTATED);
 	RegisterFileContents(wadnum);

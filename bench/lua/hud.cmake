@@ -1,0 +1,3 @@
+# The HUD fonts come from the base archives the build made.
+target_compile_definitions(${target} PRIVATE YRVO_DATA_DIR="${YRVO_DATA_DIR}")
+add_dependencies(${target} yrvo_basedata)
