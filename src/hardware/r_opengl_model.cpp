@@ -1,0 +1,286 @@
+// The driver's model drawing: vertex buffers of a model's frames, frame
+// interpolation into scratch buffers, placement and fixed-function lighting.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "hardware/hw_model.h"
+#include "hardware/r_opengl.h"
+
+namespace ogl
+{
+
+namespace
+{
+
+constexpr std::size_t kFloatStride = 64;
+constexpr std::size_t kTinyStride = 20;
+
+// Interpolated frames go here; the buffers grow and are never shrunk.
+struct LerpBuffers
+{
+	std::vector<float> vertices, normals;
+	std::vector<int16_t> tinyvertices;
+	std::vector<int8_t> tinynormals;
+};
+LerpBuffers lerp;
+
+template <typename T>
+T *Grown(std::vector<T> &buffer, std::size_t count)
+{
+	if (buffer.size() < count)
+		buffer.resize(count);
+	return buffer.data();
+}
+
+void Upload(uint32_t &name, const std::vector<uint8_t> &bytes)
+{
+	if (name)
+		gl.glDeleteBuffers(1, &name);
+	gl.glGenBuffers(1, &name);
+	gl.glBindBuffer(GL_ARRAY_BUFFER, name);
+	gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+	gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void PackFloatFrame(const mesh_t &mesh, mdlframe_t &frame)
+{
+	const std::size_t count = static_cast<std::size_t>(mesh.numVertices);
+	std::vector<uint8_t> bytes(count * kFloatStride);
+	static const uint8_t kWhite[4] = {255, 255, 255, 255};
+	for (std::size_t i = 0; i < count; i++)
+	{
+		uint8_t *out = bytes.data() + i * kFloatStride;
+		std::memcpy(out, &frame.vertices[i * 3], 12);
+		std::memcpy(out + 12, &frame.normals[i * 3], 12);
+		std::memcpy(out + 24, &mesh.uvs[i * 2], 8);
+		if (frame.tangents.size() >= (i + 1) * 3)
+			std::memcpy(out + 48, &frame.tangents[i * 3], 12);
+		std::memcpy(out + 60, frame.colors.size() >= (i + 1) * 4 ? &frame.colors[i * 4] : kWhite, 4);
+	}
+	Upload(frame.vboID, bytes);
+}
+
+void PackTinyFrame(const mesh_t &mesh, tinyframe_t &frame)
+{
+	const std::size_t count = static_cast<std::size_t>(mesh.numVertices);
+	// Sized by the vertices written: a mesh may hold more vertices than three a triangle.
+	std::vector<uint8_t> bytes(count * kTinyStride);
+	for (std::size_t i = 0; i < count; i++)
+	{
+		uint8_t *out = bytes.data() + i * kTinyStride;
+		std::memcpy(out, &frame.vertices[i * 3], 6);
+		std::memcpy(out + 6, &frame.normals[i * 3], 3);
+		if (frame.colors.size() >= (i + 1) * 3)
+			std::memcpy(out + 9, &frame.colors[i * 3], 3);
+		std::memcpy(out + 12, &mesh.uvs[i * 2], 8);
+	}
+	Upload(frame.vboID, bytes);
+}
+
+// Whether the mesh's arrays hold what its counts say (the readers make them so).
+bool Complete(const mesh_t &mesh)
+{
+	const std::size_t n = static_cast<std::size_t>(mesh.numVertices);
+	if (mesh.numFrames <= 0 || mesh.uvs.size() < n * 2)
+		return false;
+	if (mesh.IsCompact())
+		return mesh.tinyframes.size() >= static_cast<std::size_t>(mesh.numFrames) &&
+			mesh.indices.size() >= static_cast<std::size_t>(mesh.numTriangles) * 3;
+	return mesh.frames.size() >= static_cast<std::size_t>(mesh.numFrames);
+}
+
+int32_t Wrap(int32_t frame, int32_t count)
+{
+	return ((frame % count) + count) % count;
+}
+
+void DrawTiny(const mesh_t &mesh, int32_t cur, int32_t next, float f, bool buffers)
+{
+	const tinyframe_t &a = mesh.tinyframes[cur];
+	const GLsizei indices = static_cast<GLsizei>(mesh.numTriangles * 3);
+	if (next >= 0 && f != 0)
+	{
+		const tinyframe_t &b = mesh.tinyframes[next];
+		const std::size_t n = static_cast<std::size_t>(mesh.numVertices) * 3;
+		int16_t *v = Grown(lerp.tinyvertices, n);
+		int8_t *normal = Grown(lerp.tinynormals, n);
+		for (std::size_t i = 0; i < n; i++)
+		{
+			v[i] = static_cast<int16_t>(a.vertices[i] + (b.vertices[i] - a.vertices[i]) * f);
+			normal[i] = static_cast<int8_t>(a.normals[i] + (b.normals[i] - a.normals[i]) * f);
+		}
+		gl.glVertexPointer(3, GL_SHORT, 0, v);
+		gl.glNormalPointer(GL_BYTE, 0, normal);
+		gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
+		gl.glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, mesh.indices.data());
+		return;
+	}
+	if (buffers && a.vboID)
+	{
+		gl.glBindBuffer(GL_ARRAY_BUFFER, a.vboID);
+		gl.glVertexPointer(3, GL_SHORT, kTinyStride, reinterpret_cast<const void *>(0));
+		gl.glNormalPointer(GL_BYTE, kTinyStride, reinterpret_cast<const void *>(6));
+		gl.glTexCoordPointer(2, GL_FLOAT, kTinyStride, reinterpret_cast<const void *>(12));
+		gl.glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, mesh.indices.data());
+		gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+		return;
+	}
+	gl.glVertexPointer(3, GL_SHORT, 0, a.vertices.data());
+	gl.glNormalPointer(GL_BYTE, 0, a.normals.data());
+	gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
+	gl.glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, mesh.indices.data());
+}
+
+void DrawFloat(const mesh_t &mesh, int32_t cur, int32_t next, float f, bool buffers)
+{
+	const mdlframe_t &a = mesh.frames[cur];
+	const GLsizei count = static_cast<GLsizei>(mesh.numVertices);
+	if (next >= 0 && f != 0)
+	{
+		const mdlframe_t &b = mesh.frames[next];
+		const std::size_t n = static_cast<std::size_t>(mesh.numVertices) * 3;
+		float *v = Grown(lerp.vertices, n);
+		float *normal = Grown(lerp.normals, n);
+		for (std::size_t i = 0; i < n; i++)
+		{
+			v[i] = a.vertices[i] + (b.vertices[i] - a.vertices[i]) * f;
+			normal[i] = a.normals[i] + (b.normals[i] - a.normals[i]) * f;
+		}
+		gl.glVertexPointer(3, GL_FLOAT, 0, v);
+		gl.glNormalPointer(GL_FLOAT, 0, normal);
+		gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
+		gl.glDrawArrays(GL_TRIANGLES, 0, count);
+		return;
+	}
+	if (buffers && a.vboID)
+	{
+		gl.glBindBuffer(GL_ARRAY_BUFFER, a.vboID);
+		gl.glVertexPointer(3, GL_FLOAT, kFloatStride, reinterpret_cast<const void *>(0));
+		gl.glNormalPointer(GL_FLOAT, kFloatStride, reinterpret_cast<const void *>(12));
+		gl.glTexCoordPointer(2, GL_FLOAT, kFloatStride, reinterpret_cast<const void *>(24));
+		gl.glDrawArrays(GL_TRIANGLES, 0, count);
+		gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+		return;
+	}
+	gl.glVertexPointer(3, GL_FLOAT, 0, a.vertices.data());
+	gl.glNormalPointer(GL_FLOAT, 0, a.normals.data());
+	gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
+	gl.glDrawArrays(GL_TRIANGLES, 0, count);
+}
+
+uint32_t ModelFlags(uint64_t polyflags, uint8_t alpha)
+{
+	uint32_t flags = static_cast<uint32_t>(polyflags);
+	if (flags & (POLY_ADD | POLY_REVERSESUBTRACT | POLY_SUBTRACT | POLY_MULTIPLY))
+		return flags | POLY_MODULATED | POLY_DEPTHWRITE;
+	if (alpha == 255)
+		return flags | POLY_MODULATED | POLY_DEPTHWRITE | POLY_MASKED;
+	return flags | POLY_MODULATED;
+}
+
+void Place(const FViewTransform &p, bool vflip, bool hflip, float hscale, float vscale, bool compact)
+{
+	gl.glTranslatef(p.x, p.z, p.y);
+	gl.glRotatef(p.anglez, 0, 0, -1);
+	gl.glRotatef(p.anglex, 1, 0, 0);
+	gl.glRotatef(p.angley, 0, -1, 0);
+	if (p.roll)
+	{
+		gl.glTranslatef(p.centerx, p.centery, 0);
+		gl.glRotatef(p.rollangle, p.rollx, 0, p.rollz);
+		gl.glTranslatef(-p.centerx, -p.centery, 0);
+	}
+	gl.glScalef(hscale / 2, vflip ? -vscale / 2 : vscale / 2, hflip ? -hscale / 2 : hscale / 2);
+	if (compact)
+		gl.glScalef(1 / 64.0f, 1 / 64.0f, 1 / 64.0f);
+}
+
+} // namespace
+
+float ModelLerpFactor(float duration, float tics)
+{
+	if (duration <= 0 || tics < 0)
+		return 0;
+	return std::clamp((duration - tics) / duration, 0.0f, 1.0f);
+}
+
+void CreateModelVBOs(model_s *model)
+{
+	if (!model)
+		return;
+	for (mesh_t &mesh : model->meshes)
+	{
+		if (!Complete(mesh))
+			continue;
+		for (mdlframe_t &frame : mesh.frames)
+			PackFloatFrame(mesh, frame);
+		for (tinyframe_t &frame : mesh.tinyframes)
+			PackTinyFrame(mesh, frame);
+	}
+}
+
+void DrawModel(model_s *model, int32_t frame, int32_t nextframe, FViewTransform *position, bool vflip, bool hflip,
+	float duration, float tics, float hscale, float vscale, FSurfaceInfo *surface)
+{
+	if (!model || !position || !surface || model->meshes.empty())
+		return;
+	DriverState &s = State();
+	const float f = ModelLerpFactor(duration, tics);
+	for (int c = 0; c < 4; c++)
+	{
+		s.poly_color[c] = surface->poly_color[c] / 255.0f;
+		s.tint_color[c] = surface->tint_color[c] / 255.0f;
+		s.fade_color[c] = surface->fade_color[c] / 255.0f;
+	}
+	const bool fixedlighting = s.model_lighting && !Shader_CurrentProgram();
+	if (s.model_lighting)
+	{
+		if (fixedlighting)
+		{
+			static const GLfloat kLightPosition[4] = {0, 1, 0, 0};
+			gl.glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+			gl.glEnable(GL_LIGHTING);
+			gl.glEnable(GL_LIGHT0);
+			gl.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, s.poly_color);
+			gl.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, s.poly_color);
+		}
+		gl.glShadeModel(GL_SMOOTH);
+	}
+	else
+		gl.glColor4ubv(surface->poly_color);
+	SetBlend(ModelFlags(surface->polyflags, surface->poly_color[3]));
+	Shader_SetUniforms(surface, s.poly_color, s.tint_color, s.fade_color);
+
+	gl.glEnable(GL_CULL_FACE);
+	gl.glEnable(GL_RESCALE_NORMAL);
+	const bool mirrored = (vflip != hflip) != (position->flip != 0);
+	gl.glCullFace(mirrored == (position->mirror != 0) ? GL_BACK : GL_FRONT);
+	gl.glPushMatrix();
+	Place(*position, vflip, hflip, hscale, vscale, model->meshes[0].IsCompact());
+	const bool buffers = model->UsesBuffers();
+	gl.glEnableClientState(GL_NORMAL_ARRAY);
+	for (const mesh_t &mesh : model->meshes)
+	{
+		if (!Complete(mesh))
+			continue;
+		const int32_t cur = Wrap(frame, mesh.numFrames);
+		const int32_t next = nextframe >= 0 ? Wrap(nextframe, mesh.numFrames) : -1;
+		if (mesh.IsCompact())
+			DrawTiny(mesh, cur, next, f, buffers);
+		else
+			DrawFloat(mesh, cur, next, f, buffers);
+	}
+	gl.glDisableClientState(GL_NORMAL_ARRAY);
+	gl.glPopMatrix();
+	gl.glDisable(GL_CULL_FACE);
+	gl.glDisable(GL_RESCALE_NORMAL);
+	if (s.model_lighting)
+	{
+		if (fixedlighting)
+			gl.glDisable(GL_LIGHTING);
+		gl.glShadeModel(GL_FLAT);
+	}
+}
+
+} // namespace ogl
