@@ -18,6 +18,9 @@
 #include "hardware/r_opengl.h"
 #include "render/r_data.h"
 #include "resources/skin_test_util.h"
+#include "console/cvar_table.h"
+#include "render/r_things.h"
+#include "playsim/p_mobj_think.h"
 #include "support/scoped_value.h"
 #include "core/z_zone.h"
 #include "screen/v_video.h"
@@ -463,6 +466,136 @@ TEST_F(Models, ReloadingRebuildsTheTablesOfLoadedModels)
 	HWR_ReloadModels();
 	EXPECT_NE(md2_playermodels[zuda].model->spr2frames, nullptr);
 	EXPECT_TRUE(md2_models[SPR_THOK].model->interpolate[0]);
+}
+
+// ------------------------------------------------------------ drawing
+
+// A still object of the sprite given in a state of its own, handed over as a model would be.
+struct Drawn
+{
+	state_t state{};
+	mobj_t mobj{};
+	hwmodelsprite_t sprite{};
+	explicit Drawn(int32_t spritenumber)
+	{
+		state.sprite = spritenumber;
+		state.tics = 20;
+		mobj.state = &state;
+		mobj.tics = 20;
+		mobj.sprite = spritenumber;
+		mobj.scale = mobj.spritexscale = mobj.spriteyscale = FRACUNIT;
+		mobj.old_scale = mobj.old_spritexscale = mobj.old_spriteyscale = FRACUNIT;
+		sprite.mobj = &mobj;
+		for (uint8_t &c : sprite.surface.poly_color)
+			c = 255;
+	}
+};
+
+class DrawnModels : public Models
+{
+protected:
+	void SetUp() override
+	{
+		Models::SetUp();
+		WriteHome("models.dat", "THOK tetra.md2 1.5 0\nZUDA gone.md2 1 0\nALTM tetra 1 0\n");
+		WriteModel("tetra.md2", Md2File(Tetrahedron({"a", "b+i01"})));
+		WriteModel("tetra", Md2File(Tetrahedron({"a"})));
+		InitModels();
+	}
+	yrvo::test::Scoped<int32_t> models_on_{cv_glmodels.value, 1};
+};
+
+TEST_F(DrawnModels, AListedModelIsLoadedOnceAndDrawn)
+{
+	FakeDriver driver;
+	Drawn thok(SPR_THOK);
+	EXPECT_TRUE(HWR_DrawModel(thok.sprite));
+	EXPECT_TRUE(HWR_DrawModel(thok.sprite));
+	EXPECT_EQ(driver.Calls("CreateModelVBOs").size(), 1u) << "the model and its buffers are kept";
+	const auto draws = driver.Calls("DrawModel");
+	ASSERT_EQ(draws.size(), 2u);
+	EXPECT_EQ(draws[0].values, (std::vector<long long>{0, -1, 0, 0}));
+	ASSERT_FALSE(driver.Calls("SetShader").empty());
+	EXPECT_EQ(driver.Calls("SetShader").back().values.at(0), SHADER_MODEL);
+	EXPECT_TRUE(md2_models[SPR_THOK].notexturefile) << "no tetra.png nor .pcx";
+
+	thok.mobj.eflags |= MFE_VERTICALFLIP;
+	thok.mobj.renderflags |= RF_HORIZONTALFLIP;
+	driver.Clear();
+	EXPECT_TRUE(HWR_DrawModel(thok.sprite));
+	EXPECT_EQ(driver.Calls("DrawModel").at(0).values, (std::vector<long long>{0, -1, 1, 1}));
+}
+
+TEST_F(DrawnModels, TheSpriteIsDrawnInsteadWhenTheModelCannotBe)
+{
+	FakeDriver driver;
+	Drawn thok(SPR_THOK);
+	{
+		yrvo::test::Scoped<int32_t> off(cv_glmodels.value, 0);
+		EXPECT_FALSE(HWR_DrawModel(thok.sprite)) << "models off";
+	}
+	Drawn rain(SPR_THOK);
+	rain.sprite.precip = true;
+	EXPECT_FALSE(HWR_DrawModel(rain.sprite)) << "weather";
+	Drawn faded(SPR_THOK);
+	faded.mobj.renderflags = 10u << RF_TRANSSHIFT;
+	EXPECT_FALSE(HWR_DrawModel(faded.sprite)) << "a translucency level above 9";
+	Drawn unlisted(SPR_UNKN);
+	EXPECT_FALSE(HWR_DrawModel(unlisted.sprite));
+
+	Drawn gone(SPR_ZUDA);
+	EXPECT_FALSE(HWR_DrawModel(gone.sprite));
+	EXPECT_TRUE(md2_models[SPR_ZUDA].error) << "a missing file makes an error entry";
+	WriteModel("gone.md2", Md2File(Tetrahedron({"a"})));
+	EXPECT_FALSE(HWR_DrawModel(gone.sprite)) << "not tried again";
+
+	Drawn bomb(SPR_ALTM);
+	std::string printed = Captured([&] { EXPECT_FALSE(HWR_DrawModel(bomb.sprite)); });
+	EXPECT_THAT(printed, HasSubstr("is lacking a file extension"));
+	EXPECT_TRUE(driver.Calls("DrawModel").empty());
+}
+
+TEST_F(DrawnModels, CharactersInTheSignSetsAreSprites)
+{
+	AddZuda();
+	WriteHome("models.dat", "PLAYERzuda tetra.md2 1 0\n");
+	InitModels();
+	FakeDriver driver;
+	Drawn kart(SPR_PLAY);
+	kart.mobj.skin = &skins[R_SkinAvailableEx("zuda", false)];
+	EXPECT_TRUE(HWR_DrawModel(kart.sprite));
+	for (uint8_t set : {29, 31, 33, 29 | FF_SPR2SUPER})
+	{
+		kart.mobj.sprite2 = set;
+		EXPECT_FALSE(HWR_DrawModel(kart.sprite)) << int(set);
+	}
+	kart.mobj.sprite2 = 34;
+	EXPECT_TRUE(HWR_DrawModel(kart.sprite));
+}
+
+TEST_F(DrawnModels, CharactersChooseFramesByTheirAnimationSet)
+{
+	AddZuda();
+	Drawn kart(SPR_PLAY);
+	kart.mobj.skin = &skins[R_SkinAvailableEx("zuda", false)];
+	kart.state.tics = kart.mobj.tics = 3;
+	md2_t entry;
+	entry.model = Load("c.md2", Md2File(Tetrahedron({"SPR2_STIN+i0", "SPR2_STIN+i1", "SPR2_STGL+i0", "SPR2_STGL+i1"})));
+	kart.mobj.sprite2 = kSTLL;
+	modelframes_t f = HWR_ModelFrames(entry, kart.mobj, 0);
+	EXPECT_EQ(f.frame, 2) << "STLL shows STGL's frames";
+	kart.mobj.sprite2 = kSTIN;
+	kart.mobj.frame = 1;
+	f = HWR_ModelFrames(entry, kart.mobj, 0);
+	EXPECT_EQ(f.frame, 0) << "the skin's one STIN frame bounds the count";
+	EXPECT_EQ(f.nextframe, -1) << "no next state of the same set";
+	kart.state.frame = FF_ANIMATE;
+	kart.state.var2 = 3;
+	kart.mobj.anim_duration = 3;
+	f = HWR_ModelFrames(entry, kart.mobj, 0);
+	EXPECT_EQ(f.nextframe, 0) << "an animation wraps to its first frame";
+	kart.state.frame = FF_ANIMATE | FF_SPR2ENDSTATE;
+	EXPECT_EQ(HWR_ModelFrames(entry, kart.mobj, 0).nextframe, -1) << "an end state at model frame 0 stops";
 }
 
 // ------------------------------------------------------------ textures
