@@ -110,10 +110,9 @@ extern md2_t md2_playermodels[MAXSKINS];
 // Set when "models.dat" could not be opened: the list functions do nothing.
 extern bool nomd2s;
 
-// Fills the two tables from "models.dat" of the home folder, else of the program folder.
-// (HWR_InitModels and HWR_ReloadModels are declared with the renderer's tables.)
-void HWR_AddPlayerModel(int32_t skin);
-void HWR_AddSpriteModel(std::size_t sprite);
+// HWR_InitModels fills the two tables from "models.dat" of the home folder, else
+// of the program folder; it, HWR_ReloadModels, HWR_AddPlayerModel and
+// HWR_AddSpriteModel are declared with the renderer's tables.
 
 // Loads "models/<name>" from the home folder, else the program folder; null when neither opens.
 std::unique_ptr<model_t> md2_readModel(const char *relativepath);

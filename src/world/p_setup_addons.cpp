@@ -128,7 +128,11 @@ void RegisterFileContents(uint16_t wadnum)
 	R_AddSpriteDefs(wadnum);
 	R_LoadTexturesPwad(wadnum);
 	K_InitBrightmapsPwad(wadnum);
+	const int32_t oldskins = numskins;
 	R_AddSkins(wadnum, false);
+	if (rendermode == render_opengl)
+		for (int32_t skin = oldskins; skin < numskins; skin++)
+			HWR_AddPlayerModel(skin);
 	R_PatchSkins(wadnum, false);
 	S_LoadMusicDefs(wadnum);
 	R_LoadSpriteInfoLumps(wadnum, wadfiles[wadnum]->numlumps);

@@ -22,6 +22,9 @@
 #include "render/r_things.h"
 #include "playsim/p_mobj_think.h"
 #include "support/scoped_value.h"
+#include "support/engine_states.h"
+#include "sdl/i_video.h"
+#include "world/p_setup.h"
 #include "core/z_zone.h"
 #include "screen/v_video.h"
 #include "temp_dir.hpp"
@@ -167,6 +170,21 @@ TEST_F(Models, PlayerAloneIsASkinNameAndAddedSkinsAndSpritesFindTheirLines)
 	EXPECT_STREQ(md2_models[SPR_FIRSTFREESLOT].filename, "tire.md2");
 	HWR_AddSpriteModel(SPR_PLAY);
 	EXPECT_TRUE(md2_models[SPR_PLAY].notfound);
+}
+
+TEST_F(Models, ASkinAddedWhileTheLegacyRendererRunsFindsItsLine)
+{
+	WriteHome("models.dat", "PLAYERzuda kart.md3 2 0\n");
+	InitModels();
+	yrvo::test::UseRenderMode(render_opengl);
+	skintest::WadBuilder wad;
+	skintest::AddSkin(wad, "name = zuda\n");
+	const std::string path = Write("zuda.wad", wad.Build());
+	Captured([&] { P_AddWadFile(path.c_str()); });
+	const int32_t zuda = R_SkinAvailableEx("zuda", false);
+	ASSERT_GE(zuda, 0);
+	EXPECT_STREQ(md2_playermodels[zuda].filename, "kart.md3");
+	EXPECT_EQ(md2_playermodels[zuda].skin, zuda);
 }
 
 TEST_F(Models, AMissingListDisablesTheListForTheRun)
