@@ -15,6 +15,7 @@
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "hardware/hw_drv.h"
+#include "screen/screen.h"
 
 md2_t md2_models[NUMSPRITES];
 md2_t md2_playermodels[MAXSKINS];
@@ -169,6 +170,14 @@ bool ReadFile(const char *path, std::vector<uint8_t> &bytes)
 	return static_cast<bool>(in.read(reinterpret_cast<char *>(bytes.data()), size));
 }
 
+// The driver's list keeps the records it uploaded: an upload is dropped there
+// before its record goes, whatever renderer is in use.
+void DropUpload(glmiplevel_t &image)
+{
+	if (image.downloaded && vid.glavailable == VID_GL_LIBRARY_LOADED && hwdriver.slots[HW_SLOT_DeleteTexture])
+		HWD(DeleteTexture)(&image);
+}
+
 } // namespace
 
 modeltexture_t::~modeltexture_t()
@@ -177,16 +186,14 @@ modeltexture_t::~modeltexture_t()
 	while (variant)
 	{
 		glmiplevel_t *next = variant->next_variant;
-		if (variant->downloaded && HWD_Ready())
-			HWD(DeleteTexture)(variant);
+		DropUpload(*variant);
 		if (variant->data)
 			Z_Free(variant->data);
 		delete variant->remap;
 		delete variant;
 		variant = next;
 	}
-	if (mipmap.downloaded && HWD_Ready())
-		HWD(DeleteTexture)(&mipmap);
+	DropUpload(mipmap);
 	if (mipmap.data)
 		Z_Free(mipmap.data);
 }
