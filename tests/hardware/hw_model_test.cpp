@@ -716,6 +716,20 @@ TEST_F(Models, TexturesLoadFromTheModelsFolderPngFirst)
 	EXPECT_TRUE(missing.notexturefile);
 	HWR_LoadModelTexture(missing);
 	EXPECT_EQ(driver.Calls("SetTexture").size(), 1u) << "not tried again";
+
+	// A PCX texture and blend mask, for a model with no PNG.
+	yrvo::fixtures::Bytes palette(768, 9);
+	WriteModel("kart.pcx", yrvo::fixtures::PcxFile(2, 2, {1, 1, 1, 1}, palette));
+	WriteModel("kart_blend.pcx", yrvo::fixtures::PcxFile(2, 2, {2, 2, 2, 2}, palette));
+	md2_t &kart = md2_models[SPR_ALTM];
+	std::snprintf(kart.filename, sizeof kart.filename, "kart.md3");
+	HWR_LoadModelTexture(kart);
+	ASSERT_TRUE(kart.texture);
+	EXPECT_EQ(kart.texture->mipmap.width, 2);
+	md2_loadBlendTexture(kart);
+	EXPECT_FALSE(kart.noblendfile);
+	ASSERT_TRUE(kart.blendtexture);
+	EXPECT_EQ(kart.blendtexture->mipmap.height, 2);
 }
 
 TEST_F(Models, AllWhiteKeepsTransparentPixelsAndBossInvertsDarkGreys)
