@@ -93,13 +93,11 @@ int32_t TextureHeight(int32_t texture)
 
 void HWR_ClearSkyDome()
 {
-	const uint32_t vbo = gl_sky.vbo;
 	dome_loops.clear();
 	dome_loops.shrink_to_fit();
 	dome_vertices.clear();
 	dome_vertices.shrink_to_fit();
 	gl_sky = {};
-	gl_sky.vbo = vbo;
 	gl_sky.texture = -1;
 	gl_sky.rebuild = 1;
 }

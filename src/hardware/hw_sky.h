@@ -16,7 +16,8 @@ constexpr int32_t SKYDOME_LOOPS = 10;
 // The dome record the driver draws; its texture is -1 when it was built for none.
 extern FSkyDome gl_sky;
 
-// Empties the record (texture -1, rebuild on); the driver's buffer name is kept so that it is replaced, not lost.
+// Empties the record (texture -1, rebuild on). The driver's buffer name goes too: after a new context an old
+// name may belong to another buffer.
 void HWR_ClearSkyDome();
 // Builds the dome for the current (translated) sky texture.
 void HWR_BuildSkyDome();
