@@ -187,6 +187,22 @@ TEST_F(Models, ASkinAddedWhileTheLegacyRendererRunsFindsItsLine)
 	EXPECT_EQ(md2_playermodels[zuda].skin, zuda);
 }
 
+TEST_F(Models, ASpriteGivenFramesByAnAddOnFindsItsLine)
+{
+	WriteHome("models.dat", "TIRE tire.md2 1 0\n");
+	InitModels();
+	FreeSprite tire("TIRE");
+	Captured([] { R_InitSprites(); });
+	yrvo::test::UseRenderMode(render_opengl);
+	skintest::WadBuilder wad;
+	wad.Lump("S_START", skintest::Bytes{});
+	wad.Lump("TIREA0", skintest::Sprite());
+	wad.Lump("S_END", skintest::Bytes{});
+	const std::string path = Write("tire.wad", wad.Build());
+	const std::string printed = Captured([&] { P_AddWadFile(path.c_str()); });
+	EXPECT_STREQ(md2_models[SPR_FIRSTFREESLOT].filename, "tire.md2") << printed;
+}
+
 TEST_F(Models, AMissingListDisablesTheListForTheRun)
 {
 	const std::string printed = InitModels();
