@@ -168,6 +168,11 @@ md2_t *EntryFor(mobj_t &mobj)
 	return mobj.sprite >= 0 && mobj.sprite < NUMSPRITES ? &md2_models[mobj.sprite] : nullptr;
 }
 
+bool HasOwnTexture(const md2_t &entry)
+{
+	return entry.texture && !entry.notexturefile && entry.texture->mipmap.data;
+}
+
 // Loads the entry's model on first use; false when there is none to draw.
 bool ReadyModel(md2_t &entry, const hwmodelsprite_t &sprite)
 {
@@ -184,17 +189,12 @@ bool ReadyModel(md2_t &entry, const hwmodelsprite_t &sprite)
 		return false;
 	}
 	model_t &model = *entry.model;
-	if (!entry.texture && sprite.gpatch && sprite.gpatch->hardware)
+	if (!HasOwnTexture(entry) && sprite.gpatch && sprite.gpatch->hardware)
 		adjustTextureCoords(model, *sprite.gpatch->hardware);
 	model.vbo_max_s = model.max_s;
 	model.vbo_max_t = model.max_t;
 	HWD(CreateModelVBOs)(&model);
 	return true;
-}
-
-bool HasOwnTexture(const md2_t &entry)
-{
-	return entry.texture && !entry.notexturefile && entry.texture->mipmap.data;
 }
 
 void BindTextures(md2_t &entry, const hwmodelsprite_t &sprite)
@@ -214,7 +214,7 @@ void BindTextures(md2_t &entry, const hwmodelsprite_t &sprite)
 				special = false;
 			}
 		}
-		if (special && mobj.hitlag > 0 && (mobj.eflags & MFE_DAMAGEHITLAG))
+		if (special && R_ThingIsFlashing(&mobj))
 			translation = TC_HITLAG;
 		else if (special && mobj.colorized && mobj.color)
 			translation = TC_RAINBOW;

@@ -18,6 +18,10 @@
 #include "hardware/r_opengl.h"
 #include "render/r_data.h"
 #include "resources/skin_test_util.h"
+#include "resources/picture_test_util.h"
+#include "resources/r_patch.h"
+#include "hardware/hw_main.h"
+#include "screen/screen.h"
 #include "console/cvar_table.h"
 #include "render/r_things.h"
 #include "playsim/p_mobj_think.h"
@@ -558,6 +562,30 @@ TEST_F(DrawnModels, AListedModelIsLoadedOnceAndDrawn)
 	driver.Clear();
 	EXPECT_TRUE(HWR_DrawModel(thok.sprite));
 	EXPECT_EQ(driver.Calls("DrawModel").at(0).values, (std::vector<long long>{0, -1, 1, 1}));
+}
+
+TEST_F(DrawnModels, AModelWithoutItsOwnTextureFitsTheSpritesTexture)
+{
+	picturetest::ScopedTestPalette palette;
+	yrvo::test::Scoped<int32_t> gl(vid.glavailable, VID_GL_LIBRARY_LOADED);
+	yrvo::test::Scoped<int32_t> format(patchformat, GLTEX_RGBA);
+	FakeDriver driver;
+	const yrvo::fixtures::Bytes lump = yrvo::fixtures::SolidPatch(24, 12);
+	patch_t *patch = Patch_Create(lump.data(), lump.size(), nullptr);
+	HWR_GetPatch(patch);
+	ASSERT_NE(patch->hardware, nullptr);
+	const float s = patch->hardware->extent_s, t = patch->hardware->extent_t;
+	ASSERT_LT(s, 1.0f);
+	Drawn thok(SPR_THOK);
+	thok.sprite.gpatch = patch;
+	EXPECT_TRUE(HWR_DrawModel(thok.sprite));
+	const model_t &model = *md2_models[SPR_THOK].model;
+	EXPECT_FLOAT_EQ(model.max_s, s);
+	EXPECT_FLOAT_EQ(model.max_t, t);
+	EXPECT_TRUE(model.UsesBuffers()) << "the buffers were made after the fit";
+	EXPECT_FLOAT_EQ(model.meshes[0].uvs[2], model.meshes[0].baseuvs[2] * s);
+	HWR_FreeTexture(patch);
+	Patch_Free(patch);
 }
 
 TEST_F(DrawnModels, TheSpriteIsDrawnInsteadWhenTheModelCannotBe)
