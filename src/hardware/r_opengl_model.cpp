@@ -84,10 +84,15 @@ bool Complete(const mesh_t &mesh)
 	const std::size_t n = static_cast<std::size_t>(mesh.numVertices);
 	if (mesh.numFrames <= 0 || mesh.uvs.size() < n * 2)
 		return false;
+	const auto sized = [n](const auto &frame) {
+		return frame.vertices.size() >= n * 3 && frame.normals.size() >= n * 3;
+	};
 	if (mesh.IsCompact())
 		return mesh.tinyframes.size() >= static_cast<std::size_t>(mesh.numFrames) &&
-			mesh.indices.size() >= static_cast<std::size_t>(mesh.numTriangles) * 3;
-	return mesh.frames.size() >= static_cast<std::size_t>(mesh.numFrames);
+			mesh.indices.size() >= static_cast<std::size_t>(mesh.numTriangles) * 3 &&
+			std::all_of(mesh.tinyframes.begin(), mesh.tinyframes.end(), sized);
+	return mesh.frames.size() >= static_cast<std::size_t>(mesh.numFrames) &&
+		std::all_of(mesh.frames.begin(), mesh.frames.end(), sized);
 }
 
 int32_t Wrap(int32_t frame, int32_t count)
