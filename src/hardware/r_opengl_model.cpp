@@ -100,78 +100,70 @@ int32_t Wrap(int32_t frame, int32_t count)
 	return ((frame % count) + count) % count;
 }
 
-void DrawTiny(const mesh_t &mesh, int32_t cur, int32_t next, float f, bool buffers)
+// Where a frame's arrays lie in its vertex buffer, and their types.
+struct Layout
 {
-	const tinyframe_t &a = mesh.tinyframes[cur];
-	const GLsizei indices = static_cast<GLsizei>(mesh.numTriangles * 3);
-	if (next >= 0 && f != 0)
-	{
-		const tinyframe_t &b = mesh.tinyframes[next];
-		const std::size_t n = static_cast<std::size_t>(mesh.numVertices) * 3;
-		int16_t *v = Grown(lerp.tinyvertices, n);
-		int8_t *normal = Grown(lerp.tinynormals, n);
-		for (std::size_t i = 0; i < n; i++)
-		{
-			v[i] = static_cast<int16_t>(a.vertices[i] + (b.vertices[i] - a.vertices[i]) * f);
-			normal[i] = static_cast<int8_t>(a.normals[i] + (b.normals[i] - a.normals[i]) * f);
-		}
-		gl.glVertexPointer(3, GL_SHORT, 0, v);
-		gl.glNormalPointer(GL_BYTE, 0, normal);
-		gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
-		gl.glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, mesh.indices.data());
-		return;
-	}
-	if (buffers && a.vboID)
-	{
-		gl.glBindBuffer(GL_ARRAY_BUFFER, a.vboID);
-		gl.glVertexPointer(3, GL_SHORT, kTinyStride, reinterpret_cast<const void *>(0));
-		gl.glNormalPointer(GL_BYTE, kTinyStride, reinterpret_cast<const void *>(6));
-		gl.glTexCoordPointer(2, GL_FLOAT, kTinyStride, reinterpret_cast<const void *>(12));
-		gl.glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, mesh.indices.data());
-		gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-		return;
-	}
-	gl.glVertexPointer(3, GL_SHORT, 0, a.vertices.data());
-	gl.glNormalPointer(GL_BYTE, 0, a.normals.data());
-	gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
-	gl.glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, mesh.indices.data());
+	GLenum vertices, normals;
+	GLsizei stride;
+	std::size_t normaloffset, uvoffset;
+};
+constexpr Layout kFloatLayout = {GL_FLOAT, GL_FLOAT, kFloatStride, 12, 24};
+constexpr Layout kTinyLayout = {GL_SHORT, GL_BYTE, kTinyStride, 6, 12};
+
+void Submit(const mesh_t &mesh)
+{
+	if (mesh.IsCompact())
+		gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.numTriangles * 3), GL_UNSIGNED_SHORT,
+			mesh.indices.data());
+	else
+		gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.numVertices));
 }
 
-void DrawFloat(const mesh_t &mesh, int32_t cur, int32_t next, float f, bool buffers)
+// Positions and normals from client arrays, texture coordinates the mesh's current ones.
+void DrawArrays(const mesh_t &mesh, const Layout &layout, const void *vertices, const void *normals)
 {
-	const mdlframe_t &a = mesh.frames[cur];
-	const GLsizei count = static_cast<GLsizei>(mesh.numVertices);
+	gl.glVertexPointer(3, layout.vertices, 0, vertices);
+	gl.glNormalPointer(layout.normals, 0, normals);
+	gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
+	Submit(mesh);
+}
+
+void DrawBuffer(const mesh_t &mesh, const Layout &layout, uint32_t buffer)
+{
+	gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+	gl.glVertexPointer(3, layout.vertices, layout.stride, reinterpret_cast<const void *>(0));
+	gl.glNormalPointer(layout.normals, layout.stride, reinterpret_cast<const void *>(layout.normaloffset));
+	gl.glTexCoordPointer(2, GL_FLOAT, layout.stride, reinterpret_cast<const void *>(layout.uvoffset));
+	Submit(mesh);
+	gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// cur + (next - cur) x f for each value (integers truncated).
+template <typename T>
+const T *Lerp(const std::vector<T> &cur, const std::vector<T> &next, float f, std::vector<T> &out, std::size_t count)
+{
+	T *to = Grown(out, count);
+	for (std::size_t i = 0; i < count; i++)
+		to[i] = static_cast<T>(cur[i] + (next[i] - cur[i]) * f);
+	return to;
+}
+
+template <typename Frame, typename V, typename N>
+void DrawFrames(const mesh_t &mesh, const std::vector<Frame> &frames, const Layout &layout, int32_t cur, int32_t next,
+	float f, bool buffers, std::vector<V> &lerpvertices, std::vector<N> &lerpnormals)
+{
+	const Frame &a = frames[cur];
 	if (next >= 0 && f != 0)
 	{
-		const mdlframe_t &b = mesh.frames[next];
+		const Frame &b = frames[next];
 		const std::size_t n = static_cast<std::size_t>(mesh.numVertices) * 3;
-		float *v = Grown(lerp.vertices, n);
-		float *normal = Grown(lerp.normals, n);
-		for (std::size_t i = 0; i < n; i++)
-		{
-			v[i] = a.vertices[i] + (b.vertices[i] - a.vertices[i]) * f;
-			normal[i] = a.normals[i] + (b.normals[i] - a.normals[i]) * f;
-		}
-		gl.glVertexPointer(3, GL_FLOAT, 0, v);
-		gl.glNormalPointer(GL_FLOAT, 0, normal);
-		gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
-		gl.glDrawArrays(GL_TRIANGLES, 0, count);
-		return;
+		DrawArrays(mesh, layout, Lerp(a.vertices, b.vertices, f, lerpvertices, n),
+			Lerp(a.normals, b.normals, f, lerpnormals, n));
 	}
-	if (buffers && a.vboID)
-	{
-		gl.glBindBuffer(GL_ARRAY_BUFFER, a.vboID);
-		gl.glVertexPointer(3, GL_FLOAT, kFloatStride, reinterpret_cast<const void *>(0));
-		gl.glNormalPointer(GL_FLOAT, kFloatStride, reinterpret_cast<const void *>(12));
-		gl.glTexCoordPointer(2, GL_FLOAT, kFloatStride, reinterpret_cast<const void *>(24));
-		gl.glDrawArrays(GL_TRIANGLES, 0, count);
-		gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-		return;
-	}
-	gl.glVertexPointer(3, GL_FLOAT, 0, a.vertices.data());
-	gl.glNormalPointer(GL_FLOAT, 0, a.normals.data());
-	gl.glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
-	gl.glDrawArrays(GL_TRIANGLES, 0, count);
+	else if (buffers && a.vboID)
+		DrawBuffer(mesh, layout, a.vboID);
+	else
+		DrawArrays(mesh, layout, a.vertices.data(), a.normals.data());
 }
 
 uint32_t ModelFlags(uint64_t polyflags, uint8_t alpha)
@@ -272,9 +264,9 @@ void DrawModel(model_s *model, int32_t frame, int32_t nextframe, FViewTransform 
 		const int32_t cur = Wrap(frame, mesh.numFrames);
 		const int32_t next = nextframe >= 0 ? Wrap(nextframe, mesh.numFrames) : -1;
 		if (mesh.IsCompact())
-			DrawTiny(mesh, cur, next, f, buffers);
+			DrawFrames(mesh, mesh.tinyframes, kTinyLayout, cur, next, f, buffers, lerp.tinyvertices, lerp.tinynormals);
 		else
-			DrawFloat(mesh, cur, next, f, buffers);
+			DrawFrames(mesh, mesh.frames, kFloatLayout, cur, next, f, buffers, lerp.vertices, lerp.normals);
 	}
 	gl.glDisableClientState(GL_NORMAL_ARRAY);
 	gl.glPopMatrix();
