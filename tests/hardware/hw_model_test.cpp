@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -108,6 +109,17 @@ std::unique_ptr<model_t> Load(const std::string &name, const yrvo::fixtures::Byt
 		*printed = out;
 	return model;
 }
+
+// Frees what a decoder or the colouring made (the test's own arrays are not freed).
+struct Owned
+{
+	glmiplevel_t image{};
+	~Owned()
+	{
+		if (image.data)
+			Z_Free(image.data);
+	}
+};
 
 // The name a free sprite slot gets for the length of a test.
 class FreeSprite
@@ -222,6 +234,30 @@ TEST_F(Models, TheProgramFolderListIsReadWhenTheHomeHasNone)
 	std::ofstream(program_.file("models.dat")) << "THOK thok.md2 1 0\n";
 	InitModels();
 	EXPECT_STREQ(md2_models[SPR_THOK].filename, "thok.md2");
+}
+
+TEST_F(Models, TheModelWritersSetLoads)
+{
+	const std::string command = std::string(YRVO_MODELWRITER_PATH) + " " + home_.path().string() + " THOK";
+	ASSERT_EQ(std::system(command.c_str()), 0);
+	InitModels();
+	EXPECT_STREQ(md2_models[SPR_THOK].filename, "tetra.md2");
+	for (const char *name : {"models/tetra.md2", "models/tetra.md3"})
+	{
+		std::unique_ptr<model_t> model;
+		Captured([&] { model = md2_readModel(name); });
+		ASSERT_NE(model, nullptr) << name;
+		ASSERT_NE(model->spr2frames, nullptr) << name;
+		EXPECT_EQ((*model->spr2frames)[kSTIN].numframes, 4) << name;
+		EXPECT_EQ((*model->spr2frames)[kSTIN | FF_SPR2SUPER].numframes, 1) << name;
+	}
+	int32_t width = 0, height = 0;
+	Owned png, blend, pcx;
+	EXPECT_EQ(PNG_Load("tetra.md2", &width, &height, png.image), GLTEX_RGBA);
+	EXPECT_EQ(width, 64);
+	EXPECT_EQ(PNG_Load("tetra_blend", &width, &height, blend.image), GLTEX_RGBA);
+	EXPECT_EQ(PCX_Load("tetrapcx", &width, &height, pcx.image), GLTEX_RGBA);
+	EXPECT_EQ(height, 64);
 }
 
 TEST_F(Models, ExtensionsChooseTheReader)
@@ -677,17 +713,6 @@ std::vector<uint8_t> Pixels(const glmiplevel_t &image)
 	const auto *p = static_cast<const uint8_t *>(image.data);
 	return std::vector<uint8_t>(p, p + static_cast<std::size_t>(image.width) * image.height * 4);
 }
-
-// Frees what a decoder or the colouring made (the test's own arrays are not freed).
-struct Owned
-{
-	glmiplevel_t image{};
-	~Owned()
-	{
-		if (image.data)
-			Z_Free(image.data);
-	}
-};
 
 TEST_F(Models, PcxRunsDecodeAsOneStreamAndStopAtTheImageEnd)
 {
