@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_context.h"
 #include "hardware/r_opengl.h"
 
 namespace
@@ -20,29 +21,10 @@ namespace
 constexpr int kSide = 256;
 constexpr int kCalls = 1000;
 
-[[noreturn]] void Fail(const char *what)
-{
-	std::fprintf(stderr, "benchmark: %s: %s\n", what, SDL_GetError());
-	std::exit(1);
-}
-
 // One window with the driver started on its context.
 void Setup()
 {
-	static bool ready = false;
-	if (ready)
-		return;
-	if (SDL_Init(SDL_INIT_VIDEO) != 0)
-		Fail("SDL_Init");
-	SDL_Window *window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL);
-	if (!window || !SDL_GL_CreateContext(window))
-		Fail("window");
-	if (!ogl::Init())
-		Fail("driver");
-	ogl::SetupGLFunc4();
-	ogl::SetModelView(64, 64);
-	ogl::SetStates();
-	ready = true;
+	DriverBenchSetup(64);
 }
 
 struct Palette

@@ -14,17 +14,8 @@ void HWR_LoadLevel()
 	CallTrace_Note("HWR_LoadLevel");
 }
 
-// Stand-in (legacy renderer): notes the call; the real one reloads the model list.
-void HWR_ReloadModels()
-{
-	CallTrace_Note("HWR_ReloadModels");
-}
-
 // Stand-in (legacy renderer): does nothing; the real one makes the pool of the level's plane polygons.
 void HWR_InitPolyPool() {}
 
 // Stand-in (legacy renderer): does nothing; the real one frees the pool of plane polygons.
 void HWR_FreePolyPool() {}
-
-// Stand-in (legacy renderer): does nothing; the real one reads "models.dat" and clears the model tables.
-void HWR_InitModels() {}

@@ -93,8 +93,11 @@ void HWR_ResetCache();
 void HWR_FreeExtraSubsectors();
 // Builds the level's polygons.
 void HWR_LoadLevel();
-// Reloads the model list.
+// Rebuilds the frame tables of the loaded models (after archives are added).
 void HWR_ReloadModels();
+// Fill a skin's or a sprite's entry from the model list (a skin or sprite was added).
+void HWR_AddPlayerModel(int32_t skin);
+void HWR_AddSpriteModel(std::size_t sprite);
 
 // The wall-texture and flat tables are made for the loaded textures.
 extern int32_t gl_maptexturesloaded;

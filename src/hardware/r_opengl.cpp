@@ -716,10 +716,4 @@ void SetSpecialState(int32_t id, int32_t value)
 	}
 }
 
-// Stand-in (legacy renderer): draws nothing; the model drawing brings the frames, interpolation and lighting.
-void DrawModel(model_s *, int32_t, int32_t, FViewTransform *, bool, bool, float, float, float, float, FSurfaceInfo *) {}
-
-// Stand-in (legacy renderer): makes no buffers; the model drawing brings the vertex buffers of a model's frames.
-void CreateModelVBOs(model_s *) {}
-
 } // namespace ogl

@@ -199,6 +199,9 @@ int ScreenTextureSize(int width);
 // The frame's extents in a window of that size, the rest left to bars.
 void LetterboxExtents(int screen_width, int screen_height, int width, int height, float &x, float &y);
 
+// How far a model is drawn from its frame toward the next: (duration - tics) / duration, within 0 and 1.
+float ModelLerpFactor(float duration, float tics);
+
 // Shader programs.
 void Shader_SetUniforms(FSurfaceInfo *surface, const float *poly, const float *tint, const float *fade);
 void Shader_SetOption(int32_t value);

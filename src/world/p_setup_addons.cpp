@@ -4,6 +4,7 @@
 #include "world/p_setup.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -123,12 +124,40 @@ void ReplaceSoundsAndMusicWad(const resourcefile_t *file)
 		CONS_Printf("%s digital musics replaced\n", sizeu1(static_cast<std::size_t>(digital)));
 }
 
+// The frames each sprite has before an archive's sprites are added.
+std::vector<std::pair<const void *, uint64_t>> SpriteFrames()
+{
+	std::vector<std::pair<const void *, uint64_t>> frames(numsprites);
+	for (std::size_t i = 0; i < numsprites; i++)
+		frames[i] = {sprites[i].framelist, sprites[i].numframes};
+	return frames;
+}
+
+// The legacy renderer looks up the model list for each sprite the archive gave frames.
+void AddSpriteDefs(uint16_t wadnum)
+{
+	if (rendermode != render_opengl)
+	{
+		R_AddSpriteDefs(wadnum);
+		return;
+	}
+	const auto before = SpriteFrames();
+	R_AddSpriteDefs(wadnum);
+	for (std::size_t i = 0; i < std::min(before.size(), numsprites); i++)
+		if (before[i] != std::make_pair(static_cast<const void *>(sprites[i].framelist), sprites[i].numframes))
+			HWR_AddSpriteModel(i);
+}
+
 void RegisterFileContents(uint16_t wadnum)
 {
-	R_AddSpriteDefs(wadnum);
+	AddSpriteDefs(wadnum);
 	R_LoadTexturesPwad(wadnum);
 	K_InitBrightmapsPwad(wadnum);
+	const int32_t oldskins = numskins;
 	R_AddSkins(wadnum, false);
+	if (rendermode == render_opengl)
+		for (int32_t skin = oldskins; skin < numskins; skin++)
+			HWR_AddPlayerModel(skin);
 	R_PatchSkins(wadnum, false);
 	S_LoadMusicDefs(wadnum);
 	R_LoadSpriteInfoLumps(wadnum, wadfiles[wadnum]->numlumps);

@@ -128,8 +128,10 @@ hwfunc_t Recorder<HW_SLOT_SetSpecialState>::Function()
 }
 hwfunc_t Recorder<HW_SLOT_DrawModel>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](model_s *, int32_t, int32_t, FViewTransform *, bool, bool, float, float,
-										   float, float, FSurfaceInfo *) { Note("DrawModel"); });
+	return reinterpret_cast<hwfunc_t>(+[](model_s *, int32_t frame, int32_t next, FViewTransform *, bool vflip,
+										   bool hflip, float, float, float, float, FSurfaceInfo *) {
+		Note("DrawModel", {frame, next, vflip, hflip});
+	});
 }
 hwfunc_t Recorder<HW_SLOT_CreateModelVBOs>::Function()
 {

@@ -13,7 +13,7 @@ namespace yrvo::test
 struct DriverCall
 {
 	std::string name;
-	std::vector<long long> values; // integer arguments in order
+	std::vector<long long> values; // integer arguments in order (DrawModel: frame, next frame, the two flips)
 	std::string text;              // a text argument (LoadCustomShader)
 	// DrawPolygon: x, y, s, t of each vertex, then the surface's colour
 	// (nothing when it had no surface).

@@ -33,6 +33,8 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
+#include "hardware/hw_model.h"
+#include "hardware/hw_sky.h"
 #include "hardware/hw_main.h"
 #include "hardware/hw_shaders.h"
 #include "hud/f_credits.h"
@@ -147,6 +149,8 @@ void ResetDefinitions()
 	R_ResetSkincolorMarks();
 	HWR_ResetLights();
 	HWR_ResetState();
+	HWR_ResetModels();
+	HWR_ClearSkyDome();
 	G_ResetGameData();
 	PR_ResetProfiles();
 }
