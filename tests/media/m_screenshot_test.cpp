@@ -274,9 +274,14 @@ TEST_F(Media, TheModeMachineAndItsMessages)
 	EXPECT_THAT(printed, HasSubstr("Movie mode disabled."));
 	EXPECT_TRUE(std::filesystem::exists(Folder("gifs") / "quelvarine0000.gif"));
 
+	// A video that cannot start leaves the mode off with the recorder's reason.
+	CV_Set(&cv_movie_resolution, "Custom");
+	CV_Set(&cv_movie_custom_resolution, "wide");
 	printed = yrvo::test::Captured([] { M_StartMovie(4); });
+	CV_Set(&cv_movie_custom_resolution, cv_movie_custom_resolution.defaultvalue);
+	CV_Set(&cv_movie_resolution, cv_movie_resolution.defaultvalue);
 	EXPECT_EQ(moviemode, 0);
-	EXPECT_THAT(printed, HasSubstr("Exception starting video recorder"));
+	EXPECT_THAT(printed, HasSubstr("Exception starting video recorder: Bad movie_custom_resolution 'wide'"));
 
 	rendermode = render_none;
 	printed = yrvo::test::Captured([] { M_StartMovie(2); });
