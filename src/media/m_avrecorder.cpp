@@ -33,6 +33,8 @@ namespace
 // Sound the worker has not taken yet, at most: past it the recording ends.
 constexpr float kMaxAudioWait = 2.0f;
 constexpr double kMiB = 1048576.0;
+// Staging frames kept for reuse: the queue's three and the one being filled.
+constexpr std::size_t kMaxFreeFrames = 4;
 
 // The threads finishing files, so that shutdown can wait for them.
 struct Finishing
@@ -135,7 +137,12 @@ private:
 	int video_frame_count_reference_ = 0;
 	float video_duration_reference_ = 0;
 	std::string stop_reason_; // why the recorder closed its queues itself
+	// The worker's side of the queues, and staging frames it is done with (under the lock).
+	std::vector<float> audio_taken_;
+	std::vector<std::unique_ptr<StagingVideoFrame>> video_taken_;
+	std::vector<std::unique_ptr<StagingVideoFrame>> free_frames_;
 	bool worker_failed_ = false;
+	bool worker_waiting_ = false; // the worker sleeps on queue_cond_ (under the lock)
 	mutable std::recursive_mutex queue_mutex_;
 	std::condition_variable_any queue_cond_;
 	std::thread thread_;
@@ -217,6 +224,7 @@ AVRecorder::Impl::~Impl()
 	}
 	audio_queue_.vec_.clear();
 	video_queue_.vec_.clear();
+	free_frames_.clear();
 	video_encoder_.reset();
 	audio_encoder_.reset();
 	container_.reset();
@@ -234,23 +242,30 @@ void AVRecorder::Impl::push_audio(std::span<const audio::Sample<2>> frames)
 {
 	if (frames.empty())
 		return;
-	const std::lock_guard lock(queue_mutex_);
-	if (!audio_queue_.finished() &&
-		static_cast<float>(audio_queue_.queued_) > kMaxAudioWait * static_cast<float>(audio_queue_.rate()))
+	bool wake = false;
 	{
-		// The worker is far behind: end the recording cleanly rather than grow without bound.
-		stop_reason_ = "the sound waited more than 2 seconds for the encoder";
-		close_queue(audio_queue_.finished_);
-		if (!video_queue_.finished())
-			close_queue(video_queue_.finished_);
-		return;
+		const std::lock_guard lock(queue_mutex_);
+		if (!audio_queue_.finished() &&
+			static_cast<float>(audio_queue_.queued_) > kMaxAudioWait * static_cast<float>(audio_queue_.rate()))
+		{
+			// The worker is far behind: end the recording cleanly rather than grow without bound.
+			stop_reason_ = "the sound waited more than 2 seconds for the encoder";
+			close_queue(audio_queue_.finished_);
+			if (!video_queue_.finished())
+				close_queue(video_queue_.finished_);
+			return;
+		}
+		const int count = static_cast<int>(frames.size());
+		if (!audio_queue_.advance(std::max(audio_queue_.pts(), 0), count))
+			return;
+		const float *floats = frames.front().amplitudes.data();
+		audio_queue_.vec_.insert(audio_queue_.vec_.end(), floats, floats + frames.size() * 2);
+		// A busy worker finds the samples on its next pass; only a waiting one needs the wake-up,
+		// and it gets it after the lock is free, so it does not wake into a held lock.
+		wake = worker_waiting_;
 	}
-	const int count = static_cast<int>(frames.size());
-	if (!audio_queue_.advance(std::max(audio_queue_.pts(), 0), count))
-		return;
-	const float *floats = frames.front().amplitudes.data();
-	audio_queue_.vec_.insert(audio_queue_.vec_.end(), floats, floats + frames.size() * 2);
-	queue_cond_.notify_one();
+	if (wake)
+		queue_cond_.notify_one();
 }
 
 std::optional<int> AVRecorder::Impl::advance_video_pts()
@@ -270,14 +285,29 @@ std::optional<int> AVRecorder::Impl::advance_video_pts()
 std::unique_ptr<AVRecorder::StagingVideoFrame> AVRecorder::Impl::new_staging_video_frame(uint32_t width,
 	uint32_t height)
 {
-	const std::lock_guard lock(queue_mutex_);
-	const std::optional<int> pts = advance_video_pts();
-	if (!pts)
-		return nullptr;
-	auto frame = std::make_unique<StagingVideoFrame>();
-	frame->screen.resize(static_cast<std::size_t>(width) * height * 3);
-	frame->width = width;
-	frame->height = height;
+	std::unique_ptr<StagingVideoFrame> frame;
+	std::optional<int> pts;
+	{
+		const std::lock_guard lock(queue_mutex_);
+		pts = advance_video_pts();
+		if (!pts)
+			return nullptr;
+		// A frame the worker is done with, when of this size: its pages are mapped already.
+		const auto reusable = std::find_if(free_frames_.begin(), free_frames_.end(),
+			[&](const auto &spare) { return spare->width == width && spare->height == height; });
+		if (reusable != free_frames_.end())
+		{
+			frame = std::move(*reusable);
+			free_frames_.erase(reusable);
+		}
+	}
+	if (!frame)
+	{
+		frame = std::make_unique<StagingVideoFrame>();
+		frame->screen.resize(static_cast<std::size_t>(width) * height * 3);
+		frame->width = width;
+		frame->height = height;
+	}
 	frame->pts = *pts;
 	return frame;
 }
@@ -313,7 +343,9 @@ void AVRecorder::Impl::worker()
 			if (result == 2 || !valid_)
 				break;
 			std::unique_lock lock(queue_mutex_);
+			worker_waiting_ = true;
 			queue_cond_.wait(lock, [this] { return !valid_ || has_data() || finished(); });
+			worker_waiting_ = false;
 		}
 	}
 	catch (const std::exception &error)
@@ -332,33 +364,37 @@ void AVRecorder::Impl::worker()
 int AVRecorder::Impl::encode_queues()
 {
 	bool worked = false;
-	std::vector<float> samples;
-	std::vector<std::unique_ptr<StagingVideoFrame>> frames;
 	uint64_t audio_taken = 0, video_taken = 0;
+	// The vectors trade places with the queues', so each keeps its capacity.
 	{
 		const std::lock_guard lock(queue_mutex_);
-		samples.swap(audio_queue_.vec_);
+		audio_taken_.swap(audio_queue_.vec_);
 		audio_taken = audio_queue_.queued_;
 	}
-	if (!samples.empty())
+	if (!audio_taken_.empty())
 	{
-		audio_encoder_->encode(samples);
+		audio_encoder_->encode(audio_taken_);
+		audio_taken_.clear();
 		const std::lock_guard lock(queue_mutex_);
 		audio_queue_.queued_ -= audio_taken;
 		worked = true;
 	}
 	{
 		const std::lock_guard lock(queue_mutex_);
-		frames.swap(video_queue_.vec_);
+		video_taken_.swap(video_queue_.vec_);
 		video_taken = video_queue_.queued_;
 	}
-	if (!frames.empty())
+	if (!video_taken_.empty())
 	{
-		for (const std::unique_ptr<StagingVideoFrame> &frame : frames)
+		for (const std::unique_ptr<StagingVideoFrame> &frame : video_taken_)
 			video_encoder_->encode(convert_staging_video_frame(*frame));
 		update_video_frame_rate_avg();
 		const std::lock_guard lock(queue_mutex_);
 		video_queue_.queued_ -= video_taken;
+		for (std::unique_ptr<StagingVideoFrame> &frame : video_taken_)
+			if (free_frames_.size() < kMaxFreeFrames)
+				free_frames_.push_back(std::move(frame));
+		video_taken_.clear();
 		worked = true;
 	}
 	if (worked)
