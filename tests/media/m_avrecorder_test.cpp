@@ -391,6 +391,34 @@ TEST_F(Recording, EitherLimitClosesBothTracksAtOneDuration)
 	}
 }
 
+TEST_F(Recording, SoundThatWaitsTwoSecondsForTheWorkerEndsTheRecordingCleanly)
+{
+	const std::string path = File("behind.webm");
+	bool expired = false;
+	const std::string printed = yrvo::test::Captured([&] {
+		g_time.time = 1000;
+		auto recorder = std::make_shared<AVRecorder>(Config(path));
+		Record(*recorder, 35);
+		// 2.5 s in one buffer, then more before the worker can have encoded it.
+		std::vector<yrvo::audio::Sample<2>> burst(110250, {{0.1f, -0.1f}});
+		recorder->push_audio_samples(burst);
+		recorder->push_audio_samples(burst);
+		for (int wait = 0; wait < 5000 && !recorder->invalid(); wait++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		expired = recorder->invalid();
+		EXPECT_EQ(recorder->new_staging_video_frame(64, 40), nullptr) << "the pictures stopped too";
+		recorder.reset();
+		M_AVRecorder_WaitForFinishing();
+	});
+	EXPECT_TRUE(expired);
+	EXPECT_THAT(printed, HasSubstr("AVRecorder::Impl::worker: the sound waited more than 2 seconds for the encoder"));
+	EXPECT_THAT(printed, HasSubstr("Video saved: behind.webm"));
+	const WebmRead read = ReadWebm(path);
+	ASSERT_TRUE(read.parsed);
+	EXPECT_EQ(read.blocks_of(read.track_of_type(kVideoType)->number).size(), 35u);
+	EXPECT_TRUE(yrvo::test::MkvinfoAccepts(path));
+}
+
 TEST_F(Recording, OpeningFromTheSettings)
 {
 	yrvo::test::Scoped<int32_t> width(vid.width, 640), height(vid.height, 400);
