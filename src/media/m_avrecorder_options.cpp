@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <climits>
+#include <deque>
 #include <cstring>
 
 namespace yrvo::media
@@ -31,8 +32,9 @@ template <typename T>
 consvar_t MakeValues(const char *default_value, Options::Range<T> range, const std::map<std::string, T> &named,
 	uint32_t flags)
 {
-	// The table lives as long as the program's variables.
-	auto *table = new std::vector<CV_PossibleValue_t>;
+	// The tables live as long as the program's variables.
+	static std::deque<std::vector<CV_PossibleValue_t>> tables;
+	std::vector<CV_PossibleValue_t> *table = &tables.emplace_back();
 	if (range.min || range.max)
 	{
 		table->push_back({range.min ? Fixed(*range.min) : INT32_MIN, "MIN"});
