@@ -16,7 +16,7 @@
 namespace yrvo::media
 {
 
-class AVRecorder : public audio::FrameRecorder
+class AVRecorder final : public audio::FrameRecorder
 {
 public:
 	struct Config
