@@ -59,6 +59,10 @@ WebmContainer::~WebmContainer()
 {
 	{
 		const std::lock_guard lock(queue_mutex_);
+		// A track that never delivered a frame holds nothing back: the others' frames are all written.
+		for (auto &[track, entry] : queues_)
+			if (entry.data_size == 0 && entry.queue.empty() && entry.last_queued_timestamp == 0)
+				entry.last_queued_timestamp = entry.track_timestamp = latest_timestamp_;
 		flush_queue();
 		if (!muxer_.finalize())
 			CONS_Alert(ALERT_WARNING, "mkvmuxer::Segment::Finalize has failed\n");

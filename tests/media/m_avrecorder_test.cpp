@@ -193,6 +193,22 @@ TEST_F(Recording, TheContainerInterleavesByTimeAndDropsTheLongerTracksTail)
 	EXPECT_TRUE(yrvo::test::MkvinfoAccepts(path));
 }
 
+TEST_F(Recording, ASoundTrackThatNeverDeliversHoldsNoPictureBack)
+{
+	const std::string path = File("silent.webm");
+	{
+		WebmContainer container({path, {}});
+		auto audio = container.make_audio_encoder({2, 44100});
+		auto video = container.make_video_encoder({64, 40, 35});
+		for (uint64_t frame = 0; frame < 20; frame++)
+			container.queue_frame(AsBytes(Noise(50, static_cast<uint32_t>(frame))), 2, frame * 28571428, frame == 0);
+	}
+	const WebmRead read = ReadWebm(path);
+	ASSERT_TRUE(read.parsed);
+	EXPECT_EQ(read.blocks_of(2).size(), 20u);
+	EXPECT_TRUE(read.blocks_of(1).empty());
+}
+
 TEST_F(Recording, AVideoOnlyFileLosesNoFrameAndKeyFramesComeByTheAutoDistance)
 {
 	const std::string path = File("video.webm");
