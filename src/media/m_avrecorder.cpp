@@ -260,9 +260,10 @@ void AVRecorder::Impl::push_audio(std::span<const audio::Sample<2>> frames)
 			return;
 		const float *floats = frames.front().amplitudes.data();
 		audio_queue_.vec_.insert(audio_queue_.vec_.end(), floats, floats + frames.size() * 2);
-		// A busy worker finds the samples on its next pass; only a waiting one needs the wake-up,
-		// and it gets it after the lock is free, so it does not wake into a held lock.
-		wake = worker_waiting_;
+		// A busy worker finds the samples on its next pass, and pictures wake it often; a waiting
+		// one is woken once a tenth of a second is ready, after the lock is free, so the audio
+		// thread seldom pays for a wake-up and the worker does not wake into a held lock.
+		wake = worker_waiting_ && audio_queue_.queued_ >= static_cast<uint64_t>(audio_queue_.rate() / 10);
 	}
 	if (wake)
 		queue_cond_.notify_one();
