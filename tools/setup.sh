@@ -34,6 +34,10 @@ packages=(
   zdbsp
   # the recordings' checkers: a GIF decoder for the GIF writer's tests, PNG checking
   libgif-dev pngcheck
+  # WebM video: the VP8 and Vorbis encoders, Ogg packets, libyuv's scaling and colour conversion
+  libvpx-dev libogg-dev libyuv-dev
+  # the WebM files' checkers: libwebm's parser (tests only), ffprobe and mkvinfo
+  libwebm-dev ffmpeg mkvtoolnix
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -88,7 +88,8 @@ using yrvo::hwr2::capture_hooks;
 	F(capture_hooks, screenshot_pending) \
 	F(capture_hooks, movie_recording) \
 	F(capture_hooks, save_screenshot) \
-	F(capture_hooks, save_frame)
+	F(capture_hooks, save_frame) \
+	F(capture_hooks, draw_recording_overlay)
 #define RULE_HOOKS(F) \
 	F(rulehooks, point_limit) \
 	F(rulehooks, time_limit) \

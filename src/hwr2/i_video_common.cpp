@@ -171,6 +171,8 @@ void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 	{
 		HardwareState &hw = *g_hw_state;
 		const rhi::Rhi::Ctx ctx = g_main_context;
+		if (capture_hooks.draw_recording_overlay)
+			capture_hooks.draw_recording_overlay();
 		hw.twodee_renderer.flush(*rhi, ctx, yrvo::g_2d);
 		rhi->end_render_pass(ctx);
 		rhi->begin_default_render_pass(ctx, true);

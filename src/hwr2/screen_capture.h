@@ -18,6 +18,8 @@ struct capture_hooks_t
 	bool (*movie_recording)();
 	void (*save_screenshot)(uint32_t width, uint32_t height, const uint8_t *rgb);
 	void (*save_frame)(uint32_t width, uint32_t height, const uint8_t *rgb);
+	// Draws the recording statistics into the 2D pass of each presented frame.
+	void (*draw_recording_overlay)();
 };
 extern capture_hooks_t capture_hooks;
 

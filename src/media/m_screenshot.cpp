@@ -362,6 +362,7 @@ void M_InstallCaptureHooks()
 		[] { return moviemode != 0; },
 		M_DoScreenShot,
 		M_SaveFrame,
+		M_AVRecorder_DrawFrameRate,
 	};
 }
 
@@ -511,6 +512,7 @@ void M_RegisterMediaCommands()
 	COM_AddCommand("startmovie", [] { M_StartMovie(4); });
 	COM_AddCommand("startlossless", [] { M_StartMovie(cv_lossless_recorder.value); });
 	COM_AddCommand("stopmovie", M_StopMovie);
+	M_AVRecorder_AddCommands();
 }
 
 void M_ResetCapture()
@@ -519,6 +521,8 @@ void M_ResetCapture()
 		GIF_close();
 	if (moviemode == 1)
 		APNG_close();
+	if (moviemode == 4)
+		M_ResetAVRecorder();
 	takescreenshot = false;
 	moviemode = 0;
 	gif_gate = series_gate = legacy_gate = UINT32_MAX;

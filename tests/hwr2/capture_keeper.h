@@ -28,6 +28,7 @@ public:
 			[] { return state().movie; },
 			[](uint32_t w, uint32_t h, const uint8_t *rgb) { Keep(true, w, h, rgb); },
 			[](uint32_t w, uint32_t h, const uint8_t *rgb) { Keep(false, w, h, rgb); },
+			nullptr,
 		};
 	}
 	~CaptureKeeper() { yrvo::hwr2::capture_hooks = saved_; }

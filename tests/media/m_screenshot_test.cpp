@@ -9,12 +9,14 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/cvar_table.h"
@@ -24,6 +26,7 @@
 #include "game/g_game.h"
 #include "media/m_anigif.h"
 #include "media/m_apng.h"
+#include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
 #include "screen/screen.h"
 #include "sdl/i_video.h"
@@ -274,14 +277,45 @@ TEST_F(Media, TheModeMachineAndItsMessages)
 	EXPECT_THAT(printed, HasSubstr("Movie mode disabled."));
 	EXPECT_TRUE(std::filesystem::exists(Folder("gifs") / "quelvarine0000.gif"));
 
+	// A video that cannot start leaves the mode off with the recorder's reason.
+	CV_Set(&cv_movie_resolution, "Custom");
+	CV_Set(&cv_movie_custom_resolution, "wide");
 	printed = yrvo::test::Captured([] { M_StartMovie(4); });
+	CV_Set(&cv_movie_custom_resolution, cv_movie_custom_resolution.defaultvalue);
+	CV_Set(&cv_movie_resolution, cv_movie_resolution.defaultvalue);
 	EXPECT_EQ(moviemode, 0);
-	EXPECT_THAT(printed, HasSubstr("Exception starting video recorder"));
+	EXPECT_THAT(printed, HasSubstr("Exception starting video recorder: Bad movie_custom_resolution 'wide'"));
 
 	rendermode = render_none;
 	printed = yrvo::test::Captured([] { M_StartMovie(2); });
 	EXPECT_EQ(moviemode, 0);
 	EXPECT_THAT(printed, HasSubstr("Can't make a movie without a render system"));
+}
+
+TEST_F(Media, AVideoTakesFramesByGameTimeAndStopsItselfAtItsLimit)
+{
+	CV_Set(&cv_movie_duration, "0.1");
+	std::string printed = yrvo::test::Captured([] { M_StartMovie(4); });
+	EXPECT_EQ(moviemode, 4);
+	EXPECT_THAT(printed, HasSubstr("Movie mode enabled (WebM)."));
+	EXPECT_THAT(printed, HasSubstr("Video: VP8 "));
+	const std::vector<uint8_t> rgb = Frame(5);
+	// Every frame is offered; the recorder keeps those its clock wants, until 0.1 s of game time.
+	printed = yrvo::test::Captured([&] {
+		for (int frame = 0; frame < 2000 && moviemode == 4; frame++)
+		{
+			g_time.time = saved_time_ + static_cast<uint32_t>(frame / 4);
+			M_SaveFrame(vid.width, vid.height, rgb.data());
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		M_ResetAVRecorder();
+	});
+	CV_Set(&cv_movie_duration, cv_movie_duration.defaultvalue);
+	EXPECT_EQ(moviemode, 0) << "the recorder expired and the mode stopped";
+	EXPECT_THAT(printed, HasSubstr("Movie mode disabled."));
+	EXPECT_THAT(printed, HasSubstr("Video saved: quelvarine0000.webm"));
+	EXPECT_THAT(printed, HasSubstr("/0.1 seconds)"));
+	EXPECT_TRUE(std::filesystem::exists(Folder("movies") / "quelvarine0000.webm"));
 }
 
 // In a child whose files may not grow past a few kilobytes: the write fails

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/x_session.h"
+#include "media/program_window.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
 
@@ -72,17 +73,10 @@ TEST(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
 	options.home = home.path().string();
 	options.cwd = folder.string();
 	options.display = true;
-	int fd = -1;
-	const pid_t pid = start_program(options, &fd);
-	ASSERT_GT(pid, 0);
-	unsigned long window = 0;
-	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end;)
-	{
-		window = x.FindWindow(pid);
-		std::this_thread::sleep_for(30ms);
-	}
+	const ProgramWindow program = StartWithWindow(x, options);
+	ASSERT_GT(program.pid, 0);
+	const unsigned long window = program.window;
 	ASSERT_NE(window, 0u) << "no window appeared";
-	x.Focus(window);
 	// The level runs a while.
 	std::this_thread::sleep_for(Scaled(8s));
 	const std::filesystem::path shot = folder / "media" / "screenshots" / "quelvarine0000.png";
@@ -93,7 +87,7 @@ TEST(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
 	}
 	const RgbFrame window_frame = x.Capture(window);
 	x.Close(window);
-	const ProgramRun run = finish_program(pid, fd);
+	const ProgramRun run = finish_program(program.pid, program.output_fd);
 	ASSERT_TRUE(std::filesystem::exists(shot)) << "F8 wrote no screenshot\n" << run.output;
 	EXPECT_NE(run.output.find("Screen shot quelvarine0000.png saved in"), std::string::npos) << run.output;
 
