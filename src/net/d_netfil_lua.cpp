@@ -1,6 +1,7 @@
 // Files a script opens for every player: the server hands its copy to each
 // client in turn over the direct transfer, then the LUAFILE net command runs
 // the script's callback on every machine in the same tic.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -32,21 +33,6 @@ std::string LuaFileFolder()
 	return luafiledir[0] ? std::string(luafiledir) : std::string(yrvohome) + "/luafiles";
 }
 
-// Every folder of the name is a plain file name: it stays inside the script-file folder.
-bool IsPlainRelativePath(const std::string &name)
-{
-	std::size_t start = 0;
-	while (true)
-	{
-		const std::size_t slash = name.find('/', start);
-		if (!M_IsPlainFileName(name.substr(start, slash - start).c_str()))
-			return false;
-		if (slash == std::string::npos)
-			return true;
-		start = slash + 1;
-	}
-}
-
 void SendLuaFileCommand(uint8_t readable)
 {
 	SendNetXCmd(XD_LUAFILE, &readable, 1);
@@ -72,7 +58,23 @@ void AskNextNode()
 	}
 	SendLuaFileCommand(1);
 }
+
+bool SameNameFolded(const std::string &a, const char *b)
+{
+	const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+	std::size_t i = 0;
+	for (; i < a.size() && b[i]; i++)
+		if (lower(a[i]) != lower(b[i]))
+			return false;
+	return i == a.size() && !b[i];
+}
 } // namespace
+
+bool LuaFileTransferPending(const char *filename)
+{
+	return std::any_of(luafiletransfers.begin(), luafiletransfers.end(),
+		[&](const luafiletransfer_t &t) { return SameNameFolded(t.filename, filename); });
+}
 
 const luafiletransfer_t *LuaFileTransfer()
 {
@@ -81,7 +83,7 @@ const luafiletransfer_t *LuaFileTransfer()
 
 bool AddLuaFileTransfer(const char *filename, const char *mode, uint32_t *id)
 {
-	if (!IsPlainRelativePath(filename))
+	if (!M_IsPlainRelativePath(filename))
 	{
 		CONS_Alert(ALERT_WARNING, "A script asked for the file \"%s\", which is outside its folder.\n", filename);
 		return false;
