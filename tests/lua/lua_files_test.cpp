@@ -13,7 +13,9 @@
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
 #include "net/d_netfil.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
+#include "playsim/d_player.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
 
@@ -132,6 +134,15 @@ TEST_F(SharedFiles, AResultFromAnyoneButTheServerGetsTheSenderKicked)
 		EXPECT_EQ(Sent(XD_KICK).back(), (Bytes{uint8_t(c.sender), KICK_MSG_CON_FAIL}));
 		EXPECT_NE(LuaFileTransfer(), nullptr) << "the request still waits for the real result";
 	}
+	// The same from the tic's net commands, as a client's arrives.
+	const uint8_t forged[] = {XD_LUAFILE, 1};
+	playeringame[3] = 1;
+	EXPECT_THAT(Captured([&] {
+		D_AppendTextcmd(gametic, 3, forged, sizeof forged);
+		D_ExecuteTextcmds(gametic);
+	}),
+		HasSubstr("Illegal luafile command received from racer3"));
+	EXPECT_EQ(Sent(XD_KICK).back(), (Bytes{3, KICK_MSG_CON_FAIL}));
 	EXPECT_EQ(Deliver({1}, 0), "shared.txt:first line\n");
 
 	// With nothing pending the result is illegal too; the server does not kick itself.
