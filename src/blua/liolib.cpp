@@ -226,7 +226,7 @@ int io_tmpfile(lua_State* L) {
 bool test_eof(lua_State* L, std::FILE* f) {
   int c = std::getc(f);
   std::ungetc(c, f);
-  lua_pushlstring(L, nullptr, 0);
+  lua_pushlstring(L, "", 0);
   return c != EOF;
 }
 
