@@ -16,6 +16,7 @@
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
+#include "sdl/i_folderfile.h"
 #include "sdl/i_services.h"
 #include "state/g_state.h"
 
@@ -116,8 +117,9 @@ void SV_PrepareSendLuaFile()
 	t.ongoing = true;
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		t.nodestatus[node] = node > 0 && nodeingame[node] ? LFTNS_WAITING : LFTNS_NONE;
-	// Text and binary reads are the same bytes on this platform, so the file goes as it is.
-	if (std::FILE *file = std::fopen(t.realfilename.c_str(), "rb"))
+	// Text and binary reads are the same bytes on this platform, so the file goes as it is. A link in
+	// the folder is not followed: every machine's callback then gets nil, the server's too.
+	if (std::FILE *file = I_OpenInFolder(LuaFileFolder().c_str(), t.filename.c_str(), "rb", false))
 		std::fclose(file);
 	else
 	{

@@ -93,6 +93,13 @@ TEST_F(SharedFiles, TheCallbackRunsWithTheFileWhenTheResultArrives)
 	EXPECT_THAT(output, HasSubstr("Can't open file \"" + folder + "/shared.txt\""));
 	EXPECT_THAT(output, HasSubstr("shared.txt:none\n"));
 	EXPECT_EQ(lua_gettop(gL), 0);
+
+	// A link in the folder leads nowhere: the server tells every machine it could not read it.
+	std::ofstream(home.file("secret.txt")) << "secret";
+	std::filesystem::create_symlink(home.file("secret.txt"), folder + "/link.txt");
+	Request("link.txt");
+	EXPECT_EQ(Sent(XD_LUAFILE).back(), Bytes{0});
+	EXPECT_EQ(Deliver({0}, serverplayer), "link.txt:none\n");
 }
 
 TEST_F(SharedFiles, RequestsAreServedInOrderAndAnErrorInOneIsAWarning)
