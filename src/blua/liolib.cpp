@@ -115,7 +115,8 @@ int64_t streamLength(std::FILE* f) {
   return end < 0 ? 0 : end;
 }
 
-void attach(LuaFile* file, std::FILE* f, bool append) {
+void attach(lua_State* L, LuaFile* file, std::FILE* f, bool append) {
+  G(L)->openfiles++;
   file->f = f;
   file->append = append;
   file->size = streamLength(f);
@@ -141,6 +142,7 @@ int io_fclose(lua_State* L) {
   LuaFile* file = checkfile(L);
   bool ok = std::fclose(file->f) == 0;
   file->f = nullptr;
+  G(L)->openfiles--;
   if (file->kind == kTemporary && hostOf(L)) hostOf(L)->release(file->size);
   return pushresult(L, ok, nullptr);
 }
@@ -205,19 +207,20 @@ int io_openlocal(lua_State* L) {
   if (host->isTransferring(name))
     return luaL_error(L, "Access denied to %s\nFiles can't be opened while being downloaded\n", name);
   LuaFile* file = newfile(L, kFolder);
-  std::FILE* f = host->openLocal(name, mode);
+  errno = EMFILE;
+  std::FILE* f = G(L)->openfiles < kLuaOpenFileLimit ? host->openLocal(name, mode) : nullptr;
   if (!f) return pushresult(L, false, name);
-  attach(file, f, std::strchr(mode, 'a') != nullptr);
+  attach(L, file, f, std::strchr(mode, 'a') != nullptr);
   return 1;
 }
 
 int io_tmpfile(lua_State* L) {
   FileHost* host = hostOf(L);
   LuaFile* file = newfile(L, kTemporary);
-  errno = ENOENT;
-  std::FILE* f = host ? host->openTemporary() : nullptr;
+  errno = host ? EMFILE : ENOENT;
+  std::FILE* f = host && G(L)->openfiles < kLuaOpenFileLimit ? host->openTemporary() : nullptr;
   if (!f) return pushresult(L, false, nullptr);
-  attach(file, f, false);
+  attach(L, file, f, false);
   return 1;
 }
 
@@ -453,7 +456,7 @@ bool lua_filenameprefix(const char* name, const char* prefix) {
   return true;
 }
 
-void lua_pushfile(lua_State* L, std::FILE* f) { attach(newfile(L, kFolder), f, false); }
+void lua_pushfile(lua_State* L, std::FILE* f) { attach(L, newfile(L, kFolder), f, false); }
 
 void lua_closefile(lua_State* L, int idx) {
   void* ud = lua_touserdata(L, idx);

@@ -39,6 +39,10 @@ void lua_setfilehost(lua_State* L, FileHost* host);
 inline constexpr int64_t kLuaFileWriteLimit = 1'048'576;
 inline constexpr char kLuaFileWriteLimitText[] = "write limit bypassed in file. Changes have been discarded.";
 
+// The most files a state holds open at once: the rest of the game needs
+// descriptors too.
+inline constexpr int kLuaOpenFileLimit = 64;
+
 // The refusal of a file name a script gives, as a format taking the name
 // ("access denied to %s..."), or null for a name scripts may use: no
 // backslash, an allowed extension, no "./" or "..", no ":", no leading "/",

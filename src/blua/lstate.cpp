@@ -147,6 +147,7 @@ lua_State* lua_newstate(lua_Alloc f, void* ud) {
   g->panic = nullptr;
   g->dofilehost = nullptr;
   g->filehost = nullptr;
+  g->openfiles = 0;
   g->gcstate = GCSpause;
   g->rootgc = obj2gco(L);
   g->sweepstrgc = 0;

@@ -60,6 +60,7 @@ struct GlobalState {
   StringObject* tmname[TM_N];
   DofileHost* dofilehost; // null until the script host sets one
   FileHost* filehost;     // the same for the file library
+  int openfiles;          // the file library's files open now
   // The strings that the host last named by address (luaS_new), by address;
   // emptied before every sweep, so it holds no string that may be freed.
   struct CachedString {

@@ -273,6 +273,16 @@ TEST_F(ScriptFileLibrary, TemporaryFilesStayInTheFolderAndVanish) {
   EXPECT_EQ(host.released, 8);
 }
 
+// A script cannot take every descriptor of the program: opening stops at the limit until one closes.
+TEST_F(ScriptFileLibrary, OpenFilesAreLimited) {
+  Put("a.txt", "x");
+  EXPECT_EQ(Run("held = {} for i = 1, 64 do held[i] = assert(io.openlocal('a.txt')) end "
+                "local f, e, n = io.openlocal('a.txt') local t, e2 = io.tmpfile() return f, e, n, t, e2"),
+            "nil|a.txt: Too many open files|24|nil|Too many open files");
+  EXPECT_EQ(Run("held[1]:close() return io.type(io.openlocal('a.txt'))"), "file");
+  EXPECT_EQ(Run("held = nil collectgarbage() return io.type(io.tmpfile())"), "file");
+}
+
 TEST_F(ScriptFileLibrary, ClientsKeepToTheirFolderAndWaitForTransfers) {
   host.server = false;
   EXPECT_EQ(Run("return pcall(io.openlocal, 'save.dat', 'w')"),
