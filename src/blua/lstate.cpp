@@ -146,6 +146,8 @@ lua_State* lua_newstate(lua_Alloc f, void* ud) {
   luaZ_initbuffer(&g->buff);
   g->panic = nullptr;
   g->dofilehost = nullptr;
+  g->filehost = nullptr;
+  g->openfiles = 0;
   g->gcstate = GCSpause;
   g->rootgc = obj2gco(L);
   g->sweepstrgc = 0;

@@ -8,6 +8,7 @@
 
 struct lua_longjmp; // a protected run's recovery point (ldo)
 class DofileHost;   // the archive side of dofile (lbaselib)
+class FileHost;     // the game side of the file library (liolib)
 
 inline constexpr int EXTRA_STACK = 5;                     // spare slots past the last usable one
 inline constexpr int BASIC_CI_SIZE = 8;                   // call frames of a new thread
@@ -58,6 +59,8 @@ struct GlobalState {
   TableObject* mt[NUM_TAGS];
   StringObject* tmname[TM_N];
   DofileHost* dofilehost; // null until the script host sets one
+  FileHost* filehost;     // the same for the file library
+  int openfiles;          // the file library's files open now
   // The strings that the host last named by address (luaS_new), by address;
   // emptied before every sweep, so it holds no string that may be freed.
   struct CachedString {

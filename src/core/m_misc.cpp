@@ -285,6 +285,20 @@ bool M_IsPlainFileName(const char *name)
 	return true;
 }
 
+bool M_IsPlainRelativePath(const std::string &path)
+{
+	std::size_t start = 0;
+	while (true)
+	{
+		const std::size_t slash = path.find('/', start);
+		if (!M_IsPlainFileName(path.substr(start, slash - start).c_str()))
+			return false;
+		if (slash == std::string::npos)
+			return true;
+		start = slash + 1;
+	}
+}
+
 const char *M_FileError(std::FILE *stream)
 {
 	return std::ferror(stream) ? std::strerror(errno) : "end-of-file";

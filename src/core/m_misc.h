@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Formats into one static 1024-byte buffer (longer results are cut); every
 // call overwrites the previous result.
@@ -71,6 +72,8 @@ bool M_IsPathAbsolute(const char *path);
 // "." or "..", without '/', '\\' or control bytes. Names from add-ons, maps
 // and peers must pass this before they become part of a path.
 bool M_IsPlainFileName(const char *name);
+// The same for every part of a relative path split by '/' ("a/b/c.txt").
+bool M_IsPlainRelativePath(const std::string &path);
 // The system's text for the stream's error, or "end-of-file".
 const char *M_FileError(std::FILE *stream);
 

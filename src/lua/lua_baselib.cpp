@@ -313,7 +313,7 @@ void LUA_ResetBaseLib()
 {
 	nextid = 1;
 	reserved = false;
-	LUA_ResetFileCallbacks();
+	LUA_ResetScriptFiles();
 	LUA_ResetObjectFunctions();
 }
 

@@ -9,9 +9,11 @@
 #include "blua/lauxlib.h"
 #include "blua/lbaselib.h"
 #include "blua/lbudget.h"
+#include "blua/liolib.h"
 #include "console/console.h"
 #include "console/m_argv.h"
 #include "game/g_game.h"
+#include "lua/lua_files.h"
 #include "lua/lua_hudlib.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_profile.h"
@@ -216,6 +218,8 @@ void LUA_ClearState()
 	lua_setglobal(L, "newproxy");
 	lua_settop(L, 0);
 	lua_setdofilehost(L, &archive_scripts);
+	lua_setfilehost(L, LUA_FileHost());
+	LUA_ResetScriptFiles();
 	entry_budget.attach(L);
 	for (const char *table : {"VALID_USERDATA", "METATABLES"})
 	{

@@ -175,6 +175,8 @@ extern bool waitingforluafiletransfer, waitingforluafilecommand;
 
 // The first request, or null.
 const luafiletransfer_t *LuaFileTransfer();
+// Whether any request names filename (ASCII letters compared without case).
+bool LuaFileTransferPending(const char *filename);
 // A script opens filename for everyone: the request's callback id goes to *id.
 // False for a name that leaves the script-file folder.
 bool AddLuaFileTransfer(const char *filename, const char *mode, uint32_t *id);

@@ -1,6 +1,7 @@
 // Files a script opens for every player: the server hands its copy to each
 // client in turn over the direct transfer, then the LUAFILE net command runs
 // the script's callback on every machine in the same tic.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
+#include "sdl/i_folderfile.h"
 #include "sdl/i_services.h"
 #include "state/g_state.h"
 
@@ -30,21 +32,6 @@ uint32_t nextluafileid = 0;
 std::string LuaFileFolder()
 {
 	return luafiledir[0] ? std::string(luafiledir) : std::string(yrvohome) + "/luafiles";
-}
-
-// Every folder of the name is a plain file name: it stays inside the script-file folder.
-bool IsPlainRelativePath(const std::string &name)
-{
-	std::size_t start = 0;
-	while (true)
-	{
-		const std::size_t slash = name.find('/', start);
-		if (!M_IsPlainFileName(name.substr(start, slash - start).c_str()))
-			return false;
-		if (slash == std::string::npos)
-			return true;
-		start = slash + 1;
-	}
 }
 
 void SendLuaFileCommand(uint8_t readable)
@@ -72,7 +59,23 @@ void AskNextNode()
 	}
 	SendLuaFileCommand(1);
 }
+
+bool SameNameFolded(const std::string &a, const char *b)
+{
+	const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+	std::size_t i = 0;
+	for (; i < a.size() && b[i]; i++)
+		if (lower(a[i]) != lower(b[i]))
+			return false;
+	return i == a.size() && !b[i];
+}
 } // namespace
+
+bool LuaFileTransferPending(const char *filename)
+{
+	return std::any_of(luafiletransfers.begin(), luafiletransfers.end(),
+		[&](const luafiletransfer_t &t) { return SameNameFolded(t.filename, filename); });
+}
 
 const luafiletransfer_t *LuaFileTransfer()
 {
@@ -81,7 +84,7 @@ const luafiletransfer_t *LuaFileTransfer()
 
 bool AddLuaFileTransfer(const char *filename, const char *mode, uint32_t *id)
 {
-	if (!IsPlainRelativePath(filename))
+	if (!M_IsPlainRelativePath(filename))
 	{
 		CONS_Alert(ALERT_WARNING, "A script asked for the file \"%s\", which is outside its folder.\n", filename);
 		return false;
@@ -114,8 +117,9 @@ void SV_PrepareSendLuaFile()
 	t.ongoing = true;
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		t.nodestatus[node] = node > 0 && nodeingame[node] ? LFTNS_WAITING : LFTNS_NONE;
-	// Text and binary reads are the same bytes on this platform, so the file goes as it is.
-	if (std::FILE *file = std::fopen(t.realfilename.c_str(), "rb"))
+	// Text and binary reads are the same bytes on this platform, so the file goes as it is. A link in
+	// the folder is not followed: every machine's callback then gets nil, the server's too.
+	if (std::FILE *file = I_OpenInFolder(LuaFileFolder().c_str(), t.filename.c_str(), "rb", false))
 		std::fclose(file);
 	else
 	{

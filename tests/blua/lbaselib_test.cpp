@@ -194,8 +194,8 @@ TEST_F(BaseLib, OpeningLeavesTheCoreGlobals) {
       {"return math, os, debug, package, require", "nil|nil|nil|nil|nil"},
       {"return io.type(io.stdout), io.type(1), io.type(newproxy())", "file|nil|nil"},
       {"return io.stdout:close()", "nil|cannot close standard file"},
-      {"return io.stderr:write() == io.stderr", "true"},
-      {"return io.open", "nil"},
+      {"return io.stderr:write()", "true"},
+      {"return io.read, io.write, io.lines, io.popen", "nil|nil|nil|nil"},
   });
 }
 

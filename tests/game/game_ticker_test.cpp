@@ -12,6 +12,7 @@
 #include "game/g_input.h"
 #include "console/cvar_table.h"
 #include "hud/f_credits.h"
+#include "hud/hu_stuff.h"
 #include "hud/y_inter.h"
 #include "world/p_mapheader.h"
 #include "net/d_clisrv.h"

@@ -23,7 +23,10 @@
 #include "net/d_netfil.h"
 #include "net/d_packet.h"
 #include "net/d_netxcmd.h"
+#include "blua/lauxlib.h"
 #include "lua/lua_files.h"
+#include "lua/lua_libs.h"
+#include "lua/lua_script.h"
 #include "net/fake_net_driver.h"
 #include "net/scoped_search_folders.h"
 #include "scoped_state.h"
@@ -594,16 +597,24 @@ protected:
 		luafiledir[0] = 0;
 		AddonTransfer::TearDown();
 	}
-	// The request's callback notes what it read on this machine.
-	uint32_t Open(const char *name)
+	// The script's callback notes what it read on this machine.
+	void Open(const char *name)
 	{
-		uint32_t id = 0;
-		EXPECT_TRUE(AddLuaFileTransfer(name, "r", &id));
-		LUA_SetFileCallback(id, [this](std::FILE *file, const char *filename) {
-			char text[64] = {};
-			read_ += std::string(filename) + ":" + (file ? std::string(text, std::fread(text, 1, 63, file)) : "-");
-		});
-		return id;
+		if (!gL)
+			LUA_ClearState();
+		lua_pushstring(gL, "note");
+		lua_pushlightuserdata(gL, &read_);
+		lua_pushcclosure(
+			gL,
+			[](lua_State *L) {
+				*static_cast<std::string *>(lua_touserdata(L, lua_upvalueindex(1))) += luaL_checkstring(L, 1);
+				return 0;
+			},
+			1);
+		lua_rawset(gL, LUA_GLOBALSINDEX);
+		LUA_RunScriptText(std::string("io.open(\"") + name +
+				"\", \"r\", function(f, n) note(n .. \":\" .. (f and f:read(\"*a\") or \"-\")) end)",
+			"open.lua");
 	}
 	std::vector<uint8_t> TypesTo(int32_t node)
 	{
