@@ -306,6 +306,7 @@ int LUA_BaseLib(lua_State *L)
 	LUA_RandomLib(L);
 	LUA_GameLib(L);
 	LUA_ObjectFunctions(L);
+	LUA_PlayerFunctions(L);
 	return 0;
 }
 

@@ -220,8 +220,9 @@ void LUA_ClearState()
 		lua_newtable(L);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
-	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib,
-			 LUA_MobjLib, LUA_ThinkerLib, LUA_SkinLib, LUA_PlayerLib})
+	for (lua_CFunction open :
+		{LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib, LUA_MobjLib, LUA_ThinkerLib,
+			LUA_SkinLib, LUA_PlayerLib, LUA_TagLib, LUA_MapLib, LUA_PolyObjLib, LUA_BlockmapLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);
@@ -324,13 +325,13 @@ int Lua_optoption(lua_State *L, int narg, const char *def, const char *const lst
 }
 
 void LUA_PushTaggableObjectArray(lua_State *L, const char *field, lua_CFunction iterator, lua_CFunction indexer,
-	lua_CFunction counter)
+	lua_CFunction counter, const taggable_t &taggable)
 {
 	lua_newuserdata(L, 0);
 	lua_createtable(L, 0, 2);
 	lua_pushcfunction(L, iterator);
 	lua_setfield(L, -2, "iterate");
-	// Stand-in (scripts): the "tagged" iterator joins the method table with the tag library.
+	LUA_InsertTaggroupIterator(L, taggable);
 	lua_createtable(L, 0, 1);
 	lua_pushcfunction(L, indexer);
 	lua_setfield(L, -2, "__index");

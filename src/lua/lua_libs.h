@@ -2,6 +2,7 @@
 // the guards, record userdata and the protected entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "blua/lua.h"
@@ -55,9 +56,24 @@ void LUA_ClearHandles();
 
 // The option's index in the null-ended list, -1 when it is none of them.
 int Lua_optoption(lua_State *L, int narg, const char *def, const char *const lst[]);
+// What the "tagged" groups of one kind of taggable map element walk: the
+// per-tag groups, the element count, the element of a number and its metatable.
+struct taggroup_t;
+struct taggable_t
+{
+	taggroup_t *const *groups;
+	std::size_t *count;
+	void *(*element)(std::size_t);
+	const char *meta;
+};
 // Defines a global array object over one kind of taggable map element.
 void LUA_PushTaggableObjectArray(lua_State *L, const char *field, lua_CFunction iterator, lua_CFunction indexer,
-	lua_CFunction counter);
+	lua_CFunction counter, const taggable_t &taggable);
+// Stores "tagged" for the element kind in the table on the top of the stack.
+void LUA_InsertTaggroupIterator(lua_State *L, const taggable_t &taggable);
+struct ffloor_t;
+// Writes a flag word of the older 3D-floor layout into the 3D floor.
+void P_SetOldFOFFlags(ffloor_t *rover, uint32_t old);
 
 // The argument's truth; an argument error unless it is a boolean.
 int luaL_checkboolean(lua_State *L, int narg);
@@ -82,6 +98,10 @@ const char *LUA_ScriptTypeName(const char *meta);
 int LUA_BaseLib(lua_State *L);
 int LUA_ConsoleLib(lua_State *L);
 int LUA_PlayerLib(lua_State *L);
+int LUA_MapLib(lua_State *L);
+int LUA_TagLib(lua_State *L);
+int LUA_PolyObjLib(lua_State *L);
+int LUA_BlockmapLib(lua_State *L);
 int LUA_MobjLib(lua_State *L);
 int LUA_InfoLib(lua_State *L);
 int LUA_ThinkerLib(lua_State *L);
@@ -93,6 +113,8 @@ void LUA_RandomLib(lua_State *L);
 void LUA_GameLib(lua_State *L);
 // The object functions: spawning and removal, movement, distance and sight.
 void LUA_ObjectFunctions(lua_State *L);
+// The player, damage, scoring and environment functions.
+void LUA_PlayerFunctions(lua_State *L);
 // Their warnings of retired functions show once a run; a new process starts afresh.
 void LUA_ResetObjectFunctions();
 

@@ -149,8 +149,7 @@ void PushReference(lua_State *L, mobj_t **slot)
 	PushMobj(L, *slot);
 }
 
-// Map elements as records of their own kinds.
-// Stand-in (scripts): these userdata have no fields yet; the map library registers their metatables and fields.
+// Map elements as records of their own kinds (the map library's metatables).
 void PushMapRecord(lua_State *L, void *record, const char *meta)
 {
 	LUA_PushUserdata(L, record, meta);
