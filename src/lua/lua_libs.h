@@ -69,6 +69,16 @@ struct taggable_t
 // Defines a global array object over one kind of taggable map element.
 void LUA_PushTaggableObjectArray(lua_State *L, const char *field, lua_CFunction iterator, lua_CFunction indexer,
 	lua_CFunction counter, const taggable_t &taggable);
+// Registers a metatable of that name with the accessors given (null ones left out).
+void LUA_DefineMetatable(lua_State *L, const char *meta, lua_CFunction get, lua_CFunction set, lua_CFunction len);
+// Defines a global array object: a zero-size userdata with an indexer and a counter.
+void LUA_DefineArrayObject(lua_State *L, const char *name, lua_CFunction get, lua_CFunction len);
+// For accessors made with two upvalues, a table from field names to their
+// places and the records' metatable: the place of the field the key at
+// index 2 names (-1 when none), and the record of the userdata at index 1
+// (null once it went away; another value raises the argument error).
+int LUA_FieldOfKey(lua_State *L);
+void *LUA_SelfRecord(lua_State *L, const char *meta);
 // Stores "tagged" for the element kind in the table on the top of the stack.
 void LUA_InsertTaggroupIterator(lua_State *L, const taggable_t &taggable);
 struct ffloor_t;

@@ -1082,65 +1082,38 @@ int lib_nummapheaders(lua_State *L)
 	return 1;
 }
 
-void DefineMeta(lua_State *L, const char *meta, lua_CFunction get, lua_CFunction set, lua_CFunction len)
-{
-	luaL_newmetatable(L, meta);
-	lua_pushcfunction(L, get);
-	lua_setfield(L, -2, "__index");
-	if (set)
-	{
-		lua_pushcfunction(L, set);
-		lua_setfield(L, -2, "__newindex");
-	}
-	if (len)
-	{
-		lua_pushcfunction(L, len);
-		lua_setfield(L, -2, "__len");
-	}
-	lua_pop(L, 1);
-}
-
-void DefinePlainArray(lua_State *L, const char *global, lua_CFunction get, lua_CFunction len)
-{
-	lua_newuserdata(L, 0);
-	lua_createtable(L, 0, 2);
-	lua_pushcfunction(L, get);
-	lua_setfield(L, -2, "__index");
-	lua_pushcfunction(L, len);
-	lua_setfield(L, -2, "__len");
-	lua_setmetatable(L, -2);
-	lua_setglobal(L, global);
-}
 } // namespace
 
 int LUA_MapLib(lua_State *L)
 {
-	DefineMeta(L, "SECTOR_T*LINES", sectorlines_get, nullptr, sectorlines_num);
-	DefineMeta(L, "SECTOR_T*", sector_get, sector_set, sector_num);
-	DefineMeta(L, "SECTOR_T*ARGS", sectorargs_get, nullptr, ViewLength<NUM_SCRIPT_ARGS, kSectorGone>);
-	DefineMeta(L, "SECTOR_T*STRINGARGS", sectorstringargs_get, nullptr, ViewLength<NUM_SCRIPT_STRINGARGS, kSectorGone>);
-	DefineMeta(L, "SUBSECTOR_T*", subsector_get, nullptr, subsector_num);
-	DefineMeta(L, "LINE_T*", line_get, nullptr, line_num);
-	DefineMeta(L, "LINE_T*ARGS", lineargs_get, nullptr, ViewLength<NUM_SCRIPT_ARGS, kLineGone>);
-	DefineMeta(L, "LINE_T*STRINGARGS", linestringargs_get, nullptr, ViewLength<NUM_SCRIPT_STRINGARGS, kLineGone>);
-	DefineMeta(L, "LINE_T*SIDENUM", sidenum_get, nullptr, nullptr);
-	DefineMeta(L, "SIDE_T*", side_get, side_set, side_num);
-	DefineMeta(L, "VERTEX_T*", vertex_get, nullptr, vertex_num);
-	DefineMeta(L, "FFLOOR_T*", ffloor_get, ffloor_set, nullptr);
-	DefineMeta(L, "BOUNDING_BOX", bbox_get, nullptr, nullptr);
-	DefineMeta(L, "PSLOPE_T*", slope_get, slope_set, nullptr);
-	DefineMeta(L, "VECTOR2_T", vector2_get, nullptr, nullptr);
-	DefineMeta(L, "VECTOR3_T", vector3_get, nullptr, nullptr);
-	DefineMeta(L, "MAPHEADER_T*", mapheaderinfo_get, nullptr, nullptr);
-	DefineMeta(L, "ACTIVATOR_T*", activator_get, nullptr, nullptr);
+	LUA_DefineMetatable(L, "SECTOR_T*LINES", sectorlines_get, nullptr, sectorlines_num);
+	LUA_DefineMetatable(L, "SECTOR_T*", sector_get, sector_set, sector_num);
+	LUA_DefineMetatable(L, "SECTOR_T*ARGS", sectorargs_get, nullptr, ViewLength<NUM_SCRIPT_ARGS, kSectorGone>);
+	LUA_DefineMetatable(L, "SECTOR_T*STRINGARGS", sectorstringargs_get, nullptr,
+		ViewLength<NUM_SCRIPT_STRINGARGS, kSectorGone>);
+	LUA_DefineMetatable(L, "SUBSECTOR_T*", subsector_get, nullptr, subsector_num);
+	LUA_DefineMetatable(L, "LINE_T*", line_get, nullptr, line_num);
+	LUA_DefineMetatable(L, "LINE_T*ARGS", lineargs_get, nullptr, ViewLength<NUM_SCRIPT_ARGS, kLineGone>);
+	LUA_DefineMetatable(L, "LINE_T*STRINGARGS", linestringargs_get, nullptr,
+		ViewLength<NUM_SCRIPT_STRINGARGS, kLineGone>);
+	LUA_DefineMetatable(L, "LINE_T*SIDENUM", sidenum_get, nullptr, nullptr);
+	LUA_DefineMetatable(L, "SIDE_T*", side_get, side_set, side_num);
+	LUA_DefineMetatable(L, "VERTEX_T*", vertex_get, nullptr, vertex_num);
+	LUA_DefineMetatable(L, "FFLOOR_T*", ffloor_get, ffloor_set, nullptr);
+	LUA_DefineMetatable(L, "BOUNDING_BOX", bbox_get, nullptr, nullptr);
+	LUA_DefineMetatable(L, "PSLOPE_T*", slope_get, slope_set, nullptr);
+	LUA_DefineMetatable(L, "VECTOR2_T", vector2_get, nullptr, nullptr);
+	LUA_DefineMetatable(L, "VECTOR3_T", vector3_get, nullptr, nullptr);
+	LUA_DefineMetatable(L, "MAPHEADER_T*", mapheaderinfo_get, nullptr, nullptr);
+	LUA_DefineMetatable(L, "ACTIVATOR_T*", activator_get, nullptr, nullptr);
 
 	LUA_PushTaggableObjectArray(L, "sectors", lib_iterate<sector_array>, lib_getTaggable<sector_array>,
 		lib_count<sector_array>, {tags_sectors, &numsectors, sector_array.element, sector_array.meta});
-	DefinePlainArray(L, "subsectors", lib_getPlain<subsector_array>, lib_count<subsector_array>);
+	LUA_DefineArrayObject(L, "subsectors", lib_getPlain<subsector_array>, lib_count<subsector_array>);
 	LUA_PushTaggableObjectArray(L, "lines", lib_iterate<line_array>, lib_getTaggable<line_array>, lib_count<line_array>,
 		{tags_lines, &numlines, line_array.element, line_array.meta});
-	DefinePlainArray(L, "sides", lib_getPlain<side_array>, lib_count<side_array>);
-	DefinePlainArray(L, "vertexes", lib_getPlain<vertex_array>, lib_count<vertex_array>);
-	DefinePlainArray(L, "mapheaderinfo", lib_getMapheaderinfo, lib_nummapheaders);
+	LUA_DefineArrayObject(L, "sides", lib_getPlain<side_array>, lib_count<side_array>);
+	LUA_DefineArrayObject(L, "vertexes", lib_getPlain<vertex_array>, lib_count<vertex_array>);
+	LUA_DefineArrayObject(L, "mapheaderinfo", lib_getMapheaderinfo, lib_nummapheaders);
 	return 0;
 }

@@ -168,21 +168,13 @@ int32_t AtWidth(kind how, int32_t value)
 
 const field_t *FieldOfKey(lua_State *L)
 {
-	lua_pushvalue(L, 2);
-	lua_rawget(L, lua_upvalueindex(1));
-	const field_t *field = lua_isnumber(L, -1) ? &fields[lua_tonumber(L, -1)] : nullptr;
-	lua_pop(L, 1);
-	return field;
+	const int place = LUA_FieldOfKey(L);
+	return place < 0 ? nullptr : &fields[place];
 }
 
 player_t *SelfPlayer(lua_State *L)
 {
-	void *self = lua_touserdata(L, 1);
-	const bool same = self && lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(2));
-	if (!same)
-		luaL_typerror(L, 1, "PLAYER_T*");
-	lua_pop(L, 1);
-	return *static_cast<player_t **>(self);
+	return static_cast<player_t *>(LUA_SelfRecord(L, "PLAYER_T*"));
 }
 
 int32_t SlotOf(const player_t *player)
@@ -661,33 +653,6 @@ int lib_lenDisplayplayers(lua_State *L)
 	return 1;
 }
 
-void DefineRecord(lua_State *L, const char *meta, lua_CFunction get, lua_CFunction set, lua_CFunction len)
-{
-	luaL_newmetatable(L, meta);
-	lua_pushcfunction(L, get);
-	lua_setfield(L, -2, "__index");
-	lua_pushcfunction(L, set);
-	lua_setfield(L, -2, "__newindex");
-	if (len)
-	{
-		lua_pushcfunction(L, len);
-		lua_setfield(L, -2, "__len");
-	}
-	lua_pop(L, 1);
-}
-
-void DefineArray(lua_State *L, const char *global, lua_CFunction get, lua_CFunction len)
-{
-	lua_newuserdata(L, 0);
-	lua_createtable(L, 0, 2);
-	lua_pushcfunction(L, get);
-	lua_setfield(L, -2, "__index");
-	lua_pushcfunction(L, len);
-	lua_setfield(L, -2, "__len");
-	lua_setmetatable(L, -2);
-	lua_setglobal(L, global);
-}
-
 void DefinePlayer(lua_State *L)
 {
 	luaL_newmetatable(L, "PLAYER_T*");
@@ -713,10 +678,10 @@ void DefinePlayer(lua_State *L)
 int LUA_PlayerLib(lua_State *L)
 {
 	DefinePlayer(L);
-	DefineRecord(L, "PLAYER_T*KARTHUD", karthud_get, karthud_set, karthud_len);
-	DefineRecord(L, "PLAYER_T*RESPAWN", respawn_get, respawn_set, nullptr);
-	DefineRecord(L, "TICCMD_T*", ticcmd_get, ticcmd_set, nullptr);
-	DefineArray(L, "players", lib_getPlayer, lib_lenPlayer);
-	DefineArray(L, "displayplayers", lib_getDisplayplayers, lib_lenDisplayplayers);
+	LUA_DefineMetatable(L, "PLAYER_T*KARTHUD", karthud_get, karthud_set, karthud_len);
+	LUA_DefineMetatable(L, "PLAYER_T*RESPAWN", respawn_get, respawn_set, nullptr);
+	LUA_DefineMetatable(L, "TICCMD_T*", ticcmd_get, ticcmd_set, nullptr);
+	LUA_DefineArrayObject(L, "players", lib_getPlayer, lib_lenPlayer);
+	LUA_DefineArrayObject(L, "displayplayers", lib_getDisplayplayers, lib_lenDisplayplayers);
 	return 0;
 }

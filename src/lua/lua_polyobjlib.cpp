@@ -316,41 +316,20 @@ int lib_getPolyObject(lua_State *L)
 	return 1;
 }
 
-void DefineMeta(lua_State *L, const char *meta, lua_CFunction get, lua_CFunction set, lua_CFunction len)
-{
-	luaL_newmetatable(L, meta);
-	lua_pushcfunction(L, get);
-	lua_setfield(L, -2, "__index");
-	if (set)
-	{
-		lua_pushcfunction(L, set);
-		lua_setfield(L, -2, "__newindex");
-	}
-	lua_pushcfunction(L, len);
-	lua_setfield(L, -2, "__len");
-	lua_pop(L, 1);
-}
 } // namespace
 
 int LUA_PolyObjLib(lua_State *L)
 {
-	DefineMeta(
+	LUA_DefineMetatable(
 		L, "POLYOBJ_T*VERTICES", [](lua_State *L) { return ListGet(L, vertex_list); }, nullptr,
 		[](lua_State *L) { return ListLength(L, vertex_list); });
-	DefineMeta(
+	LUA_DefineMetatable(
 		L, "POLYOBJ_T*LINES", [](lua_State *L) { return ListGet(L, line_list); }, nullptr,
 		[](lua_State *L) { return ListLength(L, line_list); });
-	DefineMeta(L, "POLYOBJ_T*", polyobj_get, polyobj_set, polyobj_num);
-	lua_newuserdata(L, 0);
-	lua_createtable(L, 0, 2);
-	lua_pushcfunction(L, lib_getPolyObject);
-	lua_setfield(L, -2, "__index");
-	lua_pushcfunction(L, [](lua_State *L) {
+	LUA_DefineMetatable(L, "POLYOBJ_T*", polyobj_get, polyobj_set, polyobj_num);
+	LUA_DefineArrayObject(L, "polyobjects", lib_getPolyObject, [](lua_State *L) {
 		lua_pushnumber(L, numPolyObjects);
 		return 1;
 	});
-	lua_setfield(L, -2, "__len");
-	lua_setmetatable(L, -2);
-	lua_setglobal(L, "polyobjects");
 	return 0;
 }

@@ -22,14 +22,6 @@ using yrvo::test::RunScript;
 using yrvo::test::Scoped;
 using yrvo::test::ScriptGlobal;
 
-// Gives the script state a global holding the record's userdata.
-void SetGlobal(const char *name, void *record, const char *meta)
-{
-	lua_pushstring(gL, name);
-	LUA_PushUserdata(gL, record, meta);
-	lua_rawset(gL, LUA_GLOBALSINDEX);
-}
-
 struct script_case
 {
 	std::string script;
@@ -136,8 +128,8 @@ TEST_F(ScriptMap, ArraysAndRecordListsIterate)
 {
 	mobj_t *a = PlaceObject(0, 0, MT_RING);
 	mobj_t *b = PlaceObject(0, 0, MT_RING);
-	SetGlobal("a", a, "MOBJ_T*");
-	SetGlobal("b", b, "MOBJ_T*");
+	yrvo::test::SetScriptGlobal("a", a, "MOBJ_T*");
+	yrvo::test::SetScriptGlobal("b", b, "MOBJ_T*");
 	ExpectOutcomes({
 		{"local n = 0 for s in sectors.iterate do n = n + 1 end result = n", std::to_string(numsectors)},
 		{"local n = 0 for s in vertexes.iterate do n = n + 1 end result = n", std::to_string(numvertexes)},
@@ -379,7 +371,7 @@ protected:
 		for (fixed16_t x : {40, 80, 100})
 			near.push_back(P_SpawnMobj(x * FRACUNIT, 64 * FRACUNIT, 0, MT_RING));
 		RunScript("");
-		SetGlobal("me", searcher, "MOBJ_T*");
+		yrvo::test::SetScriptGlobal("me", searcher, "MOBJ_T*");
 	}
 
 	mobj_t *searcher = nullptr;
@@ -416,12 +408,12 @@ TEST_F(ScriptBlockmap, CallbacksSteerTheSearch)
 
 TEST_F(ScriptBlockmap, RemovalsAndErrorsEndWhatTheyMust)
 {
-	SetGlobal("first", near[0], "MOBJ_T*");
+	yrvo::test::SetScriptGlobal("first", near[0], "MOBJ_T*");
 	// Removing the searcher ends the search with false even when the callback returned nothing.
 	ExpectOutcome("result = searchBlockmap('objects', function() P_RemoveMobj(me) end, me)", "false");
 
 	searcher = P_SpawnMobj(64 * FRACUNIT, 64 * FRACUNIT, 0, MT_RING);
-	SetGlobal("me", searcher, "MOBJ_T*");
+	yrvo::test::SetScriptGlobal("me", searcher, "MOBJ_T*");
 	const std::string output = RunScript(
 		"rawset(_G, 'r', searchBlockmap('objects', function() error('bad callback') end, me))");
 	EXPECT_EQ(ScriptGlobal("r"), "true");

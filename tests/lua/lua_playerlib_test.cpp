@@ -25,14 +25,6 @@ using yrvo::test::RunScript;
 using yrvo::test::Scoped;
 using yrvo::test::ScriptGlobal;
 
-// Gives the script state a global holding the record's userdata.
-void SetGlobal(const char *name, void *record, const char *meta)
-{
-	lua_pushstring(gL, name);
-	LUA_PushUserdata(gL, record, meta);
-	lua_rawset(gL, LUA_GLOBALSINDEX);
-}
-
 class ScriptPlayers : public TestWorld
 {
 protected:
@@ -154,7 +146,7 @@ TEST_F(ScriptPlayers, SpecialFieldsReadOnlyNamesAndScriptFields)
 		ExpectOutcome(c.script, c.expected);
 
 	mobj_t *gone = P_SpawnMobj(0, 0, 0, MT_RING);
-	SetGlobal("gone", gone, "MOBJ_T*");
+	yrvo::test::SetScriptGlobal("gone", gone, "MOBJ_T*");
 	P_RemoveMobj(gone);
 	ExpectOutcome("p.mo = gone", "accessed mobj_t doesn't exist anymore");
 	EXPECT_NE(players[0].mo, nullptr);
