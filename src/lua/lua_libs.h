@@ -125,6 +125,8 @@ void LUA_GameLib(lua_State *L);
 void LUA_ObjectFunctions(lua_State *L);
 // The player, damage, scoring and environment functions.
 void LUA_PlayerFunctions(lua_State *L);
+// The zuda, boss, versus-arena and title-card functions.
+void LUA_ZudaFunctions(lua_State *L);
 // Their warnings of retired functions show once a run; a new process starts afresh.
 void LUA_ResetObjectFunctions();
 
