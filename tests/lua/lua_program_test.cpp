@@ -166,8 +166,8 @@ constexpr const char *kFloorsScript =
 TEST_F(ScriptProgram, AScriptCommandRaisesAFloorThatTheNextOnePrints)
 {
 	const ProgramRun before = Run(kFloorsScript, {"+map", "MAP01", "+wait 5", "+floors", "+wait 2", "+quit"});
-	const ProgramRun run =
-		Run(kFloorsScript, {"+map", "MAP01", "+wait 5", "+raisefloor 3 64", "+wait 2", "+floors", "+wait 2", "+quit"});
+	const ProgramRun run = Run(kFloorsScript,
+		{"+map", "MAP01", "+wait 5", "+raisefloor 3 64", "+wait 2", "+floors", "+wait 2", "+quit"});
 	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
 	const std::size_t at = before.output.find("sector 3 floor ");
 	ASSERT_NE(at, std::string::npos) << before.output;
