@@ -1,12 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "fixtures/polyobj_map.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
+#include "core/z_zone.h"
 #include "state/g_state.h"
+#include "world/p_mapheader.h"
 #include "world/level_specials_fixture.h"
 #include "world/polyobj_test_util.h"
 #include "world/p_polyobj.h"
@@ -284,6 +287,35 @@ TEST_F(ScriptMap, LevelArraysNeedALevelButHeadersDoNot)
 	ExpectOutcome("for s in sides.iterate do end", "This can only be used in a level!");
 	ExpectOutcome("result = mapheaderinfo[0]", "nil");
 	ExpectOutcome("result = #mapheaderinfo", std::to_string(nummapheaders));
+}
+
+TEST_F(ScriptMap, HeadersReadTheirFieldsAndCustomOptions)
+{
+	const int16_t id = static_cast<int16_t>(nummapheaders);
+	P_AllocMapHeader(id);
+	mapheader_t *header = mapheaderinfo[id];
+	std::snprintf(header->lvlttl, sizeof header->lvlttl, "Test Zone");
+	std::snprintf(header->musname[0], sizeof header->musname[0], "RACE1");
+	header->musname_size = 1;
+	header->numlaps = 3;
+	header->gravity = FRACUNIT / 2;
+	header->customoptions = static_cast<customoption_t *>(Z_Calloc(2 * sizeof(customoption_t), ZT_STATIC, nullptr));
+	header->customoptioncount = 2;
+	std::snprintf(header->customoptions[0].name, sizeof header->customoptions[0].name, "mood");
+	std::snprintf(header->customoptions[0].value, sizeof header->customoptions[0].value, "sunny");
+	std::snprintf(header->customoptions[1].name, sizeof header->customoptions[1].name, "gravity");
+	std::snprintf(header->customoptions[1].value, sizeof header->customoptions[1].value, "heavy");
+	const std::string h = "mapheaderinfo[" + std::to_string(id + 1) + "]";
+	gamestate = GS_TITLESCREEN; // headers are read in any state
+	ExpectOutcomes({
+		{"result = " + h + ".lvlttl .. ' ' .. " + h + ".numlaps", "Test Zone 3"},
+		{"result = #" + h + ".musname .. ' ' .. " + h + ".musname[1] .. ' ' .. #" + h + ".encoremusname", "1 RACE1 0"},
+		{"result = " + h + ".mood", "sunny"},
+		{"result = " + h + ".gravity == FRACUNIT / 2", "true"},
+		{"result = " + h + ".nothing", "nil"},
+		{"result = mapheaderinfo[0]", "nil"},
+		{"result = mapheaderinfo[" + std::to_string(id + 2) + "]", "nil"},
+	});
 }
 
 // ------------------------------------------------------------ polyobjects
