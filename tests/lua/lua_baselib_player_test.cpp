@@ -110,6 +110,8 @@ TEST_F(ScriptPlayerFunctions, PlayerObjectAndEnvironmentCallsCheckTheirArguments
 		{"K_DeclareWeakspot(mo, 0, 65535)", "colour 65535 out of range"},
 		{"HU_DoTitlecardCEcho()", "PLAYER_T* expected, got no value"},
 		{"result = K_GetZudaFlashing(p) >= 0", "true"},
+		{"p.rings = 15 result = P_GivePlayerRings(p, 10) .. ' ' .. p.rings", "5 20"},
+		{"result = P_GivePlayerRings(near, 10)", "0"},
 		{"result = K_SpawnBattlePoints", "nil"},
 	});
 	EXPECT_EQ(globalweather, 1);
