@@ -50,7 +50,7 @@ int InvalidRead(lua_State *L, int field, const char *message)
 
 void PushFlatName(lua_State *L, int32_t flat)
 {
-	if (!levelflats || flat < 0)
+	if (!levelflats || flat < 0 || static_cast<std::size_t>(flat) >= numlevelflats)
 	{
 		lua_pushstring(L, "");
 		return;
