@@ -15,6 +15,7 @@
 #include "playsim/p_mobj.h"
 #include "state/g_state.h"
 #include "world/p_slopes.h"
+#include "world/p_specials.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -117,6 +118,39 @@ TEST_F(ScriptPlayerFunctions, PlayerObjectAndEnvironmentCallsCheckTheirArguments
 	EXPECT_EQ(globalweather, 1);
 	EXPECT_THAT(RunScript("P_SetMobjStateNF(mo, 0)"), testing::IsEmpty());
 	EXPECT_TRUE(P_MobjWasRemoved(ring)) << "state 0 removes an object of no player";
+}
+
+TEST_F(ScriptPlayerFunctions, QuakesTakeTheirEpicentreFromAnObjectOrATable)
+{
+	struct quake_case
+	{
+		const char *call;
+		int32_t radius;
+		bool point;
+		vector3_t at;
+	};
+	const quake_case cases[] = {
+		{"P_StartQuake(FRACUNIT, 35)", 512 * FRACUNIT, false, {}},
+		{"P_StartQuake(FRACUNIT, 35, 64, {x = 1, y = 2})", 64, true, {1, 2, 0}},
+		{"P_StartQuake(FRACUNIT, 35, 64, {10, 20, 30})", 64, true, {10, 20, 30}},
+		{"P_StartQuake(FRACUNIT, 35, 64, mo)", 64, true, {96 * FRACUNIT, 32 * FRACUNIT, 0}},
+	};
+	for (const quake_case &c : cases)
+	{
+		SCOPED_TRACE(c.call);
+		ASSERT_EQ(RunScript(c.call), "");
+		ASSERT_NE(g_quakes, nullptr);
+		EXPECT_EQ(g_quakes->time, 35);
+		EXPECT_EQ(g_quakes->intensity, FRACUNIT);
+		EXPECT_EQ(g_quakes->radius, c.radius);
+		ASSERT_EQ(g_quakes->epicenter != nullptr, c.point);
+		if (c.point)
+		{
+			EXPECT_EQ(g_quakes->epicenter->x, c.at.x);
+			EXPECT_EQ(g_quakes->epicenter->y, c.at.y);
+			EXPECT_EQ(g_quakes->epicenter->z, c.at.z);
+		}
+	}
 }
 
 TEST_F(ScriptPlayerFunctions, GuardsComeBeforeOptionalRecords)
