@@ -282,6 +282,11 @@ TEST_F(ScriptMap, TagListsAndGroups)
 
 TEST_F(ScriptMap, LevelArraysNeedALevelButHeadersDoNot)
 {
+	ExpectOutcomes({
+		{"result = #polyobjects .. ' ' .. tostring((polyobjects.GetForNum(1)))", "0 nil"},
+		{"result = polyobjects[0]", "polyobjects[] index 0 out of range (0 - -1)"},
+		{"local n = 0 for po in polyobjects.iterate do n = n + 1 end result = n", "0"},
+	});
 	gamestate = GS_TITLESCREEN;
 	ExpectOutcome("result = sectors[0]", "This can only be used in a level!");
 	ExpectOutcome("for s in sides.iterate do end", "This can only be used in a level!");
