@@ -348,6 +348,8 @@ int StringArgsGet(lua_State *L, const char *meta, const char *what, const char *
 }
 
 constexpr char kSectorGone[] = "accessed sector_t doesn't exist anymore.";
+constexpr char kSectorArgs[] = "SECTOR_T*ARGS", kSectorStringArgs[] = "SECTOR_T*STRINGARGS";
+constexpr char kLineArgs[] = "LINE_T*ARGS", kLineStringArgs[] = "LINE_T*STRINGARGS";
 constexpr char kLineGone[] = "accessed line_t doesn't exist anymore.";
 
 int sectorargs_get(lua_State *L)
@@ -371,10 +373,10 @@ int linestringargs_get(lua_State *L)
 }
 
 // The length of a view, refused once its record went away.
-template <int32_t length, const char *gone>
+template <int32_t length, const char *meta, const char *gone>
 int ViewLength(lua_State *L)
 {
-	if (!*static_cast<void **>(lua_touserdata(L, 1)))
+	if (!*static_cast<void **>(luaL_checkudata(L, 1, meta)))
 		return luaL_error(L, "%s", gone);
 	lua_pushnumber(L, length);
 	return 1;
@@ -1088,14 +1090,15 @@ int LUA_MapLib(lua_State *L)
 {
 	LUA_DefineMetatable(L, "SECTOR_T*LINES", sectorlines_get, nullptr, sectorlines_num);
 	LUA_DefineMetatable(L, "SECTOR_T*", sector_get, sector_set, sector_num);
-	LUA_DefineMetatable(L, "SECTOR_T*ARGS", sectorargs_get, nullptr, ViewLength<NUM_SCRIPT_ARGS, kSectorGone>);
+	LUA_DefineMetatable(L, "SECTOR_T*ARGS", sectorargs_get, nullptr,
+		ViewLength<NUM_SCRIPT_ARGS, kSectorArgs, kSectorGone>);
 	LUA_DefineMetatable(L, "SECTOR_T*STRINGARGS", sectorstringargs_get, nullptr,
-		ViewLength<NUM_SCRIPT_STRINGARGS, kSectorGone>);
+		ViewLength<NUM_SCRIPT_STRINGARGS, kSectorStringArgs, kSectorGone>);
 	LUA_DefineMetatable(L, "SUBSECTOR_T*", subsector_get, nullptr, subsector_num);
 	LUA_DefineMetatable(L, "LINE_T*", line_get, nullptr, line_num);
-	LUA_DefineMetatable(L, "LINE_T*ARGS", lineargs_get, nullptr, ViewLength<NUM_SCRIPT_ARGS, kLineGone>);
+	LUA_DefineMetatable(L, "LINE_T*ARGS", lineargs_get, nullptr, ViewLength<NUM_SCRIPT_ARGS, kLineArgs, kLineGone>);
 	LUA_DefineMetatable(L, "LINE_T*STRINGARGS", linestringargs_get, nullptr,
-		ViewLength<NUM_SCRIPT_STRINGARGS, kLineGone>);
+		ViewLength<NUM_SCRIPT_STRINGARGS, kLineStringArgs, kLineGone>);
 	LUA_DefineMetatable(L, "LINE_T*SIDENUM", sidenum_get, nullptr, nullptr);
 	LUA_DefineMetatable(L, "SIDE_T*", side_get, side_set, side_num);
 	LUA_DefineMetatable(L, "VERTEX_T*", vertex_get, nullptr, vertex_num);

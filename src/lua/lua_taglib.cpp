@@ -53,9 +53,17 @@ tagset_t *CheckSectorTaglist(lua_State *L, std::size_t *sector)
 	return list;
 }
 
+// The list of a view at index 1 (null once it went away); any other value is refused.
+const tagset_t *ViewList(lua_State *L)
+{
+	if (!IsTaglist(L, 1))
+		luaL_typerror(L, 1, "taglist");
+	return *static_cast<tagset_t **>(lua_touserdata(L, 1));
+}
+
 int taglist_get(lua_State *L)
 {
-	const auto *list = *static_cast<tagset_t **>(lua_touserdata(L, 1));
+	const tagset_t *list = ViewList(L);
 	const bool valid = lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "valid") == 0;
 	if (!list)
 	{
@@ -87,7 +95,7 @@ int taglist_get(lua_State *L)
 
 int taglist_len(lua_State *L)
 {
-	const auto *list = *static_cast<tagset_t **>(lua_touserdata(L, 1));
+	const tagset_t *list = ViewList(L);
 	if (!list)
 		return luaL_error(L, "%s", kListGone);
 	lua_pushnumber(L, list->count);

@@ -277,6 +277,11 @@ TEST_F(ScriptMap, TagListsAndGroups)
 			"true"},
 		{"local s = '' for t in tags.iterate do s = s .. t .. ' ' end result = s", "0 7 9 "},
 		{"result = tags.iterate(nil, 'x')", "nil"},
+		// Metamethods taken out of their metatables refuse what is not their record.
+		{"result = getmetatable(sectors[0].taglist).__index(5, 1)", "taglist expected, got number"},
+		{"result = getmetatable(sectors[0].taglist).__len(sectors)", "taglist expected, got userdata"},
+		{"result = getmetatable(sectors[0].args).__len(sectors)", "SECTOR_T*ARGS expected, got userdata"},
+		{"result = getmetatable(sectors[0]).__index(lines[0], 'tag')", "SECTOR_T* expected, got userdata"},
 	});
 }
 
