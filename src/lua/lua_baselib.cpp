@@ -306,6 +306,8 @@ int LUA_BaseLib(lua_State *L)
 	LUA_RandomLib(L);
 	LUA_GameLib(L);
 	LUA_ObjectFunctions(L);
+	LUA_PlayerFunctions(L);
+	LUA_ZudaFunctions(L);
 	return 0;
 }
 

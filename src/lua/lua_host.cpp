@@ -1,5 +1,6 @@
 // The game's script state: building it, loading script lumps into it, its
 // protected entries with their budgets, and the guarded global table.
+#include <utility>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -226,8 +227,9 @@ void LUA_ClearState()
 		lua_newtable(L);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
-	for (lua_CFunction open : {LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib,
-			 LUA_MobjLib, LUA_ThinkerLib, LUA_SkinLib, LUA_PlayerLib, LUA_HudLib})
+	for (lua_CFunction open :
+		{LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib, LUA_MobjLib, LUA_ThinkerLib,
+			LUA_SkinLib, LUA_PlayerLib, LUA_TagLib, LUA_MapLib, LUA_PolyObjLib, LUA_BlockmapLib, LUA_HudLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);
@@ -332,13 +334,13 @@ int Lua_optoption(lua_State *L, int narg, const char *def, const char *const lst
 }
 
 void LUA_PushTaggableObjectArray(lua_State *L, const char *field, lua_CFunction iterator, lua_CFunction indexer,
-	lua_CFunction counter)
+	lua_CFunction counter, const taggable_t &taggable)
 {
 	lua_newuserdata(L, 0);
 	lua_createtable(L, 0, 2);
 	lua_pushcfunction(L, iterator);
 	lua_setfield(L, -2, "iterate");
-	// Stand-in (scripts): the "tagged" iterator joins the method table with the tag library.
+	LUA_InsertTaggroupIterator(L, taggable);
 	lua_createtable(L, 0, 1);
 	lua_pushcfunction(L, indexer);
 	lua_setfield(L, -2, "__index");
@@ -352,4 +354,50 @@ void LUA_PushTaggableObjectArray(lua_State *L, const char *field, lua_CFunction 
 	lua_pushstring(L, field);
 	lua_insert(L, -2);
 	lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+void LUA_DefineMetatable(lua_State *L, const char *meta, lua_CFunction get, lua_CFunction set, lua_CFunction len)
+{
+	luaL_newmetatable(L, meta);
+	const std::pair<const char *, lua_CFunction> accessors[] = {{"__index", get}, {"__newindex", set}, {"__len", len}};
+	for (const auto &[event, function] : accessors)
+		if (function)
+		{
+			lua_pushcfunction(L, function);
+			lua_setfield(L, -2, event);
+		}
+	lua_pop(L, 1);
+}
+
+void LUA_DefineArrayObject(lua_State *L, const char *name, lua_CFunction get, lua_CFunction len)
+{
+	lua_newuserdata(L, 0);
+	lua_createtable(L, 0, 2);
+	lua_pushcfunction(L, get);
+	lua_setfield(L, -2, "__index");
+	lua_pushcfunction(L, len);
+	lua_setfield(L, -2, "__len");
+	lua_setmetatable(L, -2);
+	lua_setglobal(L, name);
+}
+
+int LUA_FieldOfKey(lua_State *L)
+{
+	lua_pushvalue(L, 2);
+	lua_rawget(L, lua_upvalueindex(1));
+	const int place = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : -1;
+	lua_pop(L, 1);
+	return place;
+}
+
+// The metatable is compared with the accessor's upvalue: the registry lookup of luaL_checkudata costs as much as
+// a whole field read.
+void *LUA_SelfRecord(lua_State *L, const char *meta)
+{
+	void *self = lua_touserdata(L, 1);
+	const bool same = self && lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(2));
+	if (!same)
+		luaL_typerror(L, 1, meta);
+	lua_pop(L, 1);
+	return *static_cast<void **>(self);
 }

@@ -299,18 +299,6 @@ void DefineRecordTable(lua_State *L, const char *global, lua_CFunction get, lua_
 	lua_setglobal(L, global);
 }
 
-void DefineRecordMeta(lua_State *L, const char *meta, lua_CFunction get, lua_CFunction set, lua_CFunction len)
-{
-	luaL_newmetatable(L, meta);
-	lua_pushcfunction(L, get);
-	lua_setfield(L, -2, "__index");
-	lua_pushcfunction(L, set);
-	lua_setfield(L, -2, "__newindex");
-	lua_pushcfunction(L, len);
-	lua_setfield(L, -2, "__len");
-	lua_pop(L, 1);
-}
-
 // The record of a userdata argument; these records never go away.
 template <typename T>
 T *CheckInfoRecord(lua_State *L, const char *meta)
@@ -952,12 +940,12 @@ int LUA_InfoLib(lua_State *L)
 	lua_pushcfunction(L, action_call);
 	lua_setfield(L, -2, "__call");
 	lua_pop(L, 1);
-	DefineRecordMeta(L, "STATE_T*", state_get, state_set, state_len);
-	DefineRecordMeta(L, "MOBJINFO_T*", mobjinfo_get, mobjinfo_set, mobjinfo_len);
-	DefineRecordMeta(L, "SKINCOLOR_T*", skincolor_get, skincolor_set, skincolor_len);
-	DefineRecordMeta(L, "SKINCOLOR_T*RAMP", ramp_get, ramp_set, ramp_len);
-	DefineRecordMeta(L, "SFXINFO_T*", sfxinfo_get, sfxinfo_set, sfxinfo_len);
-	DefineRecordMeta(L, "PRECIPPROPS_T*", precip_get, precip_set, precip_len);
+	LUA_DefineMetatable(L, "STATE_T*", state_get, state_set, state_len);
+	LUA_DefineMetatable(L, "MOBJINFO_T*", mobjinfo_get, mobjinfo_set, mobjinfo_len);
+	LUA_DefineMetatable(L, "SKINCOLOR_T*", skincolor_get, skincolor_set, skincolor_len);
+	LUA_DefineMetatable(L, "SKINCOLOR_T*RAMP", ramp_get, ramp_set, ramp_len);
+	LUA_DefineMetatable(L, "SFXINFO_T*", sfxinfo_get, sfxinfo_set, sfxinfo_len);
+	LUA_DefineMetatable(L, "PRECIPPROPS_T*", precip_get, precip_set, precip_len);
 	DefineRecordTable(L, "states", element_get<states, kStates, kStateMeta, 0>, states_set, NUMSTATES);
 	DefineRecordTable(L, "mobjinfo", element_get<mobjinfo, kMobjinfo, kMobjinfoMeta, 0>, mobjinfo_table_set,
 		NUMMOBJTYPES);
@@ -975,6 +963,6 @@ int LUA_InfoLib(lua_State *L)
 	lua_getglobal(L, "sfxinfo");
 	lua_setglobal(L, "S_sfx");
 	DefineRecordTable(L, "precipprops", element_get<precipprops, kPrecip, kPrecipMeta, 1>, precip_table_set, MAXPRECIP);
-	DefineRecordMeta(L, "LUABANKS[]*", banks_get, banks_set, banks_len);
+	LUA_DefineMetatable(L, "LUABANKS[]*", banks_get, banks_set, banks_len);
 	return 0;
 }

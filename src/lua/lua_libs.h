@@ -2,6 +2,7 @@
 // the guards, record userdata and the protected entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "blua/lua.h"
@@ -55,9 +56,34 @@ void LUA_ClearHandles();
 
 // The option's index in the null-ended list, -1 when it is none of them.
 int Lua_optoption(lua_State *L, int narg, const char *def, const char *const lst[]);
+// What the "tagged" groups of one kind of taggable map element walk: the
+// per-tag groups, the element count, the element of a number and its metatable.
+struct taggroup_t;
+struct taggable_t
+{
+	taggroup_t *const *groups;
+	std::size_t *count;
+	void *(*element)(std::size_t);
+	const char *meta;
+};
 // Defines a global array object over one kind of taggable map element.
 void LUA_PushTaggableObjectArray(lua_State *L, const char *field, lua_CFunction iterator, lua_CFunction indexer,
-	lua_CFunction counter);
+	lua_CFunction counter, const taggable_t &taggable);
+// Registers a metatable of that name with the accessors given (null ones left out).
+void LUA_DefineMetatable(lua_State *L, const char *meta, lua_CFunction get, lua_CFunction set, lua_CFunction len);
+// Defines a global array object: a zero-size userdata with an indexer and a counter.
+void LUA_DefineArrayObject(lua_State *L, const char *name, lua_CFunction get, lua_CFunction len);
+// For accessors made with two upvalues, a table from field names to their
+// places and the records' metatable: the place of the field the key at
+// index 2 names (-1 when none), and the record of the userdata at index 1
+// (null once it went away; another value raises the argument error).
+int LUA_FieldOfKey(lua_State *L);
+void *LUA_SelfRecord(lua_State *L, const char *meta);
+// Stores "tagged" for the element kind in the table on the top of the stack.
+void LUA_InsertTaggroupIterator(lua_State *L, const taggable_t &taggable);
+struct ffloor_t;
+// Writes a flag word of the older 3D-floor layout into the 3D floor.
+void P_SetOldFOFFlags(ffloor_t *rover, uint32_t old);
 
 // The argument's truth; an argument error unless it is a boolean.
 int luaL_checkboolean(lua_State *L, int narg);
@@ -82,6 +108,10 @@ const char *LUA_ScriptTypeName(const char *meta);
 int LUA_BaseLib(lua_State *L);
 int LUA_ConsoleLib(lua_State *L);
 int LUA_PlayerLib(lua_State *L);
+int LUA_MapLib(lua_State *L);
+int LUA_TagLib(lua_State *L);
+int LUA_PolyObjLib(lua_State *L);
+int LUA_BlockmapLib(lua_State *L);
 int LUA_MobjLib(lua_State *L);
 int LUA_InfoLib(lua_State *L);
 int LUA_ThinkerLib(lua_State *L);
@@ -93,6 +123,10 @@ void LUA_RandomLib(lua_State *L);
 void LUA_GameLib(lua_State *L);
 // The object functions: spawning and removal, movement, distance and sight.
 void LUA_ObjectFunctions(lua_State *L);
+// The player, damage, scoring and environment functions.
+void LUA_PlayerFunctions(lua_State *L);
+// The zuda, boss, versus-arena and title-card functions.
+void LUA_ZudaFunctions(lua_State *L);
 // Their warnings of retired functions show once a run; a new process starts afresh.
 void LUA_ResetObjectFunctions();
 

@@ -101,23 +101,15 @@ const field_t *FindField(std::string_view name)
 // as their upvalue: script strings are interned, so this is one table lookup.
 const field_t *FieldOfKey(lua_State *L)
 {
-	lua_pushvalue(L, 2);
-	lua_rawget(L, lua_upvalueindex(1));
-	const field_t *field = lua_isnumber(L, -1) ? &fields[lua_tonumber(L, -1)] : nullptr;
-	lua_pop(L, 1);
-	return field;
+	const int place = LUA_FieldOfKey(L);
+	return place < 0 ? nullptr : &fields[place];
 }
 
 // The object of the userdata at index 1, its metatable compared with the accessor's second upvalue (the registry
 // lookup of luaL_checkudata costs as much as the whole field read).
 mobj_t *SelfMobj(lua_State *L)
 {
-	void *self = lua_touserdata(L, 1);
-	const bool same = self && lua_getmetatable(L, 1) && lua_rawequal(L, -1, lua_upvalueindex(2));
-	if (!same)
-		luaL_typerror(L, 1, "MOBJ_T*");
-	lua_pop(L, 1);
-	return *static_cast<mobj_t **>(self);
+	return static_cast<mobj_t *>(LUA_SelfRecord(L, "MOBJ_T*"));
 }
 
 void PushFieldNames(lua_State *L)
@@ -149,8 +141,7 @@ void PushReference(lua_State *L, mobj_t **slot)
 	PushMobj(L, *slot);
 }
 
-// Map elements as records of their own kinds.
-// Stand-in (scripts): these userdata have no fields yet; the map library registers their metatables and fields.
+// Map elements as records of their own kinds (the map library's metatables).
 void PushMapRecord(lua_State *L, void *record, const char *meta)
 {
 	LUA_PushUserdata(L, record, meta);

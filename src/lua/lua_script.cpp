@@ -20,15 +20,6 @@
 #include "resources/deh_lua.h"
 #include "sdl/i_system.h"
 
-// Stand-in (scripts): makes the players' metatable "PLAYER_T*" without fields, so that commands and hooks can hand
-// scripts their player; the player library brings the fields, "valid" and the views.
-int LUA_PlayerLib(lua_State *L)
-{
-	luaL_newmetatable(L, "PLAYER_T*");
-	lua_pop(L, 1);
-	return 0;
-}
-
 void *LUA_Alloc(void *, void *block, std::size_t osize, std::size_t nsize)
 {
 	if (nsize != 0)

@@ -118,7 +118,7 @@ TEST_F(BaseLibrary, UserdataTypesAndMetatablesByTheirScriptNames)
 	lua_rawset(gL, LUA_GLOBALSINDEX);
 	EXPECT_EQ(Eval("userdataType(thing)"), "mobj_t");
 	EXPECT_EQ(Eval("userdataMetatable('mobj_t') == getmetatable(thing)"), "true");
-	EXPECT_EQ(Eval("userdataMetatable('MOBJ_T*'), userdataMetatable('Mobj_t'), userdataMetatable('sector_t')"),
+	EXPECT_EQ(Eval("userdataMetatable('MOBJ_T*'), userdataMetatable('Mobj_t'), userdataMetatable('nothing_t')"),
 		"nil nil nil");
 	EXPECT_EQ(Eval("userdataType(io.stdout)"), "unknown");
 	EXPECT_THAT(Eval("userdataType(5)"),

@@ -152,4 +152,28 @@ TEST_F(ScriptProgram, ScriptCommandsCountAndSpawnObjectsWhoseReplacedActionRuns)
 	EXPECT_EQ(replaced, 3u) << "once per ring entering the state\n" << run.output;
 }
 
+// An add-on author's floor lift: a command raises a sector's floor by a number of units and another prints the
+// floor heights, both through the map library.
+constexpr const char *kFloorsScript =
+	"COM_AddCommand('raisefloor', function(p, sector, units)\n"
+	"	local s = sectors[tonumber(sector)]\n"
+	"	s.floorheight = s.floorheight + tonumber(units) * FRACUNIT\n"
+	"end)\n"
+	"COM_AddCommand('floors', function()\n"
+	"	for s in sectors.iterate do print('sector ' .. #s .. ' floor ' .. s.floorheight / FRACUNIT) end\n"
+	"end)\n";
+
+TEST_F(ScriptProgram, AScriptCommandRaisesAFloorThatTheNextOnePrints)
+{
+	const ProgramRun before = Run(kFloorsScript, {"+map", "MAP01", "+wait 5", "+floors", "+wait 2", "+quit"});
+	const ProgramRun run = Run(kFloorsScript,
+		{"+map", "MAP01", "+wait 5", "+raisefloor 3 64", "+wait 2", "+floors", "+wait 2", "+quit"});
+	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	const std::size_t at = before.output.find("sector 3 floor ");
+	ASSERT_NE(at, std::string::npos) << before.output;
+	const int old = std::stoi(before.output.substr(at + std::strlen("sector 3 floor ")));
+	EXPECT_THAT(run.output, HasSubstr("sector 3 floor " + std::to_string(old + 64) + "\n")) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("sector 2 floor ")) << "the other sectors are listed too";
+}
+
 } // namespace unity_lua_lua_program_test

@@ -251,6 +251,13 @@ std::string RunScript(const std::string &text, const std::string &name)
 	return Captured([&] { LUA_RunScriptText(text, name); });
 }
 
+void SetScriptGlobal(const char *name, void *record, const char *meta)
+{
+	lua_pushstring(gL, name);
+	LUA_PushUserdata(gL, record, meta);
+	lua_rawset(gL, LUA_GLOBALSINDEX);
+}
+
 std::string ScriptGlobal(const char *name)
 {
 	if (!gL)

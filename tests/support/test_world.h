@@ -58,6 +58,8 @@ std::string Captured(F &&calls)
 std::string RunScript(const std::string &text, const std::string &name = "test.lua");
 // A global of the game's script state as the script's tostring gives it ("nil" without a state).
 std::string ScriptGlobal(const char *name);
+// Gives the game's script state (which must exist) a global holding the record's userdata.
+void SetScriptGlobal(const char *name, void *record, const char *meta);
 // Hooks that append their kind's word (and the number a hook is given, if any)
 // to the script global "seen", one word and a blank per call.
 void RecordHooks(const std::vector<std::string> &kinds);
