@@ -192,9 +192,10 @@ bool CallFunc_MusicDim(vm::Thread *, const int32_t *args, uint32_t argc)
 		return false;
 	const int32_t fade = args[0];
 	g_musicfade.start = leveltime;
-	g_musicfade.end = argc < 2 || args[1] == -1
-		? std::numeric_limits<uint32_t>::max()
-		: leveltime + 2 * static_cast<uint32_t>(fade) + static_cast<uint32_t>(args[1]);
+	// Summed wide and held at the largest time: a long dim must not wrap into an end in the past.
+	constexpr int64_t kForever = std::numeric_limits<uint32_t>::max();
+	const int64_t end = argc < 2 || args[1] == -1 ? kForever : int64_t{leveltime} + 2 * int64_t{fade} + args[1];
+	g_musicfade.end = static_cast<uint32_t>(std::clamp<int64_t>(end, 0, kForever));
 	g_musicfade.length = fade;
 	g_musicfade.restored = 0;
 	return false;

@@ -121,6 +121,11 @@ TEST_F(RoundFlow, TheMusicDimWindowHoldsOrLastsForGood)
 	EXPECT_EQ(g_musicfade.start, 200u);
 	EXPECT_EQ(g_musicfade.end, 200u + 35 + 70 + 35) << "down, held, up again";
 	EXPECT_EQ(g_musicfade.restored, 0u);
+
+	// A hold so long that the 32-bit sum would wrap ends at the last tic instead.
+	G_ResetLevelTicker();
+	Go("script \"Go\"\n pushnumber 2147483647\n pushnumber 2147483647\n callfunc 2 512\n terminate\n");
+	EXPECT_EQ(g_musicfade.end, std::numeric_limits<uint32_t>::max());
 }
 
 TEST_F(RoundFlow, WarpsAndExitsActOncePerRoundEnd)
