@@ -556,9 +556,17 @@ using yrvo::media::AVRecorder;
 
 namespace
 {
+void StopRecorder()
+{
+	g_av_recorder.reset();
+	I_UpdateAudioRecorder();
+	M_AVRecorder_WaitForFinishing();
+}
+
+// A file stopped just before quitting still gets its cues and duration.
 void ShutdownRecorder()
 {
-	M_ResetAVRecorder();
+	StopRecorder();
 }
 
 std::pair<int, int> VideoSize()
@@ -608,9 +616,9 @@ void M_AVRecorder_WaitForFinishing()
 
 void M_ResetAVRecorder()
 {
+	StopRecorder();
 	g_av_recorder.reset();
-	I_UpdateAudioRecorder();
-	M_AVRecorder_WaitForFinishing();
+	I_RemoveExitFunc(ShutdownRecorder);
 }
 
 const char *M_AVRecorder_GetFileExtension()
@@ -625,13 +633,9 @@ const char *M_AVRecorder_GetCurrentFormat()
 
 bool M_AVRecorder_Open(const char *path)
 {
-	static bool exit_registered = false;
-	if (!exit_registered)
-	{
-		// A file stopped just before quitting still gets its cues and duration.
-		I_AddExitFunc(ShutdownRecorder);
-		exit_registered = true;
-	}
+	// Once in the list, however many recordings open.
+	I_RemoveExitFunc(ShutdownRecorder);
+	I_AddExitFunc(ShutdownRecorder);
 	try
 	{
 		auto recorder = std::make_shared<AVRecorder>(RecorderConfig(path));
