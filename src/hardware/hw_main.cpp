@@ -10,6 +10,9 @@
 #include "console/cvars.h"
 #include "core/calltrace.h"
 #include "game/g_game.h"
+#include "hardware/hw_batching.h"
+#include "hardware/hw_bsp.h"
+#include "hardware/hw_clip.h"
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_shaders.h"
@@ -218,6 +221,9 @@ void HWR_ResetState()
 	gl_baseviewwindowx = gl_baseviewwindowy = 0;
 	gl_basewindowcenterx = gl_basewindowcentery = 0;
 	HWR_ResetCache();
+	HWR_ResetPlanePolygons();
+	HWR_ResetClipper();
+	HWR_ResetBatching();
 	patchformat = 2;
 	textureformat = 1;
 }

@@ -68,9 +68,15 @@ hwfunc_t Recorder<HW_SLOT_DrawPolygon>::Function()
 }
 hwfunc_t Recorder<HW_SLOT_DrawIndexedTriangles>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](FSurfaceInfo *, FPolyVertex *, uint32_t count, uint32_t flags, uint32_t *) {
-		Note("DrawIndexedTriangles", {count, flags});
-	});
+	return reinterpret_cast<hwfunc_t>(
+		+[](FSurfaceInfo *surface, FPolyVertex *vertices, uint32_t count, uint32_t flags, uint32_t *indices) {
+			Note("DrawIndexedTriangles", {count, flags});
+			for (uint32_t i = 0; i < count; i++)
+				recorded.back().vertices.insert(recorded.back().vertices.end(),
+					{vertices[indices[i]].x, vertices[indices[i]].y, vertices[indices[i]].s, vertices[indices[i]].t});
+			if (surface)
+				recorded.back().colour.assign(surface->poly_color, surface->poly_color + 4);
+		});
 }
 hwfunc_t Recorder<HW_SLOT_RenderSkyDome>::Function()
 {

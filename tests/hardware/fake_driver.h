@@ -16,7 +16,8 @@ struct DriverCall
 	std::vector<long long> values; // integer arguments in order
 	std::string text;              // a text argument (LoadCustomShader)
 	// DrawPolygon: x, y, s, t of each vertex, then the surface's colour
-	// (nothing when it had no surface).
+	// (nothing when it had no surface); DrawIndexedTriangles: the same of
+	// each index's vertex, three to a triangle.
 	std::vector<float> vertices;
 	std::vector<int> colour;
 	// The texture record handed over (SetTexture, UpdateTexture, DeleteTexture).
