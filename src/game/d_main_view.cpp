@@ -69,6 +69,7 @@ void D_RenderLevelViews()
 			continue;
 		if (!software)
 		{
+			viewssnum = i;
 			HWR_RenderPlayerView();
 			continue;
 		}

@@ -12,13 +12,13 @@ constexpr binangle_t kFullTurnEnd = 0xFFFFFFFF;
 // A vertical aim past 46 degrees keeps every angle.
 constexpr int64_t kSteepAim = 46LL * ANG1;
 
-std::vector<cliprange_t> ranges;
+std::vector<glcliprange_t> ranges;
 
 bool CheckRange(binangle_t start, binangle_t end)
 {
 	if (end == 0 && !ranges.empty() && ranges.front().start == 0)
 		return false;
-	for (const cliprange_t &range : ranges)
+	for (const glcliprange_t &range : ranges)
 	{
 		if (range.start >= end)
 			return true;
@@ -32,10 +32,10 @@ bool CheckRange(binangle_t start, binangle_t end)
 bool CheckAcrossZero(binangle_t start, binangle_t end)
 {
 	const auto upper = std::find_if(ranges.begin(), ranges.end(),
-		[start](const cliprange_t &r) { return r.start <= start && r.end == kFullTurnEnd; });
+		[start](const glcliprange_t &r) { return r.start <= start && r.end == kFullTurnEnd; });
 	if (upper == ranges.end())
 		return true;
-	const cliprange_t &head = ranges.front();
+	const glcliprange_t &head = ranges.front();
 	return !(head.start == 0 && (end == 0 || head.end >= end));
 }
 } // namespace
@@ -64,7 +64,7 @@ void gld_clipper_AddClipRange(binangle_t start, binangle_t end)
 	{
 		if (ranges[i].end < start)
 			continue;
-		cliprange_t &range = ranges[i];
+		glcliprange_t &range = ranges[i];
 		range.start = std::min(range.start, start);
 		range.end = std::max(range.end, end);
 		std::size_t j = i + 1;
@@ -75,7 +75,7 @@ void gld_clipper_AddClipRange(binangle_t start, binangle_t end)
 		return;
 	}
 	const auto spot = std::find_if(ranges.begin(), ranges.end(),
-		[end](const cliprange_t &r) { return r.start >= end; });
+		[end](const glcliprange_t &r) { return r.start >= end; });
 	ranges.insert(spot, {start, end});
 }
 
@@ -95,7 +95,7 @@ int32_t gld_clipper_SafeCheckRange(binangle_t start, binangle_t end)
 	return (start > end ? CheckAcrossZero(start, end) : CheckRange(start, end)) ? 1 : 0;
 }
 
-const std::vector<cliprange_t> &gld_clipper_Ranges()
+const std::vector<glcliprange_t> &gld_clipper_Ranges()
 {
 	return ranges;
 }
@@ -117,5 +117,5 @@ binangle_t gld_FrustumAngle(int32_t aiming)
 
 void HWR_ResetClipper()
 {
-	std::vector<cliprange_t>().swap(ranges);
+	std::vector<glcliprange_t>().swap(ranges);
 }

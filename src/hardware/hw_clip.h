@@ -8,7 +8,7 @@
 #include "math/tables.h"
 
 // One hidden range of angles, start <= end.
-struct cliprange_t
+struct glcliprange_t
 {
 	binangle_t start, end;
 };
@@ -22,7 +22,7 @@ void gld_clipper_AddClipRange(binangle_t start, binangle_t end);
 // 1 when some angle from start to end (across 0 when start > end) is still visible.
 int32_t gld_clipper_SafeCheckRange(binangle_t start, binangle_t end);
 // The hidden ranges in order.
-const std::vector<cliprange_t> &gld_clipper_Ranges();
+const std::vector<glcliprange_t> &gld_clipper_Ranges();
 // Half the horizontal angle a pass keeps visible at a vertical aim, for a
 // field of view in degrees; 0xFFFFFFFF clips nothing outside.
 binangle_t gld_FrustumAngleFor(float fovdegrees, int32_t aiming);

@@ -20,6 +20,8 @@ struct DriverCall
 	// each index's vertex, three to a triangle.
 	std::vector<float> vertices;
 	std::vector<int> colour;
+	// The z of each vertex of vertices.
+	std::vector<float> depths;
 	// The texture record handed over (SetTexture, UpdateTexture, DeleteTexture).
 	const glmiplevel_t *texture = nullptr;
 };

@@ -19,7 +19,7 @@ using Ranges = std::vector<std::pair<binangle_t, binangle_t>>;
 Ranges Hidden()
 {
 	Ranges out;
-	for (const cliprange_t &r : gld_clipper_Ranges())
+	for (const glcliprange_t &r : gld_clipper_Ranges())
 		out.emplace_back(r.start, r.end);
 	return out;
 }
