@@ -40,6 +40,9 @@ void D_RenderLevelViews()
 {
 	R_ApplyLevelInterpolators(R_UsingFrameInterpolation() ? rendertimefrac : FRACUNIT);
 	const bool software = rendermode == render_soft;
+	// The legacy renderer takes its view sizes from the same set-up.
+	if (!software && setsizeneeded)
+		R_ExecuteSetViewSize();
 	if (software)
 	{
 		for (uint8_t i = 0; i <= r_splitscreen; i++)
