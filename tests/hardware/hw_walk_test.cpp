@@ -23,6 +23,7 @@
 #include "support/test_world.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
+#include "world/p_specials.h"
 
 namespace unity_hardware_hw_walk_test
 {
@@ -216,6 +217,46 @@ TEST_F(LegacyPass, AHorizonLineExtendsThePlanesItsFrontFaces)
 		const float far = std::hypot(call.vertices[4 * 3] - 32.0f, call.depths[3] - 64.0f);
 		EXPECT_NEAR(far, 27000.0f, 1.0f);
 		EXPECT_FLOAT_EQ(call.vertices[4 * 5 + 1], 64.0f) << "the fill points at eye height";
+	}
+}
+
+TEST_F(LegacyPass, ThreeDFloorPlanesAreDrawnAtOnceOrQueuedByTheirTranslucency)
+{
+	CV_Set(&cv_glbatching, "Off");
+	struct Case
+	{
+		const char *name;
+		uint32_t flags;
+		int32_t alpha;
+		uint8_t blend;
+		bool drawn;
+	};
+	const std::vector<Case> cases = {
+		{"solid", 0, 255, 0, true},
+		{"translucent", FOF_TRANSLUCENT, 128, 0, false},
+		{"translucent at 256 without a blend", FOF_TRANSLUCENT, 256, 0, true},
+		{"translucent at 256 with a blend", FOF_TRANSLUCENT, 256, AST_ADD, false},
+		{"fog", FOF_FOG, 255, 0, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		Restart();
+		// A room to 256 with the slab 32 to 64 of the control room beside it; the view above it.
+		LoadMap(yrvo::fixtures::SpecialRooms({yrvo::fixtures::RoomSpec{.tag = 5, .ceiling = 256},
+			yrvo::fixtures::RoomSpec{.floor = 32, .ceiling = 64}}));
+		P_AddFakeFloor(&sectors[0], &sectors[1], &lines[4], c.alpha, c.blend, FOF_EXISTS | FOF_RENDERPLANES | c.flags,
+			nullptr);
+		HWR_CreatePlanePolygons(static_cast<int32_t>(numnodes) - 1);
+		viewx = viewy = 64 * FRACUNIT;
+		viewz = 100 * FRACUNIT;
+		CallTrace_Start();
+		Pass();
+		int slabtops = 0;
+		for (const DriverCall &call : driver_.Calls("DrawPolygon"))
+			slabtops += call.vertices.size() > 1 && call.vertices[1] == 64.0f;
+		EXPECT_EQ(slabtops, c.drawn ? 1 : 0) << "only the top faces the view";
+		EXPECT_EQ(CallTrace_Count("HWR_AddTransparentFloor"), c.drawn ? 0u : 1u);
 	}
 }
 
