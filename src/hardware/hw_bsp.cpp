@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
+#include "hardware/hw_main.h"
 #include "math/m_bbox.h"
 #include "menus/k_menu.h"
 #include "screen/screen.h"
@@ -532,6 +533,7 @@ void HWR_FreeExtraSubsectors()
 	std::free(extrasubsectors);
 	extrasubsectors = nullptr;
 	addsubsector = 0;
+	gl_maploaded = 0;
 }
 
 const planepoly_t *HWR_SubsectorPolygon(std::size_t subsector)

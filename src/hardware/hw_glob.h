@@ -89,7 +89,7 @@ extern gltexture_t *gl_flats;
 extern std::size_t gl_numtextures;
 // The cache's state as a fresh program has it.
 void HWR_ResetCache();
-// Frees the level's subsector polygon entries (hw_bsp).
+// Frees the level's subsector polygon entries (hw_bsp); the level counts as not prepared.
 void HWR_FreeExtraSubsectors();
 // Prepares the loaded level: its subsector polygons.
 void HWR_LoadLevel();

@@ -15,6 +15,7 @@
 #include "fixtures/node_writer.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_glob.h"
+#include "hardware/hw_main.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
 
@@ -253,8 +254,11 @@ TEST_F(PlanePolygons, TheLevelLoadBuildsThemAndTheNextLoadFreesTheEntries)
 	HWR_LoadLevel();
 	ASSERT_NE(HWR_SubsectorPolygon(1), nullptr);
 	EXPECT_EQ(addsubsector, numsubsectors);
+	EXPECT_EQ(gl_maploaded, 1);
+	// The next level load frees them in any mode, so a switch to the renderer builds that level's.
 	HWR_FreeExtraSubsectors();
 	EXPECT_EQ(extrasubsectors, nullptr);
+	EXPECT_EQ(gl_maploaded, 0);
 	EXPECT_EQ(HWR_SubsectorPolygon(1), nullptr);
 }
 
