@@ -11,6 +11,7 @@
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "hardware/fake_driver.h"
+#include "hardware/legacy_mode.h"
 #include "hardware/hw_batching.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
@@ -36,21 +37,11 @@ protected:
 	void SetUp() override
 	{
 		TestWorld::SetUp();
-		saved_ = vid;
-		vid.glavailable = VID_GL_LIBRARY_LOADED;
-		yrvo::test::UseRenderMode(render_opengl);
-		CV_Set(&cv_glshaders, "Off");
 		textures_[0].downloaded = 11;
 		textures_[1].downloaded = 12;
 		brightmap_.downloaded = 13;
 		brightmap_.flags = GLTEXF_BRIGHTMAP;
 	}
-	void TearDown() override
-	{
-		vid = saved_;
-		TestWorld::TearDown();
-	}
-
 	// A square of side 8 at (x, 0) with n corners of its outline (a fan).
 	void Polygon(float x, uint32_t colour, uint64_t flags, int n = 4, bool horizon = false, int32_t shader = 0)
 	{
@@ -65,12 +56,10 @@ protected:
 
 	std::vector<DriverCall> Draws() const { return driver_.Calls("DrawIndexedTriangles"); }
 
-	FakeDriver driver_;
+	yrvo::test::LegacyMode mode_{320, 200};
+	FakeDriver &driver_ = mode_.driver;
 	glmiplevel_t textures_[2]{};
 	glmiplevel_t brightmap_{};
-
-private:
-	viddef_t saved_;
 };
 
 // Every triangle drawn, as fans for DrawPolygon, sorted.

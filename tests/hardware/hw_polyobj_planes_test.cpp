@@ -9,6 +9,7 @@
 #include "console/cvars.h"
 #include "core/calltrace.h"
 #include "hardware/fake_driver.h"
+#include "hardware/legacy_mode.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_main.h"
 #include "render/r_main.h"
@@ -33,18 +34,7 @@ protected:
 	void SetUp() override
 	{
 		PolyTest::SetUp();
-		saved_ = vid;
-		vid.width = 640;
-		vid.height = 400;
-		vid.glavailable = VID_GL_LIBRARY_LOADED;
-		yrvo::test::UseRenderMode(render_opengl);
-		CV_Set(&cv_glshaders, "Off");
 		CV_Set(&cv_glbatching, "Off");
-	}
-	void TearDown() override
-	{
-		vid = saved_;
-		PolyTest::TearDown();
 	}
 
 	// A 64-unit square polyobject (control sector 0 to 64) in the 1024-unit
@@ -82,10 +72,8 @@ protected:
 		return draws;
 	}
 
-	FakeDriver driver_;
-
-private:
-	viddef_t saved_;
+	yrvo::test::LegacyMode mode_{640, 400};
+	FakeDriver &driver_ = mode_.driver;
 };
 
 TEST_F(LegacyPolyobjectPlanes, AnOpaqueTopIsDrawnAtOnceAndATranslucentOneQueued)

@@ -12,6 +12,7 @@
 #include "core/calltrace.h"
 #include "fixtures/node_writer.h"
 #include "hardware/fake_driver.h"
+#include "hardware/legacy_mode.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_main.h"
 #include "playsim/d_player.h"
@@ -40,12 +41,6 @@ protected:
 	void SetUp() override
 	{
 		TestWorld::SetUp();
-		saved_ = vid;
-		vid.width = 640;
-		vid.height = 400;
-		vid.glavailable = VID_GL_LIBRARY_LOADED;
-		yrvo::test::UseRenderMode(render_opengl);
-		CV_Set(&cv_glshaders, "Off");
 		LoadMap(yrvo::fixtures::SplitRoom());
 		HWR_CreatePlanePolygons(static_cast<int32_t>(numnodes) - 1);
 		// In the left half, looking east at eye height 64.
@@ -57,12 +52,6 @@ protected:
 		viewcos = FRACUNIT;
 		aimingangle = 0;
 	}
-	void TearDown() override
-	{
-		vid = saved_;
-		TestWorld::TearDown();
-	}
-
 	void Pass(uint8_t splits = 0, uint8_t view = 0)
 	{
 		yrvo::test::UseSplitScreen(splits);
@@ -81,10 +70,8 @@ protected:
 		return out;
 	}
 
-	FakeDriver driver_;
-
-private:
-	viddef_t saved_;
+	yrvo::test::LegacyMode mode_{640, 400};
+	FakeDriver &driver_ = mode_.driver;
 };
 
 TEST_F(LegacyPass, EachViewDrawsInItsOwnWindowOfTheScreen)
