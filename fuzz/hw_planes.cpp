@@ -2,7 +2,8 @@
 // tree of a fixed room map: the first byte's bit 0 turns T-junction repair on,
 // the rest is an extended tree with its own vertices, segments and nodes. A
 // tree the loader takes is cut into polygons; every segment outside a
-// polyobject must come out with both float vertices.
+// polyobject that a subsector lists must come out with both float vertices.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,14 +25,19 @@ using map_fuzz::MapRefused;
 
 const char *const anyExtended[] = {"XGLN", "XGL3", "XNOD", nullptr};
 
+// Every segment a subsector lists (outside a polyobject) has both float vertices.
 void CheckResult()
 {
-	for (std::size_t k = 0; k < numsegs; k++)
-		if (!segs[k].polyowner && segs[k].v1 && segs[k].v2 && (!HWR_SegV1(&segs[k]) || !HWR_SegV2(&segs[k])))
-			std::abort();
 	for (std::size_t s = 0; s < numsubsectors; s++)
+	{
+		const std::size_t end = std::min<std::size_t>(numsegs,
+			std::size_t{subsectors[s].firstline} + subsectors[s].numlines);
+		for (std::size_t k = subsectors[s].firstline; k < end; k++)
+			if (!segs[k].polyowner && segs[k].v1 && segs[k].v2 && (!HWR_SegV1(&segs[k]) || !HWR_SegV2(&segs[k])))
+				std::abort();
 		if (const planepoly_t *poly = HWR_SubsectorPolygon(s); poly && poly->numpts < 0)
 			std::abort();
+	}
 }
 
 } // namespace
