@@ -491,13 +491,13 @@ void DrawThreeDFloors(sector_t *sector, const planepoly_t *poly, fixed16_t cullf
 	}
 }
 
-constexpr uint8_t kPolyAlpha[10] = {255, 230, 204, 179, 153, 128, 102, 76, 51, 25};
-
 void DrawPolyobjectPlanes(subsector_t *sub)
 {
 	for (polyobj_t *po = sub->polyList; po; po = po->subsecnext)
 	{
-		if ((po->flags & POF_RENDERPLANES) == 0 || po->translucency >= 10 || !po->numlines || !po->lines[0])
+		// The translucency comes from the map: anything below 0 counts as opaque.
+		const int32_t translucency = std::max(po->translucency, 0);
+		if ((po->flags & POF_RENDERPLANES) == 0 || translucency >= 10 || !po->numlines || !po->lines[0])
 			continue;
 		sector_t *control = po->lines[0]->backsector;
 		if (!control)
@@ -506,12 +506,12 @@ void DrawPolyobjectPlanes(subsector_t *sub)
 			const fixed16_t height = ceiling ? control->ceilingheight : control->floorheight;
 			const PlaneLight light = ListLight(gl_frontsector, height, true);
 			const levelflat_t *flat = LevelFlat(ceiling ? control->ceilingpic : control->floorpic);
-			if (po->translucency == 0)
+			if (translucency == 0)
 				HWR_RenderPolyObjectPlane(po, ceiling, height, POLY_DEPTHWRITE, light.level, flat, control, 255,
 					light.colormap);
 			else
 				HWR_AddTransparentPolyobjectFloor(flat, po, ceiling, height, POLY_TRANSLUCENT, light.level,
-					kPolyAlpha[po->translucency], control, light.colormap);
+					HWR_GetTranstableAlpha(translucency), control, light.colormap);
 		};
 		const fixed16_t floor = gl_frontsector->floorheight, ceiling = gl_frontsector->ceilingheight;
 		if (control->floorheight <= ceiling && control->floorheight >= floor && control->floorheight > viewz)
@@ -545,6 +545,8 @@ void AddPolyobjectLines(subsector_t *sub)
 
 void HWR_Subsector(std::size_t num)
 {
+	if (!subsectors || numsubsectors == 0)
+		return;
 	const bool known = num < numsubsectors;
 	subsector_t *sub = known ? &subsectors[num] : &subsectors[0];
 	if (!sub->sector)
