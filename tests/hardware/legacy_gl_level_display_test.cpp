@@ -1,8 +1,8 @@
 // A level as a player meets it in the legacy OpenGL mode: the real program on
 // MAP01 under the X display, its window read back through the X server. Its
 // floors and ceilings stand where the software mode's are (the software mode
-// showing its planes in their highlight colour), and four split views show
-// four different views.
+// showing its planes in their highlight colour), the same pixels come with
+// the polygons drawn one by one, and four split views show four views.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +161,23 @@ TEST(TheLegacyRendererShowsALevel, InFourSplitViews)
 				<< "views " << a << " and " << b << " are alike";
 			EXPECT_LT(SamePixels(views[a], views[b]), 0.999) << "views " << a << " and " << b << " are the same";
 		}
+}
+
+TEST(TheLegacyRendererShowsALevel, TheSameWithBatchingOff)
+{
+	XSession x;
+	if (!x.ok())
+		GTEST_SKIP() << "no X display with the XTest extension";
+	const LevelRun batched = WatchLevel(x, "Legacy GL", {});
+	if (!batched.legacy_started)
+		GTEST_SKIP() << "no OpenGL context for the legacy renderer:\n" << batched.output;
+	const LevelRun direct = WatchLevel(x, "Legacy GL", {"+gr_batching", "Off"});
+	ASSERT_FALSE(batched.frame.empty()) << batched.output;
+	ASSERT_FALSE(direct.frame.empty()) << direct.output;
+	KeepFrameIn(YRVO_PLAYTEST_DIR, direct.frame, "legacy-level-unbatched.png");
+	EXPECT_GT(Share(Planes(direct.frame)), 0.2);
+	EXPECT_GE(SamePixels(batched.frame, direct.frame), 0.98)
+		<< "see " << YRVO_PLAYTEST_DIR << "/legacy-level-unbatched.png";
 }
 
 } // namespace
