@@ -8,7 +8,11 @@
 #include "console/cvars.h"
 #include "hardware/hw_defs.h"
 #include "hardware/hw_light.h"
+#include "playsim/p_mobj.h"
 #include "render/r_data.h"
+#include "render/r_main.h"
+#include "render/r_things.h"
+#include "world/p_mapheader.h"
 #include "support/test_world.h"
 
 namespace unity_hardware_hw_light_test
@@ -99,6 +103,38 @@ TEST_F(LegacyLighting, BlendStylesAndTranslucencyLevelsMapToFlagsAndAlphas)
 	EXPECT_EQ(surface.poly_color[3], 0);
 	EXPECT_EQ(HWR_TranstableToAlpha(1, &surface), POLY_TRANSLUCENT);
 	EXPECT_EQ(surface.poly_color[3], 230);
+}
+
+TEST_F(LegacyLighting, AnObjectsLightAddsToTheSectorsOrOverridesIt)
+{
+	mobj_t mo{};
+	mo.lightlevel = 20;
+	sector_t sector{};
+	maplighting.directional = 0;
+	int32_t light = 0;
+	EXPECT_FALSE(HWR_OverrideObjectLightLevel(&mo, &light));
+	const hwobjectlight_t object{&mo, false, 0, false, 256 * FRACUNIT, 640};
+	light = 100;
+	HWR_ObjectLightLevelPost(object, &sector, &light, false);
+	EXPECT_EQ(light, 120) << "the object's own light on the sector's";
+
+	mo.renderflags = RF_SEMIBRIGHT;
+	light = 100;
+	HWR_ObjectLightLevelPost(object, &sector, &light, false);
+	EXPECT_EQ(light, (120 >> 1) + 192) << "semi-bright: half way to full";
+
+	struct Case
+	{
+		uint32_t renderflags;
+		int32_t expected;
+	};
+	for (const Case &c : {Case{RF_FULLBRIGHT, 255}, Case{RF_FULLDARK, 0}, Case{RF_ABSOLUTELIGHTLEVEL, 20}})
+	{
+		mo.renderflags = c.renderflags;
+		light = 77;
+		EXPECT_TRUE(HWR_OverrideObjectLightLevel(&mo, &light)) << c.renderflags;
+		EXPECT_EQ(light, c.expected) << c.renderflags;
+	}
 }
 
 } // namespace
