@@ -40,6 +40,9 @@ void D_RenderLevelViews()
 {
 	R_ApplyLevelInterpolators(R_UsingFrameInterpolation() ? rendertimefrac : FRACUNIT);
 	const bool software = rendermode == render_soft;
+	// The legacy renderer takes its view sizes from the same set-up.
+	if (!software && setsizeneeded)
+		R_ExecuteSetViewSize();
 	if (software)
 	{
 		for (uint8_t i = 0; i <= r_splitscreen; i++)
@@ -69,6 +72,7 @@ void D_RenderLevelViews()
 			continue;
 		if (!software)
 		{
+			viewssnum = i;
 			HWR_RenderPlayerView();
 			continue;
 		}

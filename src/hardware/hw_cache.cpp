@@ -403,14 +403,6 @@ void FreeTableRecords(gltexture_t *table)
 
 } // namespace
 
-void HWR_SetCurrentTexture(glmiplevel_t *image)
-{
-	// Stand-in (legacy renderer): binds the image at once; the polygon batching records it for the batch while it
-	// batches.
-	if (DriverStarted())
-		HWD(SetTexture)(image);
-}
-
 void HWR_MakePatch(patch_t *patch, glpicture_t *record, glmiplevel_t *image, bool makebitmap)
 {
 	if (!patch || !record || !image)

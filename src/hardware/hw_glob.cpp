@@ -1,21 +1,20 @@
 #include "hardware/hw_glob.h"
 
 #include "core/calltrace.h"
+#include "hardware/hw_bsp.h"
+#include "hardware/hw_main.h"
+#include "hardware/hw_sky.h"
+#include "world/p_setup.h"
 
-// Stand-in (legacy renderer): notes the call; the real one frees the level's extra polygons.
-void HWR_FreeExtraSubsectors()
-{
-	CallTrace_Note("HWR_FreeExtraSubsectors");
-}
-
-// Stand-in (legacy renderer): notes the call; the real one builds the level's polygons.
 void HWR_LoadLevel()
 {
-	CallTrace_Note("HWR_LoadLevel");
+	HWR_CreatePlanePolygons(static_cast<int32_t>(numnodes) - 1);
+	HWR_ClearSkyDome();
+	HWR_BuildSkyDome();
+	gl_maploaded = 1;
 }
 
-// Stand-in (legacy renderer): does nothing; the real one makes the pool of the level's plane polygons.
+// The polygons come from the zone under the level's tag: the pool has nothing
+// of its own to make or free.
 void HWR_InitPolyPool() {}
-
-// Stand-in (legacy renderer): does nothing; the real one frees the pool of plane polygons.
 void HWR_FreePolyPool() {}

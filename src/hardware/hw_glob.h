@@ -89,9 +89,9 @@ extern gltexture_t *gl_flats;
 extern std::size_t gl_numtextures;
 // The cache's state as a fresh program has it.
 void HWR_ResetCache();
-// Frees the level's extra polygons.
+// Frees the level's subsector polygon entries (hw_bsp); the level counts as not prepared.
 void HWR_FreeExtraSubsectors();
-// Builds the level's polygons.
+// Prepares the loaded level: its subsector polygons.
 void HWR_LoadLevel();
 // Rebuilds the frame tables of the loaded models (after archives are added).
 void HWR_ReloadModels();

@@ -1,13 +1,24 @@
 // The legacy OpenGL renderer's main module.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "hardware/hw_defs.h"
 #include "math/m_fixed.h"
+#include "math/tables.h"
 
 struct patch_t;
 struct RGBA_t;
 struct v_hw2d_t;
+struct customcolormap_t;
+struct levelflat_t;
+struct planepoly_t;
+struct player_t;
+struct polyobj_t;
+struct sector_t;
+struct seg_t;
+struct subsector_t;
 
 // Draws a picture as the 2D drawer's V_DrawStretchyFixedPatch does.
 void HWR_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed16_t vscale, uint32_t flags,
@@ -40,8 +51,60 @@ uint8_t *HWR_GetScreenshot();
 // Writes the last presented frame as a PNG screenshot; false when it could not.
 bool HWR_Screenshot(const char *path);
 
-// Draws the view's player with the legacy OpenGL renderer.
+// Draws the view viewssnum with the legacy OpenGL renderer: its skybox pass,
+// its own pass and the full-screen effects.
 void HWR_RenderPlayerView();
+// One pass of a view: camera, clipping, the level walk and what it queued.
+void HWR_RenderViewpoint(player_t *player, bool drawsky, bool timed);
+// The skybox's pass of the view.
+void HWR_RenderSkyboxView(player_t *player);
+// The flash and the water and heat waves over the finished view.
+void HWR_DoPostProcessor(player_t *player);
+
+// The values of the current pass: the view copied at its start, in fixed and
+// float map units, the pitch handed to the driver and the view's window.
+extern fixed16_t dup_viewx, dup_viewy, dup_viewz;
+extern binangle_t dup_viewangle;
+extern float gl_viewx, gl_viewy, gl_viewz, gl_viewsin, gl_viewcos;
+extern binangle_t gl_aimingangle;
+extern float gl_viewludsin, gl_viewludcos, gl_fovlud;
+extern float gl_viewwindowx, gl_viewwindowy;
+extern FViewTransform atransform;
+// The next pass draws a sky (set by a sky plane the walk meets).
+extern int32_t drawsky;
+// The order number of the next queued translucent surface.
+extern int32_t drawcount;
+// The skybox pass's time (microseconds).
+extern uint64_t ps_hw_skyboxtime;
+// The water and heat waves' phase.
+extern double hwr_postprocessphase;
+
+// The level walk: the node tree from a node (numnodes - 1 at the top), one
+// subsector, and the planes it draws.
+void HWR_RenderBSPNode(int32_t bspnum);
+void HWR_Subsector(std::size_t num);
+void HWR_RenderPlane(subsector_t *sub, const planepoly_t *poly, bool isceiling, fixed16_t fixedheight,
+	uint32_t polyflags, int32_t lightlevel, const levelflat_t *levelflat, sector_t *fofsector, uint8_t alpha,
+	customcolormap_t *colormap);
+void HWR_RenderPolyObjectPlane(polyobj_t *polysector, bool isceiling, fixed16_t fixedheight, uint32_t polyflags,
+	int32_t lightlevel, const levelflat_t *levelflat, sector_t *fofsector, uint8_t alpha, customcolormap_t *colormap);
+// The walk's current sectors and segment, and its flag for lines that may show nothing.
+extern sector_t *gl_frontsector, *gl_backsector;
+extern seg_t *gl_curline;
+extern int32_t checkforemptylines;
+extern fixed16_t hwbbox[4];
+// The walk's state as at start-up.
+void HWR_ResetWalk();
+
+// What the walk hands on: the current segment's walls (hw_walls), the
+// objects of a sector (hw_things) and translucent planes, queued for the
+// sorted pass (hw_drawnodes).
+void HWR_ProcessSeg();
+void HWR_AddSprites(sector_t *sector);
+void HWR_AddTransparentFloor(const levelflat_t *flat, const planepoly_t *poly, bool isceiling, fixed16_t height,
+	uint32_t flags, int32_t lightlevel, uint8_t alpha, sector_t *fofsector, customcolormap_t *colormap, bool fog);
+void HWR_AddTransparentPolyobjectFloor(const levelflat_t *flat, polyobj_t *polysector, bool isceiling, fixed16_t height,
+	uint32_t flags, int32_t lightlevel, uint8_t alpha, sector_t *fofsector, customcolormap_t *colormap);
 // Draws one frame of a wipe: the fade mask "FADEwwss" of that wipe and frame
 // between the captured start and end screens.
 void HWR_DoWipe(uint8_t wipenum, uint8_t scrnnum);

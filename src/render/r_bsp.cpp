@@ -836,22 +836,6 @@ void AddLine(seg_t *line)
 		ClipPassWallSegment(x1, x2 - 1);
 }
 
-// Which corners of a box bound it as seen from each of the nine positions.
-constexpr int32_t checkcoord[12][4] = {
-	{3, 0, 2, 1},
-	{3, 0, 2, 0},
-	{3, 1, 2, 0},
-	{0, 0, 0, 0},
-	{2, 0, 2, 1},
-	{0, 0, 0, 0},
-	{3, 1, 3, 0},
-	{0, 0, 0, 0},
-	{2, 0, 3, 1},
-	{2, 1, 3, 1},
-	{2, 1, 3, 0},
-	{0, 0, 0, 0},
-};
-
 bool CheckBBox(const fixed16_t *bspcoord)
 {
 	const int32_t boxx = viewx <= bspcoord[BOXLEFT] ? 0 : viewx < bspcoord[BOXRIGHT] ? 1 : 2;

@@ -68,3 +68,20 @@ bool R_IsDebugLine(const seg_t *seg);
 const cliprange_t *R_SolidSegs(int32_t *count);
 // The walk's caches freed, as at start-up.
 void R_ResetBSP();
+
+// Which corners of a box (indices of its top, bottom, left and right) bound it
+// as seen from each of the nine positions round it: y class * 4 + x class.
+inline constexpr int32_t checkcoord[12][4] = {
+	{3, 0, 2, 1},
+	{3, 0, 2, 0},
+	{3, 1, 2, 0},
+	{0, 0, 0, 0},
+	{2, 0, 2, 1},
+	{0, 0, 0, 0},
+	{3, 1, 3, 0},
+	{0, 0, 0, 0},
+	{2, 0, 3, 1},
+	{2, 1, 3, 1},
+	{2, 1, 3, 0},
+	{0, 0, 0, 0},
+};

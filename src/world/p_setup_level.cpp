@@ -735,11 +735,10 @@ bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate)
 	if (!fromnetsave)
 		P_SpawnPrecipitation();
 	SetupRace();
+	// Freed in every mode: a later switch to the legacy renderer builds this level's anew.
+	HWR_FreeExtraSubsectors();
 	if (rendermode == render_opengl)
-	{
-		HWR_FreeExtraSubsectors();
 		HWR_LoadLevel();
-	}
 	if (!fromnetsave)
 		StartRoundRecords();
 	vres_t *map = curmapvirt;

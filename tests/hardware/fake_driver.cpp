@@ -17,7 +17,7 @@ uint32_t last_name = 0;
 
 void Note(const char *name, std::vector<long long> values = {}, std::string text = {})
 {
-	recorded.push_back({name, std::move(values), std::move(text), {}, {}, nullptr});
+	recorded.push_back({name, std::move(values), std::move(text), {}, {}, {}, nullptr});
 }
 
 // One recorder per operation, of the operation's own type.
@@ -60,17 +60,26 @@ hwfunc_t Recorder<HW_SLOT_DrawPolygon>::Function()
 		+[](FSurfaceInfo *surface, FPolyVertex *vertices, uint32_t count, uint32_t flags) {
 			Note("DrawPolygon", {count, flags});
 			for (uint32_t i = 0; i < count; i++)
+			{
 				recorded.back().vertices.insert(recorded.back().vertices.end(),
 					{vertices[i].x, vertices[i].y, vertices[i].s, vertices[i].t});
+				recorded.back().depths.push_back(vertices[i].z);
+			}
 			if (surface)
 				recorded.back().colour.assign(surface->poly_color, surface->poly_color + 4);
 		});
 }
 hwfunc_t Recorder<HW_SLOT_DrawIndexedTriangles>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](FSurfaceInfo *, FPolyVertex *, uint32_t count, uint32_t flags, uint32_t *) {
-		Note("DrawIndexedTriangles", {count, flags});
-	});
+	return reinterpret_cast<hwfunc_t>(
+		+[](FSurfaceInfo *surface, FPolyVertex *vertices, uint32_t count, uint32_t flags, uint32_t *indices) {
+			Note("DrawIndexedTriangles", {count, flags});
+			for (uint32_t i = 0; i < count; i++)
+				recorded.back().vertices.insert(recorded.back().vertices.end(),
+					{vertices[indices[i]].x, vertices[indices[i]].y, vertices[indices[i]].s, vertices[indices[i]].t});
+			if (surface)
+				recorded.back().colour.assign(surface->poly_color, surface->poly_color + 4);
+		});
 }
 hwfunc_t Recorder<HW_SLOT_RenderSkyDome>::Function()
 {

@@ -16,9 +16,12 @@ struct DriverCall
 	std::vector<long long> values; // integer arguments in order (DrawModel: frame, next frame, the two flips)
 	std::string text;              // a text argument (LoadCustomShader)
 	// DrawPolygon: x, y, s, t of each vertex, then the surface's colour
-	// (nothing when it had no surface).
+	// (nothing when it had no surface); DrawIndexedTriangles: the same of
+	// each index's vertex, three to a triangle.
 	std::vector<float> vertices;
 	std::vector<int> colour;
+	// The z of each vertex of vertices.
+	std::vector<float> depths;
 	// The texture record handed over (SetTexture, UpdateTexture, DeleteTexture).
 	const glmiplevel_t *texture = nullptr;
 };
