@@ -3,6 +3,7 @@
 // with its configuration; the client walks its connection states until the
 // game state is loaded.
 #include "net/d_clisrv_join.h"
+#include "net/d_serverlist.h"
 
 #include <algorithm>
 #include <iterator>
@@ -1462,6 +1463,7 @@ void D_ResetJoin()
 	cl_redownloadinggamestate = false;
 	D_ResetNetFiles();
 	CURL_Reset();
+	CL_ResetServerList();
 }
 
 void D_RegisterJoinCommands()
