@@ -19,5 +19,7 @@ void M_AddonsClearName(int32_t answer);
 void M_AddonExec(int32_t answer);
 void M_UpdateAddonsSearch();
 void M_DrawAddons();
+// The add-ons loaded beyond the base archives and music files, as the footer counts them.
+long M_AddonsLoadedCount();
 // The gameplay-modifying notice's memory as at program start.
 void M_ResetAddonsMenu();

@@ -84,6 +84,11 @@ void DrawThumb(int32_t mx, int32_t my, int32_t count, int32_t n)
 }
 } // namespace
 
+long M_AddonsLoadedCount()
+{
+	return static_cast<long>(numwadfiles) - musicwads - mainwads - 1;
+}
+
 void M_DrawAddons()
 {
 	const int32_t mx = currentMenu->x, my = currentMenu->y;
@@ -131,7 +136,7 @@ void M_DrawAddons()
 	HalfPatch(mx, footer - 2, majormods ? 0 : kHalf, "M_FSAVE");
 	if (modifiedgame)
 		HalfPatch(mx, footer - 2, 0, "M_FLOAD");
-	const long loadedcount = static_cast<long>(numwadfiles) - musicwads - mainwads - 1;
+	const long loadedcount = M_AddonsLoadedCount();
 	char text[48];
 	std::snprintf(text, sizeof text, "%ld ADD-ON%s LOADED", loadedcount, loadedcount == 1 ? "" : "S");
 	CentredText(160, footer + 2, majormods ? kAqua : kHalf, kFontMenu, text);
