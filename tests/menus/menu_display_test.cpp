@@ -1276,6 +1276,60 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 	x.Close(window);
 }
 
+// "Online" of the play menu opens the online hub; its "Direct Join" opens the
+// text box, the address is typed with the keyboard, and Enter hands it to the
+// connection screen (a server on this machine that is not there).
+TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheConnection)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home, {"-skipintro", "+stunserver", "", "+holepunchserver", ""}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	const double perCharacter = ToThePlayMenu(x, game, window, road);
+	ASSERT_GT(perCharacter, 0) << "no play menu (see " << YRVO_PLAYTEST_DIR << "/round-play.png)\n" << game.output();
+
+	// "Online" ("Connect to other computers over the internet."), then the hub's "Host Game" row.
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 45, "online-row.png"))
+		<< "no \"Online\" row (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/online-row.png)";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "online-hub.png"))
+		<< "no online hub (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/online-hub.png)";
+	// Down to "Browse", then to "Direct Join" ("Join an online game by its IP address.").
+	const auto tooltipMoved = [](const RgbFrame &before, const RgbFrame &now) {
+		return TooltipWidth(now) > 0 && std::abs(TooltipWidth(now) - TooltipWidth(before)) > 3;
+	};
+	ASSERT_TRUE(road.PressFor("Down", tooltipMoved, "online-browse.png")) << "the hub's cursor never moved";
+	ASSERT_TRUE(road.PressFor("Down", tooltipMoved, "online-direct.png")) << "the hub's cursor stopped at Browse";
+	EXPECT_NEAR(road.last(), perCharacter * 38, perCharacter * 38 * 0.12)
+		<< "not \"Direct Join\" (see " << YRVO_PLAYTEST_DIR << "/online-direct.png)";
+
+	// The text box rises; the address is typed a key at a time, each seen in it.
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return ReadTypingBox(now).top >= 0; },
+		"online-typing.png"))
+		<< "no text box for the address (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
+	int typed = road.SteadyTyped();
+	for (const char *key : {"1", "2", "7", "period", "0", "period", "0", "period", "1"})
+	{
+		ASSERT_TRUE(road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), "online-typing.png"))
+			<< "\"" << key << "\" never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
+		typed = road.SteadyTyped();
+	}
+	// Enter: the connection screen contacts the address.
+	bool contacting = false;
+	for (int press = 0; press < 3 && !contacting; press++)
+	{
+		road.Tap("Return");
+		contacting = game.WaitForOutput("Contacting the server...", Scaled(5s));
+	}
+	EXPECT_TRUE(contacting) << game.output();
+	road.Tap("Escape");
+	x.Close(window);
+}
+
 } // namespace
 
 } // namespace unity_menus_menu_display_test
