@@ -34,7 +34,11 @@
 #include "fixtures/picture_builder.h"
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
+#include "game/game_process.h"
 #include "game/x_session.h"
+#include "net/ms_double.h"
+#include "net/net_program.h"
+#include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
 
@@ -1327,6 +1331,65 @@ TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheConnection)
 	}
 	EXPECT_TRUE(contacting) << game.output();
 	road.Tap("Escape");
+	x.Close(window);
+}
+
+// A dedicated server on 127.0.0.1 lists itself with the master server double;
+// the player's "Online", "Browse" and the room's confirm open the server
+// browser, which fetches the list, and the server's row, confirmed, joins it.
+TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	yrvo::test::MasterServerDouble ms;
+	ASSERT_FALSE(ms.base().empty()) << "the master server double did not start";
+	TempDir serverhome, home;
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	ProgramOptions serveroptions;
+	serveroptions.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
+		"-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+servername Browsed", "+advertise On"});
+	serveroptions.home = serverhome.path().string();
+	GameProcess server(serveroptions);
+	ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
+		<< "the server never listed itself\n"
+		<< server.output();
+
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home,
+		Offline(
+			{"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0"})));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	const double perCharacter = ToThePlayMenu(x, game, window, road);
+	ASSERT_GT(perCharacter, 0) << "no play menu\n" << game.output();
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 45, "browse-online-row.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "browse-hub.png")) << "no online hub";
+	// "Browse" ("Search for game servers to play in."), then the room screen's confirm.
+	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 35, "browse-row.png")) << "no \"Browse\" row";
+	bool fetched = false;
+	for (int press = 0; press < 6 && !fetched; press++)
+	{
+		road.Tap("Return");
+		fetched = game.WaitForOutput("/servers?v=", Scaled(3s));
+	}
+	ASSERT_TRUE(fetched) << "the browser never asked for the list\n" << game.output();
+	// Up from "SORT BY" wraps to the list's last (and only) server; confirm joins it.
+	std::this_thread::sleep_for(Scaled(2s));
+	KeepFrame(x.Capture(window), "browse-list.png");
+	bool joined = false;
+	for (int press = 0; press < 4 && !joined; press++)
+	{
+		road.Tap("Up");
+		road.Tap("Return");
+		joined = game.WaitForOutput("Contacting the server...", Scaled(5s));
+		if (!joined)
+			road.Tap("Down");
+	}
+	ASSERT_TRUE(joined) << "confirming the server's row did not connect\n" << game.output();
+	EXPECT_TRUE(Waited([&] { return game.output().find("Join accepted") != std::string::npos; }, Scaled(30s)))
+		<< game.output() << "\nserver:\n"
+		<< server.output();
 	x.Close(window);
 }
 
