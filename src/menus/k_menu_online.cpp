@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -58,8 +59,10 @@ std::mutex ms_ServerList_mutex;
 msg_server_t *ms_ServerList = nullptr;
 int32_t ms_ServerListQuery = 0;
 
+// The browser's worker threads run detached; the count lets a reset wait for them.
 std::mutex threads_mutex;
-std::vector<std::thread> browser_threads;
+std::condition_variable threads_ended;
+int32_t threads_running = 0;
 
 void init_routine();
 bool input_routine(int32_t);
@@ -578,8 +581,16 @@ void Spawn_masterserver_thread(void (*routine)(msquery_t *))
 {
 	MS_RefreshParams();
 	auto *query = new msquery_t{CurrentQuery()};
-	std::lock_guard<std::mutex> lock(threads_mutex);
-	browser_threads.emplace_back(routine, query);
+	{
+		std::lock_guard<std::mutex> lock(threads_mutex);
+		threads_running++;
+	}
+	std::thread([routine, query] {
+		routine(query);
+		std::lock_guard<std::mutex> lock(threads_mutex);
+		threads_running--;
+		threads_ended.notify_all();
+	}).detach();
 }
 
 using comparator_t = int32_t (*)(const serverlistentry_t &, const serverlistentry_t &);
@@ -713,18 +724,8 @@ void M_SetWaitingMode(int32_t mode)
 
 void M_WaitForBrowserThreads()
 {
-	for (;;)
-	{
-		std::vector<std::thread> threads;
-		{
-			std::lock_guard<std::mutex> lock(threads_mutex);
-			threads.swap(browser_threads);
-		}
-		if (threads.empty())
-			return;
-		for (std::thread &thread : threads)
-			thread.join();
-	}
+	std::unique_lock<std::mutex> lock(threads_mutex);
+	threads_ended.wait(lock, [] { return threads_running == 0; });
 }
 
 void M_ServersMenu(int32_t)

@@ -1332,6 +1332,9 @@ TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheConnection)
 	EXPECT_TRUE(contacting) << game.output();
 	road.Tap("Escape");
 	x.Close(window);
+	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(50ms));
+	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
 }
 
 // A dedicated server on 127.0.0.1 lists itself with the master server double;
@@ -1391,6 +1394,9 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		<< game.output() << "\nserver:\n"
 		<< server.output();
 	x.Close(window);
+	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(50ms));
+	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
 }
 
 } // namespace
