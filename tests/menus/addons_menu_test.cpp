@@ -198,9 +198,12 @@ TEST_F(AddonsMenu, AnAddOnLoadsWhileTheGameRunsAndIsCounted)
 	ASSERT_GT(COM_BufSize(), 0u);
 	yrvo::test::Captured([] { COM_BufExecute(); });
 	EXPECT_EQ(M_AddonsLoadedCount(), before + 1);
+	ASSERT_NE(refreshdirname, nullptr);
+	EXPECT_STREQ(refreshdirname, "extra.wad") << "the load names its file for the report";
 	yrvo::test::RecordSounds();
 	M_AddonsRefresh();
 	EXPECT_EQ(Sounds().back(), 292) << "a clean load";
+	EXPECT_EQ(refreshdirname, nullptr) << "a clean load's name is forgotten";
 	EXPECT_TRUE(dirmenu[dir_on[menudepthleft]][DIR_TYPE] & EXT_LOADED) << "marked loaded in the listing";
 
 	// A script is asked about first and runs only on yes.
