@@ -16,6 +16,7 @@
 #include "core/keys.h"
 #include "core/m_joinedips.h"
 #include "game/g_gamedata.h"
+#include "game/g_game.h"
 #include "game/m_cond.h"
 #include "menu_fixture.h"
 #include "menus/k_menu.h"
@@ -260,6 +261,31 @@ TEST_F(OnlineMenu, AChangedMasterServerIsNaggedAboutUntilTheCounterRunsOut)
 	menumessage = {};
 	M_PreMPHostInit(0);
 	EXPECT_FALSE(menumessage.active);
+}
+
+TEST_F(OnlineMenu, TheHostScreenOpensOnMapSelectAndNamesItsGametype)
+{
+	Unlock();
+	OpenOn(&PLAY_MainDef);
+	M_MPOptSelectInit(0);
+	M_PreMPHostInit(0);
+	for (int32_t tic = 0; tic < 20 && currentMenu != &PLAY_MP_HostDef; tic++)
+		M_Ticker(); // the hub and the host screen slide from one to the other
+	ASSERT_EQ(currentMenu, &PLAY_MP_HostDef);
+	EXPECT_EQ(itemOn, 3) << "Map Select under the cursor";
+	EXPECT_EQ(mpmenu.extend[0].extend, 1);
+	M_Ticker();
+	ASSERT_GE(menugametype, 0);
+	EXPECT_STREQ(PLAY_MP_Host[0].text, gametypes[menugametype]->name);
+
+	// With no level of the gametype loaded the map choice says so.
+	yrvo::test::RecordSounds();
+	M_MPSetupNetgameMapSelect(0);
+	EXPECT_TRUE(levellist.netgame) << "the network game's level list";
+	ASSERT_TRUE(menumessage.active);
+	EXPECT_STREQ(menumessage.header, "Online Play");
+	EXPECT_NE(std::string(menumessage.message).find(gametypes[menugametype]->name), std::string::npos);
+	EXPECT_EQ(Sounds(), std::vector<int32_t>{515});
 }
 
 TEST_F(OnlineMenu, EachSortOrderFallsBackToThePingOnTies)
