@@ -24,6 +24,7 @@
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
+#include "net/d_netxcmd.h"
 #include "net/d_serverlist.h"
 #include "net/ms_double.h"
 #include "net/mserv.h"
