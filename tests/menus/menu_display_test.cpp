@@ -1393,10 +1393,20 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	EXPECT_TRUE(Waited([&] { return game.output().find("Join accepted") != std::string::npos; }, Scaled(30s)))
 		<< game.output() << "\nserver:\n"
 		<< server.output();
+	// Once the game state is in, the server's address joins the remembered ones.
+	EXPECT_TRUE(
+		Waited([&] { return game.output().find("to list of manually joined IPs") != std::string::npos; }, Scaled(30s)))
+		<< game.output();
 	x.Close(window);
 	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
 		std::this_thread::sleep_for(Scaled(50ms));
 	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
+	// The joined server is remembered for "Direct Join".
+	std::string remembered;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(home.path()))
+		if (entry.path().filename() == "quelsavedips.txt")
+			remembered = read_file(entry.path().string());
+	EXPECT_THAT(remembered, HasSubstr("127.0.0.1:" + port));
 }
 
 } // namespace
