@@ -120,16 +120,17 @@ void BM_AddonsRefresh(benchmark::State &state)
 	static const bool ready = (CV_RegisterVar(&cv_addons_search_case), CV_RegisterVar(&cv_dummyaddonsearch), true);
 	(void)ready;
 	const std::string base = Folder().string() + "/";
+	std::snprintf(menupath, sizeof menupath, "%s", base.c_str());
+	menudepthleft = MENUDEPTH - 1;
+	menupathindex[menudepthleft] = base.size();
+	preparefilemenu(false, false);
+	const char search[] = "KART_1";
+	menusearch[0] = static_cast<char>(sizeof search - 1);
+	std::memcpy(menusearch + 1, search, sizeof search);
+	// The browser's refresh: the folder read again, the search text kept and applied.
 	for (auto _ : state)
 	{
-		std::snprintf(menupath, sizeof menupath, "%s", base.c_str());
-		menudepthleft = MENUDEPTH - 1;
-		menupathindex[menudepthleft] = base.size();
-		preparefilemenu(false, false);
-		const char search[] = "KART_1";
-		menusearch[0] = static_cast<char>(sizeof search - 1);
-		std::memcpy(menusearch + 1, search, sizeof search);
-		searchfilemenu(nullptr);
+		preparefilemenu(true, false);
 		benchmark::DoNotOptimize(sizedirmenu);
 	}
 	closefilemenu(true);
