@@ -59,6 +59,8 @@ bool COM_CommandExists(const char *name);
 bool COM_IsScriptCommand(const char *name);
 // True when the command is flagged as a debug command.
 bool COM_IsDebugCommand(const char *name);
+// Visits every registered command's name.
+void COM_ForEachCommand(void (*visit)(const char *name, void *context), void *context);
 
 // Token access for the line that is running.
 size_t COM_Argc();

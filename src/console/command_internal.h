@@ -47,7 +47,6 @@ consvar_t *CV_FindVarForLine(const char *name);
 
 // True when a command has exactly this name (case matters).
 bool COM_CommandNamedExactly(const char *name);
-void COM_ForEachCommand(void (*visit)(const char *name, void *context), void *context);
 void COM_DefineAlias(const char *name, const char *value);
 // Runs every line of the text at once; each carries the given flags on top
 // of those of its entry markers.

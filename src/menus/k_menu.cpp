@@ -18,6 +18,8 @@
 #include "game/g_input.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "menus/k_menu_addons.h"
+#include "menus/k_menu_online.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "net/d_netxcmd.h"
@@ -501,14 +503,6 @@ void M_Ticker()
 }
 
 // ---------------------------------------------------------------- change handlers
-
-namespace
-{
-// Stand-in (menus): does nothing; the real one sorts the server browser's list by the chosen key.
-void M_SortServerList() {}
-// Stand-in (menus): does nothing; the real one filters the add-ons menu by the search text.
-void M_UpdateAddonsSearch() {}
-} // namespace
 
 void M_InstallCvarHandlers()
 {

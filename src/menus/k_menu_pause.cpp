@@ -17,12 +17,16 @@
 #include "game/g_input.h"
 #include "game/m_cond.h"
 #include "menus/k_menu.h"
+#include "menus/k_menu_addons.h"
+#include "menus/k_menu_addons_options.h"
 #include "menus/k_menu_charsel.h"
+#include "menus/k_menu_online_requests.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
+#include "net/discord.h"
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
 #include "state/g_state.h"
@@ -45,16 +49,24 @@ void M_SoundTest(int32_t choice)
 	CallTrace_Note("M_SoundTest", "%d", choice);
 }
 
-// Stand-in (menus): notes the call; the add-on screens open the browser or the add-on options.
+// Left and right choose between the add-ons browser and the add-on options; confirm opens the choice.
 void M_HandlePauseMenuAddons(int32_t choice)
 {
-	CallTrace_Note("M_HandlePauseMenuAddons", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the join-requests screen opens its list.
-void M_DiscordRequests(int32_t choice)
-{
-	CallTrace_Note("M_DiscordRequests", "%d", choice);
+	if (choice == 0 || choice == 1)
+	{
+		menuaddonoptions ^= 1;
+		S_StartSound(nullptr, kSoundBeep);
+		return;
+	}
+	if (choice != 2)
+		return;
+	if (menuaddonoptions == 1)
+		M_Addons(0);
+	else
+	{
+		PAUSE_AddonOptionsDef.previous = currentMenu;
+		M_SetupNextMenu(&PAUSE_AddonOptionsDef, true);
+	}
 }
 
 // Stand-in (menus): notes the call; the admin tools open the player list for kicks and bans.
@@ -69,10 +81,10 @@ void M_HandlePauseMenuCallVote(int32_t choice)
 	CallTrace_Note("M_HandlePauseMenuCallVote", "%d", choice);
 }
 
-// Stand-in (menus): notes the call; the cheat options screen opens its list.
-void M_PauseCheats(int32_t choice)
+void M_PauseCheats(int32_t)
 {
-	CallTrace_Note("M_PauseCheats", "%d", choice);
+	PAUSE_CheatsDef.previous = currentMenu;
+	M_SetupNextMenu(&PAUSE_CheatsDef, true);
 }
 
 void M_HandlePauseMenuGametype(int32_t choice);
@@ -295,6 +307,8 @@ void M_EndGame(int32_t)
 void M_PauseTick()
 {
 	pausemenu.ticker++;
+	if (discordRequestList)
+		Show(PAUSE_DISCORDREQUESTS, kCall);
 	if (pausemenu.closing && I_GetTime() - pausemenu.close_time >= kCloseTics)
 		M_ClearMenus(true);
 }

@@ -6,6 +6,10 @@
 #include "screen/screen.h"
 #include "menus/k_menu_blztv.h"
 #include "menus/k_menu_charsel.h"
+#include "menus/k_menu_addons.h"
+#include "menus/k_menu_addons_options.h"
+#include "menus/k_menu_online.h"
+#include "menus/k_menu_online_requests.h"
 #include "menus/m_menu.h"
 
 namespace
@@ -20,7 +24,6 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 
 // Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
 menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
-menudef_t PLAY_MP_OptSelectDef = EmptyScreen(4, 5);
 menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
 menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
 
@@ -30,13 +33,12 @@ uint8_t setup_numplayers = 0;
 
 void M_ResetMenuScreens()
 {
-	for (menudef_t *screen :
-		{&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef, &PLAY_CharSelectDef,
-			&PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef, &OPTIONS_ProfileAccessibilityDef,
-			&OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef, &PLAY_TimeAttackDef,
-			&PLAY_TAReplayDef, &PLAY_MP_OptSelectDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &OPTIONS_GameplayItemsDef,
-			&OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef, &OPTIONS_VideoModesDef, &OPTIONS_SoundDef,
-			&OPTIONS_DataDef, &OPTIONS_DataEraseDef, &OPTIONS_DataProfileEraseDef})
+	for (menudef_t *screen : {&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef,
+			 &PLAY_CharSelectDef, &PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef,
+			 &OPTIONS_ProfileAccessibilityDef, &OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef,
+			 &PLAY_TimeAttackDef, &PLAY_TAReplayDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &OPTIONS_GameplayItemsDef,
+			 &OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef, &OPTIONS_VideoModesDef, &OPTIONS_SoundDef,
+			 &OPTIONS_DataDef, &OPTIONS_DataEraseDef, &OPTIONS_DataProfileEraseDef})
 	{
 		screen->lastitem = 0;
 		screen->previous = nullptr;
@@ -54,6 +56,10 @@ void M_ResetMenuScreens()
 	M_ResetMainScreens();
 	M_ResetProfileScreens();
 	M_ResetOptionScreens();
+	M_ResetOnlineMenus();
+	M_ResetDiscordRequestsMenu();
+	M_ResetAddonsMenu();
+	M_ResetOptionLists();
 }
 
 // Stand-in (menus): no challenges screen yet, so the asked screen comes first.
@@ -66,12 +72,6 @@ menudef_t *M_InterruptMenuWithChallenges(menudef_t *menu)
 void M_InitExtras(int32_t choice)
 {
 	CallTrace_Note("M_InitExtras", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the online option screen sets itself up.
-void M_MPOptSelectInit(int32_t choice)
-{
-	CallTrace_Note("M_MPOptSelectInit", "%d", choice);
 }
 
 // Stand-in (menus): the first-run music is never ready; the first-run screen decides it.

@@ -21,6 +21,7 @@
 #include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/i_time.h"
+#include "core/m_joinedips.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/k_profiles.h"
@@ -35,6 +36,7 @@
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/d_serverinfo.h"
+#include "net/d_serverlist.h"
 #include "net/discord.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
@@ -65,6 +67,8 @@ uint8_t awaitingChallenge[CHALLENGELENGTH];
 bool serverisfull = false;
 uint32_t connecttimer = 0;
 uint32_t firstconnectattempttime = 0;
+// The address "connect" was given: remembered with the last joined servers once the join has finished.
+char joinedIP[256] = {};
 // The needed files known when the rest of a long list was last asked for; ALLFILESLISTED once it is whole.
 constexpr uint16_t ALLFILESLISTED = 0xFFFF;
 uint16_t cl_lastcheckedfilecount = 0;
@@ -1374,12 +1378,18 @@ void CL_ConnectToServer()
 		P_MultiSetupWadFiles(true);
 	if (cl_mode == CL_ABORTED)
 	{
+		joinedIP[0] = '\0';
 		CONS_Printf("Network game synchronization aborted.\n");
 		Command_ExitGame_f();
 		return;
 	}
 	DEBFILE("Synchronisation Finished\n");
 	displayplayers[0] = consoleplayer;
+	if (joinedIP[0])
+	{
+		M_AddToJoinedIPs(joinedIP, "");
+		joinedIP[0] = '\0';
+	}
 }
 
 void CL_ConnectToAddress(const char *address, const char *port)
@@ -1441,6 +1451,10 @@ void Command_connect()
 		CONS_Printf("Name the server's address to connect.\n");
 		return;
 	}
+	if (COM_Argc() > 2)
+		std::snprintf(joinedIP, sizeof joinedIP, "%s:%s", COM_Argv(1), COM_Argv(2));
+	else
+		std::snprintf(joinedIP, sizeof joinedIP, "%s", COM_Argv(1));
 	CL_ConnectToAddress(COM_Argv(1), COM_Argc() > 2 ? COM_Argv(2) : nullptr);
 }
 
@@ -1462,6 +1476,8 @@ void D_ResetJoin()
 	cl_redownloadinggamestate = false;
 	D_ResetNetFiles();
 	CURL_Reset();
+	CL_ResetServerList();
+	joinedIP[0] = '\0';
 }
 
 void D_RegisterJoinCommands()

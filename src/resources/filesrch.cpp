@@ -256,15 +256,20 @@ bool ScanEntry(DIR *dir, const dirent *entry, std::size_t base, bool replays, Sc
 	if (base + length + 1 >= MENUPATH_SIZE)
 		return false; // the path would not fit
 	std::memcpy(menupath + base, entry->d_name, length + 1);
-	// The status of the name inside the open folder: the same file as menupath names.
-	struct stat info;
-	const bool found = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0;
-	if (!found)
+	// The folder says what most entries are; links and unknown kinds are asked about
+	// inside the open folder (the same file as menupath names).
+	if (entry->d_type == DT_DIR || entry->d_type == DT_REG)
+		out.folder = entry->d_type == DT_DIR;
+	else
 	{
-		menupath[base] = '\0';
-		return false;
+		struct stat info;
+		if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0)
+		{
+			menupath[base] = '\0';
+			return false;
+		}
+		out.folder = S_ISDIR(info.st_mode);
 	}
-	out.folder = S_ISDIR(info.st_mode);
 	out.type = out.folder ? uint8_t{EXT_FOLDER} : FileType(entry->d_name, replays);
 	return out.folder || out.type != 0xFF;
 }

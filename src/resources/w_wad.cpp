@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "lua/lua_script.h"
 #include "net/d_netfil.h"
 #include "resources/dehacked.h"
+#include "resources/filesrch.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad_internal.h"
 #include "sdl/i_system.h"
@@ -220,6 +222,13 @@ uint16_t W_InitFile(const char *path, bool mainfile, bool startup)
 {
 	if (!(refreshdirmenu & REFRESHDIR_ADDFILE))
 		refreshdirmenu = REFRESHDIR_NORMAL | REFRESHDIR_ADDFILE;
+	if (!startup)
+	{
+		// The add-ons menu names the file in its report of the load.
+		const char *slash = std::strrchr(path, '/');
+		std::free(refreshdirname);
+		refreshdirname = strdup(slash ? slash + 1 : path);
+	}
 	CONS_Printf("Loading %s\n", path);
 
 	if (numwadfiles >= MAX_WADFILES)

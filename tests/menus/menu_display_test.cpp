@@ -34,7 +34,11 @@
 #include "fixtures/picture_builder.h"
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
+#include "game/game_process.h"
 #include "game/x_session.h"
+#include "net/ms_double.h"
+#include "net/net_program.h"
+#include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
 
@@ -1274,6 +1278,135 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 	TypeLine(x, "musicvolume");
 	EXPECT_TRUE(game.WaitForOutput("\"musicvolume\" is \"75\"", Scaled(5s))) << game.output();
 	x.Close(window);
+}
+
+// "Online" of the play menu opens the online hub; its "Direct Join" opens the
+// text box, the address is typed with the keyboard, and Enter hands it to the
+// connection screen (a server on this machine that is not there).
+TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheConnection)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home, {"-skipintro", "+stunserver", "", "+holepunchserver", ""}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	const double perCharacter = ToThePlayMenu(x, game, window, road);
+	ASSERT_GT(perCharacter, 0) << "no play menu (see " << YRVO_PLAYTEST_DIR << "/round-play.png)\n" << game.output();
+
+	// "Online" ("Connect to other computers over the internet."), then the hub's "Host Game" row.
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 45, "online-row.png"))
+		<< "no \"Online\" row (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/online-row.png)";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "online-hub.png"))
+		<< "no online hub (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/online-hub.png)";
+	// Down to "Browse", then to "Direct Join" ("Join an online game by its IP address.").
+	const auto tooltipMoved = [](const RgbFrame &before, const RgbFrame &now) {
+		return TooltipWidth(now) > 0 && std::abs(TooltipWidth(now) - TooltipWidth(before)) > 3;
+	};
+	ASSERT_TRUE(road.PressFor("Down", tooltipMoved, "online-browse.png")) << "the hub's cursor never moved";
+	ASSERT_TRUE(road.PressFor("Down", tooltipMoved, "online-direct.png")) << "the hub's cursor stopped at Browse";
+	EXPECT_NEAR(road.last(), perCharacter * 38, perCharacter * 38 * 0.12)
+		<< "not \"Direct Join\" (see " << YRVO_PLAYTEST_DIR << "/online-direct.png)";
+
+	// The text box rises; the address is typed a key at a time, each seen in it.
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return ReadTypingBox(now).top >= 0; },
+		"online-typing.png"))
+		<< "no text box for the address (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
+	int typed = road.SteadyTyped();
+	for (const char *key : {"1", "2", "7", "period", "0", "period", "0", "period", "1"})
+	{
+		ASSERT_TRUE(road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), "online-typing.png"))
+			<< "\"" << key << "\" never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
+		typed = road.SteadyTyped();
+	}
+	// Enter: the connection screen contacts the address.
+	bool contacting = false;
+	for (int press = 0; press < 3 && !contacting; press++)
+	{
+		road.Tap("Return");
+		contacting = game.WaitForOutput("Contacting the server...", Scaled(5s));
+	}
+	EXPECT_TRUE(contacting) << game.output();
+	road.Tap("Escape");
+	x.Close(window);
+	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(50ms));
+	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
+}
+
+// A dedicated server on 127.0.0.1 lists itself with the master server double;
+// the player's "Online", "Browse" and the room's confirm open the server
+// browser, which fetches the list, and the server's row, confirmed, joins it.
+TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	yrvo::test::MasterServerDouble ms;
+	ASSERT_FALSE(ms.base().empty()) << "the master server double did not start";
+	TempDir serverhome, home;
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	ProgramOptions serveroptions;
+	serveroptions.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
+		"-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+servername Browsed", "+advertise On"});
+	serveroptions.home = serverhome.path().string();
+	GameProcess server(serveroptions);
+	ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
+		<< "the server never listed itself\n"
+		<< server.output();
+
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home,
+		Offline(
+			{"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0"})));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	const double perCharacter = ToThePlayMenu(x, game, window, road);
+	ASSERT_GT(perCharacter, 0) << "no play menu\n" << game.output();
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 45, "browse-online-row.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "browse-hub.png")) << "no online hub";
+	// "Browse" ("Search for game servers to play in."), then the room screen's confirm.
+	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 35, "browse-row.png")) << "no \"Browse\" row";
+	bool fetched = false;
+	for (int press = 0; press < 6 && !fetched; press++)
+	{
+		road.Tap("Return");
+		fetched = game.WaitForOutput("/servers?v=", Scaled(3s));
+	}
+	ASSERT_TRUE(fetched) << "the browser never asked for the list\n" << game.output();
+	// Up from "SORT BY" wraps to the list's last (and only) server; confirm joins it.
+	std::this_thread::sleep_for(Scaled(2s));
+	KeepFrame(x.Capture(window), "browse-list.png");
+	bool joined = false;
+	for (int press = 0; press < 4 && !joined; press++)
+	{
+		road.Tap("Up");
+		road.Tap("Return");
+		joined = game.WaitForOutput("Contacting the server...", Scaled(5s));
+		if (!joined)
+			road.Tap("Down");
+	}
+	ASSERT_TRUE(joined) << "confirming the server's row did not connect\n" << game.output();
+	EXPECT_TRUE(Waited([&] { return game.output().find("Join accepted") != std::string::npos; }, Scaled(30s)))
+		<< game.output() << "\nserver:\n"
+		<< server.output();
+	// Once the game state is in, the server's address joins the remembered ones.
+	EXPECT_TRUE(
+		Waited([&] { return game.output().find("to list of manually joined IPs") != std::string::npos; }, Scaled(30s)))
+		<< game.output();
+	x.Close(window);
+	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(50ms));
+	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
+	// The joined server is remembered for "Direct Join".
+	std::string remembered;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(home.path()))
+		if (entry.path().filename() == "quelsavedips.txt")
+			remembered = read_file(entry.path().string());
+	EXPECT_THAT(remembered, HasSubstr("127.0.0.1:" + port));
 }
 
 } // namespace
