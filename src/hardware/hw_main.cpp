@@ -27,7 +27,6 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "hardware/hw_shaders.h"
-#include "hardware/hw_sky.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
@@ -160,23 +159,11 @@ void BuildTransform(player_t *player, float fov)
 }
 } // namespace
 
-namespace
+// Stand-in (legacy renderer): draws no sky; the sky drawing puts the sky dome or the flat background quad here.
+void HWR_DrawSkyBackground(player_t *)
 {
-// The sky behind the pass: the dome under "gr_skydome" (the view's transform at
-// the origin, turned a quarter), else the flat background quad.
-void DrawSky()
-{
-	if (cv_glskydome.value)
-	{
-		FViewTransform dome = atransform;
-		dome.x = dome.y = dome.z = 0;
-		dome.angley = static_cast<float>((viewangle + ANGLE_90) >> ANGLETOFINESHIFT) * 360.0f / 8192.0f;
-		HWR_DrawSkyDome(&dome);
-	}
-	else
-		HWR_DrawSkyBackground(viewangle, aimingangle, atransform.flip != 0);
+	CallTrace_Note("HWR_DrawSkyBackground");
 }
-} // namespace
 
 void HWR_RenderViewpoint(player_t *player, bool skypass, bool timed)
 {
@@ -200,7 +187,7 @@ void HWR_RenderViewpoint(player_t *player, bool skypass, bool timed)
 	if (skypass)
 	{
 		HWD(SetBlend)(POLY_TRANSLUCENT | POLY_NODEPTHTEST | POLY_MODULATED);
-		DrawSky();
+		HWR_DrawSkyBackground(player);
 		HWD(SetShader)(SHADER_DEFAULT);
 	}
 	drawsky = r_splitscreen;
