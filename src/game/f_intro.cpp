@@ -185,7 +185,8 @@ void DrawNotice()
 	if (intro.curtime == 0)
 		return;
 	const bool started = M_GameTrulyStarted();
-	char name[9];
+	// Room past the eight characters: the sanitizer build's compiler loses the frame's bound and warns.
+	char name[12];
 	if (started && n.state >= NOTICE_CROSSFADE)
 	{
 		std::snprintf(name, sizeof name, "QVNOTB%02u", static_cast<unsigned>(std::min<uint8_t>(n.frame, 99)));

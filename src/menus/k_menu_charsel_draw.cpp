@@ -407,7 +407,8 @@ void M_DrawCharSelectExplosions(bool charsel, int16_t basex, int16_t basey)
 	{
 		if (e.tics < 1 || e.tics > 5)
 			continue;
-		char name[10];
+		// Room past the eight characters: the sanitizer build's compiler loses the tics' bound and warns.
+		char name[12];
 		std::snprintf(name, sizeof name, "CHCNFRM%d", 6 - e.tics);
 		const int32_t x = charsel ? basex + M_CharSelectCellX(e.x) - 6 : basex + 22 * e.x - 4;
 		const int32_t y = charsel ? basey + M_CharSelectCellY(e.y) - 6 : basey + 22 * e.y - 4;

@@ -322,17 +322,26 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// After the title card (alone, in free play, the race has no countdown).
+	// After the title card (alone, in free play, the race has no countdown): a loaded machine runs the game's
+	// clock behind the wall's, so the kart's view is taken once two frames half a second apart agree.
 	Pause(Scaled(7s));
-	const RgbFrame standing = x.Capture(window);
+	RgbFrame standing = x.Capture(window);
+	for (const auto end = Clock::now() + Scaled(10s); Clock::now() < end && game.Running();)
+	{
+		Pause(Scaled(500ms));
+		RgbFrame later = x.Capture(window);
+		if (MatchingShare(later, standing) >= kStill)
+			break;
+		standing = std::move(later);
+	}
 	KeepFrame(standing, "respawn-standing.png");
 	const int groundsky = SkyPixels(standing);
 	const int skyline = std::max(groundsky * 2, standing.width * standing.height / 64);
 
-	// The respawn starts after four seconds of the key ('v'): the kart rises toward its point and hovers there.
+	// The respawn starts after four seconds of the key ('v') by the game's clock: the kart rises toward its point
+	// and hovers there. The key stays down until the view rises (a loaded machine's game runs slower).
 	x.KeyDown("v");
-	Pause(Scaled(3500ms));
-	const Watch lifted = WatchWindow(x, window, game, Scaled(3s),
+	const Watch lifted = WatchWindow(x, window, game, Scaled(15s),
 		[&](const RgbFrame &frame) { return SkyPixels(frame) >= skyline; });
 	x.KeyUp("v");
 	KeepFrame(lifted.frame, "respawn-lifted.png");
@@ -356,24 +365,30 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 		x.Tap(key);
 	Pause(Scaled(200ms));
 	x.Tap("grave");
-	const Watch flying = WatchWindow(x, window, game, Scaled(4s),
+	const Watch flying = WatchWindow(x, window, game, Scaled(10s),
 		[&](const RgbFrame &frame) { return SkyPixels(frame) >= skyline; });
 	KeepFrame(flying.frame, "respawn-flying.png");
 	EXPECT_TRUE(flying.found) << "the kart did not rise for its flight (see " << YRVO_PLAYTEST_DIR
 							  << "/respawn-flying.png)";
-	// Down on the road and standing still: two frames running alike, the view below the lifted one's sky line
-	// (the new spot faces along the route, where lower walls may show more sky than the grid did).
-	RgbFrame previous;
-	const Watch arrived = WatchWindow(x, window, game, Scaled(12s), [&](const RgbFrame &frame) {
-		const bool still = !previous.empty() && MatchingShare(frame, previous) >= kStill;
-		previous = frame;
-		return still && SkyPixels(frame) < skyline && 1.0 - MatchingShare(frame, standing) >= kViewMoved;
-	});
+	// Down on the road: the view stands still for longer than the kart hovers (two frames two and a half seconds
+	// apart agree) and is not the grid's. Where the drop faces decides how much sky shows over the walls, so the
+	// sky does not tell a landing there.
+	Watch arrived;
+	RgbFrame earlier = x.Capture(window);
+	for (const auto end = Clock::now() + Scaled(15s); !arrived.found && Clock::now() < end && game.Running();)
+	{
+		Pause(Scaled(2500ms));
+		arrived.frame = x.Capture(window);
+		arrived.found = MatchingShare(arrived.frame, earlier) >= kStill &&
+			1.0 - MatchingShare(arrived.frame, standing) >= kViewMoved;
+		earlier = arrived.frame;
+	}
 	KeepFrame(arrived.frame, "respawn-arrived.png");
 	Pause(Scaled(1500ms));
 	KeepFrame(x.Capture(window), "respawn-after.png");
 	EXPECT_TRUE(arrived.found) << "the kart did not come down elsewhere on the ring (see " << YRVO_PLAYTEST_DIR
-							   << "/respawn-arrived.png)";
+							   << "/respawn-arrived.png)\n"
+							   << game.output();
 	x.Close(window);
 	game.WaitForExit(Scaled(10s));
 }

@@ -14,14 +14,26 @@
 // A wait of the game's clock on the wall's. A sanitizer build draws a frame in
 // more than five tics and then runs one tic a frame, so there CTest sets
 // YRVO_TEST_TIME_SCALE and every wait stretches by it.
-inline std::chrono::steady_clock::duration Scaled(std::chrono::steady_clock::duration span)
+inline double TestTimeScale()
 {
 	static const double scale = [] {
 		const char *text = std::getenv("YRVO_TEST_TIME_SCALE");
 		const double value = text ? std::atof(text) : 1.0;
 		return value > 1.0 ? value : 1.0;
 	}();
-	return std::chrono::duration_cast<std::chrono::steady_clock::duration>(span * scale);
+	return scale;
+}
+
+inline std::chrono::steady_clock::duration Scaled(std::chrono::steady_clock::duration span)
+{
+	return std::chrono::duration_cast<std::chrono::steady_clock::duration>(span * TestTimeScale());
+}
+
+// A program's own count of tics that the windowed programs of a test keep pace
+// with (a dedicated server's script), stretched as the waits are.
+inline int ScaledTics(int tics)
+{
+	return static_cast<int>(tics * TestTimeScale());
 }
 
 struct RgbFrame

@@ -76,21 +76,35 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	GameProcess game(options);
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	// Past the title card and the start's camera sweep, the view stands still.
+	// Past the title card and the start's camera sweep, the view stands still: two frames a second apart agree
+	// (a slower build runs the game's clock behind the wall's).
 	std::this_thread::sleep_for(Scaled(9s));
 	x.Focus(window);
-	std::this_thread::sleep_for(Scaled(500ms));
+	RgbFrame before = x.Capture(window);
+	for (const auto end = std::chrono::steady_clock::now() + Scaled(30s);
+		 std::chrono::steady_clock::now() < end && game.Running();)
+	{
+		std::this_thread::sleep_for(Scaled(1s));
+		RgbFrame later = x.Capture(window);
+		if (Differ(before, later, 0, 0, 0, 0).outsideshare < 0.02)
+			break;
+		before = std::move(later);
+	}
 	x.Tap("t");
 	std::this_thread::sleep_for(Scaled(200ms));
 	for (const char *key : {"h", "e", "l", "l", "o"})
 		x.Tap(key);
 	x.Tap("Return");
-	std::this_thread::sleep_for(Scaled(1s));
-	const RgbFrame shown = x.Capture(window);
+	// The line shows, then its five seconds run out.
+	const std::size_t whitebefore = WhiteIn(before, 13, 140, 170, 166);
+	const RgbFrame shown = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
+		return WhiteIn(frame, 13, 140, 170, 166) > whitebefore + 200;
+	}).frame;
 	ASSERT_FALSE(shown.empty());
-	// The line's five seconds run out.
-	std::this_thread::sleep_for(Scaled(6s));
-	const RgbFrame gone = x.Capture(window);
+	const std::size_t whiteshown = WhiteIn(shown, 13, 140, 170, 166);
+	const RgbFrame gone = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
+		return WhiteIn(frame, 13, 140, 170, 166) + 200 < whiteshown;
+	}).frame;
 	ASSERT_FALSE(gone.empty());
 
 	// The mini chat's line sits above the chat's anchor at the lower left.

@@ -37,7 +37,8 @@ using yrvo::fixtures::Bytes;
 
 constexpr char kAddonName[] = "tracks.wad";
 constexpr char kScriptLine[] = "the track pack's script runs";
-// The clients join the server's first level, then "map" starts the race.
+// The clients join the server's first level, then "map" starts the race. The server draws nothing, so its tics keep
+// the wall's pace: in a slower build its script stretches as the windowed clients' waits do.
 constexpr int kJoinTics = 700, kRaceTics = 700, kAfterListTics = 350;
 // Holding accelerate changes at least this share of the view's blocks.
 constexpr double kViewMoved = 0.3;
@@ -55,8 +56,9 @@ ProgramOptions ServerOptions(const TempDir &home, const std::string &addon, cons
 {
 	ProgramOptions options;
 	options.args = Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-file", addon, "+wait " + std::to_string(kJoinTics), "+map MAP01",
-		"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"});
+		"-bindaddr", "127.0.0.1", "-file", addon, "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
+		"+wait " + std::to_string(ScaledTics(kRaceTics)), "+numnodes", "+wait " + std::to_string(kAfterListTics),
+		"+quit"});
 	options.home = home.path().string();
 	options.cwd = home.path().string();
 	return options;

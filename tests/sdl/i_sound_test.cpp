@@ -75,7 +75,12 @@ protected:
 		S_sfx[kOtherTone].data = Tone(10 * 44100);
 		I_StartupSound();
 	}
-	void TearDown() override { I_ShutdownSound(); }
+	void TearDown() override
+	{
+		I_FreeSfx(kTone);
+		I_FreeSfx(kOtherTone);
+		I_ShutdownSound();
+	}
 
 	ScopedEnv driver_;
 	yrvo::test::Scoped<int32_t> channels_{cv_numChannels.value, 4};
