@@ -319,9 +319,9 @@ int libd_getSprite2Patch(lua_State *L)
 		lua_remove(L, 2);
 	}
 	const skin_t *s = &skins[skin];
+	// A set number in one byte always lies inside the skin's table of NUMPLAYERSPRITES * 2 sets.
 	const uint8_t resolved = P_GetSkinSprite2(s, static_cast<uint8_t>(set | (super ? FF_SPR2SUPER : 0)), nullptr);
-	if (resolved >= NUMPLAYERSPRITES * 2)
-		return 0;
+	static_assert(NUMPLAYERSPRITES * 2 == 256);
 	return PushSpriteFrame(L, s->sprites[resolved], s->sprinfo ? &s->sprinfo[resolved] : nullptr, 2);
 }
 

@@ -32,8 +32,8 @@ template <typename T>
 consvar_t MakeValues(const char *default_value, Options::Range<T> range, const std::map<std::string, T> &named,
 	uint32_t flags)
 {
-	// The tables live as long as the program's variables.
-	static std::deque<std::vector<CV_PossibleValue_t>> tables;
+	// The tables live as long as the program's variables, to its very end.
+	static auto &tables = *new std::deque<std::vector<CV_PossibleValue_t>>;
 	std::vector<CV_PossibleValue_t> *table = &tables.emplace_back();
 	if (range.min || range.max)
 	{

@@ -19,7 +19,8 @@ void runtime_assert(VorbisError error, const char *what)
 
 Options &VorbisOptions()
 {
-	static Options options("vorbis",
+	// Never destroyed: the console keeps pointers to its settings to the end.
+	static Options &options = *new Options("vorbis",
 		{
 			{"quality", Options::values<float>("0", {-0.1f, 1.0f})},
 			{"max_bitrate", Options::values<int>("-1", {-1, {}})},

@@ -16,7 +16,8 @@ namespace
 {
 Options &VP8Options()
 {
-	static Options options("vp8",
+	// Never destroyed: the console keeps pointers to its settings to the end.
+	static Options &options = *new Options("vp8",
 		{
 			{"quality_mode", Options::values<int>("q", {}, {{"vbr", 0}, {"cbr", 1}, {"cq", 2}, {"q", 3}})},
 			{"target_bitrate", Options::values<int>("800", {1, {}})},
