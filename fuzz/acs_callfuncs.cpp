@@ -125,14 +125,6 @@ std::string Room()
 	return text.Text();
 }
 
-// The room's nodes are not loaded: every point lies in one subsector of the first sector.
-void OneSubsector()
-{
-	numsubsectors = 1;
-	subsectors = P_LevelTable<subsector_t>(1);
-	subsectors[0].sector = &sectors[0];
-}
-
 void SpawnObjects()
 {
 	for (int32_t i = 0; i < 4; i++)
@@ -158,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 			P_LinkMapData();
 			Taglist_InitGlobalTables();
 			P_ClearRandom(0x1234);
-			OneSubsector();
+			map_fuzz::OneSubsector();
 			gamestate = GS_LEVEL;
 			SpawnObjects();
 			if (UseScript(ScriptOf(data, size)))

@@ -27,14 +27,6 @@ namespace
 {
 constexpr int32_t kActionState = S_FIRSTFREESLOT;
 
-// The room's nodes are not loaded: every point lies in one subsector of the first sector.
-void OneSubsector()
-{
-	numsubsectors = 1;
-	subsectors = P_LevelTable<subsector_t>(1);
-	subsectors[0].sector = &sectors[0];
-}
-
 void SpawnRings()
 {
 	states[kActionState] = {0, 0, 2, A_SetTics, 3, 0, kActionState};
@@ -64,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 			P_LinkMapData();
 			Taglist_InitGlobalTables();
 			P_ClearRandom(0x1234);
-			OneSubsector();
+			map_fuzz::OneSubsector();
 			gamestate = GS_LEVEL;
 			SpawnRings();
 			LUA_RunScriptText(std::string(reinterpret_cast<const char *>(data), size), "fuzz.lua");

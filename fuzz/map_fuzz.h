@@ -1,6 +1,7 @@
 // Shared by the map fuzz targets: fatal map errors become a MapRefused
 // exception (the targets link with --wrap of I_Error's mangled name), and
-// FreeLevel closes a reading left half-way and resets the level between inputs.
+// OneSubsector stands in for a missing node tree, FreeLevel closes a reading left half-way and resets the level between
+// inputs.
 #pragma once
 
 #include <cstdlib>
@@ -16,6 +17,15 @@ namespace map_fuzz
 struct MapRefused
 {
 };
+
+// A map read without its node tree: every point lies in one subsector of the
+// first sector, which answers the point queries objects and thinkers make.
+inline void OneSubsector()
+{
+	numsubsectors = 1;
+	subsectors = P_LevelTable<subsector_t>(1);
+	subsectors[0].sector = &sectors[0];
+}
 
 inline void FreeLevel()
 {

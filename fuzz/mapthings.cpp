@@ -90,13 +90,6 @@ void NumberTheBuiltinTypes()
 	P_InvalidateMobjtypeIndex();
 }
 
-void OneSubsector()
-{
-	numsubsectors = 1;
-	subsectors = P_LevelTable<subsector_t>(1);
-	subsectors[0].sector = &sectors[0];
-}
-
 void ReadThings(const uint8_t *data, std::size_t size, std::vector<std::string> &texts)
 {
 	const std::size_t count = std::min(size / kThingSize, kMaxThings);
@@ -143,7 +136,7 @@ void SpawnAndRun(bool reload)
 {
 	P_ClearRandom(0x1234);
 	P_SpawnSpecials(false);
-	OneSubsector();
+	map_fuzz::OneSubsector();
 	for (std::size_t i = 0; i < nummapthings; i++)
 		P_SpawnMapThingOfAnyKind(&mapthings[i]);
 	if (nummapthings >= 2 && mapthings[0].type == mapthings[1].type)

@@ -22,15 +22,6 @@ using map_fuzz::MapRefused;
 namespace
 {
 
-// The map text has no node tree: one subsector holding the first sector
-// answers every point query the thinkers make.
-void OneSubsector()
-{
-	numsubsectors = 1;
-	subsectors = P_LevelTable<subsector_t>(1);
-	subsectors[0].sector = &sectors[0];
-}
-
 void SpawnAndRun(std::size_t size)
 {
 	netgame = (size & 1) != 0;
@@ -39,7 +30,7 @@ void SpawnAndRun(std::size_t size)
 	P_SpawnSpecialsThatRequireObjects((size & 2) != 0);
 	if (numsectors == 0)
 		return;
-	OneSubsector();
+	map_fuzz::OneSubsector();
 	for (int tic = 0; tic < 4; tic++)
 		P_Ticker(true);
 }
