@@ -20,21 +20,10 @@ int main(int argc, char **argv)
 }
 #else
 #include "console/command.h"
+#include "fatal_refused.h"
 #include "fuzz_support.h"
 #include "net/d_netxcmd.h"
 #include "net/k_bans.h"
-
-namespace
-{
-struct FileRefused
-{
-};
-} // namespace
-
-extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
-{
-	throw FileRefused{};
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
@@ -56,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 		COM_ImmedExecute("unban fuzz -f");
 		SV_SaveBans();
 	}
-	catch (const FileRefused &)
+	catch (const FatalRefused &)
 	{
 	}
 	SV_ResetBans();

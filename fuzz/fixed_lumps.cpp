@@ -84,10 +84,6 @@ enum LumpKind : uint8_t
 
 #ifndef YRVO_FUZZ_SEEDS
 
-struct Refused
-{
-};
-
 // What start-up and a level load read of each lump, and what the screens use.
 void ReadLumps(LumpKind kind, uint8_t extra)
 {
@@ -159,10 +155,7 @@ void CheckZoneDoesNotGrow()
 #ifndef YRVO_FUZZ_SEEDS
 
 // A translucency table of another size is fatal at start-up: here it ends the input.
-extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
-{
-	throw Refused{};
-}
+#include "fatal_refused.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
@@ -179,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 		{
 			ReadLumps(static_cast<LumpKind>(data[0] % kKinds), data[size - 1]);
 		}
-		catch (const Refused &)
+		catch (const FatalRefused &)
 		{
 		}
 	}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/m_tokenizer.h"
+#include "fatal_refused.h"
 #include "core/z_zone.h"
 #include "render/r_data.h"
 #include "world/p_setup.h"
@@ -14,9 +15,7 @@
 namespace map_fuzz
 {
 
-struct MapRefused
-{
-};
+using MapRefused = FatalRefused;
 
 // A map read without its node tree: every point lies in one subsector of the
 // first sector, which answers the point queries objects and thinkers make.
@@ -34,10 +33,3 @@ inline void FreeLevel()
 }
 
 } // namespace map_fuzz
-
-// Every fatal error of the engine lands here (one definition per target: each
-// target includes this header once).
-extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
-{
-	throw map_fuzz::MapRefused{};
-}

@@ -5,15 +5,14 @@
 
 #include <cstdio>
 
+#include "fatal_refused.h"
 #include "fuzz_support.h"
 #include "game/d_main.h"
 
 namespace progress_fuzz
 {
 
-struct FileRefused
-{
-};
+using FileRefused = FatalRefused;
 
 inline void UseScratchHome()
 {
@@ -21,10 +20,3 @@ inline void UseScratchHome()
 }
 
 } // namespace progress_fuzz
-
-// Every fatal error of the engine lands here (one definition per target: each
-// target includes this header once).
-extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
-{
-	throw progress_fuzz::FileRefused{};
-}

@@ -5,23 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fatal_refused.h"
 #include "fuzz_support.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "net/k_serverstats.h"
 #include "playsim/d_player.h"
-
-namespace
-{
-struct FileRefused
-{
-};
-} // namespace
-
-extern "C" [[noreturn]] void __wrap__Z7I_ErrorPKcz(const char *, ...)
-{
-	throw FileRefused{};
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
@@ -41,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 		SV_UpdateStats();
 		SV_GetStatsByPlayerIndex(0);
 	}
-	catch (const FileRefused &)
+	catch (const FatalRefused &)
 	{
 	}
 	netgame = false;
