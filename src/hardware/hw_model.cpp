@@ -293,9 +293,14 @@ void LoadModelSprite2(model_t &model)
 		modelspr2frames_t &set = (*model.spr2frames)[spr2 | (super ? FF_SPR2SUPER : 0)];
 		if (*rest)
 		{
-			char digits[4] = {};
-			std::memcpy(digits, rest, std::min<std::size_t>(3, std::strlen(rest)));
-			const int32_t position = std::atoi(digits) % 256;
+			// Up to three digits place the frame; a sign or other text is no position.
+			int32_t position = 0;
+			int32_t digits = 0;
+			for (; digits < 3 && rest[digits] >= '0' && rest[digits] <= '9'; digits++)
+				position = position * 10 + (rest[digits] - '0');
+			if (digits == 0)
+				continue;
+			position %= 256;
 			set.frames[position] = static_cast<uint16_t>(i);
 			set.numframes = std::max<uint16_t>(set.numframes, static_cast<uint16_t>(position + 1));
 		}

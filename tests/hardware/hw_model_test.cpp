@@ -424,6 +424,13 @@ TEST_F(Models, FrameNamesFillTheAnimationSets)
 	const auto one = Load("c.md2", Md2File(Tetrahedron({"SPR2_STIN+i3"})));
 	EXPECT_TRUE((*one->spr2frames)[kSTIN].interpolate);
 	EXPECT_EQ((*one->spr2frames)[kSTIN].numframes, 4);
+
+	const auto signed_ = Load("c.md2",
+		Md2File(Tetrahedron({"SPR2_STIN-83", "SPR2_STIN+i-1", "SPR2_STIN 7", "SPR2_STIN2"})));
+	ASSERT_NE(signed_->spr2frames, nullptr);
+	EXPECT_EQ((*signed_->spr2frames)[kSTIN].numframes, 3)
+		<< "a sign or a space is no position: only the last frame is placed";
+	EXPECT_EQ((*signed_->spr2frames)[kSTIN].frames[2], 3);
 }
 
 TEST_F(Models, MissingSetsFallBackAlongTheDefaults)
