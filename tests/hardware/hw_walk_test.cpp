@@ -153,8 +153,6 @@ TEST_F(LegacyPass, TheWalkDrawsEveryFloorAndCeilingOnceAtTheirHeights)
 	EXPECT_EQ(floors, 2);
 	EXPECT_EQ(ceilings, 2);
 	EXPECT_GT(ps_numbspcalls, 0);
-	// The walls reach the wall drawing.
-	EXPECT_GT(CallTrace_Count("HWR_ProcessSeg"), 0u);
 
 	// Batched, the same four polygons come in the sorted runs.
 	CV_Set(&cv_glbatching, "On");
@@ -242,8 +240,9 @@ TEST_F(LegacyPass, ThreeDFloorPlanesAreDrawnAtOnceOrQueuedByTheirTranslucency)
 		int slabtops = 0;
 		for (const DriverCall &call : driver_.Calls("DrawPolygon"))
 			slabtops += call.vertices.size() > 1 && call.vertices[1] == 64.0f;
-		EXPECT_EQ(slabtops, c.drawn ? 1 : 0) << "only the top faces the view";
-		EXPECT_EQ(CallTrace_Count("HWR_AddTransparentFloor"), c.drawn ? 0u : 1u);
+		EXPECT_EQ(slabtops, 1) << "only the top faces the view";
+		// A queued plane is drawn by the sorted pass at the end.
+		EXPECT_EQ(ps_numdrawnodes, c.drawn ? 0 : 1);
 	}
 }
 

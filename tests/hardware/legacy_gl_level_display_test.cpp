@@ -1,17 +1,20 @@
 // A level as a player meets it in the legacy OpenGL mode: the real program on
 // MAP01 under the X display, its window read back through the X server. Its
-// floors and ceilings stand where the software mode's are (the software mode
-// showing its planes in their highlight colour), the same pixels come with
-// the polygons drawn one by one, and four split views show four views.
+// frame matches the software mode's in geometry and colour, its floors,
+// ceilings and sky showing where the software mode's are (the software mode
+// showing each in its highlight colour), the same pixels come with the
+// polygons drawn one by one, and four split views show four views.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/game_process.h"
+#include "hardware/frame_compare.h"
 #include "temp_dir.hpp"
 
 namespace unity_hardware_legacy_gl_level_display_test
@@ -62,19 +65,12 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	return run;
 }
 
-// Plane pixels: whatever is not the black that the legacy window leaves for
-// the walls, sprites and sky it does not draw yet, and that the software
-// window's highlight of planes paints everything else in.
-std::vector<bool> Planes(const RgbFrame &frame)
+namespace fc = yrvo::test::framecompare;
+
+// Drawn pixels: the level's planes, walls and sky, not the black the window is cleared to.
+std::vector<bool> Drawn(const RgbFrame &frame)
 {
-	std::vector<bool> mask(static_cast<std::size_t>(frame.width) * frame.height);
-	for (int y = 0; y < frame.height; y++)
-		for (int x = 0; x < frame.width; x++)
-		{
-			const uint8_t *p = frame.at(x, y);
-			mask[static_cast<std::size_t>(y) * frame.width + x] = p[0] + p[1] + p[2] > 24;
-		}
-	return mask;
+	return fc::Lit(frame);
 }
 
 // The share of pixels whose three channels all lie within 8 levels.
@@ -116,25 +112,78 @@ RgbFrame Quarter(const RgbFrame &frame, int q)
 	return out;
 }
 
-TEST(TheLegacyRendererShowsALevel, WithItsFloorsAndCeilingsWhereTheSoftwareModeHasThem)
+// The software mode's pixels of one highlighted category (the rest is drawn dark), shrunk by two pixels so that
+// a pixel's worth of difference at their borders does not count.
+std::vector<bool> Region(const RgbFrame &highlighted)
+{
+	return fc::Dilated(fc::Lit(highlighted), highlighted.width, highlighted.height, 2, false);
+}
+
+// The share of the region's pixels whose blurred colours in the two frames lie within 32 levels.
+double AgreementIn(const std::vector<bool> &region, const RgbFrame &a, const RgbFrame &b)
+{
+	return fc::Difference(fc::Blurred(a), fc::Blurred(b), region).within;
+}
+
+// Writes the two frames and their difference beside the build for a person to look at.
+void KeepComparison(const RgbFrame &legacy, const RgbFrame &software, const std::string &name)
+{
+	KeepFrameIn(YRVO_PLAYTEST_DIR, legacy, name + "-legacy.png");
+	KeepFrameIn(YRVO_PLAYTEST_DIR, software, name + "-software.png");
+	KeepFrameIn(YRVO_PLAYTEST_DIR, fc::DifferenceFrame(legacy, software), name + "-difference.png");
+}
+
+TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsIt)
 {
 	XSession x;
 	if (!x.ok())
 		GTEST_SKIP() << "no X display with the XTest extension";
-	const LevelRun legacy = WatchLevel(x, "Legacy GL", {});
+	const LevelRun legacy = WatchLevel(x, "Legacy GL",
+		{"+gr_shaders", "On", "+gr_skydome", "Off", "+gr_shearing", "On", "+gr_filtermode", "Nearest"});
 	if (!legacy.legacy_started)
 		GTEST_SKIP() << "no OpenGL context for the legacy renderer:\n" << legacy.output;
-	const LevelRun software = WatchLevel(x, "Software", {"+debugrender_highlight", "planes"});
-	ASSERT_FALSE(legacy.frame.empty()) << legacy.output;
-	ASSERT_FALSE(software.frame.empty()) << software.output;
+	const LevelRun software = WatchLevel(x, "Software", {});
+	const LevelRun planes = WatchLevel(x, "Software", {"+debugrender_highlight", "planes"});
+	const LevelRun sky = WatchLevel(x, "Software", {"+debugrender_highlight", "sky"});
+	const LevelRun sprites = WatchLevel(x, "Software", {"+debugrender_highlight", "sprites"});
+	for (const LevelRun *run : {&legacy, &software, &planes, &sky, &sprites})
+	{
+		ASSERT_FALSE(run->frame.empty()) << run->output;
+		ASSERT_EQ(run->frame.width, legacy.frame.width);
+		ASSERT_EQ(run->frame.height, legacy.frame.height);
+	}
+	const int w = legacy.frame.width, h = legacy.frame.height;
 	KeepFrameIn(YRVO_PLAYTEST_DIR, legacy.frame, "legacy-level.png");
-	KeepFrameIn(YRVO_PLAYTEST_DIR, software.frame, "software-level-planes.png");
-	ASSERT_EQ(legacy.frame.width, software.frame.width);
-	ASSERT_EQ(legacy.frame.height, software.frame.height);
-	const std::vector<bool> planes = Planes(legacy.frame), expected = Planes(software.frame);
-	EXPECT_GT(Share(expected), 0.2) << "the software mode shows its planes highlighted";
-	EXPECT_GT(Share(planes), 0.2) << "the legacy window shows floors and ceilings";
-	EXPECT_GE(Agreement(planes, expected), 0.9) << "see " << YRVO_PLAYTEST_DIR << "/legacy-level.png";
+	KeepFrameIn(YRVO_PLAYTEST_DIR, planes.frame, "software-level-planes.png");
+
+	// Each part of the view where the software mode has it.
+	const std::vector<bool> planeregion = Region(planes.frame), skyregion = Region(sky.frame);
+	EXPECT_GT(fc::Count(planeregion), legacy.frame.rgb.size() / 3 / 5) << "the software mode shows its planes";
+	EXPECT_GT(fc::Count(skyregion), legacy.frame.rgb.size() / 3 / 50) << "the software mode shows its sky";
+	const double planeshare = AgreementIn(planeregion, legacy.frame, software.frame);
+	const double skyshare = AgreementIn(skyregion, legacy.frame, software.frame);
+	EXPECT_GE(planeshare, 0.9) << "floors and ceilings";
+	EXPECT_GE(skyshare, 0.9) << "the sky";
+
+	// The whole frame but the objects, which the legacy mode draws on their own.
+	const std::vector<bool> objects = fc::Dilated(fc::Lit(sprites.frame), w, h, 4);
+	std::vector<bool> keep(objects.size());
+	for (std::size_t i = 0; i < keep.size(); i++)
+		keep[i] = !objects[i];
+	const std::vector<bool> ledges = fc::Edges(legacy.frame), sedges = fc::Edges(software.frame);
+	const double legacyfound = fc::EdgesFound(ledges, sedges, objects, w, h);
+	const double softwarefound = fc::EdgesFound(sedges, ledges, objects, w, h);
+	const fc::ColourDifference colour = fc::Difference(fc::Blurred(legacy.frame), fc::Blurred(software.frame), keep);
+	EXPECT_GE(legacyfound, 0.9) << "the legacy frame's edges in the software frame";
+	EXPECT_GE(softwarefound, 0.9) << "the software frame's edges in the legacy frame";
+	EXPECT_LE(colour.Worst(), 10.0) << "mean difference per channel";
+	EXPECT_GE(colour.within, 0.95) << "pixels within 32 levels";
+	std::printf("legacy against software: edges %.3f and %.3f found, colour mean %.2f/%.2f/%.2f, %.3f within 32, "
+				"planes %.3f, sky %.3f\n",
+		legacyfound, softwarefound, colour.mean[0], colour.mean[1], colour.mean[2], colour.within, planeshare,
+		skyshare);
+	if (HasFailure())
+		KeepComparison(legacy.frame, software.frame, "level-comparison");
 }
 
 TEST(TheLegacyRendererShowsALevel, InFourSplitViews)
@@ -151,13 +200,13 @@ TEST(TheLegacyRendererShowsALevel, InFourSplitViews)
 	for (int q = 0; q < 4; q++)
 	{
 		views.push_back(Quarter(legacy.frame, q));
-		EXPECT_GT(Share(Planes(views.back())), 0.2) << "view " << q << " shows planes";
+		EXPECT_GT(Share(Drawn(views.back())), 0.2) << "view " << q << " shows the level";
 	}
 	for (int a = 0; a < 4; a++)
 		for (int b = a + 1; b < 4; b++)
 		{
 			// The road's texture repeats along the grid: the views differ in where its edges lie.
-			EXPECT_LT(Agreement(Planes(views[a]), Planes(views[b])), 0.98)
+			EXPECT_LT(Agreement(fc::Edges(views[a]), fc::Edges(views[b])), 0.98)
 				<< "views " << a << " and " << b << " are alike";
 			EXPECT_LT(SamePixels(views[a], views[b]), 0.999) << "views " << a << " and " << b << " are the same";
 		}
@@ -175,7 +224,7 @@ TEST(TheLegacyRendererShowsALevel, TheSameWithBatchingOff)
 	ASSERT_FALSE(batched.frame.empty()) << batched.output;
 	ASSERT_FALSE(direct.frame.empty()) << direct.output;
 	KeepFrameIn(YRVO_PLAYTEST_DIR, direct.frame, "legacy-level-unbatched.png");
-	EXPECT_GT(Share(Planes(direct.frame)), 0.2);
+	EXPECT_GT(Share(Drawn(direct.frame)), 0.2);
 	EXPECT_GE(SamePixels(batched.frame, direct.frame), 0.98)
 		<< "see " << YRVO_PLAYTEST_DIR << "/legacy-level-unbatched.png";
 }
