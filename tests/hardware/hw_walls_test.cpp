@@ -437,6 +437,8 @@ TEST_F(LegacyWalls, ThreeDFloorSidesShowWhereTheSectorsDiffer)
 	const std::vector<Case> cases = {
 		{"solid", 0, 255, false, 1, false},
 		{"translucent", FOF_TRANSLUCENT, 128, false, 0, true},
+		// A fog slab's side is a fog wall: no texture, drawn by the sorted pass.
+		{"fog", FOF_FOG, 255, false, 0, true},
 		{"sectors with the same tags", 0, 255, true, 0, false},
 		{"sides not rendered", ~0u, 255, false, 0, false},
 	};
@@ -463,7 +465,16 @@ TEST_F(LegacyWalls, ThreeDFloorSidesShowWhereTheSectorsDiffer)
 			ExpectRows(&quads[0], 32, 0, "the slab's top row at its top");
 		}
 		EXPECT_EQ(HWR_HasDrawNodes(), c.queued);
-		HWR_ResetDrawNodes();
+		driver_.Clear();
+		HWR_RenderDrawNodes();
+		const std::vector<Quad> sorted = Drawn();
+		ASSERT_EQ(sorted.size(), c.queued ? 1u : 0u);
+		if (c.queued)
+		{
+			const uint32_t fog = POLY_FOGWALL | POLY_NOTEXTURE;
+			EXPECT_EQ(sorted[0].flags & fog, (c.flags & FOF_FOG) ? fog : 0u);
+			EXPECT_FLOAT_EQ(sorted[0].y[3], 64.0f);
+		}
 	}
 }
 
