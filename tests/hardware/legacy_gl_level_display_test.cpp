@@ -38,7 +38,8 @@ bool ShowsAScreen(const RgbFrame &frame)
 }
 
 // The program on MAP01, alone on the grid, its window some seconds into the countdown.
-LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra)
+LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra,
+	const char *width = "640", const char *height = "400")
 {
 	LevelRun run;
 	TempDir home;
@@ -46,7 +47,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	ProgramOptions options;
 	options.home = home.path().string();
 	options.display = true;
-	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400",
+	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", width, "-height", height,
 		"-renderer", renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
 		"+cheats", "On"};
 	options.args.insert(options.args.end(), extra.begin(), extra.end());
@@ -232,6 +233,37 @@ TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsIt)
 		KeepComparison(legacy.frame, software.frame, "level-comparison");
 	if (!Meets(plain, 24.0, false) || HasFailure())
 		KeepComparison(unshaded.frame, software.frame, "level-comparison-unshaded");
+}
+
+TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsItInALargerWindow)
+{
+	XSession x;
+	if (!x.ok())
+		GTEST_SKIP() << "no X display with the XTest extension";
+	const std::vector<std::string> settings = {"+gr_shaders", "On", "+gr_skydome", "Off", "+gr_shearing", "On",
+		"+gr_filtermode", "Nearest"};
+	const LevelRun legacy = WatchLevel(x, "Legacy GL", settings, "1280", "800");
+	if (!legacy.legacy_started)
+		GTEST_SKIP() << "no OpenGL context for the legacy renderer:\n" << legacy.output;
+	const LevelRun software = WatchLevel(x, "Software", {}, "1280", "800");
+	const LevelRun sprites = WatchLevel(x, "Software", {"+debugrender_highlight", "sprites"}, "1280", "800");
+	for (const LevelRun *run : {&legacy, &software, &sprites})
+	{
+		ASSERT_FALSE(run->frame.empty()) << run->output;
+		ASSERT_EQ(run->frame.width, legacy.frame.width);
+		ASSERT_EQ(run->frame.height, legacy.frame.height);
+	}
+	const int w = legacy.frame.width, h = legacy.frame.height;
+	const std::vector<bool> objects = fc::Dilated(fc::Lit(sprites.frame), w, h, 24);
+	const double structure = fc::EdgesFound(fc::Edges(fc::Blurred(legacy.frame), 24.0),
+		fc::Edges(fc::Blurred(software.frame), 24.0), objects, w, h);
+	EXPECT_GE(structure, 0.9) << "the legacy frame's shapes in the software frame";
+	EXPECT_GE(fc::Count(Drawn(legacy.frame)), legacy.frame.rgb.size() / 3 * 9 / 10) << "the whole view drawn";
+	const Comparison shaded = Compare(legacy.frame, software.frame, objects);
+	std::printf("legacy against software at 1280 x 800: shapes %.3f found\n", structure);
+	Print("with shaders", shaded);
+	if (!Meets(shaded, 10.0, true) || HasFailure())
+		KeepComparison(legacy.frame, software.frame, "level-comparison-1280");
 }
 
 TEST(TheLegacyRendererShowsALevel, InFourSplitViews)
