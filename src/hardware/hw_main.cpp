@@ -18,6 +18,7 @@
 #include "hardware/hw_batching.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_clip.h"
+#include "hardware/hw_drawnodes.h"
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_light.h"
@@ -27,6 +28,7 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "hardware/hw_shaders.h"
+#include "hardware/hw_sky.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
@@ -159,11 +161,26 @@ void BuildTransform(player_t *player, float fov)
 }
 } // namespace
 
-// Stand-in (legacy renderer): draws no sky; the sky drawing puts the sky dome or the flat background quad here.
-void HWR_DrawSkyBackground(player_t *)
+namespace
 {
-	CallTrace_Note("HWR_DrawSkyBackground");
+// The sky behind the pass: the dome around the eye, turned as the view is but kept at the origin, or the flat
+// background quad.
+void DrawSky()
+{
+	if (!cv_glskydome.value)
+	{
+		HWR_DrawSkyBackground(dup_viewangle, aimingangle, atransform.flip != 0);
+		return;
+	}
+	FViewTransform dome = atransform;
+	dome.x = dome.y = dome.z = 0;
+	dome.angley = static_cast<float>((viewangle + ANGLE_90) >> ANGLETOFINESHIFT) * 360.0f / 8192.0f;
+	const int32_t effect = postimgtype[viewcontext & 3];
+	dome.flip = effect == kPostFlip;
+	dome.mirror = effect == kPostMirror;
+	HWR_DrawSkyDome(&dome);
 }
+} // namespace
 
 void HWR_RenderViewpoint(player_t *player, bool skypass, bool timed)
 {
@@ -187,7 +204,7 @@ void HWR_RenderViewpoint(player_t *player, bool skypass, bool timed)
 	if (skypass)
 	{
 		HWD(SetBlend)(POLY_TRANSLUCENT | POLY_NODEPTHTEST | POLY_MODULATED);
-		HWR_DrawSkyBackground(player);
+		DrawSky();
 		HWD(SetShader)(SHADER_DEFAULT);
 	}
 	drawsky = r_splitscreen;
@@ -214,6 +231,12 @@ void HWR_RenderViewpoint(player_t *player, bool skypass, bool timed)
 	if (batching)
 		HWR_RenderBatches();
 	HWD(SetBlend)(POLY_MASKED | POLY_TRANSLUCENT | POLY_DEPTHWRITE);
+	if (timed)
+	{
+		ps_numdrawnodes = 0;
+		ps_hw_nodesorttime = ps_hw_nodedrawtime = 0;
+	}
+	HWR_RenderDrawNodes();
 	HWD(SetTransform)(nullptr);
 	HWD(UnSetShader)();
 	HWD(GClipRect)(0, 0, vid.width, vid.height, 0.9f);
@@ -445,6 +468,7 @@ void HWR_ResetState()
 	HWR_ResetClipper();
 	HWR_ResetBatching();
 	HWR_ResetWalk();
+	HWR_ResetDrawNodes();
 	dup_viewx = dup_viewy = dup_viewz = 0;
 	dup_viewangle = 0;
 	gl_viewx = gl_viewy = gl_viewz = gl_viewsin = gl_viewcos = 0;

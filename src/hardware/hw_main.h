@@ -58,8 +58,6 @@ void HWR_RenderPlayerView();
 void HWR_RenderViewpoint(player_t *player, bool drawsky, bool timed);
 // The skybox's pass of the view.
 void HWR_RenderSkyboxView(player_t *player);
-// The sky behind a pass.
-void HWR_DrawSkyBackground(player_t *player);
 // The flash and the water and heat waves over the finished view.
 void HWR_DoPostProcessor(player_t *player);
 

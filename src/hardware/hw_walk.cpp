@@ -284,8 +284,10 @@ void HWR_RenderPlane(subsector_t *sub, const planepoly_t *poly, bool isceiling, 
 	const pslope_t *slope = owner ? (isceiling ? owner->c_slope : owner->f_slope) : nullptr;
 	if (slope)
 		fixedheight = P_GetSlopeZAt(slope, viewx, viewy);
+	// The sorted pass draws with no current sector: the plane's own control sector decides.
+	const sector_t *encore = gl_frontsector ? gl_frontsector : fofsector;
 	const FlatTexture tex = BindLevelFlat(levelflat,
-		gl_frontsector && levelflat ? R_NoEncore(gl_frontsector, levelflat, isceiling) : false);
+		encore && levelflat ? R_NoEncore(encore, levelflat, isceiling) : false);
 	const PlaneMapping mapping = MappingFor(tex, poly->pts()[0].x, poly->pts()[0].y, OffsetsOf(owner, isceiling));
 	planeverts.resize(static_cast<std::size_t>(poly->numpts));
 	for (int32_t i = 0; i < poly->numpts; i++)

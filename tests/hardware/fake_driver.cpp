@@ -148,7 +148,12 @@ hwfunc_t Recorder<HW_SLOT_CreateModelVBOs>::Function()
 }
 hwfunc_t Recorder<HW_SLOT_SetTransform>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](FViewTransform *transform) { Note("SetTransform", {transform != nullptr}); });
+	return reinterpret_cast<hwfunc_t>(+[](FViewTransform *transform) {
+		Note("SetTransform", {transform != nullptr});
+		if (transform)
+			recorded.back().vertices = {transform->x, transform->y, transform->z, transform->anglex, transform->angley,
+				static_cast<float>(transform->flip), static_cast<float>(transform->mirror)};
+	});
 }
 hwfunc_t Recorder<HW_SLOT_GetTextureUsed>::Function()
 {

@@ -17,7 +17,7 @@ struct DriverCall
 	std::string text;              // a text argument (LoadCustomShader)
 	// DrawPolygon: x, y, s, t of each vertex, then the surface's colour
 	// (nothing when it had no surface); DrawIndexedTriangles: the same of
-	// each index's vertex, three to a triangle.
+	// each index's vertex, three to a triangle; SetTransform: x, y, z, the pitch and yaw angles, flip and mirror.
 	std::vector<float> vertices;
 	std::vector<int> colour;
 	// The z of each vertex of vertices.

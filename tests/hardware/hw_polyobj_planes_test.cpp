@@ -3,11 +3,11 @@
 // without plane rendering.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "console/cvar_table.h"
 #include "console/cvars.h"
-#include "core/calltrace.h"
 #include "hardware/fake_driver.h"
 #include "hardware/legacy_mode.h"
 #include "hardware/hw_bsp.h"
@@ -59,16 +59,17 @@ protected:
 		return Polyobj_GetForNum(1);
 	}
 
-	int DrawsAt(float height)
+	// The pass's draws of quads at that height: opaque ones, and translucent ones (from the sorted pass).
+	std::pair<int, int> DrawsAt(float height)
 	{
 		HWR_SetViewSize();
 		viewssnum = 0;
 		driver_.Clear();
-		CallTrace_Start();
 		HWR_RenderViewpoint(&players[0], false, true);
-		int draws = 0;
+		std::pair<int, int> draws{0, 0};
 		for (const DriverCall &call : driver_.Calls("DrawPolygon"))
-			draws += call.values[0] == 4 && call.vertices[1] == height;
+			if (call.values[0] == 4 && call.vertices[1] == height)
+				(call.values[1] & POLY_TRANSLUCENT ? draws.second : draws.first)++;
 		return draws;
 	}
 
@@ -83,7 +84,7 @@ TEST_F(LegacyPolyobjectPlanes, AnOpaqueTopIsDrawnAtOnceAndATranslucentOneQueued)
 		int translucency;
 		uint32_t polyflags;
 		int drawn;
-		std::size_t queued;
+		int queued;
 	};
 	const std::vector<Case> cases = {
 		{0, POF_RENDERPLANES, 1, 0},
@@ -98,8 +99,9 @@ TEST_F(LegacyPolyobjectPlanes, AnOpaqueTopIsDrawnAtOnceAndATranslucentOneQueued)
 		ASSERT_NE(po, nullptr) << log;
 		po->flags = (po->flags & ~POF_RENDERPLANES) | c.polyflags;
 		po->translucency = c.translucency;
-		EXPECT_EQ(DrawsAt(64.0f), c.drawn);
-		EXPECT_EQ(CallTrace_Count("HWR_AddTransparentPolyobjectFloor"), c.queued);
+		const std::pair<int, int> draws = DrawsAt(64.0f);
+		EXPECT_EQ(draws.first, c.drawn);
+		EXPECT_EQ(draws.second, c.queued);
 	}
 }
 

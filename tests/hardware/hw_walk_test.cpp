@@ -135,6 +135,50 @@ TEST_F(LegacyPass, ShearingLooksUpWithoutPitchingTheCamera)
 	viewroll = 0;
 }
 
+TEST_F(LegacyPass, TheSkyIsADomeTurnedWithTheViewAtTheOriginOrTheFlatQuad)
+{
+	CV_Set(&cv_glbatching, "Off");
+	viewangle = ANGLE_90;
+	auto skypass = [&](bool drawsky) {
+		HWR_SetViewSize();
+		viewssnum = 0;
+		driver_.Clear();
+		HWR_RenderViewpoint(&players[0], drawsky, true);
+		return driver_.calls();
+	};
+	CV_Set(&cv_glskydome, "On");
+	const std::vector<DriverCall> dome = skypass(true);
+	const auto drawn = std::find_if(dome.begin(), dome.end(),
+		[](const DriverCall &c) { return c.name == "RenderSkyDome"; });
+	ASSERT_NE(drawn, dome.end());
+	ASSERT_GE(drawn - dome.begin(), 2);
+	const DriverCall &transform = *(drawn - 1), &shader = *(drawn - 2);
+	ASSERT_EQ(transform.name, "SetTransform");
+	EXPECT_EQ(shader.values, (std::vector<long long>{SHADER_SKY}));
+	// x, y, z at the origin, the yaw a quarter turn past the view's.
+	ASSERT_EQ(transform.vertices.size(), 7u);
+	EXPECT_EQ(std::vector<float>(transform.vertices.begin(), transform.vertices.begin() + 3),
+		(std::vector<float>{0, 0, 0}));
+	EXPECT_FLOAT_EQ(transform.vertices[4], 180.0f);
+	EXPECT_FLOAT_EQ(atransform.angley, 90.0f) << "the level keeps the view's own yaw";
+	EXPECT_FLOAT_EQ(atransform.x, 32.0f);
+
+	CV_Set(&cv_glskydome, "Off");
+	int quads = 0;
+	for (const DriverCall &call : skypass(true))
+	{
+		EXPECT_NE(call.name, "RenderSkyDome");
+		if (call.name == "DrawPolygon" && call.depths == std::vector<float>{5, 5, 5, 5})
+			quads++;
+	}
+	EXPECT_EQ(quads, 1) << "the flat sky behind everything";
+
+	CV_Set(&cv_glskydome, "On");
+	for (const DriverCall &call : skypass(false))
+		EXPECT_NE(call.name, "RenderSkyDome") << "a pass asked for no sky draws none";
+	viewangle = 0;
+}
+
 TEST_F(LegacyPass, TheWalkDrawsEveryFloorAndCeilingOnceAtTheirHeights)
 {
 	CV_Set(&cv_glbatching, "Off");
@@ -153,8 +197,6 @@ TEST_F(LegacyPass, TheWalkDrawsEveryFloorAndCeilingOnceAtTheirHeights)
 	EXPECT_EQ(floors, 2);
 	EXPECT_EQ(ceilings, 2);
 	EXPECT_GT(ps_numbspcalls, 0);
-	// The walls reach the wall drawing.
-	EXPECT_GT(CallTrace_Count("HWR_ProcessSeg"), 0u);
 
 	// Batched, the same four polygons come in the sorted runs.
 	CV_Set(&cv_glbatching, "On");
@@ -242,8 +284,9 @@ TEST_F(LegacyPass, ThreeDFloorPlanesAreDrawnAtOnceOrQueuedByTheirTranslucency)
 		int slabtops = 0;
 		for (const DriverCall &call : driver_.Calls("DrawPolygon"))
 			slabtops += call.vertices.size() > 1 && call.vertices[1] == 64.0f;
-		EXPECT_EQ(slabtops, c.drawn ? 1 : 0) << "only the top faces the view";
-		EXPECT_EQ(CallTrace_Count("HWR_AddTransparentFloor"), c.drawn ? 0u : 1u);
+		EXPECT_EQ(slabtops, 1) << "only the top faces the view";
+		// A queued plane is drawn by the sorted pass at the end.
+		EXPECT_EQ(ps_numdrawnodes, c.drawn ? 0 : 1);
 	}
 }
 

@@ -1,17 +1,20 @@
 // A level as a player meets it in the legacy OpenGL mode: the real program on
 // MAP01 under the X display, its window read back through the X server. Its
-// floors and ceilings stand where the software mode's are (the software mode
-// showing its planes in their highlight colour), the same pixels come with
-// the polygons drawn one by one, and four split views show four views.
+// frame matches the software mode's in geometry and colour, its floors,
+// ceilings and sky showing where the software mode's are (the software mode
+// showing each in its highlight colour), the same pixels come with the
+// polygons drawn one by one, and four split views show four views.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/game_process.h"
+#include "hardware/frame_compare.h"
 #include "temp_dir.hpp"
 
 namespace unity_hardware_legacy_gl_level_display_test
@@ -35,7 +38,8 @@ bool ShowsAScreen(const RgbFrame &frame)
 }
 
 // The program on MAP01, alone on the grid, its window some seconds into the countdown.
-LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra)
+LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra,
+	const char *width = "640", const char *height = "400")
 {
 	LevelRun run;
 	TempDir home;
@@ -43,7 +47,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	ProgramOptions options;
 	options.home = home.path().string();
 	options.display = true;
-	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400",
+	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", width, "-height", height,
 		"-renderer", renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
 		"+cheats", "On"};
 	options.args.insert(options.args.end(), extra.begin(), extra.end());
@@ -62,19 +66,12 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	return run;
 }
 
-// Plane pixels: whatever is not the black that the legacy window leaves for
-// the walls, sprites and sky it does not draw yet, and that the software
-// window's highlight of planes paints everything else in.
-std::vector<bool> Planes(const RgbFrame &frame)
+namespace fc = yrvo::test::framecompare;
+
+// Drawn pixels: the level's planes, walls and sky, not the black the window is cleared to.
+std::vector<bool> Drawn(const RgbFrame &frame)
 {
-	std::vector<bool> mask(static_cast<std::size_t>(frame.width) * frame.height);
-	for (int y = 0; y < frame.height; y++)
-		for (int x = 0; x < frame.width; x++)
-		{
-			const uint8_t *p = frame.at(x, y);
-			mask[static_cast<std::size_t>(y) * frame.width + x] = p[0] + p[1] + p[2] > 24;
-		}
-	return mask;
+	return fc::Lit(frame);
 }
 
 // The share of pixels whose three channels all lie within 8 levels.
@@ -116,25 +113,157 @@ RgbFrame Quarter(const RgbFrame &frame, int q)
 	return out;
 }
 
-TEST(TheLegacyRendererShowsALevel, WithItsFloorsAndCeilingsWhereTheSoftwareModeHasThem)
+// The software mode's pixels of one highlighted category (the rest is drawn dark), shrunk by two pixels so that
+// a pixel's worth of difference at their borders does not count.
+std::vector<bool> Region(const RgbFrame &highlighted)
+{
+	return fc::Dilated(fc::Lit(highlighted), highlighted.width, highlighted.height, 2, false);
+}
+
+// The share of the region's pixels whose blurred colours in the two frames lie within 32 levels.
+double AgreementIn(const std::vector<bool> &region, const RgbFrame &a, const RgbFrame &b)
+{
+	return fc::Difference(fc::Blurred(a), fc::Blurred(b), region).within;
+}
+
+// Writes the two frames and their difference beside the build for a person to look at.
+void KeepComparison(const RgbFrame &legacy, const RgbFrame &software, const std::string &name)
+{
+	KeepFrameIn(YRVO_PLAYTEST_DIR, legacy, name + "-legacy.png");
+	KeepFrameIn(YRVO_PLAYTEST_DIR, software, name + "-software.png");
+	KeepFrameIn(YRVO_PLAYTEST_DIR, fc::DifferenceFrame(legacy, software), name + "-difference.png");
+}
+
+// The rules of a frame like the software mode's: each frame's edges found in the other within two pixels, and
+// the colours after a 5 x 5 blur; pixels under skip (and their edges) are left out.
+struct Comparison
+{
+	double legacyfound, softwarefound;
+	fc::ColourDifference colour;
+};
+
+Comparison Compare(const RgbFrame &legacy, const RgbFrame &software, const std::vector<bool> &skip)
+{
+	const int w = legacy.width, h = legacy.height;
+	const std::vector<bool> ledges = fc::Edges(legacy), sedges = fc::Edges(software);
+	std::vector<bool> keep(skip.size());
+	for (std::size_t i = 0; i < keep.size(); i++)
+		keep[i] = !skip[i];
+	return {fc::EdgesFound(ledges, sedges, skip, w, h), fc::EdgesFound(sedges, ledges, skip, w, h),
+		fc::Difference(fc::Blurred(legacy), fc::Blurred(software), keep)};
+}
+
+void Print(const char *what, const Comparison &c)
+{
+	std::printf("legacy against software %s: edges %.3f and %.3f found, colour mean %.2f/%.2f/%.2f, %.3f within 32\n",
+		what, c.legacyfound, c.softwarefound, c.colour.mean[0], c.colour.mean[1], c.colour.mean[2], c.colour.within);
+}
+
+// The share of the region's pixels the frame draws (not the black it is cleared to).
+double DrawnIn(const std::vector<bool> &region, const RgbFrame &frame)
+{
+	const std::vector<bool> drawn = Drawn(frame);
+	std::size_t inside = 0, lit = 0;
+	for (std::size_t i = 0; i < region.size() && i < drawn.size(); i++)
+		if (region[i])
+		{
+			inside++;
+			lit += drawn[i];
+		}
+	return inside ? static_cast<double>(lit) / static_cast<double>(inside) : 0.0;
+}
+
+// Whether a comparison meets the rules of a frame like the software mode's (colour mean at most meanlimit,
+// with shaders also 95% of the pixels within 32 levels).
+bool Meets(const Comparison &c, double meanlimit, bool shaders)
+{
+	return c.legacyfound >= 0.9 && c.softwarefound >= 0.9 && c.colour.Worst() <= meanlimit &&
+		(!shaders || c.colour.within >= 0.95);
+}
+
+TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsIt)
 {
 	XSession x;
 	if (!x.ok())
 		GTEST_SKIP() << "no X display with the XTest extension";
-	const LevelRun legacy = WatchLevel(x, "Legacy GL", {});
+	const LevelRun legacy = WatchLevel(x, "Legacy GL",
+		{"+gr_shaders", "On", "+gr_skydome", "Off", "+gr_shearing", "On", "+gr_filtermode", "Nearest"});
 	if (!legacy.legacy_started)
 		GTEST_SKIP() << "no OpenGL context for the legacy renderer:\n" << legacy.output;
-	const LevelRun software = WatchLevel(x, "Software", {"+debugrender_highlight", "planes"});
-	ASSERT_FALSE(legacy.frame.empty()) << legacy.output;
-	ASSERT_FALSE(software.frame.empty()) << software.output;
+	const LevelRun unshaded = WatchLevel(x, "Legacy GL",
+		{"+gr_shaders", "Off", "+gr_skydome", "Off", "+gr_shearing", "On", "+gr_filtermode", "Nearest"});
+	const LevelRun software = WatchLevel(x, "Software", {});
+	const LevelRun planes = WatchLevel(x, "Software", {"+debugrender_highlight", "planes"});
+	const LevelRun walls = WatchLevel(x, "Software", {"+debugrender_highlight", "walls"});
+	const LevelRun sprites = WatchLevel(x, "Software", {"+debugrender_highlight", "sprites"});
+	for (const LevelRun *run : {&legacy, &unshaded, &software, &planes, &walls, &sprites})
+	{
+		ASSERT_FALSE(run->frame.empty()) << run->output;
+		ASSERT_EQ(run->frame.width, legacy.frame.width);
+		ASSERT_EQ(run->frame.height, legacy.frame.height);
+	}
+	const int w = legacy.frame.width, h = legacy.frame.height;
 	KeepFrameIn(YRVO_PLAYTEST_DIR, legacy.frame, "legacy-level.png");
-	KeepFrameIn(YRVO_PLAYTEST_DIR, software.frame, "software-level-planes.png");
-	ASSERT_EQ(legacy.frame.width, software.frame.width);
-	ASSERT_EQ(legacy.frame.height, software.frame.height);
-	const std::vector<bool> planes = Planes(legacy.frame), expected = Planes(software.frame);
-	EXPECT_GT(Share(expected), 0.2) << "the software mode shows its planes highlighted";
-	EXPECT_GT(Share(planes), 0.2) << "the legacy window shows floors and ceilings";
-	EXPECT_GE(Agreement(planes, expected), 0.9) << "see " << YRVO_PLAYTEST_DIR << "/legacy-level.png";
+	KeepFrameIn(YRVO_PLAYTEST_DIR, planes.frame, "software-level-planes.png");
+
+	// Floors, ceilings and walls are drawn where the software mode has them (no sky shows from the grid: the
+	// walls cover it), the floors and ceilings in their colours.
+	const std::vector<bool> planeregion = Region(planes.frame), wallregion = Region(walls.frame);
+	EXPECT_GT(fc::Count(planeregion), planeregion.size() / 5) << "the software mode shows its planes";
+	EXPECT_GT(fc::Count(wallregion), wallregion.size() / 5) << "the software mode shows its walls";
+	EXPECT_GE(DrawnIn(planeregion, legacy.frame), 0.98) << "floors and ceilings drawn";
+	EXPECT_GE(DrawnIn(wallregion, legacy.frame), 0.98) << "walls drawn";
+	const double planeshare = AgreementIn(planeregion, legacy.frame, software.frame);
+	EXPECT_GE(planeshare, 0.9) << "floors and ceilings in their colours";
+
+	// The objects, which the legacy mode draws on their own, are left out (with a margin: the item boxes turn).
+	const std::vector<bool> objects = fc::Dilated(fc::Lit(sprites.frame), w, h, 12);
+	// The geometry's edges (of the blurred frames, so that texel noise does not count) lie on the software frame's.
+	const double structure = fc::EdgesFound(fc::Edges(fc::Blurred(legacy.frame), 24.0),
+		fc::Edges(fc::Blurred(software.frame), 24.0), objects, w, h);
+	EXPECT_GE(structure, 0.9) << "the legacy frame's shapes in the software frame";
+
+	// The whole rule, with and without shader programs: reported, and the frames kept when it is not met.
+	const Comparison shaded = Compare(legacy.frame, software.frame, objects);
+	const Comparison plain = Compare(unshaded.frame, software.frame, objects);
+	std::printf("legacy against software: planes %.3f alike, shapes %.3f found\n", planeshare, structure);
+	Print("with shaders", shaded);
+	Print("without shaders", plain);
+	if (!Meets(shaded, 10.0, true) || HasFailure())
+		KeepComparison(legacy.frame, software.frame, "level-comparison");
+	if (!Meets(plain, 24.0, false) || HasFailure())
+		KeepComparison(unshaded.frame, software.frame, "level-comparison-unshaded");
+}
+
+TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsItInALargerWindow)
+{
+	XSession x;
+	if (!x.ok())
+		GTEST_SKIP() << "no X display with the XTest extension";
+	const std::vector<std::string> settings = {"+gr_shaders", "On", "+gr_skydome", "Off", "+gr_shearing", "On",
+		"+gr_filtermode", "Nearest"};
+	const LevelRun legacy = WatchLevel(x, "Legacy GL", settings, "1280", "800");
+	if (!legacy.legacy_started)
+		GTEST_SKIP() << "no OpenGL context for the legacy renderer:\n" << legacy.output;
+	const LevelRun software = WatchLevel(x, "Software", {}, "1280", "800");
+	const LevelRun sprites = WatchLevel(x, "Software", {"+debugrender_highlight", "sprites"}, "1280", "800");
+	for (const LevelRun *run : {&legacy, &software, &sprites})
+	{
+		ASSERT_FALSE(run->frame.empty()) << run->output;
+		ASSERT_EQ(run->frame.width, legacy.frame.width);
+		ASSERT_EQ(run->frame.height, legacy.frame.height);
+	}
+	const int w = legacy.frame.width, h = legacy.frame.height;
+	const std::vector<bool> objects = fc::Dilated(fc::Lit(sprites.frame), w, h, 24);
+	const double structure = fc::EdgesFound(fc::Edges(fc::Blurred(legacy.frame), 24.0),
+		fc::Edges(fc::Blurred(software.frame), 24.0), objects, w, h);
+	EXPECT_GE(structure, 0.9) << "the legacy frame's shapes in the software frame";
+	EXPECT_GE(fc::Count(Drawn(legacy.frame)), legacy.frame.rgb.size() / 3 * 9 / 10) << "the whole view drawn";
+	const Comparison shaded = Compare(legacy.frame, software.frame, objects);
+	std::printf("legacy against software at 1280 x 800: shapes %.3f found\n", structure);
+	Print("with shaders", shaded);
+	if (!Meets(shaded, 10.0, true) || HasFailure())
+		KeepComparison(legacy.frame, software.frame, "level-comparison-1280");
 }
 
 TEST(TheLegacyRendererShowsALevel, InFourSplitViews)
@@ -151,13 +280,13 @@ TEST(TheLegacyRendererShowsALevel, InFourSplitViews)
 	for (int q = 0; q < 4; q++)
 	{
 		views.push_back(Quarter(legacy.frame, q));
-		EXPECT_GT(Share(Planes(views.back())), 0.2) << "view " << q << " shows planes";
+		EXPECT_GT(Share(Drawn(views.back())), 0.2) << "view " << q << " shows the level";
 	}
 	for (int a = 0; a < 4; a++)
 		for (int b = a + 1; b < 4; b++)
 		{
 			// The road's texture repeats along the grid: the views differ in where its edges lie.
-			EXPECT_LT(Agreement(Planes(views[a]), Planes(views[b])), 0.98)
+			EXPECT_LT(Agreement(fc::Edges(views[a]), fc::Edges(views[b])), 0.98)
 				<< "views " << a << " and " << b << " are alike";
 			EXPECT_LT(SamePixels(views[a], views[b]), 0.999) << "views " << a << " and " << b << " are the same";
 		}
@@ -175,7 +304,7 @@ TEST(TheLegacyRendererShowsALevel, TheSameWithBatchingOff)
 	ASSERT_FALSE(batched.frame.empty()) << batched.output;
 	ASSERT_FALSE(direct.frame.empty()) << direct.output;
 	KeepFrameIn(YRVO_PLAYTEST_DIR, direct.frame, "legacy-level-unbatched.png");
-	EXPECT_GT(Share(Planes(direct.frame)), 0.2);
+	EXPECT_GT(Share(Drawn(direct.frame)), 0.2);
 	EXPECT_GE(SamePixels(batched.frame, direct.frame), 0.98)
 		<< "see " << YRVO_PLAYTEST_DIR << "/legacy-level-unbatched.png";
 }
