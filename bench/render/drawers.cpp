@@ -4,8 +4,8 @@
 // R_DrawSpan_NPO2 within 2x of it; R_DrawTranslucentSpan within 1.3x of the
 // bare three-lookup loop; R_DrawColumn and R_DrawTranslucentColumn within
 // 1.3x of the bare strided loops; R_DrawSpan_Tilted within 3x of R_DrawSpan;
-// the any-size sloped loop with libdivide at least 1.5x faster than the same
-// loop dividing in hardware.
+// the any-size sloped loop with libdivide beside the same loop dividing in
+// hardware (the drawers divide in hardware: libdivide measured slower here).
 #include <benchmark/benchmark.h>
 
 #include <libdivide.h>
@@ -159,14 +159,6 @@ void BM_BareSpanLoop(benchmark::State &state)
 BENCHMARK_TEMPLATE(BM_BareSpanLoop, false);
 BENCHMARK_TEMPLATE(BM_BareSpanLoop, true);
 
-// Divides in hardware, in the form libdivide's dividers take.
-struct HardwareDivider
-{
-	uint32_t divisor;
-	explicit HardwareDivider(uint32_t d) : divisor(d) {}
-	friend uint32_t operator/(uint32_t n, const HardwareDivider &d) { return n / d.divisor; }
-};
-
 // The any-size sloped row's texture loop with one or the other divider.
 template <typename Divider>
 void BM_SlopedAnySizeLoop(benchmark::State &state)
@@ -185,7 +177,7 @@ void BM_SlopedAnySizeLoop(benchmark::State &state)
 	PerPixel(state, kRows * kSpanWidth);
 }
 BENCHMARK_TEMPLATE(BM_SlopedAnySizeLoop, libdivide::divider<uint32_t>);
-BENCHMARK_TEMPLATE(BM_SlopedAnySizeLoop, HardwareDivider);
+BENCHMARK_TEMPLATE(BM_SlopedAnySizeLoop, yrvo::draw::HardwareDivider);
 
 constexpr int32_t kColumns = 256;
 

@@ -28,6 +28,16 @@ inline int64_t StepIntoRange(int64_t position, int64_t size)
 	return position >= 0 && position < size ? position : WrapPosition(position, size);
 }
 
+// How many more steps keep a position of 0..size-1 inside that range.
+inline int64_t StepsInRange(int64_t position, int64_t step, int64_t size)
+{
+	if (step > 0)
+		return (size - 1 - position) / step;
+	if (step < 0)
+		return position / -step;
+	return INT64_MAX;
+}
+
 // The low 32 bits of a value truncated to a 64-bit integer; an infinite,
 // undefined or out-of-range value converts to the most negative one, whose
 // low bits are 0.
@@ -93,9 +103,18 @@ inline void StepSlopedRow(const drawspandata_t *ds, Pixel &&pixel)
 	}
 }
 
+// Divides in hardware. A precomputed divider (libdivide's) was measured slower
+// than the processor's division in the sloped row's loop, so the drawers use this.
+struct HardwareDivider
+{
+	uint32_t divisor;
+	explicit HardwareDivider(uint32_t d) : divisor(d) {}
+	friend uint32_t operator/(uint32_t n, const HardwareDivider &d) { return n / d.divisor; }
+};
+
 // The texel index of a 16.16 position on a source of any size, each axis
 // wrapped by floor modulo. Divider divides an unsigned 32-bit value by one
-// side (libdivide's in the drawers).
+// side.
 template <typename Divider>
 struct AnySizeIndex
 {

@@ -1,7 +1,6 @@
 // The span drawers: one screen row of a floor, ceiling, 3D-floor plane or
 // floor sprite. One template per row kind (flat or sloped), with the pixel
 // operation, the brightmap and the source's size class as its parameters.
-#include <libdivide.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@ namespace
 {
 
 using yrvo::draw::StepIntoRange;
+using yrvo::draw::StepsInRange;
 using yrvo::draw::StepSlopedRow;
 using yrvo::draw::TruncToU32;
 using yrvo::draw::WrapPosition;
@@ -158,14 +158,23 @@ void DrawFlatRow(const drawspandata_t *ds)
 		const int64_t height = static_cast<int64_t>(ds->srcheight) << FRACBITS;
 		const fixed16_t xstep = ds->xstep, ystep = ds->ystep;
 		int64_t x = WrapPosition(ds->xfrac, width), y = WrapPosition(yfrac, height);
-		for (; count > 0 && dest < end; count--)
-		{
+		const auto pixel = [&] {
 			const auto index = static_cast<uint32_t>((y >> FRACBITS) * srcwidth + (x >> FRACBITS));
 			PutTexel<Op, Brightmap>(tables, light, dest++, background, index);
 			if constexpr (Op == SpanOp::Water)
 				background++;
+		};
+		// Runs of pixels whose steps stay inside the texture go without the wrap;
+		// the step that leaves it wraps as every step would.
+		for (int64_t room; (room = std::min<int64_t>(count, end - dest)) > 0;)
+		{
+			const int64_t run = 1 + std::min({room - 1, StepsInRange(x, xstep, width), StepsInRange(y, ystep, height)});
+			for (int64_t i = 1; i < run; i++, x += xstep, y += ystep)
+				pixel();
+			pixel();
 			x = StepIntoRange(x + xstep, width);
 			y = StepIntoRange(y + ystep, height);
+			count -= static_cast<int32_t>(run);
 		}
 	}
 }
@@ -242,7 +251,7 @@ void DrawSlopedRow(const drawspandata_t *ds)
 	else
 	{
 		YRVO_ASSERT(ds->srcwidth > 0 && ds->srcheight > 0);
-		const yrvo::draw::AnySizeIndex<libdivide::divider<uint32_t>> index(ds->srcwidth, ds->srcheight);
+		const yrvo::draw::AnySizeIndex<yrvo::draw::HardwareDivider> index(ds->srcwidth, ds->srcheight);
 		StepSlopedRow(ds, [&](uint32_t u, uint32_t v, int32_t i) {
 			PutTexel<Op, Brightmap>(tables, light(i), dest + i, behind(i), index(u, v));
 		});

@@ -338,6 +338,43 @@ TEST_F(SpanDrawers, FirstTexelsAtTheEdgesOfTheSource)
 	}
 }
 
+TEST_F(SpanDrawers, AnySizeRowsWithStillAndOversizedSteps)
+{
+	// Steps of nothing, of a whole side, of more than a side and onto the edge
+	// (either way) still wrap every pixel into the texture.
+	struct Case
+	{
+		fixed16_t xfrac, xstep, ystep;
+	};
+	const Case cases[] = {
+		{97 * FRACUNIT + 4321, 0, 0},
+		{97 * FRACUNIT + 4321, 0, FRACUNIT / 3},
+		{97 * FRACUNIT + 4321, 100 * FRACUNIT, 0},
+		{97 * FRACUNIT + 4321, -100 * FRACUNIT, 60 * FRACUNIT},
+		{97 * FRACUNIT + 4321, 150 * FRACUNIT + 777, -61 * FRACUNIT},
+		{97 * FRACUNIT + 4321, -(250 * FRACUNIT + 5), 7 * 60 * FRACUNIT + 3},
+		{97 * FRACUNIT + 4321, 99 * FRACUNIT, -(59 * FRACUNIT)},
+		// Steps that land exactly on the far edge, and on 0 going back.
+		{90 * FRACUNIT, FRACUNIT, 2 * FRACUNIT},
+		{10 * FRACUNIT, -FRACUNIT, -2 * FRACUNIT},
+	};
+	Source(100, 60, false);
+	Expected() = Screens();
+	for (std::size_t r = 0; r < std::size(cases); r++)
+	{
+		ds_.y = kAreaY + static_cast<int32_t>(r);
+		ds_.x1 = kAreaX;
+		ds_.x2 = kAreaX + kAreaWidth - 1;
+		ds_.xfrac = cases[r].xfrac;
+		ds_.yfrac = 2 * FRACUNIT;
+		ds_.xstep = cases[r].xstep;
+		ds_.ystep = cases[r].ystep;
+		ExpectFlatRow(Op::Plain, false);
+		R_DrawSpan_NPO2(&ds_);
+	}
+	ASSERT_EQ(FirstDifference(), "same");
+}
+
 TEST_F(SpanDrawers, FlatRowsStopAtTheEndOfTheScreen)
 {
 	// Rows on the bottom line that start in its last 7 bytes draw their pixels
