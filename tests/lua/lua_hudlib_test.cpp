@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "console/cvar_table.h"
@@ -24,6 +26,8 @@
 #include "render/r_fps.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
+#include "resources/r_patchrotation.h"
+#include "resources/r_picformats.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
@@ -398,6 +402,85 @@ TEST_F(ScriptHud, CharacterPicturesComeBySkinAndAnimationSet)
 			"  w(1, 'STIN'), w('nobody', 'STIN'), w(0, 'NOPE'), w(0, 'STIN', 5)}, ' '))");
 	Frame(HUDHOOK_GAME, true);
 	EXPECT_EQ(ScriptGlobal("got"), "8 4 4 none none none none");
+}
+
+// Super sets come from their own frames when the skin has them, else by the same fallbacks as a
+// kart's animation: the super set of the fallback first, then the plain set.
+TEST_F(ScriptHud, CharacterPicturesChooseTheSuperSetWhenTheSkinHasIt)
+{
+	yrvo::fixtures::WadBuilder wad;
+	wad.Lump("S_SKIN", std::string("name = alpha\n"))
+		.Lump("STINA0", yrvo::fixtures::SolidPatch(8, 16))
+		.Lump("SLWNA0", yrvo::fixtures::SolidPatch(10, 16))
+		.Lump("XSTNA0", yrvo::fixtures::SolidPatch(12, 16))
+		.Lump("XSLWA0", yrvo::fixtures::SolidPatch(14, 16));
+	ASSERT_NE(AddArchive("supers.wad", wad.Build()), INT16_MAX);
+	const uint16_t wadnum = static_cast<uint16_t>(numwadfiles - 1);
+	Captured([&] { R_AddSkins(wadnum, true); });
+	ASSERT_EQ(numskins, 1);
+	// Skin lumps name no super set: the test gives STIN and SLWN theirs by hand.
+	const uint16_t lumps = wadfiles[wadnum]->numlumps;
+	constexpr int32_t kStin = 0, kSlwn = 7;
+	ASSERT_STREQ(spr2names[kSlwn], "SLWN");
+	ASSERT_TRUE(R_AddSingleSpriteDef("XSTN", &skins[0].sprites[kStin | FF_SPR2SUPER], wadnum, 0, lumps));
+	ASSERT_TRUE(R_AddSingleSpriteDef("XSLW", &skins[0].sprites[kSlwn | FF_SPR2SUPER], wadnum, 0, lumps));
+	struct Case
+	{
+		const char *call;
+		const char *width;
+	};
+	const Case cases[] = {
+		{"0, 'STIN'", "8"}, {"0, 'STIN', true", "12"}, {"0, 'STIN', false", "8"}, {"0, FF_SPR2SUPER", "12"},
+		{"0, FF_SPR2SUPER, false", "8"}, // the truth argument decides over the number's flag
+		{"'alpha', 'SLWN', true", "14"},
+		{"0, 'SLWL', true", "14"},                      // no SLWL frames: SLWN's super set before its plain one
+		{"0, 'SLWL'", "10"}, {"0, 'FSTN', true", "12"}, // nor FSTN's: STIN's super set
+	};
+	for (const Case &c : cases)
+	{
+		AddHook(std::string("local p = v.getSprite2Patch(") + c.call + ") rawset(_G, 'got', p and p.width or 'none')");
+		Frame(HUDHOOK_GAME, true);
+		EXPECT_EQ(ScriptGlobal("got"), c.width) << c.call;
+		Captured([] { LUA_ClearState(); });
+	}
+}
+
+// A roll angle gives the frame's rolled copy (its third result true), the one the renderer draws.
+TEST_F(ScriptHud, ARollAngleGivesTheRolledPicture)
+{
+	yrvo::fixtures::WadBuilder wad;
+	wad.Marker("S_START").Lump("THOKA0", yrvo::fixtures::SolidPatch(8, 16)).Marker("S_END");
+	ASSERT_NE(AddArchive("sprites.wad", wad.Build()), INT16_MAX);
+	Captured([] { R_InitSprites(); });
+	const int32_t thok = [] {
+		for (int32_t i = 0; i < NUMSPRITES; i++)
+			if (std::string(sprnames[i]) == "THOK")
+				return i;
+		return -1;
+	}();
+	ASSERT_GE(thok, 0);
+	AddHook("local function w(...) local p, flip, rolled = v.getSpritePatch(...) "
+			"  if not p then return 'none' end "
+			"  return p.width .. 'x' .. p.height .. (flip and 'f' or '') .. (rolled and 'r' or '') end "
+			"rawset(_G, 'got', table.concat({w('THOK', 0, 1), w('THOK', 0, 1, 0), w('THOK', 0, 1, ANGLE_90),"
+			"  w('THOK', 0, 1, ANGLE_MAX), tostring(v.getSpritePatch('THOK', 0, 1, ANGLE_90) == "
+			"  v.getSpritePatch('THOK', 0, 1, ANGLE_90))}, ' '))");
+	Frame(HUDHOOK_GAME, true);
+	const patch_t *rolled = Patch_GetRotatedSprite(&sprites[thok].framelist[0], 0, 0, false, true, &spriteinfo[thok],
+		R_GetRollAngle(ANGLE_90));
+	ASSERT_NE(rolled, nullptr);
+	// The upright 8 x 16 picture lies on its side in the rolled canvas.
+	int32_t left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
+	for (int32_t y = 0; y < rolled->height; y++)
+		for (int32_t x = 0; x < rolled->width; x++)
+			if (Picture_GetPatchPixel(rolled, PICFMT_PATCH, x, y, 0))
+				left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+				bottom = std::max(bottom, y);
+	EXPECT_NEAR(right - left + 1, 16, 1);
+	EXPECT_NEAR(bottom - top + 1, 8, 1);
+	// A full turn (ANGLE_MAX rounds to 360 degrees) is no roll: the plain picture.
+	EXPECT_EQ(ScriptGlobal("got"),
+		"8x16 8x16 " + std::to_string(rolled->width) + "x" + std::to_string(rolled->height) + "r 8x16 true");
 }
 
 TEST_F(ScriptHud, DrawOnMinimapDrawsInTheFirstViewOnceTheTitleHasLeft)
