@@ -37,6 +37,7 @@
 #include "support/heap_usage.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "lua/script_hud_calls.h"
 
 namespace unity_lua_lua_hudlib_test
 {
@@ -62,44 +63,25 @@ protected:
 		UseMode(kMode320x200);
 		ASSERT_TRUE(LoadBaseArchive("bios"));
 		ASSERT_TRUE(LoadBaseArchive("gfx"));
-		// A picture of the test's own, and tall digits (the base data has none).
-		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {
-			{"HUDTEST", yrvo::fixtures::SolidPatch(8, 6)}};
-		for (int digit = 0; digit < 10; digit++)
-			lumps.emplace_back("STTNUM" + std::to_string(digit), yrvo::fixtures::SolidPatch(6, 10, 100 + digit));
-		AddLumps(lumps);
+		AddLumps(yrvo::test::ScriptHudLumps());
 		Captured([] { HU_Init(); });
 		yrvo::test::JoinPlayers(2);
 		stplyr = &players[0];
 	}
 
-	// A HUD hook of the kind whose body draws; it keeps its drawing table as V.
-	static void AddHook(const std::string &body, const char *kind = "game")
-	{
-		if (!gL)
-			Captured([] { LUA_ClearState(); });
-		const std::string out = RunScript(
-			std::string("hud.add(function(v, ...) rawset(_G, 'V', v) ") + body + " end, '" + kind + "')");
-		EXPECT_EQ(out, "") << body;
-	}
-	// One frame of the kind's drawer: on a new tic the hooks run into its list; the list is drawn.
+	static void AddHook(const std::string &body, const char *kind = "game") { yrvo::test::AddHudHook(body, kind); }
+	// One frame of the kind's drawer, as the 2D batch's commands.
 	static std::string Frame(int32_t kind, bool newtic)
 	{
-		renderisnewtic = newtic;
 		ClearTwodee();
-		LUA_HUD_NewTic(kind);
-		LUA_HUD_RunHooks(kind);
-		LUA_HUD_Replay(kind);
+		yrvo::test::RunHudFrame(kind, newtic);
 		return PrintCommands();
 	}
-	// The same body drawn at once, as a hook without a list draws it.
+	// The same body drawn at once, as the 2D batch's commands.
 	static std::string Immediate(const std::string &body)
 	{
 		ClearTwodee();
-		hud_running = 1;
-		const std::string out = RunScript("local v = V " + body);
-		hud_running = 0;
-		EXPECT_EQ(out, "") << body;
+		yrvo::test::DrawHudAtOnce(body);
 		return PrintCommands();
 	}
 
@@ -134,34 +116,7 @@ TEST_F(ScriptHud, SwitchesGateTheirElementsByName)
 // Every drawing call recorded and replayed draws what the call draws at once.
 TEST_F(ScriptHud, RecordedCallsDrawWhatTheImmediateCallsDraw)
 {
-	const char *const bodies[] = {
-		"v.draw(10, 20, v.cachePatch('HUDTEST'))",
-		"v.draw(10, 20, v.cachePatch('HUDTEST'), V_SNAPTORIGHT|V_50TRANS|0x7F, v.getColormap(-125, 5))",
-		"v.drawScaled(10*FRACUNIT, 20*FRACUNIT, FRACUNIT*2, v.cachePatch('HUDTEST'))",
-		"v.drawStretched(FRACUNIT, 2*FRACUNIT, FRACUNIT/2, 3*FRACUNIT, v.cachePatch('HUDTEST'), V_FLIP)",
-		"v.drawNum(100, 50, 1234)",
-		"v.drawPaddedNum(100, 50, -7)",
-		"v.drawPaddedNum(100, 50, 42, 5, V_30TRANS)",
-		"v.drawPingNum(100, 50, 250, 0, v.getStringColormap(V_REDMAP))",
-		"v.drawFill()",
-		"v.drawFill(4, 5, 30, 40, 112|V_SNAPTOTOP)",
-		"v.fadeScreen(31, 5)",
-		"v.fadeScreen(0xFF00, 16)",
-		"v.fadeScreen(31, 10)",
-		"v.drawString(160, 100, 'Hello', V_YELLOWMAP)",
-		"v.drawString(160, 100, 'Hello', 0, 'center')",
-		"v.drawString(160, 100, 'Hello', 0, 'right')",
-		"v.drawString(160, 100, 'Hello', 0, 'small')",
-		"v.drawString(160, 100, 'Hello', 0, 'small-center')",
-		"v.drawString(160, 100, 'Hello', 0, 'small-right')",
-		"v.drawString(160, 100, 'Hello', 0, 'thin')",
-		"v.drawString(160, 100, 'Hello', 0, 'thin-center')",
-		"v.drawString(160, 100, 'Hello', 0, 'thin-right')",
-		"v.drawTitleCardString(20, 60, 'TRACK', 0, false, 10, 20)",
-		"v.drawZudaString(20, 60, '1:23')",
-		"for i = 1, 3 do v.drawFill(i * 10, i, 5, 5, i) v.drawString(i, 100, 'n' .. i) end",
-	};
-	for (const char *body : bodies)
+	for (const std::string &body : yrvo::test::HudDrawingCalls())
 	{
 		SCOPED_TRACE(body);
 		LUA_ClearState();
