@@ -85,8 +85,10 @@ TEST(ScriptFilesProgram, AClientForgingTheServersFileResultIsKickedAndTheOthersP
 		args.insert(args.end(), commands.begin(), commands.end());
 		return start_program({Offline(args), home.path().string(), ""}, fd);
 	};
+	// Said twice: on a slow machine the first may come before the join has finished.
 	const pid_t forgerpid = client(forgerhome, std::to_string(proxy.port()),
-		{"+name Forger", "+wait 350", "+say forgedresult", "+wait 350", "+quit"}, &forgerfd);
+		{"+name Forger", "+wait 350", "+say forgedresult", "+wait 175", "+say forgedresult", "+wait 175", "+quit"},
+		&forgerfd);
 	const pid_t bystanderpid = client(bystanderhome, port, {"+name Bystander", "+wait 1200", "+quit"}, &bystanderfd);
 	const ProgramRun serverrun = finish_program(serverpid, serverfd);
 	const ProgramRun forgerrun = finish_program(forgerpid, forgerfd);
