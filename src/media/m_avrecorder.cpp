@@ -174,9 +174,10 @@ bool AVRecorder::Impl::Queue<E>::advance(int start, int count)
 	{
 		// Before the first packet the encoder knows no rate (a zero period): only the file counts.
 		const BitRate bit_rate = encoder_->estimated_bit_rate();
-		const double pending = bit_rate.period > 0 ? static_cast<double>(queued_ + static_cast<uint64_t>(count)) *
-				(1.0 / rate) / bit_rate.period * static_cast<double>(bit_rate.bits) * 0.125
-												   : 0.0;
+		double pending = 0.0;
+		if (bit_rate.period > 0)
+			pending = static_cast<double>(queued_ + static_cast<uint64_t>(count)) * (1.0 / rate) / bit_rate.period *
+				static_cast<double>(bit_rate.bits) * 0.125;
 		const double estimate = pending + static_cast<double>(impl_->container_->size());
 		if (estimate > static_cast<double>(*impl_->max_size_) * 0.99)
 		{
