@@ -32,6 +32,8 @@ namespace
 {
 // Sound the worker has not taken yet, at most: past it the recording ends.
 constexpr float kMaxAudioWait = 2.0f;
+// Silence added at the stop so that the sound reaches the last picture, at most.
+constexpr float kMaxSoundPadding = 0.5f;
 constexpr double kMiB = 1048576.0;
 // Staging frames kept for reuse: the queue's three and the one being filled.
 constexpr std::size_t kMaxFreeFrames = 4;
@@ -80,6 +82,8 @@ private:
 	void container_dtor_handler(const MediaContainer &container) const;
 	std::optional<int> advance_video_pts();
 	void close_queue(bool &finished);
+	// Silence after the sound's last buffer up to the end of the last picture.
+	void pad_sound_to_pictures();
 	void worker();
 	int encode_queues();
 	std::unique_ptr<VideoFrame> convert_staging_video_frame(const StagingVideoFrame &staging);
@@ -168,10 +172,13 @@ bool AVRecorder::Impl::Queue<E>::advance(int start, int count)
 	}
 	if (impl_->max_size_)
 	{
+		// Before the first packet the encoder knows no rate (a zero period): only the file counts.
 		const BitRate bit_rate = encoder_->estimated_bit_rate();
-		const double estimate = static_cast<double>(queued_ + static_cast<uint64_t>(count)) * (1.0 / rate) /
-				bit_rate.period * static_cast<double>(bit_rate.bits) * 0.125 +
-			static_cast<double>(impl_->container_->size());
+		double pending = 0.0;
+		if (bit_rate.period > 0)
+			pending = static_cast<double>(queued_ + static_cast<uint64_t>(count)) * (1.0 / rate) / bit_rate.period *
+				static_cast<double>(bit_rate.bits) * 0.125;
+		const double estimate = pending + static_cast<double>(impl_->container_->size());
 		if (estimate > static_cast<double>(*impl_->max_size_) * 0.99)
 		{
 			impl_->close_queue(finished_);
@@ -187,8 +194,12 @@ AVRecorder::Impl::Impl(Config config)
 	: max_size_(config.max_size), max_duration_(config.max_duration), max_duration_config_(config.max_duration),
 	  file_name_(config.file_name)
 {
-	container_ = std::make_unique<WebmContainer>(MediaContainer::Config{config.file_name,
-		[this](const MediaContainer &container) { container_dtor_handler(container); }});
+	MediaContainer::Config container_config{config.file_name,
+		[this](const MediaContainer &container) { container_dtor_handler(container); }};
+	if (config.make_container)
+		container_ = config.make_container(std::move(container_config));
+	else
+		container_ = std::make_unique<WebmContainer>(std::move(container_config));
 	if (config.audio)
 		audio_encoder_ = container_->make_audio_encoder({2, config.audio->sample_rate});
 	if (config.video)
@@ -208,26 +219,59 @@ AVRecorder::Impl::~Impl()
 	}
 	queue_cond_.notify_one();
 	thread_.join();
+	const auto report = [](const std::exception &error) {
+		CONS_Alert(ALERT_ERROR, "AVRecorder::Impl::~Impl: %s\n", error.what());
+	};
 	try
 	{
 		// What the worker had not taken yet still goes into the file.
 		if (!worker_failed_)
+		{
+			pad_sound_to_pictures();
 			encode_queues();
-		if (!audio_queue_.finished())
-			audio_encoder_->flush();
-		if (!video_queue_.finished())
-			video_encoder_->flush();
+		}
 	}
 	catch (const std::exception &error)
 	{
-		CONS_Alert(ALERT_ERROR, "AVRecorder::Impl::~Impl: %s\n", error.what());
+		report(error);
 	}
+	// Each encoder ends its own stream, so that one that fails costs the other nothing.
+	for (const auto &[queue_finished, encoder] :
+		{std::pair<bool, MediaEncoder *>{audio_queue_.finished(), audio_encoder_.get()},
+			{video_queue_.finished(), video_encoder_.get()}})
+		try
+		{
+			if (!queue_finished)
+				encoder->flush();
+		}
+		catch (const std::exception &error)
+		{
+			report(error);
+		}
 	audio_queue_.vec_.clear();
 	video_queue_.vec_.clear();
 	free_frames_.clear();
 	video_encoder_.reset();
 	audio_encoder_.reset();
 	container_.reset();
+}
+
+void AVRecorder::Impl::pad_sound_to_pictures()
+{
+	const std::lock_guard lock(queue_mutex_);
+	if (audio_queue_.finished() || video_queue_.finished() || audio_queue_.pts() < 0 || video_queue_.pts() <= 0)
+		return;
+	// The device hands sound over a buffer at a time, so at the stop the sound may end a buffer or
+	// two before the last picture, and the container writes no picture past the sound's end.
+	const int64_t rate = audio_queue_.rate();
+	const int64_t wanted = (int64_t{video_queue_.pts()} * rate + video_queue_.rate() - 1) / video_queue_.rate();
+	const int64_t missing = wanted - audio_queue_.pts();
+	// A device that stopped delivering keeps its short track: only a buffer's gap is filled.
+	if (missing <= 0 || missing > static_cast<int64_t>(kMaxSoundPadding * static_cast<float>(rate)))
+		return;
+	audio_queue_.vec_.resize(audio_queue_.vec_.size() + static_cast<std::size_t>(missing) * 2, 0.0f);
+	audio_queue_.queued_ += static_cast<uint64_t>(missing);
+	audio_queue_.pts_ += static_cast<int>(missing);
 }
 
 void AVRecorder::Impl::close_queue(bool &finished)
@@ -441,9 +485,8 @@ void AVRecorder::Impl::container_dtor_handler(const MediaContainer &container) c
 	const uint64_t size = container.size();
 	if (max_size_ && size > *max_size_)
 		CONS_Alert(ALERT_WARNING, "%s\n",
-			fmt::format(
-				"Video size has exceeded limit {} > {} ({}%). This should not happen, please report this bug.\n", size,
-				*max_size_, static_cast<float>(*max_size_) / static_cast<float>(size) * 100.0f)
+			fmt::format("Video size has exceeded limit {} > {} ({}%). This should not happen, please report this bug.",
+				size, *max_size_, static_cast<float>(*max_size_) / static_cast<float>(size) * 100.0f)
 				.c_str());
 	std::string line = fmt::format("Video saved: {} ({:.2f}",
 		std::filesystem::path(container.file_name()).filename().string(), static_cast<double>(size) / kMiB);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "audio/device_graph.hpp"
+#include "media/m_media_encoder.h"
 
 namespace yrvo::media
 {
@@ -34,6 +36,8 @@ public:
 		std::optional<float> max_duration; // seconds
 		std::optional<Audio> audio;
 		std::optional<Video> video;
+		// Makes the container in place of the WebM file when set (tests give one whose encoders fail).
+		std::function<std::unique_ptr<MediaContainer>(MediaContainer::Config)> make_container;
 	};
 
 	struct StagingVideoFrame

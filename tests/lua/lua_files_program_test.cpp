@@ -1,15 +1,24 @@
 // Script files as an add-on author meets them: a dedicated server saving a
-// score in its home's "luafiles" and refusing a path out of it.
+// score in its home's "luafiles" and refusing a path out of it; and as a host
+// meets a cheat, a client forging the server's answer to a shared file's
+// request is kicked while the others play on.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
+#include "net/d_net.h"
+#include "net/d_netxcmd.h"
+#include "net/d_packet.h"
 #include "net/net_program.h"
+#include "netproxy/netproxy.h"
 #include "process_helpers.h"
+#include "scoped_state.h"
 #include "temp_dir.hpp"
 
 namespace unity_lua_lua_files_program_test
@@ -38,6 +47,71 @@ TEST(ScriptFilesProgram, ADedicatedServerSavesAScoreAndRefusesAPathOutOfItsFolde
 	EXPECT_THAT(run.output, HasSubstr("saved 42\n")) << "the server kept running";
 	EXPECT_EQ(read_file(home.file("quelvarine/luafiles/scores.txt")), "42");
 	EXPECT_FALSE(std::filesystem::exists(home.file("quelvarine/x.txt")));
+}
+
+// The datagram carrying the client's chat line with the marker goes on as a net-command packet
+// of its first player holding the shared file's result command ("readable"): what a client
+// forging the answer only the server may give would send.
+bool ForgeLuaFileResult(yrvo::netproxy::Bytes &bytes)
+{
+	static const std::string marker = "forgedresult";
+	if (std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()) == bytes.end())
+		return false;
+	bytes.resize(PACKETHEADERLENGTH);
+	bytes[offsetof(netpacket_t, packettype)] = PT_TEXTCMD;
+	bytes.insert(bytes.end(), {2, 0, XD_LUAFILE, 1}); // the block's length, then the command
+	return true;
+}
+
+TEST(ScriptFilesProgram, AClientForgingTheServersFileResultIsKickedAndTheOthersPlayOn)
+{
+	using namespace yrvo::netproxy;
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir serverhome, forgerhome, bystanderhome;
+	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
+	FaultPlan forging;
+	forging.rewrite = ForgeLuaFileResult;
+	UdpProxy proxy(static_cast<uint16_t>(std::stoi(port)), forging, {});
+
+	int serverfd = -1, forgerfd = -1, bystanderfd = -1;
+	const pid_t serverpid = start_program(
+		{Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port, "-bindaddr",
+			 "127.0.0.1", "-debugfile", "+map MAP01", "+wait 1050", "+numnodes", "+quit"}),
+			serverhome.path().string(), ""},
+		&serverfd);
+	const auto client = [](const TempDir &home, const std::string &to, std::vector<std::string> commands, int *fd) {
+		std::vector<std::string> args = {"-nolog", "-home", home.path().string(), "-connect", "127.0.0.1:" + to,
+			"-bindaddr", "127.0.0.1", "-debugfile"};
+		args.insert(args.end(), commands.begin(), commands.end());
+		return start_program({Offline(args), home.path().string(), ""}, fd);
+	};
+	// Said twice: on a slow machine the first may come before the join has finished.
+	const pid_t forgerpid = client(forgerhome, std::to_string(proxy.port()),
+		{"+name Forger", "+wait 350", "+say forgedresult", "+wait 175", "+say forgedresult", "+wait 175", "+quit"},
+		&forgerfd);
+	const pid_t bystanderpid = client(bystanderhome, port, {"+name Bystander", "+wait 1200", "+quit"}, &bystanderfd);
+	const ProgramRun serverrun = finish_program(serverpid, serverfd);
+	const ProgramRun forgerrun = finish_program(forgerpid, forgerfd);
+	const ProgramRun bystanderrun = finish_program(bystanderpid, bystanderfd);
+	SCOPED_TRACE(
+		"server:\n" + serverrun.output + "\nforger:\n" + forgerrun.output + "\nbystander:\n" + bystanderrun.output);
+	for (const ProgramRun *run : {&serverrun, &forgerrun, &bystanderrun})
+		ASSERT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0);
+	EXPECT_GE(proxy.Counts(Direction::ToServer).rewritten, 1u) << "the forged command went on the wire";
+	EXPECT_THAT(serverrun.output, HasSubstr("Illegal luafile command received from Forger"));
+	EXPECT_THAT(serverrun.output, HasSubstr("Forger left the game (Synch failure)"));
+	EXPECT_THAT(serverrun.output, HasSubstr("Ingame:    1\n")) << "the bystander is still in the game";
+	EXPECT_THAT(forgerrun.output, HasSubstr("Server closed connection\n(Synch failure)"));
+	EXPECT_THAT(bystanderrun.output, HasSubstr("Forger left the game (Synch failure)"));
+
+	// The bystander ran the same tics as the server before the kick and after it.
+	const debugtics_t s = ReadDebugFile(serverhome.path().string() + "/quelvarine/debug0.txt");
+	const debugtics_t c = ReadDebugFile(bystanderhome.path().string() + "/quelvarine/debug0.txt");
+	EXPECT_FALSE(c.synchfailure); // the server's file names the forger's kick so
+	ASSERT_FALSE(c.consistency.empty());
+	const ticagreement_t agreement = CompareFrom(s, c, c.consistency.begin()->first);
+	EXPECT_TRUE(agreement.differing.empty()) << agreement.differing.size() << " tics differ";
+	EXPECT_GT(agreement.compared, 600u);
 }
 
 } // namespace unity_lua_lua_files_program_test

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "console/cvar_table.h"
@@ -24,6 +26,8 @@
 #include "render/r_fps.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
+#include "resources/r_patchrotation.h"
+#include "resources/r_picformats.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
@@ -33,6 +37,7 @@
 #include "support/heap_usage.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "lua/script_hud_calls.h"
 
 namespace unity_lua_lua_hudlib_test
 {
@@ -58,44 +63,25 @@ protected:
 		UseMode(kMode320x200);
 		ASSERT_TRUE(LoadBaseArchive("bios"));
 		ASSERT_TRUE(LoadBaseArchive("gfx"));
-		// A picture of the test's own, and tall digits (the base data has none).
-		std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {
-			{"HUDTEST", yrvo::fixtures::SolidPatch(8, 6)}};
-		for (int digit = 0; digit < 10; digit++)
-			lumps.emplace_back("STTNUM" + std::to_string(digit), yrvo::fixtures::SolidPatch(6, 10, 100 + digit));
-		AddLumps(lumps);
+		AddLumps(yrvo::test::ScriptHudLumps());
 		Captured([] { HU_Init(); });
 		yrvo::test::JoinPlayers(2);
 		stplyr = &players[0];
 	}
 
-	// A HUD hook of the kind whose body draws; it keeps its drawing table as V.
-	static void AddHook(const std::string &body, const char *kind = "game")
-	{
-		if (!gL)
-			Captured([] { LUA_ClearState(); });
-		const std::string out = RunScript(
-			std::string("hud.add(function(v, ...) rawset(_G, 'V', v) ") + body + " end, '" + kind + "')");
-		EXPECT_EQ(out, "") << body;
-	}
-	// One frame of the kind's drawer: on a new tic the hooks run into its list; the list is drawn.
+	static void AddHook(const std::string &body, const char *kind = "game") { yrvo::test::AddHudHook(body, kind); }
+	// One frame of the kind's drawer, as the 2D batch's commands.
 	static std::string Frame(int32_t kind, bool newtic)
 	{
-		renderisnewtic = newtic;
 		ClearTwodee();
-		LUA_HUD_NewTic(kind);
-		LUA_HUD_RunHooks(kind);
-		LUA_HUD_Replay(kind);
+		yrvo::test::RunHudFrame(kind, newtic);
 		return PrintCommands();
 	}
-	// The same body drawn at once, as a hook without a list draws it.
+	// The same body drawn at once, as the 2D batch's commands.
 	static std::string Immediate(const std::string &body)
 	{
 		ClearTwodee();
-		hud_running = 1;
-		const std::string out = RunScript("local v = V " + body);
-		hud_running = 0;
-		EXPECT_EQ(out, "") << body;
+		yrvo::test::DrawHudAtOnce(body);
 		return PrintCommands();
 	}
 
@@ -130,34 +116,7 @@ TEST_F(ScriptHud, SwitchesGateTheirElementsByName)
 // Every drawing call recorded and replayed draws what the call draws at once.
 TEST_F(ScriptHud, RecordedCallsDrawWhatTheImmediateCallsDraw)
 {
-	const char *const bodies[] = {
-		"v.draw(10, 20, v.cachePatch('HUDTEST'))",
-		"v.draw(10, 20, v.cachePatch('HUDTEST'), V_SNAPTORIGHT|V_50TRANS|0x7F, v.getColormap(-125, 5))",
-		"v.drawScaled(10*FRACUNIT, 20*FRACUNIT, FRACUNIT*2, v.cachePatch('HUDTEST'))",
-		"v.drawStretched(FRACUNIT, 2*FRACUNIT, FRACUNIT/2, 3*FRACUNIT, v.cachePatch('HUDTEST'), V_FLIP)",
-		"v.drawNum(100, 50, 1234)",
-		"v.drawPaddedNum(100, 50, -7)",
-		"v.drawPaddedNum(100, 50, 42, 5, V_30TRANS)",
-		"v.drawPingNum(100, 50, 250, 0, v.getStringColormap(V_REDMAP))",
-		"v.drawFill()",
-		"v.drawFill(4, 5, 30, 40, 112|V_SNAPTOTOP)",
-		"v.fadeScreen(31, 5)",
-		"v.fadeScreen(0xFF00, 16)",
-		"v.fadeScreen(31, 10)",
-		"v.drawString(160, 100, 'Hello', V_YELLOWMAP)",
-		"v.drawString(160, 100, 'Hello', 0, 'center')",
-		"v.drawString(160, 100, 'Hello', 0, 'right')",
-		"v.drawString(160, 100, 'Hello', 0, 'small')",
-		"v.drawString(160, 100, 'Hello', 0, 'small-center')",
-		"v.drawString(160, 100, 'Hello', 0, 'small-right')",
-		"v.drawString(160, 100, 'Hello', 0, 'thin')",
-		"v.drawString(160, 100, 'Hello', 0, 'thin-center')",
-		"v.drawString(160, 100, 'Hello', 0, 'thin-right')",
-		"v.drawTitleCardString(20, 60, 'TRACK', 0, false, 10, 20)",
-		"v.drawZudaString(20, 60, '1:23')",
-		"for i = 1, 3 do v.drawFill(i * 10, i, 5, 5, i) v.drawString(i, 100, 'n' .. i) end",
-	};
-	for (const char *body : bodies)
+	for (const std::string &body : yrvo::test::HudDrawingCalls())
 	{
 		SCOPED_TRACE(body);
 		LUA_ClearState();
@@ -398,6 +357,85 @@ TEST_F(ScriptHud, CharacterPicturesComeBySkinAndAnimationSet)
 			"  w(1, 'STIN'), w('nobody', 'STIN'), w(0, 'NOPE'), w(0, 'STIN', 5)}, ' '))");
 	Frame(HUDHOOK_GAME, true);
 	EXPECT_EQ(ScriptGlobal("got"), "8 4 4 none none none none");
+}
+
+// Super sets come from their own frames when the skin has them, else by the same fallbacks as a
+// kart's animation: the super set of the fallback first, then the plain set.
+TEST_F(ScriptHud, CharacterPicturesChooseTheSuperSetWhenTheSkinHasIt)
+{
+	yrvo::fixtures::WadBuilder wad;
+	wad.Lump("S_SKIN", std::string("name = alpha\n"))
+		.Lump("STINA0", yrvo::fixtures::SolidPatch(8, 16))
+		.Lump("SLWNA0", yrvo::fixtures::SolidPatch(10, 16))
+		.Lump("XSTNA0", yrvo::fixtures::SolidPatch(12, 16))
+		.Lump("XSLWA0", yrvo::fixtures::SolidPatch(14, 16));
+	ASSERT_NE(AddArchive("supers.wad", wad.Build()), INT16_MAX);
+	const uint16_t wadnum = static_cast<uint16_t>(numwadfiles - 1);
+	Captured([&] { R_AddSkins(wadnum, true); });
+	ASSERT_EQ(numskins, 1);
+	// Skin lumps name no super set: the test gives STIN and SLWN theirs by hand.
+	const uint16_t lumps = wadfiles[wadnum]->numlumps;
+	constexpr int32_t kStin = 0, kSlwn = 7;
+	ASSERT_STREQ(spr2names[kSlwn], "SLWN");
+	ASSERT_TRUE(R_AddSingleSpriteDef("XSTN", &skins[0].sprites[kStin | FF_SPR2SUPER], wadnum, 0, lumps));
+	ASSERT_TRUE(R_AddSingleSpriteDef("XSLW", &skins[0].sprites[kSlwn | FF_SPR2SUPER], wadnum, 0, lumps));
+	struct Case
+	{
+		const char *call;
+		const char *width;
+	};
+	const Case cases[] = {
+		{"0, 'STIN'", "8"}, {"0, 'STIN', true", "12"}, {"0, 'STIN', false", "8"}, {"0, FF_SPR2SUPER", "12"},
+		{"0, FF_SPR2SUPER, false", "8"}, // the truth argument decides over the number's flag
+		{"'alpha', 'SLWN', true", "14"},
+		{"0, 'SLWL', true", "14"},                      // no SLWL frames: SLWN's super set before its plain one
+		{"0, 'SLWL'", "10"}, {"0, 'FSTN', true", "12"}, // nor FSTN's: STIN's super set
+	};
+	for (const Case &c : cases)
+	{
+		AddHook(std::string("local p = v.getSprite2Patch(") + c.call + ") rawset(_G, 'got', p and p.width or 'none')");
+		Frame(HUDHOOK_GAME, true);
+		EXPECT_EQ(ScriptGlobal("got"), c.width) << c.call;
+		Captured([] { LUA_ClearState(); });
+	}
+}
+
+// A roll angle gives the frame's rolled copy (its third result true), the one the renderer draws.
+TEST_F(ScriptHud, ARollAngleGivesTheRolledPicture)
+{
+	yrvo::fixtures::WadBuilder wad;
+	wad.Marker("S_START").Lump("THOKA0", yrvo::fixtures::SolidPatch(8, 16)).Marker("S_END");
+	ASSERT_NE(AddArchive("sprites.wad", wad.Build()), INT16_MAX);
+	Captured([] { R_InitSprites(); });
+	const int32_t thok = [] {
+		for (int32_t i = 0; i < NUMSPRITES; i++)
+			if (std::string(sprnames[i]) == "THOK")
+				return i;
+		return -1;
+	}();
+	ASSERT_GE(thok, 0);
+	AddHook("local function w(...) local p, flip, rolled = v.getSpritePatch(...) "
+			"  if not p then return 'none' end "
+			"  return p.width .. 'x' .. p.height .. (flip and 'f' or '') .. (rolled and 'r' or '') end "
+			"rawset(_G, 'got', table.concat({w('THOK', 0, 1), w('THOK', 0, 1, 0), w('THOK', 0, 1, ANGLE_90),"
+			"  w('THOK', 0, 1, ANGLE_MAX), tostring(v.getSpritePatch('THOK', 0, 1, ANGLE_90) == "
+			"  v.getSpritePatch('THOK', 0, 1, ANGLE_90))}, ' '))");
+	Frame(HUDHOOK_GAME, true);
+	const patch_t *rolled = Patch_GetRotatedSprite(&sprites[thok].framelist[0], 0, 0, false, true, &spriteinfo[thok],
+		R_GetRollAngle(ANGLE_90));
+	ASSERT_NE(rolled, nullptr);
+	// The upright 8 x 16 picture lies on its side in the rolled canvas.
+	int32_t left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
+	for (int32_t y = 0; y < rolled->height; y++)
+		for (int32_t x = 0; x < rolled->width; x++)
+			if (Picture_GetPatchPixel(rolled, PICFMT_PATCH, x, y, 0))
+				left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+				bottom = std::max(bottom, y);
+	EXPECT_NEAR(right - left + 1, 16, 1);
+	EXPECT_NEAR(bottom - top + 1, 8, 1);
+	// A full turn (ANGLE_MAX rounds to 360 degrees) is no roll: the plain picture.
+	EXPECT_EQ(ScriptGlobal("got"),
+		"8x16 8x16 " + std::to_string(rolled->width) + "x" + std::to_string(rolled->height) + "r 8x16 true");
 }
 
 TEST_F(ScriptHud, DrawOnMinimapDrawsInTheFirstViewOnceTheTitleHasLeft)

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +19,11 @@
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "media/m_avrecorder.h"
+#include "media/m_screenshot.h"
 #include "media/m_webm.h"
 #include "media/webm_read.h"
 #include "screen/screen.h"
+#include "sdl/i_sound.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
@@ -293,8 +297,8 @@ TEST_F(Recording, AWidePictureIsLetterboxedAndASizeChangeKeepsTheVideoSize)
 	}
 }
 
-// Frames of a 64 x 40 screen offered each tic, sound of one tic pushed with each.
-void Record(AVRecorder &recorder, int tics, int first_tic = 0)
+// Frames of a 64 x 40 screen offered each tic, sound of one tic pushed with each before sound_end.
+void Record(AVRecorder &recorder, int tics, int first_tic = 0, int sound_end = INT_MAX)
 {
 	std::vector<yrvo::audio::Sample<2>> sound(1260);
 	for (std::size_t i = 0; i < sound.size(); i++)
@@ -302,7 +306,8 @@ void Record(AVRecorder &recorder, int tics, int first_tic = 0)
 	for (int tic = first_tic; tic < first_tic + tics; tic++)
 	{
 		g_time.time = 1000 + static_cast<uint32_t>(tic);
-		recorder.push_audio_samples(sound);
+		if (tic < sound_end)
+			recorder.push_audio_samples(sound);
 		if (auto frame = recorder.new_staging_video_frame(64, 40))
 		{
 			const std::vector<uint8_t> noise = Noise(frame->screen.size(), static_cast<uint32_t>(tic / 3));
@@ -357,6 +362,165 @@ TEST_F(Recording, TheRecorderStampsFramesOnGameTimeAndSavesBothTracks)
 	EXPECT_TRUE(NonDecreasing(read.blocks));
 	EXPECT_FALSE(read.track_of_type(kAudioType)->codec_private.empty());
 	EXPECT_EQ(read.track_of_type(kAudioType)->codec_private[0], 2);
+	EXPECT_TRUE(yrvo::test::MkvinfoAccepts(path));
+}
+
+TEST_F(Recording, SoundEndingABufferEarlyIsFilledUpToTheLastPicture)
+{
+	struct Case
+	{
+		int sound_tics; // of 70 tics of pictures
+		int frames;
+	};
+	// The device's last buffer or two (46 ms each) missing: silence keeps every picture. A sound
+	// track that stopped a second early stays short, and the pictures past it are not written.
+	const Case cases[] = {{70, 70}, {67, 70}, {64, 70}, {35, 36}};
+	for (const Case &c : cases)
+	{
+		const std::string path = File("short_sound.webm");
+		yrvo::test::Captured([&] {
+			g_time.time = 1000;
+			auto recorder = std::make_shared<AVRecorder>(Config(path));
+			Record(*recorder, 70, 0, c.sound_tics);
+			recorder.reset();
+			M_AVRecorder_WaitForFinishing();
+		});
+		const WebmRead read = ReadWebm(path);
+		ASSERT_TRUE(read.parsed) << c.sound_tics;
+		const auto frames = read.blocks_of(read.track_of_type(kVideoType)->number);
+		const auto packets = read.blocks_of(read.track_of_type(kAudioType)->number);
+		EXPECT_EQ(static_cast<int>(frames.size()), c.frames) << c.sound_tics;
+		ASSERT_FALSE(packets.empty()) << c.sound_tics;
+		EXPECT_NEAR(packets.back().time_ms, frames.back().time_ms, 60) << c.sound_tics;
+		EXPECT_TRUE(NonDecreasing(read.blocks)) << c.sound_tics;
+	}
+}
+
+// A video encoder that hands every call to a real one and fails on a given picture, as a codec
+// out of memory would.
+class FailingVideoEncoder final : public VideoEncoder
+{
+public:
+	FailingVideoEncoder(std::unique_ptr<VideoEncoder> inner, int fail_at) : inner_(std::move(inner)), fail_at_(fail_at)
+	{
+	}
+	void flush() override { inner_->flush(); }
+	const char *name() const override { return inner_->name(); }
+	BitRate estimated_bit_rate() const override { return inner_->estimated_bit_rate(); }
+	std::unique_ptr<VideoFrame> new_frame(int width, int height, int pts) override
+	{
+		return inner_->new_frame(width, height, pts);
+	}
+	void encode(std::unique_ptr<VideoFrame> frame) override
+	{
+		if (encoded_++ == fail_at_)
+			throw std::runtime_error("VP8Encoder::encode: vpx_codec_encode: Memory allocation error");
+		inner_->encode(std::move(frame));
+	}
+	int width() const override { return inner_->width(); }
+	int height() const override { return inner_->height(); }
+	int frame_rate() const override { return inner_->frame_rate(); }
+	int thread_count() const override { return inner_->thread_count(); }
+	FrameCount frame_count() const override { return inner_->frame_count(); }
+
+protected:
+	void write_frame(std::span<const std::byte>, float, bool) override {}
+
+private:
+	std::unique_ptr<VideoEncoder> inner_;
+	int fail_at_;
+	int encoded_ = 0;
+};
+
+// The WebM file with the failing video encoder in place of its own.
+class ContainerWithFailingVideo final : public MediaContainer
+{
+public:
+	ContainerWithFailingVideo(Config config, int fail_at) : inner_(std::move(config)), fail_at_(fail_at) {}
+	std::unique_ptr<AudioEncoder> make_audio_encoder(AudioEncoder::Config config) override
+	{
+		return inner_.make_audio_encoder(config);
+	}
+	std::unique_ptr<VideoEncoder> make_video_encoder(VideoEncoder::Config config) override
+	{
+		return std::make_unique<FailingVideoEncoder>(inner_.make_video_encoder(config), fail_at_);
+	}
+	const char *name() const override { return inner_.name(); }
+	const char *file_name() const override { return inner_.file_name(); }
+	float duration() const override { return inner_.duration(); }
+	uint64_t size() const override { return inner_.size(); }
+
+private:
+	WebmContainer inner_;
+	int fail_at_;
+};
+
+TEST_F(Recording, AFailingEncoderEndsMovieModeWithItsMessageAndKeepsTheFramesBeforeIt)
+{
+	const std::string path = File("failing.webm");
+	yrvo::test::Scoped<int32_t> mode(moviemode, 4);
+	const std::string printed = yrvo::test::Captured([&] {
+		g_time.time = 1000;
+		AVRecorder::Config config = Config(path);
+		config.make_container = [](MediaContainer::Config container) {
+			return std::make_unique<ContainerWithFailingVideo>(std::move(container), 10);
+		};
+		g_av_recorder = std::make_shared<AVRecorder>(config);
+		I_UpdateAudioRecorder();
+		std::vector<yrvo::audio::Sample<2>> sound(1260, {{0.2f, -0.2f}});
+		const std::vector<uint8_t> screen = Noise(64 * 40 * 3, 7);
+		// The game's frame path: each frame offered, and the expired recorder stopped by the next one.
+		for (int tic = 0; tic < 200 && moviemode == 4; tic++)
+		{
+			g_time.time = 1000 + static_cast<uint32_t>(tic);
+			if (g_av_recorder)
+				g_av_recorder->push_audio_samples(sound);
+			M_SaveFrame(64, 40, screen.data());
+			for (int wait = 0;
+				 wait < 5000 && g_av_recorder && g_av_recorder->queued_video_frames() > 0 && !g_av_recorder->invalid();
+				 wait++)
+				std::this_thread::sleep_for(std::chrono::microseconds(200));
+		}
+		M_AVRecorder_WaitForFinishing();
+	});
+	EXPECT_EQ(moviemode, 0);
+	EXPECT_EQ(g_av_recorder, nullptr);
+	EXPECT_THAT(printed,
+		HasSubstr("AVRecorder::Impl::worker: VP8Encoder::encode: vpx_codec_encode: Memory allocation error"));
+	EXPECT_THAT(printed, HasSubstr("Movie mode disabled."));
+	// The file is finished with what was encoded before the failure.
+	EXPECT_THAT(printed, HasSubstr("Video saved: failing.webm ("));
+	const WebmRead read = ReadWebm(path);
+	ASSERT_TRUE(read.parsed);
+	EXPECT_EQ(read.blocks_of(read.track_of_type(kVideoType)->number).size(), 10u);
+	EXPECT_FALSE(read.blocks_of(read.track_of_type(kAudioType)->number).empty());
+	EXPECT_EQ(read.segment_data + read.segment_size, read.file_size);
+	EXPECT_TRUE(yrvo::test::MkvinfoAccepts(path));
+}
+
+TEST_F(Recording, ASizeLimitBelowTheHeadersEndsAtOnceAndWarnsThatTheFileExceededIt)
+{
+	const std::string path = File("tiny.webm");
+	const std::string printed = yrvo::test::Captured([&] {
+		g_time.time = 1000;
+		AVRecorder::Config config = Config(path);
+		config.max_size = 1000; // "movie_size" 0.001 MB: less than the Vorbis headers alone
+		auto recorder = std::make_shared<AVRecorder>(config);
+		Record(*recorder, 35);
+		for (int wait = 0; wait < 2000 && !recorder->invalid(); wait++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		EXPECT_TRUE(recorder->invalid());
+		recorder.reset();
+		M_AVRecorder_WaitForFinishing();
+	});
+	EXPECT_THAT(printed,
+		testing::ContainsRegex("Video size has exceeded limit [0-9]+ > 1000 \\([0-9.]+%\\)\\. "
+							   "This should not happen, please report this bug\\."));
+	EXPECT_THAT(printed, HasSubstr("Video saved: tiny.webm ("));
+	const WebmRead read = ReadWebm(path);
+	ASSERT_TRUE(read.parsed);
+	// The headers reach the file with its first packet: that one alone got past the limit.
+	EXPECT_LE(read.blocks.size(), 1u);
 	EXPECT_TRUE(yrvo::test::MkvinfoAccepts(path));
 }
 

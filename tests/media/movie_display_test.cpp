@@ -134,9 +134,9 @@ TEST_F(MovieProgram, TheConsoleRecordsSeventyFramesWithSoundOfTheSameLength)
 	EXPECT_EQ(probed.video_codec, "vp8") << probed.output;
 	EXPECT_EQ(probed.width, 640);
 	EXPECT_EQ(probed.height, 400);
-	// Pictures past the sound's last packet are not written, and the device hands sound over in
-	// buffers of 2048 frames (46 ms, more than a picture's 29 ms): one or two may go at the end.
-	EXPECT_NEAR(probed.video_packets, 69, 1) << probed.output;
+	// The device hands sound over in buffers of 2048 frames (46 ms, more than a picture's 29 ms):
+	// the recorder fills the sound's last gap at the stop, so the last pictures are kept.
+	EXPECT_NEAR(probed.video_packets, 70, 1) << probed.output;
 	EXPECT_EQ(probed.audio_codec, "vorbis") << probed.output;
 	EXPECT_NEAR(probed.audio_end, probed.video_end, 0.1) << probed.output;
 	EXPECT_TRUE(yrvo::test::MkvinfoAccepts(movie));

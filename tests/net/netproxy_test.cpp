@@ -96,6 +96,31 @@ TEST(NetProxy, RejectsCorruptedGameDatagramsButPassesStunAndPunchMessages)
 	EXPECT_EQ(up.stun, 1u);
 }
 
+TEST(NetProxy, ARewrittenDatagramGoesOnSealedWithItsNewChecksum)
+{
+	UdpSocket client, server;
+	FaultPlan toserver;
+	toserver.rewrite = [](Bytes &bytes) {
+		if (bytes[PACKETHEADERLENGTH] != 2)
+			return false;
+		bytes[PACKETHEADERLENGTH] = 9;
+		bytes.push_back(10);
+		return true;
+	};
+	UdpProxy proxy(server.port(), toserver, {});
+	for (uint8_t n = 1; n <= 3; n++)
+		ASSERT_TRUE(client.SendTo(proxy.port(), Game(n)));
+	std::vector<Bytes> got;
+	while (std::optional<Datagram> d = server.Receive(got.size() < 3 ? 1000 : 100))
+		got.push_back(d->bytes);
+	ASSERT_EQ(got.size(), 3u);
+	EXPECT_EQ(got[0], Game(1));
+	EXPECT_EQ(got[2], Game(3));
+	EXPECT_EQ(got[1], FakeNetDriver::Packet(PT_BASICKEEPALIVE, 0, 0, {9, 10}));
+	EXPECT_TRUE(HasGoodChecksum(got[1]));
+	EXPECT_EQ(proxy.Counts(Direction::ToServer).rewritten, 1u);
+}
+
 TEST(NetProxy, CarriesAnswersBackToTheClientWithTheirOwnFaults)
 {
 	UdpSocket client, server;

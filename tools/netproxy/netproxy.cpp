@@ -141,6 +141,17 @@ bool HasGoodChecksum(const Bytes &bytes)
 	return stored == NetbufferChecksum(&packet, static_cast<int32_t>(bytes.size()));
 }
 
+void SealChecksum(Bytes &bytes)
+{
+	if (bytes.size() < PACKETHEADERLENGTH || bytes.size() > MAXPACKETLENGTH)
+		return;
+	netpacket_t packet;
+	std::memcpy(&packet, bytes.data(), bytes.size());
+	const uint32_t sum = NetbufferChecksum(&packet, static_cast<int32_t>(bytes.size()));
+	for (int i = 0; i < 4; i++)
+		bytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
 UdpProxy::UdpProxy(uint16_t serverport, FaultPlan toserver, FaultPlan toclient, int family)
 	: front_(family), back_(family), serverport_(serverport)
 {
@@ -209,6 +220,11 @@ void UdpProxy::Take(Direction direction, Bytes bytes)
 	{
 		way.counts.rejected++;
 		return;
+	}
+	else if (way.plan.rewrite && way.plan.rewrite(bytes))
+	{
+		way.counts.rewritten++;
+		SealChecksum(bytes);
 	}
 	switch (Choose(way))
 	{

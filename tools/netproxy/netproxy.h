@@ -74,12 +74,16 @@ struct FaultPlan
 	uint32_t loss = 0, duplicate = 0, swap = 0, delay = 0;
 	uint32_t delay_ms = 20;
 	uint32_t seed = 1;
+	// Changes a game datagram (its checksum good) before its fault is chosen; true when it did,
+	// and the proxy seals the new bytes with their checksum. Tests forge what a client sends.
+	std::function<bool(Bytes &)> rewrite = {};
 };
 
 struct ProxyCounts
 {
 	uint32_t received = 0, forwarded = 0, dropped = 0, duplicated = 0, swapped = 0, delayed = 0;
 	uint32_t rejected = 0; // game datagrams with a bad checksum, never forwarded
+	uint32_t rewritten = 0;
 	uint32_t stun = 0, punch = 0;
 };
 
@@ -95,6 +99,8 @@ bool IsStunMessage(const Bytes &bytes);
 bool IsPunchMessage(const Bytes &bytes);
 // Whether a game datagram's stored checksum matches its bytes.
 bool HasGoodChecksum(const Bytes &bytes);
+// Stores the checksum of a game datagram's bytes in its first four.
+void SealChecksum(Bytes &bytes);
 
 // Between one client (the first source that writes to port()) and the server
 // port on the loopback address of the family.
