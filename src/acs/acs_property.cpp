@@ -687,9 +687,14 @@ bool CallFunc_GetSectorProperty(vm::Thread *thread, const int32_t *args, uint32_
 bool CallFunc_SetSectorProperty(vm::Thread *thread, const int32_t *args, uint32_t)
 {
 	// Writing a sector removes nothing, so the sectors are written as the tag is walked.
+	// A number out of range warns once for each sector selected.
+	const int32_t property = args[1], value = args[2];
+	const bool valid = static_cast<uint32_t>(property) <= kLastSectorProperty;
 	ForEachSelectedSector(thread, args[0], [&](sector_t &sector) {
-		if (!OutOfRange("SetSectorProperty", args[1], kLastSectorProperty))
-			WriteSector(thread, sector, args[1], args[2]);
+		if (valid)
+			WriteSector(thread, sector, property, value);
+		else
+			OutOfRange("SetSectorProperty", property, kLastSectorProperty);
 		return true;
 	});
 	return false;
