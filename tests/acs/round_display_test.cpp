@@ -61,12 +61,7 @@ TEST(RoundInTheWindow, TheMessageThenTheDialogueBoxWhichAKeyDismisses)
 	options.display = true;
 	GameProcess game(options);
 	ASSERT_GT(game.pid(), 0);
-	unsigned long window = 0;
-	for (const auto end = Clock::now() + Scaled(30s); !window && Clock::now() < end;)
-	{
-		window = x.FindWindow(game.pid());
-		std::this_thread::sleep_for(30ms);
-	}
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	const auto waitFor = [&](const std::function<bool()> &seen, std::chrono::seconds limit) {
