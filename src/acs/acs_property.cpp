@@ -69,24 +69,32 @@ std::vector<line_t *> SelectLines(vm::Thread *thread, int32_t tagArg, bool first
 	return selected;
 }
 
-std::vector<sector_t *> SelectSectors(vm::Thread *thread, int32_t tagArg, bool first)
+// Each sector a script selects, in tag order, until fn answers false: tag 0 is the activator's sector.
+template <typename Fn>
+void ForEachSelectedSector(vm::Thread *thread, int32_t tagArg, Fn &&fn)
 {
-	std::vector<sector_t *> selected;
-	if (Tag(tagArg) == 0)
+	const int16_t tag = Tag(tagArg);
+	if (tag == 0)
 	{
 		if (sector_t *own = GameThread(thread).info.sector)
-			selected.push_back(own);
-		return selected;
+			fn(*own);
+		return;
 	}
 	for (std::size_t n = 0;; n++)
 	{
-		const int32_t s = Tag_Iterate_Sectors(Tag(tagArg), n);
-		if (s < 0 || static_cast<std::size_t>(s) >= numsectors)
-			break;
-		selected.push_back(&sectors[s]);
-		if (first)
-			break;
+		const int32_t s = Tag_Iterate_Sectors(tag, n);
+		if (s < 0 || static_cast<std::size_t>(s) >= numsectors || !fn(sectors[s]))
+			return;
 	}
+}
+
+std::vector<sector_t *> SelectSectors(vm::Thread *thread, int32_t tagArg, bool first)
+{
+	std::vector<sector_t *> selected;
+	ForEachSelectedSector(thread, tagArg, [&](sector_t &sector) {
+		selected.push_back(&sector);
+		return !first;
+	});
 	return selected;
 }
 
@@ -678,8 +686,18 @@ bool CallFunc_GetSectorProperty(vm::Thread *thread, const int32_t *args, uint32_
 
 bool CallFunc_SetSectorProperty(vm::Thread *thread, const int32_t *args, uint32_t)
 {
-	return WriteAll(SelectSectors(thread, args[0], false), "SetSectorProperty", args[1], kLastSectorProperty,
-		[&](sector_t &sector) { WriteSector(thread, sector, args[1], args[2]); });
+	// Writing a sector removes nothing, so the sectors are written as the tag is walked.
+	// A number out of range warns once for each sector selected.
+	const int32_t property = args[1], value = args[2];
+	const bool valid = static_cast<uint32_t>(property) <= kLastSectorProperty;
+	ForEachSelectedSector(thread, args[0], [&](sector_t &sector) {
+		if (valid)
+			WriteSector(thread, sector, property, value);
+		else
+			OutOfRange("SetSectorProperty", property, kLastSectorProperty);
+		return true;
+	});
+	return false;
 }
 
 bool CallFunc_GetSectorUserProperty(vm::Thread *thread, const int32_t *args, uint32_t)

@@ -780,6 +780,7 @@ void install_screen()
 	hud_hooks.start_sound = [](const char *name) { S_StartSoundName(nullptr, name); };
 	hud_hooks.save_png = [](const char *path, const uint8_t *pixels, int32_t width, int32_t height,
 							 const uint8_t *palette) { return M_SavePNG(path, pixels, width, height, palette); };
+	hud_hooks.start_sfx = [](int32_t sfx) { S_StartSound(nullptr, sfx); };
 	hud_hooks.voice = [](int32_t sfx) {
 		S_StopSoundByNum(sfx);
 		S_StartSound(nullptr, sfx);

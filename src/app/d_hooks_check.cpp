@@ -561,6 +561,7 @@ using yrvo::hwr2::capture_hooks;
 	F(hud_hooks, switch_name) \
 	F(hud_hooks, start_sound) \
 	F(hud_hooks, voice) \
+	F(hud_hooks, start_sfx) \
 	F(hud_hooks, save_png)
 #define SCRIPT_HUD_HOOKS(F) \
 	F(script_hud_hooks, new_tic) \

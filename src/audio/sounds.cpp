@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
 #include "audio/s_sound.h"
 #include "resources/w_wad.h"
@@ -19,6 +22,39 @@ namespace
 // slots ("fr10000" ...) keep their terminator. Claimed names hold at most six.
 char freeslotnames[NUMSFXFREESLOTS][8];
 
+// The search by name's index: each upper-cased name to the first row holding
+// it. Dropped whenever this file renames a row; a row renamed elsewhere is
+// caught when the index's answer no longer matches it.
+std::unordered_map<std::string, int32_t> sfx_index;
+bool sfx_index_built = false;
+
+std::string UpperName(std::string_view name)
+{
+	std::string upper(name);
+	for (char &c : upper)
+		if (c >= 'a' && c <= 'z')
+			c = static_cast<char>(c - 'a' + 'A');
+	return upper;
+}
+
+void BuildSfxIndex()
+{
+	sfx_index.clear();
+	sfx_index.reserve(NUMSFX);
+	for (int32_t sfx = 1; sfx < NUMSFX; sfx++)
+		if (S_sfx[sfx].name)
+			sfx_index.try_emplace(UpperName(S_sfx[sfx].name), sfx);
+	sfx_index_built = true;
+}
+
+int32_t SearchSfxRows(const char *name)
+{
+	for (int32_t sfx = 1; sfx < NUMSFX; sfx++)
+		if (S_sfx[sfx].name && !strcasecmp(S_sfx[sfx].name, name))
+			return sfx;
+	return sfx_None;
+}
+
 struct builtin_row
 {
 	int32_t sfx;
@@ -33,6 +69,7 @@ constexpr builtin_row kBuiltinRows[] = {
 
 void FillBuiltinRows()
 {
+	sfx_index_built = false;
 	for (int32_t i = 0; i < sfx_freeslot0; i++)
 	{
 		S_sfx[i] = sfxinfo_t{};
@@ -84,6 +121,7 @@ int32_t FindSlot(bool skinsound)
 
 void S_InitRuntimeSounds()
 {
+	sfx_index_built = false;
 	for (int32_t s = sfx_freeslot0; s < NUMSFX; s++)
 	{
 		const int32_t n = s - sfx_freeslot0 + 1;
@@ -115,6 +153,7 @@ int32_t S_TryAddSoundFx(const char *name, bool singular, int32_t flags, bool ski
 	std::strncpy(buffer, name, 6);
 	sfxinfo_t &row = S_sfx[slot];
 	row.name = buffer;
+	sfx_index_built = false;
 	ResetSlot(row);
 	row.singular = singular;
 	row.flags = flags;
@@ -158,10 +197,16 @@ int32_t S_FindSfx(const char *name)
 {
 	if (!name || !name[0])
 		return sfx_None;
-	for (int32_t sfx = 1; sfx < NUMSFX; sfx++)
-		if (S_sfx[sfx].name && !strcasecmp(S_sfx[sfx].name, name))
-			return sfx;
-	return sfx_None;
+	if (!sfx_index_built)
+		BuildSfxIndex();
+	const auto found = sfx_index.find(UpperName(name));
+	if (found != sfx_index.end() && S_sfx[found->second].name && !strcasecmp(S_sfx[found->second].name, name))
+		return found->second;
+	// Not indexed, or a row renamed behind the index's back: the rows decide.
+	const int32_t sfx = SearchSfxRows(name);
+	if (sfx != sfx_None)
+		sfx_index_built = false;
+	return sfx;
 }
 
 void S_ResetSounds()

@@ -874,7 +874,10 @@ bool RunStateTicker(bool run)
 		P_Ticker(run);
 		K_EndCameraGC(); // the round-win camera lets go of a winner removed this tic
 		if (run)
+		{
 			K_TickDialogue();
+			K_TickMessages();
+		}
 		F_TextPromptTicker();
 		AM_Ticker();
 		return true;

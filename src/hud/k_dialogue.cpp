@@ -192,13 +192,10 @@ bool Dialogue::Held()
 	return serverplayer >= 0 && serverplayer < MAXPLAYERS && (players[serverplayer].cmd.buttons & BT_LUAC);
 }
 
-bool Dialogue::Pressed()
-{
-	return Held() && !(players[serverplayer].oldcmd.buttons & BT_LUAC);
-}
-
 void Dialogue::Tick()
 {
+	const bool pressed = Pressed();
+	heldLastTic_ = Held();
 	if (active_)
 	{
 		if (slide_ < FRACUNIT)
@@ -218,7 +215,7 @@ void Dialogue::Tick()
 		return;
 	}
 	typewriter_.WriteText();
-	if (dismissable_ && Pressed())
+	if (dismissable_ && pressed)
 	{
 		if (typewriter_.textDone)
 			Dismiss();

@@ -66,7 +66,9 @@ private:
 	void Init();
 	patch_t *Patch(const char *name);
 	static bool Held();
-	static bool Pressed();
+	// Held now and not at the last tic. The player's last command cannot
+	// tell: the players' think has made it this tic's by the time the box ticks.
+	bool Pressed() const { return Held() && !heldLastTic_; }
 
 	Typewriter typewriter_;
 	int32_t era_ = 0;
@@ -77,6 +79,7 @@ private:
 	bool active_ = false;
 	fixed16_t slide_ = 0;
 	bool dismissable_ = false;
+	bool heldLastTic_ = false;
 };
 
 } // namespace yrvo

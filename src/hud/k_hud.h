@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "hud/k_endcam.h"
 #include "hud/k_tally.h"
@@ -10,8 +12,6 @@
 struct player_t;
 struct patch_t;
 
-// Clears the persistent HUD messages.
-void K_ClearPersistentMessages();
 struct savebuffer_t;
 // The round-win camera's 53 bytes of the network save.
 void K_SaveEndCamera(savebuffer_t *save);
@@ -126,6 +126,7 @@ struct hud_hooks_t
 	void (*voice)(int32_t sfx);              // the effect started anew, heard everywhere
 	// A palette picture (256 RGB triples) as a PNG file; false when it could not be written.
 	bool (*save_png)(const char *path, const uint8_t *pixels, int32_t width, int32_t height, const uint8_t *palette);
+	void (*start_sfx)(int32_t sfx); // an effect by its number, heard everywhere
 };
 extern hud_hooks_t hud_hooks;
 bool K_HudSwitchOn(hudswitch_t which);
@@ -142,11 +143,44 @@ void K_drawZudaHUD();
 extern bool g_emeraldWin;
 // Handed the name of each element drawer as the frame calls it.
 extern void (*K_HudElementHook)(const char *name);
-// Queues a HUD message for the player.
-void K_AddMessageForPlayer(player_t *player, const char *text);
-// An announcer message for every local view, or the view of one player: with
-// interrupt the queued ones are cleared first; a persistent one stays until cleared.
+// One local view's announcer queue: the front line types itself in a byte a
+// tic, is shown, then erases itself; a persistent line comes back whenever
+// the queue runs dry.
+struct messagestate_t
+{
+	std::deque<std::string> queue; // the front line is the one shown
+	std::string persistent_text;   // "" when none
+	uint32_t timer = 0;            // tics in the current phase
+	bool persistent = false;       // the front line is the persistent one: it does not leave by itself
+	int32_t phase = 0;             // 0 typing in, 1 shown, 2 erasing
+	int32_t hold_short = 70;       // tics shown while another line waits
+	int32_t hold_long = 140;       // tics shown otherwise
+
+	// Empties the queue and starts the phase over.
+	void clear();
+	// Puts the persistent line alone at the front.
+	void restore();
+	// One tic; an audible queue sounds a line as it starts typing.
+	void tick(bool audible);
+	// The front line's bytes shown now.
+	std::string visible() const;
+};
+// The queue of local view 0 to 3.
+const messagestate_t &K_MessageState(int32_t view);
+// Every queue empty, no persistent line: as at start-up.
+void K_ResetMessages();
+// An announcer line (markup parsed, cut to 255 bytes) for every local view,
+// or for the view of one local player who is not a bot: with interrupt the
+// queue is cleared first; a persistent line replaces the persistent one.
 void K_AddMessage(const char *text, bool interrupt, bool persistent);
 void K_AddMessageForPlayer(player_t *player, const char *text, bool interrupt, bool persistent);
-// Clears the persistent message of the player's view.
+// The same, neither interrupting nor persistent.
+void K_AddMessageForPlayer(player_t *player, const char *text);
+// Every view's persistent line and queue cleared.
+void K_ClearPersistentMessages();
+// The persistent line of the player's view forgotten; the queue keeps what it shows.
 void K_ClearPersistentMessageForPlayer(player_t *player);
+// Advances every view's queue a game tic.
+void K_TickMessages();
+// Draws the front line of the view's queue on its strip.
+void K_drawMessageStrip(int32_t view);

@@ -58,6 +58,7 @@ void K_ResetHUD()
 	MINI_X = MINI_Y = WANT_X = WANT_Y = TCOOL_X = TCOOL_Y = 0;
 	g_emeraldWin = false;
 	K_HudElementHook = nullptr;
+	K_ResetMessages();
 	K_ResetSpeedometer();
 }
 
@@ -135,7 +136,7 @@ void Drawn(const char *name)
 }
 // Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
 // element hook. The first-person kart, the challenger screen, the widgets (power-ups, input display, spectator
-// controls, emerald win), the announcer strip and the item distribution read-out draw here once they land.
+// controls, emerald win) and the item distribution read-out draw here once they land.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
@@ -517,5 +518,8 @@ void K_drawZudaHUD()
 	K_drawDebuggers(view);
 	if (!exitcountdown)
 		for (int32_t j = 0; j <= r_splitscreen; j++)
-			Element("K_drawMessageStrip", "%d", j);
+		{
+			Drawn("K_drawMessageStrip");
+			K_drawMessageStrip(j);
+		}
 }

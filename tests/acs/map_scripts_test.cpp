@@ -215,4 +215,22 @@ TEST_F(MapScripts, LineSpecialsFromAScriptTakeTheirWordsAlsoAsTexts)
 	EXPECT_EQ(log, "Special type 475: No script name given\n") << "a word naming no string is no text";
 }
 
+// A script run for its result outside the tic's pass (a line special, an
+// add-on's hook) leaves no ended thread behind: nothing else would take it
+// away while no script runs.
+TEST_F(MapScripts, ResultScriptsRunOutsideATicLeaveNoThreads)
+{
+	UseMapScripts("script \"Sum\" args 2\n pushscriptvar 0\n pushscriptvar 1\n add\n setresultvalue\n terminate\n"
+				  "script \"Wait\"\n delaydirect 5\n terminate\n");
+	const int32_t args[] = {2, 3};
+	for (int i = 0; i < 100; i++)
+		ASSERT_EQ(ACS_ExecuteResult("Sum", args, 2, nullptr), 5);
+	EXPECT_TRUE(ACSEnv.mapScope().threads().empty());
+	// One that waits stays until its wait is over.
+	EXPECT_EQ(ACS_ExecuteResult("Wait", nullptr, 0, nullptr), 1);
+	EXPECT_EQ(ACSEnv.mapScope().threads().size(), 1u);
+	Tics(6);
+	EXPECT_TRUE(ACSEnv.mapScope().threads().empty());
+}
+
 } // namespace unity_acs_map_scripts_test

@@ -1,7 +1,8 @@
 // A map whose BEHAVIOR lump is cut short, started in the program's window:
 // the module is reported, and the level is drawn all the same. A map whose
 // level-start script raises its floor shows the room's walls from higher up
-// than the same map without scripts.
+// than the same map without scripts, and one whose level-start script
+// retextures the room's walls shows the new picture on the wall ahead.
 // YRVO_KEEP_FRAME=FILE keeps the last frame read as a PPM picture.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "acsasm/acsasm.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/level_builder.h"
+#include "fixtures/picture_builder.h"
 #include "game/game_process.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
@@ -112,7 +114,19 @@ int FirstCheckerRow(const RgbFrame &frame)
 	return frame.height;
 }
 
-Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior)
+// A solid green wall picture the add-on brings, as the texture GREENWAL.
+yrvo::fixtures::Bytes GreenWall()
+{
+	yrvo::fixtures::PngPicture picture;
+	picture.width = 64;
+	picture.height = 128;
+	picture.kind = yrvo::fixtures::PngPicture::Kind::kRgb;
+	for (int i = 0; i < picture.width * picture.height; i++)
+		picture.pixels.insert(picture.pixels.end(), {0, 255, 0});
+	return yrvo::fixtures::PngFile(picture);
+}
+
+Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior, bool greenwall = false)
 {
 	TempDir home;
 	yrvo::fixtures::LevelPk3 level;
@@ -122,6 +136,13 @@ Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior)
 	level.text.Set("sector", 0, "id", "1");
 	if (behavior)
 		level.maplumps.push_back({"BEHAVIOR", *behavior});
+	if (greenwall)
+	{
+		// Every wall of the room is line 5.
+		for (int line = 0; line < 4; line++)
+			level.text.Set("linedef", line, "id", "5");
+		level.files.push_back({"Textures/GREENWAL.png", GreenWall()});
+	}
 	const std::string addon = (home.path() / "room.pk3").string();
 	yrvo::fixtures::WriteBytes(addon, level.Build());
 	GameProcess game(WarpWithAddon(home, addon));
@@ -169,6 +190,40 @@ TEST(AScriptedMapInTheWindow, ALevelStartScriptRaisesTheFloorThePlayerSees)
 	// (about 0.36 of the height); from the low floor they, and the ceiling above them, reach it.
 	const int raisedTop = FirstCheckerRow(raised.frame), lowTop = FirstCheckerRow(low.frame);
 	EXPECT_GT(raisedTop, lowTop + raised.frame.height / 10) << "raised " << raisedTop << ", low " << lowTop;
+}
+
+// The share of the wall the start view faces (left of the kart, below the
+// title card) in the green of the wall picture, as the palette gives it.
+double GreenShare(const RgbFrame &frame)
+{
+	int green = 0, all = 0;
+	for (int y = frame.height * 4 / 10; y < frame.height * 6 / 10; y++)
+		for (int x = frame.width / 4; x < frame.width * 48 / 100; x++, all++)
+		{
+			const uint8_t *p = frame.at(x, y);
+			green += p[1] > 150 && p[0] < 100 && p[2] < 130;
+		}
+	return all ? static_cast<double>(green) / all : 0;
+}
+
+TEST(AScriptedMapInTheWindow, ALevelStartScriptRetexturesTheWallThePlayerFaces)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	// SetLineTexture(5, front, middle, "GREENWAL") as the level starts.
+	const yrvo::fixtures::Bytes behavior = yrvo::acsasm::Assemble(
+		"string \"GREENWAL\"\nstring \"MAP02 walls retextured\"\nscript 1 type 1\n"
+		" pushnumber 5\n pushnumber 0\n pushnumber 1\n pushnumber 0\n setlinetexture\n"
+		" beginprint\n pushnumber 1\n printstring\n endlog\n terminate\n");
+	const Shown green = ShowRoom(x, &behavior, true);
+	const Shown plain = ShowRoom(x, nullptr, true);
+	ASSERT_FALSE(green.frame.empty()) << green.output;
+	ASSERT_FALSE(plain.frame.empty()) << plain.output;
+	EXPECT_THAT(green.output, testing::HasSubstr("MAP02 walls retextured\n"));
+	// The wall ahead of the start fills the middle of the view: green once the script ran, the map's own
+	// missing-texture checks without it.
+	EXPECT_GT(GreenShare(green.frame), 0.5) << "the retextured wall";
+	EXPECT_LT(GreenShare(plain.frame), 0.05) << "the map's own wall";
 }
 
 } // namespace unity_acs_module_display_test

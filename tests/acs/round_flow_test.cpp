@@ -17,13 +17,18 @@
 #include "game/g_game.h"
 #include "game/g_level_tic.h"
 #include "hud/k_dialogue.h"
+#include "hud/k_hud.h"
+#include "info/info.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 #include "race/k_bot.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
+#include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "world/level_test_util.h"
+#include "world/p_specials.h"
 
 namespace unity_acs_round_flow_test
 {
@@ -96,12 +101,29 @@ TEST_F(RoundFlow, ACustomSpeakerWithoutPortraitAndAnUnknownVoiceTalksAsTheDefaul
 
 TEST_F(RoundFlow, MessagesGoToEveryViewOrTheActivatorsPlayer)
 {
-	Go("string \"Lap!\"\nscript \"Go\"\n pushnumber 0\n pushnumber 1\n pushnumber 0\n callfunc 3 700\n"
-	   " pushnumber 0\n pushnumber 0\n pushnumber 1\n callfunc 3 701\n callfunc 0 703\n callfunc 0 702\n terminate\n");
-	EXPECT_EQ(CallTrace_Details("K_AddMessage"), std::vector<std::string>{"Lap! 1 0"});
-	EXPECT_EQ(CallTrace_Count("K_AddMessageForPlayer"), 0u) << "no activator player";
-	EXPECT_EQ(CallTrace_Count("K_ClearPersistentMessageForPlayer"), 0u);
-	EXPECT_EQ(CallTrace_Count("K_ClearPersistentMessages"), 1u);
+	// Without an activator the line for one player goes nowhere; the one for every view reaches all four.
+	Go("string \"Lap!\"\nstring \"Goal\"\nscript \"Go\"\n pushnumber 0\n pushnumber 1\n pushnumber 0\n callfunc 3 700\n"
+	   " pushnumber 1\n pushnumber 0\n pushnumber 1\n callfunc 3 701\n callfunc 0 703\n terminate\n");
+	for (int32_t view = 0; view < 4; view++)
+		EXPECT_EQ(yrvo::test::QueuedMessages(view), std::vector<std::string>{"Lap!"}) << view;
+	EXPECT_EQ(K_MessageState(0).persistent_text, "") << "no activator player";
+
+	// The activator's player (shown in view 0) gets a persistent line, then loses it.
+	yrvo::test::JoinPlayer(0);
+	mobj_t *kart = P_SpawnMobj(0, 0, 0, MT_PLAYER);
+	kart->player = &players[0];
+	players[0].mo = kart;
+	activator_t byPlayer{};
+	byPlayer.mo = kart;
+	Go("string \"Goal\"\nscript \"Go\"\n pushnumber 0\n pushnumber 0\n pushnumber 1\n callfunc 3 701\n terminate\n",
+		&byPlayer);
+	EXPECT_EQ(K_MessageState(0).persistent_text, "Goal");
+	EXPECT_EQ(K_MessageState(1).persistent_text, "") << "no other view";
+	Go("script \"Go\"\n callfunc 0 703\n terminate\n", &byPlayer);
+	EXPECT_EQ(K_MessageState(0).persistent_text, "");
+	EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{"Lap!"}) << "the queue is left as it was";
+	Go("script \"Go\"\n callfunc 0 702\n terminate\n");
+	EXPECT_TRUE(yrvo::test::QueuedMessages(0).empty()) << "every view cleared";
 }
 
 TEST_F(RoundFlow, TheMusicDimWindowHoldsOrLastsForGood)

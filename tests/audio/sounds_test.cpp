@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "resources/vdl_test_util.h"
 
@@ -47,6 +48,26 @@ TEST_F(SoundTable, RunningOutIsReportedOrFatal)
 	EXPECT_EQ(S_TryAddSoundFx("more", false, 0, false), sfx_None);
 	EXPECT_EXIT(S_AddSoundFx("more", false, 0, false), testing::ExitedWithCode(255),
 		"Out of Sound Freeslots while allocating \"more\"");
+}
+// The search by name finds the first row of a name in any case, follows rows
+// claimed and renamed, and answers none for a name no row has.
+TEST_F(SoundTable, TheSearchByNameFindsTheFirstRowOfTheName)
+{
+	EXPECT_EQ(S_FindSfx("FR10015"), 11395) << "the last named slot";
+	EXPECT_EQ(S_FindSfx("fre001"), 1381);
+	EXPECT_EQ(S_FindSfx("nosuch"), sfx_None);
+	EXPECT_EQ(S_FindSfx(""), sfx_None);
+	const int32_t claimed = S_AddSoundFx("NEWFX", false, 0, false);
+	EXPECT_EQ(S_FindSfx("newfx"), claimed);
+	EXPECT_EQ(S_FindSfx("fre001"), sfx_None) << "the slot's old name is gone";
+	S_AddSoundFx("newfx", false, 0, false);
+	EXPECT_EQ(S_FindSfx("NewFx"), claimed) << "a second row of the name: the first one is found";
+	// A row renamed behind the table's back is still found by its new name, and no more by its old.
+	const char *const old = S_sfx[1390].name;
+	S_sfx[1390].name = "behind";
+	EXPECT_EQ(S_FindSfx("BEHIND"), 1390);
+	EXPECT_EQ(S_FindSfx("fre010"), sfx_None);
+	S_sfx[1390].name = old;
 }
 } // namespace
 

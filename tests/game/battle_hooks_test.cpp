@@ -15,6 +15,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
+#include "support/engine_states.h"
 #include "support/sound_device.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
@@ -35,6 +36,7 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	const player_t savedwinner = players[3];
 	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_POWERSTONES | GTR_POINTLIMIT);
 	players[3].emeralds = 0x7F;
+	yrvo::test::UseDisplayPlayer(0, 2);
 	CallTrace_Start();
 	yrvo::test::RecordSounds();
 	inter_hooks.give_powerup(&players[2], POWERUP_BARRIER, 1050);
@@ -43,9 +45,8 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	inter_hooks.check_bumpers();
 	mapthing_hooks.moving_capsule(nullptr, &capsule);
 	CallTrace_Stop();
-	EXPECT_EQ(CallTrace_Calls(),
-		(std::vector<std::string>{"K_AddMessageForPlayer", "K_DropEmeraldsFromPlayer", "K_SetupMovingCapsule"}));
-	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"2 Got MEGA BARRIER!"});
+	EXPECT_EQ(CallTrace_Calls(), (std::vector<std::string>{"K_DropEmeraldsFromPlayer", "K_SetupMovingCapsule"}));
+	EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{"Got MEGA BARRIER!"});
 	EXPECT_EQ(players[2].barriertics, 1055) << "the barrier's time is added";
 	EXPECT_EQ(inter_hooks.powerup_remaining(&players[2], POWERUP_BARRIER), 1055);
 	players[2] = saved;

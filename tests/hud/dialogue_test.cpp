@@ -115,9 +115,11 @@ TEST_F(DialogueBox, EverySecondVoicedTicBlips)
 TEST_F(DialogueBox, TheBoxSlidesInTypesAndTheButtonCompletesThenDismisses)
 {
 	const Scoped<int32_t> host(serverplayer, 0);
+	// As a game tic leaves the host's commands when the box ticks: the players'
+	// think has already made this tic's command the last one too.
 	const auto press = [](bool down) {
-		players[0].oldcmd = players[0].cmd;
 		players[0].cmd.buttons = down ? BT_LUAC : 0;
+		players[0].oldcmd = players[0].cmd;
 	};
 	press(false);
 	g_dialogue.NewText("Hello there friend");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/engine_states.h"
 #include "support/sound_device.h"
 #include "info/info.h"
 #include "kart/items_fixture.h"
@@ -233,8 +234,8 @@ TEST_F(Collide, AGuardCountersTheWhip)
 	EXPECT_EQ(kart->mo->hitlag, MAXHITLAGTICS);
 	EXPECT_EQ(rival->spheres, 40);
 	EXPECT_EQ(whip->extravalue2, 1);
-	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"),
-		(std::vector<std::string>{"1 Whip Reflected!", "0 COUNTERED!!"}));
+	// The whipper's view hears it; the rival's line goes to the view of its own machine.
+	EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{"COUNTERED!!"});
 	EXPECT_FALSE(K_InstaWhipCollide(whip, rival->mo)) << "a countered whip is spent";
 
 	mobj_t *second = Item(MT_INSTAWHIP, rival->mo);

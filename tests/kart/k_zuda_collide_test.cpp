@@ -12,6 +12,7 @@
 #include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "support/engine_states.h"
 #include "support/damage_seen.h"
 #include "support/scoped_value.h"
 #include "zuda_fixture.h"
@@ -205,8 +206,8 @@ TEST_F(ZudaCollide, GuardingKartsClashUnlessEitherWaitsAndALoneGuardBreaks)
 	ASSERT_TRUE(K_ZudaBouncing(kart->mo, other->mo));
 	EXPECT_EQ(kart->defenselockout, 1);
 	EXPECT_EQ(seen.Kind(), DMG_TUMBLE);
-	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"),
-		(std::vector<std::string>{"1 Smashed 'em!", "0 BARRIER BREAK!!"}));
+	// The broken guard's view hears it; the other's line goes to the view of its own machine.
+	EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{"BARRIER BREAK!!"});
 	EXPECT_FALSE(K_PlayerGuard(kart)) << "locked out";
 }
 

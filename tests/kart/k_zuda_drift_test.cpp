@@ -7,6 +7,8 @@
 #include "kart/k_zuda.h"
 #include "info/info.h"
 #include "zuda_fixture.h"
+#include "screen/v_draw.h"
+#include "support/engine_states.h"
 #include "support/sim_units.h"
 
 namespace unity_kart_k_zuda_drift_test
@@ -199,7 +201,8 @@ TEST_F(ZudaControls, ATrickFailsWhenFallingFast)
 	EXPECT_EQ(kart->trickpanel, 0);
 	EXPECT_EQ(kart->tumblebounces, 1);
 	EXPECT_EQ(kart->tumbleheight, 30);
-	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"0 Press <dpad> + <a> to trick!"});
+	EXPECT_EQ(yrvo::test::QueuedMessages(0),
+		std::vector<std::string>{yrvo::Draw::TextElement::Parse("Press <dpad> + <a> to trick!")});
 	EXPECT_TRUE(P_MobjWasRemoved(banana)) << "the held banana is dropped";
 	EXPECT_EQ(kart->itemamount, 0);
 	CallTrace_Stop();

@@ -14,6 +14,7 @@
 #include "resources/deh_tables.h"
 #include "world/p_slopes.h"
 #include "zuda_fixture.h"
+#include "support/engine_states.h"
 #include "support/sim_units.h"
 
 namespace unity_kart_k_zuda_think_test
@@ -183,7 +184,7 @@ TEST_F(ZudaThink, HoldingTheRespawnButton140TicsRespawns)
 	// The stuck prompt's message, then the respawn at its end.
 	kart->stuckprompt = 247;
 	Think();
-	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"0 Press \xAE to respawn"});
+	EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{"Press \xAE to respawn"});
 	CallTrace_Stop();
 }
 

@@ -8,6 +8,7 @@
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "game/g_level_tic.h"
+#include "hud/k_hud.h"
 #include "info/info.h"
 #include "kart/items_fixture.h"
 #include "kart/k_hitlag.h"
@@ -50,7 +51,8 @@ TEST_F(PowerUps, AGrantAnnouncesFreezesDarkensAndStacks)
 	EXPECT_EQ(kart->clashcooldown, 40);
 	EXPECT_EQ(kart->powerupvfxtimer, 40);
 	EXPECT_EQ(kart->mo->hitlag, MAXHITLAGTICS) << "40 tics asked, held at the cap";
-	EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{"0 Got S MONITOR!"});
+	EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{"Got S MONITOR!"})
+		<< "the kart's view announces it";
 	EXPECT_EQ(g_darkness.start, 500u);
 	EXPECT_EQ(g_darkness.end, 548u);
 	EXPECT_EQ(g_musicfade.start, 500u);
@@ -85,16 +87,16 @@ TEST_F(PowerUps, EachKindHasItsMessageAndItsTimer)
 	for (const Case &c : cases)
 	{
 		kart->smonitortics = kart->barriertics = kart->badgetics = 0;
-		CallTrace_Start();
+		K_ResetMessages();
 		K_GivePowerUp(kart, c.kind, 200);
-		EXPECT_EQ(CallTrace_Details("K_AddMessageForPlayer"), std::vector<std::string>{std::string("0 ") + c.message});
+		EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{c.message});
 		EXPECT_EQ(K_AnyPowerUpRemaining(kart), c.running) << c.message;
 		EXPECT_EQ(K_PowerUpRemaining(kart, c.kind), c.running ? 200 : 0) << c.message;
 	}
-	CallTrace_Start();
+	K_ResetMessages();
 	K_GivePowerUp(kart, 99, 200);
 	K_GivePowerUp(kart, KITEM_SNEAKER, 200);
-	EXPECT_TRUE(CallTrace_Calls().empty()) << "not a power-up";
+	EXPECT_TRUE(yrvo::test::QueuedMessages(0).empty()) << "not a power-up";
 	EXPECT_EQ(K_PowerUpRemaining(kart, 99), 0);
 	EXPECT_EQ(K_PowerUpRemaining(kart, POWERUP_BUMPER), 0);
 }

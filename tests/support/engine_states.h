@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 enum rendermode_t : int32_t;
 
@@ -57,6 +58,8 @@ void JoinPlayers(int32_t count);
 // The player taken out as the game takes one out (CL_RemovePlayer): the
 // object removed, the slot empty.
 void RemovePlayer(int32_t slot);
+// The announcer lines waiting in a local view's queue, the shown one first.
+std::vector<std::string> QueuedMessages(int32_t view);
 // Runs the net commands queued so far as the next tic runs them: placed,
 // executed, then the game tic moves on. The printed text.
 std::string RunNetTic();

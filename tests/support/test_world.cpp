@@ -39,6 +39,7 @@
 #include "hardware/hw_shaders.h"
 #include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
 #include "hwr2/twodee_printer.h"
@@ -471,6 +472,12 @@ void JoinPlayers(int32_t count)
 void RemovePlayer(int32_t slot)
 {
 	CL_RemovePlayer(slot, KR_LEAVE);
+}
+
+std::vector<std::string> QueuedMessages(int32_t view)
+{
+	const messagestate_t &state = K_MessageState(view);
+	return {state.queue.begin(), state.queue.end()};
 }
 
 std::string RunNetTic()

@@ -14,6 +14,7 @@
 #include "audio/sounds.h"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
+#include "hud/k_hud.h"
 #include "level_test_util.h"
 #include "core/i_time.h"
 #include "game/f_finale.h"
@@ -114,14 +115,16 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	yrvo::music::g_tunes.applied_level_volume = 40;
 	static char decoded;
 	S_sfx[sfx_thok].data = &decoded; // a sound the last level decoded
+	K_AddMessage("last level's objective", false, true);
+	K_AddMessage("last level's news", false, false);
 	ASSERT_TRUE(Load()) << log;
 	EXPECT_EQ(S_sfx[sfx_thok].data, nullptr) << "the level frees the decoded sounds";
+	EXPECT_TRUE(K_MessageState(0).queue.empty()) << "the new runtime clears the announcer's lines";
+	EXPECT_EQ(K_MessageState(0).persistent_text, "");
 
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
-	const std::vector<std::string> expected = {// the new runtime
-		"K_ClearPersistentMessages",
-		// after the map data
+	const std::vector<std::string> expected = {// after the map data
 		"K_InitDirector"};
 	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";

@@ -215,7 +215,12 @@ int32_t MapScope::scriptStartResult(ScriptRef script, const ThreadInfo *info, co
 	if (!thread)
 		return 0;
 	thread->exec();
-	return thread->result;
+	const int32_t result = thread->result;
+	// Outside a pass the ended thread is taken away at once: a pass runs only
+	// while some thread is active, so starts like this one would pile up.
+	if (!executing_ && thread->state == ThreadState::kStopped)
+		std::erase_if(threads_, [thread](const std::unique_ptr<Thread> &t) { return t.get() == thread; });
+	return result;
 }
 
 void MapScope::startType(uint32_t type, bool forced, const ThreadInfo *info, const int32_t *args, std::size_t argc)
