@@ -561,8 +561,8 @@ using yrvo::hwr2::capture_hooks;
 	F(hud_hooks, switch_name) \
 	F(hud_hooks, start_sound) \
 	F(hud_hooks, voice) \
-	F(hud_hooks, start_sfx) \
-	F(hud_hooks, save_png)
+	F(hud_hooks, save_png) \
+	F(hud_hooks, start_sfx)
 #define SCRIPT_HUD_HOOKS(F) \
 	F(script_hud_hooks, new_tic) \
 	F(script_hud_hooks, run) \
