@@ -292,6 +292,16 @@ static void signal_handler(int sig)
 	g_in_exiting_signal_handler = 1;
 	if (!on_main_thread())
 	{
+		// Nothing is shut down from here (the main thread may be using it); the
+		// cause and where it happened still go to standard error, so that a
+		// crash of a worker does not end the program without a word.
+		crash_out("\nSignal off the main thread: ");
+		crash_out(signal_cause(sig));
+		crash_out("\n");
+		void *frames[MAX_BACKTRACE_FRAMES];
+		const int depth = backtrace(frames, MAX_BACKTRACE_FRAMES);
+		if (!framebuffer)
+			backtrace_symbols_fd(frames, depth, STDERR_FILENO);
 		set_handler(sig, SIG_DFL);
 		raise(sig);
 		_exit(-2);

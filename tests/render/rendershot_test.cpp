@@ -78,8 +78,10 @@ TEST_F(RenderShot, TheSameRunWritesTheSamePicture)
 {
 	const std::string first = Out("a.png"), second = Out("b.png");
 	// The item boxes bob from the level's seed, new in every run: they are hidden.
-	ASSERT_EQ(ExitCode(Run({"-tics", "3", "+cheats", "On", "+drawpickups", "No", "MAP01", first})), 0);
-	ASSERT_EQ(ExitCode(Run({"-tics", "3", "+cheats", "On", "+drawpickups", "No", "MAP01", second})), 0);
+	const ProgramRun firstrun = Run({"-tics", "3", "+cheats", "On", "+drawpickups", "No", "MAP01", first});
+	ASSERT_EQ(ExitCode(firstrun), 0) << firstrun.output;
+	const ProgramRun secondrun = Run({"-tics", "3", "+cheats", "On", "+drawpickups", "No", "MAP01", second});
+	ASSERT_EQ(ExitCode(secondrun), 0) << secondrun.output;
 	PngImage a, b;
 	ASSERT_TRUE(ReadPng(first, a));
 	ASSERT_TRUE(ReadPng(second, b));
@@ -135,7 +137,8 @@ TEST_F(RenderShot, TheItemBoxesShowAheadOfTheStart)
 		return count;
 	};
 	const std::string boxes = Out("boxes.png"), none = Out("none.png"), vdl = Out("nobox.vdl");
-	ASSERT_EQ(ExitCode(Run({"-width", "320", "-height", "200", "-tics", "2", "MAP01", boxes})), 0);
+	const ProgramRun boxrun = Run({"-width", "320", "-height", "200", "-tics", "2", "MAP01", boxes});
+	ASSERT_EQ(ExitCode(boxrun), 0) << boxrun.output;
 	{
 		std::FILE *file = std::fopen(vdl.c_str(), "w");
 		ASSERT_NE(file, nullptr);
@@ -166,7 +169,8 @@ TEST_F(RenderShot, TheKartCastsADarkShadowOnTheRoadUnderIt)
 		"+drawpickups", "No"};
 	std::vector<std::string> args = shot;
 	args.insert(args.end(), {"MAP01", with});
-	ASSERT_EQ(ExitCode(Run(args)), 0);
+	const ProgramRun argsrun = Run(args);
+	ASSERT_EQ(ExitCode(argsrun), 0) << argsrun.output;
 	args = shot;
 	args.insert(args.end(), {"+shadow", "Off", "MAP01", without});
 	const ProgramRun off = Run(args);

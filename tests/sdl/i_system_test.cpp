@@ -276,7 +276,7 @@ TEST(CrashReport, AFatalSignalOnAnotherThreadExitsWithMinusTwo)
 			start_platform(home.path().string());
 			std::thread([] { raise(SIGSEGV); }).join();
 		},
-		testing::ExitedWithCode(254), "");
+		testing::ExitedWithCode(254), "Signal off the main thread: SIGSEGV - segment violation\n");
 	EXPECT_FALSE(fs::exists(home.file("crash-log.txt")));
 }
 
