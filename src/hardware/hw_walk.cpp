@@ -14,6 +14,7 @@
 #include "hardware/hw_glob.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_main.h"
+#include "hardware/hw_things.h"
 #include "math/m_bbox.h"
 #include "playsim/p_maputl.h"
 #include "render/r_bsp.h"
@@ -664,6 +665,9 @@ void RenderNode(int32_t bspnum, int depth)
 void HWR_RenderBSPNode(int32_t bspnum)
 {
 	RenderNode(bspnum, 0);
+	// The whole walk of a pass ends with its weather and sprites.
+	if (bspnum == static_cast<int32_t>(numnodes) - 1)
+		HWR_FinishSpritePass();
 }
 
 void HWR_ResetWalk()
