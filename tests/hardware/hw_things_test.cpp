@@ -272,6 +272,33 @@ TEST_F(LegacySprites, AShadowEffectFadesWithTheHeightOfItsCasterButNotUnderALigh
 	P_SetTarget2(&shadow->target, static_cast<mobj_t *>(nullptr));
 }
 
+TEST_F(LegacySprites, AShadowLiesOnTheGroundUnderItsObjectAndIsSubtracted)
+{
+	mobj_t *mo = Object(100, 64, ANGLE_180);
+	mo->z = mo->old_z = 20 * FRACUNIT;
+	mo->radius = 16 * FRACUNIT;
+	mo->shadowscale = FRACUNIT;
+	const std::vector<DriverCall> polygons = Drawn();
+	ASSERT_EQ(polygons.size(), 2u) << "the shadow, then the sprite";
+	const DriverCall &shadow = polygons[0];
+	EXPECT_EQ(shadow.values[1] & (POLY_SUBTRACT | POLY_ADD), POLY_SUBTRACT);
+	ASSERT_EQ(shadow.vertices.size(), 16u);
+	float nearest = 1e9f, farthest = -1e9f;
+	for (int i = 0; i < 4; i++)
+	{
+		EXPECT_NEAR(shadow.vertices[i * 4 + 1], 0.05f, 1e-4) << "just above the floor, not at the object";
+		nearest = std::min(nearest, shadow.vertices[i * 4]);
+		farthest = std::max(farthest, shadow.vertices[i * 4]);
+	}
+	EXPECT_NEAR((nearest + farthest) / 2, 100.0f, 1e-3) << "centred under the object";
+	EXPECT_NEAR(farthest - nearest, 32.0f, 1e-3) << "as wide as the object";
+	mo->whiteshadow = 1;
+	EXPECT_EQ(Drawn().at(0).values[1] & (POLY_SUBTRACT | POLY_ADD), POLY_ADD) << "a white shadow adds";
+	CV_Set(&cv_shadow, "Off");
+	EXPECT_EQ(Drawn().size(), 1u) << "shadows off";
+	CV_Set(&cv_shadow, cv_shadow.defaultvalue);
+}
+
 TEST_F(LegacySprites, TooNearTheViewOnlyFlatSpritesAreKept)
 {
 	mobj_t *mo = Object(24, 64, ANGLE_180);     // 3.99 units ahead, with the eyes at 20 and a bit
