@@ -34,7 +34,8 @@ bool ShowsAScreen(const RgbFrame &frame)
 	return !frame.empty() && DistinctColours(frame) > 4;
 }
 
-// The program on MAP01, alone on the grid, its window some seconds into the countdown.
+// The program on MAP01, alone on the grid, its window some seconds into the
+// countdown; the item boxes (which bob between runs) hidden.
 LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra)
 {
 	LevelRun run;
@@ -45,7 +46,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	options.display = true;
 	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400",
 		"-renderer", renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
-		"+cheats", "On"};
+		"+cheats", "On", "+drawpickups", "No"};
 	options.args.insert(options.args.end(), extra.begin(), extra.end());
 	GameProcess game(options);
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));

@@ -87,8 +87,9 @@ Box Difference(const RgbFrame &a, const RgbFrame &b)
 	Box box;
 	if (a.width != b.width || a.height != b.height)
 		return box;
-	for (int y = 0; y < a.height; y++)
-		for (int x = 0; x < a.width; x++)
+	// Away from the edges, where the HUD's corner icons stand.
+	for (int y = a.height / 8; y < a.height * 7 / 8; y++)
+		for (int x = a.width / 8; x < a.width * 7 / 8; x++)
 		{
 			const uint8_t *p = a.at(x, y), *q = b.at(x, y);
 			if (std::abs(p[0] - q[0]) > 48 || std::abs(p[1] - q[1]) > 48 || std::abs(p[2] - q[2]) > 48)
@@ -97,12 +98,14 @@ Box Difference(const RgbFrame &a, const RgbFrame &b)
 	return box;
 }
 
-// The kart of the start view: what changes when its colour does.
+// The kart of the start view: what changes when its colour does (the item
+// boxes, which bob between runs, hidden).
 Box Kart(XSession &x, const std::string &renderer, StartView *first)
 {
 	TempDir home;
-	*first = WatchStart(x, home.path().string(), renderer, {"+color", "Red"});
-	const StartView blue = WatchStart(x, home.path().string(), renderer, {"+color", "Blue"});
+	*first = WatchStart(x, home.path().string(), renderer, {"+cheats", "On", "+drawpickups", "No", "+color", "Red"});
+	const StartView blue = WatchStart(x, home.path().string(), renderer,
+		{"+cheats", "On", "+drawpickups", "No", "+color", "Blue"});
 	return Difference(first->frame, blue.frame);
 }
 
