@@ -37,7 +37,6 @@ namespace
 {
 
 constexpr float kDispPush = 0.05f, kLift = 0.05f;
-constexpr int32_t kModulate = 5;
 
 struct linkeddraw_t
 {
