@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/cvar_table.h"
@@ -46,6 +47,7 @@ protected:
 			.Lump("THOKA4A6", SolidSprite(16, 48, 212))
 			.Lump("THOKA5", SolidSprite(16, 48, 216))
 			.Lump("ALTMA0", SolidSprite(16, 48, 220))
+			.Lump("UNKNA0", SolidSprite(8, 8, 240))
 			.Marker("S_END");
 	}
 
@@ -297,6 +299,26 @@ TEST_F(LegacySprites, AShadowLiesOnTheGroundUnderItsObjectAndIsSubtracted)
 	CV_Set(&cv_shadow, "Off");
 	EXPECT_EQ(Drawn().size(), 1u) << "shadows off";
 	CV_Set(&cv_shadow, cv_shadow.defaultvalue);
+}
+
+TEST_F(LegacySprites, AFrameTheSpriteLacksShowsTheUnknownPictureAndChangesNoState)
+{
+	mobj_t *mo = Object(100, 64, ANGLE_180);
+	mo->frame = 7; // THOK has frame A only
+	const state_t *state = mo->state;
+	const state_t before = *state;
+	std::vector<gl_vissprite_t> records;
+	const std::string printed = yrvo::test::Captured([&] { records = Project(); });
+	ASSERT_EQ(records.size(), 1u);
+	EXPECT_EQ(records[0].gpatch, Lump("UNKNA0"));
+	EXPECT_NE(printed.find("invalid sprite frame"), std::string::npos) << printed;
+	EXPECT_EQ(mo->frame, 7u) << "the object keeps its frame";
+	EXPECT_EQ(mo->sprite, SPR_THOK);
+	EXPECT_EQ(mo->state, state);
+	EXPECT_EQ(state->sprite, before.sprite) << "the state table is the game's, not the renderer's";
+	EXPECT_EQ(state->frame, before.frame);
+	mo->sprite = 1 << 20;
+	EXPECT_TRUE(Project().empty()) << "a sprite number out of range draws nothing";
 }
 
 TEST_F(LegacySprites, TooNearTheViewOnlyFlatSpritesAreKept)
