@@ -18,12 +18,14 @@
 #include "hardware/hw_things.h"
 #include "hardware/legacy_mode.h"
 #include "info/info.h"
+#include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "render/level_view.h"
 #include "render/r_things.h"
 #include "resources/w_wad.h"
 #include "support/scoped_value.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
 
@@ -319,6 +321,47 @@ TEST_F(LegacySprites, AFrameTheSpriteLacksShowsTheUnknownPictureAndChangesNoStat
 	EXPECT_EQ(state->frame, before.frame);
 	mo->sprite = 1 << 20;
 	EXPECT_TRUE(Project().empty()) << "a sprite number out of range draws nothing";
+}
+
+TEST_F(LegacySprites, WeatherNearTheViewIsDrawnAcrossTheViewAfterTheObjects)
+{
+	ASSERT_NE(precipblocklinks, nullptr);
+	precipobj_t drop{};
+	drop.x = drop.old_x = 100 * FRACUNIT;
+	drop.y = drop.old_y = 64 * FRACUNIT;
+	drop.z = drop.old_z = 20 * FRACUNIT;
+	drop.sprite = SPR_ALTM;
+	drop.lastThink = static_cast<int32_t>(leveltime); // its tic's move done
+	drop.subsector = R_PointInSubsector(drop.x, drop.y);
+	// The block lists are in cells of 128 units.
+	const int32_t cell = ((drop.y - bmaporgy) >> (FRACBITS + 7)) * bmapwidth + ((drop.x - bmaporgx) >> (FRACBITS + 7));
+	yrvo::test::Scoped<precipobj_t *> link(precipblocklinks[cell], &drop);
+	HWR_ClearSprites();
+	HWR_AddPrecipitationSprites();
+	ASSERT_EQ(HWR_VisSpriteCount(), 1u);
+	const gl_vissprite_t record = *HWR_VisSprite(0);
+	EXPECT_TRUE(record.precip);
+	EXPECT_FLOAT_EQ(record.x1, 100.0f);
+	EXPECT_FLOAT_EQ(record.z1 - record.z2, 16.0f) << "as wide as its picture, across the view";
+	EXPECT_FLOAT_EQ(record.gzt, 20.0f + 52.0f);
+	driver().Clear();
+	HWR_DrawSprites(false);
+	const std::vector<DriverCall> polygons = driver().Calls("DrawPolygon");
+	ASSERT_EQ(polygons.size(), 1u);
+	EXPECT_EQ(polygons[0].values[1] & (POLY_MASKED | POLY_DEPTHWRITE), POLY_MASKED | POLY_DEPTHWRITE);
+
+	drop.frame = 10u << FF_TRANSSHIFT;
+	HWR_ClearSprites();
+	HWR_AddPrecipitationSprites();
+	EXPECT_EQ(HWR_VisSpriteCount(), 1u);
+	driver().Clear();
+	HWR_DrawSprites(false);
+	EXPECT_TRUE(driver().Calls("DrawPolygon").empty()) << "a translucency level past 9 is not drawn";
+	CV_Set(&cv_drawdist_precip, "None");
+	HWR_ClearSprites();
+	HWR_AddPrecipitationSprites();
+	EXPECT_EQ(HWR_VisSpriteCount(), 0u) << "the weather's draw distance off";
+	CV_Set(&cv_drawdist_precip, cv_drawdist_precip.defaultvalue);
 }
 
 TEST_F(LegacySprites, TooNearTheViewOnlyFlatSpritesAreKept)
