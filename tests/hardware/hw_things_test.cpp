@@ -5,16 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/cvar_table.h"
+#include "fixtures/model_builder.h"
+#include "game/d_main.h"
 #include "hardware/fake_driver.h"
 #include "hardware/hw_batching.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_defs.h"
 #include "hardware/hw_main.h"
+#include "hardware/hw_model.h"
+#include "hardware/hw_glob.h"
 #include "hardware/hw_things.h"
 #include "hardware/legacy_mode.h"
 #include "info/info.h"
@@ -28,6 +36,7 @@
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
+#include "temp_dir.hpp"
 
 namespace unity_hardware_hw_things_test
 {
@@ -362,6 +371,36 @@ TEST_F(LegacySprites, WeatherNearTheViewIsDrawnAcrossTheViewAfterTheObjects)
 	HWR_AddPrecipitationSprites();
 	EXPECT_EQ(HWR_VisSpriteCount(), 0u) << "the weather's draw distance off";
 	CV_Set(&cv_drawdist_precip, cv_drawdist_precip.defaultvalue);
+}
+
+TEST_F(LegacySprites, AnObjectWithAListedModelIsDrawnAsTheModelEvenNearTheView)
+{
+	TempDir home;
+	char saved[sizeof yrvohome];
+	std::memcpy(saved, yrvohome, sizeof saved);
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", home.path().c_str());
+	std::filesystem::create_directories(home.path() / "models");
+	std::ofstream(home.file("models.dat")) << "THOK tetra.md2 1.0 0.0\n";
+	const yrvo::fixtures::Bytes model = yrvo::fixtures::Md2File(yrvo::fixtures::Tetrahedron({"a"}));
+	std::ofstream(home.file("models/tetra.md2"), std::ios::binary)
+		.write(reinterpret_cast<const char *>(model.data()), static_cast<std::streamsize>(model.size()));
+	yrvo::test::Captured([] { HWR_InitModels(); });
+	yrvo::test::Scoped<int32_t> models(cv_glmodels.value, 1);
+	mobj_t *mo = Object(100, 64, ANGLE_180);
+	const std::vector<DriverCall> sprites = Drawn();
+	EXPECT_TRUE(sprites.empty()) << "no sprite quad";
+	EXPECT_EQ(driver().Calls("DrawModel").size(), 1u);
+	mo->x = mo->old_x = 22 * FRACUNIT; // 2 units ahead: a sprite would be dropped
+	Drawn();
+	EXPECT_EQ(driver().Calls("DrawModel").size(), 1u) << "kept near the view";
+	{
+		yrvo::test::Scoped<int32_t> off(cv_glmodels.value, 0);
+		EXPECT_TRUE(Drawn().empty()) << "with models off, the near sprite is dropped";
+		mo->x = mo->old_x = 100 * FRACUNIT;
+		EXPECT_EQ(Drawn().size(), 1u) << "and a far one is a sprite";
+		EXPECT_TRUE(driver().Calls("DrawModel").empty());
+	}
+	std::memcpy(yrvohome, saved, sizeof saved);
 }
 
 TEST_F(LegacySprites, TooNearTheViewOnlyFlatSpritesAreKept)
