@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cvar_table.h"
@@ -165,6 +166,18 @@ TEST_F(LegacySprites, EachRotationShowsItsPictureAndMirroredOnesAreFlipped)
 		ASSERT_EQ(records.size(), 1u) << c.what;
 		EXPECT_EQ(records[0].gpatch, Lump(c.lump)) << c.what;
 		EXPECT_EQ(records[0].flip, c.flip) << c.what;
+	}
+	// A paper card of one picture shows its front from one side and its back, turned over, from the other.
+	mo->sprite = SPR_ALTM;
+	mo->mirrored = false;
+	mo->renderflags = RF_PAPERSPRITE;
+	for (const auto &[angle, flip] : {std::pair{ANGLE_90, false}, std::pair{ANGLE_270, true}})
+	{
+		mo->angle = mo->old_angle = angle;
+		const std::vector<gl_vissprite_t> records = Project();
+		ASSERT_EQ(records.size(), 1u);
+		EXPECT_EQ(records[0].gpatch, Lump("ALTMA0"));
+		EXPECT_EQ(records[0].flip, flip) << angle;
 	}
 }
 
