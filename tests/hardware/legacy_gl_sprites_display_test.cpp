@@ -99,13 +99,15 @@ Box Difference(const RgbFrame &a, const RgbFrame &b)
 }
 
 // The kart of the start view: what changes when its colour does (the item
-// boxes, which bob between runs, hidden).
+// boxes, which bob between runs, hidden). The legacy view shears as the
+// software one does ("gr_shearing"), rather than pitching the camera.
 Box Kart(XSession &x, const std::string &renderer, StartView *first)
 {
 	TempDir home;
-	*first = WatchStart(x, home.path().string(), renderer, {"+cheats", "On", "+drawpickups", "No", "+color", "Red"});
+	*first = WatchStart(x, home.path().string(), renderer,
+		{"+cheats", "On", "+drawpickups", "No", "+gr_shearing", "On", "+color", "Red"});
 	const StartView blue = WatchStart(x, home.path().string(), renderer,
-		{"+cheats", "On", "+drawpickups", "No", "+color", "Blue"});
+		{"+cheats", "On", "+drawpickups", "No", "+gr_shearing", "On", "+color", "Blue"});
 	return Difference(first->frame, blue.frame);
 }
 
