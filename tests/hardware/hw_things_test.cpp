@@ -416,6 +416,16 @@ TEST_F(LegacySprites, AnObjectWithAListedModelIsDrawnAsTheModelEvenNearTheView)
 	std::memcpy(yrvohome, saved, sizeof saved);
 }
 
+TEST_F(LegacySprites, ThePassDrawsAtMostItsRecordsAndTheRestGoToTheSpare)
+{
+	for (std::size_t i = 0; i <= MAXGLVISSPRITES; i++)
+		Object(60 + static_cast<int32_t>(i % 50), 40 + static_cast<int32_t>(i / 50), ANGLE_180);
+	EXPECT_EQ(Project().size(), MAXGLVISSPRITES) << "the 2049th object has no record of the pass";
+	driver().Clear();
+	HWR_DrawSprites(false);
+	EXPECT_EQ(driver().Calls("DrawPolygon").size(), MAXGLVISSPRITES);
+}
+
 TEST_F(LegacySprites, TooNearTheViewOnlyFlatSpritesAreKept)
 {
 	mobj_t *mo = Object(24, 64, ANGLE_180);     // 3.99 units ahead, with the eyes at 20 and a bit
