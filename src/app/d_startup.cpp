@@ -37,6 +37,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "game/m_pw.h"
+#include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
@@ -654,6 +655,10 @@ void StartSubsystems()
 	CON_SetLoadingProgress(9);
 	CONS_Printf("R_InitSkins()...\n");
 	R_InitSkins();
+	// The model list was read when the window opened, before there were skins.
+	if (rendermode == render_opengl)
+		for (int32_t skin = 0; skin < numskins; skin++)
+			HWR_AddPlayerModel(skin);
 	CON_SetLoadingProgress(10);
 	CONS_Printf("R_Init(): Init YRVO refresh daemon.\n");
 	R_Init();

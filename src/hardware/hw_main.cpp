@@ -29,6 +29,7 @@
 #include "render/r_main.h"
 #include "hardware/hw_shaders.h"
 #include "hardware/hw_sky.h"
+#include "hardware/hw_things.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
@@ -226,10 +227,14 @@ void HWR_RenderViewpoint(player_t *player, bool skypass, bool timed)
 	if (batching)
 		HWR_StartBatching();
 	HWR_RenderBSPNode(static_cast<int32_t>(numnodes) - 1);
+	HWR_AddPrecipitationSprites();
 	if (timed)
 		ps_bsptime = I_GetPreciseTime() - start;
+	// Batched walls and planes go first: translucent sprites blend over them,
+	// and translucent walls and planes over both.
 	if (batching)
 		HWR_RenderBatches();
+	HWR_DrawSprites(timed);
 	HWD(SetBlend)(POLY_MASKED | POLY_TRANSLUCENT | POLY_DEPTHWRITE);
 	if (timed)
 	{

@@ -77,6 +77,7 @@ struct model_s
 	std::unique_ptr<std::array<modelspr2frames_t, 256>> spr2frames;
 	float max_s = 1, max_t = 1;
 	float vbo_max_s = 1, vbo_max_t = 1;
+	uint32_t vbocontext = 0; // the driver's context the buffers were made in
 	// The driver's sprite-texture refit came after the buffers were made.
 	bool UsesBuffers() const { return max_s == vbo_max_s && max_t == vbo_max_t; }
 };
@@ -140,19 +141,22 @@ struct mobj_t;
 struct patch_t;
 
 // What the sprite drawing hands over for an object drawn as a model: the
-// object, its sprite's patch and colormap, and its surface already lit and
-// blended as the sprite would be (polygon flags, colour, tint, fade, light).
+// object and its sprite's patch and colormap. The model is lit by the
+// object's sector and blended by its blend style and translucency as its
+// sprite would be.
 struct hwmodelsprite_t
 {
 	mobj_t *mobj = nullptr;
 	patch_t *gpatch = nullptr;
 	const uint8_t *colormap = nullptr;
 	bool precip = false;
-	FSurfaceInfo surface{};
 	// The view transform's flip and mirror (the post-image effect of the view).
 	int32_t viewflip = 0, viewmirror = 0;
 };
 
+// The model entry an object is drawn with (a character's skin entry, else
+// its sprite's), or null for a sprite number out of range.
+md2_t *HWR_ModelEntry(mobj_t &mobj);
 // Draws the object as its listed model; false when the sprite is to be drawn instead.
 bool HWR_DrawModel(const hwmodelsprite_t &sprite);
 

@@ -7,16 +7,21 @@
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "hardware/hw_drv.h"
+#include "hardware/hw_light.h"
 #include "hardware/hw_model.h"
 #include "hardware/hw_model_texture.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
+#include "render/r_bsp.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
+#include "screen/screen.h"
 #include "state/g_state.h"
+#include "world/p_setup.h"
+#include "world/r_defs.h"
 
 namespace
 {
@@ -150,10 +155,7 @@ modelframes_t HWR_ModelFrames(const md2_t &entry, const mobj_t &mobj, fixed16_t 
 	return out;
 }
 
-namespace
-{
-
-md2_t *EntryFor(mobj_t &mobj)
+md2_t *HWR_ModelEntry(mobj_t &mobj)
 {
 	if (IsCharacter(mobj))
 	{
@@ -167,6 +169,9 @@ md2_t *EntryFor(mobj_t &mobj)
 	}
 	return mobj.sprite >= 0 && mobj.sprite < NUMSPRITES ? &md2_models[mobj.sprite] : nullptr;
 }
+
+namespace
+{
 
 bool HasOwnTexture(const md2_t &entry)
 {
@@ -292,6 +297,53 @@ mobjdrawstate_t Position(const mobj_t &mobj)
 	return at;
 }
 
+int32_t EntryLight(const lightlist_t &entry, const sector_t &sector)
+{
+	return std::min<int32_t>(entry.lightlevel ? *entry.lightlevel : sector.lightlevel, 255);
+}
+
+// The object lit as its sprite would be, for the model's program (its own directional light).
+void LightModel(FSurfaceInfo &surface, const mobj_t &mobj)
+{
+	std::fill_n(surface.poly_color, 4, uint8_t{255});
+	if (!mobj.subsector || !mobj.subsector->sector)
+		return;
+	const sector_t &sector = *mobj.subsector->sector;
+	int32_t light = 255;
+	const bool overridden = HWR_OverrideObjectLightLevel(&mobj, &light);
+	const bool fullbright = R_ThingIsFullBright(&mobj);
+	const customcolormap_t *colormap = nullptr;
+	if (sector.numlights > 0 && sector.lightlist)
+	{
+		const lightlist_t &entry = sector.lightlist[R_GetPlaneLight(&sector, mobj.z + mobj.height, false)];
+		if (!overridden)
+			light = EntryLight(entry, sector);
+		if (!fullbright && entry.extra_colormap)
+			colormap = *entry.extra_colormap;
+	}
+	else if (!overridden)
+	{
+		light = std::min<int32_t>(sector.lightlevel, 255);
+		colormap = sector.colormap;
+	}
+	if (!overridden)
+	{
+		const hwobjectlight_t object{&mobj, false, mobj.angle, false, R_PointToDist(mobj.x, mobj.y), vid.width};
+		HWR_ObjectLightLevelPost(object, &sector, &light, true);
+	}
+	const bool directional = P_SectorUsesDirectionalLighting(&sector) && !fullbright &&
+		R_ThingModelUsesDirectionalLighting(&mobj);
+	HWR_Lighting(&surface, light, colormap, directional);
+}
+
+int32_t BlendStyle(const mobj_t &mobj)
+{
+	uint32_t blend = (mobj.renderflags & RF_BLENDMASK) >> RF_BLENDSHIFT;
+	if (!blend)
+		blend = (mobj.frame & FF_BLENDMASK) >> FF_BLENDSHIFT;
+	return blend ? static_cast<int32_t>(blend) + 1 : 0;
+}
+
 int32_t TranslucencyLevel(const mobj_t &mobj)
 {
 	if (mobj.renderflags & RF_TRANSMASK)
@@ -315,7 +367,7 @@ bool HWR_DrawModel(const hwmodelsprite_t &sprite)
 	const bool hflip = (mobj.mirrored != 0) != ((mobj.renderflags & RF_HORIZONTALFLIP) != 0);
 	const bool paper = (mobj.renderflags & RF_PAPERSPRITE) && !(mobj.renderflags & RF_FLOORSPRITE);
 	const mobjdrawstate_t at = Position(mobj);
-	md2_t *entry = EntryFor(mobj);
+	md2_t *entry = HWR_ModelEntry(mobj);
 	if (!entry || entry->notfound || entry->scale < 0)
 		return false;
 	HWR_LoadModelTexture(*entry);
@@ -331,7 +383,9 @@ bool HWR_DrawModel(const hwmodelsprite_t &sprite)
 	p.flip = sprite.viewflip;
 	p.mirror = sprite.viewmirror;
 	const float scale = ToFloat(at.scale) * entry->scale;
-	FSurfaceInfo surface = sprite.surface;
+	FSurfaceInfo surface{};
+	LightModel(surface, mobj);
+	surface.polyflags = HWR_SurfaceBlend(BlendStyle(mobj), TranslucencyLevel(mobj), &surface);
 	HWD(SetShader)(SHADER_MODEL);
 	HWD(DrawModel)
 	(entry->model.get(), frames.frame, frames.nextframe, &p, vflip, hflip, frames.duration, frames.tics,

@@ -367,8 +367,8 @@ void HWR_CreateBlendedTexture(const glmiplevel_t &texture, const glmiplevel_t *b
 	const std::size_t pixels = static_cast<std::size_t>(variant.width) * variant.height;
 	if (variant.data)
 		Z_Free(variant.data);
-	auto *out = static_cast<uint8_t *>(Z_Calloc(std::max<std::size_t>(pixels, 1) * 4, ZT_STATIC, nullptr));
-	variant.data = out;
+	// Owned through the record, so that a purge of the coloured copy clears it.
+	auto *out = static_cast<uint8_t *>(Z_Calloc(std::max<std::size_t>(pixels, 1) * 4, ZT_STATIC, &variant.data));
 	if (!texture.data || texture.width != variant.width || texture.height != variant.height)
 		return;
 	if (translation == TC_METALVELKO)
@@ -453,6 +453,7 @@ void HWR_GetBlendedTexture(modeltexture_t *texture, modeltexture_t *blend, int32
 		}
 		else
 			HWD(SetTexture)(&variant);
+		Z_ChangeTag(variant.data, ZT_HWR_MODELTEXTURE_UNLOCKED);
 		return;
 	}
 	auto *variant = new (std::nothrow) glmiplevel_t{};
@@ -465,4 +466,6 @@ void HWR_GetBlendedTexture(modeltexture_t *texture, modeltexture_t *blend, int32
 	*link = variant;
 	HWR_CreateBlendedTexture(base, &blend->mipmap, *variant, translation, colour);
 	HWD(SetTexture)(variant);
+	// The upload stays; the pixels may go under memory pressure (the copy is then made anew).
+	Z_ChangeTag(variant->data, ZT_HWR_MODELTEXTURE_UNLOCKED);
 }

@@ -14,6 +14,7 @@
 #include "hardware/hw_glob.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_main.h"
+#include "hardware/hw_things.h"
 #include "math/m_bbox.h"
 #include "playsim/p_maputl.h"
 #include "render/r_bsp.h"

@@ -337,6 +337,7 @@ void ResetState()
 {
 	state = DriverState{};
 	Shader_Reset();
+	ForgetModelBuffers();
 }
 
 namespace

@@ -24,6 +24,22 @@ struct LerpBuffers
 	std::vector<int8_t> tinynormals;
 };
 LerpBuffers lerp;
+// Counts the contexts the driver has known; a model's buffers are named in one.
+uint32_t context_number = 1;
+
+// Buffer names of a context that is gone name nothing: they are not deleted.
+void DropDeadBuffers(model_s &model)
+{
+	if (model.vbocontext == context_number)
+		return;
+	for (mesh_t &mesh : model.meshes)
+	{
+		for (mdlframe_t &frame : mesh.frames)
+			frame.vboID = 0;
+		for (tinyframe_t &frame : mesh.tinyframes)
+			frame.vboID = 0;
+	}
+}
 
 template <typename T>
 T *Grown(std::vector<T> &buffer, std::size_t count)
@@ -202,10 +218,17 @@ float ModelLerpFactor(float duration, float tics)
 	return std::clamp((duration - tics) / duration, 0.0f, 1.0f);
 }
 
+void ForgetModelBuffers()
+{
+	context_number++;
+}
+
 void CreateModelVBOs(model_s *model)
 {
 	if (!model)
 		return;
+	DropDeadBuffers(*model);
+	model->vbocontext = context_number;
 	for (mesh_t &mesh : model->meshes)
 	{
 		if (!Complete(mesh))
@@ -256,6 +279,8 @@ void DrawModel(model_s *model, int32_t frame, int32_t nextframe, FViewTransform 
 	gl.glPushMatrix();
 	Place(*position, vflip, hflip, hscale, vscale, model->meshes[0].IsCompact());
 	const bool buffers = model->UsesBuffers();
+	if (buffers && model->vbocontext != context_number)
+		CreateModelVBOs(model);
 	gl.glEnableClientState(GL_NORMAL_ARRAY);
 	for (const mesh_t &mesh : model->meshes)
 	{

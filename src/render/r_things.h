@@ -158,6 +158,27 @@ struct vissprite_t
 	fixed16_t floorclip;
 };
 
+// The definition and frame an object is drawn with. An invalid frame shows
+// the unknown-object picture (reported once per object); the object and its
+// state stay as they are. False when there is nothing to draw.
+struct spriteinfo_t;
+struct spritechoice_t
+{
+	spriteframeinfo_t *frame;
+	uint32_t frameindex;
+	const spriteinfo_t *info;
+};
+bool R_ChooseSpriteFrame(const mobj_t *thing, spritechoice_t *choice);
+// The direction slot of a frame seen at ang, and whether it is drawn mirrored.
+int32_t R_SpriteDirectionSlot(const spriteframeinfo_t &frame, binangle_t ang, bool *mirror);
+struct mobjdrawstate_t;
+// The drawing state of an object: blended, shaken by hit-lag (momentum times
+// hit-lag * shake), moved by its sprite offsets.
+void R_PlaceObject(const mobj_t *thing, fixed16_t shake, mobjdrawstate_t *st);
+// The fake-floor test of a height-transfer sector: true when it hides an
+// object drawn from z up to top.
+bool R_HiddenByHeightSector(const mobj_t *drawn, fixed16_t z, fixed16_t top);
+
 // The frame's records: at most MAXVISSPRITES; the next one, or the overflow
 // record (never drawn) once they are used up.
 inline constexpr std::size_t MAXVISSPRITES = 2048;
@@ -189,11 +210,19 @@ bool R_ThingIsFullBright(const mobj_t *thing);
 bool R_ThingIsFullDark(const mobj_t *thing);
 bool R_ThingIsSemiBright(const mobj_t *thing);
 bool R_ThingIsFlashing(const mobj_t *thing);
+// False for the few objects whose models take no directional light.
+bool R_ThingModelUsesDirectionalLighting(const mobj_t *thing);
 // False for an object this view does not show (hidden, the view's own, ...).
 bool R_ThingVisible(const mobj_t *thing);
 bool R_ThingWithinDist(const mobj_t *thing, fixed16_t limit);
 struct precipobj_t;
 bool R_PrecipThingVisible(const precipobj_t *precip);
+// The picture a drop is drawn with: frame slot 0 of its sprite; none, with a
+// debug line, for a sprite or frame the game does not have.
+const spriteframeinfo_t *R_PrecipitationFrame(const precipobj_t *precip);
+// Hands each weather particle within the weather draw distance that is shown
+// and still falls (its thinker runs here, once per tic) to project.
+void R_ForEachShownPrecipitation(void (*project)(precipobj_t *));
 
 struct player_t;
 // The roll a viewer (none: the current view) sees of an object's pitch and

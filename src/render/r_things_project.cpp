@@ -177,6 +177,11 @@ bool R_ThingIsFlashing(const mobj_t *thing)
 	return (thing->flags & (MF_ENEMY | MF_BOSS)) && (thing->flags2 & MF2_FRET) && !(thing->flags & MF_GRENADEBOUNCE);
 }
 
+bool R_ThingModelUsesDirectionalLighting(const mobj_t *thing)
+{
+	return thing->type != MT_ARKARROW && thing->type != MT_ADVENTUREAIRBOOSTER_PART;
+}
+
 bool R_ThingWithinDist(const mobj_t *thing, fixed16_t limit)
 {
 	return limit == 0 || (thing->flags & MF_DRAWFROMFARAWAY) || R_PointToDist(thing->x, thing->y) <= limit;
@@ -274,16 +279,6 @@ binangle_t R_SpriteRotationAngle(const mobj_t *thing, const player_t *viewer)
 
 namespace
 {
-
-// The definition and frame an object is drawn with. An invalid frame shows
-// the unknown-object picture; the object and its state stay as they are.
-struct spritechoice_t
-{
-	spriteframeinfo_t *frame;
-	uint32_t frameindex;
-	const spriteinfo_t *info;
-};
-
 bool UnknownFrame(spritechoice_t *choice)
 {
 	const state_t &unknown = states[S_UNKNOWN];
@@ -297,7 +292,9 @@ bool UnknownFrame(spritechoice_t *choice)
 	return true;
 }
 
-bool ChooseFrame(const mobj_t *thing, spritechoice_t *choice)
+} // namespace
+
+bool R_ChooseSpriteFrame(const mobj_t *thing, spritechoice_t *choice)
 {
 	if (thing->sprite < 0 || static_cast<std::size_t>(thing->sprite) >= numsprites)
 	{
@@ -334,8 +331,7 @@ bool ChooseFrame(const mobj_t *thing, spritechoice_t *choice)
 	return UnknownFrame(choice);
 }
 
-// The direction slot of a frame seen at ang, and whether it is drawn mirrored.
-int32_t DirectionSlot(const spriteframeinfo_t &frame, binangle_t ang, bool *mirror)
+int32_t R_SpriteDirectionSlot(const spriteframeinfo_t &frame, binangle_t ang, bool *mirror)
 {
 	const uint8_t mode = frame.rotationmode;
 	if (mode == ROTMODE_SINGLE)
@@ -358,6 +354,9 @@ int32_t DirectionSlot(const spriteframeinfo_t &frame, binangle_t ang, bool *mirr
 	*mirror = frame.mirrorbits >> slot & 1;
 	return slot;
 }
+
+namespace
+{
 
 // Where a projected object is, relative to the view, while it is projected.
 struct projection_t
@@ -390,8 +389,9 @@ patch_t *RolledPicture(const projection_t &p, spriteframeinfo_t &frame, const sp
 		R_GetRollAngle(roll));
 }
 
-// The drawing state of an object: blended, shaken by hit-lag, moved by its sprite offsets.
-void PlaceObject(const mobj_t *thing, fixed16_t shake, mobjdrawstate_t *st)
+} // namespace
+
+void R_PlaceObject(const mobj_t *thing, fixed16_t shake, mobjdrawstate_t *st)
 {
 	R_InterpolateMobjState(thing, RenderFrac(), st);
 	if (thing->hitlag > 0 && (thing->eflags & MFE_DAMAGEHITLAG))
@@ -407,6 +407,24 @@ void PlaceObject(const mobj_t *thing, fixed16_t shake, mobjdrawstate_t *st)
 	st->y += thing->spryoff;
 	st->z += thing->sprzoff;
 }
+
+bool R_HiddenByHeightSector(const mobj_t *drawn, fixed16_t z, fixed16_t top)
+{
+	const int32_t heightsec = drawn->subsector->sector->heightsec;
+	if (heightsec == -1 || !viewplayer || !viewplayer->mo || !viewplayer->mo->subsector)
+		return false;
+	const int32_t phs = viewplayer->mo->subsector->sector->heightsec;
+	if (phs == -1 || heightsec < 0 || static_cast<std::size_t>(heightsec) >= numsectors ||
+		static_cast<std::size_t>(phs) >= numsectors)
+		return false;
+	const sector_t &h = sectors[heightsec], &v = sectors[phs];
+	if (viewz < v.floorheight ? z >= h.floorheight : top < h.floorheight)
+		return true;
+	return viewz > v.ceilingheight ? top < h.ceilingheight && viewz >= h.ceilingheight : z >= h.ceilingheight;
+}
+
+namespace
+{
 
 // A paper sprite's screen extent: a card along the object's angle.
 bool ProjectPaper(projection_t &p, fixed16_t offset, fixed16_t width, fixed16_t nearlimit)
@@ -461,20 +479,9 @@ bool ProjectPaper(projection_t &p, fixed16_t offset, fixed16_t width, fixed16_t 
 	return true;
 }
 
-// The fake-floor test: false when the height sector hides the sprite.
 bool OutsideHeightSector(const projection_t &p, fixed16_t top)
 {
-	const int32_t heightsec = p.drawn->subsector->sector->heightsec;
-	if (heightsec == -1 || !viewplayer || !viewplayer->mo || !viewplayer->mo->subsector)
-		return false;
-	const int32_t phs = viewplayer->mo->subsector->sector->heightsec;
-	if (phs == -1 || heightsec < 0 || static_cast<std::size_t>(heightsec) >= numsectors ||
-		static_cast<std::size_t>(phs) >= numsectors)
-		return false;
-	const sector_t &h = sectors[heightsec], &v = sectors[phs];
-	if (viewz < v.floorheight ? p.z >= h.floorheight : top < h.floorheight)
-		return true;
-	return viewz > v.ceilingheight ? top < h.ceilingheight && viewz >= h.ceilingheight : p.z >= h.ceilingheight;
+	return R_HiddenByHeightSector(p.drawn, p.z, top);
 }
 
 void ProjectSprite(mobj_t *thing)
@@ -486,7 +493,7 @@ void ProjectSprite(mobj_t *thing)
 	p.splat = R_ThingIsFloorSprite(thing);
 	p.paper = R_ThingIsPaperSprite(thing) && !p.splat;
 	mobjdrawstate_t st;
-	PlaceObject(thing, 0xCCC, &st);
+	R_PlaceObject(thing, 0xCCC, &st);
 	p.x = st.x, p.y = st.y, p.z = st.z, p.angle = st.angle, p.scale = st.scale;
 	p.trx = p.x - viewx, p.tryy = p.y - viewy;
 	p.tz = Depth(p.trx, p.tryy);
@@ -502,7 +509,7 @@ void ProjectSprite(mobj_t *thing)
 	const fixed16_t projxscale = p.xscale;
 
 	spritechoice_t choice;
-	if (!ChooseFrame(thing, &choice))
+	if (!R_ChooseSpriteFrame(thing, &choice))
 		return;
 	spriteframeinfo_t &frame = *choice.frame;
 	if (p.splat)
@@ -514,7 +521,7 @@ void ProjectSprite(mobj_t *thing)
 			p.ang = -p.ang;
 	}
 	bool mirror = false;
-	const int32_t slot = DirectionSlot(frame, p.ang, &mirror);
+	const int32_t slot = R_SpriteDirectionSlot(frame, p.ang, &mirror);
 	if (thing->skin && thing->skin->highresscale != FRACUNIT)
 		p.scale = FixedMul(p.scale, thing->skin->highresscale);
 	const uint64_t cacheindex = frame.cacheindex[slot];
@@ -582,7 +589,7 @@ void ProjectSprite(mobj_t *thing)
 		if (!R_ThingVisible(tracer))
 			return;
 		mobjdrawstate_t tst;
-		PlaceObject(tracer, 0x1999, &tst);
+		R_PlaceObject(tracer, 0x1999, &tst);
 		const fixed16_t linkdepth = Depth(tst.x + sortx - viewx, tst.y + sorty - viewy);
 		if (linkdepth < nearlimit)
 			return;
@@ -835,12 +842,7 @@ bool R_PrecipThingVisible(const precipobj_t *precip)
 	return !(precip->precipflags & PCF_NOWATER);
 }
 
-namespace
-{
-
-// The picture a drop is drawn with: frame slot 0 of its sprite; none, with a
-// debug line, for a sprite or frame the game does not have.
-const spriteframeinfo_t *PrecipFrame(const precipobj_t *precip)
+const spriteframeinfo_t *R_PrecipitationFrame(const precipobj_t *precip)
 {
 	if (precip->sprite < 0 || static_cast<std::size_t>(precip->sprite) >= numsprites)
 	{
@@ -859,6 +861,9 @@ const spriteframeinfo_t *PrecipFrame(const precipobj_t *precip)
 		return nullptr;
 	return frame;
 }
+
+namespace
+{
 
 int16_t ScreenRow(fixed16_t height, fixed16_t yscale)
 {
@@ -880,7 +885,7 @@ void ProjectPrecipitation(precipobj_t *precip)
 		return;
 	const fixed16_t xscale = SafeDiv(projection[view], tz);
 	const fixed16_t yscale = SafeDiv(projectiony[view], tz);
-	const spriteframeinfo_t *frame = PrecipFrame(precip);
+	const spriteframeinfo_t *frame = R_PrecipitationFrame(precip);
 	if (!frame)
 		return;
 	const spritecachedinfo_t &size = spritecachedinfo[frame->cacheindex[0]];
@@ -942,7 +947,7 @@ void ProjectPrecipitation(precipobj_t *precip)
 
 } // namespace
 
-void R_AddPrecipitationSprites()
+void R_ForEachShownPrecipitation(void (*project)(precipobj_t *))
 {
 	const auto distance = static_cast<fixed16_t>(
 		std::min<int64_t>(static_cast<int64_t>(mapobjectscale) * cv_drawdist_precip.value, INT32_MAX));
@@ -950,8 +955,8 @@ void R_AddPrecipitationSprites()
 		return;
 	int32_t xl, xh, yl, yh;
 	R_GetRenderBlockMapDimensions(distance, &xl, &xh, &yl, &yh);
-	for (int32_t bx = std::max(xl, 0); bx <= xh; bx++)
-		for (int32_t by = std::max(yl, 0); by <= yh; by++)
+	for (int32_t bx = std::max(xl, 0); bx <= std::min(xh, bmapwidth - 1); bx++)
+		for (int32_t by = std::max(yl, 0); by <= std::min(yh, bmapheight - 1); by++)
 		{
 			precipobj_t *next;
 			for (precipobj_t *precip = precipblocklinks[by * bmapwidth + bx]; precip; precip = next)
@@ -959,7 +964,12 @@ void R_AddPrecipitationSprites()
 				next = precip->bnext;
 				if (!R_PrecipThingVisible(precip) || !P_PrecipThinker(precip))
 					continue;
-				ProjectPrecipitation(precip);
+				project(precip);
 			}
 		}
+}
+
+void R_AddPrecipitationSprites()
+{
+	R_ForEachShownPrecipitation(ProjectPrecipitation);
 }

@@ -138,8 +138,14 @@ hwfunc_t Recorder<HW_SLOT_SetSpecialState>::Function()
 hwfunc_t Recorder<HW_SLOT_DrawModel>::Function()
 {
 	return reinterpret_cast<hwfunc_t>(+[](model_s *, int32_t frame, int32_t next, FViewTransform *, bool vflip,
-										   bool hflip, float, float, float, float, FSurfaceInfo *) {
+										   bool hflip, float, float, float, float, FSurfaceInfo *surface) {
 		Note("DrawModel", {frame, next, vflip, hflip});
+		if (surface)
+		{
+			recorded.back().colour.assign(surface->poly_color, surface->poly_color + 4);
+			recorded.back().colour.push_back(static_cast<int>(surface->light_level));
+			recorded.back().colour.push_back(static_cast<int>(surface->polyflags));
+		}
 	});
 }
 hwfunc_t Recorder<HW_SLOT_CreateModelVBOs>::Function()

@@ -19,6 +19,7 @@ struct DriverCall
 	// (nothing when it had no surface); DrawIndexedTriangles: the same of
 	// each index's vertex, three to a triangle; SetTransform: x, y, z, the pitch and yaw angles, flip and mirror.
 	std::vector<float> vertices;
+	// (DrawModel: the surface's colour, then its light level and polygon flags.)
 	std::vector<int> colour;
 	// The z of each vertex of vertices.
 	std::vector<float> depths;

@@ -30,6 +30,7 @@
 #include "support/engine_states.h"
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
+#include "world/r_defs.h"
 #include "core/z_zone.h"
 #include "screen/v_video.h"
 #include "temp_dir.hpp"
@@ -567,8 +568,6 @@ struct Drawn
 		mobj.scale = mobj.spritexscale = mobj.spriteyscale = FRACUNIT;
 		mobj.old_scale = mobj.old_spritexscale = mobj.old_spriteyscale = FRACUNIT;
 		sprite.mobj = &mobj;
-		for (uint8_t &c : sprite.surface.poly_color)
-			c = 255;
 	}
 };
 
@@ -658,6 +657,55 @@ TEST_F(DrawnModels, TheSpriteIsDrawnInsteadWhenTheModelCannotBe)
 	std::string printed = Captured([&] { EXPECT_FALSE(HWR_DrawModel(bomb.sprite)); });
 	EXPECT_THAT(printed, HasSubstr("is lacking a file extension"));
 	EXPECT_TRUE(driver.Calls("DrawModel").empty());
+}
+
+TEST_F(DrawnModels, TheModelIsLitByItsSectorAndBlendedAsItsSpriteWouldBe)
+{
+	FakeDriver driver;
+	yrvo::test::Scoped<int32_t> shaders(cv_glshaders.value, 0);
+	sector_t sector{};
+	sector.lightlevel = 128;
+	sector.ceilingpic = -2; // no sky: flat light
+	subsector_t subsector{};
+	subsector.sector = &sector;
+	struct Case
+	{
+		const char *what;
+		uint32_t renderflags;
+		uint32_t frame;
+		std::vector<int> surface; // colour, light level, polygon flags
+	};
+	// Light 128 without a colormap folds black fog of 0.53 into the colour.
+	const std::vector<Case> cases = {
+		{"opaque", 0, 0, {120, 120, 120, 255, 128, POLY_MASKED}},
+		{"40% translucent by render flags", RF_TRANS40, 0, {120, 120, 120, 153, 128, POLY_TRANSLUCENT}},
+		{"translucent by its frame", 0, 7u << FF_TRANSSHIFT, {120, 120, 120, 76, 128, POLY_TRANSLUCENT}},
+		{"additive", 1u << RF_BLENDSHIFT, 0, {120, 120, 120, 255, 128, POLY_ADD}},
+		{"modulated whatever its level", (4u << RF_BLENDSHIFT) | RF_TRANS40, 0,
+			{120, 120, 120, 255, 128, POLY_MULTIPLY}},
+		{"full bright", RF_FULLBRIGHT, 0, {255, 255, 255, 255, 255, POLY_MASKED}},
+		{"full dark", RF_FULLDARK, 0, {63, 63, 63, 255, 0, POLY_MASKED}},
+	};
+	for (const Case &c : cases)
+	{
+		Drawn thok(SPR_THOK);
+		thok.mobj.subsector = &subsector;
+		thok.mobj.renderflags = c.renderflags;
+		thok.mobj.frame = c.frame;
+		driver.Clear();
+		ASSERT_TRUE(HWR_DrawModel(thok.sprite)) << c.what;
+		const auto draws = driver.Calls("DrawModel");
+		ASSERT_EQ(draws.size(), 1u) << c.what;
+		ASSERT_EQ(draws[0].colour.size(), 6u) << c.what;
+		for (std::size_t i = 0; i < 6; i++)
+			EXPECT_NEAR(draws[0].colour[i], c.surface[i], i < 3 ? 1 : 0) << c.what << ", value " << i;
+	}
+	Drawn nowhere(SPR_THOK);
+	ASSERT_TRUE(HWR_DrawModel(nowhere.sprite));
+	const std::vector<int> white = driver.Calls("DrawModel").back().colour;
+	ASSERT_GE(white.size(), 4u);
+	EXPECT_EQ(std::vector<int>(white.begin(), white.begin() + 4), (std::vector<int>{255, 255, 255, 255}))
+		<< "an object in no sector is drawn white";
 }
 
 TEST_F(DrawnModels, CharactersInTheSignSetsAreSprites)
@@ -879,6 +927,14 @@ TEST_F(Models, ColouredVariantsAreCachedPerColormapAndRemadeWhenItChanges)
 	HWR_GetBlendedTexture(&texture, &blend, TC_DEFAULT, colormap, 1);
 	EXPECT_EQ(driver.Calls("UpdateTexture").size(), 1u) << "changed contents remake the variant";
 	EXPECT_EQ(variant->remap->table[7], 9);
+
+	// Memory pressure purges the coloured copies' pixels; their uploads stay.
+	Z_FreeTags(ZT_HWR_MODELTEXTURE_UNLOCKED, ZT_HWR_MODELTEXTURE_UNLOCKED);
+	EXPECT_EQ(variant->data, nullptr) << "the copy's pixels are purgeable";
+	EXPECT_NE(texture.mipmap.data, nullptr) << "the model's own texture is not";
+	HWR_GetBlendedTexture(&texture, &blend, TC_DEFAULT, colormap, 1);
+	ASSERT_NE(variant->next_variant, nullptr) << "a purged copy is not reused: a new one is made";
+	EXPECT_NE(variant->next_variant->data, nullptr);
 
 	blend.mipmap.width = 2;
 	driver.Clear();

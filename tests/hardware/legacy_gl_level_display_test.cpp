@@ -37,7 +37,8 @@ bool ShowsAScreen(const RgbFrame &frame)
 	return !frame.empty() && DistinctColours(frame) > 4;
 }
 
-// The program on MAP01, alone on the grid, its window some seconds into the countdown.
+// The program on MAP01, alone on the grid, its window some seconds into the
+// countdown; the item boxes (which bob between runs) hidden.
 LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra,
 	const char *width = "640", const char *height = "400")
 {
@@ -49,7 +50,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	options.display = true;
 	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", width, "-height", height,
 		"-renderer", renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
-		"+cheats", "On"};
+		"+cheats", "On", "+drawpickups", "No"};
 	options.args.insert(options.args.end(), extra.begin(), extra.end());
 	GameProcess game(options);
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));

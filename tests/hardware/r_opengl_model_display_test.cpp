@@ -150,6 +150,25 @@ TEST_F(ModelDriver, FramesDrawFromTheirBuffersAndBlendTowardTheNextFrame)
 	}
 }
 
+TEST_F(ModelDriver, AfterANewContextTheBuffersAreMadeAgain)
+{
+	model_t model = FloatModel();
+	ogl::CreateModelVBOs(&model);
+	std::vector<uint32_t> old;
+	for (const mdlframe_t &frame : model.meshes[0].frames)
+		old.push_back(frame.vboID);
+	// What a new context finds in the model: names of the old one, naming nothing now.
+	ogl::gl.glDeleteBuffers(static_cast<GLsizei>(old.size()), old.data());
+	ogl::ForgetModelBuffers();
+	Draw(model, -1, 4);
+	EXPECT_TRUE(Covered(40, 100)) << "drawn from buffers made again";
+	for (mdlframe_t &frame : model.meshes[0].frames)
+	{
+		EXPECT_NE(frame.vboID, 0u);
+		ogl::gl.glDeleteBuffers(1, &frame.vboID);
+	}
+}
+
 TEST_F(ModelDriver, AFlipTurnsTheCulledFace)
 {
 	model_t model = FloatModel();

@@ -34,6 +34,7 @@
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_model.h"
+#include "hardware/hw_things.h"
 #include "hardware/hw_sky.h"
 #include "hardware/hw_main.h"
 #include "hardware/hw_shaders.h"
@@ -151,6 +152,7 @@ void ResetDefinitions()
 	HWR_ResetLights();
 	HWR_ResetState();
 	HWR_ResetModels();
+	HWR_ResetSprites();
 	HWR_ClearSkyDome();
 	G_ResetGameData();
 	PR_ResetProfiles();

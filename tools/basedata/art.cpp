@@ -275,8 +275,10 @@ IndexedPicture DropShadow(int size)
 		for (int x = 0; x < size; x++)
 		{
 			const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+			// White: the software mode draws only the shape (in the object's shadow
+			// colour); the legacy renderer subtracts the picture's colour itself.
 			if (dx * dx + dy * dy <= 4 * r2)
-				picture.at(x, y) = Shade(0, 15);
+				picture.at(x, y) = Shade(0, 0);
 		}
 	picture.leftoffset = size / 2;
 	picture.topoffset = size / 2;
