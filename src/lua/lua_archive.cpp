@@ -82,7 +82,8 @@ struct archive_t
 	savebuffer_t *save;
 	lua_State *L; // none: the block is read and dropped
 	bool network;
-	int list = LUA_NOREF;                               // the table list, by number
+	int list = LUA_NOREF; // the table list, by number
+	int listindex = 0;    // the list's place on the stack, 0 while it is only in the registry
 	std::unordered_map<const void *, uint16_t> numbers; // writing: a listed table's number
 	uint32_t tables = 0;                                // listed so far
 	uint32_t blocks = 0;                                // reading: field blocks that held fields
@@ -125,6 +126,37 @@ mobj_t *FindMobj(archive_t &a, int32_t number)
 void PushList(archive_t &a)
 {
 	lua_rawgeti(a.L, LUA_REGISTRYINDEX, a.list);
+}
+
+// Keeps the list on the stack for the walks that fetch it at every table.
+void HoldList(archive_t &a)
+{
+	PushList(a);
+	a.listindex = lua_gettop(a.L);
+}
+
+// Pushes listed table number.
+void GetListed(archive_t &a, uint32_t number)
+{
+	if (a.listindex)
+		return lua_rawgeti(a.L, a.listindex, static_cast<int>(number));
+	PushList(a);
+	lua_rawgeti(a.L, -1, static_cast<int>(number));
+	lua_remove(a.L, -2);
+}
+
+// Lists the table at the (absolute) index under number.
+void SetListed(archive_t &a, uint32_t number, int index)
+{
+	if (a.listindex)
+	{
+		lua_pushvalue(a.L, index);
+		return lua_rawseti(a.L, a.listindex, static_cast<int>(number));
+	}
+	PushList(a);
+	lua_pushvalue(a.L, index);
+	lua_rawseti(a.L, -2, static_cast<int>(number));
+	lua_pop(a.L, 1);
 }
 
 void WriteNumber(savebuffer_t *save, int32_t n)
@@ -179,10 +211,7 @@ written_e WriteTable(archive_t &a, int index)
 	}
 	const auto number = static_cast<uint16_t>(++a.tables);
 	a.numbers.emplace(table, number);
-	PushList(a);
-	lua_pushvalue(a.L, index);
-	lua_rawseti(a.L, -2, number);
-	lua_pop(a.L, 1);
+	SetListed(a, number, index);
 	P_WriteU8(a.save, ARCH_TABLE);
 	P_WriteU16(a.save, number);
 	return written_e::newtable;
@@ -446,11 +475,10 @@ int NetArchive(lua_State *L);
 void ArchiveTables(archive_t &a)
 {
 	lua_State *L = a.L;
+	HoldList(a);
 	for (uint32_t i = 1; i <= a.tables && !a.save->failed; i++)
 	{
-		PushList(a);
-		lua_rawgeti(L, -1, static_cast<int>(i));
-		lua_remove(L, -2);
+		GetListed(a, i);
 		const int table = lua_gettop(L);
 		lua_pushnil(L);
 		while (lua_next(L, table))
@@ -482,7 +510,12 @@ void ArchiveTables(archive_t &a)
 class NetVarsScope
 {
 public:
-	explicit NetVarsScope(archive_t &a) { netvars = &a; }
+	// The hooks run on an emptied stack, in frames of their own: the list is fetched from the registry there.
+	explicit NetVarsScope(archive_t &a)
+	{
+		a.listindex = 0;
+		netvars = &a;
+	}
 	~NetVarsScope() { netvars = nullptr; }
 	NetVarsScope(const NetVarsScope &) = delete;
 	NetVarsScope &operator=(const NetVarsScope &) = delete;
@@ -529,21 +562,14 @@ read_e ReadTable(archive_t &a)
 	if (number <= a.tables)
 	{
 		if (a.L)
-		{
-			PushList(a);
-			lua_rawgeti(a.L, -1, number);
-			lua_remove(a.L, -2);
-		}
+			GetListed(a, number);
 		return read_e::value;
 	}
 	a.tables = number;
 	if (a.L)
 	{
 		lua_newtable(a.L);
-		PushList(a);
-		lua_pushvalue(a.L, -2);
-		lua_rawseti(a.L, -2, number);
-		lua_pop(a.L, 1);
+		SetListed(a, number, lua_gettop(a.L));
 	}
 	return read_e::newtable;
 }
@@ -785,11 +811,10 @@ bool UnArchiveTables(archive_t &a)
 	lua_State *L = a.L;
 	if (!L)
 		return true;
+	HoldList(a);
 	for (uint32_t i = 1; i <= a.tables; i++)
 	{
-		PushList(a);
-		lua_rawgeti(L, -1, static_cast<int>(i));
-		lua_remove(L, -2);
+		GetListed(a, i);
 		if (!UnArchiveTable(a, i))
 			return false;
 		lua_pop(L, 1);
@@ -862,6 +887,7 @@ int ProtectedWrite(lua_State *L)
 	auto &a = *static_cast<archive_t *>(lua_touserdata(L, 1));
 	lua_newtable(L);
 	a.list = luaL_ref(L, LUA_REGISTRYINDEX);
+	HoldList(a);
 	WriteBlock(a);
 	return 0;
 }
@@ -871,6 +897,7 @@ int ProtectedRead(lua_State *L)
 	auto &a = *static_cast<archive_t *>(lua_touserdata(L, 1));
 	lua_newtable(L);
 	a.list = luaL_ref(L, LUA_REGISTRYINDEX);
+	HoldList(a);
 	if (!ReadBlock(a))
 		a.bad = true;
 	return 0;
@@ -890,6 +917,9 @@ bool RunProtected(archive_t &a, lua_CFunction part)
 	lua_settop(L, top);
 	if (a.list != LUA_NOREF)
 		luaL_unref(L, LUA_REGISTRYINDEX, a.list);
+	// Growing the list checks no collection step: its garbage is paid for here,
+	// or archives one after another (rewind points) would run out of memory.
+	lua_gc(L, LUA_GCSTEP, static_cast<int>(a.tables / 32 + 1));
 	return status == 0;
 }
 } // namespace

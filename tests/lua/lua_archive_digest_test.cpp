@@ -33,6 +33,8 @@ using yrvo::test::RunScript;
 using yrvo::test::ScriptGlobal;
 
 constexpr int32_t kKarts = 3;
+// The world at tic 1,400 of the race that was never interrupted.
+constexpr uint64_t kUninterrupted = 0x1819e74835d61adc;
 
 // The add-on: every 20 tics a ring near a kart picked by the random numbers,
 // given a drift that its thinker pushes it by until it is 300 tics old; each
@@ -182,6 +184,12 @@ protected:
 	static uint64_t WorldDigest()
 	{
 		yrvo::test::Digest d;
+		WriteWorld(d);
+		return d.value;
+	}
+
+	static void WriteWorld(yrvo::test::Digest &d)
+	{
 		d.Add({{"leveltime", leveltime}});
 		for (randclass_t c = 0; c < PRNUMSYNCED; c++)
 			d.Add("seed", P_GetRandSeed(c));
@@ -197,7 +205,6 @@ protected:
 		for (int32_t i = 0; i < kKarts; i++)
 			d.Add({{"speed", players[i].speed}});
 		d.Add("script", static_cast<uint32_t>(std::stoul(Checksum())));
-		return d.value;
 	}
 
 	static std::string Checksum()
@@ -216,6 +223,8 @@ TEST_F(ScriptedRace, ASaveAtTic700ReadIntoAFreshStateRunsOnToTheSameWorld)
 	ASSERT_EQ(RunScript("rawset(_G, 'rings', #tree.branch.leaf)"), "");
 	ASSERT_GT(std::stoi(ScriptGlobal("rings")), 60) << "the add-on steered the race";
 	const uint64_t uninterrupted = WorldDigest();
+	yrvo::test::DigestTrace trace;
+	trace.Finish(WriteWorld, kUninterrupted);
 
 	FreshStart();
 	ASSERT_TRUE(Load(saved)) << log;

@@ -79,7 +79,7 @@ TEST_F(ScriptedReplay, AReplayWithDamagedScriptDataIsRefused)
 	WriteAll(Path("damaged.lmp"), bytes);
 	std::string printed;
 	PlayBack(Path("damaged.lmp"), 10, &printed);
-	EXPECT_NE(printed.find("damaged.lmp has damaged script data."), std::string::npos) << printed;
+	EXPECT_NE(printed.find("damaged.lmp is corrupt."), std::string::npos) << printed;
 	EXPECT_FALSE(demo.playback);
 }
 } // namespace
