@@ -13,13 +13,11 @@
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
 #include "net/d_clisrv.h"
-#include "net/netcmd_test_util.h"
+#include "net/mid_race_fixture.h"
 #include "net/p_saveg.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
-#include "playsim/player_fixture.h"
-#include "race/k_bot.h"
 #include "state/g_state.h"
 #include "support/digest_trace.h"
 #include "world/p_setup.h"
@@ -28,13 +26,12 @@ namespace unity_lua_lua_archive_digest_test
 {
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using midrace::Bytes;
 using yrvo::test::RunScript;
 using yrvo::test::ScriptGlobal;
 
-constexpr int32_t kKarts = 3;
 // The world at tic 1,400 of the race that was never interrupted.
-constexpr uint64_t kUninterrupted = 0x1819e74835d61adc;
+constexpr uint64_t kUninterrupted = 0x565affd9cad0cc5b;
 
 // The add-on: every 20 tics a ring near a kart picked by the random numbers,
 // given a drift that its thinker pushes it by until it is 300 tics old; each
@@ -82,101 +79,18 @@ rawset(_G, 'checksum', function()
 end)
 )";
 
-// MAP01 of the base maps with two karts and a bot racing under the add-on.
-class ScriptedRace : public PlayerTest
+// MAP01 of the base maps with two karts and two bots racing under the add-on;
+// every start of the level (the fresh one too) comes with a new script state
+// that loaded the add-on, as on a machine that joins.
+class ScriptedRace : public midrace::MidRace
 {
 protected:
-	void SetUp() override
+	void BeforeLevel() override
 	{
-		PlayerTest::SetUp();
-		RegisterClientCommandsOnce();
-		yrvo::test::UseRenderMode(render_none);
-		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
-		LoadAddon();
-		StartLevel();
-	}
-
-	static void LoadAddon()
-	{
-		RunScript(""); // the state's greeting
-		ASSERT_EQ(RunScript(kAddon, "race.lua"), "");
-	}
-
-	void StartLevel()
-	{
-		for (int32_t i = 0; i < kKarts; i++)
-		{
-			yrvo::test::JoinPlayer(i);
-			players[i].bot = i == 2;
-			players[i].botstate.difficulty = 7;
-			players[i].followerskin = -1; // no followers are loaded
-		}
-		P_InitMapData();
-		bool loaded = false;
-		log = yrvo::test::Captured([&] { loaded = P_LoadLevel(false, false); });
-		ASSERT_TRUE(loaded) << log;
-		G_SetGamestate(GS_LEVEL);
-		for (int32_t i = 0; i < kKarts; i++)
-			if (!players[i].mo)
-			{
-				P_SpawnPlayer(i);
-				P_MovePlayerToSpawn(i, playerstarts[i]);
-			}
-		for (int32_t i = 0; i < kKarts; i++)
-			players[i].kartspeed = players[i].kartweight = static_cast<uint8_t>(3 + 2 * i);
-	}
-
-	// The start a joining machine makes: a new script state with the add-on loaded, then the level.
-	void FreshStart()
-	{
-		Restart();
 		LUA_Shutdown();
 		LUA_ResetBaseLib();
-		LoadAddon();
-		StartLevel();
-	}
-
-	static void RunTics(int32_t count)
-	{
-		for (int32_t t = 0; t < count; t++)
-		{
-			for (int32_t i = 0; i < kKarts; i++)
-			{
-				player_t &p = players[i];
-				p.oldcmd = p.cmd;
-				p.cmd = ticcmd_t{};
-				if (p.bot)
-					K_BuildBotTiccmd(&p, &p.cmd);
-				else
-				{
-					p.cmd.buttons = BT_ACCELERATE | (t % 80 > 50 ? BT_DRIFT : 0);
-					p.cmd.forwardmove = 50;
-					p.cmd.turning = static_cast<int16_t>(t % 80 > 40 ? 300 : -250 * i);
-				}
-				p.cmd.flags = TCF_ARRIVED;
-			}
-			P_Ticker(true);
-		}
-	}
-
-	static Bytes Save()
-	{
-		Bytes storage(NETSAVEGAMESIZE);
-		savebuffer_t save;
-		P_SaveBufferFromExisting(&save, storage.data(), storage.size());
-		if (!P_SaveNetGame(&save, true))
-			return {};
-		storage.resize(static_cast<std::size_t>(save.p - save.buffer));
-		return storage;
-	}
-
-	bool Load(Bytes bytes)
-	{
-		savebuffer_t save;
-		P_SaveBufferFromExisting(&save, bytes.data(), bytes.size());
-		bool loaded = false;
-		log = yrvo::test::Captured([&] { loaded = P_LoadNetGame(&save, true); });
-		return loaded;
+		RunScript(""); // the state's greeting
+		ASSERT_EQ(RunScript(kAddon, "race.lua"), "");
 	}
 
 	// The clock, the random streams, every object's place, motion and state,
@@ -202,7 +116,7 @@ protected:
 				{"momz", mo->momz}, {"angle", mo->angle}, {"health", mo->health},
 				{"state", mo->state ? mo->state - states : -1}, {"tics", mo->tics}});
 		}
-		for (int32_t i = 0; i < kKarts; i++)
+		for (int32_t i = 0; i < midrace::kKarts; i++)
 			d.Add({{"speed", players[i].speed}});
 		d.Add("script", static_cast<uint32_t>(std::stoul(Checksum())));
 	}
@@ -216,14 +130,15 @@ protected:
 
 TEST_F(ScriptedRace, ASaveAtTic700ReadIntoAFreshStateRunsOnToTheSameWorld)
 {
+	yrvo::test::DigestTrace trace; // the world where it is saved, and at its end
 	RunTics(700);
+	trace.Tic(WriteWorld);
 	const Bytes saved = Save();
 	ASSERT_FALSE(saved.empty());
 	RunTics(700);
 	ASSERT_EQ(RunScript("rawset(_G, 'rings', #tree.branch.leaf)"), "");
 	ASSERT_GT(std::stoi(ScriptGlobal("rings")), 60) << "the add-on steered the race";
 	const uint64_t uninterrupted = WorldDigest();
-	yrvo::test::DigestTrace trace;
 	trace.Finish(WriteWorld, kUninterrupted);
 
 	FreshStart();
