@@ -880,13 +880,42 @@ int NetUnArchive(lua_State *L)
 	return count;
 }
 
-// The state's part of a write or read, inside a protected call: the table
-// list lives in the registry, as hooks run on an emptied stack.
+// The state's table list: made once and emptied after each archive, so that
+// grown once it makes no garbage (growing it checks no collection step, and
+// rewind points archive one after another). It lives in the registry, as
+// hooks run on an emptied stack.
+int ListRef(lua_State *L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, "ARCHIVE_TABLES");
+	int ref = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : LUA_NOREF;
+	lua_pop(L, 1);
+	if (ref != LUA_NOREF)
+		return ref;
+	lua_newtable(L);
+	ref = luaL_ref(L, LUA_REGISTRYINDEX);
+	lua_pushnumber(L, ref);
+	lua_setfield(L, LUA_REGISTRYINDEX, "ARCHIVE_TABLES");
+	return ref;
+}
+
+void EmptyList(archive_t &a)
+{
+	if (a.list == LUA_NOREF)
+		return;
+	PushList(a);
+	for (uint32_t i = 1; i <= a.tables; i++)
+	{
+		lua_pushnil(a.L);
+		lua_rawseti(a.L, -2, static_cast<int>(i));
+	}
+	lua_pop(a.L, 1);
+}
+
+// The state's part of a write or read, inside a protected call.
 int ProtectedWrite(lua_State *L)
 {
 	auto &a = *static_cast<archive_t *>(lua_touserdata(L, 1));
-	lua_newtable(L);
-	a.list = luaL_ref(L, LUA_REGISTRYINDEX);
+	a.list = ListRef(L);
 	HoldList(a);
 	WriteBlock(a);
 	return 0;
@@ -895,8 +924,7 @@ int ProtectedWrite(lua_State *L)
 int ProtectedRead(lua_State *L)
 {
 	auto &a = *static_cast<archive_t *>(lua_touserdata(L, 1));
-	lua_newtable(L);
-	a.list = luaL_ref(L, LUA_REGISTRYINDEX);
+	a.list = ListRef(L);
 	HoldList(a);
 	if (!ReadBlock(a))
 		a.bad = true;
@@ -915,11 +943,7 @@ bool RunProtected(archive_t &a, lua_CFunction part)
 		CONS_Alert(ALERT_ERROR, "The scripts' data: %s\n", message ? message : "(error object is not a string)");
 	}
 	lua_settop(L, top);
-	if (a.list != LUA_NOREF)
-		luaL_unref(L, LUA_REGISTRYINDEX, a.list);
-	// Growing the list checks no collection step: its garbage is paid for here,
-	// or archives one after another (rewind points) would run out of memory.
-	lua_gc(L, LUA_GCSTEP, static_cast<int>(a.tables / 32 + 1));
+	EmptyList(a);
 	return status == 0;
 }
 } // namespace

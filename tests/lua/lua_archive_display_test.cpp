@@ -64,7 +64,7 @@ TEST(ScriptStateWindow, AJoiningClientGetsTheServersFieldsAndNetVars)
 		"+wait 1400", "+showscore", "+wait 350", "+quit"});
 	host.home = host.cwd = serverhome.path().string();
 	GameProcess server(host);
-	std::this_thread::sleep_for(Scaled(20s)); // the server hosts alone first
+	std::this_thread::sleep_for(20s); // the server hosts alone first
 
 	ProgramOptions player;
 	player.args = Offline({"-nolog", "-home", clienthome.path().string(), "-nosound", "-win", "-debugfile", "-file",
