@@ -150,6 +150,27 @@ TEST_F(ScriptArchive, WhatCannotBeArchivedIsWrittenAsNilAndTold)
 	EXPECT_EQ(Eval("next(players[0].v)"), "nil") << "the function key's pair is dropped, the function value is nil";
 }
 
+TEST_F(ScriptArchive, ARecordWritesAtMostTheFieldsItsCountCanTellAndNoNameTooLongToRead)
+{
+	ASSERT_EQ(RunScript("for i = 1, 65536 do players[0]['f' .. i] = i end"), "");
+	Bytes block = Archive(false);
+	ASSERT_GE(block.size(), 2u);
+	EXPECT_EQ(block[0], 0xFF);
+	EXPECT_EQ(block[1], 0xFF) << "65,535 fields, not the count's 0";
+	ASSERT_TRUE(Read(block, false)) << log;
+	EXPECT_EQ(used, block.size());
+	EXPECT_EQ(Eval("(function() local n = 0 for i = 1, 65536 do if players[0]['f' .. i] then n = n + 1 end end "
+				   "return n end)()"),
+		"65535");
+
+	LUA_ClearState();
+	ASSERT_EQ(RunScript("players[0][string.rep('n', 1024)] = 1 players[0][string.rep('n', 1023)] = 2"), "");
+	block = Archive(false);
+	EXPECT_THAT(log, HasSubstr("Name of player entry"));
+	ASSERT_TRUE(Read(block, false)) << "what the writer writes, the reader takes";
+	EXPECT_EQ(Eval("players[0][string.rep('n', 1023)]"), "2");
+}
+
 TEST_F(ScriptArchive, PlayerZeroAlwaysWritesItsCountAndAnEmptySlotNothing)
 {
 	EXPECT_EQ(Archive(false), (Bytes{0x00, 0x00}));
