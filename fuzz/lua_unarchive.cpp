@@ -18,14 +18,10 @@
 #include "fixtures/node_writer.h"
 #include "fuzz_support.h"
 #include "info/info.h"
-#include "math/m_random.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
-#include "world/p_setup.h"
-#include "world/p_udmf.h"
-#include "world/taglist.h"
 
 #include "map_fuzz.h"
 
@@ -74,14 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	P_InitTIDHash();
 	try
 	{
-		if (P_LoadTextmapMap(room.data(), room.size()))
+		if (map_fuzz::LoadRoom(room))
 		{
-			P_LoadBlockMap(nullptr, 0);
-			P_LinkMapData();
-			Taglist_InitGlobalTables();
-			P_ClearRandom(0x1234);
-			map_fuzz::OneSubsector();
-			gamestate = GS_LEVEL;
 			playeringame[0] = playeringame[2] = 1;
 			SpawnNumberedRings();
 			StartScripts();
