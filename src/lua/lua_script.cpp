@@ -1,6 +1,5 @@
 #include "lua/lua_script.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
