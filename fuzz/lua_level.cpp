@@ -50,14 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	P_InitTIDHash();
 	try
 	{
-		if (P_LoadTextmapMap(room.data(), room.size()))
+		if (map_fuzz::LoadRoom(room))
 		{
-			P_LoadBlockMap(nullptr, 0);
-			P_LinkMapData();
-			Taglist_InitGlobalTables();
-			P_ClearRandom(0x1234);
-			map_fuzz::OneSubsector();
-			gamestate = GS_LEVEL;
 			SpawnRings();
 			LUA_RunScriptText(std::string(reinterpret_cast<const char *>(data), size), "fuzz.lua");
 			for (int tic = 0; tic < 3; tic++)

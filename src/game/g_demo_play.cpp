@@ -529,6 +529,8 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 	{
 		savebuffer_t save{play.data, play.data + r.pos(), play.data + play.size, play.size};
 		LUA_UnArchive(&save, false);
+		if (save.failed)
+			return Refuse(Format("%s is corrupt.\n", play.name));
 		r = DemoReader(play.data, play.size, static_cast<std::size_t>(save.p - play.data));
 	}
 	if (!r.ok())

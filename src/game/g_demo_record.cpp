@@ -449,6 +449,12 @@ void G_BeginRecording()
 	demobuf.p = w.pos();
 	if (demoflags & DF_LUAVARS)
 		LUA_Archive(&demobuf, false);
+	if (demobuf.failed)
+	{
+		CONS_Alert(ALERT_ERROR, "Replay script data does not fit in \"netdemo_size\"; not recording.\n");
+		G_ResetDemoRecording();
+		return;
+	}
 	ResetWriterState();
 }
 

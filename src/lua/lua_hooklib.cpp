@@ -415,6 +415,11 @@ void LUA_HookVoid(int32_t kind)
 	RunHooks(kind, 0, RESULT_NONE, [](lua_State *) {});
 }
 
+void LUA_HookNetArchive(lua_CFunction save)
+{
+	RunHooks(HOOK_NetVars, 0, RESULT_NONE, [&](lua_State *L) { lua_pushcfunction(L, save); });
+}
+
 void LUA_HookThinkFrame()
 {
 	LUA_HookVoid(HOOK_ThinkFrame);

@@ -119,6 +119,9 @@ int LUA_SkinLib(lua_State *L);
 int LUA_HookLib(lua_State *L);
 // The state that held every hook's function closes.
 void LUA_ClearHooks();
+// Runs the NetVars hooks, each given the save function (which writes or reads
+// the values it is called with).
+void LUA_HookNetArchive(lua_CFunction save);
 void LUA_RandomLib(lua_State *L);
 void LUA_GameLib(lua_State *L);
 // The object functions: spawning and removal, movement, distance and sight.

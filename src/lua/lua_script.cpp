@@ -1,7 +1,5 @@
 #include "lua/lua_script.h"
 
-#include "core/calltrace.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -257,20 +255,6 @@ int32_t LUA_EvalMath(const char *text)
 	if (!error.empty())
 		CONS_Alert(ALERT_WARNING, "%s%s", error.c_str(), error.back() == '\n' ? "" : "\n");
 	return value;
-}
-
-// Stand-in (scripts): without a script state there is nothing to write; the real one archives the scripts' global and
-// per-object data.
-void LUA_Archive(savebuffer_t *, bool)
-{
-	CallTrace_Note("LUA_Archive");
-}
-
-// Stand-in (scripts): notes the call and reads nothing, as LUA_Archive writes nothing; the real one reads the scripts'
-// archived data back.
-void LUA_UnArchive(savebuffer_t *, bool)
-{
-	CallTrace_Note("LUA_UnArchive");
 }
 
 const char *const hud_disable_options[NUMHUDITEMS] = {"stagetitle", "textspectator", "crosshair", "score", "time",

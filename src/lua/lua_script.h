@@ -201,10 +201,14 @@ uint8_t LUA_HookMobjLineCollide(mobj_t *mobj, line_t *line);
 void LUA_HookMobjMoveBlocked(mobj_t *mobj, mobj_t *bumped, line_t *line);
 
 struct savebuffer_t;
-// Writes the scripts' data into the save (all of it for a network save, the
-// replay's part otherwise).
+// Writes the scripts' data into the save: the player and object fields, what
+// the NetVars hooks keep and the tables these reach for a network save, the
+// player fields and tables for a replay. Nothing passes the buffer's end: a
+// block that does not fit marks the buffer failed.
 void LUA_Archive(savebuffer_t *save, bool network);
-// Reads the script state LUA_Archive wrote, from save->p on.
+// Reads what LUA_Archive wrote (a replay's playback builds the script state
+// first when there is none); a damaged block marks the buffer failed, with
+// what was wrong printed. Without a state the block is read and dropped.
 void LUA_UnArchive(savebuffer_t *save, bool network);
 
 struct player_t;

@@ -1364,6 +1364,8 @@ bool LoadNetGame(savebuffer_t *save, bool reloading)
 	}
 	netsavehooks.acs_unarchive(save);
 	netsavehooks.lua_unarchive(save, true);
+	if (netsave::BlockFailed(save, "script data"))
+		return false;
 	return UnArchiveRandom(save) && P_UnArchiveLuabanksAndConsistency(save);
 }
 } // namespace
