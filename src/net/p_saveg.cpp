@@ -1363,6 +1363,8 @@ bool LoadNetGame(savebuffer_t *save, bool reloading)
 		netsave::Relink();
 	}
 	netsavehooks.acs_unarchive(save);
+	if (save->failed)
+		return false; // the script block told why
 	netsavehooks.lua_unarchive(save, true);
 	return UnArchiveRandom(save) && P_UnArchiveLuabanksAndConsistency(save);
 }
