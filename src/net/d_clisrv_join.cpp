@@ -255,6 +255,9 @@ bool SendServerConfig(int32_t node)
 	return sent;
 }
 
+// The packed game state on its way to a joining node, which the join waits for.
+void QueueSaveGame(int32_t node, std::vector<uint8_t> payload);
+
 } // namespace
 
 int64_t (*joinclock)() = WallClock;
@@ -553,6 +556,14 @@ void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t lengt
 		if (node != 0)
 			nodeingame[node] = true;
 		nodeneedsauth[node] = false;
+		// Made before the node hears it joined, so a game state that does not fit refuses it.
+		std::vector<uint8_t> state;
+		if (nodewaiting[node] && node != 0 && (state = SV_MakeSaveGame(false)).empty())
+		{
+			Refuse(node, SAVEGAMEOVERRUN);
+			D_FreeNode(node);
+			return;
+		}
 		if (!SendServerConfig(node))
 		{
 			Refuse(node, "Server couldn't send info, please try again");
@@ -560,19 +571,14 @@ void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t lengt
 			return;
 		}
 		DEBFILE("new node joined\n");
+		if (!state.empty())
+		{
+			QueueSaveGame(node, std::move(state));
+			DEBFILE("send savegame\n");
+		}
 	}
 	if (!nodewaiting[node])
 		return;
-	if (newnode && node != 0)
-	{
-		if (!SV_SendSaveGame(node, false))
-		{
-			Refuse(node, SAVEGAMEOVERRUN);
-			D_FreeNode(node);
-			return;
-		}
-		DEBFILE("send savegame\n");
-	}
 	joiningplayer_t players[MAXSPLITSCREEN] = {};
 	const int32_t first = playerpernode[node];
 	for (int32_t i = 0; i < joining && first + i < MAXSPLITSCREEN; i++)
@@ -1102,6 +1108,17 @@ std::vector<uint8_t> SV_MakeSaveGame(bool resending)
 	return SV_PackSaveGame(body.data(), body.size());
 }
 
+namespace
+{
+void QueueSaveGame(int32_t node, std::vector<uint8_t> payload)
+{
+	const uint32_t size = static_cast<uint32_t>(payload.size());
+	AddRamToSendQueue(node, std::move(payload), 0);
+	sendingsavegame[node] = true;
+	freezetimeout[node] = I_GetTime() + jointimeout + size / 1024;
+}
+} // namespace
+
 bool SV_SendSaveGame(int32_t node, bool resending)
 {
 	if (node <= 0 || node >= MAXNETNODES)
@@ -1109,10 +1126,7 @@ bool SV_SendSaveGame(int32_t node, bool resending)
 	std::vector<uint8_t> payload = SV_MakeSaveGame(resending);
 	if (payload.empty())
 		return false;
-	const uint32_t size = static_cast<uint32_t>(payload.size());
-	AddRamToSendQueue(node, std::move(payload), 0);
-	sendingsavegame[node] = true;
-	freezetimeout[node] = I_GetTime() + jointimeout + size / 1024;
+	QueueSaveGame(node, std::move(payload));
 	return true;
 }
 
