@@ -146,20 +146,7 @@ bool ACS_GetMobjTypeFromString(std::string_view text, int32_t &type)
 	if (text.starts_with("MT_"))
 		text.remove_prefix(3);
 	// The definitions' own name index: free slots first, then the built-in names.
-	if (text.find('\0') != std::string_view::npos)
-		return false;
-	// Names as short as type names need no allocation to gain their terminator.
-	char shortName[64];
-	std::string longName;
-	const char *name = shortName;
-	if (text.size() < sizeof shortName)
-	{
-		std::memcpy(shortName, text.data(), text.size());
-		shortName[text.size()] = '\0';
-	}
-	else
-		name = (longName = text).c_str();
-	const int32_t found = DEH_FindMobjTypeName(name);
+	const int32_t found = DEH_FindMobjTypeName(text);
 	if (found < 0)
 		return false;
 	type = found;
