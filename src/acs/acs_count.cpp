@@ -12,7 +12,7 @@
 #include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
-#include "resources/deh_tables.h"
+#include "resources/deh_lua.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 #include "world/taglist.h"
@@ -145,22 +145,12 @@ bool ACS_GetMobjTypeFromString(std::string_view text, int32_t &type)
 {
 	if (text.starts_with("MT_"))
 		text.remove_prefix(3);
-	for (int32_t slot = 0; slot < NUMMOBJFREESLOTS && FREE_MOBJS[slot]; slot++)
-		if (text == FREE_MOBJS[slot])
-		{
-			type = MT_FIRSTFREESLOT + slot;
-			return true;
-		}
-	for (int32_t i = 0; i < MT_FIRSTFREESLOT; i++)
-	{
-		const std::string_view name = MOBJTYPE_LIST[i] ? MOBJTYPE_LIST[i] : "";
-		if (name.starts_with("MT_") && name.substr(3) == text)
-		{
-			type = i;
-			return true;
-		}
-	}
-	return false;
+	// The definitions' own name index: free slots first, then the built-in names.
+	const int32_t found = DEH_FindMobjTypeName(text);
+	if (found < 0)
+		return false;
+	type = found;
+	return true;
 }
 
 bool CallFunc_ThingCount(vm::Thread *thread, const int32_t *args, uint32_t argc)

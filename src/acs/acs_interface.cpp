@@ -6,7 +6,6 @@
 #include "acs/acs_environment.h"
 #include "acs/acs_thread.h"
 #include "acs/vm/error.h"
-#include "core/calltrace.h"
 #include "game/g_player_scripts.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -232,17 +231,4 @@ void ACS_InstallHooks()
 	playerscript_hooks.enter = ACS_RunPlayerEnterScript;
 	playerscript_hooks.respawn = ACS_RunPlayerRespawnScript;
 	playerscript_hooks.gameover = ACS_RunGameOverScript;
-}
-
-// Stand-in (acs): writes nothing, so a network save holds no running script; the saved script state brings the
-// threads, their activators and the scopes' variables.
-void ACS_Archive(savebuffer_t *)
-{
-	CallTrace_Note("ACS_Archive");
-}
-
-// Stand-in (acs): reads nothing, as ACS_Archive writes nothing; the saved script state brings it back.
-void ACS_UnArchive(savebuffer_t *)
-{
-	CallTrace_Note("ACS_UnArchive");
 }

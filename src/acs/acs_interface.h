@@ -34,7 +34,8 @@ enum acsstarttype_t : uint32_t
 void ACS_RunLapScript(mobj_t *mo, line_t *line);
 
 struct savebuffer_t;
-// The script machine's state in the network save.
+// The script machine's state in the network save (acs/acs_save.cpp): a block that does not fit fails
+// the save, one refused fails the load, each with its "ACS_Archive: " or "ACS_UnArchive: " message.
 void ACS_Archive(savebuffer_t *save);
 void ACS_UnArchive(savebuffer_t *save);
 

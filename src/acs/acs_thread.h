@@ -56,6 +56,11 @@ public:
 	// Ends the thread and drops its activator.
 	void stop() override;
 	const vm::ThreadInfo *getInfo() const override { return &info; }
+	// The machine's thread state, then the activator as five numbers: the
+	// object's save number, line, side, sector and polyobject (index + 1; 0
+	// for none). A load checks them against the level's tables.
+	void saveState(vm::Serial &serial) const override;
+	void loadState(vm::Serial &serial) override;
 
 	ThreadInfo info;
 };

@@ -113,8 +113,9 @@ uint8_t D_MaxPlayers();
 int16_t D_NumSlotsInUse();
 // A client asks its server again to join, with its local player count.
 void CL_SendJoin();
-// The server sends a node that joined (or asked again) the game state.
-void SV_SendSaveGame(int32_t node, bool resending);
+// The server sends a node that joined (or asked again) the game state; false,
+// sending nothing, when the game does not fit the save.
+bool SV_SendSaveGame(int32_t node, bool resending);
 
 #include <vector>
 struct cupheader_t;

@@ -255,6 +255,9 @@ bool SendServerConfig(int32_t node)
 	return sent;
 }
 
+// The packed game state on its way to a joining node, which the join waits for.
+void QueueSaveGame(int32_t node, std::vector<uint8_t> payload);
+
 } // namespace
 
 int64_t (*joinclock)() = WallClock;
@@ -553,6 +556,14 @@ void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t lengt
 		if (node != 0)
 			nodeingame[node] = true;
 		nodeneedsauth[node] = false;
+		// Made before the node hears it joined, so a game state that does not fit refuses it.
+		std::vector<uint8_t> state;
+		if (nodewaiting[node] && node != 0 && (state = SV_MakeSaveGame(false)).empty())
+		{
+			Refuse(node, SAVEGAMEOVERRUN);
+			D_FreeNode(node);
+			return;
+		}
 		if (!SendServerConfig(node))
 		{
 			Refuse(node, "Server couldn't send info, please try again");
@@ -560,14 +571,14 @@ void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t lengt
 			return;
 		}
 		DEBFILE("new node joined\n");
+		if (!state.empty())
+		{
+			QueueSaveGame(node, std::move(state));
+			DEBFILE("send savegame\n");
+		}
 	}
 	if (!nodewaiting[node])
 		return;
-	if (newnode && node != 0)
-	{
-		SV_SendSaveGame(node, false);
-		DEBFILE("send savegame\n");
-	}
 	joiningplayer_t players[MAXSPLITSCREEN] = {};
 	const int32_t first = playerpernode[node];
 	for (int32_t i = 0; i < joining && first + i < MAXSPLITSCREEN; i++)
@@ -1087,21 +1098,36 @@ std::vector<uint8_t> SV_MakeSaveGame(bool resending)
 	// A level in progress travels whole, its objects with it: a joiner that only waited for the next level would
 	// start it from the players as they were at its join, while the level went on changing them on every other
 	// machine (time in the game, who spectates), and the next level's grid would differ.
+	// Scripts and add-ons decide how much there is: too much refuses the joiner, the game goes on.
 	if (!P_SaveNetGame(&save, resending))
-		I_Error("Savegame buffer overrun");
+	{
+		CONS_Alert(ALERT_ERROR, "%s\n", SAVEGAMEOVERRUN);
+		return {};
+	}
 	body.resize(static_cast<std::size_t>(save.p - save.buffer));
 	return SV_PackSaveGame(body.data(), body.size());
 }
 
-void SV_SendSaveGame(int32_t node, bool resending)
+namespace
 {
-	if (node <= 0 || node >= MAXNETNODES)
-		return;
-	std::vector<uint8_t> payload = SV_MakeSaveGame(resending);
+void QueueSaveGame(int32_t node, std::vector<uint8_t> payload)
+{
 	const uint32_t size = static_cast<uint32_t>(payload.size());
 	AddRamToSendQueue(node, std::move(payload), 0);
 	sendingsavegame[node] = true;
 	freezetimeout[node] = I_GetTime() + jointimeout + size / 1024;
+}
+} // namespace
+
+bool SV_SendSaveGame(int32_t node, bool resending)
+{
+	if (node <= 0 || node >= MAXNETNODES)
+		return false;
+	std::vector<uint8_t> payload = SV_MakeSaveGame(resending);
+	if (payload.empty())
+		return false;
+	QueueSaveGame(node, std::move(payload));
+	return true;
 }
 
 void CL_LoadReceivedSavegame(bool reloading)
@@ -1185,7 +1211,11 @@ void SV_HandleGameStatePacket(int32_t node, uint8_t type)
 			return;
 		CONS_Printf("Resending game state to %s...\n",
 			nodetoplayer[0][node] >= 0 ? player_names[nodetoplayer[0][node]] : "a joining node");
-		SV_SendSaveGame(node, true);
+		if (!SV_SendSaveGame(node, true))
+		{
+			Refuse(node, SAVEGAMEOVERRUN);
+			return;
+		}
 		resendingsavegame[node] = true;
 		return;
 	case PT_RECEIVEDGAMESTATE:

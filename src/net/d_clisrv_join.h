@@ -75,8 +75,11 @@ std::vector<uint8_t> SV_PackSaveGame(const uint8_t *body, std::size_t length);
 // largest save, or a compressed body that does not give its length exactly.
 bool CL_UnpackSaveGame(const uint8_t *payload, std::size_t length, std::vector<uint8_t> &body);
 // The game state as this machine sends it to a joining node, packed: the
-// level in progress, if any, with all its objects.
+// level in progress, if any, with all its objects. Empty, with the reason
+// printed, when the game does not fit the save's room.
 std::vector<uint8_t> SV_MakeSaveGame(bool resending);
+// What a joining node is told when the game state does not fit.
+inline constexpr char SAVEGAMEOVERRUN[] = "Savegame buffer overrun";
 // A client reloading the game state the server is resending.
 extern bool cl_redownloadinggamestate;
 // The game-state resend's packets: the server's notice, the client's readiness

@@ -1363,6 +1363,8 @@ bool LoadNetGame(savebuffer_t *save, bool reloading)
 		netsave::Relink();
 	}
 	netsavehooks.acs_unarchive(save);
+	if (save->failed)
+		return false; // the script block told why
 	netsavehooks.lua_unarchive(save, true);
 	if (netsave::BlockFailed(save, "script data"))
 		return false;

@@ -617,24 +617,28 @@ int32_t LUA_GetActionNumByName(const char *name)
 namespace
 {
 int32_t FindBareName(const name_index &free, int32_t first, const name_index &builtin, std::string_view prefix,
-	const char *name)
+	std::string_view name)
 {
 	if (const int32_t *p = Find(free, name))
 		return first + *p;
 	char key[64];
-	std::snprintf(key, sizeof key, "%.*s%s", static_cast<int>(prefix.size()), prefix.data(), name);
+	// A name that does not fit, or holds a zero, would be cut into another one.
+	if (prefix.size() + name.size() >= sizeof key || name.find('\0') != std::string_view::npos)
+		return -1;
+	std::snprintf(key, sizeof key, "%.*s%.*s", static_cast<int>(prefix.size()), prefix.data(),
+		static_cast<int>(name.size()), name.data());
 	if (const int32_t *p = Find(builtin, key))
 		return *p;
 	return -1;
 }
 } // namespace
 
-int32_t DEH_FindStateName(const char *name)
+int32_t DEH_FindStateName(std::string_view name)
 {
 	return FindBareName(free_states, S_FIRSTFREESLOT, StateIndex(), "S_", name);
 }
 
-int32_t DEH_FindMobjTypeName(const char *name)
+int32_t DEH_FindMobjTypeName(std::string_view name)
 {
 	return FindBareName(free_mobjs, MT_FIRSTFREESLOT, MobjTypeIndex(), "MT_", name);
 }

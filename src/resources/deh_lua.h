@@ -48,8 +48,8 @@ void DEH_NoteFreeName(freename_kind kind, int32_t index);
 void DEH_ForgetFreeNames();
 // The state or object type of a name without its prefix: free slots first,
 // then the built-in names; -1 when none has it.
-int32_t DEH_FindStateName(const char *name);
-int32_t DEH_FindMobjTypeName(const char *name);
+int32_t DEH_FindStateName(std::string_view name);
+int32_t DEH_FindMobjTypeName(std::string_view name);
 
 // The name of the first action row with this routine, or none.
 const char *LUA_GetActionName(actionfn_t action);

@@ -7,6 +7,7 @@
 #include "acs/acs_environment.h"
 #include "acs/acs_interface.h"
 #include "acsasm/acsasm.h"
+#include "resources/w_wad.h"
 
 namespace yrvo::test
 {
@@ -26,6 +27,16 @@ void UseMapScripts(const std::string &source)
 	const std::vector<uint8_t> bytes = acsasm::Assemble(source);
 	probe->readBytecode(bytes.data(), bytes.size());
 	acs::vm::Module *module = probe.get();
+	ACSEnv.mapScope().addModules({&module, 1});
+}
+
+void UseMapScriptsLump(const char *name)
+{
+	ACSEnv.hubScope().reset();
+	ACSEnv.mapScope().reset();
+	ACSEnv.hubScope().active = true;
+	ACSEnv.mapScope().active = true;
+	acs::vm::Module *module = ACSEnv.getModule({ACSEnv.strings.intern(name), W_CheckNumForName(name)});
 	ACSEnv.mapScope().addModules({&module, 1});
 }
 

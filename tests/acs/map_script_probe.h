@@ -14,6 +14,10 @@ namespace yrvo::test
 // Makes the module map scope 0's single module (the scopes active); the
 // threads of an earlier one end.
 void UseMapScripts(const std::string &source);
+// Makes the module in the lump of that name (an archive the test added) map
+// scope 0's module, loaded through the environment as a level's module is,
+// so that a saved script state finds it again by name after a reset.
+void UseMapScriptsLump(const char *name);
 // Map variable n of that module.
 int32_t MapScriptVar(uint32_t n);
 

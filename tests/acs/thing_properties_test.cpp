@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "acs/acs_callfunc.h"
 #include "acs/acs_environment.h"
 #include "acs/acs_interface.h"
 #include "acs/map_script_probe.h"
@@ -193,6 +194,18 @@ TEST_F(ThingProperties, FlagWritesRelinkOnlyWhenTheSectorLinksChange)
 	Set(7, 41, 2 * FRACUNIT);
 	EXPECT_EQ(ring0->scale, 2 * FRACUNIT);
 	EXPECT_EQ(ring0->radius, FixedMul(mobjinfo[MT_RING].radius, 2 * FRACUNIT));
+}
+
+// A type name is the whole text: one with a zero inside, or too long for any type, names none.
+TEST_F(ThingProperties, TypeNamesAreWholeTexts)
+{
+	int32_t type = -1;
+	EXPECT_TRUE(yrvo::acs::ACS_GetMobjTypeFromString("MT_RING", type));
+	EXPECT_EQ(type, MT_RING);
+	for (const std::string_view name : {std::string_view("RING\0X", 6), std::string_view("MT_RING\0", 8),
+			 std::string_view("MT_"), std::string_view("")})
+		EXPECT_FALSE(yrvo::acs::ACS_GetMobjTypeFromString(name, type)) << name.size();
+	EXPECT_FALSE(yrvo::acs::ACS_GetMobjTypeFromString("RING" + std::string(70, 'X'), type));
 }
 
 TEST_F(ThingProperties, ThingCountByNameIdAndSector)

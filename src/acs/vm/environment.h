@@ -15,6 +15,7 @@
 
 #include "acs/vm/limits.h"
 #include "acs/vm/module.h"
+#include "acs/vm/serial.h"
 #include "acs/vm/strings.h"
 #include "acs/vm/thread.h"
 
@@ -86,6 +87,9 @@ public:
 	// The threads of the active hub scopes' active map scopes.
 	void exec();
 	bool hasActiveThread() const;
+	// Its variables, arrays and hub scopes (acs/vm/serial.h); a load adds to a reset scope.
+	void saveState(Serial &serial) const;
+	void loadState(Serial &serial);
 
 	Environment &env;
 	const uint32_t number;
@@ -107,6 +111,8 @@ public:
 	void reset();
 	void exec();
 	bool hasActiveThread() const;
+	void saveState(Serial &serial) const;
+	void loadState(Serial &serial);
 
 	GlobalScope &global;
 	const uint32_t number;
@@ -170,6 +176,9 @@ public:
 	void exec();
 	bool hasActiveThread() const;
 	const std::vector<std::unique_ptr<Thread>> &threads() const { return threads_; }
+	// Its module scopes and the threads that have not ended; a load replaces them.
+	void saveState(Serial &serial) const;
+	void loadState(Serial &serial);
 
 	HubScope &hub;
 	const uint32_t number;
@@ -177,6 +186,8 @@ public:
 
 private:
 	void addModule(Module *module);
+	void loadModuleScope(Serial &serial);
+	void loadThread(Serial &serial);
 	Thread *startThread(ScriptRef script, const ThreadInfo *info, const int32_t *args, std::size_t argc);
 	Thread *findThread(const ScriptInfo *script) const;
 	void startType(uint32_t type, bool forced, const ThreadInfo *info, const int32_t *args, std::size_t argc);
@@ -249,10 +260,18 @@ public:
 	// Everything back to the state after construction: no modules, no
 	// strings, every scope reset and inactive.
 	virtual void reset();
+	// The whole state (acs/vm/serial.h). A load resets first and raises
+	// SerialError for data it refuses; the caller resets again then.
+	void saveState(Serial &serial) const;
+	void loadState(Serial &serial);
 
 	StringTable strings;
 
 private:
+	void saveStrings(Serial &serial) const;
+	void loadStrings(Serial &serial);
+	void saveModules(Serial &serial) const;
+	void loadModules(Serial &serial);
 	std::map<ModuleName, std::unique_ptr<Module>> modules_;
 	std::map<uint32_t, std::unique_ptr<GlobalScope>> globals_;
 	uint32_t loadDepth_ = 0;

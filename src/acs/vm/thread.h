@@ -18,6 +18,7 @@ namespace yrvo::acs::vm
 
 class Environment;
 class MapScope;
+class Serial;
 class Module;
 struct ModuleScope;
 struct ScriptInfo;
@@ -66,6 +67,11 @@ public:
 	// Ends the thread (the scope drops it after the pass).
 	virtual void stop();
 	virtual const ThreadInfo *getInfo() const { return nullptr; }
+
+	// Where it stands (acs/vm/serial.h); the game's thread adds its activator.
+	// A load fills a thread of the scope that was just made.
+	virtual void saveState(Serial &serial) const;
+	virtual void loadState(Serial &serial);
 
 	// Runs until the script waits, delays, suspends, ends or is killed.
 	void exec();
