@@ -98,7 +98,10 @@ std::size_t SampleIndex(std::size_t sample_rate, float seconds)
 class PageBodies
 {
 public:
-	explicit PageBodies(std::span<const std::byte> data) : data_(data) { ok_ = next_page() && next_page(); }
+	explicit PageBodies(std::span<const std::byte> data) : data_(data) { began_ = ok_ = next_page() && next_page(); }
+
+	// Whether the stream has the two pages the comment header starts after.
+	bool began() const { return began_; }
 
 	// False when the page framing ends or breaks first.
 	bool read_u32(uint32_t &value)
@@ -156,23 +159,26 @@ private:
 	uint64_t at_ = 0;
 	uint64_t body_left_ = 0;
 	bool ok_ = false;
+	bool began_ = false;
 };
 
 // The decoder trusts the comment header's lengths: it allocates and fills each
-// before it looks at the data. Together they may not be more than the whole
-// stream holds. Framing this walk cannot follow is left to the decoder to refuse.
+// before it looks at the data, and a header cut short leaves it cleaning up a
+// list it never made. Together the lengths may not be more than the whole
+// stream holds, and a comment header that begins must end inside the stream;
+// a stream without the two pages it starts after is left to the decoder to refuse.
 bool CommentLengthsFit(std::span<const std::byte> data)
 {
 	PageBodies bodies(data);
+	if (!bodies.began())
+		return true;
 	const uint64_t limit = data.size();
 	uint32_t vendor = 0, count = 0;
 	// Packet type and "vorbis", then the vendor text.
-	if (!bodies.skip(7) || !bodies.read_u32(vendor))
-		return true;
-	if (vendor > limit)
+	if (!bodies.skip(7) || !bodies.read_u32(vendor) || vendor > limit)
 		return false;
 	if (!bodies.skip(vendor) || !bodies.read_u32(count))
-		return true;
+		return false;
 	// All of them together lie inside the stream too.
 	uint64_t total = vendor + 4 + 4 * uint64_t{count};
 	if (total > limit)
@@ -181,12 +187,10 @@ bool CommentLengthsFit(std::span<const std::byte> data)
 	{
 		uint32_t length = 0;
 		if (!bodies.read_u32(length))
-			return true;
-		total += length;
-		if (total > limit)
 			return false;
-		if (!bodies.skip(length))
-			return true;
+		total += length;
+		if (total > limit || !bodies.skip(length))
+			return false;
 	}
 	return true;
 }

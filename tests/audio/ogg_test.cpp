@@ -185,6 +185,15 @@ TEST(AudioOgg, CommentLengthsBeyondTheStreamAreRefused)
 		}
 	}
 	EXPECT_EQ(Ogg(AsBytes(good)).comment().comments.size(), 2u);
+
+	// A stream that ends inside its comment header: the decoder would clean up
+	// a comment list it never made.
+	for (const std::size_t cut :
+		{vendor + 2, vendor + 4 + vendor_length / 2, count + 2, first_comment + 2, first_comment + 6})
+	{
+		const Bytes cutshort(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+		EXPECT_THROW(Ogg{AsBytes(cutshort)}, StbVorbisException) << "cut at " << cut;
+	}
 }
 
 // A codebook that claims 2^24 - 1 entries would have the decoder allocate far
