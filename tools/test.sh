@@ -27,9 +27,9 @@ report() {
   local i
   echo "=== stage times"
   for i in "${!stage_names[@]}"; do
-    printf '%-44s %4d min %02d s\n' "${stage_names[$i]}" $((stage_secs[i] / 60)) $((stage_secs[i] % 60))
+    printf '%-52s %4d min %02d s\n' "${stage_names[$i]}" $((stage_secs[i] / 60)) $((stage_secs[i] % 60))
   done
-  printf '%-44s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+  printf '%-52s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
 trap report EXIT
 
@@ -165,9 +165,9 @@ ctest_stage() {
 status=0
 stage "CTest under Xvfb" ctest_stage || status=1
 
-# The side's rows join the table where it ended.
+# The side's rows join the table, after a row for the wait on it once CTest ended.
 beside_status=0
-wait "$beside_pid" || beside_status=1
+stage "wait for the stages beside CTest" wait "$beside_pid" || beside_status=1
 cat "$beside_log"
 if [ -f "$beside_rows" ]; then
   while IFS=$'\t' read -r name secs; do
