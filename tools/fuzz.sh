@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang into build-fuzz/ (or $YRVO_FUZZ_DIR), writes
 # their starting corpora and runs each for $YRVO_FUZZ_SECONDS seconds (default 4).
 # The runs together take at most $YRVO_FUZZ_BUDGET seconds (default 240): with
-# more targets than fit, each gets an equal share (at least one second).
+# more targets than fit, each gets an equal share (at least one second). The
+# targets run $YRVO_JOBS side by side, so the wall time is that over the jobs.
 # Each target may hold at most $YRVO_FUZZ_MEMORY_MB megabytes (default 2048): its
 # resident size, and any one allocation; past that libFuzzer stops it with the input.
 # Extra arguments go to every target (e.g. -runs=1000). A crash stops the script
@@ -18,10 +19,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${YRVO_FUZZ_DIR:-build-fuzz}
 # Release with line tables: the digest check wants clang's optimised build, and
-# a crash's stack names its lines.
+# a crash's stack names its lines. Linked with lld: every target holds the
+# whole engine, and GNU ld takes several times as long over each.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-gline-tables-only -DCMAKE_CXX_FLAGS=-gline-tables-only \
-  -DYRVO_FUZZ=ON -DYRVO_BUILD_TESTS=ON -DYRVO_BUILD_BENCH=OFF -DYRVO_WERROR=ON >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DYRVO_FUZZ=ON -DYRVO_BUILD_TESTS=ON -DYRVO_BUILD_BENCH=OFF -DYRVO_WERROR=ON >/dev/null
 if [ "${1:-}" = "--configure" ]; then
   exit 0
 fi
@@ -67,10 +69,13 @@ run_target() {
     "$dir/fuzz/fuzz_${target}_seeds" "$corpus/$target" >/dev/null
   fi
   echo "fuzz_$target: ${seconds}s"
-  "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=0 -close_fd_mask=1 -detect_leaks=0 \
+  if ! "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=0 -close_fd_mask=1 -detect_leaks=0 \
     -rss_limit_mb="$memory" -malloc_limit_mb="$memory" \
-    -artifact_prefix="$findings/" "${extra[@]}" "$corpus/$target" 2>"$findings/log.txt" ||
-    { tail -n 60 "$findings/log.txt"; echo "fuzz_$target found a fault; input in $findings/"; exit 1; }
+    -artifact_prefix="$findings/" "${extra[@]}" "$corpus/$target" 2>"$findings/log.txt"; then
+    tail -n 60 "$findings/log.txt"
+    echo "fuzz_$target found a fault; input in $findings/"
+    return 1
+  fi
   grep -E '^#[0-9]+' "$findings/log.txt" | tail -n 1 | sed "s/^/  /" || true
   if [ "${YRVO_FUZZ_KEEP:-0}" != 1 ]; then
     rm -f "${programs[@]}"
@@ -78,6 +83,7 @@ run_target() {
 }
 
 extra=("$@")
+mkdir -p "$dir/findings"
 batch=$((jobs < 2 ? 2 : jobs))
 for ((first = 0; first < ${#targets[@]}; first += batch)); do
   group=("${targets[@]:first:batch}")
@@ -89,7 +95,21 @@ for ((first = 0; first < ${#targets[@]}; first += batch)); do
     fi
   done
   build "${names[@]}"
+  # The batch's targets run side by side, one a job, each for its own seconds;
+  # their output is printed in order once all have ended.
+  pids=()
   for target in "${group[@]}"; do
-    run_target "$target"
+    run_target "$target" >"$dir/findings/$target.out" 2>&1 &
+    pids+=($!)
   done
+  failed=0
+  for index in "${!pids[@]}"; do
+    wait "${pids[$index]}" || failed=1
+    cat "$dir/findings/${group[$index]}.out"
+    rm -f "$dir/findings/${group[$index]}.out"
+  done
+  # A fault stops the script once its batch has ended.
+  if [ "$failed" -ne 0 ]; then
+    exit 1
+  fi
 done

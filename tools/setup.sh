@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev clang-format
+  # the linker the test command links with: the fuzz targets and the benchmarks each hold the whole engine
+  lld
   # libraries the engine links
   libsdl2-dev zlib1g-dev libpng-dev libfmt-dev nlohmann-json3-dev libsodium-dev libimgui-dev liblzf-dev
   libglm-dev

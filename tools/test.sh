@@ -27,9 +27,9 @@ report() {
   local i
   echo "=== stage times"
   for i in "${!stage_names[@]}"; do
-    printf '%-44s %4d min %02d s\n' "${stage_names[$i]}" $((stage_secs[i] / 60)) $((stage_secs[i] % 60))
+    printf '%-52s %4d min %02d s\n' "${stage_names[$i]}" $((stage_secs[i] / 60)) $((stage_secs[i] % 60))
   done
-  printf '%-44s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+  printf '%-52s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
 trap report EXIT
 
@@ -79,22 +79,26 @@ fi
 stage "set-up" tools/setup.sh
 # The code format first: it takes seconds.
 stage "format check" tools/format.sh --check
+# Every tree links with lld: the fuzz targets and the benchmarks each hold the
+# whole engine, and GNU ld takes several times as long over them.
+lld=-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
 # Warnings fail the build: the tree is kept free of them. This stage builds
-# what CTest runs; the benchmarks and the tools no test starts come last.
-stage "main build (test programs)" env YRVO_TARGETS=yrvo_test_programs tools/build.sh -DYRVO_WERROR=ON "$@"
+# what CTest runs; the benchmarks and the tools no test starts come later.
+stage "main build (test programs)" env YRVO_TARGETS=yrvo_test_programs tools/build.sh -DYRVO_WERROR=ON "$lld" "$@"
 dir=${YRVO_BUILD_DIR:-build}
 
 # The thread pool and its task queue, and the blend tables read from pool
 # workers, again under ThreadSanitizer (only their own test program is built
 # there, at -O1 with line tables, as ThreadSanitizer advises).
 tsan_dir=build-tsan
-tsan_stage() {
-  cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
-  cmake --build "$tsan_dir" --parallel "$jobs" --target yrvo_pool_tests
+tsan_build() {
+  cmake -S . -B "$tsan_dir" -G Ninja -DYRVO_TSAN=ON -DYRVO_BUILD_BENCH=OFF "$lld" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null &&
+    cmake --build "$tsan_dir" --parallel "$jobs" --target yrvo_pool_tests
+}
+tsan_run() {
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$tsan_dir/tests/yrvo_pool_tests"
 }
-stage "ThreadSanitizer pool tests" tsan_stage
 
 # The determinism digests again from clang's Release build: the simulation must
 # agree to the bit across compilers and build types. They are built in the fuzz
@@ -115,23 +119,67 @@ clang_stage() {
   done
   return "$failed"
 }
-stage "clang Release digest tests" clang_stage
 
-# Every fuzz target for a few seconds, in the same tree.
-stage "fuzz targets" tools/fuzz.sh
+# While CTest runs, the work that only computes runs beside it at idle priority
+# (SCHED_IDLE, nice 19, idle I/O): the ThreadSanitizer tree's build, clang's
+# build with the digest tests, and the benchmarks and the tools no test starts
+# (compiled, never run; YRVO_SKIP_BENCH=1 leaves them out, CI always builds
+# them). Most of CTest's time is the programs' own game time, one window test
+# after another; the compilers take the processor time the tests leave, and a
+# test that wakes has its processor back at once. Whatever times itself (the
+# thread pool's tests under ThreadSanitizer, the fuzz targets' seconds) runs
+# after, alone. The side's stages print into $dir/beside-ctest.log, shown
+# when CTest ends, and have rows of their own in the table.
+beside_log=$root/$dir/beside-ctest.log
+beside_rows=$root/$dir/beside-ctest.rows
+beside_ctest() {
+  trap - EXIT
+  chrt --idle -p 0 "$BASHPID" >/dev/null || true
+  renice -n 19 -p "$BASHPID" >/dev/null || true
+  ionice -c 3 -p "$BASHPID" || true
+  stage_names=()
+  stage_secs=()
+  local status=0 i
+  stage "ThreadSanitizer build (beside CTest)" tsan_build || status=1
+  stage "clang Release digest tests (beside CTest)" clang_stage || status=1
+  if [ "${YRVO_SKIP_BENCH:-0}" != 1 ]; then
+    stage "benchmarks and tools (beside CTest)" cmake --build "$dir" --parallel "$jobs" || status=1
+  fi
+  for i in "${!stage_names[@]}"; do
+    printf '%s\t%s\n' "${stage_names[$i]}" "${stage_secs[$i]}"
+  done >"$beside_rows"
+  return "$status"
+}
+rm -f "$beside_rows"
+beside_ctest >"$beside_log" 2>&1 &
+beside_pid=$!
 
 # Everything through CTest, under a virtual X display for the window tests
 # (they take turns on the display; the rest run in parallel). A test that fails
-# runs once more: the window tests time what a loaded machine shows, and a fault
-# fails both runs.
+# runs once more: the window tests time what a loaded machine shows, and a
+# fault fails both runs.
 ctest_stage() {
   (cd "$root/$dir" &&
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --repeat until-pass:2 --parallel "$jobs")
 }
-stage "CTest under Xvfb" ctest_stage
+status=0
+stage "CTest under Xvfb" ctest_stage || status=1
 
-# The benchmarks and the tools no test starts: compiled, never run.
-# YRVO_SKIP_BENCH=1 leaves them out (CI always builds them).
-if [ "${YRVO_SKIP_BENCH:-0}" != 1 ]; then
-  stage "benchmarks and tools" cmake --build "$dir" --parallel "$jobs"
+# The side's rows join the table, after a row for the wait on it once CTest ended.
+beside_status=0
+stage "wait for the stages beside CTest" wait "$beside_pid" || beside_status=1
+cat "$beside_log"
+if [ -f "$beside_rows" ]; then
+  while IFS=$'\t' read -r name secs; do
+    stage_names+=("$name")
+    stage_secs+=("$secs")
+  done <"$beside_rows"
 fi
+if [ "$status" -ne 0 ] || [ "$beside_status" -ne 0 ]; then
+  exit 1
+fi
+
+stage "ThreadSanitizer pool tests" tsan_run
+
+# Every fuzz target for a few seconds, in clang's tree.
+stage "fuzz targets" tools/fuzz.sh
