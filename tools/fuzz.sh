@@ -84,7 +84,8 @@ run_target() {
 
 extra=("$@")
 mkdir -p "$dir/findings"
-batch=$((jobs < 2 ? 2 : jobs))
+# At most six side by side: each may hold $memory megabytes.
+batch=$((jobs < 2 ? 2 : (jobs > 6 ? 6 : jobs)))
 for ((first = 0; first < ${#targets[@]}; first += batch)); do
   group=("${targets[@]:first:batch}")
   names=()
