@@ -45,6 +45,11 @@ void S_RegisterSoundStuff()
 bool sound_disabled = false;
 bool digital_disabled = false;
 
+void S_ResetAudioSwitches()
+{
+	sound_disabled = digital_disabled = false;
+}
+
 namespace
 {
 // The zuda model names its sounds as the definition files do, "sfx_" and the

@@ -146,6 +146,8 @@ void S_AttemptToRestoreMusic();
 // always on a dedicated server).
 extern bool sound_disabled;
 extern bool digital_disabled;
+// Effects and music on again, as before the start-up's "-nosound" and the like.
+void S_ResetAudioSwitches();
 // Plays or stops a sound of the zuda model on an object, by the sound's name.
 void S_StartZudaSound(const mobj_t *origin, const char *sound, int32_t volume);
 void S_StopZudaSound(const mobj_t *origin, const char *sound);

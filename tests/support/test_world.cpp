@@ -205,6 +205,7 @@ void ResetEngine()
 	Music_Reset();
 	S_ResetSoundTest();
 	S_ResetChannels();
+	S_ResetAudioSwitches();
 	RecordSounds();
 	S_ResetMusicDefs();
 	S_ResetCaptions();
