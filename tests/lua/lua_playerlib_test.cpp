@@ -206,7 +206,9 @@ TEST_F(ScriptPlayers, SubRecordsReadWriteAndRefuse)
 	for (const field_case &c : cases)
 		ExpectOutcome(c.script, c.expected);
 	EXPECT_EQ(players[0].cmd.forwardmove, -56);
-	EXPECT_EQ(players[0].oldcmd.aiming, 5);
+	// The command record is packed: its fields are read by value, not bound by reference.
+	const int16_t aiming = players[0].oldcmd.aiming;
+	EXPECT_EQ(aiming, 5);
 }
 
 TEST_F(ScriptPlayers, ARemovedPlayerAndItsViewsRefuseWhileOldCommandAndRespawnRead)
