@@ -71,16 +71,6 @@ ProgramOptions ServerOptions(const TempDir &home, const std::string &addon, cons
 	return options;
 }
 
-ProgramOptions ClientOptions(const TempDir &home, const std::string &port)
-{
-	ProgramOptions options;
-	options.args = Offline({"-nolog", "-home", home.path().string(), "-nosound", "-win", "-connect",
-		"127.0.0.1:" + port, "-bindaddr", "127.0.0.1", "-debugfile"});
-	options.home = home.path().string();
-	options.display = true;
-	return options;
-}
-
 // The client fetches the add-on from the server once the player chooses Continue in the download box.
 void ChooseContinue(XSession &x, GameProcess &client, unsigned long window)
 {
@@ -148,7 +138,7 @@ TEST(AJoinerMeetsRunningScripts, ItLogsTheServersLinesFromItsJoinOnInStep)
 	// The level runs, its script in its delay, before the client comes.
 	ASSERT_TRUE(Waited([&] { return !ScriptLines(server.output()).empty(); }, Scaled(60s))) << server.output();
 	std::this_thread::sleep_for(Scaled(2s));
-	GameProcess client(ClientOptions(clienthome, port));
+	GameProcess client(WindowedClientOptions(clienthome, port));
 	const unsigned long window = WaitForWindow(x, client, Scaled(30s));
 	ASSERT_NE(window, 0u) << client.output();
 	ChooseContinue(x, client, window);
@@ -193,7 +183,7 @@ TEST(AJoinerMeetsRunningScripts, AGameStateTooLargeRefusesTheJoinerAndTheServerP
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 	GameProcess server(ServerOptions(serverhome, addon, port));
 	ASSERT_TRUE(Waited([&] { return !ScriptLines(server.output()).empty(); }, Scaled(60s))) << server.output();
-	GameProcess first(ClientOptions(firsthome, port));
+	GameProcess first(WindowedClientOptions(firsthome, port));
 	const unsigned long firstWindow = WaitForWindow(x, first, Scaled(30s));
 	ASSERT_NE(firstWindow, 0u) << first.output();
 	ChooseContinue(x, first, firstWindow);
@@ -201,7 +191,7 @@ TEST(AJoinerMeetsRunningScripts, AGameStateTooLargeRefusesTheJoinerAndTheServerP
 		<< first.output() << "\nserver:\n"
 		<< server.output();
 
-	GameProcess second(ClientOptions(secondhome, port));
+	GameProcess second(WindowedClientOptions(secondhome, port));
 	const unsigned long secondWindow = WaitForWindow(x, second, Scaled(30s));
 	ASSERT_NE(secondWindow, 0u) << second.output();
 	ChooseContinue(x, second, secondWindow);

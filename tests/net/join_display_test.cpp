@@ -51,16 +51,6 @@ ProgramOptions ServerOptions(const TempDir &home, const std::string &port)
 	return options;
 }
 
-ProgramOptions ClientOptions(const TempDir &home, const std::string &port)
-{
-	ProgramOptions options;
-	options.args = Offline({"-nolog", "-home", home.path().string(), "-nosound", "-win", "-connect",
-		"127.0.0.1:" + port, "-bindaddr", "127.0.0.1", "-debugfile"});
-	options.home = home.path().string();
-	options.display = true;
-	return options;
-}
-
 // The players the server's node list shows in the game.
 std::set<std::string> PlayersInGame(const std::string &output)
 {
@@ -101,7 +91,7 @@ TEST(PlayersMeetANetworkRace, TwoWindowedClientsJoinADedicatedServerAndRaceMap01
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 
 	GameProcess server(ServerOptions(serverhome, port));
-	GameProcess first(ClientOptions(firsthome, port)), second(ClientOptions(secondhome, port));
+	GameProcess first(WindowedClientOptions(firsthome, port)), second(WindowedClientOptions(secondhome, port));
 	Racer racers[2] = {{&first}, {&second}};
 	for (Racer &racer : racers)
 	{

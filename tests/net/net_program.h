@@ -1,5 +1,6 @@
 // What the programs of a network test leave: the per-tic lines of their debug
-// files, and the settings that keep a hosting program off the outside network.
+// files, the settings that keep a hosting program off the outside network, and
+// the options of a windowed client that joins.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "process_helpers.h"
+#include "temp_dir.hpp"
 
 struct debugtics_t
 {
@@ -78,4 +82,15 @@ inline std::vector<std::string> Offline(std::vector<std::string> args)
 	for (const char *a : {"+stunserver", "", "+holepunchserver", ""})
 		args.push_back(a);
 	return args;
+}
+
+// A windowed client of the home that joins 127.0.0.1:port, writing its tics to its debug file.
+inline ProgramOptions WindowedClientOptions(const TempDir &home, const std::string &port)
+{
+	ProgramOptions options;
+	options.args = Offline({"-nolog", "-home", home.path().string(), "-nosound", "-win", "-connect",
+		"127.0.0.1:" + port, "-bindaddr", "127.0.0.1", "-debugfile"});
+	options.home = home.path().string();
+	options.display = true;
+	return options;
 }
