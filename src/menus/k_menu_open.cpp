@@ -158,7 +158,8 @@ void M_StartControlPanel()
 		itemOn = std::max<int16_t>(0,
 			std::min<int16_t>(currentMenu->lastitem, static_cast<int16_t>(currentMenu->itemcount - 1)));
 	}
-	else if (G_GamestateUsesLevel())
+	// A title map runs a level behind the title, but the title's menu key opens the menus there.
+	else if (G_GamestateUsesLevel() && gamestate != GS_TITLESCREEN)
 		M_OpenPauseMenu();
 	else
 	{

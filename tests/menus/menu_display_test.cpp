@@ -152,10 +152,10 @@ struct Band
 
 // A row of the band: one colour across the width (the body's letters cover
 // some of it), and not the colour of the dimmed screen at the top.
-bool BandRow(const RgbFrame &frame, int y)
+bool BandRow(const RgbFrame &frame, int y, int apart_from_top = 24)
 {
 	const uint8_t *first = frame.at(frame.width / 64, y);
-	if (Distance(first, frame.at(frame.width / 64, 1)) <= 24)
+	if (Distance(first, frame.at(frame.width / 64, 1)) <= apart_from_top)
 		return false;
 	int same = 0, count = 0;
 	for (int x = frame.width / 64; x < frame.width - frame.width / 64; x += 2, count++)
@@ -196,12 +196,29 @@ int HeaderPixels(const RgbFrame &frame, const Band &band)
 }
 
 // The box fully risen: a band of 16 + 8n rows centred on the screen, its header's letters above it.
+// Every run of band rows is tried, and a row need differ little from the top: over a dimmed dark
+// level the box's navy comes within 21 of the top's colour, and lone dark rows pass for band rows.
 bool Risen(const RgbFrame &frame)
 {
-	const Band band = FindBand(frame);
-	if (!band.found() || band.height() < 14 || band.height() > 64)
-		return false;
-	return std::abs(band.top - ((200 - band.height()) / 2 + 1)) <= 1 && HeaderPixels(frame, band) > 20;
+	const auto settled = [&](const Band &band) {
+		return band.height() >= 14 && band.height() <= 64 &&
+			std::abs(band.top - ((200 - band.height()) / 2 + 1)) <= 1 && HeaderPixels(frame, band) > 20;
+	};
+	Band run;
+	for (int row = 0; row < 200; row++)
+	{
+		if (!BandRow(frame, row * frame.height / 200 + frame.height / 400, 12))
+		{
+			if (run.found() && settled(run))
+				return true;
+			run = {};
+			continue;
+		}
+		if (!run.found())
+			run.top = row;
+		run.bottom = row;
+	}
+	return run.found() && settled(run);
 }
 
 struct Watch
@@ -1051,6 +1068,19 @@ bool PauseStripShown(const RgbFrame &frame)
 	return same * 100 >= samples * 95 && outside * 2 < samples / 2;
 }
 
+// The wheel's cursor on its last entry (EXIT GAME): no entry is listed below the centre row.
+bool CursorOnTheLastEntry(const RgbFrame &frame)
+{
+	if (!PauseStripShown(frame))
+		return false;
+	const uint8_t *strip = frame.at(frame.width * 97 / 100, frame.height / 2);
+	int text = 0;
+	for (int y = frame.height * 56 / 100; y < frame.height * 95 / 100; y += 2)
+		for (int x = frame.width * 60 / 100; x < frame.width * 95 / 100; x += 2)
+			text += Distance(frame.at(x, y), strip) > 40;
+	return text == 0;
+}
+
 // MAP01 started from the command line (a Grand Prix's first round), with the first run done.
 TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 {
@@ -1082,34 +1112,51 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 		<< game.output();
 
 	// Back closes the wheel and the race goes on; the menu key opens it again.
-	road.Tap("Escape");
-	const Watch resumed = WatchWindow(x, window, game, Scaled(3s),
-		[](const RgbFrame &f) { return !PauseStripShown(f); });
-	EXPECT_TRUE(resumed.found) << "Back left the wheel open";
+	const bool resumed = road.PressFor(
+		"Escape", [](const RgbFrame &, const RgbFrame &f) { return !PauseStripShown(f); }, "pause-resumed.png");
+	EXPECT_TRUE(resumed) << "Back left the wheel open";
 	ASSERT_TRUE(openWheel("pause-again.png")) << game.output();
 
 	// A Grand Prix round: the rule entries are hidden, so Down passes OPTIONS to EXIT GAME, confirmed twice:
-	// the box, then the title.
-	road.Tap("Down", 2);
-	road.Tap("Return");
-	const Watch box = WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return Risen(f); });
-	KeepFrame(box.frame, "pause-exit-box.png");
-	ASSERT_TRUE(box.found) << "EXIT GAME asked nothing (see " << YRVO_PLAYTEST_DIR << "/pause-exit-box.png)\n"
-						   << game.output();
+	// the box, then the title. A loaded machine may miss a press, so each step is seen before the next.
 	bool left = false;
-	for (int press = 0; press < 4 && !left; press++)
+	for (int attempt = 0; attempt < 3 && !left; attempt++)
 	{
+		ASSERT_TRUE(WatchWindow(x, window, game, Scaled(5s), PauseStripShown).found) << game.output();
+		bool onExit = false;
+		for (int press = 0; press < 6 && !onExit; press++)
+		{
+			road.Tap("Down");
+			onExit = WatchWindow(x, window, game, Scaled(2s), CursorOnTheLastEntry).found;
+		}
+		ASSERT_TRUE(onExit) << "the cursor never reached EXIT GAME\n" << game.output();
 		road.Tap("Return");
-		left = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) {
-			return !Risen(f) && !PauseStripShown(f);
-		}).found;
+		const Watch box = WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return Risen(f); });
+		KeepFrame(box.frame, "pause-exit-box.png");
+		ASSERT_TRUE(box.found) << "EXIT GAME asked nothing (see " << YRVO_PLAYTEST_DIR << "/pause-exit-box.png)\n"
+							   << game.output();
+		// The box takes its answer once faded in: Return until it sinks.
+		bool answered = false;
+		for (int press = 0; press < 4 && !answered; press++)
+		{
+			road.Tap("Return");
+			answered = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) { return !Risen(f); }).found;
+		}
+		ASSERT_TRUE(answered) << game.output();
+		// The wheel shows a moment after the box sinks, then the title comes; gone for good, neither the
+		// box nor the wheel comes back (else the answer was not read).
+		WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return !Risen(f) && !PauseStripShown(f); });
+		const Watch back = WatchWindow(x, window, game, Scaled(2s), [](const RgbFrame &f) {
+			return Risen(f) || PauseStripShown(f);
+		});
+		KeepFrame(back.frame, "pause-back.png");
+		left = !back.found;
 	}
 	ASSERT_TRUE(left) << game.output();
-	// On the title the menu key no longer opens the pause wheel.
-	road.Tap("Escape");
-	const Watch title = WatchWindow(x, window, game, Scaled(3s), PauseStripShown);
-	KeepFrame(title.frame, "pause-title.png");
-	EXPECT_FALSE(title.found) << "still in the level after EXIT GAME (see " << YRVO_PLAYTEST_DIR << "/pause-title.png)";
+	// On the title the menu key opens the menus (their tooltip strip across the top), not the pause wheel.
+	const bool menus = road.PressFor(
+		"Escape", [](const RgbFrame &, const RgbFrame &f) { return TooltipWidth(f) > 0; }, "pause-title.png");
+	EXPECT_TRUE(menus) << "no menus on the title after EXIT GAME (see " << YRVO_PLAYTEST_DIR << "/pause-title.png)";
 	EXPECT_TRUE(game.Running()) << game.output();
 }
 

@@ -634,6 +634,19 @@ TEST_F(MenuEngine, TheTitleTakesPressesOnlyOnceReady)
 	EXPECT_EQ(menumessage.answer, 0);
 }
 
+TEST_F(MenuEngine, TheTitlesMapIsNoLevelToPause)
+{
+	gamedata->gonerlevel = GDGONER_DONE;
+	G_SetGamestate(GS_TITLESCREEN);
+	titlemapinaction = true;
+	g_finale.finalecount = 200;
+	M_StartControlPanel();
+	titlemapinaction = false;
+	EXPECT_TRUE(menuactive);
+	EXPECT_NE(currentMenu, &PAUSE_MainDef) << "the pause wheel opened over the title";
+	EXPECT_EQ(gamestate, GS_MENU);
+}
+
 } // namespace
 
 } // namespace unity_menus_menu_engine_test
