@@ -1146,9 +1146,8 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 		// The wheel shows a moment after the box sinks, then the title comes; gone for good, neither the
 		// box nor the wheel comes back (else the answer was not read).
 		WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return !Risen(f) && !PauseStripShown(f); });
-		const Watch back = WatchWindow(x, window, game, Scaled(2s), [](const RgbFrame &f) {
-			return Risen(f) || PauseStripShown(f);
-		});
+		const Watch back = WatchWindow(x, window, game, Scaled(2s),
+			[](const RgbFrame &f) { return Risen(f) || PauseStripShown(f); });
 		KeepFrame(back.frame, "pause-back.png");
 		left = !back.found;
 	}
