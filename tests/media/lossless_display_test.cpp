@@ -1,7 +1,8 @@
 // The lossless movie modes as a player records them: the real program on the
-// X display at 1280 x 800, an animated GIF and then an animated PNG of 70 game
-// tics each from the console's command line; giflib reads the GIF back and
-// ffprobe and pngcheck read the animated PNG.
+// X display at 640 x 400, an animated GIF and then an animated PNG of 70 game
+// tics each from the console's command line, once the title has settled (the
+// first frames of the start and the wipe take longer than a tic each); giflib
+// reads the GIF back and ffprobe and pngcheck read the animated PNG.
 #include <gif_lib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST(ThePlayerRecordsLosslessMovies, SeventyTicsMakeSeventyFramesAtTheBaseScale)
 {
 	TempDir home;
 	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "-width", "1280", "-height", "800",
+	options.args = {"-home", home.path().string(), "-nosound", "-win", "-width", "640", "-height", "400", "+wait 70",
 		"+startlossless", "+wait 70", "+stopmovie", "+lossless_recorder aPNG", "+startlossless", "+wait 70",
 		"+stopmovie", "+quit"};
 	options.home = home.path().string();
@@ -92,7 +93,7 @@ TEST(ThePlayerRecordsLosslessMovies, SeventyTicsMakeSeventyFramesAtTheBaseScale)
 	EXPECT_THAT(run.output, HasSubstr("Movie mode enabled (GIF)."));
 	EXPECT_THAT(run.output, HasSubstr("Movie mode enabled (aPNG)."));
 
-	const std::filesystem::path media = home.path() / "media";
+	const std::filesystem::path media = home.path() / "quelvarine" / "media"; // the game's own folder in the home
 	const Animation gif = ReadGif(media / "gifs" / "quelvarine0000.gif");
 	ASSERT_TRUE(gif.read) << gif.output << "\n" << run.output;
 	EXPECT_EQ(gif.width, 320);

@@ -63,22 +63,22 @@ double Differing(const RgbFrame &a, const RgbFrame &b)
 	return static_cast<double>(off) / static_cast<double>(a.rgb.size() / 3);
 }
 
-// The window once two read-backs half a second apart agree: the title card
-// and the intro's camera are past (the karts wait out the countdown).
-RgbFrame SettledView(XSession &x, unsigned long window)
+// The window once three read-backs half a second apart mostly agree: the
+// title card and the intro's camera, which change most of the view between
+// two, are past (the race's own motion changes a tenth of it).
+void WaitForSettledView(XSession &x, unsigned long window)
 {
 	RgbFrame last = x.Capture(window);
-	for (const auto end = Clock::now() + Scaled(40s); Clock::now() < end;)
+	int agreeing = 0;
+	for (const auto end = Clock::now() + Scaled(40s); agreeing < 2 && Clock::now() < end;)
 	{
 		std::this_thread::sleep_for(500ms);
 		RgbFrame next = x.Capture(window);
-		const bool settled = !next.empty() && next.width == last.width && next.height == last.height &&
-			DistinctColours(next) > 16 && Differing(next, last) < 0.02;
+		const bool close = !next.empty() && next.width == last.width && next.height == last.height &&
+			DistinctColours(next) > 16 && Differing(next, last) < 0.15;
+		agreeing = close ? agreeing + 1 : 0;
 		last = std::move(next);
-		if (settled)
-			break;
 	}
-	return last;
 }
 
 struct Renderer
@@ -111,7 +111,7 @@ TEST_P(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
 	ASSERT_GT(program.pid, 0);
 	const unsigned long window = program.window;
 	ASSERT_NE(window, 0u) << "no window appeared";
-	SettledView(x, window);
+	WaitForSettledView(x, window);
 	const std::filesystem::path shot = folder / "media" / "screenshots" / "quelvarine0000.png";
 	for (const auto end = Clock::now() + Scaled(15s); !std::filesystem::exists(shot) && Clock::now() < end;)
 	{
