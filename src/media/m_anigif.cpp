@@ -46,9 +46,12 @@ public:
 			return;
 		}
 		const uint32_t key = static_cast<uint32_t>(working_) << 8 | p;
-		uint32_t index = (key >> 6) % kTableSize;
+		// A multiplicative hash spreads the keys of one prefix over the table:
+		// keys that differ only in their pixel's low bits would otherwise
+		// crowd one run of slots.
+		uint32_t index = (key * 2654435761u) >> (32 - kTableBits);
 		while (table_[index] && (table_[index] >> 12) != key)
-			index = (index + 1) % kTableSize;
+			index = (index + 1) & (kTableSize - 1);
 		if (table_[index])
 		{
 			working_ = static_cast<uint16_t>(table_[index] & 0xFFF);
@@ -85,7 +88,7 @@ public:
 	}
 
 private:
-	static constexpr uint32_t kTableSize = 16384;
+	static constexpr uint32_t kTableBits = 14, kTableSize = 1u << kTableBits;
 	static constexpr uint16_t kNone = 0xFFFF;
 
 	void emit(uint32_t code)

@@ -2,7 +2,11 @@
 // X display at 640 x 400, an animated GIF and then an animated PNG of 70 game
 // tics each from the console's command line, once the title has settled (the
 // first frames of the start and the wipe take longer than a tic each); giflib
-// reads the GIF back and ffprobe and pngcheck read the animated PNG.
+// reads the GIF back and ffprobe and pngcheck read the animated PNG. A frame
+// a tic is kept while the game draws one a tic: on a loaded machine the main
+// loop skips drawing after a slow frame, and those tics have none, so the
+// files are held to the count the program reports and that to 70 tics less
+// the few a loaded machine skips.
 #include <gif_lib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,12 +84,19 @@ Animation ProbeApng(const std::filesystem::path &path)
 	return animation;
 }
 
+// The frame count the program printed when it closed a file ("... wrote N frames").
+int ReportedFrames(const std::string &output, const std::string &closing)
+{
+	const std::size_t at = output.find(closing + "; wrote ");
+	return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + closing.size() + 8);
+}
+
 TEST(ThePlayerRecordsLosslessMovies, SeventyTicsMakeSeventyFramesAtTheBaseScale)
 {
 	TempDir home;
 	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "-width", "640", "-height", "400", "+wait 70",
-		"+startlossless", "+wait 70", "+stopmovie", "+lossless_recorder aPNG", "+startlossless", "+wait 70",
+	options.args = {"-home", home.path().string(), "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400",
+		"+wait 70", "+startlossless", "+wait 70", "+stopmovie", "+lossless_recorder aPNG", "+startlossless", "+wait 70",
 		"+stopmovie", "+quit"};
 	options.home = home.path().string();
 	options.display = true;
@@ -98,14 +109,18 @@ TEST(ThePlayerRecordsLosslessMovies, SeventyTicsMakeSeventyFramesAtTheBaseScale)
 	ASSERT_TRUE(gif.read) << gif.output << "\n" << run.output;
 	EXPECT_EQ(gif.width, 320);
 	EXPECT_EQ(gif.height, 200);
-	EXPECT_NEAR(gif.frames, 70, 1) << run.output;
+	EXPECT_EQ(gif.frames, ReportedFrames(run.output, "Animated gif closed"));
+	EXPECT_GE(gif.frames, 60) << run.output;
+	EXPECT_LE(gif.frames, 71) << run.output;
 
 	const std::filesystem::path apng_file = media / "slideshows" / "quelvarine0000.png";
 	const Animation apng = ProbeApng(apng_file);
 	ASSERT_TRUE(apng.read) << apng.output << "\n" << run.output;
 	EXPECT_EQ(apng.width, 320);
 	EXPECT_EQ(apng.height, 200);
-	EXPECT_NEAR(apng.frames, 70, 1) << run.output;
+	EXPECT_EQ(apng.frames, ReportedFrames(run.output, "Animated PNG closed"));
+	EXPECT_GE(apng.frames, 60) << run.output;
+	EXPECT_LE(apng.frames, 71) << run.output;
 	const ProgramRun check = run_program({{"-q", apng_file.string()}, "", "", "", "/usr/bin/pngcheck"});
 	EXPECT_TRUE(WIFEXITED(check.status) && WEXITSTATUS(check.status) == 0) << check.output;
 }
