@@ -498,6 +498,14 @@ TEST_F(Media, TheLegacyRendererHandsItsOwnFrameToEveryWriter)
 		EXPECT_THAT(printed, HasSubstr("Movie mode disabled.")) << "mode " << c.mode;
 		EXPECT_EQ(frames, 3u) << "mode " << c.mode;
 	}
+
+	// A frame that cannot be read back saves nothing and says so.
+	vid.glavailable = VID_GL_LIBRARY_ERROR;
+	const std::size_t shots = series() + 1;
+	takescreenshot = true;
+	printed = yrvo::test::Captured(M_SaveLegacyFrame);
+	EXPECT_THAT(printed, HasSubstr("Couldn't create screen shot quelvarine000"));
+	EXPECT_EQ(series() + 1, shots) << "no file left behind";
 }
 
 } // namespace
