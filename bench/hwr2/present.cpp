@@ -133,6 +133,7 @@ void ReadBack(benchmark::State &state, bool bare)
 		[](uint32_t, uint32_t, const uint8_t *rgb) { benchmark::DoNotOptimize(rgb); },
 		nullptr,
 		nullptr,
+		nullptr,
 	};
 	hwr2::ScreenshotPass capture;
 	capture.width = static_cast<uint32_t>(width);

@@ -16,6 +16,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
+#include "hardware/hw_main.h"
 #include "hud/f_credits.h"
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
@@ -89,7 +90,9 @@ using yrvo::hwr2::capture_hooks;
 	F(capture_hooks, movie_recording) \
 	F(capture_hooks, save_screenshot) \
 	F(capture_hooks, save_frame) \
-	F(capture_hooks, draw_recording_overlay)
+	F(capture_hooks, draw_recording_overlay) \
+	F(capture_hooks, save_legacy_frame)
+#define HWR_HOOKS(F) F(hwr_hooks, save_png)
 #define RULE_HOOKS(F) \
 	F(rulehooks, point_limit) \
 	F(rulehooks, time_limit) \
@@ -683,6 +686,7 @@ using yrvo::hwr2::capture_hooks;
 	T(behave_hooks_t, BEHAVE_HOOKS) \
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
+	T(hwr_hooks_t, HWR_HOOKS) \
 	T(cheat_hooks_t, CHEAT_HOOKS) \
 	T(rulehooks_t, RULE_HOOKS) \
 	T(infohooks_t, INFO_HOOKS) \

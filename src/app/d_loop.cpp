@@ -59,19 +59,12 @@ mainloop_t loop;
 
 namespace
 {
-// The frame just drawn goes to the screenshot writer and the movie recorder
-// that want it: the legacy renderer's read back by the writers, the software
-// renderer's by the presenter's capture.
+// The software renderer's frame just drawn goes to the screenshot writer and
+// the movie recorder that want it, read back by the presenter's capture (the
+// legacy renderer's frames go to them as each is presented: M_SaveLegacyFrame).
 void SaveRecordedFrames()
 {
-	if (rendermode == render_opengl)
-	{
-		if (moviemode)
-			M_LegacySaveFrame();
-		if (takescreenshot)
-			M_DoLegacyGLScreenShot();
-	}
-	else if (rendermode == render_soft && (takescreenshot || moviemode))
+	if (rendermode == render_soft && (takescreenshot || moviemode))
 		I_CaptureVideoFrame();
 }
 

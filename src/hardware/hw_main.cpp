@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
-#include "core/calltrace.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
@@ -68,11 +68,17 @@ void HWR_InstallCvarHandlers()
 	CV_SetChangeHandler(cv_glfiltermode, CV_glfiltermode_OnChange);
 }
 
-// Stand-in (legacy renderer): writes nothing; the legacy renderer saves its frame through M_SavePNG.
-bool HWR_Screenshot(const char *)
+hwr_hooks_t hwr_hooks = {};
+
+bool HWR_Screenshot(const char *path)
 {
-	CallTrace_Note("HWR_Screenshot");
-	return false;
+	const std::unique_ptr<uint8_t[]> frame(HWR_GetScreenshot());
+	if (!frame)
+	{
+		CONS_Debug(DBG_RENDER, "HWR_Screenshot: Failed to allocate memory\n");
+		return false;
+	}
+	return hwr_hooks.save_png && hwr_hooks.save_png(path, frame.get(), vid.width, vid.height);
 }
 
 fixed16_t dup_viewx = 0, dup_viewy = 0, dup_viewz = 0;

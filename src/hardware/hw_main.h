@@ -48,8 +48,17 @@ void HWR_InstallCvarHandlers();
 // The last presented frame read back as RGB rows, top first (vid's size,
 // new[]-allocated; the caller deletes it), or null.
 uint8_t *HWR_GetScreenshot();
-// Writes the last presented frame as a PNG screenshot; false when it could not.
+// Writes the last presented frame as a PNG screenshot through hwr_hooks;
+// false when it could not.
 bool HWR_Screenshot(const char *path);
+
+// What the legacy renderer reaches in the modules above it.
+struct hwr_hooks_t
+{
+	// Writes packed RGB rows, top first, as a PNG screenshot (the media module's writer).
+	bool (*save_png)(const char *path, const uint8_t *rgb, int32_t width, int32_t height);
+};
+extern hwr_hooks_t hwr_hooks;
 
 // Draws the view viewssnum with the legacy OpenGL renderer: its skybox pass,
 // its own pass and the full-screen effects.

@@ -162,6 +162,8 @@ void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 	{
 		if (v_hooks.hw_finish_update)
 			v_hooks.hw_finish_update(cv_vidwait.value != 0);
+		if (capture_hooks.save_legacy_frame)
+			capture_hooks.save_legacy_frame();
 		return;
 	}
 	if (!rhi)

@@ -20,6 +20,9 @@ struct capture_hooks_t
 	void (*save_frame)(uint32_t width, uint32_t height, const uint8_t *rgb);
 	// Draws the recording statistics into the 2D pass of each presented frame.
 	void (*draw_recording_overlay)();
+	// The legacy renderer's frame just presented, read back by the writers
+	// themselves: every presented frame, wipes, loading and the title card included.
+	void (*save_legacy_frame)();
 };
 extern capture_hooks_t capture_hooks;
 

@@ -46,9 +46,12 @@ public:
 			return;
 		}
 		const uint32_t key = static_cast<uint32_t>(working_) << 8 | p;
-		uint32_t index = (key >> 6) % kTableSize;
+		// A multiplicative hash spreads the keys of one prefix over the table:
+		// keys that differ only in their pixel's low bits would otherwise
+		// crowd one run of slots.
+		uint32_t index = (key * 2654435761u) >> (32 - kTableBits);
 		while (table_[index] && (table_[index] >> 12) != key)
-			index = (index + 1) % kTableSize;
+			index = (index + 1) & (kTableSize - 1);
 		if (table_[index])
 		{
 			working_ = static_cast<uint16_t>(table_[index] & 0xFFF);
@@ -85,7 +88,7 @@ public:
 	}
 
 private:
-	static constexpr uint32_t kTableSize = 16384;
+	static constexpr uint32_t kTableBits = 14, kTableSize = 1u << kTableBits;
 	static constexpr uint16_t kNone = 0xFFFF;
 
 	void emit(uint32_t code)
@@ -120,10 +123,7 @@ private:
 	uint16_t working_ = kNone;
 };
 
-struct Rect
-{
-	int32_t left, top, width, height;
-};
+using Rect = GifRect;
 
 struct GifFile
 {
@@ -171,24 +171,23 @@ void Convert(const uint8_t *rgb, const RGBA_t *palette)
 		gif.current[i] = GetColorLUTDirect(lookup, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
 }
 
-// The bounds of what differs between the frame and the last one written; a
-// single pixel at the corner when nothing does.
-Rect ChangedRect()
+} // namespace
+
+GifRect GIF_ChangedRect(const uint8_t *current, const uint8_t *previous, int32_t w, int32_t h)
 {
-	const int32_t w = gif.width, h = gif.height;
-	const auto row = [&](const std::vector<uint8_t> &screen, int32_t y) { return screen.data() + std::size_t(y) * w; };
+	const auto row = [&](const uint8_t *screen, int32_t y) { return screen + std::size_t(y) * w; };
 	int32_t top = 0;
-	while (top < h && std::memcmp(row(gif.current, top), row(gif.previous, top), w) == 0)
+	while (top < h && std::memcmp(row(current, top), row(previous, top), w) == 0)
 		top++;
 	if (top == h || h < 2)
 		return {0, 0, 1, 1};
 	int32_t bottom = h - 1;
-	while (bottom > top && std::memcmp(row(gif.current, bottom), row(gif.previous, bottom), w) == 0)
+	while (bottom > top && std::memcmp(row(current, bottom), row(previous, bottom), w) == 0)
 		bottom--;
 	int32_t left = w, right = -1;
 	for (int32_t y = top; y <= bottom && (left > 0 || right < w - 1); y++)
 	{
-		const uint8_t *a = row(gif.current, y), *b = row(gif.previous, y);
+		const uint8_t *a = row(current, y), *b = row(previous, y);
 		for (int32_t x = 0; x < left; x++)
 			if (a[x] != b[x])
 			{
@@ -206,6 +205,9 @@ Rect ChangedRect()
 		return {0, 0, 1, 1};
 	return {left, top, right - left + 1, bottom - top + 1};
 }
+
+namespace
+{
 
 // One axis of the rectangle on whole d-steps inside the screen.
 void AlignAxis(int32_t &start, int32_t &length, int32_t size, int32_t d)
@@ -279,7 +281,7 @@ bool WriteFrame(const uint8_t *rgb)
 	Convert(rgb, palette);
 	Rect rect{0, 0, gif.width, gif.height};
 	if (gif.optimize && gif.frames > 0 && !changed && gif.previous.size() == gif.current.size())
-		rect = ChangedRect();
+		rect = GIF_ChangedRect(gif.current.data(), gif.previous.data(), gif.width, gif.height);
 	if (gif.step > 1)
 	{
 		AlignAxis(rect.left, rect.width, gif.width, gif.step);

@@ -16,3 +16,11 @@ bool GIF_frame();
 bool GIF_close();
 // The frames of the open file (or of the last one closed).
 int32_t GIF_frames();
+
+struct GifRect
+{
+	int32_t left, top, width, height;
+};
+// The bounds of what differs between two indexed screens of w x h; a single
+// pixel at the corner when nothing does.
+GifRect GIF_ChangedRect(const uint8_t *current, const uint8_t *previous, int32_t w, int32_t h);

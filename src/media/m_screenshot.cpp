@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/command.h"
@@ -363,6 +364,10 @@ void M_InstallCaptureHooks()
 		M_DoScreenShot,
 		M_SaveFrame,
 		M_AVRecorder_DrawFrameRate,
+		M_SaveLegacyFrame,
+	};
+	hwr_hooks.save_png = [](const char *path, const uint8_t *rgb, int32_t width, int32_t height) {
+		return M_SavePNG(path, rgb, width, height, nullptr);
 	};
 }
 
@@ -485,21 +490,34 @@ void M_LegacySaveFrame()
 		return;
 	switch (moviemode)
 	{
-	case 1: moviemode = 0; break;
 	case 2:
 		if (!GIF_frame())
 			StopFailedMovie();
 		break;
 	case 3: takescreenshot = true; break;
+	case 1:
 	case 4:
-		if (uint8_t *frame = HWR_GetScreenshot())
+		if (const std::unique_ptr<uint8_t[]> frame{HWR_GetScreenshot()})
 		{
-			SaveFrameToRecorder(static_cast<uint32_t>(vid.width), static_cast<uint32_t>(vid.height), frame);
-			delete[] frame;
+			const auto width = static_cast<uint32_t>(vid.width), height = static_cast<uint32_t>(vid.height);
+			if (moviemode == 1)
+				APNG_frame_rgb24(width, height, frame.get());
+			else
+				SaveFrameToRecorder(width, height, frame.get());
 		}
 		break;
 	default: break;
 	}
+}
+
+void M_SaveLegacyFrame()
+{
+	if (rendermode != render_opengl)
+		return;
+	if (moviemode)
+		M_LegacySaveFrame();
+	if (takescreenshot)
+		M_DoLegacyGLScreenShot();
 }
 
 void M_RegisterMediaCommands()

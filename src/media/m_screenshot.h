@@ -9,7 +9,8 @@ extern bool takescreenshot;
 // The movie being recorded: 0 none, 1 animated PNG, 2 GIF, 3 screenshot series, 4 WebM.
 extern int32_t moviemode;
 
-// Hands the presenter's capture its writers and their flags (capture_hooks).
+// Hands the presenter's capture its writers and their flags (capture_hooks),
+// and the legacy renderer its screenshot writer (hwr_hooks).
 void M_InstallCaptureHooks();
 // "screenshot", "startmovie", "startlossless" and "stopmovie".
 void M_RegisterMediaCommands();
@@ -26,6 +27,9 @@ void M_SaveFrame(uint32_t width, uint32_t height, const uint8_t *rgb);
 // The legacy renderer's path: its frame read back by the writers themselves.
 void M_LegacySaveFrame();
 void M_DoLegacyGLScreenShot();
+// After each frame the legacy renderer presents: M_LegacySaveFrame while a
+// movie mode is on, then M_DoLegacyGLScreenShot when a screenshot is due.
+void M_SaveLegacyFrame();
 
 // The first free "quelvarineNNNN.EXT" in the folder (EXT of at most 4
 // characters), searched on the assumption that used slots run from 0000 up;

@@ -122,8 +122,13 @@ hwfunc_t Recorder<HW_SLOT_DeleteTexture>::Function()
 }
 hwfunc_t Recorder<HW_SLOT_ReadRect>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](int x, int y, int w, int h, int stride, uint16_t *) {
+	return reinterpret_cast<hwfunc_t>(+[](int x, int y, int w, int h, int stride, uint16_t *destination) {
 		Note("ReadRect", {x, y, w, h, stride});
+		if (destination && w > 0 && h > 0 && stride == 3 * w)
+		{
+			const std::vector<uint8_t> rgb = FakeDriver::ReadBackPattern(w, h);
+			std::memcpy(destination, rgb.data(), rgb.size());
+		}
 	});
 }
 hwfunc_t Recorder<HW_SLOT_GClipRect>::Function()
@@ -246,6 +251,14 @@ void FakeDriver::Clear()
 void FakeDriver::SetCompileResult(bool ok)
 {
 	compile_result = ok;
+}
+
+std::vector<uint8_t> FakeDriver::ReadBackPattern(int width, int height)
+{
+	std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+	for (std::size_t i = 0; i < rgb.size(); i++)
+		rgb[i] = static_cast<uint8_t>(i % 251);
+	return rgb;
 }
 
 } // namespace yrvo::test

@@ -2,6 +2,7 @@
 // CPU-side tests install it, act, and read what reached the driver.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
 	void Clear();
 	// What CompileShaders answers.
 	void SetCompileResult(bool ok);
+	// What ReadRect reads back as packed RGB rows of width x height: byte i is i mod 251.
+	static std::vector<uint8_t> ReadBackPattern(int width, int height);
 
 private:
 	hwdriver_t saved_;

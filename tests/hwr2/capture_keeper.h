@@ -29,6 +29,7 @@ public:
 			[](uint32_t w, uint32_t h, const uint8_t *rgb) { Keep(true, w, h, rgb); },
 			[](uint32_t w, uint32_t h, const uint8_t *rgb) { Keep(false, w, h, rgb); },
 			nullptr,
+			nullptr,
 		};
 	}
 	~CaptureKeeper() { yrvo::hwr2::capture_hooks = saved_; }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -24,10 +26,13 @@
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "hardware/fake_driver.h"
+#include "hardware/legacy_mode.h"
 #include "media/m_anigif.h"
 #include "media/m_apng.h"
 #include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
+#include "menus/k_menu.h"
 #include "screen/screen.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
@@ -292,6 +297,52 @@ TEST_F(Media, TheModeMachineAndItsMessages)
 	EXPECT_THAT(printed, HasSubstr("Can't make a movie without a render system"));
 }
 
+// The recording buttons of player 1: the screenshot button asks for a shot,
+// and either movie button stops whatever mode runs (the video button closes
+// a GIF), else starts its own.
+TEST_F(Media, TheRecordingButtonsStopAnyModeOrStartTheirOwn)
+{
+	const auto press = [](uint32_t button) {
+		menucmd[0] = {};
+		menucmd[0].buttons = button;
+		std::string printed = yrvo::test::Captured(M_ScreenshotTicker);
+		menucmd[0] = {};
+		return printed;
+	};
+	press(MENUBTN_SCREENSHOT);
+	EXPECT_TRUE(takescreenshot);
+	takescreenshot = false;
+
+	struct Case
+	{
+		int32_t running;
+		uint32_t button;
+		const char *closing; // what the stop prints first
+	};
+	const Case cases[] = {
+		{2, MENUBTN_STARTMOVIE, "Animated gif closed; wrote 0 frames"},
+		{2, MENUBTN_STARTLOSSLESS, "Animated gif closed"},
+		{3, MENUBTN_STARTMOVIE, "Movie mode disabled."},
+		{1, MENUBTN_STARTLOSSLESS, "Movie mode disabled."},
+	};
+	for (const Case &c : cases)
+	{
+		yrvo::test::Captured([&] { M_StartMovie(c.running); });
+		ASSERT_EQ(moviemode, c.running);
+		const std::string printed = press(c.button);
+		EXPECT_EQ(moviemode, 0) << "mode " << c.running << " by button " << c.button;
+		EXPECT_THAT(printed, HasSubstr(c.closing));
+		EXPECT_THAT(printed, HasSubstr("Movie mode disabled."));
+	}
+	press(MENUBTN_STARTLOSSLESS);
+	EXPECT_EQ(moviemode, cv_lossless_recorder.value) << "nothing running: the lossless button starts its mode";
+	menucmd[0].buttonsheld = MENUBTN_STARTLOSSLESS;
+	menucmd[0].buttons = MENUBTN_STARTLOSSLESS;
+	yrvo::test::Captured(M_ScreenshotTicker);
+	menucmd[0] = {};
+	EXPECT_EQ(moviemode, cv_lossless_recorder.value) << "a held button does not press again";
+}
+
 TEST_F(Media, AVideoTakesFramesByGameTimeAndStopsItselfAtItsLimit)
 {
 	CV_Set(&cv_movie_duration, "0.1");
@@ -398,6 +449,63 @@ TEST_F(Media, AnAnimatedPngCountsItsFramesAndTheirDelays)
 	EXPECT_EQ(fctl, 5);
 	EXPECT_EQ(idat, 1);
 	EXPECT_EQ(fdat, 4);
+}
+
+// The legacy renderer's frame is read back by the writers themselves after
+// each frame it presents: the driver's read-back reaches the screenshot as it
+// is, and every movie mode takes one frame a game tic.
+TEST_F(Media, TheLegacyRendererHandsItsOwnFrameToEveryWriter)
+{
+	yrvo::test::LegacyMode legacy(64, 40);
+	takescreenshot = true;
+	std::string printed = yrvo::test::Captured(M_SaveLegacyFrame);
+	EXPECT_THAT(printed, HasSubstr("Screen shot quelvarine0000.png saved in"));
+	EXPECT_FALSE(takescreenshot);
+	const ReadPng shot = Read(Folder("screenshots") / "quelvarine0000.png");
+	ASSERT_TRUE(shot.ok);
+	EXPECT_EQ(shot.width, 64u);
+	EXPECT_EQ(shot.height, 40u);
+	EXPECT_EQ(shot.rgb, yrvo::test::FakeDriver::ReadBackPattern(64, 40)) << "the read-back, top row first";
+	EXPECT_EQ(yrvo::test::Captured(M_SaveLegacyFrame), "") << "nothing due, nothing written";
+
+	const auto series = [this] {
+		// The pictures of the series beside the first screenshot.
+		const std::filesystem::directory_iterator files(Folder("screenshots"));
+		return static_cast<uint32_t>(std::distance(files, std::filesystem::directory_iterator()) - 1);
+	};
+	struct Case
+	{
+		int32_t mode;
+		std::function<uint32_t()> frames;
+	};
+	const Case cases[] = {
+		{1, APNG_frames},
+		{2, [] { return static_cast<uint32_t>(GIF_frames()); }},
+		{3, series},
+	};
+	for (const Case &c : cases)
+	{
+		printed = yrvo::test::Captured([&] { M_StartMovie(c.mode); });
+		ASSERT_EQ(moviemode, c.mode) << printed;
+		for (int tic = 0; tic < 3; tic++)
+		{
+			g_time.time++;
+			M_SaveLegacyFrame();
+			M_SaveLegacyFrame(); // a second frame in the same tic passes nothing on
+		}
+		const uint32_t frames = c.frames();
+		printed = yrvo::test::Captured(M_StopMovie);
+		EXPECT_THAT(printed, HasSubstr("Movie mode disabled.")) << "mode " << c.mode;
+		EXPECT_EQ(frames, 3u) << "mode " << c.mode;
+	}
+
+	// A frame that cannot be read back saves nothing and says so.
+	vid.glavailable = VID_GL_LIBRARY_ERROR;
+	const std::size_t shots = series() + 1;
+	takescreenshot = true;
+	printed = yrvo::test::Captured(M_SaveLegacyFrame);
+	EXPECT_THAT(printed, HasSubstr("Couldn't create screen shot quelvarine000"));
+	EXPECT_EQ(series() + 1, shots) << "no file left behind";
 }
 
 } // namespace

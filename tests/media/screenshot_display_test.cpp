@@ -1,6 +1,7 @@
 // Screenshots as a player takes them: the real program on the X display,
-// racing on MAP01, F8 pressed through the X server; the file in the home's
-// screenshot folder passes pngcheck and shows what the window shows.
+// racing on MAP01 with the software and the legacy OpenGL renderer, F8
+// pressed through the X server; the file in the home's screenshot folder
+// passes pngcheck and shows what the window shows.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/game_process.h"
 #include "game/x_session.h"
 #include "media/program_window.h"
 #include "process_helpers.h"
@@ -61,15 +63,47 @@ double Differing(const RgbFrame &a, const RgbFrame &b)
 	return static_cast<double>(off) / static_cast<double>(a.rgb.size() / 3);
 }
 
-TEST(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
+// The window once three read-backs half a second apart mostly agree: the
+// title card and the intro's camera, which change most of the view between
+// two, are past (the race's own motion changes a tenth of it).
+void WaitForSettledView(XSession &x, unsigned long window)
+{
+	RgbFrame last = x.Capture(window);
+	int agreeing = 0;
+	for (const auto end = Clock::now() + Scaled(40s); agreeing < 2 && Clock::now() < end;)
+	{
+		std::this_thread::sleep_for(500ms);
+		RgbFrame next = x.Capture(window);
+		const bool close = !next.empty() && next.width == last.width && next.height == last.height &&
+			DistinctColours(next) > 16 && Differing(next, last) < 0.15;
+		agreeing = close ? agreeing + 1 : 0;
+		last = std::move(next);
+	}
+}
+
+struct Renderer
+{
+	const char *name;
+	std::vector<std::string> options;
+	bool legacy = false;
+};
+
+class ThePlayerTakesAScreenshot : public testing::TestWithParam<Renderer>
+{
+};
+
+TEST_P(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 	TempDir home;
 	const std::filesystem::path folder = home.path() / "quelvarine";
 	std::filesystem::create_directories(folder);
 	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "-warp", "MAP01", "+wait 105"};
+	options.args = {"-home", home.path().string(), "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400",
+		"-warp", "MAP01"};
+	options.args.insert(options.args.end(), GetParam().options.begin(), GetParam().options.end());
 	options.home = home.path().string();
 	options.cwd = folder.string();
 	options.display = true;
@@ -77,19 +111,24 @@ TEST(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
 	ASSERT_GT(program.pid, 0);
 	const unsigned long window = program.window;
 	ASSERT_NE(window, 0u) << "no window appeared";
-	// The level runs a while.
-	std::this_thread::sleep_for(Scaled(8s));
+	WaitForSettledView(x, window);
 	const std::filesystem::path shot = folder / "media" / "screenshots" / "quelvarine0000.png";
 	for (const auto end = Clock::now() + Scaled(15s); !std::filesystem::exists(shot) && Clock::now() < end;)
 	{
 		x.Tap("F8");
-		std::this_thread::sleep_for(Scaled(1s));
+		for (const auto wait = Clock::now() + Scaled(1s); !std::filesystem::exists(shot) && Clock::now() < wait;)
+			std::this_thread::sleep_for(30ms);
 	}
 	const RgbFrame window_frame = x.Capture(window);
 	x.Close(window);
 	const ProgramRun run = finish_program(program.pid, program.output_fd);
 	ASSERT_TRUE(std::filesystem::exists(shot)) << "F8 wrote no screenshot\n" << run.output;
 	EXPECT_NE(run.output.find("Screen shot quelvarine0000.png saved in"), std::string::npos) << run.output;
+	if (GetParam().legacy)
+	{
+		ASSERT_NE(run.output.find("HWR_Startup()..."), std::string::npos) << run.output;
+		ASSERT_EQ(run.output.find("Falling back"), std::string::npos) << "the legacy renderer ran\n" << run.output;
+	}
 
 	const ProgramRun check = run_program({{"-q", shot.string()}, "", "", "", "/usr/bin/pngcheck"});
 	EXPECT_TRUE(WIFEXITED(check.status) && WEXITSTATUS(check.status) == 0) << check.output;
@@ -103,6 +142,10 @@ TEST(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
 	// picture is the same, where a picture upside down, shifted or of other colours would match almost nowhere.
 	EXPECT_LT(Differing(picture, window_frame), 0.25) << "the screenshot shows what the window shows";
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ThePlayerTakesAScreenshot,
+	testing::Values(Renderer{"Software", {}}, Renderer{"LegacyGL", {"-renderer", "Legacy GL"}, true}),
+	[](const testing::TestParamInfo<Renderer> &info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -230,6 +230,7 @@ std::vector<uint8_t> PresentAndCapture()
 		[](uint32_t w, uint32_t h, const uint8_t *rgb) { shot.assign(rgb, rgb + static_cast<std::size_t>(w) * h * 3); },
 		[](uint32_t, uint32_t, const uint8_t *) {},
 		nullptr,
+		nullptr,
 	};
 	I_CaptureVideoFrame();
 	yrvo::hwr2::capture_hooks = game;
