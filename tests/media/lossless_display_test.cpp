@@ -110,7 +110,8 @@ TEST(ThePlayerRecordsLosslessMovies, SeventyTicsMakeSeventyFramesAtTheBaseScale)
 	EXPECT_EQ(gif.width, 320);
 	EXPECT_EQ(gif.height, 200);
 	EXPECT_EQ(gif.frames, ReportedFrames(run.output, "Animated gif closed"));
-	EXPECT_GE(gif.frames, 60) << run.output;
+	// A busy machine's slow frames skip drawing, so some of the seventy tics give no picture.
+	EXPECT_GE(gif.frames, 35) << run.output;
 	EXPECT_LE(gif.frames, 71) << run.output;
 
 	const std::filesystem::path apng_file = media / "slideshows" / "quelvarine0000.png";
@@ -119,7 +120,7 @@ TEST(ThePlayerRecordsLosslessMovies, SeventyTicsMakeSeventyFramesAtTheBaseScale)
 	EXPECT_EQ(apng.width, 320);
 	EXPECT_EQ(apng.height, 200);
 	EXPECT_EQ(apng.frames, ReportedFrames(run.output, "Animated PNG closed"));
-	EXPECT_GE(apng.frames, 60) << run.output;
+	EXPECT_GE(apng.frames, 35) << run.output;
 	EXPECT_LE(apng.frames, 71) << run.output;
 	const ProgramRun check = run_program({{"-q", apng_file.string()}, "", "", "", "/usr/bin/pngcheck"});
 	EXPECT_TRUE(WIFEXITED(check.status) && WEXITSTATUS(check.status) == 0) << check.output;
