@@ -1,5 +1,6 @@
 #include "sdl/i_sound.h"
 
+#include <cstdlib>
 #include <SDL.h>
 
 #include <cmath>
@@ -127,6 +128,13 @@ bool OpenDevice()
 	return true;
 }
 
+// The device's thread calls into the graph until the device closes: a program that leaves
+// without shutting sound down must not destroy the graph under it.
+void CloseDeviceAtExit()
+{
+	I_ShutdownSound();
+}
+
 } // namespace
 
 void I_StartupSound()
@@ -136,6 +144,9 @@ void I_StartupSound()
 	sound_attempted = true;
 	if (!OpenDevice())
 		return;
+	// Registered after the graph was made, so it runs before the graph's destructor.
+	static const bool close_at_exit = std::atexit(CloseDeviceAtExit) == 0;
+	(void)close_at_exit;
 	// Until the graph exists the callback gives silence.
 	SDL_PauseAudio(0);
 	{
