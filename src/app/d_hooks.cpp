@@ -1165,6 +1165,7 @@ void D_InstallHooks()
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
 	audio_hooks.menu_music = M_PlayMenuJam;
+	battle_hooks.stop_tune = Music_Stop;
 	grandprixhooks = {
 		.tally_grade = [](const player_t *player) -> int32_t { return std::max(player->tally.grade, 0); }};
 	podium_hooks = {.confirm_pressed = [] { return !menuactive && M_MenuConfirmPressed(0); },

@@ -49,6 +49,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "race/k_battle.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
 #include "race/k_powerup.h"
@@ -421,6 +422,7 @@ using yrvo::hwr2::capture_hooks;
 	F(collide_hooks, energy_ball)
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define AUDIO_HOOKS(F) F(audio_hooks, menu_music)
+#define BATTLE_HOOKS(F) F(battle_hooks, stop_tune)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
 	F(think_hooks, squish) \
@@ -684,6 +686,7 @@ using yrvo::hwr2::capture_hooks;
 #define HOOK_TABLES(T) \
 	T(action_hooks_t, ACTION_HOOKS) \
 	T(audiohooks_t, AUDIO_HOOKS) \
+	T(battlehooks_t, BATTLE_HOOKS) \
 	T(behave_hooks_t, BEHAVE_HOOKS) \
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \
