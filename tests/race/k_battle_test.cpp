@@ -104,8 +104,8 @@ TEST_F(Battle, TheOvertimeTuneStopsForTheLastTwoInTheClosedBarrier)
 {
 	static std::vector<std::string> stopped;
 	stopped.clear();
-	const yrvo::test::Scoped<void (*)(const char *)> hook(
-		battle_hooks.stop_tune, [](const char *tune) { stopped.emplace_back(tune); });
+	const yrvo::test::Scoped<void (*)(const char *)> hook(battle_hooks.stop_tune,
+		[](const char *tune) { stopped.emplace_back(tune); });
 	const yrvo::test::Scoped<fixed16_t> scale(mapobjectscale, FRACUNIT);
 	const yrvo::test::Scoped<battleovertime_t> overtime(battleovertime, battleovertime_t{});
 	battleovertime.enabled = 1;
