@@ -506,6 +506,7 @@ void install_effect_types()
 	zuda_effect_hooks.enginesound0 = sfx_krta00;
 	zuda_effect_hooks.start_sound = S_StartSound;
 	zuda_effect_hooks.start_sound_at_volume = S_StartSoundAtVolume;
+	zuda_effect_hooks.sound_playing = S_SoundPlaying;
 	zuda_effect_hooks.in_state = [](const mobj_t *mo, int32_t state) {
 		return state >= 0 && state < NUMSTATES && mo->state == &states[state];
 	};

@@ -627,6 +627,7 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_effect_hooks, enginesound0) \
 	F(zuda_effect_hooks, start_sound) \
 	F(zuda_effect_hooks, start_sound_at_volume) \
+	F(zuda_effect_hooks, sound_playing) \
 	F(zuda_effect_hooks, in_state) \
 	F(zuda_effect_hooks, state_tics)
 #define ZUDA_HOOKS(F) \

@@ -260,8 +260,10 @@ void ChooseState(const player_t *player, mobj_t *k, mobj_t *f, const followerdef
 		K_UpdateFollowerState(f, d.idlestate, FOLLOWERSTATE_IDLE);
 }
 
-// Stand-in (audio): the horn does not shake while its sound plays; the sound channels' query brings the shake.
-void PlaceHorn(const mobj_t *k, mobj_t *f)
+// The horn over the follower, in the zuda's colour, facing away from it. It
+// shakes harder the more of its time is left; while its sound still plays
+// from it, its time does not run out.
+void PlaceHorn(const mobj_t *k, mobj_t *f, int32_t hornsound)
 {
 	mobj_t *horn = f->hprev;
 	if (!Live(horn))
@@ -274,6 +276,21 @@ void PlaceHorn(const mobj_t *k, mobj_t *f)
 	K_FlipFromObject(horn, f);
 	horn->angle = R_PointToAngle2(k->x, k->y, f->x, f->y);
 	horn->destscale = static_cast<fixed16_t>(static_cast<int64_t>(k->scale) * 2 / 3);
+	fixed16_t shake = 0;
+	if (horn->fuse < 2)
+	{
+		if (zuda_effect_hooks.sound_playing && zuda_effect_hooks.sound_playing(horn, hornsound))
+			horn->fuse++;
+	}
+	else
+	{
+		shake = static_cast<fixed16_t>(static_cast<int64_t>(horn->fuse - 1) * horn->destscale / 2);
+		if (leveltime & 1)
+			shake = -shake;
+	}
+	horn->sprxoff = P_ReturnThrustX(horn, horn->angle, shake);
+	horn->spryoff = P_ReturnThrustY(horn, horn->angle, shake);
+	horn->sprzoff = -horn->sprxoff;
 }
 
 // Follows one tic of a live follower; false when the follower went.
@@ -305,7 +322,7 @@ void Trail(player_t *player, mobj_t *f, const followerdef_t &d, const vector3_t 
 		return;
 	ChooseState(player, k, f, d);
 	if (Live(f))
-		PlaceHorn(k, f);
+		PlaceHorn(k, f, d.hornsound);
 }
 } // namespace
 

@@ -2,10 +2,15 @@
 // it trails its zuda from tic to tic.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
 #include "info/info.h"
+#include "support/scoped_value.h"
+#include "state/g_state.h"
+#include "kart/k_zuda.h"
+#include "console/cvar_table.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "playsim/p_mobj.h"
@@ -210,6 +215,45 @@ TEST_F(Followers, BubblesComeOnlyWithABubbleScale)
 	K_SetFollowerByNum(0, 1);
 	Tic();
 	EXPECT_EQ(Follower()->hnext, nullptr);
+}
+
+// A honk's horn shakes along its facing, harder the more of its time is left
+// and the other way each tic; near its end it holds still, kept while its
+// sound plays from it.
+TEST_F(Followers, TheHornShakesWhileItHasTimeAndLastsWhileItSounds)
+{
+	followers[0].hornsound = 5;
+	K_SetFollowerByNum(0, 0);
+	Tic();
+	ASSERT_NE(Follower(), nullptr);
+	const yrvo::test::Scoped<int32_t> tasteless(cv_tastelesstaunts.value, 1);
+	K_FollowerHornTaunt(kart, kart, false);
+	mobj_t *horn = Follower()->hprev;
+	ASSERT_NE(horn, nullptr);
+	ASSERT_EQ(horn->fuse, 17);
+	const yrvo::test::Scoped<decltype(leveltime)> time(leveltime, 10);
+	Tic();
+	const fixed16_t shake = 16 * horn->destscale / 2;
+	EXPECT_EQ(horn->sprxoff, P_ReturnThrustX(horn, horn->angle, shake));
+	EXPECT_EQ(horn->spryoff, P_ReturnThrustY(horn, horn->angle, shake));
+	EXPECT_EQ(horn->sprzoff, -horn->sprxoff);
+	EXPECT_NE(std::abs(horn->sprxoff) + std::abs(horn->spryoff), 0);
+	leveltime = 11;
+	Tic();
+	EXPECT_EQ(horn->sprxoff, P_ReturnThrustX(horn, horn->angle, -shake)) << "the other way on odd tics";
+
+	static bool sounding = false;
+	const yrvo::test::Scoped<bool (*)(const mobj_t *, int32_t)> playing(zuda_effect_hooks.sound_playing,
+		[](const mobj_t *, int32_t sfx) { return sounding && sfx == 5; });
+	horn->fuse = 1;
+	Tic();
+	EXPECT_EQ(horn->fuse, 1) << "silent: its time runs on";
+	EXPECT_EQ(horn->sprxoff, 0);
+	sounding = true;
+	Tic();
+	EXPECT_EQ(horn->fuse, 2) << "its sound keeps it";
+	EXPECT_EQ(horn->sprxoff, 0);
+	sounding = false;
 }
 
 } // namespace
