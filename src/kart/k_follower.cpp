@@ -10,11 +10,13 @@
 #include "game/g_demo.h"
 #include "game/m_cond.h"
 #include "info/info.h"
+#include "info/sfx_numbers.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "math/m_vector.h"
 #include "playsim/p_mobj_think.h"
+#include "world/p_mapheader.h"
 #include "world/r_defs.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -496,6 +498,37 @@ void K_HandleFollower(player_t *player)
 	}
 }
 
+namespace
+{
+
+// The melody horn answers ancient shrines: a local player's own honk, not in a
+// replay, on a map whose melody is not found yet.
+bool MelodyAnswers(const player_t *taunter, const followerdef_t &d)
+{
+	if (demo.playback || d.hornsound != sfx_melody || taunter->bot || !P_IsPartyPlayer(taunter))
+		return false;
+	return !(gamemap >= 1 && gamemap <= nummapheaders && mapheaderinfo[gamemap - 1] &&
+		(mapheaderinfo[gamemap - 1]->records.mapvisited & MV_MYSTICMELODY));
+}
+
+// Every shrine without a live horn code gets one, hidden, for 70 tics.
+void MarkShrines()
+{
+	for (mobj_t *mo = trackercap; mo; mo = mo->trackernext)
+	{
+		if (mo->type != MT_ANCIENTSHRINE || Live(mo->tracer))
+			continue;
+		mobj_t *code = P_SpawnMobjFromMobj(mo, 0, 0, 0, MT_HORNCODE);
+		if (!Live(code))
+			continue;
+		P_SetTarget2(&mo->tracer, code);
+		code->renderflags |= kHiddenEverywhere;
+		code->fuse = 70;
+	}
+}
+
+} // namespace
+
 void K_FollowerHornTaunt(player_t *taunter, player_t *viewer, bool melody)
 {
 	if (!taunter || !viewer)
@@ -504,9 +537,7 @@ void K_FollowerHornTaunt(player_t *taunter, player_t *viewer, bool melody)
 	if (!ValidFollower(n))
 		return;
 	const followerdef_t &d = followers[n];
-	// Stand-in (audio): the horn is never the melody that answers ancient shrines; the sound table brings the
-	// melody's sound number, and with it the shrines' horns.
-	melody = false;
+	melody = melody && MelodyAnswers(taunter, d);
 	if (!cv_tastelesstaunts.value)
 	{
 		if (!cv_karthorns.value && !melody)
@@ -519,6 +550,8 @@ void K_FollowerHornTaunt(player_t *taunter, player_t *viewer, bool melody)
 		return;
 	if (taunter->karthud[khud_taunthorns] && !cv_tastelesstaunts.value)
 		return;
+	if (melody)
+		MarkShrines();
 	mobj_t *horn = f->hprev;
 	if (!Live(horn))
 	{

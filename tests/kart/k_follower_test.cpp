@@ -7,6 +7,8 @@
 
 #include "console/console.h"
 #include "info/info.h"
+#include "playsim/p_user_round.h"
+#include "info/sfx_numbers.h"
 #include "support/scoped_value.h"
 #include "state/g_state.h"
 #include "kart/k_zuda.h"
@@ -16,6 +18,7 @@
 #include "playsim/p_mobj.h"
 #include "resources/r_skins.h"
 #include "support/test_world.h"
+#include "world/p_mapheader.h"
 #include "support/sim_units.h"
 #include "zuda_fixture.h"
 
@@ -215,6 +218,49 @@ TEST_F(Followers, BubblesComeOnlyWithABubbleScale)
 	K_SetFollowerByNum(0, 1);
 	Tic();
 	EXPECT_EQ(Follower()->hnext, nullptr);
+}
+
+// The melody horn of a local player marks every ancient shrine with a hidden
+// horn code for 70 tics; a marked shrine keeps its own, and a bot's honk or
+// one on a map whose melody was found marks none.
+TEST_F(Followers, TheMelodyHornMarksTheShrines)
+{
+	followers[0].hornsound = sfx_melody;
+	K_SetFollowerByNum(0, 0);
+	Tic();
+	ASSERT_NE(Follower(), nullptr);
+	const yrvo::test::Scoped<bool (*)(int32_t)> local(round_hooks.party_local, [](int32_t) { return true; });
+	ASSERT_TRUE(P_IsPartyPlayer(kart));
+	const yrvo::test::Scoped<int32_t> tasteless(cv_tastelesstaunts.value, 1);
+	mobj_t *shrine = P_SpawnMobj(0, 0, 0, MT_ANCIENTSHRINE);
+	ASSERT_NE(shrine, nullptr);
+	K_FollowerHornTaunt(kart, kart, false);
+	EXPECT_EQ(shrine->tracer, nullptr) << "not the melody's call";
+	kart->bot = true;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, nullptr) << "a bot's honk";
+	kart->bot = false;
+	K_FollowerHornTaunt(kart, kart, true);
+	ASSERT_NE(shrine->tracer, nullptr);
+	mobj_t *code = shrine->tracer;
+	EXPECT_EQ(code->type, MT_HORNCODE);
+	EXPECT_EQ(code->fuse, 70);
+	EXPECT_TRUE(code->renderflags & RF_DONTDRAW);
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, code) << "a live one stays";
+	P_RemoveMobj(code);
+	P_AllocMapHeader(0);
+	const yrvo::test::Scoped<decltype(gamemap)> map(gamemap, 1);
+	mapheaderinfo[0]->records.mapvisited = MV_MYSTICMELODY;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, code) << "the map's melody was found";
+	mapheaderinfo[0]->records.mapvisited = 0;
+	followers[0].hornsound = 5;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, code) << "another horn is no melody";
+	followers[0].hornsound = sfx_melody;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_NE(shrine->tracer, code) << "a gone one is replaced";
 }
 
 // A honk's horn shakes along its facing, harder the more of its time is left
