@@ -1,6 +1,7 @@
 // Music-definition lookups: S_FindMusicDef over 2,000 definitions against a
 // std::unordered_map keyed by the lower-case name (the ratio to watch: within
-// 3x).
+// 3x); the sound test's sequence over 1,000 maps and 2,000 definitions against
+// the same walk of the maps with their lookups alone (within 2x).
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "audio/s_musicdef.h"
+#include "audio/s_sound.h"
+#include "audio/s_soundtest.h"
+#include "state/g_state.h"
+#include "world/p_mapheader.h"
 
 namespace
 {
@@ -79,7 +84,65 @@ void BM_UnorderedMapReference(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * kDefinitions);
 }
 
+constexpr int kMaps = 1000;
+
+// Every map names four songs: its level, position, associated and encore
+// music, two of them shared with its neighbour.
+void DefineMaps()
+{
+	Define();
+	P_ResetMapHeaders();
+	for (int map = 0; map < kMaps; map++)
+	{
+		P_AllocMapHeader(static_cast<int16_t>(map));
+		mapheader_t *header = mapheaderinfo[map];
+		header->typeoflevel = map % 10 ? 1 : 0x10;
+		std::snprintf(header->musname[0], sizeof header->musname[0], "%s", Name(map * 2).c_str());
+		std::snprintf(header->positionmusic, sizeof header->positionmusic, "%s", Name(map * 2 + 1).c_str());
+		std::snprintf(header->associatedmus[0], sizeof header->associatedmus[0], "%s", Name(map * 2 + 2).c_str());
+		std::snprintf(header->encoremusname[0], sizeof header->encoremusname[0], "%s",
+			Name((map * 2 + 3) % kDefinitions).c_str());
+		header->musname_size = header->associatedmus_size = header->encoremusname_size = 1;
+	}
+}
+
+void BM_PopulateSoundTestSequence(benchmark::State &state)
+{
+	DefineMaps();
+	for (auto _ : state)
+	{
+		S_PopulateSoundTestSequence();
+		benchmark::DoNotOptimize(soundtest.sequence);
+	}
+	state.SetItemsProcessed(state.iterations() * kMaps);
+	S_ResetSoundTest();
+	P_ResetMapHeaders();
+	S_ResetMusicDefs();
+}
+
+void BM_MapLookupsReference(benchmark::State &state)
+{
+	DefineMaps();
+	for (auto _ : state)
+		for (int pass = 0; pass < 2; pass++) // the tutorial maps, then the rest
+			for (int map = 0; map < kMaps; map++)
+			{
+				const mapheader_t *header = mapheaderinfo[map];
+				if ((header->typeoflevel & 0x10) != (pass ? 0u : 0x10u))
+					continue;
+				int track = 0;
+				for (const char *name :
+					{header->positionmusic, header->musname[0], header->associatedmus[0], header->encoremusname[0]})
+					benchmark::DoNotOptimize(S_FindMusicDef(name, &track));
+			}
+	state.SetItemsProcessed(state.iterations() * kMaps);
+	P_ResetMapHeaders();
+	S_ResetMusicDefs();
+}
+
 } // namespace
 
 BENCHMARK(BM_FindMusicDef);
+BENCHMARK(BM_PopulateSoundTestSequence);
+BENCHMARK(BM_MapLookupsReference);
 BENCHMARK(BM_UnorderedMapReference);

@@ -506,6 +506,7 @@ void install_effect_types()
 	zuda_effect_hooks.enginesound0 = sfx_krta00;
 	zuda_effect_hooks.start_sound = S_StartSound;
 	zuda_effect_hooks.start_sound_at_volume = S_StartSoundAtVolume;
+	zuda_effect_hooks.sound_playing = S_SoundPlaying;
 	zuda_effect_hooks.in_state = [](const mobj_t *mo, int32_t state) {
 		return state >= 0 && state < NUMSTATES && mo->state == &states[state];
 	};
@@ -781,6 +782,7 @@ void install_screen()
 	hud_hooks.save_png = [](const char *path, const uint8_t *pixels, int32_t width, int32_t height,
 							 const uint8_t *palette) { return M_SavePNG(path, pixels, width, height, palette); };
 	hud_hooks.start_sfx = [](int32_t sfx) { S_StartSound(nullptr, sfx); };
+	hud_hooks.music_state = Music_DebugState;
 	hud_hooks.voice = [](int32_t sfx) {
 		S_StopSoundByNum(sfx);
 		S_StartSound(nullptr, sfx);
@@ -1163,6 +1165,8 @@ void D_InstallHooks()
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
+	audio_hooks.menu_music = M_PlayMenuJam;
+	battle_hooks.stop_tune = Music_Stop;
 	grandprixhooks = {
 		.tally_grade = [](const player_t *player) -> int32_t { return std::max(player->tally.grade, 0); }};
 	podium_hooks = {.confirm_pressed = [] { return !menuactive && M_MenuConfirmPressed(0); },

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "audio/s_sound.h"
 #include "console/con_hooks.h"
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
@@ -49,6 +50,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "race/k_battle.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
 #include "race/k_powerup.h"
@@ -422,6 +424,8 @@ using yrvo::hwr2::capture_hooks;
 	F(collide_hooks, whip_pippit) \
 	F(collide_hooks, energy_ball)
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
+#define AUDIO_HOOKS(F) F(audio_hooks, menu_music)
+#define BATTLE_HOOKS(F) F(battle_hooks, stop_tune)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
 	F(think_hooks, squish) \
@@ -565,7 +569,8 @@ using yrvo::hwr2::capture_hooks;
 	F(hud_hooks, start_sound) \
 	F(hud_hooks, voice) \
 	F(hud_hooks, save_png) \
-	F(hud_hooks, start_sfx)
+	F(hud_hooks, start_sfx) \
+	F(hud_hooks, music_state)
 #define SCRIPT_HUD_HOOKS(F) \
 	F(script_hud_hooks, new_tic) \
 	F(script_hud_hooks, run) \
@@ -625,6 +630,7 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_effect_hooks, enginesound0) \
 	F(zuda_effect_hooks, start_sound) \
 	F(zuda_effect_hooks, start_sound_at_volume) \
+	F(zuda_effect_hooks, sound_playing) \
 	F(zuda_effect_hooks, in_state) \
 	F(zuda_effect_hooks, state_tics)
 #define ZUDA_HOOKS(F) \
@@ -683,6 +689,8 @@ using yrvo::hwr2::capture_hooks;
 
 #define HOOK_TABLES(T) \
 	T(action_hooks_t, ACTION_HOOKS) \
+	T(audiohooks_t, AUDIO_HOOKS) \
+	T(battlehooks_t, BATTLE_HOOKS) \
 	T(behave_hooks_t, BEHAVE_HOOKS) \
 	T(camera_hooks_t, CAMERA_HOOKS) \
 	T(yrvo::hwr2::capture_hooks_t, CAPTURE_HOOKS) \

@@ -7,6 +7,7 @@
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
+#include "hud/k_hud.h"
 #include "net/d_clisrv.h"
 #include "race/k_boss.h"
 #include "resources/w_wad.h"
@@ -644,6 +645,24 @@ uint32_t Music_Position(const char *id)
 {
 	const Tune *tune = Find(id);
 	return tune ? tune->seek : 0;
+}
+
+void Music_DebugState(hud_musicstate_t *state)
+{
+	state->tune = Music_CurrentId();
+	state->song = g_tunes.current_song.c_str();
+	state->loops = Music_CanLoop(state->tune);
+	state->format = I_SongType();
+	state->loaded = state->format != nullptr;
+	state->position = I_GetSongPosition();
+	state->length = yrvo::music::g_music_device.length();
+	state->loop_point = yrvo::music::g_music_device.loop_point();
+	if (const songdef_t *def = g_tunes.find_musicdef())
+	{
+		state->has_musicdef = true;
+		state->volume = def->volume;
+		state->debug_volume = def->debug_volume;
+	}
 }
 
 const char *Music_CurrentSong()

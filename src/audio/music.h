@@ -148,6 +148,9 @@ bool Music_CanEnd(const char *tune);
 const char *Music_Song(const char *tune);
 // The position in ms the tune starts from.
 uint32_t Music_Position(const char *tune);
+struct hud_musicstate_t;
+// The tune heard and its song, as the debug overlay shows them.
+void Music_DebugState(hud_musicstate_t *state);
 // The song chosen at the last re-evaluation.
 const char *Music_CurrentSong();
 // The tune heard; "" when none runs.

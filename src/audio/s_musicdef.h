@@ -27,6 +27,13 @@ struct songdef_t
 	int32_t important = 0;
 	int32_t contentidunsafe = 0;
 	songdef_t *next = nullptr;
+	// The sound test's records (audio/s_soundtest).
+	uint8_t seq_id = 0;       // the sequence that holds it
+	uint16_t seq_map = 32760; // the map (0-based) that brought it in; 32760 for none
+	uint8_t seq_altref = 0;   // 0-2 level music, 3-5 encore music (3 + entry), 255 associated music
+	songdef_t *seq_next = nullptr;
+	uint64_t shuffle_key = 0; // 0: not drawn this pass; all ones: locked this pass; else the draw plus 1
+	songdef_t *shuffle_next = nullptr;
 };
 
 // Newest first.

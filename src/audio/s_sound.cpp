@@ -7,16 +7,9 @@
 
 #include "audio/music.h"
 #include "audio/sounds.h"
-#include "core/calltrace.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "sdl/i_video.h"
-
-// Stand-in (audio): notes the call; the real one rebuilds the sound test's list.
-void S_PopulateSoundTestSequence()
-{
-	CallTrace_Note("S_PopulateSoundTestSequence");
-}
 
 void S_PauseAudio()
 {

@@ -142,6 +142,13 @@ void S_RegisterSoundCommands();
 // Starts again the music that fits the game state (after an audio restart).
 void S_AttemptToRestoreMusic();
 
+// What the audio system calls in the menus above it.
+struct audiohooks_t
+{
+	void (*menu_music)(); // the current menu's music
+};
+extern audiohooks_t audio_hooks;
+
 // Sound effects and music switched off ("-noaudio", "-nosound", "-nomusic";
 // always on a dedicated server).
 extern bool sound_disabled;

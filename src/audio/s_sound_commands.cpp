@@ -111,6 +111,8 @@ void Command_RestartAudio_f()
 
 } // namespace
 
+audiohooks_t audio_hooks;
+
 void S_AttemptToRestoreMusic()
 {
 	switch (gamestate)
@@ -131,6 +133,10 @@ void S_AttemptToRestoreMusic()
 		Music_Play("credits");
 		break;
 	case GS_CEREMONY: Music_Play("level"); break;
+	case GS_MENU:
+		if (audio_hooks.menu_music)
+			audio_hooks.menu_music();
+		break;
 	default: break;
 	}
 }

@@ -1,6 +1,10 @@
 // Change handlers of the sound settings.
+#include <algorithm>
+
 #include "audio/music.h"
 #include "audio/s_sound.h"
+#include "audio/sounds.h"
+#include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "sdl/i_sound.h"
@@ -72,8 +76,22 @@ void BGAudio_OnChange()
 		S_StopSounds();
 }
 
-// Stand-in (audio): does nothing; the real one plays the chosen entry of the sound test.
-void SoundTest_OnChange() {}
+// "soundtest": plays the effect of that number after stopping the others; a
+// number past either end of the claimed rows wraps to the other end (setting
+// it again runs this once more).
+void SoundTest_OnChange()
+{
+	const int32_t value = cv_soundtest.value;
+	if (value < 0)
+		CV_SetValue(&cv_soundtest, std::max(sfxfree - 1, 0));
+	else if (value >= sfxfree)
+		CV_SetValue(&cv_soundtest, 0);
+	else
+	{
+		S_StopSounds();
+		S_StartSound(nullptr, value);
+	}
+}
 } // namespace
 
 void S_InstallCvarHandlers()

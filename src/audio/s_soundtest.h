@@ -1,6 +1,8 @@
-// The sound test: the in-game music player. It plays the selected song
-// through the two tunes "stereo" and "stereo_fade", for the song's length
-// or, in the automatic sequence, for enough loops to last four seconds.
+// The sound test: the in-game music player. It walks every music definition
+// in one sequence drawn from the maps and cups, hides the songs the player has
+// not earned, and plays the selected song through the two tunes "stereo" and
+// "stereo_fade", for the song's length or, in the automatic sequence, for
+// enough loops to last four seconds.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +15,24 @@ struct soundtestdata_t
 	int32_t test_playing = 0; // 1 while the sound test plays
 	songdef_t *current = nullptr;
 	int8_t currenttrack = 0; // the selected name of the definition (0-2)
-	int32_t autosequence = 0;
-	int32_t shuffle = 0;
-	uint64_t shuffle_left = 0;
+	uint8_t sequence_id = 0; // 1-255 once built; 0: never built
+	songdef_t *sequence = nullptr;
+	uint64_t shuffle_left = 0; // definitions not yet drawn in this shuffle pass
+	songdef_t *shuffle_first = nullptr;
+	int32_t autosequence = 0; // 1: when a song ends, the next starts
+	int32_t shuffle = 0;      // 1: the next song is drawn at random
 };
 extern soundtestdata_t soundtest;
 
+// Moves the selection one step: through the selected definition's tracks
+// first with dotracks, then to the neighbouring unlocked definition (drawn at
+// random in shuffle mode); wraparound goes from the end back to the start.
+// While playing, the new selection plays (or the test stops).
+void S_UpdateSoundTestDef(bool reverse, bool dotracks, bool wraparound);
+// Whether a definition is hidden from the player: its map not visited (or
+// locked), its alternate or encore music not unlocked, its associated music
+// not earned by beating the map.
+bool S_SoundTestDefLocked(const songdef_t *def);
 // Plays the selection, or stops when there is none.
 void S_SoundTestPlay();
 // Pauses or unpauses the tune heard while playing.

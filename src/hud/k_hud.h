@@ -117,6 +117,19 @@ enum hudswitch_t : int32_t
 	NUMHUDSWITCHES
 };
 // What the HUD needs of the scripts, installed at start-up; unset, every switch is on.
+// The music the debug overlay shows: the tune heard and the device's song.
+struct hud_musicstate_t
+{
+	const char *tune = "";                             // the identifier of the tune heard
+	const char *song = "";                             // the song chosen
+	bool loaded = false;                               // the device holds a song
+	bool loops = false;                                // the tune loops
+	const char *format = nullptr;                      // the song's format when the device tells it
+	uint32_t position = 0, length = 0, loop_point = 0; // ms
+	bool has_musicdef = false;
+	int32_t volume = 0, debug_volume = 0; // of the song's music definition
+};
+
 struct hud_hooks_t
 {
 	bool (*hud_enabled)(int32_t bit);        // LUA_HudEnabled
@@ -126,7 +139,8 @@ struct hud_hooks_t
 	void (*voice)(int32_t sfx);              // the effect started anew, heard everywhere
 	// A palette picture (256 RGB triples) as a PNG file; false when it could not be written.
 	bool (*save_png)(const char *path, const uint8_t *pixels, int32_t width, int32_t height, const uint8_t *palette);
-	void (*start_sfx)(int32_t sfx); // an effect by its number, heard everywhere
+	void (*start_sfx)(int32_t sfx);               // an effect by its number, heard everywhere
+	void (*music_state)(hud_musicstate_t *state); // what the music overlay shows
 };
 extern hud_hooks_t hud_hooks;
 bool K_HudSwitchOn(hudswitch_t which);

@@ -11,6 +11,7 @@
 #include "core/savebuffer.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
+#include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "math/m_random.h"
 #include "math/tables.h"
@@ -31,6 +32,12 @@ void Add(int32_t y, bool small, const char *format, va_list args)
 	char text[128];
 	std::vsnprintf(text, sizeof text, format, args);
 	g_lines->push_back({y, small, text});
+}
+
+// The colour of the last line added.
+void Colour(int32_t flags)
+{
+	g_lines->back().flags = flags;
 }
 
 void Large(int32_t y, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -59,6 +66,52 @@ int32_t Whole(fixed16_t value)
 int32_t Degrees(binangle_t angle)
 {
 	return AngleFixed(angle) / FRACUNIT;
+}
+
+// A time of the song: its label, whole minutes and seconds.
+void SongTime(int32_t y, const char *label, uint32_t ms)
+{
+	Small(y, "%s%02u:%05.2f", label, ms / 60000, (ms % 60000) / 1000.0);
+}
+
+// The music lines upward from b: the tune, the song's times and format, its
+// name and its definition's volumes. Returns the top line's row.
+int32_t MusicLines(int32_t b)
+{
+	hud_musicstate_t music;
+	if (hud_hooks.music_state)
+		hud_hooks.music_state(&music);
+	Small(b, "    Tune: %8s", music.tune);
+	if (!music.loaded)
+	{
+		Small(b - 8, "Song: <NOTHING>");
+		return b - 8;
+	}
+	SongTime(b - 8, " Elapsed: ", music.position);
+	SongTime(b - 12, music.loops ? "  Loop B: " : "Duration: ", music.length);
+	int32_t y = b - 12;
+	if (music.loops)
+		SongTime(y = b - 16, "  Loop A: ", music.loop_point);
+	if (music.format)
+	{
+		Small(y -= 4, "  Format: %8s", music.format);
+		y -= 8;
+	}
+	else
+		y -= 4;
+	Small(y, "    Song: %8s", music.song);
+	if (!music.has_musicdef)
+		return y;
+	if (music.debug_volume)
+	{
+		Small(y -= 8, "Debug Volume: %4d/100", music.debug_volume);
+		Colour(V_YELLOWMAP);
+		y -= 4;
+	}
+	else
+		y -= 8;
+	Small(y, "  Volume: %4d/100", music.volume);
+	return y;
 }
 } // namespace
 
@@ -108,12 +161,7 @@ std::vector<debugline_t> ST_DebugLines()
 		b -= 32;
 	}
 	if (cht_debug & DBG_MUSIC)
-	{
-		// Stand-in (audio): the tune manager's state does not reach the HUD yet; its lines come with a hook of
-		// the tune table.
-		Small(b, "Song: <NOTHING>");
-		b -= 12;
-	}
+		b = MusicLines(b) - 4;
 	if (cht_debug & DBG_RENDER)
 	{
 		Small(b, "     Visplanes: %4s", std::to_string(g_renderstats.visplanes).c_str());
@@ -145,7 +193,7 @@ void ST_drawDebugInfo()
 	for (const debugline_t &line : ST_DebugLines())
 	{
 		if (line.small)
-			V_DrawRightAlignedSmallString(319, line.y, V_MONOSPACE, line.text.c_str());
+			V_DrawRightAlignedSmallString(319, line.y, V_MONOSPACE | line.flags, line.text.c_str());
 		else
 			V_DrawRightAlignedString(320, line.y, V_MONOSPACE, line.text.c_str());
 	}

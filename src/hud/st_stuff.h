@@ -23,6 +23,7 @@ struct debugline_t
 	int32_t y;
 	bool small;
 	std::string text;
+	int32_t flags = 0; // a colour of the text
 };
 std::vector<debugline_t> ST_DebugLines();
 // The palette the layer last set; -1 forces the next one.

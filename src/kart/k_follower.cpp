@@ -10,11 +10,13 @@
 #include "game/g_demo.h"
 #include "game/m_cond.h"
 #include "info/info.h"
+#include "info/sfx_numbers.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "math/m_vector.h"
 #include "playsim/p_mobj_think.h"
+#include "world/p_mapheader.h"
 #include "world/r_defs.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -260,8 +262,10 @@ void ChooseState(const player_t *player, mobj_t *k, mobj_t *f, const followerdef
 		K_UpdateFollowerState(f, d.idlestate, FOLLOWERSTATE_IDLE);
 }
 
-// Stand-in (audio): the horn does not shake while its sound plays; the sound channels' query brings the shake.
-void PlaceHorn(const mobj_t *k, mobj_t *f)
+// The horn over the follower, in the zuda's colour, facing away from it. It
+// shakes harder the more of its time is left; while its sound still plays
+// from it, its time does not run out.
+void PlaceHorn(const mobj_t *k, mobj_t *f, int32_t hornsound)
 {
 	mobj_t *horn = f->hprev;
 	if (!Live(horn))
@@ -274,6 +278,21 @@ void PlaceHorn(const mobj_t *k, mobj_t *f)
 	K_FlipFromObject(horn, f);
 	horn->angle = R_PointToAngle2(k->x, k->y, f->x, f->y);
 	horn->destscale = static_cast<fixed16_t>(static_cast<int64_t>(k->scale) * 2 / 3);
+	fixed16_t shake = 0;
+	if (horn->fuse < 2)
+	{
+		if (zuda_effect_hooks.sound_playing && zuda_effect_hooks.sound_playing(horn, hornsound))
+			horn->fuse++;
+	}
+	else
+	{
+		shake = static_cast<fixed16_t>(static_cast<int64_t>(horn->fuse - 1) * horn->destscale / 2);
+		if (leveltime & 1)
+			shake = -shake;
+	}
+	horn->sprxoff = P_ReturnThrustX(horn, horn->angle, shake);
+	horn->spryoff = P_ReturnThrustY(horn, horn->angle, shake);
+	horn->sprzoff = -horn->sprxoff;
 }
 
 // Follows one tic of a live follower; false when the follower went.
@@ -305,7 +324,7 @@ void Trail(player_t *player, mobj_t *f, const followerdef_t &d, const vector3_t 
 		return;
 	ChooseState(player, k, f, d);
 	if (Live(f))
-		PlaceHorn(k, f);
+		PlaceHorn(k, f, d.hornsound);
 }
 } // namespace
 
@@ -479,6 +498,37 @@ void K_HandleFollower(player_t *player)
 	}
 }
 
+namespace
+{
+
+// The melody horn answers ancient shrines: a local player's own honk, not in a
+// replay, on a map whose melody is not found yet.
+bool MelodyAnswers(const player_t *taunter, const followerdef_t &d)
+{
+	if (demo.playback || d.hornsound != sfx_melody || taunter->bot || !P_IsPartyPlayer(taunter))
+		return false;
+	return !(gamemap >= 1 && gamemap <= nummapheaders && mapheaderinfo[gamemap - 1] &&
+		(mapheaderinfo[gamemap - 1]->records.mapvisited & MV_MYSTICMELODY));
+}
+
+// Every shrine without a live horn code gets one, hidden, for 70 tics.
+void MarkShrines()
+{
+	for (mobj_t *mo = trackercap; mo; mo = mo->trackernext)
+	{
+		if (mo->type != MT_ANCIENTSHRINE || Live(mo->tracer))
+			continue;
+		mobj_t *code = P_SpawnMobjFromMobj(mo, 0, 0, 0, MT_HORNCODE);
+		if (!Live(code))
+			continue;
+		P_SetTarget2(&mo->tracer, code);
+		code->renderflags |= kHiddenEverywhere;
+		code->fuse = 70;
+	}
+}
+
+} // namespace
+
 void K_FollowerHornTaunt(player_t *taunter, player_t *viewer, bool melody)
 {
 	if (!taunter || !viewer)
@@ -487,9 +537,7 @@ void K_FollowerHornTaunt(player_t *taunter, player_t *viewer, bool melody)
 	if (!ValidFollower(n))
 		return;
 	const followerdef_t &d = followers[n];
-	// Stand-in (audio): the horn is never the melody that answers ancient shrines; the sound table brings the
-	// melody's sound number, and with it the shrines' horns.
-	melody = false;
+	melody = melody && MelodyAnswers(taunter, d);
 	if (!cv_tastelesstaunts.value)
 	{
 		if (!cv_karthorns.value && !melody)
@@ -502,6 +550,8 @@ void K_FollowerHornTaunt(player_t *taunter, player_t *viewer, bool melody)
 		return;
 	if (taunter->karthud[khud_taunthorns] && !cv_tastelesstaunts.value)
 		return;
+	if (melody)
+		MarkShrines();
 	mobj_t *horn = f->hprev;
 	if (!Live(horn))
 	{

@@ -86,6 +86,7 @@ struct zudaeffecthooks_t
 	int32_t enginesound0; // the first of the 117 engine hums
 	void (*start_sound)(const mobj_t *origin, int32_t sfx);
 	void (*start_sound_at_volume)(const mobj_t *origin, int32_t sfx, int32_t volume);
+	bool (*sound_playing)(const mobj_t *origin, int32_t sfx); // the effect still plays from the origin
 	bool (*in_state)(const mobj_t *mo, int32_t state);
 	int32_t (*state_tics)(int32_t state);
 };

@@ -76,11 +76,10 @@ int PushTeamScore(lua_State *L)
 	return 1;
 }
 
-// Stand-in (audio): the level tune's position reads 0; the tune manager brings the position the level's song starts
-// from.
+// The position in ms the level's song starts from.
 int PushMusicPosition(lua_State *L)
 {
-	lua_pushnumber(L, 0);
+	lua_pushnumber(L, static_cast<lua_Number>(Music_Position("level")));
 	return 1;
 }
 

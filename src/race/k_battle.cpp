@@ -18,6 +18,7 @@
 
 bool battleprisons = false;
 battleufo_t g_battleufo{};
+battlehooks_t battle_hooks;
 
 namespace
 {
@@ -112,8 +113,13 @@ void K_CheckBumpers()
 		if (!eliminated)
 			survivor = p;
 	}
-	// Stand-in (audio): the overtime tune does not stop for the last two at the barrier's close; the tune manager's
-	// race hook brings it.
+	// The last two meet inside the closed barrier: its tune gives way.
+	if (counted - out == 2 && battleovertime.enabled && battleovertime.radius <= 768 * mapobjectscale)
+	{
+		if (battle_hooks.stop_tune)
+			battle_hooks.stop_tune("battle_overtime");
+		// Stand-in (race): the barrier's closing sound is not played here; the overtime timeline names it.
+	}
 	if (K_Cooperative())
 	{
 		if (counted && out == counted)

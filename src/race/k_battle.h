@@ -19,6 +19,13 @@ struct battleufo_t
 };
 extern battleufo_t g_battleufo;
 
+// What the battle rules call in the audio system above them.
+struct battlehooks_t
+{
+	void (*stop_tune)(const char *tune);
+};
+extern battlehooks_t battle_hooks;
+
 // The emeralds the player holds.
 int32_t K_NumEmeralds(const player_t *player);
 // The player's bumpers: its zuda's health - 1 (at most 255) in bumper gametypes, else 0; the health of a count.

@@ -6,6 +6,7 @@
 
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
+#include "audio/s_soundtest.h"
 #include "console/console_test_util.h"
 #include "fixtures/archive_builder.h"
 #include "resources/w_wad.h"
@@ -83,6 +84,15 @@ TEST_F(MusicCommands, TunesPlaysAnySongOnTheStereoTune)
 	EXPECT_STREQ(Music_Song("stereo"), "");
 	Run("tunes -default\n");
 	EXPECT_FALSE(Music_Playing("stereo"));
+
+	// A song of the console's ends a running sound test first.
+	soundtest.test_playing = 1;
+	soundtest.autosequence = soundtest.shuffle = 1;
+	Run("tunes tuneb\n");
+	EXPECT_EQ(soundtest.test_playing, 0);
+	EXPECT_EQ(soundtest.autosequence + soundtest.shuffle, 0);
+	EXPECT_TRUE(Music_Playing("stereo"));
+	EXPECT_FALSE(Music_Playing("stereo_fade"));
 }
 
 TEST_F(MusicCommands, MusicDefChangesTheCurrentSongsVolume)

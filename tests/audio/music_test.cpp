@@ -11,6 +11,7 @@
 #include "audio/s_soundtest.h"
 #include "console/cvar_table.h"
 #include "fixtures/archive_builder.h"
+#include "hud/k_hud.h"
 #include "net/d_clisrv.h"
 #include "resources/w_wad.h"
 #include "state/g_state.h"
@@ -355,17 +356,75 @@ TEST_F(Tunes, TheSoundTestPlaysTheSelectionForItsPlayTime)
 	At(312);
 	Music_Tick();
 	S_TickSoundTest();
-	EXPECT_FALSE(S_SoundTestPlaying()) << "after the last track";
+	EXPECT_FALSE(S_SoundTestPlaying()) << "after the last track, with no other definition to go to";
 	EXPECT_FALSE(Music_Playing("stereo"));
 	EXPECT_EQ(soundtest.autosequence, 0);
+	EXPECT_EQ(soundtest.current, nullptr);
 
 	song_length = 0;
+	soundtest.current = &def;
 	soundtest.currenttrack = 0;
 	S_SoundTestPlay();
 	EXPECT_FALSE(S_SoundTestPlaying()) << "a song of no length stops the test";
 	soundtest.current = nullptr;
 	S_SoundTestPlay();
 	EXPECT_FALSE(S_SoundTestPlaying());
+}
+
+// The debug overlay's music lines read the tune heard, its song and the
+// song's definition.
+TEST_F(Tunes, TheDebugStateNamesTheTuneHeardAndItsDefinition)
+{
+	At(10);
+	Music_Remap("level", "TUNEA");
+	Music_Play("level");
+	hud_musicstate_t state;
+	Music_DebugState(&state);
+	EXPECT_STREQ(state.tune, "level");
+	EXPECT_STREQ(state.song, "TUNEA");
+	EXPECT_TRUE(state.loops);
+	EXPECT_EQ(state.length, 100000u);
+	EXPECT_TRUE(state.has_musicdef);
+	EXPECT_EQ(state.volume, 80);
+
+	Music_Remap("finish", "TUNEB");
+	Music_Play("finish");
+	state = {};
+	Music_DebugState(&state);
+	EXPECT_STREQ(state.tune, "finish");
+	EXPECT_FALSE(state.loops);
+	EXPECT_FALSE(state.has_musicdef);
+}
+
+// The automatic sequence plays each definition of the sequence in turn and
+// starts again after the last; a definition's last track fades out over 5 s
+// past its play time before the next begins.
+TEST_F(Tunes, TheAutomaticSequenceWalksTheSequenceAndWraps)
+{
+	const std::string text = "Lump tuneb\n";
+	S_ParseMusicDefs(text.data(), text.size(), "songs.pk3", "MUSICDEF");
+	S_PopulateSoundTestSequence();
+	song_length = 2000;
+	song_loop = 1500;
+	At(100);
+	soundtest.test_playing = 1;
+	soundtest.autosequence = 1;
+	S_UpdateSoundTestDef(false, false, false);
+	EXPECT_STREQ(Music_Song("stereo_fade"), "tunea");
+	EXPECT_EQ(Music_DurationLeft("stereo_fade"), 140u + 175u) << "4 s, then the 5 s fade";
+	for (const char *next : {"tuneb", "tunea"})
+	{
+		At(gametic + 314);
+		Music_Tick();
+		S_TickSoundTest();
+		EXPECT_STRNE(Music_Song("stereo_fade"), next) << "one tic before the end";
+		At(gametic + 1);
+		Music_Tick();
+		S_TickSoundTest();
+		EXPECT_STREQ(Music_Song("stereo_fade"), next);
+		EXPECT_TRUE(Music_Playing("stereo_fade"));
+	}
+	EXPECT_TRUE(S_SoundTestPlaying());
 }
 
 // The game's pause holds every tune; an unfocused window resumes them only

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/console_test_util.h"
@@ -19,6 +20,7 @@
 #include "scoped_state.h"
 #include "sdl/i_sound.h"
 #include "sdl/i_video.h"
+#include "state/g_state.h"
 #include "support/scoped_value.h"
 #include "support/sound_device.h"
 
@@ -183,6 +185,51 @@ TEST_F(SoundCommands, TheSoundSwitchesStopAndRestartTheEffects)
 	EXPECT_FALSE(S_IdPlaying(sfx_thok));
 	CV_Set(&cv_bgaudio, cv_bgaudio.defaultvalue);
 	I_ShutdownSound();
+}
+
+// "soundtest" plays the effect of its number after stopping the others; past
+// either end of the claimed rows it wraps to the other end.
+TEST_F(SoundCommands, TheSoundTestSettingPlaysItsEffectAndWraps)
+{
+	const Scoped<bool> disabled(sound_disabled, false);
+	S_StartSound(nullptr, sfx_thok);
+	yrvo::test::RecordSounds();
+	CV_SetValue(&cv_soundtest, sfx_s0136);
+	EXPECT_EQ(yrvo::test::SoundsStarted(), std::vector<int32_t>{sfx_s0136});
+	EXPECT_FALSE(S_IdPlaying(sfx_thok)) << "the others stop";
+	yrvo::test::RecordSounds();
+	CV_SetValue(&cv_soundtest, -1);
+	EXPECT_EQ(cv_soundtest.value, sfxfree - 1);
+	CV_SetValue(&cv_soundtest, sfxfree);
+	EXPECT_EQ(cv_soundtest.value, 0);
+	CV_SetValue(&cv_soundtest, 0);
+	EXPECT_EQ(cv_soundtest.value, 0);
+}
+
+// After an audio restart the music of the game state plays again: the
+// menu's through the menus' own choice, the credits' looping, the podium's
+// level tune; a state without music starts none.
+TEST_F(SoundCommands, TheRestoredMusicFitsTheGameState)
+{
+	static int menu_jams = 0;
+	menu_jams = 0;
+	const Scoped<void (*)()> hook(audio_hooks.menu_music, [] { menu_jams++; });
+	const Scoped<gamestate_t> state(gamestate, GS_MENU);
+	S_AttemptToRestoreMusic();
+	EXPECT_EQ(menu_jams, 1);
+	gamestate = GS_CREDITS;
+	Music_Loop("credits", false);
+	S_AttemptToRestoreMusic();
+	EXPECT_TRUE(Music_Playing("credits"));
+	EXPECT_TRUE(Music_CanLoop("credits"));
+	gamestate = GS_CEREMONY;
+	S_AttemptToRestoreMusic();
+	EXPECT_TRUE(Music_Playing("level"));
+	Music_StopAll();
+	gamestate = GS_NULL;
+	S_AttemptToRestoreMusic();
+	EXPECT_STREQ(Music_CurrentId(), "");
+	EXPECT_EQ(menu_jams, 1);
 }
 
 // A new mixing-buffer size restarts the device through "restartaudio", which

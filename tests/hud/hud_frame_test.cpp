@@ -62,7 +62,8 @@ protected:
 
 	Scoped<hud_hooks_t> hooks_{hud_hooks,
 		hud_hooks_t{[](int32_t bit) { return ((g_switches >> bit) & 1) != 0; }, hud_hooks.menu_open,
-			hud_hooks.switch_name, hud_hooks.start_sound, hud_hooks.voice, hud_hooks.save_png, hud_hooks.start_sfx}};
+			hud_hooks.switch_name, hud_hooks.start_sound, hud_hooks.voice, hud_hooks.save_png, hud_hooks.start_sfx,
+			hud_hooks.music_state}};
 	Scoped<gamestate_t> state_{gamestate, GS_LEVEL};
 	Scoped<uint32_t> rules_{gametyperules, GTR_CIRCUIT};
 	Scoped<uint8_t> laps_{numlaps, 3};

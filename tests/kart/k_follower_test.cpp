@@ -2,15 +2,23 @@
 // it trails its zuda from tic to tic.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
 #include "info/info.h"
+#include "playsim/p_user_round.h"
+#include "info/sfx_numbers.h"
+#include "support/scoped_value.h"
+#include "state/g_state.h"
+#include "kart/k_zuda.h"
+#include "console/cvar_table.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "playsim/p_mobj.h"
 #include "resources/r_skins.h"
 #include "support/test_world.h"
+#include "world/p_mapheader.h"
 #include "support/sim_units.h"
 #include "zuda_fixture.h"
 
@@ -210,6 +218,88 @@ TEST_F(Followers, BubblesComeOnlyWithABubbleScale)
 	K_SetFollowerByNum(0, 1);
 	Tic();
 	EXPECT_EQ(Follower()->hnext, nullptr);
+}
+
+// The melody horn of a local player marks every ancient shrine with a hidden
+// horn code for 70 tics; a marked shrine keeps its own, and a bot's honk or
+// one on a map whose melody was found marks none.
+TEST_F(Followers, TheMelodyHornMarksTheShrines)
+{
+	followers[0].hornsound = sfx_melody;
+	K_SetFollowerByNum(0, 0);
+	Tic();
+	ASSERT_NE(Follower(), nullptr);
+	const yrvo::test::Scoped<bool (*)(int32_t)> local(round_hooks.party_local, [](int32_t) { return true; });
+	ASSERT_TRUE(P_IsPartyPlayer(kart));
+	const yrvo::test::Scoped<int32_t> tasteless(cv_tastelesstaunts.value, 1);
+	mobj_t *shrine = P_SpawnMobj(0, 0, 0, MT_ANCIENTSHRINE);
+	ASSERT_NE(shrine, nullptr);
+	K_FollowerHornTaunt(kart, kart, false);
+	EXPECT_EQ(shrine->tracer, nullptr) << "not the melody's call";
+	kart->bot = true;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, nullptr) << "a bot's honk";
+	kart->bot = false;
+	K_FollowerHornTaunt(kart, kart, true);
+	ASSERT_NE(shrine->tracer, nullptr);
+	mobj_t *code = shrine->tracer;
+	EXPECT_EQ(code->type, MT_HORNCODE);
+	EXPECT_EQ(code->fuse, 70);
+	EXPECT_TRUE(code->renderflags & RF_DONTDRAW);
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, code) << "a live one stays";
+	P_RemoveMobj(code);
+	P_AllocMapHeader(0);
+	const yrvo::test::Scoped<decltype(gamemap)> map(gamemap, 1);
+	mapheaderinfo[0]->records.mapvisited = MV_MYSTICMELODY;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, code) << "the map's melody was found";
+	mapheaderinfo[0]->records.mapvisited = 0;
+	followers[0].hornsound = 5;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_EQ(shrine->tracer, code) << "another horn is no melody";
+	followers[0].hornsound = sfx_melody;
+	K_FollowerHornTaunt(kart, kart, true);
+	EXPECT_NE(shrine->tracer, code) << "a gone one is replaced";
+}
+
+// A honk's horn shakes along its facing, harder the more of its time is left
+// and the other way each tic; near its end it holds still, kept while its
+// sound plays from it.
+TEST_F(Followers, TheHornShakesWhileItHasTimeAndLastsWhileItSounds)
+{
+	followers[0].hornsound = 5;
+	K_SetFollowerByNum(0, 0);
+	Tic();
+	ASSERT_NE(Follower(), nullptr);
+	const yrvo::test::Scoped<int32_t> tasteless(cv_tastelesstaunts.value, 1);
+	K_FollowerHornTaunt(kart, kart, false);
+	mobj_t *horn = Follower()->hprev;
+	ASSERT_NE(horn, nullptr);
+	ASSERT_EQ(horn->fuse, 17);
+	const yrvo::test::Scoped<decltype(leveltime)> time(leveltime, 10);
+	Tic();
+	const fixed16_t shake = 16 * horn->destscale / 2;
+	EXPECT_EQ(horn->sprxoff, P_ReturnThrustX(horn, horn->angle, shake));
+	EXPECT_EQ(horn->spryoff, P_ReturnThrustY(horn, horn->angle, shake));
+	EXPECT_EQ(horn->sprzoff, -horn->sprxoff);
+	EXPECT_NE(std::abs(horn->sprxoff) + std::abs(horn->spryoff), 0);
+	leveltime = 11;
+	Tic();
+	EXPECT_EQ(horn->sprxoff, P_ReturnThrustX(horn, horn->angle, -shake)) << "the other way on odd tics";
+
+	static bool sounding = false;
+	const yrvo::test::Scoped<bool (*)(const mobj_t *, int32_t)> playing(zuda_effect_hooks.sound_playing,
+		[](const mobj_t *, int32_t sfx) { return sounding && sfx == 5; });
+	horn->fuse = 1;
+	Tic();
+	EXPECT_EQ(horn->fuse, 1) << "silent: its time runs on";
+	EXPECT_EQ(horn->sprxoff, 0);
+	sounding = true;
+	Tic();
+	EXPECT_EQ(horn->fuse, 2) << "its sound keeps it";
+	EXPECT_EQ(horn->sprxoff, 0);
+	sounding = false;
 }
 
 } // namespace

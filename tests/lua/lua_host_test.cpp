@@ -185,7 +185,9 @@ TEST_F(ScriptHost, GlobalsReadTheGamesVariablesAndConstants)
 	gamemap = -2;
 	mapmusrng = 200;
 	Music_Remap("level", "RACE01");
+	Music_Seek("level", 30000);
 	EXPECT_EQ(Value("leveltime"), "1234");
+	EXPECT_EQ(Value("mapmusposition"), "30000") << "where the level's song starts";
 	EXPECT_EQ(Value("gamemap"), "-2");
 	EXPECT_EQ(Value("mapmusrng"), "200");
 	EXPECT_EQ(Value("mapmusname"), "RACE01");

@@ -2,12 +2,16 @@
 // a round by bumpers or emeralds.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_user_round.h"
 #include "race/k_battle.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
@@ -92,6 +96,33 @@ TEST_F(Battle, TheLastOneStandingEndsTheRound)
 	for (int32_t i = 0; i < 3; i++)
 		EXPECT_NE(players[i].exiting, 0u) << i;
 	EXPECT_FALSE(K_EndBattleRound(&players[2])) << "already finished";
+}
+
+// The last two inside the closed overtime barrier: its tune stops; before the
+// barrier has closed, or with three standing, it plays on.
+TEST_F(Battle, TheOvertimeTuneStopsForTheLastTwoInTheClosedBarrier)
+{
+	static std::vector<std::string> stopped;
+	stopped.clear();
+	const yrvo::test::Scoped<void (*)(const char *)> hook(battle_hooks.stop_tune,
+		[](const char *tune) { stopped.emplace_back(tune); });
+	const yrvo::test::Scoped<fixed16_t> scale(mapobjectscale, FRACUNIT);
+	const yrvo::test::Scoped<battleovertime_t> overtime(battleovertime, battleovertime_t{});
+	battleovertime.enabled = 1;
+	battleovertime.radius = 768 * FRACUNIT;
+	K_CheckBumpers();
+	EXPECT_TRUE(stopped.empty()) << "three stand";
+	bodies[0].health = 0;
+	battleovertime.radius = 769 * FRACUNIT;
+	K_CheckBumpers();
+	EXPECT_TRUE(stopped.empty()) << "the barrier still closes";
+	battleovertime.radius = 768 * FRACUNIT;
+	K_CheckBumpers();
+	EXPECT_EQ(stopped, std::vector<std::string>{"battle_overtime"});
+	battleovertime.enabled = 0;
+	K_CheckBumpers();
+	EXPECT_EQ(stopped.size(), 1u) << "no overtime";
+	EXPECT_EQ(players[2].exiting, 0u) << "two still stand";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/s_musicdef.h"
+#include "audio/s_soundtest.h"
 #include "audio/sound_chunk.hpp"
 #include "audio/sounds.h"
 #include "core/z_zone.h"
@@ -167,6 +168,9 @@ TEST_F(AddonSetup, SoundsAndMusicOfAWadAreCounted)
 	const songdef_t *def = S_FindMusicDef("tune", &track);
 	ASSERT_NE(def, nullptr) << "the file's music definitions are read";
 	EXPECT_EQ(def->title, "Added");
+	EXPECT_EQ(soundtest.sequence, nullptr) << "the sound test's sequence waits for the set-up's end";
+	Logged([] { return P_MultiSetupWadFiles(true); });
+	EXPECT_EQ(soundtest.sequence, def) << "which builds it again with them";
 }
 
 // A file's skins are added before its patches and its sprite information
