@@ -37,6 +37,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "game/m_pw.h"
+#include "world/p_mapheader.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
@@ -496,6 +497,20 @@ void D_SkillOption()
 namespace
 {
 
+// A local Grand Prix warped to the first level of a cup runs that cup: its rounds queued, so that the last one
+// leads to the podium. A warp to any other level stays a one-round Grand Prix.
+void TakeCupOfWarpedLevel(uint16_t map)
+{
+	const mapheader_t *header = map >= 1 && map <= nummapheaders ? mapheaderinfo[map - 1] : nullptr;
+	cupheader_t *cup = header ? header->cup : nullptr;
+	if (!grandprixinfo.gp || grandprixinfo.cup || !cup || cup->numlevels == 0 || cup->cachedlevels[0] != map - 1)
+		return;
+	grandprixinfo.cup = cup;
+	roundqueue = roundqueue_t{};
+	G_GPCupIntoRoundQueue(cup, static_cast<uint8_t>(gametype), cv_kartencore.value == 1);
+	roundqueue.position = roundqueue.roundnum = 1;
+}
+
 // The server starts its map: the warp, else the gametype's first.
 void StartServerMap(startplan_t &plan, bool gametypegiven)
 {
@@ -523,6 +538,7 @@ void StartServerMap(startplan_t &plan, bool gametypegiven)
 		}
 		multiplayer = true;
 		G_SetUsedCheats();
+		TakeCupOfWarpedLevel(map);
 	}
 	// As the "map" command does: the map change needs a running session.
 	if (!Playing())
