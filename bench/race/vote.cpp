@@ -18,6 +18,7 @@
 #include "race/k_podium.h"
 #include "race/k_rank.h"
 #include "race/k_vote.h"
+#include "core/z_zone.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"

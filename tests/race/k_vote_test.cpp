@@ -1,10 +1,14 @@
 // The map vote on the host of a network game: the pile's places, a local
 // player's catcher launched at the time-out, the server's pick among the
 // votes (at once when they agree, after the roulette when they differ), a
-// dropped winner picked again, refused picks, and the level the vote loads.
+// dropped winner picked again, refused picks, and the level the vote loads;
+// racesim's vote of four bots, alike in every run.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <regex>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "net/d_netcmd_game.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
+#include "process_helpers.h"
 #include "race/k_vote.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
@@ -345,6 +350,30 @@ TEST_F(Vote, ALevelIgnoredThreeVotesRunningGetsTheServersVote)
 			EXPECT_TRUE(cast[1] == 2 || cast[1] == 3) << int(cast[1]);
 		}
 	}
+}
+
+// A dedicated server's four bots vote between rounds: their votes, the pick among them and the next level, the same
+// text from a second run.
+TEST(VoteProgram, RacesimsBotsVoteAndTheNextLevelLoadsAlikeInEveryRun)
+{
+	const auto play = [] {
+		TempDir home;
+		return run_program(
+			{{"-home", home.path().string(), "-vote", "-bots", "4"}, home.path().string(), "", "", YRVO_RACESIM_PATH});
+	};
+	const ProgramRun run = play();
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+	EXPECT_NE(run.output.find("offered 3: MAP01"), std::string::npos) << run.output;
+	const std::regex vote("\nvote: slot ([0-9]+) for level [0-3]\n");
+	int32_t votes = 0;
+	for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), vote); it != std::sregex_iterator(); ++it)
+		votes++;
+	EXPECT_GE(votes, 1) << run.output;
+	EXPECT_TRUE(std::regex_search(run.output, std::regex("\npick: slot [0-9]+, level [0-3]\n"))) << run.output;
+	EXPECT_NE(run.output.find("next map: MAP01"), std::string::npos) << run.output;
+	const auto from_offer = [](const std::string &output) { return output.substr(output.find("offered 0:")); };
+	EXPECT_EQ(from_offer(play().output), from_offer(run.output));
 }
 
 } // namespace

@@ -26,12 +26,15 @@
 #include <vector>
 
 #include "app/d_hooks.h"
+#include "console/command.h"
+#include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/i_time.h"
 #include "game/g_demo.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/p_tick.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_game.h"
 #include "race/k_vote.h"
@@ -203,8 +206,10 @@ bool StepUntil(int32_t &tics, int32_t limit, Done done)
 int32_t RunVote(int32_t limit)
 {
 	int32_t tics = 0;
-	if (!StepUntil(tics, limit, [] { return gamestate == GS_LEVEL; }))
+	// The bots join once the level runs.
+	if (!StepUntil(tics, limit, [] { return gamestate == GS_LEVEL && leveltime > TICRATE; }))
 		return 1;
+	CV_Set(&cv_botscanvote, "Yes");
 	D_SetupVote(gametype);
 	if (!StepUntil(tics, limit, [] { return gamestate == GS_VOTING; }))
 		return 1;
@@ -257,7 +262,7 @@ int main(int argc, char **argv)
 		words.insert(words.end(),
 			{"-dedicated", "+maxplayers", std::to_string(options.bots), "+bots", options.level, "-warp", options.map});
 	if (options.vote && !cup && !playback)
-		words.insert(words.end(), {"+botscanvote", "Yes"});
+		words.insert(words.end(), {"+cheats", "On"}); // "botscanvote" is a server cheat
 	if (!options.home.empty())
 		words.insert(words.begin() + 1, {"-home", options.home});
 	if (!options.addon.empty())
