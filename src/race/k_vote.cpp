@@ -66,13 +66,25 @@ bool SlotVotes(int32_t slot)
 		(!players[slot].bot || cv_botscanvote.value);
 }
 
-// The slots holding a vote, in slot order.
-std::vector<uint8_t> VotingSlots()
+// The slots holding a vote, in slot order (no allocation: the ticker lists them every tic).
+struct VoterList
 {
-	std::vector<uint8_t> slots;
+	uint8_t slot[VOTE_SPECIAL + 1];
+	uint32_t count = 0;
+
+	bool empty() const { return count == 0; }
+	uint32_t size() const { return count; }
+	uint8_t operator[](uint32_t i) const { return slot[i]; }
+	const uint8_t *begin() const { return slot; }
+	const uint8_t *end() const { return slot + count; }
+};
+
+VoterList VotingSlots()
+{
+	VoterList slots;
 	for (int32_t i = 0; i <= VOTE_SPECIAL; i++)
 		if (g_votes[i] != VOTE_NOT_PICKED)
-			slots.push_back(static_cast<uint8_t>(i));
+			slots.slot[slots.count++] = static_cast<uint8_t>(i);
 	return slots;
 }
 
@@ -354,7 +366,7 @@ void Decide(int32_t tics)
 
 void TickRoulette()
 {
-	const std::vector<uint8_t> slots = VotingSlots();
+	const VoterList slots = VotingSlots();
 	if (slots.empty())
 	{
 		EndVoteAndGoOn();
@@ -505,7 +517,7 @@ void Y_SetupVoteFinish(int32_t slotvalue, int32_t levelvalue)
 	if (g_pickedVote == VOTE_NOT_PICKED)
 	{
 		g_vote.rouletteTic = 0;
-		const std::vector<uint8_t> slots = VotingSlots();
+		const VoterList slots = VotingSlots();
 		if (slots.empty())
 		{
 			EndVoteAndGoOn();
@@ -536,7 +548,7 @@ void Y_SetupVoteFinish(int32_t slotvalue, int32_t levelvalue)
 
 void Y_SortPile()
 {
-	const std::vector<uint8_t> slots = VotingSlots();
+	const VoterList slots = VotingSlots();
 	const int32_t d = static_cast<int32_t>(slots.size());
 	auto place = [](uint8_t slot, fixed16_t x, fixed16_t y) {
 		g_vote.pile[slot].destX = x;
