@@ -494,12 +494,7 @@ void D_SkillOption()
 	CV_StealthSetValue(&cv_kartspeed, gear);
 }
 
-namespace
-{
-
-// A local Grand Prix warped to the first level of a cup runs that cup: its rounds queued, so that the last one
-// leads to the podium. A warp to any other level stays a one-round Grand Prix.
-void TakeCupOfWarpedLevel(uint16_t map)
+void D_TakeCupOfWarpedLevel(uint16_t map)
 {
 	const mapheader_t *header = map >= 1 && map <= nummapheaders ? mapheaderinfo[map - 1] : nullptr;
 	cupheader_t *cup = header ? header->cup : nullptr;
@@ -510,6 +505,9 @@ void TakeCupOfWarpedLevel(uint16_t map)
 	G_GPCupIntoRoundQueue(cup, static_cast<uint8_t>(gametype), cv_kartencore.value == 1);
 	roundqueue.position = roundqueue.roundnum = 1;
 }
+
+namespace
+{
 
 // The server starts its map: the warp, else the gametype's first.
 void StartServerMap(startplan_t &plan, bool gametypegiven)
@@ -538,7 +536,7 @@ void StartServerMap(startplan_t &plan, bool gametypegiven)
 		}
 		multiplayer = true;
 		G_SetUsedCheats();
-		TakeCupOfWarpedLevel(map);
+		D_TakeCupOfWarpedLevel(map);
 	}
 	// As the "map" command does: the map change needs a running session.
 	if (!Playing())
