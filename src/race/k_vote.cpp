@@ -455,8 +455,11 @@ void Y_VoteTicker()
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		if (!SlotVotes(i))
 			g_votes[i] = VOTE_NOT_PICKED;
-	if (server && g_pickedVote != VOTE_NOT_PICKED && g_votes[g_pickedVote] == VOTE_NOT_PICKED)
+	if (server && g_pickedVote != VOTE_NOT_PICKED && g_votes[g_pickedVote] == VOTE_NOT_PICKED && !g_vote.repickSent)
+	{
+		g_vote.repickSent = true;
 		D_PickVote();
+	}
 	if (g_vote.tic == 0)
 		PlayTune("vote");
 	if (g_pickedVote != VOTE_NOT_PICKED)
@@ -538,6 +541,7 @@ void Y_SetupVoteFinish(int32_t slotvalue, int32_t levelvalue)
 	}
 	g_vote.pickedLevel = level;
 	g_pickedVote = slot;
+	g_vote.repickSent = false;
 	g_vote.timer = -1;
 	g_vote.selectFinalize = VOTE_SELECT_FINALIZE;
 	g_vote.pickFinalize = VOTE_PICK_FINALIZE;

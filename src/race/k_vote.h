@@ -57,6 +57,7 @@ struct y_vote_data
 	uint32_t steps;
 	uint32_t stopStep; // 0 until planned
 	uint8_t rouletteTic;
+	bool repickSent; // the server asked for a new pick (the winner's vote was dropped); cleared when one arrives
 };
 extern y_vote_data g_vote;
 // The slot whose vote won the server's pick; VOTE_NOT_PICKED before it.

@@ -273,6 +273,11 @@ TEST_F(Vote, AWinnerWhoLeavesIsPickedAgain)
 	Tics(1);
 	EXPECT_EQ(g_votes[1], VOTE_NOT_PICKED) << "a spectator's vote is dropped";
 	EXPECT_EQ(Sent(XD_PICKVOTE), (std::vector<uint8_t>{0, 0})) << "the only vote left";
+	Tics(3);
+	EXPECT_EQ(std::count_if(netxcmd_sent.begin(), netxcmd_sent.end(),
+				  [](const sentnetxcmd_t &sent) { return sent.id == XD_PICKVOTE; }),
+		1)
+		<< "one new pick asked for until it arrives";
 	Y_SetupVoteFinish(0, 0);
 	ASSERT_TRUE(RunUntilDecided());
 	EXPECT_EQ(nextmap, 0);
