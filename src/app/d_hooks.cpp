@@ -39,6 +39,7 @@
 #include "hud/hu_stuff.h"
 #include "hud/k_endcam.h"
 #include "hud/k_podium_draw.h"
+#include "hud/k_vote_draw.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
@@ -77,6 +78,7 @@
 #include "objects/k_objects.h"
 #include "race/k_boss.h"
 #include "race/k_podium.h"
+#include "race/k_vote.h"
 #include "race/k_specialstage.h"
 #include "objects/k_objects_inter.h"
 #include "race/k_battle.h"
@@ -1189,6 +1191,14 @@ void D_InstallHooks()
 	D_InstallRoundHooks();
 	K_InstallGameFlowHooks();
 	gameflowhooks.ceremony_drawer = K_CeremonyDrawer; // the results screen is the HUD's
+	gameflowhooks.vote_drawer = Y_VoteDrawer;         // and so is the vote's
+	vote_hooks = {.start_sound = [](int32_t sfx) { S_StartSound(nullptr, sfx); },
+		.stop_sound = S_StopSoundByNum,
+		.stop_all_sounds = S_StopSounds,
+		.play_tune = Music_Play,
+		.input_blocked = [] { return menuactive || chat_on; },
+		.script_thinker = [] { LUA_HookVoid(HOOK_VoteThinker); },
+		.screen_start = Y_StartVoteScreen};
 	K_InstallBotHooks();
 	ACS_InstallHooks();
 	M_InstallCaptureHooks();

@@ -53,6 +53,7 @@
 #include "race/k_battle.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
+#include "race/k_vote.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
 #include "screen/v_video.h"
@@ -204,7 +205,9 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, lose_life) \
 	F(gameflowhooks, increase_bot_difficulty) \
 	F(gameflowhooks, fake_bot_results) \
-	F(gameflowhooks, reset_ceremony)
+	F(gameflowhooks, reset_ceremony) \
+	F(gameflowhooks, vote_ticker) \
+	F(gameflowhooks, vote_drawer)
 #define HOST_HOOKS(F) \
 	F(host_hooks, home) \
 	F(host_hooks, dedicated) \
@@ -411,6 +414,14 @@ using yrvo::hwr2::capture_hooks;
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
+#define VOTE_HOOKS(F) \
+	F(vote_hooks, start_sound) \
+	F(vote_hooks, stop_sound) \
+	F(vote_hooks, stop_all_sounds) \
+	F(vote_hooks, play_tune) \
+	F(vote_hooks, input_blocked) \
+	F(vote_hooks, script_thinker) \
+	F(vote_hooks, screen_start)
 #define PODIUM_HOOKS(F) \
 	F(podium_hooks, confirm_pressed) \
 	F(podium_hooks, start_sound) \
@@ -714,6 +725,7 @@ using yrvo::hwr2::capture_hooks;
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
 	T(podiumhooks_t, PODIUM_HOOKS) \
+	T(votehooks_t, VOTE_HOOKS) \
 	T(move_hooks_t, MOVE_HOOKS) \
 	T(nettransporthooks_t, NETTRANSPORTHOOKS) \
 	T(netsavehooks_t, NETSAVEHOOKS) \

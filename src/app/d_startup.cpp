@@ -37,6 +37,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "game/m_pw.h"
+#include "world/p_mapheader.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
@@ -493,6 +494,18 @@ void D_SkillOption()
 	CV_StealthSetValue(&cv_kartspeed, gear);
 }
 
+void D_TakeCupOfWarpedLevel(uint16_t map)
+{
+	const mapheader_t *header = map >= 1 && map <= nummapheaders ? mapheaderinfo[map - 1] : nullptr;
+	cupheader_t *cup = header ? header->cup : nullptr;
+	if (!grandprixinfo.gp || grandprixinfo.cup || !cup || cup->numlevels == 0 || cup->cachedlevels[0] != map - 1)
+		return;
+	grandprixinfo.cup = cup;
+	roundqueue = roundqueue_t{};
+	G_GPCupIntoRoundQueue(cup, static_cast<uint8_t>(gametype), cv_kartencore.value == 1);
+	roundqueue.position = roundqueue.roundnum = 1;
+}
+
 namespace
 {
 
@@ -523,6 +536,7 @@ void StartServerMap(startplan_t &plan, bool gametypegiven)
 		}
 		multiplayer = true;
 		G_SetUsedCheats();
+		D_TakeCupOfWarpedLevel(map);
 	}
 	// As the "map" command does: the map change needs a running session.
 	if (!Playing())

@@ -26,6 +26,9 @@ std::vector<std::string> D_AddonsOption();
 // "-warp": the map (fatal when unknown); without hosting a local Grand Prix
 // at gear 2 with cheats marked. An automatic start.
 void D_WarpOption(startplan_t &plan);
+// A local Grand Prix started on map (1-based), the first level of a cup, runs that cup: its rounds are queued, so
+// that the last one leads to the podium. Any other map stays a Grand Prix of one round.
+void D_TakeCupOfWarpedLevel(uint16_t map);
 // "-splitscreen": 1 to 4 local players; ignored on a dedicated server.
 void D_SplitScreenOption();
 // "-playdemo"/"-timedemo": true when a replay was started (never on a

@@ -252,7 +252,7 @@ void DrawStateScreen(bool &wipe)
 	switch (gamestate)
 	{
 	case GS_INTERMISSION: Y_IntermissionDrawer(); break;
-	case GS_VOTING: Y_VoteDrawer(); break;
+	case GS_VOTING: gameflowhooks.vote_drawer(); break;
 	case GS_TITLESCREEN:
 		if (!titlemapinaction || !curbghide)
 			F_TitleScreenDrawer();

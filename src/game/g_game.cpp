@@ -568,6 +568,8 @@ gameflowhooks_t gameflowhooks = {
 	[](player_t *) {},
 	[](player_t *) {},
 	[] {},
+	[] {},
+	[] {},
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;
@@ -887,7 +889,7 @@ bool RunStateTicker(bool run)
 		return true;
 	case GS_VOTING:
 		if (run)
-			Y_VoteTicker();
+			gameflowhooks.vote_ticker();
 		return true;
 	case GS_TITLESCREEN:
 		if (titlemapinaction)

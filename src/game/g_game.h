@@ -358,6 +358,8 @@ struct gameflowhooks_t
 	void (*increase_bot_difficulty)(player_t *player); // a bot's rise after a cup round
 	void (*fake_bot_results)(player_t *player);        // made-up results for a bot that did not finish
 	void (*reset_ceremony)();                          // at every level load, before the map loads
+	void (*vote_ticker)();                             // the map vote's tic
+	void (*vote_drawer)();
 };
 extern gameflowhooks_t gameflowhooks;
 

@@ -226,6 +226,20 @@ void DrawTotals()
 	DrawTerm(right + 44, y, rank.laps, rank.totallaps, rank.lapsscore);
 }
 
+// The cup's emerald won beside the grade: a chaos or super emerald in its colour, on odd tics glowing (drawn
+// additively) under its second frame.
+void DrawEmerald(float gy)
+{
+	const podiumData_s &d = Data();
+	const bool super = d.emeraldnum > 7, glow = (leveltime & 1) != 0;
+	const int32_t colour = d.emeraldnum ? (d.emeraldnum - 1) % 7 + 146 : kGold;
+	const uint8_t *colormap = K_HudColormap(TC_DEFAULT, colour);
+	const Draw::Chain at = At(112, gy + 20).scale(0.5f).colormap(colormap);
+	Picture(glow ? Draw::Chain(at).flags(V_ADD) : at, super ? "SEMRA0" : "EMRCA0");
+	if (glow)
+		Picture(at, super ? "SEMRB0" : "EMRCB0");
+}
+
 void DrawGrade()
 {
 	const podiumData_s &d = Data();
@@ -236,6 +250,8 @@ void DrawGrade()
 	patch_t *grade = Draw::cache_patch(name);
 	const uint8_t *colormap = K_HudColormap(TC_DEFAULT, K_GetGradeColor(d.grade));
 	const float gy = 198 - (grade ? grade->height : 0) / 2.0f;
+	if (d.rank.emerald)
+		DrawEmerald(gy);
 	At(208, gy - 2).font(Font::kMenu).align(Align::kCenter).colormap(colormap).text("TOTAL");
 	At(208, gy + 8).font(Font::kTimerSmall).align(Align::kCenter).colormap(colormap).text("{}", d.rank.totalscore);
 	const float scale = d.state == 8 ? 1 + 8 * Slide() : 1;

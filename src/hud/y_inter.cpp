@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
 #include "hud/k_endcam.h"
@@ -22,8 +21,8 @@
 #include "kart/k_color.h"
 #include "race/k_battle.h"
 #include "race/k_boss.h"
-#include "net/d_netcmd_game.h"
 #include "net/d_clisrv.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -637,39 +636,4 @@ void Y_PlayIntermissionMusic()
 {
 	if (intermission_hooks.play_tune)
 		intermission_hooks.play_tune(IntermissionSong());
-}
-
-// Stand-in (race): empties the ballots; the real one opens the vote screen on the offered levels with its timers.
-void Y_StartVote()
-{
-	std::memset(g_votes, VOTE_NOT_PICKED, sizeof g_votes);
-	CallTrace_Note("Y_StartVote");
-	Automate_Run(AEV_VOTESTART);
-}
-
-// Stand-in (race): records the ballot; the real one also starts the voter's selection on the screen.
-void Y_SetPlayersVote(int32_t voter, int32_t choice)
-{
-	if (voter >= 0 && voter <= VOTE_SPECIAL)
-		g_votes[voter] = choice >= 0 && choice < VOTE_NUM_LEVELS ? static_cast<uint8_t>(choice) : VOTE_NOT_PICKED;
-}
-
-// Stand-in (race): every racing player and the server's extra ballot may vote; the real one asks the vote screen.
-bool Y_PlayerIDCanVote(int32_t voter)
-{
-	if (voter == VOTE_SPECIAL)
-		return true;
-	return voter >= 0 && voter < MAXPLAYERS && playeringame[voter] && !players[voter].spectator;
-}
-
-// Stand-in (race): notes the picked voter and choice; the real one spins the roulette to it and starts that level.
-void Y_SetupVoteFinish(int32_t voter, int32_t choice)
-{
-	CallTrace_Note("Y_SetupVoteFinish", "%d %d", voter, choice);
-}
-
-// Stand-in (podium): notes the call; the real one runs the map vote.
-void Y_VoteTicker()
-{
-	CallTrace_Note("Y_VoteTicker");
 }

@@ -69,20 +69,10 @@ extern standingsdata_t intermissiondata;
 
 // Advances the intermission by one tic.
 void Y_Ticker();
-// Advances the map vote by one tic.
-void Y_VoteTicker();
 // Draws the round standings.
 void Y_IntermissionDrawer();
 // Draws the standings list moved right by xoffset.
 void Y_PlayerStandingsDrawer(standingsdata_t *data, int32_t xoffset);
-// Draws the map vote.
-void Y_VoteDrawer();
-// Opens the vote screen on the offered levels; records a ballot (voter 0 to 16, choice 0 to 3, others none); whether
-// a voter may vote; ends the vote on the picked voter's choice (-1: nobody voted).
-void Y_StartVote();
-void Y_SetPlayersVote(int32_t voter, int32_t choice);
-bool Y_PlayerIDCanVote(int32_t voter);
-void Y_SetupVoteFinish(int32_t voter, int32_t choice);
 // Whether this round end shows an intermission at all.
 bool Y_ShouldDoIntermission();
 // Sets intertype for the round that just ended and returns it; int_none for none.

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "console/command.h"
-#include "core/calltrace.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
@@ -424,9 +423,4 @@ void Y_IntermissionDrawer()
 	DrawCountdownOrPrompt();
 	if (intermission_hooks.menu_foreground)
 		intermission_hooks.menu_foreground();
-}
-// Stand-in (podium): notes the call; the real one draws the map vote.
-void Y_VoteDrawer()
-{
-	CallTrace_Note("Y_VoteDrawer");
 }

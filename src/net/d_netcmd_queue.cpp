@@ -336,8 +336,8 @@ void Got_SetupVotecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 void D_ModifyClientVote(uint8_t voter, int8_t choice)
 {
 	int32_t local = -1;
-	if (voter == VOTE_NOT_PICKED)
-		local = server ? 0 : -1;
+	if (voter == VOTE_NOT_PICKED || (voter < MAXPLAYERS && playeringame[voter] && players[voter].bot))
+		local = server ? 0 : -1; // the server's own ballot and the bots' go out from the server's first player
 	else
 		for (int32_t view = 0; view <= splitscreen && local < 0; view++)
 			if (g_localplayers[view] == voter)

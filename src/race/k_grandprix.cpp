@@ -33,6 +33,7 @@
 #include "console/console.h"
 #include "kart/k_zuda.h"
 #include "playsim/p_mobj.h"
+#include "race/k_vote.h"
 
 bool K_CanChangeRules(bool allowreplays)
 {
@@ -627,6 +628,7 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.increase_bot_difficulty = K_IncreaseBotDifficulty;
 	gameflowhooks.fake_bot_results = K_FakeBotResults;
 	gameflowhooks.reset_ceremony = K_ResetCeremony;
+	gameflowhooks.vote_ticker = Y_VoteTicker;
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;

@@ -249,6 +249,34 @@ TEST_F(StartupOptions, ALocalWarpIsACheatedGrandPrixAtTheSecondGear)
 	EXPECT_FALSE(grandprixinfo.wonround);
 }
 
+// A warp to the first level of the base cup "Ring" runs the cup (its one round queued, so that it ends on the
+// podium); a warp to another level, or a second call, takes no cup.
+TEST_F(StartupOptions, ALocalWarpToACupsFirstLevelRunsThatCup)
+{
+	const uint16_t podium = static_cast<uint16_t>(G_FindMapByNameOrCode("PODIUM", nullptr));
+	ASSERT_NE(podium, 0);
+	ScopedArgs args({"quelvarine", "-warp", "PODIUM"});
+	startplan_t plan;
+	D_WarpOption(plan);
+	D_TakeCupOfWarpedLevel(plan.warpmap);
+	EXPECT_EQ(grandprixinfo.cup, nullptr) << "no cup's first level";
+	EXPECT_EQ(roundqueue.size, 0);
+
+	D_TakeCupOfWarpedLevel(1);
+	ASSERT_NE(grandprixinfo.cup, nullptr);
+	EXPECT_STREQ(grandprixinfo.cup->name, "RING");
+	ASSERT_EQ(roundqueue.size, 1);
+	EXPECT_EQ(roundqueue.entries[0].mapnum, 0);
+	EXPECT_EQ(roundqueue.position, 1);
+	EXPECT_EQ(roundqueue.roundnum, 1);
+
+	grandprixinfo.gp = false; // a hosted warp: no Grand Prix, no cup
+	grandprixinfo.cup = nullptr;
+	roundqueue = roundqueue_t{};
+	D_TakeCupOfWarpedLevel(1);
+	EXPECT_EQ(grandprixinfo.cup, nullptr);
+}
+
 TEST_F(StartupOptions, AHostedWarpIsNoGrandPrix)
 {
 	ScopedArgs args({"quelvarine", "-server", "-warp", "1"});

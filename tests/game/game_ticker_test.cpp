@@ -22,6 +22,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "race/k_grandprix.h"
+#include "race/k_vote.h"
 #include "support/engine_states.h"
 
 namespace unity_game_game_ticker_test
@@ -228,7 +229,7 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 		bool hud;
 	};
 	const Case cases[] = {
-		{GS_VOTING, "Y_VoteTicker", true},
+		{GS_VOTING, nullptr, true}, // the vote's tic: read below
 		{GS_TITLESCREEN, nullptr, false},
 		{GS_CREDITS, nullptr, true}, // the credits' tic: read below
 		{GS_INTRO, nullptr, false},
@@ -247,6 +248,12 @@ TEST_F(GameTicker, TheStateTickerRunsByState)
 		}
 		EXPECT_EQ(hu_tick, c.hud ? (tick + 1) % 8 : tick) << "the heads-up tic runs";
 	}
+	// A loaded vote counts its tics.
+	G_SetGamestate(GS_VOTING);
+	Y_StartVote();
+	G_Ticker(true);
+	EXPECT_EQ(g_vote.tic, 0);
+	Y_ResetVote();
 	// The credits count their start's input delay down.
 	F_CreditsReset();
 	G_SetGamestate(GS_CREDITS);

@@ -3,7 +3,9 @@
 // over the line after the start signal; the window then shows the tally over
 // the view (its header band, then its time line), then the intermission (the
 // header band and the standings' row plates of the base data) until confirm
-// is pressed, and twice pressed it goes on.
+// is pressed, and twice pressed it goes on. "-warp MAP01" runs the base cup
+// "Ring", whose one round this was: the podium level follows, confirm skips
+// its scene, and the results screen shows the cup's grade letter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +107,18 @@ bool ShowsTally(const RgbFrame &frame)
 	return !frame.empty() && PlateAcross(frame, 41, 24, 230) && !PlateAcross(frame, 94, 60, 135);
 }
 
+// The cup's grade letter ("R_FINRN" and the grade, 40 x 40 in the base data, one colour) centred on (160, 178) at
+// the bottom of the results screen, over the faded scene above it.
+bool ShowsGradeLetter(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return false;
+	const RunColour top = Dominant(frame, 166, 146, 174), bottom = Dominant(frame, 190, 146, 174),
+					above = Dominant(frame, 150, 146, 174);
+	return top.share >= 0.9 && bottom.share >= 0.9 && top.colour == bottom.colour &&
+		!(above.share >= 0.9 && above.colour == top.colour);
+}
+
 ProgramOptions GameOptions(const TempDir &home)
 {
 	ProgramOptions options;
@@ -196,6 +210,23 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	KeepFrame(x.Capture(window), "intermission-after.png");
 	EXPECT_TRUE(left.found) << "the intermission never went on";
 	EXPECT_TRUE(game.Running()) << game.output();
+
+	// The podium: the scene plays (the view moves) until confirm skips it, then the results screen steps in.
+	RgbFrame before = x.Capture(window);
+	const Watch scene = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
+		const bool moved = !before.empty() && !ShowsStandings(frame) && before.rgb.size() == frame.rgb.size() &&
+			before.rgb != frame.rgb;
+		before = frame;
+		return moved;
+	});
+	KeepFrame(scene.frame, "intermission-podium-scene.png");
+	EXPECT_TRUE(scene.found) << "no podium scene after the cup's last round\n" << game.output();
+	x.Tap("Return");
+	const Watch results = WatchWindow(x, window, game, Scaled(30s), ShowsGradeLetter);
+	KeepFrame(results.frame, "intermission-podium-results.png");
+	EXPECT_TRUE(results.found) << "no grade letter on the results screen (see " << YRVO_PLAYTEST_DIR
+							   << "/intermission-podium-results.png)\n"
+							   << game.output();
 	x.Close(window);
 	game.WaitForExit(Scaled(10s));
 }

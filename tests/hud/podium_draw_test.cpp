@@ -17,6 +17,7 @@
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
+#include "playsim/p_tick.h"
 #include "state/g_state.h"
 #include "support/test_world.h"
 
@@ -26,7 +27,7 @@ namespace unity_hud_podium_draw_test
 namespace
 {
 
-constexpr int kGradeW = 40, kGradeH = 30, kRoundW = 12, kRoundH = 10;
+constexpr int kGradeW = 40, kGradeH = 30, kRoundW = 12, kRoundH = 10, kEmeraldW = 16;
 
 class PodiumDrawing : public ScreenTest
 {
@@ -37,10 +38,13 @@ protected:
 		UseMode(17); // 320 x 200
 		AddLumps(
 			{{"MISSING", yrvo::fixtures::SolidPatch(1, 1)}, {"R_FINRNA", yrvo::fixtures::SolidPatch(kGradeW, kGradeH)},
-				{"R_CUPRNB", yrvo::fixtures::SolidPatch(kRoundW, kRoundH)}});
+				{"R_CUPRNB", yrvo::fixtures::SolidPatch(kRoundW, kRoundH)},
+				{"EMRCA0", yrvo::fixtures::SolidPatch(kEmeraldW, kEmeraldW)},
+				{"EMRCB0", yrvo::fixtures::SolidPatch(kEmeraldW, kEmeraldW)}});
 		W_LoadMissingPatch();
 		names = {{W_CachePatchName("R_FINRNA", ZT_CACHE), "GRADE"}, {W_CachePatchName("R_CUPRNB", ZT_CACHE), "ROUND"},
-			{W_CachePatchName("MISSING", ZT_CACHE), "MISSING"}};
+			{W_CachePatchName("MISSING", ZT_CACHE), "MISSING"}, {W_CachePatchName("EMRCA0", ZT_CACHE), "EMERALD"},
+			{W_CachePatchName("EMRCB0", ZT_CACHE), "EMERALD2"}};
 		Ready();
 	}
 
@@ -89,6 +93,27 @@ TEST_F(PodiumDrawing, TheGradeLettersStandWhereTheScreenPlacesThem)
 	const std::vector<std::string> early = Drawn();
 	EXPECT_EQ(std::find(early.begin(), early.end(), grade), early.end());
 	EXPECT_NE(std::find(early.begin(), early.end(), round), early.end());
+}
+
+// A cup won with its emerald shows the emerald beside the grade (112 across, 20 below the grade's middle), its
+// second frame over it on odd tics.
+TEST_F(PodiumDrawing, AWonEmeraldStandsBesideTheGrade)
+{
+	const std::string emerald = fmt::format("EMERALD@112,{}", 198 - kGradeH / 2 + 20);
+	std::vector<std::string> drawn = Drawn();
+	EXPECT_EQ(std::find(drawn.begin(), drawn.end(), emerald), drawn.end()) << "no emerald was won";
+	g_podiumData.rank.emerald = 1;
+	g_podiumData.emeraldnum = 3;
+	for (const uint32_t tic : {2u, 3u})
+	{
+		SCOPED_TRACE(tic);
+		leveltime = tic;
+		drawn = Drawn();
+		EXPECT_NE(std::find(drawn.begin(), drawn.end(), emerald), drawn.end()) << testing::PrintToString(drawn);
+		const bool second = std::find_if(drawn.begin(), drawn.end(),
+								[](const std::string &name) { return name.rfind("EMERALD2@", 0) == 0; }) != drawn.end();
+		EXPECT_EQ(second, tic % 2 == 1);
+	}
 }
 
 TEST_F(PodiumDrawing, NothingShowsWithoutACupOrBeforeTheResults)

@@ -10,7 +10,6 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/md5.h"
 #include "fixtures/archive_builder.h"
 #include "game/g_game.h"
@@ -23,6 +22,7 @@
 #include "net/netcmd_test_util.h"
 #include "net/scoped_search_folders.h"
 #include "playsim/d_player.h"
+#include "race/k_vote.h"
 #include "resources/w_wad.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
@@ -180,13 +180,12 @@ TEST_F(GameCommands, QueueReceiversCheckSendersAndBounds)
 // and the pick is among the ballots cast.
 TEST_F(GameCommands, AVoteIsSetUpCastAndPicked)
 {
-	CallTrace_Start();
 	D_SetupVote(gametype);
 	const Bytes setup = Sent(XD_SETUPVOTE);
 	ASSERT_EQ(setup.size(), 12u);
 	log = yrvo::test::RunNetTic();
 	EXPECT_EQ(gamestate, GS_VOTING) << log;
-	EXPECT_EQ(CallTrace_Count("Y_StartVote"), 1u);
+	EXPECT_TRUE(g_vote.loaded) << "the vote screen opened";
 	for (const votelevel_t &level : g_voteLevels)
 		EXPECT_EQ(level.map, 0) << "the one map there is";
 
@@ -213,8 +212,8 @@ TEST_F(GameCommands, AVoteIsSetUpCastAndPicked)
 	ASSERT_EQ(pick.size(), 2u);
 	EXPECT_TRUE((pick == Bytes{1, 2}) || (pick == Bytes{16, 3})) << int(pick[0]);
 	log = Deliver(0, XD_PICKVOTE, pick);
-	EXPECT_EQ(CallTrace_Details("Y_SetupVoteFinish").back(), std::to_string(pick[0]) + " " + std::to_string(pick[1]));
-	CallTrace_Stop();
+	EXPECT_EQ(g_pickedVote, pick[0]);
+	EXPECT_EQ(g_vote.pickedLevel, pick[1]);
 }
 
 // Encore is offered only when the gametype in force before the vote has the encore rule: the first three levels as

@@ -49,6 +49,7 @@
 #include "kart/k_follower.h"
 #include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
+#include "race/k_vote.h"
 #include "race/k_waypoint.h"
 #include "blua/lua.h"
 #include "lua/lua_libs.h"
@@ -211,6 +212,7 @@ void ResetEngine()
 	S_ResetCaptions();
 	HU_Reset();
 	Y_ResetIntermission();
+	Y_ResetVote();
 	I_ResetRenderMode();
 	R_ResetViewTables();
 	R_ResetViewBuffer();

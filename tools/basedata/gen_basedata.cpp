@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "basedata/art.h"
@@ -441,6 +442,36 @@ std::vector<HudKind> MenuKinds()
 	return kinds;
 }
 
+// The map vote: the nine background frames and the scrolling bands, the catchers' pieces at both sizes (arms
+// taller than the body, so that they show below it), the selector's arrow and tags, and the encore ruby.
+std::vector<HudKind> VoteKinds()
+{
+	std::vector<HudKind> kinds;
+	HudKind backgrounds{320, 200, 7, {}};
+	Run(backgrounds.names, "VT_BG_", 1, 9, 1);
+	kinds.push_back(backgrounds);
+	kinds.push_back({64, 200, 9, {"VT_RACE"}});
+	kinds.push_back({96, 96, 10, {"VT_WELC"}});
+	kinds.push_back({160, 16, 11, {"VT_DERR"}});
+	for (const auto &[prefix, size] : {std::pair<std::string, int>{"VT_", 48}, {"VS_", 24}})
+	{
+		kinds.push_back({size, size * 3 / 4, 13, {prefix + "UFO1"}});
+		HudKind arms{size, size, 5, {}}, bulbs{size / 4, size / 4, 14, {}};
+		Run(arms.names, prefix + "ARMS", 1, 4, 1);
+		Run(bulbs.names, prefix + "BULB", 1, 4, 1);
+		kinds.push_back(arms);
+		kinds.push_back(bulbs);
+		kinds.push_back({size / 8, size / 2, 1, {prefix + "POLE"}});
+	}
+	HudKind tags{16, 8, 12, {}};
+	for (char letter : std::string("ABCD"))
+		Run(tags.names, std::string("VSSPTR") + letter, 1, 2, 1);
+	kinds.push_back(tags);
+	kinds.push_back({12, 10, 15, {"VSSPTR1"}});
+	kinds.push_back({16, 16, 4, {"RUBYICON"}});
+	return kinds;
+}
+
 // The level title card: chevrons in the top-right and bottom-left corners
 // once they meet, the round bar down the left, the banner along the bottom,
 // the round circle, and the lettering of the level's name (white letters in
@@ -551,7 +582,7 @@ Pk3Builder Gfx(const Sources &sources)
 	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
 	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
 	AddObjectSprites(pk3);
-	for (const std::vector<HudKind> &set : {HudKinds(), MenuKinds(), IntermissionKinds()})
+	for (const std::vector<HudKind> &set : {HudKinds(), MenuKinds(), IntermissionKinds(), VoteKinds()})
 		for (const HudKind &kind : set)
 			for (std::size_t i = 0; i < kind.names.size(); i++)
 				pk3.File("Graphics/" + kind.names[i],

@@ -1,4 +1,5 @@
 // racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] [-playdemo REPLAY] [-cup CUP]
+//         [-vote]
 // A race of bots without a window, sound or local player: the game starts as
 // a dedicated server whose free places the bots take, runs its tics as fast as
 // it can until every bot has finished or T tics have passed, and prints the
@@ -13,24 +14,36 @@
 // then the podium ceremony runs until every kart has reached its place (or
 // time runs out), its results screen is confirmed through to the end, and the
 // podium places and the cup's best results kept in the progress are printed.
+// With -vote the server's bots may vote ("botscanvote"): once the level has
+// loaded the server starts a map vote, and the offered levels, every vote,
+// the pick and the next map the vote loads are printed.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/d_hooks.h"
+#include "console/command.h"
+#include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/i_time.h"
 #include "game/g_demo.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/p_tick.h"
+#include "net/d_netcmd.h"
+#include "net/d_netcmd_game.h"
+#include "race/k_vote.h"
 #include "racesim_cup.h"
 #include "rendershot_setup.h"
 #include "resources/r_skins.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
+#include "world/p_mapheader.h"
 #include "world/p_specials.h"
 
 namespace
@@ -44,6 +57,7 @@ struct Options
 	std::string addon;
 	std::string replay;
 	std::string cup;
+	bool vote = false;
 	int32_t tics = 35 * 60 * 10;
 };
 
@@ -62,6 +76,11 @@ bool Parse(int argc, char **argv, Options &options)
 	for (int i = 1; i < argc; i++)
 	{
 		const std::string arg = argv[i];
+		if (arg == "-vote")
+		{
+			options.vote = true;
+			continue;
+		}
 		if (i + 1 >= argc)
 			return false;
 		const char *value = argv[++i];
@@ -164,6 +183,60 @@ void SetArguments(std::vector<std::string> &words, std::vector<char *> &args)
 	myargv = args.data();
 }
 
+std::string MapName(int16_t map)
+{
+	return map >= 0 && map < nummapheaders && mapheaderinfo[map] ? mapheaderinfo[map]->lumpname : "?";
+}
+
+// Steps tics until done() or the limit; false at the limit.
+template <typename Done>
+bool StepUntil(int32_t &tics, int32_t limit, Done done)
+{
+	namespace shot = yrvo::rendershot;
+	while (!done())
+	{
+		if (tics++ >= limit)
+			return false;
+		shot::StepTic();
+	}
+	return true;
+}
+
+// The server's vote after its level has loaded, printed as it goes, until the next level is in.
+int32_t RunVote(int32_t limit)
+{
+	int32_t tics = 0;
+	// The bots join once the level runs.
+	if (!StepUntil(tics, limit, [] { return gamestate == GS_LEVEL && leveltime > TICRATE; }))
+		return 1;
+	CV_Set(&cv_botscanvote, "Yes");
+	D_SetupVote(gametype);
+	if (!StepUntil(tics, limit, [] { return gamestate == GS_VOTING; }))
+		return 1;
+	for (int32_t k = 0; k < VOTE_NUM_LEVELS; k++)
+		std::printf("offered %d: %s%s\n", k, MapName(g_voteLevels[k].map).c_str(),
+			g_voteLevels[k].encore ? " (encore)" : "");
+	uint8_t seen[VOTE_SPECIAL + 1];
+	std::fill(std::begin(seen), std::end(seen), VOTE_NOT_PICKED);
+	bool picked = false;
+	const bool voted = StepUntil(tics, limit, [&] {
+		for (int32_t slot = 0; slot <= VOTE_SPECIAL; slot++)
+			if (g_votes[slot] != seen[slot] && g_votes[slot] != VOTE_NOT_PICKED)
+				std::printf("vote: slot %d for level %d\n", slot, g_votes[slot]);
+		std::copy(std::begin(g_votes), std::end(g_votes), std::begin(seen));
+		if (!picked && g_pickedVote != VOTE_NOT_PICKED)
+		{
+			picked = true;
+			std::printf("pick: slot %d, level %d\n", g_pickedVote, g_vote.pickedLevel);
+		}
+		return gamestate == GS_LEVEL;
+	});
+	if (!voted)
+		return 1;
+	std::printf("next map: %s\n", MapName(static_cast<int16_t>(gamemap - 1)).c_str());
+	return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,7 +247,7 @@ int main(int argc, char **argv)
 	{
 		std::fprintf(stderr,
 			"usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] "
-			"[-playdemo REPLAY] [-cup CUP]\n");
+			"[-playdemo REPLAY] [-cup CUP] [-vote]\n");
 		return 2;
 	}
 	// A dedicated server whose places the bots take; nothing is asked of outside servers. A replay plays on a
@@ -188,6 +261,8 @@ int main(int argc, char **argv)
 	else if (!cup)
 		words.insert(words.end(),
 			{"-dedicated", "+maxplayers", std::to_string(options.bots), "+bots", options.level, "-warp", options.map});
+	if (options.vote && !cup && !playback)
+		words.insert(words.end(), {"+cheats", "On"}); // "botscanvote" is a server cheat
 	if (!options.home.empty())
 		words.insert(words.begin() + 1, {"-home", options.home});
 	if (!options.addon.empty())
@@ -208,6 +283,12 @@ int main(int argc, char **argv)
 	demo.quitafterplaying = false; // the table comes after the replay
 	if (!playback)
 		SV_StayAwakeWithoutNodes(); // the race runs with nobody watching
+	if (options.vote && !playback)
+	{
+		const int32_t status = RunVote(options.tics);
+		I_ShutdownSystem();
+		return status;
+	}
 	const auto began = std::chrono::steady_clock::now();
 	int32_t tics = 0, changes = 0;
 	bool raced = false, played = false;
