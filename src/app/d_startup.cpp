@@ -498,7 +498,9 @@ void D_TakeCupOfWarpedLevel(uint16_t map)
 {
 	const mapheader_t *header = map >= 1 && map <= nummapheaders ? mapheaderinfo[map - 1] : nullptr;
 	cupheader_t *cup = header ? header->cup : nullptr;
-	if (!grandprixinfo.gp || grandprixinfo.cup || !cup || cup->numlevels == 0 || cup->cachedlevels[0] != map - 1)
+	// A queue already made (the map writer's, the command line's) is kept.
+	if (!grandprixinfo.gp || grandprixinfo.cup || !cup || cup->numlevels == 0 || cup->cachedlevels[0] != map - 1 ||
+		roundqueue.size > 0)
 		return;
 	grandprixinfo.cup = cup;
 	roundqueue = roundqueue_t{};

@@ -270,6 +270,12 @@ TEST_F(StartupOptions, ALocalWarpToACupsFirstLevelRunsThatCup)
 	EXPECT_EQ(roundqueue.position, 1);
 	EXPECT_EQ(roundqueue.roundnum, 1);
 
+	grandprixinfo.cup = nullptr; // a queue already made (here the map writer's) is kept
+	roundqueue.writetextmap = 1;
+	D_TakeCupOfWarpedLevel(1);
+	EXPECT_EQ(grandprixinfo.cup, nullptr);
+	EXPECT_EQ(roundqueue.writetextmap, 1);
+
 	grandprixinfo.gp = false; // a hosted warp: no Grand Prix, no cup
 	grandprixinfo.cup = nullptr;
 	roundqueue = roundqueue_t{};

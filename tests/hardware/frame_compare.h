@@ -24,6 +24,18 @@ inline std::size_t Index(const RgbFrame &frame, int x, int y)
 	return static_cast<std::size_t>(y) * frame.width + x;
 }
 
+// Two captures of a still view: at most one pixel in a hundred changed (the
+// karts' idle frames may turn).
+inline bool FewPixelsDiffer(const RgbFrame &a, const RgbFrame &b)
+{
+	if (a.rgb.size() != b.rgb.size() || a.rgb.empty())
+		return false;
+	std::size_t changed = 0;
+	for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
+		changed += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+	return changed * 100 <= a.rgb.size() / 3;
+}
+
 // Pixels whose three channels add up to more than 24: drawn, not the dark of an empty or unhighlighted spot.
 inline Mask Lit(const RgbFrame &frame)
 {

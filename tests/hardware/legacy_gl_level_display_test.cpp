@@ -37,18 +37,6 @@ bool ShowsAScreen(const RgbFrame &frame)
 	return !frame.empty() && DistinctColours(frame) > 4;
 }
 
-// Two captures of a still view: at most one pixel in a hundred changed (the
-// karts' idle frames may turn).
-bool FewPixelsDiffer(const RgbFrame &a, const RgbFrame &b)
-{
-	if (a.rgb.size() != b.rgb.size() || a.rgb.empty())
-		return false;
-	std::size_t changed = 0;
-	for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
-		changed += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
-	return changed * 100 <= a.rgb.size() / 3;
-}
-
 // The program on MAP01, alone on the grid, its window some seconds into the
 // countdown; the item boxes (which bob between runs) hidden.
 LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra,
@@ -78,7 +66,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 		{
 			std::this_thread::sleep_for(Scaled(1s));
 			RgbFrame next = x.Capture(window);
-			const bool settled = FewPixelsDiffer(next, run.frame);
+			const bool settled = yrvo::test::framecompare::FewPixelsDiffer(next, run.frame);
 			run.frame = std::move(next);
 			if (settled)
 				break;

@@ -16,6 +16,7 @@
 #include "fixtures/model_builder.h"
 #include "fixtures/picture_builder.h"
 #include "game/game_process.h"
+#include "hardware/frame_compare.h"
 #include "temp_dir.hpp"
 
 namespace unity_hardware_legacy_gl_sprites_display_test
@@ -57,9 +58,19 @@ StartView WatchStart(XSession &x, const std::string &home, const std::string &re
 	if (window)
 	{
 		WatchWindow(x, window, game, Scaled(40s), ShowsAScreen);
-		// Past the title card, still in the countdown: the karts wait on the grid.
+		// Past the title card, still in the countdown: the karts wait on the grid. On a loaded machine the window
+		// may still show the intro's camera, so the view is taken once two captures a second apart agree.
 		std::this_thread::sleep_for(Scaled(6s));
 		run.frame = x.Capture(window);
+		for (int tries = 0; tries < 10; tries++)
+		{
+			std::this_thread::sleep_for(Scaled(1s));
+			RgbFrame next = x.Capture(window);
+			const bool settled = yrvo::test::framecompare::FewPixelsDiffer(next, run.frame);
+			run.frame = std::move(next);
+			if (settled)
+				break;
+		}
 	}
 	run.output = game.output();
 	run.legacy_started = run.output.find("HWR_Startup()...") != std::string::npos &&
