@@ -123,6 +123,7 @@
 #include "net/i_tcp.h"
 #include "net/stun.h"
 #include "race/k_bot.h"
+#include "race/k_bot_ticcmd.h"
 #include "race/k_botsearch.h"
 #include "race/k_grandprix.h"
 #include "race/k_race.h"
@@ -1162,6 +1163,7 @@ void D_InstallHooks()
 		.boss_death = [](mobj_t *boss) { return LUA_HookMobj(boss, MOBJHOOK_BossDeath); }};
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
+	bot_hooks = {.scripts_take_over = LUA_HookBotTiccmd};
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
 	grandprixhooks = {
 		.tally_grade = [](const player_t *player) -> int32_t { return std::max(player->tally.grade, 0); }};

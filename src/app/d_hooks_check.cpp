@@ -48,6 +48,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "race/k_bot_ticcmd.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
 #include "race/k_powerup.h"
@@ -406,6 +407,7 @@ using yrvo::hwr2::capture_hooks;
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
+#define BOT_HOOKS(F) F(bot_hooks, scripts_take_over)
 #define PODIUM_HOOKS(F) \
 	F(podium_hooks, confirm_pressed) \
 	F(podium_hooks, start_sound) \
@@ -694,6 +696,7 @@ using yrvo::hwr2::capture_hooks;
 	T(drpchooks_t, DRPC_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(grandprixhooks_t, GRANDPRIX_HOOKS) \
+	T(bothooks_t, BOT_HOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \
 	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \
