@@ -6,12 +6,10 @@
 
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 
 #include "process_helpers.h"
-#include "scoped_state.h"
 #include "temp_dir.hpp"
 
 namespace unity_race_racesim_digest_test
@@ -26,10 +24,6 @@ constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
 {
-	// A program that ends through exit() leaves its zone to the system: not a leak to report in the
-	// sanitizer builds.
-	const char *asan = std::getenv("ASAN_OPTIONS");
-	ScopedEnv leaks("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str());
 	args.insert(args.begin(), {"-home", home});
 	return run_program({args, home, "", "", YRVO_RACESIM_PATH});
 }
