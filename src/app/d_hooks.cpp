@@ -125,6 +125,7 @@
 #include "net/i_tcp.h"
 #include "net/stun.h"
 #include "race/k_bot.h"
+#include "race/k_bot_ticcmd.h"
 #include "race/k_botsearch.h"
 #include "race/k_grandprix.h"
 #include "race/k_race.h"
@@ -1166,6 +1167,7 @@ void D_InstallHooks()
 		.boss_death = [](mobj_t *boss) { return LUA_HookMobj(boss, MOBJHOOK_BossDeath); }};
 	install_contact();
 	sight_hooks.bot_hates_sector = K_BotHatesThisSector;
+	bot_hooks = {.scripts_take_over = LUA_HookBotTiccmd};
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
 	audio_hooks.menu_music = M_PlayMenuJam;
 	battle_hooks.stop_tune = Music_Stop;

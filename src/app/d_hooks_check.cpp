@@ -51,6 +51,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "race/k_battle.h"
+#include "race/k_bot_ticcmd.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
 #include "race/k_vote.h"
@@ -422,6 +423,7 @@ using yrvo::hwr2::capture_hooks;
 	F(vote_hooks, input_blocked) \
 	F(vote_hooks, script_thinker) \
 	F(vote_hooks, screen_start)
+#define BOT_HOOKS(F) F(bot_hooks, scripts_take_over)
 #define PODIUM_HOOKS(F) \
 	F(podium_hooks, confirm_pressed) \
 	F(podium_hooks, start_sound) \
@@ -717,6 +719,7 @@ using yrvo::hwr2::capture_hooks;
 	T(drpchooks_t, DRPC_HOOKS) \
 	T(gameflowhooks_t, GAMEFLOWHOOKS) \
 	T(grandprixhooks_t, GRANDPRIX_HOOKS) \
+	T(bothooks_t, BOT_HOOKS) \
 	T(hosthooks_t, HOST_HOOKS) \
 	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \

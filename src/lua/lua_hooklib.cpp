@@ -472,12 +472,19 @@ void LUA_HookTiccmd(player_t *player, ticcmd_t *cmd)
 	hook_cmd_running = 0;
 }
 
+// The server alone builds a bot's command, outside the tic, as a player's machine builds its own: the hook is
+// command-building code, which may not change the game (the other machines would not follow).
 bool LUA_HookBotTiccmd(player_t *player, ticcmd_t *cmd)
 {
-	return RunHooks(HOOK_BotTiccmd, 0, RESULT_TRUE, [&](lua_State *L) {
+	if (!HasHooks(HOOK_BotTiccmd))
+		return false;
+	hook_cmd_running = 1;
+	const bool tookover = RunHooks(HOOK_BotTiccmd, 0, RESULT_TRUE, [&](lua_State *L) {
 		PushPlayer(L, player);
 		LUA_PushUserdata(L, cmd, "TICCMD_T*");
 	}) != 0;
+	hook_cmd_running = 0;
+	return tookover;
 }
 
 void LUA_HookViewpointSwitch(player_t *localplayer, player_t *newplayer, bool forced)

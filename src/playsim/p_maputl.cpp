@@ -135,16 +135,26 @@ void P_ClosestPointOnLine(fixed16_t x, fixed16_t y, const line_t *line, vertex_t
 	result->y = FixedWrapAdd(y1, FixedMul(uy, t));
 }
 
+// The segment's length is taken as the point-to-point distance is, without
+// the 32-bit squares of the vector library, which wrap from 256 units on (a
+// waypoint segment that long lost the closest point, so the distance to the
+// finish moved only from waypoint to waypoint).
 void P_ClosestPointOnLine3D(const vector3_t *point, const vector3_t *segment, vector3_t *result)
 {
 	vector3_t direction, offset;
 	FV3_SubEx(&segment[1], &segment[0], &direction);
-	FV3_NormalizeEx(&direction, &direction);
+	const fixed16_t length = FixedHypot(FixedHypot(direction.x, direction.y), direction.z);
+	if (length == 0)
+	{
+		*result = segment[0];
+		return;
+	}
+	direction = {FixedDiv(direction.x, length), FixedDiv(direction.y, length), FixedDiv(direction.z, length)};
 	FV3_SubEx(point, &segment[0], &offset);
 	const fixed16_t t = FV3_Dot(&direction, &offset);
 	if (t <= 0)
 		*result = segment[0];
-	else if (t >= FV3_Distance(&segment[0], &segment[1]))
+	else if (t >= length)
 		*result = segment[1];
 	else
 		FV3_AddEx(&segment[0], FV3_Mul(&direction, t), result);

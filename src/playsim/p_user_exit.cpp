@@ -5,6 +5,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "core/host_hooks.h"
 #include "core/i_time.h"
 #include "core/m_misc.h"
 #include "console/cvar_table.h"
@@ -17,9 +18,11 @@
 #include "playsim/p_inter_local.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
 #include "playsim/p_user_round.h"
 #include "playsim/p_user_round_local.h"
+#include "state/g_state.h"
 
 round_hooks_t round_hooks;
 
@@ -363,19 +366,20 @@ bool P_IsMachineLocalPlayer(const player_t *player)
 	return player && P_LocalIndex(player) >= 0;
 }
 
+// Every kart asks these each tic: they read the views and the replay flag
+// themselves, not through the round's snapshot (which scans the unlockables).
 bool P_IsDisplayPlayer(const player_t *player)
 {
 	if (!player)
 		return false;
-	const roundgame_t game = P_RoundGame();
 	const int32_t playernum = P_PlayerNum(player);
-	for (int32_t view = 0; view <= game.r_splitscreen && view < NUMLOCALVIEWS; view++)
-		if (game.displayplayers[view] == playernum && !game.freecam[view])
+	for (int32_t view = 0; view <= r_splitscreen && view < NUMLOCALVIEWS; view++)
+		if (displayplayers[view] == playernum && !camera[view].freecam)
 			return true;
 	return false;
 }
 
 bool P_IsPartyPlayer(const player_t *player)
 {
-	return player && !P_RoundGame().replay && P_RoundPartyLocal(player);
+	return player && !host_hooks.replay_playing() && P_RoundPartyLocal(player);
 }

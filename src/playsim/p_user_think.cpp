@@ -530,8 +530,10 @@ void P_PlayerThink(player_t *player)
 	TypingIndicator(player);
 	if (P_MobjIsFrozen(mo))
 		return;
-	// A finish-line crossing counts once per tic: the mark of the last tic's goes.
-	player->pflags &= ~(PF_VOID | PF_HITFINISHLINE);
+	// A finish-line crossing counts once per tic: the mark of the last tic's goes. The void mark of a start fault
+	// stays until the kart logic puts the kart back once its hit-lag is over: cleared here, the fault's hit-lag
+	// outlived it and the kart kept its endless control lock for the rest of the round.
+	player->pflags &= ~PF_HITFINISHLINE;
 	P_MobjCheckWater(mo);
 	if (player->playerstate != PST_LIVE)
 	{

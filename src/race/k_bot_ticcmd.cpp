@@ -409,13 +409,13 @@ bool K_TryRingShooter(const player_t *player, const botcontroller_t *controller)
 		leveltime > starttime && !(controller && (controller->flags & BOTCONTROLLER_NOINPUT));
 }
 
+bothooks_t bot_hooks;
+
 namespace
 {
-// Stand-in (scripts): no script takes over a bot's command; the BotTiccmd script hook runs here once scripts have
-// hooks.
-bool ScriptTookOver(player_t *, ticcmd_t *)
+bool ScriptTookOver(player_t *player, ticcmd_t *cmd)
 {
-	return false;
+	return bot_hooks.scripts_take_over && bot_hooks.scripts_take_over(player, cmd);
 }
 
 void PodiumDrive(const player_t *player, ticcmd_t *cmd)

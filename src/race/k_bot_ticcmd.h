@@ -37,6 +37,15 @@ bool K_TryRingShooter(const player_t *player, const botcontroller_t *controller)
 // Distance of (px, py) from the unbounded line through the two points.
 fixed16_t K_DistanceOfLineFromPoint(fixed16_t x1, fixed16_t y1, fixed16_t x2, fixed16_t y2, fixed16_t px, fixed16_t py);
 
+// What a bot's command asks of the modules above it; installed first thing
+// (D_InstallHooks in app/).
+struct bothooks_t
+{
+	// True when a script (its BotTiccmd hook) built the command in place of the bot.
+	bool (*scripts_take_over)(player_t *player, ticcmd_t *cmd);
+};
+extern bothooks_t bot_hooks;
+
 // "debugbots": the prediction of the first view's bot, kept for display only
 // (never read by the game, saved or digested).
 struct botdebugmark_t

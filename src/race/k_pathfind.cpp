@@ -1,5 +1,8 @@
 #include "race/k_pathfind.h"
 
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -16,13 +19,20 @@ constexpr size_t kDefaultCapacity = 8;
 
 // The nodes of one search, addressed by index so that growing the store
 // leaves every reference to a node (open set, closed set, came-from) valid.
-// The open set's item data is the node's index plus one.
+// The open set's item data is the node's index plus one. A search's memory
+// comes from a buffer of its own (the heap only past it): the karts search
+// the waypoint graph many times a tic, and a heap allocation for every node
+// seen took a tenth of a race's time.
 struct SearchStore
 {
-	std::vector<pathnode_t> nodes; // their camefrom stays null
-	std::vector<size_t> camefrom;  // kNone for the start
-	std::vector<bool> closed;
-	std::unordered_map<void *, size_t> bydata;
+	explicit SearchStore(std::pmr::memory_resource *memory)
+		: nodes(memory), camefrom(memory), closed(memory), bydata(memory)
+	{
+	}
+	std::pmr::vector<pathnode_t> nodes; // their camefrom stays null
+	std::pmr::vector<size_t> camefrom;  // kNone for the start
+	std::pmr::vector<bool> closed;
+	std::pmr::unordered_map<void *, size_t> bydata;
 	size_t closedcount = 0;
 };
 
@@ -97,7 +107,8 @@ bool RequestValid(const pathresult_t *result, const pathrequest_t *request)
 class Search
 {
 public:
-	explicit Search(pathrequest_t *request) : request_(request), outer_(g_activesearch)
+	explicit Search(pathrequest_t *request)
+		: request_(request), outer_(g_activesearch), memory_(buffer_.data(), buffer_.size()), store_(&memory_)
 	{
 		for (size_t *capacity : {&request->opensetcapacity, &request->closedsetcapacity, &request->nodesarraycapacity})
 			if (*capacity == 0)
@@ -233,6 +244,8 @@ private:
 
 	pathrequest_t *request_;
 	SearchStore *outer_;
+	alignas(std::max_align_t) std::array<std::byte, 16384> buffer_;
+	std::pmr::monotonic_buffer_resource memory_;
 	SearchStore store_;
 	minheap_t openset_{};
 };

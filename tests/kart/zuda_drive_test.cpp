@@ -362,7 +362,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	seen_t seen[4];
 	int landed = 0, blocked = 0;
 	const auto addWorld = [&](yrvo::test::Digest &d) {
-		yrvo::test::AddWorld(d);
+		yrvo::digest::AddWorld(d);
 		for (int32_t n = 0; n < 4; n++)
 			AddZudaFields(d, n, karts[n]);
 	};
@@ -453,7 +453,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0xec35298a8747c8f8ull);
+	trace.Finish(addWorld, 0x058dd3cea16c1ca8ull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

@@ -19,7 +19,8 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/player_fixture.h"
-#include "playsim/world_digest.h"
+#include "support/digest_trace.h"
+#include "worlddigest/world_digest.h"
 #include "race/k_bot.h"
 #include "race/k_bot_ticcmd.h"
 #include "state/g_state.h"
@@ -39,7 +40,7 @@ inline yrvo::test::TraceFrame WorldWords()
 {
 	yrvo::test::TraceFrame frame, kept;
 	yrvo::test::Digest d(yrvo::test::kDigestBasis, &frame);
-	yrvo::test::AddWorld(d);
+	yrvo::digest::AddWorld(d);
 	for (std::size_t i = 0; i < frame.values.size(); i++)
 		if (std::string_view(frame.fields[i]) != "touching sector")
 		{

@@ -23,7 +23,7 @@
 #include "playsim/player_fixture.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
-#include "playsim/world_digest.h"
+#include "worlddigest/world_digest.h"
 #include "race/k_bot.h"
 #include "race/k_bot_ticcmd.h"
 #include "state/g_state.h"

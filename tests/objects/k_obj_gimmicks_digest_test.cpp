@@ -101,7 +101,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 			looped[n] = looped[n] || kart->loopstate.radius != 0;
 		}
 		RunTic({});
-		trace.Tic(yrvo::test::AddWorld);
+		trace.Tic(yrvo::digest::AddWorld);
 	}
 	int flung = 0, circled = 0;
 	for (int32_t n = 0; n < 8; n++)
@@ -111,7 +111,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	}
 	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
-	trace.Finish(yrvo::test::AddWorld, 0x7b4f6b59bb0d128eull);
+	trace.Finish(yrvo::digest::AddWorld, 0x7b4f6b59bb0d128eull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test

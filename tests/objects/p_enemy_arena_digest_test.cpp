@@ -131,11 +131,11 @@ TEST_F(ArenaDigest, BossEnemiesAndCreaturesFor1400TicsGiveTheRecordedDigest)
 		RunTic({karts[0], karts[1]});
 		pinched = pinched || (!P_MobjWasRemoved(boss) && boss->state == &states[S_BOSS_PINCH]);
 		bolts = std::max(bolts, OfType(T_BOLT).size());
-		trace.Tic(yrvo::test::AddWorld);
+		trace.Tic(yrvo::digest::AddWorld);
 	}
 	EXPECT_GT(bolts, 0u) << "the shooters fired";
 	EXPECT_TRUE(pinched) << "the boss reached its pinch volleys";
-	trace.Finish(yrvo::test::AddWorld, 0x98ec55c88ee78ccaull);
+	trace.Finish(yrvo::digest::AddWorld, 0x98ec55c88ee78ccaull);
 }
 
 } // namespace unity_objects_p_enemy_arena_digest_test

@@ -115,14 +115,14 @@ TEST_F(ActionDigest, ChasersRingsCapesAndOrbitsFor700TicsGiveTheRecordedDigest)
 		const int32_t before = karts[0]->rings + karts[1]->rings;
 		RunTic({karts[0], karts[1]});
 		collected += karts[0]->rings + karts[1]->rings - before;
-		trace.Tic(yrvo::test::AddWorld);
+		trace.Tic(yrvo::digest::AddWorld);
 	}
 	int32_t chasing = 0;
 	for (const mobj_t *chaser : chasers)
 		chasing += !P_MobjWasRemoved(chaser) && chaser->target != nullptr;
 	EXPECT_GT(chasing, 0) << "the chasers found the karts";
 	EXPECT_GT(collected, 0) << "the karts collected rings";
-	trace.Finish(yrvo::test::AddWorld, 0x3e353b61877f6de6ull);
+	trace.Finish(yrvo::digest::AddWorld, 0x3e353b61877f6de6ull);
 }
 
 constexpr mobjtype_t T_SPINNER = MT_FIRSTFREESLOT + 40, T_DUST = T_SPINNER + 1, T_COUNTER = T_SPINNER + 2,
@@ -208,7 +208,7 @@ TEST_F(GenericActionDigest, SpinnersCountersOrbitsAndBarrelsFor700TicsGiveTheRec
 		if (tic == 200 && !P_MobjWasRemoved(barrels[0]))
 			P_SetMobjState(barrels[0], S_BARREL_FLY);
 		P_Ticker(true);
-		trace.Tic(yrvo::test::AddWorld);
+		trace.Tic(yrvo::digest::AddWorld);
 	}
 	int32_t flown = 0, orbiting = 0, dust = 0;
 	for (mobj_t *barrel : barrels)
@@ -221,7 +221,7 @@ TEST_F(GenericActionDigest, SpinnersCountersOrbitsAndBarrelsFor700TicsGiveTheRec
 	EXPECT_GT(flown, 1) << "the first blast set off another barrel";
 	EXPECT_EQ(orbiting, 4);
 	EXPECT_GT(dust, 0) << "the spinners drop dust";
-	trace.Finish(yrvo::test::AddWorld, 0xe211cd770b4c7713ull);
+	trace.Finish(yrvo::digest::AddWorld, 0xe211cd770b4c7713ull);
 }
 
 } // namespace unity_objects_p_enemy_digest_test

@@ -295,12 +295,12 @@ protected:
 				{"health", mo->health}, {"fuse", mo->fuse}, {"scale", mo->scale}, {"movecount", mo->movecount},
 				{"threshold", mo->threshold}, {"extravalue1", mo->extravalue1}, {"eflags", mo->eflags},
 				{"angle", mo->angle}, {"frame", mo->frame}, {"flags", mo->flags}, {"flags2", mo->flags2},
-				{"renderflags", mo->renderflags}, {"color", mo->color}, {"state", yrvo::test::StateNumber(mo)},
+				{"renderflags", mo->renderflags}, {"color", mo->color}, {"state", yrvo::digest::StateNumber(mo)},
 				{"target", mo->target && position.count(mo->target) ? position.at(mo->target) : 0xFFFFFFFFu}});
 		}
 		d.Record("level");
 		d.Add("leveltime", leveltime);
-		yrvo::test::AddSeeds(d);
+		yrvo::digest::AddSeeds(d);
 	}
 };
 

@@ -125,7 +125,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 				{"hitlag", mo->hitlag}, {"timeshit", kart->timeshit}, {"ringburst", kart->ringburst},
 				{"spinouttimer", kart->spinouttimer}, {"speed", kart->speed}, {"pflags", kart->pflags}});
 		}
-		yrvo::test::AddWorld(d);
+		yrvo::digest::AddWorld(d);
 	};
 	yrvo::test::DigestTrace trace;
 	bool rolled = false;

@@ -16,7 +16,8 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
-#include "world_digest.h"
+#include "support/digest_trace.h"
+#include "worlddigest/world_digest.h"
 #include "support/sim_units.h"
 
 namespace unity_playsim_digest_test
@@ -155,7 +156,7 @@ protected:
 			RunObjects();
 			P_MapEnd();
 			P_Ticker(true);
-			trace.Tic(yrvo::test::AddWorld);
+			trace.Tic(yrvo::digest::AddWorld);
 		}
 	}
 };
@@ -165,7 +166,7 @@ TEST_F(Determinism, FiveHundredScriptedTicsGiveTheRecordedDigest)
 	yrvo::test::DigestTrace trace;
 	Run(500, trace);
 	EXPECT_GT(Live().size(), 200u);
-	trace.Finish(yrvo::test::AddWorld, 0x97d331a25a1bd465ull);
+	trace.Finish(yrvo::digest::AddWorld, 0x97d331a25a1bd465ull);
 }
 
 } // namespace

@@ -139,7 +139,7 @@ protected:
 		}
 		d.Record("level");
 		d.Add("leveltime", leveltime);
-		yrvo::test::AddSeeds(d);
+		yrvo::digest::AddSeeds(d);
 	}
 };
 

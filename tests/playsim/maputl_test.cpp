@@ -62,6 +62,20 @@ TEST(Intercepts, NearestPointOfASegmentIsClampedToIt)
 		EXPECT_EQ(out.y, row.nearest.y);
 		EXPECT_EQ(out.z, row.nearest.z);
 	}
+	// Waypoints lie hundreds of units apart: the length of a segment that long
+	// does not wrap.
+	const vector3_t track[2] = {{1152 * FRACUNIT, 384 * FRACUNIT, 0}, {896 * FRACUNIT, 384 * FRACUNIT, 0}};
+	const vector3_t kart{960 * FRACUNIT, 480 * FRACUNIT, 0};
+	vector3_t out{};
+	P_ClosestPointOnLine3D(&kart, track, &out);
+	EXPECT_EQ(out.x, 960 * FRACUNIT);
+	EXPECT_EQ(out.y, 384 * FRACUNIT);
+	const vector3_t diagonal[2] = {{0, 0, 0}, {3000 * FRACUNIT, 4000 * FRACUNIT, 0}};
+	const vector3_t near{3000 * FRACUNIT, 0, 0};
+	P_ClosestPointOnLine3D(&near, diagonal, &out);
+	// As near as the table-based length of the segment gets it.
+	EXPECT_NEAR(out.x, 1080 * FRACUNIT, 2 * FRACUNIT);
+	EXPECT_NEAR(out.y, 1440 * FRACUNIT, 2 * FRACUNIT);
 }
 
 TEST_F(MapLinks, OpeningsOfOneAndTwoSidedLines)

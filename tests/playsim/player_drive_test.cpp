@@ -80,7 +80,7 @@ TEST_F(Track, EightKartsOfDrawnCommandsGiveTheRecordedDigest)
 				{"drawangle", kart->drawangle}, {"tilt", kart->tilt}, {"pflags", kart->pflags}, {"eflags", mo->eflags},
 				{"state", mo->state - states}});
 		}
-		yrvo::test::AddSeeds(d);
+		yrvo::digest::AddSeeds(d);
 	};
 	yrvo::test::DigestTrace trace;
 	for (int tic = 0; tic < 1000; tic++)

@@ -113,6 +113,26 @@ TEST_F(PlayerThink, TheFinishLineMarkLastsOneTic)
 	EXPECT_NE(kart->pflags & PF_KICKSTARTACCEL, 0u);
 }
 
+// A start fault voids the kart: hidden, passing through others, with an
+// endless control lock, for its hit-lag. Once that is over the kart is put
+// back and drives again (the void mark lasts until then).
+TEST_F(PlayerThink, AStartFaultsVoidEndsWithItsHitLag)
+{
+	kart->pflags |= PF_VOID;
+	kart->nocontrol = 65535;
+	kart->mo->hitlag = 3;
+	kart->mo->flags |= MF_NOCLIPTHING;
+	P_PlayerThink(kart);
+	EXPECT_TRUE(kart->pflags & PF_VOID) << "still in hit-lag";
+	EXPECT_EQ(kart->nocontrol, 65535);
+	kart->mo->hitlag = 0;
+	P_PlayerThink(kart);
+	EXPECT_FALSE(kart->pflags & PF_VOID);
+	EXPECT_EQ(kart->nocontrol, 0);
+	EXPECT_FALSE(kart->mo->flags & MF_NOCLIPTHING);
+	EXPECT_EQ(kart->flashing, 17);
+}
+
 TEST_F(PlayerThink, FlashingCountsDownOnlyOnTheGroundInBumperGames)
 {
 	gametyperules = GTR_BUMPERS;

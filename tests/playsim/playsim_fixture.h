@@ -17,7 +17,8 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "support/test_world.h"
-#include "world_digest.h"
+#include "support/digest_trace.h"
+#include "worlddigest/world_digest.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 
@@ -119,7 +120,7 @@ protected:
 	// target's place), the level clock and the gameplay seeds.
 	static void AddObjects(Digest &d)
 	{
-		const std::map<const mobj_t *, int32_t> position = yrvo::test::ListPositions();
+		const std::map<const mobj_t *, int32_t> position = yrvo::digest::ListPositions();
 		int32_t n = 0;
 		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 		{
@@ -130,12 +131,12 @@ protected:
 				{"health", mo->health}, {"fuse", mo->fuse}, {"hitlag", mo->hitlag}, {"scale", mo->scale},
 				{"destscale", mo->destscale}, {"eflags", mo->eflags}, {"angle", mo->angle}, {"frame", mo->frame},
 				{"flags", mo->flags}, {"flags2", mo->flags2}, {"renderflags", mo->renderflags},
-				{"anim_duration", mo->anim_duration}, {"state", yrvo::test::StateNumber(mo)},
+				{"anim_duration", mo->anim_duration}, {"state", yrvo::digest::StateNumber(mo)},
 				{"target", mo->target && position.count(mo->target) ? position.at(mo->target) : -1}});
 		}
 		d.Record("level");
 		d.Add("leveltime", leveltime);
-		yrvo::test::AddSeeds(d);
+		yrvo::digest::AddSeeds(d);
 	}
 	static uint64_t ObjectsDigest()
 	{

@@ -10,7 +10,7 @@
 #include "playsim/p_map.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"
-#include "world_digest.h"
+#include "worlddigest/world_digest.h"
 
 class Track : public PlayerTest
 {

@@ -125,7 +125,7 @@ protected:
 		P_MapEnd();
 
 		const auto addWorld = [&](yrvo::test::Digest &d) {
-			yrvo::test::AddWorld(d);
+			yrvo::digest::AddWorld(d);
 			for (int32_t i = 0; i < 2; i++)
 			{
 				d.Record("boss", i);

@@ -595,7 +595,8 @@ TEST(BotProgram, BotsRaceTheCircuitToTheEnd)
 		finished += (*it)[1].str() == "yes";
 	}
 	EXPECT_EQ(racers, 15) << run.output;
-	// Each run draws a new seed, and the round's end closes on the last few: 13 to 15 finish in repeated runs.
+	// Each run draws a new seed; the round ends on the last racer, so 14 finish when no one is left behind
+	// (racesim's fixed-seed race checks the field exactly).
 	EXPECT_GE(finished, 10) << "most of the field is through the finish when the round ends" << run.output;
 	std::smatch changes;
 	ASSERT_TRUE(std::regex_search(run.output, changes, std::regex("position changes: ([0-9]+)"))) << run.output;

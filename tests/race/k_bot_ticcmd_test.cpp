@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,10 +7,12 @@
 
 #include "game/g_game.h"
 #include "info/info.h"
+#include "math/m_random.h"
 #include "math/tables.h"
 #include "playsim/d_ticcmd.h"
 #include "playsim/player_fixture.h"
-#include "playsim/world_digest.h"
+#include "support/digest_trace.h"
+#include "worlddigest/world_digest.h"
 #include "console/cvar_table.h"
 #include "race/k_bot.h"
 #include "race/k_bot_ticcmd.h"
@@ -17,6 +20,7 @@
 #include "race/waypoint_fixture.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
+#include "support/test_world.h"
 #include "world/p_specials.h"
 
 namespace unity_race_k_bot_ticcmd_test
@@ -173,11 +177,11 @@ TEST_F(BotCommands, DebugBotsKeepsTheFirstViewsPredictionForDisplay)
 	Build();
 	EXPECT_FALSE(K_BotDebugMark()) << "debugbots off";
 	const yrvo::test::Scoped<int32_t> on(cv_kartdebugbots.value, 1);
-	const uint64_t before = yrvo::test::WorldDigest();
+	const uint64_t before = yrvo::digest::WorldDigest();
 	Build();
 	ASSERT_TRUE(K_BotDebugMark());
 	EXPECT_GT(K_BotDebugMark()->x, bot->mo->x) << "ahead on the route";
-	EXPECT_EQ(yrvo::test::WorldDigest(), before) << "no object is spawned for it";
+	EXPECT_EQ(yrvo::digest::WorldDigest(), before) << "no object is spawned for it";
 	const yrvo::test::Scoped<int32_t> other(displayplayers[0], 1);
 	Build();
 	EXPECT_TRUE(K_BotDebugMark()) << "another view's bot leaves the mark alone";
@@ -191,14 +195,48 @@ TEST_F(BotCommands, BuildingACommandLeavesTheWorldAsItWas)
 	for (const binangle_t facing : {0u, ANGLE_90, ANGLE_180})
 	{
 		bot->mo->angle = facing;
-		const uint64_t before = yrvo::test::WorldDigest();
+		const uint64_t before = yrvo::digest::WorldDigest();
 		const botstate_t state = bot->botstate;
 		const ticcmd_t first = Build();
 		const ticcmd_t second = Build();
-		EXPECT_EQ(yrvo::test::WorldDigest(), before) << facing;
+		EXPECT_EQ(yrvo::digest::WorldDigest(), before) << facing;
 		EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0) << facing;
 		EXPECT_EQ(std::memcmp(&state, &bot->botstate, sizeof state), 0) << facing;
 	}
+}
+
+// A script's BotTiccmd hook builds the command in the bot's place when it
+// returns true; one that returns nothing leaves the bot its own command. The
+// server alone builds bot commands, so the hook may not draw the game's
+// random numbers.
+TEST_F(BotCommands, AScriptsBotTiccmdHookTakesTheCommandOver)
+{
+	const std::string loaded = yrvo::test::RunScript("addHook('BotTiccmd', function(player, cmd) "
+													 "  if player.kartspeed == 9 then "
+													 "    cmd.forwardmove = -20 cmd.turning = 300 cmd.buttons = " +
+		std::to_string(BT_BRAKE) +
+		"    return true "
+		"  elseif player.kartweight == 9 then P_RandomByte() end "
+		"end)");
+	EXPECT_EQ(loaded.find("rror"), std::string::npos) << loaded;
+	bot->kartspeed = 9;
+	ticcmd_t cmd = Build();
+	EXPECT_EQ(cmd.forwardmove, -20);
+	EXPECT_EQ(+cmd.turning, 300);
+	EXPECT_EQ(+cmd.buttons, BT_BRAKE);
+	EXPECT_EQ(cmd.flags, TCF_BOT);
+
+	bot->kartspeed = 5;
+	cmd = Build();
+	EXPECT_EQ(cmd.forwardmove, 50) << "the bot's own command";
+	EXPECT_TRUE(cmd.buttons & BT_ACCELERATE);
+
+	bot->kartweight = 9;
+	const uint32_t seed = P_GetRandSeed(0);
+	EXPECT_THAT(yrvo::test::Captured([&] { cmd = Build(); }),
+		testing::HasSubstr("CMD building code should not call this function!"));
+	EXPECT_EQ(P_GetRandSeed(0), seed);
+	EXPECT_EQ(cmd.forwardmove, 50);
 }
 
 } // namespace unity_race_k_bot_ticcmd_test

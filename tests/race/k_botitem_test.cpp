@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "kart/k_roulette.h"
 #include "kart/k_zuda.h"
@@ -10,6 +11,7 @@
 #include "race/k_bot_ticcmd.h"
 #include "race/k_botitem.h"
 #include "state/g_state.h"
+#include "world/p_specials.h"
 #include "support/scoped_value.h"
 #include "world/r_geometry.h"
 
@@ -169,6 +171,78 @@ TEST_F(BotDriveTest, TheRouletteWaitLowersItsPriorityAfterAFullTurn)
 	EXPECT_EQ(bot->botstate.itemconfirm, 1u) << "its priority is under the window now";
 	K_UpdateBotGameplayVars(bot);
 	EXPECT_EQ(bot->botstate.itemconfirm, 2u);
+}
+
+// A bot at (300, 64) facing east down a row of 48 rooms, another racer
+// behind it at (150, 64).
+class BotThrowTest : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(48);
+		bot = AddPlayer(0, 300, 64);
+		bot->bot = true;
+		bot->botstate.difficulty = 5;
+		bot->kartspeed = bot->kartweight = 5;
+		other = AddPlayer(1, 150, 64);
+	}
+	player_t *bot = nullptr;
+	player_t *other = nullptr;
+};
+
+// Items out, held long enough to go: a throw goes forward when it would land
+// on a kart ahead (the throw flies 82 units a tic, at the game speed, for as
+// long as its lift takes to fall), back at a kart close behind with a look
+// back, and with no one about it is dropped behind or laid where it is.
+TEST_F(BotThrowTest, ThrowsGoWhereTheyLandOnAKartOrBackAtOneBehind)
+{
+	const yrvo::test::Scoped<gamestate_t> level(gamestate, GS_LEVEL);
+	const fixed16_t projectile = FixedMul(82 * mapobjectscale, K_GetZudaGameSpeedScalar(gamespeed));
+	const fixed16_t landing = bot->mo->x + FixedMul(projectile, FixedDiv(30 * bot->mo->scale, gravity));
+	ASSERT_LT(landing, (48 * 128 - 64) * FRACUNIT) << "the landing spot lies inside the row";
+	enum class Other
+	{
+		kNone,
+		kWhereItLands,
+		kBehind,
+	};
+	struct Case
+	{
+		const char *item;
+		itemkind_t type;
+		uint32_t flags;
+		Other other;
+		int16_t throwdir;
+		bool lookback;
+	};
+	const Case cases[] = {
+		{"banana", KITEM_BANANA, IF_ITEMOUT, Other::kWhereItLands, 800, false},
+		{"banana", KITEM_BANANA, IF_ITEMOUT, Other::kBehind, -800, true},
+		{"banana", KITEM_BANANA, IF_ITEMOUT, Other::kNone, -800, false},
+		{"mine", KITEM_MINE, IF_ITEMOUT, Other::kWhereItLands, 0, false},
+		{"mine", KITEM_MINE, IF_ITEMOUT, Other::kBehind, -800, false},
+		{"mine", KITEM_MINE, IF_ITEMOUT, Other::kNone, 0, false},
+		{"bolzan", KITEM_NONE, IF_BOLZANOUT, Other::kWhereItLands, 800, false},
+		{"bolzan", KITEM_NONE, IF_BOLZANOUT, Other::kBehind, -800, true},
+		{"bolzan", KITEM_NONE, IF_BOLZANOUT, Other::kNone, 0, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.item) + " " + std::to_string(static_cast<int>(c.other)));
+		other->spectator = c.other == Other::kNone;
+		P_SetOrigin(other->mo, c.other == Other::kWhereItLands ? landing : 150 * FRACUNIT, 64 * FRACUNIT, 0);
+		bot->itemtype = c.type;
+		bot->itemamount = 1;
+		bot->itemflags = c.flags;
+		bot->botstate.itemconfirm = 400;
+		ticcmd_t cmd{};
+		K_BotItemUsage(bot, &cmd, 0);
+		EXPECT_TRUE(cmd.buttons & BT_ATTACK);
+		EXPECT_EQ(cmd.throwdir, c.throwdir);
+		EXPECT_EQ((cmd.buttons & BT_REARVIEW) != 0, c.lookback);
+	}
 }
 
 } // namespace unity_race_k_botitem_test

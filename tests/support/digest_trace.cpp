@@ -398,20 +398,6 @@ std::string Value(const std::optional<uint32_t> &v)
 
 } // namespace
 
-void Digest::Keep(const char *field, uint32_t word)
-{
-	if (keep_->records.empty())
-		KeepRecord("level", 0, nullptr);
-	keep_->fields.push_back(field);
-	keep_->values.push_back(word);
-}
-
-void Digest::KeepRecord(const char *kind, int32_t index, const void *identity)
-{
-	keep_->records.push_back({kind, index, keep_->values.size()});
-	keep_->identities.push_back(identity);
-}
-
 uint64_t HashFrame(const TraceFrame &frame, uint64_t start)
 {
 	Digest d(start);

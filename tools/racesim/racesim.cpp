@@ -1,10 +1,15 @@
-// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] [-playdemo REPLAY] [-cup CUP]
-//         [-vote]
+// racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] [-seed S] [-record REPLAY]
+//         [-playdemo REPLAY] [-cup CUP] [-vote]
 // A race of bots without a window, sound or local player: the game starts as
 // a dedicated server whose free places the bots take, runs its tics as fast as
 // it can until every bot has finished or T tics have passed, and prints the
 // standings, the position changes and the speed of the simulation. An add-on
 // given with -file is loaded as the server's own (its maps can be raced).
+// The last line is the world's determinism digest as the race leaves it.
+// Each race draws its own seed; -seed S fixes it, so that a race is the same
+// on every run and build (the played time kept in the home folder is left
+// out of it). -record REPLAY keeps the race as a replay (a relative name in
+// the home folder).
 // With -playdemo the replay plays instead, as fast as it can, to its end or T
 // tics: the same table tells its field as the replay last showed it.
 // With -cup the cup is played as a Grand Prix on this machine: slot 0 is the
@@ -19,9 +24,12 @@
 // the pick and the next map the vote loads are printed.
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <iterator>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +38,9 @@
 #include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/i_time.h"
+#include "math/m_random.h"
 #include "game/g_demo.h"
+#include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -45,6 +55,7 @@
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 #include "world/p_specials.h"
+#include "worlddigest/world_digest.h"
 
 namespace
 {
@@ -58,6 +69,8 @@ struct Options
 	std::string replay;
 	std::string cup;
 	bool vote = false;
+	std::string record;
+	std::optional<uint32_t> seed;
 	int32_t tics = 35 * 60 * 10;
 };
 
@@ -96,6 +109,15 @@ bool Parse(int argc, char **argv, Options &options)
 			options.replay = value;
 		else if (arg == "-cup")
 			options.cup = value;
+		else if (arg == "-record")
+			options.record = value;
+		else if (arg == "-seed")
+		{
+			int32_t seed = 0;
+			if (!Number(value, 0, INT32_MAX, seed))
+				return false;
+			options.seed = static_cast<uint32_t>(seed);
+		}
 		else if (arg == "-bots")
 		{
 			if (!Number(value, 1, MAXPLAYERS, options.bots))
@@ -236,6 +258,50 @@ int32_t RunVote(int32_t limit)
 	std::printf("next map: %s\n", MapName(static_cast<int16_t>(gamemap - 1)).c_str());
 	return 0;
 }
+// The start-up's map drew its seed from the clock, before the tool could fix
+// it: that map is started again with the level's streams drawn from the seed
+// (and no played time mixed in), and only that start brings the bots, whose
+// skins come from those streams. The first start's map command runs in the
+// same tic as the second, before it.
+void StartSeeded(uint32_t seed, const Options &options)
+{
+	M_PlayTimeHook = nullptr;
+	std::srand(seed);
+	COM_ImmedExecute(("bots " + options.level).c_str());
+	COM_ImmedExecute(("map " + options.map).c_str());
+}
+
+// What the race shows tic by tic while its level runs: the order's changes,
+// the respawns begun, the standings and the world's digest (whose time is
+// kept apart from the race's).
+struct RaceWatch
+{
+	int32_t changes = 0, respawns = 0;
+	std::vector<standing_t> table;
+	std::optional<uint64_t> digest;
+	uint32_t digesttic = 0;
+	double digesting = 0;
+	bool respawning[MAXPLAYERS] = {};
+
+	void Tic()
+	{
+		if (gamestate != GS_LEVEL)
+			return;
+		if (leveltime > starttime)
+			changes += PositionChanges();
+		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		{
+			const bool now = Racing(slot) && players[slot].respawn.state != RESPAWNST_NONE;
+			respawns += now && !respawning[slot];
+			respawning[slot] = now;
+		}
+		table = Standings();
+		const auto began = std::chrono::steady_clock::now();
+		digest = yrvo::digest::WorldDigest();
+		digesttic = leveltime;
+		digesting += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+	}
+};
 
 } // namespace
 
@@ -246,8 +312,8 @@ int main(int argc, char **argv)
 	if (!Parse(argc, argv, options))
 	{
 		std::fprintf(stderr,
-			"usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] "
-			"[-playdemo REPLAY] [-cup CUP] [-vote]\n");
+			"usage: racesim [-map MAP] [-bots N] [-level LEVEL] [-tics T] [-home DIR] [-file ADDON] [-seed S] "
+			"[-record REPLAY] [-playdemo REPLAY] [-cup CUP] [-vote]\n");
 		return 2;
 	}
 	// A dedicated server whose places the bots take; nothing is asked of outside servers. A replay plays on a
@@ -259,8 +325,13 @@ int main(int argc, char **argv)
 	if (playback)
 		words.insert(words.end(), {"-playdemo", options.replay});
 	else if (!cup)
-		words.insert(words.end(),
-			{"-dedicated", "+maxplayers", std::to_string(options.bots), "+bots", options.level, "-warp", options.map});
+	{
+		words.insert(words.end(), {"-dedicated", "+maxplayers", std::to_string(options.bots), "-warp", options.map});
+		if (!options.seed)
+			words.insert(words.end(), {"+bots", options.level});
+		if (!options.record.empty())
+			words.insert(words.end(), {"-record", options.record});
+	}
 	if (options.vote && !cup && !playback)
 		words.insert(words.end(), {"+cheats", "On"}); // "botscanvote" is a server cheat
 	if (!options.home.empty())
@@ -282,7 +353,11 @@ int main(int argc, char **argv)
 	}
 	demo.quitafterplaying = false; // the table comes after the replay
 	if (!playback)
+	{
 		SV_StayAwakeWithoutNodes(); // the race runs with nobody watching
+		if (options.seed)
+			StartSeeded(*options.seed, options);
+	}
 	if (options.vote && !playback)
 	{
 		const int32_t status = RunVote(options.tics);
@@ -290,9 +365,9 @@ int main(int argc, char **argv)
 		return status;
 	}
 	const auto began = std::chrono::steady_clock::now();
-	int32_t tics = 0, changes = 0;
+	int32_t tics = 0;
 	bool raced = false, played = false;
-	std::vector<standing_t> table;
+	RaceWatch watch;
 	const auto going = [&] {
 		if (playback)
 			return !(played && !G_DemoReadable()); // the round goes on to its end after the replay's last tic
@@ -301,18 +376,23 @@ int main(int argc, char **argv)
 	while (tics < options.tics && going())
 	{
 		raced = raced || gamestate == GS_LEVEL;
-		played = played || G_DemoReadable();
+		const bool readable = G_DemoReadable();
+		played = played || readable;
 		shot::StepTic();
 		tics++;
-		if (gamestate == GS_LEVEL && leveltime > starttime)
-			changes += PositionChanges();
-		if (gamestate == GS_LEVEL)
-			table = Standings();
+		// After the replay's last tic its level plays on without it: what it tells is that tic.
+		if (!playback || readable)
+			watch.Tic();
 	}
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-	PrintStandings(table);
-	std::printf("position changes: %d\ntics: %d\ntics per second: %.0f\nreal-time ratio: %.1f\n", changes, tics,
-		tics / seconds, tics / seconds / TICRATE);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() -
+		watch.digesting;
+	PrintStandings(watch.table);
+	std::printf("position changes: %d\nrespawns: %d\ntics: %d\ntics per second: %.0f\nreal-time ratio: %.1f\n",
+		watch.changes, watch.respawns, tics, tics / seconds, tics / seconds / TICRATE);
+	if (watch.digest)
+		std::printf("world digest: %016" PRIx64 " (level tic %u)\n", *watch.digest, watch.digesttic);
+	if (demo.recording)
+		G_CheckDemoStatus(); // the race ends here, before its round
 	const int status = playback ? (played && !G_DemoReadable() ? 0 : 1)
 								: (raced && (AllFinished() || gamestate != GS_LEVEL) ? 0 : 1);
 	I_ShutdownSystem();

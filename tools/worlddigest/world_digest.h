@@ -6,14 +6,14 @@
 #include <map>
 
 #include "math/m_random.h"
-#include "support/digest_trace.h"
 #include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
+#include "worlddigest/digest.h"
 
-namespace yrvo::test
+namespace yrvo::digest
 {
 
 // The object's state as a number; none is all ones.
@@ -73,4 +73,4 @@ inline uint64_t WorldDigest()
 	return d.value;
 }
 
-} // namespace yrvo::test
+} // namespace yrvo::digest
