@@ -113,7 +113,9 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	// Where the view stood still before the line was typed, the rest of it stands still while the line comes and
 	// goes (on a loaded machine the start's camera may still be moving: the line's own pixels are the test then).
 	if (still)
+	{
 		EXPECT_LT(d.outsideshare, 0.05) << "the rest of the view stood still";
+	}
 	EXPECT_GT(WhiteIn(shown, 13, 140, 170, 166), WhiteIn(gone, 13, 140, 170, 166) + 200)
 		<< "white letters came and went";
 	x.Close(window);
