@@ -27,6 +27,11 @@
 #include "race/k_bot.h"
 #include "race/k_bot_ticcmd.h"
 #include "state/g_state.h"
+#include "fixtures/level_builder.h"
+#include "fixtures/polyobj_map.h"
+#include "world/p_floor.h"
+#include "world/p_polyobj.h"
+#include "world/p_polyobj_movers.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/taglist.h"
@@ -254,6 +259,104 @@ TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
 	EXPECT_EQ(lines[5].blendmode, 4);
 	EXPECT_EQ(sides[lines[5].sidenum[0]].rowoffset, -3 * FRACUNIT);
 	EXPECT_EQ(Save(), saved);
+}
+
+// A small level of the fixture builder with what MAP01 lacks: a 3D floor
+// (room 1 is the control room of one in room 0), a polyobject in room 3 and a
+// floor that a mover raises in room 2. Room k of the row spans x from 160k to
+// 160k + 128; a player start stands in rooms 0, 2, 3 and 4.
+class FixtureLevelRace : public MidRace
+{
+protected:
+	static constexpr mobjtype_t kAnchor = MT_FIRSTFREESLOT + 400, kSpot = kAnchor + 1;
+	static constexpr int16_t kMoverTag = 7;
+	static constexpr int kRingNumber = 300;
+
+	void LoadArchives() override
+	{
+		using yrvo::fixtures::RoomSpec;
+		yrvo::fixtures::RoomMap map = yrvo::fixtures::SpecialRooms(
+			{RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 64, .ceiling = 96, .special = 100, .args = {5}},
+				RoomSpec{.tag = kMoverTag}, RoomSpec{}, RoomSpec{}});
+		const int polyx = 3 * 160 + 80;
+		yrvo::fixtures::AddOutline(map, 3, 3, yrvo::fixtures::SquareOutline(1, polyx, 80, 24));
+		TextmapWriter &text = map.text;
+		const auto thing = [&text](int type, int x, int y, int id = 0) {
+			TextmapWriter::Fields fields = {{"x", std::to_string(x)}, {"y", std::to_string(y)},
+				{"type", std::to_string(type)}};
+			if (id)
+				fields.push_back({"id", std::to_string(id)});
+			text.Block("thing", fields);
+		};
+		for (const auto &[start, room] : {std::pair{1, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{4, 4}})
+			thing(start, room * 160 + 40, 40);
+		thing(POLYOBJ_SPAWN_DOOMEDNUM, polyx + 12, 92, 1);
+		thing(POLYOBJ_ANCHOR_DOOMEDNUM, polyx + 12, 92, 1);
+		thing(kRingNumber, 4 * 160 + 90, 90);
+		thing(kRingNumber, 4 * 160 + 90, 30);
+		yrvo::fixtures::LevelPk3 level;
+		level.text = map.text;
+		level.nodes = map.nodes;
+		level.headerkeys = "TYPEOFLEVEL = Race\n";
+		StartWith(level);
+		ASSERT_NE(nummapheaders, 0) << log;
+	}
+
+	// The polyobject's things have types of their own (markers that stand still).
+	void BeforeLevel() override
+	{
+		for (const auto &[type, number] :
+			{std::pair{kAnchor, POLYOBJ_ANCHOR_DOOMEDNUM}, std::pair{kSpot, POLYOBJ_SPAWN_DOOMEDNUM}})
+		{
+			mobjinfo[type] = mobjinfo[MT_MINIMAPBOUND];
+			mobjinfo[type].doomednum = number;
+		}
+	}
+};
+
+// The level changed as a race changes it: a floor moving, a texture changed,
+// the 3D floor faded, the polyobject turning, an object spawned and one of the
+// map's removed. Saved, read into a fresh start of the level and saved again,
+// it gives the same bytes, and both worlds run on the same.
+TEST_F(FixtureLevelRace, AFixtureLevelWithA3DFloorAndAPolyobjectComesBackBitEqual)
+{
+	ASSERT_NE(sectors[0].ffloors, nullptr) << "the 3D floor " << log;
+	ASSERT_EQ(numPolyObjects, 1) << log;
+	RunTics(20);
+	EV_DoMoveFloorByDistance(kMoverTag, 48 * FRACUNIT, FRACUNIT, false);
+	ASSERT_NE(sectors[2].floordata, nullptr) << "the floor mover";
+	ASSERT_TRUE(EV_DoPolyObjRotate(1, 1, 4, 360, 0));
+	sides[lines[4 * 2].sidenum[0]].midtexture = 1;
+	sectors[0].ffloors->alpha = 128;
+	sectors[0].ffloors->fofflags &= ~FOF_SOLID;
+	P_SpawnMobj(2 * 160 * FRACUNIT + 64 * FRACUNIT, 100 * FRACUNIT, 0, MT_RING);
+	mobj_t *mapring = nullptr;
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ] && !mapring; th = th->next)
+		if (mobj_t *mo = reinterpret_cast<mobj_t *>(th); th->function != P_RemoveThinkerDelayed && mo->type == MT_RING)
+			mapring = mo->spawnpoint ? mo : nullptr;
+	ASSERT_NE(mapring, nullptr) << "the map's rings";
+	P_RemoveMobj(mapring);
+	RunTics(15);
+	ASSERT_GT(sectors[2].floorheight, 0) << "the floor moves";
+	ASSERT_NE(PolyObjects[0].angle, 0u) << "the polyobject turns";
+	ASSERT_EQ(mapring->thinker.function, P_RemoveThinkerDelayed);
+	const Bytes saved = Save();
+	ASSERT_FALSE(saved.empty());
+	RunTics(60);
+	const yrvo::test::TraceFrame server = WorldWords();
+	const binangle_t turned = PolyObjects[0].angle;
+
+	FreshStart();
+	ASSERT_EQ(sectors[2].floorheight, 0) << "the fresh start's map as loaded";
+	ASSERT_NE(sectors[0].ffloors->alpha, 128);
+	ASSERT_TRUE(Load(saved)) << log;
+	EXPECT_EQ(Save(), saved);
+	EXPECT_EQ(sectors[0].ffloors->alpha, 128);
+	EXPECT_EQ(sectors[0].ffloors->fofflags & FOF_SOLID, 0u);
+	EXPECT_EQ(sides[lines[4 * 2].sidenum[0]].midtexture, 1);
+	RunTics(60);
+	EXPECT_EQ(PolyObjects[0].angle, turned) << "the polyobject turned on the same";
+	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
 }
 
 TEST_F(MidRace, ALevelJustStartedTakesTheMinimalForms)
