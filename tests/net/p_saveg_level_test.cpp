@@ -28,7 +28,6 @@
 #include "race/k_bot_ticcmd.h"
 #include "state/g_state.h"
 #include "fixtures/level_builder.h"
-#include "fixtures/polyobj_map.h"
 #include "world/p_floor.h"
 #include "world/p_polyobj.h"
 #include "world/p_polyobj_movers.h"
@@ -261,44 +260,17 @@ TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
 	EXPECT_EQ(Save(), saved);
 }
 
-// A small level of the fixture builder with what MAP01 lacks: a 3D floor
-// (room 1 is the control room of one in room 0), a polyobject in room 3 and a
-// floor that a mover raises in room 2. Room k of the row spans x from 160k to
-// 160k + 128; a player start stands in rooms 0, 2, 3 and 4.
+// The fixture builder's level with what MAP01 lacks: a 3D floor in room 0, a
+// floor that a mover raises in room 2 and a polyobject in room 3.
 class FixtureLevelRace : public MidRace
 {
 protected:
 	static constexpr mobjtype_t kAnchor = MT_FIRSTFREESLOT + 400, kSpot = kAnchor + 1;
-	static constexpr int16_t kMoverTag = 7;
-	static constexpr int kRingNumber = 300;
+	static constexpr int16_t kMoverTag = yrvo::fixtures::kFeatureFloorTag;
 
 	void LoadArchives() override
 	{
-		using yrvo::fixtures::RoomSpec;
-		yrvo::fixtures::RoomMap map = yrvo::fixtures::SpecialRooms(
-			{RoomSpec{.tag = 5, .ceiling = 256}, RoomSpec{.floor = 64, .ceiling = 96, .special = 100, .args = {5}},
-				RoomSpec{.tag = kMoverTag}, RoomSpec{}, RoomSpec{}});
-		const int polyx = 3 * 160 + 80;
-		yrvo::fixtures::AddOutline(map, 3, 3, yrvo::fixtures::SquareOutline(1, polyx, 80, 24));
-		TextmapWriter &text = map.text;
-		const auto thing = [&text](int type, int x, int y, int id = 0) {
-			TextmapWriter::Fields fields = {{"x", std::to_string(x)}, {"y", std::to_string(y)},
-				{"type", std::to_string(type)}};
-			if (id)
-				fields.push_back({"id", std::to_string(id)});
-			text.Block("thing", fields);
-		};
-		for (const auto &[start, room] : {std::pair{1, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{4, 4}})
-			thing(start, room * 160 + 40, 40);
-		thing(POLYOBJ_SPAWN_DOOMEDNUM, polyx + 12, 92, 1);
-		thing(POLYOBJ_ANCHOR_DOOMEDNUM, polyx + 12, 92, 1);
-		thing(kRingNumber, 4 * 160 + 90, 90);
-		thing(kRingNumber, 4 * 160 + 90, 30);
-		yrvo::fixtures::LevelPk3 level;
-		level.text = map.text;
-		level.nodes = map.nodes;
-		level.headerkeys = "TYPEOFLEVEL = Race\n";
-		StartWith(level);
+		StartWith(yrvo::fixtures::FeatureLevel());
 		ASSERT_NE(nummapheaders, 0) << log;
 	}
 
