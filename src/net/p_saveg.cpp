@@ -773,9 +773,10 @@ constexpr valuerow_t kPlayerRest[] = {
 template <std::size_t Bytes>
 using unsigned_of_t = std::conditional_t<Bytes == 1, uint8_t, std::conditional_t<Bytes == 2, uint16_t, uint32_t>>;
 
-template <const valuerow_t &Row>
+template <const auto &Rows, std::size_t I>
 void WriteRow(uint8_t *out, const uint8_t *record)
 {
+	constexpr valuerow_t Row = Rows[I];
 	const uint8_t *at = record + Row.where;
 	if constexpr (IsBytes(Row) || Row.held == Row.wire)
 		std::memcpy(out, at, Row.wire);
@@ -786,9 +787,10 @@ void WriteRow(uint8_t *out, const uint8_t *record)
 	}
 }
 
-template <const valuerow_t &Row>
+template <const auto &Rows, std::size_t I>
 bool ReadRow(const uint8_t *in, uint8_t *record)
 {
+	constexpr valuerow_t Row = Rows[I];
 	uint8_t *at = record + Row.where;
 	if constexpr (IsBytes(Row))
 		std::memcpy(at, in, Row.wire);
@@ -821,13 +823,13 @@ constexpr std::size_t WireOffset(std::size_t row)
 template <const auto &Rows, std::size_t... I>
 void WriteFixed(uint8_t *out, const uint8_t *record, std::index_sequence<I...>)
 {
-	(WriteRow<Rows[I]>(out + WireOffset<Rows>(I), record), ...);
+	(WriteRow<Rows, I>(out + WireOffset<Rows>(I), record), ...);
 }
 
 template <const auto &Rows, std::size_t... I>
 bool ReadFixed(const uint8_t *in, uint8_t *record, std::index_sequence<I...>)
 {
-	return (ReadRow<Rows[I]>(in + WireOffset<Rows>(I), record) && ...);
+	return (ReadRow<Rows, I>(in + WireOffset<Rows>(I), record) && ...);
 }
 
 template <const auto &Rows>
