@@ -24,6 +24,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/world_digest.h"
+#include "render/r_fps.h"
 #include "race/k_bot.h"
 #include "race/k_bot_ticcmd.h"
 #include "state/g_state.h"
@@ -314,6 +315,8 @@ TEST_F(FixtureLevelRace, AFixtureLevelWithA3DFloorAndAPolyobjectComesBackBitEqua
 	ASSERT_EQ(mapring->thinker.function, P_RemoveThinkerDelayed);
 	const Bytes saved = Save();
 	ASSERT_FALSE(saved.empty());
+	const std::size_t interpolators = levelinterpolators_len;
+	ASSERT_GE(interpolators, 2u) << "the floor's and the polyobject's";
 	RunTics(60);
 	const yrvo::test::TraceFrame server = WorldWords();
 	const binangle_t turned = PolyObjects[0].angle;
@@ -323,6 +326,7 @@ TEST_F(FixtureLevelRace, AFixtureLevelWithA3DFloorAndAPolyobjectComesBackBitEqua
 	ASSERT_NE(sectors[0].ffloors->alpha, 128);
 	ASSERT_TRUE(Load(saved)) << log;
 	EXPECT_EQ(Save(), saved);
+	EXPECT_EQ(levelinterpolators_len, interpolators) << "the movers are drawn between tics as on the server";
 	EXPECT_EQ(sectors[0].ffloors->alpha, 128);
 	EXPECT_EQ(sectors[0].ffloors->fofflags & FOF_SOLID, 0u);
 	EXPECT_EQ(sides[lines[4 * 2].sidenum[0]].midtexture, 1);
