@@ -270,7 +270,7 @@ void StoreValue(uint8_t *at, const valuerow_t &row, int64_t value)
 	}
 }
 
-bool IsBytes(const valuerow_t &row)
+constexpr bool IsBytes(const valuerow_t &row)
 {
 	return row.wire > 4;
 }
@@ -424,7 +424,7 @@ struct playerwaypoint_t
 	const char *name;
 };
 
-const valuerow_t kPlayerHead[] = {
+constexpr valuerow_t kPlayerHead[] = {
 	PLAYER_ROW(steering, 2),
 	PLAYER_ROW(controlangle, 4),
 	PLAYER_ROW(aiming, 4),
@@ -476,7 +476,7 @@ const valuerow_t kPlayerHead[] = {
 };
 
 // After the object references.
-const valuerow_t kPlayerBody[] = {
+constexpr valuerow_t kPlayerBody[] = {
 	PLAYER_ROW(followitem, 4),
 	PLAYER_ROW(charflags, 4),
 	PLAYER_RANGE(kartspeed, 1, 1, 9),
@@ -497,7 +497,7 @@ const valuerow_t kPlayerBody[] = {
 };
 
 // After the two waypoint references.
-const valuerow_t kPlayerDriving[] = {
+constexpr valuerow_t kPlayerDriving[] = {
 	PLAYER_ROW(airtime, 4),
 	PLAYER_ROW(lastairtime, 4),
 	PLAYER_ROW(stuckprompt, 2),
@@ -651,7 +651,7 @@ const valuerow_t kPlayerDriving[] = {
 };
 
 // After the respawn waypoint.
-const valuerow_t kPlayerRest[] = {
+constexpr valuerow_t kPlayerRest[] = {
 	PLAYER_ROW(respawn.pointx, 4),
 	PLAYER_ROW(respawn.pointy, 4),
 	PLAYER_ROW(respawn.pointz, 4),
@@ -767,16 +767,92 @@ const valuerow_t kPlayerRest[] = {
 	PLAYER_RANGE(tally.fastforwardready, 1, 0, 1),
 };
 
-template <std::size_t N>
-void WriteTable(savebuffer_t *save, const player_t &player, const valuerow_t (&rows)[N])
+// The player tables are known when the program is built: each row becomes
+// its own copy of fixed width, so the record is written and read without a
+// look at the row's description (the same bytes as WriteRows and ReadRows).
+template <std::size_t Bytes>
+using unsigned_of_t = std::conditional_t<Bytes == 1, uint8_t, std::conditional_t<Bytes == 2, uint16_t, uint32_t>>;
+
+template <const auto &Rows, std::size_t I>
+void WriteRow(uint8_t *out, const uint8_t *record)
 {
-	WriteRows(save, reinterpret_cast<std::uintptr_t>(&player), rows, N);
+	constexpr valuerow_t Row = Rows[I];
+	const uint8_t *at = record + Row.where;
+	if constexpr (IsBytes(Row) || Row.held == Row.wire)
+		std::memcpy(out, at, Row.wire);
+	else
+	{
+		const auto value = static_cast<unsigned_of_t<Row.wire>>(HeldValue(at, Row));
+		std::memcpy(out, &value, Row.wire);
+	}
 }
 
-template <std::size_t N>
-bool ReadTable(savebuffer_t *save, player_t &player, const valuerow_t (&rows)[N])
+template <const auto &Rows, std::size_t I>
+bool ReadRow(const uint8_t *in, uint8_t *record)
 {
-	return ReadRows(save, reinterpret_cast<std::uintptr_t>(&player), rows, N);
+	constexpr valuerow_t Row = Rows[I];
+	uint8_t *at = record + Row.where;
+	if constexpr (IsBytes(Row))
+		std::memcpy(at, in, Row.wire);
+	else
+	{
+		const int64_t value = WireValue(in, Row);
+		if constexpr (Row.lo != kAny)
+			if (value < Row.lo)
+				return false;
+		if constexpr (Row.hi != kAny)
+			if (value > Row.hi)
+				return false;
+		if constexpr (Row.held == Row.wire)
+			std::memcpy(at, in, Row.wire);
+		else
+			StoreValue(at, Row, value);
+	}
+	return true;
+}
+
+template <const auto &Rows>
+constexpr std::size_t WireOffset(std::size_t row)
+{
+	std::size_t bytes = 0;
+	for (std::size_t i = 0; i < row; i++)
+		bytes += Rows[i].wire;
+	return bytes;
+}
+
+template <const auto &Rows, std::size_t... I>
+void WriteFixed(uint8_t *out, const uint8_t *record, std::index_sequence<I...>)
+{
+	(WriteRow<Rows, I>(out + WireOffset<Rows>(I), record), ...);
+}
+
+template <const auto &Rows, std::size_t... I>
+bool ReadFixed(const uint8_t *in, uint8_t *record, std::index_sequence<I...>)
+{
+	return (ReadRow<Rows, I>(in + WireOffset<Rows>(I), record) && ...);
+}
+
+template <const auto &Rows>
+void WriteTable(savebuffer_t *save, const player_t &player)
+{
+	constexpr std::size_t bytes = WireOffset<Rows>(std::size(Rows));
+	if (!TableRoom(save, bytes))
+		return;
+	WriteFixed<Rows>(save->p, reinterpret_cast<const uint8_t *>(&player), std::make_index_sequence<std::size(Rows)>());
+	save->p += bytes;
+}
+
+// False at the first value out of its range (the buffer is then failed).
+template <const auto &Rows>
+bool ReadTable(savebuffer_t *save, player_t &player)
+{
+	constexpr std::size_t bytes = WireOffset<Rows>(std::size(Rows));
+	if (!TableRoom(save, bytes))
+		return false;
+	if (!ReadFixed<Rows>(save->p, reinterpret_cast<uint8_t *>(&player), std::make_index_sequence<std::size(Rows)>()))
+		return save->failed = true, false;
+	save->p += bytes;
+	return true;
 }
 
 void WriteWaypoint(savebuffer_t *save, const waypoint_t *wp)
@@ -794,7 +870,7 @@ void ReadWaypoint(savebuffer_t *save, player_t &player, waypoint_t *player_t::*f
 
 void WritePlayer(savebuffer_t *save, const player_t &player)
 {
-	WriteTable(save, player, kPlayerHead);
+	WriteTable<kPlayerHead>(save, player);
 	uint16_t refflags = 0;
 	for (const playerref_t &ref : kPlayerRefs)
 		if (MobjRef(player.*ref.field))
@@ -803,18 +879,18 @@ void WritePlayer(savebuffer_t *save, const player_t &player)
 	for (const playerref_t &ref : kPlayerRefs)
 		if (refflags & ref.bit)
 			P_WriteU32(save, MobjRef(player.*ref.field));
-	WriteTable(save, player, kPlayerBody);
+	WriteTable<kPlayerBody>(save, player);
 	WriteWaypoint(save, player.currentwaypoint);
 	WriteWaypoint(save, player.nextwaypoint);
-	WriteTable(save, player, kPlayerDriving);
+	WriteTable<kPlayerDriving>(save, player);
 	WriteWaypoint(save, player.respawn.waypoint);
-	WriteTable(save, player, kPlayerRest);
+	WriteTable<kPlayerRest>(save, player);
 }
 
 // False when a value is out of range; the buffer is failed then.
 bool ReadPlayer(savebuffer_t *save, player_t &player, int32_t slot)
 {
-	if (!ReadTable(save, player, kPlayerHead))
+	if (!ReadTable<kPlayerHead>(save, player))
 		return false;
 	player.olddrawangle = player.drawangle;
 	const uint16_t refflags = P_ReadU16(save);
@@ -825,16 +901,16 @@ bool ReadPlayer(savebuffer_t *save, player_t &player, int32_t slot)
 			if (const uint32_t number = P_ReadU32(save))
 				pendingrefs.push_back({&(player.*ref.field), number, ref.name, slot});
 	}
-	if (!ReadTable(save, player, kPlayerBody))
+	if (!ReadTable<kPlayerBody>(save, player))
 		return false;
 	ReadWaypoint(save, player, &player_t::currentwaypoint, "currentwaypoint", slot);
 	ReadWaypoint(save, player, &player_t::nextwaypoint, "nextwaypoint", slot);
-	if (!ReadTable(save, player, kPlayerDriving))
+	if (!ReadTable<kPlayerDriving>(save, player))
 		return false;
 	player.respawn.waypoint = nullptr;
 	if (const uint32_t number = P_ReadU32(save))
 		pendingwaypoints.push_back({&player.respawn.waypoint, number, "respawn.wp", slot});
-	if (!ReadTable(save, player, kPlayerRest))
+	if (!ReadTable<kPlayerRest>(save, player))
 		return false;
 	player.tally.owner = player.tally.active ? &player : nullptr;
 	player.tally.header[sizeof player.tally.header - 1] = '\0';

@@ -1202,6 +1202,7 @@ bool ReadList(savebuffer_t *save, int32_t list)
 		if (!th)
 			return save->failed = true, false;
 		P_AddThinker(list, th);
+		P_CreateLoadedThinkerInterpolators(th);
 	}
 	CONS_Debug(DBG_NETPLAY, "%u thinkers loaded in list %d\n", count, list);
 	return !save->failed;

@@ -249,6 +249,9 @@ constexpr uint16_t MT_AXIS_NUM = 1700, MT_AXISTRANSFER_NUM = 1701, MT_AXISTRANSF
 
 // Turns gamemap into a running level; false when the map data could not be
 // loaded. A map without a lump, bad colour remaps and bad minimap bounds are fatal.
+// The frame interpolators a mover or effect read from a network save makes,
+// as its start would have made them.
+void P_CreateLoadedThinkerInterpolators(thinker_t *th);
 bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate);
 // Spawns the players and starts the level's scripts, before its first tic.
 void P_PostLoadLevel();

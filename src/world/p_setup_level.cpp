@@ -62,8 +62,11 @@
 #include "screen/screen.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
+#include "world/p_ceilng.h"
 #include "world/p_floor.h"
+#include "world/p_levelthinker.h"
 #include "world/p_polyobj.h"
+#include "world/p_polyobj_movers.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/taglist.h"
@@ -542,6 +545,95 @@ void FinishLevel(bool fromnetsave, bool reloadinggamestate, mapheader_t *header)
 }
 
 } // namespace
+
+namespace
+{
+void InterpolatePlanes(thinker_t *th, sector_t *sector, bool floor, bool ceiling)
+{
+	if (!sector)
+		return;
+	if (floor)
+		R_CreateInterpolator_SectorPlane(th, sector, false);
+	if (ceiling)
+		R_CreateInterpolator_SectorPlane(th, sector, true);
+}
+
+// The 3D-floor movers, whose record names their control sector: both its planes;
+// whether the thinker is one of them.
+template <auto... Thinks>
+bool InterpolatedControlPlanes(thinker_t *th)
+{
+	return ((th->function == P_ThinkerFunction<Thinks>() &&
+				(InterpolatePlanes(th, reinterpret_cast<thinkrecord_t<Thinks> *>(th)->sector, true, true), true)) ||
+		...);
+}
+
+// A waypoint mover carries its polyobject's children and their control sectors.
+void InterpolatePolyobject(thinker_t *th, polyobj_t *po, bool family)
+{
+	R_CreateInterpolator_Polyobj(th, po);
+	if (!family)
+		return;
+	InterpolatePlanes(th, Polyobj_ControlSector(po), true, true);
+	for (int32_t i = 0; i < numPolyObjects; i++)
+		if (polyobj_t *child = &PolyObjects[i]; child->parent == po->id && child != po)
+		{
+			R_CreateInterpolator_Polyobj(th, child);
+			InterpolatePlanes(th, Polyobj_ControlSector(child), true, true);
+		}
+}
+
+bool IsPolyobjectMover(const thinker_t *th)
+{
+	for (actionf_p1 kind : {T_PolyObjRotate, T_PolyObjMove, T_PolyObjWaypoint, T_PolyDoorSlide, T_PolyDoorSwing,
+			 T_PolyObjDisplace, T_PolyObjRotDisplace, T_PolyObjFlag, T_PolyObjFade})
+		if (th->function == kind)
+			return true;
+	return false;
+}
+} // namespace
+
+void P_CreateLoadedThinkerInterpolators(thinker_t *th)
+{
+	const actionf_p1 f = th->function;
+	if (f == T_MoveCeiling || f == T_CrushCeiling)
+		InterpolatePlanes(th, reinterpret_cast<ceiling_t *>(th)->sector, f == T_CrushCeiling, true);
+	else if (f == T_MoveFloor)
+		InterpolatePlanes(th, reinterpret_cast<floormover_t *>(th)->sector, true, false);
+	else if (f == T_MoveElevator)
+		InterpolatePlanes(th, reinterpret_cast<elevator_t *>(th)->sector, true, true);
+	else if (f == T_ContinuousFalling)
+		InterpolatePlanes(th, reinterpret_cast<continuousfall_t *>(th)->sector, true, true);
+	else if (InterpolatedControlPlanes<T_FloatSector, T_BounceCheese, T_StartCrumble, T_MarioBlock, T_ThwompSector,
+				 T_RaiseSector>(th))
+		return;
+	else if (f == P_ThinkerFunction<T_PlaneDisplace>())
+	{
+		const auto *pd = reinterpret_cast<const planedisplace_t *>(th);
+		if (pd->affectee >= 0 && static_cast<std::size_t>(pd->affectee) < numsectors)
+			InterpolatePlanes(th, &sectors[pd->affectee], true, false);
+	}
+	else if (f == P_ThinkerFunction<T_Scroll>())
+	{
+		const auto *s = reinterpret_cast<const scroller_t *>(th);
+		if (s->type == SC_SIDE && s->affectee >= 0 && static_cast<std::size_t>(s->affectee) < numsides)
+			R_CreateInterpolator_SideScroll(th, &sides[s->affectee]);
+		else if ((s->type == SC_FLOOR || s->type == SC_CEILING) && s->affectee >= 0 &&
+			static_cast<std::size_t>(s->affectee) < numsectors)
+			R_CreateInterpolator_SectorScroll(th, &sectors[s->affectee], s->type == SC_CEILING);
+	}
+	else if (f == T_DynamicSlopeLine || f == T_DynamicSlopeVert)
+	{
+		pslope_t *slope = f == T_DynamicSlopeLine ? reinterpret_cast<dynlineslope_t *>(th)->slope
+												  : reinterpret_cast<dynvertexslope_t *>(th)->slope;
+		if (slope)
+			R_CreateInterpolator_DynSlope(th, slope);
+	}
+	else if (IsPolyobjectMover(th))
+		// Every polyobject mover's record starts with its polyobject's number.
+		if (polyobj_t *po = Polyobj_GetForNum(reinterpret_cast<const polyrotate_t *>(th)->polyid))
+			InterpolatePolyobject(th, po, f == T_PolyObjWaypoint);
+}
 
 void P_UnloadLevel()
 {

@@ -5,7 +5,6 @@
 // consistency value in all three debug files.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,27 +31,6 @@ namespace unity_net_join_program_test
 namespace
 {
 using namespace yrvo::netproxy;
-using Clock = std::chrono::steady_clock;
-
-// Reads the program's output into the text until it holds the line, for at
-// most the time given; whether it came.
-bool ReadUntil(int fd, std::string &text, const std::string &line, Clock::duration limit)
-{
-	for (const auto end = Clock::now() + limit; text.find(line) == std::string::npos;)
-	{
-		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-		pollfd ready{fd, POLLIN, 0};
-		if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0)
-			return false;
-		char buffer[4096];
-		const ssize_t n = read(fd, buffer, sizeof buffer);
-		if (n <= 0)
-			return false;
-		text.append(buffer, static_cast<std::size_t>(n));
-	}
-	return true;
-}
-
 TEST(JoinProgram, ADedicatedServerAndTwoClientsRunTheSameTicsThroughLossyProxies)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");

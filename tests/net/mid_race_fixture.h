@@ -86,10 +86,14 @@ protected:
 		PlayerTest::SetUp();
 		RegisterClientCommandsOnce();
 		yrvo::test::UseRenderMode(render_none);
-		ASSERT_TRUE(LoadBaseArchive("maps")) << log;
+		LoadArchives();
+		if (HasFatalFailure())
+			return;
 		StartLevel();
 	}
 
+	// The archives that hold the level.
+	virtual void LoadArchives() { ASSERT_TRUE(LoadBaseArchive("maps")) << log; }
 	// What a machine sets up before each start of the level (the fresh start's too).
 	virtual void BeforeLevel() {}
 

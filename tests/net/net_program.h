@@ -3,6 +3,10 @@
 // the options of a windowed client that joins.
 #pragma once
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -17,7 +21,10 @@
 struct debugtics_t
 {
 	std::map<uint32_t, uint32_t> consistency; // by tic, the last value written
-	uint32_t lastmaptic = 0;                  // the tic that ran the last map command
+	// The same from the client's last join on (a client that started
+	// without -connect ran its title screen's tics before).
+	std::map<uint32_t, uint32_t> sincejoin;
+	uint32_t lastmaptic = 0; // the tic that ran the last map command
 	bool synchfailure = false;
 	std::set<std::string> received; // the packet types that came in
 };
@@ -36,9 +43,14 @@ inline debugtics_t ReadDebugFile(const std::string &path)
 		if (std::regex_search(line, m, running))
 			current = static_cast<uint32_t>(std::stoul(m[1]));
 		else if (std::regex_search(line, m, value))
-			tics.consistency[static_cast<uint32_t>(std::stoul(m[1]))] = static_cast<uint32_t>(std::stoul(m[2]));
+		{
+			const auto tic = static_cast<uint32_t>(std::stoul(m[1]));
+			tics.consistency[tic] = tics.sincejoin[tic] = static_cast<uint32_t>(std::stoul(m[2]));
+		}
 		else if (std::regex_search(line, m, got))
 			tics.received.insert(m[1]);
+		if (line.find("Synchronisation Finished") != std::string::npos)
+			tics.sincejoin.clear();
 		if (line.find("x_cmd MAP") != std::string::npos)
 			tics.lastmaptic = current;
 		if (line.find("synch failure") != std::string::npos || line.find("Synch failure") != std::string::npos)
@@ -74,6 +86,26 @@ inline ticagreement_t CompareFrom(const debugtics_t &server, const debugtics_t &
 inline ticagreement_t CompareAfterMap(const debugtics_t &server, const debugtics_t &client)
 {
 	return CompareFrom(server, client, server.lastmaptic + 1);
+}
+
+// Reads the program's output into the text until it holds the line, for at
+// most the time given; whether it came.
+inline bool ReadUntil(int fd, std::string &text, const std::string &line, std::chrono::steady_clock::duration limit)
+{
+	for (const auto end = std::chrono::steady_clock::now() + limit; text.find(line) == std::string::npos;)
+	{
+		const auto left =
+			std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+		pollfd ready{fd, POLLIN, 0};
+		if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0)
+			return false;
+		char buffer[4096];
+		const ssize_t n = read(fd, buffer, sizeof buffer);
+		if (n <= 0)
+			return false;
+		text.append(buffer, static_cast<std::size_t>(n));
+	}
+	return true;
 }
 
 // The public address and rendezvous servers left empty: nothing leaves this machine.

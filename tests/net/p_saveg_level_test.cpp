@@ -23,10 +23,15 @@
 #include "playsim/player_fixture.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "render/r_fps.h"
 #include "worlddigest/world_digest.h"
 #include "race/k_bot.h"
 #include "race/k_bot_ticcmd.h"
 #include "state/g_state.h"
+#include "fixtures/level_builder.h"
+#include "world/p_floor.h"
+#include "world/p_polyobj.h"
+#include "world/p_polyobj_movers.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/taglist.h"
@@ -254,6 +259,80 @@ TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
 	EXPECT_EQ(lines[5].blendmode, 4);
 	EXPECT_EQ(sides[lines[5].sidenum[0]].rowoffset, -3 * FRACUNIT);
 	EXPECT_EQ(Save(), saved);
+}
+
+// The fixture builder's level with what MAP01 lacks: a 3D floor in room 0, a
+// floor that a mover raises in room 2 and a polyobject in room 3.
+class FixtureLevelRace : public MidRace
+{
+protected:
+	static constexpr mobjtype_t kAnchor = MT_FIRSTFREESLOT + 400, kSpot = kAnchor + 1;
+	static constexpr int16_t kMoverTag = yrvo::fixtures::kFeatureFloorTag;
+
+	void LoadArchives() override
+	{
+		StartWith(yrvo::fixtures::FeatureLevel());
+		ASSERT_NE(nummapheaders, 0) << log;
+	}
+
+	// The polyobject's things have types of their own (markers that stand still).
+	void BeforeLevel() override
+	{
+		for (const auto &[type, number] :
+			{std::pair{kAnchor, POLYOBJ_ANCHOR_DOOMEDNUM}, std::pair{kSpot, POLYOBJ_SPAWN_DOOMEDNUM}})
+		{
+			mobjinfo[type] = mobjinfo[MT_MINIMAPBOUND];
+			mobjinfo[type].doomednum = number;
+		}
+	}
+};
+
+// The level changed as a race changes it: a floor moving, a texture changed,
+// the 3D floor faded, the polyobject turning, an object spawned and one of the
+// map's removed. Saved, read into a fresh start of the level and saved again,
+// it gives the same bytes, and both worlds run on the same.
+TEST_F(FixtureLevelRace, AFixtureLevelWithA3DFloorAndAPolyobjectComesBackBitEqual)
+{
+	ASSERT_NE(sectors[0].ffloors, nullptr) << "the 3D floor " << log;
+	ASSERT_EQ(numPolyObjects, 1) << log;
+	RunTics(20);
+	EV_DoMoveFloorByDistance(kMoverTag, 48 * FRACUNIT, FRACUNIT, false);
+	ASSERT_NE(sectors[2].floordata, nullptr) << "the floor mover";
+	ASSERT_TRUE(EV_DoPolyObjRotate(1, 1, 4, 360, 0));
+	sides[lines[4 * 2].sidenum[0]].midtexture = 1;
+	sectors[0].ffloors->alpha = 128;
+	sectors[0].ffloors->fofflags &= ~FOF_SOLID;
+	P_SpawnMobj(2 * 160 * FRACUNIT + 64 * FRACUNIT, 100 * FRACUNIT, 0, MT_RING);
+	mobj_t *mapring = nullptr;
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ] && !mapring; th = th->next)
+		if (mobj_t *mo = reinterpret_cast<mobj_t *>(th); th->function != P_RemoveThinkerDelayed && mo->type == MT_RING)
+			mapring = mo->spawnpoint ? mo : nullptr;
+	ASSERT_NE(mapring, nullptr) << "the map's rings";
+	P_RemoveMobj(mapring);
+	RunTics(15);
+	ASSERT_GT(sectors[2].floorheight, 0) << "the floor moves";
+	ASSERT_NE(PolyObjects[0].angle, 0u) << "the polyobject turns";
+	ASSERT_EQ(mapring->thinker.function, P_RemoveThinkerDelayed);
+	const Bytes saved = Save();
+	ASSERT_FALSE(saved.empty());
+	const std::size_t interpolators = levelinterpolators_len;
+	ASSERT_GE(interpolators, 2u) << "the floor's and the polyobject's";
+	RunTics(60);
+	const yrvo::test::TraceFrame server = WorldWords();
+	const binangle_t turned = PolyObjects[0].angle;
+
+	FreshStart();
+	ASSERT_EQ(sectors[2].floorheight, 0) << "the fresh start's map as loaded";
+	ASSERT_NE(sectors[0].ffloors->alpha, 128);
+	ASSERT_TRUE(Load(saved)) << log;
+	EXPECT_EQ(Save(), saved);
+	EXPECT_EQ(levelinterpolators_len, interpolators) << "the movers are drawn between tics as on the server";
+	EXPECT_EQ(sectors[0].ffloors->alpha, 128);
+	EXPECT_EQ(sectors[0].ffloors->fofflags & FOF_SOLID, 0u);
+	EXPECT_EQ(sides[lines[4 * 2].sidenum[0]].midtexture, 1);
+	RunTics(60);
+	EXPECT_EQ(PolyObjects[0].angle, turned) << "the polyobject turned on the same";
+	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
 }
 
 TEST_F(MidRace, ALevelJustStartedTakesTheMinimalForms)
