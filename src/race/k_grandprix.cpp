@@ -637,10 +637,11 @@ void K_InstallGameFlowHooks()
 	racehooks.bumpers = K_Bumpers;
 	racehooks.powerup_remaining = K_PowerUpRemaining;
 	racehooks.give_powerup = K_GivePowerUp;
-	racehooks.drop_emeralds = K_DropEmeraldsFromPlayer;
+	racehooks.drop_emeralds = [](player_t *player) { K_DropEmeraldsFromPlayer(player, 0xFF); };
 	racehooks.check_emeralds = K_CheckEmeralds;
 	racehooks.starting_bumpers = K_StartingBumperCount;
 	racehooks.check_bumpers = K_CheckBumpers;
 	racehooks.player_wanted = K_IsPlayerWanted;
 	racehooks.moving_capsule = K_SetupMovingCapsule;
+	racehooks.battle_init = K_BattleInit;
 }
