@@ -185,6 +185,7 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, ceremony_ticker) \
 	F(gameflowhooks, ceremony_drawer) \
 	F(gameflowhooks, using_power_levels) \
+	F(gameflowhooks, power_level_average) \
 	F(gameflowhooks, set_power_level_scrambles) \
 	F(gameflowhooks, gp_rank_points) \
 	F(gameflowhooks, update_gp_rank) \

@@ -611,6 +611,7 @@ void K_InstallGameFlowHooks()
 {
 	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
 	gameflowhooks.using_power_levels = K_UsingPowerLevels;
+	gameflowhooks.power_level_average = K_CalculatePowerLevelAvg;
 	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
 	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;
 	gameflowhooks.update_gp_rank = [] { K_UpdateGPRank(&grandprixinfo.rank); };
