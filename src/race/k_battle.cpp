@@ -391,8 +391,8 @@ void K_CheckBumpers()
 		const bool eliminated = p->pflags & PF_ELIMINATED;
 		if (eliminated || !p->mo || p->mo->health <= 0)
 			out++;
-		if (!eliminated)
-			survivor = p;
+		else
+			survivor = p; // the one standing wins, not a knocked-out player who is not eliminated
 	}
 	if (counted - out == 2 && battleovertime.enabled >= kClosingTic && battleovertime.radius <= MinimumRadius())
 	{

@@ -94,6 +94,15 @@ TEST_F(Battle, TheLastOneStandingEndsTheRound)
 	EXPECT_FALSE(K_EndBattleRound(&players[2])) << "already finished";
 }
 
+// The points go to the zuda still standing, not to a later player knocked out without being eliminated.
+TEST_F(Battle, TheStandingZudaWinsOverKnockedOutOnes)
+{
+	bodies[1].health = bodies[2].health = 0;
+	K_CheckBumpers();
+	EXPECT_EQ(players[0].roundscore, 100u);
+	EXPECT_EQ(players[2].roundscore, 0u);
+}
+
 } // namespace
 
 } // namespace unity_race_k_battle_test
