@@ -451,6 +451,10 @@ void install_item_types()
 	};
 	zuda_damage_hooks.stop_music = Music_StopAll;
 	zuda_damage_hooks.player_wanted = K_IsPlayerWanted;
+	zuda_damage_hooks.end_battle_round = [](player_t *winner) { K_EndBattleRound(winner); };
+	zuda_damage_hooks.battle_points = [](player_t *player, player_t *victim, int32_t points) {
+		K_SpawnBattlePoints(player, victim, static_cast<uint8_t>(std::clamp(points, 0, 255)));
+	};
 	zuda_damage_hooks.round_win_camera = [](mobj_t *focus, binangle_t angle, fixed16_t distance, int32_t tics,
 											 int32_t speed) {
 		K_StartRoundWinCamera(focus, angle, distance, static_cast<uint32_t>(std::max(tics, 0)), speed);
@@ -550,6 +554,16 @@ void install_objects()
 		.tick_tally = K_TickPlayerTally,
 	};
 	mobj_hooks.start_sound = S_StartSound;
+	battle_hooks = {
+		.random_ufo_spawner_id = Obj_RandomBattleUFOSpawnerID,
+		.spawn_ufo = Obj_SpawnBattleUFOFromSpawner,
+		.spawn_monitor = Obj_SpawnMonitor,
+		.monitor_emerald = Obj_MonitorGetEmerald,
+		.item_spot_available = Obj_ItemSpotIsAvailable,
+		.item_spot_assign = Obj_ItemSpotAssignMonitor,
+		.music_stop = Music_Stop,
+		.music_seek = Music_Seek,
+	};
 	install_item_types();
 	install_trail_types();
 	install_effect_types();
@@ -717,6 +731,7 @@ void install_game()
 	think_hooks.squish = K_Squish;
 	think_hooks.update_terrain_overlay = K_UpdateTerrainOverlay;
 	think_hooks.match_extra_flags = K_MatchGenericExtraFlags;
+	think_hooks.bumpers = K_Bumpers;
 	install_behave();
 	con_hooks.unlocked = unlocked;
 	con_hooks.cheats_on = G_SetUsedCheats;
@@ -882,6 +897,13 @@ void install_user()
 		.podium = K_PodiumSequence,
 		.podium_start = K_InitializePodiumWaypoint,
 		.shrink_cheat = nullptr,
+		.battle_bumpers =
+			[](player_t *player) {
+				if (P_MobjWasRemoved(player->mo))
+					return;
+				player->mo->health = K_BumpersToHealth(K_StartingBumperCount());
+				K_SpawnPlayerBattleBumpers(player);
+			},
 		.team_color = [](int32_t team) { return team == 1 ? skincolor_redteam : skincolor_blueteam; },
 		.could_view = G_CouldView,
 		.party_position =
@@ -1049,11 +1071,11 @@ intergame_t inter_game()
 		.mapreset = mapreset != 0,
 		.replay = demo.playback != 0,
 		.netgame = netgame,
-		// Stand-in (battle): all stay off and 0; the HUD's item-drop debug setting and the battle's karma and overtime
-		// timers come with battle.
+		// Stand-in (battle): the item-drop debug setting stays off and the karma bomb's comeback time 0; the HUD's
+		// debug settings and the karma bombs bring them.
 		.debughuddrop = false,
 		.comebacktime = 0,
-		.overtime = 0,
+		.overtime = battleovertime.enabled,
 	};
 }
 
@@ -1102,7 +1124,7 @@ void install_inter()
 		.take_bumpers = K_TakeBumpersFromPlayer,
 		.drop_emeralds =
 			[](player_t *player) {
-				if (racehooks.drop_emeralds)
+				if (racehooks.drop_emeralds && player)
 					racehooks.drop_emeralds(player);
 			},
 		.check_emeralds =
@@ -1170,7 +1192,6 @@ void D_InstallHooks()
 	bot_hooks = {.scripts_take_over = LUA_HookBotTiccmd};
 	specialstage_hooks = {.create_ufo = Obj_CreateSpecialUFO, .level_volume = Music_LevelVolume};
 	audio_hooks.menu_music = M_PlayMenuJam;
-	battle_hooks.stop_tune = Music_Stop;
 	grandprixhooks = {
 		.tally_grade = [](const player_t *player) -> int32_t { return std::max(player->tally.grade, 0); }};
 	podium_hooks = {.confirm_pressed = [] { return !menuactive && M_MenuConfirmPressed(0); },

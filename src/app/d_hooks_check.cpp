@@ -30,6 +30,7 @@
 #include "kart/k_zuda_trails.h"
 #include "net/d_clisrv.h"
 #include "net/p_saveg.h"
+#include "race/k_battle.h"
 #include "net/d_net.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netcmd_game.h"
@@ -191,6 +192,7 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, ceremony_ticker) \
 	F(gameflowhooks, ceremony_drawer) \
 	F(gameflowhooks, using_power_levels) \
+	F(gameflowhooks, power_level_average) \
 	F(gameflowhooks, set_power_level_scrambles) \
 	F(gameflowhooks, gp_rank_points) \
 	F(gameflowhooks, update_gp_rank) \
@@ -438,7 +440,6 @@ using yrvo::hwr2::capture_hooks;
 	F(collide_hooks, energy_ball)
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define AUDIO_HOOKS(F) F(audio_hooks, menu_music)
-#define BATTLE_HOOKS(F) F(battle_hooks, stop_tune)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
 	F(think_hooks, squish) \
@@ -561,6 +562,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, podium) \
 	F(user_hooks, podium_start) \
 	F(user_hooks, shrink_cheat) \
+	F(user_hooks, battle_bumpers) \
 	F(user_hooks, team_color) \
 	F(user_hooks, could_view) \
 	F(user_hooks, party_position) \
@@ -684,6 +686,16 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_item_hooks, vorn_crate_is_didud) \
 	F(zuda_item_hooks, item_odds) \
 	F(zuda_item_hooks, spb_eradicate_capsules)
+#define BATTLE_HOOKS(F) \
+	F(battle_hooks, random_ufo_spawner_id) \
+	F(battle_hooks, spawn_ufo) \
+	F(battle_hooks, spawn_monitor) \
+	F(battle_hooks, monitor_emerald) \
+	F(battle_hooks, item_spot_available) \
+	F(battle_hooks, item_spot_assign) \
+	F(battle_hooks, music_stop) \
+	F(battle_hooks, music_seek)
+
 #define POWERUP_HOOKS(F) \
 	F(powerup_hooks, spawn_aura) \
 	F(powerup_hooks, spawn_spinner) \
@@ -761,24 +773,19 @@ const emptyhook_t d_emptyhooks[] = {
 	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},
 	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
-	{"racehooks", "battle_init", "race: the battle rules"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
 	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
-	{"round_hooks", "battle_points", "race: the battle's point sprites"},
 	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
 	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
 	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
 	{"collide_hooks", "pippit_whippable", "objects: the Super Pippit bird"},
 	{"collide_hooks", "whip_pippit", "objects: the Super Pippit bird"},
 	{"collide_hooks", "energy_ball", "objects: the guard counter's energy ball"},
-	{"think_hooks", "bumpers", "race: the battle rules"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},
 	{"ticker_hooks", "statistics", "game: play statistics and progress"},
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
 	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},
-	{"zuda_damage_hooks", "end_battle_round", "race: the battle rules"},
-	{"zuda_damage_hooks", "battle_points", "race: the battle rules"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},
 	{"powerup_hooks", "swarm_time", "objects: the battle power-ups' aura, icon, barrier and swarm"},
 	{"powerup_hooks", "spawn_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},

@@ -29,6 +29,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "race/k_battle.h"
 #include "race/k_boss.h"
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
@@ -192,8 +193,10 @@ void D_InstallRoundHooks()
 		.team_switch = [](player_t *player,
 						   int32_t team) { return LUA_HookTeamSwitch(player, team, true, false, false); },
 		.shield_of_item = [](int32_t item) { return static_cast<int32_t>(K_GetShieldFromItem(item)); },
-		// Stand-in (battle): no point sprites; the battle's point sprites come with the battle rules.
-		.battle_points = nullptr,
+		.battle_points =
+			[](player_t *player, int32_t points) {
+				K_SpawnBattlePoints(player, nullptr, static_cast<uint8_t>(std::clamp(points, 0, 255)));
+			},
 		// Stand-in (game flow): no prison reward is counted or dropped; the progress record's offered rewards bring
 		// them.
 		.prison_counted = nullptr,

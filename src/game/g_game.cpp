@@ -552,6 +552,7 @@ gameflowhooks_t gameflowhooks = {
 	[](bool) {},
 	[] {},
 	[] { return int32_t{-1}; },
+	[] { return uint16_t{0}; },
 	[](int32_t) {},
 	[](uint8_t, uint8_t) -> uint32_t { return 0; },
 	[] {},

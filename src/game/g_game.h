@@ -341,7 +341,8 @@ struct gameflowhooks_t
 {
 	void (*ceremony_ticker)(bool run);
 	void (*ceremony_drawer)();
-	int32_t (*using_power_levels)(); // the power-level kind in use, or -1
+	int32_t (*using_power_levels)();   // the power-level kind in use, or -1
+	uint16_t (*power_level_average)(); // of the rated players of that kind, 0 for none
 	void (*set_power_level_scrambles)(int32_t skip);
 	uint32_t (*gp_rank_points)(uint8_t position, uint8_t numplayers);
 	void (*update_gp_rank)();

@@ -9,6 +9,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "race/k_battle.h"
 #include "render/r_fps.h"
 #include "state/g_state.h"
 #include "world/r_geometry.h"
@@ -139,7 +140,7 @@ void K_StartRoundWinCamera(mobj_t *focus, binangle_t angle, fixed16_t radius, ui
 	P_SetTarget2(&e.panTarget, focus);
 	e.panDuration = panDuration;
 	e.panSpeed = panSpeed;
-	// Stand-in (battle): no overtime barrier rises round the winner; the battle rules bring it.
+	K_SpawnOvertimeBarrier();
 	K_CommitEndCamera();
 	g_darkness.start = leveltime;
 	g_darkness.end = leveltime + e.swirlDuration + 8;

@@ -153,8 +153,6 @@ const char *K_HudSwitchGates(hudswitch_t which);
 void K_ResetHUD();
 // Draws the race HUD of the view viewcontext names, for stplyr.
 void K_drawZudaHUD();
-// Set while the emerald-win banner shows.
-extern bool g_emeraldWin;
 // Handed the name of each element drawer as the frame calls it.
 extern void (*K_HudElementHook)(const char *name);
 // One local view's announcer queue: the front line types itself in a byte a

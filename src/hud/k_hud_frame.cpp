@@ -46,9 +46,6 @@ int32_t ITEM_X, ITEM_Y, ITEM2_X, ITEM2_Y, TIME_X, TIME_Y, LAPS_X, LAPS_Y, LAPS2_
 
 hud_hooks_t hud_hooks;
 
-// Stand-in (hud): the emerald-win banner of the HUD widgets sets it.
-bool g_emeraldWin = false;
-
 void (*K_HudElementHook)(const char *name) = nullptr;
 
 void K_ResetHUD()
@@ -56,7 +53,6 @@ void K_ResetHUD()
 	ITEM_X = ITEM_Y = ITEM2_X = ITEM2_Y = TIME_X = TIME_Y = LAPS_X = LAPS_Y = LAPS2_X = LAPS2_Y = 0;
 	POSI_X = POSI_Y = POSI2_X = POSI2_Y = FACE_X = FACE_Y = STCD_X = STCD_Y = CHEK_Y = 0;
 	MINI_X = MINI_Y = WANT_X = WANT_Y = TCOOL_X = TCOOL_Y = 0;
-	g_emeraldWin = false;
 	K_HudElementHook = nullptr;
 	K_ResetMessages();
 	K_ResetSpeedometer();
@@ -451,7 +447,7 @@ void DrawLowerLayer()
 	}
 	if ((FreeCamera() || p.spectator) && K_HudSwitchOn(HUD_TEXTSPECTATOR))
 		Element("K_drawSpectatorHUD", "%d", 0);
-	if (view == 0 && g_emeraldWin)
+	if (view == 0 && g_emeraldWin != 0)
 		Element("K_drawEmeraldWin", "%d", 1);
 	if (modeattacking || FreeCamera())
 	{
@@ -496,7 +492,7 @@ void K_drawZudaHUD()
 			Element("K_drawChallengerScreen");
 		return;
 	}
-	if (view == 0 && g_emeraldWin)
+	if (view == 0 && g_emeraldWin != 0)
 		Element("K_drawEmeraldWin", "%d", 0);
 
 	bool positionhidden = true;

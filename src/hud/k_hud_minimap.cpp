@@ -21,6 +21,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
+#include "playsim/p_user_round.h"
 #include "race/k_battle.h"
 #include "race/k_boss.h"
 #include "race/k_specialstage.h"
@@ -237,6 +238,16 @@ void DrawCatcher(const Frame &frame)
 		K_HudColormap(TC_DEFAULT, ufo->color));
 }
 
+// The overtime barrier's centre, blinking until the barrier moves.
+void DrawOvertimeItem(const Frame &frame)
+{
+	if (!(gametyperules & GTR_OVERTIME) || !battleovertime.enabled ||
+		(battleovertime.enabled < 350 && !(battleovertime.enabled & 1)))
+		return;
+	K_drawZudaMinimapIcon(battleovertime.x, battleovertime.y, frame.x, frame.y, frame.others, kp_itemminimap,
+		K_HudColormap(TC_RAINBOW, K_RainbowColor(leveltime)));
+}
+
 void DrawGhosts(const Frame &frame)
 {
 	G_ForEachGhostObject(
@@ -373,7 +384,8 @@ void K_drawZudaMinimap()
 		frame.x -= 60;
 	else
 		DrawGhosts(frame);
-	// Stand-in (battle): no overtime item is drawn; battle overtime brings its barrier, the item at its centre.
+	if (!special)
+		DrawOvertimeItem(frame);
 	const std::vector<int32_t> locals = DrawOtherPlayers(frame);
 	if (special)
 		DrawCatcher(frame);

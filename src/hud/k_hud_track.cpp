@@ -317,12 +317,19 @@ struct TargetTracking
 	uint32_t textflags = 0;
 };
 
-bool IsTrackingTarget(const player_t *p)
+// A battle's target for the viewer: a duel's rival; outside overtime, the wanted player, or (for a wanted viewer)
+// whoever holds an emerald.
+bool IsTrackingTarget(const player_t *viewer, const player_t *p)
 {
 	if (!(gametyperules & GTR_BUMPERS) || !(gametyperules & GTR_CLOSERPLAYERS) || K_Cooperative() || !p || p->spectator)
 		return false;
-	// Stand-in (battle): only a duel's rival is a target; the battle rules bring overtime and the wanted players.
-	return inDuel;
+	if (inDuel)
+		return true;
+	if (battleovertime.enabled)
+		return false;
+	if (p->emeralds && K_IsPlayerWanted(viewer))
+		return true;
+	return K_IsPlayerWanted(p);
 }
 
 bool Sees(player_t *viewer, mobj_t *mo)
@@ -334,7 +341,7 @@ bool WantsMarker(player_t *viewer, mobj_t *mo)
 {
 	switch (mo->type)
 	{
-	case MT_PLAYER: return mo->player && mo->player != viewer && IsTrackingTarget(mo->player);
+	case MT_PLAYER: return mo->player && mo->player != viewer && IsTrackingTarget(viewer, mo->player);
 	case MT_SPRAYCAN: return !(mo->renderflags & (RF_DONTDRAW | RF_TRANSMASK)) && Sees(viewer, mo);
 	case MT_CDUFO:
 	case MT_BATTLECAPSULE: return battleprisons;

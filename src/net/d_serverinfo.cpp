@@ -63,11 +63,13 @@ const mapheader_t *CurrentMap()
 	return mapheaderinfo[gamemap - 1];
 }
 
-// Stand-in (battle): power levels are never in use, so the average is -1; the real one averages the players' power
-// levels of the gametype when the server uses them.
+// The rated players' average of the kind in use, -1 when power levels are not in use.
 int16_t AveragePowerLevel()
 {
-	return -1;
+	if (!gameflowhooks.using_power_levels || gameflowhooks.using_power_levels() == -1 ||
+		!gameflowhooks.power_level_average)
+		return -1;
+	return static_cast<int16_t>(std::min<uint16_t>(gameflowhooks.power_level_average(), 9999));
 }
 
 // The answers each source address had lately: the address and the second

@@ -109,7 +109,8 @@ bool TypeIsNetSynced(int32_t type)
 	case MT_HOOPCOLLIDE:
 	case MT_HOOPCENTER:
 	case MT_SPARK:
-	case MT_HORNCODE: return false;
+	case MT_HORNCODE:
+	case MT_OVERTIME_PARTICLE: return false; // the overtime barrier, drawn for this machine's views alone
 	default: return true;
 	}
 }

@@ -169,7 +169,7 @@ void Obj_BattleUFOThink(mobj_t *ufo)
 	if (!exitcountdown && ufo->extravalue1 % kHumPeriod == 0)
 		behave::Sound(ufo, sfx_s3ka5);
 	// Stand-in (objects): no player points at the UFO in its first 175 tics; the pointing hand brings it.
-	// Stand-in (battle): the overtime barrier leaves it be; the battle's overtime brings its kill.
+	K_BattleOvertimeKiller(ufo);
 }
 
 void Obj_BattleUFOBeamThink(mobj_t *beam)

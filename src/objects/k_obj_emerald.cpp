@@ -154,6 +154,8 @@ void Obj_EmeraldThink(mobj_t *emerald)
 		A_AttractChase(emerald);
 		if (!Gone(emerald))
 			Obj_SpawnEmeraldSparks(emerald);
+		if (!Gone(emerald))
+			K_BattleOvertimeKiller(emerald);
 		return;
 	}
 	switch (emerald->target->type)

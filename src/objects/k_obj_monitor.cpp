@@ -386,7 +386,9 @@ void Obj_MonitorOnDeath(mobj_t *monitor, mobj_t *source)
 		Launch(item, monitor);
 		MarkFor(item, source);
 	}
-	// Stand-in (battle): the held emerald stays in the monitor; the battle rules bring the emerald's spawn.
+	if (const uint8_t emerald = Obj_MonitorGetEmerald(monitor))
+		Launch(K_SpawnChaosEmerald(monitor->x, monitor->y, z, step * static_cast<binangle_t>(n), flip, emerald),
+			monitor);
 	Smoke(monitor);
 	behave::Sound(monitor, sfx_gshcc);
 	monitor->flags &= ~MF_SOLID;

@@ -2,6 +2,8 @@
 // the dead and boss thinkers and the overlay pass.
 #include "playsim/p_mobj_think.h"
 
+#include <algorithm>
+
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "info/info.h"
@@ -495,13 +497,69 @@ void PlaceCapsulePiece(mobj_t *piece)
 	piece->momz = z - piece->z;
 }
 
-// Stand-in (battle): a bumper only leaves with its player: it is removed when its target is gone, dead or a
-// spectator's; the orbiting battle bumper comes with the battle mode (bumper counts, the player's inflation).
+// The colour a bumper shows: its target's, or that of the player it was taken from while that one still plays.
+uint16_t BumperColor(const mobj_t *bumper, const mobj_t *target)
+{
+	const mobj_t *from = bumper->tracer;
+	if (IsPlayersObject(from) && from->health > 0 && !from->player->spectator)
+		return from->color;
+	return target->color;
+}
+
+fixed16_t ToFixed(int64_t value)
+{
+	return static_cast<fixed16_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A bumper orbits its zuda, spaced among the bumpers it has, inflates with its push and pops when the zuda has
+// fewer. Stand-in (objects): a popped bumper only waits for its fuse; the crystal and shell break-up and its debris
+// come with the bumper's pieces.
 void BattleBumperThink(mobj_t *bumper)
 {
-	const mobj_t *target = bumper->target;
-	if (bumper->health > 0 && (!IsPlayersObject(target) || target->health <= 0 || target->player->spectator))
+	mobj_t *target = bumper->target;
+	if (bumper->health <= 0)
+		return;
+	if (!IsPlayersObject(target) || target->health <= 0 || target->player->spectator)
+	{
 		P_RemoveMobj(bumper);
+		return;
+	}
+	const player_t *player = target->player;
+	const int32_t n = think_hooks.bumpers ? think_hooks.bumpers(player) : 0;
+	binangle_t speed = FixedAngle(bumper->info->speed);
+	if ((player - players) & 1)
+		speed = 0u - speed;
+	binangle_t angle = static_cast<binangle_t>(leveltime) * speed;
+	if (n >= 2)
+		angle += static_cast<binangle_t>(bumper->threshold - 1) * FixedAngle(360 * FRACUNIT / n);
+	bumper->eflags = (bumper->eflags & ~MFE_VERTICALFLIP) | (target->eflags & MFE_VERTICALFLIP);
+	bumper->renderflags = (bumper->renderflags & ~RF_DONTDRAW) | (target->renderflags & RF_DONTDRAW);
+	bumper->color = BumperColor(bumper, target);
+	const int32_t state = n > 2 ? S_BATTLEBUMPER1 : n == 2 ? S_BATTLEBUMPER2 : S_BATTLEBUMPER3;
+	if (bumper->state != &states[state] && !P_SetMobjState(bumper, state))
+		return;
+	fixed16_t scale = target->scale;
+	constexpr uint32_t kInflated = 0x8000;
+	if (player->bumperinflate && bumper->threshold < n)
+	{
+		bumper->frame |= kInflated;
+		scale = ToFixed(
+			static_cast<int64_t>(scale) + static_cast<int64_t>(scale) * 3 * player->progressivethrust / 280);
+	}
+	else
+		bumper->frame &= ~kInflated;
+	P_SetScale(bumper, scale);
+	bumper->destscale = scale;
+	const fixed16_t reach = ToFixed(32ll * target->scale);
+	const fixed16_t x = ToFixed(
+		static_cast<int64_t>(target->x) + FixedMul(reach, finecosine[(angle >> ANGLETOFINESHIFT) & FINEMASK]));
+	const fixed16_t y = ToFixed(
+		static_cast<int64_t>(target->y) + FixedMul(reach, finesine[(angle >> ANGLETOFINESHIFT) & FINEMASK]));
+	const int64_t rise = (target->eflags & MFE_VERTICALFLIP) ? target->height / 2 + 4 * FRACUNIT
+															 : target->height / 5 - 4 * FRACUNIT;
+	P_MoveOrigin(bumper, x, y, ToFixed(static_cast<int64_t>(target->z) + rise));
+	if (bumper->threshold >= n)
+		P_KillMobj(bumper, nullptr, nullptr, 0);
 }
 
 Scenery CapsulePiece(mobj_t *mobj)

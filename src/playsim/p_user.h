@@ -213,7 +213,8 @@ struct user_hooks_t
 	bool (*podium)();                       // the podium sequence runs
 	void (*podium_start)(player_t *player); // at spawn in the podium: the place and the waypoint to drive to
 	bool (*shrink_cheat)(const player_t *player);
-	uint16_t (*team_color)(int32_t team); // the colour of team 1 (red) or 2 (blue)
+	void (*battle_bumpers)(player_t *player); // a battle zuda's starting health and its orbiting bumpers
+	uint16_t (*team_color)(int32_t team);     // the colour of team 1 (red) or 2 (blue)
 	bool (*could_view)(int32_t playernum);
 	int32_t (*party_position)(int32_t playernum); // the view of a local party member, -1 for others
 	void (*set_display_player)(int32_t view, int32_t playernum);

@@ -133,10 +133,13 @@ void P_SpawnPlayer(int32_t playernum)
 	P_SetScale(mo, mo->destscale);
 	player->flashcount = player->flashpal = 0;
 	player->griefvalue = 0;
-	// Stand-in (objects): the stumble, wave-dash and trick indicators are made by the zuda's first update; the battle
-	// bumpers come with their objects.
+	// Stand-in (objects): the stumble, wave-dash and trick indicators are made by the zuda's first update.
 	if (!player->spectator)
+	{
+		if (game.bumpers && user_hooks.battle_bumpers)
+			user_hooks.battle_bumpers(player);
 		SpawnGuard(mo);
+	}
 	SetUpViews(player, playernum, game);
 }
 

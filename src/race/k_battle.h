@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "math/m_fixed.h"
+#include "math/tables.h"
+
 struct mapthing_t;
 struct mobj_t;
 struct player_t;
@@ -19,12 +22,25 @@ struct battleufo_t
 };
 extern battleufo_t g_battleufo;
 
-// What the battle rules call in the audio system above them.
+// The tic the emerald win ends the round (0: none).
+extern uint32_t g_emeraldWin;
+
+// What the battle rules reach above them: the battle UFO, monitors and item spots, and the music.
 struct battlehooks_t
 {
-	void (*stop_tune)(const char *tune);
+	int32_t (*random_ufo_spawner_id)(); // 0 for none
+	mobj_t *(*spawn_ufo)();             // at the next spawner in ID order; none without spawners
+	mobj_t *(*spawn_monitor)(mobj_t *spot, uint8_t itemcount, uint8_t emerald);
+	uint8_t (*monitor_emerald)(const mobj_t *monitor);
+	bool (*item_spot_available)(const mobj_t *spot);
+	void (*item_spot_assign)(mobj_t *spot, mobj_t *monitor);
+	void (*music_stop)(const char *tune);
+	void (*music_seek)(const char *tune, uint32_t ms);
 };
 extern battlehooks_t battle_hooks;
+
+// Forgets the round's battle state (prison break, the UFO's schedule, the emerald win).
+void K_ResetBattle();
 
 // The emeralds the player holds.
 int32_t K_NumEmeralds(const player_t *player);
@@ -33,9 +49,18 @@ int32_t K_Bumpers(const player_t *player);
 int32_t K_BumpersToHealth(int32_t bumpers);
 // The player leads alone (others share no first place with it): the one the others hunt.
 bool K_IsPlayerWanted(const player_t *player);
-// Drops one of the player's emeralds; a player with all seven ends the round.
-void K_DropEmeraldsFromPlayer(player_t *player);
+// Drops the lowest of the player's emeralds among bits; a player with all seven ends the round.
+void K_DropEmeraldsFromPlayer(player_t *player, uint8_t bits);
 void K_CheckEmeralds(player_t *player);
+// The skin colour of one emerald bit (0 for any other value).
+uint16_t K_GetChaosEmeraldColor(uint32_t bit);
+// A loose emerald (bit 1, 2 ... 64; anything else gives a message and none) or sphere box flung from a point.
+mobj_t *K_SpawnChaosEmerald(fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, int32_t flip, uint32_t bit);
+mobj_t *K_SpawnSphereBox(fixed16_t x, fixed16_t y, fixed16_t z, binangle_t angle, int32_t flip, int32_t amount);
+// The orbiting bumpers of a battle zuda, one fewer than its health.
+void K_SpawnPlayerBattleBumpers(player_t *player);
+// The floating points (1 to 3) over a scorer, in the victim's colour.
+void K_SpawnBattlePoints(player_t *source, player_t *victim, uint8_t amount);
 // The bumpers each battle player starts with ("battlebumpers", or the Grand Prix's by its speed).
 int32_t K_StartingBumperCount();
 // Ends the round when at most one player is left standing (every one in a cooperative round).
@@ -44,3 +69,13 @@ void K_CheckBumpers();
 bool K_EndBattleRound(player_t *victor);
 // Sets a prison capsule riding the tube-waypoint sequence its thing names.
 void K_SetupMovingCapsule(const mapthing_t *mthing, mobj_t *capsule);
+// Per tic of a paper-item battle: item spots get monitors, sphere boxes, the battle UFO, overtime spawns.
+void K_RunPaperItemSpawners();
+// Per tic once overtime began: the warning, then the barrier closing on its centre.
+void K_RunBattleOvertime();
+// The barrier's particles for every local view.
+void K_SpawnOvertimeBarrier();
+// Kills an object outside the closing barrier: true when it did.
+bool K_BattleOvertimeKiller(mobj_t *mobj);
+// The round's start: a lone player's prison break, the UFO's schedule.
+void K_BattleInit(bool soloround);

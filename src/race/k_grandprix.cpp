@@ -612,6 +612,7 @@ void K_InstallGameFlowHooks()
 {
 	gameflowhooks.ceremony_ticker = K_CeremonyTicker;
 	gameflowhooks.using_power_levels = K_UsingPowerLevels;
+	gameflowhooks.power_level_average = K_CalculatePowerLevelAvg;
 	gameflowhooks.set_power_level_scrambles = K_SetPowerLevelScrambles;
 	gameflowhooks.gp_rank_points = K_CalculateGPRankPoints;
 	gameflowhooks.update_gp_rank = [] { K_UpdateGPRank(&grandprixinfo.rank); };
@@ -639,10 +640,11 @@ void K_InstallGameFlowHooks()
 	racehooks.bumpers = K_Bumpers;
 	racehooks.powerup_remaining = K_PowerUpRemaining;
 	racehooks.give_powerup = K_GivePowerUp;
-	racehooks.drop_emeralds = K_DropEmeraldsFromPlayer;
+	racehooks.drop_emeralds = [](player_t *player) { K_DropEmeraldsFromPlayer(player, 0xFF); };
 	racehooks.check_emeralds = K_CheckEmeralds;
 	racehooks.starting_bumpers = K_StartingBumperCount;
 	racehooks.check_bumpers = K_CheckBumpers;
 	racehooks.player_wanted = K_IsPlayerWanted;
 	racehooks.moving_capsule = K_SetupMovingCapsule;
+	racehooks.battle_init = K_BattleInit;
 }

@@ -31,6 +31,15 @@ int32_t Slot(const player_t *player)
 	return static_cast<int32_t>(player - players);
 }
 
+// A line of the power-level transcript. Its category is nearly always off, and a booking writes a dozen lines a
+// pair: the test comes first so that a booking without it formats nothing.
+template <typename... Args>
+void Transcript(const char *format, Args... args)
+{
+	if ((cht_debug & DBG_PWRLV) == DBG_PWRLV) [[unlikely]]
+		CONS_Debug(DBG_PWRLV, format, args...);
+}
+
 // The kind of the round's gametype, or -1.
 int32_t GametypeKind()
 {
@@ -73,7 +82,7 @@ int16_t PerLap(int16_t h)
 	int16_t share = static_cast<int16_t>(h / laps);
 	if (share == 0)
 		share = static_cast<int16_t>((h > 0) - (h < 0));
-	CONS_Debug(DBG_PWRLV, "Reduced (%d / %d = %d) because it's not the end of the race\n", h, laps, share);
+	Transcript("Reduced (%d / %d = %d) because it's not the end of the race\n", h, laps, share);
 	return share;
 }
 
@@ -147,7 +156,7 @@ uint16_t K_CalculatePowerLevelAvg()
 {
 	if (!netgame || !cv_kartusepwrlv.value)
 	{
-		CONS_Debug(DBG_PWRLV, "Not in a netgame, or not using power levels -- no average.\n");
+		Transcript("Not in a netgame, or not using power levels -- no average.\n");
 		return 0;
 	}
 	int32_t kind = -1;
@@ -157,7 +166,7 @@ uint16_t K_CalculatePowerLevelAvg()
 		kind = PWRLV_BATTLE;
 	if (kind < 0)
 	{
-		CONS_Debug(DBG_PWRLV, "Could not set a power level type -- no average.\n");
+		Transcript("Could not set a power level type -- no average.\n");
 		return 0;
 	}
 	int64_t total = 0;
@@ -170,7 +179,7 @@ uint16_t K_CalculatePowerLevelAvg()
 		}
 	if (!count)
 	{
-		CONS_Debug(DBG_PWRLV, "Found no players -- no average.\n");
+		Transcript("Found no players -- no average.\n");
 		return 0;
 	}
 	return static_cast<uint16_t>(total / count);
@@ -183,67 +192,67 @@ void K_UpdatePowerLevels(player_t *player, uint8_t lap, bool forfeit)
 	const int32_t kind = K_UsingPowerLevels();
 	if (kind < 0 || slot < 0 || slot >= MAXPLAYERS || !Playing(slot))
 		return;
-	CONS_Debug(DBG_PWRLV, "\n========\n");
-	CONS_Debug(DBG_PWRLV, "* Power Level change for player %s (LAP %d) *\n", player_names[slot], lap);
-	CONS_Debug(DBG_PWRLV, "========\n");
+	Transcript("\n========\n");
+	Transcript("* Power Level change for player %s (LAP %d) *\n", player_names[slot], lap);
+	Transcript("========\n");
 	const int16_t level = static_cast<int16_t>(clientpowerlevels[slot][kind]);
-	CONS_Debug(DBG_PWRLV, "%s's PWR.LV: %d\n", player_names[slot], level);
+	Transcript("%s's PWR.LV: %d\n", player_names[slot], level);
 	if (level == 0)
 		return;
 	player->powerlevellap = std::max(player->powerlevellap, lap);
 	const uint32_t score = K_PowerLevelPlacementScore(player);
-	CONS_Debug(DBG_PWRLV, "%s's gametype score: %u\n", player_names[slot], score);
+	Transcript("%s's gametype score: %u\n", player_names[slot], score);
 	for (int32_t j = 0; j < MAXPLAYERS; j++)
 	{
 		const int16_t other = static_cast<int16_t>(clientpowerlevels[j][kind]);
 		if (j == slot || !Playing(j) || other == 0)
 			continue;
-		CONS_Debug(DBG_PWRLV, "%s VS %s:\n", player_names[slot], player_names[j]);
-		CONS_Debug(DBG_PWRLV, "%s's PWR.LV: %d\n", player_names[j], other);
+		Transcript("%s VS %s:\n", player_names[slot], player_names[j]);
+		Transcript("%s's PWR.LV: %d\n", player_names[j], other);
 		int16_t h;
 		if (forfeit)
 		{
 			const int16_t diff = Clamp16(level - other);
 			h = static_cast<int16_t>(-K_CalculatePowerLevelInc(diff));
-			CONS_Debug(DBG_PWRLV, "FORFEIT! Diff is %d, increment is %d\n", diff, h);
+			Transcript("FORFEIT! Diff is %d, increment is %d\n", diff, h);
 		}
 		else
 		{
 			const uint32_t theirs = K_PowerLevelPlacementScore(&players[j]);
-			CONS_Debug(DBG_PWRLV, "%s's gametype score: %u\n", player_names[j], theirs);
+			Transcript("%s's gametype score: %u\n", player_names[j], theirs);
 			if (score == theirs)
 			{
-				CONS_Debug(DBG_PWRLV, "TIE, no change.\n");
+				Transcript("TIE, no change.\n");
 				continue;
 			}
 			if (score > theirs)
 			{
 				const int16_t diff = Clamp16(other - level);
 				h = K_CalculatePowerLevelInc(diff);
-				CONS_Debug(DBG_PWRLV, "WON! Diff is %d, increment is %d\n", diff, h);
+				Transcript("WON! Diff is %d, increment is %d\n", diff, h);
 			}
 			else
 			{
 				const int16_t diff = Clamp16(level - other);
 				h = static_cast<int16_t>(-K_CalculatePowerLevelInc(diff));
-				CONS_Debug(DBG_PWRLV, "LOST... Diff is %d, increment is %d\n", diff, h);
+				Transcript("LOST... Diff is %d, increment is %d\n", diff, h);
 			}
 		}
 		if (!final)
 			h = PerLap(h);
 		if (h == 0)
 		{
-			CONS_Debug(DBG_PWRLV, "Total Result: No increment, no change.\n");
+			Transcript("Total Result: No increment, no change.\n");
 			continue;
 		}
-		CONS_Debug(DBG_PWRLV, "Total Result:\n");
-		CONS_Debug(DBG_PWRLV, "Increment: %d\n", h);
-		CONS_Debug(DBG_PWRLV, "%s current: %d\n", player_names[slot], player->clientPowerAdd);
+		Transcript("Total Result:\n");
+		Transcript("Increment: %d\n", h);
+		Transcript("%s current: %d\n", player_names[slot], player->clientPowerAdd);
 		AddPending(player, h);
-		CONS_Debug(DBG_PWRLV, "%s final: %d\n", player_names[slot], player->clientPowerAdd);
-		CONS_Debug(DBG_PWRLV, "%s current: %d\n", player_names[j], players[j].clientPowerAdd);
+		Transcript("%s final: %d\n", player_names[slot], player->clientPowerAdd);
+		Transcript("%s current: %d\n", player_names[j], players[j].clientPowerAdd);
 		AddPending(&players[j], -h);
-		CONS_Debug(DBG_PWRLV, "%s final: %d\n", player_names[j], players[j].clientPowerAdd);
+		Transcript("%s final: %d\n", player_names[j], players[j].clientPowerAdd);
 	}
 }
 
@@ -276,9 +285,9 @@ int16_t K_FinalPowerIncrement(const player_t *player, int16_t level, int16_t pen
 
 void K_CashInPowerLevels()
 {
-	CONS_Debug(DBG_PWRLV, "\n========\n");
-	CONS_Debug(DBG_PWRLV, "Cashing in power level changes...\n");
-	CONS_Debug(DBG_PWRLV, "========\n");
+	Transcript("\n========\n");
+	Transcript("Cashing in power level changes...\n");
+	Transcript("========\n");
 	const int32_t kind = K_UsingPowerLevels();
 	for (int32_t i = 0; i < MAXPLAYERS && kind >= 0; i++)
 	{
@@ -288,12 +297,12 @@ void K_CashInPowerLevels()
 		const int16_t change = K_FinalPowerIncrement(&players[i], level, players[i].clientPowerAdd);
 		if (level)
 			SetLevel(i, kind, static_cast<int64_t>(level) + change);
-		CONS_Debug(DBG_PWRLV, "%s: %d -> %d (%d)\n", player_names[i], level, clientpowerlevels[i][kind], change);
+		Transcript("%s: %d -> %d (%d)\n", player_names[i], level, clientpowerlevels[i][kind], change);
 	}
 	for (player_t &player : players)
 		player.clientPowerAdd = 0;
 	SV_UpdateStats();
-	CONS_Debug(DBG_PWRLV, "========\n");
+	Transcript("========\n");
 }
 
 void K_SetPowerLevelScrambles(int32_t skip)

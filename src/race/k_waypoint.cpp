@@ -14,7 +14,9 @@
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "net/d_netcmd_cheat.h"
+#include "race/k_battle.h"
 #include "playsim/d_player.h"
+#include "playsim/p_user_round.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "race/k_podium.h"
@@ -952,6 +954,10 @@ void K_InstallWaypointHooks()
 	racehooks.path_thru_circuit = PathThruCircuit;
 	ticker_hooks.gametype_rules = [] {
 		K_RunFinishLineBeam();
+		if (gametyperules & GTR_PAPERITEMS)
+			K_RunPaperItemSpawners();
+		if ((gametyperules & GTR_OVERTIME) && battleovertime.enabled)
+			K_RunBattleOvertime();
 		K_DebugWaypointsVisualise();
 	};
 }

@@ -161,8 +161,7 @@ void ResetCounters(bool reloadinggamestate)
 	P_SetFreezeCheat(0);
 	K_TimerReset();
 	nummaprings = numgotboxes = nummapboxes = numtargets = maptargets = 0;
-	battleprisons = false;
-	g_battleufo = {};
+	K_ResetBattle();
 	nummapspraycans = numchallengedestructibles = numcheatchecks = 0;
 	if (!reloadinggamestate)
 		timeinmap = 0;
@@ -697,8 +696,7 @@ void P_ResetLevelState()
 	P_SetFreezeLevel(0);
 	P_SetFreezeCheat(0);
 	thwompsactive = false;
-	battleprisons = false;
-	g_battleufo = {};
+	K_ResetBattle();
 	bossdisabled = 0;
 	P_ResetCameraScanner();
 	P_ResetSpecials();

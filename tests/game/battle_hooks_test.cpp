@@ -44,16 +44,15 @@ TEST(BattleHooks, DamageAndMapThingHooksReachTheBattleRules)
 	inter_hooks.check_emeralds(&players[3]);
 	inter_hooks.check_bumpers();
 	mapthing_hooks.moving_capsule(nullptr, &capsule);
+	EXPECT_EQ(capsule.target, nullptr) << "no map thing: the capsule stays still";
 	CallTrace_Stop();
-	EXPECT_EQ(CallTrace_Calls(), (std::vector<std::string>{"K_DropEmeraldsFromPlayer", "K_SetupMovingCapsule"}));
+	EXPECT_TRUE(CallTrace_Calls().empty());
 	EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{"Got MEGA BARRIER!"});
 	EXPECT_EQ(players[2].barriertics, 1055) << "the barrier's time is added";
 	EXPECT_EQ(inter_hooks.powerup_remaining(&players[2], POWERUP_BARRIER), 1055);
 	players[2] = saved;
-	EXPECT_EQ(CallTrace_Details("K_DropEmeraldsFromPlayer"), std::vector<std::string>{"1"});
 	EXPECT_EQ(players[3].roundscore, savedwinner.roundscore + 100) << "all seven emeralds win the round";
 	players[3] = savedwinner;
-	EXPECT_EQ(CallTrace_Details("K_SetupMovingCapsule"), std::vector<std::string>{std::to_string(MT_ITEMCAPSULE)});
 	EXPECT_EQ(inter_hooks.powerup_remaining(&players[0], POWERUP_SMONITOR), 0);
 	EXPECT_EQ(inter_hooks.starting_bumpers(), 3);
 }

@@ -25,6 +25,7 @@
 #include "playsim/d_ticcmd.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "playsim/p_user_round.h"
 #include "race/k_battle.h"
 #include "race/k_boss.h"
 #include "render/r_fps.h"
@@ -345,6 +346,36 @@ TEST_F(HudTracking, AnotherLocalPlayersKartCarriesItsTagAboveIt)
 	const screentrack_t t = Track(kart->x, kart->y, kart->z + kart->height / 2 + 36 * kart->scale);
 	EXPECT_FLOAT_EQ(Quads()[0]->xmin, static_cast<float>(t.x) / FRACUNIT);
 	EXPECT_LT(FixedInt(t.y), 50) << "above the view's middle row";
+}
+
+// In a battle the lone leader is marked for the others, a wanted viewer sees whoever holds an emerald, and during
+// overtime nobody is marked.
+TEST_F(HudTracking, BattleTargetsAreTheWantedAndForTheWantedTheEmeraldHolders)
+{
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(yrvo::fixtures::MakeRoomRow(4).map);
+	Scoped<uint32_t> rules(gametyperules, GTR_BUMPERS | GTR_CLOSERPLAYERS);
+	Scoped<bool> duel(inDuel, false);
+	for (int32_t i = 0; i < 3; i++)
+	{
+		players[i].mo = P_SpawnMobj((8 + 150 * i) * kUnit, 64 * kUnit, 0, MT_PLAYER);
+		players[i].mo->player = &players[i];
+		players[i].position = static_cast<uint8_t>(i == 0 ? 2 : i == 1 ? 1 : 3);
+	}
+	players[3].spectator = 1;
+	viewx = 0, viewy = 64 * kUnit, viewz = players[0].mo->height / 2;
+	const vector3_t origin{viewx, viewy, viewz};
+	const auto marked = [&] { return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); }).size(); };
+	EXPECT_EQ(marked(), 1u) << "the wanted leader alone";
+	players[1].position = 2;
+	players[0].position = 1;
+	EXPECT_EQ(marked(), 0u) << "the viewer is wanted and nobody holds an emerald";
+	players[2].emeralds = 0x04;
+	EXPECT_EQ(marked(), 1u) << "the emerald holder";
+	battleovertime.enabled = 1;
+	EXPECT_EQ(marked(), 0u) << "overtime marks nobody";
+	battleovertime = {};
+	players[3].spectator = 0;
 }
 
 TEST_F(HudTracking, WarningsShowWhatARivalCloseByCarries)

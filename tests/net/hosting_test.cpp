@@ -554,6 +554,29 @@ TEST_F(InfoAnswers, AnAskerGetsBothPacketsThenItsNodeCloses)
 	EXPECT_FALSE(Net_IsNodeOpen(7));
 }
 
+// The information carries the rated players' average while a network race uses power levels, else -1.
+TEST_F(InfoAnswers, TheAveragePowerLevelShowsWhileRatingsAreInUse)
+{
+	FakeNetDriver driver;
+	yrvo::test::JoinPlayers(2);
+	clientpowerlevels[0][0] = 3000;
+	clientpowerlevels[1][0] = 5000;
+	const yrvo::test::Scoped<uint32_t> rules(gametyperules, GTR_CIRCUIT);
+	const yrvo::test::Scoped<int16_t> type(gametype, 0);
+	const auto average = [&] {
+		driver.Deliver(7, PT_ASKINFO, 0, 0, Request(1));
+		GetPackets();
+		const std::vector<datagram_t> sent = driver.TakeSent(7);
+		return sent.empty() ? 0 : static_cast<int16_t>(ByteReader(sent[0].packet().payload + 402, 2).u16());
+	};
+	yrvo::test::Scoped<int32_t> use(cv_kartusepwrlv.value, 0);
+	EXPECT_EQ(average(), -1) << "usepwrlv off";
+	cv_kartusepwrlv.value = 1;
+	g_time.time += 1000;
+	EXPECT_EQ(average(), 4000);
+	clientpowerlevels[0][0] = clientpowerlevels[1][0] = 0;
+}
+
 TEST_F(InfoAnswers, ABurstFromOneAddressIsAnsweredAFewTimesASecond)
 {
 	FakeNetDriver driver;

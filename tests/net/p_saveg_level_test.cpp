@@ -78,6 +78,17 @@ TEST_F(MidRace, ASaveReadIntoAFreshStartWritesTheSameBytesAndRunsOnTheSame)
 	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
 }
 
+// The overtime barrier's particles belong to this machine's views: a save holds none of them.
+TEST_F(MidRace, TheBarrierOfTheLocalViewsStaysOutOfTheSave)
+{
+	RunTics(40);
+	const Bytes without = Save();
+	mobj_t *particle = P_SpawnMobj(players[0].mo->x, players[0].mo->y, players[0].mo->z, MT_OVERTIME_PARTICLE);
+	ASSERT_FALSE(P_MobjWasRemoved(particle));
+	EXPECT_EQ(Save(), without);
+	P_RemoveMobj(particle);
+}
+
 // Each special kind filled field by field, written with the race and read back
 // into a fresh start: every value and every map element comes back.
 TEST_F(MidRace, EverySpecialThinkerKindComesBackFieldForField)

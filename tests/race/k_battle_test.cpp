@@ -98,17 +98,17 @@ TEST_F(Battle, TheLastOneStandingEndsTheRound)
 	EXPECT_FALSE(K_EndBattleRound(&players[2])) << "already finished";
 }
 
-// The last two inside the closed overtime barrier: its tune stops; before the
-// barrier has closed, or with three standing, it plays on.
+// The last two inside the closed overtime barrier: its tune stops; while the barrier still closes, or with three
+// standing, it plays on.
 TEST_F(Battle, TheOvertimeTuneStopsForTheLastTwoInTheClosedBarrier)
 {
 	static std::vector<std::string> stopped;
 	stopped.clear();
-	const yrvo::test::Scoped<void (*)(const char *)> hook(battle_hooks.stop_tune,
+	const yrvo::test::Scoped<void (*)(const char *)> hook(battle_hooks.music_stop,
 		[](const char *tune) { stopped.emplace_back(tune); });
 	const yrvo::test::Scoped<fixed16_t> scale(mapobjectscale, FRACUNIT);
 	const yrvo::test::Scoped<battleovertime_t> overtime(battleovertime, battleovertime_t{});
-	battleovertime.enabled = 1;
+	battleovertime.enabled = 350;
 	battleovertime.radius = 768 * FRACUNIT;
 	K_CheckBumpers();
 	EXPECT_TRUE(stopped.empty()) << "three stand";
@@ -119,10 +119,15 @@ TEST_F(Battle, TheOvertimeTuneStopsForTheLastTwoInTheClosedBarrier)
 	battleovertime.radius = 768 * FRACUNIT;
 	K_CheckBumpers();
 	EXPECT_EQ(stopped, std::vector<std::string>{"battle_overtime"});
-	battleovertime.enabled = 0;
+}
+
+// The points go to the zuda still standing, not to a later player knocked out without being eliminated.
+TEST_F(Battle, TheStandingZudaWinsOverKnockedOutOnes)
+{
+	bodies[1].health = bodies[2].health = 0;
 	K_CheckBumpers();
-	EXPECT_EQ(stopped.size(), 1u) << "no overtime";
-	EXPECT_EQ(players[2].exiting, 0u) << "two still stand";
+	EXPECT_EQ(players[0].roundscore, 100u);
+	EXPECT_EQ(players[2].roundscore, 0u);
 }
 
 } // namespace
