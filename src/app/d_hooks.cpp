@@ -447,6 +447,7 @@ void install_item_types()
 		return K_ZudaGetItemOdds(nullptr, nullptr, column, result);
 	};
 	zuda_damage_hooks.stop_music = Music_StopAll;
+	zuda_damage_hooks.director_follow_attack = K_DirectorFollowAttack;
 	zuda_damage_hooks.player_wanted = K_IsPlayerWanted;
 	zuda_damage_hooks.round_win_camera = [](mobj_t *focus, binangle_t angle, fixed16_t distance, int32_t tics,
 											 int32_t speed) {
@@ -697,6 +698,7 @@ void install_game()
 	G_InstallLevelTicker();
 	ticker_hooks.objectplace = OP_Ticker;
 	cheat_hooks.strip_items = K_StripItems;
+	cheat_hooks.director_available = K_DirectorIsAvailable;
 	gamecmd_hooks.start_vote = Y_StartVote;
 	gamecmd_hooks.set_players_vote = Y_SetPlayersVote;
 	gamecmd_hooks.player_can_vote = Y_PlayerIDCanVote;

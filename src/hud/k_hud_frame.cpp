@@ -17,6 +17,7 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_director.h"
 #include "hud/k_hud_debug.h"
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_track.h"
@@ -46,8 +47,7 @@ int32_t ITEM_X, ITEM_Y, ITEM2_X, ITEM2_Y, TIME_X, TIME_Y, LAPS_X, LAPS_Y, LAPS2_
 
 hud_hooks_t hud_hooks;
 
-// Stand-in (hud): the emerald-win banner of the HUD widgets sets it.
-bool g_emeraldWin = false;
+uint32_t g_emeraldWin = 0;
 
 void (*K_HudElementHook)(const char *name) = nullptr;
 
@@ -56,9 +56,11 @@ void K_ResetHUD()
 	ITEM_X = ITEM_Y = ITEM2_X = ITEM2_Y = TIME_X = TIME_Y = LAPS_X = LAPS_Y = LAPS2_X = LAPS2_Y = 0;
 	POSI_X = POSI_Y = POSI2_X = POSI2_Y = FACE_X = FACE_Y = STCD_X = STCD_Y = CHEK_Y = 0;
 	MINI_X = MINI_Y = WANT_X = WANT_Y = TCOOL_X = TCOOL_Y = 0;
-	g_emeraldWin = false;
+	g_emeraldWin = 0;
 	K_HudElementHook = nullptr;
 	K_ResetMessages();
+	K_ResetDirector();
+	K_ResetFirstPerson();
 	K_ResetSpeedometer();
 }
 
@@ -135,20 +137,12 @@ void Drawn(const char *name)
 		K_HudElementHook(name);
 }
 // Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
-// element hook. The first-person kart, the challenger screen, the widgets (power-ups, input display, spectator
-// controls, emerald win) and the item distribution read-out draw here once they land.
+// element hook. The "you got 'em" sign and the item distribution read-out draw here once they land.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
 	Drawn(name);
 }
-// Stand-in (hud): an element drawer with the value it would draw from, noted with its call.
-void Element(const char *name, const char *format, int32_t value)
-{
-	CallTrace_Note(name, format, value);
-	Drawn(name);
-}
-
 struct Anchors
 {
 	int32_t item[2], time[2], laps[2], posi[2], face[2], stcd[2], chek, mini[2], want[2], tcool[2];
@@ -450,12 +444,19 @@ void DrawLowerLayer()
 		K_drawTrickCool();
 	}
 	if ((FreeCamera() || p.spectator) && K_HudSwitchOn(HUD_TEXTSPECTATOR))
-		Element("K_drawSpectatorHUD", "%d", 0);
+	{
+		Drawn("K_drawSpectatorHUD");
+		K_drawSpectatorHUD(false);
+	}
 	if (view == 0 && g_emeraldWin)
-		Element("K_drawEmeraldWin", "%d", 1);
+	{
+		Drawn("K_drawEmeraldWin");
+		K_drawEmeraldWin(true);
+	}
 	if (modeattacking || FreeCamera())
 	{
-		Element("K_drawInput");
+		Drawn("K_drawInput");
+		K_drawInput();
 		return;
 	}
 	if (r_splitscreen == 0 && (gametyperules & GTR_KARMA) && (p.karthud[khud_yougotem] & 1))
@@ -471,11 +472,18 @@ void DrawLowerLayer()
 		const uint32_t side = (r_splitscreen == 1 || (view & 1)) ? V_SNAPTORIGHT : V_SNAPTOLEFT;
 		HU_drawMiniPing(0, 0, playerpingtable[pnum], playerdelaytable[pnum], V_SPLITSCREEN | V_SNAPTOTOP | side);
 	}
-	Element("K_drawZudaPowerUps");
+	Drawn("K_drawZudaPowerUps");
+	K_drawZudaPowerUps();
 	if (K_DirectorIsAvailable(static_cast<uint8_t>(view)) && K_HudSwitchOn(HUD_TEXTSPECTATOR))
-		Element("K_drawSpectatorHUD", "%d", 1);
+	{
+		Drawn("K_drawSpectatorHUD");
+		K_drawSpectatorHUD(true);
+	}
 	else
-		Element("K_drawInput");
+	{
+		Drawn("K_drawInput");
+		K_drawInput();
+	}
 	Element("K_drawDistributionDebugger");
 }
 } // namespace
@@ -489,15 +497,24 @@ void K_drawZudaHUD()
 
 	if (!cam.chase && !cam.freecam && !p.spectator && p.mo && !P_MobjWasRemoved(p.mo) &&
 		!(p.mo->renderflags & RF_DONTDRAW))
-		Element("K_drawZudaFirstPerson");
+	{
+		Drawn("K_drawZudaFirstPerson");
+		K_drawZudaFirstPerson();
+	}
 	if (mapreset)
 	{
 		if (view == 0)
-			Element("K_drawChallengerScreen");
+		{
+			Drawn("K_drawChallengerScreen");
+			K_drawChallengerScreen();
+		}
 		return;
 	}
 	if (view == 0 && g_emeraldWin)
-		Element("K_drawEmeraldWin", "%d", 0);
+	{
+		Drawn("K_drawEmeraldWin");
+		K_drawEmeraldWin(false);
+	}
 
 	bool positionhidden = true;
 	if (!demo.attract)
