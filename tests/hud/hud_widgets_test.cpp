@@ -14,9 +14,12 @@
 #include "hud/k_hud.h"
 #include "hud/k_hud_elements.h"
 #include "hud/st_stuff.h"
+#include "menus/k_menu_screens.h"
 #include "hud_batch.h"
 #include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
+#include "playsim/p_mobj.h"
+#include "game/g_game.h"
 #include "render/r_fps.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
@@ -36,7 +39,11 @@ constexpr int32_t kMode320x200 = 17;
 
 std::vector<std::string> PictureNames()
 {
-	std::vector<std::string> names = {"MISSING", "EMRCA0"};
+	std::vector<std::string> names = {"MISSING", "EMRCA0", "VIEWA0", "VIEWB0D0", "VIEWC0E0"};
+	for (int32_t i = 1; i <= 25; i++)
+		names.push_back(fmt::format("K_CHAL{:02}", i));
+	for (const char c : std::string("JoinFrecam+-Dt"))
+		names.push_back(fmt::format("TNYFN{:03}", static_cast<int32_t>(c)));
 	for (char letter = 'A'; letter <= 'F'; letter++)
 	{
 		names.push_back(fmt::format("PWRU{0}L{0}R", letter));
@@ -238,6 +245,88 @@ TEST_F(HudWidgets, TheInputDisplayFadesInAfterTheFirstSecond)
 	EXPECT_NEAR(Alphas([] { K_DrawInputDisplay(100, 50, 0, '2', 0, false, true); })[0], 0.5f, 0.01f);
 	Scoped<uint32_t> start(leveltime, 0);
 	EXPECT_NEAR(Alphas([] { K_DrawInputDisplay(100, 50, 0, '_', 0, false, false); })[0], 1.0f, 0.01f);
+}
+
+TEST_F(HudWidgets, TheControlsScreenShowsTheMenuControllerWhereItsFocusRests)
+{
+	Scoped<uint32_t> start(leveltime, 0); // no fade-in on a menu
+	Scoped<int16_t> trying(optionsmenu.try_timer, 35);
+	Scoped<int16_t> panx(optionsmenu.input_x_offset, 10), pany(optionsmenu.input_y_offset, 20);
+	const std::vector<std::string> drawn = Drawn([] { M_DrawProfileControls(); });
+	ASSERT_EQ(drawn.size(), 11u);
+	EXPECT_EQ(drawn[0], "PR_CONT@203,80");
+	EXPECT_EQ(drawn[1], "PR_PADN@203,80") << "no device: the pad at rest";
+	EXPECT_EQ(drawn[2], "PR_BTA@203,80");
+}
+
+TEST_F(HudWidgets, ADirectedSpectatorsHintsRiseFromJoinToDirector)
+{
+	players[0].spectator = 1;
+	yrvo::test::UseDisplayPlayer(0, 1);
+	// The first letter of each row's label, by row from the bottom.
+	const auto rows = [this] {
+		std::map<float, std::string> firsts;
+		for (const std::string &picture : Drawn([] { K_drawSpectatorHUD(true); }))
+		{
+			const size_t at = picture.find('@');
+			const float y = std::stof(picture.substr(picture.find(',', at) + 1));
+			const std::string glyph = picture.substr(0, at);
+			if (glyph.rfind("TNYFN", 0) == 0 && !firsts.count(y))
+				firsts[y] = std::string(1, static_cast<char>(std::stoi(glyph.substr(5))));
+		}
+		std::vector<std::string> bottomup;
+		for (auto it = firsts.rbegin(); it != firsts.rend(); ++it)
+			bottomup.push_back(it->second);
+		return bottomup;
+	};
+	EXPECT_EQ(rows(), (std::vector<std::string>{"J", "F", "D"})) << "one racer: nobody to switch to";
+	yrvo::test::JoinPlayer(2);
+	EXPECT_EQ(rows(), (std::vector<std::string>{"J", "F", "+", "D"}));
+}
+
+TEST_F(HudWidgets, TheFirstPersonCutOutLeansAStepAFrame)
+{
+	mobj_t kart{};
+	kart.thinker.function = P_MobjThinker;
+	kart.scale = FRACUNIT;
+	players[0].mo = &kart;
+	Scoped<uint32_t> even(leveltime, 1000);
+	const auto lean = [this] {
+		std::vector<std::string> out;
+		yrvo::test::ClearTwodee();
+		K_drawZudaFirstPerson();
+		for (const auto *q : yrvo::test::BatchQuads())
+			if (auto it = names_.find(q->patch); it != names_.end())
+				out.push_back(it->second + (q->flip ? " flipped" : ""));
+		return out;
+	};
+	std::vector<std::string> frames;
+	players[0].steering = 800;
+	for (int32_t i = 0; i < 3; i++)
+		frames.push_back(lean().at(0));
+	players[0].steering = -800;
+	for (int32_t i = 0; i < 4; i++)
+		frames.push_back(lean().at(0));
+	EXPECT_EQ(frames,
+		(std::vector<std::string>{"VIEWB0D0", "VIEWC0E0", "VIEWC0E0", "VIEWB0D0", "VIEWA0", "VIEWB0D0 flipped",
+			"VIEWC0E0 flipped"}));
+	EXPECT_EQ(K_FirstPersonState(0).pnum, -2);
+	players[0].mo = nullptr;
+}
+
+TEST_F(HudWidgets, TheChallengerSignRunsOverTheMapReset)
+{
+	const struct
+	{
+		uint32_t reset;
+		const char *picture;
+	} rows[] = {{105, "K_CHAL01"}, {103, "K_CHAL02"}, {71, "K_CHAL16"}, {60, "K_CHAL21"}, {54, "K_CHAL25"},
+		{2, "K_CHAL25"}};
+	for (const auto &row : rows)
+	{
+		Scoped<uint32_t> reset(mapreset, row.reset);
+		EXPECT_EQ(Names([] { K_drawChallengerScreen(); }), (std::vector<std::string>{row.picture})) << row.reset;
+	}
 }
 
 TEST_F(HudWidgets, TheEmeraldsFallInTurnAndTheOverlayFadesAfterwards)
