@@ -136,6 +136,8 @@ void K_drawZudaFreePlay();
 void K_drawLapStartAnim();
 // The trick sign: it pops in stretched, then blinks as it rises.
 void K_drawTrickCool();
+// The "you got 'em" sign of a karma hit, centred near the top.
+void K_drawYouGotEm();
 
 // ---------------------------------------------------------------- the minimap (k_hud_minimap)
 

@@ -136,8 +136,8 @@ void Drawn(const char *name)
 	if (K_HudElementHook)
 		K_HudElementHook(name);
 }
-// Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
-// element hook. The "you got 'em" sign and the item distribution read-out draw here once they land.
+// Stand-in (hud): the item distribution read-out of the debug overlays; it notes its call and hands its name to the
+// element hook until it lands.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
@@ -460,7 +460,10 @@ void DrawLowerLayer()
 		return;
 	}
 	if (r_splitscreen == 0 && (gametyperules & GTR_KARMA) && (p.karthud[khud_yougotem] & 1))
-		Element("K_drawYouGotEm");
+	{
+		Drawn("K_drawYouGotEm");
+		K_drawYouGotEm();
+	}
 	if (K_HudSwitchOn(HUD_FREEPLAY))
 	{
 		Drawn("K_drawZudaFreePlay");

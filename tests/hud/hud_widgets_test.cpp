@@ -39,7 +39,7 @@ constexpr int32_t kMode320x200 = 17;
 
 std::vector<std::string> PictureNames()
 {
-	std::vector<std::string> names = {"MISSING", "EMRCA0", "VIEWA0", "VIEWB0D0", "VIEWC0E0"};
+	std::vector<std::string> names = {"MISSING", "EMRCA0", "VIEWA0", "VIEWB0D0", "VIEWC0E0", "YOUGOTEM"};
 	for (int32_t i = 1; i <= 25; i++)
 		names.push_back(fmt::format("K_CHAL{:02}", i));
 	for (const char c : std::string("JoinFrecam+-Dt"))
@@ -327,6 +327,11 @@ TEST_F(HudWidgets, TheChallengerSignRunsOverTheMapReset)
 		Scoped<uint32_t> reset(mapreset, row.reset);
 		EXPECT_EQ(Names([] { K_drawChallengerScreen(); }), (std::vector<std::string>{row.picture})) << row.reset;
 	}
+}
+
+TEST_F(HudWidgets, TheYouGotEmSignStandsCentredNearTheTop)
+{
+	EXPECT_EQ(Drawn([] { K_drawYouGotEm(); }), (std::vector<std::string>{"YOUGOTEM@157,28"}));
 }
 
 TEST_F(HudWidgets, TheEmeraldsFallInTurnAndTheOverlayFadesAfterwards)
