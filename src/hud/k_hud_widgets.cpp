@@ -341,7 +341,14 @@ void K_drawInput()
 		x -= 34 * f, y -= 51 * f;
 	}
 	if (r_splitscreen >= 2 && K_PlayerTallyActive(stplyr))
-		y += 22;
+	{
+		// The tally's panel pushes the display down as it comes in.
+		const level_tally_t &tally = stplyr->tally;
+		const bool entering = tally.state == 1 || tally.state == 9;
+		const fixed16_t t = static_cast<fixed16_t>(
+			std::clamp<int64_t>(2 * static_cast<int64_t>(tally.transition), 0, FRACUNIT));
+		y += static_cast<float>(entering ? Easing_OutQuad(t, 0, 22) : 22);
+	}
 	const int32_t pnum = static_cast<int32_t>(stplyr - players);
 	const bool local = !demo.playback && P_IsMachineLocalPlayer(stplyr);
 	const uint8_t position = local ? G_LocalSplitscreenPartyPosition(pnum) : G_PartyPosition(pnum);

@@ -54,7 +54,7 @@ std::vector<std::string> PictureNames()
 		names.push_back(fmt::format("OPPRF{:03}", static_cast<int32_t>(digit)));
 		names.push_back(fmt::format("PINGF{:03}", static_cast<int32_t>(digit)));
 	}
-	for (const char *style : {"2", "4", "_"})
+	for (const char *style : {"2", "3", "4", "_"})
 	{
 		for (const char *part : {"CONT", "JOY1", "JOY2"})
 			names.push_back(fmt::format("PR{}{}", style, part));
@@ -327,6 +327,41 @@ TEST_F(HudWidgets, TheChallengerSignRunsOverTheMapReset)
 		Scoped<uint32_t> reset(mapreset, row.reset);
 		EXPECT_EQ(Names([] { K_drawChallengerScreen(); }), (std::vector<std::string>{row.picture})) << row.reset;
 	}
+}
+
+TEST_F(HudWidgets, TheRaceHudsInputDisplayStandsByTheLayout)
+{
+	EXPECT_TRUE(Drawn([] { K_drawInput(); }).empty()) << "off outside the attack modes without \"drawinput\"";
+	Scoped<int32_t> on(cv_drawinput.value, 1);
+	const struct
+	{
+		const char *what;
+		uint8_t views, view;
+		uint8_t tallystate; // 0: no tally
+		fixed16_t transition;
+		const char *body;
+	} rows[] = {
+		{"one view", 0, 0, 0, 0, "PR2CONT@247,156"},
+		{"four views, a left-hand view, small", 3, 0, 0, 0, "PR3CONT@6,52"},
+		{"four views, a right-hand view (at 122 of its own)", 3, 1, 0, 0, "PR3CONT@282,52"},
+		{"four views, under a tally", 3, 0, 4, 0, "PR3CONT@6,74"},
+		{"four views, a tally half way in: three quarters of the way down", 3, 0, 1, FRACUNIT / 4, "PR3CONT@6,68"},
+	};
+	for (const auto &row : rows)
+	{
+		SCOPED_TRACE(row.what);
+		yrvo::test::UseSplitScreen(row.views);
+		R_SetViewContext(row.view);
+		stplyr = &players[0];
+		players[0].tally.active = row.tallystate != 0;
+		players[0].tally.state = row.tallystate;
+		players[0].tally.transition = row.transition;
+		const std::vector<std::string> drawn = Drawn([] { K_drawInput(); });
+		ASSERT_FALSE(drawn.empty());
+		EXPECT_EQ(drawn[0], row.body);
+	}
+	players[0].spectator = 1;
+	EXPECT_TRUE(Drawn([] { K_drawInput(); }).empty()) << "not for a spectator";
 }
 
 TEST_F(HudWidgets, TheYouGotEmSignStandsCentredNearTheTop)
