@@ -450,6 +450,7 @@ void install_item_types()
 		return K_ZudaGetItemOdds(nullptr, nullptr, column, result);
 	};
 	zuda_damage_hooks.stop_music = Music_StopAll;
+	zuda_damage_hooks.director_follow_attack = K_DirectorFollowAttack;
 	zuda_damage_hooks.player_wanted = K_IsPlayerWanted;
 	zuda_damage_hooks.end_battle_round = [](player_t *winner) { K_EndBattleRound(winner); };
 	zuda_damage_hooks.battle_points = [](player_t *player, player_t *victim, int32_t points) {
@@ -715,6 +716,7 @@ void install_game()
 	G_InstallLevelTicker();
 	ticker_hooks.objectplace = OP_Ticker;
 	cheat_hooks.strip_items = K_StripItems;
+	cheat_hooks.director_available = K_DirectorIsAvailable;
 	gamecmd_hooks.start_vote = Y_StartVote;
 	gamecmd_hooks.set_players_vote = Y_SetPlayersVote;
 	gamecmd_hooks.player_can_vote = Y_PlayerIDCanVote;

@@ -108,7 +108,8 @@ using yrvo::hwr2::capture_hooks;
 
 #define CHEAT_HOOKS(F) \
 	F(cheat_hooks, strip_items) \
-	F(cheat_hooks, respawn_at)
+	F(cheat_hooks, respawn_at) \
+	F(cheat_hooks, director_available)
 #define GAMECMD_HOOKS(F) \
 	F(gamecmd_hooks, start_vote) \
 	F(gamecmd_hooks, set_players_vote) \
@@ -785,7 +786,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"ticker_hooks", "statistics", "game: play statistics and progress"},
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
-	{"zuda_damage_hooks", "director_follow_attack", "hud: the spectator director"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},
 	{"powerup_hooks", "swarm_time", "objects: the battle power-ups' aura, icon, barrier and swarm"},
 	{"powerup_hooks", "spawn_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},

@@ -876,6 +876,7 @@ bool RunStateTicker(bool run)
 			F_AttractDemoTicker();
 		P_Ticker(run);
 		K_EndCameraGC(); // the round-win camera lets go of a winner removed this tic
+		K_UpdateDirector();
 		if (run)
 		{
 			K_TickDialogue();

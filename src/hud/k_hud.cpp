@@ -20,24 +20,6 @@
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 
-// Stand-in (hud): notes the call; the real one starts the spectator camera director.
-void K_InitDirector()
-{
-	CallTrace_Note("K_InitDirector");
-}
-
-// Stand-in (hud): it never drives a view; the real director decides from the players it can show.
-bool K_DirectorIsAvailable(uint8_t)
-{
-	return false;
-}
-
-// Stand-in (hud): notes the call; the real one switches the view's director.
-void K_ToggleDirector(uint8_t view, bool on)
-{
-	CallTrace_Note("K_ToggleDirector", "%d %d", view, on ? 1 : 0);
-}
-
 bool K_ButtonPair(int32_t button, int32_t version, buttonpair_t *pair)
 {
 	if (button < 0 || button > 13)

@@ -10,6 +10,7 @@
 #include "math/m_fixed.h"
 
 struct player_t;
+struct mobj_t;
 struct patch_t;
 
 struct savebuffer_t;
@@ -18,11 +19,16 @@ void K_SaveEndCamera(savebuffer_t *save);
 void K_LoadEndCamera(savebuffer_t *save);
 // Closes the dialogue box.
 void K_UnsetDialogue();
-// Starts the spectator camera director.
+// The spectator director (hud/k_director): every view's off at level load, run a tic for each view shown.
 void K_InitDirector();
-// Whether the spectator director can drive view 0 to 3; switches it on or off.
+void K_UpdateDirector();
+// Whether the director can drive view 0 to 3 (it shows another player than the view's own); switches it on or off
+// (a change lets the first cut happen at once), and whether it is on.
 bool K_DirectorIsAvailable(uint8_t view);
 void K_ToggleDirector(uint8_t view, bool on);
+bool K_DirectorIsEnabled(uint8_t view);
+// A hit on a player: each view showing it cuts to the attacker (the inflictor's player, else the source's) 35 tics on.
+void K_DirectorFollowAttack(player_t *victim, mobj_t *inflictor, mobj_t *source);
 
 // Whether the round-win camera freezes play.
 bool K_EndCameraIsFreezing();

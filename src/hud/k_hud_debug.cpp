@@ -153,6 +153,7 @@ void K_drawDebuggers(int32_t view)
 		Draw(K_WaypointDebuggerLines(*stplyr));
 	if (cv_kartdebugbots.value)
 		Draw(K_BotDebuggerLines(*stplyr));
+	Draw(K_DirectorDebuggerLines());
 	if (cv_debugrank.value && grandprixinfo.gp)
 		Draw(K_RankDebuggerLines());
 }

@@ -24,6 +24,8 @@ struct debugtext_t
 std::vector<debugtext_t> K_WaypointDebuggerLines(const player_t &p);
 std::vector<debugtext_t> K_BotDebuggerLines(const player_t &view);
 std::vector<debugtext_t> K_RankDebuggerLines();
+// The director's table of the view "devmode_screen" names, while "debugdirector" is on.
+std::vector<debugtext_t> K_DirectorDebuggerLines();
 
 // The developers' read-outs of the race HUD that view 0 draws: the waypoint debugger ("kartdebugwaypoints"), the bot
 // debugger ("kartdebugbots") and the Grand Prix rank ("debugrank", in a Grand Prix).

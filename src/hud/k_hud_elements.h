@@ -136,6 +136,8 @@ void K_drawZudaFreePlay();
 void K_drawLapStartAnim();
 // The trick sign: it pops in stretched, then blinks as it rises.
 void K_drawTrickCool();
+// The "you got 'em" sign of a karma hit, centred near the top.
+void K_drawYouGotEm();
 
 // ---------------------------------------------------------------- the minimap (k_hud_minimap)
 
@@ -150,3 +152,33 @@ int32_t K_ProgressionBarPosition(uint32_t distance, uint32_t total);
 void K_drawZudaProgressionMinimapIcon(uint32_t distance, int32_t hudx, int32_t hudy, uint32_t flags, patch_t *patch,
 	const uint8_t *colormap);
 void K_drawZudaMinimap();
+
+// ---------------------------------------------------------------- widgets (k_hud_widgets)
+
+// The battle power-ups the view's player holds, each icon with its seconds left, soonest ending first.
+void K_drawZudaPowerUps();
+// The control hints of a spectating view: those of the director (true) or of plain spectating and the free camera.
+void K_drawSpectatorHUD(bool director);
+// The seven emeralds falling into place after an emerald win, flickering; with overlay, their fade-out.
+void K_drawEmeraldWin(bool overlay);
+// The on-screen controller mirroring local view `view`'s input at (x, y): style '2' large, '3' small, '4' and '5'
+// the same with a stick, '_' the profile menu's. With use_device it reads the device, else the view's player's tic
+// command; half_fade halves the controller body's fade.
+void K_DrawInputDisplay(float x, float y, uint32_t flags, char style, uint8_t view, bool use_device, bool half_fade);
+// The race HUD's input display, where the layout puts it.
+void K_drawInput();
+
+// ---------------------------------------------------------------- first person and the challenger (k_hud_view)
+
+// The lean step (-2 to 2) and the eased steering and drift offsets of one view's cut-out, kept between frames.
+struct firstpersonstate_t
+{
+	int32_t pnum, turn, drift;
+};
+const firstpersonstate_t &K_FirstPersonState(int32_t view);
+// The kart's cut-out at the bottom of a first-person view, leaning with the steering.
+void K_drawZudaFirstPerson();
+// The challenger screen over a dimmed view while a new challenger resets the map.
+void K_drawChallengerScreen();
+// Every view's cut-out at rest, as at start-up.
+void K_ResetFirstPerson();

@@ -17,6 +17,7 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_director.h"
 #include "hud/k_hud_debug.h"
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_track.h"
@@ -55,6 +56,8 @@ void K_ResetHUD()
 	MINI_X = MINI_Y = WANT_X = WANT_Y = TCOOL_X = TCOOL_Y = 0;
 	K_HudElementHook = nullptr;
 	K_ResetMessages();
+	K_ResetDirector();
+	K_ResetFirstPerson();
 	K_ResetSpeedometer();
 }
 
@@ -130,21 +133,13 @@ void Drawn(const char *name)
 	if (K_HudElementHook)
 		K_HudElementHook(name);
 }
-// Stand-in (hud): the element drawers of the race HUD still to come; each notes its call and hands its name to the
-// element hook. The first-person kart, the challenger screen, the widgets (power-ups, input display, spectator
-// controls, emerald win) and the item distribution read-out draw here once they land.
+// Stand-in (hud): the item distribution read-out of the debug overlays; it notes its call and hands its name to the
+// element hook until it lands.
 void Element(const char *name)
 {
 	CallTrace_Note(name);
 	Drawn(name);
 }
-// Stand-in (hud): an element drawer with the value it would draw from, noted with its call.
-void Element(const char *name, const char *format, int32_t value)
-{
-	CallTrace_Note(name, format, value);
-	Drawn(name);
-}
-
 struct Anchors
 {
 	int32_t item[2], time[2], laps[2], posi[2], face[2], stcd[2], chek, mini[2], want[2], tcool[2];
@@ -446,16 +441,26 @@ void DrawLowerLayer()
 		K_drawTrickCool();
 	}
 	if ((FreeCamera() || p.spectator) && K_HudSwitchOn(HUD_TEXTSPECTATOR))
-		Element("K_drawSpectatorHUD", "%d", 0);
-	if (view == 0 && g_emeraldWin != 0)
-		Element("K_drawEmeraldWin", "%d", 1);
+	{
+		Drawn("K_drawSpectatorHUD");
+		K_drawSpectatorHUD(false);
+	}
+	if (view == 0 && g_emeraldWin)
+	{
+		Drawn("K_drawEmeraldWin");
+		K_drawEmeraldWin(true);
+	}
 	if (modeattacking || FreeCamera())
 	{
-		Element("K_drawInput");
+		Drawn("K_drawInput");
+		K_drawInput();
 		return;
 	}
 	if (r_splitscreen == 0 && (gametyperules & GTR_KARMA) && (p.karthud[khud_yougotem] & 1))
-		Element("K_drawYouGotEm");
+	{
+		Drawn("K_drawYouGotEm");
+		K_drawYouGotEm();
+	}
 	if (K_HudSwitchOn(HUD_FREEPLAY))
 	{
 		Drawn("K_drawZudaFreePlay");
@@ -467,11 +472,18 @@ void DrawLowerLayer()
 		const uint32_t side = (r_splitscreen == 1 || (view & 1)) ? V_SNAPTORIGHT : V_SNAPTOLEFT;
 		HU_drawMiniPing(0, 0, playerpingtable[pnum], playerdelaytable[pnum], V_SPLITSCREEN | V_SNAPTOTOP | side);
 	}
-	Element("K_drawZudaPowerUps");
+	Drawn("K_drawZudaPowerUps");
+	K_drawZudaPowerUps();
 	if (K_DirectorIsAvailable(static_cast<uint8_t>(view)) && K_HudSwitchOn(HUD_TEXTSPECTATOR))
-		Element("K_drawSpectatorHUD", "%d", 1);
+	{
+		Drawn("K_drawSpectatorHUD");
+		K_drawSpectatorHUD(true);
+	}
 	else
-		Element("K_drawInput");
+	{
+		Drawn("K_drawInput");
+		K_drawInput();
+	}
 	Element("K_drawDistributionDebugger");
 }
 } // namespace
@@ -485,15 +497,24 @@ void K_drawZudaHUD()
 
 	if (!cam.chase && !cam.freecam && !p.spectator && p.mo && !P_MobjWasRemoved(p.mo) &&
 		!(p.mo->renderflags & RF_DONTDRAW))
-		Element("K_drawZudaFirstPerson");
+	{
+		Drawn("K_drawZudaFirstPerson");
+		K_drawZudaFirstPerson();
+	}
 	if (mapreset)
 	{
 		if (view == 0)
-			Element("K_drawChallengerScreen");
+		{
+			Drawn("K_drawChallengerScreen");
+			K_drawChallengerScreen();
+		}
 		return;
 	}
-	if (view == 0 && g_emeraldWin != 0)
-		Element("K_drawEmeraldWin", "%d", 0);
+	if (view == 0 && g_emeraldWin)
+	{
+		Drawn("K_drawEmeraldWin");
+		K_drawEmeraldWin(false);
+	}
 
 	bool positionhidden = true;
 	if (!demo.attract)

@@ -249,3 +249,8 @@ void K_drawLapStartAnim()
 	if (pieces(a) >= 20)
 		DrawLapPiece(Slide(a, falling(2224)), y, kp_lapanim_number[lap % 10][std::min(f, 12) - 10]);
 }
+
+void K_drawYouGotEm()
+{
+	K_HudPatchCentred(160 * FRACUNIT, 32 * FRACUNIT, V_HUDTRANS, kp_yougotem, nullptr);
+}

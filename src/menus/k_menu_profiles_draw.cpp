@@ -12,6 +12,7 @@
 #include "core/z_zone.h"
 #include "game/g_input.h"
 #include "game/k_profiles.h"
+#include "hud/k_hud_elements.h"
 #include "kart/k_color.h"
 #include "math/m_easing.h"
 #include "menus/k_menu_charsel.h"
@@ -273,6 +274,9 @@ void DrawBindingOverlay()
 
 void M_DrawProfileControls()
 {
+	// The controller mirrors the device, panned so its focus comes to rest at (213, 100).
+	K_DrawInputDisplay(static_cast<float>(213 - optionsmenu.input_x_offset),
+		static_cast<float>(100 - optionsmenu.input_y_offset), 0, '_', 0, true, false);
 	if (optionsmenu.try_timer > 0)
 	{
 		optionsmenu.focus_x = 203;

@@ -54,13 +54,17 @@ const std::vector<uint8_t> &ArgumentWidths(int32_t kind)
 // The camera a cheat of the player moves instead of the player, or none.
 camera_t *CheatCamera(uint8_t playernum)
 {
-	camera_t *cam = nullptr;
 	if (demo.playback)
-		cam = &camera[0];
-	else if (G_IsPartyLocal(playernum))
-		cam = &camera[std::min<int32_t>(G_PartyPosition(playernum), NUMLOCALVIEWS - 1)];
-	// Stand-in (hud): a free camera alone takes the path; the spectator's automatic director comes with the HUD.
-	return cam && cam->freecam ? cam : nullptr;
+		return camera[0].freecam ? &camera[0] : nullptr;
+	if (!G_IsPartyLocal(playernum))
+		return nullptr;
+	const int32_t view = std::min<int32_t>(G_PartyPosition(playernum), NUMLOCALVIEWS - 1);
+	camera_t *cam = &camera[view];
+	if (cam->freecam)
+		return cam;
+	// A spectator's own view flies like a free camera, unless the director is showing it another racer.
+	const bool directed = cheat_hooks.director_available && cheat_hooks.director_available(static_cast<uint8_t>(view));
+	return playernum < MAXPLAYERS && players[playernum].spectator && !directed ? cam : nullptr;
 }
 
 bool MoveCamera(camera_t *cam, int32_t kind, const int32_t *args)

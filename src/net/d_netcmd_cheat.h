@@ -35,6 +35,8 @@ struct cheat_hooks_t
 	void (*strip_items)(player_t *player);
 	// Starts a respawn that ends at the waypoint of that ID, with its warnings.
 	void (*respawn_at)(player_t *player, int32_t waypointid);
+	// The spectator director can drive local view 0 to 3.
+	bool (*director_available)(uint8_t view);
 };
 extern cheat_hooks_t cheat_hooks;
 

@@ -13,6 +13,7 @@
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
+#include "game/g_party.h"
 #include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
 #include "net/netcmd_test_util.h"
@@ -285,4 +286,40 @@ TEST_F(CheatWaypoints, RespawnAtFollowsTheRouteOrStartsFarEnoughBehind)
 }
 } // namespace
 
+} // namespace unity_net_cheat_test
+
+namespace unity_net_cheat_test
+{
+namespace
+{
+TEST_F(Cheats, TheTeleportMovesAFreeCameraOrASpectatorsOwnViewInstead)
+{
+	ASSERT_TRUE(G_IsPartyLocal(0));
+	const struct
+	{
+		const char *what;
+		bool freecam, spectator;
+		int32_t shown; // the player view 0 shows
+		bool camera;   // the camera moves; else the cheat goes out
+	} rows[] = {
+		{"a racer's view", false, false, 0, false},
+		{"a free camera", true, false, 0, true},
+		{"a spectator's own flying view", false, true, 0, true},
+		{"a spectator watching another racer: the director's view", false, true, 1, false},
+	};
+	yrvo::test::JoinPlayer(1);
+	for (const auto &row : rows)
+	{
+		SCOPED_TRACE(row.what);
+		camera[0].freecam = row.freecam;
+		camera[0].x = 0;
+		players[0].spectator = row.spectator;
+		yrvo::test::UseDisplayPlayer(0, row.shown);
+		netxcmd_sent.clear();
+		D_Cheat(0, CHEAT_TELEPORT, 64 * FRACUNIT, 0, 0);
+		EXPECT_EQ(camera[0].x, row.camera ? 64 * FRACUNIT : 0);
+		EXPECT_EQ(netxcmd_sent.empty(), row.camera);
+	}
+}
+} // namespace
 } // namespace unity_net_cheat_test

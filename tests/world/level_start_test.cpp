@@ -15,6 +15,7 @@
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "hud/k_hud.h"
+#include "hud/k_director.h"
 #include "level_test_util.h"
 #include "core/i_time.h"
 #include "game/f_finale.h"
@@ -117,6 +118,8 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 	S_sfx[sfx_thok].data = &decoded; // a sound the last level decoded
 	K_AddMessage("last level's objective", false, true);
 	K_AddMessage("last level's news", false, false);
+	K_ToggleDirector(1, true);
+	g_directorinfo[1].attacktimer = 20;
 	ASSERT_TRUE(Load()) << log;
 	EXPECT_EQ(S_sfx[sfx_thok].data, nullptr) << "the level frees the decoded sounds";
 	EXPECT_TRUE(K_MessageState(0).queue.empty()) << "the new runtime clears the announcer's lines";
@@ -124,9 +127,10 @@ TEST_F(LevelStart, FreshLevelRunsEveryStepInOrder)
 
 	// The players' rebirth, the last level's lists, its waypoint graph and the
 	// try-move state are checked by their effects (FreshLevelRebornsItsPlayersAndEmptiesTheLastLevelsLists).
-	const std::vector<std::string> expected = {// after the map data
-		"K_InitDirector"};
-	EXPECT_EQ(Calls(), expected);
+	EXPECT_TRUE(Calls().empty());
+	EXPECT_FALSE(K_DirectorIsEnabled(1)) << "the level starts every view's director off";
+	EXPECT_EQ(g_directorinfo[1].attacktimer, 0);
+	EXPECT_EQ(g_directorinfo[1].cooldown, DirectorInfo::kCooldown);
 	EXPECT_TRUE(levelloading) << "the first tic's post-load clears it";
 	EXPECT_STREQ(maplumpname, "MAP01");
 	EXPECT_EQ(curmapvirt, nullptr) << "the map's lumps are closed at the end";
@@ -509,14 +513,15 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	players[3].spectator = 1;
 	yrvo::test::RecordHooks({"MobjSpawn", "PlayerSpawn", "MapLoad"});
 	yrvo::test::UseMapScripts(yrvo::test::StartTypeProbe());
+	ASSERT_FALSE(K_DirectorIsEnabled(0));
 	CallTrace_Start();
 	P_PostLoadLevel();
 	CallTrace_Stop();
 	const std::vector<std::string> expected = {// The round's start: the prison target.
-		"K_PickPrisonTarget",
-		// The console player's view and HUD.
-		"K_ToggleDirector"};
+		"K_PickPrisonTarget"};
 	EXPECT_EQ(Calls(), expected);
+	EXPECT_TRUE(K_DirectorIsEnabled(0))
+		<< "no local party here, and one racer to watch: every view's director comes on";
 	ACS_Tick();
 	EXPECT_EQ(yrvo::test::MapScriptVar(0), 104) << "the level-start script, then the one player's enter script";
 	// The kart and its guard's ring and body, each player as it spawns, then the map's number.
