@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "info/info.h"
+#include "kart/k_collide.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "math/m_random.h"
@@ -77,6 +78,31 @@ void A_RiduExplode(mobj_t *actor)
 void A_SSMineFlash(mobj_t *actor)
 {
 	K_MineFlashScreen(actor->target);
+}
+
+// A placed mine's tic while armed: it ticks every second and looks for a zuda near it (farther just after landing).
+void A_SSMineSearch(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(SSMineSearch)
+	if (actor->flags2 & MF2_DEBRIS)
+		return;
+	if (leveltime % 35 == 0)
+		behave::Sound(actor, actor->info->activesound);
+	const fixed16_t reach = actor->info->painchance;
+	K_DoMineSearch(actor, actor->state == &states[S_SSMINE_DEPLOY8] ? (3 * reach) >> 1 : reach);
+}
+
+// The mine's blast (var1: it spins karts out instead), once: the blast marks the mine as debris.
+void A_SSMineExplode(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(SSMineExplode)
+	if (actor->flags2 & MF2_DEBRIS)
+		return;
+	const int32_t hitlag = K_MineExplodeAttack(actor, (3 * actor->info->painchance) >> 1, locvar1 != 0);
+	if (P_MobjWasRemoved(actor))
+		return;
+	const bool owned = LiveTarget(actor) && actor->target->player;
+	K_SpawnMineExplosion(actor, owned ? actor->target->color : kKetchup, hitlag);
 }
 
 void A_LandMineExplode(mobj_t *actor)

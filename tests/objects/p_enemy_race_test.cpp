@@ -122,6 +122,30 @@ TEST_F(RaceActions, ALandMineBlastLeavesAnEnergyBall)
 	}
 }
 
+// An armed mine goes off for a kart within its reach; its blast hurts the kart once, however many of its states run
+// the blast.
+TEST_F(RaceActions, AMineSeesAKartAndBlastsOnce)
+{
+	Info(MT_SSMINE).painchance = 64 * U;
+	Info(MT_SSMINE).deathstate = S_OTHER;
+	player_t *kart = AddPlayer(0, 200, 64);
+	mobj_t *far = Thing(400, MT_SSMINE);
+	InMap([&] { Run(A_SSMineSearch, far); });
+	EXPECT_NE(far->state, &states[S_OTHER]) << "out of reach";
+	mobj_t *mine = Thing(250, MT_SSMINE);
+	InMap([&] { Run(A_SSMineSearch, mine); });
+	EXPECT_EQ(mine->state, &states[S_OTHER]);
+
+	InMap([&] { Run(A_SSMineExplode, mine); });
+	EXPECT_TRUE(mine->flags2 & MF2_DEBRIS);
+	EXPECT_GT(kart->mo->hitlag, 0) << "the blast hit the kart";
+	const std::size_t objects = LiveObjects().size();
+	kart->mo->hitlag = 0;
+	InMap([&] { Run(A_SSMineExplode, mine, 1); });
+	EXPECT_EQ(kart->mo->hitlag, 0) << "a second blast state does nothing";
+	EXPECT_EQ(LiveObjects().size(), objects);
+}
+
 // A Ridu's burst: one blast and two particles, twice its scale, in Ketchup.
 TEST_F(RaceActions, ARidusBurstThrowsTwoParticles)
 {
