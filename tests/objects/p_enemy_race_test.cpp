@@ -146,6 +146,24 @@ TEST_F(RaceActions, AMineSeesAKartAndBlastsOnce)
 	EXPECT_EQ(LiveObjects().size(), objects);
 }
 
+// A fiery shadow hides behind its after-image and burns a kart only at its very height, once the kart is hurt no more.
+TEST_F(RaceActions, AFieryShadowBurnsAKartAtItsHeightOnly)
+{
+	player_t *kart = AddPlayer(0, 200, 64);
+	mobj_t *shadow = Thing(300);
+	shadow->angle = ANGLE_180; // facing the kart
+	kart->mo->z = shadow->z + U;
+	InMap([&] { Run(A_RandomShadowFrame, shadow); });
+	EXPECT_TRUE(shadow->renderflags & RF_DONTDRAW);
+	EXPECT_EQ(shadow->scale, 3 * FRACUNIT / 2);
+	EXPECT_EQ(kart->spinouttimer, 0) << "a unit above it";
+	kart->mo->z = shadow->z;
+	InMap([&] { Run(A_RandomShadowFrame, shadow); });
+	EXPECT_GT(kart->spinouttimer, 0);
+	EXPECT_EQ(kart->mo->momx, -16 * U) << "thrown along the shadow's facing";
+	EXPECT_EQ(OfType(MT_GHOST).size(), 1u) << "one after-image";
+}
+
 // A Ridu's burst: one blast and two particles, twice its scale, in Ketchup.
 TEST_F(RaceActions, ARidusBurstThrowsTwoParticles)
 {
