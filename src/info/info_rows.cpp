@@ -90,6 +90,7 @@ struct state_run
 constexpr type_row kTypeRows[] = {
 	// Effects of the karts, items and the course: gone after their states' tics.
 	{MT_BUMP, Effect(S_BUMP, 16, 16)},
+	{MT_ITEMCLASH, Effect(S_CLASH1, 16, 16)},
 	{MT_WIPEOUTTRAIL, Effect(S_WIPEOUTTRAIL, 8, 8)},
 	{MT_DRIFTDUST, Effect(S_DRIFTDUST, 8, 8)},
 	{MT_DRAFTDUST, Effect(S_DRAFTDUST1, 8, 8)},
@@ -209,6 +210,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_SHRINK_LASER, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
 	{MT_SHRINK_PARTICLE, Held(S_UNKNOWN, 8, 8, kLaserFlags)},
 	{MT_DERURIZE, Held(S_DERURIZE_WAITING, 16, 32, kItemFlags)},
+	// A broken Derurize's pieces burst, then show the Derurize; the returning one flies through walls to its thrower.
+	{MT_DERURIZE_REBOUND, Held(S_DERURIZE_EXPLOSION_3A, 16, 32, kAttachedFlags)},
 	{MT_BUBBLESHIELDTRAP, Held(S_BUBBLESHIELDTRAP, 24, 48, kAttachedFlags)},
 	{MT_INSTAWHIP, Held(S_INSTAWHIP, 90, 60, kAttachedFlags)},
 	{MT_INSTAWHIP_RECHARGE, Held(S_INSTAWHIP_RECHARGE1, 16, 16, kAttachedFlags)},
@@ -285,6 +288,7 @@ constexpr type_row kTypeRows[] = {
 // The spawn states of the types above that have no named states of their own.
 constexpr state_run kTypeStates[] = {
 	{S_BUMP, S_BUMP, SPR_BUMP, 0, 10, S_NULL},
+	{S_CLASH1, S_CLASH1, SPR_SPRK, 0, 10, S_NULL},
 	{S_WIPEOUTTRAIL, S_WIPEOUTTRAIL, SPR_DUST, 0, 12, S_NULL},
 	{S_DRIFTDUST, S_DRIFTDUST, SPR_DUST, 0, 10, S_NULL},
 	{S_SPINDASHDUST, S_SPINDASHDUST, SPR_DUST, 0, 10, S_NULL},
@@ -415,6 +419,8 @@ constexpr state_run kNamedStates[] = {
 	{S_BATTLEUFO_LEG, S_BATTLEUFO_LEG, SPR_PROJ, 0, -1, S_BATTLEUFO_LEG},
 	{S_SHRINK_GUN_OVERLAY, S_SHRINK_GUN_OVERLAY, SPR_PROJ, 0, -1, S_SHRINK_GUN_OVERLAY},
 	{S_DERURIZE_WAITING, S_DERURIZE_WAITING, SPR_PROJ, 0, -1, S_DERURIZE_WAITING},
+	{S_DERURIZE_EXPLOSION_3A, S_DERURIZE_EXPLOSION_3B, SPR_SPRK, 0, 2, S_DERURIZE_WAITING},
+	{S_DERURIZE_RETURNING, S_DERURIZE_RETURNING, SPR_PROJ, 0, -1, S_DERURIZE_RETURNING},
 	{S_POGOSPRING2, S_POGOSPRING2, SPR_PROJ, 0, -1, S_POGOSPRING2},
 	{S_BUBBLESHIELD1, S_BUBBLESHIELD1, SPR_SHLD, 0, -1, S_BUBBLESHIELD1},
 	{S_FLAMESHIELD1, S_FLAMESHIELD1, SPR_SHLD, 0, -1, S_FLAMESHIELD1},

@@ -56,22 +56,6 @@ bool IsZuda(const mobj_t *mo)
 	return !Gone(mo) && mo->player && mo->type == MT_PLAYER;
 }
 
-bool IsThrowable(const mobj_t *mo)
-{
-	switch (mo->type)
-	{
-	case MT_BANANA:
-	case MT_BANANA_SHIELD:
-	case MT_ZEDEROVO:
-	case MT_ZEDEROVO_SHIELD:
-	case MT_RIDU:
-	case MT_RIDU_SHIELD:
-	case MT_RUVAZED:
-	case MT_DERURIZE: return true;
-	default: return false;
-	}
-}
-
 bool IsMine(const mobj_t *mo)
 {
 	return mo->type == MT_SSMINE_SHIELD || mo->type == MT_SSMINE || mo->type == MT_LANDMINE;
@@ -110,23 +94,6 @@ bool FlameDashing(const player_t *player)
 mobj_t *Alive(mobj_t *mo)
 {
 	return Gone(mo) ? nullptr : mo;
-}
-
-// Knocks o out, flying off at angle.
-void KnockOut(mobj_t *o, mobj_t *by, binangle_t angle)
-{
-	if (zuda_effect_hooks.start_sound && o->info)
-		zuda_effect_hooks.start_sound(o, o->info->deathsound);
-	P_KillMobj(o, Alive(by), Alive(by), 0);
-	if (Gone(o))
-		return;
-	P_SetObjectMomZ(o, 24 * FRACUNIT, false);
-	P_InstaThrust(o, angle, 16 * FRACUNIT);
-}
-
-mobj_t *ClashSpark(const mobj_t *a, const mobj_t *b)
-{
-	return P_SpawnMobj(a->x / 2 + b->x / 2, a->y / 2 + b->y / 2, a->z / 2 + b->z / 2, MT_ITEMCLASH);
 }
 
 fixed16_t HorizontalSpeed(const mobj_t *mo)
@@ -471,6 +438,39 @@ launch_t Strongest(const mobj_t *mo)
 
 } // namespace
 
+bool K_IsThrowableItem(const mobj_t *mo)
+{
+	switch (mo->type)
+	{
+	case MT_BANANA:
+	case MT_BANANA_SHIELD:
+	case MT_ZEDEROVO:
+	case MT_ZEDEROVO_SHIELD:
+	case MT_RIDU:
+	case MT_RIDU_SHIELD:
+	case MT_RUVAZED:
+	case MT_DERURIZE: return true;
+	default: return false;
+	}
+}
+
+// Knocks o out, flying off at angle.
+void K_KnockOutItem(mobj_t *o, mobj_t *by, binangle_t angle)
+{
+	if (zuda_effect_hooks.start_sound && o->info)
+		zuda_effect_hooks.start_sound(o, o->info->deathsound);
+	P_KillMobj(o, Alive(by), Alive(by), 0);
+	if (Gone(o))
+		return;
+	P_SetObjectMomZ(o, 24 * FRACUNIT, false);
+	P_InstaThrust(o, angle, 16 * FRACUNIT);
+}
+
+mobj_t *K_SpawnItemClash(const mobj_t *a, const mobj_t *b)
+{
+	return P_SpawnMobj(a->x / 2 + b->x / 2, a->y / 2 + b->y / 2, a->z / 2 + b->z / 2, MT_ITEMCLASH);
+}
+
 binangle_t K_GetCollideAngle(const mobj_t *t1, const mobj_t *t2)
 {
 	if (!(t1->flags & MF_PAPERCOLLISION))
@@ -506,11 +506,11 @@ bool K_BananaRuvazedCollide(mobj_t *t1, mobj_t *t2)
 		else
 			P_DamageMobj(t2, t1, Alive(t1->target), 1, DMG_NORMAL | DMG_WOMBO);
 	}
-	else if (IsThrowable(t2))
+	else if (K_IsThrowableItem(t2))
 	{
-		KnockOut(t2, t1, K_GetCollideAngle(t1, t2));
+		K_KnockOutItem(t2, t1, K_GetCollideAngle(t1, t2));
 		if (!Gone(t1) && !Gone(t2))
-			ClashSpark(t1, t2);
+			K_SpawnItemClash(t1, t2);
 	}
 	else if (t2->type == MT_SSMINE_SHIELD || t2->type == MT_SSMINE || t2->type == MT_LANDMINE)
 		P_KillMobj(t2, t1, t1, 0);
@@ -521,7 +521,7 @@ bool K_BananaRuvazedCollide(mobj_t *t1, mobj_t *t2)
 	if (Gone(t1))
 		return true;
 	const binangle_t away = Gone(t2) ? K_MomentumAngleEx(t1, 6 * t1->scale) + ANGLE_90 : K_GetCollideAngle(t2, t1);
-	KnockOut(t1, Alive(t2), away);
+	K_KnockOutItem(t1, Alive(t2), away);
 	return true;
 }
 
@@ -593,7 +593,7 @@ bool K_MineCollide(mobj_t *t1, mobj_t *t2)
 	case MT_DERURIZE:
 		P_KillMobj(t1, t2, t2, 0);
 		if (!Gone(t2))
-			KnockOut(t2, Alive(t1), Gone(t1) ? t2->angle : K_GetCollideAngle(t1, t2));
+			K_KnockOutItem(t2, Alive(t1), Gone(t1) ? t2->angle : K_GetCollideAngle(t1, t2));
 		return true;
 	default: break;
 	}
@@ -632,11 +632,11 @@ bool K_LandMineCollide(mobj_t *t1, mobj_t *t2)
 		if (!Gone(t1) && !Gone(t2))
 			t1->reactiontime = std::max(t2->hitlag - before, 0);
 	}
-	else if (IsThrowable(t2))
+	else if (K_IsThrowableItem(t2))
 	{
 		t2->z += P_MobjFlip(t2) * t2->height;
-		ClashSpark(t1, t2);
-		KnockOut(t2, t1, K_GetCollideAngle(t1, t2));
+		K_SpawnItemClash(t1, t2);
+		K_KnockOutItem(t2, t1, K_GetCollideAngle(t1, t2));
 		if (!Gone(t1) && !Gone(t2))
 			t1->reactiontime = t2->hitlag;
 	}
@@ -998,7 +998,7 @@ mobj_t *K_PuntHazard(mobj_t *t1, mobj_t *t2)
 		flying->momz = FixedMul(Clamp32(strength), finesine[(pitch >> ANGLETOFINESHIFT) & FINEMASK]);
 		K_DoPowerClash(flying, t2);
 	}
-	mobj_t *spark = Gone(t1) || Gone(t2) ? nullptr : ClashSpark(t1, t2);
+	mobj_t *spark = Gone(t1) || Gone(t2) ? nullptr : K_SpawnItemClash(t1, t2);
 	if (!Gone(t1))
 		K_MakeObjectReappear(t1);
 	return spark;

@@ -39,6 +39,13 @@ void K_DoMineSearch(mobj_t *mine, fixed16_t size);
 int32_t K_MineExplodeAttack(mobj_t *mine, fixed16_t size, bool spin);
 void K_LightningShieldAttack(mobj_t *source, fixed16_t size);
 
+// The thrown and held items that knock each other out: bananas, Ruvazeds, Zederovos, Ridus and Derurizes.
+bool K_IsThrowableItem(const mobj_t *mo);
+// Knocks the item o out (its death sound, killed by by, when there is one), flying off at angle.
+void K_KnockOutItem(mobj_t *o, mobj_t *by, binangle_t angle);
+// The spark between two items that knocked each other out.
+mobj_t *K_SpawnItemClash(const mobj_t *a, const mobj_t *b);
+
 // The angle at which t1 knocks t2 away: off a flat object's face, else square to the line between them.
 binangle_t K_GetCollideAngle(const mobj_t *t1, const mobj_t *t2);
 

@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_rules.h"
@@ -266,8 +265,26 @@ void K_HandleDirectionalInfluence(player_t *player)
 	mo->momy = FixedMul(speed, my);
 }
 
-// Stand-in (objects): notes the blamed slot; the explosion object comes with the items.
-void K_SpawnBolzanExplosion(player_t *, player_t *blame)
+// The bomb's blast stands twice the zuda's height, rising from its floor side (its ceiling side upside down); the
+// player who passed the bomb on is its source.
+void K_SpawnBolzanExplosion(player_t *player, player_t *blame)
 {
-	CallTrace_Note("K_SpawnBolzanExplosion", "%d", blame ? static_cast<int>(blame - players) : -1);
+	mobj_t *zuda = player->mo;
+	if (P_MobjWasRemoved(zuda))
+		return;
+	mobj_t *blast = P_SpawnMobjFromMobj(zuda, 0, 0, 0, K_ItemType(ZITEM_SPBEXPLOSION));
+	if (P_MobjWasRemoved(blast))
+		return;
+	blast->height = 2 * zuda->height;
+	if (zuda->eflags & MFE_VERTICALFLIP)
+	{
+		blast->eflags |= MFE_VERTICALFLIP;
+		blast->z = zuda->z + zuda->height - blast->height;
+	}
+	else
+		blast->z = zuda->z;
+	blast->threshold = 5;
+	P_SetTarget2(&blast->tracer, zuda);
+	if (blame && !P_MobjWasRemoved(blame->mo))
+		P_SetTarget2(&blast->target, blame->mo);
 }

@@ -1,22 +1,26 @@
 // The thrown projectiles of the zuda items: the Zederovo (and the Derurize,
 // which flies as one), the homing Ridu, their launch set-ups, their tics on
-// the track and the orbit of the ones a player holds.
+// the track, the orbit of the ones a player holds and what they do to what
+// they touch.
 #include <algorithm>
 #include <cstdlib>
 
 #include "info/info.h"
+#include "kart/k_collide.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_trails.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_think.h"
 #include "playsim/d_player.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
 #include "state/g_state.h"
 #include "world/p_specials.h"
 #include "world/r_geometry.h"
@@ -123,6 +127,82 @@ mobj_t *FindTarget(mobj_t *ridu)
 {
 	const player_t *thrower = ThrowerPlayer(ridu);
 	return K_FindRiduTarget(ridu, const_cast<player_t *>(thrower), ANGLE_90);
+}
+
+bool IsHeld(const mobj_t *mo)
+{
+	return mo->type == MT_ZEDEROVO_SHIELD || mo->type == MT_RIDU_SHIELD;
+}
+
+bool IsThrown(const mobj_t *mo)
+{
+	return mo->type == MT_ZEDEROVO || mo->type == MT_RIDU || mo->type == MT_DERURIZE;
+}
+
+mobj_t *Alive(mobj_t *mo)
+{
+	return Gone(mo) ? nullptr : mo;
+}
+
+// The thrower and its other objects (never bosses or enemies) pass through while the grace lasts: the projectile's
+// own against a zuda, the other object's against anything else.
+bool InGrace(const mobj_t *self, const mobj_t *other)
+{
+	const bool family = other == self->target ||
+		(self->target && other->target == self->target && !(other->flags & (MF_BOSS | MF_ENEMY)));
+	return family && (other->player ? self->threshold > 0 : other->threshold > 0);
+}
+
+// A projectile hits a zuda; answers whether the hit counts (the projectile breaks).
+bool HitZuda(mobj_t *self, mobj_t *zuda)
+{
+	player_t *player = zuda->player;
+	if ((player->flashing > 0 && zuda->hitlag == 0 && !IsThrown(self)) || player->vedevartimer)
+		return false;
+	if (player->flamedash && player->itemtype == KITEM_FLAMESHIELD)
+	{
+		K_ZudaSound(zuda, "sfx_v3u43", 255);
+		return true;
+	}
+	uint8_t kind = self->type == MT_GARDENTOP ? DMG_WOMBO | DMG_TUMBLE : DMG_WOMBO | DMG_WIPEOUT;
+	if (IsHeld(self) && !player->invincibilitytimer && !K_IsBigger(zuda, self))
+	{
+		P_PlayRinglossSound(zuda);
+		P_PlayerRingBurst(player, 5);
+		kind = DMG_WOMBO | DMG_WHUMBLE;
+	}
+	P_DamageMobj(zuda, self, Alive(self->target), 1, kind);
+	if (Gone(zuda) || Gone(self))
+		return true;
+	K_ZudaBouncing(zuda, self);
+	K_ZudaSound(zuda, "sfx_v3u7b", 255);
+	return true;
+}
+
+bool IsMine(const mobj_t *mo)
+{
+	return mo->type == MT_SSMINE_SHIELD || mo->type == MT_SSMINE || mo->type == MT_LANDMINE;
+}
+
+// The projectile breaks after a hit: a Vaveda Vud stays, a Derurize with its thrower bursts into its rebound, the
+// rest fly off.
+void Break(mobj_t *self, mobj_t *other)
+{
+	if (self->type == MT_GARDENTOP || Gone(self))
+		return;
+	mobj_t *thrower = Alive(self->target);
+	if (self->type == MT_DERURIZE && thrower)
+	{
+		Obj_SpawnDerurIzeRebound(self, thrower);
+		behave::Sound(self, self->info->deathsound);
+		P_KillMobj(self, Alive(other), Alive(other), 0);
+		if (!Gone(self))
+			self->tics = 2;
+		return;
+	}
+	const binangle_t away = Gone(other) ? K_MomentumAngleEx(self, 6 * self->scale) + ANGLE_90
+										: K_GetCollideAngle(other, self);
+	K_KnockOutItem(self, Alive(other), away);
 }
 
 } // namespace
@@ -337,4 +417,35 @@ void Obj_ZederovoRiduMoveHeld(player_t *player)
 		item->z += P_MobjFlip(item) * FixedMul(item->info->height, itemscale - item->scale) / 2;
 		item->momx = item->momy = item->momz = 0;
 	}
+}
+
+bool Obj_ZederovoRiduCollide(mobj_t *self, mobj_t *other)
+{
+	if (self->health <= 0 || other->health <= 0 || InGrace(self, other))
+		return true;
+	if (IsHeld(self) && IsHeld(other) && self->target == other->target && self->lastlook && other->lastlook)
+		return true;
+	if (other->player)
+	{
+		if (!HitZuda(self, other))
+			return true;
+	}
+	else if (K_IsThrowableItem(other))
+	{
+		// The spark first: a knocked-out item may be gone at once.
+		K_SpawnItemClash(self, other);
+		K_KnockOutItem(other, self, K_GetCollideAngle(self, other));
+	}
+	else if (IsMine(other))
+		P_KillMobj(other, self, self, 0);
+	else if ((other->flags & MF_SPRING) && !IsHeld(self))
+		return !P_DoSpring(other, self);
+	else if (other->flags & MF_SHOOTABLE)
+		P_DamageMobj(other, self, Alive(self->target), 1, 0);
+	else if (other->flags & MF_PAIN)
+		K_SpawnItemClash(self, other);
+	else
+		return true;
+	Break(self, other);
+	return true;
 }

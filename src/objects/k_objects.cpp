@@ -54,13 +54,6 @@ OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
-// Stand-in (objects): as above, a deciding one.
-bool Obj_ZederovoRiduCollide(mobj_t *item, mobj_t *other)
-{
-	CallTrace_Note("Obj_ZederovoRiduCollide", "%d %d", item->type, other->type);
-	return true;
-}
-
 // Stand-in (objects): notes the landing.
 void Obj_SuperPippitLanding(mobj_t *)
 {

@@ -176,6 +176,8 @@ int32_t Obj_BattleUFOSpawnerID(const mobj_t *spawner);
 int32_t Obj_RandomBattleUFOSpawnerID();
 mobj_t *Obj_SpawnBattleUFOFromSpawner();
 void Obj_ZederovoRiduMoveHeld(player_t *player);
+// A broken Derurize bursts into its four rebound pieces, one of them flying back to the thrower with the item.
+void Obj_SpawnDerurIzeRebound(mobj_t *derurize, mobj_t *thrower);
 void Obj_CourseObjectInputs(player_t *player);
 bool Obj_VornCrateIsDidud(const mobj_t *crate);
 // The energy ball of an explosion on source for duration tics (none for 0): from 64 units at the map's scale

@@ -10,7 +10,7 @@ struct mobj_t;
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_BallSwitchThink) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
-	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) X(Obj_DerurIzeReboundThink) \
+	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
@@ -52,6 +52,9 @@ bool Obj_DropTargetMorphThink(mobj_t *morph);
 // Derurize, the homing Ridu.
 void Obj_ZederovoThink(mobj_t *mo);
 void Obj_RiduThink(mobj_t *mo);
+
+// The Derurize's rebound pieces (k_obj_rebound).
+void Obj_DerurIzeReboundThink(mobj_t *piece);
 
 // The self-propelled bomb and its manta rings (k_obj_spb).
 void Obj_SPBThink(mobj_t *spb);

@@ -202,7 +202,7 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 	}
 // clang-format off
 #define YRVO_PENDING_ACTIONS(X) \
-	X(SSMineSearch) X(SSMineExplode) X(RandomShadowFrame) X(RingShooterFace)
+	X(RingShooterFace)
 // clang-format on
 YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
 #undef YRVO_PENDING_ACTIONS

@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include "info/info.h"
+#include "info/sfx_numbers.h"
+#include "kart/k_collide.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
 #include "math/m_random.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy_local.h"
 #include "playsim/d_player.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_mobj_think.h"
@@ -77,6 +80,72 @@ void A_RiduExplode(mobj_t *actor)
 void A_SSMineFlash(mobj_t *actor)
 {
 	K_MineFlashScreen(actor->target);
+}
+
+// A placed mine's tic while armed: it ticks every second and looks for a zuda near it (farther just after landing).
+void A_SSMineSearch(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(SSMineSearch)
+	if (actor->flags2 & MF2_DEBRIS)
+		return;
+	if (leveltime % 35 == 0)
+		behave::Sound(actor, actor->info->activesound);
+	const fixed16_t reach = actor->info->painchance;
+	K_DoMineSearch(actor, actor->state == &states[S_SSMINE_DEPLOY8] ? (3 * reach) >> 1 : reach);
+}
+
+// The mine's blast (var1: it spins karts out instead), once: the blast marks the mine as debris.
+void A_SSMineExplode(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(SSMineExplode)
+	if (actor->flags2 & MF2_DEBRIS)
+		return;
+	const int32_t hitlag = K_MineExplodeAttack(actor, (3 * actor->info->painchance) >> 1, locvar1 != 0);
+	if (P_MobjWasRemoved(actor))
+		return;
+	const bool owned = LiveTarget(actor) && actor->target->player;
+	K_SpawnMineExplosion(actor, owned ? actor->target->color : kKetchup, hitlag);
+}
+
+// A fiery shadow: once, it leaves its after-image in its place and hides; each call, it burns a kart standing at
+// its very height near it (one not already hurt, flashing, invincible or grown or shrunk).
+void A_RandomShadowFrame(mobj_t *actor)
+{
+	YRVO_ACTION_ENTRY(RandomShadowFrame)
+	constexpr fixed16_t kLarge = 3 * FRACUNIT / 2;
+	if (!actor->extravalue1)
+	{
+		mobj_t *image = P_SpawnGhostMobj(actor);
+		if (!P_MobjWasRemoved(image))
+		{
+			P_SetScale(image, kLarge);
+			image->scale = image->destscale = kLarge;
+			image->tics = -1;
+		}
+		actor->renderflags |= RF_DONTDRAW;
+		actor->extravalue1 = 1;
+	}
+	P_SetScale(actor, kLarge);
+	if (!P_LookForPlayers(actor, false, false, 380 * FRACUNIT) || !LiveTarget(actor))
+		return;
+	mobj_t *kart = actor->target;
+	const player_t *player = kart->player;
+	if (!player || player->flashing || player->spinouttimer || player->invincibilitytimer || player->growshrinktimer)
+		return;
+	if (!P_IsObjectOnGround(kart) || kart->z != actor->z)
+		return;
+	P_DamageMobj(kart, actor, actor, 1, DMG_NORMAL);
+	if (P_MobjWasRemoved(kart))
+		return;
+	P_InstaThrust(kart, actor->angle, 16 * FRACUNIT);
+	mobj_t *boom = P_SpawnMobj(kart->x, kart->y, kart->z, MT_THOK);
+	if (!P_MobjWasRemoved(boom))
+	{
+		P_SetMobjStateNF(boom, S_QUICKBOOM1);
+		P_SetScale(boom, 4 * FRACUNIT);
+		boom->color = kKetchup;
+	}
+	behave::Sound(kart, sfx_fire2);
 }
 
 void A_LandMineExplode(mobj_t *actor)

@@ -346,8 +346,8 @@ TEST_F(LapReplay, WithAutoSaveAFinishedRoundKeepsItsReplay)
 	}
 }
 
-// The objects alive now, less a Shrink's drones and their parts: some hundreds of guns, chains and laser particles
-// that leave with the drones.
+// The objects alive now, less a Shrink's drones and their parts (some hundreds of guns, chains and laser particles
+// that leave with the drones) and a grown kart's particles, which leave when it shrinks back.
 std::size_t LiveObjects()
 {
 	std::size_t n = 0;
@@ -355,7 +355,7 @@ std::size_t LiveObjects()
 	{
 		const int32_t type = reinterpret_cast<const mobj_t *>(th)->type;
 		const bool shrink = type == MT_SHRINK_POHBEE || type == MT_SHRINK_GUN || type == MT_SHRINK_CHAIN ||
-			type == MT_SHRINK_LASER || type == MT_SHRINK_PARTICLE;
+			type == MT_SHRINK_LASER || type == MT_SHRINK_PARTICLE || type == MT_GROW_PARTICLE;
 		n += th->function != P_RemoveThinkerDelayed && !shrink;
 	}
 	return n;

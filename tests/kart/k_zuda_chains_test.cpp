@@ -331,6 +331,28 @@ TEST_F(ItemChains, ABolzanBombCannotBounceStraightBack)
 	EXPECT_EQ(kart->bolzanexplode, 210);
 }
 
+// The bomb's blast stands twice the zuda's height on its floor side (the ceiling side upside down), its source the
+// player who passed it on.
+TEST_F(ItemChains, ABolzanBlastStandsOnTheZudaAndBlamesTheGiver)
+{
+	player_t *other = AddPlayer(1, 200, 64);
+	for (const bool flipped : {false, true})
+	{
+		kart->mo->eflags = flipped ? MFE_VERTICALFLIP : 0;
+		K_SpawnBolzanExplosion(kart, flipped ? nullptr : other);
+		const std::vector<mobj_t *> blasts = All(MT_SPBEXPLOSION);
+		ASSERT_EQ(blasts.size(), 1u) << flipped;
+		mobj_t *blast = blasts[0];
+		EXPECT_EQ(blast->height, 2 * kart->mo->height);
+		EXPECT_EQ(flipped ? blast->z + blast->height : blast->z,
+			flipped ? kart->mo->z + kart->mo->height : kart->mo->z);
+		EXPECT_EQ(blast->threshold, 5);
+		EXPECT_EQ(blast->tracer, kart->mo);
+		EXPECT_EQ(blast->target, flipped ? nullptr : other->mo);
+		P_RemoveMobj(blast);
+	}
+}
+
 TEST_F(ItemChains, TireGreaseSpawnsOnlyWhenItStarts)
 {
 	K_SetTireGrease(kart, 70);

@@ -1,11 +1,13 @@
 // The thrown projectiles in a row of rooms: their launch set-ups, the speed
 // a Zederovo keeps after wall bounces, the curve of a backward throw, a
 // dropped one settling, the Ridu's homing (on its own thrower when thrown
-// backward) and the orbit of held ones.
+// backward), the orbit of held ones, what they do to what they touch and the
+// Derurize's rebound.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "info/info.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "objects/k_objects.h"
@@ -192,8 +194,11 @@ TEST_F(Projectiles, HeldProjectilesOrbitOutToTheirRadius)
 	P_SetTarget2(&kart->mo->hnext, first);
 	P_SetTarget2(&first->hnext, second);
 	second->angle = ANGLE_180;
+	first->lastlook = 1; // their places in the orbit: held ones of one holder never meet
+	second->lastlook = 2;
 	for (mobj_t *item : {first, second})
 	{
+		item->threshold = 10; // as the zuda gives them: the holder's grace
 		P_SetTarget2(&item->target, kart->mo);
 		item->flags |= MF_NOCLIP | MF_NOCLIPTHING;
 	}
@@ -208,6 +213,112 @@ TEST_F(Projectiles, HeldProjectilesOrbitOutToTheirRadius)
 		EXPECT_EQ(item->color, 40);
 	}
 	EXPECT_NEAR(R_PointToDist2(first->x, first->y, second->x, second->y), 2 * radius, 4 * U) << "opposite sides";
+}
+
+// The thrower is safe from its own projectile only while the grace lasts; a thrown one hits a flashing zuda (the
+// damage code decides), a held one passes through it.
+TEST_F(Projectiles, ThrownOnesHitWhereHeldOnesPassThrough)
+{
+	mobj_t *own = Thrown(MT_ZEDEROVO);
+	own->threshold = 10;
+	EXPECT_TRUE(Obj_ZederovoRiduCollide(own, kart->mo));
+	EXPECT_GT(own->health, 0) << "in its grace";
+	own->threshold = 0;
+	InMap([&] { Obj_ZederovoRiduCollide(own, kart->mo); });
+	EXPECT_LE(own->health, 0) << "its grace over, it hits the thrower";
+	EXPECT_GT(kart->spinouttimer, 0);
+
+	player_t *other = AddPlayer(1, 400, 64);
+	other->flashing = 20;
+	mobj_t *held = Thrown(MT_ZEDEROVO_SHIELD);
+	InMap([&] { Obj_ZederovoRiduCollide(held, other->mo); });
+	EXPECT_GT(held->health, 0) << "a held one passes a flashing zuda";
+	mobj_t *thrown = Thrown(MT_ZEDEROVO, 300);
+	InMap([&] { Obj_ZederovoRiduCollide(thrown, other->mo); });
+	EXPECT_LE(thrown->health, 0) << "a thrown one breaks on it";
+}
+
+// Two held projectiles of one holder never meet; a held Ridu meeting another player's held Zederovo knocks both out
+// with one spark between them. A mine is set off; plain scenery is left alone.
+TEST_F(Projectiles, HeldOnesOfOneHolderIgnoreEachOtherButClashWithOthers)
+{
+	player_t *other = AddPlayer(1, 400, 64);
+	mobj_t *first = Thrown(MT_RIDU_SHIELD), *second = Thrown(MT_RIDU_SHIELD, 210);
+	first->lastlook = 1;
+	second->lastlook = 2;
+	EXPECT_TRUE(Obj_ZederovoRiduCollide(first, second));
+	EXPECT_GT(first->health, 0);
+	EXPECT_GT(second->health, 0);
+
+	mobj_t *theirs = P_SpawnMobj(220 * U, 64 * U, 0, MT_ZEDEROVO_SHIELD);
+	P_SetTarget2(&theirs->target, other->mo);
+	theirs->lastlook = 1;
+	InMap([&] { Obj_ZederovoRiduCollide(first, theirs); });
+	EXPECT_LE(first->health, 0);
+	EXPECT_LE(theirs->health, 0);
+	EXPECT_EQ(OfType(MT_ITEMCLASH).size(), 1u);
+
+	mobj_t *mine = P_SpawnMobj(300 * U, 64 * U, 0, MT_LANDMINE);
+	mobj_t *thrown = Thrown(MT_ZEDEROVO, 290);
+	InMap([&] { Obj_ZederovoRiduCollide(thrown, mine); });
+	EXPECT_LE(mine->health, 0);
+	EXPECT_LE(thrown->health, 0);
+
+	Row(MT_UNKNOWN);
+	mobj_t *post = P_SpawnMobj(320 * U, 64 * U, 0, MT_UNKNOWN);
+	mobj_t *passing = Thrown(MT_ZEDEROVO, 310);
+	EXPECT_TRUE(Obj_ZederovoRiduCollide(passing, post));
+	EXPECT_GT(passing->health, 0) << "nothing to hit";
+}
+
+// A broken Derurize bursts into four pieces: three vanish once the burst is over; the fourth flies back, circles the
+// thrower and gives the Derurize back once the thrower's slot is free.
+TEST_F(Projectiles, ABrokenDerurizeComesBackToItsThrower)
+{
+	Row(MT_UNKNOWN, MF_SHOOTABLE, 100);
+	mobj_t *wall = P_SpawnMobj(600 * U, 64 * U, 0, MT_UNKNOWN);
+	mobj_t *derurize = Thrown(MT_DERURIZE, 590);
+	InMap([&] { Obj_ZederovoRiduCollide(derurize, wall); });
+	const std::vector<mobj_t *> pieces = OfType(MT_DERURIZE_REBOUND);
+	ASSERT_EQ(pieces.size(), 4u);
+	mobj_t *back = nullptr;
+	for (mobj_t *piece : pieces)
+	{
+		EXPECT_EQ(piece->target, kart->mo);
+		EXPECT_EQ(piece->color, 40);
+		if (piece->state == &states[S_DERURIZE_RETURNING])
+			back = piece;
+		else
+		{
+			P_SetMobjState(piece, S_DERURIZE_WAITING);
+			Obj_DerurIzeReboundThink(piece);
+			EXPECT_TRUE(P_MobjWasRemoved(piece)) << "a burst piece goes once it shows the Derurize";
+		}
+	}
+	ASSERT_NE(back, nullptr);
+	EXPECT_EQ(back->threshold, 0);
+
+	kart->itemtype = KITEM_BANANA;
+	kart->itemamount = 1;
+	for (int tic = 0; tic < 40 && back->threshold != 2; tic++)
+	{
+		InMap([&] {
+			Obj_DerurIzeReboundThink(back);
+			P_SetOrigin(back, back->x + back->momx, back->y + back->momy, back->z + back->momz);
+		});
+	}
+	ASSERT_EQ(back->threshold, 2) << "caught by its thrower";
+	for (int tic = 0; tic < 40; tic++)
+		InMap([&] { Obj_DerurIzeReboundThink(back); });
+	EXPECT_EQ(kart->itemtype, KITEM_BANANA) << "it waits while the slot holds another item";
+	EXPECT_NEAR(R_PointToDist2(kart->mo->x, kart->mo->y, back->x, back->y), 2 * (kart->mo->radius + back->radius), U);
+	kart->itemtype = KITEM_NONE;
+	kart->itemamount = 0;
+	for (int tic = 0; tic < 17; tic++)
+		InMap([&] { Obj_DerurIzeReboundThink(back); });
+	EXPECT_EQ(kart->itemtype, KITEM_DERURIZE);
+	EXPECT_EQ(kart->itemamount, 1);
+	EXPECT_EQ(back->fuse, 10) << "and it fades";
 }
 
 } // namespace unity_objects_k_obj_projectiles_test

@@ -122,6 +122,48 @@ TEST_F(RaceActions, ALandMineBlastLeavesAnEnergyBall)
 	}
 }
 
+// An armed mine goes off for a kart within its reach; its blast hurts the kart once, however many of its states run
+// the blast.
+TEST_F(RaceActions, AMineSeesAKartAndBlastsOnce)
+{
+	Info(MT_SSMINE).painchance = 64 * U;
+	Info(MT_SSMINE).deathstate = S_OTHER;
+	player_t *kart = AddPlayer(0, 200, 64);
+	mobj_t *far = Thing(400, MT_SSMINE);
+	InMap([&] { Run(A_SSMineSearch, far); });
+	EXPECT_NE(far->state, &states[S_OTHER]) << "out of reach";
+	mobj_t *mine = Thing(250, MT_SSMINE);
+	InMap([&] { Run(A_SSMineSearch, mine); });
+	EXPECT_EQ(mine->state, &states[S_OTHER]);
+
+	InMap([&] { Run(A_SSMineExplode, mine); });
+	EXPECT_TRUE(mine->flags2 & MF2_DEBRIS);
+	EXPECT_GT(kart->mo->hitlag, 0) << "the blast hit the kart";
+	const std::size_t objects = LiveObjects().size();
+	kart->mo->hitlag = 0;
+	InMap([&] { Run(A_SSMineExplode, mine, 1); });
+	EXPECT_EQ(kart->mo->hitlag, 0) << "a second blast state does nothing";
+	EXPECT_EQ(LiveObjects().size(), objects);
+}
+
+// A fiery shadow hides behind its after-image and burns a kart only at its very height, once the kart is hurt no more.
+TEST_F(RaceActions, AFieryShadowBurnsAKartAtItsHeightOnly)
+{
+	player_t *kart = AddPlayer(0, 200, 64);
+	mobj_t *shadow = Thing(300);
+	shadow->angle = ANGLE_180; // facing the kart
+	kart->mo->z = shadow->z + U;
+	InMap([&] { Run(A_RandomShadowFrame, shadow); });
+	EXPECT_TRUE(shadow->renderflags & RF_DONTDRAW);
+	EXPECT_EQ(shadow->scale, 3 * FRACUNIT / 2);
+	EXPECT_EQ(kart->spinouttimer, 0) << "a unit above it";
+	kart->mo->z = shadow->z;
+	InMap([&] { Run(A_RandomShadowFrame, shadow); });
+	EXPECT_GT(kart->spinouttimer, 0);
+	EXPECT_EQ(kart->mo->momx, -16 * U) << "thrown along the shadow's facing";
+	EXPECT_EQ(OfType(MT_GHOST).size(), 1u) << "one after-image";
+}
+
 // A Ridu's burst: one blast and two particles, twice its scale, in Ketchup.
 TEST_F(RaceActions, ARidusBurstThrowsTwoParticles)
 {

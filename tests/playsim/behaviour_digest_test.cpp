@@ -326,7 +326,7 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 	EXPECT_GT(start, 400u);
 
 	EXPECT_GT(LiveObjects().size(), 200u);
-	trace.Finish(AddBehaviourObjects, 0x578b04aa2931bc3full);
+	trace.Finish(AddBehaviourObjects, 0x848557818bfc26f7ull);
 }
 
 } // namespace

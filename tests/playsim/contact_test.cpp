@@ -365,23 +365,29 @@ TEST_F(Contact, FixedPairsRunTheirRoutineInOrder)
 		ran.clear();
 		goes_on = true;
 		CallTrace_Start();
-		EXPECT_TRUE(Fits(mover, other->x, other->y)) << what;
 		if (std::string(c.routine).rfind("Obj_", 0) == 0)
 		{
-			EXPECT_EQ(CallTrace_Details(c.routine), std::vector<std::string>{pair}) << what;
+			// The projectile's own routine knocks the item out and breaks on it, gone from the move at once.
+			Fits(mover, other->x, other->y);
+			EXPECT_TRUE(ran.empty()) << what;
+			EXPECT_LE(other->health, 0) << what;
+			EXPECT_LE(mover->health, 0) << what;
+			for (mobj_t *mo : {mover, other})
+				if (!P_MobjWasRemoved(mo))
+					P_RemoveMobj(mo);
+			continue;
 		}
-		else
-		{
-			EXPECT_EQ(ran, expected) << what;
-		}
+		EXPECT_TRUE(Fits(mover, other->x, other->y)) << what;
+		EXPECT_EQ(ran, expected) << what;
 		for (const std::string &call : CallTrace_Calls())
 			EXPECT_TRUE(call.rfind("K_", 0) != 0) << what << " ran " << call;
 		ran.clear();
 		goes_on = false;
 		EXPECT_EQ(Fits(mover, other->x, other->y), !c.stoppable) << what;
 		EXPECT_EQ(ran, c.stoppable ? expected : std::vector<std::string>{}) << what;
-		P_RemoveMobj(mover);
-		P_RemoveMobj(other);
+		for (mobj_t *mo : {mover, other})
+			if (!P_MobjWasRemoved(mo))
+				P_RemoveMobj(mo);
 	}
 }
 

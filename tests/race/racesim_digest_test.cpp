@@ -19,7 +19,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "47eeed866b21699b";
+constexpr const char *kRaceDigest = "9f16295d8347efcb";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
