@@ -319,6 +319,11 @@ mobj_t *Throw(player_t *player)
 
 } // namespace
 
+bool Obj_GardenTopRiddenBy(const mobj_t *top, const mobj_t *zuda)
+{
+	return top->type == MT_GARDENTOP && top->extravalue1 == TOP_RIDDEN && top->tracer == zuda && StillRidden(top, zuda);
+}
+
 void Obj_GardenTopDeploy(mobj_t *zuda)
 {
 	if (Gone(zuda))

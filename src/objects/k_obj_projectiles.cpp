@@ -421,7 +421,8 @@ void Obj_ZederovoRiduMoveHeld(player_t *player)
 
 bool Obj_ZederovoRiduCollide(mobj_t *self, mobj_t *other)
 {
-	if (self->health <= 0 || other->health <= 0 || InGrace(self, other))
+	// A ridden top follows its rider, touching it every tic: the rider is never its target.
+	if (self->health <= 0 || other->health <= 0 || InGrace(self, other) || Obj_GardenTopRiddenBy(self, other))
 		return true;
 	if (IsHeld(self) && IsHeld(other) && self->target == other->target && self->lastlook && other->lastlook)
 		return true;

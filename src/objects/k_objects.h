@@ -125,6 +125,8 @@ bool VS_ArenaCenterInit(mobj_t *mo, const mapthing_t *mthing);
 // What the zuda model asks of the object behaviours: the rider's top grinds a
 // rail, the ring shooter holds the player, an orbiting item may run on water.
 bool Obj_GardenTopPlayerIsGrinding(const player_t *player);
+// Whether the top is ridden by that zuda.
+bool Obj_GardenTopRiddenBy(const mobj_t *top, const mobj_t *zuda);
 // The riding hint stays until the rider first grinds on the ground, and at least 105 tics; never for a thrown top.
 bool Obj_GardenTopPlayerNeedsHelp(const mobj_t *top);
 bool Obj_PlayerRingShooterFreeze(const player_t *player);
