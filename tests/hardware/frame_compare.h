@@ -6,13 +6,16 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game_process.h"
+#include "game/x_session.h"
 
 namespace yrvo::test::framecompare
 {
@@ -34,6 +37,24 @@ inline bool FewPixelsDiffer(const RgbFrame &a, const RgbFrame &b)
 	for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3)
 		changed += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
 	return changed * 100 <= a.rgb.size() / 3;
+}
+
+// The window's view once two captures a second apart agree (the intro's camera may still move on a loaded
+// machine), after at most ten seconds the last capture.
+inline RgbFrame SettledView(XSession &x, unsigned long window)
+{
+	using namespace std::chrono_literals;
+	RgbFrame frame = x.Capture(window);
+	for (int tries = 0; tries < 10; tries++)
+	{
+		std::this_thread::sleep_for(Scaled(1s));
+		RgbFrame next = x.Capture(window);
+		const bool settled = FewPixelsDiffer(next, frame);
+		frame = std::move(next);
+		if (settled)
+			break;
+	}
+	return frame;
 }
 
 // Pixels whose three channels add up to more than 24: drawn, not the dark of an empty or unhighlighted spot.

@@ -61,16 +61,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 		// window may still show an earlier frame of the intro's camera, so the
 		// view is taken once two captures a second apart agree.
 		std::this_thread::sleep_for(Scaled(6s));
-		run.frame = x.Capture(window);
-		for (int tries = 0; tries < 10; tries++)
-		{
-			std::this_thread::sleep_for(Scaled(1s));
-			RgbFrame next = x.Capture(window);
-			const bool settled = yrvo::test::framecompare::FewPixelsDiffer(next, run.frame);
-			run.frame = std::move(next);
-			if (settled)
-				break;
-		}
+		run.frame = yrvo::test::framecompare::SettledView(x, window);
 	}
 	run.output = game.output();
 	run.legacy_started = run.output.find("HWR_Startup()...") != std::string::npos &&

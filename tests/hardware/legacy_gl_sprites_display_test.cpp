@@ -61,16 +61,7 @@ StartView WatchStart(XSession &x, const std::string &home, const std::string &re
 		// Past the title card, still in the countdown: the karts wait on the grid. On a loaded machine the window
 		// may still show the intro's camera, so the view is taken once two captures a second apart agree.
 		std::this_thread::sleep_for(Scaled(6s));
-		run.frame = x.Capture(window);
-		for (int tries = 0; tries < 10; tries++)
-		{
-			std::this_thread::sleep_for(Scaled(1s));
-			RgbFrame next = x.Capture(window);
-			const bool settled = yrvo::test::framecompare::FewPixelsDiffer(next, run.frame);
-			run.frame = std::move(next);
-			if (settled)
-				break;
-		}
+		run.frame = yrvo::test::framecompare::SettledView(x, window);
 	}
 	run.output = game.output();
 	run.legacy_started = run.output.find("HWR_Startup()...") != std::string::npos &&

@@ -183,8 +183,13 @@ void StartGame(const Options &options, bool window)
 	// By default the shot is of player 1's kart alone: the Grand Prix the
 	// warp starts gets no field of bots (three racers or more would also
 	// bring the level's intro, whose camera swings round the grid for 113 tics).
+	// Nor does it run the warped level's cup: the shot is of that one round, its title card a lone round's.
 	if (!options.cupfield)
+	{
 		grandprixinfo.initialize = false;
+		grandprixinfo.cup = nullptr;
+		roundqueue = roundqueue_t{};
+	}
 	if (window)
 		return;
 	SCR_SetScreenSize(options.width, options.height);
