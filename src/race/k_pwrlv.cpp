@@ -1,5 +1,8 @@
 #include "race/k_pwrlv.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -33,11 +36,16 @@ int32_t Slot(const player_t *player)
 
 // A line of the power-level transcript. Its category is nearly always off, and a booking writes a dozen lines a
 // pair: the test comes first so that a booking without it formats nothing.
-template <typename... Args>
-void Transcript(const char *format, Args... args)
+__attribute__((format(printf, 1, 2))) void Transcript(const char *format, ...)
 {
-	if ((cht_debug & DBG_PWRLV) == DBG_PWRLV) [[unlikely]]
-		CONS_Debug(DBG_PWRLV, format, args...);
+	if ((cht_debug & DBG_PWRLV) != DBG_PWRLV) [[likely]]
+		return;
+	char line[512];
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(line, sizeof line, format, args);
+	va_end(args);
+	CONS_Debug(DBG_PWRLV, "%s", line);
 }
 
 // The kind of the round's gametype, or -1.
