@@ -12,7 +12,6 @@
 
 #include "game/game_process.h"
 #include "game/x_session.h"
-#include "hardware/frame_compare.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
 
@@ -58,10 +57,8 @@ std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &e
 	if (!window)
 		return frames;
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// The title card has gone by then and the start signal is still to come; on a loaded machine the intro's
-	// camera may still move, so the frames start once the view holds still.
-	std::this_thread::sleep_for(Scaled(2500ms));
-	yrvo::test::framecompare::SettledView(x, window);
+	// The title card has gone by then; the start signal is still to come.
+	std::this_thread::sleep_for(Scaled(3500ms));
 	for (int i = 0; i < 10; i++)
 	{
 		frames.push_back(x.Capture(window));
