@@ -41,13 +41,14 @@ inline bool FewPixelsDiffer(const RgbFrame &a, const RgbFrame &b)
 
 // The window's view once two captures a second apart agree (the intro's camera may still move on a loaded
 // machine), after at most ten seconds the last capture.
-inline RgbFrame SettledView(XSession &x, unsigned long window)
+inline RgbFrame SettledView(XSession &x, unsigned long window,
+	std::chrono::steady_clock::duration apart = std::chrono::seconds(1))
 {
 	using namespace std::chrono_literals;
 	RgbFrame frame = x.Capture(window);
 	for (int tries = 0; tries < 10; tries++)
 	{
-		std::this_thread::sleep_for(Scaled(1s));
+		std::this_thread::sleep_for(Scaled(apart));
 		RgbFrame next = x.Capture(window);
 		const bool settled = FewPixelsDiffer(next, frame);
 		frame = std::move(next);

@@ -61,7 +61,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 		// window may still show an earlier frame of the intro's camera, so the
 		// view is taken once two captures a second apart agree.
 		std::this_thread::sleep_for(Scaled(6s));
-		run.frame = yrvo::test::framecompare::SettledView(x, window);
+		run.frame = yrvo::test::framecompare::SettledView(x, window, 3s); // the title card holds still a moment
 	}
 	run.output = game.output();
 	run.legacy_started = run.output.find("HWR_Startup()...") != std::string::npos &&
