@@ -37,8 +37,8 @@ constexpr const char *kLiftScript = "local pending = 0\n"
 									"	pending = 0\n"
 									"end)\n";
 
-// Frames of MAP01's start with the kart on the grid, one every 150 ms from 3.5 seconds after the level shows, with the
-// add-on loaded and the extra arguments given.
+// Frames of MAP01's grid with the kart still on it, one every 150 ms from 12 seconds after the level shows (the HUD
+// hidden), with the add-on loaded and the extra arguments given.
 std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &extra, std::string *output)
 {
 	TempDir home;
@@ -46,7 +46,7 @@ std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &e
 	write_file(script, kLiftScript);
 	ProgramOptions options;
 	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-file", script, "-warp", "MAP01"};
+		"-file", script, "-warp", "MAP01", "+showhud", "No"};
 	options.args.insert(options.args.end(), extra.begin(), extra.end());
 	options.home = home.path().string();
 	options.cwd = home.path().string();
@@ -57,8 +57,10 @@ std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &e
 	if (!window)
 		return frames;
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// The title card has gone by then; the start signal is still to come.
-	std::this_thread::sleep_for(Scaled(3500ms));
+	// A Grand Prix round's title card slides in and out at a pace of its own and the bots leave the grid at the start
+	// signal, so the frames are taken once both are long past: the view then only holds the kart and the bobbing item
+	// boxes (ten frames a second and a half long find their phase).
+	std::this_thread::sleep_for(Scaled(12s));
 	for (int i = 0; i < 10; i++)
 	{
 		frames.push_back(x.Capture(window));
