@@ -191,9 +191,11 @@ const char *FollowerColorName(uint16_t color)
 	return Followercolor_cons_t[0].name ? Followercolor_cons_t[0].name : "";
 }
 
+// The player's follower choice: at a level's start, when the recording begins,
+// its object is not spawned yet, and a replay written then would lose it.
 const char *FollowerName(const player_t &player)
 {
-	if (player.followmobj && player.followerskin >= 0 && player.followerskin < numfollowers)
+	if (player.followerskin >= 0 && player.followerskin < numfollowers)
 		return followers[player.followerskin].name;
 	return "None";
 }

@@ -96,7 +96,8 @@ bool Mine(mobj_t *mo)
 	{
 		if (mo->extravalue1 < 1)
 		{
-			mo->momx = 0;
+			// A landed mine stops where it is: left with its sideways motion it would slide on armed.
+			mo->momx = mo->momy = 0;
 			Sound(mo, mo->info->activesound);
 			if (!P_SetMobjState(mo, S_SSMINE_DEPLOY1))
 				return false;

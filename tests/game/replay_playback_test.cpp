@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "app/d_startup.h"
 #include "core/md5.h"
 #include "game/f_finale.h"
+#include "kart/k_follower.h"
 #include "game/replay_fixture.h"
 #include "support/sound_device.h"
 #include "support/heap_usage.h"
@@ -376,6 +378,32 @@ TEST_F(ReplayPlayback, ACharacterPastTheListPlaysItsFirstEntry)
 		EXPECT_EQ(players[0].kartweight, entry.kartweight) << int(c.recorded);
 		G_StopDemo();
 	}
+}
+
+// A replay brings back the follower its player drove with, found by its name
+// in the file, though the player watching has none chosen.
+TEST_F(ReplayPlayback, AReplayBringsBackItsPlayersFollowerByName)
+{
+	followerdef_t &pal = followers[0];
+	pal = followerdef_t{};
+	std::snprintf(pal.name, sizeof pal.name, "%s", "Pal");
+	pal.mode = FOLLOWERMODE_FLOAT;
+	pal.scale = pal.horzlag = pal.vertlag = pal.anglelag = FRACUNIT;
+	pal.idlestate = pal.followstate = pal.hurtstate = pal.winstate = pal.losestate = pal.hitconfirmstate =
+		pal.ringstate = S_THOK;
+	numfollowers = 1;
+	CV_StealthSet(&cv_follower[0], "Pal"); // the player's choice, sent when the round starts
+	const Bytes bytes = ShortRound();
+	CV_StealthSet(&cv_follower[0], cv_follower[0].defaultvalue);
+	ASSERT_FALSE(bytes.empty()) << log;
+	EXPECT_NE(Find(bytes, "Pal"), bytes.size()) << "the follower's name is in the file";
+	K_SetFollowerByNum(0, -1);
+	std::string printed;
+	PlayBack(Path("good.lmp"), 5, &printed);
+	EXPECT_EQ(players[0].followerskin, 0) << printed;
+	EXPECT_NE(players[0].follower, nullptr) << "its follower trails it";
+	if (demo.playback)
+		G_StopDemo();
 }
 
 // A replay whose player owns none of its characters (every one needing an

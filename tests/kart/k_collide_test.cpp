@@ -2,6 +2,7 @@
 // area attacks of mines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kart/items_fixture.h"
 #include "kart/k_collide.h"
 #include "kart/k_hitlag.h"
+#include "net/d_netxcmd.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
 #include "state/g_state.h"
@@ -193,9 +195,32 @@ TEST_F(Collide, TouchingKartsHurtByTheirPowers)
 		{"one bigger", [](player_t *a, player_t *) { a->mo->scale = 2 * FRACUNIT; }, true, -1, DMG_STUMBLE},
 		{"both ring-less", [](player_t *a, player_t *b) { a->rings = b->rings = 0; }, false, DMG_NORMAL, kUnchecked},
 		{"with rings", [](player_t *a, player_t *b) { a->rings = b->rings = 5; }, false, -1, -1},
+		{"one flame dashing",
+			[](player_t *a, player_t *) {
+				a->itemtype = KITEM_FLAMESHIELD;
+				a->flamedash = 10;
+			},
+			true, -1, DMG_NORMAL},
+		{"a sneaker in a race", [](player_t *a, player_t *) { a->sneakertimer = 10; }, false, -1, -1},
+		{"a sneaker in battle",
+			[](player_t *a, player_t *b) {
+				gametyperules = GTR_BUMPERS;
+				b->mo->health = 3; // bumpers to lose
+				a->sneakertimer = 10;
+			},
+			true, -1, DMG_NORMAL},
+		{"a flashing sneaker in battle",
+			[](player_t *a, player_t *b) {
+				gametyperules = GTR_BUMPERS;
+				b->mo->health = 3;
+				a->sneakertimer = 10;
+				a->flashing = 10;
+			},
+			false, -1, -1},
 	};
 	for (const auto &c : cases)
 	{
+		gametyperules = GTR_CIRCUIT;
 		for (player_t *p : {kart, rival})
 		{
 			p->invincibilitytimer = 0;
@@ -206,6 +231,11 @@ TEST_F(Collide, TouchingKartsHurtByTheirPowers)
 			p->spinouttimer = 0;
 			p->tumblebounces = 0;
 			p->mo->health = 1;
+			p->itemtype = KITEM_NONE;
+			p->flamedash = 0;
+			p->sneakertimer = 0;
+			p->mo->flags2 &= ~MF2_ALREADYHIT; // a hit of an earlier case in the same tic
+			p->mo->eflags &= ~(MFE_DAMAGEHITLAG | MFE_HITLAGPAUSE);
 		}
 		c.set(kart, rival);
 		const yrvo::test::DamageSeen a(kart), b(rival);
@@ -336,6 +366,113 @@ TEST_F(Collide, TheCollideAngleIsSquareOrOffAFlatFace)
 	b->momy = 0;
 	// The face points north; the mover heading east bounces back off it.
 	EXPECT_EQ(K_GetCollideAngle(a, b), ANGLE_180);
+}
+
+// A falling rock bounces a zuda off by its weight, but a grown zuda weighs it
+// nothing: the rock flies off and the zuda keeps its course.
+TEST_F(Collide, AFallingRockPushesAPlainOrShrunkZudaButNotAGrownOne)
+{
+	const struct
+	{
+		const char *what;
+		fixed16_t scale;
+		bool pushed;
+	} cases[] = {{"plain", U, true}, {"shrunk", U / 2, true}, {"grown", 2 * U, false}};
+	for (const auto &c : cases)
+	{
+		kart->mo->scale = FixedMul(mapobjectscale, c.scale);
+		kart->mo->momx = kart->mo->momy = 0;
+		kart->justbumped = 0;
+		kart->flashing = 0;
+		mobj_t *rock = Item(MT_FALLINGROCK);
+		rock->momx = -20 * U;
+		EXPECT_TRUE(K_FallingRockCollide(rock, kart->mo)) << c.what;
+		EXPECT_EQ(kart->mo->momx != 0, c.pushed) << c.what;
+		EXPECT_NE(rock->momx, -20 * U) << c.what << ": the rock bounces off";
+		P_RemoveMobj(rock);
+	}
+}
+
+// A bubble shield sends a moving item back six times as fast as its owner's,
+// pops a still one up, and leaves its owner's own fresh throw alone; a
+// guarding kart clashes with what it reflects.
+TEST_F(Collide, ABubbleShieldSendsItemsBackAsItsOwners)
+{
+	mobj_t *shield = P_SpawnMobj(kart->mo->x, kart->mo->y, 0, MT_BUBBLESHIELD);
+	P_SetTarget2(&shield->target, kart->mo);
+	mobj_t *moving = Item(MT_BANANA, rival->mo, 20);
+	moving->momx = -10 * U;
+	const binangle_t heading = moving->angle;
+	EXPECT_TRUE(K_BubbleShieldCollide(shield, moving));
+	EXPECT_EQ(moving->momx, 60 * U);
+	EXPECT_EQ(moving->angle, heading + ANGLE_180);
+	EXPECT_EQ(moving->target, kart->mo) << "the reflector owns it now";
+	EXPECT_EQ(moving->threshold, 10);
+
+	mobj_t *still = Item(MT_BANANA, rival->mo);
+	EXPECT_TRUE(K_BubbleShieldCollide(shield, still));
+	EXPECT_EQ(still->momx, 0);
+	EXPECT_EQ(still->momz, 24 * still->scale) << "a still item pops up";
+
+	// Reflected once, it passes the shield while its threshold runs.
+	EXPECT_TRUE(K_BubbleShieldCollide(shield, moving));
+	EXPECT_EQ(moving->momx, 60 * U);
+
+	kart->spheres = 20;
+	kart->cmd.buttons = BT_ACCELERATE | BT_BRAKE;
+	ASSERT_TRUE(K_PlayerGuard(kart));
+	mobj_t *thrown = Item(MT_ZEDEROVO, rival->mo);
+	thrown->momx = -10 * U;
+	EXPECT_TRUE(K_BubbleShieldReflect(kart->mo, thrown));
+	EXPECT_GT(kart->mo->hitlag, 0) << "the guard clashes with it";
+	EXPECT_GT(thrown->hitlag, 0);
+	EXPECT_EQ(thrown->target, kart->mo);
+}
+
+// The lightning shield shocks shootable things and karts within its reach
+// (their own radius added), never its source, scenery or a spectator.
+TEST_F(Collide, TheLightningShieldShocksWhatItReaches)
+{
+	const auto enemy = [&](int distance, uint32_t extra) {
+		mobj_t *mo = P_SpawnMobj(kart->mo->x + distance * U, kart->mo->y, 0, ENEMY);
+		mo->flags |= extra;
+		return mo;
+	};
+	mobj_t *near = enemy(100, 0), *edge = enemy(105, 0), *far = enemy(120, 0), *scenery = enemy(50, MF_SCENERY);
+	const fixed16_t rivaldistance = FixedHypot(rival->mo->x - kart->mo->x, rival->mo->y - kart->mo->y);
+	const fixed16_t reach = rivaldistance - rival->mo->radius + U;
+	ASSERT_GT(reach, 120 * U) << "the rival is within reach of the test's sizes";
+	rival->spectator = true;
+	const yrvo::test::DamageSeen self(kart), watcher(rival);
+	K_LightningShieldAttack(kart->mo, 90 * U);
+	EXPECT_LT(near->health, 10) << "within reach";
+	EXPECT_LT(edge->health, 10) << "its radius reaches in";
+	EXPECT_EQ(far->health, 10);
+	EXPECT_EQ(scenery->health, 10);
+	EXPECT_FALSE(Hurt(self));
+	rival->spectator = false;
+	K_LightningShieldAttack(kart->mo, reach - 10 * U);
+	EXPECT_FALSE(Hurt(watcher)) << "out of reach";
+	EXPECT_FALSE(Hurt(self));
+}
+
+// A kitchen sink kills the kart it lands on and tells the log whom, by a name
+// made printable; a flashing kart is spared.
+TEST_F(Collide, AKitchenSinkKillsAndNamesItsVictim)
+{
+	std::snprintf(player_names[1], sizeof player_names[1], "Ri\x01val");
+	rival->flashing = 10;
+	mobj_t *sink = Item(MT_SINK, kart->mo);
+	const yrvo::test::DamageSeen seen(rival);
+	EXPECT_TRUE(K_KitchenSinkCollide(sink, rival->mo));
+	EXPECT_FALSE(Hurt(seen)) << "flashing";
+	rival->flashing = 0;
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(K_KitchenSinkCollide(sink, rival->mo));
+	const std::string log = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(seen.Kind(), DMG_INSTAKILL);
+	EXPECT_NE(log.find("Rival was hit by a kitchen sink.\n"), std::string::npos) << log;
+	EXPECT_TRUE(P_MobjWasRemoved(sink) || sink->health <= 0) << "the sink is spent";
 }
 
 } // namespace

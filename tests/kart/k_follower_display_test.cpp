@@ -2,7 +2,9 @@
 // add-on that defines one, chosen with "+follower". Its sprite is a single
 // colour MAP01 does not show, so its pixels in the window are the follower's:
 // they show behind the kart on the grid and slide across the view while the
-// kart turns and the follower trails it.
+// kart turns and the follower trails it. Its hurt sprite is another such
+// colour: a banana dropped behind the kart and backed into freezes the view
+// for the hit-lag, then the spun-out kart's follower shows its hurt colour.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include "fixtures/picture_builder.h"
 #include "game/game_process.h"
 #include "game/x_session.h"
+#include "hardware/frame_compare.h"
 #include "process_helpers.h"
 #include "support/png_read.h"
 #include "temp_dir.hpp"
@@ -66,8 +69,14 @@ std::optional<Reference> RenderMap01()
 	return reference;
 }
 
-// The palette entry farthest from every colour of the level, outside the
-// ramp a skin colour translates.
+// A pixel of a banana: yellow, bright red and green with little blue.
+bool Yellow(const uint8_t *p)
+{
+	return p[0] >= 150 && p[1] >= 120 && p[2] < 110 && std::abs(p[0] - p[1]) < 70;
+}
+
+// The palette entry farthest from every colour of the level (and from those
+// taken), outside the ramp a skin colour translates and not a banana's yellow.
 struct Marker
 {
 	int16_t index = 0;
@@ -75,18 +84,21 @@ struct Marker
 	int margin = 0;
 };
 
-Marker UnusedColour(const Reference &reference)
+Marker UnusedColour(const Reference &reference, const std::vector<Rgb> &taken = {})
 {
 	constexpr int kRampStart = 96, kRampEnd = 112;
 	Marker best;
 	for (int i = 1; i < 256; i++)
 	{
-		if (i >= kRampStart && i < kRampEnd)
-			continue;
 		const Rgb &rgb = reference.palette[static_cast<std::size_t>(i)];
+		// Not a banana's yellow nor the HUD's light plates either.
+		if ((i >= kRampStart && i < kRampEnd) || Yellow(rgb.data()) || (rgb[0] > 150 && rgb[1] > 150))
+			continue;
 		int margin = 3 * 255;
 		for (const Rgb &seen : reference.shown)
 			margin = std::min(margin, Distance(seen.data(), rgb));
+		for (const Rgb &other : taken)
+			margin = std::min(margin, Distance(other.data(), rgb));
 		if (margin > best.margin)
 			best = {static_cast<int16_t>(i), rgb, margin};
 	}
@@ -114,24 +126,61 @@ Seen FollowerPixels(const RgbFrame &frame, const Marker &marker)
 	return seen;
 }
 
-// An add-on with a floating follower named "Pal": a free sprite of one solid
-// picture, full bright so the level's light leaves its colour as it is.
-void WriteFollowerAddon(const std::string &path, int16_t colour)
+yrvo::fixtures::Bytes SolidSprite(int16_t colour)
 {
-	const std::string definitions = "FREESLOT\nSPR_FPAL\nS_PAL_IDLE\n\n"
-									"FRAME S_PAL_IDLE\nSPRITENAME = SPR_FPAL\nSPRITEFRAME = FF_FULLBRIGHT\n"
-									"DURATION = -1\nNEXT = S_PAL_IDLE\n\n"
-									"FOLLOWER\nNAME = Pal\nMODE = float\nDEFAULTCOLOR = Match\n"
-									"IDLESTATE = S_PAL_IDLE\n";
 	yrvo::fixtures::IndexedPicture sprite;
 	sprite.width = sprite.height = 32;
 	sprite.leftoffset = 16;
 	sprite.topoffset = 32;
 	sprite.pixels.assign(32 * 32, colour);
+	return yrvo::fixtures::PatchLump(sprite);
+}
+
+// An add-on with a floating follower named "Pal": free sprites of one solid
+// picture each, full bright so the level's light leaves their colours as they
+// are, one for its idle state and one for its hurt state.
+void WriteFollowerAddon(const std::string &path, int16_t colour, int16_t hurt)
+{
+	const std::string definitions = "FREESLOT\nSPR_FPAL\nSPR_FPAH\nS_PAL_IDLE\nS_PAL_HURT\n\n"
+									"FRAME S_PAL_IDLE\nSPRITENAME = SPR_FPAL\nSPRITEFRAME = FF_FULLBRIGHT\n"
+									"DURATION = -1\nNEXT = S_PAL_IDLE\n\n"
+									"FRAME S_PAL_HURT\nSPRITENAME = SPR_FPAH\nSPRITEFRAME = FF_FULLBRIGHT\n"
+									"DURATION = -1\nNEXT = S_PAL_HURT\n\n"
+									"FOLLOWER\nNAME = Pal\nMODE = float\nDEFAULTCOLOR = Match\n"
+									"IDLESTATE = S_PAL_IDLE\nFOLLOWSTATE = S_PAL_IDLE\nHURTSTATE = S_PAL_HURT\n";
 	yrvo::fixtures::Pk3Builder()
 		.File("VDL/follower.txt", definitions)
-		.File("Sprites/FPALA0.lmp", yrvo::fixtures::PatchLump(sprite))
+		.File("Sprites/FPALA0.lmp", SolidSprite(colour))
+		.File("Sprites/FPAHA0.lmp", SolidSprite(hurt))
 		.Write(path);
+}
+
+// Types a console line, as a person at the keyboard would, the console opened before and closed after.
+void ConsoleLine(XSession &x, const std::string &line)
+{
+	x.Tap("grave");
+	std::this_thread::sleep_for(Scaled(300ms));
+	for (char c : line)
+	{
+		x.Tap(c == ' ' ? std::string("space") : std::string(1, c));
+		std::this_thread::sleep_for(40ms);
+	}
+	x.Tap("Return");
+	std::this_thread::sleep_for(Scaled(300ms));
+	x.Tap("grave");
+	std::this_thread::sleep_for(Scaled(300ms));
+}
+
+// Yellow pixels of the frame around the kart, in the lower middle of the view, that were not yellow in before.
+int NewYellowNear(const RgbFrame &before, const RgbFrame &frame)
+{
+	if (before.empty() || frame.empty() || before.width != frame.width || before.height != frame.height)
+		return 0;
+	int count = 0;
+	for (int y = frame.height / 2; y < frame.height * 7 / 10; y++)
+		for (int x = frame.width / 4; x < frame.width * 3 / 4; x++)
+			count += Yellow(frame.at(x, y)) && !Yellow(before.at(x, y));
+	return count;
 }
 
 void KeepFrame(const RgbFrame &frame, const std::string &name)
@@ -143,6 +192,8 @@ void KeepFrame(const RgbFrame &frame, const std::string &name)
 constexpr int kFollowerShare = 3000;
 // Steering moves the follower's pixels across at least this share of the window's width.
 constexpr int kTrailWidthShare = 40;
+// Banana pixels a banana held out behind the kart adds to the view at least.
+constexpr int kBananaPixels = 40;
 
 TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 {
@@ -152,10 +203,12 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	ASSERT_TRUE(reference.has_value()) << "no render shot of MAP01";
 	const Marker marker = UnusedColour(*reference);
 	ASSERT_GE(marker.margin, 60) << "MAP01 shows nearly every colour of the palette";
+	const Marker hurt = UnusedColour(*reference, {marker.rgb});
+	ASSERT_GE(hurt.margin, 40) << "no second colour MAP01 does not show";
 
 	TempDir home;
 	const std::string addon = home.file("fol.pk3");
-	WriteFollowerAddon(addon, marker.index);
+	WriteFollowerAddon(addon, marker.index, hurt.index);
 	// Alone on the grid, as a hosted game without bots; the item boxes hidden so that only the follower is new.
 	ProgramOptions options;
 	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
@@ -181,10 +234,48 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	EXPECT_GT(grid.column, standing.frame.width / 4.0);
 	EXPECT_LT(grid.column, standing.frame.width * 3 / 4.0);
 
-	// After the title card (alone, in free play, the race has no countdown), driving and steering one way, then
-	// the other: the follower lags behind the kart's turn, so its pixels cross the view.
-	std::this_thread::sleep_for(Scaled(7s));
+	// After the title card (alone, in free play, the race has no countdown): a banana from the console's cheat.
+	const RgbFrame settled = yrvo::test::framecompare::SettledView(x, window);
+	ConsoleLine(x, "give banana");
+	// The first press takes it out behind the kart, the next drops it there; the brake held backs the kart into it.
+	x.Tap("space");
+	const Watch held = WatchWindow(x, window, game, Scaled(3s),
+		[&](const RgbFrame &frame) { return NewYellowNear(settled, frame) >= kBananaPixels; });
+	KeepFrame(held.frame, "follower-banana.png");
+	ASSERT_TRUE(held.found) << "no banana came out behind the kart (see " << YRVO_PLAYTEST_DIR
+							<< "/follower-banana.png)\n"
+							<< game.output();
+	x.Tap("space");
+	const RgbFrame dropped = x.Capture(window);
+
+	// Backing into it: the view holds still for the hit-lag while the kart is frozen, then the kart spins out
+	// and its follower shows its hurt colour.
+	x.KeyDown("d");
+	RgbFrame previous = dropped;
+	bool moved = false, froze = false;
+	const Watch spun = WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) {
+		const bool still = yrvo::test::framecompare::FewPixelsDiffer(previous, frame);
+		moved |= !still;
+		froze |= moved && still;
+		previous = frame;
+		return FollowerPixels(frame, hurt).pixels * kFollowerShare >= frame.width * frame.height;
+	});
+	x.KeyUp("d");
 	x.KeyDown("a");
+	KeepFrame(spun.frame, "follower-hurt.png");
+	EXPECT_TRUE(moved) << "the kart did not back off";
+	EXPECT_TRUE(froze) << "the view never held still for the hit-lag";
+	ASSERT_TRUE(spun.found) << "the follower never showed its hurt colour (see " << YRVO_PLAYTEST_DIR
+							<< "/follower-hurt.png)\n"
+							<< game.output();
+	// The spin-out ends: the follower shows its own colour again.
+	const Watch recovered = WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) {
+		return FollowerPixels(frame, marker).pixels * kFollowerShare * 4 >= frame.width * frame.height;
+	});
+	EXPECT_TRUE(recovered.found) << "the follower stayed hurt";
+
+	// Driving and steering one way, then the other: the follower lags behind the kart's turn, so its pixels
+	// cross the view.
 	// How far the follower's pixels travel across the view while the key is held.
 	const auto steer = [&](const std::string &key, const std::string &keep) {
 		x.KeyDown(key);

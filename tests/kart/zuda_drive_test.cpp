@@ -2,8 +2,9 @@
 // scripted commands: drifts let go at each spark stage, a spindash, the
 // brake, the e-brake, a kick-start and a held respawn button; items handed
 // out at set tics are used (sneakers, rocket sneakers, a banana chain thrown
-// forward and dropped behind, rings, the insta-whip and a Ruvazed hold), and
-// hits of each kind land on two of them at set tics. They go round the ring
+// forward and dropped behind, rings, the insta-whip and a Ruvazed hold), hits
+// of each kind land on two of them at set tics, a mine laid beside one goes
+// off, and one whips another it catches up with. They go round the ring
 // and slow on the grass, bump into each other where the start grid closes up
 // and where one catches another on the straights, and show their driving
 // states, speed lines, after-images, brake dust and e-brake bubbles; the
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "kart/k_collide.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
@@ -83,6 +85,8 @@ constexpr hold_t kHolds[] = {
 	{1, 840, 3, kUse},
 	{3, 1110, 40, kUse},
 	{1, 410, 3, kUse},
+	// Kart 1, in ring debt, charges the insta-whip while it catches kart 0 and lets it go beside it.
+	{1, 1686, 30, kUse},
 };
 
 // Items handed to a kart at a tic.
@@ -144,6 +148,29 @@ void Hit(player_t *kart, int n, int tic, int &landed, int &blocked)
 			EXPECT_EQ(hurt, h.lands) << "tic " << tic;
 			landed += hurt;
 			blocked += !hurt && kart->instashield == 15;
+		}
+}
+
+// A mine of nobody's laid beside a kart at a tic goes off there and then: its
+// blast (the area attack of a mine's explosion) reaches the kart, and the
+// spent mine is cleared away.
+struct mine_t
+{
+	int kart, tic;
+};
+constexpr mine_t kMines[] = {{3, 1850}};
+constexpr fixed16_t kMineBlast = 192 * FRACUNIT;
+
+void LayMines(const player_t *kart, int n, int tic)
+{
+	for (const mine_t &m : kMines)
+		if (m.kart == n && m.tic == tic)
+		{
+			const mobj_t *mo = kart->mo;
+			mobj_t *mine = P_SpawnMobj(mo->x + 4 * mo->momx, mo->y + 4 * mo->momy, mo->z, MT_SSMINE);
+			EXPECT_GT(K_MineExplodeAttack(mine, kMineBlast, false), 0) << "the blast holds what it hit";
+			if (!P_MobjWasRemoved(mine))
+				P_RemoveMobj(mine);
 		}
 }
 
@@ -254,6 +281,7 @@ struct seen_t
 	fixed16_t brakefrom = 0, braketo = 0;   // speed at the start and end of the plain brake
 	int32_t startbumps = 0, laterbumps = 0; // tics a bump began or was renewed, before tic 100 and after
 	std::vector<int> metspins;              // tics a spin-out began that no scripted hit dealt
+	std::vector<int> whipped;               // tics another kart's insta-whip froze this one
 };
 
 // The drift stage a kart lets go of this tic: its charge before the tic was
@@ -369,7 +397,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	yrvo::test::DigestTrace trace;
 	for (int tic = 0; tic < kTics; tic++)
 	{
-		int32_t charges[4], amounts[4];
+		int32_t charges[4], amounts[4], lags[4];
 		uint16_t spindashes[4], spins[4];
 		for (int32_t n = 0; n < 4; n++)
 		{
@@ -377,6 +405,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 			charges[n] = kart->driftcharge;
 			spindashes[n] = kart->spindash;
 			spins[n] = kart->spinouttimer;
+			lags[n] = kart->mo->hitlag;
 			if (NearCorner(kart->mo, corners[n] % 4))
 				corners[n]++;
 			int16_t turning = TurnToCorner(kart->mo, corners[n] % 4);
@@ -386,6 +415,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 			Steer(kart, buttons, turning);
 			kart->cmd.throwdir = hold ? hold->throwdir : int16_t{0};
 			HandOut(kart, n, tic);
+			LayMines(kart, n, tic);
 			Hit(kart, n, tic, landed, blocked);
 			amounts[n] = kart->itemamount;
 		}
@@ -404,6 +434,10 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 				seen[n].metspins.push_back(tic);
 			seen[n].uses += kart->itemamount < amounts[n];
 			seen[n].whip |= kart->whip != nullptr;
+			const bool otherwhip = std::any_of(std::begin(karts), std::end(karts),
+				[&](const player_t *other) { return other != kart && other->whip && !P_MobjWasRemoved(other->whip); });
+			if (kart->mo->hitlag > lags[n] && otherwhip)
+				seen[n].whipped.push_back(tic);
 			seen[n].spindash |= spindashes[n] > 19 && kart->spindash == 0 && kart->spindashboost > 0;
 			seen[n].ebrake |= kart->ebraketics > 0;
 			(tic < 100 ? seen[n].startbumps : seen[n].laterbumps) += kart->justbumped == 6;
@@ -427,11 +461,16 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_GT(grasstop, 0) << "the karts drove on the grass";
 	EXPECT_LT(grasstop, roadtop) << "and it slowed them";
 	// Kart 0 drives into a banana kart 1 dropped behind it; spun onto the grass, it loses its later drifts' sparks.
-	EXPECT_EQ(seen[0].metspins, std::vector<int>{1007}) << "the banana";
+	// Later kart 1's whip throws it onto kart 1's other banana.
+	EXPECT_EQ(seen[0].metspins, (std::vector<int>{1007, 1748})) << "the bananas";
+	EXPECT_EQ(seen[0].whipped, std::vector<int>{1716}) << "kart 1, in ring debt, whips kart 0 beside it";
 	EXPECT_EQ(seen[0].released, (std::set<int32_t>{0, 1, 2})) << "kart 0 let go at the first two spark stages";
-	EXPECT_EQ(seen[1].metspins, std::vector<int>{1725}) << "kart 1, out of rings, is stung touching kart 0";
+	EXPECT_TRUE(seen[1].metspins.empty());
+	EXPECT_TRUE(seen[1].whip);
 	EXPECT_TRUE(seen[2].metspins.empty());
-	EXPECT_TRUE(seen[3].metspins.empty());
+	EXPECT_EQ(seen[3].metspins, std::vector<int>{1850}) << "the mine's blast";
+	for (int32_t n = 1; n < 4; n++)
+		EXPECT_TRUE(seen[n].whipped.empty()) << n;
 	EXPECT_EQ(seen[1].released, std::set<int32_t>{1});
 	EXPECT_TRUE(seen[2].spindash) << "kart 2 charged a spindash and let it go";
 	EXPECT_TRUE(seen[2].ebrake);
@@ -453,7 +492,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x058dd3cea16c1ca8ull);
+	trace.Finish(addWorld, 0x36de4086377206a3ull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

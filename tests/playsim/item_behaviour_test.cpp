@@ -87,12 +87,14 @@ TEST_F(ItemBehaviour, MineDeploysOnTheGroundAfterItsDelay)
 	P_SetMobjState(mine, S_SSMINE_AIR1);
 	mine->extravalue1 = 1;
 	mine->momx = 2 * U;
+	mine->momy = -3 * U;
 	Think(mine);
 	EXPECT_EQ(StateOf(mine), S_SSMINE_AIR1) << "counts its delay first";
 	EXPECT_EQ(mine->extravalue1, 0);
 	Think(mine);
 	EXPECT_EQ(StateOf(mine), S_SSMINE_DEPLOY1);
 	EXPECT_EQ(mine->momx, 0);
+	EXPECT_EQ(mine->momy, 0) << "it stops where it landed, sideways too";
 	EXPECT_EQ(Played(55), 1);
 }
 
