@@ -153,9 +153,9 @@ TEST_F(PodiumDrawing, TheCupsTrophyShowsThePlaceAtTheTopRight)
 		const std::string frame = c.state == 2 ? "FRAME@290,17" : "FRAME@280,17";
 		EXPECT_NE(std::find(drawn.begin(), drawn.end(), frame), drawn.end()) << testing::PrintToString(drawn);
 		const patch_t *monitor = W_CachePatchName(c.colour ? "CUPMON1B" : "CUPMON1A", ZT_CACHE);
+		const uint8_t *tint = c.colour ? R_GetTranslationColormap(TC_RAINBOW, c.colour, GTC_CACHE) : nullptr;
 		for (const auto *q : yrvo::test::BatchQuads())
-			if (q->patch == monitor)
-				EXPECT_EQ(q->colormap, c.colour ? R_GetTranslationColormap(TC_RAINBOW, c.colour, GTC_CACHE) : nullptr);
+			EXPECT_TRUE(q->patch != monitor || q->colormap == tint) << "the monitor's tint";
 	}
 	podium_hooks = saved;
 }

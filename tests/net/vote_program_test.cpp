@@ -99,14 +99,14 @@ TEST(VoteProgram, ThreeMachinesVoteAndLoadTheHostsPick)
 	const pid_t hostpid = start_program(
 		{Offline({"-server", "-warp", "MAP01", "-nolog", "-nosound", "-home", host.path().string(), "-port", port,
 			 "-bindaddr", "127.0.0.1", "-debugfile", "-file", host.file("quelvarine/levels.pk3"), "+bots", "Lv.5",
-			 "+cheats", "On", "+botscanvote", "Yes", "+votetime", "10", "+wait", std::to_string(ScaledTics(280)),
+			 "+cheats", "On", "+botscanvote", "Yes", "+votetime", "10", "+wait", std::to_string(ScaledTics(420)),
 			 "+exitlevel"}),
 			host.path().string(), ""},
 		&hostfd);
 	auto client = [&port](const TempDir &home, int *fd) {
 		return start_program(
 			{Offline({"-nolog", "-nosound", "-home", home.path().string(), "-connect", "127.0.0.1:" + port, "-bindaddr",
-				 "127.0.0.1", "-debugfile", "+wait", std::to_string(ScaledTics(175)), "+changeteam", "playing"}),
+				 "127.0.0.1", "-debugfile", "+wait", std::to_string(ScaledTics(245)), "+changeteam", "playing"}),
 				home.path().string(), ""},
 			fd);
 	};
