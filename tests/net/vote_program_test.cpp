@@ -33,21 +33,6 @@ namespace
 using yrvo::netproxy::UdpSocket;
 using namespace std::chrono_literals;
 
-// Four race levels in one archive: MAP50 as the level builder makes it, MAP51 to MAP53 its copies.
-yrvo::fixtures::Bytes FourRaceLevels()
-{
-	yrvo::fixtures::LevelPk3 level = yrvo::fixtures::FeatureLevel("MAP50");
-	const std::string keys = level.headerkeys;
-	for (const char *map : {"MAP51", "MAP52", "MAP53"})
-	{
-		level.headerkeys += std::string("\nLEVEL ") + map + "\nLEVELNAME = Test\n" + keys;
-		level.files.push_back({std::string("maps/") + map + ".wad",
-			yrvo::fixtures::MapWad(map,
-				{{"TEXTMAP", yrvo::fixtures::ToBytes(level.text.Text())}, {"ZNODES", level.nodes.Build()}})});
-	}
-	return level.Build();
-}
-
 // Lines of the program's output that name the level loaded, in order.
 std::vector<std::string> LevelsLoaded(const std::string &output)
 {
@@ -86,7 +71,7 @@ TEST(VoteProgram, ThreeMachinesVoteAndLoadTheHostsPick)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir host, first, second;
-	const yrvo::fixtures::Bytes addon = FourRaceLevels();
+	const yrvo::fixtures::Bytes addon = yrvo::fixtures::RaceLevelsArchive({"MAP50", "MAP51", "MAP52", "MAP53"});
 	for (const TempDir *home : {&host, &first, &second})
 	{
 		std::filesystem::create_directories(home->path() / "quelvarine");
