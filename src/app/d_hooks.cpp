@@ -1203,7 +1203,8 @@ void D_InstallHooks()
 			[] {
 				r_splitscreen = 0;
 				R_ExecuteSetViewSize();
-			}};
+			},
+		.draw_cup = M_DrawCup};
 	precip_hooks = {.start_sound_at_volume = S_StartSoundAtVolume,
 		.sound_distance = S_CalculateSoundDistance,
 		.sound_disabled = [] { return sound_disabled; }};

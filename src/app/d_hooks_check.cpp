@@ -431,7 +431,8 @@ using yrvo::hwr2::capture_hooks;
 	F(podium_hooks, confirm_pressed) \
 	F(podium_hooks, start_sound) \
 	F(podium_hooks, stop_sound) \
-	F(podium_hooks, single_view)
+	F(podium_hooks, single_view) \
+	F(podium_hooks, draw_cup)
 #define COLLIDE_HOOKS(F) \
 	F(collide_hooks, item_debris) \
 	F(collide_hooks, drop_powerups) \

@@ -108,6 +108,10 @@ void DrawPlayerSummary()
 		.align(Align::kCenter)
 		.text("{}{}", Sign(d.rank.pointsscore), d.rank.pointsscore);
 	const uint8_t place = d.rank.position;
+	const float cupx = d.state == 2 ? 272 + 320 * Slide() : 272;
+	if (podium_hooks.draw_cup)
+		podium_hooks.draw_cup(d.cup, static_cast<fixed16_t>(cupx * FRACUNIT), 10 * FRACUNIT, 0, true,
+			place >= 1 && place <= 3 ? place : 0);
 	K_DrawZudaPositionNumXY(place, 1, static_cast<fixed16_t>((b + 36) * FRACUNIT), 18 * FRACUNIT, FRACUNIT, 0,
 		leveltime, false, true, true, place >= 4);
 }

@@ -1,16 +1,20 @@
 // Drawers of the difficulty screen, the cup grid and the level list.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info.h"
+#include "kart/k_color.h"
 #include "math/m_easing.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"
+#include "render/r_draw.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 
@@ -46,6 +50,19 @@ const char *CupTitle(const cupheader_t *cup)
 	return cup->realname[0] ? cup->realname : cup->name;
 }
 
+// One cup of the grid: its box, darkened when locked, under the cup's monitor.
+void DrawGridCup(const cupheader_t *cup, int32_t x, int32_t y)
+{
+	const bool locked = cup != &dummy_lostandfound && M_CupLocked(cup);
+	DrawBox(x, y, kCupBox - 4, kCupBox - 4, 31, locked ? 26 : 152 + (cup->monitor % 8));
+	const int32_t frame = locked ? static_cast<int32_t>(I_GetTime() % 4 + 1) : 0;
+	M_DrawCup(cup, x * FRACUNIT, y * FRACUNIT, frame, false, 0);
+	if (locked)
+		return;
+	char initial[2] = {CupTitle(cup)[0], 0};
+	CentredText(x + (kCupBox - 4) / 2, y + 10, 0, kFontMenu, initial);
+}
+
 // The strip across the top names the cup under the cursor.
 void M_DrawCupTitle(const cupheader_t *cup)
 {
@@ -55,15 +72,20 @@ void M_DrawCupTitle(const cupheader_t *cup)
 	CentredText(160, 12, 0, kFontThin, text);
 }
 
-// One cup of the grid: its monitor, darkened when locked.
-void M_DrawCup(const cupheader_t *cup, int32_t x, int32_t y, bool selected)
+// A picture of the menus' 320 x 200 screen at a fixed-point place; a missing picture draws nothing.
+void FixedPicture(fixed16_t x, fixed16_t y, const char *name, const uint8_t *colormap = nullptr)
 {
-	const bool locked = cup != &dummy_lostandfound && M_CupLocked(cup);
-	DrawBox(x, y, kCupBox - 4, kCupBox - 4, selected ? 73 : 31, locked ? 26 : 152 + (cup->monitor % 8));
-	if (locked)
-		return;
-	char initial[2] = {CupTitle(cup)[0], 0};
-	CentredText(x + (kCupBox - 4) / 2, y + 10, 0, kFontMenu, initial);
+	if (W_LumpExists(name))
+		V_DrawStretchyFixedPatch(x, y, FRACUNIT, FRACUNIT, 0, W_CachePatchName(name, ZT_CACHE), colormap);
+}
+
+// The monitor's icon character: digits for 0-9, letters from 10 on.
+char MonitorCharacter(const cupheader_t *cup)
+{
+	if (cup == &dummy_lostandfound)
+		return '0';
+	const int32_t monitor = std::min<int32_t>(cup->monitor, 35);
+	return static_cast<char>(monitor < 10 ? '0' + monitor : 'A' + monitor - 10);
 }
 
 // The best result at the chosen difficulty under the cup.
@@ -125,6 +147,42 @@ void DrawRaceRow(const menuitem_t &item, int32_t y, bool selected)
 }
 } // namespace
 
+// Fine-placed monitors for the results screen and the grid alike.
+void M_DrawCup(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedframe, bool showtrophy, uint8_t trophy)
+{
+	if (!cup)
+		return;
+	constexpr int32_t kSilver = 2, kBeige = 12, kBronze = 38;
+	const char icon = MonitorCharacter(cup);
+	const bool medal = showtrophy && trophy >= 1 && trophy <= 3;
+	const uint8_t *tint = nullptr;
+	if (medal)
+	{
+		const int32_t colours[] = {SKINCOLOR_GOLD, kSilver, kBronze};
+		tint = R_GetTranslationColormap(TC_RAINBOW, colours[trophy - 1], GTC_CACHE);
+	}
+	else if (showtrophy && trophy >= 4)
+		tint = R_GetTranslationColormap(TC_RAINBOW, kBeige, GTC_CACHE);
+	char name[16];
+	std::snprintf(name, sizeof name, "CUPMON%c%c", icon, medal ? 'B' : 'A');
+	FixedPicture(x, y, name, tint);
+	if (cup == &dummy_lostandfound)
+		return;
+	const int32_t down = icon == '2' ? 5 : icon == '3' ? 6 : icon == 'X' ? 11 : 7;
+	const fixed16_t ix = x + 8 * FRACUNIT, iy = y + down * FRACUNIT;
+	if (lockedframe >= 1 && lockedframe <= 4)
+	{
+		std::snprintf(name, sizeof name, "ICONST0%d", static_cast<int>(lockedframe));
+		FixedPicture(ix, iy, name);
+		return;
+	}
+	char own[sizeof cup->icon + 1] = {};
+	std::memcpy(own, cup->icon, sizeof cup->icon);
+	if (own[0])
+		FixedPicture(ix, iy, own);
+	FixedPicture(ix, iy, "CUPBOX");
+}
+
 void M_DrawRaceDifficulty()
 {
 	M_DrawMenuTooltip();
@@ -166,7 +224,7 @@ void M_DrawCupSelect()
 				DrawBox(x, y, kCupBox - 4, kCupBox - 4, 24, 26);
 				continue;
 			}
-			M_DrawCup(cupgrid.builtgrid[slot], x, y, false);
+			DrawGridCup(cupgrid.builtgrid[slot], x, y);
 			M_DrawCupWinData(cupgrid.builtgrid[slot], x, y);
 		}
 	// The cursor's frame over the cup it stands on.

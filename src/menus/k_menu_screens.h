@@ -269,6 +269,9 @@ const char *M_GetGameplayMode();
 cupheader_t *M_CupUnderCursor();
 void M_DrawRaceDifficulty();
 void M_DrawCupSelect();
+// One cup's monitor at (x, y) of the 320 x 200 screen: plain, or tinted by the trophy won (1 gold, 2 silver,
+// 3 bronze, 4 or more beige) when asked; then the cup's icon in its frame, or the locked frame 1-4 in their place.
+void M_DrawCup(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedframe, bool showtrophy, uint8_t trophy);
 void M_DrawLevelSelect();
 void M_DrawSealedBack();
 void M_PrepareTimeAttack(int32_t choice);

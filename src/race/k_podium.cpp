@@ -28,6 +28,7 @@ podiumhooks_t podium_hooks = {
 	[](int32_t, int32_t) {},
 	[](int32_t) {},
 	[] {},
+	[](const cupheader_t *, fixed16_t, fixed16_t, int32_t, bool, uint8_t) {},
 };
 
 namespace

@@ -46,6 +46,10 @@ struct podiumhooks_t
 	void (*start_sound)(int32_t sfx, int32_t volume);
 	void (*stop_sound)(int32_t sfx);
 	void (*single_view)(); // one view of the whole screen
+	// The cup's monitor at (x, y) of the 320 x 200 screen: the locked frame (0, or 1-4), with its trophy
+	// (1 gold, 2 silver, 3 bronze, 0 none) when asked.
+	void (*draw_cup)(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedframe, bool showtrophy,
+		uint8_t trophy);
 };
 extern podiumhooks_t podium_hooks;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/s_musicdef.h"
+#include "audio/s_sound.h"
 #include "audio/s_soundtest.h"
 #include "console/command.h"
 #include "console/cvar_table.h"

@@ -13,7 +13,10 @@
 #include "game/g_grandprix.h"
 #include "hud/hud_batch.h"
 #include "hud/k_podium_draw.h"
+#include "kart/k_color.h"
+#include "menus/k_menu_screens.h"
 #include "race/k_podium.h"
+#include "render/r_draw.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
@@ -114,6 +117,47 @@ TEST_F(PodiumDrawing, AWonEmeraldStandsBesideTheGrade)
 								[](const std::string &name) { return name.rfind("EMERALD2@", 0) == 0; }) != drawn.end();
 		EXPECT_EQ(second, tic % 2 == 1);
 	}
+}
+
+// The cup's monitor stands at the top right (272, 10), sliding in from the right with the summary, tinted by the
+// place when it is on the steps; its icon sits in its frame 8 across and 7 down.
+TEST_F(PodiumDrawing, TheCupsTrophyShowsThePlaceAtTheTopRight)
+{
+	const podiumhooks_t saved = podium_hooks;
+	podium_hooks.draw_cup = M_DrawCup;
+	AddLumps({{"CUPMON1A", yrvo::fixtures::SolidPatch(32, 28)}, {"CUPMON1B", yrvo::fixtures::SolidPatch(32, 28)},
+		{"CUPBOX", yrvo::fixtures::SolidPatch(18, 18)}});
+	names[W_CachePatchName("CUPMON1A", ZT_CACHE)] = "PLAIN";
+	names[W_CachePatchName("CUPMON1B", ZT_CACHE)] = "TROPHY";
+	names[W_CachePatchName("CUPBOX", ZT_CACHE)] = "FRAME";
+	cup.monitor = 1;
+	struct
+	{
+		uint8_t place;
+		int32_t state;
+		const char *monitor;
+		uint16_t colour; // 0: drawn plainly
+	} cases[] = {
+		{1, 9, "TROPHY@272,10", 36}, {2, 9, "TROPHY@272,10", 2}, {3, 9, "TROPHY@272,10", 38}, {4, 9, "PLAIN@272,10", 0},
+		{1, 2, "TROPHY@282,10", 36}, // a 32nd of the slide left: 10 pixels
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "place " << int(c.place) << ", state " << c.state);
+		Ready();
+		g_podiumData.rank.position = c.place;
+		g_podiumData.state = c.state;
+		g_podiumData.transition = c.state == 2 ? FRACUNIT - FRACUNIT / 32 : FRACUNIT;
+		const std::vector<std::string> drawn = Drawn();
+		EXPECT_NE(std::find(drawn.begin(), drawn.end(), c.monitor), drawn.end()) << testing::PrintToString(drawn);
+		const std::string frame = c.state == 2 ? "FRAME@290,17" : "FRAME@280,17";
+		EXPECT_NE(std::find(drawn.begin(), drawn.end(), frame), drawn.end()) << testing::PrintToString(drawn);
+		const patch_t *monitor = W_CachePatchName(c.colour ? "CUPMON1B" : "CUPMON1A", ZT_CACHE);
+		const uint8_t *tint = c.colour ? R_GetTranslationColormap(TC_RAINBOW, c.colour, GTC_CACHE) : nullptr;
+		for (const auto *q : yrvo::test::BatchQuads())
+			EXPECT_TRUE(q->patch != monitor || q->colormap == tint) << "the monitor's tint";
+	}
+	podium_hooks = saved;
 }
 
 TEST_F(PodiumDrawing, NothingShowsWithoutACupOrBeforeTheResults)

@@ -131,6 +131,7 @@ TEST_F(Vote, ThePileTakesItsShapeFromTheNumberOfVotes)
 		{1, {{160, 100}}},
 		{2, {{135, 100}, {185, 100}}},
 		{3, {{160, 83.625}, {185, 116.375}, {135, 116.375}}},
+		{5, {{135, 83.625}, {185, 83.625}, {210, 116.375}, {160, 116.375}, {110, 116.375}}},
 		{12,
 			{{35, 83.625}, {85, 83.625}, {135, 83.625}, {185, 83.625}, {235, 83.625}, {285, 83.625}, {285, 116.375},
 				{235, 116.375}, {185, 116.375}, {135, 116.375}, {85, 116.375}, {35, 116.375}}},
@@ -379,6 +380,11 @@ TEST(VoteProgram, RacesimsBotsVoteAndTheNextLevelLoadsAlikeInEveryRun)
 	EXPECT_NE(run.output.find("next map: MAP01"), std::string::npos) << run.output;
 	const auto from_offer = [](const std::string &output) { return output.substr(output.find("offered 0:")); };
 	EXPECT_EQ(from_offer(play().output), from_offer(run.output));
+	// The same ballots and pick in every build type and with both compilers.
+	EXPECT_NE(run.output.find("vote: slot 1 for level 1\nvote: slot 3 for level 3\nvote: slot 2 for level 0\n"
+							  "vote: slot 4 for level 3\npick: slot 2, level 0\n"),
+		std::string::npos)
+		<< run.output;
 }
 
 } // namespace

@@ -408,6 +408,16 @@ std::vector<HudKind> MenuKinds()
 	kinds.push_back({24, 200, 5, {"MENUBGT1"}});
 	kinds.push_back({320, 8, 5, {"MENUBGT2"}});
 	kinds.push_back({320, 24, 2, {"MENUHINT"}});
+	// The cup monitors: each icon character plain (A) and for a trophy's tint (B); the icon frame and the locked
+	// animation.
+	HudKind monitors{32, 28, 9, {}};
+	for (char icon : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+		for (char kind : {'A', 'B'})
+			monitors.names.push_back(std::string("CUPMON") + icon + kind);
+	kinds.push_back(monitors);
+	HudKind frames{18, 18, 4, {"CUPBOX"}};
+	Run(frames.names, "ICONST", 1, 4, 2);
+	kinds.push_back(frames);
 	kinds.push_back({16, 12, 15, {"M_CURSOR"}});
 	kinds.push_back({320, 200, 6, {"OPT_BG1", "OPT_BG2", "OPT_BG3", "OPT_BAK1", "OPT_BAK2", "OPT_BAK3"}});
 	kinds.push_back({64, 24, 9, {"OPT_BUTT"}});
