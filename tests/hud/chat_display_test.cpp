@@ -1,8 +1,10 @@
 // Chat as a player meets it: the program hosting a network game in its window,
 // "t" pressed and a line typed through the X server, and the line shown in the
-// mini chat at the window's lower left until it times out.
+// mini chat at the window's lower left, after its speaker's name, until it times
+// out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -50,6 +52,20 @@ Difference Differ(const RgbFrame &a, const RgbFrame &b, int x0, int y0, int x1, 
 	return d;
 }
 
+// The width, in the 320 x 200 screen's units, of the columns inside the box where two frames differ.
+int ChangedSpan(const RgbFrame &a, const RgbFrame &b, int x0, int y0, int x1, int y1)
+{
+	int first = a.width, last = -1;
+	for (int y = y0 * a.height / 200; y < y1 * a.height / 200 && y < b.height; y++)
+		for (int x = x0 * a.width / 320; x < x1 * a.width / 320 && x < b.width; x++)
+		{
+			const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+			if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60)
+				first = std::min(first, x), last = std::max(last, x);
+		}
+	return last < first ? 0 : (last - first + 1) * 320 / a.width;
+}
+
 // Near-white pixels inside the box: the chat's text is white.
 std::size_t WhiteIn(const RgbFrame &f, int x0, int y0, int x1, int y1)
 {
@@ -70,7 +86,8 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	TempDir home;
 	ProgramOptions options;
 	options.args = Offline({"-nolog", "-home", home.path().string(), "-nosound", "-win", "-width", "1280", "-height",
-		"800", "-server", "-bindaddr", "127.0.0.1", "-warp", "MAP01", "+cheats On", "+drawpickups No", "+chattime 5"});
+		"800", "-server", "-bindaddr", "127.0.0.1", "-warp", "MAP01", "+cheats On", "+drawpickups No", "+chattime 5",
+		"+name Chatterbox"});
 	options.home = home.path().string();
 	options.display = true;
 	GameProcess game(options);
@@ -115,6 +132,8 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	if (still)
 	{
 		EXPECT_LT(d.outsideshare, 0.05) << "the rest of the view stood still";
+		// The line is the speaker's name in brackets before the text: far wider than "hello" alone.
+		EXPECT_GT(ChangedSpan(shown, gone, 0, 140, 200, 166), 50) << "the line names its speaker";
 	}
 	EXPECT_GT(WhiteIn(shown, 13, 140, 170, 166), WhiteIn(gone, 13, 140, 170, 166) + 200)
 		<< "white letters came and went";
