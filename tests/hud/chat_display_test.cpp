@@ -12,6 +12,7 @@
 
 #include "game/game_process.h"
 #include "game/x_session.h"
+#include "hud/hud_window.h"
 #include "net/net_program.h"
 #include "temp_dir.hpp"
 
@@ -84,13 +85,8 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	ProgramOptions options;
-	options.args = Offline({"-nolog", "-home", home.path().string(), "-nosound", "-win", "-width", "1280", "-height",
-		"800", "-server", "-bindaddr", "127.0.0.1", "-warp", "MAP01", "+cheats On", "+drawpickups No", "+chattime 5",
-		"+name Chatterbox"});
-	options.home = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(
+		HostingMap01InTheWindow(home, {"+cheats On", "+drawpickups No", "+chattime 5", "+name Chatterbox"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	// Past the title card and the start's camera sweep, the view stands still: two frames a second apart agree
