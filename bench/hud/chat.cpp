@@ -115,6 +115,8 @@ void MinigenSetup()
 	// The picture's text chunks read the player's name, which no start-up set here.
 	if (!cv_playername[0].string)
 		cv_playername[0].string = "bench";
+	// Nor were the compression settings registered: zlib refuses their zeros, and every write would fail at once.
+	cv_zlib_level.value = 6, cv_zlib_memory.value = 7, cv_zlib_window_bits.value = 15;
 	minimapinfo.min_x = 0, minimapinfo.min_y = 0, minimapinfo.max_x = 4000, minimapinfo.max_y = 4000;
 	minimapinfo.map_w = 4000, minimapinfo.map_h = 4000;
 	minimapinfo.minimap_w = 100, minimapinfo.minimap_h = 100;

@@ -11,6 +11,7 @@
 #include "game/g_party.h"
 #include "hud/hu_chat.h"
 #include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/p_user_round.h"
@@ -215,9 +216,12 @@ void HU_Drawer()
 		HU_DrawMiniChat();
 	if (gamestate == GS_LEVEL)
 	{
-		// Stand-in (intermission): the rankings screen shows nothing yet; its standings drawer comes with the tally.
 		if (hu_showscores && (netgame || multiplayer))
+		{
+			if (K_HudSwitchOn(HUD_RANKINGS))
+				HU_DrawRankings();
 			D_ScriptHud(HUDHOOK_SCORES);
+		}
 		DrawResynch();
 	}
 	if (chat_on)

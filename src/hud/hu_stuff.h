@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "math/m_fixed.h"
 #include "screen/v_video.h"
@@ -63,6 +64,32 @@ extern bool hu_keystrokes;
 
 // True while the rankings screen is shown.
 extern bool hu_showscores;
+// The rankings screen's facts: its title and the two columns (label over
+// value; an empty label draws nothing).
+struct hu_scorecolumn_t
+{
+	std::string label, value;
+};
+struct hu_scoresheet_t
+{
+	std::string title;
+	hu_scorecolumn_t left, right;
+};
+hu_scoresheet_t HU_ScoresSheet();
+// The rankings' standings: the players racing with a kart, by position (ties
+// by slot), with their laps, finish times or scores.
+struct standingsdata_t;
+void HU_FillScoresStandings(standingsdata_t *data);
+// The spectators' names along the bottom at a level time, each with its x; a
+// name past the left edge has lost its first characters.
+struct hu_spectatorname_t
+{
+	int32_t x;
+	std::string name;
+};
+std::vector<hu_spectatorname_t> HU_SpectatorStrip(uint32_t time);
+// Draws the rankings screen.
+void HU_DrawRankings();
 // True while the chat input line is open.
 extern bool chat_on;
 // Maps a character (below 128) to the one the same key types with Shift held.

@@ -1,6 +1,7 @@
 // Read-outs for developers over the race HUD, each switched on by its debug
-// setting: the view's player's place on the waypoint graph, a bot's
-// controller values and the Grand Prix rank.
+// setting: the item reel the view's player would roll now, the net nodes, the
+// player's face in every colour, the view's player's place on the waypoint
+// graph, a bot's controller values and the Grand Prix rank.
 #include "hud/k_hud_debug.h"
 
 #include <algorithm>
@@ -12,12 +13,20 @@
 
 #include "console/cvar_table.h"
 #include "game/g_grandprix.h"
+#include "hud/k_hud.h"
 #include "hud/st_stuff.h"
+#include "kart/k_color.h"
+#include "kart/k_roulette.h"
+#include "kart/k_zuda.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 #include "race/k_bot.h"
 #include "race/k_rank.h"
 #include "race/k_waypoint.h"
+#include "render/r_draw.h"
+#include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
@@ -77,6 +86,9 @@ std::vector<debugtext_t> K_WaypointDebuggerLines(const player_t &p)
 			fmt::format("{} / {}{}", p.cheatchecknum, numcheatchecks, canfinish ? " (Can finish)" : ""));
 		rows.Row("Last Safe Cheat Check:", std::to_string(p.lastsafecheatcheck));
 	}
+	// The timer that runs while the player is far off the waypoint path, and respawns it when it runs out.
+	if (p.bigwaypointgap)
+		rows.Row("Auto Respawn Timer:", std::to_string(p.bigwaypointgap));
 	return out;
 }
 
@@ -131,8 +143,87 @@ std::vector<debugtext_t> K_RankDebuggerLines()
 	return out;
 }
 
+std::vector<debugpiece_t> K_DistributionDebugger(const player_t &p)
+{
+	roulettedata_t roulette;
+	K_PreviewItemRouletteData(&p, &roulette);
+	constexpr fixed16_t kStart = -4 * FRACUNIT - kHalf, kStep = 12 * FRACUNIT;
+	std::vector<debugpiece_t> out;
+	fixed16_t x = kStart, y = kStart, lastcolumn = 0;
+	const uint64_t length = std::min<uint64_t>(roulette.reellength, ITEM_LIST_SIZE);
+	for (uint64_t i = 0; i < length; i++)
+	{
+		const int32_t result = roulette.reel[i];
+		out.push_back({x, y, kHalf, V_SNAPTOTOP, K_ItemIconSlot(K_ItemResultToType(result), 1), nullptr, ""});
+		const uint8_t amount = K_ItemResultToAmount(result);
+		if (amount > 1)
+			out.push_back({x + 9 * FRACUNIT, y + 11 * FRACUNIT + kHalf, kHalf, V_SNAPTOTOP, nullptr, nullptr,
+				fmt::format("x{}", amount)});
+		lastcolumn = x;
+		y += kStep;
+		if (y > 183 * FRACUNIT + kHalf)
+			x += kStep, y = kStart;
+	}
+	const fixed16_t textx = length ? lastcolumn + 20 * FRACUNIT : 15 * FRACUNIT;
+	const std::pair<int32_t, std::string> lines[] = {
+		{2, fmt::format("useOdds[{}]", roulette.oddscolumn)},
+		{10, fmt::format("speed = {}", roulette.speed)},
+		{22, fmt::format("baseDist = {}", roulette.owndistance)},
+		{30, fmt::format("dist = {}", roulette.oddsdistance)},
+		{42, fmt::format("firstDist = {}", roulette.leaderdistance)},
+		{50, fmt::format("secondDist = {}", roulette.seconddistance)},
+		{58, fmt::format("secondToFirst = {}", roulette.leadgap)},
+	};
+	for (const auto &[line_y, text] : lines)
+		out.push_back({textx, line_y * FRACUNIT, FRACUNIT, V_SNAPTOTOP, nullptr, nullptr, text});
+	return out;
+}
+
+std::vector<debugtext_t> K_NodeDebuggerLines()
+{
+	std::vector<debugtext_t> out;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		if (playeringame[slot])
+			out.push_back({8, 64 + 8 * slot, FRACUNIT, V_YELLOWMAP, 0,
+				fmt::format("{} - {} ({}l)", slot, playernode[slot], players[slot].cmd.latency), 0});
+	return out;
+}
+
+std::vector<debugpiece_t> K_ColorDebugger(const player_t &p)
+{
+	if (!p.mo || !p.mo->skin)
+		return {};
+	const auto skin = static_cast<int32_t>(p.mo->skin - skins);
+	if (skin < 0 || skin >= numskins)
+		return {};
+	std::vector<debugpiece_t> out;
+	int32_t x = 0, y = 0;
+	for (int32_t colour = 0; colour < numskincolors; colour++)
+	{
+		if (!skincolors[colour].accessible)
+			continue;
+		const uint8_t *map = R_GetTranslationColormap(TC_RAINBOW, static_cast<uint16_t>(colour), GTC_CACHE);
+		out.push_back({x * FRACUNIT, y * FRACUNIT, kHalf, 0, faceprefix[skin][1], map, ""});
+		x += 16;
+		if (x > 288)
+			x = 0, y += 16;
+	}
+	return out;
+}
+
 namespace
 {
+void Draw(const std::vector<debugpiece_t> &pieces)
+{
+	for (const debugpiece_t &piece : pieces)
+		if (!piece.text.empty())
+			V_DrawStringScaled(piece.x, piece.y, piece.scale, FRACUNIT, FRACUNIT, piece.flags, nullptr, 0,
+				piece.text.c_str());
+		else if (piece.patch)
+			V_DrawStretchyFixedPatch(piece.x, piece.y, piece.scale, piece.scale, piece.flags, piece.patch,
+				piece.colormap);
+}
+
 void Draw(const std::vector<debugtext_t> &lines)
 {
 	for (const debugtext_t &line : lines)
@@ -144,6 +235,18 @@ void Draw(const std::vector<debugtext_t> &lines)
 	}
 }
 } // namespace
+
+void K_drawFrameDebuggers(int32_t view)
+{
+	if (!stplyr)
+		return;
+	if (view == 0 && cv_kartdebugdistribution.value)
+		Draw(K_DistributionDebugger(*stplyr));
+	if (cv_kartdebugnodes.value)
+		Draw(K_NodeDebuggerLines());
+	if (cv_kartdebugcolorize.value)
+		Draw(K_ColorDebugger(*stplyr));
+}
 
 void K_drawDebuggers(int32_t view)
 {

@@ -3,7 +3,6 @@
 #include "hud/k_hud.h"
 
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 
 #include <cstring>
@@ -132,13 +131,6 @@ void Drawn(const char *name)
 {
 	if (K_HudElementHook)
 		K_HudElementHook(name);
-}
-// Stand-in (hud): the item distribution read-out of the debug overlays; it notes its call and hands its name to the
-// element hook until it lands.
-void Element(const char *name)
-{
-	CallTrace_Note(name);
-	Drawn(name);
 }
 struct Anchors
 {
@@ -484,7 +476,8 @@ void DrawLowerLayer()
 		Drawn("K_drawInput");
 		K_drawInput();
 	}
-	Element("K_drawDistributionDebugger");
+	Drawn("K_drawFrameDebuggers");
+	K_drawFrameDebuggers(view);
 }
 } // namespace
 

@@ -843,6 +843,14 @@ void K_FillItemRouletteData(const player_t *player, roulettedata_t *roulette, bo
 	WeightedReel(player, roulette, ColumnWeights(odds, roulette->oddscolumn));
 }
 
+void K_PreviewItemRouletteData(const player_t *player, roulettedata_t *roulette)
+{
+	const uint32_t init = P_GetInitSeed(PR_ITEMROULETTE), seed = P_GetRandSeed(PR_ITEMROULETTE);
+	*roulette = {};
+	K_FillItemRouletteData(player, roulette, false);
+	P_SetRandSeedNet(PR_ITEMROULETTE, init, seed);
+}
+
 void K_StartItemRoulette(player_t *player, bool ringbox)
 {
 	roulettedata_t *roulette = &player->roulette;

@@ -33,6 +33,9 @@ void K_ZudaItemRoulette(player_t *player, const ticcmd_t *cmd);
 
 // Resets the record and builds its reel; player may be none (the HUD's preview).
 void K_FillItemRouletteData(const player_t *player, roulettedata_t *roulette, bool ringbox);
+// The same for a read-out: a fresh item reel, with the synchronised stream the reel draws from put back as it was,
+// so that drawing it never moves the game.
+void K_PreviewItemRouletteData(const player_t *player, roulettedata_t *roulette);
 // Appends a result (and, for a leader in ring debt, a Super Ring).
 void K_AddItemToReel(const player_t *player, roulettedata_t *roulette, int32_t result);
 // The weight (0 or more) of a result in an odds column; player and roulette may be none.

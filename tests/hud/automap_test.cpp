@@ -17,9 +17,11 @@
 #include "hud/hu_stuff.h"
 #include "process_helpers.h"
 #include "sdl/i_video.h"
+#include "state/g_state.h"
 #include "support/png_read.h"
 #include "support/scoped_value.h"
 #include "temp_dir.hpp"
+#include "world/p_mapheader.h"
 
 namespace unity_hud_automap_test
 {
@@ -82,6 +84,20 @@ TEST_F(Automap, MinigenNeedsALevel)
 {
 	EXPECT_THAT(yrvo::test::Captured([] { M_MinimapGenerate(); }),
 		HasSubstr("You must be in a level to generate a preliminary minimap!\n"));
+}
+
+TEST_F(Automap, MinigenRefusesAMapNameThatCannotNameAFile)
+{
+	mapheader_t header{};
+	char name[] = "../MAP01";
+	header.lumpname = name;
+	mapheader_t *table[] = {&header};
+	const Scoped<mapheader_t **> headers(mapheaderinfo, table);
+	const Scoped<int32_t> count(nummapheaders, 1);
+	const Scoped<int16_t> map(gamemap, 1);
+	const Scoped<gamestate_t> level(gamestate, GS_LEVEL);
+	EXPECT_THAT(yrvo::test::Captured([] { M_MinimapGenerate(); }),
+		HasSubstr("This map's name cannot name a file; no minimap was written.\n"));
 }
 
 // The program itself: the pictures, their sizes, palette and background, and the refusals.

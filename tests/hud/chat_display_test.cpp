@@ -1,8 +1,10 @@
 // Chat as a player meets it: the program hosting a network game in its window,
 // "t" pressed and a line typed through the X server, and the line shown in the
-// mini chat at the window's lower left until it times out.
+// mini chat at the window's lower left, after its speaker's name, until it times
+// out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "game/game_process.h"
 #include "game/x_session.h"
+#include "hud/hud_window.h"
 #include "net/net_program.h"
 #include "temp_dir.hpp"
 
@@ -50,6 +53,20 @@ Difference Differ(const RgbFrame &a, const RgbFrame &b, int x0, int y0, int x1, 
 	return d;
 }
 
+// The width, in the 320 x 200 screen's units, of the columns inside the box where two frames differ.
+int ChangedSpan(const RgbFrame &a, const RgbFrame &b, int x0, int y0, int x1, int y1)
+{
+	int first = a.width, last = -1;
+	for (int y = y0 * a.height / 200; y < y1 * a.height / 200 && y < b.height; y++)
+		for (int x = x0 * a.width / 320; x < x1 * a.width / 320 && x < b.width; x++)
+		{
+			const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+			if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60)
+				first = std::min(first, x), last = std::max(last, x);
+		}
+	return last < first ? 0 : (last - first + 1) * 320 / a.width;
+}
+
 // Near-white pixels inside the box: the chat's text is white.
 std::size_t WhiteIn(const RgbFrame &f, int x0, int y0, int x1, int y1)
 {
@@ -68,12 +85,8 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	ProgramOptions options;
-	options.args = Offline({"-nolog", "-home", home.path().string(), "-nosound", "-win", "-width", "1280", "-height",
-		"800", "-server", "-bindaddr", "127.0.0.1", "-warp", "MAP01", "+cheats On", "+drawpickups No", "+chattime 5"});
-	options.home = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(
+		HostingMap01InTheWindow(home, {"+cheats On", "+drawpickups No", "+chattime 5", "+name Chatterbox"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	// Past the title card and the start's camera sweep, the view stands still: two frames a second apart agree
@@ -115,6 +128,8 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	if (still)
 	{
 		EXPECT_LT(d.outsideshare, 0.05) << "the rest of the view stood still";
+		// The line is the speaker's name in brackets before the text: far wider than "hello" alone.
+		EXPECT_GT(ChangedSpan(shown, gone, 0, 140, 200, 166), 50) << "the line names its speaker";
 	}
 	EXPECT_GT(WhiteIn(shown, 13, 140, 170, 166), WhiteIn(gone, 13, 140, 170, 166) + 200)
 		<< "white letters came and went";

@@ -149,7 +149,7 @@ TEST_F(HudFrame, ElementsDrawInTheirOrder)
 		(std::vector<std::string>{"K_drawZudaWarnings", "K_drawZudaMinimap", "K_drawZudaTimestamp",
 			"K_drawZudaPositionFaces", "K_drawZudaLaps", "K_drawZudaAccessibilityIcons", "K_drawRingCounter",
 			"K_drawZudaItem", "K_drawZudaStartCountdown", "K_drawZudaFreePlay", "K_drawZudaPowerUps", "K_drawInput",
-			"K_drawDistributionDebugger", "K_drawDebuggers", "K_drawMessageStrip"}));
+			"K_drawFrameDebuggers", "K_drawDebuggers", "K_drawMessageStrip"}));
 
 	// Four views: only view 0 has the minimap, only the last the timers;
 	// every view draws every view's message strip.

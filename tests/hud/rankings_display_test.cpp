@@ -1,0 +1,78 @@
+// The rankings screen as a player meets it: the program hosting a network game
+// in its window, Tab pressed through the X server; the view darkens under the
+// standings, and Tab again brings the race back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "game/game_process.h"
+#include "game/x_session.h"
+#include "hardware/frame_compare.h"
+#include "hud/hud_window.h"
+#include "net/net_program.h"
+#include "temp_dir.hpp"
+
+namespace unity_hud_rankings_display_test
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// The mean brightness (0-255) of a box given in the 320 x 200 screen's units.
+// Tab pressed as a player presses it, held over a few tics: the rankings toggle on the press the tic sees.
+void PressTab(XSession &x)
+{
+	x.KeyDown("Tab");
+	std::this_thread::sleep_for(Scaled(std::chrono::milliseconds(200)));
+	x.KeyUp("Tab");
+}
+
+double Brightness(const RgbFrame &f, int x0, int y0, int x1, int y1)
+{
+	double sum = 0;
+	std::size_t count = 0;
+	for (int y = y0 * f.height / 200; y < y1 * f.height / 200; y++)
+		for (int x = x0 * f.width / 320; x < x1 * f.width / 320; x++, count++)
+		{
+			const uint8_t *p = f.at(x, y);
+			sum += (p[0] + p[1] + p[2]) / 3.0;
+		}
+	return count ? sum / count : 0;
+}
+
+TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItBack)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	GameProcess game(HostingMap01InTheWindow(home, {"+drawpickups No"}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	// Past the title card and the start's camera sweep the view holds still.
+	std::this_thread::sleep_for(Scaled(9s));
+	x.Focus(window);
+	const RgbFrame level = yrvo::test::framecompare::SettledView(x, window);
+	ASSERT_FALSE(level.empty());
+	const double lit = Brightness(level, 0, 0, 320, 60);
+	ASSERT_GT(lit, 20) << "the level is not on screen";
+
+	// The fade covers the whole view: the sky and walls above the standings grow far darker.
+	PressTab(x);
+	const Watch shown = WatchWindow(x, window, game, Scaled(15s),
+		[&](const RgbFrame &f) { return Brightness(f, 0, 0, 320, 60) < lit * 0.6; });
+	EXPECT_TRUE(shown.found) << "the view did not darken: " << Brightness(shown.frame, 0, 0, 320, 60) << " of " << lit;
+
+	PressTab(x);
+	const Watch gone = WatchWindow(x, window, game, Scaled(15s),
+		[&](const RgbFrame &f) { return Brightness(f, 0, 0, 320, 60) > lit * 0.8; });
+	EXPECT_TRUE(gone.found) << "the race did not come back: " << Brightness(gone.frame, 0, 0, 320, 60) << " of " << lit;
+	x.Close(window);
+	EXPECT_TRUE(game.WaitForExit(Scaled(20s)));
+}
+
+} // namespace
+} // namespace unity_hud_rankings_display_test
