@@ -6,8 +6,6 @@
 
 #include <sys/wait.h>
 
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,27 +20,6 @@ namespace unity_net_identity_program_test
 
 namespace
 {
-// The tic in which the debug file ran the net command first, or last (0: never).
-uint32_t TicOfCommand(const std::string &path, const std::string &command, bool last = false)
-{
-	std::ifstream in(path);
-	static const std::regex running(R"(^============ Running tic (\d+))");
-	uint32_t current = 0, found = 0;
-	for (std::string line; std::getline(in, line);)
-	{
-		std::smatch m;
-		if (std::regex_search(line, m, running))
-			current = static_cast<uint32_t>(std::stoul(m[1]));
-		else if (line.find("x_cmd " + command + " ") != std::string::npos)
-		{
-			found = current;
-			if (!last)
-				break;
-		}
-	}
-	return found;
-}
-
 // The three programs' homes and what each printed.
 struct game_t
 {

@@ -59,6 +59,27 @@ inline debugtics_t ReadDebugFile(const std::string &path)
 	return tics;
 }
 
+// The tic in which the debug file ran the net command first, or last (0: never).
+inline uint32_t TicOfCommand(const std::string &path, const std::string &command, bool last = false)
+{
+	std::ifstream in(path);
+	static const std::regex running(R"(^============ Running tic (\d+))");
+	uint32_t current = 0, found = 0;
+	for (std::string line; std::getline(in, line);)
+	{
+		std::smatch m;
+		if (std::regex_search(line, m, running))
+			current = static_cast<uint32_t>(std::stoul(m[1]));
+		else if (line.find("x_cmd " + command + " ") != std::string::npos)
+		{
+			found = current;
+			if (!last)
+				break;
+		}
+	}
+	return found;
+}
+
 // Tics that both files hold: how many there are, and those whose consistency
 // values differ.
 struct ticagreement_t
@@ -114,6 +135,20 @@ inline std::vector<std::string> Offline(std::vector<std::string> args)
 	for (const char *a : {"+stunserver", "", "+holepunchserver", ""})
 		args.push_back(a);
 	return args;
+}
+
+// A dedicated server of the home on the port of 127.0.0.1.
+inline std::vector<std::string> DedicatedServerArgs(const TempDir &home, const std::string &port)
+{
+	return Offline(
+		{"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr", "127.0.0.1"});
+}
+
+// A headless client of the home that joins 127.0.0.1:port.
+inline std::vector<std::string> JoiningClientArgs(const TempDir &home, const std::string &port)
+{
+	return Offline(
+		{"-nolog", "-home", home.path().string(), "-connect", "127.0.0.1:" + port, "-bindaddr", "127.0.0.1"});
 }
 
 // A windowed client of the home that joins 127.0.0.1:port, writing its tics to its debug file.
