@@ -20,14 +20,6 @@ namespace unity_net_admin_program_test
 
 namespace
 {
-std::size_t Count(const std::string &text, const std::string &line)
-{
-	std::size_t n = 0;
-	for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-		n++;
-	return n;
-}
-
 TEST(AdminProgram, AnAdminsRightsLeaveWithItAndTheNextPlayerInItsSlotHasNone)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
@@ -76,11 +68,11 @@ TEST(AdminProgram, AnAdminsRightsLeaveWithItAndTheNextPlayerInItsSlotHasNone)
 	host.Type("quit\n");
 	EXPECT_TRUE(host.Finish(20)) << host.output();
 
-	EXPECT_EQ(Count(host.output(), "Message of the day set."), 1u) << host.output();
-	EXPECT_EQ(Count(host.output(), "Illegal motd change"), 0u) << "the newcomer's machine sent nothing";
+	EXPECT_EQ(CountOf(host.output(), "Message of the day set."), 1u) << host.output();
+	EXPECT_EQ(CountOf(host.output(), "Illegal motd change"), 0u) << "the newcomer's machine sent nothing";
 	EXPECT_EQ(newcomer->output().find("You are now a server administrator."), std::string::npos);
-	EXPECT_EQ(Count(host.output(), "Illegal"), 0u) << host.output();
-	EXPECT_EQ(Count(watcher->output(), "Illegal"), 0u) << watcher->output();
+	EXPECT_EQ(CountOf(host.output(), "Illegal"), 0u) << host.output();
+	EXPECT_EQ(CountOf(watcher->output(), "Illegal"), 0u) << watcher->output();
 
 	// The clients that stayed to the end agree with the host on every tic they ran.
 	const debugtics_t s = ReadDebugFile(serverhome.path().string() + "/quelvarine/debug0.txt");

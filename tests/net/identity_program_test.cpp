@@ -117,15 +117,9 @@ TEST(IdentityProgram, ClientsLogInWithTheHostsPasswordWithinThreeGuesses)
 		EXPECT_EQ(run->output.find("hunter2"), std::string::npos) << run->output;
 	EXPECT_NE(run1.output.find("You are now a server administrator.\n"), std::string::npos) << run1.output;
 	EXPECT_EQ(run2.output.find("You are now a server administrator.\n"), std::string::npos) << run2.output;
-	const auto count = [](const std::string &text, const std::string &line) {
-		std::size_t n = 0;
-		for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-			n++;
-		return n;
-	};
-	EXPECT_EQ(count(serverrun.output, " failed.\n"), 4u) << serverrun.output;
-	EXPECT_EQ(count(serverrun.output, " passed authentication.\n"), 1u) << serverrun.output;
-	EXPECT_EQ(count(serverrun.output, "Ignoring logins from node "), 1u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, " failed.\n"), 4u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, " passed authentication.\n"), 1u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, "Ignoring logins from node "), 1u) << serverrun.output;
 }
 
 // The host promotes the player in slot 1 and later demotes it: only while it is an admin does its "motd" reach the
@@ -140,22 +134,16 @@ TEST(IdentityProgram, APromotedClientSetsTheMessageOfTheDayUntilDemoted)
 		{"+wait 350", "+map MAP01", "+wait 350", "+promote 1", "+wait 350", "+demote 1", "+wait 700", "+quit"}, script,
 		script);
 	const ProgramRun &serverrun = game.serverrun;
-	const auto count = [](const std::string &text, const std::string &line) {
-		std::size_t n = 0;
-		for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-			n++;
-		return n;
-	};
 	const ProgramRun *admin = nullptr, *other = nullptr;
 	for (const ProgramRun *run : {&game.run1, &game.run2})
 		(run->output.find("You are now a server administrator.\n") != std::string::npos ? admin : other) = run;
 	ASSERT_NE(admin, nullptr) << game.run1.output << game.run2.output;
 	ASSERT_NE(other, nullptr) << "both clients were promoted";
 	EXPECT_NE(admin->output.find("You are no longer a server administrator.\n"), std::string::npos) << admin->output;
-	EXPECT_EQ(count(admin->output, "Only the server or a remote admin can use this.\n"), 1u) << admin->output;
-	EXPECT_EQ(count(other->output, "Only the server or a remote admin can use this.\n"), 2u) << other->output;
-	EXPECT_EQ(count(serverrun.output, "Message of the day set.\n"), 1u) << serverrun.output;
-	EXPECT_EQ(count(serverrun.output, "Illegal motd change"), 0u) << serverrun.output;
+	EXPECT_EQ(CountOf(admin->output, "Only the server or a remote admin can use this.\n"), 1u) << admin->output;
+	EXPECT_EQ(CountOf(other->output, "Only the server or a remote admin can use this.\n"), 2u) << other->output;
+	EXPECT_EQ(CountOf(serverrun.output, "Message of the day set.\n"), 1u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, "Illegal motd change"), 0u) << serverrun.output;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -15,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "net/d_net.h"
+#include "net/d_packet.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
 
@@ -57,6 +61,29 @@ inline debugtics_t ReadDebugFile(const std::string &path)
 			tics.synchfailure = true;
 	}
 	return tics;
+}
+
+// How many times the line shows in what a program printed.
+inline std::size_t CountOf(const std::string &text, const std::string &line)
+{
+	std::size_t n = 0;
+	for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+		n++;
+	return n;
+}
+
+// A datagram holding the marker (a chat line the client typed) goes on as a net-command packet of the client's first
+// player carrying the command (its number and payload) instead: what a client forging a command sends. Whether it did.
+inline bool ForgeNetCommand(std::vector<uint8_t> &bytes, const std::string &marker, std::vector<uint8_t> command)
+{
+	if (std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()) == bytes.end())
+		return false;
+	bytes.resize(PACKETHEADERLENGTH);
+	bytes[offsetof(netpacket_t, packettype)] = PT_TEXTCMD;
+	bytes.push_back(static_cast<uint8_t>(command.size() & 0xFF)); // the block's length, then the command
+	bytes.push_back(static_cast<uint8_t>(command.size() >> 8));
+	bytes.insert(bytes.end(), command.begin(), command.end());
+	return true;
 }
 
 // The tic in which the debug file ran the net command first, or last (0: never).

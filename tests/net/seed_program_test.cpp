@@ -4,17 +4,13 @@
 // it in the same tic and go on with the same consistency values, which hold the streams' seeds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "net/d_net.h"
 #include "net/d_netxcmd.h"
-#include "net/d_packet.h"
 #include "net/net_program.h"
 #include "net/terminal_program.h"
 #include "netproxy/netproxy.h"
@@ -26,17 +22,10 @@ namespace unity_net_seed_program_test
 
 namespace
 {
-// The datagram carrying the chat line with the marker goes on as a net-command packet of the client's first player
-// holding a seed command instead.
+// The forger's chat line with the marker becomes a seed command on the wire.
 bool ForgeSeed(yrvo::netproxy::Bytes &bytes)
 {
-	static const std::string marker = "forgedseed";
-	if (std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()) == bytes.end())
-		return false;
-	bytes.resize(PACKETHEADERLENGTH);
-	bytes[offsetof(netpacket_t, packettype)] = PT_TEXTCMD;
-	bytes.insert(bytes.end(), {5, 0, XD_RANDOMSEED, 0x78, 0x56, 0x34, 0x12}); // the block's length, then the command
-	return true;
+	return ForgeNetCommand(bytes, "forgedseed", {XD_RANDOMSEED, 0x78, 0x56, 0x34, 0x12});
 }
 
 TEST(SeedProgram, AClientsSeedIsIgnoredAlikeByEveryMachine)
