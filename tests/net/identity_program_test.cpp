@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 	game_t game;
 	RunGame(game,
 		{"+changeteam spectator", "+wait 350", "+map MAP01", "+wait 875", "+clearscores", "+wait 175", "+pause",
-			"+wait 175", "+nodes", "+quit"},
+			"+wait 35", "+showtime", "+wait 105", "+showtime", "+wait 35", "+nodes", "+quit"},
 		{"+wait 700", "+name Zippy", "+wait 1050", "+quit"},
 		{"+wait 900", "+changeteam spectator", "+wait 850", "+quit"});
 	const TempDir &server = game.server, &first = game.first, &second = game.second;
@@ -83,6 +84,14 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 	EXPECT_GT(pausetic, s.lastmaptic);
 	EXPECT_GT(TicOfCommand(serverdebug, "CLEARSCORES"), s.lastmaptic);
 	EXPECT_NE(serverrun.output.find("Game paused by SERVER\n"), std::string::npos) << serverrun.output;
+	// The level's clock stood still for the three seconds between the host's two looks.
+	const std::regex shown(R"(The current time is ([0-9.]+)\.)");
+	std::vector<std::string> times;
+	for (std::sregex_iterator at(serverrun.output.begin(), serverrun.output.end(), shown), none; at != none; ++at)
+		times.push_back((*at)[1]);
+	ASSERT_EQ(times.size(), 2u) << serverrun.output;
+	EXPECT_EQ(times[0], times[1]);
+	EXPECT_NE(times[0], "0.000000");
 	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
 	{
 		SCOPED_TRACE(run->output);
