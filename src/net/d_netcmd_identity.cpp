@@ -214,14 +214,18 @@ struct identity_t
 	uint16_t followercolor;
 };
 
-void ReceiveName(int32_t playernum, const char *received)
+// The received name: length bytes of the payload, at most 21, not necessarily terminated.
+void ReceiveName(int32_t playernum, const uint8_t *received, std::size_t length)
 {
-	// Most payloads carry the name the player already has: the plain comparison settles those at once.
-	if (player_name_changes[playernum] >= MAXRENAMES || std::strcmp(received, player_names[playernum]) == 0 ||
-		SameNameAnyCase(received, player_names[playernum]))
+	// Most payloads carry the name the player already has: comparing the payload's bytes settles those at once.
+	const char *current = player_names[playernum];
+	if (player_name_changes[playernum] >= MAXRENAMES ||
+		(current[length] == '\0' && std::memcmp(received, current, length) == 0))
 		return;
 	char name[MAXPLAYERNAME + 1] = {};
-	std::memcpy(name, received, strnlen(received, MAXPLAYERNAME));
+	std::memcpy(name, received, length);
+	if (SameNameAnyCase(name, current))
+		return;
 	if (!EnsurePlayerNameIsGood(name, playernum))
 	{
 		CONS_Printf("Player %d sent a bad name change\n", playernum + 1);
@@ -513,41 +517,40 @@ void Got_NameAndColor(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	const std::size_t room = std::min(static_cast<std::size_t>(end - *p), MAXPLAYERNAME);
 	const auto *zero = static_cast<const uint8_t *>(std::memchr(*p, 0, room));
 	const std::size_t length = zero ? static_cast<std::size_t>(zero - *p) : room;
-	identity_t got{};
-	std::memcpy(got.name, *p, length);
+	const uint8_t *name = *p;
 	ByteReader in(*p, static_cast<std::size_t>(end - *p), length + (zero ? 1 : 0));
 	if (!zero && length < MAXPLAYERNAME)
 		in.fail();
-	got.color = in.u16();
-	got.skin = in.u8();
-	got.follower = static_cast<int16_t>(in.u16());
-	got.followercolor = in.u16();
+	const uint16_t color = in.u16();
+	const uint8_t skin = in.u8();
+	const auto follower = static_cast<int16_t>(in.u16());
+	const uint16_t followercolor = in.u16();
 	*p = in.cursor();
 	if (!ValidSlot(playernum) || !in.ok())
 		return;
 	player_t &player = players[playernum];
-	ReceiveName(playernum, got.name);
+	ReceiveName(playernum, name, length);
 	// Every machine refuses the rest of a payload whose colour nobody may choose, so that none of them goes on alone
 	// with the skin and follower; the server warns and drops the sender.
-	if (!ColorUsable(got.color, false, false))
+	if (!ColorUsable(color, false, false))
 	{
 		if (server && !P_IsMachineLocalPlayer(&player))
 		{
 			CONS_Alert(ALERT_WARNING, "Illegal color change received from %s, color: %d)\n", player_names[playernum],
-				got.color);
+				color);
 			SendKick(playernum, KICKREASON_SYNCH);
 		}
 		return;
 	}
 	const uint16_t colours = netxcmdhooks.color_count ? netxcmdhooks.color_count() : 0;
-	player.dye = colours ? static_cast<uint16_t>(got.color % colours) : 0;
+	player.dye = colours ? static_cast<uint16_t>(color % colours) : 0;
 	if (player.mo && !P_MobjWasRemoved(player.mo))
 		player.mo->color = player.dye;
 	demo_extradata[playernum] |= DXD_COLOR;
-	ReceiveSkin(playernum, got.skin);
-	player.followercolor = got.followercolor;
+	ReceiveSkin(playernum, skin);
+	player.followercolor = followercolor;
 	if (netxcmdhooks.set_follower)
-		netxcmdhooks.set_follower(playernum, got.follower);
+		netxcmdhooks.set_follower(playernum, follower);
 }
 
 void WeaponPref_Send(int32_t view)

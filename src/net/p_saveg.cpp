@@ -930,7 +930,7 @@ void P_NetArchivePlayers(savebuffer_t *save)
 	P_WriteU32(save, ARCHIVEBLOCK_PLAYERS);
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 	{
-		P_WriteI8(save, 0); // admin rank: none travels yet
+		P_WriteI8(save, static_cast<int8_t>(adminplayers[i]));
 		P_WriteU16(save, clientpowerlevels[i][0]);
 		P_WriteU16(save, clientpowerlevels[i][1]);
 		P_WriteI16(save, players[i].clientPowerAdd);
@@ -949,7 +949,9 @@ bool P_NetUnArchivePlayers(savebuffer_t *save)
 		return false;
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 	{
-		P_ReadI8(save);
+		// A joiner learns the admins with the rest of the game; an entry naming no slot is empty.
+		const int8_t admin = P_ReadI8(save);
+		adminplayers[i] = admin >= 0 && admin < MAXPLAYERS ? admin : -1;
 		clientpowerlevels[i][0] = P_ReadU16(save);
 		clientpowerlevels[i][1] = P_ReadU16(save);
 		players[i].clientPowerAdd = P_ReadI16(save);

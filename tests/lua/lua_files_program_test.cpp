@@ -49,18 +49,11 @@ TEST(ScriptFilesProgram, ADedicatedServerSavesAScoreAndRefusesAPathOutOfItsFolde
 	EXPECT_FALSE(std::filesystem::exists(home.file("quelvarine/x.txt")));
 }
 
-// The datagram carrying the client's chat line with the marker goes on as a net-command packet
-// of its first player holding the shared file's result command ("readable"): what a client
-// forging the answer only the server may give would send.
+// The forger's chat line with the marker becomes the shared file's result command ("readable") on the wire: what a
+// client forging the answer only the server may give would send.
 bool ForgeLuaFileResult(yrvo::netproxy::Bytes &bytes)
 {
-	static const std::string marker = "forgedresult";
-	if (std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()) == bytes.end())
-		return false;
-	bytes.resize(PACKETHEADERLENGTH);
-	bytes[offsetof(netpacket_t, packettype)] = PT_TEXTCMD;
-	bytes.insert(bytes.end(), {2, 0, XD_LUAFILE, 1}); // the block's length, then the command
-	return true;
+	return ForgeNetCommand(bytes, "forgedresult", {XD_LUAFILE, 1});
 }
 
 TEST(ScriptFilesProgram, AClientForgingTheServersFileResultIsKickedAndTheOthersPlayOn)

@@ -5,19 +5,12 @@
 // and so is its join after the server restarts and reads its ban file again.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "net/net_program.h"
+#include "net/terminal_program.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
@@ -28,102 +21,16 @@ namespace unity_net_ban_program_test
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-// The program on a pseudo-terminal: what it prints is read from it, and what is written to it is typed.
-class TerminalProgram
-{
-public:
-	explicit TerminalProgram(const std::vector<std::string> &args)
-	{
-		pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
-		if (pid_ != 0)
-			return;
-		setenv("QUELVARINEWADDIR", YRVO_DATA_DIR, 1);
-		unsetenv("DISPLAY");
-		unsetenv("WAYLAND_DISPLAY");
-		std::vector<char *> argv;
-		argv.push_back(const_cast<char *>(YRVO_PROGRAM_PATH));
-		for (const std::string &arg : args)
-			argv.push_back(const_cast<char *>(arg.c_str()));
-		argv.push_back(nullptr);
-		execv(YRVO_PROGRAM_PATH, argv.data());
-		_exit(127);
-	}
-	~TerminalProgram()
-	{
-		if (pid_ > 0 && !exited_)
-		{
-			kill(pid_, SIGKILL);
-			waitpid(pid_, nullptr, 0);
-		}
-		if (terminal_ >= 0)
-			close(terminal_);
-	}
-	TerminalProgram(const TerminalProgram &) = delete;
-	TerminalProgram &operator=(const TerminalProgram &) = delete;
-
-	bool started() const { return pid_ > 0; }
-	const std::string &output() const { return output_; }
-	void Type(const std::string &text)
-	{
-		EXPECT_EQ(write(terminal_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-	}
-	// Reads until the output holds the text (true) or the time is up.
-	bool WaitFor(const std::string &text, int seconds)
-	{
-		const auto until = Clock::now() + std::chrono::seconds(seconds);
-		while (output_.find(text) == std::string::npos && Clock::now() < until)
-			ReadSome(100);
-		return output_.find(text) != std::string::npos;
-	}
-	// Waits for the program to end by itself; true when it exited with status 0.
-	bool Finish(int seconds)
-	{
-		const auto until = Clock::now() + std::chrono::seconds(seconds);
-		int status = 0;
-		while (Clock::now() < until)
-		{
-			ReadSome(100);
-			if (waitpid(pid_, &status, WNOHANG) == pid_)
-			{
-				exited_ = true;
-				ReadSome(0);
-				return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-			}
-		}
-		return false;
-	}
-
-private:
-	void ReadSome(int wait_ms)
-	{
-		pollfd fd{terminal_, POLLIN, 0};
-		if (poll(&fd, 1, wait_ms) <= 0)
-			return;
-		char buffer[4096];
-		const ssize_t n = read(terminal_, buffer, sizeof buffer);
-		if (n > 0)
-			output_.append(buffer, static_cast<std::size_t>(n));
-	}
-
-	pid_t pid_ = -1;
-	int terminal_ = -1;
-	bool exited_ = false;
-	std::string output_;
-};
-
 std::vector<std::string> Server(const TempDir &home, const std::string &port)
 {
-	return Offline(
-		{"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr", "127.0.0.1"});
+	return DedicatedServerArgs(home, port);
 }
 
 ProgramOptions Client(const TempDir &home, const std::string &port, int tics)
 {
-	return {Offline({"-nolog", "-home", home.path().string(), "-connect", "127.0.0.1:" + port, "-bindaddr", "127.0.0.1",
-				"+wait " + std::to_string(tics), "+quit"}),
-		home.path().string(), ""};
+	std::vector<std::string> args = JoiningClientArgs(home, port);
+	args.insert(args.end(), {"+wait " + std::to_string(tics), "+quit"});
+	return {args, home.path().string(), ""};
 }
 
 TEST(BanProgram, ABanTypedIntoTheServersTerminalHoldsAcrossARestart)

@@ -6,7 +6,6 @@
 
 #include <sys/wait.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -22,27 +21,6 @@ namespace unity_net_identity_program_test
 
 namespace
 {
-// The tic in which the debug file ran the net command first, or last (0: never).
-uint32_t TicOfCommand(const std::string &path, const std::string &command, bool last = false)
-{
-	std::ifstream in(path);
-	static const std::regex running(R"(^============ Running tic (\d+))");
-	uint32_t current = 0, found = 0;
-	for (std::string line; std::getline(in, line);)
-	{
-		std::smatch m;
-		if (std::regex_search(line, m, running))
-			current = static_cast<uint32_t>(std::stoul(m[1]));
-		else if (line.find("x_cmd " + command + " ") != std::string::npos)
-		{
-			found = current;
-			if (!last)
-				break;
-		}
-	}
-	return found;
-}
-
 // The three programs' homes and what each printed.
 struct game_t
 {
@@ -84,7 +62,7 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 	game_t game;
 	RunGame(game,
 		{"+changeteam spectator", "+wait 350", "+map MAP01", "+wait 875", "+clearscores", "+wait 175", "+pause",
-			"+wait 175", "+nodes", "+quit"},
+			"+wait 35", "+showtime", "+wait 105", "+showtime", "+wait 35", "+nodes", "+quit"},
 		{"+wait 700", "+name Zippy", "+wait 1050", "+quit"},
 		{"+wait 900", "+changeteam spectator", "+wait 850", "+quit"});
 	const TempDir &server = game.server, &first = game.first, &second = game.second;
@@ -106,6 +84,14 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 	EXPECT_GT(pausetic, s.lastmaptic);
 	EXPECT_GT(TicOfCommand(serverdebug, "CLEARSCORES"), s.lastmaptic);
 	EXPECT_NE(serverrun.output.find("Game paused by SERVER\n"), std::string::npos) << serverrun.output;
+	// The level's clock stood still for the three seconds between the host's two looks.
+	const std::regex shown(R"(The current time is ([0-9.]+)\.)");
+	std::vector<std::string> times;
+	for (std::sregex_iterator at(serverrun.output.begin(), serverrun.output.end(), shown), none; at != none; ++at)
+		times.push_back((*at)[1]);
+	ASSERT_EQ(times.size(), 2u) << serverrun.output;
+	EXPECT_EQ(times[0], times[1]);
+	EXPECT_NE(times[0], "0.000000");
 	for (const auto &[home, run] : {std::pair{&first, &run1}, std::pair{&second, &run2}})
 	{
 		SCOPED_TRACE(run->output);
@@ -140,15 +126,9 @@ TEST(IdentityProgram, ClientsLogInWithTheHostsPasswordWithinThreeGuesses)
 		EXPECT_EQ(run->output.find("hunter2"), std::string::npos) << run->output;
 	EXPECT_NE(run1.output.find("You are now a server administrator.\n"), std::string::npos) << run1.output;
 	EXPECT_EQ(run2.output.find("You are now a server administrator.\n"), std::string::npos) << run2.output;
-	const auto count = [](const std::string &text, const std::string &line) {
-		std::size_t n = 0;
-		for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-			n++;
-		return n;
-	};
-	EXPECT_EQ(count(serverrun.output, " failed.\n"), 4u) << serverrun.output;
-	EXPECT_EQ(count(serverrun.output, " passed authentication.\n"), 1u) << serverrun.output;
-	EXPECT_EQ(count(serverrun.output, "Ignoring logins from node "), 1u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, " failed.\n"), 4u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, " passed authentication.\n"), 1u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, "Ignoring logins from node "), 1u) << serverrun.output;
 }
 
 // The host promotes the player in slot 1 and later demotes it: only while it is an admin does its "motd" reach the
@@ -163,22 +143,16 @@ TEST(IdentityProgram, APromotedClientSetsTheMessageOfTheDayUntilDemoted)
 		{"+wait 350", "+map MAP01", "+wait 350", "+promote 1", "+wait 350", "+demote 1", "+wait 700", "+quit"}, script,
 		script);
 	const ProgramRun &serverrun = game.serverrun;
-	const auto count = [](const std::string &text, const std::string &line) {
-		std::size_t n = 0;
-		for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-			n++;
-		return n;
-	};
 	const ProgramRun *admin = nullptr, *other = nullptr;
 	for (const ProgramRun *run : {&game.run1, &game.run2})
 		(run->output.find("You are now a server administrator.\n") != std::string::npos ? admin : other) = run;
 	ASSERT_NE(admin, nullptr) << game.run1.output << game.run2.output;
 	ASSERT_NE(other, nullptr) << "both clients were promoted";
 	EXPECT_NE(admin->output.find("You are no longer a server administrator.\n"), std::string::npos) << admin->output;
-	EXPECT_EQ(count(admin->output, "Only the server or a remote admin can use this.\n"), 1u) << admin->output;
-	EXPECT_EQ(count(other->output, "Only the server or a remote admin can use this.\n"), 2u) << other->output;
-	EXPECT_EQ(count(serverrun.output, "Message of the day set.\n"), 1u) << serverrun.output;
-	EXPECT_EQ(count(serverrun.output, "Illegal motd change"), 0u) << serverrun.output;
+	EXPECT_EQ(CountOf(admin->output, "Only the server or a remote admin can use this.\n"), 1u) << admin->output;
+	EXPECT_EQ(CountOf(other->output, "Only the server or a remote admin can use this.\n"), 2u) << other->output;
+	EXPECT_EQ(CountOf(serverrun.output, "Message of the day set.\n"), 1u) << serverrun.output;
+	EXPECT_EQ(CountOf(serverrun.output, "Illegal motd change"), 0u) << serverrun.output;
 }
 
 } // namespace

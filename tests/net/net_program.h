@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -15,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "net/d_net.h"
+#include "net/d_packet.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
 
@@ -57,6 +61,50 @@ inline debugtics_t ReadDebugFile(const std::string &path)
 			tics.synchfailure = true;
 	}
 	return tics;
+}
+
+// How many times the line shows in what a program printed.
+inline std::size_t CountOf(const std::string &text, const std::string &line)
+{
+	std::size_t n = 0;
+	for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+		n++;
+	return n;
+}
+
+// A datagram holding the marker (a chat line the client typed) goes on as a net-command packet of the client's first
+// player carrying the command (its number and payload) instead: what a client forging a command sends. Whether it did.
+inline bool ForgeNetCommand(std::vector<uint8_t> &bytes, const std::string &marker, std::vector<uint8_t> command)
+{
+	if (std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()) == bytes.end())
+		return false;
+	bytes.resize(PACKETHEADERLENGTH);
+	bytes[offsetof(netpacket_t, packettype)] = PT_TEXTCMD;
+	bytes.push_back(static_cast<uint8_t>(command.size() & 0xFF)); // the block's length, then the command
+	bytes.push_back(static_cast<uint8_t>(command.size() >> 8));
+	bytes.insert(bytes.end(), command.begin(), command.end());
+	return true;
+}
+
+// The tic in which the debug file ran the net command first, or last (0: never).
+inline uint32_t TicOfCommand(const std::string &path, const std::string &command, bool last = false)
+{
+	std::ifstream in(path);
+	static const std::regex running(R"(^============ Running tic (\d+))");
+	uint32_t current = 0, found = 0;
+	for (std::string line; std::getline(in, line);)
+	{
+		std::smatch m;
+		if (std::regex_search(line, m, running))
+			current = static_cast<uint32_t>(std::stoul(m[1]));
+		else if (line.find("x_cmd " + command + " ") != std::string::npos)
+		{
+			found = current;
+			if (!last)
+				break;
+		}
+	}
+	return found;
 }
 
 // Tics that both files hold: how many there are, and those whose consistency
@@ -114,6 +162,20 @@ inline std::vector<std::string> Offline(std::vector<std::string> args)
 	for (const char *a : {"+stunserver", "", "+holepunchserver", ""})
 		args.push_back(a);
 	return args;
+}
+
+// A dedicated server of the home on the port of 127.0.0.1.
+inline std::vector<std::string> DedicatedServerArgs(const TempDir &home, const std::string &port)
+{
+	return Offline(
+		{"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr", "127.0.0.1"});
+}
+
+// A headless client of the home that joins 127.0.0.1:port.
+inline std::vector<std::string> JoiningClientArgs(const TempDir &home, const std::string &port)
+{
+	return Offline(
+		{"-nolog", "-home", home.path().string(), "-connect", "127.0.0.1:" + port, "-bindaddr", "127.0.0.1"});
 }
 
 // A windowed client of the home that joins 127.0.0.1:port, writing its tics to its debug file.

@@ -96,6 +96,7 @@ protected:
 		P_SetRandSeed(PR_UNDEFINED, 0xC0FFEEu);
 		Schedule_Add(10, 3, "echo tick");
 		Schedule_Add(5, 5, "map map01", true);
+		SetAdminPlayer(3);
 	}
 
 	// The game written as a server sends it; empty when it did not fit.
@@ -159,8 +160,21 @@ TEST_F(NetSave, ARoundTripThroughAFreshWorldWritesTheSameBytes)
 	ASSERT_EQ(Schedule_Count(), 2u) << "the host's tasks, with who set them";
 	EXPECT_EQ(Schedule_Task(0)->timer, 3);
 	EXPECT_TRUE(Schedule_Task(1)->byadmin);
+	EXPECT_TRUE(IsPlayerAdmin(3)) << "a joiner learns who the admins are";
+	EXPECT_FALSE(IsPlayerAdmin(4));
 	const Bytes second = Save();
 	EXPECT_EQ(first, second);
+
+	// An admin entry naming no slot is read as empty.
+	Bytes bad = first;
+	const std::size_t players = FindCode(bad, 0x7F448008);
+	ASSERT_NE(players, std::string::npos);
+	ASSERT_EQ(bad[players + 4], 3) << "the table's first entry, holding player 3";
+	bad[players + 4] = 100;
+	ForgetGame();
+	ASSERT_TRUE(Load(bad)) << log;
+	EXPECT_FALSE(IsPlayerAdmin(100) || IsPlayerAdmin(3));
+	EXPECT_EQ(std::count(std::begin(adminplayers), std::end(adminplayers), -1), MAXPLAYERS);
 }
 
 TEST_F(NetSave, OutsideALevelTheLevelBlocksAreAbsent)
