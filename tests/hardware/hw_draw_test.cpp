@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "fixtures/node_writer.h"
 #include "hardware/fake_driver.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
@@ -16,6 +17,8 @@
 #include "screen/screen.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
+#include "hud/am_map.h"
+#include "hud/hu_stuff.h"
 #include "render/r_draw.h"
 #include "resources/w_wad.h"
 #include "support/engine_states.h"
@@ -286,6 +289,24 @@ TEST_F(Legacy2D, AnAutomapLineGoesToTheDriverBetweenItsPixelsInItsColour)
 	ASSERT_EQ(lines.size(), 1u);
 	EXPECT_THAT(lines[0].vertices, ElementsAre(FloatEq(-1), FloatEq(1), FloatEq(0), FloatEq(-1)));
 	EXPECT_THAT(lines[0].colour, ElementsAre(7, 248, 259 % 256, 255));
+}
+
+TEST_F(Legacy2D, TheAutomapDrawsItsLinesThroughTheDriverAndLeavesTheSoftwareScreen)
+{
+	LoadMap(yrvo::fixtures::SplitRoom());
+	std::vector<uint8_t> screen(320 * 200, 7);
+	yrvo::test::Scoped<uint8_t *> shown(screens[0], screen.data());
+	AM_Start();
+	driver_.Clear();
+	AM_Drawer();
+	AM_Reset();
+	EXPECT_FALSE(driver_.Calls("Draw2DLine").empty()) << "the room's walls";
+	// The background is a fill of the whole screen in pixels.
+	ASSERT_FALSE(Polygons().empty());
+	EXPECT_THAT(Polygons()[0].vertices,
+		ElementsAre(FloatEq(-1), FloatEq(1), 0, 0, FloatEq(1), FloatEq(1), 0, 0, FloatEq(1), FloatEq(-1), 0, 0,
+			FloatEq(-1), FloatEq(-1), 0, 0));
+	EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](uint8_t p) { return p == 7; }));
 }
 
 TEST_F(Legacy2D, TheFrameIsReadBackAsRgbRowsOfTheScreensSize)
