@@ -437,7 +437,8 @@ namespace
 
 // Texture composition in index space for RGBA images without blending: one
 // 16-bit word a texel (0 empty, 0x100 | index drawn, kSkyTexel the sky's
-// background), converted to RGBA row by row through one table at the end.
+// background), column by column as the patches' posts run, converted to RGBA
+// rows through one table at the end.
 constexpr uint16_t kDrawnTexel = 0x100, kSkyTexel = 0x200;
 
 bool PlainPlacements(const texture_t &texture)
@@ -466,10 +467,14 @@ void DrawColumnIndices(uint16_t *texels, int32_t width, int32_t height, const pa
 		count = std::min({count, height - position, flipped ? first + 1 : length - first});
 		if (count <= 0)
 			return;
-		uint16_t *out = texels + static_cast<std::size_t>(position) * width + x;
-		const int32_t step = flipped ? -1 : 1;
-		for (int32_t row = 0; row < count; row++, out += width)
-			*out = static_cast<uint16_t>(kDrawnTexel | source[first + row * step]);
+		uint16_t *out = texels + static_cast<std::size_t>(x) * height + position;
+		const uint8_t *from = source + first;
+		if (flipped)
+			for (int32_t row = 0; row < count; row++)
+				out[row] = static_cast<uint16_t>(kDrawnTexel | from[-row]);
+		else
+			for (int32_t row = 0; row < count; row++)
+				out[row] = static_cast<uint16_t>(kDrawnTexel | from[row]);
 	});
 }
 
@@ -514,12 +519,21 @@ bool ComposeIndexed(const texture_t &texture, glmiplevel_t &image, bool sky)
 	background.alpha = 0xFF;
 	std::memcpy(&colours[kSkyTexel], &background, 4);
 	auto *block = static_cast<uint8_t *>(Z_Malloc(std::max<std::size_t>(count * 4, 1), ZT_HWR_TEXTURE, &image.data));
+	// Columns become rows a band of columns at a time, so that the band's
+	// columns stay in the cache while its rows are written.
+	constexpr std::size_t kBand = 64;
+	const std::size_t width = image.width, height = image.height;
 	uint32_t opaque = 0xFFFFFFFF;
-	for (std::size_t i = 0; i < count; i++)
+	for (std::size_t x0 = 0; x0 < width; x0 += kBand)
 	{
-		const uint32_t texel = colours[texels[i]];
-		std::memcpy(block + i * 4, &texel, 4);
-		opaque &= texel;
+		const std::size_t x1 = std::min(x0 + kBand, width);
+		for (std::size_t y = 0; y < height; y++)
+			for (std::size_t x = x0; x < x1; x++)
+			{
+				const uint32_t texel = colours[texels[x * height + y]];
+				std::memcpy(block + (y * width + x) * 4, &texel, 4);
+				opaque &= texel;
+			}
 	}
 	// Alphas are 0 or 255: the bytes of alpha ANDed together show a 0.
 	RGBA_t all;

@@ -78,8 +78,8 @@ void HWR_GetPatch(patch_t *patch);
 void HWR_GetMappedPatch(patch_t *patch, const uint8_t *colormap);
 void HWR_GetFadeMask(int32_t lump);
 // Places a patch of a texture into texture-sized 16-bit texels in index space
-// (0x100 | index where drawn), as the composition of RGBA textures without
-// blending does.
+// (0x100 | index where drawn), column after column (texel x, y at x * height
+// + y), as the composition of RGBA textures without blending does.
 void HWR_PlacePatchIndices(uint16_t *texels, const texture_t &texture, const texturepatch_t &placement,
 	const patch_t &patch);
 // Composes wall texture n into its record (the cache's first step of HWR_GetTexture).
