@@ -101,13 +101,14 @@ void TypeCommand(XSession &x, const std::string &keys)
 	x.Tap("Return");
 }
 
-// Counts the frames of the few seconds after the level is asked for that fade
-// from the title or the console, and keeps the first of them.
+// Counts the frames after the level is asked for that fade from the title or
+// the console (a few seconds at most, until three are seen), and keeps the
+// first of them.
 std::size_t WatchWipe(XSession &x, unsigned long window, GameProcess &game, const Frames &frames)
 {
 	std::size_t fading = 0;
 	const auto end = Clock::now() + Scaled(8s);
-	while (Clock::now() < end && game.Running())
+	while (Clock::now() < end && game.Running() && fading < 3)
 	{
 		const RgbFrame frame = x.Capture(window);
 		if (!FadingFrom(frame, frames.title.back()) && !FadingFrom(frame, frames.console.back()))
