@@ -4,6 +4,7 @@
 // from the next bytes, a raw flat, or a wipe's fade mask.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/z_zone.h"
 #include "fixtures/picture_builder.h"
@@ -73,6 +74,8 @@ void FuzzPlacement(const uint8_t *data, std::size_t size)
 	Z_Malloc(static_cast<std::size_t>(image.width) * image.height * 4, ZT_HWR_TEXTURE, &image.data);
 	HWR_DrawTexturePatchInCache(image, texture, placement, *patch);
 	Z_Free(image.data);
+	std::vector<uint16_t> texels(static_cast<std::size_t>(texture.width) * texture.height);
+	HWR_PlacePatchIndices(texels.data(), texture, placement, *patch);
 	Patch_Free(patch);
 }
 

@@ -5,8 +5,8 @@ one interleaved run on one pinned processor, and prints the ratios.
     tools/bench_targets.py BUILD_DIR [PROCESSOR]
 
 BUILD_DIR is a Release tree with the benchmarks built (-DCMAKE_BUILD_TYPE=Release);
-PROCESSOR (default 1) is the processor the runs are pinned to. The present and
-atlas benchmarks need an X display of at least 1920 x 1080: they run under
+PROCESSOR (default 1) is the processor the runs are pinned to. The present, atlas
+and legacy 2D benchmarks need an X display of at least 1920 x 1080: they run under
 xvfb-run. Each figure is the median of three repetitions.
 """
 import json
@@ -53,6 +53,10 @@ PAIRS = {
                  [('M_HashPassword', 'BM_HashPassword', 'BM_Argon2Reference')]),
     'textures': ('resources/bench_r_textures', 'GenerateTexture',
                  [('R_GenerateTexture', 'BM_GenerateTexture', 'BM_GenerateTextureReference')]),
+    'legacy 2d': ('hardware/bench_legacy_twodee', '.',
+                  [('legacy 2D HUD', 'BM_LegacyHud', 'BM_Hwr2HudFlush')]),
+    'legacy textures': ('hardware/bench_texture_cache', '.',
+                        [('HWR_GenerateTexture', 'BM_LegacyGenerateTexture', 'BM_GenerateTexture')]),
     'tables': ('blua/bench_blua_table', 'ArrayTable|ArrayVectorReference',
                [('the array part', 'BM_ArrayTable', 'BM_ArrayVectorReference')]),
 }

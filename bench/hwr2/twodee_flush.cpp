@@ -27,6 +27,7 @@
 
 #include "fixtures/picture_builder.h"
 #include "hwr2/patch_atlas.h"
+#include "hwr2/twodee_hud.h"
 #include "hwr2/twodee_renderer.h"
 #include "resources/r_patch.h"
 #include "bench_gl_device.h"
@@ -39,9 +40,9 @@ namespace
 
 using namespace yrvo;
 using namespace yrvo::rhi;
+using namespace yrvo::benchhud;
 
 constexpr int kPictures = 500;
-constexpr int kHudQuads = 2000;
 
 struct Bench
 {
@@ -110,18 +111,6 @@ public:
 private:
 	uint32_t next_ = 1;
 };
-
-patch_t *Picture(int w, int h, int index)
-{
-	fixtures::IndexedPicture picture;
-	picture.width = w;
-	picture.height = h;
-	for (int y = 0; y < h; y++)
-		for (int x = 0; x < w; x++)
-			picture.pixels.push_back(x == 0 || y == 0 ? int16_t{-1} : static_cast<int16_t>((index + x + y) % 240));
-	const fixtures::Bytes lump = fixtures::PatchLump(picture);
-	return Patch_Create(lump.data(), lump.size(), nullptr);
-}
 
 Bench &Setup()
 {
@@ -262,95 +251,18 @@ void BM_StbPack(benchmark::State &state)
 }
 BENCHMARK(BM_StbPack)->Unit(benchmark::kMicrosecond);
 
-// 2,000 quads in runs of 40 from one picture each, the pictures from three
-// atlases, every fifth run translated and every seventh additive. With the
-// pictures placed, changes counts the runs whose atlas, colormap or blend
-// differ from the run before.
-void RecordHud(hwr2::Twodee &batch, const Bench &b, const std::vector<uint8_t> &colormap,
-	const hwr2::PatchAtlasCache &cache, int &changes)
-{
-	changes = 0;
-	int last_atlas = -1, last_colormap = -1, last_blend = -1;
-	for (int i = 0; i < kHudQuads; i++)
-	{
-		const int run = i / 40;
-		const int picture = run * 13 % 48;
-		const auto placed = cache.entry_of_patch.find(b.hud[static_cast<std::size_t>(picture)]);
-		const int atlas = placed == cache.entry_of_patch.end() ? -1 : static_cast<int>(placed->second);
-		const int translated = run % 5 == 0;
-		const int additive = run % 7 == 0;
-		if (atlas != last_atlas || translated != last_colormap || additive != last_blend)
-			changes++;
-		last_atlas = atlas, last_colormap = translated, last_blend = additive;
-		const float x = static_cast<float>(i % 40 * 8), y = static_cast<float>(run % 25 * 8);
-		hwr2::Draw2dQuadBuilder(batch)
-			.patch(b.hud[static_cast<std::size_t>(picture)])
-			.colormap(translated ? colormap.data() : nullptr)
-			.blend(additive ? hwr2::Draw2dBlend::kAdditive : hwr2::Draw2dBlend::kAlpha)
-			.color(1, 1, 1, 1)
-			.rect(x, y, x + 8, y + 8)
-			.done();
-	}
-}
-
-// The flush on the device (Device) or on a device that does nothing (Cpu).
-void FlushHud(benchmark::State &state, Rhi &rhi)
-{
-	Bench &b = Setup();
-	hwr2::PaletteManager palettes;
-	hwr2::FlatTextureManager flats;
-	// 256-texel atlases: the 48 pictures fill exactly three.
-	hwr2::PatchAtlasCache cache(256, 3);
-	hwr2::TwodeeRenderer renderer(palettes, flats, cache);
-	const std::vector<uint8_t> colormap(256, 9);
-	int changes = 0, resets = 0, flushes = 0;
-	// One batch for every frame, as the game's own: the flush empties it and
-	// keeps its memory.
-	hwr2::Twodee batch;
-	// One frame with the flush timed between the calls.
-	const auto frame = [&](const std::function<void()> &before, const std::function<void()> &after) {
-		RecordHud(batch, b, colormap, cache, changes);
-		const auto ctx = rhi.begin_graphics();
-		palettes.update(rhi, ctx);
-		rhi.begin_render_pass(ctx, {b.pass, b.target, std::nullopt, {0, 0, 0, 1}});
-		const std::size_t atlases_before = cache.atlases.size();
-		before();
-		renderer.flush(rhi, ctx, batch);
-		after();
-		flushes++;
-		resets += atlases_before > 0 && cache.atlases.empty();
-		rhi.end_render_pass(ctx);
-		palettes.destroy_per_frame_resources(rhi);
-		rhi.end_graphics(ctx);
-		rhi.finish();
-	};
-	// The first frame places the pictures.
-	frame([] {}, [] {});
-	for (auto _ : state)
-	{
-		state.PauseTiming();
-		frame([&] { state.ResumeTiming(); }, [&] { state.PauseTiming(); });
-		state.ResumeTiming();
-	}
-	if (static_cast<int>(renderer.last_draw_count()) != changes)
-		state.SkipWithError(("merged draws " + std::to_string(renderer.last_draw_count()) + " differ from the " +
-			std::to_string(changes) + " changes of atlas, colormap and blend key; atlases " +
-			std::to_string(cache.atlases.size()))
-								.c_str());
-	state.counters["draws"] = renderer.last_draw_count();
-	state.counters["key_changes"] = changes;
-	state.counters["resets_per_flush"] = flushes ? static_cast<double>(resets) / flushes : 0;
-}
 void BM_FlushHudDevice(benchmark::State &state)
 {
-	FlushHud(state, *Setup().rhi);
+	Bench &b = Setup();
+	FlushHud(state, *b.rhi, b.hud, b.pass, b.target);
 }
 BENCHMARK(BM_FlushHudDevice)->Unit(benchmark::kMicrosecond);
 
 void BM_FlushHudCpu(benchmark::State &state)
 {
+	Bench &b = Setup();
 	NullRhi rhi;
-	FlushHud(state, rhi);
+	FlushHud(state, rhi, b.hud, b.pass, b.target);
 }
 BENCHMARK(BM_FlushHudCpu)->Unit(benchmark::kMicrosecond);
 
@@ -362,7 +274,7 @@ void BM_CopyBatch(benchmark::State &state)
 	hwr2::Twodee batch;
 	const hwr2::PatchAtlasCache cache(256, 3);
 	int changes = 0;
-	RecordHud(batch, b, colormap, cache, changes);
+	RecordHud(batch, b.hud, colormap, cache, changes);
 	const hwr2::Draw2dList &list = batch.lists[0];
 	std::vector<hwr2::TwodeeVertex> vertices(list.vertices.size());
 	std::vector<uint16_t> indices(list.indices.size());

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -20,6 +21,7 @@
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
+#include "world/r_defs.h"
 
 gltexture_t *gl_textures = nullptr;
 gltexture_t *gl_flats = nullptr;
@@ -185,13 +187,11 @@ void WriteTexel(const ColumnTarget &target, const glmiplevel_t &image, uint8_t *
 		out[0] = style ? ASTBlendPaletteIndexes(out[0], t, style, alpha) : t;
 }
 
-// Draws one patch column into block column x; flipped turns it upside down.
-void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, const patch_t &patch, int32_t column,
-	int32_t x, bool flipped)
+// Calls visit(top, length, texels) for each post of a patch column; a post
+// whose top row is not below the previous one's counts from it (tall patches).
+template <typename Visit>
+void ForEachPost(const patch_t &patch, int32_t column, Visit &&visit)
 {
-	if (column < 0 || column >= patch.width || x < 0 || x >= target.blockwidth)
-		return;
-	const int32_t yoffset = target.placement ? target.placement->originy : 0;
 	const uint8_t *post = patch.columns + patch.columnofs[column];
 	int32_t lasttop = -1;
 	for (; post[0] != 0xFF; post += post[1] + 4)
@@ -200,8 +200,18 @@ void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, co
 		if (lasttop >= 0 && top <= lasttop)
 			top += lasttop;
 		lasttop = top;
-		const int32_t length = post[1];
-		const uint8_t *texels = post + 3;
+		visit(top, static_cast<int32_t>(post[1]), post + 3);
+	}
+}
+
+// Draws one patch column into block column x; flipped turns it upside down.
+void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, const patch_t &patch, int32_t column,
+	int32_t x, bool flipped)
+{
+	if (column < 0 || column >= patch.width || x < 0 || x >= target.blockwidth)
+		return;
+	const int32_t yoffset = target.placement ? target.placement->originy : 0;
+	ForEachPost(patch, column, [&](int32_t top, int32_t length, const uint8_t *texels) {
 		int32_t count = Round16(int64_t{length} * target.scale);
 		int32_t position = flipped ? yoffset + target.patchheight - (top + length) : top + yoffset;
 		int64_t fraction = flipped ? int64_t{length - 1} << 16 : 0;
@@ -222,7 +232,7 @@ void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, co
 			count = static_cast<int32_t>(std::clamp<int64_t>(length - first, 0, count));
 			for (int32_t row = 0; row < count; row++, out += stride)
 				std::memcpy(out, &target.colours[texels[first + row]], 4);
-			continue;
+			return;
 		}
 		for (int32_t row = 0; row < count; row++, out += stride)
 		{
@@ -232,7 +242,7 @@ void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, co
 			WriteTexel(target, image, out, texels[source]);
 			fraction += flipped ? -int64_t{target.step} : target.step;
 		}
-	}
+	});
 }
 
 } // namespace
@@ -422,6 +432,117 @@ void HWR_MakePatch(patch_t *patch, glpicture_t *record, glmiplevel_t *image, boo
 		DrawPatchPixels(patch, *image);
 }
 
+namespace
+{
+
+// Texture composition in index space for RGBA images without blending: one
+// 16-bit word a texel (0 empty, 0x100 | index drawn, kSkyTexel the sky's
+// background), column by column as the patches' posts run, converted to RGBA
+// rows through one table at the end.
+constexpr uint16_t kDrawnTexel = 0x100, kSkyTexel = 0x200;
+
+bool PlainPlacements(const texture_t &texture)
+{
+	for (int16_t i = 0; i < texture.patchcount; i++)
+		if (texture.patches[i].style != 0)
+			return false;
+	return true;
+}
+
+// One patch column into texel column x, one source texel a row.
+void DrawColumnIndices(uint16_t *texels, int32_t width, int32_t height, const patch_t &patch, int32_t column, int32_t x,
+	int32_t yoffset, bool flipped)
+{
+	if (column < 0 || column >= patch.width || x < 0 || x >= width)
+		return;
+	ForEachPost(patch, column, [&](int32_t top, int32_t length, const uint8_t *source) {
+		int32_t position = flipped ? yoffset + patch.height - (top + length) : top + yoffset;
+		int32_t first = flipped ? length - 1 : 0, count = length;
+		if (position < 0)
+		{
+			first += flipped ? position : -position;
+			count += position;
+			position = 0;
+		}
+		count = std::min({count, height - position, flipped ? first + 1 : length - first});
+		if (count <= 0)
+			return;
+		uint16_t *out = texels + static_cast<std::size_t>(x) * height + position;
+		const uint8_t *from = source + first;
+		if (flipped)
+			for (int32_t row = 0; row < count; row++)
+				out[row] = static_cast<uint16_t>(kDrawnTexel | from[-row]);
+		else
+			for (int32_t row = 0; row < count; row++)
+				out[row] = static_cast<uint16_t>(kDrawnTexel | from[row]);
+	});
+}
+
+} // namespace
+
+void HWR_PlacePatchIndices(uint16_t *texels, const texture_t &texture, const texturepatch_t &placement,
+	const patch_t &patch)
+{
+	const int32_t tw = texture.width, th = texture.height;
+	const int32_t ox = placement.originx, oy = placement.originy;
+	if (tw <= 0 || th <= 0 || ox > tw || ox + patch.width < 0 || oy > th || oy + patch.height < 0)
+		return;
+	const int32_t x1 = std::max(ox, 0), x2 = std::min(ox + patch.width, tw);
+	for (int32_t x = x1; x < x2; x++)
+	{
+		const int32_t column = (placement.flip & 1) ? patch.width - 1 - (x - ox) : x - ox;
+		DrawColumnIndices(texels, tw, th, patch, column, x, oy, (placement.flip & 2) != 0);
+	}
+}
+
+namespace
+{
+
+// Composes the texture's patches in index space into the RGBA block; whether
+// any texel came out transparent.
+bool ComposeIndexed(const texture_t &texture, glmiplevel_t &image, bool sky)
+{
+	const std::size_t count = std::size_t{image.width} * image.height;
+	thread_local std::vector<uint16_t> texels;
+	texels.assign(count, sky ? kSkyTexel : 0);
+	for (int16_t i = 0; i < texture.patchcount; i++)
+		if (patch_t *patch = PlacementPatch(texture, texture.patches[i]))
+		{
+			if (patch->columns && patch->columnofs)
+				HWR_PlacePatchIndices(texels.data(), texture, texture.patches[i], *patch);
+			Patch_Free(patch);
+		}
+	const TexelTable table(image);
+	uint32_t colours[kSkyTexel + 1] = {};
+	std::memcpy(colours + kDrawnTexel, table.colours, sizeof table.colours);
+	RGBA_t background = pLocalPalette ? pLocalPalette[255] : RGBA_t{0, 0, 0, 0};
+	background.alpha = 0xFF;
+	std::memcpy(&colours[kSkyTexel], &background, 4);
+	auto *block = static_cast<uint8_t *>(Z_Malloc(std::max<std::size_t>(count * 4, 1), ZT_HWR_TEXTURE, &image.data));
+	// Columns become rows a band of columns at a time, so that the band's
+	// columns stay in the cache while its rows are written.
+	constexpr std::size_t kBand = 64;
+	const std::size_t width = image.width, height = image.height;
+	uint32_t opaque = 0xFFFFFFFF;
+	for (std::size_t x0 = 0; x0 < width; x0 += kBand)
+	{
+		const std::size_t x1 = std::min(x0 + kBand, width);
+		for (std::size_t y = 0; y < height; y++)
+			for (std::size_t x = x0; x < x1; x++)
+			{
+				const uint32_t texel = colours[texels[x * height + y]];
+				std::memcpy(block + (y * width + x) * 4, &texel, 4);
+				opaque &= texel;
+			}
+	}
+	// Alphas are 0 or 255: the bytes of alpha ANDed together show a 0.
+	RGBA_t all;
+	std::memcpy(&all, &opaque, 4);
+	return all.alpha != 0xFF;
+}
+
+} // namespace
+
 void HWR_GenerateTexture(int32_t n, gltexture_t *record, bool noencore)
 {
 	if (n < 0 || n >= numtextures || !textures[n] || !record)
@@ -437,6 +558,15 @@ void HWR_GenerateTexture(int32_t n, gltexture_t *record, bool noencore)
 		Z_Free(image.remap);
 	image.remap = NewRemap(LightTable(noencore));
 	FreePixels(image);
+	record->scale_x = 1.0f / (static_cast<float>(texture.width) * 65536.0f);
+	record->scale_y = 1.0f / (static_cast<float>(texture.height) * 65536.0f);
+	if (image.format == GLTEX_RGBA && image.width == texture.width && image.height == texture.height &&
+		PlainPlacements(texture))
+	{
+		if (ComposeIndexed(texture, image, sky))
+			image.flags |= GLTEXF_TRANSPARENT;
+		return;
+	}
 	uint8_t *block = MakeBlock(image);
 	if (sky && image.format == GLTEX_RGBA)
 	{
@@ -453,9 +583,25 @@ void HWR_GenerateTexture(int32_t n, gltexture_t *record, bool noencore)
 		}
 	if (image.format == GLTEX_RGBA && AnyTransparent(block, std::size_t{image.width} * image.height))
 		image.flags |= GLTEXF_TRANSPARENT;
-	record->scale_x = 1.0f / (static_cast<float>(texture.width) * 65536.0f);
-	record->scale_y = 1.0f / (static_cast<float>(texture.height) * 65536.0f);
 }
+
+namespace
+{
+// Makes current texture tex's brightmap from table, built (without Encore) by
+// build(number, record, true) when it has no pixels.
+template <typename Build>
+void FinishBrightmap(gltexture_t *table, int32_t tex, Build &&build)
+{
+	const int32_t brightmap = R_GetTextureBrightmap(tex);
+	if (brightmap <= 0 || static_cast<std::size_t>(brightmap) >= gl_numtextures)
+		return;
+	gltexture_t *bright = &table[brightmap];
+	if (Unbuilt(bright->mipmap))
+		build(brightmap, bright, true);
+	bright->mipmap.flags |= GLTEXF_BRIGHTMAP;
+	Finish(bright->mipmap);
+}
+} // namespace
 
 gltexture_t *HWR_GetTexture(int32_t tex, int32_t basetex)
 {
@@ -465,16 +611,57 @@ gltexture_t *HWR_GetTexture(int32_t tex, int32_t basetex)
 	if (Unbuilt(record->mipmap))
 		HWR_GenerateTexture(tex, record, !R_TextureCanRemap(basetex));
 	Finish(record->mipmap);
-	const int32_t brightmap = R_GetTextureBrightmap(tex);
-	if (brightmap > 0 && static_cast<std::size_t>(brightmap) < gl_numtextures)
-	{
-		gltexture_t *bright = &gl_textures[brightmap];
-		if (Unbuilt(bright->mipmap))
-			HWR_GenerateTexture(brightmap, bright, true);
-		bright->mipmap.flags |= GLTEXF_BRIGHTMAP;
-		Finish(bright->mipmap);
-	}
+	FinishBrightmap(gl_textures, tex, HWR_GenerateTexture);
 	return record;
+}
+
+void HWR_CacheTextureAsFlat(gltexture_t *record, int32_t tex, bool noencore)
+{
+	if (!record || tex < 0 || tex >= numtextures || !textures[tex])
+		return;
+	glmiplevel_t &image = record->mipmap;
+	FreePixels(image);
+	image.format = GLTEX_PALETTE8;
+	image.flags = kWallFlags;
+	image.width = static_cast<uint16_t>(std::max<int16_t>(textures[tex]->width, 1));
+	image.height = static_cast<uint16_t>(std::max<int16_t>(textures[tex]->height, 1));
+	uint8_t *block = MakeBlock(image);
+	if (textures[tex]->width <= 0 || textures[tex]->height <= 0)
+		return; // an empty texture stays one empty texel
+	auto *flat = static_cast<uint8_t *>(Picture_TextureToFlat(static_cast<std::size_t>(tex)));
+	if (!flat)
+		return;
+	// Every byte goes through the light table, the empty 255 with the rest.
+	const uint8_t *light = LightTable(noencore);
+	const std::size_t pixels = std::size_t{image.width} * image.height;
+	for (std::size_t i = 0; i < pixels; i++)
+		block[i] = light ? light[flat[i]] : flat[i];
+	Z_Free(flat);
+}
+
+void HWR_GetLevelFlat(const levelflat_t *flat, bool noencore)
+{
+	if (!flat)
+		return;
+	if (flat->type == LEVELFLAT_FLAT)
+	{
+		HWR_GetRawFlat(flat->baselumpnum, noencore);
+		return;
+	}
+	if (flat->type != LEVELFLAT_TEXTURE)
+	{
+		HWR_SetCurrentTexture(nullptr);
+		return;
+	}
+	const int32_t tex = flat->texturenum;
+	if (tex <= 0 || !gl_flats || static_cast<std::size_t>(tex) >= gl_numtextures)
+		return;
+	gltexture_t *record = &gl_flats[tex];
+	if (Unbuilt(record->mipmap))
+		HWR_CacheTextureAsFlat(record, tex, noencore);
+	Finish(record->mipmap);
+	FinishBrightmap(gl_flats, tex,
+		[](int32_t n, gltexture_t *bright, bool plain) { HWR_CacheTextureAsFlat(bright, n, plain); });
 }
 
 void HWR_GetRawFlat(int32_t lump, bool noencore)

@@ -5,14 +5,17 @@
 #include <new>
 #include <utility>
 
+#include "core/z_zone.h"
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
+#include "render/r_draw.h"
 #include "resources/r_patch.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
+#include "state/g_state.h"
 
 namespace
 {
@@ -22,6 +25,8 @@ constexpr uint8_t softwaretranstogl_lo[11] = {0, 12, 24, 36, 48, 60, 71, 83, 95,
 constexpr uint8_t softwaretranstogl_hi[11] = {0, 51, 102, 153, 204, 255, 255, 255, 255, 255, 255};
 
 constexpr uint32_t kUntextured = POLY_NOTEXTURE | POLY_MODULATED | POLY_NODEPTHTEST;
+// The palette's black, around a view narrower than the screen.
+constexpr int32_t kBorderColour = 31;
 
 bool DriverStarted()
 {
@@ -364,6 +369,106 @@ void HWR_DrawFlatFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flatlu
 	DrawQuad(quad, nullptr, POLY_NODEPTHTEST);
 }
 
+namespace
+{
+// The screen's stretch over the 320 x 200 base grid, per axis.
+float BaseScaleX()
+{
+	return static_cast<float>(vid.width) / 320.0f;
+}
+float BaseScaleY()
+{
+	return static_cast<float>(vid.height) / 200.0f;
+}
+
+// A border piece at base position (px, py), stretched as the screen is.
+void DrawBorderPatch(int32_t slot, int32_t px, int32_t py)
+{
+	const lumpnum_t lump = viewborderlump[slot];
+	if (lump == LUMPERROR)
+		return;
+	patch_t *patch = W_CachePatchNum(lump, ZT_HUDGFX);
+	if (!patch || patch->width <= 0 || patch->height <= 0)
+		return;
+	HWR_GetPatch(patch);
+	if (!patch->hardware)
+		return;
+	const float hs = BaseScaleX(), vs = BaseScaleY();
+	const float x = static_cast<float>(px - patch->leftoffset) * hs, y = static_cast<float>(py - patch->topoffset) * vs;
+	const float w = static_cast<float>(patch->width) * hs, h = static_cast<float>(patch->height) * vs;
+	const glpicture_t &picture = *patch->hardware;
+	FPolyVertex quad[4] = {Pixel(x, y, 0, 0), Pixel(x + w, y, picture.extent_s, 0),
+		Pixel(x + w, y + h, picture.extent_s, picture.extent_t), Pixel(x, y + h, 0, picture.extent_t)};
+	DrawQuad(quad, nullptr, POLY_TRANSLUCENT | POLY_NODEPTHTEST);
+}
+
+// The background around the view, in base units: no archive names a border
+// flat, so it is the palette's black.
+void FillBorder(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+	if (w > 0 && h > 0)
+		HWR_DrawFill(x, y, w, h, kBorderColour);
+}
+} // namespace
+
+void HWR_DrawViewBorder(int32_t lines)
+{
+	// Split views tile the whole screen: only a lone view drawn narrower than
+	// the screen has a border.
+	if (!DriverStarted() || r_splitscreen > 0 || gl_viewwidth <= 0 || gl_viewheight <= 0 ||
+		gl_viewwidth >= static_cast<float>(vid.width) || vid.width <= 0 || vid.height <= 0)
+		return;
+	if (lines <= 0)
+		lines = 200;
+	const float hs = BaseScaleX(), vs = BaseScaleY();
+	const auto base = [](float value, float scale) { return static_cast<int32_t>(value / scale); };
+	const int32_t bw = base(gl_viewwidth, hs), bh = base(gl_viewheight, vs);
+	const int32_t top = base(gl_baseviewwindowy, vs), side = base(gl_baseviewwindowx, hs);
+
+	FillBorder(0, 0, 320, std::min(top, lines));
+	if (top < lines)
+	{
+		FillBorder(0, top, side, std::min(lines - top, bh));
+		FillBorder(side + bw, top, side, std::min(lines - top, bh));
+	}
+	if (top + bh < lines)
+		FillBorder(0, top + bh, 320, 200);
+
+	const int32_t wx = (320 - bw) >> 1, wy = bw == 320 ? 0 : top;
+	if (lines > wy - 8)
+		for (int32_t i = 0; i < bw; i += 8)
+			DrawBorderPatch(BRDR_T, wx + i, wy - 8);
+	if (lines > wy + bh)
+		for (int32_t i = 0; i < bw; i += 8)
+			DrawBorderPatch(BRDR_B, wx + i, wy + bh);
+	if (lines > wy)
+		for (int32_t j = 0; j < bh && wy + j < lines; j += 8)
+		{
+			DrawBorderPatch(BRDR_L, wx - 8, wy + j);
+			DrawBorderPatch(BRDR_R, wx + bw, wy + j);
+		}
+	if (lines > wy - 8)
+	{
+		DrawBorderPatch(BRDR_TL, wx - 8, wy - 8);
+		DrawBorderPatch(BRDR_TR, wx + bw, wy - 8);
+	}
+	if (lines > wy + bh)
+	{
+		DrawBorderPatch(BRDR_BL, wx - 8, wy + bh);
+		DrawBorderPatch(BRDR_BR, wx + bw, wy + bh);
+	}
+}
+
+void HWR_drawAMline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour)
+{
+	if (!DriverStarted() || !hwdriver.slots[HW_SLOT_Draw2DLine])
+		return;
+	F2DPoint from{static_cast<float>(x1) / HalfWidth() - 1, 1 - static_cast<float>(y1) / HalfHeight()};
+	F2DPoint to{static_cast<float>(x2) / HalfWidth() - 1, 1 - static_cast<float>(y2) / HalfHeight()};
+	const RGBA_t entry = pLocalPalette ? pLocalPalette[colour & 0xFF] : RGBA_t{0, 0, 0, 0xFF};
+	HWD(Draw2DLine)(&from, &to, entry);
+}
+
 uint8_t *HWR_GetScreenshot()
 {
 	if (!DriverStarted() || vid.width <= 0 || vid.height <= 0)
@@ -375,4 +480,5 @@ uint8_t *HWR_GetScreenshot()
 }
 
 const v_hw2d_t hwr_2d = {HWR_DrawFill, HWR_DrawFadeFill, HWR_DrawConsoleFill, HWR_DrawDiag, HWR_FadeScreenMenuBack,
-	HWR_DrawCustomFadeScreen, HWR_DrawConsoleBack, HWR_DrawTutorialBack, HWR_EncoreInvertScreen, HWR_DrawFlatFill};
+	HWR_DrawCustomFadeScreen, HWR_DrawConsoleBack, HWR_DrawTutorialBack, HWR_EncoreInvertScreen, HWR_DrawFlatFill,
+	HWR_DrawViewBorder, HWR_drawAMline};

@@ -9,6 +9,7 @@ struct patch_t;
 struct glremap_t;
 struct texture_t;
 struct texturepatch_t;
+struct levelflat_t;
 
 // One texture of a picture as the driver sees it; data stays null until the
 // renderer made it, downloaded is the OpenGL name (0 while not uploaded).
@@ -67,10 +68,20 @@ void HWR_ClearAllTextures();
 // uploaded, and makes it current in the driver.
 gltexture_t *HWR_GetTexture(int32_t tex, int32_t basetex);
 void HWR_GetRawFlat(int32_t lump, bool noencore);
+// Makes current the image of a level flat (a flat lump, or a texture as an
+// 8-bit flat through the light table) and its brightmap.
+void HWR_GetLevelFlat(const levelflat_t *flat, bool noencore);
+// Fills a flat record from texture tex as an 8-bit flat.
+void HWR_CacheTextureAsFlat(gltexture_t *record, int32_t tex, bool noencore);
 void HWR_GetPatch(patch_t *patch);
 // The patch's image made through colormap (null or the base light table: the plain image).
 void HWR_GetMappedPatch(patch_t *patch, const uint8_t *colormap);
 void HWR_GetFadeMask(int32_t lump);
+// Places a patch of a texture into texture-sized 16-bit texels in index space
+// (0x100 | index where drawn), column after column (texel x, y at x * height
+// + y), as the composition of RGBA textures without blending does.
+void HWR_PlacePatchIndices(uint16_t *texels, const texture_t &texture, const texturepatch_t &placement,
+	const patch_t &patch);
 // Composes wall texture n into its record (the cache's first step of HWR_GetTexture).
 void HWR_GenerateTexture(int32_t n, gltexture_t *record, bool noencore);
 // The image builders the fetches use, from the lump's bytes: a raw flat

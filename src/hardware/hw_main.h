@@ -39,6 +39,11 @@ void HWR_DrawTutorialBack(uint32_t colour, int32_t boxheight);
 void HWR_EncoreInvertScreen();
 // A flat tiled over a rectangle of base units, in step with the base grid.
 void HWR_DrawFlatFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flatlump);
+// The background and border pieces around a view narrower than the screen,
+// over the top lines base rows (0: all).
+void HWR_DrawViewBorder(int32_t lines);
+// An automap line between two screen pixels in a palette colour.
+void HWR_drawAMline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
 // Those calls as the 2D front end takes them.
 extern const v_hw2d_t hwr_2d;
 

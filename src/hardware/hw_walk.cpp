@@ -68,16 +68,16 @@ FlatTexture BindLevelFlat(const levelflat_t *flat, bool noencore)
 		const uint16_t side = R_FlatDimensionsFromLumpSize(W_LumpLength(static_cast<lumpnum_t>(flat->baselumpnum)));
 		out.w = out.h = side;
 		out.mask = side - 1;
-		HWR_GetRawFlat(flat->baselumpnum, noencore);
+		HWR_GetLevelFlat(flat, noencore);
 		return out;
 	}
 	out.raw = false;
-	if (flat->type == LEVELFLAT_TEXTURE && flat->texturenum >= 0 && flat->texturenum < numtextures && textures &&
+	if (flat->type == LEVELFLAT_TEXTURE && flat->texturenum > 0 && flat->texturenum < numtextures && textures &&
 		textures[flat->texturenum])
 	{
 		out.w = textures[flat->texturenum]->width;
 		out.h = textures[flat->texturenum]->height;
-		HWR_GetTexture(flat->texturenum, flat->basetexturenum);
+		HWR_GetLevelFlat(flat, noencore);
 		return out;
 	}
 	if (flat->width && flat->height)

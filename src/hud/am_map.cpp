@@ -52,6 +52,8 @@ struct Canvas
 {
 	int32_t width = 0, height = 0;
 	uint8_t *pixels = nullptr;
+	// The legacy renderer's line drawer, in place of the pixels.
+	void (*line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) = nullptr;
 	double x = 0, y = 0; // the window's lower left corner, map units
 	double scale = 1;    // pixels a map unit
 };
@@ -103,11 +105,16 @@ void DrawLine(const Canvas &canvas, double x1, double y1, double x2, double y2, 
 	double bx = (x2 - canvas.x) * canvas.scale, by = canvas.height - (y2 - canvas.y) * canvas.scale;
 	if (Outcode(canvas, ax, ay) & Outcode(canvas, bx, by))
 		return;
-	// Bresenham from end to end, pixels outside the canvas skipped.
 	const auto whole = [](double v) {
 		const auto t = static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
 		return t - (v < t ? 1 : 0);
 	};
+	if (canvas.line)
+	{
+		canvas.line(whole(ax), whole(ay), whole(bx), whole(by), colour);
+		return;
+	}
+	// Bresenham from end to end, pixels outside the canvas skipped.
 	int32_t px = whole(ax), py = whole(ay);
 	const int32_t qx = whole(bx), qy = whole(by);
 	const int32_t dx = std::abs(qx - px), dy = -std::abs(qy - py);
@@ -520,8 +527,13 @@ void AM_Drawer()
 {
 	if (!automapactive || !screens[0] || vid.width != am.canvas.width || vid.height != am.canvas.height)
 		return;
+	const v_hw2d_t *hw = rendermode == render_opengl ? v_hooks.hw_2d : nullptr;
+	am.canvas.line = hw ? hw->am_line : nullptr;
 	am.canvas.pixels = screens[0];
-	std::fill(screens[0], screens[0] + static_cast<std::size_t>(vid.width) * vid.height, uint8_t{kBackground});
+	if (am.canvas.line)
+		V_DrawFill(0, 0, vid.width, vid.height, kBackground | V_NOSCALESTART);
+	else
+		std::fill(screens[0], screens[0] + static_cast<std::size_t>(vid.width) * vid.height, uint8_t{kBackground});
 	if (am.grid)
 	{
 		const double step = 128, ox = FixedToFloat(bmaporgx), oy = FixedToFloat(bmaporgy);

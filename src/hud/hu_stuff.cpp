@@ -419,9 +419,15 @@ void HU_Erase()
 	{
 		EraseSoftwareBorder(lines);
 		con_hudupdate = 0;
+		return;
 	}
-	// Stand-in (legacy renderer): its view border is not redrawn; its 2D drawing brings the border for the
-	// second-frame count and keeps the HUD-update request for one more frame after a change.
+	const v_hw2d_t *hw = rendermode == render_opengl ? v_hooks.hw_2d : nullptr;
+	if (!hw || !hw->view_border)
+		return;
+	// The legacy frame is drawn anew each time: the rows the console left the
+	// frame before are redrawn, and once more on the frame after a change.
+	hw->view_border(bordererase.secondframelines);
+	con_hudupdate = changed ? 1 : 0;
 }
 
 songcredit_t cursongcredit;

@@ -109,6 +109,9 @@ struct v_hw2d_t
 	void (*prompt_back)(uint32_t colour, int32_t boxheight);
 	void (*encore_invert)();
 	void (*flat_fill)(int32_t x, int32_t y, int32_t w, int32_t h, int32_t flatlump);
+	void (*view_border)(int32_t lines); // the top lines base rows around the view (0: all)
+	// An automap line between two screen pixels in a palette colour.
+	void (*am_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
 };
 
 // What the drawing calls need of the modules above the screen. The HUD's and

@@ -52,7 +52,11 @@ hwfunc_t Recorder<HW_SLOT_SetPalette>::Function()
 }
 hwfunc_t Recorder<HW_SLOT_Draw2DLine>::Function()
 {
-	return reinterpret_cast<hwfunc_t>(+[](F2DPoint *, F2DPoint *, RGBA_t) { Note("Draw2DLine"); });
+	return reinterpret_cast<hwfunc_t>(+[](F2DPoint *from, F2DPoint *to, RGBA_t colour) {
+		Note("Draw2DLine");
+		recorded.back().vertices = {from->x, from->y, to->x, to->y};
+		recorded.back().colour = {colour.red, colour.green, colour.blue, colour.alpha};
+	});
 }
 hwfunc_t Recorder<HW_SLOT_DrawPolygon>::Function()
 {

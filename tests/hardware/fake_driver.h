@@ -18,7 +18,8 @@ struct DriverCall
 	std::string text;              // a text argument (LoadCustomShader)
 	// DrawPolygon: x, y, s, t of each vertex, then the surface's colour
 	// (nothing when it had no surface); DrawIndexedTriangles: the same of
-	// each index's vertex, three to a triangle; SetTransform: x, y, z, the pitch and yaw angles, flip and mirror.
+	// each index's vertex, three to a triangle; Draw2DLine: x, y of both ends; SetTransform: x, y, z, the pitch and yaw
+	// angles, flip and mirror.
 	std::vector<float> vertices;
 	// (DrawModel: the surface's colour, then its light level and polygon flags.)
 	std::vector<int> colour;

@@ -19,6 +19,8 @@
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 #include "resources/wad_test_util.h"
+#include "support/scoped_value.h"
+#include "world/r_defs.h"
 
 namespace unity_hardware_hw_cache_test
 {
@@ -208,6 +210,60 @@ TEST_F(LegacyCache, RawFlatsTakeTheSideOfTheirSizeAndAnOddOneIsPaddedTo64)
 		EXPECT_EQ(pixels[0], 7);
 		EXPECT_EQ(pixels[std::size_t{c.side} * c.side - 1], c.size >= 4096 ? 7 : 0) << c.name;
 	}
+}
+
+TEST_F(LegacyCache, ATextureAsALevelFlatIsAn8BitFlatThroughItsLightTable)
+{
+	LoadTextures(
+		WadBuilder()
+			.Lump("COLS", Striped(2, 4, 10))
+			.Lump("TEXTURES",
+				yrvo::fixtures::TexturesLump({{"NOTHING", 4, 4, {{"COLS", 0, 0}}}, {"FLOOR", 4, 4, {{"COLS", 0, 0}}}}))
+			.Build());
+	// The base table adds one, its Encore copy two; the empty 255 goes through as well.
+	std::vector<uint8_t> lights(8192 * 2);
+	for (std::size_t i = 0; i < lights.size(); i++)
+		lights[i] = static_cast<uint8_t>(i % 256 + (i < 8192 ? 1 : 2));
+	colormaps = lights.data();
+	levelflat_t flat{};
+	flat.type = LEVELFLAT_TEXTURE;
+	flat.texturenum = flat.basetexturenum = R_CheckTextureNumForName("FLOOR");
+	ASSERT_GT(flat.texturenum, 0) << "texture 0 stands for none";
+
+	HWR_GetLevelFlat(&flat, true);
+	const glmiplevel_t &image = gl_flats[flat.texturenum].mipmap;
+	EXPECT_EQ(image.format, GLTEX_PALETTE8);
+	EXPECT_EQ(image.flags, 0x13u);
+	EXPECT_EQ(image.width, 4);
+	const auto *pixels = static_cast<const uint8_t *>(image.data);
+	ASSERT_NE(pixels, nullptr);
+	EXPECT_EQ(pixels[0], 11);
+	EXPECT_EQ(pixels[1], 12);
+	EXPECT_EQ(pixels[2], 0) << "no patch pixel: 255 through the table";
+	EXPECT_NE(image.downloaded, 0u);
+	EXPECT_EQ(gl_textures[flat.texturenum].mipmap.data, nullptr) << "not the wall texture's record";
+
+	// Built once; a new build follows the level's Encore table.
+	driver_.Clear();
+	HWR_GetLevelFlat(&flat, true);
+	EXPECT_EQ(driver_.Calls("SetTexture").size(), 1u) << "only made current";
+	uint8_t remap[256] = {};
+	yrvo::test::Scoped<uint8_t *> encore(encoremap, remap);
+	HWR_FreeMapTextures();
+	HWR_LoadMapTextures(numtextures);
+	HWR_GetLevelFlat(&flat, false);
+	EXPECT_EQ(static_cast<const uint8_t *>(gl_flats[flat.texturenum].mipmap.data)[0], 12);
+
+	// Texture 0 and no flat bind nothing; a flat of no kind unbinds the texture.
+	driver_.Clear();
+	flat.texturenum = 0;
+	HWR_GetLevelFlat(&flat, true);
+	HWR_GetLevelFlat(nullptr, true);
+	EXPECT_TRUE(driver_.Calls("SetTexture").empty());
+	flat.type = LEVELFLAT_NONE;
+	HWR_GetLevelFlat(&flat, true);
+	ASSERT_EQ(driver_.Calls("SetTexture").size(), 1u);
+	EXPECT_EQ(driver_.Calls("SetTexture")[0].texture, nullptr);
 }
 
 TEST_F(LegacyCache, AColormappedPatchIsACopyRedrawnWhenItsTableChanges)

@@ -4,15 +4,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "fixtures/node_writer.h"
 #include "hardware/fake_driver.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "resources/picture_test_util.h"
 #include "screen/screen.h"
 #include "sdl/i_video.h"
+#include "state/g_state.h"
+#include "hud/am_map.h"
+#include "hud/hu_stuff.h"
+#include "render/r_draw.h"
+#include "resources/w_wad.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace unity_hardware_hw_draw_test
@@ -233,6 +243,70 @@ TEST_F(Legacy2D, BackingsCoverTheirShareOfTheScreen)
 	V_DrawFadeScreen(31, 5);
 	ASSERT_EQ(Polygons().size(), 1u);
 	EXPECT_EQ(Polygons()[0].colour[3], 127);
+}
+
+TEST_F(Legacy2D, TheViewBorderFillsAroundANarrowViewDownToTheRowsAsked)
+{
+	yrvo::test::Scoped<float> width(gl_viewwidth, 240), height(gl_viewheight, 160);
+	yrvo::test::Scoped<float> left(gl_baseviewwindowx, 40), top(gl_baseviewwindowy, 20);
+	lumpnum_t saved[8];
+	std::copy(std::begin(viewborderlump), std::end(viewborderlump), saved);
+	std::fill(std::begin(viewborderlump), std::end(viewborderlump), LUMPERROR);
+	const auto rects = [&](int32_t lines) {
+		driver_.Clear();
+		HWR_DrawViewBorder(lines);
+		std::vector<std::vector<float>> out;
+		for (const DriverCall &call : Polygons())
+		{
+			const auto px = [](float x) { return std::round((x + 1) * 160); };
+			const auto py = [](float y) { return std::round((1 - y) * 100); };
+			out.push_back({px(call.vertices[0]), py(call.vertices[1]), px(call.vertices[8]), py(call.vertices[9])});
+		}
+		return out;
+	};
+	using Rects = std::vector<std::vector<float>>;
+	// Thirty rows: the strip above the view and the two side strips beside its first ten rows.
+	EXPECT_EQ(rects(30), (Rects{{0, 0, 320, 20}, {0, 20, 40, 30}, {280, 20, 320, 30}}));
+	// All rows: the sides whole and the strip below, cut at the screen's bottom.
+	EXPECT_EQ(rects(0), (Rects{{0, 0, 320, 20}, {0, 20, 40, 180}, {280, 20, 320, 180}, {0, 180, 320, 200}}));
+	EXPECT_THAT(Polygons()[0].colour, ElementsAre(31, 224, 31 * 37 % 256, 255)) << "the border's black";
+	// Split views tile the screen; a view as wide as the screen or none at all has no border.
+	{
+		yrvo::test::Scoped<uint8_t> split(r_splitscreen, 1);
+		EXPECT_TRUE(rects(0).empty());
+	}
+	gl_viewwidth = 0;
+	EXPECT_TRUE(rects(0).empty());
+	gl_viewwidth = 320;
+	EXPECT_TRUE(rects(0).empty());
+	std::copy(std::begin(saved), std::end(saved), viewborderlump);
+}
+
+TEST_F(Legacy2D, AnAutomapLineGoesToTheDriverBetweenItsPixelsInItsColour)
+{
+	HWR_drawAMline(0, 0, 160, 200, 7);
+	const std::vector<DriverCall> lines = driver_.Calls("Draw2DLine");
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_THAT(lines[0].vertices, ElementsAre(FloatEq(-1), FloatEq(1), FloatEq(0), FloatEq(-1)));
+	EXPECT_THAT(lines[0].colour, ElementsAre(7, 248, 259 % 256, 255));
+}
+
+TEST_F(Legacy2D, TheAutomapDrawsItsLinesThroughTheDriverAndLeavesTheSoftwareScreen)
+{
+	LoadMap(yrvo::fixtures::SplitRoom());
+	std::vector<uint8_t> screen(320 * 200, 7);
+	yrvo::test::Scoped<uint8_t *> shown(screens[0], screen.data());
+	AM_Start();
+	driver_.Clear();
+	AM_Drawer();
+	AM_Reset();
+	EXPECT_FALSE(driver_.Calls("Draw2DLine").empty()) << "the room's walls";
+	// The background is a fill of the whole screen in pixels.
+	ASSERT_FALSE(Polygons().empty());
+	EXPECT_THAT(Polygons()[0].vertices,
+		ElementsAre(FloatEq(-1), FloatEq(1), 0, 0, FloatEq(1), FloatEq(1), 0, 0, FloatEq(1), FloatEq(-1), 0, 0,
+			FloatEq(-1), FloatEq(-1), 0, 0));
+	EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](uint8_t p) { return p == 7; }));
 }
 
 TEST_F(Legacy2D, TheFrameIsReadBackAsRgbRowsOfTheScreensSize)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "console/con_display.h"
 #include "console/console.h"
@@ -14,6 +15,7 @@
 #include "render/r_main.h"
 #include "screen/screen.h"
 #include "screen/screen_test_util.h"
+#include "screen/v_video.h"
 #include "sdl/i_video.h"
 #include "support/scoped_value.h"
 
@@ -97,6 +99,36 @@ TEST_F(BorderErase, NothingIsErasedWhereNoBorderShowsOrNothingChanged)
 	con_hudupdate = 1;
 	HU_Erase();
 	EXPECT_EQ(At(0, 0), kDrawn) << "only the software renderer draws on this screen";
+}
+
+// What the legacy renderer was asked to redraw, one entry a call.
+std::vector<int32_t> legacyborders;
+
+TEST_F(BorderErase, TheLegacyRendererRedrawsItsBorderForTheRowsOfTheFrameBefore)
+{
+	yrvo::test::Scoped<rendermode_t> legacy(rendermode, render_opengl);
+	v_hw2d_t hw{};
+	hw.view_border = [](int32_t lines) { legacyborders.push_back(lines); };
+	yrvo::test::Scoped<const v_hw2d_t *> hook(v_hooks.hw_2d, &hw);
+	legacyborders.clear();
+
+	con_clearlines = 30;
+	HU_Erase();
+	EXPECT_EQ(legacyborders, std::vector<int32_t>{0}) << "the count before the change: the whole border";
+	EXPECT_EQ(con_hudupdate, 1) << "a change asks for one more frame";
+	con_clearlines = 0;
+	HU_Erase();
+	HU_Erase();
+	EXPECT_EQ(legacyborders, (std::vector<int32_t>{0, 30, 30})) << "the rows the console covered, twice";
+	EXPECT_EQ(con_hudupdate, 0);
+	HU_Erase();
+	EXPECT_EQ(legacyborders.size(), 3u) << "nothing changed and nothing asked";
+	EXPECT_EQ(At(0, 0), kDrawn) << "the software screen is left alone";
+
+	viewwidth = vid.width, viewwindowx = 0;
+	con_hudupdate = 1;
+	HU_Erase();
+	EXPECT_EQ(legacyborders.size(), 3u) << "a view as wide as the screen has no border";
 }
 
 } // namespace
