@@ -378,9 +378,10 @@ TEST(MasterServerAnswers, ListLinesAreCheckedCutAndTerminated)
 {
 	struct Case
 	{
-		const char *body;
+		std::string_view body;
 		std::vector<std::string> entries; // "ip|port|name"
 	};
+	using namespace std::string_view_literals;
 	const Case cases[] = {
 		{"", {}},
 		{"10.0.0.1 5029 Race one\r\n10.0.0.2 1 \n", {"10.0.0.1|5029|Race one", "10.0.0.2|1|"}},
@@ -388,6 +389,8 @@ TEST(MasterServerAnswers, ListLinesAreCheckedCutAndTerminated)
 		{"10.0.0.1\n10.0.0.1 123456 x\nrm;-rf 5 x\n10.0.0.9 7 ok", {"10.0.0.9|7|ok"}},
 		{"1234567890.1234567890 5 x\n", {"1234567890.1234|5|x"}},
 		{"10.0.0.1 5 tab\there\x01\n", {"10.0.0.1|5|tab here "}},
+		// A zero byte inside a name is a blank too; an address or a port run into another character is no field.
+		{"10.0.0.1 5 a\0b\n10.0.0.1 5x y\n10.0.0.1;x 5 y\n10.0.0.1 5\x01 y\n"sv, {"10.0.0.1|5|a b"}},
 	};
 	for (const Case &c : cases)
 	{
