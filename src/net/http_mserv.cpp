@@ -262,7 +262,8 @@ bool ReadServerLine(std::string_view line, msg_server_t &entry)
 	const std::size_t port = CopyRun(entry.port, sizeof entry.port, after, PORT_CHARACTERS);
 	if (port == 0 || port > 5 || (port < after.size() && after[port] != ' '))
 		return false;
-	const std::string_view name = port < after.size() ? after.substr(port + 1) : std::string_view();
+	// (Within after even when empty: a view without data would hand memcpy a null pointer.)
+	const std::string_view name = after.substr(std::min(port + 1, after.size()));
 	CopyServerName(entry.name, name);
 	return true;
 }
