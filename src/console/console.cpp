@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "console/con_hold.h"
 #include "console/cvar_table.h"
@@ -19,6 +20,21 @@
 
 uint32_t cht_debug = 0;
 uint8_t refreshdirmenu = 0;
+
+namespace
+{
+// The add-ons menu's bits belong to the main thread, which loads files and
+// clears them. Alerts printed on worker threads (the master-server requests)
+// print the same text and leave the bits alone: an unlocked change of them
+// there could undo the loader's.
+const std::thread::id bits_thread = std::this_thread::get_id();
+
+void MarkAlert(uint8_t bit)
+{
+	if (std::this_thread::get_id() == bits_thread)
+		refreshdirmenu |= bit;
+}
+} // namespace
 
 void CON_ResetFlags()
 {
@@ -372,14 +388,14 @@ void CONS_Alert(alerttype_t level, const char *format, ...)
 			"\x80 ");
 		break;
 	case ALERT_WARNING:
-		refreshdirmenu |= REFRESHDIR_WARNING;
+		MarkAlert(REFRESHDIR_WARNING);
 		CONS_Printf("%s",
 			"\x82"
 			"WARNING:"
 			"\x80 ");
 		break;
 	case ALERT_ERROR:
-		refreshdirmenu |= REFRESHDIR_ERROR;
+		MarkAlert(REFRESHDIR_ERROR);
 		CONS_Printf("%s",
 			"\x85"
 			"ERROR:"

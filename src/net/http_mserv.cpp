@@ -226,22 +226,45 @@ constexpr std::array<bool, 256> CharacterTable(std::string_view allowed)
 constexpr auto HOST_CHARACTERS = CharacterTable("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.:-[]");
 constexpr auto PORT_CHARACTERS = CharacterTable("0123456789");
 
-// Copies text into a field of width bytes, cut and terminated, when it is
-// not empty, at most limit long and every character of it is allowed.
-bool CopyChecked(char *field, std::size_t width, std::string_view text, const std::array<bool, 256> &allowed,
-	std::size_t limit = SIZE_MAX)
+// Copies the run of allowed characters that text begins with into a field of
+// width bytes, cut and terminated; the run's length.
+std::size_t CopyRun(char *field, std::size_t width, std::string_view text, const std::array<bool, 256> &allowed)
 {
-	if (text.empty() || text.size() > limit)
+	std::size_t run = 0;
+	while (run < text.size() && allowed[static_cast<unsigned char>(text[run])])
+		run++;
+	CopyField(field, width, text.substr(0, run));
+	return run;
+}
+
+// The name as the browser shows it, into the whole field: cut, control bytes
+// as blanks, zeros after it. (A fixed width: the compiler checks many bytes at once.)
+void CopyServerName(char (&field)[sizeof msg_server_t::name], std::string_view name)
+{
+	char text[sizeof field] = {};
+	const std::size_t length = std::min(name.size(), sizeof text - 1);
+	std::memcpy(text, name.data(), length);
+	for (char &c : text)
+		c = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+	std::memset(text + length, 0, sizeof text - length);
+	std::memcpy(field, text, sizeof text);
+}
+
+// A list line "ADDRESS PORT NAME" into entry: false unless the address and
+// the port are there, each a run of its characters ending at a blank (the
+// port may end the line) and the port at most five digits.
+bool ReadServerLine(std::string_view line, msg_server_t &entry)
+{
+	const std::size_t address = CopyRun(entry.ip, sizeof entry.ip, line, HOST_CHARACTERS);
+	if (address == 0 || address == line.size() || line[address] != ' ')
 		return false;
-	const std::size_t kept = std::min(text.size(), width - 1);
-	for (std::size_t i = 0; i < text.size(); i++)
-	{
-		if (!allowed[static_cast<unsigned char>(text[i])])
-			return false;
-		if (i < kept)
-			field[i] = text[i];
-	}
-	field[kept] = '\0';
+	const std::string_view after = line.substr(address + 1);
+	const std::size_t port = CopyRun(entry.port, sizeof entry.port, after, PORT_CHARACTERS);
+	if (port == 0 || port > 5 || (port < after.size() && after[port] != ' '))
+		return false;
+	// (Within after even when empty: a view without data would hand memcpy a null pointer.)
+	const std::string_view name = after.substr(std::min(port + 1, after.size()));
+	CopyServerName(entry.name, name);
 	return true;
 }
 
@@ -435,26 +458,14 @@ std::size_t HMS_ParseServerList(std::string_view body, msg_server_t *list, std::
 			line.remove_suffix(1);
 		if (line.empty())
 			continue;
-		const std::size_t first = line.find(' ');
-		const std::string_view address = line.substr(0, first);
-		const std::string_view after = first == std::string_view::npos ? std::string_view() : line.substr(first + 1);
-		const std::size_t second = after.find(' ');
-		const std::string_view port = after.substr(0, second);
-		const std::string_view name = second == std::string_view::npos ? std::string_view() : after.substr(second + 1);
 		msg_server_t &entry = list[filled];
-		if (!CopyChecked(entry.ip, sizeof entry.ip, address, HOST_CHARACTERS) ||
-			!CopyChecked(entry.port, sizeof entry.port, port, PORT_CHARACTERS, 5))
+		if (!ReadServerLine(line, entry))
 		{
 			skipped++;
 			continue;
 		}
-		filled++;
 		entry.valid = 1;
-		// The name as the browser shows it: control bytes become blanks.
-		const std::size_t length = std::min(name.size(), sizeof entry.name - 1);
-		for (std::size_t i = 0; i < length; i++)
-			entry.name[i] = static_cast<unsigned char>(name[i]) < 0x20 ? ' ' : name[i];
-		entry.name[length] = '\0';
+		filled++;
 	}
 	list[filled] = {};
 	if (skipped)

@@ -21,6 +21,16 @@ int32_t ms_QueryId;
 
 namespace
 {
+int64_t WallSeconds()
+{
+	return static_cast<int64_t>(std::time(nullptr));
+}
+} // namespace
+
+int64_t (*msclock)() = WallSeconds;
+
+namespace
+{
 constexpr std::size_t RULES_SIZE = 256;
 
 std::mutex MSMutex;
@@ -28,7 +38,7 @@ std::condition_variable MSCond;
 // Every new registration or removal advances MSId: threads started for an older one do nothing.
 int32_t MSId, MSRegisteredId;
 bool MSRegistered, MSInProgress, MSUpdateAgain;
-std::time_t MSLastPing;
+int64_t MSLastPing;
 std::string MSRules;
 bool ms_rules_shown;
 // Requests under way, removals under way, and master-server changes not yet applied (the newest wins).
@@ -91,7 +101,7 @@ void Finish_registration(int32_t id)
 		std::lock_guard<std::mutex> lock(MSMutex);
 		MSRegistered = registered;
 		MSRegisteredId = id;
-		MSLastPing = std::time(nullptr);
+		MSLastPing = msclock();
 		rules = MSRules;
 		outdated = registered && id != MSId;
 	}
@@ -144,7 +154,7 @@ void Update_server_thread(int32_t id, const std::string &)
 		if (listed && HMS_update())
 		{
 			lock.lock();
-			MSLastPing = std::time(nullptr);
+			MSLastPing = msclock();
 			lock.unlock();
 			CONS_Printf("Updated master server listing.\n");
 		}
@@ -397,8 +407,8 @@ void MasterClient_Ticker()
 	int32_t id;
 	{
 		std::lock_guard<std::mutex> lock(MSMutex);
-		const std::time_t due = MSLastPing + static_cast<std::time_t>(cv_masterserver_update_rate.value) * 60;
-		if (MSRegisteredId != MSId || MSInProgress || std::time(nullptr) < due)
+		const int64_t due = MSLastPing + static_cast<int64_t>(cv_masterserver_update_rate.value) * 60;
+		if (MSRegisteredId != MSId || MSInProgress || msclock() < due)
 			return;
 		MSInProgress = true;
 		id = MSRegisteredId;
@@ -494,6 +504,7 @@ void MS_Reset()
 		ms_rules_shown = false;
 		ms_removals = ms_api_changes = ms_api_generation = 0;
 	}
+	msclock = WallSeconds;
 	{
 		std::lock_guard<std::mutex> lock(ms_QueryId_mutex);
 		ms_QueryId = 0;

@@ -45,5 +45,10 @@ struct ms_listing_t
 ms_listing_t MS_Listing();
 // Waits until every master-server request has finished.
 void MS_WaitForRequests();
-// Waits for the requests, then forgets the listing, the rules and the address (the engine's reset).
+// The seconds clock of the listing's refresh (its last successful request, and the ticker's test
+// against "masterserver_update_rate"); read by the worker threads, so replaced only while no request
+// runs. Tests replace it; the reset puts the wall clock back.
+extern int64_t (*msclock)();
+// Waits for the requests, then forgets the listing, the rules and the address, and puts the clock back (the
+// engine's reset).
 void MS_Reset();

@@ -13,6 +13,7 @@
 #include "console/con_hold.h"
 #include "console/cvar_table.h"
 #include "net/d_netxcmd.h"
+#include "resources/w_wad.h"
 
 namespace unity_console_console_output_test
 {
@@ -415,6 +416,33 @@ TEST_F(ConsoleOutput, ThreadsPrintWithoutMixingLines)
 	EXPECT_EQ(output.size(), 800u * 8);
 	for (std::size_t at = 0; at < output.size(); at += 8)
 		ASSERT_EQ(output.substr(at + 2, 6), " line\n") << at;
+}
+
+// Alerts printed on worker threads (a master-server request's error) print their text and leave the add-ons menu's
+// bits to the main thread, which sets and clears them meanwhile: none of its bits is lost.
+TEST_F(ConsoleOutput, AlertsFromOtherThreadsLeaveTheMenuBitsAlone)
+{
+	refreshdirmenu = 0;
+	testing::internal::CaptureStderr();
+	std::vector<std::thread> threads;
+	for (const alerttype_t level : {ALERT_WARNING, ALERT_ERROR})
+		threads.emplace_back([level] {
+			for (int i = 0; i < 200; i++)
+				CONS_Alert(level, "request %d failed\n", i);
+		});
+	for (int i = 0; i < 2000; i++)
+	{
+		refreshdirmenu |= REFRESHDIR_NORMAL;
+		refreshdirmenu &= static_cast<uint8_t>(~REFRESHDIR_NORMAL);
+	}
+	refreshdirmenu |= REFRESHDIR_ADDFILE;
+	for (auto &thread : threads)
+		thread.join();
+	const std::string printed = testing::internal::GetCapturedStderr();
+	EXPECT_NE(printed.find("WARNING: request 199 failed\n"), std::string::npos);
+	EXPECT_NE(printed.find("ERROR: request 199 failed\n"), std::string::npos);
+	EXPECT_EQ(refreshdirmenu, REFRESHDIR_ADDFILE);
+	refreshdirmenu = 0;
 }
 
 } // namespace

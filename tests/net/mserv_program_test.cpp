@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "console/cvar_table.h"
 #include "net/ms_double.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
@@ -60,6 +61,13 @@ TEST(MasterServerProgram, AnAdvertisedServerIsListedRenamedAndRemoved)
 	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 	EXPECT_NE(run.output.find("Master server registration successful."), std::string::npos) << run.output;
 	EXPECT_NE(ms.Requests().find("/servers/tok1/unlist?v=2.2"), std::string::npos) << ms.Requests();
+	// Each request names where it goes: neither program ever asked the built-in master server.
+	for (const std::string &output : {run.output, browser.output})
+	{
+		EXPECT_NE(output.find("HMS: connecting '" + ms.base()), std::string::npos) << output;
+		EXPECT_EQ(output.find(std::string("HMS: connecting '") + cv_masterserver.defaultvalue), std::string::npos)
+			<< output;
+	}
 }
 } // namespace
 } // namespace unity_net_mserv_program_test

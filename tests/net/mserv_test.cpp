@@ -3,6 +3,7 @@
 // failures, overlapping requests and a change of master server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -220,17 +221,56 @@ TEST_F(MasterServer, ANewMasterServerTakesTheListingOverWhileARequestRuns)
 	EXPECT_EQ(HMS_api() + "/", other.base());
 }
 
-TEST_F(MasterServer, TheTickerLeavesAFreshListingAlone)
+std::atomic<int64_t> fakenow{1000000};
+
+// With "masterserver_update_rate" 15 the ticker refreshes the listing 900 seconds after its last successful
+// request, not a second earlier, and counts the next 900 from that refresh.
+TEST_F(MasterServer, TheTickerRefreshesTheListingOnceItsMinutesHavePassed)
 {
+	fakenow = 1000000;
+	msclock = [] { return fakenow.load(); };
+	CV_Set(&cv_masterserver_update_rate, "15");
 	Host();
 	ASSERT_TRUE(MS_Listing().registered);
-	yrvo::test::Captured([] {
-		for (int i = 0; i < 35; i++)
-			MasterClient_Ticker();
-		MS_WaitForRequests();
-	});
-	EXPECT_EQ(double_.Requests().find("/update"), std::string::npos)
-		<< "not before \"masterserver_update_rate\" minutes";
+	const auto updates_at = [](int64_t seconds) {
+		fakenow = seconds;
+		yrvo::test::Captured([] {
+			for (int i = 0; i < 35; i++)
+				MasterClient_Ticker();
+			MS_WaitForRequests();
+		});
+	};
+	const auto count = [this](const std::string &path = "/update?") {
+		const std::string log = double_.Requests();
+		std::size_t requests = 0;
+		for (std::size_t at = log.find(path); at != std::string::npos; at = log.find(path, at + 1))
+			requests++;
+		return requests;
+	};
+	struct Step
+	{
+		int64_t now;
+		std::size_t updates;
+	};
+	const Step steps[] = {{1000000, 0}, {1000899, 0}, {1000900, 1}, {1000901, 1}, {1001799, 1}, {1001800, 2}};
+	for (const Step &step : steps)
+	{
+		updates_at(step.now);
+		EXPECT_EQ(count(), step.updates) << "at " << step.now - 1000000 << " s: " << double_.Requests();
+	}
+	// A refresh the master server refuses tries to register the server again; a refused registration waits the
+	// minutes again before the next try, which lists the server once more.
+	double_.Answer("status", "503 busy");
+	updates_at(1002700);
+	EXPECT_EQ(count(), 3u);
+	EXPECT_EQ(count("/register?"), 2u) << double_.Requests();
+	EXPECT_FALSE(MS_Listing().registered);
+	double_.Answer("status", "");
+	updates_at(1003599);
+	EXPECT_EQ(count("/register?"), 2u) << double_.Requests();
+	updates_at(1003600);
+	EXPECT_EQ(count("/register?"), 3u) << double_.Requests();
+	EXPECT_TRUE(MS_Listing().registered);
 }
 
 // Turning "advertise" off on a host that was never listed asks nothing of the master server and starts no worker.
@@ -338,9 +378,10 @@ TEST(MasterServerAnswers, ListLinesAreCheckedCutAndTerminated)
 {
 	struct Case
 	{
-		const char *body;
+		std::string_view body;
 		std::vector<std::string> entries; // "ip|port|name"
 	};
+	using namespace std::string_view_literals;
 	const Case cases[] = {
 		{"", {}},
 		{"10.0.0.1 5029 Race one\r\n10.0.0.2 1 \n", {"10.0.0.1|5029|Race one", "10.0.0.2|1|"}},
@@ -348,6 +389,8 @@ TEST(MasterServerAnswers, ListLinesAreCheckedCutAndTerminated)
 		{"10.0.0.1\n10.0.0.1 123456 x\nrm;-rf 5 x\n10.0.0.9 7 ok", {"10.0.0.9|7|ok"}},
 		{"1234567890.1234567890 5 x\n", {"1234567890.1234|5|x"}},
 		{"10.0.0.1 5 tab\there\x01\n", {"10.0.0.1|5|tab here "}},
+		// A zero byte inside a name is a blank too; an address or a port run into another character is no field.
+		{"10.0.0.1 5 a\0b\n10.0.0.1 5x y\n10.0.0.1;x 5 y\n10.0.0.1 5\x01 y\n"sv, {"10.0.0.1|5|a b"}},
 	};
 	for (const Case &c : cases)
 	{

@@ -162,6 +162,8 @@ void ResetDefinitions()
 void ResetEngine()
 {
 	StartEngineOnce();
+	// A master-server request a test left running prints to the console and reads its state: it ends first.
+	MS_WaitForRequests();
 	CON_ResetFlags();
 	CON_ResetDisplay();
 	CON_ResetInput();
