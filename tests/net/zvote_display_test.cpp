@@ -114,13 +114,13 @@ TEST(PlayersMeetAVote, TwoPlayersSkipTheLevelTogetherOnAllThreeMachines)
 	x.Focus(windows[1]);
 	x.KeyRepeat(false);
 	bool voted = false;
-	for (const auto end = std::chrono::steady_clock::now() + Scaled(20s);
+	for (const auto end = std::chrono::steady_clock::now() + Scaled(16s);
 		 !voted && std::chrono::steady_clock::now() < end;)
 	{
 		x.KeyDown("z");
-		voted = Waited([&] { return serverRan("SETZVOTE"); }, Scaled(2s));
+		voted = Waited([&] { return serverRan("SETZVOTE"); }, Scaled(3s));
 		x.KeyUp("z");
-		std::this_thread::sleep_for(Scaled(200ms));
+		std::this_thread::sleep_for(Scaled(700ms)); // long enough for a tic of a slow frame to see the release
 	}
 	x.KeyRepeat(true);
 	ASSERT_TRUE(voted) << "holding the vote button cast no vote\n" << second.output();
