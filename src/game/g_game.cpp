@@ -571,6 +571,7 @@ gameflowhooks_t gameflowhooks = {
 	[] {},
 	[] {},
 	[] {},
+	nullptr,
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;

@@ -361,6 +361,7 @@ struct gameflowhooks_t
 	void (*reset_ceremony)();                          // at every level load, before the map loads
 	void (*vote_ticker)();                             // the map vote's tic
 	void (*vote_drawer)();
+	void (*teams_tic)(); // the host's autobalance and team scramble moves, each level tic
 };
 extern gameflowhooks_t gameflowhooks;
 

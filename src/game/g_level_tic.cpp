@@ -83,6 +83,8 @@ void LevelClock(bool run)
 {
 	if (!g_fast_forward)
 		timeinmap++;
+	if (gameflowhooks.teams_tic)
+		gameflowhooks.teams_tic();
 	if (run)
 		G_RunLevelTimers();
 }

@@ -1,6 +1,7 @@
 // Change handlers of player and game-rule settings that travel as net commands. Each runs on every machine: a rule
 // that cannot change the running round says it will apply next round; one that applies at once says it has been set.
 #include "net/d_netcmd.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netcmd_identity.h"
 #include "net/d_netcmd_rules.h"
 
@@ -49,7 +50,7 @@ void ItemFinder_OnChange()
 	CV_StealthSetValue(&cv_itemfinder, 0);
 }
 
-// Stand-in (netplay): does nothing; the real one changes the number of local split-screen players.
+// Nothing to do on a change: the menus and the start-up read the number of local players when they need it.
 void Splitplayers_OnChange() {}
 
 // The network test variable: switched on, it clears itself and every variable's changed mark.
@@ -166,10 +167,6 @@ void PointLimit_OnChange()
 	if (rulehooks.point_limit)
 		g_pointlimit = rulehooks.point_limit();
 }
-
-// Stand-in (netplay): does nothing; the real one puts every scheduled task's countdown back to its interval when the
-// schedule is switched off, and comes with the scheduled tasks.
-void Schedule_OnChange() {}
 
 void TimeLimit_OnChange()
 {

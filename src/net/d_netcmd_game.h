@@ -92,6 +92,7 @@ const scheduleTask_t *Schedule_Task(std::size_t index);
 void Schedule_Insert(const scheduleTask_t &task);
 void Schedule_Add(int16_t basetime, int16_t timer, const char *command, bool byadmin = false);
 void Schedule_Clear();
+void Schedule_OnChange();
 void Automate_Set(automateEvents_t event, const char *command, bool byadmin = false);
 void Automate_Run(automateEvents_t event);
 void Automate_Clear();

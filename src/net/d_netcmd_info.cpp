@@ -2,15 +2,19 @@
 #include "net/d_netcmd_info.h"
 
 #include <algorithm>
+#include <cctype>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "console/command.h"
 #include "console/console.h"
 #include "core/version.h"
 #include "game/g_game.h"
+#include "game/m_cond.h"
 #include "info/info.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -272,6 +276,217 @@ void Command_ListDoomednums_f()
 	}
 }
 
+// Sprites no object state draws with. The listing of free slots stops at the first one neither allocated nor drawn.
+void Command_ListUnusedSprites_f()
+{
+	std::vector<bool> drawn(NUMSPRITES, false);
+	for (const state_t &state : states)
+		if (state.sprite >= 0 && state.sprite < NUMSPRITES)
+			drawn[state.sprite] = true;
+	CONS_Printf("\x82Printing sprite non-usage...\n");
+	for (int32_t i = 0; i < NUMSPRITES; i++)
+	{
+		if (drawn[i])
+			continue;
+		if (i < SPR_FIRSTFREESLOT)
+		{
+			CONS_Printf("\t\x87hardcode SPR_%.4s\n", sprnames[i]);
+			continue;
+		}
+		const uint8_t allocated = used_spr[(i - SPR_FIRSTFREESLOT) / 8];
+		if (allocated == 0xFF)
+		{
+			for (int32_t j = i; j < i + 8 && j < NUMSPRITES; j++)
+				CONS_Printf("\t\x81"
+							"freeslot SPR_%.4s\n",
+					sprnames[j]);
+			i += 7;
+			continue;
+		}
+		if (!(allocated & (1u << (i % 8))))
+			break;
+		CONS_Printf("\t\x81"
+					"freeslot SPR_%.4s\n",
+			sprnames[i]);
+	}
+}
+
+// The unlock-data linter's state while it walks one condition (the entries of a set that share an id).
+struct conditionwalk_t
+{
+	uint32_t id = 0;
+	bool started = false;
+	uint32_t previous = 0; // the type of the entry before, within the condition
+	bool course = false;
+	int32_t gametype = -1; // fixed by a course entry; -1: none
+	bool playing = false, statistics = false, mixed = false;
+};
+
+void CxReport(uint32_t &errors, uint32_t set, uint32_t entry, const condition_t &c, const char *finding,
+	const char *detail = "")
+{
+	CONS_Printf("\x87\tConditionSet %u entry %u (Condition%u) %s%s\n", set, entry, c.id, finding, detail);
+	errors++;
+}
+
+int32_t CourseGametype(int32_t requirement)
+{
+	if (requirement == 0)
+		return 0;
+	if (requirement < 0 || requirement >= nummapheaders || !mapheaderinfo[requirement])
+		return -1;
+	return G_GuessGametypeByTOL(mapheaderinfo[requirement]->typeoflevel);
+}
+
+// An entry against the gametype its condition's course fixed.
+void CheckAgainstGametype(uint32_t &errors, uint32_t set, uint32_t entry, const condition_t &c, int32_t gametype)
+{
+	if (gametype < 0 || gametype >= numgametypes || !gametypes[gametype])
+		return;
+	const uint32_t rules = gametypes[gametype]->rules;
+	const std::string name = std::string(gametypes[gametype]->name ? gametypes[gametype]->name : "?") + " course";
+	const auto is = [&c](std::initializer_list<uint32_t> types) {
+		return std::find(types.begin(), types.end(), c.type) != types.end();
+	};
+	if (c.type >= UC_PODIUMCUP && c.type <= UC_PODIUMNOCONTINUES)
+		CxReport(errors, set, entry, c, "is Podium state when specific course in Cup already requested");
+	else if (is({UC_FINISHPERFECT, UC_GROWCONSECUTIVEBEAMS, UC_FAULTED}) && !(rules & GTR_CIRCUIT))
+		CxReport(errors, set, entry, c, "is circuit-based, but with ", name.c_str());
+	else if (is({UC_RINGS, UC_RINGSEXACT, UC_RINGDEBT}) && (rules & GTR_SPHERES))
+		CxReport(errors, set, entry, c, "is Rings-based, but with ", name.c_str());
+	else if (is({UC_PREFIX_PRISONBREAK, UC_FINISHALLPRISONS}) && !(rules & GTR_PRISONS))
+		CxReport(errors, set, entry, c, "is Prison Break-based, but with ", name.c_str());
+	else if (is({UC_PREFIX_SEALEDSTAR, UC_SMASHUFO}) && !(rules & GTR_CATCHER))
+		CxReport(errors, set, entry, c, "is Sealed Star-based, but with ", name.c_str());
+	else if (c.type == UC_FINISHTIMELEFT && !(rules & GTR_TIMELIMIT))
+		CxReport(errors, set, entry, c, "is timelimit-based, but with ", name.c_str());
+}
+
+void CheckConditionEntry(uint32_t &errors, uint32_t set, uint32_t entry, const condition_t &c, conditionwalk_t &walk)
+{
+	const bool conjunction = c.type >= UC_AND && c.type <= UC_COMMA;
+	const bool afterprefix = walk.started && walk.previous >= UC_PREFIX_GRANDPRIX && walk.previous <= UC_PREFIX_ISMAP;
+	if (conjunction && (!walk.started || afterprefix))
+		CxReport(errors, set, entry, c, "- Conjunction immediately follows ",
+			walk.started ? "Prefix type - this just looks plain weird!" : "start - this just looks plain weird!");
+	if (c.type == UC_DESCRIPTIONOVERRIDE)
+	{
+		if (!c.text || !*c.text)
+			CxReport(errors, set, entry, c, "- Description override has no description!?");
+		else if (std::tolower(static_cast<unsigned char>(c.text[0])) != static_cast<unsigned char>(c.text[0]))
+			CxReport(errors, set, entry, c,
+				"- Description override begins with capital letter, which isn't necessary and can sometimes look "
+				"weird in generated descriptions");
+	}
+	walk.playing |= c.type > UC_DESCRIPTIONOVERRIDE;
+	walk.statistics |= c.type < UC_AND;
+	if (walk.playing && walk.statistics && !walk.mixed)
+	{
+		walk.mixed = true;
+		CxReport(errors, set, entry, c, "combines Playing condition and Statistics condition - will never be achieved");
+	}
+	if (c.type == UC_PREFIX_ISMAP || c.type == UC_ISMAP)
+	{
+		if (walk.course)
+			CxReport(errors, set, entry, c, "has multiple courses specified");
+		walk.course = true;
+		walk.gametype = CourseGametype(c.requirement);
+	}
+	else if (walk.course)
+		CheckAgainstGametype(errors, set, entry, c, walk.gametype);
+	walk.started = true;
+	walk.previous = c.type;
+}
+
+void CheckConditionSets(uint32_t &errors)
+{
+	CONS_Printf("\x82"
+				"Evaluating ConditionSets...\n");
+	for (uint32_t set = 0; set < MAXCONDITIONSETS; set++)
+	{
+		const conditiongroup_t &group = conditionSets[set];
+		conditionwalk_t walk;
+		for (uint32_t i = 0; i < group.numconditions && group.condition; i++)
+		{
+			const condition_t &c = group.condition[i];
+			if (!walk.started || c.id != walk.id)
+				walk = conditionwalk_t{c.id};
+			CheckConditionEntry(errors, set + 1, i + 1, c, walk);
+		}
+	}
+}
+
+void CheckChallenges(uint32_t &errors)
+{
+	CONS_Printf("\x82"
+				"Evaluating Challenges...\n");
+	for (uint32_t i = 0; i < MAXUNLOCKABLES; i++)
+	{
+		const uint16_t set = unlockables[i].conditionset;
+		if (set == 0 || set > MAXCONDITIONSETS || conditionSets[set - 1].numconditions > 0)
+			continue;
+		CONS_Printf("\x87\tUnlockable %u has ConditionSet %u, which has no Conditions successfully set - will never be "
+					"unlocked?\n",
+			i + 1, set);
+		errors++;
+	}
+}
+
+void CheckTimeMedal(uint32_t &errors, uint32_t number, const emblemdef_t &medal, const mapheader_t &map)
+{
+	const uint32_t ghosts = map.staffghostcount;
+	const char *level = map.lumpname ? map.lumpname : "?";
+	const int32_t tag = medal.tag;
+	if (tag > 0 && static_cast<uint32_t>(tag) > ghosts)
+		CONS_Printf("\x87\tTime Medal %u (level %s) has tag %d, which is greater than the number of associated Staff "
+					"Ghosts (%u)\n",
+			number, level, tag, ghosts);
+	else if (tag >= AUTOMEDAL_BRONZE && tag <= AUTOMEDAL_GOLD && ghosts < 2)
+		CONS_Printf("\x87\tTime Medal %u (level %s) is an Auto Medal, but there are %u associated Staff Ghosts, "
+					"which is less than the 2 recommended minimum\n",
+			number, level, ghosts);
+	else if (tag == AUTOMEDAL_PLATINUM && ghosts == 0)
+		CONS_Printf("\x87\tTime Medal %u (level %s) is AUTOMEDAL_PLATINUM, but there are no associated Staff Ghosts\n",
+			number, level);
+	else if (tag == 0 && medal.var <= 34)
+		CONS_Printf("\x87\tTime Medal %u (level %s) is set to %d (less than a second?\?)\n", number, level, medal.var);
+	else if (tag < AUTOMEDAL_BRONZE)
+		CONS_Printf("\x87\tTime Medal %u (level %s) has invalid tag (%d)\n", number, level, tag);
+	else
+		return;
+	errors++;
+}
+
+void CheckTimeMedals(uint32_t &errors)
+{
+	CONS_Printf("\x82"
+				"Evaluating Time Medals...\n");
+	for (int32_t i = 0; i < numemblems && i < MAXEMBLEMS; i++)
+	{
+		emblemdef_t &medal = emblemlocations[i];
+		if (medal.type != ET_TIME)
+			continue;
+		const uint16_t map = M_EmblemMapNum(&medal);
+		if (map < nummapheaders && mapheaderinfo[map])
+			CheckTimeMedal(errors, static_cast<uint32_t>(i + 1), medal, *mapheaderinfo[map]);
+	}
+}
+
+// The unlock-data linter: conditions that can never hold or read oddly, challenges without conditions, time medals
+// their map's staff ghosts cannot back.
+void Command_cxdiag_f()
+{
+	CONS_Printf("\x82Welcome to the Challenge eXception Diagnostic.\n");
+	uint32_t errors = 0;
+	CheckConditionSets(errors);
+	CheckChallenges(errors);
+	CheckTimeMedals(errors);
+	if (errors)
+		CONS_Printf("\x85%u errors detected.\n", errors);
+	else
+		CONS_Printf("\x83No errors detected! Good job\n");
+}
+
 void Command_Eval()
 {
 	if (COM_Argc() < 2 || !infohooks.eval_math)
@@ -294,4 +509,6 @@ void D_RegisterInfoCommands()
 	COM_AddDebugCommand("showtime", Command_ShowTime_f);
 	COM_AddDebugCommand("eval", Command_Eval);
 	COM_AddDebugCommand("listmapthings", Command_ListDoomednums_f);
+	COM_AddDebugCommand("cxdiag", Command_cxdiag_f);
+	COM_AddCommand("listunusedsprites", Command_ListUnusedSprites_f);
 }

@@ -3,6 +3,7 @@
 #include "net/d_netcmd_rules.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "playsim/p_tick.h"
 #include "state/g_state.h"
 
 rulehooks_t rulehooks;
@@ -82,6 +84,50 @@ void PlanByScore(int32_t count)
 	}
 }
 
+// The host's team change for a player: slot in the low 5 bits, team in the next 5, the kind of move above.
+void SendServerTeamMove(int32_t slot, int32_t team, uint16_t kind)
+{
+	const uint16_t word = static_cast<uint16_t>((slot & 0x1F) + (team & 0x1F) * 0x20 + kind);
+	const uint8_t payload[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+	SendNetXCmd(XD_TEAMCHANGE, payload, sizeof payload);
+}
+
+// One player of the bigger team moves over when the teams differ by more than an eighth of the players (at least 2).
+void AutoBalanceStep()
+{
+	int32_t red[MAXPLAYERS], blue[MAXPLAYERS], reds = 0, blues = 0;
+	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+	{
+		if (!playeringame[slot] || !players[slot].ctfteam)
+			continue;
+		if (players[slot].ctfteam == 1)
+			red[reds++] = slot;
+		else
+			blue[blues++] = slot;
+	}
+	const int32_t total = reds + blues;
+	const int32_t allowed = std::max(1, total >= 8 ? total / 8 : 1);
+	if (std::abs(reds - blues) <= allowed)
+		return;
+	const bool redbigger = reds > blues;
+	const int32_t pick = M_RandomKey(redbigger ? reds : blues);
+	SendServerTeamMove(redbigger ? red[pick] : blue[pick], redbigger ? 2 : 1, 0xC00);
+}
+
+// The next move of a planned scramble; once every planned player has had their turn, the scramble switches off.
+void ScrambleStep()
+{
+	if (scramblecount >= scrambletotal || scramblecount >= std::size(scrambleplayers))
+	{
+		CV_SetValue(&cv_teamscramble, 0);
+		return;
+	}
+	const int32_t slot = scrambleplayers[scramblecount], team = scrambleteams[scramblecount];
+	if (slot < MAXPLAYERS && players[slot].ctfteam != team)
+		SendServerTeamMove(slot, team, 0x1400);
+	scramblecount++;
+}
+
 bool MovesSomeone(int32_t count)
 {
 	for (int32_t i = 0; i < count; i++)
@@ -114,6 +160,16 @@ bool D_PlanTeamScramble(uint16_t mode)
 	}
 	scrambletotal = static_cast<uint16_t>(count);
 	return true;
+}
+
+void D_TeamsTic()
+{
+	if (!server || !G_GametypeHasTeams() || GetFreeXCmdSize(0) < 2)
+		return;
+	if (leveltime % 175 == 0 && cv_autobalance.value && !cv_teamscramble.value && cv_allowteamchange.value)
+		AutoBalanceStep();
+	if (leveltime % 5 == 0 && cv_teamscramble.value)
+		ScrambleStep();
 }
 
 void D_GameTypeChanged(int16_t lastgametype)

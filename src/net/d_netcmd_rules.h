@@ -32,6 +32,9 @@ extern uint32_t livestudioaudience_timer;
 // Plans the scramble of the mode (1 random, 2 by score) over the playing players: false when fewer than two play. A
 // plan moves at least one player when an attempt of six finds one.
 bool D_PlanTeamScramble(uint16_t mode);
+// The host's team moves of a level tic in a team gametype: every 175 tics the autobalance (with "autobalance" on and
+// no scramble), every 5 tics the next move of the planned scramble.
+void D_TeamsTic();
 // Whether the game state ends through a level exit: a level or the credits, never while a replay plays.
 bool G_GamestateUsesExitLevel();
 // The lowest and highest race position among the players a view may follow; 16 and 0 when there is none.

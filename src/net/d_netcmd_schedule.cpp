@@ -223,6 +223,15 @@ void Schedule_Run()
 	}
 }
 
+// Switched off, every task's countdown starts afresh: switched back on, each waits a whole interval again.
+void Schedule_OnChange()
+{
+	if (cv_schedule.value)
+		return;
+	for (const auto &task : schedule)
+		task->timer = task->basetime;
+}
+
 void Automate_Set(automateEvents_t event, const char *command, bool byadmin)
 {
 	if (!server || event >= AEV__MAX)

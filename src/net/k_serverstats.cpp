@@ -3,6 +3,7 @@
 #include "net/k_serverstats.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -33,13 +34,33 @@ constexpr std::size_t kOldRecordLength = 40;
 constexpr std::size_t kRecordLength = 44;
 constexpr uint16_t kNewPowerLevel = 1000;
 
+using statskey_t = std::array<uint8_t, 32>;
+
+// Public keys are a signature scheme's, not chosen byte by byte: the four words folded together spread them well.
+struct StatsKeyHash
+{
+	std::size_t operator()(const statskey_t &key) const
+	{
+		uint64_t hash = 0;
+		for (std::size_t at = 0; at < key.size(); at += sizeof(uint64_t))
+		{
+			uint64_t word;
+			std::memcpy(&word, key.data() + at, sizeof word);
+			hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+		}
+		return static_cast<std::size_t>(hash ^ (hash >> 32));
+	}
+};
+
 std::vector<statsrecord_t> tracked;
-std::unordered_map<std::string, std::size_t> trackedindex;
+std::unordered_map<statskey_t, std::size_t, StatsKeyHash> trackedindex;
 bool fileread = false; // a file was read, so saving keeps it current even when empty
 
-std::string KeyText(const uint8_t *key)
+statskey_t KeyText(const uint8_t *key)
 {
-	return std::string(reinterpret_cast<const char *>(key), 32);
+	statskey_t text;
+	std::memcpy(text.data(), key, text.size());
+	return text;
 }
 
 std::string StatsPath()

@@ -29,6 +29,14 @@ midVote_t g_midVote;
 
 namespace
 {
+// The players allowed to vote, and those of them for the vote.
+struct votetally_t
+{
+	int32_t yes = 0, eligible = 0;
+};
+votetally_t Tally();
+int32_t RequiredOf(int32_t eligible);
+
 bool ValidVoteSlot(int32_t slot)
 {
 	return slot >= 0 && slot < MAXPLAYERS && playeringame[slot];
@@ -312,8 +320,9 @@ void K_TickMidVote()
 			K_MidVoteSuccess();
 		return;
 	}
-	const int32_t yes = K_CountMidVotes();
-	const int32_t required = K_RequiredMidVotes();
+	const votetally_t tally = Tally(); // one pass over the players
+	const int32_t yes = tally.yes;
+	const int32_t required = RequiredOf(tally.eligible);
 	if (yes >= required || g_midVote.time > static_cast<uint32_t>(cv_zvote_length.value) * TICRATE)
 	{
 		PlaySound("s0713");
@@ -376,21 +385,31 @@ bool K_PlayerIDMidVoted(int32_t slot)
 
 int32_t K_CountMidVotes()
 {
-	if (!g_midVote.active)
-		return 0;
-	int32_t count = 0;
-	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-		count += K_PlayerIDMidVoted(slot);
-	return count;
+	return g_midVote.active ? Tally().yes : 0;
 }
 
 int32_t K_RequiredMidVotes()
 {
-	if (!g_midVote.active)
-		return 0;
-	int32_t eligible = 0;
+	return g_midVote.active ? RequiredOf(Tally().eligible) : 0;
+}
+
+namespace
+{
+votetally_t Tally()
+{
+	votetally_t tally;
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
-		eligible += K_PlayerIDAllowedInMidVote(slot);
+	{
+		if (!K_PlayerIDAllowedInMidVote(slot))
+			continue;
+		tally.eligible++;
+		tally.yes += slot == g_midVote.caller || (slot != g_midVote.victim && g_midVote.votes[slot]);
+	}
+	return tally;
+}
+
+int32_t RequiredOf(int32_t eligible)
+{
 	if (eligible < 2)
 		return 1;
 	const fixed16_t quorum = static_cast<fixed16_t>(eligible) * cv_zvote_quorum.value;
@@ -398,6 +417,7 @@ int32_t K_RequiredMidVotes()
 		return 2;
 	return (quorum + FRACUNIT / 2) / FRACUNIT;
 }
+} // namespace
 
 const char *K_GetMidVoteLabel(int32_t type)
 {

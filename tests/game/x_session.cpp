@@ -182,6 +182,15 @@ void XSession::KeyUp(const std::string &name)
 	Key(name, false);
 }
 
+void XSession::KeyRepeat(bool on)
+{
+	if (on)
+		XAutoRepeatOn(display_);
+	else
+		XAutoRepeatOff(display_);
+	XSync(display_, False);
+}
+
 void XSession::Tap(const std::string &name)
 {
 	KeyDown(name);

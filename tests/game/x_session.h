@@ -69,6 +69,9 @@ public:
 	void KeyDown(const std::string &name);
 	void KeyUp(const std::string &name);
 	void Tap(const std::string &name);
+	// The X server's key repeat (on by default): a key held long enough repeats as presses and releases, which a
+	// test of a held button must not see.
+	void KeyRepeat(bool on);
 
 private:
 	void Key(const std::string &name, bool down);

@@ -273,7 +273,7 @@ TEST_F(GameCommands, ABadVoteSetupIsRefusedEverywhere)
 // Scheduled tasks and automation ----------------------------------------------------------------------------------
 
 // A task of 10 s runs on the host every tenth call; "schedule_list" shows what is left; "schedule" off stops the
-// timers.
+// timers and puts each countdown back to its interval.
 TEST_F(GameCommands, ATaskRunsEveryTenSeconds)
 {
 	log = Run("schedule_add 10 \"echo tick\"");
@@ -298,6 +298,15 @@ TEST_F(GameCommands, ATaskRunsEveryTenSeconds)
 		Schedule_Run();
 		EXPECT_EQ(Schedule_Task(0)->timer, 10);
 	}
+	for (int32_t second = 1; second <= 4; second++)
+		Schedule_Run();
+	EXPECT_EQ(Schedule_Task(0)->timer, 6);
+	Run("schedule Off");
+	yrvo::test::RunNetTic();
+	EXPECT_EQ(cv_schedule.value, 0);
+	EXPECT_EQ(Schedule_Task(0)->timer, 10) << "switched off, the countdown starts afresh";
+	Run("schedule On");
+	yrvo::test::RunNetTic();
 	log = Run("schedule_clear");
 	yrvo::test::RunNetTic();
 	EXPECT_EQ(Schedule_Count(), 0u);

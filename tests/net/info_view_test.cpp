@@ -1,4 +1,5 @@
 // The information and view commands in a hosted level of two racers, as a player or host types them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -7,6 +8,7 @@
 #include "console/command.h"
 #include "info/info.h"
 #include "resources/deh_tables.h"
+#include "resources/dehacked.h"
 #include "net/d_netxcmd.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
@@ -171,6 +173,70 @@ TEST_F(MapThingNumbers, ListTheRangeAndTheDoubles)
 	log = Run("listmapthings -nodoubles");
 	EXPECT_NE(log.find("doomednum 601 is used by hardcode MT_RING\n"), std::string::npos) << log;
 	EXPECT_EQ(log.find("free!"), std::string::npos) << "only the doubles";
+}
+
+// An add-on's definitions with faults the linters look for: a free-slot object on a map-thing number the rings use, a
+// free sprite nothing draws, condition sets that can never hold or read oddly, a challenge without conditions and a
+// time medal beyond the map's staff ghosts.
+constexpr const char *kFaultyDefinitions = "FREESLOT\nMT_ADDONRING\nSPR_ADRG\nSPR_ADRH\n\n"
+										   "THING MT_ADDONRING\nMAPTHINGNUM = 601\n\n"
+										   "CONDITIONSET 1\nCONDITION1 = AND\nCONDITION1 = SURVIVE\n\n"
+										   "CONDITIONSET 2\nCONDITION1 = PREFIX_GRANDPRIX\nCONDITION1 = COMMA\n"
+										   "CONDITION1 = SURVIVE\n\n"
+										   "CONDITIONSET 3\nCONDITION1 = DESCRIPTIONOVERRIDE Shouting\n\n"
+										   "CONDITIONSET 4\nCONDITION2 = SURVIVE\nCONDITION2 = MAPVISITED MAP01\n\n"
+										   "CONDITIONSET 5\nCONDITION1 = ISMAP MAP01\nCONDITION1 = ISMAP MAP01\n"
+										   "CONDITION3 = ISMAP MAP01\nCONDITION3 = SMASHUFO\n\n"
+										   "CONDITIONSET 6\nCONDITION1 = SURVIVE\n\n"
+										   "UNLOCKABLE 1\nNAME = Nothing\nTYPE = SKIN\nCONDITIONSET = 9\n\n"
+										   "EMBLEM 1\nTYPE = TIME\nMAPNAME = MAP01\nTAG = 5\nVAR = 2000\n";
+
+class Linters : public InfoCommands
+{
+protected:
+	static std::string Define(const std::string &text)
+	{
+		return yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	}
+};
+
+TEST_F(Linters, TheBaseDataHasNoFindings)
+{
+	log = Run("cxdiag");
+	EXPECT_EQ(log,
+		"Welcome to the Challenge eXception Diagnostic.\nEvaluating ConditionSets...\n"
+		"Evaluating Challenges...\nEvaluating Time Medals...\nNo errors detected! Good job\n");
+	log = Run("listmapthings -nodoubles");
+	EXPECT_EQ(log, "Checking for double defines...\nPrinting doomednum usage...\n");
+	log = Run("listunusedsprites");
+	EXPECT_THAT(log, testing::StartsWith("Printing sprite non-usage...\n"));
+	EXPECT_EQ(log.find("freeslot"), std::string::npos) << "no free sprite is allocated";
+}
+
+TEST_F(Linters, AnAddOnsFaultsAreEachReportedOnce)
+{
+	log = Define(kFaultyDefinitions);
+	log = Run("cxdiag");
+	for (const char *finding :
+		{"ConditionSet 1 entry 1 (Condition1) - Conjunction immediately follows start - this just looks plain weird!\n",
+			"ConditionSet 2 entry 2 (Condition1) - Conjunction immediately follows Prefix type - this just looks plain "
+			"weird!\n",
+			"ConditionSet 3 entry 1 (Condition1) - Description override begins with capital letter",
+			"ConditionSet 4 entry 2 (Condition2) combines Playing condition and Statistics condition - will never be "
+			"achieved\n",
+			"ConditionSet 5 entry 2 (Condition1) has multiple courses specified\n",
+			"ConditionSet 5 entry 4 (Condition3) is Sealed Star-based, but with Race course\n",
+			"Unlockable 1 has ConditionSet 9, which has no Conditions successfully set - will never be unlocked?\n",
+			"Time Medal 1 (level MAP01) has tag 5, which is greater than the number of associated Staff Ghosts (0)\n",
+			"8 errors detected.\n"})
+		EXPECT_THAT(log, testing::HasSubstr(finding));
+	EXPECT_EQ(log.find("ConditionSet 6"), std::string::npos) << log;
+
+	log = Run("listmapthings 601");
+	EXPECT_THAT(log, testing::HasSubstr("doomednum 601 is double-defined by freeslot MT_ADDONRING\n"));
+	log = Run("listunusedsprites");
+	EXPECT_THAT(log, testing::EndsWith("freeslot SPR_ADRG\nfreeslot SPR_ADRH\n"))
+		<< "the two allocated free sprites, then the walk ends at the first free one";
 }
 } // namespace
 } // namespace unity_net_info_view_test

@@ -185,6 +185,80 @@ TEST_F(RuleHandlers, ScramblePlansCoverThePlayingPlayers)
 	EXPECT_FALSE(D_PlanTeamScramble(1)) << "one player is no scramble";
 }
 
+// A team game of five players all on the first team: the host's tics carry out a plan by score one move every 5 tics,
+// then switch the scramble off; with the scramble off and "autobalance" on, every 175 tics one player of the bigger
+// team crosses over.
+class TeamMoves : public RuleHandlers
+{
+protected:
+	void SetUp() override
+	{
+		RuleHandlers::SetUp();
+		gametyperules |= GTR_TEAMS; // the next level load sets the rules again
+		leveltime = 0;
+		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
+		{
+			playeringame[slot] = slot < 5;
+			players[slot].spectator = false;
+			players[slot].ctfteam = 1;
+			players[slot].score = static_cast<uint32_t>(slot * 10);
+		}
+	}
+	// The level's tics up to the tic given, the host's team moves and their net commands run in each.
+	static std::string RunTicsTo(uint32_t last)
+	{
+		std::string text;
+		while (leveltime < last)
+		{
+			leveltime++;
+			text += Captured([] { D_TeamsTic(); }) + yrvo::test::RunNetTic();
+		}
+		return text;
+	}
+};
+
+TEST_F(TeamMoves, APlannedScrambleMovesOnePlayerEveryFiveTicsThenSwitchesOff)
+{
+	ASSERT_TRUE(D_PlanTeamScramble(2));
+	CV_StealthSetValue(&cv_teamscramble, 2);
+	std::vector<uint8_t> planned(5);
+	for (int32_t i = 0; i < 5; i++)
+		planned[scrambleplayers[i]] = scrambleteams[i];
+	log = RunTicsTo(5 * 5 + 1); // a host's command runs in the tic after it was sent
+	EXPECT_EQ(scramblecount, 5);
+	for (int32_t slot = 0; slot < 5; slot++)
+		EXPECT_EQ(players[slot].ctfteam, planned[slot]) << "slot " << slot << "\n" << log;
+	EXPECT_NE(log.find(" was scrambled to the "), std::string::npos) << log;
+	EXPECT_EQ(cv_teamscramble.value, 2) << "the last move has just gone";
+	log = RunTicsTo(6 * 5 + 1);
+	EXPECT_EQ(cv_teamscramble.value, 0) << log;
+	EXPECT_EQ(teamscramble, 0);
+}
+
+TEST_F(TeamMoves, AutobalanceMovesOneOfTheBiggerTeamEvery175Tics)
+{
+	const Scoped<int32_t> balance(cv_autobalance.value, 1);
+	const Scoped<int32_t> allowed(cv_allowteamchange.value, 1);
+	const auto onSecondTeam = [] {
+		int32_t count = 0;
+		for (int32_t slot = 0; slot < 5; slot++)
+			count += players[slot].ctfteam == 2;
+		return count;
+	};
+	leveltime = 170;
+	log = RunTicsTo(174);
+	EXPECT_EQ(onSecondTeam(), 0) << log;
+	log = RunTicsTo(176);
+	EXPECT_EQ(onSecondTeam(), 1) << log;
+	EXPECT_NE(log.find(" was autobalanced to the "), std::string::npos) << log;
+	leveltime = 349;
+	log = RunTicsTo(351);
+	EXPECT_EQ(onSecondTeam(), 2) << "4 against 1 is not balanced\n" << log;
+	leveltime = 524;
+	log = RunTicsTo(526);
+	EXPECT_EQ(onSecondTeam(), 2) << "3 against 2 is balanced enough\n" << log;
+}
+
 TEST_F(RuleHandlers, NobodyViewableLeavesTheWidestPlaceRange)
 {
 	uint8_t first = 0, last = 0;
