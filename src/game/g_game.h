@@ -253,9 +253,9 @@ extern bool titlemapinaction;
 extern bool g_attractnowipe;
 extern bool g_reloadingMap; // the map is being restarted
 extern int32_t pausedelay;
-// Non-zero while a Grand Prix runs (the cup record comes with the cups).
-extern bool grandprixactive;
-extern uint8_t grandprixgamespeed;
+// Whether a Grand Prix runs and its game speed, as the Grand Prix record holds them.
+bool G_GrandPrixRunning();
+uint8_t G_GrandPrixSpeed();
 
 struct mapthing_t;
 // Start points of the level, null where none.

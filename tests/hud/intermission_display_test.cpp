@@ -5,14 +5,21 @@
 // header band and the standings' row plates of the base data) until confirm
 // is pressed, and twice pressed it goes on. "-warp MAP01" runs the base cup
 // "Ring", whose one round this was: the podium level follows, confirm skips
-// its scene, and the results screen shows the cup's grade letter.
+// its scene, and the results screen shows the cup's grade letter. Then the
+// whole round of the cup: seven bots race MAP01's three laps beside a player
+// who stays on the grid, the round ends on the bots' finish and the
+// intermission shows the eight places and their Grand Prix points; the race
+// simulator plays the round's replay back to the same field.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,11 +126,28 @@ bool ShowsGradeLetter(const RgbFrame &frame)
 		!(above.share >= 0.9 && above.colour == top.colour);
 }
 
-ProgramOptions GameOptions(const TempDir &home)
+// The standings' row plates of eight karts: two columns of four rows, 15 units apart.
+int StandingsPlates(const RgbFrame &frame)
+{
+	int plates = 0;
+	for (int row = 0; row < 4; row++)
+		plates += PlateAcross(frame, 94 + 15 * row, 60, 135) + PlateAcross(frame, 94 + 15 * row, 200, 275);
+	return plates;
+}
+
+// The total rankings' points still counting up, "(N)" in white beside the rows: right-aligned at 33 left of the
+// left column (four units further in than the round's standings).
+bool ShowsPointsCountingUp(const RgbFrame &frame)
+{
+	return ShowsStandings(frame) && WhitePixels(frame, 12, 80, 33, 140) > 20;
+}
+
+ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> extra = {"+numlaps", "0"})
 {
 	ProgramOptions options;
 	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-warp", "MAP01", "+cheats", "On", "+numlaps", "0", "+drawpickups", "No"};
+		"-warp", "MAP01", "+cheats", "On", "+drawpickups", "No"};
+	options.args.insert(options.args.end(), extra.begin(), extra.end());
 	options.home = home.path().string();
 	const std::filesystem::path folder = home.path() / "quelvarine";
 	std::filesystem::create_directories(folder);
@@ -229,6 +253,56 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 							   << game.output();
 	x.Close(window);
 	game.WaitForExit(Scaled(10s));
+}
+
+TEST(ThePlayerMeetsTheRoundsEnd, SevenBotsRaceMap01sThreeLapsToTheGrandPrixPoints)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	// Four times the clock's speed: the bots' three laps take a minute of game time.
+	GameProcess game(GameOptions(home, {"-record", "gpround", "+timescale", "4"}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	// The player never drives: the round ends as the seven bots are through the finish.
+	const Watch standings = WatchWindow(x, window, game, Scaled(90s), ShowsStandings);
+	KeepFrame(standings.frame, "intermission-gp-standings.png");
+	ASSERT_TRUE(standings.found) << "the round never ended (see " << YRVO_PLAYTEST_DIR
+								 << "/intermission-gp-standings.png)\n"
+								 << game.output();
+	EXPECT_EQ(StandingsPlates(standings.frame), 8) << "eight places for one player";
+	x.Tap("Return"); // on to the total rankings, where the round's points count up
+	const Watch points = WatchWindow(x, window, game, Scaled(10s), ShowsPointsCountingUp);
+	KeepFrame(points.frame, "intermission-gp-points.png");
+	EXPECT_TRUE(points.found) << "no Grand Prix points beside the total rankings (see " << YRVO_PLAYTEST_DIR
+							  << "/intermission-gp-points.png)";
+	x.Close(window);
+	game.WaitForExit(Scaled(10s));
+
+	// The replay of the round: the field of seven bots and the player, the order changing, every bot through.
+	const ProgramRun replay = run_program({{"-home", home.path().string(), "-playdemo", "gpround.lmp"},
+		home.path().string(), (home.path() / "quelvarine").string(), "", YRVO_RACESIM_PATH});
+	ASSERT_TRUE(WIFEXITED(replay.status)) << replay.output;
+	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
+	const std::regex standing("\\n *[0-9]+ +[0-9]+ .* (yes|no ) [0-9]+( \\(player\\))?");
+	int32_t bots = 0, finished = 0, humans = 0;
+	for (auto it = std::sregex_iterator(replay.output.begin(), replay.output.end(), standing);
+		 it != std::sregex_iterator(); ++it)
+	{
+		if ((*it)[2].matched)
+		{
+			humans++;
+			continue;
+		}
+		bots++;
+		finished += (*it)[1].str() == "yes";
+	}
+	EXPECT_EQ(bots, 7) << replay.output;
+	EXPECT_EQ(humans, 1) << replay.output;
+	EXPECT_EQ(finished, 7) << "every bot finished its three laps" << replay.output;
+	std::smatch changes;
+	ASSERT_TRUE(std::regex_search(replay.output, changes, std::regex("position changes: ([0-9]+)"))) << replay.output;
+	EXPECT_GT(std::stoi(changes[1].str()), 0) << replay.output;
 }
 
 } // namespace unity_hud_intermission_display_test

@@ -19,6 +19,7 @@
 // then the podium ceremony runs until every kart has reached its place (or
 // time runs out), its results screen is confirmed through to the end, and the
 // podium places and the cup's best results kept in the progress are printed.
+// Each round's table ends with the world's digest as the round left it.
 // With -vote the server's bots may vote ("botscanvote"): once the level has
 // loaded the server starts a map vote, and the offered levels, every vote,
 // the pick and the next map the vote loads are printed.
@@ -36,7 +37,6 @@
 #include "app/d_hooks.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "console/m_argv.h"
 #include "core/i_time.h"
 #include "math/m_random.h"
 #include "game/g_demo.h"
@@ -196,15 +196,6 @@ void PrintStandings(const std::vector<standing_t> &table)
 			s.finished ? "yes" : "no ", s.time, s.bot ? "" : " (player)");
 }
 
-void SetArguments(std::vector<std::string> &words, std::vector<char *> &args)
-{
-	for (std::string &word : words)
-		args.push_back(word.data());
-	args.push_back(nullptr);
-	myargc = static_cast<int>(words.size());
-	myargv = args.data();
-}
-
 std::string MapName(int16_t map)
 {
 	return map >= 0 && map < nummapheaders && mapheaderinfo[map] ? mapheaderinfo[map]->lumpname : "?";
@@ -338,8 +329,7 @@ int main(int argc, char **argv)
 		words.insert(words.begin() + 1, {"-home", options.home});
 	if (!options.addon.empty())
 		words.insert(words.end(), {"-file", options.addon});
-	std::vector<char *> args;
-	SetArguments(words, args);
+	yrvo::rendershot::UseArguments(words);
 
 	namespace shot = yrvo::rendershot;
 	shot::UseSteppedClock();
@@ -347,7 +337,7 @@ int main(int argc, char **argv)
 	shot::StartGame(start, false);
 	if (cup)
 	{
-		const int32_t status = yrvo::racesim::RunCup(options.cup, options.tics);
+		const int32_t status = yrvo::racesim::RunCup({.cup = options.cup, .tics = options.tics}).status;
 		I_ShutdownSystem();
 		return status;
 	}
