@@ -10,8 +10,9 @@
 // on every run and build (the played time kept in the home folder is left
 // out of it). -record REPLAY keeps the race as a replay (a relative name in
 // the home folder).
-// With -playdemo the replay plays instead, as fast as it can, to its end or T
-// tics: the same table tells its field as the replay last showed it.
+// With -playdemo the replay plays instead, as fast as it can, to its end (or
+// its round's end) or T tics: the same table tells its field as the replay
+// last showed it.
 // With -cup the cup is played as a Grand Prix on this machine: slot 0 is the
 // human, driven by the bot builder's commands (a choice of this tool), the rest
 // is the cup's field. Each round prints its standings with points, lives and
@@ -359,8 +360,9 @@ int main(int argc, char **argv)
 	bool raced = false, played = false;
 	RaceWatch watch;
 	const auto going = [&] {
+		// The round goes on to its end after the replay's last tic; a replay kept past the round's end stops there.
 		if (playback)
-			return !(played && !G_DemoReadable()); // the round goes on to its end after the replay's last tic
+			return !(played && !G_DemoReadable()) && !(raced && gamestate != GS_LEVEL);
 		return !AllFinished() && !(raced && gamestate != GS_LEVEL);
 	};
 	while (tics < options.tics && going())
@@ -383,7 +385,7 @@ int main(int argc, char **argv)
 		std::printf("world digest: %016" PRIx64 " (level tic %u)\n", *watch.digest, watch.digesttic);
 	if (demo.recording)
 		G_CheckDemoStatus(); // the race ends here, before its round
-	const int status = playback ? (played && !G_DemoReadable() ? 0 : 1)
+	const int status = playback ? (played && (!G_DemoReadable() || gamestate != GS_LEVEL) ? 0 : 1)
 								: (raced && (AllFinished() || gamestate != GS_LEVEL) ? 0 : 1);
 	I_ShutdownSystem();
 	return status;
