@@ -192,6 +192,17 @@ bool ClockMoved(const RgbFrame &a, const RgbFrame &b)
 	return changed > 0;
 }
 
+// Waits until the race clock's digits change from one capture to the next.
+bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game, std::chrono::steady_clock::duration limit)
+{
+	RgbFrame previous = x.Capture(window);
+	return WatchWindow(x, window, game, limit, [&](const RgbFrame &frame) {
+		const bool moved = ClockMoved(previous, frame);
+		previous = frame;
+		return moved;
+	}).found;
+}
+
 } // namespace
 
 TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
@@ -206,13 +217,7 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
 	// Accelerating before the signal is a fault: wait for the race clock to run, however slow the machine.
 	std::this_thread::sleep_for(Scaled(kBeforeTheStartSignal));
-	RgbFrame previous = x.Capture(window);
-	const Watch started = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
-		const bool moved = ClockMoved(previous, frame);
-		previous = frame;
-		return moved;
-	});
-	ASSERT_TRUE(started.found) << "the race clock never ran\n" << game.output();
+	ASSERT_TRUE(RaceClockRuns(x, window, game, Scaled(20s))) << "the race clock never ran\n" << game.output();
 	const RgbFrame racing = x.Capture(window);
 	KeepFrame(racing, "intermission-racing.png");
 	EXPECT_FALSE(ShowsStandings(racing)) << "the level shows no standings";
@@ -290,13 +295,7 @@ TEST(ThePlayerMeetsTheRoundsEnd, SevenBotsRaceMap01sThreeLapsToTheGrandPrixPoint
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	// The race clock runs once the title card has gone; then the round's standings of eight places.
-	RgbFrame previous = x.Capture(window);
-	const Watch started = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		const bool moved = ClockMoved(previous, frame);
-		previous = frame;
-		return moved;
-	});
-	ASSERT_TRUE(started.found) << "the race clock never ran\n" << game.output();
+	ASSERT_TRUE(RaceClockRuns(x, window, game, Scaled(30s))) << "the race clock never ran\n" << game.output();
 	const Watch standings = WatchWindow(x, window, game, Scaled(90s),
 		[](const RgbFrame &frame) { return ShowsStandings(frame) && StandingsPlates(frame) == 8; });
 	KeepFrame(standings.frame, "intermission-gp-standings.png");
