@@ -211,7 +211,8 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, fake_bot_results) \
 	F(gameflowhooks, reset_ceremony) \
 	F(gameflowhooks, vote_ticker) \
-	F(gameflowhooks, vote_drawer)
+	F(gameflowhooks, vote_drawer) \
+	F(gameflowhooks, rejigger_rank)
 #define HOST_HOOKS(F) \
 	F(host_hooks, home) \
 	F(host_hooks, dedicated) \

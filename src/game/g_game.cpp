@@ -567,6 +567,7 @@ gameflowhooks_t gameflowhooks = {
 	[] {},
 	[] {},
 	[] {},
+	[](uint16_t, uint16_t, uint16_t, uint16_t) {},
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;

@@ -361,6 +361,8 @@ struct gameflowhooks_t
 	void (*reset_ceremony)();                          // at every level load, before the map loads
 	void (*vote_ticker)();                             // the map vote's tic
 	void (*vote_drawer)();
+	// The cup's rank record moves its totals from a replaced round's level to the one that takes its place.
+	void (*rejigger_rank)(uint16_t removedmap, uint16_t removedgametype, uint16_t addedmap, uint16_t addedgametype);
 };
 extern gameflowhooks_t gameflowhooks;
 

@@ -22,7 +22,9 @@
 #include "race/k_grandprix.h"
 #include "race/k_rank.h"
 #include "resources/r_skins.h"
+#include "state/g_state.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "world/p_mapheader.h"
 
 namespace unity_race_grandprix_cup_test
@@ -30,6 +32,8 @@ namespace unity_race_grandprix_cup_test
 
 namespace
 {
+
+using yrvo::test::Scoped;
 
 constexpr int32_t kRounds = 5;
 constexpr uint8_t kRace = 0; // the gametype
@@ -181,6 +185,22 @@ TEST_F(GrandPrixCup, TimeOverAndRetriesCostTheHumanALifeOncePerRound)
 	G_SetRetryFlag();
 	ASSERT_TRUE(LevelRestarts()) << log;
 	EXPECT_EQ(players[0].lives, lives - 2) << "a retry of the new attempt";
+}
+
+// A level asked for in place of the cup's round (the next-map override) takes that round's place in the queue,
+// and the rank record's totals move to it: a longer race can earn more laps.
+TEST_F(GrandPrixCup, AReplacedRoundMovesTheRankTotalsToItsLevel)
+{
+	StartCup();
+	ASSERT_TRUE(NextLevelStarts(0)) << log;
+	const uint32_t laps = grandprixinfo.rank.totallaps, points = grandprixinfo.rank.totalpoints;
+	mapheaderinfo[4]->numlaps = static_cast<uint8_t>(mapheaderinfo[0]->numlaps + 2);
+	Scoped<int32_t> override(nextmapoverride, 4 + 1); // MAP05, numbered from 1
+	yrvo::test::Captured([] { G_GetNextMap(); });
+	EXPECT_EQ(roundqueue.entries[0].mapnum, 4);
+	EXPECT_TRUE(roundqueue.entries[0].replaced);
+	EXPECT_GT(grandprixinfo.rank.totallaps, laps) << "two more laps to run in the replaced round";
+	EXPECT_EQ(grandprixinfo.rank.totalpoints, points);
 }
 
 } // namespace
