@@ -3,15 +3,19 @@
 # digests for the start-up check. The generator uses the fixture builder's
 # writers and MD5 alone, never the engine that reads its output.
 find_program(YRVO_NODEBUILDER zdbsp REQUIRED)
+# The map checks and node building are a library of their own: the tests and
+# benchmarks that make add-ons of the base data's maps use them too.
+add_library(yrvo_mapcheck STATIC ${CMAKE_CURRENT_LIST_DIR}/basedata/mapcheck.cpp)
+target_include_directories(yrvo_mapcheck PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(yrvo_mapcheck PUBLIC yrvo_fixtures)
 add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/gen_basedata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/basedata/mapcheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/music.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/sounds.cpp
   ${PROJECT_SOURCE_DIR}/src/core/md5.cpp)
 target_include_directories(gen_basedata PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(gen_basedata PRIVATE yrvo_fixtures yrvo_fixtures_ogg)
+target_link_libraries(gen_basedata PRIVATE yrvo_mapcheck yrvo_fixtures yrvo_fixtures_ogg)
 
 set(YRVO_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(YRVO_DATA_DIR ${YRVO_DATA_DIR} PARENT_SCOPE)

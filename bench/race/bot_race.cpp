@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "bench_scratch.h"
-#include "console/m_argv.h"
 #include "core/i_time.h"
 #include "net/d_clisrv.h"
 #include "race/k_bot.h"
@@ -37,12 +36,7 @@ void StartRace()
 	static std::vector<std::string> words = {"bot_race", "+holepunchserver", "", "+stunserver", "", "-nolog",
 		"-noaudio", "-noconsole", "-dedicated", "-home", BenchScratch().string(), "+maxplayers", "16", "+bots", "Lv.5",
 		"-warp", "MAP01", "-singlethreaded"};
-	static std::vector<char *> args;
-	for (std::string &word : words)
-		args.push_back(word.data());
-	args.push_back(nullptr);
-	myargc = static_cast<int>(words.size());
-	myargv = args.data();
+	shot::UseArguments(words);
 	setenv("QUELVARINEWADDIR", YRVO_DATA_DIR, 0);
 	shot::UseSteppedClock();
 	shot::StartGame(shot::Options{}, false);

@@ -143,7 +143,7 @@ void F_ResetEvaluation()
 
 void F_InitGameEvaluation()
 {
-	if (!grandprixactive)
+	if (!grandprixinfo.gp)
 	{
 		ev = {EVAL_NONE, 0};
 		return;

@@ -425,8 +425,6 @@ bool titlemapinaction = false;
 bool g_attractnowipe = false;
 bool g_reloadingMap = false;
 int32_t pausedelay = 0;
-bool grandprixactive = false;
-uint8_t grandprixgamespeed = 0;
 
 mapthing_t *playerstarts[16], *redctfstarts[16], *bluectfstarts[16], *deathmatchstarts[MAXDMSTARTS];
 mapthing_t *faultstart = nullptr;
@@ -496,8 +494,6 @@ void G_ResetGame()
 	encoremode = prevencoremode = titlemapinaction = g_attractnowipe = g_reloadingMap = false;
 	tutorialchallenge = 0;
 	pausedelay = 0;
-	grandprixactive = false;
-	grandprixgamespeed = 0;
 	timeinmap = 0;
 	modulothing = nummaprings = numgotboxes = nummapboxes = numtargets = maptargets = nummapspraycans =
 		numchallengedestructibles = 0;
@@ -572,6 +568,7 @@ gameflowhooks_t gameflowhooks = {
 	[] {},
 	[] {},
 	nullptr,
+	[](uint16_t, uint16_t, uint16_t, uint16_t) {},
 };
 static uint8_t retrying = 0;
 static uint8_t exitgame = 0;
@@ -619,6 +616,16 @@ void G_SetRetryFlag()
 	if (!retrying)
 		grandprixinfo.rank.continues++;
 	retrying = 1;
+}
+
+bool G_GrandPrixRunning()
+{
+	return grandprixinfo.gp;
+}
+
+uint8_t G_GrandPrixSpeed()
+{
+	return grandprixinfo.gamespeed;
 }
 
 bool G_GetRetryFlag()

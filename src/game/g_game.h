@@ -253,9 +253,9 @@ extern bool titlemapinaction;
 extern bool g_attractnowipe;
 extern bool g_reloadingMap; // the map is being restarted
 extern int32_t pausedelay;
-// Non-zero while a Grand Prix runs (the cup record comes with the cups).
-extern bool grandprixactive;
-extern uint8_t grandprixgamespeed;
+// Whether a Grand Prix runs and its game speed, as the Grand Prix record holds them.
+bool G_GrandPrixRunning();
+uint8_t G_GrandPrixSpeed();
 
 struct mapthing_t;
 // Start points of the level, null where none.
@@ -362,6 +362,8 @@ struct gameflowhooks_t
 	void (*vote_ticker)();                             // the map vote's tic
 	void (*vote_drawer)();
 	void (*teams_tic)(); // the host's autobalance and team scramble moves, each level tic
+	// The cup's rank record moves its totals from a replaced round's level to the one that takes its place.
+	void (*rejigger_rank)(uint16_t removedmap, uint16_t removedgametype, uint16_t addedmap, uint16_t addedgametype);
 };
 extern gameflowhooks_t gameflowhooks;
 

@@ -549,6 +549,9 @@ bool ApplyOverride()
 	if (roundqueue.position >= 1 && roundqueue.position <= roundqueue.size)
 	{
 		roundentry_t &entry = roundqueue.entries[roundqueue.position - 1];
+		if (grandprixinfo.gp)
+			gameflowhooks.rejigger_rank(entry.mapnum, entry.gametype, static_cast<uint16_t>(map),
+				static_cast<uint16_t>(gametype));
 		entry.mapnum = map;
 		entry.gametype = static_cast<uint16_t>(gametype);
 		entry.replaced = true;

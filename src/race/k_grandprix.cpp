@@ -630,6 +630,10 @@ void K_InstallGameFlowHooks()
 	gameflowhooks.fake_bot_results = K_FakeBotResults;
 	gameflowhooks.reset_ceremony = K_ResetCeremony;
 	gameflowhooks.vote_ticker = Y_VoteTicker;
+	gameflowhooks.rejigger_rank = [](uint16_t removedmap, uint16_t removedgametype, uint16_t addedmap,
+									  uint16_t addedgametype) {
+		K_RejiggerGPRankData(&grandprixinfo.rank, removedmap, removedgametype, addedmap, addedgametype);
+	};
 	K_InstallWaypointHooks();
 	racehooks.podium_waypoints = K_UpdatePodiumWaypoints;
 	racehooks.boss_active = K_BossActive;

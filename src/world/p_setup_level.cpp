@@ -175,7 +175,7 @@ void ResetPlayers()
 		S_StopMusicCredit();
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 	{
-		if (!grandprixactive)
+		if (!G_GrandPrixRunning())
 			players[slot].lives = 3;
 		G_PlayerReborn(slot, true);
 		K_UpdateShrinkCheat(slot);
@@ -200,10 +200,10 @@ void ChooseGameSpeed()
 		return; // the players' podium positions become their race positions
 	if (tutorialchallenge == 2)
 		gamespeed = 1;
-	else if (grandprixactive)
+	else if (G_GrandPrixRunning())
 	{
 		if (open)
-			gamespeed = grandprixgamespeed;
+			gamespeed = G_GrandPrixSpeed();
 	}
 	else if (modeattacking)
 	{

@@ -9,6 +9,7 @@
 
 #include "game/f_finale.h"
 #include "game/fake_clock.h"
+#include "game/g_grandprix.h"
 #include "game/presentation_screen.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -194,7 +195,7 @@ TEST_F(Cutscenes, EachEndGoesItsOwnWay)
 	}
 	{
 		Scoped<uint8_t> credits(g_credits_cutscene, 3);
-		Scoped<bool> cup(grandprixactive, true);
+		Scoped<bool> cup(grandprixinfo.gp, true);
 		F_StartCustomCutscene(2, false, false);
 		F_EndCutScene();
 		EXPECT_EQ(gamestate, GS_EVALUATION);

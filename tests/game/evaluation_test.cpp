@@ -87,13 +87,13 @@ protected:
 		return texts;
 	}
 
-	Scoped<bool> gp_{grandprixactive, true};
+	Scoped<bool> gp_{grandprixinfo.gp, true};
 	Scoped<uint8_t> speed_{grandprixinfo.gamespeed, 1};
 };
 
 TEST_F(Evaluation, OutsideAGrandPrixTheGameEndsAtOnce)
 {
-	Scoped<bool> nogp(grandprixactive, false);
+	Scoped<bool> nogp(grandprixinfo.gp, false);
 	G_SetGamestate(GS_LEVEL);
 	Start();
 	EXPECT_EQ(F_EvaluationType(), EVAL_NONE);
@@ -140,6 +140,9 @@ TEST_F(Evaluation, OnlyANewConfirmOfTheFirstPlayerCounts)
 	};
 	for (const Case &c : cases)
 	{
+		// The end of the last case's game ended its Grand Prix.
+		grandprixinfo.gp = true;
+		grandprixinfo.gamespeed = 1;
 		Start();
 		for (int32_t tic = 0; tic < 300; tic++)
 			F_GameEvaluationTicker();

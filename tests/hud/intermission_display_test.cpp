@@ -5,14 +5,21 @@
 // header band and the standings' row plates of the base data) until confirm
 // is pressed, and twice pressed it goes on. "-warp MAP01" runs the base cup
 // "Ring", whose one round this was: the podium level follows, confirm skips
-// its scene, and the results screen shows the cup's grade letter.
+// its scene, and the results screen shows the cup's grade letter. Then the
+// whole round of the cup: seven bots race MAP01's three laps beside the
+// player (driven by an add-on script), the round ends and the intermission
+// shows the eight places and their Grand Prix points; the race simulator
+// plays the round's replay back to the same field.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,11 +126,28 @@ bool ShowsGradeLetter(const RgbFrame &frame)
 		!(above.share >= 0.9 && above.colour == top.colour);
 }
 
-ProgramOptions GameOptions(const TempDir &home)
+// The standings' row plates of eight karts: two columns of four rows, 14 units apart.
+int StandingsPlates(const RgbFrame &frame)
+{
+	int plates = 0;
+	for (int row = 0; row < 4; row++)
+		plates += PlateAcross(frame, 94 + 14 * row, 60, 135) + PlateAcross(frame, 94 + 14 * row, 200, 275);
+	return plates;
+}
+
+// The total rankings' points still counting up, "(N)" in white beside the rows: right-aligned at 33 left of the
+// left column (four units further in than the round's standings).
+bool ShowsPointsCountingUp(const RgbFrame &frame)
+{
+	return ShowsStandings(frame) && WhitePixels(frame, 12, 80, 33, 140) > 20;
+}
+
+ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> extra = {"+numlaps", "0"})
 {
 	ProgramOptions options;
 	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-warp", "MAP01", "+cheats", "On", "+numlaps", "0", "+drawpickups", "No"};
+		"-warp", "MAP01", "+cheats", "On", "+drawpickups", "No"};
+	options.args.insert(options.args.end(), extra.begin(), extra.end());
 	options.home = home.path().string();
 	const std::filesystem::path folder = home.path() / "quelvarine";
 	std::filesystem::create_directories(folder);
@@ -131,6 +155,27 @@ ProgramOptions GameOptions(const TempDir &home)
 	options.display = true;
 	return options;
 }
+
+// A player's commands after the start signal: full speed toward the next point of MAP01's route, the waypoints'
+// square from (384, 384) to (1664, 1664), taken once within 320 units.
+constexpr const char *kRouteDriver =
+	"local route = {{1152,384},{1408,384},{1664,384},{1664,640},{1664,896},{1664,1152},{1664,1408},{1664,1664},\n"
+	"	{1408,1664},{1152,1664},{896,1664},{640,1664},{384,1664},{384,1408},{384,1152},{384,896},{384,640},\n"
+	"	{384,384},{640,384},{896,384}}\n"
+	"local nexti = 1\n"
+	"addHook('PlayerCmd', function(p, cmd)\n"
+	"	local mo = p.mo\n"
+	"	if not mo or p.bot or leveltime < starttime then return end\n"
+	"	local t = route[nexti]\n"
+	"	if R_PointToDist2(mo.x, mo.y, t[1]*FRACUNIT, t[2]*FRACUNIT) < 320*FRACUNIT then\n"
+	"		nexti = nexti % #route + 1\n"
+	"		t = route[nexti]\n"
+	"	end\n"
+	"	local diff = R_PointToAngle2(mo.x, mo.y, t[1]*FRACUNIT, t[2]*FRACUNIT) - mo.angle\n"
+	"	cmd.turning = max(-800, min(800, diff / (ANG1 / 20)))\n"
+	"	cmd.forwardmove = 50\n"
+	"	cmd.buttons = cmd.buttons | 1\n"
+	"end)\n";
 
 // "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s of game time.
 constexpr auto kBeforeTheStartSignal = 12s;
@@ -147,6 +192,17 @@ bool ClockMoved(const RgbFrame &a, const RgbFrame &b)
 	return changed > 0;
 }
 
+// Waits until the race clock's digits change from one capture to the next.
+bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game, std::chrono::steady_clock::duration limit)
+{
+	RgbFrame previous = x.Capture(window);
+	return WatchWindow(x, window, game, limit, [&](const RgbFrame &frame) {
+		const bool moved = ClockMoved(previous, frame);
+		previous = frame;
+		return moved;
+	}).found;
+}
+
 } // namespace
 
 TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
@@ -161,13 +217,7 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
 	// Accelerating before the signal is a fault: wait for the race clock to run, however slow the machine.
 	std::this_thread::sleep_for(Scaled(kBeforeTheStartSignal));
-	RgbFrame previous = x.Capture(window);
-	const Watch started = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
-		const bool moved = ClockMoved(previous, frame);
-		previous = frame;
-		return moved;
-	});
-	ASSERT_TRUE(started.found) << "the race clock never ran\n" << game.output();
+	ASSERT_TRUE(RaceClockRuns(x, window, game, Scaled(20s))) << "the race clock never ran\n" << game.output();
 	const RgbFrame racing = x.Capture(window);
 	KeepFrame(racing, "intermission-racing.png");
 	EXPECT_FALSE(ShowsStandings(racing)) << "the level shows no standings";
@@ -229,6 +279,73 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 							   << game.output();
 	x.Close(window);
 	game.WaitForExit(Scaled(10s));
+}
+
+TEST(ThePlayerMeetsTheRoundsEnd, SevenBotsRaceMap01sThreeLapsToTheGrandPrixPoints)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	// The player, who must finish in the upper half not to lose the round, drives by a script of the add-on: it
+	// steers for the next corner of MAP01's square circuit. Four times the clock's speed: the race takes a minute.
+	const std::string driver = home.file("driver.lua");
+	write_file(driver, kRouteDriver);
+	GameProcess game(GameOptions(home, {"-file", driver, "-record", "gpround", "+timescale", "4"}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+	// The race clock runs once the title card has gone; then the round's standings of eight places.
+	ASSERT_TRUE(RaceClockRuns(x, window, game, Scaled(30s))) << "the race clock never ran\n" << game.output();
+	const Watch standings = WatchWindow(x, window, game, Scaled(90s),
+		[](const RgbFrame &frame) { return ShowsStandings(frame) && StandingsPlates(frame) == 8; });
+	KeepFrame(standings.frame, "intermission-gp-standings.png");
+	ASSERT_TRUE(standings.found) << "no intermission with eight places (see " << YRVO_PLAYTEST_DIR
+								 << "/intermission-gp-standings.png)\n"
+								 << game.output();
+	// Confirm goes on to the total rankings, where the round's points count up; the standings take it once they
+	// have settled, so it is pressed again every half second until the points show.
+	auto lastpress = std::chrono::steady_clock::now() - 1s;
+	const Watch points = WatchWindow(x, window, game, Scaled(15s), [&](const RgbFrame &frame) {
+		if (ShowsPointsCountingUp(frame))
+			return true;
+		if (std::chrono::steady_clock::now() - lastpress > Scaled(500ms))
+		{
+			x.Tap("Return");
+			lastpress = std::chrono::steady_clock::now();
+		}
+		return false;
+	});
+	KeepFrame(points.frame, "intermission-gp-points.png");
+	EXPECT_TRUE(points.found) << "no Grand Prix points beside the total rankings (see " << YRVO_PLAYTEST_DIR
+							  << "/intermission-gp-points.png)";
+	x.Close(window);
+	game.WaitForExit(Scaled(10s));
+
+	// The replay of the round: the field of seven bots and the player, the order changing, every bot through.
+	const ProgramRun replay = run_program({{"-home", home.path().string(), "-file", driver, "-playdemo", "gpround.lmp"},
+		home.path().string(), (home.path() / "quelvarine").string(), "", YRVO_RACESIM_PATH});
+	ASSERT_TRUE(WIFEXITED(replay.status)) << replay.output;
+	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
+	const std::regex standing("\\n *[0-9]+ +[0-9]+ .* (yes|no ) [0-9]+( \\(player\\))?");
+	int32_t bots = 0, finished = 0, humans = 0;
+	for (auto it = std::sregex_iterator(replay.output.begin(), replay.output.end(), standing);
+		 it != std::sregex_iterator(); ++it)
+	{
+		if ((*it)[2].matched)
+		{
+			humans++;
+			continue;
+		}
+		bots++;
+		finished += (*it)[1].str() == "yes";
+	}
+	EXPECT_EQ(bots, 7) << replay.output;
+	EXPECT_EQ(humans, 1) << replay.output;
+	// The round ends when one racer is left on the course: that last bot retires unfinished.
+	EXPECT_GE(finished, 6) << "the bots finished their three laps" << replay.output;
+	std::smatch changes;
+	ASSERT_TRUE(std::regex_search(replay.output, changes, std::regex("position changes: ([0-9]+)"))) << replay.output;
+	EXPECT_GT(std::stoi(changes[1].str()), 0) << replay.output;
 }
 
 } // namespace unity_hud_intermission_display_test

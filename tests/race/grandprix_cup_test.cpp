@@ -18,10 +18,13 @@
 #include "net/d_netcmd.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
+#include "playsim/p_user_round.h"
 #include "race/k_grandprix.h"
 #include "race/k_rank.h"
 #include "resources/r_skins.h"
+#include "state/g_state.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "world/p_mapheader.h"
 
 namespace unity_race_grandprix_cup_test
@@ -29,6 +32,8 @@ namespace unity_race_grandprix_cup_test
 
 namespace
 {
+
+using yrvo::test::Scoped;
 
 constexpr int32_t kRounds = 5;
 constexpr uint8_t kRace = 0; // the gametype
@@ -75,6 +80,23 @@ protected:
 	}
 
 	static std::vector<int32_t> Bots() { return yrvo::test::BotSlots(); }
+
+	// Runs tics until the level asked for again has loaded, then its first tic's start.
+	static bool LevelRestarts()
+	{
+		for (int32_t tic = 0; tic < 20; tic++)
+		{
+			yrvo::test::Captured([] { G_Ticker(true); });
+			D_SendPendingMapChange(); // a retry's change waits for the next tic's exchange
+			yrvo::test::RunNetTic();
+			if (gamestate == GS_LEVEL && levelloading)
+			{
+				P_PostLoadLevel();
+				return true;
+			}
+		}
+		return false;
+	}
 };
 
 TEST_F(GrandPrixCup, FiveRoundsCarryTheFieldItsRisesAndTheRank)
@@ -133,6 +155,52 @@ TEST_F(GrandPrixCup, FiveRoundsCarryTheFieldItsRisesAndTheRank)
 	// The last round ends the cup: with no podium level the game goes back to the title.
 	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 	EXPECT_FALSE(grandprixinfo.gp);
+}
+
+// A life goes when the human runs out of time and when the round is retried,
+// once per round however it goes; a retry lowers the bots' difficulty instead.
+TEST_F(GrandPrixCup, TimeOverAndRetriesCostTheHumanALifeOncePerRound)
+{
+	StartCup();
+	ASSERT_TRUE(NextLevelStarts(0)) << log;
+	const uint8_t lives = players[0].lives;
+	ASSERT_GT(lives, 1) << "a Grand Prix starts with lives to lose";
+	std::vector<uint8_t> difficulties;
+	for (int32_t slot : Bots())
+		difficulties.push_back(players[slot].botstate.difficulty);
+
+	yrvo::test::Captured([] { P_DoTimeOver(&players[0]); });
+	EXPECT_EQ(players[0].lives, lives - 1) << "time over";
+	G_SetRetryFlag();
+	ASSERT_TRUE(LevelRestarts()) << log;
+	EXPECT_EQ(gamemap, 1) << "the same level again";
+	EXPECT_EQ(players[0].lives, lives - 1) << "the retry of the same round costs no second life";
+	const std::vector<int32_t> bots = Bots();
+	ASSERT_EQ(bots.size(), difficulties.size());
+	for (std::size_t i = 0; i < bots.size(); i++)
+		EXPECT_EQ(players[bots[i]].botstate.difficulty, std::max(1, difficulties[i] - 3))
+			<< "a retry at normal speed takes three levels from bot " << bots[i];
+	EXPECT_EQ(players[0].lives, lives - 1);
+
+	G_SetRetryFlag();
+	ASSERT_TRUE(LevelRestarts()) << log;
+	EXPECT_EQ(players[0].lives, lives - 2) << "a retry of the new attempt";
+}
+
+// A level asked for in place of the cup's round (the next-map override) takes that round's place in the queue,
+// and the rank record's totals move to it: a longer race can earn more laps.
+TEST_F(GrandPrixCup, AReplacedRoundMovesTheRankTotalsToItsLevel)
+{
+	StartCup();
+	ASSERT_TRUE(NextLevelStarts(0)) << log;
+	const uint32_t laps = grandprixinfo.rank.totallaps, points = grandprixinfo.rank.totalpoints;
+	mapheaderinfo[4]->numlaps = static_cast<uint8_t>(mapheaderinfo[0]->numlaps + 2);
+	Scoped<int32_t> override(nextmapoverride, 4 + 1); // MAP05, numbered from 1
+	yrvo::test::Captured([] { G_GetNextMap(); });
+	EXPECT_EQ(roundqueue.entries[0].mapnum, 4);
+	EXPECT_TRUE(roundqueue.entries[0].replaced);
+	EXPECT_GT(grandprixinfo.rank.totallaps, laps) << "two more laps to run in the replaced round";
+	EXPECT_EQ(grandprixinfo.rank.totalpoints, points);
 }
 
 } // namespace

@@ -205,6 +205,33 @@ TEST_F(GrandPrixTest, TheRivalMarkMovesOnlyToAClearlyBetterBot)
 	EXPECT_TRUE(players[2].botstate.rival) << "with no rival the best bot takes the mark";
 }
 
+// In a cup's round queue the rounds left weigh a bot's difficulty and the rounds done its points: early on the
+// hardest bot is the rival, late the best scorer; without a queue both weigh one.
+TEST_F(GrandPrixTest, TheRivalOfACupsQueueWeighsDifficultyEarlyAndPointsLate)
+{
+	cupheader_t cup{};
+	cup.numlevels = 5;
+	Scoped<cupheader_t *> incup(grandprixinfo.cup, &cup);
+	Scoped<roundqueue_t> queue(roundqueue, roundqueue_t{});
+	struct Case
+	{
+		uint8_t size, position;
+		int32_t rival;
+	} cases[] = {{0, 0, 2}, {5, 1, 1}, {5, 4, 2}};
+	for (const Case &c : cases)
+	{
+		Human(0);
+		Bot(1, 5, 0); // the hardest, no points
+		Bot(2, 1, 6); // the weakest, six points
+		players[1].botstate.rival = players[2].botstate.rival = false;
+		roundqueue.size = c.size;
+		roundqueue.position = c.position;
+		K_UpdateGrandPrixBots();
+		EXPECT_EQ(players[c.rival].botstate.rival, true) << "queue position " << int{c.position};
+		EXPECT_EQ(players[3 - c.rival].botstate.rival, false) << "queue position " << int{c.position};
+	}
+}
+
 TEST_F(GrandPrixTest, RiseByFinishAgainstTheHumansAndTheirGrade)
 {
 	struct Case

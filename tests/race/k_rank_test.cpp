@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/cvar_table.h"
+#include "game/map_flow_fixture.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "info/info.h"
@@ -147,6 +148,34 @@ TEST_F(RankTest, CapsulesAreCountedInMapText)
 }
 
 // A cup of three race levels of three laps each, for one or two humans.
+// A level's count reads its map text; a binary level (THINGS, no TEXTMAP) counts none and says why.
+class RankMapTest : public MapFlowWorld
+{
+};
+
+TEST_F(RankMapTest, ABinaryLevelCountsNoCapsulesAndSaysSo)
+{
+	const std::string capsule = "thing\n{\nx = 64.0;\ny = 64.0;\ntype = " +
+		std::to_string(mobjinfo[MT_BATTLECAPSULE].doomednum) + ";\n}\n";
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("VDL/levels.txt", "LEVEL MAP01\nLEVELNAME = Binary\n\nLEVEL MAP02\nLEVELNAME = Text\n");
+	const yrvo::fixtures::Bytes lump(20, 0);
+	pk3.File("maps/MAP01.wad",
+		yrvo::fixtures::MapWad("MAP01",
+			{{"THINGS", lump}, {"LINEDEFS", lump}, {"SIDEDEFS", lump}, {"VERTEXES", lump}, {"SECTORS", lump}}));
+	const yrvo::fixtures::LevelPk3 room;
+	pk3.File("maps/MAP02.wad",
+		yrvo::fixtures::MapWad("MAP02",
+			{{"TEXTMAP", yrvo::fixtures::ToBytes(room.text.Text() + capsule)}, {"ZNODES", room.nodes.Build()}}));
+	log = LoadMapsArchive(Write("maps.pk3", pk3.Build()));
+	ASSERT_GE(Map("MAP02"), 0) << log;
+	uint32_t count = 1;
+	const std::string said = yrvo::test::Captured([&] { count = K_CountCapsulesInMap(Map("MAP01")); });
+	EXPECT_EQ(count, 0u);
+	EXPECT_NE(said.find("binary maps SMELL!!!!!\n"), std::string::npos) << said;
+	EXPECT_EQ(K_CountCapsulesInMap(Map("MAP02")), 1u) << log;
+}
+
 class RankCupTest : public TestWorld
 {
 protected:

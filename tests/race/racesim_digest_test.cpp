@@ -1,14 +1,18 @@
 // The race simulator's sixteen places on the base data's circuit, on a fixed
 // seed: the field through the finish within its bound, the order changing,
 // few respawns, and one world digest in every build; the race's replay plays
-// back to the same standings and digest.
+// back to the same standings and digest. Its Grand Prix: the base data's cup
+// and a generated cup of five rounds, each round to one world digest and the
+// cup to one grade in every build.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "fixtures/cup_builder.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
 
@@ -40,6 +44,46 @@ std::string Field(const std::string &output, const char *name)
 	std::smatch match;
 	return std::regex_search(output, match, std::regex(std::string("\\n") + name + ": ([0-9a-f]+)")) ? match[1].str()
 																									 : "";
+}
+
+// One round of a cup as racesim prints it.
+struct CupRound
+{
+	std::string map, digest;
+	int32_t racers = 0;
+	uint32_t playerpoints = 0;
+};
+
+std::vector<CupRound> Rounds(const std::string &output)
+{
+	std::vector<CupRound> rounds;
+	const std::regex heading("\nround [0-9]+: ([A-Z0-9]+)\n"),
+		row("^ *[0-9]+ +[0-9]+ .* ([0-9]+) [0-9]+ +[0-9]+ [-+][0-9]+( \\(player\\))?$"),
+		digest("^world digest: ([0-9a-f]+) \\(round");
+	for (auto it = std::sregex_iterator(output.begin(), output.end(), heading); it != std::sregex_iterator(); ++it)
+	{
+		CupRound round;
+		round.map = (*it)[1].str();
+		std::size_t at = output.find('\n', static_cast<std::size_t>(it->position() + 1)) + 1;
+		at = output.find('\n', at) + 1; // past the column names
+		for (std::size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+		{
+			const std::string line = output.substr(at, end - at);
+			std::smatch match;
+			if (std::regex_match(line, match, row))
+			{
+				round.racers++;
+				if (match[2].matched)
+					round.playerpoints = static_cast<uint32_t>(std::stoul(match[1].str()));
+				continue;
+			}
+			if (std::regex_search(line, match, digest))
+				round.digest = match[1].str();
+			break;
+		}
+		rounds.push_back(round);
+	}
+	return rounds;
 }
 
 } // namespace
@@ -74,6 +118,58 @@ TEST(RaceSimulator, SixteenPlacesOnAFixedSeedRaceToOneDigestAndReplayIt)
 	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
 	EXPECT_EQ(Table(replay.output), Table(race.output)) << replay.output;
 	EXPECT_EQ(Field(replay.output, "world digest"), kRaceDigest) << replay.output;
+}
+
+// Each cup plays from its start through its rounds to the podium: eight karts
+// a round, the player's points adding up, each round's world and the grade as
+// recorded. The generated cup is five copies of the base data's circuit.
+TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
+{
+	struct Case
+	{
+		std::string cup;
+		bool generated;
+		std::vector<std::string> maps, digests;
+		const char *grade;
+	};
+	const Case cases[] = {
+		{"Ring", false, {"MAP01"}, {"687d1279e782ffbf"}, "A"},
+		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
+			{"687d1279e782ffbf", "f398ab1dce615a92", "bf370e1d92244f95", "08de6e62c9f0f2e1", "87e748310287970b"}, "A"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.cup);
+		TempDir home;
+		std::vector<std::string> args = {"-cup", c.cup};
+		if (c.generated)
+		{
+			const std::string addon = home.file("cup.pk3");
+			yrvo::fixtures::WriteBytes(addon,
+				yrvo::fixtures::BaseMapCup(YRVO_DATA_SOURCES, YRVO_NODEBUILDER, home.path().string()).Build());
+			args.insert(args.end(), {"-file", addon});
+		}
+		const ProgramRun run = RunRaceSim(home.path().string(), args);
+		ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+		ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+		const std::vector<CupRound> rounds = Rounds(run.output);
+		ASSERT_EQ(rounds.size(), c.maps.size()) << run.output;
+		uint32_t points = 0;
+		for (std::size_t k = 0; k < rounds.size(); k++)
+		{
+			SCOPED_TRACE("round " + std::to_string(k + 1));
+			EXPECT_EQ(rounds[k].map, c.maps[k]);
+			EXPECT_EQ(rounds[k].racers, 8) << "seven bots beside the player" << run.output;
+			EXPECT_GE(rounds[k].playerpoints, points) << "the player's points add up" << run.output;
+			points = rounds[k].playerpoints;
+			EXPECT_EQ(rounds[k].digest, c.digests[k]) << run.output;
+		}
+		EXPECT_GT(points, 0u) << run.output;
+		std::smatch grade;
+		ASSERT_TRUE(std::regex_search(run.output, grade, std::regex("\ngrade: ([EDCBAS]) "))) << run.output;
+		EXPECT_EQ(grade[1].str(), c.grade) << run.output;
+		EXPECT_NE(run.output.find("ceremony finished"), std::string::npos) << run.output;
+	}
 }
 
 } // namespace unity_race_racesim_digest_test

@@ -10,8 +10,9 @@
 // on every run and build (the played time kept in the home folder is left
 // out of it). -record REPLAY keeps the race as a replay (a relative name in
 // the home folder).
-// With -playdemo the replay plays instead, as fast as it can, to its end or T
-// tics: the same table tells its field as the replay last showed it.
+// With -playdemo the replay plays instead, as fast as it can, to its end (or
+// its round's end) or T tics: the same table tells its field as the replay
+// last showed it.
 // With -cup the cup is played as a Grand Prix on this machine: slot 0 is the
 // human, driven by the bot builder's commands (a choice of this tool), the rest
 // is the cup's field. Each round prints its standings with points, lives and
@@ -19,6 +20,7 @@
 // then the podium ceremony runs until every kart has reached its place (or
 // time runs out), its results screen is confirmed through to the end, and the
 // podium places and the cup's best results kept in the progress are printed.
+// Each round's table ends with the world's digest as the round left it.
 // With -vote the server's bots may vote ("botscanvote"): once the level has
 // loaded the server starts a map vote, and the offered levels, every vote,
 // the pick and the next map the vote loads are printed.
@@ -36,7 +38,6 @@
 #include "app/d_hooks.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "console/m_argv.h"
 #include "core/i_time.h"
 #include "math/m_random.h"
 #include "game/g_demo.h"
@@ -196,15 +197,6 @@ void PrintStandings(const std::vector<standing_t> &table)
 			s.finished ? "yes" : "no ", s.time, s.bot ? "" : " (player)");
 }
 
-void SetArguments(std::vector<std::string> &words, std::vector<char *> &args)
-{
-	for (std::string &word : words)
-		args.push_back(word.data());
-	args.push_back(nullptr);
-	myargc = static_cast<int>(words.size());
-	myargv = args.data();
-}
-
 std::string MapName(int16_t map)
 {
 	return map >= 0 && map < nummapheaders && mapheaderinfo[map] ? mapheaderinfo[map]->lumpname : "?";
@@ -338,8 +330,7 @@ int main(int argc, char **argv)
 		words.insert(words.begin() + 1, {"-home", options.home});
 	if (!options.addon.empty())
 		words.insert(words.end(), {"-file", options.addon});
-	std::vector<char *> args;
-	SetArguments(words, args);
+	yrvo::rendershot::UseArguments(words);
 
 	namespace shot = yrvo::rendershot;
 	shot::UseSteppedClock();
@@ -347,7 +338,7 @@ int main(int argc, char **argv)
 	shot::StartGame(start, false);
 	if (cup)
 	{
-		const int32_t status = yrvo::racesim::RunCup(options.cup, options.tics);
+		const int32_t status = yrvo::racesim::RunCup({.cup = options.cup, .tics = options.tics}).status;
 		I_ShutdownSystem();
 		return status;
 	}
@@ -369,8 +360,9 @@ int main(int argc, char **argv)
 	bool raced = false, played = false;
 	RaceWatch watch;
 	const auto going = [&] {
+		// The round goes on to its end after the replay's last tic; a replay kept past the round's end stops there.
 		if (playback)
-			return !(played && !G_DemoReadable()); // the round goes on to its end after the replay's last tic
+			return !(played && !G_DemoReadable()) && !(raced && gamestate != GS_LEVEL);
 		return !AllFinished() && !(raced && gamestate != GS_LEVEL);
 	};
 	while (tics < options.tics && going())
@@ -393,7 +385,7 @@ int main(int argc, char **argv)
 		std::printf("world digest: %016" PRIx64 " (level tic %u)\n", *watch.digest, watch.digesttic);
 	if (demo.recording)
 		G_CheckDemoStatus(); // the race ends here, before its round
-	const int status = playback ? (played && !G_DemoReadable() ? 0 : 1)
+	const int status = playback ? (played && (!G_DemoReadable() || gamestate != GS_LEVEL) ? 0 : 1)
 								: (raced && (AllFinished() || gamestate != GS_LEVEL) ? 0 : 1);
 	I_ShutdownSystem();
 	return status;

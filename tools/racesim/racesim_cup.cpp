@@ -1,6 +1,9 @@
 #include "racesim_cup.h"
 
+#include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "rendershot_setup.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
+#include "worlddigest/world_digest.h"
 
 namespace yrvo::racesim
 {
@@ -33,6 +37,18 @@ constexpr uint8_t kHumanDifficulty = 5;
 constexpr uint8_t kRace = 0; // the gametype
 // The scene ends by itself once every kart stands at its place, else after this long.
 constexpr uint32_t kSceneTics = 35 * 60;
+
+FILE *g_out = stdout; // the run's printer; nullptr prints nothing
+
+__attribute__((format(printf, 1, 2))) void Print(const char *format, ...)
+{
+	if (!g_out)
+		return;
+	va_list args;
+	va_start(args, format);
+	std::vfprintf(g_out, format, args);
+	va_end(args);
+}
 
 cupheader_t *FindCup(const std::string &name)
 {
@@ -83,20 +99,22 @@ const char *SkinName(const player_t &p)
 	return p.skin < numskins ? skins[p.skin].name : "?";
 }
 
-void PrintRound(int32_t round, std::vector<std::string> &names)
+void PrintRound(int32_t round, std::vector<std::string> &names, const std::optional<uint64_t> &digest)
 {
-	std::printf("round %d: %s\n", round, G_BuildMapName(gamemap));
-	std::printf("place slot name skin points lives difficulty rise\n");
+	Print("round %d: %s\n", round, G_BuildMapName(gamemap));
+	Print("place slot name skin points lives difficulty rise\n");
 	for (int32_t place = 1; place <= MAXPLAYERS + 1; place++)
 		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 		{
 			const player_t &p = players[slot];
 			if (!Racing(slot) || p.position != place)
 				continue;
-			std::printf("%2d %2d %-16s %-12s %4u %u %2u %+d%s\n", place, slot, player_names[slot], SkinName(p), p.score,
+			Print("%2d %2d %-16s %-12s %4u %u %2u %+d%s\n", place, slot, player_names[slot], SkinName(p), p.score,
 				p.lives, p.botstate.difficulty, static_cast<int8_t>(p.botstate.diffincrease),
 				slot == kHuman ? " (player)" : "");
 		}
+	if (digest)
+		Print("world digest: %016" PRIx64 " (round %d)\n", *digest, round);
 	names.assign(MAXPLAYERS, "");
 	for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 		if (Racing(slot))
@@ -108,18 +126,18 @@ void PrintRetirements(const std::vector<std::string> &before)
 {
 	for (int32_t slot = 0; slot < MAXPLAYERS && slot < static_cast<int32_t>(before.size()); slot++)
 		if (!before[slot].empty() && Racing(slot) && before[slot] != player_names[slot])
-			std::printf("retired: slot %d %s, replaced by %s (difficulty %u)\n", slot, before[slot].c_str(),
+			Print("retired: slot %d %s, replaced by %s (difficulty %u)\n", slot, before[slot].c_str(),
 				player_names[slot], players[slot].botstate.difficulty);
 }
 
 void PrintRank(gpRank_t &rank)
 {
 	const uint8_t grade = K_CalculateGPGrade(&rank);
-	std::printf("rank: humans %u, places %u, position %u, points %u/%u, laps %u/%u, rings %u/%u, prisons %u/%u, "
-				"continues %u, rounds %u\n",
+	Print("rank: humans %u, places %u, position %u, points %u/%u, laps %u/%u, rings %u/%u, prisons %u/%u, "
+		  "continues %u, rounds %u\n",
 		rank.humans, rank.places, rank.position, rank.points, rank.totalpoints, rank.laps, rank.totallaps, rank.rings,
 		rank.totalrings, rank.prisons, rank.totalprisons, rank.continues, rank.roundcount);
-	std::printf("grade: %c (score %d)\n", K_GetGradeChar(grade), rank.totalscore);
+	Print("grade: %c (score %d)\n", K_GetGradeChar(grade), rank.totalscore);
 }
 
 // Every kart is on the podium level and has driven to the end of its route (or has none).
@@ -133,15 +151,15 @@ bool EveryoneAtTheirPlace()
 
 void PrintPodium()
 {
-	std::printf("podium: %s at tic %u\n", G_BuildMapName(gamemap), leveltime);
+	Print("podium: %s at tic %u\n", G_BuildMapName(gamemap), leveltime);
 	for (int32_t place = 1; place <= MAXPLAYERS; place++)
 		for (int32_t slot = 0; slot < MAXPLAYERS; slot++)
 			if (Racing(slot) && players[slot].position == place)
 			{
 				const mobj_t *mo = players[slot].mo;
-				std::printf("%2d %2d %-16s at %d, %d, %d%s%s\n", place, slot, player_names[slot],
-					mo ? mo->x / FRACUNIT : 0, mo ? mo->y / FRACUNIT : 0, mo ? mo->z / FRACUNIT : 0,
-					slot == kHuman ? " (player)" : "", players[slot].currentwaypoint ? " (on its way)" : "");
+				Print("%2d %2d %-16s at %d, %d, %d%s%s\n", place, slot, player_names[slot], mo ? mo->x / FRACUNIT : 0,
+					mo ? mo->y / FRACUNIT : 0, mo ? mo->z / FRACUNIT : 0, slot == kHuman ? " (player)" : "",
+					players[slot].currentwaypoint ? " (on its way)" : "");
 			}
 }
 
@@ -150,49 +168,55 @@ void PrintProgress(const cupheader_t *cup)
 	for (int32_t speed = 0; speed < 4; speed++)
 	{
 		const cupwindata_t &win = cup->windata[speed];
-		std::printf("gamedata %s speed %d: bestplacement %u bestgrade %c gotemerald %d bestskin %s\n", cup->name, speed,
+		Print("gamedata %s speed %d: bestplacement %u bestgrade %c gotemerald %d bestskin %s\n", cup->name, speed,
 			win.best_placement, win.best_placement ? K_GetGradeChar(win.best_grade) : '-', win.got_emerald,
 			win.best_placement && win.best_skin < numskins ? skins[win.best_skin].name : "-");
 	}
 	if (!gamedata)
 		return;
-	std::printf("gamedata sealedswaps:");
+	Print("gamedata sealedswaps:");
 	for (const cupheader_t *swap : gamedata->sealedswaps)
-		std::printf(" %s", swap ? swap->name : "-");
-	std::printf("\n");
+		Print(" %s", swap ? swap->name : "-");
+	Print("\n");
 }
 } // namespace
 
-int32_t RunCup(const std::string &name, int32_t tics)
+CupResult RunCup(const CupOptions &options)
 {
-	cupheader_t *cup = FindCup(name);
+	g_out = options.out;
+	CupResult result;
+	cupheader_t *cup = FindCup(options.cup);
 	if (!cup)
 	{
-		std::fprintf(stderr, "racesim: no cup named %s\n", name.c_str());
-		return 1;
+		std::fprintf(stderr, "racesim: no cup named %s\n", options.cup.c_str());
+		return result;
 	}
 	DriveTheHumanByTheBotBuilder();
 	if (!StartCup(cup))
 	{
 		std::fprintf(stderr, "racesim: the cup %s has no race levels\n", cup->name);
-		return 1;
+		return result;
 	}
 	std::vector<std::string> names;
-	int32_t round = 0;
+	std::optional<uint64_t> leveldigest; // the world as the level's last tic left it
 	bool ceremony = false, finished = false;
 	gamestate_t last = gamestate;
-	for (int32_t tic = 0; tic < tics; tic++)
+	for (; result.tics < options.tics; result.tics++)
 	{
 		players[kHuman].botstate.difficulty = kHumanDifficulty;
 		rendershot::StepTic();
+		if (gamestate == GS_LEVEL && g_out)
+			leveldigest = digest::WorldDigest();
 		if (last == GS_LEVEL && gamestate != GS_LEVEL)
-			PrintRound(++round, names);
+			PrintRound(++result.rounds, names, leveldigest);
 		if (gamestate == GS_LEVEL && last != GS_LEVEL)
 			PrintRetirements(names);
 		if (gamestate == GS_CEREMONY && !ceremony)
 		{
 			ceremony = true;
 			PrintRank(grandprixinfo.rank);
+			if (!options.podium)
+				break;
 		}
 		if (ceremony && gamestate == GS_CEREMONY && !K_PodiumRanking() &&
 			(EveryoneAtTheirPlace() || leveltime >= kSceneTics))
@@ -209,13 +233,19 @@ int32_t RunCup(const std::string &name, int32_t tics)
 	}
 	if (!ceremony)
 	{
-		std::printf("no podium ceremony: the cup ended at the title\n");
+		Print("no podium ceremony: the cup ended at the title\n");
 		PrintRank(grandprixinfo.rank);
-		return 1;
+		return result;
+	}
+	if (!options.podium)
+	{
+		result.status = 0;
+		return result;
 	}
 	PrintProgress(cup);
-	std::printf("ceremony %s\n", finished ? "finished" : "still running");
-	return finished ? 0 : 1;
+	Print("ceremony %s\n", finished ? "finished" : "still running");
+	result.status = finished ? 0 : 1;
+	return result;
 }
 
 } // namespace yrvo::racesim

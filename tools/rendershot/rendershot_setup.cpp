@@ -164,6 +164,17 @@ void StepTic()
 	TryRunTics(1);
 }
 
+void UseArguments(std::vector<std::string> &words)
+{
+	static std::vector<char *> args;
+	args.clear();
+	for (std::string &word : words)
+		args.push_back(word.data());
+	args.push_back(nullptr);
+	myargc = static_cast<int>(words.size());
+	myargv = args.data();
+}
+
 void UseSteppedClock()
 {
 	static const precisetimer_t clock{ReadClock, kClockFrequency, SleepClock};

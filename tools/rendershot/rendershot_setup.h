@@ -31,6 +31,10 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 // started as "-warp" does, then the extra commands.
 std::vector<std::string> GameArguments(const Options &options);
 
+// Makes the words the program's command line (myargc, myargv); they must stay
+// in place while the game runs.
+void UseArguments(std::vector<std::string> &words);
+
 // Installs the clock the shot runs on: it moves only when RunTics moves it,
 // so every run makes the same tics. Before the game starts.
 void UseSteppedClock();
