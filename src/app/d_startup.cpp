@@ -742,7 +742,10 @@ void StartGameOrTitle(startplan_t &plan)
 			F_StartTitleScreen();
 		else
 			F_StartIntro();
-		CV_StealthSetValue(&cv_currprofile, -1);
+		// The title asks for a profile, unless "-profile" chose one: a player who joins a game from the command line
+		// keeps it (its key signs the challenges of every level).
+		if (!M_CheckParm("-profile"))
+			CV_StealthSetValue(&cv_currprofile, -1);
 	}
 
 	CON_ToggleOff();

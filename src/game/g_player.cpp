@@ -147,7 +147,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	p->botstate = old.botstate;
 	p->griefvalue = old.griefvalue;
 	p->griefstrikes = old.griefstrikes;
-	std::memcpy(p->publickey, old.publickey, sizeof p->publickey);
+	std::memcpy(p->public_key, old.public_key, sizeof p->public_key);
 	p->checkpointid = old.checkpointid;
 	p->respawn.flip = old.respawn.flip;
 	p->roulette = old.roulette;

@@ -197,7 +197,7 @@ void PushSpecial(lua_State *L, player_t *player, std::string_view name)
 	else if (name == "name")
 		lua_pushstring(L, player_names[slot]);
 	else if (name == "publickey")
-		lua_pushstring(L, GetPrettyQVID(player->publickey, false));
+		lua_pushstring(L, GetPrettyQVID(player->public_key, false));
 	else if (name == "ping")
 		lua_pushnumber(L, static_cast<int32_t>(playerpingtable[slot]));
 	else if (name == "karthud")

@@ -459,7 +459,6 @@ struct player_t
 	uint32_t griefvalue;
 	uint8_t griefstrikes;
 	bool griefwarned; // "Get moving!" was shown for the running griefing count
-	uint8_t publickey[32];
 	uint8_t exitholdtics;
 	uint8_t lastsafelap;
 	int32_t lastsafecheatcheck;
@@ -647,7 +646,7 @@ struct player_t
 	uint8_t powerupvfxtimer;
 	uint8_t clashcooldown; // tics two guarding karts that bump do not clash
 
-	uint8_t public_key[32]; // the key the player joined with
+	uint8_t public_key[32]; // the key the player joined with (kept through rebirths)
 };
 
 extern player_t players[MAXPLAYERS];

@@ -1,5 +1,7 @@
 // Local players: tic commands built from the controls, parties and views, rebirth and starts.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -324,6 +326,7 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		p.tally.active = 1;
 		p.tally.state = 5;
 		p.karthud[khud_finish] = 12;
+		std::fill(std::begin(p.public_key), std::end(p.public_key), uint8_t{0x5a});
 	};
 	struct Case
 	{
@@ -363,6 +366,8 @@ TEST_F(LocalPlayers, RebirthKeepsWhatTheMomentAllows)
 		EXPECT_EQ(p.rings, 10);
 		EXPECT_EQ(p.topaccel, 12 * FRACUNIT);
 		EXPECT_EQ(p.bolzanblame, -1);
+		EXPECT_EQ(p.public_key[0], 0x5a) << "the key a player joined with lasts (statistics, bans and signatures)";
+		EXPECT_EQ(p.public_key[31], 0x5a);
 	}
 	Dirty();
 	p.growshrinktimer = 40;

@@ -79,7 +79,7 @@ protected:
 			p.respawn.state = RESPAWNST_MOVE;
 			p.botstate.rubberband = FRACUNIT + i;
 			p.position = static_cast<uint8_t>(i + 1);
-			p.publickey[0] = p.public_key[0] = static_cast<uint8_t>(i);
+			p.public_key[0] = static_cast<uint8_t>(i);
 			if (i % 2)
 				p.bolzanblame = p.lastdraft = p.pitblame = -1; // nobody to blame, as after a rebirth
 		}
