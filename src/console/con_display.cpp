@@ -12,6 +12,7 @@
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "core/host_hooks.h"
+#include "core/m_misc.h"
 #include "core/platform_hooks.h"
 #include "math/m_fixed.h"
 
@@ -328,6 +329,7 @@ void CON_Ticker()
 		}
 		else
 			con_destlines = CON_TargetHeight();
+		DEBFILE("console %s\n", con_destlines > 0 ? "opened" : "closed");
 	}
 	con_clipviewtop = -1;
 	if (cons_backpic.value == 1 && con_curlines > 0)

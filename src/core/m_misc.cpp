@@ -16,6 +16,17 @@
 
 std::FILE *debugfile = nullptr;
 
+void DEBFILE(const char *format, ...)
+{
+	if (!debugfile)
+		return;
+	va_list args;
+	va_start(args, format);
+	std::vfprintf(debugfile, format, args);
+	va_end(args);
+	std::fflush(debugfile);
+}
+
 const char *pandf = "%s/%s";
 
 char *va(const char *format, ...)

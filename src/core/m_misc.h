@@ -25,6 +25,8 @@ const char *M_Ftrim(double x);
 // The network debug log, where the console, the settings and the zone copy
 // what they report; nullptr unless the network game opened one.
 extern std::FILE *debugfile;
+// A line in the debug file, flushed at once (nothing without one).
+void DEBFILE(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Joins a folder and a file name.
 extern const char *pandf;

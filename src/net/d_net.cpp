@@ -855,17 +855,6 @@ void D_CloseConnection()
 
 // Debug file ------------------------------------------------------------------
 
-void DEBFILE(const char *format, ...)
-{
-	if (!debugfile)
-		return;
-	va_list args;
-	va_start(args, format);
-	std::vfprintf(debugfile, format, args);
-	va_end(args);
-	std::fflush(debugfile);
-}
-
 namespace
 {
 // 16 bytes a line: offset, hex bytes (an extra blank after every fourth), then the printable characters.

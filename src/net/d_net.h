@@ -193,8 +193,6 @@ void D_CloseConnection();
 // The transport as at program start: no nodes, no slots, no statistics, no debug file.
 void D_ResetNet();
 
-// The network debug file ("-debugfile") is debugfile of core/m_misc.h.
-// A line in the debug file (nothing without one).
-void DEBFILE(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The network debug file ("-debugfile") is debugfile of core/m_misc.h, written through its DEBFILE.
 // The debug file's lines for one packet, labelled (SENT, GET, ...).
 void DebugPrintpacket(const char *header);

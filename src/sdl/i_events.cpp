@@ -20,6 +20,7 @@
 #include "sdl/i_tty.h"
 #include "sdl/i_video.h"
 #include "core/keys.h"
+#include "core/m_misc.h"
 #include "lua/lua_script.h"
 #include "menus/m_menu.h"
 #include "sdl/i_sound.h"
@@ -231,6 +232,8 @@ static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
 	case SDL_WINDOWEVENT_FOCUS_LOST: mousefocus = kbfocus = false; break;
 	default: break;
 	}
+	if (evt.event == SDL_WINDOWEVENT_FOCUS_GAINED || evt.event == SDL_WINDOWEVENT_FOCUS_LOST)
+		DEBFILE("window %s the keyboard\n", kbfocus ? "gained" : "lost"); // which window the keys typed next go to
 	if (mousefocus == oldmouse && kbfocus == oldkb)
 		return;
 	if (mousefocus && kbfocus)

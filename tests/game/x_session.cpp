@@ -149,6 +149,12 @@ void XSession::Focus(unsigned long window)
 	XSync(display_, False);
 }
 
+void XSession::Unfocus()
+{
+	XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+	XSync(display_, False);
+}
+
 void XSession::Close(unsigned long window)
 {
 	XEvent event{};

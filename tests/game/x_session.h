@@ -64,6 +64,8 @@ public:
 	void Close(unsigned long window);
 	// Gives the window the keyboard.
 	void Focus(unsigned long window);
+	// Takes the keyboard from every window (keys typed then go nowhere).
+	void Unfocus();
 
 	// A key by its keysym name ("a", "Left", "Return", "grave").
 	void KeyDown(const std::string &name);

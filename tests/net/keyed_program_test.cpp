@@ -3,19 +3,15 @@
 // it stays through the map change, and the host keeps its record under that key.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "game/d_main.h"
-#include "game/k_profiles.h"
+#include "net/keyed_profile.h"
 #include "net/net_program.h"
 #include "net/terminal_program.h"
 #include "netproxy/netproxy.h"
 #include "scoped_state.h"
-#include "support/test_world.h"
 #include "temp_dir.hpp"
 
 namespace unity_net_keyed_program_test
@@ -24,33 +20,12 @@ namespace unity_net_keyed_program_test
 namespace
 {
 
-// Writes a profiles file with one new profile (number 1, after the guest) into the home; its key as GetPrettyQVID
-// prints it in full.
-std::string WriteKeyedProfile(const TempDir &home)
-{
-	const std::filesystem::path folder = home.path() / "quelvarine";
-	std::filesystem::create_directories(folder);
-	char saved[sizeof yrvohome];
-	std::memcpy(saved, yrvohome, sizeof yrvohome);
-	std::snprintf(yrvohome, sizeof yrvohome, "%s", folder.c_str());
-	yrvo::test::Captured([] {
-		PR_LoadProfiles();
-		PR_InitNewProfile();
-		PR_SaveProfiles();
-	});
-	const profile_t *profile = PR_GetProfile(1);
-	const std::string key = profile ? GetPrettyQVID(profile->publickey, false) : "";
-	std::memcpy(yrvohome, saved, sizeof yrvohome);
-	PR_ResetProfiles();
-	return key;
-}
-
 TEST(KeyedProgram, AJoinedProfileSignsEveryLevelAndTheHostKeepsItsRecord)
 {
 	using namespace yrvo::netproxy;
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir serverhome, clienthome;
-	const std::string key = WriteKeyedProfile(clienthome);
+	const std::string key = WriteKeyedProfile(clienthome).pretty;
 	ASSERT_EQ(key.size(), 64u);
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
 	TerminalProgram host(DedicatedServerArgs(serverhome, port));
