@@ -319,6 +319,30 @@ TEST_F(ServerCommands, TheMapCommandTakesNumbersNamesAndWords)
 		EXPECT_EQ(netxcmd_sent[0].payload, c.payload) << c.line;
 	}
 	EXPECT_NE(Run("map map01 -gametype 1").find("doesn't support Battle mode!"), std::string::npos);
+
+	// What a running network game refuses, and a client still joining one.
+	netgame = true;
+	netxcmd_sent.clear();
+	struct Refusal
+	{
+		const char *line;
+		const char *message;
+	} refusals[] = {
+		{"map map01 -gametype special", "'special' is not a net-compatible gametype.\n"},
+		{"map map01 -gametype tutorial", "'tutorial' is not a net-compatible gametype.\n"},
+		{"map map01 -gametype", "No gametype name follows parameter '-gametype'.\n"},
+		{"map map01 -skill 2", "You are already playing a game.\nReturn to the menu to use this option.\n"},
+	};
+	for (const Refusal &r : refusals)
+		EXPECT_NE(Run(r.line).find(r.message), std::string::npos) << r.line;
+	EXPECT_TRUE(netxcmd_sent.empty());
+	Run("exitgame");
+	netgame = true;
+	server = false;
+	EXPECT_EQ(Run("map map01"), "You cannot start a session while joining a server.\n");
+	EXPECT_TRUE(netxcmd_sent.empty());
+	server = true;
+	netgame = false;
 }
 
 TEST_F(ServerCommands, RandommapRestartlevelRetryAndExitlevel)
