@@ -138,8 +138,9 @@ void D_IllegalSender(int32_t sender, const char *format)
 		SendKick(sender, KICKREASON_SYNCH);
 }
 
-// The server's receivers, commands and settings in their order. Stand-in (netplay): the receivers and commands of
-// names and the add-on listings are not there yet; each comes with its own module, in this order.
+// The server's receivers, commands and settings. Stand-in (netplay): the map commands, the game commands and the
+// information commands come here in their order, but names, teams, pausing, scores, admins and downloads register
+// with their modules from D_RegisterClientCommands, as groups; only the order of command completion shows it.
 void D_RegisterServerCommands()
 {
 	static bool registered = false;
